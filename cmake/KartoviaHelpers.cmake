@@ -1,0 +1,27 @@
+# kartovia_add_gtest(<target> SOURCES ... LIBS ...)
+# Builds one GoogleTest executable and registers each case with CTest.
+# GUI tests run headless; the profile of every test run lives in the build tree.
+function(kartovia_add_gtest target)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  if(NOT ARG_SOURCES)
+    return()
+  endif()
+  add_executable(${target} ${ARG_SOURCES})
+  target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${target} PRIVATE KARTOVIA_TEST_DATA_DIR="${KARTOVIA_TEST_DATA_DIR}")
+  gtest_discover_tests(${target}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1")
+endfunction()
+
+# Collects the .cpp files below each listed folder of `base` (recursively).
+function(kartovia_collect_sources out base)
+  set(result)
+  foreach(folder IN LISTS ARGN)
+    if(IS_DIRECTORY ${base}/${folder})
+      file(GLOB_RECURSE found CONFIGURE_DEPENDS ${base}/${folder}/*.cpp ${base}/${folder}/*.c)
+      list(APPEND result ${found})
+    endif()
+  endforeach()
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Sets up, builds an optimised Kartovia and starts it: ./run.sh [map file]
+set -euo pipefail
+cd "$(dirname "$0")"
+scripts/setup
+build=build/release
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKARTOVIA_BUILD_TESTS=OFF -DKARTOVIA_BUILD_BENCH=OFF >/dev/null
+cmake --build "$build" -j "$(nproc)" --target Kartovia
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+  echo "Kartovia needs a display. Without one, start it as:" >&2
+  echo "  QT_QPA_PLATFORM=offscreen ./run.sh [map file]    (no window is shown)" >&2
+  echo "  xvfb-run ./run.sh [map file]                      (a virtual display)" >&2
+  exit 1
+fi
+exec "$build/bin/Kartovia" "$@"

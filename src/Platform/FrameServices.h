@@ -1,0 +1,63 @@
+#pragma once
+// What the data core asks of the main window: the progress pane of the status bar,
+// the status text and the command window. CMainFrame implements it; tests and batch
+// runs use CMXFrameServicesRecorder or the silent default.
+#include <string>
+#include <vector>
+
+enum MXCommandMessageKind { MX_COMMAND_INFO = 0, MX_COMMAND_ERROR = 1 };
+
+class IMXFrameServices
+{
+public:
+    virtual ~IMXFrameServices() = default;
+    // Progress values are 16-bit, as the status-bar progress control takes them.
+    virtual void SetProgressRange(int lower, int upper) = 0;
+    virtual void SetProgressPos(int position) = 0;
+    virtual void SetProgressStep(int step) = 0;
+    virtual void StepProgress() = 0;
+    virtual void SetStatusText(const std::string& text) = 0;
+    // kind 0: information line, kind 1: error line.
+    virtual void AddCommandMessage(const std::string& text, int kind) = 0;
+};
+
+// The installed services, or a default that does nothing.
+IMXFrameServices& MXFrameServices();
+// Installs the services (nullptr: the silent default). The caller keeps ownership.
+void MXSetFrameServices(IMXFrameServices* services);
+
+// Records every call, for tests and batch runs. Installs itself for its lifetime.
+class CMXFrameServicesRecorder : public IMXFrameServices
+{
+public:
+    struct CommandLine
+    {
+        std::string text;
+        int kind;
+    };
+
+    CMXFrameServicesRecorder();
+    ~CMXFrameServicesRecorder() override;
+    CMXFrameServicesRecorder(const CMXFrameServicesRecorder&) = delete;
+    CMXFrameServicesRecorder& operator=(const CMXFrameServicesRecorder&) = delete;
+
+    void SetProgressRange(int lower, int upper) override;
+    void SetProgressPos(int position) override;
+    void SetProgressStep(int step) override;
+    void StepProgress() override;
+    void SetStatusText(const std::string& text) override;
+    void AddCommandMessage(const std::string& text, int kind) override;
+
+    int m_nLower = 0;
+    int m_nUpper = 100;
+    int m_nPosition = 0;
+    int m_nStep = 10;
+    int m_nStepCount = 0;
+    std::vector<std::string> m_arrStatus;
+    std::vector<CommandLine> m_arrCommand;
+
+    std::vector<std::string> Errors() const;
+
+private:
+    IMXFrameServices* m_previous = nullptr;
+};

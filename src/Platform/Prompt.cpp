@@ -1,0 +1,66 @@
+#include "Platform/Prompt.h"
+
+#include <cstdio>
+
+namespace {
+IMXPromptResponder*& CurrentResponder()
+{
+    static IMXPromptResponder* responder = nullptr;
+    return responder;
+}
+} // namespace
+
+void MXSetPromptResponder(IMXPromptResponder* responder)
+{
+    CurrentResponder() = responder;
+}
+
+IMXPromptResponder* MXPromptResponder()
+{
+    return CurrentResponder();
+}
+
+MXPromptAnswer MXPrompt(const std::string& text, MXPromptButtons buttons, MXPromptAnswer batchAnswer,
+                        const std::string& caption, MXPromptIcon icon)
+{
+    MXPromptRequest request{text, caption, buttons, icon, batchAnswer};
+    if (IMXPromptResponder* responder = CurrentResponder())
+        return responder->Answer(request);
+    std::fprintf(stderr, "%s%s%s\n", caption.c_str(), caption.empty() ? "" : ": ", text.c_str());
+    return batchAnswer;
+}
+
+void MXMessageBox(const std::string& text, const std::string& caption, MXPromptIcon icon)
+{
+    MXPrompt(text, MXPromptButtons::Ok, MXPromptAnswer::Ok, caption, icon);
+}
+
+CMXScriptedPrompts::CMXScriptedPrompts() : m_previous(MXPromptResponder())
+{
+    MXSetPromptResponder(this);
+}
+
+CMXScriptedPrompts::~CMXScriptedPrompts()
+{
+    if (MXPromptResponder() == this)
+        MXSetPromptResponder(m_previous);
+}
+
+MXPromptAnswer CMXScriptedPrompts::Answer(const MXPromptRequest& request)
+{
+    m_shown.push_back(request);
+    if (m_answers.empty())
+        return request.batchAnswer;
+    const MXPromptAnswer answer = m_answers.front();
+    m_answers.pop_front();
+    return answer;
+}
+
+std::vector<std::string> CMXScriptedPrompts::ShownTexts() const
+{
+    std::vector<std::string> texts;
+    texts.reserve(m_shown.size());
+    for (const MXPromptRequest& request : m_shown)
+        texts.push_back(request.text);
+    return texts;
+}

@@ -1,0 +1,64 @@
+#pragma once
+// Message boxes and Yes/No questions. The program installs a responder that shows
+// a real message box; tests install CMXScriptedPrompts; with none installed (batch
+// runs) the question is written to standard error and the call's batch answer is
+// taken, so nothing ever blocks without a window.
+#include <deque>
+#include <string>
+#include <vector>
+
+enum class MXPromptButtons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel };
+enum class MXPromptIcon { None, Information, Question, Warning, Error };
+// The numbers are those of the classic message-box answers, which some callers store.
+enum class MXPromptAnswer { Ok = 1, Cancel = 2, Retry = 4, Yes = 6, No = 7 };
+
+struct MXPromptRequest
+{
+    std::string text;
+    std::string caption;
+    MXPromptButtons buttons = MXPromptButtons::Ok;
+    MXPromptIcon icon = MXPromptIcon::Warning;
+    MXPromptAnswer batchAnswer = MXPromptAnswer::Ok;
+};
+
+class IMXPromptResponder
+{
+public:
+    virtual ~IMXPromptResponder() = default;
+    virtual MXPromptAnswer Answer(const MXPromptRequest& request) = 0;
+};
+
+// Installs the responder for all later prompts (nullptr: batch mode). The caller keeps ownership.
+void MXSetPromptResponder(IMXPromptResponder* responder);
+IMXPromptResponder* MXPromptResponder();
+
+// Asks a question; batchAnswer is what a run without a window answers.
+MXPromptAnswer MXPrompt(const std::string& text, MXPromptButtons buttons, MXPromptAnswer batchAnswer,
+                        const std::string& caption = std::string(), MXPromptIcon icon = MXPromptIcon::Question);
+// Shows a message with an OK button.
+void MXMessageBox(const std::string& text, const std::string& caption = std::string(),
+                  MXPromptIcon icon = MXPromptIcon::Warning);
+
+// Answers prompts from a script and records every prompt shown. Installs itself for
+// its lifetime and restores the previous responder afterwards. When the script is
+// used up, each prompt gets its batch answer.
+class CMXScriptedPrompts : public IMXPromptResponder
+{
+public:
+    CMXScriptedPrompts();
+    ~CMXScriptedPrompts() override;
+    CMXScriptedPrompts(const CMXScriptedPrompts&) = delete;
+    CMXScriptedPrompts& operator=(const CMXScriptedPrompts&) = delete;
+
+    void Push(MXPromptAnswer answer) { m_answers.push_back(answer); }
+    MXPromptAnswer Answer(const MXPromptRequest& request) override;
+
+    const std::vector<MXPromptRequest>& Shown() const { return m_shown; }
+    std::vector<std::string> ShownTexts() const;
+    void Clear() { m_shown.clear(); }
+
+private:
+    std::deque<MXPromptAnswer> m_answers;
+    std::vector<MXPromptRequest> m_shown;
+    IMXPromptResponder* m_previous = nullptr;
+};

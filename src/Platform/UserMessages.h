@@ -1,0 +1,29 @@
+#pragma once
+// The numbers of the service messages that windows send one another (WM_USER + N).
+// One name per number. A window that receives them implements IMXUserMessageTarget;
+// "send" is a direct call of HandleUserMessage, "post" a queued call. Payloads travel
+// by value, never as the address of a caller's local.
+#include <cstdint>
+
+constexpr int MX_WM_USER = 0x0400;
+
+enum MXUserMessage : int {
+    UWM_MX_REDRAW_VIEW = MX_WM_USER + 1,
+    UWM_MX_REDRAW_INDEX = MX_WM_USER + 2,
+    UWM_MX_ACTIVATE_DATA_SET = MX_WM_USER + 41,
+    UWM_MX_FILESET_CHANGED = MX_WM_USER + 42,
+    UWM_MX_GET_UNDO_MANAGER = MX_WM_USER + 54,
+    UWM_MX_PROGRESS_SET_RANGE = MX_WM_USER + 66,
+    UWM_MX_PROGRESS_SET_POS = MX_WM_USER + 67,
+    UWM_MX_PROGRESS_SET_STEP = MX_WM_USER + 68,
+    UWM_MX_PROGRESS_STEP_IT = MX_WM_USER + 69,
+    UWM_MX_RESET_ENTITY_INFO = MX_WM_USER + 71,
+    UWM_MX_SET_STATUS_TEXT = MX_WM_USER + 72,
+};
+
+class IMXUserMessageTarget
+{
+public:
+    virtual ~IMXUserMessageTarget() = default;
+    virtual std::intptr_t HandleUserMessage(int id, std::uintptr_t wParam, std::intptr_t lParam) = 0;
+};
