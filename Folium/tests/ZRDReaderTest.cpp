@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <functional>
+#include <iterator>
 #include <unistd.h>
 
 using namespace zrdtest;
@@ -302,4 +304,147 @@ TEST(ZRDReader, RecordsOutliveTheReaderAndAClosedReaderReadsNothing)
     EXPECT_EQ(ZRD_STATUS_NOT_OPEN, ZRDGetStatus(&reader));
     ZRDFreeFileIdentifier(identifier);
     ZRDFreeLayerList(layer);
+}
+
+namespace {
+
+enum class Kind
+{
+    Identifier,
+    Header,
+    EntityHead,
+    LayerList,
+    SystemLayerList,
+    Point,
+    Line,
+    Polygon,
+    Circle,
+    Ellipse,
+    Arc,
+    Symbol,
+    Text,
+    UserDefinedLine,
+    Priority
+};
+
+// The order in which a sample group writes its records.
+const Kind kGroupOrder[] = {Kind::EntityHead, Kind::LayerList,       Kind::SystemLayerList, Kind::Point, Kind::Line,
+                            Kind::Polygon,    Kind::Circle,          Kind::Ellipse,         Kind::Arc,   Kind::Symbol,
+                            Kind::Text,       Kind::UserDefinedLine, Kind::Priority};
+
+// Reads one record and writes it back the way a program copies records: a read string
+// holds its stored length, which counts the NUL, so it is written back one shorter.
+int CopyRecord(ZRDReader* reader, int out, Kind kind)
+{
+    switch (kind) {
+    case Kind::Identifier: {
+        char* identifier = ZRDReadFileIdentifier(reader);
+        int written = identifier && ZRDWriteFileIdentifier(out, identifier);
+        ZRDFreeFileIdentifier(identifier);
+        return written;
+    }
+    case Kind::Header:
+        return ZRDWriteHeader(out, ZRDReadHead(reader));
+    case Kind::EntityHead:
+        return ZRDWriteEntityHead(out, ZRDReadEntityHead(reader));
+    case Kind::LayerList: {
+        ZRDLayerListEntry e = ZRDReadLayerList(reader);
+        int written = ZRDWriteLayerList(out, ZRDCreateLayerList(e.layerNumber, e.nameLength - 1, e.name, e.value));
+        ZRDFreeLayerList(e);
+        return written;
+    }
+    case Kind::SystemLayerList: {
+        ZRDSystemLayerListEntry e = ZRDReadSystemLayerList(reader);
+        ZRDSystemLayerListEntry copy = e;
+        copy.nameLength--;
+        int written = ZRDWriteSystemLayerList(out, copy);
+        ZRDFreeSystemLayerList(e);
+        return written;
+    }
+    case Kind::Point:
+        return ZRDWritePoint(out, ZRDReadPoint(reader));
+    case Kind::Line: {
+        ZRDLine line = ZRDReadLine(reader);
+        int written = ZRDWriteLine(out, line);
+        ZRDFreeLine(line);
+        return written;
+    }
+    case Kind::Polygon: {
+        ZRDPolygon polygon = ZRDReadPolygon(reader);
+        int written = ZRDWritePolygon(out, polygon);
+        ZRDFreePolygon(polygon);
+        return written;
+    }
+    case Kind::Circle:
+        return ZRDWriteCircle(out, ZRDReadCircle(reader));
+    case Kind::Ellipse:
+        return ZRDWriteEllipse(out, ZRDReadEllipse(reader));
+    case Kind::Arc:
+        return ZRDWriteArc(out, ZRDReadArc(reader));
+    case Kind::Symbol: {
+        ZRDSymbol symbol = ZRDReadSymbol(reader);
+        ZRDSymbol copy = symbol;
+        copy.nameLength--;
+        int written = ZRDWriteSymbol(out, copy);
+        ZRDFreeSymbol(symbol);
+        return written;
+    }
+    case Kind::Text: {
+        ZRDText text = ZRDReadText(reader);
+        ZRDText copy = text;
+        copy.firstLength--;
+        copy.secondLength--;
+        int written = ZRDWriteText(out, copy);
+        ZRDFreeText(text);
+        return written;
+    }
+    case Kind::UserDefinedLine: {
+        ZRDUserDefinedLine line = ZRDReadUserDefinedLine(reader);
+        ZRDUserDefinedLine copy = line;
+        copy.nameLength--;
+        int written = ZRDWriteUserDefinedLine(out, copy);
+        ZRDFreeUserDefinedLine(line);
+        return written;
+    }
+    case Kind::Priority: {
+        ZRDSystemLayerPriority priority = ZRDReadSystemLayerPriority(reader);
+        int written = ZRDWriteSystemLayerPriority(out, priority);
+        ZRDFreeSystemLayerPriority(priority);
+        return written;
+    }
+    }
+    return 0;
+}
+
+} // namespace
+
+// Reading every record and writing it back reproduces the file exactly, negative counts included.
+TEST(ZRDReader, CopyingEveryRecordReproducesTheFileByteForByte)
+{
+    TempFile original("original.zrd");
+    const int groups = 20;
+    WriteMixedFile(original, groups);
+    {
+        int fd = open(original.CPath(), O_WRONLY | O_APPEND);
+        ASSERT_GE(fd, 0);
+        EXPECT_EQ(1, ZRDWriteLine(fd, ZRDCreateLine(-2, nullptr)));
+        EXPECT_EQ(1, ZRDWritePolygon(fd, ZRDCreatePolygon(-1, nullptr)));
+        EXPECT_EQ(1, ZRDWriteSystemLayerPriority(fd, ZRDCreateSystemLayerPriority(-1, nullptr)));
+        close(fd);
+    }
+    std::vector<Kind> order = {Kind::Identifier, Kind::Header};
+    for (int g = 0; g < groups; ++g)
+        order.insert(order.end(), std::begin(kGroupOrder), std::end(kGroupOrder));
+    order.insert(order.end(), {Kind::Line, Kind::Polygon, Kind::Priority});
+
+    TempFile copy("copy.zrd");
+    int out = copy.OpenForWriting();
+    ASSERT_GE(out, 0);
+    WithReader(original, [&](ZRDReader* reader) {
+        for (size_t i = 0; i < order.size(); ++i)
+            ASSERT_EQ(1, CopyRecord(reader, out, order[i])) << "record " << i;
+        EXPECT_EQ(ZRD_STATUS_OK, ZRDGetStatus(reader));
+    });
+    close(out);
+    EXPECT_EQ(original.Contents(), copy.Contents());
 }
