@@ -236,7 +236,8 @@ FOLIUM_API int ZRDWriteSystemLayerPriority(ZRDHandle file, ZRDSystemLayerPriorit
 
 /* ---- reading ---- */
 
-/* Opens an existing regular file for reading: 1 when opened, else 0 (nothing allocated). */
+/* Opens an existing regular file for reading: 1 when opened, else 0 (nothing allocated).
+ * It overwrites every field of the reader, so close a reader before opening it again. */
 FOLIUM_API int ZRDOpen(ZRDReader* reader, const char* path);
 /* Releases the buffer and closes the file; does nothing on a reader that is not open. Returns 1. */
 FOLIUM_API int ZRDClose(ZRDReader* reader);
