@@ -60,6 +60,27 @@ struct XY
     double y;
 };
 
+// Writes the point to the outputs that are given; 1.
+short WritePoint(const XY& p, double* outX, double* outY)
+{
+    if (outX != nullptr)
+        *outX = p.x;
+    if (outY != nullptr)
+        *outY = p.y;
+    return 1;
+}
+
+// The x and y outputs of the vertex forms; none without a vertex.
+double* XOf(CMXVertex* out)
+{
+    return out != nullptr ? &out->x : nullptr;
+}
+
+double* YOf(CMXVertex* out)
+{
+    return out != nullptr ? &out->y : nullptr;
+}
+
 // The point where the two lines meet, by the slope-intercept forms. False for doubly
 // vertical lines and for equal slopes. The segment tests take a horizontal line's y as it
 // stands (bHorizontalForms), so that a crossing on a horizontal segment lies exactly on it.
@@ -373,19 +394,13 @@ short MXLineIntersection(double x1, double y1, double x2, double y2, double x3, 
     XY p{};
     if (!SlopeCrossing(x1, y1, x2, y2, x3, y3, x4, y4, false, p))
         return 0;
-    if (outX != nullptr)
-        *outX = p.x;
-    if (outY != nullptr)
-        *outY = p.y;
-    return 1;
+    return WritePoint(p, outX, outY);
 }
 
 short MXLineIntersectionV(CMXVertex* out, const CMXVertex& a, const CMXVertex& b, const CMXVertex& c,
                           const CMXVertex& d)
 {
-    if (out == nullptr)
-        return MXLineIntersection(a.x, a.y, b.x, b.y, c.x, c.y, d.x, d.y, nullptr, nullptr);
-    return MXLineIntersection(a.x, a.y, b.x, b.y, c.x, c.y, d.x, d.y, &out->x, &out->y);
+    return MXLineIntersection(a.x, a.y, b.x, b.y, c.x, c.y, d.x, d.y, XOf(out), YOf(out));
 }
 
 short MXLineIntersectionUnchecked(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
@@ -420,37 +435,24 @@ short MXLineIntersectionUnchecked(double x1, double y1, double x2, double y2, do
     }
     if (!std::isfinite(p.x) || !std::isfinite(p.y))
         return 0;
-    if (outX != nullptr)
-        *outX = p.x;
-    if (outY != nullptr)
-        *outY = p.y;
-    return 1;
+    return WritePoint(p, outX, outY);
 }
 
 short MXLineIntersectionUncheckedV(CMXVertex* out, const CMXVertex& a, const CMXVertex& b, const CMXVertex& c,
                                    const CMXVertex& d)
 {
-    if (out == nullptr)
-        return MXLineIntersectionUnchecked(a.x, a.y, b.x, b.y, c.x, c.y, d.x, d.y, nullptr, nullptr);
-    return MXLineIntersectionUnchecked(a.x, a.y, b.x, b.y, c.x, c.y, d.x, d.y, &out->x, &out->y);
+    return MXLineIntersectionUnchecked(a.x, a.y, b.x, b.y, c.x, c.y, d.x, d.y, XOf(out), YOf(out));
 }
 
 short MXSegmentIntersectionPoint(double* outX, double* outY, double x1, double y1, double z1, double x2, double y2,
                                  double z2, double x3, double y3, double z3, double x4, double y4, double z4)
 {
-    auto write = [&](double x, double y) {
-        if (outX != nullptr)
-            *outX = x;
-        if (outY != nullptr)
-            *outY = y;
-    };
     const CMXVertex first[2] = {{x1, y1, z1}, {x2, y2, z2}};
     const CMXVertex second[2] = {{x3, y3, z3}, {x4, y4, z4}};
     for (const CMXVertex& end : first) {
         for (const CMXVertex& other : second) {
             if (MXVertexEqual3D(end, other)) {
-                write(end.x, end.y);
-                return 1;
+                return WritePoint({end.x, end.y}, outX, outY);
             }
         }
     }
@@ -466,16 +468,14 @@ short MXSegmentIntersectionPoint(double* outX, double* outY, double x1, double y
     XY p{};
     if (!SlopeCrossing(x1, y1, x2, y2, x3, y3, x4, y4, true, p))
         return 0;
-    write(p.x, p.y);
+    WritePoint(p, outX, outY);
     return (MXPointInBox(box1, p.x, p.y) == 1 && MXPointInBox(box2, p.x, p.y) == 1) ? 1 : 0;
 }
 
 short MXSegmentIntersectionPointV(CMXVertex* out, const CMXVertex& a, const CMXVertex& b, const CMXVertex& c,
                                   const CMXVertex& d)
 {
-    double* outX = out != nullptr ? &out->x : nullptr;
-    double* outY = out != nullptr ? &out->y : nullptr;
-    return MXSegmentIntersectionPoint(outX, outY, a.x, a.y, a.z, b.x, b.y, b.z, c.x, c.y, c.z, d.x, d.y, d.z);
+    return MXSegmentIntersectionPoint(XOf(out), YOf(out), a.x, a.y, a.z, b.x, b.y, b.z, c.x, c.y, c.z, d.x, d.y, d.z);
 }
 
 double MXExtendToSegmentDistance(const CMXVertex& a, const CMXVertex& b, const CMXVertex& c, const CMXVertex& d,
