@@ -89,8 +89,8 @@ void ComputeArcCoefficients(MXProjectionSide& side)
     const double e6 = e4 * e2;
     const double e8 = e6 * e2;
     const double e10 = e8 * e2;
-    side.A = 1.0 + 3.0 / 4.0 * e2 + 45.0 / 64.0 * e4 + 175.0 / 256.0 * e6 + 11025.0 / 16384.0 * e8 +
-             43659.0 / 65536.0 * e10;
+    side.A =
+        1.0 + 3.0 / 4.0 * e2 + 45.0 / 64.0 * e4 + 175.0 / 256.0 * e6 + 11025.0 / 16384.0 * e8 + 43659.0 / 65536.0 * e10;
     side.B = 3.0 / 4.0 * e2 + 15.0 / 16.0 * e4 + 525.0 / 512.0 * e6 + 2205.0 / 2048.0 * e8 + 72765.0 / 65536.0 * e10;
     side.C = 15.0 / 64.0 * e4 + 105.0 / 256.0 * e6 + 2205.0 / 4096.0 * e8 + 10395.0 / 16384.0 * e10;
     side.D = 35.0 / 512.0 * e6 + 315.0 / 2048.0 * e8 + 31185.0 / 131072.0 * e10;
@@ -138,11 +138,10 @@ void ForwardSeries(double a, double e2, double ep2, double k0, double falseNorth
     const double A6 = A5 * A;
     easting = falseEasting +
               k0 * N * (A + (1.0 - T + C) * A3 / 6.0 + (5.0 - 18.0 * T + T * T + 72.0 * C - 58.0 * ep2) * A5 / 120.0);
-    northing = falseNorthing +
-               k0 * (ForwardArc(a, e2, phi) - arcAtOrigin +
-                     N * tanPhi *
-                         (A2 / 2.0 + (5.0 - T + 9.0 * C + 4.0 * C * C) * A4 / 24.0 +
-                          (61.0 - 58.0 * T + T * T + 600.0 * C - 330.0 * ep2) * A6 / 720.0));
+    northing = falseNorthing + k0 * (ForwardArc(a, e2, phi) - arcAtOrigin +
+                                     N * tanPhi *
+                                         (A2 / 2.0 + (5.0 - T + 9.0 * C + 4.0 * C * C) * A4 / 24.0 +
+                                          (61.0 - 58.0 * T + T * T + 600.0 * C - 330.0 * ep2) * A6 / 720.0));
 }
 
 } // namespace

@@ -13,9 +13,9 @@ inline constexpr double c60 = 0.016666666666666666;
 inline constexpr double c3600 = 0.0002777777777777778;
 inline constexpr double c180 = 0.005555555555555556;
 
-double Pi();           // 4·atan(1)
-double DegToRad();     // π·c180: degrees are multiplied by it, radians divided by it
-double ArcSecToRad();  // radians per arc-second, 1 / (648000/π)
+double Pi();          // 4·atan(1)
+double DegToRad();    // π·c180: degrees are multiplied by it, radians divided by it
+double ArcSecToRad(); // radians per arc-second, 1 / (648000/π)
 
 // x rounded to n decimals (0..10) as trunc(x·10ⁿ + 0.5)/10ⁿ: positive halves go up,
 // negative halves toward zero. A value too large to carry a fraction, or not

@@ -145,11 +145,31 @@ HRESULT CMXTransformation::SetParameter(int nInEllipsoidType, int nInCoordType, 
                                         double dScaleCorrect, std::int32_t bInInterCorrect,
                                         std::int32_t bOutInterCorrect, int nModelScaleType)
 {
-    const MXSetup setup{nInEllipsoidType,  nInCoordType,     dInOriginLongitude,  dInOriginLatitude,  dInAddX,
-                        dInAddY,           dInScale,         bInCorrected,        nOutEllipsoidType,  nOutCoordType,
-                        dOutOriginLongitude, dOutOriginLatitude, dOutAddX,        dOutAddY,           dOutScale,
-                        bOutCorrect,       dDeltaX,          dDeltaY,             dDeltaZ,            dOmegaX,
-                        dOmegaY,           dOmegaZ,          dScaleCorrect,       bInInterCorrect,    bOutInterCorrect,
+    const MXSetup setup{nInEllipsoidType,
+                        nInCoordType,
+                        dInOriginLongitude,
+                        dInOriginLatitude,
+                        dInAddX,
+                        dInAddY,
+                        dInScale,
+                        bInCorrected,
+                        nOutEllipsoidType,
+                        nOutCoordType,
+                        dOutOriginLongitude,
+                        dOutOriginLatitude,
+                        dOutAddX,
+                        dOutAddY,
+                        dOutScale,
+                        bOutCorrect,
+                        dDeltaX,
+                        dDeltaY,
+                        dDeltaZ,
+                        dOmegaX,
+                        dOmegaY,
+                        dOmegaZ,
+                        dScaleCorrect,
+                        bInInterCorrect,
+                        bOutInterCorrect,
                         nModelScaleType};
     if (StoreSetup(setup) == MXSetupResult::Identity)
         return S_OK;
@@ -170,11 +190,31 @@ HRESULT CMXTransformation::SetParam(int nInEllipsoidType, int nInCoordType, doub
                                     const double* dtest, std::int64_t dtestCount, const double* ytest,
                                     std::int64_t ytestCount)
 {
-    const MXSetup setup{nInEllipsoidType,  nInCoordType,     dInOriginLongitude,  dInOriginLatitude,  dInAddX,
-                        dInAddY,           dInScale,         bInCorrected,        nOutEllipsoidType,  nOutCoordType,
-                        dOutOriginLongitude, dOutOriginLatitude, dOutAddX,        dOutAddY,           dOutScale,
-                        bOutCorrect,       dDeltaX,          dDeltaY,             dDeltaZ,            dOmegaX,
-                        dOmegaY,           dOmegaZ,          dScaleCorrect,       bInInterCorrect,    bOutInterCorrect,
+    const MXSetup setup{nInEllipsoidType,
+                        nInCoordType,
+                        dInOriginLongitude,
+                        dInOriginLatitude,
+                        dInAddX,
+                        dInAddY,
+                        dInScale,
+                        bInCorrected,
+                        nOutEllipsoidType,
+                        nOutCoordType,
+                        dOutOriginLongitude,
+                        dOutOriginLatitude,
+                        dOutAddX,
+                        dOutAddY,
+                        dOutScale,
+                        bOutCorrect,
+                        dDeltaX,
+                        dDeltaY,
+                        dDeltaZ,
+                        dOmegaX,
+                        dOmegaY,
+                        dOmegaZ,
+                        dScaleCorrect,
+                        bInInterCorrect,
+                        bOutInterCorrect,
                         nModelScaleType};
     if (StoreSetup(setup) == MXSetupResult::Identity)
         return S_OK;
@@ -184,8 +224,8 @@ HRESULT CMXTransformation::SetParam(int nInEllipsoidType, int nInCoordType, doub
     if (nModelScaleType == MX_MODEL_5000) {
         if (!LoadGeocorIfNeeded(setup))
             return S_FALSE;
-    } else if ((nModelScaleType == MX_MODEL_USER_DEFINE || nModelScaleType == MX_MODEL_1000) &&
-               bOutInterCorrect == 1 && eitherSideGrs80Tm) {
+    } else if ((nModelScaleType == MX_MODEL_USER_DEFINE || nModelScaleType == MX_MODEL_1000) && bOutInterCorrect == 1 &&
+               eitherSideGrs80Tm) {
         // A grid that does not fit the stored 200 × 200 cells, or arrays shorter than
         // the grid, are refused like a missing array.
         m_bUserGrid = MXUserGrid::IsValidDescription(nCountX, nCountY, dNXE, dNYS, dInterval);

@@ -62,7 +62,11 @@ private:
         std::int32_t bInInterCorrect, bOutInterCorrect;
         int nModelScaleType;
     };
-    enum class MXSetupResult { Identity, Stored };
+    enum class MXSetupResult
+    {
+        Identity,
+        Stored
+    };
     MXSetupResult StoreSetup(const MXSetup& setup);
     // Loads the national grid when the set-up asks for it; false when that failed.
     bool LoadGeocorIfNeeded(const MXSetup& setup);

@@ -20,7 +20,7 @@ struct MXShiftSetup
 
 inline constexpr MXShiftSetup BESSEL_TO_GRS80 = {-145.907, 505.034, 685.756, -1.162, 2.347, 1.592, 1.000006342};
 inline constexpr MXShiftSetup GRS80_TO_BESSEL = {145.907, -505.034, -685.756, 1.162, -2.347, -1.592, 0.999993658};
-inline constexpr MXShiftSetup BESSEL_TO_WGS84 = {-145.873751,  503.347515,  684.741892,      -1.161703177,
+inline constexpr MXShiftSetup BESSEL_TO_WGS84 = {-145.873751, 503.347515,  684.741892,      -1.161703177,
                                                  2.346569628, 1.591898159, 1.00000634236068};
 inline constexpr MXShiftSetup NO_SHIFT = {0, 0, 0, 0, 0, 0, 1};
 
@@ -55,9 +55,8 @@ inline HRESULT ConfigureWithUserGrid(ITransformation& t, const MXSideSetup& in, 
                                      double westEdge, double interval, const double* dx, long long dxCount,
                                      const double* dy, long long dyCount)
 {
-    return t.SetParam(in.nEllipsoid, in.nCoord, in.dOriginLongitude, in.dOriginLatitude, in.dAddX, in.dAddY,
-                      in.dScale, 0, out.nEllipsoid, out.nCoord, out.dOriginLongitude, out.dOriginLatitude, out.dAddX,
-                      out.dAddY, out.dScale, 0, shift.dX, shift.dY, shift.dZ, shift.rX, shift.rY, shift.rZ, shift.s, 0,
-                      1, model, rows, columns, northEdge, westEdge, interval, nullptr, nullptr, dx, dxCount, dy,
-                      dyCount);
+    return t.SetParam(in.nEllipsoid, in.nCoord, in.dOriginLongitude, in.dOriginLatitude, in.dAddX, in.dAddY, in.dScale,
+                      0, out.nEllipsoid, out.nCoord, out.dOriginLongitude, out.dOriginLatitude, out.dAddX, out.dAddY,
+                      out.dScale, 0, shift.dX, shift.dY, shift.dZ, shift.rX, shift.rY, shift.rZ, shift.s, 0, 1, model,
+                      rows, columns, northEdge, westEdge, interval, nullptr, nullptr, dx, dxCount, dy, dyCount);
 }

@@ -29,9 +29,9 @@ TEST(MXGeodesy, RoundToRoundsPositiveHalvesUpAndNegativeHalvesTowardZero)
         int n;
         double expected;
     } cases[] = {
-        {2.5, 0, 3}, {-2.5, 0, -2}, {-2.6, 0, -2}, {0.125, 2, 0.13}, {-0.125, 2, -0.12},
-        {0.123456789012, 10, 0.123456789},
-        {1e300, 5, 1e300},  {-1e300, 10, -1e300},  {7.0, 20, 7.0},
+        {2.5, 0, 3},       {-2.5, 0, -2},        {-2.6, 0, -2},
+        {0.125, 2, 0.13},  {-0.125, 2, -0.12},   {0.123456789012, 10, 0.123456789},
+        {1e300, 5, 1e300}, {-1e300, 10, -1e300}, {7.0, 20, 7.0},
     };
     for (const auto& c : cases)
         EXPECT_DOUBLE_EQ(RoundTo(c.x, c.n), c.expected) << c.x << " to " << c.n;
@@ -67,7 +67,7 @@ TEST(MXGeodesy, UnprojectTMReversesProjectTMAcrossKorea)
             double northing = 0, easting = 0, phiBack = 0, lambdaBack = 0;
             ProjectTM(side, phi, lambda, northing, easting);
             UnprojectTM(side, northing, easting, phiBack, lambdaBack);
-            EXPECT_NEAR(phiBack, phi, 1e-9) << phi << " " << lambda;  // 0.1 mm
+            EXPECT_NEAR(phiBack, phi, 1e-9) << phi << " " << lambda; // 0.1 mm
             EXPECT_NEAR(lambdaBack, lambda, 1e-9) << phi << " " << lambda;
         }
     }

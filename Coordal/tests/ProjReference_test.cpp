@@ -118,8 +118,7 @@ std::string Helmert(const char* method, const MXShiftSetup& s, const char* centr
 
 double DistanceMetres(double dLatitude, double dLongitude, double latitude)
 {
-    return std::hypot(dLatitude * METRES_PER_DEGREE,
-                      dLongitude * METRES_PER_DEGREE * std::cos(latitude * M_PI / 180));
+    return std::hypot(dLatitude * METRES_PER_DEGREE, dLongitude * METRES_PER_DEGREE * std::cos(latitude * M_PI / 180));
 }
 
 // Geographic to projected and back, on one ellipsoid, for the three kinds of
@@ -146,8 +145,7 @@ TEST(CoordalAgainstProj, ProjectionsForwardAndInverse)
                 ASSERT_EQ(Configure(inverse, side, Geographic(ellipsoid), NO_SHIFT, 1), S_OK);
                 double longitude = 0, latitude = 0;
                 ASSERT_EQ(inverse.Transformation2D(reference.enu.e, reference.enu.n, &longitude, &latitude), S_OK);
-                EXPECT_LT(DistanceMetres(latitude - p.latitude, longitude - p.longitude, p.latitude),
-                          TOLERANCE_METRES)
+                EXPECT_LT(DistanceMetres(latitude - p.latitude, longitude - p.longitude, p.latitude), TOLERANCE_METRES)
                     << Tmerc(side) << " at " << p.latitude << ", " << p.longitude;
             }
         }
@@ -219,8 +217,8 @@ TEST(CoordalAgainstProj, OneToFiveThousandModelBetweenTmBelts)
             ASSERT_EQ(Configure(t, from, to, d.shift, MX_MODEL_5000), S_OK);
             double x = 0, y = 0;
             ASSERT_EQ(t.Transformation2D(start.enu.e, start.enu.n, &x, &y), S_OK);
-            EXPECT_NEAR(x, reference.enu.e, TOLERANCE_METRES) << pipeline << " at " << p.latitude << ", "
-                                                              << p.longitude;
+            EXPECT_NEAR(x, reference.enu.e, TOLERANCE_METRES)
+                << pipeline << " at " << p.latitude << ", " << p.longitude;
             EXPECT_NEAR(y, reference.enu.n, TOLERANCE_METRES) << pipeline;
         }
     }

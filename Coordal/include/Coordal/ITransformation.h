@@ -19,14 +19,16 @@ inline constexpr const char* IID_ITransformation = "{B79D95B8-EEA4-47D3-92A0-7E4
 inline constexpr const char* Coordal_ProgID = "Coordal.Transformation.1";
 
 // Ellipsoid codes.
-enum MXCoordalEllipsoid : int {
+enum MXCoordalEllipsoid : int
+{
     MX_ELLIPSOID_BESSEL = 1,
     MX_ELLIPSOID_WGS84 = 2,
     MX_ELLIPSOID_GRS80 = 4,
 };
 
 // Coordinate-system codes. X is always east (easting or longitude), Y north.
-enum MXCoordalCoord : int {
+enum MXCoordalCoord : int
+{
     MX_COORD_GEOGRAPHIC = 257,
     MX_COORD_TM = 258,
     MX_COORD_UTM = 260,
@@ -36,7 +38,8 @@ enum MXCoordalCoord : int {
 // Datum-shift models (last argument of SetParameter). Any other code, such as the
 // parameter-kind codes 257 to 264 some callers pass, is a plain seven-parameter shift
 // about the earth's centre without correction grids.
-enum MXCoordalModel : int {
+enum MXCoordalModel : int
+{
     MX_MODEL_USER_DEFINE = 1, // seven parameters as given; the user distortion grid may apply
     MX_MODEL_1000 = 2,        // computed exactly as model 1
     MX_MODEL_5000 = 4,        // fixed rotation centres between Bessel and GRS80 TM; national grid may apply
@@ -71,8 +74,7 @@ public:
     virtual HRESULT Transformation3D(double dInputX, double dInputY, double dInputZ, double* pdOutputX,
                                      double* pdOutputY, double* pdOutputZ) = 0;
 
-    virtual HRESULT TransTypeInfo(int* nInEllipsType, int* nInOriginType, int* nOutEllipsType,
-                                  int* nOutOriginType) = 0;
+    virtual HRESULT TransTypeInfo(int* nInEllipsType, int* nInOriginType, int* nOutEllipsType, int* nOutOriginType) = 0;
 
     // SetParameter plus a user distortion grid: nCountX rows, nCountY columns (each at
     // most 200), dNXE the north-edge latitude, dNYS the west-edge longitude, dInterval
@@ -83,8 +85,8 @@ public:
                              double dInOriginLatitude, double dInAddX, double dInAddY, double dInScale,
                              std::int32_t bInCorrected, int nOutEllipsoidType, int nOutCoordType,
                              double dOutOriginLongitude, double dOutOriginLatitude, double dOutAddX, double dOutAddY,
-                             double dOutScale, std::int32_t bOutCorrect, double dDeltaX, double dDeltaY,
-                             double dDeltaZ, double dOmegaX, double dOmegaY, double dOmegaZ, double dScaleCorrect,
+                             double dOutScale, std::int32_t bOutCorrect, double dDeltaX, double dDeltaY, double dDeltaZ,
+                             double dOmegaX, double dOmegaY, double dOmegaZ, double dScaleCorrect,
                              std::int32_t bInInterCorrect, std::int32_t bOutInterCorrect, int nModelScaleType,
                              int nCountX, int nCountY, double dNXE, double dNYS, double dInterval,
                              const double* pVecDistX, const double* pVecDistY, const double* dtest,
