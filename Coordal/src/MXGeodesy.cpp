@@ -100,26 +100,15 @@ void ComputeArcCoefficients(MXProjectionSide& side)
 
 namespace {
 
-// Meridian distance of the forward series (angle in radians). The sines of the
-// multiple angles come from one sine and cosine by the angle-sum identities: the same
-// series at a fraction of the cost (no output of a million test points changed).
-double ForwardArc(double a, double e2, double psi)
+// sin 2ψ, sin 4ψ, ..., sin 10ψ from one sine and cosine by the angle-sum identities:
+// the series below at a fraction of the cost of five sines (no output of a million
+// test points changed).
+struct MXMultipleSines
 {
-    const double e4 = e2 * e2;
-    const double e6 = e4 * e2;
-    const double s2 = std::sin(2.0 * psi);
-    const double c2 = std::cos(2.0 * psi);
-    const double s4 = 2.0 * s2 * c2;
-    const double c4 = c2 * c2 - s2 * s2;
-    const double s6 = s4 * c2 + c4 * s2;
-    return a * ((1.0 - e2 / 4.0 - 3.0 * e4 / 64.0 - 5.0 * e6 / 256.0) * psi -
-                (3.0 * e2 / 8.0 + 3.0 * e4 / 32.0 + 45.0 * e6 / 1024.0) * s2 +
-                (15.0 * e4 / 256.0 + 45.0 * e6 / 1024.0) * s4 - (35.0 * e6 / 3072.0) * s6);
-}
+    double s2, s4, s6, s8, s10;
+};
 
-// Meridian distance of the inverse series (angle in radians), the multiple angles
-// as in ForwardArc.
-double InverseArc(const MXProjectionSide& side, double psi)
+MXMultipleSines MultipleSines(double psi)
 {
     const double s2 = std::sin(2.0 * psi);
     const double c2 = std::cos(2.0 * psi);
@@ -127,11 +116,27 @@ double InverseArc(const MXProjectionSide& side, double psi)
     const double c4 = c2 * c2 - s2 * s2;
     const double s6 = s4 * c2 + c4 * s2;
     const double c6 = c4 * c2 - s4 * s2;
-    const double s8 = 2.0 * s4 * c4;
-    const double s10 = s6 * c4 + c6 * s4;
+    return {s2, s4, s6, 2.0 * s4 * c4, s6 * c4 + c6 * s4};
+}
+
+// Meridian distance of the forward series (angle in radians).
+double ForwardArc(double a, double e2, double psi)
+{
+    const double e4 = e2 * e2;
+    const double e6 = e4 * e2;
+    const MXMultipleSines s = MultipleSines(psi);
+    return a * ((1.0 - e2 / 4.0 - 3.0 * e4 / 64.0 - 5.0 * e6 / 256.0) * psi -
+                (3.0 * e2 / 8.0 + 3.0 * e4 / 32.0 + 45.0 * e6 / 1024.0) * s.s2 +
+                (15.0 * e4 / 256.0 + 45.0 * e6 / 1024.0) * s.s4 - (35.0 * e6 / 3072.0) * s.s6);
+}
+
+// Meridian distance of the inverse series (angle in radians).
+double InverseArc(const MXProjectionSide& side, double psi)
+{
+    const MXMultipleSines s = MultipleSines(psi);
     return side.a * (1.0 - side.e2) *
-           (side.A * psi - (side.B / 2.0) * s2 + (side.C / 4.0) * s4 - (side.D / 6.0) * s6 + (side.E / 8.0) * s8 -
-            (side.F / 10.0) * s10);
+           (side.A * psi - (side.B / 2.0) * s.s2 + (side.C / 4.0) * s.s4 - (side.D / 6.0) * s.s6 +
+            (side.E / 8.0) * s.s8 - (side.F / 10.0) * s.s10);
 }
 
 // Forward series with every value already in radians; arcAtOrigin is M(φ0).
@@ -200,14 +205,9 @@ double FootpointEstimate(const MXProjectionSide& side, double targetArc)
     const double e1_2 = e1 * e1;
     const double e1_3 = e1_2 * e1;
     const double e1_4 = e1_3 * e1;
-    const double s2 = std::sin(2.0 * mu);
-    const double c2 = std::cos(2.0 * mu);
-    const double s4 = 2.0 * s2 * c2;
-    const double c4 = c2 * c2 - s2 * s2;
-    const double s6 = s4 * c2 + c4 * s2;
-    const double s8 = 2.0 * s4 * c4;
-    return mu + (3.0 * e1 / 2.0 - 27.0 * e1_3 / 32.0) * s2 + (21.0 * e1_2 / 16.0 - 55.0 * e1_4 / 32.0) * s4 +
-           (151.0 * e1_3 / 96.0) * s6 + (1097.0 * e1_4 / 512.0) * s8;
+    const MXMultipleSines s = MultipleSines(mu);
+    return mu + (3.0 * e1 / 2.0 - 27.0 * e1_3 / 32.0) * s.s2 + (21.0 * e1_2 / 16.0 - 55.0 * e1_4 / 32.0) * s.s4 +
+           (151.0 * e1_3 / 96.0) * s.s6 + (1097.0 * e1_4 / 512.0) * s.s8;
 }
 
 // Footpoint latitude: 50 Newton steps on the inverse meridian arc. Once a step

@@ -3,7 +3,7 @@
 // ellipsoids, rounding, transverse Mercator forward and inverse, and the
 // seven-parameter datum shift through geocentric coordinates. Results are compared
 // digit by digit with other programs, so the rounding steps and constants below are
-// part of the contract, odd as some of them look.
+// kept exactly, odd as some of them look.
 #include <cstdint>
 
 namespace MXGeodesy {

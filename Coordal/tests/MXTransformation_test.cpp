@@ -182,6 +182,14 @@ TEST_F(TransformationTest, HeightFollowsTheDatumShiftIn3D)
     EXPECT_NEAR(x, 1000000, 1e-5);
     EXPECT_NEAR(y, 2000000, 1e-5);
 
+    // The 3D UTM-K projection works on angles rounded to 1e-7 radians (up to about
+    // 0.3 m on the ground), the 2D one on the angles as they are.
+    double x2 = 0, y2 = 0;
+    ASSERT_EQ(m_t.Transformation2D(128.1234567, 36.7654321, &x2, &y2), S_OK);
+    ASSERT_EQ(m_t.Transformation3D(128.1234567, 36.7654321, 0, &x, &y, &z), S_OK);
+    EXPECT_GT(std::hypot(x - x2, y - y2), 0.001);
+    EXPECT_LT(std::hypot(x - x2, y - y2), 1.0);
+
     ASSERT_EQ(Configure(m_t, Geographic(1), Geographic(4), BESSEL_TO_GRS80, 1), S_OK);
     ASSERT_EQ(m_t.Transformation3D(127, 37, 100, &x, &y, &z), S_OK);
     EXPECT_GT(std::fabs(z - 100), 1.0);
