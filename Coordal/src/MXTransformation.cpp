@@ -297,8 +297,9 @@ HRESULT CMXTransformation::Transform(bool b3D, double dInputX, double dInputY, d
         UnprojectTM(m_in, roundedY, roundedX, latitude, longitude);
     }
 
-    // The Bessel TM coordinates are counted from a meridian 10.405" east of the
-    // GRS80 one; in 3D only between two TM systems.
+    // Bessel longitudes on the national origins are counted from a meridian 10.405"
+    // apart from the GRS80 ones: 2D corrects every Bessel/GRS80 pair, 3D only
+    // between two TM systems.
     const bool tokyoMeridian = !b3D || (m_nInCoord == MX_COORD_TM && m_nOutCoord == MX_COORD_TM);
     longitude = AddSeconds(longitude, IsBesselToGrs80() && tokyoMeridian ? TOKYO_LONGITUDE_SECONDS : 0.0);
     latitude = AddSeconds(latitude, 0.0);
