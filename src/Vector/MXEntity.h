@@ -9,6 +9,7 @@
 // through the virtual destructor (MXDestroyEntity).
 #include "Vector/MXMBR.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
