@@ -6,8 +6,10 @@
 
 namespace {
 
-// Steps one call of the tracking loop may take before it pauses and hands control back.
-constexpr int kMaxStepsPerCall = 1000000;
+// Steps one call of the tracking loop may take before it pauses and hands control back: a floor
+// plus room for a line that runs several times across the raster.
+constexpr int kMinStepsPerCall = 100000;
+constexpr int kStepsPerRasterSide = 8;
 
 enum LoopEntry
 {
@@ -227,15 +229,35 @@ int CVectorizing::ScreenLineFollow(_ANGLE_VECTOR_* view)
     return TrackFrom(view, kRecordStep);
 }
 
+// The back side of a closed line runs round to where the front side ended and would go on along
+// the traced front side for ever: it stops there for the operator instead.
+bool CVectorizing::ReturnsToFrontEnd(int x, int y)
+{
+    if (!m_bBackSide || m_pCenterList || !m_pStartDirection || !m_pStartDirection->junction) {
+        return false;
+    }
+    const _JUNCTION_* frontEnd = m_pStartDirection->junction;
+    const double dx = x - frontEnd->x;
+    const double dy = y - frontEnd->y;
+    if (static_cast<int>(std::sqrt(dx * dx + dy * dy)) > m_nStepRadius) {
+        return false;
+    }
+    return PixelCheck(frontEnd->x, frontEnd->y, x, y, nullptr) != 0;
+}
+
 int CVectorizing::TrackFrom(_ANGLE_VECTOR_* current, int entry)
 {
+    const int stepLimit = kMinStepsPerCall + (m_pDC ? kStepsPerRasterSide * (m_pDC->Width() + m_pDC->Height()) : 0);
     for (int taken = 0;; ++taken) {
         if (entry == kRecordStep) {
             // A centre off the raster or a call that ran too long hands control back to the operator.
-            if (taken >= kMaxStepsPerCall || !IsInsideRaster(current->x, current->y)) {
+            if (taken >= stepLimit || !IsInsideRaster(current->x, current->y)) {
                 return Pause(current, 2);
             }
             RecordPoint(current->x, current->y);
+            if (taken > 0 && ReturnsToFrontEnd(current->x, current->y)) {
+                return Pause(current, 2);
+            }
             bool closed = CheckComeBack(current->x, current->y);
             if (m_bReplaced && !closed) {
                 closed = CheckComeBack(m_nCurX, m_nCurY);

@@ -112,6 +112,7 @@ private:
     _ANGLE_VECTOR_* AfterScreenDoModal(_ANGLE_VECTOR_* paused);
     int BurrWork(_ANGLE_VECTOR_*& out, _ANGLE_VECTOR_* backView, int x, int y);
     bool CheckComeBack(int x, int y);
+    bool ReturnsToFrontEnd(int x, int y);
     bool CheckViewDistance(_ANGLE_VECTOR_* a, _ANGLE_VECTOR_* b);
     void UpdateRadius(const int* widths);
     void RecordPoint(int x, int y);
