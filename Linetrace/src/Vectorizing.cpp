@@ -132,13 +132,7 @@ LinetracePoint CVectorizing::GetImageCenter()
 
 void CVectorizing::AddGuidePoint(int x, int y)
 {
-    if (m_pCenterList) {
-        AddCenter(x, y);
-    } else if (m_bBackSide) {
-        AddBack(x, y);
-    } else {
-        AddFront(x, y);
-    }
+    RecordPoint(x, y);
     m_nLastAngle = CalculateAngle(m_ptLast.x, m_ptLast.y, x, y);
     m_ptLast = {x, y};
 }

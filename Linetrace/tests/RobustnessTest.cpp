@@ -188,3 +188,26 @@ TEST(Robustness, BackSideOfAClosedLineStopsAtTheFrontEnd)
     }
     EXPECT_GT(backSides, 0);
 }
+
+TEST(Robustness, TraceRunningOffTheRasterPausesAtTheEdge)
+{
+    BufferPixelSource src(200, 100);
+    src.DrawLine(40, 50, 199, 50, 5);
+    RecordingHost host;
+    CVectorizing v(&src, &host);
+    int result = v.CheckLineFollow(100, 50);
+    // Past the edge every pixel counts as line: the trace pauses there, and proceeding pushes it no
+    // further than the raster.
+    for (int answers = 0; answers < 6; ++answers) {
+        ASSERT_EQ(result, -1);
+        EXPECT_GT(v.GetImageCenter().x, 180);
+        v.m_bEndRequested = false;
+        v.m_bWaiting = false;
+        result = v.ScreenLineFollow(nullptr);
+    }
+    for (const _T_POINT_* p = v.m_pFrontList; p; p = p->next) {
+        EXPECT_GE(p->x, 0);
+        EXPECT_LT(p->x, 200);
+    }
+    EXPECT_EQ(src.outOfBoundsReads, 0);
+}

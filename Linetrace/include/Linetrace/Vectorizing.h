@@ -176,6 +176,7 @@ public:
     _DIRECTION_* m_pStartDirection = nullptr;
     _ANGLE_VECTOR_* m_pNextView = nullptr;
     _ANGLE_VECTOR_* m_pPausedView = nullptr;
+    // Working rectangle in pixels: the bounds of the pixel source, set at each trace start.
     LinetracePoint m_ptWorkMin;
     LinetracePoint m_ptWorkMax;
     int m_nStartX = 0;
@@ -211,7 +212,7 @@ public:
     IVectorizingPixelSource* m_pDC = nullptr;
     int m_nImageHeight = 0;
     int m_nImageWidth = 0;
-    int m_nLineWidth = 1;
+    int m_nLineWidth = 1; // estimated by each trace; carries over to the next
     int m_nResumeState = -1;
     double m_dImageMinX = 0.0;
     double m_dImageMinY = 0.0;
