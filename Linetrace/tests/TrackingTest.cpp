@@ -179,19 +179,23 @@ TEST(Tracking, WidthJumpPausesAndProceedResumes)
 
 TEST(Tracking, YForkStopsTheTrace)
 {
-    BufferPixelSource src(300, 200);
-    src.DrawLine(20, 100, 150, 100, 5);
-    src.DrawLine(150, 100, 250, 40, 5);
-    src.DrawLine(150, 100, 250, 160, 5);
-    RecordingHost host;
-    CVectorizing v(&src, &host);
-    ASSERT_EQ(v.CheckLineFollow(60, 100), -1);
-    EXPECT_EQ(v.m_nResumeState, 2);
-    const LinetracePoint at = v.GetImageCenter();
-    EXPECT_NEAR(at.x, 150, 12);
-    EXPECT_EQ(at.y, 100);
-    for (const _T_POINT_* p = v.m_pFrontList; p; p = p->next) {
-        EXPECT_EQ(p->y, 100);
+    // Symmetric branches, and one branch going straight on.
+    const double branchEnds[][4] = {{250, 40, 250, 160}, {250, 100, 250, 30}};
+    for (const auto& ends : branchEnds) {
+        BufferPixelSource src(300, 200);
+        src.DrawLine(20, 100, 150, 100, 5);
+        src.DrawLine(150, 100, ends[0], ends[1], 5);
+        src.DrawLine(150, 100, ends[2], ends[3], 5);
+        RecordingHost host;
+        CVectorizing v(&src, &host);
+        ASSERT_EQ(v.CheckLineFollow(60, 100), -1) << ends[1];
+        EXPECT_EQ(v.m_nResumeState, 2);
+        const LinetracePoint at = v.GetImageCenter();
+        EXPECT_NEAR(at.x, 150, 12) << ends[1];
+        EXPECT_EQ(at.y, 100);
+        for (const _T_POINT_* p = v.m_pFrontList; p; p = p->next) {
+            EXPECT_EQ(p->y, 100);
+        }
     }
 }
 
