@@ -3,40 +3,67 @@
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 
-CEstProgressCtrl::CEstProgressCtrl(QWidget* parent) : QProgressBar(parent)
+CEstProgressCtrl::CEstProgressCtrl(QWidget* parent) : QWidget(parent)
 {
-    setTextVisible(false);
-    setRange(0, 100);
-    setValue(0);
-    // The percentage changes more often than the bar's own width-based repaint notices.
-    connect(this, &QProgressBar::valueChanged, this, qOverload<>(&QWidget::update));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+QSize CEstProgressCtrl::sizeHint() const
+{
+    return QSize(160, fontMetrics().height() + 6);
 }
 
 void CEstProgressCtrl::SetRange32(int nLower, int nUpper)
 {
     ResetEstimate();
-    const int previous = value();
-    setRange(nLower, std::max(nLower, nUpper));
-    setValue(ClampToRange(previous));
+    m_nLower = nLower;
+    m_nUpper = std::max(nLower, nUpper);
+    m_nPos = ClampToRange(m_nPos);
     update();
 }
 
 int CEstProgressCtrl::ClampToRange(long long position) const
 {
-    return static_cast<int>(std::clamp<long long>(position, minimum(), maximum()));
+    return static_cast<int>(std::clamp<long long>(position, m_nLower, m_nUpper));
+}
+
+double CEstProgressCtrl::FractionAt(int nPos) const
+{
+    // Taken against the upper bound alone, as operations count from 0; an empty or
+    // negative upper bound shows nothing done.
+    return m_nUpper > 0 ? std::clamp(static_cast<double>(nPos) / m_nUpper, 0.0, 1.0) : 0.0;
+}
+
+long long CEstProgressCtrl::PaintedStateAt(int nPos) const
+{
+    const double fraction = FractionAt(nPos);
+    const long long barWidth = static_cast<long long>(width() * fraction);
+    const long long hundredths = std::llround(fraction * 10000.0);
+    return barWidth * 100000 + hundredths;
+}
+
+void CEstProgressCtrl::MoveTo(int nPos)
+{
+    if (nPos == m_nPos)
+        return;
+    const bool repaint = PaintedStateAt(nPos) != PaintedStateAt(m_nPos);
+    m_nPos = nPos;
+    if (repaint)
+        update();
 }
 
 int CEstProgressCtrl::SetPos(int nPos)
 {
-    const int previous = value();
-    setValue(ClampToRange(nPos));
+    const int previous = m_nPos;
+    MoveTo(ClampToRange(nPos));
     return previous;
 }
 
 int CEstProgressCtrl::OffsetPos(int nDelta)
 {
-    return SetPos(ClampToRange(static_cast<long long>(value()) + nDelta));
+    return SetPos(ClampToRange(static_cast<long long>(m_nPos) + nDelta));
 }
 
 int CEstProgressCtrl::SetStep(int nStep)
@@ -48,10 +75,10 @@ int CEstProgressCtrl::SetStep(int nStep)
 
 int CEstProgressCtrl::StepIt()
 {
-    const long long lower = minimum();
-    const long long span = static_cast<long long>(maximum()) - lower;
-    long long next = static_cast<long long>(value()) + m_nStep;
-    if (span > 0 && (next > maximum() || next < lower))
+    const long long lower = m_nLower;
+    const long long span = static_cast<long long>(m_nUpper) - lower;
+    long long next = static_cast<long long>(m_nPos) + m_nStep;
+    if (span > 0 && (next > m_nUpper || next < lower))
         next = lower + ((next - lower) % span + span) % span;
     return SetPos(ClampToRange(next));
 }
@@ -101,10 +128,7 @@ void CEstProgressCtrl::UpdateEstimate(const QDateTime& now)
 
 void CEstProgressCtrl::paintEvent(QPaintEvent*)
 {
-    // The fraction is taken against the upper bound alone, as operations count from 0;
-    // an empty or negative upper bound shows nothing done.
-    const int upper = maximum();
-    m_dFraction = upper > 0 ? std::clamp(static_cast<double>(value()) / upper, 0.0, 1.0) : 0.0;
+    m_dFraction = FractionAt(m_nPos);
     UpdateEstimate(QDateTime::currentDateTimeUtc());
 
     QPainter painter(this);

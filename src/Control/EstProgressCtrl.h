@@ -4,12 +4,12 @@
 // pane. The estimate starts at the first paint with progress above zero, so the
 // percentage appears from then on; changing the range restarts it.
 #include <QDateTime>
-#include <QProgressBar>
 #include <QString>
+#include <QWidget>
 #include <chrono>
 #include <optional>
 
-class CEstProgressCtrl : public QProgressBar
+class CEstProgressCtrl : public QWidget
 {
 public:
     explicit CEstProgressCtrl(QWidget* parent = nullptr);
@@ -20,7 +20,9 @@ public:
 
     // Position and stepping; each returns the previous position. Positions outside the
     // range are held at its ends; a step past the upper bound starts over from the lower.
-    int GetPos() const { return value(); }
+    int minimum() const { return m_nLower; }
+    int maximum() const { return m_nUpper; }
+    int GetPos() const { return m_nPos; }
     int SetPos(int nPos);
     int OffsetPos(int nDelta);
     int SetStep(int nStep);
@@ -38,16 +40,26 @@ public:
     // The fraction done as last painted: position / upper bound.
     double GetFraction() const { return m_dFraction; }
 
+    QSize sizeHint() const override;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     void UpdateEstimate(const QDateTime& now);
     int ClampToRange(long long position) const;
+    // Repaints only when the painted bar or percentage would change, so that a
+    // position change costs next to nothing.
+    void MoveTo(int nPos);
+    double FractionAt(int nPos) const;
+    long long PaintedStateAt(int nPos) const;
 
     QDateTime m_dtEnd;
     std::optional<std::chrono::milliseconds> m_tsRemaining;
     double m_dFraction = 0.0;
     QDateTime m_dtStart;
+    int m_nLower = 0;
+    int m_nUpper = 100;
+    int m_nPos = 0;
     int m_nStep = 10;
 };
