@@ -105,6 +105,12 @@ bool ZrmAttributeRecord::SetText(std::int32_t offset, const ZrmFieldDef& field, 
     std::uint8_t* out = m_fieldArea.data() + offset;
     const std::string stored = CMXEncoding::ToCp949(text);
 
+    // An empty text leaves the field blank, as a new record has it, so that a blank
+    // value reads and stores back unchanged.
+    if (stored.empty()) {
+        std::memset(out, 0, width);
+        return true;
+    }
     if (HasImpliedDecimals(field)) {
         const std::size_t integerWidth = IntegerWidth(field);
         const std::string_view integer = IntegerPart(stored);

@@ -45,6 +45,7 @@ public:
     // Stores the text in the field's stored form. A NUMERIC value whose digits do not
     // fit the field is refused (false) and the field keeps its value; fraction digits
     // beyond the field's decimals are cut off. A longer STRING or DATE text is cut.
+    // An empty text blanks the field.
     bool SetText(std::int32_t offset, const ZrmFieldDef& field, std::string_view text);
     // Stores the value through the text made with "%.7f".
     bool SetDouble(std::int32_t offset, const ZrmFieldDef& field, double value);
