@@ -335,21 +335,11 @@ ZrmResult CZrmAttributeTable::WriteRecords(CZrmBinaryStream& stream) const
 
 ZrmResult CZrmAttributeTable::ReadFields(CZrmBinaryStream& stream)
 {
-    std::uint8_t countBytes[4];
-    ZrmResult result = stream.Read(countBytes, sizeof(countBytes));
+    std::int32_t count = 0;
+    std::vector<std::uint8_t> bytes;
+    const ZrmResult result = stream.ReadCounted(ZRM_FIELD_DEF_SIZE, count, bytes);
     if (result != ZrmResult::Done)
         return result;
-    const std::int32_t count = ZrmBytes::GetInt32(countBytes);
-    if (count < 0)
-        return ZrmResult::BadSize;
-    // The definitions must be in the file before anything is allocated for them.
-    if (static_cast<std::uint64_t>(count) * ZRM_FIELD_DEF_SIZE > stream.Remaining())
-        return ZrmResult::Short;
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(count) * ZRM_FIELD_DEF_SIZE);
-    result = stream.Read(bytes.data(), bytes.size());
-    if (result != ZrmResult::Done)
-        return result;
-
     std::vector<ZrmFieldDef> fields(static_cast<std::size_t>(count));
     std::int64_t length = 0;
     for (std::size_t i = 0; i < fields.size(); ++i) {

@@ -117,7 +117,7 @@ public:
     ZrmResult ReadRecords(CZrmBinaryStream& stream, const ZrmElementHeader& header);
 
 private:
-    friend class CZrmAttributeFile;
+    template <typename> friend class CZrmElementFile;
     using CZrmElement::SetHead;
     // Moves every record's field area into pages of the new record length; the new
     // bytes at the end of each area are zero.

@@ -6,13 +6,13 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Result codes of the binary reader and writer. 20 means a partial write when
 // writing and a wrong magic when reading.
 enum class ZrmResult : int
 {
     Done = 0,
-    Stopped = 1,
     NoStream = 2,
     NoMemory = 3,
     Short = 4,
@@ -53,6 +53,10 @@ public:
     // Writes the bytes with one call: Done, Short when nothing was written,
     // PartWritten when only some were. Any failure marks the stream failed.
     ZrmResult Write(const void* buffer, std::size_t size);
+    // Reads an int32 count and that many entries of entrySize bytes: BadSize for a
+    // negative count, Short when the file holds fewer bytes (checked before anything
+    // is allocated for them).
+    ZrmResult ReadCounted(std::size_t entrySize, std::int32_t& count, std::vector<std::uint8_t>& entries);
     // Bytes between the read position and the end of the file.
     std::uint64_t Remaining() const
     {
