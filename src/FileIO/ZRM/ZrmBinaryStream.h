@@ -8,21 +8,30 @@
 #include <string_view>
 #include <vector>
 
-// Result codes of the binary reader and writer. 20 means a partial write when
-// writing and a wrong magic when reading.
+// Result codes of the binary reader and writer (callers compare the numbers).
 enum class ZrmResult : int
 {
     Done = 0,
+    // No open stream, or the file does not open.
     NoStream = 2,
+    // No room for a record; also a table without fields whose header announces records.
     NoMemory = 3,
+    // Reading: the file ends before the bytes needed. Writing: nothing was written.
     Short = 4,
+    // A negative count, a record size below 16, a field layout that cannot be, or a
+    // geometry block whose counts do not describe its bytes.
     BadSize = 5,
+    // A geometry block whose kind code is not a kind (or no geometry at all).
     BadKind = 6,
+    // A geometry block other than POINT whose kind is not in the layer's kind mask.
     KindNotInMask = 7,
+    // Writing: only part of the bytes was written.
     PartWritten = 20,
+    // Reading the header: the magic does not match.
     NotZrmBinary = 20,
     BadVersion = 21,
     BigEndian = 22,
+    // A layer whose dimension is not 2.
     BadDimension = 23,
 };
 
