@@ -5,9 +5,19 @@
 
 #include <benchmark/benchmark.h>
 #include <cmath>
+#include <malloc.h>
 #include <vector>
 
 namespace {
+// Keep freed memory in the process: otherwise each large array comes fresh from the system
+// and the figures measure page faults (and whichever benchmark runs first pays them)
+// rather than the list.
+const bool kAllocatorKeepsMemory = [] {
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    return true;
+}();
+
 void AppendVerticesOneByOne(benchmark::State& state)
 {
     const int nVertices = static_cast<int>(state.range(0));
