@@ -62,7 +62,7 @@ CMXEntity::~CMXEntity() = default;
 
 std::unique_ptr<CMXEntity> CMXEntity::Clone() const
 {
-    return std::make_unique<CMXEntity>(*this);
+    return std::unique_ptr<CMXEntity>(new CMXEntity(*this));
 }
 
 CMXEntity& CMXEntity::SetByLayer(bool bByLayer)

@@ -9,6 +9,7 @@
 // through the virtual destructor (MXDestroyEntity).
 #include "Vector/MXMBR.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -43,8 +44,6 @@ class CMXEntity
 public:
     // Type code 0: an entity of no type (it writes its header alone).
     CMXEntity();
-    // Copies everything but the id: a copy gets its own id when it joins a data set.
-    CMXEntity(const CMXEntity& other);
     CMXEntity& operator=(const CMXEntity&) = delete;
     virtual ~CMXEntity();
 
@@ -86,6 +85,9 @@ public:
 
 protected:
     explicit CMXEntity(int nType);
+    // Copies everything but the id: a copy gets its own id when it joins a data set.
+    // Only a type copies its base, so that no plain entity ever carries a type's code.
+    CMXEntity(const CMXEntity& other);
 
     // Reads the body into the entity only when all of it was there; false otherwise,
     // with the entity unchanged.
