@@ -32,6 +32,9 @@ public:
         return *m_itCursor++;
     }
     void AddTail(T item) { m_items.push_back(item); }
+    // A read-only walk over the items that leaves the shared cursor where it is.
+    auto begin() const { return m_items.cbegin(); }
+    auto end() const { return m_items.cend(); }
     void RemoveAll()
     {
         m_items.clear();
