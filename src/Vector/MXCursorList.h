@@ -158,3 +158,17 @@ private:
     std::list<CMXNumberFlag> m_items;
     std::list<CMXNumberFlag>::iterator m_itCursor = m_items.end();
 };
+
+// The selection manager's records; what they hold, and who frees them, is the
+// selection manager's business.
+class CMXSelectionRecord;
+class CMXSelectionList : public CMXCursorListOf<CMXSelectionRecord*>
+{
+public:
+    // Appends the record; returns 1.
+    int Add(CMXSelectionRecord* pRecord)
+    {
+        AddTail(pRecord);
+        return 1;
+    }
+};

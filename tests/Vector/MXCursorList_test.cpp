@@ -224,3 +224,17 @@ TEST(NumberFlagList, AddsWalksAndRemovesByNumber)
     EXPECT_EQ(list.RemoveByNumber(99), MX_RESULT_SUCCESS);
     EXPECT_EQ(list.GetCount(), 2);
 }
+
+TEST(MXSelectionList, AddsRecordsInOrderBehindTheSharedCursor)
+{
+    CMXSelectionList list;
+    auto* first = reinterpret_cast<CMXSelectionRecord*>(0x10);
+    auto* second = reinterpret_cast<CMXSelectionRecord*>(0x20);
+    EXPECT_EQ(list.Add(first), 1);
+    EXPECT_EQ(list.Add(second), 1);
+    ASSERT_EQ(list.GetCount(), 2);
+    list.MoveFirst();
+    EXPECT_EQ(list.GetNext(), first);
+    EXPECT_EQ(list.GetNext(), second);
+    EXPECT_EQ(list.GetNext(), nullptr);
+}
