@@ -50,10 +50,7 @@ public:
         painter->save();
         painter->fillRect(option.rect, background);
         if (index.column() == CMXColorListCtrl::SWATCH_COLUMN) {
-            const QRect swatch = option.rect.adjusted(1, 1, -2, -2);
-            painter->setPen(QPen(MXColorFromRgbValue(record->crOutline), 2));
-            painter->setBrush(MXColorFromRgbValue(record->crFill));
-            painter->drawRect(swatch);
+            MXDrawColorSwatch(painter, option.rect, record->crFill, record->crOutline);
         } else if (const std::string* cell = TextOf(*record, index.column()); cell && !cell->empty()) {
             painter->setPen(text);
             const Qt::Alignment align = (index.column() == 0 ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignVCenter;
@@ -69,6 +66,13 @@ public:
 QColor MXColorFromRgbValue(std::uint32_t rgb)
 {
     return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF);
+}
+
+void MXDrawColorSwatch(QPainter* painter, const QRect& cell, std::uint32_t crFill, std::uint32_t crOutline)
+{
+    painter->setPen(QPen(MXColorFromRgbValue(crOutline), 2));
+    painter->setBrush(MXColorFromRgbValue(crFill));
+    painter->drawRect(cell.adjusted(1, 1, -2, -2));
 }
 
 CMXColorListCtrl::CMXColorListCtrl(QWidget* parent) : QTreeWidget(parent)

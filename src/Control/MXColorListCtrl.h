@@ -20,6 +20,10 @@ struct MXColorListRecord
 };
 
 QColor MXColorFromRgbValue(std::uint32_t rgb);
+class QPainter;
+class QRect;
+// The swatch of a list cell: the fill colour with a 2-pixel outline.
+void MXDrawColorSwatch(QPainter* painter, const QRect& cell, std::uint32_t crFill, std::uint32_t crOutline);
 
 class CMXColorListCtrl : public QTreeWidget
 {
