@@ -1,0 +1,40 @@
+// Entity records one after another, as in the entity sections of seed files: every
+// record that reads must write back to exactly the bytes it came from, and a damaged
+// one must stop the reader without reading past the end.
+#include "Vector/MXEntity.h"
+#include "Vector/MXEntityTypes.h"
+#include "Vector/MXRecordReader.h"
+#include "Vector/MXRecordWriter.h"
+#include "Vector/MXResultCode.h"
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    // A private copy of exactly the input, so any read beyond it is caught.
+    std::vector<uint8_t> bytes(data, data + size);
+    CMXRecordReader reader;
+    reader.AttachBuffer(bytes.data(), bytes.size());
+    for (;;) {
+        const std::size_t start = reader.GetOffset();
+        std::unique_ptr<CMXEntity> entity;
+        if (MXReadEntity(reader, entity) != MX_RESULT_SUCCESS) {
+            if (entity || reader.GetOffset() != start)
+                __builtin_trap();
+            break;
+        }
+        const std::size_t length = reader.GetOffset() - start;
+        CMXRecordWriter writer;
+        entity->Write(writer);
+        // Polygons drop rings of no vertices, so theirs may come out shorter.
+        const bool sameBytes =
+            writer.Bytes().size() == length && std::memcmp(writer.Bytes().data(), bytes.data() + start, length) == 0;
+        if (!sameBytes && entity->GetType() != MX_ENTITY_POLYGON)
+            __builtin_trap();
+        entity->UpdateMBR();
+    }
+    return 0;
+}

@@ -1,0 +1,137 @@
+#pragma once
+// Ordered lists with a built-in cursor, the one container shape of the data model.
+//
+// Callers walk a list with: n = GetCount(), MoveFirst(), then n calls of GetNext().
+// The cursor is shared by everyone who uses the list: operations documented as moving
+// it disturb an iteration in progress on the same list; the others walk a private
+// position. Removing the item under the cursor moves the cursor on to the next item.
+//
+// A list of pointers does not own what they point to: clearing or destroying it only
+// unlinks. Entities are deleted only by DeleteEntityById and DeleteAllEntities.
+#include <cstdint>
+#include <list>
+#include <string>
+
+class CMXEntity;
+
+template <typename T, T kEndValue = T{}> class CMXCursorListOf
+{
+public:
+    CMXCursorListOf() = default;
+    CMXCursorListOf(const CMXCursorListOf&) = delete;
+    CMXCursorListOf& operator=(const CMXCursorListOf&) = delete;
+
+    int GetCount() const { return static_cast<int>(m_items.size()); }
+    void MoveFirst() { m_itCursor = m_items.begin(); }
+    // The item under the cursor, which then moves on; kEndValue at the end (and again
+    // on every call until the cursor is moved back).
+    T GetNext()
+    {
+        if (m_itCursor == m_items.end())
+            return kEndValue;
+        return *m_itCursor++;
+    }
+    void AddTail(T item) { m_items.push_back(item); }
+    void RemoveAll()
+    {
+        m_items.clear();
+        m_itCursor = m_items.end();
+    }
+
+protected:
+    using Items = std::list<T>;
+    typename Items::iterator Erase(typename Items::iterator it)
+    {
+        const bool bUnderCursor = it == m_itCursor;
+        it = m_items.erase(it);
+        if (bUnderCursor)
+            m_itCursor = it;
+        return it;
+    }
+
+    Items m_items;
+    typename Items::iterator m_itCursor = m_items.end();
+};
+
+// The list of entities (of any type) used everywhere entities are collected.
+class CMXCursorList : public CMXCursorListOf<CMXEntity*>
+{
+public:
+    // Appends every item of the other list in order, walking it with its own cursor,
+    // which then stands at its end; returns 1.
+    int AppendList(CMXCursorList& other);
+    // Appends unless an item with the same id is already there.
+    void AddUniqueId(CMXEntity* entity);
+    // Appends unless an item has the same UFID, letters compared regardless of case.
+    void AddUniqueUFID(CMXEntity* entity);
+
+    // Item at a 0-based index; null when the index is not below the count.
+    CMXEntity* GetAt(int nIndex) const;
+    // Replaces the item at the index and returns the old one; null and no change
+    // when the index is not below the count.
+    CMXEntity* SetAt(int nIndex, CMXEntity* entity);
+    CMXEntity* FindById(int nId) const;
+
+    // Unlinks every occurrence of the pointer; returns 1.
+    int Remove(CMXEntity* entity);
+    // Unlinks the first item with the id: MX_RESULT_SUCCESS, or MX_RESULT_FAILURE when none.
+    int RemoveById(int nId);
+    // Destroys the first entity with the id by its type code and unlinks it:
+    // MX_RESULT_SUCCESS, or MX_RESULT_FAILURE when none has the id.
+    int DeleteEntityById(int nId);
+    // Destroys every entity by its type code (null items and unknown codes are only
+    // unlinked) and empties the list.
+    void DeleteAllEntities();
+};
+
+// 16-bit numbers held by value (system layer numbers in priority order). GetNext
+// returns 0xFFFF (-1) at the end.
+class CMXNumberList : public CMXCursorListOf<short, static_cast<short>(-1)>
+{
+public:
+    void AddHead(short nNumber) { m_items.push_front(nNumber); }
+    void MoveLast();
+    // The number under the cursor, which then moves one back; -1 once the cursor has
+    // gone past the first number.
+    short GetPrev();
+    // Every number keeps only its last occurrence.
+    void RemoveDuplicates();
+    // Each moves the number at the index (every occurrence of it): MX_RESULT_FAILURE when
+    // the index is not below the count, else MX_RESULT_SUCCESS.
+    int MoveUp(int nIndex);
+    int MoveDown(int nIndex);
+    int MoveToFront(int nIndex);
+    int MoveToBack(int nIndex);
+
+private:
+    // Where the moved number goes among the nRest others, given its index, the count and
+    // how many others stood before it.
+    using PositionRule = int (*)(int nIndex, int nCount, int nBefore, int nRest);
+    int MoveNumber(int nIndex, PositionRule rule);
+};
+
+// An item of CMXNumberFlagList.
+struct CMXNumberFlag
+{
+    short m_nNumber = 0;
+    std::uint8_t m_byFlag = 0;
+};
+
+// Numbers with a flag byte each. The list keeps its items, so GetNext's pointers stay
+// valid until the item is removed.
+class CMXNumberFlagList
+{
+public:
+    int GetCount() const { return static_cast<int>(m_items.size()); }
+    void MoveFirst() { m_itCursor = m_items.begin(); }
+    CMXNumberFlag* GetNext();
+    // Appends a new item; returns 1.
+    int Add(short nNumber, std::uint8_t byFlag);
+    void AddTail(const CMXNumberFlag& item);
+    // Removes the first item with the number; returns 1 also when none.
+    int RemoveByNumber(short nNumber);
+
+private:
+    std::list<CMXNumberFlag> m_items;
+    std::list<CMXNumberFlag>::iterator m_itCursor = m_items.end();
+};

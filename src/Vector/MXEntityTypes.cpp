@@ -1,0 +1,66 @@
+#include "Vector/MXEntityTypes.h"
+
+#include "Vector/MXArc.h"
+#include "Vector/MXCircle.h"
+#include "Vector/MXEllipse.h"
+#include "Vector/MXLine.h"
+#include "Vector/MXPoint.h"
+#include "Vector/MXPolygon.h"
+#include "Vector/MXRecordReader.h"
+#include "Vector/MXResultCode.h"
+
+namespace {
+
+template <typename T> std::unique_ptr<CMXEntity> Make()
+{
+    return std::make_unique<T>();
+}
+
+struct EntityClass
+{
+    int nType;
+    std::unique_ptr<CMXEntity> (*create)();
+};
+
+// Every entity class with its type code. The placed symbol (4), the text (5) and the
+// user-style line (9) are entered here when their classes exist; until then their
+// records are unknown to the readers and such entities are never destroyed by code.
+constexpr EntityClass kEntityClasses[] = {
+    {MX_ENTITY_POINT, &Make<CMXPoint>},     {MX_ENTITY_LINE, &Make<CMXLine>},
+    {MX_ENTITY_POLYGON, &Make<CMXPolygon>}, {MX_ENTITY_CIRCLE, &Make<CMXCircle>},
+    {MX_ENTITY_ELLIPSE, &Make<CMXEllipse>}, {MX_ENTITY_ARC, &Make<CMXArc>},
+};
+
+const EntityClass* FindClass(int nType)
+{
+    for (const auto& entry : kEntityClasses)
+        if (entry.nType == nType)
+            return &entry;
+    return nullptr;
+}
+
+} // namespace
+
+std::unique_ptr<CMXEntity> MXCreateEntity(int nType)
+{
+    const EntityClass* entry = FindClass(nType);
+    return entry ? entry->create() : nullptr;
+}
+
+int MXReadEntity(CMXRecordReader& reader, std::unique_ptr<CMXEntity>& entity)
+{
+    entity.reset();
+    std::unique_ptr<CMXEntity> read = MXCreateEntity(MXPeekEntityType(reader));
+    if (!read || read->Read(reader) != MX_RESULT_SUCCESS)
+        return MX_RESULT_FAILURE;
+    entity = std::move(read);
+    return MX_RESULT_SUCCESS;
+}
+
+bool MXDestroyEntity(CMXEntity* entity)
+{
+    if (!entity || !FindClass(entity->GetType()))
+        return false;
+    delete entity;
+    return true;
+}

@@ -1,0 +1,84 @@
+#pragma once
+// Reads binary records (little-endian fields, no padding, length-prefixed strings)
+// from one file mapped read-only into memory, or from a buffer the caller keeps.
+//
+// Every read checks the bytes that are left first: a read that asks for more fails,
+// copies nothing and leaves the position where it was, so a truncated or damaged
+// record can never make a reader run past the end of the view. Counts read from a
+// record are checked against the remaining bytes before anything is allocated.
+//
+// Each file that is read gets its own reader object, so a record function always
+// reads the file its caller opened. Holding a file against other programs is a
+// separate matter (CMXFileLock).
+#include "Platform/MappedFile.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+class CMXVertex;
+class CMXMBR;
+class CMXVertexList;
+
+class CMXRecordReader
+{
+public:
+    CMXRecordReader() = default;
+    CMXRecordReader(const CMXRecordReader&) = delete;
+    CMXRecordReader& operator=(const CMXRecordReader&) = delete;
+
+    // Closes what was open, then maps the whole file. MX_RESULT_FAILURE when the file
+    // is missing, is not a regular file, cannot be mapped or is empty.
+    int Open(const std::string& path);
+    // Reads from bytes the caller owns and keeps alive while reading.
+    void AttachBuffer(const void* data, std::size_t size);
+    // Harmless when nothing is open; always MX_RESULT_SUCCESS.
+    int Close();
+    bool IsOpen() const { return m_pView != nullptr; }
+
+    std::size_t GetOffset() const { return m_nOffset; }
+    std::size_t GetRemains() const { return m_nSize - m_nOffset; }
+    // Back to an earlier position (a record that failed half way); false beyond the end.
+    bool Seek(std::size_t offset);
+    // True when count elements of elementSize bytes each are still there; a negative
+    // count is never there.
+    bool HasRoomFor(std::int64_t count, std::size_t elementSize) const;
+
+    // Copies size bytes and advances; false, nothing copied, when fewer remain.
+    bool Read(void* destination, std::size_t size);
+
+    bool ReadByte(std::uint8_t& value);
+    bool ReadInt16(std::int16_t& value);
+    bool ReadUInt16(std::uint16_t& value);
+    bool ReadInt32(std::int32_t& value);
+    bool ReadUInt32(std::uint32_t& value);
+    bool ReadDouble(double& value);
+    bool ReadVertex(CMXVertex& value);
+    bool ReadMBR(CMXMBR& value);
+    // A signed 32-bit count followed by that many vertices. The list is replaced only
+    // when the whole array was there.
+    bool ReadVertexList(CMXVertexList& list);
+
+    // The four string forms. Text is stored in CP949 and returned as UTF-8; the
+    // length counts CP949 bytes and the terminating NUL follows the characters.
+    // The optional forms read an absent string (length 0) as an empty one.
+    bool ReadCountedString(std::string& text);
+    bool ReadOptionalCountedString(std::string& text);
+    bool ReadLongCountedString(std::string& text);
+    bool ReadOptionalLongCountedString(std::string& text);
+
+private:
+    // A 16-bit unsigned (lengthWidth 2) or 32-bit signed (4) length, then the text.
+    bool ReadString(int lengthWidth, bool terminatorAlways, std::string& text);
+    bool ReadStringBody(std::int64_t length, bool terminatorAlways, std::string& text);
+
+    CMXMappedFile m_file;
+    const unsigned char* m_pView = nullptr;
+    std::size_t m_nSize = 0;
+    std::size_t m_nOffset = 0;
+};
+
+// Type code of the entity record that starts at the current position, leaving the
+// position unchanged so that the entity reader reads it again; 0 (no entity type)
+// when fewer than 4 bytes are left.
+int MXPeekEntityType(CMXRecordReader& reader);

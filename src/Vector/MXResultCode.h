@@ -1,0 +1,9 @@
+#pragma once
+// Result codes of the engine, record and file functions. Callers compare against
+// these names; the values are the ones the files and callers have always used.
+enum MXResultCode : int
+{
+    MX_RESULT_SUCCESS = 1,
+    MX_RESULT_NOT_SEED_FILE = 2,
+    MX_RESULT_FAILURE = 5,
+};

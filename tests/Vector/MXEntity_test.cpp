@@ -1,0 +1,329 @@
+#include "Vector/MXArc.h"
+#include "Vector/MXCircle.h"
+#include "Vector/MXEllipse.h"
+#include "Vector/MXLine.h"
+#include "Vector/MXPoint.h"
+#include "Vector/MXPolygon.h"
+
+#include <cfloat>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace {
+
+std::unique_ptr<CMXVertexList> Ring(std::initializer_list<std::pair<double, double>> points)
+{
+    auto ring = std::make_unique<CMXVertexList>();
+    for (const auto& [x, y] : points)
+        ring->AddXYZ(x, y, 0.0);
+    return ring;
+}
+
+void ExpectMBR(const CMXMBR& mbr, double x1, double y1, double x2, double y2)
+{
+    EXPECT_NEAR(mbr.m_vtMin.x, x1, 1e-9);
+    EXPECT_NEAR(mbr.m_vtMin.y, y1, 1e-9);
+    EXPECT_NEAR(mbr.m_vtMax.x, x2, 1e-9);
+    EXPECT_NEAR(mbr.m_vtMax.y, y2, 1e-9);
+    EXPECT_EQ(mbr.m_vtMin.z, 0.0);
+    EXPECT_EQ(mbr.m_vtMax.z, 0.0);
+}
+
+} // namespace
+
+TEST(Entity, NewEntityDefaultsAndCopiesWithoutTheId)
+{
+    CMXLine line;
+    EXPECT_EQ(line.GetType(), MX_ENTITY_LINE);
+    EXPECT_TRUE(line.IsByLayer());
+    EXPECT_EQ(line.m_crLineColor, 255u);
+    EXPECT_EQ(line.m_nLineType, 0);
+    EXPECT_EQ(line.m_nLineWidth, 1);
+    EXPECT_EQ(line.m_pSystemLayer, nullptr);
+    EXPECT_TRUE(line.m_strUFID.empty());
+    EXPECT_EQ(line.m_mxMBR.GetRelation(CMXMBR()), MX_MBR_EQUAL);
+    EXPECT_FALSE(line.SetByLayer(false).IsByLayer());
+
+    line.m_nId = 42;
+    line.m_nLayerId = 7;
+    line.m_nLineWidth = 4;
+    line.m_strUFID = "UF0001";
+    line.AddVertex(1, 2, 3);
+    line.AddVertex(4, 6, 3);
+    line.ComputeLength();
+
+    const std::unique_ptr<CMXEntity> copy = line.Clone();
+    ASSERT_EQ(copy->GetType(), MX_ENTITY_LINE);
+    const auto& copied = static_cast<const CMXLine&>(*copy);
+    EXPECT_NE(copied.m_nId, 42);
+    EXPECT_EQ(copied.m_nLayerId, 7);
+    EXPECT_EQ(copied.m_nLineWidth, 4);
+    EXPECT_FALSE(copied.IsByLayer());
+    EXPECT_EQ(copied.m_strUFID, "UF0001");
+    EXPECT_EQ(copied.m_mxVertices.m_nCount, 2);
+    EXPECT_NE(copied.m_mxVertices.m_arrVertex, line.m_mxVertices.m_arrVertex);
+    EXPECT_EQ(copied.m_dLength, 5.0);
+    EXPECT_EQ(copied.m_mxMBR.GetRelation(line.m_mxMBR), MX_MBR_EQUAL);
+}
+
+TEST(Entity, LineLengthFollowsTheDispatchNotAddVertex)
+{
+    CMXLine line;
+    line.UpdateMBR();
+    EXPECT_EQ(line.m_mxMBR.GetRelation(CMXMBR()), MX_MBR_EQUAL); // no vertices: empty
+    EXPECT_EQ(line.GetLastVertex(), nullptr);
+
+    line.AddVertex(2, 3, 0);
+    static_cast<CMXEntity&>(line).UpdateMBR();
+    EXPECT_EQ(line.m_dLength, 0.0);
+    ExpectMBR(line.m_mxMBR, 2, 3, 2, 3);
+
+    line.AddVertex(5, 7, 9);
+    ExpectMBR(line.m_mxMBR, 2, 3, 5, 7);
+    EXPECT_EQ(line.m_dLength, 0.0); // until the length is computed
+    line.UpdateMBR();
+    EXPECT_EQ(line.m_dLength, 0.0); // the line's own update leaves the length alone
+    static_cast<CMXEntity&>(line).UpdateMBR();
+    EXPECT_EQ(line.m_dLength, 5.0); // z is ignored
+    EXPECT_EQ(line.GetLastVertex()->z, 9.0);
+}
+
+TEST(Entity, PolygonAreaSubtractsHolesAndAddsOutsideParts)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::unique_ptr<CMXVertexList>> (*rings)();
+        double area;
+    };
+    const Case cases[] = {
+        {"outer only",
+         [] {
+             std::vector<std::unique_ptr<CMXVertexList>> r;
+             r.push_back(Ring({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}));
+             return r;
+         },
+         100.0},
+        {"hole inside",
+         [] {
+             std::vector<std::unique_ptr<CMXVertexList>> r;
+             r.push_back(Ring({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}));
+             r.push_back(Ring({{2, 2}, {4, 2}, {4, 4}, {2, 4}, {2, 2}}));
+             return r;
+         },
+         96.0},
+        {"part outside",
+         [] {
+             std::vector<std::unique_ptr<CMXVertexList>> r;
+             r.push_back(Ring({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}));
+             r.push_back(Ring({{20, 20}, {23, 20}, {23, 23}, {20, 23}, {20, 20}}));
+             return r;
+         },
+         109.0},
+        {"hole touching the outer boundary counts as a part",
+         [] {
+             std::vector<std::unique_ptr<CMXVertexList>> r;
+             r.push_back(Ring({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}));
+             r.push_back(Ring({{0, 5}, {2, 5}, {2, 7}, {1, 7}, {0, 5}}));
+             return r;
+         },
+         103.0},
+        {"hole and part together",
+         [] {
+             std::vector<std::unique_ptr<CMXVertexList>> r;
+             r.push_back(Ring({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}));
+             r.push_back(Ring({{1, 1}, {9, 1}, {9, 9}, {1, 9}, {1, 1}}));
+             r.push_back(Ring({{20, 20}, {22, 20}, {22, 22}, {20, 22}, {20, 20}}));
+             return r;
+         },
+         40.0},
+        {"holes larger than the outer ring give 0",
+         [] {
+             std::vector<std::unique_ptr<CMXVertexList>> r;
+             r.push_back(Ring({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}));
+             for (int i = 0; i < 2; ++i)
+                 r.push_back(Ring({{1, 1}, {9, 1}, {9, 9}, {1, 9}, {1, 1}}));
+             return r;
+         },
+         0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CMXPolygon polygon;
+        polygon.m_ringList = c.rings();
+        static_cast<CMXEntity&>(polygon).UpdateMBR();
+        EXPECT_DOUBLE_EQ(polygon.m_dArea, c.area);
+    }
+
+    // Without rings the area and the rectangle stay as they were.
+    CMXPolygon empty;
+    empty.m_dArea = 12.5;
+    empty.m_mxMBR = CMXMBR(1, 1, 2, 2);
+    static_cast<CMXEntity&>(empty).UpdateMBR();
+    EXPECT_EQ(empty.m_dArea, 12.5);
+    ExpectMBR(empty.m_mxMBR, 1, 1, 2, 2);
+    EXPECT_EQ(empty.GetRing(0), nullptr);
+}
+
+TEST(Entity, MovingAnyTypeMovesGeometryAndRectangleWithZ)
+{
+    CMXPoint point;
+    point.m_vtPoint = CMXVertex(1, 1, 0);
+    point.UpdateMBR();
+    CMXLine line;
+    line.AddVertex(1, 1, 0);
+    CMXPolygon polygon;
+    polygon.m_ringList.push_back(Ring({{1, 1}, {2, 1}, {1, 2}, {1, 1}}));
+    polygon.UpdateMBR();
+    CMXCircle circle;
+    circle.m_dRadius = 1;
+    circle.m_vtCentre = CMXVertex(1, 1, 0);
+    circle.UpdateMBR();
+    CMXEllipse ellipse;
+    ellipse.m_vtCentre = CMXVertex(1, 1, 0);
+    CMXArc arc;
+    arc.m_vtCentre = CMXVertex(1, 1, 0);
+
+    CMXEntity* entities[] = {&point, &line, &polygon, &circle, &ellipse, &arc};
+    for (CMXEntity* entity : entities) {
+        SCOPED_TRACE(entity->GetType());
+        const CMXMBR before = entity->m_mxMBR;
+        entity->OffsetByVertex(CMXVertex(1, 2, 3));
+        EXPECT_EQ(entity->m_mxMBR.m_vtMin.x, before.m_vtMin.x + 1);
+        EXPECT_EQ(entity->m_mxMBR.m_vtMax.y, before.m_vtMax.y + 2);
+        EXPECT_EQ(entity->m_mxMBR.m_vtMin.z, 3.0);
+        EXPECT_EQ(entity->m_mxMBR.m_vtMax.z, 3.0);
+    }
+    EXPECT_EQ(point.m_vtPoint, CMXVertex(2, 3, 3));
+    EXPECT_EQ(line.m_mxVertices.m_arrVertex[0], CMXVertex(2, 3, 3));
+    EXPECT_EQ(polygon.GetRing(0)->m_arrVertex[2], CMXVertex(2, 4, 3));
+    EXPECT_EQ(circle.m_vtCentre, CMXVertex(2, 3, 3));
+    EXPECT_EQ(ellipse.m_vtCentre, CMXVertex(2, 3, 3));
+    EXPECT_EQ(arc.m_vtCentre, CMXVertex(2, 3, 3));
+
+    // An entity of no type has nothing to move.
+    CMXEntity none;
+    none.m_mxMBR = CMXMBR(0, 0, 1, 1);
+    none.OffsetByVertex(CMXVertex(5, 5, 5));
+    ExpectMBR(none.m_mxMBR, 0, 0, 1, 1);
+}
+
+TEST(CurveOutline, CircleAndEllipseHave121PointsAndAgreeForEqualAxes)
+{
+    CMXCircle circle;
+    circle.m_dRadius = 5;
+    circle.m_vtCentre = CMXVertex(10, 20, 2);
+    CMXEllipse ellipse;
+    ellipse.m_dRadiusX = 5;
+    ellipse.m_dRadiusY = 5;
+    ellipse.m_nRotation = 0;
+    ellipse.m_vtCentre = circle.m_vtCentre;
+
+    CMXVertexList circleOutline;
+    circleOutline.AddXYZ(99, 99, 99); // replaced, not appended to
+    MXVertexListSetCircle(circleOutline, circle);
+    CMXVertexList ellipseOutline;
+    MXVertexListSetEllipse(ellipseOutline, ellipse);
+    ASSERT_EQ(circleOutline.m_nCount, 121);
+    ASSERT_EQ(ellipseOutline.m_nCount, 121);
+    for (int i = 0; i < 121; ++i) {
+        EXPECT_NEAR(circleOutline.m_arrVertex[i].x, ellipseOutline.m_arrVertex[i].x, 1e-9) << i;
+        EXPECT_NEAR(circleOutline.m_arrVertex[i].y, ellipseOutline.m_arrVertex[i].y, 1e-9) << i;
+        EXPECT_NEAR(circleOutline.m_arrVertex[i].Distance2D(circle.m_vtCentre), 5.0, 1e-9);
+    }
+    EXPECT_NEAR(circleOutline.m_arrVertex[0].Distance2D(circleOutline.m_arrVertex[120]), 0.0, 1e-9);
+    EXPECT_EQ(circleOutline.m_arrVertex[30], CMXVertex(10, 25, 2)); // 90 degrees, exact for the ellipse too
+}
+
+TEST(CurveOutline, ArcRunsCounterClockwiseAndWrapsThroughZero)
+{
+    struct Case
+    {
+        int nStart;
+        int nEnd;
+        std::vector<int> angles; // empty: the whole ellipse
+    };
+    const Case cases[] = {
+        {350, 10, {350, 353, 356, 359, 0, 3, 6, 9}},
+        {0, 10, {0, 3, 6, 9}},
+        {30, 36, {30, 33, 36}},
+        {357, 0, {357, 360, 0}}, // the first run reaches 360, so angle 0 comes twice
+        {90, 90, {}},
+        {-370, 730, {350, 353, 356, 359, 0, 3, 6, 9}}, // angles outside one turn are brought into it
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.nStart << " to " << c.nEnd);
+        CMXArc arc;
+        arc.m_dRadiusX = 4;
+        arc.m_dRadiusY = 4;
+        arc.m_nStartAngle = c.nStart;
+        arc.m_nEndAngle = c.nEnd;
+        arc.m_vtCentre = CMXVertex(1, 1, 0);
+        CMXVertexList outline;
+        MXVertexListAddArc(outline, arc);
+        if (c.angles.empty()) {
+            EXPECT_EQ(outline.m_nCount, 121);
+            continue;
+        }
+        ASSERT_EQ(outline.m_nCount, static_cast<int>(c.angles.size()));
+        for (int i = 0; i < outline.m_nCount; ++i) {
+            const double t = c.angles[static_cast<std::size_t>(i)] * 4.0 * std::atan(1.0) / 180.0;
+            EXPECT_NEAR(outline.m_arrVertex[i].x, 1 + 4 * std::cos(t), 1e-9) << i;
+            EXPECT_NEAR(outline.m_arrVertex[i].y, 1 + 4 * std::sin(t), 1e-9) << i;
+        }
+    }
+}
+
+TEST(CurveOutline, ArcFromDamagedAnglesStaysWithinTwoTurns)
+{
+    CMXArc arc;
+    arc.m_nStartAngle = -2147483647 - 1;
+    arc.m_nEndAngle = 2147483647;
+    CMXVertexList outline;
+    MXVertexListAddArc(outline, arc);
+    EXPECT_GT(outline.m_nCount, 0);
+    EXPECT_LE(outline.m_nCount, 2 * 121);
+}
+
+TEST(CurveOutline, RectanglesComeFromTheSampledOutline)
+{
+    CMXCircle circle;
+    circle.m_dRadius = 0;
+    circle.m_vtCentre = CMXVertex(3, 4, 5);
+    static_cast<CMXEntity&>(circle).UpdateMBR();
+    ExpectMBR(circle.m_mxMBR, 3, 4, 3, 4);
+    circle.m_dRadius = 2;
+    circle.UpdateMBR();
+    ExpectMBR(circle.m_mxMBR, 1, 2, 5, 6);
+
+    CMXEllipse ellipse;
+    ellipse.m_dRadiusX = 10;
+    ellipse.m_dRadiusY = 5;
+    ellipse.m_nRotation = 90;
+    ellipse.m_vtCentre = CMXVertex(100, 200, 0);
+    static_cast<CMXEntity&>(ellipse).UpdateMBR();
+    ExpectMBR(ellipse.m_mxMBR, 95, 190, 105, 210);
+
+    // An arc through 0 degrees covers only its sampled points (350 .. 9 degrees).
+    CMXArc arc;
+    arc.m_dRadiusX = 10;
+    arc.m_dRadiusY = 10;
+    arc.m_nStartAngle = 350;
+    arc.m_nEndAngle = 10;
+    arc.m_vtCentre = CMXVertex(0, 0, 0);
+    static_cast<CMXEntity&>(arc).UpdateMBR();
+    const double dDegree = 4.0 * std::atan(1.0) / 180.0;
+    ExpectMBR(arc.m_mxMBR, 10 * std::cos(350 * dDegree), 10 * std::sin(350 * dDegree), 10, 10 * std::sin(9 * dDegree));
+
+    // Equal angles: the whole ellipse.
+    arc.m_nStartAngle = 90;
+    arc.m_nEndAngle = 90;
+    arc.UpdateMBR();
+    ExpectMBR(arc.m_mxMBR, -10, -10, 10, 10);
+
+    // An offset moves z as well, although an update would set it back to 0.
+    arc.Offset(0, 0, 7);
+    EXPECT_EQ(arc.m_mxMBR.m_vtMin.z, 7.0);
+    EXPECT_EQ(arc.m_mxMBR.m_vtMax.z, 7.0);
+}

@@ -1,0 +1,79 @@
+#include "Vector/MXLine.h"
+#include "Vector/MXPolygon.h"
+#include "Vector/MXVList.h"
+#include "Vector/MXViewHistory.h"
+
+#include <gtest/gtest.h>
+
+TEST(ViewHistory, KeepsTheLastTenExtentsWithoutZ)
+{
+    CMXViewHistory history;
+    for (int i = 0; i < 11; ++i) {
+        CMXMBR extent(i, i, i + 10, i + 10);
+        extent.m_vtMin.z = 3;
+        extent.m_vtMax.z = 5;
+        history.Push(extent);
+    }
+    EXPECT_EQ(history.GetCount(), 10);
+    for (int i = 10; i >= 1; --i) {
+        const CMXMBR extent = history.Pop();
+        EXPECT_EQ(extent.m_vtMin.x, i);
+        EXPECT_EQ(extent.m_vtMax.y, i + 10);
+        EXPECT_EQ(extent.m_vtMin.z, 0.0);
+        EXPECT_EQ(extent.m_vtMax.z, 0.0);
+    }
+    EXPECT_EQ(history.GetCount(), 0);
+    EXPECT_EQ(history.Pop().GetRelation(CMXMBR()), MX_MBR_EQUAL);
+    history.Push(CMXMBR(0, 0, 1, 1));
+    history.Clear();
+    EXPECT_EQ(history.GetCount(), 0);
+}
+
+TEST(VList, LoadsALineOrTheOuterRingAndInsertsFlaggedPoints)
+{
+    CMXPolygon polygon;
+    polygon.m_nId = 8;
+    auto outer = std::make_unique<CMXVertexList>();
+    outer->AddXYZ(0, 0, 1);
+    outer->AddXYZ(10, 0, 1);
+    outer->AddXYZ(0, 10, 1);
+    outer->AddXYZ(0, 0, 1);
+    polygon.m_ringList.push_back(std::move(outer));
+    auto hole = std::make_unique<CMXVertexList>();
+    hole->AddXYZ(1, 1, 0);
+    polygon.m_ringList.push_back(std::move(hole));
+    polygon.UpdateMBR();
+
+    CMXVList list;
+    ASSERT_TRUE(list.LoadFromEntity(polygon));
+    ASSERT_EQ(list.GetCount(), 4); // the outer ring only
+    EXPECT_EQ(list.m_nEntityId, 8);
+    EXPECT_EQ(list.m_mxMBR.GetRelation(polygon.m_mxMBR), MX_MBR_EQUAL);
+    EXPECT_EQ(list.m_pItems[1].x, 10.0);
+    EXPECT_EQ(list.m_pItems[1].m_byFlag, 0);
+
+    EXPECT_TRUE(list.InsertAt(1, 5, 0, 1, 1));
+    EXPECT_TRUE(list.InsertAt(5, 7, 7, 7, 1, 0)); // at the count: appends
+    EXPECT_FALSE(list.InsertAt(7, 0, 0, 0, 1));
+    ASSERT_EQ(list.GetCount(), 6);
+    EXPECT_EQ(list.m_pItems[1].m_byFlag, 1);
+    EXPECT_EQ(list.m_pItems[2].x, 10.0);
+    EXPECT_EQ(list.m_pItems[5].y, 7.0);
+    CMXVListItem same;
+    same.Set(5, 0, 1, 0);
+    EXPECT_TRUE(list.m_pItems[1] == same); // the flag takes no part in equality
+
+    CMXLine line;
+    line.AddVertex(1, 2, 3);
+    ASSERT_TRUE(list.LoadFromEntity(line));
+    EXPECT_EQ(list.GetCount(), 1);
+
+    // Another type, or a polygon without rings, leaves the list empty.
+    CMXPolygon empty;
+    EXPECT_FALSE(list.LoadFromEntity(empty));
+    EXPECT_EQ(list.GetCount(), 0);
+    EXPECT_EQ(list.m_pItems, nullptr);
+    list.InsertAt(0, 1, 1, 1, 0);
+    EXPECT_FALSE(list.LoadFromEntity(CMXEntity()));
+    EXPECT_EQ(list.GetCount(), 0);
+}
