@@ -179,7 +179,10 @@ std::string CMXFileDialog::RecentFolder()
 
 void CMXFileDialog::SetInitialDir(const char* lpszFolder, bool bRemember)
 {
-    m_strInitialFolder = lpszFolder ? lpszFolder : "";
+    if (lpszFolder)
+        m_strInitialFolder = lpszFolder;
+    else
+        m_strInitialFolder.reset();
     m_bRemember = bRemember;
 }
 
@@ -189,7 +192,7 @@ int CMXFileDialog::DoModal()
     request.kind = m_bOpen ? MXFileRequest::OpenFile : MXFileRequest::SaveFile;
     request.owner = m_pOwner;
     request.nameFilters = m_arrFilter;
-    request.initialFolder = QString::fromStdString(m_strInitialFolder);
+    request.initialFolder = QString::fromStdString(m_strInitialFolder.value_or(std::string()));
     request.fileName = QString::fromStdString(m_strFile);
     request.defaultExtension = QString::fromStdString(m_strDefaultExtension);
     request.flags = m_dwFlags;
@@ -212,7 +215,7 @@ int CMXFileDialog::DoModal()
 
     // Only a dialog that opened in the remembered folder updates it, so a caller that
     // pointed the dialog elsewhere never moves the operator's recent folder.
-    if (m_bRemember && m_strInitialFolder == RecentFolder())
+    if (m_bRemember && m_strInitialFolder && *m_strInitialFolder == RecentFolder())
         MXProfile::WriteProfileString(kApplicationSection, kRecentFileEntry, GetPathName());
     return MX_IDOK;
 }

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -144,7 +145,9 @@ private:
     QWidget* m_pOwner = nullptr;
     QStringList m_arrFilter;
     std::string m_strDefaultExtension;
-    std::string m_strInitialFolder;
+    // None for a dialog made without arguments: it opens where the system chooses and
+    // never touches "RecentFile".
+    std::optional<std::string> m_strInitialFolder;
     // A single choice: its full path. A multi-selection: the folder, with the names below.
     std::string m_strFile;
     std::vector<std::string> m_arrFileNames;

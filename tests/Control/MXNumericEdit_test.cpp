@@ -19,6 +19,11 @@ struct TypingCase
     const char* expected;
 };
 
+void PrintTo(const TypingCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 // Types text key by key; characters beyond ASCII arrive as an input method would send them.
 void TypeText(QWidget* widget, const QString& text)
 {

@@ -113,6 +113,17 @@ TEST_F(MXFileDialogTest, RecentFileRule)
     }
 }
 
+TEST_F(MXFileDialogTest, DefaultDialogNeverWritesRecentFile)
+{
+    m_chooser.PushPath("/chosen/b.tbl");
+    CMXFileDialog dialog;
+    ASSERT_EQ(dialog.DoModal(), MX_IDOK);
+    EXPECT_EQ(m_chooser.Asked().back().initialFolder, "");
+    EXPECT_EQ(m_chooser.Asked().back().kind, MXFileRequest::OpenFile);
+    EXPECT_EQ(dialog.GetPathName(), "/chosen/b.tbl");
+    EXPECT_FALSE(MXProfile::HasProfileValue("Application", "RecentFile"));
+}
+
 TEST_F(MXFileDialogTest, CancelLeavesProfileAndResultsUntouched)
 {
     MXProfile::WriteProfileString("Application", "RecentFile", "/maps/a.zrm");

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <chrono>
 #include <gtest/gtest.h>
 #include <iostream>
@@ -52,6 +53,26 @@ TEST(MXProgressDlg, CancelIsSeenOnce)
         EXPECT_FALSE(dialog.CheckCancelButton());
         dialog.DestroyWindow();
     }
+}
+
+TEST(MXProgressDlg, OperatorCancelsWhileTheLoopRuns)
+{
+    CMXProgressDlg dialog;
+    ASSERT_TRUE(dialog.Create());
+    dialog.show();
+    const int steps = 100000000;
+    dialog.SetRange(0, steps);
+    dialog.SetStep(1);
+    // The click is an event: it only arrives because the loop's calls let events run.
+    QTimer::singleShot(0, [&dialog] { QTest::mouseClick(CancelButton(dialog), Qt::LeftButton); });
+    int done = 0;
+    while (done < steps && !dialog.CheckCancelButton()) {
+        dialog.StepIt();
+        ++done;
+    }
+    EXPECT_LT(done, steps);
+    EXPECT_FALSE(dialog.isVisible());
+    dialog.DestroyWindow();
 }
 
 TEST(MXProgressDlg, ReEnablesTheOwnerOnlyWhenItDisabledIt)
