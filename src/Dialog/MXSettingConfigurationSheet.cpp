@@ -540,11 +540,19 @@ CMXSettingConfigurationSheet::CMXSettingConfigurationSheet(const QString& captio
     layout->addWidget(buttons);
     resize(MXDialogUnitsToPixels(this, 219 + 14, 195 + 40));
 
+    // A page fills its controls when it is first shown, not before.
+    if (Page(nSelectPage))
+        m_pTabs->setCurrentIndex(nSelectPage);
     connect(m_pTabs, &QTabWidget::currentChanged, this, [this](int index) {
-        if (CMXSettingConfigPage* page = Page(index))
+        if (CMXSettingConfigPage* page = Page(index); page && isVisible())
             page->EnsureInitialized();
     });
-    SetActivePage(nSelectPage);
+}
+
+void CMXSettingConfigurationSheet::showEvent(QShowEvent* event)
+{
+    SetActivePage(m_pTabs->currentIndex());
+    QDialog::showEvent(event);
 }
 
 CMXSettingConfigPage* CMXSettingConfigurationSheet::Page(int nPage)

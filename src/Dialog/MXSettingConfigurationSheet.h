@@ -152,10 +152,13 @@ public:
     CMXSettingConfigPathPage m_PathPage;
     CMXSettingConfigWindowPage m_WindowPage;
 
-    // Shows a page (0 System, 1 Path, 2 Window).
+    // Shows a page (0 System, 1 Path, 2 Window), filling it the first time.
     void SetActivePage(int nPage);
     // OK: every shown page is checked first; only then do they write.
     void accept() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     CMXSettingConfigPage* Page(int nPage);
