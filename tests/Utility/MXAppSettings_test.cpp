@@ -131,6 +131,40 @@ TEST_F(AppSettingsTest, TextFlagsAndDecimalPlacesFollowTheirRules)
     }
 }
 
+// The Q/A tolerances under their stored names (spellings as profiles have them).
+TEST_F(AppSettingsTest, EveryQAToleranceIsReadFromItsOwnKey)
+{
+    struct Case
+    {
+        const char* key;
+        double CMXAppSettings::*member;
+    } cases[] = {
+        {"QA5000Under_Tol", &CMXAppSettings::QA5000Under_Tol},
+        {"QA5000Over_Tol", &CMXAppSettings::QA5000Over_Tol},
+        {"QA5000Dist_Tol", &CMXAppSettings::QA5000Dist_Tol},
+        {"QA5000Angle_Tol", &CMXAppSettings::QA5000Angle_Tol},
+        {"QA5000Area_Tol", &CMXAppSettings::QA5000Area_Tol},
+        {"QA1000Under_Tol", &CMXAppSettings::QA1000Under_Tol},
+        {"QA1000Over_Tol", &CMXAppSettings::QA1000Over_Tol},
+        {"QA1000Dist_Tol", &CMXAppSettings::QA1000Dist_Tol},
+        {"QA1000Angle_Tol", &CMXAppSettings::QA1000Angle_Tol},
+        {"QA1000Area_Tol", &CMXAppSettings::QA1000Area_Tol},
+        {"QAUnderUnder_Tol", &CMXAppSettings::QAUnderUnder_Tol},
+        {"QAUnderOver_Tol", &CMXAppSettings::QAUnderOver_Tol},
+        {"QAUnderWaterOver_Tol", &CMXAppSettings::QAUnderWaterOver_Tol},
+        {"QAUnderWaterUnder_Tol", &CMXAppSettings::QAUnderWaterUnder_Tol},
+        {"QAUnderWaterAngle_Tol", &CMXAppSettings::QAUnderWaterAngle_Tol},
+        {"QAUnderWaterSymbolDist_Tol", &CMXAppSettings::QAUnderWaterSymbolDist_Tol},
+        {"QAUnderEletroOver_Tol", &CMXAppSettings::QAUnderEletroOver_Tol},
+        {"QAUnderEletroUnder_Tol", &CMXAppSettings::QAUnderEletroUnder_Tol},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i)
+        MXProfile::WriteProfileString("Application", cases[i].key, std::to_string(i + 1) + ".5");
+    const CMXAppSettings s = Read();
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_DOUBLE_EQ(s.*cases[i].member, static_cast<double>(i + 1) + 0.5) << cases[i].key;
+}
+
 TEST_F(AppSettingsTest, CoordinateFormatFollowsDecimalPlaces)
 {
     CMXAppSettings s;
