@@ -1,12 +1,28 @@
+#include "Platform/Prompt.h"
+#include "app/KartoviaApp.h"
+#include "app/MXMessageBoxResponder.h"
+
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle("Kartovia");
-    window.resize(1024, 768);
-    window.show();
-    return app.exec();
+    QApplication application(argc, argv);
+    QCoreApplication::setOrganizationName("Quorvane");
+    QCoreApplication::setApplicationName("Kartovia");
+    CMXMessageBoxResponder prompts;
+    MXSetPromptResponder(&prompts);
+
+    // Qt has taken its own options out of the arguments by now.
+    std::vector<std::string> arguments;
+    const QStringList list = QCoreApplication::arguments();
+    for (qsizetype i = 1; i < list.size(); ++i)
+        arguments.push_back(list[i].toStdString());
+
+    CKartoviaApp& app = MXApp();
+    int result = 0;
+    if (app.InitInstance(arguments))
+        result = QApplication::exec();
+    app.ExitInstance();
+    MXSetPromptResponder(nullptr);
+    return result;
 }

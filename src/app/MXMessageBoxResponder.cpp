@@ -1,0 +1,66 @@
+#include "app/MXMessageBoxResponder.h"
+
+#include "Control/MXDialogUtil.h"
+
+#include <QMessageBox>
+
+namespace {
+QMessageBox::StandardButtons Buttons(MXPromptButtons buttons)
+{
+    switch (buttons) {
+    case MXPromptButtons::Ok:
+        return QMessageBox::Ok;
+    case MXPromptButtons::OkCancel:
+        return QMessageBox::Ok | QMessageBox::Cancel;
+    case MXPromptButtons::YesNo:
+        return QMessageBox::Yes | QMessageBox::No;
+    case MXPromptButtons::YesNoCancel:
+        return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    case MXPromptButtons::RetryCancel:
+        return QMessageBox::Retry | QMessageBox::Cancel;
+    }
+    return QMessageBox::Ok;
+}
+
+QMessageBox::Icon Icon(MXPromptIcon icon)
+{
+    switch (icon) {
+    case MXPromptIcon::None:
+        return QMessageBox::NoIcon;
+    case MXPromptIcon::Information:
+        return QMessageBox::Information;
+    case MXPromptIcon::Question:
+        return QMessageBox::Question;
+    case MXPromptIcon::Warning:
+        return QMessageBox::Warning;
+    case MXPromptIcon::Error:
+        return QMessageBox::Critical;
+    }
+    return QMessageBox::NoIcon;
+}
+
+MXPromptAnswer Answer(int button)
+{
+    switch (button) {
+    case QMessageBox::Ok:
+        return MXPromptAnswer::Ok;
+    case QMessageBox::Yes:
+        return MXPromptAnswer::Yes;
+    case QMessageBox::No:
+        return MXPromptAnswer::No;
+    case QMessageBox::Retry:
+        return MXPromptAnswer::Retry;
+    default:
+        return MXPromptAnswer::Cancel;
+    }
+}
+} // namespace
+
+MXPromptAnswer CMXMessageBoxResponder::Answer(const MXPromptRequest& request)
+{
+    const QString caption =
+        request.caption.empty() ? QStringLiteral("Kartovia") : QString::fromStdString(request.caption);
+    QMessageBox box(Icon(request.icon), caption, QString::fromStdString(request.text), Buttons(request.buttons),
+                    MXMainWindow());
+    return ::Answer(box.exec());
+}
