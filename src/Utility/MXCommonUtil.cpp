@@ -6,9 +6,8 @@
 #include <cstdint>
 
 namespace {
-constexpr double kPowersOfTen[11] = {1.0,         10.0,         100.0,         1000.0,
-                                     10000.0,     100000.0,     1000000.0,     10000000.0,
-                                     100000000.0, 1000000000.0, 10000000000.0};
+constexpr double kPowersOfTen[11] = {1.0,       10.0,       100.0,       1000.0,       10000.0,      100000.0,
+                                     1000000.0, 10000000.0, 100000000.0, 1000000000.0, 10000000000.0};
 }
 
 int CMXCommonUtil::RoundToDecimalPlace(double& value, int nDecimalPlace)
@@ -31,8 +30,8 @@ std::string CMXCommonUtil::GetPathPart(const std::string& path, short nParts)
     if (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0])))
         driveEnd = 2;
     const size_t lastSeparator = path.find_last_of("/\\");
-    const size_t dirEnd = (lastSeparator == std::string::npos || lastSeparator < driveEnd) ? driveEnd
-                                                                                           : lastSeparator + 1;
+    const size_t dirEnd =
+        (lastSeparator == std::string::npos || lastSeparator < driveEnd) ? driveEnd : lastSeparator + 1;
     const size_t lastDot = path.find_last_of('.');
     const size_t nameEnd = (lastDot == std::string::npos || lastDot < dirEnd) ? path.size() : lastDot;
 

@@ -5,7 +5,8 @@
 #include <string>
 
 // Parts of a path selected by GetPathPart; combinable.
-enum MXPathPart : short {
+enum MXPathPart : short
+{
     MX_PATH_DRIVE = 0x1000,
     MX_PATH_DIRECTORY = 0x0100,
     MX_PATH_FILENAME = 0x0010,

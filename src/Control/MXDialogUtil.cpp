@@ -1,0 +1,65 @@
+#include "Control/MXDialogUtil.h"
+
+#include "Platform/Profile.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QPointer>
+
+namespace {
+const char* const kPositionSection = "DialogPosition";
+const int kNoPosition = -1;
+
+QPointer<QWidget>& InstalledMainWindow()
+{
+    static QPointer<QWidget> window;
+    return window;
+}
+
+std::string PositionKey(const QWidget* window, const char* axis)
+{
+    return (window->windowTitle() + QLatin1String(axis)).toStdString();
+}
+} // namespace
+
+QSize MXDialogUnitsToPixels(const QWidget* widget, int nWidthUnits, int nHeightUnits)
+{
+    const QFontMetrics metrics = widget ? widget->fontMetrics() : QFontMetrics(QApplication::font());
+    // The average width of the Latin letters, as dialog templates measure it.
+    const int averageWidth =
+        (metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) / 26 + 1) /
+        2;
+    return QSize(nWidthUnits * averageWidth / 4, nHeightUnits * metrics.height() / 8);
+}
+
+void MXRestoreDialogPosition(QWidget* window)
+{
+    if (!window)
+        return;
+    const int x = MXProfile::GetProfileInt(kPositionSection, PositionKey(window, "X"), kNoPosition);
+    const int y = MXProfile::GetProfileInt(kPositionSection, PositionKey(window, "Y"), kNoPosition);
+    if (x == kNoPosition || y == kNoPosition)
+        return;
+    window->move(x, y);
+}
+
+void MXSaveDialogPosition(const QWidget* window)
+{
+    if (!window)
+        return;
+    const QPoint corner = window->pos();
+    MXProfile::WriteProfileInt(kPositionSection, PositionKey(window, "X"), corner.x());
+    MXProfile::WriteProfileInt(kPositionSection, PositionKey(window, "Y"), corner.y());
+}
+
+QWidget* MXMainWindow()
+{
+    if (QWidget* window = InstalledMainWindow())
+        return window;
+    return QApplication::activeWindow();
+}
+
+void MXSetMainWindow(QWidget* window)
+{
+    InstalledMainWindow() = window;
+}

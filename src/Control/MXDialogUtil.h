@@ -1,0 +1,50 @@
+#pragma once
+// Helpers every dialog of the program uses: controls are named by their template id
+// (objectName "1370"), dialog sizes are given in dialog units of the dialog's font,
+// and modeless dialogs keep their screen position in the profile section
+// "DialogPosition" under "<window title>X" and "<window title>Y".
+#include <QSize>
+#include <QString>
+#include <QWidget>
+
+// The dialog result numbers that some callers store and compare.
+enum MXDialogResult
+{
+    MX_IDOK = 1,
+    MX_IDCANCEL = 2
+};
+
+// The object name a control with this template id carries.
+inline QString MXControlName(int id)
+{
+    return QString::number(id);
+}
+
+// Names the widget after its template id and returns it, so a dialog can build and
+// name a control in one expression.
+template <class Widget> Widget* MXSetControlId(Widget* widget, int id)
+{
+    widget->setObjectName(MXControlName(id));
+    return widget;
+}
+
+// The control of the dialog with that template id, or nullptr (also when it is not a T).
+template <class T = QWidget> T* MXFindControl(const QWidget* dialog, int id)
+{
+    return dialog ? dialog->findChild<T*>(MXControlName(id)) : nullptr;
+}
+
+// Converts dialog units to pixels for the widget's font: a horizontal unit is a
+// quarter of the font's average character width, a vertical unit an eighth of its height.
+QSize MXDialogUnitsToPixels(const QWidget* widget, int nWidthUnits, int nHeightUnits);
+
+// Moves the window to the position stored under its title; does nothing unless both
+// coordinates are stored. The window keeps its size.
+void MXRestoreDialogPosition(QWidget* window);
+// Stores the window's top-left corner (screen coordinates) under its title.
+void MXSaveDialogPosition(const QWidget* window);
+
+// The program's main window: the owner of dialogs made without a parent. The main
+// frame installs itself; without one the application's active window stands in.
+QWidget* MXMainWindow();
+void MXSetMainWindow(QWidget* window);
