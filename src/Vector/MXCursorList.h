@@ -51,6 +51,26 @@ protected:
             m_itCursor = it;
         return it;
     }
+    // Unlinks the first item for which matches is true and returns it; T{} when none.
+    template <typename Predicate> T UnlinkFirst(Predicate matches)
+    {
+        for (auto it = m_items.begin(); it != m_items.end(); ++it) {
+            if (matches(*it)) {
+                T item = *it;
+                Erase(it);
+                return item;
+            }
+        }
+        return T{};
+    }
+    // Unlinks every item and hands them to the caller (the lists that delete their items).
+    Items TakeAll()
+    {
+        Items items;
+        items.swap(m_items);
+        m_itCursor = m_items.end();
+        return items;
+    }
 
     Items m_items;
     typename Items::iterator m_itCursor = m_items.end();

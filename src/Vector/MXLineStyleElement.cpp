@@ -7,6 +7,8 @@
 #include "Vector/MXRecordWriter.h"
 #include "Vector/MXResultCode.h"
 #include "Vector/MXSymbol.h"
+#include "Vector/MXSymbolPlacement.h"
+#include "Vector/MXVertexListMeasure.h"
 
 #include <algorithm>
 #include <cmath>
@@ -101,16 +103,12 @@ int CMXLineStyleDash::AddVertex(double dX, double dY, double dZ)
 
 void CMXLineStyleDash::UpdateLength()
 {
-    m_dLength = 0.0;
-    for (int i = 0; i + 1 < m_mxVertices.m_nCount; ++i)
-        m_dLength += m_mxVertices.m_arrVertex[i].Distance2D(m_mxVertices.m_arrVertex[i + 1]);
+    m_dLength = MXVertexListLength2D(m_mxVertices);
 }
 
 void CMXLineStyleDash::UpdateMBR()
 {
-    m_mxMBR.SetEmpty();
-    for (int i = 0; i < m_mxVertices.m_nCount; ++i)
-        m_mxMBR.Extend(m_mxVertices.m_arrVertex[i]);
+    m_mxMBR = MXVertexListMBR(m_mxVertices);
 }
 
 void CMXLineStyleDash::UpdateByKind()
@@ -210,25 +208,20 @@ void CMXLineStyleSymbol::Offset(double dX, double dY, double dZ)
 
 void CMXLineStyleSymbol::WriteBody(CMXRecordWriter& writer) const
 {
-    writer.WriteInt16(m_nSymbolId);
-    writer.WriteDouble(m_dScaleX);
-    writer.WriteDouble(m_dScaleY);
-    writer.WriteInt32(m_nRotation);
-    writer.WriteVertex(m_vtPoint);
+    MXSymbolPlacement{m_nSymbolId, m_dScaleX, m_dScaleY, m_nRotation, m_vtPoint}.Write(writer);
 }
 
 int CMXLineStyleSymbol::Read(CMXRecordReader& reader)
 {
     return ReadWhole(*this, reader, [](CMXLineStyleSymbol& read, CMXRecordReader& r) {
-        if (!r.HasRoomFor(1, 2 + 8 + 8 + 4 + 24))
+        MXSymbolPlacement placement;
+        if (!placement.Read(r))
             return false;
-        std::int32_t nRotation = 0;
-        r.ReadInt16(read.m_nSymbolId);
-        r.ReadDouble(read.m_dScaleX);
-        r.ReadDouble(read.m_dScaleY);
-        r.ReadInt32(nRotation);
-        r.ReadVertex(read.m_vtPoint);
-        read.m_nRotation = nRotation;
+        read.m_nSymbolId = placement.nSymbolId;
+        read.m_dScaleX = placement.dScaleX;
+        read.m_dScaleY = placement.dScaleY;
+        read.m_nRotation = placement.nRotation;
+        read.m_vtPoint = placement.point;
         return true;
     });
 }
@@ -298,7 +291,7 @@ void CMXLineStyleElementList::Add(CMXLineStyleElement* element)
     element->m_nElementId = m_nNextElementId;
     if (m_nNextElementId < std::numeric_limits<std::int32_t>::max())
         ++m_nNextElementId;
-    m_items.push_back(element);
+    AddTail(element);
 }
 
 void CMXLineStyleElementList::AddKeepingId(CMXLineStyleElement* element)
@@ -308,14 +301,7 @@ void CMXLineStyleElementList::AddKeepingId(CMXLineStyleElement* element)
     if (element->m_nElementId >= m_nNextElementId)
         m_nNextElementId = element->m_nElementId < std::numeric_limits<std::int32_t>::max() ? element->m_nElementId + 1
                                                                                             : element->m_nElementId;
-    m_items.push_back(element);
-}
-
-CMXLineStyleElement* CMXLineStyleElementList::GetNext()
-{
-    if (m_itCursor == m_items.end())
-        return nullptr;
-    return *m_itCursor++;
+    AddTail(element);
 }
 
 CMXLineStyleElement* CMXLineStyleElementList::GetAt(int nIndex) const
@@ -344,36 +330,16 @@ int CMXLineStyleElementList::AppendFrom(const CMXLineStyleElementList& other)
     return MX_RESULT_SUCCESS;
 }
 
-CMXLineStyleElementList::Items::iterator CMXLineStyleElementList::Erase(Items::iterator it)
-{
-    const bool bUnderCursor = it == m_itCursor;
-    it = m_items.erase(it);
-    if (bUnderCursor)
-        m_itCursor = it;
-    return it;
-}
-
 void CMXLineStyleElementList::DeleteById(std::int32_t nId)
 {
-    for (auto it = m_items.begin(); it != m_items.end(); ++it) {
-        if (*it && (*it)->m_nElementId == nId) {
-            CMXLineStyleElement* element = *it;
-            Erase(it);
-            delete element;
-            return;
-        }
-    }
+    delete UnlinkFirst([nId](const CMXLineStyleElement* element) { return element && element->m_nElementId == nId; });
 }
 
 int CMXLineStyleElementList::RemoveById(std::int32_t nId)
 {
-    for (auto it = m_items.begin(); it != m_items.end(); ++it) {
-        if (*it && (*it)->m_nElementId == nId) {
-            Erase(it);
-            return MX_RESULT_SUCCESS;
-        }
-    }
-    return MX_RESULT_FAILURE;
+    const auto* removed =
+        UnlinkFirst([nId](const CMXLineStyleElement* element) { return element && element->m_nElementId == nId; });
+    return removed ? MX_RESULT_SUCCESS : MX_RESULT_FAILURE;
 }
 
 int CMXLineStyleElementList::Remove(CMXLineStyleElement* element)
@@ -385,10 +351,7 @@ int CMXLineStyleElementList::Remove(CMXLineStyleElement* element)
 
 void CMXLineStyleElementList::DeleteAll()
 {
-    Items items;
-    items.swap(m_items);
-    m_itCursor = m_items.end();
-    for (CMXLineStyleElement* element : items)
+    for (CMXLineStyleElement* element : TakeAll())
         delete element;
 }
 

@@ -2,11 +2,11 @@
 // The elements a user line style repeats along a line: strokes (a dash pattern),
 // symbols (a symbol definition placed along the line) and texts. Elements are told
 // apart by their kind, which is stored in their records.
+#include "Vector/MXCursorList.h"
 #include "Vector/MXDatatype.h"
 #include "Vector/MXTextBox.h"
 
 #include <cstdint>
-#include <list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -180,20 +180,13 @@ protected:
 // The elements of a style in order, with a cursor and the next element id. The list does
 // not own its elements: DeleteById and DeleteAll delete them, and the style that holds
 // the list deletes its elements when it is destroyed.
-class CMXLineStyleElementList
+class CMXLineStyleElementList : public CMXCursorListOf<CMXLineStyleElement*>
 {
 public:
-    CMXLineStyleElementList() = default;
-    CMXLineStyleElementList(const CMXLineStyleElementList&) = delete;
-    CMXLineStyleElementList& operator=(const CMXLineStyleElementList&) = delete;
-
     // Appends the element and gives it the next id.
     void Add(CMXLineStyleElement* element);
     // Appends the element keeping its id; the next id is raised above it.
     void AddKeepingId(CMXLineStyleElement* element);
-    int GetCount() const { return static_cast<int>(m_items.size()); }
-    void MoveFirst() { m_itCursor = m_items.begin(); }
-    CMXLineStyleElement* GetNext();
     // Element at a 0-based position; null outside the list.
     CMXLineStyleElement* GetAt(int nIndex) const;
     // Puts the element at the position and returns the one that was there; null and no
@@ -211,17 +204,7 @@ public:
     // Deletes every element and empties the list.
     void DeleteAll();
 
-    auto begin() const { return m_items.cbegin(); }
-    auto end() const { return m_items.cend(); }
-
     std::int32_t m_nNextElementId = 0;
-
-private:
-    using Items = std::list<CMXLineStyleElement*>;
-    Items::iterator Erase(Items::iterator it);
-
-    Items m_items;
-    Items::iterator m_itCursor = m_items.end();
 };
 
 // Reads one element record (kind, common part, body; strokes in the 16-bit form unless

@@ -7,9 +7,6 @@ void CMXReferenceEntry::SetFileName(const char* pszFileName)
 
 void CMXReferenceList::DeleteAll()
 {
-    Items items;
-    items.swap(m_items);
-    m_itCursor = m_items.end();
-    for (CMXReferenceEntry* entry : items)
+    for (CMXReferenceEntry* entry : TakeAll())
         delete entry;
 }

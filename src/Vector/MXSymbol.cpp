@@ -130,33 +130,18 @@ CMXSymbol* CMXSymbolList::FindById(short nNumber)
 
 int CMXSymbolList::DeleteById(short nNumber)
 {
-    for (auto it = m_items.begin(); it != m_items.end(); ++it) {
-        if (*it && (*it)->m_nSymbolId == nNumber) {
-            CMXSymbol* symbol = *it;
-            Erase(it);
-            delete symbol;
-            break;
-        }
-    }
+    delete UnlinkFirst([nNumber](const CMXSymbol* symbol) { return symbol && symbol->m_nSymbolId == nNumber; });
     return MX_RESULT_SUCCESS;
 }
 
 int CMXSymbolList::RemoveById(short nNumber)
 {
-    for (auto it = m_items.begin(); it != m_items.end(); ++it) {
-        if (*it && (*it)->m_nSymbolId == nNumber) {
-            Erase(it);
-            break;
-        }
-    }
+    UnlinkFirst([nNumber](const CMXSymbol* symbol) { return symbol && symbol->m_nSymbolId == nNumber; });
     return MX_RESULT_SUCCESS;
 }
 
 void CMXSymbolList::DeleteAll()
 {
-    Items items;
-    items.swap(m_items);
-    m_itCursor = m_items.end();
-    for (CMXSymbol* symbol : items)
+    for (CMXSymbol* symbol : TakeAll())
         delete symbol;
 }

@@ -4,10 +4,9 @@
 #include "Vector/MXRecordReader.h"
 #include "Vector/MXRecordWriter.h"
 #include "Vector/MXSymbol.h"
+#include "Vector/MXSymbolPlacement.h"
 
 namespace {
-
-constexpr std::size_t kBodySize = 2 + 8 + 8 + 4 + 24;
 
 // The union of the rectangles of the symbol's entities; empty when it has none.
 CMXMBR SymbolExtent(const CMXSymbol& symbol, bool& bAny)
@@ -73,23 +72,18 @@ void CMXSymbolEntity::UpdateByType()
 
 void CMXSymbolEntity::WriteBody(CMXRecordWriter& writer) const
 {
-    writer.WriteInt16(m_nSymbolId);
-    writer.WriteDouble(m_dScaleX);
-    writer.WriteDouble(m_dScaleY);
-    writer.WriteInt32(m_nRotation);
-    writer.WriteVertex(m_vtInsertion);
+    MXSymbolPlacement{m_nSymbolId, m_dScaleX, m_dScaleY, m_nRotation, m_vtInsertion}.Write(writer);
 }
 
 bool CMXSymbolEntity::ReadBody(CMXRecordReader& reader)
 {
-    if (!reader.HasRoomFor(1, kBodySize))
+    MXSymbolPlacement placement;
+    if (!placement.Read(reader))
         return false;
-    std::int32_t nRotation = 0;
-    reader.ReadInt16(m_nSymbolId);
-    reader.ReadDouble(m_dScaleX);
-    reader.ReadDouble(m_dScaleY);
-    reader.ReadInt32(nRotation);
-    reader.ReadVertex(m_vtInsertion);
-    m_nRotation = nRotation;
+    m_nSymbolId = placement.nSymbolId;
+    m_dScaleX = placement.dScaleX;
+    m_dScaleY = placement.dScaleY;
+    m_nRotation = placement.nRotation;
+    m_vtInsertion = placement.point;
     return true;
 }

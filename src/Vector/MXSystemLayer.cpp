@@ -131,10 +131,7 @@ CMXSystemLayer* CMXSystemLayerList::GetAt(int nIndex) const
 
 void CMXSystemLayerList::DeleteAll()
 {
-    Items items;
-    items.swap(m_items);
-    m_itCursor = m_items.end();
-    for (CMXSystemLayer* layer : items) {
+    for (CMXSystemLayer* layer : TakeAll()) {
         if (!layer)
             continue;
         layer->m_mxEntityList.DeleteAllEntities();
@@ -144,24 +141,12 @@ void CMXSystemLayerList::DeleteAll()
 
 int CMXSystemLayerList::DeleteByNumber(short nNumber)
 {
-    for (auto it = m_items.begin(); it != m_items.end(); ++it) {
-        if (*it && (*it)->m_nLayerId == nNumber) {
-            CMXSystemLayer* layer = *it;
-            Erase(it);
-            delete layer;
-            break;
-        }
-    }
+    delete UnlinkFirst([nNumber](const CMXSystemLayer* layer) { return layer && layer->m_nLayerId == nNumber; });
     return MX_RESULT_SUCCESS;
 }
 
 int CMXSystemLayerList::RemoveByNumber(short nNumber)
 {
-    for (auto it = m_items.begin(); it != m_items.end(); ++it) {
-        if (*it && (*it)->m_nLayerId == nNumber) {
-            Erase(it);
-            break;
-        }
-    }
+    UnlinkFirst([nNumber](const CMXSystemLayer* layer) { return layer && layer->m_nLayerId == nNumber; });
     return MX_RESULT_SUCCESS;
 }

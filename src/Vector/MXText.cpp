@@ -82,15 +82,14 @@ void CMXText::WriteBody(CMXRecordWriter& writer) const
 
 bool CMXText::ReadBody(CMXRecordReader& reader)
 {
-    const std::size_t start = reader.GetOffset();
-    std::string text;
-    if (!reader.HasRoomFor(1, kFixedBodySize)) {
+    if (!reader.HasRoomFor(1, kFixedBodySize))
         return false;
-    }
+    const std::size_t start = reader.GetOffset();
     std::int32_t nAngle = 0;
     std::uint8_t byAlignment = 0;
     std::int16_t nStyleId = 0;
     CMXVertex insertion;
+    std::string text;
     reader.ReadInt32(nAngle);
     reader.ReadByte(byAlignment);
     reader.ReadInt16(nStyleId);

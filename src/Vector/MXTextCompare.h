@@ -1,5 +1,6 @@
 #pragma once
 // Name comparison of the layer and symbol lists.
+#include <cstddef>
 #include <string_view>
 
 // Equal when the texts differ at most in the case of single-byte letters A-Z; the bytes

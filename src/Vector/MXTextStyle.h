@@ -3,6 +3,7 @@
 // It is stored in three record layouts: the older one (whole-number sizes), the current
 // one (double sizes) and the flagged one (double sizes and a flag byte). The program
 // writes the first two; the flagged layout is only read.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>

@@ -106,10 +106,7 @@ CMXUserLayer* CMXUserLayerList::GetAt(int nIndex) const
 
 void CMXUserLayerList::DeleteAll()
 {
-    Items items;
-    items.swap(m_items);
-    m_itCursor = m_items.end();
-    for (CMXUserLayer* layer : items)
+    for (CMXUserLayer* layer : TakeAll())
         delete layer;
 }
 

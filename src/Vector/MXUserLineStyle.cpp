@@ -132,33 +132,18 @@ CMXUserLineStyle* CMXUserLineStyleList::FindByNumber(std::int16_t nNumber) const
 
 int CMXUserLineStyleList::DeleteByNumber(std::int16_t nNumber)
 {
-    for (auto it = m_items.begin(); it != m_items.end(); ++it) {
-        if (*it && (*it)->m_nLineStyleId == nNumber) {
-            CMXUserLineStyle* style = *it;
-            Erase(it);
-            delete style;
-            break;
-        }
-    }
+    delete UnlinkFirst([nNumber](const CMXUserLineStyle* style) { return style && style->m_nLineStyleId == nNumber; });
     return MX_RESULT_SUCCESS;
 }
 
 int CMXUserLineStyleList::RemoveByNumber(std::int16_t nNumber)
 {
-    for (auto it = m_items.begin(); it != m_items.end(); ++it) {
-        if (*it && (*it)->m_nLineStyleId == nNumber) {
-            Erase(it);
-            break;
-        }
-    }
+    UnlinkFirst([nNumber](const CMXUserLineStyle* style) { return style && style->m_nLineStyleId == nNumber; });
     return MX_RESULT_SUCCESS;
 }
 
 void CMXUserLineStyleList::DeleteAll()
 {
-    Items items;
-    items.swap(m_items);
-    m_itCursor = m_items.end();
-    for (CMXUserLineStyle* style : items)
+    for (CMXUserLineStyle* style : TakeAll())
         delete style;
 }

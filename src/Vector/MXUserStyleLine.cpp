@@ -3,6 +3,7 @@
 #include "Vector/MXRecordReader.h"
 #include "Vector/MXRecordWriter.h"
 #include "Vector/MXResultCode.h"
+#include "Vector/MXVertexListMeasure.h"
 
 #include <utility>
 
@@ -22,9 +23,7 @@ int CMXUserStyleLine::AddVertex(double dX, double dY, double dZ)
 
 void CMXUserStyleLine::UpdateLength()
 {
-    m_dLength = 0.0;
-    for (int i = 0; i + 1 < m_mxVertices.m_nCount; ++i)
-        m_dLength += m_mxVertices.m_arrVertex[i].Distance2D(m_mxVertices.m_arrVertex[i + 1]);
+    m_dLength = MXVertexListLength2D(m_mxVertices);
 }
 
 void CMXUserStyleLine::UpdateMBR()

@@ -298,7 +298,10 @@ TEST(UserLayer, FindsCountsMovesAndDeletesItsSystemLayers)
     EXPECT_EQ(group.m_mxSystemLayerList.GetCount(), 1);
     EXPECT_TRUE(MXDestroyEntity(kept));
 
-    // The system layer list's DeleteAll takes the entities with the layers.
+    // Removing by number only unlinks; DeleteAll takes the entities with the layers.
+    EXPECT_EQ(group.m_mxSystemLayerList.RemoveByNumber(1), MX_RESULT_SUCCESS);
+    EXPECT_EQ(group.m_mxSystemLayerList.GetCount(), 0);
+    group.AddSystemLayer(roads);
     group.m_mxSystemLayerList.DeleteAll();
     EXPECT_EQ(group.m_mxSystemLayerList.GetCount(), 0);
 }

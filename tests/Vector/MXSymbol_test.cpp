@@ -4,6 +4,7 @@
 #include "Vector/MXLine.h"
 #include "Vector/MXPoint.h"
 #include "Vector/MXRecordReader.h"
+#include "Vector/MXReference.h"
 #include "Vector/MXResultCode.h"
 #include "Vector/MXSymbol.h"
 #include "Vector/MXSymbolEntity.h"
@@ -165,6 +166,20 @@ TEST(SymbolList, NumbersFindsAndDeletes)
     EXPECT_EQ(list.DeleteById(1), MX_RESULT_SUCCESS);
     EXPECT_EQ(list.DeleteById(1), MX_RESULT_SUCCESS);
     EXPECT_EQ(list.GetCount(), 1);
+    list.DeleteAll();
+    EXPECT_EQ(list.GetCount(), 0);
+}
+
+TEST(ReferenceList, DeleteAllDeletesTheEntries)
+{
+    CMXReferenceList list;
+    auto* entry = new CMXReferenceEntry;
+    entry->SetFileName("참조.kvs");
+    entry->m_byFlag = 1;
+    EXPECT_EQ(list.AddTail(entry), MX_RESULT_SUCCESS);
+    EXPECT_EQ(list.AddTail(new CMXReferenceEntry), MX_RESULT_SUCCESS);
+    list.MoveFirst();
+    EXPECT_EQ(list.GetNext()->m_pszFileName, "참조.kvs");
     list.DeleteAll();
     EXPECT_EQ(list.GetCount(), 0);
 }
