@@ -1,0 +1,409 @@
+/* Create and write functions of the ZRD records. */
+#include "Folium/ZRD.h"
+#include "ZRDBytes.h"
+
+#include <errno.h>
+#include <stddef.h>
+#include <unistd.h>
+
+/* A record's fields are gathered into this much stack memory and written with as
+ * few system writes as the record needs; one write per field would cost a system
+ * call per coordinate. Nothing is kept between calls. */
+#define ZRD_OUTPUT_SIZE 16384
+
+typedef struct ZRDOutput
+{
+    ZRDHandle file;
+    size_t used;
+    int failed;
+    unsigned char bytes[ZRD_OUTPUT_SIZE];
+} ZRDOutput;
+
+static void ZRDOutputStart(ZRDOutput* out, ZRDHandle file)
+{
+    out->file = file;
+    out->used = 0;
+    out->failed = 0;
+}
+
+/* Writes all of data; a short write is continued, an error or a write of nothing fails. */
+static int ZRDWriteAll(ZRDHandle file, const unsigned char* data, size_t size)
+{
+    while (size > 0) {
+        ssize_t written = write(file, data, size);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return 0;
+        data += written;
+        size -= (size_t)written;
+    }
+    return 1;
+}
+
+/* After the first failure nothing more goes to the file. */
+static void ZRDOutputFlush(ZRDOutput* out)
+{
+    if (!out->failed && out->used > 0 && !ZRDWriteAll(out->file, out->bytes, out->used))
+        out->failed = 1;
+    out->used = 0;
+}
+
+static unsigned char* ZRDOutputReserve(ZRDOutput* out, size_t size)
+{
+    if (out->used + size > ZRD_OUTPUT_SIZE)
+        ZRDOutputFlush(out);
+    unsigned char* field = out->bytes + out->used;
+    out->used += size;
+    return field;
+}
+
+static int ZRDOutputFinish(ZRDOutput* out)
+{
+    ZRDOutputFlush(out);
+    return !out->failed;
+}
+
+static void ZRDPutBytes(ZRDOutput* out, const void* data, size_t size)
+{
+    const unsigned char* from = (const unsigned char*)data;
+    while (size > 0) {
+        size_t room = ZRD_OUTPUT_SIZE - out->used;
+        if (room == 0) {
+            ZRDOutputFlush(out);
+            room = ZRD_OUTPUT_SIZE;
+        }
+        size_t part = size < room ? size : room;
+        memcpy(out->bytes + out->used, from, part);
+        out->used += part;
+        from += part;
+        size -= part;
+    }
+}
+
+static void ZRDPut8(ZRDOutput* out, uint8_t value)
+{
+    *ZRDOutputReserve(out, 1) = value;
+}
+
+static void ZRDPut16(ZRDOutput* out, uint16_t value)
+{
+    ZRDEncode16(ZRDOutputReserve(out, 2), value);
+}
+
+static void ZRDPut32(ZRDOutput* out, int32_t value)
+{
+    ZRDEncode32(ZRDOutputReserve(out, 4), (uint32_t)value);
+}
+
+static void ZRDPutDouble(ZRDOutput* out, double value)
+{
+    ZRDEncodeDouble(ZRDOutputReserve(out, 8), value);
+}
+
+static void ZRDPutPoint(ZRDOutput* out, ZRDPoint point)
+{
+    unsigned char* field = ZRDOutputReserve(out, ZRD_POINT_SIZE);
+    ZRDEncodeDouble(field, point.x);
+    ZRDEncodeDouble(field + 8, point.y);
+    ZRDEncodeDouble(field + 16, point.z);
+}
+
+/* The stored length counts the NUL, so it must fit 16 bits with it; a longer name
+ * is refused rather than wrapped to a short one. */
+static int ZRDStringWritable(uint16_t length, const char* text)
+{
+    return text != NULL && length < UINT16_MAX;
+}
+
+static int ZRDPointsWritable(int32_t count, const ZRDPoint* points)
+{
+    return count <= 0 || points != NULL;
+}
+
+/* The stored length and the characters, then a NUL of our own: the caller's
+ * buffer is never read beyond the length it gave. */
+static void ZRDPutString(ZRDOutput* out, uint16_t length, const char* text)
+{
+    ZRDPut16(out, (uint16_t)(length + 1));
+    ZRDPutBytes(out, text, length);
+    ZRDPut8(out, 0);
+}
+
+static void ZRDPutPoints(ZRDOutput* out, int32_t count, const ZRDPoint* points)
+{
+    ZRDPut32(out, count);
+    for (int32_t i = 0; i < count; ++i)
+        ZRDPutPoint(out, points[i]);
+}
+
+int32_t ZRDCreateHeader(int32_t value)
+{
+    return value;
+}
+
+ZRDLayerListEntry ZRDCreateLayerList(uint16_t layerNumber, uint16_t nameLength, char* name, int32_t value)
+{
+    ZRDLayerListEntry entry = {layerNumber, nameLength, name, value};
+    return entry;
+}
+
+ZRDSystemLayerListEntry ZRDCreateSystemLayerList(uint16_t systemLayerNumber, uint16_t layerListNumber, int32_t value1,
+                                                 int32_t value2, int32_t value3, int32_t value4, int32_t value5,
+                                                 int32_t value6, uint16_t nameLength, char* name, int32_t value)
+{
+    ZRDSystemLayerListEntry entry = {
+        systemLayerNumber, layerListNumber, {value1, value2, value3, value4, value5, value6}, nameLength, name, value};
+    return entry;
+}
+
+ZRDEntityHead ZRDCreateEntityHead(int32_t typeCode, int32_t id, uint16_t systemLayerNumber, uint8_t flag,
+                                  int32_t extra1, int32_t extra2)
+{
+    ZRDEntityHead head = {typeCode, id, systemLayerNumber, flag, {0, 0}};
+    if (flag != 0) {
+        head.extra[0] = extra1;
+        head.extra[1] = extra2;
+    }
+    return head;
+}
+
+ZRDPoint ZRDCreatePoint(double x, double y, double z)
+{
+    ZRDPoint point = {x, y, z};
+    return point;
+}
+
+ZRDLine ZRDCreateLine(int32_t pointCount, ZRDPoint* points)
+{
+    ZRDLine line = {pointCount, points};
+    return line;
+}
+
+ZRDPolygon ZRDCreatePolygon(int32_t ringCount, ZRDLine* rings)
+{
+    ZRDPolygon polygon = {ringCount, rings};
+    return polygon;
+}
+
+ZRDCircle ZRDCreateCircle(double radius, ZRDPoint centre)
+{
+    ZRDCircle circle = {radius, centre};
+    return circle;
+}
+
+ZRDEllipse ZRDCreateEllipse(double semiAxisX, double semiAxisY, int32_t rotation, ZRDPoint centre)
+{
+    ZRDEllipse ellipse = {semiAxisX, semiAxisY, rotation, centre};
+    return ellipse;
+}
+
+ZRDArc ZRDCreateArc(double semiAxisX, double semiAxisY, int32_t rotation, int32_t startAngle, int32_t endAngle,
+                    ZRDPoint centre)
+{
+    ZRDArc arc = {semiAxisX, semiAxisY, rotation, startAngle, endAngle, centre};
+    return arc;
+}
+
+ZRDSymbol ZRDCreateSymbol(uint16_t nameLength, char* name, double scaleX, double scaleY, int32_t rotation,
+                          ZRDPoint insertionPoint)
+{
+    ZRDSymbol symbol = {nameLength, name, scaleX, scaleY, rotation, insertionPoint};
+    return symbol;
+}
+
+ZRDText ZRDCreateText(int32_t angle, uint8_t alignment, uint16_t firstLength, char* first, uint16_t secondLength,
+                      char* second, ZRDPoint insertionPoint)
+{
+    ZRDText text = {angle, alignment, firstLength, first, secondLength, second, insertionPoint};
+    return text;
+}
+
+ZRDUserDefinedLine ZRDCreateUserDefinedLine(uint16_t nameLength, char* name, int32_t pointCount, ZRDPoint* points)
+{
+    ZRDUserDefinedLine line = {nameLength, name, pointCount, points};
+    return line;
+}
+
+ZRDSystemLayerPriority ZRDCreateSystemLayerPriority(int16_t count, uint16_t* values)
+{
+    ZRDSystemLayerPriority priority = {count, values};
+    return priority;
+}
+
+int ZRDWriteFileIdentifier(ZRDHandle file, const char* identifier)
+{
+    if (identifier == NULL)
+        return 0;
+    ZRDOutput out;
+    ZRDOutputStart(&out, file);
+    ZRDPutBytes(&out, identifier, ZRD_FILE_IDENTIFIER_SIZE);
+    return ZRDOutputFinish(&out);
+}
+
+int ZRDWriteHeader(ZRDHandle file, int32_t header)
+{
+    ZRDOutput out;
+    ZRDOutputStart(&out, file);
+    ZRDPut32(&out, header);
+    return ZRDOutputFinish(&out);
+}
+
+int ZRDWriteLayerList(ZRDHandle file, ZRDLayerListEntry entry)
+{
+    if (!ZRDStringWritable(entry.nameLength, entry.name))
+        return 0;
+    ZRDOutput out;
+    ZRDOutputStart(&out, file);
+    ZRDPut16(&out, entry.layerNumber);
+    ZRDPutString(&out, entry.nameLength, entry.name);
+    ZRDPut32(&out, entry.value);
+    return ZRDOutputFinish(&out);
+}
+
+int ZRDWriteSystemLayerList(ZRDHandle file, ZRDSystemLayerListEntry entry)
+{
+    if (!ZRDStringWritable(entry.nameLength, entry.name))
+        return 0;
+    ZRDOutput out;
+    ZRDOutputStart(&out, file);
+    ZRDPut16(&out, entry.systemLayerNumber);
+    ZRDPut16(&out, entry.layerListNumber);
+    for (int i = 0; i < 6; ++i)
+        ZRDPut32(&out, entry.values[i]);
+    ZRDPutString(&out, entry.nameLength, entry.name);
+    ZRDPut32(&out, entry.value);
+    return ZRDOutputFinish(&out);
+}
+
+int ZRDWriteEntityHead(ZRDHandle file, ZRDEntityHead head)
+{
+    ZRDOutput out;
+    ZRDOutputStart(&out, file);
+    ZRDPut32(&out, head.typeCode);
+    ZRDPut32(&out, head.id);
+    ZRDPut16(&out, head.systemLayerNumber);
+    ZRDPut8(&out, head.flag);
+    if (head.flag != 0) {
+        ZRDPut32(&out, head.extra[0]);
+        ZRDPut32(&out, head.extra[1]);
+    }
+    return ZRDOutputFinish(&out);
+}
+
+int ZRDWritePoint(ZRDHandle file, ZRDPoint point)
+{
+    ZRDOutput out;
+    ZRDOutputStart(&out, file);
+    ZRDPutPoint(&out, point);
+    return ZRDOutputFinish(&out);
+}
+
+int ZRDWriteLine(ZRDHandle file, ZRDLine line)
+{
+    if (!ZRDPointsWritable(line.pointCount, line.points))
+        return 0;
+    ZRDOutput out;
+    ZRDOutputStart(&out, file);
+    ZRDPutPoints(&out, line.pointCount, line.points);
+    return ZRDOutputFinish(&out);
+}
+
+int ZRDWritePolygon(ZRDHandle file, ZRDPolygon polygon)
+{
+    if (polygon.ringCount > 0 && polygon.rings == NULL)
+        return 0;
+    for (int32_t i = 0; i < polygon.ringCount; ++i)
+        if (!ZRDPointsWritable(polygon.rings[i].pointCount, polygon.rings[i].points))
+            return 0;
+    ZRDOutput out;
+    ZRDOutputStart(&out, file);
+    ZRDPut32(&out, polygon.ringCount);
+    for (int32_t i = 0; i < polygon.ringCount; ++i)
+        ZRDPutPoints(&out, polygon.rings[i].pointCount, polygon.rings[i].points);
+    return ZRDOutputFinish(&out);
+}
+
+int ZRDWriteCircle(ZRDHandle file, ZRDCircle circle)
+{
+    ZRDOutput out;
+    ZRDOutputStart(&out, file);
+    ZRDPutDouble(&out, circle.radius);
+    ZRDPutPoint(&out, circle.centre);
+    return ZRDOutputFinish(&out);
+}
+
+int ZRDWriteEllipse(ZRDHandle file, ZRDEllipse ellipse)
+{
+    ZRDOutput out;
+    ZRDOutputStart(&out, file);
+    ZRDPutDouble(&out, ellipse.semiAxisX);
+    ZRDPutDouble(&out, ellipse.semiAxisY);
+    ZRDPut32(&out, ellipse.rotation);
+    ZRDPutPoint(&out, ellipse.centre);
+    return ZRDOutputFinish(&out);
+}
+
+int ZRDWriteArc(ZRDHandle file, ZRDArc arc)
+{
+    ZRDOutput out;
+    ZRDOutputStart(&out, file);
+    ZRDPutDouble(&out, arc.semiAxisX);
+    ZRDPutDouble(&out, arc.semiAxisY);
+    ZRDPut32(&out, arc.rotation);
+    ZRDPut32(&out, arc.startAngle);
+    ZRDPut32(&out, arc.endAngle);
+    ZRDPutPoint(&out, arc.centre);
+    return ZRDOutputFinish(&out);
+}
+
+int ZRDWriteSymbol(ZRDHandle file, ZRDSymbol symbol)
+{
+    if (!ZRDStringWritable(symbol.nameLength, symbol.name))
+        return 0;
+    ZRDOutput out;
+    ZRDOutputStart(&out, file);
+    ZRDPutString(&out, symbol.nameLength, symbol.name);
+    ZRDPutDouble(&out, symbol.scaleX);
+    ZRDPutDouble(&out, symbol.scaleY);
+    ZRDPut32(&out, symbol.rotation);
+    ZRDPutPoint(&out, symbol.insertionPoint);
+    return ZRDOutputFinish(&out);
+}
+
+int ZRDWriteText(ZRDHandle file, ZRDText text)
+{
+    if (!ZRDStringWritable(text.firstLength, text.first) || !ZRDStringWritable(text.secondLength, text.second))
+        return 0;
+    ZRDOutput out;
+    ZRDOutputStart(&out, file);
+    ZRDPut32(&out, text.angle);
+    ZRDPut8(&out, text.alignment);
+    ZRDPutString(&out, text.firstLength, text.first);
+    ZRDPutString(&out, text.secondLength, text.second);
+    ZRDPutPoint(&out, text.insertionPoint);
+    return ZRDOutputFinish(&out);
+}
+
+int ZRDWriteUserDefinedLine(ZRDHandle file, ZRDUserDefinedLine line)
+{
+    if (!ZRDStringWritable(line.nameLength, line.name) || !ZRDPointsWritable(line.pointCount, line.points))
+        return 0;
+    ZRDOutput out;
+    ZRDOutputStart(&out, file);
+    ZRDPutString(&out, line.nameLength, line.name);
+    ZRDPutPoints(&out, line.pointCount, line.points);
+    return ZRDOutputFinish(&out);
+}
+
+int ZRDWriteSystemLayerPriority(ZRDHandle file, ZRDSystemLayerPriority priority)
+{
+    if (priority.count > 0 && priority.values == NULL)
+        return 0;
+    ZRDOutput out;
+    ZRDOutputStart(&out, file);
+    ZRDPut16(&out, (uint16_t)priority.count);
+    for (int16_t i = 0; i < priority.count; ++i)
+        ZRDPut16(&out, priority.values[i]);
+    return ZRDOutputFinish(&out);
+}
