@@ -309,3 +309,370 @@ TEST_F(ZrmTextReaderTest, PrintsTheGoldenTextAndReadsItBackToTheSameBytes)
     EXPECT_EQ(ReadFile(base2 + ".zrm"), zrm);
     EXPECT_EQ(ReadFile(base2 + ".zra"), zra);
 }
+
+TEST_F(ZrmTextReaderTest, HeaderSectionsReadInAnyOrderAndLetterCase)
+{
+    const std::string ordered =
+        Lines({"<HEADER>", "$VERSION", "1", "$END", "$GEOMETRIC_METADATA", "MASK(LINESTRING,POLYGON,POINT)", "DIM(2)",
+               "BOUND(1.5, 2, 30, 40)", "$END", "$TEXT_REPRESENT", "4 FONT(\"Gulim Bold\", 2.5, 255, 30.00, 132)",
+               "$END", "<END>"});
+    const std::string shuffled =
+        Lines({"<header>", "$text_represent", "", "4 font(\"gulim bold\",2.5,255,30,132)",
+               "comment lines are passed over", "$end", "$Version", "1", "$End", "$geometric_metadata",
+               "bound(1.5, 2, 30, 40)", "mask(linestring,polygon,point)", "dim(2)", "$END", "<end>"});
+    for (const std::string& header : {ordered, shuffled}) {
+        SCOPED_TRACE(header);
+        WriteFile(Base() + ".zrm", header + "<DATA>");
+        CZrmSpatialFile spatial;
+        CZrmSpatialLayer& layer = *spatial.AddLayer("L", 1);
+        CZrmTextFile file;
+        ASSERT_TRUE(file.Open(Base(), ZRM_TEXT_READ, false));
+        ASSERT_TRUE(ZrmReadHeader(file, &layer, nullptr));
+        EXPECT_EQ(layer.m_nKindMask, 0x07);
+        EXPECT_EQ(layer.GetDimension(), 2);
+        EXPECT_DOUBLE_EQ(layer.m_bounds.minX, 1.5);
+        EXPECT_DOUBLE_EQ(layer.m_bounds.maxY, 40);
+        ASSERT_EQ(layer.GetTextRepresents().size(), 1u);
+        const ZrmTextRepresent& font = layer.GetTextRepresents()[0];
+        EXPECT_EQ(font.m_nId, 4);
+        EXPECT_EQ(font.m_strFontName, "GULIM BOLD");
+        EXPECT_DOUBLE_EQ(font.m_dSize, 2.5);
+        EXPECT_EQ(font.m_nColor, 255);
+        EXPECT_DOUBLE_EQ(font.m_dAngle, 30);
+        EXPECT_EQ(font.m_nAlignment, 132);
+        // The block's "<END>" was the last token the header took.
+        ASSERT_TRUE(file.ReadToken(ZRM_TEXT_GRAPHIC));
+        EXPECT_EQ(file.GetToken(), "<DATA>");
+    }
+}
+
+TEST_F(ZrmTextReaderTest, HeaderFailsOnTheMismatchesThatEndIt)
+{
+    struct Case
+    {
+        const char* name;
+        std::string zrm;
+        std::string zra;
+        bool layerOk;
+        bool tableOk;
+    } cases[] = {
+        {"well formed", Lines({"<HEADER>", "$REFERENCE_TAB", "NODE(\"n\")", "AREA(a)", "$END", "<END>"}),
+         Lines({"<HEADER>", "$ASPATIAL_FIELD_DEF", "ATTRIB(\"A\",STRING, 5, 0, TRUE)", "$END", "<END>"}), true, true},
+        {"no header keyword", Lines({"$VERSION", "1", "$END", "<END>"}), Lines({"<DATA>"}), false, false},
+        {"unknown section", Lines({"<HEADER>", "$COLOUR_TABLE", "$END", "<END>"}),
+         Lines({"<HEADER>", "$GEOMETRIC_METADATA", "$END", "<END>"}), false, false},
+        {"representation id 0", Lines({"<HEADER>", "$POINT_REPRESENT", "0 SYMBOL(S, 1, 2)", "$END", "<END>"}),
+         Lines({"<HEADER>", "<END>"}), false, true},
+        {"section not closed", Lines({"<HEADER>", "$LINE_REPRESENT", "1 LINEATTR(S, 1, 2)"}),
+         Lines({"<HEADER>", "$ASPATIAL_FIELD_DEF", "ATTRIB(\"A\",STRING, 5, 0, TRUE)"}), false, false},
+        {"bad field type", Lines({"<HEADER>", "<END>"}),
+         Lines({"<HEADER>", "$ASPATIAL_FIELD_DEF", "ATTRIB(\"A\",MONEY, 5, 0, TRUE)", "$END", "<END>"}), true, false},
+        {"empty files", "", "", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(Base() + ".zrm", c.zrm);
+        WriteFile(Base() + ".zra", c.zra);
+        CZrmSpatialFile spatial;
+        CZrmAttributeFile attributes;
+        CZrmTextFile file;
+        ASSERT_TRUE(file.Open(Base(), ZRM_TEXT_READ, true));
+        EXPECT_EQ(ZrmReadHeader(file, spatial.AddLayer("L", 1), nullptr), c.layerOk);
+        EXPECT_EQ(ZrmReadHeader(file, nullptr, attributes.AddTable("L", 1)), c.tableOk);
+        EXPECT_FALSE(ZrmReadHeader(file, nullptr, nullptr));
+    }
+    // The reference names and fields of the well-formed case.
+    WriteFile(Base() + ".zrm", cases[0].zrm);
+    WriteFile(Base() + ".zra", cases[0].zra);
+    CZrmSpatialFile spatial;
+    CZrmAttributeFile attributes;
+    CZrmTextFile file;
+    ASSERT_TRUE(file.Open(Base(), ZRM_TEXT_READ, true));
+    CZrmSpatialLayer& layer = *spatial.AddLayer("L", 1);
+    layer.m_strChainName = "stale";
+    ASSERT_TRUE(ZrmReadHeader(file, &layer, nullptr));
+    EXPECT_EQ(layer.m_strNodeName, "N");
+    EXPECT_EQ(layer.m_strAreaName, "A");
+    EXPECT_EQ(layer.m_strChainName, "");
+    CZrmAttributeTable& table = *attributes.AddTable("L", 1);
+    ASSERT_TRUE(ZrmReadHeader(file, nullptr, &table));
+    ASSERT_EQ(table.GetFieldCount(), 1);
+    EXPECT_EQ(table.GetField(0)->m_nWidth, 5);
+    EXPECT_EQ(table.GetField(0)->m_nFlag, 1);
+}
+
+namespace {
+
+// A layer header whose metadata gives the dimension line, then the data lines.
+std::string Layer(const char* dimensionLine, const std::string& data)
+{
+    return Lines({"<HEADER>", "$GEOMETRIC_METADATA", "MASK(POINT)", dimensionLine, "$END", "<END>", "<DATA>"}) + data;
+}
+
+struct ReadLayer
+{
+    CZrmSpatialFile spatial;
+    CZrmSpatialLayer* layer = nullptr;
+    bool headerOk = false;
+    bool dataOk = false;
+};
+
+void ReadGraphicOnly(const std::string& base, ReadLayer& out)
+{
+    CZrmTextFile file;
+    ASSERT_TRUE(file.Open(base, ZRM_TEXT_READ, false));
+    out.layer = out.spatial.AddLayer("L", 1);
+    out.headerOk = ZrmReadHeader(file, out.layer, nullptr);
+    out.dataOk = ZrmReadData(file, out.layer, nullptr);
+}
+
+std::vector<std::int32_t> Ids(const CZrmSpatialLayer& layer)
+{
+    std::vector<std::int32_t> ids;
+    for (std::int32_t i = 0; i < layer.GetRecordCount(); ++i)
+        ids.push_back(layer.GetRecord(i)->m_nId);
+    return ids;
+}
+
+} // namespace
+
+TEST_F(ZrmTextReaderTest, BadRecordsAreDroppedAndReadingGoesOn)
+{
+    const std::string data = Lines({"$RECORD 1",
+                                    "LINESTRING",
+                                    "0",
+                                    "LINEGATTR(2)", // count below 1
+                                    "$RECORD 2",
+                                    "POINT",
+                                    "1 2", // no attribute line: 1
+                                    "$RECORD 3",
+                                    "POINT",
+                                    "3 4",
+                                    "LINEGATTR(7)", // any ...GATTR keyword
+                                    "$RECORD 4",
+                                    "POLYGON",
+                                    "3",
+                                    "0 0",
+                                    "1 0",
+                                    "0 0",
+                                    "REGIONGATTR(1)", // NUMPARTS missing
+                                    "$RECORD 5",
+                                    "POLYGON",
+                                    "NUMPARTS 1",
+                                    "0",
+                                    "REGIONGATTR(1)", // empty ring
+                                    "$RECORD 6",
+                                    "MULTIPOINT 2",
+                                    "1 1",
+                                    "2 2",
+                                    "SYMBOLGATTR(3)",
+                                    "$RECORD 7",
+                                    "MULTIPOLYGON 1",
+                                    "NUMPARTS 0",
+                                    "REGIONGATTR(1)", // no rings
+                                    "$RECORD 8",
+                                    "MULTILINESTRING 1",
+                                    "2",
+                                    "0 0",
+                                    "5 5",
+                                    "LINEGATTR(4)",
+                                    "$RECORD 9",
+                                    "NETWORKCHAIN",
+                                    "STARTID 3",
+                                    "ENDID 4",
+                                    "0",
+                                    "LINEGATTR(1)", // no vertices
+                                    "$RECORD 10",
+                                    "NETWORKCHAIN",
+                                    "STARTID 3",
+                                    "4",
+                                    "1",
+                                    "7 7",
+                                    "LINEGATTR(1)", // no ENDID
+                                    "$RECORD 11",
+                                    "ARC",
+                                    "1 1", // not a kind: the block ends
+                                    "$RECORD 12",
+                                    "POINT",
+                                    "9 9",
+                                    "SYMBOLGATTR(1)",
+                                    "<END>"});
+    WriteFile(Base() + ".zrm", Layer("DIM(2)", data));
+    ReadLayer read;
+    ReadGraphicOnly(Base(), read);
+    ASSERT_TRUE(read.headerOk);
+    EXPECT_FALSE(read.dataOk);
+    const CZrmSpatialLayer& layer = *read.layer;
+    EXPECT_EQ(Ids(layer), (std::vector<std::int32_t>{2, 3, 6, 8, 10}));
+    EXPECT_EQ(layer.GetRecord(0)->m_nGraphicAttribute, 1);
+    EXPECT_EQ(layer.GetRecord(1)->m_nGraphicAttribute, 7);
+    EXPECT_EQ(layer.GetRecord(2)->m_nGraphicAttribute, 3);
+    // Without ENDID the end id is 0 and the token read in its place is lost.
+    ASSERT_EQ(layer.GetRecordCount(), 5);
+    const ZrmGeometry& chain = layer.GetRecord(4)->m_geometry;
+    EXPECT_EQ(chain.Int32At(2), 3);
+    EXPECT_EQ(chain.Int32At(6), 0);
+    EXPECT_EQ(ZrmPartVertexCount(chain, 10), 1);
+}
+
+TEST_F(ZrmTextReaderTest, DataBlockEndsAsItsLastRecordDecides)
+{
+    struct Case
+    {
+        const char* name;
+        const char* dimension;
+        std::string data;
+        bool ok;
+        std::vector<std::int32_t> ids;
+        std::size_t vertexBytes;
+    } cases[] = {
+        {"bad last record eats the end",
+         "DIM(2)",
+         Lines({"$RECORD 1", "POINT", "1 2", "$RECORD 2", "LINESTRING", "0", "LINEGATTR(1)", "<END>"}),
+         false,
+         {1},
+         16},
+        {"end of file ends the block", "DIM(2)", Lines({"$RECORD 1", "POINT", "1 2", "SYMBOLGATTR(1)"}), true, {1}, 16},
+        // Without DIM the dimension is 0: vertices have two coordinates, and the
+        // kinds that need a known dimension are dropped.
+        {"no dimension",
+         "",
+         Lines(
+             {"$RECORD 1",      "POINT",      "1 2",       "$RECORD 2", "LINESTRING", "1",           "1 2", "$RECORD 3",
+              "MULTIPOINT 1",   "1 2",        "$RECORD 4", "POLYGON",   "NUMPARTS 1", "1",           "0 0", "$RECORD 5",
+              "MULTIPOLYGON 1", "NUMPARTS 1", "1",         "0 0",       "$RECORD 6",  "TEXT(\"t\")", "1 2", "<END>"}),
+         true,
+         {1, 3, 6},
+         16},
+        {"three dimensions",
+         "DIM(3)",
+         Lines({"$RECORD 1", "POINT", "1 2 3", "$RECORD 2", "LINESTRING", "2", "1 2 3", "4 5 6", "<END>"}),
+         true,
+         {1, 2},
+         24},
+        // A count far beyond the file: the record is dropped at the end of the file.
+        {"count beyond the end",
+         "DIM(2)",
+         Lines({"$RECORD 1", "POINT", "1 2", "$RECORD 2", "LINESTRING", "100000000", "1 2", "3 4"}),
+         true,
+         {1},
+         16},
+        // A block larger than a binary record can hold is never started.
+        {"count beyond any block", "DIM(2)", Lines({"$RECORD 2", "LINESTRING", "2000000000", "<END>"}), true, {}, 16},
+        {"parts beyond the end",
+         "DIM(2)",
+         Lines({"$RECORD 2", "MULTIPOLYGON 2000000000", "NUMPARTS 1", "1", "1 2"}),
+         true,
+         {},
+         16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(Base() + ".zrm", Layer(c.dimension, c.data));
+        ReadLayer read;
+        ReadGraphicOnly(Base(), read);
+        ASSERT_TRUE(read.headerOk);
+        EXPECT_EQ(read.dataOk, c.ok);
+        EXPECT_EQ(Ids(*read.layer), c.ids);
+        for (std::int32_t i = 0; i < read.layer->GetRecordCount(); ++i) {
+            const ZrmGeometry& block = read.layer->GetRecord(i)->m_geometry;
+            EXPECT_TRUE(ZrmIsWellFormedGeometry(block.Bytes().data(), block.Size(), c.vertexBytes));
+        }
+    }
+}
+
+TEST_F(ZrmTextReaderTest, TextRecordsKeepQuotesBackslashesAndBoundedLength)
+{
+    CMXFrameServicesRecorder recorder;
+    const std::string longText(3000, 'x');
+    WriteFile(Base() + ".zrm", Layer("DIM(2)", Lines({"$RECORD 1", "TEXT(\"a \"\"b\"\" c:\\\\d \xb0\xa1\")", "1 2",
+                                                      "TEXTGATTR(5)", "$RECORD 2", "TEXT(\"\")", "3 4", "$RECORD 3",
+                                                      ("TEXT(\"" + longText + "\")").c_str(), "5 6", "<END>"})));
+    ReadLayer read;
+    ReadGraphicOnly(Base(), read);
+    ASSERT_TRUE(read.dataOk);
+    ASSERT_EQ(read.layer->GetRecordCount(), 3);
+    EXPECT_EQ(ZrmGeometryText2D(read.layer->GetRecord(0)->m_geometry), "a \"b\" c:\\d 가");
+    EXPECT_EQ(read.layer->GetRecord(0)->m_nGraphicAttribute, 5);
+    EXPECT_EQ(ZrmGeometryText2D(read.layer->GetRecord(1)->m_geometry), "");
+    EXPECT_EQ(ZrmGeometryText2D(read.layer->GetRecord(2)->m_geometry), std::string(ZRM_TEXT_MAX, 'x'));
+    EXPECT_EQ(read.layer->GetRecord(2)->m_geometry.Vertex2DAt(2).x, 5);
+    ASSERT_EQ(recorder.Errors().size(), 1u);
+    EXPECT_EQ(recorder.Errors()[0], Base() + ".zrm, line 16: a text longer than 1023 bytes was cut");
+}
+
+TEST_F(ZrmTextReaderTest, AttributeRowsFillFieldsInOrder)
+{
+    const std::string header = Lines({"<HEADER>", "$ASPATIAL_FIELD_DEF", "ATTRIB(\"NAME\",STRING, 6, 0, TRUE)",
+                                      "ATTRIB(\"AREA\",NUMERIC, 7, 2, TRUE)", "ATTRIB(\"NOTE\",STRING, 4, 0, TRUE)",
+                                      "$END", "<END>", "<DATA>"});
+    struct Case
+    {
+        const char* name;
+        std::string rows;
+        bool ok;
+        std::vector<std::vector<std::string>> values;
+    } cases[] = {
+        {"rows",
+         Lines({"$RECORD 5", "\"Park\", 12.5, \"n\"", "$RECORD 6 \"Lake\", -3", "<END>"}),
+         true,
+         {{"Park", "   12.50", "n"}, {"Lake", "   -3.00", ""}}},
+        // Values are cut to their field; a number that does not fit is left blank.
+        {"too long",
+         Lines({"$RECORD 7", "\"Riverside\", 123456.7, \"long note\"", "<END>"}),
+         true,
+         {{"Rivers", "", "long"}}},
+        {"no values", Lines({"$RECORD 8", "", "", "<END>"}), false, {}},
+        {"no record keyword", Lines({"\"Park\", 1", "<END>"}), false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CMXFrameServicesRecorder recorder;
+        WriteFile(Base() + ".zrm", Lines({"<DATA>", "<END>"}));
+        WriteFile(Base() + ".zra", header + c.rows);
+        CZrmAttributeFile attributes;
+        CZrmAttributeTable& table = *attributes.AddTable("L", 1);
+        CZrmTextFile file;
+        ASSERT_TRUE(file.Open(Base(), ZRM_TEXT_READ, true));
+        ASSERT_TRUE(ZrmReadHeader(file, nullptr, &table));
+        EXPECT_EQ(ZrmReadData(file, nullptr, &table), c.ok);
+        ASSERT_EQ(static_cast<std::size_t>(table.GetRecordCount()), c.values.size());
+        for (std::size_t r = 0; r < c.values.size(); ++r) {
+            std::int32_t offset = 0;
+            for (std::int32_t f = 0; f < 3; ++f) {
+                std::string value;
+                table.GetRecord(static_cast<std::int32_t>(r))->GetText(offset, *table.GetField(f), value, 100);
+                EXPECT_EQ(value, c.values[r][static_cast<std::size_t>(f)]) << "row " << r << " field " << f;
+                offset += table.GetField(f)->m_nWidth;
+            }
+        }
+        if (std::string(c.name) == "too long") {
+            ASSERT_EQ(recorder.Errors().size(), 1u);
+            EXPECT_EQ(recorder.Errors()[0],
+                      Base() + ".zra, line 10: the value \"123456.7\" does not fit the field AREA");
+        }
+    }
+    // A table without fields cannot take a row.
+    WriteFile(Base() + ".zra", Lines({"<DATA>", "$RECORD 1", "1", "<END>"}));
+    CZrmAttributeFile attributes;
+    CZrmTextFile file;
+    ASSERT_TRUE(file.Open(Base(), ZRM_TEXT_READ, true));
+    EXPECT_FALSE(ZrmReadData(file, nullptr, attributes.AddTable("L", 1)));
+}
+
+TEST_F(ZrmTextReaderTest, LayerHeaderKeywordsIgnoreCaseAndStopAtTheFirstMismatch)
+{
+    WriteFile(Base() + ".zrm", Lines({"<layer_start>", "$Layer_Id", "42", "$END", "$LAYER_NAME", "\"Mixed Name\"",
+                                      "$end", "<LAYER_START>", "$LAYER_ID", "7", "$NAME"}));
+    CZrmTextFile file;
+    ASSERT_TRUE(file.Open(Base(), ZRM_TEXT_READ, false));
+    std::int32_t id = 0;
+    std::string name;
+    ASSERT_TRUE(ZrmReadLayerHeader(file, id, name, ZRM_TEXT_GRAPHIC));
+    EXPECT_EQ(id, 42);
+    EXPECT_EQ(name, "Mixed Name");
+    name = "kept";
+    EXPECT_FALSE(ZrmReadLayerHeader(file, id, name, ZRM_TEXT_GRAPHIC));
+    EXPECT_EQ(id, 7);
+    EXPECT_EQ(name, "kept");
+}
