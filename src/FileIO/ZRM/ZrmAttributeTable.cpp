@@ -10,6 +10,9 @@
 
 namespace {
 
+// Records share one allocation per page, so adding a record rarely allocates.
+constexpr std::size_t RECORDS_PER_PAGE = 128;
+
 bool HasImpliedDecimals(const ZrmFieldDef& field)
 {
     return field.m_nType == ZRM_FIELD_NUMERIC && field.m_nDecimals > 0;
@@ -55,7 +58,7 @@ void ZrmFieldDef::Set(std::string_view name, std::int16_t type, std::int16_t wid
 bool ZrmAttributeRecord::IsInside(std::int32_t offset, const ZrmFieldDef& field) const
 {
     return offset >= 0 && field.m_nWidth >= 0 &&
-           static_cast<std::size_t>(offset) + static_cast<std::size_t>(field.m_nWidth) <= m_fieldArea.size();
+           static_cast<std::size_t>(offset) + static_cast<std::size_t>(field.m_nWidth) <= m_nLength;
 }
 
 bool ZrmAttributeRecord::GetText(std::int32_t offset, const ZrmFieldDef& field, std::string& text,
@@ -66,7 +69,7 @@ bool ZrmAttributeRecord::GetText(std::int32_t offset, const ZrmFieldDef& field, 
         return false;
     const auto width = static_cast<std::size_t>(field.m_nWidth);
     const auto size = static_cast<std::size_t>(std::max(outputSize, 0));
-    const char* value = reinterpret_cast<const char*>(m_fieldArea.data()) + offset;
+    const char* value = reinterpret_cast<const char*>(m_pFields) + offset;
     // The value ends at the first zero byte of the field.
     const std::string_view stored(value, strnlen(value, width));
 
@@ -102,7 +105,7 @@ bool ZrmAttributeRecord::SetText(std::int32_t offset, const ZrmFieldDef& field, 
     if (!IsInside(offset, field))
         return false;
     const auto width = static_cast<std::size_t>(field.m_nWidth);
-    std::uint8_t* out = m_fieldArea.data() + offset;
+    std::uint8_t* out = m_pFields + offset;
     const std::string stored = CMXEncoding::ToCp949(text);
 
     // An empty text leaves the field blank, as a new record has it, so that a blank
@@ -159,9 +162,9 @@ ZrmResult ZrmAttributeRecord::Write(CZrmBinaryStream& stream, std::int32_t recor
     if (result != ZrmResult::Done)
         return result;
     const auto length = static_cast<std::size_t>(std::max(recordLength, 0));
-    if (length <= m_fieldArea.size())
-        return stream.Write(m_fieldArea.data(), length);
-    std::vector<std::uint8_t> padded(m_fieldArea);
+    if (length <= m_nLength)
+        return stream.Write(m_pFields, length);
+    std::vector<std::uint8_t> padded(m_pFields, m_pFields + m_nLength);
     padded.resize(length, 0);
     return stream.Write(padded.data(), length);
 }
@@ -176,6 +179,7 @@ void CZrmAttributeTable::Free()
 {
     m_fields.clear();
     m_records.clear();
+    m_pages.clear();
     m_nRecordLength = 0;
     SetDataSize(0);
 }
@@ -191,11 +195,35 @@ std::int32_t CZrmAttributeTable::AddField(const ZrmFieldDef& field)
     if (static_cast<std::int64_t>(m_nRecordLength) + added.m_nWidth > std::numeric_limits<std::int32_t>::max())
         return -1;
     m_fields.push_back(added);
-    m_nRecordLength += added.m_nWidth;
     // The new field lies after the others, so existing records only grow at the end.
-    for (ZrmAttributeRecord& record : m_records)
-        record.m_fieldArea.resize(static_cast<std::size_t>(m_nRecordLength), 0);
+    Relayout(m_nRecordLength + added.m_nWidth);
     return static_cast<std::int32_t>(m_fields.size()) - 1;
+}
+
+std::uint8_t* CZrmAttributeTable::Slot(std::size_t position) const
+{
+    return m_pages[position / RECORDS_PER_PAGE].get() +
+           (position % RECORDS_PER_PAGE) * static_cast<std::size_t>(m_nRecordLength);
+}
+
+void CZrmAttributeTable::Relayout(std::int32_t recordLength)
+{
+    const auto oldLength = static_cast<std::size_t>(m_nRecordLength);
+    const auto newLength = static_cast<std::size_t>(recordLength);
+    std::vector<std::unique_ptr<std::uint8_t[]>> pages(m_pages.size());
+    for (auto& page : pages)
+        page = std::make_unique_for_overwrite<std::uint8_t[]>(RECORDS_PER_PAGE * newLength);
+    for (std::size_t i = 0; i < m_records.size(); ++i) {
+        ZrmAttributeRecord& record = m_records[i];
+        std::uint8_t* slot = pages[i / RECORDS_PER_PAGE].get() + (i % RECORDS_PER_PAGE) * newLength;
+        const std::size_t kept = std::min(oldLength, newLength);
+        std::memcpy(slot, record.m_pFields, kept);
+        std::memset(slot + kept, 0, newLength - kept);
+        record.m_pFields = slot;
+        record.m_nLength = newLength;
+    }
+    m_pages = std::move(pages);
+    m_nRecordLength = recordLength;
 }
 
 const ZrmFieldDef* CZrmAttributeTable::GetField(std::int32_t index) const
@@ -209,9 +237,16 @@ ZrmAttributeRecord* CZrmAttributeTable::AddRecord(std::int32_t key)
 {
     if (m_fields.empty() || m_records.size() >= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
         return nullptr;
+    const std::size_t position = m_records.size();
+    if (position / RECORDS_PER_PAGE == m_pages.size())
+        m_pages.push_back(std::make_unique_for_overwrite<std::uint8_t[]>(RECORDS_PER_PAGE *
+                                                                         static_cast<std::size_t>(m_nRecordLength)));
     ZrmAttributeRecord& record = m_records.emplace_back();
     record.m_nKey = key;
-    record.m_fieldArea.assign(static_cast<std::size_t>(m_nRecordLength), 0);
+    record.m_pFields = Slot(position);
+    record.m_nLength = static_cast<std::size_t>(m_nRecordLength);
+    // A slot freed by a removal is used again: start it blank.
+    std::memset(record.m_pFields, 0, record.m_nLength);
     return &record;
 }
 
@@ -237,19 +272,24 @@ ZrmAttributeRecord* CZrmAttributeTable::FindRecord(std::int32_t key)
 
 bool CZrmAttributeTable::RemoveRecord(std::int32_t key)
 {
-    const auto found = std::find_if(m_records.begin(), m_records.end(),
-                                    [key](const ZrmAttributeRecord& r) { return r.m_nKey == key; });
-    if (found == m_records.end())
-        return false;
-    m_records.erase(found);
-    return true;
+    for (std::size_t i = 0; i < m_records.size(); ++i)
+        if (m_records[i].m_nKey == key)
+            return RemoveRecordAt(static_cast<std::int32_t>(i));
+    return false;
 }
 
 bool CZrmAttributeTable::RemoveRecordAt(std::int32_t index)
 {
     if (index < 0 || index >= GetRecordCount())
         return false;
-    m_records.erase(m_records.begin() + index);
+    // Later records move one place towards the front, across page borders.
+    for (std::size_t i = static_cast<std::size_t>(index); i + 1 < m_records.size(); ++i) {
+        m_records[i].m_nKey = m_records[i + 1].m_nKey;
+        std::memcpy(m_records[i].m_pFields, m_records[i + 1].m_pFields, m_records[i].m_nLength);
+    }
+    m_records.pop_back();
+    if (m_records.size() % RECORDS_PER_PAGE == 0 && m_pages.size() > m_records.size() / RECORDS_PER_PAGE)
+        m_pages.pop_back();
     return true;
 }
 
@@ -295,21 +335,11 @@ ZrmResult CZrmAttributeTable::WriteRecords(CZrmBinaryStream& stream) const
 
 ZrmResult CZrmAttributeTable::ReadFields(CZrmBinaryStream& stream)
 {
-    std::uint8_t countBytes[4];
-    ZrmResult result = stream.Read(countBytes, sizeof(countBytes));
+    std::int32_t count = 0;
+    std::vector<std::uint8_t> bytes;
+    const ZrmResult result = stream.ReadCounted(ZRM_FIELD_DEF_SIZE, count, bytes);
     if (result != ZrmResult::Done)
         return result;
-    const std::int32_t count = ZrmBytes::GetInt32(countBytes);
-    if (count < 0)
-        return ZrmResult::BadSize;
-    // The definitions must be in the file before anything is allocated for them.
-    if (static_cast<std::uint64_t>(count) * ZRM_FIELD_DEF_SIZE > stream.Remaining())
-        return ZrmResult::Short;
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(count) * ZRM_FIELD_DEF_SIZE);
-    result = stream.Read(bytes.data(), bytes.size());
-    if (result != ZrmResult::Done)
-        return result;
-
     std::vector<ZrmFieldDef> fields(static_cast<std::size_t>(count));
     std::int64_t length = 0;
     for (std::size_t i = 0; i < fields.size(); ++i) {
@@ -330,9 +360,7 @@ ZrmResult CZrmAttributeTable::ReadFields(CZrmBinaryStream& stream)
     if (length > std::numeric_limits<std::int32_t>::max())
         return ZrmResult::BadSize;
     m_fields = std::move(fields);
-    m_nRecordLength = static_cast<std::int32_t>(length);
-    for (ZrmAttributeRecord& record : m_records)
-        record.m_fieldArea.resize(static_cast<std::size_t>(m_nRecordLength), 0);
+    Relayout(static_cast<std::int32_t>(length));
     return ZrmResult::Done;
 }
 
@@ -350,7 +378,7 @@ ZrmResult CZrmAttributeTable::ReadRecords(CZrmBinaryStream& stream, const ZrmEle
         ZrmAttributeRecord* record = AddRecord(ZrmBytes::GetInt32(key));
         if (record == nullptr)
             return ZrmResult::NoMemory;
-        result = stream.Read(record->m_fieldArea.data(), record->m_fieldArea.size());
+        result = stream.Read(record->m_pFields, record->m_nLength);
         if (result != ZrmResult::Done)
             return result;
     }

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,11 +33,16 @@ struct ZrmFieldDef
     void Set(std::string_view name, std::int16_t type, std::int16_t width, std::int16_t decimals, std::int16_t flag);
 };
 
-// One record of a table. Each value operation takes the field's offset in the field
-// area (the sum of the widths of the fields before it) and its definition.
+// One record of a table. Its field area lives in a page of its table. Each value
+// operation takes the field's offset in the field area (the sum of the widths of
+// the fields before it) and its definition.
 class ZrmAttributeRecord
 {
 public:
+    ZrmAttributeRecord() = default;
+    ZrmAttributeRecord(const ZrmAttributeRecord&) = delete;
+    ZrmAttributeRecord& operator=(const ZrmAttributeRecord&) = delete;
+
     std::int32_t m_nKey = 0;
 
     // Copies the field's value as text. The output size counts stored bytes, as the
@@ -58,13 +65,15 @@ public:
     // Writes the key and `recordLength` bytes of the field area.
     ZrmResult Write(CZrmBinaryStream& stream, std::int32_t recordLength) const;
 
-    const std::vector<std::uint8_t>& FieldArea() const { return m_fieldArea; }
+    std::span<const std::uint8_t> FieldArea() const { return {m_pFields, m_nLength}; }
 
 private:
     friend class CZrmAttributeTable;
     bool IsInside(std::int32_t offset, const ZrmFieldDef& field) const;
 
-    std::vector<std::uint8_t> m_fieldArea;
+    // Owned by the table's page that holds the record.
+    std::uint8_t* m_pFields = nullptr;
+    std::size_t m_nLength = 0;
 };
 
 class CZrmAttributeTable : public CZrmElement
@@ -108,11 +117,17 @@ public:
     ZrmResult ReadRecords(CZrmBinaryStream& stream, const ZrmElementHeader& header);
 
 private:
-    friend class CZrmAttributeFile;
+    template <typename> friend class CZrmElementFile;
     using CZrmElement::SetHead;
+    // Moves every record's field area into pages of the new record length; the new
+    // bytes at the end of each area are zero.
+    void Relayout(std::int32_t recordLength);
+    std::uint8_t* Slot(std::size_t position) const;
 
     std::vector<ZrmFieldDef> m_fields;
     std::int32_t m_nRecordLength = 0;
     // A deque never moves its elements when one is appended.
     std::deque<ZrmAttributeRecord> m_records;
+    // Field areas of RECORDS_PER_PAGE records each, in record order.
+    std::vector<std::unique_ptr<std::uint8_t[]>> m_pages;
 };

@@ -19,31 +19,6 @@ void ShowError(const std::string& text)
     MXMessageBox(text, "ERROR", MXPromptIcon::Error);
 }
 
-template <typename Element> Element* At(std::vector<std::unique_ptr<Element>>& elements, std::int32_t index)
-{
-    if (index < 0 || static_cast<std::size_t>(index) >= elements.size())
-        return nullptr;
-    return elements[static_cast<std::size_t>(index)].get();
-}
-
-template <typename Element>
-std::int32_t IndexOf(const std::vector<std::unique_ptr<Element>>& elements, std::string_view name)
-{
-    const std::string wanted = ZrmElementName(name);
-    for (std::size_t i = 0; i < elements.size(); ++i)
-        if (elements[i]->GetName() == wanted)
-            return static_cast<std::int32_t>(i);
-    return -1;
-}
-
-template <typename Element> bool RemoveAt(std::vector<std::unique_ptr<Element>>& elements, std::int32_t index)
-{
-    if (index < 0 || static_cast<std::size_t>(index) >= elements.size())
-        return false;
-    elements.erase(elements.begin() + index);
-    return true;
-}
-
 } // namespace
 
 std::int16_t CZrmBinaryFile::SetMode(std::int16_t mode)
@@ -114,55 +89,23 @@ ZrmResult CZrmBinaryFile::ReadFileHeader(const char* versionMessage)
     return ZrmResult::Done;
 }
 
+// ---------------------------------------------------------------- element list
+
+template <typename Element> std::int32_t CZrmElementFile<Element>::IndexOf(std::string_view name) const
+{
+    const std::string wanted = ZrmElementName(name);
+    for (std::size_t i = 0; i < m_elements.size(); ++i)
+        if (m_elements[i]->GetName() == wanted)
+            return static_cast<std::int32_t>(i);
+    return -1;
+}
+
+template class CZrmElementFile<CZrmAttributeTable>;
+template class CZrmElementFile<CZrmSpatialLayer>;
+
 // ---------------------------------------------------------------- attribute file
 
-CZrmAttributeFile::CZrmAttributeFile() : CZrmBinaryFile(ATTRIBUTE_MAGIC) {}
-
-CZrmAttributeFile::~CZrmAttributeFile()
-{
-    Clear();
-}
-
-void CZrmAttributeFile::Init()
-{
-    m_tables.clear();
-    ResetBinary();
-}
-
-void CZrmAttributeFile::Clear()
-{
-    m_tables.clear();
-    CloseStream();
-    Init();
-}
-
-CZrmAttributeTable* CZrmAttributeFile::AddTable(std::string_view name, std::int32_t id)
-{
-    auto table = std::make_unique<CZrmAttributeTable>();
-    table->SetHead(id, name);
-    m_tables.push_back(std::move(table));
-    return m_tables.back().get();
-}
-
-CZrmAttributeTable* CZrmAttributeFile::GetTable(std::int32_t index)
-{
-    return At(m_tables, index);
-}
-
-CZrmAttributeTable* CZrmAttributeFile::FindTable(std::string_view name)
-{
-    return At(m_tables, IndexOf(m_tables, name));
-}
-
-bool CZrmAttributeFile::RemoveTableAt(std::int32_t index)
-{
-    return RemoveAt(m_tables, index);
-}
-
-bool CZrmAttributeFile::RemoveTable(std::string_view name)
-{
-    return RemoveAt(m_tables, IndexOf(m_tables, name));
-}
+CZrmAttributeFile::CZrmAttributeFile() : CZrmElementFile(ATTRIBUTE_MAGIC) {}
 
 ZrmResult CZrmAttributeFile::WriteHeader(bool rewrite)
 {
@@ -173,7 +116,7 @@ ZrmResult CZrmAttributeFile::WriteAll()
 {
     if (!m_stream.IsOpen())
         return ZrmResult::NoStream;
-    for (const auto& table : m_tables) {
+    for (const auto& table : m_elements) {
         table->UpdateDataSize();
         ZrmResult result = table->WriteHeader(m_stream, false);
         if (result == ZrmResult::Done)
@@ -193,78 +136,21 @@ ZrmResult CZrmAttributeFile::ReadHeader()
 
 ZrmResult CZrmAttributeFile::ReadAll()
 {
-    if (!m_stream.IsOpen())
-        return ZrmResult::NoStream;
-    if (HeaderElementCount() < 0)
-        return ZrmResult::BadSize;
-    for (std::int32_t i = 0; i < HeaderElementCount(); ++i) {
-        ZrmElementHeader header;
-        ZrmResult result = ZrmReadElementHeader(m_stream, header);
-        if (result != ZrmResult::Done)
-            return result;
-        CZrmAttributeTable* table = AddTable(header.m_strName, header.m_nId);
-        result = table->ReadFields(m_stream);
+    return ReadElements([this](CZrmAttributeTable& table, const ZrmElementHeader& header) {
+        ZrmResult result = table.ReadFields(m_stream);
         if (result == ZrmResult::Done)
-            result = table->ReadRecords(m_stream, header);
-        if (result != ZrmResult::Done)
-            return result;
-    }
-    return ZrmResult::Done;
+            result = table.ReadRecords(m_stream, header);
+        return result;
+    });
 }
 
 // ---------------------------------------------------------------- spatial file
 
-CZrmSpatialFile::CZrmSpatialFile() : CZrmBinaryFile(SPATIAL_MAGIC) {}
-
-CZrmSpatialFile::~CZrmSpatialFile()
-{
-    Clear();
-}
-
-void CZrmSpatialFile::Init()
-{
-    m_layers.clear();
-    ResetBinary();
-}
-
-void CZrmSpatialFile::Clear()
-{
-    m_layers.clear();
-    CloseStream();
-    Init();
-}
-
-CZrmSpatialLayer* CZrmSpatialFile::AddLayer(std::string_view name, std::int32_t id)
-{
-    auto layer = std::make_unique<CZrmSpatialLayer>();
-    layer->SetHead(id, name);
-    m_layers.push_back(std::move(layer));
-    return m_layers.back().get();
-}
-
-CZrmSpatialLayer* CZrmSpatialFile::GetLayer(std::int32_t index)
-{
-    return At(m_layers, index);
-}
-
-CZrmSpatialLayer* CZrmSpatialFile::FindLayer(std::string_view name)
-{
-    return At(m_layers, IndexOf(m_layers, name));
-}
-
-bool CZrmSpatialFile::RemoveLayerAt(std::int32_t index)
-{
-    return RemoveAt(m_layers, index);
-}
-
-bool CZrmSpatialFile::RemoveLayer(std::string_view name)
-{
-    return RemoveAt(m_layers, IndexOf(m_layers, name));
-}
+CZrmSpatialFile::CZrmSpatialFile() : CZrmElementFile(SPATIAL_MAGIC) {}
 
 ZrmResult CZrmSpatialFile::CheckLayers()
 {
-    for (const auto& layer : m_layers) {
+    for (const auto& layer : m_elements) {
         const ZrmResult result = layer->CheckWritable();
         if (result == ZrmResult::Done)
             continue;
@@ -294,7 +180,7 @@ ZrmResult CZrmSpatialFile::WriteAll()
     const ZrmResult check = CheckLayers();
     if (check != ZrmResult::Done)
         return check;
-    for (const auto& layer : m_layers) {
+    for (const auto& layer : m_elements) {
         layer->ComputeDataSize();
         ZrmResult result = layer->WriteHeader(m_stream, false);
         if (result == ZrmResult::Done)
@@ -318,27 +204,16 @@ ZrmResult CZrmSpatialFile::ReadHeader()
 
 ZrmResult CZrmSpatialFile::ReadAll()
 {
-    if (!m_stream.IsOpen())
-        return ZrmResult::NoStream;
-    if (HeaderElementCount() < 0)
-        return ZrmResult::BadSize;
-    for (std::int32_t i = 0; i < HeaderElementCount(); ++i) {
-        ZrmElementHeader header;
-        ZrmResult result = ZrmReadElementHeader(m_stream, header);
-        if (result != ZrmResult::Done)
-            return result;
-        CZrmSpatialLayer* layer = AddLayer(header.m_strName, header.m_nId);
-        result = layer->ReadMetadata(m_stream);
+    return ReadElements([this](CZrmSpatialLayer& layer, const ZrmElementHeader& header) {
+        ZrmResult result = layer.ReadMetadata(m_stream);
         if (result == ZrmResult::BadDimension)
-            ShowError(ZrmDimensionMessage(layer->GetDimension()));
+            ShowError(ZrmDimensionMessage(layer.GetDimension()));
         if (result == ZrmResult::Done)
-            result = layer->ReadRepresents(m_stream);
+            result = layer.ReadRepresents(m_stream);
         if (result == ZrmResult::Done)
-            result = layer->ReadReferenceNames(m_stream);
+            result = layer.ReadReferenceNames(m_stream);
         if (result == ZrmResult::Done)
-            result = layer->ReadRecords(m_stream, header);
-        if (result != ZrmResult::Done)
-            return result;
-    }
-    return ZrmResult::Done;
+            result = layer.ReadRecords(m_stream, header);
+        return result;
+    });
 }

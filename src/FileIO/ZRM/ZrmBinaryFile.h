@@ -58,26 +58,88 @@ private:
     std::int32_t m_nHeaderElementCount = 0;
 };
 
-class CZrmAttributeFile : public CZrmBinaryFile
+// The element list of a file (tables or layers) in creation order. Element
+// pointers stay valid until that element is removed.
+template <typename Element> class CZrmElementFile : public CZrmBinaryFile
+{
+protected:
+    explicit CZrmElementFile(const char* magic) : CZrmBinaryFile(magic) {}
+    ~CZrmElementFile() { ClearElements(); }
+
+    void InitElements()
+    {
+        m_elements.clear();
+        ResetBinary();
+    }
+    void ClearElements()
+    {
+        m_elements.clear();
+        CloseStream();
+        ResetBinary();
+    }
+    // Appends an element with the id and the name (cut to 127 CP949 bytes, upper-cased).
+    Element* AddElement(std::string_view name, std::int32_t id)
+    {
+        auto element = std::make_unique<Element>();
+        element->SetHead(id, name);
+        m_elements.push_back(std::move(element));
+        return m_elements.back().get();
+    }
+    Element* ElementAt(std::int32_t index) const
+    {
+        return IsIndex(index) ? m_elements[static_cast<std::size_t>(index)].get() : nullptr;
+    }
+    // Index of the first element with the name, compared upper-cased; -1 when none has it.
+    std::int32_t IndexOf(std::string_view name) const;
+    bool RemoveElementAt(std::int32_t index)
+    {
+        if (!IsIndex(index))
+            return false;
+        m_elements.erase(m_elements.begin() + index);
+        return true;
+    }
+    std::int32_t ElementCount() const { return static_cast<std::int32_t>(m_elements.size()); }
+    // Reads the elements the header announced: each element header, a new element,
+    // then its body. The first failure ends the pass; what was read stays.
+    template <typename ReadBody> ZrmResult ReadElements(ReadBody readBody)
+    {
+        if (!m_stream.IsOpen())
+            return ZrmResult::NoStream;
+        if (HeaderElementCount() < 0)
+            return ZrmResult::BadSize;
+        for (std::int32_t i = 0; i < HeaderElementCount(); ++i) {
+            ZrmElementHeader header;
+            ZrmResult result = ZrmReadElementHeader(m_stream, header);
+            if (result == ZrmResult::Done)
+                result = readBody(*AddElement(header.m_strName, header.m_nId), header);
+            if (result != ZrmResult::Done)
+                return result;
+        }
+        return ZrmResult::Done;
+    }
+
+    std::vector<std::unique_ptr<Element>> m_elements;
+
+private:
+    bool IsIndex(std::int32_t index) const { return index >= 0 && static_cast<std::size_t>(index) < m_elements.size(); }
+};
+
+class CZrmAttributeFile : public CZrmElementFile<CZrmAttributeTable>
 {
 public:
     CZrmAttributeFile();
-    ~CZrmAttributeFile();
 
     // Empty file, mode read; an open stream is left alone.
-    void Init();
+    void Init() { InitElements(); }
     // Drops every table, closes the stream, then Init.
-    void Clear();
+    void Clear() { ClearElements(); }
 
-    // Appends a table with the id and the name (cut to 127 CP949 bytes, upper-cased).
-    // Table pointers stay valid until that table is removed.
-    CZrmAttributeTable* AddTable(std::string_view name, std::int32_t id);
-    CZrmAttributeTable* GetTable(std::int32_t index);
-    // The first table with the name, compared upper-cased.
-    CZrmAttributeTable* FindTable(std::string_view name);
-    bool RemoveTableAt(std::int32_t index);
-    bool RemoveTable(std::string_view name);
-    std::int32_t GetTableCount() const { return static_cast<std::int32_t>(m_tables.size()); }
+    CZrmAttributeTable* AddTable(std::string_view name, std::int32_t id) { return AddElement(name, id); }
+    CZrmAttributeTable* GetTable(std::int32_t index) const { return ElementAt(index); }
+    CZrmAttributeTable* FindTable(std::string_view name) const { return ElementAt(IndexOf(name)); }
+    bool RemoveTableAt(std::int32_t index) { return RemoveElementAt(index); }
+    bool RemoveTable(std::string_view name) { return RemoveElementAt(IndexOf(name)); }
+    std::int32_t GetTableCount() const { return ElementCount(); }
 
     ZrmResult WriteHeader(bool rewrite);
     // Writes every table: header (with its data size brought up to date), fields, records.
@@ -86,27 +148,23 @@ public:
     // Appends the tables the header announced. On failure the tables read so far
     // stay, the failing one partly filled.
     ZrmResult ReadAll();
-
-private:
-    std::vector<std::unique_ptr<CZrmAttributeTable>> m_tables;
 };
 
-class CZrmSpatialFile : public CZrmBinaryFile
+class CZrmSpatialFile : public CZrmElementFile<CZrmSpatialLayer>
 {
 public:
     CZrmSpatialFile();
-    ~CZrmSpatialFile();
 
-    void Init();
-    void Clear();
+    void Init() { InitElements(); }
+    void Clear() { ClearElements(); }
 
     // Appends a layer (dimension 2) with the id and the name.
-    CZrmSpatialLayer* AddLayer(std::string_view name, std::int32_t id);
-    CZrmSpatialLayer* GetLayer(std::int32_t index);
-    CZrmSpatialLayer* FindLayer(std::string_view name);
-    bool RemoveLayerAt(std::int32_t index);
-    bool RemoveLayer(std::string_view name);
-    std::int32_t GetLayerCount() const { return static_cast<std::int32_t>(m_layers.size()); }
+    CZrmSpatialLayer* AddLayer(std::string_view name, std::int32_t id) { return AddElement(name, id); }
+    CZrmSpatialLayer* GetLayer(std::int32_t index) const { return ElementAt(index); }
+    CZrmSpatialLayer* FindLayer(std::string_view name) const { return ElementAt(IndexOf(name)); }
+    bool RemoveLayerAt(std::int32_t index) { return RemoveElementAt(index); }
+    bool RemoveLayer(std::string_view name) { return RemoveElementAt(IndexOf(name)); }
+    std::int32_t GetLayerCount() const { return ElementCount(); }
 
     // The header is written only when every layer can be written (2D, records the
     // reader accepts); otherwise nothing is written and the refusal is returned.
@@ -121,6 +179,7 @@ public:
 private:
     // The first refusal among the layers; shows the dimension message for BadDimension.
     ZrmResult CheckLayers();
-
-    std::vector<std::unique_ptr<CZrmSpatialLayer>> m_layers;
 };
+
+extern template class CZrmElementFile<CZrmAttributeTable>;
+extern template class CZrmElementFile<CZrmSpatialLayer>;

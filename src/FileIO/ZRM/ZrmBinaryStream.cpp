@@ -87,6 +87,21 @@ ZrmResult CZrmBinaryStream::Read(void* buffer, std::size_t size)
     return got == size ? ZrmResult::Done : ZrmResult::Short;
 }
 
+ZrmResult CZrmBinaryStream::ReadCounted(std::size_t entrySize, std::int32_t& count, std::vector<std::uint8_t>& entries)
+{
+    std::uint8_t countBytes[4];
+    const ZrmResult result = Read(countBytes, sizeof(countBytes));
+    if (result != ZrmResult::Done)
+        return result;
+    count = ZrmBytes::GetInt32(countBytes);
+    if (count < 0)
+        return ZrmResult::BadSize;
+    if (static_cast<std::uint64_t>(count) * entrySize > Remaining())
+        return ZrmResult::Short;
+    entries.resize(static_cast<std::size_t>(count) * entrySize);
+    return Read(entries.data(), entries.size());
+}
+
 ZrmResult CZrmBinaryStream::Write(const void* buffer, std::size_t size)
 {
     if (m_pFile == nullptr)

@@ -6,23 +6,32 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
-// Result codes of the binary reader and writer. 20 means a partial write when
-// writing and a wrong magic when reading.
+// Result codes of the binary reader and writer (callers compare the numbers).
 enum class ZrmResult : int
 {
     Done = 0,
-    Stopped = 1,
+    // No open stream, or the file does not open.
     NoStream = 2,
+    // No room for a record; also a table without fields whose header announces records.
     NoMemory = 3,
+    // Reading: the file ends before the bytes needed. Writing: nothing was written.
     Short = 4,
+    // A negative count, a record size below 16, a field layout that cannot be, or a
+    // geometry block whose counts do not describe its bytes.
     BadSize = 5,
+    // A geometry block whose kind code is not a kind (or no geometry at all).
     BadKind = 6,
+    // A geometry block other than POINT whose kind is not in the layer's kind mask.
     KindNotInMask = 7,
+    // Writing: only part of the bytes was written.
     PartWritten = 20,
+    // Reading the header: the magic does not match.
     NotZrmBinary = 20,
     BadVersion = 21,
     BigEndian = 22,
+    // A layer whose dimension is not 2.
     BadDimension = 23,
 };
 
@@ -53,6 +62,10 @@ public:
     // Writes the bytes with one call: Done, Short when nothing was written,
     // PartWritten when only some were. Any failure marks the stream failed.
     ZrmResult Write(const void* buffer, std::size_t size);
+    // Reads an int32 count and that many entries of entrySize bytes: BadSize for a
+    // negative count, Short when the file holds fewer bytes (checked before anything
+    // is allocated for them).
+    ZrmResult ReadCounted(std::size_t entrySize, std::int32_t& count, std::vector<std::uint8_t>& entries);
     // Bytes between the read position and the end of the file.
     std::uint64_t Remaining() const
     {

@@ -49,11 +49,11 @@ public:
             this->Vertex(v);
     }
     // A count followed by the bytes of free-standing parts or ring sets.
-    void Gathered(std::span<const ZrmGeometry> pieces)
+    void Gathered(std::span<const ZrmGeometry> items)
     {
-        Int32(static_cast<std::int32_t>(pieces.size()));
-        for (const ZrmGeometry& piece : pieces)
-            m_bytes.insert(m_bytes.end(), piece.Bytes().begin(), piece.Bytes().end());
+        Int32(static_cast<std::int32_t>(items.size()));
+        for (const ZrmGeometry& item : items)
+            m_bytes.insert(m_bytes.end(), item.Bytes().begin(), item.Bytes().end());
     }
     void Bytes(const void* data, std::size_t size)
     {
@@ -285,11 +285,11 @@ template <typename Vertex> ZrmGeometry SinglePart(std::int16_t kind, std::span<c
     return b.Take();
 }
 
-ZrmGeometry GatheredBlock(std::int16_t kind, std::span<const ZrmGeometry> pieces)
+ZrmGeometry GatheredBlock(std::int16_t kind, std::span<const ZrmGeometry> items)
 {
     CBlockBuilder b;
     b.Int16(kind);
-    b.Gathered(pieces);
+    b.Gathered(items);
     return b.Take();
 }
 

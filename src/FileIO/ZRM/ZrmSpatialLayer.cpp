@@ -51,17 +51,9 @@ ZrmResult WriteTable(CZrmBinaryStream& stream, const std::vector<Entry>& table, 
 template <typename Entry, typename Decode>
 ZrmResult ReadTable(CZrmBinaryStream& stream, std::vector<Entry>& table, std::size_t entrySize, Decode decode)
 {
-    std::uint8_t countBytes[4];
-    ZrmResult result = stream.Read(countBytes, sizeof(countBytes));
-    if (result != ZrmResult::Done)
-        return result;
-    const std::int32_t count = ZrmBytes::GetInt32(countBytes);
-    if (count < 0)
-        return ZrmResult::BadSize;
-    if (static_cast<std::uint64_t>(count) * entrySize > stream.Remaining())
-        return ZrmResult::Short;
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(count) * entrySize);
-    result = stream.Read(bytes.data(), bytes.size());
+    std::int32_t count = 0;
+    std::vector<std::uint8_t> bytes;
+    const ZrmResult result = stream.ReadCounted(entrySize, count, bytes);
     if (result != ZrmResult::Done)
         return result;
     table.resize(static_cast<std::size_t>(count));

@@ -130,7 +130,7 @@ public:
     ZrmResult ReadRecords(CZrmBinaryStream& stream, const ZrmElementHeader& header);
 
 private:
-    friend class CZrmSpatialFile;
+    template <typename> friend class CZrmElementFile;
     using CZrmElement::SetHead;
     ZrmResult CheckRecord(const ZrmSpatialRecord& record) const;
 

@@ -218,6 +218,32 @@ TEST(ZrmAttributeTable, RemovingARecordKeepsTheOrderOfTheOthers)
     EXPECT_EQ(table.FindRecord(9), nullptr);
 }
 
+TEST(ZrmAttributeTable, RemovalMovesLaterRecordsAcrossPagesAndFreedSlotsComeBackBlank)
+{
+    CZrmAttributeTable table;
+    const ZrmFieldDef value = Field("V", ZRM_FIELD_STRING, 6);
+    table.AddField(value);
+    for (std::int32_t key = 0; key < 300; ++key)
+        table.AddRecord(key)->SetInt(0, value, key);
+    ASSERT_TRUE(table.RemoveRecordAt(5));
+    ASSERT_TRUE(table.RemoveRecord(299));
+    ASSERT_EQ(table.GetRecordCount(), 298);
+    std::string text;
+    for (std::int32_t i = 0; i < table.GetRecordCount(); ++i) {
+        const std::int32_t key = i < 5 ? i : i + 1;
+        ASSERT_EQ(table.GetRecord(i)->m_nKey, key);
+        table.GetRecord(i)->GetText(0, value, text, 2047);
+        ASSERT_EQ(text, std::to_string(key));
+    }
+    ZrmAttributeRecord* added = table.AddRecord(1000);
+    added->GetText(0, value, text, 2047);
+    EXPECT_EQ(text, "");
+    while (table.GetRecordCount() > 0)
+        table.RemoveRecordAt(table.GetRecordCount() - 1);
+    table.AddRecord(7)->GetText(0, value, text, 2047);
+    EXPECT_EQ(text, "");
+}
+
 TEST(ZrmAttributeFile, NamesAreUpperCasedAndFoundByTheirFirst127Cp949Bytes)
 {
     CZrmAttributeFile file;

@@ -173,3 +173,16 @@ TEST(ZrmSpatialLayer, RepresentationIdsAndBounds)
     EXPECT_EQ(layer.GetRecord(1)->m_nGraphicAttribute, 0);
     EXPECT_EQ(layer.GetRecord(3), nullptr);
 }
+
+TEST(ZrmSpatialLayer, RecordPointersStayValidWhileRecordsAreAdded)
+{
+    CZrmSpatialLayer layer;
+    ZrmSpatialRecord* first = layer.AddRecord(1);
+    first->m_geometry = ZrmMakePoint2D(1, 2);
+    for (std::int32_t id = 2; id <= 5000; ++id)
+        layer.AddRecord(id);
+    EXPECT_EQ(layer.GetRecord(0), first);
+    EXPECT_EQ(first->m_nId, 1);
+    EXPECT_EQ(first->m_geometry.Vertex2DAt(2).y, 2.0);
+    EXPECT_EQ(layer.GetRecordCount(), 5000);
+}
