@@ -446,13 +446,13 @@ bool CZrmTextFile::BeginBlock(std::string_view name, int selector)
     CTokenStream* stream = BlockStream(selector, m_nMode);
     if (stream == nullptr)
         return false;
-    std::string bracketed = "<" + std::string(name) + ">";
+    std::string bracketed(1, '<');
+    bracketed.append(CMXEncoding::ToCp949(name)).push_back('>');
     UpperCp949(bracketed);
     if (m_nMode == ZRM_TEXT_WRITE) {
-        stream->WriteLine(CMXEncoding::ToCp949(bracketed));
+        stream->WriteLine(bracketed);
         return true;
     }
-    bracketed = CMXEncoding::ToCp949(bracketed);
     while (ReadTokenFrom(*stream))
         if (EqualsNoCase(stream->Token(), bracketed))
             return true;
@@ -549,7 +549,8 @@ bool CZrmTextFile::WriteKeyword(std::string_view keyword, int selector)
     CTokenStream* stream = BlockStream(selector, ZRM_TEXT_WRITE);
     if (stream == nullptr)
         return false;
-    std::string line = "$" + CMXEncoding::ToCp949(keyword);
+    std::string line(1, '$');
+    line.append(CMXEncoding::ToCp949(keyword));
     UpperCp949(line);
     stream->WriteLine(line);
     return true;

@@ -1,6 +1,7 @@
 #include "FileIO/ZRM/ZrmTextReader.h"
 
 #include "FileIO/ZRM/ZrmAttributeTable.h"
+#include "FileIO/ZRM/ZrmBinaryStream.h"
 #include "FileIO/ZRM/ZrmNames.h"
 #include "FileIO/ZRM/ZrmSpatialLayer.h"
 #include "FileIO/ZRM/ZrmTextFile.h"
@@ -9,7 +10,6 @@
 #include <algorithm>
 #include <limits>
 #include <optional>
-#include <span>
 #include <vector>
 
 namespace {
@@ -46,163 +46,143 @@ private:
 };
 
 // A geometry block may not exceed what a binary record can hold.
-constexpr std::int64_t BLOCK_LIMIT = std::numeric_limits<std::int32_t>::max() - 64;
+constexpr std::size_t BLOCK_LIMIT = static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()) - 64;
 
-// Builders by vertex type.
-ZrmGeometry Point(const ZrmVertex2D& v)
-{
-    return ZrmMakePoint2D(v.x, v.y);
-}
-ZrmGeometry Point(const ZrmVertex3D& v)
-{
-    return ZrmMakePoint3D(v.x, v.y, v.z);
-}
-ZrmGeometry LineString(std::span<const ZrmVertex2D> v)
-{
-    return ZrmMakeLineString2D(v);
-}
-ZrmGeometry LineString(std::span<const ZrmVertex3D> v)
-{
-    return ZrmMakeLineString3D(v);
-}
-ZrmGeometry MultiPoint(std::span<const ZrmVertex2D> v)
-{
-    return ZrmMakeMultiPoint2D(v);
-}
-ZrmGeometry MultiPoint(std::span<const ZrmVertex3D> v)
-{
-    return ZrmMakeMultiPoint3D(v);
-}
-ZrmGeometry VertexList(std::span<const ZrmVertex2D> v)
-{
-    return ZrmMakeVertexList2D(v);
-}
-ZrmGeometry VertexList(std::span<const ZrmVertex3D> v)
-{
-    return ZrmMakeVertexList3D(v);
-}
-ZrmGeometry Text(const ZrmVertex2D& v, std::string_view text)
-{
-    return ZrmMakeText2D(v.x, v.y, text);
-}
-ZrmGeometry Text(const ZrmVertex3D& v, std::string_view text)
-{
-    return ZrmMakeText3D(v.x, v.y, v.z, text);
-}
-ZrmGeometry NetworkChain(std::int32_t start, std::int32_t end, std::span<const ZrmVertex2D> v)
-{
-    return ZrmMakeNetworkChain2D(start, end, v);
-}
-ZrmGeometry NetworkChain(std::int32_t start, std::int32_t end, std::span<const ZrmVertex3D> v)
-{
-    return ZrmMakeNetworkChain3D(start, end, v);
-}
-
-// Reads the records of one data block. The scratch arrays live as long as the
-// block, so the records after the first need no new buffers.
-template <typename Vertex> class CRecordReader
+// Reads the records of one data block. Each record's block is built in one scratch
+// buffer, straight from the tokens, and copied out once: a record costs a single
+// allocation whatever its number of parts.
+class CRecordReader
 {
 public:
     CRecordReader(CZrmTextFile& file, CZrmSpatialLayer& layer) : m_file(file), m_layer(layer)
     {
         const std::int16_t dimension = layer.GetDimension();
         m_bKnownDimension = dimension == 2 || dimension == 3;
+        m_nCoordinates = dimension == 3 ? 3 : 2;
     }
 
     // Reads the record after its kind name; a record that cannot be built is
     // dropped and its remaining tokens stay in the stream.
     void Read(std::int32_t id, std::int16_t kind)
     {
-        m_nBlockBytes = 2;
-        std::optional<ZrmGeometry> block;
+        m_nUsed = 0;
+        PutInt16(kind);
+        bool built = false;
         switch (kind) {
         case ZRM_KIND_POINT:
-            block = ReadPoint();
+            built = ReadVertex();
             break;
         case ZRM_KIND_LINESTRING:
-            block = ReadLineString();
+            built = ReadLineString();
             break;
         case ZRM_KIND_POLYGON:
-            block = ReadPolygon();
+            built = ReadPolygon();
             break;
         case ZRM_KIND_MULTIPOINT:
-            block = ReadMultiPoint();
+            built = ReadPart();
             break;
         case ZRM_KIND_MULTILINESTRING:
-            block = ReadMultiLineString();
+            built = ReadMultiLineString();
             break;
         case ZRM_KIND_MULTIPOLYGON:
-            block = ReadMultiPolygon();
+            built = ReadMultiPolygon();
             break;
         case ZRM_KIND_TEXT:
-            block = ReadText();
+            built = ReadText();
             break;
         case ZRM_KIND_NETWORKCHAIN:
-            block = ReadNetworkChain();
+            built = ReadNetworkChain();
             break;
         default:
             break;
         }
-        if (!block)
+        if (!built)
             return;
         const std::int32_t graphicAttribute = ReadGraphicAttribute();
         ZrmSpatialRecord* record = m_layer.AddRecord(id);
         if (record == nullptr)
             return;
-        record->m_geometry = std::move(*block);
+        record->m_geometry = ZrmGeometry(std::vector<std::uint8_t>(m_block.begin(), m_block.begin() + m_nUsed));
         record->m_nGraphicAttribute = graphicAttribute;
     }
 
 private:
-    // False when the stream ended before the token.
-    bool Token() { return m_file.ReadToken(GRAPHIC); }
-
-    bool Number(double& value)
+    // Room for `bytes` more in the block; false when the block would grow too large.
+    bool Reserve(std::size_t bytes)
     {
-        if (!Token())
+        if (bytes > BLOCK_LIMIT - m_nUsed)
             return false;
-        value = ZrmParseDouble(m_file.GetToken());
+        if (m_nUsed + bytes > m_block.size())
+            m_block.resize(std::max(m_nUsed + bytes, m_block.size() * 2));
+        return true;
+    }
+    void PutInt16(std::int16_t value)
+    {
+        Reserve(2);
+        ZrmBytes::PutInt16(m_block.data() + m_nUsed, value);
+        m_nUsed += 2;
+    }
+    bool PutInt32(std::int32_t value)
+    {
+        if (!Reserve(4))
+            return false;
+        ZrmBytes::PutInt32(m_block.data() + m_nUsed, value);
+        m_nUsed += 4;
         return true;
     }
 
-    // A count of at least 1; false for a smaller one or the end of the stream.
+    // False when the stream ended before the token.
+    bool Token() { return m_file.ReadToken(GRAPHIC); }
+
+    // A count of at least 1, put into the block; false for a smaller one or the end
+    // of the stream.
     bool Count(std::int32_t& count)
     {
         if (!Token())
             return false;
         count = ZrmParseInt(m_file.GetToken());
-        return count >= 1;
+        return count >= 1 && PutInt32(count);
     }
 
-    bool ReadVertex(Vertex& v)
+    // Two or three number tokens by the layer's dimension.
+    bool ReadVertex()
     {
-        if constexpr (sizeof(Vertex) == sizeof(ZrmVertex3D))
-            return Number(v.x) && Number(v.y) && Number(v.z);
-        else
-            return Number(v.x) && Number(v.y);
+        if (!Reserve(8 * static_cast<std::size_t>(m_nCoordinates)))
+            return false;
+        for (int i = 0; i < m_nCoordinates; ++i) {
+            if (!Token())
+                return false;
+            ZrmBytes::PutDouble(m_block.data() + m_nUsed, ZrmParseDouble(m_file.GetToken()));
+            m_nUsed += 8;
+        }
+        return true;
     }
 
-    // Reads a vertex count and its vertices into m_vertices; false when the count is
-    // below 1, the block would grow too large, or the stream ends first.
+    // `count` vertices; the block grows as they are read, so a count larger than
+    // the file holds ends at the end of the stream without a large allocation.
+    bool ReadVertices(std::int32_t count)
+    {
+        const std::size_t bytes = static_cast<std::size_t>(count) * 8 * static_cast<std::size_t>(m_nCoordinates);
+        if (bytes > BLOCK_LIMIT - m_nUsed)
+            return false;
+        for (std::int32_t i = 0; i < count; ++i)
+            if (!ReadVertex())
+                return false;
+        return true;
+    }
+
+    // A vertex count and its vertices.
     bool ReadPart()
     {
         std::int32_t count = 0;
         return Count(count) && ReadVertices(count);
     }
 
-    bool ReadVertices(std::int32_t count)
+    bool ReadParts(std::int32_t count)
     {
-        m_nBlockBytes += 4 + static_cast<std::int64_t>(count) * static_cast<std::int64_t>(sizeof(Vertex));
-        if (m_nBlockBytes > BLOCK_LIMIT)
-            return false;
-        m_vertices.resize(static_cast<std::size_t>(std::min<std::int32_t>(count, 1 << 16)));
-        for (std::int32_t i = 0; i < count; ++i) {
-            if (static_cast<std::size_t>(i) == m_vertices.size())
-                m_vertices.resize(m_vertices.size() * 2);
-            if (!ReadVertex(m_vertices[static_cast<std::size_t>(i)]))
+        for (std::int32_t i = 0; i < count; ++i)
+            if (!ReadPart())
                 return false;
-        }
-        m_vertices.resize(static_cast<std::size_t>(count));
         return true;
     }
 
@@ -217,80 +197,45 @@ private:
         return Count(count);
     }
 
-    // `count` parts gathered into m_parts.
-    bool ReadParts(std::int32_t count)
+    bool ReadLineString()
     {
-        m_parts.clear();
-        for (std::int32_t i = 0; i < count; ++i) {
-            if (!ReadPart())
+        std::int32_t count = 0;
+        return Count(count) && m_bKnownDimension && ReadVertices(count);
+    }
+
+    bool ReadPolygon()
+    {
+        std::int32_t count = 0;
+        return NumParts(count) && m_bKnownDimension && ReadParts(count);
+    }
+
+    bool ReadMultiLineString()
+    {
+        std::int32_t count = 0;
+        return Count(count) && ReadParts(count);
+    }
+
+    bool ReadMultiPolygon()
+    {
+        std::int32_t polygons = 0;
+        if (!Count(polygons) || !m_bKnownDimension)
+            return false;
+        for (std::int32_t i = 0; i < polygons; ++i) {
+            std::int32_t rings = 0;
+            if (!NumParts(rings) || !ReadParts(rings))
                 return false;
-            m_parts.push_back(VertexList(m_vertices));
         }
         return true;
     }
 
-    std::optional<ZrmGeometry> ReadPoint()
-    {
-        Vertex v;
-        if (!ReadVertex(v))
-            return std::nullopt;
-        return Point(v);
-    }
-
-    std::optional<ZrmGeometry> ReadLineString()
-    {
-        std::int32_t count = 0;
-        if (!Count(count) || !m_bKnownDimension || !ReadVertices(count))
-            return std::nullopt;
-        return LineString(m_vertices);
-    }
-
-    std::optional<ZrmGeometry> ReadPolygon()
-    {
-        std::int32_t count = 0;
-        if (!NumParts(count) || !m_bKnownDimension || !ReadParts(count))
-            return std::nullopt;
-        return ZrmMakePolygon2D(m_parts);
-    }
-
-    std::optional<ZrmGeometry> ReadMultiPoint()
-    {
-        if (!ReadPart())
-            return std::nullopt;
-        return MultiPoint(m_vertices);
-    }
-
-    std::optional<ZrmGeometry> ReadMultiLineString()
-    {
-        std::int32_t count = 0;
-        if (!Count(count) || !ReadParts(count))
-            return std::nullopt;
-        return ZrmMakeMultiLineString2D(m_parts);
-    }
-
-    std::optional<ZrmGeometry> ReadMultiPolygon()
-    {
-        std::int32_t polygons = 0;
-        if (!Count(polygons) || !m_bKnownDimension)
-            return std::nullopt;
-        m_ringSets.clear();
-        for (std::int32_t i = 0; i < polygons; ++i) {
-            std::int32_t rings = 0;
-            m_nBlockBytes += 4;
-            if (!NumParts(rings) || !ReadParts(rings))
-                return std::nullopt;
-            m_ringSets.push_back(ZrmMakeRingSet2D(m_parts));
-        }
-        return ZrmMakeMultiPolygon2D(m_ringSets);
-    }
-
     // The tokenizer has taken "TEXT" and the parenthesis after it: the rest of the
-    // line is the quoted text and its closing quote and parenthesis.
-    std::optional<ZrmGeometry> ReadText()
+    // line is the quoted text and its closing quote and parenthesis. The block
+    // holds the insertion vertex, the byte length and the text with its zero.
+    bool ReadText()
     {
         bool cut = false;
         if (!m_file.ReadRestOfLine(GRAPHIC, m_line, ZRM_LINE_MAX, cut))
-            return std::nullopt;
+            return false;
         std::string_view quoted = m_line;
         quoted.remove_prefix(std::min<std::size_t>(1, quoted.size()));
         if (!cut)
@@ -298,40 +243,39 @@ private:
         m_text.clear();
         for (std::size_t i = 0; i < quoted.size();) {
             const char c = quoted[i];
-            std::size_t length = 1;
-            if (static_cast<unsigned char>(c) >= 0x81 && i + 1 < quoted.size())
-                length = 2;
-            else if ((c == '"' || c == '\\') && i + 1 < quoted.size() && quoted[i + 1] == c)
-                length = 2;
-            const std::size_t take = static_cast<unsigned char>(c) >= 0x81 ? length : 1;
+            const bool doubleByte = static_cast<unsigned char>(c) >= 0x81 && i + 1 < quoted.size();
+            const bool doubled = (c == '"' || c == '\\') && i + 1 < quoted.size() && quoted[i + 1] == c;
+            const std::size_t take = doubleByte ? 2 : 1;
             if (m_text.size() + take > ZRM_TEXT_MAX) {
                 cut = true;
                 break;
             }
             m_text.append(quoted.substr(i, take));
-            i += length;
+            i += doubleByte || doubled ? 2 : 1;
         }
         if (cut)
             m_file.Report(GRAPHIC, "a text longer than " + std::to_string(ZRM_TEXT_MAX) + " bytes was cut");
-        Vertex v;
-        if (!ReadVertex(v))
-            return std::nullopt;
-        return Text(v, CUtf8(m_text));
+        if (!ReadVertex() || !PutInt32(static_cast<std::int32_t>(m_text.size() + 1)) || !Reserve(m_text.size() + 1))
+            return false;
+        std::copy(m_text.begin(), m_text.end(), m_block.begin() + static_cast<std::ptrdiff_t>(m_nUsed));
+        m_nUsed += m_text.size();
+        m_block[m_nUsed++] = 0;
+        return true;
     }
 
-    std::optional<ZrmGeometry> ReadNetworkChain()
+    // STARTID and ENDID with their node ids; a keyword that is missing gives the id
+    // 0, and the token read in its place is lost.
+    bool ReadNetworkChain()
     {
-        std::int32_t ids[2] = {0, 0};
         const std::string_view keywords[2] = {"STARTID", "ENDID"};
-        for (int i = 0; i < 2; ++i) {
+        for (const std::string_view keyword : keywords) {
+            std::int32_t nodeId = 0;
             Token();
-            if (m_file.GetToken() == keywords[i] && Token())
-                ids[i] = ZrmParseInt(m_file.GetToken());
+            if (m_file.GetToken() == keyword && Token())
+                nodeId = ZrmParseInt(m_file.GetToken());
+            PutInt32(nodeId);
         }
-        m_nBlockBytes += 8;
-        if (!ReadPart())
-            return std::nullopt;
-        return NetworkChain(ids[0], ids[1], m_vertices);
+        return ReadPart();
     }
 
     // The value after a ...GATTR keyword; 1 when there is none (the token is put back).
@@ -349,17 +293,16 @@ private:
     CZrmTextFile& m_file;
     CZrmSpatialLayer& m_layer;
     bool m_bKnownDimension = false;
-    std::int64_t m_nBlockBytes = 0;
-    std::vector<Vertex> m_vertices;
-    std::vector<ZrmGeometry> m_parts;
-    std::vector<ZrmGeometry> m_ringSets;
+    int m_nCoordinates = 2;
+    std::vector<std::uint8_t> m_block = std::vector<std::uint8_t>(4096);
+    std::size_t m_nUsed = 0;
     std::string m_line;
     std::string m_text;
 };
 
-template <typename Vertex> bool ReadGraphicData(CZrmTextFile& file, CZrmSpatialLayer& layer)
+bool ReadGraphicData(CZrmTextFile& file, CZrmSpatialLayer& layer)
 {
-    CRecordReader<Vertex> reader(file, layer);
+    CRecordReader reader(file, layer);
     while (!file.EndBlock(GRAPHIC)) {
         std::int32_t id = 0;
         // When this meets "<END>" the kind below is not a kind name.
@@ -574,9 +517,7 @@ bool ZrmReadData(CZrmTextFile& file, CZrmSpatialLayer* layer, CZrmAttributeTable
     if (layer != nullptr) {
         if (!file.BeginBlock("DATA", GRAPHIC))
             return false;
-        const bool ok = layer->GetDimension() == 3 ? ReadGraphicData<ZrmVertex3D>(file, *layer)
-                                                   : ReadGraphicData<ZrmVertex2D>(file, *layer);
-        if (!ok)
+        if (!ReadGraphicData(file, *layer))
             return false;
     }
     if (table != nullptr) {

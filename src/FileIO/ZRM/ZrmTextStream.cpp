@@ -8,8 +8,8 @@
 
 namespace {
 
-constexpr std::size_t READ_CHUNK = 256 * 1024;
-constexpr std::size_t WRITE_BUFFER = 1 << 20;
+constexpr std::size_t READ_CHUNK = 64 * 1024;
+constexpr std::size_t WRITE_BUFFER = 256 * 1024;
 
 } // namespace
 
@@ -36,7 +36,7 @@ bool CZrmTextStream::OpenForReading(const std::string& path)
     m_bFailed = false;
     m_bReachedEnd = false;
     m_strPath = path;
-    m_buffer = std::make_unique<char[]>(PUT_BACK_LIMIT + READ_CHUNK);
+    m_buffer = std::make_unique_for_overwrite<char[]>(PUT_BACK_LIMIT + READ_CHUNK);
     m_pPosition = m_pEnd = m_buffer.get();
     m_nLinesBefore = 0;
     return true;
