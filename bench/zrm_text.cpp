@@ -1,14 +1,17 @@
 // Reads a generated text ZRM map of about 100 MB of graphics (.zrm: points, lines,
 // polygons and texts in one layer) with its attributes (.zra: ten fields per
-// record) and reports MB/s over the bytes of both files, and the peak resident
-// memory of the process (which holds the records read). The files are written to
-// a temporary folder once and are in the page cache while they are read.
+// record) and reports MB/s over the bytes of both files (timed reads, and the first
+// read of the process, which also takes the records' memory from the system), and
+// the peak resident memory of the process (which holds the records read). The
+// files are written to a temporary folder once and are in the page cache while
+// they are read.
 #include "FileIO/ZRM/ZrmBinaryFile.h"
 #include "FileIO/ZRM/ZrmTextFile.h"
 #include "FileIO/ZRM/ZrmTextReader.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <malloc.h>
@@ -213,6 +216,14 @@ void BM_ReadZrmText(benchmark::State& state)
         return;
     }
     const std::int64_t bytes = map.GraphicBytes() + (withAttributes ? map.AttributeBytes() : 0);
+    // The first read takes the records' memory from the system; its time is given
+    // apart, and the timed reads that follow reuse that memory.
+    const auto coldStart = std::chrono::steady_clock::now();
+    if (ReadMap(map.Base(), withAttributes) != map.Records()) {
+        state.SkipWithError("the map did not read back whole");
+        return;
+    }
+    const std::chrono::duration<double> cold = std::chrono::steady_clock::now() - coldStart;
     for (auto _ : state) {
         const std::int64_t records = ReadMap(map.Base(), withAttributes);
         if (records != map.Records()) {
@@ -220,6 +231,7 @@ void BM_ReadZrmText(benchmark::State& state)
             break;
         }
     }
+    state.counters["cold_read_MB/s"] = static_cast<double>(bytes) / 1e6 / cold.count();
     state.SetBytesProcessed(state.iterations() * bytes);
     state.counters["input_MB"] = static_cast<double>(bytes) / 1e6;
     state.counters["records"] = map.Records();

@@ -34,7 +34,7 @@ public:
     bool Print(const ZrmSpatialRecord& record)
     {
         const ZrmGeometry& block = record.m_geometry;
-        if (!ZrmIsWellFormedGeometry(block.Bytes().data(), block.Size(), m_nVertexBytes)) {
+        if (block.IsNull() || !ZrmIsWellFormedGeometry(block.Bytes().data(), block.Size(), m_nVertexBytes)) {
             // A "$RECORD" line without a kind would end the reading of the layer
             // there, so the record is left out.
             const CZrmTextStream* stream = m_file.GetGraphicStream();

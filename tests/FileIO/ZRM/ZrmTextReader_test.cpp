@@ -676,3 +676,35 @@ TEST_F(ZrmTextReaderTest, LayerHeaderKeywordsIgnoreCaseAndStopAtTheFirstMismatch
     EXPECT_EQ(id, 7);
     EXPECT_EQ(name, "kept");
 }
+
+TEST_F(ZrmTextReaderTest, RecordsPrintByTheLayerDimensionAndBlocksThatDoNotFitAreLeftOut)
+{
+    CZrmSpatialFile spatial;
+    CZrmSpatialLayer& layer = *spatial.AddLayer("H", 1);
+    layer.SetDimension(3);
+    AddRecord(layer, 1, ZrmMakePoint3D(1, 2, 3), 1);
+    const std::vector<ZrmVertex3D> line = {{0, 0, 5}, {1, 1, 6}};
+    AddRecord(layer, 2, ZrmMakeLineString3D(line), 2);
+    layer.AddRecord(3); // no geometry
+
+    CMXFrameServicesRecorder recorder;
+    CZrmTextFile file;
+    ASSERT_TRUE(file.Open(Base(), ZRM_TEXT_WRITE, false));
+    file.SetDecimals(1);
+    EXPECT_FALSE(CMXImportExportZRM::WriteRecords3D(&layer, &file));
+    ASSERT_TRUE(file.Close());
+    EXPECT_EQ(ReadFile(Base() + ".zrm"), Lines({"$RECORD 1", "POINT", "1.0 2.0 3.0", "SYMBOLGATTR(1)", "$RECORD 2",
+                                                "LINESTRING", "2", "0.0 0.0 5.0", "1.0 1.0 6.0", "LINEGATTR(2)"}));
+    ASSERT_EQ(recorder.Errors().size(), 1u);
+    EXPECT_EQ(recorder.Errors()[0], Base() + ".zrm: record 3 has no 3D geometry and was left out");
+
+    // The 2D printer cannot print 3D blocks.
+    recorder.m_arrCommand.clear();
+    ASSERT_TRUE(file.Open(Base("flat"), ZRM_TEXT_WRITE, false));
+    EXPECT_FALSE(CMXImportExportZRM::WriteRecords(&layer, &file));
+    ASSERT_TRUE(file.Close());
+    EXPECT_EQ(ReadFile(Base("flat") + ".zrm"), "");
+    EXPECT_EQ(recorder.Errors().size(), 3u);
+    EXPECT_TRUE(CMXImportExportZRM::WriteRecords(nullptr, &file));
+    EXPECT_FALSE(CMXImportExportZRM::WriteLayerHeader(&layer, nullptr));
+}
