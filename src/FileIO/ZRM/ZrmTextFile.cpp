@@ -537,32 +537,20 @@ bool CZrmTextFile::ReadRecordStart(std::int32_t& id, int selector)
 
 bool CZrmTextFile::WriteRecordStart(std::int32_t id, int selector)
 {
-    CTokenStream* stream = BlockStream(selector, ZRM_TEXT_WRITE);
-    if (stream == nullptr)
-        return false;
-    stream->WriteLine(Format("$RECORD %d", id));
-    return true;
+    return WriteRawLine(Format("$RECORD %d", id), selector);
 }
 
 bool CZrmTextFile::WriteKeyword(std::string_view keyword, int selector)
 {
-    CTokenStream* stream = BlockStream(selector, ZRM_TEXT_WRITE);
-    if (stream == nullptr)
-        return false;
     std::string line(1, '$');
     line.append(CMXEncoding::ToCp949(keyword));
     UpperCp949(line);
-    stream->WriteLine(line);
-    return true;
+    return WriteRawLine(line, selector);
 }
 
 bool CZrmTextFile::WriteEnd(int selector)
 {
-    CTokenStream* stream = BlockStream(selector, ZRM_TEXT_WRITE);
-    if (stream == nullptr)
-        return false;
-    stream->WriteLine("$END");
-    return true;
+    return WriteRawLine("$END", selector);
 }
 
 bool CZrmTextFile::WriteKind(std::int16_t kind)
@@ -713,125 +701,76 @@ bool CZrmTextFile::AppendStyleName(std::string& line, std::string_view utf8, std
 
 bool CZrmTextFile::WritePointRepresent(const ZrmPointRepresent& entry)
 {
-    CTokenStream* stream = GraphicOut();
-    if (stream == nullptr)
-        return false;
     std::string line = Format("%d SYMBOL(", entry.m_nId);
-    if (!AppendStyleName(line, entry.m_strSymbolName, "symbol name"))
-        return false;
-    line += Format(", %f, %d)", entry.m_dSize, entry.m_nColor);
-    stream->WriteLine(line);
-    return true;
+    return AppendStyleName(line, entry.m_strSymbolName, "symbol name") &&
+           WriteRawLine(line + Format(", %f, %d)", entry.m_dSize, entry.m_nColor), ZRM_TEXT_GRAPHIC);
 }
 
 bool CZrmTextFile::WriteLineRepresent(const ZrmLineRepresent& entry)
 {
-    CTokenStream* stream = GraphicOut();
-    if (stream == nullptr)
-        return false;
     std::string line = Format("%d LINEATTR(", entry.m_nId);
-    if (!AppendStyleName(line, entry.m_strLineTypeName, "line type name"))
-        return false;
-    line += Format(", %d, %d)", entry.m_nWidth, entry.m_nColor);
-    stream->WriteLine(line);
-    return true;
+    return AppendStyleName(line, entry.m_strLineTypeName, "line type name") &&
+           WriteRawLine(line + Format(", %d, %d)", entry.m_nWidth, entry.m_nColor), ZRM_TEXT_GRAPHIC);
 }
 
 bool CZrmTextFile::WriteRegionRepresent(const ZrmRegionRepresent& entry)
 {
-    CTokenStream* stream = GraphicOut();
-    if (stream == nullptr)
-        return false;
     std::string line = Format("%d REGIONATTR(", entry.m_nId);
     if (!AppendStyleName(line, entry.m_strLineTypeName, "line type name"))
         return false;
     line += Format(", %d, %d, ", entry.m_nLineWidth, entry.m_nLineColor);
-    if (!AppendStyleName(line, entry.m_strPatternName, "pattern name"))
-        return false;
-    line += Format(", %d, %d)", entry.m_nFillColor, entry.m_nFillColor2);
-    stream->WriteLine(line);
-    return true;
+    return AppendStyleName(line, entry.m_strPatternName, "pattern name") &&
+           WriteRawLine(line + Format(", %d, %d)", entry.m_nFillColor, entry.m_nFillColor2), ZRM_TEXT_GRAPHIC);
 }
 
 bool CZrmTextFile::WriteTextRepresent(const ZrmTextRepresent& entry)
 {
-    CTokenStream* stream = GraphicOut();
-    if (stream == nullptr)
-        return false;
     const std::string font = CMXEncoding::ToCp949(entry.m_strFontName);
-    if (!CheckQuotable(font, "font name", ZRM_TEXT_GRAPHIC))
-        return false;
-    stream->WriteLine(
-        Format("%d FONT(\"", entry.m_nId) + font +
-        Format("\", %f, %d, %.2f, %d)", entry.m_dSize, entry.m_nColor, entry.m_dAngle, entry.m_nAlignment));
-    return true;
+    return CheckQuotable(font, "font name", ZRM_TEXT_GRAPHIC) &&
+           WriteRawLine(
+               Format("%d FONT(\"", entry.m_nId) + font +
+                   Format("\", %f, %d, %.2f, %d)", entry.m_dSize, entry.m_nColor, entry.m_dAngle, entry.m_nAlignment),
+               ZRM_TEXT_GRAPHIC);
 }
 
 bool CZrmTextFile::WriteNodeName(std::string_view name)
 {
-    CTokenStream* stream = GraphicOut();
-    if (stream == nullptr)
-        return false;
     const std::string node = CMXEncoding::ToCp949(name);
-    if (!CheckQuotable(node, "node name", ZRM_TEXT_GRAPHIC))
-        return false;
-    stream->WriteLine("NODE(\"" + node + "\")");
-    return true;
+    return CheckQuotable(node, "node name", ZRM_TEXT_GRAPHIC) &&
+           WriteRawLine("NODE(\"" + node + "\")", ZRM_TEXT_GRAPHIC);
 }
 
 bool CZrmTextFile::WriteFieldDef(const ZrmFieldDef& field)
 {
-    CTokenStream* stream = AttributeOut();
     const std::string_view type = ZrmFieldTypeName(field.m_nType);
-    if (stream == nullptr || type.empty())
-        return false;
     const std::string name = CMXEncoding::ToCp949(field.m_strName);
-    if (!CheckQuotable(name, "field name", ZRM_TEXT_ATTRIBUTE))
-        return false;
     // No blank between the quoted name's comma and the type name.
-    stream->WriteLine("ATTRIB(\"" + name + "\"," + std::string(type) +
-                      Format(", %d, %d, ", field.m_nWidth, field.m_nDecimals) +
-                      std::string(ZrmFlagName(field.m_nFlag)) + ")");
-    return true;
+    return !type.empty() && CheckQuotable(name, "field name", ZRM_TEXT_ATTRIBUTE) &&
+           WriteRawLine("ATTRIB(\"" + name + "\"," + std::string(type) +
+                            Format(", %d, %d, ", field.m_nWidth, field.m_nDecimals) +
+                            std::string(ZrmFlagName(field.m_nFlag)) + ")",
+                        ZRM_TEXT_ATTRIBUTE);
 }
 
 bool CZrmTextFile::WriteCount(std::int32_t count)
 {
-    CTokenStream* stream = GraphicOut();
-    if (stream == nullptr)
-        return false;
-    stream->WriteLine(Format("%d", count));
-    return true;
+    return WriteRawLine(Format("%d", count), ZRM_TEXT_GRAPHIC);
 }
 
 bool CZrmTextFile::WriteCountOnLine(std::int32_t count)
 {
-    CTokenStream* stream = GraphicOut();
-    if (stream == nullptr)
-        return false;
-    stream->WriteLine(Format(" %d", count));
-    return true;
+    return WriteRawLine(Format(" %d", count), ZRM_TEXT_GRAPHIC);
 }
 
 bool CZrmTextFile::WriteNumParts(std::int32_t count)
 {
-    CTokenStream* stream = GraphicOut();
-    if (stream == nullptr)
-        return false;
-    stream->WriteLine(Format("NUMPARTS %d", count));
-    return true;
+    return WriteRawLine(Format("NUMPARTS %d", count), ZRM_TEXT_GRAPHIC);
 }
 
 bool CZrmTextFile::WriteQuotedName(std::string_view utf8, std::string_view what, int selector)
 {
-    CTokenStream* stream = BlockStream(selector, ZRM_TEXT_WRITE);
-    if (stream == nullptr)
-        return false;
     const std::string name = CMXEncoding::ToCp949(utf8);
-    if (!CheckQuotable(name, what, selector))
-        return false;
-    stream->WriteLine("\"" + name + "\"");
-    return true;
+    return CheckQuotable(name, what, selector) && WriteRawLine("\"" + name + "\"", selector);
 }
 
 bool CZrmTextFile::WriteRawLine(std::string_view cp949, int selector)

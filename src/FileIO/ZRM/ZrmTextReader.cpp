@@ -459,15 +459,6 @@ bool ReadLayerSection(CZrmTextFile& file, CZrmSpatialLayer& layer, std::string_v
     return false;
 }
 
-std::string UpperToken(std::string_view token)
-{
-    std::string upper(token);
-    for (char& c : upper)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return upper;
-}
-
 } // namespace
 
 bool ZrmReadLayerHeader(CZrmTextFile& file, std::int32_t& id, std::string& name, int selector)
@@ -497,7 +488,7 @@ bool ZrmReadHeader(CZrmTextFile& file, CZrmSpatialLayer* layer, CZrmAttributeTab
         return false;
     for (;;) {
         file.ReadToken(selector);
-        const std::string keyword = UpperToken(file.GetToken());
+        const std::string keyword = ZrmUpperName(file.GetToken());
         if (keyword == "<END>")
             return true;
         if (keyword == "$VERSION") {
