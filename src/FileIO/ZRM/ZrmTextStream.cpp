@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -38,7 +39,7 @@ bool CZrmTextStream::OpenForReading(const std::string& path)
     m_strPath = path;
     m_buffer = std::make_unique_for_overwrite<char[]>(PUT_BACK_LIMIT + READ_CHUNK);
     m_pPosition = m_pEnd = m_buffer.get();
-    m_nLinesBefore = 0;
+    m_nBytesBefore = 0;
     return true;
 }
 
@@ -86,7 +87,7 @@ int CZrmTextStream::Refill()
     char* buffer = m_buffer.get();
     const auto held = static_cast<std::size_t>(m_pEnd - buffer);
     const std::size_t keep = std::min(held, PUT_BACK_LIMIT);
-    m_nLinesBefore += std::count(static_cast<const char*>(buffer), m_pEnd - keep, '\n');
+    m_nBytesBefore += static_cast<std::int64_t>(held - keep);
     std::memmove(buffer, m_pEnd - keep, keep);
     const std::size_t read = std::fread(buffer + keep, 1, READ_CHUNK, m_pFile);
     m_pPosition = buffer + keep;
@@ -100,10 +101,24 @@ int CZrmTextStream::Refill()
 
 std::int64_t CZrmTextStream::CurrentLine() const
 {
-    if (m_pPosition == nullptr || m_pPosition == m_buffer.get())
-        return m_nLinesBefore + 1;
+    if (m_pFile == nullptr || m_bWriting)
+        return 0;
+    // Only a message asks for a line, so the line ends that have left the buffer
+    // are counted then, from the file itself.
+    std::int64_t lines = 1;
+    char chunk[64 * 1024];
+    for (std::int64_t offset = 0; offset < m_nBytesBefore;) {
+        const auto wanted = static_cast<std::size_t>(std::min<std::int64_t>(sizeof(chunk), m_nBytesBefore - offset));
+        const ssize_t read = pread(fileno(m_pFile), chunk, wanted, offset);
+        if (read <= 0)
+            break;
+        lines += std::count(chunk, chunk + read, '\n');
+        offset += read;
+    }
     // The last byte read belongs to the line it ends.
-    return m_nLinesBefore + std::count(static_cast<const char*>(m_buffer.get()), m_pPosition - 1, '\n') + 1;
+    if (m_pPosition > m_buffer.get())
+        lines += std::count(static_cast<const char*>(m_buffer.get()), m_pPosition - 1, '\n');
+    return lines;
 }
 
 void CZrmTextStream::Write(std::string_view bytes)

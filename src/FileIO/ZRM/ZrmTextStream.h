@@ -65,6 +65,6 @@ private:
     std::unique_ptr<char[]> m_buffer;
     const char* m_pPosition = nullptr;
     const char* m_pEnd = nullptr;
-    // Line ends in the bytes that have left the buffer.
-    std::int64_t m_nLinesBefore = 0;
+    // File offset of the first byte in the buffer.
+    std::int64_t m_nBytesBefore = 0;
 };

@@ -158,6 +158,20 @@ TEST_F(ZrmTextFileTest, OverlongTokensLinesAndValuesAreCutAndReported)
     EXPECT_EQ(errors, expected);
 }
 
+TEST_F(ZrmTextFileTest, ReportedLinesCountFromTheStartOfALargeFile)
+{
+    CMXFrameServicesRecorder recorder;
+    std::string text;
+    for (int i = 0; i < 100000; ++i)
+        text += "x\r\n";
+    WriteFile(Base() + ".zrm", text + "y\n" + std::string(200, 'z') + "\r\n");
+    CZrmTextFile file;
+    ASSERT_TRUE(file.Open(Base(), ZRM_TEXT_READ, false));
+    EXPECT_EQ(Tokens(file).size(), 100002u);
+    EXPECT_EQ(recorder.Errors(),
+              std::vector<std::string>{Base() + ".zrm, line 100002: a token longer than 127 bytes was cut"});
+}
+
 TEST_F(ZrmTextFileTest, BlockPrimitivesNeedTheGraphicStream)
 {
     WriteFile(Base() + ".zra", "<DATA>\r\n$RECORD 1\r\n\"x\"\r\n<END>\r\n");
