@@ -348,6 +348,30 @@ void CZrmTextFile::PutBackToken(int selector)
         stream->m_bPutBack = true;
 }
 
+bool CZrmTextFile::ReadPlainTokenInBuffer(CTokenStream& s, int first)
+{
+    // Most tokens (numbers, keywords) are short ASCII words that end with a blank,
+    // a line end or a parenthesis inside the buffer: those are taken in one pass
+    // over the buffer. Anything else is left to the general loop.
+    if (IsLeadByte(first) || (CLASSES[static_cast<std::size_t>(first)] & TERMINATOR) != 0)
+        return false;
+    const char* p = s.Position();
+    const char* end = s.BufferEnd();
+    std::size_t length = 0;
+    s.m_szToken[length++] = UPPER[static_cast<std::size_t>(first)];
+    for (; p < end && length < ZRM_TOKEN_MAX; ++p) {
+        const auto c = static_cast<unsigned char>(*p);
+        if ((CLASSES[c] & TERMINATOR) != 0 || IsLeadByte(c))
+            break;
+        s.m_szToken[length++] = UPPER[c];
+    }
+    if (p == end || (CLASSES[static_cast<unsigned char>(*p)] & SKIP) == 0)
+        return false;
+    s.SetPosition(p + 1);
+    s.m_nTokenLength = length;
+    return true;
+}
+
 bool CZrmTextFile::ReadTokenFrom(CTokenStream& s)
 {
     m_pTokenStream = &s;
@@ -410,6 +434,11 @@ bool CZrmTextFile::ReadTokenFrom(CTokenStream& s)
         if (!closed)
             Report(s, "a quoted token is not closed before the end of the file");
     } else {
+        if (ReadPlainTokenInBuffer(s, c)) {
+            s.m_szToken[s.m_nTokenLength] = '\0';
+            s.m_bLastFound = true;
+            return true;
+        }
         while ((CLASSES[static_cast<std::size_t>(c)] & TERMINATOR) == 0) {
             if (IsLeadByte(c)) {
                 const int trail = s.Get();

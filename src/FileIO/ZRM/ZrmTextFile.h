@@ -173,6 +173,9 @@ private:
     // The stream a block primitive works on: none when the graphic stream is closed.
     CTokenStream* BlockStream(int selector, int mode);
     bool ReadTokenFrom(CTokenStream& stream);
+    // The unquoted token that starts with `first` when it lies whole in the buffer
+    // and ends with a separator other than a comma; false (nothing read) otherwise.
+    static bool ReadPlainTokenInBuffer(CTokenStream& stream, int first);
     void Report(CTokenStream& stream, std::string_view problem);
     bool ReadLineFrom(CTokenStream& stream, std::string& line, std::size_t limit, bool& cut);
     CTokenStream* Graphic() { return m_graphic.IsOpen() ? &m_graphic : nullptr; }

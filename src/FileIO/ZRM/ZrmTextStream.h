@@ -42,6 +42,11 @@ public:
     // Gives back the last `count` bytes read (at most PUT_BACK_LIMIT, and never more
     // than were read).
     void PutBack(std::size_t count = 1) { m_pPosition -= count; }
+    // The unread bytes of the buffer, for readers that scan them in place, and the
+    // position after what such a reader took.
+    const char* Position() const { return m_pPosition; }
+    const char* BufferEnd() const { return m_pEnd; }
+    void SetPosition(const char* position) { m_pPosition = position; }
     // True once a read has met the end of the file.
     bool HasReachedEnd() const { return m_bReachedEnd; }
     // The 1-based line of the last byte read (1 before anything was read).
