@@ -316,11 +316,6 @@ CZrmTextFile::CTokenStream* CZrmTextFile::GraphicOut()
     return BlockStream(ZRM_TEXT_GRAPHIC, ZRM_TEXT_WRITE);
 }
 
-CZrmTextFile::CTokenStream* CZrmTextFile::AttributeOut()
-{
-    return BlockStream(ZRM_TEXT_ATTRIBUTE, ZRM_TEXT_WRITE);
-}
-
 void CZrmTextFile::Report(CTokenStream& stream, std::string_view problem)
 {
     MXFrameServices().AddCommandMessage(stream.GetPath() + ", line " + std::to_string(stream.CurrentLine()) + ": " +

@@ -157,6 +157,7 @@ public:
     // the command window.
     void Report(int selector, std::string_view problem);
 
+private:
     // Token storage of one stream, so that a token put back on one stream survives
     // reading the other.
     struct CTokenStream : CZrmTextStream
@@ -168,7 +169,6 @@ public:
         bool m_bLastFound = false;
     };
 
-private:
     CTokenStream* Stream(int selector);
     // The stream a block primitive works on: none when the graphic stream is closed.
     CTokenStream* BlockStream(int selector, int mode);
@@ -178,10 +178,8 @@ private:
     static bool ReadPlainTokenInBuffer(CTokenStream& stream, int first);
     void Report(CTokenStream& stream, std::string_view problem);
     bool ReadLineFrom(CTokenStream& stream, std::string& line, std::size_t limit, bool& cut);
-    CTokenStream* Graphic() { return m_graphic.IsOpen() ? &m_graphic : nullptr; }
     // The graphic stream when it is open for writing.
     CTokenStream* GraphicOut();
-    CTokenStream* AttributeOut();
     // A name to print in quotes: refused when it holds a quote or a line end, with
     // a message; the written file is then not kept.
     bool CheckQuotable(std::string_view cp949, std::string_view what, int selector);
