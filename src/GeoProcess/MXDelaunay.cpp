@@ -25,50 +25,21 @@ struct Circle
     double dEnlargedSquaredRadius;
 };
 
-bool IsFlat(double d)
-{
-    return d > -DBL_EPSILON && d < DBL_EPSILON;
-}
-
-// Circumcircle through the perpendicular bisectors of the first pairs. Three points on a
-// horizontal line get the circle over their extremes; three on another line have no
-// circle and get an infinite radius, so that the next vertex always replaces them.
+// Circumcircle of the first pairs, computed relative to the first corner so that map
+// coordinates far from the origin keep their digits. Three points on one line have no
+// circle and get an infinite radius: the next vertex always replaces such a triangle.
 Circle CircumcircleOf(const CMXDelaunayVertex& a, const CMXDelaunayVertex& b, const CMXDelaunayVertex& c)
 {
-    double x0 = a.x, x1 = b.x;
-    const double y0 = a.y, y1 = b.y, x2 = c.x, y2 = c.y;
-    const double y10 = y1 - y0, y21 = y2 - y1;
-    double cx = 0.0, cy = 0.0;
-    if (IsFlat(y10) && IsFlat(y21)) {
-        if (x1 > x0) {
-            if (x2 > x1)
-                x1 = x2;
-        } else if (x2 < x0) {
-            x0 = x2;
-        }
-        cx = (x0 + x1) * 0.5;
-        cy = y0;
-    } else if (IsFlat(y10)) {
-        const double m1 = -(x2 - x1) / y21, mx1 = (x1 + x2) * 0.5, my1 = (y1 + y2) * 0.5;
-        cx = (x0 + x1) * 0.5;
-        cy = m1 * (cx - mx1) + my1;
-    } else if (IsFlat(y21)) {
-        const double m0 = -(x1 - x0) / y10, mx0 = (x0 + x1) * 0.5, my0 = (y0 + y1) * 0.5;
-        cx = (x1 + x2) * 0.5;
-        cy = m0 * (cx - mx0) + my0;
-    } else {
-        const double m0 = -(x1 - x0) / y10, m1 = -(x2 - x1) / y21;
-        const double mx0 = (x0 + x1) * 0.5, my0 = (y0 + y1) * 0.5;
-        const double mx1 = (x1 + x2) * 0.5, my1 = (y1 + y2) * 0.5;
-        cx = (m0 * mx0 - m1 * mx1 + my1 - my0) / (m0 - m1);
-        cy = m0 * (cx - mx0) + my0;
-    }
-    if (!std::isfinite(cx) || !std::isfinite(cy)) {
+    const double bx = b.x - a.x, by = b.y - a.y, cx = c.x - a.x, cy = c.y - a.y;
+    const double d = 2.0 * (bx * cy - by * cx);
+    if (d == 0.0) {
         const double inf = std::numeric_limits<double>::infinity();
         return {(a.x + b.x + c.x) / 3.0, (a.y + b.y + c.y) / 3.0, inf, inf};
     }
-    const double r2 = (x0 - cx) * (x0 - cx) + (y0 - cy) * (y0 - cy);
-    return {cx, cy, std::sqrt(r2), r2 * kRadiusEnlargement};
+    const double b2 = bx * bx + by * by, c2 = cx * cx + cy * cy;
+    const double ux = (cy * b2 - by * c2) / d, uy = (bx * c2 - cx * b2) / d;
+    const double r2 = ux * ux + uy * uy;
+    return {a.x + ux, a.y + uy, std::sqrt(r2), r2 * kRadiusEnlargement};
 }
 
 // Zero area: such a triangle maps nothing and has no affine fit.
