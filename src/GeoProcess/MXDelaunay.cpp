@@ -12,9 +12,15 @@
 
 namespace {
 
-// The in-circle test accepts vertices on a circumcircle up to rounding.
-constexpr double kRadiusEnlargement = 1.0000009536743164;
-constexpr double kMarginFactor = 0.009999999776482582;
+// The in-circle test accepts vertices on a circumcircle up to rounding: the squared
+// radius is enlarged by a relative 1e-10, far above the rounding of the relative
+// circle computation and small enough not to swallow near neighbours of the large
+// circles that reach the helper triangle's corners.
+constexpr double kRadiusEnlargement = 1.0 + 1e-10;
+// The helper triangle stands a hundred extents away from the points. The farther its
+// corners, the fewer hull triangles they cut off (a triangle with a helper corner is
+// dropped at the end, so one that wins over a true hull triangle leaves a gap).
+constexpr double kMarginFactor = 100.0;
 constexpr double kSqrt3 = 1.7320507764816284;
 
 struct Circle
