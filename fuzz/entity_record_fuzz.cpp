@@ -29,10 +29,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const std::size_t length = reader.GetOffset() - start;
         CMXRecordWriter writer;
         entity->Write(writer);
-        // Polygons drop rings of no vertices, so theirs may come out shorter.
+        // Polygons drop rings of no vertices, so theirs may come out shorter; a text ends
+        // at its first NUL and a byte that is not CP949 comes back as '?'.
         const bool sameBytes =
             writer.Bytes().size() == length && std::memcmp(writer.Bytes().data(), bytes.data() + start, length) == 0;
-        if (!sameBytes && entity->GetType() != MX_ENTITY_POLYGON)
+        if (!sameBytes && entity->GetType() != MX_ENTITY_POLYGON && entity->GetType() != MX_ENTITY_TEXT)
             __builtin_trap();
         entity->UpdateMBR();
     }

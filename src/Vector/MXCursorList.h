@@ -32,6 +32,9 @@ public:
         return *m_itCursor++;
     }
     void AddTail(T item) { m_items.push_back(item); }
+    // A read-only walk over the items that leaves the shared cursor where it is.
+    auto begin() const { return m_items.cbegin(); }
+    auto end() const { return m_items.cend(); }
     void RemoveAll()
     {
         m_items.clear();
@@ -47,6 +50,26 @@ protected:
         if (bUnderCursor)
             m_itCursor = it;
         return it;
+    }
+    // Unlinks the first item for which matches is true and returns it; T{} when none.
+    template <typename Predicate> T UnlinkFirst(Predicate matches)
+    {
+        for (auto it = m_items.begin(); it != m_items.end(); ++it) {
+            if (matches(*it)) {
+                T item = *it;
+                Erase(it);
+                return item;
+            }
+        }
+        return T{};
+    }
+    // Unlinks every item and hands them to the caller (the lists that delete their items).
+    Items TakeAll()
+    {
+        Items items;
+        items.swap(m_items);
+        m_itCursor = m_items.end();
+        return items;
     }
 
     Items m_items;

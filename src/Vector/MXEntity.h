@@ -67,6 +67,14 @@ public:
     // Recomputes the rectangle and what derives from the geometry (a line's length, a
     // polygon's area) as the type defines it.
     void UpdateMBR();
+    // The style to draw with: the entity's own line colour, type and width, or, when it
+    // is by-layer, those its system layer resolves (white, type 0, width 1 without a
+    // layer). Entities have no fill colour of their own: the layer's, white without one.
+    std::uint32_t GetEffectiveLineColor() const;
+    std::uint32_t GetEffectiveFillColor() const;
+    int GetEffectiveLineType() const;
+    int GetEffectiveLineWidth() const;
+
     // Moves every coordinate of the entity and both corners of its rectangle.
     virtual void OffsetByVertex(const CMXVertex& offset);
 

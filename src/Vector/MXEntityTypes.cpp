@@ -8,6 +8,9 @@
 #include "Vector/MXPolygon.h"
 #include "Vector/MXRecordReader.h"
 #include "Vector/MXResultCode.h"
+#include "Vector/MXSymbolEntity.h"
+#include "Vector/MXText.h"
+#include "Vector/MXUserStyleLine.h"
 
 namespace {
 
@@ -22,13 +25,17 @@ struct EntityClass
     std::unique_ptr<CMXEntity> (*create)();
 };
 
-// Every entity class with its type code. The placed symbol (4), the text (5) and the
-// user-style line (9) are entered here when their classes exist; until then their
-// records are unknown to the readers and such entities are never destroyed by code.
+// Every entity class with its type code.
 constexpr EntityClass kEntityClasses[] = {
-    {MX_ENTITY_POINT, &Make<CMXPoint>},     {MX_ENTITY_LINE, &Make<CMXLine>},
-    {MX_ENTITY_POLYGON, &Make<CMXPolygon>}, {MX_ENTITY_CIRCLE, &Make<CMXCircle>},
-    {MX_ENTITY_ELLIPSE, &Make<CMXEllipse>}, {MX_ENTITY_ARC, &Make<CMXArc>},
+    {MX_ENTITY_POINT, &Make<CMXPoint>},
+    {MX_ENTITY_LINE, &Make<CMXLine>},
+    {MX_ENTITY_POLYGON, &Make<CMXPolygon>},
+    {MX_ENTITY_SYMBOL, &Make<CMXSymbolEntity>},
+    {MX_ENTITY_TEXT, &Make<CMXText>},
+    {MX_ENTITY_CIRCLE, &Make<CMXCircle>},
+    {MX_ENTITY_ELLIPSE, &Make<CMXEllipse>},
+    {MX_ENTITY_ARC, &Make<CMXArc>},
+    {MX_ENTITY_USER_STYLE_LINE, &Make<CMXUserStyleLine>},
 };
 
 const EntityClass* FindClass(int nType)
