@@ -7,6 +7,9 @@
 #include "Vector/MXLine.h"
 #include "Vector/MXPoint.h"
 #include "Vector/MXPolygon.h"
+#include "Vector/MXSymbolEntity.h"
+#include "Vector/MXText.h"
+#include "Vector/MXUserStyleLine.h"
 
 #include <vector>
 
@@ -286,8 +289,12 @@ MXGeosGeometryPtr CMXGeosBridge::ToGeometry(const CMXEntity& entity) const
         MXVertexListAddArc(outline, static_cast<const CMXArc&>(entity));
         return LineStringOf(outline);
     }
-    // Placed symbols and texts (points at their insertion points) and user-style lines
-    // (line strings of their vertices) join here together with their classes.
+    case MX_ENTITY_SYMBOL:
+        return PointOf(static_cast<const CMXSymbolEntity&>(entity).m_vtInsertion);
+    case MX_ENTITY_TEXT:
+        return PointOf(static_cast<const CMXText&>(entity).m_vtInsertion);
+    case MX_ENTITY_USER_STYLE_LINE:
+        return LineStringOf(static_cast<const CMXUserStyleLine&>(entity).m_mxVertices);
     default:
         return nullptr;
     }

@@ -56,8 +56,9 @@ enum MXGeosUnaryOperation : int
 class CMXGeosBridge
 {
 public:
-    // Point for a point; line string for a line (null below two vertices) and for the
-    // outline of a circle, ellipse or arc; polygon for a polygon, its first ring the shell
+    // Point for a point, and for a placed symbol or a text at its insertion point; line
+    // string for a line or user-style line (null below two vertices) and for the outline
+    // of a circle, ellipse or arc; polygon for a polygon, its first ring the shell
     // and the others holes (null without a ring, below three vertices in the first ring,
     // or when GEOS rejects a ring, for instance an unclosed one). Null for other types.
     MXGeosGeometryPtr ToGeometry(const CMXEntity& entity) const;

@@ -4,6 +4,9 @@
 #include "Vector/MXLine.h"
 #include "Vector/MXPoint.h"
 #include "Vector/MXPolygon.h"
+#include "Vector/MXSymbolEntity.h"
+#include "Vector/MXText.h"
+#include "Vector/MXUserStyleLine.h"
 
 #include <algorithm>
 #include <cmath>
@@ -64,6 +67,28 @@ std::shared_ptr<CMXEntity> Circle(double x, double y, double r)
     circle->m_vtCentre.Set(x, y, 0.0);
     circle->m_dRadius = r;
     return circle;
+}
+
+std::shared_ptr<CMXEntity> Text(double x, double y)
+{
+    auto text = std::make_shared<CMXText>();
+    text->m_vtInsertion.Set(x, y, 0.0);
+    return text;
+}
+
+std::shared_ptr<CMXEntity> Symbol(double x, double y)
+{
+    auto symbol = std::make_shared<CMXSymbolEntity>();
+    symbol->m_vtInsertion.Set(x, y, 0.0);
+    return symbol;
+}
+
+std::shared_ptr<CMXEntity> StyledLine(const Coordinates& points)
+{
+    auto line = std::make_shared<CMXUserStyleLine>();
+    for (const auto& [x, y] : points)
+        line->AddVertex(x, y, 0.0);
+    return line;
 }
 
 // The list and its entities are deleted with the holder.
@@ -139,6 +164,10 @@ TEST(MXGeosBridge, RelationsBetweenEntities)
          true},
         {"circle outline within square", Circle(5, 5, 2), square, MX_GEOS_WITHIN, true},
         {"circle outline intersects line", Circle(5, 5, 2), Line({{0, 5}, {10, 5}}), MX_GEOS_INTERSECTS, true},
+        {"text at its insertion point", Text(5, 5), square, MX_GEOS_WITHIN, true},
+        {"placed symbol at its insertion point", Symbol(15, 5), square, MX_GEOS_DISJOINT, true},
+        {"styled line crosses square", StyledLine({{-5, 5}, {15, 5}}), square, MX_GEOS_CROSSES, true},
+        {"one-vertex styled line gives no geometry", StyledLine({{5, 5}}), square, MX_GEOS_INTERSECTS, false},
         {"one-vertex line is not even disjoint", onePoint, square, MX_GEOS_DISJOINT, false},
         {"unclosed ring gives no geometry", unclosed, Point(5, 5), MX_GEOS_INTERSECTS, false},
         {"relation code out of range", square, square, 8, false},
