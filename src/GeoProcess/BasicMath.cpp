@@ -48,42 +48,45 @@ void ThrowIfEmptySize(const CMatrix& matrix)
         throw CMatrixException(MX_MATRIX_EXCEPTION_OUT_OF_RANGE, kSeverityWarning);
 }
 
-// The vertex as (x, y, 1) multiplied by the 3 x 3 transformation.
-CMatrix ApplyHomogeneous(CMXVertex& vertex, const double (&transform)[9])
+// A 3 x 3 transformation of homogeneous 2D points, row by row.
+struct Homogeneous
+{
+    double t[9];
+};
+
+// The vertex as (x, y, 1) multiplied by the transformation.
+CMatrix ApplyHomogeneous(CMXVertex& vertex, const Homogeneous& transform)
 {
     const double column[3] = {vertex.x, vertex.y, 1.0};
     CMatrix product(3, 1);
     for (std::uint32_t i = 0; i < 3; ++i)
         product.ElementAt(i, 0) =
-            transform[i * 3] * column[0] + transform[i * 3 + 1] * column[1] + transform[i * 3 + 2] * column[2];
+            transform.t[i * 3] * column[0] + transform.t[i * 3 + 1] * column[1] + transform.t[i * 3 + 2] * column[2];
     vertex.Set(product.GetAt(0, 0), product.GetAt(1, 0), product.GetAt(2, 0));
     return product;
 }
 
-void ApplyToList(CMXVertexList& list, const double (&transform)[9])
+void ApplyToList(CMXVertexList& list, const Homogeneous& transform)
 {
     for (int i = 0; i < list.m_nCount; ++i)
         ApplyHomogeneous(list.m_arrVertex[i], transform);
 }
 
-void TranslationOf(double dTx, double dTy, double (&t)[9])
+Homogeneous TranslationOf(double dTx, double dTy)
 {
-    const double m[9] = {1, 0, dTx, 0, 1, dTy, 0, 0, 1};
-    std::copy(std::begin(m), std::end(m), t);
+    return {{1, 0, dTx, 0, 1, dTy, 0, 0, 1}};
 }
 
-void ScalingOf(double dSx, double dSy, double (&t)[9])
+Homogeneous ScalingOf(double dSx, double dSy)
 {
-    const double m[9] = {dSx, 0, 0, 0, dSy, 0, 0, 0, 1};
-    std::copy(std::begin(m), std::end(m), t);
+    return {{dSx, 0, 0, 0, dSy, 0, 0, 0, 1}};
 }
 
-void RotationOf(double dAngle, double (&t)[9])
+Homogeneous RotationOf(double dAngle)
 {
     const double c = std::cos(dAngle);
     const double s = std::sin(dAngle);
-    const double m[9] = {c, s, 0, -s, c, 0, 0, 0, 1};
-    std::copy(std::begin(m), std::end(m), t);
+    return {{c, s, 0, -s, c, 0, 0, 0, 1}};
 }
 
 } // namespace
@@ -320,44 +323,32 @@ CMatrix MXBasicMultiplyMatrices(const CMatrix& a, const CMatrix& b)
 
 CMatrix MXBasicTranslate(CMXVertex& vertex, double dTx, double dTy)
 {
-    double t[9];
-    TranslationOf(dTx, dTy, t);
-    return ApplyHomogeneous(vertex, t);
+    return ApplyHomogeneous(vertex, TranslationOf(dTx, dTy));
 }
 
 void MXBasicTranslateList(CMXVertexList& list, double dTx, double dTy)
 {
-    double t[9];
-    TranslationOf(dTx, dTy, t);
-    ApplyToList(list, t);
+    ApplyToList(list, TranslationOf(dTx, dTy));
 }
 
 CMatrix MXBasicScale(CMXVertex& vertex, double dSx, double dSy)
 {
-    double t[9];
-    ScalingOf(dSx, dSy, t);
-    return ApplyHomogeneous(vertex, t);
+    return ApplyHomogeneous(vertex, ScalingOf(dSx, dSy));
 }
 
 void MXBasicScaleList(CMXVertexList& list, double dSx, double dSy)
 {
-    double t[9];
-    ScalingOf(dSx, dSy, t);
-    ApplyToList(list, t);
+    ApplyToList(list, ScalingOf(dSx, dSy));
 }
 
 CMatrix MXBasicRotate(CMXVertex& vertex, double dAngle)
 {
-    double t[9];
-    RotationOf(dAngle, t);
-    return ApplyHomogeneous(vertex, t);
+    return ApplyHomogeneous(vertex, RotationOf(dAngle));
 }
 
 void MXBasicRotateList(CMXVertexList& list, double dAngle)
 {
-    double t[9];
-    RotationOf(dAngle, t);
-    ApplyToList(list, t);
+    ApplyToList(list, RotationOf(dAngle));
 }
 
 CMatrix MXBasicScaleByReference(CMXVertex& vertex, double dAx, double dAy, double dBx, double dBy, double dCx,
