@@ -487,9 +487,13 @@ const CMXDelaunayTriangle* CMXDelaunay::FindTriangle(const TriangleGrid& grid, i
             return &m_triangles[nFirst];
     }
 
-    // Nearest triangle, searched ring by ring around the point's cell (the cell of the
-    // point moved into the grid when it lies outside). Every triangle not yet seen after
-    // ring k lies at least k cells away, so the search ends once the best is nearer.
+    // Nearest triangle, searched ring by ring around the cell of p', the point moved
+    // onto the grid's box. A triangle not yet seen after ring k lies at least k cells
+    // from p', and from p at least the root of |p - p'|^2 plus that squared (p' is the
+    // nearest point of the box), so the search ends once the best is nearer.
+    const double dOutX = dX - std::clamp(dX, grid.dMinX, grid.dMaxX);
+    const double dOutY = dY - std::clamp(dY, grid.dMinY, grid.dMaxY);
+    const double dOutside2 = dOutX * dOutX + dOutY * dOutY;
     double dBest = DBL_MAX;
     std::uint32_t nBest = UINT32_MAX;
     const auto consider = [&](std::uint32_t id) {
@@ -510,7 +514,8 @@ const CMXDelaunayTriangle* CMXDelaunay::FindTriangle(const TriangleGrid& grid, i
                     visitCell(c, r, consider);
             }
         }
-        if (nBest != UINT32_MAX && dBest < k * grid.dCell)
+        const double dReach = k * grid.dCell;
+        if (nBest != UINT32_MAX && dBest * dBest < dOutside2 + dReach * dReach)
             break;
     }
     return nBest == UINT32_MAX ? nullptr : &m_triangles[nBest];
