@@ -5,10 +5,19 @@
 
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <malloc.h>
 #include <random>
 #include <vector>
 
 namespace {
+
+// Keep freed memory in the process, so that the figures measure the triangulations and
+// not the page faults of whichever runs first on fresh memory.
+const bool kAllocatorKeepsMemory = [] {
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    return true;
+}();
 
 // Uniform random points in a 100 km square of map coordinates, with a mild shift as the
 // second pair.
@@ -85,6 +94,12 @@ void ConstructionRatioToGeos(benchmark::State& state)
     double dOurs = 0.0, dGeos = 0.0;
     std::size_t nOurs = 0;
     int nGeos = 0;
+    {
+        // One untimed run of each first, so that both find the memory they need.
+        CMXDelaunayTriangleSet triangles;
+        CMXDelaunay::BuildTriangles(vertices, triangles);
+        const MXGeosGeometryPtr geosTriangles(GEOSDelaunayTriangulation_r(MXGeosContext(), points.get(), 0.0, 0));
+    }
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
         {

@@ -218,6 +218,8 @@ void CMXDelaunayTriangle::SetControlPoints()
 {
     m_arrSource.clear();
     m_arrTarget.clear();
+    m_arrSource.reserve(3);
+    m_arrTarget.reserve(3);
     for (const CMXDelaunayVertex* corner : m_pCorners) {
         m_arrSource.emplace_back(corner->x, corner->y);
         m_arrTarget.emplace_back(corner->x2, corner->y2);
