@@ -77,6 +77,19 @@ TEST(MXDelaunay, TriangulationsOfSpecialSets)
         EXPECT_NEAR(TotalArea(delaunay), c.area, 1e-9) << c.name;
         ExpectEmptyCircles(delaunay, vertices);
     }
+
+    // A fine grid far from the origin: every cell's four corners are co-circular, and the
+    // triangles must still tile the grid without gaps or overlaps.
+    std::vector<std::pair<double, double>> grid;
+    for (int i = 0; i < 12; ++i)
+        for (int j = 0; j < 12; ++j)
+            grid.emplace_back(i * 0.1, j * 0.1);
+    const CMXDelaunayVertexSet vertices = VerticesOf(grid, 1000.0, 2000.0);
+    CMXDelaunay delaunay;
+    delaunay.Triangulate(vertices);
+    EXPECT_EQ(delaunay.GetTriangles().size(), 242u);
+    EXPECT_NEAR(TotalArea(delaunay), 1.21, 1e-9);
+    ExpectEmptyCircles(delaunay, vertices);
 }
 
 TEST(MXDelaunay, RandomMapPointsGiveAnEmptyCircleTriangulationThatMapsControlPointsExactly)
