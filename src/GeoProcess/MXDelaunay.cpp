@@ -5,6 +5,7 @@
 #include "Vector/MXVertex.h"
 
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <limits>
@@ -232,11 +233,16 @@ bool CMXDelaunayTriangle::operator<(const CMXDelaunayTriangle& other) const
         return m_dCentreX < other.m_dCentreX;
     if (m_dCentreY != other.m_dCentreY)
         return m_dCentreY < other.m_dCentreY;
-    const CMXDelaunayVertex* mine[3] = {m_pCorners[0], m_pCorners[1], m_pCorners[2]};
-    const CMXDelaunayVertex* theirs[3] = {other.m_pCorners[0], other.m_pCorners[1], other.m_pCorners[2]};
-    std::sort(mine, mine + 3, VertexLess);
-    std::sort(theirs, theirs + 3, VertexLess);
-    return std::lexicographical_compare(mine, mine + 3, theirs, theirs + 3, VertexLess);
+    // The corners by their own copies of the first pairs, in vertex order: the vertex set
+    // need not outlive the triangulation.
+    const auto sortedCorners = [](const std::vector<CMXPoint2D>& points) {
+        std::array<std::pair<double, double>, 3> corners;
+        for (std::size_t i = 0; i < 3; ++i)
+            corners[i] = {points[i].x, points[i].y};
+        std::sort(corners.begin(), corners.end());
+        return corners;
+    };
+    return sortedCorners(m_arrSource) < sortedCorners(other.m_arrSource);
 }
 
 bool CMXDelaunayTriangle::Contains(double dX, double dY, int nSet) const

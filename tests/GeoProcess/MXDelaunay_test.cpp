@@ -208,3 +208,17 @@ TEST(MXDelaunay, EdgesAreCollectedOnce)
     for (const CMXDelaunayEdge& edge : edges)
         EXPECT_TRUE(*edge.m_pLow < *edge.m_pHigh);
 }
+
+TEST(MXDelaunay, TriangulatingAgainKeepsTheTrianglesOnceAfterTheirVerticesAreGone)
+{
+    CMXDelaunay delaunay;
+    {
+        const CMXDelaunayVertexSet first = VerticesOf({{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+        delaunay.Triangulate(first);
+    }
+    const CMXDelaunayVertexSet again = VerticesOf({{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+    delaunay.Triangulate(again);
+    EXPECT_EQ(delaunay.GetTriangles().size(), 2u);
+    const CMXPoint2D mapped = delaunay.MapPoint(CMXPoint2D(1, 1));
+    EXPECT_NEAR(mapped.x, 2 + 0.0001 + 100, 1e-9);
+}
