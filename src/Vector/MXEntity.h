@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+class CMXCursorList;
 class CMXRecordReader;
 class CMXRecordWriter;
 class CMXSystemLayer;
@@ -79,6 +80,26 @@ public:
 
     // The body of the type's record; nothing for an entity of no type.
     virtual void WriteBody(CMXRecordWriter& writer) const;
+
+    // Spatial relations to another entity through GEOS; false also when either entity
+    // gives no geometry (a line of one vertex, a type without one).
+    bool Equals(const CMXEntity& other) const;
+    bool Disjoint(const CMXEntity& other) const;
+    bool Intersects(const CMXEntity& other) const;
+    bool Touches(const CMXEntity& other) const;
+    bool Crosses(const CMXEntity& other) const;
+    bool Within(const CMXEntity& other) const;
+    bool Contains(const CMXEntity& other) const;
+    bool Overlaps(const CMXEntity& other) const;
+    // Operations through GEOS: true with out = a new list of new entities made from the
+    // result (the caller owns list and entities); false with out null on failure.
+    bool Buffer(double dDistance, int nQuadrantSegments, std::unique_ptr<CMXCursorList>& out) const;
+    bool ConvexHull(std::unique_ptr<CMXCursorList>& out) const;
+    bool Intersection(const CMXEntity& other, std::unique_ptr<CMXCursorList>& out) const;
+    // This entity minus the other.
+    bool Difference(const CMXEntity& other, std::unique_ptr<CMXCursorList>& out) const;
+    bool SymDifference(const CMXEntity& other, std::unique_ptr<CMXCursorList>& out) const;
+    bool Union(const CMXEntity& other, std::unique_ptr<CMXCursorList>& out) const;
 
     int m_nId = 0;
     short m_nLayerId = 0;

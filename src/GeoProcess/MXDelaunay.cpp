@@ -1,0 +1,530 @@
+#include "GeoProcess/MXDelaunay.h"
+
+#include "GeoProcess/BasicMath.h"
+#include "GeoProcess/MXGeometry.h"
+#include "Vector/MXVertex.h"
+
+#include <algorithm>
+#include <array>
+#include <cfloat>
+#include <cmath>
+#include <limits>
+#include <utility>
+
+namespace {
+
+// The in-circle test accepts vertices on a circumcircle up to rounding: the squared
+// radius is enlarged by a relative 1e-10, far above the rounding of the relative
+// circle computation and small enough not to swallow near neighbours of the large
+// circles that reach the helper triangle's corners.
+constexpr double kRadiusEnlargement = 1.0 + 1e-10;
+// The helper triangle stands a hundred extents away from the points. The farther its
+// corners, the fewer hull triangles they cut off (a triangle with a helper corner is
+// dropped at the end, so one that wins over a true hull triangle leaves a gap).
+constexpr double kMarginFactor = 100.0;
+constexpr double kSqrt3 = 1.7320507764816284;
+
+struct Circle
+{
+    double dCentreX;
+    double dCentreY;
+    double dRadius;
+    double dEnlargedSquaredRadius;
+};
+
+// Circumcircle of the first pairs, computed relative to the first corner so that map
+// coordinates far from the origin keep their digits. Three points on one line have no
+// circle and get an infinite radius: the next vertex always replaces such a triangle.
+Circle CircumcircleOf(const CMXDelaunayVertex& a, const CMXDelaunayVertex& b, const CMXDelaunayVertex& c)
+{
+    const double bx = b.x - a.x, by = b.y - a.y, cx = c.x - a.x, cy = c.y - a.y;
+    const double d = 2.0 * (bx * cy - by * cx);
+    if (d == 0.0) {
+        const double inf = std::numeric_limits<double>::infinity();
+        return {(a.x + b.x + c.x) / 3.0, (a.y + b.y + c.y) / 3.0, inf, inf};
+    }
+    const double b2 = bx * bx + by * by, c2 = cx * cx + cy * cy;
+    const double ux = (cy * b2 - by * c2) / d, uy = (bx * c2 - cx * b2) / d;
+    const double r2 = ux * ux + uy * uy;
+    return {a.x + ux, a.y + uy, std::sqrt(r2), r2 * kRadiusEnlargement};
+}
+
+// Zero area: such a triangle maps nothing and has no affine fit.
+bool IsDegenerate(const CMXDelaunayVertex& a, const CMXDelaunayVertex& b, const CMXDelaunayVertex& c)
+{
+    return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x) == 0.0;
+}
+
+// A triangle of the sweep's working set: corners and circle only, the warping is made
+// for the triangles that are kept.
+struct SweepTriangle
+{
+    const CMXDelaunayVertex* corners[3];
+    Circle circle;
+};
+
+SweepTriangle MakeSweepTriangle(const CMXDelaunayVertex* a, const CMXDelaunayVertex* b, const CMXDelaunayVertex* c)
+{
+    return {{a, b, c}, CircumcircleOf(*a, *b, *c)};
+}
+
+bool VertexLess(const CMXDelaunayVertex* a, const CMXDelaunayVertex* b)
+{
+    return *a < *b;
+}
+
+// An edge of the hole that a new vertex opens, with the corner of the removed triangle
+// across it.
+struct HoleEdge
+{
+    CMXDelaunayEdge edge;
+    const CMXDelaunayVertex* pOpposite;
+};
+
+// Removes the edge when it is there (shared by two removed triangles), else adds it.
+void RegisterEdge(const CMXDelaunayVertex* a, const CMXDelaunayVertex* b, const CMXDelaunayVertex* pOpposite,
+                  std::vector<HoleEdge>& edges)
+{
+    const CMXDelaunayEdge edge(a, b);
+    for (auto it = edges.begin(); it != edges.end(); ++it)
+        if (it->edge.m_pLow == edge.m_pLow && it->edge.m_pHigh == edge.m_pHigh) {
+            *it = edges.back();
+            edges.pop_back();
+            return;
+        }
+    edges.push_back({edge, pOpposite});
+}
+
+void RegisterTriangleEdges(const SweepTriangle& t, std::vector<HoleEdge>& edges)
+{
+    RegisterEdge(t.corners[0], t.corners[1], t.corners[2], edges);
+    RegisterEdge(t.corners[1], t.corners[2], t.corners[0], edges);
+    RegisterEdge(t.corners[2], t.corners[0], t.corners[1], edges);
+}
+
+double Orientation(const CMXDelaunayVertex& a, const CMXDelaunayVertex& b, const CMXDelaunayVertex& c)
+{
+    return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+}
+
+bool HasCorner(const SweepTriangle& t, const CMXDelaunayVertex* p)
+{
+    return t.corners[0] == p || t.corners[1] == p || t.corners[2] == p;
+}
+
+bool SharesEdge(const SweepTriangle& a, const SweepTriangle& b)
+{
+    return HasCorner(b, a.corners[0]) + HasCorner(b, a.corners[1]) + HasCorner(b, a.corners[2]) == 2;
+}
+
+// Inside or on the border.
+bool HoldsPoint(const SweepTriangle& t, const CMXDelaunayVertex& v)
+{
+    const double o0 = Orientation(*t.corners[0], *t.corners[1], v);
+    const double o1 = Orientation(*t.corners[1], *t.corners[2], v);
+    const double o2 = Orientation(*t.corners[2], *t.corners[0], v);
+    return (o0 >= 0 && o1 >= 0 && o2 >= 0) || (o0 <= 0 && o1 <= 0 && o2 <= 0);
+}
+
+std::vector<HoleEdge> EdgesOfHole(const std::vector<SweepTriangle>& working, const std::vector<std::size_t>& hole)
+{
+    std::vector<HoleEdge> edges;
+    for (std::size_t nIndex : hole)
+        RegisterTriangleEdges(working[nIndex], edges);
+    return edges;
+}
+
+// The triangles that the vertex v replaces. Of the candidates (those whose circle holds
+// v) these are the ones connected to the triangle that holds v. Near-co-circular points
+// make the rounded circle tests of neighbours disagree; a hole grown by connection, and
+// widened across every edge that v does not see from inside, stays a star around v, so
+// the new fan overlaps nothing.
+std::vector<std::size_t> SelectHole(const CMXDelaunayVertex& v, const std::vector<SweepTriangle>& working,
+                                    const std::vector<std::size_t>& candidates)
+{
+    const auto seed = std::find_if(candidates.begin(), candidates.end(),
+                                   [&](std::size_t nIndex) { return HoldsPoint(working[nIndex], v); });
+    if (seed == candidates.end())
+        return candidates;
+    std::vector<std::size_t> hole{*seed};
+    const auto inHole = [&hole](std::size_t nIndex) {
+        return std::find(hole.begin(), hole.end(), nIndex) != hole.end();
+    };
+    for (std::size_t k = 0; k < hole.size(); ++k)
+        for (std::size_t nIndex : candidates)
+            if (!inHole(nIndex) && SharesEdge(working[hole[k]], working[nIndex]))
+                hole.push_back(nIndex);
+
+    for (bool bWidened = true; bWidened;) {
+        bWidened = false;
+        for (const HoleEdge& edge : EdgesOfHole(working, hole)) {
+            const double dNew = Orientation(*edge.edge.m_pLow, *edge.edge.m_pHigh, v);
+            const double dOld = Orientation(*edge.edge.m_pLow, *edge.edge.m_pHigh, *edge.pOpposite);
+            if ((dNew > 0 && dOld > 0) || (dNew < 0 && dOld < 0))
+                continue;
+            for (std::size_t nIndex = 0; nIndex < working.size(); ++nIndex)
+                if (!inHole(nIndex) && HasCorner(working[nIndex], edge.edge.m_pLow) &&
+                    HasCorner(working[nIndex], edge.edge.m_pHigh)) {
+                    hole.push_back(nIndex);
+                    bWidened = true;
+                    break;
+                }
+            if (bWidened)
+                break;
+        }
+    }
+    return hole;
+}
+
+} // namespace
+
+// ---- Vertex, edge, triangle -------------------------------------------------------------------------
+
+void CMXDelaunayVertex::Init(double dX, double dY)
+{
+    x = dX;
+    y = dY;
+    x2 = 0.0;
+    y2 = 0.0;
+}
+
+CMXDelaunayEdge::CMXDelaunayEdge(const CMXDelaunayVertex* pA, const CMXDelaunayVertex* pB)
+    : m_pLow(VertexLess(pB, pA) ? pB : pA), m_pHigh(VertexLess(pB, pA) ? pA : pB)
+{}
+
+bool CMXDelaunayEdge::operator<(const CMXDelaunayEdge& other) const
+{
+    if (m_pLow == other.m_pLow)
+        return VertexLess(m_pHigh, other.m_pHigh);
+    return VertexLess(m_pLow, other.m_pLow);
+}
+
+CMXDelaunayTriangle::CMXDelaunayTriangle(const CMXDelaunayVertex* pA, const CMXDelaunayVertex* pB,
+                                         const CMXDelaunayVertex* pC)
+    : m_pCorners{pA, pB, pC}
+{
+    const Circle circle = CircumcircleOf(*pA, *pB, *pC);
+    m_dCentreX = circle.dCentreX;
+    m_dCentreY = circle.dCentreY;
+    m_dRadius = circle.dRadius;
+    m_dEnlargedSquaredRadius = circle.dEnlargedSquaredRadius;
+    SetControlPoints();
+}
+
+CMXDelaunayTriangle::CMXDelaunayTriangle(const CMXDelaunayVertex* pCorners)
+    : CMXDelaunayTriangle(pCorners, pCorners + 1, pCorners + 2)
+{}
+
+void CMXDelaunayTriangle::SetControlPoints()
+{
+    m_arrSource.clear();
+    m_arrTarget.clear();
+    m_arrSource.reserve(3);
+    m_arrTarget.reserve(3);
+    for (const CMXDelaunayVertex* corner : m_pCorners) {
+        m_arrSource.emplace_back(corner->x, corner->y);
+        m_arrTarget.emplace_back(corner->x2, corner->y2);
+    }
+}
+
+bool CMXDelaunayTriangle::operator<(const CMXDelaunayTriangle& other) const
+{
+    if (m_dCentreX != other.m_dCentreX)
+        return m_dCentreX < other.m_dCentreX;
+    if (m_dCentreY != other.m_dCentreY)
+        return m_dCentreY < other.m_dCentreY;
+    // The corners by their own copies of the first pairs, in vertex order: the vertex set
+    // need not outlive the triangulation.
+    const auto sortedCorners = [](const std::vector<CMXPoint2D>& points) {
+        std::array<std::pair<double, double>, 3> corners;
+        for (std::size_t i = 0; i < 3; ++i)
+            corners[i] = {points[i].x, points[i].y};
+        std::sort(corners.begin(), corners.end());
+        return corners;
+    };
+    return sortedCorners(m_arrSource) < sortedCorners(other.m_arrSource);
+}
+
+bool CMXDelaunayTriangle::Contains(double dX, double dY, int nSet) const
+{
+    const std::vector<CMXPoint2D>& points = nSet == 0 ? m_arrSource : m_arrTarget;
+    const CMXVertex p(dX, dY, 0.0);
+    return MXBasicPointInTriangle(p, CMXVertex(points[0].x, points[0].y, 0.0), CMXVertex(points[1].x, points[1].y, 0.0),
+                                  CMXVertex(points[2].x, points[2].y, 0.0));
+}
+
+double CMXDelaunayTriangle::DistanceTo(double dX, double dY, int nSet) const
+{
+    const std::vector<CMXPoint2D>& points = nSet == 0 ? m_arrSource : m_arrTarget;
+    double dBest = DBL_MAX;
+    for (int i = 0; i < 3; ++i) {
+        const CMXPoint2D& a = points[i];
+        const CMXPoint2D& b = points[(i + 1) % 3];
+        dBest = std::min(dBest, MXDistancePointToSegment(dX, dY, a.x, a.y, b.x, b.y));
+    }
+    return dBest;
+}
+
+bool CMXDelaunayTriangle::IsInCircumcircle(const CMXDelaunayVertex& vertex) const
+{
+    const double dx = vertex.x - m_dCentreX, dy = vertex.y - m_dCentreY;
+    return dx * dx + dy * dy <= m_dEnlargedSquaredRadius;
+}
+
+// ---- Construction -----------------------------------------------------------------------------------
+
+void CMXDelaunay::BuildTriangles(const CMXDelaunayVertexSet& vertices, CMXDelaunayTriangleSet& triangles)
+{
+    if (vertices.size() < 3)
+        return;
+    double dMinX = vertices.begin()->x, dMaxX = vertices.rbegin()->x;
+    double dMinY = vertices.begin()->y, dMaxY = dMinY;
+    for (const CMXDelaunayVertex& v : vertices) {
+        dMinY = std::min(dMinY, v.y);
+        dMaxY = std::max(dMaxY, v.y);
+    }
+    double dx = dMaxX - dMinX, dy = dMaxY - dMinY;
+    const double ddx = dx * kMarginFactor, ddy = dy * kMarginFactor;
+    dMinX -= ddx;
+    dMaxX += ddx;
+    dx += 2 * ddx;
+    dMinY -= ddy;
+    dMaxY += ddy;
+    dy += 2 * ddy;
+
+    const CMXDelaunayVertex super[3] = {
+        CMXDelaunayVertex(dMinX - dy * kSqrt3 / 3.0, dMinY, 0.0, 0.0),
+        CMXDelaunayVertex(dMaxX + dy * kSqrt3 / 3.0, dMinY, 0.0, 0.0),
+        CMXDelaunayVertex((dMinX + dMaxX) * 0.5, dMaxY + dx * kSqrt3 * 0.5, 0.0, 0.0),
+    };
+    const auto keep = [&](const SweepTriangle& t) {
+        for (const CMXDelaunayVertex* corner : t.corners)
+            if (corner >= super && corner < super + 3)
+                return;
+        if (!IsDegenerate(*t.corners[0], *t.corners[1], *t.corners[2]))
+            triangles.emplace(t.corners[0], t.corners[1], t.corners[2]);
+    };
+
+    std::vector<SweepTriangle> working{MakeSweepTriangle(&super[0], &super[1], &super[2])};
+    std::vector<std::size_t> candidates;
+    for (const CMXDelaunayVertex& v : vertices) {
+        candidates.clear();
+        // One pass does both of the sweep's tests: a triangle whose circle lies wholly
+        // left of v is finished; one whose circle holds v is a candidate for replacement.
+        for (std::size_t i = 0; i < working.size();) {
+            const SweepTriangle& t = working[i];
+            const double dCentreX = t.circle.dCentreX, dCentreY = t.circle.dCentreY;
+            if (v.x > dCentreX + t.circle.dRadius) {
+                keep(t);
+                working[i] = working.back();
+                working.pop_back();
+                continue;
+            }
+            if ((v.x - dCentreX) * (v.x - dCentreX) + (v.y - dCentreY) * (v.y - dCentreY) <=
+                t.circle.dEnlargedSquaredRadius)
+                candidates.push_back(i);
+            ++i;
+        }
+        std::vector<std::size_t> hole = SelectHole(v, working, candidates);
+        std::vector<HoleEdge> boundary = EdgesOfHole(working, hole);
+        std::sort(hole.rbegin(), hole.rend());
+        for (std::size_t nIndex : hole) {
+            working[nIndex] = working.back();
+            working.pop_back();
+        }
+        std::sort(boundary.begin(), boundary.end(),
+                  [](const HoleEdge& a, const HoleEdge& b) { return a.edge < b.edge; });
+        for (const HoleEdge& edge : boundary)
+            working.push_back(MakeSweepTriangle(edge.edge.m_pLow, edge.edge.m_pHigh, &v));
+    }
+    for (const SweepTriangle& t : working)
+        keep(t);
+}
+
+void CMXDelaunay::CollectEdges(const CMXDelaunayTriangleSet& triangles, CMXDelaunayEdgeSet& edges)
+{
+    for (const CMXDelaunayTriangle& t : triangles) {
+        AddEdge(t.GetVertex(1), t.GetVertex(0), edges);
+        AddEdge(t.GetVertex(2), t.GetVertex(1), edges);
+        AddEdge(t.GetVertex(0), t.GetVertex(2), edges);
+    }
+}
+
+void CMXDelaunay::AddEdge(const CMXDelaunayVertex* pA, const CMXDelaunayVertex* pB, CMXDelaunayEdgeSet& edges)
+{
+    edges.insert(CMXDelaunayEdge(pA, pB));
+}
+
+// ---- The mapping ------------------------------------------------------------------------------------
+
+CMXDelaunay::CMXDelaunay() = default;
+
+CMXDelaunay::~CMXDelaunay() = default;
+
+void CMXDelaunay::Triangulate(const CMXDelaunayVertexSet& vertices)
+{
+    CMXDelaunayTriangleSet all;
+    BuildTriangles(vertices, all);
+    for (CMXDelaunayTriangle& existing : m_triangles)
+        all.insert(std::move(existing));
+    m_triangles.clear();
+    m_triangles.reserve(all.size());
+    while (!all.empty())
+        m_triangles.push_back(std::move(all.extract(all.begin()).value()));
+    for (CMXDelaunayTriangle& triangle : m_triangles)
+        triangle.Fit();
+    BuildGrid(0, m_forwardGrid);
+    BuildGrid(1, m_inverseGrid);
+}
+
+void CMXDelaunay::Clear()
+{
+    m_triangles.clear();
+    m_forwardGrid = TriangleGrid();
+    m_inverseGrid = TriangleGrid();
+}
+
+CMXPoint2D CMXDelaunay::MapPoint(const CMXPoint2D& p) const
+{
+    const CMXDelaunayTriangle* triangle = FindTriangle(m_forwardGrid, 0, p.x, p.y);
+    return triangle ? triangle->MapForward(p) : p;
+}
+
+CMXPoint2D CMXDelaunay::MapPointInverse(const CMXPoint2D& p) const
+{
+    const CMXDelaunayTriangle* triangle = FindTriangle(m_inverseGrid, 1, p.x, p.y);
+    return triangle ? triangle->MapInverse(p) : p;
+}
+
+void CMXDelaunay::BuildGrid(int nSet, TriangleGrid& grid) const
+{
+    grid = TriangleGrid();
+    if (m_triangles.empty())
+        return;
+    const auto pointsOf = [nSet](const CMXDelaunayTriangle& t) -> const std::vector<CMXPoint2D>& {
+        return nSet == 0 ? t.m_arrSource : t.m_arrTarget;
+    };
+    grid.dMinX = grid.dMinY = DBL_MAX;
+    grid.dMaxX = grid.dMaxY = -DBL_MAX;
+    for (const CMXDelaunayTriangle& t : m_triangles)
+        for (const CMXPoint2D& p : pointsOf(t)) {
+            grid.dMinX = std::min(grid.dMinX, p.x);
+            grid.dMinY = std::min(grid.dMinY, p.y);
+            grid.dMaxX = std::max(grid.dMaxX, p.x);
+            grid.dMaxY = std::max(grid.dMaxY, p.y);
+        }
+    // About one cell per triangle.
+    const double dWidth = grid.dMaxX - grid.dMinX, dHeight = grid.dMaxY - grid.dMinY;
+    const double dCount = static_cast<double>(m_triangles.size());
+    double dCell = std::sqrt(dWidth * dHeight / dCount);
+    if (!(dCell > 0.0) || !std::isfinite(dCell))
+        dCell = std::max(dWidth, dHeight) / dCount;
+    if (!(dCell > 0.0) || !std::isfinite(dCell))
+        dCell = 1.0;
+    const double dMaxCells = 4.0 * dCount + 16.0;
+    grid.dCell = dCell;
+    grid.nColumns = static_cast<int>(std::min(dMaxCells, std::floor(dWidth / dCell) + 1.0));
+    grid.nRows = static_cast<int>(std::min(dMaxCells, std::floor(dHeight / dCell) + 1.0));
+    if (static_cast<double>(grid.nColumns) * grid.nRows > dMaxCells) {
+        // A long thin spread: widen the cells until the grid has a sensible size.
+        grid.dCell = std::max(dWidth, dHeight) / std::sqrt(dMaxCells);
+        grid.nColumns = static_cast<int>(std::floor(dWidth / grid.dCell)) + 1;
+        grid.nRows = static_cast<int>(std::floor(dHeight / grid.dCell)) + 1;
+    }
+
+    const auto cellRange = [&grid](double dLow, double dHigh, double dOrigin, int nCount, int& nFirst, int& nLast) {
+        nFirst = std::clamp(static_cast<int>(std::floor((dLow - dOrigin) / grid.dCell)), 0, nCount - 1);
+        nLast = std::clamp(static_cast<int>(std::floor((dHigh - dOrigin) / grid.dCell)), 0, nCount - 1);
+    };
+    const std::size_t nCells = static_cast<std::size_t>(grid.nColumns) * grid.nRows;
+    std::vector<std::uint32_t> counts(nCells + 1, 0);
+    // Two passes over the boxes: count, then place.
+    for (int nPass = 0; nPass < 2; ++nPass) {
+        for (std::uint32_t id = 0; id < m_triangles.size(); ++id) {
+            const std::vector<CMXPoint2D>& points = pointsOf(m_triangles[id]);
+            const double dLowX = std::min({points[0].x, points[1].x, points[2].x});
+            const double dHighX = std::max({points[0].x, points[1].x, points[2].x});
+            const double dLowY = std::min({points[0].y, points[1].y, points[2].y});
+            const double dHighY = std::max({points[0].y, points[1].y, points[2].y});
+            int nColumn0, nColumn1, nRow0, nRow1;
+            cellRange(dLowX, dHighX, grid.dMinX, grid.nColumns, nColumn0, nColumn1);
+            cellRange(dLowY, dHighY, grid.dMinY, grid.nRows, nRow0, nRow1);
+            for (int r = nRow0; r <= nRow1; ++r)
+                for (int c = nColumn0; c <= nColumn1; ++c) {
+                    const std::size_t nCell = static_cast<std::size_t>(r) * grid.nColumns + c;
+                    if (nPass == 0)
+                        ++counts[nCell + 1];
+                    else
+                        grid.triangleIds[counts[nCell]++] = id;
+                }
+        }
+        if (nPass == 0) {
+            for (std::size_t i = 1; i <= nCells; ++i)
+                counts[i] += counts[i - 1];
+            grid.cellStart = counts;
+            grid.triangleIds.resize(counts[nCells]);
+        }
+    }
+}
+
+const CMXDelaunayTriangle* CMXDelaunay::FindTriangle(const TriangleGrid& grid, int nSet, double dX, double dY) const
+{
+    if (m_triangles.empty())
+        return nullptr;
+    const auto cellOf = [&grid](double dValue, double dOrigin, int nCount) {
+        const double dIndex = std::floor((dValue - dOrigin) / grid.dCell);
+        return static_cast<int>(std::clamp(dIndex, 0.0, static_cast<double>(nCount - 1)));
+    };
+    const auto visitCell = [&grid](int c, int r, auto&& visit) {
+        const std::size_t nCell = static_cast<std::size_t>(r) * grid.nColumns + c;
+        for (std::uint32_t k = grid.cellStart[nCell]; k < grid.cellStart[nCell + 1]; ++k)
+            visit(grid.triangleIds[k]);
+    };
+    const int nColumn = cellOf(dX, grid.dMinX, grid.nColumns);
+    const int nRow = cellOf(dY, grid.dMinY, grid.nRows);
+
+    // Triangle order is storage order, so the smallest id holding the point is the first.
+    const bool bInside = dX >= grid.dMinX && dX <= grid.dMaxX && dY >= grid.dMinY && dY <= grid.dMaxY;
+    if (bInside) {
+        std::uint32_t nFirst = UINT32_MAX;
+        visitCell(nColumn, nRow, [&](std::uint32_t id) {
+            if (id < nFirst && m_triangles[id].Contains(dX, dY, nSet))
+                nFirst = id;
+        });
+        if (nFirst != UINT32_MAX)
+            return &m_triangles[nFirst];
+    }
+
+    // Nearest triangle, searched ring by ring around the cell of p', the point moved
+    // onto the grid's box. A triangle not yet seen after ring k lies at least k cells
+    // from p', and from p at least the root of |p - p'|^2 plus that squared (p' is the
+    // nearest point of the box), so the search ends once the best is nearer.
+    const double dOutX = dX - std::clamp(dX, grid.dMinX, grid.dMaxX);
+    const double dOutY = dY - std::clamp(dY, grid.dMinY, grid.dMaxY);
+    const double dOutside2 = dOutX * dOutX + dOutY * dOutY;
+    double dBest = DBL_MAX;
+    std::uint32_t nBest = UINT32_MAX;
+    const auto consider = [&](std::uint32_t id) {
+        const double d = m_triangles[id].DistanceTo(dX, dY, nSet);
+        if (d < dBest || (d == dBest && id < nBest)) {
+            dBest = d;
+            nBest = id;
+        }
+    };
+    const int nMaxRing = std::max(grid.nColumns, grid.nRows);
+    for (int k = 0; k <= nMaxRing; ++k) {
+        for (int r = nRow - k; r <= nRow + k; ++r) {
+            if (r < 0 || r >= grid.nRows)
+                continue;
+            const bool bEdgeRow = r == nRow - k || r == nRow + k;
+            for (int c = nColumn - k; c <= nColumn + k; c += (bEdgeRow || k == 0) ? 1 : 2 * k) {
+                if (c >= 0 && c < grid.nColumns)
+                    visitCell(c, r, consider);
+            }
+        }
+        const double dReach = k * grid.dCell;
+        if (nBest != UINT32_MAX && dBest * dBest < dOutside2 + dReach * dReach)
+            break;
+    }
+    return nBest == UINT32_MAX ? nullptr : &m_triangles[nBest];
+}

@@ -1,0 +1,139 @@
+#pragma once
+// Delaunay triangulation of control points used as a piecewise-affine (rubber-sheet)
+// mapping. Each control point has a position before the mapping (x, y: the
+// triangulation is built on it) and after it (x2, y2). Every triangle is an affine
+// warping fitted to its three corner pairs; a point maps forward through the triangle
+// of the first positions that holds it and back through the triangle of the second
+// positions that holds it, and through the nearest triangle when none does.
+#include "GeoProcess/MXPoint2D.h"
+#include "ImageEngine/MXWarping.h"
+
+#include <cstdint>
+#include <set>
+#include <vector>
+
+class CMXDelaunayVertex
+{
+public:
+    CMXDelaunayVertex() = default;
+    CMXDelaunayVertex(double dX, double dY, double dX2, double dY2) : x(dX), y(dY), x2(dX2), y2(dY2) {}
+
+    // Sets the first pair and zeroes the second.
+    void Init(double dX, double dY);
+    void SetX2(double dX2) { x2 = dX2; }
+    void SetY2(double dY2) { y2 = dY2; }
+    double GetX() const { return x; }
+    double GetY() const { return y; }
+    double GetX2() const { return x2; }
+    double GetY2() const { return y2; }
+
+    // By x, then y: only the first pair counts, so a set holds one vertex per position.
+    bool operator<(const CMXDelaunayVertex& other) const { return x < other.x || (x == other.x && y < other.y); }
+
+    double x = 0.0;
+    double y = 0.0;
+    double x2 = 0.0;
+    double y2 = 0.0;
+};
+
+using CMXDelaunayVertexSet = std::set<CMXDelaunayVertex>;
+
+// An edge with its smaller vertex (vertex order) first.
+class CMXDelaunayEdge
+{
+public:
+    CMXDelaunayEdge(const CMXDelaunayVertex* pA, const CMXDelaunayVertex* pB);
+    bool operator<(const CMXDelaunayEdge& other) const;
+
+    const CMXDelaunayVertex* m_pLow;
+    const CMXDelaunayVertex* m_pHigh;
+};
+
+using CMXDelaunayEdgeSet = std::set<CMXDelaunayEdge>;
+
+class CMXDelaunayTriangle : public CMXWarping
+{
+public:
+    // Computes the circumcircle of the first pairs and loads the control points: the
+    // source array gets (x, y) of A, B, C, the target array (x2, y2).
+    CMXDelaunayTriangle(const CMXDelaunayVertex* pA, const CMXDelaunayVertex* pB, const CMXDelaunayVertex* pC);
+    // From three consecutive vertices.
+    explicit CMXDelaunayTriangle(const CMXDelaunayVertex* pCorners);
+
+    // By circumcentre x, then y, then by the corners: two triangles with one
+    // circumcentre (the halves of a square) are two triangles.
+    bool operator<(const CMXDelaunayTriangle& other) const;
+
+    const CMXDelaunayVertex* GetVertex(int nIndex) const { return m_pCorners[nIndex]; }
+    // Inside or on the border of the triangle of the first (0) or second (1) pairs.
+    bool Contains(double dX, double dY, int nSet) const;
+    // Distance to the nearest edge of the triangle of the first (0) or second (1) pairs.
+    double DistanceTo(double dX, double dY, int nSet) const;
+    CMXPoint2D MapForward(const CMXPoint2D& p) const { return TransformPoint(p); }
+    CMXPoint2D MapInverse(const CMXPoint2D& p) const { return TransformPointInverse(p); }
+    // The vertex lies right of the circumcircle, so no later vertex of an x-sorted sweep
+    // can fall into it.
+    bool IsCompletedBy(const CMXDelaunayVertex& vertex) const { return vertex.x > m_dCentreX + m_dRadius; }
+    bool IsInCircumcircle(const CMXDelaunayVertex& vertex) const;
+
+    double GetCentreX() const { return m_dCentreX; }
+    double GetCentreY() const { return m_dCentreY; }
+    double GetRadius() const { return m_dRadius; }
+
+private:
+    void SetControlPoints();
+
+    const CMXDelaunayVertex* m_pCorners[3];
+    double m_dCentreX = 0.0;
+    double m_dCentreY = 0.0;
+    double m_dRadius = 0.0;
+    double m_dEnlargedSquaredRadius = 0.0;
+};
+
+using CMXDelaunayTriangleSet = std::set<CMXDelaunayTriangle>;
+
+class CMXDelaunay
+{
+public:
+    CMXDelaunay();
+    ~CMXDelaunay();
+    CMXDelaunay(const CMXDelaunay&) = delete;
+    CMXDelaunay& operator=(const CMXDelaunay&) = delete;
+
+    // Adds the triangles of the vertices (kept with those already there) and fits every
+    // triangle. The vertex set must live while this runs; mapping uses the triangles'
+    // own copies of the coordinates.
+    void Triangulate(const CMXDelaunayVertexSet& vertices);
+    // Through the first triangle (in triangle order) that holds p, else the nearest one
+    // (the first of equally near ones); p unchanged when there are no triangles.
+    CMXPoint2D MapPoint(const CMXPoint2D& p) const;
+    // The same search on the second pairs, then the triangle's inverse mapping.
+    CMXPoint2D MapPointInverse(const CMXPoint2D& p) const;
+    void Clear();
+
+    // The triangles in triangle order.
+    const std::vector<CMXDelaunayTriangle>& GetTriangles() const { return m_triangles; }
+
+    // The sweep construction; fewer than three vertices make nothing.
+    static void BuildTriangles(const CMXDelaunayVertexSet& vertices, CMXDelaunayTriangleSet& triangles);
+    // Every edge of the triangles, once.
+    static void CollectEdges(const CMXDelaunayTriangleSet& triangles, CMXDelaunayEdgeSet& edges);
+    static void AddEdge(const CMXDelaunayVertex* pA, const CMXDelaunayVertex* pB, CMXDelaunayEdgeSet& edges);
+
+private:
+    // Cells of a uniform grid over the triangles of one coordinate set, each listing
+    // the triangles whose box meets it, so that a point is looked up among a few.
+    struct TriangleGrid
+    {
+        double dMinX = 0.0, dMinY = 0.0, dMaxX = 0.0, dMaxY = 0.0, dCell = 1.0;
+        int nColumns = 0, nRows = 0;
+        std::vector<std::uint32_t> cellStart;
+        std::vector<std::uint32_t> triangleIds;
+    };
+    void BuildGrid(int nSet, TriangleGrid& grid) const;
+    const CMXDelaunayTriangle* FindTriangle(const TriangleGrid& grid, int nSet, double dX, double dY) const;
+
+    std::vector<CMXDelaunayTriangle> m_triangles;
+    TriangleGrid m_forwardGrid;
+    TriangleGrid m_inverseGrid;
+};
