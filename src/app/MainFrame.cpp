@@ -109,8 +109,8 @@ bool IsFrameCommand(int id)
     }
 }
 
-// The tooltip of a button: its menu text without the key text and the mnemonic mark.
-QString ToolTipText(const char* menuText)
+// The name of a button: its menu text without the key text and the mnemonic mark.
+QString ButtonText(const char* menuText)
 {
     if (!menuText)
         return QString();
@@ -119,6 +119,17 @@ QString ToolTipText(const char* menuText)
     if (tab >= 0)
         text.truncate(tab);
     return text.remove('&');
+}
+
+// The screen tip of a button: its name followed by its key, as the menu shows it.
+QString ToolTipText(const char* menuText)
+{
+    QString tip = ButtonText(menuText);
+    const QString text = menuText ? QString::fromUtf8(menuText) : QString();
+    const qsizetype tab = text.indexOf('\t');
+    if (tab >= 0)
+        tip += QStringLiteral(" (") + text.mid(tab + 1) + ')';
+    return tip;
 }
 
 // Toolbar pictures: standard pictures where the style has one, drawn figures for the
@@ -340,7 +351,6 @@ QAction* CMainFrame::MakeAction(int id, const char* text)
     auto* action = new QAction(text ? QString::fromUtf8(text) : QString(), this);
     action->setObjectName(QString::number(id));
     // The keys belong to the accelerator store; the menu only shows their names.
-    action->setShortcutContext(Qt::WidgetShortcut);
     connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
     m_mapAction.emplace(id, action);
     return action;
@@ -434,7 +444,7 @@ void CMainFrame::CreateToolBars()
             } else {
                 QAction* action = MakeAction(id, MXCommandMenuText(id));
                 if (action->icon().isNull())
-                    action->setIcon(CommandIcon(id, ToolTipText(MXCommandMenuText(id)), BarColor(definition.barId)));
+                    action->setIcon(CommandIcon(id, ButtonText(MXCommandMenuText(id)), BarColor(definition.barId)));
                 action->setToolTip(ToolTipText(MXCommandMenuText(id)));
                 bar->addAction(action);
             }

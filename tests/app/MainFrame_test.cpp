@@ -102,7 +102,9 @@ TEST(MainFrame, NineToolBarsInThreeRowsWithTheirButtons)
     EXPECT_FALSE(frame.ToolBar(MX_BAR_FILE)->toggleViewAction()->isEnabled());
     EXPECT_TRUE(frame.ToolBar(MX_BAR_EDIT)->toggleViewAction()->isEnabled());
     EXPECT_EQ(frame.ToolBar(MX_BAR_FILE)->actions().at(1), frame.CommandAction(57601));
-    EXPECT_EQ(frame.CommandAction(57601)->toolTip(), "열기(O)...");
+    EXPECT_EQ(frame.CommandAction(57601)->toolTip(), "열기(O)... (Ctrl+O)");
+    EXPECT_EQ(frame.CommandAction(30401)->toolTip(), "점 생성(P) (Shift+P)");
+    EXPECT_EQ(frame.CommandAction(30402)->toolTip(), "선 생성(L)");
     EXPECT_FALSE(frame.CommandAction(57601)->icon().isNull());
 }
 
