@@ -1,6 +1,7 @@
 #include "Platform/Prompt.h"
 #include "app/KartoviaApp.h"
 #include "app/MXMessageBoxResponder.h"
+#include "app/MainFrame.h"
 
 #include <QApplication>
 
@@ -19,9 +20,13 @@ int main(int argc, char** argv)
         arguments.push_back(list[i].toStdString());
 
     CKartoviaApp& app = MXApp();
+    app.SetMainWindowFactory([] { return new CMainFrame; });
     int result = 0;
-    if (app.InitInstance(arguments))
+    if (app.InitInstance(arguments)) {
+        if (auto* frame = qobject_cast<CMainFrame*>(app.MainWindow()))
+            frame->AttachShortcutManager(app.ShortcutManager());
         result = QApplication::exec();
+    }
     app.ExitInstance();
     MXSetPromptResponder(nullptr);
     return result;

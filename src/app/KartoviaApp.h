@@ -33,6 +33,8 @@ public:
     void SetMainWindowFactory(MainWindowFactory factory) { m_fnCreateMainWindow = std::move(factory); }
     // Without an opener a file named on the command line is not opened.
     void SetDocumentOpener(DocumentOpener opener) { m_fnOpenDocument = std::move(opener); }
+    // Opens a map file through the installed opener; false without one.
+    bool OpenDocumentFile(const std::string& path) { return m_fnOpenDocument && m_fnOpenDocument(path, false); }
 
     // Start-up; arguments without the program name. false: the program ends (usage or
     // version shown, no main window, a failed or finished command-line file).

@@ -1,0 +1,111 @@
+#include "app/ChildFrame.h"
+
+#include "Control/MXDialogUtil.h"
+#include "app/KartoviaApp.h"
+#include "app/MXFileDialog.h"
+#include "app/MXFrameLayout.h"
+#include "app/MXPanePlaceholder.h"
+#include "app/MainFrame.h"
+
+#include <QCloseEvent>
+
+namespace {
+CChildFrame::ViewFactory& ViewFactoryStore()
+{
+    static CChildFrame::ViewFactory factory;
+    return factory;
+}
+
+std::function<bool()>& DocumentCloser()
+{
+    static std::function<bool()> closer;
+    return closer;
+}
+
+const char* const kOpenFilter =
+    "Map Files (*.zrm;*.zrb;*.dxf;*.shp)|*.zrm;*.zrb;*.dxf;*.shp|Mirox Files (*.kvs)|*.kvs||";
+
+std::string LowerExtension(const std::string& path)
+{
+    const std::size_t dot = path.find_last_of('.');
+    std::string extension = dot == std::string::npos ? std::string() : path.substr(dot + 1);
+    for (char& c : extension)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return extension;
+}
+} // namespace
+
+void CChildFrame::SetViewFactory(ViewFactory factory)
+{
+    ViewFactoryStore() = std::move(factory);
+}
+
+void CChildFrame::SetDocumentCloser(std::function<bool()> closer)
+{
+    DocumentCloser() = std::move(closer);
+}
+
+CChildFrame::CChildFrame(CMainFrame& mainFrame) : QMdiSubWindow(nullptr), m_mainFrame(mainFrame)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    QWidget* view = ViewFactoryStore() ? ViewFactoryStore()(*this) : nullptr;
+    if (!view) {
+        view = new CMXPanePlaceholder;
+        view->setPalette(QPalette(Qt::white));
+    }
+    setWidget(view);
+    m_mainFrame.OnChildFrameCreated();
+}
+
+CChildFrame::~CChildFrame()
+{
+    m_mainFrame.OnChildFrameClosed();
+}
+
+void CChildFrame::closeEvent(QCloseEvent* event)
+{
+    m_mainFrame.setWindowTitle(QString::fromUtf8(g_szMainWindowTitle));
+    QMdiSubWindow::closeEvent(event);
+}
+
+bool CChildFrame::OnCommand(int id)
+{
+    if (id == MX_ID_FILE_NEW) {
+        OnFileNew();
+        return true;
+    }
+    if (id == MX_ID_FILE_OPEN) {
+        OnFileOpen();
+        return true;
+    }
+    return false;
+}
+
+void CChildFrame::OnFileNew()
+{
+    const bool bClosed = !DocumentCloser() || DocumentCloser()();
+    if (!bClosed || m_mainFrame.m_bCloseRefused)
+        return;
+    // Straight to the frame's own New: this window may still be closing.
+    m_mainFrame.OnFrameCommand(MX_ID_FILE_NEW);
+}
+
+void CChildFrame::OnFileOpen()
+{
+    CMXFileDialog dialog(true, "zrm", nullptr, MX_OFN_HIDEREADONLY | MX_OFN_OVERWRITEPROMPT, kOpenFilter,
+                         MXMainWindow());
+    if (dialog.DoModal() != MX_IDOK)
+        return;
+    OpenChosenPath(dialog.GetPathName());
+}
+
+void CChildFrame::OpenChosenPath(const std::string& path)
+{
+    if (LowerExtension(path) == "sdm") {
+        m_mainFrame.OpenElevationGrid(path);
+        return;
+    }
+    m_mainFrame.m_nOpenMode = 2;
+    MXApp().OpenDocumentFile(path);
+}

@@ -1,0 +1,950 @@
+#include "app/MainFrame.h"
+
+#include "Control/EstProgressCtrl.h"
+#include "Control/MXDialogUtil.h"
+#include "Platform/Profile.h"
+#include "Platform/Prompt.h"
+#include "app/ChildFrame.h"
+#include "app/KartoviaApp.h"
+#include "app/MXAboutDlg.h"
+#include "app/MXFrameLayout.h"
+#include "app/MXPanePlaceholder.h"
+#include "app/MXShortcutManager.h"
+#include "app/XTPActiveLayerToolBar.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QByteArray>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStatusBar>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+const char* const kStateSection = "CommandBars";
+const char* const kLayoutValue = "Layout";
+const char* const kPaneOptionsValue = "PaneOptions";
+const char* const kMaximizeValue = "PaneMaximize";
+const char* const kFallbackSkin = "Vista.cjstyles";
+const char* const kSkinFiles[] = {"Office2007.cjstyles", "Vista.cjstyles", "WinXP.Luna.cjstyles"};
+
+struct PaneDefinition
+{
+    int id;
+    const char* title;
+    int width;
+    int height;
+    bool startsShown;
+};
+const PaneDefinition kPanes[] = {{MX_PANE_INDEX, "작게보기", 200, 200, false},
+                                 {MX_PANE_LAYER, "레이어", 220, 100, true},
+                                 {MX_PANE_ENTITY_INFO, "객체정보", 210, 670, false},
+                                 {MX_PANE_COMMAND, "결과창", 440, 130, true}};
+
+struct DialogSlot
+{
+    int resourceId;
+    bool restorePosition;
+    bool noParent;
+};
+// The frame's modeless dialogs in the order they are created.
+const DialogSlot kDialogSlots[] = {
+    {183, true, false},   {228, true, false},   {229, true, false},  {282, true, false},  {233, false, false},
+    {253, false, false},  {255, false, false},  {234, false, false}, {279, false, false}, {240, false, false},
+    {241, false, false},  {9164, false, false}, {250, false, false}, {245, false, false}, {244, false, false},
+    {243, false, false},  {267, false, false},  {136, false, false}, {137, false, false}, {252, false, false},
+    {242, false, false},  {273, false, false},  {141, false, false}, {268, false, false}, {9154, false, false},
+    {9157, false, false}, {347, false, true},   {386, false, true}};
+
+std::map<int, CMainFrame::PaneFactory>& PaneFactories()
+{
+    static std::map<int, CMainFrame::PaneFactory> factories;
+    return factories;
+}
+
+std::map<int, CMainFrame::DialogFactory>& DialogFactories()
+{
+    static std::map<int, CMainFrame::DialogFactory> factories;
+    return factories;
+}
+
+bool IsFrameCommand(int id)
+{
+    switch (id) {
+    case MX_ID_FILE_NEW:
+    case MX_ID_FILE_OPEN:
+    case MX_ID_APP_ABOUT:
+    case MX_ID_APP_EXIT:
+    case MX_ID_VIEW_TOOLBAR:
+    case MX_ID_VIEW_INDEX:
+    case MX_ID_VIEW_COMMAND:
+    case MX_ID_VIEW_LAYER:
+    case MX_ID_VIEW_ENTITY_INFO:
+    case MX_ID_PANE_CLOSE_BUTTON:
+    case MX_ID_PANE_HIDE_BUTTON:
+    case MX_ID_PANE_MAXIMIZE_BUTTON:
+    case MX_ID_PANE_MENU_BUTTON:
+    case MX_ID_SKIN_OFFICE2007:
+    case MX_ID_SKIN_VISTA:
+    case MX_ID_SKIN_WINXP:
+    case 30901: // settings
+    case 33077: // multi-format conversion
+    case 33194: // standard-code converter
+    case MX_ID_ACTIVE_LAYER:
+    case MX_ID_LINE_STYLE:
+    case MX_ID_LINE_WIDTH:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The name of a button: its menu text without the key text and the mnemonic mark.
+QString ButtonText(const char* menuText)
+{
+    if (!menuText)
+        return QString();
+    QString text = QString::fromUtf8(menuText);
+    const qsizetype tab = text.indexOf('\t');
+    if (tab >= 0)
+        text.truncate(tab);
+    return text.remove('&');
+}
+
+// The screen tip of a button: its name followed by its key, as the menu shows it.
+QString ToolTipText(const char* menuText)
+{
+    QString tip = ButtonText(menuText);
+    const QString text = menuText ? QString::fromUtf8(menuText) : QString();
+    const qsizetype tab = text.indexOf('\t');
+    if (tab >= 0)
+        tip += QStringLiteral(" (") + text.mid(tab + 1) + ')';
+    return tip;
+}
+
+// Toolbar pictures: standard pictures where the style has one, drawn figures for the
+// input commands and a lettered tile in the bar's colour for the rest.
+QIcon CommandIcon(int id, const QString& text, const QColor& tile)
+{
+    QStyle* style = QApplication::style();
+    switch (id) {
+    case 57600:
+        return style->standardIcon(QStyle::SP_FileIcon);
+    case 57601:
+        return style->standardIcon(QStyle::SP_DirOpenIcon);
+    case 57603:
+        return style->standardIcon(QStyle::SP_DialogSaveButton);
+    case 57643:
+        return style->standardIcon(QStyle::SP_ArrowBack);
+    case 57644:
+        return style->standardIcon(QStyle::SP_ArrowForward);
+    case 30111:
+        return style->standardIcon(QStyle::SP_TrashIcon);
+    case 30202:
+        return style->standardIcon(QStyle::SP_BrowserReload);
+    case 30113:
+        return style->standardIcon(QStyle::SP_FileDialogInfoView);
+    default:
+        break;
+    }
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QPen pen(QColor(30, 30, 120), 1.4);
+    painter.setPen(pen);
+    const QBrush fill(QColor(120, 170, 230));
+    switch (id) {
+    case 33027: { // plain selection: an arrow
+        QPainterPath arrow;
+        arrow.moveTo(4, 2);
+        arrow.lineTo(4, 14);
+        arrow.lineTo(7, 11);
+        arrow.lineTo(10, 15);
+        arrow.lineTo(12, 14);
+        arrow.lineTo(9, 10);
+        arrow.lineTo(13, 10);
+        arrow.closeSubpath();
+        painter.fillPath(arrow, Qt::white);
+        painter.drawPath(arrow);
+        return QIcon(pixmap);
+    }
+    case 30401:
+        painter.setBrush(QColor(30, 30, 120));
+        painter.drawEllipse(QPointF(8, 8), 2.5, 2.5);
+        return QIcon(pixmap);
+    case 30402:
+        painter.drawLine(2, 13, 14, 3);
+        return QIcon(pixmap);
+    case 30403:
+        painter.drawRect(2, 4, 12, 8);
+        return QIcon(pixmap);
+    case 30404:
+        painter.drawPolyline(QPolygonF({{1, 13}, {5, 4}, {10, 11}, {15, 3}}));
+        return QIcon(pixmap);
+    case 30405:
+        painter.drawPolyline(QPolygonF({{2, 14}, {2, 6}, {9, 6}, {9, 2}, {14, 2}}));
+        return QIcon(pixmap);
+    case 30406:
+        painter.setBrush(fill);
+        painter.drawRect(2, 4, 12, 8);
+        return QIcon(pixmap);
+    case 30407:
+        painter.setBrush(fill);
+        painter.drawPolygon(QPolygonF({{2, 12}, {5, 3}, {13, 5}, {14, 13}}));
+        return QIcon(pixmap);
+    case 30408:
+        painter.setBrush(fill);
+        painter.drawPolygon(QPolygonF({{2, 14}, {2, 6}, {9, 6}, {9, 2}, {14, 2}, {14, 14}}));
+        return QIcon(pixmap);
+    case 30409:
+        painter.drawEllipse(QPointF(8, 8), 6, 6);
+        return QIcon(pixmap);
+    case 30410:
+        painter.drawEllipse(QPointF(8, 8), 7, 4);
+        return QIcon(pixmap);
+    case 30411:
+        painter.drawArc(QRectF(2, 3, 12, 12), 20 * 16, 140 * 16);
+        return QIcon(pixmap);
+    default:
+        break;
+    }
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(tile);
+    painter.drawRoundedRect(QRectF(0.5, 0.5, 15, 15), 3, 3);
+    painter.setPen(Qt::white);
+    QFont font = painter.font();
+    font.setPixelSize(10);
+    font.setBold(true);
+    painter.setFont(font);
+    const QString letter = text.left(1).toUpper();
+    painter.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, letter);
+    return QIcon(pixmap);
+}
+
+QColor BarColor(int barId)
+{
+    static const std::map<int, QColor> colors = {
+        {MX_BAR_FILE, QColor(70, 110, 170)},     {MX_BAR_EDIT, QColor(60, 140, 110)},
+        {MX_BAR_VIEW, QColor(90, 90, 160)},      {MX_BAR_DRAW, QColor(50, 120, 170)},
+        {MX_BAR_MODIFY, QColor(170, 100, 50)},   {MX_BAR_DATABASE, QColor(120, 80, 140)},
+        {MX_BAR_SETTING, QColor(100, 110, 120)}, {MX_BAR_UTILITY, QColor(40, 130, 130)}};
+    const auto it = colors.find(barId);
+    return it == colors.end() ? QColor(100, 100, 100) : it->second;
+}
+} // namespace
+
+void CMainFrame::SetPaneFactory(int nPaneId, PaneFactory factory)
+{
+    if (factory)
+        PaneFactories()[nPaneId] = std::move(factory);
+    else
+        PaneFactories().erase(nPaneId);
+}
+
+void CMainFrame::RegisterModelessDialog(int nResourceId, DialogFactory factory)
+{
+    if (factory)
+        DialogFactories()[nResourceId] = std::move(factory);
+    else
+        DialogFactories().erase(nResourceId);
+}
+
+std::vector<int> CMainFrame::ModelessDialogIds()
+{
+    std::vector<int> ids;
+    for (const DialogSlot& slot : kDialogSlots)
+        ids.push_back(slot.resourceId);
+    return ids;
+}
+
+std::map<std::string, CMainFrame::SkinStyle>& CMainFrame::SkinStyles()
+{
+    static std::map<std::string, SkinStyle> styles = {{"Office2007.cjstyles", {"Fusion", 0x3D6FB4}},
+                                                      {"Vista.cjstyles", {"Fusion", 0x308CC6}},
+                                                      {"WinXP.Luna.cjstyles", {"Windows", 0x316AC5}}};
+    return styles;
+}
+
+CMainFrame::CMainFrame(QWidget* pParent)
+    : QMainWindow(pParent), m_pActiveLayerToolBar(std::make_unique<CXTPActiveLayerToolBar>(this)),
+      m_strTitle(g_szMainWindowTitle)
+{
+    setObjectName(QString::number(MX_IDR_MAINFRAME));
+    setWindowTitle(QString::fromUtf8(g_szMainWindowTitle));
+    setWindowState(windowState() | Qt::WindowMaximized);
+    setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowNestedDocks | QMainWindow::AllowTabbedDocks);
+    LoadSkin(kFallbackSkin);
+
+    m_pMdiArea = new QMdiArea(this);
+    m_pMdiArea->setObjectName("MDIClient");
+    m_pMdiArea->setBackground(QColor(128, 128, 128));
+    setCentralWidget(m_pMdiArea);
+
+    CreateStatusBar();
+    CreateMenus();
+    CreateToolBars();
+    CreatePanes();
+    LoadCommandBarState();
+    ApplyPaneOptions();
+    CreateModelessDialogs();
+    MXSetFrameServices(this);
+    UpdateCommandUI();
+}
+
+CMainFrame::~CMainFrame()
+{
+    if (&MXFrameServices() == this)
+        MXSetFrameServices(nullptr);
+    // The child frames talk to the frame while they go.
+    for (QMdiSubWindow* child : m_pMdiArea->subWindowList())
+        delete child;
+    // The frame owns its dialogs, the parentless ones as well.
+    for (const auto& [id, dialog] : m_mapDialog)
+        if (dialog && !dialog->parent())
+            delete dialog.data();
+}
+
+void CMainFrame::CreateStatusBar()
+{
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QString::number(MX_ID_STATUS_BAR));
+    auto addPane = [this, bar](int id, const QString& text, int stretch) {
+        auto* pane = new QLabel(text, bar);
+        pane->setObjectName(QString::number(id));
+        bar->addWidget(pane, stretch);
+        m_mapStatusPane[id] = pane;
+        return pane;
+    };
+    addPane(MX_ID_STATUS_MESSAGE, QString(), 1);
+
+    // The progress pane sits right after the message pane.
+    m_wndProgress = new CEstProgressCtrl(bar);
+    m_wndProgress->setObjectName(QString::number(MX_ID_INDICATOR_PROGRESS));
+    m_wndProgress->setFixedWidth(100);
+    bar->addWidget(m_wndProgress);
+    m_wndProgress->SetRange(0, 5000);
+    m_wndProgress->SetPos(0);
+    m_wndProgress->SetStep(1);
+
+    // The lock-key states are not known to a portable program: the indicators stay grey.
+    for (const auto& [id, text] : {std::pair{MX_ID_INDICATOR_CAPS, "CAP"}, std::pair{MX_ID_INDICATOR_NUM, "NUM"},
+                                   std::pair{MX_ID_INDICATOR_SCRL, "SCRL"}})
+        addPane(id, QString::fromLatin1(text), 0)->setEnabled(false);
+}
+
+QAction* CMainFrame::MakeAction(int id, const char* text)
+{
+    auto it = m_mapAction.find(id);
+    if (it != m_mapAction.end())
+        return it->second;
+    auto* action = new QAction(text ? QString::fromUtf8(text) : QString(), this);
+    action->setObjectName(QString::number(id));
+    // The keys belong to the accelerator store; the menu only shows their names.
+    connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
+    m_mapAction.emplace(id, action);
+    return action;
+}
+
+QMenu* CMainFrame::BuildMenu(const char* title, const MXMenuEntry* entries, std::size_t count)
+{
+    auto* menu = new QMenu(QString::fromUtf8(title), this);
+    for (std::size_t i = 0; i < count; ++i) {
+        const MXMenuEntry& entry = entries[i];
+        if (entry.id == 0 && !entry.text)
+            menu->addSeparator();
+        else if (entry.id == 0)
+            menu->addMenu(BuildMenu(entry.text, entry.children.data(), entry.children.size()));
+        else
+            menu->addAction(MakeAction(entry.id, entry.text));
+    }
+    connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandUI);
+    return menu;
+}
+
+void CMainFrame::CreateMenus()
+{
+    menuBar()->setObjectName("Menu Bar");
+    for (const int menuId : {MX_IDR_MAINFRAME, MX_IDR_KARTOVIATYPE})
+        for (const MXMenuDefinition& definition : MXFrameMenu(menuId))
+            m_mapMenus[menuId].push_back(
+                BuildMenu(definition.title, definition.entries.data(), definition.entries.size()));
+    ShowMenu(MX_IDR_MAINFRAME);
+}
+
+void CMainFrame::ShowMenu(int nMenuId)
+{
+    if (m_nMenuId == nMenuId)
+        return;
+    m_nMenuId = nMenuId;
+    menuBar()->clear();
+    for (QMenu* menu : m_mapMenus[nMenuId])
+        menuBar()->addMenu(menu);
+}
+
+QWidget* CMainFrame::CreateActiveLayerControl(int id, QToolBar* bar)
+{
+    CXTPActiveLayerToolBar& builder = *m_pActiveLayerToolBar;
+    switch (id) {
+    case MX_ID_ACTIVE_LAYER: {
+        QComboBox* combo = builder.CreateLayerCombo(bar);
+        connect(combo, &QComboBox::activated, this, [this](int index) {
+            m_pActiveLayerToolBar->OnLayerSelected(index);
+            UpdateCommandUI();
+        });
+        return combo;
+    }
+    case MX_ID_FILL_COLOR:
+        return builder.CreateFillColorPopup(bar);
+    case MX_ID_LINE_COLOR:
+        return builder.CreateLineColorPopup(bar);
+    case MX_ID_LINE_STYLE: {
+        QComboBox* combo = builder.CreateLineStyleCombo(bar);
+        connect(combo, &QComboBox::activated, this,
+                [this](int index) { m_pActiveLayerToolBar->OnLineStyleSelected(index); });
+        return combo;
+    }
+    case MX_ID_LINE_WIDTH: {
+        QComboBox* combo = builder.CreateWidthCombo(bar);
+        connect(combo, &QComboBox::activated, this,
+                [this](int index) { m_pActiveLayerToolBar->OnWidthSelected(index); });
+        return combo;
+    }
+    default:
+        return nullptr;
+    }
+}
+
+void CMainFrame::CreateToolBars()
+{
+    m_pActiveLayerToolBar->SetCommandRouter([this](int id) { OnCommand(id); });
+    bool bFirst = true;
+    for (const MXToolBarDefinition& definition : MXFrameToolBars()) {
+        if (definition.newRow && !bFirst)
+            addToolBarBreak(Qt::TopToolBarArea);
+        bFirst = false;
+        auto* bar = new QToolBar(QString::fromLatin1(definition.title), this);
+        bar->setObjectName(QString::number(definition.barId));
+        bar->setIconSize(QSize(16, 16));
+        for (const int id : definition.buttons) {
+            if (id == 0) {
+                bar->addSeparator();
+            } else if (definition.barId == MX_BAR_ACTIVE_LAYER) {
+                bar->addWidget(CreateActiveLayerControl(id, bar));
+            } else {
+                QAction* action = MakeAction(id, MXCommandMenuText(id));
+                if (action->icon().isNull())
+                    action->setIcon(CommandIcon(id, ButtonText(MXCommandMenuText(id)), BarColor(definition.barId)));
+                action->setToolTip(ToolTipText(MXCommandMenuText(id)));
+                bar->addAction(action);
+            }
+        }
+        if (definition.barId == MX_BAR_FILE)
+            bar->toggleViewAction()->setEnabled(false); // "File" cannot be closed
+        if (definition.barId == MX_BAR_ACTIVE_LAYER)
+            m_pActiveLayerToolBar->pToolBar = bar;
+        addToolBar(Qt::TopToolBarArea, bar);
+        m_mapToolBar[definition.barId] = bar;
+    }
+}
+
+void CMainFrame::CreatePanes()
+{
+    for (const PaneDefinition& definition : kPanes) {
+        auto* pane = new QDockWidget(QString::fromUtf8(definition.title), this);
+        pane->setObjectName(QString::number(definition.id));
+        m_mapPane[definition.id] = pane;
+        const int id = definition.id;
+        // A pane gets its window when it is first shown.
+        connect(pane, &QDockWidget::visibilityChanged, this, [this, id](bool bVisible) {
+            if (bVisible)
+                EnsurePaneWindow(id);
+        });
+    }
+    addDockWidget(Qt::LeftDockWidgetArea, m_mapPane[MX_PANE_INDEX]);
+    splitDockWidget(m_mapPane[MX_PANE_INDEX], m_mapPane[MX_PANE_LAYER], Qt::Vertical);
+    addDockWidget(Qt::RightDockWidgetArea, m_mapPane[MX_PANE_ENTITY_INFO]);
+    addDockWidget(Qt::BottomDockWidgetArea, m_mapPane[MX_PANE_COMMAND]);
+    for (const PaneDefinition& definition : kPanes) {
+        QDockWidget* pane = m_mapPane[definition.id];
+        resizeDocks({pane}, {definition.width}, Qt::Horizontal);
+        resizeDocks({pane}, {definition.height}, Qt::Vertical);
+        pane->setVisible(definition.startsShown);
+    }
+}
+
+QWidget* CMainFrame::EnsurePaneWindow(int nPaneId)
+{
+    QDockWidget* pane = Pane(nPaneId);
+    if (!pane)
+        return nullptr;
+    if (pane->widget())
+        return pane->widget();
+    QWidget* window = nullptr;
+    const auto it = PaneFactories().find(nPaneId);
+    if (it != PaneFactories().end())
+        window = it->second(*this);
+    if (!window) {
+        if (nPaneId == MX_PANE_COMMAND)
+            window = new CMXCommandWindowPlaceholder;
+        else
+            window = new CMXPanePlaceholder;
+    }
+    pane->setWidget(window);
+    return window;
+}
+
+void CMainFrame::CreateModelessDialogs()
+{
+    for (const DialogSlot& slot : kDialogSlots) {
+        const auto it = DialogFactories().find(slot.resourceId);
+        if (it == DialogFactories().end())
+            continue;
+        QWidget* dialog = it->second(*this, slot.noParent ? nullptr : this);
+        if (!dialog)
+            continue;
+        dialog->setObjectName(QString::number(slot.resourceId));
+        dialog->hide();
+        if (slot.restorePosition)
+            CKartoviaApp::RestoreDialogPosition(dialog);
+        m_mapDialog[slot.resourceId] = dialog;
+    }
+}
+
+QWidget* CMainFrame::ModelessDialog(int nResourceId) const
+{
+    const auto it = m_mapDialog.find(nResourceId);
+    return it == m_mapDialog.end() ? nullptr : it->second.data();
+}
+
+void CMainFrame::HideModelessDialogs()
+{
+    for (const auto& [id, dialog] : m_mapDialog)
+        if (dialog)
+            dialog->hide();
+}
+
+QAction* CMainFrame::CommandAction(int id) const
+{
+    const auto it = m_mapAction.find(id);
+    return it == m_mapAction.end() ? nullptr : it->second;
+}
+
+QToolBar* CMainFrame::ToolBar(int nBarId) const
+{
+    const auto it = m_mapToolBar.find(nBarId);
+    return it == m_mapToolBar.end() ? nullptr : it->second;
+}
+
+QDockWidget* CMainFrame::Pane(int nPaneId) const
+{
+    const auto it = m_mapPane.find(nPaneId);
+    return it == m_mapPane.end() ? nullptr : it->second;
+}
+
+QWidget* CMainFrame::PaneWindow(int nPaneId) const
+{
+    QDockWidget* pane = Pane(nPaneId);
+    return pane ? pane->widget() : nullptr;
+}
+
+QLabel* CMainFrame::StatusPane(int nId) const
+{
+    const auto it = m_mapStatusPane.find(nId);
+    return it == m_mapStatusPane.end() ? nullptr : it->second;
+}
+
+void CMainFrame::AttachShortcutManager(CMXShortcutManager* pShortcuts)
+{
+    if (pShortcuts)
+        connect(pShortcuts, &CMXShortcutManager::CommandTriggered, this, &CMainFrame::OnCommand, Qt::UniqueConnection);
+}
+
+// Frame services.
+
+void CMainFrame::SetProgressRange(int lower, int upper)
+{
+    m_wndProgress->SetRange(lower, upper);
+}
+
+void CMainFrame::SetProgressPos(int position)
+{
+    m_wndProgress->SetPos(position);
+}
+
+void CMainFrame::SetProgressStep(int step)
+{
+    m_wndProgress->SetStep(step);
+}
+
+void CMainFrame::StepProgress()
+{
+    m_wndProgress->StepIt();
+}
+
+void CMainFrame::SetStatusText(const std::string& text)
+{
+    QLabel* pane = StatusPane(MX_ID_STATUS_MESSAGE);
+    pane->setText(QString::fromStdString(text));
+    statusBar()->repaint();
+}
+
+void CMainFrame::AddCommandMessage(const std::string& text, int kind)
+{
+    std::string line;
+    if (kind == MX_COMMAND_INFO)
+        line = " :";
+    else if (kind == MX_COMMAND_ERROR)
+        line = "[Error] ";
+    line += text;
+    if (auto* window = dynamic_cast<IMXCommandWindow*>(EnsurePaneWindow(MX_PANE_COMMAND)))
+        window->PrintMessage(line);
+}
+
+std::intptr_t CMainFrame::HandleUserMessage(int id, std::uintptr_t wParam, std::intptr_t lParam)
+{
+    const auto text = [wParam] {
+        const char* p = reinterpret_cast<const char*>(wParam);
+        return p ? std::string(p) : std::string();
+    };
+    switch (id) {
+    case UWM_MX_COMMAND_MESSAGE:
+        AddCommandMessage(text(), static_cast<int>(lParam));
+        return 0;
+    case UWM_MX_PROGRESS_SET_RANGE:
+        SetProgressRange(static_cast<int>(wParam), static_cast<int>(lParam));
+        return 0;
+    case UWM_MX_PROGRESS_SET_POS:
+        SetProgressPos(static_cast<int>(wParam & 0xFFFF));
+        return 0;
+    case UWM_MX_PROGRESS_SET_STEP:
+        SetProgressStep(static_cast<int>(wParam));
+        return 0;
+    case UWM_MX_PROGRESS_STEP_IT:
+        StepProgress();
+        return 0;
+    case UWM_MX_SET_STATUS_TEXT:
+        SetStatusText(text());
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+// Commands.
+
+void CMainFrame::OnCommand(int id)
+{
+    CChildFrame* child = ActiveChildFrame();
+    bool bHandled = false;
+    if (child && !IsFrameCommand(id))
+        if (auto* view = dynamic_cast<IMXCommandTarget*>(child->View()))
+            bHandled = view->OnCommand(id);
+    if (!bHandled && child)
+        bHandled = child->OnCommand(id);
+    if (!bHandled)
+        HandleFrameCommand(id);
+    UpdateCommandUI();
+}
+
+bool CMainFrame::OnFrameCommand(int id)
+{
+    const bool bHandled = HandleFrameCommand(id);
+    UpdateCommandUI();
+    return bHandled;
+}
+
+bool CMainFrame::HandleFrameCommand(int id)
+{
+    switch (id) {
+    case MX_ID_APP_ABOUT: {
+        CMXAboutDlg dialog(this);
+        dialog.exec();
+        return true;
+    }
+    case MX_ID_APP_EXIT:
+        close();
+        return true;
+    case MX_ID_VIEW_TOOLBAR: {
+        const bool bShow = !ToolBar(MX_BAR_EDIT)->isVisible();
+        for (const auto& [barId, bar] : m_mapToolBar)
+            if (barId != MX_BAR_FILE)
+                bar->setVisible(bShow);
+        return true;
+    }
+    case MX_ID_VIEW_INDEX:
+        TogglePane(MX_PANE_INDEX);
+        return true;
+    case MX_ID_VIEW_COMMAND:
+        TogglePane(MX_PANE_COMMAND);
+        return true;
+    case MX_ID_VIEW_LAYER:
+        TogglePane(MX_PANE_LAYER);
+        return true;
+    case MX_ID_VIEW_ENTITY_INFO:
+        TogglePane(MX_PANE_ENTITY_INFO);
+        return true;
+    case MX_ID_PANE_CLOSE_BUTTON:
+        TogglePaneOption(MX_PANE_NO_CLOSE_BUTTON);
+        return true;
+    case MX_ID_PANE_HIDE_BUTTON:
+        TogglePaneOption(MX_PANE_NO_HIDE_BUTTON);
+        return true;
+    case MX_ID_PANE_MENU_BUTTON:
+        TogglePaneOption(MX_PANE_MENU_BUTTON);
+        return true;
+    case MX_ID_PANE_MAXIMIZE_BUTTON:
+        ToggleMaximizeButton();
+        return true;
+    case MX_ID_SKIN_OFFICE2007:
+    case MX_ID_SKIN_VISTA:
+    case MX_ID_SKIN_WINXP:
+        LoadSkin(kSkinFiles[id - MX_ID_SKIN_OFFICE2007]);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CMainFrame::UpdateCommandUI()
+{
+    CChildFrame* child = ActiveChildFrame();
+    auto* view = child ? dynamic_cast<IMXCommandTarget*>(child->View()) : nullptr;
+    for (const auto& [id, action] : m_mapAction) {
+        bool bEnabled = true;
+        bool bChecked = false;
+        bool bCheckable = true;
+        switch (id) {
+        case MX_ID_VIEW_TOOLBAR:
+            bChecked = ToolBar(MX_BAR_EDIT)->isVisible();
+            break;
+        case MX_ID_VIEW_INDEX:
+        case MX_ID_VIEW_COMMAND:
+        case MX_ID_VIEW_LAYER:
+        case MX_ID_VIEW_ENTITY_INFO: {
+            static const std::map<int, int> panes = {{MX_ID_VIEW_INDEX, MX_PANE_INDEX},
+                                                     {MX_ID_VIEW_COMMAND, MX_PANE_COMMAND},
+                                                     {MX_ID_VIEW_LAYER, MX_PANE_LAYER},
+                                                     {MX_ID_VIEW_ENTITY_INFO, MX_PANE_ENTITY_INFO}};
+            bChecked = IsPaneShown(panes.at(id));
+            break;
+        }
+        case MX_ID_PANE_CLOSE_BUTTON:
+            bChecked = !(m_nPaneOptions & MX_PANE_NO_CLOSE_BUTTON);
+            break;
+        case MX_ID_PANE_HIDE_BUTTON:
+            bChecked = !(m_nPaneOptions & MX_PANE_NO_HIDE_BUTTON);
+            break;
+        case MX_ID_PANE_MENU_BUTTON:
+            bChecked = (m_nPaneOptions & MX_PANE_MENU_BUTTON) != 0;
+            break;
+        case MX_ID_PANE_MAXIMIZE_BUTTON:
+            bChecked = m_bShowMaximize;
+            break;
+        case MX_ID_SKIN_OFFICE2007:
+        case MX_ID_SKIN_VISTA:
+        case MX_ID_SKIN_WINXP:
+            bChecked = m_nSkinIndex == id - MX_ID_SKIN_OFFICE2007;
+            break;
+        case MX_ID_FILE_MRU:
+        case MX_ID_DB_DISCONNECT:
+            bEnabled = false;
+            bCheckable = false;
+            break;
+        default:
+            bCheckable = false;
+            // The map's commands need a map window.
+            bEnabled = IsFrameCommand(id) || m_nChildCount > 0;
+            break;
+        }
+        if (view && !IsFrameCommand(id) && view->OnUpdateCommand(id, bEnabled, bChecked))
+            bCheckable = true;
+        action->setCheckable(bCheckable);
+        action->setChecked(bCheckable && bChecked);
+        action->setEnabled(bEnabled);
+    }
+}
+
+// Panes.
+
+bool CMainFrame::IsPaneShown(int nPaneId) const
+{
+    QDockWidget* pane = Pane(nPaneId);
+    return pane && pane->widget() && !pane->isHidden();
+}
+
+void CMainFrame::TogglePane(int nPaneId)
+{
+    QDockWidget* pane = Pane(nPaneId);
+    if (!pane)
+        return;
+    if (pane->isHidden()) {
+        pane->show();
+        pane->raise();
+        EnsurePaneWindow(nPaneId);
+    } else {
+        pane->hide();
+    }
+    UpdateCommandUI();
+}
+
+void CMainFrame::TogglePaneOption(int nOption)
+{
+    m_nPaneOptions ^= nOption;
+    ApplyPaneOptions();
+    UpdateCommandUI();
+}
+
+void CMainFrame::ToggleMaximizeButton()
+{
+    m_bShowMaximize = !m_bShowMaximize;
+    ApplyPaneOptions();
+    UpdateCommandUI();
+}
+
+void CMainFrame::ApplyPaneOptions()
+{
+    // A pane's title bar offers closing and floating; the maximize and menu buttons
+    // have no counterpart there and are kept as settings only.
+    for (const auto& [id, pane] : m_mapPane) {
+        QDockWidget::DockWidgetFeatures features = QDockWidget::DockWidgetMovable;
+        if (!(m_nPaneOptions & MX_PANE_NO_CLOSE_BUTTON))
+            features |= QDockWidget::DockWidgetClosable;
+        if (!(m_nPaneOptions & MX_PANE_NO_HIDE_BUTTON))
+            features |= QDockWidget::DockWidgetFloatable;
+        pane->setFeatures(features);
+    }
+}
+
+// Skins.
+
+bool CMainFrame::ApplySkin(const std::string& fileName)
+{
+    const auto it = SkinStyles().find(fileName);
+    if (it == SkinStyles().end())
+        return false;
+    QStyle* style = QStyleFactory::create(QString::fromStdString(it->second.styleKey));
+    if (!style)
+        return false;
+    QApplication::setStyle(style);
+    QPalette palette = style->standardPalette();
+    palette.setColor(QPalette::Highlight, QColor::fromRgb(it->second.accent));
+    QApplication::setPalette(palette);
+    for (int i = 0; i < static_cast<int>(std::size(kSkinFiles)); ++i)
+        if (fileName == kSkinFiles[i])
+            m_nSkinIndex = i;
+    return true;
+}
+
+bool CMainFrame::LoadSkin(const std::string& fileName)
+{
+    if (ApplySkin(fileName))
+        return true;
+    MXMessageBox("스킨 파일이 존재 하지 않습니다.");
+    // The fallback is tried once: a missing fallback ends here.
+    if (fileName == kFallbackSkin)
+        return false;
+    if (ApplySkin(kFallbackSkin))
+        return true;
+    MXMessageBox("스킨 파일이 존재 하지 않습니다.");
+    return false;
+}
+
+// State.
+
+void CMainFrame::SaveCommandBarState() const
+{
+    MXProfile::WriteProfileString(kStateSection, kLayoutValue, saveState().toBase64().toStdString());
+    MXProfile::WriteProfileInt(kStateSection, kPaneOptionsValue, m_nPaneOptions);
+    MXProfile::WriteProfileInt(kStateSection, kMaximizeValue, m_bShowMaximize ? 1 : 0);
+}
+
+bool CMainFrame::LoadCommandBarState()
+{
+    if (!MXProfile::HasProfileValue(kStateSection, kLayoutValue))
+        return false;
+    m_nPaneOptions = MXProfile::GetProfileInt(kStateSection, kPaneOptionsValue, MX_PANE_MENU_BUTTON) &
+                     (MX_PANE_NO_CLOSE_BUTTON | MX_PANE_NO_HIDE_BUTTON | MX_PANE_MENU_BUTTON);
+    m_bShowMaximize = MXProfile::GetProfileInt(kStateSection, kMaximizeValue, 1) != 0;
+    ApplyPaneOptions();
+    const std::string stored = MXProfile::GetProfileString(kStateSection, kLayoutValue);
+    const auto decoded =
+        QByteArray::fromBase64Encoding(QByteArray::fromStdString(stored), QByteArray::AbortOnBase64DecodingErrors);
+    const bool bRestored = decoded && restoreState(*decoded);
+    for (const auto& [id, pane] : m_mapPane)
+        if (!pane->isHidden())
+            EnsurePaneWindow(id);
+    UpdateCommandUI();
+    return bRestored;
+}
+
+// Map windows.
+
+CChildFrame* CMainFrame::CreateChildFrame()
+{
+    const bool bFirst = ActiveChildFrame() == nullptr;
+    auto* child = new CChildFrame(*this);
+    m_pMdiArea->addSubWindow(child);
+    // A second window on the same document waits hidden until it is shown.
+    if (bFirst)
+        child->showMaximized();
+    return child;
+}
+
+CChildFrame* CMainFrame::ActiveChildFrame() const
+{
+    if (auto* child = qobject_cast<CChildFrame*>(m_pMdiArea->activeSubWindow()))
+        return child;
+    for (QMdiSubWindow* window : m_pMdiArea->subWindowList())
+        if (auto* child = qobject_cast<CChildFrame*>(window))
+            return child;
+    return nullptr;
+}
+
+void CMainFrame::OnChildFrameCreated()
+{
+    if (m_nChildCount == 0)
+        EnableActiveLayerToolBar(true);
+    ++m_nChildCount;
+    ShowMenu(MX_IDR_KARTOVIATYPE);
+    UpdateCommandUI();
+}
+
+void CMainFrame::OnChildFrameClosed()
+{
+    if (m_nChildCount > 0)
+        --m_nChildCount;
+    if (m_nChildCount == 0) {
+        EnableActiveLayerToolBar(false);
+        HideModelessDialogs();
+        ShowMenu(MX_IDR_MAINFRAME);
+    }
+    UpdateCommandUI();
+}
+
+void CMainFrame::EnableActiveLayerToolBar(bool bEnable)
+{
+    m_pActiveLayerToolBar->EnableControls(bEnable);
+}
+
+bool CMainFrame::OpenElevationGrid(const std::string&)
+{
+    return false;
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
+    SaveCommandBarState();
+    MXSaveWindowPlacement(this);
+    event->accept();
+}

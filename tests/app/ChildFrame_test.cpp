@@ -1,0 +1,102 @@
+#include "app/ChildFrame.h"
+
+#include "UiTestSupport.h"
+#include "app/KartoviaApp.h"
+#include "app/MXFileDialog.h"
+#include "app/MXFrameLayout.h"
+#include "app/MainFrame.h"
+
+#include <QLabel>
+#include <QMdiArea>
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace {
+
+class ChildFrameTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        MXApp().SetDocumentOpener([this](const std::string& path, bool) {
+            m_opened.push_back(path);
+            return true;
+        });
+        m_frame.show();
+    }
+    void TearDown() override
+    {
+        MXApp().SetDocumentOpener(nullptr);
+        CChildFrame::SetViewFactory(nullptr);
+        CChildFrame::SetDocumentCloser(nullptr);
+    }
+
+    CTestProfile m_profile;
+    CMainFrame m_frame;
+    std::vector<std::string> m_opened;
+};
+
+TEST_F(ChildFrameTest, FirstWindowOpensMaximizedAndASecondWaitsHidden)
+{
+    QLabel* view = nullptr;
+    CChildFrame::SetViewFactory([&view](CChildFrame&) { return view = new QLabel("map"); });
+    CChildFrame* first = m_frame.CreateChildFrame();
+    EXPECT_EQ(first->View(), view);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_TRUE(first->isMaximized());
+
+    CChildFrame* second = m_frame.CreateChildFrame();
+    EXPECT_FALSE(second->isVisible());
+    EXPECT_FALSE(second->isMaximized());
+    EXPECT_EQ(m_frame.ChildFrameCount(), 2);
+
+    // Closing a map window gives the frame its plain title back.
+    m_frame.setWindowTitle("Kartovia 1.0 (공개버전) [DB : a.mdb]");
+    delete second;
+    EXPECT_EQ(m_frame.ChildFrameCount(), 1);
+    first->close();
+    EXPECT_EQ(m_frame.windowTitle(), "Kartovia 1.0 (공개버전)");
+    delete first;
+    EXPECT_EQ(m_frame.ChildFrameCount(), 0);
+    EXPECT_EQ(m_frame.CurrentMenuId(), MX_IDR_MAINFRAME);
+}
+
+TEST_F(ChildFrameTest, OpenPicksTheBranchByLoweredExtension)
+{
+    CChildFrame* child = m_frame.CreateChildFrame();
+    CMXScriptedFileChooser chooser;
+    chooser.PushPath("/maps/A.SDM");
+    chooser.PushPath("/maps/b.ZRM");
+    chooser.PushCancel();
+    for (int i = 0; i < 3; ++i)
+        m_frame.OnCommand(MX_ID_FILE_OPEN);
+
+    ASSERT_EQ(chooser.Asked().size(), 3u);
+    const MXFileRequest& request = chooser.Asked().front();
+    EXPECT_EQ(request.kind, MXFileRequest::OpenFile);
+    EXPECT_EQ(request.defaultExtension, "zrm");
+    EXPECT_EQ(request.nameFilters, MXConvertFileFilter("Map Files (*.zrm;*.zrb;*.dxf;*.shp)|*.zrm;*.zrb;*.dxf;*.shp|"
+                                                       "Mirox Files (*.kvs)|*.kvs||"));
+    // The elevation grid does not go to the document; the map does, in open mode 2.
+    EXPECT_EQ(m_opened, std::vector<std::string>{"/maps/b.ZRM"});
+    EXPECT_EQ(m_frame.m_nOpenMode, 2);
+    delete child;
+}
+
+TEST_F(ChildFrameTest, NewStopsWhenTheMapStaysOpen)
+{
+    CChildFrame* child = m_frame.CreateChildFrame();
+    int asked = 0;
+    CChildFrame::SetDocumentCloser([&] {
+        ++asked;
+        m_frame.m_bCloseRefused = true;
+        return true;
+    });
+    CMXScriptedFileChooser chooser;
+    m_frame.OnCommand(MX_ID_FILE_NEW);
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(chooser.Asked().empty());
+    delete child;
+}
+
+} // namespace
