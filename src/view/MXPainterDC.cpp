@@ -1,0 +1,210 @@
+#include "view/MXPainterDC.h"
+
+#include "view/MXFontCache.h"
+
+#include <QPainterPath>
+#include <QPen>
+#include <QPolygon>
+
+QColor MXColorFromRef(std::uint32_t crColor)
+{
+    return QColor(int(crColor & 0xFF), int((crColor >> 8) & 0xFF), int((crColor >> 16) & 0xFF));
+}
+
+std::uint32_t MXRefFromColor(const QColor& color)
+{
+    return std::uint32_t(color.red()) | (std::uint32_t(color.green()) << 8) | (std::uint32_t(color.blue()) << 16);
+}
+
+CMXPainterDC::CMXPainterDC(QPaintDevice* device) : m_painter(device)
+{
+    m_painter.setRenderHint(QPainter::Antialiasing, false);
+    m_painter.setRenderHint(QPainter::TextAntialiasing, true);
+}
+
+CMXPainterDC::~CMXPainterDC() = default;
+
+CMXPen CMXPainterDC::SetPen(const CMXPen& pen)
+{
+    CMXPen old = m_pen;
+    if (!(pen == m_pen)) {
+        m_pen = pen;
+        m_bPenApplied = false;
+    }
+    return old;
+}
+
+CMXBrush CMXPainterDC::SetBrush(const CMXBrush& brush)
+{
+    CMXBrush old = m_brush;
+    if (!(brush == m_brush)) {
+        m_brush = brush;
+        m_nBrushApplied = -1;
+    }
+    return old;
+}
+
+std::uint32_t CMXPainterDC::SetTextColor(std::uint32_t crColor)
+{
+    std::uint32_t old = m_crText;
+    m_crText = crColor;
+    return old;
+}
+
+std::uint32_t CMXPainterDC::SetBkColor(std::uint32_t crColor)
+{
+    std::uint32_t old = m_crBackground;
+    m_crBackground = crColor;
+    m_painter.setBackground(MXColorFromRef(crColor));
+    return old;
+}
+
+bool CMXPainterDC::SetBkTransparent(bool bTransparent)
+{
+    bool old = m_bTransparent;
+    m_bTransparent = bTransparent;
+    m_painter.setBackgroundMode(bTransparent ? Qt::TransparentMode : Qt::OpaqueMode);
+    return old;
+}
+
+MXRasterOp CMXPainterDC::SetRasterOp(MXRasterOp op)
+{
+    MXRasterOp old = m_rop;
+    m_rop = op;
+    switch (op) {
+    case MXRasterOp::Copy:
+        m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        break;
+    case MXRasterOp::Xor:
+        m_painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+        break;
+    case MXRasterOp::NotXor:
+        m_painter.setCompositionMode(QPainter::RasterOp_NotSourceXorDestination);
+        break;
+    }
+    return old;
+}
+
+QPoint CMXPainterDC::SetWindowOrg(QPoint origin)
+{
+    QPoint old = m_ptOrigin;
+    m_ptOrigin = origin;
+    m_painter.setTransform(QTransform::fromTranslate(-origin.x(), -origin.y()));
+    return old;
+}
+
+void CMXPainterDC::ApplyPen()
+{
+    if (m_bPenApplied)
+        return;
+    QPen pen(MXColorFromRef(m_pen.crColor));
+    const int nWidth = m_pen.nWidth < 1 ? 1 : m_pen.nWidth;
+    pen.setWidth(nWidth);
+    if (m_pen.nWidth > 1) {
+        pen.setCapStyle(m_pen.bFlatCap ? Qt::FlatCap : Qt::RoundCap);
+        pen.setJoinStyle(m_pen.bFlatCap ? Qt::MiterJoin : Qt::RoundJoin);
+    } else {
+        pen.setCapStyle(Qt::FlatCap);
+    }
+    const std::vector<double> dashes = MXDashPattern(m_pen.nStyle);
+    if (!dashes.empty()) {
+        // Qt measures dashes in pen widths; the map's dash lengths are pixels.
+        QList<qreal> pattern;
+        for (double d : dashes)
+            pattern.append(d / nWidth);
+        pen.setDashPattern(pattern);
+    }
+    m_painter.setPen(pen);
+    m_bPenApplied = true;
+}
+
+void CMXPainterDC::ApplyBrush(bool bUseBrush)
+{
+    const int nWanted = (bUseBrush && !m_brush.bNull) ? 1 : 0;
+    if (m_nBrushApplied == nWanted)
+        return;
+    if (nWanted)
+        m_painter.setBrush(MXColorFromRef(m_brush.crColor));
+    else
+        m_painter.setBrush(Qt::NoBrush);
+    m_nBrushApplied = nWanted;
+}
+
+void CMXPainterDC::Polyline(const QPoint* points, int nCount)
+{
+    if (nCount < 1)
+        return;
+    ApplyPen();
+    if (nCount == 1)
+        m_painter.drawPoint(points[0]);
+    else
+        m_painter.drawPolyline(points, nCount);
+}
+
+void CMXPainterDC::Polygon(const QPoint* points, int nCount)
+{
+    if (nCount < 1)
+        return;
+    ApplyPen();
+    ApplyBrush(true);
+    m_painter.drawPolygon(points, nCount, Qt::OddEvenFill);
+}
+
+void CMXPainterDC::PaintRings(const std::vector<std::vector<QPoint>>& rings)
+{
+    if (m_brush.bNull)
+        return;
+    QPainterPath path;
+    path.setFillRule(Qt::OddEvenFill);
+    for (const auto& ring : rings) {
+        if (ring.size() < 3)
+            continue;
+        QPolygonF polygon;
+        polygon.reserve(qsizetype(ring.size()));
+        for (const QPoint& p : ring)
+            polygon.append(QPointF(p));
+        path.addPolygon(polygon);
+        path.closeSubpath();
+    }
+    m_painter.fillPath(path, MXColorFromRef(m_brush.crColor));
+}
+
+void CMXPainterDC::Ellipse(const QRect& rect)
+{
+    ApplyPen();
+    ApplyBrush(true);
+    // The rectangle's right and bottom edges are outside, as the width and height say.
+    m_painter.drawEllipse(QRect(rect.left(), rect.top(), rect.width() - 1, rect.height() - 1));
+}
+
+void CMXPainterDC::Arc(const QRect& rect)
+{
+    ApplyPen();
+    ApplyBrush(false);
+    m_painter.drawEllipse(QRect(rect.left(), rect.top(), rect.width() - 1, rect.height() - 1));
+}
+
+void CMXPainterDC::TextOut(const CMXFont& font, QPoint point, const std::string& text)
+{
+    const CMXCachedFont& cached = MXGetCachedFont(font);
+    m_painter.setFont(cached.font);
+    m_painter.setPen(MXColorFromRef(m_crText));
+    m_bPenApplied = false;
+    const QString qtext = QString::fromUtf8(text.data(), qsizetype(text.size()));
+    if (font.nEscapement == 0) {
+        m_painter.drawText(point.x(), point.y() + cached.metrics.ascent(), qtext);
+        return;
+    }
+    m_painter.save();
+    m_painter.translate(point);
+    m_painter.rotate(-font.nEscapement / 10.0);
+    m_painter.drawText(0, cached.metrics.ascent(), qtext);
+    m_painter.restore();
+}
+
+QSize CMXPainterDC::GetTextExtent(const CMXFont& font, const std::string& text)
+{
+    const CMXCachedFont& cached = MXGetCachedFont(font);
+    const QString qtext = QString::fromUtf8(text.data(), qsizetype(text.size()));
+    return QSize(cached.metrics.horizontalAdvance(qtext), cached.metrics.height());
+}

@@ -1,0 +1,113 @@
+#include "view/MXRecordingDC.h"
+
+#include "Platform/Encoding.h"
+
+CMXPen CMXRecordingDC::SetPen(const CMXPen& pen)
+{
+    CMXPen old = m_pen;
+    m_pen = pen;
+    return old;
+}
+
+CMXBrush CMXRecordingDC::SetBrush(const CMXBrush& brush)
+{
+    CMXBrush old = m_brush;
+    m_brush = brush;
+    return old;
+}
+
+std::uint32_t CMXRecordingDC::SetTextColor(std::uint32_t crColor)
+{
+    std::uint32_t old = m_crText;
+    m_crText = crColor;
+    return old;
+}
+
+std::uint32_t CMXRecordingDC::SetBkColor(std::uint32_t crColor)
+{
+    std::uint32_t old = m_crBackground;
+    m_crBackground = crColor;
+    return old;
+}
+
+bool CMXRecordingDC::SetBkTransparent(bool bTransparent)
+{
+    bool old = m_bTransparent;
+    m_bTransparent = bTransparent;
+    return old;
+}
+
+MXRasterOp CMXRecordingDC::SetRasterOp(MXRasterOp op)
+{
+    MXRasterOp old = m_rop;
+    m_rop = op;
+    return old;
+}
+
+QPoint CMXRecordingDC::SetWindowOrg(QPoint origin)
+{
+    QPoint old = m_ptOrigin;
+    m_ptOrigin = origin;
+    return old;
+}
+
+CMXRecordedPrimitive& CMXRecordingDC::Record(CMXRecordedPrimitive::Kind kind)
+{
+    CMXRecordedPrimitive& p = m_primitives.emplace_back();
+    p.kind = kind;
+    p.pen = m_pen;
+    p.brush = m_brush;
+    p.crText = m_crText;
+    p.rop = m_rop;
+    return p;
+}
+
+void CMXRecordingDC::Polyline(const QPoint* points, int nCount)
+{
+    CMXRecordedPrimitive& p = Record(CMXRecordedPrimitive::Polyline);
+    p.rings.emplace_back();
+    for (int i = 0; i < nCount; ++i)
+        p.rings.back().push_back(ToDevice(points[i]));
+}
+
+void CMXRecordingDC::Polygon(const QPoint* points, int nCount)
+{
+    CMXRecordedPrimitive& p = Record(CMXRecordedPrimitive::Polygon);
+    p.rings.emplace_back();
+    for (int i = 0; i < nCount; ++i)
+        p.rings.back().push_back(ToDevice(points[i]));
+}
+
+void CMXRecordingDC::PaintRings(const std::vector<std::vector<QPoint>>& rings)
+{
+    CMXRecordedPrimitive& p = Record(CMXRecordedPrimitive::PaintRings);
+    for (const auto& ring : rings) {
+        p.rings.emplace_back();
+        for (const QPoint& q : ring)
+            p.rings.back().push_back(ToDevice(q));
+    }
+}
+
+void CMXRecordingDC::Ellipse(const QRect& rect)
+{
+    Record(CMXRecordedPrimitive::Ellipse).rect = rect.translated(-m_ptOrigin);
+}
+
+void CMXRecordingDC::Arc(const QRect& rect)
+{
+    Record(CMXRecordedPrimitive::Arc).rect = rect.translated(-m_ptOrigin);
+}
+
+void CMXRecordingDC::TextOut(const CMXFont& font, QPoint point, const std::string& text)
+{
+    CMXRecordedPrimitive& p = Record(CMXRecordedPrimitive::Text);
+    p.font = font;
+    p.point = ToDevice(point);
+    p.text = text;
+}
+
+QSize CMXRecordingDC::GetTextExtent(const CMXFont& font, const std::string& text)
+{
+    const int nCharWidth = font.nWidth > 0 ? font.nWidth : font.nHeight / 2;
+    return QSize(int(CMXEncoding::Cp949Length(text)) * nCharWidth, font.nHeight);
+}
