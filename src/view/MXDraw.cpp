@@ -428,8 +428,7 @@ CMXSymbol* CMXDraw::FindSymbol(int nNumber)
         return m_pCurrentEngine->FindSymbolById(static_cast<std::uint16_t>(nNumber));
     auto it = m_symbolByNumber.find(nNumber);
     if (it == m_symbolByNumber.end())
-        it = m_symbolByNumber
-                 .emplace(nNumber, m_pCurrentEngine->FindSymbolById(static_cast<std::uint16_t>(nNumber)))
+        it = m_symbolByNumber.emplace(nNumber, m_pCurrentEngine->FindSymbolById(static_cast<std::uint16_t>(nNumber)))
                  .first;
     return it->second;
 }
@@ -572,8 +571,7 @@ void CMXDraw::DrawEllipse(const CMXEllipse& ellipse, bool bSymbolSpace)
         return;
     }
     CDCStateGuard guard(*m_pDC);
-    m_pDC->SetPen(
-        CMXPen{MapLineType(ellipse.GetEffectiveLineType()), 1, AdjustColor(ellipse.GetEffectiveLineColor())});
+    m_pDC->SetPen(CMXPen{MapLineType(ellipse.GetEffectiveLineType()), 1, AdjustColor(ellipse.GetEffectiveLineColor())});
     DrawEllipseGeometry(ellipse, false);
 }
 
@@ -1002,8 +1000,7 @@ void CMXDraw::DrawEntityList(const std::list<CMXEntity*>& entities, bool bPrevie
 void CMXDraw::DrawEntityListOffset(const std::list<CMXEntity*>& entities, const CMXVertex& offset, bool bPreview)
 {
     m_vMoveOffset = offset;
-    const QPoint d = WorldToDevice(
-        CMXVertex(offset.x + m_mbrWorld.m_vtMin.x, offset.y + m_mbrWorld.m_vtMin.y, 0.0));
+    const QPoint d = WorldToDevice(CMXVertex(offset.x + m_mbrWorld.m_vtMin.x, offset.y + m_mbrWorld.m_vtMin.y, 0.0));
     const int vph = m_rcViewport.bottom - m_rcViewport.top;
     const QPoint old = m_pDC->SetWindowOrg(QPoint(-d.x(), vph - d.y()));
     DrawEntityList(entities, bPreview);
@@ -1052,8 +1049,7 @@ void CMXDraw::DrawEntityHighlighted(CMXEntity* entity)
     }
     case MX_ENTITY_LINE: {
         const CMXVertexList& vl = static_cast<const CMXLine&>(*entity).m_mxVertices;
-        m_pDC->SetPen(
-            CreateLinePen(MapLineType(entity->GetEffectiveLineType()), entity->GetEffectiveLineWidth(), c));
+        m_pDC->SetPen(CreateLinePen(MapLineType(entity->GetEffectiveLineType()), entity->GetEffectiveLineWidth(), c));
         DrawPolyline(vl, false);
         m_pDC->SetPen(penC);
         for (int i = 0; i < vl.m_nCount; ++i)

@@ -197,11 +197,10 @@ private:
     // The source frame of a symbol (its entities' union, degenerate sides widened to 2).
     const CMXMBR& SymbolSourceFrame(const CMXSymbol& symbol);
     // Frames and placement for a symbol at the point with the scales, then its entities.
-    void DrawSymbolAt(const CMXSymbol& symbol, const CMXVertex& point, double dScaleX, double dScaleY,
-                      int nRotation);
+    void DrawSymbolAt(const CMXSymbol& symbol, const CMXVertex& point, double dScaleX, double dScaleY, int nRotation);
     // Steps shared by texts of entities and of line styles: measure, anchor, turn, output.
-    void OutputTextAt(const CMXFont& font, const std::string& text, const CMXVertex& point,
-                      std::uint8_t byAlignment, int nAngle);
+    void OutputTextAt(const CMXFont& font, const std::string& text, const CMXVertex& point, std::uint8_t byAlignment,
+                      int nAngle);
     void DrawMarker(const CMXVertex& v);
     CMXSymbol* FindSymbol(int nNumber);
     CMXTextStyle* FindTextStyle(int nNumber);

@@ -77,11 +77,11 @@ void MXInstallKoreanFontAliases()
             const char* face;
             QStringList substitutes;
         } aliases[] = {
-            {"굴림체", {sansMono, sans}},  {"돋움체", {sansMono, sans}},   {"GulimChe", {sansMono, sans}},
-            {"DotumChe", {sansMono, sans}}, {"굴림", {sans, sansMono}},     {"돋움", {sans, sansMono}},
+            {"굴림체", {sansMono, sans}},   {"돋움체", {sansMono, sans}},    {"GulimChe", {sansMono, sans}},
+            {"DotumChe", {sansMono, sans}}, {"굴림", {sans, sansMono}},      {"돋움", {sans, sansMono}},
             {"새굴림", {sans, sansMono}},   {"맑은 고딕", {sans, sansMono}}, {"Gulim", {sans, sansMono}},
-            {"Dotum", {sans, sansMono}},    {"바탕체", {serif, sans}},      {"바탕", {serif, sans}},
-            {"궁서체", {serif, sans}},      {"궁서", {serif, sans}},        {"BatangChe", {serif, sans}},
+            {"Dotum", {sans, sansMono}},    {"바탕체", {serif, sans}},       {"바탕", {serif, sans}},
+            {"궁서체", {serif, sans}},      {"궁서", {serif, sans}},         {"BatangChe", {serif, sans}},
             {"Batang", {serif, sans}},
         };
         for (const auto& alias : aliases)

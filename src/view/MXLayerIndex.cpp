@@ -56,8 +56,8 @@ void CMXLayerIndex::Build(const CMXSystemLayer& layer)
     }
     m_seen.assign(m_items.size(), 0);
     m_nQueryStamp = 0;
-    const bool bUsable = extent.m_vtMin.x <= extent.m_vtMax.x && std::isfinite(extent.GetWidth()) &&
-                         std::isfinite(extent.GetHeight());
+    const bool bUsable =
+        extent.m_vtMin.x <= extent.m_vtMax.x && std::isfinite(extent.GetWidth()) && std::isfinite(extent.GetHeight());
     m_nCells = bUsable ? std::clamp(int(std::sqrt(double(m_items.size()) / 4.0)), 1, 512) : 0;
     if (m_nCells <= 1) {
         m_nCells = 0;

@@ -70,7 +70,7 @@ TEST_F(DrawFixture, ReferenceSetIsStackedInTheActivePriorityOrderWithItsOwnLayer
 {
     TaggedSet active({"b", "a", "only-active"}, 0x10);
     SetPriority(active.engine, {active.layers[0], active.layers[1], active.layers[2]}); // b, a on top
-    TaggedSet reference({"A", "B", "X", "Y"}, 0x20);                                   // names match ignoring case
+    TaggedSet reference({"A", "B", "X", "Y"}, 0x20);                                    // names match ignoring case
     SetPriority(reference.engine, {reference.layers[3], reference.layers[2]});          // its own list is not used
     m_draw.DrawDataSets({&reference.engine, &active.engine}, &active.engine);
     // Reference: A, B (active order, b on top), then Y, X (its unmatched layers, first last).
@@ -103,8 +103,8 @@ TEST_F(DrawFixture, HiddenDataSetsLayersAndEntitiesOutsideTheWindowAreNotDrawn)
 TEST_F(DrawFixture, OverviewDrawsIndexLayersWithoutAreasSymbolsTextsOrWindowTest)
 {
     TaggedSet set({"A", "B"}, 0x10);
-    set.layers[0]->m_bOn = 0;        // the on flag is not consulted
-    set.layers[1]->m_bIndexView = 0; // but the index-view flag is
+    set.layers[0]->m_bOn = 0;                                              // the on flag is not consulted
+    set.layers[1]->m_bIndexView = 0;                                       // but the index-view flag is
     AddLineTo(set.engine, *set.layers[0], {{900, 900}, {950, 950}}, 0x11); // outside: still drawn
     auto* polygon = new CMXPolygon;
     polygon->m_nLayerId = set.layers[0]->m_nLayerId;

@@ -12,15 +12,14 @@ TEST(MXDrawTransform, WorldToDeviceRoundsTowardZeroAfterAddingAHalf)
         double x, y;
         QPoint expected;
     } cases[] = {
-        {0, 0, {10, 70}},         // minimum corner -> (left, bottom)
-        {1000, 500, {110, 20}},   // maximum corner -> (right, top)
-        {4.9, 500, {10, 20}},     // 0.49 + 0.5 truncates to 0
-        {5.0, 500, {11, 20}},     // 0.5 + 0.5 = 1
-        {-27, 500, {8, 20}},      // -2.7 + 0.5 = -2.2 -> -2 (toward zero, not floor)
-        {-3, 500, {10, 20}},      // -0.3 + 0.5 = 0.2 -> 0
-        {-8, 500, {10, 20}},      // -0.8 + 0.5 = -0.3 -> 0 (floor would give -1)
-        {500, 250, {60, 45}},
-        {1000, -27, {110, 73}},   // below the window: 52.7 + 0.5 -> 53, plus top 20
+        {0, 0, {10, 70}},                               // minimum corner -> (left, bottom)
+        {1000, 500, {110, 20}},                         // maximum corner -> (right, top)
+        {4.9, 500, {10, 20}},                           // 0.49 + 0.5 truncates to 0
+        {5.0, 500, {11, 20}},                           // 0.5 + 0.5 = 1
+        {-27, 500, {8, 20}},                            // -2.7 + 0.5 = -2.2 -> -2 (toward zero, not floor)
+        {-3, 500, {10, 20}},                            // -0.3 + 0.5 = 0.2 -> 0
+        {-8, 500, {10, 20}},                            // -0.8 + 0.5 = -0.3 -> 0 (floor would give -1)
+        {500, 250, {60, 45}},   {1000, -27, {110, 73}}, // below the window: 52.7 + 0.5 -> 53, plus top 20
     };
     for (const auto& c : cases)
         EXPECT_EQ(draw.WorldToDevice(CMXVertex(c.x, c.y, 7)), c.expected) << c.x << "," << c.y;
@@ -91,7 +90,7 @@ TEST(MXDrawTransform, AdjustColorFollowsTheBackground)
         bool white;
         std::uint32_t in, out;
     } cases[] = {
-        {true, 0xFFFFFF, 0x000000}, {true, 0x000000, 0x000000}, {true, 0x0000FF, 0x0000FF},
+        {true, 0xFFFFFF, 0x000000},  {true, 0x000000, 0x000000},  {true, 0x0000FF, 0x0000FF},
         {false, 0x000000, 0xFFFFFF}, {false, 0xFFFFFF, 0xFFFFFF}, {false, 0xFEFFFF, 0xFEFFFF},
     };
     for (const auto& c : cases) {
