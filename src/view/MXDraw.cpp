@@ -538,11 +538,16 @@ void CMXDraw::DrawPolygonRings(const CMXPolygon& polygon, bool bFill, bool bSymb
 {
     const int nRings = polygon.GetRingCount();
     if (bSymbolSpace || (bFill && nRings >= 2)) {
+        // The ring buffers are kept between calls: areas are drawn by the hundred thousand.
         std::vector<std::vector<QPoint>> rings;
-        rings.reserve(std::size_t(nRings));
-        for (int i = 0; i < nRings; ++i)
-            rings.push_back(ToDevicePoints(*polygon.GetRing(i), bSymbolSpace));
+        rings.swap(m_rings);
+        rings.resize(std::size_t(nRings));
+        for (int i = 0; i < nRings; ++i) {
+            const std::vector<QPoint>& points = ToDevicePoints(*polygon.GetRing(i), bSymbolSpace);
+            rings[std::size_t(i)].assign(points.begin(), points.end());
+        }
         m_pDC->PaintRings(rings);
+        rings.swap(m_rings);
     } else if (bFill && nRings == 1) {
         const std::vector<QPoint>& points = ToDevicePoints(*polygon.GetRing(0), false);
         if (!points.empty())

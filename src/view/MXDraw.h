@@ -210,6 +210,7 @@ private:
     // placed symbols of its definition (the definition itself is never changed).
     CMXVertex m_vSymbolShift{0.0, 0.0, 0.0};
     std::vector<QPoint> m_points;
+    std::vector<std::vector<QPoint>> m_rings;
     std::vector<CMXEntity*> m_visible;
     bool m_bUseSpatialIndex = false;
     std::unordered_map<const CMXSystemLayer*, std::unique_ptr<CMXLayerIndex>> m_layerIndexes;

@@ -2,9 +2,7 @@
 
 #include "view/MXFontCache.h"
 
-#include <QPainterPath>
 #include <QPen>
-#include <QPolygon>
 
 QColor MXColorFromRef(std::uint32_t crColor)
 {
@@ -27,20 +25,14 @@ CMXPainterDC::~CMXPainterDC() = default;
 CMXPen CMXPainterDC::SetPen(const CMXPen& pen)
 {
     CMXPen old = m_pen;
-    if (!(pen == m_pen)) {
-        m_pen = pen;
-        m_bPenApplied = false;
-    }
+    m_pen = pen;
     return old;
 }
 
 CMXBrush CMXPainterDC::SetBrush(const CMXBrush& brush)
 {
     CMXBrush old = m_brush;
-    if (!(brush == m_brush)) {
-        m_brush = brush;
-        m_nBrushApplied = -1;
-    }
+    m_brush = brush;
     return old;
 }
 
@@ -95,7 +87,7 @@ QPoint CMXPainterDC::SetWindowOrg(QPoint origin)
 
 void CMXPainterDC::ApplyPen()
 {
-    if (m_bPenApplied)
+    if (m_bPenApplied && m_appliedPen == m_pen)
         return;
     QPen pen(MXColorFromRef(m_pen.crColor));
     const int nWidth = m_pen.nWidth < 1 ? 1 : m_pen.nWidth;
@@ -115,19 +107,21 @@ void CMXPainterDC::ApplyPen()
         pen.setDashPattern(pattern);
     }
     m_painter.setPen(pen);
+    m_appliedPen = m_pen;
     m_bPenApplied = true;
 }
 
 void CMXPainterDC::ApplyBrush(bool bUseBrush)
 {
-    const int nWanted = (bUseBrush && !m_brush.bNull) ? 1 : 0;
-    if (m_nBrushApplied == nWanted)
+    const CMXBrush wanted = bUseBrush ? m_brush : CMXBrush{};
+    if (m_bBrushApplied && m_appliedBrush == wanted)
         return;
-    if (nWanted)
-        m_painter.setBrush(MXColorFromRef(m_brush.crColor));
+    if (!wanted.bNull)
+        m_painter.setBrush(MXColorFromRef(wanted.crColor));
     else
         m_painter.setBrush(Qt::NoBrush);
-    m_nBrushApplied = nWanted;
+    m_appliedBrush = wanted;
+    m_bBrushApplied = true;
 }
 
 void CMXPainterDC::Polyline(const QPoint* points, int nCount)
@@ -154,19 +148,29 @@ void CMXPainterDC::PaintRings(const std::vector<std::vector<QPoint>>& rings)
 {
     if (m_brush.bNull)
         return;
-    QPainterPath path;
-    path.setFillRule(Qt::OddEvenFill);
+    // All rings as one odd-even polygon: after each further ring the outline goes back
+    // to the first ring's start, so every bridge is run both ways and cancels out.
+    m_bridged.clear();
+    QPoint start;
+    bool bFirst = true;
     for (const auto& ring : rings) {
         if (ring.size() < 3)
             continue;
-        QPolygonF polygon;
-        polygon.reserve(qsizetype(ring.size()));
-        for (const QPoint& p : ring)
-            polygon.append(QPointF(p));
-        path.addPolygon(polygon);
-        path.closeSubpath();
+        m_bridged.insert(m_bridged.end(), ring.begin(), ring.end());
+        if (ring.back() != ring.front())
+            m_bridged.push_back(ring.front());
+        if (bFirst)
+            start = ring.front();
+        else
+            m_bridged.push_back(start);
+        bFirst = false;
     }
-    m_painter.fillPath(path, MXColorFromRef(m_brush.crColor));
+    if (m_bridged.empty())
+        return;
+    m_painter.setPen(Qt::NoPen);
+    m_bPenApplied = false;
+    ApplyBrush(true);
+    m_painter.drawPolygon(m_bridged.data(), int(m_bridged.size()), Qt::OddEvenFill);
 }
 
 void CMXPainterDC::Ellipse(const QRect& rect)

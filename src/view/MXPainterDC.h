@@ -50,8 +50,13 @@ private:
     bool m_bTransparent = false;
     MXRasterOp m_rop = MXRasterOp::Copy;
     QPoint m_ptOrigin;
+    // What the painter holds now; a pen or brush equal to it is not handed over again.
     bool m_bPenApplied = false;
-    int m_nBrushApplied = -1; // -1 unknown, 0 no brush, 1 the context's brush
+    CMXPen m_appliedPen;
+    bool m_bBrushApplied = false;
+    CMXBrush m_appliedBrush;
+    // Reused for the rings of one filled area.
+    std::vector<QPoint> m_bridged;
 };
 
 // QColor of a 0x00BBGGRR value.
