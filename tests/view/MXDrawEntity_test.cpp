@@ -218,3 +218,41 @@ TEST_F(DrawFixture, StyledLineWithoutItsStyleDrawsNothing)
     m_draw.DrawDataSets({&engine}, &engine);
     EXPECT_TRUE(m_dc.m_primitives.empty());
 }
+
+TEST_F(DrawFixture, SeveralHolesStayOpenAlongTheWholeArea)
+{
+    CMXVectorEngine engine;
+    CMXSystemLayer* layer = AddLayerTo(engine, *AddGroupTo(engine, "g"), "area");
+    layer->SetFillPolygon(true);
+    layer->m_crFillColor = 0x00FF00;
+    auto* polygon = new CMXPolygon;
+    polygon->m_nLayerId = layer->m_nLayerId;
+    polygon->m_ringList.push_back(
+        std::make_unique<CMXVertexList>(MakeRing({{20, 20}, {180, 20}, {180, 180}, {20, 180}, {20, 20}})));
+    polygon->m_ringList.push_back(std::make_unique<CMXVertexList>(MakeRing({{40, 40}, {60, 40}, {60, 60}, {40, 60}})));
+    polygon->m_ringList.push_back(
+        std::make_unique<CMXVertexList>(MakeRing({{120, 120}, {160, 120}, {160, 160}, {120, 160}, {120, 120}})));
+    polygon->UpdateMBR();
+    ASSERT_EQ(engine.AddEntity(polygon), 1);
+    CMXDibSurface surface;
+    ASSERT_TRUE(surface.Create(200, 200, 24));
+    surface.FillRect(QRect(0, 0, 200, 200), 0xFFFFFF);
+    {
+        CMXPainterDC dc(&surface.GetImage());
+        m_draw.m_pDC = &dc;
+        m_draw.DrawDataSets({&engine}, &engine);
+    }
+    const QImage& image = surface.GetImage();
+    const struct
+    {
+        int x, y;
+        QRgb expected;
+    } pixels[] = {
+        {50, 150, qRgb(255, 255, 255)}, // inside the first hole (an open ring), on the diagonal
+        {140, 60, qRgb(255, 255, 255)}, // inside the second hole
+        {90, 110, qRgb(0, 255, 0)},     // between the holes, on the diagonal
+        {150, 170, qRgb(0, 255, 0)},    {30, 100, qRgb(0, 255, 0)}, {10, 190, qRgb(255, 255, 255)},
+    };
+    for (const auto& p : pixels)
+        EXPECT_EQ(image.pixel(p.x, p.y), p.expected) << p.x << "," << p.y;
+}
