@@ -558,37 +558,34 @@ void CMXDraw::DrawPolygonRings(const CMXPolygon& polygon, bool bFill, bool bSymb
         PolylineTo(ToDevicePoints(*polygon.GetRing(i), bSymbolSpace));
 }
 
+// Circles, ellipses and arcs are outlined one pixel wide whatever the entity's width.
+CMXPen CMXDraw::OutlinePen(const CMXEntity& entity)
+{
+    return CMXPen{MapLineType(entity.GetEffectiveLineType()), 1, AdjustColor(entity.GetEffectiveLineColor())};
+}
+
 void CMXDraw::DrawCircle(const CMXCircle& circle, bool bSymbolSpace)
 {
-    if (bSymbolSpace) {
-        DrawCircleGeometry(circle, true);
-        return;
-    }
     CDCStateGuard guard(*m_pDC);
-    m_pDC->SetPen(CMXPen{MapLineType(circle.GetEffectiveLineType()), 1, AdjustColor(circle.GetEffectiveLineColor())});
-    DrawCircleGeometry(circle, false);
+    if (!bSymbolSpace)
+        m_pDC->SetPen(OutlinePen(circle));
+    DrawCircleGeometry(circle, bSymbolSpace);
 }
 
 void CMXDraw::DrawEllipse(const CMXEllipse& ellipse, bool bSymbolSpace)
 {
-    if (bSymbolSpace) {
-        DrawEllipseGeometry(ellipse, true);
-        return;
-    }
     CDCStateGuard guard(*m_pDC);
-    m_pDC->SetPen(CMXPen{MapLineType(ellipse.GetEffectiveLineType()), 1, AdjustColor(ellipse.GetEffectiveLineColor())});
-    DrawEllipseGeometry(ellipse, false);
+    if (!bSymbolSpace)
+        m_pDC->SetPen(OutlinePen(ellipse));
+    DrawEllipseGeometry(ellipse, bSymbolSpace);
 }
 
 void CMXDraw::DrawArc(const CMXArc& arc, bool bSymbolSpace)
 {
-    if (bSymbolSpace) {
-        DrawArcGeometry(arc, true);
-        return;
-    }
     CDCStateGuard guard(*m_pDC);
-    m_pDC->SetPen(CMXPen{MapLineType(arc.GetEffectiveLineType()), 1, AdjustColor(arc.GetEffectiveLineColor())});
-    DrawArcGeometry(arc, false);
+    if (!bSymbolSpace)
+        m_pDC->SetPen(OutlinePen(arc));
+    DrawArcGeometry(arc, bSymbolSpace);
 }
 
 void CMXDraw::DrawCircleGeometry(const CMXCircle& circle, bool bSymbolSpace)

@@ -202,6 +202,7 @@ private:
     void OutputTextAt(const CMXFont& font, const std::string& text, const CMXVertex& point, std::uint8_t byAlignment,
                       int nAngle);
     void DrawMarker(const CMXVertex& v);
+    static CMXPen OutlinePen(const CMXEntity& entity);
     CMXSymbol* FindSymbol(int nNumber);
     CMXTextStyle* FindTextStyle(int nNumber);
     CMXUserLineStyle* FindUserLineStyle(int nNumber);

@@ -4,6 +4,8 @@
 
 #include <QPen>
 
+#include <utility>
+
 QColor MXColorFromRef(std::uint32_t crColor)
 {
     return QColor(int(crColor & 0xFF), int((crColor >> 8) & 0xFF), int((crColor >> 16) & 0xFF));
@@ -24,45 +26,33 @@ CMXPainterDC::~CMXPainterDC() = default;
 
 CMXPen CMXPainterDC::SetPen(const CMXPen& pen)
 {
-    CMXPen old = m_pen;
-    m_pen = pen;
-    return old;
+    return std::exchange(m_pen, pen);
 }
 
 CMXBrush CMXPainterDC::SetBrush(const CMXBrush& brush)
 {
-    CMXBrush old = m_brush;
-    m_brush = brush;
-    return old;
+    return std::exchange(m_brush, brush);
 }
 
 std::uint32_t CMXPainterDC::SetTextColor(std::uint32_t crColor)
 {
-    std::uint32_t old = m_crText;
-    m_crText = crColor;
-    return old;
+    return std::exchange(m_crText, crColor);
 }
 
 std::uint32_t CMXPainterDC::SetBkColor(std::uint32_t crColor)
 {
-    std::uint32_t old = m_crBackground;
-    m_crBackground = crColor;
     m_painter.setBackground(MXColorFromRef(crColor));
-    return old;
+    return std::exchange(m_crBackground, crColor);
 }
 
 bool CMXPainterDC::SetBkTransparent(bool bTransparent)
 {
-    bool old = m_bTransparent;
-    m_bTransparent = bTransparent;
     m_painter.setBackgroundMode(bTransparent ? Qt::TransparentMode : Qt::OpaqueMode);
-    return old;
+    return std::exchange(m_bTransparent, bTransparent);
 }
 
 MXRasterOp CMXPainterDC::SetRasterOp(MXRasterOp op)
 {
-    MXRasterOp old = m_rop;
-    m_rop = op;
     switch (op) {
     case MXRasterOp::Copy:
         m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
@@ -74,15 +64,13 @@ MXRasterOp CMXPainterDC::SetRasterOp(MXRasterOp op)
         m_painter.setCompositionMode(QPainter::RasterOp_NotSourceXorDestination);
         break;
     }
-    return old;
+    return std::exchange(m_rop, op);
 }
 
 QPoint CMXPainterDC::SetWindowOrg(QPoint origin)
 {
-    QPoint old = m_ptOrigin;
-    m_ptOrigin = origin;
     m_painter.setTransform(QTransform::fromTranslate(-origin.x(), -origin.y()));
-    return old;
+    return std::exchange(m_ptOrigin, origin);
 }
 
 void CMXPainterDC::ApplyPen()

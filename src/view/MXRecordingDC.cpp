@@ -2,53 +2,41 @@
 
 #include "Platform/Encoding.h"
 
+#include <utility>
+
 CMXPen CMXRecordingDC::SetPen(const CMXPen& pen)
 {
-    CMXPen old = m_pen;
-    m_pen = pen;
-    return old;
+    return std::exchange(m_pen, pen);
 }
 
 CMXBrush CMXRecordingDC::SetBrush(const CMXBrush& brush)
 {
-    CMXBrush old = m_brush;
-    m_brush = brush;
-    return old;
+    return std::exchange(m_brush, brush);
 }
 
 std::uint32_t CMXRecordingDC::SetTextColor(std::uint32_t crColor)
 {
-    std::uint32_t old = m_crText;
-    m_crText = crColor;
-    return old;
+    return std::exchange(m_crText, crColor);
 }
 
 std::uint32_t CMXRecordingDC::SetBkColor(std::uint32_t crColor)
 {
-    std::uint32_t old = m_crBackground;
-    m_crBackground = crColor;
-    return old;
+    return std::exchange(m_crBackground, crColor);
 }
 
 bool CMXRecordingDC::SetBkTransparent(bool bTransparent)
 {
-    bool old = m_bTransparent;
-    m_bTransparent = bTransparent;
-    return old;
+    return std::exchange(m_bTransparent, bTransparent);
 }
 
 MXRasterOp CMXRecordingDC::SetRasterOp(MXRasterOp op)
 {
-    MXRasterOp old = m_rop;
-    m_rop = op;
-    return old;
+    return std::exchange(m_rop, op);
 }
 
 QPoint CMXRecordingDC::SetWindowOrg(QPoint origin)
 {
-    QPoint old = m_ptOrigin;
-    m_ptOrigin = origin;
-    return old;
+    return std::exchange(m_ptOrigin, origin);
 }
 
 CMXRecordedPrimitive& CMXRecordingDC::Record(CMXRecordedPrimitive::Kind kind)

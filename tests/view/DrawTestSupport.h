@@ -1,14 +1,18 @@
 #pragma once
 // Small data sets and a renderer over the recording device context for the drawing tests.
+#include "../Vector/EngineTestSupport.h"
 #include "Vector/MXLine.h"
 #include "Vector/MXPolygon.h"
 #include "Vector/MXSystemLayer.h"
 #include "Vector/MXUserLayer.h"
 #include "Vector/MXVectorEngine.h"
+#include "view/MXDibSurface.h"
 #include "view/MXDraw.h"
+#include "view/MXPainterDC.h"
 #include "view/MXRecordingDC.h"
 #include "view/MXViewSettings.h"
 
+#include <QImage>
 #include <gtest/gtest.h>
 
 #include <initializer_list>
@@ -16,23 +20,6 @@
 #include <vector>
 
 using XY = std::pair<double, double>;
-
-inline CMXUserLayer* AddGroupTo(CMXVectorEngine& engine, const char* pszName)
-{
-    auto* group = new CMXUserLayer;
-    group->SetName(pszName);
-    engine.AddUserLayer(group);
-    return group;
-}
-
-inline CMXSystemLayer* AddLayerTo(CMXVectorEngine& engine, const CMXUserLayer& group, const char* pszName)
-{
-    auto* layer = new CMXSystemLayer;
-    layer->m_nUserLayerId = group.m_nLayerId;
-    layer->SetName(pszName);
-    engine.AddSystemLayer(layer);
-    return layer;
-}
 
 // A line of its own colour (not by layer), width 1, solid, added to the layer.
 inline CMXLine* AddLineTo(CMXVectorEngine& engine, const CMXSystemLayer& layer, std::initializer_list<XY> points,
@@ -78,6 +65,21 @@ protected:
             if (p.kind == kind)
                 out.push_back(p);
         return out;
+    }
+
+    // The data set painted on a white 200 x 200 picture; the renderer then records again.
+    QImage Paint(CMXVectorEngine& engine)
+    {
+        CMXDibSurface surface;
+        EXPECT_TRUE(surface.Create(200, 200, 24));
+        surface.FillRect(QRect(0, 0, 200, 200), 0xFFFFFF);
+        {
+            CMXPainterDC dc(&surface.GetImage());
+            m_draw.m_pDC = &dc;
+            m_draw.DrawDataSets({&engine}, &engine);
+        }
+        m_draw.m_pDC = &m_dc;
+        return surface.GetImage();
     }
 
     CMXRecordingDC m_dc;

@@ -41,7 +41,7 @@ std::vector<std::pair<int, int>> Spans(const std::vector<CMXRecordedPrimitive>& 
 TEST_F(DrawFixture, FilledPolygonWithHolePaintsOnlyBetweenTheRings)
 {
     CMXVectorEngine engine;
-    CMXSystemLayer* layer = AddLayerTo(engine, *AddGroupTo(engine, "g"), "area");
+    CMXSystemLayer* layer = AddLayer(engine, *AddGroup(engine, "g"), "area");
     layer->SetFillPolygon(true);
     layer->m_crFillColor = 0x00FF00;
     AddSquareWithHole(engine, *layer);
@@ -56,15 +56,7 @@ TEST_F(DrawFixture, FilledPolygonWithHolePaintsOnlyBetweenTheRings)
     EXPECT_EQ(m_dc.m_primitives[2].rings[0].front(), QPoint(80, 120));
 
     // Painted: the hole keeps the background.
-    CMXDibSurface surface;
-    ASSERT_TRUE(surface.Create(200, 200, 24));
-    surface.FillRect(QRect(0, 0, 200, 200), 0xFFFFFF);
-    {
-        CMXPainterDC dc(&surface.GetImage());
-        m_draw.m_pDC = &dc;
-        m_draw.DrawDataSets({&engine}, &engine);
-    }
-    const QImage& image = surface.GetImage();
+    const QImage image = Paint(engine);
     EXPECT_EQ(image.pixel(50, 50), qRgb(0, 255, 0));
     EXPECT_EQ(image.pixel(100, 100), qRgb(255, 255, 255));
     EXPECT_EQ(image.pixel(20, 100), qRgb(255, 0, 0)); // outline in the line colour
@@ -72,7 +64,6 @@ TEST_F(DrawFixture, FilledPolygonWithHolePaintsOnlyBetweenTheRings)
 
     // Without fill only the rings are drawn; a single ring with fill is one filled polygon.
     layer->SetFillPolygon(false);
-    m_draw.m_pDC = &m_dc;
     m_dc.m_primitives.clear();
     m_draw.DrawDataSets({&engine}, &engine);
     EXPECT_EQ(Kind(CMXRecordedPrimitive::Polyline).size(), 2u);
@@ -88,7 +79,7 @@ TEST_F(DrawFixture, FilledPolygonWithHolePaintsOnlyBetweenTheRings)
 TEST_F(DrawFixture, PensFollowTypeAndWidthAndCirclesAreAlwaysOnePixel)
 {
     CMXVectorEngine engine;
-    CMXSystemLayer* layer = AddLayerTo(engine, *AddGroupTo(engine, "g"), "L");
+    CMXSystemLayer* layer = AddLayer(engine, *AddGroup(engine, "g"), "L");
     layer->m_crLineColor = 0xFFFFFF; // white by layer: black on white
     layer->m_nLineType = 3;
     layer->m_nLineWidth = 2;
@@ -119,7 +110,7 @@ TEST_F(DrawFixture, PensFollowTypeAndWidthAndCirclesAreAlwaysOnePixel)
 TEST_F(DrawFixture, DirectionArrowInTheReverseDirectionMode)
 {
     CMXVectorEngine engine;
-    CMXSystemLayer* layer = AddLayerTo(engine, *AddGroupTo(engine, "g"), "L");
+    CMXSystemLayer* layer = AddLayer(engine, *AddGroup(engine, "g"), "L");
     AddLineTo(engine, *layer, {{50, 100}, {100, 100}});
     AddLineTo(engine, *layer, {{10, 10}});
     m_draw.m_nViewMode = MX_VIEW_MODE_REVERSE_DIRECTION;
@@ -145,7 +136,7 @@ CMXUserLineStyle* AddStrokeStyle(CMXVectorEngine& engine, std::vector<double> da
 }
 
 CMXUserStyleLine* AddStyledLine(CMXVectorEngine& engine, const CMXSystemLayer& layer, short nStyle,
-                                std::initializer_list<XY> points)
+                                const std::vector<XY>& points)
 {
     auto* line = new CMXUserStyleLine;
     line->m_nLayerId = layer.m_nLayerId;
@@ -162,7 +153,7 @@ CMXUserStyleLine* AddStyledLine(CMXVectorEngine& engine, const CMXSystemLayer& l
 TEST_F(DrawFixture, UserLineStylePatternWalk)
 {
     CMXVectorEngine engine;
-    CMXSystemLayer* layer = AddLayerTo(engine, *AddGroupTo(engine, "g"), "L");
+    CMXSystemLayer* layer = AddLayer(engine, *AddGroup(engine, "g"), "L");
     const struct
     {
         std::vector<double> dashes;
@@ -180,24 +171,18 @@ TEST_F(DrawFixture, UserLineStylePatternWalk)
     };
     for (const auto& c : cases) {
         CMXUserLineStyle* style = AddStrokeStyle(engine, c.dashes, c.pattern);
-        auto* line = new CMXUserStyleLine;
-        line->m_nLayerId = layer->m_nLayerId;
-        line->m_nLineStyleId = style->m_nLineStyleId;
-        for (const XY& p : c.line)
-            line->AddVertex(p.first, p.second, 0);
-        line->UpdateMBR();
+        CMXUserStyleLine* line = AddStyledLine(engine, *layer, style->m_nLineStyleId, c.line);
         m_dc.m_primitives.clear();
         m_draw.m_pCurrentEngine = &engine;
         m_draw.DrawEntity(line, false);
         EXPECT_EQ(Spans(Kind(CMXRecordedPrimitive::Polyline)), c.spans) << c.pattern << " " << c.dashes[0];
-        delete line;
     }
 }
 
 TEST_F(DrawFixture, DashCrossingAVertexContinuesOnTheNextSegment)
 {
     CMXVectorEngine engine;
-    CMXSystemLayer* layer = AddLayerTo(engine, *AddGroupTo(engine, "g"), "L");
+    CMXSystemLayer* layer = AddLayer(engine, *AddGroup(engine, "g"), "L");
     CMXUserLineStyle* style = AddStrokeStyle(engine, {8, -2}, 10);
     AddStyledLine(engine, *layer, style->m_nLineStyleId, {{0, 100}, {5, 100}, {5, 90}});
     m_draw.DrawDataSets({&engine}, &engine);
@@ -213,7 +198,7 @@ TEST_F(DrawFixture, DashCrossingAVertexContinuesOnTheNextSegment)
 TEST_F(DrawFixture, StyledLineWithoutItsStyleDrawsNothing)
 {
     CMXVectorEngine engine;
-    CMXSystemLayer* layer = AddLayerTo(engine, *AddGroupTo(engine, "g"), "L");
+    CMXSystemLayer* layer = AddLayer(engine, *AddGroup(engine, "g"), "L");
     AddStyledLine(engine, *layer, 42, {{0, 100}, {25, 100}});
     m_draw.DrawDataSets({&engine}, &engine);
     EXPECT_TRUE(m_dc.m_primitives.empty());
@@ -222,7 +207,7 @@ TEST_F(DrawFixture, StyledLineWithoutItsStyleDrawsNothing)
 TEST_F(DrawFixture, SeveralHolesStayOpenAlongTheWholeArea)
 {
     CMXVectorEngine engine;
-    CMXSystemLayer* layer = AddLayerTo(engine, *AddGroupTo(engine, "g"), "area");
+    CMXSystemLayer* layer = AddLayer(engine, *AddGroup(engine, "g"), "area");
     layer->SetFillPolygon(true);
     layer->m_crFillColor = 0x00FF00;
     auto* polygon = new CMXPolygon;
@@ -234,15 +219,7 @@ TEST_F(DrawFixture, SeveralHolesStayOpenAlongTheWholeArea)
         std::make_unique<CMXVertexList>(MakeRing({{120, 120}, {160, 120}, {160, 160}, {120, 160}, {120, 120}})));
     polygon->UpdateMBR();
     ASSERT_EQ(engine.AddEntity(polygon), 1);
-    CMXDibSurface surface;
-    ASSERT_TRUE(surface.Create(200, 200, 24));
-    surface.FillRect(QRect(0, 0, 200, 200), 0xFFFFFF);
-    {
-        CMXPainterDC dc(&surface.GetImage());
-        m_draw.m_pDC = &dc;
-        m_draw.DrawDataSets({&engine}, &engine);
-    }
-    const QImage& image = surface.GetImage();
+    const QImage image = Paint(engine);
     const struct
     {
         int x, y;

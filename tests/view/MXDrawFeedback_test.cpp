@@ -21,7 +21,7 @@ TEST(MXDrawXor, DrawingTwiceRestoresThePixels)
         const QImage before = surface.GetImage().copy();
 
         CMXVectorEngine engine;
-        CMXSystemLayer* layer = AddLayerTo(engine, *AddGroupTo(engine, "g"), "L");
+        CMXSystemLayer* layer = AddLayer(engine, *AddGroup(engine, "g"), "L");
         CMXLine* line = AddLineTo(engine, *layer, {{5, 5}, {100, 70}, {110, 10}}, white ? 0x000000 : 0xFFFFFF);
         CMXDraw draw;
         draw.SetViewport(0, 0, 120, 80);
@@ -62,7 +62,7 @@ TEST(MXDrawXor, DrawingTwiceRestoresThePixels)
 TEST_F(DrawFixture, MovePreviewShiftsByTheOffsetAndRestoresTheOrigin)
 {
     CMXVectorEngine engine;
-    CMXSystemLayer* layer = AddLayerTo(engine, *AddGroupTo(engine, "g"), "L");
+    CMXSystemLayer* layer = AddLayer(engine, *AddGroup(engine, "g"), "L");
     CMXLine* line = AddLineTo(engine, *layer, {{0, 0}, {4, 4}});
     m_draw.SetWorldWindow(CMXMBR(0, 0, 40, 40)); // 10 world units are 50 pixels
     m_dc.SetWindowOrg(QPoint(3, 4));
@@ -78,7 +78,7 @@ TEST_F(DrawFixture, MovePreviewShiftsByTheOffsetAndRestoresTheOrigin)
 TEST_F(DrawFixture, HighlightUsesTheAdjustedHighlightColourAndMarksVertices)
 {
     CMXVectorEngine engine;
-    CMXSystemLayer* layer = AddLayerTo(engine, *AddGroupTo(engine, "g"), "L");
+    CMXSystemLayer* layer = AddLayer(engine, *AddGroup(engine, "g"), "L");
     CMXLine* line = AddLineTo(engine, *layer, {{10, 10}, {50, 10}});
     line->m_nLineType = 1;
     line->m_nLineWidth = 3;

@@ -18,10 +18,10 @@ struct TaggedSet
 
     TaggedSet(std::initializer_list<const char*> names, std::uint32_t crFirstTag)
     {
-        group = AddGroupTo(engine, "group");
+        group = AddGroup(engine, "group");
         std::uint32_t tag = crFirstTag;
         for (const char* name : names) {
-            CMXSystemLayer* layer = AddLayerTo(engine, *group, name);
+            CMXSystemLayer* layer = AddLayer(engine, *group, name);
             AddLineTo(engine, *layer, {{10, 10}, {20, 20}}, tag++);
             layers.push_back(layer);
         }
@@ -84,7 +84,7 @@ TEST_F(DrawFixture, HiddenDataSetsLayersAndEntitiesOutsideTheWindowAreNotDrawn)
     TaggedSet set({"A", "B", "C"}, 0x10);
     set.layers[1]->m_bOn = 0;
     AddLineTo(set.engine, *set.layers[2], {{300, 300}, {400, 400}}, 0x99); // outside the window
-    CMXSystemLayer* far = AddLayerTo(set.engine, *set.group, "far");
+    CMXSystemLayer* far = AddLayer(set.engine, *set.group, "far");
     AddLineTo(set.engine, *far, {{500, 500}, {600, 600}}, 0x98);
     TaggedSet invisible({"A"}, 0x30);
     invisible.engine.m_bVisible = 0;
@@ -128,8 +128,8 @@ TEST_F(DrawFixture, OverviewDrawsIndexLayersWithoutAreasSymbolsTextsOrWindowTest
 TEST_F(DrawFixture, SpatialIndexDrawsExactlyWhatTheScanDraws)
 {
     CMXVectorEngine engine;
-    CMXUserLayer* group = AddGroupTo(engine, "g");
-    CMXSystemLayer* layer = AddLayerTo(engine, *group, "L");
+    CMXUserLayer* group = AddGroup(engine, "g");
+    CMXSystemLayer* layer = AddLayer(engine, *group, "L");
     // A grid of short lines, long lines crossing everything, in a mixed list order.
     std::uint32_t tag = 1;
     for (int i = 0; i < 40; ++i)

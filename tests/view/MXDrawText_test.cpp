@@ -112,7 +112,7 @@ TEST_F(TextFixture, AnchorSizeAndFontOfWorldTexts)
 TEST_F(DrawFixture, SymbolFrameMappingScaleRotationAndColour)
 {
     CMXVectorEngine engine;
-    CMXSystemLayer* layer = AddLayerTo(engine, *AddGroupTo(engine, "g"), "S");
+    CMXSystemLayer* layer = AddLayer(engine, *AddGroup(engine, "g"), "S");
     layer->m_crFillColor = 0x00FF00;
     auto* symbol = new CMXSymbol;
     symbol->SetName("sym");
