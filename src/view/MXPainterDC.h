@@ -1,0 +1,65 @@
+#pragma once
+// The device context over QPainter: draws on a QImage (or any paint device) without
+// antialiasing, so that pixels are exact and raster operations can undo themselves.
+#include "view/MXDC.h"
+
+#include <QPainter>
+
+class QPaintDevice;
+
+class CMXPainterDC : public CMXDeviceContext
+{
+public:
+    // The device must outlive the context; painting ends when the context is destroyed.
+    explicit CMXPainterDC(QPaintDevice* device);
+    ~CMXPainterDC() override;
+    CMXPainterDC(const CMXPainterDC&) = delete;
+    CMXPainterDC& operator=(const CMXPainterDC&) = delete;
+
+    CMXPen SetPen(const CMXPen& pen) override;
+    CMXPen GetPen() const override { return m_pen; }
+    CMXBrush SetBrush(const CMXBrush& brush) override;
+    std::uint32_t SetTextColor(std::uint32_t crColor) override;
+    std::uint32_t SetBkColor(std::uint32_t crColor) override;
+    bool SetBkTransparent(bool bTransparent) override;
+    MXRasterOp SetRasterOp(MXRasterOp op) override;
+    QPoint SetWindowOrg(QPoint origin) override;
+    QPoint GetWindowOrg() const override { return m_ptOrigin; }
+
+    void Polyline(const QPoint* points, int nCount) override;
+    void Polygon(const QPoint* points, int nCount) override;
+    void PaintRings(const std::vector<std::vector<QPoint>>& rings) override;
+    void Ellipse(const QRect& rect) override;
+    void Arc(const QRect& rect) override;
+    void TextOut(const CMXFont& font, QPoint point, const std::string& text) override;
+    QSize GetTextExtent(const CMXFont& font, const std::string& text) override;
+
+    QPainter& Painter() { return m_painter; }
+
+private:
+    // The painter's pen and brush follow the context's lazily: map drawing selects a
+    // pen per entity, mostly the same one.
+    void ApplyPen();
+    void ApplyBrush(bool bUseBrush);
+
+    QPainter m_painter;
+    CMXPen m_pen;
+    CMXBrush m_brush;
+    std::uint32_t m_crText = 0;
+    std::uint32_t m_crBackground = 0xFFFFFF;
+    bool m_bTransparent = false;
+    MXRasterOp m_rop = MXRasterOp::Copy;
+    QPoint m_ptOrigin;
+    // What the painter holds now; a pen or brush equal to it is not handed over again.
+    bool m_bPenApplied = false;
+    CMXPen m_appliedPen;
+    bool m_bBrushApplied = false;
+    CMXBrush m_appliedBrush;
+    // Reused for the rings of one filled area.
+    std::vector<QPoint> m_bridged;
+};
+
+// QColor of a 0x00BBGGRR value.
+QColor MXColorFromRef(std::uint32_t crColor);
+// The 0x00BBGGRR value of a colour.
+std::uint32_t MXRefFromColor(const QColor& color);
