@@ -11,6 +11,7 @@ function(kartovia_add_gtest target)
   target_compile_definitions(${target} PRIVATE KARTOVIA_TEST_DATA_DIR="${KARTOVIA_TEST_DATA_DIR}")
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 120
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1")
 endfunction()
 
