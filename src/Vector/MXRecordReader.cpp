@@ -159,8 +159,15 @@ bool CMXRecordReader::ReadVertexList(CMXVertexList& list)
     CMXVertexList read;
     read.m_nCount = count;
     read.AllocVertices(count);
-    for (int i = 0; i < count; ++i)
-        ReadVertex(read.m_arrVertex[i]);
+    // The room is checked: decode the whole array straight from the view.
+    const unsigned char* bytes = m_pView + m_nOffset;
+    for (int i = 0; i < count; ++i, bytes += 24) {
+        CMXVertex& vertex = read.m_arrVertex[i];
+        vertex.x = std::bit_cast<double>(LoadLittleEndian(bytes, 8));
+        vertex.y = std::bit_cast<double>(LoadLittleEndian(bytes + 8, 8));
+        vertex.z = std::bit_cast<double>(LoadLittleEndian(bytes + 16, 8));
+    }
+    m_nOffset += static_cast<std::size_t>(count) * 24;
     list = std::move(read);
     return true;
 }

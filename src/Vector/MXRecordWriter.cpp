@@ -3,6 +3,7 @@
 #include "Platform/Encoding.h"
 #include "Vector/MXDatatype.h"
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <limits>
@@ -99,8 +100,20 @@ void CMXRecordWriter::WriteVertexList(const CMXVertexList& list)
 {
     const int count = list.m_nCount > 0 ? list.m_nCount : 0;
     WriteInt32(count);
-    for (int i = 0; i < count; ++i)
-        WriteVertex(list.m_arrVertex[i]);
+    // Encoded in blocks: one buffer append per block instead of three per vertex.
+    constexpr int kBlock = 64;
+    unsigned char block[kBlock * 24];
+    for (int first = 0; first < count; first += kBlock) {
+        const int n = std::min(kBlock, count - first);
+        unsigned char* out = block;
+        for (int i = first; i < first + n; ++i)
+            for (double value : {list.m_arrVertex[i].x, list.m_arrVertex[i].y, list.m_arrVertex[i].z}) {
+                const auto bits = std::bit_cast<std::uint64_t>(value);
+                for (int b = 0; b < 8; ++b)
+                    *out++ = static_cast<unsigned char>(bits >> (8 * b));
+            }
+        WriteBytes(block, static_cast<std::size_t>(n) * 24);
+    }
 }
 
 void CMXRecordWriter::WriteString(std::string_view utf8, std::size_t maxLength, int lengthWidth, bool terminatorAlways)

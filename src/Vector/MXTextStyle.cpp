@@ -112,6 +112,21 @@ CMXTextStyle* CMXTextStyleList::AddTail(std::unique_ptr<CMXTextStyle> style)
     return m_items.back().get();
 }
 
+std::unique_ptr<CMXTextStyle> CMXTextStyleList::Release(const CMXTextStyle* style)
+{
+    for (auto it = m_items.begin(); it != m_items.end(); ++it) {
+        if (it->get() == style) {
+            const auto index = static_cast<std::size_t>(it - m_items.begin());
+            std::unique_ptr<CMXTextStyle> released = std::move(*it);
+            m_items.erase(it);
+            if (m_nCursor > index)
+                --m_nCursor;
+            return released;
+        }
+    }
+    return nullptr;
+}
+
 void CMXTextStyleList::DeleteAll()
 {
     m_items.clear();

@@ -71,6 +71,8 @@ public:
     CMXTextStyle* GetAt(int nIndex) const;
     // Appends the style and takes it over; returns the pointer the list keeps.
     CMXTextStyle* AddTail(std::unique_ptr<CMXTextStyle> style);
+    // Unlinks the style and hands it to the caller; null when it is not in the list.
+    std::unique_ptr<CMXTextStyle> Release(const CMXTextStyle* style);
     // Deletes every style.
     void DeleteAll();
 

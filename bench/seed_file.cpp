@@ -1,0 +1,125 @@
+// Saving and loading a seed file of 1,000,000 entities with 10,000,000 vertices in
+// total (lines of 10 vertices over 100 system layers). Prints the wall time of each,
+// the file's throughput, and two memory figures: the resident memory the data set
+// took before the operation and the peak resident memory during it (the peak mark is
+// reset first, so each figure belongs to its operation).
+#include "Vector/MXLine.h"
+#include "Vector/MXRecordReader.h"
+#include "Vector/MXReplacingFile.h"
+#include "Vector/MXResultCode.h"
+#include "Vector/MXSystemLayer.h"
+#include "Vector/MXUserLayer.h"
+#include "Vector/MXVectorEngine.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+constexpr int ENTITIES = 1000000;
+constexpr int VERTICES = 10;
+constexpr int LAYERS = 100;
+
+std::string SeedPath()
+{
+    return (std::filesystem::temp_directory_path() / ("kartovia_bench_" + std::to_string(getpid()) + ".kvs")).string();
+}
+
+// A /proc/self/status value in megabytes ("VmRSS", "VmHWM").
+double StatusMegabytes(const std::string& key)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(key + ":", 0) == 0)
+            return std::stod(line.substr(key.size() + 1)) / 1024.0;
+    return 0.0;
+}
+
+// Starts a new peak mark at the current resident size.
+void ResetPeak()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+std::unique_ptr<CMXVectorEngine> BuildDataSet()
+{
+    auto engine = std::make_unique<CMXVectorEngine>();
+    auto* group = new CMXUserLayer;
+    group->SetName("default");
+    engine->AddUserLayer(group);
+    for (int l = 0; l < LAYERS; ++l) {
+        auto* layer = new CMXSystemLayer;
+        layer->m_nUserLayerId = group->m_nLayerId;
+        layer->SetName(("L" + std::to_string(l)).c_str());
+        engine->AddSystemLayer(layer);
+    }
+    for (int i = 0; i < ENTITIES; ++i) {
+        auto* line = new CMXLine;
+        line->m_nLayerId = static_cast<short>(i % LAYERS);
+        for (int v = 0; v < VERTICES; ++v)
+            line->AddVertex(200000.0 + i * 0.5 + v, 450000.0 + v * 1.25, 0.0);
+        engine->AddEntity(line);
+    }
+    return engine;
+}
+
+bool Save(CMXVectorEngine& engine, const std::string& path)
+{
+    CMXReplacingFile file;
+    return file.Open(path) && engine.WriteSeed(file.Writer(), MX_SEED_VERSION_CURRENT) == MX_RESULT_SUCCESS &&
+           file.Commit();
+}
+
+void BM_SaveSeedFile(benchmark::State& state)
+{
+    std::unique_ptr<CMXVectorEngine> engine = BuildDataSet();
+    const std::string path = SeedPath();
+    const double dataSet = StatusMegabytes("VmRSS");
+    ResetPeak();
+    for (auto _ : state)
+        if (!Save(*engine, path))
+            state.SkipWithError("save failed");
+    state.counters["data_set_rss_MB"] = dataSet;
+    state.counters["peak_rss_MB"] = StatusMegabytes("VmHWM");
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(std::filesystem::file_size(path)));
+}
+
+void BM_LoadSeedFile(benchmark::State& state)
+{
+    const std::string path = SeedPath();
+    if (!std::filesystem::exists(path) && !Save(*BuildDataSet(), path)) {
+        state.SkipWithError("no file");
+        return;
+    }
+    const double before = StatusMegabytes("VmRSS");
+    double peak = 0.0;
+    for (auto _ : state) {
+        ResetPeak();
+        auto engine = std::make_unique<CMXVectorEngine>();
+        CMXRecordReader reader;
+        if (reader.Open(path) != MX_RESULT_SUCCESS || engine->ReadSeed(reader) != MX_RESULT_SUCCESS ||
+            engine->GetEntityCount() != ENTITIES)
+            state.SkipWithError("load failed");
+        state.PauseTiming();
+        peak = StatusMegabytes("VmHWM");
+        reader.Close();
+        engine.reset();
+        state.ResumeTiming();
+    }
+    state.counters["rss_before_MB"] = before;
+    state.counters["peak_rss_MB"] = peak;
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(std::filesystem::file_size(path)));
+    std::remove(path.c_str());
+}
+
+} // namespace
+
+BENCHMARK(BM_SaveSeedFile)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LoadSeedFile)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -1,0 +1,19 @@
+#pragma once
+// Windows that show an entity or a layer of a data set (the entity-information pane,
+// the attribute input dialog) register here. The data set tells them before an entity
+// or a layer leaves it, so that none of them goes on showing an object that is going
+// away. Without registered observers nothing happens.
+class IMXDataSetObserver
+{
+public:
+    virtual ~IMXDataSetObserver() = default;
+    // Forget every entity and layer shown (the pane clears itself, the attribute dialog
+    // clears its fields and hides).
+    virtual void OnObjectsLeaving() = 0;
+};
+
+// The caller keeps ownership and removes the observer before destroying it.
+void MXAddDataSetObserver(IMXDataSetObserver* observer);
+void MXRemoveDataSetObserver(IMXDataSetObserver* observer);
+// Tells every registered observer, in registration order.
+void MXNotifyObjectsLeaving();

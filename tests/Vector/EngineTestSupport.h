@@ -1,0 +1,48 @@
+#pragma once
+// Small data sets for the engine, seed file and undo tests.
+#include "Vector/MXPoint.h"
+#include "Vector/MXSystemLayer.h"
+#include "Vector/MXUserLayer.h"
+#include "Vector/MXVectorEngine.h"
+
+#include <memory>
+
+inline CMXPoint* MakePoint(short nLayerId, double dX, double dY)
+{
+    auto* point = new CMXPoint;
+    point->m_nLayerId = nLayerId;
+    point->m_vtPoint = CMXVertex(dX, dY, 0.0);
+    point->UpdateMBR();
+    return point;
+}
+
+// Adds a user layer with the name and returns it (owned by the data set).
+inline CMXUserLayer* AddGroup(CMXVectorEngine& engine, const char* pszName)
+{
+    auto* layer = new CMXUserLayer;
+    layer->SetName(pszName);
+    engine.AddUserLayer(layer);
+    return layer;
+}
+
+// Adds a system layer to the user layer and returns it (owned by the data set).
+inline CMXSystemLayer* AddLayer(CMXVectorEngine& engine, const CMXUserLayer& group, const char* pszName)
+{
+    auto* layer = new CMXSystemLayer;
+    layer->m_nUserLayerId = group.m_nLayerId;
+    layer->SetName(pszName);
+    engine.AddSystemLayer(layer);
+    return layer;
+}
+
+// A pane that records how often it was told to forget what it shows.
+#include "Vector/MXDataSetObserver.h"
+
+class CountingObserver : public IMXDataSetObserver
+{
+public:
+    CountingObserver() { MXAddDataSetObserver(this); }
+    ~CountingObserver() override { MXRemoveDataSetObserver(this); }
+    void OnObjectsLeaving() override { ++m_nCalls; }
+    int m_nCalls = 0;
+};

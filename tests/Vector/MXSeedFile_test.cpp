@@ -1,0 +1,576 @@
+#include "EngineTestSupport.h"
+#include "RecordTestUtil.h"
+
+#include "Vector/MXLine.h"
+#include "Vector/MXLineStyleElement.h"
+#include "Vector/MXPolygon.h"
+#include "Vector/MXRecordReader.h"
+#include "Vector/MXReplacingFile.h"
+#include "Vector/MXResultCode.h"
+#include "Vector/MXSymbolEntity.h"
+#include "Vector/MXText.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sys/resource.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Offset of the visibility field in a system layer record (absent before version 2.1).
+constexpr std::size_t kVisibilityOffset = 2 + 2 + 16 + 1 + 48;
+
+// The objects of one data set, written into seed files of every version by the test's
+// own writer below:
+//   user layer 0 "default": system layers 0 "0" (point id 0, line id 7, text id 3) and
+//                           3 "road" (switched off; placed symbol id 2)
+//   user layer 2 "water":   system layer 1 "river" (polygon id 5)
+//   symbol 4 "well"; text styles 0 "Title" and 6 "Small"; user line style 5 "dash".
+struct SeedFixture
+{
+    SeedFixture()
+    {
+        group0.m_nLayerId = 0;
+        group0.SetName("default");
+        group2.m_nLayerId = 2;
+        group2.SetName("water");
+        group2.m_mxMBR = CMXMBR(0.0, 0.0, 1.0, 1.0);
+        SetLayer(layer0, 0, 0, "0");
+        SetLayer(road, 3, 0, "road");
+        road.m_bOn = 0;
+        SetLayer(river, 1, 2, "river");
+
+        symbol.m_nSymbolId = 4;
+        symbol.SetName("well");
+        symbol.m_vtOrigin = CMXVertex(0.0, 0.0, 0.0);
+        auto* mark = new CMXPoint;
+        mark->m_vtPoint = CMXVertex(1.0, 1.0, 0.0);
+        symbol.AddEntity(mark);
+
+        SetStyle(title, 0, "Title", "굴림", 2.0, 3.0);
+        SetStyle(small, 6, "Small", "돋움체", 1.0, 1.0);
+
+        dash.m_nLineStyleId = 5;
+        dash.SetName("dash");
+        auto* stroke = new CMXLineStyleDash;
+        stroke->m_pdDashes = {4.0, -2.0};
+        dash.AddElement(stroke);
+
+        point.m_nId = 0;
+        point.m_vtPoint = CMXVertex(10.0, 20.0, 0.0);
+        line.m_nId = 7;
+        line.AddVertex(0.0, 0.0, 0.0);
+        line.AddVertex(30.0, 40.0, 0.0);
+        line.m_nLineType = 3;
+        text.m_nId = 3;
+        text.m_nTextStyleId = 0;
+        text.SetText("KR");
+        text.m_vtInsertion = CMXVertex(5.0, 5.0, 0.0);
+        placed.m_nId = 2;
+        placed.m_nLayerId = 3;
+        placed.m_nSymbolId = 4;
+        placed.m_vtInsertion = CMXVertex(50.0, 50.0, 0.0);
+        polygon.m_nId = 5;
+        polygon.m_nLayerId = 1;
+        auto ring = std::make_unique<CMXVertexList>();
+        for (auto [x, y] : {std::pair{0.0, 0.0}, {8.0, 0.0}, {8.0, 6.0}, {0.0, 0.0}})
+            ring->AddXYZ(x, y, 0.0);
+        polygon.m_ringList.push_back(std::move(ring));
+
+        // Rectangles as a reader computes them, so that a read-back data set writes the
+        // same bytes.
+        for (CMXEntity* entity :
+             {static_cast<CMXEntity*>(&point), static_cast<CMXEntity*>(&line), static_cast<CMXEntity*>(&polygon)})
+            entity->UpdateMBR();
+        text.UpdateMBR(&title);
+        placed.UpdateMBR(symbol);
+        for (CMXEntity* entity : Entities(layer0))
+            layer0.m_mxMBR.Union(entity->m_mxMBR);
+        road.m_mxMBR = placed.m_mxMBR;
+        river.m_mxMBR = polygon.m_mxMBR;
+    }
+
+    static void SetLayer(CMXSystemLayer& layer, short nId, short nGroup, const char* pszName)
+    {
+        layer.m_nLayerId = nId;
+        layer.m_nUserLayerId = nGroup;
+        layer.SetName(pszName);
+    }
+    static void SetStyle(CMXTextStyle& style, short nId, const char* pszName, const char* pszFont, double dWidth,
+                         double dHeight)
+    {
+        style.m_nTextStyleId = nId;
+        style.SetStyleName(pszName);
+        style.SetFontName(pszFont);
+        style.m_dWidth = dWidth;
+        style.m_dHeight = dHeight;
+    }
+    std::vector<CMXEntity*> Entities(const CMXSystemLayer& layer)
+    {
+        if (&layer == &layer0)
+            return {&point, &line, &text};
+        if (&layer == &road)
+            return {&placed};
+        return {&polygon};
+    }
+
+    CMXUserLayer group0, group2;
+    CMXSystemLayer layer0, road, river;
+    CMXSymbol symbol;
+    CMXTextStyle title, small;
+    CMXUserLineStyle dash;
+    CMXPoint point;
+    CMXLine line;
+    CMXText text;
+    CMXSymbolEntity placed;
+    CMXPolygon polygon;
+};
+
+struct GoldenSeed
+{
+    std::string bytes;
+    std::size_t nUserLayerCount = 0; // offset of the user layer count
+    std::size_t nEntities = 0;       // offset of the entity section
+};
+
+const char* IdentifierOf(int nMinor)
+{
+    static const char* const kTexts[] = {
+        "Mirox v2.0 KVS File", "Mirox v2.1 KVS File", "Mirox v2.2 KVS File", "Mirox v2.3 KVS File", "",
+        "Pelinor v2.5 ZRD___"};
+    return kTexts[nMinor];
+}
+
+// The seed file of the fixture in the version 2.<minor>, field by field. Version 2.5
+// holds the flagged text style layout and strokes as doubles.
+GoldenSeed WriteGolden(SeedFixture& f, int nMinor)
+{
+    CMXRecordWriter w;
+    GoldenSeed golden;
+    w.WriteBytes(IdentifierOf(nMinor), 19);
+    w.WriteByte(0);
+
+    w.WriteMBR(CMXMBR(0.0, 0.0, 100.0, 50.0));
+    w.WriteUInt32(0xFF);
+    w.WriteInt16(3); // active layer
+    w.WriteInt32(2); // line type
+    w.WriteInt32(4); // line width
+    w.WriteInt16(7); // reserved
+    w.WriteOptionalCountedString("store.mdb;Driver");
+
+    auto writeLayer = [&](const CMXSystemLayer& layer) {
+        CMXRecordWriter record;
+        layer.Write(record);
+        std::string bytes = record.Bytes();
+        if (nMinor == 0)
+            bytes.erase(kVisibilityOffset, 4);
+        w.WriteBytes(bytes.data(), bytes.size());
+    };
+    golden.nUserLayerCount = w.Bytes().size();
+    w.WriteInt32(2);
+    f.group0.Write(w);
+    w.WriteInt32(2);
+    writeLayer(f.layer0);
+    writeLayer(f.road);
+    f.group2.Write(w);
+    w.WriteInt32(1);
+    writeLayer(f.river);
+
+    w.WriteInt32(1);
+    f.symbol.Write(w);
+
+    w.WriteInt32(2);
+    for (const CMXTextStyle* style : {&f.title, &f.small}) {
+        if (nMinor <= 2) {
+            style->WriteOld(w);
+        } else if (nMinor == 3) {
+            style->Write(w);
+        } else {
+            w.WriteInt16(style->m_nTextStyleId);
+            w.WriteDouble(style->m_dWidth);
+            w.WriteDouble(style->m_dHeight);
+            w.WriteByte(1); // flag: wider text boxes
+            w.WriteCountedString(style->m_pszStyleName);
+            w.WriteCountedString(style->m_pszFontName);
+        }
+    }
+
+    if (nMinor >= 2) {
+        w.WriteInt32(1);
+        if (nMinor == 5) {
+            w.WriteInt16(5);
+            w.WriteVertex(CMXVertex(0.0, 0.0, 0.0));
+            w.WriteDouble(10.0);
+            w.WriteOptionalCountedString("dash");
+            w.WriteOptionalCountedString("");
+            w.WriteInt32(1);
+            w.WriteInt16(MX_ELEMENT_STROKE);
+            w.WriteDouble(0.0);
+            w.WriteDouble(0.0);
+            w.WriteInt32(0);
+            w.WriteMBR(CMXMBR());
+            w.WriteOptionalCountedString("");
+            w.WriteUInt16(2);
+            w.WriteDouble(4.5);
+            w.WriteDouble(-2.0);
+            w.WriteDouble(0.0);
+        } else {
+            f.dash.Write(w);
+        }
+    }
+
+    golden.nEntities = w.Bytes().size();
+    for (const CMXSystemLayer* layer : {&f.layer0, &f.road, &f.river}) {
+        const std::vector<CMXEntity*> entities = f.Entities(*layer);
+        w.WriteInt32(static_cast<std::int32_t>(entities.size()));
+        for (const CMXEntity* entity : entities)
+            entity->Write(w);
+    }
+    golden.bytes = w.Bytes();
+    return golden;
+}
+
+int ReadSeedBytes(CMXVectorEngine& engine, const std::string& bytes)
+{
+    CMXRecordReader reader;
+    reader.AttachBuffer(bytes.data(), bytes.size());
+    const int nResult = engine.ReadSeed(reader);
+    if (nResult == MX_RESULT_SUCCESS) {
+        EXPECT_EQ(reader.GetRemains(), 0u);
+    }
+    return nResult;
+}
+
+std::string WriteSeedBytes(CMXVectorEngine& engine, short nSelector)
+{
+    CMXRecordWriter writer;
+    EXPECT_EQ(engine.WriteSeed(writer, nSelector), MX_RESULT_SUCCESS);
+    return writer.Bytes();
+}
+
+std::string FileBytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A folder of its own for each test, removed afterwards.
+class SeedFolder : public ::testing::Test
+{
+protected:
+    SeedFolder()
+    {
+        m_dir = fs::temp_directory_path() /
+                ("kartovia_seed_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+    }
+    ~SeedFolder() override { fs::remove_all(m_dir); }
+    std::vector<std::string> Names() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(m_dir))
+            names.push_back(entry.path().filename().string());
+        return names;
+    }
+    fs::path m_dir;
+};
+
+bool SaveSeed(CMXVectorEngine& engine, const fs::path& path, short nSelector)
+{
+    CMXReplacingFile file;
+    if (!file.Open(path.string()) || engine.WriteSeed(file.Writer(), nSelector) != MX_RESULT_SUCCESS)
+        return false;
+    return file.Commit();
+}
+
+// The trailer's part of a whole seed file: references, data-set count, active path and
+// the priority record.
+std::string TrailerBytes(const std::vector<std::int32_t>& priority)
+{
+    CMXRecordWriter w;
+    w.WriteInt32(1);
+    w.WriteCountedString("other.kvs");
+    w.WriteByte(1);
+    w.WriteInt32(2);
+    w.WriteCountedString("main.kvs");
+    w.WriteInt32(static_cast<std::int32_t>(priority.size()));
+    for (std::int32_t n : priority)
+        w.WriteInt32(n);
+    return w.Bytes();
+}
+
+std::vector<short> Priority(const CMXVectorEngine& engine)
+{
+    return {engine.m_mxPriorityList.begin(), engine.m_mxPriorityList.end()};
+}
+
+} // namespace
+
+TEST(SeedFile, GoldenFileOfEveryVersionReads)
+{
+    for (int nMinor : {0, 1, 2, 3, 5}) {
+        SCOPED_TRACE(nMinor);
+        SeedFixture fixture;
+        const GoldenSeed golden = WriteGolden(fixture, nMinor);
+        CMXVectorEngine engine;
+        ASSERT_EQ(ReadSeedBytes(engine, golden.bytes), MX_RESULT_SUCCESS);
+
+        EXPECT_EQ(engine.m_nVersionMajor, 2);
+        EXPECT_EQ(engine.m_nVersionMinor, nMinor);
+        EXPECT_EQ(engine.m_nActiveLayerId, 3);
+        EXPECT_EQ(engine.m_nLineWidth, 4);
+        EXPECT_EQ(engine.m_nReserved, 7);
+        EXPECT_EQ(engine.m_pszDescription, "store.mdb;Driver");
+        EXPECT_EQ(engine.m_crFillColor, 0x7D7D7Du); // not stored
+        EXPECT_EQ(engine.m_mxMBR.GetRelation(CMXMBR(0.0, 0.0, 100.0, 50.0)), MX_MBR_EQUAL);
+
+        ASSERT_EQ(engine.m_mxUserLayerList.GetCount(), 2);
+        const CMXSystemLayer* road = engine.FindSystemLayerById(3);
+        ASSERT_NE(road, nullptr);
+        EXPECT_EQ(road->m_pUserLayer, engine.FindUserLayerById(0));
+        EXPECT_EQ(road->m_bOn, nMinor == 0 ? 1 : 0); // 2.0 has no visibility field
+        EXPECT_TRUE(engine.m_mxPriorityList.GetCount() == 0);
+
+        ASSERT_EQ(engine.m_mxTextStyleList.GetCount(), 2);
+        const CMXTextStyle* title = engine.FindTextStyleById(0);
+        EXPECT_EQ(title->m_pszFontName, "굴림");
+        EXPECT_EQ(title->m_dHeight, 3.0);
+        EXPECT_EQ(title->m_byFlag, nMinor == 5 ? 1 : 0);
+
+        EXPECT_EQ(engine.m_mxUserLineStyleList.GetCount(), nMinor >= 2 ? 1 : 0);
+        if (nMinor >= 2) {
+            const auto* stroke =
+                static_cast<const CMXLineStyleDash*>(engine.FindUserLineStyleById(5)->m_mxElementList.GetAt(0));
+            EXPECT_EQ(stroke->m_pdDashes, (std::vector<double>{nMinor == 5 ? 4.5 : 4.0, -2.0}));
+        }
+
+        EXPECT_EQ(engine.GetEntityCount(), 5);
+        const auto* text = static_cast<const CMXText*>(engine.FindEntityById(3));
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->m_pTextStyle, title);
+        EXPECT_EQ(engine.FindEntityById(5)->m_pSystemLayer, engine.FindSystemLayerById(1));
+
+        // Counters: one above the highest number read.
+        EXPECT_EQ(engine.m_nNextEntityId, 8u);
+        EXPECT_EQ(engine.m_nNextUserLayerId, 3);
+        EXPECT_EQ(engine.m_nNextSystemLayerId, 4);
+        EXPECT_EQ(engine.m_nNextSymbolId, 5);
+        EXPECT_EQ(engine.m_nNextTextStyleId, 7);
+        EXPECT_EQ(engine.m_nNextLineStyleId, nMinor >= 2 ? 6 : 5);
+    }
+}
+
+TEST(SeedFile, WriterProducesTheGoldenBytesOfBothVersions)
+{
+    for (auto [nMinor, nSelector] : {std::pair{3, MX_SEED_VERSION_CURRENT}, {1, MX_SEED_VERSION_OLD}}) {
+        SCOPED_TRACE(nMinor);
+        SeedFixture fixture;
+        const std::string golden = WriteGolden(fixture, nMinor).bytes;
+        CMXVectorEngine engine;
+        ASSERT_EQ(ReadSeedBytes(engine, golden), MX_RESULT_SUCCESS);
+        engine.m_bModified = 1;
+        EXPECT_EQ(Hex(WriteSeedBytes(engine, static_cast<short>(nSelector))), Hex(golden));
+        EXPECT_EQ(engine.m_bModified, 0);
+    }
+}
+
+TEST(SeedFile, OldVersionDropsUserLineTypes)
+{
+    SeedFixture fixture;
+    CMXVectorEngine engine;
+    ASSERT_EQ(ReadSeedBytes(engine, WriteGolden(fixture, 3).bytes), MX_RESULT_SUCCESS);
+    engine.FindEntityById(7)->m_nLineType = 5;
+    engine.FindEntityById(0)->m_nLineType = 4;
+    const std::string bytes = WriteSeedBytes(engine, MX_SEED_VERSION_OLD);
+    EXPECT_EQ(engine.FindEntityById(7)->m_nLineType, 0);
+    EXPECT_EQ(engine.FindEntityById(0)->m_nLineType, 4);
+
+    CMXVectorEngine back;
+    ASSERT_EQ(ReadSeedBytes(back, bytes), MX_RESULT_SUCCESS);
+    EXPECT_EQ(back.FindEntityById(7)->m_nLineType, 0);
+    EXPECT_EQ(back.m_mxUserLineStyleList.GetCount(), 0);
+    // Write, read and write again gives the same bytes.
+    EXPECT_EQ(Hex(WriteSeedBytes(back, MX_SEED_VERSION_OLD)), Hex(bytes));
+
+    CMXRecordWriter unused;
+    EXPECT_EQ(engine.WriteSeed(unused, 2), MX_RESULT_FAILURE);
+    EXPECT_TRUE(unused.Bytes().empty());
+}
+
+TEST(SeedFile, CountersOnlyGrow)
+{
+    SeedFixture fixture;
+    CMXVectorEngine engine;
+    engine.m_nNextEntityId = 100;
+    engine.m_nNextUserLayerId = 10;
+    engine.m_nNextLineStyleId = 50;
+    ASSERT_EQ(ReadSeedBytes(engine, WriteGolden(fixture, 3).bytes), MX_RESULT_SUCCESS);
+    EXPECT_EQ(engine.m_nNextEntityId, 101u);
+    EXPECT_EQ(engine.m_nNextUserLayerId, 11);
+    EXPECT_EQ(engine.m_nNextLineStyleId, 51);
+
+    // A file without layers or entities leaves the counters where they are.
+    CMXVectorEngine empty;
+    CMXVectorEngine target;
+    target.m_nNextSystemLayerId = 4;
+    ASSERT_EQ(ReadSeedBytes(target, WriteSeedBytes(empty, MX_SEED_VERSION_CURRENT)), MX_RESULT_SUCCESS);
+    EXPECT_EQ(target.m_nNextSystemLayerId, 4);
+    EXPECT_EQ(target.m_nNextUserLayerId, 0);
+    EXPECT_EQ(target.m_nNextEntityId, 0u);
+}
+
+TEST(SeedFile, PlacedSymbolWithoutSymbolAndPolygonWithoutRingsAreDropped)
+{
+    CMXVectorEngine engine;
+    CMXSystemLayer* layer = AddLayer(engine, *AddGroup(engine, "g"), "a");
+    auto* orphan = new CMXSymbolEntity;
+    orphan->m_nId = 40;
+    orphan->m_nSymbolId = 9;
+    orphan->m_vtInsertion = CMXVertex(500.0, 500.0, 0.0);
+    auto* hollow = new CMXPolygon;
+    hollow->m_nId = 41;
+    layer->m_mxEntityList.AddTail(orphan);
+    layer->m_mxEntityList.AddTail(hollow);
+    layer->m_mxEntityList.AddTail(MakePoint(layer->m_nLayerId, 1.0, 1.0));
+
+    CMXVectorEngine back;
+    ASSERT_EQ(ReadSeedBytes(back, WriteSeedBytes(engine, MX_SEED_VERSION_CURRENT)), MX_RESULT_SUCCESS);
+    EXPECT_EQ(back.GetEntityCount(), 1);
+    EXPECT_EQ(back.m_nNextEntityId, 1u); // the dropped ids do not count
+    EXPECT_EQ(back.FindSystemLayerById(0)->m_mxMBR.GetRelation(CMXMBR(1.0, 1.0, 1.0, 1.0)), MX_MBR_EQUAL);
+}
+
+TEST(SeedFile, DamagedFileIsRefusedAndLeavesTheDataSetAsItWas)
+{
+    SeedFixture fixture;
+    const GoldenSeed golden = WriteGolden(fixture, 3);
+    CMXVectorEngine engine;
+    ASSERT_TRUE(engine.EnsureDefaultLayer());
+    engine.SetDescription("kept");
+    const std::string before = WriteSeedBytes(engine, MX_SEED_VERSION_CURRENT);
+    const auto expectUnchanged = [&] {
+        EXPECT_EQ(engine.m_nVersionMinor, 0);
+        EXPECT_EQ(engine.m_nNextUserLayerId, 1);
+        EXPECT_EQ(Hex(WriteSeedBytes(engine, MX_SEED_VERSION_CURRENT)), Hex(before));
+    };
+
+    // Every truncation.
+    for (std::size_t nLength = 0; nLength < golden.bytes.size(); ++nLength) {
+        ASSERT_EQ(ReadSeedBytes(engine, golden.bytes.substr(0, nLength)), MX_RESULT_FAILURE) << nLength;
+        if (nLength % 97 == 0)
+            expectUnchanged();
+    }
+    expectUnchanged();
+
+    // Damaged counts and type codes.
+    struct Damage
+    {
+        std::size_t nOffset;
+        std::int32_t nValue;
+    } damages[] = {
+        {golden.nUserLayerCount, 0x7FFFFFFF},
+        {golden.nUserLayerCount, -1},
+        {golden.nEntities, 1000000},
+        {golden.nEntities, -5},
+        {golden.nEntities + 4, 77}, // type code of the first entity
+        {0, 0x6F72694D},            // identifier "Miro" -> not a seed file
+    };
+    for (const Damage& damage : damages) {
+        std::string bytes = golden.bytes;
+        for (int i = 0; i < 4; ++i)
+            bytes[damage.nOffset + static_cast<std::size_t>(i)] = static_cast<char>(damage.nValue >> (8 * i));
+        if (damage.nOffset == 0)
+            bytes[4] = 'X';
+        EXPECT_EQ(ReadSeedBytes(engine, bytes), MX_RESULT_FAILURE) << damage.nOffset;
+        expectUnchanged();
+    }
+
+    // An identifier of the same pattern but another version is not a seed file.
+    std::string future = golden.bytes;
+    future[8] = '4';
+    EXPECT_EQ(ReadSeedBytes(engine, future), MX_RESULT_FAILURE);
+    expectUnchanged();
+}
+
+TEST_F(SeedFolder, TemplateKeepsLayersStylesAndPriorityWithoutEntities)
+{
+    SeedFixture fixture;
+    const fs::path path = m_dir / "seed.kvs";
+    WriteFile(path, WriteGolden(fixture, 3).bytes + TrailerBytes({1, 1, 9}));
+
+    CMXVectorEngine engine;
+    ASSERT_EQ(engine.LoadSeedFile(path.string()), MX_RESULT_SUCCESS);
+    EXPECT_EQ(engine.GetEntityCount(), 0);
+    EXPECT_EQ(engine.m_nNextEntityId, 0u);
+    EXPECT_EQ(engine.m_mxUserLayerList.GetCount(), 2);
+    EXPECT_NE(engine.FindSystemLayerByName("river"), nullptr);
+    EXPECT_EQ(engine.m_mxTextStyleList.GetCount(), 2);
+    EXPECT_NE(engine.FindSymbolById(4), nullptr);
+    EXPECT_EQ(engine.m_mxMBR.GetRelation(CMXMBR()), MX_MBR_EQUAL);
+    EXPECT_EQ(engine.FindUserLayerById(2)->m_mxMBR.GetRelation(CMXMBR()), MX_MBR_EQUAL);
+    EXPECT_EQ(engine.FindSystemLayerById(0)->m_mxMBR.GetRelation(CMXMBR()), MX_MBR_EQUAL);
+    EXPECT_EQ(Priority(engine), (std::vector<short>{1, 0, 3}));
+}
+
+TEST_F(SeedFolder, TemplateLoaderRefusals)
+{
+    SeedFixture fixture;
+    const std::string golden = WriteGolden(fixture, 3).bytes;
+    const std::string whole = golden + TrailerBytes({0});
+    WriteFile(m_dir / "text.kvs", "this is not a seed file at all");
+    WriteFile(m_dir / "short.kvs", whole.substr(0, whole.size() - 2));
+    WriteFile(m_dir / "nolayers.kvs", golden.substr(0, 200));
+
+    CMXVectorEngine engine;
+    EXPECT_EQ(engine.LoadSeedFile((m_dir / "text.kvs").string()), MX_RESULT_NOT_SEED_FILE);
+    EXPECT_EQ(engine.LoadSeedFile((m_dir / "missing.kvs").string()), MX_RESULT_FAILURE);
+    EXPECT_EQ(engine.LoadSeedFile((m_dir / "short.kvs").string()), MX_RESULT_FAILURE);
+    EXPECT_EQ(engine.LoadSeedFile((m_dir / "nolayers.kvs").string()), MX_RESULT_FAILURE);
+    EXPECT_EQ(engine.m_mxUserLayerList.GetCount(), 0);
+    EXPECT_EQ(engine.m_mxPriorityList.GetCount(), 0);
+    EXPECT_EQ(engine.m_nVersionMinor, 0);
+}
+
+TEST_F(SeedFolder, SaveReplacesTheFileOnlyWhenWhollyWritten)
+{
+    SeedFixture fixture;
+    const fs::path path = m_dir / "map.kvs";
+    WriteFile(path, "old contents");
+
+    CMXVectorEngine engine;
+    ASSERT_EQ(ReadSeedBytes(engine, WriteGolden(fixture, 3).bytes), MX_RESULT_SUCCESS);
+    EXPECT_FALSE(SaveSeed(engine, path, 9)); // an unknown version writes nothing
+    EXPECT_EQ(FileBytes(path), "old contents");
+
+    ASSERT_TRUE(SaveSeed(engine, path, MX_SEED_VERSION_CURRENT));
+    const std::string saved = FileBytes(path);
+    EXPECT_EQ(Hex(saved), Hex(WriteSeedBytes(engine, MX_SEED_VERSION_CURRENT)));
+
+    // The file system refuses writes beyond 200 bytes: the save fails and the file
+    // written before is left byte for byte.
+    auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit previous{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
+    rlimit limited = previous;
+    limited.rlim_cur = 200;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const bool saved2 = SaveSeed(engine, path, MX_SEED_VERSION_OLD);
+    setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_FALSE(saved2);
+    EXPECT_EQ(Hex(FileBytes(path)), Hex(saved));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"map.kvs"}));
+}
