@@ -1,0 +1,122 @@
+// Feeds any bytes to the text ZRM readers: the bytes before the first zero byte are
+// the .zrm, those after it the .zra (and the whole input is also read as an import
+// table). Whatever is read is written again and read back.
+#include "FileIO/ZRM/MXImportExportZRM.h"
+#include "FileIO/ZRM/ZrmBinaryFile.h"
+#include "FileIO/ZRM/ZrmTextFile.h"
+#include "FileIO/ZRM/ZrmTextReader.h"
+#include "Platform/Prompt.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+std::string TempBase(const char* name)
+{
+    return "/tmp/kartovia_zrm_text_fuzz_" + std::to_string(getpid()) + "_" + name;
+}
+
+bool WriteBytes(const std::string& path, const uint8_t* data, size_t size)
+{
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr)
+        return false;
+    const bool written = std::fwrite(data, 1, size, file) == size;
+    std::fclose(file);
+    return written;
+}
+
+// Reads layer blocks until one fails, as the map readers do.
+void ReadMap(const std::string& base, CZrmSpatialFile& spatial, CZrmAttributeFile& attributes)
+{
+    CZrmTextFile file;
+    if (!file.Open(base, ZRM_TEXT_READ, true))
+        return;
+    std::int32_t id = 0;
+    std::string name;
+    while (ZrmReadLayerHeader(file, id, name, ZRM_TEXT_GRAPHIC)) {
+        CZrmSpatialLayer* layer = spatial.AddLayer(name, id);
+        CZrmAttributeTable* table = nullptr;
+        if (ZrmReadLayerHeader(file, id, name, ZRM_TEXT_ATTRIBUTE))
+            table = attributes.AddTable(name, id);
+        const bool ok = ZrmReadHeader(file, layer, nullptr) &&
+                        (table == nullptr || ZrmReadHeader(file, nullptr, table)) && ZrmReadData(file, layer, table);
+        layer->ComputeDataSize();
+        layer->ComputeBounds();
+        if (table != nullptr)
+            table->UpdateDataSize();
+        if (!ok)
+            return;
+        file.ReadToken(ZRM_TEXT_GRAPHIC);
+        file.ReadToken(ZRM_TEXT_ATTRIBUTE);
+    }
+}
+
+void WriteMap(const std::string& base, CZrmSpatialFile& spatial, CZrmAttributeFile& attributes)
+{
+    CZrmTextFile file;
+    if (!file.Open(base, ZRM_TEXT_WRITE, true))
+        return;
+    file.SetDecimals(10);
+    for (std::int32_t i = 0; i < spatial.GetLayerCount(); ++i) {
+        CZrmSpatialLayer* layer = spatial.GetLayer(i);
+        ZrmWriteLayerStart(file, layer->GetId(), layer->GetName(), ZRM_TEXT_GRAPHIC);
+        CMXImportExportZRM::WriteLayerHeader(layer, &file);
+        file.BeginBlock("DATA", ZRM_TEXT_GRAPHIC);
+        if (layer->GetDimension() == 3)
+            CMXImportExportZRM::WriteRecords3D(layer, &file);
+        else
+            CMXImportExportZRM::WriteRecords(layer, &file);
+        file.EndBlock(ZRM_TEXT_GRAPHIC);
+        file.BeginBlock("LAYER_END", ZRM_TEXT_GRAPHIC);
+    }
+    for (std::int32_t i = 0; i < attributes.GetTableCount(); ++i) {
+        CZrmAttributeTable* table = attributes.GetTable(i);
+        ZrmWriteLayerStart(file, table->GetId(), table->GetName(), ZRM_TEXT_ATTRIBUTE);
+        CMXImportExportZRM::WriteTableHeader(table, &file);
+        file.BeginBlock("DATA", ZRM_TEXT_ATTRIBUTE);
+        CMXImportExportZRM::WriteAttributeRows(table, &file);
+        file.EndBlock(ZRM_TEXT_ATTRIBUTE);
+        file.BeginBlock("LAYER_END", ZRM_TEXT_ATTRIBUTE);
+    }
+    file.Close();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static CMXScriptedPrompts prompts;
+    prompts.Clear();
+    const std::string base = TempBase("in");
+    size_t split = 0;
+    while (split < size && data[split] != 0)
+        ++split;
+    const size_t rest = split < size ? split + 1 : size;
+    if (!WriteBytes(base + ".zrm", data, split) || !WriteBytes(base + ".zra", data + rest, size - rest) ||
+        !WriteBytes(base + ".tbl", data, size))
+        return 0;
+
+    CMXImportExportZRM bridge;
+    bridge.ReadImportTable(base + ".tbl");
+    for (std::size_t i = 0; i < bridge.m_ImportTable.GetCount(); ++i)
+        bridge.m_ImportTable.GetAt(i)->IsComplete();
+
+    CZrmSpatialFile spatial;
+    CZrmAttributeFile attributes;
+    ReadMap(base, spatial, attributes);
+    const std::string out = TempBase("out");
+    WriteMap(out, spatial, attributes);
+    CZrmSpatialFile spatialAgain;
+    CZrmAttributeFile attributesAgain;
+    ReadMap(out, spatialAgain, attributesAgain);
+
+    for (const char* extension : {".zrm", ".zra", ".tbl"}) {
+        std::remove((base + extension).c_str());
+        std::remove((out + extension).c_str());
+    }
+    return 0;
+}

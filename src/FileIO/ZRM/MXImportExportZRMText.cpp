@@ -1,0 +1,285 @@
+#include "FileIO/ZRM/MXImportExportZRM.h"
+
+#include "FileIO/ZRM/ZrmAttributeTable.h"
+#include "FileIO/ZRM/ZrmBinaryStream.h"
+#include "FileIO/ZRM/ZrmSpatialLayer.h"
+#include "FileIO/ZRM/ZrmTextFile.h"
+#include "Platform/Encoding.h"
+#include "Platform/FrameServices.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr int GRAPHIC = ZRM_TEXT_GRAPHIC;
+constexpr int ATTRIBUTE = ZRM_TEXT_ATTRIBUTE;
+// Bytes a value may take when it is read for printing.
+constexpr std::int32_t VALUE_OUTPUT_SIZE = 2047;
+
+std::string Number(const char* format, std::int32_t value)
+{
+    char text[48];
+    std::snprintf(text, sizeof(text), format, value);
+    return text;
+}
+
+// Prints the records of a layer whose blocks hold vertices of `vertexBytes` (16 in
+// 2D, 24 in 3D). A block has been checked whole before it is walked.
+class CRecordPrinter
+{
+public:
+    CRecordPrinter(CZrmTextFile& file, std::size_t vertexBytes) : m_file(file), m_nVertexBytes(vertexBytes) {}
+
+    bool Print(const ZrmSpatialRecord& record)
+    {
+        const ZrmGeometry& block = record.m_geometry;
+        if (block.IsNull() || !ZrmIsWellFormedGeometry(block.Bytes().data(), block.Size(), m_nVertexBytes)) {
+            // A "$RECORD" line without a kind would end the reading of the layer
+            // there, so the record is left out.
+            const CZrmTextStream* stream = m_file.GetGraphicStream();
+            MXFrameServices().AddCommandMessage((stream ? stream->GetPath() + ": " : std::string()) + "record " +
+                                                    std::to_string(record.m_nId) + " has no " +
+                                                    (m_nVertexBytes == 24 ? "3D" : "2D") + " geometry and was left out",
+                                                MX_COMMAND_ERROR);
+            return false;
+        }
+        m_block = &block;
+        const std::int16_t kind = block.Kind();
+        m_file.WriteRecordStart(record.m_nId, GRAPHIC);
+        m_file.WriteKind(kind);
+        std::size_t at = 2;
+        switch (kind) {
+        case ZRM_KIND_POINT:
+            Vertex(at);
+            break;
+        case ZRM_KIND_LINESTRING:
+            Part(at, false);
+            break;
+        case ZRM_KIND_MULTIPOINT:
+            Part(at, true);
+            break;
+        case ZRM_KIND_POLYGON:
+            m_file.WriteNumParts(Count(at));
+            Parts(at);
+            break;
+        case ZRM_KIND_MULTILINESTRING:
+            m_file.WriteCountOnLine(Count(at));
+            Parts(at);
+            break;
+        case ZRM_KIND_MULTIPOLYGON: {
+            const std::int32_t polygons = Count(at);
+            m_file.WriteCountOnLine(polygons);
+            for (std::int32_t i = 0; i < polygons; ++i) {
+                m_file.WriteNumParts(Count(at));
+                Parts(at);
+            }
+            break;
+        }
+        case ZRM_KIND_TEXT: {
+            const std::size_t vertex = at;
+            at += m_nVertexBytes;
+            const std::int32_t length = Count(at);
+            const auto* text = reinterpret_cast<const char*>(block.Bytes().data() + at);
+            m_file.WriteQuotedTextBytes(std::string_view(text, strnlen(text, static_cast<std::size_t>(length))));
+            Vertex(vertex);
+            break;
+        }
+        case ZRM_KIND_NETWORKCHAIN: {
+            m_file.WriteRawLine("", GRAPHIC);
+            m_file.WriteRawLine(Number("STARTID %d", Count(at)), GRAPHIC);
+            m_file.WriteRawLine(Number("ENDID %d", Count(at)), GRAPHIC);
+            Part(at, false);
+            break;
+        }
+        default:
+            break;
+        }
+        m_file.WriteGraphicAttribute(record.m_nGraphicAttribute);
+        return true;
+    }
+
+private:
+    std::int32_t Count(std::size_t& at)
+    {
+        const std::int32_t count = m_block->Int32At(at);
+        at += 4;
+        return count;
+    }
+
+    void Vertex(std::size_t at)
+    {
+        if (m_nVertexBytes == 24) {
+            const ZrmVertex3D v = m_block->Vertex3DAt(at);
+            m_file.WriteVertex(v.x, v.y, v.z);
+        } else {
+            const ZrmVertex2D v = m_block->Vertex2DAt(at);
+            m_file.WriteVertex(v.x, v.y);
+        }
+    }
+
+    // A vertex count and its vertices; the count of a MULTIPOINT stands on its kind's line.
+    void Part(std::size_t& at, bool countOnKindLine)
+    {
+        const std::int32_t count = Count(at);
+        if (countOnKindLine)
+            m_file.WriteCountOnLine(count);
+        else
+            m_file.WriteCount(count);
+        for (std::int32_t i = 0; i < count; ++i, at += m_nVertexBytes)
+            Vertex(at);
+    }
+
+    // A part count (already printed) and its parts.
+    void Parts(std::size_t& at)
+    {
+        const std::int32_t parts = m_block->Int32At(at - 4);
+        for (std::int32_t i = 0; i < parts; ++i)
+            Part(at, false);
+    }
+
+    CZrmTextFile& m_file;
+    std::size_t m_nVertexBytes;
+    const ZrmGeometry* m_block = nullptr;
+};
+
+bool PrintRecords(const CZrmSpatialLayer* layer, CZrmTextFile* file, std::size_t vertexBytes)
+{
+    if (layer == nullptr)
+        return true;
+    if (file == nullptr || file->GetMode() != ZRM_TEXT_WRITE || file->GetGraphicStream() == nullptr)
+        return false;
+    CRecordPrinter printer(*file, vertexBytes);
+    bool ok = true;
+    for (std::int32_t i = 0; i < layer->GetRecordCount(); ++i)
+        ok = printer.Print(*layer->GetRecord(i)) && ok;
+    return ok;
+}
+
+// A section of representation entries: keyword, one line per entry, "$END"; nothing
+// when there are none.
+template <typename Entry, typename PrintEntry>
+bool PrintRepresentSection(CZrmTextFile& file, const char* keyword, const std::vector<Entry>& entries, PrintEntry print)
+{
+    if (entries.empty())
+        return true;
+    bool ok = file.WriteKeyword(keyword, GRAPHIC);
+    for (const Entry& entry : entries)
+        ok = ok && print(entry);
+    return ok && file.WriteEnd(GRAPHIC);
+}
+
+bool PrintVersion(CZrmTextFile& file, int selector)
+{
+    return file.WriteKeyword("VERSION", selector) && file.WriteRawLine("1", selector) && file.WriteEnd(selector);
+}
+
+// A value as a .zra value line holds it: trailing blanks removed, line ends made
+// blanks, text in double quotes with its quotes doubled, numbers bare.
+void AppendValue(std::string& line, const std::string& utf8, const ZrmFieldDef& field)
+{
+    std::string value = CMXEncoding::ToCp949(utf8);
+    value.erase(value.find_last_not_of(' ') + 1);
+    for (char& c : value)
+        if (c == '\n' || c == '\r')
+            c = ' ';
+    if (field.m_nType == ZRM_FIELD_NUMERIC) {
+        line.append(value);
+        return;
+    }
+    line.push_back('"');
+    for (const char c : value) {
+        if (c == '"')
+            line.push_back('"');
+        line.push_back(c);
+    }
+    line.push_back('"');
+}
+
+} // namespace
+
+int CMXImportExportZRM::ReadImportTable(const std::string& path)
+{
+    return m_ImportTable.ReadFile(path);
+}
+
+bool CMXImportExportZRM::WriteLayerHeader(const CZrmSpatialLayer* layer, CZrmTextFile* file)
+{
+    if (layer == nullptr || file == nullptr || !file->BeginBlock("HEADER", GRAPHIC))
+        return false;
+    bool ok = PrintVersion(*file, GRAPHIC) && file->WriteKeyword("GEOMETRIC_METADATA", GRAPHIC) &&
+              file->WriteMetadata(layer->m_nKindMask, layer->GetDimension(), layer->m_bounds) &&
+              file->WriteEnd(GRAPHIC);
+    ok = ok && PrintRepresentSection(*file, "POINT_REPRESENT", layer->GetPointRepresents(),
+                                     [&](const ZrmPointRepresent& e) { return file->WritePointRepresent(e); });
+    ok = ok && PrintRepresentSection(*file, "LINE_REPRESENT", layer->GetLineRepresents(),
+                                     [&](const ZrmLineRepresent& e) { return file->WriteLineRepresent(e); });
+    ok = ok && PrintRepresentSection(*file, "REGION_REPRESENT", layer->GetRegionRepresents(),
+                                     [&](const ZrmRegionRepresent& e) { return file->WriteRegionRepresent(e); });
+    ok = ok && PrintRepresentSection(*file, "TEXT_REPRESENT", layer->GetTextRepresents(),
+                                     [&](const ZrmTextRepresent& e) { return file->WriteTextRepresent(e); });
+    if (ok && (layer->m_nKindMask & 0x80) != 0) {
+        ok = file->WriteKeyword("REFERENCE_TAB", GRAPHIC) &&
+             (layer->m_strNodeName.empty() || file->WriteNodeName(layer->m_strNodeName)) && file->WriteEnd(GRAPHIC);
+    }
+    return ok && file->EndBlock(GRAPHIC);
+}
+
+bool CMXImportExportZRM::WriteTableHeader(const CZrmAttributeTable* table, CZrmTextFile* file)
+{
+    if (table == nullptr || file == nullptr || !file->BeginBlock("HEADER", ATTRIBUTE))
+        return false;
+    bool ok = PrintVersion(*file, ATTRIBUTE) && file->WriteKeyword("ASPATIAL_FIELD_DEF", ATTRIBUTE);
+    for (std::int32_t i = 0; ok && i < table->GetFieldCount(); ++i)
+        ok = file->WriteFieldDef(*table->GetField(i));
+    return ok && file->WriteEnd(ATTRIBUTE) && file->EndBlock(ATTRIBUTE);
+}
+
+bool CMXImportExportZRM::WriteRecords(const CZrmSpatialLayer* layer, CZrmTextFile* file)
+{
+    return PrintRecords(layer, file, 16);
+}
+
+bool CMXImportExportZRM::WriteRecords3D(const CZrmSpatialLayer* layer, CZrmTextFile* file)
+{
+    return PrintRecords(layer, file, 24);
+}
+
+bool CMXImportExportZRM::WriteAttributeRows(const CZrmAttributeTable* table, CZrmTextFile* file)
+{
+    if (table == nullptr)
+        return true;
+    bool ok = true;
+    for (std::int32_t i = 0; ok && i < table->GetRecordCount(); ++i)
+        ok = WriteAttributeRow(table, table->GetRecord(i), file);
+    return ok;
+}
+
+bool CMXImportExportZRM::WriteAttributeRow(const CZrmAttributeTable* table, const ZrmAttributeRecord* record,
+                                           CZrmTextFile* file)
+{
+    if (table == nullptr || record == nullptr)
+        return true;
+    if (file == nullptr || !file->WriteRecordStart(record->m_nKey, ATTRIBUTE))
+        return false;
+    std::string line;
+    std::string value;
+    std::int32_t offset = 0;
+    for (std::int32_t i = 0; i < table->GetFieldCount(); ++i) {
+        const ZrmFieldDef& field = *table->GetField(i);
+        record->GetText(offset, field, value, VALUE_OUTPUT_SIZE);
+        if (i > 0)
+            line.append(", ");
+        AppendValue(line, value, field);
+        offset += field.m_nWidth;
+    }
+    return file->WriteRawLine(line, ATTRIBUTE);
+}
+
+bool ZrmWriteLayerStart(CZrmTextFile& file, std::int32_t id, const std::string& name, int selector)
+{
+    return file.BeginBlock("LAYER_START", selector) && file.WriteKeyword("LAYER_ID", selector) &&
+           file.WriteRawLine(Number("%d", id), selector) && file.WriteEnd(selector) &&
+           file.WriteKeyword("LAYER_NAME", selector) && file.WriteQuotedName(name, "layer name", selector) &&
+           file.WriteEnd(selector);
+}

@@ -1,0 +1,30 @@
+#pragma once
+// Reading a text ZRM map block by block. A caller reads one layer block at a time:
+// ZrmReadLayerHeader, then adds the layer or table with the id and name read, then
+// ZrmReadHeader and ZrmReadData, then one more ReadToken for the block's
+// "<LAYER_END>", until ZrmReadLayerHeader fails. The data blocks do not keep the
+// bounds and data sizes: the caller brings them up to date after each block.
+#include <cstdint>
+#include <string>
+
+class CZrmTextFile;
+class CZrmSpatialLayer;
+class CZrmAttributeTable;
+
+// Reads "<LAYER_START>", "$LAYER_ID", the id, "$END", "$LAYER_NAME", the name (as
+// UTF-8), "$END" from the selected stream. False at the first keyword that does not
+// match; the outputs read before it stay set.
+bool ZrmReadLayerHeader(CZrmTextFile& file, std::int32_t& id, std::string& name, int selector);
+
+// Reads a header block into the layer (from the .zrm) or, without a layer, into the
+// table (from the .zra). Sections may come in any order, any number of times.
+bool ZrmReadHeader(CZrmTextFile& file, CZrmSpatialLayer* layer, CZrmAttributeTable* table);
+
+// Reads the data block of the .zrm into the layer, then that of the .zra into the
+// table, each when given. A record that cannot be built is dropped and reading goes
+// on; a record whose kind is not a kind name ends the block with false. The records
+// read so far stay.
+bool ZrmReadData(CZrmTextFile& file, CZrmSpatialLayer* layer, CZrmAttributeTable* table);
+
+// Reads one attribute record: "$RECORD", the key and the value line.
+bool ZrmReadAttributeRow(CZrmTextFile& file, CZrmAttributeTable& table);

@@ -1,0 +1,75 @@
+#pragma once
+// One file of a text ZRM map (.zrm or .zra), read or written sequentially in
+// bytes (CP949, as the file holds them). Reading goes through a buffer that keeps
+// a few bytes of history, so the tokenizer can give back up to two characters;
+// writing goes to a file beside the target, which replaces the target only when
+// the stream is closed without a write failure.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+
+class CZrmTextStream
+{
+public:
+    static constexpr int END_OF_STREAM = -1;
+    // Bytes that can always be given back after they were read.
+    static constexpr std::size_t PUT_BACK_LIMIT = 16;
+
+    CZrmTextStream() = default;
+    ~CZrmTextStream();
+    CZrmTextStream(const CZrmTextStream&) = delete;
+    CZrmTextStream& operator=(const CZrmTextStream&) = delete;
+
+    bool OpenForReading(const std::string& path);
+    bool OpenForWriting(const std::string& path);
+    bool IsOpen() const { return m_pFile != nullptr; }
+    bool IsWriting() const { return m_bWriting; }
+    const std::string& GetPath() const { return m_strPath; }
+    // Closes the stream; a written file replaces its target unless a write failed.
+    // False when finishing or moving the written file failed.
+    bool Close();
+
+    // The next byte (0..255), or END_OF_STREAM.
+    int Get()
+    {
+        if (m_pPosition < m_pEnd)
+            return static_cast<unsigned char>(*m_pPosition++);
+        return Refill();
+    }
+    // Gives back the last `count` bytes read (at most PUT_BACK_LIMIT, and never more
+    // than were read).
+    void PutBack(std::size_t count = 1) { m_pPosition -= count; }
+    // The unread bytes of the buffer, for readers that scan them in place, and the
+    // position after what such a reader took.
+    const char* Position() const { return m_pPosition; }
+    const char* BufferEnd() const { return m_pEnd; }
+    void SetPosition(const char* position) { m_pPosition = position; }
+    // True once a read has met the end of the file.
+    bool HasReachedEnd() const { return m_bReachedEnd; }
+    // The 1-based line of the last byte read (1 before anything was read).
+    std::int64_t CurrentLine() const;
+
+    // Appends bytes to the written file.
+    void Write(std::string_view bytes);
+    // Appends bytes and a CR LF line end.
+    void WriteLine(std::string_view bytes);
+    // The written file is incomplete: Close keeps the target as it was.
+    void MarkFailed() { m_bFailed = true; }
+
+private:
+    int Refill();
+
+    std::FILE* m_pFile = nullptr;
+    bool m_bWriting = false;
+    bool m_bFailed = false;
+    bool m_bReachedEnd = false;
+    std::string m_strPath;
+    std::unique_ptr<char[]> m_buffer;
+    const char* m_pPosition = nullptr;
+    const char* m_pEnd = nullptr;
+    // File offset of the first byte in the buffer.
+    std::int64_t m_nBytesBefore = 0;
+};

@@ -1,0 +1,286 @@
+#include "FileIO/ZRM/ZrmTextFile.h"
+
+#include "FileIO/ZRM/ZrmAttributeTable.h"
+#include "FileIO/ZRM/ZrmGeometry.h"
+#include "FileIO/ZRM/ZrmSpatialLayer.h"
+#include "Platform/FrameServices.h"
+#include "Platform/Profile.h"
+#include "ZrmTextTestSupport.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using ZrmTextFileTest = ZrmTextTest;
+
+// Every token of a graphic file, read until the stream ends.
+std::vector<std::string> Tokens(CZrmTextFile& file)
+{
+    std::vector<std::string> tokens;
+    while (file.ReadToken(ZRM_TEXT_GRAPHIC))
+        tokens.emplace_back(file.GetToken());
+    return tokens;
+}
+
+} // namespace
+
+TEST_F(ZrmTextFileTest, TokenizerSplitsAtSeparatorsCommasAndQuotes)
+{
+    struct Case
+    {
+        const char* input;
+        std::vector<std::string> tokens;
+    } cases[] = {
+        {"a,b", {"A", "B"}},
+        {"a, b", {"A", "B"}},
+        {"a,,b", {"A", "", "B"}},
+        // The blank after a comma that starts a read ends an empty token.
+        {"a , b", {"A", "", "B"}},
+        {"a,,,b", {"A", "", "", "B"}},
+        {"LINEGATTR(3)\r\n", {"LINEGATTR", "3"}},
+        {"\t(x)  \r\n\r\n y", {"X", "Y"}},
+        {"\"Mixed Case, (x)\" next", {"Mixed Case, (x)", "NEXT"}},
+        // Quotes have no escapes: a doubled quote ends one quoted token and opens the next.
+        {"\"a\"\"b\"", {"a", "b"}},
+        {"\"\"", {" "}},
+        {"a\\\\b \"c\\\\d\"", {"A\\\\B", "c\\\\d"}},
+        {"x\"y", {"X\"Y"}},
+        // Both bytes of a double-byte character stay as they are, even a trail byte
+        // that looks like a small letter.
+        {"\x81\x61z \"\x81\x61z\"", {"\x81\x61Z", "\x81\x61z"}},
+        {"12.5,-3", {"12.5", "-3"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input);
+        WriteFile(Base() + ".zrm", c.input);
+        CZrmTextFile file;
+        ASSERT_TRUE(file.Open(Base(), ZRM_TEXT_READ, false));
+        EXPECT_EQ(Tokens(file), c.tokens);
+    }
+}
+
+TEST_F(ZrmTextFileTest, PutBackTokenSurvivesReadingTheOtherStream)
+{
+    WriteFile(Base() + ".zrm", "one two");
+    WriteFile(Base() + ".zra", "alpha beta");
+    CZrmTextFile file;
+    ASSERT_TRUE(file.Open(Base(), ZRM_TEXT_READ, true));
+    ASSERT_TRUE(file.ReadToken(ZRM_TEXT_GRAPHIC));
+    file.PutBackToken(ZRM_TEXT_GRAPHIC);
+    ASSERT_TRUE(file.ReadToken(ZRM_TEXT_ATTRIBUTE));
+    EXPECT_EQ(file.GetToken(), "ALPHA");
+    ASSERT_TRUE(file.ReadToken(ZRM_TEXT_GRAPHIC));
+    EXPECT_EQ(file.GetToken(), "ONE");
+    ASSERT_TRUE(file.ReadToken(ZRM_TEXT_GRAPHIC));
+    EXPECT_EQ(file.GetToken(), "TWO");
+    EXPECT_FALSE(file.ReadToken(ZRM_TEXT_GRAPHIC));
+}
+
+TEST_F(ZrmTextFileTest, ValueLinesSplitIntoFieldValues)
+{
+    struct Case
+    {
+        const char* line;
+        std::size_t fields;
+        std::vector<std::string> values;
+    } cases[] = {
+        {"\"a,b\",12,,7\r\n", 4, {"a,b", "12", "", "7"}},
+        {"\"Park\",    1234.50\r\n", 2, {"Park", "1234.50"}},
+        {"\"say \"\"hi\"\"\", x y\n", 2, {"say \"hi\"", "xy"}},
+        {"\"  kept  \", 3\r\n", 2, {"  kept  ", "3"}},
+        // A comma at the end adds no empty value; a trailing blank loses nothing.
+        {"1, 2,\r\n", 3, {"1", "2"}},
+        {"1, 2 \r\n", 3, {"1", "2"}},
+        {", 5\r\n", 2, {"", "5"}},
+        {"\"open to the end\r\n", 1, {"open to the end"}},
+        {"\"\x81\x22\"\r\n", 1, {"\x81\x22"}},
+        {"1, 2, 3, 4\r\n", 2, {"1", "2"}},
+        // An empty line is passed over once: the values stand on the next line.
+        {"\r\n\"next\"\r\n", 1, {"next"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        WriteFile(Base() + ".zrm", "");
+        WriteFile(Base() + ".zra", c.line);
+        CZrmTextFile file;
+        ASSERT_TRUE(file.Open(Base(), ZRM_TEXT_READ, true));
+        std::size_t count = 0;
+        ASSERT_TRUE(file.ReadValueLine(c.fields, count));
+        std::vector<std::string> values;
+        for (std::size_t i = 0; i < count; ++i)
+            values.emplace_back(file.GetValue(i));
+        EXPECT_EQ(values, c.values);
+    }
+}
+
+TEST_F(ZrmTextFileTest, OverlongTokensLinesAndValuesAreCutAndReported)
+{
+    CMXFrameServicesRecorder recorder;
+    const std::string longWord(10000, 'w');
+    // A double-byte character straddling the limit is dropped whole.
+    const std::string straddling = std::string(126, 'k') + "\xb0\xa1" + "tail";
+    WriteFile(Base() + ".zrm",
+              "first\r\n" + longWord + " \"" + longWord + "\" " + straddling + " \"unclosed " + longWord);
+    WriteFile(Base() + ".zra", longWord + "\r\n\"" + longWord + "\", 2\r\n");
+    CZrmTextFile file;
+    ASSERT_TRUE(file.Open(Base(), ZRM_TEXT_READ, true));
+    std::vector<std::string> tokens = Tokens(file);
+    ASSERT_EQ(tokens.size(), 5u);
+    EXPECT_EQ(tokens[1], std::string(ZRM_TOKEN_MAX, 'W'));
+    EXPECT_EQ(tokens[2], std::string(ZRM_TOKEN_MAX, 'w'));
+    EXPECT_EQ(tokens[3], std::string(126, 'K'));
+    EXPECT_EQ(tokens[4], "unclosed " + std::string(ZRM_TOKEN_MAX - 9, 'w'));
+
+    ASSERT_TRUE(file.ReadHeaderLine(ZRM_TEXT_ATTRIBUTE));
+    EXPECT_EQ(file.GetLine().size(), ZRM_LINE_MAX);
+    std::size_t at = 0;
+    EXPECT_EQ(file.NextField(at).size(), ZRM_FIELD_MAX);
+    std::size_t count = 0;
+    ASSERT_TRUE(file.ReadValueLine(2, count));
+    ASSERT_EQ(count, 2u);
+    EXPECT_EQ(file.GetValue(0), std::string(ZRM_VALUE_MAX, 'w'));
+    EXPECT_EQ(file.GetValue(1), "2");
+
+    const std::vector<std::string> errors = recorder.Errors();
+    const std::string zrm = Base() + ".zrm, line 2: ";
+    const std::string zra = Base() + ".zra, line ";
+    const std::vector<std::string> expected = {
+        zrm + "a token longer than 127 bytes was cut",
+        zrm + "a token longer than 127 bytes was cut",
+        zrm + "a token longer than 127 bytes was cut",
+        zrm + "a quoted token is not closed before the end of the file",
+        zrm + "a token longer than 127 bytes was cut",
+        zra + "1: a line longer than 4095 bytes was cut",
+        zra + "1: a header field longer than 255 bytes was cut",
+        zra + "2: a value longer than 255 bytes was cut",
+    };
+    EXPECT_EQ(errors, expected);
+}
+
+TEST_F(ZrmTextFileTest, ReportedLinesCountFromTheStartOfALargeFile)
+{
+    CMXFrameServicesRecorder recorder;
+    std::string text;
+    for (int i = 0; i < 100000; ++i)
+        text += "x\r\n";
+    WriteFile(Base() + ".zrm", text + "y\n" + std::string(200, 'z') + "\r\n");
+    CZrmTextFile file;
+    ASSERT_TRUE(file.Open(Base(), ZRM_TEXT_READ, false));
+    EXPECT_EQ(Tokens(file).size(), 100002u);
+    EXPECT_EQ(recorder.Errors(),
+              std::vector<std::string>{Base() + ".zrm, line 100002: a token longer than 127 bytes was cut"});
+}
+
+TEST_F(ZrmTextFileTest, BlockPrimitivesNeedTheGraphicStream)
+{
+    WriteFile(Base() + ".zra", "<DATA>\r\n$RECORD 1\r\n\"x\"\r\n<END>\r\n");
+    CZrmTextFile file;
+    ASSERT_TRUE(file.Open(Base(), ZRM_TEXT_READ, true));
+    EXPECT_EQ(file.GetGraphicStream(), nullptr);
+    EXPECT_NE(file.GetAttributeStream(), nullptr);
+    EXPECT_FALSE(file.BeginBlock("DATA", ZRM_TEXT_ATTRIBUTE));
+    std::int32_t id = 0;
+    EXPECT_FALSE(file.ReadRecordStart(id, ZRM_TEXT_ATTRIBUTE));
+    EXPECT_FALSE(file.EndBlock(ZRM_TEXT_ATTRIBUTE));
+    EXPECT_FALSE(file.Close());
+    EXPECT_NE(file.GetAttributeStream(), nullptr);
+}
+
+TEST_F(ZrmTextFileTest, DecimalPlacesComeFromTheProfileWithinZeroToTen)
+{
+    MXProfile::SetStoragePath((m_dir / "profile.ini").string());
+    struct Case
+    {
+        const char* stored; // nullptr: no value
+        int places;
+    } cases[] = {{nullptr, 5}, {"3", 3}, {"0", 0}, {"15", 10}, {"-2", 0}, {"abc", 5}, {" 7", 7}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored ? c.stored : "(none)");
+        MXProfile::RemoveProfileValue("Application", "Setting_DecimalPlace");
+        if (c.stored)
+            MXProfile::WriteProfileString("Application", "Setting_DecimalPlace", c.stored);
+        EXPECT_EQ(ZrmDecimalPlaceSetting(), c.places);
+    }
+    MXProfile::SetStoragePath((m_dir / "unused.ini").string());
+}
+
+TEST_F(ZrmTextFileTest, VerticesPrintWithTheSetDecimals)
+{
+    CZrmTextFile file;
+    EXPECT_EQ(file.GetDecimals(), 2);
+    ASSERT_TRUE(file.Open(Base(), ZRM_TEXT_WRITE, false));
+    file.SetDecimals(3);
+    file.WriteVertex(1.5, 2);
+    file.SetDecimals(0);
+    file.WriteVertex(-0.4, 2.5, 7);
+    file.SetDecimals(12);
+    EXPECT_EQ(file.GetDecimals(), 10);
+    ASSERT_TRUE(file.Close());
+    EXPECT_EQ(ReadFile(Base() + ".zrm"), "1.500 2.000\r\n-0 2 7\r\n");
+}
+
+TEST_F(ZrmTextFileTest, NamesThatCannotBePrintedAreRefusedAndTheFileIsNotKept)
+{
+    WriteFile(Base() + ".zra", "previous");
+    CMXFrameServicesRecorder recorder;
+    CZrmTextFile file;
+    ASSERT_TRUE(file.Open(Base(), ZRM_TEXT_WRITE, true));
+    ZrmFieldDef field;
+    field.Set("say \"x\"", ZRM_FIELD_STRING, 10, 0, 1);
+    EXPECT_FALSE(file.WriteFieldDef(field));
+    ZrmTextRepresent font;
+    font.m_strFontName = "line\nbreak";
+    EXPECT_FALSE(file.WriteTextRepresent(font));
+    EXPECT_FALSE(file.WriteNodeName("a\"b"));
+    EXPECT_FALSE(file.WriteQuotedName("\"", "layer name", ZRM_TEXT_GRAPHIC));
+    // A style name that would not read back bare is printed in quotes.
+    ZrmPointRepresent symbol{3, "two words", 1.5, 7};
+    EXPECT_TRUE(file.WritePointRepresent(symbol));
+    ZrmLineRepresent line{4, "", 2, 9};
+    EXPECT_TRUE(file.WriteLineRepresent(line));
+    EXPECT_FALSE(file.Close());
+    ASSERT_EQ(recorder.Errors().size(), 4u);
+    EXPECT_NE(recorder.Errors()[0].find("say \"x\""), std::string::npos);
+    EXPECT_NE(recorder.Errors()[0].find("cannot be written"), std::string::npos);
+    EXPECT_EQ(ReadFile(Base() + ".zra"), "previous");
+    EXPECT_FALSE(std::filesystem::exists(Base() + ".zrm"));
+}
+
+TEST(ZrmTextNames, KindMaskAndFieldNamesConvertBothWays)
+{
+    EXPECT_EQ(ZrmMaskNames(0x06), "LINESTRING,POLYGON,POINT");
+    EXPECT_EQ(ZrmMaskNames(0x01), "POINT,POINT");
+    EXPECT_EQ(ZrmMaskNames(0), "POINT");
+    EXPECT_EQ(ZrmMaskNames(0x82), "LINESTRING,NETWORKCHAIN");
+    EXPECT_EQ(ZrmMaskNames(0xFF), "POINT,LINESTRING,POLYGON,MULTIPOINT,MULTILINESTRING,MULTIPOLYGON,TEXT,NETWORKCHAIN");
+    for (const std::int16_t kind : {1, 2, 3, 4, 5, 6, 8, 12}) {
+        EXPECT_EQ(ZrmKindFromName(ZrmKindName(kind)), kind);
+        EXPECT_EQ(ZrmMaskBitFromName(ZrmKindName(kind)), ZrmKindMaskBit(kind));
+    }
+    EXPECT_EQ(ZrmKindFromName("ARC"), -1);
+    EXPECT_EQ(ZrmKindFromName("point"), -1);
+    EXPECT_EQ(ZrmKindName(7), "");
+    EXPECT_EQ(ZrmMaskBitFromName("ARC"), 0x01);
+    EXPECT_EQ(ZrmFieldTypeFromName("DATE"), ZRM_FIELD_DATE);
+    EXPECT_EQ(ZrmFieldTypeFromName("TEXT"), -1);
+    EXPECT_EQ(ZrmFieldTypeName(ZRM_FIELD_NUMERIC), "NUMERIC");
+    EXPECT_EQ(ZrmFlagFromName("TRUE"), 1);
+    EXPECT_EQ(ZrmFlagFromName("YES"), 0);
+    EXPECT_EQ(ZrmFlagName(0), "FALSE");
+    EXPECT_EQ(ZrmFlagName(1), "TRUE");
+}
+
+TEST(ZrmTextNumbers, ParseAsAtoiAndAtofWithinRange)
+{
+    EXPECT_EQ(ZrmParseInt("42"), 42);
+    EXPECT_EQ(ZrmParseInt("-7X"), -7);
+    EXPECT_EQ(ZrmParseInt(""), 0);
+    EXPECT_EQ(ZrmParseInt("99999999999"), 2147483647);
+    EXPECT_EQ(ZrmParseInt("-99999999999"), -2147483647 - 1);
+    EXPECT_DOUBLE_EQ(ZrmParseDouble("123456.78901"), 123456.78901);
+    EXPECT_DOUBLE_EQ(ZrmParseDouble("+2.5"), 2.5);
+    EXPECT_DOUBLE_EQ(ZrmParseDouble("1.5E3"), 1500);
+    EXPECT_DOUBLE_EQ(ZrmParseDouble("3.25ABC"), 3.25);
+    EXPECT_DOUBLE_EQ(ZrmParseDouble("$RECORD"), 0);
+}

@@ -1,0 +1,710 @@
+#include "FileIO/ZRM/ZrmTextReader.h"
+
+#include "FileIO/ZRM/MXImportExportZRM.h"
+#include "FileIO/ZRM/ZrmBinaryFile.h"
+#include "FileIO/ZRM/ZrmTextFile.h"
+#include "Platform/FrameServices.h"
+#include "ZrmTextTestSupport.h"
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace {
+
+using ZrmTextReaderTest = ZrmTextTest;
+
+std::string Lines(std::initializer_list<const char*> lines)
+{
+    std::string text;
+    for (const char* line : lines)
+        text.append(line).append("\r\n");
+    return text;
+}
+
+// Reads every layer block of a pair the way the map readers do.
+bool ReadMap(const std::string& base, CZrmSpatialFile& spatial, CZrmAttributeFile& attributes)
+{
+    CZrmTextFile file;
+    if (!file.Open(base, ZRM_TEXT_READ, true))
+        return false;
+    std::int32_t id = 0;
+    std::string name;
+    while (ZrmReadLayerHeader(file, id, name, ZRM_TEXT_GRAPHIC)) {
+        CZrmSpatialLayer* layer = spatial.AddLayer(name, id);
+        if (!ZrmReadLayerHeader(file, id, name, ZRM_TEXT_ATTRIBUTE))
+            return false;
+        CZrmAttributeTable* table = attributes.AddTable(name, id);
+        if (!ZrmReadHeader(file, layer, nullptr) || !ZrmReadHeader(file, nullptr, table) ||
+            !ZrmReadData(file, layer, table))
+            return false;
+        file.ReadToken(ZRM_TEXT_GRAPHIC);
+        file.ReadToken(ZRM_TEXT_ATTRIBUTE);
+        layer->ComputeDataSize();
+        layer->ComputeBounds();
+        table->UpdateDataSize();
+    }
+    return true;
+}
+
+// Writes every layer with its table the way the map writers do.
+bool WriteMap(const std::string& base, CZrmSpatialFile& spatial, CZrmAttributeFile& attributes, int decimals)
+{
+    CZrmTextFile file;
+    if (!file.Open(base, ZRM_TEXT_WRITE, true))
+        return false;
+    file.SetDecimals(decimals);
+    bool ok = true;
+    for (std::int32_t i = 0; i < spatial.GetLayerCount(); ++i) {
+        const CZrmSpatialLayer* layer = spatial.GetLayer(i);
+        const CZrmAttributeTable* table = attributes.GetTable(i);
+        ok = ok && ZrmWriteLayerStart(file, layer->GetId(), layer->GetName(), ZRM_TEXT_GRAPHIC) &&
+             CMXImportExportZRM::WriteLayerHeader(layer, &file) && file.BeginBlock("DATA", ZRM_TEXT_GRAPHIC) &&
+             (layer->GetDimension() == 3 ? CMXImportExportZRM::WriteRecords3D(layer, &file)
+                                         : CMXImportExportZRM::WriteRecords(layer, &file)) &&
+             file.EndBlock(ZRM_TEXT_GRAPHIC) && file.BeginBlock("LAYER_END", ZRM_TEXT_GRAPHIC);
+        ok = ok && ZrmWriteLayerStart(file, table->GetId(), table->GetName(), ZRM_TEXT_ATTRIBUTE) &&
+             CMXImportExportZRM::WriteTableHeader(table, &file) && file.BeginBlock("DATA", ZRM_TEXT_ATTRIBUTE) &&
+             CMXImportExportZRM::WriteAttributeRows(table, &file) && file.EndBlock(ZRM_TEXT_ATTRIBUTE) &&
+             file.BeginBlock("LAYER_END", ZRM_TEXT_ATTRIBUTE);
+    }
+    return file.Close() && ok;
+}
+
+ZrmGeometry Part(std::initializer_list<ZrmVertex2D> vertices)
+{
+    return ZrmMakeVertexList2D(std::vector<ZrmVertex2D>(vertices));
+}
+
+void AddRecord(CZrmSpatialLayer& layer, std::int32_t id, ZrmGeometry block, std::int32_t graphicAttribute)
+{
+    ZrmSpatialRecord* record = layer.AddRecord(id);
+    record->m_geometry = std::move(block);
+    record->m_nGraphicAttribute = graphicAttribute;
+}
+
+// One layer of every kind with styles, and its table of three fields.
+void BuildSample(CZrmSpatialFile& spatial, CZrmAttributeFile& attributes)
+{
+    CZrmSpatialLayer& layer = *spatial.AddLayer("도로", 1);
+    layer.m_nKindMask = 0xFF;
+    layer.m_bounds = ZrmBounds{0, -2, 0, 10.5, 20.125, 0};
+    layer.m_strNodeName = "NODES";
+    layer.AddPointRepresent(1, "STAR", 2.5, 255);
+    layer.AddLineRepresent(2, "DASH", 3, 65280);
+    layer.AddRegionRepresent(3, "SOLID", 1, 0, "HATCH", 16711680, -1);
+    layer.AddTextRepresent(4, "굴림", 10, 0, 45, 0x84);
+    AddRecord(layer, 10, ZrmMakePoint2D(1.25, -2), 1);
+    const std::vector<ZrmVertex2D> line = {{0, 0}, {10.5, 20.125}};
+    AddRecord(layer, 11, ZrmMakeLineString2D(line), 2);
+    const std::vector<ZrmGeometry> rings = {Part({{0, 0}, {4, 0}, {4, 4}, {0, 0}}), Part({{1, 1}, {2, 1}, {1, 1}})};
+    AddRecord(layer, 12, ZrmMakePolygon2D(rings), 3);
+    AddRecord(layer, 13, ZrmMakeMultiPoint2D(line), 1);
+    AddRecord(layer, 14, ZrmMakeMultiLineString2D(rings), 2);
+    const std::vector<ZrmGeometry> polygons = {
+        ZrmMakeRingSet2D(rings), ZrmMakeRingSet2D(std::vector<ZrmGeometry>{Part({{5, 5}, {6, 5}, {5, 5}})})};
+    AddRecord(layer, 15, ZrmMakeMultiPolygon2D(polygons), 3);
+    AddRecord(layer, 16, ZrmMakeText2D(3, 4, "지도 \"A\" C:\\x"), 4);
+    AddRecord(layer, 17, ZrmMakeNetworkChain2D(7, 8, line), 2);
+
+    CZrmAttributeTable& table = *attributes.AddTable("도로", 1);
+    ZrmFieldDef field;
+    field.Set("name", ZRM_FIELD_STRING, 20, 0, 1);
+    table.AddField(field);
+    field.Set("AREA", ZRM_FIELD_NUMERIC, 9, 2, 1);
+    table.AddField(field);
+    field.Set("Built", ZRM_FIELD_DATE, 8, 0, 0);
+    table.AddField(field);
+    const char* values[][3] = {
+        {"Park", "1234.5", "20240131"}, {"서울 \"시청\"", "-3", ""}, {"two\nlines", "", "19991231"}};
+    std::int32_t key = 10;
+    for (const auto& row : values) {
+        ZrmAttributeRecord* record = table.AddRecord(key++);
+        std::int32_t offset = 0;
+        for (std::int32_t i = 0; i < 3; ++i) {
+            record->SetText(offset, *table.GetField(i), row[i]);
+            offset += table.GetField(i)->m_nWidth;
+        }
+    }
+}
+
+const char* const GOLDEN_ZRM[] = {
+    "<LAYER_START>",
+    "$LAYER_ID",
+    "1",
+    "$END",
+    "$LAYER_NAME",
+    "\"\xb5\xb5\xb7\xce\"",
+    "$END",
+    "<HEADER>",
+    "$VERSION",
+    "1",
+    "$END",
+    "$GEOMETRIC_METADATA",
+    "MASK(POINT,LINESTRING,POLYGON,MULTIPOINT,MULTILINESTRING,MULTIPOLYGON,TEXT,NETWORKCHAIN)",
+    "DIM(2)",
+    "BOUND(0.000000, -2.000000, 10.500000, 20.125000)",
+    "$END",
+    "$POINT_REPRESENT",
+    "1 SYMBOL(STAR, 2.500000, 255)",
+    "$END",
+    "$LINE_REPRESENT",
+    "2 LINEATTR(DASH, 3, 65280)",
+    "$END",
+    "$REGION_REPRESENT",
+    "3 REGIONATTR(SOLID, 1, 0, HATCH, 16711680, -1)",
+    "$END",
+    "$TEXT_REPRESENT",
+    "4 FONT(\"\xb1\xbc\xb8\xb2\", 10.000000, 0, 45.00, 132)",
+    "$END",
+    "$REFERENCE_TAB",
+    "NODE(\"NODES\")",
+    "$END",
+    "<END>",
+    "<DATA>",
+    "$RECORD 10",
+    "POINT",
+    "1.250 -2.000",
+    "SYMBOLGATTR(1)",
+    "$RECORD 11",
+    "LINESTRING",
+    "2",
+    "0.000 0.000",
+    "10.500 20.125",
+    "LINEGATTR(2)",
+    "$RECORD 12",
+    "POLYGON",
+    "NUMPARTS 2",
+    "4",
+    "0.000 0.000",
+    "4.000 0.000",
+    "4.000 4.000",
+    "0.000 0.000",
+    "3",
+    "1.000 1.000",
+    "2.000 1.000",
+    "1.000 1.000",
+    "REGIONGATTR(3)",
+    "$RECORD 13",
+    "MULTIPOINT 2",
+    "0.000 0.000",
+    "10.500 20.125",
+    "SYMBOLGATTR(1)",
+    "$RECORD 14",
+    "MULTILINESTRING 2",
+    "4",
+    "0.000 0.000",
+    "4.000 0.000",
+    "4.000 4.000",
+    "0.000 0.000",
+    "3",
+    "1.000 1.000",
+    "2.000 1.000",
+    "1.000 1.000",
+    "LINEGATTR(2)",
+    "$RECORD 15",
+    "MULTIPOLYGON 2",
+    "NUMPARTS 2",
+    "4",
+    "0.000 0.000",
+    "4.000 0.000",
+    "4.000 4.000",
+    "0.000 0.000",
+    "3",
+    "1.000 1.000",
+    "2.000 1.000",
+    "1.000 1.000",
+    "NUMPARTS 1",
+    "3",
+    "5.000 5.000",
+    "6.000 5.000",
+    "5.000 5.000",
+    "REGIONGATTR(3)",
+    "$RECORD 16",
+    "TEXT(\"\xc1\xf6\xb5\xb5 \"\"A\"\" C:\\\\x\")",
+    "3.000 4.000",
+    "TEXTGATTR(4)",
+    "$RECORD 17",
+    "NETWORKCHAIN",
+    "STARTID 7",
+    "ENDID 8",
+    "2",
+    "0.000 0.000",
+    "10.500 20.125",
+    "LINEGATTR(2)",
+    "<END>",
+    "<LAYER_END>",
+};
+
+const char* const GOLDEN_ZRA[] = {
+    "<LAYER_START>",
+    "$LAYER_ID",
+    "1",
+    "$END",
+    "$LAYER_NAME",
+    "\"\xb5\xb5\xb7\xce\"",
+    "$END",
+    "<HEADER>",
+    "$VERSION",
+    "1",
+    "$END",
+    "$ASPATIAL_FIELD_DEF",
+    "ATTRIB(\"NAME\",STRING, 20, 0, TRUE)",
+    "ATTRIB(\"AREA\",NUMERIC, 9, 2, TRUE)",
+    "ATTRIB(\"BUILT\",DATE, 8, 0, FALSE)",
+    "$END",
+    "<END>",
+    "<DATA>",
+    "$RECORD 10",
+    "\"Park\",    1234.50, \"20240131\"",
+    "$RECORD 11",
+    "\"\xbc\xad\xbf\xef \"\"\xbd\xc3\xc3\xbb\"\"\",      -3.00, \"\"",
+    "$RECORD 12",
+    "\"two lines\", , \"19991231\"",
+    "<END>",
+    "<LAYER_END>",
+};
+
+std::string Golden(const char* const* lines, std::size_t count)
+{
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i)
+        text.append(lines[i]).append("\r\n");
+    return text;
+}
+
+} // namespace
+
+TEST_F(ZrmTextReaderTest, PrintsTheGoldenTextAndReadsItBackToTheSameBytes)
+{
+    CZrmSpatialFile spatial;
+    CZrmAttributeFile attributes;
+    BuildSample(spatial, attributes);
+    ASSERT_TRUE(WriteMap(Base(), spatial, attributes, 3));
+    const std::string zrm = ReadFile(Base() + ".zrm");
+    const std::string zra = ReadFile(Base() + ".zra");
+    EXPECT_EQ(zrm, Golden(GOLDEN_ZRM, std::size(GOLDEN_ZRM)));
+    EXPECT_EQ(zra, Golden(GOLDEN_ZRA, std::size(GOLDEN_ZRA)));
+
+    CZrmSpatialFile spatialBack;
+    CZrmAttributeFile attributesBack;
+    ASSERT_TRUE(ReadMap(Base(), spatialBack, attributesBack));
+    ASSERT_EQ(spatialBack.GetLayerCount(), 1);
+    const CZrmSpatialLayer& layer = *spatialBack.GetLayer(0);
+    EXPECT_EQ(layer.GetName(), "도로");
+    EXPECT_EQ(layer.GetRecordCount(), 8);
+    EXPECT_EQ(ZrmGeometryText2D(layer.GetRecord(6)->m_geometry), "지도 \"A\" C:\\x");
+    EXPECT_EQ(layer.GetTextRepresents().at(0).m_strFontName, "굴림");
+    for (std::int32_t i = 0; i < layer.GetRecordCount(); ++i)
+        EXPECT_EQ(layer.GetRecord(i)->m_geometry.Bytes(), spatial.GetLayer(0)->GetRecord(i)->m_geometry.Bytes())
+            << "record " << i;
+    const CZrmAttributeTable& table = *attributesBack.GetTable(0);
+    ASSERT_EQ(table.GetRecordCount(), 3);
+    std::string value;
+    table.GetRecord(1)->GetText(0, *table.GetField(0), value, 100);
+    EXPECT_EQ(value, "서울 \"시청\"");
+
+    const std::string base2 = Base("again");
+    ASSERT_TRUE(WriteMap(base2, spatialBack, attributesBack, 3));
+    EXPECT_EQ(ReadFile(base2 + ".zrm"), zrm);
+    EXPECT_EQ(ReadFile(base2 + ".zra"), zra);
+}
+
+TEST_F(ZrmTextReaderTest, HeaderSectionsReadInAnyOrderAndLetterCase)
+{
+    const std::string ordered =
+        Lines({"<HEADER>", "$VERSION", "1", "$END", "$GEOMETRIC_METADATA", "MASK(LINESTRING,POLYGON,POINT)", "DIM(2)",
+               "BOUND(1.5, 2, 30, 40)", "$END", "$TEXT_REPRESENT", "4 FONT(\"Gulim Bold\", 2.5, 255, 30.00, 132)",
+               "$END", "<END>"});
+    const std::string shuffled =
+        Lines({"<header>", "$text_represent", "", "4 font(\"gulim bold\",2.5,255,30,132)",
+               "comment lines are passed over", "$end", "$Version", "1", "$End", "$geometric_metadata",
+               "bound(1.5, 2, 30, 40)", "mask(linestring,polygon,point)", "dim(2)", "$END", "<end>"});
+    for (const std::string& header : {ordered, shuffled}) {
+        SCOPED_TRACE(header);
+        WriteFile(Base() + ".zrm", header + "<DATA>");
+        CZrmSpatialFile spatial;
+        CZrmSpatialLayer& layer = *spatial.AddLayer("L", 1);
+        CZrmTextFile file;
+        ASSERT_TRUE(file.Open(Base(), ZRM_TEXT_READ, false));
+        ASSERT_TRUE(ZrmReadHeader(file, &layer, nullptr));
+        EXPECT_EQ(layer.m_nKindMask, 0x07);
+        EXPECT_EQ(layer.GetDimension(), 2);
+        EXPECT_DOUBLE_EQ(layer.m_bounds.minX, 1.5);
+        EXPECT_DOUBLE_EQ(layer.m_bounds.maxY, 40);
+        ASSERT_EQ(layer.GetTextRepresents().size(), 1u);
+        const ZrmTextRepresent& font = layer.GetTextRepresents()[0];
+        EXPECT_EQ(font.m_nId, 4);
+        EXPECT_EQ(font.m_strFontName, "GULIM BOLD");
+        EXPECT_DOUBLE_EQ(font.m_dSize, 2.5);
+        EXPECT_EQ(font.m_nColor, 255);
+        EXPECT_DOUBLE_EQ(font.m_dAngle, 30);
+        EXPECT_EQ(font.m_nAlignment, 132);
+        // The block's "<END>" was the last token the header took.
+        ASSERT_TRUE(file.ReadToken(ZRM_TEXT_GRAPHIC));
+        EXPECT_EQ(file.GetToken(), "<DATA>");
+    }
+}
+
+TEST_F(ZrmTextReaderTest, HeaderFailsOnTheMismatchesThatEndIt)
+{
+    struct Case
+    {
+        const char* name;
+        std::string zrm;
+        std::string zra;
+        bool layerOk;
+        bool tableOk;
+    } cases[] = {
+        {"well formed", Lines({"<HEADER>", "$REFERENCE_TAB", "NODE(\"n\")", "AREA(a)", "$END", "<END>"}),
+         Lines({"<HEADER>", "$ASPATIAL_FIELD_DEF", "ATTRIB(\"A\",STRING, 5, 0, TRUE)", "$END", "<END>"}), true, true},
+        {"no header keyword", Lines({"$VERSION", "1", "$END", "<END>"}), Lines({"<DATA>"}), false, false},
+        {"unknown section", Lines({"<HEADER>", "$COLOUR_TABLE", "$END", "<END>"}),
+         Lines({"<HEADER>", "$GEOMETRIC_METADATA", "$END", "<END>"}), false, false},
+        {"representation id 0", Lines({"<HEADER>", "$POINT_REPRESENT", "0 SYMBOL(S, 1, 2)", "$END", "<END>"}),
+         Lines({"<HEADER>", "<END>"}), false, true},
+        {"section not closed", Lines({"<HEADER>", "$LINE_REPRESENT", "1 LINEATTR(S, 1, 2)"}),
+         Lines({"<HEADER>", "$ASPATIAL_FIELD_DEF", "ATTRIB(\"A\",STRING, 5, 0, TRUE)"}), false, false},
+        {"bad field type", Lines({"<HEADER>", "<END>"}),
+         Lines({"<HEADER>", "$ASPATIAL_FIELD_DEF", "ATTRIB(\"A\",MONEY, 5, 0, TRUE)", "$END", "<END>"}), true, false},
+        {"empty files", "", "", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(Base() + ".zrm", c.zrm);
+        WriteFile(Base() + ".zra", c.zra);
+        CZrmSpatialFile spatial;
+        CZrmAttributeFile attributes;
+        CZrmTextFile file;
+        ASSERT_TRUE(file.Open(Base(), ZRM_TEXT_READ, true));
+        EXPECT_EQ(ZrmReadHeader(file, spatial.AddLayer("L", 1), nullptr), c.layerOk);
+        EXPECT_EQ(ZrmReadHeader(file, nullptr, attributes.AddTable("L", 1)), c.tableOk);
+        EXPECT_FALSE(ZrmReadHeader(file, nullptr, nullptr));
+    }
+    // The reference names and fields of the well-formed case.
+    WriteFile(Base() + ".zrm", cases[0].zrm);
+    WriteFile(Base() + ".zra", cases[0].zra);
+    CZrmSpatialFile spatial;
+    CZrmAttributeFile attributes;
+    CZrmTextFile file;
+    ASSERT_TRUE(file.Open(Base(), ZRM_TEXT_READ, true));
+    CZrmSpatialLayer& layer = *spatial.AddLayer("L", 1);
+    layer.m_strChainName = "stale";
+    ASSERT_TRUE(ZrmReadHeader(file, &layer, nullptr));
+    EXPECT_EQ(layer.m_strNodeName, "N");
+    EXPECT_EQ(layer.m_strAreaName, "A");
+    EXPECT_EQ(layer.m_strChainName, "");
+    CZrmAttributeTable& table = *attributes.AddTable("L", 1);
+    ASSERT_TRUE(ZrmReadHeader(file, nullptr, &table));
+    ASSERT_EQ(table.GetFieldCount(), 1);
+    EXPECT_EQ(table.GetField(0)->m_nWidth, 5);
+    EXPECT_EQ(table.GetField(0)->m_nFlag, 1);
+}
+
+namespace {
+
+// A layer header whose metadata gives the dimension line, then the data lines.
+std::string Layer(const char* dimensionLine, const std::string& data)
+{
+    return Lines({"<HEADER>", "$GEOMETRIC_METADATA", "MASK(POINT)", dimensionLine, "$END", "<END>", "<DATA>"}) + data;
+}
+
+struct ReadLayer
+{
+    CZrmSpatialFile spatial;
+    CZrmSpatialLayer* layer = nullptr;
+    bool headerOk = false;
+    bool dataOk = false;
+};
+
+void ReadGraphicOnly(const std::string& base, ReadLayer& out)
+{
+    CZrmTextFile file;
+    ASSERT_TRUE(file.Open(base, ZRM_TEXT_READ, false));
+    out.layer = out.spatial.AddLayer("L", 1);
+    out.headerOk = ZrmReadHeader(file, out.layer, nullptr);
+    out.dataOk = ZrmReadData(file, out.layer, nullptr);
+}
+
+std::vector<std::int32_t> Ids(const CZrmSpatialLayer& layer)
+{
+    std::vector<std::int32_t> ids;
+    for (std::int32_t i = 0; i < layer.GetRecordCount(); ++i)
+        ids.push_back(layer.GetRecord(i)->m_nId);
+    return ids;
+}
+
+} // namespace
+
+TEST_F(ZrmTextReaderTest, BadRecordsAreDroppedAndReadingGoesOn)
+{
+    const std::string data = Lines({"$RECORD 1",
+                                    "LINESTRING",
+                                    "0",
+                                    "LINEGATTR(2)", // count below 1
+                                    "$RECORD 2",
+                                    "POINT",
+                                    "1 2", // no attribute line: 1
+                                    "$RECORD 3",
+                                    "POINT",
+                                    "3 4",
+                                    "LINEGATTR(7)", // any ...GATTR keyword
+                                    "$RECORD 4",
+                                    "POLYGON",
+                                    "3",
+                                    "0 0",
+                                    "1 0",
+                                    "0 0",
+                                    "REGIONGATTR(1)", // NUMPARTS missing
+                                    "$RECORD 5",
+                                    "POLYGON",
+                                    "NUMPARTS 1",
+                                    "0",
+                                    "REGIONGATTR(1)", // empty ring
+                                    "$RECORD 6",
+                                    "MULTIPOINT 2",
+                                    "1 1",
+                                    "2 2",
+                                    "SYMBOLGATTR(3)",
+                                    "$RECORD 7",
+                                    "MULTIPOLYGON 1",
+                                    "NUMPARTS 0",
+                                    "REGIONGATTR(1)", // no rings
+                                    "$RECORD 8",
+                                    "MULTILINESTRING 1",
+                                    "2",
+                                    "0 0",
+                                    "5 5",
+                                    "LINEGATTR(4)",
+                                    "$RECORD 9",
+                                    "NETWORKCHAIN",
+                                    "STARTID 3",
+                                    "ENDID 4",
+                                    "0",
+                                    "LINEGATTR(1)", // no vertices
+                                    "$RECORD 10",
+                                    "NETWORKCHAIN",
+                                    "STARTID 3",
+                                    "4",
+                                    "1",
+                                    "7 7",
+                                    "LINEGATTR(1)", // no ENDID
+                                    "$RECORD 11",
+                                    "ARC",
+                                    "1 1", // not a kind: the block ends
+                                    "$RECORD 12",
+                                    "POINT",
+                                    "9 9",
+                                    "SYMBOLGATTR(1)",
+                                    "<END>"});
+    WriteFile(Base() + ".zrm", Layer("DIM(2)", data));
+    ReadLayer read;
+    ReadGraphicOnly(Base(), read);
+    ASSERT_TRUE(read.headerOk);
+    EXPECT_FALSE(read.dataOk);
+    const CZrmSpatialLayer& layer = *read.layer;
+    EXPECT_EQ(Ids(layer), (std::vector<std::int32_t>{2, 3, 6, 8, 10}));
+    EXPECT_EQ(layer.GetRecord(0)->m_nGraphicAttribute, 1);
+    EXPECT_EQ(layer.GetRecord(1)->m_nGraphicAttribute, 7);
+    EXPECT_EQ(layer.GetRecord(2)->m_nGraphicAttribute, 3);
+    // Without ENDID the end id is 0 and the token read in its place is lost.
+    ASSERT_EQ(layer.GetRecordCount(), 5);
+    const ZrmGeometry& chain = layer.GetRecord(4)->m_geometry;
+    EXPECT_EQ(chain.Int32At(2), 3);
+    EXPECT_EQ(chain.Int32At(6), 0);
+    EXPECT_EQ(ZrmPartVertexCount(chain, 10), 1);
+}
+
+TEST_F(ZrmTextReaderTest, DataBlockEndsAsItsLastRecordDecides)
+{
+    struct Case
+    {
+        const char* name;
+        const char* dimension;
+        std::string data;
+        bool ok;
+        std::vector<std::int32_t> ids;
+        std::size_t vertexBytes;
+    } cases[] = {
+        {"bad last record eats the end",
+         "DIM(2)",
+         Lines({"$RECORD 1", "POINT", "1 2", "$RECORD 2", "LINESTRING", "0", "LINEGATTR(1)", "<END>"}),
+         false,
+         {1},
+         16},
+        {"end of file ends the block", "DIM(2)", Lines({"$RECORD 1", "POINT", "1 2", "SYMBOLGATTR(1)"}), true, {1}, 16},
+        // Without DIM the dimension is 0: vertices have two coordinates, and the
+        // kinds that need a known dimension are dropped.
+        {"no dimension",
+         "",
+         Lines(
+             {"$RECORD 1",      "POINT",      "1 2",       "$RECORD 2", "LINESTRING", "1",           "1 2", "$RECORD 3",
+              "MULTIPOINT 1",   "1 2",        "$RECORD 4", "POLYGON",   "NUMPARTS 1", "1",           "0 0", "$RECORD 5",
+              "MULTIPOLYGON 1", "NUMPARTS 1", "1",         "0 0",       "$RECORD 6",  "TEXT(\"t\")", "1 2", "<END>"}),
+         true,
+         {1, 3, 6},
+         16},
+        {"three dimensions",
+         "DIM(3)",
+         Lines({"$RECORD 1", "POINT", "1 2 3", "$RECORD 2", "LINESTRING", "2", "1 2 3", "4 5 6", "<END>"}),
+         true,
+         {1, 2},
+         24},
+        // A count far beyond the file: the record is dropped at the end of the file.
+        {"count beyond the end",
+         "DIM(2)",
+         Lines({"$RECORD 1", "POINT", "1 2", "$RECORD 2", "LINESTRING", "100000000", "1 2", "3 4"}),
+         true,
+         {1},
+         16},
+        // A block larger than a binary record can hold is never started.
+        {"count beyond any block", "DIM(2)", Lines({"$RECORD 2", "LINESTRING", "2000000000", "<END>"}), true, {}, 16},
+        {"parts beyond the end",
+         "DIM(2)",
+         Lines({"$RECORD 2", "MULTIPOLYGON 2000000000", "NUMPARTS 1", "1", "1 2"}),
+         true,
+         {},
+         16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(Base() + ".zrm", Layer(c.dimension, c.data));
+        ReadLayer read;
+        ReadGraphicOnly(Base(), read);
+        ASSERT_TRUE(read.headerOk);
+        EXPECT_EQ(read.dataOk, c.ok);
+        EXPECT_EQ(Ids(*read.layer), c.ids);
+        for (std::int32_t i = 0; i < read.layer->GetRecordCount(); ++i) {
+            const ZrmGeometry& block = read.layer->GetRecord(i)->m_geometry;
+            EXPECT_TRUE(ZrmIsWellFormedGeometry(block.Bytes().data(), block.Size(), c.vertexBytes));
+        }
+    }
+}
+
+TEST_F(ZrmTextReaderTest, TextRecordsKeepQuotesBackslashesAndBoundedLength)
+{
+    CMXFrameServicesRecorder recorder;
+    const std::string longText(3000, 'x');
+    WriteFile(Base() + ".zrm", Layer("DIM(2)", Lines({"$RECORD 1", "TEXT(\"a \"\"b\"\" c:\\\\d \xb0\xa1\")", "1 2",
+                                                      "TEXTGATTR(5)", "$RECORD 2", "TEXT(\"\")", "3 4", "$RECORD 3",
+                                                      ("TEXT(\"" + longText + "\")").c_str(), "5 6", "<END>"})));
+    ReadLayer read;
+    ReadGraphicOnly(Base(), read);
+    ASSERT_TRUE(read.dataOk);
+    ASSERT_EQ(read.layer->GetRecordCount(), 3);
+    EXPECT_EQ(ZrmGeometryText2D(read.layer->GetRecord(0)->m_geometry), "a \"b\" c:\\d 가");
+    EXPECT_EQ(read.layer->GetRecord(0)->m_nGraphicAttribute, 5);
+    EXPECT_EQ(ZrmGeometryText2D(read.layer->GetRecord(1)->m_geometry), "");
+    EXPECT_EQ(ZrmGeometryText2D(read.layer->GetRecord(2)->m_geometry), std::string(ZRM_TEXT_MAX, 'x'));
+    EXPECT_EQ(read.layer->GetRecord(2)->m_geometry.Vertex2DAt(2).x, 5);
+    ASSERT_EQ(recorder.Errors().size(), 1u);
+    EXPECT_EQ(recorder.Errors()[0], Base() + ".zrm, line 16: a text longer than 1023 bytes was cut");
+}
+
+TEST_F(ZrmTextReaderTest, AttributeRowsFillFieldsInOrder)
+{
+    const std::string header = Lines({"<HEADER>", "$ASPATIAL_FIELD_DEF", "ATTRIB(\"NAME\",STRING, 6, 0, TRUE)",
+                                      "ATTRIB(\"AREA\",NUMERIC, 7, 2, TRUE)", "ATTRIB(\"NOTE\",STRING, 4, 0, TRUE)",
+                                      "$END", "<END>", "<DATA>"});
+    struct Case
+    {
+        const char* name;
+        std::string rows;
+        bool ok;
+        std::vector<std::vector<std::string>> values;
+    } cases[] = {
+        {"rows",
+         Lines({"$RECORD 5", "\"Park\", 12.5, \"n\"", "$RECORD 6 \"Lake\", -3", "<END>"}),
+         true,
+         {{"Park", "   12.50", "n"}, {"Lake", "   -3.00", ""}}},
+        // Values are cut to their field; a number that does not fit is left blank.
+        {"too long",
+         Lines({"$RECORD 7", "\"Riverside\", 123456.7, \"long note\"", "<END>"}),
+         true,
+         {{"Rivers", "", "long"}}},
+        {"no values", Lines({"$RECORD 8", "", "", "<END>"}), false, {}},
+        {"no record keyword", Lines({"\"Park\", 1", "<END>"}), false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CMXFrameServicesRecorder recorder;
+        WriteFile(Base() + ".zrm", Lines({"<DATA>", "<END>"}));
+        WriteFile(Base() + ".zra", header + c.rows);
+        CZrmAttributeFile attributes;
+        CZrmAttributeTable& table = *attributes.AddTable("L", 1);
+        CZrmTextFile file;
+        ASSERT_TRUE(file.Open(Base(), ZRM_TEXT_READ, true));
+        ASSERT_TRUE(ZrmReadHeader(file, nullptr, &table));
+        EXPECT_EQ(ZrmReadData(file, nullptr, &table), c.ok);
+        ASSERT_EQ(static_cast<std::size_t>(table.GetRecordCount()), c.values.size());
+        for (std::size_t r = 0; r < c.values.size(); ++r) {
+            std::int32_t offset = 0;
+            for (std::int32_t f = 0; f < 3; ++f) {
+                std::string value;
+                table.GetRecord(static_cast<std::int32_t>(r))->GetText(offset, *table.GetField(f), value, 100);
+                EXPECT_EQ(value, c.values[r][static_cast<std::size_t>(f)]) << "row " << r << " field " << f;
+                offset += table.GetField(f)->m_nWidth;
+            }
+        }
+        if (std::string(c.name) == "too long") {
+            ASSERT_EQ(recorder.Errors().size(), 1u);
+            EXPECT_EQ(recorder.Errors()[0],
+                      Base() + ".zra, line 10: the value \"123456.7\" does not fit the field AREA");
+        }
+    }
+    // A table without fields cannot take a row.
+    WriteFile(Base() + ".zra", Lines({"<DATA>", "$RECORD 1", "1", "<END>"}));
+    CZrmAttributeFile attributes;
+    CZrmTextFile file;
+    ASSERT_TRUE(file.Open(Base(), ZRM_TEXT_READ, true));
+    EXPECT_FALSE(ZrmReadData(file, nullptr, attributes.AddTable("L", 1)));
+}
+
+TEST_F(ZrmTextReaderTest, LayerHeaderKeywordsIgnoreCaseAndStopAtTheFirstMismatch)
+{
+    WriteFile(Base() + ".zrm", Lines({"<layer_start>", "$Layer_Id", "42", "$END", "$LAYER_NAME", "\"Mixed Name\"",
+                                      "$end", "<LAYER_START>", "$LAYER_ID", "7", "$NAME"}));
+    CZrmTextFile file;
+    ASSERT_TRUE(file.Open(Base(), ZRM_TEXT_READ, false));
+    std::int32_t id = 0;
+    std::string name;
+    ASSERT_TRUE(ZrmReadLayerHeader(file, id, name, ZRM_TEXT_GRAPHIC));
+    EXPECT_EQ(id, 42);
+    EXPECT_EQ(name, "Mixed Name");
+    name = "kept";
+    EXPECT_FALSE(ZrmReadLayerHeader(file, id, name, ZRM_TEXT_GRAPHIC));
+    EXPECT_EQ(id, 7);
+    EXPECT_EQ(name, "kept");
+}
+
+TEST_F(ZrmTextReaderTest, RecordsPrintByTheLayerDimensionAndBlocksThatDoNotFitAreLeftOut)
+{
+    CZrmSpatialFile spatial;
+    CZrmSpatialLayer& layer = *spatial.AddLayer("H", 1);
+    layer.SetDimension(3);
+    AddRecord(layer, 1, ZrmMakePoint3D(1, 2, 3), 1);
+    const std::vector<ZrmVertex3D> line = {{0, 0, 5}, {1, 1, 6}};
+    AddRecord(layer, 2, ZrmMakeLineString3D(line), 2);
+    layer.AddRecord(3); // no geometry
+
+    CMXFrameServicesRecorder recorder;
+    CZrmTextFile file;
+    ASSERT_TRUE(file.Open(Base(), ZRM_TEXT_WRITE, false));
+    file.SetDecimals(1);
+    EXPECT_FALSE(CMXImportExportZRM::WriteRecords3D(&layer, &file));
+    ASSERT_TRUE(file.Close());
+    EXPECT_EQ(ReadFile(Base() + ".zrm"), Lines({"$RECORD 1", "POINT", "1.0 2.0 3.0", "SYMBOLGATTR(1)", "$RECORD 2",
+                                                "LINESTRING", "2", "0.0 0.0 5.0", "1.0 1.0 6.0", "LINEGATTR(2)"}));
+    ASSERT_EQ(recorder.Errors().size(), 1u);
+    EXPECT_EQ(recorder.Errors()[0], Base() + ".zrm: record 3 has no 3D geometry and was left out");
+
+    // The 2D printer cannot print 3D blocks.
+    recorder.m_arrCommand.clear();
+    ASSERT_TRUE(file.Open(Base("flat"), ZRM_TEXT_WRITE, false));
+    EXPECT_FALSE(CMXImportExportZRM::WriteRecords(&layer, &file));
+    ASSERT_TRUE(file.Close());
+    EXPECT_EQ(ReadFile(Base("flat") + ".zrm"), "");
+    EXPECT_EQ(recorder.Errors().size(), 3u);
+    EXPECT_TRUE(CMXImportExportZRM::WriteRecords(nullptr, &file));
+    EXPECT_FALSE(CMXImportExportZRM::WriteLayerHeader(&layer, nullptr));
+}
