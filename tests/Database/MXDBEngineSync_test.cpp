@@ -227,8 +227,9 @@ TEST_F(SyncTest, DeletionsAcrossManyRecordsKeepTheOthersInOrder)
     int position = 0;
     for (int i = 0; i < 300; ++i) {
         EXPECT_EQ(Name("ROAD", ids[static_cast<std::size_t>(i)]), i % 3 == 1 ? "-" : std::to_string(i)) << i;
-        if (i % 3 != 1)
+        if (i % 3 != 1) {
             EXPECT_EQ(table.GetRecord(position++)->m_nKey, ids[static_cast<std::size_t>(i)]);
+        }
     }
 }
 
