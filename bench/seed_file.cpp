@@ -1,8 +1,10 @@
 // Saving and loading a seed file of 1,000,000 entities with 10,000,000 vertices in
 // total (lines of 10 vertices over 100 system layers). Prints the wall time of each,
-// the file's throughput, and two memory figures: the resident memory the data set
-// took before the operation and the peak resident memory during it (the peak mark is
-// reset first, so each figure belongs to its operation).
+// the file's throughput, and two memory figures: the resident memory before the
+// operation (for the save: the data set) and the peak resident memory during it (the
+// peak mark is reset first, so each figure belongs to its operation; the load's peak
+// counts the mapped file's pages too). Run the load alone
+// (--benchmark_filter=Load) for a peak that holds no memory left over from the save.
 #include "Vector/MXLine.h"
 #include "Vector/MXRecordReader.h"
 #include "Vector/MXReplacingFile.h"
@@ -18,6 +20,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -57,7 +60,8 @@ std::unique_ptr<CMXVectorEngine> BuildDataSet()
     for (int l = 0; l < LAYERS; ++l) {
         auto* layer = new CMXSystemLayer;
         layer->m_nUserLayerId = group->m_nLayerId;
-        layer->SetName(("L" + std::to_string(l)).c_str());
+        const std::string name = std::to_string(l);
+        layer->SetName(name.c_str());
         engine->AddSystemLayer(layer);
     }
     for (int i = 0; i < ENTITIES; ++i) {
@@ -94,9 +98,17 @@ void BM_SaveSeedFile(benchmark::State& state)
 void BM_LoadSeedFile(benchmark::State& state)
 {
     const std::string path = SeedPath();
-    if (!std::filesystem::exists(path) && !Save(*BuildDataSet(), path)) {
-        state.SkipWithError("no file");
-        return;
+    // Without the save benchmark's file, a child process writes it, so that the memory
+    // of building the data set is not counted here.
+    if (!std::filesystem::exists(path)) {
+        const pid_t child = fork();
+        if (child == 0)
+            _exit(Save(*BuildDataSet(), path) ? 0 : 1);
+        int status = 0;
+        if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("no file");
+            return;
+        }
     }
     const double before = StatusMegabytes("VmRSS");
     double peak = 0.0;

@@ -79,6 +79,15 @@ bool CMXRecordReader::Read(void* destination, std::size_t size)
     return true;
 }
 
+bool CMXRecordReader::Take(std::size_t size, const unsigned char*& bytes)
+{
+    if (size > GetRemains())
+        return false;
+    bytes = m_pView + m_nOffset;
+    m_nOffset += size;
+    return true;
+}
+
 bool CMXRecordReader::ReadByte(std::uint8_t& value)
 {
     return Read(&value, 1);
@@ -95,8 +104,8 @@ bool CMXRecordReader::ReadInt16(std::int16_t& value)
 
 bool CMXRecordReader::ReadUInt16(std::uint16_t& value)
 {
-    unsigned char bytes[2];
-    if (!Read(bytes, sizeof bytes))
+    const unsigned char* bytes = nullptr;
+    if (!Take(2, bytes))
         return false;
     value = static_cast<std::uint16_t>(LoadLittleEndian(bytes, 2));
     return true;
@@ -113,8 +122,8 @@ bool CMXRecordReader::ReadInt32(std::int32_t& value)
 
 bool CMXRecordReader::ReadUInt32(std::uint32_t& value)
 {
-    unsigned char bytes[4];
-    if (!Read(bytes, sizeof bytes))
+    const unsigned char* bytes = nullptr;
+    if (!Take(4, bytes))
         return false;
     value = static_cast<std::uint32_t>(LoadLittleEndian(bytes, 4));
     return true;
@@ -122,8 +131,8 @@ bool CMXRecordReader::ReadUInt32(std::uint32_t& value)
 
 bool CMXRecordReader::ReadDouble(double& value)
 {
-    unsigned char bytes[8];
-    if (!Read(bytes, sizeof bytes))
+    const unsigned char* bytes = nullptr;
+    if (!Take(8, bytes))
         return false;
     value = std::bit_cast<double>(LoadLittleEndian(bytes, 8));
     return true;

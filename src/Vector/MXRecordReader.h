@@ -68,6 +68,9 @@ public:
     bool ReadOptionalLongCountedString(std::string& text);
 
 private:
+    // The next size bytes of the view, which the position then passes; false, nothing
+    // passed, when fewer remain.
+    bool Take(std::size_t size, const unsigned char*& bytes);
     // A 16-bit unsigned (lengthWidth 2) or 32-bit signed (4) length, then the text.
     bool ReadString(int lengthWidth, bool terminatorAlways, std::string& text);
     bool ReadStringBody(std::int64_t length, bool terminatorAlways, std::string& text);

@@ -48,7 +48,39 @@ enum class LinkStep
     UnlinkSameId, // the first entity with the same id
 };
 
-void ApplyStep(CMXVectorEngine* dataSet, CMXCursorList& entities, LinkStep step)
+// What applying a record (forward, as recorded or redone) or reversing it (undone) does:
+// the entities of one list leave their layers, those of the other come back at the end.
+// A modification's old and new versions are told apart by id, since an edit inserts the
+// new version with the old version's id.
+struct Movement
+{
+    const CMXCursorList* leaving = nullptr;
+    const CMXCursorList* arriving = nullptr;
+    bool bById = false;
+};
+
+Movement MovementOf(const CMXUndoRecord& record, bool bForward)
+{
+    Movement movement;
+    switch (record.m_nKind) {
+    case MX_UNDO_ADDED:
+        (bForward ? movement.arriving : movement.leaving) = &record.m_mxAfterList;
+        break;
+    case MX_UNDO_DELETED:
+        (bForward ? movement.leaving : movement.arriving) = &record.m_mxBeforeList;
+        break;
+    case MX_UNDO_MODIFIED:
+        movement.leaving = bForward ? &record.m_mxBeforeList : &record.m_mxAfterList;
+        movement.arriving = bForward ? &record.m_mxAfterList : &record.m_mxBeforeList;
+        movement.bById = true;
+        break;
+    default:
+        break;
+    }
+    return movement;
+}
+
+void ApplyStep(CMXVectorEngine* dataSet, const CMXCursorList& entities, LinkStep step)
 {
     LayerFinder finder(dataSet);
     for (CMXEntity* entity : entities) {
@@ -81,11 +113,11 @@ public:
     PresenceMap(const Records& undoList, const Records& redoList)
     {
         for (const auto& record : undoList)
-            Forward(*record);
+            Apply(MovementOf(*record, true));
         for (auto it = redoList.rbegin(); it != redoList.rend(); ++it)
-            Forward(**it);
+            Apply(MovementOf(**it, true));
         for (const auto& record : redoList)
-            Backward(*record);
+            Apply(MovementOf(*record, false));
     }
 
     bool IsOutside(CMXEntity* entity) const
@@ -95,33 +127,17 @@ public:
     }
 
 private:
-    void Mark(const CMXCursorList& entities, bool bPresent)
+    void Mark(const CMXCursorList* entities, bool bPresent)
     {
-        for (CMXEntity* entity : entities)
-            if (entity)
-                m_present[entity] = bPresent;
+        if (entities)
+            for (CMXEntity* entity : *entities)
+                if (entity)
+                    m_present[entity] = bPresent;
     }
-    void Forward(const CMXUndoRecord& record)
+    void Apply(const Movement& movement)
     {
-        if (record.m_nKind == MX_UNDO_ADDED)
-            Mark(record.m_mxAfterList, true);
-        else if (record.m_nKind == MX_UNDO_DELETED)
-            Mark(record.m_mxBeforeList, false);
-        else if (record.m_nKind == MX_UNDO_MODIFIED) {
-            Mark(record.m_mxBeforeList, false);
-            Mark(record.m_mxAfterList, true);
-        }
-    }
-    void Backward(const CMXUndoRecord& record)
-    {
-        if (record.m_nKind == MX_UNDO_ADDED)
-            Mark(record.m_mxAfterList, false);
-        else if (record.m_nKind == MX_UNDO_DELETED)
-            Mark(record.m_mxBeforeList, true);
-        else if (record.m_nKind == MX_UNDO_MODIFIED) {
-            Mark(record.m_mxAfterList, false);
-            Mark(record.m_mxBeforeList, true);
-        }
+        Mark(movement.leaving, false);
+        Mark(movement.arriving, true);
     }
 
     std::unordered_map<CMXEntity*, bool> m_present;
@@ -196,52 +212,29 @@ int CMXUndoManager::AddModifyRecord(CMXCursorList* pOldEntities, CMXCursorList* 
 
 int CMXUndoManager::Undo()
 {
-    if (m_undoList.empty())
-        return 1;
-    std::unique_ptr<CMXUndoRecord> record = std::move(m_undoList.back());
-    m_undoList.pop_back();
-    CMXVectorEngine* dataSet = FindDataSet(record->m_nDataSetId);
-    switch (record->m_nKind) {
-    case MX_UNDO_ADDED:
-        ApplyStep(dataSet, record->m_mxAfterList, LinkStep::Unlink);
-        break;
-    case MX_UNDO_DELETED:
-        ApplyStep(dataSet, record->m_mxBeforeList, LinkStep::Link);
-        break;
-    case MX_UNDO_MODIFIED:
-        ApplyStep(dataSet, record->m_mxAfterList, LinkStep::UnlinkSameId);
-        ApplyStep(dataSet, record->m_mxBeforeList, LinkStep::Link);
-        break;
-    default:
-        break;
-    }
-    m_redoList.push_back(std::move(record));
+    MoveNewest(m_undoList, m_redoList, false);
     return 1;
 }
 
 int CMXUndoManager::Redo()
 {
-    if (m_redoList.empty())
-        return 1;
-    std::unique_ptr<CMXUndoRecord> record = std::move(m_redoList.back());
-    m_redoList.pop_back();
-    CMXVectorEngine* dataSet = FindDataSet(record->m_nDataSetId);
-    switch (record->m_nKind) {
-    case MX_UNDO_ADDED:
-        ApplyStep(dataSet, record->m_mxAfterList, LinkStep::Link);
-        break;
-    case MX_UNDO_DELETED:
-        ApplyStep(dataSet, record->m_mxBeforeList, LinkStep::Unlink);
-        break;
-    case MX_UNDO_MODIFIED:
-        ApplyStep(dataSet, record->m_mxBeforeList, LinkStep::UnlinkSameId);
-        ApplyStep(dataSet, record->m_mxAfterList, LinkStep::Link);
-        break;
-    default:
-        break;
-    }
-    m_undoList.push_back(std::move(record));
+    MoveNewest(m_redoList, m_undoList, true);
     return 1;
+}
+
+void CMXUndoManager::MoveNewest(Records& from, Records& to, bool bForward)
+{
+    if (from.empty())
+        return;
+    std::unique_ptr<CMXUndoRecord> record = std::move(from.back());
+    from.pop_back();
+    CMXVectorEngine* dataSet = FindDataSet(record->m_nDataSetId);
+    const Movement movement = MovementOf(*record, bForward);
+    if (movement.leaving)
+        ApplyStep(dataSet, *movement.leaving, movement.bById ? LinkStep::UnlinkSameId : LinkStep::Unlink);
+    if (movement.arriving)
+        ApplyStep(dataSet, *movement.arriving, LinkStep::Link);
+    to.push_back(std::move(record));
 }
 
 void CMXUndoManager::Clear()

@@ -81,6 +81,10 @@ private:
     short GetActiveDataSetId() const;
     CMXVectorEngine* FindDataSet(short nId) const;
     void PushRecord(std::unique_ptr<CMXUndoRecord> record);
+    // Takes the newest record of one stack, applies it (redo) or reverses it (undo) and
+    // pushes it on the other.
+    using Records = std::vector<std::unique_ptr<CMXUndoRecord>>;
+    void MoveNewest(Records& from, Records& to, bool bForward);
     // Frees the entities that only the redo records hold and empties the redo stack.
     void DiscardRedo();
 

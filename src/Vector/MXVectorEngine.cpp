@@ -54,6 +54,13 @@ bool UnlinkByNumber(List& list, Item* item, Number nNumber, Number Item::*member
     return false;
 }
 
+// The operation on the object a find gave, or failure when it found nothing.
+template <typename Object>
+int OnFound(CMXVectorEngine& engine, Object* object, int (CMXVectorEngine::*operation)(Object*))
+{
+    return object ? (engine.*operation)(object) : MX_RESULT_FAILURE;
+}
+
 } // namespace
 
 CMXVectorEngine::~CMXVectorEngine()
@@ -261,14 +268,12 @@ int CMXVectorEngine::DetachSystemLayer(CMXSystemLayer* layer)
 
 int CMXVectorEngine::DetachSystemLayerById(short nId)
 {
-    CMXSystemLayer* layer = FindSystemLayerById(nId);
-    return layer ? DetachSystemLayer(layer) : MX_RESULT_FAILURE;
+    return OnFound(*this, FindSystemLayerById(nId), &CMXVectorEngine::DetachSystemLayer);
 }
 
 int CMXVectorEngine::DetachSystemLayerByName(const char* pszName)
 {
-    CMXSystemLayer* layer = FindSystemLayerByName(pszName);
-    return layer ? DetachSystemLayer(layer) : MX_RESULT_FAILURE;
+    return OnFound(*this, FindSystemLayerByName(pszName), &CMXVectorEngine::DetachSystemLayer);
 }
 
 int CMXVectorEngine::DeleteSystemLayer(CMXSystemLayer* layer)
@@ -301,14 +306,12 @@ int CMXVectorEngine::DeleteSystemLayer(CMXSystemLayer* layer)
 
 int CMXVectorEngine::DeleteSystemLayerById(short nId)
 {
-    CMXSystemLayer* layer = FindSystemLayerById(nId);
-    return layer ? DeleteSystemLayer(layer) : MX_RESULT_FAILURE;
+    return OnFound(*this, FindSystemLayerById(nId), &CMXVectorEngine::DeleteSystemLayer);
 }
 
 int CMXVectorEngine::DeleteSystemLayerByName(const char* pszName)
 {
-    CMXSystemLayer* layer = FindSystemLayerByName(pszName);
-    return layer ? DeleteSystemLayer(layer) : MX_RESULT_FAILURE;
+    return OnFound(*this, FindSystemLayerByName(pszName), &CMXVectorEngine::DeleteSystemLayer);
 }
 
 CMXSystemLayer* CMXVectorEngine::FindSystemLayerById(short nId) const
@@ -390,14 +393,12 @@ int CMXVectorEngine::DeleteUserLayer(CMXUserLayer* layer)
 
 int CMXVectorEngine::DeleteUserLayerById(short nId)
 {
-    CMXUserLayer* layer = FindUserLayerById(nId);
-    return layer ? DeleteUserLayer(layer) : MX_RESULT_FAILURE;
+    return OnFound(*this, FindUserLayerById(nId), &CMXVectorEngine::DeleteUserLayer);
 }
 
 int CMXVectorEngine::DeleteUserLayerByName(const char* pszName)
 {
-    CMXUserLayer* layer = FindUserLayerByName(pszName);
-    return layer ? DeleteUserLayer(layer) : MX_RESULT_FAILURE;
+    return OnFound(*this, FindUserLayerByName(pszName), &CMXVectorEngine::DeleteUserLayer);
 }
 
 CMXUserLayer* CMXVectorEngine::FindUserLayerById(short nId) const
@@ -462,14 +463,12 @@ int CMXVectorEngine::RemoveSymbol(CMXSymbol* symbol)
 
 int CMXVectorEngine::RemoveSymbolById(std::uint16_t nId)
 {
-    CMXSymbol* symbol = FindSymbolById(nId);
-    return symbol ? RemoveSymbol(symbol) : MX_RESULT_FAILURE;
+    return OnFound(*this, FindSymbolById(nId), &CMXVectorEngine::RemoveSymbol);
 }
 
 int CMXVectorEngine::RemoveSymbolByName(std::string& name)
 {
-    CMXSymbol* symbol = FindSymbolByName(name);
-    return symbol ? RemoveSymbol(symbol) : MX_RESULT_FAILURE;
+    return OnFound(*this, FindSymbolByName(name), &CMXVectorEngine::RemoveSymbol);
 }
 
 CMXSymbol* CMXVectorEngine::FindSymbolById(std::uint16_t nId) const
@@ -513,14 +512,12 @@ int CMXVectorEngine::RemoveTextStyle(CMXTextStyle* style)
 
 int CMXVectorEngine::RemoveTextStyleById(short nId)
 {
-    CMXTextStyle* style = FindTextStyleById(nId);
-    return style ? RemoveTextStyle(style) : MX_RESULT_FAILURE;
+    return OnFound(*this, FindTextStyleById(nId), &CMXVectorEngine::RemoveTextStyle);
 }
 
 int CMXVectorEngine::RemoveTextStyleByName(const char* pszName)
 {
-    CMXTextStyle* style = FindTextStyleByName(pszName);
-    return style ? RemoveTextStyle(style) : MX_RESULT_FAILURE;
+    return OnFound(*this, FindTextStyleByName(pszName), &CMXVectorEngine::RemoveTextStyle);
 }
 
 CMXTextStyle* CMXVectorEngine::FindTextStyleById(short nId) const

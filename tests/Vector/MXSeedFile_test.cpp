@@ -522,6 +522,17 @@ TEST_F(SeedFolder, TemplateKeepsLayersStylesAndPriorityWithoutEntities)
     EXPECT_EQ(engine.FindUserLayerById(2)->m_mxMBR.GetRelation(CMXMBR()), MX_MBR_EQUAL);
     EXPECT_EQ(engine.FindSystemLayerById(0)->m_mxMBR.GetRelation(CMXMBR()), MX_MBR_EQUAL);
     EXPECT_EQ(Priority(engine), (std::vector<short>{1, 0, 3}));
+
+    // Version 2.5 is read in the same forms as by ReadSeed: flagged styles, double strokes.
+    const fs::path newer = m_dir / "seed25.kvs";
+    WriteFile(newer, WriteGolden(fixture, 5).bytes + TrailerBytes({}));
+    CMXVectorEngine fromNewer;
+    ASSERT_EQ(fromNewer.LoadSeedFile(newer.string()), MX_RESULT_SUCCESS);
+    EXPECT_EQ(fromNewer.FindTextStyleById(6)->m_byFlag, 1);
+    const auto* stroke =
+        static_cast<const CMXLineStyleDash*>(fromNewer.FindUserLineStyleById(5)->m_mxElementList.GetAt(0));
+    EXPECT_EQ(stroke->m_pdDashes, (std::vector<double>{4.5, -2.0}));
+    EXPECT_EQ(Priority(fromNewer), (std::vector<short>{0, 3, 1}));
 }
 
 TEST_F(SeedFolder, TemplateLoaderRefusals)

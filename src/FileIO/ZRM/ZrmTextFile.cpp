@@ -12,6 +12,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -882,90 +883,141 @@ bool CZrmTextFile::ReadRestOfLine(int selector, std::string& line, std::size_t l
     return ReadLineFrom(*stream, line, limit, cut);
 }
 
+namespace {
+
+// The bytes of a line that lies whole in the buffer; reading past them gives the
+// line end.
+class CLineInBuffer
+{
+public:
+    CLineInBuffer(const char* begin, const char* end) : m_p(begin), m_end(end) {}
+    int Get() { return m_p < m_end ? static_cast<unsigned char>(*m_p++) : (++m_p, '\n'); }
+    void PutBack() { --m_p; }
+
+private:
+    const char* m_p;
+    const char* m_end;
+};
+
+class CStreamBytes
+{
+public:
+    explicit CStreamBytes(CZrmTextStream& stream) : m_stream(stream) {}
+    int Get() { return m_stream.Get(); }
+    void PutBack() { m_stream.PutBack(); }
+
+private:
+    CZrmTextStream& m_stream;
+};
+
+// Splits one value line, whose first byte is `c`, into `values`, keeping the first
+// `maxValues`; gives the number of bytes of the line without its line end.
+template <typename Source>
+std::size_t SplitValueLine(Source& source, int c, std::vector<std::string>& values, std::size_t maxValues,
+                           std::size_t& count, bool& anyCut)
+{
+    std::size_t lineLength = 0;
+    bool inQuotes = false;
+    bool started = false;
+    bool cut = false;
+    const auto add = [&](int byte) {
+        if (count >= maxValues)
+            return;
+        std::string& value = values[count];
+        if (value.size() < ZRM_VALUE_MAX)
+            value.push_back(static_cast<char>(byte));
+        else
+            cut = true;
+    };
+    const auto start = [&]() {
+        if (!started && count < maxValues)
+            values[count].clear();
+        started = true;
+    };
+    const auto store = [&]() {
+        if (!started && count < maxValues)
+            values[count].clear();
+        if (count < maxValues) {
+            if (cut)
+                values[count].resize(CharacterCut(values[count], ZRM_VALUE_MAX));
+            ++count;
+        }
+        anyCut = anyCut || cut;
+        started = inQuotes = cut = false;
+    };
+    for (; c != END && c != '\n'; c = source.Get()) {
+        if (c == '\r') {
+            const int next = source.Get();
+            if (next == '\n' || next == END)
+                break;
+            source.PutBack();
+        }
+        ++lineLength;
+        if (!inQuotes) {
+            if (c == '"' && !started) {
+                start();
+                inQuotes = true;
+            } else if (c == ',') {
+                store();
+            } else if (c != ' ') {
+                start();
+                add(c);
+            }
+            continue;
+        }
+        if (c == '"') {
+            const int next = source.Get();
+            if (next == '"') {
+                add('"');
+                continue;
+            }
+            store();
+            // A comma right after the closing quote belongs to it.
+            if (next != ',' && next != END)
+                source.PutBack();
+            continue;
+        }
+        add(c);
+    }
+    // A value still open at the line end is complete (trailing blanks included).
+    if (started)
+        store();
+    return lineLength;
+}
+
+} // namespace
+
 bool CZrmTextFile::ReadValueLine(std::size_t maxValues, std::size_t& count)
 {
-    std::vector<std::string>& values = m_values;
     count = 0;
     CTokenStream* stream = Stream(ZRM_TEXT_ATTRIBUTE);
     if (stream == nullptr || stream->IsWriting())
         return false;
     CTokenStream& s = *stream;
     s.m_bPutBack = false;
-    if (values.size() < maxValues)
-        values.resize(maxValues);
+    if (m_values.size() < maxValues)
+        m_values.resize(maxValues);
 
     for (int attempt = 0; attempt < 2; ++attempt) {
         count = 0;
-        int c = s.Get();
-        if (c == END)
-            return false;
-        std::size_t lineLength = 0;
-        bool inQuotes = false;
-        bool started = false;
-        bool cut = false;
         bool anyCut = false;
-        const auto add = [&](int byte) {
-            if (count >= maxValues)
-                return;
-            std::string& value = values[count];
-            if (value.size() < ZRM_VALUE_MAX)
-                value.push_back(static_cast<char>(byte));
-            else
-                cut = true;
-        };
-        const auto start = [&]() {
-            if (!started && count < maxValues)
-                values[count].clear();
-            started = true;
-        };
-        const auto store = [&]() {
-            if (!started && count < maxValues)
-                values[count].clear();
-            if (count < maxValues) {
-                if (cut)
-                    values[count].resize(CharacterCut(values[count], ZRM_VALUE_MAX));
-                ++count;
-            }
-            anyCut = anyCut || cut;
-            started = inQuotes = cut = false;
-        };
-        for (; c != END && c != '\n'; c = s.Get()) {
-            if (c == '\r') {
-                const int next = s.Get();
-                if (next == '\n' || next == END)
-                    break;
-                s.PutBack();
-            }
-            ++lineLength;
-            if (!inQuotes) {
-                if (c == '"' && !started) {
-                    start();
-                    inQuotes = true;
-                } else if (c == ',') {
-                    store();
-                } else if (c != ' ') {
-                    start();
-                    add(c);
-                }
-                continue;
-            }
-            if (c == '"') {
-                const int next = s.Get();
-                if (next == '"') {
-                    add('"');
-                    continue;
-                }
-                store();
-                // A comma right after the closing quote belongs to it.
-                if (next != ',' && next != END)
-                    s.PutBack();
-                continue;
-            }
-            add(c);
+        std::size_t lineLength = 0;
+        const char* position = s.Position();
+        const auto* lineEnd = position < s.BufferEnd()
+                                  ? static_cast<const char*>(std::memchr(position, '\n', s.BufferEnd() - position))
+                                  : nullptr;
+        if (lineEnd != nullptr) {
+            // The usual case: the line lies whole in the buffer.
+            CLineInBuffer line(position, lineEnd);
+            lineLength = SplitValueLine(line, line.Get(), m_values, maxValues, count, anyCut);
+            s.SetPosition(lineEnd + 1);
+        } else {
+            const int c = s.Get();
+            if (c == END)
+                return false;
+            CStreamBytes bytes(s);
+            lineLength = SplitValueLine(bytes, c, m_values, maxValues, count, anyCut);
         }
-        // A value still open at the line end is complete (trailing blanks included).
-        if (started)
-            store();
         if (anyCut)
             Report(s, "a value longer than " + std::to_string(ZRM_VALUE_MAX) + " bytes was cut");
         if (lineLength > 0 || attempt > 0)

@@ -99,18 +99,25 @@ TEST_F(ZrmTextFileTest, ValueLinesSplitIntoFieldValues)
         // An empty line is passed over once: the values stand on the next line.
         {"\r\n\"next\"\r\n", 1, {"next"}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.line);
-        WriteFile(Base() + ".zrm", "");
-        WriteFile(Base() + ".zra", c.line);
-        CZrmTextFile file;
-        ASSERT_TRUE(file.Open(Base(), ZRM_TEXT_READ, true));
-        std::size_t count = 0;
-        ASSERT_TRUE(file.ReadValueLine(c.fields, count));
-        std::vector<std::string> values;
-        for (std::size_t i = 0; i < count; ++i)
-            values.emplace_back(file.GetValue(i));
-        EXPECT_EQ(values, c.values);
+    // The first line of a file is read before the buffer holds anything; a later
+    // line lies whole in the buffer. Both ways must split alike.
+    for (const bool afterALine : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.line) + (afterALine ? " after a line" : ""));
+            WriteFile(Base() + ".zrm", "");
+            WriteFile(Base() + ".zra", (afterALine ? "first\r\n" : "") + std::string(c.line));
+            CZrmTextFile file;
+            ASSERT_TRUE(file.Open(Base(), ZRM_TEXT_READ, true));
+            if (afterALine) {
+                ASSERT_TRUE(file.ReadHeaderLine(ZRM_TEXT_ATTRIBUTE));
+            }
+            std::size_t count = 0;
+            ASSERT_TRUE(file.ReadValueLine(c.fields, count));
+            std::vector<std::string> values;
+            for (std::size_t i = 0; i < count; ++i)
+                values.emplace_back(file.GetValue(i));
+            EXPECT_EQ(values, c.values);
+        }
     }
 }
 
