@@ -37,15 +37,6 @@ CMXDBEngine::Route CMXDBEngine::GetRoute() const
     }
 }
 
-template <typename T> T CMXDBEngine::NotAvailable(T result) const
-{
-    MXFrameServices().AddCommandMessage(m_nKind == MX_DBKIND_ACCESS
-                                            ? "Access 속성 저장소는 아직 사용할 수 없습니다: " + m_strPath
-                                            : "dBase 속성 저장소는 아직 사용할 수 없습니다: " + m_strPath,
-                                        MX_COMMAND_ERROR);
-    return result;
-}
-
 // ---------------------------------------------------------------- catalogue
 
 int CMXDBEngine::Open(const std::string& path, const std::string& driver, bool)
@@ -55,8 +46,9 @@ int CMXDBEngine::Open(const std::string& path, const std::string& driver, bool)
     case Route::Zrn:
         return OpenZra(path, driver);
     case Route::Access:
+        return OpenAccess(path, driver);
     case Route::Dbase:
-        return NotAvailable(0);
+        return OpenDbase();
     default:
         return 0;
     }
@@ -69,7 +61,7 @@ int CMXDBEngine::Close()
     case Route::Zrn:
         return CloseZra();
     case Route::Access:
-        return NotAvailable(0);
+        return CloseAccess();
     case Route::Dbase:
         return 1;
     default:
@@ -84,8 +76,9 @@ std::unique_ptr<MXStringArray> CMXDBEngine::GetTableNames()
     case Route::Zrn:
         return GetTableNamesZra();
     case Route::Access:
+        return Odbc().GetTableNames();
     case Route::Dbase:
-        return NotAvailable<std::unique_ptr<MXStringArray>>(nullptr);
+        return Dbase().GetTableNames();
     default:
         return nullptr;
     }
@@ -110,8 +103,9 @@ int CMXDBEngine::TableExists(const std::string& table)
     case Route::Zrn:
         return m_zraFile.FindTable(table) ? 1 : 0;
     case Route::Access:
+        return Odbc().TableExists(table);
     case Route::Dbase:
-        return NotAvailable(0);
+        return Dbase().TableExists(table);
     default:
         return 0;
     }
@@ -135,8 +129,9 @@ int CMXDBEngine::CreateTable(const std::string& table, const MXStringArray& name
     case Route::Zrn:
         return CreateTableZra(table, names, types);
     case Route::Access:
+        return Odbc().CreateTable(table, names, types);
     case Route::Dbase:
-        return NotAvailable(0);
+        return Dbase().CreateTable(names, types);
     default:
         return 0;
     }
@@ -149,8 +144,9 @@ int CMXDBEngine::CreateTableFromSchema(const CMXSchemaTable& table)
     case Route::Zrn:
         return CreateTableFromSchemaZra(table);
     case Route::Access:
+        return Odbc().CreateTableFromSchema(table);
     case Route::Dbase:
-        return NotAvailable(0);
+        return Dbase().CreateTableFromSchema(table);
     default:
         return 0;
     }
@@ -163,16 +159,16 @@ int CMXDBEngine::ApplySchema(const CMXSchema& schema)
     case Route::Zrn:
         return ApplySchemaZra(schema);
     case Route::Access:
-        return NotAvailable(0);
+        return Odbc().ApplySchema(schema);
     default:
         ShowMessage(MSG_SCHEMA_UNSUPPORTED);
         return 0;
     }
 }
 
-int CMXDBEngine::DropTable(const std::string&)
+int CMXDBEngine::DropTable(const std::string& table)
 {
-    return GetRoute() == Route::Access ? NotAvailable(0) : 0;
+    return GetRoute() == Route::Access ? Odbc().DropTable(table) : 0;
 }
 
 std::int16_t CMXDBEngine::GetFieldCount(const std::string& table)
@@ -182,8 +178,9 @@ std::int16_t CMXDBEngine::GetFieldCount(const std::string& table)
     case Route::Zrn:
         return GetFieldCountZra(table);
     case Route::Access:
+        return Odbc().GetFieldCount(table);
     case Route::Dbase:
-        return NotAvailable<std::int16_t>(-1);
+        return Dbase().GetFieldCount();
     default:
         return -1;
     }
@@ -196,8 +193,9 @@ std::unique_ptr<MXStringArray> CMXDBEngine::GetFieldNames(const std::string& tab
     case Route::Zrn:
         return GetFieldNamesZra(table);
     case Route::Access:
+        return Odbc().GetFieldNames(table);
     case Route::Dbase:
-        return NotAvailable<std::unique_ptr<MXStringArray>>(nullptr);
+        return Dbase().GetFieldNames();
     default:
         return nullptr;
     }
@@ -207,22 +205,24 @@ std::string CMXDBEngine::GetFieldType(const std::string& table, const std::strin
 {
     switch (GetRoute()) {
     case Route::Access:
+        return Odbc().GetFieldType(table, field);
     case Route::Dbase:
-        return NotAvailable(std::string());
+        return Dbase().GetFieldType(field);
     default:
         return GetFieldTypeZra(table, field);
     }
 }
 
-std::string CMXDBEngine::GetFieldTypeAt(const std::string& table, const std::string&, std::int16_t nIndex)
+std::string CMXDBEngine::GetFieldTypeAt(const std::string& table, const std::string& field, std::int16_t nIndex)
 {
     switch (GetRoute()) {
     case Route::Zra:
     case Route::Zrn:
         return GetFieldTypeAtZra(table, nIndex);
     case Route::Access:
+        return Odbc().GetFieldTypeAt(table, nIndex);
     case Route::Dbase:
-        return NotAvailable(std::string());
+        return Dbase().GetFieldTypeAt(field, nIndex);
     default:
         return std::string();
     }
@@ -243,9 +243,9 @@ int CMXDBEngine::IsFieldOfType(const std::string& table, const std::string& fiel
     return 0;
 }
 
-int CMXDBEngine::GetFieldSize(const std::string&, const std::string&)
+int CMXDBEngine::GetFieldSize(const std::string& table, const std::string& field)
 {
-    return GetRoute() == Route::Access ? NotAvailable(-1) : -1;
+    return GetRoute() == Route::Access ? Odbc().GetFieldSize(table, field) : -1;
 }
 
 std::int16_t CMXDBEngine::GetFieldWidth(const std::string& table, const std::string& field)
@@ -267,18 +267,19 @@ int CMXDBEngine::AddField(const std::string& table, const std::string& field, co
     case Route::Zra:
         return AddFieldZra(table, field, type);
     case Route::Access:
+        return Odbc().AddField(table, field, type);
     case Route::Dbase:
-        return NotAvailable(0);
+        return Dbase().AddField(field, type);
     default:
         return 0;
     }
 }
 
-int CMXDBEngine::DeleteField(const std::string&, const std::string&)
+int CMXDBEngine::DeleteField(const std::string& table, const std::string& field)
 {
     switch (GetRoute()) {
     case Route::Access:
-        return NotAvailable(0);
+        return Odbc().DeleteField(table, field);
     case Route::Dbase:
         return 0;
     default:
@@ -287,38 +288,39 @@ int CMXDBEngine::DeleteField(const std::string&, const std::string&)
     }
 }
 
-int CMXDBEngine::RenameField(const std::string&, const std::string&, const std::string&)
+int CMXDBEngine::RenameField(const std::string& table, const std::string& oldName, const std::string& newName)
 {
     switch (GetRoute()) {
     case Route::Access:
+        return Odbc().RenameField(table, oldName, newName);
     case Route::Dbase:
-        return NotAvailable(0);
+        return Dbase().RenameField();
     default:
         return 0;
     }
 }
 
-int CMXDBEngine::ExecuteSQL(const std::string&)
+int CMXDBEngine::ExecuteSQL(const std::string& statement)
 {
     if (GetRoute() == Route::Access)
-        return NotAvailable(0);
+        return Odbc().ExecuteSQL(statement);
     ShowMessage(MSG_SQL_UNSUPPORTED);
     return 0;
 }
 
 int CMXDBEngine::BeginTrans()
 {
-    return GetRoute() == Route::Access ? NotAvailable(0) : 0;
+    return GetRoute() == Route::Access ? Odbc().BeginTrans() : 0;
 }
 
 int CMXDBEngine::CommitTrans()
 {
-    return GetRoute() == Route::Access ? NotAvailable(0) : 0;
+    return GetRoute() == Route::Access ? Odbc().CommitTrans() : 0;
 }
 
 int CMXDBEngine::Rollback()
 {
-    return GetRoute() == Route::Access ? NotAvailable(0) : 0;
+    return GetRoute() == Route::Access ? Odbc().Rollback() : 0;
 }
 
 int CMXDBEngine::GetRecordCount(const std::string& table)
@@ -330,8 +332,9 @@ int CMXDBEngine::GetRecordCount(const std::string& table)
         return found ? found->GetRecordCount() : 0;
     }
     case Route::Access:
+        return Odbc().GetRecordCount(table);
     case Route::Dbase:
-        return NotAvailable(-1);
+        return Dbase().GetRecordCount();
     default:
         return -1;
     }
@@ -345,8 +348,9 @@ int CMXDBEngine::InsertRecord(const std::string& table, int nId, const MXStringA
     case Route::Zra:
         return InsertRecordZra(table, nId, values);
     case Route::Access:
+        return Odbc().InsertRecord(table, nId, values);
     case Route::Dbase:
-        return NotAvailable(0);
+        return Dbase().InsertRecord();
     default:
         return 0;
     }
@@ -358,20 +362,22 @@ int CMXDBEngine::InsertEmptyRecord(const std::string& table, int nId)
     case Route::Zra:
         return InsertEmptyRecordZra(table, nId);
     case Route::Access:
+        return Odbc().InsertEmptyRecord(table, nId);
     case Route::Dbase:
-        return NotAvailable(0);
+        return Dbase().InsertEmptyRecord(nId);
     default:
         return 0;
     }
 }
 
-int CMXDBEngine::InsertRecordByFields(const std::string& table, const MXStringArray&, const MXStringArray&,
+int CMXDBEngine::InsertRecordByFields(const std::string& table, const MXStringArray& names, const MXStringArray& types,
                                       const MXStringArray& values)
 {
     switch (GetRoute()) {
     case Route::Access:
+        return Odbc().InsertRecordByFields(table, names, types, values);
     case Route::Dbase:
-        return NotAvailable(0);
+        return Dbase().InsertRecordByFields(values);
     default:
         return InsertRecordByFieldsZra(table, values);
     }
@@ -381,20 +387,22 @@ int CMXDBEngine::UpdateValue(const std::string& table, const std::string& field,
 {
     switch (GetRoute()) {
     case Route::Access:
+        return Odbc().UpdateValue(table, field, value, nId);
     case Route::Dbase:
-        return NotAvailable(0);
+        return Dbase().UpdateValue(field, value, nId);
     default:
         return UpdateValueZra(table, field, value, nId);
     }
 }
 
-int CMXDBEngine::UpdateRecordByFields(const std::string& table, const MXStringArray& names, const MXStringArray&,
+int CMXDBEngine::UpdateRecordByFields(const std::string& table, const MXStringArray& names, const MXStringArray& types,
                                       const MXStringArray& values)
 {
     switch (GetRoute()) {
     case Route::Access:
+        return Odbc().UpdateRecordByFields(table, names, types, values);
     case Route::Dbase:
-        return NotAvailable(0);
+        return Dbase().InsertRecordByFields(values);
     default:
         return UpdateRecordByFieldsZra(table, names, values);
     }
@@ -404,7 +412,7 @@ int CMXDBEngine::CopyRecord(const std::string& table, int nNewId, int nSourceId)
 {
     switch (GetRoute()) {
     case Route::Access:
-        return NotAvailable(0);
+        return Odbc().CopyRecord(table, nNewId, nSourceId);
     case Route::Dbase:
         return 0;
     default:
@@ -418,8 +426,9 @@ int CMXDBEngine::DeleteRecord(const std::string& table, int nId)
     case Route::Zra:
         return DeleteRecordZra(table, nId);
     case Route::Access:
+        return Odbc().DeleteRecord(table, nId);
     case Route::Dbase:
-        return NotAvailable(0);
+        return Dbase().DeleteRecord(nId);
     default:
         return 0;
     }
@@ -444,8 +453,9 @@ std::unique_ptr<MXStringArray> CMXDBEngine::GetRecordValues(const std::string& t
         return values;
     }
     case Route::Access:
+        return Odbc().GetRecordValues(table, nId, nFieldCount);
     case Route::Dbase:
-        return NotAvailable<std::unique_ptr<MXStringArray>>(nullptr);
+        return Dbase().GetRecordValues(nId);
     default:
         return nullptr;
     }
@@ -466,8 +476,9 @@ std::string CMXDBEngine::GetValueByIndex(std::int16_t& nFound, const std::string
         return texts[static_cast<std::size_t>(nIndex)];
     }
     case Route::Access:
+        return Odbc().GetValueByIndex(nFound, table, nId, nIndex);
     case Route::Dbase:
-        return NotAvailable(std::string());
+        return Dbase().GetValueByIndex(nFound, nId, nIndex);
     default:
         return std::string();
     }
@@ -495,17 +506,18 @@ std::string CMXDBEngine::GetValueByName(std::int16_t& nFound, const std::string&
         return std::string();
     }
     case Route::Access:
+        return Odbc().GetValueByName(nFound, table, nId, field);
     case Route::Dbase:
-        return NotAvailable(std::string());
+        return Dbase().GetValueByName(nFound, table, nId, field);
     default:
         return std::string();
     }
 }
 
-std::unique_ptr<MXStringArray> CMXDBEngine::GetValuesByFieldNames(const std::string&, const std::string&,
-                                                                  const MXStringArray&, const MXStringArray&)
+std::unique_ptr<MXStringArray> CMXDBEngine::GetValuesByFieldNames(const std::string& table, const std::string& id,
+                                                                  const MXStringArray& names, const MXStringArray&)
 {
-    return GetRoute() == Route::Access ? NotAvailable<std::unique_ptr<MXStringArray>>(nullptr) : nullptr;
+    return GetRoute() == Route::Access ? Odbc().GetValuesByFieldNames(table, id, names) : nullptr;
 }
 
 // ---------------------------------------------------------------- engine array

@@ -6,9 +6,11 @@
 // text, field types as "string", "long", "short" or "double".
 //
 // Kinds 1 and 4 keep the tables in memory (m_zraFile); the map writers save them.
-// The Access (0) and dBase (2) stores are not available yet: their operations give
-// their failure result and say so in the command window.
+// Kind 0 works through an ODBC connection (CMXOdbcStore), kind 2 on the dBase file
+// at m_strPath (CMXDbaseStore).
 #include "Database/MXAttributeHistory.h"
+#include "Database/MXDbaseStore.h"
+#include "Database/MXOdbcStore.h"
 #include "FileIO/ZRM/ZrmBinaryFile.h"
 
 #include <cstdint>
@@ -130,8 +132,13 @@ private:
         Other
     };
     Route GetRoute() const;
-    // The failure result of a store that is not available yet, with its message.
-    template <typename T> T NotAvailable(T result) const;
+    // Kind 0: the connection; kind 2: the file at m_strPath.
+    CMXOdbcStore& Odbc() { return m_odbcStore; }
+    CMXDbaseStore Dbase() const { return CMXDbaseStore(m_strPath); }
+    int OpenAccess(const std::string& path, const std::string& driver);
+    int CloseAccess();
+    int OpenDbase();
+    CMXOdbcStore m_odbcStore;
 
     // Key index of one table: id -> position of the first record with that key.
     struct KeyIndex

@@ -174,6 +174,9 @@ TEST(DBEngineDispatch, EveryOperationGivesItsKindsResult)
     const int kinds[] = {0, 1, 2, 3, 4};
     for (const Operation& operation : operations) {
         for (std::size_t column = 0; column < std::size(kinds); ++column) {
+            // Kinds 0 and 2 work on real files: their own tests cover them.
+            if (kinds[column] == MX_DBKIND_ACCESS || kinds[column] == MX_DBKIND_DBASE)
+                continue;
             CMXScriptedPrompts prompts;
             CMXFrameServicesRecorder frame;
             std::unique_ptr<CMXDBEngine> engine = MakeEngine(kinds[column]);
@@ -188,22 +191,6 @@ TEST(DBEngineDispatch, EveryOperationGivesItsKindsResult)
             EXPECT_EQ(seen, expected) << operation.name << " on kind " << kinds[column];
         }
     }
-}
-
-TEST(DBEngineDispatch, StoresNotAvailableYetSayWhichAndNeverSucceed)
-{
-    CMXFrameServicesRecorder frame;
-    CMXDBEngine access;
-    access.m_strPath = "/maps/a.mdb";
-    EXPECT_EQ(access.Open(access.m_strPath, MX_DRIVER_ACCESS, false), 0);
-    CMXDBEngine dbase;
-    dbase.m_nKind = MX_DBKIND_DBASE;
-    dbase.m_strPath = "/maps/a.dbf";
-    EXPECT_EQ(dbase.InsertEmptyRecord("A", 1), 0);
-    ASSERT_EQ(frame.Errors().size(), 2u);
-    EXPECT_NE(frame.Errors()[0].find("Access"), std::string::npos);
-    EXPECT_NE(frame.Errors()[0].find("/maps/a.mdb"), std::string::npos);
-    EXPECT_NE(frame.Errors()[1].find("dBase"), std::string::npos);
 }
 
 TEST(DBEngineArray, FindsByTheSixteenBitNumberAndNeverOwns)

@@ -1,0 +1,1375 @@
+#include "Database/MXOdbcStore.h"
+
+#include "Database/MXSchema.h"
+#include "Platform/Profile.h"
+#include "Platform/Prompt.h"
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+constexpr char MSG_FIELD_TYPE[] = "필드 타입 오류!!!";
+constexpr char MSG_DB_ERROR[] = "Database error: ";
+constexpr char MSG_DB_ERROR_SCHEMA[] = "Database error : ";
+constexpr char MSG_INVALID_RECORD[] = "The Layer Name or data type of the record Value is invalid!!";
+constexpr char MSG_READ_ONLY[] = "Access 데이터베이스는 읽기 전용입니다. 새 저장소로 저장하십시오.";
+
+bool Ok(SQLRETURN rc)
+{
+    return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO;
+}
+
+// One bound value.
+struct Param
+{
+    enum Kind
+    {
+        Null,
+        Text,
+        Integer,
+        Real
+    } m_kind = Null;
+    std::string m_text;
+    SQLBIGINT m_integer = 0;
+    double m_real = 0.0;
+    SQLLEN m_indicator = 0;
+
+    static Param MakeText(const std::string& text)
+    {
+        Param p;
+        p.m_kind = Text;
+        p.m_text = text;
+        return p;
+    }
+    static Param MakeInteger(long long value)
+    {
+        Param p;
+        p.m_kind = Integer;
+        p.m_integer = value;
+        return p;
+    }
+    static Param MakeReal(double value)
+    {
+        Param p;
+        p.m_kind = Real;
+        p.m_real = value;
+        return p;
+    }
+};
+
+// Whole-text number conversions: a value that is not a number is refused.
+bool ParseInteger(const std::string& text, long long& value)
+{
+    const char* begin = text.c_str();
+    while (*begin == ' ')
+        ++begin;
+    if (*begin == '\0')
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtoll(begin, &end, 10);
+    while (end && *end == ' ')
+        ++end;
+    return errno == 0 && end && *end == '\0';
+}
+
+bool ParseReal(const std::string& text, double& value)
+{
+    const char* begin = text.c_str();
+    while (*begin == ' ')
+        ++begin;
+    if (*begin == '\0')
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtod(begin, &end);
+    while (end && *end == ' ')
+        ++end;
+    return errno == 0 && end && *end == '\0' && std::isfinite(value);
+}
+
+bool EqualsNoCase(const std::string& a, const std::string& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+std::string TrimBlanks(const std::string& text, bool bLeading = true)
+{
+    std::size_t first = 0;
+    std::size_t last = text.size();
+    if (bLeading)
+        while (first < last && std::isspace(static_cast<unsigned char>(text[first])))
+            ++first;
+    while (last > first && std::isspace(static_cast<unsigned char>(text[last - 1])))
+        --last;
+    return text.substr(first, last - first);
+}
+
+// Declared SQLite column type of a type text; empty for a text the store does not know.
+std::string DeclaredType(const std::string& type)
+{
+    if (EqualsNoCase(type, "string"))
+        return "varchar(255)";
+    if (EqualsNoCase(type, "long"))
+        return "integer";
+    if (EqualsNoCase(type, "short"))
+        return "smallint";
+    if (EqualsNoCase(type, "double"))
+        return "double";
+    return std::string();
+}
+
+bool IsCharType(SQLSMALLINT type)
+{
+    return type == SQL_CHAR || type == SQL_VARCHAR || type == SQL_LONGVARCHAR || type == SQL_WCHAR ||
+           type == SQL_WVARCHAR || type == SQL_WLONGVARCHAR;
+}
+
+bool IsIntegerType(SQLSMALLINT type)
+{
+    return type == SQL_INTEGER || type == SQL_SMALLINT || type == SQL_TINYINT || type == SQL_BIGINT;
+}
+
+bool IsRealType(SQLSMALLINT type)
+{
+    return type == SQL_FLOAT || type == SQL_DOUBLE || type == SQL_REAL || type == SQL_NUMERIC || type == SQL_DECIMAL;
+}
+
+std::string TypeText(SQLSMALLINT type)
+{
+    switch (type) {
+    case SQL_CHAR:
+    case SQL_VARCHAR:
+    case SQL_LONGVARCHAR:
+        return "string";
+    case SQL_INTEGER:
+        return "long";
+    case SQL_SMALLINT:
+        return "short";
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+        return "double";
+    default:
+        MXMessageBox(MSG_FIELD_TYPE, std::string(), MXPromptIcon::Error);
+        return std::string();
+    }
+}
+
+struct Column
+{
+    std::string m_strName;
+    SQLSMALLINT m_nType = 0;
+    SQLULEN m_nSize = 0;
+};
+
+// A value as read: null, or text/integer/real by the column's type.
+struct Cell
+{
+    bool m_bNull = true;
+    Param::Kind m_kind = Param::Null;
+    std::string m_text;
+    long long m_integer = 0;
+    double m_real = 0.0;
+};
+
+enum class Variant
+{
+    Single,
+    Record
+};
+
+std::string Format(const Cell& cell, Variant variant)
+{
+    if (cell.m_bNull)
+        return std::string();
+    char buffer[512];
+    std::string text;
+    switch (cell.m_kind) {
+    case Param::Integer:
+        std::snprintf(buffer, sizeof buffer, "%lld", cell.m_integer);
+        text = buffer;
+        break;
+    case Param::Real:
+        if (variant == Variant::Record) {
+            std::snprintf(buffer, sizeof buffer, "%.2f", cell.m_real);
+            text = buffer;
+        } else {
+            std::snprintf(buffer, sizeof buffer, "%f", cell.m_real);
+            text = buffer;
+            if (text.find('.') != std::string::npos) {
+                while (!text.empty() && text.back() == '0')
+                    text.pop_back();
+                if (!text.empty() && text.back() == '.')
+                    text += '0';
+            }
+        }
+        break;
+    case Param::Text:
+        text = TrimBlanks(cell.m_text);
+        break;
+    default:
+        return std::string();
+    }
+    return TrimBlanks(text, false);
+}
+
+// Library paths tried when a driver name is not registered with the driver manager.
+const char* const kDriverFolders[] = {"/usr/lib/x86_64-linux-gnu/odbc/", "/usr/lib/aarch64-linux-gnu/odbc/",
+                                      "/usr/lib/odbc/", "/usr/local/lib/"};
+
+std::string DriverLibrary(const char* library)
+{
+    for (const char* folder : kDriverFolders) {
+        std::string path = std::string(folder) + library;
+        std::error_code ec;
+        if (std::filesystem::exists(path, ec))
+            return path;
+    }
+    return std::string();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- ODBC handles
+
+struct CMXOdbcStore::Impl
+{
+    SQLHENV m_env = SQL_NULL_HENV;
+    SQLHDBC m_dbc = SQL_NULL_HDBC;
+    bool m_bConnected = false;
+    std::string m_strError;
+
+    ~Impl() { Disconnect(); }
+
+    static std::string Diagnostics(SQLSMALLINT kind, SQLHANDLE handle)
+    {
+        std::string text;
+        SQLCHAR state[8];
+        SQLINTEGER native = 0;
+        SQLCHAR message[1024];
+        SQLSMALLINT length = 0;
+        for (SQLSMALLINT i = 1; i < 5; ++i) {
+            if (!Ok(SQLGetDiagRec(kind, handle, i, state, &native, message, sizeof message, &length)))
+                break;
+            if (!text.empty())
+                text += ' ';
+            text += reinterpret_cast<const char*>(message);
+        }
+        return text;
+    }
+
+    bool Connect(const std::string& connection)
+    {
+        Disconnect();
+        if (!Ok(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &m_env)))
+            return false;
+        SQLSetEnvAttr(m_env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+        if (!Ok(SQLAllocHandle(SQL_HANDLE_DBC, m_env, &m_dbc))) {
+            Disconnect();
+            return false;
+        }
+        std::vector<SQLCHAR> text(connection.begin(), connection.end());
+        text.push_back(0);
+        SQLSMALLINT outLength = 0;
+        const SQLRETURN rc =
+            SQLDriverConnect(m_dbc, nullptr, text.data(), SQL_NTS, nullptr, 0, &outLength, SQL_DRIVER_NOPROMPT);
+        if (!Ok(rc)) {
+            m_strError = Diagnostics(SQL_HANDLE_DBC, m_dbc);
+            Disconnect();
+            return false;
+        }
+        m_bConnected = true;
+        return true;
+    }
+
+    void Disconnect()
+    {
+        if (m_bConnected)
+            SQLDisconnect(m_dbc);
+        m_bConnected = false;
+        if (m_dbc != SQL_NULL_HDBC)
+            SQLFreeHandle(SQL_HANDLE_DBC, m_dbc);
+        if (m_env != SQL_NULL_HENV)
+            SQLFreeHandle(SQL_HANDLE_ENV, m_env);
+        m_dbc = SQL_NULL_HDBC;
+        m_env = SQL_NULL_HENV;
+    }
+};
+
+namespace {
+
+// A statement on a connection, freed with it.
+class Statement
+{
+public:
+    explicit Statement(CMXOdbcStore::Impl& impl) : m_impl(impl)
+    {
+        if (impl.m_bConnected && !Ok(SQLAllocHandle(SQL_HANDLE_STMT, impl.m_dbc, &m_stmt)))
+            m_stmt = SQL_NULL_HSTMT;
+    }
+    ~Statement()
+    {
+        if (m_stmt != SQL_NULL_HSTMT)
+            SQLFreeHandle(SQL_HANDLE_STMT, m_stmt);
+    }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    // Prepares the text, binds the values and executes.
+    bool Execute(const std::string& sql, std::vector<Param>& params)
+    {
+        if (m_stmt == SQL_NULL_HSTMT) {
+            m_impl.m_strError = "not connected";
+            return false;
+        }
+        std::vector<SQLCHAR> text(sql.begin(), sql.end());
+        text.push_back(0);
+        if (!Ok(SQLPrepare(m_stmt, text.data(), SQL_NTS)))
+            return Fail();
+        for (std::size_t i = 0; i < params.size(); ++i) {
+            Param& p = params[i];
+            const auto number = static_cast<SQLUSMALLINT>(i + 1);
+            SQLRETURN rc = SQL_ERROR;
+            switch (p.m_kind) {
+            case Param::Null:
+                p.m_indicator = SQL_NULL_DATA;
+                rc = SQLBindParameter(m_stmt, number, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 1, 0, nullptr, 0,
+                                      &p.m_indicator);
+                break;
+            case Param::Text:
+                p.m_indicator = static_cast<SQLLEN>(p.m_text.size());
+                rc = SQLBindParameter(m_stmt, number, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR,
+                                      std::max<SQLULEN>(1, p.m_text.size()), 0, const_cast<char*>(p.m_text.c_str()),
+                                      p.m_indicator, &p.m_indicator);
+                break;
+            case Param::Integer:
+                p.m_indicator = 0;
+                rc = SQLBindParameter(m_stmt, number, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 0, 0, &p.m_integer, 0,
+                                      &p.m_indicator);
+                break;
+            case Param::Real:
+                p.m_indicator = 0;
+                rc = SQLBindParameter(m_stmt, number, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 0, 0, &p.m_real, 0,
+                                      &p.m_indicator);
+                break;
+            }
+            if (!Ok(rc))
+                return Fail();
+        }
+        const SQLRETURN rc = SQLExecute(m_stmt);
+        if (!Ok(rc) && rc != SQL_NO_DATA)
+            return Fail();
+        return true;
+    }
+
+    bool Execute(const std::string& sql)
+    {
+        std::vector<Param> none;
+        return Execute(sql, none);
+    }
+
+    bool Tables()
+    {
+        if (m_stmt == SQL_NULL_HSTMT)
+            return false;
+        SQLCHAR type[] = "TABLE";
+        if (!Ok(SQLTables(m_stmt, nullptr, 0, nullptr, 0, nullptr, 0, type, SQL_NTS)))
+            return Fail();
+        return true;
+    }
+
+    std::vector<Column> Columns()
+    {
+        std::vector<Column> columns;
+        SQLSMALLINT count = 0;
+        if (!Ok(SQLNumResultCols(m_stmt, &count)))
+            return columns;
+        for (SQLSMALLINT i = 1; i <= count; ++i) {
+            SQLCHAR name[512];
+            SQLSMALLINT nameLength = 0;
+            Column column;
+            SQLSMALLINT digits = 0;
+            SQLSMALLINT nullable = 0;
+            if (!Ok(SQLDescribeCol(m_stmt, static_cast<SQLUSMALLINT>(i), name, sizeof name, &nameLength,
+                                   &column.m_nType, &column.m_nSize, &digits, &nullable)))
+                break;
+            column.m_strName = reinterpret_cast<const char*>(name);
+            columns.push_back(column);
+        }
+        return columns;
+    }
+
+    // SQL_SUCCESS, SQL_NO_DATA or an error.
+    int Fetch()
+    {
+        const SQLRETURN rc = SQLFetch(m_stmt);
+        if (rc == SQL_NO_DATA)
+            return 0;
+        if (!Ok(rc)) {
+            Fail();
+            return -1;
+        }
+        return 1;
+    }
+
+    Cell Get(SQLUSMALLINT column, SQLSMALLINT type)
+    {
+        Cell cell;
+        SQLLEN indicator = 0;
+        if (IsIntegerType(type)) {
+            SQLBIGINT value = 0;
+            if (Ok(SQLGetData(m_stmt, column, SQL_C_SBIGINT, &value, 0, &indicator)) && indicator != SQL_NULL_DATA) {
+                cell.m_bNull = false;
+                cell.m_kind = Param::Integer;
+                cell.m_integer = value;
+            }
+        } else if (IsRealType(type)) {
+            double value = 0.0;
+            if (Ok(SQLGetData(m_stmt, column, SQL_C_DOUBLE, &value, 0, &indicator)) && indicator != SQL_NULL_DATA) {
+                cell.m_bNull = false;
+                cell.m_kind = Param::Real;
+                cell.m_real = value;
+            }
+        } else if (IsCharType(type)) {
+            std::string text;
+            char buffer[1024];
+            for (;;) {
+                const SQLRETURN rc = SQLGetData(m_stmt, column, SQL_C_CHAR, buffer, sizeof buffer, &indicator);
+                if (rc == SQL_NO_DATA || !Ok(rc) || indicator == SQL_NULL_DATA)
+                    break;
+                const std::size_t got = (indicator == SQL_NO_TOTAL || indicator >= static_cast<SQLLEN>(sizeof buffer))
+                                            ? sizeof buffer - 1
+                                            : static_cast<std::size_t>(indicator);
+                text.append(buffer, got);
+                cell.m_bNull = false;
+                if (rc == SQL_SUCCESS)
+                    break;
+            }
+            cell.m_kind = Param::Text;
+            cell.m_text = text;
+        } else {
+            cell.m_kind = Param::Null;
+            cell.m_bNull = false;
+        }
+        return cell;
+    }
+
+    SQLHSTMT Handle() const { return m_stmt; }
+
+private:
+    bool Fail()
+    {
+        m_impl.m_strError = CMXOdbcStore::Impl::Diagnostics(SQL_HANDLE_STMT, m_stmt);
+        return false;
+    }
+
+    CMXOdbcStore::Impl& m_impl;
+    SQLHSTMT m_stmt = SQL_NULL_HSTMT;
+};
+
+Param ParamOf(const Cell& cell)
+{
+    if (cell.m_bNull)
+        return Param();
+    switch (cell.m_kind) {
+    case Param::Integer:
+        return Param::MakeInteger(cell.m_integer);
+    case Param::Real:
+        return Param::MakeReal(cell.m_real);
+    case Param::Text:
+        return Param::MakeText(cell.m_text);
+    default:
+        return Param();
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- static helpers
+
+CMXOdbcStore::CMXOdbcStore() : m_impl(std::make_unique<Impl>()) {}
+
+CMXOdbcStore::~CMXOdbcStore() = default;
+
+MXStoreFormat CMXOdbcStore::DetectFormat(const std::string& path)
+{
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec))
+        return MXStoreFormat::Missing;
+    std::ifstream in(path, std::ios::binary);
+    char head[32] = {};
+    in.read(head, sizeof head);
+    const std::streamsize got = in.gcount();
+    if (got >= 16 && std::memcmp(head, "SQLite format 3\0", 16) == 0)
+        return MXStoreFormat::Sqlite;
+    if (got >= 19 &&
+        (std::memcmp(head + 4, "Standard Jet DB", 15) == 0 || std::memcmp(head + 4, "Standard ACE DB", 15) == 0))
+        return MXStoreFormat::Jet;
+    return MXStoreFormat::Unknown;
+}
+
+bool CMXOdbcStore::IsValidName(const std::string& name)
+{
+    if (name.empty() || name.size() > 128)
+        return false;
+    for (const char c : name)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            return false;
+    return true;
+}
+
+std::string CMXOdbcStore::QuoteName(const std::string& name)
+{
+    std::string quoted = "\"";
+    for (const char c : name) {
+        if (c == '"')
+            quoted += '"';
+        quoted += c;
+    }
+    quoted += '"';
+    return quoted;
+}
+
+bool CMXOdbcStore::CreateEmptyStore(const std::string& path)
+{
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec))
+        return false;
+    CMXOdbcStore store;
+    // An empty file is a valid empty SQLite database; the driver writes the header.
+    {
+        std::ofstream out(path, std::ios::binary);
+        if (!out)
+            return false;
+    }
+    store.m_format = MXStoreFormat::Sqlite;
+    const std::string connection = "DRIVER={SQLite3};Database=" + path + ";";
+    bool connected = store.m_impl->Connect(connection);
+    if (!connected) {
+        const std::string library = DriverLibrary("libsqlite3odbc.so");
+        if (!library.empty())
+            connected = store.m_impl->Connect("DRIVER=" + library + ";Database=" + path + ";");
+    }
+    if (connected) {
+        Statement st(*store.m_impl);
+        connected = st.Execute("PRAGMA user_version = 1");
+    }
+    store.Close();
+    if (!connected || DetectFormat(path) != MXStoreFormat::Sqlite) {
+        std::filesystem::remove(path, ec);
+        return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- connection
+
+int CMXOdbcStore::Open(const std::string& path)
+{
+    Close();
+    m_strLastError.clear();
+    const MXStoreFormat format = DetectFormat(path);
+    if (format != MXStoreFormat::Sqlite && format != MXStoreFormat::Jet) {
+        m_strLastError = format == MXStoreFormat::Missing ? "no such file" : "not a database file";
+        return 0;
+    }
+    // Connection attribute values cannot carry these characters unescaped.
+    if (path.find_first_of(";{}") != std::string::npos) {
+        m_strLastError = "unsupported character in path";
+        return 0;
+    }
+    std::string name;
+    std::string library;
+    std::string attributes;
+    if (format == MXStoreFormat::Sqlite) {
+        name = "SQLite3";
+        library = "libsqlite3odbc.so";
+        attributes = "Database=" + path + ";";
+    } else {
+        name = "MDBTools";
+        library = "libmdbodbc.so";
+        attributes = "DBQ=" + path + ";";
+        const std::string key = MXProfile::GetProfileString("Database", "AccessKey", "dbyqf");
+        if (!key.empty() && key.find_first_of(";{}") == std::string::npos)
+            attributes += "KSB=" + key + ";";
+    }
+    bool connected = m_impl->Connect("DRIVER={" + name + "};" + attributes);
+    if (!connected) {
+        const std::string libraryPath = DriverLibrary(library.c_str());
+        if (!libraryPath.empty())
+            connected = m_impl->Connect("DRIVER=" + libraryPath + ";" + attributes);
+    }
+    if (!connected) {
+        m_strLastError = m_impl->m_strError;
+        return 0;
+    }
+    m_format = format;
+    return 1;
+}
+
+int CMXOdbcStore::Close()
+{
+    m_impl->Disconnect();
+    m_format = MXStoreFormat::Missing;
+    return 1;
+}
+
+bool CMXOdbcStore::IsOpen() const
+{
+    return m_impl->m_bConnected;
+}
+
+// ---------------------------------------------------------------- catalogue
+
+namespace {
+
+// Checks the names, refuses writes to a read-only store.
+struct Guard
+{
+    static bool Names(std::initializer_list<const std::string*> names)
+    {
+        for (const std::string* name : names)
+            if (!CMXOdbcStore::IsValidName(*name))
+                return false;
+        return true;
+    }
+};
+
+} // namespace
+
+std::unique_ptr<CMXOdbcStore::Strings> CMXOdbcStore::GetTableNames()
+{
+    auto names = std::make_unique<Strings>();
+    if (!IsOpen())
+        return names;
+    Statement st(*m_impl);
+    if (!st.Tables())
+        return names;
+    while (st.Fetch() == 1) {
+        const Cell cell = st.Get(3, SQL_VARCHAR);
+        if (!cell.m_bNull && cell.m_text.rfind("sqlite_", 0) != 0)
+            names->push_back(cell.m_text);
+    }
+    return names;
+}
+
+int CMXOdbcStore::TableExists(const std::string& table)
+{
+    const std::unique_ptr<Strings> names = GetTableNames();
+    for (const std::string& name : *names)
+        if (EqualsNoCase(name, table))
+            return 1;
+    return 0;
+}
+
+namespace {
+
+bool BuildCreate(const std::string& table, const CMXOdbcStore::Strings& names, const CMXOdbcStore::Strings& types,
+                 std::string& sql, std::string& error)
+{
+    if (!CMXOdbcStore::IsValidName(table)) {
+        error = "invalid table name";
+        return false;
+    }
+    if (names.empty() || names.size() != types.size()) {
+        error = "no fields";
+        return false;
+    }
+    sql = "CREATE TABLE " + CMXOdbcStore::QuoteName(table) + "(";
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::string declared = DeclaredType(types[i]);
+        if (!CMXOdbcStore::IsValidName(names[i]) || declared.empty()) {
+            error = "invalid field: " + names[i];
+            return false;
+        }
+        if (i)
+            sql += ",";
+        sql += CMXOdbcStore::QuoteName(names[i]) + " " + declared;
+    }
+    sql += ")";
+    return true;
+}
+
+} // namespace
+
+int CMXOdbcStore::CreateTable(const std::string& table, const Strings& names, const Strings& types)
+{
+    std::string sql;
+    std::string error;
+    if (IsReadOnly())
+        error = MSG_READ_ONLY;
+    else if (BuildCreate(table, names, types, sql, error)) {
+        Statement st(*m_impl);
+        if (st.Execute(sql))
+            return 1;
+        error = m_impl->m_strError;
+    }
+    MXMessageBox(MSG_DB_ERROR + error);
+    return 0;
+}
+
+int CMXOdbcStore::CreateTableFromSchema(const CMXSchemaTable& table)
+{
+    std::string name = table.GetName();
+    std::replace(name.begin(), name.end(), '-', '_');
+    Strings names;
+    Strings types;
+    for (std::int16_t i = 0; i < table.GetFieldCount(); ++i) {
+        names.push_back(table.GetFieldName(i));
+        types.push_back(table.GetFieldType(i));
+    }
+    std::string sql;
+    std::string error;
+    if (IsReadOnly())
+        error = MSG_READ_ONLY;
+    else if (BuildCreate(name, names, types, sql, error)) {
+        Statement st(*m_impl);
+        if (st.Execute(sql))
+            return 1;
+        error = m_impl->m_strError;
+    }
+    MXMessageBox(MSG_DB_ERROR_SCHEMA + error);
+    return 0;
+}
+
+int CMXOdbcStore::ApplySchema(const CMXSchema& schema)
+{
+    for (std::int32_t t = 0; t < schema.GetTableCount(); ++t) {
+        const CMXSchemaTable* table = schema.GetTable(t);
+        if (!table)
+            continue;
+        const std::string& name = table->GetName();
+        std::string error;
+        if (IsReadOnly())
+            error = MSG_READ_ONLY;
+        else if (TableExists(name)) {
+            for (std::int16_t f = 0; f < table->GetFieldCount() && error.empty(); ++f) {
+                const std::string field = table->GetFieldName(f);
+                const std::string type = table->GetFieldType(f);
+                const std::string current = GetFieldType(name, field);
+                if (current.empty())
+                    error = "no such column: " + field;
+                else if (current != type && !RetypeField(name, field, type))
+                    error = m_strLastError;
+            }
+        } else {
+            Strings names;
+            Strings types;
+            for (std::int16_t f = 0; f < table->GetFieldCount(); ++f) {
+                names.push_back(table->GetFieldName(f));
+                types.push_back(table->GetFieldType(f));
+            }
+            std::string sql;
+            if (BuildCreate(name, names, types, sql, error)) {
+                Statement st(*m_impl);
+                if (!st.Execute(sql))
+                    error = m_impl->m_strError;
+            }
+        }
+        if (!error.empty()) {
+            MXMessageBox(MSG_DB_ERROR + error);
+            return 0;
+        }
+    }
+    return 1;
+}
+
+int CMXOdbcStore::DropTable(const std::string& table)
+{
+    if (IsReadOnly() || !IsValidName(table))
+        return 0;
+    Statement st(*m_impl);
+    return st.Execute("DROP TABLE " + QuoteName(table)) ? 1 : 0;
+}
+
+// ---------------------------------------------------------------- fields
+
+namespace {
+
+// The table's columns, from an empty query.
+bool DescribeTable(CMXOdbcStore::Impl& impl, const std::string& table, std::vector<Column>& columns)
+{
+    if (!CMXOdbcStore::IsValidName(table))
+        return false;
+    Statement st(impl);
+    if (!st.Execute("SELECT * FROM " + CMXOdbcStore::QuoteName(table) + " WHERE 1=0"))
+        return false;
+    columns = st.Columns();
+    return !columns.empty();
+}
+
+} // namespace
+
+std::int16_t CMXOdbcStore::GetFieldCount(const std::string& table)
+{
+    std::vector<Column> columns;
+    if (!DescribeTable(*m_impl, table, columns))
+        return -1;
+    return static_cast<std::int16_t>(columns.size());
+}
+
+std::unique_ptr<CMXOdbcStore::Strings> CMXOdbcStore::GetFieldNames(const std::string& table)
+{
+    std::vector<Column> columns;
+    if (!DescribeTable(*m_impl, table, columns))
+        return nullptr;
+    auto names = std::make_unique<Strings>();
+    for (const Column& c : columns)
+        names->push_back(c.m_strName);
+    return names;
+}
+
+std::string CMXOdbcStore::GetFieldType(const std::string& table, const std::string& field)
+{
+    std::vector<Column> columns;
+    if (!DescribeTable(*m_impl, table, columns))
+        return std::string();
+    for (const Column& c : columns)
+        if (c.m_strName == field)
+            return TypeText(c.m_nType);
+    return std::string();
+}
+
+std::string CMXOdbcStore::GetFieldTypeAt(const std::string& table, std::int16_t nIndex)
+{
+    std::vector<Column> columns;
+    if (!DescribeTable(*m_impl, table, columns) || nIndex < 0 || static_cast<std::size_t>(nIndex) >= columns.size())
+        return std::string();
+    return TypeText(columns[static_cast<std::size_t>(nIndex)].m_nType);
+}
+
+int CMXOdbcStore::GetFieldSize(const std::string& table, const std::string& field)
+{
+    std::vector<Column> columns;
+    if (!DescribeTable(*m_impl, table, columns))
+        return -1;
+    for (const Column& c : columns)
+        if (c.m_strName == field)
+            return static_cast<int>(c.m_nSize);
+    return -1;
+}
+
+int CMXOdbcStore::AddField(const std::string& table, const std::string& field, const std::string& type)
+{
+    const std::string declared = DeclaredType(type);
+    if (IsReadOnly() || !Guard::Names({&table, &field}) || declared.empty())
+        return 0;
+    Statement st(*m_impl);
+    return st.Execute("ALTER TABLE " + QuoteName(table) + " ADD COLUMN " + QuoteName(field) + " " + declared) ? 1 : 0;
+}
+
+int CMXOdbcStore::DeleteField(const std::string& table, const std::string& field)
+{
+    if (IsReadOnly() || !Guard::Names({&table, &field}))
+        return 0;
+    Statement st(*m_impl);
+    return st.Execute("ALTER TABLE " + QuoteName(table) + " DROP COLUMN " + QuoteName(field)) ? 1 : 0;
+}
+
+int CMXOdbcStore::RenameField(const std::string& table, const std::string& oldName, const std::string& newName)
+{
+    if (IsReadOnly() || !Guard::Names({&table, &oldName, &newName}))
+        return 0;
+    Statement st(*m_impl);
+    return st.Execute("ALTER TABLE " + QuoteName(table) + " RENAME COLUMN " + QuoteName(oldName) + " TO " +
+                      QuoteName(newName))
+               ? 1
+               : 0;
+}
+
+int CMXOdbcStore::RetypeField(const std::string& table, const std::string& field, const std::string& type)
+{
+    m_strLastError.clear();
+    const std::string declared = DeclaredType(type);
+    if (IsReadOnly() || !Guard::Names({&table, &field}) || declared.empty()) {
+        m_strLastError = "invalid field or type";
+        return 0;
+    }
+    // SQLite cannot change a column's type in place: the table is rebuilt with the
+    // new declaration and every row copied, all in one transaction.
+    std::vector<std::pair<std::string, std::string>> columns;
+    {
+        Statement st(*m_impl);
+        std::vector<Param> params{Param::MakeText(table)};
+        if (!st.Execute("SELECT name, type FROM pragma_table_info(?)", params)) {
+            m_strLastError = m_impl->m_strError;
+            return 0;
+        }
+        while (st.Fetch() == 1)
+            columns.emplace_back(st.Get(1, SQL_VARCHAR).m_text, st.Get(2, SQL_VARCHAR).m_text);
+    }
+    bool found = false;
+    for (auto& column : columns)
+        if (column.first == field) {
+            column.second = declared;
+            found = true;
+        }
+    if (!found) {
+        m_strLastError = "no such column: " + field;
+        return 0;
+    }
+    const std::string temp = "kartovia_retype_" + std::to_string(columns.size());
+    std::string create = "CREATE TABLE " + QuoteName(temp) + "(";
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        create += (i ? "," : "") + QuoteName(columns[i].first) + " " + columns[i].second;
+    create += ")";
+    if (!BeginTrans()) {
+        m_strLastError = m_impl->m_strError;
+        return 0;
+    }
+    bool ok = true;
+    for (const std::string& sql :
+         {create, "INSERT INTO " + QuoteName(temp) + " SELECT * FROM " + QuoteName(table),
+          "DROP TABLE " + QuoteName(table), "ALTER TABLE " + QuoteName(temp) + " RENAME TO " + QuoteName(table)}) {
+        Statement st(*m_impl);
+        if (!st.Execute(sql)) {
+            ok = false;
+            break;
+        }
+    }
+    if (!ok) {
+        m_strLastError = m_impl->m_strError;
+        Rollback();
+        return 0;
+    }
+    return CommitTrans();
+}
+
+int CMXOdbcStore::GetRecordCount(const std::string& table)
+{
+    if (!IsValidName(table))
+        return -1;
+    Statement st(*m_impl);
+    if (!st.Execute("SELECT COUNT(*) FROM " + QuoteName(table)) || st.Fetch() != 1)
+        return -1;
+    return static_cast<int>(st.Get(1, SQL_INTEGER).m_integer);
+}
+
+// ---------------------------------------------------------------- SQL and transactions
+
+int CMXOdbcStore::ExecuteSQL(const std::string& statement)
+{
+    if (IsReadOnly())
+        return 0;
+    Statement st(*m_impl);
+    if (st.Execute(statement))
+        return 1;
+    m_strLastError = m_impl->m_strError;
+    return 0;
+}
+
+int CMXOdbcStore::BeginTrans()
+{
+    if (!IsOpen())
+        return 0;
+    return Ok(SQLSetConnectAttr(m_impl->m_dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF),
+                                0))
+               ? 1
+               : 0;
+}
+
+int CMXOdbcStore::CommitTrans()
+{
+    if (!IsOpen())
+        return 0;
+    const bool ok = Ok(SQLEndTran(SQL_HANDLE_DBC, m_impl->m_dbc, SQL_COMMIT));
+    SQLSetConnectAttr(m_impl->m_dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+    return ok ? 1 : 0;
+}
+
+int CMXOdbcStore::Rollback()
+{
+    if (!IsOpen())
+        return 0;
+    const bool ok = Ok(SQLEndTran(SQL_HANDLE_DBC, m_impl->m_dbc, SQL_ROLLBACK));
+    SQLSetConnectAttr(m_impl->m_dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+    return ok ? 1 : 0;
+}
+
+// ---------------------------------------------------------------- records
+
+namespace {
+
+// The value of a text for a column of the given type; false when it is no number.
+bool ValueFor(SQLSMALLINT type, const std::string& text, bool emptyIsNull, Param& param)
+{
+    if (IsCharType(type)) {
+        param = Param::MakeText(text);
+        return true;
+    }
+    if (text.empty()) {
+        param = emptyIsNull ? Param() : Param::MakeInteger(0);
+        return true;
+    }
+    if (IsIntegerType(type)) {
+        long long value = 0;
+        if (!ParseInteger(text, value))
+            return false;
+        param = Param::MakeInteger(value);
+        return true;
+    }
+    double value = 0.0;
+    if (!ParseReal(text, value))
+        return false;
+    param = Param::MakeReal(value);
+    return true;
+}
+
+SQLSMALLINT SqlTypeOf(const std::string& type)
+{
+    if (EqualsNoCase(type, "string"))
+        return SQL_VARCHAR;
+    if (EqualsNoCase(type, "long") || EqualsNoCase(type, "short"))
+        return SQL_INTEGER;
+    return SQL_DOUBLE;
+}
+
+} // namespace
+
+int CMXOdbcStore::InsertRecord(const std::string& table, int nId, const Strings& values)
+{
+    std::vector<Column> columns;
+    if (IsReadOnly() || !DescribeTable(*m_impl, table, columns))
+        return 0;
+    std::string sql = "INSERT INTO " + QuoteName(table) + "(";
+    std::string marks;
+    std::vector<Param> params;
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        if (!IsValidName(columns[c].m_strName))
+            return 0;
+        sql += (c ? "," : "") + QuoteName(columns[c].m_strName);
+        marks += c ? ",?" : "?";
+        Param p;
+        if (c == 0)
+            p = Param::MakeInteger(nId);
+        else if (!ValueFor(columns[c].m_nType, c < values.size() ? values[c] : std::string(), false, p))
+            return 0;
+        params.push_back(p);
+    }
+    sql += ") VALUES (" + marks + ")";
+    Statement st(*m_impl);
+    return st.Execute(sql, params) ? 1 : 0;
+}
+
+int CMXOdbcStore::InsertEmptyRecord(const std::string& table, int nId)
+{
+    std::vector<Column> columns;
+    if (IsReadOnly() || !DescribeTable(*m_impl, table, columns))
+        return 0;
+    std::string sql = "INSERT INTO " + QuoteName(table) + "(";
+    std::string marks;
+    std::vector<Param> params;
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        if (!IsValidName(columns[c].m_strName))
+            return 0;
+        sql += (c ? "," : "") + QuoteName(columns[c].m_strName);
+        marks += c ? ",?" : "?";
+        if (c == 0)
+            params.push_back(Param::MakeInteger(nId));
+        else if (IsCharType(columns[c].m_nType))
+            params.push_back(Param::MakeText(" "));
+        else
+            params.push_back(Param::MakeInteger(0));
+    }
+    sql += ") VALUES (" + marks + ")";
+    Statement st(*m_impl);
+    return st.Execute(sql, params) ? 1 : 0;
+}
+
+int CMXOdbcStore::InsertRecordByFields(const std::string& table, const Strings& names, const Strings& types,
+                                       const Strings& values)
+{
+    bool ok = !IsReadOnly() && IsValidName(table) && !names.empty() && types.size() >= names.size() &&
+              values.size() >= names.size();
+    std::string sql;
+    std::vector<Param> params;
+    if (ok) {
+        sql = "INSERT INTO " + QuoteName(table) + "(";
+        std::string marks;
+        for (std::size_t i = 0; i < names.size() && ok; ++i) {
+            Param p;
+            ok = IsValidName(names[i]) && ValueFor(SqlTypeOf(types[i]), values[i], true, p);
+            sql += (i ? "," : "") + QuoteName(names[i]);
+            marks += i ? ",?" : "?";
+            params.push_back(p);
+        }
+        sql += ") VALUES (" + marks + ")";
+    }
+    if (ok) {
+        Statement st(*m_impl);
+        ok = st.Execute(sql, params);
+    }
+    if (!ok) {
+        MXMessageBox(MSG_INVALID_RECORD);
+        return 0;
+    }
+    return 1;
+}
+
+int CMXOdbcStore::UpdateRecordByFields(const std::string& table, const Strings& names, const Strings& types,
+                                       const Strings& values)
+{
+    if (IsReadOnly() || !IsValidName(table) || names.size() < 2 || types.size() < names.size() ||
+        values.size() < names.size() || !IsValidName(names[0]))
+        return 0;
+    std::string sql = "UPDATE " + QuoteName(table) + " SET ";
+    std::vector<Param> params;
+    for (std::size_t i = 1; i < names.size(); ++i) {
+        Param p;
+        if (!IsValidName(names[i]) || !ValueFor(SqlTypeOf(types[i]), values[i], true, p))
+            return 0;
+        sql += (i > 1 ? "," : "") + QuoteName(names[i]) + " = ?";
+        params.push_back(p);
+    }
+    sql += " WHERE " + QuoteName(names[0]) + " = ?";
+    Param key;
+    if (!ValueFor(SqlTypeOf(types[0]), values[0], true, key))
+        return 0;
+    params.push_back(key);
+    Statement st(*m_impl);
+    return st.Execute(sql, params) ? 1 : 0;
+}
+
+int CMXOdbcStore::UpdateValue(const std::string& table, const std::string& field, const std::string& value, int nId)
+{
+    const std::string type = GetFieldType(table, field);
+    if (type.empty() || IsReadOnly())
+        return 0;
+    Param p;
+    if (!ValueFor(SqlTypeOf(type), value, false, p))
+        return 0;
+    std::vector<Param> params{p, Param::MakeInteger(nId)};
+    Statement st(*m_impl);
+    return st.Execute("UPDATE " + QuoteName(table) + " SET " + QuoteName(field) + " = ? WHERE ID = ?", params) ? 1 : 0;
+}
+
+int CMXOdbcStore::CopyRecord(const std::string& table, int nNewId, int nSourceId)
+{
+    std::vector<Column> columns;
+    if (IsReadOnly() || !DescribeTable(*m_impl, table, columns))
+        return 0;
+    {
+        Statement st(*m_impl);
+        std::vector<Param> params{Param::MakeInteger(nSourceId)};
+        if (!st.Execute("SELECT COUNT(*) FROM " + QuoteName(table) + " WHERE ID = ?", params) || st.Fetch() != 1 ||
+            st.Get(1, SQL_INTEGER).m_integer == 0)
+            return 0;
+    }
+    // The values are copied inside the database, so nothing is rounded on the way.
+    std::string names;
+    std::string selected = "?";
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        if (!IsValidName(columns[c].m_strName))
+            return 0;
+        names += (c ? "," : "") + QuoteName(columns[c].m_strName);
+        if (c)
+            selected += "," + QuoteName(columns[c].m_strName);
+    }
+    std::vector<Param> params{Param::MakeInteger(nNewId), Param::MakeInteger(nSourceId)};
+    Statement st(*m_impl);
+    return st.Execute("INSERT INTO " + QuoteName(table) + "(" + names + ") SELECT " + selected + " FROM " +
+                          QuoteName(table) + " WHERE ID = ? LIMIT 1",
+                      params)
+               ? 1
+               : 0;
+}
+
+int CMXOdbcStore::DeleteRecord(const std::string& table, int nId)
+{
+    if (IsReadOnly() || !TableExists(table) || !IsValidName(table))
+        return 0;
+    std::vector<Param> params{Param::MakeInteger(nId)};
+    Statement st(*m_impl);
+    return st.Execute("DELETE FROM " + QuoteName(table) + " WHERE ID = ?", params) ? 1 : 0;
+}
+
+namespace {
+
+// Opens the record of the id; 1 when it came back, 0 when not, -1 on error.
+int SelectRecord(CMXOdbcStore::Impl& impl, Statement& st, const std::string& table, const Param& id,
+                 std::vector<Column>& columns)
+{
+    if (!CMXOdbcStore::IsValidName(table))
+        return -1;
+    std::vector<Param> params{id};
+    if (!st.Execute("SELECT * FROM " + CMXOdbcStore::QuoteName(table) + " WHERE ID = ?", params))
+        return -1;
+    (void)impl;
+    columns = st.Columns();
+    return st.Fetch();
+}
+
+} // namespace
+
+std::unique_ptr<CMXOdbcStore::Strings> CMXOdbcStore::GetRecordValues(const std::string& table, int nId,
+                                                                     std::int16_t nCount)
+{
+    Statement st(*m_impl);
+    std::vector<Column> columns;
+    if (SelectRecord(*m_impl, st, table, Param::MakeInteger(nId), columns) != 1)
+        return nullptr;
+    auto values = std::make_unique<Strings>();
+    for (std::int16_t c = 0; c < nCount && static_cast<std::size_t>(c) < columns.size(); ++c)
+        values->push_back(Format(st.Get(static_cast<SQLUSMALLINT>(c + 1), columns[static_cast<std::size_t>(c)].m_nType),
+                                 Variant::Record));
+    return values;
+}
+
+std::string CMXOdbcStore::GetValueByIndex(std::int16_t& nFound, const std::string& table, int nId, std::int16_t nIndex)
+{
+    Statement st(*m_impl);
+    std::vector<Column> columns;
+    const int rc = SelectRecord(*m_impl, st, table, Param::MakeInteger(nId), columns);
+    if (rc < 0)
+        return std::string();
+    if (rc == 0) {
+        nFound = 0;
+        return std::string();
+    }
+    nFound = 1;
+    if (nIndex < 0 || static_cast<std::size_t>(nIndex) >= columns.size())
+        return std::string();
+    return Format(st.Get(static_cast<SQLUSMALLINT>(nIndex + 1), columns[static_cast<std::size_t>(nIndex)].m_nType),
+                  Variant::Single);
+}
+
+std::string CMXOdbcStore::GetValueByName(std::int16_t& nFound, const std::string& table, int nId,
+                                         const std::string& field)
+{
+    nFound = 0;
+    Statement st(*m_impl);
+    std::vector<Column> columns;
+    if (SelectRecord(*m_impl, st, table, Param::MakeInteger(nId), columns) != 1)
+        return std::string();
+    for (std::size_t c = 0; c < columns.size(); ++c)
+        if (columns[c].m_strName == field) {
+            nFound = 1;
+            return Format(st.Get(static_cast<SQLUSMALLINT>(c + 1), columns[c].m_nType), Variant::Single);
+        }
+    return std::string();
+}
+
+std::unique_ptr<CMXOdbcStore::Strings> CMXOdbcStore::GetValuesByFieldNames(const std::string& table,
+                                                                           const std::string& id, const Strings& names)
+{
+    long long numeric = 0;
+    const bool digits = !id.empty() && std::all_of(id.begin(), id.end(), [](char c) { return c >= '0' && c <= '9'; });
+    const Param key = digits && ParseInteger(id, numeric) ? Param::MakeInteger(numeric) : Param::MakeText(id);
+    Statement st(*m_impl);
+    std::vector<Column> columns;
+    if (SelectRecord(*m_impl, st, table, key, columns) != 1)
+        return nullptr;
+    for (Column& c : columns)
+        c.m_strName = TrimBlanks(c.m_strName);
+    // Values are fetched in column order, as drivers may allow only that.
+    std::vector<Cell> cells;
+    for (std::size_t c = 0; c < columns.size(); ++c)
+        cells.push_back(st.Get(static_cast<SQLUSMALLINT>(c + 1), columns[c].m_nType));
+    auto values = std::make_unique<Strings>();
+    values->push_back(std::string());
+    for (std::size_t k = 1; k < names.size(); ++k) {
+        std::string text;
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            if (columns[c].m_strName != names[k])
+                continue;
+            text = Format(cells[c], Variant::Record);
+            if (cells[c].m_kind == Param::Text) {
+                const std::size_t dot = text.find('.');
+                if (dot != std::string::npos && dot > 0)
+                    text.erase(dot);
+            }
+            break;
+        }
+        text = TrimBlanks(text, false);
+        if (text.size() >= 3 && text.compare(text.size() - 3, 3, ".00") == 0)
+            text.erase(text.size() - 3);
+        values->push_back(text);
+    }
+    return values;
+}
+
+// ---------------------------------------------------------------- copy into SQLite
+
+bool CMXOdbcStore::CopyInto(const std::string& sqlitePath)
+{
+    if (!IsOpen() || !CreateEmptyStore(sqlitePath))
+        return false;
+    CMXOdbcStore target;
+    if (!target.Open(sqlitePath))
+        return false;
+    bool ok = target.BeginTrans() != 0;
+    const std::unique_ptr<Strings> tables = GetTableNames();
+    for (std::size_t t = 0; ok && t < tables->size(); ++t) {
+        const std::string& table = (*tables)[t];
+        std::vector<Column> columns;
+        if (!IsValidName(table) || !DescribeTable(*m_impl, table, columns)) {
+            ok = false;
+            break;
+        }
+        std::string create = "CREATE TABLE " + QuoteName(table) + "(";
+        std::string names;
+        std::string marks;
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            const Column& col = columns[c];
+            std::string declared = "blob";
+            if (IsCharType(col.m_nType))
+                declared = "varchar(255)";
+            else if (col.m_nType == SQL_SMALLINT || col.m_nType == SQL_TINYINT)
+                declared = "smallint";
+            else if (IsIntegerType(col.m_nType))
+                declared = "integer";
+            else if (IsRealType(col.m_nType))
+                declared = "double";
+            create += (c ? "," : "") + QuoteName(col.m_strName) + " " + declared;
+            names += (c ? "," : "") + QuoteName(col.m_strName);
+            marks += c ? ",?" : "?";
+        }
+        create += ")";
+        {
+            Statement st(*target.m_impl);
+            ok = st.Execute(create);
+        }
+        Statement rows(*m_impl);
+        ok = ok && rows.Execute("SELECT * FROM " + QuoteName(table));
+        while (ok) {
+            const int rc = rows.Fetch();
+            if (rc == 0)
+                break;
+            if (rc < 0) {
+                ok = false;
+                break;
+            }
+            std::vector<Param> params;
+            for (std::size_t c = 0; c < columns.size(); ++c) {
+                const Cell cell = rows.Get(static_cast<SQLUSMALLINT>(c + 1), columns[c].m_nType);
+                params.push_back(cell.m_kind == Param::Null ? Param() : ParamOf(cell));
+            }
+            Statement insert(*target.m_impl);
+            ok = insert.Execute("INSERT INTO " + QuoteName(table) + "(" + names + ") VALUES (" + marks + ")", params);
+        }
+    }
+    ok = ok && target.CommitTrans();
+    if (!ok)
+        target.Rollback();
+    target.Close();
+    if (!ok) {
+        std::error_code ec;
+        std::filesystem::remove(sqlitePath, ec);
+    }
+    return ok;
+}

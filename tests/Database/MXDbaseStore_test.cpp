@@ -1,0 +1,117 @@
+#include "Database/MXDbaseStore.h"
+#include "DatabaseTestSupport.h"
+#include "Platform/Profile.h"
+#include "Platform/Prompt.h"
+
+#include <gtest/gtest.h>
+#include <shapefil.h>
+
+namespace {
+
+using Strings = CMXDbaseStore::Strings;
+
+class DbaseStoreTest : public DatabaseFileTest
+{
+protected:
+    void SetUp() override
+    {
+        DatabaseFileTest::SetUp();
+        MXProfile::SetStoragePath(Path("profile.ini"));
+        m_path = Path("roads.dbf");
+        DBFHandle h = DBFCreate(m_path.c_str());
+        ASSERT_NE(h, nullptr);
+        DBFClose(h);
+        m_store.SetPath(m_path);
+    }
+    void TearDown() override
+    {
+        MXProfile::SetStoragePath(std::string());
+        DatabaseFileTest::TearDown();
+    }
+
+    CMXScriptedPrompts m_prompts;
+    std::string m_path;
+    CMXDbaseStore m_store;
+};
+
+TEST_F(DbaseStoreTest, FieldsFollowTheTypeTexts)
+{
+    MXProfile::WriteProfileInt("Application", "Setting_DecimalPlace", 3);
+    EXPECT_EQ(m_store.CreateTable({"ID"}, {"long", "string"}), 0);
+    ASSERT_EQ(m_store.CreateTable({"ID", "NAME", "KIND", "WIDTH"}, {"LONG", "string", "short", "double"}), 1);
+    EXPECT_EQ(*m_store.GetFieldNames(), (Strings{"ID", "NAME", "WIDTH"}));
+    EXPECT_EQ(m_store.GetFieldType("ID"), "long");
+    EXPECT_EQ(m_store.GetFieldType("NAME"), "string");
+    EXPECT_EQ(m_store.GetFieldType("name"), "");
+    EXPECT_EQ(m_store.GetFieldTypeAt("WIDTH", 2), "double");
+    EXPECT_EQ(m_store.GetFieldTypeAt("NAME", 2), "");
+    DBFHandle h = DBFOpen(m_path.c_str(), "rb");
+    int width = 0;
+    int decimals = 0;
+    DBFGetFieldInfo(h, 2, nullptr, &width, &decimals);
+    DBFClose(h);
+    EXPECT_EQ(width, 16);
+    EXPECT_EQ(decimals, 3);
+
+    EXPECT_EQ(*m_store.GetTableNames(), (Strings{"roads"}));
+    EXPECT_EQ(m_store.TableExists("roads"), 0);
+    EXPECT_EQ(m_store.TableExists(m_path), 1);
+    CMXDbaseStore missing(Path("none.dbf"));
+    EXPECT_TRUE(missing.GetTableNames()->empty());
+    EXPECT_EQ(missing.GetFieldNames(), nullptr);
+    EXPECT_EQ(missing.GetFieldCount(), 0);
+}
+
+TEST_F(DbaseStoreTest, RecordNumberIsTheEntityId)
+{
+    ASSERT_EQ(m_store.CreateTable({"ID", "NAME", "WIDTH"}, {"long", "string", "double"}), 1);
+    ASSERT_EQ(m_store.InsertEmptyRecord(0), 1);
+    ASSERT_EQ(m_store.InsertRecordByFields({"1", "한강대로", "12.5"}), 1);
+    EXPECT_EQ(m_store.InsertEmptyRecord(5), 0) << "a record beyond the end is refused";
+    EXPECT_EQ(m_store.InsertRecordByFields({"9", "x", "1"}), 0);
+    EXPECT_EQ(m_store.GetRecordCount(), 2);
+
+    EXPECT_EQ(*m_store.GetRecordValues(0), (Strings{"0", "", "0.000000"}));
+    EXPECT_EQ(*m_store.GetRecordValues(1), (Strings{"0", "한강대로", "12.500000"}));
+    EXPECT_TRUE(m_store.GetRecordValues(7)->empty()) << "a missing record reads as missing, not as zeros";
+
+    ASSERT_EQ(m_store.UpdateValue("width", "3.25", 1), 1);
+    EXPECT_EQ(m_store.UpdateValue("ID", "44", 1), 0) << "field 0 is never written";
+    EXPECT_EQ(m_store.UpdateValue("WIDTH", "1", 7), 0);
+    std::int16_t found = 9;
+    EXPECT_EQ(m_store.GetValueByIndex(found, 1, 2), "3.250000");
+    EXPECT_EQ(found, 1);
+    EXPECT_EQ(m_store.GetValueByIndex(found, 7, 2), "");
+    EXPECT_EQ(found, 0);
+    EXPECT_EQ(m_store.GetValueByName(found, m_path, 1, "name"), "한강대로");
+    EXPECT_EQ(found, 1);
+    EXPECT_EQ(m_store.GetValueByName(found, "roads", 1, "NAME"), "한강대로");
+    EXPECT_EQ(m_store.GetValueByName(found, m_path, 7, "NAME"), "");
+    EXPECT_EQ(found, 0);
+
+    EXPECT_EQ(m_store.InsertRecord(), 1);
+    EXPECT_EQ(m_store.DeleteRecord(1), 1);
+    EXPECT_TRUE(m_store.GetRecordValues(1)->empty());
+    EXPECT_EQ(m_store.DeleteRecord(1), 0);
+    EXPECT_EQ(m_store.GetRecordCount(), 2) << "record numbers of the others stay";
+}
+
+TEST_F(DbaseStoreTest, TableNamesCannotLeaveTheStoreFolder)
+{
+    ASSERT_EQ(m_store.CreateTable({"ID", "NAME"}, {"long", "string"}), 1);
+    ASSERT_EQ(m_store.InsertRecordByFields({"0", "inside"}), 1);
+    std::filesystem::create_directories(Path("sub"));
+    std::filesystem::copy_file(m_path, Path("sub/roads.dbf"));
+    std::filesystem::copy_file(m_path, (m_dir.parent_path() / (m_dir.filename().string() + "_x.dbf")));
+    std::int16_t found = 0;
+    for (const std::string& hostile :
+         {std::string("../") + m_dir.filename().string() + "_x", Path("sub/roads.dbf"), std::string("sub/roads"),
+          std::string("/etc/passwd"), std::string("roads.dbf/../../x")}) {
+        EXPECT_EQ(m_store.ResolveTable(hostile), "") << hostile;
+        EXPECT_EQ(m_store.GetValueByName(found, hostile, 0, "NAME"), "") << hostile;
+        EXPECT_EQ(found, 0);
+    }
+    std::filesystem::remove(m_dir.parent_path() / (m_dir.filename().string() + "_x.dbf"));
+}
+
+} // namespace
