@@ -15,12 +15,14 @@ function(kartovia_add_gtest target)
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1")
 endfunction()
 
-# Collects the .cpp files below each listed folder of `base` (recursively).
+# Collects the source files (.cpp, .c, .h) below each listed folder of `base` (recursively).
 function(kartovia_collect_sources out base)
   set(result)
   foreach(folder IN LISTS ARGN)
     if(IS_DIRECTORY ${base}/${folder})
-      file(GLOB_RECURSE found CONFIGURE_DEPENDS ${base}/${folder}/*.cpp ${base}/${folder}/*.c)
+      # Headers are listed too, so that the moc sees a new Q_OBJECT header at once.
+      file(GLOB_RECURSE found CONFIGURE_DEPENDS ${base}/${folder}/*.cpp ${base}/${folder}/*.c
+           ${base}/${folder}/*.h)
       list(APPEND result ${found})
     endif()
   endforeach()
