@@ -293,6 +293,23 @@ bool CZrmAttributeTable::RemoveRecordAt(std::int32_t index)
     return true;
 }
 
+void CZrmAttributeTable::RemoveRecordsAt(const std::vector<bool>& marked)
+{
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < m_records.size(); ++i) {
+        if (i < marked.size() && marked[i])
+            continue;
+        if (kept != i) {
+            m_records[kept].m_nKey = m_records[i].m_nKey;
+            std::memcpy(m_records[kept].m_pFields, m_records[i].m_pFields, m_records[kept].m_nLength);
+        }
+        ++kept;
+    }
+    while (m_records.size() > kept)
+        m_records.pop_back();
+    m_pages.resize((kept + RECORDS_PER_PAGE - 1) / RECORDS_PER_PAGE);
+}
+
 void CZrmAttributeTable::UpdateDataSize()
 {
     SetDataSize((static_cast<std::int64_t>(m_nRecordLength) + 4) * GetRecordCount());

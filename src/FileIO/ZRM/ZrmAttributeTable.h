@@ -104,6 +104,9 @@ public:
     // records keep their order. False when there is none.
     bool RemoveRecord(std::int32_t key);
     bool RemoveRecordAt(std::int32_t index);
+    // Removes every record whose position is marked, in one pass; the others keep
+    // their order. Positions beyond the marks are kept.
+    void RemoveRecordsAt(const std::vector<bool>& marked);
     std::int32_t GetRecordCount() const { return static_cast<std::int32_t>(m_records.size()); }
 
     // Data size = (record length + 4) x record count.

@@ -1,0 +1,526 @@
+#include "Database/MXDBEngine.h"
+
+#include "FileIO/ZRM/ZrmNames.h"
+#include "Platform/FrameServices.h"
+#include "Platform/Prompt.h"
+
+namespace {
+
+constexpr char MSG_SCHEMA_UNSUPPORTED[] = "현재 데이터베이스 확장자에 대한 기능이 지원하지 않습니다.";
+constexpr char MSG_DELETE_FIELD_UNSUPPORTED[] = "지원하지 않는 기능입니다.\rIREngine::DeleteFieldZRA";
+constexpr char MSG_SQL_UNSUPPORTED[] = "SQL 문을 지원하지 않습니다";
+
+void ShowMessage(const char* text)
+{
+    MXMessageBox(text, std::string(), MXPromptIcon::None);
+}
+
+} // namespace
+
+CMXDBEngine::CMXDBEngine() = default;
+
+CMXDBEngine::~CMXDBEngine() = default;
+
+CMXDBEngine::Route CMXDBEngine::GetRoute() const
+{
+    switch (m_nKind) {
+    case MX_DBKIND_ACCESS:
+        return Route::Access;
+    case MX_DBKIND_ZRA:
+        return Route::Zra;
+    case MX_DBKIND_DBASE:
+        return Route::Dbase;
+    case MX_DBKIND_ZRN:
+        return Route::Zrn;
+    default:
+        return Route::Other;
+    }
+}
+
+template <typename T> T CMXDBEngine::NotAvailable(T result) const
+{
+    MXFrameServices().AddCommandMessage(m_nKind == MX_DBKIND_ACCESS
+                                            ? "Access 속성 저장소는 아직 사용할 수 없습니다: " + m_strPath
+                                            : "dBase 속성 저장소는 아직 사용할 수 없습니다: " + m_strPath,
+                                        MX_COMMAND_ERROR);
+    return result;
+}
+
+// ---------------------------------------------------------------- catalogue
+
+int CMXDBEngine::Open(const std::string& path, const std::string& driver, bool)
+{
+    switch (GetRoute()) {
+    case Route::Zra:
+    case Route::Zrn:
+        return OpenZra(path, driver);
+    case Route::Access:
+    case Route::Dbase:
+        return NotAvailable(0);
+    default:
+        return 0;
+    }
+}
+
+int CMXDBEngine::Close()
+{
+    switch (GetRoute()) {
+    case Route::Zra:
+    case Route::Zrn:
+        return CloseZra();
+    case Route::Access:
+        return NotAvailable(0);
+    case Route::Dbase:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+std::unique_ptr<MXStringArray> CMXDBEngine::GetTableNames()
+{
+    switch (GetRoute()) {
+    case Route::Zra:
+    case Route::Zrn:
+        return GetTableNamesZra();
+    case Route::Access:
+    case Route::Dbase:
+        return NotAvailable<std::unique_ptr<MXStringArray>>(nullptr);
+    default:
+        return nullptr;
+    }
+}
+
+int CMXDBEngine::GetTableCount()
+{
+    switch (GetRoute()) {
+    case Route::Access:
+        return -1;
+    case Route::Dbase:
+        return 1;
+    default:
+        return m_zraFile.GetTableCount();
+    }
+}
+
+int CMXDBEngine::TableExists(const std::string& table)
+{
+    switch (GetRoute()) {
+    case Route::Zra:
+    case Route::Zrn:
+        return m_zraFile.FindTable(table) ? 1 : 0;
+    case Route::Access:
+    case Route::Dbase:
+        return NotAvailable(0);
+    default:
+        return 0;
+    }
+}
+
+int CMXDBEngine::TableExistsExact(const std::string& table)
+{
+    const std::unique_ptr<MXStringArray> names = GetTableNames();
+    if (!names)
+        return 0;
+    for (const std::string& name : *names)
+        if (name == table)
+            return 1;
+    return 0;
+}
+
+int CMXDBEngine::CreateTable(const std::string& table, const MXStringArray& names, const MXStringArray& types)
+{
+    switch (GetRoute()) {
+    case Route::Zra:
+    case Route::Zrn:
+        return CreateTableZra(table, names, types);
+    case Route::Access:
+    case Route::Dbase:
+        return NotAvailable(0);
+    default:
+        return 0;
+    }
+}
+
+int CMXDBEngine::CreateTableFromSchema(const CMXSchemaTable& table)
+{
+    switch (GetRoute()) {
+    case Route::Zra:
+    case Route::Zrn:
+        return CreateTableFromSchemaZra(table);
+    case Route::Access:
+    case Route::Dbase:
+        return NotAvailable(0);
+    default:
+        return 0;
+    }
+}
+
+int CMXDBEngine::ApplySchema(const CMXSchema& schema)
+{
+    switch (GetRoute()) {
+    case Route::Zra:
+    case Route::Zrn:
+        return ApplySchemaZra(schema);
+    case Route::Access:
+        return NotAvailable(0);
+    default:
+        ShowMessage(MSG_SCHEMA_UNSUPPORTED);
+        return 0;
+    }
+}
+
+int CMXDBEngine::DropTable(const std::string&)
+{
+    return GetRoute() == Route::Access ? NotAvailable(0) : 0;
+}
+
+std::int16_t CMXDBEngine::GetFieldCount(const std::string& table)
+{
+    switch (GetRoute()) {
+    case Route::Zra:
+    case Route::Zrn:
+        return GetFieldCountZra(table);
+    case Route::Access:
+    case Route::Dbase:
+        return NotAvailable<std::int16_t>(-1);
+    default:
+        return -1;
+    }
+}
+
+std::unique_ptr<MXStringArray> CMXDBEngine::GetFieldNames(const std::string& table)
+{
+    switch (GetRoute()) {
+    case Route::Zra:
+    case Route::Zrn:
+        return GetFieldNamesZra(table);
+    case Route::Access:
+    case Route::Dbase:
+        return NotAvailable<std::unique_ptr<MXStringArray>>(nullptr);
+    default:
+        return nullptr;
+    }
+}
+
+std::string CMXDBEngine::GetFieldType(const std::string& table, const std::string& field)
+{
+    switch (GetRoute()) {
+    case Route::Access:
+    case Route::Dbase:
+        return NotAvailable(std::string());
+    default:
+        return GetFieldTypeZra(table, field);
+    }
+}
+
+std::string CMXDBEngine::GetFieldTypeAt(const std::string& table, const std::string&, std::int16_t nIndex)
+{
+    switch (GetRoute()) {
+    case Route::Zra:
+    case Route::Zrn:
+        return GetFieldTypeAtZra(table, nIndex);
+    case Route::Access:
+    case Route::Dbase:
+        return NotAvailable(std::string());
+    default:
+        return std::string();
+    }
+}
+
+int CMXDBEngine::IsFieldOfType(const std::string& table, const std::string& field, const std::string& type)
+{
+    const std::unique_ptr<MXStringArray> names = GetFieldNames(table);
+    if (!names)
+        return 0;
+    for (const std::string& name : *names) {
+        if (name != field)
+            continue;
+        if (type.empty())
+            return 0;
+        return GetFieldType(table, field) == type ? 1 : 0;
+    }
+    return 0;
+}
+
+int CMXDBEngine::GetFieldSize(const std::string&, const std::string&)
+{
+    return GetRoute() == Route::Access ? NotAvailable(-1) : -1;
+}
+
+std::int16_t CMXDBEngine::GetFieldWidth(const std::string& table, const std::string& field)
+{
+    switch (GetRoute()) {
+    case Route::Zra:
+    case Route::Zrn:
+        return GetFieldWidthZra(table, field);
+    case Route::Dbase:
+        return -1;
+    default:
+        return 0;
+    }
+}
+
+int CMXDBEngine::AddField(const std::string& table, const std::string& field, const std::string& type)
+{
+    switch (GetRoute()) {
+    case Route::Zra:
+        return AddFieldZra(table, field, type);
+    case Route::Access:
+    case Route::Dbase:
+        return NotAvailable(0);
+    default:
+        return 0;
+    }
+}
+
+int CMXDBEngine::DeleteField(const std::string&, const std::string&)
+{
+    switch (GetRoute()) {
+    case Route::Access:
+        return NotAvailable(0);
+    case Route::Dbase:
+        return 0;
+    default:
+        ShowMessage(MSG_DELETE_FIELD_UNSUPPORTED);
+        return 0;
+    }
+}
+
+int CMXDBEngine::RenameField(const std::string&, const std::string&, const std::string&)
+{
+    switch (GetRoute()) {
+    case Route::Access:
+    case Route::Dbase:
+        return NotAvailable(0);
+    default:
+        return 0;
+    }
+}
+
+int CMXDBEngine::ExecuteSQL(const std::string&)
+{
+    if (GetRoute() == Route::Access)
+        return NotAvailable(0);
+    ShowMessage(MSG_SQL_UNSUPPORTED);
+    return 0;
+}
+
+int CMXDBEngine::BeginTrans()
+{
+    return GetRoute() == Route::Access ? NotAvailable(0) : 0;
+}
+
+int CMXDBEngine::CommitTrans()
+{
+    return GetRoute() == Route::Access ? NotAvailable(0) : 0;
+}
+
+int CMXDBEngine::Rollback()
+{
+    return GetRoute() == Route::Access ? NotAvailable(0) : 0;
+}
+
+int CMXDBEngine::GetRecordCount(const std::string& table)
+{
+    switch (GetRoute()) {
+    case Route::Zra:
+    case Route::Zrn: {
+        const CZrmAttributeTable* found = m_zraFile.FindTable(table);
+        return found ? found->GetRecordCount() : 0;
+    }
+    case Route::Access:
+    case Route::Dbase:
+        return NotAvailable(-1);
+    default:
+        return -1;
+    }
+}
+
+// ---------------------------------------------------------------- records
+
+int CMXDBEngine::InsertRecord(const std::string& table, int nId, const MXStringArray& values)
+{
+    switch (GetRoute()) {
+    case Route::Zra:
+        return InsertRecordZra(table, nId, values);
+    case Route::Access:
+    case Route::Dbase:
+        return NotAvailable(0);
+    default:
+        return 0;
+    }
+}
+
+int CMXDBEngine::InsertEmptyRecord(const std::string& table, int nId)
+{
+    switch (GetRoute()) {
+    case Route::Zra:
+        return InsertEmptyRecordZra(table, nId);
+    case Route::Access:
+    case Route::Dbase:
+        return NotAvailable(0);
+    default:
+        return 0;
+    }
+}
+
+int CMXDBEngine::InsertRecordByFields(const std::string& table, const MXStringArray&, const MXStringArray&,
+                                      const MXStringArray& values)
+{
+    switch (GetRoute()) {
+    case Route::Access:
+    case Route::Dbase:
+        return NotAvailable(0);
+    default:
+        return InsertRecordByFieldsZra(table, values);
+    }
+}
+
+int CMXDBEngine::UpdateValue(const std::string& table, const std::string& field, const std::string& value, int nId)
+{
+    switch (GetRoute()) {
+    case Route::Access:
+    case Route::Dbase:
+        return NotAvailable(0);
+    default:
+        return UpdateValueZra(table, field, value, nId);
+    }
+}
+
+int CMXDBEngine::UpdateRecordByFields(const std::string& table, const MXStringArray& names, const MXStringArray&,
+                                      const MXStringArray& values)
+{
+    switch (GetRoute()) {
+    case Route::Access:
+    case Route::Dbase:
+        return NotAvailable(0);
+    default:
+        return UpdateRecordByFieldsZra(table, names, values);
+    }
+}
+
+int CMXDBEngine::CopyRecord(const std::string& table, int nNewId, int nSourceId)
+{
+    switch (GetRoute()) {
+    case Route::Access:
+        return NotAvailable(0);
+    case Route::Dbase:
+        return 0;
+    default:
+        return CopyRecordZra(table, nNewId, nSourceId);
+    }
+}
+
+int CMXDBEngine::DeleteRecord(const std::string& table, int nId)
+{
+    switch (GetRoute()) {
+    case Route::Zra:
+        return DeleteRecordZra(table, nId);
+    case Route::Access:
+    case Route::Dbase:
+        return NotAvailable(0);
+    default:
+        return 0;
+    }
+}
+
+std::unique_ptr<MXStringArray> CMXDBEngine::GetRecordValues(const std::string& table, int nId, std::int16_t nFieldCount)
+{
+    switch (GetRoute()) {
+    case Route::Zra:
+    case Route::Zrn: {
+        MXStringArray texts;
+        bool bTableFound = false;
+        const bool bFound = ReadRecordTexts(table, nId, texts, bTableFound);
+        if (!bTableFound)
+            return nullptr;
+        auto values = std::make_unique<MXStringArray>();
+        if (bFound) {
+            const auto count =
+                std::min<std::size_t>(texts.size(), static_cast<std::size_t>(std::max<int>(nFieldCount, 0)));
+            values->assign(texts.begin(), texts.begin() + static_cast<std::ptrdiff_t>(count));
+        }
+        return values;
+    }
+    case Route::Access:
+    case Route::Dbase:
+        return NotAvailable<std::unique_ptr<MXStringArray>>(nullptr);
+    default:
+        return nullptr;
+    }
+}
+
+std::string CMXDBEngine::GetValueByIndex(std::int16_t& nFound, const std::string& table, int nId, std::int16_t nIndex)
+{
+    switch (GetRoute()) {
+    case Route::Zra:
+    case Route::Zrn: {
+        nFound = 0;
+        MXStringArray texts;
+        bool bTableFound = false;
+        if (!ReadRecordTexts(table, nId, texts, bTableFound) || nIndex < 0 ||
+            static_cast<std::size_t>(nIndex) >= texts.size())
+            return std::string();
+        nFound = static_cast<std::int16_t>(texts.size());
+        return texts[static_cast<std::size_t>(nIndex)];
+    }
+    case Route::Access:
+    case Route::Dbase:
+        return NotAvailable(std::string());
+    default:
+        return std::string();
+    }
+}
+
+std::string CMXDBEngine::GetValueByName(std::int16_t& nFound, const std::string& table, int nId,
+                                        const std::string& field)
+{
+    switch (GetRoute()) {
+    case Route::Zra:
+    case Route::Zrn: {
+        nFound = 0;
+        MXStringArray texts;
+        bool bTableFound = false;
+        if (!ReadRecordTexts(table, nId, texts, bTableFound))
+            return std::string();
+        const CZrmAttributeTable* found = m_zraFile.FindTable(table);
+        const std::string wanted = ZrmElementName(field);
+        for (std::int32_t i = 0; i < found->GetFieldCount() && static_cast<std::size_t>(i) < texts.size(); ++i) {
+            if (found->GetField(i)->m_strName == wanted) {
+                nFound = static_cast<std::int16_t>(texts.size());
+                return texts[static_cast<std::size_t>(i)];
+            }
+        }
+        return std::string();
+    }
+    case Route::Access:
+    case Route::Dbase:
+        return NotAvailable(std::string());
+    default:
+        return std::string();
+    }
+}
+
+std::unique_ptr<MXStringArray> CMXDBEngine::GetValuesByFieldNames(const std::string&, const std::string&,
+                                                                  const MXStringArray&, const MXStringArray&)
+{
+    return GetRoute() == Route::Access ? NotAvailable<std::unique_ptr<MXStringArray>>(nullptr) : nullptr;
+}
+
+// ---------------------------------------------------------------- engine array
+
+CMXDBEngine* CMXDBEngineArray::FindByDataSetId(int nDataSetId) const
+{
+    const auto key = static_cast<short>(nDataSetId);
+    for (CMXDBEngine* engine : m_arrEngines)
+        if (engine && engine->m_nDataSetId == key)
+            return engine;
+    return nullptr;
+}
+
+void CMXDBEngineArray::RemoveByDataSetId(int nDataSetId)
+{
+    const auto key = static_cast<short>(nDataSetId);
+    std::erase_if(m_arrEngines, [key](const CMXDBEngine* engine) { return engine && engine->m_nDataSetId == key; });
+}

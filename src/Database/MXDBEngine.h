@@ -1,0 +1,204 @@
+#pragma once
+// The attribute store of one data set: one table per user layer (named like it), one
+// record per entity keyed by the entity id. One set of operations covers every
+// storage kind; each operation dispatches on the kind, and a kind that does not offer
+// an operation gives that operation's fixed result. Values cross the interface as
+// text, field types as "string", "long", "short" or "double".
+//
+// Kinds 1 and 4 keep the tables in memory (m_zraFile); the map writers save them.
+// The Access (0) and dBase (2) stores are not available yet: their operations give
+// their failure result and say so in the command window.
+#include "Database/MXAttributeHistory.h"
+#include "FileIO/ZRM/ZrmBinaryFile.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class CMXSchema;
+class CMXSchemaTable;
+class CMXUndoManager;
+class CMXVectorEngine;
+class CMXEntity;
+class CMXUndoRecord;
+
+enum MXDBKind : int
+{
+    MX_DBKIND_ACCESS = 0,
+    MX_DBKIND_ZRA = 1,
+    MX_DBKIND_DBASE = 2,
+    MX_DBKIND_ZRN = 4,
+};
+
+// Driver texts that name the storage kinds.
+inline constexpr char MX_DRIVER_ACCESS[] = "Microsoft Access Driver (*.mdb)";
+inline constexpr char MX_DRIVER_ZRA[] = "Database Type Zra (*.zra)";
+inline constexpr char MX_DRIVER_DBASE[] = "Driver do Microsoft dBase (*.dbf)";
+
+using MXStringArray = std::vector<std::string>;
+
+class CMXDBEngine
+{
+public:
+    CMXDBEngine();
+    virtual ~CMXDBEngine();
+    CMXDBEngine(const CMXDBEngine&) = delete;
+    CMXDBEngine& operator=(const CMXDBEngine&) = delete;
+
+    // ---- Lifecycle and catalogue (BOOL results: 1 or 0) ----
+    int Open(const std::string& path, const std::string& driver, bool bUnused);
+    int Close();
+    int IsOpen() const { return m_bOpen; }
+    // False after an opening that failed, until one succeeds: the tables in memory
+    // are then not the store's, and a save must not write them over the file.
+    bool CanSaveStore() const { return !m_bOpenFailed; }
+    std::unique_ptr<MXStringArray> GetTableNames();
+    int GetTableCount();
+    int TableExists(const std::string& table);
+    // A name of GetTableNames equals the table exactly (case-sensitive).
+    int TableExistsExact(const std::string& table);
+    int CreateTable(const std::string& table, const MXStringArray& names, const MXStringArray& types);
+    int CreateTableFromSchema(const CMXSchemaTable& table);
+    int ApplySchema(const CMXSchema& schema);
+    int DropTable(const std::string& table);
+    std::int16_t GetFieldCount(const std::string& table);
+    std::unique_ptr<MXStringArray> GetFieldNames(const std::string& table);
+    std::string GetFieldType(const std::string& table, const std::string& field);
+    std::string GetFieldTypeAt(const std::string& table, const std::string& field, std::int16_t nIndex);
+    int IsFieldOfType(const std::string& table, const std::string& field, const std::string& type);
+    int GetFieldSize(const std::string& table, const std::string& field);
+    std::int16_t GetFieldWidth(const std::string& table, const std::string& field);
+    int AddField(const std::string& table, const std::string& field, const std::string& type);
+    int DeleteField(const std::string& table, const std::string& field);
+    int RenameField(const std::string& table, const std::string& oldName, const std::string& newName);
+    int ExecuteSQL(const std::string& statement);
+    int BeginTrans();
+    int CommitTrans();
+    int Rollback();
+    int GetRecordCount(const std::string& table);
+
+    // ---- Records (id = entity id; results 1 or 0) ----
+    // One value per field in store order (element 0 for the id field), or the id
+    // followed by one value per field.
+    int InsertRecord(const std::string& table, int nId, const MXStringArray& values);
+    int InsertEmptyRecord(const std::string& table, int nId);
+    int InsertRecordByFields(const std::string& table, const MXStringArray& names, const MXStringArray& types,
+                             const MXStringArray& values);
+    int UpdateValue(const std::string& table, const std::string& field, const std::string& value, int nId);
+    int UpdateRecordByFields(const std::string& table, const MXStringArray& names, const MXStringArray& types,
+                             const MXStringArray& values);
+    int CopyRecord(const std::string& table, int nNewId, int nSourceId);
+    int DeleteRecord(const std::string& table, int nId);
+    // Null when the table is missing; an empty array when the record is.
+    std::unique_ptr<MXStringArray> GetRecordValues(const std::string& table, int nId, std::int16_t nFieldCount);
+    // The found flag becomes the table's field count when the value was found, 0 when not.
+    std::string GetValueByIndex(std::int16_t& nFound, const std::string& table, int nId, std::int16_t nIndex);
+    std::string GetValueByName(std::int16_t& nFound, const std::string& table, int nId, const std::string& field);
+    std::unique_ptr<MXStringArray> GetValuesByFieldNames(const std::string& table, const std::string& id,
+                                                         const MXStringArray& names, const MXStringArray& types);
+
+    // ---- Synchronisation with the edit history ----
+    // Gives the entities the edits created a record (a copy of their source's, or an
+    // empty one), deletes the records of the entities they removed, then clears the
+    // undo history.
+    void ApplyEditHistory();
+    // 1 when the undo list holds a deletion or a modification.
+    int HasDeleteOrModifyEdits() const;
+
+    std::string m_strPath;
+    std::string m_strDriver;
+    CMXAttributeHistory m_history;
+    short m_nDataSetId = 0;
+    int m_bOpen = 0;
+    // The data set that owns the store (not owned).
+    CMXVectorEngine* m_pVectorEngine = nullptr;
+    int m_nKind = MX_DBKIND_ACCESS;
+    // Tables of kinds 1 and 4.
+    CZrmAttributeFile m_zraFile;
+    // The document's undo manager (not owned); none: nothing to synchronise.
+    CMXUndoManager* m_pUndoManager = nullptr;
+
+private:
+    enum class Route
+    {
+        Access,
+        Zra,
+        Dbase,
+        Zrn,
+        Other
+    };
+    Route GetRoute() const;
+    // The failure result of a store that is not available yet, with its message.
+    template <typename T> T NotAvailable(T result) const;
+
+    // Key index of one table: id -> position of the first record with that key.
+    struct KeyIndex
+    {
+        std::int32_t m_nRecordCount = -1;
+        bool m_bDuplicates = false;
+        std::unordered_map<std::int32_t, std::int32_t> m_positions;
+    };
+    KeyIndex& IndexOf(CZrmAttributeTable& table);
+    std::int32_t FindPosition(CZrmAttributeTable& table, std::int32_t key);
+    ZrmAttributeRecord* FindZraRecord(CZrmAttributeTable& table, std::int32_t key);
+    ZrmAttributeRecord* AppendZraRecord(CZrmAttributeTable& table, std::int32_t key);
+    bool RemoveZraRecord(CZrmAttributeTable& table, std::int32_t key);
+    // Removes the records marked during a synchronisation, each table in one pass.
+    void RemoveMarkedRecords();
+    void ForgetIndexes() { m_indexes.clear(); }
+
+    int OpenZra(const std::string& path, const std::string& driver);
+    int CloseZra();
+    std::unique_ptr<MXStringArray> GetTableNamesZra() const;
+    int CreateTableZra(const std::string& table, const MXStringArray& names, const MXStringArray& types);
+    int CreateTableFromSchemaZra(const CMXSchemaTable& table);
+    int ApplySchemaZra(const CMXSchema& schema);
+    std::int16_t GetFieldCountZra(const std::string& table) const;
+    std::unique_ptr<MXStringArray> GetFieldNamesZra(const std::string& table) const;
+    std::string GetFieldTypeZra(const std::string& table, const std::string& field) const;
+    std::string GetFieldTypeAtZra(const std::string& table, std::int16_t nIndex) const;
+    std::int16_t GetFieldWidthZra(const std::string& table, const std::string& field) const;
+    int AddFieldZra(const std::string& table, const std::string& field, const std::string& type);
+    int InsertRecordZra(const std::string& table, int nId, const MXStringArray& values);
+    int InsertEmptyRecordZra(const std::string& table, int nId);
+    int InsertRecordByFieldsZra(const std::string& table, const MXStringArray& values);
+    int UpdateValueZra(const std::string& table, const std::string& field, const std::string& value, int nId);
+    int UpdateRecordByFieldsZra(const std::string& table, const MXStringArray& names, const MXStringArray& values);
+    int CopyRecordZra(const std::string& table, int nNewId, int nSourceId);
+    int DeleteRecordZra(const std::string& table, int nId);
+    // The stored texts of the record's fields (kind 1 from memory, kind 4 from the
+    // .zrn file); false when the table or the record is missing.
+    bool ReadRecordTexts(const std::string& table, int nId, MXStringArray& texts, bool& bTableFound);
+    bool ReadZrnRecord(CZrmAttributeTable& table, int nId, MXStringArray& texts);
+
+    // Synchronisation steps.
+    const std::string* TableOf(const CMXEntity* entity, CMXVectorEngine* dataSet) const;
+    CMXVectorEngine* DataSetOf(const CMXUndoRecord& record) const;
+    void ApplyGroupedRecord(const CMXUndoRecord& record, std::uint16_t flags);
+    void ApplyCreateRecord(const CMXUndoRecord& record);
+    void ApplyDeleteRecord(const CMXUndoRecord& record);
+
+    bool m_bOpenFailed = false;
+    // During a synchronisation, deletions of the ZRA kinds only mark their records.
+    bool m_bDeferRemoval = false;
+    std::unordered_map<const CZrmAttributeTable*, KeyIndex> m_indexes;
+    std::unordered_map<CZrmAttributeTable*, std::vector<bool>> m_marked;
+};
+
+// The document's engines, found by data-set number. It does not own them.
+class CMXDBEngineArray
+{
+public:
+    void Add(CMXDBEngine* engine) { m_arrEngines.push_back(engine); }
+    int GetSize() const { return static_cast<int>(m_arrEngines.size()); }
+    CMXDBEngine* GetAt(int nIndex) const { return m_arrEngines[static_cast<std::size_t>(nIndex)]; }
+    // The first engine whose data-set number equals the number (as 16-bit); null when none.
+    CMXDBEngine* FindByDataSetId(int nDataSetId) const;
+    // Removes the matching entries; the engines are not deleted.
+    void RemoveByDataSetId(int nDataSetId);
+
+private:
+    std::vector<CMXDBEngine*> m_arrEngines;
+};

@@ -1,0 +1,127 @@
+// Bringing the attribute tables in line with the edit history before a save.
+#include "Database/MXDBEngine.h"
+
+#include "Vector/MXChangeKind.h"
+#include "Vector/MXDataSetDirectory.h"
+#include "Vector/MXEntity.h"
+#include "Vector/MXSystemLayer.h"
+#include "Vector/MXUndoManager.h"
+#include "Vector/MXUserLayer.h"
+#include "Vector/MXVectorEngine.h"
+
+#include <vector>
+
+CMXVectorEngine* CMXDBEngine::DataSetOf(const CMXUndoRecord& record) const
+{
+    if (m_pUndoManager->m_pMapFileSet)
+        return m_pUndoManager->m_pMapFileSet->FindById(record.m_nDataSetId);
+    // Without a map file set the engine's own data set is the only one there is.
+    return m_pVectorEngine && m_pVectorEngine->m_nDataSetId == record.m_nDataSetId ? m_pVectorEngine : nullptr;
+}
+
+const std::string* CMXDBEngine::TableOf(const CMXEntity* entity, CMXVectorEngine* dataSet) const
+{
+    if (!entity || !dataSet)
+        return nullptr;
+    const CMXSystemLayer* layer = entity->m_pSystemLayer;
+    if (!layer)
+        layer = dataSet->FindSystemLayerById(entity->m_nLayerId);
+    if (!layer)
+        return nullptr;
+    const CMXUserLayer* group = dataSet->FindUserLayerById(layer->m_nUserLayerId);
+    return group ? &group->m_pszName : nullptr;
+}
+
+void CMXDBEngine::ApplyGroupedRecord(const CMXUndoRecord& record, std::uint16_t flags)
+{
+    CMXVectorEngine* dataSet = DataSetOf(record);
+    auto result = record.m_mxAfterList.begin();
+    const auto resultEnd = record.m_mxAfterList.end();
+    std::vector<const CMXEntity*> group;
+    for (const CMXEntity* source : record.m_mxBeforeList) {
+        if (source) {
+            group.push_back(source);
+            continue;
+        }
+        // The group is complete: its results are the next group of the after list.
+        for (; result != resultEnd; ++result) {
+            const CMXEntity* made = *result;
+            if (!made) {
+                ++result;
+                break;
+            }
+            const std::string* table = TableOf(made, dataSet);
+            if (table && !group.empty())
+                CopyRecord(*table, made->m_nId, group.front()->m_nId);
+        }
+        if (flags & CT_DELETE) {
+            for (const CMXEntity* removed : group)
+                if (const std::string* table = TableOf(removed, dataSet))
+                    DeleteRecord(*table, removed->m_nId);
+        }
+        group.clear();
+    }
+}
+
+void CMXDBEngine::ApplyCreateRecord(const CMXUndoRecord& record)
+{
+    CMXVectorEngine* dataSet = DataSetOf(record);
+    auto source = record.m_mxExtraList.begin();
+    const auto sourceEnd = record.m_mxExtraList.end();
+    for (const CMXEntity* made : record.m_mxAfterList) {
+        if (!made)
+            break;
+        const std::string* table = TableOf(made, dataSet);
+        if (!table)
+            continue;
+        const CMXEntity* from = source != sourceEnd ? *source : nullptr;
+        if (source != sourceEnd && from)
+            ++source;
+        if (from)
+            CopyRecord(*table, made->m_nId, from->m_nId);
+        else
+            InsertEmptyRecord(*table, made->m_nId);
+    }
+}
+
+void CMXDBEngine::ApplyDeleteRecord(const CMXUndoRecord& record)
+{
+    CMXVectorEngine* dataSet = DataSetOf(record);
+    for (const CMXEntity* removed : record.m_mxBeforeList) {
+        if (!removed)
+            break;
+        if (const std::string* table = TableOf(removed, dataSet))
+            DeleteRecord(*table, removed->m_nId);
+    }
+}
+
+void CMXDBEngine::ApplyEditHistory()
+{
+    if (!m_pUndoManager)
+        return;
+    m_bDeferRemoval = true;
+    for (const auto& record : m_pUndoManager->GetUndoList()) {
+        if (!record)
+            continue;
+        const std::uint16_t flags = MXFWDGetChangeKind(static_cast<std::uint16_t>(record->m_nOperation));
+        if ((flags & CT_CREATE) && (flags & CT_SOURCE_GROUPS))
+            ApplyGroupedRecord(*record, flags);
+        else if (flags & CT_CREATE)
+            ApplyCreateRecord(*record);
+        else if (flags & CT_DELETE)
+            ApplyDeleteRecord(*record);
+    }
+    m_bDeferRemoval = false;
+    RemoveMarkedRecords();
+    m_pUndoManager->Clear();
+}
+
+int CMXDBEngine::HasDeleteOrModifyEdits() const
+{
+    if (!m_pUndoManager)
+        return 0;
+    for (const auto& record : m_pUndoManager->GetUndoList())
+        if (record && (record->m_nKind == MX_UNDO_DELETED || record->m_nKind == MX_UNDO_MODIFIED))
+            return 1;
+    return 0;
+}

@@ -1,0 +1,555 @@
+// Storage kinds 1 and 4: the attribute tables of a ZRM map, held in memory. Kind 4
+// reads record values from the .zrn file on disk instead of memory.
+#include "Database/MXDBEngine.h"
+#include "Database/MXSchema.h"
+
+#include "FileIO/ZRM/ZrmNames.h"
+#include "FileIO/ZRM/ZrmTextFile.h"
+#include "FileIO/ZRM/ZrmTextReader.h"
+#include "Platform/Encoding.h"
+#include "Platform/Prompt.h"
+
+#include <algorithm>
+
+namespace {
+
+// Longest value text the readers give, in stored bytes.
+constexpr std::int32_t VALUE_TEXT_MAX = 2047;
+
+constexpr std::size_t ZRN_FILE_HEADER_SIZE = 44;
+
+bool IsIdName(const std::string& name)
+{
+    return ZrmUpperName(name) == "ID";
+}
+
+// The field definition a type text creates; false for a text that is none of the four.
+bool FieldFromType(const std::string& name, const std::string& type, ZrmFieldDef& field)
+{
+    if (type == "string")
+        field.Set(name, ZRM_FIELD_STRING, 256, 0, 1);
+    else if (type == "long" || type == "short")
+        field.Set(name, ZRM_FIELD_NUMERIC, 9, 0, 1);
+    else if (type == "double")
+        field.Set(name, ZRM_FIELD_NUMERIC, 9, 2, 1);
+    else
+        return false;
+    return true;
+}
+
+std::string TypeOfField(const ZrmFieldDef& field)
+{
+    if (field.m_nType == ZRM_FIELD_STRING)
+        return "string";
+    if (field.m_nType == ZRM_FIELD_NUMERIC)
+        return field.m_nDecimals != 0 ? "double" : "long";
+    return std::string();
+}
+
+// Offsets of the fields in a record's field area.
+std::vector<std::int32_t> FieldOffsets(const CZrmAttributeTable& table)
+{
+    std::vector<std::int32_t> offsets(static_cast<std::size_t>(table.GetFieldCount()));
+    std::int32_t offset = 0;
+    for (std::int32_t i = 0; i < table.GetFieldCount(); ++i) {
+        offsets[static_cast<std::size_t>(i)] = offset;
+        offset += table.GetField(i)->m_nWidth;
+    }
+    return offsets;
+}
+
+// A value given through the interface, written by the field's type: numbers as C's
+// atof and atol read them.
+void WriteValue(ZrmAttributeRecord& record, std::int32_t offset, const ZrmFieldDef& field, const std::string& text)
+{
+    if (field.m_nType == ZRM_FIELD_STRING)
+        record.SetText(offset, field, text);
+    else if (field.m_nType == ZRM_FIELD_NUMERIC && field.m_nDecimals != 0)
+        record.SetDouble(offset, field, ZrmParseDouble(text));
+    else if (field.m_nType == ZRM_FIELD_NUMERIC)
+        record.SetInt(offset, field, ZrmParseInt(text));
+}
+
+std::string IdText(int nId)
+{
+    return std::to_string(nId);
+}
+
+// The texts of every field of a field area laid out like the table's records.
+void TextsOfFields(const CZrmAttributeTable& table, const ZrmAttributeRecord& record, std::int32_t outputSize,
+                   MXStringArray& texts)
+{
+    const std::vector<std::int32_t> offsets = FieldOffsets(table);
+    texts.resize(offsets.size());
+    for (std::size_t i = 0; i < offsets.size(); ++i)
+        record.GetText(offsets[i], *table.GetField(static_cast<std::int32_t>(i)), texts[i], outputSize);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- key index
+
+CMXDBEngine::KeyIndex& CMXDBEngine::IndexOf(CZrmAttributeTable& table)
+{
+    KeyIndex& index = m_indexes[&table];
+    if (index.m_nRecordCount == table.GetRecordCount())
+        return index;
+    index.m_positions.clear();
+    index.m_bDuplicates = false;
+    const auto marked = m_marked.find(&table);
+    for (std::int32_t i = 0; i < table.GetRecordCount(); ++i) {
+        if (marked != m_marked.end() && static_cast<std::size_t>(i) < marked->second.size() &&
+            marked->second[static_cast<std::size_t>(i)])
+            continue;
+        if (!index.m_positions.emplace(table.GetRecord(i)->m_nKey, i).second)
+            index.m_bDuplicates = true;
+    }
+    index.m_nRecordCount = table.GetRecordCount();
+    return index;
+}
+
+std::int32_t CMXDBEngine::FindPosition(CZrmAttributeTable& table, std::int32_t key)
+{
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        KeyIndex& index = IndexOf(table);
+        const auto it = index.m_positions.find(key);
+        if (it == index.m_positions.end())
+            return -1;
+        const ZrmAttributeRecord* record = table.GetRecord(it->second);
+        if (record && record->m_nKey == key)
+            return it->second;
+        // The table was changed behind the index: build it again.
+        index.m_nRecordCount = -1;
+    }
+    return -1;
+}
+
+ZrmAttributeRecord* CMXDBEngine::FindZraRecord(CZrmAttributeTable& table, std::int32_t key)
+{
+    const std::int32_t position = FindPosition(table, key);
+    return position < 0 ? nullptr : table.GetRecord(position);
+}
+
+ZrmAttributeRecord* CMXDBEngine::AppendZraRecord(CZrmAttributeTable& table, std::int32_t key)
+{
+    KeyIndex& index = IndexOf(table);
+    const std::int32_t position = table.GetRecordCount();
+    ZrmAttributeRecord* record = table.AddRecord(key);
+    if (!record)
+        return nullptr;
+    if (!index.m_positions.emplace(key, position).second)
+        index.m_bDuplicates = true;
+    index.m_nRecordCount = table.GetRecordCount();
+    const auto marked = m_marked.find(&table);
+    if (marked != m_marked.end())
+        marked->second.resize(static_cast<std::size_t>(table.GetRecordCount()), false);
+    return record;
+}
+
+bool CMXDBEngine::RemoveZraRecord(CZrmAttributeTable& table, std::int32_t key)
+{
+    const std::int32_t position = FindPosition(table, key);
+    if (position < 0)
+        return false;
+    if (!m_bDeferRemoval) {
+        table.RemoveRecordAt(position);
+        m_indexes.erase(&table);
+        return true;
+    }
+    // Mark the record now, so that later lookups no longer see it, and remove every
+    // marked record of the table in one pass at the end.
+    std::vector<bool>& marked = m_marked[&table];
+    marked.resize(static_cast<std::size_t>(table.GetRecordCount()), false);
+    marked[static_cast<std::size_t>(position)] = true;
+    KeyIndex& index = IndexOf(table);
+    index.m_positions.erase(key);
+    if (index.m_bDuplicates) {
+        for (std::int32_t i = position + 1; i < table.GetRecordCount(); ++i) {
+            if (!marked[static_cast<std::size_t>(i)] && table.GetRecord(i)->m_nKey == key) {
+                index.m_positions.emplace(key, i);
+                break;
+            }
+        }
+    }
+    return true;
+}
+
+void CMXDBEngine::RemoveMarkedRecords()
+{
+    for (auto& [table, marked] : m_marked) {
+        marked.resize(static_cast<std::size_t>(table->GetRecordCount()), false);
+        table->RemoveRecordsAt(marked);
+        m_indexes.erase(table);
+    }
+    m_marked.clear();
+}
+
+// ---------------------------------------------------------------- catalogue
+
+int CMXDBEngine::OpenZra(const std::string& path, const std::string& driver)
+{
+    m_strPath = path;
+    m_strDriver = driver;
+    ForgetIndexes();
+    m_marked.clear();
+    m_bOpenFailed = true;
+
+    const std::size_t slash = path.find_last_of('/');
+    const std::size_t dot = path.find_last_of('.');
+    const std::string base =
+        dot != std::string::npos && (slash == std::string::npos || dot > slash) ? path.substr(0, dot) : path;
+    CZrmTextFile reader;
+    if (!reader.Open(base, ZRM_TEXT_READ, true)) {
+        m_zraFile.Clear();
+        return 0;
+    }
+    m_zraFile.Init();
+    const auto fail = [&] {
+        m_zraFile.Clear();
+        return 0;
+    };
+    while (CZrmTextStream* stream = reader.GetAttributeStream()) {
+        if (!stream->IsOpen() || stream->HasReachedEnd())
+            break;
+        std::int32_t id = 0;
+        std::string name;
+        if (!ZrmReadLayerHeader(reader, id, name, ZRM_TEXT_ATTRIBUTE))
+            break;
+        CZrmAttributeTable* table = m_zraFile.AddTable(name, id);
+        if (!table)
+            return fail();
+        if (!ZrmReadHeader(reader, nullptr, table))
+            return fail();
+        const bool bRead = ZrmReadData(reader, nullptr, table);
+        if (table->GetRecordCount() > 0)
+            table->UpdateDataSize();
+        else
+            m_zraFile.RemoveTableAt(m_zraFile.GetTableCount() - 1);
+        if (!bRead)
+            return fail();
+        reader.ReadToken(ZRM_TEXT_ATTRIBUTE);
+    }
+    reader.Close();
+    m_bOpenFailed = false;
+    return 1;
+}
+
+int CMXDBEngine::CloseZra()
+{
+    ForgetIndexes();
+    m_marked.clear();
+    m_zraFile.Clear();
+    return 1;
+}
+
+std::unique_ptr<MXStringArray> CMXDBEngine::GetTableNamesZra() const
+{
+    auto names = std::make_unique<MXStringArray>();
+    for (std::int32_t i = 0; i < m_zraFile.GetTableCount(); ++i)
+        names->push_back(m_zraFile.GetTable(i)->GetName());
+    return names;
+}
+
+int CMXDBEngine::CreateTableZra(const std::string& table, const MXStringArray& names, const MXStringArray& types)
+{
+    CZrmAttributeTable* created = m_zraFile.AddTable(table, m_zraFile.GetTableCount() + 1);
+    if (!created)
+        return 0;
+    for (std::size_t i = 0; i < names.size() && i < types.size(); ++i) {
+        ZrmFieldDef field;
+        if (FieldFromType(names[i], types[i], field))
+            created->AddField(field);
+    }
+    return 1;
+}
+
+int CMXDBEngine::CreateTableFromSchemaZra(const CMXSchemaTable& table)
+{
+    CZrmAttributeTable* target = m_zraFile.FindTable(table.GetName());
+    if (!target)
+        target = m_zraFile.AddTable(table.GetName(), m_zraFile.GetTableCount() + 1);
+    if (!target)
+        return 0;
+    for (std::int16_t i = 0; i < table.GetFieldCount(); ++i) {
+        ZrmFieldDef field;
+        if (FieldFromType(table.GetFieldName(i), table.GetFieldType(i), field))
+            target->AddField(field);
+    }
+    return 1;
+}
+
+int CMXDBEngine::ApplySchemaZra(const CMXSchema& schema)
+{
+    for (std::int32_t i = 0; i < schema.GetTableCount(); ++i) {
+        const CMXSchemaTable* table = schema.GetTable(i);
+        if (!m_zraFile.FindTable(table->GetName()))
+            CreateTableFromSchemaZra(*table);
+    }
+    return 1;
+}
+
+std::int16_t CMXDBEngine::GetFieldCountZra(const std::string& table) const
+{
+    const CZrmAttributeTable* found = m_zraFile.FindTable(table);
+    return found ? static_cast<std::int16_t>(found->GetFieldCount()) : 0;
+}
+
+std::unique_ptr<MXStringArray> CMXDBEngine::GetFieldNamesZra(const std::string& table) const
+{
+    const CZrmAttributeTable* found = m_zraFile.FindTable(table);
+    if (!found)
+        return nullptr;
+    auto names = std::make_unique<MXStringArray>();
+    for (std::int32_t i = 0; i < found->GetFieldCount(); ++i)
+        names->push_back(found->GetField(i)->m_strName);
+    return names;
+}
+
+std::string CMXDBEngine::GetFieldTypeZra(const std::string& table, const std::string& field) const
+{
+    const CZrmAttributeTable* found = m_zraFile.FindTable(table);
+    if (!found)
+        return std::string();
+    const std::string wanted = ZrmElementName(field);
+    for (std::int32_t i = 0; i < found->GetFieldCount(); ++i)
+        if (found->GetField(i)->m_strName == wanted)
+            return TypeOfField(*found->GetField(i));
+    return std::string();
+}
+
+std::string CMXDBEngine::GetFieldTypeAtZra(const std::string& table, std::int16_t nIndex) const
+{
+    const CZrmAttributeTable* found = m_zraFile.FindTable(table);
+    const ZrmFieldDef* field = found ? found->GetField(nIndex) : nullptr;
+    return field ? TypeOfField(*field) : std::string();
+}
+
+std::int16_t CMXDBEngine::GetFieldWidthZra(const std::string& table, const std::string& field) const
+{
+    const CZrmAttributeTable* found = m_zraFile.FindTable(table);
+    if (!found)
+        return -1;
+    const std::string wanted = ZrmElementName(field);
+    for (std::int32_t i = 0; i < found->GetFieldCount(); ++i)
+        if (found->GetField(i)->m_strName == wanted)
+            return found->GetField(i)->m_nWidth;
+    return -1;
+}
+
+int CMXDBEngine::AddFieldZra(const std::string& table, const std::string& field, const std::string& type)
+{
+    CZrmAttributeTable* found = m_zraFile.FindTable(table);
+    if (!found || found->GetRecordCount() == 0)
+        return 0;
+    ZrmFieldDef definition;
+    // The table lays its records out again: they keep their values, the new field blank.
+    if (FieldFromType(field, type, definition))
+        found->AddField(definition);
+    return 1;
+}
+
+// ---------------------------------------------------------------- records
+
+int CMXDBEngine::InsertRecordZra(const std::string& table, int nId, const MXStringArray& values)
+{
+    CZrmAttributeTable* found = m_zraFile.FindTable(table);
+    if (!found)
+        return 0;
+    const auto fieldCount = static_cast<std::size_t>(found->GetFieldCount());
+    // One value per field, or the entity id followed by one value per field; any
+    // other list is refused before a record is made.
+    std::size_t first = 0;
+    if (values.size() == fieldCount + 1)
+        first = 1;
+    else if (values.size() != fieldCount)
+        return 0;
+    ZrmAttributeRecord* record = AppendZraRecord(*found, nId);
+    if (!record)
+        return 0;
+    const std::vector<std::int32_t> offsets = FieldOffsets(*found);
+    for (std::size_t i = 0; i < fieldCount; ++i) {
+        const ZrmFieldDef& field = *found->GetField(static_cast<std::int32_t>(i));
+        const bool bId = i == 0 && IsIdName(field.m_strName);
+        WriteValue(*record, offsets[i], field, bId ? IdText(nId) : values[first + i]);
+    }
+    return 1;
+}
+
+int CMXDBEngine::InsertEmptyRecordZra(const std::string& table, int nId)
+{
+    CZrmAttributeTable* found = m_zraFile.FindTable(table);
+    if (!found)
+        return 0;
+    ZrmAttributeRecord* record = AppendZraRecord(*found, nId);
+    if (!record)
+        return 0;
+    const std::vector<std::int32_t> offsets = FieldOffsets(*found);
+    for (std::int32_t i = 0; i < found->GetFieldCount(); ++i) {
+        const ZrmFieldDef& field = *found->GetField(i);
+        const std::int32_t offset = offsets[static_cast<std::size_t>(i)];
+        if (IsIdName(field.m_strName))
+            WriteValue(*record, offset, field, IdText(nId));
+        else if (field.m_nType == ZRM_FIELD_STRING)
+            record->SetText(offset, field, std::string());
+        else if (field.m_nType == ZRM_FIELD_NUMERIC && field.m_nDecimals != 0)
+            record->SetDouble(offset, field, 0.0);
+        else if (field.m_nType == ZRM_FIELD_NUMERIC)
+            record->SetInt(offset, field, 0);
+    }
+    return 1;
+}
+
+int CMXDBEngine::InsertRecordByFieldsZra(const std::string& table, const MXStringArray& values)
+{
+    CZrmAttributeTable* found = m_zraFile.FindTable(table);
+    if (!found || values.empty() || values.size() < static_cast<std::size_t>(found->GetFieldCount()))
+        return 0;
+    ZrmAttributeRecord* record = AppendZraRecord(*found, ZrmParseInt(values[0]));
+    if (!record)
+        return 0;
+    const std::vector<std::int32_t> offsets = FieldOffsets(*found);
+    for (std::int32_t i = 0; i < found->GetFieldCount(); ++i)
+        WriteValue(*record, offsets[static_cast<std::size_t>(i)], *found->GetField(i),
+                   values[static_cast<std::size_t>(i)]);
+    return 1;
+}
+
+int CMXDBEngine::UpdateValueZra(const std::string& table, const std::string& field, const std::string& value, int nId)
+{
+    CZrmAttributeTable* found = m_zraFile.FindTable(table);
+    ZrmAttributeRecord* record = found ? FindZraRecord(*found, nId) : nullptr;
+    if (!record)
+        return 0;
+    const std::string wanted = ZrmElementName(field);
+    const std::vector<std::int32_t> offsets = FieldOffsets(*found);
+    for (std::int32_t i = 0; i < found->GetFieldCount(); ++i) {
+        const ZrmFieldDef& definition = *found->GetField(i);
+        const std::int32_t offset = offsets[static_cast<std::size_t>(i)];
+        std::string current;
+        if (definition.m_strName == wanted && record->GetText(offset, definition, current, VALUE_TEXT_MAX))
+            WriteValue(*record, offset, definition, value);
+    }
+    return 1;
+}
+
+int CMXDBEngine::UpdateRecordByFieldsZra(const std::string& table, const MXStringArray& names,
+                                         const MXStringArray& values)
+{
+    CZrmAttributeTable* found = m_zraFile.FindTable(table);
+    if (!found || names.empty() || !IsIdName(names[0]) || values.empty() ||
+        values.size() < static_cast<std::size_t>(found->GetFieldCount()))
+        return 0;
+    ZrmAttributeRecord* record = FindZraRecord(*found, ZrmParseInt(values[0]));
+    if (!record)
+        return 0;
+    const std::vector<std::int32_t> offsets = FieldOffsets(*found);
+    for (std::int32_t i = 0; i < found->GetFieldCount(); ++i)
+        WriteValue(*record, offsets[static_cast<std::size_t>(i)], *found->GetField(i),
+                   values[static_cast<std::size_t>(i)]);
+    return 1;
+}
+
+int CMXDBEngine::CopyRecordZra(const std::string& table, int nNewId, int nSourceId)
+{
+    CZrmAttributeTable* found = m_zraFile.FindTable(table);
+    if (!found)
+        return 0;
+    // The source's values in their stored form, whole: written back into a field of
+    // the same definition they keep every digit.
+    MXStringArray source;
+    bool bTableFound = false;
+    const bool bHasSource = ReadRecordTexts(table, nSourceId, source, bTableFound);
+    ZrmAttributeRecord* record = AppendZraRecord(*found, nNewId);
+    if (!record)
+        return 0;
+    const std::vector<std::int32_t> offsets = FieldOffsets(*found);
+    for (std::int32_t i = 0; i < found->GetFieldCount(); ++i) {
+        const ZrmFieldDef& field = *found->GetField(i);
+        const std::int32_t offset = offsets[static_cast<std::size_t>(i)];
+        if (i == 0 && IsIdName(field.m_strName))
+            WriteValue(*record, offset, field, IdText(nNewId));
+        else if (bHasSource && static_cast<std::size_t>(i) < source.size())
+            record->SetText(offset, field, source[static_cast<std::size_t>(i)]);
+    }
+    return 1;
+}
+
+int CMXDBEngine::DeleteRecordZra(const std::string& table, int nId)
+{
+    CZrmAttributeTable* found = m_zraFile.FindTable(table);
+    return found && RemoveZraRecord(*found, nId) ? 1 : 0;
+}
+
+bool CMXDBEngine::ReadRecordTexts(const std::string& table, int nId, MXStringArray& texts, bool& bTableFound)
+{
+    texts.clear();
+    CZrmAttributeTable* found = m_zraFile.FindTable(table);
+    bTableFound = found != nullptr;
+    if (!found)
+        return false;
+    if (GetRoute() != Route::Zrn) {
+        const ZrmAttributeRecord* record = FindZraRecord(*found, nId);
+        if (!record)
+            return false;
+        TextsOfFields(*found, *record, VALUE_TEXT_MAX, texts);
+        return true;
+    }
+    return ReadZrnRecord(*found, nId, texts);
+}
+
+bool CMXDBEngine::ReadZrnRecord(CZrmAttributeTable& table, int nId, MXStringArray& texts)
+{
+    CZrmBinaryStream stream;
+    if (!stream.OpenForReading(m_strPath) || !stream.Seek(static_cast<std::int64_t>(ZRN_FILE_HEADER_SIZE)))
+        return false;
+    // Every count and width is the file's own, checked against what the file holds.
+    for (std::int32_t t = 0; t < m_zraFile.GetTableCount(); ++t) {
+        std::uint8_t head[ZRM_ELEMENT_HEADER_SIZE + 4];
+        if (stream.Read(head, sizeof(head)) != ZrmResult::Done)
+            return false;
+        const std::string name = ZrmElementName(ZrmBytes::GetText(head + 4, 128));
+        const std::int32_t recordCount = ZrmBytes::GetInt32(head + 136);
+        const std::int32_t fieldCount = ZrmBytes::GetInt32(head + ZRM_ELEMENT_HEADER_SIZE);
+        if (recordCount < 0 || fieldCount < 0 ||
+            static_cast<std::uint64_t>(fieldCount) * ZRM_FIELD_DEF_SIZE > stream.Remaining())
+            return false;
+        std::vector<std::uint8_t> definitions(static_cast<std::size_t>(fieldCount) * ZRM_FIELD_DEF_SIZE);
+        if (stream.Read(definitions.data(), definitions.size()) != ZrmResult::Done)
+            return false;
+        std::int64_t recordLength = 0;
+        for (std::int32_t i = 0; i < fieldCount; ++i)
+            recordLength += std::max<std::int16_t>(
+                ZrmBytes::GetInt16(definitions.data() + static_cast<std::size_t>(i) * ZRM_FIELD_DEF_SIZE + 130), 0);
+        const std::int64_t slot = recordLength + 4;
+        if (name != table.GetName()) {
+            if (static_cast<std::uint64_t>(slot) * static_cast<std::uint64_t>(recordCount) > stream.Remaining() ||
+                !stream.Seek(stream.Tell() + slot * recordCount))
+                return false;
+            continue;
+        }
+        // The record sits where the table in memory has it, as long as the file was
+        // written from these tables; any other key is a reference that failed.
+        const std::int32_t position = FindPosition(table, nId);
+        if (recordLength != table.GetRecordLength() || position < 0 || position >= recordCount ||
+            static_cast<std::uint64_t>(slot) * static_cast<std::uint64_t>(position + 1) > stream.Remaining() ||
+            !stream.Seek(stream.Tell() + slot * position)) {
+            MXMessageBox("Entity 참조 실패", std::string(), MXPromptIcon::None);
+            return false;
+        }
+        CZrmAttributeTable scratch;
+        for (std::int32_t i = 0; i < table.GetFieldCount(); ++i)
+            scratch.AddField(*table.GetField(i));
+        ZrmElementHeader header;
+        header.m_nRecordCount = 1;
+        if (scratch.ReadRecords(stream, header) != ZrmResult::Done)
+            return false;
+        const ZrmAttributeRecord& record = *scratch.GetRecord(0);
+        if (record.m_nKey != nId) {
+            MXMessageBox("Entity 참조 실패", std::string(), MXPromptIcon::None);
+            return false;
+        }
+        TextsOfFields(scratch, record, VALUE_TEXT_MAX, texts);
+        return true;
+    }
+    return false;
+}

@@ -1,0 +1,299 @@
+#include "DatabaseTestSupport.h"
+
+#include "Database/MXDBEngine.h"
+#include "Database/MXSchema.h"
+#include "Platform/FrameServices.h"
+#include "Platform/Prompt.h"
+
+namespace {
+
+class ZraEngineTest : public DatabaseFileTest
+{
+protected:
+    ZraEngineTest() { m_engine.m_nKind = MX_DBKIND_ZRA; }
+
+    // Table ROAD: ID long, NAME string, WIDTH double.
+    void MakeRoad()
+    {
+        ASSERT_EQ(m_engine.CreateTable("ROAD", {"ID", "NAME", "WIDTH"}, {"long", "string", "double"}), 1);
+    }
+
+    MXStringArray Values(const std::string& table, int nId)
+    {
+        std::unique_ptr<MXStringArray> values = m_engine.GetRecordValues(table, nId, m_engine.GetFieldCount(table));
+        return values ? *values : MXStringArray{"<null>"};
+    }
+
+    CMXScriptedPrompts m_prompts;
+    CMXDBEngine m_engine;
+};
+
+std::string Trim(std::string text)
+{
+    text.erase(0, text.find_first_not_of(' '));
+    return text;
+}
+
+} // namespace
+
+TEST_F(ZraEngineTest, TypeTextsMapToZraFieldsAndBack)
+{
+    struct Case
+    {
+        const char* type;
+        bool created;
+        std::int16_t zraType, width, decimals;
+        const char* readBack;
+    };
+    const Case cases[] = {
+        {"string", true, ZRM_FIELD_STRING, 256, 0, "string"},
+        {"long", true, ZRM_FIELD_NUMERIC, 9, 0, "long"},
+        {"short", true, ZRM_FIELD_NUMERIC, 9, 0, "long"},
+        {"double", true, ZRM_FIELD_NUMERIC, 9, 2, "double"},
+        {"Double", false, 0, 0, 0, ""},
+        {"date", false, 0, 0, 0, ""},
+    };
+    for (const Case& c : cases) {
+        m_engine.Close();
+        ASSERT_EQ(m_engine.CreateTable("T", {"f"}, {c.type}), 1);
+        const CZrmAttributeTable& table = *m_engine.m_zraFile.FindTable("T");
+        ASSERT_EQ(table.GetFieldCount(), c.created ? 1 : 0) << c.type;
+        EXPECT_EQ(m_engine.GetFieldType("t", "F"), c.readBack) << c.type;
+        if (!c.created)
+            continue;
+        const ZrmFieldDef& field = *table.GetField(0);
+        EXPECT_EQ(field.m_strName, "F");
+        EXPECT_EQ(field.m_nType, c.zraType) << c.type;
+        EXPECT_EQ(field.m_nWidth, c.width) << c.type;
+        EXPECT_EQ(field.m_nDecimals, c.decimals) << c.type;
+        EXPECT_EQ(field.m_nFlag, 1) << c.type;
+    }
+    // A DATE field reads back as no type text.
+    ZrmFieldDef date;
+    date.Set("BUILT", ZRM_FIELD_DATE, 8, 0, 0);
+    m_engine.m_zraFile.FindTable("T")->AddField(date);
+    EXPECT_EQ(m_engine.GetFieldType("T", "built"), "");
+    EXPECT_EQ(m_engine.IsFieldOfType("T", "BUILT", ""), 0);
+}
+
+TEST_F(ZraEngineTest, RecordsAreKeyedByTheEntityId)
+{
+    MakeRoad();
+    EXPECT_EQ(m_engine.InsertEmptyRecord("ROAD", 42), 1);
+    EXPECT_EQ(m_engine.InsertRecord("ROAD", 43, {"x", "Main", "12.5"}), 1);
+    EXPECT_EQ(m_engine.InsertRecord("ROAD", 44, {"44", "x", "Side", "3"}), 1);
+    EXPECT_EQ(m_engine.InsertRecordByFields("ROAD", {}, {}, {"45", "Back", "1.25"}), 1);
+    // A value list that fits neither form is refused and leaves no record.
+    EXPECT_EQ(m_engine.InsertRecord("ROAD", 46, {"46"}), 0);
+
+    const CZrmAttributeTable& table = *m_engine.m_zraFile.FindTable("ROAD");
+    ASSERT_EQ(table.GetRecordCount(), 4);
+    for (std::int32_t i = 0; i < 4; ++i)
+        EXPECT_EQ(table.GetRecord(i)->m_nKey, 42 + i);
+
+    EXPECT_EQ(Trim(Values("ROAD", 42)[0]), "42");
+    EXPECT_EQ(Values("ROAD", 42)[1], "");
+    EXPECT_EQ(Trim(Values("ROAD", 42)[2]), "0.00");
+    EXPECT_EQ(Trim(Values("ROAD", 43)[0]), "43");
+    EXPECT_EQ(Values("ROAD", 43)[1], "Main");
+    EXPECT_EQ(Trim(Values("ROAD", 43)[2]), "12.50");
+    EXPECT_EQ(Values("ROAD", 44)[1], "Side");
+    EXPECT_EQ(Trim(Values("ROAD", 45)[2]), "1.25");
+    EXPECT_EQ(Values("ROAD", 46), MXStringArray{});
+    EXPECT_EQ(Values("RIVER", 42), MXStringArray{"<null>"});
+
+    std::int16_t found = -1;
+    EXPECT_EQ(m_engine.GetValueByName(found, "road", 45, "name"), "Back");
+    EXPECT_EQ(found, 3);
+    EXPECT_EQ(m_engine.GetValueByName(found, "road", 45, "LENGTH"), "");
+    EXPECT_EQ(found, 0);
+
+    EXPECT_EQ(m_engine.UpdateValue("ROAD", "name", "High", 43), 1);
+    EXPECT_EQ(m_engine.UpdateValue("ROAD", "LENGTH", "1", 43), 1);
+    EXPECT_EQ(m_engine.UpdateValue("ROAD", "NAME", "x", 99), 0);
+    EXPECT_EQ(Values("ROAD", 43)[1], "High");
+    EXPECT_EQ(m_engine.UpdateRecordByFields("ROAD", {"id", "NAME", "WIDTH"}, {}, {"44", "Lane", "7"}), 1);
+    EXPECT_EQ(Values("ROAD", 44)[1], "Lane");
+    EXPECT_EQ(m_engine.UpdateRecordByFields("ROAD", {"KEY"}, {}, {"44", "x", "1"}), 0);
+
+    EXPECT_EQ(m_engine.DeleteRecord("ROAD", 43), 1);
+    EXPECT_EQ(m_engine.DeleteRecord("ROAD", 43), 0);
+    EXPECT_EQ(Values("ROAD", 43), MXStringArray{});
+    EXPECT_EQ(Values("ROAD", 44)[1], "Lane");
+    EXPECT_EQ(table.GetRecord(1)->m_nKey, 44);
+}
+
+TEST_F(ZraEngineTest, CopyKeepsEveryDigitAndGivesTheIdFieldTheNewId)
+{
+    CZrmAttributeTable* table = m_engine.m_zraFile.AddTable("PARCEL", 1);
+    const ZrmFieldDef fields[] = {
+        [] {
+            ZrmFieldDef f;
+            f.Set("ID", ZRM_FIELD_NUMERIC, 9, 0, 1);
+            return f;
+        }(),
+        [] {
+            ZrmFieldDef f;
+            f.Set("AREA", ZRM_FIELD_NUMERIC, 20, 9, 1);
+            return f;
+        }(),
+        [] {
+            ZrmFieldDef f;
+            f.Set("CODE", ZRM_FIELD_NUMERIC, 15, 0, 1);
+            return f;
+        }(),
+        [] {
+            ZrmFieldDef f;
+            f.Set("OWNER", ZRM_FIELD_STRING, 30, 0, 1);
+            return f;
+        }(),
+        [] {
+            ZrmFieldDef f;
+            f.Set("BUILT", ZRM_FIELD_DATE, 8, 0, 1);
+            return f;
+        }(),
+    };
+    for (const ZrmFieldDef& field : fields)
+        table->AddField(field);
+    ZrmAttributeRecord* source = table->AddRecord(7);
+    source->SetText(0, fields[0], "7");
+    source->SetText(9, fields[1], "-1234.123456789");
+    source->SetText(29, fields[2], "987654321012");
+    source->SetText(44, fields[3], "홍길동");
+    source->SetText(74, fields[4], "20240131");
+
+    ASSERT_EQ(m_engine.CopyRecord("PARCEL", 8, 7), 1);
+    const MXStringArray copied = Values("PARCEL", 8);
+    const MXStringArray original = Values("PARCEL", 7);
+    ASSERT_EQ(copied.size(), 5u);
+    EXPECT_EQ(Trim(copied[0]), "8");
+    for (std::size_t i = 1; i < 5; ++i)
+        EXPECT_EQ(copied[i], original[i]) << fields[i].m_strName;
+    EXPECT_EQ(Trim(copied[1]), "-1234.123456789");
+    EXPECT_EQ(Trim(copied[2]), "987654321012");
+
+    // A missing source gives a record with only its id.
+    ASSERT_EQ(m_engine.CopyRecord("PARCEL", 9, 100), 1);
+    EXPECT_EQ(Values("PARCEL", 9)[3], "");
+    EXPECT_EQ(m_engine.CopyRecord("NONE", 9, 7), 0);
+}
+
+TEST_F(ZraEngineTest, AddFieldNeedsRecordsAndKeepsTheirValues)
+{
+    MakeRoad();
+    EXPECT_EQ(m_engine.AddField("ROAD", "LANES", "long"), 0);
+    ASSERT_EQ(m_engine.InsertRecord("ROAD", 1, {"1", "Main", "2.5"}), 1);
+    EXPECT_EQ(m_engine.AddField("ROAD", "LANES", "long"), 1);
+    EXPECT_EQ(m_engine.AddField("ROAD", "X", "bool"), 1);
+    ASSERT_EQ(m_engine.GetFieldCount("ROAD"), 4);
+    EXPECT_EQ(Values("ROAD", 1)[1], "Main");
+    EXPECT_EQ(m_engine.UpdateValue("ROAD", "LANES", "4", 1), 1);
+    EXPECT_EQ(Trim(Values("ROAD", 1)[3]), "4");
+}
+
+TEST_F(ZraEngineTest, SameNamedTablesUseTheFirstAndSchemasCreateMissingTablesOnly)
+{
+    MakeRoad();
+    ASSERT_EQ(m_engine.CreateTable("road", {"ID"}, {"long"}), 1);
+    EXPECT_EQ(m_engine.GetTableCount(), 2);
+    EXPECT_EQ(m_engine.GetFieldCount("ROAD"), 3);
+    EXPECT_EQ(m_engine.TableExistsExact("ROAD"), 1);
+    EXPECT_EQ(m_engine.TableExistsExact("Road"), 0);
+
+    CMXSchema schema;
+    auto road = std::make_unique<CMXSchemaTable>();
+    road->SetName("ROAD");
+    road->AddField("string", "EXTRA");
+    auto river = std::make_unique<CMXSchemaTable>();
+    river->SetName("RIVER");
+    river->AddField("long", "ID");
+    river->AddField("string", "NAME");
+    schema.AddTable(std::move(road));
+    schema.AddTable(std::move(river));
+    EXPECT_EQ(m_engine.ApplySchema(schema), 1);
+    EXPECT_EQ(m_engine.GetFieldCount("ROAD"), 3);
+    EXPECT_EQ(*m_engine.GetFieldNames("RIVER"), (MXStringArray{"ID", "NAME"}));
+}
+
+TEST_F(ZraEngineTest, ManyRecordsStayFoundThroughInsertsAndDeletes)
+{
+    MakeRoad();
+    for (int id = 0; id < 1000; ++id)
+        ASSERT_EQ(m_engine.InsertEmptyRecord("ROAD", id), 1);
+    for (int id = 0; id < 1000; id += 3)
+        ASSERT_EQ(m_engine.DeleteRecord("ROAD", id), 1);
+    // A change made behind the engine's back is noticed.
+    m_engine.m_zraFile.FindTable("ROAD")->RemoveRecordAt(0);
+    std::int16_t found = 0;
+    for (int id = 0; id < 1000; ++id) {
+        const bool expected = id % 3 != 0 && id != 1;
+        EXPECT_EQ(Trim(m_engine.GetValueByIndex(found, "ROAD", id, 0)), expected ? std::to_string(id) : "") << id;
+    }
+}
+
+TEST_F(ZraEngineTest, OpensTheZraTextFileAndDropsTablesWithoutRecords)
+{
+    const std::string zra =
+        "<LAYER_START>\r\n$LAYER_ID\r\n1\r\n$END\r\n$LAYER_NAME\r\n\"ROAD\"\r\n$END\r\n"
+        "<HEADER>\r\n$VERSION\r\n1\r\n$END\r\n$ASPATIAL_FIELD_DEF\r\n"
+        "ATTRIB(\"ID\",NUMERIC, 9, 0, TRUE)\r\nATTRIB(\"NAME\",STRING, 20, 0, TRUE)\r\n$END\r\n<END>\r\n"
+        "<DATA>\r\n$RECORD 10\r\n10, \"Main\"\r\n$RECORD 11\r\n11, \"Side\"\r\n<END>\r\n<LAYER_END>\r\n"
+        "<LAYER_START>\r\n$LAYER_ID\r\n2\r\n$END\r\n$LAYER_NAME\r\n\"RIVER\"\r\n$END\r\n"
+        "<HEADER>\r\n$VERSION\r\n1\r\n$END\r\n$ASPATIAL_FIELD_DEF\r\n"
+        "ATTRIB(\"ID\",NUMERIC, 9, 0, TRUE)\r\n$END\r\n<END>\r\n<DATA>\r\n<END>\r\n<LAYER_END>\r\n";
+    // The attribute file is read beside its map file.
+    WriteFile(Path("map.zrm"), "");
+    WriteFile(Path("map.zra"), zra);
+    ASSERT_EQ(m_engine.Open(Path("map.zra"), MX_DRIVER_ZRA, false), 1);
+    EXPECT_TRUE(m_engine.CanSaveStore());
+    EXPECT_EQ(m_engine.m_strPath, Path("map.zra"));
+    EXPECT_EQ(*m_engine.GetTableNames(), MXStringArray{"ROAD"});
+    std::int16_t found = 0;
+    EXPECT_EQ(m_engine.GetValueByName(found, "ROAD", 11, "NAME"), "Side");
+
+    // A damaged file fails, and the store must not be saved over the original.
+    CMXFrameServicesRecorder frame;
+    WriteFile(Path("bad.zrm"), "");
+    WriteFile(Path("bad.zra"), "<LAYER_START>\r\n$LAYER_ID\r\n1\r\n$END\r\n$LAYER_NAME\r\n\"ROAD\"\r\n$END\r\n"
+                               "<HEADER>\r\n$ASPATIAL_FIELD_DEF\r\nATTRIB(\"ID\",WHATEVER, 9, 0, TRUE)\r\n");
+    EXPECT_EQ(m_engine.Open(Path("bad.zra"), MX_DRIVER_ZRA, false), 0);
+    EXPECT_FALSE(m_engine.CanSaveStore());
+    EXPECT_EQ(m_engine.GetTableCount(), 0);
+    ASSERT_EQ(m_engine.Open(Path("map.zra"), MX_DRIVER_ZRA, false), 1);
+    EXPECT_TRUE(m_engine.CanSaveStore());
+}
+
+TEST_F(ZraEngineTest, KindFourReadsRecordsByKeyFromTheZrnFile)
+{
+    MakeRoad();
+    for (int id : {30, 10, 20})
+        ASSERT_EQ(m_engine.InsertRecord("ROAD", id, {"", "road " + std::to_string(id), "1.5"}), 1);
+    ASSERT_EQ(m_engine.CreateTable("RIVER", {"ID", "NAME"}, {"long", "string"}), 1);
+    ASSERT_EQ(m_engine.InsertRecord("RIVER", 5, {"", "river"}), 1);
+    m_engine.m_zraFile.SetMode(ZRM_MODE_WRITE);
+    ASSERT_EQ(m_engine.m_zraFile.Open(Path("map.zrn")), ZrmResult::Done);
+    ASSERT_EQ(m_engine.m_zraFile.WriteHeader(false), ZrmResult::Done);
+    ASSERT_EQ(m_engine.m_zraFile.WriteAll(), ZrmResult::Done);
+    ASSERT_EQ(m_engine.m_zraFile.CloseStream(), ZrmResult::Done);
+
+    m_engine.m_nKind = MX_DBKIND_ZRN;
+    m_engine.m_strPath = Path("map.zrn");
+    // Memory changed after the file was written is not what the readers give.
+    ASSERT_EQ(m_engine.UpdateValue("ROAD", "NAME", "changed", 10), 1);
+    std::int16_t found = 0;
+    EXPECT_EQ(m_engine.GetValueByName(found, "ROAD", 10, "NAME"), "road 10");
+    EXPECT_EQ(found, 3);
+    EXPECT_EQ(m_engine.GetValueByIndex(found, "river", 5, 1), "river");
+    EXPECT_EQ(*m_engine.GetRecordValues("ROAD", 20, 2), (MXStringArray{"20", "road 20"}));
+    EXPECT_TRUE(m_prompts.Shown().empty());
+
+    // A key the file does not hold is a failed reference.
+    EXPECT_EQ(m_engine.InsertRecordByFields("ROAD", {}, {}, {"40", "new", "0"}), 1);
+    EXPECT_EQ(m_engine.GetValueByName(found, "ROAD", 40, "NAME"), "");
+    EXPECT_EQ(found, 0);
+    EXPECT_EQ(m_prompts.ShownTexts(), MXStringArray{"Entity 참조 실패"});
+    // A file cut short gives nothing rather than bytes from outside it.
+    const std::string bytes = ReadFile(Path("map.zrn"));
+    WriteFile(Path("map.zrn"), bytes.substr(0, bytes.size() - 40));
+    EXPECT_EQ(m_engine.GetValueByIndex(found, "RIVER", 5, 1), "");
+}
