@@ -1,7 +1,9 @@
 #include "Vector/MXFormatHandlers.h"
 
+#include "FileIO/ZRM/MXImportExportZRM.h"
 #include "Platform/Prompt.h"
 #include "Vector/MXResultCode.h"
+#include "Vector/MXVectorEngine.h"
 
 #include <filesystem>
 #include <map>
@@ -42,6 +44,26 @@ std::size_t ExtensionDot(const std::string& path)
     return dot;
 }
 
+// The formats whose readers and writers are part of the data core: the ZRM text and
+// binary pairs, through the ZRM bridge. An installed handler takes their place.
+int RunZrm(MXFormatOperation operation, const std::string& extension, CMXVectorEngine& dataSet, CMXDBEngine* engine,
+           const std::string& path)
+{
+    CMXImportExportZRM bridge;
+    bridge.m_pVectorEngine = &dataSet;
+    bridge.m_pDBEngine = engine;
+    bool ok = false;
+    if (operation == MXFormatOperation::Read)
+        ok = extension == "zrb" ? bridge.ReadZrb(path) : bridge.ReadZrm(path);
+    else if (extension == "zrb" && engine)
+        ok = bridge.WriteZrbStreaming(path, 2);
+    else
+        ok = bridge.WriteZrm(path, 2);
+    if (ok && operation == MXFormatOperation::Write)
+        dataSet.m_bModified = 0;
+    return ok ? MX_RESULT_SUCCESS : MX_RESULT_FAILURE;
+}
+
 } // namespace
 
 void MXSetFormatHandler(MXFormatOperation operation, const std::string& extension, MXFormatHandler handler)
@@ -55,13 +77,17 @@ void MXSetFormatHandler(MXFormatOperation operation, const std::string& extensio
 
 bool MXHasFormatHandler(MXFormatOperation operation, const std::string& extension)
 {
-    return Handlers().count(std::make_pair(operation, LowerAscii(extension))) != 0;
+    const std::string lower = LowerAscii(extension);
+    return lower == "zrm" || lower == "zrb" || Handlers().count(std::make_pair(operation, lower)) != 0;
 }
 
 int MXRunFormatHandler(MXFormatOperation operation, const std::string& extension, CMXVectorEngine& dataSet,
                        CMXDBEngine* engine, const std::string& path)
 {
-    const auto it = Handlers().find(std::make_pair(operation, LowerAscii(extension)));
+    const std::string lower = LowerAscii(extension);
+    const auto it = Handlers().find(std::make_pair(operation, lower));
+    if (it == Handlers().end() && (lower == "zrm" || lower == "zrb"))
+        return RunZrm(operation, lower, dataSet, engine, path);
     if (it == Handlers().end()) {
         MXMessageBox(UpperAscii(extension) + " 형식을 처리하는 기능이 아직 없습니다: " + path, std::string(),
                      MXPromptIcon::Warning);

@@ -20,6 +20,8 @@ enum class MXFormatOperation
 // Result MX_RESULT_SUCCESS or MX_RESULT_FAILURE. The engine may be null.
 using MXFormatHandler = std::function<int(CMXVectorEngine& dataSet, CMXDBEngine* engine, const std::string& path)>;
 
+// The ZRM text and binary pairs (zrm, zrb) are served by the ZRM bridge unless a
+// handler is installed for them.
 // Installs (or, with an empty handler, removes) the handler of an extension given
 // without its dot; extensions compare ignoring case.
 void MXSetFormatHandler(MXFormatOperation operation, const std::string& extension, MXFormatHandler handler);

@@ -376,7 +376,7 @@ TEST_F(MapFileSet, DispatchByExtension)
         {Op::Open, "a.zrm", MX_RESULT_SUCCESS, 1, nullptr},
         {Op::Open, "a.ZRM", MX_RESULT_SUCCESS, 1, nullptr},
         {Op::Open, "a.Dxf", MX_RESULT_FAILURE, 0, "DXF 형식을 처리하는 기능이 아직 없습니다"},
-        {Op::Open, "a.zrb", MX_RESULT_FAILURE, 0, "ZRB 형식을"},
+        {Op::Open, "a.DGN", MX_RESULT_FAILURE, 0, "DGN 형식을"},
         {Op::Open, "a.txt", MX_RESULT_FAILURE, 0, "지원하지 않는 확장자 입니다."},
         {Op::Export, "x.KVS", MX_RESULT_FAILURE, 0, "지원하지 않는 저장 포맷입니다."},
         {Op::Export, "x.DXF", MX_RESULT_FAILURE, 0, "DXF 형식을"},
@@ -448,4 +448,53 @@ TEST_F(MapFileSet, SaveAllSavesEachDataSetByItsOwnFormat)
     EXPECT_TRUE(other.references.empty());
     EXPECT_EQ(other.activePath, (m_dir / "main.kvs").string());
     EXPECT_FALSE(fs::exists(m_dir / "z.zrm")); // no seed bytes in the ZRM file
+}
+
+TEST_F(MapFileSet, ZrmMapsGoThroughTheBridgeAndExportTakesTheNewPath)
+{
+    for (const char* name : {"w.zrm", "w.ZRB"}) {
+        SCOPED_TRACE(name);
+        CMXMapFileSet set;
+        set.Add(MakeDataSet(m_dir / name));
+        ASSERT_EQ(set.SaveActive(false), MX_RESULT_SUCCESS);
+        EXPECT_EQ(set.GetActive()->m_bModified, 0);
+        CMXVectorEngine back;
+        ASSERT_EQ(back.OpenByExtension((m_dir / name).string(), nullptr), MX_RESULT_SUCCESS);
+        EXPECT_EQ(back.GetEntityCount(), 1);
+    }
+
+    CMXMapFileSet set;
+    set.Add(MakeDataSet(m_dir / "a.kvs"));
+    CMXScriptedPrompts prompts;
+    EXPECT_EQ(set.ExportActive((m_dir / "e.abc").string(), nullptr), MX_RESULT_FAILURE);
+    EXPECT_TRUE(prompts.Shown().empty());
+    EXPECT_EQ(set.ExportActive((m_dir / "e.tif").string(), nullptr), MX_RESULT_FAILURE);
+    ASSERT_EQ(prompts.Shown().size(), 1u);
+    EXPECT_NE(prompts.Shown()[0].text.find("TIF 형식을"), std::string::npos);
+    EXPECT_EQ(set.ExportActive((m_dir / "e.zrm").string(), nullptr), MX_RESULT_SUCCESS);
+    EXPECT_EQ(set.GetActive()->m_pszFilePath, (m_dir / "e.zrm").string());
+    EXPECT_TRUE(fs::exists(m_dir / "e.zrm"));
+}
+
+TEST_F(MapFileSet, OpenFileAddsTheMapAndSetsEveryDisplayWindow)
+{
+    {
+        CMXMapFileSet writer;
+        writer.Add(MakeDataSet(m_dir / "a.kvs"));
+        ASSERT_EQ(writer.SaveActive(false), MX_RESULT_SUCCESS);
+        writer.GetActive()->m_pszFilePath = (m_dir / "b.zrm").string();
+        ASSERT_EQ(writer.SaveActive(false), MX_RESULT_SUCCESS);
+    }
+    CMXMapFileSet set;
+    ASSERT_EQ(set.OpenFile((m_dir / "a.kvs").string(), nullptr, false), 1);
+    ASSERT_EQ(set.OpenFile((m_dir / "b.zrm").string(), nullptr, false), 1);
+    EXPECT_EQ(set.GetCount(), 2);
+    EXPECT_EQ(set.GetAt(1)->GetEntityCount(), 1);
+    CMXScriptedPrompts prompts;
+    EXPECT_EQ(set.OpenFile((m_dir / "c.txt").string(), nullptr, false), 0);
+    EXPECT_EQ(set.OpenFile((m_dir / "gone.kvs").string(), nullptr, false), 0);
+    ASSERT_EQ(prompts.Shown().size(), 2u);
+    EXPECT_EQ(prompts.Shown()[0].text, "지원하지 않는 확장자 입니다.");
+    EXPECT_EQ(prompts.Shown()[1].text, (m_dir / "gone.kvs").string() + "파일을 읽는데 실패하였습니다.");
+    EXPECT_EQ(set.GetCount(), 2);
 }
