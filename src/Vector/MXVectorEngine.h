@@ -18,7 +18,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+class CMXDBEngine;
 class CMXEntity;
 class CMXRecordReader;
 class CMXRecordWriter;
@@ -186,6 +188,44 @@ public:
     std::uint16_t m_nNextSymbolId = 0;
     short m_nNextTextStyleId = 0;
     std::uint16_t m_nNextLineStyleId = MX_FIRST_USER_LINE_STYLE;
+
+    // ---- Attribute store (the binding record in the description: store path ";" driver) ----
+
+    // A new, unopened engine for this data set's file: .kvs an Access store (.mdb),
+    // .zrm a ZRA file (.zra), .shp a dBase file (.dbf); null for any other file.
+    CMXDBEngine* CreateDatabaseEngine();
+    // Binds the engine by its kind (1 ZRA, 2 dBase, any other the Access store).
+    bool ConnectDatabase(CMXDBEngine* engine, bool bInPlace);
+    // Opens the store named after the data set, or else the one the binding record
+    // names, on a working copy (".dbk") unless bInPlace. A record naming a missing
+    // store is dropped.
+    bool ConnectAccessDatabase(CMXDBEngine* engine, bool bInPlace);
+    bool ConnectZraDatabase(CMXDBEngine* engine);
+    bool ConnectDbaseDatabase(CMXDBEngine* engine);
+    // Creates an empty store at the engine's path when no file is there; failure when
+    // it cannot be made (a store that exists is never replaced).
+    int CreateEmptyDatabase(CMXDBEngine* engine);
+    int CreateEmptyDatabaseAt(CMXDBEngine* engine, const std::string& path);
+    // The data-set part of the seed file, then (when it was written) the store
+    // write-back of SaveStoreBack.
+    int WriteSeedWithDatabase(CMXRecordWriter& writer, CMXDBEngine* engine);
+    // Brings the engine's tables in line with the edit history and, for a store used
+    // through a working copy, copies the working copy over the store (beside, then
+    // renamed) and opens the engine on the working copy again.
+    int SaveStoreBack(CMXDBEngine* engine);
+    // Loads the data set from its .zrm (.zrb) path with the .zra (.zrn) attributes.
+    int ImportZrm(CMXDBEngine* engine);
+    int ImportZrb(CMXDBEngine* engine);
+
+    // ---- Opening and exporting by extension ----
+
+    // Fills this empty data set from the file at the path, by its extension.
+    short OpenByExtension(const std::string& path, CMXDBEngine* engine);
+    // The priority list becomes the named layers in the given order, then every other
+    // layer in layer order.
+    void ApplyPriorityNames(const std::vector<std::string>& names);
+    // Writes an exchange copy of the data set, by the path's extension.
+    int ExportByExtension(const std::string& path, CMXDBEngine* engine);
 
 private:
     // The entity's rectangle (and length or area) for the data set: a placed symbol from

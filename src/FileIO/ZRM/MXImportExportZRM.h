@@ -9,13 +9,86 @@
 #include <string>
 
 class CZrmTextFile;
+class CZrmSpatialFile;
 class CZrmSpatialLayer;
+class CZrmAttributeFile;
 class CZrmAttributeTable;
 class ZrmAttributeRecord;
+struct ZrmSpatialRecord;
+class CMXDBEngine;
+class CMXEntity;
+class CMXPoint;
+class CMXLine;
+class CMXPolygon;
+class CMXSymbolEntity;
+class CMXSystemLayer;
+class CMXText;
+class CMXUserLayer;
+class CMXVectorEngine;
 
+// Made by a caller for one read, write or copy. It owns nothing but its import
+// table: the data set and the attribute engine belong to the caller.
 class CMXImportExportZRM
 {
 public:
+    CMXImportExportZRM() = default;
+    virtual ~CMXImportExportZRM() = default;
+    CMXImportExportZRM(const CMXImportExportZRM&) = delete;
+    CMXImportExportZRM& operator=(const CMXImportExportZRM&) = delete;
+
+    // The user layer the reader is filling.
+    CMXUserLayer* m_pCurUserLayer = nullptr;
+    // The target data set; set by the caller.
+    CMXVectorEngine* m_pVectorEngine = nullptr;
+    // The attribute engine, or null; set by the caller.
+    CMXDBEngine* m_pDBEngine = nullptr;
+    // Coordinate dimension of the written layers.
+    int m_nDimension = 2;
+
+    // ---- Reading (true on success; a failed read leaves the data set as it was) ----
+
+    // The text pair: path of the .zrm; with an attribute engine the .zra tables go
+    // into its ZRA file object and the import table places the records.
+    bool ReadZrm(const std::string& path);
+    // The binary pair: path of the .zrb; with an attribute engine the .zrn tables go
+    // into its ZRA file object. False when the .zrb cannot be read whole.
+    bool ReadZrb(const std::string& path);
+
+    // Each makes one entity of the record in the data set's active system layer,
+    // with the record's id. The line's fixed z applies when it is 0.0 or more.
+    void ConvertPoint(const ZrmSpatialRecord& record, const CZrmSpatialLayer& layer);
+    void ConvertLine(const ZrmSpatialRecord& record, const CZrmSpatialLayer& layer, double dFixedZ);
+    void ConvertPolygon(const ZrmSpatialRecord& record, const CZrmSpatialLayer& layer);
+    void ConvertText(const ZrmSpatialRecord& record, const CZrmSpatialLayer& layer);
+    // "SOLID" 0, "DASH" 1, "DOT" 2, "DASHDOT" 3, "DASHDOTDOT" 4 ignoring case; else 0.
+    static int GetLineTypeCode(const std::string& name);
+
+    // ---- Writing (false when the write was abandoned or failed; the files on disk
+    // are then as they were) ----
+
+    // Text pair or binary pair by the path's extension ("zrb" binary); one ZRM layer
+    // per user layer, system layers of another name get a layer of their own.
+    bool WriteZrm(const std::string& path, int nDimension);
+    // The binary pair with the attribute records streamed to the .zrn one by one;
+    // one ZRM layer per user layer.
+    bool WriteZrbStreaming(const std::string& path, int nDimension);
+
+    // Append the entity's record (and its representation when new) to the layer.
+    void WritePoint(const CMXPoint* entity, CZrmSpatialLayer* layer);
+    void WriteLine(const CMXLine* entity, CZrmSpatialLayer* layer);
+    void WritePolygon(const CMXPolygon* entity, CZrmSpatialLayer* layer);
+    void WriteText(CMXText* entity, CZrmSpatialLayer* layer);
+    void WriteSymbol(const CMXSymbolEntity* entity, CZrmSpatialLayer* layer);
+    // The name of a built-in line type 0..4; the buffer is left as it is for others.
+    static void GetLineTypeName(std::string& buffer, int nLineType);
+    // The attribute engine's table named exactly like the user layer, or "".
+    std::string GetTableName(const std::string& userLayerName) const;
+
+    // ---- Copying attributes into a database ----
+
+    // Copies every table of the .zrn into the attribute engine's database.
+    void ImportZrnToDatabase(const std::string& path);
+
     // Empty until ReadImportTable.
     CMXZrmImportTable m_ImportTable;
 
@@ -39,6 +112,30 @@ public:
     static bool WriteAttributeRows(const CZrmAttributeTable* table, CZrmTextFile* file);
     static bool WriteAttributeRow(const CZrmAttributeTable* table, const ZrmAttributeRecord* record,
                                   CZrmTextFile* file);
+
+private:
+    struct ReadState;
+    // Turns the parsed layers into entities; the data set is touched only here.
+    void ConvertLayers(CZrmSpatialFile& spatial, bool bUseImportTable, bool bProgress);
+    void ConvertRecord(const ZrmSpatialRecord& record, const CZrmSpatialLayer& layer, double dFixedZ, ReadState& state);
+    CMXUserLayer* FindOrAddUserLayer(const std::string& name);
+    CMXSystemLayer* FindOrAddSystemLayer(const std::string& name, const std::string& description, bool bFill,
+                                         bool bByLayer);
+    // Makes the record's system layer the active one; false when none could be made.
+    bool PlaceRecord(const ZrmSpatialRecord& record, const CZrmSpatialLayer& layer, bool bUseImportTable,
+                     bool bCodeTrimmed);
+    // Adds the entity with the record's id; the entity is freed when refused.
+    bool AddConverted(CMXEntity* entity, std::int32_t nRecordId);
+
+    // Builds the whole map in memory: false when a field type is unknown (reported).
+    bool BuildMap(CZrmSpatialFile& spatial, CZrmAttributeFile* attributes);
+    bool WriteEntity(CMXEntity* entity, CZrmSpatialLayer* layer);
+    void ReportUnwritable();
+    void AddAttributeRecord(CZrmAttributeTable& table, const std::string& engineTable, const CMXEntity& entity,
+                            bool bIdAdded);
+
+    std::int64_t m_nMaxIdRead = -1;
+    std::int64_t m_nUnwritable = 0;
 };
 
 // Writes the lines that open a layer block on the selected stream: "<LAYER_START>",

@@ -1,0 +1,480 @@
+#include "Database/MXDBEngine.h"
+#include "FileIO/ZRM/MXImportExportZRM.h"
+#include "FileIO/ZRM/ZrmBinaryFile.h"
+#include "FileIO/ZRM/ZrmTextFile.h"
+#include "FileIO/ZRM/ZrmTextReader.h"
+#include "Platform/FrameServices.h"
+#include "Utility/MXAppSettings.h"
+#include "Vector/MXLine.h"
+#include "Vector/MXPoint.h"
+#include "Vector/MXPolygon.h"
+#include "Vector/MXResultCode.h"
+#include "Vector/MXText.h"
+#include "Vector/MXTextCompare.h"
+#include "Vector/MXVectorEngine.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <unordered_set>
+
+namespace {
+
+constexpr int GRAPHIC = ZRM_TEXT_GRAPHIC;
+constexpr int ATTRIBUTE = ZRM_TEXT_ATTRIBUTE;
+// The progress range is 16 bits wide.
+constexpr std::int32_t PROGRESS_LIMIT = 32768;
+constexpr char CONTOUR_LAYER[] = "F001";
+constexpr char CODE_TRIMMED_LAYER[] = "H004";
+constexpr char CONTOUR_FIELD[] = "등고수치";
+constexpr char DEFAULT_FONT[] = "굴림";
+
+// The path without its last four characters (the dot and a three-letter extension).
+std::string BaseName(const std::string& path)
+{
+    return path.size() > 4 ? path.substr(0, path.size() - 4) : std::string();
+}
+
+std::size_t VertexBytes(const CZrmSpatialLayer& layer)
+{
+    return layer.GetDimension() == 3 ? 24 : 16;
+}
+
+CMXVertex VertexOf(const ZrmGeometry& block, std::size_t part, std::int32_t index, bool b3D)
+{
+    if (b3D) {
+        const ZrmVertex3D v = ZrmPartVertex3D(block, part, index);
+        return CMXVertex(v.x, v.y, v.z);
+    }
+    const ZrmVertex2D v = ZrmPartVertex2D(block, part, index);
+    return CMXVertex(v.x, v.y, 0.0);
+}
+
+// The number a text begins with, when it begins with one.
+bool LeadingNumber(const std::string& text, double& value)
+{
+    const char* begin = text.c_str();
+    char* end = nullptr;
+    value = std::strtod(begin, &end);
+    return end != begin;
+}
+
+std::uint8_t AlignmentFromCode(std::int16_t code)
+{
+    static constexpr std::uint8_t HORIZONTAL[] = {MX_TEXT_ALIGN_LEFT, MX_TEXT_ALIGN_H_CENTER, MX_TEXT_ALIGN_RIGHT};
+    const int c = std::max<int>(code, 0);
+    const int row = c / 3;
+    const std::uint8_t vertical =
+        row == 0 ? MX_TEXT_ALIGN_TOP : (row == 1 ? MX_TEXT_ALIGN_V_CENTER : MX_TEXT_ALIGN_BOTTOM);
+    return static_cast<std::uint8_t>(HORIZONTAL[c % 3] | vertical);
+}
+
+} // namespace
+
+struct CMXImportExportZRM::ReadState
+{
+    std::unordered_set<std::int32_t> ids;
+    std::int64_t nDuplicates = 0;
+};
+
+int CMXImportExportZRM::GetLineTypeCode(const std::string& name)
+{
+    static constexpr const char* NAMES[] = {"SOLID", "DASH", "DOT", "DASHDOT", "DASHDOTDOT"};
+    for (int i = 0; i < 5; ++i)
+        if (MXSameTextIgnoringCase(name, NAMES[i]))
+            return i;
+    return 0;
+}
+
+bool CMXImportExportZRM::ReadZrm(const std::string& path)
+{
+    if (!m_pVectorEngine)
+        return false;
+    const std::string base = BaseName(path);
+    CZrmTextFile file;
+    if (!file.Open(base, ZRM_TEXT_READ, m_pDBEngine != nullptr) || !file.GetGraphicStream() ||
+        !file.GetGraphicStream()->IsOpen()) {
+        file.Close();
+        return false;
+    }
+    CZrmSpatialFile spatial;
+    CZrmAttributeFile* attributes = m_pDBEngine ? &m_pDBEngine->m_zraFile : nullptr;
+    if (attributes)
+        attributes->Clear();
+    const auto fail = [&] {
+        spatial.Clear();
+        if (attributes)
+            attributes->Clear();
+        file.Close();
+        return false;
+    };
+
+    while (!file.GetGraphicStream()->HasReachedEnd()) {
+        std::int32_t id = 0;
+        std::string name;
+        if (!ZrmReadLayerHeader(file, id, name, GRAPHIC))
+            break;
+        CZrmSpatialLayer* layer = spatial.AddLayer(name, id);
+        if (!layer)
+            return fail();
+        if (!ZrmReadHeader(file, layer, nullptr))
+            break;
+        ZrmReadData(file, layer, nullptr);
+        if (layer->GetRecordCount() > 0) {
+            layer->ComputeDataSize();
+            layer->ComputeBounds();
+        } else {
+            spatial.RemoveLayerAt(spatial.GetLayerCount() - 1);
+        }
+        file.ReadToken(GRAPHIC);
+    }
+
+    CZrmTextStream* attributeStream = file.GetAttributeStream();
+    if (attributes && attributeStream && attributeStream->IsOpen()) {
+        while (!attributeStream->HasReachedEnd()) {
+            std::int32_t id = 0;
+            std::string name;
+            if (!ZrmReadLayerHeader(file, id, name, ATTRIBUTE))
+                break;
+            CZrmAttributeTable* table = attributes->AddTable(name, id);
+            if (!table || !ZrmReadHeader(file, nullptr, table))
+                return fail();
+            const bool bRead = ZrmReadData(file, nullptr, table);
+            if (table->GetRecordCount() > 0)
+                table->UpdateDataSize();
+            else
+                attributes->RemoveTableAt(attributes->GetTableCount() - 1);
+            if (!bRead)
+                return fail();
+            file.ReadToken(ATTRIBUTE);
+        }
+    }
+    file.Close();
+
+    const bool bUseImportTable = !MXAppSettings().ZRMTablePath.empty() && m_pDBEngine != nullptr;
+    MXFrameServices().SetStatusText(base + " 파일을 읽어옵니다.");
+    ConvertLayers(spatial, bUseImportTable, true);
+    spatial.Clear();
+    MXFrameServices().SetProgressPos(0);
+    return true;
+}
+
+bool CMXImportExportZRM::ReadZrb(const std::string& path)
+{
+    if (!m_pVectorEngine)
+        return false;
+    CZrmSpatialFile spatial;
+    spatial.SetMode(ZRM_MODE_READ);
+    // A map that is not read whole is refused: a later save would write the part
+    // that was read over the file.
+    if (spatial.Open(path) != ZrmResult::Done || spatial.ReadHeader() != ZrmResult::Done ||
+        spatial.ReadAll() != ZrmResult::Done) {
+        spatial.Clear();
+        return false;
+    }
+    spatial.CloseStream();
+
+    if (m_pDBEngine) {
+        CZrmAttributeFile& attributes = m_pDBEngine->m_zraFile;
+        attributes.Clear();
+        attributes.SetMode(ZRM_MODE_READ);
+        const std::string zrnPath = BaseName(path) + ".zrn";
+        if (attributes.Open(zrnPath) != ZrmResult::Done || attributes.ReadHeader() != ZrmResult::Done ||
+            attributes.ReadAll() != ZrmResult::Done)
+            attributes.Clear();
+        else
+            m_pDBEngine->m_pVectorEngine = m_pVectorEngine;
+        attributes.CloseStream();
+    }
+    ConvertLayers(spatial, false, false);
+    spatial.Clear();
+    return true;
+}
+
+void CMXImportExportZRM::ConvertLayers(CZrmSpatialFile& spatial, bool bUseImportTable, bool bProgress)
+{
+    IMXFrameServices& frame = MXFrameServices();
+    const std::int32_t layerCount = spatial.GetLayerCount();
+    const bool bShowProgress = bProgress && layerCount < PROGRESS_LIMIT;
+    if (bShowProgress) {
+        frame.SetProgressRange(0, layerCount);
+        frame.SetProgressPos(0);
+        frame.SetProgressStep(1);
+    }
+    // The import table is loaded once for the whole read: a bad table shows its
+    // message once, and every record falls back to placement by layer name.
+    if (bUseImportTable) {
+        m_ImportTable.RemoveAll();
+        if (!ReadImportTable(MXAppSettings().ZRMTablePath))
+            bUseImportTable = false;
+    }
+
+    const std::uint32_t nNextBefore = m_pVectorEngine->m_nNextEntityId;
+    m_nMaxIdRead = -1;
+    ReadState state;
+    for (std::int32_t i = 0; i < layerCount; ++i) {
+        if (bShowProgress)
+            frame.StepProgress();
+        const CZrmSpatialLayer& layer = *spatial.GetLayer(i);
+        if (layer.GetRecordCount() == 0)
+            continue;
+        m_pCurUserLayer = FindOrAddUserLayer(layer.GetName());
+        if (!m_pCurUserLayer)
+            continue;
+        const bool bContour = bUseImportTable && layer.GetName() == CONTOUR_LAYER;
+        const bool bCodeTrimmed = bUseImportTable && layer.GetName() == CODE_TRIMMED_LAYER;
+        for (std::int32_t r = 0; r < layer.GetRecordCount(); ++r) {
+            const ZrmSpatialRecord& record = *layer.GetRecord(r);
+            if (!PlaceRecord(record, layer, bUseImportTable, bCodeTrimmed))
+                continue;
+            // Each contour line takes its own height; one without a value keeps its z.
+            double z = -1.0;
+            if (bContour) {
+                std::int16_t nFound = 0;
+                const std::string value =
+                    m_pDBEngine->GetValueByName(nFound, layer.GetName(), record.m_nId, CONTOUR_FIELD);
+                if (!LeadingNumber(value, z))
+                    z = -1.0;
+            }
+            ConvertRecord(record, layer, z, state);
+        }
+    }
+    // Later entities must not take an id that a read record already holds.
+    if (m_nMaxIdRead >= 0)
+        m_pVectorEngine->m_nNextEntityId =
+            std::max<std::uint32_t>(nNextBefore, static_cast<std::uint32_t>(m_nMaxIdRead + 1));
+    else
+        m_pVectorEngine->m_nNextEntityId = nNextBefore;
+    if (state.nDuplicates > 0)
+        frame.AddCommandMessage(std::to_string(state.nDuplicates) +
+                                    " ZRM records repeat a record id already read; attribute rows of those ids "
+                                    "are shared",
+                                MX_COMMAND_ERROR);
+}
+
+void CMXImportExportZRM::ConvertRecord(const ZrmSpatialRecord& record, const CZrmSpatialLayer& layer, double dFixedZ,
+                                       ReadState& state)
+{
+    const ZrmGeometry& block = record.m_geometry;
+    if (block.IsNull() || !ZrmIsWellFormedGeometry(block.Bytes().data(), block.Size(), VertexBytes(layer)))
+        return;
+    const std::int16_t kind = block.Kind();
+    if (kind != ZRM_KIND_POINT && kind != ZRM_KIND_LINESTRING && kind != ZRM_KIND_POLYGON && kind != ZRM_KIND_TEXT)
+        return;
+    if (!state.ids.insert(record.m_nId).second)
+        ++state.nDuplicates;
+    switch (kind) {
+    case ZRM_KIND_POINT:
+        ConvertPoint(record, layer);
+        break;
+    case ZRM_KIND_LINESTRING:
+        ConvertLine(record, layer, dFixedZ);
+        break;
+    case ZRM_KIND_POLYGON:
+        ConvertPolygon(record, layer);
+        break;
+    default:
+        ConvertText(record, layer);
+        break;
+    }
+}
+
+CMXUserLayer* CMXImportExportZRM::FindOrAddUserLayer(const std::string& name)
+{
+    if (CMXUserLayer* found = m_pVectorEngine->FindUserLayerByName(name.c_str()))
+        return found;
+    auto* layer = new CMXUserLayer;
+    layer->SetName(name.c_str());
+    layer->SetDescription(name.c_str());
+    if (m_pVectorEngine->AddUserLayer(layer) != MX_RESULT_SUCCESS) {
+        delete layer;
+        return nullptr;
+    }
+    return layer;
+}
+
+CMXSystemLayer* CMXImportExportZRM::FindOrAddSystemLayer(const std::string& name, const std::string& description,
+                                                         bool bFill, bool bByLayer)
+{
+    if (CMXSystemLayer* found = m_pVectorEngine->FindSystemLayerByName(name.c_str()))
+        return found;
+    auto* layer = new CMXSystemLayer;
+    layer->SetName(name.c_str());
+    layer->SetDescription(description.c_str());
+    layer->m_nUserLayerId = m_pCurUserLayer->m_nLayerId;
+    layer->SetFillPolygon(bFill);
+    layer->SetByLayer(bByLayer);
+    if (m_pVectorEngine->AddSystemLayer(layer) != MX_RESULT_SUCCESS) {
+        delete layer;
+        return nullptr;
+    }
+    return layer;
+}
+
+bool CMXImportExportZRM::PlaceRecord(const ZrmSpatialRecord& record, const CZrmSpatialLayer& layer,
+                                     bool bUseImportTable, bool bCodeTrimmed)
+{
+    CMXSystemLayer* target = nullptr;
+    for (std::size_t i = 0; bUseImportTable && i < m_ImportTable.GetCount(); ++i) {
+        const CMXZrmImportTableRow& row = *m_ImportTable.GetAt(i);
+        if (!row.IsComplete() || !MXSameTextIgnoringCase(row.ZrmLayerName(), layer.GetName()))
+            continue;
+        std::int16_t nFound = 0;
+        std::string value = m_pDBEngine->GetValueByName(nFound, layer.GetName(), record.m_nId, row.FieldName());
+        if (bCodeTrimmed && value.size() > 2)
+            value = value.substr(value.size() - 2);
+        if (value.empty() || value != row.AttributeValue())
+            continue;
+        target = FindOrAddSystemLayer(row.SystemLayerName(), row.AttributeValue(), row.IsFillOn(), row.IsByLayerOn());
+        break;
+    }
+    if (!target)
+        target = FindOrAddSystemLayer(layer.GetName(), layer.GetName(), true, true);
+    if (!target)
+        return false;
+    m_pVectorEngine->m_nActiveLayerId = target->m_nLayerId;
+    return true;
+}
+
+bool CMXImportExportZRM::AddConverted(CMXEntity* entity, std::int32_t nRecordId)
+{
+    entity->m_nLayerId = m_pVectorEngine->m_nActiveLayerId;
+    entity->SetByLayer(true);
+    m_pVectorEngine->m_nNextEntityId = static_cast<std::uint32_t>(nRecordId);
+    if (m_pVectorEngine->AddEntity(entity) != MX_RESULT_SUCCESS) {
+        delete entity;
+        return false;
+    }
+    m_nMaxIdRead = std::max<std::int64_t>(m_nMaxIdRead, nRecordId);
+    return true;
+}
+
+void CMXImportExportZRM::ConvertPoint(const ZrmSpatialRecord& record, const CZrmSpatialLayer& layer)
+{
+    auto* point = new CMXPoint;
+    point->m_nLineType = m_pVectorEngine->m_nLineType;
+    point->m_nLineWidth = m_pVectorEngine->m_nLineWidth;
+    point->m_crLineColor = m_pVectorEngine->m_crLineColor;
+    const ZrmGeometry& block = record.m_geometry;
+    if (layer.GetDimension() == 3) {
+        const ZrmVertex3D v = block.Vertex3DAt(2);
+        point->m_vtPoint = CMXVertex(v.x, v.y, v.z);
+    } else {
+        const ZrmVertex2D v = block.Vertex2DAt(2);
+        point->m_vtPoint = CMXVertex(v.x, v.y, 0.0);
+    }
+    AddConverted(point, record.m_nId);
+}
+
+void CMXImportExportZRM::ConvertLine(const ZrmSpatialRecord& record, const CZrmSpatialLayer& layer, double dFixedZ)
+{
+    auto* line = new CMXLine;
+    const ZrmGeometry& block = record.m_geometry;
+    const bool b3D = layer.GetDimension() == 3;
+    // A line string is one part right after the kind code.
+    constexpr std::size_t PART = 2;
+    const std::int32_t count = ZrmPartVertexCount(block, PART);
+    for (std::int32_t i = 0; i < count; ++i) {
+        CMXVertex v = VertexOf(block, PART, i, b3D);
+        if (dFixedZ >= 0.0)
+            v.z = dFixedZ;
+        line->m_mxVertices.AddVertex(v);
+    }
+    if (const ZrmLineRepresent* style = layer.FindLineRepresent(record.m_nGraphicAttribute)) {
+        line->m_crLineColor = static_cast<std::uint32_t>(style->m_nColor);
+        line->m_nLineWidth = style->m_nWidth;
+        line->m_nLineType = GetLineTypeCode(style->m_strLineTypeName);
+    } else {
+        line->m_crLineColor = m_pVectorEngine->m_crLineColor;
+        line->m_nLineType = m_pVectorEngine->m_nLineType;
+        line->m_nLineWidth = m_pVectorEngine->m_nLineWidth;
+    }
+    m_pCurUserLayer->m_crLineColor = line->m_crLineColor;
+    AddConverted(line, record.m_nId);
+}
+
+void CMXImportExportZRM::ConvertPolygon(const ZrmSpatialRecord& record, const CZrmSpatialLayer& layer)
+{
+    auto* polygon = new CMXPolygon;
+    polygon->m_nLineType = m_pVectorEngine->m_nLineType;
+    polygon->m_nLineWidth = m_pVectorEngine->m_nLineWidth;
+    std::uint32_t fillColor = m_pVectorEngine->m_crFillColor;
+    if (const ZrmRegionRepresent* style = layer.FindRegionRepresent(record.m_nGraphicAttribute)) {
+        polygon->m_crLineColor = static_cast<std::uint32_t>(style->m_nLineColor);
+        fillColor = static_cast<std::uint32_t>(style->m_nFillColor);
+    } else {
+        polygon->m_crLineColor = m_pVectorEngine->m_crLineColor;
+    }
+    if (CMXUserLayer* named = m_pVectorEngine->FindUserLayerByName(layer.GetName().c_str())) {
+        named->m_crLineColor = polygon->m_crLineColor;
+        named->m_crFillColor = fillColor;
+    }
+    const ZrmGeometry& block = record.m_geometry;
+    const bool b3D = layer.GetDimension() == 3;
+    const std::int32_t partCount = block.Int32At(2);
+    std::size_t part = 0;
+    for (std::int32_t p = 0; p < partCount; ++p) {
+        part = b3D ? ZrmNextPart3D(block, part) : ZrmNextPart2D(block, part);
+        auto ring = std::make_unique<CMXVertexList>();
+        const std::int32_t count = ZrmPartVertexCount(block, part);
+        for (std::int32_t i = 0; i < count; ++i)
+            ring->AddVertex(VertexOf(block, part, i, b3D));
+        // Only an open ring is closed: a stored closing vertex is not doubled.
+        if (count > 0 && !(ring->m_arrVertex[count - 1] == ring->m_arrVertex[0]))
+            ring->AddVertex(ring->m_arrVertex[0]);
+        polygon->m_ringList.push_back(std::move(ring));
+    }
+    if (AddConverted(polygon, record.m_nId) && polygon->m_pSystemLayer) {
+        polygon->m_pSystemLayer->m_crLineColor = polygon->m_crLineColor;
+        polygon->m_pSystemLayer->m_crFillColor = fillColor;
+    }
+}
+
+void CMXImportExportZRM::ConvertText(const ZrmSpatialRecord& record, const CZrmSpatialLayer& layer)
+{
+    std::string font = DEFAULT_FONT;
+    double size = 10.0;
+    std::uint32_t color = 1;
+    double angle = 0.0;
+    std::int16_t code = 0;
+    if (const ZrmTextRepresent* style = layer.FindTextRepresent(record.m_nGraphicAttribute)) {
+        font = style->m_strFontName;
+        size = style->m_dSize;
+        color = static_cast<std::uint32_t>(style->m_nColor);
+        angle = style->m_dAngle;
+        code = style->m_nAlignment;
+    }
+    CMXTextStyle* textStyle = m_pVectorEngine->FindTextStyleByFont(font.c_str(), size, size);
+    if (!textStyle) {
+        textStyle = new CMXTextStyle;
+        textStyle->m_dHeight = size;
+        textStyle->m_dWidth = size;
+        textStyle->SetFontName(font.c_str());
+        textStyle->SetStyleName(font.c_str());
+        if (m_pVectorEngine->AddTextStyle(textStyle) != MX_RESULT_SUCCESS) {
+            delete textStyle;
+            return;
+        }
+    }
+    auto* text = new CMXText;
+    text->m_nLineType = m_pVectorEngine->m_nLineType;
+    const ZrmGeometry& block = record.m_geometry;
+    if (layer.GetDimension() == 3) {
+        const ZrmVertex3D v = block.Vertex3DAt(2);
+        text->m_vtInsertion = CMXVertex(v.x, v.y, v.z);
+        text->SetText(ZrmGeometryText3D(block).c_str());
+    } else {
+        const ZrmVertex2D v = block.Vertex2DAt(2);
+        text->m_vtInsertion = CMXVertex(v.x, v.y, 0.0);
+        text->SetText(ZrmGeometryText2D(block).c_str());
+    }
+    text->m_nAngle = static_cast<int>(angle);
+    text->m_crLineColor = color;
+    text->m_nLineWidth = static_cast<int>(size);
+    text->m_nTextStyleId = textStyle->m_nTextStyleId;
+    text->m_byAlignment = AlignmentFromCode(code);
+    if (AddConverted(text, record.m_nId) && text->m_pSystemLayer) {
+        text->m_pSystemLayer->m_crLineColor = color;
+        if (text->m_pSystemLayer->m_pUserLayer)
+            text->m_pSystemLayer->m_pUserLayer->m_crLineColor = color;
+    }
+}

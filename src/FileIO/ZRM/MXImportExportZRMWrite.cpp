@@ -1,0 +1,596 @@
+#include "Database/MXDBEngine.h"
+#include "FileIO/ZRM/MXImportExportZRM.h"
+#include "FileIO/ZRM/ZrmBinaryFile.h"
+#include "FileIO/ZRM/ZrmTextFile.h"
+#include "Platform/FrameServices.h"
+#include "Platform/Prompt.h"
+#include "Utility/MXAppSettings.h"
+#include "Utility/MXCommonUtil.h"
+#include "Vector/MXLine.h"
+#include "Vector/MXPoint.h"
+#include "Vector/MXPolygon.h"
+#include "Vector/MXSymbolEntity.h"
+#include "Vector/MXText.h"
+#include "Vector/MXTextCompare.h"
+#include "Vector/MXVectorEngine.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int GRAPHIC = ZRM_TEXT_GRAPHIC;
+constexpr int ATTRIBUTE = ZRM_TEXT_ATTRIBUTE;
+// Offset of the data size and record count in a table's element header.
+constexpr std::int64_t TABLE_COUNTS_OFFSET = 132;
+
+int DecimalPlace()
+{
+    return std::clamp(MXAppSettings().Setting_DecimalPlace, MX_DECIMAL_PLACE_MIN, MX_DECIMAL_PLACE_MAX);
+}
+
+double Rounded(double value)
+{
+    CMXCommonUtil::RoundToDecimalPlace(value, DecimalPlace());
+    return value;
+}
+
+ZrmVertex2D Rounded2D(const CMXVertex& v)
+{
+    return ZrmVertex2D{Rounded(v.x), Rounded(v.y)};
+}
+
+bool IsIdName(const std::string& name)
+{
+    return MXSameTextIgnoringCase(name, "ID");
+}
+
+std::string Extension(const std::string& path)
+{
+    const std::size_t dot = path.find_last_of('.');
+    std::string ext = dot == std::string::npos ? std::string() : path.substr(dot + 1);
+    for (char& c : ext)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext;
+}
+
+std::string WithoutLast(const std::string& path, std::size_t count)
+{
+    return path.size() > count ? path.substr(0, path.size() - count) : std::string();
+}
+
+// A field of the written table by the engine's type text; false for an unknown type.
+bool FieldOfType(const std::string& name, const std::string& type, std::int16_t stringWidth, std::int16_t numericWidth,
+                 ZrmFieldDef& field)
+{
+    if (type == "string")
+        field.Set(name, ZRM_FIELD_STRING, stringWidth, 0, 1);
+    else if (type == "long" || type == "short")
+        field.Set(name, ZRM_FIELD_NUMERIC, numericWidth, 0, 1);
+    else if (type == "double")
+        field.Set(name, ZRM_FIELD_NUMERIC, numericWidth, 2, 1);
+    else
+        return false;
+    return true;
+}
+
+void ReportMissingField(const std::string& table, const std::string& field)
+{
+    MXMessageBox(table + " 테이블 또는 " + field + " 필드가 존재하지 않습니다.");
+}
+
+// Stores the value by the field's type: text as it is, numbers by the number the
+// text begins with (0 when none); DATE fields keep their zero bytes.
+void StoreValue(ZrmAttributeRecord& record, std::int32_t offset, const ZrmFieldDef& field, const std::string& value)
+{
+    if (field.m_nType == ZRM_FIELD_STRING) {
+        record.SetText(offset, field, value);
+    } else if (field.m_nType == ZRM_FIELD_NUMERIC) {
+        if (field.m_nDecimals > 0)
+            record.SetDouble(offset, field, std::strtod(value.c_str(), nullptr));
+        else
+            record.SetInt(offset, field, static_cast<std::int32_t>(std::strtol(value.c_str(), nullptr, 10)));
+    }
+}
+
+// Field m takes value m - shift of the engine's row; with bFirstIsId the first
+// field holds the entity id instead.
+void FillRecord(ZrmAttributeRecord& record, const CZrmAttributeTable& table, std::int32_t entityId,
+                const MXStringArray* values, std::size_t shift, bool bFirstIsId)
+{
+    std::int32_t offset = 0;
+    for (std::int32_t m = 0; m < table.GetFieldCount(); ++m) {
+        const ZrmFieldDef& field = *table.GetField(m);
+        if (m == 0 && bFirstIsId) {
+            StoreValue(record, offset, field, std::to_string(entityId));
+        } else {
+            const std::size_t index = static_cast<std::size_t>(m) - shift;
+            StoreValue(record, offset, field, values && index < values->size() ? (*values)[index] : std::string());
+        }
+        offset += field.m_nWidth;
+    }
+}
+
+CZrmSpatialLayer* AddSpatialLayer(CZrmSpatialFile& spatial, const std::string& name, int dimension)
+{
+    CZrmSpatialLayer* layer = spatial.AddLayer(name, spatial.GetLayerCount() + 1);
+    layer->SetDimension(static_cast<std::int16_t>(dimension));
+    layer->AddPointRepresent(1, "GM_0", 0.0, 255);
+    return layer;
+}
+
+void RoundBounds(CZrmSpatialLayer& layer)
+{
+    layer.ComputeBounds();
+    for (double* value : {&layer.m_bounds.minX, &layer.m_bounds.minY, &layer.m_bounds.maxX, &layer.m_bounds.maxY})
+        *value = Rounded(*value);
+}
+
+std::int16_t TextAlignmentCode(std::uint8_t flags)
+{
+    int horizontal = -1;
+    if (flags & MX_TEXT_ALIGN_LEFT)
+        horizontal = 0;
+    else if (flags & MX_TEXT_ALIGN_H_CENTER)
+        horizontal = 1;
+    else if (flags & MX_TEXT_ALIGN_RIGHT)
+        horizontal = 2;
+    int vertical = -1;
+    if (flags & MX_TEXT_ALIGN_TOP)
+        vertical = 0;
+    else if (flags & MX_TEXT_ALIGN_V_CENTER)
+        vertical = 3;
+    else if (flags & MX_TEXT_ALIGN_BOTTOM)
+        vertical = 6;
+    return horizontal < 0 || vertical < 0 ? 0 : static_cast<std::int16_t>(horizontal + vertical);
+}
+
+// Prints a layer and, when given, a table as layer blocks of the text pair.
+bool PrintLayer(CZrmTextFile& file, const CZrmSpatialLayer& layer)
+{
+    return ZrmWriteLayerStart(file, layer.GetId(), layer.GetName(), GRAPHIC) &&
+           CMXImportExportZRM::WriteLayerHeader(&layer, &file) && file.BeginBlock("DATA", GRAPHIC) &&
+           CMXImportExportZRM::WriteRecords(&layer, &file) && file.EndBlock(GRAPHIC) &&
+           file.BeginBlock("LAYER_END", GRAPHIC);
+}
+
+bool PrintTable(CZrmTextFile& file, const CZrmAttributeTable& table)
+{
+    return ZrmWriteLayerStart(file, table.GetId(), table.GetName(), ATTRIBUTE) &&
+           CMXImportExportZRM::WriteTableHeader(&table, &file) && file.BeginBlock("DATA", ATTRIBUTE) &&
+           CMXImportExportZRM::WriteAttributeRows(&table, &file) && file.EndBlock(ATTRIBUTE) &&
+           file.BeginBlock("LAYER_END", ATTRIBUTE);
+}
+
+// A fresh name in the folder, reserved on disk so that no other save takes it.
+std::string UniqueTemporaryPath(const std::string& folder)
+{
+    std::string pattern = folder + "_savingdb_XXXXXX";
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    const int fd = mkstemp(buffer.data());
+    if (fd < 0)
+        return std::string();
+    close(fd);
+    return std::string(buffer.data());
+}
+
+} // namespace
+
+void CMXImportExportZRM::GetLineTypeName(std::string& buffer, int nLineType)
+{
+    static constexpr const char* NAMES[] = {"SOLID", "DASH", "DOT", "DASHDOT", "DASHDOTDOT"};
+    if (nLineType >= 0 && nLineType < 5)
+        buffer = NAMES[nLineType];
+}
+
+std::string CMXImportExportZRM::GetTableName(const std::string& userLayerName) const
+{
+    if (!m_pDBEngine)
+        return std::string();
+    const std::unique_ptr<MXStringArray> names = m_pDBEngine->GetTableNames();
+    if (!names)
+        return std::string();
+    for (const std::string& name : *names)
+        if (name == userLayerName)
+            return name;
+    return std::string();
+}
+
+void CMXImportExportZRM::WritePoint(const CMXPoint* entity, CZrmSpatialLayer* layer)
+{
+    const ZrmVertex2D v = Rounded2D(entity->m_vtPoint);
+    layer->AddRecord(entity->m_nId)->m_geometry = ZrmMakePoint2D(v.x, v.y);
+    layer->m_nKindMask |= ZrmKindMaskBit(ZRM_KIND_POINT);
+}
+
+void CMXImportExportZRM::WriteLine(const CMXLine* entity, CZrmSpatialLayer* layer)
+{
+    std::vector<ZrmVertex2D> vertices;
+    vertices.reserve(static_cast<std::size_t>(std::max(entity->m_mxVertices.m_nCount, 0)));
+    for (int i = 0; i < entity->m_mxVertices.m_nCount; ++i)
+        vertices.push_back(Rounded2D(entity->m_mxVertices.m_arrVertex[i]));
+    ZrmSpatialRecord* record = layer->AddRecord(entity->m_nId);
+    record->m_geometry = ZrmMakeLineString2D(vertices);
+    std::string typeName;
+    GetLineTypeName(typeName, entity->GetEffectiveLineType());
+    const auto width = static_cast<std::int16_t>(entity->GetEffectiveLineWidth());
+    const auto color = static_cast<std::int32_t>(entity->GetEffectiveLineColor());
+    std::int32_t id = 0;
+    for (const ZrmLineRepresent& style : layer->GetLineRepresents())
+        if (style.m_nColor == color && style.m_nWidth == width &&
+            MXSameTextIgnoringCase(style.m_strLineTypeName, typeName)) {
+            id = style.m_nId;
+            break;
+        }
+    if (id == 0)
+        id = layer->AddLineRepresent(0, typeName, width, color);
+    record->m_nGraphicAttribute = id;
+    layer->m_nKindMask |= ZrmKindMaskBit(ZRM_KIND_LINESTRING);
+}
+
+void CMXImportExportZRM::WritePolygon(const CMXPolygon* entity, CZrmSpatialLayer* layer)
+{
+    std::vector<ZrmGeometry> parts;
+    for (const auto& ring : entity->m_ringList) {
+        int count = ring->m_nCount;
+        // Only a closing vertex is dropped; an open ring keeps every vertex.
+        if (count > 1 && ring->m_arrVertex[count - 1].x == ring->m_arrVertex[0].x &&
+            ring->m_arrVertex[count - 1].y == ring->m_arrVertex[0].y)
+            --count;
+        std::vector<ZrmVertex2D> vertices;
+        for (int i = 0; i < count; ++i)
+            vertices.push_back(Rounded2D(ring->m_arrVertex[i]));
+        parts.push_back(ZrmMakeVertexList2D(vertices));
+    }
+    ZrmSpatialRecord* record = layer->AddRecord(entity->m_nId);
+    record->m_geometry = ZrmMakePolygon2D(parts);
+    const auto lineColor = static_cast<std::int32_t>(entity->GetEffectiveLineColor());
+    const auto fillColor = static_cast<std::int32_t>(entity->GetEffectiveFillColor());
+    std::int32_t id = 0;
+    for (const ZrmRegionRepresent& style : layer->GetRegionRepresents())
+        if (style.m_nLineColor == lineColor && style.m_nFillColor == fillColor) {
+            id = style.m_nId;
+            break;
+        }
+    if (id == 0)
+        id = layer->AddRegionRepresent(0, "SOLID", 1, lineColor, "SOLID100", fillColor, fillColor);
+    record->m_nGraphicAttribute = id;
+    layer->m_nKindMask |= ZrmKindMaskBit(ZRM_KIND_POLYGON);
+}
+
+void CMXImportExportZRM::WriteSymbol(const CMXSymbolEntity* entity, CZrmSpatialLayer* layer)
+{
+    const ZrmVertex2D v = Rounded2D(entity->m_vtInsertion);
+    ZrmSpatialRecord* record = layer->AddRecord(entity->m_nId);
+    record->m_geometry = ZrmMakePoint2D(v.x, v.y);
+    std::string name;
+    if (const CMXSymbol* symbol = m_pVectorEngine
+                                      ? m_pVectorEngine->FindSymbolById(static_cast<std::uint16_t>(entity->m_nSymbolId))
+                                      : nullptr)
+        name = symbol->m_pszName;
+    const auto color = static_cast<std::int32_t>(entity->m_crLineColor);
+    std::int32_t id = 0;
+    for (const ZrmPointRepresent& style : layer->GetPointRepresents())
+        if (style.m_nColor == color && style.m_dSize == entity->m_dScaleX && style.m_strSymbolName == name) {
+            id = style.m_nId;
+            break;
+        }
+    if (id == 0)
+        id = layer->AddPointRepresent(0, name, entity->m_dScaleX, color);
+    record->m_nGraphicAttribute = id;
+    layer->m_nKindMask |= ZrmKindMaskBit(ZRM_KIND_POINT);
+}
+
+void CMXImportExportZRM::WriteText(CMXText* entity, CZrmSpatialLayer* layer)
+{
+    // The text keeps its rounded insertion point in the data set.
+    CMXCommonUtil::RoundToDecimalPlace(entity->m_vtInsertion.x, DecimalPlace());
+    CMXCommonUtil::RoundToDecimalPlace(entity->m_vtInsertion.y, DecimalPlace());
+    ZrmSpatialRecord* record = layer->AddRecord(entity->m_nId);
+    record->m_geometry = ZrmMakeText2D(entity->m_vtInsertion.x, entity->m_vtInsertion.y, entity->m_pszText);
+    std::string font;
+    double size = 0.0;
+    if (const CMXTextStyle* style =
+            m_pVectorEngine ? m_pVectorEngine->FindTextStyleById(entity->m_nTextStyleId) : nullptr) {
+        font = style->m_pszFontName;
+        size = style->m_dHeight;
+    }
+    auto color = static_cast<std::int32_t>(entity->m_crLineColor);
+    if (const CMXSystemLayer* systemLayer =
+            m_pVectorEngine ? m_pVectorEngine->FindSystemLayerById(entity->m_nLayerId) : nullptr)
+        if (const CMXUserLayer* userLayer = m_pVectorEngine->FindUserLayerById(systemLayer->m_nUserLayerId))
+            color = static_cast<std::int32_t>(userLayer->m_crLineColor);
+    const std::int16_t code = TextAlignmentCode(entity->m_byAlignment);
+    const double angle = entity->m_nAngle;
+    std::int32_t id = 0;
+    for (const ZrmTextRepresent& style : layer->GetTextRepresents())
+        if (style.m_nColor == color && style.m_nAlignment == code && style.m_dAngle == angle && style.m_dSize == size &&
+            MXSameTextIgnoringCase(style.m_strFontName, font)) {
+            id = style.m_nId;
+            break;
+        }
+    if (id == 0)
+        id = layer->AddTextRepresent(0, font, size, color, angle, code);
+    record->m_nGraphicAttribute = id;
+    layer->m_nKindMask |= ZrmKindMaskBit(ZRM_KIND_TEXT);
+}
+
+bool CMXImportExportZRM::WriteEntity(CMXEntity* entity, CZrmSpatialLayer* layer)
+{
+    switch (entity->GetType()) {
+    case MX_ENTITY_POINT:
+        WritePoint(static_cast<const CMXPoint*>(entity), layer);
+        return true;
+    case MX_ENTITY_LINE:
+        WriteLine(static_cast<const CMXLine*>(entity), layer);
+        return true;
+    case MX_ENTITY_POLYGON:
+        WritePolygon(static_cast<const CMXPolygon*>(entity), layer);
+        return true;
+    case MX_ENTITY_SYMBOL:
+        WriteSymbol(static_cast<const CMXSymbolEntity*>(entity), layer);
+        return true;
+    case MX_ENTITY_TEXT:
+        WriteText(static_cast<CMXText*>(entity), layer);
+        return true;
+    default:
+        ++m_nUnwritable;
+        return false;
+    }
+}
+
+void CMXImportExportZRM::ReportUnwritable()
+{
+    if (m_nUnwritable > 0)
+        MXFrameServices().AddCommandMessage(std::to_string(m_nUnwritable) +
+                                                " circles, ellipses, arcs or user-style lines cannot be held by a "
+                                                "ZRM map and were not written",
+                                            MX_COMMAND_ERROR);
+}
+
+void CMXImportExportZRM::AddAttributeRecord(CZrmAttributeTable& table, const std::string& engineTable,
+                                            const CMXEntity& entity, bool bIdAdded)
+{
+    ZrmAttributeRecord* record = table.AddRecord(entity.m_nId);
+    if (!record)
+        return;
+    const std::unique_ptr<MXStringArray> values =
+        m_pDBEngine->GetRecordValues(engineTable, entity.m_nId, static_cast<std::int16_t>(table.GetFieldCount()));
+    // The first field holds the entity id; the engine's own id is replaced.
+    FillRecord(*record, table, entity.m_nId, values.get(), bIdAdded ? 1 : 0, true);
+}
+
+bool CMXImportExportZRM::BuildMap(CZrmSpatialFile& spatial, CZrmAttributeFile* attributes)
+{
+    struct UserLayerEntry
+    {
+        CMXUserLayer* userLayer;
+        std::string engineTable;
+        CZrmAttributeTable* table;
+        bool bIdAdded;
+    };
+    std::vector<UserLayerEntry> entries;
+    for (CMXUserLayer* userLayer : m_pVectorEngine->m_mxUserLayerList) {
+        UserLayerEntry entry{userLayer, std::string(), nullptr, false};
+        if (attributes) {
+            entry.engineTable = GetTableName(userLayer->m_pszName);
+            if (entry.engineTable.empty())
+                continue;
+        }
+        AddSpatialLayer(spatial, userLayer->m_pszName, m_nDimension);
+        if (attributes) {
+            entry.table = attributes->AddTable(entry.engineTable, attributes->GetTableCount() + 1);
+            const std::unique_ptr<MXStringArray> fields = m_pDBEngine->GetFieldNames(entry.engineTable);
+            if (fields && !fields->empty() && !fields->front().empty() && !IsIdName(fields->front())) {
+                ZrmFieldDef id;
+                id.Set("ID", ZRM_FIELD_NUMERIC, 9, 0, 1);
+                entry.table->AddField(id);
+                entry.bIdAdded = true;
+            }
+            for (const std::string& name : fields ? *fields : MXStringArray()) {
+                ZrmFieldDef field;
+                if (!FieldOfType(name, m_pDBEngine->GetFieldType(entry.engineTable, name), 256, 9, field)) {
+                    ReportMissingField(entry.engineTable, name);
+                    return false;
+                }
+                entry.table->AddField(field);
+            }
+        }
+        entries.push_back(entry);
+    }
+
+    const std::int32_t userLayerCount = spatial.GetLayerCount();
+    for (const UserLayerEntry& entry : entries) {
+        for (CMXSystemLayer* systemLayer : entry.userLayer->m_mxSystemLayerList) {
+            CZrmSpatialLayer* target = nullptr;
+            for (std::int32_t i = 0; i < userLayerCount && !target; ++i)
+                if (MXSameTextIgnoringCase(spatial.GetLayer(i)->GetName(), systemLayer->m_pszName))
+                    target = spatial.GetLayer(i);
+            if (!target)
+                target = AddSpatialLayer(spatial, systemLayer->m_pszName, m_nDimension);
+            for (CMXEntity* entity : systemLayer->m_mxEntityList) {
+                WriteEntity(entity, target);
+                // Every record stays in its user layer's table, whatever layer its
+                // graphics went to.
+                if (entry.table)
+                    AddAttributeRecord(*entry.table, entry.engineTable, *entity, entry.bIdAdded);
+            }
+        }
+    }
+
+    for (std::int32_t i = spatial.GetLayerCount() - 1; i >= 0; --i) {
+        if (spatial.GetLayer(i)->GetRecordCount() == 0)
+            spatial.RemoveLayerAt(i);
+        else
+            RoundBounds(*spatial.GetLayer(i));
+    }
+    for (std::int32_t i = attributes ? attributes->GetTableCount() - 1 : -1; i >= 0; --i)
+        if (attributes->GetTable(i)->GetRecordCount() == 0)
+            attributes->RemoveTableAt(i);
+    return true;
+}
+
+bool CMXImportExportZRM::WriteZrm(const std::string& path, int nDimension)
+{
+    if (!m_pVectorEngine)
+        return false;
+    m_nDimension = nDimension;
+    m_nUnwritable = 0;
+    CZrmSpatialFile spatial;
+    CZrmAttributeFile attributeFile;
+    CZrmAttributeFile* attributes = m_pDBEngine ? &attributeFile : nullptr;
+    if (!BuildMap(spatial, attributes))
+        return false;
+    ReportUnwritable();
+
+    bool ok = true;
+    if (Extension(path) != "zrb") {
+        const std::string base = WithoutLast(path, 4);
+        CZrmTextFile file;
+        if (!file.Open(base, ZRM_TEXT_WRITE, attributes != nullptr))
+            return false;
+        file.SetDecimals(DecimalPlace());
+        for (std::int32_t i = 0; i < spatial.GetLayerCount(); ++i)
+            ok = PrintLayer(file, *spatial.GetLayer(i)) && ok;
+        for (std::int32_t i = 0; attributes && i < attributes->GetTableCount(); ++i)
+            ok = PrintTable(file, *attributes->GetTable(i)) && ok;
+        ok = file.Close() && ok;
+        // A .zrn beside a .zrm is a stale attribute cache; one beside a .zrb of the
+        // same name is that binary map's attribute file and stays.
+        std::error_code error;
+        if (ok && !std::filesystem::exists(base + ".zrb", error))
+            std::filesystem::remove(base + ".zrn", error);
+        return ok;
+    }
+
+    spatial.SetMode(ZRM_MODE_WRITE);
+    ok = spatial.Open(path) == ZrmResult::Done && spatial.WriteHeader(false) == ZrmResult::Done &&
+         spatial.WriteAll() == ZrmResult::Done;
+    if (!ok)
+        spatial.GetStream().MarkFailed();
+    ok = spatial.CloseStream() == ZrmResult::Done && ok;
+    if (!ok || !attributes)
+        return ok;
+    attributes->SetMode(ZRM_MODE_WRITE);
+    ok = attributes->Open(WithoutLast(path, 3) + "zrn") == ZrmResult::Done &&
+         attributes->WriteHeader(false) == ZrmResult::Done && attributes->WriteAll() == ZrmResult::Done;
+    if (!ok)
+        attributes->GetStream().MarkFailed();
+    return attributes->CloseStream() == ZrmResult::Done && ok;
+}
+
+bool CMXImportExportZRM::WriteZrbStreaming(const std::string& path, int nDimension)
+{
+    if (!m_pVectorEngine)
+        return false;
+    m_nDimension = nDimension;
+    m_nUnwritable = 0;
+    CZrmSpatialFile spatial;
+    CZrmAttributeFile attributes;
+    std::string temporary;
+    const auto abandon = [&] {
+        if (!temporary.empty()) {
+            attributes.GetStream().MarkFailed();
+            attributes.CloseStream();
+            std::remove(temporary.c_str());
+        }
+        return false;
+    };
+    CZrmBinaryStream& stream = attributes.GetStream();
+    if (m_pDBEngine) {
+        const std::size_t slash = path.find_last_of('/');
+        temporary = UniqueTemporaryPath(slash == std::string::npos ? std::string() : path.substr(0, slash + 1));
+        if (temporary.empty())
+            return false;
+        attributes.SetMode(ZRM_MODE_WRITE);
+        if (attributes.Open(temporary) != ZrmResult::Done || attributes.WriteHeader(false) != ZrmResult::Done)
+            return abandon();
+    }
+
+    for (CMXUserLayer* userLayer : m_pVectorEngine->m_mxUserLayerList) {
+        if (userLayer->GetEntityCount() == 0)
+            continue;
+        CZrmSpatialLayer* target = AddSpatialLayer(spatial, userLayer->m_pszName, m_nDimension);
+        CZrmAttributeTable* table = nullptr;
+        std::string engineTable;
+        std::int64_t headerPosition = 0;
+        if (m_pDBEngine) {
+            engineTable = GetTableName(userLayer->m_pszName);
+            if (engineTable.empty())
+                continue;
+            table = attributes.AddTable(userLayer->m_pszName, attributes.GetTableCount() + 1);
+            const std::unique_ptr<MXStringArray> fields = m_pDBEngine->GetFieldNames(engineTable);
+            for (const std::string& name : fields ? *fields : MXStringArray()) {
+                const std::int16_t width = m_pDBEngine->GetFieldWidth(engineTable, name);
+                ZrmFieldDef field;
+                if (!FieldOfType(name, m_pDBEngine->GetFieldType(engineTable, name), width, width, field)) {
+                    ReportMissingField(engineTable, name);
+                    return abandon();
+                }
+                table->AddField(field);
+            }
+            headerPosition = stream.Tell();
+            if (table->WriteHeader(stream, false) != ZrmResult::Done || table->WriteFields(stream) != ZrmResult::Done)
+                return abandon();
+        }
+        std::int32_t written = 0;
+        for (CMXSystemLayer* systemLayer : userLayer->m_mxSystemLayerList) {
+            for (CMXEntity* entity : systemLayer->m_mxEntityList) {
+                WriteEntity(entity, target);
+                if (!table)
+                    continue;
+                ZrmAttributeRecord* record = table->AddRecord(entity->m_nId);
+                if (!record)
+                    continue;
+                const std::unique_ptr<MXStringArray> values = m_pDBEngine->GetRecordValues(
+                    engineTable, entity->m_nId, static_cast<std::int16_t>(table->GetFieldCount()));
+                FillRecord(*record, *table, entity->m_nId, values.get(), 0, false);
+                const ZrmResult result = record->Write(stream, table->GetRecordLength());
+                table->RemoveRecordAt(0);
+                if (result != ZrmResult::Done)
+                    return abandon();
+                ++written;
+            }
+        }
+        if (table) {
+            std::uint8_t counts[8];
+            const std::int64_t dataSize = static_cast<std::int64_t>(table->GetRecordLength() + 4) * written;
+            ZrmBytes::PutInt32(counts, static_cast<std::int32_t>(dataSize));
+            ZrmBytes::PutInt32(counts + 4, written);
+            if (!stream.Seek(headerPosition + TABLE_COUNTS_OFFSET) || stream.Write(counts, 8) != ZrmResult::Done ||
+                !stream.SeekToEnd())
+                return abandon();
+        }
+    }
+    for (std::int32_t i = 0; i < spatial.GetLayerCount(); ++i)
+        RoundBounds(*spatial.GetLayer(i));
+    ReportUnwritable();
+
+    spatial.SetMode(ZRM_MODE_WRITE);
+    bool ok = spatial.Open(path) == ZrmResult::Done && spatial.WriteHeader(false) == ZrmResult::Done &&
+              spatial.WriteAll() == ZrmResult::Done;
+    if (!ok)
+        spatial.GetStream().MarkFailed();
+    ok = spatial.CloseStream() == ZrmResult::Done && ok;
+    if (!ok)
+        return abandon();
+    if (!m_pDBEngine)
+        return true;
+    if (attributes.WriteHeader(true) != ZrmResult::Done || attributes.CloseStream() != ZrmResult::Done) {
+        std::remove(temporary.c_str());
+        return false;
+    }
+    std::error_code error;
+    std::filesystem::rename(temporary, WithoutLast(path, 4) + ".zrn", error);
+    if (error) {
+        std::remove(temporary.c_str());
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,595 @@
+#include "Database/MXDBEngine.h"
+#include "FileIO/ZRM/MXImportExportZRM.h"
+#include "FileIO/ZRM/ZrmBinaryFile.h"
+#include "FileIO/ZRM/ZrmTextFile.h"
+#include "Platform/Encoding.h"
+#include "Platform/FrameServices.h"
+#include "Platform/Prompt.h"
+#include "Utility/MXAppSettings.h"
+#include "Vector/MXArc.h"
+#include "Vector/MXLine.h"
+#include "Vector/MXPoint.h"
+#include "Vector/MXPolygon.h"
+#include "Vector/MXResultCode.h"
+#include "Vector/MXText.h"
+#include "Vector/MXVectorEngine.h"
+#include "ZrmTextTestSupport.h"
+
+#include <algorithm>
+#include <map>
+#include <vector>
+
+namespace {
+
+ZrmGeometry Part(std::initializer_list<ZrmVertex2D> vertices)
+{
+    return ZrmMakeVertexList2D(std::vector<ZrmVertex2D>(vertices));
+}
+
+void AddRecord(CZrmSpatialLayer& layer, std::int32_t id, ZrmGeometry block, std::int32_t graphicAttribute = 0)
+{
+    ZrmSpatialRecord* record = layer.AddRecord(id);
+    record->m_geometry = std::move(block);
+    record->m_nGraphicAttribute = graphicAttribute;
+    layer.m_nKindMask |= ZrmKindMaskBit(record->m_geometry.Kind());
+}
+
+// A table with the fields (name, type, decimals) and rows key -> values.
+CZrmAttributeTable& AddTable(CZrmAttributeFile& file, const std::string& name,
+                             const std::vector<std::pair<std::string, std::int16_t>>& fields,
+                             const std::map<std::int32_t, std::vector<std::string>>& rows)
+{
+    CZrmAttributeTable& table = *file.AddTable(name, file.GetTableCount() + 1);
+    for (const auto& [fieldName, decimals] : fields) {
+        ZrmFieldDef field;
+        if (decimals < 0)
+            field.Set(fieldName, ZRM_FIELD_STRING, 20, 0, 1);
+        else
+            field.Set(fieldName, ZRM_FIELD_NUMERIC, 9, decimals, 1);
+        table.AddField(field);
+    }
+    for (const auto& [key, values] : rows) {
+        ZrmAttributeRecord* record = table.AddRecord(key);
+        std::int32_t offset = 0;
+        for (std::int32_t i = 0; i < table.GetFieldCount(); ++i) {
+            record->SetText(offset, *table.GetField(i), values[static_cast<std::size_t>(i)]);
+            offset += table.GetField(i)->m_nWidth;
+        }
+    }
+    table.UpdateDataSize();
+    return table;
+}
+
+bool WriteTextMap(const std::string& base, CZrmSpatialFile& spatial, CZrmAttributeFile* attributes)
+{
+    CZrmTextFile file;
+    if (!file.Open(base, ZRM_TEXT_WRITE, attributes != nullptr))
+        return false;
+    file.SetDecimals(5);
+    bool ok = true;
+    for (std::int32_t i = 0; i < spatial.GetLayerCount(); ++i) {
+        CZrmSpatialLayer* layer = spatial.GetLayer(i);
+        layer->ComputeBounds();
+        ok = ok && ZrmWriteLayerStart(file, layer->GetId(), layer->GetName(), ZRM_TEXT_GRAPHIC) &&
+             CMXImportExportZRM::WriteLayerHeader(layer, &file) && file.BeginBlock("DATA", ZRM_TEXT_GRAPHIC) &&
+             (layer->GetDimension() == 3 ? CMXImportExportZRM::WriteRecords3D(layer, &file)
+                                         : CMXImportExportZRM::WriteRecords(layer, &file)) &&
+             file.EndBlock(ZRM_TEXT_GRAPHIC) && file.BeginBlock("LAYER_END", ZRM_TEXT_GRAPHIC);
+    }
+    for (std::int32_t i = 0; attributes && i < attributes->GetTableCount(); ++i) {
+        const CZrmAttributeTable* table = attributes->GetTable(i);
+        ok = ok && ZrmWriteLayerStart(file, table->GetId(), table->GetName(), ZRM_TEXT_ATTRIBUTE) &&
+             CMXImportExportZRM::WriteTableHeader(table, &file) && file.BeginBlock("DATA", ZRM_TEXT_ATTRIBUTE) &&
+             CMXImportExportZRM::WriteAttributeRows(table, &file) && file.EndBlock(ZRM_TEXT_ATTRIBUTE) &&
+             file.BeginBlock("LAYER_END", ZRM_TEXT_ATTRIBUTE);
+    }
+    return file.Close() && ok;
+}
+
+// What a data set holds, in a form to compare: per entity id its type, layer
+// name, and coordinates.
+struct EntitySummary
+{
+    int type;
+    std::string systemLayer;
+    std::vector<double> coordinates;
+    std::string text;
+    bool operator==(const EntitySummary&) const = default;
+};
+
+std::map<int, EntitySummary> Summarize(CMXVectorEngine& dataSet)
+{
+    std::map<int, EntitySummary> result;
+    for (CMXUserLayer* userLayer : dataSet.m_mxUserLayerList)
+        for (CMXSystemLayer* systemLayer : userLayer->m_mxSystemLayerList)
+            for (CMXEntity* entity : systemLayer->m_mxEntityList) {
+                EntitySummary summary{entity->GetType(), systemLayer->m_pszName, {}, {}};
+                const auto add = [&](const CMXVertex& v) {
+                    summary.coordinates.push_back(v.x);
+                    summary.coordinates.push_back(v.y);
+                };
+                if (auto* point = dynamic_cast<CMXPoint*>(entity))
+                    add(point->m_vtPoint);
+                if (auto* line = dynamic_cast<CMXLine*>(entity))
+                    for (int i = 0; i < line->m_mxVertices.m_nCount; ++i)
+                        add(line->m_mxVertices.m_arrVertex[i]);
+                if (auto* polygon = dynamic_cast<CMXPolygon*>(entity))
+                    for (const auto& ring : polygon->m_ringList)
+                        for (int i = 0; i < ring->m_nCount; ++i)
+                            add(ring->m_arrVertex[i]);
+                if (auto* text = dynamic_cast<CMXText*>(entity)) {
+                    add(text->m_vtInsertion);
+                    summary.text = text->m_pszText;
+                }
+                result[entity->m_nId] = summary;
+            }
+    return result;
+}
+
+CMXSystemLayer* AddLayers(CMXVectorEngine& dataSet, const std::string& userName, const std::string& systemName)
+{
+    CMXUserLayer* userLayer = dataSet.FindUserLayerByName(userName.c_str());
+    if (!userLayer) {
+        userLayer = new CMXUserLayer;
+        userLayer->SetName(userName.c_str());
+        dataSet.AddUserLayer(userLayer);
+    }
+    auto* systemLayer = new CMXSystemLayer;
+    systemLayer->SetName(systemName.c_str());
+    systemLayer->m_nUserLayerId = userLayer->m_nLayerId;
+    dataSet.AddSystemLayer(systemLayer);
+    return systemLayer;
+}
+
+template <typename Entity> Entity* Add(CMXVectorEngine& dataSet, CMXSystemLayer* layer, int id, Entity* entity)
+{
+    entity->m_nLayerId = layer->m_nLayerId;
+    dataSet.m_nNextEntityId = static_cast<std::uint32_t>(id);
+    EXPECT_EQ(dataSet.AddEntity(entity), MX_RESULT_SUCCESS);
+    return entity;
+}
+
+CMXLine* MakeLine(std::initializer_list<CMXVertex> vertices)
+{
+    auto* line = new CMXLine;
+    for (const CMXVertex& v : vertices)
+        line->m_mxVertices.AddVertex(v);
+    return line;
+}
+
+CMXPolygon* MakePolygon(std::initializer_list<CMXVertex> ring)
+{
+    auto* polygon = new CMXPolygon;
+    auto list = std::make_unique<CMXVertexList>();
+    for (const CMXVertex& v : ring)
+        list->AddVertex(v);
+    polygon->m_ringList.push_back(std::move(list));
+    return polygon;
+}
+
+class ZrmBridgeTest : public ZrmTextTest
+{
+protected:
+    void SetUp() override
+    {
+        ZrmTextTest::SetUp();
+        m_saved = MXAppSettings();
+        MXAppSettings().ZRMTablePath.clear();
+        MXAppSettings().Setting_DecimalPlace = 5;
+    }
+    void TearDown() override
+    {
+        MXAppSettings() = m_saved;
+        ZrmTextTest::TearDown();
+    }
+
+    // The engine's in-memory tables, as the attribute texts per table and key.
+    static std::map<std::string, std::map<int, MXStringArray>> Rows(CMXDBEngine& engine)
+    {
+        std::map<std::string, std::map<int, MXStringArray>> rows;
+        for (std::int32_t t = 0; t < engine.m_zraFile.GetTableCount(); ++t) {
+            const CZrmAttributeTable& table = *engine.m_zraFile.GetTable(t);
+            for (std::int32_t r = 0; r < table.GetRecordCount(); ++r) {
+                const std::int32_t key = table.GetRecord(r)->m_nKey;
+                const auto values = engine.GetRecordValues(table.GetName(), key, engine.GetFieldCount(table.GetName()));
+                rows[table.GetName()][key] = values ? *values : MXStringArray{};
+            }
+        }
+        return rows;
+    }
+
+    CMXAppSettings m_saved;
+    CMXFrameServicesRecorder m_frame;
+    CMXScriptedPrompts m_prompts;
+};
+
+} // namespace
+
+TEST_F(ZrmBridgeTest, ReadMapsLayersIdsAndStylesAndNextIdIsLargestPlusOne)
+{
+    CZrmSpatialFile spatial;
+    CZrmSpatialLayer& road = *spatial.AddLayer("ROAD", 1);
+    road.AddLineRepresent(1, "dash", 3, 0x00FF00);
+    road.AddRegionRepresent(1, "SOLID", 1, 0x0000FF, "SOLID100", 0x123456, 0x123456);
+    road.AddTextRepresent(2, "Batang", 2.5, 0x445566, 30.7, 4);
+    AddRecord(road, 7, ZrmMakeLineString2D(std::vector<ZrmVertex2D>{{0, 0}, {1, 1}}), 1);
+    // One open ring, one stored closed: both end closed, none doubled.
+    AddRecord(road, 3,
+              ZrmMakePolygon2D(
+                  std::vector<ZrmGeometry>{Part({{0, 0}, {4, 0}, {4, 4}}), Part({{1, 1}, {2, 1}, {2, 2}, {1, 1}})}),
+              1);
+    AddRecord(road, 9, ZrmMakeText2D(5, 6, "가나"), 2);
+    AddRecord(road, 4, ZrmMakeText2D(1, 2, "plain"));
+    AddRecord(road, 2, ZrmMakeMultiPoint2D(std::vector<ZrmVertex2D>{{0, 0}, {1, 1}}));
+    spatial.AddLayer("EMPTY", 2);
+    // A second layer of the same name, repeating id 7.
+    AddRecord(*spatial.AddLayer("ROAD", 3), 7, ZrmMakePoint2D(8, 8));
+    ASSERT_TRUE(WriteTextMap(Base(), spatial, nullptr));
+
+    CMXVectorEngine dataSet;
+    auto* existing = new CMXUserLayer;
+    existing->SetName("road");
+    dataSet.AddUserLayer(existing);
+    dataSet.m_nNextEntityId = 5;
+    CMXImportExportZRM bridge;
+    bridge.m_pVectorEngine = &dataSet;
+    ASSERT_TRUE(bridge.ReadZrm(Base() + ".zrm"));
+
+    EXPECT_EQ(dataSet.m_mxUserLayerList.GetCount(), 1);
+    EXPECT_EQ(dataSet.FindUserLayerByName("EMPTY"), nullptr);
+    ASSERT_EQ(existing->m_mxSystemLayerList.GetCount(), 1);
+    CMXSystemLayer* systemLayer = existing->m_mxSystemLayerList.GetAt(0);
+    EXPECT_EQ(systemLayer->m_pszName, "ROAD");
+    EXPECT_TRUE(systemLayer->IsByLayer());
+    EXPECT_TRUE(systemLayer->IsFillPolygon());
+    EXPECT_EQ(systemLayer->m_mxEntityList.GetCount(), 5);
+    EXPECT_EQ(dataSet.m_nNextEntityId, 10u);
+    EXPECT_EQ(m_frame.Errors().size(), 1u);
+
+    auto* line = dynamic_cast<CMXLine*>(systemLayer->m_mxEntityList.GetAt(0));
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->m_nId, 7);
+    EXPECT_EQ(line->m_nLineType, 1);
+    EXPECT_EQ(line->m_nLineWidth, 3);
+    EXPECT_EQ(line->m_crLineColor, 0x00FF00u);
+    EXPECT_TRUE(line->IsByLayer());
+
+    auto* polygon = dynamic_cast<CMXPolygon*>(dataSet.FindEntityById(3));
+    ASSERT_NE(polygon, nullptr);
+    ASSERT_EQ(polygon->GetRingCount(), 2);
+    EXPECT_EQ(polygon->GetRing(0)->m_nCount, 4);
+    EXPECT_EQ(polygon->GetRing(1)->m_nCount, 4);
+    EXPECT_EQ(polygon->GetRing(0)->m_arrVertex[3], CMXVertex(0, 0, 0));
+    EXPECT_EQ(systemLayer->m_crFillColor, 0x123456u);
+
+    auto* styled = dynamic_cast<CMXText*>(dataSet.FindEntityById(9));
+    ASSERT_NE(styled, nullptr);
+    EXPECT_EQ(styled->m_pszText, "가나");
+    EXPECT_EQ(styled->m_byAlignment, 0x44);
+    EXPECT_EQ(styled->m_nAngle, 30);
+    EXPECT_EQ(styled->m_nLineWidth, 2);
+    EXPECT_EQ(dataSet.FindTextStyleById(styled->m_nTextStyleId)->m_pszFontName, "BATANG");
+    auto* plain = dynamic_cast<CMXText*>(dataSet.FindEntityById(4));
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->m_byAlignment, 0x82);
+    EXPECT_EQ(plain->m_crLineColor, 1u);
+    const CMXTextStyle* style = dataSet.FindTextStyleById(plain->m_nTextStyleId);
+    EXPECT_EQ(style->m_pszFontName, "굴림");
+    EXPECT_EQ(style->m_dHeight, 10.0);
+    EXPECT_EQ(dataSet.FindEntityById(2), nullptr);
+}
+
+TEST_F(ZrmBridgeTest, ImportTablePlacesRecordsAndEachContourTakesItsOwnHeight)
+{
+    WriteFile(Base("table") + ".tbl",
+              CMXEncoding::ToCp949("ZRM Import Table\nF001 1 KIND F0011 OFF ON\nH004 01 CODE H0041 ON OFF\n"));
+    MXAppSettings().ZRMTablePath = Base("table") + ".tbl";
+
+    CZrmSpatialFile spatial;
+    CZrmSpatialLayer& contour = *spatial.AddLayer("F001", 1);
+    contour.SetDimension(3);
+    const auto line3D = [](double z) { return ZrmMakeLineString3D(std::vector<ZrmVertex3D>{{0, 0, z}, {1, 1, z}}); };
+    AddRecord(contour, 1, line3D(7));  // kind 1, height 125.5
+    AddRecord(contour, 2, line3D(8));  // kind 2 (no row), height -5: keeps its own z
+    AddRecord(contour, 3, line3D(9));  // no attribute row: keeps its own z
+    AddRecord(contour, 4, line3D(10)); // kind 1, height 40
+    CZrmSpatialLayer& trimmed = *spatial.AddLayer("H004", 2);
+    AddRecord(trimmed, 5, ZrmMakePoint2D(1, 1));
+    AddRecord(trimmed, 6, ZrmMakePoint2D(2, 2));
+    CZrmAttributeFile attributes;
+    AddTable(attributes, "F001", {{"KIND", -1}, {"등고수치", 2}},
+             {{1, {"1", "125.5"}}, {2, {"2", "-5"}}, {4, {"1", "40"}}});
+    AddTable(attributes, "H004", {{"CODE", -1}}, {{5, {"2101"}}, {6, {"2"}}});
+    ASSERT_TRUE(WriteTextMap(Base(), spatial, &attributes));
+
+    CMXVectorEngine dataSet;
+    CMXDBEngine engine;
+    engine.m_nKind = MX_DBKIND_ZRA;
+    CMXImportExportZRM bridge;
+    bridge.m_pVectorEngine = &dataSet;
+    bridge.m_pDBEngine = &engine;
+    ASSERT_TRUE(bridge.ReadZrm(Base() + ".zrm"));
+
+    const struct
+    {
+        int id;
+        const char* layer;
+        double z;
+    } cases[] = {{1, "F0011", 125.5}, {2, "F001", 8}, {3, "F001", 9}, {4, "F0011", 40}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        auto* line = dynamic_cast<CMXLine*>(dataSet.FindEntityById(c.id));
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(line->m_pSystemLayer->m_pszName, c.layer);
+        EXPECT_EQ(line->m_mxVertices.m_arrVertex[0].z, c.z);
+        EXPECT_EQ(line->m_mxVertices.m_arrVertex[1].z, c.z);
+    }
+    // 2101 is compared by its last two bytes; "2" whole.
+    EXPECT_EQ(dataSet.FindEntityById(5)->m_pSystemLayer->m_pszName, "H0041");
+    EXPECT_FALSE(dataSet.FindEntityById(5)->m_pSystemLayer->IsByLayer());
+    EXPECT_EQ(dataSet.FindEntityById(6)->m_pSystemLayer->m_pszName, "H004");
+    // The attribute tables stay with the engine.
+    EXPECT_EQ(engine.m_zraFile.GetTableCount(), 2);
+}
+
+TEST_F(ZrmBridgeTest, BadImportTableIsReportedOnceAndRecordsFallBackToTheirLayer)
+{
+    WriteFile(Base("table") + ".tbl", "not a table\n");
+    MXAppSettings().ZRMTablePath = Base("table") + ".tbl";
+    CZrmSpatialFile spatial;
+    CZrmSpatialLayer& layer = *spatial.AddLayer("A001", 1);
+    for (int id = 1; id <= 3; ++id)
+        AddRecord(layer, id, ZrmMakePoint2D(id, id));
+    CZrmAttributeFile attributes;
+    AddTable(attributes, "A001", {{"KIND", 0}}, {{1, {"1"}}});
+    ASSERT_TRUE(WriteTextMap(Base(), spatial, &attributes));
+
+    CMXVectorEngine dataSet;
+    CMXDBEngine engine;
+    engine.m_nKind = MX_DBKIND_ZRA;
+    CMXImportExportZRM bridge;
+    bridge.m_pVectorEngine = &dataSet;
+    bridge.m_pDBEngine = &engine;
+    ASSERT_TRUE(bridge.ReadZrm(Base() + ".zrm"));
+    EXPECT_EQ(m_prompts.Shown().size(), 1u);
+    EXPECT_EQ(dataSet.GetEntityCount(), 3);
+    EXPECT_EQ(dataSet.FindEntityById(3)->m_pSystemLayer->m_pszName, "A001");
+}
+
+TEST_F(ZrmBridgeTest, FailedReadsLeaveTheDataSetAndFilesAlone)
+{
+    // A .zrb that is cut short, and a text map whose attribute block is broken.
+    CZrmSpatialFile spatial;
+    AddRecord(*spatial.AddLayer("A", 1), 1, ZrmMakePoint2D(1, 1));
+    spatial.SetMode(ZRM_MODE_WRITE);
+    ASSERT_EQ(spatial.Open(Base() + ".zrb"), ZrmResult::Done);
+    ASSERT_EQ(spatial.WriteHeader(false), ZrmResult::Done);
+    ASSERT_EQ(spatial.WriteAll(), ZrmResult::Done);
+    ASSERT_EQ(spatial.CloseStream(), ZrmResult::Done);
+    std::string bytes = ReadFile(Base() + ".zrb");
+    bytes.resize(bytes.size() - 5);
+    WriteFile(Base() + ".zrb", bytes);
+    WriteFile(Base() + ".zrm", "garbage");
+
+    for (const std::string& path : {Base() + ".zrb", Base("missing") + ".zrb", Base("missing") + ".zrm"}) {
+        SCOPED_TRACE(path);
+        CMXVectorEngine dataSet;
+        CMXImportExportZRM bridge;
+        bridge.m_pVectorEngine = &dataSet;
+        const bool read = path.ends_with(".zrb") ? bridge.ReadZrb(path) : bridge.ReadZrm(path);
+        EXPECT_FALSE(read);
+        EXPECT_EQ(dataSet.m_mxUserLayerList.GetCount(), 0);
+        EXPECT_EQ(dataSet.m_nNextEntityId, 0u);
+    }
+    EXPECT_EQ(ReadFile(Base() + ".zrb"), bytes);
+}
+
+namespace {
+
+// A data set of two user layers (ROAD with the system layers ROAD and BRIDGE,
+// BUILDING with BUILDING) and an engine with their tables.
+void BuildDataSet(CMXVectorEngine& dataSet, CMXDBEngine& engine, bool bWithBridge)
+{
+    CMXSystemLayer* road = AddLayers(dataSet, "ROAD", "ROAD");
+    CMXSystemLayer* building = AddLayers(dataSet, "BUILDING", "BUILDING");
+    Add(dataSet, road, 4, MakeLine({{0.12345, 1, 0}, {2, 3, 0}, {4, 5.5, 0}}));
+    Add(dataSet, road, 2, new CMXPoint)->m_vtPoint = CMXVertex(7, 8, 0);
+    Add(dataSet, building, 11, MakePolygon({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 0, 0}}));
+    auto* text = new CMXText;
+    text->SetText("표지");
+    text->m_vtInsertion = CMXVertex(3, 4, 0);
+    text->m_byAlignment = 0x48;
+    auto* style = new CMXTextStyle;
+    style->SetFontName("굴림");
+    style->m_dHeight = style->m_dWidth = 2;
+    dataSet.AddTextStyle(style);
+    text->m_nTextStyleId = style->m_nTextStyleId;
+    Add(dataSet, building, 12, text);
+    if (bWithBridge)
+        Add(dataSet, AddLayers(dataSet, "ROAD", "BRIDGE"), 20, MakeLine({{1, 1, 0}, {2, 2, 0}}));
+
+    engine.m_nKind = MX_DBKIND_ZRA;
+    ASSERT_EQ(engine.CreateTable("ROAD", {"ID", "NAME", "WIDTH"}, {"long", "string", "double"}), 1);
+    ASSERT_EQ(engine.CreateTable("BUILDING", {"ID", "FLOORS"}, {"long", "long"}), 1);
+    engine.InsertRecord("ROAD", 4, {"4", "큰길", "12.5"});
+    engine.InsertRecord("ROAD", 2, {"2", "pole", "0.25"});
+    engine.InsertRecord("BUILDING", 11, {"11", "3"});
+    engine.InsertRecord("BUILDING", 12, {"12", "0"});
+    if (bWithBridge)
+        engine.InsertRecord("ROAD", 20, {"20", "다리", "7"});
+}
+
+} // namespace
+
+TEST_F(ZrmBridgeTest, RoundTripKeepsEveryEntityAndAttributeRowForBothPairs)
+{
+    for (const char* extension : {".zrm", ".zrb"}) {
+        SCOPED_TRACE(extension);
+        CMXVectorEngine dataSet;
+        CMXDBEngine engine;
+        BuildDataSet(dataSet, engine, true);
+        // An arc is not written, but its attribute row is.
+        Add(dataSet, dataSet.FindSystemLayerByName("ROAD"), 30, new CMXArc);
+        engine.InsertRecord("ROAD", 30, {"30", "arc", "1"});
+        const auto before = Summarize(dataSet);
+        const auto rowsBefore = Rows(engine);
+
+        CMXImportExportZRM writer;
+        writer.m_pVectorEngine = &dataSet;
+        writer.m_pDBEngine = &engine;
+        ASSERT_TRUE(writer.WriteZrm(Base() + extension, 2));
+        // The arc cannot be held by ZRM and is reported with its count.
+        ASSERT_EQ(m_frame.Errors().size(), 1u);
+        EXPECT_NE(m_frame.Errors()[0].find("1 "), std::string::npos);
+        m_frame.m_arrCommand.clear();
+
+        CMXVectorEngine readBack;
+        CMXDBEngine readEngine;
+        readEngine.m_nKind = std::string(extension) == ".zrb" ? MX_DBKIND_ZRN : MX_DBKIND_ZRA;
+        readEngine.m_strPath = Base() + (std::string(extension) == ".zrb" ? ".zrn" : ".zra");
+        CMXImportExportZRM reader;
+        reader.m_pVectorEngine = &readBack;
+        reader.m_pDBEngine = &readEngine;
+        ASSERT_TRUE(std::string(extension) == ".zrb" ? reader.ReadZrb(Base() + extension)
+                                                     : reader.ReadZrm(Base() + extension));
+
+        auto expected = before;
+        expected.erase(30);
+        // Graphics go to the layer named after their system layer.
+        for (auto& [id, summary] : expected)
+            std::transform(summary.systemLayer.begin(), summary.systemLayer.end(), summary.systemLayer.begin(),
+                           ::toupper);
+        EXPECT_EQ(Summarize(readBack), expected);
+        EXPECT_EQ(readBack.m_nNextEntityId, 21u);
+        auto rowsAfter = Rows(readEngine);
+        for (auto& [table, rows] : rowsAfter)
+            for (auto& [key, values] : rows)
+                for (std::string& value : values)
+                    value.erase(0, value.find_first_not_of(' '));
+        auto rowsExpected = rowsBefore;
+        for (auto& [table, rows] : rowsExpected)
+            for (auto& [key, values] : rows)
+                for (std::string& value : values)
+                    value.erase(0, value.find_first_not_of(' '));
+        EXPECT_EQ(rowsAfter, rowsExpected);
+    }
+}
+
+TEST_F(ZrmBridgeTest, WriterRoundsDropsOnlyClosingVertexAndSharesRepresentations)
+{
+    MXAppSettings().Setting_DecimalPlace = 2;
+    CMXVectorEngine dataSet;
+    CMXSystemLayer* layer = AddLayers(dataSet, "L", "L");
+    Add(dataSet, layer, 1, MakeLine({{1.004, 2.496, 0}, {3, 4, 0}}));
+    Add(dataSet, layer, 2, MakeLine({{0, 0, 0}, {1, 1, 0}}));
+    Add(dataSet, layer, 3, MakeLine({{0, 0, 0}, {1, 1, 0}}))->m_crLineColor = 7;
+    dataSet.FindEntityById(3)->SetByLayer(false);
+    Add(dataSet, layer, 4, MakePolygon({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}));
+    CMXImportExportZRM writer;
+    writer.m_pVectorEngine = &dataSet;
+    ASSERT_TRUE(writer.WriteZrm(Base() + ".zrb", 2));
+
+    CZrmSpatialFile spatial;
+    ASSERT_EQ(spatial.Open(Base() + ".zrb"), ZrmResult::Done);
+    ASSERT_EQ(spatial.ReadHeader(), ZrmResult::Done);
+    ASSERT_EQ(spatial.ReadAll(), ZrmResult::Done);
+    ASSERT_EQ(spatial.GetLayerCount(), 1);
+    const CZrmSpatialLayer& written = *spatial.GetLayer(0);
+    EXPECT_EQ(written.GetPointRepresents().at(0).m_strSymbolName, "GM_0");
+    const ZrmGeometry& first = written.GetRecord(0)->m_geometry;
+    EXPECT_EQ(ZrmPartVertex2D(first, 2, 0).x, 1.0);
+    EXPECT_EQ(ZrmPartVertex2D(first, 2, 0).y, 2.5);
+    EXPECT_EQ(written.GetRecord(0)->m_nGraphicAttribute, 1);
+    EXPECT_EQ(written.GetRecord(1)->m_nGraphicAttribute, 1);
+    EXPECT_EQ(written.GetRecord(2)->m_nGraphicAttribute, 2);
+    // An open ring keeps all three vertices.
+    const ZrmGeometry& ring = written.GetRecord(3)->m_geometry;
+    EXPECT_EQ(ZrmPartVertexCount(ring, ZrmNextPart2D(ring, 0)), 3);
+    EXPECT_EQ(written.m_nKindMask, 0x06);
+}
+
+TEST_F(ZrmBridgeTest, StreamedBinaryPairEqualsTheInMemoryOneByteForByte)
+{
+    CMXVectorEngine dataSet;
+    CMXDBEngine engine;
+    BuildDataSet(dataSet, engine, false);
+    CMXImportExportZRM bridge;
+    bridge.m_pVectorEngine = &dataSet;
+    bridge.m_pDBEngine = &engine;
+    ASSERT_TRUE(bridge.WriteZrm(Base("memory") + ".zrb", 2));
+    ASSERT_TRUE(bridge.WriteZrbStreaming(Base("streamed") + ".zrb", 2));
+    EXPECT_EQ(ReadFile(Base("streamed") + ".zrb"), ReadFile(Base("memory") + ".zrb"));
+    EXPECT_EQ(ReadFile(Base("streamed") + ".zrn"), ReadFile(Base("memory") + ".zrn"));
+    EXPECT_FALSE(ReadFile(Base("streamed") + ".zrn").empty());
+    // No temporary file stays behind.
+    for (const auto& entry : std::filesystem::directory_iterator(m_dir))
+        EXPECT_EQ(entry.path().filename().string().find("_savingdb"), std::string::npos);
+}
+
+TEST_F(ZrmBridgeTest, AbandonedWritesLeaveTheFilesOnDiskUntouched)
+{
+    CMXVectorEngine dataSet;
+    CMXDBEngine engine;
+    BuildDataSet(dataSet, engine, false);
+    // A field whose type the engine cannot report.
+    CZrmAttributeTable* road = engine.m_zraFile.FindTable("ROAD");
+    ZrmFieldDef date;
+    date.Set("BUILT", ZRM_FIELD_DATE, 8, 0, 1);
+    road->AddField(date);
+    WriteFile(Base("map") + ".zra", "old zra");
+    WriteFile(Base("map") + ".zrm", "old zrm");
+    WriteFile(Base("map") + ".zrb", "old zrb");
+    WriteFile(Base("map") + ".zrn", "old zrn");
+
+    CMXImportExportZRM bridge;
+    bridge.m_pVectorEngine = &dataSet;
+    bridge.m_pDBEngine = &engine;
+    EXPECT_FALSE(bridge.WriteZrm(Base() + ".zrm", 2));
+    EXPECT_FALSE(bridge.WriteZrm(Base() + ".zrb", 2));
+    EXPECT_FALSE(bridge.WriteZrbStreaming(Base() + ".zrb", 2));
+    EXPECT_EQ(m_prompts.Shown().size(), 3u);
+    EXPECT_EQ(m_prompts.Shown()[0].text, "ROAD 테이블 또는 BUILT 필드가 존재하지 않습니다.");
+    EXPECT_EQ(ReadFile(Base() + ".zrm"), "old zrm");
+    EXPECT_EQ(ReadFile(Base() + ".zrb"), "old zrb");
+    EXPECT_EQ(ReadFile(Base() + ".zrn"), "old zrn");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir), std::filesystem::directory_iterator()), 4);
+
+    // A text save keeps the .zrn of the binary map of the same name.
+    CMXImportExportZRM plain;
+    plain.m_pVectorEngine = &dataSet;
+    ASSERT_TRUE(plain.WriteZrm(Base() + ".zrm", 2));
+    EXPECT_EQ(ReadFile(Base() + ".zrn"), "old zrn");
+    std::filesystem::remove(Base() + ".zrb");
+    ASSERT_TRUE(plain.WriteZrm(Base() + ".zrm", 2));
+    EXPECT_FALSE(std::filesystem::exists(Base() + ".zrn"));
+}
+
+TEST_F(ZrmBridgeTest, ZrnTablesAreCopiedIntoExistingTablesOfTheEngine)
+{
+    CZrmAttributeFile file;
+    AddTable(file, "ROAD A", {{"KIND", 0}, {"NAME", -1}}, {{5, {"1", "first"}}, {6, {"2", "second"}}});
+    file.SetMode(ZRM_MODE_WRITE);
+    ASSERT_EQ(file.Open(Base() + ".zrn"), ZrmResult::Done);
+    ASSERT_EQ(file.WriteHeader(false), ZrmResult::Done);
+    ASSERT_EQ(file.WriteAll(), ZrmResult::Done);
+    ASSERT_EQ(file.CloseStream(), ZrmResult::Done);
+
+    CMXDBEngine engine;
+    engine.m_nKind = MX_DBKIND_ZRA;
+    ASSERT_EQ(engine.CreateTable("ROAD_A", {"ID", "KIND", "NAME"}, {"long", "long", "string"}), 1);
+    CMXImportExportZRM bridge;
+    bridge.m_pDBEngine = &engine;
+    bridge.ImportZrnToDatabase(Base() + ".zrn");
+    bridge.ImportZrnToDatabase(Base() + ".zrn");
+    EXPECT_TRUE(m_prompts.Shown().empty());
+    const CZrmAttributeTable* table = engine.m_zraFile.FindTable("ROAD_A");
+    ASSERT_EQ(table->GetRecordCount(), 4);
+    const auto values = engine.GetRecordValues("ROAD_A", 6, 3);
+    ASSERT_EQ(values->size(), 3u);
+    EXPECT_EQ(values->at(2).substr(0, 6), "second");
+
+    // A damaged file copies nothing.
+    WriteFile(Base("bad") + ".zrn", "ZRM_BINARY_A junk");
+    bridge.ImportZrnToDatabase(Base("bad") + ".zrn");
+    EXPECT_EQ(table->GetRecordCount(), 4);
+}

@@ -1,0 +1,500 @@
+#include "Database/MXDBEngine.h"
+#include "EngineTestSupport.h"
+#include "Platform/FrameServices.h"
+#include "Platform/Prompt.h"
+#include "Vector/MXFormatHandlers.h"
+#include "Vector/MXMapFileSet.h"
+#include "Vector/MXRecordReader.h"
+#include "Vector/MXResultCode.h"
+#include "Vector/MXUndoManager.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/resource.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadAll(const fs::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+void WriteText(const fs::path& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// A data set with two layers and a point, at the path.
+CMXVectorEngine* MakeDataSet(const fs::path& path)
+{
+    auto* dataSet = new CMXVectorEngine;
+    CMXUserLayer* group = AddGroup(*dataSet, "roads");
+    AddLayer(*dataSet, *group, "A");
+    AddLayer(*dataSet, *group, "B");
+    dataSet->AddEntity(MakePoint(0, 5, 7));
+    dataSet->m_pszFilePath = path.string();
+    return dataSet;
+}
+
+// What follows the data-set part of a seed file.
+struct SeedTail
+{
+    bool ok = false;
+    std::vector<std::pair<std::string, int>> references;
+    std::int32_t nCount = -1;
+    std::string activePath;
+    std::vector<short> priority;
+};
+
+SeedTail ReadTail(const fs::path& path)
+{
+    SeedTail tail;
+    CMXRecordReader reader;
+    CMXVectorEngine dataSet;
+    if (reader.Open(path.string()) != MX_RESULT_SUCCESS || dataSet.ReadSeed(reader) != MX_RESULT_SUCCESS)
+        return tail;
+    std::int32_t nReferences = 0;
+    if (!reader.ReadInt32(nReferences))
+        return tail;
+    for (std::int32_t i = 0; i < nReferences; ++i) {
+        std::string name;
+        std::uint8_t byFlag = 0;
+        if (!reader.ReadCountedString(name) || !reader.ReadByte(byFlag))
+            return tail;
+        tail.references.emplace_back(name, byFlag);
+    }
+    CMXLayerPriorityList list;
+    if (!reader.ReadInt32(tail.nCount) || !reader.ReadCountedString(tail.activePath) ||
+        list.Read(reader) != MX_RESULT_SUCCESS)
+        return tail;
+    tail.priority.assign(list.begin(), list.end());
+    tail.ok = reader.GetRemains() == 0;
+    return tail;
+}
+
+class MapFileSet : public ::testing::Test
+{
+protected:
+    MapFileSet()
+    {
+        m_dir = fs::temp_directory_path() /
+                ("kartovia_fileset_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+    }
+    ~MapFileSet() override { fs::remove_all(m_dir); }
+    fs::path m_dir;
+};
+
+} // namespace
+
+TEST_F(MapFileSet, NumbersAreNeverReusedUntilRemoveAllAndPathsMatchIgnoringCase)
+{
+    CMXMapFileSet set;
+    for (int i = 0; i < 3; ++i)
+        set.Add(MakeDataSet(m_dir / ("m" + std::to_string(i) + ".kvs")));
+    set.RemoveById(1);
+    auto* added = MakeDataSet(m_dir / "late.kvs");
+    set.Add(added);
+    EXPECT_EQ(added->m_nDataSetId, 3);
+    EXPECT_EQ(set.GetCount(), 3);
+    EXPECT_EQ(set.FindById(1), nullptr);
+    EXPECT_EQ(set.GetAt(2), added);
+    EXPECT_EQ(set.GetAt(3), nullptr);
+    std::string upper = added->m_pszFilePath;
+    for (char& c : upper)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    EXPECT_EQ(set.FindByPath(upper), added);
+    set.RemoveAll();
+    auto* fresh = MakeDataSet(m_dir / "fresh.kvs");
+    set.Add(fresh);
+    EXPECT_EQ(fresh->m_nDataSetId, 0);
+    EXPECT_EQ(set.GetActive(), fresh);
+}
+
+TEST_F(MapFileSet, RemovingADataSetFirstDropsTheHistoryThatHoldsItsEntities)
+{
+    CMXMapFileSet set;
+    CMXUndoManager history;
+    history.m_pMapFileSet = &set;
+    set.m_pUndoManager = &history;
+    set.Add(MakeDataSet(m_dir / "a.kvs"));
+    CMXVectorEngine* active = set.GetActive();
+    CMXEntity* point = active->FindEntityById(0);
+    active->RemoveEntity(point); // the history owns it now
+    CMXCursorList removed;
+    removed.AddTail(point);
+    history.AddRecord(MX_UNDO_DELETED, &removed, 0);
+    set.RemoveById(0);
+    EXPECT_FALSE(history.CanUndo()); // freed once, with the record (ASan watches)
+}
+
+TEST_F(MapFileSet, SeedSaveWritesReferenceSectionAndTrailer)
+{
+    CMXMapFileSet set;
+    for (const char* name : {"main.kvs", "r1.kvs", "r2.kvs"})
+        set.Add(MakeDataSet(m_dir / name));
+    set.GetAt(2)->m_bVisible = 0;
+    ASSERT_EQ(set.SaveActive(true), MX_RESULT_SUCCESS);
+    const SeedTail tail = ReadTail(m_dir / "main.kvs");
+    ASSERT_TRUE(tail.ok);
+    ASSERT_EQ(tail.references.size(), 2u);
+    EXPECT_EQ(tail.references[0], std::make_pair((m_dir / "r1.kvs").string(), 1));
+    EXPECT_EQ(tail.references[1], std::make_pair((m_dir / "r2.kvs").string(), 0));
+    EXPECT_EQ(tail.nCount, 3);
+    EXPECT_EQ(tail.activePath, (m_dir / "main.kvs").string());
+    EXPECT_EQ(tail.priority, (std::vector<short>{1, 0}));
+    EXPECT_EQ(set.GetActive()->m_bModified, 0);
+
+    // A set of one: no references, a trailer counting 1.
+    CMXMapFileSet single;
+    single.Add(MakeDataSet(m_dir / "one.kvs"));
+    ASSERT_EQ(single.SaveActive(false), MX_RESULT_SUCCESS);
+    const SeedTail alone = ReadTail(m_dir / "one.kvs");
+    ASSERT_TRUE(alone.ok);
+    EXPECT_TRUE(alone.references.empty());
+    EXPECT_EQ(alone.nCount, 1);
+}
+
+TEST_F(MapFileSet, OpensReferencesAndDropsAMissingOneWithAMessage)
+{
+    {
+        CMXMapFileSet writer;
+        writer.Add(MakeDataSet(m_dir / "main.kvs"));
+        writer.Add(MakeDataSet(m_dir / "gone.kvs"));
+        writer.Add(MakeDataSet(m_dir / "ref.kvs"));
+        ASSERT_EQ(writer.SaveActive(false), MX_RESULT_SUCCESS);
+        writer.MoveFirst();
+        writer.GetNext();
+        CMXVectorEngine* reference = writer.GetNext();
+        reference = writer.GetNext();
+        reference->m_mxPriorityList.RemoveAll();
+        reference->m_mxPriorityList.AddTail(1); // its own trailer: B first
+        ASSERT_EQ(writer.SaveSeedFileOf(reference, false), MX_RESULT_SUCCESS);
+    }
+    CMXFrameServicesRecorder frame;
+    CMXMapFileSet set;
+    ASSERT_EQ(set.OpenSeedWithReferences((m_dir / "main.kvs").string(), nullptr, false), MX_RESULT_SUCCESS);
+    ASSERT_EQ(set.GetCount(), 2);
+    EXPECT_EQ(set.GetActive()->m_pszFilePath, (m_dir / "main.kvs").string());
+    EXPECT_EQ(set.GetActive()->GetEntityCount(), 1);
+    CMXVectorEngine* reference = set.FindByPath((m_dir / "ref.kvs").string());
+    ASSERT_NE(reference, nullptr);
+    EXPECT_EQ(reference->m_nDataSetId, 2); // 1 went with the missing file
+    EXPECT_EQ(std::vector<short>(reference->m_mxPriorityList.begin(), reference->m_mxPriorityList.end()),
+              (std::vector<short>{0, 1}));
+    ASSERT_EQ(frame.Errors().size(), 1u);
+    EXPECT_NE(frame.Errors()[0].find("gone.kvs 파일을 읽는데 실패하였습니다."), std::string::npos);
+
+    // Skipping references reads past them.
+    CMXMapFileSet skipped;
+    ASSERT_EQ(skipped.OpenSeedWithReferences((m_dir / "main.kvs").string(), nullptr, true), MX_RESULT_SUCCESS);
+    EXPECT_EQ(skipped.GetCount(), 1);
+    EXPECT_EQ(CMXMapFileSet().OpenSeedWithReferences((m_dir / "none.kvs").string(), nullptr, false), MX_RESULT_FAILURE);
+}
+
+TEST_F(MapFileSet, FailedSaveLeavesTheOldFileAndKeepsTheModifiedFlag)
+{
+    CMXMapFileSet set;
+    set.Add(MakeDataSet(m_dir / "a.kvs"));
+    ASSERT_EQ(set.SaveActive(false), MX_RESULT_SUCCESS);
+    const std::string before = ReadAll(m_dir / "a.kvs");
+    CMXVectorEngine* active = set.GetActive();
+    for (int i = 0; i < 200; ++i)
+        active->AddEntity(MakePoint(0, i, i));
+    ASSERT_EQ(active->m_bModified, 1);
+
+    // A full disk: writes beyond a small size fail.
+    CMXScriptedPrompts prompts;
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    auto* previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit tiny = old;
+    tiny.rlim_cur = static_cast<rlim_t>(before.size());
+    setrlimit(RLIMIT_FSIZE, &tiny);
+    const int nResult = set.SaveActive(false);
+    const int nAutosave = set.Autosave();
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previous);
+
+    EXPECT_EQ(nResult, MX_RESULT_FAILURE);
+    EXPECT_EQ(nAutosave, MX_RESULT_FAILURE);
+    EXPECT_EQ(ReadAll(m_dir / "a.kvs"), before);
+    EXPECT_EQ(active->m_bModified, 1);
+    ASSERT_EQ(prompts.Shown().size(), 1u);
+    EXPECT_EQ(prompts.Shown()[0].text, "경로와 파일 이름이 올바른지 열려진 파일이 있는지 확인하여 주십시오!!");
+    for (const auto& entry : fs::directory_iterator(m_dir))
+        EXPECT_EQ(entry.path().filename().string(), "a.kvs"); // no left-over working file
+}
+
+TEST_F(MapFileSet, ReadOnlyTargetAsksBeforeSaving)
+{
+    CMXMapFileSet set;
+    set.Add(MakeDataSet(m_dir / "a.kvs"));
+    const fs::path path = m_dir / "a.kvs";
+    WriteText(path, "old");
+    fs::permissions(path, fs::perms::owner_read | fs::perms::group_read);
+    CMXScriptedPrompts prompts;
+    prompts.Push(MXPromptAnswer::No);
+    EXPECT_EQ(set.SaveActiveWithDatabase(nullptr, false), MX_RESULT_FAILURE);
+    EXPECT_EQ(ReadAll(path), "old");
+    ASSERT_EQ(prompts.Shown().size(), 1u);
+    EXPECT_EQ(prompts.Shown()[0].caption, "저장경고");
+    EXPECT_EQ(prompts.Shown()[0].text, path.string() + "파일이 읽기전용입니다.\n저장하시겠습니까?");
+    EXPECT_EQ(prompts.Shown()[0].buttons, MXPromptButtons::YesNo);
+
+    prompts.Push(MXPromptAnswer::Yes);
+    EXPECT_EQ(set.SaveActive(false), MX_RESULT_SUCCESS);
+    EXPECT_TRUE(ReadTail(path).ok);
+}
+
+TEST_F(MapFileSet, AutosaveWritesACompleteSeedFileForEveryFormat)
+{
+    for (const char* name : {"a.kvs", "b.zrm", "c.DXF"}) {
+        SCOPED_TRACE(name);
+        CMXMapFileSet set;
+        set.Add(MakeDataSet(m_dir / name));
+        ASSERT_EQ(set.GetActive()->m_bModified, 1);
+        ASSERT_EQ(set.Autosave(), MX_RESULT_SUCCESS);
+        const fs::path backup = m_dir / (fs::path(name).stem().string() + ".kvk");
+        const SeedTail tail = ReadTail(backup);
+        EXPECT_TRUE(tail.ok);
+        EXPECT_EQ(tail.nCount, 1);
+        EXPECT_EQ(set.GetActive()->m_bModified, 1);
+        EXPECT_FALSE(fs::exists(m_dir / name)); // the map itself is not touched
+    }
+}
+
+TEST_F(MapFileSet, SaveAsMovesTheStoreAndItsWorkingCopyOnlyForTheSavedDataSet)
+{
+    fs::create_directories(m_dir / "new");
+    CMXMapFileSet set;
+    set.Add(MakeDataSet(m_dir / "a.kvs"));
+    set.Add(MakeDataSet(m_dir / "r.kvs"));
+    WriteText(m_dir / "a.mdb", "store");
+    WriteText(m_dir / "a.dbk", "edited");
+    CMXDBEngineArray engines;
+    auto* engine = new CMXDBEngine;
+    engine->m_strPath = (m_dir / "a.mdb").string();
+    engine->m_strDriver = MX_DRIVER_ACCESS;
+    engine->m_nDataSetId = 0;
+    auto* other = new CMXDBEngine;
+    other->m_nDataSetId = 1;
+    engines.Add(engine);
+    engines.Add(other);
+    CMXFrameServicesRecorder frame;
+
+    const fs::path target = m_dir / "new" / "b.kvs";
+    ASSERT_EQ(set.SaveActiveAs(target.string(), &engines, MX_SEED_VERSION_CURRENT), MX_RESULT_SUCCESS);
+    EXPECT_EQ(set.GetActive()->m_pszFilePath, target.string());
+    EXPECT_EQ(ReadTail(target).activePath, target.string());
+    EXPECT_EQ(ReadAll(m_dir / "new" / "b.mdb"), "edited");
+    EXPECT_EQ(ReadAll(m_dir / "new" / "b.dbk"), "edited");
+    EXPECT_FALSE(fs::exists(m_dir / "a.dbk"));
+    EXPECT_EQ(ReadAll(m_dir / "a.mdb"), "store");
+    EXPECT_EQ(set.GetActive()->m_pszDescription, (m_dir / "new" / "b.mdb").string() + ";" + MX_DRIVER_ACCESS);
+    ASSERT_EQ(engines.GetSize(), 2);
+    EXPECT_EQ(engines.FindByDataSetId(1), other);
+    CMXDBEngine* moved = engines.FindByDataSetId(0);
+    ASSERT_NE(moved, nullptr);
+    EXPECT_EQ(moved->m_strPath, (m_dir / "new" / "b.mdb").string());
+    delete moved;
+    delete other;
+}
+
+TEST_F(MapFileSet, CompanionsAreFoundWhateverTheCaseOfTheirExtension)
+{
+    WriteText(m_dir / "Roads.ZRA", "");
+    CMXVectorEngine dataSet;
+    dataSet.m_pszFilePath = (m_dir / "Roads.zrm").string();
+    std::unique_ptr<CMXDBEngine> engine(dataSet.CreateDatabaseEngine());
+    ASSERT_NE(engine, nullptr);
+    EXPECT_EQ(engine->m_strPath, (m_dir / "Roads.ZRA").string());
+    EXPECT_EQ(engine->m_nKind, MX_DBKIND_ZRA);
+    EXPECT_EQ(MXReplaceExtension("/x/a.b/roads", "mdb"), "/x/a.b/roads.mdb");
+    EXPECT_EQ(MXWorkingCopyOf("/x/a.dbk"), "");
+    dataSet.m_pszFilePath = "/x/a.dgn";
+    EXPECT_EQ(dataSet.CreateDatabaseEngine(), nullptr);
+
+    // An empty store is made only where none is.
+    WriteText(m_dir / "kept.dbf", "rows");
+    CMXDBEngine dbase;
+    dbase.m_nKind = MX_DBKIND_DBASE;
+    EXPECT_EQ(dataSet.CreateEmptyDatabaseAt(&dbase, (m_dir / "kept.dbf").string()), MX_RESULT_FAILURE);
+    EXPECT_EQ(ReadAll(m_dir / "kept.dbf"), "rows");
+    EXPECT_EQ(dataSet.CreateEmptyDatabaseAt(&dbase, (m_dir / "new.dbf").string()), MX_RESULT_SUCCESS);
+    EXPECT_EQ(dataSet.CreateEmptyDatabaseAt(&dbase, (m_dir / "no" / "x.dbf").string()), MX_RESULT_FAILURE);
+}
+
+TEST_F(MapFileSet, DispatchByExtension)
+{
+    // Handlers that record what they were asked, for the ZRM text form; every other
+    // format has none yet.
+    std::vector<std::string> calls;
+    auto recorder = [&calls](CMXVectorEngine&, CMXDBEngine* engine, const std::string& path) {
+        calls.push_back(path + (engine ? "+db" : ""));
+        return static_cast<int>(MX_RESULT_SUCCESS);
+    };
+    for (auto operation : {MXFormatOperation::Read, MXFormatOperation::Write, MXFormatOperation::Export})
+        MXSetFormatHandler(operation, "ZRM", recorder);
+    WriteText(m_dir / "m.kvs", "");
+    {
+        CMXMapFileSet seed;
+        seed.Add(MakeDataSet(m_dir / "m.kvs"));
+        ASSERT_EQ(seed.SaveActive(false), MX_RESULT_SUCCESS);
+    }
+    fs::copy_file(m_dir / "m.kvs", m_dir / "U.KVS");
+
+    enum class Op
+    {
+        Open,
+        Export,
+        Save,
+        SaveAs
+    };
+    struct Case
+    {
+        Op op;
+        std::string name;
+        int nResult;
+        int nCalls;      // handler calls
+        const char* msg; // part of the message shown, or null for none
+    };
+    const Case cases[] = {
+        {Op::Open, "m.kvs", MX_RESULT_SUCCESS, 0, nullptr},
+        {Op::Open, "U.KVS", MX_RESULT_SUCCESS, 0, nullptr},
+        {Op::Open, "missing.zrd", MX_RESULT_FAILURE, 0, nullptr},
+        {Op::Open, "a.zrm", MX_RESULT_SUCCESS, 1, nullptr},
+        {Op::Open, "a.ZRM", MX_RESULT_SUCCESS, 1, nullptr},
+        {Op::Open, "a.Dxf", MX_RESULT_FAILURE, 0, "DXF 형식을 처리하는 기능이 아직 없습니다"},
+        {Op::Open, "a.DGN", MX_RESULT_FAILURE, 0, "DGN 형식을"},
+        {Op::Open, "a.txt", MX_RESULT_FAILURE, 0, "지원하지 않는 확장자 입니다."},
+        {Op::Export, "x.KVS", MX_RESULT_FAILURE, 0, "지원하지 않는 저장 포맷입니다."},
+        {Op::Export, "x.DXF", MX_RESULT_FAILURE, 0, "DXF 형식을"},
+        {Op::Export, "x.dgn", MX_RESULT_FAILURE, 0, "DGN 형식을"},
+        {Op::Export, "x.zrm", MX_RESULT_SUCCESS, 1, "No Database, Do you continue?"},
+        {Op::Export, "x.tif", MX_RESULT_FAILURE, 0, nullptr},
+        {Op::Save, "s.ZRM", MX_RESULT_SUCCESS, 1, nullptr},
+        {Op::Save, "s.shp", MX_RESULT_FAILURE, 0, nullptr},
+        {Op::Save, "s.dxf", MX_RESULT_FAILURE, 0, "DXF 형식을"},
+        {Op::Save, "s.xyz", MX_RESULT_FAILURE, 0, nullptr},
+        {Op::SaveAs, "t.zrm", MX_RESULT_SUCCESS, 1, nullptr},
+        {Op::SaveAs, "t.txt", MX_RESULT_FAILURE, 0, "저장 실패 : 지원하지 않는 확장자입니다."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        calls.clear();
+        CMXScriptedPrompts prompts;
+        prompts.Push(MXPromptAnswer::Ok);
+        const std::string path = (m_dir / c.name).string();
+        int nResult = 0;
+        if (c.op == Op::Open) {
+            CMXVectorEngine dataSet;
+            nResult = dataSet.OpenByExtension(path, nullptr);
+            if (nResult == MX_RESULT_SUCCESS && MXPathExtension(path) == "kvs") {
+                EXPECT_EQ(dataSet.GetEntityCount(), 1); // the file given was read
+            }
+        } else if (c.op == Op::Export) {
+            CMXVectorEngine dataSet;
+            nResult = dataSet.ExportByExtension(path, nullptr);
+        } else {
+            CMXMapFileSet set;
+            set.Add(MakeDataSet(c.op == Op::Save ? path : (m_dir / "t.zrm").string()));
+            nResult = c.op == Op::Save ? set.SaveActive(false) : set.SaveActiveAs(path, nullptr, 0);
+            if (c.op == Op::SaveAs && nResult == MX_RESULT_SUCCESS) {
+                EXPECT_EQ(set.GetActive()->m_pszFilePath, path);
+            }
+        }
+        EXPECT_EQ(nResult, c.nResult);
+        EXPECT_EQ(static_cast<int>(calls.size()), c.nCalls);
+        if (c.msg) {
+            ASSERT_FALSE(prompts.Shown().empty());
+            EXPECT_NE(prompts.Shown()[0].text.find(c.msg), std::string::npos) << prompts.Shown()[0].text;
+        } else {
+            EXPECT_TRUE(prompts.Shown().empty());
+        }
+    }
+    for (auto operation : {MXFormatOperation::Read, MXFormatOperation::Write, MXFormatOperation::Export})
+        MXSetFormatHandler(operation, "zrm", nullptr);
+}
+
+TEST_F(MapFileSet, SaveAllSavesEachDataSetByItsOwnFormat)
+{
+    std::vector<std::string> calls;
+    MXSetFormatHandler(MXFormatOperation::Write, "zrm",
+                       [&calls](CMXVectorEngine&, CMXDBEngine*, const std::string& path) {
+                           calls.push_back(path);
+                           return static_cast<int>(MX_RESULT_SUCCESS);
+                       });
+    CMXMapFileSet set;
+    set.Add(MakeDataSet(m_dir / "main.kvs"));
+    set.Add(MakeDataSet(m_dir / "other.kvs"));
+    set.Add(MakeDataSet(m_dir / "z.zrm"));
+    EXPECT_EQ(set.SaveAll(false), MX_RESULT_SUCCESS);
+    MXSetFormatHandler(MXFormatOperation::Write, "zrm", nullptr);
+    EXPECT_EQ(calls, std::vector<std::string>{(m_dir / "z.zrm").string()});
+    EXPECT_EQ(ReadTail(m_dir / "main.kvs").references.size(), 2u);
+    const SeedTail other = ReadTail(m_dir / "other.kvs");
+    EXPECT_TRUE(other.ok);
+    EXPECT_TRUE(other.references.empty());
+    EXPECT_EQ(other.activePath, (m_dir / "main.kvs").string());
+    EXPECT_FALSE(fs::exists(m_dir / "z.zrm")); // no seed bytes in the ZRM file
+}
+
+TEST_F(MapFileSet, ZrmMapsGoThroughTheBridgeAndExportTakesTheNewPath)
+{
+    for (const char* name : {"w.zrm", "w.ZRB"}) {
+        SCOPED_TRACE(name);
+        CMXMapFileSet set;
+        set.Add(MakeDataSet(m_dir / name));
+        ASSERT_EQ(set.SaveActive(false), MX_RESULT_SUCCESS);
+        EXPECT_EQ(set.GetActive()->m_bModified, 0);
+        CMXVectorEngine back;
+        ASSERT_EQ(back.OpenByExtension((m_dir / name).string(), nullptr), MX_RESULT_SUCCESS);
+        EXPECT_EQ(back.GetEntityCount(), 1);
+    }
+
+    CMXMapFileSet set;
+    set.Add(MakeDataSet(m_dir / "a.kvs"));
+    CMXScriptedPrompts prompts;
+    EXPECT_EQ(set.ExportActive((m_dir / "e.abc").string(), nullptr), MX_RESULT_FAILURE);
+    EXPECT_TRUE(prompts.Shown().empty());
+    EXPECT_EQ(set.ExportActive((m_dir / "e.tif").string(), nullptr), MX_RESULT_FAILURE);
+    ASSERT_EQ(prompts.Shown().size(), 1u);
+    EXPECT_NE(prompts.Shown()[0].text.find("TIF 형식을"), std::string::npos);
+    EXPECT_EQ(set.ExportActive((m_dir / "e.zrm").string(), nullptr), MX_RESULT_SUCCESS);
+    EXPECT_EQ(set.GetActive()->m_pszFilePath, (m_dir / "e.zrm").string());
+    EXPECT_TRUE(fs::exists(m_dir / "e.zrm"));
+}
+
+TEST_F(MapFileSet, OpenFileAddsTheMapAndSetsEveryDisplayWindow)
+{
+    {
+        CMXMapFileSet writer;
+        writer.Add(MakeDataSet(m_dir / "a.kvs"));
+        ASSERT_EQ(writer.SaveActive(false), MX_RESULT_SUCCESS);
+        writer.GetActive()->m_pszFilePath = (m_dir / "b.zrm").string();
+        ASSERT_EQ(writer.SaveActive(false), MX_RESULT_SUCCESS);
+    }
+    CMXMapFileSet set;
+    ASSERT_EQ(set.OpenFile((m_dir / "a.kvs").string(), nullptr, false), 1);
+    ASSERT_EQ(set.OpenFile((m_dir / "b.zrm").string(), nullptr, false), 1);
+    EXPECT_EQ(set.GetCount(), 2);
+    EXPECT_EQ(set.GetAt(1)->GetEntityCount(), 1);
+    CMXScriptedPrompts prompts;
+    EXPECT_EQ(set.OpenFile((m_dir / "c.txt").string(), nullptr, false), 0);
+    EXPECT_EQ(set.OpenFile((m_dir / "gone.kvs").string(), nullptr, false), 0);
+    ASSERT_EQ(prompts.Shown().size(), 2u);
+    EXPECT_EQ(prompts.Shown()[0].text, "지원하지 않는 확장자 입니다.");
+    EXPECT_EQ(prompts.Shown()[1].text, (m_dir / "gone.kvs").string() + "파일을 읽는데 실패하였습니다.");
+    EXPECT_EQ(set.GetCount(), 2);
+}
