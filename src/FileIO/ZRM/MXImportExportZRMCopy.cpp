@@ -19,13 +19,14 @@ bool QuotedIdentifier(const std::string& name, std::string& quoted)
     if (name.empty() ||
         std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }))
         return false;
-    quoted = "\"";
+    std::string result(1, '"');
     for (char c : name) {
-        quoted += c;
+        result += c;
         if (c == '"')
-            quoted += '"';
+            result += '"';
     }
-    quoted += '"';
+    result += '"';
+    quoted = std::move(result);
     return true;
 }
 
