@@ -3,6 +3,8 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/setup
+# Cache hits across checkouts in different folders.
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 build=build/release
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKARTOVIA_BUILD_TESTS=OFF -DKARTOVIA_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)" --target Kartovia
