@@ -1,5 +1,7 @@
 // The data set's side of its attribute store, and opening and exporting by extension.
+#include "Database/MXDBConnect.h"
 #include "Database/MXDBEngine.h"
+#include "Database/MXOdbcStore.h"
 #include "Platform/Prompt.h"
 #include "Utility/MXAppSettings.h"
 #include "Vector/MXFormatHandlers.h"
@@ -176,10 +178,10 @@ int CMXVectorEngine::CreateEmptyDatabaseAt(CMXDBEngine* engine, const std::strin
     std::error_code error;
     if (fs::exists(path, error))
         return MX_RESULT_FAILURE; // an existing store is never replaced by an empty one
-    if (engine->m_nKind == MX_DBKIND_ACCESS) {
-        MXMessageBox("Access 속성 저장소를 만드는 기능이 아직 없습니다: " + path, std::string(), MXPromptIcon::Warning);
-        return MX_RESULT_FAILURE;
-    }
+    // A store the program makes for kind 0 is an empty SQLite database under the
+    // store's own path.
+    if (engine->m_nKind == MX_DBKIND_ACCESS)
+        return CMXOdbcStore::CreateEmptyStore(path) ? MX_RESULT_SUCCESS : MX_RESULT_FAILURE;
     if (engine->m_nKind != MX_DBKIND_ZRA && engine->m_nKind != MX_DBKIND_DBASE)
         return MX_RESULT_FAILURE;
     std::ofstream file(path, std::ios::binary);
@@ -214,7 +216,7 @@ int CMXVectorEngine::SaveStoreBack(CMXDBEngine* engine)
     engine->Close();
     bool ok = true;
     if (!working.empty() && FileExists(working) && !store.empty())
-        ok = MXCopyFileReplacing(working, store);
+        ok = MXSaveBackStore(working, store) == MXSaveBackStatus::Saved; // never over an Access file
     if (!working.empty())
         engine->Open(working, driver, false);
     engine->m_history.Clear();

@@ -1,4 +1,5 @@
 #include "Database/MXDBEngine.h"
+#include "Database/MXOdbcStore.h"
 #include "EngineTestSupport.h"
 #include "Platform/FrameServices.h"
 #include "Platform/Prompt.h"
@@ -309,6 +310,63 @@ TEST_F(MapFileSet, SaveAsMovesTheStoreAndItsWorkingCopyOnlyForTheSavedDataSet)
     EXPECT_EQ(moved->m_strPath, (m_dir / "new" / "b.mdb").string());
     delete moved;
     delete other;
+}
+
+TEST_F(MapFileSet, KindZeroStoreIsCreatedBoundEditedAndSavedBack)
+{
+    CMXMapFileSet set;
+    set.Add(MakeDataSet(m_dir / "a.kvs"));
+    CMXVectorEngine* dataSet = set.GetActive();
+    std::unique_ptr<CMXDBEngine> engine(dataSet->CreateDatabaseEngine());
+    ASSERT_NE(engine, nullptr);
+    const std::string store = (m_dir / "a.mdb").string();
+    ASSERT_EQ(engine->m_strPath, store);
+    ASSERT_EQ(dataSet->CreateEmptyDatabase(engine.get()), MX_RESULT_SUCCESS);
+    EXPECT_EQ(CMXOdbcStore::DetectFormat(store), MXStoreFormat::Sqlite);
+    EXPECT_EQ(dataSet->CreateEmptyDatabase(engine.get()), MX_RESULT_FAILURE); // never over an existing store
+    {
+        CMXOdbcStore rows;
+        ASSERT_EQ(rows.Open(store), 1) << rows.GetLastError();
+        ASSERT_EQ(rows.CreateTable("Road", {"ID", "NAME"}, {"long", "string"}), 1);
+        ASSERT_EQ(rows.InsertRecord("Road", 7, {"", "old"}), 1);
+    }
+    auto valueIn = [](const std::string& path) {
+        CMXOdbcStore rows;
+        std::int16_t nFound = 0;
+        return rows.Open(path) ? rows.GetValueByName(nFound, "Road", 7, "NAME") : std::string("<closed>");
+    };
+
+    // Edits go to the working copy; the store keeps its rows until the map is saved.
+    ASSERT_TRUE(dataSet->ConnectAccessDatabase(engine.get(), false));
+    EXPECT_EQ(engine->m_strPath, store);
+    EXPECT_EQ(dataSet->m_pszDescription, store + ";" + MX_DRIVER_ACCESS);
+    ASSERT_EQ(engine->UpdateValue("Road", "NAME", "new", 7), 1);
+    EXPECT_EQ(valueIn(store), "old");
+    ASSERT_EQ(set.SaveActiveWithDatabase(engine.get(), false), MX_RESULT_SUCCESS);
+    EXPECT_EQ(valueIn(store), "new");
+    EXPECT_EQ(valueIn((m_dir / "a.dbk").string()), "new");
+    EXPECT_TRUE(ReadTail(m_dir / "a.kvs").ok);
+    EXPECT_TRUE(engine->IsOpen());
+
+    // A map save that fails (full disk) leaves the map byte-identical and the store unwritten.
+    const std::string before = ReadAll(m_dir / "a.kvs");
+    for (int i = 0; i < 200; ++i)
+        dataSet->AddEntity(MakePoint(0, i, i));
+    ASSERT_EQ(engine->UpdateValue("Road", "NAME", "later", 7), 1);
+    CMXScriptedPrompts prompts;
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    auto* previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit tiny = old;
+    tiny.rlim_cur = static_cast<rlim_t>(before.size());
+    setrlimit(RLIMIT_FSIZE, &tiny);
+    const int nResult = set.SaveActiveWithDatabase(engine.get(), false);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_EQ(nResult, MX_RESULT_FAILURE);
+    EXPECT_EQ(ReadAll(m_dir / "a.kvs"), before);
+    EXPECT_EQ(valueIn(store), "new");
+    engine->Close();
 }
 
 TEST_F(MapFileSet, CompanionsAreFoundWhateverTheCaseOfTheirExtension)
