@@ -15,7 +15,7 @@
 #include "Vector/MXUserLayer.h"
 #include "Vector/MXVectorEngine.h"
 #include "view/MXDibSurface.h"
-#include "view/MXDraw.h"
+#include "Vector/MXDraw.h"
 #include "view/MXPainterDC.h"
 
 #include <QGuiApplication>

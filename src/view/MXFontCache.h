@@ -1,7 +1,7 @@
 #pragma once
 // Fonts of map text, made once per (face, height, width, weight) and kept for the
 // program's run, with the metrics the renderer asks for again and again.
-#include "view/MXDC.h"
+#include "Vector/MXDC.h"
 
 #include <QFont>
 #include <QFontMetrics>

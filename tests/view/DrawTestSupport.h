@@ -7,10 +7,10 @@
 #include "Vector/MXUserLayer.h"
 #include "Vector/MXVectorEngine.h"
 #include "view/MXDibSurface.h"
-#include "view/MXDraw.h"
+#include "Vector/MXDraw.h"
 #include "view/MXPainterDC.h"
-#include "view/MXRecordingDC.h"
-#include "view/MXViewSettings.h"
+#include "Vector/MXRecordingDC.h"
+#include "Vector/MXViewSettings.h"
 
 #include <QImage>
 #include <gtest/gtest.h>

@@ -11,8 +11,8 @@
 // no data: every pointer member is borrowed.
 #include "Vector/MXMBR.h"
 #include "Vector/MXVertex.h"
-#include "view/MXDC.h"
-#include "view/MXLayerIndex.h"
+#include "Vector/MXDC.h"
+#include "Vector/MXLayerIndex.h"
 
 #include <QPoint>
 #include <QRect>

@@ -1,4 +1,4 @@
-#include "view/MXLayerIndex.h"
+#include "Vector/MXLayerIndex.h"
 
 #include "Vector/MXEntity.h"
 #include "Vector/MXSystemLayer.h"

@@ -1,4 +1,4 @@
-#include "view/MXDC.h"
+#include "Vector/MXDC.h"
 
 std::vector<double> MXDashPattern(int nStyle)
 {

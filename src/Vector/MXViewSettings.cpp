@@ -1,4 +1,4 @@
-#include "view/MXViewSettings.h"
+#include "Vector/MXViewSettings.h"
 
 namespace {
 bool g_bWhiteBackground = true;

@@ -2,7 +2,7 @@
 // A device context that draws nothing and records every primitive with the state it
 // was drawn in. Tests assert on the record; text is measured by a fixed rule (below)
 // so that text placement can be checked to the pixel.
-#include "view/MXDC.h"
+#include "Vector/MXDC.h"
 
 struct CMXRecordedPrimitive
 {

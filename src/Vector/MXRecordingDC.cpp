@@ -1,4 +1,4 @@
-#include "view/MXRecordingDC.h"
+#include "Vector/MXRecordingDC.h"
 
 #include "Platform/Encoding.h"
 

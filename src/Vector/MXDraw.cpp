@@ -1,4 +1,4 @@
-#include "view/MXDraw.h"
+#include "Vector/MXDraw.h"
 
 #include "GeoProcess/MXGeometry.h"
 #include "Vector/MXArc.h"
@@ -21,7 +21,7 @@
 #include "Vector/MXUserStyleLine.h"
 #include "Vector/MXVectorEngine.h"
 #include "Vector/MXVertexList.h"
-#include "view/MXViewSettings.h"
+#include "Vector/MXViewSettings.h"
 
 #include <algorithm>
 #include <cmath>
