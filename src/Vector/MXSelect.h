@@ -1,0 +1,93 @@
+#pragma once
+// The document's selection manager: collects the entities that the editing tools work
+// on, picked in the map view with a point, a rectangle, a line string or a polygon.
+// It owns its lists and pick vertices but none of the entities they point at.
+
+#include "Vector/MXCursorList.h"
+#include "Vector/MXMBR.h"
+#include "Vector/MXVertex.h"
+#include "Vector/MXVertexList.h"
+
+class CMXDraw;
+class CMXMapFileSet;
+class CMXVectorEngine;
+
+// Selection states.
+enum : int
+{
+    MX_SELECT_IDLE = 1,    // no picking; clicks go to the tool only
+    MX_SELECT_PICKING = 2, // clicks build a pick; nothing selected
+    MX_SELECT_DONE = 3,    // a selection is complete
+    MX_SELECT_PICKED = 4,  // one entity picked by a point; more candidates wait for right clicks
+};
+
+// A clipped entity of the Clip Inside / Clip Outside fences: the pieces on the selected
+// side and the rest.
+class CMXSelectionRecord
+{
+public:
+    virtual ~CMXSelectionRecord() = default;
+};
+
+class CMXClipRecord : public CMXSelectionRecord
+{
+public:
+    CMXEntity* m_pEntity = nullptr;
+    CMXCursorList m_listSelectedPart;
+    CMXCursorList m_listRemainder;
+};
+
+class CMXSelect
+{
+public:
+    CMXSelect();
+    ~CMXSelect();
+    CMXSelect(const CMXSelect&) = delete;
+    CMXSelect& operator=(const CMXSelect&) = delete;
+
+    void SetShape(CMXDraw* pDraw, int nShape);
+    void SetAllFiles(bool bAllFiles) { m_bAllFiles = bAllFiles ? 1 : 0; }
+    void SetMultiPick(bool bMulti) { m_bMultiPick = bMulti ? 1 : 0; }
+
+    // Point pick with the pick rectangle; true when something was hit.
+    bool SelectAtPoint(CMXMBR mbrPick);
+    // 1 when something was hit in the data set, else 5.
+    int PickInDataSet(const CMXMBR& mbrPick, CMXVectorEngine* pDataSet);
+    // A left click while picking with shape 2, 3 or 4; returns 0xF02.
+    short AddPickPoint(double x, double y);
+    // Mouse move while picking with shape 2, 3 or 4; returns 0xF02.
+    short DrawRubberBand(const CMXVertex& vtCursor);
+    // Paint of the pick polyline.
+    void DrawPickShape();
+    void FinishRectangle();
+    void FinishShapeSelection();
+    // Right-button stepping through the entities under the last pick point; returns 1.
+    int NextCandidate();
+    // State 2 (picking), lists emptied.
+    void Restart();
+    // State 1 (idle), lists emptied.
+    void Reset();
+
+    static bool OutlinesCross(const CMXVertexList& first, const CMXVertexList& second);
+
+    CMXCursorList m_listCandidate;
+    CMXSelectionList m_listClip;
+    CMXCursorList m_listSelected;
+    // Position in m_listCandidate of the next candidate for right-button stepping.
+    int m_itCandidate = 0;
+    CMXMapFileSet* m_pMapFileSet = nullptr;
+    int m_nShape = 1;
+    int m_nSelectState = MX_SELECT_IDLE;
+    int m_nFenceMode = 1;
+    unsigned char m_bAllFiles = 0;
+    unsigned char m_bMultiPick = 0;
+    CMXVertexList m_listPick;
+    unsigned char m_bEdgePickOnly = 0;
+    CMXDraw* m_pDraw = nullptr;
+    CMXVertex m_vtMoving;
+    CMXVertex m_vtAnchor;
+    int m_nBandState = 1;
+
+private:
+    void EmptyLists();
+};
