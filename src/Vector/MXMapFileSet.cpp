@@ -438,12 +438,21 @@ int CMXMapFileSet::SaveDataSet(CMXVectorEngine& dataSet, CMXDBEngine* engine, bo
                 MXMessageBox(kCannotCreate, std::string(), MXPromptIcon::Error);
             return MX_RESULT_FAILURE;
         }
+        // The store is written back only once the map itself is safely saved.
+        int nResult = MX_RESULT_SUCCESS;
+        if (engine) {
+            const std::string binding = dataSet.m_pszDescription;
+            nResult = dataSet.SaveStoreBack(engine);
+            // A new store taken in place of an Access file goes into the map's binding record.
+            if (dataSet.m_pszDescription != binding &&
+                WriteSeedFile(dataSet, path, MX_SEED_VERSION_CURRENT, bWithReferences, false) != MX_RESULT_SUCCESS)
+                nResult = MX_RESULT_FAILURE;
+        }
         // The new file replaced the one held: hold the new one.
         if (dataSet.m_nDataSetId == m_nActiveId)
             m_lock.Release();
         Remap(path, bRemap);
-        // The store is written back only once the map itself is safely saved.
-        return engine ? dataSet.SaveStoreBack(engine) : MX_RESULT_SUCCESS;
+        return nResult;
     }
     if (extension == "zrm" || extension == "zrb") {
         if (engine && !ConfirmOverwrite(path))
@@ -477,6 +486,11 @@ int CMXMapFileSet::SaveSeedFileOf(CMXVectorEngine* dataSet, bool bRemap)
         return MX_RESULT_FAILURE;
     Remap(dataSet->m_pszFilePath, bRemap);
     return MX_RESULT_SUCCESS;
+}
+
+int CMXMapFileSet::SaveSeedFileOf(CMXVectorEngine* dataSet, CMXDBEngine* /*engine*/, bool bRemap)
+{
+    return SaveSeedFileOf(dataSet, bRemap);
 }
 
 int CMXMapFileSet::SaveAll(bool bRemap)
