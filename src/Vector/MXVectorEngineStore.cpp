@@ -52,6 +52,17 @@ bool OpenAccessStore(CMXDBEngine& engine, const std::string& store, const std::s
     return engine.Open(target, driver, true) != 0;
 }
 
+// An Access file is never written: when the operator saved its attributes as a new
+// store, the binding record names that store, which then takes the Access file's place.
+bool BindingReplacesAccessFile(const std::string& store, const std::string& description)
+{
+    std::string storedPath;
+    std::string storedDriver;
+    SplitBinding(description, storedPath, storedDriver);
+    return !storedPath.empty() && storedPath != store && FileExists(storedPath) &&
+           CMXOdbcStore::DetectFormat(store) == MXStoreFormat::Jet;
+}
+
 void ApplyPriorityTable(CMXVectorEngine& dataSet)
 {
     const std::string& table = MXAppSettings().ZRMPriorityTablePath;
@@ -109,7 +120,7 @@ bool CMXVectorEngine::ConnectAccessDatabase(CMXDBEngine* engine, bool bInPlace)
     if (!engine)
         return false;
     const std::string store = MXFindCompanion(m_pszFilePath, "mdb");
-    if (FileExists(store)) {
+    if (FileExists(store) && !BindingReplacesAccessFile(store, m_pszDescription)) {
         if (!OpenAccessStore(*engine, store, MX_DRIVER_ACCESS, bInPlace))
             return false;
         engine->m_nDataSetId = m_nDataSetId;

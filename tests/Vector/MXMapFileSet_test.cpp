@@ -433,6 +433,49 @@ TEST_F(MapFileSet, AccessStoreIsEditedInASqliteCopyAndSavedAsANewStoreWhenTaken)
     ASSERT_EQ(saved.ReadSeed(reader), MX_RESULT_SUCCESS);
     EXPECT_EQ(saved.m_pszDescription, dataSet->m_pszDescription);
     engine->Close();
+
+    // The next binding takes the new store, although the Access file is still there.
+    CMXDBEngine again;
+    ASSERT_TRUE(dataSet->ConnectAccessDatabase(&again, false));
+    EXPECT_EQ(again.m_strPath, newStore);
+    std::int16_t nFound = 0;
+    EXPECT_EQ(again.GetValueByName(nFound, "Road", 7, "NAME"), "new");
+}
+
+TEST_F(MapFileSet, SaveAsNeverWritesOverAnAccessFileAtTheNewStorePath)
+{
+    const std::string jet = std::string("\0\1\0\0Standard Jet DB\0", 20) + std::string(100, 'x');
+    fs::create_directories(m_dir / "new");
+    WriteText(m_dir / "new" / "b.mdb", jet);
+    const std::string oldStore = (m_dir / "a.mdb").string();
+    for (const MXPromptAnswer answer : {MXPromptAnswer::No, MXPromptAnswer::Yes}) {
+        SCOPED_TRACE(static_cast<int>(answer));
+        CMXMapFileSet set;
+        set.Add(MakeDataSet(m_dir / "a.kvs"));
+        CMXVectorEngine* dataSet = set.GetActive();
+        fs::remove(oldStore);
+        ASSERT_TRUE(CMXOdbcStore::CreateEmptyStore(oldStore));
+        CMXDBEngineArray engines;
+        auto* engine = new CMXDBEngine;
+        engines.Add(engine);
+        ASSERT_TRUE(dataSet->ConnectAccessDatabase(engine, false));
+        ASSERT_EQ(engine->CreateTable("Road", {"ID"}, {"long"}), 1);
+
+        CMXScriptedPrompts prompts;
+        prompts.Push(answer);
+        ASSERT_EQ(set.SaveActiveAs((m_dir / "new" / "b.kvs").string(), &engines, MX_SEED_VERSION_CURRENT),
+                  MX_RESULT_SUCCESS);
+        EXPECT_EQ(prompts.Shown().size(), 1u);
+        EXPECT_EQ(ReadAll(m_dir / "new" / "b.mdb"), jet);
+        CMXDBEngine* bound = engines.FindByDataSetId(0);
+        ASSERT_NE(bound, nullptr);
+        const std::string expected =
+            answer == MXPromptAnswer::Yes ? (m_dir / "new" / "b_sqlite.mdb").string() : oldStore;
+        EXPECT_EQ(bound->m_strPath, expected);
+        EXPECT_EQ(dataSet->m_pszDescription, expected + ";" + MX_DRIVER_ACCESS);
+        EXPECT_EQ(bound->TableExists("Road"), 1);
+        delete bound;
+    }
 }
 
 TEST_F(MapFileSet, CompanionsAreFoundWhateverTheCaseOfTheirExtension)
