@@ -3,9 +3,11 @@
 #include "Database/MXDBEngine.h"
 #include "Database/MXOdbcStore.h"
 #include "Platform/Prompt.h"
+#include "Vector/MXFormatHandlers.h"
 
 #include <filesystem>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -14,44 +16,59 @@ namespace fs = std::filesystem;
 constexpr char MSG_CREATE_SCHEMA[] = "스키마를 생성한 후에 데이터베이스를 사용하십시오.";
 constexpr char MSG_OPEN_FAILED[] = "데이터베이스를 열 수 없습니다: ";
 
-// Copies the file to a new name beside the target, then renames it over the target.
-bool CopyBesideThenRename(const std::string& source, const std::string& target)
+constexpr char MSG_ACCESS_REFUSED[] = "Access 파일에는 속성을 저장할 수 없습니다: ";
+constexpr char MSG_OFFER_NEW_STORE[] = "\n속성을 새 SQLite 저장소로 저장하시겠습니까?\n";
+constexpr char MSG_NEW_STORE_FAILED[] = "새 속성 저장소를 만들지 못했습니다: ";
+
+bool ReadAccessThroughDriver(const std::string& accessPath, const std::string& sqlitePath, std::string& error)
 {
-    const std::string temp = target + ".tmp";
-    std::error_code ec;
-    fs::remove(temp, ec);
-    if (!fs::copy_file(source, temp, fs::copy_options::overwrite_existing, ec) || ec) {
-        fs::remove(temp, ec);
+    CMXOdbcStore source;
+    if (!source.Open(accessPath)) {
+        error = source.GetLastError();
         return false;
     }
-    fs::rename(temp, target, ec);
-    if (ec) {
-        fs::remove(temp, ec);
+    if (!source.CopyInto(sqlitePath)) {
+        error = "copy failed";
         return false;
     }
     return true;
 }
 
-// The working copy of an Access-kind store: a SQLite store of the same content.
-bool MakeWorkingCopy(const std::string& dbPath, const std::string& workingPath, std::string& error)
+MXAccessReader& AccessReader()
 {
-    switch (CMXOdbcStore::DetectFormat(dbPath)) {
+    static MXAccessReader reader;
+    return reader;
+}
+
+} // namespace
+
+void MXSetAccessReader(MXAccessReader reader)
+{
+    AccessReader() = std::move(reader);
+}
+
+bool MXMakeWorkingCopy(const std::string& storePath, const std::string& workingPath, std::string& error)
+{
+    if (workingPath.empty() || workingPath == storePath) {
+        error = "no working copy name";
+        return false;
+    }
+    switch (CMXOdbcStore::DetectFormat(storePath)) {
     case MXStoreFormat::Sqlite:
-        if (CopyBesideThenRename(dbPath, workingPath))
+        if (MXCopyFileReplacing(storePath, workingPath))
             return true;
         error = "copy failed";
         return false;
     case MXStoreFormat::Jet: {
-        CMXOdbcStore source;
-        if (!source.Open(dbPath)) {
-            error = source.GetLastError();
-            return false;
-        }
-        const std::string temp = workingPath + ".tmp";
+        const std::string temp = workingPath + ".kvtmp";
         std::error_code ec;
         fs::remove(temp, ec);
-        if (!source.CopyInto(temp)) {
-            error = "copy failed";
+        const MXAccessReader& reader = AccessReader();
+        const bool read = reader ? reader(storePath, temp, error) : ReadAccessThroughDriver(storePath, temp, error);
+        if (!read || CMXOdbcStore::DetectFormat(temp) != MXStoreFormat::Sqlite) {
+            fs::remove(temp, ec);
+            if (error.empty())
+                error = "copy failed";
             return false;
         }
         fs::rename(temp, workingPath, ec);
@@ -66,15 +83,6 @@ bool MakeWorkingCopy(const std::string& dbPath, const std::string& workingPath, 
         error = "not a database file";
         return false;
     }
-}
-
-} // namespace
-
-std::string MXWorkingCopyPath(const std::string& dbPath)
-{
-    if (dbPath.size() < 3)
-        return "dbk";
-    return dbPath.substr(0, dbPath.size() - 3) + "dbk";
 }
 
 int MXStorageKindOfType(const std::string& typeText)
@@ -108,11 +116,16 @@ MXConnectStatus MXConnectStore(CMXDBEngineArray& engines, short nDataSetId, cons
     std::error_code ec;
     const bool exists = fs::exists(dbPath, ec);
     if (kind == MX_DBKIND_ACCESS) {
-        const std::string working = MXWorkingCopyPath(dbPath);
+        const std::string working = MXWorkingCopyOf(dbPath);
         std::string error;
+        if (working.empty()) {
+            // A store named like a working copy would be its own copy.
+            report(MSG_OPEN_FAILED + dbPath);
+            return MXConnectStatus::OpenFailed;
+        }
         if (exists) {
             // An existing store that cannot be read is reported and left as it is.
-            if (!MakeWorkingCopy(dbPath, working, error) || !engine->Open(working, typeText, false)) {
+            if (!MXMakeWorkingCopy(dbPath, working, error) || !engine->Open(working, typeText, false)) {
                 report(MSG_OPEN_FAILED + dbPath + (error.empty() ? std::string() : " (" + error + ")"));
                 return MXConnectStatus::OpenFailed;
             }
@@ -160,7 +173,43 @@ MXSaveBackStatus MXSaveBackStore(const std::string& workingPath, const std::stri
     }
     if (CMXOdbcStore::DetectFormat(workingPath) != MXStoreFormat::Sqlite)
         return MXSaveBackStatus::Failed;
-    return CopyBesideThenRename(workingPath, targetPath) ? MXSaveBackStatus::Saved : MXSaveBackStatus::Failed;
+    return MXCopyFileReplacing(workingPath, targetPath) ? MXSaveBackStatus::Saved : MXSaveBackStatus::Failed;
+}
+
+std::string MXNewStorePathBeside(const std::string& accessPath)
+{
+    const std::string base = MXReplaceExtension(accessPath, "mdb");
+    const std::string stem = base.substr(0, base.size() - 4) + "_sqlite";
+    std::error_code ec;
+    for (int n = 1;; ++n) {
+        const std::string candidate = stem + (n == 1 ? std::string() : std::to_string(n)) + ".mdb";
+        if (!fs::exists(candidate, ec) && !fs::exists(MXWorkingCopyOf(candidate), ec))
+            return candidate;
+    }
+}
+
+MXSaveBackStatus MXSaveBackOrOfferNewStore(const std::string& workingPath, const std::string& targetPath,
+                                           std::string& newStorePath)
+{
+    newStorePath.clear();
+    const MXSaveBackStatus status = MXSaveBackStore(workingPath, targetPath);
+    if (status != MXSaveBackStatus::RefusedAccessFile)
+        return status;
+    if (CMXOdbcStore::DetectFormat(workingPath) != MXStoreFormat::Sqlite) {
+        MXMessageBox(MSG_ACCESS_REFUSED + targetPath, std::string(), MXPromptIcon::Error);
+        return MXSaveBackStatus::RefusedAccessFile;
+    }
+    const std::string candidate = MXNewStorePathBeside(targetPath);
+    // A run without a window keeps the edits: the new file replaces nothing.
+    if (MXPrompt(MSG_ACCESS_REFUSED + targetPath + MSG_OFFER_NEW_STORE + candidate, MXPromptButtons::YesNo,
+                 MXPromptAnswer::Yes, std::string(), MXPromptIcon::Warning) != MXPromptAnswer::Yes)
+        return MXSaveBackStatus::RefusedAccessFile;
+    if (!MXCopyFileReplacing(workingPath, candidate)) {
+        MXMessageBox(MSG_NEW_STORE_FAILED + candidate, std::string(), MXPromptIcon::Error);
+        return MXSaveBackStatus::RefusedAccessFile;
+    }
+    newStorePath = candidate;
+    return MXSaveBackStatus::Saved;
 }
 
 int MXDisconnectStore(CMXDBEngineArray& engines, short nDataSetId)

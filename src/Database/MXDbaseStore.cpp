@@ -4,6 +4,7 @@
 #include "Platform/Encoding.h"
 #include "Platform/Profile.h"
 #include "Platform/Prompt.h"
+#include "Vector/MXTextCompare.h"
 
 #include <shapefil.h>
 
@@ -134,16 +135,6 @@ public:
 private:
     DBFHandle m_handle;
 };
-
-bool EqualsNoCase(const std::string& a, const std::string& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
 
 } // namespace
 
@@ -303,7 +294,7 @@ int CMXDbaseStore::UpdateValue(const std::string& field, const std::string& valu
         return 0;
     int matched = 0;
     for (int i = 1; i < file.FieldCount(); ++i)
-        if (EqualsNoCase(file.FieldName(i), field) && file.Write(nId, i, value))
+        if (MXSameTextIgnoringCase(file.FieldName(i), field) && file.Write(nId, i, value))
             ++matched;
     return matched ? 1 : 0;
 }
@@ -347,7 +338,7 @@ std::string CMXDbaseStore::GetValueByName(std::int16_t& nFound, const std::strin
     if (!file || !file.HasRecord(nId))
         return std::string();
     for (int i = 0; i < file.FieldCount(); ++i)
-        if (EqualsNoCase(file.FieldName(i), field)) {
+        if (MXSameTextIgnoringCase(file.FieldName(i), field)) {
             nFound = 1;
             return file.Read(nId, i);
         }

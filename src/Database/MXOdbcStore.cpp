@@ -3,6 +3,7 @@
 #include "Database/MXSchema.h"
 #include "Platform/Profile.h"
 #include "Platform/Prompt.h"
+#include "Vector/MXTextCompare.h"
 
 #include <sql.h>
 #include <sqlext.h>
@@ -98,16 +99,6 @@ bool ParseReal(const std::string& text, double& value)
     return errno == 0 && end && *end == '\0' && std::isfinite(value);
 }
 
-bool EqualsNoCase(const std::string& a, const std::string& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
 std::string TrimBlanks(const std::string& text, bool bLeading = true)
 {
     std::size_t first = 0;
@@ -123,13 +114,13 @@ std::string TrimBlanks(const std::string& text, bool bLeading = true)
 // Declared SQLite column type of a type text; empty for a text the store does not know.
 std::string DeclaredType(const std::string& type)
 {
-    if (EqualsNoCase(type, "string"))
+    if (MXSameTextIgnoringCase(type, "string"))
         return "varchar(255)";
-    if (EqualsNoCase(type, "long"))
+    if (MXSameTextIgnoringCase(type, "long"))
         return "integer";
-    if (EqualsNoCase(type, "short"))
+    if (MXSameTextIgnoringCase(type, "short"))
         return "smallint";
-    if (EqualsNoCase(type, "double"))
+    if (MXSameTextIgnoringCase(type, "double"))
         return "double";
     return std::string();
 }
@@ -672,7 +663,7 @@ int CMXOdbcStore::TableExists(const std::string& table)
 {
     const std::unique_ptr<Strings> names = GetTableNames();
     for (const std::string& name : *names)
-        if (EqualsNoCase(name, table))
+        if (MXSameTextIgnoringCase(name, table))
             return 1;
     return 0;
 }
@@ -1032,9 +1023,9 @@ bool ValueFor(SQLSMALLINT type, const std::string& text, bool emptyIsNull, Param
 
 SQLSMALLINT SqlTypeOf(const std::string& type)
 {
-    if (EqualsNoCase(type, "string"))
+    if (MXSameTextIgnoringCase(type, "string"))
         return SQL_VARCHAR;
-    if (EqualsNoCase(type, "long") || EqualsNoCase(type, "short"))
+    if (MXSameTextIgnoringCase(type, "long") || MXSameTextIgnoringCase(type, "short"))
         return SQL_INTEGER;
     return SQL_DOUBLE;
 }

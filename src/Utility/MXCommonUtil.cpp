@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cmath>
 #include <cstdint>
+#include <unistd.h>
 
 namespace {
 constexpr double kPowersOfTen[11] = {1.0,       10.0,       100.0,       1000.0,       10000.0,      100000.0,
@@ -45,4 +47,14 @@ std::string CMXCommonUtil::GetPathPart(const std::string& path, short nParts)
     if (nParts & MX_PATH_EXTENSION)
         result += path.substr(nameEnd);
     return result;
+}
+
+std::string CMXCommonUtil::GetProgramFolder()
+{
+    char buffer[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (length <= 0)
+        return std::string();
+    const std::string path(buffer, static_cast<std::size_t>(length));
+    return path.substr(0, path.rfind('/') + 1);
 }

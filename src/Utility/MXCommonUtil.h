@@ -27,4 +27,8 @@ public:
     // '\' separate folders; the parts are cut from the path as they stand, so a
     // separator is never doubled.
     static std::string GetPathPart(const std::string& path, short nParts);
+
+    // The folder of the running program file, ending in '/'; empty when it cannot be
+    // told.
+    static std::string GetProgramFolder();
 };

@@ -2,10 +2,9 @@
 
 #include "Platform/Profile.h"
 #include "Platform/Prompt.h"
+#include "Utility/MXCommonUtil.h"
 
-#include <climits>
 #include <dlfcn.h>
-#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -17,16 +16,6 @@ constexpr const char* LIBRARY_FILE_NAME = "libCoordal.so";
 void ShowCoordalMessage(const char* text, const char* caption)
 {
     MXMessageBox(text != nullptr ? text : "", caption != nullptr ? caption : "", MXPromptIcon::Warning);
-}
-
-std::string RunningProgramFolder()
-{
-    char buffer[PATH_MAX];
-    const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    if (length <= 0)
-        return std::string();
-    const std::string path(buffer, static_cast<std::size_t>(length));
-    return path.substr(0, path.rfind('/') + 1);
 }
 
 std::shared_ptr<void> OpenLibrary(const std::string& path, std::string& error)
@@ -84,7 +73,7 @@ bool CMXTransformationClient::CreateInstance(const char* classId)
 {
     std::string path = RegisteredLibraryPath(classId);
     if (path.empty())
-        path = RunningProgramFolder() + LIBRARY_FILE_NAME;
+        path = CMXCommonUtil::GetProgramFolder() + LIBRARY_FILE_NAME;
     return CreateInstance(path, classId);
 }
 

@@ -28,9 +28,9 @@ std::string UpperAscii(std::string text)
     return text;
 }
 
-std::map<std::pair<MXFormatOperation, std::string>, MXFormatHandler>& Handlers()
+std::map<std::pair<MXFormatOperation, std::string>, MXFormatHandlerWithOptions>& Handlers()
 {
-    static std::map<std::pair<MXFormatOperation, std::string>, MXFormatHandler> handlers;
+    static std::map<std::pair<MXFormatOperation, std::string>, MXFormatHandlerWithOptions> handlers;
     return handlers;
 }
 
@@ -68,6 +68,16 @@ int RunZrm(MXFormatOperation operation, const std::string& extension, CMXVectorE
 
 void MXSetFormatHandler(MXFormatOperation operation, const std::string& extension, MXFormatHandler handler)
 {
+    MXFormatHandlerWithOptions wrapped;
+    if (handler)
+        wrapped = [plain = std::move(handler)](CMXVectorEngine& dataSet, CMXDBEngine* engine, const std::string& path,
+                                               const MXFormatOptions&) { return plain(dataSet, engine, path); };
+    MXSetFormatHandlerWithOptions(operation, extension, std::move(wrapped));
+}
+
+void MXSetFormatHandlerWithOptions(MXFormatOperation operation, const std::string& extension,
+                                   MXFormatHandlerWithOptions handler)
+{
     const auto key = std::make_pair(operation, LowerAscii(extension));
     if (handler)
         Handlers()[key] = std::move(handler);
@@ -82,7 +92,7 @@ bool MXHasFormatHandler(MXFormatOperation operation, const std::string& extensio
 }
 
 int MXRunFormatHandler(MXFormatOperation operation, const std::string& extension, CMXVectorEngine& dataSet,
-                       CMXDBEngine* engine, const std::string& path)
+                       CMXDBEngine* engine, const std::string& path, const MXFormatOptions& options)
 {
     const std::string lower = LowerAscii(extension);
     const auto it = Handlers().find(std::make_pair(operation, lower));
@@ -93,7 +103,7 @@ int MXRunFormatHandler(MXFormatOperation operation, const std::string& extension
                      MXPromptIcon::Warning);
         return MX_RESULT_FAILURE;
     }
-    return it->second(dataSet, engine, path) == MX_RESULT_SUCCESS ? MX_RESULT_SUCCESS : MX_RESULT_FAILURE;
+    return it->second(dataSet, engine, path, options) == MX_RESULT_SUCCESS ? MX_RESULT_SUCCESS : MX_RESULT_FAILURE;
 }
 
 std::string MXPathExtension(const std::string& path)

@@ -17,19 +17,35 @@ enum class MXFormatOperation
     Export, // writes an exchange copy to the path; the data set keeps its own path
 };
 
+// What some exports need besides the path: the CAD exchange's file type (0 a DWG
+// drawing, 1 the same drawing through the exchange's other file type) and, for DGN,
+// the seed DGN file and the level table.
+struct MXFormatOptions
+{
+    int nCadFileType = 0;
+    std::string seedFilePath;
+    std::string levelTablePath;
+};
+
 // Result MX_RESULT_SUCCESS or MX_RESULT_FAILURE. The engine may be null.
 using MXFormatHandler = std::function<int(CMXVectorEngine& dataSet, CMXDBEngine* engine, const std::string& path)>;
+using MXFormatHandlerWithOptions = std::function<int(CMXVectorEngine& dataSet, CMXDBEngine* engine,
+                                                     const std::string& path, const MXFormatOptions& options)>;
 
 // The ZRM text and binary pairs (zrm, zrb) are served by the ZRM bridge unless a
 // handler is installed for them.
 // Installs (or, with an empty handler, removes) the handler of an extension given
 // without its dot; extensions compare ignoring case.
 void MXSetFormatHandler(MXFormatOperation operation, const std::string& extension, MXFormatHandler handler);
+// The same for a handler that reads the options.
+void MXSetFormatHandlerWithOptions(MXFormatOperation operation, const std::string& extension,
+                                   MXFormatHandlerWithOptions handler);
 bool MXHasFormatHandler(MXFormatOperation operation, const std::string& extension);
 // Runs the handler; without one, shows "<EXT> 형식을 처리하는 기능이 아직 없습니다: <path>"
 // and gives MX_RESULT_FAILURE.
 int MXRunFormatHandler(MXFormatOperation operation, const std::string& extension, CMXVectorEngine& dataSet,
-                       CMXDBEngine* engine, const std::string& path);
+                       CMXDBEngine* engine, const std::string& path,
+                       const MXFormatOptions& options = MXFormatOptions());
 
 // The extension of a path: the text after the last "." of its file name, lower-cased
 // (A-Z only); empty when the name has none.

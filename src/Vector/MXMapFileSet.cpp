@@ -1,6 +1,8 @@
 #include "Vector/MXMapFileSet.h"
 
+#include "Database/MXDBConnect.h"
 #include "Database/MXDBEngine.h"
+#include "Database/MXOdbcStore.h"
 #include "Platform/FrameServices.h"
 #include "Platform/Prompt.h"
 #include "Utility/MXAppSettings.h"
@@ -438,12 +440,21 @@ int CMXMapFileSet::SaveDataSet(CMXVectorEngine& dataSet, CMXDBEngine* engine, bo
                 MXMessageBox(kCannotCreate, std::string(), MXPromptIcon::Error);
             return MX_RESULT_FAILURE;
         }
+        // The store is written back only once the map itself is safely saved.
+        int nResult = MX_RESULT_SUCCESS;
+        if (engine) {
+            const std::string binding = dataSet.m_pszDescription;
+            nResult = dataSet.SaveStoreBack(engine);
+            // A new store taken in place of an Access file goes into the map's binding record.
+            if (dataSet.m_pszDescription != binding &&
+                WriteSeedFile(dataSet, path, MX_SEED_VERSION_CURRENT, bWithReferences, false) != MX_RESULT_SUCCESS)
+                nResult = MX_RESULT_FAILURE;
+        }
         // The new file replaced the one held: hold the new one.
         if (dataSet.m_nDataSetId == m_nActiveId)
             m_lock.Release();
         Remap(path, bRemap);
-        // The store is written back only once the map itself is safely saved.
-        return engine ? dataSet.SaveStoreBack(engine) : MX_RESULT_SUCCESS;
+        return nResult;
     }
     if (extension == "zrm" || extension == "zrb") {
         if (engine && !ConfirmOverwrite(path))
@@ -477,6 +488,11 @@ int CMXMapFileSet::SaveSeedFileOf(CMXVectorEngine* dataSet, bool bRemap)
         return MX_RESULT_FAILURE;
     Remap(dataSet->m_pszFilePath, bRemap);
     return MX_RESULT_SUCCESS;
+}
+
+int CMXMapFileSet::SaveSeedFileOf(CMXVectorEngine* dataSet, CMXDBEngine* /*engine*/, bool bRemap)
+{
+    return SaveSeedFileOf(dataSet, bRemap);
 }
 
 int CMXMapFileSet::SaveAll(bool bRemap)
@@ -525,14 +541,30 @@ void CMXMapFileSet::MoveStore(CMXVectorEngine& dataSet, CMXDBEngineArray& engine
     const std::string oldStore = oldEngine->m_strPath;
     const std::string oldWorking = MXWorkingCopyOf(oldStore);
     oldEngine->Close();
-    const std::string newStore = MXReplaceExtension(dataSet.m_pszFilePath, "mdb");
+    std::string newStore = MXReplaceExtension(dataSet.m_pszFilePath, "mdb");
     std::error_code error;
-    const std::string source =
-        !oldWorking.empty() && std::filesystem::exists(oldWorking, error) ? oldWorking : oldStore;
-    if (!source.empty() && std::filesystem::exists(source, error) && MXCopyFileReplacing(source, newStore)) {
-        if (source == oldWorking && oldWorking != MXWorkingCopyOf(newStore))
-            std::filesystem::remove(oldWorking, error);
+    const bool bWorkingCopy = !oldWorking.empty() && std::filesystem::exists(oldWorking, error);
+    const std::string source = bWorkingCopy ? oldWorking : oldStore;
+    bool bCopied = false;
+    if (!source.empty() && std::filesystem::exists(source, error)) {
+        if (CMXOdbcStore::DetectFormat(newStore) == MXStoreFormat::Jet &&
+            !std::filesystem::equivalent(source, newStore, error)) {
+            // An Access file is never written over: the operator may take a new store beside it.
+            std::string chosen;
+            if (MXSaveBackOrOfferNewStore(source, newStore, chosen) != MXSaveBackStatus::Saved || chosen.empty()) {
+                // Declined: the data set stays bound to its old store.
+                oldEngine->Open(bWorkingCopy ? oldWorking : oldStore, oldEngine->m_strDriver, false);
+                oldEngine->m_strPath = oldStore;
+                return;
+            }
+            newStore = chosen;
+            bCopied = true;
+        } else {
+            bCopied = MXCopyFileReplacing(source, newStore);
+        }
     }
+    if (bCopied && source == oldWorking && oldWorking != MXWorkingCopyOf(newStore))
+        std::filesystem::remove(oldWorking, error);
     const std::string driver = oldEngine->m_strDriver.empty() ? MX_DRIVER_ACCESS : oldEngine->m_strDriver;
     dataSet.SetDescription((newStore + ";" + driver).c_str());
     auto* newEngine = new CMXDBEngine();

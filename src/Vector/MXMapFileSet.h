@@ -78,7 +78,12 @@ public:
     int SaveActiveAs(const std::string& newPath, CMXDBEngineArray* engines, short nVersionSelector);
     int SaveActiveAsVersion(const std::string& newPath, short nVersionSelector);
     int SaveAll(bool bRemap);
+    // Saves one data set as a stand-alone seed file (no references; the trailer names
+    // the active data set).
     int SaveSeedFileOf(CMXVectorEngine* dataSet, bool bRemap);
+    // The same; the engine is taken for callers that hold one and is not used: its
+    // store is saved back by the caller.
+    int SaveSeedFileOf(CMXVectorEngine* dataSet, CMXDBEngine* engine, bool bRemap);
     // Writes a complete seed file of the active data set to its ".kvk" companion,
     // whatever the data set's own format; the modified flag stays as it was.
     int Autosave();

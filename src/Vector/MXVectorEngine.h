@@ -212,6 +212,8 @@ public:
     // Brings the engine's tables in line with the edit history and, for a store used
     // through a working copy, copies the working copy over the store (beside, then
     // renamed) and opens the engine on the working copy again.
+    // When the store is an Access file, which is never written, the operator is
+    // offered a new SQLite store beside it; taken, it becomes the bound store.
     int SaveStoreBack(CMXDBEngine* engine);
     // Loads the data set from its .zrm (.zrb) path with the .zra (.zrn) attributes.
     int ImportZrm(CMXDBEngine* engine);
@@ -226,6 +228,12 @@ public:
     void ApplyPriorityNames(const std::vector<std::string>& names);
     // Writes an exchange copy of the data set, by the path's extension.
     int ExportByExtension(const std::string& path, CMXDBEngine* engine);
+    // Exports through the installed CAD exchange: a DWG drawing, or the exchange's
+    // other file type. 1 / 5 (without an exchange: a message and 5).
+    int ExportDwg(const std::string& path);
+    int ExportCadDrawing(const std::string& path);
+    // Exports a DGN file built on the seed DGN file with the level table. 1 / 5.
+    int ExportDgn(const std::string& path, const std::string& seedFilePath, const std::string& levelTablePath);
 
 private:
     // The entity's rectangle (and length or area) for the data set: a placed symbol from

@@ -4,6 +4,7 @@
 #include "Database/MXOdbcStore.h"
 #include "Platform/Prompt.h"
 #include "Utility/MXAppSettings.h"
+#include "Utility/MXCommonUtil.h"
 #include "Vector/MXFormatHandlers.h"
 #include "Vector/MXPriorityTable.h"
 #include "Vector/MXRecordReader.h"
@@ -42,11 +43,24 @@ bool OpenAccessStore(CMXDBEngine& engine, const std::string& store, const std::s
 {
     std::string target = store;
     if (!bInPlace) {
+        // An Access file becomes a SQLite working copy, which can take the edits.
         target = MXWorkingCopyOf(store);
-        if (target.empty() || !MXCopyFileReplacing(store, target))
+        std::string error;
+        if (!MXMakeWorkingCopy(store, target, error))
             return false;
     }
     return engine.Open(target, driver, true) != 0;
+}
+
+// An Access file is never written: when the operator saved its attributes as a new
+// store, the binding record names that store, which then takes the Access file's place.
+bool BindingReplacesAccessFile(const std::string& store, const std::string& description)
+{
+    std::string storedPath;
+    std::string storedDriver;
+    SplitBinding(description, storedPath, storedDriver);
+    return !storedPath.empty() && storedPath != store && FileExists(storedPath) &&
+           CMXOdbcStore::DetectFormat(store) == MXStoreFormat::Jet;
 }
 
 void ApplyPriorityTable(CMXVectorEngine& dataSet)
@@ -106,7 +120,7 @@ bool CMXVectorEngine::ConnectAccessDatabase(CMXDBEngine* engine, bool bInPlace)
     if (!engine)
         return false;
     const std::string store = MXFindCompanion(m_pszFilePath, "mdb");
-    if (FileExists(store)) {
+    if (FileExists(store) && !BindingReplacesAccessFile(store, m_pszDescription)) {
         if (!OpenAccessStore(*engine, store, MX_DRIVER_ACCESS, bInPlace))
             return false;
         engine->m_nDataSetId = m_nDataSetId;
@@ -201,6 +215,20 @@ int CMXVectorEngine::WriteSeedWithDatabase(CMXRecordWriter& writer, CMXDBEngine*
     return SaveStoreBack(engine);
 }
 
+namespace {
+
+// Binds the data set to a new store made from the working copy: the binding record
+// names it and it gets a working copy of its own. Returns the working copy to open.
+std::string RebindToNewStore(CMXVectorEngine& dataSet, const std::string& working, const std::string& newStore,
+                             const std::string& driver)
+{
+    dataSet.SetDescription((newStore + ";" + driver).c_str());
+    const std::string newWorking = MXWorkingCopyOf(newStore);
+    return MXCopyFileReplacing(working, newWorking) ? newWorking : working;
+}
+
+} // namespace
+
 int CMXVectorEngine::SaveStoreBack(CMXDBEngine* engine)
 {
     if (!engine)
@@ -212,13 +240,25 @@ int CMXVectorEngine::SaveStoreBack(CMXDBEngine* engine)
     std::string ignored;
     SplitBinding(m_pszDescription, store, ignored);
     const std::string driver = engine->m_strDriver;
-    const std::string working = MXWorkingCopyOf(engine->m_strPath);
+    std::string bound = engine->m_strPath;
+    const std::string working = MXWorkingCopyOf(bound);
+    const bool bWorkingCopy = !working.empty() && FileExists(working);
     engine->Close();
     bool ok = true;
-    if (!working.empty() && FileExists(working) && !store.empty())
-        ok = MXSaveBackStore(working, store) == MXSaveBackStatus::Saved; // never over an Access file
-    if (!working.empty())
-        engine->Open(working, driver, false);
+    // An engine opened on the store itself has nothing to copy back.
+    std::string reopen = bWorkingCopy ? working : bound;
+    if (bWorkingCopy && !store.empty()) {
+        // Never over an Access file: the operator may take a new SQLite store instead.
+        std::string newStore;
+        ok = MXSaveBackOrOfferNewStore(working, store, newStore) == MXSaveBackStatus::Saved;
+        if (ok && !newStore.empty()) {
+            reopen = RebindToNewStore(*this, working, newStore, driver);
+            bound = newStore;
+        }
+    }
+    engine->Open(reopen, driver, false);
+    // Opening names the file opened; the engine's path keeps naming the store.
+    engine->m_strPath = bound;
     engine->m_history.Clear();
     return ok ? MX_RESULT_SUCCESS : MX_RESULT_FAILURE;
 }
@@ -316,8 +356,12 @@ int CMXVectorEngine::ExportByExtension(const std::string& path, CMXDBEngine* eng
         MXMessageBox("지원하지 않는 저장 포맷입니다.", std::string(), MXPromptIcon::Warning);
         return MX_RESULT_FAILURE;
     }
-    if (extension == "dxf" || extension == "dwg" || extension == "dgn")
+    if (extension == "dxf")
         return MXRunFormatHandler(MXFormatOperation::Export, extension, *this, nullptr, path);
+    if (extension == "dwg")
+        return ExportDwg(path);
+    if (extension == "dgn")
+        return ExportDgn(path, CMXCommonUtil::GetProgramFolder() + "seed.dgn", MXAppSettings().DGNTablePath);
     if (extension == "zrm" || extension == "zrb") {
         if (!engine && MXPrompt("No Database, Do you continue?", MXPromptButtons::OkCancel, MXPromptAnswer::Cancel) ==
                            MXPromptAnswer::Cancel)
@@ -325,4 +369,34 @@ int CMXVectorEngine::ExportByExtension(const std::string& path, CMXDBEngine* eng
         return MXRunFormatHandler(MXFormatOperation::Export, extension, *this, engine, path);
     }
     return MX_RESULT_FAILURE;
+}
+
+namespace {
+
+int ExportThroughCadExchange(CMXVectorEngine& dataSet, const std::string& path, int nFileType)
+{
+    MXFormatOptions options;
+    options.nCadFileType = nFileType;
+    return MXRunFormatHandler(MXFormatOperation::Export, "dwg", dataSet, nullptr, path, options);
+}
+
+} // namespace
+
+int CMXVectorEngine::ExportDwg(const std::string& path)
+{
+    return ExportThroughCadExchange(*this, path, 0);
+}
+
+int CMXVectorEngine::ExportCadDrawing(const std::string& path)
+{
+    return ExportThroughCadExchange(*this, path, 1);
+}
+
+int CMXVectorEngine::ExportDgn(const std::string& path, const std::string& seedFilePath,
+                               const std::string& levelTablePath)
+{
+    MXFormatOptions options;
+    options.seedFilePath = seedFilePath;
+    options.levelTablePath = levelTablePath;
+    return MXRunFormatHandler(MXFormatOperation::Export, "dgn", *this, nullptr, path, options);
 }

@@ -3,6 +3,7 @@
 #include "Database/MXOdbcStore.h"
 #include "DatabaseTestSupport.h"
 #include "Platform/Prompt.h"
+#include "Vector/MXFormatHandlers.h"
 
 #include <gtest/gtest.h>
 #include <shapefil.h>
@@ -27,8 +28,8 @@ protected:
 
 TEST_F(DBConnectTest, WorkingCopyNamesAndTypeTexts)
 {
-    EXPECT_EQ(MXWorkingCopyPath("/maps/a.mdb"), "/maps/a.dbk");
-    EXPECT_EQ(MXWorkingCopyPath("/maps/a.MDB"), "/maps/a.dbk");
+    EXPECT_EQ(MXWorkingCopyOf("/maps/a.mdb"), "/maps/a.dbk");
+    EXPECT_EQ(MXWorkingCopyOf("/maps/a.MDB"), "/maps/a.dbk");
     EXPECT_EQ(MXStorageKindOfType("Microsoft Access Driver (*.mdb)"), MX_DBKIND_ACCESS);
     EXPECT_EQ(MXStorageKindOfType("Database Type Zra (*.zra)"), MX_DBKIND_ZRA);
     EXPECT_EQ(MXStorageKindOfType("Driver do Microsoft dBase (*.dbf)"), MX_DBKIND_DBASE);
@@ -56,15 +57,15 @@ TEST_F(DBConnectTest, ConnectEditSaveBackDisconnect)
         ASSERT_EQ(original.Open(chosen), 1);
         EXPECT_TRUE(original.GetTableNames()->empty());
     }
-    ASSERT_EQ(MXSaveBackStore(MXWorkingCopyPath(chosen), chosen), MXSaveBackStatus::Saved);
-    EXPECT_EQ(ReadFile(chosen), ReadFile(MXWorkingCopyPath(chosen)));
-    EXPECT_FALSE(std::filesystem::exists(chosen + ".tmp"));
+    ASSERT_EQ(MXSaveBackStore(MXWorkingCopyOf(chosen), chosen), MXSaveBackStatus::Saved);
+    EXPECT_EQ(ReadFile(chosen), ReadFile(MXWorkingCopyOf(chosen)));
+    EXPECT_FALSE(std::filesystem::exists(chosen + ".kvtmp"));
     ASSERT_EQ(MXDisconnectStore(m_engines, 3), 1);
     EXPECT_EQ(m_engines.FindByDataSetId(3), nullptr);
     EXPECT_EQ(MXDisconnectStore(m_engines, 3), 0);
 
     // A second connect works on a fresh copy of the saved file.
-    WriteFile(MXWorkingCopyPath(chosen), "stale");
+    WriteFile(MXWorkingCopyOf(chosen), "stale");
     ASSERT_EQ(MXConnectStore(m_engines, 4, chosen, MX_DRIVER_ACCESS, &engine), MXConnectStatus::Connected);
     EXPECT_EQ(*engine->GetRecordValues("Road", 1, 2), (Strings{"1", "O'Neil"}));
 }
@@ -91,6 +92,54 @@ TEST_F(DBConnectTest, FailedConnectAndRefusedSaveLeaveFilesUntouched)
     // A fake Jet file that the driver cannot read fails the connect without a change.
     EXPECT_EQ(MXConnectStore(m_engines, 2, Path("old.mdb"), MX_DRIVER_ACCESS), MXConnectStatus::OpenFailed);
     EXPECT_EQ(ReadFile(Path("old.mdb")), jet);
+}
+
+TEST_F(DBConnectTest, RefusedAccessSaveOffersANewSqliteStoreBesideIt)
+{
+    const std::string jet = std::string("\0\1\0\0Standard Jet DB\0", 20) + std::string(100, 'x');
+    const std::string access = Path("old.mdb");
+    WriteFile(access, jet);
+    const std::string working = Path("old.dbk");
+    {
+        ASSERT_TRUE(CMXOdbcStore::CreateEmptyStore(working));
+        CMXOdbcStore rows;
+        ASSERT_EQ(rows.Open(working), 1);
+        ASSERT_EQ(rows.CreateTable("Road", {"ID", "NAME"}, {"long", "string"}), 1);
+        ASSERT_EQ(rows.InsertRecord("Road", 4, {"", "kept"}), 1);
+    }
+    auto filesInFolder = [this] {
+        return std::distance(std::filesystem::directory_iterator(m_dir), std::filesystem::directory_iterator());
+    };
+    std::string newStore;
+
+    // Declined: nothing is written anywhere.
+    m_prompts.Push(MXPromptAnswer::No);
+    EXPECT_EQ(MXSaveBackOrOfferNewStore(working, access, newStore), MXSaveBackStatus::RefusedAccessFile);
+    EXPECT_TRUE(newStore.empty());
+    ASSERT_EQ(m_prompts.Shown().size(), 1u);
+    EXPECT_EQ(m_prompts.Shown()[0].buttons, MXPromptButtons::YesNo);
+    EXPECT_NE(m_prompts.Shown()[0].text.find(access), std::string::npos);
+    EXPECT_EQ(filesInFolder(), 2);
+
+    // Taken: a new SQLite store with the rows, under a name no file had; the Access
+    // file is never touched.
+    for (const char* expected : {"old_sqlite.mdb", "old_sqlite2.mdb"}) {
+        m_prompts.Push(MXPromptAnswer::Yes);
+        ASSERT_EQ(MXSaveBackOrOfferNewStore(working, access, newStore), MXSaveBackStatus::Saved);
+        EXPECT_EQ(newStore, Path(expected));
+        CMXOdbcStore rows;
+        ASSERT_EQ(rows.Open(newStore), 1);
+        EXPECT_FALSE(rows.IsReadOnly());
+        EXPECT_EQ(*rows.GetRecordValues("Road", 4, 2), (Strings{"4", "kept"}));
+    }
+    EXPECT_EQ(ReadFile(access), jet);
+
+    // A SQLite target is written back in place, with no question.
+    m_prompts.Clear();
+    const std::string sqliteTarget = newStore;
+    EXPECT_EQ(MXSaveBackOrOfferNewStore(working, sqliteTarget, newStore), MXSaveBackStatus::Saved);
+    EXPECT_TRUE(newStore.empty());
+    EXPECT_TRUE(m_prompts.Shown().empty());
 }
 
 TEST_F(DBConnectTest, EngineDispatchesToTheDbaseFile)

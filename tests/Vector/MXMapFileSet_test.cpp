@@ -1,3 +1,4 @@
+#include "Database/MXDBConnect.h"
 #include "Database/MXDBEngine.h"
 #include "Database/MXOdbcStore.h"
 #include "EngineTestSupport.h"
@@ -14,6 +15,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <sys/resource.h>
 
@@ -281,8 +283,15 @@ TEST_F(MapFileSet, SaveAsMovesTheStoreAndItsWorkingCopyOnlyForTheSavedDataSet)
     CMXMapFileSet set;
     set.Add(MakeDataSet(m_dir / "a.kvs"));
     set.Add(MakeDataSet(m_dir / "r.kvs"));
-    WriteText(m_dir / "a.mdb", "store");
-    WriteText(m_dir / "a.dbk", "edited");
+    ASSERT_TRUE(CMXOdbcStore::CreateEmptyStore((m_dir / "a.mdb").string()));
+    ASSERT_TRUE(CMXOdbcStore::CreateEmptyStore((m_dir / "a.dbk").string()));
+    {
+        CMXOdbcStore working;
+        ASSERT_EQ(working.Open((m_dir / "a.dbk").string()), 1);
+        ASSERT_EQ(working.CreateTable("Edited", {"ID"}, {"long"}), 1);
+    }
+    const std::string store = ReadAll(m_dir / "a.mdb");
+    const std::string edited = ReadAll(m_dir / "a.dbk");
     CMXDBEngineArray engines;
     auto* engine = new CMXDBEngine;
     engine->m_strPath = (m_dir / "a.mdb").string();
@@ -298,10 +307,10 @@ TEST_F(MapFileSet, SaveAsMovesTheStoreAndItsWorkingCopyOnlyForTheSavedDataSet)
     ASSERT_EQ(set.SaveActiveAs(target.string(), &engines, MX_SEED_VERSION_CURRENT), MX_RESULT_SUCCESS);
     EXPECT_EQ(set.GetActive()->m_pszFilePath, target.string());
     EXPECT_EQ(ReadTail(target).activePath, target.string());
-    EXPECT_EQ(ReadAll(m_dir / "new" / "b.mdb"), "edited");
-    EXPECT_EQ(ReadAll(m_dir / "new" / "b.dbk"), "edited");
+    EXPECT_EQ(ReadAll(m_dir / "new" / "b.mdb"), edited);
+    EXPECT_EQ(ReadAll(m_dir / "new" / "b.dbk"), edited);
     EXPECT_FALSE(fs::exists(m_dir / "a.dbk"));
-    EXPECT_EQ(ReadAll(m_dir / "a.mdb"), "store");
+    EXPECT_EQ(ReadAll(m_dir / "a.mdb"), store);
     EXPECT_EQ(set.GetActive()->m_pszDescription, (m_dir / "new" / "b.mdb").string() + ";" + MX_DRIVER_ACCESS);
     ASSERT_EQ(engines.GetSize(), 2);
     EXPECT_EQ(engines.FindByDataSetId(1), other);
@@ -347,6 +356,7 @@ TEST_F(MapFileSet, KindZeroStoreIsCreatedBoundEditedAndSavedBack)
     EXPECT_EQ(valueIn((m_dir / "a.dbk").string()), "new");
     EXPECT_TRUE(ReadTail(m_dir / "a.kvs").ok);
     EXPECT_TRUE(engine->IsOpen());
+    EXPECT_EQ(engine->m_strPath, store); // so that the next save writes back again
 
     // A map save that fails (full disk) leaves the map byte-identical and the store unwritten.
     const std::string before = ReadAll(m_dir / "a.kvs");
@@ -367,6 +377,105 @@ TEST_F(MapFileSet, KindZeroStoreIsCreatedBoundEditedAndSavedBack)
     EXPECT_EQ(ReadAll(m_dir / "a.kvs"), before);
     EXPECT_EQ(valueIn(store), "new");
     engine->Close();
+}
+
+TEST_F(MapFileSet, AccessStoreIsEditedInASqliteCopyAndSavedAsANewStoreWhenTaken)
+{
+    // No Jet file can be made here: a stand-in reader turns the Jet-signed file into
+    // the rows a driver would read from it.
+    const std::string jet = std::string("\0\1\0\0Standard Jet DB\0", 20) + std::string(100, 'x');
+    WriteText(m_dir / "a.mdb", jet);
+    CMXMapFileSet set;
+    set.Add(MakeDataSet(m_dir / "a.kvs"));
+    CMXVectorEngine* dataSet = set.GetActive();
+    std::unique_ptr<CMXDBEngine> engine(dataSet->CreateDatabaseEngine());
+    ASSERT_NE(engine, nullptr);
+    EXPECT_FALSE(dataSet->ConnectAccessDatabase(engine.get(), false)); // the driver cannot read it
+    EXPECT_FALSE(fs::exists(m_dir / "a.dbk"));                         // and no byte copy is left
+
+    MXSetAccessReader([](const std::string&, const std::string& sqlitePath, std::string&) {
+        CMXOdbcStore rows;
+        return CMXOdbcStore::CreateEmptyStore(sqlitePath) && rows.Open(sqlitePath) &&
+               rows.CreateTable("Road", {"ID", "NAME"}, {"long", "string"}) &&
+               rows.InsertRecord("Road", 7, {"", "old"});
+    });
+    const bool bConnected = dataSet->ConnectAccessDatabase(engine.get(), false);
+    MXSetAccessReader(nullptr);
+    ASSERT_TRUE(bConnected);
+    EXPECT_EQ(CMXOdbcStore::DetectFormat((m_dir / "a.dbk").string()), MXStoreFormat::Sqlite);
+    ASSERT_EQ(engine->UpdateValue("Road", "NAME", "new", 7), 1);
+
+    // Declined: the map is saved, the attributes are not, and the save says so.
+    CMXScriptedPrompts prompts;
+    prompts.Push(MXPromptAnswer::No);
+    EXPECT_EQ(set.SaveActiveWithDatabase(engine.get(), false), MX_RESULT_FAILURE);
+    EXPECT_FALSE(fs::exists(m_dir / "a_sqlite.mdb"));
+    EXPECT_EQ(engine->m_strPath, (m_dir / "a.mdb").string());
+
+    // Taken: the new store holds the edits and becomes the binding, also in the saved map.
+    prompts.Push(MXPromptAnswer::Yes);
+    ASSERT_EQ(set.SaveActiveWithDatabase(engine.get(), false), MX_RESULT_SUCCESS);
+    const std::string newStore = (m_dir / "a_sqlite.mdb").string();
+    EXPECT_EQ(engine->m_strPath, newStore);
+    EXPECT_EQ(dataSet->m_pszDescription, newStore + ";" + MX_DRIVER_ACCESS);
+    EXPECT_TRUE(engine->IsOpen());
+    ASSERT_EQ(engine->UpdateValue("Road", "NAME", "newer", 7), 1); // the engine writes its own working copy
+    {
+        CMXOdbcStore rows;
+        std::int16_t nFound = 0;
+        ASSERT_EQ(rows.Open(newStore), 1);
+        EXPECT_EQ(rows.GetValueByName(nFound, "Road", 7, "NAME"), "new");
+    }
+    EXPECT_EQ(ReadAll(m_dir / "a.mdb"), jet);
+    CMXRecordReader reader;
+    CMXVectorEngine saved;
+    ASSERT_EQ(reader.Open((m_dir / "a.kvs").string()), MX_RESULT_SUCCESS);
+    ASSERT_EQ(saved.ReadSeed(reader), MX_RESULT_SUCCESS);
+    EXPECT_EQ(saved.m_pszDescription, dataSet->m_pszDescription);
+    engine->Close();
+
+    // The next binding takes the new store, although the Access file is still there.
+    CMXDBEngine again;
+    ASSERT_TRUE(dataSet->ConnectAccessDatabase(&again, false));
+    EXPECT_EQ(again.m_strPath, newStore);
+    std::int16_t nFound = 0;
+    EXPECT_EQ(again.GetValueByName(nFound, "Road", 7, "NAME"), "new");
+}
+
+TEST_F(MapFileSet, SaveAsNeverWritesOverAnAccessFileAtTheNewStorePath)
+{
+    const std::string jet = std::string("\0\1\0\0Standard Jet DB\0", 20) + std::string(100, 'x');
+    fs::create_directories(m_dir / "new");
+    WriteText(m_dir / "new" / "b.mdb", jet);
+    const std::string oldStore = (m_dir / "a.mdb").string();
+    for (const MXPromptAnswer answer : {MXPromptAnswer::No, MXPromptAnswer::Yes}) {
+        SCOPED_TRACE(static_cast<int>(answer));
+        CMXMapFileSet set;
+        set.Add(MakeDataSet(m_dir / "a.kvs"));
+        CMXVectorEngine* dataSet = set.GetActive();
+        fs::remove(oldStore);
+        ASSERT_TRUE(CMXOdbcStore::CreateEmptyStore(oldStore));
+        CMXDBEngineArray engines;
+        auto* engine = new CMXDBEngine;
+        engines.Add(engine);
+        ASSERT_TRUE(dataSet->ConnectAccessDatabase(engine, false));
+        ASSERT_EQ(engine->CreateTable("Road", {"ID"}, {"long"}), 1);
+
+        CMXScriptedPrompts prompts;
+        prompts.Push(answer);
+        ASSERT_EQ(set.SaveActiveAs((m_dir / "new" / "b.kvs").string(), &engines, MX_SEED_VERSION_CURRENT),
+                  MX_RESULT_SUCCESS);
+        EXPECT_EQ(prompts.Shown().size(), 1u);
+        EXPECT_EQ(ReadAll(m_dir / "new" / "b.mdb"), jet);
+        CMXDBEngine* bound = engines.FindByDataSetId(0);
+        ASSERT_NE(bound, nullptr);
+        const std::string expected =
+            answer == MXPromptAnswer::Yes ? (m_dir / "new" / "b_sqlite.mdb").string() : oldStore;
+        EXPECT_EQ(bound->m_strPath, expected);
+        EXPECT_EQ(dataSet->m_pszDescription, expected + ";" + MX_DRIVER_ACCESS);
+        EXPECT_EQ(bound->TableExists("Road"), 1);
+        delete bound;
+    }
 }
 
 TEST_F(MapFileSet, CompanionsAreFoundWhateverTheCaseOfTheirExtension)
@@ -483,6 +592,75 @@ TEST_F(MapFileSet, DispatchByExtension)
     }
     for (auto operation : {MXFormatOperation::Read, MXFormatOperation::Write, MXFormatOperation::Export})
         MXSetFormatHandler(operation, "zrm", nullptr);
+}
+
+TEST_F(MapFileSet, SeedFileOfAReferenceInBothFormsCarriesTheActiveTrailerAndLeavesTheStore)
+{
+    CMXMapFileSet set;
+    set.Add(MakeDataSet(m_dir / "main.kvs"));
+    set.Add(MakeDataSet(m_dir / "ref.kvs"));
+    WriteText(m_dir / "ref.mdb", "store");
+    CMXDBEngine engine;
+    engine.m_strPath = (m_dir / "ref.mdb").string();
+    EXPECT_EQ(set.SaveSeedFileOf(nullptr, &engine, false), MX_RESULT_FAILURE);
+    for (int nForm = 0; nForm < 2; ++nForm) {
+        SCOPED_TRACE(nForm);
+        fs::remove(m_dir / "ref.kvs");
+        const int nResult =
+            nForm == 0 ? set.SaveSeedFileOf(set.GetAt(1), false) : set.SaveSeedFileOf(set.GetAt(1), &engine, false);
+        ASSERT_EQ(nResult, MX_RESULT_SUCCESS);
+        const SeedTail tail = ReadTail(m_dir / "ref.kvs");
+        ASSERT_TRUE(tail.ok);
+        EXPECT_TRUE(tail.references.empty());
+        EXPECT_EQ(tail.nCount, 2);
+        EXPECT_EQ(tail.activePath, (m_dir / "main.kvs").string());
+    }
+    EXPECT_EQ(ReadAll(m_dir / "ref.mdb"), "store");
+}
+
+TEST_F(MapFileSet, CadAndDgnExportsGoThroughTheInstalledExchangeOrFailWithAMessage)
+{
+    CMXVectorEngine dataSet;
+    const std::string path = (m_dir / "x.out").string();
+    struct Case
+    {
+        const char* name;
+        std::function<int()> run;
+        const char* extension;
+        MXFormatOptions expected;
+    };
+    const Case cases[] = {
+        {"ExportDwg", [&] { return dataSet.ExportDwg(path); }, "dwg", {0, "", ""}},
+        {"ExportCadDrawing", [&] { return dataSet.ExportCadDrawing(path); }, "dwg", {1, "", ""}},
+        {"ExportDgn",
+         [&] { return dataSet.ExportDgn(path, "/p/seed.dgn", "/t/level.tbl"); },
+         "dgn",
+         {0, "/p/seed.dgn", "/t/level.tbl"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            CMXScriptedPrompts prompts;
+            EXPECT_EQ(c.run(), MX_RESULT_FAILURE);
+            ASSERT_EQ(prompts.Shown().size(), 1u);
+            EXPECT_NE(prompts.Shown()[0].text.find("형식을 처리하는 기능이 아직 없습니다: " + path), std::string::npos);
+        }
+        std::vector<MXFormatOptions> seen;
+        MXSetFormatHandlerWithOptions(
+            MXFormatOperation::Export, c.extension,
+            [&](CMXVectorEngine& target, CMXDBEngine*, const std::string& to, const MXFormatOptions& options) {
+                EXPECT_EQ(&target, &dataSet);
+                EXPECT_EQ(to, path);
+                seen.push_back(options);
+                return static_cast<int>(MX_RESULT_SUCCESS);
+            });
+        EXPECT_EQ(c.run(), MX_RESULT_SUCCESS);
+        MXSetFormatHandlerWithOptions(MXFormatOperation::Export, c.extension, nullptr);
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_EQ(seen[0].nCadFileType, c.expected.nCadFileType);
+        EXPECT_EQ(seen[0].seedFilePath, c.expected.seedFilePath);
+        EXPECT_EQ(seen[0].levelTablePath, c.expected.levelTablePath);
+    }
 }
 
 TEST_F(MapFileSet, SaveAllSavesEachDataSetByItsOwnFormat)
