@@ -57,6 +57,17 @@ ZrmSpatialRecord& LastRecord(CZrmSpatialLayer* layer)
     return *layer->GetRecord(layer->GetRecordCount() - 1);
 }
 
+// The vertices of a ring that a record holds: only a vertex that closes the ring
+// in plan is dropped; an open ring keeps every vertex.
+int WrittenVertexCount(const CMXVertexList& ring)
+{
+    const int count = ring.m_nCount;
+    if (count > 1 && ring.m_arrVertex[count - 1].x == ring.m_arrVertex[0].x &&
+        ring.m_arrVertex[count - 1].y == ring.m_arrVertex[0].y)
+        return count - 1;
+    return count;
+}
+
 bool IsIdName(const std::string& name)
 {
     return MXSameTextIgnoringCase(name, "ID");
@@ -256,11 +267,7 @@ void CMXImportExportZRM::WritePolygon(const CMXPolygon* entity, CZrmSpatialLayer
 {
     std::vector<ZrmGeometry> parts;
     for (const auto& ring : entity->m_ringList) {
-        int count = ring->m_nCount;
-        // Only a closing vertex is dropped; an open ring keeps every vertex.
-        if (count > 1 && ring->m_arrVertex[count - 1].x == ring->m_arrVertex[0].x &&
-            ring->m_arrVertex[count - 1].y == ring->m_arrVertex[0].y)
-            --count;
+        const int count = WrittenVertexCount(*ring);
         std::vector<ZrmVertex2D> vertices;
         for (int i = 0; i < count; ++i)
             vertices.push_back(Rounded2D(ring->m_arrVertex[i]));
@@ -361,11 +368,7 @@ void CMXImportExportZRM::WritePolygon3D(const CMXPolygon* entity, CZrmSpatialLay
     WritePolygon(entity, layer);
     std::vector<ZrmGeometry> parts;
     for (const auto& ring : entity->m_ringList) {
-        int count = ring->m_nCount;
-        // As in 2D, only a vertex that closes the ring in plan is dropped.
-        if (count > 1 && ring->m_arrVertex[count - 1].x == ring->m_arrVertex[0].x &&
-            ring->m_arrVertex[count - 1].y == ring->m_arrVertex[0].y)
-            --count;
+        const int count = WrittenVertexCount(*ring);
         std::vector<ZrmVertex3D> vertices;
         for (int i = 0; i < count; ++i)
             vertices.push_back(Rounded3D(ring->m_arrVertex[i]));

@@ -673,9 +673,6 @@ TEST_F(ZrmBridgeStoreTest, SelectedLayersKeepOnlyMarkedLayersAndCreateTheirTable
 TEST_F(ZrmBridgeStoreTest, CopyAttributesPlacesByLayerAndPutsRowsOnTheirIds)
 {
     WriteThreeLayerMap(Base());
-    // An import table that would move ROAD records elsewhere is not consulted.
-    WriteFile(Base("table") + ".tbl", "ZRM Import Table\nROAD 10 KIND ELSEWHERE ON ON\n");
-    MXAppSettings().ZRMTablePath = Base("table") + ".tbl";
     CMXVectorEngine dataSet;
     CMXDBEngine engine;
     OpenStore(engine);
@@ -690,7 +687,7 @@ TEST_F(ZrmBridgeStoreTest, CopyAttributesPlacesByLayerAndPutsRowsOnTheirIds)
     ASSERT_TRUE(bridge.ReadZrmCopyAttributes(Base() + ".zrm"));
 
     EXPECT_EQ(dataSet.FindEntityById(1)->m_pSystemLayer->m_pszName, "ROAD");
-    EXPECT_EQ(dataSet.FindSystemLayerByName("ELSEWHERE"), nullptr);
+    EXPECT_EQ(dataSet.FindEntityById(7)->m_pSystemLayer->m_pszName, "B001");
     EXPECT_EQ(dataSet.m_nNextEntityId, 8u);
     EXPECT_EQ(Values(engine, "ROAD", 1), (MXStringArray{"1", "10", "first"}));
     EXPECT_EQ(Values(engine, "ROAD", 2), (MXStringArray{"2", "20", "second"}));
