@@ -200,6 +200,16 @@ protected:
         return rows;
     }
 
+    // Reads a text map into the data set, its tables into a ZRA-kind engine.
+    static bool ReadWithTables(const std::string& path, CMXVectorEngine& dataSet, CMXDBEngine& engine)
+    {
+        engine.m_nKind = MX_DBKIND_ZRA;
+        CMXImportExportZRM reader;
+        reader.m_pVectorEngine = &dataSet;
+        reader.m_pDBEngine = &engine;
+        return reader.ReadZrm(path);
+    }
+
     CMXAppSettings m_saved;
     CMXFrameServicesRecorder m_frame;
     CMXScriptedPrompts m_prompts;
@@ -752,11 +762,7 @@ TEST_F(ZrmBridgeTest, ExportZrmGivesOneLayerPerUserLayerAndKeysRecordsByTheirRow
 
     CMXVectorEngine readBack;
     CMXDBEngine readEngine;
-    readEngine.m_nKind = MX_DBKIND_ZRA;
-    CMXImportExportZRM reader;
-    reader.m_pVectorEngine = &readBack;
-    reader.m_pDBEngine = &readEngine;
-    ASSERT_TRUE(reader.ReadZrm(Base() + ".zrm"));
+    ASSERT_TRUE(ReadWithTables(Base() + ".zrm", readBack, readEngine));
     EXPECT_EQ(readBack.FindSystemLayerByName("BRIDGE"), nullptr);
     for (int id : {2, 4, 20, 40})
         EXPECT_EQ(readBack.FindEntityById(id)->m_pSystemLayer->m_pszName, "ROAD") << id;
@@ -802,11 +808,7 @@ TEST_F(ZrmBridgeTest, ExportPerDatabaseTakesEachUserLayersTableFromTheDatabaseNa
 
     CMXVectorEngine readBack;
     CMXDBEngine readEngine;
-    readEngine.m_nKind = MX_DBKIND_ZRA;
-    CMXImportExportZRM reader;
-    reader.m_pVectorEngine = &readBack;
-    reader.m_pDBEngine = &readEngine;
-    ASSERT_TRUE(reader.ReadZrm(Base() + ".zrm"));
+    ASSERT_TRUE(ReadWithTables(Base() + ".zrm", readBack, readEngine));
     // RIVER has no database of its name and is left out.
     EXPECT_EQ(readBack.FindEntityById(3), nullptr);
     EXPECT_EQ(*readEngine.GetFieldNames("ROAD"), (MXStringArray{"ID", "NAME"}));
