@@ -340,6 +340,12 @@ int CMXDBEngine::GetRecordCount(const std::string& table)
     }
 }
 
+bool CMXDBEngine::ReadRows(const std::string& table,
+                           const std::function<void(const std::vector<CMXOdbcStore::RowValue>&)>& row)
+{
+    return GetRoute() == Route::Access && Odbc().ReadRows(table, row);
+}
+
 // ---------------------------------------------------------------- records
 
 int CMXDBEngine::InsertRecord(const std::string& table, int nId, const MXStringArray& values)

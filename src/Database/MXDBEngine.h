@@ -14,6 +14,7 @@
 #include "FileIO/ZRM/ZrmBinaryFile.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -80,6 +81,9 @@ public:
     int CommitTrans();
     int Rollback();
     int GetRecordCount(const std::string& table);
+    // Kind 0 only: every row of the table in store order (CMXOdbcStore::ReadRows);
+    // false for other kinds.
+    bool ReadRows(const std::string& table, const std::function<void(const std::vector<CMXOdbcStore::RowValue>&)>& row);
 
     // ---- Records (id = entity id; results 1 or 0) ----
     // One value per field in store order (element 0 for the id field), or the id

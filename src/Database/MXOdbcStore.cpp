@@ -951,6 +951,48 @@ int CMXOdbcStore::GetRecordCount(const std::string& table)
     return static_cast<int>(st.Get(1, SQL_INTEGER).m_integer);
 }
 
+bool CMXOdbcStore::ReadRows(const std::string& table, const std::function<void(const std::vector<RowValue>&)>& row)
+{
+    if (!IsValidName(table))
+        return false;
+    Statement st(*m_impl);
+    if (!st.Execute("SELECT * FROM " + QuoteName(table)))
+        return false;
+    const std::vector<Column> columns = st.Columns();
+    std::vector<RowValue> values(columns.size());
+    for (;;) {
+        const int fetched = st.Fetch();
+        if (fetched <= 0)
+            return fetched == 0;
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            const SQLSMALLINT type = columns[c].m_nType;
+            const Cell cell = st.Get(static_cast<SQLUSMALLINT>(c + 1), type);
+            RowValue& value = values[c];
+            value = RowValue();
+            if (cell.m_bNull)
+                continue;
+            switch (cell.m_kind) {
+            case Param::Integer:
+                value.m_kind = type == SQL_SMALLINT || type == SQL_TINYINT ? RowValue::Short : RowValue::Long;
+                value.m_nInteger = cell.m_integer;
+                break;
+            case Param::Real:
+                value.m_kind = RowValue::Double;
+                value.m_dReal = cell.m_real;
+                break;
+            case Param::Text:
+                value.m_kind = RowValue::Text;
+                value.m_strText = cell.m_text;
+                break;
+            default:
+                value.m_kind = RowValue::Other;
+                break;
+            }
+        }
+        row(values);
+    }
+}
+
 // ---------------------------------------------------------------- SQL and transactions
 
 int CMXOdbcStore::ExecuteSQL(const std::string& statement)

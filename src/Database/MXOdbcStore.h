@@ -7,6 +7,7 @@
 // Values are always bound as statement parameters; table and field names are checked
 // and quoted as identifiers, so no file or user text becomes SQL text.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -67,6 +68,26 @@ public:
     // Changes a column's type, keeping every value of every column.
     int RetypeField(const std::string& table, const std::string& field, const std::string& type);
     int GetRecordCount(const std::string& table);
+
+    // One value of a row, by the column's type.
+    struct RowValue
+    {
+        enum Kind
+        {
+            Null,
+            Long,
+            Short,
+            Double,
+            Text,
+            Other
+        } m_kind = Null;
+        long long m_nInteger = 0;
+        double m_dReal = 0.0;
+        std::string m_strText;
+    };
+    // Gives every row of the table, in store order, to `row`. False when the table
+    // cannot be read or a fetch fails; the rows given until then stay given.
+    bool ReadRows(const std::string& table, const std::function<void(const std::vector<RowValue>&)>& row);
 
     // Runs operator-written SQL text as it stands.
     int ExecuteSQL(const std::string& statement);

@@ -6,7 +6,9 @@
 #include "FileIO/ZRM/MXZrmImportTable.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 class CZrmTextFile;
 class CZrmSpatialFile;
@@ -53,6 +55,19 @@ public:
     // The binary pair: path of the .zrb; with an attribute engine the .zrn tables go
     // into its ZRA file object. False when the .zrb cannot be read whole.
     bool ReadZrb(const std::string& path);
+    // The text pair for the conversion dialog: only the layers and tables that an
+    // option "name;U" marks are kept (names ignoring case). With bCreateTables the
+    // tables are copied into the attribute engine's database; the engine's own ZRA
+    // file object is not touched.
+    bool ReadZrmSelectedLayers(const std::string& path, bool bCreateTables,
+                               const std::vector<std::string>& layerOptions);
+    // The text pair, one system layer per ZRM layer (no import table, no progress);
+    // then every table is copied into the attribute engine's database, a table made
+    // only when it is missing. Needs an attribute engine.
+    bool ReadZrmCopyAttributes(const std::string& path);
+    // The .zrm alone, without progress. Placement by the import table and contour
+    // heights use what the attribute engine already holds, which stays as it is.
+    bool ReadZrmGraphics(const std::string& path);
 
     // Each makes one entity of the record in the data set's active system layer,
     // with the record's id. The line's fixed z applies when it is 0.0 or more.
@@ -69,6 +84,17 @@ public:
     // Text pair or binary pair by the path's extension ("zrb" binary); one ZRM layer
     // per user layer, system layers of another name get a layer of their own.
     bool WriteZrm(const std::string& path, int nDimension);
+    // As WriteZrm, but every entity goes to its user layer's ZRM layer, and the
+    // tables hold exactly the engine's fields, each record keyed by its row's id.
+    bool ExportZrm(const std::string& path, int nDimension);
+    // As ExportZrm, with each user layer's table taken from the engine of the list
+    // whose file is named like the user layer; those tables get the "ID" field and
+    // the records of WriteZrm. A user layer without such an engine is left out.
+    bool ExportZrmPerDatabase(const std::string& path, const std::vector<CMXDBEngine*>& engines, int nDimension);
+    // The first engine whose file name without folder and extension equals the name,
+    // ignoring case; null when none does.
+    static CMXDBEngine* FindDatabaseByFileName(const std::vector<CMXDBEngine*>& engines,
+                                               const std::string& userLayerName);
     // The binary pair with the attribute records streamed to the .zrn one by one;
     // one ZRM layer per user layer.
     bool WriteZrbStreaming(const std::string& path, int nDimension);
@@ -79,6 +105,13 @@ public:
     void WritePolygon(const CMXPolygon* entity, CZrmSpatialLayer* layer);
     void WriteText(CMXText* entity, CZrmSpatialLayer* layer);
     void WriteSymbol(const CMXSymbolEntity* entity, CZrmSpatialLayer* layer);
+    // The same records with x, y and z (z rounded too), for 3D layers. Only the text
+    // pair holds them: the binary writer refuses a 3D layer.
+    void WritePoint3D(const CMXPoint* entity, CZrmSpatialLayer* layer);
+    void WriteLine3D(const CMXLine* entity, CZrmSpatialLayer* layer);
+    void WritePolygon3D(const CMXPolygon* entity, CZrmSpatialLayer* layer);
+    void WriteText3D(CMXText* entity, CZrmSpatialLayer* layer);
+    void WriteSymbol3D(const CMXSymbolEntity* entity, CZrmSpatialLayer* layer);
     // The name of a built-in line type 0..4; the buffer is left as it is for others.
     static void GetLineTypeName(std::string& buffer, int nLineType);
     // The attribute engine's table named exactly like the user layer, or "".
@@ -88,6 +121,11 @@ public:
 
     // Copies every table of the .zrn into the attribute engine's database.
     void ImportZrnToDatabase(const std::string& path);
+    // Copies every table of the attribute engine's database (kind 0) into a ZRM
+    // attribute file: the .zra of the path's base name, or the .zrn when the path
+    // ends in "zrb". Tables without rows are left out. False when nothing was
+    // written (another kind, an unknown column type, a failed write).
+    bool ExportDatabaseToZrmAttributes(const std::string& path);
 
     // Empty until ReadImportTable.
     CMXZrmImportTable m_ImportTable;
@@ -115,6 +153,14 @@ public:
 
 private:
     struct ReadState;
+    // Parses the .zrm into `spatial` and, when `attributes` is given, the .zra into
+    // it (emptied first). Layers and tables that `keep` refuses are dropped. False when
+    // the .zrm cannot be opened or the attribute file is broken; both are then empty.
+    bool ParseTextMap(const std::string& path, CZrmSpatialFile& spatial, CZrmAttributeFile* attributes,
+                      const std::function<bool(const std::string&)>& keep);
+    // One database table per ZRM table (blanks in the name become '_'), made when the
+    // engine lacks it; one row per record, keyed by the record key.
+    void CopyTablesIntoDatabase(const CZrmAttributeFile& file);
     // Turns the parsed layers into entities; the data set is touched only here.
     void ConvertLayers(CZrmSpatialFile& spatial, bool bUseImportTable, bool bProgress);
     void ConvertRecord(const ZrmSpatialRecord& record, const CZrmSpatialLayer& layer, double dFixedZ, ReadState& state);
@@ -127,12 +173,25 @@ private:
     // Adds the entity with the record's id; the entity is freed when refused.
     bool AddConverted(CMXEntity* entity, std::int32_t nRecordId);
 
+    // Where the entities of a system layer go: WriteZrm's layer of the system
+    // layer's name, or the user layer's layer (ExportZrm, and per database).
+    enum class MapLayout
+    {
+        BySystemLayer,
+        ByUserLayer,
+        PerDatabase
+    };
+    static std::string TableNameIn(CMXDBEngine* engine, const std::string& userLayerName);
+    bool WriteMap(const std::string& path, int nDimension, MapLayout layout, bool bAttributes,
+                  const std::vector<CMXDBEngine*>* engines);
     // Builds the whole map in memory: false when a field type is unknown (reported).
-    bool BuildMap(CZrmSpatialFile& spatial, CZrmAttributeFile* attributes);
+    bool BuildMap(CZrmSpatialFile& spatial, CZrmAttributeFile* attributes, MapLayout layout,
+                  const std::vector<CMXDBEngine*>* engines);
     bool WriteEntity(CMXEntity* entity, CZrmSpatialLayer* layer);
+    bool WriteEntity3D(CMXEntity* entity, CZrmSpatialLayer* layer);
     void ReportUnwritable();
-    void AddAttributeRecord(CZrmAttributeTable& table, const std::string& engineTable, const CMXEntity& entity,
-                            bool bIdAdded);
+    void AddAttributeRecord(CZrmAttributeTable& table, CMXDBEngine& engine, const std::string& engineTable,
+                            const CMXEntity& entity, bool bIdAdded, bool bKeyFromRow);
 
     std::int64_t m_nMaxIdRead = -1;
     std::int64_t m_nUnwritable = 0;

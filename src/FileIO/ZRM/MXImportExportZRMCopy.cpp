@@ -77,7 +77,12 @@ void CMXImportExportZRM::ImportZrnToDatabase(const std::string& path)
         return;
     }
     file.CloseStream();
+    CopyTablesIntoDatabase(file);
+    file.Clear();
+}
 
+void CMXImportExportZRM::CopyTablesIntoDatabase(const CZrmAttributeFile& file)
+{
     for (std::int32_t t = 0; t < file.GetTableCount(); ++t) {
         const CZrmAttributeTable& table = *file.GetTable(t);
         std::string name = table.GetName();
@@ -104,5 +109,4 @@ void CMXImportExportZRM::ImportZrnToDatabase(const std::string& path)
             m_pDBEngine->InsertRecord(name, record.m_nKey, values);
         }
     }
-    file.Clear();
 }

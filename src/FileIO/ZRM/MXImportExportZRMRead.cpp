@@ -14,7 +14,9 @@
 #include "Vector/MXVectorEngine.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
+#include <functional>
 #include <unordered_set>
 
 namespace {
@@ -85,19 +87,15 @@ int CMXImportExportZRM::GetLineTypeCode(const std::string& name)
     return 0;
 }
 
-bool CMXImportExportZRM::ReadZrm(const std::string& path)
+bool CMXImportExportZRM::ParseTextMap(const std::string& path, CZrmSpatialFile& spatial, CZrmAttributeFile* attributes,
+                                      const std::function<bool(const std::string&)>& keep)
 {
-    if (!m_pVectorEngine)
-        return false;
-    const std::string base = BaseName(path);
     CZrmTextFile file;
-    if (!file.Open(base, ZRM_TEXT_READ, m_pDBEngine != nullptr) || !file.GetGraphicStream() ||
+    if (!file.Open(BaseName(path), ZRM_TEXT_READ, attributes != nullptr) || !file.GetGraphicStream() ||
         !file.GetGraphicStream()->IsOpen()) {
         file.Close();
         return false;
     }
-    CZrmSpatialFile spatial;
-    CZrmAttributeFile* attributes = m_pDBEngine ? &m_pDBEngine->m_zraFile : nullptr;
     if (attributes)
         attributes->Clear();
     const auto fail = [&] {
@@ -119,7 +117,7 @@ bool CMXImportExportZRM::ReadZrm(const std::string& path)
         if (!ZrmReadHeader(file, layer, nullptr))
             break;
         ZrmReadData(file, layer, nullptr);
-        if (layer->GetRecordCount() > 0) {
+        if (layer->GetRecordCount() > 0 && (!keep || keep(layer->GetName()))) {
             layer->ComputeDataSize();
             layer->ComputeBounds();
         } else {
@@ -139,7 +137,7 @@ bool CMXImportExportZRM::ReadZrm(const std::string& path)
             if (!table || !ZrmReadHeader(file, nullptr, table))
                 return fail();
             const bool bRead = ZrmReadData(file, nullptr, table);
-            if (table->GetRecordCount() > 0)
+            if (table->GetRecordCount() > 0 && (!keep || keep(table->GetName())))
                 table->UpdateDataSize();
             else
                 attributes->RemoveTableAt(attributes->GetTableCount() - 1);
@@ -149,12 +147,81 @@ bool CMXImportExportZRM::ReadZrm(const std::string& path)
         }
     }
     file.Close();
+    return true;
+}
 
+bool CMXImportExportZRM::ReadZrm(const std::string& path)
+{
+    if (!m_pVectorEngine)
+        return false;
+    CZrmSpatialFile spatial;
+    if (!ParseTextMap(path, spatial, m_pDBEngine ? &m_pDBEngine->m_zraFile : nullptr, nullptr))
+        return false;
     const bool bUseImportTable = !MXAppSettings().ZRMTablePath.empty() && m_pDBEngine != nullptr;
-    MXFrameServices().SetStatusText(base + " 파일을 읽어옵니다.");
+    MXFrameServices().SetStatusText(BaseName(path) + " 파일을 읽어옵니다.");
     ConvertLayers(spatial, bUseImportTable, true);
     spatial.Clear();
     MXFrameServices().SetProgressPos(0);
+    return true;
+}
+
+bool CMXImportExportZRM::ReadZrmGraphics(const std::string& path)
+{
+    if (!m_pVectorEngine)
+        return false;
+    // The attribute engine's tables are only read, for placement and contour heights.
+    CZrmSpatialFile spatial;
+    if (!ParseTextMap(path, spatial, nullptr, nullptr))
+        return false;
+    ConvertLayers(spatial, !MXAppSettings().ZRMTablePath.empty() && m_pDBEngine != nullptr, false);
+    spatial.Clear();
+    return true;
+}
+
+bool CMXImportExportZRM::ReadZrmSelectedLayers(const std::string& path, bool bCreateTables,
+                                               const std::vector<std::string>& layerOptions)
+{
+    if (!m_pVectorEngine)
+        return false;
+    std::vector<std::string> selected;
+    for (const std::string& option : layerOptions) {
+        const std::size_t first = option.find_first_not_of(" \t\r\n");
+        if (first == std::string::npos)
+            continue;
+        const std::string trimmed = option.substr(first, option.find_last_not_of(" \t\r\n") + 1 - first);
+        const std::size_t semicolon = trimmed.find_last_of(';');
+        if (semicolon != std::string::npos && std::toupper(static_cast<unsigned char>(trimmed.back())) == 'U')
+            selected.push_back(trimmed.substr(0, semicolon));
+    }
+    const auto isSelected = [&selected](const std::string& name) {
+        return std::any_of(selected.begin(), selected.end(),
+                           [&name](const std::string& s) { return MXSameTextIgnoringCase(s, name); });
+    };
+    // The tables go to a file of the bridge's own; the engine's tables stay as they are.
+    CZrmSpatialFile spatial;
+    CZrmAttributeFile attributes;
+    if (!ParseTextMap(path, spatial, &attributes, isSelected))
+        return false;
+    if (bCreateTables && m_pDBEngine)
+        CopyTablesIntoDatabase(attributes);
+    ConvertLayers(spatial, !MXAppSettings().ZRMTablePath.empty() && m_pDBEngine != nullptr, false);
+    spatial.Clear();
+    attributes.Clear();
+    return true;
+}
+
+bool CMXImportExportZRM::ReadZrmCopyAttributes(const std::string& path)
+{
+    if (!m_pVectorEngine || !m_pDBEngine)
+        return false;
+    CZrmSpatialFile spatial;
+    CZrmAttributeFile attributes;
+    if (!ParseTextMap(path, spatial, &attributes, nullptr))
+        return false;
+    ConvertLayers(spatial, false, false);
+    spatial.Clear();
+    CopyTablesIntoDatabase(attributes);
+    attributes.Clear();
     return true;
 }
 

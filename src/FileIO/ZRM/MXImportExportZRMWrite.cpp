@@ -45,6 +45,29 @@ ZrmVertex2D Rounded2D(const CMXVertex& v)
     return ZrmVertex2D{Rounded(v.x), Rounded(v.y)};
 }
 
+ZrmVertex3D Rounded3D(const CMXVertex& v)
+{
+    return ZrmVertex3D{Rounded(v.x), Rounded(v.y), Rounded(v.z)};
+}
+
+// The record a 2D writer has just appended; its 3D twin replaces the geometry and
+// keeps the representation the 2D writer chose.
+ZrmSpatialRecord& LastRecord(CZrmSpatialLayer* layer)
+{
+    return *layer->GetRecord(layer->GetRecordCount() - 1);
+}
+
+// The vertices of a ring that a record holds: only a vertex that closes the ring
+// in plan is dropped; an open ring keeps every vertex.
+int WrittenVertexCount(const CMXVertexList& ring)
+{
+    const int count = ring.m_nCount;
+    if (count > 1 && ring.m_arrVertex[count - 1].x == ring.m_arrVertex[0].x &&
+        ring.m_arrVertex[count - 1].y == ring.m_arrVertex[0].y)
+        return count - 1;
+    return count;
+}
+
 bool IsIdName(const std::string& name)
 {
     return MXSameTextIgnoringCase(name, "ID");
@@ -155,8 +178,9 @@ bool PrintLayer(CZrmTextFile& file, const CZrmSpatialLayer& layer)
 {
     return ZrmWriteLayerStart(file, layer.GetId(), layer.GetName(), GRAPHIC) &&
            CMXImportExportZRM::WriteLayerHeader(&layer, &file) && file.BeginBlock("DATA", GRAPHIC) &&
-           CMXImportExportZRM::WriteRecords(&layer, &file) && file.EndBlock(GRAPHIC) &&
-           file.BeginBlock("LAYER_END", GRAPHIC);
+           (layer.GetDimension() == 3 ? CMXImportExportZRM::WriteRecords3D(&layer, &file)
+                                      : CMXImportExportZRM::WriteRecords(&layer, &file)) &&
+           file.EndBlock(GRAPHIC) && file.BeginBlock("LAYER_END", GRAPHIC);
 }
 
 bool PrintTable(CZrmTextFile& file, const CZrmAttributeTable& table)
@@ -191,9 +215,14 @@ void CMXImportExportZRM::GetLineTypeName(std::string& buffer, int nLineType)
 
 std::string CMXImportExportZRM::GetTableName(const std::string& userLayerName) const
 {
-    if (!m_pDBEngine)
+    return TableNameIn(m_pDBEngine, userLayerName);
+}
+
+std::string CMXImportExportZRM::TableNameIn(CMXDBEngine* engine, const std::string& userLayerName)
+{
+    if (!engine)
         return std::string();
-    const std::unique_ptr<MXStringArray> names = m_pDBEngine->GetTableNames();
+    const std::unique_ptr<MXStringArray> names = engine->GetTableNames();
     if (!names)
         return std::string();
     for (const std::string& name : *names)
@@ -238,11 +267,7 @@ void CMXImportExportZRM::WritePolygon(const CMXPolygon* entity, CZrmSpatialLayer
 {
     std::vector<ZrmGeometry> parts;
     for (const auto& ring : entity->m_ringList) {
-        int count = ring->m_nCount;
-        // Only a closing vertex is dropped; an open ring keeps every vertex.
-        if (count > 1 && ring->m_arrVertex[count - 1].x == ring->m_arrVertex[0].x &&
-            ring->m_arrVertex[count - 1].y == ring->m_arrVertex[0].y)
-            --count;
+        const int count = WrittenVertexCount(*ring);
         std::vector<ZrmVertex2D> vertices;
         for (int i = 0; i < count; ++i)
             vertices.push_back(Rounded2D(ring->m_arrVertex[i]));
@@ -321,8 +346,58 @@ void CMXImportExportZRM::WriteText(CMXText* entity, CZrmSpatialLayer* layer)
     layer->m_nKindMask |= ZrmKindMaskBit(ZRM_KIND_TEXT);
 }
 
+void CMXImportExportZRM::WritePoint3D(const CMXPoint* entity, CZrmSpatialLayer* layer)
+{
+    WritePoint(entity, layer);
+    const ZrmVertex3D v = Rounded3D(entity->m_vtPoint);
+    LastRecord(layer).m_geometry = ZrmMakePoint3D(v.x, v.y, v.z);
+}
+
+void CMXImportExportZRM::WriteLine3D(const CMXLine* entity, CZrmSpatialLayer* layer)
+{
+    WriteLine(entity, layer);
+    std::vector<ZrmVertex3D> vertices;
+    vertices.reserve(static_cast<std::size_t>(std::max(entity->m_mxVertices.m_nCount, 0)));
+    for (int i = 0; i < entity->m_mxVertices.m_nCount; ++i)
+        vertices.push_back(Rounded3D(entity->m_mxVertices.m_arrVertex[i]));
+    LastRecord(layer).m_geometry = ZrmMakeLineString3D(vertices);
+}
+
+void CMXImportExportZRM::WritePolygon3D(const CMXPolygon* entity, CZrmSpatialLayer* layer)
+{
+    WritePolygon(entity, layer);
+    std::vector<ZrmGeometry> parts;
+    for (const auto& ring : entity->m_ringList) {
+        const int count = WrittenVertexCount(*ring);
+        std::vector<ZrmVertex3D> vertices;
+        for (int i = 0; i < count; ++i)
+            vertices.push_back(Rounded3D(ring->m_arrVertex[i]));
+        parts.push_back(ZrmMakeVertexList3D(vertices));
+    }
+    LastRecord(layer).m_geometry = ZrmMakePolygon3D(parts);
+}
+
+void CMXImportExportZRM::WriteSymbol3D(const CMXSymbolEntity* entity, CZrmSpatialLayer* layer)
+{
+    WriteSymbol(entity, layer);
+    const ZrmVertex3D v = Rounded3D(entity->m_vtInsertion);
+    LastRecord(layer).m_geometry = ZrmMakePoint3D(v.x, v.y, v.z);
+}
+
+void CMXImportExportZRM::WriteText3D(CMXText* entity, CZrmSpatialLayer* layer)
+{
+    // The 2D writer rounds x and y of the text's own insertion point; z likewise.
+    WriteText(entity, layer);
+    CMXCommonUtil::RoundToDecimalPlace(entity->m_vtInsertion.z, DecimalPlace());
+    LastRecord(layer).m_geometry =
+        ZrmMakeText3D(entity->m_vtInsertion.x, entity->m_vtInsertion.y, entity->m_vtInsertion.z, entity->m_pszText);
+}
+
 bool CMXImportExportZRM::WriteEntity(CMXEntity* entity, CZrmSpatialLayer* layer)
 {
+    // A 3D layer needs 3D records: the text printer refuses a 2D record there.
+    if (layer->GetDimension() == 3)
+        return WriteEntity3D(entity, layer);
     switch (entity->GetType()) {
     case MX_ENTITY_POINT:
         WritePoint(static_cast<const CMXPoint*>(entity), layer);
@@ -345,6 +420,30 @@ bool CMXImportExportZRM::WriteEntity(CMXEntity* entity, CZrmSpatialLayer* layer)
     }
 }
 
+bool CMXImportExportZRM::WriteEntity3D(CMXEntity* entity, CZrmSpatialLayer* layer)
+{
+    switch (entity->GetType()) {
+    case MX_ENTITY_POINT:
+        WritePoint3D(static_cast<const CMXPoint*>(entity), layer);
+        return true;
+    case MX_ENTITY_LINE:
+        WriteLine3D(static_cast<const CMXLine*>(entity), layer);
+        return true;
+    case MX_ENTITY_POLYGON:
+        WritePolygon3D(static_cast<const CMXPolygon*>(entity), layer);
+        return true;
+    case MX_ENTITY_SYMBOL:
+        WriteSymbol3D(static_cast<const CMXSymbolEntity*>(entity), layer);
+        return true;
+    case MX_ENTITY_TEXT:
+        WriteText3D(static_cast<CMXText*>(entity), layer);
+        return true;
+    default:
+        ++m_nUnwritable;
+        return false;
+    }
+}
+
 void CMXImportExportZRM::ReportUnwritable()
 {
     if (m_nUnwritable > 0)
@@ -354,40 +453,64 @@ void CMXImportExportZRM::ReportUnwritable()
                                             MX_COMMAND_ERROR);
 }
 
-void CMXImportExportZRM::AddAttributeRecord(CZrmAttributeTable& table, const std::string& engineTable,
-                                            const CMXEntity& entity, bool bIdAdded)
+void CMXImportExportZRM::AddAttributeRecord(CZrmAttributeTable& table, CMXDBEngine& engine,
+                                            const std::string& engineTable, const CMXEntity& entity, bool bIdAdded,
+                                            bool bKeyFromRow)
 {
-    ZrmAttributeRecord* record = table.AddRecord(entity.m_nId);
-    if (!record)
-        return;
     const std::unique_ptr<MXStringArray> values =
-        m_pDBEngine->GetRecordValues(engineTable, entity.m_nId, static_cast<std::int16_t>(table.GetFieldCount()));
-    // The first field holds the entity id; the engine's own id is replaced.
-    FillRecord(*record, table, entity.m_nId, values.get(), bIdAdded ? 1 : 0, true);
+        engine.GetRecordValues(engineTable, entity.m_nId, static_cast<std::int16_t>(table.GetFieldCount()));
+    if (!bKeyFromRow) {
+        ZrmAttributeRecord* record = table.AddRecord(entity.m_nId);
+        // The first field holds the entity id; the engine's own id is replaced.
+        if (record)
+            FillRecord(*record, table, entity.m_nId, values.get(), bIdAdded ? 1 : 0, true);
+        return;
+    }
+    // The row keeps its own id as the key. An entity without a row (or with a row
+    // whose id is no number) is keyed by its entity id, so that its empty record
+    // still pairs with its graphics when the map is read back.
+    std::int32_t key = entity.m_nId;
+    if (values && !values->empty()) {
+        const char* text = values->front().c_str();
+        char* end = nullptr;
+        const long number = std::strtol(text, &end, 10);
+        if (end != text)
+            key = static_cast<std::int32_t>(number);
+    }
+    if (ZrmAttributeRecord* record = table.AddRecord(key))
+        FillRecord(*record, table, entity.m_nId, values.get(), 0, false);
 }
 
-bool CMXImportExportZRM::BuildMap(CZrmSpatialFile& spatial, CZrmAttributeFile* attributes)
+bool CMXImportExportZRM::BuildMap(CZrmSpatialFile& spatial, CZrmAttributeFile* attributes, MapLayout layout,
+                                  const std::vector<CMXDBEngine*>* engines)
 {
     struct UserLayerEntry
     {
         CMXUserLayer* userLayer;
+        CZrmSpatialLayer* spatialLayer;
+        CMXDBEngine* engine;
         std::string engineTable;
         CZrmAttributeTable* table;
         bool bIdAdded;
     };
+    const bool bByUserLayer = layout != MapLayout::BySystemLayer;
+    const bool bKeyFromRow = layout == MapLayout::ByUserLayer;
     std::vector<UserLayerEntry> entries;
     for (CMXUserLayer* userLayer : m_pVectorEngine->m_mxUserLayerList) {
-        UserLayerEntry entry{userLayer, std::string(), nullptr, false};
+        UserLayerEntry entry{userLayer, nullptr, nullptr, std::string(), nullptr, false};
         if (attributes) {
-            entry.engineTable = GetTableName(userLayer->m_pszName);
+            entry.engine =
+                layout == MapLayout::PerDatabase ? FindDatabaseByFileName(*engines, userLayer->m_pszName) : m_pDBEngine;
+            entry.engineTable = TableNameIn(entry.engine, userLayer->m_pszName);
             if (entry.engineTable.empty())
                 continue;
         }
-        AddSpatialLayer(spatial, userLayer->m_pszName, m_nDimension);
+        entry.spatialLayer = AddSpatialLayer(spatial, userLayer->m_pszName, m_nDimension);
         if (attributes) {
+            CMXDBEngine& engine = *entry.engine;
             entry.table = attributes->AddTable(entry.engineTable, attributes->GetTableCount() + 1);
-            const std::unique_ptr<MXStringArray> fields = m_pDBEngine->GetFieldNames(entry.engineTable);
-            if (fields && !fields->empty() && !fields->front().empty() && !IsIdName(fields->front())) {
+            const std::unique_ptr<MXStringArray> fields = engine.GetFieldNames(entry.engineTable);
+            if (!bKeyFromRow && fields && !fields->empty() && !fields->front().empty() && !IsIdName(fields->front())) {
                 ZrmFieldDef id;
                 id.Set("ID", ZRM_FIELD_NUMERIC, 9, 0, 1);
                 entry.table->AddField(id);
@@ -395,7 +518,7 @@ bool CMXImportExportZRM::BuildMap(CZrmSpatialFile& spatial, CZrmAttributeFile* a
             }
             for (const std::string& name : fields ? *fields : MXStringArray()) {
                 ZrmFieldDef field;
-                if (!FieldOfType(name, m_pDBEngine->GetFieldType(entry.engineTable, name), 256, 9, field)) {
+                if (!FieldOfType(name, engine.GetFieldType(entry.engineTable, name), 256, 9, field)) {
                     ReportMissingField(entry.engineTable, name);
                     return false;
                 }
@@ -408,7 +531,7 @@ bool CMXImportExportZRM::BuildMap(CZrmSpatialFile& spatial, CZrmAttributeFile* a
     const std::int32_t userLayerCount = spatial.GetLayerCount();
     for (const UserLayerEntry& entry : entries) {
         for (CMXSystemLayer* systemLayer : entry.userLayer->m_mxSystemLayerList) {
-            CZrmSpatialLayer* target = nullptr;
+            CZrmSpatialLayer* target = bByUserLayer ? entry.spatialLayer : nullptr;
             for (std::int32_t i = 0; i < userLayerCount && !target; ++i)
                 if (MXSameTextIgnoringCase(spatial.GetLayer(i)->GetName(), systemLayer->m_pszName))
                     target = spatial.GetLayer(i);
@@ -419,7 +542,8 @@ bool CMXImportExportZRM::BuildMap(CZrmSpatialFile& spatial, CZrmAttributeFile* a
                 // Every record stays in its user layer's table, whatever layer its
                 // graphics went to.
                 if (entry.table)
-                    AddAttributeRecord(*entry.table, entry.engineTable, *entity, entry.bIdAdded);
+                    AddAttributeRecord(*entry.table, *entry.engine, entry.engineTable, *entity, entry.bIdAdded,
+                                       bKeyFromRow);
             }
         }
     }
@@ -438,14 +562,44 @@ bool CMXImportExportZRM::BuildMap(CZrmSpatialFile& spatial, CZrmAttributeFile* a
 
 bool CMXImportExportZRM::WriteZrm(const std::string& path, int nDimension)
 {
+    return WriteMap(path, nDimension, MapLayout::BySystemLayer, m_pDBEngine != nullptr, nullptr);
+}
+
+bool CMXImportExportZRM::ExportZrm(const std::string& path, int nDimension)
+{
+    return WriteMap(path, nDimension, MapLayout::ByUserLayer, m_pDBEngine != nullptr, nullptr);
+}
+
+bool CMXImportExportZRM::ExportZrmPerDatabase(const std::string& path, const std::vector<CMXDBEngine*>& engines,
+                                              int nDimension)
+{
+    return WriteMap(path, nDimension, MapLayout::PerDatabase, true, &engines);
+}
+
+CMXDBEngine* CMXImportExportZRM::FindDatabaseByFileName(const std::vector<CMXDBEngine*>& engines,
+                                                        const std::string& userLayerName)
+{
+    for (CMXDBEngine* engine : engines) {
+        if (!engine)
+            continue;
+        const std::string stem = std::filesystem::path(engine->m_strPath).stem().string();
+        if (MXSameTextIgnoringCase(stem, userLayerName))
+            return engine;
+    }
+    return nullptr;
+}
+
+bool CMXImportExportZRM::WriteMap(const std::string& path, int nDimension, MapLayout layout, bool bAttributes,
+                                  const std::vector<CMXDBEngine*>* engines)
+{
     if (!m_pVectorEngine)
         return false;
     m_nDimension = nDimension;
     m_nUnwritable = 0;
     CZrmSpatialFile spatial;
     CZrmAttributeFile attributeFile;
-    CZrmAttributeFile* attributes = m_pDBEngine ? &attributeFile : nullptr;
-    if (!BuildMap(spatial, attributes))
+    CZrmAttributeFile* attributes = bAttributes ? &attributeFile : nullptr;
+    if (!BuildMap(spatial, attributes, layout, engines))
         return false;
     ReportUnwritable();
 
@@ -593,4 +747,89 @@ bool CMXImportExportZRM::WriteZrbStreaming(const std::string& path, int nDimensi
         return false;
     }
     return true;
+}
+
+bool CMXImportExportZRM::ExportDatabaseToZrmAttributes(const std::string& path)
+{
+    // Rows are read through the database connection, which only kind 0 has.
+    if (!m_pDBEngine || m_pDBEngine->m_nKind != MX_DBKIND_ACCESS)
+        return false;
+    CZrmAttributeFile attributes;
+    const std::unique_ptr<MXStringArray> tableNames = m_pDBEngine->GetTableNames();
+    for (const std::string& tableName : tableNames ? *tableNames : MXStringArray()) {
+        CZrmAttributeTable* table = attributes.AddTable(tableName, attributes.GetTableCount() + 1);
+        if (!table)
+            return false;
+        const std::unique_ptr<MXStringArray> fields = m_pDBEngine->GetFieldNames(tableName);
+        for (const std::string& name : fields ? *fields : MXStringArray()) {
+            ZrmFieldDef field;
+            if (!FieldOfType(name, m_pDBEngine->GetFieldType(tableName, name), 256, 9, field)) {
+                ReportMissingField(tableName, name);
+                return false;
+            }
+            table->AddField(field);
+        }
+        // A read error ends this table; the rows read until then stay.
+        m_pDBEngine->ReadRows(tableName, [table](const std::vector<CMXOdbcStore::RowValue>& row) {
+            ZrmAttributeRecord* record = table->AddRecord(table->GetRecordCount());
+            if (!record)
+                return;
+            std::int32_t offset = 0;
+            for (std::int32_t c = 0; c < table->GetFieldCount() && static_cast<std::size_t>(c) < row.size(); ++c) {
+                const ZrmFieldDef& field = *table->GetField(c);
+                const CMXOdbcStore::RowValue& value = row[static_cast<std::size_t>(c)];
+                switch (value.m_kind) {
+                case CMXOdbcStore::RowValue::Long:
+                    record->SetInt(offset, field, static_cast<std::int32_t>(value.m_nInteger));
+                    if (c == 0)
+                        record->m_nKey = static_cast<std::int32_t>(value.m_nInteger);
+                    break;
+                case CMXOdbcStore::RowValue::Short:
+                    record->SetInt(offset, field, static_cast<std::int32_t>(value.m_nInteger));
+                    break;
+                case CMXOdbcStore::RowValue::Double:
+                    record->SetDouble(offset, field, value.m_dReal);
+                    break;
+                case CMXOdbcStore::RowValue::Text:
+                    record->SetText(offset, field, value.m_strText);
+                    break;
+                default:
+                    record->SetText(offset, field, std::string());
+                    break;
+                }
+                offset += field.m_nWidth;
+            }
+        });
+    }
+    for (std::int32_t i = attributes.GetTableCount() - 1; i >= 0; --i) {
+        if (attributes.GetTable(i)->GetRecordCount() == 0)
+            attributes.RemoveTableAt(i);
+        else
+            attributes.GetTable(i)->UpdateDataSize();
+    }
+
+    if (Extension(path) != "zrb") {
+        CZrmTextFile file;
+        if (!file.Open(WithoutLast(path, 4), ZRM_TEXT_WRITE, true) || !file.GetAttributeStream())
+            return false;
+        bool ok = true;
+        for (std::int32_t i = 0; i < attributes.GetTableCount(); ++i)
+            ok = PrintTable(file, *attributes.GetTable(i)) && ok;
+        CZrmTextStream& attributeStream = *file.GetAttributeStream();
+        if (!ok)
+            attributeStream.MarkFailed();
+        ok = attributeStream.Close() && ok;
+        // Only the .zra is written: the .zrm beside it stays as it was.
+        if (CZrmTextStream* graphic = file.GetGraphicStream())
+            graphic->MarkFailed();
+        file.Close();
+        return ok;
+    }
+    // The attributes of a binary map belong in its .zrn; the .zrb holds its graphics.
+    attributes.SetMode(ZRM_MODE_WRITE);
+    bool ok = attributes.Open(WithoutLast(path, 3) + "zrn") == ZrmResult::Done &&
+              attributes.WriteHeader(false) == ZrmResult::Done && attributes.WriteAll() == ZrmResult::Done;
+    if (!ok)
+        attributes.GetStream().MarkFailed();
+    return attributes.CloseStream() == ZrmResult::Done && ok;
 }

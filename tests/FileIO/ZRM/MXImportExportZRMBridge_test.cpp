@@ -11,6 +11,8 @@
 #include "Vector/MXPoint.h"
 #include "Vector/MXPolygon.h"
 #include "Vector/MXResultCode.h"
+#include "Vector/MXSymbol.h"
+#include "Vector/MXSymbolEntity.h"
 #include "Vector/MXText.h"
 #include "Vector/MXVectorEngine.h"
 #include "ZrmTextTestSupport.h"
@@ -196,6 +198,16 @@ protected:
             }
         }
         return rows;
+    }
+
+    // Reads a text map into the data set, its tables into a ZRA-kind engine.
+    static bool ReadWithTables(const std::string& path, CMXVectorEngine& dataSet, CMXDBEngine& engine)
+    {
+        engine.m_nKind = MX_DBKIND_ZRA;
+        CMXImportExportZRM reader;
+        reader.m_pVectorEngine = &dataSet;
+        reader.m_pDBEngine = &engine;
+        return reader.ReadZrm(path);
     }
 
     CMXAppSettings m_saved;
@@ -592,4 +604,338 @@ TEST_F(ZrmBridgeTest, ZrnTablesAreCopiedIntoExistingTablesOfTheEngine)
     WriteFile(Base("bad") + ".zrn", "ZRM_BINARY_A junk");
     bridge.ImportZrnToDatabase(Base("bad") + ".zrn");
     EXPECT_EQ(table->GetRecordCount(), 4);
+}
+
+namespace {
+
+// A text map of the layers ROAD (records 1, 2), RIVER (3) and B001 (7), with the
+// tables ROAD (KIND, NAME), RIVER (KIND) and B001 (ID, NAME).
+void WriteThreeLayerMap(const std::string& base)
+{
+    CZrmSpatialFile spatial;
+    CZrmSpatialLayer& road = *spatial.AddLayer("ROAD", 1);
+    AddRecord(road, 1, ZrmMakePoint2D(1, 1));
+    AddRecord(road, 2, ZrmMakeLineString2D(std::vector<ZrmVertex2D>{{0, 0}, {2, 2}}));
+    AddRecord(*spatial.AddLayer("RIVER", 2), 3, ZrmMakePoint2D(3, 3));
+    AddRecord(*spatial.AddLayer("B001", 3), 7, ZrmMakePoint2D(7, 7));
+    CZrmAttributeFile attributes;
+    AddTable(attributes, "ROAD", {{"KIND", 0}, {"NAME", -1}}, {{1, {"10", "first"}}, {2, {"20", "second"}}});
+    AddTable(attributes, "RIVER", {{"KIND", 0}}, {{3, {"30"}}});
+    AddTable(attributes, "B001", {{"ID", 0}, {"NAME", -1}}, {{7, {"7", "seventh"}}});
+    ASSERT_TRUE(WriteTextMap(base, spatial, &attributes));
+}
+
+} // namespace
+
+class ZrmBridgeStoreTest : public ZrmBridgeTest
+{
+protected:
+    // An empty SQLite attribute store of kind 0.
+    void OpenStore(CMXDBEngine& engine, const std::string& name = "attr")
+    {
+        const std::string path = Base(name) + ".mdb";
+        ASSERT_TRUE(CMXOdbcStore::CreateEmptyStore(path));
+        ASSERT_EQ(engine.Open(path, MX_DRIVER_ACCESS, true), 1);
+        ASSERT_EQ(engine.m_nKind, MX_DBKIND_ACCESS);
+    }
+    static std::string Trimmed(std::string value)
+    {
+        value.erase(0, value.find_first_not_of(' '));
+        value.erase(value.find_last_not_of(' ') + 1);
+        return value;
+    }
+    static MXStringArray Values(CMXDBEngine& engine, const std::string& table, int id)
+    {
+        const auto values = engine.GetRecordValues(table, id, engine.GetFieldCount(table));
+        MXStringArray result;
+        for (const std::string& value : values ? *values : MXStringArray())
+            result.push_back(Trimmed(value));
+        return result;
+    }
+};
+
+TEST_F(ZrmBridgeStoreTest, SelectedLayersKeepOnlyMarkedLayersAndCreateTheirTables)
+{
+    WriteThreeLayerMap(Base());
+    CMXVectorEngine dataSet;
+    CMXDBEngine engine;
+    OpenStore(engine);
+    CMXImportExportZRM bridge;
+    bridge.m_pVectorEngine = &dataSet;
+    bridge.m_pDBEngine = &engine;
+    ASSERT_TRUE(bridge.ReadZrmSelectedLayers(Base() + ".zrm", true, {"  road;u \t", "RIVER;N", "B001", "b001;Y"}));
+
+    EXPECT_EQ(dataSet.m_mxUserLayerList.GetCount(), 1);
+    EXPECT_NE(dataSet.FindEntityById(1), nullptr);
+    EXPECT_NE(dataSet.FindEntityById(2), nullptr);
+    EXPECT_EQ(dataSet.FindEntityById(3), nullptr);
+    EXPECT_EQ(dataSet.FindEntityById(7), nullptr);
+    // Only the marked table reaches the database, with an ID column of its keys.
+    ASSERT_NE(engine.GetTableNames(), nullptr);
+    EXPECT_EQ(*engine.GetTableNames(), MXStringArray{"ROAD"});
+    EXPECT_EQ(*engine.GetFieldNames("ROAD"), (MXStringArray{"ID", "KIND", "NAME"}));
+    EXPECT_EQ(Values(engine, "ROAD", 2), (MXStringArray{"2", "20", "second"}));
+    EXPECT_EQ(Values(engine, "ROAD", 1), (MXStringArray{"1", "10", "first"}));
+    EXPECT_EQ(engine.m_zraFile.GetTableCount(), 0);
+    EXPECT_TRUE(m_prompts.Shown().empty());
+}
+
+TEST_F(ZrmBridgeStoreTest, CopyAttributesPlacesByLayerAndPutsRowsOnTheirIds)
+{
+    WriteThreeLayerMap(Base());
+    CMXVectorEngine dataSet;
+    CMXDBEngine engine;
+    OpenStore(engine);
+    // RIVER exists already: its rows are appended; the others are made.
+    ASSERT_EQ(engine.CreateTable("RIVER", {"ID", "KIND"}, {"long", "long"}), 1);
+    ASSERT_EQ(engine.InsertRecord("RIVER", 99, {"99", "1"}), 1);
+
+    CMXImportExportZRM bridge;
+    bridge.m_pVectorEngine = &dataSet;
+    EXPECT_FALSE(bridge.ReadZrmCopyAttributes(Base() + ".zrm")) << "needs an attribute engine";
+    bridge.m_pDBEngine = &engine;
+    ASSERT_TRUE(bridge.ReadZrmCopyAttributes(Base() + ".zrm"));
+
+    EXPECT_EQ(dataSet.FindEntityById(1)->m_pSystemLayer->m_pszName, "ROAD");
+    EXPECT_EQ(dataSet.FindEntityById(7)->m_pSystemLayer->m_pszName, "B001");
+    EXPECT_EQ(dataSet.m_nNextEntityId, 8u);
+    EXPECT_EQ(Values(engine, "ROAD", 1), (MXStringArray{"1", "10", "first"}));
+    EXPECT_EQ(Values(engine, "ROAD", 2), (MXStringArray{"2", "20", "second"}));
+    EXPECT_EQ(Values(engine, "RIVER", 3), (MXStringArray{"3", "30"}));
+    EXPECT_EQ(Values(engine, "RIVER", 99), (MXStringArray{"99", "1"}));
+    // A table whose first field is ID gets no column of its own.
+    EXPECT_EQ(*engine.GetFieldNames("B001"), (MXStringArray{"ID", "NAME"}));
+    EXPECT_EQ(Values(engine, "B001", 7), (MXStringArray{"7", "seventh"}));
+    EXPECT_EQ(engine.GetRecordCount("RIVER"), 2);
+    EXPECT_TRUE(m_prompts.Shown().empty());
+}
+
+TEST_F(ZrmBridgeTest, GraphicsOnlyReadUsesTheEngineTablesAndLeavesThemAlone)
+{
+    WriteFile(Base("table") + ".tbl", CMXEncoding::ToCp949("ZRM Import Table\nF001 1 KIND F0011 OFF ON\n"));
+    MXAppSettings().ZRMTablePath = Base("table") + ".tbl";
+    CZrmSpatialFile spatial;
+    CZrmSpatialLayer& contour = *spatial.AddLayer("F001", 1);
+    contour.SetDimension(3);
+    for (int id = 1; id <= 2; ++id)
+        AddRecord(contour, id, ZrmMakeLineString3D(std::vector<ZrmVertex3D>{{0, 0, 5}, {1, 1, 5}}));
+    // The .zra beside the map says otherwise; it must not be read.
+    CZrmAttributeFile onDisk;
+    AddTable(onDisk, "F001", {{"KIND", -1}, {"등고수치", 2}}, {{1, {"2", "999"}}, {2, {"1", "999"}}});
+    ASSERT_TRUE(WriteTextMap(Base(), spatial, &onDisk));
+
+    CMXVectorEngine dataSet;
+    CMXDBEngine engine;
+    engine.m_nKind = MX_DBKIND_ZRA;
+    AddTable(engine.m_zraFile, "F001", {{"KIND", -1}, {"등고수치", 2}}, {{1, {"1", "50"}}});
+    CMXImportExportZRM bridge;
+    bridge.m_pVectorEngine = &dataSet;
+    bridge.m_pDBEngine = &engine;
+    ASSERT_TRUE(bridge.ReadZrmGraphics(Base() + ".zrm"));
+
+    auto* placed = dynamic_cast<CMXLine*>(dataSet.FindEntityById(1));
+    ASSERT_NE(placed, nullptr);
+    EXPECT_EQ(placed->m_pSystemLayer->m_pszName, "F0011");
+    EXPECT_EQ(placed->m_mxVertices.m_arrVertex[1].z, 50.0);
+    auto* unplaced = dynamic_cast<CMXLine*>(dataSet.FindEntityById(2));
+    ASSERT_NE(unplaced, nullptr);
+    EXPECT_EQ(unplaced->m_pSystemLayer->m_pszName, "F001");
+    EXPECT_EQ(unplaced->m_mxVertices.m_arrVertex[0].z, 5.0);
+    ASSERT_EQ(engine.m_zraFile.GetTableCount(), 1);
+    EXPECT_EQ(engine.m_zraFile.GetTable(0)->GetRecordCount(), 1);
+    std::int16_t nFound = 0;
+    EXPECT_EQ(std::stod(engine.GetValueByName(nFound, "F001", 1, "등고수치")), 50.0);
+    EXPECT_EQ(m_frame.m_nStepCount, 0);
+}
+
+TEST_F(ZrmBridgeTest, ExportZrmGivesOneLayerPerUserLayerAndKeysRecordsByTheirRow)
+{
+    CMXVectorEngine dataSet;
+    CMXDBEngine engine;
+    BuildDataSet(dataSet, engine, true);
+    // A point without a row keeps its own id as key.
+    Add(dataSet, dataSet.FindSystemLayerByName("BRIDGE"), 40, new CMXPoint)->m_vtPoint = CMXVertex(9, 9, 0);
+    CMXImportExportZRM writer;
+    writer.m_pVectorEngine = &dataSet;
+    writer.m_pDBEngine = &engine;
+    ASSERT_TRUE(writer.ExportZrm(Base() + ".zrm", 2));
+
+    CMXVectorEngine readBack;
+    CMXDBEngine readEngine;
+    ASSERT_TRUE(ReadWithTables(Base() + ".zrm", readBack, readEngine));
+    EXPECT_EQ(readBack.FindSystemLayerByName("BRIDGE"), nullptr);
+    for (int id : {2, 4, 20, 40})
+        EXPECT_EQ(readBack.FindEntityById(id)->m_pSystemLayer->m_pszName, "ROAD") << id;
+    EXPECT_EQ(readBack.FindEntityById(12)->m_pSystemLayer->m_pszName, "BUILDING");
+    // Exactly the engine's fields, the row's own id first.
+    EXPECT_EQ(*readEngine.GetFieldNames("ROAD"), (MXStringArray{"ID", "NAME", "WIDTH"}));
+    const auto rows = Rows(readEngine);
+    EXPECT_EQ(rows.at("ROAD").at(20).at(1), "다리");
+    EXPECT_EQ(rows.at("ROAD").at(4).at(1), "큰길");
+    ASSERT_EQ(rows.at("ROAD").count(40), 1u);
+    EXPECT_EQ(rows.at("ROAD").size(), 4u);
+    EXPECT_EQ(rows.at("BUILDING").size(), 2u);
+}
+
+TEST_F(ZrmBridgeTest, ExportPerDatabaseTakesEachUserLayersTableFromTheDatabaseNamedLikeIt)
+{
+    CMXVectorEngine dataSet;
+    Add(dataSet, AddLayers(dataSet, "ROAD", "ROAD"), 1, new CMXPoint)->m_vtPoint = CMXVertex(1, 1, 0);
+    Add(dataSet, AddLayers(dataSet, "BUILDING", "BUILDING"), 2, new CMXPoint)->m_vtPoint = CMXVertex(2, 2, 0);
+    Add(dataSet, AddLayers(dataSet, "RIVER", "RIVER"), 3, new CMXPoint)->m_vtPoint = CMXVertex(3, 3, 0);
+
+    const auto makeEngine = [](const std::string& path, const std::string& table, const MXStringArray& names,
+                               const MXStringArray& types, int id, const MXStringArray& values) {
+        auto engine = std::make_unique<CMXDBEngine>();
+        engine->m_nKind = MX_DBKIND_ZRA;
+        engine->m_strPath = path;
+        EXPECT_EQ(engine->CreateTable(table, names, types), 1);
+        EXPECT_EQ(engine->InsertRecord(table, id, values), 1);
+        return engine;
+    };
+    // An engine of another name holds a ROAD table too; it is not chosen.
+    const auto other = makeEngine("/data/other.zra", "ROAD", {"NAME"}, {"string"}, 1, {"wrong"});
+    const auto road = makeEngine("/data/road.zra", "ROAD", {"NAME"}, {"string"}, 1, {"main"});
+    const auto building =
+        makeEngine("/maps/Building.zrn", "BUILDING", {"ID", "FLOORS"}, {"long", "long"}, 2, {"2", "5"});
+    const std::vector<CMXDBEngine*> engines{other.get(), road.get(), building.get()};
+    EXPECT_EQ(CMXImportExportZRM::FindDatabaseByFileName(engines, "building"), building.get());
+    EXPECT_EQ(CMXImportExportZRM::FindDatabaseByFileName(engines, "RIVER"), nullptr);
+
+    CMXImportExportZRM writer;
+    writer.m_pVectorEngine = &dataSet;
+    ASSERT_TRUE(writer.ExportZrmPerDatabase(Base() + ".zrm", engines, 2));
+
+    CMXVectorEngine readBack;
+    CMXDBEngine readEngine;
+    ASSERT_TRUE(ReadWithTables(Base() + ".zrm", readBack, readEngine));
+    // RIVER has no database of its name and is left out.
+    EXPECT_EQ(readBack.FindEntityById(3), nullptr);
+    EXPECT_EQ(*readEngine.GetFieldNames("ROAD"), (MXStringArray{"ID", "NAME"}));
+    const auto rows = Rows(readEngine);
+    EXPECT_EQ(rows.at("ROAD").at(1).at(1).substr(0, 4), "main");
+    EXPECT_EQ(rows.at("BUILDING").at(2).at(1), "5");
+    EXPECT_EQ(rows.size(), 2u);
+}
+
+TEST_F(ZrmBridgeTest, DimensionThreeTextPairKeepsEveryZAndTheBinaryPairRefusesIt)
+{
+    MXAppSettings().Setting_DecimalPlace = 2;
+    CMXVectorEngine dataSet;
+    CMXSystemLayer* layer = AddLayers(dataSet, "L", "L");
+    Add(dataSet, layer, 1, new CMXPoint)->m_vtPoint = CMXVertex(1, 2, 3.004);
+    Add(dataSet, layer, 2, MakeLine({{0, 0, 10.5}, {1, 1, -2.25}}));
+    Add(dataSet, layer, 3, MakePolygon({{0, 0, 1}, {4, 0, 2}, {4, 4, 3}, {0, 0, 1}}));
+    auto* style = new CMXTextStyle;
+    style->SetFontName("굴림");
+    style->m_dHeight = style->m_dWidth = 2;
+    dataSet.AddTextStyle(style);
+    auto* text = new CMXText;
+    text->SetText("z");
+    text->m_vtInsertion = CMXVertex(5, 5, 7.126);
+    text->m_nTextStyleId = style->m_nTextStyleId;
+    Add(dataSet, layer, 4, text);
+    auto* definition = new CMXSymbol;
+    definition->SetName("TREE");
+    dataSet.AddSymbol(definition);
+    auto* symbol = new CMXSymbolEntity;
+    symbol->m_nSymbolId = definition->m_nSymbolId;
+    symbol->m_vtInsertion = CMXVertex(6, 6, 8.5);
+    Add(dataSet, layer, 5, symbol);
+
+    CMXImportExportZRM writer;
+    writer.m_pVectorEngine = &dataSet;
+    ASSERT_TRUE(writer.WriteZrm(Base() + ".zrm", 3));
+    WriteFile(Base() + ".zrb", "old zrb");
+    EXPECT_FALSE(writer.WriteZrm(Base() + ".zrb", 3));
+    EXPECT_EQ(ReadFile(Base() + ".zrb"), "old zrb");
+
+    CMXVectorEngine readBack;
+    CMXImportExportZRM reader;
+    reader.m_pVectorEngine = &readBack;
+    ASSERT_TRUE(reader.ReadZrm(Base() + ".zrm"));
+    std::map<int, std::vector<double>> heights;
+    for (int id = 1; id <= 5; ++id) {
+        CMXEntity* entity = readBack.FindEntityById(id);
+        ASSERT_NE(entity, nullptr) << id;
+        if (auto* point = dynamic_cast<CMXPoint*>(entity))
+            heights[id].push_back(point->m_vtPoint.z);
+        if (auto* line = dynamic_cast<CMXLine*>(entity))
+            for (int i = 0; i < line->m_mxVertices.m_nCount; ++i)
+                heights[id].push_back(line->m_mxVertices.m_arrVertex[i].z);
+        if (auto* polygon = dynamic_cast<CMXPolygon*>(entity))
+            for (int i = 0; i < polygon->m_ringList.at(0)->m_nCount; ++i)
+                heights[id].push_back(polygon->m_ringList.at(0)->m_arrVertex[i].z);
+        if (auto* read = dynamic_cast<CMXText*>(entity))
+            heights[id].push_back(read->m_vtInsertion.z);
+    }
+    const std::map<int, std::vector<double>> expected{
+        {1, {3.0}}, {2, {10.5, -2.25}}, {3, {1, 2, 3, 1}}, {4, {7.13}}, {5, {8.5}}};
+    EXPECT_EQ(heights, expected);
+}
+
+TEST_F(ZrmBridgeStoreTest, ZrnTablesAreCreatedInANewStoreAndAppendedTheSecondTime)
+{
+    CZrmAttributeFile file;
+    AddTable(file, "ROAD A", {{"KIND", 0}, {"NAME", -1}}, {{5, {"1", "first"}}, {6, {"2", "second"}}});
+    AddTable(file, "B001", {{"id", 0}, {"WIDTH", 2}}, {{8, {"8", "2.5"}}});
+    file.SetMode(ZRM_MODE_WRITE);
+    ASSERT_EQ(file.Open(Base() + ".zrn"), ZrmResult::Done);
+    ASSERT_EQ(file.WriteHeader(false), ZrmResult::Done);
+    ASSERT_EQ(file.WriteAll(), ZrmResult::Done);
+    ASSERT_EQ(file.CloseStream(), ZrmResult::Done);
+
+    CMXDBEngine engine;
+    OpenStore(engine);
+    CMXImportExportZRM bridge;
+    bridge.m_pDBEngine = &engine;
+    bridge.ImportZrnToDatabase(Base() + ".zrn");
+    EXPECT_TRUE(m_prompts.Shown().empty());
+    EXPECT_EQ(*engine.GetFieldNames("ROAD_A"), (MXStringArray{"ID", "KIND", "NAME"}));
+    EXPECT_EQ(engine.GetFieldType("ROAD_A", "NAME"), "string");
+    EXPECT_EQ(engine.GetFieldType("B001", "WIDTH"), "double");
+    EXPECT_EQ(Values(engine, "ROAD_A", 6), (MXStringArray{"6", "2", "second"}));
+    EXPECT_EQ(*engine.GetFieldNames("B001"), (MXStringArray{"ID", "WIDTH"}));
+    EXPECT_EQ(Values(engine, "B001", 8), (MXStringArray{"8", "2.50"}));
+
+    bridge.ImportZrnToDatabase(Base() + ".zrn");
+    EXPECT_TRUE(m_prompts.Shown().empty());
+    EXPECT_EQ(engine.GetRecordCount("ROAD_A"), 4);
+    EXPECT_EQ(engine.GetRecordCount("B001"), 2);
+}
+
+TEST_F(ZrmBridgeStoreTest, DatabaseTablesAreWrittenAsTheAttributeFileOnly)
+{
+    CMXDBEngine engine;
+    OpenStore(engine);
+    ASSERT_EQ(engine.CreateTable("Road", {"ID", "NAME", "LANES", "WIDTH"}, {"long", "string", "short", "double"}), 1);
+    ASSERT_EQ(engine.InsertRecord("Road", 4, {"4", "큰길", "2", "12.5"}), 1);
+    ASSERT_EQ(engine.InsertRecord("Road", 9, {"9", "", "", ""}), 1);
+    ASSERT_EQ(engine.CreateTable("Empty", {"ID"}, {"long"}), 1);
+    WriteFile(Base() + ".zrm", "old zrm");
+    WriteFile(Base() + ".zrb", "old zrb");
+
+    CMXImportExportZRM bridge;
+    bridge.m_pDBEngine = &engine;
+    for (const char* extension : {".zrm", ".zrb"}) {
+        SCOPED_TRACE(extension);
+        ASSERT_TRUE(bridge.ExportDatabaseToZrmAttributes(Base() + extension));
+        const bool bBinary = std::string(extension) == ".zrb";
+        CMXDBEngine read;
+        read.m_nKind = bBinary ? MX_DBKIND_ZRN : MX_DBKIND_ZRA;
+        ASSERT_EQ(read.Open(Base() + (bBinary ? ".zrn" : ".zra"), bBinary ? "" : MX_DRIVER_ZRA, false), 1);
+        EXPECT_EQ(*read.GetTableNames(), MXStringArray{"ROAD"});
+        EXPECT_EQ(*read.GetFieldNames("ROAD"), (MXStringArray{"ID", "NAME", "LANES", "WIDTH"}));
+        EXPECT_EQ(read.GetFieldType("ROAD", "LANES"), "long");
+        EXPECT_EQ(read.GetFieldType("ROAD", "WIDTH"), "double");
+        const auto row = read.GetRecordValues("ROAD", 4, 4);
+        ASSERT_NE(row, nullptr);
+        MXStringArray values;
+        for (const std::string& value : *row)
+            values.push_back(Trimmed(value));
+        EXPECT_EQ(values, (MXStringArray{"4", "큰길", "2", "12.50"}));
+        EXPECT_EQ(read.GetRecordValues("ROAD", 9, 4)->size(), 4u);
+    }
+    EXPECT_EQ(ReadFile(Base() + ".zrm"), "old zrm");
+    EXPECT_EQ(ReadFile(Base() + ".zrb"), "old zrb");
 }
