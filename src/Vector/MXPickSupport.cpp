@@ -1,5 +1,6 @@
 #include "Vector/MXPickSupport.h"
 
+#include "GeoProcess/MXGeometry.h"
 #include "Vector/MXArc.h"
 #include "Vector/MXCircle.h"
 #include "Vector/MXEllipse.h"
@@ -23,6 +24,14 @@ std::vector<CMXSystemLayer*> MXLayersInPriorityOrder(const CMXVectorEngine& data
         layers.push_back(layer);
     }
     return layers;
+}
+
+bool MXCirclePassesNearPickCentre(const CMXCircle& circle, const CMXMBR& mbrPick)
+{
+    const CMXVertex centre = mbrPick.GetCentre();
+    const double d = MXDistance2D(circle.m_vtCentre.x, circle.m_vtCentre.y, centre.x, centre.y);
+    const double h = MXDistance2D(centre.x, centre.y, mbrPick.m_vtMin.x, mbrPick.m_vtMin.y);
+    return circle.m_dRadius - h < d && d < circle.m_dRadius + h;
 }
 
 CMXVertexList& CMXEntityOutlines::AddOwned()

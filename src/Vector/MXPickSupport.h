@@ -6,7 +6,9 @@
 #include <memory>
 #include <vector>
 
+class CMXCircle;
 class CMXEntity;
+class CMXMBR;
 class CMXSystemLayer;
 class CMXVectorEngine;
 
@@ -14,6 +16,10 @@ class CMXVectorEngine;
 // a layer and layers that are off are left out, and a number listed twice gives its
 // layer once, so that no entity is examined twice by one search.
 std::vector<CMXSystemLayer*> MXLayersInPriorityOrder(const CMXVectorEngine& dataSet);
+
+// The circle's hit rule: the pick rectangle's centre lies less than half the rectangle's
+// diagonal from the circumference (a click in the middle of a circle does not hit it).
+bool MXCirclePassesNearPickCentre(const CMXCircle& circle, const CMXMBR& mbrPick);
 
 // The outlines of an entity, by type: a point gives its one vertex; a line or
 // user-style line its vertex list; a polygon its rings, the outer ring first; a placed

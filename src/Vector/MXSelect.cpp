@@ -13,7 +13,6 @@
 #include "Vector/MXVectorEngine.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 #include <memory>
 
@@ -25,32 +24,6 @@ constexpr short kResultChanged = 0x0F02;
 // first vertex in both directions; the rubber band shows the closing segment under the
 // same rule, so what the band shows is what the click does.
 constexpr int kCloseDistance = 10;
-
-int Orientation(const CMXVertex& a, const CMXVertex& b, const CMXVertex& c)
-{
-    const double cross = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
-    return (cross > 0.0) - (cross < 0.0);
-}
-
-// p is known to lie on the line through a and b: is it within the segment?
-bool WithinSegment(const CMXVertex& a, const CMXVertex& b, const CMXVertex& p)
-{
-    return std::min(a.x, b.x) <= p.x && p.x <= std::max(a.x, b.x) && std::min(a.y, b.y) <= p.y &&
-           p.y <= std::max(a.y, b.y);
-}
-
-// Crossing, touching, an end on the other segment, or overlapping collinear segments.
-bool SegmentsMeet(const CMXVertex& a, const CMXVertex& b, const CMXVertex& c, const CMXVertex& d)
-{
-    const int o1 = Orientation(a, b, c);
-    const int o2 = Orientation(a, b, d);
-    const int o3 = Orientation(c, d, a);
-    const int o4 = Orientation(c, d, b);
-    if (o1 * o2 < 0 && o3 * o4 < 0)
-        return true;
-    return (o1 == 0 && WithinSegment(a, b, c)) || (o2 == 0 && WithinSegment(a, b, d)) ||
-           (o3 == 0 && WithinSegment(c, d, a)) || (o4 == 0 && WithinSegment(c, d, b));
-}
 
 bool InsideOrOn(const CMXVertexList& ring, const CMXVertex& v)
 {
@@ -256,13 +229,8 @@ bool CMXSelect::HitsAtPoint(CMXEntity& entity, const CMXMBR& mbrPick) const
     const int nType = entity.GetType();
     if (IsPlacedType(nType))
         return true;
-    if (nType == MX_ENTITY_CIRCLE) {
-        const auto& circle = static_cast<const CMXCircle&>(entity);
-        const CMXVertex centre = mbrPick.GetCentre();
-        const double d = MXDistance2D(circle.m_vtCentre.x, circle.m_vtCentre.y, centre.x, centre.y);
-        const double h = MXDistance2D(centre.x, centre.y, mbrPick.m_vtMin.x, mbrPick.m_vtMin.y);
-        return circle.m_dRadius - h < d && d < circle.m_dRadius + h;
-    }
+    if (nType == MX_ENTITY_CIRCLE)
+        return MXCirclePassesNearPickCentre(static_cast<const CMXCircle&>(entity), mbrPick);
     const CMXEntityOutlines outlines(entity);
     if (IsLineType(nType))
         return (outlines.GetCount() > 0 && OutlinesCross(outlines[0], m_listPick)) ||
@@ -306,8 +274,8 @@ bool CMXSelect::OutlinesCross(const CMXVertexList& first, const CMXVertexList& s
 {
     for (int i = 0; i + 1 < first.m_nCount; ++i)
         for (int j = 0; j + 1 < second.m_nCount; ++j)
-            if (SegmentsMeet(first.m_arrVertex[i], first.m_arrVertex[i + 1], second.m_arrVertex[j],
-                             second.m_arrVertex[j + 1]))
+            if (MXSegmentsShareAPoint(first.m_arrVertex[i], first.m_arrVertex[i + 1], second.m_arrVertex[j],
+                                      second.m_arrVertex[j + 1]))
                 return true;
     return false;
 }
@@ -580,24 +548,31 @@ void CMXSelect::ClipByFence(CMXEntity& entity, const CMXPolygon& fence, bool bIn
     m_listClip.Add(record.release());
 }
 
+void CMXSelect::SearchWithFence(CMXVectorEngine& dataSet, const CMXVertexList& ring,
+                                const std::function<bool(CMXEntity&)>& hits)
+{
+    const bool bClip = m_nFenceMode == 5 || m_nFenceMode == 6;
+    const std::unique_ptr<CMXPolygon> fence = bClip ? MakeFencePolygon(ring) : nullptr;
+    for (CMXSystemLayer* layer : MXLayersInPriorityOrder(dataSet)) {
+        for (CMXEntity* entity : layer->m_mxEntityList) {
+            if (!entity)
+                continue;
+            if (bClip)
+                ClipByFence(*entity, *fence, m_nFenceMode == 5);
+            else if (hits(*entity))
+                AddSelected(entity);
+        }
+    }
+}
+
 int CMXSelect::SelectByRectangle(CMXMBR mbrFence, CMXVectorEngine* pDataSet)
 {
     if (!pDataSet)
         return 1;
     CMXVertexList outline;
     outline.SetRectangle(mbrFence);
-    const bool bClip = m_nFenceMode == 5 || m_nFenceMode == 6;
-    const std::unique_ptr<CMXPolygon> fence = bClip ? MakeFencePolygon(outline) : nullptr;
-    for (CMXSystemLayer* layer : MXLayersInPriorityOrder(*pDataSet)) {
-        for (CMXEntity* entity : layer->m_mxEntityList) {
-            if (!entity)
-                continue;
-            if (bClip)
-                ClipByFence(*entity, *fence, m_nFenceMode == 5);
-            else if (HitsRectangle(*entity, mbrFence, outline, m_nFenceMode))
-                AddSelected(entity);
-        }
-    }
+    SearchWithFence(*pDataSet, outline,
+                    [&](CMXEntity& entity) { return HitsRectangle(entity, mbrFence, outline, m_nFenceMode); });
     return 1;
 }
 
@@ -630,18 +605,7 @@ int CMXSelect::SelectByPolygon(CMXVectorEngine* pDataSet)
     CMXVertexList ring(m_listPick);
     if (!(ring.m_arrVertex[0] == ring.m_arrVertex[ring.m_nCount - 1]))
         ring.AddVertex(ring.m_arrVertex[0]);
-    const bool bClip = m_nFenceMode == 5 || m_nFenceMode == 6;
-    const std::unique_ptr<CMXPolygon> fence = bClip ? MakeFencePolygon(ring) : nullptr;
-    for (CMXSystemLayer* layer : MXLayersInPriorityOrder(*pDataSet)) {
-        for (CMXEntity* entity : layer->m_mxEntityList) {
-            if (!entity)
-                continue;
-            if (bClip)
-                ClipByFence(*entity, *fence, m_nFenceMode == 5);
-            else if (HitsPolygon(*entity, ring, m_nFenceMode))
-                AddSelected(entity);
-        }
-    }
+    SearchWithFence(*pDataSet, ring, [&](CMXEntity& entity) { return HitsPolygon(entity, ring, m_nFenceMode); });
     return 1;
 }
 

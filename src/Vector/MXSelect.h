@@ -8,6 +8,7 @@
 #include "Vector/MXVertex.h"
 #include "Vector/MXVertexList.h"
 
+#include <functional>
 #include <vector>
 
 class CMXDraw;
@@ -123,6 +124,10 @@ private:
     bool HitsAtPoint(CMXEntity& entity, const CMXMBR& mbrPick) const;
     bool HitsRectangle(CMXEntity& entity, const CMXMBR& mbrFence, const CMXVertexList& outline, int nFenceMode) const;
     bool HitsPolygon(CMXEntity& entity, const CMXVertexList& ring, int nFenceMode) const;
+    // The rectangle and polygon searches: every entity of the data set's searched layers
+    // is clipped at the ring (clip fence modes) or selected when hits says so.
+    void SearchWithFence(CMXVectorEngine& dataSet, const CMXVertexList& ring,
+                         const std::function<bool(CMXEntity&)>& hits);
     // The clip of one entity at the fence polygon; a record is appended when the overlay
     // leaves a selected piece.
     void ClipByFence(CMXEntity& entity, const CMXPolygon& fence, bool bInside);

@@ -166,23 +166,18 @@ int CMXSnap::AdvanceCandidate()
     return 1;
 }
 
-bool CMXSnap::IsHit(const CMXEntity& entity, const CMXMBR& mbrPick) const
+bool CMXSnap::IsHit(const CMXEntity& entity, const CMXMBR& mbrPick, const CMXVertexList& pickOutline) const
 {
     const int nType = entity.GetType();
     if (HasNoOutline(nType))
         return true;
-    if (nType == MX_ENTITY_CIRCLE) {
-        const auto& circle = static_cast<const CMXCircle&>(entity);
-        const CMXVertex centre = mbrPick.GetCentre();
-        const double d = Distance(circle.m_vtCentre, centre);
-        const double h = Distance(centre, mbrPick.m_vtMin);
-        return circle.m_dRadius - h < d && d < circle.m_dRadius + h;
-    }
+    if (nType == MX_ENTITY_CIRCLE)
+        return MXCirclePassesNearPickCentre(static_cast<const CMXCircle&>(entity), mbrPick);
     // Lines, every ring of a polygon (a click inside a polygon does not hit it), ellipses
     // and arcs: the outline must cross the pick outline.
     const CMXEntityOutlines outlines(entity);
     for (const CMXVertexList* outline : outlines)
-        if (OutlinesCross(*outline, m_listPick))
+        if (OutlinesCross(*outline, pickOutline))
             return true;
     return false;
 }
@@ -191,14 +186,15 @@ int CMXSnap::GatherCandidates(const CMXMBR& mbrPick, CMXVectorEngine* pDataSet)
 {
     if (!pDataSet)
         return 1;
-    if (m_listPick.m_nCount == 0)
-        m_listPick.SetRectangle(mbrPick);
+    CMXVertexList pickOutline;
+    pickOutline.SetRectangle(mbrPick);
     m_listCurrent.RemoveAll();
     for (CMXSystemLayer* layer : MXLayersInPriorityOrder(*pDataSet)) {
         if (mbrPick.GetRelation(layer->m_mxMBR) == MX_MBR_DISJOINT)
             continue;
         for (CMXEntity* entity : layer->m_mxEntityList) {
-            if (!entity || mbrPick.GetRelation(entity->m_mxMBR) == MX_MBR_DISJOINT || !IsHit(*entity, mbrPick))
+            if (!entity || mbrPick.GetRelation(entity->m_mxMBR) == MX_MBR_DISJOINT ||
+                !IsHit(*entity, mbrPick, pickOutline))
                 continue;
             if (m_nSnapType == MX_SNAP_INTERSECT)
                 m_listCandidate.AddTail(entity);

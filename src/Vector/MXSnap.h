@@ -75,7 +75,8 @@ public:
     CMXMapFileSet* m_pMapFileSet = nullptr;
 
 private:
-    bool IsHit(const CMXEntity& entity, const CMXMBR& mbrPick) const;
+    // pickOutline is the closed outline of mbrPick.
+    bool IsHit(const CMXEntity& entity, const CMXMBR& mbrPick, const CMXVertexList& pickOutline) const;
     // The current candidate (the one item of m_listCurrent), or null.
     const CMXEntity* GetCurrent() const;
     // The distances of m_listCandidate's entities from the pick centre, kept beside the
