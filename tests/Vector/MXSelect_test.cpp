@@ -426,3 +426,14 @@ TEST(SelectFence, ClipByRingWalksTheVerticesAndFlipsSidesAtCrossings)
     for (CMXEntity* piece : outside->m_listRemainder)
         EXPECT_EQ(piece->m_nId, line->m_nId);
 }
+
+TEST(SelectFence, PolygonFenceFinishedWithoutItsClosingClickIsClosed)
+{
+    SelectWorld world;
+    CMXEntity* inside = AddPointAt(*world.m_pDataSet, 60, 30);
+    AddPointAt(*world.m_pDataSet, 20, 80);
+    world.StartPicking(4);
+    world.Click({{10, 10, 0}, {90, 10, 0}, {90, 90, 0}});
+    world.m_select.FinishShapeSelection();
+    EXPECT_EQ(Items(world.m_select.m_listSelected), std::vector<CMXEntity*>({inside}));
+}
