@@ -92,6 +92,9 @@ short MXSegmentsIntersectV(const CMXVertex& a, const CMXVertex& b, const CMXVert
 bool MXSegmentsCrossCCW(const CMXVertex& a, const CMXVertex& b, const CMXVertex& c, const CMXVertex& d);
 // 2 for identical segments, 1 for other MXSegmentsCrossCCW pairs, -1 otherwise.
 short MXSegmentsIntersectCCW(const CMXVertex& a, const CMXVertex& b, const CMXVertex& c, const CMXVertex& d);
+// True when the closed segments a-b and c-d have any point in common: a proper crossing,
+// an end on the other segment, or a collinear overlap. No tolerance.
+bool MXSegmentsShareAPoint(const CMXVertex& a, const CMXVertex& b, const CMXVertex& c, const CMXVertex& d);
 // 0 when the segments touch or overlap (an end on the other's line within its x range),
 // -1 otherwise, proper crossings included.
 int MXSegmentsTouchByOrientation(CMXVertex a, CMXVertex b, CMXVertex c, CMXVertex d);

@@ -63,9 +63,14 @@ bool WithinCollinearSegment(const CMXVertex& a, const CMXVertex& b, const CMXVer
            p.y <= std::max(a.y, b.y);
 }
 
-// True when the closed segments a-b and c-d have any point in common: a proper crossing,
-// an end on the other segment, or a collinear overlap. No tolerance.
-bool SegmentsShareAPoint(const CMXVertex& a, const CMXVertex& b, const CMXVertex& c, const CMXVertex& d)
+// z of the convexity rule for the corner at j between i and k.
+double TurnAt(const CMXVertex& i, const CMXVertex& j, const CMXVertex& k)
+{
+    return (j.x - i.x) * (k.y - j.y) - (j.y - i.y) * (k.x - j.x);
+}
+} // namespace
+
+bool MXSegmentsShareAPoint(const CMXVertex& a, const CMXVertex& b, const CMXVertex& c, const CMXVertex& d)
 {
     const int o1 = SideOf(a, b, c);
     const int o2 = SideOf(a, b, d);
@@ -76,13 +81,6 @@ bool SegmentsShareAPoint(const CMXVertex& a, const CMXVertex& b, const CMXVertex
     return (o1 == 0 && WithinCollinearSegment(a, b, c)) || (o2 == 0 && WithinCollinearSegment(a, b, d)) ||
            (o3 == 0 && WithinCollinearSegment(c, d, a)) || (o4 == 0 && WithinCollinearSegment(c, d, b));
 }
-
-// z of the convexity rule for the corner at j between i and k.
-double TurnAt(const CMXVertex& i, const CMXVertex& j, const CMXVertex& k)
-{
-    return (j.x - i.x) * (k.y - j.y) - (j.y - i.y) * (k.x - j.x);
-}
-} // namespace
 
 short MXPointInRing(const CMXVertexList* ring, double x, double y)
 {
@@ -293,7 +291,7 @@ short MXIsSimpleVertexList(const CMXVertexList* list)
         for (int j = i + 2; j < nSegments; ++j) {
             if (closed && i == 0 && j == nSegments - 1)
                 continue; // neighbours across the closing vertex
-            if (SegmentsShareAPoint(v[i], v[i + 1], v[j], v[j + 1]))
+            if (MXSegmentsShareAPoint(v[i], v[i + 1], v[j], v[j + 1]))
                 return 0;
         }
     }

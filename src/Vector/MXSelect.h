@@ -8,8 +8,12 @@
 #include "Vector/MXVertex.h"
 #include "Vector/MXVertexList.h"
 
+#include <functional>
+#include <vector>
+
 class CMXDraw;
 class CMXMapFileSet;
+class CMXPolygon;
 class CMXVectorEngine;
 
 // Selection states.
@@ -29,9 +33,17 @@ public:
     virtual ~CMXSelectionRecord() = default;
 };
 
+// The pieces are new entities that the record owns and frees with itself; a tool that
+// adds a piece to a data set takes it out of the record's list first.
 class CMXClipRecord : public CMXSelectionRecord
 {
 public:
+    CMXClipRecord() = default;
+    CMXClipRecord(const CMXClipRecord&) = delete;
+    CMXClipRecord& operator=(const CMXClipRecord&) = delete;
+    ~CMXClipRecord() override;
+
+    // The entity the fence cuts (not owned).
     CMXEntity* m_pEntity = nullptr;
     CMXCursorList m_listSelectedPart;
     CMXCursorList m_listRemainder;
@@ -57,7 +69,8 @@ public:
     short AddPickPoint(double x, double y);
     // Mouse move while picking with shape 2, 3 or 4; returns 0xF02.
     short DrawRubberBand(const CMXVertex& vtCursor);
-    // Paint of the pick polyline.
+    // Paint of the pick polyline. A repaint has wiped any band, so the band state
+    // becomes 1 here as well.
     void DrawPickShape();
     void FinishRectangle();
     void FinishShapeSelection();
@@ -68,6 +81,20 @@ public:
     // State 1 (idle), lists emptied.
     void Reset();
 
+    // Fence searches of one data set; each returns 1. Hits are appended to
+    // m_listSelected, clip records to m_listClip.
+    int SelectByRectangle(CMXMBR mbrFence, CMXVectorEngine* pDataSet);
+    // Uses the pick vertices as an open polyline.
+    int SelectByLineString(CMXVectorEngine* pDataSet);
+    // Uses the pick vertices as a closed ring.
+    int SelectByPolygon(CMXVectorEngine* pDataSet);
+    // Cuts a line, or each ring of a polygon, where it crosses the ring, walking its
+    // vertices; appends one clip record (pieces on the wanted side selected) and returns
+    // 1, or 5 for any other entity type.
+    int ClipByRing(bool bInside, CMXEntity* pEntity, const CMXVertexList& ring);
+
+    // True as soon as a segment of one list meets a segment of the other (crossing,
+    // touching or sharing an end); false when either has fewer than two vertices.
     static bool OutlinesCross(const CMXVertexList& first, const CMXVertexList& second);
 
     CMXCursorList m_listCandidate;
@@ -90,4 +117,24 @@ public:
 
 private:
     void EmptyLists();
+    // The data sets a search covers: every displayed one, or the active one.
+    std::vector<CMXVectorEngine*> SearchedDataSets() const;
+    // Appends the entity to m_listSelected unless it is there already; true when added.
+    bool AddSelected(CMXEntity* pEntity);
+    bool HitsAtPoint(CMXEntity& entity, const CMXMBR& mbrPick) const;
+    bool HitsRectangle(CMXEntity& entity, const CMXMBR& mbrFence, const CMXVertexList& outline, int nFenceMode) const;
+    bool HitsPolygon(CMXEntity& entity, const CMXVertexList& ring, int nFenceMode) const;
+    // The rectangle and polygon searches: every entity of the data set's searched layers
+    // is clipped at the ring (clip fence modes) or selected when hits says so.
+    void SearchWithFence(CMXVectorEngine& dataSet, const CMXVertexList& ring,
+                         const std::function<bool(CMXEntity&)>& hits);
+    // The clip of one entity at the fence polygon; a record is appended when the overlay
+    // leaves a selected piece.
+    void ClipByFence(CMXEntity& entity, const CMXPolygon& fence, bool bInside);
+    // Draws the rubber band as it stands (XOR mode already set).
+    void DrawBand();
+
+    // The entity the last point pick or candidate step appended to m_listSelected (the
+    // one the next step replaces); null when that pick found its entity already selected.
+    CMXEntity* m_pSteppedEntity = nullptr;
 };
