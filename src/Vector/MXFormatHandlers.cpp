@@ -55,6 +55,9 @@ int RunZrm(MXFormatOperation operation, const std::string& extension, CMXVectorE
     bool ok = false;
     if (operation == MXFormatOperation::Read)
         ok = extension == "zrb" ? bridge.ReadZrb(path) : bridge.ReadZrm(path);
+    else if (operation == MXFormatOperation::Export && engine)
+        // An exchange copy carries exactly the attribute engine's fields.
+        ok = bridge.ExportZrm(path, 2);
     else if (extension == "zrb" && engine)
         ok = bridge.WriteZrbStreaming(path, 2);
     else
