@@ -1122,7 +1122,11 @@ bool CMainFrame::OpenDocumentFile(const std::string& path)
     m_pDocument = std::make_unique<CKartoviaDoc>(this);
     CKartoviaDoc* document = m_pDocument.get();
     CChildFrame* child = CreateChildFrame(document);
-    if (!document->OnOpenDocument(path)) {
+    const bool bOpened = document->OnOpenDocument(path);
+    // The mode serves this one open: a later open that does not set it (a file from
+    // the command line or the shell) must never replace an existing map by a new one.
+    m_nOpenMode = 0;
+    if (!bOpened) {
         child->DetachDocument();
         delete child;
         m_pDocument.reset();
