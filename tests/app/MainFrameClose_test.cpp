@@ -1,4 +1,7 @@
+#include "Database/MXDBEngine.h"
+#include "Database/MXOdbcStore.h"
 #include "DocumentTestSupport.h"
+#include "Vector/MXFormatHandlers.h"
 #include "app/ChildFrame.h"
 #include "app/KartoviaApp.h"
 #include "app/MXFileDialog.h"
@@ -162,6 +165,54 @@ TEST_F(MainFrameClose, AutosaveWritesTheSeedCopyAtTheIntervalAndLeavesTheMapAlon
     EXPECT_TRUE(fs::exists(m_dir / "main.kvk"));
     EXPECT_EQ(m_frame.AutosaveTicks(), 0);
     ::chmod(Path("main.kvs").c_str(), 0644);
+}
+
+// An attribute store beside the map with the value "old" in row 7 of table Road.
+void MakeStore(const std::string& store, const char* value)
+{
+    CMXVectorEngine dataSet;
+    dataSet.m_pszFilePath = MXReplaceExtension(store, "kvs");
+    std::unique_ptr<CMXDBEngine> engine(dataSet.CreateDatabaseEngine());
+    engine->m_strPath = store;
+    ASSERT_EQ(dataSet.CreateEmptyDatabaseAt(engine.get(), store), MX_RESULT_SUCCESS);
+    CMXOdbcStore rows;
+    ASSERT_EQ(rows.Open(store), 1) << rows.GetLastError();
+    ASSERT_EQ(rows.CreateTable("Road", {"ID", "NAME"}, {"long", "string"}), 1);
+    ASSERT_EQ(rows.InsertRecord("Road", 7, {"", value}), 1);
+}
+
+std::string ValueIn(const std::string& path)
+{
+    CMXOdbcStore rows;
+    std::int16_t nFound = 0;
+    return rows.Open(path) ? rows.GetValueByName(nFound, "Road", 7, "NAME") : std::string("<closed>");
+}
+
+TEST_F(MainFrameClose, StoreIsWrittenBackToItsConnectedFileOnlyWhenTheOperatorSaves)
+{
+    MakeStore(Path("main.mdb"), "old");
+    MakeStore(Path("other.mdb"), "other");
+    CKartoviaDoc& document = OpenChanged();
+    CMXDBEngine* engine = document.GetDBEngines().FindByDataSetId(0);
+    ASSERT_NE(engine, nullptr);
+    EXPECT_EQ(engine->m_strPath, Path("main.mdb"));
+    ASSERT_EQ(engine->UpdateValue("Road", "NAME", "new", 7), 1);
+    // The binding text names another file: the save must not follow it.
+    DataSet(0)->m_pszDescription = Path("other.mdb") + ";" + MX_DRIVER_ACCESS;
+
+    // The autosave leaves the store alone.
+    MXAppSettings().m_nAutoSaveInterval = 1;
+    for (int i = 0; i < 60; ++i)
+        m_frame.OnTimer();
+    EXPECT_TRUE(fs::exists(m_dir / "main.kvk"));
+    EXPECT_EQ(ValueIn(Path("main.mdb")), "old");
+
+    m_prompts.Push(MXPromptAnswer::Yes);
+    m_prompts.Push(MXPromptAnswer::No);
+    EXPECT_TRUE(m_frame.close());
+    EXPECT_EQ(ValueIn(Path("main.mdb")), "new");
+    EXPECT_EQ(ValueIn(Path("other.mdb")), "other");
+    EXPECT_EQ(m_frame.GetOpenDocument(), nullptr);
 }
 
 TEST_F(MainFrameClose, NewAndOpenCommandsMakeOneDocument)

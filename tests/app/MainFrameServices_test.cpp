@@ -8,6 +8,7 @@
 
 #include <QComboBox>
 #include <QDialog>
+#include <QDockWidget>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <cfloat>
@@ -215,6 +216,25 @@ TEST_F(MainFrameServices, NoticesReachThePanesAndTheToolbar)
     }
     EXPECT_EQ(Frame().ActiveLayerToolBar().pLayerCombo->count(), 2);
     EXPECT_EQ(active->m_nLineWidth, 3);
+
+    // The index redraw and the entity reset go to their own panes once they exist.
+    EXPECT_EQ(Send(UWM_MX_REDRAW_INDEX, 1), 0);
+    auto* index = new CRecordingPane;
+    auto* entity = new CRecordingPane;
+    Frame().Pane(MX_PANE_INDEX)->setWidget(index);
+    Frame().Pane(MX_PANE_ENTITY_INFO)->setWidget(entity);
+    Send(UWM_MX_REDRAW_INDEX, 1);
+    Send(UWM_MX_REDRAW_INDEX, 0);
+    Send(UWM_MX_RESET_ENTITY_INFO);
+    using Events = std::vector<std::pair<std::string, const void*>>;
+    EXPECT_EQ(index->m_events, (Events{{"index1", nullptr}, {"index0", nullptr}}));
+    EXPECT_EQ(entity->m_events, (Events{{"reset", nullptr}}));
+
+    // The toolbar shows the data set's active layer again.
+    CMXSystemLayer* b = active->FindSystemLayerByName("B");
+    active->m_nActiveLayerId = b->m_nLayerId;
+    Send(UWM_MX_SYNC_ACTIVE_LAYER);
+    EXPECT_EQ(Frame().ActiveLayerToolBar().GetActiveLayer(), b);
 }
 
 TEST_F(MainFrameServices, DrawingAttributesGoToTheActiveDataSet)
