@@ -1360,6 +1360,12 @@ bool CMainFrame::SetDrawAttribute(int nKind, std::intptr_t value)
     return true;
 }
 
+void CMainFrame::ReportLayerItemChanged(const std::string& layerCaption, const std::string& itemCaption)
+{
+    // Joined, never used as a format: a percent sign in a caption prints as it is.
+    AddCommandMessage(": " + layerCaption + " 레이어의 '" + itemCaption + "' 정보가 변경되었습니다.", 2);
+}
+
 void CMainFrame::TransformCoordinates(int nOperation)
 {
     CMXVectorEngine* active = GetActiveVectorEngine();

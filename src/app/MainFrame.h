@@ -208,6 +208,9 @@ public:
     bool SetDrawAttribute(int nKind, std::intptr_t value);
     // Takes a GPS logging program's log file, chosen by the operator, into the map.
     void ImportGpsLog();
+    // The command-window line after the layer pane applied a changed value: the layer's
+    // caption and the item's, both as plain text.
+    void ReportLayerItemChanged(const std::string& layerCaption, const std::string& itemCaption);
     // Exchanges or negates coordinates of the active data set (operations 0 to 3).
     void TransformCoordinates(int nOperation);
 

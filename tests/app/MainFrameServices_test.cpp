@@ -279,7 +279,9 @@ TEST_F(MainFrameServices, PromptsStatusProgressAndLogLines)
     Send(UWM_MX_COMMAND_PROMPT, 3);
     Send(UWM_MX_COMMAND_PROMPT, 9);
     Send(UWM_MX_COMMAND_PROMPT, 8);
-    EXPECT_EQ(CommandText(), "[Error] 실행할 수 없는 개체를 선택하셨습니다!\n :Break 할 끝점을 선택해 주십시오.");
+    Frame().ReportLayerItemChanged("도로 %s", "선 색%d");
+    EXPECT_EQ(CommandText(), "[Error] 실행할 수 없는 개체를 선택하셨습니다!\n :Break 할 끝점을 선택해 주십시오.\n"
+                             ": 도로 %s 레이어의 '선 색%d' 정보가 변경되었습니다.");
 
     const std::string first = "첫 줄";
     const std::string second = "second";
