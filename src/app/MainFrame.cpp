@@ -1131,7 +1131,7 @@ bool CMainFrame::OpenDocumentFile(const std::string& path)
         delete child;
         m_pDocument.reset();
         SetMapFileSet(nullptr);
-        m_pActiveLayer = nullptr;
+        ForgetDocumentLayers();
         UpdateCommandUI();
         return false;
     }
@@ -1154,8 +1154,16 @@ bool CMainFrame::CloseAllDocuments(CChildFrame* pClosing)
             delete child;
     }
     m_pDocument.reset();
+    ForgetDocumentLayers();
     UpdateCommandUI();
     return true;
+}
+
+void CMainFrame::ForgetDocumentLayers()
+{
+    m_pActiveLayer = nullptr;
+    m_pActiveLayerToolBar->FillLayers(nullptr);
+    m_pActiveLayerToolBar->pActiveLayer = nullptr;
 }
 
 // Services.

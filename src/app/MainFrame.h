@@ -271,6 +271,8 @@ private:
     void CreateModelessDialogs();
     bool HandleFrameCommand(int id);
     bool ApplySkin(const std::string& fileName);
+    // The layer pointers of a document that is gone: the frame's and the toolbar's.
+    void ForgetDocumentLayers();
     void OnFileNew();
     void OnFileOpen();
     void OnNewWindow();

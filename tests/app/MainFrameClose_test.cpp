@@ -8,6 +8,7 @@
 #include "app/MXFrameLayout.h"
 #include "app/MXProgressDlg.h"
 #include "app/MXStartup.h"
+#include "app/XTPActiveLayerToolBar.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -81,6 +82,8 @@ TEST_F(MainFrameClose, QuestionsOverEveryChangedDataSetStopAtCancel)
     EXPECT_EQ(m_frame.GetOpenDocument(), nullptr);
     EXPECT_EQ(m_frame.ChildFrameCount(), 0);
     EXPECT_EQ(m_frame.GetMapFileSet(), nullptr);
+    EXPECT_EQ(m_frame.GetActiveLayer(), nullptr);
+    EXPECT_EQ(m_frame.ActiveLayerToolBar().GetActiveLayer(), nullptr);
     EXPECT_TRUE(m_frame.m_bClosingApplication);
 }
 

@@ -230,6 +230,14 @@ TEST_F(MainFrameServices, NoticesReachThePanesAndTheToolbar)
     EXPECT_EQ(index->m_events, (Events{{"index1", nullptr}, {"index0", nullptr}}));
     EXPECT_EQ(entity->m_events, (Events{{"reset", nullptr}}));
 
+    // The title names the attribute store of the binding text, up to its first ";".
+    active->m_pszDescription = "/maps/db/a.mdb;Microsoft Access Driver (*.mdb);x";
+    Send(UWM_MX_FILESET_CHANGED);
+    EXPECT_EQ(Frame().windowTitle(), "Kartovia 1.0 (공개버전) [DB : a.mdb]");
+    active->m_pszDescription.clear();
+    Send(UWM_MX_FILESET_CHANGED);
+    EXPECT_EQ(Frame().windowTitle(), "Kartovia 1.0 (공개버전)");
+
     // The toolbar shows the data set's active layer again.
     CMXSystemLayer* b = active->FindSystemLayerByName("B");
     active->m_nActiveLayerId = b->m_nLayerId;
