@@ -1,6 +1,7 @@
 #include "Platform/Prompt.h"
 #include "app/KartoviaApp.h"
 #include "app/MXMessageBoxResponder.h"
+#include "app/MXStartup.h"
 #include "app/MainFrame.h"
 
 #include <QApplication>
@@ -20,7 +21,7 @@ int main(int argc, char** argv)
         arguments.push_back(list[i].toStdString());
 
     CKartoviaApp& app = MXApp();
-    app.SetMainWindowFactory([] { return new CMainFrame; });
+    MXConnectMainFrame(app);
     int result = 0;
     if (app.InitInstance(arguments)) {
         if (auto* frame = qobject_cast<CMainFrame*>(app.MainWindow()))

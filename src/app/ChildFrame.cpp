@@ -46,7 +46,8 @@ void CChildFrame::SetDocumentCloser(std::function<bool()> closer)
     DocumentCloser() = std::move(closer);
 }
 
-CChildFrame::CChildFrame(CMainFrame& mainFrame) : QMdiSubWindow(nullptr), m_mainFrame(mainFrame)
+CChildFrame::CChildFrame(CMainFrame& mainFrame, CKartoviaDoc* pDocument)
+    : QMdiSubWindow(nullptr), m_mainFrame(mainFrame), m_pDocument(pDocument)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     QWidget* view = ViewFactoryStore() ? ViewFactoryStore()(*this) : nullptr;
@@ -65,6 +66,17 @@ CChildFrame::~CChildFrame()
 
 void CChildFrame::closeEvent(QCloseEvent* event)
 {
+    // The last window of a document closes the document, which may ask to keep it.
+    if (m_pDocument) {
+        int nWindows = 0;
+        for (CChildFrame* child : m_mainFrame.ChildFrames())
+            if (child->GetDocument() == m_pDocument)
+                ++nWindows;
+        if (nWindows == 1 && !m_mainFrame.CloseAllDocuments(this)) {
+            event->ignore();
+            return;
+        }
+    }
     m_mainFrame.setWindowTitle(QString::fromUtf8(g_szMainWindowTitle));
     QMdiSubWindow::closeEvent(event);
 }
@@ -84,11 +96,12 @@ bool CChildFrame::OnCommand(int id)
 
 void CChildFrame::OnFileNew()
 {
+    // Closing the documents may take this window with them.
+    CMainFrame& mainFrame = m_mainFrame;
     const bool bClosed = !DocumentCloser() || DocumentCloser()();
-    if (!bClosed || m_mainFrame.m_bCloseRefused)
+    if (!bClosed || mainFrame.m_bCloseRefused)
         return;
-    // Straight to the frame's own New: this window may still be closing.
-    m_mainFrame.OnFrameCommand(MX_ID_FILE_NEW);
+    mainFrame.OnFrameCommand(MX_ID_FILE_NEW);
 }
 
 void CChildFrame::OnFileOpen()

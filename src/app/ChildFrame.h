@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+class CKartoviaDoc;
 class CMainFrame;
 
 class CChildFrame : public QMdiSubWindow
@@ -17,10 +18,14 @@ public:
     using ViewFactory = std::function<QWidget*(CChildFrame& frame)>;
     static void SetViewFactory(ViewFactory factory);
 
-    explicit CChildFrame(CMainFrame& mainFrame);
+    // pDocument: the document the window shows (null: none); the frame owns it.
+    explicit CChildFrame(CMainFrame& mainFrame, CKartoviaDoc* pDocument = nullptr);
     ~CChildFrame() override;
 
     QWidget* View() const { return widget(); }
+    CKartoviaDoc* GetDocument() const { return m_pDocument; }
+    // The document went away before the window.
+    void DetachDocument() { m_pDocument = nullptr; }
     CMainFrame& MainFrame() const { return m_mainFrame; }
 
     // The child frame's commands; true when it handled the command.
@@ -39,4 +44,5 @@ protected:
 
 private:
     CMainFrame& m_mainFrame;
+    CKartoviaDoc* m_pDocument;
 };

@@ -1,7 +1,12 @@
 #pragma once
 // The one map document: the open map as a map file set (the active data set and its
 // references), the editing managers that work on it and one attribute engine per data
-// set. Only one document exists at a time.
+// set. Only one document exists at a time: the main frame closes the open one before
+// it opens another.
+//
+// The document opens a file by its extension (seed files, CAD, DGN and shapefile
+// imports, the ZRM pairs), or, when the frame asked for a new map, makes the map from
+// the seed file and saves it at once under the chosen name.
 
 #include "Database/MXDBEngine.h"
 #include "Vector/MXMapFileSet.h"
@@ -10,13 +15,35 @@
 #include "Vector/MXUndoManager.h"
 
 #include <string>
+#include <vector>
 
+class CMainFrame;
+class CMXSystemLayer;
 class CMXVectorEngine;
+class QWidget;
+
+class CKartoviaDoc;
+
+// What the document asks of each map view once a map is open: forget the view
+// history, take the document's map file set and start picking single entities. The
+// map view implements it; a view without it is only asked to show the whole map.
+class IMXDocumentView
+{
+public:
+    virtual ~IMXDocumentView() = default;
+    virtual void OnDocumentOpened(CKartoviaDoc& document) = 0;
+};
+
+// The command that shows the whole map.
+constexpr int MX_ID_VIEW_ZOOM_ALL = 30213;
 
 class CKartoviaDoc
 {
 public:
-    CKartoviaDoc();
+    // pFrame: the main frame whose panes and services follow the document (null: a
+    // document without windows, as in a batch run; it then opens files as mode 0).
+    explicit CKartoviaDoc(CMainFrame* pFrame = nullptr);
+    // Frees the data sets and every attribute engine the document holds.
     ~CKartoviaDoc();
     CKartoviaDoc(const CKartoviaDoc&) = delete;
     CKartoviaDoc& operator=(const CKartoviaDoc&) = delete;
@@ -29,8 +56,40 @@ public:
     // The map file set's active data set; null when none.
     CMXVectorEngine* GetActiveVectorEngine() { return m_mapFileSet.GetActive(); }
     const std::string& GetPathName() const { return m_strPath; }
+    short GetAutosaveDataSet() const { return m_nAutosaveDataSet; }
+    std::uint32_t GetBackground() const { return m_crBackground; }
+
+    // A document for a new, unnamed map: the path becomes the frame's title.
+    bool OnNewDocument();
+    // Opens the map at the path by its extension; false leaves nothing loaded.
+    bool OnOpenDocument(const std::string& path);
+    // Asks the frame's close question (unless the whole application is closing) and
+    // resets the frame's services. false: the operator kept the document open.
+    bool OnCloseDocument();
+    // Lets the frame clear its document controls (not in print mode).
+    void DeleteContents();
+    // Save As (57604): asks for a new name of the active data set's format.
+    void OnFileSaveAs();
+    // Makes the layer the active data set's active layer and gives its attributes to
+    // the drawing attributes and the frame.
+    void SetActiveSystemLayer(CMXSystemLayer* pActiveLayer);
+    void SetPathName(const std::string& path) { m_strPath = path; }
+
+    // The map views of the document's windows, first window first.
+    std::vector<QWidget*> Views() const;
 
 private:
+    // A new data set made from the seed file; bSeedMissing tells that the seed could
+    // not be read and the default layer was made instead. Null when even that failed.
+    CMXVectorEngine* CreateFromSeed(const std::string& path, bool& bSeedMissing);
+    // Reads a file other than a seed file into the data set by its extension; a failed
+    // import is reported and the map opens with what was read.
+    void ImportByExtension(CMXVectorEngine& dataSet, const std::string& extension);
+    // The layer the open map starts with, made when the data set has none; null when
+    // no layer can be found.
+    CMXSystemLayer* FindStartLayer(CMXVectorEngine& dataSet);
+
+    CMainFrame* m_pFrame;
     CMXMapFileSet m_mapFileSet;
     CMXSelect m_select;
     CMXUndoManager m_undoManager;
@@ -41,3 +100,13 @@ private:
     short m_nAutosaveDataSet = 0;
     std::uint32_t m_crBackground = 0xFFFFFF;
 };
+
+// The extension the document opens a file by: the text after the last dot (the whole
+// path when there is none), lower-cased.
+std::string MXDocumentExtension(const std::string& path);
+
+// Brings the engine's tables in line with the edit history and, for a store used
+// through a working copy, copies that copy over the store the engine is connected to
+// (never a path named by file contents), then opens the engine on the copy again.
+// false when the store could not be written.
+bool MXWriteBackStore(CMXDBEngine& engine);

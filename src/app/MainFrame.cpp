@@ -2,13 +2,29 @@
 
 #include "Control/EstProgressCtrl.h"
 #include "Control/MXDialogUtil.h"
+#include "Database/MXDBEngine.h"
+#include "Dialog/MXSettingConfigurationSheet.h"
+#include "Platform/Encoding.h"
 #include "Platform/Profile.h"
 #include "Platform/Prompt.h"
+#include "Utility/MXAppSettings.h"
+#include "Utility/MXCommonUtil.h"
+#include "Vector/MXLine.h"
+#include "Vector/MXMapFileSet.h"
+#include "Vector/MXPoint.h"
+#include "Vector/MXResultCode.h"
+#include "Vector/MXSystemLayer.h"
+#include "Vector/MXTransformEntity.h"
+#include "Vector/MXUserLayer.h"
+#include "Vector/MXVectorEngine.h"
 #include "app/ChildFrame.h"
 #include "app/KartoviaApp.h"
+#include "app/KartoviaDoc.h"
 #include "app/MXAboutDlg.h"
+#include "app/MXFileDialog.h"
 #include "app/MXFrameLayout.h"
 #include "app/MXPanePlaceholder.h"
+#include "app/MXProgressDlg.h"
 #include "app/MXShortcutManager.h"
 #include "app/XTPActiveLayerToolBar.h"
 
@@ -17,6 +33,8 @@
 #include <QByteArray>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDesktopServices>
 #include <QDockWidget>
 #include <QLabel>
 #include <QMdiArea>
@@ -27,8 +45,15 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QTimerEvent>
 #include <QToolBar>
 #include <QToolButton>
+#include <QUrl>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
 
 namespace {
 const char* const kStateSection = "CommandBars";
@@ -37,6 +62,14 @@ const char* const kPaneOptionsValue = "PaneOptions";
 const char* const kMaximizeValue = "PaneMaximize";
 const char* const kFallbackSkin = "Vista.cjstyles";
 const char* const kSkinFiles[] = {"Office2007.cjstyles", "Vista.cjstyles", "WinXP.Luna.cjstyles"};
+// The view's redraw message: wParam the new stale flag, lParam 0 to repaint.
+constexpr int kViewRedrawMessage = MX_WM_USER + 3;
+constexpr int kClassifyResultDialog = 386;
+constexpr char kNewFilter[] = "Kartovia Files (*.zrm)|*.zrm|Mirox Files (*.kvs)|*.kvs||";
+constexpr char kOpenFilter[] =
+    "Map Files (*.zrm;*.zrb;*.dxf;*.shp)|*.zrm;*.zrb;*.dxf;*.shp|Mirox Files (*.kvs)|*.kvs||";
+// The first four dialogs keep their screen position when the frame goes.
+constexpr std::size_t kPositionedDialogs = 4;
 
 struct PaneDefinition
 {
@@ -100,6 +133,9 @@ bool IsFrameCommand(int id)
     case 30901: // settings
     case 33077: // multi-format conversion
     case 33194: // standard-code converter
+    case MX_ID_WINDOW_NEW:
+    case MX_ID_HELP:
+    case MX_ID_REDRAW:
     case MX_ID_ACTIVE_LAYER:
     case MX_ID_LINE_STYLE:
     case MX_ID_LINE_WIDTH:
@@ -613,13 +649,85 @@ void CMainFrame::AddCommandMessage(const std::string& text, int kind)
 
 std::intptr_t CMainFrame::HandleUserMessage(int id, std::uintptr_t wParam, std::intptr_t lParam)
 {
-    const auto text = [wParam] {
-        const char* p = reinterpret_cast<const char*>(wParam);
+    // Text and values behind a pointer are copied before anything else runs.
+    const auto text = [](std::uintptr_t pointer) {
+        const char* p = reinterpret_cast<const char*>(pointer);
         return p ? std::string(p) : std::string();
     };
+    CKartoviaDoc* document = GetActiveDocument();
+    auto address = [](auto* object) { return reinterpret_cast<std::intptr_t>(object); };
     switch (id) {
+    case UWM_MX_REDRAW_VIEW:
+        if (!m_pDocument)
+            return 0;
+        ForwardToView(FirstView(), kViewRedrawMessage, wParam, lParam);
+        return 1;
+    case UWM_MX_REDRAW_INDEX:
+        RequestIndexRedraw(wParam != 0);
+        return 0;
+    case UWM_MX_SYNC_ACTIVE_LAYER:
+        if (CMXVectorEngine* active = document ? document->GetActiveVectorEngine() : nullptr)
+            m_pActiveLayerToolBar->Synchronize(MX_ATTR_LAYER, active->m_nActiveLayerId, active->m_crLineColor,
+                                               active->m_crFillColor, active->m_nLineType, active->m_nLineWidth);
+        return 0;
+    case UWM_MX_SET_DRAW_ATTRIBUTE:
+        return SetDrawAttribute(static_cast<int>(wParam), lParam) ? 1 : 0;
+    case UWM_MX_IMPORT_GPS_LOG:
+        ImportGpsLog();
+        return 0;
+    case UWM_MX_ACTIVATE_DATA_SET:
+        OnDataSetActivated(reinterpret_cast<CMXVectorEngine*>(wParam));
+        return 0;
+    case UWM_MX_FILESET_CHANGED:
+        if (document)
+            SetMapFileSet(&document->GetMapFileSet());
+        return 0;
     case UWM_MX_COMMAND_MESSAGE:
-        AddCommandMessage(text(), static_cast<int>(lParam));
+        AddCommandMessage(text(wParam), static_cast<int>(lParam));
+        return 0;
+    case UWM_MX_UPDATE_LAYER_CONTROLS:
+        UpdateLayerControls(reinterpret_cast<const CMXUserLayerList*>(wParam), static_cast<int>(lParam));
+        return 0;
+    case UWM_MX_COMMAND_PROMPT:
+        ShowCommandPrompt(static_cast<int>(wParam));
+        return 0;
+    case UWM_MX_SET_LAST_POINT:
+        if (const auto* p = reinterpret_cast<const CMXVertex*>(wParam)) {
+            const CMXVertex point = *p;
+            for (IMXFrameClient* client : Clients())
+                client->OnLastPoint(point);
+        }
+        return 0;
+    case UWM_MX_UPDATE_SYMBOL_DIALOGS:
+        UpdateSymbolDialogs(reinterpret_cast<CMXVectorEngine*>(wParam));
+        return 0;
+    case UWM_MX_REFILL_LAYER_LISTS:
+        RefillLayerLists(reinterpret_cast<CMXVectorEngine*>(wParam));
+        return 0;
+    case UWM_MX_SYNC_TOOLBAR:
+        if (const auto* p = reinterpret_cast<const std::intptr_t*>(lParam)) {
+            const std::intptr_t values[5] = {p[0], p[1], p[2], p[3], p[4]};
+            m_pActiveLayerToolBar->Synchronize(
+                static_cast<int>(wParam), static_cast<int>(values[0]), static_cast<std::uint32_t>(values[1]),
+                static_cast<std::uint32_t>(values[2]), static_cast<int>(values[3]), static_cast<int>(values[4]));
+        }
+        return 0;
+    case UWM_MX_GET_ACTIVE_DATA_SET:
+        return document ? address(document->GetActiveVectorEngine()) : 0;
+    case UWM_MX_FIND_DATA_SET_BY_PATH:
+        return document ? address(document->GetMapFileSet().FindByPath(text(wParam))) : 0;
+    case UWM_MX_GET_SELECT:
+        return document ? address(&document->GetSelect()) : 0;
+    case UWM_MX_GET_UNDO_MANAGER:
+        return document ? address(&document->GetUndoManager()) : 0;
+    case UWM_MX_GET_DATA_SET:
+        return document ? address(document->GetMapFileSet().FindById(static_cast<short>(wParam & 0xFFFF))) : 0;
+    case UWM_MX_MAILSLOT_COMMAND:
+        return ForwardToView(ActiveView(), id, wParam, lParam);
+    case UWM_MX_GET_CLASSIFY_RESULT_DLG:
+        return address(ModelessDialog(kClassifyResultDialog));
+    case UWM_MX_TRANSFORM_COORDINATES:
+        TransformCoordinates(static_cast<int>(wParam));
         return 0;
     case UWM_MX_PROGRESS_SET_RANGE:
         SetProgressRange(static_cast<int>(wParam), static_cast<int>(lParam));
@@ -633,8 +741,15 @@ std::intptr_t CMainFrame::HandleUserMessage(int id, std::uintptr_t wParam, std::
     case UWM_MX_PROGRESS_STEP_IT:
         StepProgress();
         return 0;
+    case UWM_MX_WRITE_LOG:
+        WriteLog(text(static_cast<std::uintptr_t>(lParam)));
+        return 0;
+    case UWM_MX_RESET_ENTITY_INFO:
+        if (IMXFrameClient* pane = PaneClient(MX_PANE_ENTITY_INFO))
+            pane->OnResetEntityInfo();
+        return 0;
     case UWM_MX_SET_STATUS_TEXT:
-        SetStatusText(text());
+        SetStatusText(text(wParam));
         return 0;
     default:
         return 0;
@@ -667,6 +782,25 @@ bool CMainFrame::OnFrameCommand(int id)
 bool CMainFrame::HandleFrameCommand(int id)
 {
     switch (id) {
+    case MX_ID_FILE_NEW:
+        OnFileNew();
+        return true;
+    case MX_ID_FILE_OPEN:
+        OnFileOpen();
+        return true;
+    case MX_ID_WINDOW_NEW:
+        OnNewWindow();
+        return true;
+    case MX_ID_REDRAW:
+        HandleUserMessage(UWM_MX_REDRAW_VIEW, 1, 0);
+        return true;
+    case MX_ID_HELP:
+        QDesktopServices::openUrl(
+            QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + QStringLiteral("/Help/Kartovia.chm")));
+        return true;
+    case 30901:
+        OnSettings();
+        return true;
     case MX_ID_APP_ABOUT: {
         CMXAboutDlg dialog(this);
         dialog.exec();
@@ -890,15 +1024,24 @@ bool CMainFrame::LoadCommandBarState()
 
 // Map windows.
 
-CChildFrame* CMainFrame::CreateChildFrame()
+CChildFrame* CMainFrame::CreateChildFrame(CKartoviaDoc* pDocument)
 {
     const bool bFirst = ActiveChildFrame() == nullptr;
-    auto* child = new CChildFrame(*this);
+    auto* child = new CChildFrame(*this, pDocument);
     m_pMdiArea->addSubWindow(child);
     // A second window on the same document waits hidden until it is shown.
     if (bFirst)
         child->showMaximized();
     return child;
+}
+
+std::vector<CChildFrame*> CMainFrame::ChildFrames() const
+{
+    std::vector<CChildFrame*> children;
+    for (QMdiSubWindow* window : m_pMdiArea->subWindowList(QMdiArea::CreationOrder))
+        if (auto* child = qobject_cast<CChildFrame*>(window))
+            children.push_back(child);
+    return children;
 }
 
 CChildFrame* CMainFrame::ActiveChildFrame() const
@@ -944,7 +1087,628 @@ bool CMainFrame::OpenElevationGrid(const std::string&)
 
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
-    SaveCommandBarState();
+    // The save questions come once, here; the document then closes without asking.
+    if (!m_bClosingApplication) {
+        if (QueryCloseDocument() != 1) {
+            m_bCloseRefused = true;
+            event->ignore();
+            return;
+        }
+        m_bClosingApplication = true;
+    }
+    if (m_nTimerId) {
+        killTimer(m_nTimerId);
+        m_nTimerId = 0;
+    }
+    CloseAllDocuments();
     MXSaveWindowPlacement(this);
+    SaveCommandBarState();
+    DestroyModelessDialogs();
     event->accept();
+}
+
+// The document.
+
+CKartoviaDoc* CMainFrame::GetActiveDocument() const
+{
+    CChildFrame* child = ActiveChildFrame();
+    return child ? child->GetDocument() : nullptr;
+}
+
+bool CMainFrame::OpenDocumentFile(const std::string& path)
+{
+    if (m_pDocument && !CloseAllDocuments())
+        return false;
+    m_pDocument = std::make_unique<CKartoviaDoc>(this);
+    CKartoviaDoc* document = m_pDocument.get();
+    CChildFrame* child = CreateChildFrame(document);
+    const bool bOpened = document->OnOpenDocument(path);
+    // The mode serves this one open: a later open that does not set it (a file from
+    // the command line or the shell) must never replace an existing map by a new one.
+    m_nOpenMode = 0;
+    if (!bOpened) {
+        child->DetachDocument();
+        delete child;
+        m_pDocument.reset();
+        SetMapFileSet(nullptr);
+        ForgetDocumentLayers();
+        UpdateCommandUI();
+        return false;
+    }
+    UpdateCommandUI();
+    return true;
+}
+
+bool CMainFrame::CloseAllDocuments(CChildFrame* pClosing)
+{
+    if (!m_pDocument)
+        return true;
+    if (!m_pDocument->OnCloseDocument())
+        return false;
+    // The windows go before the document their views point into.
+    for (CChildFrame* child : ChildFrames()) {
+        if (child->GetDocument() != m_pDocument.get())
+            continue;
+        child->DetachDocument();
+        if (child != pClosing)
+            delete child;
+    }
+    m_pDocument.reset();
+    ForgetDocumentLayers();
+    UpdateCommandUI();
+    return true;
+}
+
+void CMainFrame::ForgetDocumentLayers()
+{
+    m_pActiveLayer = nullptr;
+    m_pActiveLayerToolBar->FillLayers(nullptr);
+    m_pActiveLayerToolBar->pActiveLayer = nullptr;
+}
+
+// Services.
+
+std::vector<IMXFrameClient*> CMainFrame::Clients() const
+{
+    std::vector<IMXFrameClient*> clients;
+    for (const auto& [id, pane] : m_mapPane)
+        if (auto* client = dynamic_cast<IMXFrameClient*>(pane->widget()))
+            clients.push_back(client);
+    for (const auto& [id, dialog] : m_mapDialog)
+        if (auto* client = dynamic_cast<IMXFrameClient*>(dialog.data()))
+            clients.push_back(client);
+    return clients;
+}
+
+IMXFrameClient* CMainFrame::PaneClient(int nPaneId) const
+{
+    return dynamic_cast<IMXFrameClient*>(PaneWindow(nPaneId));
+}
+
+QWidget* CMainFrame::FirstView() const
+{
+    if (!m_pDocument)
+        return nullptr;
+    const std::vector<QWidget*> views = m_pDocument->Views();
+    return views.empty() ? nullptr : views.front();
+}
+
+QWidget* CMainFrame::ActiveView() const
+{
+    CChildFrame* child = ActiveChildFrame();
+    return child ? child->View() : nullptr;
+}
+
+std::intptr_t CMainFrame::ForwardToView(QWidget* view, int id, std::uintptr_t wParam, std::intptr_t lParam)
+{
+    auto* target = dynamic_cast<IMXUserMessageTarget*>(view);
+    return target ? target->HandleUserMessage(id, wParam, lParam) : 0;
+}
+
+void CMainFrame::UpdateLayerControls(const CMXUserLayerList* pUserLayers, int nMode)
+{
+    if (!pUserLayers)
+        return;
+    const std::vector<IMXFrameClient*> clients = Clients();
+    for (IMXFrameClient* client : clients)
+        client->RebuildLayers(pUserLayers);
+    if (nMode == 1)
+        return;
+    m_pActiveLayerToolBar->FillLayers(pUserLayers);
+    for (IMXFrameClient* client : clients)
+        client->RefillLayerLists(pUserLayers);
+}
+
+void CMainFrame::RefillLayerLists(CMXVectorEngine* pDataSet)
+{
+    if (!pDataSet)
+        return;
+    m_pActiveLayerToolBar->FillLayers(&pDataSet->m_mxUserLayerList);
+    for (IMXFrameClient* client : Clients())
+        client->RefillLayerLists(&pDataSet->m_mxUserLayerList);
+}
+
+void CMainFrame::SetActiveLayer(CMXSystemLayer* pLayer)
+{
+    m_pActiveLayer = pLayer;
+    if (pLayer)
+        m_pActiveLayerToolBar->Synchronize(MX_ATTR_LAYER, pLayer->m_nLayerId, pLayer->m_crLineColor,
+                                           pLayer->m_crFillColor, pLayer->m_nLineType, pLayer->m_nLineWidth);
+}
+
+void CMainFrame::ClearDocumentControls()
+{
+    for (IMXFrameClient* client : Clients())
+        client->OnDocumentCleared();
+}
+
+void CMainFrame::UpdateSymbolDialogs(CMXVectorEngine* pDataSet)
+{
+    if (!pDataSet)
+        return;
+    for (IMXFrameClient* client : Clients())
+        client->OnSymbolsChanged(pDataSet);
+}
+
+void CMainFrame::SetMapFileSet(CMXMapFileSet* pMapFileSet)
+{
+    m_pMapFileSet = pMapFileSet;
+    for (IMXFrameClient* client : Clients())
+        client->OnMapFileSetChanged(pMapFileSet);
+    UpdateTitle();
+}
+
+CMXVectorEngine* CMainFrame::GetActiveVectorEngine() const
+{
+    return m_pMapFileSet ? m_pMapFileSet->GetActive() : nullptr;
+}
+
+void CMainFrame::UpdateTitle()
+{
+    std::string title = g_szMainWindowTitle;
+    const CMXVectorEngine* active = GetActiveVectorEngine();
+    if (active && !active->m_pszDescription.empty()) {
+        const std::string store = active->m_pszDescription.substr(0, active->m_pszDescription.find(';'));
+        title += " [DB : " + CMXCommonUtil::GetPathPart(store, 0x0011) + "]";
+    }
+    setWindowTitle(QString::fromStdString(title));
+}
+
+bool CMainFrame::IsWhiteBackground() const
+{
+    return MXAppSettings().m_bWhiteBackground == 1;
+}
+
+void CMainFrame::SetWhiteBackground(bool bWhite)
+{
+    MXAppSettings().m_bWhiteBackground = bWhite ? 1 : 0;
+    if (QDockWidget* index = Pane(MX_PANE_INDEX); index && !index->isHidden())
+        RequestIndexRedraw(true);
+}
+
+void CMainFrame::ShowCommandPrompt(int nPrompt)
+{
+    static const struct
+    {
+        const char* text;
+        int kind;
+    } prompts[] = {{"원본개체를 선택하여 주십시요.", MX_COMMAND_INFO},
+                   {"대상위치를 정하세요.", MX_COMMAND_INFO},
+                   {"실행할 수 없는 개체를 선택하셨습니다!", MX_COMMAND_ERROR},
+                   {"기준개체를 선택하여 주십시요.", MX_COMMAND_INFO},
+                   {"맞으면 L-Button을 Click 합니다.", MX_COMMAND_INFO},
+                   {"선택하신 Select Mode로 명령을 실행할 수 없습니다.", MX_COMMAND_ERROR},
+                   {"Break 할 시작점을 선택해 주십시오.", MX_COMMAND_INFO},
+                   {"Break 할 끝점을 선택해 주십시오.", MX_COMMAND_INFO}};
+    if (nPrompt < 1 || nPrompt > static_cast<int>(std::size(prompts)))
+        return;
+    AddCommandMessage(prompts[nPrompt - 1].text, prompts[nPrompt - 1].kind);
+}
+
+void CMainFrame::OnDataSetActivated(CMXVectorEngine* pDataSet)
+{
+    if (!pDataSet)
+        return;
+    if (m_pDocument)
+        m_pDocument->SetPathName(pDataSet->m_pszFilePath);
+    m_pActiveLayerToolBar->FillLayers(&pDataSet->m_mxUserLayerList);
+    if (CMXSystemLayer* layer = pDataSet->FindSystemLayerById(pDataSet->m_nActiveLayerId))
+        SetActiveLayer(layer);
+    for (IMXFrameClient* client : Clients())
+        client->OnDataSetActivated(pDataSet);
+    UpdateTitle();
+}
+
+void CMainFrame::RequestIndexRedraw(bool bRebuild)
+{
+    if (IMXFrameClient* index = PaneClient(MX_PANE_INDEX))
+        index->OnIndexRedraw(bRebuild);
+}
+
+bool CMainFrame::SetDrawAttribute(int nKind, std::intptr_t value)
+{
+    CKartoviaDoc* document = GetActiveDocument();
+    CMXVectorEngine* active = document ? document->GetActiveVectorEngine() : nullptr;
+    if (!active || (nKind == MX_ATTR_LAYER && value == 0))
+        return false;
+    int nLayerNumber = 0;
+    std::uint32_t crLine = 0;
+    std::uint32_t crFill = 0;
+    int nLineType = 0;
+    int nWidth = 0;
+    switch (nKind) {
+    case MX_ATTR_LINE_COLOR:
+        active->m_crLineColor = crLine = static_cast<std::uint32_t>(value);
+        break;
+    case MX_ATTR_FILL_COLOR:
+        active->m_crFillColor = crFill = static_cast<std::uint32_t>(value);
+        break;
+    case MX_ATTR_LINE_TYPE:
+        active->m_nLineType = nLineType = static_cast<int>(value);
+        break;
+    case MX_ATTR_LINE_WIDTH:
+        active->m_nLineWidth = nWidth = static_cast<int>(value);
+        break;
+    case MX_ATTR_LAYER: {
+        auto* layer = reinterpret_cast<CMXSystemLayer*>(value);
+        m_pActiveLayer = layer;
+        active->m_nActiveLayerId = static_cast<short>(nLayerNumber = layer->m_nLayerId);
+        active->m_crLineColor = crLine = layer->m_crLineColor;
+        active->m_crFillColor = crFill = layer->m_crFillColor;
+        active->m_nLineType = nLineType = layer->m_nLineType;
+        active->m_nLineWidth = nWidth = layer->m_nLineWidth;
+        break;
+    }
+    default:
+        break;
+    }
+    m_pActiveLayerToolBar->Synchronize(nKind, nLayerNumber, crLine, crFill, nLineType, nWidth);
+    if (IMXFrameClient* pane = PaneClient(MX_PANE_LAYER))
+        pane->OnDrawAttributeChanged(active, nKind);
+    return true;
+}
+
+void CMainFrame::ReportLayerItemChanged(const std::string& layerCaption, const std::string& itemCaption)
+{
+    // Joined, never used as a format: a percent sign in a caption prints as it is.
+    AddCommandMessage(": " + layerCaption + " 레이어의 '" + itemCaption + "' 정보가 변경되었습니다.", 2);
+}
+
+void CMainFrame::TransformCoordinates(int nOperation)
+{
+    CMXVectorEngine* active = GetActiveVectorEngine();
+    if (!active || !MXTransformDataSet(*active, nOperation))
+        return;
+    m_pMapFileSet->RecalcExtents();
+    HandleUserMessage(UWM_MX_REDRAW_VIEW, 1, 0);
+}
+
+namespace {
+
+enum class GpsKeyword
+{
+    Point,
+    LineStart,
+    LineEnd,
+    PolyStart,
+    Vertex,
+    PolyEnd,
+    Unknown
+};
+
+GpsKeyword ParseGpsKeyword(std::string word)
+{
+    for (char& c : word)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    static const std::pair<const char*, GpsKeyword> keywords[] = {
+        {"point", GpsKeyword::Point},         {"linestart", GpsKeyword::LineStart}, {"lineend", GpsKeyword::LineEnd},
+        {"polystart", GpsKeyword::PolyStart}, {"vertex", GpsKeyword::Vertex},       {"polyend", GpsKeyword::PolyEnd}};
+    for (const auto& [name, keyword] : keywords)
+        if (word == name)
+            return keyword;
+    return GpsKeyword::Unknown;
+}
+
+bool ParseCoordinate(const std::string& word, double& value)
+{
+    char* end = nullptr;
+    value = std::strtod(word.c_str(), &end);
+    return end && end != word.c_str() && *end == '\0';
+}
+
+// A record of the log: layer, keyword, x, y, z as five words. Longer lines and words
+// than any record needs are refused rather than read.
+constexpr std::size_t kMaxGpsLine = 1024;
+constexpr std::size_t kMaxGpsWord = 255;
+
+struct GpsRecord
+{
+    std::string layer;
+    GpsKeyword keyword = GpsKeyword::Unknown;
+    CMXVertex point;
+};
+
+bool ParseGpsRecord(const std::string& line, GpsRecord& record)
+{
+    if (line.size() > kMaxGpsLine)
+        return false;
+    std::istringstream stream(line);
+    std::vector<std::string> words;
+    std::string word;
+    while (stream >> word) {
+        if (word.size() > kMaxGpsWord || words.size() == 5)
+            return false;
+        words.push_back(word);
+    }
+    if (words.size() != 5)
+        return false;
+    record.layer = CMXEncoding::FromCp949(words[0]);
+    record.keyword = ParseGpsKeyword(words[1]);
+    return record.keyword != GpsKeyword::Unknown && ParseCoordinate(words[2], record.point.x) &&
+           ParseCoordinate(words[3], record.point.y) && ParseCoordinate(words[4], record.point.z);
+}
+
+CMXSystemLayer* GpsLayer(CMXVectorEngine& dataSet, const std::string& name)
+{
+    if (CMXSystemLayer* layer = dataSet.FindSystemLayerByName(name.c_str()))
+        return layer;
+    CMXUserLayer* group = nullptr;
+    for (CMXUserLayer* candidate : dataSet.m_mxUserLayerList)
+        if (candidate) {
+            group = candidate;
+            break;
+        }
+    if (!group)
+        return nullptr;
+    auto* layer = new CMXSystemLayer();
+    layer->m_pszName = name;
+    layer->m_nUserLayerId = group->m_nLayerId;
+    if (dataSet.AddSystemLayer(layer) != MX_RESULT_SUCCESS) {
+        delete layer;
+        return nullptr;
+    }
+    return layer;
+}
+
+} // namespace
+
+void CMainFrame::ImportGpsLog()
+{
+    CMXVectorEngine* active = m_pDocument ? m_pDocument->GetActiveVectorEngine() : nullptr;
+    if (!active) {
+        MXMessageBox("열려진 KVS 파일이 없습니다");
+        return;
+    }
+    CMXFileDialog dialog(true, "txt", nullptr, MX_OFN_HIDEREADONLY | MX_OFN_FILEMUSTEXIST,
+                         "Trackelle Log Files (*.txt)|*.txt|All Files (*.*)|*.*||", this);
+    if (dialog.DoModal() != MX_IDOK)
+        return;
+    std::ifstream file(dialog.GetPathName(), std::ios::binary);
+    if (!file.is_open()) {
+        MXMessageBox("Trackelle의 Log 파일을 열 수 없습니다.");
+        return;
+    }
+    std::unique_ptr<CMXLine> open; // the line or polygon under construction
+    bool bPolygon = false;
+    std::string line;
+    int nLine = 0;
+    auto fail = [&nLine] {
+        MXMessageBox("Trackelle Log 파일 형식에 문제가 있습니다.\n줄번호 : " + std::to_string(nLine));
+    };
+    while (std::getline(file, line)) {
+        ++nLine;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.find_first_not_of(" \t") == std::string::npos)
+            continue;
+        GpsRecord record;
+        if (!ParseGpsRecord(line, record)) {
+            fail();
+            break;
+        }
+        const GpsKeyword keyword = record.keyword;
+        const bool bAllowed =
+            open ? (bPolygon ? keyword == GpsKeyword::Vertex || keyword == GpsKeyword::PolyEnd
+                             : keyword == GpsKeyword::LineEnd)
+                 : keyword == GpsKeyword::Point || keyword == GpsKeyword::LineStart || keyword == GpsKeyword::PolyStart;
+        CMXSystemLayer* layer = bAllowed ? GpsLayer(*active, record.layer) : nullptr;
+        if (!layer) {
+            fail();
+            break;
+        }
+        const CMXVertex& p = record.point;
+        switch (keyword) {
+        case GpsKeyword::Point: {
+            auto point = std::make_unique<CMXPoint>();
+            point->m_vtPoint = p;
+            point->m_nLayerId = layer->m_nLayerId;
+            point->UpdateMBR();
+            if (active->AddEntity(point.get()) == MX_RESULT_SUCCESS)
+                point.release();
+            break;
+        }
+        case GpsKeyword::LineStart:
+        case GpsKeyword::PolyStart:
+            open = std::make_unique<CMXLine>();
+            open->m_nLayerId = layer->m_nLayerId;
+            open->AddVertex(p.x, p.y, p.z);
+            bPolygon = keyword == GpsKeyword::PolyStart;
+            break;
+        case GpsKeyword::Vertex:
+            open->AddVertex(p.x, p.y, p.z);
+            break;
+        default: // the end of a line or polygon
+            open->AddVertex(p.x, p.y, p.z);
+            open->ComputeLength();
+            if (active->AddEntity(open.get()) == MX_RESULT_SUCCESS)
+                open.release();
+            open.reset();
+            break;
+        }
+    }
+    if (m_pDocument)
+        for (QWidget* view : m_pDocument->Views())
+            ForwardToView(view, kViewRedrawMessage, 1, 0);
+}
+
+// Close, autosave and the log file.
+
+int CMainFrame::QueryCloseDocument()
+{
+    if (!m_pDocument)
+        return 1;
+    CMXMapFileSet& fileSet = m_pDocument->GetMapFileSet();
+    CMXDBEngineArray& engines = m_pDocument->GetDBEngines();
+    const std::vector<CMXVectorEngine*> dataSets(fileSet.m_dataSets.begin(), fileSet.m_dataSets.end());
+    for (CMXVectorEngine* dataSet : dataSets) {
+        UpdateTitle();
+        if (!dataSet || !dataSet->m_bModified || MXAppSettings().m_bPrintMode)
+            continue;
+        const MXPromptAnswer answer = MXPrompt(dataSet->m_pszFilePath + " 파일을 저장하시겠습니까?",
+                                               MXPromptButtons::YesNoCancel, MXPromptAnswer::No, "저장");
+        if (answer == MXPromptAnswer::Cancel)
+            return 0;
+        if (answer != MXPromptAnswer::Yes)
+            continue;
+        CMXDBEngine* engine = engines.FindByDataSetId(dataSet->m_nDataSetId);
+        // A store used through a working copy is written back below, to the store the
+        // engine is connected to; other stores are written by the map's own writer.
+        CMXDBEngine* mapEngine = engine && engine->m_nKind != MX_DBKIND_ACCESS ? engine : nullptr;
+        const bool bActive = dataSet->m_nDataSetId == fileSet.GetActiveId();
+        const int nSaved =
+            bActive ? fileSet.SaveActiveWithDatabase(mapEngine, false) : fileSet.SaveSeedFileOf(dataSet, false);
+        bool bStoreSaved = true;
+        if (nSaved == MX_RESULT_SUCCESS && engine && !engine->m_strPath.empty())
+            bStoreSaved = MXWriteBackStore(*engine);
+        // A save that failed keeps the document open: closing would lose the edits.
+        if (nSaved != MX_RESULT_SUCCESS || !bStoreSaved) {
+            AddCommandMessage(dataSet->m_pszFilePath + " 파일을 저장하지 못했습니다.", MX_COMMAND_ERROR);
+            return 0;
+        }
+    }
+    for (CMXVectorEngine* dataSet : dataSets) {
+        CMXDBEngine* engine = dataSet ? engines.FindByDataSetId(dataSet->m_nDataSetId) : nullptr;
+        if (!engine || engine->m_strPath.empty())
+            continue;
+        engine->Close();
+        engines.RemoveByDataSetId(dataSet->m_nDataSetId);
+        delete engine;
+    }
+    return 1;
+}
+
+void CMainFrame::StartAutosaveTimer()
+{
+    if (!m_nTimerId)
+        m_nTimerId = startTimer(1000);
+}
+
+void CMainFrame::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() == m_nTimerId)
+        OnTimer();
+    QMainWindow::timerEvent(event);
+}
+
+void CMainFrame::OnTimer()
+{
+    if (!m_pDocument) {
+        m_nTick = 0;
+        return;
+    }
+    // Events keep running under a long operation: its data must not be saved half done.
+    if (CMXProgressDlg::IsAnyRunning())
+        return;
+    ++m_nTick;
+    const int nInterval = MXAppSettings().m_nAutoSaveInterval;
+    if (nInterval <= 0 || m_nTick < nInterval * 60)
+        return;
+    m_nTick = 0;
+    // The autosave file is a complete seed file beside the map; the map, its attribute
+    // store and their read-only flags stay as they are until the operator saves.
+    if (m_pDocument->GetMapFileSet().Autosave() == MX_RESULT_SUCCESS) {
+        SetStatusText("자동저장을 하였습니다");
+        return;
+    }
+    const CMXVectorEngine* active = m_pDocument->GetActiveVectorEngine();
+    AddCommandMessage((active ? active->m_pszFilePath : std::string()) + " 자동저장에 실패하였습니다.",
+                      MX_COMMAND_ERROR);
+}
+
+std::string CMainFrame::LogFilePath() const
+{
+    if (!m_strLogPath.empty())
+        return m_strLogPath;
+    return (QCoreApplication::applicationDirPath() + QStringLiteral("/Log.txt")).toStdString();
+}
+
+void CMainFrame::WriteLog(const std::string& text)
+{
+    std::ofstream file(LogFilePath(), std::ios::binary | std::ios::app);
+    if (file.is_open())
+        file << text << "\r\n";
+}
+
+void CMainFrame::DestroyModelessDialogs()
+{
+    std::size_t nIndex = 0;
+    for (const DialogSlot& slot : kDialogSlots) {
+        const bool bKeepPosition = nIndex++ < kPositionedDialogs;
+        const auto it = m_mapDialog.find(slot.resourceId);
+        if (it == m_mapDialog.end())
+            continue;
+        if (QWidget* dialog = it->second.data()) {
+            if (bKeepPosition)
+                CKartoviaApp::SaveDialogPosition(dialog);
+            delete dialog;
+        }
+        m_mapDialog.erase(it);
+    }
+}
+
+// Frame commands.
+
+void CMainFrame::OnFileNew()
+{
+    CMXFileDialog dialog(false, "zrm", nullptr, MX_OFN_HIDEREADONLY | MX_OFN_OVERWRITEPROMPT, kNewFilter, this);
+    if (dialog.DoModal() != MX_IDOK)
+        return;
+    const std::string path = dialog.GetPathName();
+    // The new map's file exists from now on; an existing file is left as it is.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    if (fd >= 0)
+        ::close(fd);
+    m_nOpenMode = 1;
+    OpenDocumentFile(path);
+}
+
+void CMainFrame::OnFileOpen()
+{
+    CMXFileDialog dialog(true, nullptr, nullptr, MX_OFN_HIDEREADONLY | MX_OFN_OVERWRITEPROMPT, kOpenFilter, this);
+    if (dialog.DoModal() != MX_IDOK)
+        return;
+    m_nOpenMode = 2;
+    OpenDocumentFile(dialog.GetPathName());
+}
+
+void CMainFrame::OnNewWindow()
+{
+    if (!m_pDocument)
+        return;
+    CChildFrame* child = CreateChildFrame(m_pDocument.get());
+    child->show();
+    if (auto* documentView = dynamic_cast<IMXDocumentView*>(child->View()))
+        documentView->OnDocumentOpened(*m_pDocument);
+}
+
+void CMainFrame::OnSettings()
+{
+    const std::uint32_t crSelect = MXAppSettings().m_crSelectColor;
+    CMXSettingConfigurationSheet sheet(QStringLiteral("Configuration"), this);
+    if (sheet.exec() != QDialog::Accepted)
+        return;
+    if (MXAppSettings().m_crSelectColor != crSelect && m_pDocument)
+        for (QWidget* view : m_pDocument->Views())
+            view->update();
 }

@@ -24,8 +24,13 @@
 
 class CChildFrame;
 class CEstProgressCtrl;
+class CKartoviaDoc;
+class CMXMapFileSet;
 class CMXShortcutManager;
 class CMXSystemLayer;
+class CMXUserLayerList;
+class CMXVectorEngine;
+class CMXVertex;
 class CXTPActiveLayerToolBar;
 class QAction;
 class QDockWidget;
@@ -43,6 +48,33 @@ public:
     virtual bool OnCommand(int id) = 0;
     // true when the target decides the command's state; it then sets both flags.
     virtual bool OnUpdateCommand(int id, bool& bEnabled, bool& bChecked) = 0;
+};
+
+// What the frame tells its panes and modeless tool dialogs about the open map. A pane
+// or dialog implements the calls that concern it (the layer pane, the index bar, the
+// References dialog, the symbol dialogs, the dialogs with layer lists, the command
+// window, the entity-information pane); the others do nothing.
+class IMXFrameClient
+{
+public:
+    virtual ~IMXFrameClient() = default;
+    // The document registered its map file set; null when the document closed.
+    virtual void OnMapFileSetChanged(CMXMapFileSet*) {}
+    // The layer pane rebuilds itself from a data set's layer groups.
+    virtual void RebuildLayers(const CMXUserLayerList*) {}
+    // The dialogs with layer lists refill them from a data set's layer groups.
+    virtual void RefillLayerLists(const CMXUserLayerList*) {}
+    // A drawing attribute (kind as MXDrawAttributeFlag) of the data set changed.
+    virtual void OnDrawAttributeChanged(CMXVectorEngine*, int) {}
+    // The symbol dialogs take the data set's symbols.
+    virtual void OnSymbolsChanged(CMXVectorEngine*) {}
+    virtual void OnDataSetActivated(CMXVectorEngine*) {}
+    // The document's contents are going: image lists and the layer grid empty.
+    virtual void OnDocumentCleared() {}
+    virtual void OnIndexRedraw(bool) {}
+    // The command window's last point.
+    virtual void OnLastPoint(const CMXVertex&) {}
+    virtual void OnResetEntityInfo() {}
 };
 
 // Bits of the panes' options (the default is MX_PANE_MENU_BUTTON).
@@ -136,10 +168,75 @@ public:
     void SaveCommandBarState() const;
     bool LoadCommandBarState();
 
+    // ---- The document ----
+
+    // The one open document; null when none.
+    CKartoviaDoc* GetOpenDocument() const { return m_pDocument.get(); }
+    // The active map window's document; null without a map window.
+    CKartoviaDoc* GetActiveDocument() const;
+    // Opens a map file as the one document, in the open mode set beforehand: the open
+    // document is closed first (when the operator keeps it, nothing is opened), then
+    // the new document gets its map window and reads the file. false when nothing opened.
+    bool OpenDocumentFile(const std::string& path);
+    // Closes the open document after its close question; pClosing is a map window that
+    // is closing by itself. false when the operator kept the document.
+    bool CloseAllDocuments(CChildFrame* pClosing = nullptr);
+
+    // ---- Services to the document, the view and the other windows ----
+
+    // Layer pane rebuilt; unless nMode is 1, the other layer lists refilled as well.
+    void UpdateLayerControls(const CMXUserLayerList* pUserLayers, int nMode);
+    // The layer lists of the active-layer toolbar and the tool dialogs (not the layer pane).
+    void RefillLayerLists(CMXVectorEngine* pDataSet);
+    void SetActiveLayer(CMXSystemLayer* pLayer);
+    CMXSystemLayer* GetActiveLayer() const { return m_pActiveLayer; }
+    void ClearDocumentControls();
+    void UpdateSymbolDialogs(CMXVectorEngine* pDataSet);
+    // Registers the document's map file set (null: none) with the panes and the title.
+    void SetMapFileSet(CMXMapFileSet* pMapFileSet);
+    CMXMapFileSet* GetMapFileSet() const { return m_pMapFileSet; }
+    CMXVectorEngine* GetActiveVectorEngine() const;
+    // The plain title, or the plain title with the active data set's attribute store.
+    void UpdateTitle();
+    bool IsWhiteBackground() const;
+    void SetWhiteBackground(bool bWhite);
+    // Prints one of the fixed prompts 1 to 8 in the command window.
+    void ShowCommandPrompt(int nPrompt);
+    void OnDataSetActivated(CMXVectorEngine* pDataSet);
+    void RequestIndexRedraw(bool bRebuild);
+    // Sets a drawing attribute of the active data set (WM_USER+7); false when refused.
+    bool SetDrawAttribute(int nKind, std::intptr_t value);
+    // Takes a GPS logging program's log file, chosen by the operator, into the map.
+    void ImportGpsLog();
+    // The command-window line after the layer pane applied a changed value: the layer's
+    // caption and the item's, both as plain text.
+    void ReportLayerItemChanged(const std::string& layerCaption, const std::string& itemCaption);
+    // Exchanges or negates coordinates of the active data set (operations 0 to 3).
+    void TransformCoordinates(int nOperation);
+
+    // ---- Close, autosave and the log file ----
+
+    // The save questions over the open document's data sets: 1 go on, 0 cancel (also
+    // when a save the operator asked for failed: the document then stays open).
+    int QueryCloseDocument();
+    // One tick of the one-second autosave timer.
+    void OnTimer();
+    void StartAutosaveTimer();
+    int AutosaveTicks() const { return m_nTick; }
+    // Appends a line to the log file.
+    void WriteLog(const std::string& text);
+    // The log file: "Log.txt" in the program's folder unless set.
+    void SetLogFilePath(const std::string& path) { m_strLogPath = path; }
+    std::string LogFilePath() const;
+    // Destroys every modeless dialog; the first four keep their screen position.
+    void DestroyModelessDialogs();
+
     // Map windows. The document side creates one per document; the count keeps the
     // menu and the active-layer toolbar in step.
-    CChildFrame* CreateChildFrame();
+    CChildFrame* CreateChildFrame(CKartoviaDoc* pDocument = nullptr);
     CChildFrame* ActiveChildFrame() const;
+    // Every map window, in the order they were made.
+    std::vector<CChildFrame*> ChildFrames() const;
     int ChildFrameCount() const { return m_nChildCount; }
     void OnChildFrameCreated();
     void OnChildFrameClosed();
@@ -159,6 +256,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
 
 private:
     void CreateStatusBar();
@@ -173,6 +271,19 @@ private:
     void CreateModelessDialogs();
     bool HandleFrameCommand(int id);
     bool ApplySkin(const std::string& fileName);
+    // The layer pointers of a document that is gone: the frame's and the toolbar's.
+    void ForgetDocumentLayers();
+    void OnFileNew();
+    void OnFileOpen();
+    void OnNewWindow();
+    void OnSettings();
+    // The frame's panes and modeless dialogs that listen to the document.
+    std::vector<IMXFrameClient*> Clients() const;
+    IMXFrameClient* PaneClient(int nPaneId) const;
+    // The first map view of the document, and the active one.
+    QWidget* FirstView() const;
+    QWidget* ActiveView() const;
+    std::intptr_t ForwardToView(QWidget* view, int id, std::uintptr_t wParam, std::intptr_t lParam);
 
     std::unique_ptr<CXTPActiveLayerToolBar> m_pActiveLayerToolBar;
     QMdiArea* m_pMdiArea = nullptr;
@@ -189,4 +300,9 @@ private:
     int m_nSkinIndex = 1;
     int m_nChildCount = 0;
     std::string m_strTitle;
+    std::unique_ptr<CKartoviaDoc> m_pDocument;
+    CMXMapFileSet* m_pMapFileSet = nullptr;
+    int m_nTimerId = 0;
+    int m_nTick = 0;
+    std::string m_strLogPath;
 };

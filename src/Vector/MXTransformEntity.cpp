@@ -1,0 +1,130 @@
+#include "Vector/MXTransformEntity.h"
+
+#include "Vector/MXArc.h"
+#include "Vector/MXCircle.h"
+#include "Vector/MXEllipse.h"
+#include "Vector/MXLine.h"
+#include "Vector/MXPoint.h"
+#include "Vector/MXPolygon.h"
+#include "Vector/MXSymbolEntity.h"
+#include "Vector/MXSystemLayer.h"
+#include "Vector/MXText.h"
+#include "Vector/MXUserLayer.h"
+#include "Vector/MXUserStyleLine.h"
+#include "Vector/MXVectorEngine.h"
+
+#include <utility>
+
+namespace {
+
+constexpr double kRaiseZ = 117.96;
+
+void TransformList(CMXVertexList& vertices, int nOperation)
+{
+    for (int i = 0; i < vertices.m_nCount; ++i)
+        MXTransformVertex(vertices.m_arrVertex[i], nOperation);
+}
+
+bool IsKnownOperation(int nOperation)
+{
+    return nOperation >= MX_COORD_SWAP_XY && nOperation <= MX_COORD_RAISE_Z;
+}
+
+} // namespace
+
+int MXTransformVertex(CMXVertex& vertex, int nOperation)
+{
+    switch (nOperation) {
+    case MX_COORD_SWAP_XY:
+        std::swap(vertex.x, vertex.y);
+        return 1;
+    case MX_COORD_NEGATE_X:
+        vertex.x = -vertex.x;
+        return 1;
+    case MX_COORD_NEGATE_Y:
+        vertex.y = -vertex.y;
+        return 1;
+    case MX_COORD_RAISE_Z:
+        vertex.z += kRaiseZ;
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+void MXTransformEntity(CMXEntity& entity, int nOperation)
+{
+    switch (entity.GetType()) {
+    case MX_ENTITY_POINT:
+        MXTransformVertex(static_cast<CMXPoint&>(entity).m_vtPoint, nOperation);
+        break;
+    case MX_ENTITY_LINE:
+        TransformList(static_cast<CMXLine&>(entity).m_mxVertices, nOperation);
+        break;
+    case MX_ENTITY_POLYGON:
+        for (const auto& ring : static_cast<CMXPolygon&>(entity).m_ringList)
+            if (ring)
+                TransformList(*ring, nOperation);
+        break;
+    case MX_ENTITY_SYMBOL:
+        MXTransformVertex(static_cast<CMXSymbolEntity&>(entity).m_vtInsertion, nOperation);
+        break;
+    case MX_ENTITY_TEXT:
+        MXTransformVertex(static_cast<CMXText&>(entity).m_vtInsertion, nOperation);
+        break;
+    case MX_ENTITY_CIRCLE:
+        MXTransformVertex(static_cast<CMXCircle&>(entity).m_vtCentre, nOperation);
+        break;
+    case MX_ENTITY_ELLIPSE: {
+        auto& ellipse = static_cast<CMXEllipse&>(entity);
+        MXTransformVertex(ellipse.m_vtCentre, nOperation);
+        if (nOperation == MX_COORD_SWAP_XY)
+            std::swap(ellipse.m_dRadiusX, ellipse.m_dRadiusY);
+        break;
+    }
+    case MX_ENTITY_ARC: {
+        auto& arc = static_cast<CMXArc&>(entity);
+        MXTransformVertex(arc.m_vtCentre, nOperation);
+        if (nOperation == MX_COORD_SWAP_XY)
+            std::swap(arc.m_dRadiusX, arc.m_dRadiusY);
+        break;
+    }
+    case MX_ENTITY_USER_STYLE_LINE: {
+        auto& line = static_cast<CMXUserStyleLine&>(entity);
+        MXTransformVertex(line.m_vtPoint, nOperation);
+        TransformList(line.m_mxVertices, nOperation);
+        break;
+    }
+    default:
+        return;
+    }
+    entity.UpdateMBR();
+}
+
+bool MXTransformDataSet(CMXVectorEngine& dataSet, int nOperation)
+{
+    if (!IsKnownOperation(nOperation))
+        return false;
+    // The layers' and the data set's extents follow their entities, and the change
+    // must reach the file at the next save.
+    for (CMXUserLayer* userLayer : dataSet.m_mxUserLayerList) {
+        if (!userLayer)
+            continue;
+        userLayer->m_mxMBR.SetEmpty();
+        for (CMXSystemLayer* layer : userLayer->m_mxSystemLayerList) {
+            if (!layer)
+                continue;
+            layer->m_mxMBR.SetEmpty();
+            for (CMXEntity* entity : layer->m_mxEntityList) {
+                if (!entity)
+                    continue;
+                MXTransformEntity(*entity, nOperation);
+                layer->m_mxMBR.Union(entity->m_mxMBR);
+            }
+            userLayer->m_mxMBR.Union(layer->m_mxMBR);
+        }
+    }
+    dataSet.RecalcExtent();
+    dataSet.SetModified();
+    return true;
+}

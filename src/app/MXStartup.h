@@ -1,0 +1,11 @@
+#pragma once
+// Connects the application's start-up to the program's main frame and its one map
+// document: the main window is a CMainFrame with its autosave timer running, a file
+// named on the command line opens as the document in a map window, and the map
+// window's New closes the open document first.
+class CKartoviaApp;
+
+// Prints the opened map through its view.
+constexpr int MX_ID_FILE_PRINT_DIRECT = 57608;
+
+void MXConnectMainFrame(CKartoviaApp& app);

@@ -1,0 +1,240 @@
+#include "app/KartoviaDoc.h"
+
+#include "DocumentTestSupport.h"
+#include "Vector/MXFormatHandlers.h"
+#include "Vector/MXPriorityTable.h"
+#include "app/ChildFrame.h"
+#include "app/MXFileDialog.h"
+
+#include <QString>
+
+namespace {
+
+// The ZRM reader of these tests: group "sheet" with layers "C", "D" and "E" and one
+// point on "C". It counts its calls.
+class KartoviaDocTest : public DocumentTest
+{
+protected:
+    KartoviaDocTest()
+    {
+        MXSetFormatHandler(MXFormatOperation::Read, "zrm",
+                           [this](CMXVectorEngine& dataSet, CMXDBEngine*, const std::string&) {
+                               ++m_nReads;
+                               CMXUserLayer* group = AddGroup(dataSet, "sheet");
+                               CMXSystemLayer* c = AddLayer(dataSet, *group, "C");
+                               AddLayer(dataSet, *group, "D");
+                               AddLayer(dataSet, *group, "E");
+                               dataSet.AddEntity(MakePoint(c->m_nLayerId, 10, 20));
+                               return static_cast<int>(MX_RESULT_SUCCESS);
+                           });
+    }
+    ~KartoviaDocTest() override { MXSetFormatHandler(MXFormatOperation::Read, "zrm", nullptr); }
+
+    // Opens the path as the frame's document in the open mode.
+    bool Open(const std::string& path, int nOpenMode)
+    {
+        m_frame.m_nOpenMode = nOpenMode;
+        return m_frame.OpenDocumentFile(path);
+    }
+    CMXVectorEngine* Active() const
+    {
+        return m_frame.GetOpenDocument() ? m_frame.GetOpenDocument()->GetActiveVectorEngine() : nullptr;
+    }
+
+    CMainFrame m_frame;
+    int m_nReads = 0;
+};
+
+TEST_F(KartoviaDocTest, OpensByExtensionOrMakesTheNewMapFromTheSeed)
+{
+    ASSERT_TRUE(WriteSeedFile({MakeRoads(m_dir / "MAP.KVS", {{1, 2}})}));
+    ASSERT_TRUE(WriteSeedFile({MakeRoads(m_dir / "seed.kvs", {{5, 5}})}));
+    std::ofstream(Path("plain")) << "not a map";
+    std::ofstream(Path("c.dxf")) << "not a drawing";
+    std::ofstream(Path("bad.kvs")) << "not a seed file";
+    std::ofstream(Path("b.Zrm")) << "";
+    std::ofstream(Path("new.zrm")) << "";
+    std::ofstream(Path("new.kvs")) << "";
+    const std::string seed = Path("seed.kvs");
+    const std::string noSeed = Path("missing-seed.kvs");
+    const std::string seedMessage = "Seed 파일이 없습니다.\n기본 파일을 생성합니다.";
+
+    const struct
+    {
+        const char* name;
+        int nOpenMode;
+        const std::string* seedPath;
+        bool bOpens;
+        std::vector<std::string> layers;
+        int nEntities;
+        int nReads;
+        std::vector<std::string> messages;
+        const char* activeLayer;
+    } cases[] = {
+        // The extension is compared ignoring case; a seed file keeps its entities.
+        {"MAP.KVS", 2, nullptr, true, {"roads/A", "roads/B"}, 1, 0, {}, "A"},
+        {"b.Zrm", 2, nullptr, true, {"sheet/C", "sheet/D", "sheet/E"}, 1, 1, {}, "C"},
+        // A name without a dot opens as an empty map with the default layer.
+        {"plain", 2, nullptr, true, {"default/0"}, 0, 0, {}, "0"},
+        // A failed import is reported (last) and the map opens with what it has.
+        {"c.dxf", 2, nullptr, true, {"default/0"}, 0, 0, {Path("c.dxf") + " 파일을 불러오는데 실패하였습니다."}, "0"},
+        // A new map takes the seed's layers, not the file's content, and no entity.
+        {"new.zrm", 1, &seed, true, {"roads/A", "roads/B"}, 0, 0, {}, "A"},
+        {"new.kvs", 1, &noSeed, true, {"default/0"}, 0, 0, {seedMessage}, "0"},
+        {"bad.kvs", 2, nullptr, false, {}, 0, 0, {Path("bad.kvs") + "파일을 읽는데 실패하였습니다."}, nullptr},
+        {"gone.kvs", 2, nullptr, false, {}, 0, 0, {Path("gone.kvs") + " 파일을 읽는데 실패하였습니다."}, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_prompts.Clear();
+        m_nReads = 0;
+        if (c.seedPath)
+            MXAppSettings().SeedFilePath = *c.seedPath;
+        else
+            MXAppSettings().SeedFilePath.reset();
+        const std::string path = Path(c.name);
+        EXPECT_EQ(Open(path, c.nOpenMode), c.bOpens);
+        // Whatever DXF reader is installed, the document's own message comes last.
+        std::vector<std::string> shown = m_prompts.ShownTexts();
+        if (MXDocumentExtension(c.name) == "dxf" && shown.size() > c.messages.size())
+            shown.erase(shown.begin(), shown.end() - static_cast<std::ptrdiff_t>(c.messages.size()));
+        EXPECT_EQ(shown, c.messages);
+        EXPECT_EQ(m_nReads, c.nReads);
+        if (!c.bOpens) {
+            EXPECT_EQ(m_frame.GetOpenDocument(), nullptr);
+            EXPECT_EQ(m_frame.ChildFrameCount(), 0);
+            continue;
+        }
+        CKartoviaDoc* document = m_frame.GetOpenDocument();
+        ASSERT_NE(document, nullptr);
+        EXPECT_EQ(m_frame.ChildFrameCount(), 1);
+        EXPECT_EQ(m_frame.GetActiveDocument(), document);
+        EXPECT_EQ(document->GetPathName(), path);
+        EXPECT_EQ(MXProfile::GetProfileString("Application", "RecentFile"), path);
+        CMXVectorEngine* active = Active();
+        ASSERT_NE(active, nullptr);
+        EXPECT_EQ(active->m_pszFilePath, path);
+        EXPECT_EQ(LayerNames(*active), c.layers);
+        EXPECT_EQ(active->GetEntityCount(), c.nEntities);
+        EXPECT_EQ(active->m_bModified, 0);
+        ASSERT_NE(m_frame.GetActiveLayer(), nullptr);
+        EXPECT_EQ(m_frame.GetActiveLayer()->m_pszName, c.activeLayer);
+        EXPECT_EQ(active->m_nActiveLayerId, m_frame.GetActiveLayer()->m_nLayerId);
+        EXPECT_EQ(m_frame.GetMapFileSet(), &document->GetMapFileSet());
+        if (c.nOpenMode == 1 && MXDocumentExtension(path) == "kvs") { // saved at once under its name
+            CMXVectorEngine saved;
+            EXPECT_EQ(saved.LoadSeedFile(path), MX_RESULT_SUCCESS);
+        }
+    }
+    // Only one document: each open closed the one before.
+    EXPECT_EQ(m_frame.ChildFrameCount(), 0);
+    ASSERT_TRUE(Open(Path("MAP.KVS"), 2));
+    ASSERT_TRUE(Open(Path("plain"), 2));
+    EXPECT_EQ(m_frame.ChildFrameCount(), 1);
+    EXPECT_EQ(m_frame.GetOpenDocument()->GetPathName(), Path("plain"));
+}
+
+TEST_F(KartoviaDocTest, SeedViewIsTheUnionWidenedByAFiftieth)
+{
+    ASSERT_TRUE(WriteSeedFile({MakeRoads(m_dir / "a.kvs", {{100, 200}, {600, 700}})}));
+    ASSERT_TRUE(WriteSeedFile({MakeRoads(m_dir / "empty.kvs", {})}));
+    const struct
+    {
+        const char* name;
+        double left, bottom, right, top;
+    } cases[] = {{"a.kvs", 90, 190, 610, 710},
+                 // No entity: the start extent (0,0)-(1000,1000) is widened.
+                 {"empty.kvs", -20, -20, 1020, 1020}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(Open(Path(c.name), 2));
+        const CMXMBR& view = Active()->m_mxPriorityList.m_mxViewWindow;
+        EXPECT_DOUBLE_EQ(view.m_vtMin.x, c.left);
+        EXPECT_DOUBLE_EQ(view.m_vtMin.y, c.bottom);
+        EXPECT_DOUBLE_EQ(view.m_vtMax.x, c.right);
+        EXPECT_DOUBLE_EQ(view.m_vtMax.y, c.top);
+    }
+}
+
+TEST_F(KartoviaDocTest, StartLayerFallsBackToTheFirstLayerAndTheDefaultLayer)
+{
+    // A stored active layer that is gone, behind an empty first group.
+    auto* dataSet = new CMXVectorEngine;
+    AddGroup(*dataSet, "empty");
+    CMXUserLayer* group = AddGroup(*dataSet, "roads");
+    AddLayer(*dataSet, *group, "A");
+    dataSet->m_nActiveLayerId = 77;
+    dataSet->m_pszFilePath = Path("gap.kvs");
+    ASSERT_TRUE(WriteSeedFile({dataSet}));
+    // A group without any layer at all.
+    auto* bare = new CMXVectorEngine;
+    AddGroup(*bare, "only");
+    bare->m_pszFilePath = Path("bare.kvs");
+    ASSERT_TRUE(WriteSeedFile({bare}));
+
+    ASSERT_TRUE(Open(Path("gap.kvs"), 2));
+    EXPECT_EQ(LayerNames(*Active()), (std::vector<std::string>{"roads/A", "default/0"}));
+    EXPECT_EQ(m_frame.GetActiveLayer()->m_pszName, "A");
+
+    ASSERT_TRUE(Open(Path("bare.kvs"), 2));
+    EXPECT_EQ(LayerNames(*Active()), std::vector<std::string>{"default/0"});
+    EXPECT_EQ(m_frame.GetActiveLayer()->m_pszName, "0");
+    EXPECT_TRUE(m_prompts.Shown().empty());
+}
+
+TEST_F(KartoviaDocTest, PriorityTableOrdersTheLayersOfAZrmMap)
+{
+    std::ofstream(Path("a.zrm")) << "";
+    auto orderOf = [this] {
+        std::vector<std::string> names;
+        for (short nNumber : Active()->m_mxPriorityList)
+            names.push_back(Active()->FindSystemLayerById(nNumber)->m_pszName);
+        return names;
+    };
+    ASSERT_TRUE(Open(Path("a.zrm"), 2));
+    const std::vector<std::string> readerOrder = orderOf();
+
+    std::ofstream(Path("good.tbl")) << "## Priority Table ##\r\nE\r\n\r\nC\r\n";
+    std::ofstream(Path("bad.tbl")) << "Layer list\nE\nC\n";
+    const struct
+    {
+        const char* table;
+        std::vector<std::string> order;
+        std::vector<std::string> messages;
+    } cases[] = {{"good.tbl", {"E", "C", "D"}, {}},
+                 {"bad.tbl", readerOrder, {"올바른 Table File이 아닙니다!."}},
+                 {"none.tbl", readerOrder, {}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.table);
+        m_prompts.Clear();
+        MXAppSettings().ZRMPriorityTablePath = Path(c.table);
+        ASSERT_TRUE(Open(Path("a.zrm"), 2));
+        EXPECT_EQ(orderOf(), c.order);
+        EXPECT_EQ(m_prompts.ShownTexts(), c.messages);
+    }
+}
+
+TEST_F(KartoviaDocTest, SaveAsOffersTheFormatOfTheMapAndKeepsTheNewName)
+{
+    ASSERT_TRUE(WriteSeedFile({MakeRoads(m_dir / "a.kvs", {{1, 1}})}));
+    ASSERT_TRUE(Open(Path("a.kvs"), 2));
+    CKartoviaDoc* document = m_frame.GetOpenDocument();
+    CMXScriptedFileChooser chooser;
+    chooser.PushCancel();
+    chooser.PushPath(Path("b.kvs"));
+    document->OnFileSaveAs();
+    EXPECT_EQ(Active()->m_pszFilePath, Path("a.kvs"));
+    document->OnFileSaveAs();
+    ASSERT_EQ(chooser.Asked().size(), 2u);
+    const MXFileRequest& request = chooser.Asked().front();
+    EXPECT_EQ(request.kind, MXFileRequest::SaveFile);
+    EXPECT_EQ(request.defaultExtension, "kvs");
+    EXPECT_EQ(request.fileName, "a.kvs");
+    EXPECT_EQ(request.nameFilters, MXConvertFileFilter("Map Files(*.kvs)|*.kvs|"));
+    EXPECT_EQ(Active()->m_pszFilePath, Path("b.kvs"));
+    EXPECT_EQ(document->GetPathName(), Path("b.kvs"));
+    CMXVectorEngine reread;
+    EXPECT_EQ(reread.LoadSeedFile(Path("b.kvs")), MX_RESULT_SUCCESS);
+}
+
+} // namespace
