@@ -675,10 +675,10 @@ std::intptr_t CMainFrame::HandleUserMessage(int id, std::uintptr_t wParam, std::
     case UWM_MX_IMPORT_GPS_LOG:
         ImportGpsLog();
         return 0;
-    case UWM_MX_ACTIVATE_DATA_SET:
+    case UWM_MX_DATA_SET_ACTIVATED:
         OnDataSetActivated(reinterpret_cast<CMXVectorEngine*>(wParam));
         return 0;
-    case UWM_MX_FILESET_CHANGED:
+    case UWM_MX_REFRESH_FILE_SET:
         if (document)
             SetMapFileSet(&document->GetMapFileSet());
         return 0;
@@ -738,7 +738,7 @@ std::intptr_t CMainFrame::HandleUserMessage(int id, std::uintptr_t wParam, std::
     case UWM_MX_PROGRESS_SET_STEP:
         SetProgressStep(static_cast<int>(wParam));
         return 0;
-    case UWM_MX_PROGRESS_STEP_IT:
+    case UWM_MX_PROGRESS_STEP:
         StepProgress();
         return 0;
     case UWM_MX_WRITE_LOG:

@@ -203,8 +203,8 @@ TEST_F(MainFrameServices, NoticesReachThePanesAndTheToolbar)
         {UWM_MX_REFILL_LAYER_LISTS, reinterpret_cast<std::uintptr_t>(active), 0, {{"refill", groups}}},
         {UWM_MX_UPDATE_SYMBOL_DIALOGS, reinterpret_cast<std::uintptr_t>(active), 0, {{"symbols", active}}},
         {UWM_MX_UPDATE_SYMBOL_DIALOGS, 0, 0, {}},
-        {UWM_MX_FILESET_CHANGED, 0, 0, {{"set", &document.GetMapFileSet()}}},
-        {UWM_MX_ACTIVATE_DATA_SET, reinterpret_cast<std::uintptr_t>(active), 0, {{"activated", active}}},
+        {UWM_MX_REFRESH_FILE_SET, 0, 0, {{"set", &document.GetMapFileSet()}}},
+        {UWM_MX_DATA_SET_ACTIVATED, reinterpret_cast<std::uintptr_t>(active), 0, {{"activated", active}}},
         {UWM_MX_SET_LAST_POINT, reinterpret_cast<std::uintptr_t>(&point), 0, {{"point12", nullptr}}},
         {UWM_MX_SET_DRAW_ATTRIBUTE, MX_ATTR_LINE_WIDTH, 3, {{"attribute8", active}}},
     };
@@ -232,10 +232,10 @@ TEST_F(MainFrameServices, NoticesReachThePanesAndTheToolbar)
 
     // The title names the attribute store of the binding text, up to its first ";".
     active->m_pszDescription = "/maps/db/a.mdb;Microsoft Access Driver (*.mdb);x";
-    Send(UWM_MX_FILESET_CHANGED);
+    Send(UWM_MX_REFRESH_FILE_SET);
     EXPECT_EQ(Frame().windowTitle(), "Kartovia 1.0 (공개버전) [DB : a.mdb]");
     active->m_pszDescription.clear();
-    Send(UWM_MX_FILESET_CHANGED);
+    Send(UWM_MX_REFRESH_FILE_SET);
     EXPECT_EQ(Frame().windowTitle(), "Kartovia 1.0 (공개버전)");
 
     // The toolbar shows the data set's active layer again.
@@ -274,7 +274,7 @@ TEST_F(MainFrameServices, DrawingAttributesGoToTheActiveDataSet)
 
     // The activation of a data set makes its active layer the frame's.
     active->m_nActiveLayerId = active->FindSystemLayerByName("A")->m_nLayerId;
-    Send(UWM_MX_ACTIVATE_DATA_SET, reinterpret_cast<std::uintptr_t>(active));
+    Send(UWM_MX_DATA_SET_ACTIVATED, reinterpret_cast<std::uintptr_t>(active));
     EXPECT_EQ(Frame().GetActiveLayer()->m_pszName, "A");
     EXPECT_EQ(document.GetPathName(), Path("main.kvs"));
 }

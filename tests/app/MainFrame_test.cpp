@@ -178,7 +178,7 @@ TEST(MainFrame, FrameServicesDriveProgressStatusAndCommandWindow)
     frame.HandleUserMessage(UWM_MX_PROGRESS_SET_RANGE, 0, 5000);
     frame.HandleUserMessage(UWM_MX_PROGRESS_SET_STEP, 10, 0);
     frame.HandleUserMessage(UWM_MX_PROGRESS_SET_POS, 0x10000 + 100, 0); // the low 16 bits count
-    frame.HandleUserMessage(UWM_MX_PROGRESS_STEP_IT, 0, 0);
+    frame.HandleUserMessage(UWM_MX_PROGRESS_STEP, 0, 0);
     EXPECT_TRUE(CommandWindowText(frame).endsWith("\n[Error] 측정 완료"));
     EXPECT_EQ(frame.StatusPane(MX_ID_STATUS_MESSAGE)->text(), "상태");
     EXPECT_EQ(frame.ProgressCtrl()->maximum(), 5000);
