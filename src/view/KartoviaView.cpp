@@ -29,7 +29,7 @@ namespace {
 constexpr double kMinWindow = 0.001;
 // Pixels around a strip within which entities are still drawn after a pan shift, so
 // that texts and symbols reaching into the strip from outside are not cut.
-constexpr int kStripMargin = 64;
+constexpr int kStripMargin = 16;
 
 // What the view does with a tool's result.
 enum : int
@@ -456,6 +456,12 @@ CKartoviaView::~CKartoviaView() = default;
 void CKartoviaView::SetHost(IMXViewHost* pHost)
 {
     m_pHost = pHost ? pHost : m_pDefaultHost.get();
+}
+
+void CKartoviaView::AdoptHost(std::unique_ptr<IMXViewHost> host)
+{
+    m_pOwnedHost = std::move(host);
+    SetHost(m_pOwnedHost.get());
 }
 
 void CKartoviaView::OnInitialUpdate()

@@ -87,6 +87,8 @@ public:
     CKartoviaDoc* GetDocument() const { return m_pDoc; }
     void SetDocument(CKartoviaDoc* pDoc) { m_pDoc = pDoc; }
     void SetHost(IMXViewHost* pHost);
+    // The view keeps the host and uses it.
+    void AdoptHost(std::unique_ptr<IMXViewHost> host);
 
     // Ends any tool, sets the selection to point picking in the active data set and
     // renders the map again.
@@ -215,6 +217,7 @@ private:
     CKartoviaDoc* m_pDoc = nullptr;
     IMXViewHost* m_pHost = nullptr;
     std::unique_ptr<IMXViewHost> m_pDefaultHost;
+    std::unique_ptr<IMXViewHost> m_pOwnedHost;
     std::array<std::unique_ptr<CMXTool>, std::size_t(MXToolSlot::Count)> m_tools;
     QImage m_imgClient;
     bool m_bComposeNeeded = true;

@@ -60,6 +60,25 @@ enum class MXDialogAction
     Reset,
 };
 
+// A tool dialog or pane that has more to do than hide when its tool ends (clear or
+// store its fields, end its picking, reset its display) implements this.
+class IMXToolDialogWindow
+{
+public:
+    virtual ~IMXToolDialogWindow() = default;
+    virtual void OnToolEnded(MXDialogAction action) = 0;
+};
+
+// The command window's input side, which the view feeds with points and typed keys.
+class IMXCommandInput
+{
+public:
+    virtual ~IMXCommandInput() = default;
+    virtual void SetLastPoint(const CMXVertex& point) = 0;
+    virtual bool IsInputEmpty() const = 0;
+    virtual void TypeChar(int nChar) = 0;
+};
+
 class IMXViewHost
 {
 public:
