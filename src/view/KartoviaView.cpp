@@ -1,5 +1,9 @@
 #include "view/KartoviaView.h"
 
+#include "Control/MXDialogUtil.h"
+#include "Database/MXDBConnect.h"
+#include "Database/MXDBEngine.h"
+#include "Database/ui/MXDBConnectDlg.h"
 #include "Platform/Prompt.h"
 #include "Utility/MXAppSettings.h"
 #include "Vector/MXEntity.h"
@@ -9,6 +13,7 @@
 #include "Vector/MXVectorEngine.h"
 #include "Vector/MXViewSettings.h"
 #include "app/KartoviaDoc.h"
+#include "app/MXFrameLayout.h"
 #include "view/MXPainterDC.h"
 #include "view/MXViewHost.h"
 
@@ -1570,9 +1575,77 @@ bool CKartoviaView::OnCommand(int id)
     case MX_ID_SELECT:
         OnSelectCommand();
         return true;
+    case MX_ID_DB_CONNECT:
+        OnDatabaseConnect();
+        return true;
+    case MX_ID_DB_DISCONNECT:
+        OnDatabaseDisconnect();
+        return true;
     default:
         return false;
     }
+}
+
+namespace {
+std::vector<MXDataSetEntry> DataSetEntries(const std::vector<CMXVectorEngine*>& dataSets)
+{
+    std::vector<MXDataSetEntry> entries;
+    for (CMXVectorEngine* dataSet : dataSets)
+        entries.push_back({dataSet->m_nDataSetId, dataSet});
+    return entries;
+}
+} // namespace
+
+void CKartoviaView::OnDatabaseConnect()
+{
+    EndCurrentTool();
+    if (!m_pDoc)
+        return;
+    CMXMapFileSet& fileSet = m_pDoc->GetMapFileSet();
+    const std::vector<CMXVectorEngine*> dataSets = DataSets();
+    CMXDBConnectDlg dialog(this);
+    dialog.SetDataSets(DataSetEntries(dataSets), fileSet.GetActiveId());
+    if (dialog.DoModal() != MX_IDOK)
+        return;
+    CMXVectorEngine* target = nullptr;
+    if (dialog.m_nFileChoice == 0) {
+        target = fileSet.GetActive();
+    } else {
+        for (CMXVectorEngine* dataSet : dataSets) {
+            if (MXFileNameOfPath(dataSet->m_pszFilePath) == dialog.m_strReferenceFile) {
+                target = dataSet;
+                break;
+            }
+        }
+    }
+    if (!target)
+        return;
+    CMXDBEngineArray& engines = m_pDoc->GetDBEngines();
+    if (engines.FindByDataSetId(target->m_nDataSetId)) {
+        MXMessageBox("Aleady, Database was Connected..", "Warning!!", MXPromptIcon::Error);
+        return;
+    }
+    std::string message;
+    const MXConnectStatus status = MXConnectStore(engines, target->m_nDataSetId, dialog.m_strDatabasePath,
+                                                  dialog.m_strTypeText, nullptr, &message);
+    if (status == MXConnectStatus::OpenFailed || status == MXConnectStatus::AlreadyConnected) {
+        if (!message.empty())
+            MXMessageBox(message, "Warning!!", MXPromptIcon::Error);
+        return;
+    }
+    target->SetDescription((dialog.m_strDatabasePath + ";" + dialog.m_strTypeText).c_str());
+    Host().UpdateTitle();
+}
+
+void CKartoviaView::OnDatabaseDisconnect()
+{
+    EndCurrentTool();
+    if (!m_pDoc)
+        return;
+    CMXDBDisconnectDlg dialog(this);
+    dialog.SetDataSets(DataSetEntries(DataSets()), &m_pDoc->GetDBEngines());
+    dialog.DoModal();
+    Host().UpdateTitle();
 }
 
 bool CKartoviaView::OnUpdateCommand(int id, bool& bEnabled, bool& bChecked)

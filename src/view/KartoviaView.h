@@ -201,6 +201,8 @@ private:
     void ApplyActions(int nActions);
     void EndToolOfMode(short nMode);
     void OnSelectCommand();
+    void OnDatabaseConnect();
+    void OnDatabaseDisconnect();
     void ShowCoordinates(const CMXVertex& point);
     void UpdateCursor();
 

@@ -27,4 +27,6 @@ CMXTool* IMXViewHost::DialogTool(short)
 
 void IMXViewHost::RemoveNetworkLayer() {}
 
+void IMXViewHost::UpdateTitle() {}
+
 void IMXViewHost::ApplyFrameworkEdits() {}

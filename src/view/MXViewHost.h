@@ -103,6 +103,8 @@ public:
     // Ending the network view removes its temporary "NETWORK" layer and refreshes the
     // layer controls.
     virtual void RemoveNetworkLayer();
+    // The main window's title shows the active data set and its attribute store.
+    virtual void UpdateTitle();
     // Writes the document's edit records to the framework database.
     virtual void ApplyFrameworkEdits();
 };
