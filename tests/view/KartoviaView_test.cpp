@@ -266,6 +266,29 @@ TEST_F(ViewTest, PanDragShiftsThePictureAndMatchesAFullRender)
     EXPECT_FALSE(bEnabled);
 }
 
+TEST_F(ViewTest, RubberBandsAreDrawnInXorOnTheClientPictureWithoutRendering)
+{
+    m_view.OnDraw();
+    const QImage before = m_view.ClientImage().copy();
+    m_view.OnCommand(MX_ID_VIEW_ZOOM_WINDOW);
+    m_view.OnLButtonDown({}, QPoint(150, 10), Qt::LeftButton);
+    m_view.OnMouseMove(QPoint(180, 40));
+    EXPECT_EQ(m_view.ClientImage().pixel(165, 40), qRgb(0, 0, 0)); // the band's lower edge
+    m_view.OnMouseMove(QPoint(170, 30));
+    EXPECT_EQ(m_view.ClientImage().pixel(175, 40), before.pixel(175, 40)); // the old band is gone
+    EXPECT_EQ(m_view.ClientImage().pixel(160, 30), qRgb(0, 0, 0));
+    EXPECT_EQ(m_view.RenderCount(), 1);
+    EXPECT_EQ(m_view.ComposeCount(), 1);
+
+    // The middle button pans in any mode and leaves the zoom mode as it was.
+    m_view.OnMButtonDown(QPoint(100, 50));
+    m_view.OnMouseMove(QPoint(90, 55));
+    m_view.OnMButtonUp(QPoint(90, 55));
+    ExpectWindow(Window(*m_pDataSet), 10, 5, 210, 105);
+    EXPECT_EQ(m_view.m_nZoomMode, MX_ZOOM_WINDOW);
+    EXPECT_FALSE(m_view.m_bMiddlePan);
+}
+
 // ---------------------------------------------------------------- zoom and history
 
 TEST_F(ViewTest, ZoomModesWheelAndWholeMap)
