@@ -45,6 +45,7 @@ public:
         return m_nResult;
     }
     int RemoveLastVertex() override { return ++m_nRemoved, 1; }
+    int GetStep() const override { return m_nStep; }
     void End() override { m_bEnded = true; }
 
     short m_nResult;
@@ -52,6 +53,7 @@ public:
     int m_nLeft = 0;
     int m_nRight = 0;
     int m_nRemoved = 0;
+    int m_nStep = 0;
     int m_nSelectedSeen = -1;
     std::uint8_t m_byFlag = 0xFF;
     bool m_bEnded = false;
@@ -609,6 +611,57 @@ TEST_F(ViewTest, OnlyFenceModesActOnTheRectanglesSecondCorner)
         EXPECT_EQ(tool->m_nLeft, c.bActs ? 1 : 0);
         m_host.m_pDialogTool = nullptr;
     }
+}
+
+TEST_F(ViewTest, CursorFollowsZoomModeToolStepAndPickShape)
+{
+    struct Case
+    {
+        int nZoomMode;
+        short nMode;
+        int nStep;
+        int nState;
+        int nShape;
+        int nCursor;
+    };
+    const Case cases[] = {
+        {MX_ZOOM_IN, MX_MODE_LINE, 0, 1, 1, 238},
+        {MX_ZOOM_OUT, MX_MODE_NONE, 0, 2, 1, 240},
+        {MX_ZOOM_WINDOW, MX_MODE_NONE, 0, 1, 1, 239},
+        {MX_ZOOM_PAN, MX_MODE_NONE, 0, 1, 1, 1111},
+        {0, MX_MODE_ENTITY_INFO, 0, 2, 1, 228},
+        {0, MX_MODE_TRIM, 0, 2, 1, 226},
+        {0, MX_MODE_TRIM, 1, 2, 1, 236},
+        {0, MX_MODE_BREAK, 1, 2, 1, 235},
+        {0, MX_MODE_EXPLODE, 1, 2, 1, 0},
+        {0, MX_MODE_POINT, 0, 1, 1, 266},
+        {0, MX_MODE_CUTFILL_CUT, 0, 2, 2, 266},
+        {0, MX_MODE_MOVE, 0, 2, 1, 231},
+        {0, MX_MODE_MOVE, 0, 2, 2, 233},
+        {0, MX_MODE_MOVE, 0, 2, 3, 229},
+        {0, MX_MODE_MOVE, 0, 2, 4, 232},
+        {0, MX_MODE_ROTATE_ABOUT, 1, 4, 1, 1110},
+        {0, MX_MODE_ROTATE_ABOUT, 0, 4, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "mode " << c.nMode << " zoom " << c.nZoomMode);
+        m_view.EndCurrentTool();
+        const MXToolSlot slot = CKartoviaView::SlotOfMode(c.nMode);
+        if (slot != MXToolSlot::Count)
+            Install(slot, c.nMode, MX_TOOL_DONE)->m_nStep = c.nStep;
+        m_view.m_nMode = c.nMode;
+        m_view.m_nZoomMode = c.nZoomMode;
+        m_doc.GetSelect().m_nSelectState = c.nState;
+        m_doc.GetSelect().m_nShape = c.nShape;
+        EXPECT_EQ(m_view.CursorResource(), c.nCursor);
+    }
+    m_view.EndCurrentTool();
+    m_view.OnCommand(MX_ID_VIEW_ZOOM_OUT);
+    bool bEnabled = false, bChecked = false;
+    ASSERT_TRUE(m_view.OnUpdateCommand(MX_ID_VIEW_ZOOM_OUT, bEnabled, bChecked));
+    EXPECT_TRUE(bEnabled && bChecked);
+    ASSERT_TRUE(m_view.OnUpdateCommand(MX_ID_VIEW_ZOOM_IN, bEnabled, bChecked));
+    EXPECT_FALSE(bChecked);
 }
 
 // ---------------------------------------------------------------- ending a tool
