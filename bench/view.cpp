@@ -2,8 +2,9 @@
 // PanDrag: one frame of a pan drag (a mouse move of a few pixels, then the paint that
 // follows it), reported in ms per frame; full_render_ms is the same paint when the map
 // is rendered again completely, which is what every pan step would cost without the
-// shifted picture. WheelZoom: one wheel notch and the paint that follows it, in ms.
-// Each runs on the whole sheet and on a window of 1/16 of its area.
+// shifted picture, and compose_ms a paint that renders nothing. WheelZoom: one wheel
+// notch and the paint that follows it, in ms. Each runs on the whole sheet and on a
+// window of 1/16 of its area.
 #include "BenchSheet.h"
 #include "app/KartoviaDoc.h"
 #include "view/KartoviaView.h"
@@ -72,6 +73,20 @@ double FullRenderMilliseconds(CKartoviaView& view)
     return std::chrono::duration<double, std::milli>(end - start).count() / kRounds;
 }
 
+// A paint that renders nothing: the copies to the front and client pictures.
+double ComposeMilliseconds(CKartoviaView& view)
+{
+    constexpr int kRounds = 10;
+    view.OnDraw();
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kRounds; ++i) {
+        view.Invalidate();
+        view.OnDraw();
+    }
+    const auto end = std::chrono::steady_clock::now();
+    return std::chrono::duration<double, std::milli>(end - start).count() / kRounds;
+}
+
 void BM_PanDrag(benchmark::State& state, bool bZoomed)
 {
     std::unique_ptr<CKartoviaView> view = MakeView(bZoomed);
@@ -87,6 +102,7 @@ void BM_PanDrag(benchmark::State& state, bool bZoomed)
     }
     view->OnLButtonUp(cursor);
     state.counters["shifted_frames"] = view->ShiftedRenderCount();
+    state.counters["compose_ms"] = ComposeMilliseconds(*view);
     state.counters["full_render_ms"] = FullRenderMilliseconds(*view);
 }
 
