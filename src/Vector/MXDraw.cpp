@@ -10,6 +10,7 @@
 #include "Vector/MXLineStyleElement.h"
 #include "Vector/MXPoint.h"
 #include "Vector/MXPolygon.h"
+#include "Vector/MXSelect.h"
 #include "Vector/MXSymbol.h"
 #include "Vector/MXSymbolEntity.h"
 #include "Vector/MXSystemLayer.h"
@@ -145,6 +146,11 @@ void CMXDraw::SetWorldWindow(const CMXMBR& window)
     m_mbrWorld = window;
 }
 
+const CMXMBR& CMXDraw::CullWindow() const
+{
+    return m_mbrCull.m_vtMin.x <= m_mbrCull.m_vtMax.x ? m_mbrCull : m_mbrWorld;
+}
+
 QPoint CMXDraw::WorldToDevice(const CMXVertex& v) const
 {
     const double vpw = m_rcViewport.right - m_rcViewport.left;
@@ -260,7 +266,7 @@ void CMXDraw::DrawPolyline(const CMXVertexList& list, bool bSymbolSpace)
         return; // a single MoveTo leaves no mark
     const std::vector<QPoint>& points = ToDevicePoints(list, bSymbolSpace);
     PolylineTo(points);
-    if (bSymbolSpace || m_nViewMode != MX_VIEW_MODE_REVERSE_DIRECTION)
+    if (bSymbolSpace || m_nViewMode != MX_MODE_REVERSE_DIRECTION)
         return;
     const int n = list.m_nCount;
     const double a = DirectionDegrees(list.m_arrVertex[n - 1], list.m_arrVertex[n - 2]) * kPi / 180.0;
@@ -278,7 +284,7 @@ void CMXDraw::DrawPolyline(const CMXVertexList& list, bool bSymbolSpace)
 
 void CMXDraw::DrawLayer(CMXSystemLayer& layer)
 {
-    if (!layer.m_bOn || layer.m_mxEntityList.GetCount() == 0 || !Meets(layer.m_mxMBR, m_mbrWorld))
+    if (!layer.m_bOn || layer.m_mxEntityList.GetCount() == 0 || !Meets(layer.m_mxMBR, CullWindow()))
         return;
     m_visible.clear();
     if (m_bUseSpatialIndex) {
@@ -287,10 +293,10 @@ void CMXDraw::DrawLayer(CMXSystemLayer& layer)
             index = std::make_unique<CMXLayerIndex>();
         if (!index->IsBuiltFrom(layer))
             index->Build(layer);
-        index->Query(m_mbrWorld, m_visible);
+        index->Query(CullWindow(), m_visible);
     } else {
         for (CMXEntity* e : layer.m_mxEntityList)
-            if (e && Meets(e->m_mxMBR, m_mbrWorld))
+            if (e && Meets(e->m_mxMBR, CullWindow()))
                 m_visible.push_back(e);
     }
     // Drawing may not change the layer, but the list is walked from a copy all the same.
@@ -377,7 +383,7 @@ void CMXDraw::DrawDataSets(const std::vector<CMXVectorEngine*>& dataSets, CMXVec
         if (!dataSet)
             continue;
         m_pCurrentEngine = dataSet;
-        if (!dataSet->m_bVisible || !Meets(dataSet->m_mxMBR, m_mbrWorld))
+        if (!dataSet->m_bVisible || !Meets(dataSet->m_mxMBR, CullWindow()))
             continue;
         m_symbolByNumber.clear();
         m_textStyleByNumber.clear();
@@ -1017,6 +1023,22 @@ void CMXDraw::InvalidateTextBox(const CMXEntity& text)
     const QPoint a = WorldToDevice(CMXVertex(r.m_vtMin.x + m_vMoveOffset.x, r.m_vtMin.y + m_vMoveOffset.y, 0.0));
     const QPoint b = WorldToDevice(CMXVertex(r.m_vtMax.x + m_vMoveOffset.x, r.m_vtMax.y + m_vMoveOffset.y, 0.0));
     m_fnInvalidateRect(QRect(a, b).normalized());
+}
+
+void CMXDraw::DrawSelection(const CMXSelect& select, double dMarkerSize)
+{
+    DrawHighlightList(select.m_listSelected, dMarkerSize);
+    for (CMXSelectionRecord* item : select.m_listClip) {
+        const auto* clip = dynamic_cast<const CMXClipRecord*>(item);
+        if (!clip)
+            continue;
+        if (clip->m_listSelectedPart.GetCount() > 0) {
+            for (CMXEntity* e : clip->m_listSelectedPart)
+                DrawEntityHighlighted(e);
+        } else {
+            DrawEntityHighlighted(clip->m_pEntity);
+        }
+    }
 }
 
 void CMXDraw::DrawHighlightList(const CMXCursorList& entities, double dMarkerSize)

@@ -9,10 +9,11 @@
 // Owners write the public members directly between drawing calls; m_pDC, the viewport
 // and the world window must be set before the first drawing call. The renderer owns
 // no data: every pointer member is borrowed.
-#include "Vector/MXMBR.h"
-#include "Vector/MXVertex.h"
 #include "Vector/MXDC.h"
 #include "Vector/MXLayerIndex.h"
+#include "Vector/MXMBR.h"
+#include "Vector/MXVertex.h"
+#include "Vector/MXViewCodes.h"
 
 #include <QPoint>
 #include <QRect>
@@ -35,6 +36,7 @@ class CMXLineStyleSymbol;
 class CMXLineStyleText;
 class CMXPoint;
 class CMXPolygon;
+class CMXSelect;
 class CMXSymbol;
 class CMXSymbolEntity;
 class CMXSystemLayer;
@@ -63,10 +65,6 @@ struct CMXSymbolInsert
     int nRotation = 0;
     double dScaleY = 1.0;
 };
-
-// Tool mode in which every world polyline ends in a direction arrow.
-constexpr short MX_VIEW_MODE_REVERSE_DIRECTION = 92;
-constexpr short MX_VIEW_MODE_NONE = 255;
 
 class CMXDraw
 {
@@ -151,6 +149,9 @@ public:
     void DrawEntityListOffset(const std::list<CMXEntity*>& entities, const CMXVertex& offset, bool bPreview);
     // Asks the owner to repaint the device box a displaced text will cover.
     void InvalidateTextBox(const CMXEntity& text);
+    // The selected entities, then each clipped record's pieces (or its entity when it
+    // has none), highlighted with markers of the world size.
+    void DrawSelection(const CMXSelect& select, double dMarkerSize);
     void DrawHighlightList(const CMXCursorList& entities, double dMarkerSize);
     void DrawEntityHighlighted(CMXEntity* entity);
     // The odd-even region of the rings filled in the colour, no outline.
@@ -162,6 +163,10 @@ public:
     // been added or removed (the view does so when it marks its map stale after an edit).
     void SetSpatialIndexEnabled(bool bEnabled) { m_bUseSpatialIndex = bEnabled; }
     void InvalidateSpatialIndex() { m_layerIndexes.clear(); }
+    // Entities are drawn only where they meet this window instead of the world window
+    // (which still maps world to device): a view that shifts its picture renders only
+    // the strips that came into sight. The empty rectangle turns it off.
+    void SetCullWindow(const CMXMBR& window) { m_mbrCull = window; }
 
     CMXDeviceContext* m_pDC = nullptr;
     CMXViewportRect m_rcViewport;
@@ -180,7 +185,9 @@ public:
     // The placement of the symbol being drawn; null outside symbol drawing.
     const CMXSymbolInsert* m_pInsert = nullptr;
     const CMXUserStyleLine* m_pUserStyleLine = nullptr;
-    short m_nViewMode = MX_VIEW_MODE_NONE;
+    // The line decoration: in MX_MODE_REVERSE_DIRECTION every world polyline ends in a
+    // direction arrow.
+    short m_nViewMode = MX_MODE_NONE;
     // Receives the device rectangles InvalidateTextBox asks to repaint; none by default.
     std::function<void(const QRect&)> m_fnInvalidateRect;
 
@@ -213,6 +220,9 @@ private:
     std::vector<QPoint> m_points;
     std::vector<std::vector<QPoint>> m_rings;
     std::vector<CMXEntity*> m_visible;
+    // The window entities are tested against: the cull window when one is set.
+    const CMXMBR& CullWindow() const;
+    CMXMBR m_mbrCull;
     bool m_bUseSpatialIndex = false;
     std::unordered_map<const CMXSystemLayer*, std::unique_ptr<CMXLayerIndex>> m_layerIndexes;
     struct SymbolFrame

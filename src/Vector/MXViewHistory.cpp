@@ -1,17 +1,20 @@
 #include "Vector/MXViewHistory.h"
 
-void CMXViewHistory::Push(const CMXMBR& extent)
+void CMXViewHistory::Push(const CMXViewStep& step)
 {
     if (GetCount() >= kMaxCount)
-        m_extents.pop_front();
-    m_extents.emplace_back(extent.m_vtMin.x, extent.m_vtMin.y, extent.m_vtMax.x, extent.m_vtMax.y);
+        m_steps.pop_front();
+    CMXViewStep& kept = m_steps.emplace_back();
+    kept.reserve(step.size());
+    for (const auto& [nId, window] : step)
+        kept.emplace_back(nId, CMXMBR(window.m_vtMin.x, window.m_vtMin.y, window.m_vtMax.x, window.m_vtMax.y));
 }
 
-CMXMBR CMXViewHistory::Pop()
+CMXViewStep CMXViewHistory::Pop()
 {
-    if (m_extents.empty())
-        return CMXMBR();
-    const CMXMBR newest = m_extents.back();
-    m_extents.pop_back();
+    if (m_steps.empty())
+        return {};
+    CMXViewStep newest = std::move(m_steps.back());
+    m_steps.pop_back();
     return newest;
 }

@@ -1,5 +1,7 @@
 #include "app/KartoviaDoc.h"
 
+#include "Vector/MXViewCodes.h"
+
 #include "Control/MXDialogUtil.h"
 #include "Database/MXDBConnect.h"
 #include "Platform/FrameServices.h"

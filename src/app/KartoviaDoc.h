@@ -34,9 +34,6 @@ public:
     virtual void OnDocumentOpened(CKartoviaDoc& document) = 0;
 };
 
-// The command that shows the whole map.
-constexpr int MX_ID_VIEW_ZOOM_ALL = 30213;
-
 class CKartoviaDoc
 {
 public:

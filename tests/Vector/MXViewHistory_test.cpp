@@ -5,26 +5,30 @@
 
 #include <gtest/gtest.h>
 
-TEST(ViewHistory, KeepsTheLastTenExtentsWithoutZ)
+TEST(ViewHistory, KeepsTheLastTenStepsOfWindowsByDataSetWithoutZ)
 {
     CMXViewHistory history;
     for (int i = 0; i < 11; ++i) {
-        CMXMBR extent(i, i, i + 10, i + 10);
-        extent.m_vtMin.z = 3;
-        extent.m_vtMax.z = 5;
-        history.Push(extent);
+        CMXMBR first(i, i, i + 10, i + 10);
+        first.m_vtMin.z = 3;
+        first.m_vtMax.z = 5;
+        history.Push({{short(4), first}, {short(1), CMXMBR(-i, -i, 0, 0)}});
     }
     EXPECT_EQ(history.GetCount(), 10);
     for (int i = 10; i >= 1; --i) {
-        const CMXMBR extent = history.Pop();
-        EXPECT_EQ(extent.m_vtMin.x, i);
-        EXPECT_EQ(extent.m_vtMax.y, i + 10);
-        EXPECT_EQ(extent.m_vtMin.z, 0.0);
-        EXPECT_EQ(extent.m_vtMax.z, 0.0);
+        const CMXViewStep step = history.Pop();
+        ASSERT_EQ(step.size(), 2u);
+        EXPECT_EQ(step[0].first, 4);
+        EXPECT_EQ(step[0].second.m_vtMin.x, i);
+        EXPECT_EQ(step[0].second.m_vtMax.y, i + 10);
+        EXPECT_EQ(step[0].second.m_vtMin.z, 0.0);
+        EXPECT_EQ(step[0].second.m_vtMax.z, 0.0);
+        EXPECT_EQ(step[1].first, 1);
+        EXPECT_EQ(step[1].second.m_vtMin.x, -i);
     }
     EXPECT_EQ(history.GetCount(), 0);
-    EXPECT_EQ(history.Pop().GetRelation(CMXMBR()), MX_MBR_EQUAL);
-    history.Push(CMXMBR(0, 0, 1, 1));
+    EXPECT_TRUE(history.Pop().empty());
+    history.Push({{short(0), CMXMBR(0, 0, 1, 1)}});
     history.Clear();
     EXPECT_EQ(history.GetCount(), 0);
 }

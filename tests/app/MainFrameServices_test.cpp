@@ -1,3 +1,4 @@
+#include "Vector/MXViewCodes.h"
 #include "DocumentTestSupport.h"
 #include "Vector/MXLine.h"
 #include "Vector/MXTransformEntity.h"

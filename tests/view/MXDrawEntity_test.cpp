@@ -113,7 +113,7 @@ TEST_F(DrawFixture, DirectionArrowInTheReverseDirectionMode)
     CMXSystemLayer* layer = AddLayer(engine, *AddGroup(engine, "g"), "L");
     AddLineTo(engine, *layer, {{50, 100}, {100, 100}});
     AddLineTo(engine, *layer, {{10, 10}});
-    m_draw.m_nViewMode = MX_VIEW_MODE_REVERSE_DIRECTION;
+    m_draw.m_nViewMode = MX_MODE_REVERSE_DIRECTION;
     m_draw.DrawDataSets({&engine}, &engine);
     const auto lines = Kind(CMXRecordedPrimitive::Polyline);
     ASSERT_EQ(lines.size(), 2u); // the one-vertex line leaves no mark and no arrow

@@ -1,6 +1,7 @@
 // Highlight, rubber bands and move previews; the off-screen surface.
 #include "DrawTestSupport.h"
 
+#include "Vector/MXSelect.h"
 #include "view/MXDibSurface.h"
 #include "view/MXPainterDC.h"
 
@@ -144,4 +145,40 @@ TEST(MXDibSurface, DirtyFlagSizeAndStride)
     EXPECT_FALSE(surface.Create(4, -1, 24));
     surface.DeleteBitmap();
     EXPECT_EQ(surface.IsDirty(), 1);
+}
+
+TEST_F(DrawFixture, SelectionHighlightsTheListThenEachClippedRecord)
+{
+    CMXVectorEngine engine;
+    CMXSystemLayer* layer = AddLayer(engine, *AddGroup(engine, "g"), "L");
+    CMXLine* selected = AddLineTo(engine, *layer, {{10, 10}, {20, 10}});
+    CMXLine* whole = AddLineTo(engine, *layer, {{30, 30}, {40, 30}});
+    CMXLine* clipped = AddLineTo(engine, *layer, {{50, 50}, {90, 50}});
+    // The clip record owns its pieces.
+    auto* piece = new CMXLine;
+    piece->m_nLayerId = layer->m_nLayerId;
+    piece->AddVertex(60, 60, 0);
+    piece->AddVertex(70, 60, 0);
+    m_draw.m_pCurrentEngine = &engine;
+
+    CMXSelect select;
+    select.m_listSelected.AddTail(selected);
+    auto* withoutPieces = new CMXClipRecord;
+    withoutPieces->m_pEntity = whole;
+    auto* withPieces = new CMXClipRecord;
+    withPieces->m_pEntity = clipped;
+    withPieces->m_listSelectedPart.AddTail(piece);
+    select.m_listClip.Add(withoutPieces);
+    select.m_listClip.Add(withPieces);
+
+    m_draw.DrawSelection(select, 2.0);
+    // Each line is stroked, then marked at its two vertices: the selected line, the
+    // record's own entity, and only the piece of the record that has pieces.
+    std::vector<int> strokedY;
+    for (const auto& p : Kind(CMXRecordedPrimitive::Polyline))
+        if (p.rings[0].size() == 2)
+            strokedY.push_back(200 - p.rings[0][0].y());
+    EXPECT_EQ(strokedY, (std::vector<int>{10, 30, 60}));
+    EXPECT_EQ(m_draw.m_vMarkHigh.x, 1.0);
+    select.m_listSelected.RemoveAll();
 }

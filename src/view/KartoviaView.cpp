@@ -1,0 +1,1618 @@
+#include "view/KartoviaView.h"
+
+#include "Control/MXDialogUtil.h"
+#include "Database/MXDBConnect.h"
+#include "Database/MXDBEngine.h"
+#include "Database/ui/MXDBConnectDlg.h"
+#include "Platform/Prompt.h"
+#include "Utility/MXAppSettings.h"
+#include "Vector/MXEntity.h"
+#include "Vector/MXSystemLayer.h"
+#include "Vector/MXTool.h"
+#include "Vector/MXUserLayer.h"
+#include "Vector/MXVectorEngine.h"
+#include "Vector/MXViewSettings.h"
+#include "app/KartoviaDoc.h"
+#include "app/MXFrameLayout.h"
+#include "view/MXPainterDC.h"
+#include "view/MXViewHost.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr double kMinWindow = 0.001;
+// Pixels around a strip within which entities are still drawn after a pan shift, so
+// that texts and symbols reaching into the strip from outside are not cut.
+constexpr int kStripMargin = 16;
+
+// What the view does with a tool's result.
+enum : int
+{
+    kRestart = 1,
+    kStale = 2,
+    kRepaint = 4,
+    kEnd = 8,
+    kReset = 16,
+};
+
+// Selection states a tool needs before it is called (bit per state); 0 is any.
+constexpr int S3 = 1 << MX_SELECT_DONE;
+constexpr int S4 = 1 << MX_SELECT_PICKED;
+constexpr int S34 = S3 | S4;
+
+enum class FlagKind : std::uint8_t
+{
+    None,
+    ByLayer,
+    Typed,
+};
+
+struct ResultAction
+{
+    short nResult;
+    int nActions;
+};
+
+struct ModeRange
+{
+    short nFirst;
+    short nLast;
+    bool Contains(short nMode) const { return nMode >= nFirst && nMode <= nLast; }
+};
+
+bool IsWhite()
+{
+    return MXIsWhiteBackground();
+}
+
+std::uint32_t BackgroundColor()
+{
+    return IsWhite() ? 0xFFFFFFu : 0x000000u;
+}
+
+// A solid pen one pixel wide that shows on the background.
+CMXPen ContrastPen()
+{
+    return CMXPen{MX_PS_SOLID, 1, IsWhite() ? 0x000000u : 0xFFFFFFu, false};
+}
+
+bool IsEmpty(const CMXMBR& window)
+{
+    return !(window.m_vtMin.x <= window.m_vtMax.x && window.m_vtMin.y <= window.m_vtMax.y);
+}
+
+std::string FormatCoordinate(double value)
+{
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, MXAppSettings().m_strCoordinateFormat.c_str(), value);
+    return buffer;
+}
+
+CMXMBR& WindowOf(CMXVectorEngine& dataSet)
+{
+    return dataSet.m_mxPriorityList.m_mxViewWindow;
+}
+
+// Moves the picture's pixels by (dx, dy); what is uncovered keeps stale pixels.
+void ShiftPixels(QImage& image, int dx, int dy)
+{
+    const int w = image.width();
+    const int h = image.height();
+    const qsizetype bpl = image.bytesPerLine();
+    uchar* bits = image.bits();
+    const std::size_t count = std::size_t(w - std::abs(dx)) * 4;
+    auto moveRow = [&](int ySource, int yTarget) {
+        const uchar* source = bits + ySource * bpl + (dx < 0 ? -dx * 4 : 0);
+        uchar* target = bits + yTarget * bpl + (dx > 0 ? dx * 4 : 0);
+        std::memmove(target, source, count);
+    };
+    if (dy > 0)
+        for (int y = h - 1; y >= dy; --y)
+            moveRow(y - dy, y);
+    else
+        for (int y = 0; y < h + dy; ++y)
+            moveRow(y - dy, y);
+}
+
+// A mode's tool call on a left or right click and what each result makes the view do.
+struct ClickRule
+{
+    std::array<ModeRange, 2> modes;
+    int nStates;
+    FlagKind flag;
+    // The frame's dialog of the mode answers in place of a tool slot.
+    bool bDialog;
+    // Done after every call, whatever the result.
+    int nAlways;
+    std::array<ResultAction, 4> results;
+    // For results not listed.
+    int nOther;
+};
+
+constexpr ModeRange kNoModes{1, 0};
+constexpr ResultAction kNo{0, 0};
+
+// Shorthands of the tables below.
+constexpr FlagKind kByLayer = FlagKind::ByLayer;
+constexpr FlagKind kTyped = FlagKind::Typed;
+constexpr FlagKind kNoFlag = FlagKind::None;
+constexpr short DONE = MX_TOOL_DONE;
+constexpr short NONE = MX_TOOL_NONE;
+constexpr short CHANGED = MX_TOOL_CHANGED;
+constexpr short FINISHED = MX_TOOL_FINISHED;
+constexpr short REDRAW = MX_TOOL_REDRAW;
+constexpr short RESET = MX_TOOL_RESET;
+
+// clang-format off
+
+// The left-click table: the selection state a mode needs and how its results are handled.
+const ClickRule kLeftRules[] = {
+    // modes                                  states flag      dialog always                      results                                                                                   other
+    {{{{1, 15}, kNoModes}},                   0,   kByLayer, false, 0,                          {{{DONE, kStale}, {CHANGED, kStale}, {REDRAW, kStale | kRepaint}, kNo}},                  0},
+    {{{{193, 195}, kNoModes}},                0,   kByLayer, false, 0,                          {{{CHANGED, kStale}, {REDRAW, kStale | kRepaint}, kNo, kNo}},                            0},
+    {{{{51, 57}, {0x1030, 0x1032}}},          S34, kNoFlag,  false, 0,                          {{{CHANGED, kRestart | kStale}, {NONE, kRestart}, {REDRAW, kStale | kRepaint | kRestart}, kNo}}, 0},
+    {{{{0x1040, 0x1040}, kNoModes}},          S4,  kNoFlag,  false, kRestart,                   {{kNo, kNo, kNo, kNo}},                                                                    0},
+    {{{{80, 83}, kNoModes}},                  S34, kNoFlag,  false, 0,                          {{{CHANGED, kRestart | kStale | kRepaint}, {REDRAW, kRestart | kStale | kRepaint},
+                                                                                                  {NONE, kRestart}, {RESET, kReset | kStale | kRepaint}}},                                  kRepaint},
+    {{{{84, 84}, kNoModes}},                  S3,  kNoFlag,  true,  0,                          {{{CHANGED, kRestart}, {NONE, kRestart}, {REDRAW, kRestart | kRepaint}, kNo}},            0},
+    {{{{88, 88}, {90, 90}}},                  S34, kNoFlag,  false, 0,                          {{{CHANGED, kRestart | kStale | kRepaint}, kNo, kNo, kNo}},                               0},
+    {{{{85, 87}, {92, 92}}},                  S34, kTyped,   false, 0,                          {{{CHANGED, kRestart}, {NONE, kRestart}, {REDRAW, kRestart | kStale | kRepaint}, kNo}},   0},
+    {{{{89, 89}, kNoModes}},                  S34, kNoFlag,  false, 0,                          {{{CHANGED, kRestart | kRepaint}, kNo, kNo, kNo}},                                        0},
+    {{{{93, 93}, kNoModes}},                  S34, kNoFlag,  false, 0,                          {{{CHANGED, kRestart | kStale | kRepaint}, kNo, kNo, kNo}},                               0},
+    {{{{96, 96}, kNoModes}},                  S3,  kNoFlag,  true,  0,                          {{{CHANGED, kRestart}, kNo, kNo, kNo}},                                                   0},
+    {{{{105, 105}, kNoModes}},                S3,  kNoFlag,  false, 0,                          {{{CHANGED, kRestart}, kNo, kNo, kNo}},                                                   0},
+    {{{{97, 97}, kNoModes}},                  S34, kNoFlag,  false, 0,                          {{{CHANGED, kRestart | kStale | kRepaint}, {NONE, kRestart}, kNo, kNo}},                  0},
+    {{{{98, 98}, kNoModes}},                  S34, kNoFlag,  false, 0,                          {{{REDRAW, kStale | kRepaint}, {NONE, kRestart}, kNo, kNo}},                              0},
+    {{{{100, 103}, kNoModes}},                0,   kNoFlag,  false, 0,                          {{{CHANGED, kRepaint}, kNo, kNo, kNo}},                                                   0},
+    {{{{161, 162}, {164, 164}}},              S34, kNoFlag,  false, 0,                          {{{CHANGED, kRestart | kStale | kRepaint}, kNo, kNo, kNo}},                               0},
+    {{{{160, 160}, kNoModes}},                S34, kNoFlag,  false, 0,                          {{{CHANGED, kRepaint | kEnd}, {NONE, kRestart}, kNo, kNo}},                               0},
+    {{{{165, 170}, {172, 172}}},              S3,  kNoFlag,  false, 0,                          {{{CHANGED, kRestart | kStale | kRepaint}, {NONE, kRestart}, kNo, kNo}},                  0},
+    {{{{175, 175}, kNoModes}},                S4,  kNoFlag,  false, 0,                          {{{CHANGED, kRestart | kStale | kRepaint}, {NONE, kRestart}, kNo, kNo}},                  0},
+    {{{{0x1041, 0x1041}, kNoModes}},          S34, kNoFlag,  false, 0,                          {{{CHANGED, kRestart | kStale | kRepaint}, kNo, kNo, kNo}},                               0},
+    {{{{0x1042, 0x1042}, kNoModes}},          S34, kNoFlag,  false, 0,                          {{kNo, kNo, kNo, kNo}},                                                                    0},
+    {{{{0x10A0, 0x10A0}, kNoModes}},          S4,  kNoFlag,  false, kRestart,                   {{kNo, kNo, kNo, kNo}},                                                                    0},
+    {{{{0x10A2, 0x10A2}, kNoModes}},          S34, kNoFlag,  false, kStale | kRepaint | kRestart, {{kNo, kNo, kNo, kNo}},                                                                  0},
+};
+
+// The right-click table; the right button reaches the tool in every selection state.
+const ClickRule kRightRules[] = {
+    {{{{1, 15}, {193, 195}}},                 0,   kByLayer, false, 0,                          {{{FINISHED, kEnd}, {CHANGED, kStale}, {REDRAW, kRepaint | kStale}, kNo}},                0},
+    {{{{51, 57}, {0x1030, 0x1032}}},          0,   kNoFlag,  false, 0,                          {{{NONE, kRestart | kRepaint}, kNo, kNo, kNo}},                                           0},
+    {{{{80, 83}, kNoModes}},                  0,   kNoFlag,  false, 0,                          {{{NONE, kRestart | kRepaint}, {CHANGED, kRestart | kRepaint}, kNo, kNo}},                0},
+    {{{{84, 84}, {96, 96}}},                  0,   kNoFlag,  true,  0,                          {{{NONE, kRestart}, {CHANGED, kRestart}, kNo, kNo}},                                      0},
+    {{{{85, 87}, {92, 92}}},                  0,   kNoFlag,  false, 0,                          {{{NONE, kRestart}, {CHANGED, kRestart}, kNo, kNo}},                                      0},
+    {{{{89, 89}, {93, 93}}},                  0,   kNoFlag,  false, 0,                          {{{NONE, kRestart}, {CHANGED, kRestart}, kNo, kNo}},                                      0},
+    {{{{88, 88}, {90, 90}}},                  0,   kNoFlag,  false, 0,                          {{kNo, kNo, kNo, kNo}},                                                                    0},
+    {{{{0x10A0, 0x10A0}, kNoModes}},          0,   kNoFlag,  false, kRepaint,                   {{kNo, kNo, kNo, kNo}},                                                                    0},
+    {{{{0x10A2, 0x10A2}, kNoModes}},          0,   kNoFlag,  false, kReset | kRepaint,          {{kNo, kNo, kNo, kNo}},                                                                    0},
+    {{{{100, 103}, kNoModes}},                0,   kNoFlag,  false, 0,                          {{{CHANGED, kRepaint}, kNo, kNo, kNo}},                                                   0},
+    {{{{0x1041, 0x1041}, kNoModes}},          0,   kNoFlag,  false, 0,                          {{{CHANGED, kRepaint}, kNo, kNo, kNo}},                                                   0},
+    {{{{0x1042, 0x1042}, kNoModes}},          0,   kNoFlag,  false, kStale | kRepaint,          {{kNo, kNo, kNo, kNo}},                                                                    0},
+    {{{{0x1040, 0x1040}, kNoModes}},          0,   kNoFlag,  false, kRepaint,                   {{kNo, kNo, kNo, kNo}},                                                                    0},
+};
+
+// clang-format on
+
+template <std::size_t N> const ClickRule* FindRule(const ClickRule (&rules)[N], short nMode)
+{
+    for (const ClickRule& rule : rules)
+        if (rule.modes[0].Contains(nMode) || rule.modes[1].Contains(nMode))
+            return &rule;
+    return nullptr;
+}
+
+int ActionsOf(const ClickRule& rule, short nResult)
+{
+    for (const ResultAction& action : rule.results)
+        if (action.nActions != 0 && action.nResult == nResult)
+            return action.nActions | rule.nAlways;
+    return rule.nOther | rule.nAlways;
+}
+
+// What ending a tool of a mode closes. The mode's tool slot is freed when bDelete is set.
+struct EndRule
+{
+    ModeRange modes;
+    bool bDelete;
+    std::array<std::pair<MXToolDialog, MXDialogAction>, 1> dialog;
+    bool bHasDialog;
+    int nActions;
+};
+
+constexpr std::pair<MXToolDialog, MXDialogAction> Dialog(MXToolDialog d, MXDialogAction a)
+{
+    return {d, a};
+}
+
+// clang-format off
+const EndRule kEndRules[] = {
+    // modes           delete  dialog and what happens to it                                          has dialog  actions
+    {{1, 12},          true,  {Dialog(MXToolDialog::CircleInput, MXDialogAction::Hide)},            true,  0},
+    {{15, 15},         true,  {Dialog(MXToolDialog::CircleInput, MXDialogAction::Hide)},            true,  0},
+    {{13, 13},         true,  {Dialog(MXToolDialog::SymbolInput, MXDialogAction::Hide)},            true,  0},
+    {{14, 14},         true,  {Dialog(MXToolDialog::TextInput, MXDialogAction::Hide)},              true,  0},
+    {{193, 195},       true,  {Dialog(MXToolDialog::CutFill, MXDialogAction::Hide)},                true,  0},
+    {{51, 54},         true,  {Dialog(MXToolDialog::DistanceSetting, MXDialogAction::Hide)},        true,  0},
+    {{0x1030, 0x1032}, true,  {Dialog(MXToolDialog::DistanceSetting, MXDialogAction::Hide)},        true,  0},
+    {{55, 55},         true,  {Dialog(MXToolDialog::Resize, MXDialogAction::Hide)},                 true,  0},
+    {{56, 57},         true,  {Dialog(MXToolDialog::Rotate, MXDialogAction::Hide)},                 true,  0},
+    {{80, 83},         true,  {},                                                                   false, 0},
+    {{84, 84},         false, {Dialog(MXToolDialog::Join, MXDialogAction::Destroy)},                true,  0},
+    {{85, 87},         true,  {},                                                                   false, 0},
+    {{92, 92},         true,  {},                                                                   false, kStale},
+    {{88, 88},         true,  {Dialog(MXToolDialog::ChangeEntity, MXDialogAction::Disable)},        true,  0},
+    {{89, 89},         true,  {Dialog(MXToolDialog::ChangeHeight, MXDialogAction::Hide)},           true,  0},
+    {{90, 90},         true,  {Dialog(MXToolDialog::ChangeText, MXDialogAction::Disable)},          true,  0},
+    {{93, 93},         true,  {Dialog(MXToolDialog::ContourInterpolation, MXDialogAction::Hide)},   true,  0},
+    {{96, 96},         false, {Dialog(MXToolDialog::IntersectionCheck, MXDialogAction::Destroy)},   true,  0},
+    {{97, 97},         true,  {Dialog(MXToolDialog::MakePolygon, MXDialogAction::Hide)},            true,  0},
+    {{98, 98},         true,  {Dialog(MXToolDialog::HolePolygon, MXDialogAction::Hide)},            true,  kStale | kRepaint},
+    {{100, 100},       true,  {Dialog(MXToolDialog::AngleResult, MXDialogAction::Hide)},            true,  kRepaint},
+    {{101, 101},       true,  {Dialog(MXToolDialog::DistanceResult, MXDialogAction::Clear)},        true,  kRepaint},
+    {{102, 103},       true,  {Dialog(MXToolDialog::AreaResult, MXDialogAction::StoreFields)},      true,  kRepaint},
+    {{105, 105},       true,  {Dialog(MXToolDialog::LineClosing, MXDialogAction::Hide)},            true,  0},
+    {{107, 107},       true,  {Dialog(MXToolDialog::VectorizingStepBar, MXDialogAction::Destroy)},  true,  0},
+    {{128, 129},       false, {Dialog(MXToolDialog::SymbolLibrary, MXDialogAction::Hide)},          true,  0},
+    {{144, 144},       false, {Dialog(MXToolDialog::EntityInfoPane, MXDialogAction::Reset)},        true,  0},
+    {{160, 170},       true,  {},                                                                   false, kRepaint},
+    {{172, 172},       true,  {},                                                                   false, kRepaint},
+    {{175, 175},       true,  {},                                                                   false, 0},
+    {{0x1020, 0x1020}, false, {Dialog(MXToolDialog::EntityInfoPane, MXDialogAction::Reset)},        true,  0},
+    {{0x1040, 0x1040}, true,  {Dialog(MXToolDialog::FeatureInfo, MXDialogAction::Hide)},            true,  0},
+    {{0x1041, 0x1041}, true,  {Dialog(MXToolDialog::NetworkOrder, MXDialogAction::Hide)},           true,  kRepaint},
+    {{0x10A0, 0x10A0}, true,  {Dialog(MXToolDialog::AttributeInput, MXDialogAction::Clear)},        true,  0},
+    {{0x10A1, 0x10A1}, false, {Dialog(MXToolDialog::AttributeSearch, MXDialogAction::Hide)},        true,  0},
+    {{0x10A2, 0x10A2}, true,  {},                                                                   false, 0},
+    {{0x10A3, 0x10A3}, false, {Dialog(MXToolDialog::AttributeAutoOutput, MXDialogAction::Destroy)}, true,  0},
+    {{0x2002, 0x2002}, false, {Dialog(MXToolDialog::Warping, MXDialogAction::EndPicking)},          true,  0},
+};
+// clang-format on
+
+} // namespace
+
+// The view's client picture as a device context for one event: the renderer draws on
+// it, with a white pen on a black background, until the event is handled.
+class CKartoviaView::ClientDC
+{
+public:
+    explicit ClientDC(CKartoviaView& view) : m_view(view), m_pPrevious(view.m_draw.m_pDC)
+    {
+        if (m_view.m_imgClient.size() != m_view.size() || m_view.m_imgClient.isNull()) {
+            m_view.m_imgClient =
+                QImage(std::max(1, m_view.width()), std::max(1, m_view.height()), QImage::Format_RGB32);
+            m_view.m_imgClient.fill(Qt::black);
+            m_view.m_bComposeNeeded = true;
+        }
+        m_dc = std::make_unique<CMXPainterDC>(&m_view.m_imgClient);
+        m_dc->SetBkColor(BackgroundColor());
+        if (!IsWhite())
+            m_dc->SetPen(CMXPen{MX_PS_SOLID, 1, 0xFFFFFF, false});
+        m_view.m_draw.m_pDC = m_dc.get();
+    }
+    ~ClientDC()
+    {
+        m_view.m_draw.m_pDC = m_pPrevious;
+        m_dc.reset();
+        m_view.update();
+    }
+    ClientDC(const ClientDC&) = delete;
+    ClientDC& operator=(const ClientDC&) = delete;
+
+private:
+    CKartoviaView& m_view;
+    CMXDeviceContext* m_pPrevious;
+    std::unique_ptr<CMXPainterDC> m_dc;
+};
+
+CKartoviaView::CKartoviaView(CKartoviaDoc* pDoc, IMXViewHost* pHost, QWidget* pParent)
+    : QWidget(pParent), m_pDoc(pDoc), m_pDefaultHost(std::make_unique<IMXViewHost>())
+{
+    m_pHost = pHost ? pHost : m_pDefaultHost.get();
+    const CMXVertex unset(-DBL_MAX, -DBL_MAX, 0.0);
+    m_vtZoomFirst = m_vtClick = m_vtRubber = m_vtBoxFirst = unset;
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    m_draw.SetSpatialIndexEnabled(true);
+    // The renderer asks for the box a moved text will cover to be painted again.
+    m_draw.m_fnInvalidateRect = [this](const QRect& rect) {
+        m_bComposeNeeded = true;
+        update(rect);
+    };
+}
+
+CKartoviaView::~CKartoviaView() = default;
+
+void CKartoviaView::SetHost(IMXViewHost* pHost)
+{
+    m_pHost = pHost ? pHost : m_pDefaultHost.get();
+}
+
+void CKartoviaView::AdoptHost(std::unique_ptr<IMXViewHost> host)
+{
+    m_pOwnedHost = std::move(host);
+    SetHost(m_pOwnedHost.get());
+}
+
+void CKartoviaView::OnInitialUpdate()
+{
+    EndCurrentTool();
+    if (m_pDoc) {
+        CMXSelect& select = m_pDoc->GetSelect();
+        select.SetAllFiles(false);
+        select.m_nSelectState = MX_SELECT_PICKING;
+        select.m_nShape = 1;
+    }
+    MarkStale();
+    Invalidate();
+}
+
+// ---------------------------------------------------------------- painting
+
+CMXMBR CKartoviaView::FitToRect(const CMXMBR& window, const QRect& rect)
+{
+    if (rect.width() <= 0 || rect.height() <= 0)
+        return window;
+    const double w = window.GetWidth();
+    const double h = window.GetHeight();
+    const double r = double(rect.height()) / double(rect.width());
+    const double q = h / w;
+    CMXMBR fitted = window;
+    if (r > q) {
+        const double pad = (r * w - h) / 2;
+        fitted.m_vtMin.y -= pad;
+        fitted.m_vtMax.y += pad;
+    } else if (r != q) {
+        const double pad = (h / r - w) / 2;
+        fitted.m_vtMin.x -= pad;
+        fitted.m_vtMax.x += pad;
+    }
+    return fitted;
+}
+
+CMXMBR CKartoviaView::FitToClient(const CMXMBR& window) const
+{
+    return FitToRect(window, rect());
+}
+
+std::vector<CMXVectorEngine*> CKartoviaView::DataSets() const
+{
+    std::vector<CMXVectorEngine*> dataSets;
+    if (m_pDoc)
+        for (CMXVectorEngine* dataSet : m_pDoc->GetMapFileSet().m_dataSets)
+            if (dataSet)
+                dataSets.push_back(dataSet);
+    return dataSets;
+}
+
+CMXMBR CKartoviaView::FittedActiveWindow() const
+{
+    CMXVectorEngine* active = m_pDoc ? m_pDoc->GetActiveVectorEngine() : nullptr;
+    if (!active) {
+        const std::vector<CMXVectorEngine*> dataSets = DataSets();
+        if (dataSets.empty())
+            return CMXMBR(0, 0, 1, 1);
+        active = dataSets.front();
+    }
+    CMXMBR fitted = FitToClient(WindowOf(*active));
+    if (!(fitted.GetWidth() >= kMinWindow) || !(fitted.GetHeight() >= kMinWindow)) {
+        const CMXVertex c = fitted.GetCentre();
+        fitted =
+            FitToClient(CMXMBR(c.x - kMinWindow / 2, c.y - kMinWindow / 2, c.x + kMinWindow / 2, c.y + kMinWindow / 2));
+    }
+    return fitted;
+}
+
+bool CKartoviaView::SyncTransform()
+{
+    m_draw.SetViewport(0, 0, width(), height());
+    const std::vector<CMXVectorEngine*> dataSets = DataSets();
+    if (dataSets.empty())
+        return false;
+    // A data set that has never been shown gets the whole map as its window.
+    CMXMBR whole;
+    for (CMXVectorEngine* dataSet : dataSets) {
+        if (!IsEmpty(WindowOf(*dataSet)))
+            continue;
+        if (IsEmpty(whole)) {
+            CMXMapFileSet& fileSet = m_pDoc->GetMapFileSet();
+            fileSet.RecalcExtents();
+            const CMXMBR& e = fileSet.m_mxUnionMBR;
+            const double w = e.GetWidth(), h = e.GetHeight();
+            whole = CMXMBR(e.m_vtMin.x - w / 50, e.m_vtMin.y - h / 50, e.m_vtMax.x + w / 50, e.m_vtMax.y + h / 50);
+        }
+        WindowOf(*dataSet) = whole;
+    }
+    m_draw.SetWorldWindow(FittedActiveWindow());
+    return true;
+}
+
+CMXVertex CKartoviaView::ClientToWorld(QPoint point)
+{
+    SyncTransform();
+    return m_draw.DeviceToWorld(point);
+}
+
+void CKartoviaView::MarkStale()
+{
+    m_dibBack.SetDirty(1);
+    m_bFullRenderNeeded = true;
+    m_draw.InvalidateSpatialIndex();
+}
+
+void CKartoviaView::Invalidate()
+{
+    ++m_nInvalidateCount;
+    m_bComposeNeeded = true;
+    update();
+}
+
+void CKartoviaView::OnDraw()
+{
+    ++m_nComposeCount;
+    const int w = width();
+    const int h = height();
+    if (w <= 0 || h <= 0)
+        return;
+    const bool bHasData = SyncTransform();
+    if (m_dibBack.IsDirty()) {
+        if (m_dibBack.GetWidth() != w || m_dibBack.GetHeight() != h) {
+            m_dibBack.Create(w, h, 24);
+            m_dibFront.Create(w, h, 24);
+            m_dibBack.GetImage().fill(Qt::black);
+            m_bFullRenderNeeded = true;
+        }
+        if (bHasData && m_dibBack.HasBitmap()) {
+            const CMXMBR fitted = m_draw.m_mbrWorld;
+            std::vector<QRect> strips;
+            const bool bShifted = !m_bFullRenderNeeded && RenderShifted(fitted, strips);
+            CMXPainterDC dc(&m_dibBack.GetImage());
+            m_draw.m_pDC = &dc;
+            dc.SetBkColor(BackgroundColor());
+            if (bShifted) {
+                ++m_nShiftedRenderCount;
+                for (const QRect& strip : strips)
+                    RenderStrip(dc, strip);
+            } else {
+                RenderMap(dc, fitted);
+            }
+            m_draw.m_pDC = nullptr;
+            m_dibBack.SetDirty(0);
+            m_mbrRendered = fitted;
+            m_bFullRenderNeeded = false;
+            ++m_nRenderCount;
+        }
+    }
+    // The front picture: the map with the selection highlight.
+    m_dibFront.GetImage() = m_dibBack.GetImage().copy();
+    if (m_pDoc && m_dibFront.HasBitmap()) {
+        CMXSelect& select = m_pDoc->GetSelect();
+        m_draw.m_crHighlight = MXAppSettings().m_crSelectColor;
+        if (select.m_nSelectState == MX_SELECT_DONE || select.m_nSelectState == MX_SELECT_PICKED) {
+            CMXPainterDC dc(&m_dibFront.GetImage());
+            m_draw.m_pDC = &dc;
+            const double d = m_draw.DeviceToWorld(QPoint(2, 0)).x - m_draw.DeviceToWorld(QPoint(-2, 0)).x;
+            m_draw.DrawSelection(select, d);
+            m_draw.m_pDC = nullptr;
+        }
+    }
+    m_imgClient = m_dibFront.HasBitmap() ? m_dibFront.GetImage().copy() : QImage(w, h, QImage::Format_RGB32);
+    if (!m_dibFront.HasBitmap())
+        m_imgClient.fill(Qt::black);
+    {
+        CMXPainterDC dc(&m_imgClient);
+        m_draw.m_pDC = &dc;
+        dc.SetBkColor(BackgroundColor());
+        DrawOverlays(dc);
+        m_draw.m_pDC = nullptr;
+    }
+    m_bComposeNeeded = false;
+}
+
+void CKartoviaView::RenderMap(CMXPainterDC& dc, const CMXMBR& fitted)
+{
+    m_draw.SetWorldWindow(fitted);
+    m_draw.SetCullWindow(CMXMBR());
+    dc.Painter().fillRect(QRect(0, 0, width(), height()), MXColorFromRef(BackgroundColor()));
+    // Raster images and the elevation layer are drawn here once their engines exist.
+    m_draw.DrawDataSets(DataSets(), m_pDoc->GetActiveVectorEngine());
+}
+
+bool CKartoviaView::RenderShifted(const CMXMBR& fitted, std::vector<QRect>& strips)
+{
+    const int w = width();
+    const int h = height();
+    if (IsEmpty(m_mbrRendered) || !m_dibBack.HasBitmap())
+        return false;
+    const double ow = m_mbrRendered.GetWidth(), oh = m_mbrRendered.GetHeight();
+    const double nw = fitted.GetWidth(), nh = fitted.GetHeight();
+    if (std::abs(ow - nw) > 1e-9 * nw || std::abs(oh - nh) > 1e-9 * nh)
+        return false;
+    const double dx = (m_mbrRendered.m_vtMin.x - fitted.m_vtMin.x) * w / nw;
+    const double dy = (fitted.m_vtMax.y - m_mbrRendered.m_vtMax.y) * h / nh;
+    const double rx = std::round(dx), ry = std::round(dy);
+    if (std::abs(dx - rx) > 1e-3 || std::abs(dy - ry) > 1e-3 || std::abs(rx) >= w || std::abs(ry) >= h)
+        return false;
+    const int ix = int(rx), iy = int(ry);
+    ShiftPixels(m_dibBack.GetImage(), ix, iy);
+    if (ix > 0)
+        strips.emplace_back(0, 0, ix, h);
+    else if (ix < 0)
+        strips.emplace_back(w + ix, 0, -ix, h);
+    if (iy > 0)
+        strips.emplace_back(0, 0, w, iy);
+    else if (iy < 0)
+        strips.emplace_back(0, h + iy, w, -iy);
+    return true;
+}
+
+void CKartoviaView::RenderStrip(CMXPainterDC& dc, const QRect& strip)
+{
+    QPainter& painter = dc.Painter();
+    painter.setClipRect(strip);
+    painter.fillRect(strip, MXColorFromRef(BackgroundColor()));
+    const CMXVertex a = m_draw.DeviceToWorld(strip.topLeft() - QPoint(kStripMargin, kStripMargin));
+    const CMXVertex b = m_draw.DeviceToWorld(strip.bottomRight() + QPoint(kStripMargin + 1, kStripMargin + 1));
+    m_draw.SetCullWindow(CMXMBR(a.x, a.y, b.x, b.y));
+    m_draw.DrawDataSets(DataSets(), m_pDoc->GetActiveVectorEngine());
+    m_draw.SetCullWindow(CMXMBR());
+    painter.setClipping(false);
+}
+
+void CKartoviaView::HighlightEntity(CMXEntity* pEntity)
+{
+    if (!pEntity)
+        return;
+    const double d = m_draw.DeviceToWorld(QPoint(2, 0)).x - m_draw.DeviceToWorld(QPoint(-2, 0)).x;
+    m_draw.m_vMarkLow = CMXVertex(-d / 2, -d / 2, 0.0);
+    m_draw.m_vMarkHigh = CMXVertex(d / 2, d / 2, 0.0);
+    m_draw.DrawEntityHighlighted(pEntity);
+}
+
+void CKartoviaView::DrawOverlays(CMXPainterDC& dc)
+{
+    if (!m_pDoc)
+        return;
+    const CMXPen contrast = ContrastPen();
+    auto feedback = [&](CMXTool* tool, bool bTextToo, bool bRepainted) {
+        const CMXPen previous = dc.SetPen(contrast);
+        if (bTextToo)
+            dc.SetTextColor(contrast.crColor);
+        tool->DrawFeedback();
+        if (bRepainted)
+            tool->m_nState = 1;
+        dc.SetPen(previous);
+    };
+    if (CMXTool* creation = Tool(MXToolSlot::Creation))
+        feedback(creation, true, true);
+    CMXSelect& select = m_pDoc->GetSelect();
+    if (select.m_listPick.m_nCount > 0) {
+        const CMXPen previous = dc.SetPen(contrast);
+        select.DrawPickShape();
+        select.m_nBandState = 1;
+        dc.SetPen(previous);
+    }
+    if (CMXTool* area = Tool(MXToolSlot::Area))
+        feedback(area, false, true);
+    if (CMXTool* angle = Tool(MXToolSlot::Angle))
+        feedback(angle, false, true);
+    if (CMXTool* cutFill = Tool(MXToolSlot::CutFill)) {
+        feedback(cutFill, false, true);
+    } else if (CMXTool* modify = Tool(MXToolSlot::Modify)) {
+        feedback(modify, false, false);
+    } else if (CMXTool* edit = Tool(MXToolSlot::Edit)) {
+        edit->m_nState = 1;
+        if (m_nMode == MX_MODE_COPY_MIRROR || m_nMode == MX_MODE_MOVE_MIRROR)
+            HighlightEntity(edit->GetHeldEntity());
+        else
+            edit->DrawFeedback();
+    } else if (CMXTool* vertex = Tool(MXToolSlot::Vertex)) {
+        vertex->m_nState = 1;
+    } else if (m_nMode == MX_MODE_ATTRIBUTE_INPUT && Tool(MXToolSlot::AttributeInput)) {
+        HighlightEntity(Tool(MXToolSlot::AttributeInput)->GetHeldEntity());
+    } else if (m_nMode == MX_MODE_ATTRIBUTE_COPY && Tool(MXToolSlot::AttributeCopy)) {
+        HighlightEntity(Tool(MXToolSlot::AttributeCopy)->GetHeldEntity());
+    } else if (m_nMode == MX_MODE_FEATURE_INFO && Tool(MXToolSlot::FeatureInfo)) {
+        HighlightEntity(Tool(MXToolSlot::FeatureInfo)->GetHeldEntity());
+    }
+    // The snap mark: a 20-pixel cross in XOR, visible on either background.
+    CMXSnap& snap = m_pDoc->GetSnap();
+    if (snap.m_bFound == 1) {
+        const QPoint p = m_draw.WorldToDevice(snap.m_vtSnap);
+        const CMXPen previous = dc.GetPen();
+        if (!IsWhite())
+            dc.SetPen(CMXPen{MX_PS_SOLID, 1, 0xFFFFFF, false});
+        m_draw.SetXorMode(true);
+        m_draw.DrawCross(m_draw.DeviceToWorld(p - QPoint(10, 10)), m_draw.DeviceToWorld(p + QPoint(10, 10)));
+        m_draw.SetXorMode(false);
+        dc.SetPen(previous);
+    }
+}
+
+void CKartoviaView::paintEvent(QPaintEvent* event)
+{
+    // A paint composes again whenever the map or the overlays changed; otherwise it
+    // shows the client picture as the rubber bands left it.
+    if (m_bComposeNeeded || m_dibBack.IsDirty() || m_imgClient.size() != size())
+        OnDraw();
+    QPainter painter(this);
+    painter.drawImage(event->rect(), m_imgClient, event->rect());
+}
+
+void CKartoviaView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    m_draw.SetViewport(0, 0, width(), height());
+    if (m_pDoc && m_pDoc->GetMapFileSet().GetCount() > 0) {
+        m_dibBack.SetDirty(1);
+        Host().RedrawIndex();
+    }
+    m_bComposeNeeded = true;
+}
+
+// ---------------------------------------------------------------- zoom, pan, history
+
+CMXViewStep CKartoviaView::CurrentStep() const
+{
+    CMXViewStep step;
+    for (CMXVectorEngine* dataSet : DataSets())
+        step.emplace_back(dataSet->m_nDataSetId, WindowOf(*dataSet));
+    return step;
+}
+
+void CKartoviaView::PushHistory()
+{
+    m_viewHistory.Push(CurrentStep());
+}
+
+void CKartoviaView::SetToolRepainted()
+{
+    for (MXToolSlot slot : {MXToolSlot::Creation, MXToolSlot::CutFill, MXToolSlot::Edit, MXToolSlot::Vertex}) {
+        if (CMXTool* tool = Tool(slot)) {
+            tool->m_nState = 1;
+            return;
+        }
+    }
+}
+
+void CKartoviaView::WindowChanged()
+{
+    m_dibBack.SetDirty(1);
+    Invalidate();
+    Host().RedrawIndex();
+    SetToolRepainted();
+}
+
+void CKartoviaView::ZoomAt(const CMXVertex& point)
+{
+    const std::vector<CMXVectorEngine*> dataSets = DataSets();
+    const double rate = MXAppSettings().m_nZoomRate / 100.0;
+    switch (m_nZoomMode) {
+    case MX_ZOOM_IN:
+    case MX_ZOOM_OUT: {
+        const double factor = m_nZoomMode == MX_ZOOM_IN ? 1 - rate : 1 + rate;
+        PushHistory();
+        for (CMXVectorEngine* dataSet : dataSets) {
+            CMXMBR& window = WindowOf(*dataSet);
+            double w = window.GetWidth() * factor;
+            double h = window.GetHeight() * factor;
+            if (m_nZoomMode == MX_ZOOM_IN) {
+                // At the minimum size the window keeps its aspect ratio.
+                if (w < kMinWindow) {
+                    h = h * kMinWindow / w;
+                    w = kMinWindow;
+                }
+                if (h < kMinWindow) {
+                    w = w * kMinWindow / h;
+                    h = kMinWindow;
+                }
+            }
+            window.SetEmpty();
+            window.ExtendXY(point.x - w / 2, point.y - h / 2);
+            window.ExtendXY(point.x + w / 2, point.y + h / 2);
+        }
+        break;
+    }
+    case MX_ZOOM_WINDOW: {
+        if (!m_bZoomFirstPoint) {
+            m_vtZoomFirst = point;
+            m_bZoomFirstPoint = 1;
+            break;
+        }
+        CMXVertex first = m_vtZoomFirst;
+        CMXVertex second = point;
+        if (std::abs(first.x - second.x) < kMinWindow || std::abs(first.y - second.y) < kMinWindow) {
+            const double mx = (first.x + second.x) / 2, my = (first.y + second.y) / 2;
+            first = CMXVertex(mx - kMinWindow / 2, my - kMinWindow / 2, 0.0);
+            second = CMXVertex(mx + kMinWindow / 2, my + kMinWindow / 2, 0.0);
+        }
+        PushHistory();
+        for (CMXVectorEngine* dataSet : dataSets)
+            WindowOf(*dataSet) = CMXMBR(first.x, first.y, second.x, second.y);
+        m_bZoomFirstPoint = 0;
+        break;
+    }
+    case MX_ZOOM_PAN:
+        if (!m_bZoomFirstPoint) {
+            setCursor(Qt::ClosedHandCursor);
+            m_vtZoomFirst = point;
+            m_bZoomFirstPoint = 1;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void CKartoviaView::PanTo(QPoint point)
+{
+    const CMXVertex c = ClientToWorld(point);
+    const double dx = m_vtZoomFirst.x - c.x;
+    const double dy = m_vtZoomFirst.y - c.y;
+    if (dx == 0 && dy == 0)
+        return;
+    PushHistory();
+    for (CMXVectorEngine* dataSet : DataSets()) {
+        CMXMBR& window = WindowOf(*dataSet);
+        window.m_vtMin.x += dx;
+        window.m_vtMax.x += dx;
+        window.m_vtMin.y += dy;
+        window.m_vtMax.y += dy;
+    }
+    WindowChanged();
+}
+
+void CKartoviaView::ZoomAll()
+{
+    if (!m_pDoc)
+        return;
+    PushHistory();
+    CMXMapFileSet& fileSet = m_pDoc->GetMapFileSet();
+    fileSet.RecalcExtents();
+    // Active raster images grow the extent here once the image engine exists.
+    const CMXMBR& e = fileSet.m_mxUnionMBR;
+    const double w = e.GetWidth(), h = e.GetHeight();
+    const CMXMBR window(e.m_vtMin.x - w / 50, e.m_vtMin.y - h / 50, e.m_vtMax.x + w / 50, e.m_vtMax.y + h / 50);
+    for (CMXVectorEngine* dataSet : DataSets())
+        WindowOf(*dataSet) = window;
+    m_nZoomMode = MX_ZOOM_NONE;
+    m_dibBack.SetDirty(1);
+    Invalidate();
+    Host().RedrawIndex();
+}
+
+void CKartoviaView::PreviousView()
+{
+    if (m_viewHistory.GetCount() == 0)
+        return;
+    const CMXViewStep step = m_viewHistory.Pop();
+    for (CMXVectorEngine* dataSet : DataSets())
+        for (const auto& [nId, window] : step)
+            if (nId == dataSet->m_nDataSetId)
+                WindowOf(*dataSet) = window;
+    m_dibBack.SetDirty(1);
+    Invalidate();
+    Host().RedrawIndex();
+}
+
+void CKartoviaView::OnMouseWheel(int nDelta)
+{
+    if (!m_pDoc)
+        return;
+    const int nKept = m_nZoomMode;
+    m_nZoomMode = short(nDelta) < 1 ? MX_ZOOM_OUT : MX_ZOOM_IN;
+    const CMXVertex centre = ClientToWorld(QPoint(width() / 2, height() / 2));
+    m_bZoomFirstPoint = 0;
+    ZoomAt(centre);
+    WindowChanged();
+    m_nZoomMode = nKept;
+}
+
+// ---------------------------------------------------------------- mouse and keys
+
+void CKartoviaView::ShowCoordinates(const CMXVertex& point)
+{
+    CMXSnap& snap = m_pDoc->GetSnap();
+    if (!snap.m_bFound) {
+        if (point.x > -DBL_MAX && point.x < DBL_MAX && point.y > -DBL_MAX && point.y < DBL_MAX)
+            Host().SetStatusText(FormatCoordinate(point.x) + ", " + FormatCoordinate(point.y));
+    } else if (snap.m_vtSnap.x >= 0 && snap.m_vtSnap.y >= 0) {
+        Host().SetStatusText(FormatCoordinate(snap.m_vtSnap.x) + ", " + FormatCoordinate(snap.m_vtSnap.y) + ", " +
+                             FormatCoordinate(snap.m_vtSnap.z));
+    }
+}
+
+void CKartoviaView::SnapGesture(QPoint point)
+{
+    CMXSnap& snap = m_pDoc->GetSnap();
+    if (snap.m_bFound && point == m_ptLastDown) {
+        snap.SnapToNextCandidate();
+        Invalidate();
+        return;
+    }
+    const int r = snap.m_nSnapType == MX_SNAP_INTERSECT ? 7 : 4;
+    const CMXVertex a = m_draw.DeviceToWorld(point - QPoint(r, r));
+    const CMXVertex b = m_draw.DeviceToWorld(point + QPoint(r, r));
+    snap.Snap(CMXMBR(a.x, a.y, b.x, b.y));
+    if (snap.m_bFound)
+        Host().SetStatusText(FormatCoordinate(snap.m_vtSnap.x) + ", " + FormatCoordinate(snap.m_vtSnap.y) + ", " +
+                             FormatCoordinate(snap.m_vtSnap.z));
+    m_ptLastDown = point;
+    Invalidate();
+}
+
+void CKartoviaView::OnLButtonDown(Qt::KeyboardModifiers modifiers, QPoint point, Qt::MouseButtons buttons)
+{
+    if (!m_pDoc)
+        return;
+    m_bCaptured = true;
+    const CMXVertex p = ClientToWorld(point);
+    m_vtClick = m_vtRubber = p;
+    // Both buttons held together ask for a snap point, never for a tool action.
+    if (buttons & Qt::RightButton) {
+        SnapGesture(point);
+        return;
+    }
+    m_ptLastDown = point;
+    DispatchClick(p, (modifiers & Qt::ControlModifier) != 0, false);
+    UpdateCursor();
+}
+
+void CKartoviaView::OnLButtonDblClk(Qt::KeyboardModifiers modifiers, QPoint point)
+{
+    if (!m_pDoc)
+        return;
+    DispatchClick(ClientToWorld(point), (modifiers & Qt::ControlModifier) != 0, false);
+    UpdateCursor();
+}
+
+bool CKartoviaView::PointPick(const CMXVertex& point, bool bCtrl)
+{
+    CMXSelect& select = m_pDoc->GetSelect();
+    const QPoint d = m_draw.WorldToDevice(point);
+    const CMXVertex a = m_draw.DeviceToWorld(d - QPoint(4, 4));
+    const CMXVertex b = m_draw.DeviceToWorld(d + QPoint(4, 4));
+    if (bCtrl)
+        select.SetMultiPick(true);
+    select.SelectAtPoint(CMXMBR(a.x, a.y, b.x, b.y));
+    // The trim tool takes the picked edge together with the side that was clicked.
+    CMXTool* modify = Tool(MXToolSlot::Modify);
+    const bool bHit = select.m_nSelectState == MX_SELECT_DONE || select.m_nSelectState == MX_SELECT_PICKED;
+    if (m_nMode == MX_MODE_TRIM && modify && modify->GetStep() == 1 && bHit) {
+        CMXEntity* last = nullptr;
+        for (CMXEntity* e : select.m_listSelected)
+            last = e;
+        modify->AddPickPoint(point, last);
+    }
+    Invalidate();
+    return select.m_nSelectState != MX_SELECT_DONE;
+}
+
+void CKartoviaView::DispatchClick(const CMXVertex& point, bool bCtrl, bool bTyped)
+{
+    if (!m_pDoc)
+        return;
+    SyncTransform();
+    ClientDC dc(*this);
+    CMXVertex p = point;
+    CMXSnap& snap = m_pDoc->GetSnap();
+    if (snap.m_bFound) {
+        p = m_vtClick = m_vtRubber = snap.m_vtSnap;
+        snap.Clear();
+        Invalidate();
+    }
+    Host().SetLastPoint(p);
+    if (m_nZoomMode != MX_ZOOM_NONE) {
+        ZoomAt(p);
+        if (!m_bZoomFirstPoint)
+            WindowChanged();
+        return;
+    }
+    if (m_nMode == MX_MODE_MAKE_DEM)
+        return;
+    CMXSelect& select = m_pDoc->GetSelect();
+    if (select.m_nSelectState == MX_SELECT_PICKING) {
+        switch (select.m_nShape) {
+        case 1:
+            if (!PointPick(p, bCtrl))
+                return;
+            break;
+        case 2: {
+            select.AddPickPoint(p.x, p.y);
+            Invalidate();
+            // A completed rectangle reaches the tool in the same click only in the modes
+            // that act on a whole fence at once.
+            static constexpr short kActOnRectangle[] = {97, 96, 89, 93, 84, 98, 88, 90};
+            if (select.m_nSelectState == MX_SELECT_DONE &&
+                std::find(std::begin(kActOnRectangle), std::end(kActOnRectangle), m_nMode) == std::end(kActOnRectangle))
+                return;
+            break;
+        }
+        case 3:
+            select.AddPickPoint(p.x, p.y);
+            break;
+        case 4:
+            select.AddPickPoint(p.x, p.y);
+            Invalidate();
+            if (select.m_nSelectState == MX_SELECT_DONE)
+                return;
+            break;
+        default:
+            break;
+        }
+    }
+    if (select.m_nSelectState == MX_SELECT_DONE && select.m_bMultiPick) {
+        if (bCtrl) {
+            PointPick(p, true);
+            return;
+        }
+        Invalidate();
+    }
+    ToolClick(p, bTyped);
+}
+
+void CKartoviaView::ApplyActions(int nActions)
+{
+    CMXSelect& select = m_pDoc->GetSelect();
+    if (nActions & kReset)
+        select.Reset();
+    if (nActions & kRestart)
+        select.Restart();
+    if (nActions & kStale)
+        MarkStale();
+    if (nActions & kRepaint)
+        Invalidate();
+    if (nActions & kEnd)
+        EndCurrentTool();
+}
+
+void CKartoviaView::ToolClick(const CMXVertex& point, bool bTyped)
+{
+    const ClickRule* rule = FindRule(kLeftRules, m_nMode);
+    if (!rule)
+        return;
+    CMXSelect& select = m_pDoc->GetSelect();
+    if (rule->nStates != 0 && (rule->nStates & (1 << select.m_nSelectState)) == 0)
+        return;
+    CMXTool* tool = rule->bDialog ? Host().DialogTool(m_nMode) : Tool(SlotOfMode(m_nMode));
+    if (!tool)
+        return;
+    std::uint8_t byFlag = 0;
+    if (rule->flag == FlagKind::ByLayer)
+        byFlag = Host().IsByLayer();
+    else if (rule->flag == FlagKind::Typed)
+        byFlag = bTyped ? 1 : 0;
+    // The attribute copy works with the attribute engine of the first picked entity's data set.
+    if (m_nMode == MX_MODE_ATTRIBUTE_COPY) {
+        CMXEntity* first = select.m_listSelected.GetCount() > 0 ? *select.m_listSelected.begin() : nullptr;
+        CMXSystemLayer* layer = first ? first->m_pSystemLayer : nullptr;
+        CMXUserLayer* group = layer ? layer->m_pUserLayer : nullptr;
+        CMXVectorEngine* dataSet = group ? group->m_pVectorEngine : nullptr;
+        tool->m_pDBEngine = dataSet ? m_pDoc->GetDBEngines().FindByDataSetId(dataSet->m_nDataSetId) : nullptr;
+    }
+    const short nResult = tool->OnLButtonDown(point, select, byFlag);
+    ApplyActions(ActionsOf(*rule, nResult));
+}
+
+void CKartoviaView::ToolRightClick(const CMXVertex& point)
+{
+    const ClickRule* rule = FindRule(kRightRules, m_nMode);
+    if (!rule)
+        return;
+    CMXTool* tool = rule->bDialog ? Host().DialogTool(m_nMode) : Tool(SlotOfMode(m_nMode));
+    if (!tool)
+        return;
+    const std::uint8_t byFlag = rule->flag == FlagKind::ByLayer ? Host().IsByLayer() : 0;
+    const short nResult = tool->OnRButtonDown(point, m_pDoc->GetSelect(), byFlag);
+    ApplyActions(ActionsOf(*rule, nResult));
+}
+
+void CKartoviaView::OnRButtonDown(Qt::KeyboardModifiers modifiers, QPoint point, Qt::MouseButtons buttons)
+{
+    if (!m_pDoc)
+        return;
+    const CMXVertex p = ClientToWorld(point);
+    ClientDC dc(*this);
+    if (buttons & Qt::LeftButton) {
+        SnapGesture(point);
+        return;
+    }
+    m_ptLastDown = point;
+    CMXSnap& snap = m_pDoc->GetSnap();
+    if (snap.m_bFound) {
+        snap.Clear();
+        Invalidate();
+    }
+    // The right button leaves a zoom mode and does nothing else.
+    if (m_nZoomMode != MX_ZOOM_NONE) {
+        m_nZoomMode = MX_ZOOM_NONE;
+        m_bZoomFirstPoint = 0;
+        Invalidate();
+        UpdateCursor();
+        return;
+    }
+    CMXSelect& select = m_pDoc->GetSelect();
+    const bool bCtrl = (modifiers & Qt::ControlModifier) != 0;
+    if (select.m_nSelectState == MX_SELECT_DONE && select.m_bMultiPick) {
+        if (bCtrl)
+            select.NextCandidate();
+        else
+            select.Restart();
+        Invalidate();
+    } else if (select.m_nSelectState == MX_SELECT_PICKED && select.m_nShape == 1) {
+        select.NextCandidate();
+        Invalidate();
+    } else if (select.m_nSelectState == MX_SELECT_PICKING && select.m_nShape == 3) {
+        select.FinishShapeSelection();
+        select.m_listPick.RemoveAll();
+        Invalidate();
+        if (select.m_nSelectState == MX_SELECT_DONE)
+            return;
+    } else if (select.m_nSelectState == MX_SELECT_PICKING && select.m_nShape == 4) {
+        select.Restart();
+        Invalidate();
+    }
+    ToolRightClick(p);
+    if (select.m_nSelectState == MX_SELECT_DONE) {
+        if (select.m_nShape != 1)
+            select.Restart();
+        Invalidate();
+    } else if (select.m_nSelectState == MX_SELECT_PICKING && select.m_nShape == 2) {
+        DrawRubberRect(m_vtRubber, m_vtClick);
+        select.Restart();
+        Invalidate();
+    }
+    UpdateCursor();
+}
+
+void CKartoviaView::DrawRubberRect(const CMXVertex& a, const CMXVertex& b)
+{
+    m_draw.SetXorMode(true);
+    m_draw.DrawRect(a, b);
+    m_draw.SetXorMode(false);
+}
+
+void CKartoviaView::OnMouseMove(QPoint point)
+{
+    if (!m_pDoc)
+        return;
+    const bool bHasData = SyncTransform();
+    const CMXVertex p = m_draw.DeviceToWorld(point);
+    if (bHasData) {
+        ShowCoordinates(p);
+        if (m_bZoomFirstPoint) {
+            if (m_nZoomMode == MX_ZOOM_WINDOW) {
+                ClientDC dc(*this);
+                if (m_vtRubber.x != m_vtClick.x || m_vtRubber.y != m_vtClick.y)
+                    DrawRubberRect(m_vtClick, m_vtRubber);
+                DrawRubberRect(m_vtClick, p);
+                m_vtRubber = p;
+            } else if (m_nZoomMode == MX_ZOOM_PAN && m_bCaptured) {
+                PanTo(point);
+            }
+        } else {
+            ClientDC dc(*this);
+            CMXSelect& select = m_pDoc->GetSelect();
+            if (select.m_nSelectState == MX_SELECT_PICKING && select.m_nShape >= 2 && select.m_nShape <= 4 &&
+                select.m_listPick.m_nCount > 0)
+                select.DrawRubberBand(p);
+            const short m = m_nMode;
+            if (m >= 1 && m <= 14) {
+                if (CMXTool* creation = Tool(MXToolSlot::Creation))
+                    creation->OnMouseMove(p);
+            } else if (m == 51 || m == 52 || m == 55 || m == 56 || m == 57 || m == 0x1030 || m == 0x1031) {
+                if (CMXTool* edit = Tool(MXToolSlot::Edit)) {
+                    edit->OnMouseMove(p);
+                    if (edit->NeedsFullRedraw()) {
+                        m_bComposeNeeded = true;
+                        update();
+                    }
+                }
+            } else if ((m >= 85 && m <= 87) || m == 92 || m == 100 || m == 102 || m == 103 || (m >= 193 && m <= 195)) {
+                if (CMXTool* tool = Tool(SlotOfMode(m)))
+                    tool->OnMouseMove(p);
+            } else if (m == MX_MODE_VECTORIZE) {
+                if (m_nZoomMode == MX_ZOOM_NONE)
+                    Invalidate();
+            } else if (m == MX_MODE_VIEW_3D_RECTANGLE && m_nBoxClicks == 1) {
+                if (m_vtRubber.x != m_vtClick.x || m_vtRubber.y != m_vtClick.y)
+                    DrawRubberRect(m_vtClick, m_vtRubber);
+                DrawRubberRect(m_vtClick, p);
+                m_vtRubber = p;
+            }
+        }
+    }
+    if (m_bMiddlePan && m_bCaptured)
+        PanTo(point);
+}
+
+void CKartoviaView::OnLButtonUp(QPoint)
+{
+    if (m_nZoomMode == MX_ZOOM_PAN)
+        m_bZoomFirstPoint = 0;
+    if (m_bCaptured && !m_bMiddlePan) {
+        m_bCaptured = false;
+        UpdateCursor();
+    }
+}
+
+void CKartoviaView::OnMButtonDown(QPoint point)
+{
+    if (!m_pDoc)
+        return;
+    m_vtZoomFirst = ClientToWorld(point);
+    m_bCaptured = true;
+    m_prevCursor = cursor();
+    setCursor(Qt::ClosedHandCursor);
+    m_bMiddlePan = true;
+}
+
+void CKartoviaView::OnMButtonUp(QPoint)
+{
+    if (m_nZoomMode == MX_ZOOM_PAN)
+        m_bZoomFirstPoint = 0;
+    if (m_bCaptured) {
+        setCursor(m_prevCursor);
+        m_bCaptured = false;
+    }
+    m_bMiddlePan = false;
+}
+
+void CKartoviaView::OnChar(int nChar)
+{
+    if (Host().IsCommandInputEmpty() && nChar == 8) {
+        if (CMXTool* creation = Tool(MXToolSlot::Creation)) {
+            if (creation->RemoveLastVertex())
+                Invalidate();
+        } else {
+            PreviousView();
+        }
+        return;
+    }
+    Host().ForwardChar(nChar);
+}
+
+int CKartoviaView::CursorResource() const
+{
+    switch (m_nZoomMode) {
+    case MX_ZOOM_IN:
+        return 238;
+    case MX_ZOOM_OUT:
+        return 240;
+    case MX_ZOOM_WINDOW:
+        return 239;
+    case MX_ZOOM_PAN:
+        return 1111;
+    default:
+        break;
+    }
+    const short m = m_nMode;
+    if (m == MX_MODE_ENTITY_INFO)
+        return 228;
+    if (m >= 80 && m <= 83) {
+        const int step = Tool(MXToolSlot::Modify) ? Tool(MXToolSlot::Modify)->GetStep() : 0;
+        if (step == 0)
+            return 226;
+        if (step == 1 && (m == 80 || m == 81))
+            return 236;
+        if (step == 1 && m == 82)
+            return 235;
+        return 0;
+    }
+    if ((m >= 1 && m <= 15) || (m >= 193 && m <= 195))
+        return 266;
+    if (m_pDoc && m_pDoc->GetSelect().m_nSelectState == MX_SELECT_PICKING) {
+        static constexpr int kByShape[] = {0, 231, 233, 229, 232};
+        const int shape = m_pDoc->GetSelect().m_nShape;
+        return shape >= 1 && shape <= 4 ? kByShape[shape] : 0;
+    }
+    if (m == MX_MODE_ROTATE_ABOUT && Tool(MXToolSlot::Edit) && Tool(MXToolSlot::Edit)->GetStep() == 1)
+        return 1110;
+    return 0;
+}
+
+void CKartoviaView::UpdateCursor()
+{
+    if (m_bMiddlePan)
+        return;
+    switch (CursorResource()) {
+    case 1111:
+        setCursor(m_bZoomFirstPoint ? Qt::ClosedHandCursor : Qt::OpenHandCursor);
+        break;
+    case 0:
+        setCursor(Qt::ArrowCursor);
+        break;
+    case 231:
+    case 233:
+    case 229:
+    case 232:
+    case 228:
+        setCursor(Qt::PointingHandCursor);
+        break;
+    case 1110:
+        setCursor(Qt::SizeAllCursor);
+        break;
+    default:
+        setCursor(Qt::CrossCursor);
+        break;
+    }
+}
+
+void CKartoviaView::mousePressEvent(QMouseEvent* event)
+{
+    const QPoint p = event->position().toPoint();
+    switch (event->button()) {
+    case Qt::LeftButton:
+        OnLButtonDown(event->modifiers(), p, event->buttons());
+        break;
+    case Qt::RightButton:
+        OnRButtonDown(event->modifiers(), p, event->buttons());
+        break;
+    case Qt::MiddleButton:
+        OnMButtonDown(p);
+        break;
+    default:
+        break;
+    }
+}
+
+void CKartoviaView::mouseReleaseEvent(QMouseEvent* event)
+{
+    const QPoint p = event->position().toPoint();
+    if (event->button() == Qt::LeftButton)
+        OnLButtonUp(p);
+    else if (event->button() == Qt::MiddleButton)
+        OnMButtonUp(p);
+}
+
+void CKartoviaView::mouseMoveEvent(QMouseEvent* event)
+{
+    OnMouseMove(event->position().toPoint());
+}
+
+void CKartoviaView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        OnLButtonDblClk(event->modifiers(), event->position().toPoint());
+    else
+        mousePressEvent(event);
+}
+
+void CKartoviaView::wheelEvent(QWheelEvent* event)
+{
+    // A sideways wheel has no vertical delta and zooms nothing.
+    const int nDelta = event->angleDelta().y();
+    if (nDelta != 0)
+        OnMouseWheel(nDelta);
+    event->accept();
+}
+
+void CKartoviaView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Backspace)
+        OnChar(8);
+    else if (!event->text().isEmpty())
+        OnChar(event->text().at(0).unicode());
+    else
+        QWidget::keyPressEvent(event);
+}
+
+// ---------------------------------------------------------------- tools
+
+MXToolSlot CKartoviaView::SlotOfMode(short nMode)
+{
+    if (nMode >= 1 && nMode <= 15)
+        return MXToolSlot::Creation;
+    if (nMode >= 193 && nMode <= 195)
+        return MXToolSlot::CutFill;
+    if ((nMode >= 51 && nMode <= 57) || (nMode >= 0x1030 && nMode <= 0x1032))
+        return MXToolSlot::Edit;
+    if (nMode >= 80 && nMode <= 83)
+        return MXToolSlot::Modify;
+    if ((nMode >= 85 && nMode <= 87) || nMode == 92)
+        return MXToolSlot::Vertex;
+    if (nMode == 102 || nMode == 103)
+        return MXToolSlot::Area;
+    static const std::pair<short, MXToolSlot> kSingle[] = {
+        {88, MXToolSlot::ChangeEntity},
+        {89, MXToolSlot::ChangeHeight},
+        {90, MXToolSlot::ChangeText},
+        {93, MXToolSlot::ContourInterpolation},
+        {97, MXToolSlot::MakePolygon},
+        {98, MXToolSlot::HolePolygon},
+        {100, MXToolSlot::Angle},
+        {101, MXToolSlot::Distance},
+        {105, MXToolSlot::LineClosing},
+        {107, MXToolSlot::Vectorizer},
+        {160, MXToolSlot::Classification},
+        {161, MXToolSlot::Simplification},
+        {162, MXToolSlot::Smoothing},
+        {164, MXToolSlot::Reduce},
+        {165, MXToolSlot::Separate},
+        {166, MXToolSlot::SingleLength},
+        {167, MXToolSlot::MultiLength},
+        {168, MXToolSlot::AreaRefine},
+        {169, MXToolSlot::ContourMerge},
+        {170, MXToolSlot::SymbolMerge},
+        {172, MXToolSlot::Aggregation},
+        {175, MXToolSlot::AcreEdit},
+        {0x1040, MXToolSlot::FeatureInfo},
+        {0x1041, MXToolSlot::NetworkView},
+        {0x1042, MXToolSlot::NetworkDisplay},
+        {0x10A0, MXToolSlot::AttributeInput},
+        {0x10A2, MXToolSlot::AttributeCopy},
+    };
+    for (const auto& [nSlotMode, slot] : kSingle)
+        if (nSlotMode == nMode)
+            return slot;
+    return MXToolSlot::Count;
+}
+
+void CKartoviaView::SetTool(MXToolSlot slot, std::unique_ptr<CMXTool> tool)
+{
+    if (slot == MXToolSlot::Count)
+        return;
+    if (tool && !tool->m_pDraw)
+        tool->m_pDraw = &m_draw;
+    m_tools[std::size_t(slot)] = std::move(tool);
+}
+
+void CKartoviaView::EndToolOfMode(short nMode)
+{
+    const EndRule* rule = nullptr;
+    for (const EndRule& candidate : kEndRules)
+        if (candidate.modes.Contains(nMode))
+            rule = &candidate;
+    if (!rule)
+        return;
+    const MXToolSlot slot = SlotOfMode(nMode);
+    if (rule->bHasDialog)
+        Host().ToolDialog(rule->dialog[0].first, rule->dialog[0].second);
+    if (rule->bDelete && slot != MXToolSlot::Count && Tool(slot)) {
+        // The hole-polygon tool takes its marks off the polygons before it goes.
+        if (nMode == MX_MODE_HOLE_POLYGON)
+            Tool(slot)->End();
+        m_tools[std::size_t(slot)].reset();
+    }
+    if (nMode == MX_MODE_HOLE_POLYGON && m_pDoc)
+        m_pDoc->GetSelect().m_bEdgePickOnly = 0;
+    if (nMode == MX_MODE_NETWORK_VIEW)
+        Host().RemoveNetworkLayer();
+    if (rule->nActions & kStale)
+        MarkStale();
+    if (rule->nActions & kRepaint)
+        Invalidate();
+}
+
+void CKartoviaView::EndCurrentTool()
+{
+    if (m_nZoomMode != MX_ZOOM_NONE)
+        m_nZoomMode = MX_ZOOM_NONE;
+    Invalidate();
+    if (m_pDoc)
+        m_pDoc->GetSelect().Reset();
+    EndToolOfMode(m_nMode);
+    m_nMode = MX_MODE_NONE;
+    m_draw.m_nViewMode = MX_MODE_NONE;
+    if (!m_pDoc)
+        return;
+    m_pDoc->GetSelect().SetAllFiles(false);
+    if (MXAppSettings().m_bFrameworkConnected && m_pDoc->GetUndoManager().CanUndo()) {
+        const MXPromptAnswer answer =
+            MXPrompt("현재까지의 작업이 DBMS에 모두 업데이트 됩니다. 계속하시겠습니까?", MXPromptButtons::OkCancel,
+                     MXPromptAnswer::Cancel, "Warning!!", MXPromptIcon::Question);
+        if (answer == MXPromptAnswer::Ok)
+            Host().ApplyFrameworkEdits();
+    }
+    UpdateCursor();
+}
+
+void CKartoviaView::OnSelectCommand()
+{
+    EndCurrentTool();
+    m_nMode = MX_MODE_NONE;
+    if (m_pDoc) {
+        m_pDoc->GetSelect().SetAllFiles(false);
+        m_pDoc->GetSelect().Restart();
+    }
+    UpdateCursor();
+}
+
+// ---------------------------------------------------------------- commands and messages
+
+bool CKartoviaView::OnCommand(int id)
+{
+    switch (id) {
+    case MX_ID_VIEW_ZOOM_IN:
+    case MX_ID_VIEW_ZOOM_OUT:
+    case MX_ID_VIEW_ZOOM_WINDOW:
+    case MX_ID_VIEW_PAN:
+        m_bZoomFirstPoint = 0;
+        m_nZoomMode = MX_ZOOM_IN + (id - MX_ID_VIEW_ZOOM_IN);
+        UpdateCursor();
+        return true;
+    case MX_ID_VIEW_ZOOM_ALL:
+        ZoomAll();
+        return true;
+    case MX_ID_VIEW_PREVIOUS:
+        PreviousView();
+        return true;
+    case MX_ID_SELECT:
+        OnSelectCommand();
+        return true;
+    case MX_ID_DB_CONNECT:
+        OnDatabaseConnect();
+        return true;
+    case MX_ID_DB_DISCONNECT:
+        OnDatabaseDisconnect();
+        return true;
+    default:
+        return false;
+    }
+}
+
+namespace {
+std::vector<MXDataSetEntry> DataSetEntries(const std::vector<CMXVectorEngine*>& dataSets)
+{
+    std::vector<MXDataSetEntry> entries;
+    for (CMXVectorEngine* dataSet : dataSets)
+        entries.push_back({dataSet->m_nDataSetId, dataSet});
+    return entries;
+}
+} // namespace
+
+void CKartoviaView::OnDatabaseConnect()
+{
+    EndCurrentTool();
+    if (!m_pDoc)
+        return;
+    CMXMapFileSet& fileSet = m_pDoc->GetMapFileSet();
+    const std::vector<CMXVectorEngine*> dataSets = DataSets();
+    CMXDBConnectDlg dialog(this);
+    dialog.SetDataSets(DataSetEntries(dataSets), fileSet.GetActiveId());
+    if (dialog.DoModal() != MX_IDOK)
+        return;
+    CMXVectorEngine* target = nullptr;
+    if (dialog.m_nFileChoice == 0) {
+        target = fileSet.GetActive();
+    } else {
+        for (CMXVectorEngine* dataSet : dataSets) {
+            if (MXFileNameOfPath(dataSet->m_pszFilePath) == dialog.m_strReferenceFile) {
+                target = dataSet;
+                break;
+            }
+        }
+    }
+    if (!target)
+        return;
+    CMXDBEngineArray& engines = m_pDoc->GetDBEngines();
+    if (engines.FindByDataSetId(target->m_nDataSetId)) {
+        MXMessageBox("Aleady, Database was Connected..", "Warning!!", MXPromptIcon::Error);
+        return;
+    }
+    std::string message;
+    const MXConnectStatus status = MXConnectStore(engines, target->m_nDataSetId, dialog.m_strDatabasePath,
+                                                  dialog.m_strTypeText, nullptr, &message);
+    if (status == MXConnectStatus::OpenFailed || status == MXConnectStatus::AlreadyConnected) {
+        if (!message.empty())
+            MXMessageBox(message, "Warning!!", MXPromptIcon::Error);
+        return;
+    }
+    target->SetDescription((dialog.m_strDatabasePath + ";" + dialog.m_strTypeText).c_str());
+    Host().UpdateTitle();
+}
+
+void CKartoviaView::OnDatabaseDisconnect()
+{
+    EndCurrentTool();
+    if (!m_pDoc)
+        return;
+    CMXDBDisconnectDlg dialog(this);
+    dialog.SetDataSets(DataSetEntries(DataSets()), &m_pDoc->GetDBEngines());
+    dialog.DoModal();
+    Host().UpdateTitle();
+}
+
+bool CKartoviaView::OnUpdateCommand(int id, bool& bEnabled, bool& bChecked)
+{
+    switch (id) {
+    case MX_ID_VIEW_ZOOM_IN:
+    case MX_ID_VIEW_ZOOM_OUT:
+    case MX_ID_VIEW_ZOOM_WINDOW:
+    case MX_ID_VIEW_PAN:
+        bEnabled = true;
+        bChecked = m_nZoomMode == MX_ZOOM_IN + (id - MX_ID_VIEW_ZOOM_IN);
+        return true;
+    case MX_ID_VIEW_ZOOM_ALL:
+        bEnabled = true;
+        bChecked = false;
+        return true;
+    case MX_ID_VIEW_PREVIOUS:
+        bEnabled = m_viewHistory.GetCount() > 0;
+        bChecked = false;
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::intptr_t CKartoviaView::HandleUserMessage(int id, std::uintptr_t wParam, std::intptr_t lParam)
+{
+    switch (id) {
+    case UWM_MX_REFRESH_VIEW:
+        if (wParam)
+            MarkStale();
+        else
+            m_dibBack.SetDirty(0);
+        if (lParam == 0)
+            Invalidate();
+        return 0;
+    case UWM_MX_INVALIDATE_RECT:
+        if (const auto* rect = reinterpret_cast<const QRect*>(wParam)) {
+            m_bComposeNeeded = true;
+            update(*rect);
+        }
+        return 0;
+    case UWM_MX_SET_AREA_KIND:
+        if (CMXTool* area = Tool(MXToolSlot::Area); area && (lParam == 0 || lParam == 1)) {
+            m_nMode = short(MX_MODE_AREA_RECTANGLE + lParam);
+            area->m_nMode = m_nMode;
+        }
+        return 1;
+    case UWM_MX_RESTART_SELECTION:
+        if (m_pDoc)
+            m_pDoc->GetSelect().Restart();
+        MarkStale();
+        Invalidate();
+        return 1;
+    case UWM_MX_TOOL_DIALOG_CLOSED:
+        OnSelectCommand();
+        return 0;
+    case UWM_MX_TYPED_POINT:
+        if (const auto* point = reinterpret_cast<const CMXVertex*>(wParam))
+            DispatchClick(*point, false, true);
+        return 0;
+    case UWM_MX_CLEAR_SELECTION:
+        if (m_pDoc)
+            m_pDoc->GetSelect().Restart();
+        Invalidate();
+        return 0;
+    case UWM_MX_ZOOM_TO_RECT:
+        if (const auto* rect = reinterpret_cast<const CMXMBR*>(wParam)) {
+            m_nZoomMode = MX_ZOOM_WINDOW;
+            m_bZoomFirstPoint = 0;
+            ZoomAt(rect->m_vtMin);
+            ZoomAt(rect->m_vtMax);
+            m_dibBack.SetDirty(1);
+            Invalidate();
+            m_nZoomMode = MX_ZOOM_NONE;
+        }
+        return 0;
+    case UWM_MX_RESET_INPUT_FEEDBACK:
+        if (CMXTool* creation = Tool(MXToolSlot::Creation))
+            creation->m_nState = 1;
+        Invalidate();
+        return 0;
+    case UWM_MX_RESET_EDIT_FEEDBACK:
+        if (CMXTool* edit = Tool(MXToolSlot::Edit))
+            edit->m_nState = 1;
+        Invalidate();
+        return 0;
+    case UWM_MX_ZOOM_EXTENTS:
+        ZoomAll();
+        return 0;
+    default:
+        return 0;
+    }
+}

@@ -1,0 +1,235 @@
+#pragma once
+// The map view: shows the open document's data sets, zooms and pans them, and turns the
+// operator's mouse and keys into calls on the running tool.
+//
+// Drawing goes through three pictures. The back surface holds the rendered map and its
+// dirty flag decides whether the map is rendered again; the front surface is a copy of
+// it with the selection highlight; the client picture is the front surface plus the
+// overlays (tool feedback, pick shape, snap mark) and is what the window shows. Rubber
+// bands are drawn in XOR straight onto the client picture while the mouse moves, so a
+// repaint that only recomposes the pictures never renders the map.
+//
+// Which part of the map is shown is not the view's: every data set keeps its own view
+// window (beside its layer priority list); zooming and panning change them all together
+// and record the previous windows in the view history.
+#include "Platform/UserMessages.h"
+#include "Vector/MXDraw.h"
+#include "Vector/MXMBR.h"
+#include "Vector/MXViewCodes.h"
+#include "Vector/MXViewHistory.h"
+#include "app/MainFrame.h"
+#include "view/MXDibSurface.h"
+
+#include <QCursor>
+#include <QImage>
+#include <QWidget>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class CKartoviaDoc;
+class CMXEntity;
+class CMXPainterDC;
+class CMXTool;
+class CMXVectorEngine;
+class IMXViewHost;
+
+// The view's tool slots: one per tool family; an empty slot means the tool does not run.
+enum class MXToolSlot : int
+{
+    Creation,
+    CutFill,
+    Edit,
+    Modify,
+    Vertex,
+    ChangeEntity,
+    ChangeText,
+    ChangeHeight,
+    ContourInterpolation,
+    MakePolygon,
+    HolePolygon,
+    Angle,
+    Distance,
+    Area,
+    LineClosing,
+    Vectorizer,
+    FeatureInfo,
+    NetworkView,
+    NetworkDisplay,
+    AttributeInput,
+    AttributeCopy,
+    Classification,
+    Simplification,
+    Smoothing,
+    Reduce,
+    Separate,
+    SingleLength,
+    MultiLength,
+    AreaRefine,
+    ContourMerge,
+    SymbolMerge,
+    Aggregation,
+    AcreEdit,
+    Count,
+};
+
+class CKartoviaView : public QWidget, public IMXUserMessageTarget, public IMXCommandTarget
+{
+    Q_OBJECT
+public:
+    // The document and the host are borrowed; a null host gives the view one that does
+    // nothing.
+    explicit CKartoviaView(CKartoviaDoc* pDoc, IMXViewHost* pHost = nullptr, QWidget* pParent = nullptr);
+    ~CKartoviaView() override;
+
+    CKartoviaDoc* GetDocument() const { return m_pDoc; }
+    void SetDocument(CKartoviaDoc* pDoc) { m_pDoc = pDoc; }
+    void SetHost(IMXViewHost* pHost);
+    // The view keeps the host and uses it.
+    void AdoptHost(std::unique_ptr<IMXViewHost> host);
+
+    // Ends any tool, sets the selection to point picking in the active data set and
+    // renders the map again.
+    void OnInitialUpdate();
+
+    // ---- Painting ----
+    // Renders the map when the back surface is dirty, then composes the front surface
+    // and the client picture.
+    void OnDraw();
+    // The window widened in one direction to the aspect ratio of the client rectangle
+    // or of the given one; its centre stays.
+    CMXMBR FitToClient(const CMXMBR& window) const;
+    static CMXMBR FitToRect(const CMXMBR& window, const QRect& rect);
+    // The map must be rendered again: the data changed.
+    void MarkStale();
+    // Recompose and show (the window's repaint with erasing).
+    void Invalidate();
+    const QImage& ClientImage() const { return m_imgClient; }
+    // How often the map was rendered (completely or in strips after a pan) and how often
+    // the pictures were composed; for the tests and the benchmark.
+    int RenderCount() const { return m_nRenderCount; }
+    int ComposeCount() const { return m_nComposeCount; }
+    int InvalidateCount() const { return m_nInvalidateCount; }
+    // Renders that shifted the picture and drew only the strips that came into sight.
+    int ShiftedRenderCount() const { return m_nShiftedRenderCount; }
+
+    // ---- Zoom, pan and view history ----
+    void ZoomAt(const CMXVertex& point);
+    void ResetZoomGesture() { m_bZoomFirstPoint = 0; }
+    void ZoomAll();
+    void PreviousView();
+    // The map point under a client point with the windows as they are now.
+    CMXVertex ClientToWorld(QPoint point);
+
+    // ---- Mouse and keys (the window's events call these; tests may too) ----
+    void OnLButtonDown(Qt::KeyboardModifiers modifiers, QPoint point, Qt::MouseButtons buttons);
+    void OnRButtonDown(Qt::KeyboardModifiers modifiers, QPoint point, Qt::MouseButtons buttons);
+    void OnMouseMove(QPoint point);
+    void OnLButtonUp(QPoint point);
+    void OnLButtonDblClk(Qt::KeyboardModifiers modifiers, QPoint point);
+    void OnMButtonDown(QPoint point);
+    void OnMButtonUp(QPoint point);
+    void OnMouseWheel(int nDelta);
+    void OnChar(int nChar);
+    // The left-click action at a map point: snapping, zoom, picking, then the tool.
+    void DispatchClick(const CMXVertex& point, bool bCtrl, bool bTyped);
+    // The cursor resource of the current mode (0: the standard arrow).
+    int CursorResource() const;
+
+    // ---- Tools ----
+    CMXTool* Tool(MXToolSlot slot) const { return m_tools[std::size_t(slot)].get(); }
+    void SetTool(MXToolSlot slot, std::unique_ptr<CMXTool> tool);
+    // The slot of the tool that receives the mode's events; MXToolSlot::Count for none.
+    static MXToolSlot SlotOfMode(short nMode);
+    // Ends whatever tool runs: its object is deleted, its dialogs closed, mode 255.
+    void EndCurrentTool();
+
+    // Frame commands and messages.
+    bool OnCommand(int id) override;
+    bool OnUpdateCommand(int id, bool& bEnabled, bool& bChecked) override;
+    std::intptr_t HandleUserMessage(int id, std::uintptr_t wParam, std::intptr_t lParam) override;
+
+    short m_nMode = MX_MODE_NONE;
+    int m_nZoomMode = MX_ZOOM_NONE;
+    short m_bZoomFirstPoint = 0;
+    CMXVertex m_vtZoomFirst;
+    CMXVertex m_vtClick;
+    CMXVertex m_vtRubber;
+    CMXVertex m_vtBoxFirst;
+    int m_nBoxClicks = 0;
+    QPoint m_ptLastDown{-1, -1};
+    bool m_bMiddlePan = false;
+    bool m_bCaptured = false;
+    CMXDibSurface m_dibBack;
+    CMXDibSurface m_dibFront;
+    CMXDibSurface m_dibSpare;
+    CMXDraw m_draw;
+    CMXViewHistory m_viewHistory;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    class ClientDC;
+
+    IMXViewHost& Host() const { return *m_pHost; }
+    // The renderer's window and viewport from the active data set's window, fitted.
+    bool SyncTransform();
+    // The active data set's window fitted to the client, kept at least 0.001 wide and high.
+    CMXMBR FittedActiveWindow() const;
+    std::vector<CMXVectorEngine*> DataSets() const;
+    CMXViewStep CurrentStep() const;
+    void PushHistory();
+    // After a zoom or pan: render again, redraw the index bar, tell the tool.
+    void WindowChanged();
+    void SetToolRepainted();
+    void PanTo(QPoint point);
+    void SnapGesture(QPoint point);
+    // A point pick at the map point; false when it ended in a multi-pick (state 3).
+    bool PointPick(const CMXVertex& point, bool bCtrl);
+    void ToolClick(const CMXVertex& point, bool bTyped);
+    void ToolRightClick(const CMXVertex& point);
+    void ApplyActions(int nActions);
+    void EndToolOfMode(short nMode);
+    void OnSelectCommand();
+    void OnDatabaseConnect();
+    void OnDatabaseDisconnect();
+    void ShowCoordinates(const CMXVertex& point);
+    void UpdateCursor();
+
+    // Rendering: the whole map, or the picture shifted and only the uncovered strips.
+    void RenderMap(CMXPainterDC& dc, const CMXMBR& fitted);
+    // Moves the back picture by the pixels the window moved, when it only moved by whole
+    // pixels; the strips that came into sight are returned. False: render everything.
+    bool RenderShifted(const CMXMBR& fitted, std::vector<QRect>& strips);
+    void RenderStrip(CMXPainterDC& dc, const QRect& strip);
+    void DrawOverlays(CMXPainterDC& dc);
+    void HighlightEntity(CMXEntity* pEntity);
+    void DrawRubberRect(const CMXVertex& a, const CMXVertex& b);
+
+    CKartoviaDoc* m_pDoc = nullptr;
+    IMXViewHost* m_pHost = nullptr;
+    std::unique_ptr<IMXViewHost> m_pDefaultHost;
+    std::unique_ptr<IMXViewHost> m_pOwnedHost;
+    std::array<std::unique_ptr<CMXTool>, std::size_t(MXToolSlot::Count)> m_tools;
+    QImage m_imgClient;
+    bool m_bComposeNeeded = true;
+    // Set by every change but the window's: the next render draws the whole map.
+    bool m_bFullRenderNeeded = true;
+    // The window the back surface was last rendered with.
+    CMXMBR m_mbrRendered;
+    int m_nRenderCount = 0;
+    int m_nComposeCount = 0;
+    int m_nInvalidateCount = 0;
+    int m_nShiftedRenderCount = 0;
+    QCursor m_prevCursor;
+};

@@ -1,0 +1,145 @@
+#include "view/MXFrameViewHost.h"
+
+#include "Platform/UserMessages.h"
+#include "Vector/MXTool.h"
+#include "app/ChildFrame.h"
+#include "app/MXFrameLayout.h"
+#include "app/MainFrame.h"
+#include "app/XTPActiveLayerToolBar.h"
+#include "view/KartoviaView.h"
+
+#include <QWidget>
+
+namespace {
+// The dialog of the join and the intersection check, which take map clicks themselves.
+constexpr int kJoinDialog = 239;
+} // namespace
+
+int CMXFrameViewHost::ResourceId(MXToolDialog dialog)
+{
+    switch (dialog) {
+    case MXToolDialog::CircleInput:
+        return 253;
+    case MXToolDialog::SymbolInput:
+        return 137;
+    case MXToolDialog::TextInput:
+        return 136;
+    case MXToolDialog::CutFill:
+        return 347;
+    case MXToolDialog::DistanceSetting:
+        return 183;
+    case MXToolDialog::Resize:
+        return 234;
+    case MXToolDialog::Rotate:
+        return 255;
+    case MXToolDialog::Join:
+        return kJoinDialog;
+    case MXToolDialog::ChangeEntity:
+        return 240;
+    case MXToolDialog::ChangeHeight:
+        return 241;
+    case MXToolDialog::ChangeText:
+        return 242;
+    case MXToolDialog::ContourInterpolation:
+        return 9164;
+    case MXToolDialog::MakePolygon:
+        return 250;
+    case MXToolDialog::HolePolygon:
+        return 267;
+    case MXToolDialog::AngleResult:
+        return 245;
+    case MXToolDialog::DistanceResult:
+        return 244;
+    case MXToolDialog::AreaResult:
+        return 243;
+    case MXToolDialog::LineClosing:
+        return 9154;
+    case MXToolDialog::FeatureInfo:
+        return 279;
+    case MXToolDialog::NetworkOrder:
+        return 9157;
+    case MXToolDialog::AttributeInput:
+        return 273;
+    case MXToolDialog::AttributeSearch:
+        return 141;
+    case MXToolDialog::Warping:
+        return 282;
+    default:
+        return 0;
+    }
+}
+
+void CMXFrameViewHost::SetStatusText(const std::string& text)
+{
+    m_frame.SetStatusText(text);
+}
+
+void CMXFrameViewHost::RedrawIndex()
+{
+    m_frame.HandleUserMessage(UWM_MX_REDRAW_INDEX, 0, 0);
+}
+
+IMXCommandInput* CMXFrameViewHost::CommandInput() const
+{
+    return dynamic_cast<IMXCommandInput*>(m_frame.PaneWindow(MX_PANE_COMMAND));
+}
+
+void CMXFrameViewHost::SetLastPoint(const CMXVertex& point)
+{
+    if (IMXCommandInput* input = CommandInput())
+        input->SetLastPoint(point);
+}
+
+bool CMXFrameViewHost::IsCommandInputEmpty()
+{
+    IMXCommandInput* input = CommandInput();
+    return !input || input->IsInputEmpty();
+}
+
+void CMXFrameViewHost::ForwardChar(int nChar)
+{
+    if (IMXCommandInput* input = CommandInput())
+        input->TypeChar(nChar);
+}
+
+std::uint8_t CMXFrameViewHost::IsByLayer()
+{
+    return m_frame.ActiveLayerToolBar().IsActiveLayerByLayer() ? 1 : 0;
+}
+
+void CMXFrameViewHost::ToolDialog(MXToolDialog dialog, MXDialogAction action)
+{
+    QWidget* window = dialog == MXToolDialog::EntityInfoPane ? m_frame.PaneWindow(MX_PANE_ENTITY_INFO)
+                                                             : m_frame.ModelessDialog(ResourceId(dialog));
+    if (!window)
+        return;
+    if (auto* tool = dynamic_cast<IMXToolDialogWindow*>(window))
+        tool->OnToolEnded(action);
+    if (dialog == MXToolDialog::EntityInfoPane)
+        return;
+    if (action == MXDialogAction::Disable)
+        window->setEnabled(false);
+    window->hide();
+    if (action == MXDialogAction::Destroy)
+        window->deleteLater();
+}
+
+CMXTool* CMXFrameViewHost::DialogTool(short nMode)
+{
+    if (nMode == MX_MODE_JOIN)
+        return dynamic_cast<CMXTool*>(m_frame.ModelessDialog(kJoinDialog));
+    return nullptr;
+}
+
+void MXInstallMapView(std::function<CKartoviaDoc*()> fnDocument)
+{
+    if (!fnDocument) {
+        CChildFrame::SetViewFactory(nullptr);
+        return;
+    }
+    CChildFrame::SetViewFactory([fnDocument](CChildFrame& child) -> QWidget* {
+        auto* view = new CKartoviaView(fnDocument());
+        view->AdoptHost(std::make_unique<CMXFrameViewHost>(child.MainFrame()));
+        return view;
+    });
+}

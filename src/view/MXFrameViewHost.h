@@ -1,0 +1,40 @@
+#pragma once
+// The map view's host inside the program: the main frame's status bar, index bar,
+// command window, active-layer toolbar and modeless tool dialogs (found by their
+// resource ids in the frame's dialog registry).
+#include "view/MXViewHost.h"
+
+#include <functional>
+
+class CKartoviaDoc;
+class CMainFrame;
+class QWidget;
+
+class CMXFrameViewHost : public IMXViewHost
+{
+public:
+    // The frame outlives the host (the view, which owns it, lives in one of its windows).
+    explicit CMXFrameViewHost(CMainFrame& frame) : m_frame(frame) {}
+
+    void SetStatusText(const std::string& text) override;
+    void RedrawIndex() override;
+    void SetLastPoint(const CMXVertex& point) override;
+    bool IsCommandInputEmpty() override;
+    void ForwardChar(int nChar) override;
+    std::uint8_t IsByLayer() override;
+    void ToolDialog(MXToolDialog dialog, MXDialogAction action) override;
+    CMXTool* DialogTool(short nMode) override;
+
+    // The frame's resource id of a tool dialog; 0 for the panes and the dialogs that
+    // have no id yet.
+    static int ResourceId(MXToolDialog dialog);
+
+private:
+    IMXCommandInput* CommandInput() const;
+
+    CMainFrame& m_frame;
+};
+
+// Makes every new map window show a map view of the document the function returns,
+// hosted by the window's main frame.
+void MXInstallMapView(std::function<CKartoviaDoc*()> fnDocument);

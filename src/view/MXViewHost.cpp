@@ -1,0 +1,32 @@
+#include "view/MXViewHost.h"
+
+void IMXViewHost::SetStatusText(const std::string&) {}
+
+void IMXViewHost::RedrawIndex() {}
+
+void IMXViewHost::SetLastPoint(const CMXVertex&) {}
+
+bool IMXViewHost::IsCommandInputEmpty()
+{
+    return true;
+}
+
+void IMXViewHost::ForwardChar(int) {}
+
+std::uint8_t IMXViewHost::IsByLayer()
+{
+    return 1;
+}
+
+void IMXViewHost::ToolDialog(MXToolDialog, MXDialogAction) {}
+
+CMXTool* IMXViewHost::DialogTool(short)
+{
+    return nullptr;
+}
+
+void IMXViewHost::RemoveNetworkLayer() {}
+
+void IMXViewHost::UpdateTitle() {}
+
+void IMXViewHost::ApplyFrameworkEdits() {}

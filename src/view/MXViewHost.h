@@ -1,0 +1,110 @@
+#pragma once
+// What the map view needs of the windows around it: the status bar, the index bar, the
+// command window, the active-layer toolbar and the modeless tool dialogs that the main
+// frame owns. The view talks to them only through this interface, so that it can run
+// with the real frame, with a recorder in tests, or with nothing (the defaults do nothing).
+#include <cstdint>
+#include <string>
+
+class CMXTool;
+class CMXVertex;
+
+// The frame's dialogs and panes that belong to tools.
+enum class MXToolDialog
+{
+    CircleInput,
+    SymbolInput,
+    TextInput,
+    CutFill,
+    DistanceSetting,
+    Resize,
+    Rotate,
+    Join,
+    ChangeEntity,
+    ChangeHeight,
+    ChangeText,
+    ContourInterpolation,
+    IntersectionCheck,
+    MakePolygon,
+    HolePolygon,
+    AngleResult,
+    DistanceResult,
+    AreaResult,
+    LineClosing,
+    VectorizingStepBar,
+    SymbolLibrary,
+    EntityInfoPane,
+    FeatureInfo,
+    NetworkOrder,
+    AttributeInput,
+    AttributeSearch,
+    AttributeAutoOutput,
+    Warping,
+};
+
+// What ending a tool does to one of those dialogs.
+enum class MXDialogAction
+{
+    Hide,
+    // Hide, destroy and forget it: the next start of its command makes a new one.
+    Destroy,
+    // Disable and hide.
+    Disable,
+    // Clear its fields and hide.
+    Clear,
+    // Let it store its fields, then hide.
+    StoreFields,
+    // Hide and let it end its picking.
+    EndPicking,
+    // A pane: show no entity and reset it (only while it is shown).
+    Reset,
+};
+
+// A tool dialog or pane that has more to do than hide when its tool ends (clear or
+// store its fields, end its picking, reset its display) implements this.
+class IMXToolDialogWindow
+{
+public:
+    virtual ~IMXToolDialogWindow() = default;
+    virtual void OnToolEnded(MXDialogAction action) = 0;
+};
+
+// The command window's input side, which the view feeds with points and typed keys.
+class IMXCommandInput
+{
+public:
+    virtual ~IMXCommandInput() = default;
+    virtual void SetLastPoint(const CMXVertex& point) = 0;
+    virtual bool IsInputEmpty() const = 0;
+    virtual void TypeChar(int nChar) = 0;
+};
+
+class IMXViewHost
+{
+public:
+    virtual ~IMXViewHost() = default;
+
+    // Status-bar pane 0.
+    virtual void SetStatusText(const std::string& text);
+    // The index bar draws its overview again without rebuilding it.
+    virtual void RedrawIndex();
+    // The command window's last point, origin of its relative coordinates.
+    virtual void SetLastPoint(const CMXVertex& point);
+    // True when the command window's input line holds no text.
+    virtual bool IsCommandInputEmpty();
+    // A typed character for the command window's input line.
+    virtual void ForwardChar(int nChar);
+    // The active layer's by-layer flag of the active-layer toolbar.
+    virtual std::uint8_t IsByLayer();
+    virtual void ToolDialog(MXToolDialog dialog, MXDialogAction action);
+    // The frame's dialogs that take map clicks themselves (join, intersection check)
+    // answer them as a tool; null while the mode's dialog is not there.
+    virtual CMXTool* DialogTool(short nMode);
+    // Ending the network view removes its temporary "NETWORK" layer and refreshes the
+    // layer controls.
+    virtual void RemoveNetworkLayer();
+    // The main window's title shows the active data set and its attribute store.
+    virtual void UpdateTitle();
+    // Writes the document's edit records to the framework database.
+    virtual void ApplyFrameworkEdits();
+};
