@@ -3,6 +3,7 @@
 #include "app/ChildFrame.h"
 #include "app/KartoviaApp.h"
 #include "app/MainFrame.h"
+#include "view/MXFrameViewHost.h"
 
 namespace {
 
@@ -15,6 +16,8 @@ CMainFrame* FrameOf(const CKartoviaApp& app)
 
 void MXConnectMainFrame(CKartoviaApp& app)
 {
+    // Every map window shows its document through a map view.
+    MXInstallMapView();
     app.SetMainWindowFactory([] {
         auto* frame = new CMainFrame;
         frame->StartAutosaveTimer();

@@ -63,7 +63,6 @@ const char* const kMaximizeValue = "PaneMaximize";
 const char* const kFallbackSkin = "Vista.cjstyles";
 const char* const kSkinFiles[] = {"Office2007.cjstyles", "Vista.cjstyles", "WinXP.Luna.cjstyles"};
 // The view's redraw message: wParam the new stale flag, lParam 0 to repaint.
-constexpr int kViewRedrawMessage = MX_WM_USER + 3;
 constexpr int kClassifyResultDialog = 386;
 constexpr char kNewFilter[] = "Kartovia Files (*.zrm)|*.zrm|Mirox Files (*.kvs)|*.kvs||";
 constexpr char kOpenFilter[] =
@@ -660,7 +659,7 @@ std::intptr_t CMainFrame::HandleUserMessage(int id, std::uintptr_t wParam, std::
     case UWM_MX_REDRAW_VIEW:
         if (!m_pDocument)
             return 0;
-        ForwardToView(FirstView(), kViewRedrawMessage, wParam, lParam);
+        ForwardToView(FirstView(), UWM_MX_REFRESH_VIEW, wParam, lParam);
         return 1;
     case UWM_MX_REDRAW_INDEX:
         RequestIndexRedraw(wParam != 0);
@@ -1549,7 +1548,7 @@ void CMainFrame::ImportGpsLog()
     }
     if (m_pDocument)
         for (QWidget* view : m_pDocument->Views())
-            ForwardToView(view, kViewRedrawMessage, 1, 0);
+            ForwardToView(view, UWM_MX_REFRESH_VIEW, 1, 0);
 }
 
 // Close, autosave and the log file.

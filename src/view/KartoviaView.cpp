@@ -352,10 +352,18 @@ void CKartoviaView::OnInitialUpdate()
         CMXSelect& select = m_pDoc->GetSelect();
         select.SetAllFiles(false);
         select.m_nSelectState = MX_SELECT_PICKING;
-        select.m_nShape = 1;
+        // The pick bands are drawn through this view's renderer.
+        select.SetShape(&m_draw, 1);
     }
     MarkStale();
     Invalidate();
+}
+
+void CKartoviaView::OnDocumentOpened(CKartoviaDoc& document)
+{
+    m_viewHistory.Clear();
+    m_pDoc = &document;
+    OnInitialUpdate();
 }
 
 // ---------------------------------------------------------------- painting

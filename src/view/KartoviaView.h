@@ -17,6 +17,7 @@
 #include "Vector/MXMBR.h"
 #include "Vector/MXViewCodes.h"
 #include "Vector/MXViewHistory.h"
+#include "app/KartoviaDoc.h"
 #include "app/MainFrame.h"
 #include "view/MXDibSurface.h"
 
@@ -75,7 +76,7 @@ enum class MXToolSlot : int
     Count,
 };
 
-class CKartoviaView : public QWidget, public IMXUserMessageTarget, public IMXCommandTarget
+class CKartoviaView : public QWidget, public IMXUserMessageTarget, public IMXCommandTarget, public IMXDocumentView
 {
     Q_OBJECT
 public:
@@ -93,6 +94,8 @@ public:
     // Ends any tool, sets the selection to point picking in the active data set and
     // renders the map again.
     void OnInitialUpdate();
+    // A map was opened into the document: the old view history no longer applies.
+    void OnDocumentOpened(CKartoviaDoc& document) override;
 
     // ---- Painting ----
     // Renders the map when the back surface is dirty, then composes the front surface

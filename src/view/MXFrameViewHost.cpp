@@ -131,6 +131,20 @@ CMXTool* CMXFrameViewHost::DialogTool(short nMode)
     return nullptr;
 }
 
+void CMXFrameViewHost::UpdateTitle()
+{
+    m_frame.UpdateTitle();
+}
+
+void MXInstallMapView()
+{
+    CChildFrame::SetViewFactory([](CChildFrame& child) -> QWidget* {
+        auto* view = new CKartoviaView(child.GetDocument());
+        view->AdoptHost(std::make_unique<CMXFrameViewHost>(child.MainFrame()));
+        return view;
+    });
+}
+
 void MXInstallMapView(std::function<CKartoviaDoc*()> fnDocument)
 {
     if (!fnDocument) {

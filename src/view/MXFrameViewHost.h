@@ -24,6 +24,7 @@ public:
     std::uint8_t IsByLayer() override;
     void ToolDialog(MXToolDialog dialog, MXDialogAction action) override;
     CMXTool* DialogTool(short nMode) override;
+    void UpdateTitle() override;
 
     // The frame's resource id of a tool dialog; 0 for the panes and the dialogs that
     // have no id yet.
@@ -35,6 +36,8 @@ private:
     CMainFrame& m_frame;
 };
 
-// Makes every new map window show a map view of the document the function returns,
-// hosted by the window's main frame.
+// Makes every new map window show a map view of the window's document, hosted by the
+// window's main frame.
+void MXInstallMapView();
+// The same with the document the function returns (windows without a document of their own).
 void MXInstallMapView(std::function<CKartoviaDoc*()> fnDocument);

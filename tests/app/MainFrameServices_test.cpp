@@ -1,7 +1,7 @@
-#include "Vector/MXViewCodes.h"
 #include "DocumentTestSupport.h"
 #include "Vector/MXLine.h"
 #include "Vector/MXTransformEntity.h"
+#include "Vector/MXViewCodes.h"
 #include "app/ChildFrame.h"
 #include "app/MXFileDialog.h"
 #include "app/MXFrameLayout.h"
