@@ -215,7 +215,7 @@ bool CKartoviaDoc::OnOpenDocument(const std::string& path)
     MXProfile::WriteProfileString(MXAppKey::Section, MXAppKey::RecentFile, path);
     if (m_pFrame)
         m_pFrame->SetMapFileSet(&m_mapFileSet);
-    m_strPath = path;
+    SetPathName(path, false);
 
     const int nOpenMode = m_pFrame ? m_pFrame->m_nOpenMode : 0;
     const bool bNewMap = nOpenMode == 1;
@@ -304,6 +304,13 @@ bool CKartoviaDoc::OnCloseDocument()
     return true;
 }
 
+void CKartoviaDoc::SetPathName(const std::string& path, bool bAddToRecent)
+{
+    m_strPath = path;
+    if (bAddToRecent && m_pFrame)
+        m_pFrame->AddToRecentFileList(path);
+}
+
 void CKartoviaDoc::SetActiveSystemLayer(CMXSystemLayer* pActiveLayer)
 {
     assert(pActiveLayer != nullptr && "pActiveLayer != NULL");
@@ -337,7 +344,7 @@ void CKartoviaDoc::OnFileSaveAs()
     const std::string newPath = dialog.GetPathName();
     if (m_mapFileSet.SaveActiveAs(newPath, &m_dbEngines, MX_SEED_VERSION_CURRENT) != MX_RESULT_SUCCESS)
         return;
-    m_strPath = newPath;
+    SetPathName(newPath);
     m_undoManager.Clear();
     if (m_pFrame) {
         m_pFrame->SetMapFileSet(&m_mapFileSet);

@@ -70,7 +70,8 @@ public:
     // Makes the layer the active data set's active layer and gives its attributes to
     // the drawing attributes and the frame.
     void SetActiveSystemLayer(CMXSystemLayer* pActiveLayer);
-    void SetPathName(const std::string& path) { m_strPath = path; }
+    // bAddToRecent also puts the path on top of the frame's recent files.
+    void SetPathName(const std::string& path, bool bAddToRecent = true);
 
     // The map views of the document's windows, first window first.
     std::vector<QWidget*> Views() const;

@@ -36,7 +36,8 @@ enum MXFrameCommand : int
 {
     MX_ID_FILE_NEW = 57600,
     MX_ID_FILE_OPEN = 57601,
-    MX_ID_FILE_MRU = 57616,
+    MX_ID_FILE_MRU = 57616, // the recent-file entries 57616 to 57619; "Re&cent" while none
+    MX_ID_FILE_MRU_LAST = 57619,
     MX_ID_APP_ABOUT = 57664,
     MX_ID_APP_EXIT = 57665,
     MX_ID_WINDOW_NEW = 57648,

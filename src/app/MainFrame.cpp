@@ -51,6 +51,7 @@
 #include <QUrl>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <unistd.h>
@@ -115,6 +116,10 @@ bool IsFrameCommand(int id)
     switch (id) {
     case MX_ID_FILE_NEW:
     case MX_ID_FILE_OPEN:
+    case MX_ID_FILE_MRU:
+    case MX_ID_FILE_MRU + 1:
+    case MX_ID_FILE_MRU + 2:
+    case MX_ID_FILE_MRU_LAST:
     case MX_ID_APP_ABOUT:
     case MX_ID_APP_EXIT:
     case MX_ID_VIEW_TOOLBAR:
@@ -414,7 +419,42 @@ void CMainFrame::CreateMenus()
         for (const MXMenuDefinition& definition : MXFrameMenu(menuId))
             m_mapMenus[menuId].push_back(
                 BuildMenu(definition.title, definition.entries.data(), definition.entries.size()));
+    // The further recent-file entries follow the first in every menu that holds it.
+    QAction* first = MakeAction(MX_ID_FILE_MRU, nullptr);
+    for (const auto& [menuId, menus] : m_mapMenus)
+        for (QMenu* menu : menus) {
+            const QList<QAction*> actions = menu->actions();
+            const qsizetype at = actions.indexOf(first);
+            if (at < 0)
+                continue;
+            QAction* before = at + 1 < actions.size() ? actions[at + 1] : nullptr;
+            for (int id = MX_ID_FILE_MRU + 1; id <= MX_ID_FILE_MRU_LAST; ++id)
+                menu->insertAction(before, MakeAction(id, nullptr));
+        }
+    m_recentFileList.ReadList();
+    UpdateRecentFileMenu();
     ShowMenu(MX_IDR_MAINFRAME);
+}
+
+void CMainFrame::UpdateRecentFileMenu()
+{
+    const int nCount = m_recentFileList.GetSize();
+    for (int id = MX_ID_FILE_MRU; id <= MX_ID_FILE_MRU_LAST; ++id) {
+        QAction* action = CommandAction(id);
+        const int nIndex = id - MX_ID_FILE_MRU;
+        if (nIndex < nCount)
+            action->setText(QString::fromStdString(m_recentFileList.MenuText(nIndex)));
+        else if (id == MX_ID_FILE_MRU)
+            action->setText(QString::fromUtf8(MXCommandMenuText(MX_ID_FILE_MRU)));
+        action->setVisible(id == MX_ID_FILE_MRU || nIndex < nCount);
+        action->setEnabled(nIndex < nCount);
+    }
+}
+
+void CMainFrame::AddToRecentFileList(const std::string& path)
+{
+    m_recentFileList.Add(path);
+    UpdateRecentFileMenu();
 }
 
 void CMainFrame::ShowMenu(int nMenuId)
@@ -787,6 +827,12 @@ bool CMainFrame::HandleFrameCommand(int id)
     case MX_ID_FILE_OPEN:
         OnFileOpen();
         return true;
+    case MX_ID_FILE_MRU:
+    case MX_ID_FILE_MRU + 1:
+    case MX_ID_FILE_MRU + 2:
+    case MX_ID_FILE_MRU_LAST:
+        OnOpenRecentFile(id);
+        return true;
     case MX_ID_WINDOW_NEW:
         OnNewWindow();
         return true;
@@ -890,6 +936,12 @@ void CMainFrame::UpdateCommandUI()
             bChecked = m_nSkinIndex == id - MX_ID_SKIN_OFFICE2007;
             break;
         case MX_ID_FILE_MRU:
+        case MX_ID_FILE_MRU + 1:
+        case MX_ID_FILE_MRU + 2:
+        case MX_ID_FILE_MRU_LAST:
+            bEnabled = id - MX_ID_FILE_MRU < m_recentFileList.GetSize();
+            bCheckable = false;
+            break;
         case MX_ID_DB_DISCONNECT:
             bEnabled = false;
             bCheckable = false;
@@ -1134,6 +1186,8 @@ bool CMainFrame::OpenDocumentFile(const std::string& path)
         UpdateCommandUI();
         return false;
     }
+    // The document keeps the name it was opened by; the list takes it once it is open.
+    AddToRecentFileList(path);
     UpdateCommandUI();
     return true;
 }
@@ -1689,6 +1743,31 @@ void CMainFrame::OnFileOpen()
         return;
     m_nOpenMode = 2;
     OpenDocumentFile(dialog.GetPathName());
+}
+
+void CMainFrame::OnOpenRecentFile(int id)
+{
+    const int nIndex = id - MX_ID_FILE_MRU;
+    if (nIndex < 0 || nIndex >= m_recentFileList.GetSize())
+        return;
+    const std::string path = m_recentFileList[nIndex];
+    if (m_pDocument) {
+        const CMXVectorEngine* active = m_pDocument->GetActiveVectorEngine();
+        if (active && active->m_pszFilePath == path)
+            return;
+        // The close question is asked once: a map the operator keeps stays open.
+        if (!CloseAllDocuments())
+            return;
+    }
+    m_nOpenMode = 2;
+    if (OpenDocumentFile(path))
+        return;
+    // The open has reported its failure; a file that is gone leaves the list.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) {
+        m_recentFileList.Remove(path);
+        UpdateRecentFileMenu();
+    }
 }
 
 void CMainFrame::OnNewWindow()

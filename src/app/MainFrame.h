@@ -13,6 +13,7 @@
 // (when it is an IMXCommandTarget), then to the child frame, then to the frame.
 #include "Platform/FrameServices.h"
 #include "Platform/UserMessages.h"
+#include "app/MXRecentFileList.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -182,6 +183,11 @@ public:
     // is closing by itself. false when the operator kept the document.
     bool CloseAllDocuments(CChildFrame* pClosing = nullptr);
 
+    // The files of the File menus' recent entries (57616 to 57619), read at creation.
+    const CMXRecentFileList& RecentFileList() const { return m_recentFileList; }
+    // Puts the path on top of the recent files and the menus.
+    void AddToRecentFileList(const std::string& path);
+
     // ---- Services to the document, the view and the other windows ----
 
     // Layer pane rebuilt; unless nMode is 1, the other layer lists refilled as well.
@@ -277,6 +283,10 @@ private:
     void OnFileOpen();
     void OnNewWindow();
     void OnSettings();
+    // A recent-file entry chosen: opens its file unless it is the open map.
+    void OnOpenRecentFile(int id);
+    // The recent-file entries of both File menus, or the grayed "Re&cent" while none.
+    void UpdateRecentFileMenu();
     // The frame's panes and modeless dialogs that listen to the document.
     std::vector<IMXFrameClient*> Clients() const;
     IMXFrameClient* PaneClient(int nPaneId) const;
@@ -305,4 +315,5 @@ private:
     int m_nTimerId = 0;
     int m_nTick = 0;
     std::string m_strLogPath;
+    CMXRecentFileList m_recentFileList;
 };
