@@ -11,6 +11,7 @@
 #include "Vector/MXUndoManager.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
@@ -89,8 +90,9 @@ class MapFileSet : public ::testing::Test
 protected:
     MapFileSet()
     {
-        m_dir = fs::temp_directory_path() /
-                ("kartovia_fileset_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        m_dir =
+            fs::temp_directory_path() / ("kartovia_fileset_" + std::to_string(::getpid()) + "_" +
+                                         std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(m_dir);
         fs::create_directories(m_dir);
     }

@@ -11,6 +11,7 @@
 #include "Vector/MXText.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
@@ -271,8 +272,9 @@ class SeedFolder : public ::testing::Test
 protected:
     SeedFolder()
     {
-        m_dir = fs::temp_directory_path() /
-                ("kartovia_seed_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        m_dir =
+            fs::temp_directory_path() / ("kartovia_seed_" + std::to_string(::getpid()) + "_" +
+                                         std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(m_dir);
         fs::create_directories(m_dir);
     }

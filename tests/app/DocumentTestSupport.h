@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <initializer_list>
 #include <string>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -64,8 +65,9 @@ class DocumentTest : public ::testing::Test
 protected:
     DocumentTest() : m_savedSettings(MXAppSettings())
     {
-        m_dir = fs::temp_directory_path() /
-                ("kartovia_doc_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        m_dir =
+            fs::temp_directory_path() / ("kartovia_doc_" + std::to_string(::getpid()) + "_" +
+                                         std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(m_dir);
         fs::create_directories(m_dir);
         MXAppSettings().SeedFilePath.reset();
