@@ -171,7 +171,8 @@ HRESULT CMXTransformation::SetParameter(int nInEllipsoidType, int nInCoordType, 
                         bInInterCorrect,
                         bOutInterCorrect,
                         nModelScaleType};
-    if (StoreSetup(setup) == MXSetupResult::Identity)
+    m_lastSetup = StoreSetup(setup);
+    if (m_lastSetup == MXSetupResult::Identity)
         return S_OK;
     if (!LoadGeocorIfNeeded(setup))
         return S_FALSE;
@@ -190,42 +191,20 @@ HRESULT CMXTransformation::SetParam(int nInEllipsoidType, int nInCoordType, doub
                                     const double* dtest, std::int64_t dtestCount, const double* ytest,
                                     std::int64_t ytestCount)
 {
-    const MXSetup setup{nInEllipsoidType,
-                        nInCoordType,
-                        dInOriginLongitude,
-                        dInOriginLatitude,
-                        dInAddX,
-                        dInAddY,
-                        dInScale,
-                        bInCorrected,
-                        nOutEllipsoidType,
-                        nOutCoordType,
-                        dOutOriginLongitude,
-                        dOutOriginLatitude,
-                        dOutAddX,
-                        dOutAddY,
-                        dOutScale,
-                        bOutCorrect,
-                        dDeltaX,
-                        dDeltaY,
-                        dDeltaZ,
-                        dOmegaX,
-                        dOmegaY,
-                        dOmegaZ,
-                        dScaleCorrect,
-                        bInInterCorrect,
-                        bOutInterCorrect,
-                        nModelScaleType};
-    if (StoreSetup(setup) == MXSetupResult::Identity)
-        return S_OK;
+    // The common set-up is SetParameter's; a user grid is only taken for a set-up
+    // that changes something.
+    const HRESULT result =
+        SetParameter(nInEllipsoidType, nInCoordType, dInOriginLongitude, dInOriginLatitude, dInAddX, dInAddY, dInScale,
+                     bInCorrected, nOutEllipsoidType, nOutCoordType, dOutOriginLongitude, dOutOriginLatitude, dOutAddX,
+                     dOutAddY, dOutScale, bOutCorrect, dDeltaX, dDeltaY, dDeltaZ, dOmegaX, dOmegaY, dOmegaZ,
+                     dScaleCorrect, bInInterCorrect, bOutInterCorrect, nModelScaleType);
+    if (m_lastSetup == MXSetupResult::Identity)
+        return result;
 
     const bool eitherSideGrs80Tm = (nInEllipsoidType == MX_ELLIPSOID_GRS80 && nInCoordType == MX_COORD_TM) ||
                                    (nOutEllipsoidType == MX_ELLIPSOID_GRS80 && nOutCoordType == MX_COORD_TM);
-    if (nModelScaleType == MX_MODEL_5000) {
-        if (!LoadGeocorIfNeeded(setup))
-            return S_FALSE;
-    } else if ((nModelScaleType == MX_MODEL_USER_DEFINE || nModelScaleType == MX_MODEL_1000) && bOutInterCorrect == 1 &&
-               eitherSideGrs80Tm) {
+    if ((nModelScaleType == MX_MODEL_USER_DEFINE || nModelScaleType == MX_MODEL_1000) && bOutInterCorrect == 1 &&
+        eitherSideGrs80Tm) {
         // A grid that does not fit the stored 200 × 200 cells, or arrays shorter than
         // the grid, are refused like a missing array.
         m_bUserGrid = MXUserGrid::IsValidDescription(nCountX, nCountY, dNXE, dNYS, dInterval);
@@ -250,7 +229,7 @@ HRESULT CMXTransformation::SetParam(int nInEllipsoidType, int nInCoordType, doub
             array.grid.assign(array.values, array.values + MX_USER_GRID_VALUES);
         }
     }
-    return m_bReady ? S_OK : S_FALSE;
+    return result;
 }
 
 HRESULT CMXTransformation::Transformation2D(double dInputX, double dInputY, double* pdOutputX, double* pdOutputY)

@@ -78,6 +78,8 @@ private:
 
     std::uint32_t m_nRefCount = 0;
     bool m_bReady = false;
+    // What the last set-up did: SetParam takes its user grid only after a real change.
+    MXSetupResult m_lastSetup = MXSetupResult::Identity;
     std::int32_t m_bInCorrected = 0; // stored only: the 10.405-second correction follows the ellipsoid pair
     std::int32_t m_bOutCorrect = 0;
     bool m_bUserGrid = false;

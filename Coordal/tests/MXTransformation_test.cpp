@@ -326,4 +326,16 @@ TEST_F(UserGridTest, ShortArraysAndOversizedGridsAreRefused)
               S_FALSE);
 }
 
+TEST_F(UserGridTest, SetUpThatChangesNothingTakesNoGrid)
+{
+    // Without any change the grid arguments are not looked at, even missing ones.
+    EXPECT_EQ(ConfigureWithUserGrid(m_t, Belt(4, 127), Belt(4, 127), NO_SHIFT, MX_MODEL_1000, 10, 10, 38.5, 126.5, 0.1,
+                                    nullptr, 0, nullptr, 0),
+              S_OK);
+    // Nor does an earlier unchanged set-up excuse a later real one from its grid.
+    EXPECT_EQ(ConfigureWithUserGrid(m_t, Belt(1, 127), Belt(4, 127), BESSEL_TO_GRS80, MX_MODEL_1000, 10, 10, 38.5,
+                                    126.5, 0.1, nullptr, 0, nullptr, 0),
+              S_FALSE);
+}
+
 } // namespace

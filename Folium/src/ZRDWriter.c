@@ -231,82 +231,191 @@ ZRDSystemLayerPriority ZRDCreateSystemLayerPriority(int16_t count, uint16_t* val
     return priority;
 }
 
+/* Each record kind has an encoder that lays out its fields; ZRDWriteRecord sends
+ * them to the file, so buffering and failure handling live in one place. */
+typedef void (*ZRDEncoder)(ZRDOutput* out, const void* record);
+
+static int ZRDWriteRecord(ZRDHandle file, ZRDEncoder encode, const void* record)
+{
+    ZRDOutput out;
+    ZRDOutputStart(&out, file);
+    encode(&out, record);
+    return ZRDOutputFinish(&out);
+}
+
+/* Both layer lists end with the name and the value. */
+static void ZRDPutNameAndValue(ZRDOutput* out, uint16_t nameLength, const char* name, int32_t value)
+{
+    ZRDPutString(out, nameLength, name);
+    ZRDPut32(out, value);
+}
+
+/* Ellipses and arcs both start with the two semi-axes and the rotation. */
+static void ZRDPutAxes(ZRDOutput* out, double semiAxisX, double semiAxisY, int32_t rotation)
+{
+    ZRDPutDouble(out, semiAxisX);
+    ZRDPutDouble(out, semiAxisY);
+    ZRDPut32(out, rotation);
+}
+
+static void ZRDEncodeFileIdentifier(ZRDOutput* out, const void* record)
+{
+    ZRDPutBytes(out, record, ZRD_FILE_IDENTIFIER_SIZE);
+}
+
+static void ZRDEncodeHeader(ZRDOutput* out, const void* record)
+{
+    ZRDPut32(out, *(const int32_t*)record);
+}
+
+static void ZRDEncodeLayerList(ZRDOutput* out, const void* record)
+{
+    const ZRDLayerListEntry* entry = (const ZRDLayerListEntry*)record;
+    ZRDPut16(out, entry->layerNumber);
+    ZRDPutNameAndValue(out, entry->nameLength, entry->name, entry->value);
+}
+
+static void ZRDEncodeSystemLayerList(ZRDOutput* out, const void* record)
+{
+    const ZRDSystemLayerListEntry* entry = (const ZRDSystemLayerListEntry*)record;
+    ZRDPut16(out, entry->systemLayerNumber);
+    ZRDPut16(out, entry->layerListNumber);
+    for (int i = 0; i < 6; ++i)
+        ZRDPut32(out, entry->values[i]);
+    ZRDPutNameAndValue(out, entry->nameLength, entry->name, entry->value);
+}
+
+static void ZRDEncodeEntityHead(ZRDOutput* out, const void* record)
+{
+    const ZRDEntityHead* head = (const ZRDEntityHead*)record;
+    ZRDPut32(out, head->typeCode);
+    ZRDPut32(out, head->id);
+    ZRDPut16(out, head->systemLayerNumber);
+    ZRDPut8(out, head->flag);
+    if (head->flag != 0) {
+        ZRDPut32(out, head->extra[0]);
+        ZRDPut32(out, head->extra[1]);
+    }
+}
+
+static void ZRDEncodePoint(ZRDOutput* out, const void* record)
+{
+    ZRDPutPoint(out, *(const ZRDPoint*)record);
+}
+
+static void ZRDEncodeLine(ZRDOutput* out, const void* record)
+{
+    const ZRDLine* line = (const ZRDLine*)record;
+    ZRDPutPoints(out, line->pointCount, line->points);
+}
+
+static void ZRDEncodePolygon(ZRDOutput* out, const void* record)
+{
+    const ZRDPolygon* polygon = (const ZRDPolygon*)record;
+    ZRDPut32(out, polygon->ringCount);
+    for (int32_t i = 0; i < polygon->ringCount; ++i)
+        ZRDEncodeLine(out, &polygon->rings[i]);
+}
+
+static void ZRDEncodeCircle(ZRDOutput* out, const void* record)
+{
+    const ZRDCircle* circle = (const ZRDCircle*)record;
+    ZRDPutDouble(out, circle->radius);
+    ZRDPutPoint(out, circle->centre);
+}
+
+static void ZRDEncodeEllipse(ZRDOutput* out, const void* record)
+{
+    const ZRDEllipse* ellipse = (const ZRDEllipse*)record;
+    ZRDPutAxes(out, ellipse->semiAxisX, ellipse->semiAxisY, ellipse->rotation);
+    ZRDPutPoint(out, ellipse->centre);
+}
+
+static void ZRDEncodeArc(ZRDOutput* out, const void* record)
+{
+    const ZRDArc* arc = (const ZRDArc*)record;
+    ZRDPutAxes(out, arc->semiAxisX, arc->semiAxisY, arc->rotation);
+    ZRDPut32(out, arc->startAngle);
+    ZRDPut32(out, arc->endAngle);
+    ZRDPutPoint(out, arc->centre);
+}
+
+static void ZRDEncodeSymbol(ZRDOutput* out, const void* record)
+{
+    const ZRDSymbol* symbol = (const ZRDSymbol*)record;
+    ZRDPutString(out, symbol->nameLength, symbol->name);
+    ZRDPutDouble(out, symbol->scaleX);
+    ZRDPutDouble(out, symbol->scaleY);
+    ZRDPut32(out, symbol->rotation);
+    ZRDPutPoint(out, symbol->insertionPoint);
+}
+
+static void ZRDEncodeText(ZRDOutput* out, const void* record)
+{
+    const ZRDText* text = (const ZRDText*)record;
+    ZRDPut32(out, text->angle);
+    ZRDPut8(out, text->alignment);
+    ZRDPutString(out, text->firstLength, text->first);
+    ZRDPutString(out, text->secondLength, text->second);
+    ZRDPutPoint(out, text->insertionPoint);
+}
+
+static void ZRDEncodeUserDefinedLine(ZRDOutput* out, const void* record)
+{
+    const ZRDUserDefinedLine* line = (const ZRDUserDefinedLine*)record;
+    ZRDPutString(out, line->nameLength, line->name);
+    ZRDPutPoints(out, line->pointCount, line->points);
+}
+
+static void ZRDEncodeSystemLayerPriority(ZRDOutput* out, const void* record)
+{
+    const ZRDSystemLayerPriority* priority = (const ZRDSystemLayerPriority*)record;
+    ZRDPut16(out, (uint16_t)priority->count);
+    for (int16_t i = 0; i < priority->count; ++i)
+        ZRDPut16(out, priority->values[i]);
+}
+
 int ZRDWriteFileIdentifier(ZRDHandle file, const char* identifier)
 {
     if (identifier == NULL)
         return 0;
-    ZRDOutput out;
-    ZRDOutputStart(&out, file);
-    ZRDPutBytes(&out, identifier, ZRD_FILE_IDENTIFIER_SIZE);
-    return ZRDOutputFinish(&out);
+    return ZRDWriteRecord(file, ZRDEncodeFileIdentifier, identifier);
 }
 
 int ZRDWriteHeader(ZRDHandle file, int32_t header)
 {
-    ZRDOutput out;
-    ZRDOutputStart(&out, file);
-    ZRDPut32(&out, header);
-    return ZRDOutputFinish(&out);
+    return ZRDWriteRecord(file, ZRDEncodeHeader, &header);
 }
 
 int ZRDWriteLayerList(ZRDHandle file, ZRDLayerListEntry entry)
 {
     if (!ZRDStringWritable(entry.nameLength, entry.name))
         return 0;
-    ZRDOutput out;
-    ZRDOutputStart(&out, file);
-    ZRDPut16(&out, entry.layerNumber);
-    ZRDPutString(&out, entry.nameLength, entry.name);
-    ZRDPut32(&out, entry.value);
-    return ZRDOutputFinish(&out);
+    return ZRDWriteRecord(file, ZRDEncodeLayerList, &entry);
 }
 
 int ZRDWriteSystemLayerList(ZRDHandle file, ZRDSystemLayerListEntry entry)
 {
     if (!ZRDStringWritable(entry.nameLength, entry.name))
         return 0;
-    ZRDOutput out;
-    ZRDOutputStart(&out, file);
-    ZRDPut16(&out, entry.systemLayerNumber);
-    ZRDPut16(&out, entry.layerListNumber);
-    for (int i = 0; i < 6; ++i)
-        ZRDPut32(&out, entry.values[i]);
-    ZRDPutString(&out, entry.nameLength, entry.name);
-    ZRDPut32(&out, entry.value);
-    return ZRDOutputFinish(&out);
+    return ZRDWriteRecord(file, ZRDEncodeSystemLayerList, &entry);
 }
 
 int ZRDWriteEntityHead(ZRDHandle file, ZRDEntityHead head)
 {
-    ZRDOutput out;
-    ZRDOutputStart(&out, file);
-    ZRDPut32(&out, head.typeCode);
-    ZRDPut32(&out, head.id);
-    ZRDPut16(&out, head.systemLayerNumber);
-    ZRDPut8(&out, head.flag);
-    if (head.flag != 0) {
-        ZRDPut32(&out, head.extra[0]);
-        ZRDPut32(&out, head.extra[1]);
-    }
-    return ZRDOutputFinish(&out);
+    return ZRDWriteRecord(file, ZRDEncodeEntityHead, &head);
 }
 
 int ZRDWritePoint(ZRDHandle file, ZRDPoint point)
 {
-    ZRDOutput out;
-    ZRDOutputStart(&out, file);
-    ZRDPutPoint(&out, point);
-    return ZRDOutputFinish(&out);
+    return ZRDWriteRecord(file, ZRDEncodePoint, &point);
 }
 
 int ZRDWriteLine(ZRDHandle file, ZRDLine line)
 {
     if (!ZRDPointsWritable(line.pointCount, line.points))
         return 0;
-    ZRDOutput out;
-    ZRDOutputStart(&out, file);
-    ZRDPutPoints(&out, line.pointCount, line.points);
-    return ZRDOutputFinish(&out);
+    return ZRDWriteRecord(file, ZRDEncodeLine, &line);
 }
 
 int ZRDWritePolygon(ZRDHandle file, ZRDPolygon polygon)
@@ -316,94 +425,48 @@ int ZRDWritePolygon(ZRDHandle file, ZRDPolygon polygon)
     for (int32_t i = 0; i < polygon.ringCount; ++i)
         if (!ZRDPointsWritable(polygon.rings[i].pointCount, polygon.rings[i].points))
             return 0;
-    ZRDOutput out;
-    ZRDOutputStart(&out, file);
-    ZRDPut32(&out, polygon.ringCount);
-    for (int32_t i = 0; i < polygon.ringCount; ++i)
-        ZRDPutPoints(&out, polygon.rings[i].pointCount, polygon.rings[i].points);
-    return ZRDOutputFinish(&out);
+    return ZRDWriteRecord(file, ZRDEncodePolygon, &polygon);
 }
 
 int ZRDWriteCircle(ZRDHandle file, ZRDCircle circle)
 {
-    ZRDOutput out;
-    ZRDOutputStart(&out, file);
-    ZRDPutDouble(&out, circle.radius);
-    ZRDPutPoint(&out, circle.centre);
-    return ZRDOutputFinish(&out);
+    return ZRDWriteRecord(file, ZRDEncodeCircle, &circle);
 }
 
 int ZRDWriteEllipse(ZRDHandle file, ZRDEllipse ellipse)
 {
-    ZRDOutput out;
-    ZRDOutputStart(&out, file);
-    ZRDPutDouble(&out, ellipse.semiAxisX);
-    ZRDPutDouble(&out, ellipse.semiAxisY);
-    ZRDPut32(&out, ellipse.rotation);
-    ZRDPutPoint(&out, ellipse.centre);
-    return ZRDOutputFinish(&out);
+    return ZRDWriteRecord(file, ZRDEncodeEllipse, &ellipse);
 }
 
 int ZRDWriteArc(ZRDHandle file, ZRDArc arc)
 {
-    ZRDOutput out;
-    ZRDOutputStart(&out, file);
-    ZRDPutDouble(&out, arc.semiAxisX);
-    ZRDPutDouble(&out, arc.semiAxisY);
-    ZRDPut32(&out, arc.rotation);
-    ZRDPut32(&out, arc.startAngle);
-    ZRDPut32(&out, arc.endAngle);
-    ZRDPutPoint(&out, arc.centre);
-    return ZRDOutputFinish(&out);
+    return ZRDWriteRecord(file, ZRDEncodeArc, &arc);
 }
 
 int ZRDWriteSymbol(ZRDHandle file, ZRDSymbol symbol)
 {
     if (!ZRDStringWritable(symbol.nameLength, symbol.name))
         return 0;
-    ZRDOutput out;
-    ZRDOutputStart(&out, file);
-    ZRDPutString(&out, symbol.nameLength, symbol.name);
-    ZRDPutDouble(&out, symbol.scaleX);
-    ZRDPutDouble(&out, symbol.scaleY);
-    ZRDPut32(&out, symbol.rotation);
-    ZRDPutPoint(&out, symbol.insertionPoint);
-    return ZRDOutputFinish(&out);
+    return ZRDWriteRecord(file, ZRDEncodeSymbol, &symbol);
 }
 
 int ZRDWriteText(ZRDHandle file, ZRDText text)
 {
     if (!ZRDStringWritable(text.firstLength, text.first) || !ZRDStringWritable(text.secondLength, text.second))
         return 0;
-    ZRDOutput out;
-    ZRDOutputStart(&out, file);
-    ZRDPut32(&out, text.angle);
-    ZRDPut8(&out, text.alignment);
-    ZRDPutString(&out, text.firstLength, text.first);
-    ZRDPutString(&out, text.secondLength, text.second);
-    ZRDPutPoint(&out, text.insertionPoint);
-    return ZRDOutputFinish(&out);
+    return ZRDWriteRecord(file, ZRDEncodeText, &text);
 }
 
 int ZRDWriteUserDefinedLine(ZRDHandle file, ZRDUserDefinedLine line)
 {
     if (!ZRDStringWritable(line.nameLength, line.name) || !ZRDPointsWritable(line.pointCount, line.points))
         return 0;
-    ZRDOutput out;
-    ZRDOutputStart(&out, file);
-    ZRDPutString(&out, line.nameLength, line.name);
-    ZRDPutPoints(&out, line.pointCount, line.points);
-    return ZRDOutputFinish(&out);
+    return ZRDWriteRecord(file, ZRDEncodeUserDefinedLine, &line);
 }
 
 int ZRDWriteSystemLayerPriority(ZRDHandle file, ZRDSystemLayerPriority priority)
 {
     if (priority.count > 0 && priority.values == NULL)
         return 0;
-    ZRDOutput out;
-    ZRDOutputStart(&out, file);
-    ZRDPut16(&out, (uint16_t)priority.count);
-    for (int16_t i = 0; i < priority.count; ++i)
-        ZRDPut16(&out, priority.values[i]);
-    return ZRDOutputFinish(&out);
+    return ZRDWriteRecord(file, ZRDEncodeSystemLayerPriority, &priority);
 }

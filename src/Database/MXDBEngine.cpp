@@ -37,51 +37,40 @@ CMXDBEngine::Route CMXDBEngine::GetRoute() const
     }
 }
 
+template <class OnZra, class OnAccess, class OnDbase>
+auto CMXDBEngine::ByStore(OnZra onZra, OnAccess onAccess, OnDbase onDbase, std::invoke_result_t<OnZra> otherwise)
+    -> std::invoke_result_t<OnZra>
+{
+    switch (GetRoute()) {
+    case Route::Zra:
+    case Route::Zrn:
+        return onZra();
+    case Route::Access:
+        return onAccess();
+    case Route::Dbase:
+        return onDbase();
+    default:
+        return otherwise;
+    }
+}
+
 // ---------------------------------------------------------------- catalogue
 
 int CMXDBEngine::Open(const std::string& path, const std::string& driver, bool)
 {
-    switch (GetRoute()) {
-    case Route::Zra:
-    case Route::Zrn:
-        return OpenZra(path, driver);
-    case Route::Access:
-        return OpenAccess(path, driver);
-    case Route::Dbase:
-        return OpenDbase();
-    default:
-        return 0;
-    }
+    return ByStore([&] { return OpenZra(path, driver); }, [&] { return OpenAccess(path, driver); },
+                   [&] { return OpenDbase(); }, 0);
 }
 
 int CMXDBEngine::Close()
 {
-    switch (GetRoute()) {
-    case Route::Zra:
-    case Route::Zrn:
-        return CloseZra();
-    case Route::Access:
-        return CloseAccess();
-    case Route::Dbase:
-        return 1;
-    default:
-        return 0;
-    }
+    return ByStore([&] { return CloseZra(); }, [&] { return CloseAccess(); }, [] { return 1; }, 0);
 }
 
 std::unique_ptr<MXStringArray> CMXDBEngine::GetTableNames()
 {
-    switch (GetRoute()) {
-    case Route::Zra:
-    case Route::Zrn:
-        return GetTableNamesZra();
-    case Route::Access:
-        return Odbc().GetTableNames();
-    case Route::Dbase:
-        return Dbase().GetTableNames();
-    default:
-        return nullptr;
-    }
+    return ByStore([&] { return GetTableNamesZra(); }, [&] { return Odbc().GetTableNames(); },
+                   [&] { return Dbase().GetTableNames(); }, nullptr);
 }
 
 int CMXDBEngine::GetTableCount()
@@ -98,17 +87,8 @@ int CMXDBEngine::GetTableCount()
 
 int CMXDBEngine::TableExists(const std::string& table)
 {
-    switch (GetRoute()) {
-    case Route::Zra:
-    case Route::Zrn:
-        return m_zraFile.FindTable(table) ? 1 : 0;
-    case Route::Access:
-        return Odbc().TableExists(table);
-    case Route::Dbase:
-        return Dbase().TableExists(table);
-    default:
-        return 0;
-    }
+    return ByStore([&] { return m_zraFile.FindTable(table) ? 1 : 0; }, [&] { return Odbc().TableExists(table); },
+                   [&] { return Dbase().TableExists(table); }, 0);
 }
 
 int CMXDBEngine::TableExistsExact(const std::string& table)
@@ -124,32 +104,15 @@ int CMXDBEngine::TableExistsExact(const std::string& table)
 
 int CMXDBEngine::CreateTable(const std::string& table, const MXStringArray& names, const MXStringArray& types)
 {
-    switch (GetRoute()) {
-    case Route::Zra:
-    case Route::Zrn:
-        return CreateTableZra(table, names, types);
-    case Route::Access:
-        return Odbc().CreateTable(table, names, types);
-    case Route::Dbase:
-        return Dbase().CreateTable(names, types);
-    default:
-        return 0;
-    }
+    return ByStore([&] { return CreateTableZra(table, names, types); },
+                   [&] { return Odbc().CreateTable(table, names, types); },
+                   [&] { return Dbase().CreateTable(names, types); }, 0);
 }
 
 int CMXDBEngine::CreateTableFromSchema(const CMXSchemaTable& table)
 {
-    switch (GetRoute()) {
-    case Route::Zra:
-    case Route::Zrn:
-        return CreateTableFromSchemaZra(table);
-    case Route::Access:
-        return Odbc().CreateTableFromSchema(table);
-    case Route::Dbase:
-        return Dbase().CreateTableFromSchema(table);
-    default:
-        return 0;
-    }
+    return ByStore([&] { return CreateTableFromSchemaZra(table); }, [&] { return Odbc().CreateTableFromSchema(table); },
+                   [&] { return Dbase().CreateTableFromSchema(table); }, 0);
 }
 
 int CMXDBEngine::ApplySchema(const CMXSchema& schema)
@@ -173,32 +136,14 @@ int CMXDBEngine::DropTable(const std::string& table)
 
 std::int16_t CMXDBEngine::GetFieldCount(const std::string& table)
 {
-    switch (GetRoute()) {
-    case Route::Zra:
-    case Route::Zrn:
-        return GetFieldCountZra(table);
-    case Route::Access:
-        return Odbc().GetFieldCount(table);
-    case Route::Dbase:
-        return Dbase().GetFieldCount();
-    default:
-        return -1;
-    }
+    return ByStore([&] { return GetFieldCountZra(table); }, [&] { return Odbc().GetFieldCount(table); },
+                   [&] { return Dbase().GetFieldCount(); }, -1);
 }
 
 std::unique_ptr<MXStringArray> CMXDBEngine::GetFieldNames(const std::string& table)
 {
-    switch (GetRoute()) {
-    case Route::Zra:
-    case Route::Zrn:
-        return GetFieldNamesZra(table);
-    case Route::Access:
-        return Odbc().GetFieldNames(table);
-    case Route::Dbase:
-        return Dbase().GetFieldNames();
-    default:
-        return nullptr;
-    }
+    return ByStore([&] { return GetFieldNamesZra(table); }, [&] { return Odbc().GetFieldNames(table); },
+                   [&] { return Dbase().GetFieldNames(); }, nullptr);
 }
 
 std::string CMXDBEngine::GetFieldType(const std::string& table, const std::string& field)
@@ -215,17 +160,9 @@ std::string CMXDBEngine::GetFieldType(const std::string& table, const std::strin
 
 std::string CMXDBEngine::GetFieldTypeAt(const std::string& table, const std::string& field, std::int16_t nIndex)
 {
-    switch (GetRoute()) {
-    case Route::Zra:
-    case Route::Zrn:
-        return GetFieldTypeAtZra(table, nIndex);
-    case Route::Access:
-        return Odbc().GetFieldTypeAt(table, nIndex);
-    case Route::Dbase:
-        return Dbase().GetFieldTypeAt(field, nIndex);
-    default:
-        return std::string();
-    }
+    return ByStore([&] { return GetFieldTypeAtZra(table, nIndex); },
+                   [&] { return Odbc().GetFieldTypeAt(table, nIndex); },
+                   [&] { return Dbase().GetFieldTypeAt(field, nIndex); }, std::string());
 }
 
 int CMXDBEngine::IsFieldOfType(const std::string& table, const std::string& field, const std::string& type)
@@ -325,19 +262,12 @@ int CMXDBEngine::Rollback()
 
 int CMXDBEngine::GetRecordCount(const std::string& table)
 {
-    switch (GetRoute()) {
-    case Route::Zra:
-    case Route::Zrn: {
+    const auto zra = [&] {
         const CZrmAttributeTable* found = m_zraFile.FindTable(table);
         return found ? found->GetRecordCount() : 0;
-    }
-    case Route::Access:
-        return Odbc().GetRecordCount(table);
-    case Route::Dbase:
-        return Dbase().GetRecordCount();
-    default:
-        return -1;
-    }
+    };
+    return ByStore(
+        zra, [&] { return Odbc().GetRecordCount(table); }, [&] { return Dbase().GetRecordCount(); }, -1);
 }
 
 bool CMXDBEngine::ReadRows(const std::string& table,
@@ -442,9 +372,7 @@ int CMXDBEngine::DeleteRecord(const std::string& table, int nId)
 
 std::unique_ptr<MXStringArray> CMXDBEngine::GetRecordValues(const std::string& table, int nId, std::int16_t nFieldCount)
 {
-    switch (GetRoute()) {
-    case Route::Zra:
-    case Route::Zrn: {
+    const auto zra = [&]() -> std::unique_ptr<MXStringArray> {
         MXStringArray texts;
         bool bTableFound = false;
         const bool bFound = ReadRecordTexts(table, nId, texts, bTableFound);
@@ -457,21 +385,15 @@ std::unique_ptr<MXStringArray> CMXDBEngine::GetRecordValues(const std::string& t
             values->assign(texts.begin(), texts.begin() + static_cast<std::ptrdiff_t>(count));
         }
         return values;
-    }
-    case Route::Access:
-        return Odbc().GetRecordValues(table, nId, nFieldCount);
-    case Route::Dbase:
-        return Dbase().GetRecordValues(nId);
-    default:
-        return nullptr;
-    }
+    };
+    return ByStore(
+        zra, [&] { return Odbc().GetRecordValues(table, nId, nFieldCount); },
+        [&] { return Dbase().GetRecordValues(nId); }, nullptr);
 }
 
 std::string CMXDBEngine::GetValueByIndex(std::int16_t& nFound, const std::string& table, int nId, std::int16_t nIndex)
 {
-    switch (GetRoute()) {
-    case Route::Zra:
-    case Route::Zrn: {
+    const auto zra = [&] {
         nFound = 0;
         MXStringArray texts;
         bool bTableFound = false;
@@ -480,22 +402,16 @@ std::string CMXDBEngine::GetValueByIndex(std::int16_t& nFound, const std::string
             return std::string();
         nFound = static_cast<std::int16_t>(texts.size());
         return texts[static_cast<std::size_t>(nIndex)];
-    }
-    case Route::Access:
-        return Odbc().GetValueByIndex(nFound, table, nId, nIndex);
-    case Route::Dbase:
-        return Dbase().GetValueByIndex(nFound, nId, nIndex);
-    default:
-        return std::string();
-    }
+    };
+    return ByStore(
+        zra, [&] { return Odbc().GetValueByIndex(nFound, table, nId, nIndex); },
+        [&] { return Dbase().GetValueByIndex(nFound, nId, nIndex); }, std::string());
 }
 
 std::string CMXDBEngine::GetValueByName(std::int16_t& nFound, const std::string& table, int nId,
                                         const std::string& field)
 {
-    switch (GetRoute()) {
-    case Route::Zra:
-    case Route::Zrn: {
+    const auto zra = [&] {
         nFound = 0;
         MXStringArray texts;
         bool bTableFound = false;
@@ -510,14 +426,10 @@ std::string CMXDBEngine::GetValueByName(std::int16_t& nFound, const std::string&
             }
         }
         return std::string();
-    }
-    case Route::Access:
-        return Odbc().GetValueByName(nFound, table, nId, field);
-    case Route::Dbase:
-        return Dbase().GetValueByName(nFound, table, nId, field);
-    default:
-        return std::string();
-    }
+    };
+    return ByStore(
+        zra, [&] { return Odbc().GetValueByName(nFound, table, nId, field); },
+        [&] { return Dbase().GetValueByName(nFound, table, nId, field); }, std::string());
 }
 
 std::unique_ptr<MXStringArray> CMXDBEngine::GetValuesByFieldNames(const std::string& table, const std::string& id,

@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -136,6 +137,11 @@ private:
         Other
     };
     Route GetRoute() const;
+    // The common routing: ZRA and ZRN work on m_zraFile, Access on the connection,
+    // dBase on its file; any other kind gives `otherwise`.
+    template <class OnZra, class OnAccess, class OnDbase>
+    auto ByStore(OnZra onZra, OnAccess onAccess, OnDbase onDbase, std::invoke_result_t<OnZra> otherwise)
+        -> std::invoke_result_t<OnZra>;
     // Kind 0: the connection; kind 2: the file at m_strPath.
     CMXOdbcStore& Odbc() { return m_odbcStore; }
     CMXDbaseStore Dbase() const { return CMXDbaseStore(m_strPath); }

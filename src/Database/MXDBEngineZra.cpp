@@ -70,6 +70,16 @@ void WriteValue(ZrmAttributeRecord& record, std::int32_t offset, const ZrmFieldD
         record.SetInt(offset, field, ZrmParseInt(text));
 }
 
+// Writes the values to the record's fields in the table's order; values must hold
+// one for every field.
+void WriteAllValues(ZrmAttributeRecord& record, const CZrmAttributeTable& table, const MXStringArray& values)
+{
+    const std::vector<std::int32_t> offsets = FieldOffsets(table);
+    for (std::int32_t i = 0; i < table.GetFieldCount(); ++i)
+        WriteValue(record, offsets[static_cast<std::size_t>(i)], *table.GetField(i),
+                   values[static_cast<std::size_t>(i)]);
+}
+
 std::string IdText(int nId)
 {
     return std::to_string(nId);
@@ -407,10 +417,7 @@ int CMXDBEngine::InsertRecordByFieldsZra(const std::string& table, const MXStrin
     ZrmAttributeRecord* record = AppendZraRecord(*found, ZrmParseInt(values[0]));
     if (!record)
         return 0;
-    const std::vector<std::int32_t> offsets = FieldOffsets(*found);
-    for (std::int32_t i = 0; i < found->GetFieldCount(); ++i)
-        WriteValue(*record, offsets[static_cast<std::size_t>(i)], *found->GetField(i),
-                   values[static_cast<std::size_t>(i)]);
+    WriteAllValues(*record, *found, values);
     return 1;
 }
 
@@ -442,10 +449,7 @@ int CMXDBEngine::UpdateRecordByFieldsZra(const std::string& table, const MXStrin
     ZrmAttributeRecord* record = FindZraRecord(*found, ZrmParseInt(values[0]));
     if (!record)
         return 0;
-    const std::vector<std::int32_t> offsets = FieldOffsets(*found);
-    for (std::int32_t i = 0; i < found->GetFieldCount(); ++i)
-        WriteValue(*record, offsets[static_cast<std::size_t>(i)], *found->GetField(i),
-                   values[static_cast<std::size_t>(i)]);
+    WriteAllValues(*record, *found, values);
     return 1;
 }
 

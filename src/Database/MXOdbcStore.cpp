@@ -68,8 +68,9 @@ struct Param
     }
 };
 
-// Whole-text number conversions: a value that is not a number is refused.
-bool ParseInteger(const std::string& text, long long& value)
+// Whole-text number conversions: blanks around the number are allowed, a value
+// that is not a number is refused.
+template <class Value, class Convert> bool ParseWholeText(const std::string& text, Value& value, Convert convert)
 {
     const char* begin = text.c_str();
     while (*begin == ' ')
@@ -78,25 +79,21 @@ bool ParseInteger(const std::string& text, long long& value)
         return false;
     char* end = nullptr;
     errno = 0;
-    value = std::strtoll(begin, &end, 10);
+    value = convert(begin, &end);
     while (end && *end == ' ')
         ++end;
     return errno == 0 && end && *end == '\0';
 }
 
+bool ParseInteger(const std::string& text, long long& value)
+{
+    return ParseWholeText(text, value, [](const char* begin, char** end) { return std::strtoll(begin, end, 10); });
+}
+
 bool ParseReal(const std::string& text, double& value)
 {
-    const char* begin = text.c_str();
-    while (*begin == ' ')
-        ++begin;
-    if (*begin == '\0')
-        return false;
-    char* end = nullptr;
-    errno = 0;
-    value = std::strtod(begin, &end);
-    while (end && *end == ' ')
-        ++end;
-    return errno == 0 && end && *end == '\0' && std::isfinite(value);
+    return ParseWholeText(text, value, [](const char* begin, char** end) { return std::strtod(begin, end); }) &&
+           std::isfinite(value);
 }
 
 std::string TrimBlanks(const std::string& text, bool bLeading = true)
@@ -696,22 +693,47 @@ bool BuildCreate(const std::string& table, const CMXOdbcStore::Strings& names, c
     return true;
 }
 
+// Builds and runs the CREATE TABLE; false with the reason in error.
+bool CreateFromFields(CMXOdbcStore::Impl& impl, const std::string& table, const CMXOdbcStore::Strings& names,
+                      const CMXOdbcStore::Strings& types, std::string& error)
+{
+    std::string sql;
+    if (!BuildCreate(table, names, types, sql, error))
+        return false;
+    Statement st(impl);
+    if (st.Execute(sql))
+        return true;
+    error = impl.m_strError;
+    return false;
+}
+
+// Creates the table, or tells the operator why not (after the given prefix).
+int CreateOrReport(CMXOdbcStore::Impl& impl, bool readOnly, const std::string& table,
+                   const CMXOdbcStore::Strings& names, const CMXOdbcStore::Strings& types, const char* prefix)
+{
+    std::string error;
+    if (readOnly)
+        error = MSG_READ_ONLY;
+    else if (CreateFromFields(impl, table, names, types, error))
+        return 1;
+    MXMessageBox(prefix + error);
+    return 0;
+}
+
+// The field names and types of a schema table, in its order.
+void SchemaFields(const CMXSchemaTable& table, CMXOdbcStore::Strings& names, CMXOdbcStore::Strings& types)
+{
+    for (std::int16_t i = 0; i < table.GetFieldCount(); ++i) {
+        names.push_back(table.GetFieldName(i));
+        types.push_back(table.GetFieldType(i));
+    }
+}
+
 } // namespace
 
 int CMXOdbcStore::CreateTable(const std::string& table, const Strings& names, const Strings& types)
 {
-    std::string sql;
-    std::string error;
-    if (IsReadOnly())
-        error = MSG_READ_ONLY;
-    else if (BuildCreate(table, names, types, sql, error)) {
-        Statement st(*m_impl);
-        if (st.Execute(sql))
-            return 1;
-        error = m_impl->m_strError;
-    }
-    MXMessageBox(MSG_DB_ERROR + error);
-    return 0;
+    return CreateOrReport(*m_impl, IsReadOnly(), table, names, types, MSG_DB_ERROR);
 }
 
 int CMXOdbcStore::CreateTableFromSchema(const CMXSchemaTable& table)
@@ -720,22 +742,8 @@ int CMXOdbcStore::CreateTableFromSchema(const CMXSchemaTable& table)
     std::replace(name.begin(), name.end(), '-', '_');
     Strings names;
     Strings types;
-    for (std::int16_t i = 0; i < table.GetFieldCount(); ++i) {
-        names.push_back(table.GetFieldName(i));
-        types.push_back(table.GetFieldType(i));
-    }
-    std::string sql;
-    std::string error;
-    if (IsReadOnly())
-        error = MSG_READ_ONLY;
-    else if (BuildCreate(name, names, types, sql, error)) {
-        Statement st(*m_impl);
-        if (st.Execute(sql))
-            return 1;
-        error = m_impl->m_strError;
-    }
-    MXMessageBox(MSG_DB_ERROR_SCHEMA + error);
-    return 0;
+    SchemaFields(table, names, types);
+    return CreateOrReport(*m_impl, IsReadOnly(), name, names, types, MSG_DB_ERROR_SCHEMA);
 }
 
 int CMXOdbcStore::ApplySchema(const CMXSchema& schema)
@@ -761,16 +769,8 @@ int CMXOdbcStore::ApplySchema(const CMXSchema& schema)
         } else {
             Strings names;
             Strings types;
-            for (std::int16_t f = 0; f < table->GetFieldCount(); ++f) {
-                names.push_back(table->GetFieldName(f));
-                types.push_back(table->GetFieldType(f));
-            }
-            std::string sql;
-            if (BuildCreate(name, names, types, sql, error)) {
-                Statement st(*m_impl);
-                if (!st.Execute(sql))
-                    error = m_impl->m_strError;
-            }
+            SchemaFields(*table, names, types);
+            CreateFromFields(*m_impl, name, names, types, error);
         }
         if (!error.empty()) {
             MXMessageBox(MSG_DB_ERROR + error);
@@ -1016,22 +1016,26 @@ int CMXOdbcStore::BeginTrans()
                : 0;
 }
 
+namespace {
+
+// Commits or rolls back, then goes back to committing every statement.
+int EndTransaction(CMXOdbcStore::Impl& impl, SQLSMALLINT completion)
+{
+    const bool ok = Ok(SQLEndTran(SQL_HANDLE_DBC, impl.m_dbc, completion));
+    SQLSetConnectAttr(impl.m_dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+    return ok ? 1 : 0;
+}
+
+} // namespace
+
 int CMXOdbcStore::CommitTrans()
 {
-    if (!IsOpen())
-        return 0;
-    const bool ok = Ok(SQLEndTran(SQL_HANDLE_DBC, m_impl->m_dbc, SQL_COMMIT));
-    SQLSetConnectAttr(m_impl->m_dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
-    return ok ? 1 : 0;
+    return IsOpen() ? EndTransaction(*m_impl, SQL_COMMIT) : 0;
 }
 
 int CMXOdbcStore::Rollback()
 {
-    if (!IsOpen())
-        return 0;
-    const bool ok = Ok(SQLEndTran(SQL_HANDLE_DBC, m_impl->m_dbc, SQL_ROLLBACK));
-    SQLSetConnectAttr(m_impl->m_dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
-    return ok ? 1 : 0;
+    return IsOpen() ? EndTransaction(*m_impl, SQL_ROLLBACK) : 0;
 }
 
 // ---------------------------------------------------------------- records
@@ -1072,6 +1076,24 @@ SQLSMALLINT SqlTypeOf(const std::string& type)
     return SQL_DOUBLE;
 }
 
+// Inserts one row with a value for every column of the table, in column order
+// (the first column holds the id).
+int InsertFullRow(CMXOdbcStore::Impl& impl, const std::string& table, const std::vector<Column>& columns,
+                  std::vector<Param>& params)
+{
+    std::string sql = "INSERT INTO " + CMXOdbcStore::QuoteName(table) + "(";
+    std::string marks;
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        if (!CMXOdbcStore::IsValidName(columns[c].m_strName))
+            return 0;
+        sql += (c ? "," : "") + CMXOdbcStore::QuoteName(columns[c].m_strName);
+        marks += c ? ",?" : "?";
+    }
+    sql += ") VALUES (" + marks + ")";
+    Statement st(impl);
+    return st.Execute(sql, params) ? 1 : 0;
+}
+
 } // namespace
 
 int CMXOdbcStore::InsertRecord(const std::string& table, int nId, const Strings& values)
@@ -1079,24 +1101,14 @@ int CMXOdbcStore::InsertRecord(const std::string& table, int nId, const Strings&
     std::vector<Column> columns;
     if (IsReadOnly() || !DescribeTable(*m_impl, table, columns))
         return 0;
-    std::string sql = "INSERT INTO " + QuoteName(table) + "(";
-    std::string marks;
-    std::vector<Param> params;
-    for (std::size_t c = 0; c < columns.size(); ++c) {
-        if (!IsValidName(columns[c].m_strName))
-            return 0;
-        sql += (c ? "," : "") + QuoteName(columns[c].m_strName);
-        marks += c ? ",?" : "?";
+    std::vector<Param> params{Param::MakeInteger(nId)};
+    for (std::size_t c = 1; c < columns.size(); ++c) {
         Param p;
-        if (c == 0)
-            p = Param::MakeInteger(nId);
-        else if (!ValueFor(columns[c].m_nType, c < values.size() ? values[c] : std::string(), false, p))
+        if (!ValueFor(columns[c].m_nType, c < values.size() ? values[c] : std::string(), false, p))
             return 0;
         params.push_back(p);
     }
-    sql += ") VALUES (" + marks + ")";
-    Statement st(*m_impl);
-    return st.Execute(sql, params) ? 1 : 0;
+    return InsertFullRow(*m_impl, table, columns, params);
 }
 
 int CMXOdbcStore::InsertEmptyRecord(const std::string& table, int nId)
@@ -1104,24 +1116,10 @@ int CMXOdbcStore::InsertEmptyRecord(const std::string& table, int nId)
     std::vector<Column> columns;
     if (IsReadOnly() || !DescribeTable(*m_impl, table, columns))
         return 0;
-    std::string sql = "INSERT INTO " + QuoteName(table) + "(";
-    std::string marks;
-    std::vector<Param> params;
-    for (std::size_t c = 0; c < columns.size(); ++c) {
-        if (!IsValidName(columns[c].m_strName))
-            return 0;
-        sql += (c ? "," : "") + QuoteName(columns[c].m_strName);
-        marks += c ? ",?" : "?";
-        if (c == 0)
-            params.push_back(Param::MakeInteger(nId));
-        else if (IsCharType(columns[c].m_nType))
-            params.push_back(Param::MakeText(" "));
-        else
-            params.push_back(Param::MakeInteger(0));
-    }
-    sql += ") VALUES (" + marks + ")";
-    Statement st(*m_impl);
-    return st.Execute(sql, params) ? 1 : 0;
+    std::vector<Param> params{Param::MakeInteger(nId)};
+    for (std::size_t c = 1; c < columns.size(); ++c)
+        params.push_back(IsCharType(columns[c].m_nType) ? Param::MakeText(" ") : Param::MakeInteger(0));
+    return InsertFullRow(*m_impl, table, columns, params);
 }
 
 int CMXOdbcStore::InsertRecordByFields(const std::string& table, const Strings& names, const Strings& types,

@@ -8,6 +8,7 @@
 #include "Utility/MXAppSettings.h"
 #include "Vector/MXEntity.h"
 #include "Vector/MXFormatHandlers.h"
+#include "Vector/MXLayerExtents.h"
 #include "Vector/MXPriorityTable.h"
 #include "Vector/MXRecordReader.h"
 #include "Vector/MXRecordWriter.h"
@@ -149,25 +150,7 @@ int CMXMapFileSet::RecalcExtents()
     m_mxUnionMBR.SetEmpty();
     MoveFirst();
     while (CMXVectorEngine* dataSet = GetNext()) {
-        dataSet->m_mxMBR.SetEmpty();
-        for (CMXUserLayer* userLayer : dataSet->m_mxUserLayerList) {
-            if (!userLayer)
-                continue;
-            userLayer->m_mxMBR.SetEmpty();
-            for (CMXSystemLayer* layer : userLayer->m_mxSystemLayerList) {
-                if (!layer)
-                    continue;
-                layer->m_mxMBR.SetEmpty();
-                for (CMXEntity* entity : layer->m_mxEntityList) {
-                    if (!entity)
-                        continue;
-                    ++nCount;
-                    layer->m_mxMBR.Union(entity->m_mxMBR);
-                }
-                userLayer->m_mxMBR.Union(layer->m_mxMBR);
-            }
-            dataSet->m_mxMBR.Union(userLayer->m_mxMBR);
-        }
+        nCount += MXRecalcExtentsFromEntities(*dataSet, [](CMXEntity&) {});
         if (nCount > 0)
             m_mxUnionMBR.Union(dataSet->m_mxMBR);
     }

@@ -3,6 +3,7 @@
 #include "Vector/MXArc.h"
 #include "Vector/MXCircle.h"
 #include "Vector/MXEllipse.h"
+#include "Vector/MXLayerExtents.h"
 #include "Vector/MXLine.h"
 #include "Vector/MXPoint.h"
 #include "Vector/MXPolygon.h"
@@ -107,23 +108,7 @@ bool MXTransformDataSet(CMXVectorEngine& dataSet, int nOperation)
         return false;
     // The layers' and the data set's extents follow their entities, and the change
     // must reach the file at the next save.
-    for (CMXUserLayer* userLayer : dataSet.m_mxUserLayerList) {
-        if (!userLayer)
-            continue;
-        userLayer->m_mxMBR.SetEmpty();
-        for (CMXSystemLayer* layer : userLayer->m_mxSystemLayerList) {
-            if (!layer)
-                continue;
-            layer->m_mxMBR.SetEmpty();
-            for (CMXEntity* entity : layer->m_mxEntityList) {
-                if (!entity)
-                    continue;
-                MXTransformEntity(*entity, nOperation);
-                layer->m_mxMBR.Union(entity->m_mxMBR);
-            }
-            userLayer->m_mxMBR.Union(layer->m_mxMBR);
-        }
-    }
+    MXRecalcExtentsFromEntities(dataSet, [nOperation](CMXEntity& entity) { MXTransformEntity(entity, nOperation); });
     dataSet.RecalcExtent();
     dataSet.SetModified();
     return true;

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <iterator>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -59,6 +60,47 @@ template <typename Object>
 int OnFound(CMXVectorEngine& engine, Object* object, int (CMXVectorEngine::*operation)(Object*))
 {
     return object ? (engine.*operation)(object) : MX_RESULT_FAILURE;
+}
+
+// The first item of a list of pointers that is set and matches, or null.
+template <typename List, typename Match>
+auto FindFirst(const List& list, Match matches) -> std::remove_cvref_t<decltype(*std::begin(list))>
+{
+    for (auto* item : list)
+        if (item && matches(*item))
+            return item;
+    return nullptr;
+}
+
+// The first system layer, over every user layer in list order, that matches, or null.
+template <typename Match> CMXSystemLayer* FindFirstSystemLayer(const CMXUserLayerList& userLayers, Match matches)
+{
+    for (const CMXUserLayer* userLayer : userLayers)
+        if (userLayer)
+            if (CMXSystemLayer* layer = FindFirst(userLayer->m_mxSystemLayerList, matches))
+                return layer;
+    return nullptr;
+}
+
+// The first text style that matches, or null (the list holds no null styles).
+template <typename Match> CMXTextStyle* FindFirstTextStyle(const CMXTextStyleList& styles, Match matches)
+{
+    for (int i = 0; i < styles.GetCount(); ++i)
+        if (CMXTextStyle* style = styles.GetAt(i); matches(*style))
+            return style;
+    return nullptr;
+}
+
+// Takes the system layer out of its user layer and the priority list; false when
+// its user layer does not hold it under its number.
+bool UnlinkSystemLayer(CMXSystemLayer& layer)
+{
+    CMXUserLayer& userLayer = *layer.m_pUserLayer;
+    if (userLayer.FindSystemLayerByNumber(layer.m_nLayerId) != &layer)
+        return false;
+    userLayer.m_mxSystemLayerList.RemoveByNumber(layer.m_nLayerId);
+    userLayer.m_pVectorEngine->m_mxPriorityList.RemoveNumber(layer.m_nLayerId);
+    return true;
 }
 
 } // namespace
@@ -158,16 +200,14 @@ int CMXVectorEngine::RemoveEntity(CMXEntity* entity)
 
 int CMXVectorEngine::RemoveEntityById(int nId)
 {
-    for (CMXUserLayer* userLayer : m_mxUserLayerList)
-        if (userLayer)
-            for (CMXSystemLayer* layer : userLayer->m_mxSystemLayerList)
-                if (layer && layer->m_mxEntityList.FindById(nId)) {
-                    MXNotifyObjectsLeaving();
-                    layer->m_mxEntityList.RemoveById(nId);
-                    SetModified();
-                    return MX_RESULT_SUCCESS;
-                }
-    return MX_RESULT_FAILURE;
+    CMXSystemLayer* layer = FindFirstSystemLayer(
+        m_mxUserLayerList, [nId](const CMXSystemLayer& each) { return each.m_mxEntityList.FindById(nId) != nullptr; });
+    if (!layer)
+        return MX_RESULT_FAILURE;
+    MXNotifyObjectsLeaving();
+    layer->m_mxEntityList.RemoveById(nId);
+    SetModified();
+    return MX_RESULT_SUCCESS;
 }
 
 CMXEntity* CMXVectorEngine::ReplaceEntity(CMXEntity* oldEntity, CMXEntity* newEntity)
@@ -194,13 +234,12 @@ CMXEntity* CMXVectorEngine::ReplaceEntity(CMXEntity* oldEntity, CMXEntity* newEn
 
 CMXEntity* CMXVectorEngine::FindEntityById(int nId) const
 {
-    for (const CMXUserLayer* userLayer : m_mxUserLayerList)
-        if (userLayer)
-            for (const CMXSystemLayer* layer : userLayer->m_mxSystemLayerList)
-                if (layer)
-                    if (CMXEntity* entity = layer->m_mxEntityList.FindById(nId))
-                        return entity;
-    return nullptr;
+    CMXEntity* entity = nullptr;
+    FindFirstSystemLayer(m_mxUserLayerList, [&](const CMXSystemLayer& layer) {
+        entity = layer.m_mxEntityList.FindById(nId);
+        return entity != nullptr;
+    });
+    return entity;
 }
 
 int CMXVectorEngine::GetEntityCount() const
@@ -257,10 +296,8 @@ int CMXVectorEngine::DetachSystemLayer(CMXSystemLayer* layer)
     if (!layer || !layer->m_pUserLayer || !layer->m_pUserLayer->m_pVectorEngine)
         return MX_RESULT_FAILURE;
     CMXUserLayer& userLayer = *layer->m_pUserLayer;
-    if (userLayer.FindSystemLayerByNumber(layer->m_nLayerId) != layer)
+    if (!UnlinkSystemLayer(*layer))
         return MX_RESULT_FAILURE;
-    userLayer.m_mxSystemLayerList.RemoveByNumber(layer->m_nLayerId);
-    userLayer.m_pVectorEngine->m_mxPriorityList.RemoveNumber(layer->m_nLayerId);
     RecalcUserLayerExtent(userLayer);
     SetModified();
     return MX_RESULT_SUCCESS;
@@ -286,10 +323,8 @@ int CMXVectorEngine::DeleteSystemLayer(CMXSystemLayer* layer)
         return MX_RESULT_FAILURE;
     }
     CMXUserLayer& userLayer = *layer->m_pUserLayer;
-    if (userLayer.FindSystemLayerByNumber(layer->m_nLayerId) != layer)
+    if (!UnlinkSystemLayer(*layer))
         return MX_RESULT_FAILURE;
-    userLayer.m_mxSystemLayerList.RemoveByNumber(layer->m_nLayerId);
-    userLayer.m_pVectorEngine->m_mxPriorityList.RemoveNumber(layer->m_nLayerId);
     delete layer;
 
     const CMXMBR kept = userLayer.m_mxMBR;
@@ -325,12 +360,8 @@ CMXSystemLayer* CMXVectorEngine::FindSystemLayerById(short nId) const
 
 CMXSystemLayer* CMXVectorEngine::FindSystemLayerByName(const char* pszName) const
 {
-    for (const CMXUserLayer* userLayer : m_mxUserLayerList)
-        if (userLayer)
-            for (CMXSystemLayer* layer : userLayer->m_mxSystemLayerList)
-                if (layer && NameMatches(layer->m_pszName, pszName))
-                    return layer;
-    return nullptr;
+    return FindFirstSystemLayer(
+        m_mxUserLayerList, [pszName](const CMXSystemLayer& layer) { return NameMatches(layer.m_pszName, pszName); });
 }
 
 // ---- User layers ----
@@ -403,18 +434,13 @@ int CMXVectorEngine::DeleteUserLayerByName(const char* pszName)
 
 CMXUserLayer* CMXVectorEngine::FindUserLayerById(short nId) const
 {
-    for (CMXUserLayer* layer : m_mxUserLayerList)
-        if (layer && layer->m_nLayerId == nId)
-            return layer;
-    return nullptr;
+    return FindFirst(m_mxUserLayerList, [nId](const CMXUserLayer& layer) { return layer.m_nLayerId == nId; });
 }
 
 CMXUserLayer* CMXVectorEngine::FindUserLayerByName(const char* pszName) const
 {
-    for (CMXUserLayer* layer : m_mxUserLayerList)
-        if (layer && NameMatches(layer->m_pszName, pszName))
-            return layer;
-    return nullptr;
+    return FindFirst(m_mxUserLayerList,
+                     [pszName](const CMXUserLayer& layer) { return NameMatches(layer.m_pszName, pszName); });
 }
 
 bool CMXVectorEngine::EnsureDefaultLayer()
@@ -473,19 +499,15 @@ int CMXVectorEngine::RemoveSymbolByName(std::string& name)
 
 CMXSymbol* CMXVectorEngine::FindSymbolById(std::uint16_t nId) const
 {
-    for (CMXSymbol* symbol : m_mxSymbolList)
-        if (symbol && static_cast<std::uint16_t>(symbol->m_nSymbolId) == nId)
-            return symbol;
-    return nullptr;
+    return FindFirst(m_mxSymbolList,
+                     [nId](const CMXSymbol& symbol) { return static_cast<std::uint16_t>(symbol.m_nSymbolId) == nId; });
 }
 
 CMXSymbol* CMXVectorEngine::FindSymbolByName(std::string& name) const
 {
     LowerAsciiInPlace(name);
-    for (CMXSymbol* symbol : m_mxSymbolList)
-        if (symbol && NameMatches(symbol->m_pszName, name.c_str()))
-            return symbol;
-    return nullptr;
+    return FindFirst(m_mxSymbolList,
+                     [&name](const CMXSymbol& symbol) { return NameMatches(symbol.m_pszName, name.c_str()); });
 }
 
 // ---- Text styles ----
@@ -522,42 +544,34 @@ int CMXVectorEngine::RemoveTextStyleByName(const char* pszName)
 
 CMXTextStyle* CMXVectorEngine::FindTextStyleById(short nId) const
 {
-    for (int i = 0; i < m_mxTextStyleList.GetCount(); ++i)
-        if (CMXTextStyle* style = m_mxTextStyleList.GetAt(i); style->m_nTextStyleId == nId)
-            return style;
-    return nullptr;
+    return FindFirstTextStyle(m_mxTextStyleList,
+                              [nId](const CMXTextStyle& style) { return style.m_nTextStyleId == nId; });
 }
 
 CMXTextStyle* CMXVectorEngine::FindTextStyleByName(const char* pszName) const
 {
     if (!pszName)
         return nullptr;
-    for (int i = 0; i < m_mxTextStyleList.GetCount(); ++i)
-        if (CMXTextStyle* style = m_mxTextStyleList.GetAt(i); style->m_pszStyleName == pszName)
-            return style;
-    return nullptr;
+    return FindFirstTextStyle(m_mxTextStyleList,
+                              [pszName](const CMXTextStyle& style) { return style.m_pszStyleName == pszName; });
 }
 
 CMXTextStyle* CMXVectorEngine::FindTextStyleByNameNoCase(const char* pszName) const
 {
     if (!pszName)
         return nullptr;
-    for (int i = 0; i < m_mxTextStyleList.GetCount(); ++i)
-        if (CMXTextStyle* style = m_mxTextStyleList.GetAt(i); MXSameTextIgnoringCase(style->m_pszStyleName, pszName))
-            return style;
-    return nullptr;
+    return FindFirstTextStyle(m_mxTextStyleList, [pszName](const CMXTextStyle& style) {
+        return MXSameTextIgnoringCase(style.m_pszStyleName, pszName);
+    });
 }
 
 CMXTextStyle* CMXVectorEngine::FindTextStyleByFont(const char* pszFontName, double dHeight, double dWidth) const
 {
     if (!pszFontName)
         return nullptr;
-    for (int i = 0; i < m_mxTextStyleList.GetCount(); ++i) {
-        CMXTextStyle* style = m_mxTextStyleList.GetAt(i);
-        if (style->m_pszFontName == pszFontName && style->m_dHeight == dHeight && style->m_dWidth == dWidth)
-            return style;
-    }
-    return nullptr;
+    return FindFirstTextStyle(m_mxTextStyleList, [&](const CMXTextStyle& style) {
+        return style.m_pszFontName == pszFontName && style.m_dHeight == dHeight && style.m_dWidth == dWidth;
+    });
 }
 
 // ---- User line styles ----
@@ -583,19 +597,16 @@ int CMXVectorEngine::RemoveUserLineStyle(CMXUserLineStyle* style)
 
 CMXUserLineStyle* CMXVectorEngine::FindUserLineStyleById(std::uint16_t nId) const
 {
-    for (CMXUserLineStyle* style : m_mxUserLineStyleList)
-        if (style && static_cast<std::uint16_t>(style->m_nLineStyleId) == nId)
-            return style;
-    return nullptr;
+    return FindFirst(m_mxUserLineStyleList, [nId](const CMXUserLineStyle& style) {
+        return static_cast<std::uint16_t>(style.m_nLineStyleId) == nId;
+    });
 }
 
 CMXUserLineStyle* CMXVectorEngine::FindUserLineStyleByName(std::string& name) const
 {
     LowerAsciiInPlace(name);
-    for (CMXUserLineStyle* style : m_mxUserLineStyleList)
-        if (style && NameMatches(style->m_pszName, name.c_str()))
-            return style;
-    return nullptr;
+    return FindFirst(m_mxUserLineStyleList,
+                     [&name](const CMXUserLineStyle& style) { return NameMatches(style.m_pszName, name.c_str()); });
 }
 
 // ---- The data set as a whole ----

@@ -1,29 +1,14 @@
 #include "../Vector/EngineTestSupport.h"
 
 #include "Database/MXDBEngine.h"
-#include "Vector/MXDataSetDirectory.h"
 #include "Vector/MXUndoManager.h"
 
 #include <gtest/gtest.h>
 
 #include <initializer_list>
-#include <map>
 #include <vector>
 
 namespace {
-
-class DataSets : public IMXDataSetDirectory
-{
-public:
-    short GetActiveId() const override { return m_nActiveId; }
-    CMXVectorEngine* FindById(short nId) override
-    {
-        const auto it = m_dataSets.find(nId);
-        return it == m_dataSets.end() ? nullptr : it->second;
-    }
-    short m_nActiveId = 0;
-    std::map<short, CMXVectorEngine*> m_dataSets;
-};
 
 // Data set 3 with user layers ROAD and RIVER (one system layer each), an undo manager
 // and a ZRA engine whose tables ROAD and RIVER hold ID and NAME. The undo manager is
@@ -104,7 +89,7 @@ protected:
     }
 
     CMXVectorEngine m_data;
-    DataSets m_sets;
+    TestDataSetDirectory m_sets;
     CMXUndoManager m_undo;
     CMXDBEngine m_engine;
     short m_nRoad = 0;

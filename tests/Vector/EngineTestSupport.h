@@ -1,11 +1,27 @@
 #pragma once
 // Small data sets for the engine, seed file and undo tests.
+#include "Vector/MXDataSetDirectory.h"
 #include "Vector/MXPoint.h"
 #include "Vector/MXSystemLayer.h"
 #include "Vector/MXUserLayer.h"
 #include "Vector/MXVectorEngine.h"
 
+#include <map>
 #include <memory>
+
+// The map file set as the undo manager sees it: data sets by number, one active.
+class TestDataSetDirectory : public IMXDataSetDirectory
+{
+public:
+    short GetActiveId() const override { return m_nActiveId; }
+    CMXVectorEngine* FindById(short nId) override
+    {
+        const auto it = m_dataSets.find(nId);
+        return it == m_dataSets.end() ? nullptr : it->second;
+    }
+    short m_nActiveId = 0;
+    std::map<short, CMXVectorEngine*> m_dataSets;
+};
 
 inline CMXPoint* MakePoint(short nLayerId, double dX, double dY)
 {

@@ -1,30 +1,14 @@
 #include "EngineTestSupport.h"
 
 #include "Vector/MXChangeKind.h"
-#include "Vector/MXDataSetDirectory.h"
 #include "Vector/MXResultCode.h"
 #include "Vector/MXUndoManager.h"
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <vector>
 
 namespace {
-
-// The map file set as the undo manager sees it: data sets by number, one active.
-class DataSets : public IMXDataSetDirectory
-{
-public:
-    short GetActiveId() const override { return m_nActiveId; }
-    CMXVectorEngine* FindById(short nId) override
-    {
-        const auto it = m_dataSets.find(nId);
-        return it == m_dataSets.end() ? nullptr : it->second;
-    }
-    short m_nActiveId = 0;
-    std::map<short, CMXVectorEngine*> m_dataSets;
-};
 
 // One data set with layers 0 and 1, and an undo manager on it. The undo manager is
 // declared last so that it is cleared before the data set goes.
@@ -61,7 +45,7 @@ protected:
     }
 
     CMXVectorEngine m_engine;
-    DataSets m_sets;
+    TestDataSetDirectory m_sets;
     CMXSystemLayer* m_pLayer0 = nullptr;
     CMXSystemLayer* m_pLayer1 = nullptr;
     CMXUndoManager m_undo;
