@@ -183,6 +183,14 @@ private:
     // .zrn file); false when the table or the record is missing.
     bool ReadRecordTexts(const std::string& table, int nId, MXStringArray& texts, bool& bTableFound);
     bool ReadZrnRecord(CZrmAttributeTable& table, int nId, MXStringArray& texts);
+    // Kind 4: the .zrn stays open between record reads, with the table layout it
+    // found, for as long as the file at m_strPath is that same file.
+    struct ZrnReader;
+    struct ZrnReaderDeleter
+    {
+        void operator()(ZrnReader* reader) const;
+    };
+    std::unique_ptr<ZrnReader, ZrnReaderDeleter> m_pZrnReader;
 
     // Synchronisation steps.
     const std::string* TableOf(const CMXEntity* entity, CMXVectorEngine* dataSet) const;
