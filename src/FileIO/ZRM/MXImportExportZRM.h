@@ -161,7 +161,8 @@ private:
     // One database table per ZRM table (blanks in the name become '_'), made when the
     // engine lacks it; one row per record, keyed by the record key.
     void CopyTablesIntoDatabase(const CZrmAttributeFile& file);
-    // Turns the parsed layers into entities; the data set is touched only here.
+    // Turns the parsed layers into entities; the data set is touched only here. Each
+    // record's geometry is released once it is converted.
     void ConvertLayers(CZrmSpatialFile& spatial, bool bUseImportTable, bool bProgress);
     void ConvertRecord(const ZrmSpatialRecord& record, const CZrmSpatialLayer& layer, double dFixedZ, ReadState& state);
     CMXUserLayer* FindOrAddUserLayer(const std::string& name);
