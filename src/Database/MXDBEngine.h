@@ -105,6 +105,25 @@ public:
     std::unique_ptr<MXStringArray> GetValuesByFieldNames(const std::string& table, const std::string& id,
                                                          const MXStringArray& names, const MXStringArray& types);
 
+    // While one is alive, kind-4 reads check only once that the .zrn at m_strPath is
+    // still the file they keep open (a check that costs a system call per row): for
+    // a writer that reads many rows in one pass and replaces no file meanwhile.
+    class CZrnReadPass
+    {
+    public:
+        explicit CZrnReadPass(CMXDBEngine& engine) : m_engine(engine)
+        {
+            ++m_engine.m_nZrnReadPasses;
+            m_engine.m_bZrnReaderChecked = false;
+        }
+        ~CZrnReadPass() { --m_engine.m_nZrnReadPasses; }
+        CZrnReadPass(const CZrnReadPass&) = delete;
+        CZrnReadPass& operator=(const CZrnReadPass&) = delete;
+
+    private:
+        CMXDBEngine& m_engine;
+    };
+
     // ---- Synchronisation with the edit history ----
     // Gives the entities the edits created a record (a copy of their source's, or an
     // empty one), deletes the records of the entities they removed, then clears the
@@ -191,6 +210,8 @@ private:
         void operator()(ZrnReader* reader) const;
     };
     std::unique_ptr<ZrnReader, ZrnReaderDeleter> m_pZrnReader;
+    int m_nZrnReadPasses = 0;
+    bool m_bZrnReaderChecked = false;
 
     // Synchronisation steps.
     const std::string* TableOf(const CMXEntity* entity, CMXVectorEngine* dataSet) const;

@@ -665,13 +665,15 @@ void CMXDBEngine::ZrnReaderDeleter::operator()(ZrnReader* reader) const
 
 bool CMXDBEngine::ReadZrnRecord(CZrmAttributeTable& table, int nId, MXStringArray& texts)
 {
-    if (!m_pZrnReader || !m_pZrnReader->IsCurrent(m_strPath)) {
+    const bool bTrusted = m_nZrnReadPasses > 0 && m_bZrnReaderChecked;
+    if (!m_pZrnReader || !(bTrusted ? m_pZrnReader->m_strPath == m_strPath : m_pZrnReader->IsCurrent(m_strPath))) {
         m_pZrnReader.reset(new ZrnReader);
         if (!m_pZrnReader->Open(m_strPath)) {
             m_pZrnReader.reset();
             return false;
         }
     }
+    m_bZrnReaderChecked = true;
     ZrnReader& reader = *m_pZrnReader;
     const ZrnReader::TableSpan* span = reader.Find(table.GetName(), m_zraFile.GetTableCount());
     if (!span)

@@ -304,4 +304,11 @@ TEST_F(ZraEngineTest, KindFourReadsRecordsByKeyFromTheZrnFile)
     std::filesystem::rename(Path("next.zrn"), Path("map.zrn"));
     EXPECT_EQ(m_engine.GetValueByIndex(found, "ROAD", 20, 1), "lane 20");
     EXPECT_EQ(m_engine.GetValueByIndex(found, "RIVER", 5, 1), "river");
+    // A pass of many reads checks the file once, at its first read.
+    replaced.replace(replaced.find("road 30"), 7, "path 30");
+    WriteFile(Path("next.zrn"), replaced);
+    std::filesystem::rename(Path("next.zrn"), Path("map.zrn"));
+    CMXDBEngine::CZrnReadPass pass(m_engine);
+    EXPECT_EQ(m_engine.GetValueByIndex(found, "ROAD", 30, 1), "path 30");
+    EXPECT_EQ(m_engine.GetValueByIndex(found, "ROAD", 20, 1), "lane 20");
 }

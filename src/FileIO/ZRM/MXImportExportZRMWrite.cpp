@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <unistd.h>
 #include <vector>
 
@@ -527,6 +528,9 @@ bool CMXImportExportZRM::BuildMap(CZrmSpatialFile& spatial, CZrmAttributeFile* a
 
     const std::int32_t userLayerCount = spatial.GetLayerCount();
     for (UserLayerEntry& entry : entries) {
+        std::optional<CMXDBEngine::CZrnReadPass> pass;
+        if (entry.table)
+            pass.emplace(*entry.engine);
         for (CMXSystemLayer* systemLayer : entry.userLayer->m_mxSystemLayerList) {
             CZrmSpatialLayer* target = bByUserLayer ? entry.spatialLayer : nullptr;
             for (std::int32_t i = 0; i < userLayerCount && !target; ++i)
@@ -666,6 +670,7 @@ bool CMXImportExportZRM::PrintDeferredTable(CZrmTextFile& file, TableSource& sou
     if (!ZrmWriteLayerStart(file, table.GetId(), table.GetName(), ATTRIBUTE) || !WriteTableHeader(&table, &file) ||
         !file.BeginBlock("DATA", ATTRIBUTE))
         return false;
+    CMXDBEngine::CZrnReadPass pass(*source.engine);
     bool ok = true;
     for (std::size_t i = 0; ok && i < source.entities.size(); ++i) {
         AddAttributeRecord(table, *source.engine, source.engineTable, *source.entities[i], source.bIdAdded,
@@ -733,6 +738,9 @@ bool CMXImportExportZRM::WriteZrbStreaming(const std::string& path, int nDimensi
                 return abandon();
         }
         std::int32_t written = 0;
+        std::optional<CMXDBEngine::CZrnReadPass> pass;
+        if (table)
+            pass.emplace(*m_pDBEngine);
         for (CMXSystemLayer* systemLayer : userLayer->m_mxSystemLayerList) {
             for (CMXEntity* entity : systemLayer->m_mxEntityList) {
                 WriteEntity(entity, target);
