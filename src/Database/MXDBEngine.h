@@ -106,6 +106,25 @@ public:
     std::unique_ptr<MXStringArray> GetValuesByFieldNames(const std::string& table, const std::string& id,
                                                          const MXStringArray& names, const MXStringArray& types);
 
+    // While one is alive, kind-4 reads check only once that the .zrn at m_strPath is
+    // still the file they keep open (a check that costs a system call per row): for
+    // a writer that reads many rows in one pass and replaces no file meanwhile.
+    class CZrnReadPass
+    {
+    public:
+        explicit CZrnReadPass(CMXDBEngine& engine) : m_engine(engine)
+        {
+            ++m_engine.m_nZrnReadPasses;
+            m_engine.m_bZrnReaderChecked = false;
+        }
+        ~CZrnReadPass() { --m_engine.m_nZrnReadPasses; }
+        CZrnReadPass(const CZrnReadPass&) = delete;
+        CZrnReadPass& operator=(const CZrnReadPass&) = delete;
+
+    private:
+        CMXDBEngine& m_engine;
+    };
+
     // ---- Synchronisation with the edit history ----
     // Gives the entities the edits created a record (a copy of their source's, or an
     // empty one), deletes the records of the entities they removed, then clears the
@@ -189,6 +208,16 @@ private:
     // .zrn file); false when the table or the record is missing.
     bool ReadRecordTexts(const std::string& table, int nId, MXStringArray& texts, bool& bTableFound);
     bool ReadZrnRecord(CZrmAttributeTable& table, int nId, MXStringArray& texts);
+    // Kind 4: the .zrn stays open between record reads, with the table layout it
+    // found, for as long as the file at m_strPath is that same file.
+    struct ZrnReader;
+    struct ZrnReaderDeleter
+    {
+        void operator()(ZrnReader* reader) const;
+    };
+    std::unique_ptr<ZrnReader, ZrnReaderDeleter> m_pZrnReader;
+    int m_nZrnReadPasses = 0;
+    bool m_bZrnReaderChecked = false;
 
     // Synchronisation steps.
     const std::string* TableOf(const CMXEntity* entity, CMXVectorEngine* dataSet) const;

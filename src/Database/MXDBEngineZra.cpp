@@ -10,6 +10,10 @@
 #include "Platform/Prompt.h"
 
 #include <algorithm>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -201,6 +205,7 @@ int CMXDBEngine::OpenZra(const std::string& path, const std::string& driver)
     m_strPath = path;
     m_strDriver = driver;
     ForgetIndexes();
+    m_pZrnReader.reset();
     m_marked.clear();
     m_bOpenFailed = true;
 
@@ -247,6 +252,7 @@ int CMXDBEngine::OpenZra(const std::string& path, const std::string& driver)
 int CMXDBEngine::CloseZra()
 {
     ForgetIndexes();
+    m_pZrnReader.reset();
     m_marked.clear();
     m_zraFile.Clear();
     return 1;
@@ -501,59 +507,201 @@ bool CMXDBEngine::ReadRecordTexts(const std::string& table, int nId, MXStringArr
     return ReadZrnRecord(*found, nId, texts);
 }
 
-bool CMXDBEngine::ReadZrnRecord(CZrmAttributeTable& table, int nId, MXStringArray& texts)
+// One open .zrn: the tables it walked so far, in file order, and a window of bytes
+// read ahead, so that rows read in file order cost no seek and no reopening.
+struct CMXDBEngine::ZrnReader
 {
-    CZrmBinaryStream stream;
-    if (!stream.OpenForReading(m_strPath) || !stream.Seek(static_cast<std::int64_t>(ZRN_FILE_HEADER_SIZE)))
-        return false;
-    // Every count and width is the file's own, checked against what the file holds.
-    for (std::int32_t t = 0; t < m_zraFile.GetTableCount(); ++t) {
-        std::uint8_t head[ZRM_ELEMENT_HEADER_SIZE + 4];
-        if (stream.Read(head, sizeof(head)) != ZrmResult::Done)
+    struct TableSpan
+    {
+        std::string m_strName;
+        std::int64_t m_nDataStart = 0;
+        std::int64_t m_nRecordLength = 0;
+        std::int32_t m_nRecordCount = 0;
+    };
+
+    ~ZrnReader()
+    {
+        if (m_nFile >= 0)
+            close(m_nFile);
+    }
+
+    // Opens the file; false when it cannot be read.
+    bool Open(const std::string& path)
+    {
+        m_nFile = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (m_nFile < 0 || fstat(m_nFile, &m_info) != 0 || !S_ISREG(m_info.st_mode))
             return false;
-        const std::string name = ZrmElementName(ZrmBytes::GetText(head + 4, 128));
-        const std::int32_t recordCount = ZrmBytes::GetInt32(head + 136);
-        const std::int32_t fieldCount = ZrmBytes::GetInt32(head + ZRM_ELEMENT_HEADER_SIZE);
-        if (recordCount < 0 || fieldCount < 0 ||
-            static_cast<std::uint64_t>(fieldCount) * ZRM_FIELD_DEF_SIZE > stream.Remaining())
-            return false;
-        std::vector<std::uint8_t> definitions(static_cast<std::size_t>(fieldCount) * ZRM_FIELD_DEF_SIZE);
-        if (stream.Read(definitions.data(), definitions.size()) != ZrmResult::Done)
-            return false;
-        std::int64_t recordLength = 0;
-        for (std::int32_t i = 0; i < fieldCount; ++i)
-            recordLength += std::max<std::int16_t>(
-                ZrmBytes::GetInt16(definitions.data() + static_cast<std::size_t>(i) * ZRM_FIELD_DEF_SIZE + 130), 0);
-        const std::int64_t slot = recordLength + 4;
-        if (name != table.GetName()) {
-            if (static_cast<std::uint64_t>(slot) * static_cast<std::uint64_t>(recordCount) > stream.Remaining() ||
-                !stream.Seek(stream.Tell() + slot * recordCount))
-                return false;
-            continue;
-        }
-        // The record sits where the table in memory has it, as long as the file was
-        // written from these tables; any other key is a reference that failed.
-        const std::int32_t position = FindPosition(table, nId);
-        if (recordLength != table.GetRecordLength() || position < 0 || position >= recordCount ||
-            static_cast<std::uint64_t>(slot) * static_cast<std::uint64_t>(position + 1) > stream.Remaining() ||
-            !stream.Seek(stream.Tell() + slot * position)) {
-            MXMessageBox("Entity 참조 실패", std::string(), MXPromptIcon::None);
-            return false;
-        }
-        CZrmAttributeTable scratch;
-        for (std::int32_t i = 0; i < table.GetFieldCount(); ++i)
-            scratch.AddField(*table.GetField(i));
-        ZrmElementHeader header;
-        header.m_nRecordCount = 1;
-        if (scratch.ReadRecords(stream, header) != ZrmResult::Done)
-            return false;
-        const ZrmAttributeRecord& record = *scratch.GetRecord(0);
-        if (record.m_nKey != nId) {
-            MXMessageBox("Entity 참조 실패", std::string(), MXPromptIcon::None);
-            return false;
-        }
-        TextsOfFields(scratch, record, VALUE_TEXT_MAX, texts);
+        m_strPath = path;
+        m_nSize = m_info.st_size;
         return true;
     }
-    return false;
+
+    // Still the file now at the path: a save writes a new file and renames it over,
+    // which gives it another inode while this one is held open.
+    bool IsCurrent(const std::string& path) const
+    {
+        struct stat now;
+        return path == m_strPath && stat(path.c_str(), &now) == 0 && now.st_dev == m_info.st_dev &&
+               now.st_ino == m_info.st_ino && now.st_size == m_info.st_size &&
+               now.st_mtim.tv_sec == m_info.st_mtim.tv_sec && now.st_mtim.tv_nsec == m_info.st_mtim.tv_nsec;
+    }
+
+    // Exactly `size` bytes at the offset; false when the file ends first.
+    bool ReadAt(std::int64_t offset, std::size_t size, std::uint8_t* out)
+    {
+        if (offset < 0 || offset > m_nSize || static_cast<std::uint64_t>(m_nSize - offset) < size)
+            return false;
+        if (offset < m_nWindowStart || offset + static_cast<std::int64_t>(size) > m_nWindowStart + m_nWindowLength) {
+            if (size > WINDOW_SIZE)
+                return ReadWhole(offset, size, out);
+            m_window.resize(WINDOW_SIZE);
+            const auto wanted = static_cast<std::size_t>(std::min<std::int64_t>(WINDOW_SIZE, m_nSize - offset));
+            m_nWindowLength = 0;
+            if (!ReadWhole(offset, wanted, m_window.data()))
+                return false;
+            m_nWindowStart = offset;
+            m_nWindowLength = static_cast<std::int64_t>(wanted);
+        }
+        std::memcpy(out, m_window.data() + (offset - m_nWindowStart), size);
+        return true;
+    }
+
+    bool ReadWhole(std::int64_t offset, std::size_t size, std::uint8_t* out) const
+    {
+        while (size > 0) {
+            const ssize_t got = pread(m_nFile, out, size, static_cast<off_t>(offset));
+            if (got <= 0)
+                return false;
+            out += got;
+            offset += got;
+            size -= static_cast<std::size_t>(got);
+        }
+        return true;
+    }
+
+    // The first of the first `tableCount` tables with the name; null when none, or
+    // when a table before it does not describe its bytes. Every count and width is
+    // the file's own, checked against what the file holds.
+    const TableSpan* Find(const std::string& name, std::int32_t tableCount)
+    {
+        for (std::int32_t t = 0; t < tableCount; ++t) {
+            if (static_cast<std::size_t>(t) == m_tables.size() && !WalkNext())
+                return nullptr;
+            const TableSpan& table = m_tables[static_cast<std::size_t>(t)];
+            if (table.m_strName == name)
+                return &table;
+        }
+        return nullptr;
+    }
+
+    bool WalkNext()
+    {
+        std::int64_t offset = static_cast<std::int64_t>(ZRN_FILE_HEADER_SIZE);
+        if (!m_tables.empty()) {
+            // Passing a table needs all its records in the file.
+            const TableSpan& last = m_tables.back();
+            const std::uint64_t bytes =
+                static_cast<std::uint64_t>(last.m_nRecordLength + 4) * static_cast<std::uint64_t>(last.m_nRecordCount);
+            if (bytes > static_cast<std::uint64_t>(m_nSize - last.m_nDataStart))
+                return false;
+            offset = last.m_nDataStart + static_cast<std::int64_t>(bytes);
+        }
+        std::uint8_t head[ZRM_ELEMENT_HEADER_SIZE + 4];
+        if (!ReadAt(offset, sizeof(head), head))
+            return false;
+        offset += static_cast<std::int64_t>(sizeof(head));
+        TableSpan table;
+        table.m_strName = ZrmElementName(ZrmBytes::GetText(head + 4, 128));
+        table.m_nRecordCount = ZrmBytes::GetInt32(head + 136);
+        const std::int32_t fieldCount = ZrmBytes::GetInt32(head + ZRM_ELEMENT_HEADER_SIZE);
+        if (table.m_nRecordCount < 0 || fieldCount < 0 ||
+            static_cast<std::uint64_t>(fieldCount) * ZRM_FIELD_DEF_SIZE > static_cast<std::uint64_t>(m_nSize - offset))
+            return false;
+        std::vector<std::uint8_t> definitions(static_cast<std::size_t>(fieldCount) * ZRM_FIELD_DEF_SIZE);
+        if (!ReadAt(offset, definitions.size(), definitions.data()))
+            return false;
+        for (std::int32_t i = 0; i < fieldCount; ++i)
+            table.m_nRecordLength += std::max<std::int16_t>(
+                ZrmBytes::GetInt16(definitions.data() + static_cast<std::size_t>(i) * ZRM_FIELD_DEF_SIZE + 130), 0);
+        table.m_nDataStart = offset + static_cast<std::int64_t>(definitions.size());
+        m_tables.push_back(std::move(table));
+        return true;
+    }
+
+    // A record of the fields of `table`, holding the key and field bytes given.
+    const ZrmAttributeRecord* Record(const CZrmAttributeTable& table, std::span<const std::uint8_t> slot)
+    {
+        bool same = m_scratch.GetFieldCount() == table.GetFieldCount();
+        for (std::int32_t i = 0; same && i < table.GetFieldCount(); ++i) {
+            const ZrmFieldDef& a = *m_scratch.GetField(i);
+            const ZrmFieldDef& b = *table.GetField(i);
+            same = a.m_strName == b.m_strName && a.m_nType == b.m_nType && a.m_nWidth == b.m_nWidth &&
+                   a.m_nDecimals == b.m_nDecimals && a.m_nFlag == b.m_nFlag;
+        }
+        if (!same) {
+            m_scratch.Init();
+            for (std::int32_t i = 0; i < table.GetFieldCount(); ++i)
+                m_scratch.AddField(*table.GetField(i));
+        }
+        m_scratch.RemoveRecordAt(0);
+        return m_scratch.AddRecord(ZrmBytes::GetInt32(slot.data()), slot.subspan(4));
+    }
+
+    static constexpr std::size_t WINDOW_SIZE = 256 * 1024;
+    int m_nFile = -1;
+    std::string m_strPath;
+    struct stat m_info
+    {
+    };
+    std::int64_t m_nSize = 0;
+    std::vector<TableSpan> m_tables;
+    std::vector<std::uint8_t> m_window;
+    std::int64_t m_nWindowStart = 0;
+    std::int64_t m_nWindowLength = 0;
+    std::vector<std::uint8_t> m_slot;
+    CZrmAttributeTable m_scratch;
+};
+
+void CMXDBEngine::ZrnReaderDeleter::operator()(ZrnReader* reader) const
+{
+    delete reader;
+}
+
+bool CMXDBEngine::ReadZrnRecord(CZrmAttributeTable& table, int nId, MXStringArray& texts)
+{
+    const bool bTrusted = m_nZrnReadPasses > 0 && m_bZrnReaderChecked;
+    if (!m_pZrnReader || !(bTrusted ? m_pZrnReader->m_strPath == m_strPath : m_pZrnReader->IsCurrent(m_strPath))) {
+        m_pZrnReader.reset(new ZrnReader);
+        if (!m_pZrnReader->Open(m_strPath)) {
+            m_pZrnReader.reset();
+            return false;
+        }
+    }
+    m_bZrnReaderChecked = true;
+    ZrnReader& reader = *m_pZrnReader;
+    const ZrnReader::TableSpan* span = reader.Find(table.GetName(), m_zraFile.GetTableCount());
+    if (!span)
+        return false;
+    // The record sits where the table in memory has it, as long as the file was
+    // written from these tables; any other key is a reference that failed.
+    const std::int32_t position = FindPosition(table, nId);
+    const std::int64_t slot = span->m_nRecordLength + 4;
+    if (span->m_nRecordLength != table.GetRecordLength() || position < 0 || position >= span->m_nRecordCount ||
+        static_cast<std::uint64_t>(slot) * static_cast<std::uint64_t>(position + 1) >
+            static_cast<std::uint64_t>(reader.m_nSize - span->m_nDataStart)) {
+        MXMessageBox("Entity 참조 실패", std::string(), MXPromptIcon::None);
+        return false;
+    }
+    reader.m_slot.resize(static_cast<std::size_t>(slot));
+    if (!reader.ReadAt(span->m_nDataStart + slot * position, reader.m_slot.size(), reader.m_slot.data()))
+        return false;
+    const ZrmAttributeRecord* record = reader.Record(table, reader.m_slot);
+    if (!record)
+        return false;
+    if (record->m_nKey != nId) {
+        MXMessageBox("Entity 참조 실패", std::string(), MXPromptIcon::None);
+        return false;
+    }
+    TextsOfFields(reader.m_scratch, *record, VALUE_TEXT_MAX, texts);
+    return true;
 }

@@ -296,4 +296,19 @@ TEST_F(ZraEngineTest, KindFourReadsRecordsByKeyFromTheZrnFile)
     const std::string bytes = ReadFile(Path("map.zrn"));
     WriteFile(Path("map.zrn"), bytes.substr(0, bytes.size() - 40));
     EXPECT_EQ(m_engine.GetValueByIndex(found, "RIVER", 5, 1), "");
+    // A file saved over the store (written beside, then renamed) is read afresh,
+    // even one of the same size.
+    std::string replaced = bytes;
+    replaced.replace(replaced.find("road 20"), 7, "lane 20");
+    WriteFile(Path("next.zrn"), replaced);
+    std::filesystem::rename(Path("next.zrn"), Path("map.zrn"));
+    EXPECT_EQ(m_engine.GetValueByIndex(found, "ROAD", 20, 1), "lane 20");
+    EXPECT_EQ(m_engine.GetValueByIndex(found, "RIVER", 5, 1), "river");
+    // A pass of many reads checks the file once, at its first read.
+    replaced.replace(replaced.find("road 30"), 7, "path 30");
+    WriteFile(Path("next.zrn"), replaced);
+    std::filesystem::rename(Path("next.zrn"), Path("map.zrn"));
+    CMXDBEngine::CZrnReadPass pass(m_engine);
+    EXPECT_EQ(m_engine.GetValueByIndex(found, "ROAD", 30, 1), "path 30");
+    EXPECT_EQ(m_engine.GetValueByIndex(found, "ROAD", 20, 1), "lane 20");
 }

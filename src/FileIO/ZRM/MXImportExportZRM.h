@@ -161,7 +161,8 @@ private:
     // One database table per ZRM table (blanks in the name become '_'), made when the
     // engine lacks it; one row per record, keyed by the record key.
     void CopyTablesIntoDatabase(const CZrmAttributeFile& file);
-    // Turns the parsed layers into entities; the data set is touched only here.
+    // Turns the parsed layers into entities; the data set is touched only here. Each
+    // record's geometry is released once it is converted.
     void ConvertLayers(CZrmSpatialFile& spatial, bool bUseImportTable, bool bProgress);
     void ConvertRecord(const ZrmSpatialRecord& record, const CZrmSpatialLayer& layer, double dFixedZ, ReadState& state);
     CMXUserLayer* FindOrAddUserLayer(const std::string& name);
@@ -184,9 +185,23 @@ private:
     static std::string TableNameIn(CMXDBEngine* engine, const std::string& userLayerName);
     bool WriteMap(const std::string& path, int nDimension, MapLayout layout, bool bAttributes,
                   const std::vector<CMXDBEngine*>* engines);
+    // One written table per user layer with attributes; with deferred rows the
+    // table holds only its fields, and `entities` the entities whose rows it gets.
+    struct TableSource
+    {
+        CZrmAttributeTable* table = nullptr;
+        CMXDBEngine* engine = nullptr;
+        std::string engineTable;
+        bool bIdAdded = false;
+        std::vector<const CMXEntity*> entities;
+    };
     // Builds the whole map in memory: false when a field type is unknown (reported).
+    // With `deferred` the attribute rows are not built: each kept table's source is
+    // listed there, in table order, for PrintDeferredTable.
     bool BuildMap(CZrmSpatialFile& spatial, CZrmAttributeFile* attributes, MapLayout layout,
-                  const std::vector<CMXDBEngine*>* engines);
+                  const std::vector<CMXDBEngine*>* engines, std::vector<TableSource>* deferred = nullptr);
+    // Prints the table with its rows made one at a time from its engine.
+    bool PrintDeferredTable(CZrmTextFile& file, TableSource& source, bool bKeyFromRow);
     bool WriteEntity(CMXEntity* entity, CZrmSpatialLayer* layer);
     bool WriteEntity3D(CMXEntity* entity, CZrmSpatialLayer* layer);
     void ReportUnwritable();

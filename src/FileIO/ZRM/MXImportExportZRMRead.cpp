@@ -281,7 +281,7 @@ void CMXImportExportZRM::ConvertLayers(CZrmSpatialFile& spatial, bool bUseImport
     for (std::int32_t i = 0; i < layerCount; ++i) {
         if (bShowProgress)
             frame.StepProgress();
-        const CZrmSpatialLayer& layer = *spatial.GetLayer(i);
+        CZrmSpatialLayer& layer = *spatial.GetLayer(i);
         if (layer.GetRecordCount() == 0)
             continue;
         m_pCurUserLayer = FindOrAddUserLayer(layer.GetName());
@@ -290,9 +290,14 @@ void CMXImportExportZRM::ConvertLayers(CZrmSpatialFile& spatial, bool bUseImport
         const bool bContour = bUseImportTable && layer.GetName() == CONTOUR_LAYER;
         const bool bCodeTrimmed = bUseImportTable && layer.GetName() == CODE_TRIMMED_LAYER;
         for (std::int32_t r = 0; r < layer.GetRecordCount(); ++r) {
-            const ZrmSpatialRecord& record = *layer.GetRecord(r);
-            if (!PlaceRecord(record, layer, bUseImportTable, bCodeTrimmed))
+            ZrmSpatialRecord& record = *layer.GetRecord(r);
+            // The parsed map is dropped after the conversion: each block goes as soon
+            // as its entity is made, so the two are never both whole in memory.
+            const auto release = [&record] { record.m_geometry = ZrmGeometry(); };
+            if (!PlaceRecord(record, layer, bUseImportTable, bCodeTrimmed)) {
+                release();
                 continue;
+            }
             // Each contour line takes its own height; one without a value keeps its z.
             double z = -1.0;
             if (bContour) {
@@ -303,6 +308,7 @@ void CMXImportExportZRM::ConvertLayers(CZrmSpatialFile& spatial, bool bUseImport
                     z = -1.0;
             }
             ConvertRecord(record, layer, z, state);
+            release();
         }
     }
     // Later entities must not take an id that a read record already holds.

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <unistd.h>
 #include <vector>
 
@@ -482,22 +483,19 @@ void CMXImportExportZRM::AddAttributeRecord(CZrmAttributeTable& table, CMXDBEngi
 }
 
 bool CMXImportExportZRM::BuildMap(CZrmSpatialFile& spatial, CZrmAttributeFile* attributes, MapLayout layout,
-                                  const std::vector<CMXDBEngine*>* engines)
+                                  const std::vector<CMXDBEngine*>* engines, std::vector<TableSource>* deferred)
 {
-    struct UserLayerEntry
+    struct UserLayerEntry : TableSource
     {
-        CMXUserLayer* userLayer;
-        CZrmSpatialLayer* spatialLayer;
-        CMXDBEngine* engine;
-        std::string engineTable;
-        CZrmAttributeTable* table;
-        bool bIdAdded;
+        CMXUserLayer* userLayer = nullptr;
+        CZrmSpatialLayer* spatialLayer = nullptr;
     };
     const bool bByUserLayer = layout != MapLayout::BySystemLayer;
     const bool bKeyFromRow = layout == MapLayout::ByUserLayer;
     std::vector<UserLayerEntry> entries;
     for (CMXUserLayer* userLayer : m_pVectorEngine->m_mxUserLayerList) {
-        UserLayerEntry entry{userLayer, nullptr, nullptr, std::string(), nullptr, false};
+        UserLayerEntry entry;
+        entry.userLayer = userLayer;
         if (attributes) {
             entry.engine =
                 layout == MapLayout::PerDatabase ? FindDatabaseByFileName(*engines, userLayer->m_pszName) : m_pDBEngine;
@@ -529,7 +527,10 @@ bool CMXImportExportZRM::BuildMap(CZrmSpatialFile& spatial, CZrmAttributeFile* a
     }
 
     const std::int32_t userLayerCount = spatial.GetLayerCount();
-    for (const UserLayerEntry& entry : entries) {
+    for (UserLayerEntry& entry : entries) {
+        std::optional<CMXDBEngine::CZrnReadPass> pass;
+        if (entry.table)
+            pass.emplace(*entry.engine);
         for (CMXSystemLayer* systemLayer : entry.userLayer->m_mxSystemLayerList) {
             CZrmSpatialLayer* target = bByUserLayer ? entry.spatialLayer : nullptr;
             for (std::int32_t i = 0; i < userLayerCount && !target; ++i)
@@ -541,7 +542,9 @@ bool CMXImportExportZRM::BuildMap(CZrmSpatialFile& spatial, CZrmAttributeFile* a
                 WriteEntity(entity, target);
                 // Every record stays in its user layer's table, whatever layer its
                 // graphics went to.
-                if (entry.table)
+                if (entry.table && deferred)
+                    entry.entities.push_back(entity);
+                else if (entry.table)
                     AddAttributeRecord(*entry.table, *entry.engine, entry.engineTable, *entity, entry.bIdAdded,
                                        bKeyFromRow);
             }
@@ -554,9 +557,27 @@ bool CMXImportExportZRM::BuildMap(CZrmSpatialFile& spatial, CZrmAttributeFile* a
         else
             RoundBounds(*spatial.GetLayer(i));
     }
-    for (std::int32_t i = attributes ? attributes->GetTableCount() - 1 : -1; i >= 0; --i)
-        if (attributes->GetTable(i)->GetRecordCount() == 0)
-            attributes->RemoveTableAt(i);
+    if (!deferred) {
+        for (std::int32_t i = attributes ? attributes->GetTableCount() - 1 : -1; i >= 0; --i)
+            if (attributes->GetTable(i)->GetRecordCount() == 0)
+                attributes->RemoveTableAt(i);
+        return true;
+    }
+    // A table gets a record per entity unless it has no fields; the tables are the
+    // entries' own, in the same order.
+    std::int32_t index = attributes ? attributes->GetTableCount() : 0;
+    for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
+        if (!entry->table)
+            continue;
+        --index;
+        if (entry->table->GetFieldCount() == 0 || entry->entities.empty()) {
+            attributes->RemoveTableAt(index);
+            entry->table = nullptr;
+        }
+    }
+    for (UserLayerEntry& entry : entries)
+        if (entry.table)
+            deferred->push_back(std::move(static_cast<TableSource&>(entry)));
     return true;
 }
 
@@ -599,12 +620,16 @@ bool CMXImportExportZRM::WriteMap(const std::string& path, int nDimension, MapLa
     CZrmSpatialFile spatial;
     CZrmAttributeFile attributeFile;
     CZrmAttributeFile* attributes = bAttributes ? &attributeFile : nullptr;
-    if (!BuildMap(spatial, attributes, layout, engines))
+    const bool bText = Extension(path) != "zrb";
+    // The text pair prints each attribute row as it is made, so the rows are never
+    // all in memory at once.
+    std::vector<TableSource> tableSources;
+    if (!BuildMap(spatial, attributes, layout, engines, bText ? &tableSources : nullptr))
         return false;
     ReportUnwritable();
 
     bool ok = true;
-    if (Extension(path) != "zrb") {
+    if (bText) {
         const std::string base = WithoutLast(path, 4);
         CZrmTextFile file;
         if (!file.Open(base, ZRM_TEXT_WRITE, attributes != nullptr))
@@ -612,8 +637,8 @@ bool CMXImportExportZRM::WriteMap(const std::string& path, int nDimension, MapLa
         file.SetDecimals(DecimalPlace());
         for (std::int32_t i = 0; i < spatial.GetLayerCount(); ++i)
             ok = PrintLayer(file, *spatial.GetLayer(i)) && ok;
-        for (std::int32_t i = 0; attributes && i < attributes->GetTableCount(); ++i)
-            ok = PrintTable(file, *attributes->GetTable(i)) && ok;
+        for (TableSource& source : tableSources)
+            ok = PrintDeferredTable(file, source, layout == MapLayout::ByUserLayer) && ok;
         ok = file.Close() && ok;
         // A .zrn beside a .zrm is a stale attribute cache; one beside a .zrb of the
         // same name is that binary map's attribute file and stays.
@@ -637,6 +662,25 @@ bool CMXImportExportZRM::WriteMap(const std::string& path, int nDimension, MapLa
     if (!ok)
         attributes->GetStream().MarkFailed();
     return attributes->CloseStream() == ZrmResult::Done && ok;
+}
+
+bool CMXImportExportZRM::PrintDeferredTable(CZrmTextFile& file, TableSource& source, bool bKeyFromRow)
+{
+    CZrmAttributeTable& table = *source.table;
+    if (!ZrmWriteLayerStart(file, table.GetId(), table.GetName(), ATTRIBUTE) || !WriteTableHeader(&table, &file) ||
+        !file.BeginBlock("DATA", ATTRIBUTE))
+        return false;
+    CMXDBEngine::CZrnReadPass pass(*source.engine);
+    bool ok = true;
+    for (std::size_t i = 0; ok && i < source.entities.size(); ++i) {
+        AddAttributeRecord(table, *source.engine, source.engineTable, *source.entities[i], source.bIdAdded,
+                           bKeyFromRow);
+        if (table.GetRecordCount() == 0)
+            continue;
+        ok = WriteAttributeRow(&table, table.GetRecord(0), &file);
+        table.RemoveRecordAt(0);
+    }
+    return ok && file.EndBlock(ATTRIBUTE) && file.BeginBlock("LAYER_END", ATTRIBUTE);
 }
 
 bool CMXImportExportZRM::WriteZrbStreaming(const std::string& path, int nDimension)
@@ -694,6 +738,9 @@ bool CMXImportExportZRM::WriteZrbStreaming(const std::string& path, int nDimensi
                 return abandon();
         }
         std::int32_t written = 0;
+        std::optional<CMXDBEngine::CZrnReadPass> pass;
+        if (table)
+            pass.emplace(*m_pDBEngine);
         for (CMXSystemLayer* systemLayer : userLayer->m_mxSystemLayerList) {
             for (CMXEntity* entity : systemLayer->m_mxEntityList) {
                 WriteEntity(entity, target);

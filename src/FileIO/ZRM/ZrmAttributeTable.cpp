@@ -235,6 +235,26 @@ const ZrmFieldDef* CZrmAttributeTable::GetField(std::int32_t index) const
 
 ZrmAttributeRecord* CZrmAttributeTable::AddRecord(std::int32_t key)
 {
+    ZrmAttributeRecord* record = AppendRecord(key);
+    // A slot freed by a removal is used again: start it blank.
+    if (record)
+        std::memset(record->m_pFields, 0, record->m_nLength);
+    return record;
+}
+
+ZrmAttributeRecord* CZrmAttributeTable::AddRecord(std::int32_t key, std::span<const std::uint8_t> fields)
+{
+    ZrmAttributeRecord* record = AppendRecord(key);
+    if (record) {
+        const std::size_t kept = std::min(fields.size(), record->m_nLength);
+        std::memcpy(record->m_pFields, fields.data(), kept);
+        std::memset(record->m_pFields + kept, 0, record->m_nLength - kept);
+    }
+    return record;
+}
+
+ZrmAttributeRecord* CZrmAttributeTable::AppendRecord(std::int32_t key)
+{
     if (m_fields.empty() || m_records.size() >= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
         return nullptr;
     const std::size_t position = m_records.size();
@@ -245,8 +265,6 @@ ZrmAttributeRecord* CZrmAttributeTable::AddRecord(std::int32_t key)
     record.m_nKey = key;
     record.m_pFields = Slot(position);
     record.m_nLength = static_cast<std::size_t>(m_nRecordLength);
-    // A slot freed by a removal is used again: start it blank.
-    std::memset(record.m_pFields, 0, record.m_nLength);
     return &record;
 }
 
@@ -392,12 +410,18 @@ ZrmResult CZrmAttributeTable::ReadRecords(CZrmBinaryStream& stream, const ZrmEle
         ZrmResult result = stream.Read(key, sizeof(key));
         if (result != ZrmResult::Done)
             return result;
-        ZrmAttributeRecord* record = AddRecord(ZrmBytes::GetInt32(key));
+        const std::int64_t before = stream.Tell();
+        ZrmAttributeRecord* record = AppendRecord(ZrmBytes::GetInt32(key));
         if (record == nullptr)
             return ZrmResult::NoMemory;
         result = stream.Read(record->m_pFields, record->m_nLength);
-        if (result != ZrmResult::Done)
+        if (result != ZrmResult::Done) {
+            // The record stays, with what was read and zeros after it.
+            const std::size_t got = std::min<std::size_t>(
+                record->m_nLength, static_cast<std::size_t>(std::max<std::int64_t>(stream.Tell() - before, 0)));
+            std::memset(record->m_pFields + got, 0, record->m_nLength - got);
             return result;
+        }
     }
     return ZrmResult::Done;
 }

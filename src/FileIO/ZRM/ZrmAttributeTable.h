@@ -96,6 +96,9 @@ public:
     // A new blank record with the key, or null when the table has no fields. Record
     // pointers stay valid while records are added; a removal invalidates them.
     ZrmAttributeRecord* AddRecord(std::int32_t key);
+    // The same, with the field area copied from the bytes (cut or zero-filled to the
+    // record length).
+    ZrmAttributeRecord* AddRecord(std::int32_t key, std::span<const std::uint8_t> fields);
     ZrmAttributeRecord* GetRecord(std::int32_t index);
     const ZrmAttributeRecord* GetRecord(std::int32_t index) const;
     // The first record with the key, or null.
@@ -126,6 +129,8 @@ private:
     // bytes at the end of each area are zero.
     void Relayout(std::int32_t recordLength);
     std::uint8_t* Slot(std::size_t position) const;
+    // A new record whose field area the caller fills at once.
+    ZrmAttributeRecord* AppendRecord(std::int32_t key);
 
     std::vector<ZrmFieldDef> m_fields;
     std::int32_t m_nRecordLength = 0;

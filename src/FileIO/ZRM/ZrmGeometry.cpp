@@ -155,27 +155,20 @@ private:
         return true;
     }
 
-    bool RingSet(std::size_t& at)
+    // A count and that many items, each walked by `item`.
+    bool Counted(std::size_t& at, bool (CBlockWalker::*item)(std::size_t&))
     {
         std::int32_t count = 0;
         if (!Count(at, count))
             return false;
         for (std::int32_t i = 0; i < count; ++i)
-            if (!Part(at))
+            if (!(this->*item)(at))
                 return false;
         return true;
     }
 
-    bool MultiPolygon(std::size_t& at)
-    {
-        std::int32_t count = 0;
-        if (!Count(at, count))
-            return false;
-        for (std::int32_t i = 0; i < count; ++i)
-            if (!RingSet(at))
-                return false;
-        return true;
-    }
+    bool RingSet(std::size_t& at) { return Counted(at, &CBlockWalker::Part); }
+    bool MultiPolygon(std::size_t& at) { return Counted(at, &CBlockWalker::RingSet); }
 
     bool Text(std::size_t& at)
     {
@@ -277,6 +270,22 @@ ZrmGeometry Text(const ZrmVertex3D& at, bool threeD, std::string_view text)
     return b.Take();
 }
 
+template <typename Vertex> ZrmGeometry PointBlock(const Vertex& vertex)
+{
+    CBlockBuilder b;
+    b.Int16(ZRM_KIND_POINT);
+    b.Vertex(vertex);
+    return b.Take();
+}
+
+// A free-standing part: no kind code.
+template <typename Vertex> ZrmGeometry FreePart(std::span<const Vertex> vertices)
+{
+    CBlockBuilder b;
+    b.Part(vertices);
+    return b.Take();
+}
+
 template <typename Vertex> ZrmGeometry SinglePart(std::int16_t kind, std::span<const Vertex> vertices)
 {
     CBlockBuilder b;
@@ -366,18 +375,12 @@ ZrmVertex3D ZrmGeometry::Vertex3DAt(std::size_t offset) const
 
 ZrmGeometry ZrmMakePoint2D(double x, double y)
 {
-    CBlockBuilder b;
-    b.Int16(ZRM_KIND_POINT);
-    b.Vertex(ZrmVertex2D{x, y});
-    return b.Take();
+    return PointBlock(ZrmVertex2D{x, y});
 }
 
 ZrmGeometry ZrmMakePoint3D(double x, double y, double z)
 {
-    CBlockBuilder b;
-    b.Int16(ZRM_KIND_POINT);
-    b.Vertex(ZrmVertex3D{x, y, z});
-    return b.Take();
+    return PointBlock(ZrmVertex3D{x, y, z});
 }
 
 ZrmGeometry ZrmMakeLineString2D(std::span<const ZrmVertex2D> vertices)
@@ -402,35 +405,21 @@ ZrmGeometry ZrmMakeMultiPoint3D(std::span<const ZrmVertex3D> vertices)
 
 ZrmGeometry ZrmMakeVertexList2D(std::span<const ZrmVertex2D> vertices)
 {
-    CBlockBuilder b;
-    b.Part(vertices);
-    return b.Take();
+    return FreePart(vertices);
 }
 
 ZrmGeometry ZrmMakeVertexList3D(std::span<const ZrmVertex3D> vertices)
 {
-    CBlockBuilder b;
-    b.Part(vertices);
-    return b.Take();
+    return FreePart(vertices);
 }
 
-// The gathered kinds copy the bytes of their parts, so the 2D and 3D forms agree.
+// The gathered kinds copy the bytes of their parts, so one maker serves 2D and 3D.
 ZrmGeometry ZrmMakePolygon2D(std::span<const ZrmGeometry> parts)
 {
     return GatheredBlock(ZRM_KIND_POLYGON, parts);
 }
 
-ZrmGeometry ZrmMakePolygon3D(std::span<const ZrmGeometry> parts)
-{
-    return GatheredBlock(ZRM_KIND_POLYGON, parts);
-}
-
 ZrmGeometry ZrmMakeMultiLineString2D(std::span<const ZrmGeometry> parts)
-{
-    return GatheredBlock(ZRM_KIND_MULTILINESTRING, parts);
-}
-
-ZrmGeometry ZrmMakeMultiLineString3D(std::span<const ZrmGeometry> parts)
 {
     return GatheredBlock(ZRM_KIND_MULTILINESTRING, parts);
 }
@@ -442,17 +431,7 @@ ZrmGeometry ZrmMakeRingSet2D(std::span<const ZrmGeometry> parts)
     return b.Take();
 }
 
-ZrmGeometry ZrmMakeRingSet3D(std::span<const ZrmGeometry> parts)
-{
-    return ZrmMakeRingSet2D(parts);
-}
-
 ZrmGeometry ZrmMakeMultiPolygon2D(std::span<const ZrmGeometry> ringSets)
-{
-    return GatheredBlock(ZRM_KIND_MULTIPOLYGON, ringSets);
-}
-
-ZrmGeometry ZrmMakeMultiPolygon3D(std::span<const ZrmGeometry> ringSets)
 {
     return GatheredBlock(ZRM_KIND_MULTIPOLYGON, ringSets);
 }

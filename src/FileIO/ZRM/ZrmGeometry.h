@@ -82,17 +82,18 @@ ZrmGeometry ZrmMakeMultiPoint3D(std::span<const ZrmVertex3D> vertices);
 // A free-standing part: int32 vertex count and the vertices, no kind code.
 ZrmGeometry ZrmMakeVertexList2D(std::span<const ZrmVertex2D> vertices);
 ZrmGeometry ZrmMakeVertexList3D(std::span<const ZrmVertex3D> vertices);
-// POLYGON and MULTILINESTRING from free-standing parts, copied in order.
+// POLYGON and MULTILINESTRING from free-standing parts, copied in order. The
+// gathered kinds copy their parts' bytes, so the 3D makers are the 2D ones.
 ZrmGeometry ZrmMakePolygon2D(std::span<const ZrmGeometry> parts);
-ZrmGeometry ZrmMakePolygon3D(std::span<const ZrmGeometry> parts);
+inline constexpr auto& ZrmMakePolygon3D = ZrmMakePolygon2D;
 ZrmGeometry ZrmMakeMultiLineString2D(std::span<const ZrmGeometry> parts);
-ZrmGeometry ZrmMakeMultiLineString3D(std::span<const ZrmGeometry> parts);
+inline constexpr auto& ZrmMakeMultiLineString3D = ZrmMakeMultiLineString2D;
 // A free-standing ring set (int32 part count and the parts), one polygon of a
 // MULTIPOLYGON.
 ZrmGeometry ZrmMakeRingSet2D(std::span<const ZrmGeometry> parts);
-ZrmGeometry ZrmMakeRingSet3D(std::span<const ZrmGeometry> parts);
+inline constexpr auto& ZrmMakeRingSet3D = ZrmMakeRingSet2D;
 ZrmGeometry ZrmMakeMultiPolygon2D(std::span<const ZrmGeometry> ringSets);
-ZrmGeometry ZrmMakeMultiPolygon3D(std::span<const ZrmGeometry> ringSets);
+inline constexpr auto& ZrmMakeMultiPolygon3D = ZrmMakeMultiPolygon2D;
 // TEXT: the insertion vertex and the text, stored in CP949 with its terminating zero.
 ZrmGeometry ZrmMakeText2D(double x, double y, std::string_view text);
 ZrmGeometry ZrmMakeText3D(double x, double y, double z, std::string_view text);

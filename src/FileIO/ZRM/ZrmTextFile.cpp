@@ -595,31 +595,34 @@ bool CZrmTextFile::WriteKind(std::int16_t kind)
 
 bool CZrmTextFile::WriteVertex(double x, double y)
 {
-    CTokenStream* stream = GraphicOut();
-    if (stream == nullptr)
-        return false;
-    // Vertex lines are most of a written map: formatted without a heap string.
-    char line[128];
-    const int length = std::snprintf(line, sizeof(line), "%.*f %.*f\r\n", m_nDecimals, x, m_nDecimals, y);
-    if (length > 0 && static_cast<std::size_t>(length) < sizeof(line))
-        stream->Write(std::string_view(line, static_cast<std::size_t>(length)));
-    else
-        stream->WriteLine(Format("%.*f %.*f", m_nDecimals, x, m_nDecimals, y));
-    return true;
+    const double values[] = {x, y};
+    return WriteVertexLine(values);
 }
 
 bool CZrmTextFile::WriteVertex(double x, double y, double z)
 {
+    const double values[] = {x, y, z};
+    return WriteVertexLine(values);
+}
+
+bool CZrmTextFile::WriteVertexLine(std::span<const double> values)
+{
     CTokenStream* stream = GraphicOut();
     if (stream == nullptr)
         return false;
-    char line[160];
-    const int length =
-        std::snprintf(line, sizeof(line), "%.*f %.*f %.*f\r\n", m_nDecimals, x, m_nDecimals, y, m_nDecimals, z);
-    if (length > 0 && static_cast<std::size_t>(length) < sizeof(line))
-        stream->Write(std::string_view(line, static_cast<std::size_t>(length)));
-    else
-        stream->WriteLine(Format("%.*f %.*f %.*f", m_nDecimals, x, m_nDecimals, y, m_nDecimals, z));
+    // Vertex lines are most of a written map: formatted without a heap string.
+    // std::to_chars in fixed form with a precision prints exactly as "%.*f" does,
+    // and a double in fixed form with at most 10 decimals takes under 330 bytes.
+    char line[3 * 340];
+    char* out = line;
+    for (std::size_t i = 0; i < values.size() && i < 3; ++i) {
+        if (i > 0)
+            *out++ = ' ';
+        out = std::to_chars(out, line + sizeof(line) - 2, values[i], std::chars_format::fixed, m_nDecimals).ptr;
+    }
+    *out++ = '\r';
+    *out++ = '\n';
+    stream->Write(std::string_view(line, static_cast<std::size_t>(out - line)));
     return true;
 }
 

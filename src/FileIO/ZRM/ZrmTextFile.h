@@ -12,6 +12,7 @@
 #include "FileIO/ZRM/ZrmTextStream.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -158,6 +159,9 @@ public:
     void Report(int selector, std::string_view problem);
 
 private:
+    // One vertex line of two or three coordinates on the graphic stream.
+    bool WriteVertexLine(std::span<const double> values);
+
     // Token storage of one stream, so that a token put back on one stream survives
     // reading the other.
     struct CTokenStream : CZrmTextStream

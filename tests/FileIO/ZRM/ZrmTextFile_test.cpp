@@ -7,6 +7,7 @@
 #include "Platform/Profile.h"
 #include "ZrmTextTestSupport.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -225,6 +226,22 @@ TEST_F(ZrmTextFileTest, VerticesPrintWithTheSetDecimals)
     EXPECT_EQ(file.GetDecimals(), 10);
     ASSERT_TRUE(file.Close());
     EXPECT_EQ(ReadFile(Base() + ".zrm"), "1.500 2.000\r\n-0 2 7\r\n");
+
+    // Every value prints as "%.*f" prints it, halves and very long values included.
+    const double values[] = {0.125, 2.675, -1e-11, 1e300, -123456789.987654321, 0.5, 1.5};
+    ASSERT_TRUE(file.Open(Base(), ZRM_TEXT_WRITE, false));
+    std::string expected;
+    char text[1024];
+    for (int decimals : {0, 2, 5, 10}) {
+        file.SetDecimals(decimals);
+        for (double value : values) {
+            file.WriteVertex(value, -value);
+            std::snprintf(text, sizeof(text), "%.*f %.*f\r\n", decimals, value, decimals, -value);
+            expected += text;
+        }
+    }
+    ASSERT_TRUE(file.Close());
+    EXPECT_EQ(ReadFile(Base() + ".zrm"), expected);
 }
 
 TEST_F(ZrmTextFileTest, NamesThatCannotBePrintedAreRefusedAndTheFileIsNotKept)
