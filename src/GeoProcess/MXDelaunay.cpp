@@ -126,38 +126,66 @@ bool HoldsPoint(const SweepTriangle& t, const CMXDelaunayVertex& v)
     return (o0 >= 0 && o1 >= 0 && o2 >= 0) || (o0 <= 0 && o1 <= 0 && o2 <= 0);
 }
 
-std::vector<HoleEdge> EdgesOfHole(const std::vector<SweepTriangle>& working, const std::vector<std::size_t>& hole)
+void EdgesOfHole(const std::vector<SweepTriangle>& working, const std::vector<std::size_t>& hole,
+                 std::vector<HoleEdge>& edges)
 {
-    std::vector<HoleEdge> edges;
+    edges.clear();
     for (std::size_t nIndex : hole)
         RegisterTriangleEdges(working[nIndex], edges);
-    return edges;
+}
+
+std::vector<char>& CandidateMarks()
+{
+    thread_local std::vector<char> marks;
+    return marks;
+}
+
+std::vector<std::size_t>& CandidateQueue()
+{
+    thread_local std::vector<std::size_t> queue;
+    return queue;
 }
 
 // The triangles that the vertex v replaces. Of the candidates (those whose circle holds
 // v) these are the ones connected to the triangle that holds v. Near-co-circular points
 // make the rounded circle tests of neighbours disagree; a hole grown by connection, and
 // widened across every edge that v does not see from inside, stays a star around v, so
-// the new fan overlaps nothing.
-std::vector<std::size_t> SelectHole(const CMXDelaunayVertex& v, const std::vector<SweepTriangle>& working,
-                                    const std::vector<std::size_t>& candidates)
+// the new fan overlaps nothing. The hole goes to `hole`, its boundary to `edges`.
+void SelectHole(const CMXDelaunayVertex& v, const std::vector<SweepTriangle>& working,
+                const std::vector<std::size_t>& candidates, std::vector<std::size_t>& hole,
+                std::vector<HoleEdge>& edges)
 {
+    hole.clear();
     const auto seed = std::find_if(candidates.begin(), candidates.end(),
                                    [&](std::size_t nIndex) { return HoldsPoint(working[nIndex], v); });
-    if (seed == candidates.end())
-        return candidates;
-    std::vector<std::size_t> hole{*seed};
+    if (seed == candidates.end()) {
+        hole.assign(candidates.begin(), candidates.end());
+        EdgesOfHole(working, hole, edges);
+        return;
+    }
     const auto inHole = [&hole](std::size_t nIndex) {
         return std::find(hole.begin(), hole.end(), nIndex) != hole.end();
     };
-    for (std::size_t k = 0; k < hole.size(); ++k)
-        for (std::size_t nIndex : candidates)
-            if (!inHole(nIndex) && SharesEdge(working[hole[k]], working[nIndex]))
-                hole.push_back(nIndex);
+    // Grown over the candidates, marked by their place in the candidate list.
+    std::vector<char>& taken = CandidateMarks();
+    taken.assign(candidates.size(), 0);
+    std::vector<std::size_t>& order = CandidateQueue();
+    order.clear();
+    order.push_back(static_cast<std::size_t>(seed - candidates.begin()));
+    taken[order.back()] = 1;
+    hole.push_back(*seed);
+    for (std::size_t k = 0; k < order.size(); ++k)
+        for (std::size_t j = 0; j < candidates.size(); ++j)
+            if (!taken[j] && SharesEdge(working[candidates[order[k]]], working[candidates[j]])) {
+                taken[j] = 1;
+                order.push_back(j);
+                hole.push_back(candidates[j]);
+            }
 
     for (bool bWidened = true; bWidened;) {
         bWidened = false;
-        for (const HoleEdge& edge : EdgesOfHole(working, hole)) {
+        EdgesOfHole(working, hole, edges);
+        for (const HoleEdge& edge : edges) {
             const double dNew = Orientation(*edge.edge.m_pLow, *edge.edge.m_pHigh, v);
             const double dOld = Orientation(*edge.edge.m_pLow, *edge.edge.m_pHigh, *edge.pOpposite);
             if ((dNew > 0 && dOld > 0) || (dNew < 0 && dOld < 0))
@@ -173,7 +201,72 @@ std::vector<std::size_t> SelectHole(const CMXDelaunayVertex& v, const std::vecto
                 break;
         }
     }
-    return hole;
+}
+
+// The sweep's working set. The fields the per-vertex scan reads sit in arrays of their
+// own, so that the scan streams through little memory; every change is made to all of
+// them alike, so the positions agree.
+struct WorkingSet
+{
+    std::vector<SweepTriangle> triangles;
+    std::vector<double> right; // circle centre x plus radius
+    std::vector<double> centreX;
+    std::vector<double> centreY;
+    std::vector<double> enlargedSquaredRadius;
+
+    void Add(const SweepTriangle& t)
+    {
+        triangles.push_back(t);
+        right.push_back(t.circle.dCentreX + t.circle.dRadius);
+        centreX.push_back(t.circle.dCentreX);
+        centreY.push_back(t.circle.dCentreY);
+        enlargedSquaredRadius.push_back(t.circle.dEnlargedSquaredRadius);
+    }
+    // Moves the last triangle into position i.
+    void RemoveAt(std::size_t i)
+    {
+        triangles[i] = triangles.back();
+        triangles.pop_back();
+        right[i] = right.back();
+        right.pop_back();
+        centreX[i] = centreX.back();
+        centreX.pop_back();
+        centreY[i] = centreY.back();
+        centreY.pop_back();
+        enlargedSquaredRadius[i] = enlargedSquaredRadius.back();
+        enlargedSquaredRadius.pop_back();
+    }
+};
+
+// A finished triangle waiting to go into the result, with its place in the order of
+// finishing: of triangles equal in triangle order the first finished is the one kept.
+struct KeptTriangle
+{
+    const CMXDelaunayVertex* corners[3];
+    double dCentreX;
+    double dCentreY;
+    std::size_t nOrder;
+};
+
+// Triangle order (circumcentre x, y, then the corners' positions in vertex order), then
+// finishing order.
+bool KeptLess(const KeptTriangle& a, const KeptTriangle& b)
+{
+    if (a.dCentreX != b.dCentreX)
+        return a.dCentreX < b.dCentreX;
+    if (a.dCentreY != b.dCentreY)
+        return a.dCentreY < b.dCentreY;
+    const auto sortedCorners = [](const KeptTriangle& t) {
+        std::array<std::pair<double, double>, 3> corners;
+        for (std::size_t i = 0; i < 3; ++i)
+            corners[i] = {t.corners[i]->x, t.corners[i]->y};
+        std::sort(corners.begin(), corners.end());
+        return corners;
+    };
+    const auto cornersA = sortedCorners(a), cornersB = sortedCorners(b);
+    if (cornersA != cornersB)
+        return cornersA < cornersB;
+    return a.nOrder < b.nOrder;
 }
 
 } // namespace
@@ -297,48 +390,75 @@ void CMXDelaunay::BuildTriangles(const CMXDelaunayVertexSet& vertices, CMXDelaun
         CMXDelaunayVertex(dMaxX + dy * kSqrt3 / 3.0, dMinY, 0.0, 0.0),
         CMXDelaunayVertex((dMinX + dMaxX) * 0.5, dMaxY + dx * kSqrt3 * 0.5, 0.0, 0.0),
     };
+    std::vector<KeptTriangle> kept;
+    kept.reserve(2 * vertices.size() + 1);
     const auto keep = [&](const SweepTriangle& t) {
         for (const CMXDelaunayVertex* corner : t.corners)
             if (corner >= super && corner < super + 3)
                 return;
         if (!IsDegenerate(*t.corners[0], *t.corners[1], *t.corners[2]))
-            triangles.emplace(t.corners[0], t.corners[1], t.corners[2]);
+            kept.push_back(
+                {{t.corners[0], t.corners[1], t.corners[2]}, t.circle.dCentreX, t.circle.dCentreY, kept.size()});
     };
 
-    std::vector<SweepTriangle> working{MakeSweepTriangle(&super[0], &super[1], &super[2])};
-    std::vector<std::size_t> candidates;
+    WorkingSet working;
+    working.Add(MakeSweepTriangle(&super[0], &super[1], &super[2]));
+    std::vector<std::size_t> candidates, hole;
+    std::vector<HoleEdge> boundary;
     for (const CMXDelaunayVertex& v : vertices) {
         candidates.clear();
         // One pass does both of the sweep's tests: a triangle whose circle lies wholly
         // left of v is finished; one whose circle holds v is a candidate for replacement.
-        for (std::size_t i = 0; i < working.size();) {
-            const SweepTriangle& t = working[i];
-            const double dCentreX = t.circle.dCentreX, dCentreY = t.circle.dCentreY;
-            if (v.x > dCentreX + t.circle.dRadius) {
-                keep(t);
-                working[i] = working.back();
-                working.pop_back();
-                continue;
+        // Most triangles pass both tests, so blocks of them are checked together first.
+        const double vx = v.x, vy = v.y;
+        std::size_t i = 0;
+        for (;;) {
+            constexpr std::size_t kBlock = 8;
+            while (i + kBlock <= working.right.size()) {
+                const double* right = working.right.data() + i;
+                const double* cx = working.centreX.data() + i;
+                const double* cy = working.centreY.data() + i;
+                const double* r2 = working.enlargedSquaredRadius.data() + i;
+                bool bAny = false;
+                for (std::size_t k = 0; k < kBlock; ++k)
+                    bAny |= (vx > right[k]) | ((vx - cx[k]) * (vx - cx[k]) + (vy - cy[k]) * (vy - cy[k]) <= r2[k]);
+                if (bAny)
+                    break;
+                i += kBlock;
             }
-            if ((v.x - dCentreX) * (v.x - dCentreX) + (v.y - dCentreY) * (v.y - dCentreY) <=
-                t.circle.dEnlargedSquaredRadius)
-                candidates.push_back(i);
-            ++i;
+            if (i >= working.right.size())
+                break;
+            // One triangle at a time until the block holding a hit has been passed.
+            const std::size_t nStop = std::min(working.right.size(), i + kBlock);
+            while (i < nStop && i < working.right.size()) {
+                if (vx > working.right[i]) {
+                    keep(working.triangles[i]);
+                    working.RemoveAt(i);
+                    continue;
+                }
+                const double dx = vx - working.centreX[i], dy = vy - working.centreY[i];
+                if (dx * dx + dy * dy <= working.enlargedSquaredRadius[i])
+                    candidates.push_back(i);
+                ++i;
+            }
         }
-        std::vector<std::size_t> hole = SelectHole(v, working, candidates);
-        std::vector<HoleEdge> boundary = EdgesOfHole(working, hole);
+        // The hole's edges come out of its selection.
+        SelectHole(v, working.triangles, candidates, hole, boundary);
         std::sort(hole.rbegin(), hole.rend());
-        for (std::size_t nIndex : hole) {
-            working[nIndex] = working.back();
-            working.pop_back();
-        }
+        for (std::size_t nIndex : hole)
+            working.RemoveAt(nIndex);
         std::sort(boundary.begin(), boundary.end(),
                   [](const HoleEdge& a, const HoleEdge& b) { return a.edge < b.edge; });
         for (const HoleEdge& edge : boundary)
-            working.push_back(MakeSweepTriangle(edge.edge.m_pLow, edge.edge.m_pHigh, &v));
+            working.Add(MakeSweepTriangle(edge.edge.m_pLow, edge.edge.m_pHigh, &v));
     }
-    for (const SweepTriangle& t : working)
+    for (const SweepTriangle& t : working.triangles)
         keep(t);
+
+    // Sorted first, so that each goes in at the end of the set without a search.
+    std::sort(kept.begin(), kept.end(), KeptLess);
+    for (const KeptTriangle& t : kept)
+        triangles.emplace_hint(triangles.end(), t.corners[0], t.corners[1], t.corners[2]);
 }
 
 void CMXDelaunay::CollectEdges(const CMXDelaunayTriangleSet& triangles, CMXDelaunayEdgeSet& edges)
