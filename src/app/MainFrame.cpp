@@ -22,6 +22,7 @@
 #include "app/KartoviaDoc.h"
 #include "app/MXAboutDlg.h"
 #include "app/MXFileDialog.h"
+#include "Vector/MXViewCodes.h"
 #include "app/MXFrameLayout.h"
 #include "app/MXPanePlaceholder.h"
 #include "app/MXProgressDlg.h"
