@@ -144,16 +144,3 @@ void MXInstallMapView()
         return view;
     });
 }
-
-void MXInstallMapView(std::function<CKartoviaDoc*()> fnDocument)
-{
-    if (!fnDocument) {
-        CChildFrame::SetViewFactory(nullptr);
-        return;
-    }
-    CChildFrame::SetViewFactory([fnDocument](CChildFrame& child) -> QWidget* {
-        auto* view = new CKartoviaView(fnDocument());
-        view->AdoptHost(std::make_unique<CMXFrameViewHost>(child.MainFrame()));
-        return view;
-    });
-}

@@ -4,9 +4,6 @@
 // resource ids in the frame's dialog registry).
 #include "view/MXViewHost.h"
 
-#include <functional>
-
-class CKartoviaDoc;
 class CMainFrame;
 class QWidget;
 
@@ -39,5 +36,3 @@ private:
 // Makes every new map window show a map view of the window's document, hosted by the
 // window's main frame.
 void MXInstallMapView();
-// The same with the document the function returns (windows without a document of their own).
-void MXInstallMapView(std::function<CKartoviaDoc*()> fnDocument);

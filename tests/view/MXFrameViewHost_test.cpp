@@ -63,19 +63,20 @@ TEST(FrameViewHost, MapWindowsShowAMapViewOfTheDocument)
 {
     CTestProfile profile;
     CKartoviaDoc doc;
-    MXInstallMapView([&doc] { return &doc; });
+    MXInstallMapView();
     {
         CMainFrame frame;
-        CChildFrame* child = frame.CreateChildFrame();
+        CChildFrame* child = frame.CreateChildFrame(&doc);
         auto* view = dynamic_cast<CKartoviaView*>(child->View());
         ASSERT_NE(view, nullptr);
         EXPECT_EQ(view->GetDocument(), &doc);
         // Zoom commands of the frame reach the view.
         frame.OnCommand(MX_ID_VIEW_ZOOM_OUT);
         EXPECT_EQ(view->m_nZoomMode, MX_ZOOM_OUT);
+        child->DetachDocument();
         delete child;
     }
-    MXInstallMapView(nullptr);
+    CChildFrame::SetViewFactory(nullptr);
 }
 
 } // namespace
