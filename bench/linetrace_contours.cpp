@@ -1,5 +1,7 @@
-// Traces the contour lines of a generated 10,000 x 10,000 one-bit contour map with the raster
-// vectorizer, ending each side where it stops: traced vertices per second and peak memory.
+// Traces the contour lines of a generated one-bit contour map with the raster vectorizer,
+// ending each side where it stops: traced vertices per second and peak memory. The map is
+// drawn at 10,000 x 10,000 and, the same landscape twice as large, at 20,000 x 20,000, where
+// every contour is twice as long: a flat cost per vertex shows that a trace costs its length.
 #include "Linetrace/Vectorizing.h"
 
 #include <benchmark/benchmark.h>
@@ -8,12 +10,13 @@
 
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
 namespace {
 
-constexpr int kSize = 10000;
+constexpr int kBaseSize = 10000; // the size the hills below are laid out for
 constexpr double kContourInterval = 10.0;
 constexpr double kHalfLineWidth = 1.5; // pixels: lines about three pixels wide
 
@@ -64,16 +67,22 @@ double Height(double x, double y, double& gx, double& gy)
     return h;
 }
 
-// Ink where the pixel lies within half a line width of a contour level.
-const BitRaster& ContourMap()
+// Ink where the pixel lies within half a line width of a contour level; the landscape is
+// stretched to the map's size, the lines keep their width.
+const BitRaster& ContourMap(int size)
 {
-    static const std::unique_ptr<BitRaster> raster = [] {
-        auto map = std::make_unique<BitRaster>(kSize, kSize);
-        for (int y = 0; y < kSize; ++y) {
-            for (int x = 0; x < kSize; ++x) {
+    static std::map<int, std::unique_ptr<BitRaster>> maps;
+    std::unique_ptr<BitRaster>& raster = maps[size];
+    if (!raster) {
+        const double scale = static_cast<double>(size) / kBaseSize;
+        auto map = std::make_unique<BitRaster>(size, size);
+        for (int y = 0; y < size; ++y) {
+            for (int x = 0; x < size; ++x) {
                 double gx = 0.0;
                 double gy = 0.0;
-                const double h = Height(x, y, gx, gy);
+                const double h = Height(x / scale, y / scale, gx, gy);
+                gx /= scale;
+                gy /= scale;
                 const double offset = std::abs(h - std::round(h / kContourInterval) * kContourInterval);
                 const double slope = std::hypot(gx, gy);
                 if (slope > 1e-9 && offset / slope <= kHalfLineWidth) {
@@ -81,8 +90,8 @@ const BitRaster& ContourMap()
                 }
             }
         }
-        return map;
-    }();
+        raster = std::move(map);
+    }
     return *raster;
 }
 
@@ -108,7 +117,8 @@ long CountVertices(const _TK_ARC_SET_* records)
 
 void BM_TraceContourMap(benchmark::State& state)
 {
-    const BitRaster& map = ContourMap();
+    const int size = static_cast<int>(state.range(0));
+    const BitRaster& map = ContourMap(size);
     constexpr int kCell = 16;      // a start inside a cell some trace already passed is skipped
     constexpr int kScanStep = 250; // start candidates are taken along every 250th row and column
     long vertices = 0;
@@ -116,15 +126,15 @@ void BM_TraceContourMap(benchmark::State& state)
     for (auto _ : state) {
         CVectorizing vectorizer(const_cast<BitRaster*>(&map), nullptr);
         vectorizer.m_crBackground = 0xFFFFFF;
-        std::vector<std::uint8_t> claimed((kSize / kCell + 1) * (kSize / kCell + 1), 0);
+        std::vector<std::uint8_t> claimed((size / kCell + 1) * (size / kCell + 1), 0);
         const _TK_ARC_SET_* lastSeen = nullptr;
         auto claim = [&](const _T_POINT_* p) {
             for (; p; p = p->next) {
-                claimed[(p->y / kCell) * (kSize / kCell + 1) + p->x / kCell] = 1;
+                claimed[(p->y / kCell) * (size / kCell + 1) + p->x / kCell] = 1;
             }
         };
         auto tryStart = [&](int x, int y) {
-            if (!map.IsInk(x, y) || claimed[(y / kCell) * (kSize / kCell + 1) + x / kCell]) {
+            if (!map.IsInk(x, y) || claimed[(y / kCell) * (size / kCell + 1) + x / kCell]) {
                 return;
             }
             int result = vectorizer.CheckLineFollow(x, y);
@@ -144,8 +154,8 @@ void BM_TraceContourMap(benchmark::State& state)
                 ++traces;
             }
         };
-        for (int line = kScanStep / 2; line < kSize; line += kScanStep) {
-            for (int i = 0; i < kSize; ++i) {
+        for (int line = kScanStep / 2; line < size; line += kScanStep) {
+            for (int i = 0; i < size; ++i) {
                 tryStart(i, line);
                 tryStart(line, i);
             }
@@ -157,9 +167,11 @@ void BM_TraceContourMap(benchmark::State& state)
     state.counters["vertices"] = static_cast<double>(vertices);
     state.counters["vertices_per_second"] =
         benchmark::Counter(static_cast<double>(vertices) * state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["ns_per_vertex"] = benchmark::Counter(static_cast<double>(vertices) * state.iterations(),
+                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["peak_rss_MB"] = static_cast<double>(PeakResidentMegabytes());
 }
 
 } // namespace
 
-BENCHMARK(BM_TraceContourMap)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_TraceContourMap)->Arg(10000)->Arg(20000)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();

@@ -69,23 +69,30 @@ static _T_POINT_* NewPoint(int x, int y)
     return new _T_POINT_{x, y, nullptr};
 }
 
-static void AppendPoint(_T_POINT_*& list, int x, int y)
+// Appends at the remembered tail, so that a trace costs its length and not the square of
+// it. The lists grow only here; an empty list starts a new tail, and a tail that something
+// else appended to is caught up from where it stands.
+static void AppendPoint(_T_POINT_*& list, _T_POINT_*& tail, int x, int y)
 {
     _T_POINT_* point = NewPoint(x, y);
     if (!list) {
         list = point;
+        tail = point;
         return;
     }
-    _T_POINT_* tail = list;
+    if (!tail) {
+        tail = list;
+    }
     while (tail->next) {
         tail = tail->next;
     }
     tail->next = point;
+    tail = point;
 }
 
 void CVectorizing::AddFront(int x, int y)
 {
-    AppendPoint(m_pFrontList, x, y);
+    AppendPoint(m_pFrontList, m_pFrontTail, x, y);
 }
 
 void CVectorizing::AddBack(int x, int y)
@@ -97,7 +104,7 @@ void CVectorizing::AddBack(int x, int y)
 
 void CVectorizing::AddCenter(int x, int y)
 {
-    AppendPoint(m_pCenterList, x, y);
+    AppendPoint(m_pCenterList, m_pCenterTail, x, y);
 }
 
 int CVectorizing::CalculateAngle(int x1, int y1, int x2, int y2)
@@ -163,6 +170,7 @@ void CVectorizing::TakeBack()
     }
     delete beforeTail->next;
     beforeTail->next = nullptr;
+    m_pFrontTail = beforeTail;
     m_ptLast = {beforeTail->x, beforeTail->y};
     if (beforeThat) {
         m_nLastAngle = CalculateAngle(beforeThat->x, beforeThat->y, beforeTail->x, beforeTail->y);

@@ -316,6 +316,13 @@ TEST(Tracking, GuideClicksAndTakeBackEditTheSideBeingExtended)
     EXPECT_EQ(CountPoints(single.m_pFrontList), 1);
     EXPECT_EQ(single.m_ptLast.x, 5);
     EXPECT_EQ(single.m_nLastAngle, 123);
+    // Points appended after a take-back follow the point that stayed, in order.
+    single.AddFront(7, 5);
+    single.AddFront(8, 6);
+    ASSERT_EQ(CountPoints(single.m_pFrontList), 3);
+    EXPECT_EQ(single.m_pFrontList->next->x, 7);
+    EXPECT_EQ(single.m_pFrontList->next->next->x, 8);
+    EXPECT_EQ(single.m_pFrontList->next->next->next, nullptr);
 }
 
 TEST(ArcSet, WidthIsOneAndAHalfTimesTheSampledSegments)

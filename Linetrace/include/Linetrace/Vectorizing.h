@@ -228,4 +228,7 @@ private:
     // Junctions left out of m_pJunctions because one already sits at their position; their
     // directions may still be queued, so they are released with the object.
     _JUNCTION_* m_pUnlistedJunctions = nullptr;
+    // Last points of m_pFrontList and m_pCenterList while those are not empty.
+    _T_POINT_* m_pFrontTail = nullptr;
+    _T_POINT_* m_pCenterTail = nullptr;
 };
