@@ -9,6 +9,8 @@
 #include <cfloat>
 #include <cmath>
 #include <limits>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 namespace {
@@ -269,6 +271,227 @@ bool KeptLess(const KeptTriangle& a, const KeptTriangle& b)
     return a.nOrder < b.nOrder;
 }
 
+// ---- Completing the hull ----------------------------------------------------------------------------
+//
+// The helper triangle's corners stand at a finite distance, so along the hull a triangle
+// with a helper corner can win over a true hull triangle, which is then dropped with it.
+// The kept triangles are triangles of the points' own triangulation (their circles hold
+// no point); what is missing are pockets between them and the convex hull. Each pocket is
+// a polygon, and its triangles are those of the full triangulation inside it, so each is
+// found as the triangle on a pocket edge whose circle holds no other pocket vertex.
+
+using DirectedEdge = std::pair<const CMXDelaunayVertex*, const CMXDelaunayVertex*>;
+
+struct DirectedEdgeHash
+{
+    std::size_t operator()(const DirectedEdge& e) const
+    {
+        const auto a = reinterpret_cast<std::uintptr_t>(e.first), b = reinterpret_cast<std::uintptr_t>(e.second);
+        return std::hash<std::uintptr_t>()(a * 0x9E3779B97F4A7C15ull ^ (b + (a << 6) + (a >> 2)));
+    }
+};
+
+using DirectedEdgeSet = std::unordered_set<DirectedEdge, DirectedEdgeHash>;
+
+DirectedEdge Undirected(const CMXDelaunayVertex* a, const CMXDelaunayVertex* b)
+{
+    return VertexLess(b, a) ? DirectedEdge(b, a) : DirectedEdge(a, b);
+}
+
+// Positive when d lies inside the circle through a, b, c (counter-clockwise), computed
+// relative to d so that map coordinates keep their digits.
+double InCircle(const CMXDelaunayVertex& a, const CMXDelaunayVertex& b, const CMXDelaunayVertex& c,
+                const CMXDelaunayVertex& d)
+{
+    const double ax = a.x - d.x, ay = a.y - d.y, bx = b.x - d.x, by = b.y - d.y, cx = c.x - d.x, cy = c.y - d.y;
+    const double a2 = ax * ax + ay * ay, b2 = bx * bx + by * by, c2 = cx * cx + cy * cy;
+    return ax * (by * c2 - b2 * cy) - ay * (bx * c2 - b2 * cx) + a2 * (bx * cy - by * cx);
+}
+
+// The convex hull counter-clockwise, with the points that lie on its edges; empty when
+// all points lie on one line. The points come sorted in vertex order.
+std::vector<const CMXDelaunayVertex*> ConvexHull(const CMXDelaunayVertexSet& vertices)
+{
+    std::vector<const CMXDelaunayVertex*> points;
+    points.reserve(vertices.size());
+    for (const CMXDelaunayVertex& v : vertices)
+        points.push_back(&v);
+    std::vector<const CMXDelaunayVertex*> hull;
+    const auto chain = [&hull](auto first, auto last) {
+        const std::size_t nBase = hull.size();
+        for (auto it = first; it != last; ++it) {
+            while (hull.size() >= nBase + 2 && Orientation(*hull[hull.size() - 2], *hull.back(), **it) < 0)
+                hull.pop_back();
+            hull.push_back(*it);
+        }
+        hull.pop_back(); // the last point starts the other chain
+    };
+    chain(points.begin(), points.end());
+    const std::size_t nLower = hull.size();
+    chain(points.rbegin(), points.rend());
+    // On one line both chains run through every point.
+    if (hull.size() == 2 * (points.size() - 1) && nLower == points.size() - 1) {
+        bool bFlat = true;
+        for (const CMXDelaunayVertex* p : points)
+            if (Orientation(*points.front(), *points.back(), *p) != 0) {
+                bFlat = false;
+                break;
+            }
+        if (bFlat)
+            hull.clear();
+    }
+    return hull;
+}
+
+// A pocket vertex c that makes the triangle p, q, c (left of p -> q) inside the polygon:
+// no other vertex in or on the triangle, no polygon edge through its new sides.
+bool IsEar(const std::vector<const CMXDelaunayVertex*>& polygon, std::size_t nApex)
+{
+    const CMXDelaunayVertex& p = *polygon[0];
+    const CMXDelaunayVertex& q = *polygon[1];
+    const CMXDelaunayVertex& c = *polygon[nApex];
+    const auto crosses = [](const CMXDelaunayVertex& a, const CMXDelaunayVertex& b, const CMXDelaunayVertex& u,
+                            const CMXDelaunayVertex& w) {
+        const double o1 = Orientation(a, b, u), o2 = Orientation(a, b, w);
+        const double o3 = Orientation(u, w, a), o4 = Orientation(u, w, b);
+        return ((o1 > 0 && o2 < 0) || (o1 < 0 && o2 > 0)) && ((o3 > 0 && o4 < 0) || (o3 < 0 && o4 > 0));
+    };
+    const std::size_t m = polygon.size();
+    for (std::size_t i = 0; i < m; ++i) {
+        const CMXDelaunayVertex* u = polygon[i];
+        const CMXDelaunayVertex* w = polygon[(i + 1) % m];
+        if (u != &p && u != &q && u != &c && Orientation(p, q, *u) >= 0 && Orientation(q, c, *u) >= 0 &&
+            Orientation(c, p, *u) >= 0)
+            return false;
+        if (crosses(q, c, *u, *w) || crosses(c, p, *u, *w))
+            return false;
+    }
+    return true;
+}
+
+// Triangulates a pocket given counter-clockwise; the triangles go to `out`.
+void FillPocket(std::vector<const CMXDelaunayVertex*> polygon,
+                std::vector<std::array<const CMXDelaunayVertex*, 3>>& out)
+{
+    std::vector<std::vector<const CMXDelaunayVertex*>> pending;
+    pending.push_back(std::move(polygon));
+    while (!pending.empty()) {
+        std::vector<const CMXDelaunayVertex*> poly = std::move(pending.back());
+        pending.pop_back();
+        const std::size_t m = poly.size();
+        if (m < 3)
+            continue;
+        std::size_t nBest = 0;
+        // A base edge with nothing left of it (a straight run) passes to the next edge.
+        for (std::size_t nTurn = 0; nTurn < m && nBest == 0; ++nTurn) {
+            for (std::size_t j = 2; j < m; ++j) {
+                if (Orientation(*poly[0], *poly[1], *poly[j]) <= 0 || !IsEar(poly, j))
+                    continue;
+                if (nBest == 0 || InCircle(*poly[0], *poly[1], *poly[nBest], *poly[j]) > 0)
+                    nBest = j;
+            }
+            if (nBest == 0)
+                std::rotate(poly.begin(), poly.begin() + 1, poly.end());
+        }
+        if (nBest == 0)
+            continue; // nothing but a line is left
+        out.push_back({poly[0], poly[1], poly[nBest]});
+        if (nBest >= 3)
+            pending.emplace_back(poly.begin() + 1, poly.begin() + static_cast<std::ptrdiff_t>(nBest) + 1);
+        if (m - nBest + 1 >= 3) {
+            std::vector<const CMXDelaunayVertex*> rest(poly.begin() + static_cast<std::ptrdiff_t>(nBest), poly.end());
+            rest.push_back(poly[0]);
+            pending.push_back(std::move(rest));
+        }
+    }
+}
+
+// The triangles that fill the pockets between the kept triangles and the hull. `seams`
+// holds every edge of a dropped triangle between two points (a helper corner or no
+// area), the only edges where the kept triangles can end.
+std::vector<std::array<const CMXDelaunayVertex*, 3>> PocketTriangles(const CMXDelaunayVertexSet& vertices,
+                                                                     const std::vector<KeptTriangle>& kept,
+                                                                     const DirectedEdgeSet& seams)
+{
+    std::vector<std::array<const CMXDelaunayVertex*, 3>> result;
+    const std::vector<const CMXDelaunayVertex*> hull = ConvexHull(vertices);
+    if (hull.size() < 3)
+        return result;
+    // Hull edges with the inside on their left; a kept triangle's edge along the hull
+    // takes its hull edge away, an edge where it meets a dropped triangle opens a pocket.
+    DirectedEdgeSet pocketEdges;
+    for (std::size_t i = 0; i < hull.size(); ++i)
+        pocketEdges.insert({hull[i], hull[(i + 1) % hull.size()]});
+    for (const KeptTriangle& t : kept) {
+        const bool bCounterClockwise = Orientation(*t.corners[0], *t.corners[1], *t.corners[2]) > 0;
+        for (int k = 0; k < 3; ++k) {
+            const CMXDelaunayVertex* a = t.corners[k];
+            const CMXDelaunayVertex* b = t.corners[(k + 1) % 3];
+            if (!bCounterClockwise)
+                std::swap(a, b);
+            if (!seams.count(Undirected(a, b)))
+                continue;
+            if (!pocketEdges.erase({a, b}))
+                pocketEdges.insert({b, a});
+        }
+    }
+    if (pocketEdges.empty())
+        return result;
+
+    // Walk the pockets: at each vertex take the outgoing edge that turns farthest right, so
+    // that pockets meeting at one vertex come out apart.
+    std::unordered_multimap<const CMXDelaunayVertex*, const CMXDelaunayVertex*> outgoing;
+    for (const DirectedEdge& e : pocketEdges)
+        outgoing.emplace(e.first, e.second);
+    std::vector<DirectedEdge> starts(pocketEdges.begin(), pocketEdges.end());
+    std::sort(starts.begin(), starts.end(), [](const DirectedEdge& a, const DirectedEdge& b) {
+        return *a.first < *b.first || (!(*b.first < *a.first) && *a.second < *b.second);
+    });
+    const auto takeEdge = [&outgoing](const CMXDelaunayVertex* a, const CMXDelaunayVertex* b) {
+        auto [first, last] = outgoing.equal_range(a);
+        for (auto it = first; it != last; ++it)
+            if (it->second == b) {
+                outgoing.erase(it);
+                return true;
+            }
+        return false;
+    };
+    for (const DirectedEdge& start : starts) {
+        if (!takeEdge(start.first, start.second))
+            continue;
+        std::vector<const CMXDelaunayVertex*> polygon{start.first};
+        const CMXDelaunayVertex* previous = start.first;
+        const CMXDelaunayVertex* current = start.second;
+        while (current != start.first) {
+            polygon.push_back(current);
+            auto [first, last] = outgoing.equal_range(current);
+            if (first == last)
+                break; // an open chain cannot be filled
+            // Clockwise angle from the way back to each way on; the smallest wins.
+            const double dBack = std::atan2(previous->y - current->y, previous->x - current->x);
+            auto chosen = last;
+            double dChosen = 0.0;
+            for (auto it = first; it != last; ++it) {
+                double d = dBack - std::atan2(it->second->y - current->y, it->second->x - current->x);
+                while (d <= 0.0)
+                    d += 2.0 * M_PI;
+                while (d > 2.0 * M_PI)
+                    d -= 2.0 * M_PI;
+                if (chosen == last || d < dChosen) {
+                    chosen = it;
+                    dChosen = d;
+                }
+            }
+            previous = current;
+            current = chosen->second;
+            outgoing.erase(chosen);
+        }
+        if (current == start.first)
+            FillPocket(std::move(polygon), result);
+    }
+    return result;
+}
+
 } // namespace
 
 // ---- Vertex, edge, triangle -------------------------------------------------------------------------
@@ -392,13 +615,21 @@ void CMXDelaunay::BuildTriangles(const CMXDelaunayVertexSet& vertices, CMXDelaun
     };
     std::vector<KeptTriangle> kept;
     kept.reserve(2 * vertices.size() + 1);
+    DirectedEdgeSet seams;
+    const auto isHelper = [&super](const CMXDelaunayVertex* corner) { return corner >= super && corner < super + 3; };
     const auto keep = [&](const SweepTriangle& t) {
-        for (const CMXDelaunayVertex* corner : t.corners)
-            if (corner >= super && corner < super + 3)
-                return;
-        if (!IsDegenerate(*t.corners[0], *t.corners[1], *t.corners[2]))
+        const bool bHelper = isHelper(t.corners[0]) || isHelper(t.corners[1]) || isHelper(t.corners[2]);
+        if (!bHelper && !IsDegenerate(*t.corners[0], *t.corners[1], *t.corners[2])) {
             kept.push_back(
                 {{t.corners[0], t.corners[1], t.corners[2]}, t.circle.dCentreX, t.circle.dCentreY, kept.size()});
+            return;
+        }
+        for (int k = 0; k < 3; ++k) {
+            const CMXDelaunayVertex* a = t.corners[k];
+            const CMXDelaunayVertex* b = t.corners[(k + 1) % 3];
+            if (!isHelper(a) && !isHelper(b))
+                seams.insert(Undirected(a, b));
+        }
     };
 
     WorkingSet working;
@@ -454,6 +685,12 @@ void CMXDelaunay::BuildTriangles(const CMXDelaunayVertexSet& vertices, CMXDelaun
     }
     for (const SweepTriangle& t : working.triangles)
         keep(t);
+    // Corners in vertex order, as the sweep makes them.
+    for (std::array<const CMXDelaunayVertex*, 3> corners : PocketTriangles(vertices, kept, seams)) {
+        std::sort(corners.begin(), corners.end(), VertexLess);
+        const Circle circle = CircumcircleOf(*corners[0], *corners[1], *corners[2]);
+        kept.push_back({{corners[0], corners[1], corners[2]}, circle.dCentreX, circle.dCentreY, kept.size()});
+    }
 
     // Sorted first, so that each goes in at the end of the set without a search.
     std::sort(kept.begin(), kept.end(), KeptLess);

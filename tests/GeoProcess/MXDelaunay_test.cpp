@@ -1,8 +1,11 @@
 #include "GeoProcess/MXDelaunay.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <map>
 #include <random>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -40,6 +43,47 @@ double TotalArea(const CMXDelaunay& delaunay)
         dArea += std::fabs((p[1].x - p[0].x) * (p[2].y - p[0].y) - (p[1].y - p[0].y) * (p[2].x - p[0].x)) / 2;
     }
     return dArea;
+}
+
+// Points on the convex hull's border, those inside its edges included: from each of them
+// the others leave a gap of at least half a turn.
+std::size_t HullPointCount(const CMXDelaunayVertexSet& vertices)
+{
+    std::size_t nCount = 0;
+    std::vector<double> angles;
+    for (const CMXDelaunayVertex& p : vertices) {
+        angles.clear();
+        for (const CMXDelaunayVertex& q : vertices)
+            if (&p != &q)
+                angles.push_back(std::atan2(q.y - p.y, q.x - p.x));
+        std::sort(angles.begin(), angles.end());
+        double dGap = angles.front() + 2 * M_PI - angles.back();
+        for (std::size_t i = 1; i < angles.size(); ++i)
+            dGap = std::max(dGap, angles[i] - angles[i - 1]);
+        if (dGap >= M_PI - 1e-12)
+            ++nCount;
+    }
+    return nCount;
+}
+
+// Every triangle has area, every edge borders one or two triangles, and h of them one.
+void ExpectOneTiling(const CMXDelaunay& delaunay, std::size_t nHull, const char* name)
+{
+    std::map<std::pair<std::pair<double, double>, std::pair<double, double>>, int> edges;
+    for (const CMXDelaunayTriangle& t : delaunay.GetTriangles()) {
+        const auto& p = t.m_arrSource;
+        EXPECT_NE((p[1].x - p[0].x) * (p[2].y - p[0].y) - (p[1].y - p[0].y) * (p[2].x - p[0].x), 0.0) << name;
+        for (int k = 0; k < 3; ++k) {
+            std::pair<double, double> a(p[k].x, p[k].y), b(p[(k + 1) % 3].x, p[(k + 1) % 3].y);
+            ++edges[std::minmax(a, b)];
+        }
+    }
+    std::size_t nBorder = 0;
+    for (const auto& [edge, nCount] : edges) {
+        EXPECT_LE(nCount, 2) << name;
+        nBorder += nCount == 1;
+    }
+    EXPECT_EQ(nBorder, nHull) << name;
 }
 
 } // namespace
@@ -114,6 +158,58 @@ TEST(MXDelaunay, RandomMapPointsGiveAnEmptyCircleTriangulationThatMapsControlPoi
         const CMXPoint2D back = delaunay.MapPointInverse(CMXPoint2D(v.x2, v.y2));
         EXPECT_NEAR(back.x, v.x, 1e-8);
         EXPECT_NEAR(back.y, v.y, 1e-8);
+    }
+}
+
+TEST(MXDelaunay, EveryTriangleUpToTheHullIsThere)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::pair<double, double>> points;
+        double dOriginX, dOriginY;
+    };
+    std::vector<Case> cases;
+    for (unsigned nSeed : {1u, 2u, 3u, 4u}) {
+        std::mt19937 random(nSeed);
+        std::uniform_real_distribution<double> coordinate(0.0, 1000.0);
+        Case c{"random", {}, 200000.0, 450000.0};
+        for (int i = 0; i < 400 * static_cast<int>(nSeed); ++i)
+            c.points.emplace_back(coordinate(random), coordinate(random));
+        cases.push_back(c);
+    }
+    {
+        // Long and thin: most triangles along the hull have wide circles.
+        std::mt19937 random(5);
+        std::uniform_real_distribution<double> coordinate(0.0, 1.0);
+        Case c{"strip", {}, 0.0, 0.0};
+        for (int i = 0; i < 600; ++i)
+            c.points.emplace_back(5000.0 * coordinate(random), 20.0 * coordinate(random));
+        cases.push_back(c);
+        Case disc{"disc", {}, 300000.0, 200000.0};
+        for (int i = 0; i < 500; ++i) {
+            const double dAngle = 2 * M_PI * coordinate(random);
+            const double dRadius = 100.0 * std::sqrt(coordinate(random));
+            disc.points.emplace_back(dRadius * std::cos(dAngle), dRadius * std::sin(dAngle));
+        }
+        cases.push_back(disc);
+    }
+    for (const auto& [nColumns, nRows, dStep] :
+         {std::tuple{12, 12, 0.1}, std::tuple{40, 25, 1.0}, std::tuple{60, 3, 2.5}}) {
+        Case c{"grid", {}, 150000.0, 550000.0};
+        for (int i = 0; i < nColumns; ++i)
+            for (int j = 0; j < nRows; ++j)
+                c.points.emplace_back(i * dStep, j * dStep);
+        cases.push_back(c);
+    }
+    for (const Case& c : cases) {
+        const CMXDelaunayVertexSet vertices = VerticesOf(c.points, c.dOriginX, c.dOriginY);
+        CMXDelaunay delaunay;
+        delaunay.Triangulate(vertices);
+        const std::size_t n = vertices.size(), h = HullPointCount(vertices);
+        EXPECT_EQ(delaunay.GetTriangles().size(), 2 * n - 2 - h) << c.name << " of " << n;
+        ExpectOneTiling(delaunay, h, c.name);
+        ExpectEmptyCircles(delaunay, vertices);
     }
 }
 
