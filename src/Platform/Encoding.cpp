@@ -1,7 +1,9 @@
 #include "Platform/Encoding.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <iconv.h>
+#include <vector>
 
 namespace CMXEncoding {
 namespace {
@@ -21,8 +23,7 @@ public:
 
     // Converts the text; at an invalid or unmappable sequence, appends `replacement`
     // and skips `skip(rest)` bytes of input.
-    template <typename Skip>
-    std::string Convert(std::string_view input, std::string_view replacement, Skip skip)
+    template <typename Skip> std::string Convert(std::string_view input, std::string_view replacement, Skip skip)
     {
         std::string out;
         if (m_cd == reinterpret_cast<iconv_t>(-1)) {
@@ -90,6 +91,170 @@ size_t Cp949SequenceLength(std::string_view rest)
     return 1;
 }
 
+// The characters the converters take one by one, looked up in tables filled once from
+// iconv itself: CP949 is stateless, so a text made only of such characters converts to
+// the concatenation of their conversions, without a call into iconv per string. Any
+// other text (a byte or sequence iconv refuses, a character outside the tables) goes
+// through iconv as before, so every result stays what iconv gives.
+class CTables
+{
+public:
+    static const CTables& Get()
+    {
+        static const CTables tables;
+        return tables;
+    }
+
+    // False when the text holds something outside the tables; `out` is then unusable.
+    bool FromCp949(std::string_view cp949, std::string& out) const
+    {
+        if (!m_bUsable)
+            return false;
+        out.clear();
+        out.reserve(cp949.size() + cp949.size() / 2);
+        for (std::size_t i = 0; i < cp949.size();) {
+            const auto lead = static_cast<unsigned char>(cp949[i]);
+            if (lead < 0x80) {
+                out.push_back(static_cast<char>(lead));
+                ++i;
+                continue;
+            }
+            if (lead < 0x81 || lead > 0xFE || i + 1 >= cp949.size())
+                return false;
+            const char16_t code = m_decode[(lead - 0x81) * 256 + static_cast<unsigned char>(cp949[i + 1])];
+            if (code == 0)
+                return false;
+            AppendUtf8(out, code);
+            i += 2;
+        }
+        return true;
+    }
+
+    bool ToCp949(std::string_view utf8, std::string& out) const
+    {
+        if (!m_bUsable)
+            return false;
+        out.clear();
+        out.reserve(utf8.size());
+        const auto continuation = [&utf8](std::size_t i) {
+            return i < utf8.size() && (static_cast<unsigned char>(utf8[i]) & 0xC0) == 0x80;
+        };
+        for (std::size_t i = 0; i < utf8.size();) {
+            const auto lead = static_cast<unsigned char>(utf8[i]);
+            if (lead < 0x80) {
+                out.push_back(static_cast<char>(lead));
+                ++i;
+                continue;
+            }
+            unsigned code = 0;
+            if (lead >= 0xC2 && lead <= 0xDF && continuation(i + 1)) {
+                code = (lead & 0x1Fu) << 6 | (static_cast<unsigned char>(utf8[i + 1]) & 0x3Fu);
+                i += 2;
+            } else if (lead >= 0xE0 && lead <= 0xEF && continuation(i + 1) && continuation(i + 2)) {
+                code = (lead & 0x0Fu) << 12 | (static_cast<unsigned char>(utf8[i + 1]) & 0x3Fu) << 6 |
+                       (static_cast<unsigned char>(utf8[i + 2]) & 0x3Fu);
+                // Overlong forms and surrogates are left to iconv.
+                if (code < 0x800 || (code >= 0xD800 && code <= 0xDFFF))
+                    return false;
+                i += 3;
+            } else {
+                return false;
+            }
+            const std::uint16_t pair = m_encode[code];
+            if (pair == 0)
+                return false;
+            out.push_back(static_cast<char>(pair >> 8));
+            out.push_back(static_cast<char>(pair & 0xFF));
+        }
+        return true;
+    }
+
+private:
+    CTables() : m_decode(126 * 256, 0), m_encode(0x10000, 0)
+    {
+        const iconv_t decoder = iconv_open("UTF-8", "CP949");
+        const iconv_t encoder = iconv_open("CP949", "UTF-8");
+        if (decoder != reinterpret_cast<iconv_t>(-1) && encoder != reinterpret_cast<iconv_t>(-1))
+            m_bUsable = Fill(decoder, encoder);
+        if (decoder != reinterpret_cast<iconv_t>(-1))
+            iconv_close(decoder);
+        if (encoder != reinterpret_cast<iconv_t>(-1))
+            iconv_close(encoder);
+    }
+
+    static void AppendUtf8(std::string& out, unsigned code)
+    {
+        if (code < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | code >> 6));
+        } else {
+            out.push_back(static_cast<char>(0xE0 | code >> 12));
+            out.push_back(static_cast<char>(0x80 | (code >> 6 & 0x3F)));
+        }
+        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    }
+
+    // The whole input converted in one call, or nothing.
+    static bool ConvertWhole(iconv_t cd, std::string_view input, std::string& output)
+    {
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        char* in = const_cast<char*>(input.data());
+        size_t inLeft = input.size();
+        char buffer[16];
+        char* outPtr = buffer;
+        size_t outLeft = sizeof(buffer);
+        if (iconv(cd, &in, &inLeft, &outPtr, &outLeft) == static_cast<size_t>(-1) || inLeft != 0)
+            return false;
+        if (iconv(cd, nullptr, nullptr, &outPtr, &outLeft) == static_cast<size_t>(-1))
+            return false;
+        output.assign(buffer, static_cast<size_t>(outPtr - buffer));
+        return true;
+    }
+
+    bool Fill(iconv_t decoder, iconv_t encoder)
+    {
+        std::string output;
+        // ASCII must pass through both ways unchanged, as the lookups copy it.
+        for (int c = 0; c < 0x80; ++c) {
+            const std::string one(1, static_cast<char>(c));
+            if (!ConvertWhole(decoder, one, output) || output != one || !ConvertWhole(encoder, one, output) ||
+                output != one)
+                return false;
+        }
+        for (int lead = 0x81; lead <= 0xFE; ++lead)
+            for (int trail = 0; trail < 256; ++trail) {
+                const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+                if (!ConvertWhole(decoder, std::string_view(pair, 2), output))
+                    continue;
+                std::string check;
+                if (output.size() < 2 || output.size() > 3)
+                    continue;
+                const unsigned code = output.size() == 2 ? ((static_cast<unsigned char>(output[0]) & 0x1Fu) << 6 |
+                                                            (static_cast<unsigned char>(output[1]) & 0x3Fu))
+                                                         : ((static_cast<unsigned char>(output[0]) & 0x0Fu) << 12 |
+                                                            (static_cast<unsigned char>(output[1]) & 0x3Fu) << 6 |
+                                                            (static_cast<unsigned char>(output[2]) & 0x3Fu));
+                AppendUtf8(check, code);
+                if (code >= 0x80 && check == output)
+                    m_decode[(lead - 0x81) * 256 + trail] = static_cast<char16_t>(code);
+            }
+        for (unsigned code = 0x80; code < 0x10000; ++code) {
+            if (code >= 0xD800 && code <= 0xDFFF)
+                continue;
+            std::string utf8;
+            AppendUtf8(utf8, code);
+            if (ConvertWhole(encoder, utf8, output) && output.size() == 2 &&
+                static_cast<unsigned char>(output[0]) >= 0x81)
+                m_encode[code] = static_cast<std::uint16_t>(static_cast<unsigned char>(output[0]) << 8 |
+                                                            static_cast<unsigned char>(output[1]));
+        }
+        return true;
+    }
+
+    bool m_bUsable = false;
+    std::vector<char16_t> m_decode;
+    std::vector<std::uint16_t> m_encode;
+};
+
 } // namespace
 
 bool IsAscii(std::string_view text)
@@ -104,6 +269,9 @@ std::string ToCp949(std::string_view utf8)
 {
     if (IsAscii(utf8))
         return std::string(utf8);
+    std::string fast;
+    if (CTables::Get().ToCp949(utf8, fast))
+        return fast;
     thread_local CConverter converter("CP949", "UTF-8");
     return converter.Convert(utf8, "?", Utf8SequenceLength);
 }
@@ -112,6 +280,9 @@ std::string FromCp949(std::string_view cp949)
 {
     if (IsAscii(cp949))
         return std::string(cp949);
+    std::string fast;
+    if (CTables::Get().FromCp949(cp949, fast))
+        return fast;
     thread_local CConverter converter("UTF-8", "CP949");
     return converter.Convert(cp949, "\xEF\xBF\xBD", Cp949SequenceLength);
 }

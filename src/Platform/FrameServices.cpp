@@ -19,13 +19,37 @@ IMXFrameServices*& Installed()
     return services;
 }
 
+IMXFrameServices*& InstalledOnThread()
+{
+    thread_local IMXFrameServices* services = nullptr;
+    return services;
+}
+
 } // namespace
 
 IMXFrameServices& MXFrameServices()
 {
     static CSilentFrameServices silent;
+    if (IMXFrameServices* own = InstalledOnThread())
+        return *own;
     IMXFrameServices* services = Installed();
     return services ? *services : silent;
+}
+
+void MXSetThreadFrameServices(IMXFrameServices* services)
+{
+    InstalledOnThread() = services;
+}
+
+void CMXDeferredCommandMessages::AddCommandMessage(const std::string& text, int kind)
+{
+    m_lines.push_back({text, kind});
+}
+
+void CMXDeferredCommandMessages::Replay() const
+{
+    for (const Line& line : m_lines)
+        MXFrameServices().AddCommandMessage(line.text, line.kind);
 }
 
 void MXSetFrameServices(IMXFrameServices* services)

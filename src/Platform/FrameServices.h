@@ -5,7 +5,11 @@
 #include <string>
 #include <vector>
 
-enum MXCommandMessageKind { MX_COMMAND_INFO = 0, MX_COMMAND_ERROR = 1 };
+enum MXCommandMessageKind
+{
+    MX_COMMAND_INFO = 0,
+    MX_COMMAND_ERROR = 1
+};
 
 class IMXFrameServices
 {
@@ -25,6 +29,33 @@ public:
 IMXFrameServices& MXFrameServices();
 // Installs the services (nullptr: the silent default). The caller keeps ownership.
 void MXSetFrameServices(IMXFrameServices* services);
+// Services for the calling thread alone, ahead of the installed ones (nullptr: none).
+// A worker thread of the core installs CMXDeferredCommandMessages, so that it never
+// reaches the window; the thread that waits for it replays the lines.
+void MXSetThreadFrameServices(IMXFrameServices* services);
+
+// Keeps the command-window lines for a later Replay on the waiting thread; progress and
+// status text of the worker are dropped.
+class CMXDeferredCommandMessages : public IMXFrameServices
+{
+public:
+    void SetProgressRange(int, int) override {}
+    void SetProgressPos(int) override {}
+    void SetProgressStep(int) override {}
+    void StepProgress() override {}
+    void SetStatusText(const std::string&) override {}
+    void AddCommandMessage(const std::string& text, int kind) override;
+    // Sends the kept lines, in order, to the services of the calling thread.
+    void Replay() const;
+
+private:
+    struct Line
+    {
+        std::string text;
+        int kind;
+    };
+    std::vector<Line> m_lines;
+};
 
 // Records every call, for tests and batch runs. Installs itself for its lifetime.
 class CMXFrameServicesRecorder : public IMXFrameServices

@@ -1,6 +1,7 @@
 #include "Platform/Encoding.h"
 
 #include <gtest/gtest.h>
+#include <iconv.h>
 
 TEST(Encoding, KoreanTextRoundTripsThroughCp949)
 {
@@ -26,11 +27,18 @@ TEST(Encoding, Cp949LengthCountsTwoBytesPerHangulSyllable)
 TEST(Encoding, InvalidInputIsReplacedNotFatal)
 {
     // A character outside CP949 (an emoji) and a broken UTF-8 byte become '?'.
-    EXPECT_EQ(CMXEncoding::ToCp949("a\xF0\x9F\x98\x80" "b"), "a?b");
-    EXPECT_EQ(CMXEncoding::ToCp949("a\xFF" "b"), "a?b");
+    EXPECT_EQ(CMXEncoding::ToCp949("a\xF0\x9F\x98\x80"
+                                   "b"),
+              "a?b");
+    EXPECT_EQ(CMXEncoding::ToCp949("a\xFF"
+                                   "b"),
+              "a?b");
     // A CP949 lead byte at the end of the input, and a lone invalid byte, become U+FFFD.
     EXPECT_EQ(CMXEncoding::FromCp949("a\xB5"), "a\xEF\xBF\xBD");
-    EXPECT_EQ(CMXEncoding::FromCp949("\xFF" "b"), "\xEF\xBF\xBD" "b");
+    EXPECT_EQ(CMXEncoding::FromCp949("\xFF"
+                                     "b"),
+              "\xEF\xBF\xBD"
+              "b");
 }
 
 TEST(Encoding, ValidCp949BytesRoundTripExactly)
@@ -42,4 +50,55 @@ TEST(Encoding, ValidCp949BytesRoundTripExactly)
             bytes.push_back(static_cast<char>(trail));
         }
     EXPECT_EQ(CMXEncoding::ToCp949(CMXEncoding::FromCp949(bytes)), bytes);
+}
+
+namespace {
+
+// iconv on the whole text, with the replacements the converters make, as the reference.
+std::string ByIconv(const char* to, const char* from, const std::string& text)
+{
+    const iconv_t cd = iconv_open(to, from);
+    std::string out(text.size() * 4 + 16, '\0');
+    char* in = const_cast<char*>(text.data());
+    size_t inLeft = text.size();
+    char* outPtr = out.data();
+    size_t outLeft = out.size();
+    const size_t rc = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
+    iconv_close(cd);
+    if (rc == static_cast<size_t>(-1) || inLeft != 0)
+        return "<refused>";
+    out.resize(out.size() - outLeft);
+    return out;
+}
+
+} // namespace
+
+// Every CP949 pair and every character of the basic plane, alone and between ASCII,
+// converts to what iconv makes of it; what iconv refuses gets the replacement.
+TEST(Encoding, EveryPairAndCharacterConvertsAsIconvDoes)
+{
+    for (int lead = 0x80; lead <= 0xFF; ++lead)
+        for (int trail = 0; trail <= 0xFF; ++trail) {
+            const std::string text = std::string("a") + static_cast<char>(lead) + static_cast<char>(trail) + "z";
+            const std::string expected = ByIconv("UTF-8", "CP949", text);
+            if (expected != "<refused>")
+                ASSERT_EQ(CMXEncoding::FromCp949(text), expected) << lead << " " << trail;
+            else
+                ASSERT_NE(CMXEncoding::FromCp949(text).find("\xEF\xBF\xBD"), std::string::npos) << lead << " " << trail;
+        }
+    for (unsigned code = 0x80; code < 0x10000; ++code) {
+        if (code >= 0xD800 && code <= 0xDFFF)
+            continue;
+        std::string text = "a";
+        if (code < 0x800) {
+            text.push_back(static_cast<char>(0xC0 | code >> 6));
+        } else {
+            text.push_back(static_cast<char>(0xE0 | code >> 12));
+            text.push_back(static_cast<char>(0x80 | (code >> 6 & 0x3F)));
+        }
+        text.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+        text.push_back('z');
+        const std::string expected = ByIconv("CP949", "UTF-8", text);
+        ASSERT_EQ(CMXEncoding::ToCp949(text), expected == "<refused>" ? "a?z" : expected) << code;
+    }
 }

@@ -17,7 +17,8 @@
 #include <cctype>
 #include <cstdlib>
 #include <functional>
-#include <unordered_set>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -72,10 +73,19 @@ std::uint8_t AlignmentFromCode(std::int16_t code)
 
 } // namespace
 
+// The ids of the converted records, sorted and counted once all are read.
 struct CMXImportExportZRM::ReadState
 {
-    std::unordered_set<std::int32_t> ids;
-    std::int64_t nDuplicates = 0;
+    std::vector<std::int32_t> ids;
+
+    std::int64_t CountDuplicates()
+    {
+        std::sort(ids.begin(), ids.end());
+        std::int64_t nDuplicates = 0;
+        for (std::size_t i = 1; i < ids.size(); ++i)
+            nDuplicates += ids[i] == ids[i - 1];
+        return nDuplicates;
+    }
 };
 
 int CMXImportExportZRM::GetLineTypeCode(const std::string& name)
@@ -87,18 +97,67 @@ int CMXImportExportZRM::GetLineTypeCode(const std::string& name)
     return 0;
 }
 
+namespace {
+
+// The attribute tables of the .zra beside the base into `attributes` (empty on entry);
+// a missing .zra reads as none. False when the file is broken.
+bool ReadAttributeTables(const std::string& base, CZrmAttributeFile& attributes,
+                         const std::function<bool(const std::string&)>& keep)
+{
+    CZrmTextFile file;
+    file.Open(base, ZRM_TEXT_READ, true);
+    CZrmTextStream* attributeStream = file.GetAttributeStream();
+    if (!attributeStream || !attributeStream->IsOpen())
+        return true;
+    while (!attributeStream->HasReachedEnd()) {
+        std::int32_t id = 0;
+        std::string name;
+        if (!ZrmReadLayerHeader(file, id, name, ATTRIBUTE))
+            break;
+        CZrmAttributeTable* table = attributes.AddTable(name, id);
+        if (!table || !ZrmReadHeader(file, nullptr, table))
+            return false;
+        const bool bRead = ZrmReadData(file, nullptr, table);
+        if (table->GetRecordCount() > 0 && (!keep || keep(table->GetName())))
+            table->UpdateDataSize();
+        else
+            attributes.RemoveTableAt(attributes.GetTableCount() - 1);
+        if (!bRead)
+            return false;
+        file.ReadToken(ATTRIBUTE);
+    }
+    return true;
+}
+
+} // namespace
+
 bool CMXImportExportZRM::ParseTextMap(const std::string& path, CZrmSpatialFile& spatial, CZrmAttributeFile* attributes,
                                       const std::function<bool(const std::string&)>& keep)
 {
     CZrmTextFile file;
-    if (!file.Open(BaseName(path), ZRM_TEXT_READ, attributes != nullptr) || !file.GetGraphicStream() ||
+    if (!file.Open(BaseName(path), ZRM_TEXT_READ, false) || !file.GetGraphicStream() ||
         !file.GetGraphicStream()->IsOpen()) {
         file.Close();
         return false;
     }
     if (attributes)
         attributes->Clear();
+
+    // The two files are independent: the tables are read on a thread of their own while
+    // this one reads the layers. That thread's command-window lines are kept and shown
+    // after the layers' own, in the order of a read of one file after the other.
+    bool bTablesRead = true;
+    CMXDeferredCommandMessages tableMessages;
+    std::jthread tableReader;
+    if (attributes)
+        tableReader = std::jthread([&] {
+            MXSetThreadFrameServices(&tableMessages);
+            bTablesRead = ReadAttributeTables(BaseName(path), *attributes, keep);
+            MXSetThreadFrameServices(nullptr);
+        });
     const auto fail = [&] {
+        if (tableReader.joinable())
+            tableReader.join();
         spatial.Clear();
         if (attributes)
             attributes->Clear();
@@ -125,28 +184,13 @@ bool CMXImportExportZRM::ParseTextMap(const std::string& path, CZrmSpatialFile& 
         }
         file.ReadToken(GRAPHIC);
     }
-
-    CZrmTextStream* attributeStream = file.GetAttributeStream();
-    if (attributes && attributeStream && attributeStream->IsOpen()) {
-        while (!attributeStream->HasReachedEnd()) {
-            std::int32_t id = 0;
-            std::string name;
-            if (!ZrmReadLayerHeader(file, id, name, ATTRIBUTE))
-                break;
-            CZrmAttributeTable* table = attributes->AddTable(name, id);
-            if (!table || !ZrmReadHeader(file, nullptr, table))
-                return fail();
-            const bool bRead = ZrmReadData(file, nullptr, table);
-            if (table->GetRecordCount() > 0 && (!keep || keep(table->GetName())))
-                table->UpdateDataSize();
-            else
-                attributes->RemoveTableAt(attributes->GetTableCount() - 1);
-            if (!bRead)
-                return fail();
-            file.ReadToken(ATTRIBUTE);
-        }
-    }
     file.Close();
+
+    if (tableReader.joinable())
+        tableReader.join();
+    tableMessages.Replay();
+    if (!bTablesRead)
+        return fail();
     return true;
 }
 
@@ -278,6 +322,10 @@ void CMXImportExportZRM::ConvertLayers(CZrmSpatialFile& spatial, bool bUseImport
     const std::uint32_t nNextBefore = m_pVectorEngine->m_nNextEntityId;
     m_nMaxIdRead = -1;
     ReadState state;
+    std::size_t nRecords = 0;
+    for (std::int32_t i = 0; i < layerCount; ++i)
+        nRecords += static_cast<std::size_t>(std::max(spatial.GetLayer(i)->GetRecordCount(), 0));
+    state.ids.reserve(nRecords);
     for (std::int32_t i = 0; i < layerCount; ++i) {
         if (bShowProgress)
             frame.StepProgress();
@@ -317,8 +365,8 @@ void CMXImportExportZRM::ConvertLayers(CZrmSpatialFile& spatial, bool bUseImport
             std::max<std::uint32_t>(nNextBefore, static_cast<std::uint32_t>(m_nMaxIdRead + 1));
     else
         m_pVectorEngine->m_nNextEntityId = nNextBefore;
-    if (state.nDuplicates > 0)
-        frame.AddCommandMessage(std::to_string(state.nDuplicates) +
+    if (const std::int64_t nDuplicates = state.CountDuplicates(); nDuplicates > 0)
+        frame.AddCommandMessage(std::to_string(nDuplicates) +
                                     " ZRM records repeat a record id already read; attribute rows of those ids "
                                     "are shared",
                                 MX_COMMAND_ERROR);
@@ -333,8 +381,7 @@ void CMXImportExportZRM::ConvertRecord(const ZrmSpatialRecord& record, const CZr
     const std::int16_t kind = block.Kind();
     if (kind != ZRM_KIND_POINT && kind != ZRM_KIND_LINESTRING && kind != ZRM_KIND_POLYGON && kind != ZRM_KIND_TEXT)
         return;
-    if (!state.ids.insert(record.m_nId).second)
-        ++state.nDuplicates;
+    state.ids.push_back(record.m_nId);
     switch (kind) {
     case ZRM_KIND_POINT:
         ConvertPoint(record, layer);
@@ -446,11 +493,16 @@ void CMXImportExportZRM::ConvertLine(const ZrmSpatialRecord& record, const CZrmS
     // A line string is one part right after the kind code.
     constexpr std::size_t PART = 2;
     const std::int32_t count = ZrmPartVertexCount(block, PART);
+    CMXVertexList& vertices = line->m_mxVertices;
+    if (count > 0) {
+        vertices.AllocVertices(count);
+        vertices.m_nCount = count;
+    }
     for (std::int32_t i = 0; i < count; ++i) {
-        CMXVertex v = VertexOf(block, PART, i, b3D);
+        CMXVertex& v = vertices.m_arrVertex[i];
+        v = VertexOf(block, PART, i, b3D);
         if (dFixedZ >= 0.0)
             v.z = dFixedZ;
-        line->m_mxVertices.AddVertex(v);
     }
     if (const ZrmLineRepresent* style = layer.FindLineRepresent(record.m_nGraphicAttribute)) {
         line->m_crLineColor = static_cast<std::uint32_t>(style->m_nColor);
@@ -489,8 +541,13 @@ void CMXImportExportZRM::ConvertPolygon(const ZrmSpatialRecord& record, const CZ
         part = b3D ? ZrmNextPart3D(block, part) : ZrmNextPart2D(block, part);
         auto ring = std::make_unique<CMXVertexList>();
         const std::int32_t count = ZrmPartVertexCount(block, part);
+        if (count > 0) {
+            // Room for the closing vertex too.
+            ring->AllocVertices(count + 1);
+            ring->m_nCount = count;
+        }
         for (std::int32_t i = 0; i < count; ++i)
-            ring->AddVertex(VertexOf(block, part, i, b3D));
+            ring->m_arrVertex[i] = VertexOf(block, part, i, b3D);
         // Only an open ring is closed: a stored closing vertex is not doubled.
         if (count > 0 && !(ring->m_arrVertex[count - 1] == ring->m_arrVertex[0]))
             ring->AddVertex(ring->m_arrVertex[0]);
