@@ -36,9 +36,11 @@ IMXFrameServices& MXFrameServices()
     return services ? *services : silent;
 }
 
-void MXSetThreadFrameServices(IMXFrameServices* services)
+IMXFrameServices* MXSetThreadFrameServices(IMXFrameServices* services)
 {
+    IMXFrameServices* previous = InstalledOnThread();
     InstalledOnThread() = services;
+    return previous;
 }
 
 void CMXDeferredCommandMessages::AddCommandMessage(const std::string& text, int kind)

@@ -29,10 +29,25 @@ public:
 IMXFrameServices& MXFrameServices();
 // Installs the services (nullptr: the silent default). The caller keeps ownership.
 void MXSetFrameServices(IMXFrameServices* services);
-// Services for the calling thread alone, ahead of the installed ones (nullptr: none).
-// A worker thread of the core installs CMXDeferredCommandMessages, so that it never
-// reaches the window; the thread that waits for it replays the lines.
-void MXSetThreadFrameServices(IMXFrameServices* services);
+// Services for the calling thread alone, ahead of the installed ones (nullptr: none);
+// returns those it replaces. A worker thread of the core installs
+// CMXDeferredCommandMessages, so that it never reaches the window; the thread that waits
+// for it replays the lines.
+IMXFrameServices* MXSetThreadFrameServices(IMXFrameServices* services);
+
+// Installs services for the calling thread for its own lifetime.
+class CMXThreadFrameServicesScope
+{
+public:
+    explicit CMXThreadFrameServicesScope(IMXFrameServices& services) : m_previous(MXSetThreadFrameServices(&services))
+    {}
+    ~CMXThreadFrameServicesScope() { MXSetThreadFrameServices(m_previous); }
+    CMXThreadFrameServicesScope(const CMXThreadFrameServicesScope&) = delete;
+    CMXThreadFrameServicesScope& operator=(const CMXThreadFrameServicesScope&) = delete;
+
+private:
+    IMXFrameServices* m_previous;
+};
 
 // Keeps the command-window lines for a later Replay on the waiting thread; progress and
 // status text of the worker are dropped.

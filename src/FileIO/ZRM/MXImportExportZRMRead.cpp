@@ -151,9 +151,8 @@ bool CMXImportExportZRM::ParseTextMap(const std::string& path, CZrmSpatialFile& 
     std::jthread tableReader;
     if (attributes)
         tableReader = std::jthread([&] {
-            MXSetThreadFrameServices(&tableMessages);
+            const CMXThreadFrameServicesScope deferred(tableMessages);
             bTablesRead = ReadAttributeTables(BaseName(path), *attributes, keep);
-            MXSetThreadFrameServices(nullptr);
         });
     const auto fail = [&] {
         if (tableReader.joinable())

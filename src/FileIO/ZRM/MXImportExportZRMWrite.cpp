@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -635,10 +636,26 @@ bool CMXImportExportZRM::WriteMap(const std::string& path, int nDimension, MapLa
         if (!file.Open(base, ZRM_TEXT_WRITE, attributes != nullptr))
             return false;
         file.SetDecimals(DecimalPlace());
-        for (std::int32_t i = 0; i < spatial.GetLayerCount(); ++i)
-            ok = PrintLayer(file, *spatial.GetLayer(i)) && ok;
-        for (TableSource& source : tableSources)
-            ok = PrintDeferredTable(file, source, layout == MapLayout::ByUserLayer) && ok;
+        // The layers go to the .zrm on a thread of their own while this one prints the
+        // tables (which reach the attribute engine, and may ask the operator) to the .zra.
+        // The two streams share nothing; the command-window lines of both are kept and
+        // shown as a print of one file after the other would have shown them.
+        bool bLayersPrinted = true;
+        CMXDeferredCommandMessages layerMessages;
+        CMXDeferredCommandMessages tableMessages;
+        {
+            const std::jthread layerPrinter([&] {
+                const CMXThreadFrameServicesScope deferred(layerMessages);
+                for (std::int32_t i = 0; i < spatial.GetLayerCount(); ++i)
+                    bLayersPrinted = PrintLayer(file, *spatial.GetLayer(i)) && bLayersPrinted;
+            });
+            const CMXThreadFrameServicesScope deferred(tableMessages);
+            for (TableSource& source : tableSources)
+                ok = PrintDeferredTable(file, source, layout == MapLayout::ByUserLayer) && ok;
+        }
+        layerMessages.Replay();
+        tableMessages.Replay();
+        ok = bLayersPrinted && ok;
         ok = file.Close() && ok;
         // A .zrn beside a .zrm is a stale attribute cache; one beside a .zrb of the
         // same name is that binary map's attribute file and stays.

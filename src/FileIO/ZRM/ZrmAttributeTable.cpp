@@ -306,7 +306,10 @@ bool CZrmAttributeTable::RemoveRecordAt(std::int32_t index)
         std::memcpy(m_records[i].m_pFields, m_records[i + 1].m_pFields, m_records[i].m_nLength);
     }
     m_records.pop_back();
-    if (m_records.size() % RECORDS_PER_PAGE == 0 && m_pages.size() > m_records.size() / RECORDS_PER_PAGE)
+    // One emptied page stays for the next record: a table that is filled and emptied one
+    // record at a time (the text writer's rows) would otherwise make and drop a page
+    // per record.
+    if (m_records.size() % RECORDS_PER_PAGE == 0 && m_pages.size() > m_records.size() / RECORDS_PER_PAGE + 1)
         m_pages.pop_back();
     return true;
 }
