@@ -20,6 +20,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -33,6 +34,12 @@ QTreeWidget* ReportList(QWidget* parent, int id, const QStringList& columns)
     list->setSelectionBehavior(QAbstractItemView::SelectRows);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     return list;
+}
+
+// The list's width as laid out, or as it will be once shown.
+int ListWidth(const QTreeWidget* list)
+{
+    return std::max(list->viewport()->width(), list->sizeHint().width());
 }
 
 QPushButton* Button(QWidget* parent, const char* text, int id)
@@ -135,8 +142,7 @@ int CMXUserLineStyleEditDlg::DoModal()
 
 void CMXUserLineStyleEditDlg::OnInitDialog()
 {
-    const int nWidth = std::max(60, m_wndElements->viewport()->width());
-    m_wndElements->setColumnWidth(0, nWidth / 3);
+    m_wndElements->setColumnWidth(0, ListWidth(m_wndElements) / 3);
     if (m_nMode != 2 || !m_pLineStyle)
         return;
     m_wndName->setText(MXFromUtf8(m_pLineStyle->m_pszName));
@@ -310,9 +316,8 @@ int CMXUserLineStyleDlg::DoModal()
 
 void CMXUserLineStyleDlg::OnInitDialog()
 {
-    const int nWidth = std::max(80, m_wndLineStyles->viewport()->width());
-    m_wndLineStyles->setColumnWidth(0, nWidth / 2);
-    m_wndElements->setColumnWidth(0, nWidth / 3);
+    m_wndLineStyles->setColumnWidth(0, ListWidth(m_wndLineStyles) / 2);
+    m_wndElements->setColumnWidth(0, ListWidth(m_wndElements) / 3);
     FillList();
 }
 
