@@ -1,6 +1,8 @@
 #pragma once
 // A stand-in main window for the symbol, text style and line type dialogs: it answers
-// the service messages they send and counts the redraw requests.
+// the service messages they send and counts the redraw requests. The dialogs' remembered
+// positions go to a profile of the test's own.
+#include "../app/UiTestSupport.h"
 #include "Control/MXDialogUtil.h"
 #include "Platform/UserMessages.h"
 #include "Vector/MXSelect.h"
@@ -39,6 +41,7 @@ public:
         }
     }
 
+    CTestProfile m_profile;
     CMXVectorEngine* m_pDataSet = nullptr;
     CMXUndoManager* m_pHistory = nullptr;
     CMXSelect* m_pSelect = nullptr;
