@@ -947,6 +947,11 @@ void CMainFrame::UpdateCommandUI()
             bEnabled = false;
             bCheckable = false;
             break;
+        case MX_ID_APP_ABOUT:
+            // The menu resource's Korean text is replaced whenever the menu is brought up to date.
+            action->setText(QStringLiteral("&About Kartovia..."));
+            bCheckable = false;
+            break;
         default:
             bCheckable = false;
             // The map's commands need a map window.

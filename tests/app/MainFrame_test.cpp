@@ -202,6 +202,8 @@ TEST(MainFrame, MenuFollowsTheMapWindows)
     EXPECT_TRUE(frame.CommandAction(57601)->isEnabled());
     EXPECT_FALSE(frame.CommandAction(57616)->isEnabled());
     EXPECT_FALSE(frame.ActiveLayerToolBar().IsEnabled());
+    EXPECT_EQ(frame.CommandAction(MX_ID_APP_ABOUT)->text(), "&About Kartovia...");
+    EXPECT_TRUE(frame.CommandAction(MX_ID_APP_ABOUT)->isEnabled());
 
     CChildFrame* child = frame.CreateChildFrame();
     EXPECT_EQ(frame.ChildFrameCount(), 1);
