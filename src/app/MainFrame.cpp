@@ -4,6 +4,7 @@
 #include "Control/MXDialogUtil.h"
 #include "Database/MXDBEngine.h"
 #include "Dialog/MXSettingConfigurationSheet.h"
+#include "GPS/MXGpsLog.h"
 #include "Platform/Encoding.h"
 #include "Platform/Profile.h"
 #include "Platform/Prompt.h"
@@ -17,12 +18,12 @@
 #include "Vector/MXTransformEntity.h"
 #include "Vector/MXUserLayer.h"
 #include "Vector/MXVectorEngine.h"
+#include "Vector/MXViewCodes.h"
 #include "app/ChildFrame.h"
 #include "app/KartoviaApp.h"
 #include "app/KartoviaDoc.h"
 #include "app/MXAboutDlg.h"
 #include "app/MXFileDialog.h"
-#include "Vector/MXViewCodes.h"
 #include "app/MXFrameLayout.h"
 #include "app/MXPanePlaceholder.h"
 #include "app/MXProgressDlg.h"
@@ -1442,96 +1443,6 @@ void CMainFrame::TransformCoordinates(int nOperation)
     HandleUserMessage(UWM_MX_REDRAW_VIEW, 1, 0);
 }
 
-namespace {
-
-enum class GpsKeyword
-{
-    Point,
-    LineStart,
-    LineEnd,
-    PolyStart,
-    Vertex,
-    PolyEnd,
-    Unknown
-};
-
-GpsKeyword ParseGpsKeyword(std::string word)
-{
-    for (char& c : word)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    static const std::pair<const char*, GpsKeyword> keywords[] = {
-        {"point", GpsKeyword::Point},         {"linestart", GpsKeyword::LineStart}, {"lineend", GpsKeyword::LineEnd},
-        {"polystart", GpsKeyword::PolyStart}, {"vertex", GpsKeyword::Vertex},       {"polyend", GpsKeyword::PolyEnd}};
-    for (const auto& [name, keyword] : keywords)
-        if (word == name)
-            return keyword;
-    return GpsKeyword::Unknown;
-}
-
-bool ParseCoordinate(const std::string& word, double& value)
-{
-    char* end = nullptr;
-    value = std::strtod(word.c_str(), &end);
-    return end && end != word.c_str() && *end == '\0';
-}
-
-// A record of the log: layer, keyword, x, y, z as five words. Longer lines and words
-// than any record needs are refused rather than read.
-constexpr std::size_t kMaxGpsLine = 1024;
-constexpr std::size_t kMaxGpsWord = 255;
-
-struct GpsRecord
-{
-    std::string layer;
-    GpsKeyword keyword = GpsKeyword::Unknown;
-    CMXVertex point;
-};
-
-bool ParseGpsRecord(const std::string& line, GpsRecord& record)
-{
-    if (line.size() > kMaxGpsLine)
-        return false;
-    std::istringstream stream(line);
-    std::vector<std::string> words;
-    std::string word;
-    while (stream >> word) {
-        if (word.size() > kMaxGpsWord || words.size() == 5)
-            return false;
-        words.push_back(word);
-    }
-    if (words.size() != 5)
-        return false;
-    record.layer = CMXEncoding::FromCp949(words[0]);
-    record.keyword = ParseGpsKeyword(words[1]);
-    return record.keyword != GpsKeyword::Unknown && ParseCoordinate(words[2], record.point.x) &&
-           ParseCoordinate(words[3], record.point.y) && ParseCoordinate(words[4], record.point.z);
-}
-
-CMXSystemLayer* GpsLayer(CMXVectorEngine& dataSet, const std::string& name)
-{
-    if (CMXSystemLayer* layer = dataSet.FindSystemLayerByName(name.c_str()))
-        return layer;
-    CMXUserLayer* group = nullptr;
-    for (CMXUserLayer* candidate : dataSet.m_mxUserLayerList)
-        if (candidate) {
-            group = candidate;
-            break;
-        }
-    if (!group)
-        return nullptr;
-    auto* layer = new CMXSystemLayer();
-    layer->m_pszName = name;
-    layer->m_nUserLayerId = group->m_nLayerId;
-    if (dataSet.AddSystemLayer(layer) != MX_RESULT_SUCCESS) {
-        delete layer;
-        return nullptr;
-    }
-    return layer;
-}
-
-} // namespace
-
 void CMainFrame::ImportGpsLog()
 {
     CMXVectorEngine* active = m_pDocument ? m_pDocument->GetActiveVectorEngine() : nullptr;
@@ -1548,64 +1459,8 @@ void CMainFrame::ImportGpsLog()
         MXMessageBox("Trackelle의 Log 파일을 열 수 없습니다.");
         return;
     }
-    std::unique_ptr<CMXLine> open; // the line or polygon under construction
-    bool bPolygon = false;
-    std::string line;
-    int nLine = 0;
-    auto fail = [&nLine] {
+    if (const int nLine = MXReadGpsLog(file, *active))
         MXMessageBox("Trackelle Log 파일 형식에 문제가 있습니다.\n줄번호 : " + std::to_string(nLine));
-    };
-    while (std::getline(file, line)) {
-        ++nLine;
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (line.find_first_not_of(" \t") == std::string::npos)
-            continue;
-        GpsRecord record;
-        if (!ParseGpsRecord(line, record)) {
-            fail();
-            break;
-        }
-        const GpsKeyword keyword = record.keyword;
-        const bool bAllowed =
-            open ? (bPolygon ? keyword == GpsKeyword::Vertex || keyword == GpsKeyword::PolyEnd
-                             : keyword == GpsKeyword::LineEnd)
-                 : keyword == GpsKeyword::Point || keyword == GpsKeyword::LineStart || keyword == GpsKeyword::PolyStart;
-        CMXSystemLayer* layer = bAllowed ? GpsLayer(*active, record.layer) : nullptr;
-        if (!layer) {
-            fail();
-            break;
-        }
-        const CMXVertex& p = record.point;
-        switch (keyword) {
-        case GpsKeyword::Point: {
-            auto point = std::make_unique<CMXPoint>();
-            point->m_vtPoint = p;
-            point->m_nLayerId = layer->m_nLayerId;
-            point->UpdateMBR();
-            if (active->AddEntity(point.get()) == MX_RESULT_SUCCESS)
-                point.release();
-            break;
-        }
-        case GpsKeyword::LineStart:
-        case GpsKeyword::PolyStart:
-            open = std::make_unique<CMXLine>();
-            open->m_nLayerId = layer->m_nLayerId;
-            open->AddVertex(p.x, p.y, p.z);
-            bPolygon = keyword == GpsKeyword::PolyStart;
-            break;
-        case GpsKeyword::Vertex:
-            open->AddVertex(p.x, p.y, p.z);
-            break;
-        default: // the end of a line or polygon
-            open->AddVertex(p.x, p.y, p.z);
-            open->ComputeLength();
-            if (active->AddEntity(open.get()) == MX_RESULT_SUCCESS)
-                open.release();
-            open.reset();
-            break;
-        }
-    }
     if (m_pDocument)
         for (QWidget* view : m_pDocument->Views())
             ForwardToView(view, UWM_MX_REFRESH_VIEW, 1, 0);

@@ -366,6 +366,7 @@ TEST_F(MainFrameServices, GpsLogComesFromTheChosenFileRecordByRecord)
         {"orphan.txt", "gps\tpoint\t1\t1\t0\ngps\tlineend\t1\t1\t0\n", 1, formatError + "2"},
         {"six.txt", "gps\tpoint\t1\t1\t0\textra\n", 0, formatError + "1"},
         {"number.txt", "gps\tpoint\t1x\t1\t0\n", 0, formatError + "1"},
+        {"not_finite.txt", "gps\tpoint\tnan\t1\t0\ngps\tpoint\t1\tinf\t0\n", 0, formatError + "1"},
         {"long.txt", "gps\tpoint\t1\t1\t" + std::string(300, '7') + "\n", 0, formatError + "1"},
     };
     CMXScriptedFileChooser chooser;
