@@ -151,13 +151,14 @@ public:
     static bool WriteAttributeRow(const CZrmAttributeTable* table, const ZrmAttributeRecord* record,
                                   CZrmTextFile* file);
 
-private:
-    struct ReadState;
     // Parses the .zrm into `spatial` and, when `attributes` is given, the .zra into
     // it (emptied first). Layers and tables that `keep` refuses are dropped. False when
     // the .zrm cannot be opened or the attribute file is broken; both are then empty.
     bool ParseTextMap(const std::string& path, CZrmSpatialFile& spatial, CZrmAttributeFile* attributes,
                       const std::function<bool(const std::string&)>& keep);
+
+private:
+    struct ReadState;
     // One database table per ZRM table (blanks in the name become '_'), made when the
     // engine lacks it; one row per record, keyed by the record key.
     void CopyTablesIntoDatabase(const CZrmAttributeFile& file);
