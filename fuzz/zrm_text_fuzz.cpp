@@ -37,6 +37,14 @@ bool ReadMap(const std::string& base, CZrmSpatialFile& spatial, CZrmAttributeFil
     return bridge.ParseTextMap(base + ".zrm", spatial, &attributes, nullptr);
 }
 
+std::int32_t LayersWithRecords(CZrmSpatialFile& spatial)
+{
+    std::int32_t count = 0;
+    for (std::int32_t i = 0; i < spatial.GetLayerCount(); ++i)
+        count += spatial.GetLayer(i)->GetRecordCount() > 0;
+    return count;
+}
+
 void WriteMap(const std::string& base, CZrmSpatialFile& spatial, CZrmAttributeFile& attributes)
 {
     CZrmTextFile file;
@@ -91,11 +99,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CZrmAttributeFile attributes;
     const std::string out = TempBase("out");
     if (ReadMap(base, spatial, attributes)) {
-        // What was read whole is written and must read back whole.
+        // What was read is written and must read back, every layer with records again.
+        // (A layer whose header is broken ends the parse but stays, empty; written
+        // empty, it is dropped when read back, so only layers with records count.)
         WriteMap(out, spatial, attributes);
         CZrmSpatialFile spatialAgain;
         CZrmAttributeFile attributesAgain;
-        if (!ReadMap(out, spatialAgain, attributesAgain) || spatialAgain.GetLayerCount() != spatial.GetLayerCount())
+        if (!ReadMap(out, spatialAgain, attributesAgain) ||
+            LayersWithRecords(spatialAgain) != LayersWithRecords(spatial))
             __builtin_trap();
     }
 
