@@ -1,5 +1,6 @@
 #include "app/MXStartup.h"
 
+#include "Xtreme/MXLayerPane.h"
 #include "app/ChildFrame.h"
 #include "app/KartoviaApp.h"
 #include "app/MainFrame.h"
@@ -18,6 +19,8 @@ void MXConnectMainFrame(CKartoviaApp& app)
 {
     // Every map window shows its document through a map view.
     MXInstallMapView();
+    // The layer pane shows the document's layer groups and layers.
+    CMXLayerPane::Install();
     app.SetMainWindowFactory([] {
         auto* frame = new CMainFrame;
         frame->StartAutosaveTimer();

@@ -1465,6 +1465,9 @@ bool CKartoviaView::OnCommand(int id)
     case MX_ID_DB_DISCONNECT:
         OnDatabaseDisconnect();
         return true;
+    case MX_ID_LAYER_SETTING:
+        OnLayerSetting();
+        return true;
     default:
         return false;
     }
