@@ -3,6 +3,7 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPainter>
@@ -40,6 +41,24 @@ std::uint32_t ToColorRef(const QColor& color)
 {
     return static_cast<std::uint32_t>(color.red()) | (static_cast<std::uint32_t>(color.green()) << 8) |
            (static_cast<std::uint32_t>(color.blue()) << 16);
+}
+
+// Maps use few colours: one swatch per colour serves every row that shows it.
+QIcon Swatch(std::uint32_t colorRef)
+{
+    static QHash<std::uint32_t, QIcon> cache;
+    const auto it = cache.constFind(colorRef);
+    if (it != cache.constEnd())
+        return *it;
+    QPixmap swatch(16, 12);
+    swatch.fill(FromColorRef(colorRef));
+    QPainter painter(&swatch);
+    painter.setPen(Qt::black);
+    painter.drawRect(0, 0, swatch.width() - 1, swatch.height() - 1);
+    painter.end();
+    if (cache.size() > 4096)
+        cache.clear();
+    return *cache.insert(colorRef, QIcon(swatch));
 }
 
 // Rows keep the order they were added in unless the grid sorts by caption.
@@ -452,13 +471,7 @@ void CMXPropertyGrid::ShowValue(QTreeWidgetItem* item)
     switch (Kind(item)) {
     case MXPropertyKind::Color: {
         const auto colorRef = static_cast<std::uint32_t>(value);
-        QPixmap swatch(16, 12);
-        swatch.fill(FromColorRef(colorRef));
-        QPainter painter(&swatch);
-        painter.setPen(Qt::black);
-        painter.drawRect(0, 0, swatch.width() - 1, swatch.height() - 1);
-        painter.end();
-        item->setIcon(kValueColumn, QIcon(swatch));
+        item->setIcon(kValueColumn, Swatch(colorRef));
         item->setText(kValueColumn, ColorText(colorRef));
         break;
     }

@@ -47,7 +47,10 @@ CMXIndexLayerViewDlg::CMXIndexLayerViewDlg(QWidget* parent) : QDialog(parent ? p
 int CMXIndexLayerViewDlg::DoModal()
 {
     OnInitDialog();
-    return exec() == QDialog::Accepted ? MX_IDOK : MX_IDCANCEL;
+    MXRestoreDialogPosition(this);
+    const int result = exec() == QDialog::Accepted ? MX_IDOK : MX_IDCANCEL;
+    MXSaveDialogPosition(this);
+    return result;
 }
 
 void CMXIndexLayerViewDlg::OnInitDialog()

@@ -98,7 +98,10 @@ void CMXLayerDlgBase::BuildSharedControls(int nRow)
 int CMXLayerDlgBase::DoModal()
 {
     OnInitDialog();
-    return exec() == QDialog::Accepted ? MX_IDOK : MX_IDCANCEL;
+    MXRestoreDialogPosition(this);
+    const int result = exec() == QDialog::Accepted ? MX_IDOK : MX_IDCANCEL;
+    MXSaveDialogPosition(this);
+    return result;
 }
 
 void CMXLayerDlgBase::OnInitDialog()

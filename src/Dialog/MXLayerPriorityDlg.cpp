@@ -71,7 +71,10 @@ CMXLayerPriorityDlg::CMXLayerPriorityDlg(QWidget* parent) : QDialog(parent ? par
 int CMXLayerPriorityDlg::DoModal()
 {
     OnInitDialog();
-    return exec() == QDialog::Accepted ? MX_IDOK : MX_IDCANCEL;
+    MXRestoreDialogPosition(this);
+    const int result = exec() == QDialog::Accepted ? MX_IDOK : MX_IDCANCEL;
+    MXSaveDialogPosition(this);
+    return result;
 }
 
 void CMXLayerPriorityDlg::OnInitDialog()

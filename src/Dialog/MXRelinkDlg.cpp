@@ -31,7 +31,10 @@ CMXRelinkDlg::CMXRelinkDlg(QWidget* parent) : QDialog(parent ? parent : MXMainWi
 int CMXRelinkDlg::DoModal()
 {
     OnInitDialog();
-    return exec() == QDialog::Accepted ? MX_IDOK : MX_IDCANCEL;
+    MXRestoreDialogPosition(this);
+    const int result = exec() == QDialog::Accepted ? MX_IDOK : MX_IDCANCEL;
+    MXSaveDialogPosition(this);
+    return result;
 }
 
 void CMXRelinkDlg::OnInitDialog()

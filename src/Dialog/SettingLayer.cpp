@@ -137,7 +137,10 @@ CSettingLayer::CSettingLayer(QWidget* parent) : QDialog(parent ? parent : MXMain
 int CSettingLayer::DoModal()
 {
     OnInitDialog();
-    return exec() == QDialog::Accepted ? MX_IDOK : MX_IDCANCEL;
+    MXRestoreDialogPosition(this);
+    const int result = exec() == QDialog::Accepted ? MX_IDOK : MX_IDCANCEL;
+    MXSaveDialogPosition(this);
+    return result;
 }
 
 void CSettingLayer::OnInitDialog()
