@@ -195,6 +195,7 @@ CMXPropertyGrid::CMXPropertyGrid(QWidget* parent) : QTreeWidget(parent)
                     QAbstractItemView::EditKeyPressed);
     setItemDelegate(new CMXPropertyGridDelegate(this));
     setSortingEnabled(false);
+    setIndentation(12);
 }
 
 QTreeWidgetItem* CMXPropertyGrid::AddRow(QTreeWidgetItem* parent, const QString& caption, MXPropertyKind kind)
@@ -422,6 +423,12 @@ void CMXPropertyGrid::ApplyEditorValue(const QModelIndex& index, std::int64_t va
                 ApplyOperatorValue(item, value);
         },
         Qt::QueuedConnection);
+}
+
+void CMXPropertyGrid::resizeEvent(QResizeEvent* event)
+{
+    QTreeWidget::resizeEvent(event);
+    setColumnWidth(kCaptionColumn, std::max(80, viewport()->width() * 3 / 5));
 }
 
 void CMXPropertyGrid::SetHighlightChangedValues(bool bHighlight)

@@ -101,6 +101,10 @@ public:
 signals:
     void itemValueChanged(QTreeWidgetItem* item);
 
+protected:
+    // The captions take three fifths of the width, so values stay in sight in a narrow pane.
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     friend class CMXPropertyGridDelegate;
     // An in-place editor's value, applied once the editor has closed.

@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QStyle>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -107,6 +108,7 @@ CMXLayerPane::CMXLayerPane(IMXUserMessageTarget* pFrame, QWidget* parent) : QWid
     m_wndPropertyGrid->setContextMenuPolicy(Qt::NoContextMenu);
     layout->addWidget(m_wndPropertyGrid, 1);
     setFocusProxy(m_wndPropertyGrid);
+    setMinimumWidth(160);
     connect(m_wndPropertyGrid, &CMXPropertyGrid::itemValueChanged, this, &CMXLayerPane::OnGridValueChanged);
 }
 
@@ -135,23 +137,28 @@ void CMXLayerPane::CreateToolBar()
     m_wndToolBar = new QToolBar(this);
     m_wndToolBar->setObjectName(QString::number(0xE800));
     m_wndToolBar->setIconSize(QSize(16, 15));
+    m_wndToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     const struct
     {
         int id;
         const char* tip;
+        QStyle::StandardPixmap icon;
     } buttons[] = {
-        {MX_ID_LAYERPANE_SORT_CATEGORY, "Categorized"}, {MX_ID_LAYERPANE_SORT_ALPHABETIC, "Alphabetical"},
-        {0, nullptr},
-        {MX_ID_LAYERPANE_ALL_ON, "All On"},             {MX_ID_LAYERPANE_ALL_OFF, "All Off"},
-        {0, nullptr},
-        {MX_ID_LAYERPANE_EXPAND_ALL, "Expand/Collapse"},
+        {MX_ID_LAYERPANE_SORT_CATEGORY, "Categorized", QStyle::SP_FileDialogDetailedView},
+        {MX_ID_LAYERPANE_SORT_ALPHABETIC, "Alphabetical", QStyle::SP_FileDialogListView},
+        {0, nullptr, QStyle::SP_CustomBase},
+        {MX_ID_LAYERPANE_ALL_ON, "All On", QStyle::SP_DialogYesButton},
+        {MX_ID_LAYERPANE_ALL_OFF, "All Off", QStyle::SP_DialogNoButton},
+        {0, nullptr, QStyle::SP_CustomBase},
+        {MX_ID_LAYERPANE_EXPAND_ALL, "Expand/Collapse", QStyle::SP_ToolBarVerticalExtensionButton},
     };
     for (const auto& button : buttons) {
         if (button.id == 0) {
             m_wndToolBar->addSeparator();
             continue;
         }
-        QAction* action = m_wndToolBar->addAction(QString::fromUtf8(button.tip));
+        QAction* action = m_wndToolBar->addAction(style()->standardIcon(button.icon), QString::fromUtf8(button.tip));
+        action->setToolTip(QString::fromUtf8(button.tip));
         action->setObjectName(QString::number(button.id));
         action->setCheckable(button.id != MX_ID_LAYERPANE_EXPAND_ALL);
         const int id = button.id;
@@ -222,8 +229,7 @@ int CMXLayerPane::BuildGrid()
     return 1;
 }
 
-void CMXLayerPane::AddGroupRows(QTreeWidgetItem* category, CMXVectorEngine& dataSet, CMXUserLayer& group,
-                                bool bActive)
+void CMXLayerPane::AddGroupRows(QTreeWidgetItem* category, CMXVectorEngine& dataSet, CMXUserLayer& group, bool bActive)
 {
     CMXPropertyGrid& grid = *m_wndPropertyGrid;
     QTreeWidgetItem* row = grid.AddTextItem(category, Q(group.m_pszName), QString());

@@ -91,6 +91,7 @@ public:
     static QTreeWidgetItem* PropertyRow(QTreeWidgetItem* owner, const QString& caption);
     // How often the grid was built; for the tests and the benchmark.
     int BuildCount() const { return m_nBuildCount; }
+    QSize sizeHint() const override { return QSize(260, 480); }
 
 signals:
     // An edit of a row was applied: the owning row's caption and the row's.

@@ -1,6 +1,7 @@
 // The layer configuration dialog with its group and layer dialogs, the priority and relink
 // dialogs, driven through their controls as the operator does.
 #include "../TempFolderTest.h"
+#include "../app/UiTestSupport.h"
 #include "../Vector/EngineTestSupport.h"
 
 #include "Control/MXDialogUtil.h"
@@ -85,6 +86,8 @@ protected:
     }
     ~SettingLayerTest() override { MXAppSettings().ColorTablePath.clear(); }
 
+    // The dialogs keep their positions in a profile of the test's own.
+    CTestProfile profile;
     // Selects the group row by name, as a click does.
     void ClickGroup(const char* name)
     {
