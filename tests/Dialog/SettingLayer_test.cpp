@@ -1,8 +1,8 @@
 // The layer configuration dialog with its group and layer dialogs, the priority and relink
 // dialogs, driven through their controls as the operator does.
 #include "../TempFolderTest.h"
-#include "../app/UiTestSupport.h"
 #include "../Vector/EngineTestSupport.h"
+#include "../app/UiTestSupport.h"
 
 #include "Control/MXDialogUtil.h"
 #include "Control/MXEnterKeyEdit.h"
@@ -17,6 +17,9 @@
 #include "Platform/Prompt.h"
 #include "Utility/MXAppSettings.h"
 #include "Vector/MXMapFileSet.h"
+#include "Vector/MXViewCodes.h"
+#include "app/KartoviaDoc.h"
+#include "view/KartoviaView.h"
 
 #include <QAction>
 #include <QApplication>
@@ -395,6 +398,41 @@ TEST_F(SettingLayerTest, IndexLayerViewSwitchesGroupsAndShowsPartlyOnInGray)
     groups.clearSelection();
     std::unique_ptr<QMenu> menu = groups.PrepareContextMenu();
     EXPECT_FALSE(menu->findChild<QAction*>("33104")->isEnabled());
+}
+
+} // namespace
+
+namespace {
+
+TEST(ViewLayerSetting, CtrlLCommandRunsTheDialogOnTheDocumentAndRedrawsTheMap)
+{
+    CTestProfile profile;
+    CMXScriptedPrompts prompts;
+    CKartoviaDoc doc;
+    auto* engine = new CMXVectorEngine;
+    engine->m_pszFilePath = "/maps/a.kvs";
+    CMXUserLayer* group = AddGroup(*engine, "g");
+    CMXSystemLayer* first = AddLayer(*engine, *group, "first");
+    CMXSystemLayer* second = AddLayer(*engine, *group, "second");
+    engine->m_nActiveLayerId = first->m_nLayerId;
+    doc.GetMapFileSet().Add(engine);
+    CKartoviaView view(&doc);
+    view.resize(200, 200);
+    view.OnDraw();
+    const int renders = view.RenderCount();
+    WhenModal([](QWidget* d) {
+        auto* groups = MXFindControl<CMXLayerSettingList>(d, 1008);
+        groups->topLevelItem(0)->setSelected(true);
+        emit groups->itemClicked(groups->topLevelItem(0), 0);
+        auto* layers = MXFindControl<CMXLayerSettingList>(d, 1371);
+        layers->topLevelItem(1)->setSelected(true); // "second", sorted by name
+        Click(d, 1036);
+        Click(d, MX_IDOK);
+    });
+    EXPECT_TRUE(view.OnCommand(MX_ID_LAYER_SETTING));
+    EXPECT_EQ(engine->m_nActiveLayerId, second->m_nLayerId);
+    view.OnDraw();
+    EXPECT_GT(view.RenderCount(), renders) << "the map is drawn again after the dialog";
 }
 
 } // namespace
