@@ -1,5 +1,6 @@
 #include "app/MXStartup.h"
 
+#include "Dialog/MXSymbolSettingDlg.h"
 #include "Xtreme/MXLayerPane.h"
 #include "app/ChildFrame.h"
 #include "app/KartoviaApp.h"
@@ -19,6 +20,7 @@ void MXConnectMainFrame(CKartoviaApp& app)
 {
     // Every map window shows its document through a map view.
     MXInstallMapView();
+    MXInstallSymbolSettingDialog();
     // The layer pane shows the document's layer groups and layers.
     CMXLayerPane::Install();
     app.SetMainWindowFactory([] {
