@@ -1,6 +1,7 @@
 #include "app/MXStartup.h"
 
 #include "Dialog/MXSymbolSettingDlg.h"
+#include "Xtreme/MXLayerPane.h"
 #include "app/ChildFrame.h"
 #include "app/KartoviaApp.h"
 #include "app/MainFrame.h"
@@ -20,6 +21,8 @@ void MXConnectMainFrame(CKartoviaApp& app)
     // Every map window shows its document through a map view.
     MXInstallMapView();
     MXInstallSymbolSettingDialog();
+    // The layer pane shows the document's layer groups and layers.
+    CMXLayerPane::Install();
     app.SetMainWindowFactory([] {
         auto* frame = new CMainFrame;
         frame->StartAutosaveTimer();

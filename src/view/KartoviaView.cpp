@@ -1471,6 +1471,9 @@ bool CKartoviaView::OnCommand(int id)
     case MX_ID_DB_DISCONNECT:
         OnDatabaseDisconnect();
         return true;
+    case MX_ID_LAYER_SETTING:
+        OnLayerSetting();
+        return true;
     case MX_ID_SYMBOL_SETTING:
         OnSymbolSetting();
         return true;
