@@ -21,9 +21,8 @@ constexpr int kNotBuilt[] = {
     30702, 33020, 32979, 33108, 33022, 33021, 30706, 30709, 30703, 33107,
     // Measuring.
     30801, 30802, 30803, 30811,
-    // Tools: layer, text-style, symbol and line-style settings; select, fence and snap modes.
-    30902, 33025, 30904, 33113, 32990, 32991, 32992, 32993, 32994, 32995, 32996, 32997, 32998, 32999, 33010, 33011,
-    33012, 33030,
+    // Tools: layer settings; select, fence and snap modes.
+    30902, 32990, 32991, 32992, 32993, 32994, 32995, 32996, 32997, 32998, 32999, 33010, 33011, 33012, 33030,
 };
 // clang-format on
 

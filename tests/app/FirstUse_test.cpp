@@ -353,8 +353,8 @@ TEST_F(FirstUse, CommandsThatAreNotBuiltAreGreyedAndHelpSaysItIsMissing)
 {
     ASSERT_TRUE(Open(Path("main.kvs")));
     m_frame->UpdateCommandUI();
-    // Measuring, conversions, layer, text and symbol settings, printing, import.
-    for (const int id : {30801, 30802, 33077, 30902, 33025, 30904, 57607, 30003, 30102, 57643})
+    // Measuring, conversions, layer settings, printing, import, editing, undo.
+    for (const int id : {30801, 30802, 33077, 30902, 57607, 30003, 30102, 57643})
         EXPECT_FALSE(m_frame->CommandAction(id)->isEnabled()) << id;
     // What is built stays enabled.
     for (const int id : {57600, 57601, 57602, 57603, 57604, 30213, 30701, 30901, 57664})
