@@ -7,6 +7,10 @@
 #include "app/MainFrame.h"
 #include "view/MXFrameViewHost.h"
 
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
+
 namespace {
 
 CMainFrame* FrameOf(const CKartoviaApp& app)
@@ -42,4 +46,17 @@ void MXConnectMainFrame(CKartoviaApp& app)
         CMainFrame* frame = FrameOf(app);
         return !frame || frame->CloseAllDocuments();
     });
+}
+
+bool MXInstallQtTranslations()
+{
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application)
+        return false;
+    auto* translator = new QTranslator(application);
+    if (!translator->load(QStringLiteral("qtbase_ko"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    return QCoreApplication::installTranslator(translator);
 }

@@ -23,6 +23,7 @@
 #include "app/KartoviaApp.h"
 #include "app/KartoviaDoc.h"
 #include "app/MXAboutDlg.h"
+#include "app/MXCommandsNotBuilt.h"
 #include "app/MXFileDialog.h"
 #include "app/MXFrameLayout.h"
 #include "app/MXPanePlaceholder.h"
@@ -38,6 +39,7 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDockWidget>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenu>
@@ -802,6 +804,9 @@ std::intptr_t CMainFrame::HandleUserMessage(int id, std::uintptr_t wParam, std::
 
 void CMainFrame::OnCommand(int id)
 {
+    // A key may name a command whose menu item is greyed.
+    if (MXIsCommandNotBuilt(id))
+        return;
     CChildFrame* child = ActiveChildFrame();
     bool bHandled = false;
     if (child && !IsFrameCommand(id))
@@ -842,10 +847,13 @@ bool CMainFrame::HandleFrameCommand(int id)
     case MX_ID_REDRAW:
         HandleUserMessage(UWM_MX_REDRAW_VIEW, 1, 0);
         return true;
-    case MX_ID_HELP:
-        QDesktopServices::openUrl(
-            QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + QStringLiteral("/Help/Kartovia.chm")));
+    case MX_ID_HELP: {
+        const QString help = QCoreApplication::applicationDirPath() + QStringLiteral("/Help/Kartovia.chm");
+        if (!QFileInfo::exists(help) || !QDesktopServices::openUrl(QUrl::fromLocalFile(help)))
+            MXMessageBox("도움말을 사용할 수 없습니다.\n" + help.toStdString() + " 파일을 열 수 없습니다.",
+                         std::string(), MXPromptIcon::Information);
         return true;
+    }
     case 30901:
         OnSettings();
         return true;
@@ -946,7 +954,8 @@ void CMainFrame::UpdateCommandUI()
             bCheckable = false;
             break;
         case MX_ID_DB_DISCONNECT:
-            bEnabled = false;
+            // Enabled whenever a data set of the open map has a store connected.
+            bEnabled = m_pDocument && m_pDocument->GetDBEngines().GetSize() > 0;
             bCheckable = false;
             break;
         case MX_ID_APP_ABOUT:
@@ -962,6 +971,8 @@ void CMainFrame::UpdateCommandUI()
         }
         if (view && !IsFrameCommand(id) && view->OnUpdateCommand(id, bEnabled, bChecked))
             bCheckable = true;
+        if (MXIsCommandNotBuilt(id))
+            bEnabled = false;
         action->setCheckable(bCheckable);
         action->setChecked(bCheckable && bChecked);
         action->setEnabled(bEnabled);
@@ -1176,16 +1187,22 @@ CKartoviaDoc* CMainFrame::GetActiveDocument() const
 
 bool CMainFrame::OpenDocumentFile(const std::string& path)
 {
-    if (m_pDocument && !CloseAllDocuments())
-        return false;
-    m_pDocument = std::make_unique<CKartoviaDoc>(this);
-    CKartoviaDoc* document = m_pDocument.get();
-    CChildFrame* child = CreateChildFrame(document);
-    const bool bOpened = document->OnOpenDocument(path);
     // The mode serves this one open: a later open that does not set it (a file from
     // the command line or the shell) must never replace an existing map by a new one.
+    const int nOpenMode = m_nOpenMode;
     m_nOpenMode = 0;
-    if (!bOpened) {
+    // The file is read before the open map is closed: a file that cannot be read
+    // leaves the open map as it was.
+    auto document = std::make_unique<CKartoviaDoc>(this);
+    if (!document->ReadDocument(path, nOpenMode)) {
+        UpdateCommandUI();
+        return false;
+    }
+    if (m_pDocument && !CloseAllDocuments())
+        return false;
+    m_pDocument = std::move(document);
+    CChildFrame* child = CreateChildFrame(m_pDocument.get());
+    if (!m_pDocument->ShowDocument()) {
         child->DetachDocument();
         delete child;
         m_pDocument.reset();
@@ -1206,6 +1223,8 @@ bool CMainFrame::CloseAllDocuments(CChildFrame* pClosing)
         return true;
     if (!m_pDocument->OnCloseDocument())
         return false;
+    // The operator has decided about the changes: the autosave copy is of no more use.
+    m_pDocument->RemoveAutosaveFile();
     // The windows go before the document their views point into.
     for (CChildFrame* child : ChildFrames()) {
         if (child->GetDocument() != m_pDocument.get())
@@ -1322,6 +1341,16 @@ void CMainFrame::SetMapFileSet(CMXMapFileSet* pMapFileSet)
 CMXVectorEngine* CMainFrame::GetActiveVectorEngine() const
 {
     return m_pMapFileSet ? m_pMapFileSet->GetActive() : nullptr;
+}
+
+void CMainFrame::UpdateChildCaptions()
+{
+    for (CChildFrame* child : ChildFrames()) {
+        CKartoviaDoc* document = child->GetDocument();
+        CMXVectorEngine* active = document ? document->GetActiveVectorEngine() : nullptr;
+        if (active)
+            child->setWindowTitle(QString::fromStdString(CMXCommonUtil::GetPathPart(active->m_pszFilePath, 0x0011)));
+    }
 }
 
 void CMainFrame::UpdateTitle()
@@ -1540,6 +1569,9 @@ void CMainFrame::OnTimer()
     if (nInterval <= 0 || m_nTick < nInterval * 60)
         return;
     m_nTick = 0;
+    // A map without unsaved changes is on disk already: no copy is written.
+    if (!m_pDocument->IsModified())
+        return;
     // The autosave file is a complete seed file beside the map; the map, its attribute
     // store and their read-only flags stay as they are until the operator saves.
     if (m_pDocument->GetMapFileSet().Autosave() == MX_RESULT_SUCCESS) {
@@ -1645,10 +1677,17 @@ void CMainFrame::OnNewWindow()
 void CMainFrame::OnSettings()
 {
     const std::uint32_t crSelect = MXAppSettings().m_crSelectColor;
+    const int bWhite = MXAppSettings().m_bWhiteBackground;
     CMXSettingConfigurationSheet sheet(QStringLiteral("Configuration"), this);
     if (sheet.exec() != QDialog::Accepted)
         return;
-    if (MXAppSettings().m_crSelectColor != crSelect && m_pDocument)
+    if (!m_pDocument)
+        return;
+    // Another background needs the map drawn again; another selection colour a repaint.
+    if (MXAppSettings().m_bWhiteBackground != bWhite)
+        for (QWidget* view : m_pDocument->Views())
+            ForwardToView(view, UWM_MX_REFRESH_VIEW, 1, 0);
+    else if (MXAppSettings().m_crSelectColor != crSelect)
         for (QWidget* view : m_pDocument->Views())
             view->update();
 }

@@ -172,8 +172,9 @@ private:
     // Makes the record's system layer the active one; false when none could be made.
     bool PlaceRecord(const ZrmSpatialRecord& record, const CZrmSpatialLayer& layer, bool bUseImportTable,
                      bool bCodeTrimmed);
-    // Adds the entity with the record's id; the entity is freed when refused.
-    bool AddConverted(CMXEntity* entity, std::int32_t nRecordId);
+    // Adds the entity with the record's id, drawn by layer or in its own style; the
+    // entity is freed when refused.
+    bool AddConverted(CMXEntity* entity, std::int32_t nRecordId, bool bByLayer);
 
     // Where the entities of a system layer go: WriteZrm's layer of the system
     // layer's name, or the user layer's layer (ExportZrm, and per database).
