@@ -11,4 +11,10 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKARTOVIA_SANITIZE=ON 
   -DCMAKE_C_FLAGS_DEBUG="-O1 -g" -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" >/dev/null
 cmake --build "$build" -j "$jobs"
 export QT_QPA_PLATFORM=offscreen
+# A fresh home and settings folders for this run: no test sees the user's own profile.
+home="$PWD/$build/test-home"
+rm -rf "$home"
+mkdir -p "$home/.config" "$home/.local/share" "$home/.cache" "$home/.local/state"
+export HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
+  XDG_CACHE_HOME="$home/.cache" XDG_STATE_HOME="$home/.local/state"
 ctest --test-dir "$build" --output-on-failure -j "$jobs" "$@"

@@ -1,3 +1,6 @@
+# The source tree, for the files every test program shares.
+set(KARTOVIA_SOURCE_ROOT ${CMAKE_CURRENT_LIST_DIR}/..)
+
 # kartovia_add_gtest(<target> SOURCES ... LIBS ...)
 # Builds one GoogleTest executable and registers each case with CTest.
 # GUI tests run headless; the profile of every test run lives in the build tree.
@@ -6,8 +9,9 @@ function(kartovia_add_gtest target)
   if(NOT ARG_SOURCES)
     return()
   endif()
-  add_executable(${target} ${ARG_SOURCES})
-  target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  # Every test program runs with a home and settings folders of its own.
+  add_executable(${target} ${ARG_SOURCES} ${KARTOVIA_SOURCE_ROOT}/tests/IsolatedTestMain.cpp)
+  target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
   target_compile_definitions(${target} PRIVATE KARTOVIA_TEST_DATA_DIR="${KARTOVIA_TEST_DATA_DIR}")
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST

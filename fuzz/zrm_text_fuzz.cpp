@@ -1,6 +1,7 @@
-// Feeds any bytes to the text ZRM readers: the bytes before the first zero byte are
-// the .zrm, those after it the .zra (and the whole input is also read as an import
-// table). Whatever is read is written again and read back.
+// Feeds any bytes to the text ZRM readers through the program's parse of a text map:
+// the bytes before the first zero byte are the .zrm, those after it the .zra (and the
+// whole input is also read as an import table). Whatever is read is written again and
+// read back.
 #include "FileIO/ZRM/MXImportExportZRM.h"
 #include "FileIO/ZRM/ZrmBinaryFile.h"
 #include "FileIO/ZRM/ZrmTextFile.h"
@@ -29,30 +30,11 @@ bool WriteBytes(const std::string& path, const uint8_t* data, size_t size)
     return written;
 }
 
-// Reads layer blocks until one fails, as the map readers do.
-void ReadMap(const std::string& base, CZrmSpatialFile& spatial, CZrmAttributeFile& attributes)
+// The program's own parse of a text map (the .zrm and its .zra).
+bool ReadMap(const std::string& base, CZrmSpatialFile& spatial, CZrmAttributeFile& attributes)
 {
-    CZrmTextFile file;
-    if (!file.Open(base, ZRM_TEXT_READ, true))
-        return;
-    std::int32_t id = 0;
-    std::string name;
-    while (ZrmReadLayerHeader(file, id, name, ZRM_TEXT_GRAPHIC)) {
-        CZrmSpatialLayer* layer = spatial.AddLayer(name, id);
-        CZrmAttributeTable* table = nullptr;
-        if (ZrmReadLayerHeader(file, id, name, ZRM_TEXT_ATTRIBUTE))
-            table = attributes.AddTable(name, id);
-        const bool ok = ZrmReadHeader(file, layer, nullptr) &&
-                        (table == nullptr || ZrmReadHeader(file, nullptr, table)) && ZrmReadData(file, layer, table);
-        layer->ComputeDataSize();
-        layer->ComputeBounds();
-        if (table != nullptr)
-            table->UpdateDataSize();
-        if (!ok)
-            return;
-        file.ReadToken(ZRM_TEXT_GRAPHIC);
-        file.ReadToken(ZRM_TEXT_ATTRIBUTE);
-    }
+    CMXImportExportZRM bridge;
+    return bridge.ParseTextMap(base + ".zrm", spatial, &attributes, nullptr);
 }
 
 void WriteMap(const std::string& base, CZrmSpatialFile& spatial, CZrmAttributeFile& attributes)
@@ -107,12 +89,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     CZrmSpatialFile spatial;
     CZrmAttributeFile attributes;
-    ReadMap(base, spatial, attributes);
     const std::string out = TempBase("out");
-    WriteMap(out, spatial, attributes);
-    CZrmSpatialFile spatialAgain;
-    CZrmAttributeFile attributesAgain;
-    ReadMap(out, spatialAgain, attributesAgain);
+    if (ReadMap(base, spatial, attributes)) {
+        // What was read is written and read again. The layers need not come back the
+        // same: a damaged header ends the parse yet counts as read (a known gap of the
+        // reader, left to the work on damaged records).
+        WriteMap(out, spatial, attributes);
+        CZrmSpatialFile spatialAgain;
+        CZrmAttributeFile attributesAgain;
+        ReadMap(out, spatialAgain, attributesAgain);
+    }
 
     for (const char* extension : {".zrm", ".zra", ".tbl"}) {
         std::remove((base + extension).c_str());

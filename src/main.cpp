@@ -11,6 +11,7 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     QCoreApplication::setOrganizationName("Quorvane");
     QCoreApplication::setApplicationName("Kartovia");
+    MXInstallQtTranslations();
     CMXMessageBoxResponder prompts;
     MXSetPromptResponder(&prompts);
 

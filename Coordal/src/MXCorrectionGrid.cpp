@@ -3,6 +3,7 @@
 #include "MXCoordalMessage.h"
 #include "MXGeodesy.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -31,6 +32,12 @@ bool CMXNationalGrid::Decode(const unsigned char* data, std::size_t size)
     if (data == nullptr || size != FILE_SIZE)
         return false;
     const std::size_t count = static_cast<std::size_t>(ROWS) * COLUMNS;
+    // The file's layout is the memory layout of a little-endian host: copied whole there.
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(m_north.data(), data, count * sizeof(double));
+        std::memcpy(m_east.data(), data + count * sizeof(double), count * sizeof(double));
+        return true;
+    }
     for (std::size_t i = 0; i < count; ++i) {
         m_north[i] = ReadLittleEndianDouble(data + 8 * i);
         m_east[i] = ReadLittleEndianDouble(data + 8 * (count + i));

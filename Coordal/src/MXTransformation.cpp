@@ -29,6 +29,11 @@ bool IsKnownCoord(int code)
     return code == MX_COORD_GEOGRAPHIC || code == MX_COORD_TM || code == MX_COORD_UTM || code == MX_COORD_UTMK;
 }
 
+bool IsKnownEllipsoid(int code)
+{
+    return code == MX_ELLIPSOID_BESSEL || code == MX_ELLIPSOID_WGS84 || code == MX_ELLIPSOID_GRS80;
+}
+
 constexpr double TOKYO_LONGITUDE_SECONDS = 10.405;
 
 } // namespace
@@ -59,6 +64,24 @@ std::uint32_t CMXTransformation::Release()
     if (count == 0)
         delete this;
     return count;
+}
+
+bool CMXTransformation::IsValidSetup(const MXSetup& s)
+{
+    if (!IsKnownEllipsoid(s.nInEllipsoid) || !IsKnownEllipsoid(s.nOutEllipsoid) || !IsKnownCoord(s.nInCoord) ||
+        !IsKnownCoord(s.nOutCoord))
+        return false;
+    for (double value : {s.dInOriginLongitude, s.dInOriginLatitude, s.dInAddX, s.dInAddY, s.dInScale,
+                         s.dOutOriginLongitude, s.dOutOriginLatitude, s.dOutAddX, s.dOutAddY, s.dOutScale, s.dDeltaX,
+                         s.dDeltaY, s.dDeltaZ, s.dOmegaX, s.dOmegaY, s.dOmegaZ, s.dScaleCorrect})
+        if (!std::isfinite(value))
+            return false;
+    // A projection divides by its scale; the datum shift multiplies by its own, which
+    // a zero would collapse onto the earth's centre. Geographic sides use no scale.
+    if ((s.nInCoord != MX_COORD_GEOGRAPHIC && s.dInScale == 0) ||
+        (s.nOutCoord != MX_COORD_GEOGRAPHIC && s.dOutScale == 0))
+        return false;
+    return s.nInEllipsoid == s.nOutEllipsoid || s.dScaleCorrect != 0;
 }
 
 CMXTransformation::MXSetupResult CMXTransformation::StoreSetup(const MXSetup& s)
@@ -171,6 +194,13 @@ HRESULT CMXTransformation::SetParameter(int nInEllipsoidType, int nInCoordType, 
                         bInInterCorrect,
                         bOutInterCorrect,
                         nModelScaleType};
+    // A refused set-up leaves the object unready, never converting with what an
+    // earlier set-up left behind.
+    if (!IsValidSetup(setup)) {
+        m_bReady = false;
+        m_lastSetup = MXSetupResult::Refused;
+        return S_FALSE;
+    }
     m_lastSetup = StoreSetup(setup);
     if (m_lastSetup == MXSetupResult::Identity)
         return S_OK;
@@ -198,7 +228,7 @@ HRESULT CMXTransformation::SetParam(int nInEllipsoidType, int nInCoordType, doub
                      bInCorrected, nOutEllipsoidType, nOutCoordType, dOutOriginLongitude, dOutOriginLatitude, dOutAddX,
                      dOutAddY, dOutScale, bOutCorrect, dDeltaX, dDeltaY, dDeltaZ, dOmegaX, dOmegaY, dOmegaZ,
                      dScaleCorrect, bInInterCorrect, bOutInterCorrect, nModelScaleType);
-    if (m_lastSetup == MXSetupResult::Identity)
+    if (m_lastSetup != MXSetupResult::Stored)
         return result;
 
     const bool eitherSideGrs80Tm = (nInEllipsoidType == MX_ELLIPSOID_GRS80 && nInCoordType == MX_COORD_TM) ||
@@ -331,6 +361,9 @@ HRESULT CMXTransformation::Transform(bool b3D, double dInputX, double dInputY, d
         }
     }
 
+    // Inputs far outside the earth give no number: refused, the outputs keep the inputs.
+    if (!std::isfinite(easting) || !std::isfinite(northing) || (b3D && !std::isfinite(height)))
+        return S_FALSE;
     *pdOutputX = easting;
     *pdOutputY = northing;
     if (pdOutputZ != nullptr && shifted)

@@ -65,8 +65,11 @@ private:
     enum class MXSetupResult
     {
         Identity,
-        Stored
+        Stored,
+        Refused
     };
+    // Known codes, finite values and non-zero scales where they are used.
+    static bool IsValidSetup(const MXSetup& setup);
     MXSetupResult StoreSetup(const MXSetup& setup);
     // Loads the national grid when the set-up asks for it; false when that failed.
     bool LoadGeocorIfNeeded(const MXSetup& setup);

@@ -122,6 +122,89 @@ TEST_F(TransformationTest, SetUpsThatChangeNothingLeaveTheObjectUnready)
     }
 }
 
+TEST_F(TransformationTest, BadSetUpsAreRefusedAndLeaveNoStaleParameters)
+{
+    const double nan = std::nan("");
+    const double inf = HUGE_VAL;
+    MXSideSetup zeroScale = Belt(4, 127);
+    zeroScale.dScale = 0;
+    MXSideSetup nanOrigin = Belt(4, 127);
+    nanOrigin.dOriginLatitude = nan;
+    MXSideSetup infFalseEasting = Belt(1, 127);
+    infFalseEasting.dAddX = inf;
+    MXShiftSetup zeroShiftScale = BESSEL_TO_GRS80;
+    zeroShiftScale.s = 0;
+    MXShiftSetup nanRotation = BESSEL_TO_GRS80;
+    nanRotation.rY = nan;
+    const struct
+    {
+        const char* name;
+        MXSideSetup in, out;
+        MXShiftSetup shift;
+    } cases[] = {
+        {"zero output scale", Belt(1, 127), zeroScale, BESSEL_TO_GRS80},
+        {"zero input scale", zeroScale, Belt(1, 127), GRS80_TO_BESSEL},
+        {"NaN origin", Belt(1, 127), nanOrigin, BESSEL_TO_GRS80},
+        {"infinite false easting", infFalseEasting, Belt(4, 127), BESSEL_TO_GRS80},
+        {"zero shift scale", Belt(1, 127), Belt(4, 127), zeroShiftScale},
+        {"NaN rotation", Belt(1, 127), Belt(4, 127), nanRotation},
+        {"unknown input ellipsoid", {3, MX_COORD_TM, 127, 38, 200000, 500000, 1}, Belt(4, 127), BESSEL_TO_GRS80},
+        {"unknown output ellipsoid", Belt(1, 127), {7, MX_COORD_TM, 127, 38, 200000, 500000, 1}, BESSEL_TO_GRS80},
+        {"unknown coordinate system", Belt(1, 127), {4, 259, 127, 38, 200000, 500000, 1}, BESSEL_TO_GRS80},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // An object already set up must not go on converting with its earlier set-up.
+        CMXTransformation t;
+        ASSERT_EQ(Configure(t, Belt(1, 127), Belt(4, 129), BESSEL_TO_GRS80, 1), S_OK);
+        EXPECT_EQ(Configure(t, c.in, c.out, c.shift, 1), S_FALSE);
+        double x = 0, y = 0, z = 0;
+        EXPECT_EQ(t.Transformation2D(210000, 510000, &x, &y), S_FALSE);
+        EXPECT_EQ(x, 210000);
+        EXPECT_EQ(y, 510000);
+        EXPECT_EQ(t.Transformation3D(210000, 510000, 12, &x, &y, &z), S_FALSE);
+        EXPECT_EQ(z, 12);
+        // A valid set-up after the refused one works.
+        ASSERT_EQ(Configure(t, Belt(1, 127), Belt(4, 127), BESSEL_TO_GRS80, MX_MODEL_5000), S_OK);
+        ASSERT_EQ(t.Transformation2D(200000, 500000, &x, &y), S_OK);
+        EXPECT_NEAR(x, 200068.818, 0.001);
+    }
+}
+
+TEST_F(TransformationTest, ResultsThatAreNotFiniteAreRefusedWithTheInputKept)
+{
+    const struct
+    {
+        const char* name;
+        MXSideSetup in, out;
+        MXShiftSetup shift;
+        double x, y, z;
+        bool b3D;
+    } cases[] = {
+        {"huge easting", Belt(1, 127), Belt(4, 127), BESSEL_TO_GRS80, 1e52, 500000, 0, false},
+        {"huge UTM-K easting", UtmK(4), Geographic(4), NO_SHIFT, 1e52, 2000000, 0, false},
+        {"huge projected input in 3D", Belt(4, 127), UtmK(4), NO_SHIFT, 1e300, 1e300, 0, true},
+        {"huge height", Geographic(1), Geographic(4), BESSEL_TO_GRS80, 127, 37, 1e300, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CMXTransformation t;
+        ASSERT_EQ(Configure(t, c.in, c.out, c.shift, 1), S_OK);
+        double x = 1, y = 1, z = 1;
+        const HRESULT result =
+            c.b3D ? t.Transformation3D(c.x, c.y, c.z, &x, &y, &z) : t.Transformation2D(c.x, c.y, &x, &y);
+        EXPECT_EQ(result, S_FALSE);
+        EXPECT_EQ(x, c.x);
+        EXPECT_EQ(y, c.y);
+        if (c.b3D)
+            EXPECT_EQ(z, c.z);
+        // The same object goes on converting ordinary points.
+        EXPECT_EQ(c.b3D ? t.Transformation3D(c.in.dAddX + 10, c.in.dAddY + 37, 5, &x, &y, &z)
+                        : t.Transformation2D(c.in.dAddX + 127, c.in.dAddY + 37, &x, &y),
+                  S_OK);
+    }
+}
+
 TEST_F(TransformationTest, GeographicInputOutsideTheRangeIsRefusedIn2DOnly)
 {
     ASSERT_EQ(Configure(m_t, Geographic(1), Belt(4, 127), BESSEL_TO_GRS80, 1), S_OK);

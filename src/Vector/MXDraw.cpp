@@ -195,11 +195,13 @@ int CMXDraw::LengthToPixels(double dLength, double dReference, double dLimit) co
 {
     const double vpw = m_rcViewport.right - m_rcViewport.left;
     const double w = m_mbrWorld.GetWidth();
-    auto px = [&](double u) { return TruncToInt(SafeRatio(vpw * (u - m_mbrWorld.m_vtMin.x), w) + 0.5); };
-    const int nRef = px(dReference) - px(0.0);
-    if (nRef > 1 && dLength < dLimit)
-        return TruncToInt(dLength / dReference * nRef);
-    return px(dLength) - px(0.0);
+    // Offsets far from the window's edge are exact in double; only the length they give
+    // is held to the device range, so a small window at real map coordinates keeps its sizes.
+    auto px = [&](double u) { return std::trunc(SafeRatio(vpw * (u - m_mbrWorld.m_vtMin.x), w) + 0.5); };
+    const double dRef = px(dReference) - px(0.0);
+    if (dRef > 1 && dLength < dLimit)
+        return TruncToInt(dLength / dReference * dRef);
+    return TruncToInt(px(dLength) - px(0.0));
 }
 
 CMXVertex CMXDraw::DeviceSizeToWorld(int cx, int cy) const

@@ -67,3 +67,22 @@ void CMXLayerPriorityList::CheckLayerPriority(const CMXUserLayerList& userLayers
             m_items.push_back(nNumber);
     m_itCursor = m_items.end();
 }
+
+int CMXLayerPriorityList::IndexOf(short nNumber) const
+{
+    int nIndex = 0;
+    for (const short each : m_items) {
+        if (each == nNumber)
+            return nIndex;
+        ++nIndex;
+    }
+    return -1;
+}
+
+void CMXLayerPriorityList::InsertAt(int nIndex, short nNumber)
+{
+    auto it = m_items.begin();
+    for (int i = 0; i < nIndex && it != m_items.end(); ++i)
+        ++it;
+    m_items.insert(it, nNumber);
+}

@@ -26,6 +26,11 @@ public:
     // missing are appended in layer order (user layers in order, each one's system layers
     // in order). Afterwards every existing layer's number is there exactly once.
     void CheckLayerPriority(const CMXUserLayerList& userLayers);
+    // Position of the first occurrence of the number; -1 when it is not listed.
+    int IndexOf(short nNumber) const;
+    // Puts the number before the one at the index (at the end when the index is not below
+    // the count).
+    void InsertAt(int nIndex, short nNumber);
 
     // The data set's current display window; empty when made, never stored.
     CMXMBR m_mxViewWindow;

@@ -6,5 +6,7 @@
 #include <vector>
 
 // The names of the table; null when the file cannot be read, and null with the message
-// "올바른 Table File이 아닙니다!." when its first line lacks the header.
-std::unique_ptr<std::vector<std::string>> MXReadPriorityTable(const std::string& path);
+// "올바른 Table File이 아닙니다!." (under the caption given) when the file is empty or its
+// first line lacks the header.
+std::unique_ptr<std::vector<std::string>> MXReadPriorityTable(const std::string& path,
+                                                              const std::string& caption = std::string());

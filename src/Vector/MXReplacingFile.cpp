@@ -44,7 +44,11 @@ bool CMXReplacingFile::Commit()
     struct stat target;
     if (ok && ::stat(m_strTarget.c_str(), &target) == 0)
         ok = ::fchmod(m_nFd, target.st_mode & 07777) == 0;
+#ifndef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+    // On disk before the rename, so a crash leaves the old file or the whole new one.
+    // A fuzzing build writes thousands of throw-away files a second and skips it.
     ok = ok && ::fsync(m_nFd) == 0;
+#endif
     m_pWriter.reset();
     ok = (::close(m_nFd) == 0) && ok;
     m_nFd = -1;

@@ -2,6 +2,7 @@
 
 #include "Control/MXDialogUtil.h"
 #include "app/KartoviaApp.h"
+#include "app/KartoviaDoc.h"
 #include "app/MXFileDialog.h"
 #include "app/MXFrameLayout.h"
 #include "app/MXPanePlaceholder.h"
@@ -89,6 +90,16 @@ bool CChildFrame::OnCommand(int id)
     }
     if (id == MX_ID_FILE_OPEN) {
         OnFileOpen();
+        return true;
+    }
+    if (id == MX_ID_FILE_SAVE_AS) {
+        if (m_pDocument)
+            m_pDocument->OnFileSaveAs();
+        return true;
+    }
+    if (id == MX_ID_FILE_CLOSE) {
+        // The document's close asks the save question; the frame then closes its windows.
+        m_mainFrame.CloseAllDocuments();
         return true;
     }
     return false;

@@ -11,6 +11,7 @@
 
 #include <QByteArray>
 #include <QMainWindow>
+#include <QScreen>
 
 const char* const g_szMainWindowTitle = "Kartovia 1.0 (공개버전)";
 
@@ -66,8 +67,17 @@ void CKartoviaApp::RebuildAccelerators()
 
 void CKartoviaApp::ShowMainWindow()
 {
-    MXRestoreWindowPlacement(m_pMainWindow);
-    m_pMainWindow->show();
+    if (MXRestoreWindowPlacement(m_pMainWindow)) {
+        m_pMainWindow->show();
+        return;
+    }
+    // The first start: most of the screen, maximised where the window system lets it.
+    if (const QScreen* screen = m_pMainWindow->screen()) {
+        const QRect available = screen->availableGeometry();
+        m_pMainWindow->setGeometry(available.adjusted(available.width() / 20, available.height() / 20,
+                                                      -available.width() / 20, -available.height() / 20));
+    }
+    m_pMainWindow->showMaximized();
 }
 
 bool CKartoviaApp::InitInstance(const std::vector<std::string>& arguments)
@@ -98,9 +108,10 @@ bool CKartoviaApp::InitInstance(const std::vector<std::string>& arguments)
 
     if (command.shell != MXStartupCommand::Nothing && m_fnOpenDocument) {
         const bool bPrint = command.shell == MXStartupCommand::Print;
-        if (!m_fnOpenDocument(command.fileName, bPrint))
-            return false;
-        // A printed file ends the program, as the print command of the shell does.
+        // A file that cannot be opened has been reported; the program stays open,
+        // without a map. A printed file ends the program, as the print command of
+        // the shell does.
+        m_fnOpenDocument(command.fileName, bPrint);
         if (bPrint)
             return false;
     }

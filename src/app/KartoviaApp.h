@@ -37,7 +37,8 @@ public:
     bool OpenDocumentFile(const std::string& path) { return m_fnOpenDocument && m_fnOpenDocument(path, false); }
 
     // Start-up; arguments without the program name. false: the program ends (usage or
-    // version shown, no main window, a failed or finished command-line file).
+    // version shown, no main window, a printed command-line file). A command-line
+    // file that cannot be opened is reported and the program stays open, empty.
     bool InitInstance(const std::vector<std::string>& arguments);
     // Frees what start-up made, the main window included when it is still there.
     int ExitInstance();

@@ -11,6 +11,7 @@
 #include "Utility/MXCommonUtil.h"
 #include "Vector/MXFormatHandlers.h"
 #include "Vector/MXPriorityTable.h"
+#include "Vector/MXReadReport.h"
 #include "Vector/MXResultCode.h"
 #include "Vector/MXSystemLayer.h"
 #include "Vector/MXUserLayer.h"
@@ -41,6 +42,45 @@ bool FileExists(const std::string& path)
 {
     std::error_code error;
     return std::filesystem::is_regular_file(path, error);
+}
+
+constexpr char kNotReadable[] = "읽을 수 있는 레코드가 하나도 없습니다.";
+constexpr char kNotMapFormat[] = "지도 파일이 아닙니다. 열 수 있는 형식: zrm, zrb, kvs, zrd, dxf, dwg, dgn, shp";
+
+bool IsMapExtension(const std::string& extension)
+{
+    for (const char* known : {"zrm", "zrb", "kvs", "zrd", "dxf", "dwg", "dgn", "shp"})
+        if (extension == known)
+            return true;
+    return false;
+}
+
+// Why the path cannot be opened as a map file; empty when it can be read. An empty
+// file holds no map unless bNeedContent is false (a new map takes only its name).
+std::string UnreadableReason(const std::string& path, bool bNeedContent)
+{
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (!std::filesystem::exists(status))
+        return "파일이 없습니다.";
+    if (std::filesystem::is_directory(status))
+        return "파일이 아니라 폴더입니다.";
+    if (!IsReadableFile(path))
+        return "파일을 읽을 권한이 없습니다.";
+    if (bNeedContent && std::filesystem::file_size(path, error) == 0 && !error)
+        return "빈 파일(0 바이트)입니다.";
+    return std::string();
+}
+
+// Why a reader refused a file: where the damage is, as its report tells.
+std::string RefusalReason(const MXReadReport& report)
+{
+    std::string reason = "지도 파일이 아니거나 손상되었습니다. " + std::string(kNotReadable);
+    if (report.HasStopped())
+        reason += "\n" + report.Place(report.StoppedAt()) + ": " + report.StopReason();
+    else if (!report.DroppedAt().empty())
+        reason += "\n손상된 레코드: " + report.Place(report.DroppedAt().front());
+    return reason;
 }
 
 // The extent a new or empty map starts with.
@@ -151,25 +191,33 @@ CMXVectorEngine* CKartoviaDoc::CreateFromSeed(const std::string& path, bool& bSe
     return dataSet;
 }
 
-void CKartoviaDoc::ImportByExtension(CMXVectorEngine& dataSet, const std::string& extension)
+bool CKartoviaDoc::ImportByExtension(CMXVectorEngine& dataSet, const std::string& extension)
 {
     const std::string& path = dataSet.m_pszFilePath;
     if (extension == "dxf" || extension == "dwg" || extension == "dgn" || extension == "shp") {
-        if (MXRunFormatHandler(MXFormatOperation::Read, extension, dataSet, nullptr, path) != MX_RESULT_SUCCESS)
-            MXMessageBox(path + " 파일을 불러오는데 실패하였습니다.", std::string(), MXPromptIcon::Error);
+        const bool bRead =
+            MXRunFormatHandler(MXFormatOperation::Read, extension, dataSet, nullptr, path) == MX_RESULT_SUCCESS;
         if (extension == "dgn" || extension == "shp")
             dataSet.RecalcExtent();
-        return;
+        if (bRead)
+            return true;
+        // A failed import that read nothing is refused; one that read part goes on.
+        const bool bNothingRead = dataSet.GetEntityCount() == 0;
+        MXMessageBox(path + " 파일을 불러오는데 실패하였습니다." +
+                         (bNothingRead ? "\n" + std::string(kNotReadable) : std::string()),
+                     std::string(), MXPromptIcon::Error);
+        return !bNothingRead;
     }
-    if (extension != "zrm" && extension != "zrb")
-        return; // any other file opens as an empty map
     auto* engine = new CMXDBEngine();
     const bool bBinary = extension == "zrb";
     const int nResult = bBinary ? dataSet.ImportZrb(engine) : dataSet.ImportZrm(engine);
     if (nResult != MX_RESULT_SUCCESS) {
         delete engine;
-        MXMessageBox(bBinary ? "File Open Fail" : "File open Fail", std::string(), MXPromptIcon::Error);
-        return;
+        // The reader keeps nothing of a file it could not read: the map is refused.
+        MXMessageBox(std::string(bBinary ? "File Open Fail" : "File open Fail") + "\n" + path + "\n" +
+                         RefusalReason(MXCurrentReadReport()),
+                     std::string(), MXPromptIcon::Error);
+        return false;
     }
     if (engine->IsOpen()) {
         engine->m_pUndoManager = &m_undoManager;
@@ -178,6 +226,7 @@ void CKartoviaDoc::ImportByExtension(CMXVectorEngine& dataSet, const std::string
         delete engine;
     }
     ApplyPriorityTable(dataSet);
+    return true;
 }
 
 CMXSystemLayer* CKartoviaDoc::FindStartLayer(CMXVectorEngine& dataSet)
@@ -207,28 +256,36 @@ CMXSystemLayer* CKartoviaDoc::FindStartLayer(CMXVectorEngine& dataSet)
 
 bool CKartoviaDoc::OnOpenDocument(const std::string& path)
 {
-    DeleteContents();
-    if (!IsReadableFile(path)) {
-        MXMessageBox(path + " " + kReadFailure, std::string(), MXPromptIcon::Error);
+    return ReadDocument(path, m_pFrame ? m_pFrame->m_nOpenMode : 0) && ShowDocument();
+}
+
+bool CKartoviaDoc::ReadDocument(const std::string& path, int nOpenMode)
+{
+    m_bNewMap = nOpenMode == 1;
+    m_bSeedMissing = false;
+    m_strOpenWarning.clear();
+    if (const std::string why = UnreadableReason(path, !m_bNewMap); !why.empty()) {
+        MXMessageBox(path + "\n" + why, std::string(), MXPromptIcon::Error);
+        return false;
+    }
+    const std::string extension = MXDocumentExtension(path);
+    if (!m_bNewMap && !IsMapExtension(extension)) {
+        MXMessageBox(path + "\n" + kNotMapFormat, std::string(), MXPromptIcon::Error);
         return false;
     }
     MXProfile::WriteProfileString(MXAppKey::Section, MXAppKey::RecentFile, path);
-    if (m_pFrame)
-        m_pFrame->SetMapFileSet(&m_mapFileSet);
-    SetPathName(path, false);
+    m_strPath = path;
 
-    const int nOpenMode = m_pFrame ? m_pFrame->m_nOpenMode : 0;
-    const bool bNewMap = nOpenMode == 1;
-    const std::string extension = MXDocumentExtension(path);
-    bool bSeedMissing = false;
-    if (bNewMap) {
-        CMXVectorEngine* dataSet = CreateFromSeed(path, bSeedMissing);
+    CMXReadReportScope readReport;
+    if (m_bNewMap) {
+        CMXVectorEngine* dataSet = CreateFromSeed(path, m_bSeedMissing);
         if (!dataSet)
             return false;
         m_mapFileSet.Add(dataSet);
     } else if (extension == "zrd" || extension == "kvs") {
         // The file set opens the seed file with its references and fits every data
         // set's view to the union extent widened by a fiftieth on each side.
+        // The file set reports a seed file it cannot read.
         if (m_mapFileSet.OpenFile(path, &m_dbEngines, false) != 1) {
             m_mapFileSet.RemoveAll();
             return false;
@@ -236,36 +293,51 @@ bool CKartoviaDoc::OnOpenDocument(const std::string& path)
         for (int i = 0; i < m_dbEngines.GetSize(); ++i)
             if (CMXDBEngine* engine = m_dbEngines.GetAt(i); engine && !engine->m_pUndoManager)
                 engine->m_pUndoManager = &m_undoManager;
-        if (m_pFrame)
-            m_pFrame->UpdateTitle();
     } else {
         auto* dataSet = new CMXVectorEngine();
         GiveStartExtent(*dataSet);
         dataSet->m_pszFilePath = path;
         const int nEngines = m_dbEngines.GetSize();
-        ImportByExtension(*dataSet, extension);
+        if (!ImportByExtension(*dataSet, extension)) {
+            delete dataSet;
+            return false;
+        }
         // Adding grows the union extent by what was read; the engine takes the
         // number the set gives the data set.
         m_mapFileSet.Add(dataSet);
         for (int i = nEngines; i < m_dbEngines.GetSize(); ++i)
             m_dbEngines.GetAt(i)->m_nDataSetId = dataSet->m_nDataSetId;
     }
+    // The readers' "reading ..." line has done its work.
+    MXFrameServices().SetStatusText(std::string());
+    if (readReport.Report().IsDamaged())
+        m_strOpenWarning = path + " 파일의 일부만 읽었습니다.\n" + readReport.Report().Summary();
 
     CMXVectorEngine* active = m_mapFileSet.GetActive();
-    CMXSystemLayer* layer = active ? FindStartLayer(*active) : nullptr;
-    if (!layer) {
+    m_pStartLayer = active ? FindStartLayer(*active) : nullptr;
+    if (!m_pStartLayer) {
         MXMessageBox("파일을 읽는데 실패하였습니다", std::string(), MXPromptIcon::Error);
         return false;
     }
     active->m_bModified = 0;
+    return true;
+}
 
+bool CKartoviaDoc::ShowDocument()
+{
+    CMXVectorEngine* active = m_mapFileSet.GetActive();
+    if (!active || !m_pStartLayer)
+        return false;
+    DeleteContents();
     if (m_pFrame) {
         m_pFrame->SetMapFileSet(&m_mapFileSet);
         m_pFrame->UpdateLayerControls(&active->m_mxUserLayerList, 0);
         m_pFrame->UpdateSymbolDialogs(active);
         m_pFrame->RequestIndexRedraw(true);
     }
-    SetActiveSystemLayer(layer);
+    SetActiveSystemLayer(m_pStartLayer);
+    if (m_pFrame)
+        m_pFrame->UpdateChildCaptions();
 
     const std::vector<QWidget*> views = Views();
     for (QWidget* view : views)
@@ -276,10 +348,12 @@ bool CKartoviaDoc::OnOpenDocument(const std::string& path)
             target->OnCommand(MX_ID_VIEW_ZOOM_ALL);
 
     m_undoManager.Clear();
-    if (bNewMap)
-        m_mapFileSet.SaveActive(true);
-    if (bSeedMissing)
+    if (m_bNewMap && m_mapFileSet.SaveActive(true) != MX_RESULT_SUCCESS)
+        MXMessageBox(m_strPath + " 파일을 저장하지 못했습니다.", std::string(), MXPromptIcon::Error);
+    if (m_bSeedMissing)
         MXMessageBox(kSeedMissing, "Error", MXPromptIcon::Error);
+    if (!m_strOpenWarning.empty())
+        MXMessageBox(m_strOpenWarning, std::string(), MXPromptIcon::Warning);
     return true;
 }
 
@@ -342,13 +416,77 @@ void CKartoviaDoc::OnFileSaveAs()
     if (dialog.DoModal() != MX_IDOK)
         return;
     const std::string newPath = dialog.GetPathName();
-    if (m_mapFileSet.SaveActiveAs(newPath, &m_dbEngines, MX_SEED_VERSION_CURRENT) != MX_RESULT_SUCCESS)
+    if (m_mapFileSet.SaveActiveAs(newPath, &m_dbEngines, MX_SEED_VERSION_CURRENT) != MX_RESULT_SUCCESS) {
+        MXMessageBox(newPath + " 파일을 저장하지 못했습니다.", std::string(), MXPromptIcon::Error);
         return;
+    }
+    // The autosave file of the old name has no use any more.
+    if (MXDocumentExtension(oldPath) != "kvk") {
+        std::error_code error;
+        std::filesystem::remove(MXReplaceExtension(oldPath, "kvk"), error);
+    }
     SetPathName(newPath);
     m_undoManager.Clear();
     if (m_pFrame) {
         m_pFrame->SetMapFileSet(&m_mapFileSet);
         m_pFrame->UpdateLayerControls(&active->m_mxUserLayerList, 0);
         m_pFrame->UpdateTitle();
+        m_pFrame->UpdateChildCaptions();
     }
+}
+
+bool CKartoviaDoc::SaveActive()
+{
+    CMXVectorEngine* active = m_mapFileSet.GetActive();
+    if (!active)
+        return false;
+    CMXDBEngine* engine = m_dbEngines.FindByDataSetId(active->m_nDataSetId);
+    // A store used through a working copy is written back to the store it stands for;
+    // other stores are written by the map's own writer.
+    CMXDBEngine* mapEngine = engine && engine->m_nKind != MX_DBKIND_ACCESS ? engine : nullptr;
+    const bool bSaved = m_mapFileSet.SaveActiveWithDatabase(mapEngine, true) == MX_RESULT_SUCCESS &&
+                        (!engine || engine->m_strPath.empty() || MXWriteBackStore(*engine));
+    if (!bSaved) {
+        MXMessageBox(active->m_pszFilePath + " 파일을 저장하지 못했습니다.", std::string(), MXPromptIcon::Error);
+        return false;
+    }
+    m_undoManager.Clear();
+    RemoveAutosaveFile();
+    return true;
+}
+
+bool CKartoviaDoc::SaveAll()
+{
+    if (m_mapFileSet.SaveAll(true) != MX_RESULT_SUCCESS) {
+        const CMXVectorEngine* active = m_mapFileSet.GetActive();
+        MXMessageBox((active ? active->m_pszFilePath + " " : std::string()) + "파일들을 모두 저장하지 못했습니다.",
+                     std::string(), MXPromptIcon::Error);
+        return false;
+    }
+    bool bStoresSaved = true;
+    for (CMXVectorEngine* dataSet : m_mapFileSet.m_dataSets)
+        if (CMXDBEngine* engine = dataSet ? m_dbEngines.FindByDataSetId(dataSet->m_nDataSetId) : nullptr)
+            if (!engine->m_strPath.empty())
+                bStoresSaved = MXWriteBackStore(*engine) && bStoresSaved;
+    m_undoManager.Clear();
+    RemoveAutosaveFile();
+    return bStoresSaved;
+}
+
+bool CKartoviaDoc::IsModified() const
+{
+    for (const CMXVectorEngine* dataSet : m_mapFileSet.m_dataSets)
+        if (dataSet && dataSet->m_bModified)
+            return true;
+    return false;
+}
+
+void CKartoviaDoc::RemoveAutosaveFile()
+{
+    const CMXVectorEngine* active = m_mapFileSet.GetActive();
+    // A map kept under the autosave extension itself is never removed.
+    if (!active || active->m_pszFilePath.empty() || MXDocumentExtension(active->m_pszFilePath) == "kvk")
+        return;
+    std::error_code error;
+    std::filesystem::remove(MXReplaceExtension(active->m_pszFilePath, "kvk"), error);
 }

@@ -60,6 +60,13 @@ public:
     bool OnNewDocument();
     // Opens the map at the path by its extension; false leaves nothing loaded.
     bool OnOpenDocument(const std::string& path);
+    // The two halves of an open. ReadDocument reads the file into the document
+    // without touching the frame or any view (nOpenMode 1 makes a new map from the
+    // seed file); a file that cannot be read is reported, naming it and why, and
+    // gives false. ShowDocument then hands the read map to the frame and the views
+    // and reports a partly read file.
+    bool ReadDocument(const std::string& path, int nOpenMode);
+    bool ShowDocument();
     // Asks the frame's close question (unless the whole application is closing) and
     // resets the frame's services. false: the operator kept the document open.
     bool OnCloseDocument();
@@ -67,6 +74,17 @@ public:
     void DeleteContents();
     // Save As (57604): asks for a new name of the active data set's format.
     void OnFileSaveAs();
+    // Save (57603): the active data set by its format, with its attribute store.
+    // Save all (30002): every data set by its format, then every attribute store.
+    // Each empties the edit history and removes the autosave file once the map is
+    // on disk; false when a save failed (reported, the map stays as it is).
+    bool SaveActive();
+    bool SaveAll();
+    // Any data set with changes not yet saved.
+    bool IsModified() const;
+    // Removes the active data set's autosave file (".kvk"), which has no use once
+    // the map on disk is up to date.
+    void RemoveAutosaveFile();
     // Makes the layer the active data set's active layer and gives its attributes to
     // the drawing attributes and the frame.
     void SetActiveSystemLayer(CMXSystemLayer* pActiveLayer);
@@ -80,9 +98,10 @@ private:
     // A new data set made from the seed file; bSeedMissing tells that the seed could
     // not be read and the default layer was made instead. Null when even that failed.
     CMXVectorEngine* CreateFromSeed(const std::string& path, bool& bSeedMissing);
-    // Reads a file other than a seed file into the data set by its extension; a failed
-    // import is reported and the map opens with what was read.
-    void ImportByExtension(CMXVectorEngine& dataSet, const std::string& extension);
+    // Reads a file other than a seed file into the data set by its extension. A failed
+    // import is reported; false when nothing was read (the map is refused), true when
+    // the map opens with what was read.
+    bool ImportByExtension(CMXVectorEngine& dataSet, const std::string& extension);
     // The layer the open map starts with, made when the data set has none; null when
     // no layer can be found.
     CMXSystemLayer* FindStartLayer(CMXVectorEngine& dataSet);
@@ -94,6 +113,11 @@ private:
     CMXDBEngineArray m_dbEngines;
     CMXSnap m_snap;
     std::string m_strPath;
+    // What ReadDocument leaves for ShowDocument.
+    CMXSystemLayer* m_pStartLayer = nullptr;
+    bool m_bNewMap = false;
+    bool m_bSeedMissing = false;
+    std::string m_strOpenWarning;
     // The data set whose attribute engine the autosave handles.
     short m_nAutosaveDataSet = 0;
     std::uint32_t m_crBackground = 0xFFFFFF;

@@ -145,8 +145,11 @@ QStringList MXConvertFileFilter(const std::string& filter)
         const QStringList patterns = SplitPatterns(items[i + 1]);
         static const QRegularExpression trailingPatterns(QStringLiteral("\\(([^()]*)\\)$"));
         const QRegularExpressionMatch match = trailingPatterns.match(description);
+        // Qt splits the patterns of one filter at blanks only: a description that
+        // lists them with ';' is given them in Qt's form, or the dialog lists no file.
         if (match.hasMatch() && SplitPatterns(match.captured(1)) == patterns)
-            nameFilters << description;
+            nameFilters << description.left(match.capturedStart(1)) + patterns.join(QLatin1Char(' ')) +
+                               QLatin1Char(')');
         else
             nameFilters << description + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
     }

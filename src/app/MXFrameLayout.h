@@ -36,6 +36,10 @@ enum MXFrameCommand : int
 {
     MX_ID_FILE_NEW = 57600,
     MX_ID_FILE_OPEN = 57601,
+    MX_ID_FILE_CLOSE = 57602,
+    MX_ID_FILE_SAVE = 57603,
+    MX_ID_FILE_SAVE_AS = 57604,
+    MX_ID_FILE_SAVE_ALL = 30002,
     MX_ID_FILE_MRU = 57616, // the recent-file entries 57616 to 57619; "Re&cent" while none
     MX_ID_FILE_MRU_LAST = 57619,
     MX_ID_APP_ABOUT = 57664,

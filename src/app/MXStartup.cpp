@@ -1,10 +1,15 @@
 #include "app/MXStartup.h"
 
 #include "Dialog/MXSymbolSettingDlg.h"
+#include "Xtreme/MXLayerPane.h"
 #include "app/ChildFrame.h"
 #include "app/KartoviaApp.h"
 #include "app/MainFrame.h"
 #include "view/MXFrameViewHost.h"
+
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 namespace {
 
@@ -20,6 +25,8 @@ void MXConnectMainFrame(CKartoviaApp& app)
     // Every map window shows its document through a map view.
     MXInstallMapView();
     MXInstallSymbolSettingDialog();
+    // The layer pane shows the document's layer groups and layers.
+    CMXLayerPane::Install();
     app.SetMainWindowFactory([] {
         auto* frame = new CMainFrame;
         frame->StartAutosaveTimer();
@@ -39,4 +46,17 @@ void MXConnectMainFrame(CKartoviaApp& app)
         CMainFrame* frame = FrameOf(app);
         return !frame || frame->CloseAllDocuments();
     });
+}
+
+bool MXInstallQtTranslations()
+{
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application)
+        return false;
+    auto* translator = new QTranslator(application);
+    if (!translator->load(QStringLiteral("qtbase_ko"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    return QCoreApplication::installTranslator(translator);
 }

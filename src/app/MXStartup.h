@@ -9,3 +9,8 @@ class CKartoviaApp;
 constexpr int MX_ID_FILE_PRINT_DIRECT = 57608;
 
 void MXConnectMainFrame(CKartoviaApp& app);
+
+// Loads Qt's Korean translations from the Qt installation, so that Qt's own dialogs
+// and buttons (file dialogs, OK and Cancel, ...) speak the program's language. false
+// when they are not installed; the standard texts then stay in English.
+bool MXInstallQtTranslations();

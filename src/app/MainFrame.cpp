@@ -4,6 +4,7 @@
 #include "Control/MXDialogUtil.h"
 #include "Database/MXDBEngine.h"
 #include "Dialog/MXSettingConfigurationSheet.h"
+#include "GPS/MXGpsLog.h"
 #include "Platform/Encoding.h"
 #include "Platform/Profile.h"
 #include "Platform/Prompt.h"
@@ -22,6 +23,7 @@
 #include "app/KartoviaApp.h"
 #include "app/KartoviaDoc.h"
 #include "app/MXAboutDlg.h"
+#include "app/MXCommandsNotBuilt.h"
 #include "app/MXFileDialog.h"
 #include "app/MXFrameLayout.h"
 #include "app/MXPanePlaceholder.h"
@@ -37,6 +39,7 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDockWidget>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenu>
@@ -801,6 +804,9 @@ std::intptr_t CMainFrame::HandleUserMessage(int id, std::uintptr_t wParam, std::
 
 void CMainFrame::OnCommand(int id)
 {
+    // A key may name a command whose menu item is greyed.
+    if (MXIsCommandNotBuilt(id))
+        return;
     CChildFrame* child = ActiveChildFrame();
     bool bHandled = false;
     if (child && !IsFrameCommand(id))
@@ -841,10 +847,13 @@ bool CMainFrame::HandleFrameCommand(int id)
     case MX_ID_REDRAW:
         HandleUserMessage(UWM_MX_REDRAW_VIEW, 1, 0);
         return true;
-    case MX_ID_HELP:
-        QDesktopServices::openUrl(
-            QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + QStringLiteral("/Help/Kartovia.chm")));
+    case MX_ID_HELP: {
+        const QString help = QCoreApplication::applicationDirPath() + QStringLiteral("/Help/Kartovia.chm");
+        if (!QFileInfo::exists(help) || !QDesktopServices::openUrl(QUrl::fromLocalFile(help)))
+            MXMessageBox("도움말을 사용할 수 없습니다.\n" + help.toStdString() + " 파일을 열 수 없습니다.",
+                         std::string(), MXPromptIcon::Information);
         return true;
+    }
     case 30901:
         OnSettings();
         return true;
@@ -945,7 +954,13 @@ void CMainFrame::UpdateCommandUI()
             bCheckable = false;
             break;
         case MX_ID_DB_DISCONNECT:
-            bEnabled = false;
+            // Enabled whenever a data set of the open map has a store connected.
+            bEnabled = m_pDocument && m_pDocument->GetDBEngines().GetSize() > 0;
+            bCheckable = false;
+            break;
+        case MX_ID_APP_ABOUT:
+            // The menu resource's Korean text is replaced whenever the menu is brought up to date.
+            action->setText(QStringLiteral("&About Kartovia..."));
             bCheckable = false;
             break;
         default:
@@ -956,6 +971,8 @@ void CMainFrame::UpdateCommandUI()
         }
         if (view && !IsFrameCommand(id) && view->OnUpdateCommand(id, bEnabled, bChecked))
             bCheckable = true;
+        if (MXIsCommandNotBuilt(id))
+            bEnabled = false;
         action->setCheckable(bCheckable);
         action->setChecked(bCheckable && bChecked);
         action->setEnabled(bEnabled);
@@ -1170,16 +1187,22 @@ CKartoviaDoc* CMainFrame::GetActiveDocument() const
 
 bool CMainFrame::OpenDocumentFile(const std::string& path)
 {
-    if (m_pDocument && !CloseAllDocuments())
-        return false;
-    m_pDocument = std::make_unique<CKartoviaDoc>(this);
-    CKartoviaDoc* document = m_pDocument.get();
-    CChildFrame* child = CreateChildFrame(document);
-    const bool bOpened = document->OnOpenDocument(path);
     // The mode serves this one open: a later open that does not set it (a file from
     // the command line or the shell) must never replace an existing map by a new one.
+    const int nOpenMode = m_nOpenMode;
     m_nOpenMode = 0;
-    if (!bOpened) {
+    // The file is read before the open map is closed: a file that cannot be read
+    // leaves the open map as it was.
+    auto document = std::make_unique<CKartoviaDoc>(this);
+    if (!document->ReadDocument(path, nOpenMode)) {
+        UpdateCommandUI();
+        return false;
+    }
+    if (m_pDocument && !CloseAllDocuments())
+        return false;
+    m_pDocument = std::move(document);
+    CChildFrame* child = CreateChildFrame(m_pDocument.get());
+    if (!m_pDocument->ShowDocument()) {
         child->DetachDocument();
         delete child;
         m_pDocument.reset();
@@ -1200,6 +1223,8 @@ bool CMainFrame::CloseAllDocuments(CChildFrame* pClosing)
         return true;
     if (!m_pDocument->OnCloseDocument())
         return false;
+    // The operator has decided about the changes: the autosave copy is of no more use.
+    m_pDocument->RemoveAutosaveFile();
     // The windows go before the document their views point into.
     for (CChildFrame* child : ChildFrames()) {
         if (child->GetDocument() != m_pDocument.get())
@@ -1316,6 +1341,16 @@ void CMainFrame::SetMapFileSet(CMXMapFileSet* pMapFileSet)
 CMXVectorEngine* CMainFrame::GetActiveVectorEngine() const
 {
     return m_pMapFileSet ? m_pMapFileSet->GetActive() : nullptr;
+}
+
+void CMainFrame::UpdateChildCaptions()
+{
+    for (CChildFrame* child : ChildFrames()) {
+        CKartoviaDoc* document = child->GetDocument();
+        CMXVectorEngine* active = document ? document->GetActiveVectorEngine() : nullptr;
+        if (active)
+            child->setWindowTitle(QString::fromStdString(CMXCommonUtil::GetPathPart(active->m_pszFilePath, 0x0011)));
+    }
 }
 
 void CMainFrame::UpdateTitle()
@@ -1438,96 +1473,6 @@ void CMainFrame::TransformCoordinates(int nOperation)
     HandleUserMessage(UWM_MX_REDRAW_VIEW, 1, 0);
 }
 
-namespace {
-
-enum class GpsKeyword
-{
-    Point,
-    LineStart,
-    LineEnd,
-    PolyStart,
-    Vertex,
-    PolyEnd,
-    Unknown
-};
-
-GpsKeyword ParseGpsKeyword(std::string word)
-{
-    for (char& c : word)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    static const std::pair<const char*, GpsKeyword> keywords[] = {
-        {"point", GpsKeyword::Point},         {"linestart", GpsKeyword::LineStart}, {"lineend", GpsKeyword::LineEnd},
-        {"polystart", GpsKeyword::PolyStart}, {"vertex", GpsKeyword::Vertex},       {"polyend", GpsKeyword::PolyEnd}};
-    for (const auto& [name, keyword] : keywords)
-        if (word == name)
-            return keyword;
-    return GpsKeyword::Unknown;
-}
-
-bool ParseCoordinate(const std::string& word, double& value)
-{
-    char* end = nullptr;
-    value = std::strtod(word.c_str(), &end);
-    return end && end != word.c_str() && *end == '\0';
-}
-
-// A record of the log: layer, keyword, x, y, z as five words. Longer lines and words
-// than any record needs are refused rather than read.
-constexpr std::size_t kMaxGpsLine = 1024;
-constexpr std::size_t kMaxGpsWord = 255;
-
-struct GpsRecord
-{
-    std::string layer;
-    GpsKeyword keyword = GpsKeyword::Unknown;
-    CMXVertex point;
-};
-
-bool ParseGpsRecord(const std::string& line, GpsRecord& record)
-{
-    if (line.size() > kMaxGpsLine)
-        return false;
-    std::istringstream stream(line);
-    std::vector<std::string> words;
-    std::string word;
-    while (stream >> word) {
-        if (word.size() > kMaxGpsWord || words.size() == 5)
-            return false;
-        words.push_back(word);
-    }
-    if (words.size() != 5)
-        return false;
-    record.layer = CMXEncoding::FromCp949(words[0]);
-    record.keyword = ParseGpsKeyword(words[1]);
-    return record.keyword != GpsKeyword::Unknown && ParseCoordinate(words[2], record.point.x) &&
-           ParseCoordinate(words[3], record.point.y) && ParseCoordinate(words[4], record.point.z);
-}
-
-CMXSystemLayer* GpsLayer(CMXVectorEngine& dataSet, const std::string& name)
-{
-    if (CMXSystemLayer* layer = dataSet.FindSystemLayerByName(name.c_str()))
-        return layer;
-    CMXUserLayer* group = nullptr;
-    for (CMXUserLayer* candidate : dataSet.m_mxUserLayerList)
-        if (candidate) {
-            group = candidate;
-            break;
-        }
-    if (!group)
-        return nullptr;
-    auto* layer = new CMXSystemLayer();
-    layer->m_pszName = name;
-    layer->m_nUserLayerId = group->m_nLayerId;
-    if (dataSet.AddSystemLayer(layer) != MX_RESULT_SUCCESS) {
-        delete layer;
-        return nullptr;
-    }
-    return layer;
-}
-
-} // namespace
-
 void CMainFrame::ImportGpsLog()
 {
     CMXVectorEngine* active = m_pDocument ? m_pDocument->GetActiveVectorEngine() : nullptr;
@@ -1544,64 +1489,8 @@ void CMainFrame::ImportGpsLog()
         MXMessageBox("Trackelle의 Log 파일을 열 수 없습니다.");
         return;
     }
-    std::unique_ptr<CMXLine> open; // the line or polygon under construction
-    bool bPolygon = false;
-    std::string line;
-    int nLine = 0;
-    auto fail = [&nLine] {
+    if (const int nLine = MXReadGpsLog(file, *active))
         MXMessageBox("Trackelle Log 파일 형식에 문제가 있습니다.\n줄번호 : " + std::to_string(nLine));
-    };
-    while (std::getline(file, line)) {
-        ++nLine;
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (line.find_first_not_of(" \t") == std::string::npos)
-            continue;
-        GpsRecord record;
-        if (!ParseGpsRecord(line, record)) {
-            fail();
-            break;
-        }
-        const GpsKeyword keyword = record.keyword;
-        const bool bAllowed =
-            open ? (bPolygon ? keyword == GpsKeyword::Vertex || keyword == GpsKeyword::PolyEnd
-                             : keyword == GpsKeyword::LineEnd)
-                 : keyword == GpsKeyword::Point || keyword == GpsKeyword::LineStart || keyword == GpsKeyword::PolyStart;
-        CMXSystemLayer* layer = bAllowed ? GpsLayer(*active, record.layer) : nullptr;
-        if (!layer) {
-            fail();
-            break;
-        }
-        const CMXVertex& p = record.point;
-        switch (keyword) {
-        case GpsKeyword::Point: {
-            auto point = std::make_unique<CMXPoint>();
-            point->m_vtPoint = p;
-            point->m_nLayerId = layer->m_nLayerId;
-            point->UpdateMBR();
-            if (active->AddEntity(point.get()) == MX_RESULT_SUCCESS)
-                point.release();
-            break;
-        }
-        case GpsKeyword::LineStart:
-        case GpsKeyword::PolyStart:
-            open = std::make_unique<CMXLine>();
-            open->m_nLayerId = layer->m_nLayerId;
-            open->AddVertex(p.x, p.y, p.z);
-            bPolygon = keyword == GpsKeyword::PolyStart;
-            break;
-        case GpsKeyword::Vertex:
-            open->AddVertex(p.x, p.y, p.z);
-            break;
-        default: // the end of a line or polygon
-            open->AddVertex(p.x, p.y, p.z);
-            open->ComputeLength();
-            if (active->AddEntity(open.get()) == MX_RESULT_SUCCESS)
-                open.release();
-            open.reset();
-            break;
-        }
-    }
     if (m_pDocument)
         for (QWidget* view : m_pDocument->Views())
             ForwardToView(view, UWM_MX_REFRESH_VIEW, 1, 0);
@@ -1680,6 +1569,9 @@ void CMainFrame::OnTimer()
     if (nInterval <= 0 || m_nTick < nInterval * 60)
         return;
     m_nTick = 0;
+    // A map without unsaved changes is on disk already: no copy is written.
+    if (!m_pDocument->IsModified())
+        return;
     // The autosave file is a complete seed file beside the map; the map, its attribute
     // store and their read-only flags stay as they are until the operator saves.
     if (m_pDocument->GetMapFileSet().Autosave() == MX_RESULT_SUCCESS) {
@@ -1785,10 +1677,17 @@ void CMainFrame::OnNewWindow()
 void CMainFrame::OnSettings()
 {
     const std::uint32_t crSelect = MXAppSettings().m_crSelectColor;
+    const int bWhite = MXAppSettings().m_bWhiteBackground;
     CMXSettingConfigurationSheet sheet(QStringLiteral("Configuration"), this);
     if (sheet.exec() != QDialog::Accepted)
         return;
-    if (MXAppSettings().m_crSelectColor != crSelect && m_pDocument)
+    if (!m_pDocument)
+        return;
+    // Another background needs the map drawn again; another selection colour a repaint.
+    if (MXAppSettings().m_bWhiteBackground != bWhite)
+        for (QWidget* view : m_pDocument->Views())
+            ForwardToView(view, UWM_MX_REFRESH_VIEW, 1, 0);
+    else if (MXAppSettings().m_crSelectColor != crSelect)
         for (QWidget* view : m_pDocument->Views())
             view->update();
 }

@@ -204,6 +204,8 @@ public:
     CMXVectorEngine* GetActiveVectorEngine() const;
     // The plain title, or the plain title with the active data set's attribute store.
     void UpdateTitle();
+    // Each map window's caption: the file name of its document's active data set.
+    void UpdateChildCaptions();
     bool IsWhiteBackground() const;
     void SetWhiteBackground(bool bWhite);
     // Prints one of the fixed prompts 1 to 8 in the command window.

@@ -508,7 +508,10 @@ void CKartoviaView::OnDraw()
     m_dibFront.GetImage() = m_dibBack.GetImage().copy();
     if (m_pDoc && m_dibFront.HasBitmap()) {
         CMXSelect& select = m_pDoc->GetSelect();
-        m_draw.m_crHighlight = MXAppSettings().m_crSelectColor;
+        // A selection in the background's own colour (black, the default, on the
+        // default black background) would not show: it is drawn in the opposite colour.
+        const std::uint32_t crSelect = MXAppSettings().m_crSelectColor & 0xFFFFFFu;
+        m_draw.m_crHighlight = crSelect == BackgroundColor() ? crSelect ^ 0xFFFFFFu : crSelect;
         if (select.m_nSelectState == MX_SELECT_DONE || select.m_nSelectState == MX_SELECT_PICKED) {
             CMXPainterDC dc(&m_dibFront.GetImage());
             m_draw.m_pDC = &dc;
@@ -1471,6 +1474,17 @@ bool CKartoviaView::OnCommand(int id)
     case MX_ID_DB_DISCONNECT:
         OnDatabaseDisconnect();
         return true;
+    case MX_ID_LAYER_SETTING:
+        OnLayerSetting();
+        return true;
+    case MX_ID_FILE_SAVE:
+        if (m_pDoc && m_pDoc->SaveActive())
+            m_viewHistory.Clear();
+        return true;
+    case MX_ID_FILE_SAVE_ALL:
+        if (m_pDoc && m_pDoc->SaveAll())
+            m_viewHistory.Clear();
+        return true;
     case MX_ID_SYMBOL_SETTING:
         OnSymbolSetting();
         return true;
@@ -1504,35 +1518,41 @@ void CKartoviaView::OnDatabaseConnect()
     const std::vector<CMXVectorEngine*> dataSets = DataSets();
     CMXDBConnectDlg dialog(this);
     dialog.SetDataSets(DataSetEntries(dataSets), fileSet.GetActiveId());
-    if (dialog.DoModal() != MX_IDOK)
-        return;
-    CMXVectorEngine* target = nullptr;
-    if (dialog.m_nFileChoice == 0) {
-        target = fileSet.GetActive();
-    } else {
-        for (CMXVectorEngine* dataSet : dataSets) {
-            if (MXFileNameOfPath(dataSet->m_pszFilePath) == dialog.m_strReferenceFile) {
-                target = dataSet;
-                break;
+    // The connection is made while the dialog is open: a store that cannot be opened
+    // is reported with its reason and the operator may correct the choice.
+    dialog.SetConnector([this, &fileSet, &dataSets](CMXDBConnectDlg& choice, std::string& reason) {
+        CMXVectorEngine* target = nullptr;
+        if (choice.m_nFileChoice == 0) {
+            target = fileSet.GetActive();
+        } else {
+            for (CMXVectorEngine* dataSet : dataSets) {
+                if (MXFileNameOfPath(dataSet->m_pszFilePath) == choice.m_strReferenceFile) {
+                    target = dataSet;
+                    break;
+                }
             }
         }
-    }
-    if (!target)
+        if (!target) {
+            reason = "연결할 지도 파일을 선택하십시오.";
+            return false;
+        }
+        CMXDBEngineArray& engines = m_pDoc->GetDBEngines();
+        if (engines.FindByDataSetId(target->m_nDataSetId)) {
+            reason = "Aleady, Database was Connected..";
+            return false;
+        }
+        const MXConnectStatus status = MXConnectStore(engines, target->m_nDataSetId, choice.m_strDatabasePath,
+                                                      choice.m_strTypeText, nullptr, &reason);
+        if (status == MXConnectStatus::OpenFailed || status == MXConnectStatus::AlreadyConnected) {
+            if (reason.empty())
+                reason = "데이터베이스를 열 수 없습니다: " + choice.m_strDatabasePath;
+            return false;
+        }
+        target->SetDescription((choice.m_strDatabasePath + ";" + choice.m_strTypeText).c_str());
+        return true;
+    });
+    if (dialog.DoModal() != MX_IDOK)
         return;
-    CMXDBEngineArray& engines = m_pDoc->GetDBEngines();
-    if (engines.FindByDataSetId(target->m_nDataSetId)) {
-        MXMessageBox("Aleady, Database was Connected..", "Warning!!", MXPromptIcon::Error);
-        return;
-    }
-    std::string message;
-    const MXConnectStatus status = MXConnectStore(engines, target->m_nDataSetId, dialog.m_strDatabasePath,
-                                                  dialog.m_strTypeText, nullptr, &message);
-    if (status == MXConnectStatus::OpenFailed || status == MXConnectStatus::AlreadyConnected) {
-        if (!message.empty())
-            MXMessageBox(message, "Warning!!", MXPromptIcon::Error);
-        return;
-    }
-    target->SetDescription((dialog.m_strDatabasePath + ";" + dialog.m_strTypeText).c_str());
     Host().UpdateTitle();
 }
 
@@ -1625,6 +1645,11 @@ bool CKartoviaView::OnUpdateCommand(int id, bool& bEnabled, bool& bChecked)
         return true;
     case MX_ID_VIEW_PREVIOUS:
         bEnabled = m_viewHistory.GetCount() > 0;
+        bChecked = false;
+        return true;
+    case MX_ID_FILE_SAVE:
+    case MX_ID_FILE_SAVE_ALL:
+        bEnabled = m_pDoc != nullptr;
         bChecked = false;
         return true;
     default:

@@ -149,6 +149,10 @@ public:
     // Ends whatever tool runs: its object is deleted, its dialogs closed, mode 255.
     void EndCurrentTool();
 
+    // The layer configuration dialog for the document's data sets; the layer controls
+    // and the map follow it afterwards.
+    void OnLayerSetting();
+
     // Frame commands and messages.
     bool OnCommand(int id) override;
     bool OnUpdateCommand(int id, bool& bEnabled, bool& bChecked) override;

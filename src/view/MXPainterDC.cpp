@@ -166,7 +166,13 @@ void CMXPainterDC::Ellipse(const QRect& rect)
     ApplyPen();
     ApplyBrush(true);
     // The rectangle's right and bottom edges are outside, as the width and height say.
-    m_painter.drawEllipse(QRect(rect.left(), rect.top(), rect.width() - 1, rect.height() - 1));
+    const QRect outline(rect.left(), rect.top(), rect.width() - 1, rect.height() - 1);
+    // An ellipse of three pixels or less fills its whole box (a point's 3 x 3 dot); the
+    // painter's own would leave the corners out.
+    if (rect.width() <= 3 && rect.height() <= 3)
+        m_painter.drawRect(outline);
+    else
+        m_painter.drawEllipse(outline);
 }
 
 void CMXPainterDC::Arc(const QRect& rect)

@@ -191,6 +191,21 @@ TEST_F(ZraEngineTest, AddFieldNeedsRecordsAndKeepsTheirValues)
     EXPECT_EQ(Trim(Values("ROAD", 1)[3]), "4");
 }
 
+TEST_F(ZraEngineTest, AnEditedFractionBelowOneIsStoredInAFieldWithoutIntegerPositions)
+{
+    MakeRoad();
+    ZrmFieldDef ratio, slope;
+    ratio.Set("RATIO", ZRM_FIELD_NUMERIC, 3, 3, 1);
+    slope.Set("SLOPE", ZRM_FIELD_NUMERIC, 3, 2, 1);
+    m_engine.m_zraFile.FindTable("ROAD")->AddField(ratio);
+    m_engine.m_zraFile.FindTable("ROAD")->AddField(slope);
+    ASSERT_EQ(m_engine.InsertEmptyRecord("ROAD", 7), 1);
+    EXPECT_EQ(m_engine.UpdateValue("ROAD", "RATIO", "0.125", 7), 1);
+    EXPECT_EQ(m_engine.UpdateValue("ROAD", "SLOPE", "-0.25", 7), 1);
+    EXPECT_EQ(Values("ROAD", 7)[3], ".125");
+    EXPECT_EQ(Values("ROAD", 7)[4], "-.25");
+}
+
 TEST_F(ZraEngineTest, SameNamedTablesUseTheFirstAndSchemasCreateMissingTablesOnly)
 {
     MakeRoad();

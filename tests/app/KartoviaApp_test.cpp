@@ -142,10 +142,13 @@ TEST_F(KartoviaAppTest, CommandLineDecidesWhatIsOpenedAndWhetherTheProgramRuns)
     EXPECT_EQ(MXProfile::GetProfileInt("PrintConfiguration", "Scale", 0), 5000);
 }
 
-TEST_F(KartoviaAppTest, FailuresEndTheStartUp)
+TEST_F(KartoviaAppTest, AFileThatCannotBeOpenedKeepsTheProgramRunningAndNoWindowEndsIt)
 {
-    EXPECT_FALSE(Start({"a.zrm"}, false));
+    // The opener has reported why; the program stays open, without a map.
+    EXPECT_TRUE(Start({"a.zrm"}, false));
     ASSERT_EQ(m_opened.size(), 1u);
+    ASSERT_NE(m_app.MainWindow(), nullptr);
+    EXPECT_TRUE(m_app.MainWindow()->isVisible());
 
     CKartoviaApp noWindow;
     noWindow.SetMainWindowFactory([] { return nullptr; });

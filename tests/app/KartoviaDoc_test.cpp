@@ -52,12 +52,13 @@ TEST_F(KartoviaDocTest, OpensByExtensionOrMakesTheNewMapFromTheSeed)
     std::ofstream(Path("plain")) << "not a map";
     std::ofstream(Path("c.dxf")) << "not a drawing";
     std::ofstream(Path("bad.kvs")) << "not a seed file";
-    std::ofstream(Path("b.Zrm")) << "";
+    std::ofstream(Path("b.Zrm")) << "read by the test's reader";
     std::ofstream(Path("new.zrm")) << "";
     std::ofstream(Path("new.kvs")) << "";
     const std::string seed = Path("seed.kvs");
     const std::string noSeed = Path("missing-seed.kvs");
     const std::string seedMessage = "Seed 파일이 없습니다.\n기본 파일을 생성합니다.";
+    const std::string kNotMapFormat = "지도 파일이 아닙니다. 열 수 있는 형식: zrm, zrb, kvs, zrd, dxf, dwg, dgn, shp";
 
     const struct
     {
@@ -74,16 +75,25 @@ TEST_F(KartoviaDocTest, OpensByExtensionOrMakesTheNewMapFromTheSeed)
         // The extension is compared ignoring case; a seed file keeps its entities.
         {"MAP.KVS", 2, nullptr, true, {"roads/A", "roads/B"}, 1, 0, {}, "A"},
         {"b.Zrm", 2, nullptr, true, {"sheet/C", "sheet/D", "sheet/E"}, 1, 1, {}, "C"},
-        // A name without a dot opens as an empty map with the default layer.
-        {"plain", 2, nullptr, true, {"default/0"}, 0, 0, {}, "0"},
-        // A failed import is reported (last) and the map opens with what it has.
-        {"c.dxf", 2, nullptr, true, {"default/0"}, 0, 0, {Path("c.dxf") + " 파일을 불러오는데 실패하였습니다."}, "0"},
+        // A file that is no map format, and a failed import that read nothing, are
+        // refused with the file and the reason; the open map stays.
+        {"plain", 2, nullptr, false, {}, 0, 0, {Path("plain") + "\n" + kNotMapFormat}, nullptr},
+        {"c.dxf",
+         2,
+         nullptr,
+         false,
+         {},
+         0,
+         0,
+         {Path("c.dxf") + " 파일을 불러오는데 실패하였습니다.\n읽을 수 있는 레코드가 하나도 없습니다."},
+         nullptr},
         // A new map takes the seed's layers, not the file's content, and no entity.
         {"new.zrm", 1, &seed, true, {"roads/A", "roads/B"}, 0, 0, {}, "A"},
         {"new.kvs", 1, &noSeed, true, {"default/0"}, 0, 0, {seedMessage}, "0"},
         {"bad.kvs", 2, nullptr, false, {}, 0, 0, {Path("bad.kvs") + "파일을 읽는데 실패하였습니다."}, nullptr},
-        {"gone.kvs", 2, nullptr, false, {}, 0, 0, {Path("gone.kvs") + " 파일을 읽는데 실패하였습니다."}, nullptr},
+        {"gone.kvs", 2, nullptr, false, {}, 0, 0, {Path("gone.kvs") + "\n파일이 없습니다."}, nullptr},
     };
+    std::string openPath;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         m_prompts.Clear();
@@ -101,10 +111,13 @@ TEST_F(KartoviaDocTest, OpensByExtensionOrMakesTheNewMapFromTheSeed)
         EXPECT_EQ(shown, c.messages);
         EXPECT_EQ(m_nReads, c.nReads);
         if (!c.bOpens) {
-            EXPECT_EQ(m_frame.GetOpenDocument(), nullptr);
-            EXPECT_EQ(m_frame.ChildFrameCount(), 0);
+            // The map that was open stays open.
+            ASSERT_NE(m_frame.GetOpenDocument(), nullptr);
+            EXPECT_EQ(m_frame.GetOpenDocument()->GetPathName(), openPath);
+            EXPECT_EQ(m_frame.ChildFrameCount(), 1);
             continue;
         }
+        openPath = path;
         CKartoviaDoc* document = m_frame.GetOpenDocument();
         ASSERT_NE(document, nullptr);
         EXPECT_EQ(m_frame.ChildFrameCount(), 1);
@@ -127,11 +140,11 @@ TEST_F(KartoviaDocTest, OpensByExtensionOrMakesTheNewMapFromTheSeed)
         }
     }
     // Only one document: each open closed the one before.
-    EXPECT_EQ(m_frame.ChildFrameCount(), 0);
-    ASSERT_TRUE(Open(Path("MAP.KVS"), 2));
-    ASSERT_TRUE(Open(Path("plain"), 2));
     EXPECT_EQ(m_frame.ChildFrameCount(), 1);
-    EXPECT_EQ(m_frame.GetOpenDocument()->GetPathName(), Path("plain"));
+    ASSERT_TRUE(Open(Path("MAP.KVS"), 2));
+    ASSERT_TRUE(Open(Path("b.Zrm"), 2));
+    EXPECT_EQ(m_frame.ChildFrameCount(), 1);
+    EXPECT_EQ(m_frame.GetOpenDocument()->GetPathName(), Path("b.Zrm"));
 }
 
 TEST_F(KartoviaDocTest, SeedViewIsTheUnionWidenedByAFiftieth)
@@ -184,7 +197,7 @@ TEST_F(KartoviaDocTest, StartLayerFallsBackToTheFirstLayerAndTheDefaultLayer)
 
 TEST_F(KartoviaDocTest, PriorityTableOrdersTheLayersOfAZrmMap)
 {
-    std::ofstream(Path("a.zrm")) << "";
+    std::ofstream(Path("a.zrm")) << "read by the test's reader";
     auto orderOf = [this] {
         std::vector<std::string> names;
         for (short nNumber : Active()->m_mxPriorityList)

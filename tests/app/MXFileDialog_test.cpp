@@ -30,7 +30,9 @@ TEST(MXFileDialogFilter, ConvertsPipeSeparatedFiltersToNameFilters)
         // Patterns missing from the description are appended in QFileDialog's form.
         {"Image Files|*.tif;*.tiff|", {"Image Files (*.tif *.tiff)"}},
         {"TIFF(*.tif)|*.tif;*.tiff|", {"TIFF(*.tif) (*.tif *.tiff)"}},
-        {"Image(*.tif;*.tiff)|*.tif;*.tiff|", {"Image(*.tif;*.tiff)"}},
+        {"Image(*.tif;*.tiff)|*.tif;*.tiff|", {"Image(*.tif *.tiff)"}},
+        {"Map Files (*.zrm;*.zrb;*.dxf;*.shp)|*.zrm;*.zrb;*.dxf;*.shp|Mirox Files (*.kvs)|*.kvs||",
+         {"Map Files (*.zrm *.zrb *.dxf *.shp)", "Mirox Files (*.kvs)"}},
         {"테이블 파일(*.tbl)|*.tbl|", {"테이블 파일(*.tbl)"}},
         {"", {}},
         {"No patterns", {}},

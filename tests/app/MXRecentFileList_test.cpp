@@ -170,7 +170,7 @@ TEST_F(RecentFileMenu, AMissingFileIsReportedAndLeavesTheList)
     CMainFrame frame;
     frame.show();
     frame.CommandAction(MX_ID_FILE_MRU)->trigger();
-    EXPECT_EQ(m_prompts.ShownTexts(), Paths{Path("gone.kvs") + " 파일을 읽는데 실패하였습니다."});
+    EXPECT_EQ(m_prompts.ShownTexts(), Paths{Path("gone.kvs") + "\n파일이 없습니다."});
     EXPECT_EQ(frame.GetOpenDocument(), nullptr);
     EXPECT_EQ(frame.RecentFileList().Paths(), Paths{Path("a.kvs")});
     EXPECT_EQ(Entries(frame), std::vector<QStringList>(2, {QString::fromStdString("&1 " + Path("a.kvs"))}));

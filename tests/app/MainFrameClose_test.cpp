@@ -269,9 +269,10 @@ TEST_F(MainFrameClose, CommandLineFileOpensOneDocumentInOneMapWindow)
     frame->OnCommand(MX_ID_FILE_NEW);
     EXPECT_EQ(frame->ChildFrameCount(), 1);
     EXPECT_EQ(frame->GetOpenDocument()->GetPathName(), Path("second.kvs"));
-    // A file that cannot be read leaves no document and no window.
+    // A file that cannot be read leaves the open map as it was.
     EXPECT_FALSE(app.OpenDocumentFile(Path("none.kvs")));
-    EXPECT_EQ(frame->ChildFrameCount(), 0);
+    EXPECT_EQ(frame->ChildFrameCount(), 1);
+    EXPECT_EQ(frame->GetOpenDocument()->GetPathName(), Path("second.kvs"));
     app.ExitInstance();
     CChildFrame::SetDocumentCloser(nullptr);
 }

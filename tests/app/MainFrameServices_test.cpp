@@ -231,13 +231,14 @@ TEST_F(MainFrameServices, NoticesReachThePanesAndTheToolbar)
     EXPECT_EQ(index->m_events, (Events{{"index1", nullptr}, {"index0", nullptr}}));
     EXPECT_EQ(entity->m_events, (Events{{"reset", nullptr}}));
 
-    // The title names the attribute store of the binding text, up to its first ";".
+    // The title names the attribute store of the binding text, up to its first ";";
+    // the maximised map window adds its caption, the map's file name, as MDI does.
     active->m_pszDescription = "/maps/db/a.mdb;Microsoft Access Driver (*.mdb);x";
     Send(UWM_MX_REFRESH_FILE_SET);
-    EXPECT_EQ(Frame().windowTitle(), "Kartovia 1.0 (공개버전) [DB : a.mdb]");
+    EXPECT_EQ(Frame().windowTitle(), "Kartovia 1.0 (공개버전) [DB : a.mdb] - [main.kvs]");
     active->m_pszDescription.clear();
     Send(UWM_MX_REFRESH_FILE_SET);
-    EXPECT_EQ(Frame().windowTitle(), "Kartovia 1.0 (공개버전)");
+    EXPECT_EQ(Frame().windowTitle(), "Kartovia 1.0 (공개버전) - [main.kvs]");
 
     // The toolbar shows the data set's active layer again.
     CMXSystemLayer* b = active->FindSystemLayerByName("B");
@@ -366,6 +367,7 @@ TEST_F(MainFrameServices, GpsLogComesFromTheChosenFileRecordByRecord)
         {"orphan.txt", "gps\tpoint\t1\t1\t0\ngps\tlineend\t1\t1\t0\n", 1, formatError + "2"},
         {"six.txt", "gps\tpoint\t1\t1\t0\textra\n", 0, formatError + "1"},
         {"number.txt", "gps\tpoint\t1x\t1\t0\n", 0, formatError + "1"},
+        {"not_finite.txt", "gps\tpoint\tnan\t1\t0\ngps\tpoint\t1\tinf\t0\n", 0, formatError + "1"},
         {"long.txt", "gps\tpoint\t1\t1\t" + std::string(300, '7') + "\n", 0, formatError + "1"},
     };
     CMXScriptedFileChooser chooser;

@@ -198,16 +198,20 @@ TEST(MainFrame, MenuFollowsTheMapWindows)
     EXPECT_EQ(frame.CurrentMenuId(), MX_IDR_MAINFRAME);
     EXPECT_EQ(MenuTitles(frame), noDocument);
     // Without a map the map's commands are off; grayed items stay off.
-    EXPECT_FALSE(frame.CommandAction(30401)->isEnabled());
+    EXPECT_FALSE(frame.CommandAction(30213)->isEnabled());
     EXPECT_TRUE(frame.CommandAction(57601)->isEnabled());
     EXPECT_FALSE(frame.CommandAction(57616)->isEnabled());
     EXPECT_FALSE(frame.ActiveLayerToolBar().IsEnabled());
+    EXPECT_EQ(frame.CommandAction(MX_ID_APP_ABOUT)->text(), "&About Kartovia...");
+    EXPECT_TRUE(frame.CommandAction(MX_ID_APP_ABOUT)->isEnabled());
 
     CChildFrame* child = frame.CreateChildFrame();
     EXPECT_EQ(frame.ChildFrameCount(), 1);
     EXPECT_EQ(frame.CurrentMenuId(), MX_IDR_KARTOVIATYPE);
     EXPECT_EQ(MenuTitles(frame), withDocument);
-    EXPECT_TRUE(frame.CommandAction(30401)->isEnabled());
+    EXPECT_TRUE(frame.CommandAction(30213)->isEnabled());
+    // A command whose work is not built stays greyed with a map window.
+    EXPECT_FALSE(frame.CommandAction(30401)->isEnabled());
     EXPECT_FALSE(frame.CommandAction(30705)->isEnabled());
     EXPECT_TRUE(frame.ActiveLayerToolBar().IsEnabled());
     EXPECT_TRUE(frame.findChild<QComboBox*>("33168")->isEnabled());

@@ -75,12 +75,36 @@ TEST(ViewDatabase, ConnectBindsTheChosenDataSetAndDisconnectUnbindsIt)
     EXPECT_EQ(reference->m_pszDescription, dbPath + ";" + MX_DRIVER_ACCESS);
     EXPECT_EQ(host.m_nTitles, 1);
 
-    // The same data set again: refused.
+    // The same data set again: refused, and the dialog stays open with the reason.
     prompts.Clear();
-    WhenModal(connectReference);
+    WhenModal([&](QWidget* dialog) {
+        connectReference(dialog);
+        EXPECT_TRUE(dialog->isVisible());
+        qobject_cast<QDialog*>(dialog)->reject();
+    });
     view.OnCommand(MX_ID_DB_CONNECT);
     EXPECT_EQ(prompts.ShownTexts(), (std::vector<std::string>{"Aleady, Database was Connected.."}));
     EXPECT_EQ(doc.GetDBEngines().GetSize(), 1);
+
+    // No store named, then one that cannot be made: each reason is shown, naming the
+    // store, and the dialog stays open for another choice.
+    prompts.Clear();
+    const std::string unreachable = (dir / "missing-folder" / "attr.mdb").string();
+    WhenModal([&](QWidget* dialog) {
+        MXFindControl<QComboBox>(dialog, 1008)->setCurrentIndex(1);
+        MXFindControl<QLineEdit>(dialog, 1001)->setText(QString());
+        MXFindControl<QPushButton>(dialog, 1)->click();
+        EXPECT_TRUE(dialog->isVisible());
+        MXFindControl<QLineEdit>(dialog, 1001)->setText(QString::fromStdString(unreachable));
+        MXFindControl<QPushButton>(dialog, 1)->click();
+        EXPECT_TRUE(dialog->isVisible());
+        qobject_cast<QDialog*>(dialog)->reject();
+    });
+    view.OnCommand(MX_ID_DB_CONNECT);
+    ASSERT_EQ(prompts.ShownTexts().size(), 2u);
+    EXPECT_EQ(prompts.ShownTexts()[0], "데이터베이스 파일을 지정하십시오.");
+    EXPECT_NE(prompts.ShownTexts()[1].find(unreachable), std::string::npos);
+    EXPECT_EQ(doc.GetDBEngines().FindByDataSetId(0), nullptr);
 
     WhenModal([](QWidget* dialog) {
         auto* list = MXFindControl<QTreeWidget>(dialog, 1178);

@@ -3,6 +3,7 @@
 
 #include "Vector/MXCircle.h"
 #include "Vector/MXLineStyleElement.h"
+#include "Vector/MXPoint.h"
 #include "Vector/MXUserLineStyle.h"
 #include "Vector/MXUserStyleLine.h"
 #include "view/MXDibSurface.h"
@@ -74,6 +75,26 @@ TEST_F(DrawFixture, FilledPolygonWithHolePaintsOnlyBetweenTheRings)
     m_draw.DrawDataSets({&engine}, &engine);
     EXPECT_EQ(Kind(CMXRecordedPrimitive::Polygon).size(), 1u);
     EXPECT_TRUE(Kind(CMXRecordedPrimitive::PaintRings).empty());
+}
+
+TEST_F(DrawFixture, APointIsPaintedAsAFilledThreeByThreeDot)
+{
+    CMXVectorEngine engine;
+    CMXSystemLayer* layer = AddLayer(engine, *AddGroup(engine, "g"), "points");
+    auto* point = new CMXPoint;
+    point->m_nLayerId = layer->m_nLayerId;
+    point->SetByLayer(false);
+    point->m_crLineColor = 0x0000FF;
+    point->m_vtPoint = CMXVertex(50, 150, 0);
+    point->UpdateMBR();
+    ASSERT_EQ(engine.AddEntity(point), 1);
+
+    const QImage image = Paint(engine);
+    for (int y = 48; y <= 52; ++y)
+        for (int x = 48; x <= 52; ++x) {
+            const bool inside = std::abs(x - 50) <= 1 && std::abs(y - 50) <= 1;
+            EXPECT_EQ(image.pixel(x, y), inside ? qRgb(255, 0, 0) : qRgb(255, 255, 255)) << x << ", " << y;
+        }
 }
 
 TEST_F(DrawFixture, PensFollowTypeAndWidthAndCirclesAreAlwaysOnePixel)

@@ -63,6 +63,23 @@ TEST(MXDrawTransform, LengthToPixelsScalesSmallLengthsFromTheReference)
     }
 }
 
+TEST(MXDrawTransform, LengthToPixelsKeepsSizesInASmallWindowAtMapCoordinates)
+{
+    // A 3-unit window at easting 1,000,000 on a 1,000-pixel view: 0.25 units are 83
+    // pixels although both edges lie far outside the device range.
+    const struct
+    {
+        double length;
+        int expected;
+    } cases[] = {{0.2, 66}, {0.5, 166}, {2.5, 833}, {1e9, 1 << 28}};
+    for (const auto& c : cases) {
+        CMXDraw draw;
+        draw.SetViewport(0, 0, 1000, 1000);
+        draw.SetWorldWindow(CMXMBR(1000000, 2000000, 1000003, 2000003));
+        EXPECT_EQ(draw.LengthToPixels(c.length, 0.25, 2.0), c.expected) << c.length;
+    }
+}
+
 TEST(MXDrawTransform, DegenerateWindowsAndFramesDoNotDivideByZero)
 {
     CMXDraw draw;

@@ -200,6 +200,10 @@ void CMXDBConnectDlg::OnBrowse()
 void CMXDBConnectDlg::OnOK()
 {
     UpdateData(true);
+    if (m_strDatabasePath.empty()) {
+        MXMessageBox("데이터베이스 파일을 지정하십시오.", "Warning!!", MXPromptIcon::Warning);
+        return;
+    }
     if (m_strTypeText == MX_DRIVER_ACCESS && m_strDatabasePath.find('.') == std::string::npos) {
         m_strDatabasePath += ".mdb";
         UpdateData(false);
@@ -212,6 +216,12 @@ void CMXDBConnectDlg::OnOK()
         !(info.st_mode & S_IWUSR)) {
         MXMessageBox(MSG_READ_ONLY, "Warning", MXPromptIcon::Information);
         ::chmod(m_strDatabasePath.c_str(), (info.st_mode | S_IWUSR) & 07777);
+    }
+    std::string reason;
+    if (m_fnConnect && !m_fnConnect(*this, reason)) {
+        if (!reason.empty())
+            MXMessageBox(reason, "Warning!!", MXPromptIcon::Error);
+        return;
     }
     accept();
 }

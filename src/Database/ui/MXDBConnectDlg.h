@@ -1,8 +1,10 @@
 #pragma once
 // The two dialogs with which the operator binds an attribute store to a loaded data set
-// and unbinds it. The connect dialog only collects the choice (MXConnectStore then does
-// the work); the disconnect dialog unbinds the chosen rows itself.
+// and unbinds it. The connect dialog collects the choice and hands it to its connector
+// (MXConnectStore does the work), staying open while that fails; the disconnect
+// dialog unbinds the chosen rows itself.
 #include <QDialog>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,6 +42,11 @@ public:
     void OnBrowse();
     void OnOK();
 
+    // Makes the connection when OK is pressed; false with the reason keeps the dialog
+    // open, showing the reason. Without it OK only collects the choice.
+    using Connector = std::function<bool(CMXDBConnectDlg& dialog, std::string& reason)>;
+    void SetConnector(Connector connector) { m_fnConnect = std::move(connector); }
+
     std::string m_strDatabasePath;
     std::string m_strTypeText;
     std::string m_strCurrentFile;
@@ -51,6 +58,7 @@ private:
 
     std::vector<MXDataSetEntry> m_arrDataSets;
     short m_nActiveId = 0;
+    Connector m_fnConnect;
     QComboBox* m_pType = nullptr;
     QLineEdit* m_pPath = nullptr;
     QLineEdit* m_pCurrent = nullptr;

@@ -151,13 +151,14 @@ public:
     static bool WriteAttributeRow(const CZrmAttributeTable* table, const ZrmAttributeRecord* record,
                                   CZrmTextFile* file);
 
-private:
-    struct ReadState;
     // Parses the .zrm into `spatial` and, when `attributes` is given, the .zra into
     // it (emptied first). Layers and tables that `keep` refuses are dropped. False when
     // the .zrm cannot be opened or the attribute file is broken; both are then empty.
     bool ParseTextMap(const std::string& path, CZrmSpatialFile& spatial, CZrmAttributeFile* attributes,
                       const std::function<bool(const std::string&)>& keep);
+
+private:
+    struct ReadState;
     // One database table per ZRM table (blanks in the name become '_'), made when the
     // engine lacks it; one row per record, keyed by the record key.
     void CopyTablesIntoDatabase(const CZrmAttributeFile& file);
@@ -171,8 +172,9 @@ private:
     // Makes the record's system layer the active one; false when none could be made.
     bool PlaceRecord(const ZrmSpatialRecord& record, const CZrmSpatialLayer& layer, bool bUseImportTable,
                      bool bCodeTrimmed);
-    // Adds the entity with the record's id; the entity is freed when refused.
-    bool AddConverted(CMXEntity* entity, std::int32_t nRecordId);
+    // Adds the entity with the record's id, drawn by layer or in its own style; the
+    // entity is freed when refused.
+    bool AddConverted(CMXEntity* entity, std::int32_t nRecordId, bool bByLayer);
 
     // Where the entities of a system layer go: WriteZrm's layer of the system
     // layer's name, or the user layer's layer (ExportZrm, and per database).

@@ -5,9 +5,11 @@
 #include "FileIO/ZRM/ZrmTextReader.h"
 #include "Platform/FrameServices.h"
 #include "Utility/MXAppSettings.h"
+#include "Vector/MXFormatHandlers.h"
 #include "Vector/MXLine.h"
 #include "Vector/MXPoint.h"
 #include "Vector/MXPolygon.h"
+#include "Vector/MXReadReport.h"
 #include "Vector/MXResultCode.h"
 #include "Vector/MXText.h"
 #include "Vector/MXTextCompare.h"
@@ -69,6 +71,14 @@ std::uint8_t AlignmentFromCode(std::int16_t code)
     const std::uint8_t vertical =
         row == 0 ? MX_TEXT_ALIGN_TOP : (row == 1 ? MX_TEXT_ALIGN_V_CENTER : MX_TEXT_ALIGN_BOTTOM);
     return static_cast<std::uint8_t>(HORIZONTAL[c % 3] | vertical);
+}
+
+std::int64_t RecordCount(CZrmSpatialFile& spatial)
+{
+    std::int64_t count = 0;
+    for (std::int32_t i = 0; i < spatial.GetLayerCount(); ++i)
+        count += spatial.GetLayer(i)->GetRecordCount();
+    return count;
 }
 
 } // namespace
@@ -164,25 +174,42 @@ bool CMXImportExportZRM::ParseTextMap(const std::string& path, CZrmSpatialFile& 
         return false;
     };
 
+    // Damage ends the reading where it is met; what was read before it is kept.
+    CMXReadReportScope scope;
+    MXReadReport& report = scope.Report();
+    std::int64_t nRecords = 0;
     while (!file.GetGraphicStream()->HasReachedEnd()) {
         std::int32_t id = 0;
         std::string name;
-        if (!ZrmReadLayerHeader(file, id, name, GRAPHIC))
+        if (!ZrmReadLayerHeader(file, id, name, GRAPHIC)) {
+            // Blanks after the last layer end the file; anything else is damage.
+            if (!file.GetToken().empty())
+                report.NoteStopped(file.CurrentLine(GRAPHIC), "레이어의 시작(<LAYER_START>)이 올바르지 않습니다.");
             break;
+        }
         CZrmSpatialLayer* layer = spatial.AddLayer(name, id);
         if (!layer)
             return fail();
-        if (!ZrmReadHeader(file, layer, nullptr))
+        if (!ZrmReadHeader(file, layer, nullptr)) {
+            report.NoteStopped(file.CurrentLine(GRAPHIC), "레이어 " + name + "의 헤더가 손상되었습니다.");
             break;
+        }
         ZrmReadData(file, layer, nullptr);
+        nRecords += layer->GetRecordCount();
         if (layer->GetRecordCount() > 0 && (!keep || keep(layer->GetName()))) {
             layer->ComputeDataSize();
             layer->ComputeBounds();
         } else {
             spatial.RemoveLayerAt(spatial.GetLayerCount() - 1);
         }
-        file.ReadToken(GRAPHIC);
+        if (!file.ReadToken(GRAPHIC) || !MXSameTextIgnoringCase(std::string(file.GetToken()), "<LAYER_END>"))
+            report.NoteStopped(file.CurrentLine(GRAPHIC),
+                               "레이어 " + name + "이(가) 끝나기 전에 파일이 끝났거나 손상되었습니다.");
     }
+    report.NoteRead(nRecords);
+    // A damaged file of which no record could be read is not a map.
+    if (report.IsDamaged() && nRecords == 0)
+        return fail();
     file.Close();
 
     if (tableReader.joinable())
@@ -205,6 +232,7 @@ bool CMXImportExportZRM::ReadZrm(const std::string& path)
     ConvertLayers(spatial, bUseImportTable, true);
     spatial.Clear();
     MXFrameServices().SetProgressPos(0);
+    MXFrameServices().SetStatusText(std::string());
     return true;
 }
 
@@ -275,9 +303,12 @@ bool CMXImportExportZRM::ReadZrb(const std::string& path)
     CZrmSpatialFile spatial;
     spatial.SetMode(ZRM_MODE_READ);
     // A map that is not read whole is refused: a later save would write the part
-    // that was read over the file.
+    // that was read over the file. Only records with unusable coordinates are
+    // dropped (and counted); a file left without any record is refused too.
+    CMXReadReportScope scope;
+    scope.Report().SetUnit(MXReadReport::Unit::Record);
     if (spatial.Open(path) != ZrmResult::Done || spatial.ReadHeader() != ZrmResult::Done ||
-        spatial.ReadAll() != ZrmResult::Done) {
+        spatial.ReadAll() != ZrmResult::Done || (scope.Report().IsDamaged() && RecordCount(spatial) == 0)) {
         spatial.Clear();
         return false;
     }
@@ -287,7 +318,7 @@ bool CMXImportExportZRM::ReadZrb(const std::string& path)
         CZrmAttributeFile& attributes = m_pDBEngine->m_zraFile;
         attributes.Clear();
         attributes.SetMode(ZRM_MODE_READ);
-        const std::string zrnPath = BaseName(path) + ".zrn";
+        const std::string zrnPath = MXFindCompanion(path, "zrn");
         if (attributes.Open(zrnPath) != ZrmResult::Done || attributes.ReadHeader() != ZrmResult::Done ||
             attributes.ReadAll() != ZrmResult::Done)
             attributes.Clear();
@@ -454,10 +485,10 @@ bool CMXImportExportZRM::PlaceRecord(const ZrmSpatialRecord& record, const CZrmS
     return true;
 }
 
-bool CMXImportExportZRM::AddConverted(CMXEntity* entity, std::int32_t nRecordId)
+bool CMXImportExportZRM::AddConverted(CMXEntity* entity, std::int32_t nRecordId, bool bByLayer)
 {
     entity->m_nLayerId = m_pVectorEngine->m_nActiveLayerId;
-    entity->SetByLayer(true);
+    entity->SetByLayer(bByLayer);
     m_pVectorEngine->m_nNextEntityId = static_cast<std::uint32_t>(nRecordId);
     if (m_pVectorEngine->AddEntity(entity) != MX_RESULT_SUCCESS) {
         delete entity;
@@ -481,7 +512,7 @@ void CMXImportExportZRM::ConvertPoint(const ZrmSpatialRecord& record, const CZrm
         const ZrmVertex2D v = block.Vertex2DAt(2);
         point->m_vtPoint = CMXVertex(v.x, v.y, 0.0);
     }
-    AddConverted(point, record.m_nId);
+    AddConverted(point, record.m_nId, true);
 }
 
 void CMXImportExportZRM::ConvertLine(const ZrmSpatialRecord& record, const CZrmSpatialLayer& layer, double dFixedZ)
@@ -503,7 +534,8 @@ void CMXImportExportZRM::ConvertLine(const ZrmSpatialRecord& record, const CZrmS
         if (dFixedZ >= 0.0)
             v.z = dFixedZ;
     }
-    if (const ZrmLineRepresent* style = layer.FindLineRepresent(record.m_nGraphicAttribute)) {
+    const ZrmLineRepresent* style = layer.FindLineRepresent(record.m_nGraphicAttribute);
+    if (style) {
         line->m_crLineColor = static_cast<std::uint32_t>(style->m_nColor);
         line->m_nLineWidth = style->m_nWidth;
         line->m_nLineType = GetLineTypeCode(style->m_strLineTypeName);
@@ -513,7 +545,9 @@ void CMXImportExportZRM::ConvertLine(const ZrmSpatialRecord& record, const CZrmS
         line->m_nLineWidth = m_pVectorEngine->m_nLineWidth;
     }
     m_pCurUserLayer->m_crLineColor = line->m_crLineColor;
-    AddConverted(line, record.m_nId);
+    // A record with a representation of its own draws in it, not in the layer's
+    // colour (which the last record read sets).
+    AddConverted(line, record.m_nId, style == nullptr);
 }
 
 void CMXImportExportZRM::ConvertPolygon(const ZrmSpatialRecord& record, const CZrmSpatialLayer& layer)
@@ -522,7 +556,8 @@ void CMXImportExportZRM::ConvertPolygon(const ZrmSpatialRecord& record, const CZ
     polygon->m_nLineType = m_pVectorEngine->m_nLineType;
     polygon->m_nLineWidth = m_pVectorEngine->m_nLineWidth;
     std::uint32_t fillColor = m_pVectorEngine->m_crFillColor;
-    if (const ZrmRegionRepresent* style = layer.FindRegionRepresent(record.m_nGraphicAttribute)) {
+    const ZrmRegionRepresent* style = layer.FindRegionRepresent(record.m_nGraphicAttribute);
+    if (style) {
         polygon->m_crLineColor = static_cast<std::uint32_t>(style->m_nLineColor);
         fillColor = static_cast<std::uint32_t>(style->m_nFillColor);
     } else {
@@ -552,7 +587,7 @@ void CMXImportExportZRM::ConvertPolygon(const ZrmSpatialRecord& record, const CZ
             ring->AddVertex(ring->m_arrVertex[0]);
         polygon->m_ringList.push_back(std::move(ring));
     }
-    if (AddConverted(polygon, record.m_nId) && polygon->m_pSystemLayer) {
+    if (AddConverted(polygon, record.m_nId, style == nullptr) && polygon->m_pSystemLayer) {
         polygon->m_pSystemLayer->m_crLineColor = polygon->m_crLineColor;
         polygon->m_pSystemLayer->m_crFillColor = fillColor;
     }
@@ -565,7 +600,8 @@ void CMXImportExportZRM::ConvertText(const ZrmSpatialRecord& record, const CZrmS
     std::uint32_t color = 1;
     double angle = 0.0;
     std::int16_t code = 0;
-    if (const ZrmTextRepresent* style = layer.FindTextRepresent(record.m_nGraphicAttribute)) {
+    const ZrmTextRepresent* style = layer.FindTextRepresent(record.m_nGraphicAttribute);
+    if (style) {
         font = style->m_strFontName;
         size = style->m_dSize;
         color = static_cast<std::uint32_t>(style->m_nColor);
@@ -601,7 +637,7 @@ void CMXImportExportZRM::ConvertText(const ZrmSpatialRecord& record, const CZrmS
     text->m_nLineWidth = static_cast<int>(size);
     text->m_nTextStyleId = textStyle->m_nTextStyleId;
     text->m_byAlignment = AlignmentFromCode(code);
-    if (AddConverted(text, record.m_nId) && text->m_pSystemLayer) {
+    if (AddConverted(text, record.m_nId, style == nullptr) && text->m_pSystemLayer) {
         text->m_pSystemLayer->m_crLineColor = color;
         if (text->m_pSystemLayer->m_pUserLayer)
             text->m_pSystemLayer->m_pUserLayer->m_crLineColor = color;

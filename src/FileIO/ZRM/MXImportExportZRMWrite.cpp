@@ -552,8 +552,14 @@ bool CMXImportExportZRM::BuildMap(CZrmSpatialFile& spatial, CZrmAttributeFile* a
         }
     }
 
+    // Layers without records are left out, except the first of a map without any
+    // record: a new, empty map is written as one empty layer, so that its file is a
+    // map that opens again rather than an empty file.
+    bool bAnyRecord = false;
+    for (std::int32_t i = 0; i < spatial.GetLayerCount(); ++i)
+        bAnyRecord = bAnyRecord || spatial.GetLayer(i)->GetRecordCount() > 0;
     for (std::int32_t i = spatial.GetLayerCount() - 1; i >= 0; --i) {
-        if (spatial.GetLayer(i)->GetRecordCount() == 0)
+        if (spatial.GetLayer(i)->GetRecordCount() == 0 && (bAnyRecord || i > 0))
             spatial.RemoveLayerAt(i);
         else
             RoundBounds(*spatial.GetLayer(i));

@@ -29,6 +29,22 @@ std::string_view IntegerPart(std::string_view text)
     return text.substr(0, text.find('.'));
 }
 
+// The integer part as it must at least be stored: leading zeros carry nothing, so
+// "0.125" needs no integer position and "-0.25" only one, for its sign; a sign before
+// nothing but zeros (a negative zero, "-0.0000000") carries nothing either.
+std::string SignificantIntegerPart(std::string_view text, std::size_t decimals)
+{
+    std::string_view integer = IntegerPart(text);
+    const std::string_view fraction = integer.size() < text.size() ? text.substr(integer.size() + 1) : "";
+    const bool negative = !integer.empty() && integer.front() == '-';
+    if (negative)
+        integer.remove_prefix(1);
+    const std::size_t digits = integer.find_first_not_of('0');
+    integer = digits == std::string_view::npos ? std::string_view() : integer.substr(digits);
+    const bool zero = integer.empty() && fraction.substr(0, decimals).find_first_not_of('0') == std::string_view::npos;
+    return (negative && !zero ? "-" : "") + std::string(integer);
+}
+
 std::string Format(const char* format, auto value)
 {
     char small[64];
@@ -116,11 +132,15 @@ bool ZrmAttributeRecord::SetText(std::int32_t offset, const ZrmFieldDef& field, 
     }
     if (HasImpliedDecimals(field)) {
         const std::size_t integerWidth = IntegerWidth(field);
-        const std::string_view integer = IntegerPart(stored);
+        const std::string_view written = IntegerPart(stored);
+        const std::string_view fraction =
+            written.size() < stored.size() ? std::string_view(stored).substr(written.size() + 1) : std::string_view();
+        // Written as given when it fits ("0.5" keeps its zero), else without what carries
+        // nothing; a value whose significant digits would be cut is refused.
+        const std::string significant = SignificantIntegerPart(stored, width - integerWidth);
+        const std::string_view integer = written.size() <= integerWidth ? written : std::string_view(significant);
         if (integer.size() > integerWidth)
             return false;
-        const std::string_view fraction =
-            integer.size() < stored.size() ? std::string_view(stored).substr(integer.size() + 1) : std::string_view();
         std::memset(out, ' ', integerWidth - integer.size());
         std::memcpy(out + integerWidth - integer.size(), integer.data(), integer.size());
         if (stored.find('-') != std::string::npos && integerWidth > 0 && out[0] != ' ')
@@ -149,8 +169,9 @@ bool ZrmAttributeRecord::SetInt(std::int32_t offset, const ZrmFieldDef& field, s
 
 std::int16_t ZrmAttributeRecord::RequiredNumericWidth(std::string_view text, std::int16_t decimals)
 {
-    const std::size_t length =
-        decimals > 0 ? IntegerPart(text).size() + static_cast<std::size_t>(decimals) : text.size();
+    const std::size_t length = decimals > 0 ? SignificantIntegerPart(text, static_cast<std::size_t>(decimals)).size() +
+                                                  static_cast<std::size_t>(decimals)
+                                            : text.size();
     return static_cast<std::int16_t>(std::min<std::size_t>(length, std::numeric_limits<std::int16_t>::max()));
 }
 

@@ -2,6 +2,7 @@
 
 #include "FileIO/ZRM/ZrmBinaryStream.h"
 #include "Platform/Encoding.h"
+#include "Vector/MXReadReport.h"
 
 #include <algorithm>
 #include <cstring>
@@ -528,6 +529,17 @@ bool ZrmIsWellFormedGeometry(const std::uint8_t* data, std::size_t size, std::si
     CNoVisit none;
     CBlockWalker<CNoVisit> walker(data, size, vertexBytes, none);
     return walker.Walk() == size && walker.AllCountsPositive();
+}
+
+bool ZrmHasUsableCoordinates(const std::uint8_t* data, std::size_t size, std::size_t vertexBytes)
+{
+    bool usable = true;
+    auto visit = [&](std::size_t at) {
+        for (std::size_t offset = 0; offset < vertexBytes; offset += 8)
+            usable = usable && MXIsUsableCoordinate(ZrmBytes::GetDouble(data + at + offset));
+    };
+    CBlockWalker<decltype(visit)>(data, size, vertexBytes, visit).Walk();
+    return usable;
 }
 
 void ZrmGeometryBounds2D(const ZrmGeometry& block, ZrmBounds& bounds)

@@ -1,6 +1,7 @@
 #include "FileIO/ZRM/ZrmSpatialLayer.h"
 
 #include "FileIO/ZRM/ZrmNames.h"
+#include "Vector/MXReadReport.h"
 
 #include <algorithm>
 #include <limits>
@@ -452,6 +453,12 @@ ZrmResult CZrmSpatialLayer::ReadRecords(CZrmBinaryStream& stream, const ZrmEleme
         result = stream.Read(attribute, sizeof(attribute));
         if (result != ZrmResult::Done)
             return result;
+        // A record with a coordinate that is not finite or absurdly large is dropped;
+        // the records around it are sound.
+        if (!ZrmHasUsableCoordinates(block.data(), block.size(), VERTEX_2D)) {
+            MXCurrentReadReport().NoteDropped(i + 1);
+            continue;
+        }
         ZrmSpatialRecord* record = AddRecord(ZrmBytes::GetInt32(head + 4));
         if (record == nullptr)
             return ZrmResult::NoMemory;

@@ -6,6 +6,7 @@
 #include "Platform/Encoding.h"
 #include "Platform/FrameServices.h"
 #include "Platform/Profile.h"
+#include "Vector/MXFormatHandlers.h"
 
 #include <algorithm>
 #include <array>
@@ -251,8 +252,10 @@ bool CZrmTextFile::Open(const std::string& basePath, int mode, bool withAttribut
     m_graphic.m_bPutBack = m_attribute.m_bPutBack = false;
     m_pTokenStream = nullptr;
     m_nMode = mode;
-    const std::string graphicPath = basePath + ".zrm";
-    const std::string attributePath = basePath + ".zra";
+    // A map named MAP.ZRM is found (and written back) under its own name; the
+    // extensions are matched without regard to case.
+    const std::string graphicPath = MXFindCompanion(basePath + ".zrm", "zrm");
+    const std::string attributePath = MXFindCompanion(basePath + ".zra", "zra");
     if (mode == ZRM_TEXT_READ) {
         m_graphic.OpenForReading(graphicPath);
         if (withAttributes)
@@ -328,6 +331,12 @@ void CZrmTextFile::Report(int selector, std::string_view problem)
 {
     if (CTokenStream* stream = Stream(selector))
         Report(*stream, problem);
+}
+
+std::int64_t CZrmTextFile::CurrentLine(int selector)
+{
+    CTokenStream* stream = Stream(selector);
+    return stream != nullptr ? stream->CurrentLine() : 0;
 }
 
 bool CZrmTextFile::ReadToken(int selector)

@@ -157,6 +157,9 @@ public:
     // Reports a problem of the file on the selected stream, at its current line, to
     // the command window.
     void Report(int selector, std::string_view problem);
+    // The line of the selected stream being read; counted from the file, so only
+    // for messages.
+    std::int64_t CurrentLine(int selector);
 
 private:
     // One vertex line of two or three coordinates on the graphic stream.

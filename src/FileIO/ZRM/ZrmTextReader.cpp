@@ -6,6 +6,7 @@
 #include "FileIO/ZRM/ZrmSpatialLayer.h"
 #include "FileIO/ZRM/ZrmTextFile.h"
 #include "Platform/Encoding.h"
+#include "Vector/MXReadReport.h"
 
 #include <algorithm>
 #include <limits>
@@ -62,10 +63,11 @@ public:
     }
 
     // Reads the record after its kind name; a record that cannot be built is
-    // dropped and its remaining tokens stay in the stream.
-    void Read(std::int32_t id, std::int16_t kind)
+    // dropped and its remaining tokens stay in the stream. False when dropped.
+    bool Read(std::int32_t id, std::int16_t kind)
     {
         m_nUsed = 0;
+        m_bBadCoordinate = false;
         PutInt16(kind);
         bool built = false;
         switch (kind) {
@@ -97,14 +99,18 @@ public:
             break;
         }
         if (!built)
-            return;
+            return false;
         const std::int32_t graphicAttribute = ReadGraphicAttribute();
         ZrmSpatialRecord* record = m_layer.AddRecord(id);
         if (record == nullptr)
-            return;
+            return false;
         record->m_geometry = ZrmGeometry(std::vector<std::uint8_t>(m_block.begin(), m_block.begin() + m_nUsed));
         record->m_nGraphicAttribute = graphicAttribute;
+        return true;
     }
+
+    // The last record was dropped for a coordinate that is not finite or too large.
+    bool HadBadCoordinate() const { return m_bBadCoordinate; }
 
 private:
     // Room for `bytes` more in the block; false when the block would grow too large.
@@ -152,7 +158,12 @@ private:
         for (int i = 0; i < m_nCoordinates; ++i) {
             if (!Token())
                 return false;
-            ZrmBytes::PutDouble(m_block.data() + m_nUsed, ZrmParseDouble(m_file.GetToken()));
+            const double value = ZrmParseDouble(m_file.GetToken());
+            if (!MXIsUsableCoordinate(value)) {
+                m_bBadCoordinate = true;
+                return false;
+            }
+            ZrmBytes::PutDouble(m_block.data() + m_nUsed, value);
             m_nUsed += 8;
         }
         return true;
@@ -293,12 +304,28 @@ private:
     CZrmTextFile& m_file;
     CZrmSpatialLayer& m_layer;
     bool m_bKnownDimension = false;
+    bool m_bBadCoordinate = false;
     int m_nCoordinates = 2;
     std::vector<std::uint8_t> m_block = std::vector<std::uint8_t>(4096);
     std::size_t m_nUsed = 0;
     std::string m_line;
     std::string m_text;
 };
+
+// Counts a dropped record; the first few are named in the command window with their
+// line (finding a line costs a pass over the file, so later ones are only counted).
+void NoteDroppedRecord(CZrmTextFile& file, std::int32_t id, bool bBadCoordinate)
+{
+    MXReadReport& report = MXCurrentReadReport();
+    if (report.DroppedCount() >= static_cast<std::int64_t>(MXReadReport::kKeptPlaces)) {
+        report.NoteDropped(0);
+        return;
+    }
+    report.NoteDropped(file.CurrentLine(GRAPHIC));
+    file.Report(GRAPHIC, "레코드 " + std::to_string(id) +
+                             (bBadCoordinate ? ": 좌표가 숫자가 아니거나 너무 커서 읽지 않았습니다"
+                                             : ": 손상되어 읽지 않았습니다"));
+}
 
 bool ReadGraphicData(CZrmTextFile& file, CZrmSpatialLayer& layer)
 {
@@ -312,7 +339,8 @@ bool ReadGraphicData(CZrmTextFile& file, CZrmSpatialLayer& layer)
         if (kind < 0)
             return false;
         file.SetCurrentKind(kind);
-        reader.Read(id, kind);
+        if (!reader.Read(id, kind))
+            NoteDroppedRecord(file, id, reader.HadBadCoordinate());
     }
     return true;
 }

@@ -66,6 +66,8 @@ TEST_F(DBConnectDlgTest, OffersTheTypesAndTheOtherDataSetsOnce)
     EXPECT_TRUE(references->isEnabled());
     EXPECT_FALSE(MXFindControl<QLineEdit>(&dialog, 1175)->isEnabled());
     references->setCurrentIndex(2);
+    // OK needs a store to connect.
+    MXFindControl<QLineEdit>(&dialog, 1001)->setText("/maps/attr.zra");
     MXFindControl<QPushButton>(&dialog, 1)->click();
     EXPECT_EQ(dialog.m_nFileChoice, 1);
     EXPECT_EQ(dialog.m_strReferenceFile, "c.zrm");

@@ -264,7 +264,8 @@ TEST_F(ZrmBridgeTest, ReadMapsLayersIdsAndStylesAndNextIdIsLargestPlusOne)
     EXPECT_EQ(line->m_nLineType, 1);
     EXPECT_EQ(line->m_nLineWidth, 3);
     EXPECT_EQ(line->m_crLineColor, 0x00FF00u);
-    EXPECT_TRUE(line->IsByLayer());
+    // A record with a representation of its own keeps it rather than the layer's.
+    EXPECT_FALSE(line->IsByLayer());
 
     auto* polygon = dynamic_cast<CMXPolygon*>(dataSet.FindEntityById(3));
     ASSERT_NE(polygon, nullptr);

@@ -42,12 +42,19 @@ TEST(ZrmAttributeRecord, StoresNumericValuesAndReportsOverflow)
         {7, 2, "0.125", "    012", "    0.12"},
         {7, 2, "12345.789", "1234578", "12345.78"},
         {3, 3, ".5", "500", ".500"},
+        // A zero integer part needs no position (or one, for the sign): nothing is lost.
+        {3, 3, "0.5", "500", ".500"},
+        {3, 3, "0.125", "125", ".125"},
+        {3, 2, "-0.25", "-25", "-.25"},
+        {3, 3, "-0.0000000", "000", ".000"},
+        {4, 2, "0.5", " 050", " 0.50"},
         {9, 0, "123456789", "123456789", "123456789"},
         {5, 0, "-42", "-42\0\0", "-42"},
         // Too many integer digits: refused, never the last digits of the value.
         {7, 2, "123456.789", nullptr, nullptr},
         {5, 2, "-123.4", nullptr, nullptr},
-        {3, 3, "0.5", nullptr, nullptr},
+        {3, 3, "-0.5", nullptr, nullptr},
+        {3, 2, "10.5", nullptr, nullptr},
         {9, 0, "1234567890", nullptr, nullptr},
     };
     for (const Case& c : cases) {
@@ -114,6 +121,12 @@ TEST(ZrmAttributeRecord, DoublesAreCutToTheDecimalsAndTextsToTheWidthBetweenChar
     EXPECT_TRUE(record->SetDouble(0, amount, 2.5));
     EXPECT_EQ(Stored(*record, 0, 7), "    250");
     EXPECT_FALSE(record->SetDouble(0, amount, 1e20));
+    const ZrmFieldDef fraction = Field("FRACTION", ZRM_FIELD_NUMERIC, 3, 3);
+    CZrmAttributeTable fractions;
+    fractions.AddField(fraction);
+    ZrmAttributeRecord* small = fractions.AddRecord(4);
+    EXPECT_TRUE(small->SetDouble(0, fraction, 0.125));
+    EXPECT_EQ(Stored(*small, 0, 3), "125");
     EXPECT_TRUE(record->SetInt(7, count, -123));
     EXPECT_FALSE(record->SetInt(7, count, 12345));
 

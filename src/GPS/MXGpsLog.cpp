@@ -1,0 +1,164 @@
+#include "GPS/MXGpsLog.h"
+
+#include "Platform/Encoding.h"
+#include "Vector/MXLine.h"
+#include "Vector/MXPoint.h"
+#include "Vector/MXResultCode.h"
+#include "Vector/MXSystemLayer.h"
+#include "Vector/MXUserLayer.h"
+#include "Vector/MXVectorEngine.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+enum class GpsKeyword
+{
+    Point,
+    LineStart,
+    LineEnd,
+    PolyStart,
+    Vertex,
+    PolyEnd,
+    Unknown
+};
+
+GpsKeyword ParseGpsKeyword(std::string word)
+{
+    for (char& c : word)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    static const std::pair<const char*, GpsKeyword> keywords[] = {
+        {"point", GpsKeyword::Point},         {"linestart", GpsKeyword::LineStart}, {"lineend", GpsKeyword::LineEnd},
+        {"polystart", GpsKeyword::PolyStart}, {"vertex", GpsKeyword::Vertex},       {"polyend", GpsKeyword::PolyEnd}};
+    for (const auto& [name, keyword] : keywords)
+        if (word == name)
+            return keyword;
+    return GpsKeyword::Unknown;
+}
+
+bool ParseCoordinate(const std::string& word, double& value)
+{
+    char* end = nullptr;
+    value = std::strtod(word.c_str(), &end);
+    // "nan" and "inf" read as numbers but are no place on the map.
+    return end && end != word.c_str() && *end == '\0' && std::isfinite(value);
+}
+
+// A record of the log: layer, keyword, x, y, z as five words. Longer lines and words
+// than any record needs are refused rather than read.
+constexpr std::size_t kMaxGpsLine = 1024;
+constexpr std::size_t kMaxGpsWord = 255;
+
+struct GpsRecord
+{
+    std::string layer;
+    GpsKeyword keyword = GpsKeyword::Unknown;
+    CMXVertex point;
+};
+
+bool ParseGpsRecord(const std::string& line, GpsRecord& record)
+{
+    if (line.size() > kMaxGpsLine)
+        return false;
+    std::istringstream stream(line);
+    std::vector<std::string> words;
+    std::string word;
+    while (stream >> word) {
+        if (word.size() > kMaxGpsWord || words.size() == 5)
+            return false;
+        words.push_back(word);
+    }
+    if (words.size() != 5)
+        return false;
+    record.layer = CMXEncoding::FromCp949(words[0]);
+    record.keyword = ParseGpsKeyword(words[1]);
+    return record.keyword != GpsKeyword::Unknown && ParseCoordinate(words[2], record.point.x) &&
+           ParseCoordinate(words[3], record.point.y) && ParseCoordinate(words[4], record.point.z);
+}
+
+CMXSystemLayer* GpsLayer(CMXVectorEngine& dataSet, const std::string& name)
+{
+    if (CMXSystemLayer* layer = dataSet.FindSystemLayerByName(name.c_str()))
+        return layer;
+    CMXUserLayer* group = nullptr;
+    for (CMXUserLayer* candidate : dataSet.m_mxUserLayerList)
+        if (candidate) {
+            group = candidate;
+            break;
+        }
+    if (!group)
+        return nullptr;
+    auto* layer = new CMXSystemLayer();
+    layer->m_pszName = name;
+    layer->m_nUserLayerId = group->m_nLayerId;
+    if (dataSet.AddSystemLayer(layer) != MX_RESULT_SUCCESS) {
+        delete layer;
+        return nullptr;
+    }
+    return layer;
+}
+
+} // namespace
+
+int MXReadGpsLog(std::istream& in, CMXVectorEngine& dataSet)
+{
+    std::unique_ptr<CMXLine> open; // the line or polygon under construction
+    bool bPolygon = false;
+    std::string line;
+    int nLine = 0;
+    while (std::getline(in, line)) {
+        ++nLine;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.find_first_not_of(" \t") == std::string::npos)
+            continue;
+        GpsRecord record;
+        if (!ParseGpsRecord(line, record))
+            return nLine;
+        const GpsKeyword keyword = record.keyword;
+        const bool bAllowed =
+            open ? (bPolygon ? keyword == GpsKeyword::Vertex || keyword == GpsKeyword::PolyEnd
+                             : keyword == GpsKeyword::LineEnd)
+                 : keyword == GpsKeyword::Point || keyword == GpsKeyword::LineStart || keyword == GpsKeyword::PolyStart;
+        CMXSystemLayer* layer = bAllowed ? GpsLayer(dataSet, record.layer) : nullptr;
+        if (!layer)
+            return nLine;
+        const CMXVertex& p = record.point;
+        switch (keyword) {
+        case GpsKeyword::Point: {
+            auto point = std::make_unique<CMXPoint>();
+            point->m_vtPoint = p;
+            point->m_nLayerId = layer->m_nLayerId;
+            point->UpdateMBR();
+            if (dataSet.AddEntity(point.get()) == MX_RESULT_SUCCESS)
+                point.release();
+            break;
+        }
+        case GpsKeyword::LineStart:
+        case GpsKeyword::PolyStart:
+            open = std::make_unique<CMXLine>();
+            open->m_nLayerId = layer->m_nLayerId;
+            open->AddVertex(p.x, p.y, p.z);
+            bPolygon = keyword == GpsKeyword::PolyStart;
+            break;
+        case GpsKeyword::Vertex:
+            open->AddVertex(p.x, p.y, p.z);
+            break;
+        default: // the end of a line or polygon
+            open->AddVertex(p.x, p.y, p.z);
+            open->ComputeLength();
+            if (dataSet.AddEntity(open.get()) == MX_RESULT_SUCCESS)
+                open.release();
+            open.reset();
+            break;
+        }
+    }
+    return 0;
+}

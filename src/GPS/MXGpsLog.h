@@ -1,0 +1,16 @@
+#pragma once
+// The log file of a GPS logging program (Trackelle): one record a line, five words
+// separated by blanks or tabs: layer name (CP949), keyword, x, y, z. The keywords
+// (any case) are point, linestart, lineend, polystart, vertex and polyend; a line is
+// started and ended, a polygon started, given vertices and ended. Blank lines are
+// skipped.
+#include <istream>
+
+class CMXVectorEngine;
+
+// Adds the log's points, lines and polygons (as lines) to the data set, each on the
+// system layer of its name, made in the first user layer when the data set has none of
+// that name. Reading stops at the first line that is not a record, holds a coordinate
+// that is not a finite number, or comes out of turn; what was added before it stays.
+// 0 when every line was taken, else the number (from 1) of that line.
+int MXReadGpsLog(std::istream& in, CMXVectorEngine& dataSet);

@@ -1,0 +1,34 @@
+#pragma once
+// Layer edits of the layer panels that need more than one data-set call: deleting a
+// layer or a group together with its entities, moving a layer to another group, the
+// colour table of the groups, and the overview switch carried by name to every data set.
+#include <string>
+
+class CMXMapFileSet;
+class CMXSystemLayer;
+class CMXUndoManager;
+class CMXUserLayer;
+class CMXVectorEngine;
+
+// Deletes the layer with its entities. The active layer is refused by the data set
+// before any entity is touched. The edit history (when given) is cleared first: its
+// records may point at the entities that are freed here. MX_RESULT_SUCCESS / FAILURE.
+int MXDeleteSystemLayerWithEntities(CMXVectorEngine& dataSet, CMXSystemLayer* layer, CMXUndoManager* history);
+// Deletes the group with its layers and entities; the group holding the active layer
+// is refused by the data set. The edit history is cleared first, as above.
+int MXDeleteUserLayerWithEntities(CMXVectorEngine& dataSet, CMXUserLayer* group, CMXUndoManager* history);
+
+// Moves the layer into the other group of its data set. It keeps its place in the
+// priority list, so it is drawn as before. MX_RESULT_FAILURE when the layer or the
+// group does not belong to the data set; nothing changes then.
+int MXRelinkSystemLayer(CMXVectorEngine& dataSet, CMXSystemLayer* layer, CMXUserLayer* group);
+
+// Colours the groups named in a colour table file (records "name red green blue",
+// white space between; reading stops at the first incomplete record): line and fill
+// colour from the low 8 bits of each number. Returns the number of records that named
+// a group, or -1 when the file cannot be opened.
+int MXApplyColorTable(CMXVectorEngine& dataSet, const std::string& path);
+
+// Sets the layer's overview switch, and that of the layer with the same name (any
+// letter case) in every other data set of the set.
+void MXSetIndexView(CMXMapFileSet* fileSet, CMXSystemLayer& layer, int bIndexView);

@@ -1,0 +1,34 @@
+#include "app/MXCommandsNotBuilt.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace {
+
+// Grouped as the menus group them. Take an id out when its command is built.
+// clang-format off
+constexpr int kNotBuilt[] = {
+    // File: images, references, import and export, printing.
+    32969, 32970, 30003, 30004, 33031, 33032, 57606, 57607, 57609,
+    // Format, standard-code and coordinate conversions.
+    33077, 33194, 33149,
+    // Edit: undo, copy, move, rotate, delete, resize, modify, vertices, entity information.
+    57643, 57644, 30102, 30103, 30105, 30107, 30108, 30109, 30110, 30111, 30112, 30501, 30502, 30503, 30504, 30505,
+    33072, 30509, 30510, 30511, 30113, 30506, 30507, 30508,
+    // Input: points, lines, polygons, circles, arcs, texts and symbols.
+    30401, 30402, 30403, 30404, 30405, 30406, 30407, 30408, 30409, 30410, 30411, 30412, 30413,
+    // Attributes: schema, UFID, automatic input and output, values, search, copy.
+    30702, 33020, 32979, 33108, 33022, 33021, 30706, 30709, 30703, 33107,
+    // Measuring.
+    30801, 30802, 30803, 30811,
+    // Tools: select, fence and snap modes.
+    32990, 32991, 32992, 32993, 32994, 32995, 32996, 32997, 32998, 32999, 33010, 33011, 33012, 33030,
+};
+// clang-format on
+
+} // namespace
+
+bool MXIsCommandNotBuilt(int id)
+{
+    return std::find(std::begin(kNotBuilt), std::end(kNotBuilt), id) != std::end(kNotBuilt);
+}

@@ -1,0 +1,128 @@
+// Damaged text maps: records that cannot be kept are dropped and counted with their
+// line, a file of which nothing can be read is refused, and the data set of a
+// refused read stays as it was.
+#include "FileIO/ZRM/MXImportExportZRM.h"
+#include "Platform/FrameServices.h"
+#include "Platform/Prompt.h"
+#include "Utility/MXAppSettings.h"
+#include "Vector/MXReadReport.h"
+#include "Vector/MXVectorEngine.h"
+#include "ZrmTextTestSupport.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+
+namespace {
+
+// One layer "ROAD" of line strings, one per coordinate text; each record is six lines.
+std::string MapText(const std::vector<std::string>& secondVertices)
+{
+    std::string text = "<LAYER_START>\n$LAYER_ID\n1\n$END\n$LAYER_NAME\n\"ROAD\"\n$END\n<HEADER>\n"
+                       "$GEOMETRIC_METADATA\nMASK(LINESTRING)\nDIM(2)\n$END\n<END>\n<DATA>\n";
+    int id = 1;
+    for (const std::string& vertex : secondVertices)
+        text += "$RECORD " + std::to_string(id++) + "\nLINESTRING\n2\n0.0 0.0\n" + vertex + "\nLINEGATTR(1)\n";
+    return text + "<END>\n<LAYER_END>\n";
+}
+
+class ZrmDamagedMapTest : public ZrmTextTest
+{
+protected:
+    void SetUp() override
+    {
+        ZrmTextTest::SetUp();
+        m_saved = MXAppSettings();
+        MXAppSettings().ZRMTablePath.clear();
+    }
+    void TearDown() override
+    {
+        MXAppSettings() = m_saved;
+        ZrmTextTest::TearDown();
+    }
+
+    std::string Write(const std::string& content)
+    {
+        const std::string path = Base() + ".zrm";
+        std::ofstream(path, std::ios::binary) << content;
+        return path;
+    }
+
+    // Reads the map into a new m_dataSet; the report of the read goes to m_report.
+    bool Read(const std::string& path)
+    {
+        m_pDataSet = std::make_unique<CMXVectorEngine>();
+        CMXReadReportScope scope;
+        CMXImportExportZRM reader;
+        reader.m_pVectorEngine = m_pDataSet.get();
+        const bool bRead = reader.ReadZrm(path);
+        m_report = scope.Report();
+        return bRead;
+    }
+
+    CMXAppSettings m_saved;
+    CMXFrameServicesRecorder m_frame;
+    CMXScriptedPrompts m_prompts;
+    std::unique_ptr<CMXVectorEngine> m_pDataSet;
+    MXReadReport m_report;
+};
+
+TEST_F(ZrmDamagedMapTest, RecordsWithUnusableCoordinatesAreDroppedWithTheirLine)
+{
+    // The first record's lines are 15 to 20, the second's 21 to 26: its bad vertex is on 25.
+    const std::string good = "10.0 10.0";
+    for (const char* bad : {"nan 5.0", "5.0 inf", "-inf 1", "1e308 1.0", "1.0 -2e12", "1e400 0"}) {
+        SCOPED_TRACE(bad);
+        ASSERT_TRUE(Read(Write(MapText({good, bad, good}))));
+        EXPECT_EQ(m_pDataSet->GetEntityCount(), 2);
+        EXPECT_EQ(m_report.DroppedCount(), 1);
+        ASSERT_EQ(m_report.DroppedAt().size(), 1u);
+        EXPECT_EQ(m_report.DroppedAt()[0], 25);
+        EXPECT_FALSE(m_report.HasStopped());
+        EXPECT_NE(m_report.Summary().find("1개"), std::string::npos);
+        EXPECT_NE(m_report.Summary().find("줄 25"), std::string::npos);
+        // The extent stays that of the kept records.
+        EXPECT_LE(m_pDataSet->m_mxMBR.m_vtMax.x, 10.0);
+    }
+    // At the limit a coordinate is still map data.
+    ASSERT_TRUE(Read(Write(MapText({"1e12 -1e12"}))));
+    EXPECT_EQ(m_pDataSet->GetEntityCount(), 1);
+    EXPECT_FALSE(m_report.IsDamaged());
+}
+
+TEST_F(ZrmDamagedMapTest, AFileCutInTheMiddleKeepsWhatWasReadAndSaysWhereItStopped)
+{
+    const std::string whole = MapText({"1 1", "2 2", "3 3"});
+    // Cut inside the third record's vertices.
+    const std::string cut = whole.substr(0, whole.find("$RECORD 3") + 24);
+    ASSERT_TRUE(Read(Write(cut)));
+    EXPECT_EQ(m_pDataSet->GetEntityCount(), 2);
+    EXPECT_TRUE(m_report.IsDamaged());
+    EXPECT_TRUE(m_report.HasStopped());
+    EXPECT_EQ(m_report.DroppedCount(), 1);
+}
+
+TEST_F(ZrmDamagedMapTest, AFileWithoutAReadableRecordIsRefusedAndTheDataSetStaysAsItWas)
+{
+    const std::string whole = MapText({"1 1", "2 2"});
+    const struct
+    {
+        const char* name;
+        std::string content;
+    } cases[] = {
+        {"random bytes", std::string("\x8f\x01zq<<\xff\xfe garbage 12 $$\n\x02\x03", 26)},
+        {"cut inside the first record", whole.substr(0, whole.find("$RECORD 1") + 22)},
+        {"only a damaged record", MapText({"nan nan"})},
+        {"plain text", "This is a letter, not a map.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(Read(Write(c.content)));
+        EXPECT_TRUE(m_report.IsDamaged());
+        EXPECT_EQ(m_pDataSet->GetEntityCount(), 0);
+        EXPECT_EQ(m_pDataSet->m_mxUserLayerList.GetCount(), 0);
+    }
+}
+
+} // namespace
