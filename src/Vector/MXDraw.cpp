@@ -322,7 +322,8 @@ void CMXDraw::DrawLayer(CMXSystemLayer& layer)
             __builtin_prefetch(reinterpret_cast<const char*>(visible[i + 2 * kAhead]) + 64);
         if (i + kAhead < visible.size())
             PrefetchVertices(*visible[i + kAhead]);
-        DrawEntity(visible[i], false);
+        if (!m_bTile || ReachesTile(*visible[i]))
+            DrawEntity(visible[i], false);
     }
     visible.swap(m_visible);
 }

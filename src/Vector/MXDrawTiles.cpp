@@ -4,6 +4,8 @@
 // reach near it; the grids of the layers are built before and only read by the tiles.
 #include "Vector/MXDraw.h"
 
+#include "Vector/MXEntity.h"
+
 #include <QThread>
 #include <QThreadPool>
 
@@ -23,6 +25,12 @@ constexpr int kTileMargin = 32;
 // map does not hold up the others.
 constexpr int kTilesPerWorker = 4;
 constexpr int kMinTileSize = 64;
+// How far the pixels of a line, an area's outline, a point or a circle may reach past
+// its box besides half its pen: the rounding to whole pixels, a cap, a dot's side and
+// the radius of a small circle sized from a rounded reference length.
+constexpr int kGeometryReach = 6;
+// The direction arrow at the end of every line in that view mode.
+constexpr int kArrowReach = 10;
 
 QThreadPool& TilePool()
 {
@@ -80,6 +88,8 @@ void CMXDraw::DrawDataSetsTiled(const std::vector<CMXVectorEngine*>& dataSets, C
         tile.m_nViewMode = m_nViewMode;
         tile.m_bUseSpatialIndex = m_bUseSpatialIndex;
         tile.m_pSharedIndexes = m_pSharedIndexes ? m_pSharedIndexes : &m_layerIndexes;
+        tile.m_bTile = true;
+        tile.m_vPixel = DeviceSizeToWorld(1, 1);
         for (std::size_t i = next++; i < tiles.size(); i = next++) {
             const QRect& r = tiles[i];
             const CMXVertex a = DeviceToWorld(r.topLeft() - QPoint(kTileMargin, kTileMargin));
@@ -87,6 +97,9 @@ void CMXDraw::DrawDataSetsTiled(const std::vector<CMXVectorEngine*>& dataSets, C
             // An entity meets both windows exactly when it meets their common part.
             if (!Overlap(cull, CMXMBR(a.x, a.y, b.x, b.y), tile.m_mbrCull))
                 continue;
+            const CMXVertex c = DeviceToWorld(r.topLeft());
+            const CMXVertex d = DeviceToWorld(r.bottomRight() + QPoint(1, 1));
+            tile.m_mbrTile = CMXMBR(c.x, c.y, d.x, d.y);
             const std::unique_ptr<CMXDeviceContext> dc = canvas.OpenTile(r);
             tile.m_pDC = dc.get();
             tile.DrawDataSets(dataSets, pActive);
@@ -103,4 +116,27 @@ void CMXDraw::DrawDataSetsTiled(const std::vector<CMXVectorEngine*>& dataSets, C
     work();
     done.wait();
     m_pCurrentEngine = pActive;
+}
+
+bool CMXDraw::ReachesTile(const CMXEntity& entity) const
+{
+    int nReach = kGeometryReach;
+    switch (entity.GetType()) {
+    case MX_ENTITY_LINE:
+    case MX_ENTITY_POLYGON:
+        nReach += entity.GetEffectiveLineWidth() / 2 + (m_nViewMode == MX_MODE_REVERSE_DIRECTION ? kArrowReach : 0);
+        break;
+    case MX_ENTITY_POINT:
+    case MX_ENTITY_CIRCLE:
+    case MX_ENTITY_ELLIPSE:
+    case MX_ENTITY_ARC:
+        break;
+    default:
+        return true; // texts, symbols and styled lines: the tile's margin holds them
+    }
+    const double dx = nReach * m_vPixel.x, dy = nReach * m_vPixel.y;
+    const CMXMBR& e = entity.m_mxMBR;
+    const CMXMBR& t = m_mbrTile;
+    return !(e.m_vtMax.x + dx < t.m_vtMin.x || t.m_vtMax.x < e.m_vtMin.x - dx || e.m_vtMax.y + dy < t.m_vtMin.y ||
+             t.m_vtMax.y < e.m_vtMin.y - dy);
 }

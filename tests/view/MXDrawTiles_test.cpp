@@ -11,6 +11,7 @@
 #include "Vector/MXText.h"
 #include "Vector/MXTextStyle.h"
 #include "Vector/MXVectorEngine.h"
+#include "Vector/MXViewCodes.h"
 #include "Vector/MXViewSettings.h"
 #include "view/MXImageTileCanvas.h"
 #include "view/MXPainterDC.h"
@@ -160,8 +161,16 @@ TEST(MXDrawTiles, TiledPictureIsPixelIdenticalToOnePainterForSizesTilesAndThread
     const struct
     {
         int nWidth, nHeight, nTileSize, nThreads;
+        short nViewMode;
     } cases[] = {
-        {640, 480, 0, 0}, {640, 480, 37, 4}, {333, 217, 50, 3}, {333, 217, 64, 1}, {1000, 300, 0, 8}, {97, 601, 16, 2},
+        {640, 480, 0, 0, MX_MODE_NONE},
+        {640, 480, 37, 4, MX_MODE_NONE},
+        {333, 217, 50, 3, MX_MODE_NONE},
+        {333, 217, 64, 1, MX_MODE_NONE},
+        {1000, 300, 0, 8, MX_MODE_NONE},
+        {97, 601, 16, 2, MX_MODE_NONE},
+        // Every line ends in a direction arrow that reaches past its box.
+        {640, 480, 23, 4, MX_MODE_REVERSE_DIRECTION},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.nWidth) + "x" + std::to_string(c.nHeight) + " tile " +
@@ -170,6 +179,7 @@ TEST(MXDrawTiles, TiledPictureIsPixelIdenticalToOnePainterForSizesTilesAndThread
         {
             CMXDraw draw;
             Aim(draw, c.nWidth, c.nHeight);
+            draw.m_nViewMode = c.nViewMode;
             CMXPainterDC dc(&single);
             draw.m_pDC = &dc;
             draw.DrawDataSets({engine}, engine);
@@ -177,6 +187,7 @@ TEST(MXDrawTiles, TiledPictureIsPixelIdenticalToOnePainterForSizesTilesAndThread
         QImage tiled = Blank(c.nWidth, c.nHeight);
         CMXDraw draw;
         Aim(draw, c.nWidth, c.nHeight);
+        draw.m_nViewMode = c.nViewMode;
         draw.SetSpatialIndexEnabled(true);
         CMXImageTileCanvas canvas(tiled, 0xFFFFFF);
         draw.DrawDataSetsTiled({engine}, engine, canvas, c.nTileSize, c.nThreads);
