@@ -6,13 +6,14 @@
 // BM_Render draws on one thread and times, in the same run, the floor: the same
 // picture drawn as directly as QPainter allows from flat arrays (integer points,
 // drawPolyline/drawPolygon, pen and brush set only on change, boxes culled, texts and
-// symbols too); it reports floor_ms and ratio (our frame / floor frame), both in the
-// thread's processor time (the Time column is wall time, CPU the same processor time). The
+// symbols too); it reports ours_ms, floor_ms and ratio (ours_ms / floor_ms), each the
+// fastest frame in the thread's processor time, so that other work on a shared machine
+// tilts the ratio as little as it can (the Time column is the mean wall time). The
 // "LinesPolygons" runs switch the text and symbol layers off, and so does the floor.
 //
-// BM_RenderTiled draws the same frame in tiles on every core (threads), and reports
-// the one-thread frame of the same run as single_ms and single_ms / tiled frame as
-// speedup.
+// BM_RenderTiled draws the same frame in tiles on every core (threads); it reports the
+// fastest tiled frame as tiled_ms, the fastest one-thread frame of the same run as
+// single_ms, and single_ms / tiled_ms as speedup, all in wall time.
 #include "BenchSheet.h"
 #include "Vector/MXDraw.h"
 #include "Vector/MXText.h"
@@ -245,15 +246,19 @@ double ThreadMilliseconds()
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
+// The fastest of a few floor frames, as ours is the fastest of its frames.
 double FloorMilliseconds(const Sheet& sheet, const CMXMBR& window, bool bAnnotations)
 {
     QImage image(kWidth, kHeight, QImage::Format_RGB32);
     RenderFloor(sheet, window, image, bAnnotations);
     constexpr int kRounds = 8;
-    const double start = ThreadMilliseconds();
-    for (int i = 0; i < kRounds; ++i)
+    double best = 1e300;
+    for (int i = 0; i < kRounds; ++i) {
+        const double start = ThreadMilliseconds();
         RenderFloor(sheet, window, image, bAnnotations);
-    return (ThreadMilliseconds() - start) / kRounds;
+        best = std::min(best, ThreadMilliseconds() - start);
+    }
+    return best;
 }
 
 void BM_Render(benchmark::State& state, bool bZoomed, bool bAnnotations)
@@ -269,11 +274,14 @@ void BM_Render(benchmark::State& state, bool bZoomed, bool bAnnotations)
     draw.SetWorldWindow(Window(bZoomed));
     draw.SetSpatialIndexEnabled(true);
     RenderOurs(sheet, draw, surface); // builds the layer grids and the font cache
-    const double begin = ThreadMilliseconds();
-    for (auto _ : state)
+    double oursMs = 1e300;
+    for (auto _ : state) {
+        const double start = ThreadMilliseconds();
         RenderOurs(sheet, draw, surface);
-    const double oursMs = (ThreadMilliseconds() - begin) / double(std::max<std::int64_t>(1, state.iterations()));
+        oursMs = std::min(oursMs, ThreadMilliseconds() - start);
+    }
     const double floorMs = FloorMilliseconds(sheet, Window(bZoomed), bAnnotations);
+    state.counters["ours_ms"] = oursMs;
     state.counters["floor_ms"] = floorMs;
     state.counters["ratio"] = oursMs / floorMs;
 }
@@ -296,19 +304,19 @@ void BM_RenderTiled(benchmark::State& state, bool bZoomed)
         draw.DrawDataSetsTiled({sheet.pEngine}, sheet.pEngine, canvas);
     };
     tiled(); // builds the layer grids and every thread's fonts
-    const auto begin = std::chrono::steady_clock::now();
+    auto wallMs = [](auto&& frame) {
+        const auto start = std::chrono::steady_clock::now();
+        frame();
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    };
+    // The fastest frame of each kind, in wall time as the operator waits.
+    double tiledMs = 1e300;
     for (auto _ : state)
-        tiled();
-    const auto end = std::chrono::steady_clock::now();
-    const double tiledMs = std::chrono::duration<double, std::milli>(end - begin).count() /
-                           double(std::max<std::int64_t>(1, state.iterations()));
-    // Wall time here, as for the tiles.
-    constexpr int kRounds = 3;
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < kRounds; ++i)
-        RenderOurs(sheet, draw, surface);
-    const double singleMs =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / kRounds;
+        tiledMs = std::min(tiledMs, wallMs(tiled));
+    double singleMs = 1e300;
+    for (int i = 0; i < 3; ++i)
+        singleMs = std::min(singleMs, wallMs([&] { RenderOurs(sheet, draw, surface); }));
+    state.counters["tiled_ms"] = tiledMs;
     state.counters["threads"] = QThread::idealThreadCount();
     state.counters["single_ms"] = singleMs;
     state.counters["speedup"] = singleMs / tiledMs;
@@ -316,8 +324,8 @@ void BM_RenderTiled(benchmark::State& state, bool bZoomed)
 
 } // namespace
 
-BENCHMARK_CAPTURE(BM_RenderTiled, Full, false)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_RenderTiled, Zoom16, true)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_RenderTiled, Full, false)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK_CAPTURE(BM_RenderTiled, Zoom16, true)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 BENCHMARK_CAPTURE(BM_Render, Full, false, true)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK_CAPTURE(BM_Render, Zoom16, true, true)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK_CAPTURE(BM_Render, FullLinesPolygons, false, false)->Unit(benchmark::kMillisecond)->MinTime(3);
