@@ -1,5 +1,6 @@
 #include "app/MXStartup.h"
 
+#include "Dialog/MXSymbolSettingDlg.h"
 #include "app/ChildFrame.h"
 #include "app/KartoviaApp.h"
 #include "app/MainFrame.h"
@@ -18,6 +19,7 @@ void MXConnectMainFrame(CKartoviaApp& app)
 {
     // Every map window shows its document through a map view.
     MXInstallMapView();
+    MXInstallSymbolSettingDialog();
     app.SetMainWindowFactory([] {
         auto* frame = new CMainFrame;
         frame->StartAutosaveTimer();

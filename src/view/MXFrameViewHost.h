@@ -22,6 +22,9 @@ public:
     void ToolDialog(MXToolDialog dialog, MXDialogAction action) override;
     CMXTool* DialogTool(short nMode) override;
     void UpdateTitle() override;
+    void ShowSymbolLibrary(CMXVectorEngine* pDataSet) override;
+    short CreateSymbol(const CMXVertex& point, CMXCursorList& entities) override;
+    CXTPActiveLayerToolBar* ActiveLayerToolBar() override;
 
     // The frame's resource id of a tool dialog; 0 for the panes and the dialogs that
     // have no id yet.

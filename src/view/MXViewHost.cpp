@@ -1,5 +1,7 @@
 #include "view/MXViewHost.h"
 
+#include "Vector/MXViewCodes.h"
+
 void IMXViewHost::SetStatusText(const std::string&) {}
 
 void IMXViewHost::RedrawIndex() {}
@@ -30,3 +32,15 @@ void IMXViewHost::RemoveNetworkLayer() {}
 void IMXViewHost::UpdateTitle() {}
 
 void IMXViewHost::ApplyFrameworkEdits() {}
+
+void IMXViewHost::ShowSymbolLibrary(CMXVectorEngine*) {}
+
+short IMXViewHost::CreateSymbol(const CMXVertex&, CMXCursorList&)
+{
+    return MX_TOOL_NONE;
+}
+
+CXTPActiveLayerToolBar* IMXViewHost::ActiveLayerToolBar()
+{
+    return nullptr;
+}
