@@ -41,7 +41,30 @@ struct FlatShape
     int nFirst; // index of the first point in the flat array
     int nCount; // points of the line or of the outer ring
     int nHoleCount;
+    double minX, minY, maxX, maxY;
 };
+
+struct FlatText
+{
+    double x, y;
+    int nAngle;
+    int nWord; // index into kWords
+    std::uint32_t crColor;
+    double minX, minY, maxX, maxY;
+};
+
+struct FlatSymbol
+{
+    double x, y;
+    int nRotation;
+    std::uint32_t crLine;
+    std::uint32_t crFill;
+    double minX, minY, maxX, maxY;
+};
+
+inline const char* const kWords[3] = {"하천", "도로 12", "A-17"};
+inline constexpr double kTextSize = 5;
+inline constexpr double kSymbolScale = 1.5;
 
 struct Sheet
 {
@@ -50,9 +73,12 @@ struct Sheet
     std::unique_ptr<CMXVectorEngine> pOwned;
     std::vector<CMXSystemLayer*> geometryLayers;
     std::vector<CMXSystemLayer*> annotationLayers;
-    // The floor's copy of the lines and polygons, in drawing order.
+    // The floor's copy of the entities, each kind in drawing order (texts and symbols
+    // lie on layers drawn after the lines and polygons).
     std::vector<FlatShape> shapes;
     std::vector<double> xy;
+    std::vector<FlatText> texts;
+    std::vector<FlatSymbol> symbols;
 };
 
 inline CMXSystemLayer* NewLayer(CMXVectorEngine& engine, CMXUserLayer& group, const std::string& name)
@@ -62,6 +88,14 @@ inline CMXSystemLayer* NewLayer(CMXVectorEngine& engine, CMXUserLayer& group, co
     layer->SetName(name.c_str());
     engine.AddSystemLayer(layer);
     return layer;
+}
+
+inline void SetBox(FlatShape& shape, const CMXMBR& box)
+{
+    shape.minX = box.m_vtMin.x;
+    shape.minY = box.m_vtMin.y;
+    shape.maxX = box.m_vtMax.x;
+    shape.maxY = box.m_vtMax.y;
 }
 
 // Builds the sheet; its data set stays in pOwned until a caller takes it over.
@@ -88,7 +122,7 @@ inline std::unique_ptr<Sheet> MakeSheet()
 
     auto* style = new CMXTextStyle;
     style->SetFontName("굴림체");
-    style->m_dWidth = style->m_dHeight = 5;
+    style->m_dWidth = style->m_dHeight = kTextSize;
     engine.AddTextStyle(style);
     auto* symbol = new CMXSymbol;
     symbol->SetName("tree");
@@ -113,7 +147,7 @@ inline std::unique_ptr<Sheet> MakeSheet()
         line->m_nLayerId = layer->m_nLayerId;
         double x = ux(rng), y = uy(rng);
         const int n = 6 + int(u01(rng) * 7);
-        FlatShape shape{false, false, layer->m_crLineColor, 0, int(s->xy.size() / 2), n, 0};
+        FlatShape shape{false, false, layer->m_crLineColor, 0, int(s->xy.size() / 2), n, 0, 0, 0, 0, 0};
         for (int k = 0; k < n; ++k) {
             line->AddVertex(x, y, 0);
             s->xy.push_back(x);
@@ -123,6 +157,7 @@ inline std::unique_ptr<Sheet> MakeSheet()
         }
         line->UpdateMBR();
         engine.AddEntity(line);
+        SetBox(shape, line->m_mxMBR);
         perLayer[std::size_t(i % kGeometryLayers)].push_back(shape);
     }
     // Polygons: a square-ish outer ring of 5 points with a square hole.
@@ -131,8 +166,17 @@ inline std::unique_ptr<Sheet> MakeSheet()
         auto* polygon = new CMXPolygon;
         polygon->m_nLayerId = layer->m_nLayerId;
         const double x = ux(rng), y = uy(rng), r = 5 + u01(rng) * 25;
-        FlatShape shape{
-            true, layer->IsFillPolygon(), layer->m_crLineColor, layer->m_crFillColor, int(s->xy.size() / 2), 5, 1};
+        FlatShape shape{true,
+                        layer->IsFillPolygon(),
+                        layer->m_crLineColor,
+                        layer->m_crFillColor,
+                        int(s->xy.size() / 2),
+                        5,
+                        1,
+                        0,
+                        0,
+                        0,
+                        0};
         auto outer = std::make_unique<CMXVertexList>();
         auto hole = std::make_unique<CMXVertexList>();
         const double pts[5][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}, {-1, -1}};
@@ -150,32 +194,49 @@ inline std::unique_ptr<Sheet> MakeSheet()
         polygon->m_ringList.push_back(std::move(hole));
         polygon->UpdateMBR();
         engine.AddEntity(polygon);
+        SetBox(shape, polygon->m_mxMBR);
         perLayer[std::size_t(i % kGeometryLayers)].push_back(shape);
     }
+    std::vector<FlatText> texts[2];
+    std::vector<FlatSymbol> symbols[2];
     for (int i = 0; i < kTexts; ++i) {
         auto* text = new CMXText;
         text->m_nLayerId = s->annotationLayers[std::size_t(i % 2)]->m_nLayerId;
         text->m_nTextStyleId = style->m_nTextStyleId;
-        text->SetText(i % 3 == 0 ? "하천" : (i % 3 == 1 ? "도로 12" : "A-17"));
+        text->SetText(kWords[i % 3]);
         text->m_vtInsertion = CMXVertex(ux(rng), uy(rng), 0);
         text->m_byAlignment = 0x44;
         text->m_nAngle = (i % 5 == 0) ? 30 : 0;
         engine.AddEntity(text);
+        const CMXSystemLayer& layer = *s->annotationLayers[std::size_t(i % 2)];
+        const CMXMBR& box = text->m_mxMBR;
+        texts[std::size_t(i % 2)].push_back({text->m_vtInsertion.x, text->m_vtInsertion.y, text->m_nAngle, i % 3,
+                                             layer.m_crLineColor, box.m_vtMin.x, box.m_vtMin.y, box.m_vtMax.x,
+                                             box.m_vtMax.y});
     }
     for (int i = 0; i < kSymbols; ++i) {
         auto* placed = new CMXSymbolEntity;
         placed->m_nLayerId = s->annotationLayers[std::size_t(2 + i % 2)]->m_nLayerId;
         placed->m_nSymbolId = symbol->m_nSymbolId;
         placed->m_vtInsertion = CMXVertex(ux(rng), uy(rng), 0);
-        placed->m_dScaleX = placed->m_dScaleY = 1.5;
+        placed->m_dScaleX = placed->m_dScaleY = kSymbolScale;
         placed->m_nRotation = i % 4 == 0 ? 45 : 0;
         engine.AddEntity(placed);
+        const CMXSystemLayer& layer = *s->annotationLayers[std::size_t(2 + i % 2)];
+        const CMXMBR& box = placed->m_mxMBR;
+        symbols[std::size_t(i % 2)].push_back({placed->m_vtInsertion.x, placed->m_vtInsertion.y, placed->m_nRotation,
+                                               layer.m_crLineColor, layer.m_crFillColor, box.m_vtMin.x, box.m_vtMin.y,
+                                               box.m_vtMax.x, box.m_vtMax.y});
     }
     // The floor draws in the renderer's order: the priority list from its end
     // (the first layer made is last in the list, so it is drawn first).
     for (auto& shapes : perLayer)
         for (const FlatShape& shape : shapes)
             s->shapes.push_back(shape);
+    for (const auto& layerTexts : texts)
+        s->texts.insert(s->texts.end(), layerTexts.begin(), layerTexts.end());
+    for (const auto& layerSymbols : symbols)
+        s->symbols.insert(s->symbols.end(), layerSymbols.begin(), layerSymbols.end());
     return s;
 }
 

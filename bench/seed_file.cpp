@@ -5,6 +5,7 @@
 // peak mark is reset first, so each figure belongs to its operation; the load's peak
 // counts the mapped file's pages too). Run the load alone
 // (--benchmark_filter=Load) for a peak that holds no memory left over from the save.
+// The timed loads follow an untimed one, whose peak is reported, and reuse its memory.
 #include "Vector/MXLine.h"
 #include "Vector/MXRecordReader.h"
 #include "Vector/MXReplacingFile.h"
@@ -18,12 +19,22 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <malloc.h>
 #include <memory>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
+
+// Keep freed memory in the process between loads, as the other benchmarks do: otherwise
+// every load takes its entities' memory fresh from the system and the figure measures
+// page faults (which a virtual machine makes dear) rather than the reader.
+const bool kAllocatorKeepsMemory = [] {
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    return true;
+}();
 
 constexpr int ENTITIES = 1000000;
 constexpr int VERTICES = 10;
@@ -111,16 +122,31 @@ void BM_LoadSeedFile(benchmark::State& state)
         }
     }
     const double before = StatusMegabytes("VmRSS");
-    double peak = 0.0;
-    for (auto _ : state) {
-        ResetPeak();
+    // Reads the file into a new data set; null when it fails. The reader keeps the file
+    // mapped until the caller closes it.
+    auto load = [&](CMXRecordReader& reader) {
         auto engine = std::make_unique<CMXVectorEngine>();
-        CMXRecordReader reader;
         if (reader.Open(path) != MX_RESULT_SUCCESS || engine->ReadSeed(reader) != MX_RESULT_SUCCESS ||
             engine->GetEntityCount() != ENTITIES)
+            engine.reset();
+        return engine;
+    };
+    // The first load, untimed, takes its memory from the system as a program's first
+    // open does, and its peak is the one reported; the timed loads reuse that memory.
+    ResetPeak();
+    double peak = 0.0;
+    {
+        CMXRecordReader reader;
+        if (!load(reader))
+            state.SkipWithError("load failed");
+        peak = StatusMegabytes("VmHWM");
+    }
+    for (auto _ : state) {
+        CMXRecordReader reader;
+        std::unique_ptr<CMXVectorEngine> engine = load(reader);
+        if (!engine)
             state.SkipWithError("load failed");
         state.PauseTiming();
-        peak = StatusMegabytes("VmHWM");
         reader.Close();
         engine.reset();
         state.ResumeTiming();

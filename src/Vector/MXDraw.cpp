@@ -123,6 +123,15 @@ double TextStyleFactor(const CMXTextStyle& style, bool bWorld)
     return MXTextFontFactor(style.m_pszFontName);
 }
 
+// Asks the processor for the vertices of a line or the ring list of an area.
+void PrefetchVertices(const CMXEntity& entity)
+{
+    if (entity.GetType() == MX_ENTITY_LINE)
+        __builtin_prefetch(static_cast<const CMXLine&>(entity).m_mxVertices.m_arrVertex);
+    else if (entity.GetType() == MX_ENTITY_POLYGON)
+        __builtin_prefetch(static_cast<const CMXPolygon&>(entity).m_ringList.data());
+}
+
 } // namespace
 
 CMXDraw::CMXDraw()
@@ -289,12 +298,15 @@ void CMXDraw::DrawLayer(CMXSystemLayer& layer)
     if (!layer.m_bOn || layer.m_mxEntityList.GetCount() == 0 || !Meets(layer.m_mxMBR, CullWindow()))
         return;
     m_visible.clear();
-    if (m_bUseSpatialIndex) {
-        std::unique_ptr<CMXLayerIndex>& index = m_layerIndexes[&layer];
-        if (!index)
-            index = std::make_unique<CMXLayerIndex>();
-        if (!index->IsBuiltFrom(layer))
-            index->Build(layer);
+    const CMXLayerIndex* index = nullptr;
+    if (m_bUseSpatialIndex && !m_pSharedIndexes) {
+        index = &LayerIndex(layer);
+    } else if (m_bUseSpatialIndex) {
+        auto shared = m_pSharedIndexes->find(&layer);
+        if (shared != m_pSharedIndexes->end() && shared->second->IsBuiltFrom(layer))
+            index = shared->second.get();
+    }
+    if (index) {
         index->Query(CullWindow(), m_visible);
     } else {
         for (CMXEntity* e : layer.m_mxEntityList)
@@ -304,12 +316,31 @@ void CMXDraw::DrawLayer(CMXSystemLayer& layer)
     // Drawing may not change the layer, but the list is walked from a copy all the same.
     std::vector<CMXEntity*> visible;
     visible.swap(m_visible);
-    for (CMXEntity* e : visible)
-        DrawEntity(e, false);
+    // Entities and their vertices lie all over memory: while one is drawn, the entities a
+    // few places on are fetched, and the vertices of those nearer.
+    constexpr std::size_t kAhead = 4;
+    for (std::size_t i = 0; i < visible.size(); ++i) {
+        if (i + 2 * kAhead < visible.size())
+            __builtin_prefetch(reinterpret_cast<const char*>(visible[i + 2 * kAhead]) + 64);
+        if (i + kAhead < visible.size())
+            PrefetchVertices(*visible[i + kAhead]);
+        if (!m_bTile || ReachesTile(*visible[i]))
+            DrawEntity(visible[i], false);
+    }
     visible.swap(m_visible);
 }
 
-void CMXDraw::DrawActiveDataSet(CMXVectorEngine& dataSet)
+CMXLayerIndex& CMXDraw::LayerIndex(const CMXSystemLayer& layer)
+{
+    std::unique_ptr<CMXLayerIndex>& index = m_layerIndexes[&layer];
+    if (!index)
+        index = std::make_unique<CMXLayerIndex>();
+    if (!index->IsBuiltFrom(layer))
+        index->Build(layer);
+    return *index;
+}
+
+void CMXDraw::FillEmptyPriorityList(CMXVectorEngine& dataSet)
 {
     CMXLayerPriorityList& priority = dataSet.m_mxPriorityList;
     if (priority.GetCount() == 0) {
@@ -319,6 +350,12 @@ void CMXDraw::DrawActiveDataSet(CMXVectorEngine& dataSet)
                     if (layer)
                         priority.AddTail(layer->m_nLayerId);
     }
+}
+
+void CMXDraw::DrawActiveDataSet(CMXVectorEngine& dataSet)
+{
+    FillEmptyPriorityList(dataSet);
+    CMXLayerPriorityList& priority = dataSet.m_mxPriorityList;
     std::unordered_map<short, CMXSystemLayer*> byNumber;
     for (CMXUserLayer* user : dataSet.m_mxUserLayerList)
         if (user)
@@ -397,6 +434,24 @@ void CMXDraw::DrawDataSets(const std::vector<CMXVectorEngine*>& dataSets, CMXVec
         m_pLookupEngine = nullptr;
     }
     m_pCurrentEngine = pActive;
+}
+
+void CMXDraw::PrepareTiles(const std::vector<CMXVectorEngine*>& dataSets, CMXVectorEngine* pActive)
+{
+    for (CMXVectorEngine* dataSet : dataSets) {
+        if (!dataSet || !dataSet->m_bVisible || !Meets(dataSet->m_mxMBR, CullWindow()))
+            continue;
+        if (dataSet == pActive)
+            FillEmptyPriorityList(*dataSet);
+        if (!m_bUseSpatialIndex)
+            continue;
+        for (CMXUserLayer* user : dataSet->m_mxUserLayerList)
+            if (user)
+                for (CMXSystemLayer* layer : user->m_mxSystemLayerList)
+                    if (layer && layer->m_bOn && layer->m_mxEntityList.GetCount() > 0 &&
+                        Meets(layer->m_mxMBR, CullWindow()))
+                        LayerIndex(*layer);
+    }
 }
 
 void CMXDraw::DrawOverviewDataSets(const std::vector<CMXVectorEngine*>& dataSets, CMXVectorEngine* pActive)
@@ -555,13 +610,19 @@ void CMXDraw::DrawPolygonRings(const CMXPolygon& polygon, bool bFill, bool bSymb
             rings[std::size_t(i)].assign(points.begin(), points.end());
         }
         m_pDC->PaintRings(rings);
+        // Every ring outlined; its own closing vertex closes it.
+        for (const std::vector<QPoint>& ring : rings)
+            PolylineTo(ring);
         rings.swap(m_rings);
-    } else if (bFill && nRings == 1) {
+        return;
+    }
+    if (bFill && nRings == 1) {
         const std::vector<QPoint>& points = ToDevicePoints(*polygon.GetRing(0), false);
         if (!points.empty())
             m_pDC->Polygon(points.data(), int(points.size()));
+        PolylineTo(points);
+        return;
     }
-    // Every ring outlined; its own closing vertex closes it.
     for (int i = 0; i < nRings; ++i)
         PolylineTo(ToDevicePoints(*polygon.GetRing(i), bSymbolSpace));
 }

@@ -57,6 +57,15 @@ struct CMXViewportRect
     int bottom = 0;
 };
 
+// What a tiled render draws on: a device context per tile that paints only inside its
+// tile and may be used on another thread while the other tiles' contexts are in use.
+class CMXTileCanvas
+{
+public:
+    virtual ~CMXTileCanvas() = default;
+    virtual std::unique_ptr<CMXDeviceContext> OpenTile(const QRect& tile) = 0;
+};
+
 // The placement a symbol's entities are drawn with: the insertion point they turn
 // about, the rotation in whole degrees and the y scale (circles of a symbol scale by it).
 struct CMXSymbolInsert
@@ -105,6 +114,14 @@ public:
     // active one (which also resolves the drawing order of the others). Null entries
     // are skipped. m_pCurrentEngine is left on the active data set.
     void DrawDataSets(const std::vector<CMXVectorEngine*>& dataSets, CMXVectorEngine* pActive);
+    // DrawDataSets cut into tiles of the viewport that are drawn at once on a pool of
+    // threads, each tile every layer in the same order through its own context of the
+    // canvas, so the picture inside the viewport is the one DrawDataSets draws (and
+    // nothing is drawn outside it). Tiles are squares of
+    // nTileSize pixels (0: sized for the pool); nThreads 0 uses the machine's cores,
+    // 1 draws the tiles one after another on the calling thread.
+    void DrawDataSetsTiled(const std::vector<CMXVectorEngine*>& dataSets, CMXVectorEngine* pActive,
+                           CMXTileCanvas& canvas, int nTileSize = 0, int nThreads = 0);
     // The index bar's reduced paint: layers flagged for the index view, no polygons,
     // symbols or texts, no window test.
     void DrawOverviewDataSets(const std::vector<CMXVectorEngine*>& dataSets, CMXVectorEngine* pActive);
@@ -194,6 +211,13 @@ public:
 private:
     struct LayerDraw;
     void DrawLayer(CMXSystemLayer& layer);
+    // The layers of the active data set in drawing order, when its priority list is empty.
+    static void FillEmptyPriorityList(CMXVectorEngine& dataSet);
+    // The grid of the layer, built when it is missing or out of date.
+    CMXLayerIndex& LayerIndex(const CMXSystemLayer& layer);
+    // What a render of the data sets changes in shared state, done before the tiles
+    // start: the active data set's empty priority list filled, every grid built.
+    void PrepareTiles(const std::vector<CMXVectorEngine*>& dataSets, CMXVectorEngine* pActive);
     void DrawActiveDataSet(CMXVectorEngine& dataSet);
     void DrawReferenceDataSet(CMXVectorEngine& dataSet, CMXVectorEngine* pActive);
     // SymbolToWorld without the rotation: sizes are measured before the text is turned.
@@ -225,6 +249,14 @@ private:
     CMXMBR m_mbrCull;
     bool m_bUseSpatialIndex = false;
     std::unordered_map<const CMXSystemLayer*, std::unique_ptr<CMXLayerIndex>> m_layerIndexes;
+    // A tile's renderer reads the grids of the renderer that cut the picture; null otherwise.
+    const std::unordered_map<const CMXSystemLayer*, std::unique_ptr<CMXLayerIndex>>* m_pSharedIndexes = nullptr;
+    // A tile's own rectangle in world units and the world size of a pixel: lines, areas,
+    // points and circles are drawn in a tile only where their pixels can reach it.
+    bool m_bTile = false;
+    CMXMBR m_mbrTile;
+    CMXVertex m_vPixel;
+    bool ReachesTile(const CMXEntity& entity) const;
     struct SymbolFrame
     {
         int nEntityCount;

@@ -48,14 +48,12 @@ void CMXLayerIndex::Build(const CMXSystemLayer& layer)
         if (!e)
             continue;
         const CMXMBR& r = e->m_mxMBR;
-        m_items.push_back({e, r.m_vtMin.x, r.m_vtMin.y, r.m_vtMax.x, r.m_vtMax.y});
+        m_items.push_back({e, r.m_vtMin.x, r.m_vtMin.y, r.m_vtMax.x, r.m_vtMax.y, 0, 0});
         if (r.m_vtMin.x <= r.m_vtMax.x && r.m_vtMin.y <= r.m_vtMax.y) {
             extent.ExtendXY(r.m_vtMin.x, r.m_vtMin.y);
             extent.ExtendXY(r.m_vtMax.x, r.m_vtMax.y);
         }
     }
-    m_seen.assign(m_items.size(), 0);
-    m_nQueryStamp = 0;
     const bool bUsable =
         extent.m_vtMin.x <= extent.m_vtMax.x && std::isfinite(extent.GetWidth()) && std::isfinite(extent.GetHeight());
     m_nCells = bUsable ? std::clamp(int(std::sqrt(double(m_items.size()) / 4.0)), 1, 512) : 0;
@@ -69,10 +67,12 @@ void CMXLayerIndex::Build(const CMXSystemLayer& layer)
     m_dCellH = std::max(extent.GetHeight() / m_nCells, 1e-9);
     m_cells.resize(std::size_t(m_nCells) * m_nCells);
     for (std::uint32_t i = 0; i < m_items.size(); ++i) {
-        const Item& it = m_items[i];
+        Item& it = m_items[i];
         if (!(it.minX <= it.maxX && it.minY <= it.maxY))
             continue; // an empty rectangle meets no window
         const int x0 = CellX(it.minX), x1 = CellX(it.maxX), y0 = CellY(it.minY), y1 = CellY(it.maxY);
+        it.nCellX = x0;
+        it.nCellY = y0;
         if (static_cast<long long>(x1 - x0 + 1) * (y1 - y0 + 1) > kMaxCellsPerEntity) {
             m_large.push_back(i);
             continue;
@@ -100,26 +100,22 @@ void CMXLayerIndex::Query(const CMXMBR& window, std::vector<CMXEntity*>& out) co
                 out.push_back(it.pEntity);
         return;
     }
-    if (++m_nQueryStamp == 0) {
-        std::fill(m_seen.begin(), m_seen.end(), 0);
-        m_nQueryStamp = 1;
-    }
-    m_scratch.clear();
-    auto take = [&](std::uint32_t i) {
-        if (m_seen[i] != m_nQueryStamp) {
-            m_seen[i] = m_nQueryStamp;
-            if (Meets(m_items[i], window))
-                m_scratch.push_back(i);
-        }
-    };
+    // An entity listed in several cells of the window is taken in the first of them only:
+    // the cell where its own first row and column meet the window's.
+    thread_local std::vector<std::uint32_t> found;
+    found.clear();
     for (int y = y0; y <= y1; ++y)
         for (int x = x0; x <= x1; ++x)
-            for (std::uint32_t i : m_cells[std::size_t(y) * m_nCells + x])
-                take(i);
+            for (std::uint32_t i : m_cells[std::size_t(y) * m_nCells + x]) {
+                const Item& it = m_items[i];
+                if ((x == x0 || it.nCellX == x) && (y == y0 || it.nCellY == y) && Meets(it, window))
+                    found.push_back(i);
+            }
     for (std::uint32_t i : m_large)
-        take(i);
+        if (Meets(m_items[i], window))
+            found.push_back(i);
     // The layer's list order is the drawing order.
-    std::sort(m_scratch.begin(), m_scratch.end());
-    for (std::uint32_t i : m_scratch)
+    std::sort(found.begin(), found.end());
+    for (std::uint32_t i : found)
         out.push_back(m_items[i].pEntity);
 }

@@ -4,6 +4,7 @@
 // a cache: it keeps entity pointers, so its owner rebuilds it whenever the layer's
 // entities may have changed (CMXDraw does so on InvalidateSpatialIndex and whenever the
 // layer's entity count or rectangle differs from what the index was built from).
+// Once built, it may be queried from several threads at once.
 #include "Vector/MXMBR.h"
 
 #include <cstdint>
@@ -27,6 +28,8 @@ private:
     {
         CMXEntity* pEntity;
         double minX, minY, maxX, maxY;
+        // The first grid column and row the entity reaches into.
+        int nCellX, nCellY;
     };
     bool Meets(const Item& item, const CMXMBR& w) const
     {
@@ -45,7 +48,4 @@ private:
     double m_dOriginX = 0, m_dOriginY = 0, m_dCellW = 1, m_dCellH = 1;
     std::vector<std::vector<std::uint32_t>> m_cells;
     std::vector<std::uint32_t> m_large;
-    mutable std::vector<std::uint32_t> m_scratch;
-    mutable std::vector<std::uint32_t> m_seen;
-    mutable std::uint32_t m_nQueryStamp = 0;
 };

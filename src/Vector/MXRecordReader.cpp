@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 #include <string_view>
+#include <sys/mman.h>
 #include <utility>
 
 namespace {
@@ -31,6 +32,11 @@ int CMXRecordReader::Open(const std::string& path)
     }
     m_pView = m_file.Data();
     m_nSize = m_file.Size();
+    // Records are read from the start to the end: the pages are mapped in one call rather
+    // than one fault at a time. A kernel without the request maps them on demand.
+#ifdef MADV_POPULATE_READ
+    ::madvise(const_cast<unsigned char*>(m_pView), m_nSize, MADV_POPULATE_READ);
+#endif
     return MX_RESULT_SUCCESS;
 }
 

@@ -16,6 +16,7 @@
 #include "Vector/MXViewSettings.h"
 #include "app/KartoviaDoc.h"
 #include "app/MXFrameLayout.h"
+#include "view/MXImageTileCanvas.h"
 #include "view/MXPainterDC.h"
 #include "view/MXViewHost.h"
 
@@ -539,7 +540,9 @@ void CKartoviaView::RenderMap(CMXPainterDC& dc, const CMXMBR& fitted)
     m_draw.SetCullWindow(CMXMBR());
     dc.Painter().fillRect(QRect(0, 0, width(), height()), MXColorFromRef(BackgroundColor()));
     // Raster images and the elevation layer are drawn here once their engines exist.
-    m_draw.DrawDataSets(DataSets(), m_pDoc->GetActiveVectorEngine());
+    // Tiles of the map are drawn at once on the machine's cores.
+    CMXImageTileCanvas canvas(m_dibBack.GetImage(), BackgroundColor());
+    m_draw.DrawDataSetsTiled(DataSets(), m_pDoc->GetActiveVectorEngine(), canvas);
 }
 
 bool CKartoviaView::RenderShifted(const CMXMBR& fitted, std::vector<QRect>& strips)

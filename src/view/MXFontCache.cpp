@@ -51,7 +51,7 @@ QFont MakeFont(const QString& face, int nPixelSize, int nWeight)
 
 const FaceRatios& RatiosOf(const std::string& face, int nWeight)
 {
-    static std::unordered_map<std::string, FaceRatios> ratios;
+    thread_local std::unordered_map<std::string, FaceRatios> ratios;
     const std::string key = face + (nWeight >= 600 ? "\x01" : "\x02");
     auto it = ratios.find(key);
     if (it != ratios.end())
@@ -63,7 +63,21 @@ const FaceRatios& RatiosOf(const std::string& face, int nWeight)
     return ratios.emplace(key, r).first->second;
 }
 
+// Beyond this many texts the widths start again, so that a map of unique names does not
+// grow the cache without end.
+constexpr std::size_t kMaxCachedWidths = 8192;
+
 } // namespace
+
+int CMXCachedFont::Width(const std::string& text, const QString& qtext)
+{
+    auto it = widths.find(text);
+    if (it != widths.end())
+        return it->second;
+    if (widths.size() >= kMaxCachedWidths)
+        widths.clear();
+    return widths.emplace(text, metrics.horizontalAdvance(qtext)).first->second;
+}
 
 void MXInstallKoreanFontAliases()
 {
@@ -91,9 +105,11 @@ void MXInstallKoreanFontAliases()
     (void)installed;
 }
 
-const CMXCachedFont& MXGetCachedFont(const CMXFont& font)
+CMXCachedFont& MXGetCachedFont(const CMXFont& font)
 {
-    static std::unordered_map<FontKey, std::unique_ptr<CMXCachedFont>, FontKeyHash> cache;
+    // A font belongs to the thread that made it: Qt's fonts may not be shared between
+    // threads, and tiles of one picture are drawn on several.
+    thread_local std::unordered_map<FontKey, std::unique_ptr<CMXCachedFont>, FontKeyHash> cache;
     const FontKey key{font.strFace, font.nHeight, font.nWidth, font.nWeight};
     auto it = cache.find(key);
     if (it != cache.end())
@@ -109,6 +125,6 @@ const CMXCachedFont& MXGetCachedFont(const CMXFont& font)
         const int nStretch = int(std::lround(100.0 * font.nWidth / dNatural));
         qfont.setStretch(std::clamp(nStretch, 1, 4000));
     }
-    auto entry = std::make_unique<CMXCachedFont>(CMXCachedFont{qfont, QFontMetrics(qfont)});
+    auto entry = std::make_unique<CMXCachedFont>(CMXCachedFont{qfont, QFontMetrics(qfont), {}});
     return *cache.emplace(key, std::move(entry)).first->second;
 }

@@ -182,13 +182,43 @@ void CMXPainterDC::Arc(const QRect& rect)
     m_painter.drawEllipse(QRect(rect.left(), rect.top(), rect.width() - 1, rect.height() - 1));
 }
 
+CMXCachedFont& CMXPainterDC::Font(const CMXFont& font)
+{
+    // The escapement turns the painter, not the font.
+    if (!m_pLastFont || m_lastFont.nHeight != font.nHeight || m_lastFont.nWidth != font.nWidth ||
+        m_lastFont.nWeight != font.nWeight || m_lastFont.strFace != font.strFace) {
+        m_pLastFont = &MXGetCachedFont(font);
+        m_lastFont = font;
+    }
+    return *m_pLastFont;
+}
+
+const QString& CMXPainterDC::ToQString(const std::string& text)
+{
+    if (text != m_lastText || m_lastQText.isNull()) {
+        m_lastQText = QString::fromUtf8(text.data(), qsizetype(text.size()));
+        m_lastText = text;
+    }
+    return m_lastQText;
+}
+
+void CMXPainterDC::ApplyTextPen()
+{
+    // Text takes only the colour of the pen; the line pen of that colour serves.
+    const CMXPen lines = std::exchange(m_pen, CMXPen{MX_PS_SOLID, 1, m_crText, false});
+    ApplyPen();
+    m_pen = lines;
+}
+
 void CMXPainterDC::TextOut(const CMXFont& font, QPoint point, const std::string& text)
 {
-    const CMXCachedFont& cached = MXGetCachedFont(font);
-    m_painter.setFont(cached.font);
-    m_painter.setPen(MXColorFromRef(m_crText));
-    m_bPenApplied = false;
-    const QString qtext = QString::fromUtf8(text.data(), qsizetype(text.size()));
+    const CMXCachedFont& cached = Font(font);
+    if (m_pPainterFont != &cached) {
+        m_painter.setFont(cached.font);
+        m_pPainterFont = &cached;
+    }
+    ApplyTextPen();
+    const QString& qtext = ToQString(text);
     if (font.nEscapement == 0) {
         m_painter.drawText(point.x(), point.y() + cached.metrics.ascent(), qtext);
         return;
@@ -202,7 +232,6 @@ void CMXPainterDC::TextOut(const CMXFont& font, QPoint point, const std::string&
 
 QSize CMXPainterDC::GetTextExtent(const CMXFont& font, const std::string& text)
 {
-    const CMXCachedFont& cached = MXGetCachedFont(font);
-    const QString qtext = QString::fromUtf8(text.data(), qsizetype(text.size()));
-    return QSize(cached.metrics.horizontalAdvance(qtext), cached.metrics.height());
+    CMXCachedFont& cached = Font(font);
+    return QSize(cached.Width(text, ToQString(text)), cached.metrics.height());
 }

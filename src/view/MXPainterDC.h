@@ -4,8 +4,12 @@
 #include "Vector/MXDC.h"
 
 #include <QPainter>
+#include <QString>
+
+#include <string>
 
 class QPaintDevice;
+struct CMXCachedFont;
 
 class CMXPainterDC : public CMXDeviceContext
 {
@@ -57,6 +61,17 @@ private:
     CMXBrush m_appliedBrush;
     // Reused for the rings of one filled area.
     std::vector<QPoint> m_bridged;
+    // Map texts come in long runs of one font and colour, many with the same words:
+    // the font is handed to the painter only when it changes, the last text's
+    // conversion is kept for its output, and the text pen goes through ApplyPen.
+    CMXCachedFont& Font(const CMXFont& font);
+    const QString& ToQString(const std::string& text);
+    void ApplyTextPen();
+    CMXFont m_lastFont;
+    CMXCachedFont* m_pLastFont = nullptr;
+    const CMXCachedFont* m_pPainterFont = nullptr;
+    std::string m_lastText;
+    QString m_lastQText;
 };
 
 // QColor of a 0x00BBGGRR value.

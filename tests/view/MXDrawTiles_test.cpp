@@ -1,0 +1,225 @@
+// The tiled paint loop against the one-painter picture.
+#include "../Vector/EngineTestSupport.h"
+#include "Vector/MXCircle.h"
+#include "Vector/MXDraw.h"
+#include "Vector/MXLine.h"
+#include "Vector/MXPoint.h"
+#include "Vector/MXPolygon.h"
+#include "Vector/MXSymbol.h"
+#include "Vector/MXSymbolEntity.h"
+#include "Vector/MXSystemLayer.h"
+#include "Vector/MXText.h"
+#include "Vector/MXTextStyle.h"
+#include "Vector/MXVectorEngine.h"
+#include "Vector/MXViewCodes.h"
+#include "Vector/MXViewSettings.h"
+#include "view/MXImageTileCanvas.h"
+#include "view/MXPainterDC.h"
+
+#include <QImage>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <string>
+
+namespace {
+
+constexpr double kWorld = 400.0;
+
+// A map of 400 x 400 units dense enough that every tile seam crosses lines (thin,
+// wide, dashed), filled areas with holes, circles, points, texts (turned too, Korean
+// and Latin) and placed symbols holding a text.
+std::unique_ptr<CMXVectorEngine> MakeMap()
+{
+    auto engine = std::make_unique<CMXVectorEngine>();
+    CMXUserLayer* group = AddGroup(*engine, "map");
+    CMXSystemLayer* areas = AddLayer(*engine, *group, "areas");
+    areas->SetFillPolygon(true);
+    areas->m_crFillColor = 0x80C0F0;
+    CMXSystemLayer* lines = AddLayer(*engine, *group, "lines");
+    CMXSystemLayer* texts = AddLayer(*engine, *group, "texts");
+    CMXSystemLayer* symbols = AddLayer(*engine, *group, "symbols");
+
+    auto* style = new CMXTextStyle;
+    style->SetFontName("굴림체");
+    style->SetStyleName("label");
+    style->m_dWidth = style->m_dHeight = 9;
+    engine->AddTextStyle(style);
+    auto* symbol = new CMXSymbol;
+    symbol->SetName("tree");
+    auto* crown = new CMXPolygon;
+    auto ring = std::make_unique<CMXVertexList>();
+    for (auto [x, y] : {std::pair{-6.0, 0.0}, {6.0, 0.0}, {0.0, 12.0}, {-6.0, 0.0}})
+        ring->AddXYZ(x, y, 0);
+    crown->m_ringList.push_back(std::move(ring));
+    crown->UpdateMBR();
+    symbol->AddEntity(crown);
+    auto* inner = new CMXText;
+    inner->m_nTextStyleId = style->m_nTextStyleId;
+    inner->SetText("T");
+    inner->m_vtInsertion = CMXVertex(0, -4, 0);
+    inner->m_byAlignment = 0x44;
+    inner->UpdateMBR(style);
+    symbol->AddEntity(inner);
+    engine->AddSymbol(symbol);
+
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> u(0, kWorld), d(-40, 40), r01(0, 1);
+    for (int i = 0; i < 60; ++i) {
+        auto* polygon = new CMXPolygon;
+        polygon->m_nLayerId = areas->m_nLayerId;
+        const double x = u(rng), y = u(rng), s = 8 + 30 * r01(rng);
+        auto outer = std::make_unique<CMXVertexList>();
+        auto hole = std::make_unique<CMXVertexList>();
+        for (auto [px, py] : {std::pair{-1.0, -1.0}, {1.0, -0.7}, {0.8, 1.0}, {-1.0, 1.0}, {-1.0, -1.0}}) {
+            outer->AddXYZ(x + px * s, y + py * s, 0);
+            hole->AddXYZ(x + px * s / 3, y + py * s / 3, 0);
+        }
+        polygon->m_ringList.push_back(std::move(outer));
+        if (i % 2 == 0)
+            polygon->m_ringList.push_back(std::move(hole));
+        polygon->UpdateMBR();
+        engine->AddEntity(polygon);
+    }
+    for (int i = 0; i < 120; ++i) {
+        auto* line = new CMXLine;
+        line->m_nLayerId = lines->m_nLayerId;
+        line->SetByLayer(false);
+        line->m_crLineColor = 0x102030u * std::uint32_t(1 + i % 7);
+        line->m_nLineType = i % 5;
+        line->m_nLineWidth = i % 3 == 0 ? 4 : 1;
+        double x = u(rng), y = u(rng);
+        for (int k = 0; k < 2 + i % 6; ++k, x += d(rng), y += d(rng))
+            line->AddVertex(x, y, 0);
+        line->UpdateMBR();
+        engine->AddEntity(line);
+    }
+    for (int i = 0; i < 30; ++i) {
+        engine->AddEntity(MakePoint(lines->m_nLayerId, u(rng), u(rng)));
+        auto* circle = new CMXCircle;
+        circle->m_nLayerId = lines->m_nLayerId;
+        circle->m_vtCentre = CMXVertex(u(rng), u(rng), 0);
+        circle->m_dRadius = 3 + 20 * r01(rng);
+        circle->UpdateMBR();
+        engine->AddEntity(circle);
+    }
+    const char* words[] = {"하천", "도로 12", "A-17", "산마루길"};
+    const std::uint8_t alignments[] = {0x44, 0x88, 0x22, 0x84};
+    for (int i = 0; i < 80; ++i) {
+        auto* text = new CMXText;
+        text->m_nLayerId = texts->m_nLayerId;
+        text->m_nTextStyleId = style->m_nTextStyleId;
+        text->SetText(words[i % 4]);
+        text->m_vtInsertion = CMXVertex(u(rng), u(rng), 0);
+        text->m_byAlignment = alignments[i % 4];
+        text->m_nAngle = i % 3 == 0 ? 30 * (i % 7) : 0;
+        engine->AddEntity(text);
+    }
+    for (int i = 0; i < 60; ++i) {
+        auto* placed = new CMXSymbolEntity;
+        placed->m_nLayerId = symbols->m_nLayerId;
+        placed->m_nSymbolId = symbol->m_nSymbolId;
+        placed->m_vtInsertion = CMXVertex(u(rng), u(rng), 0);
+        placed->m_dScaleX = placed->m_dScaleY = 1 + r01(rng);
+        placed->m_nRotation = 45 * (i % 8);
+        engine->AddEntity(placed);
+    }
+    return engine;
+}
+
+QImage Blank(int nWidth, int nHeight)
+{
+    QImage image(nWidth, nHeight, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    return image;
+}
+
+void Aim(CMXDraw& draw, int nWidth, int nHeight)
+{
+    draw.SetViewport(0, 0, nWidth, nHeight);
+    // A little wider than the map on every side, so that entities leave the picture too.
+    draw.SetWorldWindow(CMXMBR(-10, -10, kWorld + 10, (kWorld + 20) * nHeight / nWidth - 10));
+}
+
+int DifferentPixels(const QImage& a, const QImage& b)
+{
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            n += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
+    return n;
+}
+
+} // namespace
+
+TEST(MXDrawTiles, TiledPictureIsPixelIdenticalToOnePainterForSizesTilesAndThreads)
+{
+    MXSetWhiteBackground(true);
+    std::unique_ptr<CMXVectorEngine> map = MakeMap();
+    CMXVectorEngine* engine = map.get();
+    const struct
+    {
+        int nWidth, nHeight, nTileSize, nThreads;
+        short nViewMode;
+    } cases[] = {
+        {640, 480, 0, 0, MX_MODE_NONE},
+        {640, 480, 37, 4, MX_MODE_NONE},
+        {333, 217, 50, 3, MX_MODE_NONE},
+        {333, 217, 64, 1, MX_MODE_NONE},
+        {1000, 300, 0, 8, MX_MODE_NONE},
+        {97, 601, 16, 2, MX_MODE_NONE},
+        // Every line ends in a direction arrow that reaches past its box.
+        {640, 480, 23, 4, MX_MODE_REVERSE_DIRECTION},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.nWidth) + "x" + std::to_string(c.nHeight) + " tile " +
+                     std::to_string(c.nTileSize) + " threads " + std::to_string(c.nThreads));
+        QImage single = Blank(c.nWidth, c.nHeight);
+        {
+            CMXDraw draw;
+            Aim(draw, c.nWidth, c.nHeight);
+            draw.m_nViewMode = c.nViewMode;
+            CMXPainterDC dc(&single);
+            draw.m_pDC = &dc;
+            draw.DrawDataSets({engine}, engine);
+        }
+        QImage tiled = Blank(c.nWidth, c.nHeight);
+        CMXDraw draw;
+        Aim(draw, c.nWidth, c.nHeight);
+        draw.m_nViewMode = c.nViewMode;
+        draw.SetSpatialIndexEnabled(true);
+        CMXImageTileCanvas canvas(tiled, 0xFFFFFF);
+        draw.DrawDataSetsTiled({engine}, engine, canvas, c.nTileSize, c.nThreads);
+        EXPECT_EQ(draw.m_pCurrentEngine, engine);
+        EXPECT_EQ(DifferentPixels(single, tiled), 0);
+        // Something of every kind was drawn: not a blank picture matching a blank one.
+        EXPECT_GT(DifferentPixels(single, Blank(c.nWidth, c.nHeight)), c.nWidth * c.nHeight / 10);
+    }
+}
+
+TEST(MXDrawTiles, TilesLeaveThePictureOutsideTheViewportAndAnEmptyViewportAlone)
+{
+    std::unique_ptr<CMXVectorEngine> map = MakeMap();
+    QImage image = Blank(300, 200);
+    CMXImageTileCanvas canvas(image, 0xFFFFFF);
+    CMXDraw draw;
+    draw.SetViewport(100, 50, 200, 150);
+    draw.SetWorldWindow(CMXMBR(100, 100, 300, 300));
+    draw.DrawDataSetsTiled({map.get()}, map.get(), canvas, 30, 3);
+    // Each tile paints inside its tile only, so nothing lands outside the viewport.
+    int nInside = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const bool bInside = x >= 100 && x < 200 && y >= 50 && y < 150;
+            if (!bInside)
+                ASSERT_EQ(image.pixel(x, y), 0xFFFFFFFFu) << x << "," << y;
+            nInside += bInside && image.pixel(x, y) != 0xFFFFFFFFu ? 1 : 0;
+        }
+    EXPECT_GT(nInside, 1000);
+    QImage untouched = Blank(50, 50);
+    CMXImageTileCanvas none(untouched, 0xFFFFFF);
+    draw.SetViewport(0, 0, 0, 0);
+    draw.DrawDataSetsTiled({map.get()}, map.get(), none);
+    EXPECT_EQ(DifferentPixels(untouched, Blank(50, 50)), 0);
+}
