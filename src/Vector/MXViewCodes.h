@@ -125,4 +125,5 @@ enum MXViewCommand : int
     MX_ID_DB_CONNECT = 30701,
     MX_ID_DB_DISCONNECT = 30705,
     MX_ID_SELECT = 33027,
+    MX_ID_ENTITY_INFO = 30113,
 };

@@ -1,5 +1,6 @@
 #include "app/MXStartup.h"
 
+#include "DialogBar/MXInstallPanes.h"
 #include "app/ChildFrame.h"
 #include "app/KartoviaApp.h"
 #include "app/MainFrame.h"
@@ -18,8 +19,10 @@ void MXConnectMainFrame(CKartoviaApp& app)
 {
     // Every map window shows its document through a map view.
     MXInstallMapView();
+    MXInstallInformationPanes();
     app.SetMainWindowFactory([] {
         auto* frame = new CMainFrame;
+        MXAttachLayerDlgBar(*frame);
         frame->StartAutosaveTimer();
         return frame;
     });

@@ -22,6 +22,8 @@ public:
     void ToolDialog(MXToolDialog dialog, MXDialogAction action) override;
     CMXTool* DialogTool(short nMode) override;
     void UpdateTitle() override;
+    IMXEntityInfoPane* EntityInfoPane(bool bBringForward) override;
+    void ShowCommandPrompt(int nPrompt) override;
 
     // The frame's resource id of a tool dialog; 0 for the panes and the dialogs that
     // have no id yet.

@@ -30,3 +30,10 @@ void IMXViewHost::RemoveNetworkLayer() {}
 void IMXViewHost::UpdateTitle() {}
 
 void IMXViewHost::ApplyFrameworkEdits() {}
+
+IMXEntityInfoPane* IMXViewHost::EntityInfoPane(bool)
+{
+    return nullptr;
+}
+
+void IMXViewHost::ShowCommandPrompt(int) {}
