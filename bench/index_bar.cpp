@@ -54,6 +54,7 @@ void BM_IndexBarRebuild(benchmark::State& state)
         bar.RebuildIfDirty();
     }
     constexpr int kRounds = 20;
+    const int nRebuilt = bar.RebuildCount();
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < kRounds; ++i) {
         bar.RequestRedraw(0);
@@ -61,6 +62,7 @@ void BM_IndexBarRebuild(benchmark::State& state)
     }
     const auto end = std::chrono::steady_clock::now();
     state.counters["outline_ms"] = std::chrono::duration<double, std::milli>(end - start).count() / kRounds;
+    state.counters["outline_rebuilds"] = bar.RebuildCount() - nRebuilt;
 }
 
 } // namespace

@@ -164,6 +164,9 @@ CMXMBR CMXIndexDlgBar::WholeExtent() const
 
 void CMXIndexDlgBar::RebuildIfDirty()
 {
+    // A new size needs a new overview; a resize event that keeps the size does not.
+    if (m_dibSurface.GetWidth() != width() || m_dibSurface.GetHeight() != height())
+        m_dibSurface.SetDirty(1);
     if (m_dibSurface.IsDirty() && IsDocumentOpen() && HasDataSets())
         Rebuild();
 }
@@ -229,7 +232,6 @@ void CMXIndexDlgBar::paintEvent(QPaintEvent*)
 void CMXIndexDlgBar::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    m_dibSurface.SetDirty(1);
     update();
 }
 

@@ -101,6 +101,11 @@ CXTPEntityInfoDlg::~CXTPEntityInfoDlg()
 void CXTPEntityInfoDlg::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    FitAttributeColumns();
+}
+
+void CXTPEntityInfoDlg::FitAttributeColumns()
+{
     const int fifth = m_pAttributeList->viewport()->width() / 5;
     m_pAttributeList->setColumnWidth(0, static_cast<int>(1.2 * fifth));
     m_pAttributeList->setColumnWidth(1, static_cast<int>(1.4 * fifth));
@@ -210,6 +215,7 @@ int CXTPEntityInfoDlg::ShowEntity(CMXEntity* pEntity)
     if (m_bHasAttributes)
         ShowAttributes();
     UpdateEnabled();
+    FitAttributeColumns();
     return 1;
 }
 

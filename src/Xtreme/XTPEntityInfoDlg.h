@@ -93,6 +93,8 @@ private:
     void FillPositions(const CMXEntity& entity, int nDecimalPlaces);
     void ShowAttributes();
     void ResetGrid();
+    // Name, Type and Value take 1.2, 1.4 and 2.4 fifths of the list's width.
+    void FitAttributeColumns();
     void UpdateEnabled();
 
     CMXEntity* m_pEntity = nullptr;
