@@ -169,6 +169,8 @@ void CXTPEntityInfoDlg::SetAttributeContext(CMXVectorEngine* pDataSet, CMXDBEngi
 void CXTPEntityInfoDlg::OnMapFileSetChanged(CMXMapFileSet* pMapFileSet)
 {
     Reset();
+    // The data sets and attribute engines of the old document are gone.
+    SetAttributeContext(nullptr, nullptr);
     // Without a document the pane is grey and empty.
     setEnabled(pMapFileSet != nullptr);
 }
