@@ -609,6 +609,34 @@ CMXUserLineStyle* CMXVectorEngine::FindUserLineStyleByName(std::string& name) co
                      [&name](const CMXUserLineStyle& style) { return NameMatches(style.m_pszName, name.c_str()); });
 }
 
+int CMXVectorEngine::DeleteSymbol(CMXSymbol* symbol)
+{
+    if (!symbol || FindSymbolById(static_cast<std::uint16_t>(symbol->m_nSymbolId)) != symbol)
+        return MX_RESULT_FAILURE;
+    RemoveSymbol(symbol);
+    m_removedSymbols.emplace_back(symbol);
+    return MX_RESULT_SUCCESS;
+}
+
+int CMXVectorEngine::DeleteTextStyle(CMXTextStyle* style)
+{
+    std::unique_ptr<CMXTextStyle> kept = style ? m_mxTextStyleList.Release(style) : nullptr;
+    if (!kept)
+        return MX_RESULT_FAILURE;
+    SetModified();
+    m_removedTextStyles.push_back(std::move(kept));
+    return MX_RESULT_SUCCESS;
+}
+
+int CMXVectorEngine::DeleteUserLineStyle(CMXUserLineStyle* style)
+{
+    if (!style || FindUserLineStyleById(static_cast<std::uint16_t>(style->m_nLineStyleId)) != style)
+        return MX_RESULT_FAILURE;
+    RemoveUserLineStyle(style);
+    m_removedUserLineStyles.emplace_back(style);
+    return MX_RESULT_SUCCESS;
+}
+
 // ---- The data set as a whole ----
 
 void CMXVectorEngine::SetDescription(const char* pszDescription)

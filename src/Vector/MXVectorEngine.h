@@ -17,6 +17,7 @@
 #include "Vector/MXUserLineStyle.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -132,6 +133,13 @@ public:
     // Lower-cases the caller's name in place, as FindSymbolByName.
     CMXUserLineStyle* FindUserLineStyleByName(std::string& name) const;
 
+    // The operator's removals: the definition leaves its list but is kept until the data
+    // set goes, since open dialogs, the active-layer toolbar and the renderer's caches
+    // (keyed by address) may still hold it. Failure when it is not in the list.
+    int DeleteSymbol(CMXSymbol* symbol);
+    int DeleteTextStyle(CMXTextStyle* style);
+    int DeleteUserLineStyle(CMXUserLineStyle* style);
+
     // ---- The data set as a whole ----
 
     // Null (or empty) removes the description; each change sets modified.
@@ -188,6 +196,10 @@ public:
     std::uint16_t m_nNextSymbolId = 0;
     short m_nNextTextStyleId = 0;
     std::uint16_t m_nNextLineStyleId = MX_FIRST_USER_LINE_STYLE;
+    // Definitions the operator removed (DeleteSymbol and the others), owned here.
+    std::vector<std::unique_ptr<CMXSymbol>> m_removedSymbols;
+    std::vector<std::unique_ptr<CMXTextStyle>> m_removedTextStyles;
+    std::vector<std::unique_ptr<CMXUserLineStyle>> m_removedUserLineStyles;
 
     // ---- Attribute store (the binding record in the description: store path ";" driver) ----
 

@@ -1,5 +1,6 @@
 #include "app/MXStartup.h"
 
+#include "Dialog/MXSymbolSettingDlg.h"
 #include "DialogBar/MXInstallPanes.h"
 #include "app/ChildFrame.h"
 #include "app/KartoviaApp.h"
@@ -20,6 +21,7 @@ void MXConnectMainFrame(CKartoviaApp& app)
     // Every map window shows its document through a map view.
     MXInstallMapView();
     MXInstallInformationPanes();
+    MXInstallSymbolSettingDialog();
     app.SetMainWindowFactory([] {
         auto* frame = new CMainFrame;
         MXAttachLayerDlgBar(*frame);

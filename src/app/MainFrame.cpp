@@ -17,12 +17,12 @@
 #include "Vector/MXTransformEntity.h"
 #include "Vector/MXUserLayer.h"
 #include "Vector/MXVectorEngine.h"
+#include "Vector/MXViewCodes.h"
 #include "app/ChildFrame.h"
 #include "app/KartoviaApp.h"
 #include "app/KartoviaDoc.h"
 #include "app/MXAboutDlg.h"
 #include "app/MXFileDialog.h"
-#include "Vector/MXViewCodes.h"
 #include "app/MXFrameLayout.h"
 #include "app/MXPanePlaceholder.h"
 #include "app/MXProgressDlg.h"
@@ -763,6 +763,7 @@ std::intptr_t CMainFrame::HandleUserMessage(int id, std::uintptr_t wParam, std::
     case UWM_MX_GET_DATA_SET:
         return document ? address(document->GetMapFileSet().FindById(static_cast<short>(wParam & 0xFFFF))) : 0;
     case UWM_MX_MAILSLOT_COMMAND:
+    case UWM_MX_START_SYMBOL_PICK:
         return ForwardToView(ActiveView(), id, wParam, lParam);
     case UWM_MX_GET_CLASSIFY_RESULT_DLG:
         return address(ModelessDialog(kClassifyResultDialog));

@@ -4,6 +4,8 @@
 #include "Database/MXDBConnect.h"
 #include "Database/MXDBEngine.h"
 #include "Database/ui/MXDBConnectDlg.h"
+#include "Dialog/MXTextStyleDlg.h"
+#include "Dialog/MXUserLineStyleDlg.h"
 #include "Platform/Prompt.h"
 #include "Utility/MXAppSettings.h"
 #include "Vector/MXEntity.h"
@@ -994,6 +996,10 @@ void CKartoviaView::ToolClick(const CMXVertex& point, bool bTyped)
         EntityInfoClick();
         return;
     }
+    if (m_nMode == MX_MODE_SYMBOL_PICK) {
+        SymbolPickClick(point);
+        return;
+    }
     const ClickRule* rule = FindRule(kLeftRules, m_nMode);
     if (!rule)
         return;
@@ -1544,6 +1550,15 @@ bool CKartoviaView::OnCommand(int id)
     case MX_ID_DB_DISCONNECT:
         OnDatabaseDisconnect();
         return true;
+    case MX_ID_SYMBOL_SETTING:
+        OnSymbolSetting();
+        return true;
+    case MX_ID_TEXT_STYLE:
+        OnTextStyle();
+        return true;
+    case MX_ID_USER_LINE_STYLE:
+        OnUserLineStyle();
+        return true;
     default:
         return false;
     }
@@ -1598,6 +1613,68 @@ void CKartoviaView::OnDatabaseConnect()
     }
     target->SetDescription((dialog.m_strDatabasePath + ";" + dialog.m_strTypeText).c_str());
     Host().UpdateTitle();
+}
+
+void CKartoviaView::OnSymbolSetting()
+{
+    EndCurrentTool();
+    m_nMode = MX_MODE_SYMBOL_LIBRARY;
+    if (m_pDoc)
+        Host().ShowSymbolLibrary(m_pDoc->GetActiveVectorEngine());
+}
+
+void CKartoviaView::OnTextStyle()
+{
+    EndCurrentTool();
+    if (!m_pDoc)
+        return;
+    CMXTextStyleDlg dialog(this);
+    dialog.SetVectorEngine(m_pDoc->GetActiveVectorEngine());
+    dialog.DoModal();
+    EndCurrentTool();
+    // Changed styles change how the texts are drawn.
+    MarkStale();
+    Invalidate();
+}
+
+void CKartoviaView::OnUserLineStyle()
+{
+    EndCurrentTool();
+    if (!m_pDoc)
+        return;
+    m_nMode = MX_MODE_LINE_TYPE_DIALOG;
+    CMXUserLineStyleDlg dialog(this);
+    dialog.SetVectorEngine(m_pDoc->GetActiveVectorEngine());
+    dialog.SetToolBar(Host().ActiveLayerToolBar());
+    dialog.DoModal();
+    MarkStale();
+    Invalidate();
+}
+
+std::intptr_t CKartoviaView::OnStartSymbolPick()
+{
+    if (!m_pDoc)
+        return 0;
+    CMXSelect& select = m_pDoc->GetSelect();
+    select.SetAllFiles(false);
+    select.SetShape(&m_draw, 1);
+    select.Restart();
+    m_nMode = MX_MODE_SYMBOL_PICK;
+    UpdateCursor();
+    return 1;
+}
+
+void CKartoviaView::SymbolPickClick(const CMXVertex& point)
+{
+    CMXSelect& select = m_pDoc->GetSelect();
+    if (select.m_nSelectState != MX_SELECT_DONE && select.m_nSelectState != MX_SELECT_PICKED)
+        return;
+    if (Host().CreateSymbol(point, select.m_listSelected) != MX_TOOL_CHANGED)
+        return;
+    Host().ShowSymbolLibrary(nullptr);
+    m_nMode = MX_MODE_SYMBOL_LIBRARY;
+    select.Reset();
+    Invalidate();
 }
 
 void CKartoviaView::OnDatabaseDisconnect()
@@ -1717,6 +1794,8 @@ std::intptr_t CKartoviaView::HandleUserMessage(int id, std::uintptr_t wParam, st
         m_pDoc->GetSelect().Restart();
         return 1;
     }
+    case UWM_MX_START_SYMBOL_PICK:
+        return OnStartSymbolPick();
     default:
         return 0;
     }

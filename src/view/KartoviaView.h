@@ -213,6 +213,12 @@ private:
     void ShowEntityInfo(IMXEntityInfoPane& pane, CMXEntity* pEntity);
     void OnDatabaseConnect();
     void OnDatabaseDisconnect();
+    // Symbols, text styles and user line types.
+    void OnSymbolSetting();
+    void OnTextStyle();
+    void OnUserLineStyle();
+    std::intptr_t OnStartSymbolPick();
+    void SymbolPickClick(const CMXVertex& point);
     void ShowCoordinates(const CMXVertex& point);
     void UpdateCursor();
 

@@ -1,5 +1,6 @@
 #include "view/MXFrameViewHost.h"
 
+#include "Dialog/MXSymbolSettingDlg.h"
 #include "Platform/UserMessages.h"
 #include "Vector/MXTool.h"
 #include "app/ChildFrame.h"
@@ -14,6 +15,11 @@
 namespace {
 // The dialog of the join and the intersection check, which take map clicks themselves.
 constexpr int kJoinDialog = 239;
+
+CMXSymbolSettingDlg* SymbolLibraryOf(const CMainFrame& frame)
+{
+    return dynamic_cast<CMXSymbolSettingDlg*>(frame.ModelessDialog(CMXSymbolSettingDlg::IDD));
+}
 } // namespace
 
 int CMXFrameViewHost::ResourceId(MXToolDialog dialog)
@@ -65,6 +71,8 @@ int CMXFrameViewHost::ResourceId(MXToolDialog dialog)
         return 141;
     case MXToolDialog::Warping:
         return 282;
+    case MXToolDialog::SymbolLibrary:
+        return CMXSymbolSettingDlg::IDD;
     default:
         return 0;
     }
@@ -151,6 +159,28 @@ IMXEntityInfoPane* CMXFrameViewHost::EntityInfoPane(bool bBringForward)
 void CMXFrameViewHost::ShowCommandPrompt(int nPrompt)
 {
     m_frame.ShowCommandPrompt(nPrompt);
+}
+
+void CMXFrameViewHost::ShowSymbolLibrary(CMXVectorEngine* pDataSet)
+{
+    CMXSymbolSettingDlg* dialog = SymbolLibraryOf(m_frame);
+    if (!dialog)
+        return;
+    if (pDataSet)
+        dialog->SetVectorEngine(pDataSet);
+    dialog->show();
+    dialog->raise();
+}
+
+short CMXFrameViewHost::CreateSymbol(const CMXVertex& point, CMXCursorList& entities)
+{
+    CMXSymbolSettingDlg* dialog = SymbolLibraryOf(m_frame);
+    return dialog ? dialog->CreateSymbol(point.x, point.y, entities) : short(MX_TOOL_NONE);
+}
+
+CXTPActiveLayerToolBar* CMXFrameViewHost::ActiveLayerToolBar()
+{
+    return &m_frame.ActiveLayerToolBar();
 }
 
 void MXInstallMapView()

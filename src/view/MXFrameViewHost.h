@@ -24,6 +24,9 @@ public:
     void UpdateTitle() override;
     IMXEntityInfoPane* EntityInfoPane(bool bBringForward) override;
     void ShowCommandPrompt(int nPrompt) override;
+    void ShowSymbolLibrary(CMXVectorEngine* pDataSet) override;
+    short CreateSymbol(const CMXVertex& point, CMXCursorList& entities) override;
+    CXTPActiveLayerToolBar* ActiveLayerToolBar() override;
 
     // The frame's resource id of a tool dialog; 0 for the panes and the dialogs that
     // have no id yet.

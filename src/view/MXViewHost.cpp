@@ -1,5 +1,7 @@
 #include "view/MXViewHost.h"
 
+#include "Vector/MXViewCodes.h"
+
 void IMXViewHost::SetStatusText(const std::string&) {}
 
 void IMXViewHost::RedrawIndex() {}
@@ -37,3 +39,15 @@ IMXEntityInfoPane* IMXViewHost::EntityInfoPane(bool)
 }
 
 void IMXViewHost::ShowCommandPrompt(int) {}
+
+void IMXViewHost::ShowSymbolLibrary(CMXVectorEngine*) {}
+
+short IMXViewHost::CreateSymbol(const CMXVertex&, CMXCursorList&)
+{
+    return MX_TOOL_NONE;
+}
+
+CXTPActiveLayerToolBar* IMXViewHost::ActiveLayerToolBar()
+{
+    return nullptr;
+}

@@ -12,6 +12,7 @@ class CMXEntity;
 class CMXTool;
 class CMXVectorEngine;
 class CMXVertex;
+class CXTPActiveLayerToolBar;
 
 // The frame's dialogs and panes that belong to tools.
 enum class MXToolDialog
@@ -138,4 +139,13 @@ public:
     virtual IMXEntityInfoPane* EntityInfoPane(bool bBringForward);
     // One of the frame's fixed command-window prompts.
     virtual void ShowCommandPrompt(int nPrompt);
+
+    // ---- Symbols and line types ----
+    // Shows the symbol library dialog, first handing it the data set unless that is null.
+    virtual void ShowSymbolLibrary(CMXVectorEngine* pDataSet);
+    // The picking of a new symbol's entities ended at the point: the symbol library
+    // builds the symbol. The tool result code (MX_TOOL_NONE without the library).
+    virtual short CreateSymbol(const CMXVertex& point, CMXCursorList& entities);
+    // The toolbar that user line types are handed to; null when there is none.
+    virtual CXTPActiveLayerToolBar* ActiveLayerToolBar();
 };
