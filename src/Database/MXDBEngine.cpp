@@ -276,6 +276,14 @@ bool CMXDBEngine::ReadRows(const std::string& table,
     return GetRoute() == Route::Access && Odbc().ReadRows(table, row);
 }
 
+int CMXDBEngine::ReadRecordColumns(const std::string& table, int nId, std::vector<CMXOdbcStore::RecordColumn>& columns,
+                                   std::vector<CMXOdbcStore::RowValue>& values)
+{
+    columns.clear();
+    values.clear();
+    return GetRoute() == Route::Access ? Odbc().ReadRecord(table, nId, columns, values) : -1;
+}
+
 // ---------------------------------------------------------------- records
 
 int CMXDBEngine::InsertRecord(const std::string& table, int nId, const MXStringArray& values)

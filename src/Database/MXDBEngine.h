@@ -86,6 +86,11 @@ public:
     // false for other kinds.
     bool ReadRows(const std::string& table, const std::function<void(const std::vector<CMXOdbcStore::RowValue>&)>& row);
 
+    // Kind 0 only: the record of the id with its columns' names and ODBC SQL types, as
+    // CMXOdbcStore::ReadRecord; -1 for every other kind.
+    int ReadRecordColumns(const std::string& table, int nId, std::vector<CMXOdbcStore::RecordColumn>& columns,
+                          std::vector<CMXOdbcStore::RowValue>& values);
+
     // ---- Records (id = entity id; results 1 or 0) ----
     // One value per field in store order (element 0 for the id field), or the id
     // followed by one value per field.

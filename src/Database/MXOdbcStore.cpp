@@ -951,6 +951,36 @@ int CMXOdbcStore::GetRecordCount(const std::string& table)
     return static_cast<int>(st.Get(1, SQL_INTEGER).m_integer);
 }
 
+namespace {
+
+CMXOdbcStore::RowValue RowValueOf(const Cell& cell, SQLSMALLINT type)
+{
+    CMXOdbcStore::RowValue value;
+    if (cell.m_bNull)
+        return value;
+    switch (cell.m_kind) {
+    case Param::Integer:
+        value.m_kind =
+            type == SQL_SMALLINT || type == SQL_TINYINT ? CMXOdbcStore::RowValue::Short : CMXOdbcStore::RowValue::Long;
+        value.m_nInteger = cell.m_integer;
+        break;
+    case Param::Real:
+        value.m_kind = CMXOdbcStore::RowValue::Double;
+        value.m_dReal = cell.m_real;
+        break;
+    case Param::Text:
+        value.m_kind = CMXOdbcStore::RowValue::Text;
+        value.m_strText = cell.m_text;
+        break;
+    default:
+        value.m_kind = CMXOdbcStore::RowValue::Other;
+        break;
+    }
+    return value;
+}
+
+} // namespace
+
 bool CMXOdbcStore::ReadRows(const std::string& table, const std::function<void(const std::vector<RowValue>&)>& row)
 {
     if (!IsValidName(table))
@@ -966,28 +996,7 @@ bool CMXOdbcStore::ReadRows(const std::string& table, const std::function<void(c
             return fetched == 0;
         for (std::size_t c = 0; c < columns.size(); ++c) {
             const SQLSMALLINT type = columns[c].m_nType;
-            const Cell cell = st.Get(static_cast<SQLUSMALLINT>(c + 1), type);
-            RowValue& value = values[c];
-            value = RowValue();
-            if (cell.m_bNull)
-                continue;
-            switch (cell.m_kind) {
-            case Param::Integer:
-                value.m_kind = type == SQL_SMALLINT || type == SQL_TINYINT ? RowValue::Short : RowValue::Long;
-                value.m_nInteger = cell.m_integer;
-                break;
-            case Param::Real:
-                value.m_kind = RowValue::Double;
-                value.m_dReal = cell.m_real;
-                break;
-            case Param::Text:
-                value.m_kind = RowValue::Text;
-                value.m_strText = cell.m_text;
-                break;
-            default:
-                value.m_kind = RowValue::Other;
-                break;
-            }
+            values[c] = RowValueOf(st.Get(static_cast<SQLUSMALLINT>(c + 1), type), type);
         }
         row(values);
     }
@@ -1259,6 +1268,26 @@ std::unique_ptr<CMXOdbcStore::Strings> CMXOdbcStore::GetRecordValues(const std::
         values->push_back(Format(st.Get(static_cast<SQLUSMALLINT>(c + 1), columns[static_cast<std::size_t>(c)].m_nType),
                                  Variant::Record));
     return values;
+}
+
+int CMXOdbcStore::ReadRecord(const std::string& table, int nId, std::vector<RecordColumn>& columns,
+                             std::vector<RowValue>& values)
+{
+    columns.clear();
+    values.clear();
+    Statement st(*m_impl);
+    std::vector<Column> described;
+    const int rc = SelectRecord(*m_impl, st, table, Param::MakeInteger(nId), described);
+    if (rc < 0)
+        return -1;
+    for (const Column& column : described)
+        columns.push_back({column.m_strName, column.m_nType});
+    if (rc == 0)
+        return 0;
+    for (std::size_t c = 0; c < described.size(); ++c)
+        values.push_back(
+            RowValueOf(st.Get(static_cast<SQLUSMALLINT>(c + 1), described[c].m_nType), described[c].m_nType));
+    return 1;
 }
 
 std::string CMXOdbcStore::GetValueByIndex(std::int16_t& nFound, const std::string& table, int nId, std::int16_t nIndex)

@@ -105,6 +105,16 @@ public:
     int CopyRecord(const std::string& table, int nNewId, int nSourceId);
     int DeleteRecord(const std::string& table, int nId);
     std::unique_ptr<Strings> GetRecordValues(const std::string& table, int nId, std::int16_t nCount);
+    // A result column: its name and its ODBC SQL type code.
+    struct RecordColumn
+    {
+        std::string m_strName;
+        int m_nSqlType = 0;
+    };
+    // The record of the id with every column of the table: -1 when the query fails, 0
+    // when there is no such record (the columns are given all the same), 1 with the values.
+    int ReadRecord(const std::string& table, int nId, std::vector<RecordColumn>& columns,
+                   std::vector<RowValue>& values);
     std::string GetValueByIndex(std::int16_t& nFound, const std::string& table, int nId, std::int16_t nIndex);
     std::string GetValueByName(std::int16_t& nFound, const std::string& table, int nId, const std::string& field);
     std::unique_ptr<Strings> GetValuesByFieldNames(const std::string& table, const std::string& id,

@@ -1,6 +1,7 @@
 #include "app/MXStartup.h"
 
 #include "Dialog/MXSymbolSettingDlg.h"
+#include "DialogBar/MXInstallPanes.h"
 #include "Xtreme/MXLayerPane.h"
 #include "app/ChildFrame.h"
 #include "app/KartoviaApp.h"
@@ -24,11 +25,13 @@ void MXConnectMainFrame(CKartoviaApp& app)
 {
     // Every map window shows its document through a map view.
     MXInstallMapView();
+    MXInstallInformationPanes();
     MXInstallSymbolSettingDialog();
     // The layer pane shows the document's layer groups and layers.
     CMXLayerPane::Install();
     app.SetMainWindowFactory([] {
         auto* frame = new CMainFrame;
+        MXAttachLayerDlgBar(*frame);
         frame->StartAutosaveTimer();
         return frame;
     });

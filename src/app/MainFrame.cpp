@@ -1257,6 +1257,11 @@ std::vector<IMXFrameClient*> CMainFrame::Clients() const
     for (const auto& [id, dialog] : m_mapDialog)
         if (auto* client = dynamic_cast<IMXFrameClient*>(dialog.data()))
             clients.push_back(client);
+    // Docking bars that later parts add to the frame besides its four panes.
+    for (QDockWidget* dock : findChildren<QDockWidget*>(Qt::FindDirectChildrenOnly))
+        if (dock->objectName() == "LayerBar")
+            if (auto* client = dynamic_cast<IMXFrameClient*>(dock->widget()))
+                clients.push_back(client);
     return clients;
 }
 

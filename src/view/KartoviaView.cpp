@@ -641,6 +641,9 @@ void CKartoviaView::DrawOverlays(CMXPainterDC& dc)
         HighlightEntity(Tool(MXToolSlot::AttributeCopy)->GetHeldEntity());
     } else if (m_nMode == MX_MODE_FEATURE_INFO && Tool(MXToolSlot::FeatureInfo)) {
         HighlightEntity(Tool(MXToolSlot::FeatureInfo)->GetHeldEntity());
+    } else if (m_nMode == MX_MODE_ENTITY_INFO) {
+        if (IMXEntityInfoPane* pane = Host().EntityInfoPane(false))
+            HighlightEntity(pane->ShownEntity());
     }
     // The snap mark: a 20-pixel cross in XOR, visible on either background.
     CMXSnap& snap = m_pDoc->GetSnap();
@@ -995,6 +998,10 @@ void CKartoviaView::ApplyActions(int nActions)
 
 void CKartoviaView::ToolClick(const CMXVertex& point, bool bTyped)
 {
+    if (m_nMode == MX_MODE_ENTITY_INFO) {
+        EntityInfoClick();
+        return;
+    }
     if (m_nMode == MX_MODE_SYMBOL_PICK) {
         SymbolPickClick(point);
         return;
@@ -1027,6 +1034,10 @@ void CKartoviaView::ToolClick(const CMXVertex& point, bool bTyped)
 
 void CKartoviaView::ToolRightClick(const CMXVertex& point)
 {
+    if (m_nMode == MX_MODE_ENTITY_INFO) {
+        EntityInfoRightClick();
+        return;
+    }
     const ClickRule* rule = FindRule(kRightRules, m_nMode);
     if (!rule)
         return;
@@ -1449,6 +1460,71 @@ void CKartoviaView::OnSelectCommand()
     UpdateCursor();
 }
 
+void CKartoviaView::OnEntityInfoCommand()
+{
+    EndCurrentTool();
+    m_nMode = MX_MODE_ENTITY_INFO;
+    if (IMXEntityInfoPane* pane = Host().EntityInfoPane(true))
+        pane->Reset();
+    if (m_pDoc) {
+        CMXSelect& select = m_pDoc->GetSelect();
+        select.SetAllFiles(true);
+        select.Restart();
+        select.m_nShape = 1;
+    }
+    Host().ShowCommandPrompt(1);
+    UpdateCursor();
+}
+
+void CKartoviaView::ShowEntityInfo(IMXEntityInfoPane& pane, CMXEntity* pEntity)
+{
+    CMXSystemLayer* layer = pEntity ? pEntity->m_pSystemLayer : nullptr;
+    CMXUserLayer* group = layer ? layer->m_pUserLayer : nullptr;
+    pane.SetAttributeContext(group ? group->m_pVectorEngine : nullptr, m_pDoc ? &m_pDoc->GetDBEngines() : nullptr);
+    pane.ShowEntity(pEntity);
+}
+
+void CKartoviaView::EntityInfoClick()
+{
+    IMXEntityInfoPane* pane = Host().EntityInfoPane(false);
+    if (!pane)
+        return;
+    CMXSelect& select = m_pDoc->GetSelect();
+    if (select.m_nSelectState != MX_SELECT_DONE && select.m_nSelectState != MX_SELECT_PICKED) {
+        pane->ShowEntity(nullptr);
+        pane->Reset();
+        return;
+    }
+    pane->Reset();
+    if (select.m_listSelected.GetCount() == 0)
+        return;
+    CMXEntity* first = *select.m_listSelected.begin();
+    const CMXCursorList& candidates =
+        select.m_listCandidate.GetCount() > 0 ? select.m_listCandidate : select.m_listSelected;
+    pane->SetSelection(candidates);
+    ShowEntityInfo(*pane, first);
+    Invalidate();
+    select.Restart();
+}
+
+void CKartoviaView::EntityInfoRightClick()
+{
+    IMXEntityInfoPane* pane = Host().EntityInfoPane(false);
+    if (!pane)
+        return;
+    if (pane->PendingCount() > 0) {
+        CMXEntity* next = pane->GetNextPending();
+        if (next) {
+            --pane->PendingCount();
+            ShowEntityInfo(*pane, next);
+        }
+    } else {
+        pane->ShowEntity(nullptr);
+        pane->Reset();
+    }
+    Invalidate();
+}
+
 // ---------------------------------------------------------------- commands and messages
 
 bool CKartoviaView::OnCommand(int id)
@@ -1470,6 +1546,9 @@ bool CKartoviaView::OnCommand(int id)
         return true;
     case MX_ID_SELECT:
         OnSelectCommand();
+        return true;
+    case MX_ID_ENTITY_INFO:
+        OnEntityInfoCommand();
         return true;
     case MX_ID_DB_CONNECT:
         OnDatabaseConnect();
@@ -1655,6 +1734,10 @@ bool CKartoviaView::OnUpdateCommand(int id, bool& bEnabled, bool& bChecked)
         bEnabled = m_pDoc != nullptr;
         bChecked = false;
         return true;
+    case MX_ID_ENTITY_INFO:
+        bEnabled = true;
+        bChecked = m_nMode == MX_MODE_ENTITY_INFO;
+        return true;
     default:
         return false;
     }
@@ -1725,6 +1808,20 @@ std::intptr_t CKartoviaView::HandleUserMessage(int id, std::uintptr_t wParam, st
     case UWM_MX_ZOOM_EXTENTS:
         ZoomAll();
         return 0;
+    case UWM_MX_SHOW_ENTITY_INFO: {
+        auto* entity = reinterpret_cast<CMXEntity*>(lParam);
+        IMXEntityInfoPane* pane = Host().EntityInfoPane(false);
+        if (wParam == 1 || !entity || !pane || !m_pDoc)
+            return 1;
+        pane->Reset();
+        CMXCursorList only;
+        only.AddTail(entity);
+        pane->SetSelection(only);
+        ShowEntityInfo(*pane, entity);
+        Invalidate();
+        m_pDoc->GetSelect().Restart();
+        return 1;
+    }
     case UWM_MX_START_SYMBOL_PICK:
         return OnStartSymbolPick();
     default:

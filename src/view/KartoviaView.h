@@ -35,6 +35,7 @@ class CMXEntity;
 class CMXPainterDC;
 class CMXTool;
 class CMXVectorEngine;
+class IMXEntityInfoPane;
 class IMXViewHost;
 
 // The view's tool slots: one per tool family; an empty slot means the tool does not run.
@@ -208,6 +209,12 @@ private:
     void ApplyActions(int nActions);
     void EndToolOfMode(short nMode);
     void OnSelectCommand();
+    // Entity information: picks show the entity in the entity-information pane.
+    void OnEntityInfoCommand();
+    void EntityInfoClick();
+    void EntityInfoRightClick();
+    // Shows the entity in the pane with its data set's attribute engine.
+    void ShowEntityInfo(IMXEntityInfoPane& pane, CMXEntity* pEntity);
     void OnDatabaseConnect();
     void OnDatabaseDisconnect();
     // Symbols, text styles and user line types.

@@ -9,6 +9,7 @@
 #include "app/XTPActiveLayerToolBar.h"
 #include "view/KartoviaView.h"
 
+#include <QDockWidget>
 #include <QWidget>
 
 namespace {
@@ -142,6 +143,22 @@ CMXTool* CMXFrameViewHost::DialogTool(short nMode)
 void CMXFrameViewHost::UpdateTitle()
 {
     m_frame.UpdateTitle();
+}
+
+IMXEntityInfoPane* CMXFrameViewHost::EntityInfoPane(bool bBringForward)
+{
+    QWidget* window = m_frame.EnsurePaneWindow(MX_PANE_ENTITY_INFO);
+    if (bBringForward)
+        if (QDockWidget* pane = m_frame.Pane(MX_PANE_ENTITY_INFO)) {
+            pane->show();
+            pane->raise();
+        }
+    return dynamic_cast<IMXEntityInfoPane*>(window);
+}
+
+void CMXFrameViewHost::ShowCommandPrompt(int nPrompt)
+{
+    m_frame.ShowCommandPrompt(nPrompt);
 }
 
 void CMXFrameViewHost::ShowSymbolLibrary(CMXVectorEngine* pDataSet)

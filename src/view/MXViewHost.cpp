@@ -33,6 +33,13 @@ void IMXViewHost::UpdateTitle() {}
 
 void IMXViewHost::ApplyFrameworkEdits() {}
 
+IMXEntityInfoPane* IMXViewHost::EntityInfoPane(bool)
+{
+    return nullptr;
+}
+
+void IMXViewHost::ShowCommandPrompt(int) {}
+
 void IMXViewHost::ShowSymbolLibrary(CMXVectorEngine*) {}
 
 short IMXViewHost::CreateSymbol(const CMXVertex&, CMXCursorList&)

@@ -7,6 +7,8 @@
 #include <string>
 
 class CMXCursorList;
+class CMXDBEngineArray;
+class CMXEntity;
 class CMXTool;
 class CMXVectorEngine;
 class CMXVertex;
@@ -72,6 +74,28 @@ public:
     virtual void OnToolEnded(MXDialogAction action) = 0;
 };
 
+// The entity-information pane as the map view's entity-information mode drives it: the
+// entities found at a picked point are handed over, the first is shown and the others
+// follow on right clicks.
+class IMXEntityInfoPane
+{
+public:
+    virtual ~IMXEntityInfoPane() = default;
+    // Empties the pane and its pending entities.
+    virtual void Reset() = 0;
+    // Every candidate after the first becomes pending.
+    virtual void SetSelection(const CMXCursorList& candidates) = 0;
+    // The next pending entity (null at the end); the caller counts it off the pending count.
+    virtual CMXEntity* GetNextPending() = 0;
+    virtual int& PendingCount() = 0;
+    // The entity's data set and the document's attribute engines.
+    virtual void SetAttributeContext(CMXVectorEngine* pDataSet, CMXDBEngineArray* pEngines) = 0;
+    // Fills the pane for the entity; 0 (and no change) for a null entity.
+    virtual int ShowEntity(CMXEntity* pEntity) = 0;
+    // The entity shown; null when the pane is empty.
+    virtual CMXEntity* ShownEntity() const = 0;
+};
+
 // The command window's input side, which the view feeds with points and typed keys.
 class IMXCommandInput
 {
@@ -110,6 +134,11 @@ public:
     virtual void UpdateTitle();
     // Writes the document's edit records to the framework database.
     virtual void ApplyFrameworkEdits();
+    // The entity-information pane, made when needed; with bBringForward its docking pane
+    // is shown in front. Null while there is none.
+    virtual IMXEntityInfoPane* EntityInfoPane(bool bBringForward);
+    // One of the frame's fixed command-window prompts.
+    virtual void ShowCommandPrompt(int nPrompt);
 
     // ---- Symbols and line types ----
     // Shows the symbol library dialog, first handing it the data set unless that is null.

@@ -1,0 +1,200 @@
+#include "Database/MXEntityAttributes.h"
+
+#include "Database/MXDBEngine.h"
+#include "Platform/Encoding.h"
+
+#include <shapefil.h>
+
+#include <cstdio>
+
+namespace {
+
+// Type text of an ODBC SQL type code: char and varchar, integer, small integer, float
+// and double; any other type has none.
+std::string OdbcTypeText(int nSqlType)
+{
+    switch (nSqlType) {
+    case 1:
+    case 12:
+        return "string";
+    case 4:
+        return "long";
+    case 5:
+        return "short";
+    case 6:
+    case 8:
+        return "double";
+    default:
+        return std::string();
+    }
+}
+
+std::string RightTrimmed(std::string text)
+{
+    while (!text.empty() && text.back() == ' ')
+        text.pop_back();
+    return text;
+}
+
+std::string ValueText(const CMXOdbcStore::RowValue& value)
+{
+    char buffer[64];
+    switch (value.m_kind) {
+    case CMXOdbcStore::RowValue::Short:
+        std::snprintf(buffer, sizeof buffer, "%d", static_cast<int>(static_cast<short>(value.m_nInteger)));
+        return buffer;
+    case CMXOdbcStore::RowValue::Long:
+        std::snprintf(buffer, sizeof buffer, "%ld", static_cast<long>(value.m_nInteger));
+        return buffer;
+    case CMXOdbcStore::RowValue::Double:
+        return MXFormatAttributeDouble(value.m_dReal);
+    case CMXOdbcStore::RowValue::Text:
+        return RightTrimmed(value.m_strText);
+    default:
+        return std::string();
+    }
+}
+
+// Rows of the edit history's records of the entity, the newest record's rows first;
+// names and types by field index.
+void AddHistoryRows(const CMXAttributeHistory& history, int nEntityId, const std::vector<std::string>& names,
+                    const std::vector<std::string>& types, std::vector<MXAttributeRow>& rows)
+{
+    for (int i = history.GetCount() - 1; i >= 0; --i) {
+        const CMXAttributeChangeRecord& record = history.GetRecord(i);
+        if (record.m_nEntityId != nEntityId)
+            continue;
+        for (std::size_t f = 0; f < record.m_arrValues.size() && f < names.size(); ++f)
+            rows.push_back({names[f], types[f], record.m_arrValues[f]});
+    }
+}
+
+MXAttributeListing ReadOdbc(CMXDBEngine& engine, const std::string& table, int nEntityId)
+{
+    MXAttributeListing listing;
+    std::vector<CMXOdbcStore::RecordColumn> columns;
+    std::vector<CMXOdbcStore::RowValue> values;
+    const int found = engine.ReadRecordColumns(table, nEntityId, columns, values);
+    if (found < 0)
+        return listing;
+    if (found == 1) {
+        for (std::size_t c = 0; c < columns.size() && c < values.size(); ++c)
+            listing.m_rows.push_back({columns[c].m_strName, OdbcTypeText(columns[c].m_nSqlType), ValueText(values[c])});
+        return listing;
+    }
+    std::vector<std::string> names;
+    std::vector<std::string> types;
+    for (const CMXOdbcStore::RecordColumn& column : columns) {
+        names.push_back(column.m_strName);
+        types.push_back(OdbcTypeText(column.m_nSqlType));
+    }
+    AddHistoryRows(engine.m_history, nEntityId, names, types, listing.m_rows);
+    if (listing.m_rows.empty())
+        for (const std::string& name : names)
+            listing.m_rows.push_back({name, std::string(), std::string()});
+    return listing;
+}
+
+MXAttributeListing ReadZra(CMXDBEngine& engine, const std::string& table, int nEntityId)
+{
+    MXAttributeListing listing;
+    const std::int16_t nFields = engine.GetFieldCount(table);
+    if (nFields <= 0)
+        return listing;
+    std::int16_t nFound = 0;
+    engine.GetValueByIndex(nFound, table, nEntityId, 0);
+    const std::unique_ptr<MXStringArray> names = engine.GetFieldNames(table);
+    if (!names)
+        return listing;
+    std::vector<std::string> types;
+    for (const std::string& name : *names)
+        types.push_back(engine.GetFieldType(table, name));
+    if (nFound > 0) {
+        for (std::size_t f = 0; f < names->size(); ++f) {
+            std::int16_t nValueFound = 0;
+            const std::string value =
+                engine.GetValueByIndex(nValueFound, table, nEntityId, static_cast<std::int16_t>(f));
+            listing.m_rows.push_back({(*names)[f], types[f], value});
+        }
+        return listing;
+    }
+    AddHistoryRows(engine.m_history, nEntityId, *names, types, listing.m_rows);
+    return listing;
+}
+
+MXAttributeListing ReadDbase(const CMXDBEngine& engine, int nEntityId)
+{
+    MXAttributeListing listing;
+    DBFHandle dbf = DBFOpen(engine.m_strPath.c_str(), "rb");
+    if (!dbf)
+        return listing;
+    const bool bHasRecord = nEntityId >= 0 && nEntityId < DBFGetRecordCount(dbf);
+    char buffer[64];
+    for (int f = 0; f < DBFGetFieldCount(dbf); ++f) {
+        char name[XBASE_FLDNAME_LEN_READ + 1] = {};
+        int nWidth = 0;
+        int nDecimals = 0;
+        const DBFFieldType type = DBFGetFieldInfo(dbf, f, name, &nWidth, &nDecimals);
+        // dBase names and texts are in the system code page.
+        MXAttributeRow row{CMXEncoding::FromCp949(name), std::string(), std::string()};
+        switch (type) {
+        case FTString:
+            row.m_strType = "string";
+            if (bHasRecord)
+                if (const char* text = DBFReadStringAttribute(dbf, nEntityId, f))
+                    row.m_strValue = CMXEncoding::FromCp949(text);
+            break;
+        case FTInteger:
+            row.m_strType = "long";
+            if (bHasRecord) {
+                std::snprintf(buffer, sizeof buffer, "%ld",
+                              static_cast<long>(DBFReadIntegerAttribute(dbf, nEntityId, f)));
+                row.m_strValue = buffer;
+            }
+            break;
+        case FTDouble:
+            row.m_strType = "double";
+            if (bHasRecord) {
+                std::snprintf(buffer, sizeof buffer, "%lf", DBFReadDoubleAttribute(dbf, nEntityId, f));
+                row.m_strValue = buffer;
+            }
+            break;
+        default:
+            listing.m_bUnsupportedType = true;
+            break;
+        }
+        listing.m_rows.push_back(row);
+    }
+    DBFClose(dbf);
+    return listing;
+}
+
+} // namespace
+
+std::string MXFormatAttributeDouble(double value)
+{
+    char buffer[512];
+    std::snprintf(buffer, sizeof buffer, "%lf", value);
+    std::string text = buffer;
+    if (text.find('.') != std::string::npos) {
+        while (!text.empty() && text.back() == '0')
+            text.pop_back();
+        if (!text.empty() && text.back() == '.')
+            text += '0';
+    }
+    return text;
+}
+
+MXAttributeListing MXReadEntityAttributes(CMXDBEngine& engine, const std::string& table, int nEntityId)
+{
+    switch (engine.m_nKind) {
+    case MX_DBKIND_ACCESS:
+        return ReadOdbc(engine, table, nEntityId);
+    case MX_DBKIND_ZRA:
+        return ReadZra(engine, table, nEntityId);
+    case MX_DBKIND_DBASE:
+        return ReadDbase(engine, nEntityId);
+    default:
+        return MXAttributeListing();
+    }
+}
