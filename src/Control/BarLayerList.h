@@ -5,6 +5,8 @@
 // shown in the map ("On", "Off", or a grey "On" for a partly shown group). The lists
 // switch layers on and off (in every loaded data set by name when apply-all is set),
 // make a layer active and delete groups and layers from their right-button menus.
+#include "Control/MXLayerMenuIds.h"
+
 #include <QTreeWidget>
 
 #include <functional>
@@ -28,14 +30,6 @@ enum MXBarLayerListMode : int
 // Commands of the lists' right-button menus.
 enum MXBarLayerCommand : int
 {
-    MX_ID_GROUP_DELETE = 33092,
-    MX_ID_GROUP_MODIFY = 33093,
-    MX_ID_GROUP_ON = 33094,
-    MX_ID_GROUP_OFF = 33095,
-    MX_ID_LAYER_ON = 33096,
-    MX_ID_LAYER_OFF = 33097,
-    MX_ID_LAYER_SET_ACTIVE = 33098,
-    MX_ID_LAYER_DELETE = 33099,
     MX_ID_SET_BY_LAYER = 33101,
 };
 

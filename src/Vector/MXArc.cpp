@@ -65,7 +65,8 @@ bool CMXArc::ReadBody(CMXRecordReader& reader)
     reader.ReadInt32(nRotation);
     reader.ReadInt32(nStart);
     reader.ReadInt32(nEnd);
-    reader.ReadVertex(m_vtCentre);
+    if (!reader.ReadPosition(m_vtCentre))
+        return false;
     m_nRotation = nRotation;
     m_nStartAngle = nStart;
     m_nEndAngle = nEnd;

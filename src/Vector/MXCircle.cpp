@@ -37,7 +37,8 @@ bool CMXCircle::ReadBody(CMXRecordReader& reader)
     if (!reader.HasRoomFor(1, 8 + 24))
         return false;
     reader.ReadDouble(m_dRadius);
-    reader.ReadVertex(m_vtCentre);
+    if (!reader.ReadPosition(m_vtCentre))
+        return false;
     return true;
 }
 

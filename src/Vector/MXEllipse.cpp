@@ -51,7 +51,8 @@ bool CMXEllipse::ReadBody(CMXRecordReader& reader)
     reader.ReadDouble(m_dRadiusX);
     reader.ReadDouble(m_dRadiusY);
     reader.ReadInt32(nRotation);
-    reader.ReadVertex(m_vtCentre);
+    if (!reader.ReadPosition(m_vtCentre))
+        return false;
     m_nRotation = nRotation;
     return true;
 }

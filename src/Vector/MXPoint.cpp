@@ -35,7 +35,7 @@ void CMXPoint::WriteBody(CMXRecordWriter& writer) const
 bool CMXPoint::ReadBody(CMXRecordReader& reader)
 {
     CMXVertex point;
-    if (!reader.ReadVertex(point))
+    if (!reader.ReadPosition(point))
         return false;
     m_vtPoint = point;
     return true;

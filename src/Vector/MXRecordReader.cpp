@@ -2,9 +2,11 @@
 
 #include "Platform/Encoding.h"
 #include "Vector/MXDatatype.h"
+#include "Vector/MXReadReport.h"
 #include "Vector/MXResultCode.h"
 
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <string_view>
@@ -19,6 +21,16 @@ std::uint64_t LoadLittleEndian(const unsigned char* bytes, int width)
     for (int i = width - 1; i >= 0; --i)
         value = (value << 8) | bytes[i];
     return value;
+}
+
+bool IsStorableCoordinate(double value)
+{
+    return MXIsUsableCoordinate(value) || std::fabs(value) == std::numeric_limits<double>::max();
+}
+
+bool IsStorablePosition(const CMXVertex& vertex)
+{
+    return IsStorableCoordinate(vertex.x) && IsStorableCoordinate(vertex.y) && IsStorableCoordinate(vertex.z);
 }
 
 } // namespace
@@ -154,6 +166,20 @@ bool CMXRecordReader::ReadVertex(CMXVertex& value)
     return true;
 }
 
+bool CMXRecordReader::ReadPosition(CMXVertex& value)
+{
+    const std::size_t start = m_nOffset;
+    CMXVertex read;
+    if (!ReadVertex(read))
+        return false;
+    if (!IsStorablePosition(read)) {
+        m_nOffset = start;
+        return false;
+    }
+    value = read;
+    return true;
+}
+
 bool CMXRecordReader::ReadMBR(CMXMBR& value)
 {
     if (!HasRoomFor(6, 8))
@@ -181,6 +207,10 @@ bool CMXRecordReader::ReadVertexList(CMXVertexList& list)
         vertex.x = std::bit_cast<double>(LoadLittleEndian(bytes, 8));
         vertex.y = std::bit_cast<double>(LoadLittleEndian(bytes + 8, 8));
         vertex.z = std::bit_cast<double>(LoadLittleEndian(bytes + 16, 8));
+        if (!IsStorablePosition(vertex)) {
+            m_nOffset = start;
+            return false;
+        }
     }
     m_nOffset += static_cast<std::size_t>(count) * 24;
     list = std::move(read);

@@ -54,9 +54,13 @@ public:
     bool ReadUInt32(std::uint32_t& value);
     bool ReadDouble(double& value);
     bool ReadVertex(CMXVertex& value);
+    // A vertex of an entity's geometry. False, nothing consumed, when a coordinate is no
+    // number a map can hold (not finite, or beyond the coordinate limit); the unset
+    // marker (+-DBL_MAX) passes.
+    bool ReadPosition(CMXVertex& value);
     bool ReadMBR(CMXMBR& value);
     // A signed 32-bit count followed by that many vertices. The list is replaced only
-    // when the whole array was there.
+    // when the whole array was there and every vertex passes ReadPosition's rule.
     bool ReadVertexList(CMXVertexList& list);
 
     // The four string forms. Text is stored in CP949 and returned as UTF-8; the

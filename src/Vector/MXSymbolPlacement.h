@@ -23,11 +23,15 @@ struct MXSymbolPlacement
     {
         if (!reader.HasRoomFor(1, kRecordSize))
             return false;
+        const std::size_t start = reader.GetOffset();
         reader.ReadInt16(nSymbolId);
         reader.ReadDouble(dScaleX);
         reader.ReadDouble(dScaleY);
         reader.ReadInt32(nRotation);
-        reader.ReadVertex(point);
+        if (!reader.ReadPosition(point)) {
+            reader.Seek(start);
+            return false;
+        }
         return true;
     }
     void Write(CMXRecordWriter& writer) const

@@ -93,8 +93,7 @@ bool CMXText::ReadBody(CMXRecordReader& reader)
     reader.ReadInt32(nAngle);
     reader.ReadByte(byAlignment);
     reader.ReadInt16(nStyleId);
-    reader.ReadVertex(insertion);
-    if (!reader.ReadLongCountedString(text)) {
+    if (!reader.ReadPosition(insertion) || !reader.ReadLongCountedString(text)) {
         reader.Seek(start);
         return false;
     }

@@ -59,7 +59,7 @@ bool CMXUserStyleLine::ReadBody(CMXRecordReader& reader)
     CMXVertex point;
     CMXVertexList vertices;
     double dLength = 0.0;
-    if (!reader.ReadInt16(nStyleId) || !reader.ReadVertex(point) || !reader.ReadVertexList(vertices) ||
+    if (!reader.ReadInt16(nStyleId) || !reader.ReadPosition(point) || !reader.ReadVertexList(vertices) ||
         !reader.ReadDouble(dLength)) {
         reader.Seek(start);
         return false;

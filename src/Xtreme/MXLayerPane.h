@@ -9,6 +9,7 @@
 // still belong to the map before use), never by caption: files of the same name in other
 // folders and layers of the same name in other groups stay apart. A rebuild asked for
 // while the grid is reporting an edit is deferred until the report has returned.
+#include "Control/MXLayerMenuIds.h"
 #include "app/MainFrame.h"
 
 #include <QWidget>
@@ -38,10 +39,6 @@ enum MXLayerPaneCommand : int
     MX_ID_LAYERPANE_ALL_ON = 33176,
     MX_ID_LAYERPANE_ALL_OFF = 33180,
     MX_ID_LAYERPANE_EXPAND_ALL = 33200,
-    MX_ID_LAYER_ON = 33096,
-    MX_ID_LAYER_OFF = 33097,
-    MX_ID_LAYER_SET_ACTIVE = 33098,
-    MX_ID_LAYER_DELETE = 33099,
 };
 
 class CMXLayerPane : public QWidget, public IMXFrameClient

@@ -3,6 +3,7 @@
 
 #include "Vector/MXLine.h"
 #include "Vector/MXLineStyleElement.h"
+#include "Vector/MXPoint.h"
 #include "Vector/MXPolygon.h"
 #include "Vector/MXRecordReader.h"
 #include "Vector/MXReplacingFile.h"
@@ -17,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <sys/resource.h>
 #include <vector>
 
@@ -452,6 +454,52 @@ TEST(SeedFile, PlacedSymbolWithoutSymbolAndPolygonWithoutRingsAreDropped)
     EXPECT_EQ(back.GetEntityCount(), 1);
     EXPECT_EQ(back.m_nNextEntityId, 1u); // the dropped ids do not count
     EXPECT_EQ(back.FindSystemLayerById(0)->m_mxMBR.GetRelation(CMXMBR(1.0, 1.0, 1.0, 1.0)), MX_MBR_EQUAL);
+}
+
+TEST(SeedFile, EntitiesAtCoordinatesNoMapCanHoldAreRefused)
+{
+    const auto withEntity = [](CMXEntity* entity) {
+        CMXVectorEngine engine;
+        CMXSystemLayer* layer = AddLayer(engine, *AddGroup(engine, "g"), "a");
+        entity->m_nLayerId = layer->m_nLayerId;
+        entity->UpdateMBR();
+        layer->m_mxEntityList.AddTail(entity);
+        return WriteSeedBytes(engine, MX_SEED_VERSION_CURRENT);
+    };
+    const auto point = [](double x, double z) {
+        auto* entity = new CMXPoint;
+        entity->m_vtPoint = CMXVertex(x, 10.0, z);
+        return entity;
+    };
+    const auto line = [](double y) {
+        auto* entity = new CMXLine;
+        entity->m_mxVertices.AddXYZ(0.0, 0.0, 0.0);
+        entity->m_mxVertices.AddXYZ(5.0, y, 0.0);
+        return entity;
+    };
+    const auto text = [](double x) {
+        auto* entity = new CMXText;
+        entity->m_vtInsertion = CMXVertex(x, 1.0, 0.0);
+        entity->m_pszText = "t";
+        return entity;
+    };
+    const double kNaN = std::numeric_limits<double>::quiet_NaN();
+    const double kInf = std::numeric_limits<double>::infinity();
+    for (const double bad : {kNaN, kInf, -kInf, 2e12, -1e300}) {
+        for (const std::string& bytes :
+             {withEntity(point(bad, 0.0)), withEntity(point(1.0, bad)), withEntity(line(bad)), withEntity(text(bad))}) {
+            CMXVectorEngine back;
+            EXPECT_EQ(ReadSeedBytes(back, bytes), MX_RESULT_FAILURE) << bad;
+            EXPECT_EQ(back.GetEntityCount(), 0);
+        }
+    }
+    // The unset height and coordinates at the limit still read.
+    for (const std::string& bytes : {withEntity(point(1e12, -std::numeric_limits<double>::max())),
+                                     withEntity(line(-1e12)), withEntity(text(0.0))}) {
+        CMXVectorEngine back;
+        EXPECT_EQ(ReadSeedBytes(back, bytes), MX_RESULT_SUCCESS);
+        EXPECT_EQ(back.GetEntityCount(), 1);
+    }
 }
 
 TEST(SeedFile, DamagedFileIsRefusedAndLeavesTheDataSetAsItWas)
