@@ -311,8 +311,7 @@ QMenu* CBarLayerList::BuildMenu()
         add(MX_ID_GROUP_OFF, "Off", nSelected > 0);
         menu->addSeparator();
         add(MX_ID_GROUP_DELETE, "Delete", nSelected > 0);
-        // Changing groups is the layer group dialog's, which this bar does not open.
-        add(MX_ID_GROUP_MODIFY, "Modify...", false);
+        add(MX_ID_GROUP_MODIFY, "Modify...", nSelected > 0);
     } else {
         menu->setObjectName("305");
         add(MX_ID_LAYER_ON, "On", nSelected > 0);
@@ -356,6 +355,12 @@ bool CBarLayerList::OnCommand(int id)
     case MX_ID_SET_BY_LAYER:
         SetByLayer();
         return true;
+    case MX_ID_GROUP_MODIFY:
+    case MX_ID_LAYER_MODIFY:
+        if ((id == MX_ID_GROUP_MODIFY) != (m_nMode == MX_BAR_LIST_GROUPS))
+            return false;
+        ModifySelected();
+        return true;
     default:
         return false;
     }
@@ -390,6 +395,29 @@ void CBarLayerList::SwitchLayers(int bOn)
     for (int row : rows)
         if (CMXSystemLayer* layer = SystemLayerAt(row))
             MXSwitchLayer(*layer, bOn, m_bApplyAll != 0, m_pMapFileSet);
+    RefreshRows();
+    if (m_fnStatesChanged)
+        m_fnStatesChanged();
+}
+
+void CBarLayerList::ModifySelected()
+{
+    bool bChanged = false;
+    if (m_nMode == MX_BAR_LIST_GROUPS) {
+        std::vector<CMXUserLayer*> groups;
+        for (int row : SelectedRows())
+            if (CMXUserLayer* group = UserLayerAt(row))
+                groups.push_back(group);
+        bChanged = m_fnModifyGroups && m_fnModifyGroups(m_pVectorEngine, groups);
+    } else {
+        std::vector<CMXSystemLayer*> layers;
+        for (int row : SelectedRows())
+            if (CMXSystemLayer* layer = SystemLayerAt(row))
+                layers.push_back(layer);
+        bChanged = m_fnModifyLayers && m_fnModifyLayers(m_pVectorEngine, layers);
+    }
+    if (!bChanged)
+        return;
     RefreshRows();
     if (m_fnStatesChanged)
         m_fnStatesChanged();

@@ -30,6 +30,8 @@ enum MXBarLayerListMode : int
 // Commands of the lists' right-button menus.
 enum MXBarLayerCommand : int
 {
+    // Held by no menu: the bar's owner sends it, as it does 33101.
+    MX_ID_LAYER_MODIFY = 33100,
     MX_ID_SET_BY_LAYER = 33101,
 };
 
@@ -81,6 +83,10 @@ public:
     std::function<void(bool bGroups)> m_fnDeleted;
     std::function<void(CMXSystemLayer*)> m_fnActiveLayerSet;
     std::function<void()> m_fnBeforeMenu;
+    // The group and layer dialogs of "Modify...", installed by the bar's owner: true when
+    // OK changed the items.
+    std::function<bool(CMXVectorEngine*, const std::vector<CMXUserLayer*>&)> m_fnModifyGroups;
+    std::function<bool(CMXVectorEngine*, const std::vector<CMXSystemLayer*>&)> m_fnModifyLayers;
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
@@ -96,6 +102,7 @@ private:
     void DeleteSelected();
     void SetActive();
     void SetByLayer();
+    void ModifySelected();
     int CountShown(const CMXUserLayer& group, int& nLayers) const;
 };
 

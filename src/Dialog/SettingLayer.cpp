@@ -3,6 +3,7 @@
 #include "Control/MXDialogUtil.h"
 #include "Control/MXEnterKeyEdit.h"
 #include "Control/MXLayerSettingList.h"
+#include "Dialog/MXLayerModify.h"
 #include "Dialog/MXLayerPriorityDlg.h"
 #include "Dialog/MXRelinkDlg.h"
 #include "Dialog/MXSystemLayerDlg.h"
@@ -36,20 +37,6 @@ namespace {
 QString Q(const std::string& text)
 {
     return QString::fromStdString(text);
-}
-
-// The multiple mode's component text: "?" keeps the object's own component.
-std::uint32_t MergeComponent(std::uint32_t color, int nShift, const std::string& text)
-{
-    if (text == "?")
-        return color;
-    const auto component = static_cast<std::uint32_t>(std::atoi(text.c_str()) & 0xFF);
-    return (color & ~(0xFFu << nShift)) | (component << nShift);
-}
-
-std::uint32_t MergeColor(std::uint32_t color, const std::string& red, const std::string& green, const std::string& blue)
-{
-    return MergeComponent(MergeComponent(MergeComponent(color, 0, red), 8, green), 16, blue);
 }
 
 // A list that asks its dialog for its context menu.
@@ -264,53 +251,10 @@ void CSettingLayer::OnAddGroup()
 
 void CSettingLayer::OnModifyGroup()
 {
-    CMXVectorEngine* dataSet = ChosenDataSet();
-    const std::vector<int> rows = m_wndGroupList->SelectedRows();
-    if (rows.empty() || !dataSet) {
-        MXMessageBox("레이어 그룹을 선택해 주십시오.");
-        return;
-    }
-    CMXUserLayerDlg dialog(this);
-    dialog.m_pVectorEngine = dataSet;
-    dialog.m_bModify = 1;
-    if (rows.size() == 1) {
-        CMXUserLayer* group = m_wndGroupList->GroupAt(rows.front());
-        dialog.m_strName = dialog.m_strPrevName = group->m_pszName;
-        dialog.m_strDescription = group->m_pszDescription;
-        CMXLayerDlgBase::SetColorTexts(group->m_crLineColor, dialog.m_strLineRed, dialog.m_strLineGreen,
-                                       dialog.m_strLineBlue);
-        CMXLayerDlgBase::SetColorTexts(group->m_crFillColor, dialog.m_strFillRed, dialog.m_strFillGreen,
-                                       dialog.m_strFillBlue);
-        dialog.m_nLineType = group->m_nLineType;
-        dialog.m_nWidth = group->m_nLineWidth - 1;
-        if (dialog.DoModal() == MX_IDOK) {
-            group->SetName(dialog.m_strName.c_str());
-            group->SetDescription(dialog.m_strDescription.empty() ? nullptr : dialog.m_strDescription.c_str());
-            group->m_crLineColor = dialog.LineColor();
-            group->m_crFillColor = dialog.FillColor();
-            group->m_nLineType = dialog.m_nLineType;
-            group->m_nLineWidth = dialog.m_nWidth + 1;
-            dataSet->SetModified();
-        }
-    } else {
-        dialog.m_bMultiple = 1;
-        dialog.m_strLineRed = dialog.m_strLineGreen = dialog.m_strLineBlue = "?";
-        dialog.m_strFillRed = dialog.m_strFillGreen = dialog.m_strFillBlue = "?";
-        if (dialog.DoModal() == MX_IDOK) {
-            for (int row : rows) {
-                CMXUserLayer* group = m_wndGroupList->GroupAt(row);
-                group->m_crLineColor =
-                    MergeColor(group->m_crLineColor, dialog.m_strLineRed, dialog.m_strLineGreen, dialog.m_strLineBlue);
-                group->m_crFillColor =
-                    MergeColor(group->m_crFillColor, dialog.m_strFillRed, dialog.m_strFillGreen, dialog.m_strFillBlue);
-                if (dialog.m_nLineType > 0)
-                    group->m_nLineType = dialog.m_nLineType - 1;
-                if (dialog.m_nWidth > 0)
-                    group->m_nLineWidth = dialog.m_nWidth;
-            }
-            dataSet->SetModified();
-        }
-    }
+    std::vector<CMXUserLayer*> groups;
+    for (int row : m_wndGroupList->SelectedRows())
+        groups.push_back(m_wndGroupList->GroupAt(row));
+    MXModifyUserLayers(this, ChosenDataSet(), groups);
     Repaint();
 }
 
@@ -395,62 +339,10 @@ void CSettingLayer::OnAddLayer()
 
 void CSettingLayer::OnModifyLayer()
 {
-    CMXVectorEngine* dataSet = ChosenDataSet();
-    const std::vector<int> rows = m_wndLayerList->SelectedRows();
-    if (rows.empty() || !dataSet) {
-        MXMessageBox("레이어를 선택해 주십시오.");
-        return;
-    }
-    CMXSystemLayerDlg dialog(this);
-    dialog.m_pVectorEngine = dataSet;
-    dialog.m_bModify = 1;
-    if (rows.size() == 1) {
-        CMXSystemLayer* layer = m_wndLayerList->LayerAt(rows.front());
-        dialog.m_strName = dialog.m_strPrevName = layer->m_pszName;
-        dialog.m_pPreselectGroup = layer->m_pUserLayer;
-        dialog.m_strDescription = layer->m_pszDescription;
-        CMXLayerDlgBase::SetColorTexts(layer->m_crLineColor, dialog.m_strLineRed, dialog.m_strLineGreen,
-                                       dialog.m_strLineBlue);
-        CMXLayerDlgBase::SetColorTexts(layer->m_crFillColor, dialog.m_strFillRed, dialog.m_strFillGreen,
-                                       dialog.m_strFillBlue);
-        dialog.m_nLineType = layer->m_nLineType;
-        dialog.m_nWidth = layer->m_nLineWidth - 1;
-        dialog.m_nByLayer = layer->IsByLayer() ? 1 : 0;
-        dialog.m_nFill = layer->IsFillPolygon() ? 1 : 0;
-        if (dialog.DoModal() == MX_IDOK) {
-            layer->SetName(dialog.m_strName.c_str());
-            layer->SetDescription(dialog.m_strDescription.empty() ? nullptr : dialog.m_strDescription.c_str());
-            layer->m_crLineColor = dialog.LineColor();
-            layer->m_crFillColor = dialog.FillColor();
-            layer->m_nLineType = dialog.m_nLineType;
-            layer->m_nLineWidth = dialog.m_nWidth + 1;
-            layer->SetByLayer(dialog.m_nByLayer == 1);
-            layer->SetFillPolygon(dialog.m_nFill == 1);
-            dataSet->SetModified();
-        }
-    } else {
-        dialog.m_bMultiple = 1;
-        dialog.m_strLineRed = dialog.m_strLineGreen = dialog.m_strLineBlue = "?";
-        dialog.m_strFillRed = dialog.m_strFillGreen = dialog.m_strFillBlue = "?";
-        if (dialog.DoModal() == MX_IDOK) {
-            for (int row : rows) {
-                CMXSystemLayer* layer = m_wndLayerList->LayerAt(row);
-                layer->m_crLineColor =
-                    MergeColor(layer->m_crLineColor, dialog.m_strLineRed, dialog.m_strLineGreen, dialog.m_strLineBlue);
-                layer->m_crFillColor =
-                    MergeColor(layer->m_crFillColor, dialog.m_strFillRed, dialog.m_strFillGreen, dialog.m_strFillBlue);
-                if (dialog.m_nLineType > 0)
-                    layer->m_nLineType = dialog.m_nLineType - 1;
-                if (dialog.m_nWidth > 0)
-                    layer->m_nLineWidth = dialog.m_nWidth;
-                if (dialog.m_nByLayer != 2)
-                    layer->SetByLayer(dialog.m_nByLayer == 1);
-                if (dialog.m_nFill != 2)
-                    layer->SetFillPolygon(dialog.m_nFill == 1);
-            }
-            dataSet->SetModified();
-        }
-    }
+    std::vector<CMXSystemLayer*> layers;
+    for (int row : m_wndLayerList->SelectedRows())
+        layers.push_back(m_wndLayerList->LayerAt(row));
+    MXModifySystemLayers(this, ChosenDataSet(), layers);
     Repaint();
 }
 

@@ -1,6 +1,7 @@
 #include "DialogBar/MXLayerDlgBar.h"
 
 #include "Control/BarLayerList.h"
+#include "Dialog/MXLayerModify.h"
 #include "DialogBar/MXViewOnOffMemento.h"
 #include "Platform/Profile.h"
 #include "Utility/MXCommonUtil.h"
@@ -77,6 +78,12 @@ CMXLayerDlgBar::CMXLayerDlgBar(QWidget* pParent) : QWidget(pParent)
     for (CBarLayerList* list : {m_pGroupList, m_pLayerList}) {
         list->m_fnStatesChanged = [this] { AfterStatesChanged(); };
         list->m_fnDeleted = [this](bool bGroups) { AfterDeletion(bGroups); };
+        list->m_fnModifyGroups = [this](CMXVectorEngine* dataSet, const std::vector<CMXUserLayer*>& groups) {
+            return MXModifyUserLayers(this, dataSet, groups);
+        };
+        list->m_fnModifyLayers = [this](CMXVectorEngine* dataSet, const std::vector<CMXSystemLayer*>& layers) {
+            return MXModifySystemLayers(this, dataSet, layers);
+        };
         list->m_fnActiveLayerSet = [this](CMXSystemLayer* layer) {
             if (m_fnActiveLayerChanged)
                 m_fnActiveLayerChanged(layer);

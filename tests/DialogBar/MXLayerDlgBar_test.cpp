@@ -1,15 +1,19 @@
 #include "../Vector/EngineTestSupport.h"
 #include "../app/UiTestSupport.h"
 #include "Control/BarLayerList.h"
+#include "Control/MXDialogUtil.h"
 #include "DialogBar/MXLayerDlgBar.h"
 #include "DialogBar/MXViewOnOffMemento.h"
 #include "Platform/Prompt.h"
 #include "Vector/MXMapFileSet.h"
 #include "Vector/MXUndoManager.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -241,6 +245,62 @@ TEST_F(LayerBarTest, MenusFollowTheSelectionAndSetActiveNeedsOneLayer)
     layers.OnCommand(MX_ID_LAYER_SET_ACTIVE);
     EXPECT_EQ(m_active->m_nActiveLayerId, m_b->m_nLayerId);
     EXPECT_EQ(activated, m_b);
+}
+
+// Answers the next modal dialog as the operator would.
+void WhenModal(std::function<void(QWidget*)> act)
+{
+    QTimer::singleShot(0, [act] {
+        if (QWidget* dialog = QApplication::activeModalWidget())
+            act(dialog);
+        else
+            WhenModal(act);
+    });
+}
+
+TEST_F(LayerBarTest, ModifyOpensTheGroupAndLayerDialogsForTheSelection)
+{
+    CMXScriptedPrompts prompts;
+    CBarLayerList& groups = m_bar->GroupList();
+    groups.clearSelection();
+    QMenu* menu = groups.BuildMenu();
+    EXPECT_FALSE(menu->findChild<QAction*>("33093")->isEnabled());
+    delete menu;
+    groups.OnCommand(MX_ID_GROUP_MODIFY);
+    ASSERT_EQ(prompts.ShownTexts().size(), 1u);
+    EXPECT_EQ(prompts.ShownTexts()[0], "레이어 그룹을 선택해 주십시오.");
+
+    // Several groups: a component left at "?" keeps each group's own.
+    m_roads->m_crLineColor = 0x010203;
+    m_rivers->m_crLineColor = 0x0A0B0C;
+    Select(groups, {"roads", "rivers"});
+    menu = groups.BuildMenu();
+    EXPECT_TRUE(menu->findChild<QAction*>("33093")->isEnabled());
+    delete menu;
+    const int nRedraws = m_nRedraws;
+    WhenModal([](QWidget* d) {
+        auto* green = MXFindControl<QLineEdit>(d, 1007);
+        ASSERT_NE(green, nullptr);
+        EXPECT_EQ(green->text(), "?");
+        green->setText("255");
+        MXFindControl<QPushButton>(d, MX_IDOK)->click();
+    });
+    groups.OnCommand(MX_ID_GROUP_MODIFY);
+    EXPECT_EQ(m_roads->m_crLineColor, 0x01FF03u);
+    EXPECT_EQ(m_rivers->m_crLineColor, 0x0AFF0Cu);
+    EXPECT_GT(m_nRedraws, nRedraws);
+
+    // One layer: its own values, written back on OK.
+    SelectGroup("roads");
+    Select(m_bar->LayerList(), {"B"});
+    WhenModal([](QWidget* d) {
+        auto* description = MXFindControl<QLineEdit>(d, 1003);
+        ASSERT_NE(description, nullptr);
+        description->setText("다리");
+        MXFindControl<QPushButton>(d, MX_IDOK)->click();
+    });
+    m_bar->LayerList().OnCommand(MX_ID_LAYER_MODIFY);
+    EXPECT_EQ(m_b->m_pszDescription, "다리");
 }
 
 TEST_F(LayerBarTest, ColumnWidthsComeBackAtTheNextStart)

@@ -1,0 +1,15 @@
+#pragma once
+// "Modify..." of layer groups and layers, shared by the layer configuration dialog and the
+// layer bar: one item opens the group or layer dialog with its values, several items open
+// it in its several-items form, where "?" and an untouched choice keep each item's own.
+#include <vector>
+
+class CMXSystemLayer;
+class CMXUserLayer;
+class CMXVectorEngine;
+class QWidget;
+
+// True when OK changed the items (the data set is then marked modified). Nothing chosen
+// shows "레이어 그룹을 선택해 주십시오." / "레이어를 선택해 주십시오.".
+bool MXModifyUserLayers(QWidget* parent, CMXVectorEngine* dataSet, const std::vector<CMXUserLayer*>& groups);
+bool MXModifySystemLayers(QWidget* parent, CMXVectorEngine* dataSet, const std::vector<CMXSystemLayer*>& layers);
