@@ -67,27 +67,27 @@ std::int64_t PairBytes(const std::string& base, bool binary)
     return binary ? size(base + ".zrb") + size(base + ".zrn") : size(base + ".zrm") + size(base + ".zra");
 }
 
-struct LayerSpec
+struct LayerPlan
 {
     const char* name;
     std::vector<std::pair<std::string, std::string>> fields; // name, type
 };
 
-CMXSystemLayer* AddLayer(CMXVectorEngine& dataSet, CMXDBEngine& engine, const LayerSpec& spec)
+CMXSystemLayer* AddLayer(CMXVectorEngine& dataSet, CMXDBEngine& engine, const LayerPlan& plan)
 {
     auto* userLayer = new CMXUserLayer;
-    userLayer->SetName(spec.name);
+    userLayer->SetName(plan.name);
     dataSet.AddUserLayer(userLayer);
     auto* systemLayer = new CMXSystemLayer;
-    systemLayer->SetName(spec.name);
+    systemLayer->SetName(plan.name);
     systemLayer->m_nUserLayerId = userLayer->m_nLayerId;
     dataSet.AddSystemLayer(systemLayer);
     MXStringArray names, types;
-    for (const auto& [name, type] : spec.fields) {
+    for (const auto& [name, type] : plan.fields) {
         names.push_back(name);
         types.push_back(type);
     }
-    engine.CreateTable(spec.name, names, types);
+    engine.CreateTable(plan.name, names, types);
     return systemLayer;
 }
 
