@@ -27,7 +27,53 @@ std::uint32_t MergeColor(std::uint32_t color, const std::string& red, const std:
     return MergeComponent(MergeComponent(MergeComponent(color, 0, red), 8, green), 16, blue);
 }
 
+// The values every group and layer has: shown in the dialog for one item.
+template <class Layer> void ShowSharedValues(CMXLayerDlgBase& dialog, const Layer& item)
+{
+    dialog.m_strName = dialog.m_strPrevName = item.m_pszName;
+    dialog.m_strDescription = item.m_pszDescription;
+    CMXLayerDlgBase::SetColorTexts(item.m_crLineColor, dialog.m_strLineRed, dialog.m_strLineGreen,
+                                   dialog.m_strLineBlue);
+    CMXLayerDlgBase::SetColorTexts(item.m_crFillColor, dialog.m_strFillRed, dialog.m_strFillGreen,
+                                   dialog.m_strFillBlue);
+    dialog.m_nLineType = item.m_nLineType;
+    dialog.m_nWidth = item.m_nLineWidth - 1;
+}
+
+template <class Layer> void TakeSharedValues(const CMXLayerDlgBase& dialog, Layer& item)
+{
+    item.SetName(dialog.m_strName.c_str());
+    item.SetDescription(dialog.m_strDescription.empty() ? nullptr : dialog.m_strDescription.c_str());
+    item.m_crLineColor = dialog.LineColor();
+    item.m_crFillColor = dialog.FillColor();
+    item.m_nLineType = dialog.m_nLineType;
+    item.m_nLineWidth = dialog.m_nWidth + 1;
+}
+
+// The several-items form: "?" components and untouched choices keep the item's own.
+template <class Layer> void MergeSharedValues(const CMXLayerDlgBase& dialog, Layer& item)
+{
+    item.m_crLineColor =
+        MergeColor(item.m_crLineColor, dialog.m_strLineRed, dialog.m_strLineGreen, dialog.m_strLineBlue);
+    item.m_crFillColor =
+        MergeColor(item.m_crFillColor, dialog.m_strFillRed, dialog.m_strFillGreen, dialog.m_strFillBlue);
+    if (dialog.m_nLineType > 0)
+        item.m_nLineType = dialog.m_nLineType - 1;
+    if (dialog.m_nWidth > 0)
+        item.m_nLineWidth = dialog.m_nWidth;
+}
+
 } // namespace
+
+void MXTakeLayerValues(const CMXLayerDlgBase& dialog, CMXUserLayer& group)
+{
+    TakeSharedValues(dialog, group);
+}
+
+void MXTakeLayerValues(const CMXLayerDlgBase& dialog, CMXSystemLayer& layer)
+{
+    TakeSharedValues(dialog, layer);
+}
 
 bool MXModifyUserLayers(QWidget* parent, CMXVectorEngine* dataSet, const std::vector<CMXUserLayer*>& groups)
 {
@@ -40,21 +86,9 @@ bool MXModifyUserLayers(QWidget* parent, CMXVectorEngine* dataSet, const std::ve
     dialog.m_bModify = 1;
     if (groups.size() == 1) {
         CMXUserLayer* group = groups.front();
-        dialog.m_strName = dialog.m_strPrevName = group->m_pszName;
-        dialog.m_strDescription = group->m_pszDescription;
-        CMXLayerDlgBase::SetColorTexts(group->m_crLineColor, dialog.m_strLineRed, dialog.m_strLineGreen,
-                                       dialog.m_strLineBlue);
-        CMXLayerDlgBase::SetColorTexts(group->m_crFillColor, dialog.m_strFillRed, dialog.m_strFillGreen,
-                                       dialog.m_strFillBlue);
-        dialog.m_nLineType = group->m_nLineType;
-        dialog.m_nWidth = group->m_nLineWidth - 1;
+        ShowSharedValues(dialog, *group);
         if (dialog.DoModal() == MX_IDOK) {
-            group->SetName(dialog.m_strName.c_str());
-            group->SetDescription(dialog.m_strDescription.empty() ? nullptr : dialog.m_strDescription.c_str());
-            group->m_crLineColor = dialog.LineColor();
-            group->m_crFillColor = dialog.FillColor();
-            group->m_nLineType = dialog.m_nLineType;
-            group->m_nLineWidth = dialog.m_nWidth + 1;
+            TakeSharedValues(dialog, *group);
             dataSet->SetModified();
             return true;
         }
@@ -63,16 +97,8 @@ bool MXModifyUserLayers(QWidget* parent, CMXVectorEngine* dataSet, const std::ve
         dialog.m_strLineRed = dialog.m_strLineGreen = dialog.m_strLineBlue = "?";
         dialog.m_strFillRed = dialog.m_strFillGreen = dialog.m_strFillBlue = "?";
         if (dialog.DoModal() == MX_IDOK) {
-            for (CMXUserLayer* group : groups) {
-                group->m_crLineColor =
-                    MergeColor(group->m_crLineColor, dialog.m_strLineRed, dialog.m_strLineGreen, dialog.m_strLineBlue);
-                group->m_crFillColor =
-                    MergeColor(group->m_crFillColor, dialog.m_strFillRed, dialog.m_strFillGreen, dialog.m_strFillBlue);
-                if (dialog.m_nLineType > 0)
-                    group->m_nLineType = dialog.m_nLineType - 1;
-                if (dialog.m_nWidth > 0)
-                    group->m_nLineWidth = dialog.m_nWidth;
-            }
+            for (CMXUserLayer* group : groups)
+                MergeSharedValues(dialog, *group);
             dataSet->SetModified();
             return true;
         }
@@ -91,24 +117,12 @@ bool MXModifySystemLayers(QWidget* parent, CMXVectorEngine* dataSet, const std::
     dialog.m_bModify = 1;
     if (layers.size() == 1) {
         CMXSystemLayer* layer = layers.front();
-        dialog.m_strName = dialog.m_strPrevName = layer->m_pszName;
+        ShowSharedValues(dialog, *layer);
         dialog.m_pPreselectGroup = layer->m_pUserLayer;
-        dialog.m_strDescription = layer->m_pszDescription;
-        CMXLayerDlgBase::SetColorTexts(layer->m_crLineColor, dialog.m_strLineRed, dialog.m_strLineGreen,
-                                       dialog.m_strLineBlue);
-        CMXLayerDlgBase::SetColorTexts(layer->m_crFillColor, dialog.m_strFillRed, dialog.m_strFillGreen,
-                                       dialog.m_strFillBlue);
-        dialog.m_nLineType = layer->m_nLineType;
-        dialog.m_nWidth = layer->m_nLineWidth - 1;
         dialog.m_nByLayer = layer->IsByLayer() ? 1 : 0;
         dialog.m_nFill = layer->IsFillPolygon() ? 1 : 0;
         if (dialog.DoModal() == MX_IDOK) {
-            layer->SetName(dialog.m_strName.c_str());
-            layer->SetDescription(dialog.m_strDescription.empty() ? nullptr : dialog.m_strDescription.c_str());
-            layer->m_crLineColor = dialog.LineColor();
-            layer->m_crFillColor = dialog.FillColor();
-            layer->m_nLineType = dialog.m_nLineType;
-            layer->m_nLineWidth = dialog.m_nWidth + 1;
+            TakeSharedValues(dialog, *layer);
             layer->SetByLayer(dialog.m_nByLayer == 1);
             layer->SetFillPolygon(dialog.m_nFill == 1);
             dataSet->SetModified();
@@ -120,14 +134,7 @@ bool MXModifySystemLayers(QWidget* parent, CMXVectorEngine* dataSet, const std::
         dialog.m_strFillRed = dialog.m_strFillGreen = dialog.m_strFillBlue = "?";
         if (dialog.DoModal() == MX_IDOK) {
             for (CMXSystemLayer* layer : layers) {
-                layer->m_crLineColor =
-                    MergeColor(layer->m_crLineColor, dialog.m_strLineRed, dialog.m_strLineGreen, dialog.m_strLineBlue);
-                layer->m_crFillColor =
-                    MergeColor(layer->m_crFillColor, dialog.m_strFillRed, dialog.m_strFillGreen, dialog.m_strFillBlue);
-                if (dialog.m_nLineType > 0)
-                    layer->m_nLineType = dialog.m_nLineType - 1;
-                if (dialog.m_nWidth > 0)
-                    layer->m_nLineWidth = dialog.m_nWidth;
+                MergeSharedValues(dialog, *layer);
                 if (dialog.m_nByLayer != 2)
                     layer->SetByLayer(dialog.m_nByLayer == 1);
                 if (dialog.m_nFill != 2)

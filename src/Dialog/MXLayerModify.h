@@ -4,6 +4,7 @@
 // it in its several-items form, where "?" and an untouched choice keep each item's own.
 #include <vector>
 
+class CMXLayerDlgBase;
 class CMXSystemLayer;
 class CMXUserLayer;
 class CMXVectorEngine;
@@ -13,3 +14,8 @@ class QWidget;
 // shows "레이어 그룹을 선택해 주십시오." / "레이어를 선택해 주십시오.".
 bool MXModifyUserLayers(QWidget* parent, CMXVectorEngine* dataSet, const std::vector<CMXUserLayer*>& groups);
 bool MXModifySystemLayers(QWidget* parent, CMXVectorEngine* dataSet, const std::vector<CMXSystemLayer*>& layers);
+
+// A new or changed item takes the values every group and layer has (name, description,
+// colours, line type and width) from the dialog.
+void MXTakeLayerValues(const CMXLayerDlgBase& dialog, CMXUserLayer& group);
+void MXTakeLayerValues(const CMXLayerDlgBase& dialog, CMXSystemLayer& layer);

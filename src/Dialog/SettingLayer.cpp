@@ -236,13 +236,7 @@ void CSettingLayer::OnAddGroup()
     if (dialog.DoModal() != MX_IDOK)
         return;
     auto* group = new CMXUserLayer;
-    group->SetName(dialog.m_strName.c_str());
-    if (!dialog.m_strDescription.empty())
-        group->SetDescription(dialog.m_strDescription.c_str());
-    group->m_crLineColor = dialog.LineColor();
-    group->m_crFillColor = dialog.FillColor();
-    group->m_nLineType = dialog.m_nLineType;
-    group->m_nLineWidth = dialog.m_nWidth + 1;
+    MXTakeLayerValues(dialog, *group);
     dataSet->AddUserLayer(group);
     dataSet->SetModified();
     m_wndGroupList->AddGroup(group);
@@ -317,13 +311,7 @@ void CSettingLayer::OnAddLayer()
     if (!group)
         return;
     auto* layer = new CMXSystemLayer;
-    layer->SetName(dialog.m_strName.c_str());
-    if (!dialog.m_strDescription.empty())
-        layer->SetDescription(dialog.m_strDescription.c_str());
-    layer->m_crLineColor = dialog.LineColor();
-    layer->m_crFillColor = dialog.FillColor();
-    layer->m_nLineType = dialog.m_nLineType;
-    layer->m_nLineWidth = dialog.m_nWidth + 1;
+    MXTakeLayerValues(dialog, *layer);
     layer->SetByLayer(dialog.m_nByLayer == 1);
     layer->SetFillPolygon(dialog.m_nFill == 1);
     layer->m_nUserLayerId = group->m_nLayerId;
