@@ -1,5 +1,6 @@
 #include "Control/MXIndexLayerListCtrl.h"
 
+#include "Control/MXLayerSettingList.h"
 #include "Vector/MXLayerEdit.h"
 #include "Vector/MXSystemLayer.h"
 #include "Vector/MXUserLayer.h"
@@ -8,29 +9,11 @@
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QMenu>
-#include <QPainter>
-#include <QPixmap>
 #include <algorithm>
 
 namespace {
 
 constexpr int kRoleObject = Qt::UserRole;
-
-QColor FromColorRef(std::uint32_t color)
-{
-    return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
-}
-
-QIcon ColorBox(std::uint32_t crLine, std::uint32_t crFill)
-{
-    QPixmap box(28, 12);
-    box.fill(Qt::transparent);
-    QPainter painter(&box);
-    painter.setPen(QPen(FromColorRef(crLine), 2));
-    painter.setBrush(FromColorRef(crFill));
-    painter.drawRect(QRectF(1, 1, box.width() - 2, box.height() - 2));
-    return QIcon(box);
-}
 
 } // namespace
 
@@ -104,7 +87,7 @@ void CMXIndexLayerListCtrl::ShowRow(QTreeWidgetItem* item)
         const auto* group = static_cast<const CMXUserLayer*>(object);
         item->setText(0, QString::fromStdString(group->m_pszName));
         item->setText(1, QString::fromStdString(group->m_pszDescription));
-        item->setIcon(2, ColorBox(group->m_crLineColor, group->m_crFillColor));
+        item->setIcon(2, MXLayerColorBox(group->m_crLineColor, group->m_crFillColor));
         int nOn = 0;
         int nCount = 0;
         for (const CMXSystemLayer* layer : group->m_mxSystemLayerList) {
@@ -119,7 +102,7 @@ void CMXIndexLayerListCtrl::ShowRow(QTreeWidgetItem* item)
         const auto* layer = static_cast<const CMXSystemLayer*>(object);
         item->setText(0, QString::fromStdString(layer->m_pszName));
         item->setText(1, QString::fromStdString(layer->m_pszDescription));
-        item->setIcon(2, ColorBox(layer->m_crLineColor, layer->m_crFillColor));
+        item->setIcon(2, MXLayerColorBox(layer->m_crLineColor, layer->m_crFillColor));
         view = layer->m_bIndexView == 1 ? "On" : "Off";
     }
     item->setText(3, view);

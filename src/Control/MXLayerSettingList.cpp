@@ -18,8 +18,9 @@ QColor FromColorRef(std::uint32_t color)
     return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
 }
 
-// The colour box: a two-pixel outline in the line colour filled with the fill colour.
-QIcon ColorBox(std::uint32_t crLine, std::uint32_t crFill)
+} // namespace
+
+QIcon MXLayerColorBox(std::uint32_t crLine, std::uint32_t crFill)
 {
     QPixmap box(28, 12);
     box.fill(Qt::transparent);
@@ -29,8 +30,6 @@ QIcon ColorBox(std::uint32_t crLine, std::uint32_t crFill)
     painter.drawRect(QRectF(1, 1, box.width() - 2, box.height() - 2));
     return QIcon(box);
 }
-
-} // namespace
 
 const char* MXLineTypeName(int nLineType)
 {
@@ -157,7 +156,7 @@ void CMXLayerSettingList::ShowRow(QTreeWidgetItem* item)
         const auto* group = static_cast<const CMXUserLayer*>(object);
         item->setText(0, QString::fromStdString(group->m_pszName));
         item->setText(1, QString::fromStdString(group->m_pszDescription));
-        item->setIcon(2, ColorBox(group->m_crLineColor, group->m_crFillColor));
+        item->setIcon(2, MXLayerColorBox(group->m_crLineColor, group->m_crFillColor));
         item->setText(3, MXLineTypeName(group->m_nLineType));
         item->setText(4, QString::number(group->m_nLineWidth));
         return;
@@ -165,7 +164,7 @@ void CMXLayerSettingList::ShowRow(QTreeWidgetItem* item)
     const auto* layer = static_cast<const CMXSystemLayer*>(object);
     item->setText(0, QString::fromStdString(layer->m_pszName));
     item->setText(1, QString::fromStdString(layer->m_pszDescription));
-    item->setIcon(2, ColorBox(layer->m_crLineColor, layer->m_crFillColor));
+    item->setIcon(2, MXLayerColorBox(layer->m_crLineColor, layer->m_crFillColor));
     item->setText(3, MXLineTypeName(layer->m_nLineType));
     item->setText(4, QString::number(layer->m_nLineWidth));
     item->setText(5, layer->IsByLayer() ? "TRUE" : "FALSE");

@@ -4,7 +4,10 @@
 // (borrowed); the cells are drawn from the object, so a repaint shows its present state:
 // name, description, a colour box (line colour outline, fill colour inside), line type,
 // width and, for layers, the by-layer and fill flags.
+#include <QIcon>
 #include <QTreeWidget>
+
+#include <cstdint>
 
 class CMXSystemLayer;
 class CMXUserLayer;
@@ -69,3 +72,6 @@ private:
 
 // Text of a line type 0..4 ("SOLID" ...); empty for other values.
 const char* MXLineTypeName(int nLineType);
+// The colour box of a group or layer row: a two-pixel outline in the line colour filled
+// with the fill colour.
+QIcon MXLayerColorBox(std::uint32_t crLine, std::uint32_t crFill);
