@@ -1,7 +1,6 @@
 #include "Dialog/MXTableTransformDlg.h"
 
 #include "Control/MXDialogUtil.h"
-#include "Platform/Encoding.h"
 #include "Platform/Profile.h"
 #include "Platform/Prompt.h"
 #include "Utility/MXTransformationClient.h"
@@ -9,7 +8,6 @@
 #include "app/MXProgressDlg.h"
 
 #include <QDialogButtonBox>
-#include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -17,7 +15,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <charconv>
@@ -25,26 +22,8 @@
 namespace {
 
 constexpr const char* TABLE_FILTER = "Coordinate Table Files(*.tbl)|*.tbl||";
-constexpr const char* HEADING = "## Kartovia Transformation Table ##";
-constexpr const char* COLUMN_HEADING = "측점명\tX(East)\tY(North)";
 // Shown in the coordinates of a point the transformation refused.
 constexpr const char* REFUSED_TEXT = "변환 불가";
-
-bool IsSeparator(char ch)
-{
-    return ch == ',' || ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n';
-}
-
-// The end of the line starting at pos and the start of the next one.
-std::size_t NextLine(const std::string& text, std::size_t pos)
-{
-    const std::size_t end = text.find_first_of("\r\n", pos);
-    if (end == std::string::npos)
-        return text.size();
-    if (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n')
-        return end + 2;
-    return end + 1;
-}
 
 // The leading decimal number of a text as the C library reads it (0 when there is
 // none), whatever the locale.
@@ -66,59 +45,6 @@ std::string Formatted(double value)
 }
 
 } // namespace
-
-namespace MXPointTable {
-
-ReadResult Read(const std::string& path, std::vector<MXTablePoint>& points)
-{
-    QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::ReadOnly))
-        return ReadResult::CannotOpen;
-    const QByteArray bytes = file.readAll();
-    const std::string text(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-    const std::size_t firstEnd = text.find_first_of("\r\n");
-    if (text.substr(0, firstEnd).find("Transformation Table") == std::string::npos)
-        return ReadResult::NotATable;
-
-    const std::size_t body = NextLine(text, NextLine(text, 0));
-    std::vector<std::string> tokens;
-    std::size_t pos = body;
-    while (pos < text.size()) {
-        while (pos < text.size() && IsSeparator(text[pos]))
-            ++pos;
-        const std::size_t start = pos;
-        while (pos < text.size() && !IsSeparator(text[pos]))
-            ++pos;
-        if (pos > start)
-            tokens.push_back(CMXEncoding::FromCp949(std::string_view(text).substr(start, pos - start)));
-    }
-    points.clear();
-    for (std::size_t i = 0; i < tokens.size(); i += 3)
-        points.push_back({tokens[i], i + 1 < tokens.size() ? tokens[i + 1] : std::string(),
-                          i + 2 < tokens.size() ? tokens[i + 2] : std::string()});
-    return ReadResult::Ok;
-}
-
-bool Write(const std::string& path, const std::vector<MXTablePoint>& points)
-{
-    std::string text = std::string(HEADING) + "\r\n" + COLUMN_HEADING;
-    for (const MXTablePoint& point : points) {
-        if (point.name.empty())
-            break;
-        text += "\r\n" + point.name + "\t" + point.x + "\t" + point.y;
-    }
-    const std::string bytes = CMXEncoding::ToCp949(text);
-    QSaveFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size())) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
-}
-
-} // namespace MXPointTable
 
 CMXTableTransformDlg::CMXTableTransformDlg(QWidget* pParent) : QDialog(pParent ? pParent : MXMainWindow())
 {

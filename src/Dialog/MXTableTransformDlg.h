@@ -1,12 +1,10 @@
 #pragma once
 // Converts a table of surveyed points (name, X(East), Y(North)) between coordinate
 // systems: the operator loads a point table file, sets up the conversion in Coordal's
-// parameter dialog, converts every point and saves the converted table.
-//
-// Point table files: a first line holding "Transformation Table", a heading line, then
-// name, X and Y tokens separated by runs of commas, blanks, tabs and line ends, in
-// CP949. The converted table is written the same way ("%11.6f" values, TABs, CR LF
-// between lines, none after the last), so it can be read back as input.
+// parameter dialog, converts every point and saves the converted table ("%11.6f"
+// values), which can be read back as input.
+#include "Utility/MXPointTable.h"
+
 #include <QDialog>
 #include <string>
 #include <vector>
@@ -14,28 +12,6 @@
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
-
-// One point of a table: the texts of its name and coordinates.
-struct MXTablePoint
-{
-    std::string name;
-    std::string x;
-    std::string y;
-};
-
-// Reading and writing point table files (UTF-8 inside, CP949 in the file).
-namespace MXPointTable {
-enum class ReadResult
-{
-    Ok,
-    CannotOpen,
-    NotATable
-};
-ReadResult Read(const std::string& path, std::vector<MXTablePoint>& points);
-// Writes the heading and the points up to the first one without a name; the previous
-// file stays until the new one is complete. False when it cannot be written.
-bool Write(const std::string& path, const std::vector<MXTablePoint>& points);
-} // namespace MXPointTable
 
 class CMXTableTransformDlg : public QDialog
 {

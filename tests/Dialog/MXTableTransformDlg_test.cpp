@@ -108,37 +108,6 @@ protected:
     CMXScriptedPrompts m_prompts;
 };
 
-TEST_F(TableTransformDlgTest, PointTableFilesRoundTripInCp949)
-{
-    const std::string name = CMXEncoding::ToCp949("한강교");
-    WriteBytes(Path("in.tbl"),
-               "Coordinate Transformation Table v2\nany heading\nP1, 200000.5 ,500000\r\n" + name + "\t1\t2\r\nP3 5");
-    std::vector<MXTablePoint> points;
-    ASSERT_EQ(MXPointTable::Read(Path("in.tbl").toStdString(), points), MXPointTable::ReadResult::Ok);
-    ASSERT_EQ(points.size(), 3u);
-    EXPECT_EQ(points[0].name, "P1");
-    EXPECT_EQ(points[0].x, "200000.5");
-    EXPECT_EQ(points[0].y, "500000");
-    EXPECT_EQ(points[1].name, "한강교");
-    EXPECT_EQ(points[2].x, "5");
-    EXPECT_EQ(points[2].y, "");
-
-    const std::vector<MXTablePoint> converted = {{"P1", " 1.000000", "2.500000"}, {"한강교", "3.0", "4.0"}};
-    ASSERT_TRUE(MXPointTable::Write(Path("out.tbl").toStdString(), converted));
-    EXPECT_EQ(ReadBytes(Path("out.tbl")), CMXEncoding::ToCp949("## Kartovia Transformation Table ##\r\n측점명\tX("
-                                                               "East)\tY(North)\r\nP1\t 1.000000\t2.500000\r\n") +
-                                              name + "\t3.0\t4.0");
-    std::vector<MXTablePoint> back;
-    ASSERT_EQ(MXPointTable::Read(Path("out.tbl").toStdString(), back), MXPointTable::ReadResult::Ok);
-    ASSERT_EQ(back.size(), 2u);
-    EXPECT_EQ(back[0].x, "1.000000");
-    EXPECT_EQ(back[1].name, "한강교");
-
-    WriteBytes(Path("other.tbl"), "Table\r\nTransformation Table\r\nP 1 2");
-    EXPECT_EQ(MXPointTable::Read(Path("other.tbl").toStdString(), points), MXPointTable::ReadResult::NotATable);
-    EXPECT_EQ(MXPointTable::Read(Path("missing.tbl").toStdString(), points), MXPointTable::ReadResult::CannotOpen);
-}
-
 TEST_F(TableTransformDlgTest, ConvertsEveryPointAndSavesAReadableTable)
 {
     CMXTableTransformDlg dialog;
