@@ -253,6 +253,7 @@ void CMXTransformationDlg::BuildControls()
     m_wndParameterKind =
         MakeList(datum, 1020, {kParameterKinds[0], kParameterKinds[1], kParameterKinds[2], kParameterKinds[3]});
     m_wndLoadParameters = MXSetControlId(new QPushButton(QStringLiteral("..."), datum), 212);
+    m_wndLoadParameters->setMaximumWidth(MXDialogUnitsToPixels(this, 20, 8).width());
     datumGrid->addWidget(new QLabel(QStringLiteral("타원체 변환모델"), datum), 0, 0);
     datumGrid->addWidget(m_wndModel, 0, 1, 1, 2);
     datumGrid->addWidget(new QLabel(QStringLiteral("매개변수"), datum), 0, 3);
@@ -264,11 +265,14 @@ void CMXTransformationDlg::BuildControls()
     datumGrid->addWidget(new QLabel(QStringLiteral("축척변화량(ppm)"), datum), 3, 0);
     for (int i = 0; i < 7; ++i) {
         m_wndParameters[i] = MakeNumber(datum, 1083 + i);
+        m_wndParameters[i]->setMinimumWidth(MXDialogUnitsToPixels(this, 45, 8).width());
         const int row = i < 3 ? 1 : (i < 6 ? 2 : 3);
         const int column = 1 + 2 * (i < 6 ? i % 3 : 0);
         datumGrid->addWidget(new QLabel(QString::fromUtf8(parameterLabels[i]), datum), row, column);
         datumGrid->addWidget(m_wndParameters[i], row, column + 1);
     }
+    for (int column : {2, 4, 6})
+        datumGrid->setColumnStretch(column, 1);
     lower->addWidget(datum, 3);
     connect(m_wndModel, &QComboBox::currentIndexChanged, this, [this] { OnModelChanged(); });
     connect(m_wndParameterKind, &QComboBox::currentIndexChanged, this, [this] { OnParameterKindChanged(); });
@@ -295,6 +299,9 @@ void CMXTransformationDlg::BuildControls()
         const int buttonId = f.buttonId;
         connect(button, &QPushButton::clicked, this, [this, buttonId] { OnBrowseGridFile(buttonId); });
     }
+    filesGrid->setColumnStretch(1, 1);
+    for (QLineEdit* edit : {m_wndInfoPath, m_wndDxPath, m_wndDyPath})
+        edit->setMinimumWidth(MXDialogUnitsToPixels(this, 90, 8).width());
     lower->addWidget(files, 2);
 
     auto* buttons = new QDialogButtonBox(this);

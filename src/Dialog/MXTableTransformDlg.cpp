@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <charconv>
@@ -80,8 +81,14 @@ CMXTableTransformDlg::CMXTableTransformDlg(QWidget* pParent) : QDialog(pParent ?
         g.list->setShowGrid(true);
         g.list->verticalHeader()->hide();
         const QSize unit = MXDialogUnitsToPixels(this, 4, 8);
-        for (const auto& [column, width] : {std::pair{0, 50}, std::pair{1, 85}, std::pair{2, 85}})
+        int nListWidth = 0;
+        for (const auto& [column, width] : {std::pair{0, 50}, std::pair{1, 85}, std::pair{2, 85}}) {
             g.list->setColumnWidth(column, width * unit.width() / 4);
+            nListWidth += g.list->columnWidth(column);
+        }
+        // All three columns in view, with room for the vertical scroll bar.
+        g.list->setMinimumWidth(nListWidth + g.list->style()->pixelMetric(QStyle::PM_ScrollBarExtent) +
+                                2 * g.list->frameWidth());
         grid->addWidget(new QLabel(QStringLiteral("File Path:"), group), 0, 0);
         grid->addWidget(g.edit, 0, 1);
         grid->addWidget(browse, 0, 2);
