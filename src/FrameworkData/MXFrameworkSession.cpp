@@ -148,24 +148,56 @@ CMXPgResult CMXFrameworkSession::Run(const std::string& statement, const std::ve
         m_lastError = "not connected";
         return CMXPgResult();
     }
-    if (!BeginStep())
-        return CMXPgResult();
     std::vector<const char*> values;
     values.reserve(params.size());
     for (const std::string& param : params)
         values.push_back(param.c_str());
-    PGresult* result = PQexecParams(m_pConn, statement.c_str(), static_cast<int>(values.size()), nullptr, values.data(),
-                                    nullptr, nullptr, 0);
-    const ExecStatusType status = PQresultStatus(result);
-    const bool bOk = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
-    if (!bOk) {
-        RecordError(statement, ConnectionMessage(m_pConn));
+    // The savepoint, the statement and the release go to the server together, so a
+    // statement costs one round trip.
+    const char* savepoint = "SAVEPOINT kartovia_step";
+    const char* release = "RELEASE SAVEPOINT kartovia_step";
+    bool bOk = PQenterPipelineMode(m_pConn) == 1;
+    bOk = bOk && PQsendQueryParams(m_pConn, savepoint, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+    bOk = bOk && PQsendQueryParams(m_pConn, statement.c_str(), static_cast<int>(values.size()), nullptr, values.data(),
+                                   nullptr, nullptr, 0) == 1;
+    bOk = bOk && PQsendQueryParams(m_pConn, release, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+    const bool bSynced = bOk && PQpipelineSync(m_pConn) == 1;
+    std::string error = bSynced ? std::string() : ConnectionMessage(m_pConn);
+    PGresult* kept = nullptr;
+    // Each query's results end with a null; the sync ends the whole. A lost connection
+    // gives nulls only, hence the bound on the count.
+    for (int query = 0; bSynced && query < 8;) {
+        PGresult* result = PQgetResult(m_pConn);
+        if (!result) {
+            ++query;
+            continue;
+        }
+        const ExecStatusType status = PQresultStatus(result);
+        if (status == PGRES_PIPELINE_SYNC) {
+            PQclear(result);
+            break;
+        }
+        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+            if (error.empty())
+                error = status == PGRES_PIPELINE_ABORTED ? "statement not run" : PQresultErrorMessage(result);
+            bOk = false;
+        } else if (query == 1 && !kept) {
+            kept = result;
+            continue;
+        }
         PQclear(result);
-        EndStep(false);
+    }
+    PQexitPipelineMode(m_pConn);
+    if (!bOk || !kept) {
+        PQclear(kept);
+        while (!error.empty() && (error.back() == '\n' || error.back() == '\r'))
+            error.pop_back();
+        RecordError(statement, error.empty() ? "no result" : error);
+        if (bSynced)
+            EndStep(false);
         return CMXPgResult();
     }
-    EndStep(true);
-    return CMXPgResult(result);
+    return CMXPgResult(kept);
 }
 
 std::optional<MXFrameworkClass> CMXFrameworkSession::FindClass(const std::string& name)
