@@ -1,5 +1,6 @@
 #include "Vector/MXFormatHandlers.h"
 
+#include "FileIO/CAD/MXDxfWriter.h"
 #include "FileIO/ZRM/MXImportExportZRM.h"
 #include "Platform/Prompt.h"
 #include "Vector/MXResultCode.h"
@@ -67,6 +68,23 @@ int RunZrm(MXFormatOperation operation, const std::string& extension, CMXVectorE
     return ok ? MX_RESULT_SUCCESS : MX_RESULT_FAILURE;
 }
 
+// DXF output through the program's own writer; reading DXF is left to a handler.
+bool IsBuiltIn(MXFormatOperation operation, const std::string& lower)
+{
+    return lower == "zrm" || lower == "zrb" || (lower == "dxf" && operation != MXFormatOperation::Read);
+}
+
+int RunDxfWriter(MXFormatOperation operation, CMXVectorEngine& dataSet, const std::string& path)
+{
+    CMXDxfWriter writer;
+    writer.m_pVectorEngine = &dataSet;
+    const int nResult = writer.Write(path);
+    // A save counts only when the file is whole.
+    if (nResult == MX_RESULT_SUCCESS && operation == MXFormatOperation::Write)
+        dataSet.m_bModified = 0;
+    return nResult;
+}
+
 } // namespace
 
 void MXSetFormatHandler(MXFormatOperation operation, const std::string& extension, MXFormatHandler handler)
@@ -91,7 +109,7 @@ void MXSetFormatHandlerWithOptions(MXFormatOperation operation, const std::strin
 bool MXHasFormatHandler(MXFormatOperation operation, const std::string& extension)
 {
     const std::string lower = LowerAscii(extension);
-    return lower == "zrm" || lower == "zrb" || Handlers().count(std::make_pair(operation, lower)) != 0;
+    return IsBuiltIn(operation, lower) || Handlers().count(std::make_pair(operation, lower)) != 0;
 }
 
 int MXRunFormatHandler(MXFormatOperation operation, const std::string& extension, CMXVectorEngine& dataSet,
@@ -101,6 +119,8 @@ int MXRunFormatHandler(MXFormatOperation operation, const std::string& extension
     const auto it = Handlers().find(std::make_pair(operation, lower));
     if (it == Handlers().end() && (lower == "zrm" || lower == "zrb"))
         return RunZrm(operation, lower, dataSet, engine, path);
+    if (it == Handlers().end() && IsBuiltIn(operation, lower))
+        return RunDxfWriter(operation, dataSet, path);
     if (it == Handlers().end()) {
         MXMessageBox(UpperAscii(extension) + " 형식을 처리하는 기능이 아직 없습니다: " + path, std::string(),
                      MXPromptIcon::Warning);

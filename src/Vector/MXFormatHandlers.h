@@ -32,8 +32,8 @@ using MXFormatHandler = std::function<int(CMXVectorEngine& dataSet, CMXDBEngine*
 using MXFormatHandlerWithOptions = std::function<int(CMXVectorEngine& dataSet, CMXDBEngine* engine,
                                                      const std::string& path, const MXFormatOptions& options)>;
 
-// The ZRM text and binary pairs (zrm, zrb) are served by the ZRM bridge unless a
-// handler is installed for them.
+// The ZRM text and binary pairs (zrm, zrb) are served by the ZRM bridge, and DXF
+// writing and export by the program's DXF writer, unless a handler is installed for them.
 // Installs (or, with an empty handler, removes) the handler of an extension given
 // without its dot; extensions compare ignoring case.
 void MXSetFormatHandler(MXFormatOperation operation, const std::string& extension, MXFormatHandler handler);

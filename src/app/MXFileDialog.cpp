@@ -194,6 +194,7 @@ int CMXFileDialog::DoModal()
     MXFileRequest request;
     request.kind = m_bOpen ? MXFileRequest::OpenFile : MXFileRequest::SaveFile;
     request.owner = m_pOwner;
+    request.title = QString::fromStdString(m_strTitle);
     request.nameFilters = m_arrFilter;
     request.initialFolder = QString::fromStdString(m_strInitialFolder.value_or(std::string()));
     request.fileName = QString::fromStdString(m_strFile);

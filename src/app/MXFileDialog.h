@@ -127,6 +127,9 @@ public:
     MXSelectionPosition GetStartPosition() const;
     std::string GetNextPathName(MXSelectionPosition& pos) const;
 
+    // The caption of the dialog; empty gives the system's.
+    void SetTitle(const char* lpszTitle) { m_strTitle = lpszTitle ? lpszTitle : ""; }
+
     // Opens the dialog in this folder; bRemember false keeps the choice out of "RecentFile".
     void SetInitialDir(const char* lpszFolder, bool bRemember);
 
@@ -153,4 +156,5 @@ private:
     std::vector<std::string> m_arrFileNames;
     std::string m_strFileTitle;
     std::string m_strFolderPath;
+    std::string m_strTitle;
 };

@@ -40,6 +40,7 @@ enum MXFrameCommand : int
     MX_ID_FILE_SAVE = 57603,
     MX_ID_FILE_SAVE_AS = 57604,
     MX_ID_FILE_SAVE_ALL = 30002,
+    MX_ID_FILE_EXPORT = 30004,
     MX_ID_FILE_MRU = 57616, // the recent-file entries 57616 to 57619; "Re&cent" while none
     MX_ID_FILE_MRU_LAST = 57619,
     MX_ID_APP_ABOUT = 57664,

@@ -1567,6 +1567,9 @@ bool CKartoviaView::OnCommand(int id)
         if (m_pDoc && m_pDoc->SaveAll())
             m_viewHistory.Clear();
         return true;
+    case MX_ID_FILE_EXPORT:
+        OnFileExport();
+        return true;
     case MX_ID_SYMBOL_SETTING:
         OnSymbolSetting();
         return true;
@@ -1731,6 +1734,7 @@ bool CKartoviaView::OnUpdateCommand(int id, bool& bEnabled, bool& bChecked)
         return true;
     case MX_ID_FILE_SAVE:
     case MX_ID_FILE_SAVE_ALL:
+    case MX_ID_FILE_EXPORT:
         bEnabled = m_pDoc != nullptr;
         bChecked = false;
         return true;

@@ -217,6 +217,8 @@ private:
     void ShowEntityInfo(IMXEntityInfoPane& pane, CMXEntity* pEntity);
     void OnDatabaseConnect();
     void OnDatabaseDisconnect();
+    // Writes an exchange copy of the active data set in the format the operator picks.
+    void OnFileExport();
     // Symbols, text styles and user line types.
     void OnSymbolSetting();
     void OnTextStyle();

@@ -506,8 +506,8 @@ TEST_F(MapFileSet, CompanionsAreFoundWhateverTheCaseOfTheirExtension)
 
 TEST_F(MapFileSet, DispatchByExtension)
 {
-    // Handlers that record what they were asked, for the ZRM text form; every other
-    // format has none yet.
+    // Handlers that record what they were asked, for the ZRM text form; DXF output goes
+    // through the built-in writer; the other formats have none yet.
     std::vector<std::string> calls;
     auto recorder = [&calls](CMXVectorEngine&, CMXDBEngine* engine, const std::string& path) {
         calls.push_back(path + (engine ? "+db" : ""));
@@ -548,13 +548,13 @@ TEST_F(MapFileSet, DispatchByExtension)
         {Op::Open, "a.DGN", MX_RESULT_FAILURE, 0, "DGN 형식을"},
         {Op::Open, "a.txt", MX_RESULT_FAILURE, 0, "지원하지 않는 확장자 입니다."},
         {Op::Export, "x.KVS", MX_RESULT_FAILURE, 0, "지원하지 않는 저장 포맷입니다."},
-        {Op::Export, "x.DXF", MX_RESULT_FAILURE, 0, "DXF 형식을"},
+        {Op::Export, "x.DXF", MX_RESULT_SUCCESS, 0, nullptr},
         {Op::Export, "x.dgn", MX_RESULT_FAILURE, 0, "DGN 형식을"},
         {Op::Export, "x.zrm", MX_RESULT_SUCCESS, 1, "No Database, Do you continue?"},
         {Op::Export, "x.tif", MX_RESULT_FAILURE, 0, nullptr},
         {Op::Save, "s.ZRM", MX_RESULT_SUCCESS, 1, nullptr},
         {Op::Save, "s.shp", MX_RESULT_FAILURE, 0, nullptr},
-        {Op::Save, "s.dxf", MX_RESULT_FAILURE, 0, "DXF 형식을"},
+        {Op::Save, "s.dxf", MX_RESULT_SUCCESS, 0, nullptr},
         {Op::Save, "s.xyz", MX_RESULT_FAILURE, 0, nullptr},
         {Op::SaveAs, "t.zrm", MX_RESULT_SUCCESS, 1, nullptr},
         {Op::SaveAs, "t.txt", MX_RESULT_FAILURE, 0, "저장 실패 : 지원하지 않는 확장자입니다."},

@@ -1,0 +1,57 @@
+// The view's File Export command.
+#include "Control/MXDialogUtil.h"
+#include "Platform/Prompt.h"
+#include "Vector/MXFormatHandlers.h"
+#include "Vector/MXMapFileSet.h"
+#include "Vector/MXResultCode.h"
+#include "app/KartoviaDoc.h"
+#include "app/MXFileDialog.h"
+#include "view/KartoviaView.h"
+
+#include <QGuiApplication>
+
+namespace {
+
+constexpr char kExportFilter[] = "ZRM Files(*.zrm)|*.zrm|DXF Files(*.dxf)|*.dxf|TIFF Files(*.tif)|*.tif|"
+                                 "Mirox Files(*.kvs)|*.kvs|"
+                                 "MicroStation Files(*.dgn)|*.dgn|";
+
+// The wait cursor for the life of the object.
+class WaitCursor
+{
+public:
+    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+} // namespace
+
+void CKartoviaView::OnFileExport()
+{
+    if (!m_pDoc || !m_pDoc->GetMapFileSet().GetActive())
+        return;
+    CMXFileDialog dialog(false, "zrm", nullptr, MX_OFN_HIDEREADONLY | MX_OFN_OVERWRITEPROMPT, kExportFilter, this);
+    dialog.SetTitle("Export File");
+    if (dialog.DoModal() != MX_IDOK)
+        return;
+    const std::string path = dialog.GetPathName();
+    const std::string extension = MXPathExtension(path);
+    if (extension == "dgn" &&
+        MXPrompt("Complex 객체 및 Text 객체를 지원하지 않습니다.\r\n일부 데이터가 손실될 가능성이 "
+                 "있습니다.\r\n계속 진행하시겠습니까?",
+                 MXPromptButtons::OkCancel, MXPromptAnswer::Cancel) == MXPromptAnswer::Cancel)
+        return;
+    int nResult = MX_RESULT_FAILURE;
+    {
+        WaitCursor wait;
+        nResult = m_pDoc->GetMapFileSet().ExportActive(path, &m_pDoc->GetDBEngines());
+    }
+    // A format without a writer has said so already; any other failure is told here,
+    // so that no export is taken for done that was not.
+    const bool bToldAlready = (extension == "dxf" || extension == "dgn" || extension == "tif") &&
+                              !MXHasFormatHandler(MXFormatOperation::Export, extension);
+    if (nResult != MX_RESULT_SUCCESS && !bToldAlready)
+        MXMessageBox(path + " 파일로 내보내지 못했습니다.", std::string(), MXPromptIcon::Error);
+}
