@@ -31,6 +31,7 @@
 #include <vector>
 
 class CKartoviaDoc;
+class CMXDBEngine;
 class CMXEntity;
 class CMXPainterDC;
 class CMXTool;
@@ -217,6 +218,12 @@ private:
     void ShowEntityInfo(IMXEntityInfoPane& pane, CMXEntity* pEntity);
     void OnDatabaseConnect();
     void OnDatabaseDisconnect();
+    // The schema, table-field and attribute update commands (KartoviaViewSchema.cpp).
+    void OnSchemaFile();
+    void OnSchemaView();
+    void OnTableField();
+    void OnAttributeUpdate();
+    CMXDBEngine* ActiveDBEngine() const;
     // Symbols, text styles and user line types.
     void OnSymbolSetting();
     void OnTextStyle();
