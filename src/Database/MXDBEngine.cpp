@@ -245,6 +245,39 @@ int CMXDBEngine::ExecuteSQL(const std::string& statement)
     return 0;
 }
 
+int CMXDBEngine::ExecuteSQL(const std::string& statement, const std::vector<CMXOdbcStore::RowValue>& values)
+{
+    if (GetRoute() == Route::Access)
+        return Odbc().ExecuteSQL(statement, values);
+    ShowMessage(MSG_SQL_UNSUPPORTED);
+    return 0;
+}
+
+std::string CMXDBEngine::GetLastError() const
+{
+    return GetRoute() == Route::Access ? m_odbcStore.GetLastError() : std::string();
+}
+
+int CMXDBEngine::RetypeField(const std::string& table, const std::string& field, const std::string& type)
+{
+    return GetRoute() == Route::Access ? Odbc().RetypeField(table, field, type) : 0;
+}
+
+int CMXDBEngine::GetFieldOperations() const
+{
+    switch (GetRoute()) {
+    case Route::Access:
+        return m_odbcStore.IsReadOnly() ? 0 : MX_FIELD_ADD | MX_FIELD_DELETE | MX_FIELD_RENAME | MX_FIELD_RETYPE;
+    case Route::Zra:
+    case Route::Dbase:
+        // ZRA tables and dBase files take new fields, nothing else: the ZRA kind cannot
+        // delete a field and dBase reports a rename it never makes.
+        return MX_FIELD_ADD;
+    default:
+        return 0;
+    }
+}
+
 int CMXDBEngine::BeginTrans()
 {
     return GetRoute() == Route::Access ? Odbc().BeginTrans() : 0;

@@ -43,6 +43,14 @@ inline constexpr char MX_DRIVER_DBASE[] = "Driver do Microsoft dBase (*.dbf)";
 
 using MXStringArray = std::vector<std::string>;
 
+enum MXFieldOperation : int
+{
+    MX_FIELD_ADD = 1,
+    MX_FIELD_DELETE = 2,
+    MX_FIELD_RENAME = 4,
+    MX_FIELD_RETYPE = 8,
+};
+
 class CMXDBEngine
 {
 public:
@@ -78,6 +86,16 @@ public:
     int DeleteField(const std::string& table, const std::string& field);
     int RenameField(const std::string& table, const std::string& oldName, const std::string& newName);
     int ExecuteSQL(const std::string& statement);
+    // A statement the program built, with its values bound (kind 0; other kinds show
+    // the same message as ExecuteSQL). The store's reason of a failure: GetLastError.
+    int ExecuteSQL(const std::string& statement, const std::vector<CMXOdbcStore::RowValue>& values);
+    // Kind 0: the store's message of the last failed statement; empty otherwise.
+    std::string GetLastError() const;
+    // Changes a field's type keeping every value of every field (kind 0 only).
+    int RetypeField(const std::string& table, const std::string& field, const std::string& type);
+    // What this kind can do to the fields of an existing table (MXFieldOperation bits):
+    // every kind that adds fields keeps the other fields' values.
+    int GetFieldOperations() const;
     int BeginTrans();
     int CommitTrans();
     int Rollback();

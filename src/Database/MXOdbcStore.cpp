@@ -1015,6 +1015,38 @@ int CMXOdbcStore::ExecuteSQL(const std::string& statement)
     return 0;
 }
 
+int CMXOdbcStore::ExecuteSQL(const std::string& statement, const std::vector<RowValue>& values)
+{
+    m_strLastError.clear();
+    if (IsReadOnly()) {
+        m_strLastError = MSG_READ_ONLY;
+        return 0;
+    }
+    std::vector<Param> params;
+    for (const RowValue& value : values) {
+        switch (value.m_kind) {
+        case RowValue::Long:
+        case RowValue::Short:
+            params.push_back(Param::MakeInteger(value.m_nInteger));
+            break;
+        case RowValue::Double:
+            params.push_back(Param::MakeReal(value.m_dReal));
+            break;
+        case RowValue::Text:
+            params.push_back(Param::MakeText(value.m_strText));
+            break;
+        default:
+            params.emplace_back();
+            break;
+        }
+    }
+    Statement st(*m_impl);
+    if (st.Execute(statement, params))
+        return 1;
+    m_strLastError = m_impl->m_strError;
+    return 0;
+}
+
 int CMXOdbcStore::BeginTrans()
 {
     if (!IsOpen())

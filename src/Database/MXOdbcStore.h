@@ -91,6 +91,9 @@ public:
 
     // Runs operator-written SQL text as it stands.
     int ExecuteSQL(const std::string& statement);
+    // Runs a statement the program built, its "?" marks bound in order to the values
+    // (Long and Short as whole numbers, Double as real, Text as text, others as null).
+    int ExecuteSQL(const std::string& statement, const std::vector<RowValue>& values);
     int BeginTrans();
     int CommitTrans();
     int Rollback();

@@ -18,7 +18,7 @@ constexpr int kNotBuilt[] = {
     // Input: points, lines, polygons, circles, arcs, texts and symbols.
     30401, 30402, 30403, 30404, 30405, 30406, 30407, 30408, 30409, 30410, 30411, 30412, 30413,
     // Attributes: schema, UFID, automatic input and output, values, search, copy.
-    30702, 33020, 32979, 33108, 33022, 33021, 30706, 30709, 30703, 33107,
+    33108, 33022, 33021, 30709, 30703, 33107,
     // Measuring.
     30801, 30802, 30803, 30811,
     // Tools: select, fence and snap modes.

@@ -1556,6 +1556,18 @@ bool CKartoviaView::OnCommand(int id)
     case MX_ID_DB_DISCONNECT:
         OnDatabaseDisconnect();
         return true;
+    case MX_ID_DB_SCHEMA_FILE:
+        OnSchemaFile();
+        return true;
+    case MX_ID_DB_SCHEMA_VIEW:
+        OnSchemaView();
+        return true;
+    case MX_ID_DB_TABLE_FIELD:
+        OnTableField();
+        return true;
+    case MX_ID_DB_ATTRIBUTE_UPDATE:
+        OnAttributeUpdate();
+        return true;
     case MX_ID_LAYER_SETTING:
         OnLayerSetting();
         return true;

@@ -31,6 +31,7 @@
 #include <vector>
 
 class CKartoviaDoc;
+class CMXDBEngine;
 class CMXEntity;
 class CMXPainterDC;
 class CMXTool;
@@ -219,6 +220,12 @@ private:
     void OnDatabaseDisconnect();
     // Writes an exchange copy of the active data set in the format the operator picks.
     void OnFileExport();
+    // The schema, table-field and attribute update commands (KartoviaViewSchema.cpp).
+    void OnSchemaFile();
+    void OnSchemaView();
+    void OnTableField();
+    void OnAttributeUpdate();
+    CMXDBEngine* ActiveDBEngine() const;
     // Symbols, text styles and user line types.
     void OnSymbolSetting();
     void OnTextStyle();

@@ -1,0 +1,83 @@
+// The view's attribute schema commands: the schema file, schema view, table-field and
+// attribute update dialogs, each on the document's attribute stores.
+#include "Control/MXDialogUtil.h"
+#include "Database/MXDBEngine.h"
+#include "Database/ui/MXAddTableFieldDlg.h"
+#include "Database/ui/MXAttributeUpdateDlg.h"
+#include "Database/ui/MXSchemaFileDlg.h"
+#include "Platform/Prompt.h"
+#include "Vector/MXVectorEngine.h"
+#include "app/KartoviaDoc.h"
+#include "view/KartoviaView.h"
+
+namespace {
+
+void ShowConnectFirst()
+{
+    MXMessageBox("First, Connect Database...", "Warning!!", MXPromptIcon::Information);
+}
+
+} // namespace
+
+CMXDBEngine* CKartoviaView::ActiveDBEngine() const
+{
+    if (!m_pDoc)
+        return nullptr;
+    const CMXVectorEngine* dataSet = m_pDoc->GetActiveVectorEngine();
+    return dataSet ? m_pDoc->GetDBEngines().FindByDataSetId(dataSet->m_nDataSetId) : nullptr;
+}
+
+void CKartoviaView::OnSchemaFile()
+{
+    EndCurrentTool();
+    CMXDBEngine* engine = ActiveDBEngine();
+    if (!engine) {
+        ShowConnectFirst();
+        return;
+    }
+    CMXSchemaFileDlg dialog(this);
+    dialog.SetEngine(engine);
+    dialog.DoModal();
+}
+
+void CKartoviaView::OnSchemaView()
+{
+    EndCurrentTool();
+    if (!m_pDoc || m_pDoc->GetDBEngines().GetSize() == 0) {
+        ShowConnectFirst();
+        return;
+    }
+    std::vector<MXDataSetEntry> entries;
+    for (CMXVectorEngine* dataSet : DataSets())
+        entries.push_back({dataSet->m_nDataSetId, dataSet});
+    CMXSchemaViewDlg dialog(this);
+    dialog.SetDataSets(entries, &m_pDoc->GetDBEngines());
+    dialog.DoModal();
+}
+
+void CKartoviaView::OnTableField()
+{
+    EndCurrentTool();
+    CMXDBEngine* engine = ActiveDBEngine();
+    if (!engine) {
+        ShowConnectFirst();
+        return;
+    }
+    CMXAddTableFieldDlg dialog(this);
+    dialog.SetEngine(engine);
+    dialog.m_strDatabaseName = engine->m_strPath;
+    dialog.DoModal();
+}
+
+void CKartoviaView::OnAttributeUpdate()
+{
+    EndCurrentTool();
+    CMXDBEngine* engine = ActiveDBEngine();
+    if (!engine) {
+        ShowConnectFirst();
+        return;
+    }
+    CMXAttributeUpdateDlg dialog(this);
+    dialog.SetDataSet(m_pDoc->GetActiveVectorEngine(), engine);
+    dialog.DoModal();
+}
