@@ -327,3 +327,227 @@ TEST_F(ViewInput, EachModeBuildsItsGeometryFromTheClicks)
     }
     EXPECT_TRUE(m_prompts.ShownTexts().empty());
 }
+
+namespace {
+
+// Binds a new attribute store with a table for the layer group "g" to the data set.
+CMXDBEngine* ConnectStore(CKartoviaDoc& doc, const CMXVectorEngine& dataSet)
+{
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("kartovia_input_" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    CMXDBEngine* engine = nullptr;
+    MXConnectStore(doc.GetDBEngines(), dataSet.m_nDataSetId, (dir / "attr.mdb").string(), MX_DRIVER_ACCESS, &engine);
+    if (engine)
+        EXPECT_EQ(engine->CreateTable("g", {"ID", "NAME", "KIND"}, {"long", "string", "short"}), 1);
+    return engine;
+}
+
+} // namespace
+
+TEST_F(ViewInput, ALineStringLeavesOneUndoStepAndAnEmptyAttributeRecordAndUndoRedoRestoreIt)
+{
+    CMXDBEngine* engine = ConnectStore(m_doc, *m_pDataSet);
+    ASSERT_NE(engine, nullptr);
+    const int nRecords = engine->m_history.GetCount();
+    ASSERT_TRUE(m_view.OnCommand(30404));
+    Run("L 10 10 L 50 10 L 50 50 R");
+    CMXEntity* line = Only();
+    ASSERT_NE(line, nullptr);
+    ASSERT_EQ(engine->m_history.GetCount(), nRecords + 1);
+    const CMXAttributeChangeRecord& record = engine->m_history.GetRecord(nRecords);
+    EXPECT_EQ(record.m_nEntityId, line->m_nId);
+    EXPECT_EQ(record.m_strTable, "g");
+    EXPECT_EQ(record.m_nOpCode, 0x1030);
+    EXPECT_EQ(record.m_arrValues, (std::vector<std::string>{std::to_string(line->m_nId), "", ""}));
+    ASSERT_EQ(Undo().GetUndoList().size(), 1u);
+    EXPECT_EQ(Undo().GetUndoList()[0]->m_nOperation, 6);
+
+    // A second entity, then back and forth through both steps.
+    ASSERT_TRUE(m_view.OnCommand(30401));
+    Run("L 100 50");
+    const std::vector<CMXEntity*> both = Entities();
+    ASSERT_EQ(both.size(), 2u);
+    m_doc.GetUndoManager().Undo();
+    EXPECT_EQ(Entities(), std::vector<CMXEntity*>{line});
+    m_doc.GetUndoManager().Undo();
+    EXPECT_TRUE(Entities().empty());
+    m_doc.GetUndoManager().Redo();
+    m_doc.GetUndoManager().Redo();
+    EXPECT_EQ(Entities(), both);
+}
+
+TEST_F(ViewInput, RefusedInputLeavesDataSetUndoAndHistoryUnchanged)
+{
+    CMXDBEngine* engine = ConnectStore(m_doc, *m_pDataSet);
+    ASSERT_NE(engine, nullptr);
+    const int nRecords = engine->m_history.GetCount();
+    struct RefusalCase
+    {
+        const char* name;
+        int nCommand;
+        std::function<void(ViewInput&)> prepare;
+        std::string script;
+        const char* message; // null: an error line in the command window instead
+    };
+    const RefusalCase cases[] = {
+        {"active layer missing", 30401, [](ViewInput& t) { t.m_pDataSet->m_nActiveLayerId = 99; }, "L 10 10", nullptr},
+        {"line into a missing layer", 30404, [](ViewInput& t) { t.m_pDataSet->m_nActiveLayerId = 99; },
+         "L 10 10 L 50 50 R", nullptr},
+        {"rectangle without width", 30403, nullptr, "L 10 10 M 10 40 L 10 60", "사각형을 생성할수가 없습니다."},
+        {"rectangle polygon without height", 30406, nullptr, "L 10 10 L 60 10", "폴리곤을 생성할수가 없습니다."},
+        {"bow-tie polygon", 30407, nullptr, "L 10 10 L 100 80 L 100 10 L 10 80 L 12 12",
+         "폴리곤을 생성할수가 없습니다."},
+        {"orthogonal polygon crossing itself", 30408, nullptr, "L 20 80 L 20 30 L 80 35 L 82 60 L 5 62 L 22 79",
+         "폴리곤을 생성할수가 없습니다."},
+        {"three points on a line", 30409, [](ViewInput& t) { t.m_host.m_circle.m_nKind = 1; },
+         "L 10 50 L 50 50 M 70 50 L 90 50", "원을 생성할수가 없습니다."},
+        {"circle of no radius", 30409, nullptr, "L 50 50 L 50 50", "원을 생성할수가 없습니다."},
+        {"ellipse axis on the centre", 30410, nullptr, "L 50 50 L 50 50", "타원을 생성할수가 없습니다."},
+        {"arc start on the centre", 30411, nullptr, "L 50 50 L 50 50", "호를 생성할수가 없습니다."},
+        {"arc end on the centre", 30411, nullptr, "L 50 50 L 60 50 M 55 40 L 50 50", "호를 생성할수가 없습니다."},
+        {"no symbol selected", 30413, nullptr, "L 50 50", "선택되지 않았거나 Symbol이 존재하지 않습니다."},
+        {"symbol number not in the data set", 30413, [](ViewInput& t) { t.m_host.m_symbol.m_nSymbol = 42; }, "L 50 50",
+         "선택되지 않았거나 Symbol이 존재하지 않습니다."},
+        {"text style gone", 30412,
+         [](ViewInput& t) {
+             t.m_pDataSet->AddTextStyle(new CMXTextStyle);
+             t.m_host.m_text.m_nStyle = 7;
+         },
+         "L 50 50", nullptr},
+    };
+    for (const RefusalCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const short nLayer = m_pDataSet->m_nActiveLayerId;
+        if (c.prepare)
+            c.prepare(*this);
+        const std::uint32_t nNextId = m_pDataSet->m_nNextEntityId;
+        const std::size_t nLines = m_services.m_arrCommand.size();
+        const std::size_t nPrompts = m_prompts.ShownTexts().size();
+        ASSERT_TRUE(m_view.OnCommand(c.nCommand));
+        Run(c.script);
+        EXPECT_TRUE(Entities().empty());
+        EXPECT_EQ(m_pDataSet->m_nNextEntityId, nNextId);
+        EXPECT_FALSE(Undo().CanUndo());
+        EXPECT_EQ(engine->m_history.GetCount(), nRecords);
+        const std::vector<std::string> shown = m_prompts.ShownTexts();
+        if (c.message) {
+            ASSERT_EQ(shown.size(), nPrompts + 1);
+            EXPECT_EQ(shown.back(), c.message);
+        } else {
+            EXPECT_EQ(shown.size(), nPrompts);
+            ASSERT_EQ(m_services.m_arrCommand.size(), nLines + 1);
+            EXPECT_EQ(m_services.m_arrCommand.back().kind, MX_COMMAND_ERROR);
+        }
+        m_view.EndCurrentTool();
+        m_pDataSet->m_nActiveLayerId = nLayer;
+        m_host.m_circle = FakeCircleOptions();
+        m_host.m_symbol = FakeSymbolOptions();
+    }
+}
+
+TEST_F(ViewInput, DegenerateInputDrawsNoRubberFigure)
+{
+    m_host.m_circle.m_nKind = 1;
+    ASSERT_TRUE(m_view.OnCommand(30409));
+    Run("L 10 50 L 50 50 M 60 60");
+    const QImage withCircle = m_view.ClientImage().copy();
+    Move(70, 50);
+    // The circle through the three points is erased and none is drawn for collinear ones:
+    // what is left is the picture without any figure.
+    Move(60, 60);
+    EXPECT_EQ(m_view.ClientImage(), withCircle);
+    Move(70, 50);
+    const QImage collinear = m_view.ClientImage().copy();
+    Move(90, 50);
+    EXPECT_EQ(m_view.ClientImage(), collinear);
+    EXPECT_NE(collinear, withCircle);
+}
+
+TEST_F(ViewInput, PlacedSymbolsAndTextsTakeTheOptionsValues)
+{
+    auto* symbol = new CMXSymbol;
+    symbol->SetName("tree");
+    symbol->AddEntity(MakePoint(0, 0, 0));
+    m_pDataSet->AddSymbol(symbol);
+    m_host.m_symbol.m_nSymbol = symbol->m_nSymbolId;
+    m_host.m_symbol.m_dAngle = 359.9;
+    m_host.m_symbol.m_dScaleX = 2;
+    m_host.m_symbol.m_dScaleY = 3;
+    ASSERT_TRUE(m_view.OnCommand(30413));
+    EXPECT_EQ(m_view.m_nMode, MX_MODE_SYMBOL);
+    Move(20, 20);
+    Typed(5, 6, 7);
+    m_host.m_symbol.m_dAngle = 12.7;
+    Click(100, 50);
+    ASSERT_EQ(Entities().size(), 2u);
+    auto* placed = static_cast<CMXSymbolEntity*>(Entities()[0]);
+    ASSERT_EQ(placed->GetType(), MX_ENTITY_SYMBOL);
+    EXPECT_EQ(placed->m_nSymbolId, symbol->m_nSymbolId);
+    EXPECT_EQ(placed->m_nRotation, 359);
+    EXPECT_DOUBLE_EQ(placed->m_dScaleX, 2);
+    EXPECT_DOUBLE_EQ(placed->m_dScaleY, 3);
+    ExpectVertex(placed->m_vtInsertion, {5, 6, 7});
+    EXPECT_EQ(static_cast<CMXSymbolEntity*>(Entities()[1])->m_nRotation, 12);
+    EXPECT_EQ(Undo().GetUndoList().back()->m_nOperation, 13);
+
+    // Text: without a style the command asks for the style dialog and starts nothing.
+    m_prompts.Push(MXPromptAnswer::No);
+    ASSERT_TRUE(m_view.OnCommand(30412));
+    EXPECT_EQ(m_view.m_nMode, MX_MODE_NONE);
+    ASSERT_FALSE(m_prompts.ShownTexts().empty());
+    EXPECT_EQ(m_prompts.ShownTexts().back(),
+              "Style이 하나이상 존재해야 Text 입력이 가능합니다.\n\n Style을 추가를 위해 "
+              "Text Control을 실행시키시겠습니까?");
+    auto* style = new CMXTextStyle;
+    style->m_pszStyleName = "A";
+    style->m_pszFontName = "굴림체";
+    style->m_dWidth = style->m_dHeight = 4;
+    m_pDataSet->AddTextStyle(style);
+    m_host.m_text.m_nStyle = style->m_nTextStyleId;
+    m_host.m_text.m_strText = "도로";
+    m_host.m_text.m_byAlignment = 0x44;
+    m_host.m_text.m_dAngle = 30.5;
+    ASSERT_TRUE(m_view.OnCommand(30412));
+    EXPECT_EQ(m_view.m_nMode, MX_MODE_TEXT);
+    Move(40, 40);
+    Typed(1, 2, 3);
+    ASSERT_EQ(Entities().size(), 3u);
+    auto* text = static_cast<CMXText*>(Entities()[2]);
+    ASSERT_EQ(text->GetType(), MX_ENTITY_TEXT);
+    EXPECT_EQ(text->m_nTextStyleId, style->m_nTextStyleId);
+    EXPECT_EQ(text->m_pszText, "도로");
+    EXPECT_EQ(text->GetAlignment(), 0x44);
+    EXPECT_EQ(text->m_nAngle, 30);
+    ExpectVertex(text->m_vtInsertion, {1, 2, 3});
+    EXPECT_EQ(Undo().GetUndoList().back()->m_nOperation, 14);
+    // The right button empties the text and the mode goes on.
+    RightClick(50);
+    EXPECT_EQ(m_host.m_text.m_nCleared, 1);
+    EXPECT_EQ(m_view.m_nMode, MX_MODE_TEXT);
+    Click(60, 60);
+    ASSERT_EQ(Entities().size(), 4u);
+    EXPECT_EQ(static_cast<CMXText*>(Entities()[3])->m_pszText, "");
+}
+
+TEST_F(ViewInput, TheCircleDialogSwitchesTheKindAndDropsTheClick)
+{
+    ASSERT_TRUE(m_view.OnCommand(30409));
+    EXPECT_EQ(m_view.m_nMode, MX_MODE_CIRCLE);
+    Click(50, 50);
+    auto* input = dynamic_cast<CMXCreateEntity*>(m_view.Tool(MXToolSlot::Creation));
+    ASSERT_NE(input, nullptr);
+    EXPECT_NE(input->GetFirstVertex(), nullptr);
+    EXPECT_EQ(m_view.HandleUserMessage(UWM_MX_SET_CIRCLE_KIND, 0, 1), 1);
+    EXPECT_EQ(m_view.m_nMode, MX_MODE_CIRCLE_2);
+    EXPECT_EQ(input->m_nMode, MX_MODE_CIRCLE_2);
+    EXPECT_EQ(input->GetFirstVertex(), nullptr);
+    EXPECT_EQ(input->m_pCircleDlg, &m_host.m_circle);
+    // Another command ends the tool: nothing pending is created.
+    Click(10, 50);
+    Click(50, 10);
+    ASSERT_TRUE(m_view.OnCommand(30401));
+    EXPECT_TRUE(Entities().empty());
+    EXPECT_EQ(m_view.Tool(MXToolSlot::Creation)->m_nMode, MX_MODE_POINT);
+}
