@@ -9,6 +9,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -142,6 +143,14 @@ void CMXSymbolInputDlg::accept()
 {
     m_fnSend(UWM_MX_TOOL_DIALOG_CLOSED, 0, 0);
     QDialog::accept();
+}
+
+void CMXSymbolInputDlg::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        accept();
+    else
+        QDialog::keyPressEvent(event);
 }
 
 void CMXSymbolInputDlg::reject()

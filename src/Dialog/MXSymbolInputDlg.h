@@ -48,6 +48,11 @@ public:
     void accept() override;
     void reject() override;
 
+protected:
+    // The dialog has no buttons: Enter stands for OK.
+    void keyPressEvent(QKeyEvent* event) override;
+
+public:
     // IMXFrameClient: the list follows the open map's symbols.
     void OnSymbolsChanged(CMXVectorEngine* pDataSet) override { FillSymbolList(pDataSet); }
     void OnDocumentCleared() override { FillSymbolList(nullptr); }

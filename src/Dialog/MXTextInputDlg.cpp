@@ -10,6 +10,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -147,6 +148,14 @@ void CMXTextInputDlg::accept()
 {
     m_fnSend(UWM_MX_TOOL_DIALOG_CLOSED, 0, 0);
     QDialog::accept();
+}
+
+void CMXTextInputDlg::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        accept();
+    else
+        QDialog::keyPressEvent(event);
 }
 
 void CMXTextInputDlg::reject()

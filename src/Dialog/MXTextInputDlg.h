@@ -49,6 +49,11 @@ public:
     void accept() override;
     void reject() override;
 
+protected:
+    // The dialog has no buttons: Enter stands for OK.
+    void keyPressEvent(QKeyEvent* event) override;
+
+public:
     MXViewMessageSender m_fnSend;
     int m_nStyleIndex = 0;
     double m_dAngle = 0.0;
