@@ -192,8 +192,7 @@ const ClickRule kLeftRules[] = {
 
 // The right-click table; the right button reaches the tool in every selection state.
 const ClickRule kRightRules[] = {
-    {{{{1, 15}, kNoModes}},                   0,   kByLayer, false, 0,                          {{{CHANGED, kStale}, {REDRAW, kRepaint | kStale}, kNo, kNo}},                             0},
-    {{{{193, 195}, kNoModes}},                0,   kByLayer, false, 0,                          {{{FINISHED, kEnd}, {CHANGED, kStale}, {REDRAW, kRepaint | kStale}, kNo}},                0},
+    {{{{1, 15}, {193, 195}}},                 0,   kByLayer, false, 0,                          {{{FINISHED, kEnd}, {CHANGED, kStale}, {REDRAW, kRepaint | kStale}, kNo}},                0},
     {{{{51, 57}, {0x1030, 0x1032}}},          0,   kNoFlag,  false, 0,                          {{{NONE, kRestart | kRepaint}, kNo, kNo, kNo}},                                           0},
     {{{{80, 83}, kNoModes}},                  0,   kNoFlag,  false, 0,                          {{{NONE, kRestart | kRepaint}, {CHANGED, kRestart | kRepaint}, kNo, kNo}},                0},
     {{{{84, 84}, {96, 96}}},                  0,   kNoFlag,  true,  0,                          {{{NONE, kRestart}, {CHANGED, kRestart}, kNo, kNo}},                                      0},
