@@ -1,6 +1,9 @@
 #include "app/MXStartup.h"
 
+#include "Dialog/MXCircleInputDlg.h"
+#include "Dialog/MXSymbolInputDlg.h"
 #include "Dialog/MXSymbolSettingDlg.h"
+#include "Dialog/MXTextInputDlg.h"
 #include "DialogBar/MXInstallPanes.h"
 #include "Xtreme/MXLayerPane.h"
 #include "app/ChildFrame.h"
@@ -27,6 +30,10 @@ void MXConnectMainFrame(CKartoviaApp& app)
     MXInstallMapView();
     MXInstallInformationPanes();
     MXInstallSymbolSettingDialog();
+    // The option dialogs of the entity input tool.
+    MXInstallCircleInputDialog();
+    MXInstallSymbolInputDialog();
+    MXInstallTextInputDialog();
     // The layer pane shows the document's layer groups and layers.
     CMXLayerPane::Install();
     app.SetMainWindowFactory([] {

@@ -769,6 +769,11 @@ std::intptr_t CMainFrame::HandleUserMessage(int id, std::uintptr_t wParam, std::
         return document ? address(document->GetMapFileSet().FindById(static_cast<short>(wParam & 0xFFFF))) : 0;
     case UWM_MX_MAILSLOT_COMMAND:
     case UWM_MX_START_SYMBOL_PICK:
+    // The input option dialogs talk to the active view.
+    case UWM_MX_SET_CIRCLE_KIND:
+    case UWM_MX_TOOL_DIALOG_CLOSED:
+    case UWM_MX_RESET_INPUT_FEEDBACK:
+    case UWM_MX_REFRESH_VIEW:
         return ForwardToView(ActiveView(), id, wParam, lParam);
     case UWM_MX_GET_CLASSIFY_RESULT_DLG:
         return address(ModelessDialog(kClassifyResultDialog));

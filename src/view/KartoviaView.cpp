@@ -3,11 +3,13 @@
 #include "Control/MXDialogUtil.h"
 #include "Database/MXDBConnect.h"
 #include "Database/MXDBEngine.h"
+#include "Database/MXNewEntityAttributes.h"
 #include "Database/ui/MXDBConnectDlg.h"
 #include "Dialog/MXTextStyleDlg.h"
 #include "Dialog/MXUserLineStyleDlg.h"
 #include "Platform/Prompt.h"
 #include "Utility/MXAppSettings.h"
+#include "Vector/Edit/MXCreateEntity.h"
 #include "Vector/MXEntity.h"
 #include "Vector/MXSystemLayer.h"
 #include "Vector/MXTool.h"
@@ -223,6 +225,37 @@ int ActionsOf(const ClickRule& rule, short nResult)
     return rule.nOther | rule.nAlways;
 }
 
+// The input commands and the entity input tool's mode each starts (the circle command
+// starts mode 8 or 9 by the circle dialog's kind).
+struct InputCommand
+{
+    int id;
+    short nMode;
+};
+constexpr InputCommand kInputCommands[] = {
+    {30401, MX_MODE_POINT},
+    {30402, MX_MODE_LINE},
+    {30403, MX_MODE_RECTANGLE},
+    {30404, MX_MODE_POLYLINE},
+    {30405, MX_MODE_ORTHO_POLYLINE},
+    {30406, MX_MODE_FILLED_RECTANGLE},
+    {30407, MX_MODE_POLYGON},
+    {30408, MX_MODE_ORTHO_RECTANGLE},
+    {30409, MX_MODE_CIRCLE},
+    {30410, MX_MODE_ELLIPSE},
+    {30411, MX_MODE_ARC},
+    {30412, MX_MODE_TEXT},
+    {30413, MX_MODE_SYMBOL},
+};
+
+short InputModeOf(int id)
+{
+    for (const InputCommand& command : kInputCommands)
+        if (command.id == id)
+            return command.nMode;
+    return 0;
+}
+
 // What ending a tool of a mode closes. The mode's tool slot is freed when bDelete is set.
 struct EndRule
 {
@@ -328,6 +361,8 @@ CKartoviaView::CKartoviaView(CKartoviaDoc* pDoc, IMXViewHost* pHost, QWidget* pP
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     m_draw.SetSpatialIndexEnabled(true);
+    // The entities the input tool makes get their attribute records.
+    MXInstallNewEntityAttributes();
     // The renderer asks for the box a moved text will cover to be painted again.
     m_draw.m_fnInvalidateRect = [this](const QRect& rect) {
         m_bComposeNeeded = true;
@@ -335,7 +370,11 @@ CKartoviaView::CKartoviaView(CKartoviaDoc* pDoc, IMXViewHost* pHost, QWidget* pP
     };
 }
 
-CKartoviaView::~CKartoviaView() = default;
+CKartoviaView::~CKartoviaView()
+{
+    if (m_pDoc && Tool(MXToolSlot::Creation))
+        m_pDoc->GetSnap().m_fnGetFirstVertex = nullptr;
+}
 
 void CKartoviaView::SetHost(IMXViewHost* pHost)
 {
@@ -1418,6 +1457,8 @@ void CKartoviaView::EndToolOfMode(short nMode)
     }
     if (nMode == MX_MODE_HOLE_POLYGON && m_pDoc)
         m_pDoc->GetSelect().m_bEdgePickOnly = 0;
+    if (slot == MXToolSlot::Creation && m_pDoc)
+        m_pDoc->GetSnap().m_fnGetFirstVertex = nullptr;
     if (nMode == MX_MODE_NETWORK_VIEW)
         Host().RemoveNetworkLayer();
     if (rule->nActions & kStale)
@@ -1458,6 +1499,56 @@ void CKartoviaView::OnSelectCommand()
         m_pDoc->GetSelect().Restart();
     }
     UpdateCursor();
+}
+
+void CKartoviaView::OnInputCommand(int id)
+{
+    EndCurrentTool();
+    CMXVectorEngine* active = m_pDoc ? m_pDoc->GetActiveVectorEngine() : nullptr;
+    if (!active)
+        return;
+    short nMode = InputModeOf(id);
+    if (nMode == MX_MODE_TEXT && active->m_mxTextStyleList.GetCount() == 0) {
+        const MXPromptAnswer answer =
+            MXPrompt("Style이 하나이상 존재해야 Text 입력이 가능합니다.\n\n Style을 추가를 위해 Text Control을 "
+                     "실행시키시겠습니까?",
+                     MXPromptButtons::YesNo, MXPromptAnswer::No);
+        if (answer == MXPromptAnswer::Yes)
+            OnTextStyle();
+        return;
+    }
+    auto tool = std::make_unique<CMXCreateEntity>();
+    CMXCreateEntity& input = *tool;
+    if (nMode == MX_MODE_CIRCLE) {
+        input.m_pCircleDlg = Host().ShowCircleInput();
+        if (input.m_pCircleDlg && input.m_pCircleDlg->GetCircleKind() == MX_CIRCLE_BY_THREE_POINTS)
+            nMode = MX_MODE_CIRCLE_2;
+    }
+    input.Init(&m_pDoc->GetMapFileSet(), &m_draw, &m_pDoc->GetUndoManager(), nMode);
+    input.m_pDBEngine = m_pDoc->GetDBEngines().FindByDataSetId(active->m_nDataSetId);
+    if (nMode == MX_MODE_SYMBOL)
+        input.m_pSymbolDlg = Host().ShowSymbolInput(active);
+    else if (nMode == MX_MODE_TEXT)
+        input.m_pTextDlg = Host().ShowTextInput(active);
+    SetTool(MXToolSlot::Creation, std::move(tool));
+    m_nMode = nMode;
+    // A polygon can be snapped shut on its first vertex.
+    m_pDoc->GetSnap().m_fnGetFirstVertex = [this]() -> const CMXVertex* {
+        auto* creation = dynamic_cast<CMXCreateEntity*>(Tool(MXToolSlot::Creation));
+        return creation ? creation->GetFirstVertex() : nullptr;
+    };
+    UpdateCursor();
+}
+
+void CKartoviaView::SetCircleKind(std::intptr_t nKind)
+{
+    auto* input = dynamic_cast<CMXCreateEntity*>(Tool(MXToolSlot::Creation));
+    if (!input || !m_pDoc || (nKind != MX_CIRCLE_BY_CENTRE && nKind != MX_CIRCLE_BY_THREE_POINTS))
+        return;
+    m_nMode = nKind == MX_CIRCLE_BY_THREE_POINTS ? MX_MODE_CIRCLE_2 : MX_MODE_CIRCLE;
+    input->Init(&m_pDoc->GetMapFileSet(), &m_draw, &m_pDoc->GetUndoManager(), m_nMode);
+    m_pDoc->GetSelect().m_nSelectState = MX_SELECT_IDLE;
+    Invalidate();
 }
 
 void CKartoviaView::OnEntityInfoCommand()
@@ -1529,6 +1620,10 @@ void CKartoviaView::EntityInfoRightClick()
 
 bool CKartoviaView::OnCommand(int id)
 {
+    if (InputModeOf(id) != 0) {
+        OnInputCommand(id);
+        return true;
+    }
     switch (id) {
     case MX_ID_VIEW_ZOOM_IN:
     case MX_ID_VIEW_ZOOM_OUT:
@@ -1728,6 +1823,11 @@ void CKartoviaView::OnDatabaseDisconnect()
 
 bool CKartoviaView::OnUpdateCommand(int id, bool& bEnabled, bool& bChecked)
 {
+    if (const short nMode = InputModeOf(id); nMode != 0) {
+        bEnabled = m_pDoc && m_pDoc->GetActiveVectorEngine();
+        bChecked = m_nMode == nMode || (nMode == MX_MODE_CIRCLE && m_nMode == MX_MODE_CIRCLE_2);
+        return true;
+    }
     switch (id) {
     case MX_ID_VIEW_ZOOM_IN:
     case MX_ID_VIEW_ZOOM_OUT:
@@ -1811,6 +1911,9 @@ std::intptr_t CKartoviaView::HandleUserMessage(int id, std::uintptr_t wParam, st
             m_nZoomMode = MX_ZOOM_NONE;
         }
         return 0;
+    case UWM_MX_SET_CIRCLE_KIND:
+        SetCircleKind(lParam);
+        return 1;
     case UWM_MX_RESET_INPUT_FEEDBACK:
         if (CMXTool* creation = Tool(MXToolSlot::Creation))
             creation->m_nState = 1;

@@ -210,6 +210,10 @@ private:
     void ApplyActions(int nActions);
     void EndToolOfMode(short nMode);
     void OnSelectCommand();
+    // The input commands: the entity input tool in the command's mode, with its dialog.
+    void OnInputCommand(int id);
+    // The circle dialog chose the other kind (0 by centre, 1 by three points).
+    void SetCircleKind(std::intptr_t nKind);
     // Entity information: picks show the entity in the entity-information pane.
     void OnEntityInfoCommand();
     void EntityInfoClick();

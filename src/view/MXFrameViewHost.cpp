@@ -1,8 +1,12 @@
 #include "view/MXFrameViewHost.h"
 
+#include "Dialog/MXCircleInputDlg.h"
+#include "Dialog/MXSymbolInputDlg.h"
 #include "Dialog/MXSymbolSettingDlg.h"
+#include "Dialog/MXTextInputDlg.h"
 #include "Platform/UserMessages.h"
 #include "Vector/MXTool.h"
+#include "Vector/MXVectorEngine.h"
 #include "app/ChildFrame.h"
 #include "app/MXFrameLayout.h"
 #include "app/MainFrame.h"
@@ -181,6 +185,41 @@ short CMXFrameViewHost::CreateSymbol(const CMXVertex& point, CMXCursorList& enti
 CXTPActiveLayerToolBar* CMXFrameViewHost::ActiveLayerToolBar()
 {
     return &m_frame.ActiveLayerToolBar();
+}
+
+namespace {
+template <class Dialog> Dialog* ShownDialog(const CMainFrame& frame)
+{
+    auto* dialog = dynamic_cast<Dialog*>(frame.ModelessDialog(Dialog::IDD));
+    if (dialog) {
+        dialog->show();
+        dialog->raise();
+    }
+    return dialog;
+}
+} // namespace
+
+IMXCircleInputOptions* CMXFrameViewHost::ShowCircleInput()
+{
+    return ShownDialog<CMXCircleInputDlg>(m_frame);
+}
+
+IMXSymbolInputOptions* CMXFrameViewHost::ShowSymbolInput(CMXVectorEngine* pDataSet)
+{
+    auto* dialog = dynamic_cast<CMXSymbolInputDlg*>(m_frame.ModelessDialog(CMXSymbolInputDlg::IDD));
+    if (!dialog)
+        return nullptr;
+    dialog->FillSymbolList(pDataSet);
+    return ShownDialog<CMXSymbolInputDlg>(m_frame);
+}
+
+IMXTextInputOptions* CMXFrameViewHost::ShowTextInput(CMXVectorEngine* pDataSet)
+{
+    auto* dialog = dynamic_cast<CMXTextInputDlg*>(m_frame.ModelessDialog(CMXTextInputDlg::IDD));
+    if (!dialog)
+        return nullptr;
+    dialog->SetTextStyleList(pDataSet ? &pDataSet->m_mxTextStyleList : nullptr);
+    return ShownDialog<CMXTextInputDlg>(m_frame);
 }
 
 void MXInstallMapView()

@@ -27,6 +27,9 @@ public:
     void ShowSymbolLibrary(CMXVectorEngine* pDataSet) override;
     short CreateSymbol(const CMXVertex& point, CMXCursorList& entities) override;
     CXTPActiveLayerToolBar* ActiveLayerToolBar() override;
+    IMXCircleInputOptions* ShowCircleInput() override;
+    IMXSymbolInputOptions* ShowSymbolInput(CMXVectorEngine* pDataSet) override;
+    IMXTextInputOptions* ShowTextInput(CMXVectorEngine* pDataSet) override;
 
     // The frame's resource id of a tool dialog; 0 for the panes and the dialogs that
     // have no id yet.

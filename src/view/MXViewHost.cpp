@@ -51,3 +51,18 @@ CXTPActiveLayerToolBar* IMXViewHost::ActiveLayerToolBar()
 {
     return nullptr;
 }
+
+IMXCircleInputOptions* IMXViewHost::ShowCircleInput()
+{
+    return nullptr;
+}
+
+IMXSymbolInputOptions* IMXViewHost::ShowSymbolInput(CMXVectorEngine*)
+{
+    return nullptr;
+}
+
+IMXTextInputOptions* IMXViewHost::ShowTextInput(CMXVectorEngine*)
+{
+    return nullptr;
+}

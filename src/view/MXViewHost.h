@@ -8,6 +8,9 @@
 
 class CMXCursorList;
 class CMXDBEngineArray;
+class IMXCircleInputOptions;
+class IMXSymbolInputOptions;
+class IMXTextInputOptions;
 class CMXEntity;
 class CMXTool;
 class CMXVectorEngine;
@@ -148,4 +151,12 @@ public:
     virtual short CreateSymbol(const CMXVertex& point, CMXCursorList& entities);
     // The toolbar that user line types are handed to; null when there is none.
     virtual CXTPActiveLayerToolBar* ActiveLayerToolBar();
+
+    // ---- The option dialogs of the entity input tool (null while there is none) ----
+    // Shows the circle input dialog.
+    virtual IMXCircleInputOptions* ShowCircleInput();
+    // Fills the symbol input dialog with the data set's symbols and shows it.
+    virtual IMXSymbolInputOptions* ShowSymbolInput(CMXVectorEngine* pDataSet);
+    // Fills the text input dialog's style list from the data set and shows it.
+    virtual IMXTextInputOptions* ShowTextInput(CMXVectorEngine* pDataSet);
 };
