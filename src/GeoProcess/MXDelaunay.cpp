@@ -101,7 +101,8 @@ public:
     // Three corners per triangle, counter-clockwise.
     const std::vector<std::uint32_t>& Triangles() const { return m_triangles; }
 
-    // A point's first pair, from a packed copy: the sweep reaches points in no order.
+    // A point's first pair by its place in vertex order, from a packed copy (the sweep
+    // itself works on a copy in its own order).
     struct Position
     {
         double x;
@@ -193,6 +194,19 @@ HullSweep::HullSweep(const std::vector<const CMXDelaunayVertex*>& points)
     for (std::uint32_t i = 0; i < n; ++i)
         order[i] = {squaredDistance(Point(i), m_dCentreX, m_dCentreY), i};
     std::sort(order.begin(), order.end());
+    // The sweep numbers the points in the order it takes them, so that the points it works
+    // on at one time lie together in memory; the triangles get the callers' numbers back.
+    std::vector<std::uint32_t> original(n), rank(n);
+    std::vector<Position> byDistance(n);
+    for (std::uint32_t k = 0; k < n; ++k) {
+        original[k] = order[k].second;
+        rank[order[k].second] = k;
+        byDistance[k] = m_positions[order[k].second];
+    }
+    m_positions.swap(byDistance);
+    i0 = rank[i0];
+    i1 = rank[i1];
+    i2 = rank[i2];
 
     const std::size_t nTriangles = 2 * static_cast<std::size_t>(n);
     m_triangles.reserve(3 * nTriangles);
@@ -212,9 +226,12 @@ HullSweep::HullSweep(const std::vector<const CMXDelaunayVertex*>& points)
         m_angleTable[AngleKey(Point(i))] = i;
     AddTriangle(i0, i1, i2, kNone, kNone, kNone);
 
-    for (const auto& [dDistance, i] : order)
+    for (std::uint32_t i = 0; i < n; ++i)
         if (i != i0 && i != i1 && i != i2)
             Insert(i);
+    for (std::uint32_t& nCorner : m_triangles)
+        nCorner = original[nCorner];
+    m_positions.swap(byDistance);
 }
 
 std::uint32_t HullSweep::AddTriangle(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t nAb,
