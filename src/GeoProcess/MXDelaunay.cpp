@@ -9,22 +9,14 @@
 #include <cfloat>
 #include <cmath>
 #include <limits>
-#include <unordered_map>
-#include <unordered_set>
 #include <utility>
 
 namespace {
 
-// The in-circle test accepts vertices on a circumcircle up to rounding: the squared
-// radius is enlarged by a relative 1e-10, far above the rounding of the relative
-// circle computation and small enough not to swallow near neighbours of the large
-// circles that reach the helper triangle's corners.
+// The in-circle test of a finished triangle accepts vertices on its circumcircle up to
+// rounding: the squared radius is enlarged by a relative 1e-10, far above the rounding of
+// the relative circle computation.
 constexpr double kRadiusEnlargement = 1.0 + 1e-10;
-// The helper triangle stands a hundred extents away from the points. The farther its
-// corners, the fewer hull triangles they cut off (a triangle with a helper corner is
-// dropped at the end, so one that wins over a true hull triangle leaves a gap).
-constexpr double kMarginFactor = 100.0;
-constexpr double kSqrt3 = 1.7320507764816284;
 
 struct Circle
 {
@@ -36,8 +28,8 @@ struct Circle
 
 // Circumcircle of the first pairs, computed relative to the first corner so that map
 // coordinates far from the origin keep their digits. Three points on one line have no
-// circle and get an infinite radius: the next vertex always replaces such a triangle.
-Circle CircumcircleOf(const CMXDelaunayVertex& a, const CMXDelaunayVertex& b, const CMXDelaunayVertex& c)
+// circle and get an infinite radius.
+template <class Point> Circle CircumcircleOf(const Point& a, const Point& b, const Point& c)
 {
     const double bx = b.x - a.x, by = b.y - a.y, cx = c.x - a.x, cy = c.y - a.y;
     const double d = 2.0 * (bx * cy - by * cx);
@@ -51,445 +43,306 @@ Circle CircumcircleOf(const CMXDelaunayVertex& a, const CMXDelaunayVertex& b, co
     return {a.x + ux, a.y + uy, std::sqrt(r2), r2 * kRadiusEnlargement};
 }
 
-// Zero area: such a triangle maps nothing and has no affine fit.
-bool IsDegenerate(const CMXDelaunayVertex& a, const CMXDelaunayVertex& b, const CMXDelaunayVertex& c)
-{
-    return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x) == 0.0;
-}
-
-// A triangle of the sweep's working set: corners and circle only, the warping is made
-// for the triangles that are kept.
-struct SweepTriangle
-{
-    const CMXDelaunayVertex* corners[3];
-    Circle circle;
-};
-
-SweepTriangle MakeSweepTriangle(const CMXDelaunayVertex* a, const CMXDelaunayVertex* b, const CMXDelaunayVertex* c)
-{
-    return {{a, b, c}, CircumcircleOf(*a, *b, *c)};
-}
-
 bool VertexLess(const CMXDelaunayVertex* a, const CMXDelaunayVertex* b)
 {
     return *a < *b;
 }
 
-// An edge of the hole that a new vertex opens, with the corner of the removed triangle
-// across it.
-struct HoleEdge
-{
-    CMXDelaunayEdge edge;
-    const CMXDelaunayVertex* pOpposite;
-};
-
-// Removes the edge when it is there (shared by two removed triangles), else adds it.
-void RegisterEdge(const CMXDelaunayVertex* a, const CMXDelaunayVertex* b, const CMXDelaunayVertex* pOpposite,
-                  std::vector<HoleEdge>& edges)
-{
-    const CMXDelaunayEdge edge(a, b);
-    for (auto it = edges.begin(); it != edges.end(); ++it)
-        if (it->edge.m_pLow == edge.m_pLow && it->edge.m_pHigh == edge.m_pHigh) {
-            *it = edges.back();
-            edges.pop_back();
-            return;
-        }
-    edges.push_back({edge, pOpposite});
-}
-
-void RegisterTriangleEdges(const SweepTriangle& t, std::vector<HoleEdge>& edges)
-{
-    RegisterEdge(t.corners[0], t.corners[1], t.corners[2], edges);
-    RegisterEdge(t.corners[1], t.corners[2], t.corners[0], edges);
-    RegisterEdge(t.corners[2], t.corners[0], t.corners[1], edges);
-}
-
-double Orientation(const CMXDelaunayVertex& a, const CMXDelaunayVertex& b, const CMXDelaunayVertex& c)
+template <class Point> double Orientation(const Point& a, const Point& b, const Point& c)
 {
     return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
 }
 
-bool HasCorner(const SweepTriangle& t, const CMXDelaunayVertex* p)
-{
-    return t.corners[0] == p || t.corners[1] == p || t.corners[2] == p;
-}
-
-bool SharesEdge(const SweepTriangle& a, const SweepTriangle& b)
-{
-    return HasCorner(b, a.corners[0]) + HasCorner(b, a.corners[1]) + HasCorner(b, a.corners[2]) == 2;
-}
-
-// Inside or on the border.
-bool HoldsPoint(const SweepTriangle& t, const CMXDelaunayVertex& v)
-{
-    const double o0 = Orientation(*t.corners[0], *t.corners[1], v);
-    const double o1 = Orientation(*t.corners[1], *t.corners[2], v);
-    const double o2 = Orientation(*t.corners[2], *t.corners[0], v);
-    return (o0 >= 0 && o1 >= 0 && o2 >= 0) || (o0 <= 0 && o1 <= 0 && o2 <= 0);
-}
-
-void EdgesOfHole(const std::vector<SweepTriangle>& working, const std::vector<std::size_t>& hole,
-                 std::vector<HoleEdge>& edges)
-{
-    edges.clear();
-    for (std::size_t nIndex : hole)
-        RegisterTriangleEdges(working[nIndex], edges);
-}
-
-std::vector<char>& CandidateMarks()
-{
-    thread_local std::vector<char> marks;
-    return marks;
-}
-
-std::vector<std::size_t>& CandidateQueue()
-{
-    thread_local std::vector<std::size_t> queue;
-    return queue;
-}
-
-// The triangles that the vertex v replaces. Of the candidates (those whose circle holds
-// v) these are the ones connected to the triangle that holds v. Near-co-circular points
-// make the rounded circle tests of neighbours disagree; a hole grown by connection, and
-// widened across every edge that v does not see from inside, stays a star around v, so
-// the new fan overlaps nothing. The hole goes to `hole`, its boundary to `edges`.
-void SelectHole(const CMXDelaunayVertex& v, const std::vector<SweepTriangle>& working,
-                const std::vector<std::size_t>& candidates, std::vector<std::size_t>& hole,
-                std::vector<HoleEdge>& edges)
-{
-    hole.clear();
-    const auto seed = std::find_if(candidates.begin(), candidates.end(),
-                                   [&](std::size_t nIndex) { return HoldsPoint(working[nIndex], v); });
-    if (seed == candidates.end()) {
-        hole.assign(candidates.begin(), candidates.end());
-        EdgesOfHole(working, hole, edges);
-        return;
-    }
-    const auto inHole = [&hole](std::size_t nIndex) {
-        return std::find(hole.begin(), hole.end(), nIndex) != hole.end();
-    };
-    // Grown over the candidates, marked by their place in the candidate list.
-    std::vector<char>& taken = CandidateMarks();
-    taken.assign(candidates.size(), 0);
-    std::vector<std::size_t>& order = CandidateQueue();
-    order.clear();
-    order.push_back(static_cast<std::size_t>(seed - candidates.begin()));
-    taken[order.back()] = 1;
-    hole.push_back(*seed);
-    for (std::size_t k = 0; k < order.size(); ++k)
-        for (std::size_t j = 0; j < candidates.size(); ++j)
-            if (!taken[j] && SharesEdge(working[candidates[order[k]]], working[candidates[j]])) {
-                taken[j] = 1;
-                order.push_back(j);
-                hole.push_back(candidates[j]);
-            }
-
-    for (bool bWidened = true; bWidened;) {
-        bWidened = false;
-        EdgesOfHole(working, hole, edges);
-        for (const HoleEdge& edge : edges) {
-            const double dNew = Orientation(*edge.edge.m_pLow, *edge.edge.m_pHigh, v);
-            const double dOld = Orientation(*edge.edge.m_pLow, *edge.edge.m_pHigh, *edge.pOpposite);
-            if ((dNew > 0 && dOld > 0) || (dNew < 0 && dOld < 0))
-                continue;
-            for (std::size_t nIndex = 0; nIndex < working.size(); ++nIndex)
-                if (!inHole(nIndex) && HasCorner(working[nIndex], edge.edge.m_pLow) &&
-                    HasCorner(working[nIndex], edge.edge.m_pHigh)) {
-                    hole.push_back(nIndex);
-                    bWidened = true;
-                    break;
-                }
-            if (bWidened)
-                break;
-        }
-    }
-}
-
-// The sweep's working set. The fields the per-vertex scan reads sit in arrays of their
-// own, so that the scan streams through little memory; every change is made to all of
-// them alike, so the positions agree.
-struct WorkingSet
-{
-    std::vector<SweepTriangle> triangles;
-    std::vector<double> right; // circle centre x plus radius
-    std::vector<double> centreX;
-    std::vector<double> centreY;
-    std::vector<double> enlargedSquaredRadius;
-
-    void Add(const SweepTriangle& t)
-    {
-        triangles.push_back(t);
-        right.push_back(t.circle.dCentreX + t.circle.dRadius);
-        centreX.push_back(t.circle.dCentreX);
-        centreY.push_back(t.circle.dCentreY);
-        enlargedSquaredRadius.push_back(t.circle.dEnlargedSquaredRadius);
-    }
-    // Moves the last triangle into position i.
-    void RemoveAt(std::size_t i)
-    {
-        triangles[i] = triangles.back();
-        triangles.pop_back();
-        right[i] = right.back();
-        right.pop_back();
-        centreX[i] = centreX.back();
-        centreX.pop_back();
-        centreY[i] = centreY.back();
-        centreY.pop_back();
-        enlargedSquaredRadius[i] = enlargedSquaredRadius.back();
-        enlargedSquaredRadius.pop_back();
-    }
-};
-
-// A finished triangle waiting to go into the result, with its place in the order of
-// finishing: of triangles equal in triangle order the first finished is the one kept.
+// A triangle of the result with its circumcentre, waiting to be sorted into triangle
+// order; corners by their place in vertex order, smallest first.
 struct KeptTriangle
 {
-    const CMXDelaunayVertex* corners[3];
     double dCentreX;
     double dCentreY;
-    std::size_t nOrder;
+    std::uint32_t corners[3];
 };
 
-// Triangle order (circumcentre x, y, then the corners' positions in vertex order), then
-// finishing order.
+// Triangle order: circumcentre x, y, then the corners in vertex order.
 bool KeptLess(const KeptTriangle& a, const KeptTriangle& b)
 {
     if (a.dCentreX != b.dCentreX)
         return a.dCentreX < b.dCentreX;
     if (a.dCentreY != b.dCentreY)
         return a.dCentreY < b.dCentreY;
-    const auto sortedCorners = [](const KeptTriangle& t) {
-        std::array<std::pair<double, double>, 3> corners;
-        for (std::size_t i = 0; i < 3; ++i)
-            corners[i] = {t.corners[i]->x, t.corners[i]->y};
-        std::sort(corners.begin(), corners.end());
-        return corners;
-    };
-    const auto cornersA = sortedCorners(a), cornersB = sortedCorners(b);
-    if (cornersA != cornersB)
-        return cornersA < cornersB;
-    return a.nOrder < b.nOrder;
-}
-
-// ---- Completing the hull ----------------------------------------------------------------------------
-//
-// The helper triangle's corners stand at a finite distance, so along the hull a triangle
-// with a helper corner can win over a true hull triangle, which is then dropped with it.
-// The kept triangles are triangles of the points' own triangulation (their circles hold
-// no point); what is missing are pockets between them and the convex hull. Each pocket is
-// a polygon, and its triangles are those of the full triangulation inside it, so each is
-// found as the triangle on a pocket edge whose circle holds no other pocket vertex.
-
-using DirectedEdge = std::pair<const CMXDelaunayVertex*, const CMXDelaunayVertex*>;
-
-struct DirectedEdgeHash
-{
-    std::size_t operator()(const DirectedEdge& e) const
-    {
-        const auto a = reinterpret_cast<std::uintptr_t>(e.first), b = reinterpret_cast<std::uintptr_t>(e.second);
-        return std::hash<std::uintptr_t>()(a * 0x9E3779B97F4A7C15ull ^ (b + (a << 6) + (a >> 2)));
-    }
-};
-
-using DirectedEdgeSet = std::unordered_set<DirectedEdge, DirectedEdgeHash>;
-
-DirectedEdge Undirected(const CMXDelaunayVertex* a, const CMXDelaunayVertex* b)
-{
-    return VertexLess(b, a) ? DirectedEdge(b, a) : DirectedEdge(a, b);
+    return std::lexicographical_compare(a.corners, a.corners + 3, b.corners, b.corners + 3);
 }
 
 // Positive when d lies inside the circle through a, b, c (counter-clockwise), computed
 // relative to d so that map coordinates keep their digits.
-double InCircle(const CMXDelaunayVertex& a, const CMXDelaunayVertex& b, const CMXDelaunayVertex& c,
-                const CMXDelaunayVertex& d)
+template <class Point> double InCircle(const Point& a, const Point& b, const Point& c, const Point& d)
 {
     const double ax = a.x - d.x, ay = a.y - d.y, bx = b.x - d.x, by = b.y - d.y, cx = c.x - d.x, cy = c.y - d.y;
     const double a2 = ax * ax + ay * ay, b2 = bx * bx + by * by, c2 = cx * cx + cy * cy;
     return ax * (by * c2 - b2 * cy) - ay * (bx * c2 - b2 * cx) + a2 * (bx * cy - by * cx);
 }
 
-// The convex hull counter-clockwise, with the points that lie on its edges; empty when
-// all points lie on one line. The points come sorted in vertex order.
-std::vector<const CMXDelaunayVertex*> ConvexHull(const CMXDelaunayVertexSet& vertices)
+// ---- Construction: a hull swept outward, with edge flips ---------------------------------------------
+//
+// The points are added in the order of their distance from the circumcentre of a small
+// seed triangle near the middle, so each one lies outside the triangulation made so far. It is
+// joined to the hull edges it sees, and every edge across from it is flipped while the
+// point on its other side lies inside its triangle's circle. Each triangle keeps its three
+// corners counter-clockwise; "half-edges" (three per triangle, from one corner to the next)
+// know their twin in the neighbouring triangle, so an edge is flipped in constant time. The
+// hull is a ring of points, and a table by angle around the seed finds the part of it a
+// new point faces.
+
+class HullSweep
 {
-    std::vector<const CMXDelaunayVertex*> points;
-    points.reserve(vertices.size());
-    for (const CMXDelaunayVertex& v : vertices)
-        points.push_back(&v);
-    std::vector<const CMXDelaunayVertex*> hull;
-    const auto chain = [&hull](auto first, auto last) {
-        const std::size_t nBase = hull.size();
-        for (auto it = first; it != last; ++it) {
-            while (hull.size() >= nBase + 2 && Orientation(*hull[hull.size() - 2], *hull.back(), **it) < 0)
-                hull.pop_back();
-            hull.push_back(*it);
+public:
+    // The points in vertex order; the triangles name them by their place in it.
+    explicit HullSweep(const std::vector<const CMXDelaunayVertex*>& points);
+
+    // Three corners per triangle, counter-clockwise.
+    const std::vector<std::uint32_t>& Triangles() const { return m_triangles; }
+
+    // A point's first pair by its place in vertex order, from a packed copy (the sweep
+    // itself works on a copy in its own order).
+    struct Position
+    {
+        double x;
+        double y;
+    };
+    const Position& Point(std::uint32_t i) const { return m_positions[i]; }
+
+private:
+    static constexpr std::uint32_t kNone = UINT32_MAX;
+    std::uint32_t AddTriangle(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t nAb, std::uint32_t nBc,
+                              std::uint32_t nCa);
+    void Link(std::uint32_t a, std::uint32_t b)
+    {
+        m_twins[a] = b;
+        if (b != kNone)
+            m_twins[b] = a;
+    }
+    void Legalize(std::uint32_t a);
+    std::size_t AngleKey(const Position& p) const;
+    void Insert(std::uint32_t i);
+
+    std::vector<Position> m_positions;
+    std::vector<std::uint32_t> m_triangles;
+    std::vector<std::uint32_t> m_twins; // per half-edge, kNone on the hull
+    // The hull ring, counter-clockwise: next and previous point, and the half-edge inside
+    // the triangulation that runs along the hull from each point. A point taken off the
+    // hull is its own next.
+    std::vector<std::uint32_t> m_hullNext;
+    std::vector<std::uint32_t> m_hullPrevious;
+    std::vector<std::uint32_t> m_hullEdge;
+    std::vector<std::uint32_t> m_angleTable;
+    std::vector<std::uint32_t> m_flipStack;
+    double m_dCentreX = 0.0;
+    double m_dCentreY = 0.0;
+};
+
+HullSweep::HullSweep(const std::vector<const CMXDelaunayVertex*>& points)
+{
+    const std::uint32_t n = static_cast<std::uint32_t>(points.size());
+    if (n < 3)
+        return;
+    m_positions.reserve(n);
+    for (const CMXDelaunayVertex* p : points)
+        m_positions.push_back({p->x, p->y});
+    double dMinX = points.front()->x, dMaxX = points.back()->x;
+    double dMinY = points.front()->y, dMaxY = dMinY;
+    for (const CMXDelaunayVertex* p : points) {
+        dMinY = std::min(dMinY, p->y);
+        dMaxY = std::max(dMaxY, p->y);
+    }
+    const double dMiddleX = (dMinX + dMaxX) / 2, dMiddleY = (dMinY + dMaxY) / 2;
+    const auto squaredDistance = [](const Position& a, double x, double y) {
+        return (a.x - x) * (a.x - x) + (a.y - y) * (a.y - y);
+    };
+    // The seed: the point nearest the middle, its nearest neighbour, and the third point
+    // that makes the smallest circle with them.
+    std::uint32_t i0 = 0, i1 = kNone, i2 = kNone;
+    double dBest = DBL_MAX;
+    for (std::uint32_t i = 0; i < n; ++i)
+        if (const double d = squaredDistance(Point(i), dMiddleX, dMiddleY); d < dBest) {
+            dBest = d;
+            i0 = i;
         }
-        hull.pop_back(); // the last point starts the other chain
-    };
-    chain(points.begin(), points.end());
-    const std::size_t nLower = hull.size();
-    chain(points.rbegin(), points.rend());
-    // On one line both chains run through every point.
-    if (hull.size() == 2 * (points.size() - 1) && nLower == points.size() - 1) {
-        bool bFlat = true;
-        for (const CMXDelaunayVertex* p : points)
-            if (Orientation(*points.front(), *points.back(), *p) != 0) {
-                bFlat = false;
-                break;
-            }
-        if (bFlat)
-            hull.clear();
-    }
-    return hull;
-}
-
-// A pocket vertex c that makes the triangle p, q, c (left of p -> q) inside the polygon:
-// no other vertex in or on the triangle, no polygon edge through its new sides.
-bool IsEar(const std::vector<const CMXDelaunayVertex*>& polygon, std::size_t nApex)
-{
-    const CMXDelaunayVertex& p = *polygon[0];
-    const CMXDelaunayVertex& q = *polygon[1];
-    const CMXDelaunayVertex& c = *polygon[nApex];
-    const auto crosses = [](const CMXDelaunayVertex& a, const CMXDelaunayVertex& b, const CMXDelaunayVertex& u,
-                            const CMXDelaunayVertex& w) {
-        const double o1 = Orientation(a, b, u), o2 = Orientation(a, b, w);
-        const double o3 = Orientation(u, w, a), o4 = Orientation(u, w, b);
-        return ((o1 > 0 && o2 < 0) || (o1 < 0 && o2 > 0)) && ((o3 > 0 && o4 < 0) || (o3 < 0 && o4 > 0));
-    };
-    const std::size_t m = polygon.size();
-    for (std::size_t i = 0; i < m; ++i) {
-        const CMXDelaunayVertex* u = polygon[i];
-        const CMXDelaunayVertex* w = polygon[(i + 1) % m];
-        if (u != &p && u != &q && u != &c && Orientation(p, q, *u) >= 0 && Orientation(q, c, *u) >= 0 &&
-            Orientation(c, p, *u) >= 0)
-            return false;
-        if (crosses(q, c, *u, *w) || crosses(c, p, *u, *w))
-            return false;
-    }
-    return true;
-}
-
-// Triangulates a pocket given counter-clockwise; the triangles go to `out`.
-void FillPocket(std::vector<const CMXDelaunayVertex*> polygon,
-                std::vector<std::array<const CMXDelaunayVertex*, 3>>& out)
-{
-    std::vector<std::vector<const CMXDelaunayVertex*>> pending;
-    pending.push_back(std::move(polygon));
-    while (!pending.empty()) {
-        std::vector<const CMXDelaunayVertex*> poly = std::move(pending.back());
-        pending.pop_back();
-        const std::size_t m = poly.size();
-        if (m < 3)
+    dBest = DBL_MAX;
+    for (std::uint32_t i = 0; i < n; ++i)
+        if (const double d = squaredDistance(Point(i), Point(i0).x, Point(i0).y); i != i0 && d < dBest) {
+            dBest = d;
+            i1 = i;
+        }
+    dBest = DBL_MAX;
+    for (std::uint32_t i = 0; i < n; ++i) {
+        if (i == i0 || i == i1)
             continue;
-        std::size_t nBest = 0;
-        // A base edge with nothing left of it (a straight run) passes to the next edge.
-        for (std::size_t nTurn = 0; nTurn < m && nBest == 0; ++nTurn) {
-            for (std::size_t j = 2; j < m; ++j) {
-                if (Orientation(*poly[0], *poly[1], *poly[j]) <= 0 || !IsEar(poly, j))
-                    continue;
-                if (nBest == 0 || InCircle(*poly[0], *poly[1], *poly[nBest], *poly[j]) > 0)
-                    nBest = j;
-            }
-            if (nBest == 0)
-                std::rotate(poly.begin(), poly.begin() + 1, poly.end());
-        }
-        if (nBest == 0)
-            continue; // nothing but a line is left
-        out.push_back({poly[0], poly[1], poly[nBest]});
-        if (nBest >= 3)
-            pending.emplace_back(poly.begin() + 1, poly.begin() + static_cast<std::ptrdiff_t>(nBest) + 1);
-        if (m - nBest + 1 >= 3) {
-            std::vector<const CMXDelaunayVertex*> rest(poly.begin() + static_cast<std::ptrdiff_t>(nBest), poly.end());
-            rest.push_back(poly[0]);
-            pending.push_back(std::move(rest));
+        const Circle circle = CircumcircleOf(Point(i0), Point(i1), Point(i));
+        if (std::isfinite(circle.dRadius) && circle.dRadius < dBest) {
+            dBest = circle.dRadius;
+            i2 = i;
         }
     }
+    if (i2 == kNone)
+        return; // all points on one line
+    if (Orientation(Point(i0), Point(i1), Point(i2)) < 0)
+        std::swap(i1, i2);
+    const Circle seed = CircumcircleOf(Point(i0), Point(i1), Point(i2));
+    m_dCentreX = seed.dCentreX;
+    m_dCentreY = seed.dCentreY;
+
+    std::vector<std::pair<double, std::uint32_t>> order(n);
+    for (std::uint32_t i = 0; i < n; ++i)
+        order[i] = {squaredDistance(Point(i), m_dCentreX, m_dCentreY), i};
+    std::sort(order.begin(), order.end());
+    // The sweep numbers the points in the order it takes them, so that the points it works
+    // on at one time lie together in memory; the triangles get the callers' numbers back.
+    std::vector<std::uint32_t> original(n), rank(n);
+    std::vector<Position> byDistance(n);
+    for (std::uint32_t k = 0; k < n; ++k) {
+        original[k] = order[k].second;
+        rank[order[k].second] = k;
+        byDistance[k] = m_positions[order[k].second];
+    }
+    m_positions.swap(byDistance);
+    i0 = rank[i0];
+    i1 = rank[i1];
+    i2 = rank[i2];
+
+    const std::size_t nTriangles = 2 * static_cast<std::size_t>(n);
+    m_triangles.reserve(3 * nTriangles);
+    m_twins.reserve(3 * nTriangles);
+    m_hullNext.assign(n, kNone);
+    m_hullPrevious.assign(n, kNone);
+    m_hullEdge.assign(n, kNone);
+    m_angleTable.assign(static_cast<std::size_t>(std::ceil(std::sqrt(static_cast<double>(n)))), kNone);
+
+    m_hullNext[i0] = m_hullPrevious[i2] = i1;
+    m_hullNext[i1] = m_hullPrevious[i0] = i2;
+    m_hullNext[i2] = m_hullPrevious[i1] = i0;
+    m_hullEdge[i0] = 0;
+    m_hullEdge[i1] = 1;
+    m_hullEdge[i2] = 2;
+    for (std::uint32_t i : {i0, i1, i2})
+        m_angleTable[AngleKey(Point(i))] = i;
+    AddTriangle(i0, i1, i2, kNone, kNone, kNone);
+
+    for (std::uint32_t i = 0; i < n; ++i)
+        if (i != i0 && i != i1 && i != i2)
+            Insert(i);
+    for (std::uint32_t& nCorner : m_triangles)
+        nCorner = original[nCorner];
+    m_positions.swap(byDistance);
 }
 
-// The triangles that fill the pockets between the kept triangles and the hull. `seams`
-// holds every edge of a dropped triangle between two points (a helper corner or no
-// area), the only edges where the kept triangles can end.
-std::vector<std::array<const CMXDelaunayVertex*, 3>> PocketTriangles(const CMXDelaunayVertexSet& vertices,
-                                                                     const std::vector<KeptTriangle>& kept,
-                                                                     const DirectedEdgeSet& seams)
+std::uint32_t HullSweep::AddTriangle(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t nAb,
+                                     std::uint32_t nBc, std::uint32_t nCa)
 {
-    std::vector<std::array<const CMXDelaunayVertex*, 3>> result;
-    const std::vector<const CMXDelaunayVertex*> hull = ConvexHull(vertices);
-    if (hull.size() < 3)
-        return result;
-    // Hull edges with the inside on their left; a kept triangle's edge along the hull
-    // takes its hull edge away, an edge where it meets a dropped triangle opens a pocket.
-    DirectedEdgeSet pocketEdges;
-    for (std::size_t i = 0; i < hull.size(); ++i)
-        pocketEdges.insert({hull[i], hull[(i + 1) % hull.size()]});
-    for (const KeptTriangle& t : kept) {
-        const bool bCounterClockwise = Orientation(*t.corners[0], *t.corners[1], *t.corners[2]) > 0;
-        for (int k = 0; k < 3; ++k) {
-            const CMXDelaunayVertex* a = t.corners[k];
-            const CMXDelaunayVertex* b = t.corners[(k + 1) % 3];
-            if (!bCounterClockwise)
-                std::swap(a, b);
-            if (!seams.count(Undirected(a, b)))
-                continue;
-            if (!pocketEdges.erase({a, b}))
-                pocketEdges.insert({b, a});
-        }
-    }
-    if (pocketEdges.empty())
-        return result;
+    const std::uint32_t t = static_cast<std::uint32_t>(m_triangles.size());
+    m_triangles.insert(m_triangles.end(), {a, b, c});
+    m_twins.insert(m_twins.end(), {kNone, kNone, kNone});
+    Link(t, nAb);
+    Link(t + 1, nBc);
+    Link(t + 2, nCa);
+    return t;
+}
 
-    // Walk the pockets: at each vertex take the outgoing edge that turns farthest right, so
-    // that pockets meeting at one vertex come out apart.
-    std::unordered_multimap<const CMXDelaunayVertex*, const CMXDelaunayVertex*> outgoing;
-    for (const DirectedEdge& e : pocketEdges)
-        outgoing.emplace(e.first, e.second);
-    std::vector<DirectedEdge> starts(pocketEdges.begin(), pocketEdges.end());
-    std::sort(starts.begin(), starts.end(), [](const DirectedEdge& a, const DirectedEdge& b) {
-        return *a.first < *b.first || (!(*b.first < *a.first) && *a.second < *b.second);
-    });
-    const auto takeEdge = [&outgoing](const CMXDelaunayVertex* a, const CMXDelaunayVertex* b) {
-        auto [first, last] = outgoing.equal_range(a);
-        for (auto it = first; it != last; ++it)
-            if (it->second == b) {
-                outgoing.erase(it);
-                return true;
-            }
-        return false;
-    };
-    for (const DirectedEdge& start : starts) {
-        if (!takeEdge(start.first, start.second))
-            continue;
-        std::vector<const CMXDelaunayVertex*> polygon{start.first};
-        const CMXDelaunayVertex* previous = start.first;
-        const CMXDelaunayVertex* current = start.second;
-        while (current != start.first) {
-            polygon.push_back(current);
-            auto [first, last] = outgoing.equal_range(current);
-            if (first == last)
-                break; // an open chain cannot be filled
-            // Clockwise angle from the way back to each way on; the smallest wins.
-            const double dBack = std::atan2(previous->y - current->y, previous->x - current->x);
-            auto chosen = last;
-            double dChosen = 0.0;
-            for (auto it = first; it != last; ++it) {
-                double d = dBack - std::atan2(it->second->y - current->y, it->second->x - current->x);
-                while (d <= 0.0)
-                    d += 2.0 * M_PI;
-                while (d > 2.0 * M_PI)
-                    d -= 2.0 * M_PI;
-                if (chosen == last || d < dChosen) {
-                    chosen = it;
-                    dChosen = d;
-                }
-            }
-            previous = current;
-            current = chosen->second;
-            outgoing.erase(chosen);
-        }
-        if (current == start.first)
-            FillPocket(std::move(polygon), result);
+// Pseudo-angle of the direction from the seed's centre, cut into as many steps as the table has.
+std::size_t HullSweep::AngleKey(const Position& p) const
+{
+    const double dx = p.x - m_dCentreX, dy = p.y - m_dCentreY;
+    const double dSum = std::fabs(dx) + std::fabs(dy);
+    const double dRatio = dSum > 0.0 ? dx / dSum : 0.0;
+    const double dAngle = (dy > 0.0 ? 3.0 - dRatio : 1.0 + dRatio) / 4.0; // 0 .. 1
+    const std::size_t nSize = m_angleTable.size();
+    return static_cast<std::size_t>(std::floor(dAngle * static_cast<double>(nSize))) % nSize;
+}
+
+void HullSweep::Insert(std::uint32_t i)
+{
+    const Position& p = Point(i);
+    // A hull point near p's direction, then the first hull edge that p sees (p right of it).
+    std::uint32_t nStart = kNone;
+    const std::size_t nKey = AngleKey(p), nSize = m_angleTable.size();
+    for (std::size_t j = 0; j < nSize; ++j) {
+        nStart = m_angleTable[(nKey + j) % nSize];
+        if (nStart != kNone && m_hullNext[nStart] != nStart)
+            break;
     }
-    return result;
+    nStart = m_hullPrevious[nStart];
+    std::uint32_t e = nStart;
+    while (Orientation(Point(e), Point(m_hullNext[e]), p) >= 0) {
+        e = m_hullNext[e];
+        if (e == nStart)
+            return; // inside the hull: only rounding puts a point there
+    }
+
+    std::uint32_t t = AddTriangle(e, i, m_hullNext[e], kNone, kNone, m_hullEdge[e]);
+    m_hullEdge[e] = t;
+    m_hullEdge[i] = t + 1;
+    Legalize(t + 2);
+    // On along the hull while p sees the next edge too,
+    std::uint32_t nLast = m_hullNext[e];
+    for (std::uint32_t q = m_hullNext[nLast]; Orientation(Point(nLast), Point(q), p) < 0; q = m_hullNext[nLast]) {
+        t = AddTriangle(nLast, i, q, m_hullEdge[i], kNone, m_hullEdge[nLast]);
+        m_hullEdge[i] = t + 1;
+        Legalize(t + 2);
+        m_hullNext[nLast] = nLast;
+        nLast = q;
+    }
+    // and back, when the first edge seen was the first one tried.
+    if (e == nStart) {
+        for (std::uint32_t q = m_hullPrevious[e]; Orientation(Point(q), Point(e), p) < 0; q = m_hullPrevious[e]) {
+            t = AddTriangle(q, i, e, kNone, m_hullEdge[e], m_hullEdge[q]);
+            m_hullEdge[q] = t;
+            Legalize(t + 2);
+            m_hullNext[e] = e;
+            e = q;
+        }
+    }
+    m_hullPrevious[i] = e;
+    m_hullNext[e] = i;
+    m_hullPrevious[nLast] = i;
+    m_hullNext[i] = nLast;
+    m_angleTable[AngleKey(p)] = i;
+    m_angleTable[AngleKey(Point(e))] = e;
+}
+
+// Flips the half-edge a, and the edges that come across from the new point after a flip,
+// while the point beyond lies inside the circle. The new point is the corner across from
+// every edge looked at, so each flip adds an edge at it and the flips come to an end.
+void HullSweep::Legalize(std::uint32_t a)
+{
+    m_flipStack.clear();
+    for (;;) {
+        const std::uint32_t b = m_twins[a];
+        if (b != kNone) {
+            const std::uint32_t a0 = a - a % 3, b0 = b - b % 3;
+            const std::uint32_t al = a0 + (a + 1) % 3, ar = a0 + (a + 2) % 3;
+            const std::uint32_t bl = b0 + (b + 2) % 3, br = b0 + (b + 1) % 3;
+            const std::uint32_t p0 = m_triangles[ar], pr = m_triangles[a], pl = m_triangles[al];
+            const std::uint32_t p1 = m_triangles[bl];
+            if (InCircle(Point(pr), Point(pl), Point(p0), Point(p1)) > 0) {
+                // Triangles (pr, pl, p0) and (pl, pr, p1) become (p1, pl, p0) and (p0, pr, p1).
+                m_triangles[a] = p1;
+                m_triangles[b] = p0;
+                const std::uint32_t nOuterB = m_twins[bl], nOuterA = m_twins[ar];
+                // A hull edge that moves to another half-edge takes the hull's reference along.
+                if (nOuterB == kNone)
+                    m_hullEdge[p1] = a;
+                if (nOuterA == kNone)
+                    m_hullEdge[p0] = b;
+                Link(a, nOuterB);
+                Link(b, nOuterA);
+                Link(ar, bl);
+                m_flipStack.push_back(br);
+                continue; // a itself is the next edge across from p0
+            }
+        }
+        if (m_flipStack.empty())
+            break;
+        a = m_flipStack.back();
+        m_flipStack.pop_back();
+    }
 }
 
 } // namespace
@@ -593,109 +446,34 @@ void CMXDelaunay::BuildTriangles(const CMXDelaunayVertexSet& vertices, CMXDelaun
 {
     if (vertices.size() < 3)
         return;
-    double dMinX = vertices.begin()->x, dMaxX = vertices.rbegin()->x;
-    double dMinY = vertices.begin()->y, dMaxY = dMinY;
-    for (const CMXDelaunayVertex& v : vertices) {
-        dMinY = std::min(dMinY, v.y);
-        dMaxY = std::max(dMaxY, v.y);
-    }
-    double dx = dMaxX - dMinX, dy = dMaxY - dMinY;
-    const double ddx = dx * kMarginFactor, ddy = dy * kMarginFactor;
-    dMinX -= ddx;
-    dMaxX += ddx;
-    dx += 2 * ddx;
-    dMinY -= ddy;
-    dMaxY += ddy;
-    dy += 2 * ddy;
+    std::vector<const CMXDelaunayVertex*> points;
+    points.reserve(vertices.size());
+    for (const CMXDelaunayVertex& v : vertices)
+        points.push_back(&v);
+    const HullSweep sweep(points);
+    const std::vector<std::uint32_t>& corners = sweep.Triangles();
 
-    const CMXDelaunayVertex super[3] = {
-        CMXDelaunayVertex(dMinX - dy * kSqrt3 / 3.0, dMinY, 0.0, 0.0),
-        CMXDelaunayVertex(dMaxX + dy * kSqrt3 / 3.0, dMinY, 0.0, 0.0),
-        CMXDelaunayVertex((dMinX + dMaxX) * 0.5, dMaxY + dx * kSqrt3 * 0.5, 0.0, 0.0),
-    };
     std::vector<KeptTriangle> kept;
-    kept.reserve(2 * vertices.size() + 1);
-    DirectedEdgeSet seams;
-    const auto isHelper = [&super](const CMXDelaunayVertex* corner) { return corner >= super && corner < super + 3; };
-    const auto keep = [&](const SweepTriangle& t) {
-        const bool bHelper = isHelper(t.corners[0]) || isHelper(t.corners[1]) || isHelper(t.corners[2]);
-        if (!bHelper && !IsDegenerate(*t.corners[0], *t.corners[1], *t.corners[2])) {
-            kept.push_back(
-                {{t.corners[0], t.corners[1], t.corners[2]}, t.circle.dCentreX, t.circle.dCentreY, kept.size()});
-            return;
-        }
-        for (int k = 0; k < 3; ++k) {
-            const CMXDelaunayVertex* a = t.corners[k];
-            const CMXDelaunayVertex* b = t.corners[(k + 1) % 3];
-            if (!isHelper(a) && !isHelper(b))
-                seams.insert(Undirected(a, b));
-        }
-    };
-
-    WorkingSet working;
-    working.Add(MakeSweepTriangle(&super[0], &super[1], &super[2]));
-    std::vector<std::size_t> candidates, hole;
-    std::vector<HoleEdge> boundary;
-    for (const CMXDelaunayVertex& v : vertices) {
-        candidates.clear();
-        // One pass does both of the sweep's tests: a triangle whose circle lies wholly
-        // left of v is finished; one whose circle holds v is a candidate for replacement.
-        // Most triangles pass both tests, so blocks of them are checked together first.
-        const double vx = v.x, vy = v.y;
-        std::size_t i = 0;
-        for (;;) {
-            constexpr std::size_t kBlock = 8;
-            while (i + kBlock <= working.right.size()) {
-                const double* right = working.right.data() + i;
-                const double* cx = working.centreX.data() + i;
-                const double* cy = working.centreY.data() + i;
-                const double* r2 = working.enlargedSquaredRadius.data() + i;
-                bool bAny = false;
-                for (std::size_t k = 0; k < kBlock; ++k)
-                    bAny |= (vx > right[k]) | ((vx - cx[k]) * (vx - cx[k]) + (vy - cy[k]) * (vy - cy[k]) <= r2[k]);
-                if (bAny)
-                    break;
-                i += kBlock;
-            }
-            if (i >= working.right.size())
-                break;
-            // One triangle at a time until the block holding a hit has been passed.
-            const std::size_t nStop = std::min(working.right.size(), i + kBlock);
-            while (i < nStop && i < working.right.size()) {
-                if (vx > working.right[i]) {
-                    keep(working.triangles[i]);
-                    working.RemoveAt(i);
-                    continue;
-                }
-                const double dx = vx - working.centreX[i], dy = vy - working.centreY[i];
-                if (dx * dx + dy * dy <= working.enlargedSquaredRadius[i])
-                    candidates.push_back(i);
-                ++i;
-            }
-        }
-        // The hole's edges come out of its selection.
-        SelectHole(v, working.triangles, candidates, hole, boundary);
-        std::sort(hole.rbegin(), hole.rend());
-        for (std::size_t nIndex : hole)
-            working.RemoveAt(nIndex);
-        std::sort(boundary.begin(), boundary.end(),
-                  [](const HoleEdge& a, const HoleEdge& b) { return a.edge < b.edge; });
-        for (const HoleEdge& edge : boundary)
-            working.Add(MakeSweepTriangle(edge.edge.m_pLow, edge.edge.m_pHigh, &v));
-    }
-    for (const SweepTriangle& t : working.triangles)
-        keep(t);
-    // Corners in vertex order, as the sweep makes them.
-    for (std::array<const CMXDelaunayVertex*, 3> corners : PocketTriangles(vertices, kept, seams)) {
-        std::sort(corners.begin(), corners.end(), VertexLess);
-        const Circle circle = CircumcircleOf(*corners[0], *corners[1], *corners[2]);
-        kept.push_back({{corners[0], corners[1], corners[2]}, circle.dCentreX, circle.dCentreY, kept.size()});
+    kept.reserve(corners.size() / 3);
+    for (std::size_t t = 0; t < corners.size(); t += 3) {
+        // Corners in vertex order, the circle computed from them as the triangle will.
+        KeptTriangle k{0.0, 0.0, {corners[t], corners[t + 1], corners[t + 2]}};
+        std::sort(k.corners, k.corners + 3);
+        const auto& a = sweep.Point(k.corners[0]);
+        const auto& b = sweep.Point(k.corners[1]);
+        const auto& c = sweep.Point(k.corners[2]);
+        if (Orientation(a, b, c) == 0.0)
+            continue; // no area
+        const Circle circle = CircumcircleOf(a, b, c);
+        k.dCentreX = circle.dCentreX;
+        k.dCentreY = circle.dCentreY;
+        kept.push_back(k);
     }
 
     // Sorted first, so that each goes in at the end of the set without a search.
     std::sort(kept.begin(), kept.end(), KeptLess);
     for (const KeptTriangle& t : kept)
-        triangles.emplace_hint(triangles.end(), t.corners[0], t.corners[1], t.corners[2]);
+        triangles.emplace_hint(triangles.end(), points[t.corners[0]], points[t.corners[1]], points[t.corners[2]]);
 }
 
 void CMXDelaunay::CollectEdges(const CMXDelaunayTriangleSet& triangles, CMXDelaunayEdgeSet& edges)

@@ -194,6 +194,21 @@ TEST(MXDelaunay, EveryTriangleUpToTheHullIsThere)
         }
         cases.push_back(disc);
     }
+    {
+        // Tight clusters far apart: circles of every size meet, and no point may be left out.
+        std::mt19937 random(1);
+        std::uniform_real_distribution<double> centre(0.0, 1.0);
+        std::normal_distribution<double> spread(0.0, 1.0);
+        Case c{"clusters", {}, 0.0, 0.0};
+        for (int k = 0; k < 10; ++k) {
+            const double cx = 1000.0 * centre(random), cy = 1000.0 * centre(random);
+            for (int i = 0; i < 400; ++i) {
+                const double y = cy + spread(random);
+                c.points.emplace_back(cx + spread(random), y);
+            }
+        }
+        cases.push_back(c);
+    }
     for (const auto& [nColumns, nRows, dStep] :
          {std::tuple{12, 12, 0.1}, std::tuple{40, 25, 1.0}, std::tuple{60, 3, 2.5}}) {
         Case c{"grid", {}, 150000.0, 550000.0};
