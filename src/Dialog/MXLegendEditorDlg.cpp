@@ -16,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <climits>
@@ -110,6 +111,8 @@ CMXLegendEditorDlg::CMXLegendEditorDlg(QWidget* parent) : QDialog(parent)
 
 int CMXLegendEditorDlg::DoModal()
 {
+    // The column widths follow the list's laid-out width.
+    layout()->activate();
     FillFromTable();
     return exec() == QDialog::Accepted ? MX_IDOK : MX_IDCANCEL;
 }

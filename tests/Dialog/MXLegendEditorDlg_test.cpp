@@ -406,6 +406,26 @@ TEST_F(MXLegendEditorTest, SaveAsWritesAFileThatLoadsAndOkReplacesTheClasses)
     EXPECT_EQ(m_table.GetDescription(1), "100.00 ~ 250.00");
 }
 
+TEST_F(MXLegendEditorTest, RunsModallyAndCancelLeavesTheTableAlone)
+{
+    m_table.Add(CMXLegendItem(0, 10, "low", 0x1));
+    m_table.Add(CMXLegendItem(10, 20, "", 0x2));
+    CMXLegendEditorDlg dialog;
+    dialog.SetTable(&m_table);
+    WhenModal([](QWidget* widget) {
+        auto* list = static_cast<CMXLegendEditorDlg*>(widget)->ClassList();
+        EXPECT_EQ(list->topLevelItemCount(), 2);
+        EXPECT_GT(list->columnWidth(3), list->columnWidth(1));
+        EXPECT_GT(list->columnWidth(1), 20);
+        MXFindControl<QPushButton>(widget, 10104)->click();
+        MXFindControl<QPushButton>(widget, 2)->click();
+    });
+    EXPECT_EQ(dialog.DoModal(), MX_IDCANCEL);
+    ASSERT_EQ(m_table.GetCount(), 2);
+    EXPECT_EQ(m_table.GetDescription(0), "low");
+    EXPECT_EQ(m_table.GetDescription(1), "");
+}
+
 TEST(MXColorSelectDlg, ColourModelAndGradient)
 {
     struct Case
