@@ -24,7 +24,7 @@ void CMXInPlaceEdit::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     case Qt::Key_Escape:
-        m_bEscape = true;
+        m_bEscape = !m_bEscapeKeepsText;
         EndEdit();
         event->accept();
         return;

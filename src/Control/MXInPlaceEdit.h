@@ -18,6 +18,8 @@ public:
 
     // Ends the edit (once): reports the text, or none after Escape, and frees itself.
     void EndEdit();
+    // Lists whose edits always apply (the range list) make Escape end the edit like Enter.
+    void SetEscapeKeepsText(bool bKeep) { m_bEscapeKeepsText = bKeep; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -31,5 +33,6 @@ private:
     int m_nColumn;
     QString m_strInitial;
     bool m_bEscape = false;
+    bool m_bEscapeKeepsText = false;
     bool m_bEnded = false;
 };
