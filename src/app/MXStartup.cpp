@@ -2,6 +2,7 @@
 
 #include "Dialog/MXSymbolSettingDlg.h"
 #include "DialogBar/MXInstallPanes.h"
+#include "FileIO/SHP/MXShapeFormat.h"
 #include "Xtreme/MXLayerPane.h"
 #include "app/ChildFrame.h"
 #include "app/KartoviaApp.h"
@@ -25,6 +26,7 @@ void MXConnectMainFrame(CKartoviaApp& app)
 {
     // Every map window shows its document through a map view.
     MXInstallMapView();
+    MXInstallShapefileHandlers();
     MXInstallInformationPanes();
     MXInstallSymbolSettingDialog();
     // The layer pane shows the document's layer groups and layers.

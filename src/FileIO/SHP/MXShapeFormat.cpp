@@ -6,6 +6,7 @@
 #include "Platform/Profile.h"
 #include "Platform/Prompt.h"
 #include "Vector/MXFormatHandlers.h"
+#include "Vector/MXMapFileSet.h"
 #include "Vector/MXResultCode.h"
 #include "Vector/MXVectorEngine.h"
 
@@ -151,6 +152,34 @@ int CMXVectorEngine::ImportShapeFolderWithEngines(const std::string& folder, CMX
         engines->Add(engine);
         shape.m_pDBEngine = engine;
         shape.Import(file);
+    }
+    return MX_RESULT_SUCCESS;
+}
+
+int CMXMapFileSet::ImportShapeFolder(const std::string& folder, CMXDBEngineArray* engines)
+{
+    const std::vector<std::string> files = MXShapefilesInFolder(folder);
+    for (const std::string& file : files) {
+        auto* dataSet = new CMXVectorEngine();
+        dataSet->m_pszFilePath = file;
+        Add(dataSet);
+        auto* engine = new CMXDBEngine();
+        engine->m_nKind = MX_DBKIND_DBASE;
+        engine->m_strDriver = MX_DRIVER_DBASE;
+        engine->m_strPath = MXFindCompanion(file, "dbf");
+        engine->m_nDataSetId = dataSet->m_nDataSetId;
+        if (!dataSet->ConnectDatabase(engine, false))
+            MXMessageBox("Database 파일이 존재하지 않습니다.", std::string(), MXPromptIcon::Warning);
+        if (engines)
+            engines->Add(engine);
+        else
+            delete engine;
+        CMXShape shape;
+        Prepare(shape, *dataSet, engines ? engine : nullptr);
+        shape.Import(file);
+        // The set's extent takes in what was read.
+        dataSet->RecalcExtent();
+        m_mxUnionMBR.Union(dataSet->m_mxMBR);
     }
     return MX_RESULT_SUCCESS;
 }

@@ -525,9 +525,11 @@ TEST_F(ShapeTest, TransformFileConvertsEveryTypeAndReportsRefusedPoints)
             expectedKinds.push_back(w.empty() ? "" : "shape");
         EXPECT_EQ(wkt, expectedKinds) << c.file;
         const std::vector<OgrFeature> features = ReadWithOgr(Path(std::string("out/") + c.file));
-        for (std::size_t i = 0; i < features.size() && i < c.wkt.size(); ++i)
-            if (!c.wkt[i].empty())
+        for (std::size_t i = 0; i < features.size() && i < c.wkt.size(); ++i) {
+            if (!c.wkt[i].empty()) {
                 EXPECT_EQ(features[i].wkt, c.wkt[i]) << c.file;
+            }
+        }
     }
     ASSERT_FALSE(m_prompts.Shown().empty());
     EXPECT_NE(m_prompts.Shown().front().text.find("1개"), std::string::npos);
