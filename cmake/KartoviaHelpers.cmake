@@ -1,11 +1,11 @@
 # The source tree, for the files every test program shares.
 set(KARTOVIA_SOURCE_ROOT ${CMAKE_CURRENT_LIST_DIR}/..)
 
-# kartovia_add_gtest(<target> SOURCES ... LIBS ...)
+# kartovia_add_gtest(<target> SOURCES ... LIBS ... [FIXTURES_REQUIRED name ...])
 # Builds one GoogleTest executable and registers each case with CTest.
 # GUI tests run headless; the profile of every test run lives in the build tree.
 function(kartovia_add_gtest target)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;FIXTURES_REQUIRED" ${ARGN})
   if(NOT ARG_SOURCES)
     return()
   endif()
@@ -13,10 +13,15 @@ function(kartovia_add_gtest target)
   add_executable(${target} ${ARG_SOURCES} ${KARTOVIA_SOURCE_ROOT}/tests/IsolatedTestMain.cpp)
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
   target_compile_definitions(${target} PRIVATE KARTOVIA_TEST_DATA_DIR="${KARTOVIA_TEST_DATA_DIR}")
+  set(fixtures)
+  if(ARG_FIXTURES_REQUIRED)
+    set(fixtures FIXTURES_REQUIRED "${ARG_FIXTURES_REQUIRED}")
+  endif()
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 120
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1")
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1"
+               ${fixtures})
 endfunction()
 
 # Collects the source files (.cpp, .c, .h) below each listed folder of `base` (recursively).

@@ -1,0 +1,216 @@
+// Connection, transactions, the UGID counter and the class catalogue.
+#include "FrameworkData/MXSpatialDB.h"
+
+#include "FrameworkData/MXFrameworkSession.h"
+#include "Platform/Prompt.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+CMXFrameworkSession& Session()
+{
+    return CMXFrameworkSession::Instance();
+}
+
+// The declared type of 면객체.boundary tells an hpolygon store from a polygon store.
+bool BoundaryIsHPolygon()
+{
+    const auto area = Session().FindClass("면객체");
+    if (!area)
+        return false;
+    const CMXPgResult result =
+        Session().Run("SELECT t.typname FROM pg_catalog.pg_attribute a JOIN pg_catalog.pg_type t "
+                      "ON t.oid = a.atttypid WHERE a.attrelid = $1 AND a.attname = 'boundary' "
+                      "AND NOT a.attisdropped",
+                      {std::to_string(area->oid)});
+    return result.Text(0, "typname") == "hpolygon";
+}
+
+std::vector<std::string> Column(const CMXPgResult& result, const char* column)
+{
+    std::vector<std::string> values;
+    for (int i = 0; i < result.RowCount(); ++i)
+        values.push_back(result.Text(i, column));
+    return values;
+}
+
+bool FitsInt(long long value)
+{
+    return value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max();
+}
+
+} // namespace
+
+bool CMXSpatialDB::Login(const std::string& user, const std::string& password)
+{
+    if (user.empty())
+        return false;
+    CMXFrameworkSession& session = Session();
+    MXWipeText(session.m_password);
+    session.m_user = user;
+    session.m_password = password;
+    return true;
+}
+
+bool CMXSpatialDB::Restart(std::string database)
+{
+    CMXFrameworkSession& session = Session();
+    if (!session.Connect(database)) {
+        MXMessageBox(session.m_lastError);
+        return false;
+    }
+    session.m_bHPolygonStore = BoundaryIsHPolygon();
+    return true;
+}
+
+bool CMXSpatialDB::Shutdown()
+{
+    CMXFrameworkSession& session = Session();
+    const bool bWasConnected = session.IsConnected();
+    session.Disconnect();
+    MXWipeText(session.m_password);
+    session.m_user.clear();
+    return bWasConnected;
+}
+
+bool CMXSpatialDB::IsConnected()
+{
+    return Session().IsConnected();
+}
+
+std::string CMXSpatialDB::LastError()
+{
+    return Session().m_lastError;
+}
+
+bool CMXSpatialDB::IsHPolygonStore()
+{
+    return Session().m_bHPolygonStore;
+}
+
+int CMXSpatialDB::GetCurrentUGID()
+{
+    return Session().m_nCurrentUGID;
+}
+
+void CMXSpatialDB::SetCurrentUGID(int nUGID)
+{
+    Session().m_nCurrentUGID = nUGID;
+}
+
+std::string CMXSpatialDB::GetConnectedDatabaseName()
+{
+    return Session().m_connectedDatabase;
+}
+
+void CMXSpatialDB::SetConnectedDatabaseName(const std::string& name)
+{
+    Session().m_connectedDatabase = name;
+}
+
+bool CMXSpatialDB::CommitTransaction()
+{
+    CMXFrameworkSession& session = Session();
+    const bool bCommitted = session.RunControl("COMMIT");
+    return session.RunControl("BEGIN") && bCommitted;
+}
+
+bool CMXSpatialDB::AbortTransaction()
+{
+    CMXFrameworkSession& session = Session();
+    const bool bRolledBack = session.RunControl("ROLLBACK");
+    return session.RunControl("BEGIN") && bRolledBack;
+}
+
+bool CMXSpatialDB::ExecuteAndCommit(const std::string& statement, const std::vector<std::string>& params)
+{
+    const bool bRan = static_cast<bool>(Session().Run(statement, params));
+    return CommitTransaction() && bRan;
+}
+
+int CMXSpatialDB::GetMaxSoid(bool* pSucceeded)
+{
+    // FOR UPDATE holds the counter row until the transaction ends: a second writer waits
+    // here and then reads the value this one writes back.
+    const CMXPgResult result =
+        Session().Run("SELECT max(soid) AS soid FROM (SELECT soid FROM framework_info FOR UPDATE) AS counter");
+    const auto soid = result.Integer(0, "soid");
+    const bool bOk = soid && FitsInt(*soid);
+    if (pSucceeded)
+        *pSucceeded = bOk;
+    if (!bOk && result)
+        Session().RecordError("framework_info", "framework_info has no soid");
+    return bOk ? static_cast<int>(*soid) : 0;
+}
+
+bool CMXSpatialDB::SetFrameworkSoid(int nValue)
+{
+    const CMXPgResult result = Session().Run("UPDATE framework_info SET soid = $1", {std::to_string(nValue)});
+    return result && result.AffectedRows() > 0;
+}
+
+bool CMXSpatialDB::ResetFrameworkSoid()
+{
+    long long largest = 0;
+    for (const char* table : {"면객체", "선객체", "점객체"}) {
+        const auto found = Session().FindClass(table);
+        if (!found)
+            continue;
+        const CMXPgResult result = Session().Run("SELECT max(ugid) AS ugid FROM " + found->quoted);
+        if (const auto ugid = result.Integer(0, "ugid"))
+            largest = std::max(largest, *ugid);
+    }
+    return SetFrameworkSoid(static_cast<int>(std::min<long long>(largest, std::numeric_limits<int>::max())));
+}
+
+bool CMXSpatialDB::IsUFIDFree(const std::string& ufid, const std::string& table, bool* pFailed)
+{
+    std::string name = table;
+    name.erase(std::remove(name.begin(), name.end(), '/'), name.end());
+    const auto found = Session().FindClass(name);
+    CMXPgResult result;
+    if (found)
+        result = Session().Run("SELECT 1 AS hit FROM " + found->quoted + " WHERE ufid = $1 LIMIT 1", {ufid});
+    else if (Session().IsConnected())
+        Session().RecordError(name, "no such class");
+    if (pFailed)
+        *pFailed = !result;
+    return result && result.RowCount() == 0;
+}
+
+std::string CMXSpatialDB::GetSuperClassName(const std::string& className)
+{
+    const auto found = Session().FindClass(className);
+    if (!found)
+        return std::string();
+    const CMXPgResult result = Session().Run(
+        "SELECT p.relname FROM pg_catalog.pg_inherits i JOIN pg_catalog.pg_class p ON p.oid = i.inhparent "
+        "WHERE i.inhrelid = $1 ORDER BY i.inhseqno LIMIT 1",
+        {std::to_string(found->oid)});
+    return result.Text(0, "relname");
+}
+
+std::vector<std::string> CMXSpatialDB::GetSubClassNames(const std::string& className)
+{
+    const auto found = Session().FindClass(className);
+    if (!found)
+        return {};
+    // Catalogue order: the order in which the subclasses were made.
+    return Column(Session().Run("SELECT c.relname FROM pg_catalog.pg_inherits i JOIN pg_catalog.pg_class c "
+                                "ON c.oid = i.inhrelid WHERE i.inhparent = $1 ORDER BY c.oid",
+                                {std::to_string(found->oid)}),
+                  "relname");
+}
+
+std::vector<std::string> CMXSpatialDB::GetAttributeNames(const std::string& className)
+{
+    const auto found = Session().FindClass(className);
+    if (!found)
+        return {};
+    return Column(Session().Run("SELECT attname FROM pg_catalog.pg_attribute WHERE attrelid = $1 AND attnum > 0 "
+                                "AND NOT attisdropped ORDER BY attnum",
+                                {std::to_string(found->oid)}),
+                  "attname");
+}

@@ -1,0 +1,150 @@
+#pragma once
+// The client of the framework database (PostgreSQL with PostGIS; docs/framework-database.md
+// describes the schema). The process has one connection, one current UGID and one
+// hpolygon-store flag; every CMXSpatialDB object acts on them, so dialogs and tools may
+// each own one. Construction and destruction never touch the connection.
+//
+// Statements carry every value as a bound parameter; table and class names are looked up
+// in the server's catalogue and quoted before they enter a statement, so a name that is
+// not a class of the database is refused, never executed. The connection always has a
+// transaction open: writes stay in it until CommitTransaction or AbortTransaction, and a
+// write the server refuses is undone on its own without spoiling the others.
+#include <string>
+#include <vector>
+
+class CMXEntity;
+class CMXLine;
+class CMXPolygon;
+
+// Geometry type codes of the framework tables.
+enum MXFrameworkGeometryType
+{
+    MX_FWD_POINT = 29,
+    MX_FWD_POLYLINE = 32,
+    MX_FWD_POLYGON = 33,
+    MX_FWD_HPOLYGON = 35
+};
+
+// The progress window of a long framework operation, as the core sees it. The window
+// side adapts its progress dialog; without one nothing is shown and nothing cancels.
+class IMXFrameworkProgress
+{
+public:
+    virtual ~IMXFrameworkProgress() = default;
+    virtual void Begin(const std::string& status, int nLower, int nUpper) = 0;
+    virtual void Step(int nCount) = 0;
+    // Whether the operator asked to stop since the last call.
+    virtual bool CheckCancel() = 0;
+    virtual void End() = 0;
+};
+
+class CMXSpatialDB
+{
+public:
+    CMXSpatialDB() = default;
+    virtual ~CMXSpatialDB() = default;
+
+    // --- connection --------------------------------------------------------------
+    // Keeps the user name and password in memory for the coming connections; the server
+    // checks them at Restart. False for an empty user name. The password is never logged
+    // or written anywhere and is wiped at Shutdown.
+    bool Login(const std::string& user, const std::string& password);
+    // Opens the connection on the database (the server is the one libpq's environment
+    // names: PGHOST, PGPORT or a service file). On failure the server's text is shown in a
+    // message box and the previous connection, if any, stays as it was. On success the
+    // hpolygon-store flag follows 면객체.boundary's declared type.
+    bool Restart(std::string database);
+    // Closes the connection (an open transaction is rolled back) and forgets the login.
+    bool Shutdown();
+    static bool IsConnected();
+    // The server's text of the last refused statement or connection.
+    static std::string LastError();
+
+    // Process-wide values shared by every framework command.
+    static bool IsHPolygonStore();
+    static int GetCurrentUGID();
+    static void SetCurrentUGID(int nUGID);
+    static std::string GetConnectedDatabaseName();
+    static void SetConnectedDatabaseName(const std::string& name);
+
+    // --- transactions and the UGID counter ----------------------------------------
+    // Each ends the open transaction and begins the next; false when not connected or the
+    // server refuses (a refused commit rolls back).
+    bool CommitTransaction();
+    bool AbortTransaction();
+    // Runs one statement built by the caller from constant text (values go in params as
+    // $1, $2 ...), then commits the open transaction. False when the server refuses the
+    // statement (it alone is undone; the rest of the transaction is still committed).
+    bool ExecuteAndCommit(const std::string& statement, const std::vector<std::string>& params = {});
+    // framework_info's soid, read with the row locked until the transaction ends, so that
+    // two writers never hand out the same UGID. On failure 0 and *pSucceeded false.
+    int GetMaxSoid(bool* pSucceeded = nullptr);
+    bool SetFrameworkSoid(int nValue);
+    // soid := the largest UGID of the three geometry tables (0 when they are empty).
+    bool ResetFrameworkSoid();
+    // True when no row of the table has the UFID ('/' is removed from the table name).
+    // A table that is not in the catalogue or a refused statement gives false with
+    // *pFailed set, never "free".
+    bool IsUFIDFree(const std::string& ufid, const std::string& table, bool* pFailed = nullptr);
+
+    // --- class catalogue ---------------------------------------------------------
+    std::string GetSuperClassName(const std::string& className);
+    // Direct subclasses in the order they were made; empty for an unknown class.
+    std::vector<std::string> GetSubClassNames(const std::string& className);
+    std::vector<std::string> GetAttributeNames(const std::string& className);
+
+    // --- writing -----------------------------------------------------------------
+    // The current UGID is the new row's ugid. Coordinates are rounded to the decimal
+    // places of "Setting_DecimalPlace" on a copy; the entity is never changed. Each
+    // returns whether the row was written.
+    bool InsertPolyline(int nType, const std::string& table, const std::string& className, const CMXLine& line,
+                        const std::string& ufid);
+    bool InsertPolylineObject(int nType, const std::string& table, const std::string& className, const CMXLine& line,
+                              const std::string& ufid);
+    // The outer ring only.
+    bool InsertPolygon(int nType, const std::string& table, const std::string& className, const CMXPolygon& polygon,
+                       const std::string& ufid);
+    // Every ring: the first is the outer one, the others holes.
+    bool InsertHPolygon(int nType, const std::string& table, const std::string& className, const CMXPolygon& polygon,
+                        const std::string& ufid);
+    // entity is a CMXPoint, or a CMXSymbolEntity when bSymbol (its insertion point).
+    bool InsertPoint(int nType, const std::string& table, const std::string& className, const CMXEntity& entity,
+                     const std::string& ufid, bool bSymbol);
+
+    // Replace the geometry of the first row with the UFID; false when there is none.
+    bool UpdatePoint(int nType, const std::string& table, const CMXEntity& entity, const std::string& ufid,
+                     bool bSymbol);
+    bool UpdatePolyline(int nType, const std::string& table, const CMXLine& line, const std::string& ufid);
+    // Type 33 takes a polygon of one ring only; type 35 (hpolygon store) writes every ring.
+    bool UpdatePolygon(int nType, const std::string& table, const CMXPolygon& polygon, const std::string& ufid);
+
+    // Deletes the rows of every framework class of the categories and their geometry
+    // rows. False when the operator cancels (rows already deleted stay deleted in the
+    // open transaction: the caller aborts) or a statement fails. Nothing is committed.
+    bool DeleteFeatures(const std::vector<std::string>& categories, IMXFrameworkProgress* pProgress = nullptr);
+
+    // Attribute rows of a framework class.
+    bool InsertNameKindRecord(const std::string& className, const std::string& ufid, int nSetOfUGID,
+                              const std::string& name, const std::string& kind);
+    bool InsertNameKindObject(const std::string& className, const std::string& ufid, int nSetOfUGID,
+                              const std::string& name, const std::string& kind);
+    bool InsertParcelRecord(const std::string& className, const std::string& ufid, int nSetOfUGID,
+                            const std::string& name, const std::string& value1, const std::string& value2);
+    bool InsertParcelObject(const std::string& className, const std::string& ufid, int nSetOfUGID,
+                            const std::string& name, const std::string& value1, const std::string& value2);
+    bool InsertNameValueRecord(const std::string& className, const std::string& ufid, int nSetOfUGID,
+                               const std::string& name, float fValue);
+    bool InsertNameValueObject(const std::string& className, const std::string& ufid, int nSetOfUGID,
+                               const std::string& name, float fValue);
+
+    // --- images ------------------------------------------------------------------
+    // Stores the file (read by this program, not by the server) as a large object in a
+    // new row of the image class.
+    bool InsertImage(const std::string& table, const std::string& imageName, int nImageId,
+                     const std::string& imagePath);
+    // The largest image id of the class; -1 when it has none or cannot be read.
+    int GetLastImageId(const std::string& table);
+    // Writes each image of id 0 .. GetLastImageId to prefix + "_" + id + ".tif" on this
+    // machine; returns the number of files written.
+    int ExportImage(const std::string& table, const std::string& prefix);
+};

@@ -1,0 +1,423 @@
+// Writing, updating and deleting features, attribute rows and images.
+#include "FrameworkData/MXFrameworkSession.h"
+#include "FrameworkData/MXSpatialDB.h"
+#include "Utility/MXAppSettings.h"
+#include "Utility/MXCommonUtil.h"
+#include "Vector/MXEntity.h"
+#include "Vector/MXLine.h"
+#include "Vector/MXPoint.h"
+#include "Vector/MXPolygon.h"
+#include "Vector/MXSymbolEntity.h"
+
+#include <libpq-fe.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <optional>
+
+namespace {
+
+CMXFrameworkSession& Session()
+{
+    return CMXFrameworkSession::Instance();
+}
+
+// Geometry text of the server (well-known text) from coordinates rounded to the
+// decimal-place setting and printed with that many decimals. Rounding works on copies.
+class CoordinateText
+{
+public:
+    CoordinateText() : m_nPlaces(MXAppSettings().Setting_DecimalPlace) {}
+
+    // "x y"; false for a coordinate that is not a number.
+    bool Append(std::string& text, const CMXVertex& vertex) const
+    {
+        return AppendNumber(text, vertex.x) && (text += ' ', AppendNumber(text, vertex.y));
+    }
+
+    // "x y,x y,..."; false for an empty list or a coordinate that is not a number.
+    bool AppendList(std::string& text, const CMXVertexList& list) const
+    {
+        if (list.m_nCount <= 0 || !list.m_arrVertex)
+            return false;
+        for (int i = 0; i < list.m_nCount; ++i) {
+            if (i > 0)
+                text += ',';
+            if (!Append(text, list.m_arrVertex[i]))
+                return false;
+        }
+        return true;
+    }
+
+private:
+    bool AppendNumber(std::string& text, double value) const
+    {
+        if (!std::isfinite(value))
+            return false;
+        CMXCommonUtil::RoundToDecimalPlace(value, m_nPlaces);
+        char buffer[400];
+        const int length = std::snprintf(buffer, sizeof buffer, "%.*f", m_nPlaces, value);
+        if (length <= 0 || length >= static_cast<int>(sizeof buffer))
+            return false;
+        text.append(buffer, static_cast<size_t>(length));
+        return true;
+    }
+
+    int m_nPlaces;
+};
+
+std::optional<std::string> PointText(const CMXEntity& entity, bool bSymbol)
+{
+    const CMXVertex* vertex = nullptr;
+    if (bSymbol && entity.GetType() == MX_ENTITY_SYMBOL)
+        vertex = &static_cast<const CMXSymbolEntity&>(entity).m_vtInsertion;
+    else if (!bSymbol && entity.GetType() == MX_ENTITY_POINT)
+        vertex = &static_cast<const CMXPoint&>(entity).m_vtPoint;
+    std::string text = "POINT(";
+    if (!vertex || !CoordinateText().Append(text, *vertex))
+        return std::nullopt;
+    return text + ")";
+}
+
+// A line of one vertex is kept as such: the server's text parser wants two, so the
+// point is handed over alone and made into a line by the statement.
+struct LineValue
+{
+    std::string text;
+    bool bSingleVertex = false;
+};
+
+std::optional<LineValue> LineText(const CMXLine& line)
+{
+    LineValue value;
+    value.bSingleVertex = line.m_mxVertices.m_nCount == 1;
+    value.text = value.bSingleVertex ? "POINT(" : "LINESTRING(";
+    if (!CoordinateText().AppendList(value.text, line.m_mxVertices))
+        return std::nullopt;
+    value.text += ')';
+    return value;
+}
+
+std::string LineExpression(const LineValue& value, const char* param)
+{
+    const std::string geometry = std::string("ST_GeomFromText(") + param + ")";
+    return value.bSingleVertex ? "ST_MakeLine(ARRAY[" + geometry + "])" : geometry;
+}
+
+// "POLYGON((outer),(hole),...)" of the first nRings rings.
+std::optional<std::string> PolygonText(const CMXPolygon& polygon, int nRings)
+{
+    if (nRings <= 0 || polygon.GetRingCount() < nRings)
+        return std::nullopt;
+    std::string text = "POLYGON(";
+    for (int i = 0; i < nRings; ++i) {
+        text += i > 0 ? ",(" : "(";
+        if (!CoordinateText().AppendList(text, *polygon.GetRing(i)))
+            return std::nullopt;
+        text += ')';
+    }
+    return text + ")";
+}
+
+bool Refuse(const std::string& what, const std::string& why)
+{
+    Session().RecordError(what, why);
+    return false;
+}
+
+bool InsertGeometryRow(const std::string& table, const char* column, const std::string& expression,
+                       const std::string& className, const std::string& geometry, const std::string& ufid)
+{
+    const auto found = Session().FindClass(table);
+    if (!found)
+        return Refuse(table, "no such class");
+    const CMXPgResult result =
+        Session().Run("INSERT INTO " + found->quoted + " (ugid, ufid, class_name, " + column +
+                          ") VALUES ($1, $2, $3, " + expression + ")",
+                      {std::to_string(CMXSpatialDB::GetCurrentUGID()), ufid, className, geometry});
+    return result && result.AffectedRows() == 1;
+}
+
+// Replaces the geometry of the first row with the UFID.
+bool UpdateGeometryRow(const std::string& table, const char* column, const std::string& expression,
+                       const std::string& geometry, const std::string& ufid)
+{
+    const auto found = Session().FindClass(table);
+    if (!found)
+        return Refuse(table, "no such class");
+    const CMXPgResult result =
+        Session().Run("UPDATE " + found->quoted + " SET " + column + " = " + expression +
+                          " WHERE ctid = (SELECT ctid FROM " + found->quoted + " WHERE ufid = $2 LIMIT 1)",
+                      {geometry, ufid});
+    return result && result.AffectedRows() == 1;
+}
+
+// Single quotes doubled, for the readable statements of the refused-line log.
+std::string Quoted(const std::string& text)
+{
+    std::string quoted = "'";
+    for (const char c : text) {
+        quoted += c;
+        if (c == '\'')
+            quoted += '\'';
+    }
+    return quoted + "'";
+}
+
+// Attribute row of a framework class: setof_ugid, ufid, name and the class's own columns
+// (constant names) with their values.
+bool InsertAttributeRow(const std::string& className, const std::string& ufid, int nSetOfUGID, const std::string& name,
+                        const std::vector<std::pair<const char*, std::string>>& columns)
+{
+    const auto found = Session().FindClass(className);
+    if (!found)
+        return Refuse(className, "no such class");
+    std::string names = "setof_ugid, ufid, name";
+    std::string placeholders = "$1, $2, $3";
+    std::vector<std::string> values{std::to_string(nSetOfUGID), ufid, name};
+    for (const auto& [column, value] : columns) {
+        names += std::string(", ") + column;
+        values.push_back(value);
+        placeholders += ", $" + std::to_string(values.size());
+    }
+    const CMXPgResult result =
+        Session().Run("INSERT INTO " + found->quoted + " (" + names + ") VALUES (" + placeholders + ")", values);
+    return result && result.AffectedRows() == 1;
+}
+
+// Deletes the rows the condition selects, a batch at a time, so that the operator can
+// stop between batches. False on cancel or a refused statement.
+bool DeleteInBatches(const std::string& from, const std::string& condition, const std::vector<std::string>& params,
+                     IMXFrameworkProgress* pProgress, bool bStep)
+{
+    const std::string statement =
+        "DELETE FROM " + from + " WHERE ctid = ANY(ARRAY(SELECT ctid FROM " + from + condition + " LIMIT 5000))";
+    for (;;) {
+        const CMXPgResult result = Session().Run(statement, params);
+        if (!result)
+            return false;
+        const long deleted = result.AffectedRows();
+        if (deleted == 0)
+            return true;
+        if (pProgress && bStep)
+            pProgress->Step(static_cast<int>(deleted));
+        if (pProgress && pProgress->CheckCancel())
+            return false;
+    }
+}
+
+} // namespace
+
+bool CMXSpatialDB::InsertPolyline(int nType, const std::string& table, const std::string& className,
+                                  const CMXLine& line, const std::string& ufid)
+{
+    const auto value = LineText(line);
+    if (nType == MX_FWD_POLYLINE && value &&
+        InsertGeometryRow(table, "path", LineExpression(*value, "$4"), className, value->text, ufid))
+        return true;
+    // The refused lines are kept for the operator, one readable statement a line.
+    MXAppendFrameworkLog("err_polyline.txt", "insert into " + table + " (ugid, ufid, class_name, path) values (" +
+                                                 std::to_string(GetCurrentUGID()) + ", " + Quoted(ufid) + ", " +
+                                                 Quoted(className) + ", " +
+                                                 (value ? Quoted(value->text) : std::string("NULL")) + ")");
+    return false;
+}
+
+bool CMXSpatialDB::InsertPolylineObject(int nType, const std::string& table, const std::string& className,
+                                        const CMXLine& line, const std::string& ufid)
+{
+    const auto value = LineText(line);
+    return nType == MX_FWD_POLYLINE && value &&
+           InsertGeometryRow(table, "path", LineExpression(*value, "$4"), className, value->text, ufid);
+}
+
+bool CMXSpatialDB::InsertPolygon(int nType, const std::string& table, const std::string& className,
+                                 const CMXPolygon& polygon, const std::string& ufid)
+{
+    const auto text = PolygonText(polygon, 1);
+    return nType == MX_FWD_POLYGON && text &&
+           InsertGeometryRow(table, "boundary", "ST_GeomFromText($4)", className, *text, ufid);
+}
+
+bool CMXSpatialDB::InsertHPolygon(int nType, const std::string& table, const std::string& className,
+                                  const CMXPolygon& polygon, const std::string& ufid)
+{
+    const auto text = PolygonText(polygon, polygon.GetRingCount());
+    return nType == MX_FWD_HPOLYGON && text &&
+           InsertGeometryRow(table, "boundary", "ST_GeomFromText($4)", className, *text, ufid);
+}
+
+bool CMXSpatialDB::InsertPoint(int nType, const std::string& table, const std::string& className,
+                               const CMXEntity& entity, const std::string& ufid, bool bSymbol)
+{
+    const auto text = PointText(entity, bSymbol);
+    return nType == MX_FWD_POINT && text &&
+           InsertGeometryRow(table, "location", "ST_GeomFromText($4)", className, *text, ufid);
+}
+
+bool CMXSpatialDB::UpdatePoint(int nType, const std::string& table, const CMXEntity& entity, const std::string& ufid,
+                               bool bSymbol)
+{
+    const auto text = PointText(entity, bSymbol);
+    return nType == MX_FWD_POINT && text && UpdateGeometryRow(table, "location", "ST_GeomFromText($1)", *text, ufid);
+}
+
+bool CMXSpatialDB::UpdatePolyline(int nType, const std::string& table, const CMXLine& line, const std::string& ufid)
+{
+    const auto value = LineText(line);
+    return nType == MX_FWD_POLYLINE && value &&
+           UpdateGeometryRow(table, "path", LineExpression(*value, "$1"), value->text, ufid);
+}
+
+bool CMXSpatialDB::UpdatePolygon(int nType, const std::string& table, const CMXPolygon& polygon,
+                                 const std::string& ufid)
+{
+    std::optional<std::string> text;
+    if (nType == MX_FWD_POLYGON && polygon.GetRingCount() == 1)
+        text = PolygonText(polygon, 1);
+    else if (nType == MX_FWD_HPOLYGON)
+        text = PolygonText(polygon, polygon.GetRingCount());
+    return text && UpdateGeometryRow(table, "boundary", "ST_GeomFromText($1)", *text, ufid);
+}
+
+bool CMXSpatialDB::DeleteFeatures(const std::vector<std::string>& categories, IMXFrameworkProgress* pProgress)
+{
+    bool bCounterRead = false;
+    const int nSoid = GetMaxSoid(&bCounterRead);
+    if (!bCounterRead)
+        return false;
+    SetCurrentUGID(nSoid);
+    if (pProgress)
+        pProgress->Begin("DBMS에서 데이터를 삭제합니다...", 0, std::max(nSoid, 0));
+    bool bDone = true;
+    if (nSoid > 0) {
+        for (const std::string& category : categories) {
+            for (const std::string& className : GetSubClassNames(category)) {
+                const auto found = Session().FindClass(className);
+                bDone = found && DeleteInBatches("ONLY " + found->quoted, "", {}, pProgress, true);
+                for (const char* table : {"점객체", "선객체", "면객체"}) {
+                    if (!bDone)
+                        break;
+                    const auto geometry = Session().FindClass(table);
+                    bDone = geometry &&
+                            DeleteInBatches(geometry->quoted, " WHERE class_name = $1", {className}, pProgress, false);
+                }
+                if (!bDone)
+                    break;
+            }
+            if (!bDone)
+                break;
+        }
+    }
+    if (pProgress)
+        pProgress->End();
+    return bDone && ResetFrameworkSoid();
+}
+
+bool CMXSpatialDB::InsertNameKindRecord(const std::string& className, const std::string& ufid, int nSetOfUGID,
+                                        const std::string& name, const std::string& kind)
+{
+    return InsertAttributeRow(className, ufid, nSetOfUGID, name, {{className == "기준점" ? "coord" : "kind", kind}});
+}
+
+bool CMXSpatialDB::InsertNameKindObject(const std::string& className, const std::string& ufid, int nSetOfUGID,
+                                        const std::string& name, const std::string& kind)
+{
+    return InsertNameKindRecord(className, ufid, nSetOfUGID, name, kind);
+}
+
+bool CMXSpatialDB::InsertParcelRecord(const std::string& className, const std::string& ufid, int nSetOfUGID,
+                                      const std::string& name, const std::string& value1, const std::string& value2)
+{
+    if (className == "도로중심선")
+        return InsertAttributeRow(className, ufid, nSetOfUGID, name, {{"kind", value1}, {"num", value2}});
+    return InsertParcelObject(className, ufid, nSetOfUGID, name, value1, value2);
+}
+
+bool CMXSpatialDB::InsertParcelObject(const std::string& className, const std::string& ufid, int nSetOfUGID,
+                                      const std::string& name, const std::string& value1, const std::string& value2)
+{
+    return InsertAttributeRow(className, ufid, nSetOfUGID, name, {{"jimok", value1}, {"jibun", value2}});
+}
+
+bool CMXSpatialDB::InsertNameValueRecord(const std::string& className, const std::string& ufid, int nSetOfUGID,
+                                         const std::string& name, float fValue)
+{
+    if (!std::isfinite(fValue))
+        return Refuse(className, "value is not a number");
+    char value[64];
+    std::snprintf(value, sizeof value, "%.9g", static_cast<double>(fValue));
+    return InsertAttributeRow(className, ufid, nSetOfUGID, name, {{"val", value}});
+}
+
+bool CMXSpatialDB::InsertNameValueObject(const std::string& className, const std::string& ufid, int nSetOfUGID,
+                                         const std::string& name, float fValue)
+{
+    return InsertNameValueRecord(className, ufid, nSetOfUGID, name, fValue);
+}
+
+bool CMXSpatialDB::InsertImage(const std::string& table, const std::string& imageName, int nImageId,
+                               const std::string& imagePath)
+{
+    CMXFrameworkSession& session = Session();
+    const auto found = session.FindClass(table);
+    if (!found)
+        return Refuse(table, "no such class");
+    if (!session.BeginStep())
+        return false;
+    // The file is read here and sent over the connection: the server's file system is
+    // never involved.
+    const Oid image = lo_import(session.Connection(), imagePath.c_str());
+    bool bStored = false;
+    if (image == InvalidOid) {
+        session.RecordError("lo_import " + imagePath, PQerrorMessage(session.Connection()));
+    } else {
+        const CMXPgResult result =
+            session.Run("INSERT INTO " + found->quoted + " (name, setof_ugid, filename) VALUES ($1, $2, $3)",
+                        {imageName, std::to_string(nImageId), std::to_string(image)});
+        bStored = result && result.AffectedRows() == 1;
+    }
+    session.EndStep(bStored);
+    return bStored;
+}
+
+int CMXSpatialDB::GetLastImageId(const std::string& table)
+{
+    const auto found = Session().FindClass(table);
+    if (!found)
+        return -1;
+    const auto id = Session().Run("SELECT max(setof_ugid) AS id FROM " + found->quoted).Integer(0, "id");
+    return id && *id >= 0 ? static_cast<int>(*id) : -1;
+}
+
+int CMXSpatialDB::ExportImage(const std::string& table, const std::string& prefix)
+{
+    if (prefix.empty())
+        return 0;
+    std::string name = table;
+    name.erase(std::remove(name.begin(), name.end(), '/'), name.end());
+    const int nLast = GetLastImageId(name);
+    const auto found = Session().FindClass(name);
+    if (nLast < 0 || !found)
+        return 0;
+    CMXFrameworkSession& session = Session();
+    const CMXPgResult images =
+        session.Run("SELECT DISTINCT ON (setof_ugid) setof_ugid, filename FROM " + found->quoted +
+                        " WHERE setof_ugid BETWEEN 0 AND $1 AND filename IS NOT NULL ORDER BY setof_ugid",
+                    {std::to_string(nLast)});
+    int nWritten = 0;
+    for (int i = 0; i < images.RowCount(); ++i) {
+        const auto id = images.Integer(i, "setof_ugid");
+        const auto image = images.Integer(i, "filename");
+        if (!id || !image || !session.BeginStep())
+            continue;
+        const std::string file = prefix + "_" + std::to_string(*id) + ".tif";
+        const bool bWritten = lo_export(session.Connection(), static_cast<Oid>(*image), file.c_str()) == 1;
+        if (!bWritten)
+            session.RecordError("lo_export " + file, PQerrorMessage(session.Connection()));
+        session.EndStep(bWritten);
+        nWritten += bWritten ? 1 : 0;
+    }
+    return nWritten;
+}

@@ -1,0 +1,128 @@
+#pragma once
+// Tests of the framework client against the throwaway server of the build tree
+// (scripts/framework-test-server, started by CTest before these tests). Each test gets a
+// database of its own, copied from a template of the framework schema, so that the
+// tests may run at once; the client connects to it as an ordinary login.
+#include "FrameworkData/MXSpatialDB.h"
+#include "Platform/Prompt.h"
+#include "Utility/MXAppSettings.h"
+
+#include <gtest/gtest.h>
+#include <libpq-fe.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace FrameworkServerTest {
+
+// The throwaway server's administrator (scripts/framework-test-server).
+inline const char* kAdminUser = "kartovia_admin";
+inline const char* kAdminPassword = "kartovia-test-only";
+// The ordinary login the server makes for the client.
+inline const char* kClientUser = "fwd_operator";
+inline const char* kClientPassword = "op-pass'; select 1;--";
+
+// The client finds the server as libpq does: through PGHOST and PGPORT.
+inline void UseTestServer()
+{
+    ::setenv("PGHOST", KARTOVIA_FRAMEWORK_SERVER_DIR, 1);
+    ::setenv("PGPORT", "5432", 1);
+}
+
+// A connection of the test itself (as the administrator of the throwaway server).
+class CAdminConnection
+{
+public:
+    explicit CAdminConnection(const std::string& database)
+    {
+        const char* keywords[] = {"dbname", "user", "password", "client_encoding", nullptr};
+        const char* values[] = {database.c_str(), kAdminUser, kAdminPassword, "UTF8", nullptr};
+        m_conn = PQconnectdbParams(keywords, values, 0);
+    }
+    ~CAdminConnection() { PQfinish(m_conn); }
+    CAdminConnection(const CAdminConnection&) = delete;
+    CAdminConnection& operator=(const CAdminConnection&) = delete;
+
+    bool IsOk() const { return PQstatus(m_conn) == CONNECTION_OK; }
+    std::string Error() const { return PQerrorMessage(m_conn); }
+
+    // Runs the statement; the rows' first column, or "ERROR: ..." when it fails.
+    std::vector<std::string> Query(const std::string& sql, const std::vector<std::string>& params = {})
+    {
+        std::vector<const char*> values;
+        for (const std::string& param : params)
+            values.push_back(param.c_str());
+        PGresult* result = PQexecParams(m_conn, sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(),
+                                        nullptr, nullptr, 0);
+        std::vector<std::string> rows;
+        const ExecStatusType status = PQresultStatus(result);
+        if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
+            rows.push_back(std::string("ERROR: ") + PQerrorMessage(m_conn));
+        else
+            for (int i = 0; i < PQntuples(result); ++i)
+                rows.push_back(PQgetisnull(result, i, 0) ? "NULL" : PQgetvalue(result, i, 0));
+        PQclear(result);
+        return rows;
+    }
+    std::string Value(const std::string& sql, const std::vector<std::string>& params = {})
+    {
+        const auto rows = Query(sql, params);
+        return rows.empty() ? "(no row)" : rows.front();
+    }
+
+private:
+    PGconn* m_conn = nullptr;
+};
+
+// A fresh database of the framework schema for one test, dropped afterwards.
+class CFrameworkDatabaseTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        UseTestServer();
+        CAdminConnection admin("postgres");
+        ASSERT_TRUE(admin.IsOk()) << "the framework test server is not running: " << admin.Error();
+        m_hpolygonDb = NewDatabase(admin, "framework_hpolygon");
+        m_polygonDb = NewDatabase(admin, "framework_polygon");
+        m_savedPlaces = MXAppSettings().Setting_DecimalPlace;
+    }
+
+    void TearDown() override
+    {
+        CMXSpatialDB().Shutdown();
+        MXAppSettings().SetDecimalPlace(m_savedPlaces);
+        CAdminConnection admin("postgres");
+        for (const std::string& db : m_databases)
+            admin.Query("DROP DATABASE IF EXISTS \"" + db + "\" WITH (FORCE)");
+    }
+
+    std::string NewDatabase(CAdminConnection& admin, const std::string& templateName)
+    {
+        static std::atomic<int> counter{0};
+        const std::string name =
+            "t" + std::to_string(::getpid()) + "_" + std::to_string(counter++) + "_" + templateName;
+        const auto created = admin.Query("CREATE DATABASE \"" + name + "\" TEMPLATE " + templateName);
+        EXPECT_TRUE(created.empty()) << created.front();
+        m_databases.push_back(name);
+        return name;
+    }
+
+    // Logs in and connects the client to the database.
+    bool Connect(const std::string& database)
+    {
+        CMXSpatialDB db;
+        return db.Login(kClientUser, kClientPassword) && db.Restart(database);
+    }
+
+    std::string m_hpolygonDb;
+    std::string m_polygonDb;
+    std::vector<std::string> m_databases;
+    int m_savedPlaces = 5;
+    CMXScriptedPrompts m_prompts;
+};
+
+} // namespace FrameworkServerTest
