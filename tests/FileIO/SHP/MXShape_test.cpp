@@ -442,6 +442,7 @@ class FakeTransformation : public ITransformation
 public:
     std::uint32_t AddRef() override { return 1; }
     std::uint32_t Release() override { return 1; }
+    HRESULT SetParameterDialog() override { return S_OK; }
     HRESULT SetParameter(int, int, double, double, double, double, double, std::int32_t, int, int, double, double,
                          double, double, double, std::int32_t, double, double, double, double, double, double, double,
                          std::int32_t, std::int32_t, int) override
