@@ -339,13 +339,26 @@ int CMXMapFileSet::OpenFile(const std::string& path, CMXDBEngineArray* engines, 
         if (!MXAppSettings().ZRMPriorityTablePath.empty())
             if (auto names = MXReadPriorityTable(MXAppSettings().ZRMPriorityTablePath))
                 dataSet->ApplyPriorityNames(*names);
+    } else if (extension == "shp") {
+        // The .dbf beside the shapefile becomes the data set's dBase attribute engine.
+        CMXDBEngineArray made;
+        if (dataSet->LoadShapefile(path, engines ? &made : nullptr) != MX_RESULT_SUCCESS ||
+            dataSet->m_mxUserLayerList.GetCount() == 0) {
+            for (int i = 0; i < made.GetSize(); ++i)
+                delete made.GetAt(i);
+            MXMessageBox(path + " 파일을 불러오는데 실패하였습니다.", std::string(), MXPromptIcon::Error);
+            delete dataSet;
+            return 0;
+        }
+        dataSet->RecalcExtent();
+        engine = made.GetSize() > 0 ? made.GetAt(0) : nullptr;
     } else {
         if (MXRunFormatHandler(MXFormatOperation::Read, extension, *dataSet, nullptr, path) != MX_RESULT_SUCCESS) {
             MXMessageBox(path + " 파일을 불러오는데 실패하였습니다.", std::string(), MXPromptIcon::Error);
             delete dataSet;
             return 0;
         }
-        if (extension == "dgn" || extension == "shp")
+        if (extension == "dgn")
             dataSet->RecalcExtent();
     }
     Add(dataSet);

@@ -70,6 +70,9 @@ public:
     void WriteReferences(CMXRecordWriter& writer);
     // Opens any supported map file into the set. 1 / 0.
     int OpenFile(const std::string& path, CMXDBEngineArray* engines, bool bSkipReferences);
+    // Every shapefile of the folder as a data set of its own with a dBase attribute
+    // engine on its .dbf, added to the array (defined with the shapefile exchange). 1.
+    int ImportShapeFolder(const std::string& folder, CMXDBEngineArray* engines);
 
     // ---- Saving (1 / 5) ----
 

@@ -22,6 +22,7 @@
 #include <vector>
 
 class CMXDBEngine;
+class CMXDBEngineArray;
 class CMXEntity;
 class CMXRecordReader;
 class CMXRecordWriter;
@@ -246,6 +247,19 @@ public:
     int ExportCadDrawing(const std::string& path);
     // Exports a DGN file built on the seed DGN file with the level table. 1 / 5.
     int ExportDgn(const std::string& path, const std::string& seedFilePath, const std::string& levelTablePath);
+
+    // ---- Shapefiles (defined with the shapefile exchange) ----
+
+    // Imports one .shp into this data set; the .dbf rows go to the data set's
+    // attribute engine (found in the array, or made, bound and added). 1.
+    int ImportShapefile(const std::string& path, CMXDBEngineArray* engines);
+    // As ImportShapefile, for a .shp opened as a map: an engine that cannot be bound
+    // is dropped and 5 returned without reading.
+    int LoadShapefile(const std::string& path, CMXDBEngineArray* engines);
+    // Imports every .shp of the folder; needs the data set's attribute engine. 1 / 5.
+    int ImportShapeFolder(const std::string& folder, CMXDBEngineArray* engines);
+    // Imports every .shp of the folder, each with a dBase engine of its own. 1.
+    int ImportShapeFolderWithEngines(const std::string& folder, CMXDBEngineArray* engines);
 
 private:
     // The entity's rectangle (and length or area) for the data set: a placed symbol from

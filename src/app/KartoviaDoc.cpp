@@ -194,10 +194,32 @@ CMXVectorEngine* CKartoviaDoc::CreateFromSeed(const std::string& path, bool& bSe
 bool CKartoviaDoc::ImportByExtension(CMXVectorEngine& dataSet, const std::string& extension)
 {
     const std::string& path = dataSet.m_pszFilePath;
-    if (extension == "dxf" || extension == "dwg" || extension == "dgn" || extension == "shp") {
+    if (extension == "shp") {
+        // The .dbf beside the shapefile becomes the data set's dBase attribute engine.
+        CMXDBEngineArray made;
+        const bool bRead = dataSet.LoadShapefile(path, &made) == MX_RESULT_SUCCESS &&
+                           dataSet.m_mxUserLayerList.GetCount() > 0;
+        for (int i = 0; i < made.GetSize(); ++i) {
+            CMXDBEngine* engine = made.GetAt(i);
+            if (bRead) {
+                engine->m_pUndoManager = &m_undoManager;
+                m_dbEngines.Add(engine);
+            } else {
+                delete engine;
+            }
+        }
+        if (!bRead) {
+            MXMessageBox(path + " 파일을 불러오는데 실패하였습니다.\n" + kNotReadable, std::string(),
+                         MXPromptIcon::Error);
+            return false;
+        }
+        dataSet.RecalcExtent();
+        return true;
+    }
+    if (extension == "dxf" || extension == "dwg" || extension == "dgn") {
         const bool bRead =
             MXRunFormatHandler(MXFormatOperation::Read, extension, dataSet, nullptr, path) == MX_RESULT_SUCCESS;
-        if (extension == "dgn" || extension == "shp")
+        if (extension == "dgn")
             dataSet.RecalcExtent();
         if (bRead)
             return true;

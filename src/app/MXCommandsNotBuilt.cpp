@@ -9,7 +9,7 @@ namespace {
 // clang-format off
 constexpr int kNotBuilt[] = {
     // File: images, references, import and export, printing.
-    32969, 32970, 30003, 33031, 33032, 57606, 57607, 57609,
+    32969, 32970, 30003, 57606, 57607, 57609,
     // Format, standard-code and coordinate conversions.
     33077, 33194, 33149,
     // Edit: undo, copy, move, rotate, delete, resize, modify, vertices.

@@ -5,6 +5,7 @@
 #include "Dialog/MXSymbolSettingDlg.h"
 #include "Dialog/MXTextInputDlg.h"
 #include "DialogBar/MXInstallPanes.h"
+#include "FileIO/SHP/MXShapeFormat.h"
 #include "Xtreme/MXLayerPane.h"
 #include "app/ChildFrame.h"
 #include "app/KartoviaApp.h"
@@ -28,6 +29,7 @@ void MXConnectMainFrame(CKartoviaApp& app)
 {
     // Every map window shows its document through a map view.
     MXInstallMapView();
+    MXInstallShapefileHandlers();
     MXInstallInformationPanes();
     MXInstallSymbolSettingDialog();
     // The option dialogs of the entity input tool.

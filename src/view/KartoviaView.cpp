@@ -1666,6 +1666,12 @@ bool CKartoviaView::OnCommand(int id)
     case MX_ID_LAYER_SETTING:
         OnLayerSetting();
         return true;
+    case MX_ID_SHAPE_IMPORT:
+        OnShapeImport();
+        return true;
+    case MX_ID_SHAPE_EXPORT:
+        OnShapeExport();
+        return true;
     case MX_ID_FILE_SAVE:
         if (m_pDoc && m_pDoc->SaveActive())
             m_viewHistory.Clear();

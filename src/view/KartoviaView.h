@@ -154,6 +154,9 @@ public:
     // The layer configuration dialog for the document's data sets; the layer controls
     // and the map follow it afterwards.
     void OnLayerSetting();
+    // Shapefile folder import (33031) and export (33032).
+    void OnShapeImport();
+    void OnShapeExport();
 
     // Frame commands and messages.
     bool OnCommand(int id) override;

@@ -1,0 +1,175 @@
+#pragma once
+// Moves map data between a data set and ESRI shapefiles (.shp geometry, .shx index,
+// .dbf attributes): reads one shapefile into one layer, writes a shapefile data set
+// back, writes the first layer to a new shapefile, writes a whole data set as one
+// shapefile set per user layer and entity kind, and converts the coordinates of a
+// shapefile file to file.
+//
+// Made on the stack by a caller for one operation. Every write goes to files beside
+// the targets that replace them only once they are whole: a failed write leaves the
+// previous files as they were. The n-th .dbf row always belongs to the n-th shape.
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <shapefil.h>
+
+class CMXDBEngine;
+class CMXEntity;
+class CMXPolygon;
+class CMXShapeTypeTable;
+class CMXSystemLayer;
+class CMXVectorEngine;
+class CMXVertex;
+class CMXVertexList;
+class ITransformation;
+
+// Shape type codes of the shapefile format.
+enum MXShapeType : int
+{
+    MX_SHAPE_NULL = 0,
+    MX_SHAPE_POINT = 1,
+    MX_SHAPE_ARC = 3,
+    MX_SHAPE_POLYGON = 5,
+    MX_SHAPE_MULTIPOINT = 8,
+    MX_SHAPE_POINTZ = 11,
+    MX_SHAPE_ARCZ = 13,
+    MX_SHAPE_POLYGONZ = 15,
+    MX_SHAPE_MULTIPOINTZ = 18,
+    MX_SHAPE_MULTIPOINTM = 28,
+    MX_SHAPE_MULTIPATCH = 31,
+};
+
+class CMXShape
+{
+public:
+    CMXShape();
+    ~CMXShape();
+    CMXShape(const CMXShape&) = delete;
+    CMXShape& operator=(const CMXShape&) = delete;
+
+    // ---- Shapefiles (results 1 or 0) ----
+
+    // Reads the shapefile into the layer named after the file's title ('-' as '_'),
+    // made when missing. 0 when the file does not open or its type is refused.
+    int Import(const std::string& path);
+    // Writes the first system layer of the first user layer back to the path, and
+    // rebuilds the .dbf when the edit history holds deletions or modifications.
+    // Refused with a message when another layer holds entities.
+    int Save(const std::string& path);
+    // Writes the first system layer of the first user layer to a new shapefile at the
+    // path with a .dbf of the layer's attribute rows beside it.
+    int ExportLayer(const std::string& path);
+    // Writes every entity into one shapefile set per user layer and kind in the folder
+    // ("<layer>_point.shp", "_line", "_polygon", "_insert", "_text", "_circle",
+    // "_ellipse", "_arc"); the attribute engine is optional.
+    int ExportByKind(const std::string& folder);
+
+    // Converts the shapefile's coordinates into a shapefile of the same name in
+    // m_strOutputFolder. A record that cannot be read, or with a point the object
+    // refuses, becomes a null shape, so the records stay paired with the source's
+    // .dbf; refused points are counted and reported. 0 when nothing was written.
+    int TransformFile(const std::string& sourcePath, ITransformation* transformation);
+    int GetRefusedPointCount() const { return m_nRefusedPoints; }
+
+    // ---- Shape writers: append one shape, coordinates rounded to m_nDecimalPlace ----
+    bool WritePoint(SHPHandle hSHP, CMXVertex vertex) const;
+    bool WritePointZ(SHPHandle hSHP, CMXVertex vertex) const;
+    bool WriteArc(SHPHandle hSHP, CMXVertexList vertices) const;
+    bool WriteArcZ(SHPHandle hSHP, CMXVertexList vertices) const;
+    bool WritePolygon(SHPHandle hSHP, const CMXPolygon& polygon) const;
+    bool WritePolygonZ(SHPHandle hSHP, const CMXPolygon& polygon) const;
+
+    // ---- Attribute files ----
+
+    // Creates the .dbf with the fields of the table named after the path (CP949 text).
+    int CreateAttributeFile(const std::string& dbfPath);
+    // The same with the table named after the attribute engine's own file.
+    int CreateAttributeFileFromEngine(const std::string& dbfPath);
+    // Adds the table's fields to the open .dbf; the "id" field is left out.
+    int DefineAttributeFields(const std::string& table);
+    // Writes the entity's row of the table named after the path into the record of the
+    // open .dbf; a missing row gives empty (NULL) values.
+    int WriteAttributeRecord(const std::string& path, long nEntityId, int nRecordIndex);
+    // Opens a .dbf for update, noting its field and record counts.
+    int OpenAttributeFile(const std::string& dbfPath);
+    // Reads a record of the open .dbf and inserts it as the entity's row of the table.
+    int ImportAttributeRecord(const std::string& table, int nRecordIndex, long nEntityId);
+    void CloseAttributeFile();
+
+    // The table that belongs to a .shp or .dbf path: its title without a kind suffix
+    // ("_point", "_line", ... compared exactly).
+    static std::string TableNameOf(const std::string& path);
+    // The file name made from a layer name: separators, control characters and a
+    // name of dots become '_', so the file stays in its folder.
+    static std::string SafeFileName(const std::string& layerName);
+
+    int m_nRecordCount = 0;
+    int m_nFieldCount = 0;
+    // The data set (not owned).
+    CMXVectorEngine* m_pVectorEngine = nullptr;
+    // The import or export table handed over by the caller (not owned); kept for the
+    // callers, no operation consults it: shape types follow from files and entities.
+    const CMXShapeTypeTable* m_pShapeTypeTable = nullptr;
+    // The attribute engine (not owned); may be null.
+    CMXDBEngine* m_pDBEngine = nullptr;
+    // Output folder of TransformFile.
+    std::string m_strOutputFolder;
+    // Places that written coordinates are rounded to (the program's setting).
+    int m_nDecimalPlace = 5;
+    DBFHandle m_hDBF = nullptr;
+    SHPHandle m_hSHP = nullptr;
+
+    // What an attribute table gives a .dbf, read once per table.
+    struct FieldColumn
+    {
+        int nTableIndex = 0;
+        std::string name;
+        std::string type; // "string", "long", "short", "double"
+        int nWidth = 0;
+        int nDecimals = 0;
+        int nDbfIndex = -1;
+    };
+    struct TableSchema
+    {
+        bool bKnown = false;
+        int nFieldCount = 0;
+        std::vector<FieldColumn> columns;
+    };
+
+private:
+    const TableSchema& SchemaOf(const std::string& table);
+    // Adds the columns of the schema to the open .dbf; false when one could not be added.
+    bool AddColumns(DBFHandle hDBF, const TableSchema& schema) const;
+    // Writes the entity's row into the record (NULL values for a missing row).
+    void WriteRow(DBFHandle hDBF, const std::string& table, const TableSchema& schema, long nEntityId,
+                  int nRecord) const;
+    // The shape of an entity in a file of the given type; false for a kind the file
+    // cannot hold or one that writes nothing.
+    bool WriteEntity(SHPHandle hSHP, int nFileType, const CMXEntity& entity) const;
+    bool WriteParts(SHPHandle hSHP, int nType, const std::vector<const CMXVertexList*>& parts) const;
+    int WriteOneLayer(const std::string& path, bool bSave);
+    // The one layer Save and ExportLayer write, or null with a message when another
+    // layer holds entities.
+    CMXSystemLayer* SingleWrittenLayer(const std::string& path) const;
+    // The table holding the rows of the layer: the one named like the user layer, else
+    // the one named after the attribute engine's file.
+    std::string TableForLayer(const std::string& userLayerName);
+
+    // Inserts the .dbf rows of the imported records as the rows of their entities,
+    // when the attribute engine is not the dBase store of that .dbf itself. A table
+    // of the .dbf's fields is made when missing.
+    void ImportRows(const std::string& path, const std::string& table,
+                    const std::vector<std::pair<int, int>>& recordIds);
+
+    std::map<std::string, TableSchema> m_schemas;
+    int m_nRefusedPoints = 0;
+};
+
+// The shape type an entity kind writes (1 point, 3 arc, 5 polygon), before the Z test;
+// 0 for a kind that writes nothing.
+int MXShapeTypeOfEntity(const CMXEntity& entity);
+// Whether the entity's first coordinate has a non-zero z (circles, ellipses and arcs: never).
+bool MXShapeEntityHasZ(const CMXEntity& entity);

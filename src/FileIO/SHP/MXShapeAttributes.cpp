@@ -1,0 +1,226 @@
+// The attribute part of a shapefile set: dBase fields from an attribute table, and
+// one row per shape.
+#include "Database/MXDBEngine.h"
+#include "FileIO/SHP/MXShape.h"
+#include "Platform/Encoding.h"
+#include "Platform/Prompt.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+constexpr char MSG_NO_FIELD[] = "%s 테이블 또는 %s 필드가 존재하지 않습니다.";
+constexpr int STRING_WIDTH_UNKNOWN = 64;
+// The widest character field dBase holds.
+constexpr int STRING_WIDTH_MAX = 254;
+constexpr int NUMBER_WIDTH = 16;
+
+bool IsIdField(const std::string& name)
+{
+    return name.size() == 2 && (name[0] == 'i' || name[0] == 'I') && (name[1] == 'd' || name[1] == 'D');
+}
+
+bool IsKnownType(const std::string& type)
+{
+    return type == "string" || type == "long" || type == "short" || type == "double";
+}
+
+// The CP949 field name cut to dBase's ten bytes without splitting a character.
+std::string DbaseFieldName(const std::string& name)
+{
+    const std::string bytes = CMXEncoding::ToCp949(name);
+    std::size_t end = 0;
+    while (end < bytes.size()) {
+        const std::size_t next = static_cast<unsigned char>(bytes[end]) >= 0x81 ? end + 2 : end + 1;
+        if (next > XBASE_FLDNAME_LEN_WRITE)
+            break;
+        end = next;
+    }
+    return bytes.substr(0, end);
+}
+
+std::string MissingFieldMessage(const std::string& table, const std::string& field)
+{
+    std::string text = MSG_NO_FIELD;
+    text.replace(text.find("%s"), 2, table);
+    text.replace(text.find("%s"), 2, field);
+    return text;
+}
+
+} // namespace
+
+const CMXShape::TableSchema& CMXShape::SchemaOf(const std::string& table)
+{
+    const auto found = m_schemas.find(table);
+    if (found != m_schemas.end())
+        return found->second;
+    TableSchema& schema = m_schemas[table];
+    if (!m_pDBEngine)
+        return schema;
+    const int nCount = m_pDBEngine->GetFieldCount(table);
+    if (nCount < 0)
+        return schema;
+    schema.bKnown = true;
+    schema.nFieldCount = nCount;
+    const std::unique_ptr<MXStringArray> names = m_pDBEngine->GetFieldNames(table);
+    if (!names)
+        return schema;
+    for (int i = 0; i < static_cast<int>(names->size()); ++i) {
+        const std::string& name = (*names)[static_cast<std::size_t>(i)];
+        if (IsIdField(name))
+            continue;
+        const std::string type = m_pDBEngine->GetFieldType(table, name);
+        if (type.empty()) {
+            MXMessageBox(MissingFieldMessage(table, name), std::string(), MXPromptIcon::Warning);
+            break;
+        }
+        // A type the .dbf cannot hold ends the field list there.
+        if (!IsKnownType(type))
+            break;
+        FieldColumn column;
+        column.nTableIndex = i;
+        column.type = type;
+        column.name = name;
+        column.nWidth = NUMBER_WIDTH;
+        if (type == "string") {
+            const int nSize = m_pDBEngine->GetFieldSize(table, name);
+            column.nWidth = nSize > 0 ? std::min(nSize, STRING_WIDTH_MAX) : STRING_WIDTH_UNKNOWN;
+        }
+        column.nDecimals = type == "double" ? m_nDecimalPlace : 0;
+        column.nDbfIndex = static_cast<int>(schema.columns.size());
+        schema.columns.push_back(column);
+    }
+    return schema;
+}
+
+bool CMXShape::AddColumns(DBFHandle hDBF, const TableSchema& schema) const
+{
+    for (const FieldColumn& column : schema.columns) {
+        const DBFFieldType type = column.type == "string" ? FTString : column.type == "double" ? FTDouble : FTInteger;
+        if (DBFAddField(hDBF, DbaseFieldName(column.name).c_str(), type, column.nWidth, column.nDecimals) !=
+            column.nDbfIndex)
+            return false;
+    }
+    return true;
+}
+
+void CMXShape::WriteRow(DBFHandle hDBF, const std::string& table, const TableSchema& schema, long nEntityId,
+                        int nRecord) const
+{
+    if (schema.columns.empty())
+        return;
+    const std::unique_ptr<MXStringArray> values =
+        m_pDBEngine ? m_pDBEngine->GetRecordValues(table, static_cast<int>(nEntityId),
+                                                   static_cast<std::int16_t>(schema.nFieldCount))
+                    : nullptr;
+    for (const FieldColumn& column : schema.columns) {
+        const std::size_t at = static_cast<std::size_t>(column.nTableIndex);
+        const bool bHas = values && at < values->size();
+        const std::string value = bHas ? (*values)[at] : std::string();
+        // A missing row (or an empty number) stays empty: the row is kept so that the
+        // n-th row still belongs to the n-th shape.
+        if (!bHas || (value.empty() && column.type != "string"))
+            DBFWriteNULLAttribute(hDBF, nRecord, column.nDbfIndex);
+        else if (column.type == "string")
+            DBFWriteStringAttribute(hDBF, nRecord, column.nDbfIndex, CMXEncoding::ToCp949(value).c_str());
+        else if (column.type == "double")
+            DBFWriteDoubleAttribute(hDBF, nRecord, column.nDbfIndex, std::atof(value.c_str()));
+        else
+            DBFWriteIntegerAttribute(hDBF, nRecord, column.nDbfIndex, static_cast<int>(std::atol(value.c_str())));
+    }
+}
+
+void CMXShape::CloseAttributeFile()
+{
+    if (m_hDBF)
+        DBFClose(m_hDBF);
+    m_hDBF = nullptr;
+}
+
+int CMXShape::DefineAttributeFields(const std::string& table)
+{
+    if (!m_pDBEngine || !m_hDBF)
+        return 0;
+    const TableSchema& schema = SchemaOf(table);
+    if (!schema.bKnown)
+        return 0;
+    return AddColumns(m_hDBF, schema) ? 1 : 0;
+}
+
+namespace {
+
+int CreateDbf(CMXShape& shape, const std::string& dbfPath, const std::string& table)
+{
+    if (!shape.m_pDBEngine)
+        return 0;
+    shape.CloseAttributeFile();
+    shape.m_hDBF = DBFCreateEx(dbfPath.c_str(), "LDID/121");
+    if (!shape.m_hDBF)
+        return 0;
+    return shape.DefineAttributeFields(table);
+}
+
+} // namespace
+
+int CMXShape::CreateAttributeFile(const std::string& dbfPath)
+{
+    return CreateDbf(*this, dbfPath, TableNameOf(dbfPath));
+}
+
+int CMXShape::CreateAttributeFileFromEngine(const std::string& dbfPath)
+{
+    return m_pDBEngine ? CreateDbf(*this, dbfPath, TableNameOf(m_pDBEngine->m_strPath)) : 0;
+}
+
+int CMXShape::WriteAttributeRecord(const std::string& path, long nEntityId, int nRecordIndex)
+{
+    if (!m_pDBEngine || !m_hDBF)
+        return 0;
+    const std::string table = TableNameOf(path);
+    WriteRow(m_hDBF, table, SchemaOf(table), nEntityId, nRecordIndex);
+    return 1;
+}
+
+int CMXShape::OpenAttributeFile(const std::string& dbfPath)
+{
+    if (!m_pDBEngine)
+        return 0;
+    CloseAttributeFile();
+    m_hDBF = DBFOpen(dbfPath.c_str(), "rb+");
+    if (!m_hDBF)
+        return 0;
+    m_nFieldCount = DBFGetFieldCount(m_hDBF);
+    m_nRecordCount = DBFGetRecordCount(m_hDBF);
+    return 1;
+}
+
+int CMXShape::ImportAttributeRecord(const std::string& table, int nRecordIndex, long nEntityId)
+{
+    if (!m_pDBEngine || !m_hDBF || nRecordIndex < 0 || nRecordIndex >= m_nRecordCount)
+        return 0;
+    MXStringArray values;
+    values.push_back(std::to_string(nEntityId));
+    char buffer[64];
+    for (int i = 0; i < m_nFieldCount; ++i) {
+        switch (DBFGetFieldInfo(m_hDBF, i, nullptr, nullptr, nullptr)) {
+        case FTString: {
+            const char* text = DBFReadStringAttribute(m_hDBF, nRecordIndex, i);
+            values.push_back(text ? CMXEncoding::FromCp949(text) : std::string());
+            break;
+        }
+        case FTInteger:
+            std::snprintf(buffer, sizeof buffer, "%d", DBFReadIntegerAttribute(m_hDBF, nRecordIndex, i));
+            values.emplace_back(buffer);
+            break;
+        case FTDouble:
+            std::snprintf(buffer, sizeof buffer, "%lf", DBFReadDoubleAttribute(m_hDBF, nRecordIndex, i));
+            values.emplace_back(buffer);
+            break;
+        default:
+            return 0;
+        }
+    }
+    return m_pDBEngine->InsertRecord(table, static_cast<int>(nEntityId), values);
+}

@@ -1,0 +1,154 @@
+// Coordinate conversion of a shapefile, file to file, through the transformation
+// object of the coordinate library.
+#include "Coordal/ITransformation.h"
+#include "FileIO/SHP/MXShape.h"
+#include "FileIO/SHP/MXShapefileSet.h"
+#include "Platform/Prompt.h"
+#include "Vector/MXPolygon.h"
+#include "Vector/MXVertexList.h"
+
+#include <memory>
+
+namespace {
+
+struct ShapeObjectDeleter
+{
+    void operator()(SHPObject* object) const { SHPDestroyObject(object); }
+};
+using ShapeObject = std::unique_ptr<SHPObject, ShapeObjectDeleter>;
+
+bool IsZType(int nType)
+{
+    return nType == MX_SHAPE_POINTZ || nType == MX_SHAPE_ARCZ || nType == MX_SHAPE_POLYGONZ;
+}
+
+// Converts one vertex of the shape; false when the object refuses it.
+bool Convert(ITransformation& transformation, const SHPObject& shape, int i, CMXVertex& out)
+{
+    out = CMXVertex(0.0, 0.0, 0.0);
+    if (IsZType(shape.nSHPType))
+        return transformation.Transformation3D(shape.padfX[i], shape.padfY[i], shape.padfZ ? shape.padfZ[i] : 0.0,
+                                               &out.x, &out.y, &out.z) == S_OK;
+    return transformation.Transformation2D(shape.padfX[i], shape.padfY[i], &out.x, &out.y) == S_OK;
+}
+
+bool WriteNullShape(SHPHandle hSHP)
+{
+    SHPObject* object = SHPCreateSimpleObject(SHPT_NULL, 0, nullptr, nullptr, nullptr);
+    if (!object)
+        return false;
+    const int nWritten = SHPWriteObject(hSHP, -1, object);
+    SHPDestroyObject(object);
+    return nWritten >= 0;
+}
+
+std::string FileNameOf(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+} // namespace
+
+int CMXShape::TransformFile(const std::string& sourcePath, ITransformation* transformation)
+{
+    m_nRefusedPoints = 0;
+    if (!transformation)
+        return 0;
+    SHPHandle hSource = SHPOpen(sourcePath.c_str(), "rb");
+    if (!hSource) {
+        MXMessageBox("'" + sourcePath + "'파일을 여는데 실패했습니다.", std::string(), MXPromptIcon::Warning);
+        return 0;
+    }
+    int nRecords = 0;
+    int nType = 0;
+    SHPGetInfo(hSource, &nRecords, &nType, nullptr, nullptr);
+    std::string folder = m_strOutputFolder;
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    const std::string outputPath = folder + "/" + FileNameOf(sourcePath);
+    // The output of each run is new: a second run replaces the first's file.
+    CMXShapefileSet files(outputPath, std::string());
+    if (!files.CreateShapes(nType)) {
+        SHPClose(hSource);
+        MXMessageBox("'" + outputPath + "'파일을 만들 수 없습니다.", std::string(), MXPromptIcon::Error);
+        return 0;
+    }
+    for (int n = 0; n < nRecords; ++n) {
+        ShapeObject shape(SHPReadObject(hSource, n));
+        bool bWritten = false;
+        int nRefusedHere = 0;
+        // Every vertex is offered, so that each refused point is counted.
+        const auto convert = [&](int i, CMXVertex& v) {
+            const bool ok = Convert(*transformation, *shape, i, v);
+            nRefusedHere += ok ? 0 : 1;
+            return ok;
+        };
+        if (shape && shape->nVertices > 0) {
+            const bool bZ = IsZType(shape->nSHPType);
+            switch (shape->nSHPType) {
+            case MX_SHAPE_POINT:
+            case MX_SHAPE_POINTZ: {
+                CMXVertex v;
+                if (convert(0, v))
+                    bWritten = bZ ? WritePointZ(files.Shapes(), v) : WritePoint(files.Shapes(), v);
+                break;
+            }
+            case MX_SHAPE_ARC:
+            case MX_SHAPE_ARCZ: {
+                // Every part's vertices, in file order, as one part.
+                CMXVertexList list;
+                CMXVertex v;
+                for (int i = 0; i < shape->nVertices; ++i)
+                    if (convert(i, v))
+                        list.AddVertex(v);
+                if (nRefusedHere == 0)
+                    bWritten = bZ ? WriteArcZ(files.Shapes(), list) : WriteArc(files.Shapes(), list);
+                break;
+            }
+            case MX_SHAPE_POLYGON:
+            case MX_SHAPE_POLYGONZ: {
+                CMXPolygon polygon;
+                const int nParts = std::max(shape->nParts, 1);
+                for (int nPart = 0; nPart < nParts; ++nPart) {
+                    const int first = shape->nParts > 0 ? shape->panPartStart[nPart] : 0;
+                    const int last = nPart + 1 < shape->nParts ? shape->panPartStart[nPart + 1] : shape->nVertices;
+                    if (first < 0 || first >= last || last > shape->nVertices)
+                        continue;
+                    auto ring = std::make_unique<CMXVertexList>();
+                    CMXVertex v;
+                    for (int i = first; i < last; ++i)
+                        if (convert(i, v))
+                            ring->AddVertex(v);
+                    // An open part is closed with its converted first vertex.
+                    if (shape->padfX[last - 1] != shape->padfX[first] || shape->padfY[last - 1] != shape->padfY[first])
+                        if (Convert(*transformation, *shape, first, v))
+                            ring->AddVertex(v);
+                    polygon.m_ringList.push_back(std::move(ring));
+                }
+                if (nRefusedHere == 0 && !polygon.m_ringList.empty())
+                    bWritten = bZ ? WritePolygonZ(files.Shapes(), polygon) : WritePolygon(files.Shapes(), polygon);
+                break;
+            }
+            default:
+                break;
+            }
+        }
+        m_nRefusedPoints += nRefusedHere;
+        // A record that gives no shape stays as a null shape, so the source's .dbf
+        // copied beside the output still pairs with it.
+        if (!bWritten) {
+            WriteNullShape(files.Shapes());
+        }
+    }
+    SHPClose(hSource);
+    if (!files.Commit()) {
+        MXMessageBox("'" + outputPath + "'파일을 저장하지 못했습니다.", std::string(), MXPromptIcon::Error);
+        return 0;
+    }
+    if (m_nRefusedPoints > 0)
+        MXMessageBox(outputPath + "\n좌표를 변환할 수 없는 점이 " + std::to_string(m_nRefusedPoints) +
+                         "개 있어, 그 점이 속한 도형은 빈 도형으로 저장했습니다.",
+                     std::string(), MXPromptIcon::Warning);
+    return 1;
+}

@@ -1,0 +1,44 @@
+#pragma once
+// A shapefile set being written: the .shp/.shx pair and the .dbf go to files beside
+// their targets and replace them only on Commit, so a write that fails part-way
+// leaves the previous files as they were. Without Commit the new files are removed.
+#include <shapefil.h>
+
+#include <string>
+
+class CMXShapefileSet
+{
+public:
+    // shpPath: the target .shp (its .shx beside it); dbfPath: the target .dbf, or
+    // empty when the set has none.
+    CMXShapefileSet(std::string shpPath, std::string dbfPath);
+    ~CMXShapefileSet();
+    CMXShapefileSet(const CMXShapefileSet&) = delete;
+    CMXShapefileSet& operator=(const CMXShapefileSet&) = delete;
+
+    // An empty shapefile of the type (truncating a file this set made before).
+    bool CreateShapes(int nShapeType);
+    // An empty .dbf whose text is CP949 (language driver 0x79 in its header).
+    bool CreateAttributes();
+    SHPHandle Shapes() const { return m_hSHP; }
+    DBFHandle Attributes() const { return m_hDBF; }
+    int ShapeType() const { return m_nShapeType; }
+    const std::string& ShapePath() const { return m_strShpPath; }
+
+    // Closes the files and moves them over the targets; false (with the new files
+    // removed) when one could not be moved. A set without a .dbf removes no .dbf.
+    bool Commit();
+    // Closes and removes the new files.
+    void Abandon();
+
+private:
+    void Close();
+    std::string m_strShpPath;
+    std::string m_strDbfPath;
+    std::string m_strTempBase;
+    SHPHandle m_hSHP = nullptr;
+    DBFHandle m_hDBF = nullptr;
+    int m_nShapeType = 0;
+    bool m_bShapesMade = false;
+    bool m_bDone = false;
+};

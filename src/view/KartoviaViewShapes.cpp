@@ -1,0 +1,67 @@
+// The view's shapefile folder commands: import every shapefile of a folder into the
+// active data set, and export the active data set as shapefiles by layer and kind.
+#include "Control/MXDialogUtil.h"
+#include "Database/MXDBEngine.h"
+#include "FileIO/SHP/MXShape.h"
+#include "Platform/Profile.h"
+#include "Platform/Prompt.h"
+#include "Platform/UserMessages.h"
+#include "Vector/MXVectorEngine.h"
+#include "app/KartoviaDoc.h"
+#include "app/MXFileDialog.h"
+#include "view/KartoviaView.h"
+#include "view/MXViewHost.h"
+
+namespace {
+
+constexpr char MSG_NO_DATA_SET[] = "작업중인 파일이 존재하지 않습니다.";
+
+} // namespace
+
+void CKartoviaView::OnShapeImport()
+{
+    EndCurrentTool();
+    if (!m_pDoc)
+        return;
+    CMXVectorEngine* active = m_pDoc->GetMapFileSet().GetActive();
+    if (!active) {
+        MXMessageBox(MSG_NO_DATA_SET, std::string(), MXPromptIcon::Warning);
+        return;
+    }
+    const std::string start = MXProfile::GetProfileString("DialogRecentValue", "ShapeImportInitFolder", "");
+    CMXFileDialog dialog;
+    if (dialog.BrowseFolder("Select the folder to import shape files", start.c_str(), 0, this) != 1)
+        return;
+    const bool bWasEmpty = active->m_nNextEntityId == 0;
+    active->ImportShapeFolder(dialog.GetFolderPath(), &m_pDoc->GetDBEngines());
+    if (bWasEmpty)
+        ZoomAll();
+    if (auto* frame = dynamic_cast<IMXUserMessageTarget*>(MXMainWindow()))
+        frame->HandleUserMessage(UWM_MX_UPDATE_LAYER_CONTROLS,
+                                 reinterpret_cast<std::uintptr_t>(&active->m_mxUserLayerList), 1);
+    Host().UpdateTitle();
+    MarkStale();
+    Invalidate();
+}
+
+void CKartoviaView::OnShapeExport()
+{
+    EndCurrentTool();
+    CMXVectorEngine* active = m_pDoc ? m_pDoc->GetMapFileSet().GetActive() : nullptr;
+    if (!active) {
+        MXMessageBox(MSG_NO_DATA_SET, std::string(), MXPromptIcon::None);
+        return;
+    }
+    CMXDBEngine* engine = m_pDoc->GetDBEngines().FindByDataSetId(active->m_nDataSetId);
+    if (!engine) {
+        MXMessageBox("속성정보가 없습니다.", "Warning!!", MXPromptIcon::Warning);
+        return;
+    }
+    CMXFileDialog dialog;
+    if (dialog.BrowseFolder("Select the folder to export shape files", nullptr, 0, this) != 1)
+        return;
+    CMXShape shape;
+    shape.m_pVectorEngine = active;
+    shape.m_pDBEngine = engine;
+    shape.ExportByKind(dialog.GetFolderPath());
+}

@@ -1,0 +1,158 @@
+#include "../../TempFolderTest.h"
+
+#include "FileIO/SHP/MXFrameworkShapeExport.h"
+#include "Platform/Encoding.h"
+#include "Platform/Prompt.h"
+
+#include <cpl_conv.h>
+#include <gdal.h>
+#include <ogr_api.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class FrameworkShapeExportTest : public CTempFolderTest
+{
+protected:
+    FrameworkShapeExportTest() : CTempFolderTest("kartovia_fwshp_") {}
+
+    std::string Path(const std::string& name) const { return (m_dir / name).string(); }
+    void WriteText(const std::string& name, const std::vector<std::string>& lines)
+    {
+        std::string text;
+        for (const std::string& line : lines)
+            text += line + "\r\n";
+        WriteFile(Path(name), CMXEncoding::ToCp949(text));
+    }
+
+    CMXScriptedPrompts m_prompts;
+};
+
+const std::vector<std::string> kHeader = {
+    "<LAYER_START>", "$LAYER_ID", "1",        "$END", "$LAYER_NAME", "\"도로경계\"",
+    "$END",          "<HEADER>",  "$VERSION", "1",    "$END",
+};
+
+std::vector<std::string> Joined(std::vector<std::string> a, const std::vector<std::string>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+const std::vector<std::string> kMap = Joined(kHeader, {
+                                                          "$GEOMETRIC_METADATA",
+                                                          "MASK(LINESTRING,POLYGON,MULTIPOLYGON)",
+                                                          "DIM(2)",
+                                                          "BOUND(0.000000, 0.000000, 10.000000, 10.000000)",
+                                                          "$END",
+                                                          "<END>",
+                                                          "<DATA>",
+                                                          // An open ring: written closed.
+                                                          "$RECORD 1",
+                                                          "POLYGON",
+                                                          "NUMPARTS 1",
+                                                          "3",
+                                                          "0.000 0.000",
+                                                          "4.000 0.000",
+                                                          "4.000 4.000",
+                                                          "REGIONGATTR(1)",
+                                                          // Another kind: no shape, no row.
+                                                          "$RECORD 2",
+                                                          "LINESTRING",
+                                                          "2",
+                                                          "0.000 0.000",
+                                                          "1.000 1.000",
+                                                          "LINEGATTR(1)",
+                                                          "$RECORD 3",
+                                                          "MULTIPOLYGON 1",
+                                                          "NUMPARTS 1",
+                                                          "4",
+                                                          "5.000 5.000",
+                                                          "6.000 5.000",
+                                                          "6.000 6.000",
+                                                          "5.000 5.000",
+                                                          "REGIONGATTR(1)",
+                                                          // No attribute record: an empty row.
+                                                          "$RECORD 4",
+                                                          "POLYGON",
+                                                          "NUMPARTS 1",
+                                                          "4",
+                                                          "7.000 7.000",
+                                                          "8.000 7.000",
+                                                          "8.000 8.000",
+                                                          "7.000 7.000",
+                                                          "REGIONGATTR(1)",
+                                                          "<END>",
+                                                          "<LAYER_END>",
+                                                      });
+
+const std::vector<std::string> kAttributes = Joined(kHeader, {
+                                                                 "$ASPATIAL_FIELD_DEF",
+                                                                 "ATTRIB(\"ID\",NUMERIC, 9, 0, TRUE)",
+                                                                 "ATTRIB(\"NAME\",STRING, 20, 0, TRUE)",
+                                                                 "ATTRIB(\"AREA\",NUMERIC, 8, 2, TRUE)",
+                                                                 "ATTRIB(\"BUILT\",DATE, 8, 0, FALSE)",
+                                                                 "$END",
+                                                                 "<END>",
+                                                                 "<DATA>",
+                                                                 "$RECORD 1",
+                                                                 "1, \"공원\",   123.45, \"20240131\"",
+                                                                 "$RECORD 2",
+                                                                 "2, \"길\",     1.00, \"20240131\"",
+                                                                 "$RECORD 3",
+                                                                 "3, \"강변\",     2.50, \"20240131\"",
+                                                                 "<END>",
+                                                                 "<LAYER_END>",
+                                                             });
+
+} // namespace
+
+TEST_F(FrameworkShapeExportTest, WritesTheFirstLayersKindWithRowsPairedToShapes)
+{
+    WriteText("a.zrm", kMap);
+    WriteText("a.zra", kAttributes);
+    ASSERT_TRUE(MXExportFrameworkShapefiles(Path("a.zrm")));
+    EXPECT_TRUE(m_prompts.Shown().empty());
+
+    GDALAllRegister();
+    GDALDatasetH ds = GDALOpenEx(Path("a_도로경계.shp").c_str(), GDAL_OF_VECTOR, nullptr, nullptr, nullptr);
+    ASSERT_NE(ds, nullptr);
+    OGRLayerH layer = GDALDatasetGetLayer(ds, 0);
+    OGRFeatureDefnH defn = OGR_L_GetLayerDefn(layer);
+    std::vector<std::string> names;
+    for (int i = 0; i < OGR_FD_GetFieldCount(defn); ++i)
+        names.emplace_back(OGR_Fld_GetNameRef(OGR_FD_GetFieldDefn(defn, i)));
+    EXPECT_EQ(names, (std::vector<std::string>{"ID", "NAME", "AREA"}));
+    std::vector<std::string> rows;
+    OGR_L_ResetReading(layer);
+    while (OGRFeatureH feature = OGR_L_GetNextFeature(layer)) {
+        char* wkt = nullptr;
+        OGR_G_ExportToWkt(OGR_F_GetGeometryRef(feature), &wkt);
+        std::string row = wkt ? wkt : "";
+        CPLFree(wkt);
+        for (int i = 0; i < 3; ++i)
+            row += OGR_F_IsFieldSetAndNotNull(feature, i) ? "|" + std::string(OGR_F_GetFieldAsString(feature, i))
+                                                          : std::string("|-");
+        rows.push_back(row);
+        OGR_F_Destroy(feature);
+    }
+    GDALClose(ds);
+    EXPECT_EQ(rows, (std::vector<std::string>{
+                        "POLYGON ((0 0,4 4,4 0,0 0))|1|공원|123.45000",
+                        "POLYGON ((5 5,6 6,6 5,5 5))|3|강변|2.50000",
+                        "POLYGON ((7 7,8 8,8 7,7 7))|-|-|-",
+                    }));
+}
+
+TEST_F(FrameworkShapeExportTest, AMissingAttributeFileIsToldAndAFolderRowDoesNothing)
+{
+    WriteText("b.zrm", kMap);
+    EXPECT_TRUE(MXExportFrameworkShapefiles(Path("b.zrm")));
+    ASSERT_EQ(m_prompts.Shown().size(), 1u);
+    EXPECT_EQ(m_prompts.Shown()[0].text, Path("b") + " 파일 속성 정보가 존재하지 않습니다.");
+    EXPECT_TRUE(MXExportFrameworkShapefiles(m_dir.string()));
+    EXPECT_EQ(m_prompts.Shown().size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(Path("b_도로경계.shp")));
+}
