@@ -153,6 +153,8 @@ public:
     // The layer configuration dialog for the document's data sets; the layer controls
     // and the map follow it afterwards.
     void OnLayerSetting();
+    // The framework database commands (connect, extract); false for any other id.
+    bool OnFrameworkCommand(int id);
 
     // Frame commands and messages.
     bool OnCommand(int id) override;
