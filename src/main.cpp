@@ -1,4 +1,6 @@
+#include "MXTransformationDlg.h"
 #include "Platform/Prompt.h"
+#include "Utility/MXTransformationClient.h"
 #include "app/KartoviaApp.h"
 #include "app/MXMessageBoxResponder.h"
 #include "app/MXStartup.h"
@@ -14,6 +16,7 @@ int main(int argc, char** argv)
     MXInstallQtTranslations();
     CMXMessageBoxResponder prompts;
     MXSetPromptResponder(&prompts);
+    CMXTransformationClient::SetParameterDialogHandler(&MXRunTransformationDialog);
 
     // Qt has taken its own options out of the arguments by now.
     std::vector<std::string> arguments;

@@ -72,4 +72,9 @@ COORDAL_EXPORT void CoordalSetMessageHandler(CoordalMessageHandler handler)
 {
     g_messageHandler.store(handler);
 }
+
+COORDAL_EXPORT void CoordalSetParameterDialogHandler(CoordalParameterDialogHandler handler)
+{
+    CMXTransformation::SetParameterDialogHandler(handler);
+}
 }

@@ -1,15 +1,44 @@
 #include "MXTransformation.h"
 
+#include "MXCoordalMessage.h"
+#include "MXDistortionGrid.h"
+
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <cmath>
 #include <unistd.h>
+#include <vector>
 
 using namespace MXGeodesy;
 
 namespace {
 
 std::atomic<int> g_liveObjects{0};
+std::atomic<CoordalParameterDialogHandler> g_dialogHandler{nullptr};
+
+// The dialog's grid files, read with the library's own readers (their messages reach
+// the operator through the host's message handler).
+int ReadDialogDistortionFiles(MXCoordalDialogValues* values, const char* infoPath, const char* dxPath,
+                              const char* dyPath)
+{
+    if (values == nullptr || values->pGridX == nullptr || values->pGridY == nullptr)
+        return -1;
+    CMXDistortionGrid reader;
+    if (reader.ReadDistortionInfo(infoPath != nullptr ? infoPath : "") != 0 ||
+        reader.ReadDistortionDx(dxPath != nullptr ? dxPath : "") != 0 ||
+        reader.ReadDistortionDy(dyPath != nullptr ? dyPath : "") != 0)
+        return -1;
+    const MXUserGrid& grid = reader.Grid();
+    values->nCountX = grid.nRows;
+    values->nCountY = grid.nColumns;
+    values->dNXE = grid.dNorthEdge;
+    values->dNYS = grid.dWestEdge;
+    values->dInterval = grid.dInterval;
+    std::copy(grid.x.begin(), grid.x.end(), values->pGridX);
+    std::copy(grid.y.begin(), grid.y.end(), values->pGridY);
+    return 0;
+}
 
 // The folder of the running program (the host, not this library): the national grid
 // is installed beside the program that loads the library.
@@ -64,6 +93,48 @@ std::uint32_t CMXTransformation::Release()
     if (count == 0)
         delete this;
     return count;
+}
+
+void CMXTransformation::SetParameterDialogHandler(CoordalParameterDialogHandler handler)
+{
+    g_dialogHandler.store(handler);
+}
+
+HRESULT CMXTransformation::SetParameterDialog()
+{
+    const CoordalParameterDialogHandler dialog = g_dialogHandler.load();
+    if (dialog == nullptr) {
+        MXCoordalShowMessage("좌표변환 설정 대화상자를 사용할 수 없습니다.", "Kartovia");
+        return S_FALSE;
+    }
+    std::vector<double> gridX(MX_USER_GRID_VALUES, 0.0);
+    std::vector<double> gridY(MX_USER_GRID_VALUES, 0.0);
+    MXCoordalDialogValues v;
+    v.pGridX = gridX.data();
+    v.pGridY = gridY.data();
+    v.ReadDistortionFiles = &ReadDialogDistortionFiles;
+    if (dialog(&v) != 1)
+        return S_FALSE;
+
+    HRESULT result = S_FALSE;
+    if ((v.nModelScaleType == MX_MODEL_USER_DEFINE || v.nModelScaleType == MX_MODEL_1000) && v.bOutInterCorrect == 1) {
+        result =
+            SetParam(v.nInEllipsoidType, v.nInCoordType, v.dInOriginLongitude, v.dInOriginLatitude, v.dInAddX,
+                     v.dInAddY, v.dInScale, v.bInCorrected, v.nOutEllipsoidType, v.nOutCoordType, v.dOutOriginLongitude,
+                     v.dOutOriginLatitude, v.dOutAddX, v.dOutAddY, v.dOutScale, v.bOutCorrect, v.dDeltaX, v.dDeltaY,
+                     v.dDeltaZ, v.dOmegaX, v.dOmegaY, v.dOmegaZ, v.dScaleCorrect, v.bInInterCorrect, v.bOutInterCorrect,
+                     v.nModelScaleType, v.nCountX, v.nCountY, v.dNXE, v.dNYS, v.dInterval, nullptr, nullptr,
+                     gridX.data(), MX_USER_GRID_VALUES, gridY.data(), MX_USER_GRID_VALUES);
+    } else {
+        result = SetParameter(v.nInEllipsoidType, v.nInCoordType, v.dInOriginLongitude, v.dInOriginLatitude, v.dInAddX,
+                              v.dInAddY, v.dInScale, v.bInCorrected, v.nOutEllipsoidType, v.nOutCoordType,
+                              v.dOutOriginLongitude, v.dOutOriginLatitude, v.dOutAddX, v.dOutAddY, v.dOutScale,
+                              v.bOutCorrect, v.dDeltaX, v.dDeltaY, v.dDeltaZ, v.dOmegaX, v.dOmegaY, v.dOmegaZ,
+                              v.dScaleCorrect, v.bInInterCorrect, v.bOutInterCorrect, v.nModelScaleType);
+    }
+    if (result != S_OK)
+        MXCoordalShowMessage("변환이 필요없는 구성이거나 지원하지 않는 구성입니다.", "Kartovia");
+    return result;
 }
 
 bool CMXTransformation::IsValidSetup(const MXSetup& s)

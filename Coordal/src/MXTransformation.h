@@ -21,6 +21,8 @@ public:
     std::uint32_t AddRef() override;
     std::uint32_t Release() override;
 
+    HRESULT SetParameterDialog() override;
+
     HRESULT SetParameter(int nInEllipsoidType, int nInCoordType, double dInOriginLongitude, double dInOriginLatitude,
                          double dInAddX, double dInAddY, double dInScale, std::int32_t bInCorrected,
                          int nOutEllipsoidType, int nOutCoordType, double dOutOriginLongitude,
@@ -41,6 +43,9 @@ public:
                      int nCountY, double dNXE, double dNYS, double dInterval, const double* pVecDistX,
                      const double* pVecDistY, const double* dtest, std::int64_t dtestCount, const double* ytest,
                      std::int64_t ytestCount) override;
+
+    // The host's parameter dialog of SetParameterDialog, shared by every object.
+    static void SetParameterDialogHandler(CoordalParameterDialogHandler handler);
 
     // Folder of "geocor.dat": the running program's folder unless set otherwise.
     void SetGeocorFolder(const std::string& folder) { m_strGeocorFolder = folder; }

@@ -18,6 +18,12 @@ void ShowCoordalMessage(const char* text, const char* caption)
     MXMessageBox(text != nullptr ? text : "", caption != nullptr ? caption : "", MXPromptIcon::Warning);
 }
 
+CoordalParameterDialogHandler& DialogHandler()
+{
+    static CoordalParameterDialogHandler handler = nullptr;
+    return handler;
+}
+
 std::shared_ptr<void> OpenLibrary(const std::string& path, std::string& error)
 {
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -88,9 +94,12 @@ bool CMXTransformationClient::CreateInstance(const std::string& libraryPath, con
         FindFunction<CoordalCreateInstanceFn>(library.get(), "CoordalCreateInstance", libraryPath, m_strError);
     auto setHandler =
         FindFunction<CoordalSetMessageHandlerFn>(library.get(), "CoordalSetMessageHandler", libraryPath, m_strError);
-    if (create == nullptr || setHandler == nullptr)
+    auto setDialog = FindFunction<CoordalSetParameterDialogHandlerFn>(library.get(), "CoordalSetParameterDialogHandler",
+                                                                      libraryPath, m_strError);
+    if (create == nullptr || setHandler == nullptr || setDialog == nullptr)
         return false;
     setHandler(&ShowCoordalMessage);
+    setDialog(DialogHandler());
     ITransformation* object = create(classId);
     if (object == nullptr) {
         m_strError = std::string("Coordal library \"") + libraryPath + "\" has no class " +
@@ -100,6 +109,18 @@ bool CMXTransformationClient::CreateInstance(const std::string& libraryPath, con
     m_library = std::move(library);
     m_pObject = object;
     return true;
+}
+
+void CMXTransformationClient::SetParameterDialogHandler(CoordalParameterDialogHandler handler)
+{
+    DialogHandler() = handler;
+}
+
+HRESULT CMXTransformationClient::SetParameterDialog()
+{
+    if (m_pObject == nullptr)
+        return E_POINTER;
+    return m_pObject->SetParameterDialog();
 }
 
 HRESULT CMXTransformationClient::CallTransformation2D(double x, double y, double* pdOutputX, double* pdOutputY)

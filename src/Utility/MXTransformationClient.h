@@ -31,6 +31,12 @@ public:
     ITransformation* operator->() const { return m_pObject; }
     explicit operator bool() const { return m_pObject != nullptr; }
 
+    // The parameter dialog that objects created from now on show in SetParameterDialog
+    // (the program installs its window's dialog; null: none).
+    static void SetParameterDialogHandler(CoordalParameterDialogHandler handler);
+    // The object's SetParameterDialog; E_POINTER without an object.
+    HRESULT SetParameterDialog();
+
     // The object's Transformation2D / Transformation3D; E_POINTER without an object.
     HRESULT CallTransformation2D(double x, double y, double* pdOutputX, double* pdOutputY);
     HRESULT Transformation3D(double x, double y, double z, double* pdOutputX, double* pdOutputY, double* pdOutputZ);

@@ -130,7 +130,7 @@ constexpr E kDocMeasure[] = {{30801, "면적(&A)", {}},
                              {30803, "각도(&n)", {}},
                              kSeparator,
                              {30811, "구성 보기(&S)...", {}}};
-constexpr E kTransformItems[] = {{33149, "좌표 변환(&Map)", {}}};
+constexpr E kTransformItems[] = {{33149, "좌표 변환(&Map)", {}}, {33148, "&Table Transformation", {}}};
 constexpr E kSelectModeItems[] = {
     {32990, "&Point", {}}, {32991, "&Rectangle", {}}, {32992, "&Line String", {}}, {32993, "P&olygon", {}}};
 constexpr E kFenceItems[] = {{32994, "&Overlap Inside", {}},  {32995, "&Inside", {}},

@@ -4,6 +4,7 @@
 #include "Control/MXDialogUtil.h"
 #include "Database/MXDBEngine.h"
 #include "Dialog/MXSettingConfigurationSheet.h"
+#include "Dialog/MXTableTransformDlg.h"
 #include "GPS/MXGpsLog.h"
 #include "Platform/Encoding.h"
 #include "Platform/Profile.h"
@@ -140,6 +141,7 @@ bool IsFrameCommand(int id)
     case MX_ID_SKIN_WINXP:
     case 30901: // settings
     case 33077: // multi-format conversion
+    case 33148: // coordinate table transformation
     case 33194: // standard-code converter
     case MX_ID_WINDOW_NEW:
     case MX_ID_HELP:
@@ -857,6 +859,11 @@ bool CMainFrame::HandleFrameCommand(int id)
     case 30901:
         OnSettings();
         return true;
+    case 33148: {
+        CMXTableTransformDlg dialog;
+        dialog.DoModal();
+        return true;
+    }
     case MX_ID_APP_ABOUT: {
         CMXAboutDlg dialog(this);
         dialog.exec();

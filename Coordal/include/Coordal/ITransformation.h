@@ -48,6 +48,36 @@ enum MXCoordalModel : int
 // Number of values in each user distortion grid handed to SetParam (200 rows of 200).
 inline constexpr int MX_USER_GRID_VALUES = 40000;
 
+// What the parameter dialog hands back to SetParameterDialog: the set-up values in
+// SetParameter's order, then the user distortion grid read from the dialog's files.
+struct MXCoordalDialogValues
+{
+    int nInEllipsoidType = 0, nInCoordType = 0;
+    double dInOriginLongitude = 0, dInOriginLatitude = 0, dInAddX = 0, dInAddY = 0, dInScale = 1;
+    std::int32_t bInCorrected = 0;
+    int nOutEllipsoidType = 0, nOutCoordType = 0;
+    double dOutOriginLongitude = 0, dOutOriginLatitude = 0, dOutAddX = 0, dOutAddY = 0, dOutScale = 1;
+    std::int32_t bOutCorrect = 0;
+    double dDeltaX = 0, dDeltaY = 0, dDeltaZ = 0, dOmegaX = 0, dOmegaY = 0, dOmegaZ = 0, dScaleCorrect = 1;
+    std::int32_t bInInterCorrect = 0, bOutInterCorrect = 0;
+    int nModelScaleType = 0;
+
+    // The user distortion grid: all zero until ReadDistortionFiles succeeds.
+    int nCountX = 0, nCountY = 0;
+    double dNXE = 0, dNYS = 0, dInterval = 0;
+    double* pGridX = nullptr; // MX_USER_GRID_VALUES east-west corrections, owned by the library
+    double* pGridY = nullptr; // MX_USER_GRID_VALUES north-south corrections
+
+    // Supplied by the library: reads the info, dx and dy files into the grid fields.
+    // 0 on success; -1 after the operator was told which file failed.
+    int (*ReadDistortionFiles)(MXCoordalDialogValues* values, const char* infoPath, const char* dxPath,
+                               const char* dyPath) = nullptr;
+};
+
+// The parameter dialog, installed by the host: fills the values and answers 1 (OK) or
+// 2 (Cancel). The library itself shows no window.
+using CoordalParameterDialogHandler = int (*)(MXCoordalDialogValues* values);
+
 // One complete transformation set-up: configure once, then convert point by point.
 // Reference counted: CoordalCreateInstance returns the object holding one reference;
 // Release drops it and frees the object at zero. Use it from the creating thread only.
@@ -56,6 +86,12 @@ class ITransformation
 public:
     virtual std::uint32_t AddRef() = 0;
     virtual std::uint32_t Release() = 0;
+
+    // Lets the operator compose the set-up in the host's parameter dialog, then applies
+    // it through SetParam (user distortion grid) or SetParameter. S_FALSE when the
+    // dialog was cancelled or no dialog is installed (the set-up is then unchanged), or
+    // when the set-up was refused (the operator has been told).
+    virtual HRESULT SetParameterDialog() = 0;
 
     // Origins in degrees, false origins in metres, rotations in arc-seconds,
     // dScaleCorrect the datum-shift scale (1 plus the change). bInCorrected and
@@ -111,6 +147,8 @@ HRESULT CoordalCanUnloadNow();
 HRESULT CoordalRegisterServer(CoordalRegistryWriter writer, void* context);
 // Installs the message handler (null: messages go to standard error).
 void CoordalSetMessageHandler(CoordalMessageHandler handler);
+// Installs the parameter dialog of SetParameterDialog (null: none).
+void CoordalSetParameterDialogHandler(CoordalParameterDialogHandler handler);
 }
 
 // Types of the exported functions, for dlsym.
@@ -118,3 +156,4 @@ using CoordalCreateInstanceFn = ITransformation* (*)(const char*);
 using CoordalCanUnloadNowFn = HRESULT (*)();
 using CoordalRegisterServerFn = HRESULT (*)(CoordalRegistryWriter, void*);
 using CoordalSetMessageHandlerFn = void (*)(CoordalMessageHandler);
+using CoordalSetParameterDialogHandlerFn = void (*)(CoordalParameterDialogHandler);
