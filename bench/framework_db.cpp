@@ -3,6 +3,7 @@
 // (scripts/framework-test-server) and stops at the end.
 #include "FrameworkData/MXSpatialDB.h"
 #include "Vector/MXLine.h"
+#include "Vector/MXVectorEngine.h"
 
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
@@ -116,5 +117,28 @@ void BM_Delete100kFeaturesByClass(benchmark::State& state)
     state.counters["features/s"] = benchmark::Counter(kFeatures, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_Delete100kFeaturesByClass)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// Extracting every feature of the two classes into a data set, as the Extract Features
+// dialog does for a category: one layer per class, the active one receiving the rows.
+void BM_Extract100kFeatures(benchmark::State& state)
+{
+    if (!Server().IsReady()) {
+        state.SkipWithError("the framework test server did not start");
+        return;
+    }
+    CMXSpatialDB db;
+    InsertFeatures(db);
+    for (auto _ : state) {
+        CMXVectorEngine dataSet;
+        dataSet.EnsureDefaultLayer();
+        db.SelectFeaturesByClass("도로%", &dataSet, "");
+        if (dataSet.GetEntityCount() != kFeatures)
+            state.SkipWithError("not every feature was extracted");
+    }
+    db.DeleteFeatures({"교통"});
+    db.CommitTransaction();
+    state.counters["features/s"] = benchmark::Counter(kFeatures, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_Extract100kFeatures)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <libpq-fe.h>
 
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <strings.h>
 
 CMXPgResult::CMXPgResult(pg_result* result) : m_result(result) {}
 
@@ -44,6 +46,30 @@ std::string CMXPgResult::Text(int nRow, const char* column) const
     const int field = PQfnumber(m_result.get(), column);
     return std::string(PQgetvalue(m_result.get(), nRow, field),
                        static_cast<size_t>(PQgetlength(m_result.get(), nRow, field)));
+}
+
+int CMXPgResult::FieldCount() const
+{
+    return m_result ? PQnfields(m_result.get()) : 0;
+}
+
+unsigned int CMXPgResult::FieldType(int nField) const
+{
+    return m_result ? PQftype(m_result.get(), nField) : 0;
+}
+
+bool CMXPgResult::IsNullAt(int nRow, int nField) const
+{
+    return !m_result || nRow < 0 || nRow >= RowCount() || nField < 0 || nField >= FieldCount() ||
+           PQgetisnull(m_result.get(), nRow, nField);
+}
+
+std::string CMXPgResult::TextAt(int nRow, int nField) const
+{
+    if (IsNullAt(nRow, nField))
+        return std::string();
+    return std::string(PQgetvalue(m_result.get(), nRow, nField),
+                       static_cast<size_t>(PQgetlength(m_result.get(), nRow, nField)));
 }
 
 std::optional<long long> CMXPgResult::Integer(int nRow, const char* column) const
@@ -198,6 +224,27 @@ CMXPgResult CMXFrameworkSession::Run(const std::string& statement, const std::ve
         return CMXPgResult();
     }
     return CMXPgResult(kept);
+}
+
+CMXPgResult CMXFrameworkSession::RunReadOnly(const std::string& statement, const std::vector<std::string>& params)
+{
+    const size_t start = statement.find_first_not_of(" \t\r\n");
+    if (start == std::string::npos || statement.size() - start < 7 ||
+        strncasecmp(statement.c_str() + start, "select", 6) != 0 ||
+        !std::isspace(static_cast<unsigned char>(statement[start + 6]))) {
+        RecordError(statement, "only a SELECT statement may be run here");
+        return CMXPgResult();
+    }
+    // The read-only mode belongs to the savepoint: rolling back to it makes the
+    // transaction writable again for the writes already pending in it.
+    if (!RunControl("SAVEPOINT kartovia_read"))
+        return CMXPgResult();
+    CMXPgResult result;
+    if (RunControl("SET TRANSACTION READ ONLY"))
+        result = Run(statement, params);
+    RunControl("ROLLBACK TO SAVEPOINT kartovia_read");
+    RunControl("RELEASE SAVEPOINT kartovia_read");
+    return result;
 }
 
 std::optional<MXFrameworkClass> CMXFrameworkSession::FindClass(const std::string& name)

@@ -27,6 +27,12 @@ public:
     // The named column as an integer; nullopt for null, a missing column or a value
     // outside int.
     std::optional<long long> Integer(int nRow, const char* column) const;
+    // Columns by position, for rows whose layout only the catalogue knows.
+    int FieldCount() const;
+    // The server's type oid of the column.
+    unsigned int FieldType(int nField) const;
+    bool IsNullAt(int nRow, int nField) const;
+    std::string TextAt(int nRow, int nField) const;
 
 private:
     struct Clear
@@ -60,6 +66,10 @@ public:
     // is undone alone and the open transaction goes on. The refusal is recorded in
     // LastError and the error log.
     CMXPgResult Run(const std::string& statement, const std::vector<std::string>& params = {});
+    // Runs one SELECT in a read-only step of the open transaction: whatever it calls, it
+    // cannot change data, and the transaction stays writable afterwards. Anything but a
+    // SELECT is refused unrun.
+    CMXPgResult RunReadOnly(const std::string& statement, const std::vector<std::string>& params = {});
     // Runs a statement outside any savepoint (transaction control).
     bool RunControl(const char* statement);
     // Begins a savepoint for work of several steps (large objects); End releases it or

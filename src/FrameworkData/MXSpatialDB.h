@@ -14,7 +14,10 @@
 
 class CMXEntity;
 class CMXLine;
+class CMXMBR;
 class CMXPolygon;
+class CMXVectorEngine;
+class CMXVertex;
 
 // Geometry type codes of the framework tables.
 enum MXFrameworkGeometryType
@@ -147,4 +150,78 @@ public:
     // Writes each image of id 0 .. GetLastImageId to prefix + "_" + id + ".tif" on this
     // machine; returns the number of files written.
     int ExportImage(const std::string& table, const std::string& prefix);
+
+    // --- reading features into a data set ------------------------------------------
+    // Each row becomes a new entity added to the data set: a point, a line or a polygon
+    // (rings in the server's order, the outer first) carrying the row's UFID and the data
+    // set's current line colour, type and width, drawn by layer. "By class" members put
+    // it on the system layer named after the row's class (+ "_FRAME" for the frame
+    // members), found in any case or made under the user layer of that name; the others
+    // on the data set's active system layer. False when the statement fails; the area
+    // members also when a row holds no polygon (entities added before stay).
+    //
+    // The geometric tests, by PostGIS predicate: "in rectangle" for areas and lines is
+    // ST_Intersects (the rectangle overlaps or contains the feature); for points
+    // ST_Intersects as well (a point on the rectangle's edge is in); "crossing" is
+    // ST_Crosses with the segment; "near" is ST_DWithin 500.
+    bool SelectAreasInRectangle(CMXVectorEngine* pDataSet, const CMXMBR& rect);
+    bool SelectAreasCrossingLine(CMXVectorEngine* pDataSet, double x1, double y1, double x2, double y2);
+    bool SelectFrameAreasCrossingLine(CMXVectorEngine* pDataSet, double x1, double y1, double x2, double y2);
+    // The rectangle's corners are the segment's ends.
+    bool SelectAreasNearLine(CMXVectorEngine* pDataSet, const CMXMBR& segment);
+    // Rows whose UFID contains the text (literally: % and _ are no wildcards).
+    bool SelectAreasByUFID(CMXVectorEngine* pDataSet, const std::string& text);
+    bool SelectLinesInRectangle(CMXVectorEngine* pDataSet, const CMXMBR& rect);
+    // Each crossing line once.
+    bool SelectLinesCrossingLineUnion(CMXVectorEngine* pDataSet, double x1, double y1, double x2, double y2);
+    bool SelectLinesCrossingLine(CMXVectorEngine* pDataSet, double x1, double y1, double x2, double y2);
+    bool SelectFrameLinesCrossingLine(CMXVectorEngine* pDataSet, double x1, double y1, double x2, double y2);
+    bool SelectLinesByUFID(CMXVectorEngine* pDataSet, const std::string& text);
+    bool SelectPointsInRectangle(CMXVectorEngine* pDataSet, const CMXMBR& rect);
+    bool SelectPointsByUFID(CMXVectorEngine* pDataSet, const std::string& text);
+
+    // Over the three geometry tables (areas, lines, points), onto the active layer. The
+    // class pattern is a LIKE pattern; an empty UFID part adds no UFID condition. A table
+    // whose statement fails gives no rows; true at the end.
+    bool SelectFeaturesByClass(const std::string& classPattern, CMXVectorEngine* pDataSet, const std::string& ufidPart);
+    // The class by name, the features wholly inside the rectangle (ST_Contains).
+    bool SelectFeaturesInRectangle(const std::string& className, CMXVectorEngine* pDataSet, const std::string& ufidPart,
+                                   const CMXVertex& minVertex, const CMXVertex& maxVertex);
+    // The operator's attribute query: the rows of each geometry table joined by UFID with
+    // the attribute class under the condition after the query's "where" (nothing when it
+    // has none). The condition is the operator's own SQL: it runs as part of one SELECT
+    // in a read-only step of the transaction, so it can read but never change data. By
+    // class. False at once when a table's statement fails; Cancel in the progress stops
+    // that table's rows only.
+    bool SelectJoinedFeatures(CMXVectorEngine* pDataSet, const std::string& attributeQuery,
+                              const std::string& attributeClass, IMXFrameworkProgress* pProgress = nullptr);
+    // As above, limited to the rectangle (ST_Intersects for areas and lines, points in it).
+    bool SelectJoinedFeaturesInRectangle(CMXVectorEngine* pDataSet, const std::string& attributeQuery,
+                                         const CMXMBR& rect, const std::string& attributeClass,
+                                         IMXFrameworkProgress* pProgress = nullptr);
+
+    // --- listings and attributes ------------------------------------------------------
+    // The UFIDs of the class in row order; empty when the statement fails.
+    std::vector<std::string> GetUFIDs(const std::string& table);
+    // Appends the distinct first 13 characters of the class's UFIDs; the row count, or
+    // -1 when the statement fails.
+    int GetUFIDPrefixes(const std::string& table, std::vector<std::string>& prefixes);
+    // Appends the feature's attribute values from the class named like its system layer,
+    // skipping the class's four leading attributes: null as "", real as "%.2f", text as
+    // is; integers and other types are skipped. The count appended; -1 when no row has
+    // the feature's UFID, 0 when the statement fails.
+    int ReadFeatureAttributes(const CMXEntity& entity, std::vector<std::string>& values);
 };
+
+// The operator's typed query of the extraction: the attribute class it names (the word
+// after its first lower-case "from"; without one, from its fifth character) and the query
+// rewritten so that it selects that class's UFIDs ("*" -> "UFID" -> class + ".UFID").
+struct MXFrameworkTypedQuery
+{
+    std::string table;
+    std::string statement;
+};
+MXFrameworkTypedQuery MXRewriteFrameworkQuery(const std::string& query);
+// The condition of an attribute query: the text after its first "where" (not at its very
+// start) and the character after it; empty without one.
+std::string MXFrameworkQueryCondition(const std::string& query);

@@ -1693,7 +1693,7 @@ bool CKartoviaView::OnCommand(int id)
         OnUserLineStyle();
         return true;
     default:
-        return false;
+        return OnFrameworkCommand(id);
     }
 }
 

@@ -157,6 +157,8 @@ public:
     // Shapefile folder import (33031) and export (33032).
     void OnShapeImport();
     void OnShapeExport();
+    // The framework database commands (connect, extract); false for any other id.
+    bool OnFrameworkCommand(int id);
 
     // Frame commands and messages.
     bool OnCommand(int id) override;

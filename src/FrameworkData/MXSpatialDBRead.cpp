@@ -1,0 +1,516 @@
+// Reading framework features into a data set, listings of UFIDs and attribute values.
+#include "FrameworkData/MXFrameworkSession.h"
+#include "FrameworkData/MXSpatialDB.h"
+#include "Vector/MXLine.h"
+#include "Vector/MXMBR.h"
+#include "Vector/MXPoint.h"
+#include "Vector/MXPolygon.h"
+#include "Vector/MXSystemLayer.h"
+#include "Vector/MXUserLayer.h"
+#include "Vector/MXVectorEngine.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+
+namespace {
+
+CMXFrameworkSession& Session()
+{
+    return CMXFrameworkSession::Instance();
+}
+
+// The server's type oids of the values ReadFeatureAttributes reads.
+constexpr unsigned int kFloat4Oid = 700;
+constexpr unsigned int kFloat8Oid = 701;
+constexpr unsigned int kTextOid = 25;
+constexpr unsigned int kVarcharOid = 1043;
+constexpr unsigned int kBpcharOid = 1042;
+
+// One geometry table as the selections see it.
+struct GeometryTable
+{
+    const char* name;
+    const char* column;
+};
+constexpr GeometryTable kAreas{"면객체", "boundary"};
+constexpr GeometryTable kLines{"선객체", "path"};
+constexpr GeometryTable kPoints{"점객체", "location"};
+
+enum class Shape
+{
+    Any,
+    Point,
+    Line,
+    Area
+};
+
+enum class LayerChoice
+{
+    Active,
+    ByClass,
+    ByClassFrame
+};
+
+std::string Number(const char* format, double value)
+{
+    char buffer[400];
+    std::snprintf(buffer, sizeof buffer, format, value);
+    return buffer;
+}
+
+// Rectangle parameters $first .. $first+3 from min x, min y, max x, max y.
+std::vector<std::string> RectangleParams(const CMXMBR& rect, const char* format)
+{
+    return {Number(format, rect.m_vtMin.x), Number(format, rect.m_vtMin.y), Number(format, rect.m_vtMax.x),
+            Number(format, rect.m_vtMax.y)};
+}
+
+std::string Envelope(int nFirst)
+{
+    const auto p = [nFirst](int i) { return "$" + std::to_string(nFirst + i) + "::float8"; };
+    return "ST_MakeEnvelope(" + p(0) + ", " + p(1) + ", " + p(2) + ", " + p(3) + ")";
+}
+
+std::string Segment(int nFirst)
+{
+    const auto p = [nFirst](int i) { return "$" + std::to_string(nFirst + i) + "::float8"; };
+    return "ST_MakeLine(ST_MakePoint(" + p(0) + ", " + p(1) + "), ST_MakePoint(" + p(2) + ", " + p(3) + "))";
+}
+
+// The rings of well-known text: every innermost parenthesised list of "x y" pairs, in
+// order. POINT(1 2) gives one ring of one vertex; EMPTY gives none.
+std::optional<std::vector<std::vector<CMXVertex>>> ParseRings(const std::string& wkt)
+{
+    std::vector<std::vector<CMXVertex>> rings;
+    size_t pos = 0;
+    while ((pos = wkt.find('(', pos)) != std::string::npos) {
+        ++pos;
+        if (pos < wkt.size() && wkt[pos] == '(')
+            continue;
+        const size_t end = wkt.find(')', pos);
+        if (end == std::string::npos)
+            return std::nullopt;
+        std::vector<CMXVertex> ring;
+        const char* cursor = wkt.c_str() + pos;
+        const char* stop = wkt.c_str() + end;
+        while (cursor < stop) {
+            char* after = nullptr;
+            const double x = std::strtod(cursor, &after);
+            if (after == cursor)
+                return std::nullopt;
+            cursor = after;
+            const double y = std::strtod(cursor, &after);
+            if (after == cursor)
+                return std::nullopt;
+            cursor = after;
+            ring.emplace_back(x, y, 0.0);
+            while (cursor < stop && (*cursor == ' ' || *cursor == ','))
+                ++cursor;
+        }
+        rings.push_back(std::move(ring));
+        pos = end + 1;
+    }
+    return rings;
+}
+
+// The system layer named after the class: found in any case, or made (with its user
+// layer, found or made likewise) under the user layer named like the class.
+short ClassLayer(CMXVectorEngine& dataSet, const std::string& className, bool bFrame)
+{
+    const std::string layerName = bFrame ? className + "_FRAME" : className;
+    if (CMXSystemLayer* found = dataSet.FindSystemLayerByName(layerName.c_str()))
+        return found->m_nLayerId;
+    CMXUserLayer* group = dataSet.FindUserLayerByName(className.c_str());
+    if (!group) {
+        auto made = std::make_unique<CMXUserLayer>();
+        made->SetName(className.c_str());
+        made->SetDescription(className.c_str());
+        if (dataSet.AddUserLayer(made.get()) < 0)
+            return -1;
+        group = made.release();
+    }
+    auto layer = std::make_unique<CMXSystemLayer>();
+    layer->SetName(layerName.c_str());
+    layer->SetDescription(layerName.c_str());
+    layer->m_nUserLayerId = group->m_nLayerId;
+    if (dataSet.AddSystemLayer(layer.get()) < 0)
+        return -1;
+    return layer.release()->m_nLayerId;
+}
+
+// Makes the entity of one row and adds it. False when the geometry is not of the shape
+// asked for (Shape::Any takes each by its own kind).
+bool AddRow(CMXVectorEngine& dataSet, const CMXPgResult& rows, int nRow, Shape shape, LayerChoice layerChoice)
+{
+    const std::string kind = rows.Text(nRow, "kind");
+    const auto rings = ParseRings(rows.Text(nRow, "wkt"));
+    if (!rings || rings->empty() || (*rings)[0].empty())
+        return false;
+    Shape actual = Shape::Any;
+    if (kind == "ST_Point")
+        actual = Shape::Point;
+    else if (kind == "ST_LineString")
+        actual = Shape::Line;
+    else if (kind == "ST_Polygon")
+        actual = Shape::Area;
+    if (actual == Shape::Any || (shape != Shape::Any && shape != actual))
+        return false;
+
+    std::unique_ptr<CMXEntity> entity;
+    if (actual == Shape::Point) {
+        auto point = std::make_unique<CMXPoint>();
+        point->m_vtPoint = (*rings)[0][0];
+        entity = std::move(point);
+    } else if (actual == Shape::Line) {
+        auto line = std::make_unique<CMXLine>();
+        for (const CMXVertex& vertex : (*rings)[0])
+            line->AddVertex(vertex.x, vertex.y, 0.0);
+        entity = std::move(line);
+    } else {
+        auto polygon = std::make_unique<CMXPolygon>();
+        for (const auto& ring : *rings) {
+            auto list = std::make_unique<CMXVertexList>();
+            for (const CMXVertex& vertex : ring)
+                list->AddVertex(vertex);
+            polygon->m_ringList.push_back(std::move(list));
+        }
+        entity = std::move(polygon);
+    }
+    entity->m_strUFID = rows.Text(nRow, "ufid");
+    entity->m_crLineColor = dataSet.m_crLineColor;
+    entity->m_nLineType = dataSet.m_nLineType;
+    entity->m_nLineWidth = dataSet.m_nLineWidth;
+    entity->SetByLayer(true);
+    entity->m_nLayerId = layerChoice == LayerChoice::Active ? dataSet.m_nActiveLayerId
+                                                            : ClassLayer(dataSet, rows.Text(nRow, "class_name"),
+                                                                         layerChoice == LayerChoice::ByClassFrame);
+    entity->UpdateMBR();
+    if (dataSet.AddEntity(entity.get()) < 0)
+        return true; // refused by the data set (no such layer): nothing to keep
+    entity.release();
+    return true;
+}
+
+// The select list every selection reads: UFID, class, geometry kind and text.
+std::string SelectList(const std::string& quotedTable, const char* column)
+{
+    const std::string geometry = quotedTable + "." + column;
+    return "SELECT " + quotedTable + ".ufid AS ufid, " + quotedTable + ".class_name AS class_name, ST_GeometryType(" +
+           geometry + ") AS kind, ST_AsText(" + geometry + ") AS wkt";
+}
+
+// Runs "SELECT ... FROM table WHERE <condition>" and adds its rows. Rows of another shape
+// end the member with false for areas and are skipped for the rest.
+bool SelectSingle(CMXVectorEngine* pDataSet, const GeometryTable& table, Shape shape, LayerChoice layerChoice,
+                  const std::string& condition, const std::vector<std::string>& params)
+{
+    const auto found = Session().FindClass(table.name);
+    if (!pDataSet || !found)
+        return false;
+    const CMXPgResult rows = Session().Run(SelectList(found->quoted, table.column) + " FROM " + found->quoted +
+                                               " WHERE " + condition + " ORDER BY " + found->quoted + ".ugid",
+                                           params);
+    if (!rows)
+        return false;
+    for (int i = 0; i < rows.RowCount(); ++i)
+        if (!AddRow(*pDataSet, rows, i, shape, layerChoice) && shape == Shape::Area)
+            return false;
+    return true;
+}
+
+std::string Geometry(const GeometryTable& table)
+{
+    return table.column;
+}
+
+// The literal-substring test of a UFID against parameter $n.
+std::string UfidContains(const std::string& column, int nParam)
+{
+    return "strpos(" + column + ", $" + std::to_string(nParam) + ") > 0";
+}
+
+bool SelectCrossing(CMXVectorEngine* pDataSet, const GeometryTable& table, Shape shape, LayerChoice layerChoice,
+                    double x1, double y1, double x2, double y2)
+{
+    return SelectSingle(pDataSet, table, shape, layerChoice, "ST_Crosses(" + Segment(1) + ", " + Geometry(table) + ")",
+                        {Number("%.2f", x1), Number("%.2f", y1), Number("%.2f", x2), Number("%.2f", y2)});
+}
+
+// The three geometry tables in reading order.
+constexpr GeometryTable kAllTables[] = {kAreas, kLines, kPoints};
+
+// Runs one statement per table and adds each row by its own kind.
+bool SelectJoined(CMXVectorEngine* pDataSet, const std::string& attributeQuery, const std::string& attributeClass,
+                  const CMXMBR* pRect, IMXFrameworkProgress* pProgress)
+{
+    const auto attribute = Session().FindClass(attributeClass);
+    if (!pDataSet || !attribute) {
+        if (Session().IsConnected())
+            Session().RecordError(attributeClass, "no such class");
+        return false;
+    }
+    const std::string condition = MXFrameworkQueryCondition(attributeQuery);
+    for (const GeometryTable& table : kAllTables) {
+        const auto found = Session().FindClass(table.name);
+        if (!found)
+            return false;
+        const std::string geometry = found->quoted + "." + table.column;
+        std::string statement = SelectList(found->quoted, table.column) + " FROM " + found->quoted + ", " +
+                                attribute->quoted + " WHERE " + found->quoted + ".ufid = " + attribute->quoted +
+                                ".ufid";
+        // The operator's condition is bracketed, so that an "or" in it cannot reach past
+        // the join or the rectangle.
+        if (!condition.empty())
+            statement += " AND (" + condition + "\n)";
+        std::vector<std::string> params;
+        if (pRect) {
+            statement += " AND ST_Intersects(" + Envelope(1) + ", " + geometry + ")";
+            params = RectangleParams(*pRect, "%.2f");
+        }
+        statement += " ORDER BY " + found->quoted + ".ugid";
+        const CMXPgResult rows = Session().RunReadOnly(statement, params);
+        if (!rows)
+            return false;
+        if (rows.RowCount() == 0)
+            continue;
+        if (pProgress)
+            pProgress->Begin("", 0, rows.RowCount());
+        for (int i = 0; i < rows.RowCount(); ++i) {
+            AddRow(*pDataSet, rows, i, Shape::Any, LayerChoice::ByClass);
+            if (pProgress) {
+                pProgress->Step(1);
+                if (pProgress->CheckCancel())
+                    break;
+            }
+        }
+        if (pProgress)
+            pProgress->End();
+    }
+    return true;
+}
+
+} // namespace
+
+bool CMXSpatialDB::SelectAreasInRectangle(CMXVectorEngine* pDataSet, const CMXMBR& rect)
+{
+    return SelectSingle(pDataSet, kAreas, Shape::Area, LayerChoice::ByClass,
+                        "ST_Intersects(" + Envelope(1) + ", " + Geometry(kAreas) + ")", RectangleParams(rect, "%.2f"));
+}
+
+bool CMXSpatialDB::SelectAreasCrossingLine(CMXVectorEngine* pDataSet, double x1, double y1, double x2, double y2)
+{
+    return SelectCrossing(pDataSet, kAreas, Shape::Area, LayerChoice::ByClass, x1, y1, x2, y2);
+}
+
+bool CMXSpatialDB::SelectFrameAreasCrossingLine(CMXVectorEngine* pDataSet, double x1, double y1, double x2, double y2)
+{
+    return SelectCrossing(pDataSet, kAreas, Shape::Area, LayerChoice::ByClassFrame, x1, y1, x2, y2);
+}
+
+bool CMXSpatialDB::SelectAreasNearLine(CMXVectorEngine* pDataSet, const CMXMBR& segment)
+{
+    return SelectSingle(pDataSet, kAreas, Shape::Area, LayerChoice::ByClass,
+                        "ST_DWithin(" + Geometry(kAreas) + ", " + Segment(1) + ", 500)",
+                        RectangleParams(segment, "%.4f"));
+}
+
+bool CMXSpatialDB::SelectAreasByUFID(CMXVectorEngine* pDataSet, const std::string& text)
+{
+    return SelectSingle(pDataSet, kAreas, Shape::Area, LayerChoice::ByClass, UfidContains("ufid", 1), {text});
+}
+
+bool CMXSpatialDB::SelectLinesInRectangle(CMXVectorEngine* pDataSet, const CMXMBR& rect)
+{
+    return SelectSingle(pDataSet, kLines, Shape::Line, LayerChoice::ByClass,
+                        "ST_Intersects(" + Envelope(1) + ", " + Geometry(kLines) + ")", RectangleParams(rect, "%.2f"));
+}
+
+bool CMXSpatialDB::SelectLinesCrossingLineUnion(CMXVectorEngine* pDataSet, double x1, double y1, double x2, double y2)
+{
+    // Both halves of the union test the same segment: one statement, each line once.
+    return SelectCrossing(pDataSet, kLines, Shape::Line, LayerChoice::ByClass, x1, y1, x2, y2);
+}
+
+bool CMXSpatialDB::SelectLinesCrossingLine(CMXVectorEngine* pDataSet, double x1, double y1, double x2, double y2)
+{
+    return SelectCrossing(pDataSet, kLines, Shape::Line, LayerChoice::ByClass, x1, y1, x2, y2);
+}
+
+bool CMXSpatialDB::SelectFrameLinesCrossingLine(CMXVectorEngine* pDataSet, double x1, double y1, double x2, double y2)
+{
+    return SelectCrossing(pDataSet, kLines, Shape::Line, LayerChoice::ByClassFrame, x1, y1, x2, y2);
+}
+
+bool CMXSpatialDB::SelectLinesByUFID(CMXVectorEngine* pDataSet, const std::string& text)
+{
+    return SelectSingle(pDataSet, kLines, Shape::Line, LayerChoice::ByClass, UfidContains("ufid", 1), {text});
+}
+
+bool CMXSpatialDB::SelectPointsInRectangle(CMXVectorEngine* pDataSet, const CMXMBR& rect)
+{
+    return SelectSingle(pDataSet, kPoints, Shape::Point, LayerChoice::ByClass,
+                        "ST_Intersects(" + Envelope(1) + ", " + Geometry(kPoints) + ")", RectangleParams(rect, "%.2f"));
+}
+
+bool CMXSpatialDB::SelectPointsByUFID(CMXVectorEngine* pDataSet, const std::string& text)
+{
+    return SelectSingle(pDataSet, kPoints, Shape::Point, LayerChoice::ByClass, UfidContains("ufid", 1), {text});
+}
+
+bool CMXSpatialDB::SelectFeaturesByClass(const std::string& classPattern, CMXVectorEngine* pDataSet,
+                                         const std::string& ufidPart)
+{
+    if (!pDataSet)
+        return false;
+    std::string condition = "class_name LIKE $1";
+    std::vector<std::string> params{classPattern};
+    if (!ufidPart.empty()) {
+        condition += " AND " + UfidContains("ufid", 2);
+        params.push_back(ufidPart);
+    }
+    for (const GeometryTable& table : kAllTables)
+        SelectSingle(pDataSet, table, Shape::Any, LayerChoice::Active, condition, params);
+    return true;
+}
+
+bool CMXSpatialDB::SelectFeaturesInRectangle(const std::string& className, CMXVectorEngine* pDataSet,
+                                             const std::string& ufidPart, const CMXVertex& minVertex,
+                                             const CMXVertex& maxVertex)
+{
+    if (!pDataSet)
+        return false;
+    CMXMBR rect;
+    rect.SetFromVertices(minVertex, maxVertex);
+    for (const GeometryTable& table : kAllTables) {
+        std::string condition = "class_name = $1";
+        std::vector<std::string> params{className};
+        if (!ufidPart.empty()) {
+            condition += " AND " + UfidContains("ufid", 2);
+            params.push_back(ufidPart);
+        }
+        condition += " AND ST_Contains(" + Envelope(static_cast<int>(params.size()) + 1) + ", " + Geometry(table) + ")";
+        for (std::string& value : RectangleParams(rect, "%.4f"))
+            params.push_back(std::move(value));
+        SelectSingle(pDataSet, table, Shape::Any, LayerChoice::Active, condition, params);
+    }
+    return true;
+}
+
+bool CMXSpatialDB::SelectJoinedFeatures(CMXVectorEngine* pDataSet, const std::string& attributeQuery,
+                                        const std::string& attributeClass, IMXFrameworkProgress* pProgress)
+{
+    return SelectJoined(pDataSet, attributeQuery, attributeClass, nullptr, pProgress);
+}
+
+bool CMXSpatialDB::SelectJoinedFeaturesInRectangle(CMXVectorEngine* pDataSet, const std::string& attributeQuery,
+                                                   const CMXMBR& rect, const std::string& attributeClass,
+                                                   IMXFrameworkProgress* pProgress)
+{
+    return SelectJoined(pDataSet, attributeQuery, attributeClass, &rect, pProgress);
+}
+
+std::vector<std::string> CMXSpatialDB::GetUFIDs(const std::string& table)
+{
+    std::vector<std::string> ufids;
+    const auto found = Session().FindClass(table);
+    if (!found)
+        return ufids;
+    // Physical order is what the server hands back first; ctid keeps it stable.
+    const CMXPgResult rows = Session().Run("SELECT ufid FROM " + found->quoted + " ORDER BY ctid");
+    for (int i = 0; i < rows.RowCount(); ++i)
+        ufids.push_back(rows.Text(i, "ufid"));
+    return ufids;
+}
+
+int CMXSpatialDB::GetUFIDPrefixes(const std::string& table, std::vector<std::string>& prefixes)
+{
+    const auto found = Session().FindClass(table);
+    if (!found)
+        return -1;
+    const CMXPgResult rows =
+        Session().Run("SELECT DISTINCT substring(ufid FROM 1 FOR 13) AS prefix FROM " + found->quoted + " ORDER BY 1");
+    if (!rows)
+        return -1;
+    for (int i = 0; i < rows.RowCount(); ++i)
+        prefixes.push_back(rows.Text(i, "prefix"));
+    return rows.RowCount();
+}
+
+int CMXSpatialDB::ReadFeatureAttributes(const CMXEntity& entity, std::vector<std::string>& values)
+{
+    const CMXSystemLayer* layer = entity.m_pSystemLayer;
+    if (!layer || !layer->m_pUserLayer)
+        return 0;
+    const auto table = Session().FindClass(layer->m_pszName);
+    if (!table)
+        return 0;
+    // The columns of the class in catalogue order: the first four are the ones every
+    // framework class inherits (setof_ugid, ufid, created, modified).
+    const std::vector<std::string> attributes = GetAttributeNames(layer->m_pUserLayer->m_pszName);
+    const CMXPgResult rows =
+        Session().Run("SELECT * FROM " + table->quoted + " WHERE ufid = $1 LIMIT 1", {entity.m_strUFID});
+    if (!rows)
+        return 0;
+    if (rows.RowCount() == 0)
+        return -1;
+    int nCount = 0;
+    const int nFields = std::min(rows.FieldCount(), static_cast<int>(attributes.size()));
+    for (int i = 4; i < nFields; ++i) {
+        const unsigned int type = rows.FieldType(i);
+        if (rows.IsNullAt(0, i)) {
+            values.emplace_back();
+        } else if (type == kFloat4Oid || type == kFloat8Oid) {
+            values.push_back(Number("%.2f", std::strtod(rows.TextAt(0, i).c_str(), nullptr)));
+        } else if (type == kTextOid || type == kVarcharOid || type == kBpcharOid) {
+            values.push_back(rows.TextAt(0, i));
+        } else {
+            continue;
+        }
+        ++nCount;
+    }
+    return nCount;
+}
+
+MXFrameworkTypedQuery MXRewriteFrameworkQuery(const std::string& query)
+{
+    MXFrameworkTypedQuery typed;
+    size_t start = 0;
+    if (const size_t from = query.find("from"); from != std::string::npos)
+        start = from + 5;
+    else
+        start = std::min<size_t>(4, query.size());
+    start = std::min(start, query.size());
+    const size_t end = query.find(' ', start);
+    typed.table = query.substr(start, end == std::string::npos ? std::string::npos : end - start);
+
+    std::string statement;
+    for (const char c : query) {
+        if (c == '*')
+            statement += "UFID";
+        else
+            statement += c;
+    }
+    std::string rewritten;
+    for (size_t pos = 0;;) {
+        const size_t hit = statement.find("UFID", pos);
+        if (hit == std::string::npos) {
+            rewritten += statement.substr(pos);
+            break;
+        }
+        rewritten += statement.substr(pos, hit - pos) + typed.table + ".UFID";
+        pos = hit + 4;
+    }
+    typed.statement = rewritten;
+    return typed;
+}
+
+std::string MXFrameworkQueryCondition(const std::string& query)
+{
+    const size_t where = query.find("where", 1);
+    if (where == std::string::npos)
+        return std::string();
+    return query.substr(std::min(query.size(), where + 6));
+}

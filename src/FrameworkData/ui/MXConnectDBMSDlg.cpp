@@ -1,0 +1,227 @@
+#include "FrameworkData/ui/MXConnectDBMSDlg.h"
+
+#include "Control/MXDialogUtil.h"
+#include "FrameworkData/MXFrameworkSession.h"
+#include "Platform/Prompt.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include <cstdlib>
+#include <fstream>
+
+namespace {
+
+constexpr char kCaption[] = "Connect / Disconnect DBMS";
+constexpr char MSG_NOTHING_TO_DISCONNECT[] = "접속 해제할 데이터베이스가 존재하지 않습니다..\n";
+constexpr char MSG_DISCONNECTED[] = "데이터베이스 서버 접속을 해제 하였습니다..\n";
+constexpr char MSG_DISCONNECT_FAILED[] = "데이터베이스 서버 접속 해제를 실패 하였습니다..\n";
+constexpr char MSG_BAD_USER[] = "사용자 정보가 잘못되었습니다.\n";
+constexpr char MSG_CONNECTED[] = "데이터베이스 서버에 접속 하였습니다..\n";
+constexpr char MSG_CONNECT_FAILED[] =
+    "데이터베이스 서버에 접속 실패 하였습니다. 데이터 베이스 연결을 확인하시기 바랍니다.\n";
+constexpr char MSG_ALREADY[] = "이미 접속되어 있는 서버입니다..\n";
+
+QString Q(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+} // namespace
+
+std::vector<std::string> MXReadDatabaseList(const std::string& path)
+{
+    std::vector<std::string> names;
+    std::ifstream in(path);
+    std::string line;
+    while (in && std::getline(in, line)) {
+        const size_t start = line.find_first_not_of(" \t\r");
+        if (start == std::string::npos)
+            continue;
+        const size_t end = line.find_first_of(" \t\r", start);
+        names.push_back(line.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    }
+    return names;
+}
+
+CMXConnectDBMSDlg::CMXConnectDBMSDlg(QWidget* parent) : QDialog(parent ? parent : MXMainWindow())
+{
+    setWindowTitle(kCaption);
+    auto* layout = new QVBoxLayout(this);
+    m_pConnect = MXSetControlId(new QRadioButton("Connect DBMS", this), 1096);
+    m_pDisconnect = MXSetControlId(new QRadioButton("Disconnect DBMS", this), 1097);
+    m_pConnect->setChecked(true);
+    layout->addWidget(m_pConnect);
+    layout->addWidget(m_pDisconnect);
+
+    auto* grid = new QGridLayout;
+    grid->addWidget(new QLabel("Server Name", this), 0, 0);
+    m_pDatabase = MXSetControlId(new QComboBox(this), 1570);
+    m_pDatabase->setEditable(true);
+    m_pDatabase->setInsertPolicy(QComboBox::NoInsert);
+    grid->addWidget(m_pDatabase, 0, 1);
+    grid->addWidget(new QLabel("User Name", this), 1, 0);
+    m_pUserName = MXSetControlId(new QLineEdit(this), 1003);
+    grid->addWidget(m_pUserName, 1, 1);
+    grid->addWidget(new QLabel("Password", this), 2, 0);
+    m_pPassword = MXSetControlId(new QLineEdit(this), 1004);
+    // The password is never shown on the screen.
+    m_pPassword->setEchoMode(QLineEdit::Password);
+    grid->addWidget(m_pPassword, 2, 1);
+    layout->addLayout(grid);
+
+    auto* buttons = new QDialogButtonBox(this);
+    auto* ok = MXSetControlId(buttons->addButton("OK", QDialogButtonBox::AcceptRole), 1);
+    auto* cancel = MXSetControlId(buttons->addButton("Cancel", QDialogButtonBox::RejectRole), 2);
+    ok->setDefault(true);
+    layout->addWidget(buttons);
+    setMinimumSize(MXDialogUnitsToPixels(this, 187, 119));
+
+    connect(m_pConnect, &QRadioButton::clicked, this, [this] { OnConnectMode(); });
+    connect(m_pDisconnect, &QRadioButton::clicked, this, [this] { OnDisconnectMode(); });
+    connect(ok, &QPushButton::clicked, this, [this] { OnOK(); });
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+CMXConnectDBMSDlg::~CMXConnectDBMSDlg()
+{
+    MXWipeText(m_strPassword);
+}
+
+void CMXConnectDBMSDlg::OnInitDialog()
+{
+    setWindowTitle(kCaption);
+    // The result starts as the real state, so that closing without a change keeps it.
+    m_nConnected = CMXSpatialDB::IsConnected() ? 1 : 0;
+    m_pDatabase->clear();
+    if (const char* folder = std::getenv("ZEUSX_DATABASES"); folder && *folder) {
+        QStringList names;
+        for (const std::string& name : MXReadDatabaseList(std::string(folder) + "/ordblist.txt"))
+            names << Q(name);
+        names.sort();
+        m_pDatabase->addItems(names);
+    }
+    m_pDatabase->setEditText(QString());
+    const std::string remembered = CMXSpatialDB::GetConnectedDatabaseName();
+    if (!remembered.empty()) {
+        m_strDatabase = remembered;
+        UpdateData(false);
+        SelectDatabase(remembered);
+    }
+}
+
+int CMXConnectDBMSDlg::DoModal()
+{
+    OnInitDialog();
+    return exec() == QDialog::Accepted ? MX_IDOK : MX_IDCANCEL;
+}
+
+void CMXConnectDBMSDlg::SelectDatabase(const std::string& name)
+{
+    for (int i = 0; i < m_pDatabase->count(); ++i)
+        if (m_pDatabase->itemText(i).startsWith(Q(name), Qt::CaseInsensitive)) {
+            m_pDatabase->setCurrentIndex(i);
+            break;
+        }
+    m_pDatabase->setEditText(Q(m_strDatabase));
+}
+
+void CMXConnectDBMSDlg::OnConnectMode()
+{
+    m_nMode = 0;
+    m_pConnect->setChecked(true);
+    m_pPassword->setEnabled(true);
+    m_pUserName->setEnabled(true);
+}
+
+void CMXConnectDBMSDlg::OnDisconnectMode()
+{
+    UpdateData(true);
+    m_nMode = 1;
+    m_pDisconnect->setChecked(true);
+    m_pPassword->setEnabled(false);
+    m_pUserName->setEnabled(false);
+    // The database the client is connected to, if any.
+    m_strDatabase = CMXSpatialDB::IsConnected() ? CMXSpatialDB::GetConnectedDatabaseName() : std::string();
+    UpdateData(false);
+    SelectDatabase(m_strDatabase);
+}
+
+void CMXConnectDBMSDlg::UpdateData(bool bSaveAndValidate)
+{
+    if (bSaveAndValidate) {
+        MXWipeText(m_strPassword);
+        m_strPassword = m_pPassword->text().toStdString();
+        m_strUserName = m_pUserName->text().toStdString();
+        m_strDatabase = m_pDatabase->currentText().toStdString();
+        m_nMode = m_pDisconnect->isChecked() ? 1 : 0;
+    } else {
+        m_pDatabase->setEditText(Q(m_strDatabase));
+        m_pUserName->setText(Q(m_strUserName));
+        m_pConnect->setChecked(m_nMode == 0);
+        m_pDisconnect->setChecked(m_nMode == 1);
+    }
+}
+
+void CMXConnectDBMSDlg::OnOK()
+{
+    UpdateData(true);
+    if (m_nMode == 1) {
+        if (m_strDatabase.empty()) {
+            MXMessageBox(MSG_NOTHING_TO_DISCONNECT);
+        } else if (m_db.Shutdown()) {
+            m_strDatabase.clear();
+            CMXSpatialDB::SetConnectedDatabaseName(std::string());
+            UpdateData(false);
+            MXMessageBox(MSG_DISCONNECTED);
+        } else {
+            MXMessageBox(MSG_DISCONNECT_FAILED);
+        }
+        m_nConnected = CMXSpatialDB::IsConnected() ? 1 : 0;
+        accept();
+        return;
+    }
+
+    const bool bLoggedIn = m_db.Login(m_strUserName, m_strPassword);
+    MXWipeText(m_strPassword);
+    if (!bLoggedIn) {
+        MXMessageBox(MSG_BAD_USER);
+        return;
+    }
+    const std::string remembered = CMXSpatialDB::IsConnected() ? CMXSpatialDB::GetConnectedDatabaseName() : "";
+    if (!remembered.empty() && m_strDatabase == remembered) {
+        m_nConnected = 1;
+        MXMessageBox(MSG_ALREADY);
+        return;
+    }
+    if (!remembered.empty()) {
+        const std::string question =
+            "'" + remembered + "'가(이) 이미 접속되어 있습니다. 접속을 해제하고 연결 하시겠습니까?";
+        if (MXPrompt(question, MXPromptButtons::OkCancel, MXPromptAnswer::Cancel, "Kartovia") != MXPromptAnswer::Ok) {
+            m_nConnected = CMXSpatialDB::IsConnected() ? 1 : 0;
+            accept();
+            return;
+        }
+    }
+    // Restart replaces the open connection only when the new one is made, so a failed
+    // switch leaves the previous database connected.
+    if (m_db.Restart(m_strDatabase)) {
+        CMXSpatialDB::SetConnectedDatabaseName(m_strDatabase);
+        m_nConnected = 1;
+        MXMessageBox(MSG_CONNECTED);
+        accept();
+        return;
+    }
+    if (!remembered.empty()) {
+        m_strDatabase = remembered;
+        UpdateData(false);
+    }
+    m_nConnected = CMXSpatialDB::IsConnected() ? 1 : 0;
+    MXMessageBox(MSG_CONNECT_FAILED);
+}

@@ -1,0 +1,51 @@
+#pragma once
+// The dialog with which the operator connects the program to a framework database or
+// disconnects it. The database list comes from ordblist.txt in the folder named by
+// ZEUSX_DATABASES (the first word of each line); a name may also be typed. The
+// connection result always tells whether a connection is really open.
+#include "FrameworkData/MXSpatialDB.h"
+
+#include <QDialog>
+#include <string>
+#include <vector>
+
+class QComboBox;
+class QLineEdit;
+class QRadioButton;
+
+// The database names of an ordblist.txt file: the first word of each line, in file
+// order; empty when the file cannot be read.
+std::vector<std::string> MXReadDatabaseList(const std::string& path);
+
+class CMXConnectDBMSDlg : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit CMXConnectDBMSDlg(QWidget* parent = nullptr);
+    ~CMXConnectDBMSDlg() override;
+
+    void OnInitDialog();
+    int DoModal();
+    void OnConnectMode();
+    void OnDisconnectMode();
+    void OnOK();
+    // 1 while a connection is open after the dialog's action, 0 otherwise.
+    int IsConnected() const { return m_nConnected; }
+
+    std::string m_strPassword;
+    std::string m_strUserName;
+    std::string m_strDatabase;
+    int m_nMode = 0;
+
+private:
+    void UpdateData(bool bSaveAndValidate);
+    void SelectDatabase(const std::string& name);
+
+    CMXSpatialDB m_db;
+    int m_nConnected = 0;
+    QComboBox* m_pDatabase = nullptr;
+    QLineEdit* m_pUserName = nullptr;
+    QLineEdit* m_pPassword = nullptr;
+    QRadioButton* m_pConnect = nullptr;
+    QRadioButton* m_pDisconnect = nullptr;
+};

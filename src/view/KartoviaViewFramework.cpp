@@ -1,0 +1,55 @@
+// The view's framework database commands: connecting and extracting features.
+#include "Control/MXDialogUtil.h"
+#include "FrameworkData/ui/MXConnectDBMSDlg.h"
+#include "FrameworkData/ui/MXFWDExtractFeaturesDlg.h"
+#include "Platform/Prompt.h"
+#include "Platform/UserMessages.h"
+#include "Utility/MXAppSettings.h"
+#include "Vector/MXVectorEngine.h"
+#include "app/KartoviaDoc.h"
+#include "view/KartoviaView.h"
+#include "view/MXViewHost.h"
+
+#include <QApplication>
+
+namespace {
+
+constexpr int MX_ID_FWD_CONNECT = 33047;
+constexpr int MX_ID_FWD_EXTRACT = 33056;
+constexpr char MSG_CONNECT_FIRST[] = "기본지리정보(Framework) DBMS를 연결하여 주십시오.";
+
+} // namespace
+
+bool CKartoviaView::OnFrameworkCommand(int id)
+{
+    if (id == MX_ID_FWD_CONNECT) {
+        CMXConnectDBMSDlg dialog(this);
+        if (dialog.DoModal() == MX_IDOK)
+            MXAppSettings().m_bFrameworkConnected = dialog.IsConnected() != 0;
+        return true;
+    }
+    if (id != MX_ID_FWD_EXTRACT)
+        return false;
+    if (!MXAppSettings().m_bFrameworkConnected) {
+        MXMessageBox(MSG_CONNECT_FIRST);
+        return true;
+    }
+    CMXVectorEngine* dataSet = m_pDoc ? m_pDoc->GetMapFileSet().GetActive() : nullptr;
+    if (!dataSet)
+        return true;
+    CMXFWDExtractFeaturesDlg dialog(nullptr);
+    dialog.SetDataSet(dataSet);
+    if (dialog.DoModal() == MX_IDOK) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        dataSet->RecalcExtent();
+        OnCommand(MX_ID_VIEW_ZOOM_ALL);
+        QApplication::restoreOverrideCursor();
+    }
+    MarkStale();
+    Invalidate();
+    Host().RedrawIndex();
+    if (auto* frame = dynamic_cast<IMXUserMessageTarget*>(MXMainWindow()))
+        frame->HandleUserMessage(UWM_MX_UPDATE_LAYER_CONTROLS,
+                                 reinterpret_cast<std::uintptr_t>(&dataSet->m_mxUserLayerList), 0);
+    return true;
+}

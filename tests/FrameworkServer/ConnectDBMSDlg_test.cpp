@@ -1,0 +1,158 @@
+#include "FrameworkServerTest.h"
+
+#include "Control/MXDialogUtil.h"
+#include "FrameworkData/ui/MXConnectDBMSDlg.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <filesystem>
+#include <fstream>
+
+using namespace FrameworkServerTest;
+
+namespace {
+
+class ConnectDBMSDlgTest : public CFrameworkDatabaseTest
+{
+protected:
+    void SetUp() override
+    {
+        CFrameworkDatabaseTest::SetUp();
+        m_listDir = std::filesystem::temp_directory_path() / ("kartovia_ordblist_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(m_listDir);
+        std::ofstream(m_listDir / "ordblist.txt") << m_polygonDb << " second database\n\n   \n" << m_hpolygonDb << "\n";
+        ::setenv("ZEUSX_DATABASES", m_listDir.c_str(), 1);
+        CMXSpatialDB::SetConnectedDatabaseName("");
+    }
+    void TearDown() override
+    {
+        ::unsetenv("ZEUSX_DATABASES");
+        std::filesystem::remove_all(m_listDir);
+        CMXSpatialDB::SetConnectedDatabaseName("");
+        CFrameworkDatabaseTest::TearDown();
+    }
+
+    // One OK of a freshly opened dialog; true when it closed.
+    struct Outcome
+    {
+        bool closed;
+        int connected;
+        std::vector<std::string> messages;
+    };
+    Outcome Press(int mode, const std::string& database, const std::string& password = kClientPassword)
+    {
+        CMXConnectDBMSDlg dialog;
+        dialog.OnInitDialog();
+        m_shownDatabase = dialog.findChild<QComboBox*>("1570")->currentText().toStdString();
+        if (mode == 1) {
+            dialog.OnDisconnectMode();
+            m_shownDatabase = dialog.findChild<QComboBox*>("1570")->currentText().toStdString();
+        }
+        if (mode == 0 || !database.empty())
+            dialog.findChild<QComboBox*>("1570")->setEditText(QString::fromStdString(database));
+        dialog.findChild<QLineEdit*>("1003")->setText(kClientUser);
+        dialog.findChild<QLineEdit*>("1004")->setText(QString::fromStdString(password));
+        m_prompts.Clear();
+        dialog.OnOK();
+        m_comboAfter = dialog.findChild<QComboBox*>("1570")->currentText().toStdString();
+        return {dialog.result() == QDialog::Accepted, dialog.IsConnected(), m_prompts.ShownTexts()};
+    }
+
+    std::filesystem::path m_listDir;
+    std::string m_shownDatabase;
+    std::string m_comboAfter;
+};
+
+} // namespace
+
+TEST_F(ConnectDBMSDlgTest, StateTable)
+{
+    const std::string connected = "데이터베이스 서버에 접속 하였습니다..\n";
+    const std::string failed = "데이터베이스 서버에 접속 실패 하였습니다. 데이터 베이스 연결을 확인하시기 바랍니다.\n";
+    const std::string question =
+        "'" + m_polygonDb + "'가(이) 이미 접속되어 있습니다. 접속을 해제하고 연결 하시겠습니까?";
+
+    // Nothing to disconnect: the client is not called, the dialog closes with 0.
+    Outcome out = Press(1, "");
+    EXPECT_TRUE(out.closed);
+    EXPECT_EQ(out.connected, 0);
+    EXPECT_EQ(out.messages, (std::vector<std::string>{"접속 해제할 데이터베이스가 존재하지 않습니다..\n"}));
+
+    // A wrong password: the server's text, then the failure; the dialog stays open.
+    out = Press(0, m_polygonDb, "wrong");
+    EXPECT_FALSE(out.closed);
+    EXPECT_EQ(out.connected, 0);
+    ASSERT_EQ(out.messages.size(), 2u);
+    EXPECT_NE(out.messages[0].find("password authentication failed"), std::string::npos);
+    EXPECT_EQ(out.messages[1], failed);
+
+    out = Press(0, m_polygonDb);
+    EXPECT_TRUE(out.closed);
+    EXPECT_EQ(out.connected, 1);
+    EXPECT_EQ(out.messages, (std::vector<std::string>{connected}));
+    EXPECT_EQ(CMXSpatialDB::GetConnectedDatabaseName(), m_polygonDb);
+
+    // Opening again shows the connected database; the same one again stays open.
+    out = Press(0, m_polygonDb);
+    EXPECT_EQ(m_shownDatabase, m_polygonDb);
+    EXPECT_FALSE(out.closed);
+    EXPECT_EQ(out.connected, 1);
+    EXPECT_EQ(out.messages, (std::vector<std::string>{"이미 접속되어 있는 서버입니다..\n"}));
+
+    // Another database: Cancel closes and keeps the connection.
+    m_prompts.Push(MXPromptAnswer::Cancel);
+    out = Press(0, m_hpolygonDb);
+    EXPECT_TRUE(out.closed);
+    EXPECT_EQ(out.connected, 1);
+    EXPECT_EQ(out.messages, (std::vector<std::string>{question}));
+    EXPECT_FALSE(CMXSpatialDB::IsHPolygonStore());
+
+    // A switch that fails keeps the previous connection and puts its name back.
+    m_prompts.Push(MXPromptAnswer::Ok);
+    out = Press(0, "no_such_database");
+    EXPECT_FALSE(out.closed);
+    EXPECT_EQ(out.connected, 1);
+    EXPECT_EQ(m_comboAfter, m_polygonDb);
+    ASSERT_EQ(out.messages.size(), 3u);
+    EXPECT_EQ(out.messages.back(), failed);
+    EXPECT_TRUE(CMXSpatialDB::IsConnected());
+    EXPECT_EQ(CMXSpatialDB::GetConnectedDatabaseName(), m_polygonDb);
+
+    m_prompts.Push(MXPromptAnswer::Ok);
+    out = Press(0, m_hpolygonDb);
+    EXPECT_TRUE(out.closed);
+    EXPECT_EQ(out.connected, 1);
+    EXPECT_EQ(out.messages, (std::vector<std::string>{question, connected}));
+    EXPECT_TRUE(CMXSpatialDB::IsHPolygonStore());
+
+    // Disconnect shows the connected database and closes the connection.
+    out = Press(1, "");
+    EXPECT_EQ(m_shownDatabase, m_hpolygonDb);
+    EXPECT_TRUE(out.closed);
+    EXPECT_EQ(out.connected, 0);
+    EXPECT_EQ(out.messages, (std::vector<std::string>{"데이터베이스 서버 접속을 해제 하였습니다..\n"}));
+    EXPECT_FALSE(CMXSpatialDB::IsConnected());
+    EXPECT_EQ(CMXSpatialDB::GetConnectedDatabaseName(), "");
+}
+
+TEST_F(ConnectDBMSDlgTest, DatabaseListAndHiddenPassword)
+{
+    CMXConnectDBMSDlg dialog;
+    dialog.OnInitDialog();
+    auto* combo = dialog.findChild<QComboBox*>("1570");
+    ASSERT_EQ(combo->count(), 2);
+    QStringList expected{QString::fromStdString(m_polygonDb), QString::fromStdString(m_hpolygonDb)};
+    expected.sort();
+    EXPECT_EQ(combo->itemText(0), expected[0]);
+    EXPECT_EQ(combo->itemText(1), expected[1]);
+    EXPECT_EQ(dialog.findChild<QLineEdit*>("1004")->echoMode(), QLineEdit::Password);
+    dialog.OnDisconnectMode();
+    EXPECT_FALSE(dialog.findChild<QLineEdit*>("1004")->isEnabled());
+    dialog.OnConnectMode();
+    EXPECT_TRUE(dialog.findChild<QLineEdit*>("1003")->isEnabled());
+
+    ::unsetenv("ZEUSX_DATABASES");
+    CMXConnectDBMSDlg without;
+    without.OnInitDialog();
+    EXPECT_EQ(without.findChild<QComboBox*>("1570")->count(), 0);
+}

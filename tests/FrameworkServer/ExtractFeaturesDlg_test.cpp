@@ -1,0 +1,235 @@
+#include "FrameworkServerTest.h"
+
+#include "Control/MXDialogUtil.h"
+#include "FrameworkData/ui/MXFWDExtractFeaturesDlg.h"
+#include "Vector/MXEntity.h"
+#include "Vector/MXSystemLayer.h"
+#include "Vector/MXUserLayer.h"
+#include "Vector/MXVectorEngine.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+
+using namespace FrameworkServerTest;
+
+namespace {
+
+// Acts on the Extract Image dialog once it runs (the progress window is up as well).
+void WhenImageDialog(std::function<void(QWidget*)> act)
+{
+    QTimer::singleShot(0, [act] {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->isVisible() && window->windowTitle() == "Extract Image...") {
+                act(window);
+                return;
+            }
+        WhenImageDialog(act);
+    });
+}
+
+std::set<std::string> EntitiesOn(const CMXVectorEngine& dataSet, const char* layerName)
+{
+    std::set<std::string> ufids;
+    if (const CMXSystemLayer* layer = dataSet.FindSystemLayerByName(layerName))
+        for (const CMXEntity* entity : layer->m_mxEntityList)
+            ufids.insert(entity->m_strUFID);
+    return ufids;
+}
+
+class ExtractFeaturesDlgTest : public CFrameworkDatabaseTest
+{
+protected:
+    void SetUp() override
+    {
+        CFrameworkDatabaseTest::SetUp();
+        CAdminConnection admin(m_hpolygonDb);
+        const char* rows[] = {
+            "INSERT INTO \"면객체\" VALUES (1, 'A-IN', '도로경계', "
+            "ST_GeomFromText('POLYGON((10 10,20 10,20 20,10 20,10 10))'))",
+            "INSERT INTO \"면객체\" VALUES (2, 'A-FAR', '도로경계', "
+            "ST_GeomFromText('POLYGON((1000 1000,1010 1000,1010 1010,1000 1010,1000 1000))'))",
+            "INSERT INTO \"선객체\" VALUES (3, 'L-IN', '도로중심선', ST_GeomFromText('LINESTRING(10 50,20 50)'))",
+            "INSERT INTO \"점객체\" VALUES (4, 'P-IN', '기준점', ST_GeomFromText('POINT(5 5)'))",
+            "INSERT INTO \"도로경계\" (setof_ugid, ufid, name, kind) VALUES (1, 'A-IN', 'a', '1'), (2, 'A-FAR', "
+            "'b', '2')",
+        };
+        for (const char* row : rows) {
+            const auto result = admin.Query(row);
+            ASSERT_TRUE(result.empty()) << result.front();
+        }
+        ASSERT_TRUE(Connect(m_hpolygonDb));
+        m_dataSet.EnsureDefaultLayer();
+        m_dialog = std::make_unique<CMXFWDExtractFeaturesDlg>(nullptr);
+        m_dialog->SetDataSet(&m_dataSet);
+        m_dialog->OnInitDialog();
+    }
+
+    void Choose(std::initializer_list<const char*> categories)
+    {
+        auto* list = MXFindControl<QTreeWidget>(m_dialog.get(), 1315);
+        list->clearSelection();
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            for (const char* category : categories)
+                if (list->topLevelItem(i)->text(0) == QString::fromUtf8(category))
+                    list->topLevelItem(i)->setSelected(true);
+    }
+    void Type(int id, const char* text)
+    {
+        if (auto* edit = MXFindControl<QLineEdit>(m_dialog.get(), id))
+            edit->setText(QString::fromUtf8(text));
+        else
+            MXFindControl<QComboBox>(m_dialog.get(), id)->setEditText(QString::fromUtf8(text));
+    }
+    bool Closed() const { return m_dialog->result() == QDialog::Accepted; }
+
+    CMXVectorEngine m_dataSet;
+    std::unique_ptr<CMXFWDExtractFeaturesDlg> m_dialog;
+};
+
+} // namespace
+
+TEST_F(ExtractFeaturesDlgTest, ChosenCategoriesBecomeLayers)
+{
+    m_dialog->OnMode(1);
+    EXPECT_TRUE(MXFindControl(m_dialog.get(), 1315)->isEnabled());
+    EXPECT_FALSE(MXFindControl(m_dialog.get(), 1344)->isEnabled());
+    m_dialog->OnOK();
+    EXPECT_EQ(m_prompts.ShownTexts(), (std::vector<std::string>{"Extract할 항목을 선택하여 주십시오."}));
+    EXPECT_TRUE(Closed());
+    EXPECT_EQ(m_dataSet.GetEntityCount(), 0);
+
+    m_dialog->setResult(0);
+    Choose({"교통", "측량기준점"});
+    m_dialog->OnOK();
+    EXPECT_TRUE(Closed());
+    const CMXUserLayer* traffic = m_dataSet.FindUserLayerByName("교통");
+    ASSERT_NE(traffic, nullptr);
+    EXPECT_EQ(EntitiesOn(m_dataSet, "도로경계"), (std::set<std::string>{"A-IN", "A-FAR"}));
+    EXPECT_EQ(EntitiesOn(m_dataSet, "도로중심선"), (std::set<std::string>{"L-IN"}));
+    EXPECT_EQ(m_dataSet.FindSystemLayerByName("도로경계")->m_pUserLayer, traffic);
+    EXPECT_TRUE(m_dataSet.FindSystemLayerByName("도로경계")->IsFillPolygon());
+    // A category without classes is its own class.
+    EXPECT_NE(m_dataSet.FindSystemLayerByName("측량기준점"), nullptr);
+    m_dialog->setResult(0);
+    Choose({"행정"});
+    m_dialog->OnOK();
+    EXPECT_NE(m_dataSet.FindSystemLayerByName("행정"), nullptr);
+    EXPECT_EQ(m_dataSet.GetEntityCount(), 3);
+}
+
+TEST_F(ExtractFeaturesDlgTest, MapNumberAndLocation)
+{
+    m_dialog->OnMode(2);
+    Type(1003, "-IN");
+    m_dialog->OnOK();
+    EXPECT_TRUE(Closed());
+    EXPECT_EQ(EntitiesOn(m_dataSet, "도로경계"), (std::set<std::string>{"A-IN"}));
+    EXPECT_EQ(m_dataSet.GetEntityCount(), 3);
+
+    CMXVectorEngine second;
+    second.EnsureDefaultLayer();
+    m_dialog->SetDataSet(&second);
+    m_dialog->OnMode(3);
+    EXPECT_TRUE(MXFindControl(m_dialog.get(), 1007)->isEnabled());
+    Type(1007, "900");
+    Type(1008, "900");
+    Type(1009, "2000");
+    Type(1010, "not a number"); // counts as 0: nothing above y 900 then
+    m_dialog->OnOK();
+    EXPECT_EQ(second.GetEntityCount(), 0);
+    Type(1010, "2000");
+    m_dialog->OnOK();
+    EXPECT_EQ(EntitiesOn(second, "도로경계"), (std::set<std::string>{"A-FAR"}));
+}
+
+TEST_F(ExtractFeaturesDlgTest, EasyAndTypedSql)
+{
+    m_dialog->OnMode(4);
+    EXPECT_TRUE(MXFindControl(m_dialog.get(), 1226)->isEnabled());
+    Type(1226, "도로경계");
+    Type(1227, "name");
+    Type(1228, "=");
+    Type(1006, "a");
+    m_dialog->OnOK();
+    EXPECT_TRUE(Closed());
+    EXPECT_EQ(m_dialog->m_strSQL, "select * from 도로경계 where name = 'a'");
+    EXPECT_EQ(EntitiesOn(m_dataSet, "도로경계"), (std::set<std::string>{"A-IN"}));
+
+    // A quote in the value stays inside the literal.
+    m_dialog->setResult(0);
+    Type(1006, "x' or 'y' = 'y");
+    m_dialog->OnOK();
+    EXPECT_TRUE(Closed());
+    EXPECT_EQ(m_dialog->m_strSQL, "select * from 도로경계 where name = 'x'' or ''y'' = ''y'");
+    EXPECT_EQ(m_dataSet.GetEntityCount(), 1);
+
+    // Statements that fail or are no query: the message, and the dialog stays open.
+    m_dialog->OnMode(5);
+    for (const char* typed : {"select * from 도로경계 where nosuchcolumn = 1", "delete from 도로경계 where name = 'a'",
+                              "select * from 없는표 where 1 = 1"}) {
+        SCOPED_TRACE(typed);
+        m_prompts.Clear();
+        m_dialog->setResult(0);
+        Type(1344, typed);
+        m_dialog->OnOK();
+        EXPECT_FALSE(Closed());
+        EXPECT_EQ(m_prompts.ShownTexts(), (std::vector<std::string>{"Invalid SQL statement"}));
+    }
+    EXPECT_EQ(m_dataSet.GetEntityCount(), 1);
+    CAdminConnection admin(m_hpolygonDb);
+    EXPECT_EQ(admin.Value("SELECT count(*) FROM \"도로경계\""), "2");
+
+    // The typed query, limited by the corners still filled in from Location.
+    m_dialog->OnMode(3);
+    Type(1007, "900");
+    Type(1008, "900");
+    Type(1009, "2000");
+    Type(1010, "2000");
+    m_dialog->OnMode(5);
+    Type(1344, "select * from 도로경계 where kind <> ''");
+    m_dialog->setResult(0);
+    m_dialog->OnOK();
+    EXPECT_TRUE(Closed());
+    EXPECT_EQ(EntitiesOn(m_dataSet, "도로경계"), (std::set<std::string>{"A-IN", "A-FAR"}));
+    EXPECT_EQ(m_dataSet.GetEntityCount(), 2);
+}
+
+TEST_F(ExtractFeaturesDlgTest, ImagesAreOfferedForExport)
+{
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("kartovia_extract_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "in.tif", std::ios::binary) << std::string("II*\0image", 9);
+    CMXSpatialDB db;
+    ASSERT_TRUE(db.InsertImage("위성및항공영상", "photo", 0, (dir / "in.tif").string()));
+    ASSERT_TRUE(db.CommitTransaction());
+    const std::vector<std::string> ufids = db.GetUFIDs("위성및항공영상");
+    ASSERT_EQ(ufids.size(), 1u);
+
+    int rows = -1;
+    WhenImageDialog([&](QWidget* images) {
+        rows = MXFindControl<QTreeWidget>(images, 1342)->topLevelItemCount();
+        EXPECT_FALSE(MXFindControl(images, 1002)->isEnabled());
+        MXFindControl<QCheckBox>(images, 1075)->click();
+        EXPECT_TRUE(MXFindControl(images, 1002)->isEnabled());
+        MXFindControl<QLineEdit>(images, 1002)->setText(QString::fromStdString((dir / "out").string()));
+        MXFindControl<QPushButton>(images, 1)->click();
+    });
+    m_dialog->OnMode(1);
+    Choose({"위성및항공영상"});
+    m_dialog->OnOK();
+    EXPECT_EQ(rows, 1);
+    EXPECT_TRUE(std::filesystem::exists(dir / "out_0.tif"));
+    EXPECT_NE(m_dataSet.FindUserLayerByName("위성및항공영상"), nullptr);
+    EXPECT_EQ(m_dataSet.GetEntityCount(), 0);
+    std::filesystem::remove_all(dir);
+}

@@ -1,0 +1,287 @@
+#include "FrameworkServerTest.h"
+
+#include "Vector/MXLine.h"
+#include "Vector/MXMBR.h"
+#include "Vector/MXPoint.h"
+#include "Vector/MXPolygon.h"
+#include "Vector/MXSystemLayer.h"
+#include "Vector/MXUserLayer.h"
+#include "Vector/MXVectorEngine.h"
+
+#include <functional>
+#include <set>
+
+using namespace FrameworkServerTest;
+
+namespace {
+
+std::set<std::string> Ufids(const CMXVectorEngine& dataSet)
+{
+    std::set<std::string> ufids;
+    for (const CMXUserLayer* group : dataSet.m_mxUserLayerList)
+        for (const CMXSystemLayer* layer : group->m_mxSystemLayerList)
+            for (const CMXEntity* entity : layer->m_mxEntityList)
+                ufids.insert(entity->m_strUFID);
+    return ufids;
+}
+
+const CMXEntity* FindByUfid(const CMXVectorEngine& dataSet, const std::string& ufid)
+{
+    for (const CMXUserLayer* group : dataSet.m_mxUserLayerList)
+        for (const CMXSystemLayer* layer : group->m_mxSystemLayerList)
+            for (const CMXEntity* entity : layer->m_mxEntityList)
+                if (entity->m_strUFID == ufid)
+                    return entity;
+    return nullptr;
+}
+
+CMXMBR Rect(double x1, double y1, double x2, double y2)
+{
+    CMXMBR rect;
+    rect.SetRect(x1, y1, x2, y2);
+    return rect;
+}
+
+} // namespace
+
+// Known features around the rectangle (0,0)-(100,100), written by the administrator.
+class MXSpatialDBRead : public CFrameworkDatabaseTest
+{
+protected:
+    void SetUp() override
+    {
+        CFrameworkDatabaseTest::SetUp();
+        CAdminConnection admin(m_hpolygonDb);
+        ASSERT_TRUE(admin.IsOk());
+        const char* rows[] = {
+            "INSERT INTO \"면객체\" VALUES (1, 'A-IN', '도로경계', "
+            "ST_GeomFromText('POLYGON((10 10,20 10,20 20,10 20,10 10))'))",
+            "INSERT INTO \"면객체\" VALUES (2, 'A-OVER', '건물경계', "
+            "ST_GeomFromText('POLYGON((90 90,110 90,110 110,90 110,90 90))'))",
+            "INSERT INTO \"면객체\" VALUES (3, 'A-FAR', '도로경계', "
+            "ST_GeomFromText('POLYGON((1000 1000,1010 1000,1010 1010,1000 1010,1000 1000))'))",
+            "INSERT INTO \"면객체\" VALUES (4, 'A_HOLE', '건물경계', ST_GeomFromText('POLYGON((30 30,60 30,60 60,30 "
+            "60,30 "
+            "30),(35 35,40 35,40 40,35 40,35 35),(50 50,55 50,55 55,50 55,50 50))'))",
+            "INSERT INTO \"선객체\" VALUES (5, 'L-IN', '도로중심선', ST_GeomFromText('LINESTRING(10 50,20 50)'))",
+            "INSERT INTO \"선객체\" VALUES (6, 'L-CROSS', '도로중심선', ST_GeomFromText('LINESTRING(50 -10,50 10)'))",
+            "INSERT INTO \"선객체\" VALUES (7, 'L-OUT', 'Road', ST_GeomFromText('LINESTRING(500 500,600 600)'))",
+            "INSERT INTO \"점객체\" VALUES (8, 'P-IN', '기준점', ST_GeomFromText('POINT(5 5)'))",
+            "INSERT INTO \"점객체\" VALUES (9, 'P-EDGE', '기준점', ST_GeomFromText('POINT(100 50)'))",
+            "INSERT INTO \"점객체\" VALUES (10, 'P-OUT', '기준점', ST_GeomFromText('POINT(200 200)'))",
+            "INSERT INTO \"도로경계\" (setof_ugid, ufid, name, kind) VALUES (1, 'A-IN', 'a', '1'), (3, 'A-FAR', 'b', "
+            "'2')",
+            "INSERT INTO \"도로중심선\" (setof_ugid, ufid, name, kind, num) VALUES (5, 'L-IN', 'a', 'k', NULL)",
+            "INSERT INTO \"건물경계\" (setof_ugid, ufid, name, val) VALUES (4, 'A_HOLE', 'h', 2.5)",
+        };
+        for (const char* row : rows) {
+            const auto result = admin.Query(row);
+            ASSERT_TRUE(result.empty()) << result.front();
+        }
+        ASSERT_TRUE(Connect(m_hpolygonDb));
+        m_dataSet.EnsureDefaultLayer();
+    }
+
+    CMXVectorEngine m_dataSet;
+    CMXSpatialDB m_db;
+};
+
+TEST_F(MXSpatialDBRead, PredicatesSelectTheKnownFeatures)
+{
+    using Select = std::function<bool(CMXSpatialDB&, CMXVectorEngine*)>;
+    struct Case
+    {
+        const char* what;
+        Select select;
+        std::set<std::string> expected;
+    };
+    const Case cases[] = {
+        {"areas overlapping or inside the rectangle",
+         [](CMXSpatialDB& db, CMXVectorEngine* ds) { return db.SelectAreasInRectangle(ds, Rect(0, 0, 100, 100)); },
+         {"A-IN", "A-OVER", "A_HOLE"}},
+        {"lines crossing or inside the rectangle",
+         [](CMXSpatialDB& db, CMXVectorEngine* ds) { return db.SelectLinesInRectangle(ds, Rect(0, 0, 100, 100)); },
+         {"L-IN", "L-CROSS"}},
+        {"points in the rectangle, its edge included",
+         [](CMXSpatialDB& db, CMXVectorEngine* ds) { return db.SelectPointsInRectangle(ds, Rect(0, 0, 100, 100)); },
+         {"P-IN", "P-EDGE"}},
+        {"areas crossed by a segment (one inside it only is not crossed)",
+         [](CMXSpatialDB& db, CMXVectorEngine* ds) { return db.SelectAreasCrossingLine(ds, 15, -5, 15, 25); },
+         {"A-IN"}},
+        {"segment wholly inside an area",
+         [](CMXSpatialDB& db, CMXVectorEngine* ds) { return db.SelectAreasCrossingLine(ds, 12, 12, 18, 18); },
+         {}},
+        {"lines crossed by a segment",
+         [](CMXSpatialDB& db, CMXVectorEngine* ds) { return db.SelectLinesCrossingLine(ds, 40, 5, 60, 5); },
+         {"L-CROSS"}},
+        {"areas within 500 of a segment",
+         [](CMXSpatialDB& db, CMXVectorEngine* ds) { return db.SelectAreasNearLine(ds, Rect(1400, 1005, 1500, 1005)); },
+         {"A-FAR"}},
+        {"UFID text is literal, not a pattern",
+         [](CMXSpatialDB& db, CMXVectorEngine* ds) { return db.SelectAreasByUFID(ds, "_"); },
+         {"A_HOLE"}},
+        {"UFID text anywhere in the UFID",
+         [](CMXSpatialDB& db, CMXVectorEngine* ds) { return db.SelectLinesByUFID(ds, "-C"); },
+         {"L-CROSS"}},
+        {"features of a class wholly inside a rectangle",
+         [](CMXSpatialDB& db, CMXVectorEngine* ds) {
+             return db.SelectFeaturesInRectangle("건물경계", ds, "", CMXVertex(0, 0, 0), CMXVertex(100, 100, 0));
+         },
+         {"A_HOLE"}},
+        {"class pattern over the three tables",
+         [](CMXSpatialDB& db, CMXVectorEngine* ds) { return db.SelectFeaturesByClass("도로%", ds, ""); },
+         {"A-IN", "A-FAR", "L-IN", "L-CROSS"}},
+        {"class pattern with a UFID part",
+         [](CMXSpatialDB& db, CMXVectorEngine* ds) { return db.SelectFeaturesByClass("도로%", ds, "IN"); },
+         {"A-IN", "L-IN"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CMXVectorEngine dataSet;
+        dataSet.EnsureDefaultLayer();
+        EXPECT_TRUE(c.select(m_db, &dataSet));
+        EXPECT_EQ(Ufids(dataSet), c.expected);
+        EXPECT_EQ(dataSet.GetEntityCount(), static_cast<int>(c.expected.size()));
+    }
+}
+
+TEST_F(MXSpatialDBRead, ClassLayersAreReusedAndMade)
+{
+    // An existing layer of the class, named in another case, is reused.
+    auto group = std::make_unique<CMXUserLayer>();
+    group->SetName("roads");
+    ASSERT_GE(m_dataSet.AddUserLayer(group.get()), 0);
+    auto layer = std::make_unique<CMXSystemLayer>();
+    layer->SetName("ROAD");
+    layer->m_nUserLayerId = group.release()->m_nLayerId;
+    ASSERT_GE(m_dataSet.AddSystemLayer(layer.get()), 0);
+    const CMXSystemLayer* road = layer.release();
+
+    ASSERT_TRUE(m_db.SelectLinesInRectangle(&m_dataSet, Rect(-1000, -1000, 1000, 1000)));
+    ASSERT_TRUE(m_db.SelectFrameAreasCrossingLine(&m_dataSet, 15, -5, 15, 25));
+    EXPECT_EQ(FindByUfid(m_dataSet, "L-OUT")->m_pSystemLayer, road);
+    const CMXSystemLayer* centre = FindByUfid(m_dataSet, "L-IN")->m_pSystemLayer;
+    EXPECT_EQ(centre->m_pszName, "도로중심선");
+    EXPECT_EQ(centre->m_pUserLayer->m_pszName, "도로중심선");
+    EXPECT_EQ(FindByUfid(m_dataSet, "L-CROSS")->m_pSystemLayer, centre);
+    const CMXSystemLayer* frame = FindByUfid(m_dataSet, "A-IN")->m_pSystemLayer;
+    EXPECT_EQ(frame->m_pszName, "도로경계_FRAME");
+    EXPECT_EQ(frame->m_pUserLayer->m_pszName, "도로경계");
+    EXPECT_TRUE(FindByUfid(m_dataSet, "L-IN")->IsByLayer());
+
+    // The active-layer members put everything on the active layer.
+    CMXVectorEngine active;
+    active.EnsureDefaultLayer();
+    ASSERT_TRUE(m_db.SelectFeaturesByClass("%", &active, ""));
+    EXPECT_EQ(active.GetEntityCount(), 10);
+    EXPECT_EQ(FindByUfid(active, "P-IN")->m_nLayerId, active.m_nActiveLayerId);
+}
+
+TEST_F(MXSpatialDBRead, AreaWithHolesBecomesRingsInOrder)
+{
+    ASSERT_TRUE(m_db.SelectAreasByUFID(&m_dataSet, "A_HOLE"));
+    const auto* polygon = dynamic_cast<const CMXPolygon*>(FindByUfid(m_dataSet, "A_HOLE"));
+    ASSERT_NE(polygon, nullptr);
+    ASSERT_EQ(polygon->GetRingCount(), 3);
+    EXPECT_EQ(polygon->m_ringList[0]->m_arrVertex[1], CMXVertex(60, 30, 0));
+    EXPECT_EQ(polygon->m_ringList[1]->m_arrVertex[0], CMXVertex(35, 35, 0));
+    EXPECT_EQ(polygon->m_ringList[2]->m_arrVertex[0], CMXVertex(50, 50, 0));
+    EXPECT_EQ(polygon->m_ringList[2]->m_nCount, 5);
+}
+
+TEST_F(MXSpatialDBRead, TypedQueriesReadButNeverChangeData)
+{
+    const MXFrameworkTypedQuery typed = MXRewriteFrameworkQuery("select * from 도로경계 where name = 'a'");
+    EXPECT_EQ(typed.table, "도로경계");
+    EXPECT_EQ(typed.statement, "select 도로경계.UFID from 도로경계 where name = 'a'");
+    EXPECT_EQ(MXFrameworkQueryCondition(typed.statement), "name = 'a'");
+    EXPECT_EQ(MXFrameworkQueryCondition("select * from 도로경계"), "");
+
+    ASSERT_TRUE(m_db.SelectJoinedFeatures(&m_dataSet, typed.statement, typed.table));
+    EXPECT_EQ(Ufids(m_dataSet), (std::set<std::string>{"A-IN"}));
+    EXPECT_EQ(FindByUfid(m_dataSet, "A-IN")->m_pSystemLayer->m_pszName, "도로경계");
+    CMXVectorEngine inRect;
+    inRect.EnsureDefaultLayer();
+    ASSERT_TRUE(m_db.SelectJoinedFeaturesInRectangle(&inRect, "select 도로경계.UFID from 도로경계 where name <> ''",
+                                                     Rect(900, 900, 2000, 2000), "도로경계"));
+    EXPECT_EQ(Ufids(inRect), (std::set<std::string>{"A-FAR"}));
+
+    // Operator text that tries to write: a second statement, a writing function, a
+    // typed DELETE and UPDATE (only their condition is used, as a SELECT).
+    CMXVectorEngine scratch;
+    scratch.EnsureDefaultLayer();
+    EXPECT_FALSE(m_db.SelectJoinedFeatures(&scratch, "select * from 도로경계 where name = 'a'; delete from 도로경계",
+                                           "도로경계"));
+    EXPECT_FALSE(m_db.SelectJoinedFeatures(&scratch, "select * from 도로경계 where lo_create(4242) > 0", "도로경계"));
+    EXPECT_FALSE(m_db.SelectJoinedFeatures(&scratch,
+                                           "select * from 도로경계 where name = 'a' and "
+                                           "(select count(*) from (delete from 도로경계 returning 1) d) > 0",
+                                           "도로경계"));
+    EXPECT_TRUE(m_db.SelectJoinedFeatures(&scratch, "delete from 도로경계 where name = 'b'", "도로경계"));
+    EXPECT_TRUE(m_db.SelectJoinedFeatures(&scratch, "update 도로경계 set name = 'z' where name = 'a'", "도로경계"));
+    EXPECT_FALSE(m_db.SelectJoinedFeatures(&scratch, "select * from 없는표 where 1 = 1", "없는표"));
+
+    // The transaction is still writable afterwards, and nothing was changed.
+    CMXPoint point;
+    point.m_vtPoint = CMXVertex(1, 1, 0);
+    CMXSpatialDB::SetCurrentUGID(99);
+    EXPECT_TRUE(m_db.InsertPoint(MX_FWD_POINT, "점객체", "기준점", point, "P-NEW", false));
+    ASSERT_TRUE(m_db.CommitTransaction());
+    CAdminConnection admin(m_hpolygonDb);
+    EXPECT_EQ(admin.Value("SELECT string_agg(ufid || ':' || name, ',' ORDER BY ufid) FROM \"도로경계\""),
+              "A-FAR:b,A-IN:a");
+    EXPECT_EQ(admin.Value("SELECT count(*) FROM pg_largeobject_metadata WHERE oid = 4242"), "0");
+    EXPECT_EQ(admin.Value("SELECT count(*) FROM \"점객체\""), "4");
+}
+
+TEST_F(MXSpatialDBRead, ListingsAndFeatureAttributes)
+{
+    EXPECT_EQ(m_db.GetUFIDs("도로경계"), (std::vector<std::string>{"A-IN", "A-FAR"}));
+    EXPECT_TRUE(m_db.GetUFIDs("없는표").empty());
+    std::vector<std::string> prefixes{"kept"};
+    EXPECT_EQ(m_db.GetUFIDPrefixes("면객체", prefixes), 4);
+    EXPECT_EQ(prefixes.front(), "kept");
+    EXPECT_EQ(prefixes.size(), 5u);
+    EXPECT_EQ(m_db.GetUFIDPrefixes("없는표", prefixes), -1);
+
+    // A class of six attributes, the fifth text and the sixth an integer.
+    CAdminConnection admin(m_hpolygonDb);
+    ASSERT_TRUE(admin.Query("CREATE TABLE \"시험\" (name text, cnt integer) INHERITS (\"건물\")").empty());
+    ASSERT_TRUE(admin.Query("GRANT ALL ON \"시험\" TO fwd_operator").empty());
+    ASSERT_TRUE(admin.Query("INSERT INTO \"시험\" (setof_ugid, ufid, name, cnt) VALUES (1, 'T1', 't', 7)").empty());
+
+    ASSERT_TRUE(m_db.SelectAreasInRectangle(&m_dataSet, Rect(0, 0, 100, 100)));
+    ASSERT_TRUE(m_db.SelectLinesInRectangle(&m_dataSet, Rect(0, 0, 100, 100)));
+    struct Case
+    {
+        const char* ufid;
+        int count;
+        std::vector<std::string> values;
+    };
+    const Case cases[] = {
+        {"A_HOLE", 2, {"h", "2.50"}}, // text and real
+        {"L-IN", 3, {"a", "k", ""}},  // a null counts as an empty text
+        {"L-CROSS", -1, {}},          // no attribute row
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ufid);
+        std::vector<std::string> values;
+        EXPECT_EQ(m_db.ReadFeatureAttributes(*FindByUfid(m_dataSet, c.ufid), values), c.count);
+        EXPECT_EQ(values, c.values);
+    }
+
+    auto group = std::make_unique<CMXUserLayer>();
+    group->SetName("시험");
+    ASSERT_GE(m_dataSet.AddUserLayer(group.get()), 0);
+    auto layer = std::make_unique<CMXSystemLayer>();
+    layer->SetName("시험");
+    layer->m_nUserLayerId = group.release()->m_nLayerId;
+    ASSERT_GE(m_dataSet.AddSystemLayer(layer.get()), 0);
+    auto* point = new CMXPoint;
+    point->m_strUFID = "T1";
+    point->m_nLayerId = layer.release()->m_nLayerId;
+    ASSERT_GE(m_dataSet.AddEntity(point), 0);
+    std::vector<std::string> values;
+    EXPECT_EQ(m_db.ReadFeatureAttributes(*point, values), 1);
+    EXPECT_EQ(values, (std::vector<std::string>{"t"}));
+}
