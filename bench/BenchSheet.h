@@ -3,15 +3,15 @@
 // 9,000 map units, shown at 1920 x 1080: 100,000 lines, 100,000 polygons with a hole
 // each, 50,000 texts and 50,000 placed symbols, over 24 layers. Besides the data set it
 // keeps a flat copy of the lines and polygons for the benchmarks' floor.
-#include "Vector/MXLine.h"
-#include "Vector/MXPolygon.h"
-#include "Vector/MXSymbol.h"
-#include "Vector/MXSymbolEntity.h"
-#include "Vector/MXSystemLayer.h"
-#include "Vector/MXText.h"
-#include "Vector/MXTextStyle.h"
-#include "Vector/MXUserLayer.h"
-#include "Vector/MXVectorEngine.h"
+#include "Vector/Data/MXLine.h"
+#include "Vector/Data/MXPolygon.h"
+#include "Vector/Data/MXSymbol.h"
+#include "Vector/Data/MXSymbolEntity.h"
+#include "Vector/Data/MXSystemLayer.h"
+#include "Vector/Data/MXText.h"
+#include "Vector/Data/MXTextStyle.h"
+#include "Vector/Data/MXUserLayer.h"
+#include "Vector/Engine/MXVectorEngine.h"
 
 #include <cstdint>
 #include <memory>

@@ -3,12 +3,12 @@
 // (empty records) and 10,000 deletions, applied to a ZRA store. Prints the time of
 // the synchronisation alone.
 #include "Database/MXDBEngine.h"
-#include "Vector/MXDataSetDirectory.h"
-#include "Vector/MXPoint.h"
-#include "Vector/MXSystemLayer.h"
-#include "Vector/MXUndoManager.h"
-#include "Vector/MXUserLayer.h"
-#include "Vector/MXVectorEngine.h"
+#include "Vector/Data/MXPoint.h"
+#include "Vector/Data/MXSystemLayer.h"
+#include "Vector/Data/MXUserLayer.h"
+#include "Vector/Engine/MXDataSetDirectory.h"
+#include "Vector/Engine/MXUndoManager.h"
+#include "Vector/Engine/MXVectorEngine.h"
 
 #include <benchmark/benchmark.h>
 

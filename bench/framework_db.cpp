@@ -2,8 +2,8 @@
 // against a throwaway PostgreSQL/PostGIS server that the benchmark starts beside itself
 // (scripts/framework-test-server) and stops at the end.
 #include "FrameworkData/MXSpatialDB.h"
-#include "Vector/MXLine.h"
-#include "Vector/MXVectorEngine.h"
+#include "Vector/Data/MXLine.h"
+#include "Vector/Engine/MXVectorEngine.h"
 
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>

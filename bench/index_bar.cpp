@@ -4,7 +4,7 @@
 // the kept overview and draws the green outline, which is all a pan or zoom costs.
 #include "BenchSheet.h"
 #include "DialogBar/MXIndexDlgBar.h"
-#include "Vector/MXMapFileSet.h"
+#include "Vector/Engine/MXMapFileSet.h"
 
 #include <QApplication>
 

@@ -4,7 +4,7 @@
 #include "BenchSheet.h"
 #include "Control/MXPropertyGrid.h"
 #include "Platform/UserMessages.h"
-#include "Vector/MXMapFileSet.h"
+#include "Vector/Engine/MXMapFileSet.h"
 #include "Xtreme/MXLayerPane.h"
 #include "app/KartoviaDoc.h"
 #include "view/KartoviaView.h"

@@ -15,8 +15,8 @@
 // fastest tiled frame as tiled_ms, the fastest one-thread frame of the same run as
 // single_ms, and single_ms / tiled_ms as speedup, all in wall time.
 #include "BenchSheet.h"
-#include "Vector/MXDraw.h"
-#include "Vector/MXText.h"
+#include "Vector/Data/MXText.h"
+#include "Vector/Draw/MXDraw.h"
 #include "view/MXDibSurface.h"
 #include "view/MXFontCache.h"
 #include "view/MXImageTileCanvas.h"

@@ -6,13 +6,13 @@
 // counts the mapped file's pages too). Run the load alone
 // (--benchmark_filter=Load) for a peak that holds no memory left over from the save.
 // The timed loads follow an untimed one, whose peak is reported, and reuse its memory.
-#include "Vector/MXLine.h"
-#include "Vector/MXRecordReader.h"
-#include "Vector/MXReplacingFile.h"
-#include "Vector/MXResultCode.h"
-#include "Vector/MXSystemLayer.h"
-#include "Vector/MXUserLayer.h"
-#include "Vector/MXVectorEngine.h"
+#include "Vector/Data/MXLine.h"
+#include "Vector/Data/MXRecordReader.h"
+#include "Vector/Data/MXResultCode.h"
+#include "Vector/Data/MXSystemLayer.h"
+#include "Vector/Data/MXUserLayer.h"
+#include "Vector/Engine/MXReplacingFile.h"
+#include "Vector/Engine/MXVectorEngine.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,11 +4,11 @@
 // into a fresh data set's table. Prints the wall time of each and the entities per second.
 #include "Database/MXDBEngine.h"
 #include "FileIO/SHP/MXShape.h"
-#include "Vector/MXLine.h"
-#include "Vector/MXPoint.h"
-#include "Vector/MXSystemLayer.h"
-#include "Vector/MXUserLayer.h"
-#include "Vector/MXVectorEngine.h"
+#include "Vector/Data/MXLine.h"
+#include "Vector/Data/MXPoint.h"
+#include "Vector/Data/MXSystemLayer.h"
+#include "Vector/Data/MXUserLayer.h"
+#include "Vector/Engine/MXVectorEngine.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 // Building a vertex list point by point (must cost the same per vertex at every size) and
 // the point-in-ring test on a large ring.
 #include "GeoProcess/MXGeometry.h"
-#include "Vector/MXVertexList.h"
+#include "Vector/Data/MXVertexList.h"
 
 #include <benchmark/benchmark.h>
 #include <cmath>

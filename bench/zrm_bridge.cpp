@@ -13,13 +13,13 @@
 #include "Database/MXDBEngine.h"
 #include "FileIO/ZRM/MXImportExportZRM.h"
 #include "Platform/FrameServices.h"
-#include "Vector/MXLine.h"
-#include "Vector/MXPolygon.h"
-#include "Vector/MXSymbol.h"
-#include "Vector/MXSymbolEntity.h"
-#include "Vector/MXText.h"
-#include "Vector/MXTextStyle.h"
-#include "Vector/MXVectorEngine.h"
+#include "Vector/Data/MXLine.h"
+#include "Vector/Data/MXPolygon.h"
+#include "Vector/Data/MXSymbol.h"
+#include "Vector/Data/MXSymbolEntity.h"
+#include "Vector/Data/MXText.h"
+#include "Vector/Data/MXTextStyle.h"
+#include "Vector/Engine/MXVectorEngine.h"
 
 #include <benchmark/benchmark.h>
 

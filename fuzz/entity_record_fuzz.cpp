@@ -1,11 +1,11 @@
 // Entity records one after another, as in the entity sections of seed files: every
 // record that reads must write back to exactly the bytes it came from, and a damaged
 // one must stop the reader without reading past the end.
-#include "Vector/MXEntity.h"
-#include "Vector/MXEntityTypes.h"
-#include "Vector/MXRecordReader.h"
-#include "Vector/MXRecordWriter.h"
-#include "Vector/MXResultCode.h"
+#include "Vector/Data/MXEntity.h"
+#include "Vector/Data/MXEntityTypes.h"
+#include "Vector/Data/MXRecordReader.h"
+#include "Vector/Data/MXRecordWriter.h"
+#include "Vector/Data/MXResultCode.h"
 
 #include <cstdint>
 #include <cstring>

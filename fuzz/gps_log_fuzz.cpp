@@ -1,7 +1,7 @@
 // GPS logging programs' log files taken into a data set: any bytes as the log. Every
 // entity taken must lie at finite coordinates.
 #include "GPS/MXGpsLog.h"
-#include "Vector/MXVectorEngine.h"
+#include "Vector/Engine/MXVectorEngine.h"
 
 #include <cmath>
 #include <cstddef>

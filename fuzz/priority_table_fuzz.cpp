@@ -2,7 +2,7 @@
 // line of the file.
 #include "FuzzFile.h"
 #include "Platform/Prompt.h"
-#include "Vector/MXPriorityTable.h"
+#include "Vector/Data/MXPriorityTable.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,10 +1,10 @@
 // The data-set part of a seed file read into a data set that already holds a layer. A
 // read that fails must leave the data set as it was and the reader where it began; one
 // that succeeds must write a file that reads back and writes the same bytes again.
-#include "Vector/MXRecordReader.h"
-#include "Vector/MXRecordWriter.h"
-#include "Vector/MXResultCode.h"
-#include "Vector/MXVectorEngine.h"
+#include "Vector/Data/MXRecordReader.h"
+#include "Vector/Data/MXRecordWriter.h"
+#include "Vector/Data/MXResultCode.h"
+#include "Vector/Engine/MXVectorEngine.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -4,10 +4,10 @@
 // data set takes, and opened by extension as a ZRD map.
 #include "FuzzFile.h"
 #include "Platform/Prompt.h"
-#include "Vector/MXMapFileSet.h"
-#include "Vector/MXRecordWriter.h"
-#include "Vector/MXResultCode.h"
-#include "Vector/MXVectorEngine.h"
+#include "Vector/Data/MXRecordWriter.h"
+#include "Vector/Data/MXResultCode.h"
+#include "Vector/Engine/MXMapFileSet.h"
+#include "Vector/Engine/MXVectorEngine.h"
 
 #include <cstddef>
 #include <cstdint>

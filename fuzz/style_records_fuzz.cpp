@@ -1,15 +1,15 @@
 // Layer, symbol, text style, user line style and priority records one after another, the
 // first byte choosing the kind. A record that fails to read must leave the reader where
 // it began; one that reads must write records that read back to the same bytes.
-#include "Vector/MXLayerPriority.h"
-#include "Vector/MXRecordReader.h"
-#include "Vector/MXRecordWriter.h"
-#include "Vector/MXResultCode.h"
-#include "Vector/MXSymbol.h"
-#include "Vector/MXSystemLayer.h"
-#include "Vector/MXTextStyle.h"
-#include "Vector/MXUserLayer.h"
-#include "Vector/MXUserLineStyle.h"
+#include "Vector/Data/MXLayerPriority.h"
+#include "Vector/Data/MXRecordReader.h"
+#include "Vector/Data/MXRecordWriter.h"
+#include "Vector/Data/MXResultCode.h"
+#include "Vector/Data/MXSymbol.h"
+#include "Vector/Data/MXSystemLayer.h"
+#include "Vector/Data/MXTextStyle.h"
+#include "Vector/Data/MXUserLayer.h"
+#include "Vector/Data/MXUserLineStyle.h"
 
 #include <cstdint>
 #include <functional>

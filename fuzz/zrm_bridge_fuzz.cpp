@@ -7,7 +7,7 @@
 #include "FileIO/ZRM/MXImportExportZRM.h"
 #include "FuzzFile.h"
 #include "Platform/Prompt.h"
-#include "Vector/MXVectorEngine.h"
+#include "Vector/Engine/MXVectorEngine.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -2,13 +2,13 @@
 
 #include "DialogBar/MXViewOnOffMemento.h"
 #include "Platform/Prompt.h"
-#include "Vector/MXEntity.h"
-#include "Vector/MXMapFileSet.h"
-#include "Vector/MXSystemLayer.h"
-#include "Vector/MXTextCompare.h"
-#include "Vector/MXUndoManager.h"
-#include "Vector/MXUserLayer.h"
-#include "Vector/MXVectorEngine.h"
+#include "Vector/Data/MXEntity.h"
+#include "Vector/Data/MXSystemLayer.h"
+#include "Vector/Data/MXTextCompare.h"
+#include "Vector/Data/MXUserLayer.h"
+#include "Vector/Engine/MXMapFileSet.h"
+#include "Vector/Engine/MXUndoManager.h"
+#include "Vector/Engine/MXVectorEngine.h"
 #include "view/MXPainterDC.h"
 
 #include <QContextMenuEvent>

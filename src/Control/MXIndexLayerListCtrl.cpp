@@ -1,9 +1,9 @@
 #include "Control/MXIndexLayerListCtrl.h"
 
 #include "Control/MXLayerSettingList.h"
-#include "Vector/MXLayerEdit.h"
-#include "Vector/MXSystemLayer.h"
-#include "Vector/MXUserLayer.h"
+#include "Vector/Data/MXSystemLayer.h"
+#include "Vector/Data/MXUserLayer.h"
+#include "Vector/Engine/MXLayerEdit.h"
 
 #include <QAction>
 #include <QContextMenuEvent>

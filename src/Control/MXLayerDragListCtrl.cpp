@@ -1,7 +1,7 @@
 #include "Control/MXLayerDragListCtrl.h"
 
 #include "Control/MXColorListCtrl.h"
-#include "Vector/MXSystemLayer.h"
+#include "Vector/Data/MXSystemLayer.h"
 
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -39,8 +39,8 @@ public:
             const std::string& text = index.column() == 0 ? layer->m_pszName : layer->m_pszDescription;
             if (!text.empty()) {
                 painter->setPen(selected ? QColor::fromRgb(~windowText.rgb() | 0xFF000000u) : windowText);
-                painter->drawText(option.rect.adjusted(2, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                                  QString::fromStdString(text));
+                painter->drawText(option.rect.adjusted(2, 0, -2, 0),
+                                  Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, QString::fromStdString(text));
             }
         }
         painter->restore();

@@ -2,9 +2,9 @@
 
 #include "Control/MXMainWindowMessage.h"
 #include "Platform/UserMessages.h"
-#include "Vector/MXEntity.h"
-#include "Vector/MXSymbol.h"
-#include "Vector/MXSymbolLibrary.h"
+#include "Vector/Data/MXEntity.h"
+#include "Vector/Data/MXSymbol.h"
+#include "Vector/Data/MXSymbolLibrary.h"
 #include "view/MXPainterDC.h"
 
 #include <QPaintEvent>

@@ -4,7 +4,7 @@
 // its own, so a preview never touches the map view's drawing state, and draws the symbol
 // again only after the symbol changed or the control was resized; other repaints copy the
 // stored picture. Dialogs that let the operator choose a symbol place one in their layout.
-#include "Vector/MXDraw.h"
+#include "Vector/Draw/MXDraw.h"
 #include "view/MXDibSurface.h"
 
 #include <QFrame>

@@ -1,13 +1,13 @@
 // Bringing the attribute tables in line with the edit history before a save.
 #include "Database/MXDBEngine.h"
 
-#include "Vector/MXChangeKind.h"
-#include "Vector/MXDataSetDirectory.h"
-#include "Vector/MXEntity.h"
-#include "Vector/MXSystemLayer.h"
-#include "Vector/MXUndoManager.h"
-#include "Vector/MXUserLayer.h"
-#include "Vector/MXVectorEngine.h"
+#include "Vector/Data/MXEntity.h"
+#include "Vector/Data/MXSystemLayer.h"
+#include "Vector/Data/MXUserLayer.h"
+#include "Vector/Engine/MXChangeKind.h"
+#include "Vector/Engine/MXDataSetDirectory.h"
+#include "Vector/Engine/MXUndoManager.h"
+#include "Vector/Engine/MXVectorEngine.h"
 
 #include <vector>
 

@@ -4,7 +4,7 @@
 #include "Platform/Encoding.h"
 #include "Platform/Profile.h"
 #include "Platform/Prompt.h"
-#include "Vector/MXTextCompare.h"
+#include "Vector/Data/MXTextCompare.h"
 
 #include <shapefil.h>
 

@@ -1,12 +1,12 @@
 #include "Database/MXNewEntityAttributes.h"
 
 #include "Database/MXDBEngine.h"
+#include "Vector/Data/MXEntity.h"
+#include "Vector/Data/MXSystemLayer.h"
+#include "Vector/Data/MXUserLayer.h"
 #include "Vector/Edit/MXEditAttributes.h"
-#include "Vector/MXEntity.h"
-#include "Vector/MXSystemLayer.h"
-#include "Vector/MXUserLayer.h"
-#include "Vector/MXVectorEngine.h"
-#include "Vector/MXViewCodes.h"
+#include "Vector/Edit/MXViewCodes.h"
+#include "Vector/Engine/MXVectorEngine.h"
 
 #include <string>
 #include <vector>

@@ -3,7 +3,7 @@
 #include "Database/MXSchema.h"
 #include "Platform/Profile.h"
 #include "Platform/Prompt.h"
-#include "Vector/MXTextCompare.h"
+#include "Vector/Data/MXTextCompare.h"
 
 #include <sql.h>
 #include <sqlext.h>

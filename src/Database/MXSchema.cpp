@@ -1,7 +1,7 @@
 #include "Database/MXSchema.h"
 
 #include "Platform/Encoding.h"
-#include "Vector/MXReplacingFile.h"
+#include "Vector/Engine/MXReplacingFile.h"
 
 #include <algorithm>
 #include <fstream>

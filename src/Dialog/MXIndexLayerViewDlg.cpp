@@ -2,10 +2,10 @@
 
 #include "Control/MXDialogUtil.h"
 #include "Control/MXIndexLayerListCtrl.h"
-#include "Vector/MXLayerEdit.h"
-#include "Vector/MXMapFileSet.h"
-#include "Vector/MXUserLayer.h"
-#include "Vector/MXVectorEngine.h"
+#include "Vector/Data/MXUserLayer.h"
+#include "Vector/Engine/MXLayerEdit.h"
+#include "Vector/Engine/MXMapFileSet.h"
+#include "Vector/Engine/MXVectorEngine.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

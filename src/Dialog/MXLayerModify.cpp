@@ -4,9 +4,9 @@
 #include "Dialog/MXSystemLayerDlg.h"
 #include "Dialog/MXUserLayerDlg.h"
 #include "Platform/Prompt.h"
-#include "Vector/MXSystemLayer.h"
-#include "Vector/MXUserLayer.h"
-#include "Vector/MXVectorEngine.h"
+#include "Vector/Data/MXSystemLayer.h"
+#include "Vector/Data/MXUserLayer.h"
+#include "Vector/Engine/MXVectorEngine.h"
 
 #include <cstdlib>
 #include <string>

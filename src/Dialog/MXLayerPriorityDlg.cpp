@@ -3,9 +3,9 @@
 #include "Control/MXDialogUtil.h"
 #include "Control/MXLayerDragListCtrl.h"
 #include "Platform/Prompt.h"
-#include "Vector/MXPriorityTable.h"
-#include "Vector/MXSystemLayer.h"
-#include "Vector/MXVectorEngine.h"
+#include "Vector/Data/MXPriorityTable.h"
+#include "Vector/Data/MXSystemLayer.h"
+#include "Vector/Engine/MXVectorEngine.h"
 #include "app/MXFileDialog.h"
 
 #include <QGridLayout>

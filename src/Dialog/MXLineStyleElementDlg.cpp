@@ -5,9 +5,9 @@
 #include "Control/MXSymbolPreview.h"
 #include "Dialog/MXStyleDialogSupport.h"
 #include "Platform/Prompt.h"
-#include "Vector/MXLineStyleElement.h"
-#include "Vector/MXSymbol.h"
-#include "Vector/MXSymbolLibrary.h"
+#include "Vector/Data/MXLineStyleElement.h"
+#include "Vector/Data/MXSymbol.h"
+#include "Vector/Data/MXSymbolLibrary.h"
 
 #include <QComboBox>
 #include <QDoubleValidator>

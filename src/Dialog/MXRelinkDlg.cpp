@@ -3,8 +3,8 @@
 #include "Control/MXDialogUtil.h"
 #include "Control/MXIndexLayerListCtrl.h"
 #include "Platform/Prompt.h"
-#include "Vector/MXUserLayer.h"
-#include "Vector/MXVectorEngine.h"
+#include "Vector/Data/MXUserLayer.h"
+#include "Vector/Engine/MXVectorEngine.h"
 
 #include <QDialogButtonBox>
 #include <QPushButton>

@@ -3,7 +3,7 @@
 #include "Control/MXMainWindowMessage.h"
 #include "Platform/FrameServices.h"
 #include "Platform/UserMessages.h"
-#include "Vector/MXSelect.h"
+#include "Vector/Edit/MXSelect.h"
 
 #include <QLineEdit>
 

@@ -3,8 +3,8 @@
 #include "Control/MXDialogUtil.h"
 #include "Control/MXSymbolPreview.h"
 #include "Platform/UserMessages.h"
-#include "Vector/MXSymbol.h"
-#include "Vector/MXVectorEngine.h"
+#include "Vector/Data/MXSymbol.h"
+#include "Vector/Engine/MXVectorEngine.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

@@ -1,8 +1,8 @@
 #include "Dialog/MXSystemLayerDlg.h"
 
 #include "Control/MXDialogUtil.h"
-#include "Vector/MXUserLayer.h"
-#include "Vector/MXVectorEngine.h"
+#include "Vector/Data/MXUserLayer.h"
+#include "Vector/Engine/MXVectorEngine.h"
 
 #include <QCheckBox>
 #include <QComboBox>

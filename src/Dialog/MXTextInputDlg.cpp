@@ -2,8 +2,8 @@
 
 #include "Control/MXDialogUtil.h"
 #include "Platform/UserMessages.h"
-#include "Vector/MXTextBox.h"
-#include "Vector/MXTextStyle.h"
+#include "Vector/Data/MXTextBox.h"
+#include "Vector/Data/MXTextStyle.h"
 #include "app/MainFrame.h"
 
 #include <QComboBox>

@@ -4,11 +4,11 @@
 #include "Control/MXFontComboBox.h"
 #include "Dialog/MXStyleDialogSupport.h"
 #include "Platform/Prompt.h"
-#include "Vector/MXCursorList.h"
-#include "Vector/MXResultCode.h"
-#include "Vector/MXSymbolLibrary.h"
-#include "Vector/MXTextStyle.h"
-#include "Vector/MXVectorEngine.h"
+#include "Vector/Data/MXCursorList.h"
+#include "Vector/Data/MXResultCode.h"
+#include "Vector/Data/MXSymbolLibrary.h"
+#include "Vector/Data/MXTextStyle.h"
+#include "Vector/Engine/MXVectorEngine.h"
 #include "app/KartoviaApp.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "Dialog/MXUserLayerDlg.h"
 
-#include "Vector/MXVectorEngine.h"
+#include "Vector/Engine/MXVectorEngine.h"
 
 #include <QLineEdit>
 

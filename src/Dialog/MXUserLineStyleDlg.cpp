@@ -4,9 +4,9 @@
 #include "Dialog/MXLineStyleElementDlg.h"
 #include "Dialog/MXStyleDialogSupport.h"
 #include "Platform/Prompt.h"
-#include "Vector/MXLineStyleElement.h"
-#include "Vector/MXUserLineStyle.h"
-#include "Vector/MXVectorEngine.h"
+#include "Vector/Data/MXLineStyleElement.h"
+#include "Vector/Data/MXUserLineStyle.h"
+#include "Vector/Engine/MXVectorEngine.h"
 #include "app/XTPActiveLayerToolBar.h"
 
 #include <QDoubleValidator>

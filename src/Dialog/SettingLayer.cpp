@@ -11,13 +11,13 @@
 #include "Platform/Prompt.h"
 #include "Platform/UserMessages.h"
 #include "Utility/MXAppSettings.h"
-#include "Vector/MXEntity.h"
-#include "Vector/MXLayerEdit.h"
-#include "Vector/MXMapFileSet.h"
-#include "Vector/MXResultCode.h"
-#include "Vector/MXSystemLayer.h"
-#include "Vector/MXUserLayer.h"
-#include "Vector/MXVectorEngine.h"
+#include "Vector/Data/MXEntity.h"
+#include "Vector/Data/MXResultCode.h"
+#include "Vector/Data/MXSystemLayer.h"
+#include "Vector/Data/MXUserLayer.h"
+#include "Vector/Engine/MXLayerEdit.h"
+#include "Vector/Engine/MXMapFileSet.h"
+#include "Vector/Engine/MXVectorEngine.h"
 
 #include <QAction>
 #include <QComboBox>

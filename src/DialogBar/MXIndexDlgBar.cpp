@@ -1,9 +1,9 @@
 #include "DialogBar/MXIndexDlgBar.h"
 
 #include "Utility/MXAppSettings.h"
-#include "Vector/MXMapFileSet.h"
-#include "Vector/MXVectorEngine.h"
-#include "Vector/MXViewSettings.h"
+#include "Vector/Engine/MXMapFileSet.h"
+#include "Vector/Engine/MXVectorEngine.h"
+#include "Vector/Engine/MXViewSettings.h"
 #include "view/MXPainterDC.h"
 
 #include <QAction>

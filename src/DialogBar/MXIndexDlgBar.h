@@ -9,10 +9,10 @@
 // ordinary repaints only copy it and draw the outline again. It is drawn anew after a
 // resize, a background change, a change of the overview's layers and whenever a caller
 // asks for it (RequestRedraw with bRebuild).
-#include "Vector/MXDraw.h"
-#include "Vector/MXVertex.h"
-#include "Vector/MXVertexList.h"
-#include "Vector/MXViewCodes.h"
+#include "Vector/Data/MXVertex.h"
+#include "Vector/Data/MXVertexList.h"
+#include "Vector/Draw/MXDraw.h"
+#include "Vector/Edit/MXViewCodes.h"
 #include "app/MainFrame.h"
 #include "view/MXDibSurface.h"
 

@@ -5,10 +5,10 @@
 #include "DialogBar/MXViewOnOffMemento.h"
 #include "Platform/Profile.h"
 #include "Utility/MXCommonUtil.h"
-#include "Vector/MXMapFileSet.h"
-#include "Vector/MXSystemLayer.h"
-#include "Vector/MXUserLayer.h"
-#include "Vector/MXVectorEngine.h"
+#include "Vector/Data/MXSystemLayer.h"
+#include "Vector/Data/MXUserLayer.h"
+#include "Vector/Engine/MXMapFileSet.h"
+#include "Vector/Engine/MXVectorEngine.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,9 +1,9 @@
 #include "DialogBar/MXViewOnOffMemento.h"
 
-#include "Vector/MXMapFileSet.h"
-#include "Vector/MXSystemLayer.h"
-#include "Vector/MXUserLayer.h"
-#include "Vector/MXVectorEngine.h"
+#include "Vector/Data/MXSystemLayer.h"
+#include "Vector/Data/MXUserLayer.h"
+#include "Vector/Engine/MXMapFileSet.h"
+#include "Vector/Engine/MXVectorEngine.h"
 
 void MXViewOnOffMemento::AddRecord(short nDataSetId, short nLayerId, int nState)
 {

@@ -1,13 +1,13 @@
 // Reading framework features into a data set, listings of UFIDs and attribute values.
 #include "FrameworkData/MXFrameworkSession.h"
 #include "FrameworkData/MXSpatialDB.h"
-#include "Vector/MXLine.h"
-#include "Vector/MXMBR.h"
-#include "Vector/MXPoint.h"
-#include "Vector/MXPolygon.h"
-#include "Vector/MXSystemLayer.h"
-#include "Vector/MXUserLayer.h"
-#include "Vector/MXVectorEngine.h"
+#include "Vector/Data/MXLine.h"
+#include "Vector/Data/MXMBR.h"
+#include "Vector/Data/MXPoint.h"
+#include "Vector/Data/MXPolygon.h"
+#include "Vector/Data/MXSystemLayer.h"
+#include "Vector/Data/MXUserLayer.h"
+#include "Vector/Engine/MXVectorEngine.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -3,11 +3,11 @@
 #include "FrameworkData/MXSpatialDB.h"
 #include "Utility/MXAppSettings.h"
 #include "Utility/MXCommonUtil.h"
-#include "Vector/MXEntity.h"
-#include "Vector/MXLine.h"
-#include "Vector/MXPoint.h"
-#include "Vector/MXPolygon.h"
-#include "Vector/MXSymbolEntity.h"
+#include "Vector/Data/MXEntity.h"
+#include "Vector/Data/MXLine.h"
+#include "Vector/Data/MXPoint.h"
+#include "Vector/Data/MXPolygon.h"
+#include "Vector/Data/MXSymbolEntity.h"
 
 #include <libpq-fe.h>
 

@@ -1,12 +1,12 @@
 #include "GPS/MXGpsLog.h"
 
 #include "Platform/Encoding.h"
-#include "Vector/MXLine.h"
-#include "Vector/MXPoint.h"
-#include "Vector/MXResultCode.h"
-#include "Vector/MXSystemLayer.h"
-#include "Vector/MXUserLayer.h"
-#include "Vector/MXVectorEngine.h"
+#include "Vector/Data/MXLine.h"
+#include "Vector/Data/MXPoint.h"
+#include "Vector/Data/MXResultCode.h"
+#include "Vector/Data/MXSystemLayer.h"
+#include "Vector/Data/MXUserLayer.h"
+#include "Vector/Engine/MXVectorEngine.h"
 
 #include <cmath>
 #include <cstdlib>

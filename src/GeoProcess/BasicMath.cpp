@@ -3,8 +3,8 @@
 #include "GeoProcess/MXGeometry.h"
 #include "GeoProcess/MXMatrix.h"
 #include "Platform/Prompt.h"
-#include "Vector/MXVertex.h"
-#include "Vector/MXVertexList.h"
+#include "Vector/Data/MXVertex.h"
+#include "Vector/Data/MXVertexList.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 
 #include "GeoProcess/BasicMath.h"
 #include "GeoProcess/MXGeometry.h"
-#include "Vector/MXVertex.h"
+#include "Vector/Data/MXVertex.h"
 
 #include <algorithm>
 #include <array>

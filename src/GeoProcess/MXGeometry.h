@@ -9,9 +9,9 @@
 // borders and shared segment ends; 1e-5 for collinearity in MXOrientation; 1e-12 for a
 // degenerate axis in MXSlope; 0.001 for the segment-box allowance. Tests answer 1
 // (inside, crossing), 0 (on the boundary, touching) or -1 (outside, apart).
-#include "Vector/MXMBR.h"
-#include "Vector/MXVertex.h"
-#include "Vector/MXVertexVector.h"
+#include "Vector/Data/MXMBR.h"
+#include "Vector/Data/MXVertex.h"
+#include "Vector/Data/MXVertexVector.h"
 
 #include <list>
 

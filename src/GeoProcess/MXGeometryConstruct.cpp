@@ -1,7 +1,7 @@
 // Functions that construct points: perpendicular feet, closest points, nearest segments,
 // mirror images, circle centres, points by ratio, distance or angle, 3D vector products.
 #include "GeoProcess/MXGeometry.h"
-#include "Vector/MXVertexList.h"
+#include "Vector/Data/MXVertexList.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 #include "GeoProcess/MXGeometryEntity.h"
 
 #include "GeoProcess/MXGeometry.h"
-#include "Vector/MXLine.h"
-#include "Vector/MXPolygon.h"
+#include "Vector/Data/MXLine.h"
+#include "Vector/Data/MXPolygon.h"
 
 #include <algorithm>
 #include <cmath>

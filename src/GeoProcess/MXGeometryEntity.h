@@ -1,6 +1,6 @@
 #pragma once
 // Geometry functions that take whole entities.
-#include "Vector/MXVertex.h"
+#include "Vector/Data/MXVertex.h"
 
 class CMXLine;
 class CMXPolygon;

@@ -1,8 +1,8 @@
 // Distances, box tests, orientation, angles and segment and line intersections.
 #include "GeoProcess/MXGeometry.h"
 #include "GeoProcess/MXVector2D.h"
-#include "Vector/MXVListItem.h"
-#include "Vector/MXVertexList.h"
+#include "Vector/Data/MXVListItem.h"
+#include "Vector/Data/MXVertexList.h"
 
 #include <algorithm>
 #include <cmath>

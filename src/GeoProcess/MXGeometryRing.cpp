@@ -1,7 +1,7 @@
 // Functions on whole vertex lists: point in ring, rings' areas, centroids and label
 // points, the simple-list and convexity tests, crossings of two lists, segment offsets.
 #include "GeoProcess/MXGeometry.h"
-#include "Vector/MXVertexList.h"
+#include "Vector/Data/MXVertexList.h"
 
 #include <algorithm>
 #include <climits>

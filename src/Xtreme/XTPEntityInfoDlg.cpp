@@ -6,13 +6,13 @@
 #include "Platform/FrameServices.h"
 #include "Platform/Prompt.h"
 #include "Utility/MXAppSettings.h"
-#include "Vector/MXEntity.h"
-#include "Vector/MXEntityPositionText.h"
-#include "Vector/MXSystemLayer.h"
-#include "Vector/MXUserLayer.h"
-#include "Vector/MXUserLineStyle.h"
-#include "Vector/MXUserStyleLine.h"
-#include "Vector/MXVectorEngine.h"
+#include "Vector/Data/MXEntity.h"
+#include "Vector/Data/MXEntityPositionText.h"
+#include "Vector/Data/MXSystemLayer.h"
+#include "Vector/Data/MXUserLayer.h"
+#include "Vector/Data/MXUserLineStyle.h"
+#include "Vector/Data/MXUserStyleLine.h"
+#include "Vector/Engine/MXVectorEngine.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -6,8 +6,8 @@
 // its data set's attribute store. Further entities found at the same point wait
 // in a pending list and are shown on right clicks. The pane only reads; nothing
 // in it changes an entity or a record.
-#include "Vector/MXCursorList.h"
-#include "Vector/MXDataSetObserver.h"
+#include "Vector/Data/MXCursorList.h"
+#include "Vector/Engine/MXDataSetObserver.h"
 #include "app/MainFrame.h"
 #include "view/MXViewHost.h"
 

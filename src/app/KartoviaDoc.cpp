@@ -1,6 +1,6 @@
 #include "app/KartoviaDoc.h"
 
-#include "Vector/MXViewCodes.h"
+#include "Vector/Edit/MXViewCodes.h"
 
 #include "Control/MXDialogUtil.h"
 #include "Database/MXDBConnect.h"
@@ -9,13 +9,13 @@
 #include "Platform/Prompt.h"
 #include "Utility/MXAppSettings.h"
 #include "Utility/MXCommonUtil.h"
-#include "Vector/MXFormatHandlers.h"
-#include "Vector/MXPriorityTable.h"
-#include "Vector/MXReadReport.h"
-#include "Vector/MXResultCode.h"
-#include "Vector/MXSystemLayer.h"
-#include "Vector/MXUserLayer.h"
-#include "Vector/MXVectorEngine.h"
+#include "Vector/Data/MXPriorityTable.h"
+#include "Vector/Data/MXResultCode.h"
+#include "Vector/Data/MXSystemLayer.h"
+#include "Vector/Data/MXUserLayer.h"
+#include "Vector/Engine/MXFormatHandlers.h"
+#include "Vector/Engine/MXReadReport.h"
+#include "Vector/Engine/MXVectorEngine.h"
 #include "app/ChildFrame.h"
 #include "app/KartoviaApp.h"
 #include "app/MXFileDialog.h"
@@ -197,8 +197,8 @@ bool CKartoviaDoc::ImportByExtension(CMXVectorEngine& dataSet, const std::string
     if (extension == "shp") {
         // The .dbf beside the shapefile becomes the data set's dBase attribute engine.
         CMXDBEngineArray made;
-        const bool bRead = dataSet.LoadShapefile(path, &made) == MX_RESULT_SUCCESS &&
-                           dataSet.m_mxUserLayerList.GetCount() > 0;
+        const bool bRead =
+            dataSet.LoadShapefile(path, &made) == MX_RESULT_SUCCESS && dataSet.m_mxUserLayerList.GetCount() > 0;
         for (int i = 0; i < made.GetSize(); ++i) {
             CMXDBEngine* engine = made.GetAt(i);
             if (bRead) {

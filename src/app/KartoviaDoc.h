@@ -9,10 +9,10 @@
 // the seed file and saves it at once under the chosen name.
 
 #include "Database/MXDBEngine.h"
-#include "Vector/MXMapFileSet.h"
-#include "Vector/MXSelect.h"
-#include "Vector/MXSnap.h"
-#include "Vector/MXUndoManager.h"
+#include "Vector/Edit/MXSelect.h"
+#include "Vector/Edit/MXSnap.h"
+#include "Vector/Engine/MXMapFileSet.h"
+#include "Vector/Engine/MXUndoManager.h"
 
 #include <string>
 #include <vector>

@@ -13,10 +13,10 @@
 // window (beside its layer priority list); zooming and panning change them all together
 // and record the previous windows in the view history.
 #include "Platform/UserMessages.h"
-#include "Vector/MXDraw.h"
-#include "Vector/MXMBR.h"
-#include "Vector/MXViewCodes.h"
-#include "Vector/MXViewHistory.h"
+#include "Vector/Data/MXMBR.h"
+#include "Vector/Draw/MXDraw.h"
+#include "Vector/Edit/MXViewCodes.h"
+#include "Vector/Engine/MXViewHistory.h"
 #include "app/KartoviaDoc.h"
 #include "app/MainFrame.h"
 #include "view/MXDibSurface.h"

@@ -1,9 +1,9 @@
 // The view's File Export command.
 #include "Control/MXDialogUtil.h"
 #include "Platform/Prompt.h"
-#include "Vector/MXFormatHandlers.h"
-#include "Vector/MXMapFileSet.h"
-#include "Vector/MXResultCode.h"
+#include "Vector/Data/MXResultCode.h"
+#include "Vector/Engine/MXFormatHandlers.h"
+#include "Vector/Engine/MXMapFileSet.h"
 #include "app/KartoviaDoc.h"
 #include "app/MXFileDialog.h"
 #include "view/KartoviaView.h"

@@ -5,7 +5,7 @@
 #include "Platform/Prompt.h"
 #include "Platform/UserMessages.h"
 #include "Utility/MXAppSettings.h"
-#include "Vector/MXVectorEngine.h"
+#include "Vector/Engine/MXVectorEngine.h"
 #include "app/KartoviaDoc.h"
 #include "view/KartoviaView.h"
 #include "view/MXViewHost.h"

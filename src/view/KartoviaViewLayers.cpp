@@ -2,7 +2,7 @@
 #include "Control/MXDialogUtil.h"
 #include "Dialog/SettingLayer.h"
 #include "Platform/UserMessages.h"
-#include "Vector/MXVectorEngine.h"
+#include "Vector/Engine/MXVectorEngine.h"
 #include "view/KartoviaView.h"
 
 void CKartoviaView::OnLayerSetting()

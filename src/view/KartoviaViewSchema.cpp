@@ -6,7 +6,7 @@
 #include "Database/ui/MXAttributeUpdateDlg.h"
 #include "Database/ui/MXSchemaFileDlg.h"
 #include "Platform/Prompt.h"
-#include "Vector/MXVectorEngine.h"
+#include "Vector/Engine/MXVectorEngine.h"
 #include "app/KartoviaDoc.h"
 #include "view/KartoviaView.h"
 

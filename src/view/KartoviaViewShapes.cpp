@@ -6,7 +6,7 @@
 #include "Platform/Profile.h"
 #include "Platform/Prompt.h"
 #include "Platform/UserMessages.h"
-#include "Vector/MXVectorEngine.h"
+#include "Vector/Engine/MXVectorEngine.h"
 #include "app/KartoviaDoc.h"
 #include "app/MXFileDialog.h"
 #include "view/KartoviaView.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Fonts of map text, made once per (face, height, width, weight) and thread and kept
 // for the thread's run, with the metrics the renderer asks for again and again.
-#include "Vector/MXDC.h"
+#include "Vector/Draw/MXDC.h"
 
 #include <QFont>
 #include <QFontMetrics>

@@ -3,7 +3,7 @@
 // own on the picture's pixels, clipped to the tile. Every painter sees the whole
 // picture, so a line is cut at the picture's edges exactly as one painter cuts it, and
 // the tiles together make the picture one painter would make.
-#include "Vector/MXDraw.h"
+#include "Vector/Draw/MXDraw.h"
 
 #include <QImage>
 

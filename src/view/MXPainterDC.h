@@ -1,7 +1,7 @@
 #pragma once
 // The device context over QPainter: draws on a QImage (or any paint device) without
 // antialiasing, so that pixels are exact and raster operations can undo themselves.
-#include "Vector/MXDC.h"
+#include "Vector/Draw/MXDC.h"
 
 #include <QPainter>
 #include <QString>

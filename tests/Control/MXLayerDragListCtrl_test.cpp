@@ -1,5 +1,5 @@
 #include "Control/MXLayerDragListCtrl.h"
-#include "Vector/MXSystemLayer.h"
+#include "Vector/Data/MXSystemLayer.h"
 
 #include <QImage>
 #include <gtest/gtest.h>

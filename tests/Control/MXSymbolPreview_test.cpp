@@ -1,10 +1,10 @@
 #include "../Dialog/StyleDialogTestSupport.h"
 #include "../Vector/EngineTestSupport.h"
 #include "Control/MXSymbolPreview.h"
-#include "Vector/MXLine.h"
-#include "Vector/MXPolygon.h"
-#include "Vector/MXSymbol.h"
-#include "Vector/MXSymbolEntity.h"
+#include "Vector/Data/MXLine.h"
+#include "Vector/Data/MXPolygon.h"
+#include "Vector/Data/MXSymbol.h"
+#include "Vector/Data/MXSymbolEntity.h"
 
 #include <QImage>
 #include <gtest/gtest.h>

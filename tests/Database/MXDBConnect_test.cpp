@@ -3,7 +3,7 @@
 #include "Database/MXOdbcStore.h"
 #include "DatabaseTestSupport.h"
 #include "Platform/Prompt.h"
-#include "Vector/MXFormatHandlers.h"
+#include "Vector/Engine/MXFormatHandlers.h"
 
 #include <gtest/gtest.h>
 #include <shapefil.h>

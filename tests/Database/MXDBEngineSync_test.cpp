@@ -1,7 +1,7 @@
 #include "../Vector/EngineTestSupport.h"
 
 #include "Database/MXDBEngine.h"
-#include "Vector/MXUndoManager.h"
+#include "Vector/Engine/MXUndoManager.h"
 
 #include <gtest/gtest.h>
 

@@ -9,8 +9,8 @@
 #include "Dialog/MXTextInputDlg.h"
 #include "Platform/Prompt.h"
 #include "Platform/UserMessages.h"
-#include "Vector/MXSymbol.h"
-#include "Vector/MXTextStyle.h"
+#include "Vector/Data/MXSymbol.h"
+#include "Vector/Data/MXTextStyle.h"
 
 #include <QCheckBox>
 #include <QComboBox>

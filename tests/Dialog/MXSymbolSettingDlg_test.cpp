@@ -4,12 +4,12 @@
 #include "Platform/FrameServices.h"
 #include "Platform/Prompt.h"
 #include "StyleDialogTestSupport.h"
-#include "Vector/MXCursorList.h"
-#include "Vector/MXLine.h"
-#include "Vector/MXResultCode.h"
-#include "Vector/MXSymbol.h"
-#include "Vector/MXSymbolEntity.h"
-#include "Vector/MXViewCodes.h"
+#include "Vector/Data/MXCursorList.h"
+#include "Vector/Data/MXLine.h"
+#include "Vector/Data/MXResultCode.h"
+#include "Vector/Data/MXSymbol.h"
+#include "Vector/Data/MXSymbolEntity.h"
+#include "Vector/Edit/MXViewCodes.h"
 
 #include <QHeaderView>
 #include <QLineEdit>

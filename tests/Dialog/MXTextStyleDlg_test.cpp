@@ -3,8 +3,8 @@
 #include "Dialog/MXTextStyleDlg.h"
 #include "Platform/Prompt.h"
 #include "StyleDialogTestSupport.h"
-#include "Vector/MXResultCode.h"
-#include "Vector/MXText.h"
+#include "Vector/Data/MXResultCode.h"
+#include "Vector/Data/MXText.h"
 
 #include <QComboBox>
 #include <QLineEdit>

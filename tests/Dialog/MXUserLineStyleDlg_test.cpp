@@ -3,10 +3,10 @@
 #include "Dialog/MXUserLineStyleDlg.h"
 #include "Platform/Prompt.h"
 #include "StyleDialogTestSupport.h"
-#include "Vector/MXLine.h"
-#include "Vector/MXLineStyleElement.h"
-#include "Vector/MXSymbol.h"
-#include "Vector/MXUserLineStyle.h"
+#include "Vector/Data/MXLine.h"
+#include "Vector/Data/MXLineStyleElement.h"
+#include "Vector/Data/MXSymbol.h"
+#include "Vector/Data/MXUserLineStyle.h"
 #include "app/XTPActiveLayerToolBar.h"
 
 #include <QComboBox>

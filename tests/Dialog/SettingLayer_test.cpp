@@ -16,8 +16,8 @@
 #include "Dialog/SettingLayer.h"
 #include "Platform/Prompt.h"
 #include "Utility/MXAppSettings.h"
-#include "Vector/MXMapFileSet.h"
-#include "Vector/MXViewCodes.h"
+#include "Vector/Edit/MXViewCodes.h"
+#include "Vector/Engine/MXMapFileSet.h"
 #include "app/KartoviaDoc.h"
 #include "view/KartoviaView.h"
 

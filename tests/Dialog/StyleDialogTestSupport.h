@@ -5,9 +5,9 @@
 #include "../app/UiTestSupport.h"
 #include "Control/MXDialogUtil.h"
 #include "Platform/UserMessages.h"
-#include "Vector/MXSelect.h"
-#include "Vector/MXUndoManager.h"
-#include "Vector/MXVectorEngine.h"
+#include "Vector/Edit/MXSelect.h"
+#include "Vector/Engine/MXUndoManager.h"
+#include "Vector/Engine/MXVectorEngine.h"
 
 #include <QApplication>
 #include <QTimer>

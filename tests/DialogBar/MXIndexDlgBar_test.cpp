@@ -1,9 +1,9 @@
 #include "../view/DrawTestSupport.h"
 #include "DialogBar/MXIndexDlgBar.h"
 #include "Utility/MXAppSettings.h"
-#include "Vector/MXMapFileSet.h"
-#include "Vector/MXText.h"
-#include "Vector/MXTextStyle.h"
+#include "Vector/Data/MXText.h"
+#include "Vector/Data/MXTextStyle.h"
+#include "Vector/Engine/MXMapFileSet.h"
 
 #include <QMenu>
 #include <QTest>

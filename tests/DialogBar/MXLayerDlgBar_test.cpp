@@ -5,8 +5,8 @@
 #include "DialogBar/MXLayerDlgBar.h"
 #include "DialogBar/MXViewOnOffMemento.h"
 #include "Platform/Prompt.h"
-#include "Vector/MXMapFileSet.h"
-#include "Vector/MXUndoManager.h"
+#include "Vector/Engine/MXMapFileSet.h"
+#include "Vector/Engine/MXUndoManager.h"
 
 #include <QApplication>
 #include <QComboBox>

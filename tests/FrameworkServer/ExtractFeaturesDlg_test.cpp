@@ -2,10 +2,10 @@
 
 #include "Control/MXDialogUtil.h"
 #include "FrameworkData/ui/MXFWDExtractFeaturesDlg.h"
-#include "Vector/MXEntity.h"
-#include "Vector/MXSystemLayer.h"
-#include "Vector/MXUserLayer.h"
-#include "Vector/MXVectorEngine.h"
+#include "Vector/Data/MXEntity.h"
+#include "Vector/Data/MXSystemLayer.h"
+#include "Vector/Data/MXUserLayer.h"
+#include "Vector/Engine/MXVectorEngine.h"
 
 #include <QApplication>
 #include <QCheckBox>

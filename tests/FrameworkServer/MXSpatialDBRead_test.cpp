@@ -1,12 +1,12 @@
 #include "FrameworkServerTest.h"
 
-#include "Vector/MXLine.h"
-#include "Vector/MXMBR.h"
-#include "Vector/MXPoint.h"
-#include "Vector/MXPolygon.h"
-#include "Vector/MXSystemLayer.h"
-#include "Vector/MXUserLayer.h"
-#include "Vector/MXVectorEngine.h"
+#include "Vector/Data/MXLine.h"
+#include "Vector/Data/MXMBR.h"
+#include "Vector/Data/MXPoint.h"
+#include "Vector/Data/MXPolygon.h"
+#include "Vector/Data/MXSystemLayer.h"
+#include "Vector/Data/MXUserLayer.h"
+#include "Vector/Engine/MXVectorEngine.h"
 
 #include <functional>
 #include <set>

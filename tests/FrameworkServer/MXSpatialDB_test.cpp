@@ -1,9 +1,9 @@
 #include "FrameworkServerTest.h"
 
-#include "Vector/MXLine.h"
-#include "Vector/MXPoint.h"
-#include "Vector/MXPolygon.h"
-#include "Vector/MXSymbolEntity.h"
+#include "Vector/Data/MXLine.h"
+#include "Vector/Data/MXPoint.h"
+#include "Vector/Data/MXPolygon.h"
+#include "Vector/Data/MXSymbolEntity.h"
 
 #include <cstdio>
 #include <filesystem>

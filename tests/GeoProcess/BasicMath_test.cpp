@@ -1,7 +1,7 @@
 #include "GeoProcess/BasicMath.h"
 #include "Platform/Prompt.h"
-#include "Vector/MXVertex.h"
-#include "Vector/MXVertexList.h"
+#include "Vector/Data/MXVertex.h"
+#include "Vector/Data/MXVertexList.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

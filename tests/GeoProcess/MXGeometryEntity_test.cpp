@@ -1,6 +1,6 @@
 #include "GeoProcess/MXGeometryEntity.h"
-#include "Vector/MXLine.h"
-#include "Vector/MXPolygon.h"
+#include "Vector/Data/MXLine.h"
+#include "Vector/Data/MXPolygon.h"
 
 #include <gtest/gtest.h>
 

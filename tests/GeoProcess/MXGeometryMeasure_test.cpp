@@ -1,5 +1,5 @@
 #include "GeoProcess/MXGeometry.h"
-#include "Vector/MXVListItem.h"
+#include "Vector/Data/MXVListItem.h"
 
 #include "../Vector/VertexTestSupport.h"
 #include <climits>

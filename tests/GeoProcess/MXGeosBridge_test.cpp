@@ -1,12 +1,12 @@
 #include "GeoProcess/MXGeosBridge.h"
-#include "Vector/MXCircle.h"
-#include "Vector/MXCursorList.h"
-#include "Vector/MXLine.h"
-#include "Vector/MXPoint.h"
-#include "Vector/MXPolygon.h"
-#include "Vector/MXSymbolEntity.h"
-#include "Vector/MXText.h"
-#include "Vector/MXUserStyleLine.h"
+#include "Vector/Data/MXCircle.h"
+#include "Vector/Data/MXCursorList.h"
+#include "Vector/Data/MXLine.h"
+#include "Vector/Data/MXPoint.h"
+#include "Vector/Data/MXPolygon.h"
+#include "Vector/Data/MXSymbolEntity.h"
+#include "Vector/Data/MXText.h"
+#include "Vector/Data/MXUserStyleLine.h"
 
 #include <algorithm>
 #include <cmath>

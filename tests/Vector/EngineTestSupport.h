@@ -1,10 +1,10 @@
 #pragma once
 // Small data sets for the engine, seed file and undo tests.
-#include "Vector/MXDataSetDirectory.h"
-#include "Vector/MXPoint.h"
-#include "Vector/MXSystemLayer.h"
-#include "Vector/MXUserLayer.h"
-#include "Vector/MXVectorEngine.h"
+#include "Vector/Data/MXPoint.h"
+#include "Vector/Data/MXSystemLayer.h"
+#include "Vector/Data/MXUserLayer.h"
+#include "Vector/Engine/MXDataSetDirectory.h"
+#include "Vector/Engine/MXVectorEngine.h"
 
 #include <map>
 #include <memory>
@@ -52,7 +52,7 @@ inline CMXSystemLayer* AddLayer(CMXVectorEngine& engine, const CMXUserLayer& gro
 }
 
 // A pane that records how often it was told to forget what it shows.
-#include "Vector/MXDataSetObserver.h"
+#include "Vector/Engine/MXDataSetObserver.h"
 
 class CountingObserver : public IMXDataSetObserver
 {

@@ -1,4 +1,4 @@
-#include "Vector/MXChangeKind.h"
+#include "Vector/Engine/MXChangeKind.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "Vector/MXCursorList.h"
-#include "Vector/MXEntityTypes.h"
-#include "Vector/MXLine.h"
-#include "Vector/MXPoint.h"
-#include "Vector/MXPolygon.h"
-#include "Vector/MXResultCode.h"
+#include "Vector/Data/MXCursorList.h"
+#include "Vector/Data/MXEntityTypes.h"
+#include "Vector/Data/MXLine.h"
+#include "Vector/Data/MXPoint.h"
+#include "Vector/Data/MXPolygon.h"
+#include "Vector/Data/MXResultCode.h"
 
 #include <gtest/gtest.h>
 #include <vector>

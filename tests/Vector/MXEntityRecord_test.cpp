@@ -1,14 +1,14 @@
 #include "RecordTestUtil.h"
 
-#include "Vector/MXArc.h"
-#include "Vector/MXCircle.h"
-#include "Vector/MXEllipse.h"
-#include "Vector/MXEntityTypes.h"
-#include "Vector/MXLine.h"
-#include "Vector/MXPoint.h"
-#include "Vector/MXPolygon.h"
-#include "Vector/MXRecordReader.h"
-#include "Vector/MXResultCode.h"
+#include "Vector/Data/MXArc.h"
+#include "Vector/Data/MXCircle.h"
+#include "Vector/Data/MXEllipse.h"
+#include "Vector/Data/MXEntityTypes.h"
+#include "Vector/Data/MXLine.h"
+#include "Vector/Data/MXPoint.h"
+#include "Vector/Data/MXPolygon.h"
+#include "Vector/Data/MXRecordReader.h"
+#include "Vector/Data/MXResultCode.h"
 
 #include <functional>
 #include <gtest/gtest.h>

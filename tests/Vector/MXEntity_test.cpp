@@ -1,9 +1,9 @@
-#include "Vector/MXArc.h"
-#include "Vector/MXCircle.h"
-#include "Vector/MXEllipse.h"
-#include "Vector/MXLine.h"
-#include "Vector/MXPoint.h"
-#include "Vector/MXPolygon.h"
+#include "Vector/Data/MXArc.h"
+#include "Vector/Data/MXCircle.h"
+#include "Vector/Data/MXEllipse.h"
+#include "Vector/Data/MXLine.h"
+#include "Vector/Data/MXPoint.h"
+#include "Vector/Data/MXPolygon.h"
 
 #include <cfloat>
 #include <cmath>

@@ -5,15 +5,15 @@
 #include "EngineTestSupport.h"
 
 #include "Platform/Prompt.h"
-#include "Vector/MXDraw.h"
-#include "Vector/MXLayerEdit.h"
-#include "Vector/MXLine.h"
-#include "Vector/MXMapFileSet.h"
-#include "Vector/MXPriorityTable.h"
-#include "Vector/MXRecordingDC.h"
-#include "Vector/MXResultCode.h"
-#include "Vector/MXUndoManager.h"
-#include "Vector/MXViewSettings.h"
+#include "Vector/Data/MXLine.h"
+#include "Vector/Data/MXPriorityTable.h"
+#include "Vector/Data/MXResultCode.h"
+#include "Vector/Draw/MXDraw.h"
+#include "Vector/Draw/MXRecordingDC.h"
+#include "Vector/Engine/MXLayerEdit.h"
+#include "Vector/Engine/MXMapFileSet.h"
+#include "Vector/Engine/MXUndoManager.h"
+#include "Vector/Engine/MXViewSettings.h"
 
 #include <gtest/gtest.h>
 #include <vector>

@@ -1,12 +1,12 @@
 #include "RecordTestUtil.h"
 
-#include "Vector/MXEntityTypes.h"
-#include "Vector/MXLayerPriority.h"
-#include "Vector/MXPoint.h"
-#include "Vector/MXRecordReader.h"
-#include "Vector/MXResultCode.h"
-#include "Vector/MXSystemLayer.h"
-#include "Vector/MXUserLayer.h"
+#include "Vector/Data/MXEntityTypes.h"
+#include "Vector/Data/MXLayerPriority.h"
+#include "Vector/Data/MXPoint.h"
+#include "Vector/Data/MXRecordReader.h"
+#include "Vector/Data/MXResultCode.h"
+#include "Vector/Data/MXSystemLayer.h"
+#include "Vector/Data/MXUserLayer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Vector/MXMBR.h"
+#include "Vector/Data/MXMBR.h"
 
 #include "VertexTestSupport.h"
 #include <cstring>

@@ -4,11 +4,11 @@
 #include "EngineTestSupport.h"
 #include "Platform/FrameServices.h"
 #include "Platform/Prompt.h"
-#include "Vector/MXFormatHandlers.h"
-#include "Vector/MXMapFileSet.h"
-#include "Vector/MXRecordReader.h"
-#include "Vector/MXResultCode.h"
-#include "Vector/MXUndoManager.h"
+#include "Vector/Data/MXRecordReader.h"
+#include "Vector/Data/MXResultCode.h"
+#include "Vector/Engine/MXFormatHandlers.h"
+#include "Vector/Engine/MXMapFileSet.h"
+#include "Vector/Engine/MXUndoManager.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

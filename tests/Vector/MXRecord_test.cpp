@@ -1,10 +1,10 @@
 #include "RecordTestUtil.h"
 
-#include "Vector/MXDatatype.h"
-#include "Vector/MXFileLock.h"
-#include "Vector/MXRecordReader.h"
-#include "Vector/MXRecordWriter.h"
-#include "Vector/MXResultCode.h"
+#include "Vector/Data/MXDatatype.h"
+#include "Vector/Data/MXRecordReader.h"
+#include "Vector/Data/MXRecordWriter.h"
+#include "Vector/Data/MXResultCode.h"
+#include "Vector/Engine/MXFileLock.h"
 
 #include <QTemporaryDir>
 #include <fcntl.h>

@@ -1,15 +1,15 @@
 #include "EngineTestSupport.h"
 #include "RecordTestUtil.h"
 
-#include "Vector/MXLine.h"
-#include "Vector/MXLineStyleElement.h"
-#include "Vector/MXPoint.h"
-#include "Vector/MXPolygon.h"
-#include "Vector/MXRecordReader.h"
-#include "Vector/MXReplacingFile.h"
-#include "Vector/MXResultCode.h"
-#include "Vector/MXSymbolEntity.h"
-#include "Vector/MXText.h"
+#include "Vector/Data/MXLine.h"
+#include "Vector/Data/MXLineStyleElement.h"
+#include "Vector/Data/MXPoint.h"
+#include "Vector/Data/MXPolygon.h"
+#include "Vector/Data/MXRecordReader.h"
+#include "Vector/Data/MXResultCode.h"
+#include "Vector/Data/MXSymbolEntity.h"
+#include "Vector/Data/MXText.h"
+#include "Vector/Engine/MXReplacingFile.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

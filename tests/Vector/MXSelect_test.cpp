@@ -1,8 +1,8 @@
 #include "PickTestSupport.h"
 
-#include "Vector/MXDraw.h"
-#include "Vector/MXRecordingDC.h"
-#include "Vector/MXSelect.h"
+#include "Vector/Draw/MXDraw.h"
+#include "Vector/Draw/MXRecordingDC.h"
+#include "Vector/Edit/MXSelect.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "PickTestSupport.h"
 
-#include "Vector/MXSnap.h"
+#include "Vector/Edit/MXSnap.h"
 
 #include <gtest/gtest.h>
 

@@ -1,16 +1,16 @@
 #include "RecordTestUtil.h"
 
-#include "Vector/MXCursorList.h"
-#include "Vector/MXEntityTypes.h"
-#include "Vector/MXLine.h"
-#include "Vector/MXPoint.h"
-#include "Vector/MXRecordReader.h"
-#include "Vector/MXResultCode.h"
-#include "Vector/MXSymbol.h"
-#include "Vector/MXSymbolEntity.h"
-#include "Vector/MXText.h"
-#include "Vector/MXTextStyle.h"
-#include "Vector/MXUserStyleLine.h"
+#include "Vector/Data/MXCursorList.h"
+#include "Vector/Data/MXEntityTypes.h"
+#include "Vector/Data/MXLine.h"
+#include "Vector/Data/MXPoint.h"
+#include "Vector/Data/MXRecordReader.h"
+#include "Vector/Data/MXResultCode.h"
+#include "Vector/Data/MXSymbol.h"
+#include "Vector/Data/MXSymbolEntity.h"
+#include "Vector/Data/MXText.h"
+#include "Vector/Data/MXTextStyle.h"
+#include "Vector/Data/MXUserStyleLine.h"
 
 #include <functional>
 #include <gtest/gtest.h>

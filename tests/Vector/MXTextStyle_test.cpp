@@ -1,9 +1,9 @@
 #include "RecordTestUtil.h"
 
-#include "Vector/MXRecordReader.h"
-#include "Vector/MXResultCode.h"
-#include "Vector/MXText.h"
-#include "Vector/MXTextStyle.h"
+#include "Vector/Data/MXRecordReader.h"
+#include "Vector/Data/MXResultCode.h"
+#include "Vector/Data/MXText.h"
+#include "Vector/Data/MXTextStyle.h"
 
 #include <cmath>
 #include <functional>

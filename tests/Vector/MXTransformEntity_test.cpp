@@ -1,11 +1,11 @@
-#include "Vector/MXArc.h"
-#include "Vector/MXCircle.h"
-#include "Vector/MXEllipse.h"
-#include "Vector/MXPolygon.h"
-#include "Vector/MXSymbolEntity.h"
-#include "Vector/MXText.h"
-#include "Vector/MXTransformEntity.h"
-#include "Vector/MXUserStyleLine.h"
+#include "Vector/Data/MXArc.h"
+#include "Vector/Data/MXCircle.h"
+#include "Vector/Data/MXEllipse.h"
+#include "Vector/Data/MXPolygon.h"
+#include "Vector/Data/MXSymbolEntity.h"
+#include "Vector/Data/MXText.h"
+#include "Vector/Data/MXUserStyleLine.h"
+#include "Vector/Engine/MXTransformEntity.h"
 
 #include <gtest/gtest.h>
 #include <memory>

@@ -1,8 +1,8 @@
 #include "EngineTestSupport.h"
 
-#include "Vector/MXChangeKind.h"
-#include "Vector/MXResultCode.h"
-#include "Vector/MXUndoManager.h"
+#include "Vector/Data/MXResultCode.h"
+#include "Vector/Engine/MXChangeKind.h"
+#include "Vector/Engine/MXUndoManager.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "RecordTestUtil.h"
 
-#include "Vector/MXLine.h"
-#include "Vector/MXRecordReader.h"
-#include "Vector/MXResultCode.h"
-#include "Vector/MXSymbol.h"
-#include "Vector/MXUserLineStyle.h"
+#include "Vector/Data/MXLine.h"
+#include "Vector/Data/MXRecordReader.h"
+#include "Vector/Data/MXResultCode.h"
+#include "Vector/Data/MXSymbol.h"
+#include "Vector/Data/MXUserLineStyle.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 #include "EngineTestSupport.h"
 
 #include "Platform/FrameServices.h"
-#include "Vector/MXResultCode.h"
-#include "Vector/MXSymbol.h"
-#include "Vector/MXSymbolEntity.h"
-#include "Vector/MXText.h"
+#include "Vector/Data/MXResultCode.h"
+#include "Vector/Data/MXSymbol.h"
+#include "Vector/Data/MXSymbolEntity.h"
+#include "Vector/Data/MXText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "Vector/MXMBR.h"
-#include "Vector/MXVertexList.h"
+#include "Vector/Data/MXMBR.h"
+#include "Vector/Data/MXVertexList.h"
 
 #include "VertexTestSupport.h"
 #include <gtest/gtest.h>

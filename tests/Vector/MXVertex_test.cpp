@@ -1,5 +1,5 @@
-#include "Vector/MXVertex.h"
-#include "Vector/MXVertexVector.h"
+#include "Vector/Data/MXVertex.h"
+#include "Vector/Data/MXVertexVector.h"
 
 #include "VertexTestSupport.h"
 #include <cfloat>

@@ -1,7 +1,7 @@
-#include "Vector/MXLine.h"
-#include "Vector/MXPolygon.h"
-#include "Vector/MXVList.h"
-#include "Vector/MXViewHistory.h"
+#include "Vector/Data/MXLine.h"
+#include "Vector/Data/MXPolygon.h"
+#include "Vector/Data/MXVList.h"
+#include "Vector/Engine/MXViewHistory.h"
 
 #include <gtest/gtest.h>
 

@@ -4,11 +4,11 @@
 #include "EngineTestSupport.h"
 #include "VertexTestSupport.h"
 
-#include "Vector/MXCircle.h"
-#include "Vector/MXCursorList.h"
-#include "Vector/MXLine.h"
-#include "Vector/MXMapFileSet.h"
-#include "Vector/MXPolygon.h"
+#include "Vector/Data/MXCircle.h"
+#include "Vector/Data/MXCursorList.h"
+#include "Vector/Data/MXLine.h"
+#include "Vector/Data/MXPolygon.h"
+#include "Vector/Engine/MXMapFileSet.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 #pragma once
 // Helpers shared by the record tests: hex dumps and whole-record bytes.
-#include "Vector/MXEntity.h"
-#include "Vector/MXRecordWriter.h"
+#include "Vector/Data/MXEntity.h"
+#include "Vector/Data/MXRecordWriter.h"
 
 #include <cctype>
 #include <cstdio>

@@ -1,9 +1,9 @@
 #pragma once
 // Building vertex lists from literals, and readable vertices and rectangles in test
 // failure messages.
-#include "Vector/MXMBR.h"
-#include "Vector/MXVertex.h"
-#include "Vector/MXVertexList.h"
+#include "Vector/Data/MXMBR.h"
+#include "Vector/Data/MXVertex.h"
+#include "Vector/Data/MXVertexList.h"
 
 #include <ostream>
 #include <vector>

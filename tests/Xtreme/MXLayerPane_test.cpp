@@ -5,8 +5,8 @@
 #include "Control/MXPropertyGrid.h"
 #include "Platform/Prompt.h"
 #include "Platform/UserMessages.h"
-#include "Vector/MXMapFileSet.h"
-#include "Vector/MXUndoManager.h"
+#include "Vector/Engine/MXMapFileSet.h"
+#include "Vector/Engine/MXUndoManager.h"
 #include "Xtreme/MXLayerPane.h"
 #include "app/XTPActiveLayerToolBar.h"
 

@@ -4,8 +4,8 @@
 #include "Platform/Prompt.h"
 #include "UiTestSupport.h"
 #include "Utility/MXAppSettings.h"
-#include "Vector/MXMapFileSet.h"
-#include "Vector/MXResultCode.h"
+#include "Vector/Data/MXResultCode.h"
+#include "Vector/Engine/MXMapFileSet.h"
 #include "app/KartoviaDoc.h"
 #include "app/MainFrame.h"
 

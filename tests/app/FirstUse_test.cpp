@@ -3,8 +3,8 @@
 // and what the window shows.
 #include "DocumentTestSupport.h"
 #include "Platform/FrameServices.h"
-#include "Vector/MXLine.h"
-#include "Vector/MXViewSettings.h"
+#include "Vector/Data/MXLine.h"
+#include "Vector/Engine/MXViewSettings.h"
 #include "app/ChildFrame.h"
 #include "app/KartoviaApp.h"
 #include "app/MXFileDialog.h"

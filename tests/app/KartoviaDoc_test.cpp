@@ -1,8 +1,8 @@
 #include "app/KartoviaDoc.h"
 
 #include "DocumentTestSupport.h"
-#include "Vector/MXFormatHandlers.h"
-#include "Vector/MXPriorityTable.h"
+#include "Vector/Data/MXPriorityTable.h"
+#include "Vector/Engine/MXFormatHandlers.h"
 #include "app/ChildFrame.h"
 #include "app/MXFileDialog.h"
 

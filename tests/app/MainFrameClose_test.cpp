@@ -1,7 +1,7 @@
 #include "Database/MXDBEngine.h"
 #include "Database/MXOdbcStore.h"
 #include "DocumentTestSupport.h"
-#include "Vector/MXFormatHandlers.h"
+#include "Vector/Engine/MXFormatHandlers.h"
 #include "app/ChildFrame.h"
 #include "app/KartoviaApp.h"
 #include "app/MXFileDialog.h"

@@ -1,7 +1,7 @@
 // The program started on a map file shows that map in its window.
 #include "DocumentTestSupport.h"
-#include "Vector/MXLine.h"
-#include "Vector/MXViewSettings.h"
+#include "Vector/Data/MXLine.h"
+#include "Vector/Engine/MXViewSettings.h"
 #include "app/ChildFrame.h"
 #include "app/KartoviaApp.h"
 #include "app/MXStartup.h"

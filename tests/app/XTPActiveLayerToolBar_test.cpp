@@ -2,9 +2,9 @@
 
 #include "Platform/Prompt.h"
 #include "Platform/UserMessages.h"
-#include "Vector/MXSystemLayer.h"
-#include "Vector/MXUserLayer.h"
-#include "Vector/MXUserLineStyle.h"
+#include "Vector/Data/MXSystemLayer.h"
+#include "Vector/Data/MXUserLayer.h"
+#include "Vector/Data/MXUserLineStyle.h"
 
 #include <QComboBox>
 #include <QMenu>

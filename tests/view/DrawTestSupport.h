@@ -1,16 +1,16 @@
 #pragma once
 // Small data sets and a renderer over the recording device context for the drawing tests.
 #include "../Vector/EngineTestSupport.h"
-#include "Vector/MXLine.h"
-#include "Vector/MXPolygon.h"
-#include "Vector/MXSystemLayer.h"
-#include "Vector/MXUserLayer.h"
-#include "Vector/MXVectorEngine.h"
+#include "Vector/Data/MXLine.h"
+#include "Vector/Data/MXPolygon.h"
+#include "Vector/Data/MXSystemLayer.h"
+#include "Vector/Data/MXUserLayer.h"
+#include "Vector/Draw/MXDraw.h"
+#include "Vector/Draw/MXRecordingDC.h"
+#include "Vector/Engine/MXVectorEngine.h"
+#include "Vector/Engine/MXViewSettings.h"
 #include "view/MXDibSurface.h"
-#include "Vector/MXDraw.h"
 #include "view/MXPainterDC.h"
-#include "Vector/MXRecordingDC.h"
-#include "Vector/MXViewSettings.h"
 
 #include <QImage>
 #include <gtest/gtest.h>

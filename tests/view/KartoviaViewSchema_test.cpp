@@ -4,7 +4,7 @@
 #include "Database/MXDBConnect.h"
 #include "Database/MXDBEngine.h"
 #include "Platform/Prompt.h"
-#include "Vector/MXVectorEngine.h"
+#include "Vector/Engine/MXVectorEngine.h"
 #include "app/KartoviaDoc.h"
 #include "view/KartoviaView.h"
 #include "view/MXViewHost.h"

@@ -1,11 +1,11 @@
 // Drawing by entity type: polygons with holes, pens, circles and user line styles.
 #include "DrawTestSupport.h"
 
-#include "Vector/MXCircle.h"
-#include "Vector/MXLineStyleElement.h"
-#include "Vector/MXPoint.h"
-#include "Vector/MXUserLineStyle.h"
-#include "Vector/MXUserStyleLine.h"
+#include "Vector/Data/MXCircle.h"
+#include "Vector/Data/MXLineStyleElement.h"
+#include "Vector/Data/MXPoint.h"
+#include "Vector/Data/MXUserLineStyle.h"
+#include "Vector/Data/MXUserStyleLine.h"
 #include "view/MXDibSurface.h"
 #include "view/MXPainterDC.h"
 

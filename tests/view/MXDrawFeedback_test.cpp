@@ -1,7 +1,7 @@
 // Highlight, rubber bands and move previews; the off-screen surface.
 #include "DrawTestSupport.h"
 
-#include "Vector/MXSelect.h"
+#include "Vector/Edit/MXSelect.h"
 #include "view/MXDibSurface.h"
 #include "view/MXPainterDC.h"
 

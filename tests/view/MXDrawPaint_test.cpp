@@ -1,8 +1,8 @@
 // Paint order and culling of the data-set loops, on the recording device context.
 #include "DrawTestSupport.h"
 
-#include "Vector/MXPoint.h"
-#include "Vector/MXText.h"
+#include "Vector/Data/MXPoint.h"
+#include "Vector/Data/MXText.h"
 
 #include <string>
 

@@ -1,11 +1,11 @@
 // Texts and placed symbols.
 #include "DrawTestSupport.h"
 
-#include "Vector/MXPoint.h"
-#include "Vector/MXSymbol.h"
-#include "Vector/MXSymbolEntity.h"
-#include "Vector/MXText.h"
-#include "Vector/MXTextStyle.h"
+#include "Vector/Data/MXPoint.h"
+#include "Vector/Data/MXSymbol.h"
+#include "Vector/Data/MXSymbolEntity.h"
+#include "Vector/Data/MXText.h"
+#include "Vector/Data/MXTextStyle.h"
 #include "view/MXDibSurface.h"
 #include "view/MXFontCache.h"
 #include "view/MXPainterDC.h"

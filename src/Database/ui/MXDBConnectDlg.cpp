@@ -4,7 +4,7 @@
 #include "Database/MXDBConnect.h"
 #include "Database/MXDBEngine.h"
 #include "Platform/Prompt.h"
-#include "Vector/MXVectorEngine.h"
+#include "Vector/Engine/MXVectorEngine.h"
 #include "app/MXFileDialog.h"
 
 #include <QComboBox>

@@ -7,7 +7,7 @@
 #include "Platform/Profile.h"
 #include "Platform/Prompt.h"
 #include "Utility/MXAppSettings.h"
-#include "Vector/MXVectorEngine.h"
+#include "Vector/Engine/MXVectorEngine.h"
 #include "app/MXFileDialog.h"
 
 #include <QComboBox>

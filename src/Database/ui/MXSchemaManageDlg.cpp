@@ -6,7 +6,7 @@
 #include "Database/MXDBEngine.h"
 #include "Database/ui/MXAddTableFieldDlg.h"
 #include "Platform/Prompt.h"
-#include "Vector/MXVectorEngine.h"
+#include "Vector/Engine/MXVectorEngine.h"
 
 #include <QComboBox>
 #include <QGridLayout>

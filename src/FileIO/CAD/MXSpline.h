@@ -3,7 +3,7 @@
 // polygon of a curve of quadratic pieces, and each piece is flattened into points by
 // repeated halving until it lies within a tolerance of its chords. Knots and weights
 // are not used.
-#include "Vector/MXVertex.h"
+#include "Vector/Data/MXVertex.h"
 
 #include <vector>
 

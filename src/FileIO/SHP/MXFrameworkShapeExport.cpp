@@ -9,8 +9,8 @@
 #include "FileIO/ZRM/ZrmSpatialLayer.h"
 #include "Platform/Encoding.h"
 #include "Platform/Prompt.h"
-#include "Vector/MXFormatHandlers.h"
-#include "Vector/MXTextCompare.h"
+#include "Vector/Data/MXTextCompare.h"
+#include "Vector/Engine/MXFormatHandlers.h"
 
 #include <cstdlib>
 #include <filesystem>

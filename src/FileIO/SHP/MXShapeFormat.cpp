@@ -5,10 +5,10 @@
 #include "FileIO/SHP/MXShape.h"
 #include "Platform/Profile.h"
 #include "Platform/Prompt.h"
-#include "Vector/MXFormatHandlers.h"
-#include "Vector/MXMapFileSet.h"
-#include "Vector/MXResultCode.h"
-#include "Vector/MXVectorEngine.h"
+#include "Vector/Data/MXResultCode.h"
+#include "Vector/Engine/MXFormatHandlers.h"
+#include "Vector/Engine/MXMapFileSet.h"
+#include "Vector/Engine/MXVectorEngine.h"
 
 #include <algorithm>
 #include <filesystem>

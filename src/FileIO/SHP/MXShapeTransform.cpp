@@ -4,8 +4,8 @@
 #include "FileIO/SHP/MXShape.h"
 #include "FileIO/SHP/MXShapefileSet.h"
 #include "Platform/Prompt.h"
-#include "Vector/MXPolygon.h"
-#include "Vector/MXVertexList.h"
+#include "Vector/Data/MXPolygon.h"
+#include "Vector/Data/MXVertexList.h"
 
 #include <memory>
 

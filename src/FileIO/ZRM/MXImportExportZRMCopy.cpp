@@ -3,7 +3,7 @@
 #include "FileIO/ZRM/ZrmBinaryFile.h"
 #include "Platform/FrameServices.h"
 #include "Platform/Prompt.h"
-#include "Vector/MXTextCompare.h"
+#include "Vector/Data/MXTextCompare.h"
 
 #include <algorithm>
 

@@ -6,13 +6,13 @@
 #include "Platform/Prompt.h"
 #include "Utility/MXAppSettings.h"
 #include "Utility/MXCommonUtil.h"
-#include "Vector/MXLine.h"
-#include "Vector/MXPoint.h"
-#include "Vector/MXPolygon.h"
-#include "Vector/MXSymbolEntity.h"
-#include "Vector/MXText.h"
-#include "Vector/MXTextCompare.h"
-#include "Vector/MXVectorEngine.h"
+#include "Vector/Data/MXLine.h"
+#include "Vector/Data/MXPoint.h"
+#include "Vector/Data/MXPolygon.h"
+#include "Vector/Data/MXSymbolEntity.h"
+#include "Vector/Data/MXText.h"
+#include "Vector/Data/MXTextCompare.h"
+#include "Vector/Engine/MXVectorEngine.h"
 
 #include <algorithm>
 #include <cctype>

@@ -2,7 +2,7 @@
 
 #include "FileIO/ZRM/ZrmBinaryStream.h"
 #include "Platform/Encoding.h"
-#include "Vector/MXReadReport.h"
+#include "Vector/Engine/MXReadReport.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,7 @@
 #include "FileIO/ZRM/ZrmSpatialLayer.h"
 
 #include "FileIO/ZRM/ZrmNames.h"
-#include "Vector/MXReadReport.h"
+#include "Vector/Engine/MXReadReport.h"
 
 #include <algorithm>
 #include <limits>

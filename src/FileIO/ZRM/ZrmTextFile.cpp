@@ -6,7 +6,7 @@
 #include "Platform/Encoding.h"
 #include "Platform/FrameServices.h"
 #include "Platform/Profile.h"
-#include "Vector/MXFormatHandlers.h"
+#include "Vector/Engine/MXFormatHandlers.h"
 
 #include <algorithm>
 #include <array>

@@ -6,7 +6,7 @@
 #include "FileIO/ZRM/ZrmSpatialLayer.h"
 #include "FileIO/ZRM/ZrmTextFile.h"
 #include "Platform/Encoding.h"
-#include "Vector/MXReadReport.h"
+#include "Vector/Engine/MXReadReport.h"
 
 #include <algorithm>
 #include <limits>

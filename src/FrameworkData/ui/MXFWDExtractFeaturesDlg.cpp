@@ -2,11 +2,11 @@
 
 #include "Control/MXDialogUtil.h"
 #include "Platform/Prompt.h"
-#include "Vector/MXMBR.h"
-#include "Vector/MXSystemLayer.h"
-#include "Vector/MXUserLayer.h"
-#include "Vector/MXVectorEngine.h"
-#include "Vector/MXVertex.h"
+#include "Vector/Data/MXMBR.h"
+#include "Vector/Data/MXSystemLayer.h"
+#include "Vector/Data/MXUserLayer.h"
+#include "Vector/Data/MXVertex.h"
+#include "Vector/Engine/MXVectorEngine.h"
 
 #include <QApplication>
 #include <QCheckBox>

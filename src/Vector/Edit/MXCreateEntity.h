@@ -15,9 +15,9 @@
 // point on the centre) is refused with a message, and no rubber figure is drawn for it.
 //
 // The option dialogs are borrowed; the tool reads them at every use.
+#include "Vector/Data/MXVertexList.h"
 #include "Vector/Edit/MXInputOptions.h"
-#include "Vector/MXTool.h"
-#include "Vector/MXVertexList.h"
+#include "Vector/Edit/MXTool.h"
 
 #include <memory>
 

@@ -10,7 +10,7 @@
 #include "Database/ui/MXSchemaFileDlg.h"
 #include "Database/ui/MXSchemaManageDlg.h"
 #include "Platform/Prompt.h"
-#include "Vector/MXVectorEngine.h"
+#include "Vector/Engine/MXVectorEngine.h"
 #include "app/MXFileDialog.h"
 
 #include <QApplication>

@@ -1,19 +1,19 @@
 #pragma once
 // A small data set with every entity kind the DXF writer knows, for its tests.
-#include "Vector/MXArc.h"
-#include "Vector/MXCircle.h"
-#include "Vector/MXEllipse.h"
-#include "Vector/MXLine.h"
-#include "Vector/MXPoint.h"
-#include "Vector/MXPolygon.h"
-#include "Vector/MXSymbol.h"
-#include "Vector/MXSymbolEntity.h"
-#include "Vector/MXSystemLayer.h"
-#include "Vector/MXText.h"
-#include "Vector/MXTextStyle.h"
-#include "Vector/MXUserLayer.h"
-#include "Vector/MXUserStyleLine.h"
-#include "Vector/MXVectorEngine.h"
+#include "Vector/Data/MXArc.h"
+#include "Vector/Data/MXCircle.h"
+#include "Vector/Data/MXEllipse.h"
+#include "Vector/Data/MXLine.h"
+#include "Vector/Data/MXPoint.h"
+#include "Vector/Data/MXPolygon.h"
+#include "Vector/Data/MXSymbol.h"
+#include "Vector/Data/MXSymbolEntity.h"
+#include "Vector/Data/MXSystemLayer.h"
+#include "Vector/Data/MXText.h"
+#include "Vector/Data/MXTextStyle.h"
+#include "Vector/Data/MXUserLayer.h"
+#include "Vector/Data/MXUserStyleLine.h"
+#include "Vector/Engine/MXVectorEngine.h"
 
 #include <initializer_list>
 #include <memory>

@@ -6,9 +6,9 @@
 #include "Platform/FrameServices.h"
 #include "Platform/Prompt.h"
 #include "Utility/MXAppSettings.h"
-#include "Vector/MXFormatHandlers.h"
-#include "Vector/MXMapFileSet.h"
-#include "Vector/MXResultCode.h"
+#include "Vector/Data/MXResultCode.h"
+#include "Vector/Engine/MXFormatHandlers.h"
+#include "Vector/Engine/MXMapFileSet.h"
 
 #include "../../TempFolderTest.h"
 

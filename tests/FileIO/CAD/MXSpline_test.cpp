@@ -1,7 +1,7 @@
 #include "FileIO/CAD/MXSpline.h"
 
 #include "GeoProcess/MXGeometry.h"
-#include "Vector/MXLine.h"
+#include "Vector/Data/MXLine.h"
 
 #include <gtest/gtest.h>
 

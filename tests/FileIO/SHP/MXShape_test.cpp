@@ -6,14 +6,14 @@
 #include "FileIO/SHP/MXShapeProgress.h"
 #include "Platform/Encoding.h"
 #include "Platform/Prompt.h"
-#include "Vector/MXCircle.h"
-#include "Vector/MXLine.h"
-#include "Vector/MXPoint.h"
-#include "Vector/MXPolygon.h"
-#include "Vector/MXSystemLayer.h"
-#include "Vector/MXText.h"
-#include "Vector/MXUserLayer.h"
-#include "Vector/MXVectorEngine.h"
+#include "Vector/Data/MXCircle.h"
+#include "Vector/Data/MXLine.h"
+#include "Vector/Data/MXPoint.h"
+#include "Vector/Data/MXPolygon.h"
+#include "Vector/Data/MXSystemLayer.h"
+#include "Vector/Data/MXText.h"
+#include "Vector/Data/MXUserLayer.h"
+#include "Vector/Engine/MXVectorEngine.h"
 
 #include <cpl_conv.h>
 #include <gdal.h>

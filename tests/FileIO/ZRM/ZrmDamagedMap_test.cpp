@@ -5,8 +5,8 @@
 #include "Platform/FrameServices.h"
 #include "Platform/Prompt.h"
 #include "Utility/MXAppSettings.h"
-#include "Vector/MXReadReport.h"
-#include "Vector/MXVectorEngine.h"
+#include "Vector/Engine/MXReadReport.h"
+#include "Vector/Engine/MXVectorEngine.h"
 #include "ZrmTextTestSupport.h"
 
 #include <fstream>

@@ -1,0 +1,40 @@
+#pragma once
+// Elliptical arc entity (type code 8). It runs counter-clockwise from the start angle
+// to the end angle, both in whole degrees in the ellipse's own frame before its
+// rotation; equal angles mean the whole ellipse, a start above the end wraps
+// through 0.
+#include "Vector/Data/MXEntity.h"
+
+class CMXVertexList;
+
+class CMXArc : public CMXEntity
+{
+public:
+    CMXArc();
+    CMXArc(const CMXArc& other) = default;
+    std::unique_ptr<CMXEntity> Clone() const override;
+
+    void Offset(double dX, double dY, double dZ);
+    void OffsetByVertex(const CMXVertex& offset) override { Offset(offset.x, offset.y, offset.z); }
+    // The rectangle of the sampled arc points, z 0.
+    void UpdateMBR();
+
+    void WriteBody(CMXRecordWriter& writer) const override;
+
+    double m_dRadiusX = 0.0;
+    double m_dRadiusY = 0.0;
+    int m_nRotation = 0;
+    int m_nStartAngle = 0;
+    int m_nEndAngle = 0;
+    CMXVertex m_vtCentre;
+
+protected:
+    bool ReadBody(CMXRecordReader& reader) override;
+    void UpdateByType() override { UpdateMBR(); }
+};
+
+// Appends the arc's points at 3-degree steps from the start angle (the end angle
+// itself only when the steps reach it), then moves every vertex of the list by the
+// centre, so callers pass an empty list. Angles outside 0..360 are first brought into
+// 0..359, which keeps any arc to at most two turns' worth of points.
+void MXVertexListAddArc(CMXVertexList& list, const CMXArc& arc);

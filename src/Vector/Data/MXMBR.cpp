@@ -1,0 +1,95 @@
+#include "Vector/Data/MXMBR.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+constexpr double kEqualTolerance = 1e-6;
+
+// Orders the two values so that the larger becomes the maximum.
+void OrderAxis(double dFirst, double dSecond, double& dMin, double& dMax)
+{
+    if (dFirst > dSecond) {
+        dMax = dFirst;
+        dMin = dSecond;
+    } else {
+        dMin = dFirst;
+        dMax = dSecond;
+    }
+}
+} // namespace
+
+CMXMBR::CMXMBR() : m_vtMin(DBL_MAX, DBL_MAX, 0.0), m_vtMax(-DBL_MAX, -DBL_MAX, 0.0) {}
+
+CMXMBR::CMXMBR(double dX1, double dY1, double dX2, double dY2) : m_vtMin(0.0, 0.0, 0.0), m_vtMax(0.0, 0.0, 0.0)
+{
+    SetRect(dX1, dY1, dX2, dY2);
+}
+
+CMXMBR& CMXMBR::SetRect(double dX1, double dY1, double dX2, double dY2)
+{
+    OrderAxis(dX1, dX2, m_vtMin.x, m_vtMax.x);
+    OrderAxis(dY1, dY2, m_vtMin.y, m_vtMax.y);
+    return *this;
+}
+
+CMXMBR& CMXMBR::SetFromVertices(const CMXVertex& a, const CMXVertex& b)
+{
+    return SetRect(a.x, a.y, b.x, b.y);
+}
+
+void CMXMBR::SetEmpty()
+{
+    *this = CMXMBR();
+}
+
+void CMXMBR::ExtendXY(double dX, double dY)
+{
+    if (m_vtMin.x > dX)
+        m_vtMin.x = dX;
+    if (m_vtMax.x < dX)
+        m_vtMax.x = dX;
+    if (m_vtMin.y > dY)
+        m_vtMin.y = dY;
+    if (m_vtMax.y < dY)
+        m_vtMax.y = dY;
+}
+
+void CMXMBR::Union(const CMXMBR& other)
+{
+    for (int axis = 0; axis < 3; ++axis) {
+        m_vtMin[axis] = std::min(m_vtMin[axis], other.m_vtMin[axis]);
+        m_vtMax[axis] = std::max(m_vtMax[axis], other.m_vtMax[axis]);
+    }
+}
+
+bool CMXMBR::ContainsVertex(const CMXVertex& vertex) const
+{
+    return m_vtMin.x <= vertex.x && vertex.x <= m_vtMax.x && m_vtMin.y <= vertex.y && vertex.y <= m_vtMax.y;
+}
+
+MXMBRRelation CMXMBR::GetRelation(const CMXMBR& other) const
+{
+    const CMXMBR& a = *this;
+    const CMXMBR& b = other;
+    if (std::fabs(a.m_vtMax.x - b.m_vtMax.x) < kEqualTolerance &&
+        std::fabs(a.m_vtMax.y - b.m_vtMax.y) < kEqualTolerance &&
+        std::fabs(a.m_vtMin.x - b.m_vtMin.x) < kEqualTolerance &&
+        std::fabs(a.m_vtMin.y - b.m_vtMin.y) < kEqualTolerance)
+        return MX_MBR_EQUAL;
+    if (a.m_vtMin.x > b.m_vtMin.x && a.m_vtMax.x < b.m_vtMax.x && a.m_vtMin.y > b.m_vtMin.y &&
+        a.m_vtMax.y < b.m_vtMax.y)
+        return MX_MBR_WITHIN;
+    if (b.m_vtMin.x > a.m_vtMin.x && b.m_vtMax.x < a.m_vtMax.x && b.m_vtMin.y > a.m_vtMin.y &&
+        b.m_vtMax.y < a.m_vtMax.y)
+        return MX_MBR_CONTAINS;
+    if (a.m_vtMax.x < b.m_vtMin.x || b.m_vtMax.x < a.m_vtMin.x || a.m_vtMax.y < b.m_vtMin.y ||
+        b.m_vtMax.y < a.m_vtMin.y)
+        return MX_MBR_DISJOINT;
+    return MX_MBR_INTERSECT;
+}
+
+CMXVertex CMXMBR::GetCentre() const
+{
+    return {m_vtMin.x + GetWidth() / 2.0, m_vtMin.y + GetHeight() / 2.0, 0.0};
+}

@@ -1,0 +1,121 @@
+#include "Vector/Draw/MXLayerIndex.h"
+
+#include "Vector/Data/MXEntity.h"
+#include "Vector/Data/MXSystemLayer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+// Entities reaching into more cells than this are tested one by one on every query.
+constexpr long long kMaxCellsPerEntity = 16;
+// Windows covering more cells than this fraction of the grid are answered by a scan.
+constexpr double kScanFraction = 0.25;
+
+bool SameRect(const CMXMBR& a, const CMXMBR& b)
+{
+    return a.m_vtMin.x == b.m_vtMin.x && a.m_vtMin.y == b.m_vtMin.y && a.m_vtMax.x == b.m_vtMax.x &&
+           a.m_vtMax.y == b.m_vtMax.y;
+}
+} // namespace
+
+bool CMXLayerIndex::IsBuiltFrom(const CMXSystemLayer& layer) const
+{
+    return m_nBuiltCount == layer.m_mxEntityList.GetCount() && SameRect(m_mbrBuiltLayer, layer.m_mxMBR);
+}
+
+int CMXLayerIndex::CellX(double x) const
+{
+    const double c = std::floor((x - m_dOriginX) / m_dCellW);
+    return int(std::clamp(c, 0.0, double(m_nCells - 1)));
+}
+
+int CMXLayerIndex::CellY(double y) const
+{
+    const double c = std::floor((y - m_dOriginY) / m_dCellH);
+    return int(std::clamp(c, 0.0, double(m_nCells - 1)));
+}
+
+void CMXLayerIndex::Build(const CMXSystemLayer& layer)
+{
+    m_items.clear();
+    m_cells.clear();
+    m_large.clear();
+    m_nBuiltCount = layer.m_mxEntityList.GetCount();
+    m_mbrBuiltLayer = layer.m_mxMBR;
+    CMXMBR extent;
+    for (CMXEntity* e : layer.m_mxEntityList) {
+        if (!e)
+            continue;
+        const CMXMBR& r = e->m_mxMBR;
+        m_items.push_back({e, r.m_vtMin.x, r.m_vtMin.y, r.m_vtMax.x, r.m_vtMax.y, 0, 0});
+        if (r.m_vtMin.x <= r.m_vtMax.x && r.m_vtMin.y <= r.m_vtMax.y) {
+            extent.ExtendXY(r.m_vtMin.x, r.m_vtMin.y);
+            extent.ExtendXY(r.m_vtMax.x, r.m_vtMax.y);
+        }
+    }
+    const bool bUsable =
+        extent.m_vtMin.x <= extent.m_vtMax.x && std::isfinite(extent.GetWidth()) && std::isfinite(extent.GetHeight());
+    m_nCells = bUsable ? std::clamp(int(std::sqrt(double(m_items.size()) / 4.0)), 1, 512) : 0;
+    if (m_nCells <= 1) {
+        m_nCells = 0;
+        return;
+    }
+    m_dOriginX = extent.m_vtMin.x;
+    m_dOriginY = extent.m_vtMin.y;
+    m_dCellW = std::max(extent.GetWidth() / m_nCells, 1e-9);
+    m_dCellH = std::max(extent.GetHeight() / m_nCells, 1e-9);
+    m_cells.resize(std::size_t(m_nCells) * m_nCells);
+    for (std::uint32_t i = 0; i < m_items.size(); ++i) {
+        Item& it = m_items[i];
+        if (!(it.minX <= it.maxX && it.minY <= it.maxY))
+            continue; // an empty rectangle meets no window
+        const int x0 = CellX(it.minX), x1 = CellX(it.maxX), y0 = CellY(it.minY), y1 = CellY(it.maxY);
+        it.nCellX = x0;
+        it.nCellY = y0;
+        if (static_cast<long long>(x1 - x0 + 1) * (y1 - y0 + 1) > kMaxCellsPerEntity) {
+            m_large.push_back(i);
+            continue;
+        }
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+                m_cells[std::size_t(y) * m_nCells + x].push_back(i);
+    }
+}
+
+void CMXLayerIndex::Query(const CMXMBR& window, std::vector<CMXEntity*>& out) const
+{
+    bool bScan = m_nCells == 0;
+    int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    if (!bScan) {
+        x0 = CellX(window.m_vtMin.x);
+        x1 = CellX(window.m_vtMax.x);
+        y0 = CellY(window.m_vtMin.y);
+        y1 = CellY(window.m_vtMax.y);
+        bScan = double(x1 - x0 + 1) * (y1 - y0 + 1) > kScanFraction * m_nCells * m_nCells;
+    }
+    if (bScan) {
+        for (const Item& it : m_items)
+            if (Meets(it, window))
+                out.push_back(it.pEntity);
+        return;
+    }
+    // An entity listed in several cells of the window is taken in the first of them only:
+    // the cell where its own first row and column meet the window's.
+    thread_local std::vector<std::uint32_t> found;
+    found.clear();
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x)
+            for (std::uint32_t i : m_cells[std::size_t(y) * m_nCells + x]) {
+                const Item& it = m_items[i];
+                if ((x == x0 || it.nCellX == x) && (y == y0 || it.nCellY == y) && Meets(it, window))
+                    found.push_back(i);
+            }
+    for (std::uint32_t i : m_large)
+        if (Meets(m_items[i], window))
+            found.push_back(i);
+    // The layer's list order is the drawing order.
+    std::sort(found.begin(), found.end());
+    for (std::uint32_t i : found)
+        out.push_back(m_items[i].pEntity);
+}

@@ -1,0 +1,51 @@
+#pragma once
+// A grid over one system layer's entities that answers "which entities meet this
+// window", in the layer's list order, without visiting the entities far away. It is
+// a cache: it keeps entity pointers, so its owner rebuilds it whenever the layer's
+// entities may have changed (CMXDraw does so on InvalidateSpatialIndex and whenever the
+// layer's entity count or rectangle differs from what the index was built from).
+// Once built, it may be queried from several threads at once.
+#include "Vector/Data/MXMBR.h"
+
+#include <cstdint>
+#include <vector>
+
+class CMXEntity;
+class CMXSystemLayer;
+
+class CMXLayerIndex
+{
+public:
+    void Build(const CMXSystemLayer& layer);
+    // Whether the index was built from this layer as it stands (count and rectangle).
+    bool IsBuiltFrom(const CMXSystemLayer& layer) const;
+    // Appends to out every entity whose rectangle meets the window (touching counts),
+    // in list order.
+    void Query(const CMXMBR& window, std::vector<CMXEntity*>& out) const;
+
+private:
+    struct Item
+    {
+        CMXEntity* pEntity;
+        double minX, minY, maxX, maxY;
+        // The first grid column and row the entity reaches into.
+        int nCellX, nCellY;
+    };
+    bool Meets(const Item& item, const CMXMBR& w) const
+    {
+        return !(item.maxX < w.m_vtMin.x || w.m_vtMax.x < item.minX || item.maxY < w.m_vtMin.y ||
+                 w.m_vtMax.y < item.minY);
+    }
+    int CellX(double x) const;
+    int CellY(double y) const;
+
+    std::vector<Item> m_items;
+    int m_nBuiltCount = -1;
+    CMXMBR m_mbrBuiltLayer;
+    // Grid cells over the entities' extent; each lists the item indices (ascending)
+    // of the entities that reach into it. Entities spanning many cells are kept apart.
+    int m_nCells = 0;
+    double m_dOriginX = 0, m_dOriginY = 0, m_dCellW = 1, m_dCellH = 1;
+    std::vector<std::vector<std::uint32_t>> m_cells;
+    std::vector<std::uint32_t> m_large;
+};

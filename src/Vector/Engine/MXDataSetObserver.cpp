@@ -1,0 +1,33 @@
+#include "Vector/Engine/MXDataSetObserver.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+std::vector<IMXDataSetObserver*>& Observers()
+{
+    static std::vector<IMXDataSetObserver*> observers;
+    return observers;
+}
+
+} // namespace
+
+void MXAddDataSetObserver(IMXDataSetObserver* observer)
+{
+    if (observer && std::find(Observers().begin(), Observers().end(), observer) == Observers().end())
+        Observers().push_back(observer);
+}
+
+void MXRemoveDataSetObserver(IMXDataSetObserver* observer)
+{
+    std::erase(Observers(), observer);
+}
+
+void MXNotifyObjectsLeaving()
+{
+    // A copy: an observer may unregister while being told.
+    const std::vector<IMXDataSetObserver*> observers = Observers();
+    for (IMXDataSetObserver* observer : observers)
+        observer->OnObjectsLeaving();
+}

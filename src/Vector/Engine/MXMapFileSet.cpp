@@ -1,0 +1,650 @@
+#include "Vector/Engine/MXMapFileSet.h"
+
+#include "Database/MXDBConnect.h"
+#include "Database/MXDBEngine.h"
+#include "Database/MXOdbcStore.h"
+#include "Platform/FrameServices.h"
+#include "Platform/Prompt.h"
+#include "Utility/MXAppSettings.h"
+#include "Vector/Data/MXEntity.h"
+#include "Vector/Data/MXLayerExtents.h"
+#include "Vector/Data/MXPriorityTable.h"
+#include "Vector/Data/MXRecordReader.h"
+#include "Vector/Data/MXRecordWriter.h"
+#include "Vector/Data/MXResultCode.h"
+#include "Vector/Data/MXSystemLayer.h"
+#include "Vector/Engine/MXFormatHandlers.h"
+#include "Vector/Engine/MXReplacingFile.h"
+#include "Vector/Engine/MXUndoManager.h"
+#include "Vector/Engine/MXVectorEngine.h"
+
+#include <cfloat>
+#include <filesystem>
+#include <sys/stat.h>
+#include <system_error>
+
+namespace {
+
+constexpr char kCannotCreate[] = "경로와 파일 이름이 올바른지 열려진 파일이 있는지 확인하여 주십시오!!";
+constexpr char kUnsupportedSaveAs[] = "저장 실패 : 지원하지 않는 확장자입니다.";
+// Smallest reference entry: an empty counted string (length and terminator) and the flag.
+constexpr std::size_t kReferenceEntryMin = 4;
+
+bool SameIgnoringCase(const std::string& a, const std::string& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i];
+        char y = b[i];
+        if (x >= 'A' && x <= 'Z')
+            x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z')
+            y = static_cast<char>(y - 'A' + 'a');
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+bool RecordTouches(const CMXUndoManager& history, short nId)
+{
+    for (const auto* list : {&history.GetUndoList(), &history.GetRedoList()})
+        for (const auto& record : *list)
+            if (record && record->m_nDataSetId == nId)
+                return true;
+    return false;
+}
+
+void ShowReadFailure(const std::string& path)
+{
+    MXFrameServices().AddCommandMessage(path + " 파일을 읽는데 실패하였습니다.", MX_COMMAND_ERROR);
+}
+
+} // namespace
+
+CMXMapFileSet::~CMXMapFileSet()
+{
+    FreeDataSets();
+}
+
+void CMXMapFileSet::FreeDataSets()
+{
+    if (m_pUndoManager && !m_dataSets.empty())
+        m_pUndoManager->Clear();
+    for (CMXVectorEngine* dataSet : m_dataSets)
+        delete dataSet;
+    m_dataSets.clear();
+    m_itCursor = m_dataSets.end();
+}
+
+int CMXMapFileSet::Add(CMXVectorEngine* dataSet)
+{
+    if (!dataSet)
+        return MX_RESULT_FAILURE;
+    dataSet->m_nDataSetId = m_nNextDataSetId++;
+    m_mxUnionMBR.Union(dataSet->m_mxMBR);
+    m_dataSets.push_back(dataSet);
+    return MX_RESULT_SUCCESS;
+}
+
+int CMXMapFileSet::RemoveById(short nId)
+{
+    for (auto it = m_dataSets.begin(); it != m_dataSets.end(); ++it) {
+        if (*it && (*it)->m_nDataSetId == nId) {
+            // Records of the data set may hold its entities; they must go before it does.
+            if (m_pUndoManager && RecordTouches(*m_pUndoManager, nId))
+                m_pUndoManager->Clear();
+            if (m_itCursor == it)
+                ++m_itCursor;
+            delete *it;
+            m_dataSets.erase(it);
+            break;
+        }
+    }
+    return MX_RESULT_SUCCESS;
+}
+
+void CMXMapFileSet::RemoveAll()
+{
+    FreeDataSets();
+    m_nNextDataSetId = 0;
+}
+
+CMXVectorEngine* CMXMapFileSet::GetNext()
+{
+    if (m_itCursor == m_dataSets.end())
+        return nullptr;
+    return *m_itCursor++;
+}
+
+CMXVectorEngine* CMXMapFileSet::GetAt(short nIndex) const
+{
+    if (nIndex < 0 || nIndex >= GetCount())
+        return nullptr;
+    auto it = m_dataSets.begin();
+    std::advance(it, nIndex);
+    return *it;
+}
+
+CMXVectorEngine* CMXMapFileSet::FindById(short nId)
+{
+    for (CMXVectorEngine* dataSet : m_dataSets)
+        if (dataSet && dataSet->m_nDataSetId == nId)
+            return dataSet;
+    return nullptr;
+}
+
+CMXVectorEngine* CMXMapFileSet::FindByPath(const std::string& path)
+{
+    MoveFirst();
+    while (CMXVectorEngine* dataSet = GetNext())
+        if (SameIgnoringCase(dataSet->m_pszFilePath, path))
+            return dataSet;
+    return nullptr;
+}
+
+int CMXMapFileSet::RecalcExtents()
+{
+    int nCount = 0;
+    m_mxUnionMBR.SetEmpty();
+    MoveFirst();
+    while (CMXVectorEngine* dataSet = GetNext()) {
+        nCount += MXRecalcExtentsFromEntities(*dataSet, [](CMXEntity&) {});
+        if (nCount > 0)
+            m_mxUnionMBR.Union(dataSet->m_mxMBR);
+    }
+    if (nCount == 0)
+        m_mxUnionMBR.SetRect(0, 0, 1000, 1000);
+    return nCount;
+}
+
+// ---- Opening ----
+
+int CMXMapFileSet::OpenSeedWithReferences(const std::string& path, CMXDBEngineArray* engines, bool bSkipReferences)
+{
+    CMXRecordReader reader;
+    if (reader.Open(path) != MX_RESULT_SUCCESS)
+        return MX_RESULT_FAILURE;
+    auto* dataSet = new CMXVectorEngine();
+    if (dataSet->ReadSeed(reader) != MX_RESULT_SUCCESS) {
+        delete dataSet;
+        return MX_RESULT_FAILURE;
+    }
+    dataSet->m_pszFilePath = path;
+    Add(dataSet);
+
+    std::vector<std::string> references;
+    std::int32_t nReferences = 0;
+    if (reader.ReadInt32(nReferences) && reader.HasRoomFor(nReferences, kReferenceEntryMin)) {
+        for (std::int32_t i = 0; i < nReferences; ++i) {
+            std::string reference;
+            std::uint8_t byFlag = 0;
+            if (!reader.ReadCountedString(reference) || !reader.ReadByte(byFlag))
+                break;
+            if (bSkipReferences)
+                continue;
+            references.push_back(reference);
+            auto* referenceSet = new CMXVectorEngine();
+            referenceSet->m_pszFilePath = reference;
+            Add(referenceSet);
+        }
+    }
+    if (ReadTrailer(reader) != MX_RESULT_SUCCESS)
+        dataSet->CheckLayerPriority();
+    reader.Close();
+    if (dataSet->m_nDataSetId == m_nActiveId)
+        m_lock.Acquire(path);
+
+    for (const std::string& reference : references)
+        if (LoadReference(reference) != MX_RESULT_SUCCESS)
+            ShowReadFailure(reference);
+
+    if (engines) {
+        auto* engine = new CMXDBEngine();
+        if (dataSet->ConnectDatabase(engine, false))
+            engines->Add(engine);
+        else
+            delete engine;
+    }
+    return MX_RESULT_SUCCESS;
+}
+
+int CMXMapFileSet::LoadReference(const std::string& path)
+{
+    CMXVectorEngine* dataSet = nullptr;
+    for (CMXVectorEngine* candidate : m_dataSets)
+        if (candidate && candidate->m_pszFilePath == path) {
+            dataSet = candidate;
+            break;
+        }
+    if (!dataSet)
+        return MX_RESULT_FAILURE;
+    CMXRecordReader reader;
+    if (reader.Open(path) != MX_RESULT_SUCCESS || dataSet->ReadSeed(reader) != MX_RESULT_SUCCESS) {
+        RemoveById(dataSet->m_nDataSetId);
+        return MX_RESULT_FAILURE;
+    }
+    reader.Close();
+    dataSet->m_pszFilePath = path;
+    dataSet->m_mxPriorityList.RemoveAll();
+    for (const CMXUserLayer* userLayer : dataSet->m_mxUserLayerList)
+        if (userLayer)
+            for (const CMXSystemLayer* layer : userLayer->m_mxSystemLayerList)
+                if (layer)
+                    dataSet->m_mxPriorityList.AddTail(layer->m_nLayerId);
+    m_mxUnionMBR.Union(dataSet->m_mxMBR);
+    return MX_RESULT_SUCCESS;
+}
+
+int CMXMapFileSet::ReadTrailer(CMXRecordReader& reader)
+{
+    CMXVectorEngine* active = GetActive();
+    const std::size_t start = reader.GetOffset();
+    std::int32_t nCount = 0;
+    std::string activePath;
+    if (!active || !reader.ReadInt32(nCount) || !reader.ReadCountedString(activePath)) {
+        reader.Seek(start);
+        return MX_RESULT_FAILURE;
+    }
+    CMXLayerPriorityList list;
+    if (list.Read(reader) != MX_RESULT_SUCCESS) {
+        reader.Seek(start);
+        return MX_RESULT_FAILURE;
+    }
+    active->m_mxPriorityList.RemoveAll();
+    for (short nNumber : list)
+        active->m_mxPriorityList.AddTail(nNumber);
+    active->CheckLayerPriority();
+    return MX_RESULT_SUCCESS;
+}
+
+int CMXMapFileSet::WriteTrailer(CMXRecordWriter& writer)
+{
+    writer.WriteInt32(GetCount());
+    CMXVectorEngine* active = GetActive();
+    writer.WriteCountedString(active ? active->m_pszFilePath : std::string());
+    if (active)
+        active->m_mxPriorityList.Write(writer);
+    else
+        CMXLayerPriorityList().Write(writer);
+    return writer.IsGood() ? MX_RESULT_SUCCESS : MX_RESULT_FAILURE;
+}
+
+void CMXMapFileSet::WriteReferences(CMXRecordWriter& writer)
+{
+    if (GetCount() <= 1) {
+        writer.WriteInt32(0);
+        return;
+    }
+    writer.WriteInt32(GetCount() - 1);
+    for (const CMXVectorEngine* dataSet : m_dataSets) {
+        if (!dataSet || dataSet->m_nDataSetId == m_nActiveId)
+            continue;
+        writer.WriteCountedString(dataSet->m_pszFilePath);
+        writer.WriteByte(dataSet->m_bVisible);
+    }
+}
+
+int CMXMapFileSet::OpenFile(const std::string& path, CMXDBEngineArray* engines, bool bSkipReferences)
+{
+    const std::string extension = MXPathExtension(path);
+    if (extension == "zrd" || extension == "kvs") {
+        if (OpenSeedWithReferences(path, engines, bSkipReferences) != MX_RESULT_SUCCESS) {
+            MXMessageBox(path + "파일을 읽는데 실패하였습니다.", std::string(), MXPromptIcon::Error);
+            return 0;
+        }
+        if (m_mxUnionMBR.m_vtMax.x <= DBL_MIN || m_mxUnionMBR.m_vtMin.x == DBL_MAX) {
+            if (CMXVectorEngine* active = GetActive()) {
+                active->m_mxMBR.ExtendXY(0, 0);
+                active->m_mxMBR.ExtendXY(1000, 1000);
+                active->m_mxPriorityList.m_mxViewWindow = active->m_mxMBR;
+                m_mxUnionMBR.Union(active->m_mxMBR);
+            }
+        }
+        CMXMBR window = m_mxUnionMBR;
+        const double dx = window.GetWidth() / 50.0;
+        const double dy = window.GetHeight() / 50.0;
+        window.SetRect(window.m_vtMin.x - dx, window.m_vtMin.y - dy, window.m_vtMax.x + dx, window.m_vtMax.y + dy);
+        for (CMXVectorEngine* dataSet : m_dataSets)
+            if (dataSet)
+                dataSet->m_mxPriorityList.m_mxViewWindow = window;
+        return 1;
+    }
+    const bool bZrm = extension == "zrm" || extension == "zrb";
+    if (!bZrm && extension != "dxf" && extension != "dwg" && extension != "dgn" && extension != "shp") {
+        MXMessageBox("지원하지 않는 확장자 입니다.", std::string(), MXPromptIcon::Warning);
+        return 0;
+    }
+    auto* dataSet = new CMXVectorEngine();
+    dataSet->m_mxMBR.ExtendXY(0, 0);
+    dataSet->m_mxMBR.ExtendXY(1000, 1000);
+    dataSet->m_mxPriorityList.m_mxViewWindow = dataSet->m_mxMBR;
+    dataSet->m_pszFilePath = path;
+    CMXDBEngine* engine = nullptr;
+    if (bZrm) {
+        if (engines)
+            engine = new CMXDBEngine();
+        const int nResult = extension == "zrb" ? dataSet->ImportZrb(engine) : dataSet->ImportZrm(engine);
+        if (nResult != MX_RESULT_SUCCESS) {
+            MXMessageBox("File Open Fail", std::string(), MXPromptIcon::Error);
+            delete engine;
+            delete dataSet;
+            return 0;
+        }
+        if (engine && !engine->IsOpen()) {
+            delete engine;
+            engine = nullptr;
+        }
+        if (!MXAppSettings().ZRMPriorityTablePath.empty())
+            if (auto names = MXReadPriorityTable(MXAppSettings().ZRMPriorityTablePath))
+                dataSet->ApplyPriorityNames(*names);
+    } else if (extension == "shp") {
+        // The .dbf beside the shapefile becomes the data set's dBase attribute engine.
+        CMXDBEngineArray made;
+        if (dataSet->LoadShapefile(path, engines ? &made : nullptr) != MX_RESULT_SUCCESS ||
+            dataSet->m_mxUserLayerList.GetCount() == 0) {
+            for (int i = 0; i < made.GetSize(); ++i)
+                delete made.GetAt(i);
+            MXMessageBox(path + " 파일을 불러오는데 실패하였습니다.", std::string(), MXPromptIcon::Error);
+            delete dataSet;
+            return 0;
+        }
+        dataSet->RecalcExtent();
+        engine = made.GetSize() > 0 ? made.GetAt(0) : nullptr;
+    } else {
+        if (MXRunFormatHandler(MXFormatOperation::Read, extension, *dataSet, nullptr, path) != MX_RESULT_SUCCESS) {
+            MXMessageBox(path + " 파일을 불러오는데 실패하였습니다.", std::string(), MXPromptIcon::Error);
+            delete dataSet;
+            return 0;
+        }
+        if (extension == "dgn")
+            dataSet->RecalcExtent();
+    }
+    Add(dataSet);
+    if (engine) {
+        engine->m_nDataSetId = dataSet->m_nDataSetId;
+        engines->Add(engine);
+    }
+    return 1;
+}
+
+// ---- Saving ----
+
+bool CMXMapFileSet::ConfirmOverwrite(const std::string& path)
+{
+    struct stat info
+    {
+    };
+    if (::stat(path.c_str(), &info) != 0)
+        return true;
+    if ((info.st_mode & S_IWUSR) == 0) {
+        const MXPromptAnswer answer =
+            MXPrompt(path + "파일이 읽기전용입니다.\n" + "저장하시겠습니까?", MXPromptButtons::YesNo,
+                     MXPromptAnswer::No, "저장경고", MXPromptIcon::Warning);
+        if (answer != MXPromptAnswer::Yes)
+            return false;
+    }
+    ::chmod(path.c_str(), info.st_mode | S_IWUSR);
+    return true;
+}
+
+void CMXMapFileSet::Remap(const std::string& path, bool bRemap)
+{
+    if (!bRemap)
+        return;
+    const CMXVectorEngine* active = GetActive();
+    if (active && active->m_pszFilePath == path)
+        m_lock.Acquire(path);
+}
+
+int CMXMapFileSet::WriteSeedFile(CMXVectorEngine& dataSet, const std::string& path, short nVersionSelector,
+                                 bool bWithReferences, bool bKeepModified)
+{
+    const std::uint8_t bModified = dataSet.m_bModified;
+    CMXReplacingFile file;
+    if (!file.Open(path))
+        return MX_RESULT_FAILURE;
+    bool ok = dataSet.WriteSeed(file.Writer(), nVersionSelector) == MX_RESULT_SUCCESS;
+    if (ok) {
+        if (bWithReferences)
+            WriteReferences(file.Writer());
+        else
+            file.Writer().WriteInt32(0);
+        ok = WriteTrailer(file.Writer()) == MX_RESULT_SUCCESS && file.Commit();
+    }
+    if (!ok) {
+        file.Abandon();
+        dataSet.m_bModified = bModified; // nothing was saved
+        return MX_RESULT_FAILURE;
+    }
+    if (bKeepModified)
+        dataSet.m_bModified = bModified;
+    return MX_RESULT_SUCCESS;
+}
+
+int CMXMapFileSet::SaveDataSet(CMXVectorEngine& dataSet, CMXDBEngine* engine, bool bWithReferences, bool bRemap,
+                               bool bMessage)
+{
+    const std::string& path = dataSet.m_pszFilePath;
+    const std::string extension = MXPathExtension(path);
+    if (extension == "kvs") {
+        if (!ConfirmOverwrite(path))
+            return MX_RESULT_FAILURE;
+        if (WriteSeedFile(dataSet, path, MX_SEED_VERSION_CURRENT, bWithReferences, false) != MX_RESULT_SUCCESS) {
+            if (bMessage)
+                MXMessageBox(kCannotCreate, std::string(), MXPromptIcon::Error);
+            return MX_RESULT_FAILURE;
+        }
+        // The store is written back only once the map itself is safely saved.
+        int nResult = MX_RESULT_SUCCESS;
+        if (engine) {
+            const std::string binding = dataSet.m_pszDescription;
+            nResult = dataSet.SaveStoreBack(engine);
+            // A new store taken in place of an Access file goes into the map's binding record.
+            if (dataSet.m_pszDescription != binding &&
+                WriteSeedFile(dataSet, path, MX_SEED_VERSION_CURRENT, bWithReferences, false) != MX_RESULT_SUCCESS)
+                nResult = MX_RESULT_FAILURE;
+        }
+        // The new file replaced the one held: hold the new one.
+        if (dataSet.m_nDataSetId == m_nActiveId)
+            m_lock.Release();
+        Remap(path, bRemap);
+        return nResult;
+    }
+    if (extension == "zrm" || extension == "zrb") {
+        if (engine && !ConfirmOverwrite(path))
+            return MX_RESULT_FAILURE;
+        return MXRunFormatHandler(MXFormatOperation::Write, extension, dataSet, engine, path);
+    }
+    if (extension == "dxf")
+        return MXRunFormatHandler(MXFormatOperation::Write, extension, dataSet, nullptr, path);
+    if (extension == "shp" && engine)
+        return MXRunFormatHandler(MXFormatOperation::Write, extension, dataSet, engine, path);
+    return MX_RESULT_FAILURE;
+}
+
+int CMXMapFileSet::SaveActive(bool bRemap)
+{
+    CMXVectorEngine* active = GetActive();
+    return active ? SaveDataSet(*active, nullptr, true, bRemap, true) : MX_RESULT_FAILURE;
+}
+
+int CMXMapFileSet::SaveActiveWithDatabase(CMXDBEngine* engine, bool bRemap)
+{
+    CMXVectorEngine* active = GetActive();
+    return active ? SaveDataSet(*active, engine, true, bRemap, true) : MX_RESULT_FAILURE;
+}
+
+int CMXMapFileSet::SaveSeedFileOf(CMXVectorEngine* dataSet, bool bRemap)
+{
+    if (!dataSet || !ConfirmOverwrite(dataSet->m_pszFilePath))
+        return MX_RESULT_FAILURE;
+    if (WriteSeedFile(*dataSet, dataSet->m_pszFilePath, MX_SEED_VERSION_CURRENT, false, false) != MX_RESULT_SUCCESS)
+        return MX_RESULT_FAILURE;
+    Remap(dataSet->m_pszFilePath, bRemap);
+    return MX_RESULT_SUCCESS;
+}
+
+int CMXMapFileSet::SaveSeedFileOf(CMXVectorEngine* dataSet, CMXDBEngine* /*engine*/, bool bRemap)
+{
+    return SaveSeedFileOf(dataSet, bRemap);
+}
+
+int CMXMapFileSet::SaveAll(bool bRemap)
+{
+    std::vector<CMXVectorEngine*> dataSets(m_dataSets.begin(), m_dataSets.end());
+    for (CMXVectorEngine* dataSet : dataSets) {
+        if (!dataSet)
+            continue;
+        const bool bActive = dataSet->m_nDataSetId == m_nActiveId;
+        if (SaveDataSet(*dataSet, nullptr, bActive, bRemap, false) != MX_RESULT_SUCCESS)
+            return MX_RESULT_FAILURE;
+    }
+    return GetActive() ? MX_RESULT_SUCCESS : MX_RESULT_FAILURE;
+}
+
+int CMXMapFileSet::Autosave()
+{
+    CMXVectorEngine* active = GetActive();
+    if (!active || active->m_pszFilePath.empty())
+        return MX_RESULT_FAILURE;
+    return WriteSeedFile(*active, MXReplaceExtension(active->m_pszFilePath, "kvk"), MX_SEED_VERSION_CURRENT, true,
+                         true);
+}
+
+int CMXMapFileSet::SaveActiveAsVersion(const std::string& newPath, short nVersionSelector)
+{
+    CMXVectorEngine* active = GetActive();
+    if (!active || !ConfirmOverwrite(newPath))
+        return MX_RESULT_FAILURE;
+    const std::string oldPath = active->m_pszFilePath;
+    active->m_pszFilePath = newPath;
+    if (WriteSeedFile(*active, newPath, nVersionSelector, true, false) != MX_RESULT_SUCCESS) {
+        active->m_pszFilePath = oldPath;
+        MXMessageBox(kCannotCreate, std::string(), MXPromptIcon::Error);
+        return MX_RESULT_FAILURE;
+    }
+    return MX_RESULT_SUCCESS;
+}
+
+void CMXMapFileSet::MoveStore(CMXVectorEngine& dataSet, CMXDBEngineArray& engines)
+{
+    CMXDBEngine* oldEngine = engines.FindByDataSetId(dataSet.m_nDataSetId);
+    if (!oldEngine)
+        return;
+    oldEngine->ApplyEditHistory();
+    const std::string oldStore = oldEngine->m_strPath;
+    const std::string oldWorking = MXWorkingCopyOf(oldStore);
+    oldEngine->Close();
+    std::string newStore = MXReplaceExtension(dataSet.m_pszFilePath, "mdb");
+    std::error_code error;
+    const bool bWorkingCopy = !oldWorking.empty() && std::filesystem::exists(oldWorking, error);
+    const std::string source = bWorkingCopy ? oldWorking : oldStore;
+    bool bCopied = false;
+    if (!source.empty() && std::filesystem::exists(source, error)) {
+        if (CMXOdbcStore::DetectFormat(newStore) == MXStoreFormat::Jet &&
+            !std::filesystem::equivalent(source, newStore, error)) {
+            // An Access file is never written over: the operator may take a new store beside it.
+            std::string chosen;
+            if (MXSaveBackOrOfferNewStore(source, newStore, chosen) != MXSaveBackStatus::Saved || chosen.empty()) {
+                // Declined: the data set stays bound to its old store.
+                oldEngine->Open(bWorkingCopy ? oldWorking : oldStore, oldEngine->m_strDriver, false);
+                oldEngine->m_strPath = oldStore;
+                return;
+            }
+            newStore = chosen;
+            bCopied = true;
+        } else {
+            bCopied = MXCopyFileReplacing(source, newStore);
+        }
+    }
+    if (bCopied && source == oldWorking && oldWorking != MXWorkingCopyOf(newStore))
+        std::filesystem::remove(oldWorking, error);
+    const std::string driver = oldEngine->m_strDriver.empty() ? MX_DRIVER_ACCESS : oldEngine->m_strDriver;
+    dataSet.SetDescription((newStore + ";" + driver).c_str());
+    auto* newEngine = new CMXDBEngine();
+    newEngine->m_pUndoManager = oldEngine->m_pUndoManager;
+    if (!dataSet.ConnectDatabase(newEngine, false))
+        MXFrameServices().AddCommandMessage(newStore + " 속성 저장소를 열지 못했습니다.", MX_COMMAND_ERROR);
+    newEngine->m_nDataSetId = dataSet.m_nDataSetId;
+    newEngine->m_strPath = newStore;
+    newEngine->m_strDriver = driver;
+    engines.RemoveByDataSetId(dataSet.m_nDataSetId);
+    delete oldEngine;
+    engines.Add(newEngine);
+}
+
+int CMXMapFileSet::SaveActiveAs(const std::string& newPath, CMXDBEngineArray* engines, short nVersionSelector)
+{
+    CMXVectorEngine* active = GetActive();
+    if (!active)
+        return MX_RESULT_FAILURE;
+    const std::string extension = MXPathExtension(active->m_pszFilePath);
+    const std::string oldPath = active->m_pszFilePath;
+    if (extension == "kvs") {
+        if (!ConfirmOverwrite(newPath))
+            return MX_RESULT_FAILURE;
+        active->m_pszFilePath = newPath;
+        if (WriteSeedFile(*active, newPath, nVersionSelector, true, false) != MX_RESULT_SUCCESS) {
+            active->m_pszFilePath = oldPath;
+            MXMessageBox(kCannotCreate, std::string(), MXPromptIcon::Error);
+            return MX_RESULT_FAILURE;
+        }
+        m_lock.Acquire(newPath);
+        if (engines)
+            MoveStore(*active, *engines);
+        return MX_RESULT_SUCCESS;
+    }
+    if (extension == "zrm" || extension == "dxf" || extension == "shp") {
+        if (!ConfirmOverwrite(newPath))
+            return MX_RESULT_FAILURE;
+        CMXDBEngine* engine = engines ? engines->FindByDataSetId(active->m_nDataSetId) : nullptr;
+        active->m_pszFilePath = newPath;
+        // A ZRM or DXF data set goes on in the format of the new name; a shapefile stays one.
+        const std::string newExtension = extension == "shp" ? extension : MXPathExtension(newPath);
+        int nResult = MX_RESULT_FAILURE;
+        if (newExtension == "kvs")
+            nResult = WriteSeedFile(*active, newPath, nVersionSelector, true, false);
+        else if (newExtension == "zrm" || newExtension == "dxf" || newExtension == "shp")
+            nResult = MXRunFormatHandler(MXFormatOperation::Write, newExtension, *active, engine, newPath);
+        else
+            MXMessageBox(kUnsupportedSaveAs, std::string(), MXPromptIcon::Error);
+        if (nResult != MX_RESULT_SUCCESS) {
+            active->m_pszFilePath = oldPath;
+            return MX_RESULT_FAILURE;
+        }
+        if (engine)
+            active->ConnectDatabase(engine, false);
+        return MX_RESULT_SUCCESS;
+    }
+    MXMessageBox(kUnsupportedSaveAs, std::string(), MXPromptIcon::Error);
+    return MX_RESULT_FAILURE;
+}
+
+int CMXMapFileSet::ExportActive(const std::string& path, CMXDBEngineArray* engines)
+{
+    CMXVectorEngine* active = GetActive();
+    if (!active)
+        return MX_RESULT_FAILURE;
+    CMXDBEngine* engine = engines ? engines->FindByDataSetId(active->m_nDataSetId) : nullptr;
+    const std::string extension = MXPathExtension(path);
+    if (extension == "zrm") {
+        if (!ConfirmOverwrite(path))
+            return MX_RESULT_FAILURE;
+        const std::string oldPath = active->m_pszFilePath;
+        active->m_pszFilePath = path;
+        if (MXRunFormatHandler(MXFormatOperation::Write, extension, *active, engine, path) != MX_RESULT_SUCCESS) {
+            active->m_pszFilePath = oldPath;
+            return MX_RESULT_FAILURE;
+        }
+        if (engine)
+            active->ConnectDatabase(engine, false);
+        return MX_RESULT_SUCCESS;
+    }
+    if (extension == "dxf" || extension == "dgn")
+        return active->ExportByExtension(path, engine);
+    if (extension == "tif")
+        return MXRunFormatHandler(MXFormatOperation::Export, extension, *active, engine, path);
+    return MX_RESULT_FAILURE;
+}

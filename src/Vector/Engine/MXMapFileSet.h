@@ -1,0 +1,120 @@
+#pragma once
+// The document's loaded data sets: one active data set, which editing acts on, and the
+// reference data sets shown beside it. The set numbers its data sets, keeps the union
+// of their extents, opens a seed file with the data sets its reference section names,
+// and saves, autosaves and exports them by the extension of their files.
+//
+// Every save writes a complete new file beside the target and renames it over the
+// target, so a failed save leaves the previous file as it was and reports
+// MX_RESULT_FAILURE. Only seed files (.kvs) carry the reference section and trailer.
+#include "Vector/Data/MXMBR.h"
+#include "Vector/Engine/MXDataSetDirectory.h"
+#include "Vector/Engine/MXFileLock.h"
+
+#include <list>
+#include <string>
+
+class CMXDBEngine;
+class CMXDBEngineArray;
+class CMXRecordReader;
+class CMXRecordWriter;
+class CMXUndoManager;
+class CMXVectorEngine;
+
+class CMXMapFileSet : public IMXDataSetDirectory
+{
+public:
+    CMXMapFileSet() = default;
+    // Frees every data set.
+    ~CMXMapFileSet() override;
+    CMXMapFileSet(const CMXMapFileSet&) = delete;
+    CMXMapFileSet& operator=(const CMXMapFileSet&) = delete;
+
+    // ---- Set management ----
+
+    // Gives the data set the next number, grows the union extent and takes it over. 1.
+    int Add(CMXVectorEngine* dataSet);
+    // Frees the data set with the number (1 also when there is none). The edit history
+    // is cleared first, since its records may hold that data set's entities.
+    int RemoveById(short nId);
+    // Frees every data set (clearing the edit history first); numbering restarts at 0.
+    void RemoveAll();
+    int GetCount() const { return static_cast<int>(m_dataSets.size()); }
+    void MoveFirst() { m_itCursor = m_dataSets.begin(); }
+    CMXVectorEngine* GetNext();
+    // The data set at the list position; null when the index is out of range.
+    CMXVectorEngine* GetAt(short nIndex) const;
+    CMXVectorEngine* FindById(short nId) override;
+    short GetActiveId() const override { return m_nActiveId; }
+    // The first data set whose path equals the text ignoring case.
+    CMXVectorEngine* FindByPath(const std::string& path);
+    CMXVectorEngine* GetActive() { return FindById(m_nActiveId); }
+    // Recomputes every extent bottom-up; returns the number of entities.
+    int RecalcExtents();
+
+    // ---- Opening ----
+
+    // Opens a seed file as a new data set with the data sets its reference section
+    // names (unless bSkipReferences); binds an attribute engine when an array is given.
+    // A reference that cannot be read is dropped with a message. 1 / 5.
+    int OpenSeedWithReferences(const std::string& path, CMXDBEngineArray* engines, bool bSkipReferences);
+    // Fills the (empty) data set whose path is exactly the given one; a failure removes
+    // that data set. 1 / 5.
+    int LoadReference(const std::string& path);
+    // Reads the trailer at the reader's position into the active data set's priority
+    // list. 1 / 5 (the list then is unchanged).
+    int ReadTrailer(CMXRecordReader& reader);
+    // The set's count, the active data set's path and its priority record.
+    int WriteTrailer(CMXRecordWriter& writer);
+    // The reference section: the other data sets' paths and visibility bytes.
+    void WriteReferences(CMXRecordWriter& writer);
+    // Opens any supported map file into the set. 1 / 0.
+    int OpenFile(const std::string& path, CMXDBEngineArray* engines, bool bSkipReferences);
+    // Every shapefile of the folder as a data set of its own with a dBase attribute
+    // engine on its .dbf, added to the array (defined with the shapefile exchange). 1.
+    int ImportShapeFolder(const std::string& folder, CMXDBEngineArray* engines);
+
+    // ---- Saving (1 / 5) ----
+
+    int SaveActive(bool bRemap);
+    int SaveActiveWithDatabase(CMXDBEngine* engine, bool bRemap);
+    int SaveActiveAs(const std::string& newPath, CMXDBEngineArray* engines, short nVersionSelector);
+    int SaveActiveAsVersion(const std::string& newPath, short nVersionSelector);
+    int SaveAll(bool bRemap);
+    // Saves one data set as a stand-alone seed file (no references; the trailer names
+    // the active data set).
+    int SaveSeedFileOf(CMXVectorEngine* dataSet, bool bRemap);
+    // The same; the engine is taken for callers that hold one and is not used: its
+    // store is saved back by the caller.
+    int SaveSeedFileOf(CMXVectorEngine* dataSet, CMXDBEngine* engine, bool bRemap);
+    // Writes a complete seed file of the active data set to its ".kvk" companion,
+    // whatever the data set's own format; the modified flag stays as it was.
+    int Autosave();
+    int ExportActive(const std::string& path, CMXDBEngineArray* engines);
+
+    std::list<CMXVectorEngine*> m_dataSets;
+    short m_nActiveId = 0;
+    std::list<CMXVectorEngine*>::iterator m_itCursor = m_dataSets.end();
+    CMXMBR m_mxUnionMBR;
+    short m_nNextDataSetId = 0;
+    // The document's edit history (not owned); cleared before a data set is freed.
+    CMXUndoManager* m_pUndoManager = nullptr;
+
+private:
+    // The read-only question; false when the operator declines. Afterwards the file
+    // is writable.
+    static bool ConfirmOverwrite(const std::string& path);
+    // The seed file of a data set: its data-set part, then the reference section (all
+    // other data sets, or none) and the trailer, written beside the path and renamed.
+    int WriteSeedFile(CMXVectorEngine& dataSet, const std::string& path, short nVersionSelector, bool bWithReferences,
+                      bool bKeepModified);
+    // Saves one data set by the extension of its path.
+    int SaveDataSet(CMXVectorEngine& dataSet, CMXDBEngine* engine, bool bWithReferences, bool bRemap, bool bMessage);
+    // Moves the active data set's attribute store along with a Save As.
+    void MoveStore(CMXVectorEngine& dataSet, CMXDBEngineArray& engines);
+    void Remap(const std::string& path, bool bRemap);
+    void FreeDataSets();
+
+    // Holds the active seed file while it is the document's.
+    CMXFileLock m_lock;
+};

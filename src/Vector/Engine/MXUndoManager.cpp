@@ -1,0 +1,264 @@
+#include "Vector/Engine/MXUndoManager.h"
+
+#include "Vector/Data/MXEntity.h"
+#include "Vector/Data/MXEntityTypes.h"
+#include "Vector/Data/MXSystemLayer.h"
+#include "Vector/Engine/MXChangeKind.h"
+#include "Vector/Engine/MXDataSetDirectory.h"
+#include "Vector/Engine/MXVectorEngine.h"
+
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+
+namespace {
+
+using Records = std::vector<std::unique_ptr<CMXUndoRecord>>;
+
+// Finds each entity's system layer in one data set by the entity's layer number,
+// reusing the last layer while consecutive entities carry the same number.
+class LayerFinder
+{
+public:
+    explicit LayerFinder(CMXVectorEngine* dataSet) : m_pDataSet(dataSet) {}
+
+    CMXSystemLayer* Find(const CMXEntity& entity)
+    {
+        if (!m_pDataSet)
+            return nullptr;
+        if (!m_bHaveLast || entity.m_nLayerId != m_nLastId) {
+            m_pLast = m_pDataSet->FindSystemLayerById(entity.m_nLayerId);
+            m_nLastId = entity.m_nLayerId;
+            m_bHaveLast = true;
+        }
+        return m_pLast;
+    }
+
+private:
+    CMXVectorEngine* m_pDataSet;
+    CMXSystemLayer* m_pLast = nullptr;
+    short m_nLastId = 0;
+    bool m_bHaveLast = false;
+};
+
+enum class LinkStep
+{
+    Link,         // append at the end of the layer
+    Unlink,       // every occurrence of the pointer
+    UnlinkSameId, // the first entity with the same id
+};
+
+// What applying a record (forward, as recorded or redone) or reversing it (undone) does:
+// the entities of one list leave their layers, those of the other come back at the end.
+// A modification's old and new versions are told apart by id, since an edit inserts the
+// new version with the old version's id.
+struct Movement
+{
+    const CMXCursorList* leaving = nullptr;
+    const CMXCursorList* arriving = nullptr;
+    bool bById = false;
+};
+
+Movement MovementOf(const CMXUndoRecord& record, bool bForward)
+{
+    Movement movement;
+    switch (record.m_nKind) {
+    case MX_UNDO_ADDED:
+        (bForward ? movement.arriving : movement.leaving) = &record.m_mxAfterList;
+        break;
+    case MX_UNDO_DELETED:
+        (bForward ? movement.leaving : movement.arriving) = &record.m_mxBeforeList;
+        break;
+    case MX_UNDO_MODIFIED:
+        movement.leaving = bForward ? &record.m_mxBeforeList : &record.m_mxAfterList;
+        movement.arriving = bForward ? &record.m_mxAfterList : &record.m_mxBeforeList;
+        movement.bById = true;
+        break;
+    default:
+        break;
+    }
+    return movement;
+}
+
+void ApplyStep(CMXVectorEngine* dataSet, const CMXCursorList& entities, LinkStep step)
+{
+    LayerFinder finder(dataSet);
+    for (CMXEntity* entity : entities) {
+        if (!entity)
+            continue; // group separators
+        CMXSystemLayer* layer = finder.Find(*entity);
+        if (!layer)
+            continue;
+        switch (step) {
+        case LinkStep::Link:
+            layer->m_mxEntityList.AddTail(entity);
+            break;
+        case LinkStep::Unlink:
+            layer->m_mxEntityList.Remove(entity);
+            break;
+        case LinkStep::UnlinkSameId:
+            layer->m_mxEntityList.RemoveById(entity->m_nId);
+            break;
+        }
+    }
+}
+
+// Whether each entity the records name is in the model after the history as it
+// stands: the undo records applied in order, the redo records applied and then undone.
+// This follows the pointers themselves, so a record that names one object as both its
+// old and its new version keeps it alive.
+class PresenceMap
+{
+public:
+    PresenceMap(const Records& undoList, const Records& redoList)
+    {
+        for (const auto& record : undoList)
+            Apply(MovementOf(*record, true));
+        for (auto it = redoList.rbegin(); it != redoList.rend(); ++it)
+            Apply(MovementOf(**it, true));
+        for (const auto& record : redoList)
+            Apply(MovementOf(*record, false));
+    }
+
+    bool IsOutside(CMXEntity* entity) const
+    {
+        const auto it = m_present.find(entity);
+        return it != m_present.end() && !it->second;
+    }
+
+private:
+    void Mark(const CMXCursorList* entities, bool bPresent)
+    {
+        if (entities)
+            for (CMXEntity* entity : *entities)
+                if (entity)
+                    m_present[entity] = bPresent;
+    }
+    void Apply(const Movement& movement)
+    {
+        Mark(movement.leaving, false);
+        Mark(movement.arriving, true);
+    }
+
+    std::unordered_map<CMXEntity*, bool> m_present;
+};
+
+// Frees, once each, the entities of the records' 'before' and 'after' lists that are
+// outside the model and not in the kept set.
+void FreeOutside(const Records& records, const PresenceMap& presence, std::unordered_set<CMXEntity*>& done)
+{
+    for (const auto& record : records)
+        for (const CMXCursorList* list : {&record->m_mxBeforeList, &record->m_mxAfterList})
+            for (CMXEntity* entity : *list)
+                if (entity && presence.IsOutside(entity) && done.insert(entity).second)
+                    MXDestroyEntity(entity);
+}
+
+} // namespace
+
+CMXUndoManager::~CMXUndoManager()
+{
+    Clear();
+}
+
+short CMXUndoManager::GetActiveDataSetId() const
+{
+    return m_pMapFileSet ? m_pMapFileSet->GetActiveId() : 0;
+}
+
+CMXVectorEngine* CMXUndoManager::FindDataSet(short nId) const
+{
+    return m_pMapFileSet ? m_pMapFileSet->FindById(nId) : nullptr;
+}
+
+void CMXUndoManager::PushRecord(std::unique_ptr<CMXUndoRecord> record)
+{
+    DiscardRedo();
+    m_undoList.push_back(std::move(record));
+}
+
+int CMXUndoManager::AddRecord(int nKind, CMXCursorList* pEntities, short nOperation, CMXCursorList* pSources)
+{
+    auto record = std::make_unique<CMXUndoRecord>();
+    record->m_nDataSetId = GetActiveDataSetId();
+    record->m_nKind = nKind;
+    record->m_nOperation = nOperation;
+    if (nKind == MX_UNDO_ADDED) {
+        if (pEntities)
+            record->m_mxAfterList.AppendList(*pEntities);
+        if (pSources && (MXFWDGetChangeKind(static_cast<std::uint16_t>(nOperation)) & CT_USE_ATTRIBUTE))
+            record->m_mxExtraList.AppendList(*pSources);
+    } else if (nKind == MX_UNDO_DELETED) {
+        if (pEntities)
+            record->m_mxBeforeList.AppendList(*pEntities);
+    }
+    PushRecord(std::move(record));
+    return 1;
+}
+
+int CMXUndoManager::AddModifyRecord(CMXCursorList* pOldEntities, CMXCursorList* pNewEntities, short nOperation)
+{
+    auto record = std::make_unique<CMXUndoRecord>();
+    record->m_nDataSetId = GetActiveDataSetId();
+    record->m_nKind = MX_UNDO_MODIFIED;
+    record->m_nOperation = nOperation;
+    if (pOldEntities)
+        record->m_mxBeforeList.AppendList(*pOldEntities);
+    if (pNewEntities)
+        record->m_mxAfterList.AppendList(*pNewEntities);
+    PushRecord(std::move(record));
+    return 1;
+}
+
+int CMXUndoManager::Undo()
+{
+    MoveNewest(m_undoList, m_redoList, false);
+    return 1;
+}
+
+int CMXUndoManager::Redo()
+{
+    MoveNewest(m_redoList, m_undoList, true);
+    return 1;
+}
+
+void CMXUndoManager::MoveNewest(Records& from, Records& to, bool bForward)
+{
+    if (from.empty())
+        return;
+    std::unique_ptr<CMXUndoRecord> record = std::move(from.back());
+    from.pop_back();
+    CMXVectorEngine* dataSet = FindDataSet(record->m_nDataSetId);
+    const Movement movement = MovementOf(*record, bForward);
+    if (movement.leaving)
+        ApplyStep(dataSet, *movement.leaving, movement.bById ? LinkStep::UnlinkSameId : LinkStep::Unlink);
+    if (movement.arriving)
+        ApplyStep(dataSet, *movement.arriving, LinkStep::Link);
+    to.push_back(std::move(record));
+}
+
+void CMXUndoManager::Clear()
+{
+    const PresenceMap presence(m_undoList, m_redoList);
+    std::unordered_set<CMXEntity*> done;
+    FreeOutside(m_undoList, presence, done);
+    FreeOutside(m_redoList, presence, done);
+    m_undoList.clear();
+    m_redoList.clear();
+}
+
+void CMXUndoManager::DiscardRedo()
+{
+    if (m_redoList.empty())
+        return;
+    const PresenceMap presence(m_undoList, m_redoList);
+    // Entities the remaining records name stay with them.
+    std::unordered_set<CMXEntity*> done;
+    for (const auto& record : m_undoList)
+        for (const CMXCursorList* list : {&record->m_mxBeforeList, &record->m_mxAfterList})
+            for (CMXEntity* entity : *list)
+                if (entity)
+                    done.insert(entity);
+    FreeOutside(m_redoList, presence, done);
+    m_redoList.clear();
+}

@@ -1,0 +1,94 @@
+#pragma once
+// The edit history of the document. Every edit of entities is recorded as one record;
+// Undo and Redo step through the records by unlinking and linking the recorded entity
+// objects in their system layers, never copying them. The records are also the change
+// log from which the attribute tables and the framework database catch up with the
+// edits, after which the history is cleared.
+//
+// Ownership: the manager owns its records. An entity a record points to belongs to its
+// data set while it is linked into a layer, and to the history while it is not: the
+// 'before' entities of the records on the undo stack and the 'after' entities of the
+// records on the redo stack are outside the model, and the history frees exactly those.
+#include "Vector/Data/MXCursorList.h"
+
+#include <memory>
+#include <vector>
+
+class CMXVectorEngine;
+class IMXDataSetDirectory;
+
+// Kinds of a record.
+enum MXUndoKind : int
+{
+    MX_UNDO_ADDED = 1,
+    MX_UNDO_DELETED = 2,
+    MX_UNDO_MODIFIED = 3,
+};
+
+class CMXUndoRecord
+{
+public:
+    // The data set the change belongs to (the active one when it was recorded).
+    short m_nDataSetId = 0;
+    int m_nKind = 0;
+    // The deleted entities (kind 2) or the old versions (kind 3).
+    CMXCursorList m_mxBeforeList;
+    // The added entities (kind 1) or the new versions (kind 3).
+    CMXCursorList m_mxAfterList;
+    // Kind 1 only, for operations whose new entities take over their source's
+    // attributes: the entities the added ones were made from. Not used by undo or redo.
+    CMXCursorList m_mxExtraList;
+    // The view mode code of the tool that made the change.
+    short m_nOperation = 0;
+};
+
+class CMXUndoManager
+{
+public:
+    CMXUndoManager() = default;
+    // Clear.
+    ~CMXUndoManager();
+    CMXUndoManager(const CMXUndoManager&) = delete;
+    CMXUndoManager& operator=(const CMXUndoManager&) = delete;
+
+    // Records kind 1 (the entities go to 'after', the sources to 'extra' when the
+    // operation's new entities take over their source's attributes), kind 2 (the
+    // entities go to 'before') or any other kind (nothing kept). The record belongs to
+    // the active data set. The lists stay the caller's: their pointers are copied (which
+    // moves their cursors to the end). A new record ends what can be redone: the redo
+    // stack is emptied and the entities only it held are freed. Returns 1.
+    int AddRecord(int nKind, CMXCursorList* pEntities, short nOperation, CMXCursorList* pSources = nullptr);
+    // Records kind 3: the old versions to 'before', the new ones to 'after'. Returns 1.
+    int AddModifyRecord(CMXCursorList* pOldEntities, CMXCursorList* pNewEntities, short nOperation);
+    // Reverse the newest record / apply the newest undone record again; nothing when
+    // that stack is empty. Only the layers' entity lists change. Return 1.
+    int Undo();
+    int Redo();
+    // Frees the entities that only the history holds, then every record.
+    void Clear();
+
+    // The records, oldest first, for the tables that catch up with the edits.
+    const std::vector<std::unique_ptr<CMXUndoRecord>>& GetUndoList() const { return m_undoList; }
+    const std::vector<std::unique_ptr<CMXUndoRecord>>& GetRedoList() const { return m_redoList; }
+    bool CanUndo() const { return !m_undoList.empty(); }
+    bool CanRedo() const { return !m_redoList.empty(); }
+
+    // The document's map file set (not owned); without one, records belong to data set 0
+    // and undo and redo touch no layer.
+    IMXDataSetDirectory* m_pMapFileSet = nullptr;
+
+private:
+    short GetActiveDataSetId() const;
+    CMXVectorEngine* FindDataSet(short nId) const;
+    void PushRecord(std::unique_ptr<CMXUndoRecord> record);
+    // Takes the newest record of one stack, applies it (redo) or reverses it (undo) and
+    // pushes it on the other.
+    using Records = std::vector<std::unique_ptr<CMXUndoRecord>>;
+    void MoveNewest(Records& from, Records& to, bool bForward);
+    // Frees the entities that only the redo records hold and empties the redo stack.
+    void DiscardRedo();
+
+    // Records, oldest first.
+    std::vector<std::unique_ptr<CMXUndoRecord>> m_undoList;
+    std::vector<std::unique_ptr<CMXUndoRecord>> m_redoList;
+};

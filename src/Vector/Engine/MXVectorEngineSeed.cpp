@@ -1,0 +1,589 @@
+// Seed files (.kvs, and the autosave copy .kvk): the data-set part that CMXVectorEngine
+// reads and writes, and the template loader.
+#include "Vector/Engine/MXVectorEngine.h"
+
+#include "Vector/Data/MXEntity.h"
+#include "Vector/Data/MXEntityTypes.h"
+#include "Vector/Data/MXPolygon.h"
+#include "Vector/Data/MXRecordReader.h"
+#include "Vector/Data/MXRecordWriter.h"
+#include "Vector/Data/MXResultCode.h"
+#include "Vector/Data/MXSymbolEntity.h"
+#include "Vector/Data/MXSystemLayer.h"
+#include "Vector/Data/MXText.h"
+
+#include <cstring>
+#include <memory>
+#include <type_traits>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t kIdentifierSize = 20;
+
+struct SeedIdentifier
+{
+    const char* pszText;
+    int nMinor;
+};
+
+// Every format version is 2.x.
+constexpr SeedIdentifier kIdentifiers[] = {
+    {"Mirox v2.0 KVS File", 0}, {"Mirox v2.1 KVS File", 1}, {"Mirox v2.2 KVS File", 2},
+    {"Mirox v2.3 KVS File", 3}, {"Pelinor v2.5 ZRD___", 5},
+};
+
+// Smallest records, to refuse a count that the bytes left cannot hold.
+constexpr std::size_t kUserLayerRecordMin = 70;
+constexpr std::size_t kSystemLayerRecordMin = 73;
+constexpr std::size_t kCountedStringMin = 2;
+
+enum class TextStyleLayout
+{
+    Old,
+    Current,
+    Flagged
+};
+
+bool ReadCount(CMXRecordReader& reader, std::size_t recordMin, std::int32_t& nCount)
+{
+    return reader.ReadInt32(nCount) && reader.HasRoomFor(nCount, recordMin);
+}
+
+template <typename Counter> void RaiseSigned(Counter& counter, Counter value)
+{
+    if (counter < value)
+        counter = value;
+}
+
+template <typename Counter, typename Value> void RaiseUnsigned(Counter& counter, Value value)
+{
+    using Unsigned = std::make_unsigned_t<Counter>;
+    const auto raised = static_cast<Unsigned>(value);
+    if (static_cast<Unsigned>(counter) < raised)
+        counter = static_cast<Counter>(raised);
+}
+
+// Keeps the first nKeep items of a cursor list of pointers; the others are unlinked
+// and returned.
+template <typename List, typename Item> std::vector<Item*> CutAfter(List& list, int nKeep)
+{
+    std::vector<Item*> kept;
+    std::vector<Item*> cut;
+    int i = 0;
+    for (Item* item : list)
+        (i++ < nKeep ? kept : cut).push_back(item);
+    list.RemoveAll();
+    for (Item* item : kept)
+        list.AddTail(item);
+    return cut;
+}
+
+} // namespace
+
+// ---- Undoing a failed read ----
+
+struct CMXVectorEngine::SeedSnapshot
+{
+    CMXMBR mbr;
+    std::uint32_t crLineColor;
+    short nActiveLayerId;
+    int nLineType;
+    int nLineWidth;
+    short nReserved;
+    std::string description;
+    int nVersionMajor;
+    int nVersionMinor;
+    std::uint32_t nNextEntityId;
+    short nNextSystemLayerId;
+    short nNextUserLayerId;
+    std::uint16_t nNextSymbolId;
+    short nNextTextStyleId;
+    std::uint16_t nNextLineStyleId;
+    int nUserLayers;
+    int nSymbols;
+    int nTextStyles;
+    int nLineStyles;
+    std::vector<short> priority;
+};
+
+CMXVectorEngine::SeedSnapshot CMXVectorEngine::TakeSnapshot() const
+{
+    return {m_mxMBR,
+            m_crLineColor,
+            m_nActiveLayerId,
+            m_nLineType,
+            m_nLineWidth,
+            m_nReserved,
+            m_pszDescription,
+            m_nVersionMajor,
+            m_nVersionMinor,
+            m_nNextEntityId,
+            m_nNextSystemLayerId,
+            m_nNextUserLayerId,
+            m_nNextSymbolId,
+            m_nNextTextStyleId,
+            m_nNextLineStyleId,
+            m_mxUserLayerList.GetCount(),
+            m_mxSymbolList.GetCount(),
+            m_mxTextStyleList.GetCount(),
+            m_mxUserLineStyleList.GetCount(),
+            std::vector<short>(m_mxPriorityList.begin(), m_mxPriorityList.end())};
+}
+
+void CMXVectorEngine::Restore(const SeedSnapshot& snapshot)
+{
+    for (CMXUserLayer* userLayer : CutAfter<CMXUserLayerList, CMXUserLayer>(m_mxUserLayerList, snapshot.nUserLayers)) {
+        if (!userLayer)
+            continue;
+        userLayer->m_mxSystemLayerList.DeleteAll();
+        delete userLayer;
+    }
+    for (CMXSymbol* symbol : CutAfter<CMXSymbolList, CMXSymbol>(m_mxSymbolList, snapshot.nSymbols))
+        delete symbol;
+    while (m_mxTextStyleList.GetCount() > snapshot.nTextStyles)
+        m_mxTextStyleList.Release(m_mxTextStyleList.GetAt(m_mxTextStyleList.GetCount() - 1));
+    for (CMXUserLineStyle* style :
+         CutAfter<CMXUserLineStyleList, CMXUserLineStyle>(m_mxUserLineStyleList, snapshot.nLineStyles))
+        delete style;
+    m_mxPriorityList.RemoveAll();
+    for (short nNumber : snapshot.priority)
+        m_mxPriorityList.AddTail(nNumber);
+
+    m_mxMBR = snapshot.mbr;
+    m_crLineColor = snapshot.crLineColor;
+    m_nActiveLayerId = snapshot.nActiveLayerId;
+    m_nLineType = snapshot.nLineType;
+    m_nLineWidth = snapshot.nLineWidth;
+    m_nReserved = snapshot.nReserved;
+    m_pszDescription = snapshot.description;
+    m_nVersionMajor = snapshot.nVersionMajor;
+    m_nVersionMinor = snapshot.nVersionMinor;
+    m_nNextEntityId = snapshot.nNextEntityId;
+    m_nNextSystemLayerId = snapshot.nNextSystemLayerId;
+    m_nNextUserLayerId = snapshot.nNextUserLayerId;
+    m_nNextSymbolId = snapshot.nNextSymbolId;
+    m_nNextTextStyleId = snapshot.nNextTextStyleId;
+    m_nNextLineStyleId = snapshot.nNextLineStyleId;
+}
+
+// ---- Reading ----
+
+int CMXVectorEngine::ReadSeed(CMXRecordReader& reader)
+{
+    const std::size_t start = reader.GetOffset();
+    const SeedSnapshot snapshot = TakeSnapshot();
+    if (ReadIdentifier(reader) != MX_RESULT_SUCCESS || ReadSections(reader) != MX_RESULT_SUCCESS) {
+        Restore(snapshot);
+        reader.Seek(start);
+        return MX_RESULT_FAILURE;
+    }
+    return MX_RESULT_SUCCESS;
+}
+
+int CMXVectorEngine::LoadSeedFile(const std::string& path)
+{
+    CMXRecordReader reader;
+    if (reader.Open(path) != MX_RESULT_SUCCESS)
+        return MX_RESULT_FAILURE;
+    const SeedSnapshot snapshot = TakeSnapshot();
+    const int nIdentifier = ReadIdentifier(reader);
+    if (nIdentifier != MX_RESULT_SUCCESS) {
+        Restore(snapshot);
+        return nIdentifier;
+    }
+    // The reference section and the trailer's data-set count and active path are read
+    // and dropped; the trailer's priority record becomes the data set's.
+    bool ok = ReadSections(reader) == MX_RESULT_SUCCESS;
+    std::int32_t nReferences = 0;
+    ok = ok && ReadCount(reader, kCountedStringMin + 2, nReferences);
+    std::string ignored;
+    std::uint8_t byFlag = 0;
+    for (std::int32_t i = 0; ok && i < nReferences; ++i)
+        ok = reader.ReadCountedString(ignored) && reader.ReadByte(byFlag);
+    std::int32_t nDataSets = 0;
+    ok = ok && reader.ReadInt32(nDataSets) && reader.ReadCountedString(ignored) &&
+         m_mxPriorityList.Read(reader) == MX_RESULT_SUCCESS;
+    reader.Close();
+    if (!ok) {
+        Restore(snapshot);
+        return MX_RESULT_FAILURE;
+    }
+    CheckLayerPriority();
+    MakeTemplate();
+    return MX_RESULT_SUCCESS;
+}
+
+int CMXVectorEngine::ReadIdentifier(CMXRecordReader& reader)
+{
+    char bytes[kIdentifierSize + 1] = {};
+    if (!reader.Read(bytes, kIdentifierSize))
+        return MX_RESULT_NOT_SEED_FILE;
+    for (const SeedIdentifier& identifier : kIdentifiers) {
+        if (std::strcmp(bytes, identifier.pszText) == 0) {
+            m_nVersionMajor = 2;
+            m_nVersionMinor = identifier.nMinor;
+            return MX_RESULT_SUCCESS;
+        }
+    }
+    return MX_RESULT_NOT_SEED_FILE;
+}
+
+int CMXVectorEngine::ReadSections(CMXRecordReader& reader)
+{
+    const int nFirstUserLayer = m_mxUserLayerList.GetCount();
+    if (ReadHeader(reader) != MX_RESULT_SUCCESS || ReadLayers(reader) != MX_RESULT_SUCCESS ||
+        ReadSymbols(reader) != MX_RESULT_SUCCESS)
+        return MX_RESULT_FAILURE;
+
+    // Version 2.5 carries the flagged text styles and the double-form strokes; the
+    // older versions the forms they were written in.
+    int nResult = MX_RESULT_SUCCESS;
+    if (m_nVersionMinor >= 5)
+        nResult = ReadTextStylesWithFlag(reader);
+    else if (m_nVersionMinor == 3)
+        nResult = ReadTextStyles(reader);
+    else
+        nResult = ReadTextStylesOld(reader);
+    if (nResult != MX_RESULT_SUCCESS)
+        return MX_RESULT_FAILURE;
+
+    if (m_nVersionMinor >= 5)
+        nResult = ReadUserLineStyles(reader);
+    else if (m_nVersionMinor >= 2)
+        nResult = ReadUserLineStylesOld(reader);
+    if (nResult != MX_RESULT_SUCCESS)
+        return MX_RESULT_FAILURE;
+
+    return ReadEntities(reader, nFirstUserLayer);
+}
+
+int CMXVectorEngine::ReadHeader(CMXRecordReader& reader)
+{
+    CMXMBR mbr;
+    std::uint32_t crLineColor = 0;
+    std::int16_t nActiveLayerId = 0;
+    std::int32_t nLineType = 0;
+    std::int32_t nLineWidth = 0;
+    std::int16_t nReserved = 0;
+    std::string description;
+    if (!reader.ReadMBR(mbr) || !reader.ReadUInt32(crLineColor) || !reader.ReadInt16(nActiveLayerId) ||
+        !reader.ReadInt32(nLineType) || !reader.ReadInt32(nLineWidth) || !reader.ReadInt16(nReserved) ||
+        !reader.ReadOptionalCountedString(description))
+        return MX_RESULT_FAILURE;
+    m_mxMBR = mbr;
+    m_crLineColor = crLineColor;
+    m_nActiveLayerId = nActiveLayerId;
+    m_nLineType = nLineType;
+    m_nLineWidth = nLineWidth;
+    m_nReserved = nReserved;
+    // A file without a description leaves the one the data set has.
+    if (!description.empty())
+        m_pszDescription = std::move(description);
+    return MX_RESULT_SUCCESS;
+}
+
+int CMXVectorEngine::ReadLayers(CMXRecordReader& reader)
+{
+    std::int32_t nUserLayers = 0;
+    if (!ReadCount(reader, kUserLayerRecordMin + 4, nUserLayers))
+        return MX_RESULT_FAILURE;
+    bool bAnySystemLayer = false;
+    for (std::int32_t i = 0; i < nUserLayers; ++i) {
+        auto userLayer = std::make_unique<CMXUserLayer>();
+        userLayer->m_pVectorEngine = this;
+        if (userLayer->Read(reader) != MX_RESULT_SUCCESS)
+            return MX_RESULT_FAILURE;
+        CMXUserLayer* pUserLayer = userLayer.get();
+        m_mxUserLayerList.AddTail(userLayer.release());
+        RaiseSigned(m_nNextUserLayerId, pUserLayer->m_nLayerId);
+
+        std::int32_t nSystemLayers = 0;
+        if (!ReadCount(reader, kSystemLayerRecordMin, nSystemLayers))
+            return MX_RESULT_FAILURE;
+        for (std::int32_t j = 0; j < nSystemLayers; ++j) {
+            auto layer = std::make_unique<CMXSystemLayer>();
+            layer->m_pUserLayer = pUserLayer;
+            if (layer->Read(reader, m_nVersionMajor, m_nVersionMinor) != MX_RESULT_SUCCESS)
+                return MX_RESULT_FAILURE;
+            RaiseSigned(m_nNextSystemLayerId, layer->m_nLayerId);
+            pUserLayer->AddSystemLayer(layer.release());
+            bAnySystemLayer = true;
+        }
+    }
+    if (nUserLayers > 0)
+        ++m_nNextUserLayerId;
+    if (bAnySystemLayer)
+        ++m_nNextSystemLayerId;
+    return MX_RESULT_SUCCESS;
+}
+
+int CMXVectorEngine::ReadSymbols(CMXRecordReader& reader)
+{
+    std::int32_t nCount = 0;
+    if (!ReadCount(reader, 1, nCount))
+        return MX_RESULT_FAILURE;
+    for (std::int32_t i = 0; i < nCount; ++i) {
+        auto symbol = std::make_unique<CMXSymbol>();
+        if (symbol->Read(reader) != MX_RESULT_SUCCESS)
+            return MX_RESULT_FAILURE;
+        RaiseUnsigned(m_nNextSymbolId, symbol->m_nSymbolId);
+        m_mxSymbolList.Add(symbol.release(), false);
+    }
+    if (nCount > 0)
+        ++m_nNextSymbolId;
+    return MX_RESULT_SUCCESS;
+}
+
+int CMXVectorEngine::ReadTextStylesInLayout(CMXRecordReader& reader, int nLayout)
+{
+    std::int32_t nCount = 0;
+    if (!ReadCount(reader, 1, nCount))
+        return MX_RESULT_FAILURE;
+    for (std::int32_t i = 0; i < nCount; ++i) {
+        auto style = std::make_unique<CMXTextStyle>();
+        int nResult = MX_RESULT_FAILURE;
+        switch (static_cast<TextStyleLayout>(nLayout)) {
+        case TextStyleLayout::Old:
+            nResult = style->ReadOld(reader);
+            break;
+        case TextStyleLayout::Current:
+            nResult = style->Read(reader);
+            break;
+        case TextStyleLayout::Flagged:
+            nResult = style->ReadWithFlag(reader);
+            break;
+        }
+        if (nResult != MX_RESULT_SUCCESS)
+            return MX_RESULT_FAILURE;
+        RaiseSigned(m_nNextTextStyleId, style->m_nTextStyleId);
+        m_mxTextStyleList.AddTail(std::move(style));
+    }
+    if (nCount > 0)
+        ++m_nNextTextStyleId;
+    return MX_RESULT_SUCCESS;
+}
+
+int CMXVectorEngine::ReadTextStylesOld(CMXRecordReader& reader)
+{
+    return ReadTextStylesInLayout(reader, static_cast<int>(TextStyleLayout::Old));
+}
+
+int CMXVectorEngine::ReadTextStyles(CMXRecordReader& reader)
+{
+    return ReadTextStylesInLayout(reader, static_cast<int>(TextStyleLayout::Current));
+}
+
+int CMXVectorEngine::ReadTextStylesWithFlag(CMXRecordReader& reader)
+{
+    return ReadTextStylesInLayout(reader, static_cast<int>(TextStyleLayout::Flagged));
+}
+
+namespace {
+
+int ReadLineStyles(CMXRecordReader& reader, bool bDoubleForm, CMXUserLineStyleList& list,
+                   std::uint16_t& nNextLineStyleId)
+{
+    std::int32_t nCount = 0;
+    if (!ReadCount(reader, 1, nCount))
+        return MX_RESULT_FAILURE;
+    for (std::int32_t i = 0; i < nCount; ++i) {
+        auto style = std::make_unique<CMXUserLineStyle>();
+        if ((bDoubleForm ? style->Read(reader) : style->ReadOld(reader)) != MX_RESULT_SUCCESS)
+            return MX_RESULT_FAILURE;
+        RaiseUnsigned(nNextLineStyleId, style->m_nLineStyleId);
+        list.AddTail(style.release());
+    }
+    if (nCount > 0)
+        ++nNextLineStyleId;
+    return MX_RESULT_SUCCESS;
+}
+
+} // namespace
+
+int CMXVectorEngine::ReadUserLineStylesOld(CMXRecordReader& reader)
+{
+    return ReadLineStyles(reader, false, m_mxUserLineStyleList, m_nNextLineStyleId);
+}
+
+int CMXVectorEngine::ReadUserLineStyles(CMXRecordReader& reader)
+{
+    return ReadLineStyles(reader, true, m_mxUserLineStyleList, m_nNextLineStyleId);
+}
+
+int CMXVectorEngine::ReadEntities(CMXRecordReader& reader, int nFirstUserLayer)
+{
+    bool bAnyEntity = false;
+    int nUserLayer = 0;
+    for (CMXUserLayer* userLayer : m_mxUserLayerList) {
+        if (nUserLayer++ < nFirstUserLayer || !userLayer)
+            continue;
+        for (CMXSystemLayer* layer : userLayer->m_mxSystemLayerList) {
+            layer->m_mxMBR.SetEmpty();
+            std::int32_t nCount = 0;
+            if (!ReadCount(reader, MX_ENTITY_HEADER_SIZE, nCount))
+                return MX_RESULT_FAILURE;
+            bAnyEntity = bAnyEntity || nCount > 0;
+            for (std::int32_t i = 0; i < nCount; ++i) {
+                std::unique_ptr<CMXEntity> entity;
+                if (MXReadEntity(reader, entity) != MX_RESULT_SUCCESS)
+                    return MX_RESULT_FAILURE;
+                if (entity->GetType() == MX_ENTITY_SYMBOL) {
+                    auto& placed = static_cast<CMXSymbolEntity&>(*entity);
+                    const CMXSymbol* symbol = FindSymbolById(static_cast<std::uint16_t>(placed.m_nSymbolId));
+                    if (!symbol)
+                        continue; // a symbol that is not there: the entity is dropped
+                    placed.UpdateMBR(*symbol);
+                } else if (entity->GetType() == MX_ENTITY_TEXT) {
+                    auto& text = static_cast<CMXText&>(*entity);
+                    text.m_pTextStyle = FindTextStyleById(text.m_nTextStyleId);
+                    if (text.m_pTextStyle)
+                        text.UpdateMBR(text.m_pTextStyle);
+                } else {
+                    entity->UpdateMBR();
+                }
+                if (entity->GetType() == MX_ENTITY_POLYGON &&
+                    static_cast<const CMXPolygon&>(*entity).GetRingCount() == 0)
+                    continue; // a polygon without rings is dropped
+                entity->m_pSystemLayer = layer;
+                layer->m_mxMBR.Union(entity->m_mxMBR);
+                RaiseUnsigned(m_nNextEntityId, entity->m_nId);
+                layer->m_mxEntityList.AddTail(entity.release());
+            }
+        }
+    }
+    if (bAnyEntity)
+        ++m_nNextEntityId;
+    return MX_RESULT_SUCCESS;
+}
+
+// ---- Writing ----
+
+int CMXVectorEngine::WriteSeed(CMXRecordWriter& writer, short nVersionSelector)
+{
+    if (!writer.IsGood() || (nVersionSelector != MX_SEED_VERSION_CURRENT && nVersionSelector != MX_SEED_VERSION_OLD))
+        return MX_RESULT_FAILURE;
+    WriteIdentifier(writer, nVersionSelector);
+    WriteHeader(writer);
+    WriteLayers(writer);
+    WriteSymbols(writer);
+    if (nVersionSelector == MX_SEED_VERSION_CURRENT) {
+        WriteTextStyles(writer);
+        WriteUserLineStyles(writer);
+    } else {
+        WriteTextStylesOld(writer);
+        // The old version has no user line styles to refer to.
+        DropUserLineTypes();
+    }
+    WriteEntities(writer);
+    if (!writer.Flush())
+        return MX_RESULT_FAILURE;
+    m_bModified = 0;
+    return MX_RESULT_SUCCESS;
+}
+
+void CMXVectorEngine::WriteIdentifier(CMXRecordWriter& writer, short nVersionSelector) const
+{
+    const char* pszText = nVersionSelector == MX_SEED_VERSION_CURRENT ? "Mirox v2.3 KVS File" : "Mirox v2.1 KVS File";
+    char bytes[kIdentifierSize] = {};
+    std::memcpy(bytes, pszText, kIdentifierSize - 1);
+    writer.WriteBytes(bytes, kIdentifierSize);
+}
+
+void CMXVectorEngine::WriteHeader(CMXRecordWriter& writer) const
+{
+    writer.WriteMBR(m_mxMBR);
+    writer.WriteUInt32(m_crLineColor);
+    writer.WriteInt16(m_nActiveLayerId);
+    writer.WriteInt32(m_nLineType);
+    writer.WriteInt32(m_nLineWidth);
+    writer.WriteInt16(m_nReserved);
+    writer.WriteOptionalCountedString(m_pszDescription);
+}
+
+void CMXVectorEngine::WriteLayers(CMXRecordWriter& writer) const
+{
+    writer.WriteInt32(m_mxUserLayerList.GetCount());
+    for (const CMXUserLayer* userLayer : m_mxUserLayerList) {
+        userLayer->Write(writer);
+        writer.WriteInt32(userLayer->m_mxSystemLayerList.GetCount());
+        for (const CMXSystemLayer* layer : userLayer->m_mxSystemLayerList)
+            layer->Write(writer);
+    }
+}
+
+void CMXVectorEngine::WriteSymbols(CMXRecordWriter& writer) const
+{
+    writer.WriteInt32(m_mxSymbolList.GetCount());
+    for (const CMXSymbol* symbol : m_mxSymbolList)
+        symbol->Write(writer);
+}
+
+void CMXVectorEngine::WriteTextStylesOld(CMXRecordWriter& writer) const
+{
+    writer.WriteInt32(m_mxTextStyleList.GetCount());
+    for (int i = 0; i < m_mxTextStyleList.GetCount(); ++i)
+        m_mxTextStyleList.GetAt(i)->WriteOld(writer);
+}
+
+void CMXVectorEngine::WriteTextStyles(CMXRecordWriter& writer) const
+{
+    writer.WriteInt32(m_mxTextStyleList.GetCount());
+    for (int i = 0; i < m_mxTextStyleList.GetCount(); ++i)
+        m_mxTextStyleList.GetAt(i)->Write(writer);
+}
+
+void CMXVectorEngine::WriteUserLineStyles(CMXRecordWriter& writer) const
+{
+    writer.WriteInt32(m_mxUserLineStyleList.GetCount());
+    for (const CMXUserLineStyle* style : m_mxUserLineStyleList)
+        style->Write(writer);
+}
+
+namespace {
+
+// Only entities of the nine types are stored: a record of any other code could not be
+// read back, and nothing after it either.
+bool IsStoredEntity(const CMXEntity* entity)
+{
+    return entity && entity->GetType() >= MX_ENTITY_POINT && entity->GetType() <= MX_ENTITY_USER_STYLE_LINE;
+}
+
+} // namespace
+
+void CMXVectorEngine::WriteEntities(CMXRecordWriter& writer) const
+{
+    for (const CMXUserLayer* userLayer : m_mxUserLayerList) {
+        for (const CMXSystemLayer* layer : userLayer->m_mxSystemLayerList) {
+            std::int32_t nCount = 0;
+            for (const CMXEntity* entity : layer->m_mxEntityList)
+                nCount += IsStoredEntity(entity) ? 1 : 0;
+            writer.WriteInt32(nCount);
+            for (const CMXEntity* entity : layer->m_mxEntityList)
+                if (IsStoredEntity(entity))
+                    entity->Write(writer);
+        }
+    }
+}
+
+void CMXVectorEngine::DropUserLineTypes()
+{
+    for (CMXUserLayer* userLayer : m_mxUserLayerList)
+        for (CMXSystemLayer* layer : userLayer->m_mxSystemLayerList)
+            for (CMXEntity* entity : layer->m_mxEntityList)
+                if (entity && entity->m_nLineType > 4)
+                    entity->m_nLineType = 0;
+}
+
+void CMXVectorEngine::MakeTemplate()
+{
+    m_mxMBR.SetEmpty();
+    for (CMXUserLayer* userLayer : m_mxUserLayerList) {
+        userLayer->m_mxMBR.SetEmpty();
+        for (CMXSystemLayer* layer : userLayer->m_mxSystemLayerList) {
+            layer->m_mxMBR.SetEmpty();
+            layer->m_mxEntityList.DeleteAllEntities();
+        }
+    }
+    m_nNextEntityId = 0;
+}
