@@ -3,7 +3,7 @@
 #include "Database/MXDBEngine.h"
 #include "Database/MXOdbcStore.h"
 #include "Platform/Prompt.h"
-#include "Vector/Engine/MXFormatHandlers.h"
+#include "Utility/MXPathUtil.h"
 
 #include <filesystem>
 #include <memory>

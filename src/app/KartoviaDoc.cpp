@@ -9,6 +9,7 @@
 #include "Platform/Prompt.h"
 #include "Utility/MXAppSettings.h"
 #include "Utility/MXCommonUtil.h"
+#include "Utility/MXPathUtil.h"
 #include "Vector/Data/MXPriorityTable.h"
 #include "Vector/Data/MXResultCode.h"
 #include "Vector/Data/MXSystemLayer.h"

@@ -5,6 +5,7 @@
 #include "Dialog/MXSymbolSettingDlg.h"
 #include "Dialog/MXTextInputDlg.h"
 #include "DialogBar/MXInstallPanes.h"
+#include "FileIO/MXDataCore.h"
 #include "FileIO/SHP/MXShapeFormat.h"
 #include "Xtreme/MXLayerPane.h"
 #include "app/ChildFrame.h"
@@ -27,6 +28,7 @@ CMainFrame* FrameOf(const CKartoviaApp& app)
 
 void MXConnectMainFrame(CKartoviaApp& app)
 {
+    MXInstallDataCore();
     // Every map window shows its document through a map view.
     MXInstallMapView();
     MXInstallShapefileHandlers();

@@ -1,6 +1,7 @@
 // The view's File Export command.
 #include "Control/MXDialogUtil.h"
 #include "Platform/Prompt.h"
+#include "Utility/MXPathUtil.h"
 #include "Vector/Data/MXResultCode.h"
 #include "Vector/Engine/MXFormatHandlers.h"
 #include "Vector/Engine/MXMapFileSet.h"

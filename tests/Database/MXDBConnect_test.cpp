@@ -3,6 +3,7 @@
 #include "Database/MXOdbcStore.h"
 #include "DatabaseTestSupport.h"
 #include "Platform/Prompt.h"
+#include "Utility/MXPathUtil.h"
 #include "Vector/Engine/MXFormatHandlers.h"
 
 #include <gtest/gtest.h>

@@ -4,6 +4,7 @@
 #include "EngineTestSupport.h"
 #include "Platform/FrameServices.h"
 #include "Platform/Prompt.h"
+#include "Utility/MXPathUtil.h"
 #include "Vector/Data/MXRecordReader.h"
 #include "Vector/Data/MXResultCode.h"
 #include "Vector/Engine/MXFormatHandlers.h"

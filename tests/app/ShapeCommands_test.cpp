@@ -5,6 +5,7 @@
 #include "DocumentTestSupport.h"
 #include "FileIO/SHP/MXShapeFormat.h"
 #include "Platform/Encoding.h"
+#include "Utility/MXPathUtil.h"
 #include "Vector/Edit/MXViewCodes.h"
 #include "Vector/Engine/MXFormatHandlers.h"
 #include "app/ChildFrame.h"

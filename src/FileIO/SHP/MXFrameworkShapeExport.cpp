@@ -9,6 +9,7 @@
 #include "FileIO/ZRM/ZrmSpatialLayer.h"
 #include "Platform/Encoding.h"
 #include "Platform/Prompt.h"
+#include "Utility/MXPathUtil.h"
 #include "Vector/Data/MXTextCompare.h"
 #include "Vector/Engine/MXFormatHandlers.h"
 

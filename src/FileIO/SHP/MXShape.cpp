@@ -7,6 +7,7 @@
 #include "Platform/Prompt.h"
 #include "Utility/MXAppSettings.h"
 #include "Utility/MXCommonUtil.h"
+#include "Utility/MXPathUtil.h"
 #include "Vector/Data/MXArc.h"
 #include "Vector/Data/MXCircle.h"
 #include "Vector/Data/MXEllipse.h"

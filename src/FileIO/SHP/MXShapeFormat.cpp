@@ -5,6 +5,7 @@
 #include "FileIO/SHP/MXShape.h"
 #include "Platform/Profile.h"
 #include "Platform/Prompt.h"
+#include "Utility/MXPathUtil.h"
 #include "Vector/Data/MXResultCode.h"
 #include "Vector/Engine/MXFormatHandlers.h"
 #include "Vector/Engine/MXMapFileSet.h"

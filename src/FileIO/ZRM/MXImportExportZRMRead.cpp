@@ -5,6 +5,7 @@
 #include "FileIO/ZRM/ZrmTextReader.h"
 #include "Platform/FrameServices.h"
 #include "Utility/MXAppSettings.h"
+#include "Utility/MXPathUtil.h"
 #include "Vector/Data/MXLine.h"
 #include "Vector/Data/MXPoint.h"
 #include "Vector/Data/MXPolygon.h"

@@ -6,6 +6,7 @@
 #include "Platform/Encoding.h"
 #include "Platform/FrameServices.h"
 #include "Platform/Profile.h"
+#include "Utility/MXPathUtil.h"
 #include "Vector/Engine/MXFormatHandlers.h"
 
 #include <algorithm>

@@ -32,35 +32,19 @@ using MXFormatHandler = std::function<int(CMXVectorEngine& dataSet, CMXDBEngine*
 using MXFormatHandlerWithOptions = std::function<int(CMXVectorEngine& dataSet, CMXDBEngine* engine,
                                                      const std::string& path, const MXFormatOptions& options)>;
 
-// The ZRM text and binary pairs (zrm, zrb) are served by the ZRM bridge, and DXF
-// writing and export by the program's DXF writer, unless a handler is installed for them.
 // Installs (or, with an empty handler, removes) the handler of an extension given
 // without its dot; extensions compare ignoring case.
 void MXSetFormatHandler(MXFormatOperation operation, const std::string& extension, MXFormatHandler handler);
 // The same for a handler that reads the options.
 void MXSetFormatHandlerWithOptions(MXFormatOperation operation, const std::string& extension,
                                    MXFormatHandlerWithOptions handler);
+// The handler a module of the program itself provides (the ZRM bridge for zrm and zrb):
+// used whenever no handler of the same operation and extension is installed.
+void MXSetDefaultFormatHandler(MXFormatOperation operation, const std::string& extension,
+                               MXFormatHandlerWithOptions handler);
 bool MXHasFormatHandler(MXFormatOperation operation, const std::string& extension);
 // Runs the handler; without one, shows "<EXT> 형식을 처리하는 기능이 아직 없습니다: <path>"
 // and gives MX_RESULT_FAILURE.
 int MXRunFormatHandler(MXFormatOperation operation, const std::string& extension, CMXVectorEngine& dataSet,
                        CMXDBEngine* engine, const std::string& path,
                        const MXFormatOptions& options = MXFormatOptions());
-
-// The extension of a path: the text after the last "." of its file name, lower-cased
-// (A-Z only); empty when the name has none.
-std::string MXPathExtension(const std::string& path);
-// The path with its extension replaced by the given one (appended after a "." when
-// the name has none).
-std::string MXReplaceExtension(const std::string& path, const std::string& extension);
-// The companion of a path with the given extension: MXReplaceExtension, or, when that
-// file is missing, a file in the same folder whose name differs from it only in the
-// case of its letters. The derived name when neither exists.
-std::string MXFindCompanion(const std::string& path, const std::string& extension);
-
-// Copies a file over another through a new file beside the target, renamed over it
-// only when the copy is whole; true at once when both name the same file.
-bool MXCopyFileReplacing(const std::string& from, const std::string& to);
-// The working copy of an attribute store: its name with the "dbk" extension; empty
-// when that would be the store itself.
-std::string MXWorkingCopyOf(const std::string& store);

@@ -1,11 +1,9 @@
 #include "Vector/Engine/MXMapFileSet.h"
 
-#include "Database/MXDBConnect.h"
-#include "Database/MXDBEngine.h"
-#include "Database/MXOdbcStore.h"
 #include "Platform/FrameServices.h"
 #include "Platform/Prompt.h"
 #include "Utility/MXAppSettings.h"
+#include "Utility/MXPathUtil.h"
 #include "Vector/Data/MXEntity.h"
 #include "Vector/Data/MXLayerExtents.h"
 #include "Vector/Data/MXPriorityTable.h"
@@ -15,6 +13,7 @@
 #include "Vector/Data/MXSystemLayer.h"
 #include "Vector/Engine/MXFormatHandlers.h"
 #include "Vector/Engine/MXReplacingFile.h"
+#include "Vector/Engine/MXStoreLink.h"
 #include "Vector/Engine/MXUndoManager.h"
 #include "Vector/Engine/MXVectorEngine.h"
 
@@ -201,11 +200,12 @@ int CMXMapFileSet::OpenSeedWithReferences(const std::string& path, CMXDBEngineAr
             ShowReadFailure(reference);
 
     if (engines) {
-        auto* engine = new CMXDBEngine();
-        if (dataSet->ConnectDatabase(engine, false))
-            engines->Add(engine);
+        IMXStoreLink& stores = MXStoreLink();
+        CMXDBEngine* engine = stores.NewEngine();
+        if (engine && dataSet->ConnectDatabase(engine, false))
+            stores.AddEngine(*engines, engine, dataSet->m_nDataSetId);
         else
-            delete engine;
+            stores.DeleteEngine(engine);
     }
     return MX_RESULT_SUCCESS;
 }
@@ -324,16 +324,16 @@ int CMXMapFileSet::OpenFile(const std::string& path, CMXDBEngineArray* engines, 
     CMXDBEngine* engine = nullptr;
     if (bZrm) {
         if (engines)
-            engine = new CMXDBEngine();
+            engine = MXStoreLink().NewEngine();
         const int nResult = extension == "zrb" ? dataSet->ImportZrb(engine) : dataSet->ImportZrm(engine);
         if (nResult != MX_RESULT_SUCCESS) {
             MXMessageBox("File Open Fail", std::string(), MXPromptIcon::Error);
-            delete engine;
+            MXStoreLink().DeleteEngine(engine);
             delete dataSet;
             return 0;
         }
-        if (engine && !engine->IsOpen()) {
-            delete engine;
+        if (engine && !MXStoreLink().IsOpen(*engine)) {
+            MXStoreLink().DeleteEngine(engine);
             engine = nullptr;
         }
         if (!MXAppSettings().ZRMPriorityTablePath.empty())
@@ -341,17 +341,17 @@ int CMXMapFileSet::OpenFile(const std::string& path, CMXDBEngineArray* engines, 
                 dataSet->ApplyPriorityNames(*names);
     } else if (extension == "shp") {
         // The .dbf beside the shapefile becomes the data set's dBase attribute engine.
-        CMXDBEngineArray made;
-        if (dataSet->LoadShapefile(path, engines ? &made : nullptr) != MX_RESULT_SUCCESS ||
-            dataSet->m_mxUserLayerList.GetCount() == 0) {
-            for (int i = 0; i < made.GetSize(); ++i)
-                delete made.GetAt(i);
+        IMXStoreLink& stores = MXStoreLink();
+        CMXDBEngineArray* made = engines ? stores.NewEngineArray() : nullptr;
+        if (dataSet->LoadShapefile(path, made) != MX_RESULT_SUCCESS || dataSet->m_mxUserLayerList.GetCount() == 0) {
+            stores.DeleteEngineArray(made, true);
             MXMessageBox(path + " 파일을 불러오는데 실패하였습니다.", std::string(), MXPromptIcon::Error);
             delete dataSet;
             return 0;
         }
         dataSet->RecalcExtent();
-        engine = made.GetSize() > 0 ? made.GetAt(0) : nullptr;
+        engine = made ? stores.FirstEngine(*made) : nullptr;
+        stores.DeleteEngineArray(made, false);
     } else {
         if (MXRunFormatHandler(MXFormatOperation::Read, extension, *dataSet, nullptr, path) != MX_RESULT_SUCCESS) {
             MXMessageBox(path + " 파일을 불러오는데 실패하였습니다.", std::string(), MXPromptIcon::Error);
@@ -362,10 +362,8 @@ int CMXMapFileSet::OpenFile(const std::string& path, CMXDBEngineArray* engines, 
             dataSet->RecalcExtent();
     }
     Add(dataSet);
-    if (engine) {
-        engine->m_nDataSetId = dataSet->m_nDataSetId;
-        engines->Add(engine);
-    }
+    if (engine)
+        MXStoreLink().AddEngine(*engines, engine, dataSet->m_nDataSetId);
     return 1;
 }
 
@@ -530,49 +528,7 @@ int CMXMapFileSet::SaveActiveAsVersion(const std::string& newPath, short nVersio
 
 void CMXMapFileSet::MoveStore(CMXVectorEngine& dataSet, CMXDBEngineArray& engines)
 {
-    CMXDBEngine* oldEngine = engines.FindByDataSetId(dataSet.m_nDataSetId);
-    if (!oldEngine)
-        return;
-    oldEngine->ApplyEditHistory();
-    const std::string oldStore = oldEngine->m_strPath;
-    const std::string oldWorking = MXWorkingCopyOf(oldStore);
-    oldEngine->Close();
-    std::string newStore = MXReplaceExtension(dataSet.m_pszFilePath, "mdb");
-    std::error_code error;
-    const bool bWorkingCopy = !oldWorking.empty() && std::filesystem::exists(oldWorking, error);
-    const std::string source = bWorkingCopy ? oldWorking : oldStore;
-    bool bCopied = false;
-    if (!source.empty() && std::filesystem::exists(source, error)) {
-        if (CMXOdbcStore::DetectFormat(newStore) == MXStoreFormat::Jet &&
-            !std::filesystem::equivalent(source, newStore, error)) {
-            // An Access file is never written over: the operator may take a new store beside it.
-            std::string chosen;
-            if (MXSaveBackOrOfferNewStore(source, newStore, chosen) != MXSaveBackStatus::Saved || chosen.empty()) {
-                // Declined: the data set stays bound to its old store.
-                oldEngine->Open(bWorkingCopy ? oldWorking : oldStore, oldEngine->m_strDriver, false);
-                oldEngine->m_strPath = oldStore;
-                return;
-            }
-            newStore = chosen;
-            bCopied = true;
-        } else {
-            bCopied = MXCopyFileReplacing(source, newStore);
-        }
-    }
-    if (bCopied && source == oldWorking && oldWorking != MXWorkingCopyOf(newStore))
-        std::filesystem::remove(oldWorking, error);
-    const std::string driver = oldEngine->m_strDriver.empty() ? MX_DRIVER_ACCESS : oldEngine->m_strDriver;
-    dataSet.SetDescription((newStore + ";" + driver).c_str());
-    auto* newEngine = new CMXDBEngine();
-    newEngine->m_pUndoManager = oldEngine->m_pUndoManager;
-    if (!dataSet.ConnectDatabase(newEngine, false))
-        MXFrameServices().AddCommandMessage(newStore + " 속성 저장소를 열지 못했습니다.", MX_COMMAND_ERROR);
-    newEngine->m_nDataSetId = dataSet.m_nDataSetId;
-    newEngine->m_strPath = newStore;
-    newEngine->m_strDriver = driver;
-    engines.RemoveByDataSetId(dataSet.m_nDataSetId);
-    delete oldEngine;
-    engines.Add(newEngine);
+    MXStoreLink().MoveStore(dataSet, engines);
 }
 
 int CMXMapFileSet::SaveActiveAs(const std::string& newPath, CMXDBEngineArray* engines, short nVersionSelector)
@@ -599,7 +555,7 @@ int CMXMapFileSet::SaveActiveAs(const std::string& newPath, CMXDBEngineArray* en
     if (extension == "zrm" || extension == "dxf" || extension == "shp") {
         if (!ConfirmOverwrite(newPath))
             return MX_RESULT_FAILURE;
-        CMXDBEngine* engine = engines ? engines->FindByDataSetId(active->m_nDataSetId) : nullptr;
+        CMXDBEngine* engine = engines ? MXStoreLink().FindEngine(*engines, active->m_nDataSetId) : nullptr;
         active->m_pszFilePath = newPath;
         // A ZRM or DXF data set goes on in the format of the new name; a shapefile stays one.
         const std::string newExtension = extension == "shp" ? extension : MXPathExtension(newPath);
@@ -627,7 +583,7 @@ int CMXMapFileSet::ExportActive(const std::string& path, CMXDBEngineArray* engin
     CMXVectorEngine* active = GetActive();
     if (!active)
         return MX_RESULT_FAILURE;
-    CMXDBEngine* engine = engines ? engines->FindByDataSetId(active->m_nDataSetId) : nullptr;
+    CMXDBEngine* engine = engines ? MXStoreLink().FindEngine(*engines, active->m_nDataSetId) : nullptr;
     const std::string extension = MXPathExtension(path);
     if (extension == "zrm") {
         if (!ConfirmOverwrite(path))

@@ -1,67 +1,20 @@
-// The data set's side of its attribute store, and opening and exporting by extension.
-#include "Database/MXDBConnect.h"
-#include "Database/MXDBEngine.h"
-#include "Database/MXOdbcStore.h"
+// Opening and exporting a data set by extension, and its way to its attribute store.
 #include "Platform/Prompt.h"
 #include "Utility/MXAppSettings.h"
 #include "Utility/MXCommonUtil.h"
+#include "Utility/MXPathUtil.h"
 #include "Vector/Data/MXPriorityTable.h"
 #include "Vector/Data/MXRecordReader.h"
 #include "Vector/Data/MXResultCode.h"
 #include "Vector/Data/MXSystemLayer.h"
 #include "Vector/Engine/MXFormatHandlers.h"
+#include "Vector/Engine/MXStoreLink.h"
 #include "Vector/Engine/MXVectorEngine.h"
 
-#include <filesystem>
-#include <fstream>
-#include <system_error>
-
-namespace fs = std::filesystem;
+#include <string>
+#include <vector>
 
 namespace {
-
-bool FileExists(const std::string& path)
-{
-    std::error_code error;
-    return !path.empty() && fs::is_regular_file(path, error);
-}
-
-void SplitBinding(const std::string& description, std::string& store, std::string& driver)
-{
-    const std::size_t semicolon = description.find(';');
-    if (semicolon == std::string::npos) {
-        store.clear();
-        driver = description;
-    } else {
-        store = description.substr(0, semicolon);
-        driver = description.substr(semicolon + 1);
-    }
-}
-
-// Opens the engine on the store or on a fresh working copy of it.
-bool OpenAccessStore(CMXDBEngine& engine, const std::string& store, const std::string& driver, bool bInPlace)
-{
-    std::string target = store;
-    if (!bInPlace) {
-        // An Access file becomes a SQLite working copy, which can take the edits.
-        target = MXWorkingCopyOf(store);
-        std::string error;
-        if (!MXMakeWorkingCopy(store, target, error))
-            return false;
-    }
-    return engine.Open(target, driver, true) != 0;
-}
-
-// An Access file is never written: when the operator saved its attributes as a new
-// store, the binding record names that store, which then takes the Access file's place.
-bool BindingReplacesAccessFile(const std::string& store, const std::string& description)
-{
-    std::string storedPath;
-    std::string storedDriver;
-    SplitBinding(description, storedPath, storedDriver);
-    return !storedPath.empty() && storedPath != store && FileExists(storedPath) &&
-           CMXOdbcStore::DetectFormat(store) == MXStoreFormat::Jet;
-}
 
 void ApplyPriorityTable(CMXVectorEngine& dataSet)
 {
@@ -74,137 +27,44 @@ void ApplyPriorityTable(CMXVectorEngine& dataSet)
 
 } // namespace
 
+// The store binding itself lives with the stores; these reach it through the link.
+
 CMXDBEngine* CMXVectorEngine::CreateDatabaseEngine()
 {
-    const std::string extension = MXPathExtension(m_pszFilePath);
-    int nKind = MX_DBKIND_ACCESS;
-    std::string storeExtension;
-    const char* pszDriver = nullptr;
-    if (extension == "kvs") {
-        storeExtension = "mdb";
-        pszDriver = MX_DRIVER_ACCESS;
-    } else if (extension == "zrm") {
-        nKind = MX_DBKIND_ZRA;
-        storeExtension = "zra";
-        pszDriver = MX_DRIVER_ZRA;
-    } else if (extension == "shp") {
-        nKind = MX_DBKIND_DBASE;
-        storeExtension = "dbf";
-        pszDriver = MX_DRIVER_DBASE;
-    } else {
-        return nullptr;
-    }
-    auto* engine = new CMXDBEngine();
-    engine->m_nKind = nKind;
-    engine->m_strPath = MXFindCompanion(m_pszFilePath, storeExtension);
-    engine->m_strDriver = pszDriver;
-    engine->m_pVectorEngine = this;
-    engine->m_nDataSetId = m_nDataSetId;
-    SetDescription((engine->m_strPath + ";" + pszDriver).c_str());
-    return engine;
+    return MXStoreLink().CreateDatabaseEngine(*this);
 }
 
 bool CMXVectorEngine::ConnectDatabase(CMXDBEngine* engine, bool bInPlace)
 {
-    if (!engine)
-        return false;
-    if (engine->m_nKind == MX_DBKIND_ZRA)
-        return ConnectZraDatabase(engine);
-    if (engine->m_nKind == MX_DBKIND_DBASE)
-        return ConnectDbaseDatabase(engine);
-    return ConnectAccessDatabase(engine, bInPlace);
+    return MXStoreLink().ConnectDatabase(*this, engine, bInPlace);
 }
 
 bool CMXVectorEngine::ConnectAccessDatabase(CMXDBEngine* engine, bool bInPlace)
 {
-    if (!engine)
-        return false;
-    const std::string store = MXFindCompanion(m_pszFilePath, "mdb");
-    if (FileExists(store) && !BindingReplacesAccessFile(store, m_pszDescription)) {
-        if (!OpenAccessStore(*engine, store, MX_DRIVER_ACCESS, bInPlace))
-            return false;
-        engine->m_nDataSetId = m_nDataSetId;
-        engine->m_strPath = store;
-        engine->m_strDriver = MX_DRIVER_ACCESS;
-        SetDescription((store + ";" + MX_DRIVER_ACCESS).c_str());
-        return true;
-    }
-    if (m_pszDescription.empty())
-        return false;
-    std::string storedPath;
-    std::string storedDriver;
-    SplitBinding(m_pszDescription, storedPath, storedDriver);
-    if (!FileExists(storedPath)) {
-        // The record names a store that is gone: forget it without marking a change.
-        m_pszDescription.clear();
-        return false;
-    }
-    if (!OpenAccessStore(*engine, storedPath, storedDriver, bInPlace))
-        return false;
-    engine->m_nDataSetId = m_nDataSetId;
-    engine->m_strPath = storedPath;
-    engine->m_strDriver = storedDriver;
-    return true;
+    return MXStoreLink().ConnectAccessDatabase(*this, engine, bInPlace);
 }
-
-namespace {
-
-bool ConnectFileStore(CMXVectorEngine& dataSet, CMXDBEngine* engine, const char* pszExtension, const char* pszDriver)
-{
-    if (!engine)
-        return false;
-    const std::string store = MXFindCompanion(dataSet.m_pszFilePath, pszExtension);
-    if (!FileExists(store))
-        return false;
-    engine->m_pVectorEngine = &dataSet;
-    if (!engine->Open(store, pszDriver, true))
-        return false;
-    engine->m_nDataSetId = dataSet.m_nDataSetId;
-    engine->m_strPath = store;
-    engine->m_strDriver = pszDriver;
-    dataSet.SetDescription((store + ";" + pszDriver).c_str());
-    return true;
-}
-
-} // namespace
 
 bool CMXVectorEngine::ConnectZraDatabase(CMXDBEngine* engine)
 {
-    return ConnectFileStore(*this, engine, "zra", MX_DRIVER_ZRA);
+    return MXStoreLink().ConnectZraDatabase(*this, engine);
 }
 
 bool CMXVectorEngine::ConnectDbaseDatabase(CMXDBEngine* engine)
 {
-    return ConnectFileStore(*this, engine, "dbf", MX_DRIVER_DBASE);
+    return MXStoreLink().ConnectDbaseDatabase(*this, engine);
 }
 
 int CMXVectorEngine::CreateEmptyDatabase(CMXDBEngine* engine)
 {
-    if (!engine)
-        return MX_RESULT_FAILURE;
-    return CreateEmptyDatabaseAt(engine, engine->m_strPath);
+    // An empty path names the engine's own store.
+    return MXStoreLink().CreateEmptyDatabaseAt(engine, std::string());
 }
 
 int CMXVectorEngine::CreateEmptyDatabaseAt(CMXDBEngine* engine, const std::string& path)
 {
-    if (!engine || path.empty())
+    if (path.empty())
         return MX_RESULT_FAILURE;
-    std::error_code error;
-    if (fs::exists(path, error))
-        return MX_RESULT_FAILURE; // an existing store is never replaced by an empty one
-    // A store the program makes for kind 0 is an empty SQLite database under the
-    // store's own path.
-    if (engine->m_nKind == MX_DBKIND_ACCESS)
-        return CMXOdbcStore::CreateEmptyStore(path) ? MX_RESULT_SUCCESS : MX_RESULT_FAILURE;
-    if (engine->m_nKind != MX_DBKIND_ZRA && engine->m_nKind != MX_DBKIND_DBASE)
-        return MX_RESULT_FAILURE;
-    std::ofstream file(path, std::ios::binary);
-    if (!file)
-        return MX_RESULT_FAILURE;
-    file.close();
-    if (engine->m_nKind == MX_DBKIND_ZRA)
-        engine->m_zraFile.Clear();
-    return file ? MX_RESULT_SUCCESS : MX_RESULT_FAILURE;
+    return MXStoreLink().CreateEmptyDatabaseAt(engine, path);
 }
 
 int CMXVectorEngine::WriteSeedWithDatabase(CMXRecordWriter& writer, CMXDBEngine* engine)
@@ -215,52 +75,9 @@ int CMXVectorEngine::WriteSeedWithDatabase(CMXRecordWriter& writer, CMXDBEngine*
     return SaveStoreBack(engine);
 }
 
-namespace {
-
-// Binds the data set to a new store made from the working copy: the binding record
-// names it and it gets a working copy of its own. Returns the working copy to open.
-std::string RebindToNewStore(CMXVectorEngine& dataSet, const std::string& working, const std::string& newStore,
-                             const std::string& driver)
-{
-    dataSet.SetDescription((newStore + ";" + driver).c_str());
-    const std::string newWorking = MXWorkingCopyOf(newStore);
-    return MXCopyFileReplacing(working, newWorking) ? newWorking : working;
-}
-
-} // namespace
-
 int CMXVectorEngine::SaveStoreBack(CMXDBEngine* engine)
 {
-    if (!engine)
-        return MX_RESULT_SUCCESS;
-    engine->ApplyEditHistory();
-    if (engine->m_nKind != MX_DBKIND_ACCESS || !engine->IsOpen())
-        return MX_RESULT_SUCCESS;
-    std::string store;
-    std::string ignored;
-    SplitBinding(m_pszDescription, store, ignored);
-    const std::string driver = engine->m_strDriver;
-    std::string bound = engine->m_strPath;
-    const std::string working = MXWorkingCopyOf(bound);
-    const bool bWorkingCopy = !working.empty() && FileExists(working);
-    engine->Close();
-    bool ok = true;
-    // An engine opened on the store itself has nothing to copy back.
-    std::string reopen = bWorkingCopy ? working : bound;
-    if (bWorkingCopy && !store.empty()) {
-        // Never over an Access file: the operator may take a new SQLite store instead.
-        std::string newStore;
-        ok = MXSaveBackOrOfferNewStore(working, store, newStore) == MXSaveBackStatus::Saved;
-        if (ok && !newStore.empty()) {
-            reopen = RebindToNewStore(*this, working, newStore, driver);
-            bound = newStore;
-        }
-    }
-    engine->Open(reopen, driver, false);
-    // Opening names the file opened; the engine's path keeps naming the store.
-    engine->m_strPath = bound;
-    engine->m_history.Clear();
-    return ok ? MX_RESULT_SUCCESS : MX_RESULT_FAILURE;
+    return MXStoreLink().SaveStoreBack(*this, engine);
 }
 
 namespace {
@@ -268,20 +85,8 @@ namespace {
 int ImportZrmLike(CMXVectorEngine& dataSet, CMXDBEngine* engine, const char* pszMapExtension,
                   const char* pszAttributeExtension)
 {
-    CMXDBEngine* bridgeEngine = nullptr;
-    if (engine) {
-        const std::string attributes = MXFindCompanion(dataSet.m_pszFilePath, pszAttributeExtension);
-        if (FileExists(attributes)) {
-            engine->m_pVectorEngine = &dataSet;
-            engine->m_nKind = MX_DBKIND_ZRA;
-            engine->m_strPath = attributes;
-            engine->m_strDriver = MX_DRIVER_ZRA;
-            engine->m_nDataSetId = dataSet.m_nDataSetId;
-            bridgeEngine = engine;
-            if (std::string(pszMapExtension) == "zrm")
-                dataSet.SetDescription((attributes + ";" + MX_DRIVER_ZRA).c_str());
-        }
-    }
+    CMXDBEngine* bridgeEngine =
+        MXStoreLink().PrepareMapPairEngine(dataSet, engine, pszMapExtension, pszAttributeExtension);
     if (MXRunFormatHandler(MXFormatOperation::Read, pszMapExtension, dataSet, bridgeEngine, dataSet.m_pszFilePath) !=
         MX_RESULT_SUCCESS)
         return MX_RESULT_FAILURE;
@@ -307,7 +112,7 @@ short CMXVectorEngine::OpenByExtension(const std::string& path, CMXDBEngine* eng
     m_pszFilePath = path;
     if (extension == "zrd" || extension == "kvs") {
         if (engine)
-            engine->m_nKind = MX_DBKIND_ACCESS;
+            MXStoreLink().SetKindForMapExtension(*engine, extension);
         // The file given is read, never whatever another reader has open.
         CMXRecordReader reader;
         if (reader.Open(path) != MX_RESULT_SUCCESS || ReadSeed(reader) != MX_RESULT_SUCCESS)
@@ -323,7 +128,7 @@ short CMXVectorEngine::OpenByExtension(const std::string& path, CMXDBEngine* eng
     }
     if (extension == "zrb" || extension == "zrm") {
         if (engine)
-            engine->m_nKind = extension == "zrb" ? MX_DBKIND_ZRN : MX_DBKIND_ZRA;
+            MXStoreLink().SetKindForMapExtension(*engine, extension);
         const int nResult = extension == "zrb" ? ImportZrb(engine) : ImportZrm(engine);
         if (nResult != MX_RESULT_SUCCESS)
             return MX_RESULT_FAILURE;

@@ -1,0 +1,49 @@
+#include "FileIO/ZRM/MXZrmFormatHandlers.h"
+
+#include "FileIO/ZRM/MXImportExportZRM.h"
+#include "Vector/Data/MXResultCode.h"
+#include "Vector/Engine/MXFormatHandlers.h"
+#include "Vector/Engine/MXVectorEngine.h"
+
+#include <string>
+
+namespace {
+
+// Reads or writes a pair; the extension is given in lower case. An exchange copy made
+// with an attribute engine (Export) carries exactly that engine's fields.
+int RunZrm(MXFormatOperation operation, const std::string& extension, CMXVectorEngine& dataSet, CMXDBEngine* engine,
+           const std::string& path)
+{
+    CMXImportExportZRM bridge;
+    bridge.m_pVectorEngine = &dataSet;
+    bridge.m_pDBEngine = engine;
+    bool ok = false;
+    if (operation == MXFormatOperation::Read)
+        ok = extension == "zrb" ? bridge.ReadZrb(path) : bridge.ReadZrm(path);
+    else if (operation == MXFormatOperation::Export && engine)
+        ok = bridge.ExportZrm(path, 2);
+    else if (extension == "zrb" && engine)
+        ok = bridge.WriteZrbStreaming(path, 2);
+    else
+        ok = bridge.WriteZrm(path, 2);
+    if (ok && operation == MXFormatOperation::Write)
+        dataSet.m_bModified = 0;
+    return ok ? MX_RESULT_SUCCESS : MX_RESULT_FAILURE;
+}
+
+} // namespace
+
+void MXInstallZrmFormatHandlers()
+{
+    for (const char* extension : {"zrm", "zrb"}) {
+        for (MXFormatOperation operation :
+             {MXFormatOperation::Read, MXFormatOperation::Write, MXFormatOperation::Export}) {
+            MXSetDefaultFormatHandler(
+                operation, extension,
+                [operation, lower = std::string(extension)](CMXVectorEngine& dataSet, CMXDBEngine* engine,
+                                                            const std::string& path, const MXFormatOptions&) {
+                    return RunZrm(operation, lower, dataSet, engine, path);
+                });
+        }
+    }
+}

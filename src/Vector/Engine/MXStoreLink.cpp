@@ -1,0 +1,47 @@
+#include "Vector/Engine/MXStoreLink.h"
+
+#include "Vector/Data/MXResultCode.h"
+
+namespace {
+
+// Binds nothing: data sets open and save without attributes.
+class CMXNoStores final : public IMXStoreLink
+{
+public:
+    CMXDBEngine* NewEngine() override { return nullptr; }
+    void DeleteEngine(CMXDBEngine*) override {}
+    bool IsOpen(const CMXDBEngine&) override { return false; }
+    void AddEngine(CMXDBEngineArray&, CMXDBEngine*, short) override {}
+    CMXDBEngine* FindEngine(const CMXDBEngineArray&, int) override { return nullptr; }
+    CMXDBEngineArray* NewEngineArray() override { return nullptr; }
+    CMXDBEngine* FirstEngine(const CMXDBEngineArray&) override { return nullptr; }
+    void DeleteEngineArray(CMXDBEngineArray*, bool) override {}
+    CMXDBEngine* CreateDatabaseEngine(CMXVectorEngine&) override { return nullptr; }
+    bool ConnectDatabase(CMXVectorEngine&, CMXDBEngine*, bool) override { return false; }
+    bool ConnectAccessDatabase(CMXVectorEngine&, CMXDBEngine*, bool) override { return false; }
+    bool ConnectZraDatabase(CMXVectorEngine&, CMXDBEngine*) override { return false; }
+    bool ConnectDbaseDatabase(CMXVectorEngine&, CMXDBEngine*) override { return false; }
+    int CreateEmptyDatabaseAt(CMXDBEngine*, const std::string&) override { return MX_RESULT_FAILURE; }
+    int SaveStoreBack(CMXVectorEngine&, CMXDBEngine*) override { return MX_RESULT_SUCCESS; }
+    CMXDBEngine* PrepareMapPairEngine(CMXVectorEngine&, CMXDBEngine*, const std::string&, const std::string&) override
+    {
+        return nullptr;
+    }
+    void SetKindForMapExtension(CMXDBEngine&, const std::string&) override {}
+    void MoveStore(CMXVectorEngine&, CMXDBEngineArray&) override {}
+};
+
+IMXStoreLink* g_pLink = nullptr;
+
+} // namespace
+
+IMXStoreLink& MXStoreLink()
+{
+    static CMXNoStores none;
+    return g_pLink ? *g_pLink : none;
+}
+
+void MXSetStoreLink(IMXStoreLink* link)
+{
+    g_pLink = link;
+}
