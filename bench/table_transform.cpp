@@ -1,11 +1,11 @@
 // The coordinate table dialog: converting a 100,000-row point table (Bessel TM to GRS80
 // TM, 1/5,000 model) from the click on "변환" until the output list is filled, in ms.
 // Beside it, the same 100,000 points through the library alone, the floor.
+#include "Control/MXFileDialog.h"
 #include "Coordal/ITransformation.h"
 #include "Dialog/MXTableTransformDlg.h"
 #include "Platform/Profile.h"
 #include "Utility/MXTransformationClient.h"
-#include "app/MXFileDialog.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,10 +1,10 @@
 #include "MXTransformationDlg.h"
 
 #include "Control/MXDialogUtil.h"
+#include "Control/MXFileDialog.h"
 #include "Control/MXNumericEdit.h"
 #include "Platform/Profile.h"
 #include "Platform/Prompt.h"
-#include "app/MXFileDialog.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,12 +1,12 @@
 #include "Dialog/MXLayerPriorityDlg.h"
 
 #include "Control/MXDialogUtil.h"
+#include "Control/MXFileDialog.h"
 #include "Control/MXLayerDragListCtrl.h"
 #include "Platform/Prompt.h"
 #include "Vector/Data/MXPriorityTable.h"
 #include "Vector/Data/MXSystemLayer.h"
 #include "Vector/Engine/MXVectorEngine.h"
-#include "app/MXFileDialog.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

@@ -1,6 +1,7 @@
 #include "Dialog/MXLegendEditorDlg.h"
 
 #include "Control/MXDialogUtil.h"
+#include "Control/MXFileDialog.h"
 #include "Control/MXNumericEdit.h"
 #include "Control/MXRangeListCtrl.h"
 #include "Dialog/MXAddRangeDlg.h"
@@ -8,7 +9,6 @@
 #include "FileIO/Table/MXTableFile.h"
 #include "ImageEngine/MXLegendTable.h"
 #include "Platform/Prompt.h"
-#include "app/MXFileDialog.h"
 
 #include <QEvent>
 #include <QGridLayout>

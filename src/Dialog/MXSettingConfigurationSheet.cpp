@@ -1,12 +1,12 @@
 #include "Dialog/MXSettingConfigurationSheet.h"
 
 #include "Control/MXDialogUtil.h"
+#include "Control/MXFileDialog.h"
 #include "Platform/Profile.h"
 #include "Platform/Prompt.h"
 #include "Platform/UserMessages.h"
 #include "Utility/MXAppSettings.h"
 #include "app/KartoviaApp.h"
-#include "app/MXFileDialog.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -1,10 +1,10 @@
 #include "Dialog/MXTableTransformDlg.h"
 
 #include "Control/MXDialogUtil.h"
+#include "Control/MXFileDialog.h"
 #include "Platform/Profile.h"
 #include "Platform/Prompt.h"
 #include "Utility/MXTransformationClient.h"
-#include "app/MXFileDialog.h"
 #include "app/MXProgressDlg.h"
 
 #include <QDialogButtonBox>

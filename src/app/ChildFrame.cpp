@@ -1,9 +1,9 @@
 #include "app/ChildFrame.h"
 
 #include "Control/MXDialogUtil.h"
+#include "Control/MXFileDialog.h"
 #include "app/KartoviaApp.h"
 #include "app/KartoviaDoc.h"
-#include "app/MXFileDialog.h"
 #include "app/MXFrameLayout.h"
 #include "app/MXPanePlaceholder.h"
 #include "app/MainFrame.h"

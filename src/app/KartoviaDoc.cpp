@@ -3,6 +3,7 @@
 #include "Vector/Edit/MXViewCodes.h"
 
 #include "Control/MXDialogUtil.h"
+#include "Control/MXFileDialog.h"
 #include "Database/MXDBConnect.h"
 #include "Platform/FrameServices.h"
 #include "Platform/Profile.h"
@@ -19,7 +20,6 @@
 #include "Vector/Engine/MXVectorEngine.h"
 #include "app/ChildFrame.h"
 #include "app/KartoviaApp.h"
-#include "app/MXFileDialog.h"
 #include "app/MainFrame.h"
 
 #include <QString>

@@ -2,6 +2,7 @@
 
 #include "Control/EstProgressCtrl.h"
 #include "Control/MXDialogUtil.h"
+#include "Control/MXFileDialog.h"
 #include "Database/MXDBEngine.h"
 #include "Dialog/MXSettingConfigurationSheet.h"
 #include "Dialog/MXTableTransformDlg.h"
@@ -25,7 +26,6 @@
 #include "app/KartoviaDoc.h"
 #include "app/MXAboutDlg.h"
 #include "app/MXCommandsNotBuilt.h"
-#include "app/MXFileDialog.h"
 #include "app/MXFrameLayout.h"
 #include "app/MXPanePlaceholder.h"
 #include "app/MXProgressDlg.h"

@@ -1,12 +1,12 @@
 // The view's File Export command.
 #include "Control/MXDialogUtil.h"
+#include "Control/MXFileDialog.h"
 #include "Platform/Prompt.h"
 #include "Utility/MXPathUtil.h"
 #include "Vector/Data/MXResultCode.h"
 #include "Vector/Engine/MXFormatHandlers.h"
 #include "Vector/Engine/MXMapFileSet.h"
 #include "app/KartoviaDoc.h"
-#include "app/MXFileDialog.h"
 #include "view/KartoviaView.h"
 
 #include <QGuiApplication>

@@ -1,6 +1,7 @@
 // The view's shapefile folder commands: import every shapefile of a folder into the
 // active data set, and export the active data set as shapefiles by layer and kind.
 #include "Control/MXDialogUtil.h"
+#include "Control/MXFileDialog.h"
 #include "Database/MXDBEngine.h"
 #include "FileIO/SHP/MXShape.h"
 #include "Platform/Profile.h"
@@ -8,7 +9,6 @@
 #include "Platform/UserMessages.h"
 #include "Vector/Engine/MXVectorEngine.h"
 #include "app/KartoviaDoc.h"
-#include "app/MXFileDialog.h"
 #include "view/KartoviaView.h"
 #include "view/MXViewHost.h"
 

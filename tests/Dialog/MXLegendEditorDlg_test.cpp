@@ -4,6 +4,7 @@
 
 #include "Control/MXColorChooser.h"
 #include "Control/MXDialogUtil.h"
+#include "Control/MXFileDialog.h"
 #include "Control/MXInPlaceEdit.h"
 #include "Control/MXRangeListCtrl.h"
 #include "Dialog/MXAddRangeDlg.h"
@@ -12,7 +13,6 @@
 #include "ImageEngine/MXLegendTable.h"
 #include "Platform/Profile.h"
 #include "Platform/Prompt.h"
-#include "app/MXFileDialog.h"
 
 #include <QApplication>
 #include <QLineEdit>

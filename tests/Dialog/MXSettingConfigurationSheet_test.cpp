@@ -2,12 +2,12 @@
 
 #include "../app/UiTestSupport.h"
 #include "Control/MXDialogUtil.h"
+#include "Control/MXFileDialog.h"
 #include "Platform/Profile.h"
 #include "Platform/Prompt.h"
 #include "Platform/UserMessages.h"
 #include "Utility/MXAppSettings.h"
 #include "Utility/MXCommandCatalog.h"
-#include "app/MXFileDialog.h"
 
 #include <QAbstractButton>
 #include <QLabel>

@@ -1,8 +1,8 @@
 #include "app/ChildFrame.h"
 
+#include "Control/MXFileDialog.h"
 #include "UiTestSupport.h"
 #include "app/KartoviaApp.h"
-#include "app/MXFileDialog.h"
 #include "app/MXFrameLayout.h"
 #include "app/MainFrame.h"
 

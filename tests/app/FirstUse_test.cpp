@@ -1,13 +1,13 @@
 // A first working day with the program, as a new operator lives it: opening maps
 // (also damaged ones and files that are no maps), making, saving and closing them,
 // and what the window shows.
+#include "Control/MXFileDialog.h"
 #include "DocumentTestSupport.h"
 #include "Platform/FrameServices.h"
 #include "Vector/Data/MXLine.h"
 #include "Vector/Engine/MXViewSettings.h"
 #include "app/ChildFrame.h"
 #include "app/KartoviaApp.h"
-#include "app/MXFileDialog.h"
 #include "app/MXFrameLayout.h"
 #include "app/MXStartup.h"
 #include "view/KartoviaView.h"

@@ -1,10 +1,10 @@
 #include "app/KartoviaDoc.h"
 
+#include "Control/MXFileDialog.h"
 #include "DocumentTestSupport.h"
 #include "Vector/Data/MXPriorityTable.h"
 #include "Vector/Engine/MXFormatHandlers.h"
 #include "app/ChildFrame.h"
-#include "app/MXFileDialog.h"
 
 #include <QString>
 

@@ -1,9 +1,9 @@
-#include "app/MXFileDialog.h"
+#include "Control/MXFileDialog.h"
 
+#include "Control/MXBrowseButton.h"
 #include "Control/MXDialogUtil.h"
 #include "Platform/Profile.h"
 #include "UiTestSupport.h"
-#include "app/MXBrowseButton.h"
 
 #include <QLineEdit>
 #include <QTest>

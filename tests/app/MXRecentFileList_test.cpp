@@ -1,9 +1,9 @@
 #include "app/MXRecentFileList.h"
 
+#include "Control/MXFileDialog.h"
 #include "DocumentTestSupport.h"
 #include "Platform/Profile.h"
 #include "Platform/UserMessages.h"
-#include "app/MXFileDialog.h"
 #include "app/MXFrameLayout.h"
 
 #include <QAction>

@@ -1,3 +1,4 @@
+#include "Control/MXFileDialog.h"
 #include "Database/MXDBEngine.h"
 #include "Database/MXOdbcStore.h"
 #include "DocumentTestSupport.h"
@@ -5,7 +6,6 @@
 #include "Vector/Engine/MXFormatHandlers.h"
 #include "app/ChildFrame.h"
 #include "app/KartoviaApp.h"
-#include "app/MXFileDialog.h"
 #include "app/MXFrameLayout.h"
 #include "app/MXProgressDlg.h"
 #include "app/MXStartup.h"

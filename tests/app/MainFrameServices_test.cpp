@@ -1,9 +1,9 @@
+#include "Control/MXFileDialog.h"
 #include "DocumentTestSupport.h"
 #include "Vector/Data/MXLine.h"
 #include "Vector/Edit/MXViewCodes.h"
 #include "Vector/Engine/MXTransformEntity.h"
 #include "app/ChildFrame.h"
-#include "app/MXFileDialog.h"
 #include "app/MXFrameLayout.h"
 #include "app/XTPActiveLayerToolBar.h"
 

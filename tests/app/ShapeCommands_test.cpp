@@ -1,6 +1,7 @@
 // The shapefile commands as an operator uses them: a shapefile opened as a map, a
 // folder of shapefiles imported into it, and the map exported as shapefiles by layer
 // and kind.
+#include "Control/MXFileDialog.h"
 #include "Database/MXDBEngine.h"
 #include "DocumentTestSupport.h"
 #include "FileIO/SHP/MXShapeFormat.h"
@@ -10,7 +11,6 @@
 #include "Vector/Engine/MXFormatHandlers.h"
 #include "app/ChildFrame.h"
 #include "app/KartoviaDoc.h"
-#include "app/MXFileDialog.h"
 #include "app/MainFrame.h"
 #include "view/MXFrameViewHost.h"
 

@@ -1,9 +1,9 @@
 // The view's File Export command, driven as the operator does: the file dialog and the
 // questions are answered by scripts.
 #include "../FileIO/CAD/DxfTestDataSet.h"
+#include "Control/MXFileDialog.h"
 #include "Platform/Prompt.h"
 #include "app/KartoviaDoc.h"
-#include "app/MXFileDialog.h"
 #include "app/MXFrameLayout.h"
 #include "view/KartoviaView.h"
 #include "view/MXViewHost.h"

@@ -1,9 +1,9 @@
 #include "MXTransformationDlg.h"
 
 #include "Control/MXDialogUtil.h"
+#include "Control/MXFileDialog.h"
 #include "Platform/Profile.h"
 #include "Platform/Prompt.h"
-#include "app/MXFileDialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -4,10 +4,10 @@
 #include "MXTransformationDlg.h"
 
 #include "Control/MXDialogUtil.h"
+#include "Control/MXFileDialog.h"
 #include "Platform/Profile.h"
 #include "Platform/Prompt.h"
 #include "Utility/MXTransformationClient.h"
-#include "app/MXFileDialog.h"
 
 #include <QComboBox>
 #include <QFile>

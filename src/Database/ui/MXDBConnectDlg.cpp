@@ -1,11 +1,11 @@
 #include "Database/ui/MXDBConnectDlg.h"
 
 #include "Control/MXDialogUtil.h"
+#include "Control/MXFileDialog.h"
 #include "Database/MXDBConnect.h"
 #include "Database/MXDBEngine.h"
 #include "Platform/Prompt.h"
 #include "Vector/Engine/MXVectorEngine.h"
-#include "app/MXFileDialog.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -1,6 +1,7 @@
 #include "Database/ui/MXSchemaFileDlg.h"
 
 #include "Control/MXDialogUtil.h"
+#include "Control/MXFileDialog.h"
 #include "Database/MXDBEngine.h"
 #include "Database/ui/MXAddTableDlg.h"
 #include "Database/ui/MXAddTableFieldDlg.h"
@@ -8,7 +9,6 @@
 #include "Platform/Prompt.h"
 #include "Utility/MXAppSettings.h"
 #include "Vector/Engine/MXVectorEngine.h"
-#include "app/MXFileDialog.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -2,6 +2,7 @@
 // as the operator drives them, on SQLite and ZRA stores.
 #include "../DatabaseTestSupport.h"
 #include "Control/MXDialogUtil.h"
+#include "Control/MXFileDialog.h"
 #include "Control/MXPropertyGrid.h"
 #include "Database/MXDBEngine.h"
 #include "Database/ui/MXAddTableDlg.h"
@@ -11,7 +12,6 @@
 #include "Database/ui/MXSchemaManageDlg.h"
 #include "Platform/Prompt.h"
 #include "Vector/Engine/MXVectorEngine.h"
-#include "app/MXFileDialog.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,4 +1,4 @@
-#include "app/MXFileDialog.h"
+#include "Control/MXFileDialog.h"
 
 #include "Control/MXDialogUtil.h"
 #include "Platform/Profile.h"

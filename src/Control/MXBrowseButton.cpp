@@ -1,7 +1,7 @@
-#include "app/MXBrowseButton.h"
+#include "Control/MXBrowseButton.h"
 
 #include "Control/MXDialogUtil.h"
-#include "app/MXFileDialog.h"
+#include "Control/MXFileDialog.h"
 
 #include <QLineEdit>
 #include <QMouseEvent>
