@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -57,6 +58,19 @@ std::string MXFileNameOfPath(const std::string& path)
 }
 
 // ---------------------------------------------------------------- connect
+
+void MXFillDataSetCombo(QComboBox& combo, const std::vector<MXDataSetEntry>& dataSets)
+{
+    const QSignalBlocker block(&combo);
+    combo.clear();
+    for (const MXDataSetEntry& entry : dataSets) {
+        std::string text = entry.m_pDataSet ? entry.m_pDataSet->m_pszDescription : std::string();
+        if (text.empty() && entry.m_pDataSet)
+            text = entry.m_pDataSet->m_pszFilePath;
+        combo.addItem(Q(text));
+    }
+    combo.setCurrentIndex(combo.count() > 0 ? 0 : -1);
+}
 
 CMXDBConnectDlg::CMXDBConnectDlg(QWidget* parent) : QDialog(parent ? parent : MXMainWindow())
 {

@@ -24,6 +24,9 @@ struct MXDataSetEntry
 
 // The part of a path after its last folder separator.
 std::string MXFileNameOfPath(const std::string& path);
+// Fills the combo with one line per data set: its store description, or its map file when
+// it has no store; the first line is chosen, without signalling the change.
+void MXFillDataSetCombo(QComboBox& combo, const std::vector<MXDataSetEntry>& dataSets);
 
 class CMXDBConnectDlg : public QDialog
 {

@@ -400,18 +400,7 @@ void CMXSchemaViewDlg::SetDataSets(const std::vector<MXDataSetEntry>& dataSets, 
 
 void CMXSchemaViewDlg::OnInitDialog()
 {
-    {
-        const QSignalBlocker block(m_pDataSets);
-        m_pDataSets->clear();
-        for (const MXDataSetEntry& entry : m_arrDataSets) {
-            // A data set without a store shows its map file.
-            std::string text = entry.m_pDataSet ? entry.m_pDataSet->m_pszDescription : std::string();
-            if (text.empty() && entry.m_pDataSet)
-                text = entry.m_pDataSet->m_pszFilePath;
-            m_pDataSets->addItem(Q(text));
-        }
-        m_pDataSets->setCurrentIndex(m_pDataSets->count() > 0 ? 0 : -1);
-    }
+    MXFillDataSetCombo(*m_pDataSets, m_arrDataSets);
     ListStore();
 }
 

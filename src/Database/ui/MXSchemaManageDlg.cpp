@@ -112,17 +112,7 @@ void CMXSchemaManageDlg::SetDataSets(const std::vector<MXDataSetEntry>& dataSets
 
 void CMXSchemaManageDlg::OnInitDialog()
 {
-    {
-        const QSignalBlocker block(m_pDataSets);
-        m_pDataSets->clear();
-        for (const MXDataSetEntry& entry : m_arrDataSets) {
-            std::string text = entry.m_pDataSet ? entry.m_pDataSet->m_pszDescription : std::string();
-            if (text.empty() && entry.m_pDataSet)
-                text = entry.m_pDataSet->m_pszFilePath;
-            m_pDataSets->addItem(Q(text));
-        }
-        m_pDataSets->setCurrentIndex(m_pDataSets->count() > 0 ? 0 : -1);
-    }
+    MXFillDataSetCombo(*m_pDataSets, m_arrDataSets);
     FillSchemaGrid();
     UpdateEditControls();
 }

@@ -167,6 +167,14 @@ CMXVectorEngine* CMXCreateEntity::ActiveDataSet()
     return m_pVectorEngine;
 }
 
+short CMXCreateEntity::TakeAnchor(const CMXVertex& vtPoint)
+{
+    Collect(vtPoint);
+    m_vtAnchor = m_vtCursor = vtPoint;
+    m_nState = 1;
+    return MX_TOOL_DONE;
+}
+
 void CMXCreateEntity::DropInput()
 {
     m_listVertex.RemoveAll();
@@ -594,10 +602,7 @@ short CMXCreateEntity::PointClick(const CMXVertex& p, std::uint8_t by)
 short CMXCreateEntity::LineClick(const CMXVertex& p, std::uint8_t by)
 {
     if (Count() == 0) {
-        Collect(p);
-        m_vtAnchor = m_vtCursor = p;
-        m_nState = 1;
-        return MX_TOOL_DONE;
+        return TakeAnchor(p);
     }
     EraseRubber();
     CMXVertexList vertices;
@@ -621,10 +626,7 @@ short CMXCreateEntity::LineClick(const CMXVertex& p, std::uint8_t by)
 short CMXCreateEntity::LineStringClick(const CMXVertex& p)
 {
     if (Count() == 0) {
-        Collect(p);
-        m_vtAnchor = m_vtCursor = p;
-        m_nState = 1;
-        return MX_TOOL_DONE;
+        return TakeAnchor(p);
     }
     EraseRubber();
     Collect(p);
@@ -646,10 +648,7 @@ short CMXCreateEntity::FinishLineString(std::uint8_t by)
 short CMXCreateEntity::RectangleClick(const CMXVertex& p, std::uint8_t by)
 {
     if (Count() == 0) {
-        Collect(p);
-        m_vtAnchor = m_vtCursor = p;
-        m_nState = 1;
-        return MX_TOOL_DONE;
+        return TakeAnchor(p);
     }
     const CMXVertex a = Vertex(0);
     if (a.x == p.x || a.y == p.y)
@@ -710,19 +709,13 @@ short CMXCreateEntity::PolygonClick(const CMXVertex& p, std::uint8_t by)
         EraseRubber();
         XorSegment(Last(), p);
     }
-    Collect(p);
-    m_vtAnchor = m_vtCursor = p;
-    m_nState = 1;
-    return MX_TOOL_DONE;
+    return TakeAnchor(p);
 }
 
 short CMXCreateEntity::OrthogonalClick(const CMXVertex& click, std::uint8_t by)
 {
     if (Count() == 0) {
-        Collect(click);
-        m_vtAnchor = m_vtCursor = click;
-        m_nState = 1;
-        return MX_TOOL_DONE;
+        return TakeAnchor(click);
     }
     if (Count() == 1) {
         CMXVertex p = click;
@@ -743,10 +736,7 @@ short CMXCreateEntity::OrthogonalClick(const CMXVertex& click, std::uint8_t by)
         EraseRubber();
         XorSegment(m_vtAnchor, p);
         m_vtPrevious = Flat(Vertex(0));
-        m_vtAnchor = m_vtCursor = p;
-        Collect(p);
-        m_nState = 1;
-        return MX_TOOL_DONE;
+        return TakeAnchor(p);
     }
     EraseRubber();
     m_vtPrevious = Flat(Vertex(Count() - 2));
@@ -770,20 +760,14 @@ short CMXCreateEntity::OrthogonalClick(const CMXVertex& click, std::uint8_t by)
         return ClosePolygon(std::move(ring), by, MX_MODE_ORTHO_RECTANGLE, MX_TOOL_REDRAW, MX_TOOL_CHANGED);
     }
     XorSegment(m_vtAnchor, b);
-    Collect(b);
     m_vtPrevious = m_vtAnchor;
-    m_vtAnchor = m_vtCursor = b;
-    m_nState = 1;
-    return MX_TOOL_DONE;
+    return TakeAnchor(b);
 }
 
 short CMXCreateEntity::CircleClick(const CMXVertex& p, std::uint8_t by)
 {
     if (Count() == 0) {
-        Collect(p);
-        m_vtAnchor = m_vtCursor = p;
-        m_nState = 1;
-        return MX_TOOL_DONE;
+        return TakeAnchor(p);
     }
     const double dRadius = MXInputCircleRadius(m_pCircleDlg, m_vtAnchor, p);
     if (!(dRadius > 0))
@@ -822,10 +806,7 @@ short CMXCreateEntity::ThreePointCircleClick(const CMXVertex& p, std::uint8_t by
 short CMXCreateEntity::EllipseClick(const CMXVertex& p, std::uint8_t by)
 {
     if (Count() == 0) {
-        Collect(p);
-        m_vtAnchor = m_vtCursor = p;
-        m_nState = 1;
-        return MX_TOOL_DONE;
+        return TakeAnchor(p);
     }
     if (SameXY(p, Vertex(0)) && Count() == 1)
         return Refuse(kEllipseRefused);
@@ -851,10 +832,7 @@ short CMXCreateEntity::EllipseClick(const CMXVertex& p, std::uint8_t by)
 short CMXCreateEntity::ArcClick(const CMXVertex& p, std::uint8_t by)
 {
     if (Count() == 0) {
-        Collect(p);
-        m_vtAnchor = m_vtCursor = p;
-        m_nState = 1;
-        return MX_TOOL_DONE;
+        return TakeAnchor(p);
     }
     const CMXVertex centre = Flat(Vertex(0));
     if (SameXY(p, centre)) {

@@ -74,6 +74,8 @@ private:
     const CMXVertex& Vertex(int nIndex) const { return m_listVertex.m_arrVertex[nIndex]; }
     CMXVertex Last() const { return Vertex(Count() - 1); }
     void Collect(const CMXVertex& vtPoint) { m_listVertex.AddVertex(vtPoint); }
+    // Collects the vertex, makes it the anchor and the cursor, and waits for the next click.
+    short TakeAnchor(const CMXVertex& vtPoint);
     void DropInput();
     CMXVectorEngine* ActiveDataSet();
 
