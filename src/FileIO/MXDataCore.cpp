@@ -2,6 +2,7 @@
 
 #include "Database/MXDataSetStores.h"
 #include "FileIO/CAD/MXDxfFormatHandlers.h"
+#include "FileIO/DGN/MXDgnFormatHandlers.h"
 #include "FileIO/ZRM/MXZrmFormatHandlers.h"
 
 void MXInstallDataCore()
@@ -9,4 +10,5 @@ void MXInstallDataCore()
     MXInstallDataSetStores();
     MXInstallZrmFormatHandlers();
     MXInstallDxfFormatHandlers();
+    MXInstallDgnFormatHandlers();
 }

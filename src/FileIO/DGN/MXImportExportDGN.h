@@ -1,0 +1,112 @@
+#pragma once
+// Moves a data set from and to a MicroStation design file of format version 7 (DGN)
+// through GDAL's DGN library: the library parses and builds the elements, this class
+// decides which elements become which entities and back.
+//
+// Import: lines, line strings and shapes become lines (the components of a complex
+// chain or shape join one line), ellipses and arcs their entities, texts texts with a
+// style of the font "굴림", and each cell a placed symbol of a symbol made from the
+// first placement's components. Layers are named "LEVEL_<level>".
+// Export: the file is made from a seed DGN file; lines and polygon rings are cut into
+// pieces of at most 101 vertices (a complex chain when there are several), circles,
+// ellipses, arcs and texts become their elements and placed symbols cells.
+//
+// A cell's components are stored in the file as drawn, that is already scaled, turned
+// and moved to the cell's origin. A symbol holds its drawing unplaced, so the import
+// takes each component back by the cell's placement and the export places it again.
+#include "FileIO/Common/MXDgnLevelTable.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CMXEntity;
+class CMXLine;
+class CMXSymbol;
+class CMXSymbolEntity;
+class CMXSystemLayer;
+class CMXVectorEngine;
+class CMXVertexList;
+struct DGNElemCore;
+
+class CMXImportExportDGN
+{
+public:
+    CMXImportExportDGN();
+    virtual ~CMXImportExportDGN();
+    CMXImportExportDGN(const CMXImportExportDGN&) = delete;
+    CMXImportExportDGN& operator=(const CMXImportExportDGN&) = delete;
+
+    // False when the program was built with a GDAL that lacks the DGN library.
+    static bool IsAvailable();
+
+    // Reads the file's elements into the data set. 1, or 5 when the file cannot be
+    // opened as a DGN file (the data set is then unchanged; m_strError says why). The
+    // level table is not used: layers are named by level number alone.
+    int Import(const std::string& path, const std::string& levelTablePath);
+    // Writes the data set to a file made from the seed file. The new file is written
+    // beside the target and renamed over it when whole. 1, or 5 when the file cannot be
+    // made or written (m_strError says why; the target is then untouched). A level
+    // table that cannot be read is not applied.
+    int Export(const std::string& path, const std::string& seedFilePath, const std::string& levelTablePath);
+
+    // The data set filled or written; set by the caller, not owned.
+    CMXVectorEngine* m_pVectorEngine = nullptr;
+    // Why the last Import or Export failed (Korean, naming the file); empty otherwise.
+    std::string m_strError;
+    // What an export changed to fit the format (layer numbers outside the DGN levels
+    // 1..63), one line each, for the caller to show.
+    std::vector<std::string> m_arrNotice;
+
+    // The RGB of a colour index (0..255) as a COLORREF (red in the low byte): from the
+    // file's colour table once one was read, else from the library's default table.
+    std::uint32_t LookupColour(int nIndex) const;
+
+private:
+    void ConvertElement(DGNElemCore* element);
+    void ConvertMultiPoint(DGNElemCore* element, CMXSystemLayer* layer);
+    void ConvertArc(DGNElemCore* element, CMXSystemLayer* layer);
+    void ConvertText(DGNElemCore* element, CMXSystemLayer* layer);
+    void ConvertComplexHeader(DGNElemCore* element, CMXSystemLayer* layer);
+    void ConvertCellHeader(DGNElemCore* element);
+    void ReadColourTable(DGNElemCore* element);
+    // Adds a converted entity: into the symbol being built (taken back from the cell's
+    // placement) when the element is a cell component, else to the data set on the
+    // element's layer (made by GetLevelLayer when missing).
+    void AddConverted(std::unique_ptr<CMXEntity> entity, DGNElemCore* element, CMXSystemLayer* layer);
+    CMXSystemLayer* GetLevelLayer(const std::string& text, DGNElemCore* element);
+
+    void ExportSystemLayer(CMXSystemLayer& layer);
+    void ExportEntity(CMXEntity& entity);
+    void ExportLine(const CMXVertexList& vertices, bool bInCell, std::vector<DGNElemCore*>* cellElements);
+    void ExportPlacedSymbol(CMXSymbolEntity& placed);
+    // Element(s) of one entity in place; appended to the list (when given) or written.
+    void ExportShape(CMXEntity& entity, std::vector<DGNElemCore*>* cellElements);
+    void SetElementSymbology(CMXEntity& entity);
+    void ApplySymbology(DGNElemCore* element);
+    // Writes and frees the element; a failed write is remembered.
+    void WriteAndFree(DGNElemCore* element);
+    int ClampLevel(int nLevel, const std::string& layerName);
+
+    int m_nDimension = 2;
+    int m_nComplexType = 0;
+    CMXLine* m_pComplexLine = nullptr;
+    bool m_bBuildingSymbol = false;
+    int m_nCellBytesLeft = 0;
+    bool m_bInCell = false;
+    CMXSymbolEntity* m_pPlacedSymbol = nullptr;
+    CMXSymbol* m_pSymbol = nullptr;
+    void* m_hDGN = nullptr;
+    std::unique_ptr<std::array<std::uint32_t, 256>> m_pColorTable;
+    bool m_bUseLevelTable = false;
+    CMXDgnLevelTable m_levelTable;
+    const MXDgnLevelRow* m_pLevelRow = nullptr;
+    int m_nLevel = 0;
+    int m_nColor = 0;
+    int m_nWeight = 0;
+    int m_nStyle = 0;
+    bool m_bWriteFailed = false;
+    std::vector<std::string> m_arrClampedLayers;
+};
