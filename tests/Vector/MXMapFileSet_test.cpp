@@ -508,7 +508,8 @@ TEST_F(MapFileSet, CompanionsAreFoundWhateverTheCaseOfTheirExtension)
 TEST_F(MapFileSet, DispatchByExtension)
 {
     // Handlers that record what they were asked, for the ZRM text form; DXF output goes
-    // through the built-in writer; the other formats have none yet.
+    // through the built-in writer, DGN through the DGN exchange; the other formats have
+    // none yet.
     std::vector<std::string> calls;
     auto recorder = [&calls](CMXVectorEngine&, CMXDBEngine* engine, const std::string& path) {
         calls.push_back(path + (engine ? "+db" : ""));
@@ -546,11 +547,11 @@ TEST_F(MapFileSet, DispatchByExtension)
         {Op::Open, "a.zrm", MX_RESULT_SUCCESS, 1, nullptr},
         {Op::Open, "a.ZRM", MX_RESULT_SUCCESS, 1, nullptr},
         {Op::Open, "a.Dxf", MX_RESULT_FAILURE, 0, "DXF 형식을 처리하는 기능이 아직 없습니다"},
-        {Op::Open, "a.DGN", MX_RESULT_FAILURE, 0, "DGN 형식을"},
+        {Op::Open, "a.DGN", MX_RESULT_FAILURE, 0, nullptr}, // the DGN exchange: no such file
         {Op::Open, "a.txt", MX_RESULT_FAILURE, 0, "지원하지 않는 확장자 입니다."},
         {Op::Export, "x.KVS", MX_RESULT_FAILURE, 0, "지원하지 않는 저장 포맷입니다."},
         {Op::Export, "x.DXF", MX_RESULT_SUCCESS, 0, nullptr},
-        {Op::Export, "x.dgn", MX_RESULT_FAILURE, 0, "DGN 형식을"},
+        {Op::Export, "x.dgn", MX_RESULT_FAILURE, 0, nullptr}, // no seed.dgn beside the test program
         {Op::Export, "x.zrm", MX_RESULT_SUCCESS, 1, "No Database, Do you continue?"},
         {Op::Export, "x.tif", MX_RESULT_FAILURE, 0, nullptr},
         {Op::Save, "s.ZRM", MX_RESULT_SUCCESS, 1, nullptr},
@@ -645,8 +646,15 @@ TEST_F(MapFileSet, CadAndDgnExportsGoThroughTheInstalledExchangeOrFailWithAMessa
         {
             CMXScriptedPrompts prompts;
             EXPECT_EQ(c.run(), MX_RESULT_FAILURE);
-            ASSERT_EQ(prompts.Shown().size(), 1u);
-            EXPECT_NE(prompts.Shown()[0].text.find("형식을 처리하는 기능이 아직 없습니다: " + path), std::string::npos);
+            // DGN has its exchange built in: without the seed file it fails and says so in
+            // the command window.
+            if (std::string(c.extension) == "dgn") {
+                EXPECT_TRUE(prompts.Shown().empty());
+            } else {
+                ASSERT_EQ(prompts.Shown().size(), 1u);
+                EXPECT_NE(prompts.Shown()[0].text.find("형식을 처리하는 기능이 아직 없습니다: " + path),
+                          std::string::npos);
+            }
         }
         std::vector<MXFormatOptions> seen;
         MXSetFormatHandlerWithOptions(

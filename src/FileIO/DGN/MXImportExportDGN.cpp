@@ -3,6 +3,7 @@
 #include "FileIO/DGN/MXDgnLibrary.h"
 #include "FileIO/DGN/MXDgnPlacement.h"
 #include "Platform/Encoding.h"
+#include "Platform/FrameServices.h"
 #include "Vector/Data/MXArc.h"
 #include "Vector/Data/MXCircle.h"
 #include "Vector/Data/MXEllipse.h"
@@ -25,7 +26,23 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <unistd.h>
+
+CMXImportExportDGN::CMXImportExportDGN() = default;
+
+CMXImportExportDGN::~CMXImportExportDGN() = default;
+
+bool CMXImportExportDGN::IsAvailable()
+{
+#ifdef KARTOVIA_HAVE_DGNLIB
+    return true;
+#else
+    return false;
+#endif
+}
+
+#ifdef KARTOVIA_HAVE_DGNLIB
 
 namespace {
 
@@ -86,6 +103,35 @@ int JustificationOfAlignment(std::uint8_t byAlignment)
     return 12 + nRow;
 }
 
+// The status bar's progress in percent, moved only when the percentage changes.
+class CPercentProgress
+{
+public:
+    explicit CPercentProgress(long long nTotal) : m_nTotal(nTotal)
+    {
+        MXFrameServices().SetProgressRange(0, 100);
+        MXFrameServices().SetProgressPos(0);
+    }
+    ~CPercentProgress() { MXFrameServices().SetProgressPos(0); }
+    CPercentProgress(const CPercentProgress&) = delete;
+    CPercentProgress& operator=(const CPercentProgress&) = delete;
+
+    void Reach(long long nDone)
+    {
+        if (m_nTotal <= 0)
+            return;
+        const int nPercent = static_cast<int>(std::clamp(nDone * 100 / m_nTotal, 0LL, 100LL));
+        if (nPercent != m_nPercent) {
+            m_nPercent = nPercent;
+            MXFrameServices().SetProgressPos(nPercent);
+        }
+    }
+
+private:
+    long long m_nTotal;
+    int m_nPercent = 0;
+};
+
 // Whole degrees into 0..359.
 int NormalDegrees(double dDegrees)
 {
@@ -103,49 +149,6 @@ std::string WorkingPathBeside(const std::string& path)
 }
 
 } // namespace
-
-CMXImportExportDGN::CMXImportExportDGN() = default;
-
-CMXImportExportDGN::~CMXImportExportDGN() = default;
-
-bool CMXImportExportDGN::IsAvailable()
-{
-#ifdef KARTOVIA_HAVE_DGNLIB
-    return true;
-#else
-    return false;
-#endif
-}
-
-#ifndef KARTOVIA_HAVE_DGNLIB
-
-namespace {
-
-std::string NotAvailableMessage(const std::string& path)
-{
-    return path + ": 이 프로그램의 GDAL에는 DGN 라이브러리가 없어 DGN 파일을 다룰 수 없습니다.";
-}
-
-} // namespace
-
-int CMXImportExportDGN::Import(const std::string& path, const std::string&)
-{
-    m_strError = NotAvailableMessage(path);
-    return MX_RESULT_FAILURE;
-}
-
-int CMXImportExportDGN::Export(const std::string& path, const std::string&, const std::string&)
-{
-    m_strError = NotAvailableMessage(path);
-    return MX_RESULT_FAILURE;
-}
-
-std::uint32_t CMXImportExportDGN::LookupColour(int) const
-{
-    return 0;
-}
-
-#else
 
 std::uint32_t CMXImportExportDGN::LookupColour(int nIndex) const
 {
@@ -177,8 +180,12 @@ int CMXImportExportDGN::Import(const std::string& path, const std::string&)
     m_nDimension = DGNGetDimension(hDGN) == 3 ? 3 : 2;
     std::vector<CMXSymbolEntity*> placed;
     int nElements = 0;
+    std::error_code error;
+    const auto nFileSize = std::filesystem::file_size(path, error);
+    CPercentProgress progress(error ? 0 : static_cast<long long>(nFileSize));
     while (DGNElemCore* element = DGNReadElement(hDGN)) {
         ++nElements;
+        progress.Reach(element->offset);
         CMXSymbolEntity* before = m_pPlacedSymbol;
         ConvertElement(element);
         if (m_pPlacedSymbol != before && m_pPlacedSymbol != nullptr)
@@ -514,9 +521,15 @@ int CMXImportExportDGN::Export(const std::string& path, const std::string& seedF
         return MX_RESULT_FAILURE;
     }
     m_hDGN = hDGN;
-    for (CMXUserLayer* user : m_pVectorEngine->m_mxUserLayerList)
-        for (CMXSystemLayer* layer : user->m_mxSystemLayerList)
+    CPercentProgress progress(m_pVectorEngine->GetEntityCount());
+    long long nDone = 0;
+    for (CMXUserLayer* user : m_pVectorEngine->m_mxUserLayerList) {
+        for (CMXSystemLayer* layer : user->m_mxSystemLayerList) {
             ExportSystemLayer(*layer);
+            nDone += layer->m_mxEntityList.GetCount();
+            progress.Reach(nDone);
+        }
+    }
     DGNClose(hDGN);
     m_hDGN = nullptr;
     if (m_bWriteFailed || std::rename(working.c_str(), path.c_str()) != 0) {
@@ -760,6 +773,34 @@ void CMXImportExportDGN::ExportPlacedSymbol(CMXSymbolEntity& placed)
     WriteAndFree(header);
     for (DGNElemCore* element : elements)
         WriteAndFree(element);
+}
+
+#else
+
+namespace {
+
+std::string NotAvailableMessage(const std::string& path)
+{
+    return path + ": 이 프로그램의 GDAL에는 DGN 라이브러리가 없어 DGN 파일을 다룰 수 없습니다.";
+}
+
+} // namespace
+
+int CMXImportExportDGN::Import(const std::string& path, const std::string&)
+{
+    m_strError = NotAvailableMessage(path);
+    return MX_RESULT_FAILURE;
+}
+
+int CMXImportExportDGN::Export(const std::string& path, const std::string&, const std::string&)
+{
+    m_strError = NotAvailableMessage(path);
+    return MX_RESULT_FAILURE;
+}
+
+std::uint32_t CMXImportExportDGN::LookupColour(int) const
+{
+    return 0;
 }
 
 #endif // KARTOVIA_HAVE_DGNLIB
