@@ -506,7 +506,6 @@ int CMXImportExportDGN::Export(const std::string& path, const std::string& seedF
 {
     m_strError.clear();
     m_arrNotice.clear();
-    m_arrClampedLayers.clear();
     m_bWriteFailed = false;
     if (m_pVectorEngine == nullptr)
         return MX_RESULT_FAILURE;
@@ -521,6 +520,7 @@ int CMXImportExportDGN::Export(const std::string& path, const std::string& seedF
         return MX_RESULT_FAILURE;
     }
     m_hDGN = hDGN;
+    CollectUsedLevels();
     CPercentProgress progress(m_pVectorEngine->GetEntityCount());
     long long nDone = 0;
     for (CMXUserLayer* user : m_pVectorEngine->m_mxUserLayerList) {
@@ -537,8 +537,6 @@ int CMXImportExportDGN::Export(const std::string& path, const std::string& seedF
         m_strError = path + ": DGN 파일을 쓰지 못했습니다.";
         return MX_RESULT_FAILURE;
     }
-    for (const std::string& line : m_arrClampedLayers)
-        m_arrNotice.push_back(line);
     return MX_RESULT_SUCCESS;
 }
 
@@ -570,17 +568,42 @@ void CMXImportExportDGN::ExportEntity(CMXEntity& entity)
     }
 }
 
+void CMXImportExportDGN::CollectUsedLevels()
+{
+    m_arrLevelUsed.fill(false);
+    m_mapMovedLevel.clear();
+    for (CMXUserLayer* user : m_pVectorEngine->m_mxUserLayerList) {
+        for (CMXSystemLayer* layer : user->m_mxSystemLayerList) {
+            const MXDgnLevelRow* row = m_bUseLevelTable ? m_levelTable.FindByName(layer->m_pszName) : nullptr;
+            const int nLevel = row != nullptr && row->level >= 0 ? row->level : layer->m_nLayerId;
+            if (nLevel >= kFirstLevel && nLevel <= kLastLevel)
+                m_arrLevelUsed[static_cast<std::size_t>(nLevel)] = true;
+        }
+    }
+}
+
 int CMXImportExportDGN::ClampLevel(int nLevel, const std::string& layerName)
 {
     if (nLevel >= kFirstLevel && nLevel <= kLastLevel)
         return nLevel;
-    const int nClamped = std::clamp(nLevel, kFirstLevel, kLastLevel);
-    const std::string line = "레이어 " + layerName + "의 레벨 " + std::to_string(nLevel) +
-                             "은(는) DGN 레벨 범위(1~63) 밖이므로 레벨 " + std::to_string(nClamped) +
-                             "(으)로 내보냈습니다.";
-    if (std::find(m_arrClampedLayers.begin(), m_arrClampedLayers.end(), line) == m_arrClampedLayers.end())
-        m_arrClampedLayers.push_back(line);
-    return nClamped;
+    const auto known = m_mapMovedLevel.find(layerName);
+    if (known != m_mapMovedLevel.end())
+        return known->second;
+    // The lowest level no other layer takes, so that layers stay apart; only when all
+    // 63 are taken is the number held to the nearer end.
+    int nMoved = std::clamp(nLevel, kFirstLevel, kLastLevel);
+    for (int i = kFirstLevel; i <= kLastLevel; ++i) {
+        if (!m_arrLevelUsed[static_cast<std::size_t>(i)]) {
+            nMoved = i;
+            m_arrLevelUsed[static_cast<std::size_t>(i)] = true;
+            break;
+        }
+    }
+    m_mapMovedLevel[layerName] = nMoved;
+    m_arrNotice.push_back("레이어 " + layerName + "의 레벨 " + std::to_string(nLevel) +
+                          "은(는) DGN 레벨 범위(1~63) 밖이므로 레벨 " + std::to_string(nMoved) +
+                          "(으)로 내보냈습니다.");
+    return nMoved;
 }
 
 void CMXImportExportDGN::SetElementSymbology(CMXEntity& entity)

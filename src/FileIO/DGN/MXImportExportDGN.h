@@ -18,6 +18,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -56,8 +57,9 @@ public:
     CMXVectorEngine* m_pVectorEngine = nullptr;
     // Why the last Import or Export failed (Korean, naming the file); empty otherwise.
     std::string m_strError;
-    // What an export changed to fit the format (layer numbers outside the DGN levels
-    // 1..63), one line each, for the caller to show.
+    // What an export changed to fit the format, one line each, for the caller to show:
+    // a layer whose number (or table level) is outside the DGN levels 1..63 is written on
+    // the lowest level no other layer takes (held to 1 or 63 when none is free).
     std::vector<std::string> m_arrNotice;
 
     // The RGB of a colour index (0..255) as a COLORREF (red in the low byte): from the
@@ -88,6 +90,9 @@ private:
     void ApplySymbology(DGNElemCore* element);
     // Writes and frees the element; a failed write is remembered.
     void WriteAndFree(DGNElemCore* element);
+    // The levels that layer numbers or table rows in 1..63 take; the others are moved to
+    // free levels by ClampLevel, one per layer, each reported once.
+    void CollectUsedLevels();
     int ClampLevel(int nLevel, const std::string& layerName);
 
     int m_nDimension = 2;
@@ -108,5 +113,6 @@ private:
     int m_nWeight = 0;
     int m_nStyle = 0;
     bool m_bWriteFailed = false;
-    std::vector<std::string> m_arrClampedLayers;
+    std::array<bool, 64> m_arrLevelUsed{};
+    std::map<std::string, int> m_mapMovedLevel;
 };

@@ -180,7 +180,7 @@ TEST_F(DgnExchangeTest, ExportCutsLinesIntoPiecesOf101VerticesOnBothSeeds)
     }
 }
 
-TEST_F(DgnExchangeTest, ExportSymbologyFromLayersOrLevelTableWithLevelsHeldTo1To63)
+TEST_F(DgnExchangeTest, ExportSymbologyFromLayersOrLevelTableWithLevelsMovedInto1To63)
 {
     CMXVectorEngine dataSet;
     CMXSystemLayer* first = AddLayer(dataSet, "FIRST", 0x0000FF);   // number 0: red, index 3 of the default table
@@ -194,7 +194,7 @@ TEST_F(DgnExchangeTest, ExportSymbologyFromLayersOrLevelTableWithLevelsHeldTo1To
     ASSERT_EQ(Export(dataSet, path), MX_RESULT_SUCCESS) << m_error;
     std::vector<OgrFeature> features = ReadWithOgr(path);
     ASSERT_EQ(features.size(), 2u);
-    EXPECT_EQ(features[0].nLevel, 1); // layer number 0 is no DGN level
+    EXPECT_EQ(features[0].nLevel, 2); // layer number 0 is no DGN level: the lowest free one
     EXPECT_EQ(features[0].nColor, 3);
     EXPECT_EQ(features[0].nWeight, 4);
     EXPECT_EQ(features[0].nStyle, 2);
@@ -208,7 +208,7 @@ TEST_F(DgnExchangeTest, ExportSymbologyFromLayersOrLevelTableWithLevelsHeldTo1To
     ASSERT_EQ(Export(dataSet, path, kSeed2D, table), MX_RESULT_SUCCESS) << m_error;
     features = ReadWithOgr(path);
     ASSERT_EQ(features.size(), 2u);
-    EXPECT_EQ(features[0].nLevel, 63);
+    EXPECT_EQ(features[0].nLevel, 1); // 70 is no DGN level: the lowest free one
     EXPECT_EQ(features[0].nStyle, 5);
     EXPECT_EQ(features[0].nWeight, 9);
     EXPECT_EQ(features[0].nColor, 3); // '*': the layer's own colour
