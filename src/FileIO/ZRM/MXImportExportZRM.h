@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <list>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@ class CZrmAttributeTable;
 class ZrmAttributeRecord;
 struct ZrmSpatialRecord;
 class CMXDBEngine;
+class CMXDBEngineArray;
 class CMXEntity;
 class CMXPoint;
 class CMXLine;
@@ -95,6 +97,15 @@ public:
     // ignoring case; null when none does.
     static CMXDBEngine* FindDatabaseByFileName(const std::vector<CMXDBEngine*>& engines,
                                                const std::string& userLayerName);
+    // Writes every data set of the list, in order, as one ZRM text pair: one layer
+    // per user layer (the first of a name receives the records of every user layer
+    // of that name), one table per user layer that an engine of the array holds a
+    // table for (the first such engine). Every entity gets a new id, counted from 0
+    // across the whole list, in memory too; its attribute row is read by its old id
+    // and written under the new one. False when a field type is unknown (reported)
+    // or the files could not be written; the files on disk are then as they were.
+    bool WriteSetAsOneZrm(const std::list<CMXVectorEngine*>& dataSets, const std::string& path,
+                          const CMXDBEngineArray* engines, int nDimension);
     // The binary pair with the attribute records streamed to the .zrn one by one;
     // one ZRM layer per user layer.
     bool WriteZrbStreaming(const std::string& path, int nDimension);

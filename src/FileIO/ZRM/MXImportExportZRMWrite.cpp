@@ -9,9 +9,11 @@
 #include "Vector/Data/MXLine.h"
 #include "Vector/Data/MXPoint.h"
 #include "Vector/Data/MXPolygon.h"
+#include "Vector/Data/MXResultCode.h"
 #include "Vector/Data/MXSymbolEntity.h"
 #include "Vector/Data/MXText.h"
 #include "Vector/Data/MXTextCompare.h"
+#include "Vector/Engine/MXMapFileSet.h"
 #include "Vector/Engine/MXVectorEngine.h"
 
 #include <algorithm>
@@ -22,6 +24,7 @@
 #include <optional>
 #include <thread>
 #include <unistd.h>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -902,4 +905,155 @@ bool CMXImportExportZRM::ExportDatabaseToZrmAttributes(const std::string& path)
     if (!ok)
         attributes.GetStream().MarkFailed();
     return attributes.CloseStream() == ZrmResult::Done && ok;
+}
+
+bool CMXImportExportZRM::WriteSetAsOneZrm(const std::list<CMXVectorEngine*>& dataSets, const std::string& path,
+                                          const CMXDBEngineArray* engines, int nDimension)
+{
+    m_nDimension = nDimension;
+    m_nUnwritable = 0;
+    const auto engineWithTable = [engines](const std::string& userLayerName) -> CMXDBEngine* {
+        for (int i = 0; engines && i < engines->GetSize(); ++i)
+            if (!TableNameIn(engines->GetAt(i), userLayerName).empty())
+                return engines->GetAt(i);
+        return nullptr;
+    };
+
+    // Layers and tables first, so that a table the engines cannot describe stops the
+    // write before anything is printed.
+    struct TableEntry
+    {
+        CZrmAttributeTable* table = nullptr;
+        CMXDBEngine* engine = nullptr;
+        bool bIdAdded = false;
+    };
+    CZrmSpatialFile spatial;
+    CZrmAttributeFile attributes;
+    std::unordered_map<std::string, TableEntry> tables;
+    for (CMXVectorEngine* dataSet : dataSets) {
+        if (!dataSet)
+            continue;
+        for (CMXUserLayer* userLayer : dataSet->m_mxUserLayerList) {
+            if (!userLayer)
+                continue;
+            const std::string& name = userLayer->m_pszName;
+            CMXDBEngine* engine = engineWithTable(name);
+            AddSpatialLayer(spatial, name, nDimension);
+            if (!engine)
+                continue;
+            TableEntry entry;
+            entry.engine = engine;
+            entry.table = attributes.AddTable(name, attributes.GetTableCount() + 1);
+            const std::unique_ptr<MXStringArray> fields = engine->GetFieldNames(name);
+            if (!fields || fields->empty() || !IsIdName(fields->front())) {
+                ZrmFieldDef id;
+                id.Set("ID", ZRM_FIELD_NUMERIC, 9, 0, 1);
+                entry.table->AddField(id);
+                entry.bIdAdded = true;
+            }
+            for (const std::string& fieldName : fields ? *fields : MXStringArray()) {
+                ZrmFieldDef field;
+                if (!FieldOfType(fieldName, engine->GetFieldType(name, fieldName), 256, 9, field)) {
+                    ReportMissingField(name, fieldName);
+                    return false;
+                }
+                if (entry.table->AddField(field) < 0)
+                    MXMessageBox("Field를 추가하지 못하였습니다.");
+            }
+            // A user layer of a name met before finds the first table of that name.
+            tables.emplace(name, entry);
+        }
+    }
+
+    CZrmTextFile file;
+    if (!file.Open(WithoutLast(path, 4), ZRM_TEXT_WRITE, true))
+        return false;
+    file.SetDecimals(DecimalPlace());
+    IMXFrameServices& frame = MXFrameServices();
+    std::int32_t nextId = 0;
+    for (CMXVectorEngine* dataSet : dataSets) {
+        if (!dataSet)
+            continue;
+        // The progress bar holds 16-bit values: a big data set steps once per `step`
+        // entities.
+        const int count = dataSet->GetEntityCount();
+        const int step = count < 32768 ? 1 : count / 32768 + 1;
+        frame.SetStatusText("레이어 정보를 저장하고 있습니다.");
+        frame.SetProgressRange(0, count / step);
+        frame.SetProgressPos(0);
+        frame.SetProgressStep(1);
+        int done = 0;
+        for (CMXUserLayer* userLayer : dataSet->m_mxUserLayerList) {
+            if (!userLayer)
+                continue;
+            CZrmSpatialLayer* target = spatial.FindLayer(userLayer->m_pszName);
+            const auto found = tables.find(userLayer->m_pszName);
+            TableEntry* entry = found == tables.end() ? nullptr : &found->second;
+            std::optional<CMXDBEngine::CZrnReadPass> pass;
+            if (entry) {
+                pass.emplace(*entry->engine);
+                const CZrmAttributeTable& table = *entry->table;
+                if (!ZrmWriteLayerStart(file, table.GetId(), table.GetName(), ATTRIBUTE) ||
+                    !WriteTableHeader(&table, &file) || !file.BeginBlock("DATA", ATTRIBUTE))
+                    return false;
+            }
+            for (CMXSystemLayer* systemLayer : userLayer->m_mxSystemLayerList) {
+                for (CMXEntity* entity : systemLayer->m_mxEntityList) {
+                    const int oldId = entity->m_nId;
+                    entity->m_nId = nextId++;
+                    if (target)
+                        WriteEntity(entity, target);
+                    if (entry) {
+                        CZrmAttributeTable& table = *entry->table;
+                        const std::size_t shift = entry->bIdAdded ? 1 : 0;
+                        const std::unique_ptr<MXStringArray> values = entry->engine->GetRecordValues(
+                            userLayer->m_pszName, oldId, static_cast<std::int16_t>(table.GetFieldCount() - shift));
+                        if (ZrmAttributeRecord* record = table.AddRecord(entity->m_nId)) {
+                            FillRecord(*record, table, entity->m_nId, values.get(), shift, true);
+                            const bool printed = WriteAttributeRow(&table, record, &file);
+                            table.RemoveRecordAt(table.GetRecordCount() - 1);
+                            if (!printed)
+                                return false;
+                        }
+                    }
+                    ++done;
+                    if (step == 1 || done % step == 0)
+                        frame.StepProgress();
+                }
+            }
+            if (entry && (!file.EndBlock(ATTRIBUTE) || !file.BeginBlock("LAYER_END", ATTRIBUTE)))
+                return false;
+        }
+    }
+    ReportUnwritable();
+
+    frame.SetStatusText("변환 중에 사용된 메모리를 정리합니다.");
+    // Layers without records are left out; a set without any record keeps its first
+    // layer, so that the written file is a map that opens again.
+    bool bAnyRecord = false;
+    for (std::int32_t i = 0; i < spatial.GetLayerCount(); ++i)
+        bAnyRecord = bAnyRecord || spatial.GetLayer(i)->GetRecordCount() > 0;
+    for (std::int32_t i = spatial.GetLayerCount() - 1; i >= 0; --i) {
+        if (spatial.GetLayer(i)->GetRecordCount() == 0 && (bAnyRecord || i > 0))
+            spatial.RemoveLayerAt(i);
+        else
+            RoundBounds(*spatial.GetLayer(i));
+    }
+    for (std::int32_t i = 0; i < spatial.GetLayerCount(); ++i)
+        if (!PrintLayer(file, *spatial.GetLayer(i)))
+            return false;
+    if (!file.Close())
+        return false;
+    // A .zrn beside the written .zrm would be read as its (stale) attribute cache.
+    const std::string base = WithoutLast(path, 4);
+    std::error_code error;
+    if (!std::filesystem::exists(base + ".zrb", error))
+        std::filesystem::remove(base + ".zrn", error);
+    return true;
+}
+
+int CMXMapFileSet::WriteAsOneZrm(const std::string& path, CMXDBEngineArray* engines, int nDimension)
+{
+    CMXImportExportZRM writer;
+    return writer.WriteSetAsOneZrm(m_dataSets, path, engines, nDimension) ? MX_RESULT_SUCCESS : MX_RESULT_FAILURE;
 }

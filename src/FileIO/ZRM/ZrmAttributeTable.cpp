@@ -120,9 +120,21 @@ bool ZrmAttributeRecord::SetText(std::int32_t offset, const ZrmFieldDef& field, 
 {
     if (!IsInside(offset, field))
         return false;
+    return SetStoredText(offset, field, CMXEncoding::ToCp949(text));
+}
+
+void ZrmAttributeRecord::ClearField(std::int32_t offset, const ZrmFieldDef& field)
+{
+    if (IsInside(offset, field))
+        std::memset(m_pFields + offset, 0, static_cast<std::size_t>(field.m_nWidth));
+}
+
+bool ZrmAttributeRecord::SetStoredText(std::int32_t offset, const ZrmFieldDef& field, std::string_view stored)
+{
+    if (!IsInside(offset, field))
+        return false;
     const auto width = static_cast<std::size_t>(field.m_nWidth);
     std::uint8_t* out = m_pFields + offset;
-    const std::string stored = CMXEncoding::ToCp949(text);
 
     // An empty text leaves the field blank, as a new record has it, so that a blank
     // value reads and stores back unchanged.
@@ -261,6 +273,11 @@ ZrmAttributeRecord* CZrmAttributeTable::AddRecord(std::int32_t key)
     if (record)
         std::memset(record->m_pFields, 0, record->m_nLength);
     return record;
+}
+
+ZrmAttributeRecord* CZrmAttributeTable::AddRecordForOverwrite(std::int32_t key)
+{
+    return AppendRecord(key);
 }
 
 ZrmAttributeRecord* CZrmAttributeTable::AddRecord(std::int32_t key, std::span<const std::uint8_t> fields)

@@ -54,6 +54,10 @@ public:
     // beyond the field's decimals are cut off. A longer STRING or DATE text is cut.
     // An empty text blanks the field.
     bool SetText(std::int32_t offset, const ZrmFieldDef& field, std::string_view text);
+    // The same with the text already in its stored encoding (CP949).
+    bool SetStoredText(std::int32_t offset, const ZrmFieldDef& field, std::string_view stored);
+    // Zero bytes over the whole field, as a new record has them.
+    void ClearField(std::int32_t offset, const ZrmFieldDef& field);
     // Stores the value through the text made with "%.7f".
     bool SetDouble(std::int32_t offset, const ZrmFieldDef& field, double value);
     // Stores the value through the text made with "%d".
@@ -96,6 +100,8 @@ public:
     // A new blank record with the key, or null when the table has no fields. Record
     // pointers stay valid while records are added; a removal invalidates them.
     ZrmAttributeRecord* AddRecord(std::int32_t key);
+    // The same without blanking the field area: for a caller that stores every field.
+    ZrmAttributeRecord* AddRecordForOverwrite(std::int32_t key);
     // The same, with the field area copied from the bytes (cut or zero-filled to the
     // record length).
     ZrmAttributeRecord* AddRecord(std::int32_t key, std::span<const std::uint8_t> fields);

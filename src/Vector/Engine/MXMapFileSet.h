@@ -73,6 +73,10 @@ public:
     // Every shapefile of the folder as a data set of its own with a dBase attribute
     // engine on its .dbf, added to the array (defined with the shapefile exchange). 1.
     int ImportShapeFolder(const std::string& folder, CMXDBEngineArray* engines);
+    // Every data set of the set, with the rows of the array's engines, as one ZRM text
+    // map; the entities are renumbered from 0 across the set (defined with the ZRM
+    // bridge). 1 / 5.
+    int WriteAsOneZrm(const std::string& path, CMXDBEngineArray* engines, int nDimension);
 
     // ---- Saving (1 / 5) ----
 

@@ -4,6 +4,7 @@
 #include "Database/MXDBEngine.h"
 #include "FileIO/SHP/MXShape.h"
 #include "FileIO/SHP/MXShapeProgress.h"
+#include "FileIO/ZRM/MXImportExportZRM.h"
 #include "Platform/Encoding.h"
 #include "Platform/Prompt.h"
 #include "Vector/Data/MXCircle.h"
@@ -13,6 +14,7 @@
 #include "Vector/Data/MXSystemLayer.h"
 #include "Vector/Data/MXText.h"
 #include "Vector/Data/MXUserLayer.h"
+#include "Vector/Engine/MXMapFileSet.h"
 #include "Vector/Engine/MXVectorEngine.h"
 
 #include <cpl_conv.h>
@@ -556,4 +558,44 @@ TEST(ShapeNames, TableNamesDropOnlyAnExactKindSuffix)
     EXPECT_EQ(CMXShape::TableNameOf("/out/road_lines.dbf"), "road_lines");
     EXPECT_EQ(CMXShape::TableNameOf("/data/parcel.dbf"), "parcel");
     EXPECT_EQ(CMXShape::TableNameOf("/out/a_Point.shp"), "a_Point");
+}
+
+TEST_F(ShapeTest, FolderOfShapefilesIsWrittenAsOneZrmMapWithTheirRowsUnderTheNewIds)
+{
+    const auto writeDbf = [&](const std::string& name, const std::vector<std::string>& values) {
+        DBFHandle dbf = DBFCreateEx(Path(name).c_str(), "LDID/121");
+        DBFAddField(dbf, "NAME", FTString, 20, 0);
+        for (std::size_t i = 0; i < values.size(); ++i)
+            DBFWriteStringAttribute(dbf, static_cast<int>(i), 0, values[i].c_str());
+        DBFClose(dbf);
+    };
+    WriteShapefile(Path("river.shp"), SHPT_POINT, {{{{1, 1, 0}}}, {{{3, 3, 0}}}});
+    writeDbf("river.dbf", {"r0", "r1"});
+    WriteShapefile(Path("road.shp"), SHPT_ARC, {{{{0, 0, 0}, {5, 0, 0}}}});
+    writeDbf("road.dbf", {"main"});
+
+    CMXMapFileSet set;
+    CMXDBEngineArray engines;
+    ASSERT_EQ(set.ImportShapeFolder(m_dir.string(), &engines), 1);
+    ASSERT_EQ(engines.GetSize(), 2);
+    const std::string out = Path("one.zrm");
+    const int result = set.WriteAsOneZrm(out, &engines, 2);
+    for (int i = 0; i < engines.GetSize(); ++i)
+        delete engines.GetAt(i);
+    ASSERT_EQ(result, 1);
+
+    CMXVectorEngine readBack;
+    CMXDBEngine readEngine;
+    readEngine.m_nKind = MX_DBKIND_ZRA;
+    CMXImportExportZRM reader;
+    reader.m_pVectorEngine = &readBack;
+    reader.m_pDBEngine = &readEngine;
+    ASSERT_TRUE(reader.ReadZrm(out));
+    EXPECT_EQ(readBack.GetEntityCount(), 3);
+    // The shapefiles are read in name order: river's two points, then road's line.
+    std::int16_t nFound = 0;
+    EXPECT_EQ(readBack.FindEntityById(1)->GetType(), MX_ENTITY_POINT);
+    EXPECT_EQ(readBack.FindEntityById(2)->GetType(), MX_ENTITY_LINE);
+    EXPECT_EQ(readEngine.GetValueByName(nFound, "RIVER", 1, "NAME").substr(0, 2), "r1");
+    EXPECT_EQ(readEngine.GetValueByName(nFound, "ROAD", 2, "NAME").substr(0, 4), "main");
 }

@@ -14,10 +14,12 @@
 #include "Vector/Data/MXSymbol.h"
 #include "Vector/Data/MXSymbolEntity.h"
 #include "Vector/Data/MXText.h"
+#include "Vector/Engine/MXMapFileSet.h"
 #include "Vector/Engine/MXVectorEngine.h"
 #include "ZrmTextTestSupport.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <vector>
 
@@ -939,4 +941,90 @@ TEST_F(ZrmBridgeStoreTest, DatabaseTablesAreWrittenAsTheAttributeFileOnly)
     }
     EXPECT_EQ(ReadFile(Base() + ".zrm"), "old zrm");
     EXPECT_EQ(ReadFile(Base() + ".zrb"), "old zrb");
+}
+
+// The batch converter's second step: a set of data sets, each with its own attribute
+// engine, written as one text map with the entities renumbered across the set.
+class ZrmOneMapTest : public ZrmBridgeTest
+{
+protected:
+    static std::unique_ptr<CMXDBEngine> Engine(const std::string& table, const MXStringArray& names,
+                                               const MXStringArray& types, const std::map<int, MXStringArray>& rows)
+    {
+        auto engine = std::make_unique<CMXDBEngine>();
+        engine->m_nKind = MX_DBKIND_ZRA;
+        EXPECT_EQ(engine->CreateTable(table, names, types), 1);
+        for (const auto& [id, values] : rows)
+            EXPECT_EQ(engine->InsertRecord(table, id, values), 1);
+        return engine;
+    }
+};
+
+TEST_F(ZrmOneMapTest, RenumbersAcrossTheSetAndKeysEachRowByTheNewId)
+{
+    CMXMapFileSet set;
+    auto* first = new CMXVectorEngine;
+    set.Add(first);
+    Add(*first, AddLayers(*first, "ROAD", "ROAD"), 10, new CMXPoint)->m_vtPoint = CMXVertex(1, 1, 0);
+    // An arc has no ZRM record, but its row is still written under its new id.
+    Add(*first, first->FindSystemLayerByName("ROAD"), 11, new CMXArc);
+    AddLayers(*first, "EMPTY", "EMPTY");
+    auto* second = new CMXVectorEngine;
+    set.Add(second);
+    Add(*second, AddLayers(*second, "BUILDING", "BUILDING"), 10, MakeLine({{0, 0, 0}, {5, 5, 0}}));
+    Add(*second, AddLayers(*second, "RIVER", "RIVER"), 3, new CMXPoint)->m_vtPoint = CMXVertex(7, 7, 0);
+
+    const auto road =
+        Engine("ROAD", {"NAME", "WIDTH"}, {"string", "double"}, {{10, {"큰길", "3.5"}}, {11, {"arc", "1"}}});
+    const auto building = Engine("BUILDING", {"ID", "FLOORS"}, {"long", "long"}, {{10, {"10", "4"}}});
+    CMXDBEngineArray engines;
+    engines.Add(road.get());
+    engines.Add(building.get());
+
+    ASSERT_EQ(set.WriteAsOneZrm(Base() + ".zrm", &engines, 2), MX_RESULT_SUCCESS);
+    // The ids of the set are now those written: 0.. in the order of the set.
+    EXPECT_EQ(first->FindSystemLayerByName("ROAD")->m_mxEntityList.GetCount(), 2);
+    EXPECT_NE(first->FindEntityById(0), nullptr);
+    EXPECT_NE(first->FindEntityById(1), nullptr);
+    EXPECT_EQ(second->FindEntityById(2)->GetType(), MX_ENTITY_LINE);
+    EXPECT_EQ(second->FindEntityById(3)->GetType(), MX_ENTITY_POINT);
+    EXPECT_EQ(m_frame.m_arrStatus,
+              (std::vector<std::string>{"레이어 정보를 저장하고 있습니다.", "레이어 정보를 저장하고 있습니다.",
+                                        "변환 중에 사용된 메모리를 정리합니다."}));
+
+    CMXVectorEngine readBack;
+    CMXDBEngine readEngine;
+    ASSERT_TRUE(ReadWithTables(Base() + ".zrm", readBack, readEngine));
+    EXPECT_EQ(readBack.FindEntityById(0)->GetType(), MX_ENTITY_POINT);
+    EXPECT_EQ(readBack.FindEntityById(1), nullptr);
+    EXPECT_EQ(readBack.FindEntityById(2)->GetType(), MX_ENTITY_LINE);
+    EXPECT_EQ(readBack.FindEntityById(3)->GetType(), MX_ENTITY_POINT);
+    EXPECT_EQ(readBack.FindUserLayerByName("EMPTY"), nullptr);
+    EXPECT_EQ(*readEngine.GetFieldNames("ROAD"), (MXStringArray{"ID", "NAME", "WIDTH"}));
+    const auto rows = Rows(readEngine);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows.at("ROAD").at(0).at(1).substr(0, 6), "큰길");
+    EXPECT_DOUBLE_EQ(std::stod(rows.at("ROAD").at(0).at(2)), 3.5);
+    EXPECT_EQ(rows.at("ROAD").at(1).at(1).substr(0, 3), "arc");
+    EXPECT_EQ(rows.at("BUILDING").at(2), (MXStringArray{"2", "4"}));
+}
+
+TEST_F(ZrmOneMapTest, AFieldOfUnknownTypeStopsBeforeAnythingIsWritten)
+{
+    CMXMapFileSet set;
+    auto* dataSet = new CMXVectorEngine;
+    set.Add(dataSet);
+    Add(*dataSet, AddLayers(*dataSet, "ROAD", "ROAD"), 1, new CMXPoint)->m_vtPoint = CMXVertex(1, 1, 0);
+    const auto road = Engine("ROAD", {"NAME"}, {"string"}, {{1, {"a"}}});
+    ZrmFieldDef date;
+    date.Set("BUILT", ZRM_FIELD_DATE, 8, 0, 1);
+    road->m_zraFile.FindTable("ROAD")->AddField(date);
+    CMXDBEngineArray engines;
+    engines.Add(road.get());
+
+    EXPECT_EQ(set.WriteAsOneZrm(Base() + ".zrm", &engines, 2), MX_RESULT_FAILURE);
+    EXPECT_EQ(m_prompts.ShownTexts(), (std::vector<std::string>{"ROAD 테이블 또는 BUILT 필드가 존재하지 않습니다."}));
+    EXPECT_FALSE(std::filesystem::exists(Base() + ".zrm"));
+    EXPECT_FALSE(std::filesystem::exists(Base() + ".zra"));
+    EXPECT_EQ(dataSet->FindEntityById(1)->GetType(), MX_ENTITY_POINT);
 }
