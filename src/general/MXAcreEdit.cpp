@@ -64,6 +64,7 @@ void PruneRing(CMXVertexList& ring, std::vector<CMXVertex>& w, std::vector<short
 
 } // namespace
 
+CMXAcreEdit::CMXAcreEdit() = default;
 CMXAcreEdit::~CMXAcreEdit() = default;
 
 void CMXAcreEdit::Reset()

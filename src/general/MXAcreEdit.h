@@ -19,6 +19,7 @@ class CMXVertexList;
 class CMXAcreEdit : public CMXTool
 {
 public:
+    CMXAcreEdit();
     ~CMXAcreEdit() override;
 
     // Step 0 and 1: MX_TOOL_NONE (picking restarts) unless the second polygon was taken,
