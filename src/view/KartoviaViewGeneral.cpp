@@ -85,10 +85,10 @@ bool CKartoviaView::OnGeneralisationCommand(int id)
 
 bool CKartoviaView::OnUpdateGeneralisationCommand(int id, bool& bEnabled, bool& bChecked)
 {
-    const GeneralisationCommand* command = FindCommand(id);
-    if (!command && id != MX_ID_GENER_ACRE_EDIT)
+    // The other commands are enabled as every map command is and carry no check mark.
+    if (id != MX_ID_GENER_ACRE_EDIT)
         return false;
     bEnabled = m_pDoc && m_pDoc->GetActiveVectorEngine();
-    bChecked = id == MX_ID_GENER_ACRE_EDIT && m_nMode == MX_MODE_ACRE_EDIT;
+    bChecked = m_nMode == MX_MODE_ACRE_EDIT;
     return true;
 }

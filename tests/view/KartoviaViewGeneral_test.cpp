@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -28,6 +29,8 @@ public:
     bool AskReduce(double& dTolerance) override
     {
         ++m_nAsked;
+        if (m_fnWhileAsking)
+            m_fnWhileAsking();
         dTolerance = 2.0;
         return true;
     }
@@ -38,6 +41,8 @@ public:
     }
     bool AskAggregation(MXAggregationParams&) override { return false; }
     int m_nAsked = 0;
+    // What the window does while the modal dialog runs its own event loop.
+    std::function<void()> m_fnWhileAsking;
 };
 
 CMXPolygon* AddPolygon(CMXVectorEngine& dataSet, short nLayer, const std::vector<CMXVertex>& ring)
@@ -115,11 +120,6 @@ TEST_F(ViewGeneral, CommandsStartTheirToolWithTheirSelectionShape)
     } cases[] = {{33060, 164, 1}, {33061, 165, 2}, {33068, 172, 4}, {33070, 161, 2}, {33071, 162, 1}, {33106, 175, 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
-        bool bEnabled = false;
-        bool bChecked = true;
-        ASSERT_TRUE(m_view.OnUpdateCommand(c.id, bEnabled, bChecked));
-        EXPECT_TRUE(bEnabled);
-        EXPECT_FALSE(bChecked);
         Select().SetAllFiles(true);
         ASSERT_TRUE(m_view.OnCommand(c.id));
         EXPECT_EQ(m_view.m_nMode, c.nMode);
@@ -127,9 +127,14 @@ TEST_F(ViewGeneral, CommandsStartTheirToolWithTheirSelectionShape)
         EXPECT_EQ(Select().m_nSelectState, MX_SELECT_PICKING);
         EXPECT_EQ(Select().m_nShape, c.nShape);
         EXPECT_EQ(Select().m_bAllFiles, 0);
-        m_view.OnUpdateCommand(c.id, bEnabled, bChecked);
-        EXPECT_EQ(bChecked, c.id == 33106);
     }
+    // Only the acre edit tool is checked while it runs.
+    bool bEnabled = false;
+    bool bChecked = false;
+    EXPECT_FALSE(m_view.OnUpdateCommand(33060, bEnabled, bChecked));
+    ASSERT_TRUE(m_view.OnUpdateCommand(33106, bEnabled, bChecked));
+    EXPECT_TRUE(bEnabled);
+    EXPECT_TRUE(bChecked);
     m_view.EndCurrentTool();
     EXPECT_EQ(m_view.Tool(CKartoviaView::SlotOfMode(175)), nullptr);
 }
@@ -140,6 +145,11 @@ TEST_F(ViewGeneral, ReduceRunsOnTheClickThatPicksAndPickingGoesOn)
     CMXPolygon* building = AddPolygon(*m_pDataSet, m_pLayer->m_nLayerId,
                                       {{50, 20, 0}, {70, 20, 0}, {70, 40, 0}, {52, 40, 0}, {50, 40, 0}, {50, 20, 0}});
     ASSERT_TRUE(m_view.OnCommand(33060));
+    // The dialog's event loop repaints the view, here after the window was resized.
+    m_dialogs.m_fnWhileAsking = [this] {
+        m_view.resize(240, 120);
+        m_view.OnDraw();
+    };
     // A click beside everything selects nothing and runs nothing.
     Click(150, 80);
     EXPECT_EQ(m_dialogs.m_nAsked, 0);
