@@ -19,6 +19,8 @@ constexpr int kNotBuilt[] = {
     33108, 33022, 33021, 30709, 30703, 33107,
     // Measuring.
     30801, 30802, 30803, 30811,
+    // Generalisation: amalgamation, refinements, text, enhancement, filtering.
+    33109, 33062, 33063, 33064, 33065, 33066, 33067, 33069, 33073,
     // Tools: select, fence and snap modes.
     32990, 32991, 32992, 32993, 32994, 32995, 32996, 32997, 32998, 32999, 33010, 33011, 33012, 33030,
 };

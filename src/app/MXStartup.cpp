@@ -11,6 +11,7 @@
 #include "app/ChildFrame.h"
 #include "app/KartoviaApp.h"
 #include "app/MainFrame.h"
+#include "general/ui/MXGenerParameterDlgs.h"
 #include "view/MXFrameViewHost.h"
 
 #include <QCoreApplication>
@@ -38,6 +39,8 @@ void MXConnectMainFrame(CKartoviaApp& app)
     MXInstallCircleInputDialog();
     MXInstallSymbolInputDialog();
     MXInstallTextInputDialog();
+    // The parameter dialogs of the generalisation commands.
+    MXInstallGenerDialogs();
     // The layer pane shows the document's layer groups and layers.
     CMXLayerPane::Install();
     app.SetMainWindowFactory([] {

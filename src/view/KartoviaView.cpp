@@ -33,6 +33,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -962,7 +963,7 @@ void CKartoviaView::DispatchClick(const CMXVertex& point, bool bCtrl, bool bType
     if (!m_pDoc)
         return;
     SyncTransform();
-    ClientDC dc(*this);
+    std::optional<ClientDC> dc(std::in_place, *this);
     CMXVertex p = point;
     CMXSnap& snap = m_pDoc->GetSnap();
     if (snap.m_bFound) {
@@ -1017,6 +1018,10 @@ void CKartoviaView::DispatchClick(const CMXVertex& point, bool bCtrl, bool bType
         }
         Invalidate();
     }
+    // The generalisation commands ask in modal dialogs, during which the view repaints:
+    // the client picture must not be held open across them.
+    if (m_nMode >= MX_MODE_CLASSIFICATION && m_nMode <= MX_MODE_ACRE_EDIT)
+        dc.reset();
     ToolClick(p, bTyped);
 }
 
@@ -1693,7 +1698,7 @@ bool CKartoviaView::OnCommand(int id)
         OnUserLineStyle();
         return true;
     default:
-        return OnFrameworkCommand(id);
+        return OnFrameworkCommand(id) || OnGeneralisationCommand(id);
     }
 }
 
@@ -1861,7 +1866,7 @@ bool CKartoviaView::OnUpdateCommand(int id, bool& bEnabled, bool& bChecked)
         bChecked = m_nMode == MX_MODE_ENTITY_INFO;
         return true;
     default:
-        return false;
+        return OnUpdateGeneralisationCommand(id, bEnabled, bChecked);
     }
 }
 

@@ -159,6 +159,9 @@ public:
     void OnShapeExport();
     // The framework database commands (connect, extract); false for any other id.
     bool OnFrameworkCommand(int id);
+    // The generalisation tool commands (KartoviaViewGeneral.cpp); false for any other id.
+    bool OnGeneralisationCommand(int id);
+    bool OnUpdateGeneralisationCommand(int id, bool& bEnabled, bool& bChecked);
 
     // Frame commands and messages.
     bool OnCommand(int id) override;
@@ -215,6 +218,8 @@ private:
     void ApplyActions(int nActions);
     void EndToolOfMode(short nMode);
     void OnSelectCommand();
+    // Makes the tool the one of the mode and starts picking with the shape.
+    void StartGeneralisationTool(short nMode, int nShape, std::unique_ptr<CMXTool> tool);
     // The input commands: the entity input tool in the command's mode, with its dialog.
     void OnInputCommand(int id);
     // The circle dialog chose the other kind (0 by centre, 1 by three points).

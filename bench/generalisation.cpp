@@ -1,0 +1,192 @@
+// The heavy generalisation runs on a realistic sheet: simplifying and smoothing 100,000
+// contour lines of 100 vertices each (10 million vertices), and reducing 20,000
+// building outlines, each through the command's whole run (keep flags or curve pieces,
+// replacement lines under the same ids, one undo step). The vertex marking alone is
+// measured beside the whole simplification run.
+#include "Vector/Data/MXLine.h"
+#include "Vector/Data/MXPolygon.h"
+#include "Vector/Data/MXSystemLayer.h"
+#include "Vector/Data/MXUserLayer.h"
+#include "Vector/Engine/MXMapFileSet.h"
+#include "Vector/Engine/MXUndoManager.h"
+#include "Vector/Engine/MXVectorEngine.h"
+#include "general/MXGenerReduce.h"
+#include "general/MXGenerSimplification.h"
+#include "general/MXGenerSmooth.h"
+
+#include <benchmark/benchmark.h>
+#include <cmath>
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr int kContours = 100'000;
+constexpr int kContourVertices = 100;
+constexpr int kBuildings = 20'000;
+
+// One data set with one layer, as a sheet of the map file set, and its undo manager.
+struct Sheet
+{
+    Sheet()
+    {
+        auto* dataSet = new CMXVectorEngine;
+        auto* group = new CMXUserLayer;
+        group->SetName("contour");
+        dataSet->AddUserLayer(group);
+        auto* layer = new CMXSystemLayer;
+        layer->m_nUserLayerId = group->m_nLayerId;
+        layer->SetName("main");
+        dataSet->AddSystemLayer(layer);
+        nLayer = layer->m_nLayerId;
+        sets.Add(dataSet);
+        sets.m_nActiveId = dataSet->m_nDataSetId;
+        undo.m_pMapFileSet = &sets;
+        pDataSet = dataSet;
+    }
+    ~Sheet() { undo.Clear(); }
+
+    void Add(CMXEntity* entity)
+    {
+        entity->m_nLayerId = nLayer;
+        entity->UpdateMBR();
+        pDataSet->AddEntity(entity);
+        selected.AddTail(entity);
+    }
+
+    CMXMapFileSet sets;
+    CMXUndoManager undo;
+    CMXVectorEngine* pDataSet = nullptr;
+    short nLayer = 0;
+    CMXCursorList selected;
+};
+
+// Contour lines as a digitiser leaves them: a vertex every 10 map units along a meander,
+// with half a unit of jitter, over a 100 km square.
+void AddContours(Sheet& sheet)
+{
+    std::mt19937_64 random(7);
+    std::uniform_real_distribution<double> origin(0.0, 100000.0);
+    std::uniform_real_distribution<double> jitter(-0.5, 0.5);
+    std::uniform_real_distribution<double> phase(0.0, 6.283);
+    for (int n = 0; n < kContours; ++n) {
+        auto* line = new CMXLine;
+        line->m_mxVertices.AllocVertices(kContourVertices);
+        const double x0 = origin(random), y0 = origin(random), z = 10.0 * (n % 50), p = phase(random);
+        for (int i = 0; i < kContourVertices; ++i) {
+            const double t = i * 10.0;
+            line->m_mxVertices.AddXYZ(x0 + t + jitter(random), y0 + 40.0 * std::sin(t / 150.0 + p) + jitter(random), z);
+        }
+        sheet.Add(line);
+    }
+}
+
+// Building outlines of 8 to 20 m with a few short jogs in their walls, as surveyed
+// footprints carry them.
+void AddBuildings(Sheet& sheet)
+{
+    std::mt19937_64 random(11);
+    std::uniform_real_distribution<double> origin(0.0, 20000.0);
+    std::uniform_real_distribution<double> side(8.0, 20.0);
+    std::uniform_real_distribution<double> jog(0.5, 3.0);
+    for (int n = 0; n < kBuildings; ++n) {
+        const double x = origin(random), y = origin(random), w = side(random), h = side(random), j = jog(random);
+        const std::vector<CMXVertex> corners = {
+            {x, y, 0},         {x + w / 2, y, 0},         {x + w / 2, y + j, 0},         {x + w, y + j, 0},
+            {x + w, y + h, 0}, {x + j, y + h, 0},         {x + j, y + h - j, 0},         {x, y + h - j, 0},
+            {x, y + h / 3, 0}, {x + j / 2, y + h / 3, 0}, {x + j / 2, y + h / 3 + j, 0}, {x, y + h / 3 + j, 0}};
+        auto* polygon = new CMXPolygon;
+        auto ring = std::make_unique<CMXVertexList>();
+        for (const CMXVertex& corner : corners)
+            ring->AddVertex(corner);
+        ring->AddVertex(corners.front());
+        polygon->m_ringList.push_back(std::move(ring));
+        sheet.Add(polygon);
+    }
+}
+
+void MarkContourVertices(benchmark::State& state)
+{
+    Sheet sheet;
+    AddContours(sheet);
+    const MXSimplificationParams params;
+    std::vector<short> flags;
+    for (auto _ : state) {
+        long long nDropped = 0;
+        for (CMXEntity* entity : sheet.selected)
+            nDropped +=
+                CMXGenerSimplification::MarkVertices(static_cast<CMXLine*>(entity)->m_mxVertices, params, flags);
+        state.counters["dropped"] = static_cast<double>(nDropped);
+    }
+    state.counters["vertices"] = double(kContours) * kContourVertices;
+}
+BENCHMARK(MarkContourVertices)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void SimplifyContours(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto sheet = std::make_unique<Sheet>();
+        AddContours(*sheet);
+        CMXGenerSimplification command;
+        command.Init(&sheet->sets, &sheet->undo);
+        MXSimplificationParams params;
+        params.nMethod = static_cast<short>(state.range(0));
+        state.ResumeTiming();
+        command.SimplifyLines(sheet->selected, params);
+        state.PauseTiming();
+        state.counters["replaced"] =
+            sheet->undo.GetUndoList().empty() ? 0.0 : double(sheet->undo.GetUndoList()[0]->m_mxAfterList.GetCount());
+        sheet.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(SimplifyContours)
+    ->ArgName("method")
+    ->Arg(MX_SIMPLIFY_DISTANCE_ANGLE)
+    ->Arg(MX_SIMPLIFY_LANG)
+    ->Arg(MX_SIMPLIFY_DOUGLAS)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+void SmoothContours(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto sheet = std::make_unique<Sheet>();
+        AddContours(*sheet);
+        CMXGenerSmooth command;
+        command.Init(&sheet->sets, &sheet->undo);
+        state.ResumeTiming();
+        command.SmoothLines(sheet->selected, 0.2617);
+        state.PauseTiming();
+        long long nPoints = 0;
+        for (CMXEntity* entity : sheet->undo.GetUndoList()[0]->m_mxAfterList)
+            nPoints += static_cast<CMXLine*>(entity)->m_mxVertices.GetCount();
+        state.counters["points"] = static_cast<double>(nPoints);
+        sheet.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(SmoothContours)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void ReduceBuildings(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto sheet = std::make_unique<Sheet>();
+        AddBuildings(*sheet);
+        state.ResumeTiming();
+        MXGenerReplaceOutlines(
+            *sheet->pDataSet, &sheet->undo, sheet->selected,
+            [](const CMXVertexList& outline) { return CMXGenerReduce::ReduceOutline(outline, 2.5); }, 164);
+        state.PauseTiming();
+        state.counters["replaced"] = double(sheet->undo.GetUndoList()[0]->m_mxAfterList.GetCount());
+        sheet.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(ReduceBuildings)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
