@@ -4,43 +4,18 @@
 // Lines: 1,000 lines only; WithText: 999 lines and one text, whose preview has the
 // view repaint its box. full_render_ms is a paint that renders the whole map, which is
 // what a frame would cost if the preview forced the map to be drawn again.
-#include "BenchSheet.h"
+#include "BenchViewSupport.h"
 #include "Vector/Edit/MXSelect.h"
-#include "app/KartoviaDoc.h"
-#include "view/KartoviaView.h"
 
 #include <QApplication>
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <cstdlib>
 #include <memory>
 
 namespace {
 
 using namespace bench;
-
-QApplication& App()
-{
-    static int argc = 1;
-    static char name[] = "bench_edit_drag";
-    static char* argv[] = {name, nullptr};
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static QApplication app(argc, argv);
-    return app;
-}
-
-CKartoviaDoc& SheetDocument()
-{
-    static std::unique_ptr<CKartoviaDoc> doc = [] {
-        auto d = std::make_unique<CKartoviaDoc>();
-        std::unique_ptr<Sheet> sheet = MakeSheet();
-        d->GetMapFileSet().Add(sheet->pOwned.release());
-        return d;
-    }();
-    return *doc;
-}
 
 // The first 1,000 lines of the central part of the sheet, and with bText one text in
 // place of the last of them.
@@ -68,18 +43,6 @@ void SelectThousand(CKartoviaDoc& doc, bool bText)
     if (bText && text)
         select.m_listSelected.AddTail(text);
     select.m_nSelectState = MX_SELECT_DONE;
-}
-
-double FullRenderMilliseconds(CKartoviaView& view)
-{
-    constexpr int kRounds = 3;
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < kRounds; ++i) {
-        view.MarkStale();
-        view.OnDraw();
-    }
-    const auto end = std::chrono::steady_clock::now();
-    return std::chrono::duration<double, std::milli>(end - start).count() / kRounds;
 }
 
 void BM_CopyDrag(benchmark::State& state, bool bText)

@@ -6,6 +6,7 @@
 #include "Dialog/MXRotateDlg.h"
 #include "Platform/Prompt.h"
 #include "Platform/UserMessages.h"
+#include "ViewMessageRecorder.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -18,20 +19,6 @@
 
 namespace {
 
-using Message = std::tuple<int, std::uintptr_t, std::intptr_t>;
-
-template <class Dialog> std::vector<Message>& Record(Dialog& dialog)
-{
-    static std::vector<Message> sent;
-    sent.clear();
-    dialog.m_fnSend = [](int id, std::uintptr_t w, std::intptr_t l) -> std::intptr_t {
-        sent.emplace_back(id, w, l);
-        return 1;
-    };
-    return sent;
-}
-
-const Message kClosed{UWM_MX_TOOL_DIALOG_CLOSED, 0, 0};
 const Message kReset{UWM_MX_RESET_EDIT_FEEDBACK, 0, 0};
 
 } // namespace

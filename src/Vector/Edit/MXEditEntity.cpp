@@ -562,6 +562,29 @@ bool CMXEditEntity::Replace(CMXVectorEngine& dataSet, CMXEntity* pOld, std::uniq
     return true;
 }
 
+void CMXEditEntity::CommitOne(CMXVectorEngine& dataSet, CMXEntity* source, std::unique_ptr<CMXEntity> made, bool bMove,
+                              bool bAttributes)
+{
+    CMXCursorList before;
+    CMXCursorList after;
+    before.AddTail(source);
+    if (bMove) {
+        CMXEntity* added = nullptr;
+        if (Replace(dataSet, source, std::move(made), &added)) {
+            after.AddTail(added);
+            if (m_pUndoManager)
+                m_pUndoManager->AddModifyRecord(&before, &after, m_nMode);
+        }
+    } else if (CMXEntity* added = Add(dataSet, std::move(made))) {
+        after.AddTail(added);
+        if (m_pUndoManager)
+            m_pUndoManager->AddRecord(MX_UNDO_ADDED, &after, m_nMode, &before);
+        if (bAttributes)
+            CopyAttributeRecord(*source, *added);
+    }
+    Draw(after);
+}
+
 void CMXEditEntity::Draw(const CMXCursorList& entities)
 {
     if (!CanDraw())
@@ -853,23 +876,7 @@ short CMXEditEntity::ParallelClick(const CMXVertex& p, CMXSelect& select)
     std::unique_ptr<CMXEntity> parallel = source ? CreateParallelEntity(*source, p, true) : nullptr;
     CMXVectorEngine* dataSet = ActiveDataSet();
     if (parallel && dataSet) {
-        CMXCursorList before;
-        CMXCursorList after;
-        before.AddTail(source);
-        if (m_nMode == MX_MODE_MOVE_PARALLEL) {
-            CMXEntity* added = nullptr;
-            if (Replace(*dataSet, source, std::move(parallel), &added)) {
-                after.AddTail(added);
-                if (m_pUndoManager)
-                    m_pUndoManager->AddModifyRecord(&before, &after, m_nMode);
-            }
-        } else if (CMXEntity* added = Add(*dataSet, std::move(parallel))) {
-            after.AddTail(added);
-            if (m_pUndoManager)
-                m_pUndoManager->AddRecord(MX_UNDO_ADDED, &after, m_nMode, &before);
-            CopyAttributeRecord(*source, *added);
-        }
-        Draw(after);
+        CommitOne(*dataSet, source, std::move(parallel), m_nMode == MX_MODE_MOVE_PARALLEL, true);
         Prompt(MX_PROMPT_PICK_SOURCE);
     }
     m_pSrcEntity = nullptr;
@@ -928,24 +935,9 @@ short CMXEditEntity::MirrorClick(const CMXVertex& p, CMXSelect& select)
     CMXEntity* source = m_pSrcEntity;
     CMXVectorEngine* dataSet = ActiveDataSet();
     std::unique_ptr<CMXEntity> mirrored = source ? MirrorEntity(*source) : nullptr;
-    if (mirrored && dataSet) {
-        CMXCursorList before;
-        CMXCursorList after;
-        before.AddTail(source);
-        if (m_nMode == MX_MODE_MOVE_MIRROR) {
-            CMXEntity* added = nullptr;
-            if (Replace(*dataSet, source, std::move(mirrored), &added)) {
-                after.AddTail(added);
-                if (m_pUndoManager)
-                    m_pUndoManager->AddModifyRecord(&before, &after, m_nMode);
-            }
-        } else if (CMXEntity* added = Add(*dataSet, std::move(mirrored))) {
-            after.AddTail(added);
-            if (m_pUndoManager)
-                m_pUndoManager->AddRecord(MX_UNDO_ADDED, &after, m_nMode, &before);
-        }
-        Draw(after);
-    }
+    // A mirrored copy takes no attribute values over.
+    if (mirrored && dataSet)
+        CommitOne(*dataSet, source, std::move(mirrored), m_nMode == MX_MODE_MOVE_MIRROR, false);
     m_listEntity.RemoveAll();
     m_pSrcEntity = nullptr;
     m_pTarEntity = nullptr;

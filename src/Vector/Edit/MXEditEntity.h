@@ -131,6 +131,11 @@ private:
     bool Replace(CMXVectorEngine& dataSet, CMXEntity* pOld, std::unique_ptr<CMXEntity> newEntity, CMXEntity** ppAdded);
     // Adds with a new id; null (entity deleted, error line) when refused.
     CMXEntity* Add(CMXVectorEngine& dataSet, std::unique_ptr<CMXEntity> entity, bool bKeepId = false);
+    // The one new version of a parallel or mirror: a move replaces the source under its
+    // id (undo: modified), a copy is added with a new id (undo: added, with the source)
+    // and, with bAttributes, takes the source's attribute values. Drawn when made.
+    void CommitOne(CMXVectorEngine& dataSet, CMXEntity* source, std::unique_ptr<CMXEntity> made, bool bMove,
+                   bool bAttributes);
     void Draw(const CMXCursorList& entities);
 
     short NormalClick(const CMXVertex& p, CMXSelect& select);
