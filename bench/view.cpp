@@ -5,11 +5,7 @@
 // shifted picture, and compose_ms a paint that renders nothing. WheelZoom: one wheel
 // notch and the paint that follows it, in ms. Each runs on the whole sheet and on a
 // window of 1/16 of its area.
-#include "BenchSheet.h"
-#include "app/KartoviaDoc.h"
-#include "view/KartoviaView.h"
-
-#include <QApplication>
+#include "BenchViewSupport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,28 +16,6 @@
 namespace {
 
 using namespace bench;
-
-QApplication& App()
-{
-    static int argc = 1;
-    static char name[] = "bench_view";
-    static char* argv[] = {name, nullptr};
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static QApplication app(argc, argv);
-    return app;
-}
-
-// The document holding the sheet, made once.
-CKartoviaDoc& SheetDocument()
-{
-    static std::unique_ptr<CKartoviaDoc> doc = [] {
-        auto d = std::make_unique<CKartoviaDoc>();
-        std::unique_ptr<Sheet> sheet = MakeSheet();
-        d->GetMapFileSet().Add(sheet->pOwned.release());
-        return d;
-    }();
-    return *doc;
-}
 
 CMXMBR Window(bool bZoomed)
 {
@@ -59,18 +33,6 @@ std::unique_ptr<CKartoviaView> MakeView(bool bZoomed)
     view->resize(kWidth, kHeight);
     view->OnDraw(); // builds the layer grids and the font cache
     return view;
-}
-
-double FullRenderMilliseconds(CKartoviaView& view)
-{
-    constexpr int kRounds = 3;
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < kRounds; ++i) {
-        view.MarkStale();
-        view.OnDraw();
-    }
-    const auto end = std::chrono::steady_clock::now();
-    return std::chrono::duration<double, std::milli>(end - start).count() / kRounds;
 }
 
 // A paint that renders nothing: the copies to the front and client pictures.

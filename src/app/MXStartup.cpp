@@ -1,6 +1,9 @@
 #include "app/MXStartup.h"
 
 #include "Dialog/MXCircleInputDlg.h"
+#include "Dialog/MXDistanceSettingDlg.h"
+#include "Dialog/MXResizeDlg.h"
+#include "Dialog/MXRotateDlg.h"
 #include "Dialog/MXSymbolInputDlg.h"
 #include "Dialog/MXSymbolSettingDlg.h"
 #include "Dialog/MXTextInputDlg.h"
@@ -41,6 +44,10 @@ void MXConnectMainFrame(CKartoviaApp& app)
     MXInstallTextInputDialog();
     // The parameter dialogs of the generalisation commands.
     MXInstallGenerDialogs();
+    // The option dialogs of the entity edit tool.
+    MXInstallDistanceSettingDialog();
+    MXInstallRotateDialog();
+    MXInstallResizeDialog();
     // The layer pane shows the document's layer groups and layers.
     CMXLayerPane::Install();
     app.SetMainWindowFactory([] {

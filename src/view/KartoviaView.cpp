@@ -3,6 +3,7 @@
 #include "Control/MXDialogUtil.h"
 #include "Database/MXDBConnect.h"
 #include "Database/MXDBEngine.h"
+#include "Database/MXEditEntityAttributes.h"
 #include "Database/MXNewEntityAttributes.h"
 #include "Database/ui/MXDBConnectDlg.h"
 #include "Dialog/MXTextStyleDlg.h"
@@ -364,6 +365,7 @@ CKartoviaView::CKartoviaView(CKartoviaDoc* pDoc, IMXViewHost* pHost, QWidget* pP
     m_draw.SetSpatialIndexEnabled(true);
     // The entities the input tool makes get their attribute records.
     MXInstallNewEntityAttributes();
+    MXInstallEditEntityAttributes();
     // The renderer asks for the box a moved text will cover to be painted again.
     m_draw.m_fnInvalidateRect = [this](const QRect& rect) {
         m_bComposeNeeded = true;
@@ -1629,6 +1631,10 @@ bool CKartoviaView::OnCommand(int id)
         OnInputCommand(id);
         return true;
     }
+    if (EditModeOfCommand(id) != 0) {
+        OnEditCommand(id);
+        return true;
+    }
     switch (id) {
     case MX_ID_VIEW_ZOOM_IN:
     case MX_ID_VIEW_ZOOM_OUT:
@@ -1839,6 +1845,11 @@ bool CKartoviaView::OnUpdateCommand(int id, bool& bEnabled, bool& bChecked)
         bChecked = m_nMode == nMode || (nMode == MX_MODE_CIRCLE && m_nMode == MX_MODE_CIRCLE_2);
         return true;
     }
+    if (const short nMode = EditModeOfCommand(id); nMode != 0) {
+        bEnabled = m_pDoc && m_pDoc->GetActiveVectorEngine();
+        bChecked = m_nMode == nMode || (nMode == MX_MODE_ROTATE && m_nMode == MX_MODE_ROTATE_ABOUT);
+        return true;
+    }
     switch (id) {
     case MX_ID_VIEW_ZOOM_IN:
     case MX_ID_VIEW_ZOOM_OUT:
@@ -1924,6 +1935,9 @@ std::intptr_t CKartoviaView::HandleUserMessage(int id, std::uintptr_t wParam, st
         return 0;
     case UWM_MX_SET_CIRCLE_KIND:
         SetCircleKind(lParam);
+        return 1;
+    case UWM_MX_SET_ROTATE_KIND:
+        SetRotateKind(lParam);
         return 1;
     case UWM_MX_RESET_INPUT_FEEDBACK:
         if (CMXTool* creation = Tool(MXToolSlot::Creation))

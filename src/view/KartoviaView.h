@@ -224,6 +224,11 @@ private:
     void OnInputCommand(int id);
     // The circle dialog chose the other kind (0 by centre, 1 by three points).
     void SetCircleKind(std::intptr_t nKind);
+    // The edit commands (KartoviaViewEdit.cpp): the entity edit tool in the command's
+    // mode with its option dialog; the rotate dialog's kind switches the rotate mode.
+    static short EditModeOfCommand(int id);
+    void OnEditCommand(int id);
+    void SetRotateKind(std::intptr_t nKind);
     // Entity information: picks show the entity in the entity-information pane.
     void OnEntityInfoCommand();
     void EntityInfoClick();

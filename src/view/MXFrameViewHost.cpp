@@ -1,6 +1,9 @@
 #include "view/MXFrameViewHost.h"
 
 #include "Dialog/MXCircleInputDlg.h"
+#include "Dialog/MXDistanceSettingDlg.h"
+#include "Dialog/MXResizeDlg.h"
+#include "Dialog/MXRotateDlg.h"
 #include "Dialog/MXSymbolInputDlg.h"
 #include "Dialog/MXSymbolSettingDlg.h"
 #include "Dialog/MXTextInputDlg.h"
@@ -220,6 +223,31 @@ IMXTextInputOptions* CMXFrameViewHost::ShowTextInput(CMXVectorEngine* pDataSet)
         return nullptr;
     dialog->SetTextStyleList(pDataSet ? &pDataSet->m_mxTextStyleList : nullptr);
     return ShownDialog<CMXTextInputDlg>(m_frame);
+}
+
+IMXDistanceOptions* CMXFrameViewHost::ShowDistanceSetting(bool bCopy)
+{
+    auto* dialog = dynamic_cast<CMXDistanceSettingDlg*>(m_frame.ModelessDialog(CMXDistanceSettingDlg::IDD));
+    if (!dialog)
+        return nullptr;
+    if (bCopy) {
+        dialog->SetDistance(1.0);
+        dialog->ClearUseDistance();
+    } else {
+        dialog->SetDistance(0.0);
+    }
+    dialog->ShowWithDistanceState();
+    return dialog;
+}
+
+IMXRotateOptions* CMXFrameViewHost::ShowRotate()
+{
+    return ShownDialog<CMXRotateDlg>(m_frame);
+}
+
+IMXResizeOptions* CMXFrameViewHost::ShowResize()
+{
+    return ShownDialog<CMXResizeDlg>(m_frame);
 }
 
 void MXInstallMapView()

@@ -28,6 +28,9 @@ public:
     short CreateSymbol(const CMXVertex& point, CMXCursorList& entities) override;
     CXTPActiveLayerToolBar* ActiveLayerToolBar() override;
     IMXCircleInputOptions* ShowCircleInput() override;
+    IMXDistanceOptions* ShowDistanceSetting(bool bCopy) override;
+    IMXRotateOptions* ShowRotate() override;
+    IMXResizeOptions* ShowResize() override;
     IMXSymbolInputOptions* ShowSymbolInput(CMXVectorEngine* pDataSet) override;
     IMXTextInputOptions* ShowTextInput(CMXVectorEngine* pDataSet) override;
 

@@ -52,6 +52,21 @@ CXTPActiveLayerToolBar* IMXViewHost::ActiveLayerToolBar()
     return nullptr;
 }
 
+IMXDistanceOptions* IMXViewHost::ShowDistanceSetting(bool)
+{
+    return nullptr;
+}
+
+IMXRotateOptions* IMXViewHost::ShowRotate()
+{
+    return nullptr;
+}
+
+IMXResizeOptions* IMXViewHost::ShowResize()
+{
+    return nullptr;
+}
+
 IMXCircleInputOptions* IMXViewHost::ShowCircleInput()
 {
     return nullptr;

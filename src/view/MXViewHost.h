@@ -11,6 +11,9 @@ class CMXDBEngineArray;
 class IMXCircleInputOptions;
 class IMXSymbolInputOptions;
 class IMXTextInputOptions;
+class IMXDistanceOptions;
+class IMXResizeOptions;
+class IMXRotateOptions;
 class CMXEntity;
 class CMXTool;
 class CMXVectorEngine;
@@ -159,4 +162,11 @@ public:
     virtual IMXSymbolInputOptions* ShowSymbolInput(CMXVectorEngine* pDataSet);
     // Fills the text input dialog's style list from the data set and shows it.
     virtual IMXTextInputOptions* ShowTextInput(CMXVectorEngine* pDataSet);
+
+    // ---- The option dialogs of the entity edit tool (null while there is none) ----
+    // Shows the distance dialog: a parallel copy starts with 1.0 and "Use Distance" off,
+    // a parallel move with 0.0 and the check as it was.
+    virtual IMXDistanceOptions* ShowDistanceSetting(bool bCopy);
+    virtual IMXRotateOptions* ShowRotate();
+    virtual IMXResizeOptions* ShowResize();
 };

@@ -11,6 +11,7 @@
 #include "Platform/UserMessages.h"
 #include "Vector/Data/MXSymbol.h"
 #include "Vector/Data/MXTextStyle.h"
+#include "ViewMessageRecorder.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,26 +24,6 @@
 
 #include <tuple>
 #include <vector>
-
-namespace {
-
-using Message = std::tuple<int, std::uintptr_t, std::intptr_t>;
-
-// Records what a dialog sends to the active view.
-template <class Dialog> std::vector<Message>& Record(Dialog& dialog)
-{
-    static std::vector<Message> sent;
-    sent.clear();
-    dialog.m_fnSend = [](int id, std::uintptr_t w, std::intptr_t l) -> std::intptr_t {
-        sent.emplace_back(id, w, l);
-        return 1;
-    };
-    return sent;
-}
-
-const Message kClosed{UWM_MX_TOOL_DIALOG_CLOSED, 0, 0};
-
-} // namespace
 
 TEST(InputOptionDialogs, CircleDialogFollowsTheKindAndKeepsItsValues)
 {

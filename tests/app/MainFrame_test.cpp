@@ -211,7 +211,7 @@ TEST(MainFrame, MenuFollowsTheMapWindows)
     EXPECT_EQ(MenuTitles(frame), withDocument);
     EXPECT_TRUE(frame.CommandAction(30213)->isEnabled());
     // A command whose work is not built stays greyed with a map window.
-    EXPECT_FALSE(frame.CommandAction(30102)->isEnabled());
+    EXPECT_FALSE(frame.CommandAction(30501)->isEnabled());
     EXPECT_FALSE(frame.CommandAction(30705)->isEnabled());
     EXPECT_TRUE(frame.ActiveLayerToolBar().IsEnabled());
     EXPECT_TRUE(frame.findChild<QComboBox*>("33168")->isEnabled());
@@ -360,7 +360,7 @@ TEST(MainFrame, PanesAndDialogsComeFromTheirFactories)
         QWidget* classify = frame.ModelessDialog(386);
         ASSERT_NE(classify, nullptr);
         EXPECT_EQ(made, (std::vector<int>{1, 0})); // in the frame's order, 386 without parent
-        EXPECT_EQ(frame.ModelessDialog(183), nullptr);
+        EXPECT_EQ(frame.ModelessDialog(233), nullptr);
 
         EXPECT_EQ(frame.PaneWindow(MX_PANE_INDEX), nullptr);
         frame.OnCommand(MX_ID_VIEW_INDEX);

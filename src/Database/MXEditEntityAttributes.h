@@ -1,0 +1,17 @@
+#pragma once
+// The attribute records the entity edit tool leaves: a copy takes over its source's
+// values (from the store when the source has a record there, else from the oldest history
+// record of the source, else empty) under the copy's id with 0x1030; a deletion leaves an
+// empty record under 0x36. The table is that of the layer group of the copy's or the
+// deleted entity's layer.
+class CMXDBEngine;
+class CMXEntity;
+class CMXVectorEngine;
+
+// 1 when a record was added to the engine's history; 0 without an engine, or when the
+// entity's layer or its layer group is not in the data set.
+int MXRecordCopiedEntityAttributes(CMXDBEngine* pEngine, CMXVectorEngine& dataSet, const CMXEntity& source,
+                                   const CMXEntity& copy);
+int MXRecordDeletedEntityAttributes(CMXDBEngine* pEngine, CMXVectorEngine& dataSet, const CMXEntity& entity);
+// Makes the edit tool record through these.
+void MXInstallEditEntityAttributes();

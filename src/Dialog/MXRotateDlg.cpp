@@ -1,0 +1,118 @@
+#include "Dialog/MXRotateDlg.h"
+
+#include "Control/MXDialogUtil.h"
+#include "Platform/UserMessages.h"
+#include "app/MainFrame.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QLineEdit>
+#include <QRadioButton>
+
+CMXRotateDlg::CMXRotateDlg(QWidget* parent) : QDialog(parent), m_fnSend(MXDefaultViewMessageSender())
+{
+    MXSetControlId(this, IDD);
+    setWindowTitle(QStringLiteral("객체 회전"));
+    setModal(false);
+    QFont font(QStringLiteral("굴림"));
+    font.setPointSize(9);
+    setFont(font);
+    m_wndInPlace = MXSetControlId(new QRadioButton(QStringLiteral("제자리 회전(&O)"), this), IDC_IN_PLACE);
+    m_wndAboutPoint = MXSetControlId(new QRadioButton(QStringLiteral("기준점 회전(&T)"), this), IDC_ABOUT_POINT);
+    m_wndFixedAngle = MXSetControlId(new QCheckBox(QStringLiteral("회전각"), this), IDC_FIXED_ANGLE);
+    m_wndAngle = MXSetControlId(new QLineEdit(this), IDC_ANGLE);
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(m_wndInPlace, 0, 0, 1, 2);
+    grid->addWidget(m_wndAboutPoint, 1, 0, 1, 2);
+    grid->addWidget(m_wndFixedAngle, 2, 0);
+    grid->addWidget(m_wndAngle, 2, 1);
+    ShowControls();
+    m_wndAngle->setEnabled(m_bFixedAngle != 0);
+    connect(m_wndInPlace, &QRadioButton::clicked, this, &CMXRotateDlg::OnInPlace);
+    connect(m_wndAboutPoint, &QRadioButton::clicked, this, &CMXRotateDlg::OnAboutPoint);
+    connect(m_wndFixedAngle, &QCheckBox::clicked, this, &CMXRotateDlg::OnFixedAngle);
+    connect(m_wndAngle, &QLineEdit::textChanged, this, &CMXRotateDlg::OnAngleChange);
+    MXRestoreDialogPosition(this);
+}
+
+CMXRotateDlg::~CMXRotateDlg()
+{
+    MXSaveDialogPosition(this);
+}
+
+void CMXRotateDlg::ReadControls()
+{
+    m_nRotateKind = m_wndAboutPoint->isChecked() ? MX_ROTATE_ABOUT_POINT : MX_ROTATE_IN_PLACE;
+    m_bFixedAngle = m_wndFixedAngle->isChecked() ? 1 : 0;
+    m_angleField.Read(m_wndAngle, m_dAngle, true, 0.0, 360.0);
+}
+
+void CMXRotateDlg::ShowControls()
+{
+    m_wndInPlace->setChecked(m_nRotateKind == MX_ROTATE_IN_PLACE);
+    m_wndAboutPoint->setChecked(m_nRotateKind == MX_ROTATE_ABOUT_POINT);
+    m_wndFixedAngle->setChecked(m_bFixedAngle != 0);
+    const QSignalBlocker blocker(m_wndAngle);
+    CMXNumberField::Show(m_wndAngle, m_dAngle);
+}
+
+void CMXRotateDlg::OnInPlace()
+{
+    m_fnSend(UWM_MX_SET_ROTATE_KIND, 0, MX_ROTATE_IN_PLACE);
+}
+
+void CMXRotateDlg::OnAboutPoint()
+{
+    m_fnSend(UWM_MX_SET_ROTATE_KIND, 0, MX_ROTATE_ABOUT_POINT);
+}
+
+void CMXRotateDlg::OnFixedAngle()
+{
+    ReadControls();
+    m_wndAngle->setEnabled(m_bFixedAngle != 0);
+}
+
+void CMXRotateDlg::OnAngleChange()
+{
+    m_fnSend(UWM_MX_RESET_EDIT_FEEDBACK, 0, 0);
+}
+
+int CMXRotateDlg::GetRotateKind()
+{
+    ReadControls();
+    return m_nRotateKind;
+}
+
+bool CMXRotateDlg::IsFixedAngle()
+{
+    ReadControls();
+    return m_bFixedAngle != 0;
+}
+
+double CMXRotateDlg::GetAngle()
+{
+    ReadControls();
+    return m_dAngle;
+}
+
+void CMXRotateDlg::accept()
+{
+    ReadControls();
+    // The tool goes on rotating in place; the radios say so too.
+    m_nRotateKind = MX_ROTATE_IN_PLACE;
+    ShowControls();
+    m_fnSend(UWM_MX_SET_ROTATE_KIND, 1, MX_ROTATE_IN_PLACE);
+    hide();
+}
+
+void CMXRotateDlg::reject()
+{
+    m_fnSend(UWM_MX_TOOL_DIALOG_CLOSED, 0, 0);
+    QDialog::reject();
+}
+
+void MXInstallRotateDialog()
+{
+    CMainFrame::RegisterModelessDialog(
+        CMXRotateDlg::IDD, [](CMainFrame&, QWidget* pParent) -> QWidget* { return new CMXRotateDlg(pParent); });
+}

@@ -1,0 +1,99 @@
+// The view's edit commands: copy, move (normal, parallel, mirror), rotate, delete and
+// resize of selected entities through the entity edit tool, with its option dialogs.
+#include "Database/MXDBEngine.h"
+#include "Vector/Edit/MXEditEntity.h"
+#include "Vector/Edit/MXSelect.h"
+#include "Vector/Engine/MXVectorEngine.h"
+#include "app/KartoviaDoc.h"
+#include "view/KartoviaView.h"
+#include "view/MXViewHost.h"
+
+namespace {
+
+struct EditCommand
+{
+    int id;
+    short nMode;
+};
+
+// The rotate command starts rotation in place or about a point by the rotate dialog.
+constexpr EditCommand kEditCommands[] = {
+    {30102, MX_MODE_COPY},   {30103, MX_MODE_COPY_PARALLEL}, {30105, MX_MODE_COPY_MIRROR},
+    {30107, MX_MODE_MOVE},   {30108, MX_MODE_MOVE_PARALLEL}, {30109, MX_MODE_MOVE_MIRROR},
+    {30110, MX_MODE_ROTATE}, {30111, MX_MODE_DELETE},        {30112, MX_MODE_RESIZE},
+};
+
+// The modes that pick their entity with a single point.
+bool PicksByPoint(short nMode)
+{
+    return nMode == MX_MODE_COPY_PARALLEL || nMode == MX_MODE_MOVE_PARALLEL || nMode == MX_MODE_COPY_MIRROR ||
+           nMode == MX_MODE_MOVE_MIRROR || nMode == MX_MODE_ROTATE || nMode == MX_MODE_ROTATE_ABOUT ||
+           nMode == MX_MODE_RESIZE;
+}
+
+// The modes that write attribute records (or may, for the mirror) and so get the engine.
+bool BindsAttributes(short nMode)
+{
+    return nMode == MX_MODE_COPY || nMode == MX_MODE_COPY_PARALLEL || nMode == MX_MODE_COPY_MIRROR ||
+           nMode == MX_MODE_MOVE_MIRROR || nMode == MX_MODE_DELETE;
+}
+
+} // namespace
+
+short CKartoviaView::EditModeOfCommand(int id)
+{
+    for (const EditCommand& command : kEditCommands)
+        if (command.id == id)
+            return command.nMode;
+    return 0;
+}
+
+void CKartoviaView::OnEditCommand(int id)
+{
+    EndCurrentTool();
+    CMXVectorEngine* active = m_pDoc ? m_pDoc->GetActiveVectorEngine() : nullptr;
+    if (!active)
+        return;
+    short nMode = EditModeOfCommand(id);
+    auto tool = std::make_unique<CMXEditEntity>();
+    IMXRotateOptions* rotate = nullptr;
+    if (nMode == MX_MODE_ROTATE) {
+        rotate = Host().ShowRotate();
+        if (rotate && rotate->GetRotateKind() == MX_ROTATE_ABOUT_POINT)
+            nMode = MX_MODE_ROTATE_ABOUT;
+    }
+    tool->Init(&m_pDoc->GetMapFileSet(), &m_draw, &m_pDoc->GetUndoManager(), nMode);
+    tool->m_pRotateDlg = rotate;
+    tool->m_fnShowPrompt = [this](int nPrompt) { Host().ShowCommandPrompt(nPrompt); };
+    if (BindsAttributes(nMode))
+        tool->m_pDBEngine = m_pDoc->GetDBEngines().FindByDataSetId(active->m_nDataSetId);
+    if (nMode == MX_MODE_COPY_PARALLEL || nMode == MX_MODE_MOVE_PARALLEL)
+        tool->m_pDistanceDlg = Host().ShowDistanceSetting(nMode == MX_MODE_COPY_PARALLEL);
+    if (nMode == MX_MODE_RESIZE)
+        tool->m_pResizeDlg = Host().ShowResize();
+    SetTool(MXToolSlot::Edit, std::move(tool));
+    m_nMode = nMode;
+    CMXSelect& select = m_pDoc->GetSelect();
+    select.SetAllFiles(false);
+    if (PicksByPoint(nMode))
+        select.SetShape(&m_draw, 1);
+    select.Restart();
+    Host().ShowCommandPrompt(MX_PROMPT_PICK_SOURCE);
+    UpdateCursor();
+}
+
+void CKartoviaView::SetRotateKind(std::intptr_t nKind)
+{
+    auto* edit = dynamic_cast<CMXEditEntity*>(Tool(MXToolSlot::Edit));
+    if (!edit || !m_pDoc || (m_nMode != MX_MODE_ROTATE && m_nMode != MX_MODE_ROTATE_ABOUT))
+        return;
+    IMXRotateOptions* rotate = edit->m_pRotateDlg;
+    if (nKind == MX_ROTATE_IN_PLACE || nKind == MX_ROTATE_ABOUT_POINT) {
+        m_nMode = nKind == MX_ROTATE_ABOUT_POINT ? MX_MODE_ROTATE_ABOUT : MX_MODE_ROTATE;
+        edit->Init(&m_pDoc->GetMapFileSet(), &m_draw, &m_pDoc->GetUndoManager(), m_nMode);
+        Host().ShowCommandPrompt(MX_PROMPT_PICK_SOURCE);
+        Invalidate();
+        UpdateCursor();
+    }
+    edit->m_pRotateDlg = rotate;
+}
