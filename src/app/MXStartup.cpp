@@ -1,6 +1,7 @@
 #include "app/MXStartup.h"
 
 #include "Dialog/MXCircleInputDlg.h"
+#include "Dialog/MXReferenceDlg.h"
 #include "Dialog/MXSymbolInputDlg.h"
 #include "Dialog/MXSymbolSettingDlg.h"
 #include "Dialog/MXTextInputDlg.h"
@@ -38,6 +39,8 @@ void MXConnectMainFrame(CKartoviaApp& app)
     MXInstallCircleInputDialog();
     MXInstallSymbolInputDialog();
     MXInstallTextInputDialog();
+    // The references dialog lists the document's data sets.
+    MXInstallReferenceDialog();
     // The layer pane shows the document's layer groups and layers.
     CMXLayerPane::Install();
     app.SetMainWindowFactory([] {

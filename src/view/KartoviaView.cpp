@@ -1693,7 +1693,7 @@ bool CKartoviaView::OnCommand(int id)
         OnUserLineStyle();
         return true;
     default:
-        return OnFrameworkCommand(id);
+        return OnFileCommand(id) || OnFrameworkCommand(id);
     }
 }
 
@@ -1861,7 +1861,7 @@ bool CKartoviaView::OnUpdateCommand(int id, bool& bEnabled, bool& bChecked)
         bChecked = m_nMode == MX_MODE_ENTITY_INFO;
         return true;
     default:
-        return false;
+        return OnUpdateFileCommand(id, bEnabled, bChecked);
     }
 }
 

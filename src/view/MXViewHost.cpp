@@ -66,3 +66,10 @@ IMXTextInputOptions* IMXViewHost::ShowTextInput(CMXVectorEngine*)
 {
     return nullptr;
 }
+
+CMXReferenceDlg* IMXViewHost::ReferenceDialog()
+{
+    return nullptr;
+}
+
+void IMXViewHost::UpdateLayerControls(CMXVectorEngine*) {}

@@ -8,6 +8,7 @@
 
 class CMXCursorList;
 class CMXDBEngineArray;
+class CMXReferenceDlg;
 class IMXCircleInputOptions;
 class IMXSymbolInputOptions;
 class IMXTextInputOptions;
@@ -159,4 +160,11 @@ public:
     virtual IMXSymbolInputOptions* ShowSymbolInput(CMXVectorEngine* pDataSet);
     // Fills the text input dialog's style list from the data set and shows it.
     virtual IMXTextInputOptions* ShowTextInput(CMXVectorEngine* pDataSet);
+
+    // ---- Files and references ----
+    // The frame's references dialog; null while there is none.
+    virtual CMXReferenceDlg* ReferenceDialog();
+    // The layer pane, the layer lists and the active-layer toolbar show the data set's
+    // layers again.
+    virtual void UpdateLayerControls(CMXVectorEngine* pDataSet);
 };
