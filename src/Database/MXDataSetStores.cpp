@@ -6,6 +6,7 @@
 #include "Database/MXDBConnect.h"
 #include "Database/MXDBEngine.h"
 #include "Database/MXOdbcStore.h"
+#include "Database/MXStoreMerge.h"
 #include "Platform/FrameServices.h"
 #include "Utility/MXPathUtil.h"
 #include "Vector/Data/MXResultCode.h"
@@ -296,6 +297,20 @@ public:
     }
 
     void MoveStore(CMXVectorEngine& dataSet, CMXDBEngineArray& engines) override;
+
+    CMXDBEngine* OpenStoreToRead(const std::string& path, const std::string& driver) override
+    {
+        return MXOpenStoreToRead(path, driver);
+    }
+    bool MergeStoreTables(CMXDBEngine& source, CMXDBEngine& target, std::string& message) override
+    {
+        return MXMergeStoreTables(source, target, message);
+    }
+    bool CopyStoreRow(CMXDBEngine& source, const std::string& sourceTable, CMXDBEngine& target,
+                      const std::string& targetTable, int nSourceId, int nNewId) override
+    {
+        return MXCopyStoreRow(source, sourceTable, target, targetTable, nSourceId, nNewId);
+    }
 };
 
 void CMXDataSetStores::MoveStore(CMXVectorEngine& dataSet, CMXDBEngineArray& engines)

@@ -8,12 +8,12 @@ namespace {
 // Grouped as the menus group them. Take an id out when its command is built.
 // clang-format off
 constexpr int kNotBuilt[] = {
-    // File: images, references, import and export, printing.
-    32969, 32970, 30003, 57606, 57607, 57609,
+    // File: images and printing.
+    32969, 57606, 57607, 57609,
     // Format, standard-code and coordinate conversions.
     33077, 33194, 33149,
-    // Edit: undo, modify, vertices.
-    57643, 57644, 30501, 30502, 30503, 30504, 30505,
+    // Edit: modify, vertices.
+    30501, 30502, 30503, 30504, 30505,
     33072, 30509, 30510, 30511, 30506, 30507, 30508,
     // Attributes: schema, UFID, automatic input and output, values, search, copy.
     33108, 33022, 33021, 30709, 30703, 33107,

@@ -4,6 +4,7 @@
 #include "Dialog/MXDistanceSettingDlg.h"
 #include "Dialog/MXResizeDlg.h"
 #include "Dialog/MXRotateDlg.h"
+#include "Dialog/MXReferenceDlg.h"
 #include "Dialog/MXSymbolInputDlg.h"
 #include "Dialog/MXSymbolSettingDlg.h"
 #include "Dialog/MXTextInputDlg.h"
@@ -48,6 +49,8 @@ void MXConnectMainFrame(CKartoviaApp& app)
     MXInstallDistanceSettingDialog();
     MXInstallRotateDialog();
     MXInstallResizeDialog();
+    // The references dialog lists the document's data sets.
+    MXInstallReferenceDialog();
     // The layer pane shows the document's layer groups and layers.
     CMXLayerPane::Install();
     app.SetMainWindowFactory([] {

@@ -1704,7 +1704,7 @@ bool CKartoviaView::OnCommand(int id)
         OnUserLineStyle();
         return true;
     default:
-        return OnFrameworkCommand(id) || OnGeneralisationCommand(id);
+        return OnFileCommand(id) || OnFrameworkCommand(id) || OnGeneralisationCommand(id);
     }
 }
 
@@ -1877,7 +1877,7 @@ bool CKartoviaView::OnUpdateCommand(int id, bool& bEnabled, bool& bChecked)
         bChecked = m_nMode == MX_MODE_ENTITY_INFO;
         return true;
     default:
-        return OnUpdateGeneralisationCommand(id, bEnabled, bChecked);
+        return OnUpdateFileCommand(id, bEnabled, bChecked) || OnUpdateGeneralisationCommand(id, bEnabled, bChecked);
     }
 }
 

@@ -239,6 +239,16 @@ private:
     void OnDatabaseDisconnect();
     // Writes an exchange copy of the active data set in the format the operator picks.
     void OnFileExport();
+    // The file and edit commands of KartoviaViewFiles.cpp: references, import, undo and
+    // redo. False for any other id.
+    bool OnFileCommand(int id);
+    bool OnUpdateFileCommand(int id, bool& bEnabled, bool& bChecked);
+    void OnReference();
+    void OnFileImport();
+    // Imports one file into the active data set by its extension; false ends the import.
+    bool ImportOneFile(const std::string& path, bool& bEndAtOnce);
+    bool ImportZrb(const std::string& path);
+    void OnEditUndo(bool bRedo);
     // The schema, table-field and attribute update commands (KartoviaViewSchema.cpp).
     void OnSchemaFile();
     void OnSchemaView();

@@ -8,24 +8,13 @@
 #include "Vector/Engine/MXMapFileSet.h"
 #include "app/KartoviaDoc.h"
 #include "view/KartoviaView.h"
-
-#include <QGuiApplication>
+#include "view/MXWaitCursor.h"
 
 namespace {
 
 constexpr char kExportFilter[] = "ZRM Files(*.zrm)|*.zrm|DXF Files(*.dxf)|*.dxf|TIFF Files(*.tif)|*.tif|"
                                  "Mirox Files(*.kvs)|*.kvs|"
                                  "MicroStation Files(*.dgn)|*.dgn|";
-
-// The wait cursor for the life of the object.
-class WaitCursor
-{
-public:
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 } // namespace
 
@@ -46,7 +35,7 @@ void CKartoviaView::OnFileExport()
         return;
     int nResult = MX_RESULT_FAILURE;
     {
-        WaitCursor wait;
+        CMXWaitCursor wait;
         nResult = m_pDoc->GetMapFileSet().ExportActive(path, &m_pDoc->GetDBEngines());
     }
     // A format without a writer has said so already; any other failure is told here,

@@ -4,6 +4,7 @@
 #include "Dialog/MXDistanceSettingDlg.h"
 #include "Dialog/MXResizeDlg.h"
 #include "Dialog/MXRotateDlg.h"
+#include "Dialog/MXReferenceDlg.h"
 #include "Dialog/MXSymbolInputDlg.h"
 #include "Dialog/MXSymbolSettingDlg.h"
 #include "Dialog/MXTextInputDlg.h"
@@ -257,4 +258,15 @@ void MXInstallMapView()
         view->AdoptHost(std::make_unique<CMXFrameViewHost>(child.MainFrame()));
         return view;
     });
+}
+
+CMXReferenceDlg* CMXFrameViewHost::ReferenceDialog()
+{
+    return dynamic_cast<CMXReferenceDlg*>(m_frame.ModelessDialog(CMXReferenceDlg::IDD));
+}
+
+void CMXFrameViewHost::UpdateLayerControls(CMXVectorEngine* pDataSet)
+{
+    if (pDataSet)
+        m_frame.UpdateLayerControls(&pDataSet->m_mxUserLayerList, 0);
 }

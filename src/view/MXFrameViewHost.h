@@ -33,6 +33,8 @@ public:
     IMXResizeOptions* ShowResize() override;
     IMXSymbolInputOptions* ShowSymbolInput(CMXVectorEngine* pDataSet) override;
     IMXTextInputOptions* ShowTextInput(CMXVectorEngine* pDataSet) override;
+    CMXReferenceDlg* ReferenceDialog() override;
+    void UpdateLayerControls(CMXVectorEngine* pDataSet) override;
 
     // The frame's resource id of a tool dialog; 0 for the panes and the dialogs that
     // have no id yet.

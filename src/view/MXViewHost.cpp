@@ -81,3 +81,10 @@ IMXTextInputOptions* IMXViewHost::ShowTextInput(CMXVectorEngine*)
 {
     return nullptr;
 }
+
+CMXReferenceDlg* IMXViewHost::ReferenceDialog()
+{
+    return nullptr;
+}
+
+void IMXViewHost::UpdateLayerControls(CMXVectorEngine*) {}

@@ -8,6 +8,7 @@
 
 class CMXCursorList;
 class CMXDBEngineArray;
+class CMXReferenceDlg;
 class IMXCircleInputOptions;
 class IMXSymbolInputOptions;
 class IMXTextInputOptions;
@@ -169,4 +170,10 @@ public:
     virtual IMXDistanceOptions* ShowDistanceSetting(bool bCopy);
     virtual IMXRotateOptions* ShowRotate();
     virtual IMXResizeOptions* ShowResize();
+    // ---- Files and references ----
+    // The frame's references dialog; null while there is none.
+    virtual CMXReferenceDlg* ReferenceDialog();
+    // The layer pane, the layer lists and the active-layer toolbar show the data set's
+    // layers again.
+    virtual void UpdateLayerControls(CMXVectorEngine* pDataSet);
 };

@@ -489,6 +489,14 @@ int CMXMapFileSet::SaveSeedFileOf(CMXVectorEngine* dataSet, CMXDBEngine* /*engin
     return SaveSeedFileOf(dataSet, bRemap);
 }
 
+int CMXMapFileSet::SaveDataSetOf(CMXVectorEngine* dataSet, CMXDBEngine* engine)
+{
+    if (!dataSet)
+        return MX_RESULT_FAILURE;
+    const bool bActive = dataSet->m_nDataSetId == m_nActiveId;
+    return SaveDataSet(*dataSet, engine, bActive, false, true);
+}
+
 int CMXMapFileSet::SaveAll(bool bRemap)
 {
     std::vector<CMXVectorEngine*> dataSets(m_dataSets.begin(), m_dataSets.end());

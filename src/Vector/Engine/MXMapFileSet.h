@@ -91,6 +91,9 @@ public:
     // The same; the engine is taken for callers that hold one and is not used: its
     // store is saved back by the caller.
     int SaveSeedFileOf(CMXVectorEngine* dataSet, CMXDBEngine* engine, bool bRemap);
+    // Saves one data set of the set by its file's format, with its attribute engine
+    // (null: none), reporting a failure.
+    int SaveDataSetOf(CMXVectorEngine* dataSet, CMXDBEngine* engine);
     // Writes a complete seed file of the active data set to its ".kvk" companion,
     // whatever the data set's own format; the modified flag stays as it was.
     int Autosave();

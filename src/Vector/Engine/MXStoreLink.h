@@ -48,6 +48,19 @@ public:
     // After "save as": the data set's store is copied beside its new path and a new
     // engine bound to it replaces the old one in the document's engines.
     virtual void MoveStore(CMXVectorEngine& dataSet, CMXDBEngineArray& engines) = 0;
+
+    // ---- Merging another map's attributes (the data set's merge) ----
+    // A new engine opened on the store as it is (no working copy), to read from; null
+    // when it does not open.
+    virtual CMXDBEngine* OpenStoreToRead(const std::string& path, const std::string& driver) = 0;
+    // Adds to the target every table and field of the source that it lacks. Every name
+    // and type is checked before anything is added: false, with the message to show and
+    // the target unchanged, when one cannot be made.
+    virtual bool MergeStoreTables(CMXDBEngine& source, CMXDBEngine& target, std::string& message) = 0;
+    // Copies the source row of the entity (table of the source group) into the target
+    // table under the new id, field by field by name; false when there is no such row.
+    virtual bool CopyStoreRow(CMXDBEngine& source, const std::string& sourceTable, CMXDBEngine& target,
+                              const std::string& targetTable, int nSourceId, int nNewId) = 0;
 };
 
 // The installed link, or one that binds no store.

@@ -232,6 +232,29 @@ public:
     int ImportZrm(CMXDBEngine* engine);
     int ImportZrb(CMXDBEngine* engine);
 
+    // ---- Merging another map file into this data set ----
+
+    // Reads a seed file (.kvs) or a ZRM text map (.zrm) into a temporary data set and
+    // copies it in: text styles, symbols and user line styles that have no match here
+    // (with the numbers inside them translated), missing layer groups and layers by name,
+    // every entity with a new id and translated numbers and, with the engine, the
+    // attribute tables and fields of the file's store and each entity's row under its new
+    // id. The seed merge reads the store beside the file (".mdb"), the ZRM merge the
+    // ".zra" beside it. The data set's own file is refused. MX_RESULT_FAILURE when the
+    // file cannot be read or a table of its store cannot be made here; the data set and
+    // its store are then as they were.
+    int MergeSeedFile(const std::string& path, CMXDBEngine* engine);
+    int MergeZrmFile(const std::string& path, CMXDBEngine* engine);
+    // Makes the layer groups and layers of the source that are missing here; a layer that
+    // sits in another group here gets a line in "ImportLog.txt" of the current folder
+    // (appended). True when no line was written.
+    bool MergeLayersFrom(const CMXVectorEngine& source);
+    // A new by-layer system layer of the name in the layer group of the name (made when
+    // missing), both with the line type, width and colour.
+    CMXSystemLayer* AddLayerPair(const char* pszName, int nLineType, int nLineWidth, std::uint32_t crColor);
+    // The layer group of the n-th standard code in drawing order (0 to 102); null otherwise.
+    CMXUserLayer* FindUserLayerByOrdinal(int n) const;
+
     // ---- Opening and exporting by extension ----
 
     // Fills this empty data set from the file at the path, by its extension.

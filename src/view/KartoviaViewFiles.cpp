@@ -1,0 +1,253 @@
+// The view's file and edit commands: references, importing files into the active data
+// set, undo and redo.
+#include "Control/MXDialogUtil.h"
+#include "Control/MXFileDialog.h"
+#include "Database/MXDBEngine.h"
+#include "Dialog/MXReferenceDlg.h"
+#include "FileIO/ZRM/MXImportExportZRM.h"
+#include "Platform/Prompt.h"
+#include "Utility/MXAppSettings.h"
+#include "Utility/MXPathUtil.h"
+#include "Vector/Data/MXResultCode.h"
+#include "Vector/Engine/MXFormatHandlers.h"
+#include "Vector/Engine/MXMapFileSet.h"
+#include "Vector/Engine/MXUndoManager.h"
+#include "Vector/Engine/MXVectorEngine.h"
+#include "app/KartoviaDoc.h"
+#include "view/KartoviaView.h"
+#include "view/MXViewHost.h"
+#include "view/MXWaitCursor.h"
+
+#include <filesystem>
+#include <optional>
+
+namespace {
+
+enum MXFileCommand : int
+{
+    MX_ID_FILE_IMPORT = 30003,
+    MX_ID_REFERENCE = 32970,
+    MX_ID_EDIT_UNDO = 57643,
+    MX_ID_EDIT_REDO = 57644,
+};
+
+constexpr char kImportFilter[] =
+    "Kartovia Files(*.zrm)|*.zrm|AutoCAD Files(*.dxf)|*.dxf|Shape Files(*.shp)|*.shp|TIFF File(*.tif)|*.tif|"
+    "Mirox Files(*.kvs)|*.kvs|"
+    "MicroStation Files(*.dgn)|*.dgn|";
+constexpr char kDgnWarning[] = "Complex 객체 및 Text 객체를 지원하지 않습니다.\r\n일부 데이터가 손실될 가능성이 "
+                               "있습니다.\r\n계속 진행하시겠습니까?";
+
+void ReportReadFailure(const std::string& path)
+{
+    MXMessageBox(path + " 파일을 불러오는데 실패하였습니다.", std::string(), MXPromptIcon::Error);
+}
+
+// Reads a file of another format into the data set through its installed reader; the
+// data set keeps its own path. A format without a reader has said so already.
+void ReadIntoDataSet(CMXVectorEngine& dataSet, const std::string& extension, const std::string& path,
+                     const MXFormatOptions& options = MXFormatOptions())
+{
+    const bool bReader = MXHasFormatHandler(MXFormatOperation::Read, extension);
+    const std::string ownPath = dataSet.m_pszFilePath;
+    const int nResult = MXRunFormatHandler(MXFormatOperation::Read, extension, dataSet, nullptr, path, options);
+    dataSet.m_pszFilePath = ownPath;
+    if (nResult != MX_RESULT_SUCCESS && bReader)
+        ReportReadFailure(path);
+}
+
+bool FileExists(const std::string& path)
+{
+    std::error_code error;
+    return std::filesystem::exists(path, error);
+}
+
+} // namespace
+
+bool CKartoviaView::OnFileCommand(int id)
+{
+    switch (id) {
+    case MX_ID_REFERENCE:
+        OnReference();
+        return true;
+    case MX_ID_FILE_IMPORT:
+        OnFileImport();
+        return true;
+    case MX_ID_EDIT_UNDO:
+    case MX_ID_EDIT_REDO:
+        OnEditUndo(id == MX_ID_EDIT_REDO);
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CKartoviaView::OnUpdateFileCommand(int id, bool& bEnabled, bool& bChecked)
+{
+    switch (id) {
+    case MX_ID_REFERENCE:
+    case MX_ID_FILE_IMPORT:
+        bEnabled = m_pDoc != nullptr;
+        bChecked = false;
+        return true;
+    case MX_ID_EDIT_UNDO:
+        bEnabled = m_pDoc && m_pDoc->GetUndoManager().CanUndo();
+        bChecked = false;
+        return true;
+    case MX_ID_EDIT_REDO:
+        bEnabled = m_pDoc && m_pDoc->GetUndoManager().CanRedo();
+        bChecked = false;
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CKartoviaView::OnReference()
+{
+    CMXReferenceDlg* dialog = Host().ReferenceDialog();
+    if (!dialog || !m_pDoc)
+        return;
+    // The running tool stays.
+    dialog->SetMapFileSet(&m_pDoc->GetMapFileSet());
+    dialog->SetDBEngineArray(&m_pDoc->GetDBEngines());
+    dialog->FillList();
+    dialog->show();
+    dialog->raise();
+}
+
+void CKartoviaView::OnEditUndo(bool bRedo)
+{
+    if (!m_pDoc)
+        return;
+    CMXUndoManager& undo = m_pDoc->GetUndoManager();
+    if (bRedo)
+        undo.Redo();
+    else
+        undo.Undo();
+    if (CMXVectorEngine* active = m_pDoc->GetActiveVectorEngine())
+        active->SetModified();
+    MarkStale();
+    Invalidate();
+}
+
+void CKartoviaView::OnFileImport()
+{
+    CMXVectorEngine* active = m_pDoc ? m_pDoc->GetActiveVectorEngine() : nullptr;
+    if (!active)
+        return;
+    CMXFileDialog dialog(true, "zrm", nullptr, MX_OFN_ALLOWMULTISELECT | MX_OFN_HIDEREADONLY | MX_OFN_OVERWRITEPROMPT,
+                         kImportFilter, this);
+    dialog.SetTitle("Import File");
+    if (dialog.DoModal() != MX_IDOK)
+        return;
+    std::vector<std::string> paths;
+    for (MXSelectionPosition pos = dialog.GetStartPosition(); pos != 0;)
+        paths.push_back(dialog.GetNextPathName(pos));
+
+    std::optional<CMXWaitCursor> wait(std::in_place);
+    const bool bWasEmpty = active->m_nNextEntityId == 0;
+    for (const std::string& path : paths) {
+        bool bEndAtOnce = false;
+        const bool bGoOn = ImportOneFile(path, bEndAtOnce);
+        if (bEndAtOnce) {
+            wait.reset();
+            MarkStale();
+            Invalidate();
+            return;
+        }
+        if (!bGoOn)
+            break;
+    }
+    if (bWasEmpty)
+        ZoomAll();
+    Host().UpdateLayerControls(active);
+    Host().UpdateTitle();
+    wait.reset();
+    MarkStale();
+    Invalidate();
+}
+
+bool CKartoviaView::ImportOneFile(const std::string& path, bool& bEndAtOnce)
+{
+    CMXVectorEngine& active = *m_pDoc->GetActiveVectorEngine();
+    CMXDBEngine* engine = ActiveDBEngine();
+    const std::string extension = MXPathExtension(path);
+    if (extension == "kvs") {
+        if (active.MergeSeedFile(path, engine) != MX_RESULT_SUCCESS)
+            MXMessageBox("Import 할 수 없습니다.", std::string(), MXPromptIcon::Error);
+    } else if (extension == "zrm") {
+        if (active.MergeZrmFile(path, engine) != MX_RESULT_SUCCESS)
+            ReportReadFailure(path);
+    } else if (extension == "dxf" || extension == "dwg") {
+        ReadIntoDataSet(active, extension, path);
+    } else if (extension == "dgn") {
+        if (MXPrompt(kDgnWarning, MXPromptButtons::OkCancel, MXPromptAnswer::Cancel) == MXPromptAnswer::Cancel)
+            return false;
+        MXFormatOptions options;
+        options.levelTablePath = MXAppSettings().DGNTablePath;
+        ReadIntoDataSet(active, extension, path, options);
+        active.RecalcExtent();
+    } else if (extension == "shp") {
+        if (active.ImportShapefile(path, &m_pDoc->GetDBEngines()) != MX_RESULT_SUCCESS)
+            ReportReadFailure(path);
+        active.RecalcExtent();
+    } else if (extension == "zrb") {
+        if (!ImportZrb(path)) {
+            bEndAtOnce = true;
+            return false;
+        }
+    } else if (extension == "tif") {
+        // Images are shown by the raster image engine, which this view does not reach yet.
+        MXMessageBox("TIF 형식을 처리하는 기능이 아직 없습니다: " + path, std::string(), MXPromptIcon::Warning);
+    } else {
+        MXMessageBox("지원하지 않는 형식의 파일입니다");
+        bEndAtOnce = true;
+        return false;
+    }
+    return true;
+}
+
+bool CKartoviaView::ImportZrb(const std::string& path)
+{
+    CMXVectorEngine& active = *m_pDoc->GetActiveVectorEngine();
+    CMXImportExportZRM bridge;
+    bridge.m_pVectorEngine = &active;
+    if (!bridge.ReadZrb(path)) {
+        ReportReadFailure(path);
+        return true;
+    }
+    CMXDBEngine* engine = ActiveDBEngine();
+    if (!engine) {
+        if (MXPrompt("데이터베이스가 존재하지 않습니다. 계속 진행하시겠습니까?", MXPromptButtons::OkCancel,
+                     MXPromptAnswer::Cancel) == MXPromptAnswer::Cancel) {
+            MXMessageBox(path + " 파일 불러오기를 취소하였습니다.");
+            return false;
+        }
+        auto* made = new CMXDBEngine;
+        made->m_nKind = MX_DBKIND_ACCESS;
+        made->m_strDriver = MX_DRIVER_ACCESS;
+        made->m_strPath = MXReplaceExtension(active.m_pszFilePath, "mdb");
+        if (!active.ConnectDatabase(made, false)) {
+            MXMessageBox("데이터베이스를 연결하지 못했습니다. 새로운 데이터베이스를 생성합니다.");
+            if (active.CreateEmptyDatabaseAt(made, made->m_strPath) != MX_RESULT_SUCCESS ||
+                !active.ConnectDatabase(made, false)) {
+                delete made;
+                made = nullptr;
+            }
+        }
+        if (made) {
+            made->m_nDataSetId = active.m_nDataSetId;
+            made->m_pUndoManager = &m_pDoc->GetUndoManager();
+            m_pDoc->GetDBEngines().Add(made);
+            engine = made;
+        }
+    }
+    const std::string attributes = MXReplaceExtension(path, "zrn");
+    if (engine && FileExists(attributes)) {
+        bridge.m_pDBEngine = engine;
+        bridge.ImportZrnToDatabase(attributes);
+    }
+    active.RecalcExtent();
+    return true;
+}

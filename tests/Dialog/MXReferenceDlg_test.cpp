@@ -1,0 +1,254 @@
+// The references dialog driven through its list and buttons: adding map files as
+// references, switching them on and off, making one active and removing them with the
+// three answers to the save question.
+#include "../TempFolderTest.h"
+#include "../Vector/EngineTestSupport.h"
+#include "../Vector/SeedFileTestSupport.h"
+#include "Control/MXDialogUtil.h"
+#include "Control/MXFileDialog.h"
+#include "Database/MXDBEngine.h"
+#include "Dialog/MXReferenceDlg.h"
+#include "Platform/Prompt.h"
+#include "Platform/UserMessages.h"
+#include "Vector/Data/MXRecordReader.h"
+#include "Vector/Data/MXResultCode.h"
+#include "Vector/Engine/MXMapFileSet.h"
+#include "Vector/Engine/MXUndoManager.h"
+
+#include <QPushButton>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+using Message = std::tuple<int, std::uintptr_t, std::intptr_t>;
+
+class ReferenceDlg : public CTempFolderTest
+{
+protected:
+    ReferenceDlg() : CTempFolderTest("kv_refdlg_") {}
+
+    void SetUp() override
+    {
+        CTempFolderTest::SetUp();
+        m_set.m_pUndoManager = &m_undo;
+        m_undo.m_pMapFileSet = &m_set;
+        m_set.Add(MakeMap("active.kvs", 0, 0, 100, 50, false));
+        m_set.m_nActiveId = m_set.GetAt(0)->m_nDataSetId;
+        m_set.GetActive()->m_mxPriorityList.m_mxViewWindow = CMXMBR(10, 10, 20, 20);
+        m_set.GetActive()->m_bModified = 0;
+        m_dialog.SetMapFileSet(&m_set);
+        m_dialog.SetDBEngineArray(&m_engines);
+        m_dialog.m_fnSend = [this](int id, std::uintptr_t w, std::intptr_t l) -> std::intptr_t {
+            m_sent.emplace_back(id, w, l);
+            return 1;
+        };
+        m_dialog.FillList();
+    }
+    void TearDown() override
+    {
+        for (int i = 0; i < m_engines.GetSize(); ++i)
+            delete m_engines.GetAt(i);
+        m_set.RemoveAll();
+        m_undo.m_pMapFileSet = nullptr;
+        CTempFolderTest::TearDown();
+    }
+
+    std::string Path(const char* name) const { return (m_dir / name).string(); }
+    // A data set with one point at each corner of the rectangle; with bWrite also
+    // written to its file (and not kept).
+    CMXVectorEngine* MakeMap(const char* name, double x1, double y1, double x2, double y2, bool bWrite)
+    {
+        auto* dataSet = new CMXVectorEngine;
+        CMXUserLayer* group = AddGroup(*dataSet, "g");
+        const short nLayer = AddLayer(*dataSet, *group, "l")->m_nLayerId;
+        dataSet->AddEntity(MakePoint(nLayer, x1, y1));
+        dataSet->AddEntity(MakePoint(nLayer, x2, y2));
+        dataSet->m_pszFilePath = Path(name);
+        if (!bWrite)
+            return dataSet;
+        EXPECT_TRUE(WriteSeedFileAt(*dataSet, Path(name)));
+        delete dataSet;
+        return nullptr;
+    }
+    QTreeWidget& List() { return *MXFindControl<QTreeWidget>(&m_dialog, CMXReferenceDlg::IDC_LIST); }
+    void Click(int id) { MXFindControl<QPushButton>(&m_dialog, id)->click(); }
+    void Select(std::initializer_list<int> rows)
+    {
+        List().clearSelection();
+        for (int row : rows)
+            List().topLevelItem(row)->setSelected(true);
+    }
+    std::vector<std::string> Column(int nColumn)
+    {
+        std::vector<std::string> texts;
+        for (int i = 0; i < List().topLevelItemCount(); ++i)
+            texts.push_back(List().topLevelItem(i)->text(nColumn).toStdString());
+        return texts;
+    }
+    bool Sent(int id) const
+    {
+        return std::any_of(m_sent.begin(), m_sent.end(), [id](const Message& m) { return std::get<0>(m) == id; });
+    }
+    // Two references beside the active data set.
+    void AddTwoReferences()
+    {
+        MakeMap("r1.kvs", 200, 200, 300, 300, true);
+        MakeMap("r2.kvs", -50, -50, 0, 0, true);
+        m_dialog.AddFiles({Path("r1.kvs"), Path("r2.kvs")});
+        ASSERT_EQ(m_set.GetCount(), 3);
+        m_sent.clear();
+    }
+
+    CMXScriptedPrompts m_prompts;
+    CMXUndoManager m_undo;
+    CMXMapFileSet m_set;
+    CMXDBEngineArray m_engines;
+    CMXReferenceDlg m_dialog;
+    std::vector<Message> m_sent;
+};
+
+TEST_F(ReferenceDlg, AddLoadsNewFilesAsReferencesOnce)
+{
+    MakeMap("r1.kvs", 200, 200, 300, 300, true);
+    CMXScriptedFileChooser chooser;
+    chooser.PushPaths({Path("r1.kvs"), Path("R1.KVS"), Path("active.kvs")});
+    Click(CMXReferenceDlg::IDC_ADD);
+    ASSERT_EQ(chooser.Asked().size(), 1u);
+    EXPECT_EQ(chooser.Asked()[0].defaultExtension, "zrm");
+    EXPECT_TRUE(chooser.Asked()[0].flags & MX_OFN_ALLOWMULTISELECT);
+
+    // The other letter case and the active file are there already.
+    ASSERT_EQ(m_set.GetCount(), 2);
+    EXPECT_EQ(Column(0), (std::vector<std::string>{Path("active.kvs"), Path("r1.kvs")}));
+    EXPECT_EQ(Column(2), (std::vector<std::string>{"Active", "Reference"}));
+    CMXVectorEngine* reference = m_dialog.DataSetOfRow(1);
+    EXPECT_EQ(reference->GetEntityCount(), 2);
+    EXPECT_EQ(reference->m_mxPriorityList.m_mxViewWindow.m_vtMin.x, 10);
+    EXPECT_EQ(m_set.m_mxUnionMBR.m_vtMax.x, 300);
+    EXPECT_TRUE(Sent(UWM_MX_REFRESH_FILE_SET));
+    EXPECT_EQ(m_set.GetActive()->m_bModified, 0);
+
+    // Only adding: closing sends no refresh.
+    m_sent.clear();
+    m_dialog.reject();
+    EXPECT_TRUE(m_sent.empty());
+    EXPECT_FALSE(m_dialog.isVisible());
+}
+
+TEST_F(ReferenceDlg, UncheckingHidesTheDataSetAtOnce)
+{
+    AddTwoReferences();
+    List().topLevelItem(2)->setCheckState(0, Qt::Unchecked);
+    CMXVectorEngine* hidden = m_dialog.DataSetOfRow(2);
+    EXPECT_EQ(hidden->m_bVisible, 0);
+    EXPECT_EQ(m_sent, (std::vector<Message>{{UWM_MX_REDRAW_VIEW, 1, 0}}));
+    EXPECT_EQ(m_set.GetCount(), 3);
+}
+
+TEST_F(ReferenceDlg, SetActiveWantsExactlyOneRow)
+{
+    AddTwoReferences();
+    const short nActive = m_set.m_nActiveId;
+    Click(CMXReferenceDlg::IDC_SET_ACTIVE);
+    Select({1, 2});
+    Click(CMXReferenceDlg::IDC_SET_ACTIVE);
+    EXPECT_EQ(m_prompts.ShownTexts(),
+              (std::vector<std::string>{"선택된 파일이 없습니다.", "Active File로 지정할 1개만 선택해주십시오."}));
+    EXPECT_EQ(m_set.m_nActiveId, nActive);
+    EXPECT_TRUE(m_sent.empty());
+
+    Select({1});
+    CMXVectorEngine* chosen = m_dialog.DataSetOfRow(1);
+    Click(CMXReferenceDlg::IDC_SET_ACTIVE);
+    EXPECT_EQ(m_set.m_nActiveId, chosen->m_nDataSetId);
+    EXPECT_EQ(Column(2), (std::vector<std::string>{"Reference", "Active", "Reference"}));
+    EXPECT_TRUE(Sent(UWM_MX_DATA_SET_ACTIVATED));
+    EXPECT_EQ(std::get<1>(m_sent.front()), reinterpret_cast<std::uintptr_t>(chosen));
+    // The window: the extent widened by a fiftieth on every side.
+    const CMXMBR& window = chosen->m_mxPriorityList.m_mxViewWindow;
+    EXPECT_DOUBLE_EQ(window.m_vtMin.x, 198);
+    EXPECT_DOUBLE_EQ(window.m_vtMax.y, 302);
+    EXPECT_TRUE(m_dialog.m_bChanged);
+    m_sent.clear();
+    m_dialog.reject();
+    EXPECT_TRUE(Sent(UWM_MX_REFRESH_FILE_SET));
+    EXPECT_FALSE(m_dialog.m_bChanged);
+}
+
+TEST_F(ReferenceDlg, RemoveStopsAtTheActiveDataSetAndRefillsTheList)
+{
+    AddTwoReferences();
+    Click(CMXReferenceDlg::IDC_REMOVE);
+    EXPECT_EQ(m_prompts.ShownTexts(), (std::vector<std::string>{"선택된 파일이 없습니다."}));
+    m_prompts.Clear();
+
+    // Rows are taken in list order: an active first row stops at once.
+    Select({0, 1, 2});
+    Click(CMXReferenceDlg::IDC_REMOVE);
+    EXPECT_EQ(m_prompts.ShownTexts(), (std::vector<std::string>{"Active 파일은 닫을 수 없습니다"}));
+    EXPECT_EQ(m_set.GetCount(), 3);
+    m_prompts.Clear();
+
+    // The active data set in the second row: the first row's goes, then the removal stops.
+    m_set.m_nActiveId = m_dialog.DataSetOfRow(1)->m_nDataSetId;
+    m_dialog.DataSetOfRow(0)->m_bModified = 0;
+    m_dialog.FillList();
+    m_sent.clear();
+    Select({0, 1, 2});
+    Click(CMXReferenceDlg::IDC_REMOVE);
+    EXPECT_EQ(m_prompts.ShownTexts(), (std::vector<std::string>{"Active 파일은 닫을 수 없습니다"}));
+    EXPECT_EQ(m_set.GetCount(), 2);
+    EXPECT_EQ(Column(0), (std::vector<std::string>{Path("r1.kvs"), Path("r2.kvs")}));
+    EXPECT_EQ(m_sent.front(), (Message{UWM_MX_RESET_ENTITY_INFO, 0, 0}));
+    EXPECT_TRUE(Sent(UWM_MX_REFRESH_FILE_SET));
+    EXPECT_EQ(m_set.GetActive()->m_bModified, 1);
+}
+
+TEST_F(ReferenceDlg, RemovingAChangedReferenceAsksToSaveIt)
+{
+    AddTwoReferences();
+    const std::string before = ReadFile(Path("r1.kvs"));
+    const struct
+    {
+        MXPromptAnswer answer;
+        int nCountAfter;
+        bool bSaved;
+    } cases[] = {
+        {MXPromptAnswer::Cancel, 3, false},
+        {MXPromptAnswer::No, 2, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.answer));
+        m_prompts.Clear();
+        Select({1});
+        CMXVectorEngine* reference = m_dialog.DataSetOfRow(1);
+        reference->AddEntity(MakePoint(0, 250, 250));
+        m_prompts.Push(c.answer);
+        Click(CMXReferenceDlg::IDC_REMOVE);
+        EXPECT_EQ(m_prompts.ShownTexts(), (std::vector<std::string>{Path("r1.kvs") + "를 저장하시겠습니까?"}));
+        EXPECT_EQ(m_set.GetCount(), c.nCountAfter);
+        EXPECT_EQ(ReadFile(Path("r1.kvs")), before);
+        EXPECT_EQ(List().topLevelItemCount(), c.nCountAfter);
+    }
+    // Yes: the changed reference is written, then closed.
+    m_prompts.Clear();
+    Select({1});
+    CMXVectorEngine* reference = m_dialog.DataSetOfRow(1);
+    ASSERT_EQ(reference->m_pszFilePath, Path("r2.kvs"));
+    reference->AddEntity(MakePoint(0, 7, 7));
+    m_prompts.Push(MXPromptAnswer::Yes);
+    Click(CMXReferenceDlg::IDC_REMOVE);
+    EXPECT_EQ(m_set.GetCount(), 1);
+    CMXVectorEngine reread;
+    CMXRecordReader reader;
+    ASSERT_EQ(reader.Open(Path("r2.kvs")), MX_RESULT_SUCCESS);
+    ASSERT_EQ(reread.ReadSeed(reader), MX_RESULT_SUCCESS);
+    EXPECT_EQ(reread.GetEntityCount(), 3);
+}
+
+} // namespace

@@ -1,0 +1,304 @@
+#include "../TempFolderTest.h"
+#include "Database/MXDBEngine.h"
+#include "Database/MXOdbcStore.h"
+#include "EngineTestSupport.h"
+#include "Platform/Prompt.h"
+#include "SeedFileTestSupport.h"
+#include "Vector/Data/MXLineStyleElement.h"
+#include "Vector/Data/MXResultCode.h"
+#include "Vector/Data/MXSymbolEntity.h"
+#include "Vector/Data/MXText.h"
+#include "Vector/Engine/MXVectorEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+CMXTextStyle* AddStyle(CMXVectorEngine& dataSet, const char* pszFont, double dSize)
+{
+    auto* style = new CMXTextStyle;
+    style->SetFontName(pszFont);
+    style->SetStyleName(pszFont);
+    style->m_dHeight = dSize;
+    style->m_dWidth = dSize;
+    dataSet.AddTextStyle(style);
+    return style;
+}
+
+CMXText* MakeText(short nLayerId, short nStyleId, const char* pszText)
+{
+    auto* text = new CMXText;
+    text->m_nLayerId = nLayerId;
+    text->m_nTextStyleId = nStyleId;
+    text->m_vtInsertion = CMXVertex(1, 1, 0);
+    text->SetText(pszText);
+    return text;
+}
+
+CMXSymbolEntity* MakePlacedSymbol(short nLayerId, short nSymbolId)
+{
+    auto* placed = new CMXSymbolEntity;
+    placed->m_nLayerId = nLayerId;
+    placed->m_nSymbolId = nSymbolId;
+    return placed;
+}
+
+CMXSymbol* AddSymbol(CMXVectorEngine& dataSet, const char* pszName)
+{
+    auto* symbol = new CMXSymbol;
+    symbol->SetName(pszName);
+    dataSet.AddSymbol(symbol);
+    return symbol;
+}
+
+std::string ValueOf(CMXDBEngine& engine, const std::string& table, int nId, const std::string& field)
+{
+    std::int16_t nFound = 0;
+    const std::string value = engine.GetValueByName(nFound, table, nId, field);
+    return nFound ? value : std::string("<none>");
+}
+
+class VectorEngineMerge : public CTempFolderTest
+{
+protected:
+    VectorEngineMerge() : CTempFolderTest("kartovia_merge_") {}
+
+    void SetUp() override
+    {
+        CTempFolderTest::SetUp();
+        // The import log is written in the current folder.
+        m_previousFolder = fs::current_path();
+        fs::current_path(m_dir);
+        MakeTarget();
+    }
+    void TearDown() override
+    {
+        m_target.reset();
+        m_engine.Close();
+        fs::current_path(m_previousFolder);
+        CTempFolderTest::TearDown();
+    }
+
+    // The data set merged into: group B holds "road", one text style ("Gulim" 2), the
+    // symbol TREE, one point with its row in table B.
+    void MakeTarget()
+    {
+        m_target = std::make_unique<CMXVectorEngine>();
+        m_target->m_pszFilePath = (m_dir / "target.kvs").string();
+        CMXUserLayer* group = AddGroup(*m_target, "B");
+        m_nTargetRoad = AddLayer(*m_target, *group, "road")->m_nLayerId;
+        AddStyle(*m_target, "Gulim", 2.0);
+        AddSymbol(*m_target, "spare");
+        m_nTargetTree = AddSymbol(*m_target, "TREE")->m_nSymbolId;
+        m_target->AddEntity(MakePoint(m_nTargetRoad, 100, 100));
+        const std::string store = (m_dir / "target.mdb").string();
+        ASSERT_TRUE(CMXOdbcStore::CreateEmptyStore(store));
+        m_engine.m_nKind = MX_DBKIND_ACCESS;
+        ASSERT_EQ(m_engine.Open(store, MX_DRIVER_ACCESS, false), 1);
+        ASSERT_EQ(m_engine.CreateTable("B", {"ID", "KIND"}, {"long", "string"}), 1);
+        ASSERT_EQ(m_engine.InsertRecord("B", 0, {"", "own"}), 1);
+        m_target->SetDescription((store + ";" + MX_DRIVER_ACCESS).c_str());
+    }
+
+    // The merged file: group A holds "road" (which the target has in B), group C holds
+    // "river". Styles: "Dotum" 3 (new) and "Gulim" 2 (the target's); symbols Well (new,
+    // with a text of the Gulim style inside) and Tree (the target's TREE); a user line
+    // style placing Well. Rows in tables A (NAME) and C (DEPTH).
+    fs::path MakeSeedSource()
+    {
+        CMXVectorEngine source;
+        CMXUserLayer* a = AddGroup(source, "A");
+        CMXUserLayer* c = AddGroup(source, "C");
+        const short nRoad = AddLayer(source, *a, "road")->m_nLayerId;
+        const short nRiver = AddLayer(source, *c, "river")->m_nLayerId;
+        AddStyle(source, "Dotum", 3.0);
+        const short nGulim = AddStyle(source, "Gulim", 2.0)->m_nTextStyleId;
+        CMXSymbol* well = AddSymbol(source, "Well");
+        well->AddEntity(MakeText(0, nGulim, "w"));
+        const short nTree = AddSymbol(source, "Tree")->m_nSymbolId;
+        auto* style = new CMXUserLineStyle;
+        style->SetName("wells");
+        auto* element = new CMXLineStyleSymbol;
+        element->m_nSymbolId = well->m_nSymbolId;
+        style->AddElement(element);
+        source.AddUserLineStyle(style);
+        source.AddEntity(MakePoint(nRoad, 10, 20));        // id 0
+        source.AddEntity(MakeText(nRoad, nGulim, "name")); // id 1
+        source.AddEntity(MakePlacedSymbol(nRiver, nTree)); // id 2
+        EXPECT_TRUE(WriteSeedFileAt(source, (m_dir / "source.kvs").string()));
+        CMXOdbcStore rows;
+        EXPECT_TRUE(CMXOdbcStore::CreateEmptyStore((m_dir / "source.mdb").string()));
+        EXPECT_EQ(rows.Open((m_dir / "source.mdb").string()), 1);
+        EXPECT_EQ(rows.CreateTable("A", {"ID", "NAME"}, {"long", "string"}), 1);
+        EXPECT_EQ(rows.InsertRecord("A", 0, {"", "first"}), 1);
+        EXPECT_EQ(rows.InsertRecord("A", 1, {"", "second"}), 1);
+        EXPECT_EQ(rows.CreateTable("C", {"ID", "DEPTH"}, {"long", "double"}), 1);
+        EXPECT_EQ(rows.InsertRecord("C", 2, {"", "4.5"}), 1);
+        return m_dir / "source.kvs";
+    }
+
+    fs::path m_previousFolder;
+    std::unique_ptr<CMXVectorEngine> m_target;
+    CMXDBEngine m_engine;
+    CMXScriptedPrompts m_prompts;
+    short m_nTargetRoad = 0;
+    short m_nTargetTree = 0;
+};
+
+TEST_F(VectorEngineMerge, SeedFileBringsLayersStylesSymbolsEntitiesAndRows)
+{
+    const fs::path file = MakeSeedSource();
+    ASSERT_EQ(m_target->MergeSeedFile(file.string(), &m_engine), MX_RESULT_SUCCESS);
+
+    // Layers by name: road stays in B (logged), C and river are made.
+    ASSERT_NE(m_target->FindUserLayerByName("A"), nullptr);
+    const CMXSystemLayer* river = m_target->FindSystemLayerByName("river");
+    ASSERT_NE(river, nullptr);
+    EXPECT_EQ(m_target->FindUserLayerById(river->m_nUserLayerId)->m_pszName, "C");
+    EXPECT_EQ(ReadFile((m_dir / "ImportLog.txt").string()), "road : B --> A\n");
+
+    // Styles and symbols: only what had no match is added, numbers translated inside.
+    EXPECT_EQ(m_target->m_mxTextStyleList.GetCount(), 2);
+    const short nGulim = m_target->FindTextStyleByFont("Gulim", 2.0, 2.0)->m_nTextStyleId;
+    std::string wellName = "Well";
+    const CMXSymbol* well = m_target->FindSymbolByName(wellName);
+    ASSERT_NE(well, nullptr);
+    EXPECT_EQ(m_target->m_mxSymbolList.GetCount(), 3);
+    ASSERT_EQ(well->m_mxEntityList.GetCount(), 1);
+    EXPECT_EQ(static_cast<const CMXText*>(well->m_mxEntityList.GetAt(0))->m_nTextStyleId, nGulim);
+    std::string styleName = "wells";
+    const CMXUserLineStyle* wells = m_target->FindUserLineStyleByName(styleName);
+    ASSERT_NE(wells, nullptr);
+    EXPECT_EQ(static_cast<const CMXLineStyleSymbol*>(wells->m_mxElementList.GetAt(0))->m_nSymbolId, well->m_nSymbolId);
+
+    // Entities with new ids in the layers of their names, rows under the new ids.
+    EXPECT_EQ(m_target->GetEntityCount(), 4);
+    const CMXEntity* point = m_target->FindEntityById(1);
+    ASSERT_NE(point, nullptr);
+    EXPECT_EQ(point->m_nLayerId, m_nTargetRoad);
+    EXPECT_EQ(static_cast<const CMXText*>(m_target->FindEntityById(2))->m_nTextStyleId, nGulim);
+    const auto* placed = static_cast<const CMXSymbolEntity*>(m_target->FindEntityById(3));
+    EXPECT_EQ(placed->m_nSymbolId, m_nTargetTree);
+    EXPECT_EQ(placed->m_nLayerId, river->m_nLayerId);
+    EXPECT_EQ(ValueOf(m_engine, "A", 1, "NAME"), "first");
+    EXPECT_EQ(ValueOf(m_engine, "A", 2, "NAME"), "second");
+    EXPECT_EQ(ValueOf(m_engine, "C", 3, "DEPTH").substr(0, 3), "4.5");
+    EXPECT_EQ(ValueOf(m_engine, "B", 0, "KIND"), "own");
+    EXPECT_TRUE(m_prompts.Shown().empty());
+
+    // A second merge adds the entities again, nothing else.
+    ASSERT_EQ(m_target->MergeSeedFile(file.string(), &m_engine), MX_RESULT_SUCCESS);
+    EXPECT_EQ(m_target->GetEntityCount(), 7);
+    EXPECT_EQ(m_target->m_mxTextStyleList.GetCount(), 2);
+    EXPECT_EQ(m_target->m_mxSymbolList.GetCount(), 3);
+    EXPECT_EQ(m_target->m_mxUserLineStyleList.GetCount(), 1);
+    EXPECT_EQ(m_target->m_mxUserLayerList.GetCount(), 3);
+    EXPECT_EQ(ValueOf(m_engine, "A", 4, "NAME"), "first");
+    EXPECT_EQ(ReadFile((m_dir / "ImportLog.txt").string()), "road : B --> A\nroad : B --> A\n");
+}
+
+TEST_F(VectorEngineMerge, EmptyTargetTakesTheExtentOfTheFile)
+{
+    const fs::path file = MakeSeedSource();
+    CMXVectorEngine empty;
+    CMXUserLayer* group = AddGroup(empty, "B");
+    AddLayer(empty, *group, "road");
+    empty.m_mxMBR = CMXMBR(-1000, -1000, 1000, 1000);
+    ASSERT_EQ(empty.MergeSeedFile(file.string(), nullptr), MX_RESULT_SUCCESS);
+    EXPECT_EQ(empty.GetEntityCount(), 3);
+    EXPECT_GT(empty.m_mxMBR.m_vtMin.x, -1000);
+    EXPECT_LT(empty.m_mxMBR.m_vtMax.x, 1000);
+}
+
+TEST_F(VectorEngineMerge, ZrmFileBringsItsZraRows)
+{
+    const std::string header =
+        "<LAYER_START>\n$LAYER_ID\n1\n$END\n$LAYER_NAME\n\"A\"\n$END\n<HEADER>\n$VERSION\n1\n$END\n";
+    WriteFile((m_dir / "source.zrm").string(),
+              header + "$GEOMETRIC_METADATA\nMASK(POINT)\nDIM(2)\nBOUND(0.0, 0.0, 10.0, 10.0)\n$END\n<END>\n<DATA>\n"
+                       "$RECORD 7\nPOINT\n1 2\n$RECORD 8\nPOINT\n3 4\n<END>\n");
+    WriteFile((m_dir / "source.zra").string(), header + "$ASPATIAL_FIELD_DEF\nATTRIB(\"ID\",NUMERIC, 9, 0, TRUE)\n"
+                                                        "ATTRIB(\"NAME\",STRING, 256, 0, TRUE)\n$END\n<END>\n<DATA>\n"
+                                                        "$RECORD 7\n7, \"seven\"\n$RECORD 8\n8, \"eight\"\n<END>\n");
+    ASSERT_EQ(m_target->MergeZrmFile((m_dir / "source.zrm").string(), &m_engine), MX_RESULT_SUCCESS)
+        << (m_prompts.ShownTexts().empty() ? "" : m_prompts.ShownTexts().front());
+    EXPECT_EQ(m_target->GetEntityCount(), 3);
+    ASSERT_NE(m_target->FindUserLayerByName("A"), nullptr);
+    EXPECT_EQ(ValueOf(m_engine, "A", 1, "NAME"), "seven");
+    EXPECT_EQ(ValueOf(m_engine, "A", 2, "NAME"), "eight");
+}
+
+TEST_F(VectorEngineMerge, FailedMergeLeavesTargetAndStoreAsTheyWere)
+{
+    const fs::path file = MakeSeedSource();
+    const struct
+    {
+        const char* name;
+        std::function<std::string()> prepare;
+    } cases[] = {
+        {"own file", [this] { return m_target->m_pszFilePath; }},
+        {"own file, other case", [this] { return (m_dir / "TARGET.KVS").string(); }},
+        {"damaged seed file",
+         [this] {
+             WriteFile((m_dir / "bad.kvs").string(), ReadFile((m_dir / "source.kvs").string()).substr(0, 60));
+             return (m_dir / "bad.kvs").string();
+         }},
+        {"a field of the file's store without a type",
+         [&file] {
+             CMXOdbcStore rows;
+             EXPECT_EQ(rows.Open((file.parent_path() / "source.mdb").string()), 1);
+             EXPECT_EQ(rows.ExecuteSQL("CREATE TABLE \"Z\" (ID INTEGER, ODD BLOB)"), 1);
+             return file.string();
+         }},
+        {"unreadable zrm",
+         [this] {
+             WriteFile((m_dir / "bad.zrm").string(), "garbage");
+             return (m_dir / "bad.zrm").string();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = c.prepare();
+        const bool bZrm = path.size() > 4 && path.substr(path.size() - 4) == ".zrm";
+        const int nResult = bZrm ? m_target->MergeZrmFile(path, &m_engine) : m_target->MergeSeedFile(path, &m_engine);
+        EXPECT_EQ(nResult, MX_RESULT_FAILURE);
+        EXPECT_EQ(m_target->GetEntityCount(), 1);
+        EXPECT_EQ(m_target->m_mxUserLayerList.GetCount(), 1);
+        EXPECT_EQ(m_target->m_mxSymbolList.GetCount(), 2);
+        EXPECT_EQ(m_target->m_mxTextStyleList.GetCount(), 1);
+        const auto tables = m_engine.GetTableNames();
+        ASSERT_NE(tables, nullptr);
+        EXPECT_EQ(*tables, MXStringArray{"B"});
+    }
+    EXPECT_FALSE(fs::exists(m_dir / "ImportLog.txt"));
+    EXPECT_EQ(m_prompts.ShownTexts().back(), "Z 테이블 또는 ODD 필드가 존재하지 않습니다.");
+}
+
+TEST_F(VectorEngineMerge, LayerPairAndStandardCodeOrder)
+{
+    CMXSystemLayer* first = m_target->AddLayerPair("12", 2, 3, 0xFF);
+    CMXSystemLayer* second = m_target->AddLayerPair("12", 1, 1, 0xFF00);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->m_nUserLayerId, second->m_nUserLayerId);
+    EXPECT_NE(first->m_nLayerId, second->m_nLayerId);
+    EXPECT_TRUE(first->IsByLayer());
+    EXPECT_EQ(first->m_nLineType, 2);
+    EXPECT_EQ(m_target->FindUserLayerById(first->m_nUserLayerId)->m_crFillColor, 0xFFu);
+    AddGroup(*m_target, "5");
+    AddGroup(*m_target, "59");
+    EXPECT_EQ(m_target->FindUserLayerByOrdinal(0)->m_pszName, "5");
+    EXPECT_EQ(m_target->FindUserLayerByOrdinal(1)->m_pszName, "12");
+    EXPECT_EQ(m_target->FindUserLayerByOrdinal(102)->m_pszName, "59");
+    EXPECT_EQ(m_target->FindUserLayerByOrdinal(2), nullptr); // "98" does not exist
+    EXPECT_EQ(m_target->FindUserLayerByOrdinal(103), nullptr);
+    EXPECT_EQ(m_target->FindUserLayerByOrdinal(-1), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,185 @@
+// The view's file and edit commands driven as the operator does: importing files into
+// the active data set, the references command, undo and redo; the file dialog and the
+// questions are answered by scripts.
+#include "../TempFolderTest.h"
+#include "../Vector/EngineTestSupport.h"
+#include "../Vector/SeedFileTestSupport.h"
+#include "Control/MXDialogUtil.h"
+#include "Control/MXFileDialog.h"
+#include "Dialog/MXReferenceDlg.h"
+#include "Platform/Prompt.h"
+#include "Vector/Engine/MXUndoManager.h"
+#include "app/KartoviaDoc.h"
+#include "view/KartoviaView.h"
+#include "view/MXViewHost.h"
+
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+class FilesHost : public IMXViewHost
+{
+public:
+    CMXReferenceDlg* ReferenceDialog() override { return &m_references; }
+    void UpdateLayerControls(CMXVectorEngine*) override { ++m_nLayerUpdates; }
+    CMXReferenceDlg m_references;
+    int m_nLayerUpdates = 0;
+};
+
+constexpr int kImport = 30003;
+constexpr int kReference = 32970;
+constexpr int kUndo = 57643;
+constexpr int kRedo = 57644;
+
+class ViewFiles : public CTempFolderTest
+{
+protected:
+    ViewFiles() : CTempFolderTest("kv_viewfiles_") {}
+    void SetUp() override
+    {
+        CTempFolderTest::SetUp();
+        m_previousFolder = std::filesystem::current_path();
+        std::filesystem::current_path(m_dir);
+        m_pActive = new CMXVectorEngine;
+        CMXUserLayer* group = AddGroup(*m_pActive, "g");
+        m_nLayer = AddLayer(*m_pActive, *group, "l")->m_nLayerId;
+        m_pActive->m_pszFilePath = Path("active.kvs");
+        m_doc.GetMapFileSet().Add(m_pActive);
+        m_doc.GetMapFileSet().m_nActiveId = m_pActive->m_nDataSetId;
+        m_pActive->m_mxPriorityList.m_mxViewWindow = CMXMBR(0, 0, 200, 100);
+        m_view = std::make_unique<CKartoviaView>(&m_doc, &m_host);
+        m_view->resize(200, 100);
+        m_host.m_references.m_fnSend = [](int, std::uintptr_t, std::intptr_t) -> std::intptr_t { return 1; };
+    }
+    void TearDown() override
+    {
+        m_view.reset();
+        std::filesystem::current_path(m_previousFolder);
+        CTempFolderTest::TearDown();
+    }
+    std::string Path(const char* name) const { return (m_dir / name).string(); }
+    // A seed file with one point in layer "l" of group "g".
+    void WriteMap(const char* name, double x, double y)
+    {
+        CMXVectorEngine dataSet;
+        CMXUserLayer* group = AddGroup(dataSet, "g");
+        dataSet.AddEntity(MakePoint(AddLayer(dataSet, *group, "l")->m_nLayerId, x, y));
+        ASSERT_TRUE(WriteSeedFileAt(dataSet, Path(name)));
+    }
+    bool Enabled(int id)
+    {
+        bool bEnabled = false;
+        bool bChecked = true;
+        EXPECT_TRUE(m_view->OnUpdateCommand(id, bEnabled, bChecked));
+        EXPECT_FALSE(bChecked);
+        return bEnabled;
+    }
+
+    std::filesystem::path m_previousFolder;
+    CMXScriptedPrompts m_prompts;
+    CKartoviaDoc m_doc;
+    FilesHost m_host;
+    std::unique_ptr<CKartoviaView> m_view;
+    CMXVectorEngine* m_pActive = nullptr;
+    short m_nLayer = 0;
+};
+
+TEST_F(ViewFiles, ImportIntoAnEmptyMapMergesTheFilesAndShowsTheWholeMap)
+{
+    WriteMap("a.kvs", 1000, 2000);
+    WriteMap("b.kvs", 1100, 2100);
+    EXPECT_TRUE(Enabled(kImport));
+    CMXScriptedFileChooser chooser;
+    chooser.PushPaths({Path("a.kvs"), Path("b.kvs")});
+    EXPECT_TRUE(m_view->OnCommand(kImport));
+    ASSERT_EQ(chooser.Asked().size(), 1u);
+    const MXFileRequest& request = chooser.Asked()[0];
+    EXPECT_EQ(request.kind, MXFileRequest::OpenFile);
+    EXPECT_EQ(request.title, "Import File");
+    EXPECT_EQ(request.defaultExtension, "zrm");
+    EXPECT_EQ(request.nameFilters.size(), 6);
+    EXPECT_TRUE(request.flags & MX_OFN_ALLOWMULTISELECT);
+
+    EXPECT_EQ(m_pActive->GetEntityCount(), 2);
+    EXPECT_EQ(m_pActive->FindEntityById(0)->m_nLayerId, m_nLayer);
+    EXPECT_TRUE(m_prompts.ShownTexts().empty());
+    EXPECT_EQ(m_host.m_nLayerUpdates, 1);
+    // The whole map is shown: the window moved to the imported points.
+    const CMXMBR& window = m_pActive->m_mxPriorityList.m_mxViewWindow;
+    EXPECT_LE(window.m_vtMin.x, 1000);
+    EXPECT_GE(window.m_vtMax.x, 1100);
+}
+
+TEST_F(ViewFiles, ImportStopsAtAnUnsupportedFileAndRefusesTheMapsOwnFile)
+{
+    m_pActive->AddEntity(MakePoint(m_nLayer, 5, 5));
+    WriteMap("a.kvs", 10, 10);
+    WriteMap("c.kvs", 20, 20);
+    CMXScriptedFileChooser chooser;
+    chooser.PushPaths({Path("a.kvs"), Path("ACTIVE.kvs"), Path("b.xyz"), Path("c.kvs")});
+    m_view->OnCommand(kImport);
+    EXPECT_EQ(m_prompts.ShownTexts(),
+              (std::vector<std::string>{"Import 할 수 없습니다.", "지원하지 않는 형식의 파일입니다"}));
+    // a.kvs merged; c.kvs, after the unsupported file, not; the window is kept.
+    EXPECT_EQ(m_pActive->GetEntityCount(), 2);
+    EXPECT_EQ(m_host.m_nLayerUpdates, 0);
+    const CMXMBR& window = m_pActive->m_mxPriorityList.m_mxViewWindow;
+    EXPECT_EQ(window.m_vtMin.x, 0);
+    EXPECT_EQ(window.m_vtMax.x, 200);
+}
+
+TEST_F(ViewFiles, ZrbWithoutDatabaseCancelledEndsTheCommand)
+{
+    std::filesystem::copy_file(std::string(KARTOVIA_TEST_DATA_DIR) + "/zrm/two_layers.zrb", Path("x.zrb"));
+    CMXScriptedFileChooser chooser;
+    chooser.PushPaths({Path("x.zrb")});
+    m_prompts.Push(MXPromptAnswer::Cancel);
+    m_view->OnCommand(kImport);
+    EXPECT_EQ(m_prompts.ShownTexts(),
+              (std::vector<std::string>{"데이터베이스가 존재하지 않습니다. 계속 진행하시겠습니까?",
+                                        Path("x.zrb") + " 파일 불러오기를 취소하였습니다."}));
+    EXPECT_EQ(m_host.m_nLayerUpdates, 0);
+    EXPECT_EQ(m_doc.GetDBEngines().GetSize(), 0);
+}
+
+TEST_F(ViewFiles, ReferenceCommandShowsTheListAndKeepsTheTool)
+{
+    m_view->m_nMode = MX_MODE_POINT;
+    EXPECT_TRUE(Enabled(kReference));
+    EXPECT_TRUE(m_view->OnCommand(kReference));
+    EXPECT_TRUE(m_host.m_references.isVisible());
+    auto* list = MXFindControl<QTreeWidget>(&m_host.m_references, CMXReferenceDlg::IDC_LIST);
+    ASSERT_EQ(list->topLevelItemCount(), 1);
+    EXPECT_EQ(list->topLevelItem(0)->text(2), "Active");
+    EXPECT_EQ(m_view->m_nMode, MX_MODE_POINT);
+    m_host.m_references.hide();
+}
+
+TEST_F(ViewFiles, UndoAndRedoFollowTheHistory)
+{
+    EXPECT_FALSE(Enabled(kUndo));
+    EXPECT_FALSE(Enabled(kRedo));
+    CMXUndoManager& undo = m_doc.GetUndoManager();
+    CMXPoint* point = MakePoint(m_nLayer, 5, 5);
+    m_pActive->AddEntity(point);
+    CMXCursorList added;
+    added.AddTail(point);
+    undo.AddRecord(MX_UNDO_ADDED, &added, MX_MODE_POINT);
+    EXPECT_TRUE(Enabled(kUndo));
+
+    m_view->OnDraw();
+    const int nRenders = m_view->RenderCount();
+    EXPECT_TRUE(m_view->OnCommand(kUndo));
+    m_view->OnDraw();
+    EXPECT_GT(m_view->RenderCount(), nRenders);
+    EXPECT_EQ(m_pActive->GetEntityCount(), 0);
+    EXPECT_FALSE(Enabled(kUndo));
+    EXPECT_TRUE(Enabled(kRedo));
+    EXPECT_TRUE(m_view->OnCommand(kRedo));
+    EXPECT_EQ(m_pActive->GetEntityCount(), 1);
+    EXPECT_TRUE(Enabled(kUndo));
+    EXPECT_FALSE(Enabled(kRedo));
+}
+
+} // namespace
