@@ -1,5 +1,6 @@
 #include "app/MXStartup.h"
 
+#include "Database/ui/MXAttributeInputDlg.h"
 #include "Dialog/MXCircleInputDlg.h"
 #include "Dialog/MXSymbolInputDlg.h"
 #include "Dialog/MXSymbolSettingDlg.h"
@@ -38,6 +39,8 @@ void MXConnectMainFrame(CKartoviaApp& app)
     MXInstallCircleInputDialog();
     MXInstallSymbolInputDialog();
     MXInstallTextInputDialog();
+    // The attribute input and search dialogs.
+    MXInstallAttributeToolDialogs();
     // The layer pane shows the document's layer groups and layers.
     CMXLayerPane::Install();
     app.SetMainWindowFactory([] {

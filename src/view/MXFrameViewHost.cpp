@@ -1,5 +1,7 @@
 #include "view/MXFrameViewHost.h"
 
+#include "Database/ui/MXAttributeInputDlg.h"
+#include "Database/ui/MXAttributeSearchDlg.h"
 #include "Dialog/MXCircleInputDlg.h"
 #include "Dialog/MXSymbolInputDlg.h"
 #include "Dialog/MXSymbolSettingDlg.h"
@@ -229,4 +231,22 @@ void MXInstallMapView()
         view->AdoptHost(std::make_unique<CMXFrameViewHost>(child.MainFrame()));
         return view;
     });
+}
+
+CMXAttributeInputForm* CMXFrameViewHost::AttributeInputForm()
+{
+    return dynamic_cast<CMXAttributeInputDlg*>(m_frame.ModelessDialog(CMXAttributeInputDlg::IDD));
+}
+
+bool CMXFrameViewHost::ShowAttributeSearch(CMXMapFileSet* pMapFileSet, CMXDBEngineArray* pEngines)
+{
+    auto* dialog = dynamic_cast<CMXAttributeSearchDlg*>(m_frame.ModelessDialog(CMXAttributeSearchDlg::IDD));
+    if (!dialog)
+        return false;
+    dialog->m_pDBEngines = pEngines;
+    dialog->m_pMapFileSet = pMapFileSet;
+    dialog->Refresh();
+    dialog->show();
+    dialog->raise();
+    return true;
 }

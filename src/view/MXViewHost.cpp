@@ -66,3 +66,13 @@ IMXTextInputOptions* IMXViewHost::ShowTextInput(CMXVectorEngine*)
 {
     return nullptr;
 }
+
+CMXAttributeInputForm* IMXViewHost::AttributeInputForm()
+{
+    return nullptr;
+}
+
+bool IMXViewHost::ShowAttributeSearch(CMXMapFileSet*, CMXDBEngineArray*)
+{
+    return false;
+}
