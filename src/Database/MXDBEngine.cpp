@@ -309,6 +309,12 @@ bool CMXDBEngine::ReadRows(const std::string& table,
     return GetRoute() == Route::Access && Odbc().ReadRows(table, row);
 }
 
+bool CMXDBEngine::SelectRows(const std::string& table, const std::string& field, const CMXOdbcStore::RowValue& value,
+                             bool bLike, const std::function<void(const std::vector<CMXOdbcStore::RowValue>&)>& row)
+{
+    return GetRoute() == Route::Access && Odbc().SelectRows(table, field, value, bLike, row);
+}
+
 int CMXDBEngine::ReadRecordColumns(const std::string& table, int nId, std::vector<CMXOdbcStore::RecordColumn>& columns,
                                    std::vector<CMXOdbcStore::RowValue>& values)
 {

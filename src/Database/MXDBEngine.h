@@ -104,6 +104,11 @@ public:
     // false for other kinds.
     bool ReadRows(const std::string& table, const std::function<void(const std::vector<CMXOdbcStore::RowValue>&)>& row);
 
+    // Kind 0 only: the rows whose field equals the value or matches it as a LIKE
+    // pattern (CMXOdbcStore::SelectRows); false for other kinds.
+    bool SelectRows(const std::string& table, const std::string& field, const CMXOdbcStore::RowValue& value, bool bLike,
+                    const std::function<void(const std::vector<CMXOdbcStore::RowValue>&)>& row);
+
     // Kind 0 only: the record of the id with its columns' names and ODBC SQL types, as
     // CMXOdbcStore::ReadRecord; -1 for every other kind.
     int ReadRecordColumns(const std::string& table, int nId, std::vector<CMXOdbcStore::RecordColumn>& columns,

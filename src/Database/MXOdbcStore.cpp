@@ -981,15 +981,28 @@ CMXOdbcStore::RowValue RowValueOf(const Cell& cell, SQLSMALLINT type)
 
 } // namespace
 
-bool CMXOdbcStore::ReadRows(const std::string& table, const std::function<void(const std::vector<RowValue>&)>& row)
+namespace {
+
+Param ParamOf(const CMXOdbcStore::RowValue& value)
 {
-    if (!IsValidName(table))
-        return false;
-    Statement st(*m_impl);
-    if (!st.Execute("SELECT * FROM " + QuoteName(table)))
-        return false;
+    switch (value.m_kind) {
+    case CMXOdbcStore::RowValue::Long:
+    case CMXOdbcStore::RowValue::Short:
+        return Param::MakeInteger(value.m_nInteger);
+    case CMXOdbcStore::RowValue::Double:
+        return Param::MakeReal(value.m_dReal);
+    case CMXOdbcStore::RowValue::Text:
+        return Param::MakeText(value.m_strText);
+    default:
+        return Param();
+    }
+}
+
+// Gives every result row of the executed statement to `row`; false when a fetch fails.
+bool FetchRows(Statement& st, const std::function<void(const std::vector<CMXOdbcStore::RowValue>&)>& row)
+{
     const std::vector<Column> columns = st.Columns();
-    std::vector<RowValue> values(columns.size());
+    std::vector<CMXOdbcStore::RowValue> values(columns.size());
     for (;;) {
         const int fetched = st.Fetch();
         if (fetched <= 0)
@@ -1000,6 +1013,36 @@ bool CMXOdbcStore::ReadRows(const std::string& table, const std::function<void(c
         }
         row(values);
     }
+}
+
+} // namespace
+
+bool CMXOdbcStore::ReadRows(const std::string& table, const std::function<void(const std::vector<RowValue>&)>& row)
+{
+    if (!IsValidName(table))
+        return false;
+    Statement st(*m_impl);
+    if (!st.Execute("SELECT * FROM " + QuoteName(table)))
+        return false;
+    return FetchRows(st, row);
+}
+
+bool CMXOdbcStore::SelectRows(const std::string& table, const std::string& field, const RowValue& value, bool bLike,
+                              const std::function<void(const std::vector<RowValue>&)>& row)
+{
+    m_strLastError.clear();
+    if (!IsValidName(table) || !IsValidName(field)) {
+        m_strLastError = "테이블 또는 필드 이름이 올바르지 않습니다.";
+        return false;
+    }
+    std::vector<Param> params{ParamOf(value)};
+    Statement st(*m_impl);
+    const std::string sql =
+        "SELECT * FROM " + QuoteName(table) + " WHERE " + QuoteName(field) + (bLike ? " LIKE ?" : " = ?");
+    if (st.Execute(sql, params) && FetchRows(st, row))
+        return true;
+    m_strLastError = m_impl->m_strError;
+    return false;
 }
 
 // ---------------------------------------------------------------- SQL and transactions
@@ -1023,23 +1066,8 @@ int CMXOdbcStore::ExecuteSQL(const std::string& statement, const std::vector<Row
         return 0;
     }
     std::vector<Param> params;
-    for (const RowValue& value : values) {
-        switch (value.m_kind) {
-        case RowValue::Long:
-        case RowValue::Short:
-            params.push_back(Param::MakeInteger(value.m_nInteger));
-            break;
-        case RowValue::Double:
-            params.push_back(Param::MakeReal(value.m_dReal));
-            break;
-        case RowValue::Text:
-            params.push_back(Param::MakeText(value.m_strText));
-            break;
-        default:
-            params.emplace_back();
-            break;
-        }
-    }
+    for (const RowValue& value : values)
+        params.push_back(ParamOf(value));
     Statement st(*m_impl);
     if (st.Execute(statement, params))
         return 1;

@@ -89,6 +89,12 @@ public:
     // cannot be read or a fetch fails; the rows given until then stay given.
     bool ReadRows(const std::string& table, const std::function<void(const std::vector<RowValue>&)>& row);
 
+    // The rows whose field equals the value (bLike: matches it as a LIKE pattern), every
+    // column in table order. The names are checked and quoted, the value is bound. False
+    // when the query or a fetch fails (GetLastError says why); rows given stay given.
+    bool SelectRows(const std::string& table, const std::string& field, const RowValue& value, bool bLike,
+                    const std::function<void(const std::vector<RowValue>&)>& row);
+
     // Runs operator-written SQL text as it stands.
     int ExecuteSQL(const std::string& statement);
     // Runs a statement the program built, its "?" marks bound in order to the values

@@ -1,5 +1,6 @@
 #include "app/MXStartup.h"
 
+#include "Database/ui/MXAttributeInputDlg.h"
 #include "Dialog/MXCircleInputDlg.h"
 #include "Dialog/MXDistanceSettingDlg.h"
 #include "Dialog/MXResizeDlg.h"
@@ -51,6 +52,8 @@ void MXConnectMainFrame(CKartoviaApp& app)
     MXInstallResizeDialog();
     // The references dialog lists the document's data sets.
     MXInstallReferenceDialog();
+    // The attribute input and search dialogs.
+    MXInstallAttributeToolDialogs();
     // The layer pane shows the document's layer groups and layers.
     CMXLayerPane::Install();
     app.SetMainWindowFactory([] {

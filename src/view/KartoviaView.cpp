@@ -310,7 +310,7 @@ const EndRule kEndRules[] = {
     {{0x1040, 0x1040}, true,  {Dialog(MXToolDialog::FeatureInfo, MXDialogAction::Hide)},            true,  0},
     {{0x1041, 0x1041}, true,  {Dialog(MXToolDialog::NetworkOrder, MXDialogAction::Hide)},           true,  kRepaint},
     {{0x10A0, 0x10A0}, true,  {Dialog(MXToolDialog::AttributeInput, MXDialogAction::Clear)},        true,  0},
-    {{0x10A1, 0x10A1}, false, {Dialog(MXToolDialog::AttributeSearch, MXDialogAction::Hide)},        true,  0},
+    {{0x10A1, 0x10A1}, false, {},                                                                   false, 0},
     {{0x10A2, 0x10A2}, true,  {},                                                                   false, 0},
     {{0x10A3, 0x10A3}, false, {Dialog(MXToolDialog::AttributeAutoOutput, MXDialogAction::Destroy)}, true,  0},
     {{0x2002, 0x2002}, false, {Dialog(MXToolDialog::Warping, MXDialogAction::EndPicking)},          true,  0},
@@ -1704,7 +1704,7 @@ bool CKartoviaView::OnCommand(int id)
         OnUserLineStyle();
         return true;
     default:
-        return OnFileCommand(id) || OnFrameworkCommand(id) || OnGeneralisationCommand(id);
+        return OnFileCommand(id) || OnFrameworkCommand(id) || OnGeneralisationCommand(id) || OnAttributeToolCommand(id);
     }
 }
 
@@ -1877,7 +1877,8 @@ bool CKartoviaView::OnUpdateCommand(int id, bool& bEnabled, bool& bChecked)
         bChecked = m_nMode == MX_MODE_ENTITY_INFO;
         return true;
     default:
-        return OnUpdateFileCommand(id, bEnabled, bChecked) || OnUpdateGeneralisationCommand(id, bEnabled, bChecked);
+        return OnUpdateFileCommand(id, bEnabled, bChecked) || OnUpdateGeneralisationCommand(id, bEnabled, bChecked) ||
+               OnUpdateAttributeToolCommand(id, bEnabled, bChecked);
     }
 }
 
@@ -1968,6 +1969,9 @@ std::intptr_t CKartoviaView::HandleUserMessage(int id, std::uintptr_t wParam, st
     }
     case UWM_MX_START_SYMBOL_PICK:
         return OnStartSymbolPick();
+    case UWM_MX_APPLY_ATTRIBUTES:
+    case UWM_MX_EDIT_ENTITY_ATTRIBUTES:
+        return OnAttributeToolMessage(id, wParam, lParam);
     default:
         return 0;
     }

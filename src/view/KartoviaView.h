@@ -162,6 +162,11 @@ public:
     // The generalisation tool commands (KartoviaViewGeneral.cpp); false for any other id.
     bool OnGeneralisationCommand(int id);
     bool OnUpdateGeneralisationCommand(int id, bool& bEnabled, bool& bChecked);
+    // The attribute tools: input, search, copy and UFID creation (KartoviaViewAttributes.cpp);
+    // false for any other id.
+    bool OnAttributeToolCommand(int id);
+    bool OnUpdateAttributeToolCommand(int id, bool& bEnabled, bool& bChecked);
+    std::intptr_t OnAttributeToolMessage(int id, std::uintptr_t wParam, std::intptr_t lParam);
 
     // Frame commands and messages.
     bool OnCommand(int id) override;
@@ -255,6 +260,11 @@ private:
     void OnTableField();
     void OnAttributeUpdate();
     CMXDBEngine* ActiveDBEngine() const;
+    // The attribute tools (KartoviaViewAttributes.cpp).
+    void StartAttributeInput();
+    void OnAttributeSearch();
+    void OnAttributeCopy();
+    void OnUfidCreate();
     // Symbols, text styles and user line types.
     void OnSymbolSetting();
     void OnTextStyle();

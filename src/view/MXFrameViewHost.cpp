@@ -1,5 +1,7 @@
 #include "view/MXFrameViewHost.h"
 
+#include "Database/ui/MXAttributeInputDlg.h"
+#include "Database/ui/MXAttributeSearchDlg.h"
 #include "Dialog/MXCircleInputDlg.h"
 #include "Dialog/MXDistanceSettingDlg.h"
 #include "Dialog/MXResizeDlg.h"
@@ -269,4 +271,22 @@ void CMXFrameViewHost::UpdateLayerControls(CMXVectorEngine* pDataSet)
 {
     if (pDataSet)
         m_frame.UpdateLayerControls(&pDataSet->m_mxUserLayerList, 0);
+}
+
+CMXAttributeInputForm* CMXFrameViewHost::AttributeInputForm()
+{
+    return dynamic_cast<CMXAttributeInputDlg*>(m_frame.ModelessDialog(CMXAttributeInputDlg::IDD));
+}
+
+bool CMXFrameViewHost::ShowAttributeSearch(CMXMapFileSet* pMapFileSet, CMXDBEngineArray* pEngines)
+{
+    auto* dialog = dynamic_cast<CMXAttributeSearchDlg*>(m_frame.ModelessDialog(CMXAttributeSearchDlg::IDD));
+    if (!dialog)
+        return false;
+    dialog->m_pDBEngines = pEngines;
+    dialog->m_pMapFileSet = pMapFileSet;
+    dialog->Refresh();
+    dialog->show();
+    dialog->raise();
+    return true;
 }

@@ -35,6 +35,8 @@ public:
     IMXTextInputOptions* ShowTextInput(CMXVectorEngine* pDataSet) override;
     CMXReferenceDlg* ReferenceDialog() override;
     void UpdateLayerControls(CMXVectorEngine* pDataSet) override;
+    CMXAttributeInputForm* AttributeInputForm() override;
+    bool ShowAttributeSearch(CMXMapFileSet* pMapFileSet, CMXDBEngineArray* pEngines) override;
 
     // The frame's resource id of a tool dialog; 0 for the panes and the dialogs that
     // have no id yet.

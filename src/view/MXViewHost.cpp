@@ -87,4 +87,14 @@ CMXReferenceDlg* IMXViewHost::ReferenceDialog()
     return nullptr;
 }
 
+CMXAttributeInputForm* IMXViewHost::AttributeInputForm()
+{
+    return nullptr;
+}
+
 void IMXViewHost::UpdateLayerControls(CMXVectorEngine*) {}
+
+bool IMXViewHost::ShowAttributeSearch(CMXMapFileSet*, CMXDBEngineArray*)
+{
+    return false;
+}

@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <string>
 
+class CMXAttributeInputForm;
 class CMXCursorList;
 class CMXDBEngineArray;
 class CMXReferenceDlg;
+class CMXMapFileSet;
 class IMXCircleInputOptions;
 class IMXSymbolInputOptions;
 class IMXTextInputOptions;
@@ -155,6 +157,13 @@ public:
     virtual short CreateSymbol(const CMXVertex& point, CMXCursorList& entities);
     // The toolbar that user line types are handed to; null when there is none.
     virtual CXTPActiveLayerToolBar* ActiveLayerToolBar();
+
+    // ---- The attribute tools' dialogs ----
+    // The attribute input dialog the input tool fills; null while there is none.
+    virtual CMXAttributeInputForm* AttributeInputForm();
+    // Hands the search dialog the document's file set and engines, refreshes and shows
+    // it; false while there is none.
+    virtual bool ShowAttributeSearch(CMXMapFileSet* pMapFileSet, CMXDBEngineArray* pEngines);
 
     // ---- The option dialogs of the entity input tool (null while there is none) ----
     // Shows the circle input dialog.

@@ -1,0 +1,76 @@
+#pragma once
+// The attribute input tool: a click on an entity shows its attribute record in the
+// attribute input dialog, Apply writes the edited values back (an update, or an insert
+// when the table has no record for the entity yet), and right clicks step through the
+// other entities that lay under the same click.
+//
+// The tool talks to its dialog through CMXAttributeInputForm, which holds what the
+// dialog shows; the window itself lives on the window side.
+#include "Database/MXDBEngine.h"
+#include "Vector/Data/MXCursorList.h"
+#include "Vector/Edit/MXTool.h"
+#include "Vector/Engine/MXDataSetObserver.h"
+
+#include <memory>
+#include <string>
+
+class CMXDBEngineArray;
+
+// What the attribute input dialog shows, and the display calls the tool makes on it.
+class CMXAttributeInputForm
+{
+public:
+    virtual ~CMXAttributeInputForm() = default;
+
+    // Empties the value and type arrays and drops the field-name list.
+    virtual void ClearFields();
+    // Shows the dialog with its grid built from the arrays.
+    virtual void ShowFilled() {}
+    virtual void HideForm() {}
+    // Brings the shown dialog to the front.
+    virtual void Activate() {}
+
+    // The field names of the shown table; null when nothing is loaded.
+    std::unique_ptr<MXStringArray> m_pFieldNames;
+    // One value and one type text per field, index = field index.
+    MXStringArray m_arrValue;
+    MXStringArray m_arrType;
+    std::string m_strId;
+    std::string m_strLayerName;
+    std::string m_strDescription;
+};
+
+class CMXInputAttribute : public CMXTool, public IMXDataSetObserver
+{
+public:
+    CMXInputAttribute();
+    ~CMXInputAttribute() override;
+
+    // The dialog, the document's file set and engines (all borrowed).
+    void Init(CMXAttributeInputForm* pDialog, CMXMapFileSet* pMapFileSet, CMXDBEngineArray* pEngines);
+
+    // The view's point pick: the candidates under the click.
+    short OnLButtonDown(const CMXVertex& vtPoint, CMXSelect& select, std::uint8_t byFlag) override;
+    // Steps to the next entity under the last click.
+    short OnRButtonDown(const CMXVertex& vtPoint, CMXSelect& select, std::uint8_t byFlag) override;
+    CMXEntity* GetHeldEntity() const override { return m_pEntity; }
+
+    // Loads the first entity of the list and queues the others. MX_TOOL_DONE.
+    short SetEntities(const CMXCursorList& entities);
+    short OnRButtonDown();
+    // Shows the entity's record in the dialog.
+    void LoadEntity(CMXEntity* pEntity);
+    // Writes the dialog's values into the store. 1 when a record was written.
+    int Apply();
+    void ClearQueue();
+    // Entities or layers are leaving their data set: the tool and its dialog forget
+    // every entity they show.
+    void OnObjectsLeaving() override;
+
+    CMXAttributeInputForm* m_pInputDlg = nullptr;
+    CMXDBEngineArray* m_pDBEngines = nullptr;
+    CMXDBEngine* m_pCurrentEngine = nullptr;
+    CMXEntity* m_pEntity = nullptr;
+    // The further entities of the last pick (not owned), walked by right clicks.
+    CMXCursorList m_queue;
+};

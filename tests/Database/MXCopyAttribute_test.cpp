@@ -1,0 +1,101 @@
+#include "AttributeToolTestSupport.h"
+
+#include "Database/MXCopyAttribute.h"
+#include "Vector/Edit/MXSelect.h"
+
+namespace {
+
+class CopyAttributeTest : public AttributeToolTest, public ::testing::WithParamInterface<int>
+{
+protected:
+    void SetUp() override
+    {
+        AttributeToolTest::SetUp();
+        OpenStore(GetParam());
+        m_tool.Init(nullptr, nullptr, MX_MODE_ATTRIBUTE_COPY);
+        m_tool.SetEngines(&m_engines);
+    }
+    short Pick(std::initializer_list<CMXEntity*> entities, CMXDBEngine* engine)
+    {
+        CMXSelect select;
+        for (CMXEntity* e : entities)
+            select.m_listSelected.AddTail(e);
+        select.m_nSelectState = MX_SELECT_DONE;
+        m_tool.m_pDBEngine = engine;
+        return m_tool.OnLButtonDown(CMXVertex(), select, 0);
+    }
+
+    CMXCopyAttribute m_tool;
+};
+
+TEST_P(CopyAttributeTest, CopiesEveryFieldButIdAndUfid)
+{
+    CMXEntity* source = NewEntity(m_nRoad);
+    CMXEntity* withRecord = NewEntity(m_nRoad);
+    CMXEntity* without = NewEntity(m_nRoad);
+    CMXEntity* river = NewEntity(m_nRiver);
+    ASSERT_EQ(m_engine.InsertRecord("ROAD", source->m_nId, {"", "국도", "4", "SRC-UFID"}), 1);
+    ASSERT_EQ(m_engine.InsertRecord("ROAD", withRecord->m_nId, {"", "x", "1", "OWN-UFID"}), 1);
+
+    EXPECT_EQ(Pick({source}, &m_engine), MX_TOOL_DONE);
+    EXPECT_EQ(m_tool.GetStep(), 1);
+    EXPECT_EQ(m_tool.GetHeldEntity(), source);
+    Pick({withRecord, river, without}, &m_engine);
+    EXPECT_EQ(m_prompts.ShownTexts(), (std::vector<std::string>{"레이어의 그룹이 다른 Entity입니다!"}));
+    EXPECT_EQ(Record("ROAD", withRecord->m_nId, 4),
+              (MXStringArray{std::to_string(withRecord->m_nId), "국도", "4", "OWN-UFID"}));
+    EXPECT_EQ(Record("ROAD", without->m_nId, 4), (MXStringArray{std::to_string(without->m_nId), "국도", "4", ""}));
+    EXPECT_EQ(m_engine.GetRecordCount("RIVER"), 0);
+    EXPECT_EQ(m_engine.GetRecordCount("ROAD"), 3);
+
+    // A right click forgets the source.
+    CMXSelect select;
+    m_tool.OnRButtonDown(CMXVertex(), select, 0);
+    EXPECT_EQ(m_tool.GetHeldEntity(), nullptr);
+}
+
+TEST_P(CopyAttributeTest, TargetOfAnotherDataSetIsWrittenOnlyToItsOwnStore)
+{
+    CMXEntity* source = NewEntity(m_nRoad);
+    ASSERT_EQ(m_engine.InsertRecord("ROAD", source->m_nId, {"", "국도", "4", "SRC"}), 1);
+    CMXVectorEngine other;
+    other.m_nDataSetId = 5;
+    const short nOtherRoad = AddLayer(other, *AddGroup(other, "ROAD"), "ROAD")->m_nLayerId;
+    CMXEntity* foreign = MakePoint(nOtherRoad, 0, 0);
+    other.AddEntity(foreign);
+    ASSERT_EQ(foreign->m_nId, source->m_nId) << "both stores key a record by the same id";
+
+    Pick({source}, &m_engine);
+    Pick({foreign}, &m_engine);
+    EXPECT_EQ(m_prompts.ShownTexts().size(), 1u) << "no engine for data set 5: refused";
+    EXPECT_EQ(Record("ROAD", source->m_nId, 4), (MXStringArray{std::to_string(source->m_nId), "국도", "4", "SRC"}));
+
+    CMXDBEngine otherEngine;
+    otherEngine.m_nDataSetId = 5;
+    OpenStore(GetParam(), otherEngine, "other.mdb");
+    m_engines.Add(&otherEngine);
+    ASSERT_EQ(m_engine.UpdateValue("ROAD", "NAME", "고속도로", source->m_nId), 1);
+    Pick({foreign}, &otherEngine);
+    EXPECT_EQ(Record("ROAD", foreign->m_nId, 4, &otherEngine),
+              (MXStringArray{std::to_string(foreign->m_nId), "고속도로", "4", ""}));
+    EXPECT_EQ(m_engine.GetRecordCount("ROAD"), 1);
+    if (GetParam() == MX_DBKIND_ACCESS)
+        otherEngine.Close();
+}
+
+TEST_P(CopyAttributeTest, NoEngineOrNoSourceRecordStopsWithAMessage)
+{
+    CMXEntity* source = NewEntity(m_nRoad);
+    CMXEntity* target = NewEntity(m_nRoad);
+    EXPECT_EQ(Pick({source}, nullptr), MX_TOOL_NONE);
+    EXPECT_EQ(m_tool.GetStep(), 0);
+    Pick({source}, &m_engine);
+    Pick({target}, &m_engine);
+    EXPECT_EQ(m_prompts.ShownTexts(),
+              (std::vector<std::string>{"DataBase가 연결되어 있지 않습니다.", "속성값이 존재하지 않습니다."}));
+    EXPECT_EQ(m_engine.GetRecordCount("ROAD"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, CopyAttributeTest, ::testing::Values(MX_DBKIND_ACCESS, MX_DBKIND_ZRA));
+
+} // namespace
