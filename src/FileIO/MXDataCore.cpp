@@ -3,10 +3,17 @@
 #include "Database/MXDataSetStores.h"
 #include "FileIO/CAD/MXDxfFormatHandlers.h"
 #include "FileIO/ZRM/MXZrmFormatHandlers.h"
+#include "ImageEngine/MXImgEngine.h"
+#include "Vector/Engine/MXMapImageExport.h"
 
 void MXInstallDataCore()
 {
     MXInstallDataSetStores();
     MXInstallZrmFormatHandlers();
     MXInstallDxfFormatHandlers();
+    // The file set's tif export: a short-lived image engine draws the map and writes it.
+    MXSetMapImageExporter([](CMXMapFileSet& fileSet, const std::string& path) {
+        CMXImgEngine engine;
+        return engine.ExportDrawnMapAsGeoTiff(path, fileSet);
+    });
 }

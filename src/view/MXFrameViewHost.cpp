@@ -4,6 +4,7 @@
 #include "Dialog/MXSymbolInputDlg.h"
 #include "Dialog/MXSymbolSettingDlg.h"
 #include "Dialog/MXTextInputDlg.h"
+#include "ImageEngine/MXImgEngine.h"
 #include "Platform/UserMessages.h"
 #include "Vector/Edit/MXTool.h"
 #include "Vector/Engine/MXVectorEngine.h"
@@ -220,6 +221,11 @@ IMXTextInputOptions* CMXFrameViewHost::ShowTextInput(CMXVectorEngine* pDataSet)
         return nullptr;
     dialog->SetTextStyleList(pDataSet ? &pDataSet->m_mxTextStyleList : nullptr);
     return ShownDialog<CMXTextInputDlg>(m_frame);
+}
+
+CMXImgEngine* CMXFrameViewHost::ImageEngine()
+{
+    return &m_frame.ImgEngine();
 }
 
 void MXInstallMapView()

@@ -27,6 +27,7 @@ public:
     void ShowSymbolLibrary(CMXVectorEngine* pDataSet) override;
     short CreateSymbol(const CMXVertex& point, CMXCursorList& entities) override;
     CXTPActiveLayerToolBar* ActiveLayerToolBar() override;
+    CMXImgEngine* ImageEngine() override;
     IMXCircleInputOptions* ShowCircleInput() override;
     IMXSymbolInputOptions* ShowSymbolInput(CMXVectorEngine* pDataSet) override;
     IMXTextInputOptions* ShowTextInput(CMXVectorEngine* pDataSet) override;

@@ -52,6 +52,11 @@ CXTPActiveLayerToolBar* IMXViewHost::ActiveLayerToolBar()
     return nullptr;
 }
 
+CMXImgEngine* IMXViewHost::ImageEngine()
+{
+    return nullptr;
+}
+
 IMXCircleInputOptions* IMXViewHost::ShowCircleInput()
 {
     return nullptr;

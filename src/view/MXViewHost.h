@@ -12,6 +12,7 @@ class IMXCircleInputOptions;
 class IMXSymbolInputOptions;
 class IMXTextInputOptions;
 class CMXEntity;
+class CMXImgEngine;
 class CMXTool;
 class CMXVectorEngine;
 class CMXVertex;
@@ -151,6 +152,8 @@ public:
     virtual short CreateSymbol(const CMXVertex& point, CMXCursorList& entities);
     // The toolbar that user line types are handed to; null when there is none.
     virtual CXTPActiveLayerToolBar* ActiveLayerToolBar();
+    // The raster image engine whose images the view draws under the map; null: none.
+    virtual CMXImgEngine* ImageEngine();
 
     // ---- The option dialogs of the entity input tool (null while there is none) ----
     // Shows the circle input dialog.
