@@ -4,10 +4,11 @@
 // to a GeoTIFF page.
 //
 // BM_Pan: the view steps 40 pixels right (and wraps) at one zoom; each frame draws what
-// it shows, decoding only the blocks that came into sight. Reports ms per frame.
-// BM_Zoom: the view cycles through zooms 1:1, 1:2, ..., whole image about the centre;
-// the first cycle decodes, the later ones come from the kept blocks. Reports ms per
-// frame; "cold_ms" is the first frame of the whole image (everything decoded once).
+// it shows, decoding only the blocks that came into sight. Time is per frame after the
+// first, whose time is "cold_ms".
+// BM_Zoom: the view cycles through zooms 1:1, 1:2, ..., about the centre; the first
+// cycle decodes, the later ones come from the kept blocks. Time is per frame; "cold_ms"
+// is the first frame, of the whole image (everything decoded once).
 // BM_ExportPeakMemory: exports the generated benchmark sheet (300,000 entities) and
 // reports how far the process's peak resident memory rose above what it held before,
 // in MB, against the peer
@@ -77,20 +78,23 @@ std::string MakeImage(bool bScan)
     GDALDataset* ds = GetGDALDriverManager()->GetDriverByName("GTiff")->Create(temp.c_str(), size, size, bScan ? 1 : 3,
                                                                                GDT_Byte, options);
     CSLDestroy(options);
-    double gt[6] = {0, 1, 0, double(size), 0, -1};
+    // Half a map unit per pixel (a pixel size of exactly 1 would count as no georeference).
+    double gt[6] = {0, 0.5, 0, size * 0.5, 0, -0.5};
     ds->SetGeoTransform(gt);
-    std::vector<std::uint8_t> rows(std::size_t(size) * 64);
+    std::vector<std::uint8_t> pixels(std::size_t(size) * 64);
     for (int b = 1; b <= ds->GetRasterCount(); ++b)
         for (int top = 0; top < size; top += 64) {
-            for (int y = 0; y < 64; ++y)
+            const int rows = std::min(64, size - top);
+            for (int y = 0; y < rows; ++y)
                 for (int x = 0; x < size; ++x) {
                     const int gy = top + y;
                     // A scan: a grid of thin lines and some contour-like curves; a photo: gradients.
-                    rows[std::size_t(y) * size + x] =
+                    pixels[std::size_t(y) * size + x] =
                         bScan ? std::uint8_t((x % 200 < 2 || gy % 150 < 2 || (x * x + gy * 7) % 9973 < 20) ? 0 : 1)
                               : std::uint8_t((x * b + gy * (4 - b)) / 37);
                 }
-            ds->GetRasterBand(b)->RasterIO(GF_Write, 0, top, size, 64, rows.data(), size, 64, GDT_Byte, 0, 0, nullptr);
+            ds->GetRasterBand(b)->RasterIO(GF_Write, 0, top, size, rows, pixels.data(), size, rows, GDT_Byte, 0, 0,
+                                           nullptr);
         }
     GDALClose(ds);
     std::filesystem::rename(temp, path);
@@ -105,9 +109,13 @@ struct Scene
     int size = 0;
 
     explicit Scene(bool bScan) : size(bScan ? 20000 : 10000) { engine.AddImage(MakeImage(bScan)); }
-    // Draws the view with its upper-left corner at map (x, y), `scale` map units per pixel.
-    void Frame(double x, double y, double scale)
+    // Draws the view with its upper-left corner at image pixel (x, y), `zoom` image
+    // pixels to a view pixel.
+    void Frame(double x, double y, double zoom)
     {
+        const double scale = zoom * 0.5;
+        x *= 0.5;
+        y = (size - y) * 0.5;
         picture.fill(Qt::black);
         CMXDraw draw;
         draw.SetViewport(0, 0, kViewW, kViewH);
@@ -120,17 +128,19 @@ void Pan(benchmark::State& state, bool bScan)
 {
     App();
     Scene scene(bScan);
-    const double scale = double(state.range(0)) / 100.0;
+    const double zoom = double(state.range(0));
     double x = 0;
-    const double y = scene.size * 0.75;
+    const double y = scene.size * 0.25;
+    const auto start = std::chrono::steady_clock::now();
+    scene.Frame(x, y, zoom);
+    state.counters["cold_ms"] =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     for (auto _ : state) {
-        scene.Frame(x, y, scale);
-        x += 40 * scale;
-        if (x + kViewW * scale > scene.size)
+        x += 40 * zoom;
+        if (x + kViewW * zoom > scene.size)
             x = 0;
+        scene.Frame(x, y, zoom);
     }
-    state.counters["ms_per_frame"] = benchmark::Counter(double(state.iterations()) / 1000.0,
-                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void Zoom(benchmark::State& state, bool bScan)
@@ -141,18 +151,16 @@ void Zoom(benchmark::State& state, bool bScan)
     for (double s = 1; s * kViewW < scene.size * 2; s *= 2)
         scales.push_back(s);
     const auto start = std::chrono::steady_clock::now();
-    scene.Frame(0, scene.size, double(scene.size) / kViewH);
+    scene.Frame(0, 0, double(scene.size) / kViewH);
     const double cold = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     std::size_t i = 0;
     for (auto _ : state) {
         const double s = scales[i++ % scales.size()];
         const double c = scene.size / 2.0;
-        scene.Frame(c - kViewW * s / 2, c + kViewH * s / 2, s);
+        scene.Frame(c - kViewW * s / 2, c - kViewH * s / 2, s);
     }
     state.counters["cold_ms"] = cold;
     state.counters["levels"] = double(scales.size());
-    state.counters["ms_per_frame"] = benchmark::Counter(double(state.iterations()) / 1000.0,
-                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_PanScan(benchmark::State& state)
@@ -171,9 +179,9 @@ void BM_ZoomRgb(benchmark::State& state)
 {
     Zoom(state, false);
 }
-// Map units per pixel times 100: 1:1 and zoomed out by 4.
-BENCHMARK(BM_PanScan)->Arg(100)->Arg(400)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_PanRgb)->Arg(100)->Arg(400)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Image pixels per view pixel: 1:1 and zoomed out by 4.
+BENCHMARK(BM_PanScan)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(60);
+BENCHMARK(BM_PanRgb)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(60);
 BENCHMARK(BM_ZoomScan)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(40);
 BENCHMARK(BM_ZoomRgb)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(40);
 

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -39,6 +40,10 @@ std::string MakeSiblingTempFile(const std::string& path)
     const int fd = ::mkstemp(pattern.data());
     if (fd < 0)
         return std::string();
+    // mkstemp makes the file private; the export gets the mode a new file normally has.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
     ::close(fd);
     return pattern;
 }

@@ -9,9 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <set>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -29,8 +31,7 @@ bool PaintExtent(CMXMapFileSet& fileSet, const CMXMBR& window, int nTop, int nRo
     const int y1 = int(std::lround(MXMapPage::kMapTop + (window.m_vtMax.y - e.m_vtMax.y) * sy));
     const int y2 = int(std::lround(MXMapPage::kMapTop + (window.m_vtMax.y - e.m_vtMin.y) * sy));
     for (int y = std::max(y1, nTop); y < std::min(y2, nTop + nRows); ++y)
-        for (int x = x1; x < x2; ++x)
-            pGrey[std::size_t(y - nTop) * MXMapPage::kWidth + x] = 0;
+        std::fill_n(pGrey + std::size_t(y - nTop) * MXMapPage::kWidth + x1, x2 - x1, std::uint8_t(0));
     return true;
 }
 
@@ -75,6 +76,12 @@ TEST_F(MapTiffExportTest, WritesAGeoreferencedPageWithTheMapCentred)
     ASSERT_EQ(engine.ExportDrawnMapAsGeoTiff(path, m_fileSet), MX_RESULT_SUCCESS);
     EXPECT_EQ(Files(), (std::set<std::string>{"map.tif", "map.tmp"}));
     EXPECT_EQ(ReadFile((m_dir / "map.tmp").string()), "the user's own file");
+    // Readable by others as any new file of the user's (not the private mode of a temporary).
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    struct stat st = {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
 
     GDALDataset* ds = static_cast<GDALDataset*>(GDALOpen(path.c_str(), GA_ReadOnly));
     ASSERT_NE(ds, nullptr);

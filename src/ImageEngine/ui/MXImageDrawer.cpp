@@ -15,6 +15,12 @@ namespace {
 
 // A cached block is this many device-resolution pixels square.
 constexpr int kBlockPixels = 256;
+// Rows decoded at once while blocks are reduced: at least this many, more to take in a
+// whole strip or tile, at most the second (a file of a single strip is decoded in parts).
+constexpr int kMinChunkRows = 64;
+constexpr std::uint32_t kMaxChunkRows = 1024;
+// View widths of blocks decoded on either side of the view from a striped image.
+constexpr int kStripMarginViews = 4;
 // New subfile type bit of a reduced-resolution copy of the image.
 constexpr int kTagNewSubfileType = 254;
 
@@ -107,7 +113,7 @@ const CMXImageDrawer::FileInfo* CMXImageDrawer::Info(const std::string& path)
         // Further pages of a multi-page file are other images, not reductions of this one.
         if (i > 0 && (subfileType & 1) == 0)
             continue;
-        info.directories.push_back({i, file.ImageWidth(), file.ImageLength()});
+        info.directories.push_back({i, file.ImageWidth(), file.ImageLength(), file.IsTiled()});
     }
     if (info.directories.empty() || info.directories[0].nWidth == 0 || info.directories[0].nLength == 0)
         return nullptr;
@@ -193,6 +199,14 @@ void CMXImageDrawer::DrawImage(CMXImage& image, QPainter& layer, const CMXDraw& 
                 lastMissing = bx;
             }
         }
+        // A strip is decoded across the whole width whatever part of it is wanted: its
+        // blocks are taken for a few view widths on either side, so that panning seldom
+        // decodes the same strips again.
+        if (firstMissing >= 0 && !dir.bTiled) {
+            const int margin = kStripMarginViews * (bx1 - bx0 + 1);
+            firstMissing = std::max(0, firstMissing - margin);
+            lastMissing = std::min(int((dir.nWidth - 1) / blockSize), lastMissing + margin);
+        }
         if (firstMissing >= 0 && !DecodeBlocks(image, dir, factor, by, firstMissing, lastMissing, keyPrefix))
             return;
         for (int bx = bx0; bx <= bx1; ++bx) {
@@ -225,8 +239,15 @@ bool CMXImageDrawer::DecodeBlocks(CMXImage& image, const Directory& dir, int nFa
     const bool bBilevel = image.m_nBitsPerSample == 1;
     const bool bRecolour = bBilevel && (image.m_crColor != 0xFFFFFF || image.m_bSwitchColor);
 
-    // Rows are decoded a few at a time and summed into the reduced rows.
-    const std::uint32_t chunkRows = std::uint32_t(nFactor) * std::max(1, 64 / nFactor);
+    // Rows are decoded a few at a time and summed into the reduced rows; a chunk holds
+    // whole strips or tiles where it can, so that none is decoded twice.
+    std::uint32_t pieceRows = 0;
+    if (!file.GetField(file.IsTiled() ? MX_TAG_TILE_LENGTH : MX_TAG_ROWS_PER_STRIP, pieceRows))
+        pieceRows = 1;
+    pieceRows = std::clamp<std::uint32_t>(pieceRows, 1, kMaxChunkRows);
+    std::uint32_t chunkRows = std::uint32_t(nFactor) * std::max(1, kMinChunkRows / nFactor);
+    if (pieceRows > chunkRows)
+        chunkRows = (pieceRows + nFactor - 1) / nFactor * nFactor;
     std::vector<std::uint32_t> rgb(std::size_t(spanW) * chunkRows);
     std::vector<std::uint32_t> sums(std::size_t(outW) * 4);
     QImage reduced(int(outW), int(outH), QImage::Format_RGB32);

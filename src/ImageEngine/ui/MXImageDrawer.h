@@ -52,6 +52,7 @@ private:
         int nIndex = 0;
         std::uint32_t nWidth = 0;
         std::uint32_t nLength = 0;
+        bool bTiled = false;
     };
     struct FileInfo
     {
