@@ -4,6 +4,8 @@
 #include "FileIO/CAD/MXDxfFormatHandlers.h"
 #include "FileIO/DGN/MXDgnFormatHandlers.h"
 #include "FileIO/ZRM/MXZrmFormatHandlers.h"
+#include "ImageEngine/MXImgEngine.h"
+#include "Vector/Engine/MXMapImageExport.h"
 
 void MXInstallDataCore()
 {
@@ -11,4 +13,9 @@ void MXInstallDataCore()
     MXInstallZrmFormatHandlers();
     MXInstallDxfFormatHandlers();
     MXInstallDgnFormatHandlers();
+    // The file set's tif export: a short-lived image engine draws the map and writes it.
+    MXSetMapImageExporter([](CMXMapFileSet& fileSet, const std::string& path) {
+        CMXImgEngine engine;
+        return engine.ExportDrawnMapAsGeoTiff(path, fileSet);
+    });
 }

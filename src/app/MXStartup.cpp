@@ -12,6 +12,7 @@
 #include "DialogBar/MXInstallPanes.h"
 #include "FileIO/MXDataCore.h"
 #include "FileIO/SHP/MXShapeFormat.h"
+#include "ImageEngine/ui/MXMapBandRenderer.h"
 #include "Xtreme/MXLayerPane.h"
 #include "app/ChildFrame.h"
 #include "app/KartoviaApp.h"
@@ -38,6 +39,8 @@ void MXConnectMainFrame(CKartoviaApp& app)
     // Every map window shows its document through a map view.
     MXInstallMapView();
     MXInstallShapefileHandlers();
+    // The tif export draws the map with the map renderer.
+    MXInstallMapBandRenderer();
     MXInstallInformationPanes();
     MXInstallSymbolSettingDialog();
     // The option dialogs of the entity input tool.

@@ -7,6 +7,7 @@
 #include "Dialog/MXSettingConfigurationSheet.h"
 #include "Dialog/MXTableTransformDlg.h"
 #include "GPS/MXGpsLog.h"
+#include "ImageEngine/MXImgEngine.h"
 #include "Platform/Encoding.h"
 #include "Platform/Profile.h"
 #include "Platform/Prompt.h"
@@ -324,7 +325,7 @@ std::map<std::string, CMainFrame::SkinStyle>& CMainFrame::SkinStyles()
 
 CMainFrame::CMainFrame(QWidget* pParent)
     : QMainWindow(pParent), m_pActiveLayerToolBar(std::make_unique<CXTPActiveLayerToolBar>(this)),
-      m_strTitle(g_szMainWindowTitle)
+      m_pImgEngine(std::make_unique<CMXImgEngine>()), m_strTitle(g_szMainWindowTitle)
 {
     setObjectName(QString::number(MX_IDR_MAINFRAME));
     setWindowTitle(QString::fromUtf8(g_szMainWindowTitle));
@@ -1237,6 +1238,8 @@ bool CMainFrame::CloseAllDocuments(CChildFrame* pClosing)
         return false;
     // The operator has decided about the changes: the autosave copy is of no more use.
     m_pDocument->RemoveAutosaveFile();
+    // The images shown under the map go with it (asking about unsaved georeferencing).
+    m_pImgEngine->UnloadAll();
     // The windows go before the document their views point into.
     for (CChildFrame* child : ChildFrames()) {
         if (child->GetDocument() != m_pDocument.get())

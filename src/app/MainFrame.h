@@ -26,6 +26,7 @@
 class CChildFrame;
 class CEstProgressCtrl;
 class CKartoviaDoc;
+class CMXImgEngine;
 class CMXMapFileSet;
 class CMXShortcutManager;
 class CMXSystemLayer;
@@ -149,6 +150,8 @@ public:
     CEstProgressCtrl* ProgressCtrl() const { return m_wndProgress; }
     QLabel* StatusPane(int nId) const;
     CXTPActiveLayerToolBar& ActiveLayerToolBar() const { return *m_pActiveLayerToolBar; }
+    // The program's raster image engine: the images shown under the maps.
+    CMXImgEngine& ImgEngine() const { return *m_pImgEngine; }
     QWidget* ModelessDialog(int nResourceId) const;
     void HideModelessDialogs();
 
@@ -298,6 +301,7 @@ private:
     std::intptr_t ForwardToView(QWidget* view, int id, std::uintptr_t wParam, std::intptr_t lParam);
 
     std::unique_ptr<CXTPActiveLayerToolBar> m_pActiveLayerToolBar;
+    std::unique_ptr<CMXImgEngine> m_pImgEngine;
     QMdiArea* m_pMdiArea = nullptr;
     CEstProgressCtrl* m_wndProgress = nullptr;
     std::map<int, QLabel*> m_mapStatusPane;

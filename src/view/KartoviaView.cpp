@@ -8,6 +8,8 @@
 #include "Database/ui/MXDBConnectDlg.h"
 #include "Dialog/MXTextStyleDlg.h"
 #include "Dialog/MXUserLineStyleDlg.h"
+#include "ImageEngine/MXImgEngine.h"
+#include "ImageEngine/ui/MXImageDrawer.h"
 #include "Platform/Prompt.h"
 #include "Utility/MXAppSettings.h"
 #include "Vector/Data/MXEntity.h"
@@ -581,7 +583,7 @@ void CKartoviaView::RenderMap(CMXPainterDC& dc, const CMXMBR& fitted)
     m_draw.SetWorldWindow(fitted);
     m_draw.SetCullWindow(CMXMBR());
     dc.Painter().fillRect(QRect(0, 0, width(), height()), MXColorFromRef(BackgroundColor()));
-    // Raster images and the elevation layer are drawn here once their engines exist.
+    DrawImages(QRect(0, 0, width(), height()));
     // Tiles of the map are drawn at once on the machine's cores.
     CMXImageTileCanvas canvas(m_dibBack.GetImage(), BackgroundColor());
     m_draw.DrawDataSetsTiled(DataSets(), m_pDoc->GetActiveVectorEngine(), canvas);
@@ -620,12 +622,23 @@ void CKartoviaView::RenderStrip(CMXPainterDC& dc, const QRect& strip)
     QPainter& painter = dc.Painter();
     painter.setClipRect(strip);
     painter.fillRect(strip, MXColorFromRef(BackgroundColor()));
+    DrawImages(strip);
     const CMXVertex a = m_draw.DeviceToWorld(strip.topLeft() - QPoint(kStripMargin, kStripMargin));
     const CMXVertex b = m_draw.DeviceToWorld(strip.bottomRight() + QPoint(kStripMargin + 1, kStripMargin + 1));
     m_draw.SetCullWindow(CMXMBR(a.x, a.y, b.x, b.y));
     m_draw.DrawDataSets(DataSets(), m_pDoc->GetActiveVectorEngine());
     m_draw.SetCullWindow(CMXMBR());
     painter.setClipping(false);
+}
+
+void CKartoviaView::DrawImages(const QRect& area)
+{
+    CMXImgEngine* engine = Host().ImageEngine();
+    if (!engine || engine->GetImageCount() == 0)
+        return;
+    if (!m_pImageDrawer)
+        m_pImageDrawer = std::make_unique<CMXImageDrawer>();
+    m_pImageDrawer->Draw(*engine, m_dibBack.GetImage(), m_draw, area);
 }
 
 void CKartoviaView::HighlightEntity(CMXEntity* pEntity)

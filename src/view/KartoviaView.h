@@ -33,6 +33,7 @@
 class CKartoviaDoc;
 class CMXDBEngine;
 class CMXEntity;
+class CMXImageDrawer;
 class CMXPainterDC;
 class CMXTool;
 class CMXVectorEngine;
@@ -280,6 +281,8 @@ private:
     // pixels; the strips that came into sight are returned. False: render everything.
     bool RenderShifted(const CMXMBR& fitted, std::vector<QRect>& strips);
     void RenderStrip(CMXPainterDC& dc, const QRect& strip);
+    // The host's raster images under the map, inside the area of the back picture.
+    void DrawImages(const QRect& area);
     void DrawOverlays(CMXPainterDC& dc);
     void HighlightEntity(CMXEntity* pEntity);
     void DrawRubberRect(const CMXVertex& a, const CMXVertex& b);
@@ -300,4 +303,5 @@ private:
     int m_nInvalidateCount = 0;
     int m_nShiftedRenderCount = 0;
     QCursor m_prevCursor;
+    std::unique_ptr<CMXImageDrawer> m_pImageDrawer;
 };

@@ -40,8 +40,8 @@ void CKartoviaView::OnFileExport()
     }
     // A format without a writer has said so already; any other failure is told here,
     // so that no export is taken for done that was not.
-    const bool bToldAlready = (extension == "dxf" || extension == "dgn" || extension == "tif") &&
-                              !MXHasFormatHandler(MXFormatOperation::Export, extension);
+    const bool bToldAlready = extension == "tif" || ((extension == "dxf" || extension == "dgn") &&
+                                                     !MXHasFormatHandler(MXFormatOperation::Export, extension));
     if (nResult != MX_RESULT_SUCCESS && !bToldAlready)
         MXMessageBox(path + " 파일로 내보내지 못했습니다.", std::string(), MXPromptIcon::Error);
 }

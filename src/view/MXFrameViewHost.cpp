@@ -10,6 +10,7 @@
 #include "Dialog/MXSymbolInputDlg.h"
 #include "Dialog/MXSymbolSettingDlg.h"
 #include "Dialog/MXTextInputDlg.h"
+#include "ImageEngine/MXImgEngine.h"
 #include "Platform/UserMessages.h"
 #include "Vector/Edit/MXTool.h"
 #include "Vector/Engine/MXVectorEngine.h"
@@ -251,6 +252,11 @@ IMXRotateOptions* CMXFrameViewHost::ShowRotate()
 IMXResizeOptions* CMXFrameViewHost::ShowResize()
 {
     return ShownDialog<CMXResizeDlg>(m_frame);
+}
+
+CMXImgEngine* CMXFrameViewHost::ImageEngine()
+{
+    return &m_frame.ImgEngine();
 }
 
 void MXInstallMapView()

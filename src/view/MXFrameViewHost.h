@@ -27,6 +27,7 @@ public:
     void ShowSymbolLibrary(CMXVectorEngine* pDataSet) override;
     short CreateSymbol(const CMXVertex& point, CMXCursorList& entities) override;
     CXTPActiveLayerToolBar* ActiveLayerToolBar() override;
+    CMXImgEngine* ImageEngine() override;
     IMXCircleInputOptions* ShowCircleInput() override;
     IMXDistanceOptions* ShowDistanceSetting(bool bCopy) override;
     IMXRotateOptions* ShowRotate() override;

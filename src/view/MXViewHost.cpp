@@ -67,6 +67,11 @@ IMXResizeOptions* IMXViewHost::ShowResize()
     return nullptr;
 }
 
+CMXImgEngine* IMXViewHost::ImageEngine()
+{
+    return nullptr;
+}
+
 IMXCircleInputOptions* IMXViewHost::ShowCircleInput()
 {
     return nullptr;

@@ -18,6 +18,7 @@ class IMXDistanceOptions;
 class IMXResizeOptions;
 class IMXRotateOptions;
 class CMXEntity;
+class CMXImgEngine;
 class CMXTool;
 class CMXVectorEngine;
 class CMXVertex;
@@ -157,6 +158,8 @@ public:
     virtual short CreateSymbol(const CMXVertex& point, CMXCursorList& entities);
     // The toolbar that user line types are handed to; null when there is none.
     virtual CXTPActiveLayerToolBar* ActiveLayerToolBar();
+    // The raster image engine whose images the view draws under the map; null: none.
+    virtual CMXImgEngine* ImageEngine();
 
     // ---- The attribute tools' dialogs ----
     // The attribute input dialog the input tool fills; null while there is none.

@@ -2,6 +2,7 @@
 #include "Database/MXDBEngine.h"
 #include "Database/MXOdbcStore.h"
 #include "EngineTestSupport.h"
+#include "FileIO/MXDataCore.h"
 #include "Platform/FrameServices.h"
 #include "Platform/Prompt.h"
 #include "Utility/MXPathUtil.h"
@@ -9,6 +10,7 @@
 #include "Vector/Data/MXResultCode.h"
 #include "Vector/Engine/MXFormatHandlers.h"
 #include "Vector/Engine/MXMapFileSet.h"
+#include "Vector/Engine/MXMapImageExport.h"
 #include "Vector/Engine/MXUndoManager.h"
 
 #include <gtest/gtest.h>
@@ -717,7 +719,14 @@ TEST_F(MapFileSet, ZrmMapsGoThroughTheBridgeAndExportTakesTheNewPath)
     EXPECT_TRUE(prompts.Shown().empty());
     EXPECT_EQ(set.ExportActive((m_dir / "e.tif").string(), nullptr), MX_RESULT_FAILURE);
     ASSERT_EQ(prompts.Shown().size(), 1u);
-    EXPECT_NE(prompts.Shown()[0].text.find("TIF 형식을"), std::string::npos);
+    // The data core alone cannot draw the map: the image export says so, naming the file.
+    EXPECT_NE(prompts.Shown()[0].text.find((m_dir / "e.tif").string()), std::string::npos);
+    // Without the image engine's exporter the set says that the format is not handled.
+    MXSetMapImageExporter(nullptr);
+    EXPECT_EQ(set.ExportActive((m_dir / "e.tif").string(), nullptr), MX_RESULT_FAILURE);
+    ASSERT_EQ(prompts.Shown().size(), 2u);
+    EXPECT_NE(prompts.Shown()[1].text.find("TIF 형식을"), std::string::npos);
+    MXInstallDataCore();
     EXPECT_EQ(set.ExportActive((m_dir / "e.zrm").string(), nullptr), MX_RESULT_SUCCESS);
     EXPECT_EQ(set.GetActive()->m_pszFilePath, (m_dir / "e.zrm").string());
     EXPECT_TRUE(fs::exists(m_dir / "e.zrm"));

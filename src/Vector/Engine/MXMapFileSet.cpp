@@ -12,6 +12,7 @@
 #include "Vector/Data/MXResultCode.h"
 #include "Vector/Data/MXSystemLayer.h"
 #include "Vector/Engine/MXFormatHandlers.h"
+#include "Vector/Engine/MXMapImageExport.h"
 #include "Vector/Engine/MXReplacingFile.h"
 #include "Vector/Engine/MXStoreLink.h"
 #include "Vector/Engine/MXUndoManager.h"
@@ -609,6 +610,6 @@ int CMXMapFileSet::ExportActive(const std::string& path, CMXDBEngineArray* engin
     if (extension == "dxf" || extension == "dgn")
         return active->ExportByExtension(path, engine);
     if (extension == "tif")
-        return MXRunFormatHandler(MXFormatOperation::Export, extension, *active, engine, path);
+        return MXRunMapImageExporter(*this, path);
     return MX_RESULT_FAILURE;
 }
