@@ -578,7 +578,9 @@ void CKartoviaView::RenderMap(CMXPainterDC& dc, const CMXMBR& fitted)
     m_draw.SetWorldWindow(fitted);
     m_draw.SetCullWindow(CMXMBR());
     dc.Painter().fillRect(QRect(0, 0, width(), height()), MXColorFromRef(BackgroundColor()));
-    // Raster images and the elevation layer are drawn here once their engines exist.
+    // Raster images are drawn here once their engine exists; the elevation layer lies
+    // under the vectors.
+    DrawElevation(m_dibBack.GetImage(), QRect(0, 0, width(), height()));
     // Tiles of the map are drawn at once on the machine's cores.
     CMXImageTileCanvas canvas(m_dibBack.GetImage(), BackgroundColor());
     m_draw.DrawDataSetsTiled(DataSets(), m_pDoc->GetActiveVectorEngine(), canvas);
@@ -617,6 +619,7 @@ void CKartoviaView::RenderStrip(CMXPainterDC& dc, const QRect& strip)
     QPainter& painter = dc.Painter();
     painter.setClipRect(strip);
     painter.fillRect(strip, MXColorFromRef(BackgroundColor()));
+    DrawElevation(m_dibBack.GetImage(), strip);
     const CMXVertex a = m_draw.DeviceToWorld(strip.topLeft() - QPoint(kStripMargin, kStripMargin));
     const CMXVertex b = m_draw.DeviceToWorld(strip.bottomRight() + QPoint(kStripMargin + 1, kStripMargin + 1));
     m_draw.SetCullWindow(CMXMBR(a.x, a.y, b.x, b.y));
@@ -1043,6 +1046,10 @@ void CKartoviaView::ToolClick(const CMXVertex& point, bool bTyped)
     }
     if (m_nMode == MX_MODE_SYMBOL_PICK) {
         SymbolPickClick(point);
+        return;
+    }
+    if (m_nMode == MX_MODE_VIEW_3D_RECTANGLE) {
+        View3DClick(point);
         return;
     }
     const ClickRule* rule = FindRule(kLeftRules, m_nMode);
@@ -1692,6 +1699,12 @@ bool CKartoviaView::OnCommand(int id)
     case MX_ID_USER_LINE_STYLE:
         OnUserLineStyle();
         return true;
+    case MX_ID_VIEW_3D:
+        On3DView();
+        return true;
+    case MX_ID_MAKE_DEM:
+        OnMakeDEM();
+        return true;
     default:
         return OnFrameworkCommand(id);
     }
@@ -1859,6 +1872,11 @@ bool CKartoviaView::OnUpdateCommand(int id, bool& bEnabled, bool& bChecked)
     case MX_ID_ENTITY_INFO:
         bEnabled = true;
         bChecked = m_nMode == MX_MODE_ENTITY_INFO;
+        return true;
+    case MX_ID_VIEW_3D:
+    case MX_ID_MAKE_DEM:
+        bEnabled = m_pDoc && m_pDoc->GetActiveVectorEngine();
+        bChecked = false;
         return true;
     default:
         return false;

@@ -30,6 +30,8 @@ public:
     IMXCircleInputOptions* ShowCircleInput() override;
     IMXSymbolInputOptions* ShowSymbolInput(CMXVectorEngine* pDataSet) override;
     IMXTextInputOptions* ShowTextInput(CMXVectorEngine* pDataSet) override;
+    CSDM* ElevationModel() override;
+    const CMXLegendTable* ElevationLegend() override;
 
     // The frame's resource id of a tool dialog; 0 for the panes and the dialogs that
     // have no id yet.

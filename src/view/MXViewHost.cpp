@@ -66,3 +66,13 @@ IMXTextInputOptions* IMXViewHost::ShowTextInput(CMXVectorEngine*)
 {
     return nullptr;
 }
+
+CSDM* IMXViewHost::ElevationModel()
+{
+    return nullptr;
+}
+
+const CMXLegendTable* IMXViewHost::ElevationLegend()
+{
+    return nullptr;
+}

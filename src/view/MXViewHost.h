@@ -7,6 +7,8 @@
 #include <string>
 
 class CMXCursorList;
+class CMXLegendTable;
+class CSDM;
 class CMXDBEngineArray;
 class IMXCircleInputOptions;
 class IMXSymbolInputOptions;
@@ -142,6 +144,11 @@ public:
     virtual IMXEntityInfoPane* EntityInfoPane(bool bBringForward);
     // One of the frame's fixed command-window prompts.
     virtual void ShowCommandPrompt(int nPrompt);
+
+    // ---- The elevation model ----
+    // The model drawn under the map and its legend table; null while there is none.
+    virtual CSDM* ElevationModel();
+    virtual const CMXLegendTable* ElevationLegend();
 
     // ---- Symbols and line types ----
     // Shows the symbol library dialog, first handing it the data set unless that is null.
