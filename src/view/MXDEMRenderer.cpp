@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 
 namespace {
 
@@ -43,6 +44,23 @@ int SampleCount(double dSpan, double dStep)
     return int(n) + (q > n ? 1 : 0) + 1;
 }
 
+// Runs fn(first, last) over [0, n) in contiguous parts on the machine's cores; the parts
+// write disjoint rows, so they need no locking.
+template <class Fn> void ForRowRanges(int n, Fn fn)
+{
+    const int nParts = std::clamp(int(std::thread::hardware_concurrency()), 1, std::max(1, n / 64));
+    if (nParts <= 1) {
+        fn(0, n);
+        return;
+    }
+    std::vector<std::thread> workers;
+    workers.reserve(std::size_t(nParts));
+    for (int k = 0; k < nParts; ++k)
+        workers.emplace_back(fn, int(std::int64_t(n) * k / nParts), int(std::int64_t(n) * (k + 1) / nParts));
+    for (std::thread& worker : workers)
+        worker.join();
+}
+
 constexpr double kGlobalAmbient = 0.2;
 constexpr double kLightAmbient = 0.1;
 constexpr double kLightDiffuse = 0.8;
@@ -61,6 +79,8 @@ int CMXDEMRenderer::PixelsPerSample(double dMinCellSize, double dPixelWidth)
 
 bool CMXDEMRenderer::InterpolateHeight(const CSDM& grid, double x, double y, double& z)
 {
+    if (!grid.m_pHeights || !grid.GetValidity())
+        return false;
     const double fx = (x - grid.m_dOriginX) / grid.m_dCellSizeX;
     const double fy = (y - grid.m_dOriginY) / grid.m_dCellSizeY;
     if (!(fx >= 0.0) || !(fy >= 0.0) || fx >= grid.m_nColumns || fy >= grid.m_nRows)
@@ -68,21 +88,26 @@ bool CMXDEMRenderer::InterpolateHeight(const CSDM& grid, double x, double y, dou
     const int i = int(fx), j = int(fy);
     const double dx = fx - i, dy = fy - j;
     const bool bEast = i < grid.m_nColumns - 1, bNorth = j < grid.m_nRows - 1;
+    // (i, j) is inside the grid; the east and north neighbours are read only when they are.
+    const std::size_t k = std::size_t(j) * std::size_t(grid.m_nColumns) + std::size_t(i);
+    const std::size_t north = std::size_t(grid.m_nColumns);
+    const double* g = grid.m_pHeights;
+    const std::uint8_t* valid = grid.GetValidity();
     if (dx + dy > 1.0 && bEast && bNorth) {
-        if (!grid.IsValid(i + 1, j + 1) || !grid.IsValid(i + 1, j) || !grid.IsValid(i, j + 1))
+        if (!valid[k + north + 1] || !valid[k + 1] || !valid[k + north])
             return false;
-        const double g11 = grid.GetHeight(i + 1, j + 1);
-        z = g11 + (grid.GetHeight(i + 1, j) - g11) * (1.0 - dy) + (grid.GetHeight(i, j + 1) - g11) * (1.0 - dx);
+        const double g11 = g[k + north + 1];
+        z = g11 + (g[k + 1] - g11) * (1.0 - dy) + (g[k + north] - g11) * (1.0 - dx);
         return true;
     }
-    if (!grid.IsValid(i, j) || (bEast && !grid.IsValid(i + 1, j)) || (bNorth && !grid.IsValid(i, j + 1)))
+    if (!valid[k] || (bEast && !valid[k + 1]) || (bNorth && !valid[k + north]))
         return false;
-    const double g00 = grid.GetHeight(i, j);
+    const double g00 = g[k];
     z = g00;
     if (bEast)
-        z += (grid.GetHeight(i + 1, j) - g00) * dx;
+        z += (g[k + 1] - g00) * dx;
     if (bNorth)
-        z += (grid.GetHeight(i, j + 1) - g00) * dy;
+        z += (g[k + north] - g00) * dy;
     return true;
 }
 
@@ -104,17 +129,19 @@ bool CMXDEMRenderer::SampleWindow(const CSDM& grid, const CMXDraw& draw, MXRelie
     samples.valid.assign(n, 0);
     // Heights in pixel units, so that heights and ground distances share one scale.
     const double dScale = samples.nPixelsPerSample / samples.dStep;
-    for (int r = 0; r < samples.nRows; ++r) {
-        const double y = samples.dMinY + r * samples.dStep;
-        for (int c = 0; c < samples.nColumns; ++c) {
-            double z = 0.0;
-            if (!InterpolateHeight(grid, samples.dMinX + c * samples.dStep, y, z))
-                continue;
-            const std::size_t k = std::size_t(r) * std::size_t(samples.nColumns) + std::size_t(c);
-            samples.z[k] = float(z * dScale);
-            samples.valid[k] = 1;
+    ForRowRanges(samples.nRows, [&grid, &samples, dScale](int r0, int r1) {
+        for (int r = r0; r < r1; ++r) {
+            const double y = samples.dMinY + r * samples.dStep;
+            for (int c = 0; c < samples.nColumns; ++c) {
+                double z = 0.0;
+                if (!InterpolateHeight(grid, samples.dMinX + c * samples.dStep, y, z))
+                    continue;
+                const std::size_t k = std::size_t(r) * std::size_t(samples.nColumns) + std::size_t(c);
+                samples.z[k] = float(z * dScale);
+                samples.valid[k] = 1;
+            }
         }
-    }
+    });
     return true;
 }
 
@@ -156,34 +183,42 @@ void CMXDEMRenderer::DrawRelief(QImage& surface, const CMXDraw& draw, const QRec
     const int c1 = std::min(samples.nColumns - 2, (area.right() - o.x()) / L + 1);
     const int r0 = std::max(0, (o.y() - 1 - area.bottom()) / L - 1);
     const int r1 = std::min(samples.nRows - 2, (o.y() - area.top()) / L + 1);
-    for (int r = r0; r <= r1; ++r) {
-        const double yr = double(r) * L;
-        const int yTop = std::max(area.top(), o.y() - (r + 1) * L);
-        const int yBottom = std::min(area.bottom(), o.y() - r * L - 1);
-        if (yTop > yBottom)
-            continue;
-        for (int c = c0; c <= c1; ++c) {
-            if (!samples.IsValid(r, c) || !samples.IsValid(r + 1, c) || !samples.IsValid(r, c + 1) ||
-                !samples.IsValid(r + 1, c + 1))
+    if (r1 < r0)
+        return;
+    // The rows are reached through the picture's bits, taken once: the workers must not
+    // make the image detach.
+    uchar* const bits = surface.bits();
+    const qsizetype nBytesPerLine = surface.bytesPerLine();
+    ForRowRanges(r1 - r0 + 1, [&, r0](int first, int last) {
+        for (int r = r0 + first; r < r0 + last; ++r) {
+            const double yr = double(r) * L;
+            const int yTop = std::max(area.top(), o.y() - (r + 1) * L);
+            const int yBottom = std::min(area.bottom(), o.y() - r * L - 1);
+            if (yTop > yBottom)
                 continue;
-            const int xLeft = std::max(area.left(), o.x() + c * L);
-            const int xRight = std::min(area.right(), o.x() + (c + 1) * L - 1);
-            if (xLeft > xRight)
-                continue;
-            const double x = double(c) * L;
-            const CMXVertex a(x, yr + L, samples.At(r + 1, c));
-            const CMXVertex b(x, yr, samples.At(r, c));
-            const CMXVertex cc(x + L, yr, samples.At(r, c + 1));
-            const CMXVertex d(x + L, yr + L, samples.At(r + 1, c + 1));
-            const CMXVertex normal = Normalize(FaceNormal(a, b, cc) + FaceNormal(cc, d, a));
-            const int grey = int(std::lround(ShadeOf(normal) * 255.0));
-            const QRgb pixel = qRgb(grey, grey, grey);
-            for (int y = yTop; y <= yBottom; ++y) {
-                auto* line = reinterpret_cast<QRgb*>(surface.scanLine(y));
-                std::fill(line + xLeft, line + xRight + 1, pixel);
+            for (int c = c0; c <= c1; ++c) {
+                if (!samples.IsValid(r, c) || !samples.IsValid(r + 1, c) || !samples.IsValid(r, c + 1) ||
+                    !samples.IsValid(r + 1, c + 1))
+                    continue;
+                const int xLeft = std::max(area.left(), o.x() + c * L);
+                const int xRight = std::min(area.right(), o.x() + (c + 1) * L - 1);
+                if (xLeft > xRight)
+                    continue;
+                const double x = double(c) * L;
+                const CMXVertex a(x, yr + L, samples.At(r + 1, c));
+                const CMXVertex b(x, yr, samples.At(r, c));
+                const CMXVertex cc(x + L, yr, samples.At(r, c + 1));
+                const CMXVertex d(x + L, yr + L, samples.At(r + 1, c + 1));
+                const CMXVertex normal = Normalize(FaceNormal(a, b, cc) + FaceNormal(cc, d, a));
+                const int grey = int(std::lround(ShadeOf(normal) * 255.0));
+                const QRgb pixel = qRgb(grey, grey, grey);
+                for (int y = yTop; y <= yBottom; ++y) {
+                    auto* line = reinterpret_cast<QRgb*>(bits + y * nBytesPerLine);
+                    std::fill(line + xLeft, line + xRight + 1, pixel);
+                }
             }
         }
-    }
+    });
 }
 
 short CMXDEMRenderer::DrawLegendCells(QImage& surface, const CMXDraw& draw, const QRect& client,
