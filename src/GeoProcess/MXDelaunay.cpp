@@ -476,6 +476,14 @@ void CMXDelaunay::BuildTriangles(const CMXDelaunayVertexSet& vertices, CMXDelaun
         triangles.emplace_hint(triangles.end(), points[t.corners[0]], points[t.corners[1]], points[t.corners[2]]);
 }
 
+std::vector<std::uint32_t> CMXDelaunay::TriangleCorners(const std::vector<const CMXDelaunayVertex*>& points)
+{
+    if (points.size() < 3)
+        return {};
+    const HullSweep sweep(points);
+    return sweep.Triangles();
+}
+
 void CMXDelaunay::CollectEdges(const CMXDelaunayTriangleSet& triangles, CMXDelaunayEdgeSet& edges)
 {
     for (const CMXDelaunayTriangle& t : triangles) {

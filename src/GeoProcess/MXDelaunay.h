@@ -116,6 +116,9 @@ public:
 
     // The sweep construction; fewer than three vertices make nothing.
     static void BuildTriangles(const CMXDelaunayVertexSet& vertices, CMXDelaunayTriangleSet& triangles);
+    // The same sweep giving only the mesh: three corners per triangle (places in the
+    // vector), counter-clockwise. The points must be distinct and in vertex order.
+    static std::vector<std::uint32_t> TriangleCorners(const std::vector<const CMXDelaunayVertex*>& points);
     // Every edge of the triangles, once.
     static void CollectEdges(const CMXDelaunayTriangleSet& triangles, CMXDelaunayEdgeSet& edges);
     static void AddEdge(const CMXDelaunayVertex* pA, const CMXDelaunayVertex* pB, CMXDelaunayEdgeSet& edges);

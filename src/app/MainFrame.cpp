@@ -8,6 +8,7 @@
 #include "Dialog/MXTableTransformDlg.h"
 #include "GPS/MXGpsLog.h"
 #include "ImageEngine/MXImgEngine.h"
+#include "ImageEngine/MXLegendTable.h"
 #include "Platform/Encoding.h"
 #include "Platform/Profile.h"
 #include "Platform/Prompt.h"
@@ -31,6 +32,7 @@
 #include "app/MXPanePlaceholder.h"
 #include "app/MXProgressDlg.h"
 #include "app/MXShortcutManager.h"
+#include "app/SDM.h"
 #include "app/XTPActiveLayerToolBar.h"
 
 #include <QAction>
@@ -325,7 +327,8 @@ std::map<std::string, CMainFrame::SkinStyle>& CMainFrame::SkinStyles()
 
 CMainFrame::CMainFrame(QWidget* pParent)
     : QMainWindow(pParent), m_pActiveLayerToolBar(std::make_unique<CXTPActiveLayerToolBar>(this)),
-      m_pImgEngine(std::make_unique<CMXImgEngine>()), m_strTitle(g_szMainWindowTitle)
+      m_pImgEngine(std::make_unique<CMXImgEngine>()), m_strTitle(g_szMainWindowTitle),
+      m_pElevationModel(std::make_unique<CSDM>()), m_pElevationLegend(std::make_unique<CMXLegendTable>())
 {
     setObjectName(QString::number(MX_IDR_MAINFRAME));
     setWindowTitle(QString::fromUtf8(g_szMainWindowTitle));
@@ -1163,9 +1166,29 @@ void CMainFrame::EnableActiveLayerToolBar(bool bEnable)
     m_pActiveLayerToolBar->EnableControls(bEnable);
 }
 
-bool CMainFrame::OpenElevationGrid(const std::string&)
+bool CMainFrame::OpenElevationGrid(const std::string& path)
 {
-    return false;
+    CSDM& model = ElevationModel();
+    if (model.m_bLoaded)
+        model.Init();
+    CMXLegendTable& legend = ElevationLegend();
+    if (legend.GetCount() == 0) {
+        const std::optional<std::string>& legendPath = MXAppSettings().LegendTablePath;
+        if (!legendPath) {
+            MXMessageBox("Legend Table File이 지정되어있지 않습니다.");
+            return false;
+        }
+        legend.Load(*legendPath);
+        if (legend.GetCount() == 0)
+            return false;
+    }
+    if (model.SDMOpen(path.c_str()) == MX_SDM_NOT_A_GRID) {
+        MXMessageBox("올바른 형식의 파일이 아닙니다.");
+        model.Init();
+        return false;
+    }
+    OnCommand(MX_ID_REDRAW);
+    return true;
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event)
@@ -1250,6 +1273,11 @@ bool CMainFrame::CloseAllDocuments(CChildFrame* pClosing)
     }
     m_pDocument.reset();
     ForgetDocumentLayers();
+    // The elevation model belongs to the map that was open.
+    if (m_pElevationLegend->GetCount() > 0)
+        m_pElevationLegend->RemoveAll();
+    if (m_pElevationModel->m_bLoaded)
+        m_pElevationModel->Init();
     UpdateCommandUI();
     return true;
 }

@@ -27,12 +27,14 @@ class CChildFrame;
 class CEstProgressCtrl;
 class CKartoviaDoc;
 class CMXImgEngine;
+class CMXLegendTable;
 class CMXMapFileSet;
 class CMXShortcutManager;
 class CMXSystemLayer;
 class CMXUserLayerList;
 class CMXVectorEngine;
 class CMXVertex;
+class CSDM;
 class CXTPActiveLayerToolBar;
 class QAction;
 class QDockWidget;
@@ -253,9 +255,14 @@ public:
     void OnChildFrameClosed();
     void EnableActiveLayerToolBar(bool bEnable);
 
-    // Loading an elevation grid into the frame's elevation model; false while the
-    // elevation model is not part of the program.
+    // Loads an elevation grid into the frame's elevation model (the legend table is
+    // read first when it is empty) and redraws the map; false, after a message, when
+    // the legend or the grid cannot be had.
     bool OpenElevationGrid(const std::string& path);
+    // The elevation model shown under the map and its legend table; the frame keeps
+    // both for its lifetime.
+    CSDM& ElevationModel() { return *m_pElevationModel; }
+    CMXLegendTable& ElevationLegend() { return *m_pElevationLegend; }
 
     // 1: the next document open creates a new map; anything else opens the file.
     int m_nOpenMode = 0;
@@ -322,4 +329,6 @@ private:
     int m_nTick = 0;
     std::string m_strLogPath;
     CMXRecentFileList m_recentFileList;
+    std::unique_ptr<CSDM> m_pElevationModel;
+    std::unique_ptr<CMXLegendTable> m_pElevationLegend;
 };

@@ -583,6 +583,8 @@ void CKartoviaView::RenderMap(CMXPainterDC& dc, const CMXMBR& fitted)
     m_draw.SetWorldWindow(fitted);
     m_draw.SetCullWindow(CMXMBR());
     dc.Painter().fillRect(QRect(0, 0, width(), height()), MXColorFromRef(BackgroundColor()));
+    // The elevation layer and the raster images lie under the vectors.
+    DrawElevation(m_dibBack.GetImage(), QRect(0, 0, width(), height()));
     DrawImages(QRect(0, 0, width(), height()));
     // Tiles of the map are drawn at once on the machine's cores.
     CMXImageTileCanvas canvas(m_dibBack.GetImage(), BackgroundColor());
@@ -622,6 +624,7 @@ void CKartoviaView::RenderStrip(CMXPainterDC& dc, const QRect& strip)
     QPainter& painter = dc.Painter();
     painter.setClipRect(strip);
     painter.fillRect(strip, MXColorFromRef(BackgroundColor()));
+    DrawElevation(m_dibBack.GetImage(), strip);
     DrawImages(strip);
     const CMXVertex a = m_draw.DeviceToWorld(strip.topLeft() - QPoint(kStripMargin, kStripMargin));
     const CMXVertex b = m_draw.DeviceToWorld(strip.bottomRight() + QPoint(kStripMargin + 1, kStripMargin + 1));
@@ -1063,6 +1066,10 @@ void CKartoviaView::ToolClick(const CMXVertex& point, bool bTyped)
     }
     if (m_nMode == MX_MODE_SYMBOL_PICK) {
         SymbolPickClick(point);
+        return;
+    }
+    if (m_nMode == MX_MODE_VIEW_3D_RECTANGLE) {
+        View3DClick(point);
         return;
     }
     const ClickRule* rule = FindRule(kLeftRules, m_nMode);
@@ -1716,6 +1723,12 @@ bool CKartoviaView::OnCommand(int id)
     case MX_ID_USER_LINE_STYLE:
         OnUserLineStyle();
         return true;
+    case MX_ID_VIEW_3D:
+        On3DView();
+        return true;
+    case MX_ID_MAKE_DEM:
+        OnMakeDEM();
+        return true;
     default:
         return OnFileCommand(id) || OnFrameworkCommand(id) || OnGeneralisationCommand(id) || OnAttributeToolCommand(id);
     }
@@ -1888,6 +1901,11 @@ bool CKartoviaView::OnUpdateCommand(int id, bool& bEnabled, bool& bChecked)
     case MX_ID_ENTITY_INFO:
         bEnabled = true;
         bChecked = m_nMode == MX_MODE_ENTITY_INFO;
+        return true;
+    case MX_ID_VIEW_3D:
+    case MX_ID_MAKE_DEM:
+        bEnabled = m_pDoc && m_pDoc->GetActiveVectorEngine();
+        bChecked = false;
         return true;
     default:
         return OnUpdateFileCommand(id, bEnabled, bChecked) || OnUpdateGeneralisationCommand(id, bEnabled, bChecked) ||

@@ -19,6 +19,7 @@
 #include "Vector/Engine/MXViewHistory.h"
 #include "app/KartoviaDoc.h"
 #include "app/MainFrame.h"
+#include "view/MXDEMRenderer.h"
 #include "view/MXDibSurface.h"
 
 #include <QCursor>
@@ -190,6 +191,8 @@ public:
     CMXDibSurface m_dibSpare;
     CMXDraw m_draw;
     CMXViewHistory m_viewHistory;
+    // Draws the frame's elevation model under the vectors.
+    CMXDEMRenderer m_demRenderer;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -270,6 +273,12 @@ private:
     void OnSymbolSetting();
     void OnTextStyle();
     void OnUserLineStyle();
+    // Elevation: the 3D view tool, the model built from the data set, and the model
+    // drawn into the picture's rectangle.
+    void On3DView();
+    void View3DClick(const CMXVertex& point);
+    void OnMakeDEM();
+    void DrawElevation(QImage& image, const QRect& area);
     std::intptr_t OnStartSymbolPick();
     void SymbolPickClick(const CMXVertex& point);
     void ShowCoordinates(const CMXVertex& point);

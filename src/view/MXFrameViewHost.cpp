@@ -220,6 +220,16 @@ IMXSymbolInputOptions* CMXFrameViewHost::ShowSymbolInput(CMXVectorEngine* pDataS
     return ShownDialog<CMXSymbolInputDlg>(m_frame);
 }
 
+CSDM* CMXFrameViewHost::ElevationModel()
+{
+    return &m_frame.ElevationModel();
+}
+
+const CMXLegendTable* CMXFrameViewHost::ElevationLegend()
+{
+    return &m_frame.ElevationLegend();
+}
+
 IMXTextInputOptions* CMXFrameViewHost::ShowTextInput(CMXVectorEngine* pDataSet)
 {
     auto* dialog = dynamic_cast<CMXTextInputDlg*>(m_frame.ModelessDialog(CMXTextInputDlg::IDD));

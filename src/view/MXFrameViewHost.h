@@ -38,6 +38,8 @@ public:
     void UpdateLayerControls(CMXVectorEngine* pDataSet) override;
     CMXAttributeInputForm* AttributeInputForm() override;
     bool ShowAttributeSearch(CMXMapFileSet* pMapFileSet, CMXDBEngineArray* pEngines) override;
+    CSDM* ElevationModel() override;
+    const CMXLegendTable* ElevationLegend() override;
 
     // The frame's resource id of a tool dialog; 0 for the panes and the dialogs that
     // have no id yet.

@@ -92,6 +92,11 @@ CMXReferenceDlg* IMXViewHost::ReferenceDialog()
     return nullptr;
 }
 
+CSDM* IMXViewHost::ElevationModel()
+{
+    return nullptr;
+}
+
 CMXAttributeInputForm* IMXViewHost::AttributeInputForm()
 {
     return nullptr;
@@ -102,4 +107,9 @@ void IMXViewHost::UpdateLayerControls(CMXVectorEngine*) {}
 bool IMXViewHost::ShowAttributeSearch(CMXMapFileSet*, CMXDBEngineArray*)
 {
     return false;
+}
+
+const CMXLegendTable* IMXViewHost::ElevationLegend()
+{
+    return nullptr;
 }

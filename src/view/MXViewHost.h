@@ -8,6 +8,8 @@
 
 class CMXAttributeInputForm;
 class CMXCursorList;
+class CMXLegendTable;
+class CSDM;
 class CMXDBEngineArray;
 class CMXReferenceDlg;
 class CMXMapFileSet;
@@ -149,6 +151,11 @@ public:
     virtual IMXEntityInfoPane* EntityInfoPane(bool bBringForward);
     // One of the frame's fixed command-window prompts.
     virtual void ShowCommandPrompt(int nPrompt);
+
+    // ---- The elevation model ----
+    // The model drawn under the map and its legend table; null while there is none.
+    virtual CSDM* ElevationModel();
+    virtual const CMXLegendTable* ElevationLegend();
 
     // ---- Symbols and line types ----
     // Shows the symbol library dialog, first handing it the data set unless that is null.

@@ -1,13 +1,19 @@
 #include "app/ChildFrame.h"
 
 #include "Control/MXFileDialog.h"
+#include "ImageEngine/MXLegendTable.h"
+#include "Platform/Prompt.h"
 #include "UiTestSupport.h"
+#include "Utility/MXAppSettings.h"
 #include "app/KartoviaApp.h"
 #include "app/MXFrameLayout.h"
 #include "app/MainFrame.h"
+#include "app/SDM.h"
 
 #include <QLabel>
 #include <QMdiArea>
+#include <QTemporaryDir>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -81,6 +87,38 @@ TEST_F(ChildFrameTest, OpenPicksTheBranchByLoweredExtension)
     EXPECT_EQ(m_opened, std::vector<std::string>{"/maps/b.ZRM"});
     EXPECT_EQ(m_frame.m_nOpenMode, 2);
     delete child;
+}
+
+TEST_F(ChildFrameTest, AnElevationGridNeedsALegendTableAndAGridFile)
+{
+    QTemporaryDir dir;
+    const std::string grid = dir.filePath("a.sdm").toStdString();
+    std::ofstream(grid) << "ncols 2\nnrows 2\nxllcorner 0\nyllcorner 0\ncellsize 10\n1 2\n3 4\n";
+    const std::string notGrid = dir.filePath("b.sdm").toStdString();
+    std::ofstream(notGrid) << "text\n";
+    CMXScriptedPrompts prompts;
+    MXAppSettings().LegendTablePath.reset();
+    EXPECT_FALSE(m_frame.OpenElevationGrid(grid));
+    EXPECT_EQ(prompts.ShownTexts(), std::vector<std::string>{"Legend Table File이 지정되어있지 않습니다."});
+    EXPECT_EQ(m_frame.ElevationModel().m_bLoaded, 0);
+
+    CMXLegendTable table;
+    table.Add(CMXLegendItem(0, 10, "low", 0xFF0000));
+    const std::string legend = dir.filePath("legend.tbl").toStdString();
+    ASSERT_EQ(table.Save(legend), 1);
+    MXAppSettings().LegendTablePath = legend;
+    prompts.Clear();
+    EXPECT_TRUE(m_frame.OpenElevationGrid(grid));
+    EXPECT_TRUE(prompts.ShownTexts().empty());
+    EXPECT_EQ(m_frame.ElevationModel().m_bLoaded, 1);
+    EXPECT_EQ(m_frame.ElevationLegend().GetCount(), 1);
+
+    // A file that is no grid empties the model; the legend stays.
+    EXPECT_FALSE(m_frame.OpenElevationGrid(notGrid));
+    EXPECT_EQ(prompts.ShownTexts(), std::vector<std::string>{"올바른 형식의 파일이 아닙니다."});
+    EXPECT_EQ(m_frame.ElevationModel().m_bLoaded, 0);
+    EXPECT_EQ(m_frame.ElevationLegend().GetCount(), 1);
+    MXAppSettings().LegendTablePath.reset();
 }
 
 TEST_F(ChildFrameTest, NewStopsWhenTheMapStaysOpen)

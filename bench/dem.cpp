@@ -1,0 +1,102 @@
+// Elevation models: shaded relief and legend colours of a 5,000 x 5,000 grid drawn into
+// a 3840 x 2160 view (the whole grid, and a zoom on a quarter of it), and a grid built
+// from 1,000,000 scattered spot heights by triangulation.
+#include "ImageEngine/MXLegendTable.h"
+#include "Vector/Draw/MXDraw.h"
+#include "app/SDM.h"
+#include "view/MXDEMRenderer.h"
+
+#include <QImage>
+
+#include <benchmark/benchmark.h>
+#include <cmath>
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr int kSide = 5000;
+constexpr double kCell = 10.0;
+
+double Terrain(double x, double y)
+{
+    return 500.0 + 300.0 * std::sin(x * 0.00031) * std::cos(y * 0.00027) + 40.0 * std::sin(x * 0.003 + y * 0.002);
+}
+
+CSDM& Grid()
+{
+    static CSDM grid;
+    if (!grid.m_pHeights) {
+        std::vector<double> heights(std::size_t(kSide) * kSide);
+        for (int j = 0; j < kSide; ++j)
+            for (int i = 0; i < kSide; ++i)
+                heights[std::size_t(j) * kSide + i] = Terrain(i * kCell, j * kCell);
+        grid.Assign(kSide, kSide, 0.0, 0.0, kCell, kCell, heights, "bench");
+    }
+    return grid;
+}
+
+// The view's window: the whole grid fitted to 3840 x 2160, or a quarter of its width.
+void SetView(CMXDraw& draw, double dFraction)
+{
+    const double w = kSide * kCell * dFraction, h = w * 2160.0 / 3840.0;
+    draw.SetViewport(0, 0, 3840, 2160);
+    draw.SetWorldWindow(CMXMBR(0, 0, w, h));
+}
+
+void Relief(benchmark::State& state)
+{
+    CMXDEMRenderer renderer;
+    renderer.m_pDEM = &Grid();
+    CMXDraw draw;
+    SetView(draw, state.range(0) == 0 ? 1.0 : 0.25);
+    QImage image(3840, 2160, QImage::Format_RGB32);
+    for (auto _ : state) {
+        renderer.DrawRelief(image, draw, image.rect());
+        benchmark::ClobberMemory();
+    }
+    state.SetLabel(state.range(0) == 0 ? "whole grid" : "quarter width");
+}
+BENCHMARK(Relief)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void LegendCells(benchmark::State& state)
+{
+    CMXLegendTable legend;
+    for (int i = 0; i < 50; ++i)
+        legend.Add(CMXLegendItem(i * 20.0, (i + 1) * 20.0, "", std::uint32_t(i * 0x050403)));
+    CMXDEMRenderer renderer;
+    renderer.m_pDEM = &Grid();
+    CMXDraw draw;
+    SetView(draw, 1.0);
+    QImage image(3840, 2160, QImage::Format_RGB32);
+    for (auto _ : state) {
+        renderer.DrawLegendCells(image, draw, image.rect(), legend);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(LegendCells)->Unit(benchmark::kMillisecond);
+
+void BuildFromPoints(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    std::mt19937_64 random(11);
+    std::uniform_real_distribution<double> coordinate(0.0, 100000.0);
+    std::vector<MXHeightPoint> points(static_cast<std::size_t>(n));
+    for (MXHeightPoint& p : points) {
+        p.x = coordinate(random);
+        p.y = coordinate(random);
+        p.z = Terrain(p.x, p.y);
+    }
+    for (auto _ : state) {
+        CSDM model;
+        for (const MXHeightPoint& p : points)
+            model.AddHeightPoint(p);
+        model.SetValues(CMXMBR(0, 0, 100000, 100000));
+        if (model.MakeDEMData() != MX_SDM_OK)
+            state.SkipWithError("build failed");
+        state.counters["columns"] = model.m_nColumns;
+    }
+}
+BENCHMARK(BuildFromPoints)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace

@@ -1,0 +1,145 @@
+#include "ImageEngine/MXLegendTable.h"
+#include "Vector/Draw/MXDraw.h"
+#include "app/SDM.h"
+#include "view/MXDEMRenderer.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QRect>
+
+#include <cmath>
+
+namespace {
+
+// A grid of the given heights (row 0 south), cells of the given size from the origin.
+void FillGrid(CSDM& grid, int nColumns, int nRows, double dCell, double (*height)(int, int))
+{
+    grid.Init();
+    for (int j = 0; j < nRows; ++j)
+        for (int i = 0; i < nColumns; ++i)
+            grid.AddHeightPoint({i * dCell, j * dCell, height(i, j)});
+    ASSERT_EQ(grid.SetValues(CMXMBR(0, 0, (nColumns - 1) * dCell, (nRows - 1) * dCell)), MX_SDM_OK);
+    ASSERT_EQ(grid.MakeDEMData(dCell), MX_SDM_OK);
+}
+
+void SetView(CMXDraw& draw, int w, int h, const CMXMBR& window)
+{
+    draw.SetViewport(0, 0, w, h);
+    draw.SetWorldWindow(window);
+}
+
+} // namespace
+
+TEST(MXDEMRenderer, SampleStepTable)
+{
+    struct Case
+    {
+        double cell, pixel;
+        int L;
+    };
+    for (const Case& c : {Case{30, 7, 4}, Case{30, 50, 1}, Case{30, 30, 1}, Case{30, 0.5, 60}, Case{1, 0, 1}})
+        EXPECT_EQ(CMXDEMRenderer::PixelsPerSample(c.cell, c.pixel), c.L) << c.cell << " / " << c.pixel;
+
+    // Cells of 30 m seen at 7 m a pixel: samples 28 m apart.
+    CSDM grid;
+    FillGrid(grid, 5, 5, 30.0, [](int, int) { return 100.0; });
+    CMXDraw draw;
+    SetView(draw, 100, 100, CMXMBR(0, 0, 700, 700));
+    MXReliefSamples samples;
+    ASSERT_TRUE(CMXDEMRenderer::SampleWindow(grid, draw, samples));
+    EXPECT_EQ(samples.nPixelsPerSample, 4);
+    EXPECT_DOUBLE_EQ(samples.dStep, 28.0);
+    EXPECT_EQ(samples.nColumns, 7);                        // 150 m: 5 steps and a remainder, plus one
+    EXPECT_FLOAT_EQ(samples.At(0, 0), float(100.0 / 7.0)); // heights in pixel units
+    // A window that does not meet the grid samples nothing.
+    SetView(draw, 100, 100, CMXMBR(1000, 1000, 1700, 1700));
+    EXPECT_FALSE(CMXDEMRenderer::SampleWindow(grid, draw, samples));
+}
+
+TEST(MXDEMRenderer, InterpolatesOnTheTwoTrianglesOfACell)
+{
+    // Heights 0, 10 along the bottom and 20, 40 along the top of one 10 m cell.
+    CSDM grid;
+    FillGrid(grid, 2, 2, 10.0, [](int i, int j) { return double(i * 10 + j * 20 + (i && j ? 10 : 0)); });
+    struct Case
+    {
+        double x, y, z;
+    };
+    // Lower triangle: g00 + (g10 - g00) dx + (g01 - g00) dy; upper: from g11.
+    for (const Case& c : {Case{0, 0, 0}, Case{5, 0, 5}, Case{0, 5, 10}, Case{2, 3, 2 + 6},
+                          Case{8, 8, 40 - 30 * 0.2 - 20 * 0.2}, Case{10, 10, 40}, Case{10, 5, 10 + 30 * 0.5}}) {
+        double z = 0.0;
+        ASSERT_TRUE(CMXDEMRenderer::InterpolateHeight(grid, c.x, c.y, z)) << c.x << ", " << c.y;
+        EXPECT_NEAR(z, c.z, 1e-9) << c.x << ", " << c.y;
+    }
+    double z = 0.0;
+    EXPECT_FALSE(CMXDEMRenderer::InterpolateHeight(grid, -0.1, 5, z));
+    EXPECT_FALSE(CMXDEMRenderer::InterpolateHeight(grid, 5, 20.1, z));
+}
+
+TEST(MXDEMRenderer, ShadingFollowsTheLightFromTheSouthWestAbove)
+{
+    const CMXVertex up = CMXDEMRenderer::FaceNormal(CMXVertex(0, 1, 0), CMXVertex(0, 0, 0), CMXVertex(1, 0, 0));
+    EXPECT_EQ(up, CMXVertex(0, 0, 1));
+    const double flat = 0.3 + 0.8 / std::sqrt(1.5);
+    EXPECT_NEAR(CMXDEMRenderer::ShadeOf(up), flat, 1e-6);
+    EXPECT_NEAR(CMXDEMRenderer::ShadeOf(CMXDEMRenderer::Normalize(CMXVertex(-0.5, -0.5, 1))), 1.0, 1e-6);
+    EXPECT_NEAR(CMXDEMRenderer::ShadeOf(CMXVertex(0.7071, 0.7071, 0)), 0.3, 1e-6); // turned away: ambient only
+    EXPECT_EQ(CMXDEMRenderer::Normalize(CMXVertex(0, 0, 0)), CMXVertex(0, 0, 0));
+
+    // A flat grid is one grey; a slope that rises to the east (facing the light in the
+    // west) is brighter than one that falls to the east. Pixels outside the grid are left alone.
+    CSDM grid;
+    FillGrid(grid, 11, 11, 10.0, [](int, int) { return 5.0; });
+    CMXDEMRenderer renderer;
+    renderer.m_pDEM = &grid;
+    CMXDraw draw;
+    SetView(draw, 200, 200, CMXMBR(0, 0, 200, 200));
+    QImage image(200, 200, QImage::Format_RGB32);
+    image.fill(qRgb(1, 2, 3));
+    renderer.DrawRelief(image, draw, image.rect());
+    const int grey = int(std::lround(flat * 255));
+    EXPECT_EQ(image.pixel(50, 150), qRgb(grey, grey, grey));
+    EXPECT_EQ(image.pixel(150, 50), qRgb(1, 2, 3)); // north-east of the grid
+
+    auto brightness = [&](double (*height)(int, int)) {
+        FillGrid(grid, 11, 11, 10.0, height);
+        image.fill(qRgb(1, 2, 3));
+        renderer.DrawRelief(image, draw, image.rect());
+        return qRed(image.pixel(50, 150));
+    };
+    EXPECT_GT(brightness([](int i, int) { return 5.0 * i; }), grey);
+    EXPECT_LT(brightness([](int i, int) { return 100.0 - 5 * i; }), grey);
+
+    // Only the rectangle asked for is drawn.
+    image.fill(qRgb(1, 2, 3));
+    renderer.DrawRelief(image, draw, QRect(10, 110, 20, 20));
+    EXPECT_EQ(image.pixel(9, 120), qRgb(1, 2, 3));
+    EXPECT_NE(image.pixel(10, 120), qRgb(1, 2, 3));
+}
+
+TEST(MXDEMRenderer, LegendCellsAreWrittenBottomUpAndWhiteWhereNoRangeApplies)
+{
+    // Two columns, two rows: heights 10, 20 in the south row, 30, 99 in the north row.
+    CSDM grid;
+    FillGrid(grid, 3, 3, 10.0, [](int i, int j) { return j == 0 ? 10.0 + 10 * i : (i == 0 ? 30.0 : 99.0); });
+    CMXLegendTable legend;
+    legend.Add(CMXLegendItem(0, 15, "low", 0x0000FF));   // red
+    legend.Add(CMXLegendItem(15, 25, "mid", 0x00FF00));  // green
+    legend.Add(CMXLegendItem(25, 35, "high", 0xFF0000)); // blue
+    CMXDEMRenderer renderer;
+    CMXDraw draw;
+    SetView(draw, 40, 40, CMXMBR(0, 0, 40, 40));
+    QImage image(40, 40, QImage::Format_RGB32);
+    image.fill(qRgb(1, 2, 3));
+    EXPECT_EQ(renderer.DrawLegendCells(image, draw, image.rect(), legend), 0); // no grid yet
+    renderer.m_pDEM = &grid;
+    EXPECT_EQ(renderer.DrawLegendCells(image, draw, image.rect(), legend), 1);
+    // Bottom rows of the picture show the southern nodes.
+    EXPECT_EQ(image.pixel(5, 35), qRgb(255, 0, 0));
+    EXPECT_EQ(image.pixel(15, 35), qRgb(0, 255, 0));
+    EXPECT_EQ(image.pixel(5, 25), qRgb(0, 0, 255));
+    EXPECT_EQ(image.pixel(15, 25), qRgb(255, 255, 255)); // 99 is in no range
+    EXPECT_EQ(image.pixel(35, 5), qRgb(1, 2, 3));        // outside the grid
+}
