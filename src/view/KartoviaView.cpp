@@ -1480,13 +1480,7 @@ void CKartoviaView::EndCurrentTool()
     if (!m_pDoc)
         return;
     m_pDoc->GetSelect().SetAllFiles(false);
-    if (MXAppSettings().m_bFrameworkConnected && m_pDoc->GetUndoManager().CanUndo()) {
-        const MXPromptAnswer answer =
-            MXPrompt("현재까지의 작업이 DBMS에 모두 업데이트 됩니다. 계속하시겠습니까?", MXPromptButtons::OkCancel,
-                     MXPromptAnswer::Cancel, "Warning!!", MXPromptIcon::Question);
-        if (answer == MXPromptAnswer::Ok)
-            Host().ApplyFrameworkEdits();
-    }
+    SendEditsToFramework();
     UpdateCursor();
 }
 

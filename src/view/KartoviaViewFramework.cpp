@@ -16,12 +16,28 @@ namespace {
 
 constexpr int MX_ID_FWD_CONNECT = 33047;
 constexpr int MX_ID_FWD_EXTRACT = 33056;
+constexpr int MX_ID_FWD_MODIFY = 33078;
 constexpr char MSG_CONNECT_FIRST[] = "기본지리정보(Framework) DBMS를 연결하여 주십시오.";
 
 } // namespace
 
+void CKartoviaView::SendEditsToFramework()
+{
+    if (!m_pDoc || !MXAppSettings().m_bFrameworkConnected || !m_pDoc->GetUndoManager().CanUndo())
+        return;
+    const MXPromptAnswer answer =
+        MXPrompt("현재까지의 작업이 DBMS에 모두 업데이트 됩니다. 계속하시겠습니까?", MXPromptButtons::OkCancel,
+                 MXPromptAnswer::Cancel, "Warning!!", MXPromptIcon::Question);
+    if (answer == MXPromptAnswer::Ok)
+        Host().ApplyFrameworkEdits();
+}
+
 bool CKartoviaView::OnFrameworkCommand(int id)
 {
+    if (id == MX_ID_FWD_MODIFY) {
+        SendEditsToFramework();
+        return true;
+    }
     if (id == MX_ID_FWD_CONNECT) {
         CMXConnectDBMSDlg dialog(this);
         if (dialog.DoModal() == MX_IDOK)

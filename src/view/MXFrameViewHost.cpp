@@ -4,10 +4,12 @@
 #include "Dialog/MXSymbolInputDlg.h"
 #include "Dialog/MXSymbolSettingDlg.h"
 #include "Dialog/MXTextInputDlg.h"
+#include "FrameworkData/MXFWDModifyFeatures.h"
 #include "Platform/UserMessages.h"
 #include "Vector/Edit/MXTool.h"
 #include "Vector/Engine/MXVectorEngine.h"
 #include "app/ChildFrame.h"
+#include "app/KartoviaDoc.h"
 #include "app/MXFrameLayout.h"
 #include "app/MainFrame.h"
 #include "app/XTPActiveLayerToolBar.h"
@@ -229,4 +231,10 @@ void MXInstallMapView()
         view->AdoptHost(std::make_unique<CMXFrameViewHost>(child.MainFrame()));
         return view;
     });
+}
+
+void CMXFrameViewHost::ApplyFrameworkEdits()
+{
+    if (CKartoviaDoc* document = m_frame.GetActiveDocument())
+        MXFWDApplyEditRecords(document->GetUndoManager());
 }
