@@ -7,6 +7,7 @@
 #include "DialogBar/MXInstallPanes.h"
 #include "FileIO/MXDataCore.h"
 #include "FileIO/SHP/MXShapeFormat.h"
+#include "FrameworkData/ui/MXFWDFeatureInfoDlg.h"
 #include "Xtreme/MXLayerPane.h"
 #include "app/ChildFrame.h"
 #include "app/KartoviaApp.h"
@@ -36,6 +37,7 @@ void MXConnectMainFrame(CKartoviaApp& app)
     MXInstallSymbolSettingDialog();
     // The option dialogs of the entity input tool.
     MXInstallCircleInputDialog();
+    MXInstallFeatureInfoDialog();
     MXInstallSymbolInputDialog();
     MXInstallTextInputDialog();
     // The layer pane shows the document's layer groups and layers.

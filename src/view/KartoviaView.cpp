@@ -1891,6 +1891,9 @@ std::intptr_t CKartoviaView::HandleUserMessage(int id, std::uintptr_t wParam, st
     case UWM_MX_TOOL_DIALOG_CLOSED:
         OnSelectCommand();
         return 0;
+    case UWM_MX_FEATURE_INFO_UPDATE:
+        OnFeatureInfoUpdate();
+        return 0;
     case UWM_MX_TYPED_POINT:
         if (const auto* point = reinterpret_cast<const CMXVertex*>(wParam))
             DispatchClick(*point, false, true);

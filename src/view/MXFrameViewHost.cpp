@@ -5,6 +5,7 @@
 #include "Dialog/MXSymbolSettingDlg.h"
 #include "Dialog/MXTextInputDlg.h"
 #include "FrameworkData/MXFWDModifyFeatures.h"
+#include "FrameworkData/ui/MXFWDFeatureInfoDlg.h"
 #include "Platform/UserMessages.h"
 #include "Vector/Edit/MXTool.h"
 #include "Vector/Engine/MXVectorEngine.h"
@@ -237,4 +238,9 @@ void CMXFrameViewHost::ApplyFrameworkEdits()
 {
     if (CKartoviaDoc* document = m_frame.GetActiveDocument())
         MXFWDApplyEditRecords(document->GetUndoManager());
+}
+
+IMXFWDFeatureInfoView* CMXFrameViewHost::FeatureInfoDialog()
+{
+    return dynamic_cast<CMXFWDFeatureInfoDlg*>(m_frame.ModelessDialog(CMXFWDFeatureInfoDlg::IDD));
 }

@@ -23,6 +23,7 @@ public:
     CMXTool* DialogTool(short nMode) override;
     void UpdateTitle() override;
     void ApplyFrameworkEdits() override;
+    IMXFWDFeatureInfoView* FeatureInfoDialog() override;
     IMXEntityInfoPane* EntityInfoPane(bool bBringForward) override;
     void ShowCommandPrompt(int nPrompt) override;
     void ShowSymbolLibrary(CMXVectorEngine* pDataSet) override;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+class IMXFWDFeatureInfoView;
 class CMXCursorList;
 class CMXDBEngineArray;
 class IMXCircleInputOptions;
@@ -137,6 +138,8 @@ public:
     virtual void UpdateTitle();
     // Writes the document's edit records to the framework database.
     virtual void ApplyFrameworkEdits();
+    // The frame's Feature Information dialog; null while there is none.
+    virtual IMXFWDFeatureInfoView* FeatureInfoDialog();
     // The entity-information pane, made when needed; with bBringForward its docking pane
     // is shown in front. Null while there is none.
     virtual IMXEntityInfoPane* EntityInfoPane(bool bBringForward);
