@@ -58,6 +58,12 @@ unsigned int CMXPgResult::FieldType(int nField) const
     return m_result ? PQftype(m_result.get(), nField) : 0;
 }
 
+std::string CMXPgResult::FieldName(int nField) const
+{
+    const char* name = m_result ? PQfname(m_result.get(), nField) : nullptr;
+    return name ? std::string(name) : std::string();
+}
+
 bool CMXPgResult::IsNullAt(int nRow, int nField) const
 {
     return !m_result || nRow < 0 || nRow >= RowCount() || nField < 0 || nField >= FieldCount() ||

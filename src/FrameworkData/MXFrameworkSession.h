@@ -31,6 +31,7 @@ public:
     int FieldCount() const;
     // The server's type oid of the column.
     unsigned int FieldType(int nField) const;
+    std::string FieldName(int nField) const;
     bool IsNullAt(int nRow, int nField) const;
     std::string TextAt(int nRow, int nField) const;
 

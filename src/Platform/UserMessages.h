@@ -45,6 +45,8 @@ enum MXUserMessage : int
     UWM_MX_GET_DATA_SET = MX_WM_USER + 55,
     UWM_MX_ZOOM_EXTENTS = MX_WM_USER + 57,
     UWM_MX_EDIT_ENTITY_ATTRIBUTES = MX_WM_USER + 62,
+    // The Feature Information dialog's Update: the view writes its values back.
+    UWM_MX_FEATURE_INFO_UPDATE = MX_WM_USER + 60,
     UWM_MX_MAILSLOT_COMMAND = MX_WM_USER + 63,
     UWM_MX_GET_CLASSIFY_RESULT_DLG = MX_WM_USER + 64,
     UWM_MX_TRANSFORM_COORDINATES = MX_WM_USER + 65,

@@ -13,6 +13,7 @@
 #include "FileIO/MXDataCore.h"
 #include "FileIO/SHP/MXShapeFormat.h"
 #include "ImageEngine/ui/MXMapBandRenderer.h"
+#include "FrameworkData/ui/MXFWDFeatureInfoDlg.h"
 #include "Xtreme/MXLayerPane.h"
 #include "app/ChildFrame.h"
 #include "app/KartoviaApp.h"
@@ -45,6 +46,7 @@ void MXConnectMainFrame(CKartoviaApp& app)
     MXInstallSymbolSettingDialog();
     // The option dialogs of the entity input tool.
     MXInstallCircleInputDialog();
+    MXInstallFeatureInfoDialog();
     MXInstallSymbolInputDialog();
     MXInstallTextInputDialog();
     // The parameter dialogs of the generalisation commands.

@@ -1507,13 +1507,7 @@ void CKartoviaView::EndCurrentTool()
     if (!m_pDoc)
         return;
     m_pDoc->GetSelect().SetAllFiles(false);
-    if (MXAppSettings().m_bFrameworkConnected && m_pDoc->GetUndoManager().CanUndo()) {
-        const MXPromptAnswer answer =
-            MXPrompt("현재까지의 작업이 DBMS에 모두 업데이트 됩니다. 계속하시겠습니까?", MXPromptButtons::OkCancel,
-                     MXPromptAnswer::Cancel, "Warning!!", MXPromptIcon::Question);
-        if (answer == MXPromptAnswer::Ok)
-            Host().ApplyFrameworkEdits();
-    }
+    SendEditsToFramework();
     UpdateCursor();
 }
 
@@ -1944,6 +1938,9 @@ std::intptr_t CKartoviaView::HandleUserMessage(int id, std::uintptr_t wParam, st
         return 1;
     case UWM_MX_TOOL_DIALOG_CLOSED:
         OnSelectCommand();
+        return 0;
+    case UWM_MX_FEATURE_INFO_UPDATE:
+        OnFeatureInfoUpdate();
         return 0;
     case UWM_MX_TYPED_POINT:
         if (const auto* point = reinterpret_cast<const CMXVertex*>(wParam))

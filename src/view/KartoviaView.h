@@ -152,6 +152,10 @@ public:
     static MXToolSlot SlotOfMode(short nMode);
     // Ends whatever tool runs: its object is deleted, its dialogs closed, mode 255.
     void EndCurrentTool();
+    // While the framework database is connected: asks, and sends the edit history to it.
+    void SendEditsToFramework();
+    // The Feature Information dialog's Update, while the feature-information tool is on.
+    void OnFeatureInfoUpdate();
 
     // The layer configuration dialog for the document's data sets; the layer controls
     // and the map follow it afterwards.

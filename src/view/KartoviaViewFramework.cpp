@@ -1,10 +1,12 @@
 // The view's framework database commands: connecting and extracting features.
 #include "Control/MXDialogUtil.h"
+#include "FrameworkData/MXFWDFeatureInfoTool.h"
 #include "FrameworkData/ui/MXConnectDBMSDlg.h"
 #include "FrameworkData/ui/MXFWDExtractFeaturesDlg.h"
 #include "Platform/Prompt.h"
 #include "Platform/UserMessages.h"
 #include "Utility/MXAppSettings.h"
+#include "Vector/Edit/MXSelect.h"
 #include "Vector/Engine/MXVectorEngine.h"
 #include "app/KartoviaDoc.h"
 #include "view/KartoviaView.h"
@@ -12,16 +14,62 @@
 
 #include <QApplication>
 
+#include <memory>
+
 namespace {
 
 constexpr int MX_ID_FWD_CONNECT = 33047;
 constexpr int MX_ID_FWD_EXTRACT = 33056;
+constexpr int MX_ID_FWD_MODIFY = 33078;
+constexpr int MX_ID_FWD_FEATURE_INFO = 33054;
 constexpr char MSG_CONNECT_FIRST[] = "기본지리정보(Framework) DBMS를 연결하여 주십시오.";
 
 } // namespace
 
+void CKartoviaView::SendEditsToFramework()
+{
+    if (!m_pDoc || !MXAppSettings().m_bFrameworkConnected || !m_pDoc->GetUndoManager().CanUndo())
+        return;
+    const MXPromptAnswer answer =
+        MXPrompt("현재까지의 작업이 DBMS에 모두 업데이트 됩니다. 계속하시겠습니까?", MXPromptButtons::OkCancel,
+                 MXPromptAnswer::Cancel, "Warning!!", MXPromptIcon::Question);
+    if (answer == MXPromptAnswer::Ok)
+        Host().ApplyFrameworkEdits();
+}
+
+void CKartoviaView::OnFeatureInfoUpdate()
+{
+    if (auto* tool = dynamic_cast<CMXFWDFeatureInfoTool*>(Tool(MXToolSlot::FeatureInfo))) {
+        tool->UpdateAttributes();
+        Invalidate();
+    }
+}
+
 bool CKartoviaView::OnFrameworkCommand(int id)
 {
+    if (id == MX_ID_FWD_MODIFY) {
+        SendEditsToFramework();
+        return true;
+    }
+    if (id == MX_ID_FWD_FEATURE_INFO) {
+        EndCurrentTool();
+        if (!MXAppSettings().m_bFrameworkConnected) {
+            MXMessageBox(MSG_CONNECT_FIRST);
+            return true;
+        }
+        if (!m_pDoc)
+            return true;
+        auto tool = std::make_unique<CMXFWDFeatureInfoTool>();
+        tool->m_pDialog = Host().FeatureInfoDialog();
+        SetTool(MXToolSlot::FeatureInfo, std::move(tool));
+        CMXSelect& select = m_pDoc->GetSelect();
+        select.SetAllFiles(false);
+        select.SetShape(&m_draw, 1);
+        select.Restart();
+        m_nMode = MX_MODE_FEATURE_INFO;
+        UpdateCursor();
+        return true;
+    }
     if (id == MX_ID_FWD_CONNECT) {
         CMXConnectDBMSDlg dialog(this);
         if (dialog.DoModal() == MX_IDOK)

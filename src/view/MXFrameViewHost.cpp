@@ -11,10 +11,13 @@
 #include "Dialog/MXSymbolSettingDlg.h"
 #include "Dialog/MXTextInputDlg.h"
 #include "ImageEngine/MXImgEngine.h"
+#include "FrameworkData/MXFWDModifyFeatures.h"
+#include "FrameworkData/ui/MXFWDFeatureInfoDlg.h"
 #include "Platform/UserMessages.h"
 #include "Vector/Edit/MXTool.h"
 #include "Vector/Engine/MXVectorEngine.h"
 #include "app/ChildFrame.h"
+#include "app/KartoviaDoc.h"
 #include "app/MXFrameLayout.h"
 #include "app/MainFrame.h"
 #include "app/XTPActiveLayerToolBar.h"
@@ -305,4 +308,15 @@ bool CMXFrameViewHost::ShowAttributeSearch(CMXMapFileSet* pMapFileSet, CMXDBEngi
     dialog->show();
     dialog->raise();
     return true;
+}
+
+void CMXFrameViewHost::ApplyFrameworkEdits()
+{
+    if (CKartoviaDoc* document = m_frame.GetActiveDocument())
+        MXFWDApplyEditRecords(document->GetUndoManager());
+}
+
+IMXFWDFeatureInfoView* CMXFrameViewHost::FeatureInfoDialog()
+{
+    return dynamic_cast<CMXFWDFeatureInfoDlg*>(m_frame.ModelessDialog(CMXFWDFeatureInfoDlg::IDD));
 }

@@ -22,6 +22,8 @@ public:
     void ToolDialog(MXToolDialog dialog, MXDialogAction action) override;
     CMXTool* DialogTool(short nMode) override;
     void UpdateTitle() override;
+    void ApplyFrameworkEdits() override;
+    IMXFWDFeatureInfoView* FeatureInfoDialog() override;
     IMXEntityInfoPane* EntityInfoPane(bool bBringForward) override;
     void ShowCommandPrompt(int nPrompt) override;
     void ShowSymbolLibrary(CMXVectorEngine* pDataSet) override;

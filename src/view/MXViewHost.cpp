@@ -33,6 +33,11 @@ void IMXViewHost::UpdateTitle() {}
 
 void IMXViewHost::ApplyFrameworkEdits() {}
 
+IMXFWDFeatureInfoView* IMXViewHost::FeatureInfoDialog()
+{
+    return nullptr;
+}
+
 IMXEntityInfoPane* IMXViewHost::EntityInfoPane(bool)
 {
     return nullptr;

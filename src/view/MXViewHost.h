@@ -7,6 +7,7 @@
 #include <string>
 
 class CMXAttributeInputForm;
+class IMXFWDFeatureInfoView;
 class CMXCursorList;
 class CMXLegendTable;
 class CSDM;
@@ -146,6 +147,8 @@ public:
     virtual void UpdateTitle();
     // Writes the document's edit records to the framework database.
     virtual void ApplyFrameworkEdits();
+    // The frame's Feature Information dialog; null while there is none.
+    virtual IMXFWDFeatureInfoView* FeatureInfoDialog();
     // The entity-information pane, made when needed; with bBringForward its docking pane
     // is shown in front. Null while there is none.
     virtual IMXEntityInfoPane* EntityInfoPane(bool bBringForward);

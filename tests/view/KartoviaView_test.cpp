@@ -743,7 +743,7 @@ TEST_F(ViewTest, EndingAToolFreesItsSlotClosesItsDialogsAndLeavesMode255)
     EXPECT_EQ(select.m_nSelectState, MX_SELECT_PICKING);
 }
 
-TEST_F(ViewTest, EndingAToolAsksToSendEditsToTheFrameworkDatabase)
+TEST_F(ViewTest, EndingAToolOrModifyFeaturesAsksToSendEditsToTheFrameworkDatabase)
 {
     CMXScriptedPrompts prompts;
     MXAppSettings().m_bFrameworkConnected = true;
@@ -768,6 +768,11 @@ TEST_F(ViewTest, EndingAToolAsksToSendEditsToTheFrameworkDatabase)
     ASSERT_EQ(prompts.Shown().size(), 2u);
     EXPECT_EQ(prompts.Shown()[0].text, "현재까지의 작업이 DBMS에 모두 업데이트 됩니다. 계속하시겠습니까?");
     EXPECT_EQ(prompts.Shown()[0].caption, "Warning!!");
+    // "Modify Features..." asks the same question while the history holds records.
+    prompts.Push(MXPromptAnswer::Ok);
+    m_view.OnCommand(33078);
+    EXPECT_EQ(m_host.m_nFrameworkApplied, 2);
+    EXPECT_EQ(prompts.Shown().size(), 3u);
     MXAppSettings().m_bFrameworkConnected = false;
 }
 

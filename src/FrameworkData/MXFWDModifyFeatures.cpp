@@ -1,0 +1,473 @@
+#include "FrameworkData/MXFWDModifyFeatures.h"
+
+#include "FrameworkData/MXFrameworkSession.h"
+#include "FrameworkData/MXSpatialDB.h"
+#include "Platform/Prompt.h"
+#include "Vector/Data/MXEntity.h"
+#include "Vector/Data/MXLine.h"
+#include "Vector/Data/MXPolygon.h"
+#include "Vector/Data/MXSystemLayer.h"
+#include "Vector/Engine/MXChangeKind.h"
+#include "Vector/Engine/MXDataSetDirectory.h"
+#include "Vector/Engine/MXUndoManager.h"
+#include "Vector/Engine/MXVectorEngine.h"
+
+#include <libpq-fe.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <random>
+#include <strings.h>
+#include <utility>
+#include <vector>
+
+namespace {
+
+CMXFrameworkSession& Session()
+{
+    return CMXFrameworkSession::Instance();
+}
+
+// Whether the server refused a statement while one step ran: every refusal is recorded
+// as the session's last error.
+class CRefusalCheck
+{
+public:
+    CRefusalCheck() { Session().m_lastError.clear(); }
+    bool Refused() const { return !Session().m_lastError.empty(); }
+    void Report(bool* pFailed) const
+    {
+        if (pFailed && Refused())
+            *pFailed = true;
+    }
+};
+
+// A feature that cannot be written for a reason of its own: logged, and the run goes on.
+void LogSkipped(const std::string& what, const std::string& why)
+{
+    MXAppendFrameworkLog("errlog.txt", what + " : " + why);
+}
+
+bool SameName(const std::string& a, const char* b)
+{
+    return ::strcasecmp(a.c_str(), b) == 0;
+}
+
+const char* GeometryTable(int nTypeCode)
+{
+    switch (nTypeCode) {
+    case MX_ENTITY_POINT:
+        return "점객체";
+    case MX_ENTITY_LINE:
+        return "선객체";
+    case MX_ENTITY_POLYGON:
+        return "면객체";
+    default:
+        return nullptr;
+    }
+}
+
+bool HasFrameworkGeometry(const CMXEntity& entity)
+{
+    return GeometryTable(entity.GetType()) != nullptr;
+}
+
+std::string QuotedIdentifier(const std::string& name)
+{
+    char* quoted = PQescapeIdentifier(Session().Connection(), name.c_str(), name.size());
+    if (!quoted)
+        return std::string();
+    std::string text(quoted);
+    PQfreemem(quoted);
+    return text;
+}
+
+// Column types whose text is copied from one attribute row to the next; others (times,
+// large objects) are left to their defaults in the new row.
+bool IsCopiedType(unsigned int oid)
+{
+    switch (oid) {
+    case 20:   // int8
+    case 21:   // int2
+    case 23:   // int4
+    case 700:  // float4
+    case 701:  // float8
+    case 1700: // numeric
+    case 25:   // text
+    case 1042: // bpchar
+    case 1043: // varchar
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Where the entities of one edit record are found.
+class CRecordContext
+{
+public:
+    CRecordContext(const CMXUndoManager& undo, const CMXUndoRecord& record)
+        : m_pDataSet(undo.m_pMapFileSet ? undo.m_pMapFileSet->FindById(record.m_nDataSetId) : nullptr)
+    {}
+
+    // The class table of the entity's layer; false when the data set or the layer is gone.
+    bool TableOf(const CMXEntity* entity, std::string& table) const
+    {
+        if (!entity || !m_pDataSet)
+            return false;
+        const CMXSystemLayer* layer = m_pDataSet->FindSystemLayerById(entity->m_nLayerId);
+        if (!layer)
+            return false;
+        table = MXFWDTableOfLayer(layer->m_pszName);
+        return true;
+    }
+
+private:
+    CMXVectorEngine* m_pDataSet;
+};
+
+void ApplyGroupedRecord(const CRecordContext& context, const CMXUndoRecord& record, std::uint16_t flags, bool* pFailed)
+{
+    auto result = record.m_mxAfterList.begin();
+    const auto resultEnd = record.m_mxAfterList.end();
+    std::vector<CMXEntity*> sources;
+    std::string sourceUFID;
+    std::string table;
+    for (CMXEntity* entry : record.m_mxBeforeList) {
+        if (entry) {
+            if ((flags & CT_USE_ATTRIBUTE) && sources.empty()) {
+                sourceUFID = entry->m_strUFID;
+                // A group whose first source is no framework feature ends the record.
+                if (sourceUFID.empty())
+                    return;
+            }
+            sources.push_back(entry);
+            continue;
+        }
+        for (; result != resultEnd; ++result) {
+            CMXEntity* made = *result;
+            if (!made) {
+                ++result;
+                break;
+            }
+            if (context.TableOf(made, table))
+                CreateRecord(made, table, sourceUFID, pFailed);
+        }
+        if (flags & CT_DELETE) {
+            for (const CMXEntity* source : sources)
+                if (!source->m_strUFID.empty() && context.TableOf(source, table))
+                    DeleteRecord(source->m_strUFID, table, source->GetType(), pFailed);
+        }
+        sources.clear();
+        sourceUFID.clear();
+    }
+}
+
+void ApplyCreateRecord(const CRecordContext& context, const CMXUndoRecord& record, std::uint16_t flags, bool* pFailed)
+{
+    auto source = record.m_mxExtraList.begin();
+    const auto sourceEnd = record.m_mxExtraList.end();
+    std::string table;
+    for (CMXEntity* made : record.m_mxAfterList) {
+        if (!made || !context.TableOf(made, table))
+            continue;
+        std::string sourceUFID;
+        if (flags & CT_USE_ATTRIBUTE) {
+            if (source == sourceEnd || !*source)
+                continue;
+            sourceUFID = (*source)->m_strUFID;
+            ++source;
+            if (sourceUFID.size() != MX_UFID_LENGTH) {
+                LogSkipped(table, "the copied feature's source has no framework UFID (\"" + sourceUFID + "\")");
+                continue;
+            }
+        }
+        CreateRecord(made, table, sourceUFID, pFailed);
+    }
+}
+
+void ApplyDeleteRecord(const CRecordContext& context, const CMXUndoRecord& record, bool* pFailed)
+{
+    std::string table;
+    for (const CMXEntity* removed : record.m_mxBeforeList) {
+        if (!removed || !context.TableOf(removed, table))
+            continue;
+        if (removed->m_strUFID.size() != MX_UFID_LENGTH) {
+            LogSkipped(table, "a deleted entity has no framework UFID (\"" + removed->m_strUFID + "\")");
+            continue;
+        }
+        DeleteRecord(removed->m_strUFID, table, removed->GetType(), pFailed);
+    }
+}
+
+void ApplyUpdateRecord(const CMXUndoRecord& record, bool* pFailed)
+{
+    for (CMXEntity* changed : record.m_mxAfterList)
+        if (changed)
+            UpdateRecord(changed, pFailed);
+}
+
+} // namespace
+
+std::string MXFWDTableOfLayer(const std::string& layerName)
+{
+    static const std::string frame = "_FRAME";
+    std::string table = layerName;
+    for (std::size_t at = table.find(frame); at != std::string::npos; at = table.find(frame, at))
+        table.erase(at, frame.size());
+    return table;
+}
+
+int CalcUFIDCheckDigit(const std::string& ufid)
+{
+    std::uint16_t sum = 0;
+    for (std::size_t i = 0; i < ufid.size() && i < MX_UFID_LENGTH - 1; ++i)
+        sum = static_cast<std::uint16_t>(sum + static_cast<std::uint16_t>(static_cast<unsigned char>(ufid[i]) - 48));
+    // Only the first two digits are added each time: 233 gives 5, 100 gives 1.
+    while (sum >= 10) {
+        const std::string digits = std::to_string(sum);
+        sum = static_cast<std::uint16_t>((digits[0] - '0') + (digits[1] - '0'));
+    }
+    return sum;
+}
+
+std::string MakeUFID(const std::string& sourceUFID)
+{
+    std::string padded = sourceUFID;
+    if (padded.size() < MX_UFID_LENGTH)
+        padded.append(MX_UFID_LENGTH - padded.size(), '0');
+    thread_local std::mt19937_64 generator{std::random_device{}()};
+    char serial[17];
+    std::snprintf(serial, sizeof serial, "%016llX", static_cast<unsigned long long>(generator()));
+    std::string ufid = padded.substr(0, padded.size() - 16) + std::string(serial + 1, 15);
+    ufid += static_cast<char>('0' + CalcUFIDCheckDigit(ufid));
+    return ufid;
+}
+
+bool CreateRecord(CMXEntity* entity, const std::string& table, const std::string& sourceUFID, bool* pFailed)
+{
+    if (!entity)
+        return false;
+    // Texts and symbols have no geometry table: an attribute row of theirs would name
+    // another feature's UGID.
+    if (!HasFrameworkGeometry(*entity)) {
+        LogSkipped(table, "an entity of type " + std::to_string(entity->GetType()) + " is no framework feature");
+        return true;
+    }
+    const CRefusalCheck check;
+    if (!Session().FindClass(table)) {
+        check.Report(pFailed);
+        if (!check.Refused())
+            LogSkipped(table, "no such framework class");
+        return true;
+    }
+    CMXSpatialDB db;
+    bool bRead = false;
+    int nUGID = db.GetMaxSoid(&bRead);
+    if (!bRead) {
+        if (pFailed)
+            *pFailed = true;
+        return true;
+    }
+    nUGID = std::max(nUGID, 0);
+    // A UFID that is taken already gives way to another; the serial has 60 random bits.
+    std::string ufid;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        bool bFailed = false;
+        const std::string candidate = MakeUFID(sourceUFID);
+        const bool bFree = db.IsUFIDFree(candidate, table, &bFailed);
+        if (bFailed) {
+            if (pFailed)
+                *pFailed = true;
+            return true;
+        }
+        if (bFree) {
+            ufid = candidate;
+            break;
+        }
+    }
+    if (ufid.empty()) {
+        LogSkipped(table, "no free UFID after the prefix \"" + sourceUFID.substr(0, 18) + "\"");
+        return true;
+    }
+    entity->m_strUFID = ufid;
+    ++nUGID;
+    CMXSpatialDB::SetCurrentUGID(nUGID);
+    bool bInserted = false;
+    switch (entity->GetType()) {
+    case MX_ENTITY_POINT:
+        bInserted = db.InsertPoint(MX_FWD_POINT, "점객체", table, *entity, ufid, false);
+        break;
+    case MX_ENTITY_LINE:
+        bInserted = db.InsertPolyline(MX_FWD_POLYLINE, "선객체", table, static_cast<const CMXLine&>(*entity), ufid);
+        break;
+    default:
+        bInserted =
+            CMXSpatialDB::IsHPolygonStore()
+                ? db.InsertHPolygon(MX_FWD_HPOLYGON, "면객체", table, static_cast<const CMXPolygon&>(*entity), ufid)
+                : db.InsertPolygon(MX_FWD_POLYGON, "면객체", table, static_cast<const CMXPolygon&>(*entity), ufid);
+        break;
+    }
+    if (!bInserted && !check.Refused())
+        LogSkipped(table, "the geometry of the feature " + ufid + " cannot be stored");
+    CopyAttributeRecord(ufid, nUGID, sourceUFID, table, pFailed);
+    if (!db.SetFrameworkSoid(nUGID) && pFailed)
+        *pFailed = true;
+    check.Report(pFailed);
+    return true;
+}
+
+bool CopyAttributeRecord(const std::string& newUFID, int nUGID, const std::string& sourceUFID, const std::string& table,
+                         bool* pFailed)
+{
+    if (sourceUFID.empty())
+        return false;
+    const CRefusalCheck check;
+    const auto found = Session().FindClass(table);
+    if (!found) {
+        check.Report(pFailed);
+        return false;
+    }
+    const CMXPgResult source =
+        Session().Run("SELECT * FROM " + found->quoted + " WHERE ufid = $1 LIMIT 1", {sourceUFID});
+    if (!source || source.RowCount() == 0) {
+        check.Report(pFailed);
+        return false;
+    }
+    // Every value goes in as a bound parameter; the server converts each to its column.
+    std::string names;
+    std::string values;
+    std::vector<std::string> params;
+    for (int i = 0; i < source.FieldCount(); ++i) {
+        const std::string name = source.FieldName(i);
+        std::string value;
+        if (SameName(name, "setof_ugid"))
+            value = std::to_string(nUGID);
+        else if (SameName(name, "ufid"))
+            value = newUFID;
+        else if (!source.IsNullAt(0, i) && IsCopiedType(source.FieldType(i)))
+            value = source.TextAt(0, i);
+        else
+            continue;
+        const std::string quoted = QuotedIdentifier(name);
+        if (quoted.empty())
+            continue;
+        params.push_back(value);
+        names += (names.empty() ? "" : ", ") + quoted;
+        values += (values.empty() ? "$" : ", $") + std::to_string(params.size());
+    }
+    const bool bInserted = static_cast<bool>(
+        Session().Run("INSERT INTO " + found->quoted + " (" + names + ") VALUES (" + values + ")", params));
+    check.Report(pFailed);
+    return bInserted;
+}
+
+bool DeleteRecord(const std::string& ufid, const std::string& table, int nTypeCode, bool* pFailed)
+{
+    if (ufid.empty())
+        return false;
+    if (ufid.size() != MX_UFID_LENGTH) {
+        LogSkipped(table, "a UFID of " + std::to_string(ufid.size()) + " characters (\"" + ufid + "\")");
+        return true;
+    }
+    const CRefusalCheck check;
+    if (const auto found = Session().FindClass(table))
+        Session().Run("DELETE FROM " + found->quoted + " WHERE ufid = $1", {ufid});
+    if (const char* geometry = GeometryTable(nTypeCode))
+        Session().Run("DELETE FROM \"" + std::string(geometry) + "\" WHERE ufid = $1", {ufid});
+    check.Report(pFailed);
+    return true;
+}
+
+bool UpdateRecord(CMXEntity* entity, bool* pFailed)
+{
+    if (!entity || !HasFrameworkGeometry(*entity))
+        return false;
+    const std::string& ufid = entity->m_strUFID;
+    if (ufid.size() != MX_UFID_LENGTH) {
+        LogSkipped(GeometryTable(entity->GetType()), "a changed entity has no framework UFID (\"" + ufid + "\")");
+        return true;
+    }
+    const CRefusalCheck check;
+    CMXSpatialDB db;
+    switch (entity->GetType()) {
+    case MX_ENTITY_POINT:
+        db.UpdatePoint(MX_FWD_POINT, "점객체", *entity, ufid, false);
+        break;
+    case MX_ENTITY_LINE:
+        db.UpdatePolyline(MX_FWD_POLYLINE, "선객체", static_cast<const CMXLine&>(*entity), ufid);
+        break;
+    default:
+        db.UpdatePolygon(CMXSpatialDB::IsHPolygonStore() ? MX_FWD_HPOLYGON : MX_FWD_POLYGON, "면객체",
+                         static_cast<const CMXPolygon&>(*entity), ufid);
+        break;
+    }
+    check.Report(pFailed);
+    return true;
+}
+
+std::string GetUFID(int nUGID, int nKind)
+{
+    const char* geometry = GeometryTable(nKind);
+    if (!geometry)
+        return std::string();
+    const CMXPgResult rows =
+        Session().Run("SELECT ufid FROM \"" + std::string(geometry) + "\" WHERE ugid = $1", {std::to_string(nUGID)});
+    std::string ufid = rows && rows.RowCount() > 0 ? rows.Text(0, "ufid") : std::string();
+    return ufid.size() == MX_UFID_LENGTH ? ufid : std::string();
+}
+
+bool MXFWDApplyEditRecords(CMXUndoManager& undo)
+{
+    const auto& records = undo.GetUndoList();
+    if (records.empty()) {
+        undo.Clear();
+        return true;
+    }
+    // New features get their UFIDs as they are written; a run that is rolled back gives
+    // the entities their old ones back.
+    std::vector<std::pair<CMXEntity*, std::string>> ufids;
+    for (const auto& record : records)
+        if (record)
+            for (CMXEntity* entity : record->m_mxAfterList)
+                if (entity)
+                    ufids.emplace_back(entity, entity->m_strUFID);
+
+    bool bFailed = false;
+    std::string firstError;
+    for (const auto& record : records) {
+        if (!record)
+            continue;
+        const CRecordContext context(undo, *record);
+        const std::uint16_t flags = MXFWDGetChangeKind(static_cast<std::uint16_t>(record->m_nOperation));
+        if ((flags & CT_CREATE) && (flags & CT_SOURCE_GROUPS))
+            ApplyGroupedRecord(context, *record, flags, &bFailed);
+        else if (flags & CT_CREATE)
+            ApplyCreateRecord(context, *record, flags, &bFailed);
+        else if (flags & CT_DELETE)
+            ApplyDeleteRecord(context, *record, &bFailed);
+        else if (flags & CT_UPDATE)
+            ApplyUpdateRecord(*record, &bFailed);
+        if (bFailed) {
+            firstError = CMXSpatialDB::LastError();
+            break;
+        }
+    }
+    CMXSpatialDB db;
+    if (!bFailed && !db.CommitTransaction()) {
+        bFailed = true;
+        firstError = CMXSpatialDB::LastError();
+    }
+    if (bFailed) {
+        db.AbortTransaction();
+        for (auto& [entity, ufid] : ufids)
+            entity->m_strUFID = ufid;
+        MXMessageBox("기본지리정보(Framework) DBMS에 편집 내용을 반영하지 못하였습니다. 편집 내역은 그대로 "
+                     "남아 있습니다.\n" +
+                         firstError,
+                     "Warning!!", MXPromptIcon::Warning);
+        return false;
+    }
+    undo.Clear();
+    return true;
+}

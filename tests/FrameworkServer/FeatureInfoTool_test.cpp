@@ -1,0 +1,135 @@
+#include "FrameworkServerTest.h"
+
+#include "../Vector/EngineTestSupport.h"
+
+#include "Control/GridCtrl.h"
+#include "FrameworkData/ui/MXFWDFeatureInfoDlg.h"
+#include "Platform/UserMessages.h"
+#include "Vector/Data/MXLine.h"
+
+#include <QTableWidgetItem>
+
+using namespace FrameworkServerTest;
+
+namespace {
+
+std::string Ufid(char c)
+{
+    return std::string(33, c) + "0";
+}
+
+// Three building outlines of class 건물경계 on one spot, each with its framework row, and
+// the Feature Information dialog the tool fills (its Update recorded, not sent).
+class FeatureInfoTool : public CFrameworkDatabaseTest
+{
+protected:
+    void SetUp() override
+    {
+        CFrameworkDatabaseTest::SetUp();
+        CAdminConnection admin(m_hpolygonDb);
+        ASSERT_EQ(admin.Query("INSERT INTO \"건물경계\" (setof_ugid, ufid, name, val) VALUES (11, $1, 'one', 2.126), "
+                              "(12, $2, 'two', NULL), (13, $3, 'three', 3)",
+                              {Ufid('A'), Ufid('B'), Ufid('C')}),
+                  std::vector<std::string>{});
+        ASSERT_TRUE(Connect(m_hpolygonDb));
+        CMXUserLayer* group = AddGroup(m_data, "건물");
+        const short nLayer = AddLayer(m_data, *group, "건물경계")->m_nLayerId;
+        for (char c : {'A', 'B', 'C'}) {
+            auto* line = new CMXLine;
+            line->m_nLayerId = nLayer;
+            line->AddVertex(0, 0, 0);
+            line->AddVertex(1, 1, 0);
+            line->m_strUFID = Ufid(c);
+            m_data.AddEntity(line);
+            m_picked.AddTail(line);
+        }
+        m_dialog.m_fnSend = [this](int id, std::uintptr_t, std::intptr_t) -> std::intptr_t {
+            m_sent.push_back(id);
+            return 0;
+        };
+        m_tool.m_pDialog = &m_dialog;
+    }
+
+    std::string Cell(int row, int column)
+    {
+        const QTableWidgetItem* item = m_dialog.m_wndGrid->item(row, column);
+        return item ? item->text().toStdString() : "(none)";
+    }
+
+    CMXVectorEngine m_data;
+    CMXCursorList m_picked;
+    CMXFWDFeatureInfoDlg m_dialog;
+    CMXFWDFeatureInfoTool m_tool;
+    std::vector<int> m_sent;
+};
+
+} // namespace
+
+TEST_F(FeatureInfoTool, APickOfThreeShowsTheFirstAndRightClicksStepToTheOthers)
+{
+    m_tool.OnPick(m_picked);
+    ASSERT_TRUE(m_dialog.isVisible());
+    EXPECT_EQ(m_tool.GetHeldEntity(), m_picked.GetAt(0));
+    const MXFWDFeatureInfo& shown = m_dialog.m_info;
+    EXPECT_EQ(shown.frameworkClass, "건물");
+    EXPECT_EQ(shown.className, "건물경계");
+    EXPECT_EQ(shown.ugid, "11");
+    EXPECT_EQ(shown.ufid, Ufid('A'));
+    EXPECT_EQ(shown.types, (std::vector<std::string>{"string", "float"}));
+    EXPECT_EQ(Cell(0, 0), "name");
+    EXPECT_EQ(Cell(0, 1), "one");
+    EXPECT_EQ(Cell(1, 1), "2.13");
+
+    m_tool.ShowNext();
+    EXPECT_EQ(m_dialog.m_info.ufid, Ufid('B'));
+    // A null value is shown empty and has no type to write back.
+    EXPECT_EQ(Cell(1, 1), "");
+    EXPECT_EQ(m_dialog.m_info.types[1], "null");
+    m_tool.ShowNext();
+    EXPECT_EQ(m_dialog.m_info.ugid, "13");
+    m_tool.ShowNext();
+    EXPECT_FALSE(m_dialog.isVisible());
+    EXPECT_EQ(m_tool.GetHeldEntity(), nullptr);
+
+    // An empty pick empties the grid and shows nothing.
+    CMXCursorList none;
+    m_tool.OnPick(none);
+    EXPECT_EQ(m_dialog.m_wndGrid->rowCount(), 0);
+    EXPECT_EQ(m_tool.GetHeldEntity(), nullptr);
+}
+
+TEST_F(FeatureInfoTool, UpdateWritesTypedValuesAndKeepsUneditedNumbersWhole)
+{
+    m_tool.OnPick(m_picked);
+    m_dialog.m_wndGrid->item(0, 1)->setText(QStringLiteral("It's"));
+    m_dialog.OnUpdate();
+    EXPECT_EQ(m_sent, std::vector<int>{UWM_MX_FEATURE_INFO_UPDATE});
+    EXPECT_FALSE(m_dialog.isVisible());
+    m_tool.UpdateAttributes();
+    CAdminConnection admin(m_hpolygonDb);
+    EXPECT_EQ(admin.Value("SELECT name || ' ' || val FROM \"건물경계\" WHERE ufid = $1", {Ufid('A')}), "It's 2.126");
+
+    // A text that is no number is refused by the server for the number column.
+    m_tool.OnPick(m_picked);
+    m_dialog.m_wndGrid->item(1, 1)->setText(QStringLiteral("abc"));
+    m_dialog.OnUpdate();
+    m_tool.UpdateAttributes();
+    ASSERT_EQ(m_prompts.Shown().size(), 1u);
+    EXPECT_EQ(admin.Value("SELECT name || ' ' || val FROM \"건물경계\" WHERE ufid = $1", {Ufid('A')}), "It's 2.126");
+}
+
+TEST_F(FeatureInfoTool, WithoutARowOrAConnectionOnlyTheLayerNamesAreShown)
+{
+    auto* stray = new CMXLine;
+    stray->m_nLayerId = m_picked.GetAt(0)->m_nLayerId;
+    stray->m_strUFID = Ufid('Z');
+    m_data.AddEntity(stray);
+    CMXCursorList picked;
+    picked.AddTail(stray);
+    m_tool.OnPick(picked);
+    EXPECT_EQ(m_dialog.m_info.className, "건물경계");
+    EXPECT_EQ(m_dialog.m_info.ugid, std::to_string(stray->m_nId));
+    EXPECT_EQ(m_dialog.m_wndGrid->rowCount(), 0);
+    m_tool.UpdateAttributes();
+    EXPECT_EQ(m_prompts.ShownTexts(), std::vector<std::string>{"Table is not existed"});
+}

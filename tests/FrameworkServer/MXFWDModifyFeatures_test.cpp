@@ -1,0 +1,213 @@
+#include "FrameworkServerTest.h"
+
+#include "../Vector/EngineTestSupport.h"
+
+#include "FrameworkData/MXFWDModifyFeatures.h"
+#include "Vector/Data/MXLine.h"
+#include "Vector/Engine/MXUndoManager.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <initializer_list>
+#include <iterator>
+
+using namespace FrameworkServerTest;
+
+namespace {
+
+// A framework feature already in the database: a road line of class 도로경계.
+const std::string kSource = "ABCD" + std::string(30, '5');
+const std::string kGone = "GONE" + std::string(30, '1');
+
+std::string ReadLog(const char* name)
+{
+    std::ifstream in(std::string(std::getenv("XDG_STATE_HOME")) + "/Kartovia/" + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Data set 2 with the user layer 교통 and its system layers 도로경계 and 도로경계_FRAME,
+// its edits recorded in an undo manager; the database holds two features of 도로경계
+// (kSource with its attribute row, kGone) and the UGID counter stands at 2.
+class MXFWDModifyFeatures : public CFrameworkDatabaseTest
+{
+protected:
+    void SetUp() override
+    {
+        CFrameworkDatabaseTest::SetUp();
+        m_data.m_nDataSetId = 2;
+        CMXUserLayer* group = AddGroup(m_data, "교통");
+        m_nRoad = AddLayer(m_data, *group, "도로경계")->m_nLayerId;
+        m_nRoadFrame = AddLayer(m_data, *group, "도로경계_FRAME")->m_nLayerId;
+        m_sets.m_dataSets[2] = &m_data;
+        m_sets.m_nActiveId = 2;
+        m_undo.m_pMapFileSet = &m_sets;
+
+        CAdminConnection admin(m_hpolygonDb);
+        for (const auto& [ugid, ufid] : {std::pair{1, kSource}, std::pair{2, kGone}})
+            ASSERT_EQ(admin.Query("INSERT INTO \"선객체\" VALUES ($1, $2, '도로경계', "
+                                  "ST_GeomFromText('LINESTRING(0 0, 1 1)'))",
+                                  {std::to_string(ugid), ufid}),
+                      std::vector<std::string>{});
+        ASSERT_EQ(admin.Query("INSERT INTO \"도로경계\" (setof_ugid, ufid, name, kind) VALUES (1, $1, 'O''Brien', "
+                              "'forbidden'), (2, $2, 'gone', 'x')",
+                              {kSource, kGone}),
+                  std::vector<std::string>{});
+        admin.Query("UPDATE framework_info SET soid = 2");
+        ASSERT_TRUE(Connect(m_hpolygonDb));
+    }
+
+    CMXLine* Line(short nLayer, const std::string& ufid, double dShift)
+    {
+        auto* line = new CMXLine;
+        line->m_nLayerId = nLayer;
+        line->AddVertex(dShift, 0, 0);
+        line->AddVertex(dShift + 5, 5, 0);
+        line->m_strUFID = ufid;
+        m_data.AddEntity(line);
+        return line;
+    }
+    CMXEntity* Point(short nLayer, double x, double y)
+    {
+        CMXPoint* point = MakePoint(nLayer, x, y);
+        m_data.AddEntity(point);
+        return point;
+    }
+    CMXEntity* Unlink(CMXEntity* entity)
+    {
+        m_data.RemoveEntity(entity);
+        return entity;
+    }
+    static void Fill(CMXCursorList& list, std::initializer_list<CMXEntity*> entities)
+    {
+        for (CMXEntity* entity : entities)
+            list.AddTail(entity);
+    }
+    void Added(std::initializer_list<CMXEntity*> after, short nOperation,
+               std::initializer_list<CMXEntity*> sources = {})
+    {
+        CMXCursorList made, from;
+        Fill(made, after);
+        Fill(from, sources);
+        m_undo.AddRecord(MX_UNDO_ADDED, &made, nOperation, &from);
+    }
+    void Grouped(std::initializer_list<CMXEntity*> before, std::initializer_list<CMXEntity*> after, short nOperation)
+    {
+        CMXCursorList old, made;
+        Fill(old, before);
+        Fill(made, after);
+        m_undo.AddModifyRecord(&old, &made, nOperation);
+    }
+    void Deleted(std::initializer_list<CMXEntity*> before)
+    {
+        CMXCursorList old;
+        Fill(old, before);
+        m_undo.AddRecord(MX_UNDO_DELETED, &old, 54);
+    }
+
+    CMXVectorEngine m_data;
+    TestDataSetDirectory m_sets;
+    CMXUndoManager m_undo;
+    short m_nRoad = 0;
+    short m_nRoadFrame = 0;
+};
+
+} // namespace
+
+TEST_F(MXFWDModifyFeatures, EditsOfEveryKindReachTheDatabaseInOneCommit)
+{
+    // A new point, a copy of the source feature, the source moved, a join of two lines
+    // of the frame layer whose first source is the source feature, and a deletion.
+    CMXEntity* point = Point(m_nRoad, 3, 4);
+    Added({point}, 15);
+    CMXEntity* source = Line(m_nRoad, kSource, 0);
+    CMXEntity* copy = Line(m_nRoad, "", 100);
+    Added({copy}, 0x1030, {source});
+    CMXEntity* moved = Line(m_nRoad, kSource, 50);
+    Grouped({Unlink(source)}, {moved}, 51);
+    CMXEntity* other = Line(m_nRoadFrame, kGone, 7);
+    CMXEntity* joined = Line(m_nRoadFrame, "", 9);
+    Grouped({Unlink(moved), Unlink(other), nullptr}, {joined, nullptr}, 84);
+    CMXEntity* short_ = Line(m_nRoad, "short", 1);
+    Deleted({Unlink(short_)});
+
+    ASSERT_TRUE(MXFWDApplyEditRecords(m_undo));
+    EXPECT_FALSE(m_undo.CanUndo());
+    EXPECT_TRUE(m_prompts.Shown().empty());
+
+    CAdminConnection admin(m_hpolygonDb);
+    // The point: 18 zeros, a serial and a check digit; a geometry row and no attribute row.
+    ASSERT_EQ(point->m_strUFID.size(), MX_UFID_LENGTH);
+    EXPECT_EQ(point->m_strUFID.substr(0, 18), std::string(18, '0'));
+    EXPECT_EQ(admin.Value("SELECT ugid || ' ' || class_name || ' ' || ST_AsText(location) FROM \"점객체\" "
+                          "WHERE ufid = $1",
+                          {point->m_strUFID}),
+              "3 도로경계 POINT(3 4)");
+    EXPECT_EQ(admin.Value("SELECT count(*) FROM \"도로경계\" WHERE ufid = $1", {point->m_strUFID}), "0");
+    // The copy keeps the source's prefix and its attribute row, quote and all.
+    EXPECT_EQ(copy->m_strUFID.substr(0, 18), kSource.substr(0, 18));
+    EXPECT_EQ(admin.Value("SELECT setof_ugid || ' ' || name FROM \"도로경계\" WHERE ufid = $1", {copy->m_strUFID}),
+              "4 O'Brien");
+    // The join made one feature from the group's first source; both sources are gone.
+    EXPECT_EQ(joined->m_strUFID.substr(0, 18), kSource.substr(0, 18));
+    EXPECT_EQ(admin.Value("SELECT setof_ugid || ' ' || name FROM \"도로경계\" WHERE ufid = $1", {joined->m_strUFID}),
+              "5 O'Brien");
+    for (const std::string& ufid : {kSource, kGone}) {
+        EXPECT_EQ(admin.Value("SELECT count(*) FROM \"선객체\" WHERE ufid = $1", {ufid}), "0");
+        EXPECT_EQ(admin.Value("SELECT count(*) FROM \"도로경계\" WHERE ufid = $1", {ufid}), "0");
+    }
+    EXPECT_EQ(admin.Value("SELECT soid FROM framework_info"), "5");
+    // The deletion of an entity with a UFID of the wrong length was skipped and logged.
+    EXPECT_NE(ReadLog("errlog.txt").find("\"short\""), std::string::npos);
+}
+
+TEST_F(MXFWDModifyFeatures, MoveUpdatesTheGeometryRowOnly)
+{
+    CMXEntity* source = Line(m_nRoad, kSource, 0);
+    CMXEntity* moved = Line(m_nRoad, kSource, 50);
+    Grouped({Unlink(source)}, {moved}, 51);
+    ASSERT_TRUE(MXFWDApplyEditRecords(m_undo));
+    CAdminConnection admin(m_hpolygonDb);
+    EXPECT_EQ(admin.Value("SELECT ST_AsText(path) FROM \"선객체\" WHERE ufid = $1", {kSource}),
+              "LINESTRING(50 0,55 5)");
+    EXPECT_EQ(admin.Value("SELECT name FROM \"도로경계\" WHERE ufid = $1", {kSource}), "O'Brien");
+}
+
+TEST_F(MXFWDModifyFeatures, ARefusedStatementRollsEverythingBackAndKeepsTheHistory)
+{
+    // The copy of the source row is refused by the server; the point made before it in the
+    // same run must not stay either.
+    CAdminConnection admin(m_hpolygonDb);
+    ASSERT_EQ(admin.Query("ALTER TABLE \"도로경계\" ADD CONSTRAINT no_copies CHECK (kind <> 'forbidden') NOT VALID"),
+              std::vector<std::string>{});
+    CMXEntity* point = Point(m_nRoad, 3, 4);
+    Added({point}, 15);
+    CMXEntity* source = Line(m_nRoad, kSource, 0);
+    CMXEntity* copy = Line(m_nRoad, "", 100);
+    Added({copy}, 0x1030, {source});
+
+    EXPECT_FALSE(MXFWDApplyEditRecords(m_undo));
+    EXPECT_TRUE(m_undo.CanUndo());
+    ASSERT_EQ(m_prompts.Shown().size(), 1u);
+    EXPECT_NE(m_prompts.Shown()[0].text.find("no_copies"), std::string::npos) << m_prompts.Shown()[0].text;
+    EXPECT_EQ(point->m_strUFID, "");
+    EXPECT_EQ(copy->m_strUFID, "");
+    EXPECT_EQ(admin.Value("SELECT count(*) FROM \"점객체\""), "0");
+    EXPECT_EQ(admin.Value("SELECT count(*) FROM \"선객체\""), "2");
+    EXPECT_EQ(admin.Value("SELECT soid FROM framework_info"), "2");
+
+    // Once the cause is gone the same history goes through.
+    admin.Query("ALTER TABLE \"도로경계\" DROP CONSTRAINT no_copies");
+    EXPECT_TRUE(MXFWDApplyEditRecords(m_undo));
+    EXPECT_EQ(admin.Value("SELECT count(*) FROM \"점객체\""), "1");
+    EXPECT_EQ(admin.Value("SELECT soid FROM framework_info"), "4");
+}
+
+TEST_F(MXFWDModifyFeatures, EmptyHistoryAndGeometryLookup)
+{
+    EXPECT_TRUE(MXFWDApplyEditRecords(m_undo));
+    EXPECT_EQ(GetUFID(1, 2), kSource);
+    EXPECT_EQ(GetUFID(1, 1), "");
+    EXPECT_EQ(GetUFID(1, 4), "");
+    EXPECT_FALSE(DeleteRecord("", "도로경계", 2));
+    EXPECT_TRUE(DeleteRecord("NONE" + std::string(30, '0'), "도로경계", 2));
+}
