@@ -111,13 +111,19 @@ bool CMXDxfReader::Fail(const Group& group, const char* pszWhy)
 
 bool CMXDxfReader::NextGroup(std::size_t& offset, Group& group)
 {
+    // A line ends at CR or LF; CR LF and LF CR each end one line (the kit's rule, so
+    // that drawings with any of the usual line ends read alike).
     const auto takeLine = [this, &offset]() {
-        const std::size_t end = m_text.find('\n', offset);
+        const std::size_t end = m_text.find_first_of("\r\n", offset);
         const std::size_t stop = end == std::string::npos ? m_text.size() : end;
-        std::string_view line(m_text.data() + offset, stop - offset);
-        offset = end == std::string::npos ? m_text.size() : end + 1;
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
+        const std::string_view line(m_text.data() + offset, stop - offset);
+        offset = stop;
+        if (end != std::string::npos) {
+            ++offset;
+            const char other = m_text[end] == '\r' ? '\n' : '\r';
+            if (offset < m_text.size() && m_text[offset] == other)
+                ++offset;
+        }
         ++m_nLine;
         return line;
     };

@@ -406,6 +406,23 @@ TEST_F(MXCadImport, TextFollowsTheDrawingsCodePage)
     }
 }
 
+TEST_F(MXCadImport, ReadsDrawingsWithAnyLineEnd)
+{
+    const std::string lf = Drawing(Circle(1, 2, 3) + Text(1, 1, "  padded "));
+    for (const char* end : {"\r\n", "\r", "\n\r"}) {
+        SCOPED_TRACE(end);
+        std::string text;
+        for (char c : lf)
+            text += c == '\n' ? std::string(end) : std::string(1, c);
+        CMXVectorEngine target;
+        ASSERT_EQ(Import(target, text + "\n\n"), MX_RESULT_SUCCESS);
+        const auto all = Entities(target);
+        ASSERT_EQ(all.size(), 2u);
+        EXPECT_EQ(dynamic_cast<const CMXCircle*>(all[0])->m_vtCentre, CMXVertex(1, 2, 0));
+        EXPECT_EQ(dynamic_cast<const CMXText*>(all[1])->m_pszText, "  padded ");
+    }
+}
+
 // GDAL's own DXF driver reads the same drawing: the same coordinates and texts.
 TEST_F(MXCadImport, AgreesWithGdalsDxfDriver)
 {
