@@ -17,6 +17,7 @@
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 namespace {
 
@@ -72,11 +73,14 @@ public:
         IMXFrameServices& frame = MXFrameServices();
         for (CMXSystemLayer* layer : first->m_mxSystemLayerList) {
             CMXSystemLayer* into = TargetLayer(*layer);
-            if (into == nullptr)
-                continue;
-            for (CMXEntity* entity : layer->m_mxEntityList) {
-                CopyEntity(*entity, *into);
-                if (bStepProgress)
+            // The read drawing is discarded after the merge, so its entities move over
+            // rather than being copied: the drawing is never held twice.
+            const std::vector<CMXEntity*> entities(layer->m_mxEntityList.begin(), layer->m_mxEntityList.end());
+            layer->m_mxEntityList.RemoveAll();
+            for (CMXEntity* entity : entities) {
+                if (into == nullptr || !MoveEntity(entity, *into))
+                    delete entity;
+                if (bStepProgress && into != nullptr)
                     frame.StepProgress();
             }
         }
@@ -194,24 +198,24 @@ private:
         return made;
     }
 
-    void CopyEntity(const CMXEntity& entity, const CMXSystemLayer& into)
+    // Gives the entity of the read drawing the target's numbers and adds it there;
+    // false when the target refuses it (the caller then deletes it).
+    bool MoveEntity(CMXEntity* entity, const CMXSystemLayer& into)
     {
-        if (entity.GetType() < MX_ENTITY_POINT || entity.GetType() > MX_ENTITY_ARC)
-            return;
-        std::unique_ptr<CMXEntity> copy = entity.Clone();
-        copy->m_pSystemLayer = nullptr;
-        copy->m_nLayerId = into.m_nLayerId;
-        if (copy->GetType() == MX_ENTITY_SYMBOL) {
-            auto& insert = static_cast<CMXSymbolEntity&>(*copy);
-            const auto found = m_symbolIds.find(static_cast<std::uint16_t>(insert.m_nSymbolId));
+        if (entity->GetType() < MX_ENTITY_POINT || entity->GetType() > MX_ENTITY_ARC)
+            return false;
+        entity->m_pSystemLayer = nullptr;
+        entity->m_nLayerId = into.m_nLayerId;
+        if (entity->GetType() == MX_ENTITY_SYMBOL) {
+            auto* insert = static_cast<CMXSymbolEntity*>(entity);
+            const auto found = m_symbolIds.find(static_cast<std::uint16_t>(insert->m_nSymbolId));
             if (found == m_symbolIds.end())
-                return;
-            insert.m_nSymbolId = found->second;
-        } else if (copy->GetType() == MX_ENTITY_TEXT) {
-            TranslateTextStyle(static_cast<CMXText&>(*copy));
+                return false;
+            insert->m_nSymbolId = found->second;
+        } else if (entity->GetType() == MX_ENTITY_TEXT) {
+            TranslateTextStyle(*static_cast<CMXText*>(entity));
         }
-        if (m_target.AddEntity(copy.get()) == MX_RESULT_SUCCESS)
-            copy.release();
+        return m_target.AddEntity(entity) == MX_RESULT_SUCCESS;
     }
 
     CMXVectorEngine& m_target;
