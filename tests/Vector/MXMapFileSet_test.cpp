@@ -509,8 +509,8 @@ TEST_F(MapFileSet, CompanionsAreFoundWhateverTheCaseOfTheirExtension)
 
 TEST_F(MapFileSet, DispatchByExtension)
 {
-    // Handlers that record what they were asked, for the ZRM text form; DXF output goes
-    // through the built-in writer, DGN through the DGN exchange; the other formats have
+    // Handlers that record what they were asked, for the ZRM text form; DXF goes through
+    // the built-in reader and writer, DGN through the DGN exchange; the other formats have
     // none yet.
     std::vector<std::string> calls;
     auto recorder = [&calls](CMXVectorEngine&, CMXDBEngine* engine, const std::string& path) {
@@ -548,7 +548,7 @@ TEST_F(MapFileSet, DispatchByExtension)
         {Op::Open, "missing.zrd", MX_RESULT_FAILURE, 0, nullptr},
         {Op::Open, "a.zrm", MX_RESULT_SUCCESS, 1, nullptr},
         {Op::Open, "a.ZRM", MX_RESULT_SUCCESS, 1, nullptr},
-        {Op::Open, "a.Dxf", MX_RESULT_FAILURE, 0, "DXF 형식을 처리하는 기능이 아직 없습니다"},
+        {Op::Open, "a.Dxf", MX_RESULT_FAILURE, 0, "파일 읽기 오류 ["},
         {Op::Open, "a.DGN", MX_RESULT_FAILURE, 0, nullptr}, // the DGN exchange: no such file
         {Op::Open, "a.txt", MX_RESULT_FAILURE, 0, "지원하지 않는 확장자 입니다."},
         {Op::Export, "x.KVS", MX_RESULT_FAILURE, 0, "지원하지 않는 저장 포맷입니다."},
@@ -634,28 +634,43 @@ TEST_F(MapFileSet, CadAndDgnExportsGoThroughTheInstalledExchangeOrFailWithAMessa
         std::function<int()> run;
         const char* extension;
         MXFormatOptions expected;
+        // Without an installed handler: the built-in one's message (null: it writes).
+        const char* defaultMessage;
     };
     const Case cases[] = {
-        {"ExportDwg", [&] { return dataSet.ExportDwg(path); }, "dwg", {0, "", ""}},
-        {"ExportCadDrawing", [&] { return dataSet.ExportCadDrawing(path); }, "dwg", {1, "", ""}},
+        {"ExportDwg",
+         [&] { return dataSet.ExportDwg(path); },
+         "dwg",
+         {0, "", ""},
+         "DWG 파일로 내보내는 기능은 이 플랫폼에서 제공되지 않습니다"},
+        {"ExportCadDrawing", [&] { return dataSet.ExportCadDrawing(path); }, "dwg", {1, "", ""}, nullptr},
         {"ExportDgn",
          [&] { return dataSet.ExportDgn(path, "/p/seed.dgn", "/t/level.tbl"); },
          "dgn",
-         {0, "/p/seed.dgn", "/t/level.tbl"}},
+         {0, "/p/seed.dgn", "/t/level.tbl"},
+         "형식을 처리하는 기능이 아직 없습니다: "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         {
             CMXScriptedPrompts prompts;
-            EXPECT_EQ(c.run(), MX_RESULT_FAILURE);
-            // DGN has its exchange built in: without the seed file it fails and says so in
-            // the command window.
+            fs::remove(path);
             if (std::string(c.extension) == "dgn") {
+                // DGN has its exchange built in: without the seed file it fails and says so in
+                // the command window.
+                EXPECT_EQ(c.run(), MX_RESULT_FAILURE);
                 EXPECT_TRUE(prompts.Shown().empty());
-            } else {
+            } else if (c.defaultMessage) {
+                EXPECT_EQ(c.run(), MX_RESULT_FAILURE);
                 ASSERT_EQ(prompts.Shown().size(), 1u);
-                EXPECT_NE(prompts.Shown()[0].text.find("형식을 처리하는 기능이 아직 없습니다: " + path),
-                          std::string::npos);
+                EXPECT_NE(prompts.Shown()[0].text.find(std::string(c.defaultMessage)), std::string::npos);
+                EXPECT_NE(prompts.Shown()[0].text.find(path), std::string::npos);
+                EXPECT_FALSE(fs::exists(path));
+            } else {
+                // The exchange's DXF file type goes through the DXF writer.
+                EXPECT_EQ(c.run(), MX_RESULT_SUCCESS);
+                EXPECT_TRUE(prompts.Shown().empty());
+                EXPECT_EQ(ReadAll(path).rfind("  0\nSECTION\n", 0), 0u);
             }
         }
         std::vector<MXFormatOptions> seen;

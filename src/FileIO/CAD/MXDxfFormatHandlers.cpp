@@ -1,9 +1,22 @@
 #include "FileIO/CAD/MXDxfFormatHandlers.h"
 
+#include "FileIO/CAD/MXCadImport.h"
 #include "FileIO/CAD/MXDxfWriter.h"
+#include "Platform/Prompt.h"
 #include "Vector/Data/MXResultCode.h"
 #include "Vector/Engine/MXFormatHandlers.h"
 #include "Vector/Engine/MXVectorEngine.h"
+
+namespace {
+
+int WriteDxf(CMXVectorEngine& dataSet, const std::string& path)
+{
+    CMXDxfWriter writer;
+    writer.m_pVectorEngine = &dataSet;
+    return writer.Write(path);
+}
+
+} // namespace
 
 void MXInstallDxfFormatHandlers()
 {
@@ -11,13 +24,26 @@ void MXInstallDxfFormatHandlers()
         MXSetDefaultFormatHandler(
             operation, "dxf",
             [operation](CMXVectorEngine& dataSet, CMXDBEngine*, const std::string& path, const MXFormatOptions&) {
-                CMXDxfWriter writer;
-                writer.m_pVectorEngine = &dataSet;
-                const int nResult = writer.Write(path);
+                const int nResult = WriteDxf(dataSet, path);
                 // A save counts only when the file is whole.
                 if (nResult == MX_RESULT_SUCCESS && operation == MXFormatOperation::Write)
                     dataSet.m_bModified = 0;
                 return nResult;
             });
     }
+    MXSetDefaultFormatHandler(MXFormatOperation::Read, "dxf",
+                              [](CMXVectorEngine& dataSet, CMXDBEngine*, const std::string& path,
+                                 const MXFormatOptions&) { return MXImportDxf(dataSet, path, std::string()); });
+    MXSetDefaultFormatHandler(MXFormatOperation::Read, "dwg",
+                              [](CMXVectorEngine& dataSet, CMXDBEngine*, const std::string& path,
+                                 const MXFormatOptions&) { return MXImportDwg(dataSet, path, std::string()); });
+    MXSetDefaultFormatHandler(
+        MXFormatOperation::Export, "dwg",
+        [](CMXVectorEngine& dataSet, CMXDBEngine*, const std::string& path, const MXFormatOptions& options) -> int {
+            if (options.nCadFileType == 1)
+                return WriteDxf(dataSet, path);
+            MXMessageBox("DWG 파일로 내보내는 기능은 이 플랫폼에서 제공되지 않습니다. DXF로 내보내 주십시오.\n" + path,
+                         std::string(), MXPromptIcon::Warning);
+            return MX_RESULT_FAILURE;
+        });
 }

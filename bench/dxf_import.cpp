@@ -1,0 +1,161 @@
+// Imports a generated DXF drawing of 200,000 entities (80,000 points, 40,000 lines,
+// 30,000 light-weight polylines of ten vertices, 20,000 texts, 20,000 circles and
+// 10,000 placed blocks over 20 layers) into an empty data set, and reads the same file
+// with GDAL's DXF driver (every feature fetched, as ogr2ogr would). Each reports its
+// time and the peak resident memory it added (VmHWM after resetting it, less the
+// resident memory before).
+#include "FileIO/CAD/MXCadImport.h"
+#include "Platform/Prompt.h"
+#include "Vector/Data/MXResultCode.h"
+#include "Vector/Engine/MXVectorEngine.h"
+
+#include <benchmark/benchmark.h>
+#include <gdal.h>
+#include <ogr_api.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kEntities = 200000;
+
+// A value of /proc/self/status in MB ("VmRSS", "VmHWM").
+double StatusMegabytes(const char* pszField)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string key = std::string(pszField) + ":";
+    while (std::getline(status, line))
+        if (line.rfind(key, 0) == 0)
+            return std::stod(line.substr(key.size())) / 1024.0;
+    return 0.0;
+}
+
+// Starts a new peak: the kernel sets the high-water mark to the current resident size.
+void ResetPeak()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+std::string Group(int code, const std::string& value)
+{
+    return std::to_string(code) + "\n" + value + "\n";
+}
+
+std::string Number(double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.4f", value);
+    return text;
+}
+
+const std::string& DrawingPath()
+{
+    static const std::string path = [] {
+        const std::filesystem::path file =
+            std::filesystem::temp_directory_path() / ("kartovia_bench_dxfin_" + std::to_string(getpid()) + ".dxf");
+        std::ofstream out(file, std::ios::binary);
+        out << Group(0, "SECTION") << Group(2, "HEADER") << Group(9, "$ACADVER") << Group(1, "AC1015")
+            << Group(9, "$DWGCODEPAGE") << Group(3, "ANSI_949") << Group(0, "ENDSEC");
+        out << Group(0, "SECTION") << Group(2, "TABLES") << Group(0, "TABLE") << Group(2, "LAYER");
+        for (int i = 0; i < 20; ++i)
+            out << Group(0, "LAYER") << Group(2, "LAYER" + std::to_string(i)) << Group(70, "0")
+                << Group(62, std::to_string(i + 1));
+        out << Group(0, "ENDTAB") << Group(0, "ENDSEC");
+        out << Group(0, "SECTION") << Group(2, "BLOCKS") << Group(0, "BLOCK") << Group(8, "0") << Group(2, "TREE")
+            << Group(70, "0") << Group(10, "0") << Group(20, "0") << Group(30, "0") << Group(0, "CIRCLE")
+            << Group(8, "0") << Group(10, "0") << Group(20, "0") << Group(30, "0") << Group(40, "1")
+            << Group(0, "ENDBLK") << Group(0, "ENDSEC");
+        out << Group(0, "SECTION") << Group(2, "ENTITIES");
+        for (int i = 0; i < kEntities; ++i) {
+            const double x = 200000.0 + (i % 1000) * 97.12345;
+            const double y = 400000.0 + (i / 1000) * 31.54321;
+            const std::string layer = "LAYER" + std::to_string(i % 20);
+            const int kind = i % 20;
+            if (kind < 8) {
+                out << Group(0, "POINT") << Group(8, layer) << Group(10, Number(x)) << Group(20, Number(y))
+                    << Group(30, "12.5");
+            } else if (kind < 12) {
+                out << Group(0, "LINE") << Group(8, layer) << Group(10, Number(x)) << Group(20, Number(y))
+                    << Group(30, "0") << Group(11, Number(x + 10)) << Group(21, Number(y + 5)) << Group(31, "0");
+            } else if (kind < 15) {
+                out << Group(0, "LWPOLYLINE") << Group(8, layer) << Group(90, "10") << Group(70, "0");
+                for (int v = 0; v < 10; ++v)
+                    out << Group(10, Number(x + v * 1.25)) << Group(20, Number(y + (v % 3) * 0.5));
+            } else if (kind < 17) {
+                out << Group(0, "TEXT") << Group(8, layer) << Group(10, Number(x)) << Group(20, Number(y))
+                    << Group(30, "0") << Group(40, "2.5") << Group(1, "ROAD " + std::to_string(i % 100))
+                    << Group(50, std::to_string(i % 90));
+            } else if (kind < 19) {
+                out << Group(0, "CIRCLE") << Group(8, layer) << Group(10, Number(x)) << Group(20, Number(y))
+                    << Group(30, "0") << Group(40, "4");
+            } else {
+                out << Group(0, "INSERT") << Group(8, layer) << Group(2, "TREE") << Group(10, Number(x))
+                    << Group(20, Number(y)) << Group(30, "0");
+            }
+        }
+        out << Group(0, "ENDSEC") << Group(0, "EOF");
+        return file.string();
+    }();
+    return path;
+}
+
+void Report(benchmark::State& state, double dResidentBefore)
+{
+    state.counters["file_MB"] = static_cast<double>(std::filesystem::file_size(DrawingPath())) / 1e6;
+    state.counters["peak_added_MB"] = StatusMegabytes("VmHWM") - dResidentBefore;
+}
+
+void BM_ImportDxf(benchmark::State& state)
+{
+    CMXScriptedPrompts prompts;
+    const std::string& path = DrawingPath();
+    ResetPeak();
+    const double dBefore = StatusMegabytes("VmRSS");
+    int nEntities = 0;
+    for (auto _ : state) {
+        CMXVectorEngine dataSet;
+        if (MXImportDxf(dataSet, path, "") != MX_RESULT_SUCCESS) {
+            state.SkipWithError("import failed");
+            break;
+        }
+        nEntities = dataSet.GetEntityCount();
+    }
+    state.counters["entities"] = nEntities;
+    Report(state, dBefore);
+}
+
+void BM_GdalDxfDriver(benchmark::State& state)
+{
+    GDALAllRegister();
+    const std::string& path = DrawingPath();
+    ResetPeak();
+    const double dBefore = StatusMegabytes("VmRSS");
+    long nFeatures = 0;
+    for (auto _ : state) {
+        const char* const drivers[] = {"DXF", nullptr};
+        GDALDatasetH dataset = GDALOpenEx(path.c_str(), GDAL_OF_VECTOR, drivers, nullptr, nullptr);
+        if (dataset == nullptr) {
+            state.SkipWithError("GDAL cannot open the drawing");
+            break;
+        }
+        nFeatures = 0;
+        OGRLayerH layer = GDALDatasetGetLayer(dataset, 0);
+        while (OGRFeatureH feature = OGR_L_GetNextFeature(layer)) {
+            ++nFeatures;
+            OGR_F_Destroy(feature);
+        }
+        GDALClose(dataset);
+    }
+    state.counters["entities"] = static_cast<double>(nFeatures);
+    Report(state, dBefore);
+}
+
+} // namespace
+
+BENCHMARK(BM_ImportDxf)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_GdalDxfDriver)->Unit(benchmark::kMillisecond)->Iterations(3);

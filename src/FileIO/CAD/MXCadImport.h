@@ -1,0 +1,16 @@
+#pragma once
+// Brings a DXF or DWG drawing into a data set: the drawing is read whole into a
+// temporary data set (CMXImportExportCAD) and then merged: symbols by name, text
+// styles by font and size, layers by name or through a DXF layer-name table, every
+// entity copied with its layer, symbol and text-style numbers translated.
+//
+// Nothing reaches the data set before the whole drawing has been read: a drawing
+// that cannot be opened or read gives its message and MX_RESULT_FAILURE with the data
+// set as it was. An empty or unreadable table path means no table.
+#include <string>
+
+class CMXVectorEngine;
+
+int MXImportDxf(CMXVectorEngine& dataSet, const std::string& path, const std::string& layerTablePath);
+// The same for a DWG drawing, without progress steps.
+int MXImportDwg(CMXVectorEngine& dataSet, const std::string& path, const std::string& layerTablePath);

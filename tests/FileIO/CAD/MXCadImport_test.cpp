@@ -1,0 +1,683 @@
+#include "FileIO/CAD/MXCadImport.h"
+
+#include "DxfTestDataSet.h"
+#include "FileIO/CAD/MXAciColor.h"
+#include "FileIO/CAD/MXDxfWriter.h"
+#include "Platform/Encoding.h"
+#include "Platform/FrameServices.h"
+#include "Platform/Prompt.h"
+#include "Utility/MXAppSettings.h"
+#include "Vector/Data/MXResultCode.h"
+#include "Vector/Engine/MXFormatHandlers.h"
+
+#include "../../TempFolderTest.h"
+
+#include <cpl_conv.h>
+#include <gdal.h>
+#include <ogr_api.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using GroupList = std::vector<std::pair<int, std::string>>;
+
+std::string Groups(const GroupList& groups)
+{
+    std::string text;
+    for (const auto& [code, value] : groups)
+        text += std::to_string(code) + "\n" + value + "\n";
+    return text;
+}
+
+std::string Layer(const std::string& name, int colour)
+{
+    return Groups({{0, "LAYER"}, {2, name}, {70, "0"}, {62, std::to_string(colour)}, {6, "CONTINUOUS"}});
+}
+
+std::string Block(const std::string& name, const std::string& entities, int flags = 0)
+{
+    return Groups({{0, "BLOCK"}, {8, "0"}, {2, name}, {70, std::to_string(flags)}, {10, "0"}, {20, "0"}, {30, "0"}}) +
+           entities + Groups({{0, "ENDBLK"}, {8, "0"}});
+}
+
+std::string Drawing(const std::string& entities, const std::string& blocks = "", const std::string& layers = "",
+                    const std::string& version = "AC1015")
+{
+    return Groups({{0, "SECTION"}, {2, "HEADER"}, {9, "$ACADVER"}, {1, version}, {0, "ENDSEC"}}) +
+           Groups({{0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "LAYER"}, {70, "1"}}) + layers +
+           Groups({{0, "ENDTAB"}, {0, "ENDSEC"}, {0, "SECTION"}, {2, "BLOCKS"}}) + blocks +
+           Groups({{0, "ENDSEC"}, {0, "SECTION"}, {2, "ENTITIES"}}) + entities + Groups({{0, "ENDSEC"}, {0, "EOF"}});
+}
+
+std::string Xyz(int first, double x, double y, double z)
+{
+    return Groups({{first, std::to_string(x)}, {first + 10, std::to_string(y)}, {first + 20, std::to_string(z)}});
+}
+
+std::string Line(double x1, double y1, double z1, double x2, double y2, double z2, const char* kind = "LINE")
+{
+    return Groups({{0, kind}, {8, "L"}}) + Xyz(10, x1, y1, z1) + Xyz(11, x2, y2, z2);
+}
+
+std::string Polyline(int flags, const std::vector<std::pair<CMXVertex, int>>& vertices)
+{
+    std::string text = Groups({{0, "POLYLINE"}, {8, "L"}, {66, "1"}, {70, std::to_string(flags)}});
+    for (const auto& [at, vertexFlags] : vertices)
+        text +=
+            Groups({{0, "VERTEX"}, {8, "L"}}) + Xyz(10, at.x, at.y, at.z) + Groups({{70, std::to_string(vertexFlags)}});
+    return text + Groups({{0, "SEQEND"}, {8, "L"}});
+}
+
+std::string LwPolyline(int flags, double elevation, const std::vector<std::pair<double, double>>& points)
+{
+    std::string text = Groups({{0, "LWPOLYLINE"},
+                               {8, "L"},
+                               {90, std::to_string(points.size())},
+                               {70, std::to_string(flags)},
+                               {38, std::to_string(elevation)}});
+    for (const auto& [x, y] : points)
+        text += Groups({{10, std::to_string(x)}, {20, std::to_string(y)}});
+    return text;
+}
+
+std::string Text(double height, double widthFactor, const std::string& value, double rotation = 0)
+{
+    return Groups({{0, "TEXT"}, {8, "L"}}) + Xyz(10, 1, 2, 0) +
+           Groups({{40, std::to_string(height)},
+                   {41, std::to_string(widthFactor)},
+                   {1, value},
+                   {50, std::to_string(rotation)}});
+}
+
+std::string Circle(double x, double y, double r, const char* layer = "L")
+{
+    return Groups({{0, "CIRCLE"}, {8, layer}}) + Xyz(10, x, y, 0) + Groups({{40, std::to_string(r)}});
+}
+
+std::string Insert(const std::string& block, const char* layer = "L")
+{
+    return Groups({{0, "INSERT"}, {8, layer}, {2, block}}) + Xyz(10, 5, 6, 0) +
+           Groups({{41, "2"}, {42, "3"}, {50, "90.7"}});
+}
+
+// The entities of the data set's layers in layer order.
+std::vector<CMXEntity*> Entities(const CMXVectorEngine& dataSet)
+{
+    std::vector<CMXEntity*> all;
+    for (CMXUserLayer* group : dataSet.m_mxUserLayerList)
+        for (CMXSystemLayer* layer : group->m_mxSystemLayerList)
+            for (CMXEntity* entity : layer->m_mxEntityList)
+                all.push_back(entity);
+    return all;
+}
+
+std::vector<CMXVertex> Vertices(const CMXEntity* entity)
+{
+    const auto* line = dynamic_cast<const CMXLine*>(entity);
+    if (line == nullptr)
+        return {};
+    return {line->m_mxVertices.m_arrVertex, line->m_mxVertices.m_arrVertex + line->m_mxVertices.m_nCount};
+}
+
+CMXSymbol* SymbolNamed(CMXVectorEngine& dataSet, std::string name)
+{
+    return dataSet.FindSymbolByName(name);
+}
+
+// A map with something in it, to show what an import adds and what it leaves.
+void BuildTarget(CMXVectorEngine& target)
+{
+    CMXUserLayer* group = dxftest::AddGroup(target, "roads", 0x0000FF);
+    CMXSystemLayer* road = dxftest::AddLayer(target, *group, "road", 0x00FF00, true);
+    dxftest::AddLayer(target, *group, "0", 0xFFFFFF, true);
+    auto* style = new CMXTextStyle;
+    style->SetFontName("굴림");
+    style->SetStyleName("0");
+    style->m_dHeight = 9.0;
+    style->m_dWidth = 9.0;
+    target.AddTextStyle(style);
+    auto* symbol = new CMXSymbol;
+    symbol->SetName("tree");
+    symbol->AddEntity(dxftest::MakeCircle(0, {0, 0, 0}, 1.0));
+    target.AddSymbol(symbol);
+    target.AddEntity(dxftest::MakePoint(road->m_nLayerId, {1, 1, 0}));
+}
+
+// What a failed import must leave as it was.
+struct Census
+{
+    int entities, userLayers, symbols, styles;
+    std::uint32_t nextEntity;
+    bool operator==(const Census& o) const
+    {
+        return entities == o.entities && userLayers == o.userLayers && symbols == o.symbols && styles == o.styles &&
+               nextEntity == o.nextEntity;
+    }
+};
+
+Census Count(const CMXVectorEngine& dataSet)
+{
+    return {dataSet.GetEntityCount(), dataSet.m_mxUserLayerList.GetCount(), dataSet.m_mxSymbolList.GetCount(),
+            dataSet.m_mxTextStyleList.GetCount(), dataSet.m_nNextEntityId};
+}
+
+} // namespace
+
+class MXCadImport : public CTempFolderTest
+{
+protected:
+    MXCadImport() : CTempFolderTest("kv_dxfi_") {}
+    void SetUp() override
+    {
+        CTempFolderTest::SetUp();
+        m_nPlaces = MXAppSettings().Setting_DecimalPlace;
+        MXAppSettings().SetDecimalPlace(5);
+    }
+    void TearDown() override
+    {
+        MXAppSettings().SetDecimalPlace(m_nPlaces);
+        CTempFolderTest::TearDown();
+    }
+
+    std::string Path(const char* name) const { return (m_dir / name).string(); }
+
+    int Import(CMXVectorEngine& target, const std::string& text, const std::string& table = "")
+    {
+        WriteFile(Path("in.dxf"), text);
+        return MXImportDxf(target, Path("in.dxf"), table);
+    }
+
+    CMXScriptedPrompts m_prompts;
+    int m_nPlaces = 5;
+};
+
+// One drawing per conversion rule, imported into an empty map.
+TEST_F(MXCadImport, ConvertsEachDrawingEntityByItsRule)
+{
+    struct Case
+    {
+        const char* name;
+        std::string entities;
+        std::string blocks;
+        std::string layers;
+        std::function<void(CMXVectorEngine&)> check;
+    };
+    const std::vector<Case> cases = {
+        {"LINE drops z in model space and keeps it in a block; 3DLINE keeps it",
+         Line(1, 2, 5, 3, 4, 5) + Line(1, 2, 5, 3, 4, 6, "3DLINE") + Insert("B"), Block("B", Line(0, 0, 5, 1, 1, 5)),
+         "",
+         [](CMXVectorEngine& d) {
+             const auto all = Entities(d);
+             ASSERT_EQ(all.size(), 3u);
+             EXPECT_EQ(Vertices(all[0]), (std::vector<CMXVertex>{{1, 2, 0}, {3, 4, 0}}));
+             EXPECT_EQ(Vertices(all[1]), (std::vector<CMXVertex>{{1, 2, 5}, {3, 4, 6}}));
+             CMXSymbol* symbol = SymbolNamed(d, "b");
+             ASSERT_NE(symbol, nullptr);
+             EXPECT_EQ(Vertices(symbol->m_mxEntityList.GetAt(0))[0].z, 5.0);
+         }},
+        {"ARC angles truncate; equal whole degrees make nothing",
+         Groups({{0, "ARC"}, {8, "L"}}) + Xyz(10, 1, 1, 7) + Groups({{40, "2"}, {50, "10.2"}, {51, "10.9"}}) +
+             Groups({{0, "ARC"}, {8, "L"}}) + Xyz(10, 1, 1, 7) + Groups({{40, "2"}, {50, "359.9"}, {51, "0.5"}}),
+         "", "",
+         [](CMXVectorEngine& d) {
+             const auto all = Entities(d);
+             ASSERT_EQ(all.size(), 1u);
+             const auto* arc = dynamic_cast<const CMXArc*>(all[0]);
+             ASSERT_NE(arc, nullptr);
+             EXPECT_EQ(arc->m_nStartAngle, 359);
+             EXPECT_EQ(arc->m_nEndAngle, 0);
+             EXPECT_EQ(arc->m_vtCentre.z, 0.0);
+             EXPECT_EQ(arc->m_dRadiusX, 2.0);
+             EXPECT_EQ(arc->m_dRadiusY, 2.0);
+         }},
+        {"ELLIPSE becomes a full ellipse; a major axis along -y turns it 270",
+         Groups({{0, "ELLIPSE"}, {8, "L"}}) + Xyz(10, 0, 0, 0) + Xyz(11, 10, 0, 0) +
+             Groups({{40, "0.5"}, {41, "0"}, {42, "3.14159"}}) + Groups({{0, "ELLIPSE"}, {8, "L"}}) +
+             Xyz(10, 0, 0, 0) + Xyz(11, 0, -4, 0) + Groups({{40, "0.25"}}),
+         "", "",
+         [](CMXVectorEngine& d) {
+             const auto all = Entities(d);
+             ASSERT_EQ(all.size(), 2u);
+             const auto* half = dynamic_cast<const CMXEllipse*>(all[0]);
+             const auto* down = dynamic_cast<const CMXEllipse*>(all[1]);
+             ASSERT_TRUE(half && down);
+             EXPECT_EQ(half->m_dRadiusX, 10.0);
+             EXPECT_EQ(half->m_dRadiusY, 5.0);
+             EXPECT_EQ(half->m_nRotation, 0);
+             EXPECT_EQ(down->m_nRotation, 270);
+             EXPECT_EQ(down->m_dRadiusY, 1.0);
+         }},
+        {"TEXT sizes give styles of font 굴림 named by their number; a byte 1 ends the text",
+         Text(2.5, 0.8, "AB\x01" "CD", 45.7) + Text(2.5, 0.8, "second") + Text(2.50001, 0.8, "third"), "", "",
+         [](CMXVectorEngine& d) {
+             ASSERT_EQ(d.m_mxTextStyleList.GetCount(), 2);
+             const CMXTextStyle* first = d.m_mxTextStyleList.GetAt(0);
+             EXPECT_EQ(first->m_pszFontName, "굴림");
+             EXPECT_EQ(first->m_dWidth, 2.0);
+             EXPECT_EQ(first->m_dHeight, 2.5);
+             EXPECT_EQ(first->m_pszStyleName, std::to_string(first->m_nTextStyleId));
+             EXPECT_EQ(d.m_mxTextStyleList.GetAt(1)->m_dHeight, 2.50001);
+             const auto all = Entities(d);
+             ASSERT_EQ(all.size(), 3u);
+             const auto* text = dynamic_cast<const CMXText*>(all[0]);
+             ASSERT_NE(text, nullptr);
+             EXPECT_EQ(text->m_pszText, "AB");
+             EXPECT_EQ(text->m_nAngle, 45);
+             EXPECT_EQ(text->m_nTextStyleId, first->m_nTextStyleId);
+             EXPECT_EQ(dynamic_cast<const CMXText*>(all[1])->m_nTextStyleId, first->m_nTextStyleId);
+         }},
+        {"closed POLYLINE ending on its start gets no extra vertex; a closed LWPOLYLINE always does",
+         Polyline(1, {{{0, 0, 1}, 0}, {{1, 0, 1}, 0}, {{1, 1, 1}, 0}, {{0, 0, 1}, 0}}) +
+             Polyline(1, {{{0, 0, 0}, 0}, {{1, 0, 0}, 0}, {{5, 5, 0}, 16}}) +
+             LwPolyline(1, 2.5, {{0, 0}, {1.234567, 0}, {1, 1}, {0, 0}}),
+         "", "",
+         [](CMXVectorEngine& d) {
+             const auto all = Entities(d);
+             ASSERT_EQ(all.size(), 3u);
+             EXPECT_EQ(Vertices(all[0]).size(), 4u);
+             // The spline frame point is left out; closing adds the start.
+             EXPECT_EQ(Vertices(all[1]), (std::vector<CMXVertex>{{0, 0, 0}, {1, 0, 0}, {0, 0, 0}}));
+             EXPECT_EQ(Vertices(all[2]),
+                       (std::vector<CMXVertex>{{0, 0, 2.5}, {1.2346, 0, 2.5}, {1, 1, 2.5}, {0, 0, 2.5}, {0, 0, 2.5}}));
+         }},
+        {"inside a block a closed POLYLINE always closes and LWPOLYLINE keeps z 0 unrounded",
+         Insert("B"),
+         Block("B", Polyline(1, {{{0, 0, 0}, 0}, {{1, 0, 0}, 0}, {{0, 0, 0}, 0}}) +
+                        LwPolyline(0, 2.5, {{0, 0}, {1.234567, 0}})),
+         "",
+         [](CMXVectorEngine& d) {
+             CMXSymbol* symbol = SymbolNamed(d, "b");
+             ASSERT_NE(symbol, nullptr);
+             ASSERT_EQ(symbol->m_mxEntityList.GetCount(), 2);
+             EXPECT_EQ(Vertices(symbol->m_mxEntityList.GetAt(0)).size(), 4u);
+             EXPECT_EQ(Vertices(symbol->m_mxEntityList.GetAt(1)),
+                       (std::vector<CMXVertex>{{0, 0, 0}, {1.234567, 0, 0}}));
+         }},
+        {"a polyface mesh gives its vertices and the first vertex once per face record",
+         Polyline(64, {{{0, 0, 0}, 192}, {{1, 0, 0}, 192}, {{1, 1, 0}, 192}, {{0, 0, 0}, 128}, {{0, 0, 0}, 128}}), "",
+         "",
+         [](CMXVectorEngine& d) {
+             const auto all = Entities(d);
+             ASSERT_EQ(all.size(), 1u);
+             EXPECT_EQ(Vertices(all[0]),
+                       (std::vector<CMXVertex>{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 0, 0}, {0, 0, 0}}));
+         }},
+        {"'*' blocks lose the star; an INSERT in other case finds nothing; empty blocks leave no symbol",
+         Insert("*U12") + Insert("tree"),
+         Block("*U12", Circle(0, 0, 1)) + Block("Tree", Circle(0, 0, 2)) +
+             Block("Skipped", Groups({{0, "MTEXT"}, {8, "0"}, {1, "x"}, {0, "HATCH"}, {8, "0"}})),
+         "",
+         [](CMXVectorEngine& d) {
+             EXPECT_EQ(d.m_mxSymbolList.GetCount(), 2);
+             EXPECT_EQ(SymbolNamed(d, "skipped"), nullptr);
+             CMXSymbol* u12 = SymbolNamed(d, "u12");
+             ASSERT_NE(u12, nullptr);
+             EXPECT_EQ(u12->m_pszName, "u12");
+             const auto all = Entities(d);
+             ASSERT_EQ(all.size(), 1u);
+             const auto* insert = dynamic_cast<const CMXSymbolEntity*>(all[0]);
+             ASSERT_NE(insert, nullptr);
+             EXPECT_EQ(insert->m_nSymbolId, u12->m_nSymbolId);
+             EXPECT_EQ(insert->m_dScaleX, 2.0);
+             EXPECT_EQ(insert->m_dScaleY, 3.0);
+             EXPECT_EQ(insert->m_nRotation, 90);
+         }},
+        {"SPLINE of two points keeps them; of more it is smoothed",
+         Groups({{0, "SPLINE"}, {8, "L"}, {70, "8"}, {40, "0"}, {40, "1"}}) + Xyz(10, 0, 0, 0) + Xyz(10, 4, 0, 0) +
+             Groups({{0, "SPLINE"}, {8, "L"}, {70, "4"}}) + Xyz(10, 0, 0, 0) + Groups({{41, "1"}}) +
+             Xyz(10, 10, 10, 0) + Groups({{41, "1"}}) + Xyz(10, 20, 0, 0) + Xyz(11, 30, 10, 0),
+         "", "",
+         [](CMXVectorEngine& d) {
+             const auto all = Entities(d);
+             ASSERT_EQ(all.size(), 2u);
+             EXPECT_EQ(Vertices(all[0]), (std::vector<CMXVertex>{{0, 0, 0}, {4, 0, 0}}));
+             EXPECT_GT(Vertices(all[1]).size(), 4u);
+         }},
+        {"SOLID becomes a ring of corners 1, 2, 4, 3, 1",
+         Groups({{0, "SOLID"}, {8, "L"}}) + Xyz(10, 0, 0, 0) + Xyz(11, 1, 0, 0) + Xyz(12, 0, 1, 0) +
+             Xyz(13, 1, 1, 0),
+         "", "",
+         [](CMXVectorEngine& d) {
+             const auto all = Entities(d);
+             ASSERT_EQ(all.size(), 1u);
+             const auto* polygon = dynamic_cast<const CMXPolygon*>(all[0]);
+             ASSERT_NE(polygon, nullptr);
+             const CMXVertexList* ring = polygon->GetRing(0);
+             EXPECT_EQ(std::vector<CMXVertex>(ring->m_arrVertex, ring->m_arrVertex + ring->m_nCount),
+                       (std::vector<CMXVertex>{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 0}}));
+         }},
+        {"paper space follows model space; a layer that is off is red",
+         Groups({{0, "POINT"}, {8, "OFF"}, {67, "1"}}) + Xyz(10, 9, 9, 0) + Groups({{0, "POINT"}, {8, "OFF"}}) +
+             Xyz(10, 1, 1, 0),
+         "", Layer("OFF", -3),
+         [](CMXVectorEngine& d) {
+             const auto all = Entities(d);
+             ASSERT_EQ(all.size(), 2u);
+             EXPECT_EQ(dynamic_cast<const CMXPoint*>(all[0])->m_vtPoint.x, 1.0);
+             EXPECT_EQ(dynamic_cast<const CMXPoint*>(all[1])->m_vtPoint.x, 9.0);
+             const CMXSystemLayer* layer = d.FindSystemLayerByName("OFF");
+             ASSERT_NE(layer, nullptr);
+             EXPECT_EQ(layer->m_crLineColor, MXMakeRgb(255, 0, 0));
+             EXPECT_EQ(all[0]->m_crLineColor, 0x00FF0000u);
+             EXPECT_TRUE(all[0]->IsByLayer());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CMXVectorEngine target;
+        ASSERT_EQ(Import(target, Drawing(c.entities, c.blocks, c.layers)), MX_RESULT_SUCCESS);
+        EXPECT_TRUE(m_prompts.Shown().empty());
+        c.check(target);
+    }
+}
+
+TEST_F(MXCadImport, TextFollowsTheDrawingsCodePage)
+{
+    const std::string korean = "도로";
+    struct Case
+    {
+        const char* version;
+        std::string codePage;
+        std::string bytes;
+    };
+    const std::vector<Case> cases = {
+        {"AC1015", "ANSI_949", CMXEncoding::ToCp949(korean)},
+        {"AC1009", "", CMXEncoding::ToCp949(korean)},
+        {"AC1015", "UTF-8", korean},
+        {"AC1024", "ANSI_1252", korean},
+        {"AC1015", "ANSI_1252", "\\U+B3C4\\U+B85C"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.version + (" " + c.codePage));
+        std::string text = Drawing(Text(1, 1, c.bytes), "", "", c.version);
+        if (!c.codePage.empty())
+            text.replace(text.find("9\n$ACADVER"), 0, "9\n$DWGCODEPAGE\n3\n" + c.codePage + "\n");
+        CMXVectorEngine target;
+        ASSERT_EQ(Import(target, text), MX_RESULT_SUCCESS);
+        const auto all = Entities(target);
+        ASSERT_EQ(all.size(), 1u);
+        EXPECT_EQ(dynamic_cast<const CMXText*>(all[0])->m_pszText, korean);
+    }
+}
+
+TEST_F(MXCadImport, ReadsDrawingsWithAnyLineEnd)
+{
+    const std::string lf = Drawing(Circle(1, 2, 3) + Text(1, 1, "  padded "));
+    for (const char* end : {"\r\n", "\r", "\n\r"}) {
+        SCOPED_TRACE(end);
+        std::string text;
+        for (char c : lf)
+            text += c == '\n' ? std::string(end) : std::string(1, c);
+        CMXVectorEngine target;
+        ASSERT_EQ(Import(target, text + "\n\n"), MX_RESULT_SUCCESS);
+        const auto all = Entities(target);
+        ASSERT_EQ(all.size(), 2u);
+        EXPECT_EQ(dynamic_cast<const CMXCircle*>(all[0])->m_vtCentre, CMXVertex(1, 2, 0));
+        EXPECT_EQ(dynamic_cast<const CMXText*>(all[1])->m_pszText, "  padded ");
+    }
+}
+
+// GDAL's own DXF driver reads the same drawing: the same coordinates and texts.
+TEST_F(MXCadImport, AgreesWithGdalsDxfDriver)
+{
+    const std::string entities = Line(1, 2, 0, 3, 4, 0) + LwPolyline(1, 0, {{0, 0}, {10, 0}, {10, 5}}) +
+                                 Polyline(8, {{{5, 5, 1}, 32}, {{6, 7, 2}, 32}, {{8, 9, 3}, 32}}) +
+                                 Groups({{0, "POINT"}, {8, "P"}}) + Xyz(10, 7, 8, 9) + Text(2, 1, "label");
+    const std::string path = Path("oracle.dxf");
+    WriteFile(path, Drawing(entities, "", Layer("L", 1) + Layer("P", 3)));
+    CMXVectorEngine target;
+    ASSERT_EQ(MXImportDxf(target, path, ""), MX_RESULT_SUCCESS);
+
+    std::vector<std::vector<std::pair<double, double>>> ours;
+    std::vector<std::string> ourTexts;
+    for (const CMXEntity* entity : Entities(target)) {
+        std::vector<std::pair<double, double>> points;
+        if (const auto* point = dynamic_cast<const CMXPoint*>(entity))
+            points.emplace_back(point->m_vtPoint.x, point->m_vtPoint.y);
+        if (const auto* text = dynamic_cast<const CMXText*>(entity)) {
+            points.emplace_back(text->m_vtInsertion.x, text->m_vtInsertion.y);
+            ourTexts.push_back(text->m_pszText);
+        }
+        for (const CMXVertex& v : Vertices(entity))
+            points.emplace_back(v.x, v.y);
+        ours.push_back(points);
+    }
+
+    GDALAllRegister();
+    const char* const drivers[] = {"DXF", nullptr};
+    GDALDatasetH dataset = GDALOpenEx(path.c_str(), GDAL_OF_VECTOR, drivers, nullptr, nullptr);
+    ASSERT_NE(dataset, nullptr);
+    OGRLayerH layer = GDALDatasetGetLayer(dataset, 0);
+    std::vector<std::vector<std::pair<double, double>>> theirs;
+    std::vector<std::string> theirTexts;
+    while (OGRFeatureH feature = OGR_L_GetNextFeature(layer)) {
+        OGRGeometryH geometry = OGR_F_GetGeometryRef(feature);
+        std::vector<std::pair<double, double>> points;
+        for (int i = 0; i < OGR_G_GetPointCount(geometry); ++i)
+            points.emplace_back(OGR_G_GetX(geometry, i), OGR_G_GetY(geometry, i));
+        theirs.push_back(points);
+        const int textField = OGR_F_GetFieldIndex(feature, "Text");
+        if (std::string(OGR_F_GetFieldAsString(feature, textField)) != "")
+            theirTexts.push_back(OGR_F_GetFieldAsString(feature, textField));
+        OGR_F_Destroy(feature);
+    }
+    GDALClose(dataset);
+    // The drawing order is the layers' here and the file's in GDAL; compare as sets.
+    std::sort(ours.begin(), ours.end());
+    std::sort(theirs.begin(), theirs.end());
+    EXPECT_EQ(ours, theirs);
+    EXPECT_EQ(ourTexts, theirTexts);
+}
+
+// What the program's own DXF writer puts out comes back with its geometry and texts.
+TEST_F(MXCadImport, ReadsBackWhatTheDxfWriterWrote)
+{
+    CMXVectorEngine source;
+    dxftest::Build(source);
+    CMXDxfWriter writer;
+    writer.m_pVectorEngine = &source;
+    ASSERT_EQ(writer.Write(Path("out.dxf")), MX_RESULT_SUCCESS);
+    CMXVectorEngine target;
+    ASSERT_EQ(MXImportDxf(target, Path("out.dxf"), ""), MX_RESULT_SUCCESS);
+
+    std::map<std::string, std::vector<int>> typesByLayer;
+    for (CMXUserLayer* group : target.m_mxUserLayerList)
+        for (CMXSystemLayer* layer : group->m_mxSystemLayerList)
+            for (CMXEntity* entity : layer->m_mxEntityList)
+                typesByLayer[layer->m_pszName].push_back(entity->GetType());
+    // Polygon rings come back as lines; the user-style line and the dangling placed
+    // symbol were never written.
+    const std::map<std::string, std::vector<int>> expected = {
+        {"ROAD_A", {MX_ENTITY_POINT, MX_ENTITY_LINE}},
+        {"건물", {MX_ENTITY_LINE, MX_ENTITY_LINE, MX_ENTITY_SYMBOL, MX_ENTITY_TEXT}},
+        {"RIVER", {MX_ENTITY_TEXT, MX_ENTITY_CIRCLE, MX_ENTITY_ARC, MX_ENTITY_ARC}},
+    };
+    EXPECT_EQ(typesByLayer, expected);
+
+    const auto all = Entities(target);
+    ASSERT_EQ(all.size(), 10u);
+    EXPECT_EQ(dynamic_cast<const CMXPoint*>(all[0])->m_vtPoint, CMXVertex(1, 2, 3));
+    EXPECT_EQ(Vertices(all[1]), (std::vector<CMXVertex>{{0, 0, 0}, {10, 0, 0.5}}));
+    EXPECT_EQ(Vertices(all[3]), (std::vector<CMXVertex>{{2, 1, 0}, {8, 1, 0}, {8, 7, 0}, {2, 1, 0}}));
+    const auto* insert = dynamic_cast<const CMXSymbolEntity*>(all[4]);
+    ASSERT_NE(insert, nullptr);
+    CMXSymbol* symbol = target.FindSymbolById(static_cast<std::uint16_t>(insert->m_nSymbolId));
+    ASSERT_NE(symbol, nullptr);
+    EXPECT_EQ(symbol->m_pszName, "my_sym");
+    // Points are not written into blocks.
+    EXPECT_EQ(symbol->m_mxEntityList.GetCount(), 2);
+    EXPECT_EQ(insert->m_vtInsertion, CMXVertex(5, 5, 0));
+    EXPECT_EQ(insert->m_nRotation, 90);
+    const auto* korean = dynamic_cast<const CMXText*>(all[5]);
+    ASSERT_NE(korean, nullptr);
+    EXPECT_EQ(korean->m_pszText, "도로 1  길");
+    EXPECT_EQ(korean->m_vtInsertion, CMXVertex(3, 4, 0));
+    EXPECT_EQ(korean->m_nAngle, 30);
+    const auto* circle = dynamic_cast<const CMXCircle*>(all[7]);
+    ASSERT_NE(circle, nullptr);
+    EXPECT_EQ(circle->m_vtCentre, CMXVertex(20, 20, 0));
+    EXPECT_EQ(circle->m_dRadius, 2.5);
+    const auto* arc = dynamic_cast<const CMXArc*>(all[8]);
+    ASSERT_NE(arc, nullptr);
+    EXPECT_EQ(arc->m_nStartAngle, 350);
+    EXPECT_EQ(arc->m_nEndAngle, 10);
+}
+
+// Damaged or unreadable drawings give a message naming the file and leave the map whole.
+TEST_F(MXCadImport, FailedImportLeavesTheMapUnchanged)
+{
+    const std::string good = Drawing(Line(0, 0, 0, 1, 1, 0) + Circle(1, 1, 1));
+    std::string badCode = good;
+    badCode.replace(badCode.find("10\n0.0"), 2, "1x");
+    std::string badNumber = good;
+    badNumber.replace(badNumber.find("40\n1.0"), 6, "40\nabc");
+    const std::string truncated = good.substr(0, good.find("CIRCLE\n") + 7);
+    std::string hugeValue = good;
+    hugeValue.replace(hugeValue.find("40\n1.0"), 6, "40\n1e999");
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+        const char* expect;
+    } cases[] = {
+        {"a group code that is no number", badCode, "그룹 코드가 숫자가 아닙니다"},
+        {"a coordinate that is no number", badNumber, "숫자가 아닙니다"},
+        {"a number out of range", hugeValue, "숫자가 아닙니다"},
+        {"a section cut short", truncated, "섹션이 끝나지 않았습니다"},
+        {"a group code without its value", "0\nSECTION\n2\nENTITIES\n0", "값이 없습니다"},
+        {"binary DXF", std::string("AutoCAD Binary DXF\r\n\x1a\0", 22), "이진 DXF"},
+        {"not a drawing at all", "hello\n", "그룹 코드가 숫자가 아닙니다"},
+        {"an empty file", "", "DXF 파일이 아닙니다"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CMXVectorEngine target;
+        BuildTarget(target);
+        const Census before = Count(target);
+        m_prompts.Clear();
+        EXPECT_EQ(Import(target, c.bytes), MX_RESULT_FAILURE);
+        EXPECT_TRUE(Count(target) == before);
+        ASSERT_EQ(m_prompts.ShownTexts().size(), 1u);
+        const std::string shown = m_prompts.ShownTexts()[0];
+        EXPECT_NE(shown.find(c.expect), std::string::npos) << shown;
+        EXPECT_NE(shown.find("in.dxf"), std::string::npos) << shown;
+    }
+    // A missing file and a DWG file GDAL cannot read say so the same way.
+    CMXVectorEngine target;
+    BuildTarget(target);
+    const Census before = Count(target);
+    for (const char* name : {"missing.dxf", "broken.DWG"}) {
+        SCOPED_TRACE(name);
+        if (std::string(name) == "broken.DWG")
+            WriteFile(Path(name), "AC1015 but not really a drawing");
+        m_prompts.Clear();
+        const int nResult = std::string(name) == "broken.DWG" ? MXImportDwg(target, Path(name), "")
+                                                              : MXImportDxf(target, Path(name), "");
+        EXPECT_EQ(nResult, MX_RESULT_FAILURE);
+        EXPECT_TRUE(Count(target) == before);
+        ASSERT_EQ(m_prompts.ShownTexts().size(), 1u);
+        EXPECT_EQ(m_prompts.ShownTexts()[0].rfind("파일 읽기 오류 [", 0), 0u) << m_prompts.ShownTexts()[0];
+    }
+}
+
+// The merge: symbols by name, text styles by font and size, layers by name.
+TEST_F(MXCadImport, MergeRenumbersSymbolsStylesAndLayers)
+{
+    CMXVectorEngine target;
+    BuildTarget(target);
+    const std::uint16_t treeId = static_cast<std::uint16_t>(target.m_mxSymbolList.GetAt(0)->m_nSymbolId);
+    const std::string entities = Insert("TREE", "ROAD") + Insert("NEWSYM", "ROAD") + Text(9, 1, "same size") +
+                                 Text(3, 1, "new size") + Circle(0, 0, 1, "ROADS") + Circle(0, 0, 2, "WATER");
+    const std::string blocks = Block("TREE", Circle(0, 0, 5)) + Block("NEWSYM", Text(3, 1, "in symbol"));
+    ASSERT_EQ(Import(target, Drawing(entities, blocks)), MX_RESULT_SUCCESS);
+
+    // TREE differs from "tree" only in case: not copied, its inserts use the target's.
+    ASSERT_EQ(target.m_mxSymbolList.GetCount(), 2);
+    EXPECT_EQ(target.m_mxSymbolList.GetAt(0)->m_mxEntityList.GetCount(), 1);
+    CMXSymbol* newSymbol = target.m_mxSymbolList.GetAt(1);
+    EXPECT_EQ(newSymbol->m_pszName, "newsym");
+
+    // Size 9 exists in the target; size 3 is new, and its name "0" is taken.
+    ASSERT_EQ(target.m_mxTextStyleList.GetCount(), 2);
+    const CMXTextStyle* added = target.m_mxTextStyleList.GetAt(1);
+    EXPECT_EQ(added->m_dHeight, 3.0);
+    EXPECT_EQ(added->m_pszStyleName, std::to_string(added->m_nTextStyleId));
+    // The text inside the copied symbol names the target's style.
+    const auto* symbolText = dynamic_cast<const CMXText*>(newSymbol->m_mxEntityList.GetAt(0));
+    ASSERT_NE(symbolText, nullptr);
+    EXPECT_EQ(symbolText->m_nTextStyleId, added->m_nTextStyleId);
+
+    // ROAD goes into the existing "road"; WATER, L and ROADS are new layers, ROADS in
+    // the existing group "roads", the others in new groups of their names.
+    const CMXSystemLayer* road = target.FindSystemLayerByName("road");
+    ASSERT_EQ(road->m_mxEntityList.GetCount(), 3);
+    const auto* treeInsert = dynamic_cast<const CMXSymbolEntity*>(road->m_mxEntityList.GetAt(1));
+    ASSERT_NE(treeInsert, nullptr);
+    EXPECT_EQ(static_cast<std::uint16_t>(treeInsert->m_nSymbolId), treeId);
+    EXPECT_EQ(dynamic_cast<const CMXSymbolEntity*>(road->m_mxEntityList.GetAt(2))->m_nSymbolId, newSymbol->m_nSymbolId);
+    const CMXSystemLayer* roads = target.FindSystemLayerByName("ROADS");
+    ASSERT_NE(roads, nullptr);
+    EXPECT_EQ(roads->m_pUserLayer->m_pszName, "roads");
+    EXPECT_TRUE(roads->IsByLayer());
+    const CMXSystemLayer* water = target.FindSystemLayerByName("WATER");
+    ASSERT_NE(water, nullptr);
+    EXPECT_EQ(water->m_pUserLayer->m_pszName, "WATER");
+    EXPECT_EQ(target.GetEntityCount(), 7);
+}
+
+TEST_F(MXCadImport, LayerTableMapsLayersAndDropsUnmappedOnesWithoutLayerZero)
+{
+    WriteFile(Path("layers.tbl"), "road;STREET\n");
+    const std::string drawing = Drawing(Circle(0, 0, 1, "STREET") + Circle(0, 0, 2, "OTHER"));
+    CMXVectorEngine withZero;
+    BuildTarget(withZero);
+    ASSERT_EQ(Import(withZero, drawing, Path("layers.tbl")), MX_RESULT_SUCCESS);
+    EXPECT_EQ(withZero.FindSystemLayerByName("road")->m_mxEntityList.GetCount(), 2);
+    EXPECT_EQ(withZero.FindSystemLayerByName("0")->m_mxEntityList.GetCount(), 1);
+    EXPECT_EQ(withZero.FindSystemLayerByName("OTHER"), nullptr);
+
+    CMXVectorEngine withoutZero;
+    CMXUserLayer* group = dxftest::AddGroup(withoutZero, "g", 0);
+    dxftest::AddLayer(withoutZero, *group, "road", 0, true);
+    ASSERT_EQ(Import(withoutZero, drawing, Path("layers.tbl")), MX_RESULT_SUCCESS);
+    EXPECT_EQ(withoutZero.GetEntityCount(), 1);
+}
+
+TEST_F(MXCadImport, ProgressIsShownOnlyBelowSixteenBits)
+{
+    for (const int count : {100, 40000}) {
+        SCOPED_TRACE(count);
+        std::string entities;
+        for (int i = 0; i < count; ++i)
+            entities += Groups({{0, "POINT"}, {8, "L"}, {10, std::to_string(i)}, {20, "0"}});
+        CMXFrameServicesRecorder frame;
+        frame.m_nUpper = -1;
+        CMXVectorEngine target;
+        ASSERT_EQ(Import(target, Drawing(entities)), MX_RESULT_SUCCESS);
+        EXPECT_EQ(target.GetEntityCount(), count);
+        EXPECT_EQ(frame.m_nUpper, count < 32768 ? count : -1);
+        EXPECT_EQ(frame.m_nStepCount, count < 32768 ? count : 0);
+        EXPECT_EQ(frame.m_nPosition, 0);
+    }
+}
+
+// Opening a drawing as a map and exporting a DWG go through the installed handlers.
+TEST_F(MXCadImport, FormatHandlersReadDrawingsAndRefuseDwgExport)
+{
+    WriteFile(Path("map.DXF"), Drawing(Circle(1, 1, 1)));
+    CMXVectorEngine dataSet;
+    EXPECT_EQ(MXRunFormatHandler(MXFormatOperation::Read, "dxf", dataSet, nullptr, Path("map.DXF")), MX_RESULT_SUCCESS);
+    EXPECT_EQ(dataSet.GetEntityCount(), 1);
+
+    m_prompts.Clear();
+    EXPECT_EQ(dataSet.ExportDwg(Path("out.dwg")), MX_RESULT_FAILURE);
+    EXPECT_FALSE(std::filesystem::exists(Path("out.dwg")));
+    ASSERT_EQ(m_prompts.ShownTexts().size(), 1u);
+    EXPECT_NE(m_prompts.ShownTexts()[0].find("DWG"), std::string::npos);
+}
