@@ -261,6 +261,8 @@ private:
     // Imports one file into the active data set by its extension; false ends the import.
     bool ImportOneFile(const std::string& path, bool& bEndAtOnce);
     bool ImportZrb(const std::string& path);
+    // A TIF file of the Import command: added to the frame's raster images.
+    void ImportImage(const std::string& path);
     void OnEditUndo(bool bRedo);
     // The schema, table-field and attribute update commands (KartoviaViewSchema.cpp).
     void OnSchemaFile();

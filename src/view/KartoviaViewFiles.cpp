@@ -5,6 +5,7 @@
 #include "Database/MXDBEngine.h"
 #include "Dialog/MXReferenceDlg.h"
 #include "FileIO/ZRM/MXImportExportZRM.h"
+#include "ImageEngine/MXImgEngine.h"
 #include "Platform/Prompt.h"
 #include "Utility/MXAppSettings.h"
 #include "Utility/MXPathUtil.h"
@@ -198,14 +199,30 @@ bool CKartoviaView::ImportOneFile(const std::string& path, bool& bEndAtOnce)
             return false;
         }
     } else if (extension == "tif") {
-        // Images are shown by the raster image engine, which this view does not reach yet.
-        MXMessageBox("TIF 형식을 처리하는 기능이 아직 없습니다: " + path, std::string(), MXPromptIcon::Warning);
+        ImportImage(path);
     } else {
         MXMessageBox("지원하지 않는 형식의 파일입니다");
         bEndAtOnce = true;
         return false;
     }
     return true;
+}
+
+void CKartoviaView::ImportImage(const std::string& path)
+{
+    CMXImgEngine* images = Host().ImageEngine();
+    if (!images || images->HasImage(path))
+        return;
+    const int nBefore = images->GetImageCount();
+    // The engine places the image by its own georeference or the world file beside it.
+    if (!images->AddImage(path)) {
+        MXMessageBox(path + " 파일을 표시할 수 없습니다!", std::string(), MXPromptIcon::Warning);
+        return;
+    }
+    if (nBefore == 0)
+        images->SetActiveIndex(0);
+    MarkStale();
+    Invalidate();
 }
 
 bool CKartoviaView::ImportZrb(const std::string& path)

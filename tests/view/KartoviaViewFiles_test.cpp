@@ -13,6 +13,9 @@
 #include "view/KartoviaView.h"
 #include "view/MXViewHost.h"
 
+#include "../ImageEngine/RasterFixtures.h"
+#include "ImageEngine/MXImgEngine.h"
+
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -23,7 +26,9 @@ class FilesHost : public IMXViewHost
 public:
     CMXReferenceDlg* ReferenceDialog() override { return &m_references; }
     void UpdateLayerControls(CMXVectorEngine*) override { ++m_nLayerUpdates; }
+    CMXImgEngine* ImageEngine() override { return &m_images; }
     CMXReferenceDlg m_references;
+    CMXImgEngine m_images;
     int m_nLayerUpdates = 0;
 };
 
@@ -183,3 +188,22 @@ TEST_F(ViewFiles, UndoAndRedoFollowTheHistory)
 }
 
 } // namespace
+
+TEST_F(ViewFiles, ImportedImagesGoToTheFramesImagesAndTheFirstBecomesActive)
+{
+    RasterFixture fixture;
+    fixture.bNorthUp = true;
+    fixture.aTransform = {1000, 2, 0, 2100, 0, -2};
+    ASSERT_TRUE(WriteRasterFixture(Path("scan.tif"), fixture));
+    ASSERT_TRUE(WriteRasterFixture(Path("second.tif"), fixture));
+    std::ofstream(Path("broken.tif")) << "not an image";
+    CMXScriptedFileChooser chooser;
+    chooser.PushPaths({Path("scan.tif"), Path("broken.tif"), Path("second.tif"), Path("scan.tif")});
+    m_view->OnCommand(kImport);
+    EXPECT_EQ(m_prompts.ShownTexts(), std::vector<std::string>{Path("broken.tif") + " 파일을 표시할 수 없습니다!"});
+    ASSERT_EQ(m_host.m_images.GetImageCount(), 2);
+    EXPECT_EQ(m_host.m_images.GetActiveImage(), m_host.m_images.GetImage(0));
+    const CMXMBR extent = m_host.m_images.GetExtentAt(0);
+    EXPECT_DOUBLE_EQ(extent.m_vtMin.x, 1000);
+    EXPECT_DOUBLE_EQ(extent.m_vtMax.y, 2100);
+}
