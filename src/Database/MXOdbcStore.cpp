@@ -9,6 +9,7 @@
 #include <sqlext.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -693,6 +694,22 @@ bool BuildCreate(const std::string& table, const CMXOdbcStore::Strings& names, c
     return true;
 }
 
+// Rows are read, changed and removed by ID one at a time (attribute reads, whole-map UFID
+// runs): without an index every lookup reads the whole table. The index's name cannot be
+// a table name the program makes. A failure costs speed only.
+void IndexIdField(CMXOdbcStore::Impl& impl, const std::string& table, const CMXOdbcStore::Strings& names)
+{
+    for (const std::string& name : names) {
+        if (name.size() != 2 || std::toupper(static_cast<unsigned char>(name[0])) != 'I' ||
+            std::toupper(static_cast<unsigned char>(name[1])) != 'D')
+            continue;
+        Statement st(impl);
+        st.Execute("CREATE INDEX IF NOT EXISTS " + CMXOdbcStore::QuoteName("kartovia id of " + table) + " ON " +
+                   CMXOdbcStore::QuoteName(table) + "(" + CMXOdbcStore::QuoteName(name) + ")");
+        return;
+    }
+}
+
 // Builds and runs the CREATE TABLE; false with the reason in error.
 bool CreateFromFields(CMXOdbcStore::Impl& impl, const std::string& table, const CMXOdbcStore::Strings& names,
                       const CMXOdbcStore::Strings& types, std::string& error)
@@ -701,10 +718,12 @@ bool CreateFromFields(CMXOdbcStore::Impl& impl, const std::string& table, const 
     if (!BuildCreate(table, names, types, sql, error))
         return false;
     Statement st(impl);
-    if (st.Execute(sql))
-        return true;
-    error = impl.m_strError;
-    return false;
+    if (!st.Execute(sql)) {
+        error = impl.m_strError;
+        return false;
+    }
+    IndexIdField(impl, table, names);
+    return true;
 }
 
 // Creates the table, or tells the operator why not (after the given prefix).
@@ -938,6 +957,11 @@ int CMXOdbcStore::RetypeField(const std::string& table, const std::string& field
         Rollback();
         return 0;
     }
+    // The old table's index went with it.
+    Strings names;
+    for (const auto& column : columns)
+        names.push_back(column.first);
+    IndexIdField(*m_impl, table, names);
     return CommitTrans();
 }
 
