@@ -86,11 +86,6 @@ const char* RefusalReason(const CMXVectorEngine& dataSet, const CMXEntity& entit
     return nullptr;
 }
 
-bool IsLineMode(short nMode)
-{
-    return nMode >= MX_MODE_LINE && nMode <= MX_MODE_ORTHO_POLYLINE;
-}
-
 bool CollectsSegments(short nMode)
 {
     return nMode == MX_MODE_POLYLINE || nMode == MX_MODE_ORTHO_POLYLINE || nMode == MX_MODE_POLYGON ||
@@ -692,7 +687,7 @@ short CMXCreateEntity::ClosePolygon(CMXVertexList ring, std::uint8_t by, short n
     }
     auto polygon = std::make_unique<CMXPolygon>();
     polygon->m_ringList.push_back(std::make_unique<CMXVertexList>(std::move(ring)));
-    return Create(std::move(polygon), by, nOperation) ? nSimple : MX_TOOL_REDRAW;
+    return Create(std::move(polygon), by, nOperation) ? nSimple : static_cast<short>(MX_TOOL_REDRAW);
 }
 
 short CMXCreateEntity::PolygonClick(const CMXVertex& p, std::uint8_t by)
