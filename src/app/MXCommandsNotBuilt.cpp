@@ -15,8 +15,6 @@ constexpr int kNotBuilt[] = {
     // Edit: modify, vertices.
     30501, 30502, 30503, 30504, 30505,
     33072, 30509, 30510, 30511, 30506, 30507, 30508,
-    // Attributes: automatic input and output.
-    33022, 33021,
     // Measuring.
     30801, 30802, 30803, 30811,
     // Generalisation: amalgamation, refinements, text, enhancement, filtering.

@@ -1072,6 +1072,10 @@ void CKartoviaView::ToolClick(const CMXVertex& point, bool bTyped)
         View3DClick(point);
         return;
     }
+    if (m_nMode == MX_MODE_ATTRIBUTE_AUTO_OUTPUT) {
+        AutoOutputClick(point);
+        return;
+    }
     const ClickRule* rule = FindRule(kLeftRules, m_nMode);
     if (!rule)
         return;
@@ -1102,6 +1106,10 @@ void CKartoviaView::ToolRightClick(const CMXVertex& point)
 {
     if (m_nMode == MX_MODE_ENTITY_INFO) {
         EntityInfoRightClick();
+        return;
+    }
+    if (m_nMode == MX_MODE_ATTRIBUTE_AUTO_OUTPUT) {
+        AutoOutputRightClick();
         return;
     }
     const ClickRule* rule = FindRule(kRightRules, m_nMode);
@@ -1467,6 +1475,8 @@ void CKartoviaView::SetTool(MXToolSlot slot, std::unique_ptr<CMXTool> tool)
 
 void CKartoviaView::EndToolOfMode(short nMode)
 {
+    if (nMode == MX_MODE_ATTRIBUTE_AUTO_OUTPUT)
+        EndAttributeAutoOutput();
     const EndRule* rule = nullptr;
     for (const EndRule& candidate : kEndRules)
         if (candidate.modes.Contains(nMode))

@@ -32,6 +32,7 @@
 #include <vector>
 
 class CKartoviaDoc;
+class CMXAttributeAutoOutputDlg;
 class CMXDBEngine;
 class CMXEntity;
 class CMXImageDrawer;
@@ -173,6 +174,14 @@ public:
     bool OnAttributeToolCommand(int id);
     bool OnUpdateAttributeToolCommand(int id, bool& bEnabled, bool& bChecked);
     std::intptr_t OnAttributeToolMessage(int id, std::uintptr_t wParam, std::intptr_t lParam);
+    // The attribute auto output (mode 4259, its modeless dialog) and auto insertion.
+    void OnAttributeAutoOutput();
+    void OnAttributeAutoOutputClosed();
+    void EndAttributeAutoOutput();
+    void AutoOutputClick(const CMXVertex& point);
+    void AutoOutputRightClick();
+    void OnAttributeAutoInsert();
+    CMXAttributeAutoOutputDlg* AttributeAutoOutputDialog() const { return m_pAutoOutputDlg; }
 
     // Frame commands and messages.
     bool OnCommand(int id) override;
@@ -180,6 +189,8 @@ public:
     std::intptr_t HandleUserMessage(int id, std::uintptr_t wParam, std::intptr_t lParam) override;
 
     short m_nMode = MX_MODE_NONE;
+    // The auto output's dialog while mode 4259 runs (a child of the view).
+    CMXAttributeAutoOutputDlg* m_pAutoOutputDlg = nullptr;
     int m_nZoomMode = MX_ZOOM_NONE;
     short m_bZoomFirstPoint = 0;
     CMXVertex m_vtZoomFirst;

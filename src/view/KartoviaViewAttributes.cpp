@@ -1,13 +1,17 @@
 // The view's attribute tools: attribute input (30703), attribute search (30709),
-// attribute copy (33107) and UFID creation (33108), each on the document's attribute
-// stores. Input and copy are tools that take map clicks; search and UFID creation are
-// dialogs.
+// attribute copy (33107), UFID creation (33108), attribute auto output (33021) and auto
+// insertion (33022), each on the document's attribute stores. Input, copy and the auto
+// output take map clicks; search, UFID creation and the auto insertion are dialogs.
 #include "Database/MXCopyAttribute.h"
 #include "Database/MXDBEngine.h"
 #include "Database/MXInputAttribute.h"
+#include "Database/ui/MXAttributeAutoOutputDlg.h"
+#include "Database/ui/MXDBAttributeAutoInsertionDlg.h"
 #include "Database/ui/MXUFIDCreateDlg.h"
+#include "Platform/Profile.h"
 #include "Platform/Prompt.h"
 #include "Platform/UserMessages.h"
+#include "Utility/MXAppSettings.h"
 #include "Vector/Edit/MXSelect.h"
 #include "Vector/Engine/MXVectorEngine.h"
 #include "app/KartoviaDoc.h"
@@ -22,6 +26,8 @@ constexpr int MX_ID_ATTRIBUTE_INPUT = 30703;
 constexpr int MX_ID_ATTRIBUTE_SEARCH = 30709;
 constexpr int MX_ID_ATTRIBUTE_COPY = 33107;
 constexpr int MX_ID_UFID_CREATE = 33108;
+constexpr int MX_ID_ATTRIBUTE_AUTO_OUTPUT = 33021;
+constexpr int MX_ID_ATTRIBUTE_AUTO_INSERT = 33022;
 
 constexpr char MSG_CONNECT_FIRST[] = "First, Connect Database...";
 constexpr char MSG_UFID_CONNECT_FIRST[] = "Database에 연결하신 후에 다시 시도하십시오.";
@@ -40,6 +46,12 @@ std::string MapNumberOf(const std::string& path)
     const std::size_t slash = path.find_last_of("/\\");
     const QString name = QString::fromStdString(slash == std::string::npos ? path : path.substr(slash + 1));
     return name.toLower().left(9).toStdString();
+}
+
+// The value-to-symbol table of the auto output, in the installation's "Tables" folder.
+std::string SymbolMapPath()
+{
+    return MXProfile::GetProfileString(std::string(), MXAppKey::SetupPath) + "/Tables/SymbolExtractMap.tbl";
 }
 
 } // namespace
@@ -66,6 +78,12 @@ bool CKartoviaView::OnAttributeToolCommand(int id)
     case MX_ID_UFID_CREATE:
         OnUfidCreate();
         return true;
+    case MX_ID_ATTRIBUTE_AUTO_OUTPUT:
+        OnAttributeAutoOutput();
+        return true;
+    case MX_ID_ATTRIBUTE_AUTO_INSERT:
+        OnAttributeAutoInsert();
+        return true;
     default:
         return false;
     }
@@ -84,7 +102,11 @@ bool CKartoviaView::OnUpdateAttributeToolCommand(int id, bool& bEnabled, bool& b
     case MX_ID_ATTRIBUTE_COPY:
         nMode = MX_MODE_ATTRIBUTE_COPY;
         break;
+    case MX_ID_ATTRIBUTE_AUTO_OUTPUT:
+        nMode = MX_MODE_ATTRIBUTE_AUTO_OUTPUT;
+        break;
     case MX_ID_UFID_CREATE:
+    case MX_ID_ATTRIBUTE_AUTO_INSERT:
         break;
     default:
         return false;
@@ -196,5 +218,90 @@ void CKartoviaView::OnUfidCreate()
     dialog.SetDataSet(engine, dataSet);
     dialog.m_strManagementCode = "1000";
     dialog.m_strMapNumber = MapNumberOf(dataSet->m_pszFilePath);
+    dialog.DoModal();
+}
+
+void CKartoviaView::OnAttributeAutoOutput()
+{
+    EndCurrentTool();
+    CMXVectorEngine* dataSet = m_pDoc ? m_pDoc->GetActiveVectorEngine() : nullptr;
+    CMXDBEngine* engine = ActiveDBEngine();
+    if (!dataSet || !engine) {
+        ShowConnectFirst();
+        return;
+    }
+    m_nMode = MX_MODE_ATTRIBUTE_AUTO_OUTPUT;
+    m_pAutoOutputDlg = new CMXAttributeAutoOutputDlg(this);
+    m_pAutoOutputDlg->SetDataSet(dataSet, engine, &m_pDoc->GetUndoManager());
+    // A missing or foreign table leaves the map empty, and nothing is said.
+    m_pAutoOutputDlg->Map().Load(SymbolMapPath());
+    m_pAutoOutputDlg->m_onClosed = [this] { OnAttributeAutoOutputClosed(); };
+    m_pAutoOutputDlg->Create();
+    CMXSelect& select = m_pDoc->GetSelect();
+    select.SetAllFiles(false);
+    select.m_nShape = 1;
+    select.Restart();
+    m_pAutoOutputDlg->show();
+    UpdateCursor();
+}
+
+void CKartoviaView::OnAttributeAutoOutputClosed()
+{
+    if (!m_pAutoOutputDlg || !m_pDoc)
+        return;
+    CMXSelect& select = m_pDoc->GetSelect();
+    select.SetAllFiles(false);
+    select.m_nSelectState = MX_SELECT_DONE;
+    m_pAutoOutputDlg->Map().Save(SymbolMapPath());
+    m_pAutoOutputDlg->Map().Clear();
+}
+
+void CKartoviaView::EndAttributeAutoOutput()
+{
+    if (m_pAutoOutputDlg) {
+        m_pAutoOutputDlg->hide();
+        m_pAutoOutputDlg->deleteLater();
+    }
+    m_pAutoOutputDlg = nullptr;
+}
+
+void CKartoviaView::AutoOutputClick(const CMXVertex& point)
+{
+    CMXSelect& select = m_pDoc->GetSelect();
+    if (!m_pAutoOutputDlg || select.m_nSelectState != MX_SELECT_PICKED)
+        return;
+    CMXEntity* entity = nullptr;
+    if (m_pAutoOutputDlg->GetClickStep() == 0 && select.m_listSelected.GetCount() > 0)
+        entity = *select.m_listSelected.begin();
+    const short nResult = m_pAutoOutputDlg->OnMapClick(entity, point.x, point.y);
+    if (nResult == -1) {
+        select.Restart();
+        Invalidate();
+    } else if (m_pAutoOutputDlg->GetClickStep() == 0) {
+        select.Restart();
+        MarkStale();
+        Invalidate();
+    }
+}
+
+void CKartoviaView::AutoOutputRightClick()
+{
+    if (!m_pAutoOutputDlg || m_pAutoOutputDlg->GetClickStep() != 1)
+        return;
+    m_pAutoOutputDlg->SetClickStep(0);
+    Invalidate();
+    m_pDoc->GetSelect().Restart();
+}
+
+void CKartoviaView::OnAttributeAutoInsert()
+{
+    EndCurrentTool();
+    CMXVectorEngine* dataSet = m_pDoc ? m_pDoc->GetActiveVectorEngine() : nullptr;
+    CMXDBEngine* engine = ActiveDBEngine();
+    if (!dataSet || !engine) {
+        ShowConnectFirst();
+        return;
+    }
+    CMXDBAttributeAutoInsertionDlg dialog(engine, dataSet, this);
     dialog.DoModal();
 }

@@ -1,0 +1,609 @@
+#include "Database/MXAttributeAutoInsertion.h"
+
+#include "Database/MXDBEngine.h"
+#include "GeoProcess/MXGeometry.h"
+#include "Platform/Encoding.h"
+#include "Platform/Prompt.h"
+#include "Vector/Data/MXLine.h"
+#include "Vector/Data/MXPolygon.h"
+#include "Vector/Data/MXSymbol.h"
+#include "Vector/Data/MXSymbolEntity.h"
+#include "Vector/Data/MXText.h"
+#include "Vector/Engine/MXReplacingFile.h"
+#include "Vector/Engine/MXVectorEngine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <limits>
+#include <sstream>
+
+namespace {
+
+constexpr char kDefineTableHeader[] = "Attribute Define Table";
+constexpr char MSG_DONE[] = "속성입력을 완료하였습니다!";
+constexpr char MSG_CANNOT_CREATE[] = "File을 생성할수 없습니다";
+constexpr char MSG_EXCEL_FAILED[] = "Excel 파일연결을 실패하였습니다.";
+constexpr double kNearInsertion = 0.5;
+constexpr double kMinimumRoadWidth = 2.5;
+constexpr double kProbeHalfSpan = 50.0;
+
+std::string Format(const char* pszFormat, double dValue)
+{
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, pszFormat, dValue);
+    return buffer;
+}
+
+std::string FormatXY(const CMXVertex& v)
+{
+    char buffer[128];
+    std::snprintf(buffer, sizeof buffer, "%.2f, %.2f", v.x, v.y);
+    return buffer;
+}
+
+double Middle(double a, double b)
+{
+    return std::min(a, b) + std::fabs(a - b) / 2.0;
+}
+
+// The insertion points of the entities of one layer in a uniform grid, so that the
+// entities lying on a target are found among the points in its box, not among all.
+class InsertionGrid
+{
+public:
+    struct Item
+    {
+        CMXVertex m_vtPoint;
+        std::size_t m_nOrder = 0;
+        const CMXEntity* m_pEntity = nullptr;
+    };
+
+    explicit InsertionGrid(std::vector<Item> items) : m_items(std::move(items))
+    {
+        if (m_items.empty())
+            return;
+        for (const Item& item : m_items)
+            m_box.ExtendXY(item.m_vtPoint.x, item.m_vtPoint.y);
+        const double dSpan = std::max({m_box.GetWidth(), m_box.GetHeight(), 1e-9});
+        const int nSide = std::clamp(int(std::sqrt(double(m_items.size()))), 1, 1024);
+        m_dCell = dSpan / nSide;
+        m_nColumns = int(m_box.GetWidth() / m_dCell) + 1;
+        m_nRows = int(m_box.GetHeight() / m_dCell) + 1;
+        m_cells.resize(std::size_t(m_nColumns) * std::size_t(m_nRows));
+        for (std::size_t i = 0; i < m_items.size(); ++i)
+            m_cells[CellOf(Column(m_items[i].m_vtPoint.x), Row(m_items[i].m_vtPoint.y))].push_back(i);
+    }
+
+    // The entity of the lowest order among the points in the box that accept() takes.
+    template <class Accept> const CMXEntity* First(const CMXMBR& box, Accept accept) const
+    {
+        if (m_items.empty() || box.m_vtMax.x < m_box.m_vtMin.x || box.m_vtMin.x > m_box.m_vtMax.x ||
+            box.m_vtMax.y < m_box.m_vtMin.y || box.m_vtMin.y > m_box.m_vtMax.y)
+            return nullptr;
+        const Item* best = nullptr;
+        const int c0 = Column(box.m_vtMin.x), c1 = Column(box.m_vtMax.x);
+        const int r0 = Row(box.m_vtMin.y), r1 = Row(box.m_vtMax.y);
+        for (int r = r0; r <= r1; ++r)
+            for (int c = c0; c <= c1; ++c)
+                for (const std::size_t i : m_cells[CellOf(c, r)]) {
+                    const Item& item = m_items[i];
+                    if (best && best->m_nOrder < item.m_nOrder)
+                        continue;
+                    if (box.ContainsVertex(item.m_vtPoint) && accept(*item.m_pEntity, item.m_vtPoint))
+                        best = &item;
+                }
+        return best ? best->m_pEntity : nullptr;
+    }
+
+private:
+    int Column(double x) const { return std::clamp(int((x - m_box.m_vtMin.x) / m_dCell), 0, m_nColumns - 1); }
+    int Row(double y) const { return std::clamp(int((y - m_box.m_vtMin.y) / m_dCell), 0, m_nRows - 1); }
+    std::size_t CellOf(int c, int r) const { return std::size_t(r) * std::size_t(m_nColumns) + std::size_t(c); }
+
+    std::vector<Item> m_items;
+    CMXMBR m_box;
+    double m_dCell = 1.0;
+    int m_nColumns = 1;
+    int m_nRows = 1;
+    std::vector<std::vector<std::size_t>> m_cells;
+};
+
+// The texts (with a string, unless bEmptyToo) or the placed symbols of a layer, in list order.
+InsertionGrid GridOf(const CMXSystemLayer& layer, int nType, bool bEmptyToo)
+{
+    std::vector<InsertionGrid::Item> items;
+    std::size_t nOrder = 0;
+    for (const CMXEntity* entity : layer.m_mxEntityList) {
+        ++nOrder;
+        if (entity->GetType() != nType)
+            continue;
+        if (nType == MX_ENTITY_TEXT) {
+            const auto* text = static_cast<const CMXText*>(entity);
+            if (text->m_pszText.empty() && !bEmptyToo)
+                continue;
+            items.push_back({text->m_vtInsertion, nOrder, entity});
+        } else {
+            items.push_back({static_cast<const CMXSymbolEntity*>(entity)->m_vtInsertion, nOrder, entity});
+        }
+    }
+    return InsertionGrid(std::move(items));
+}
+
+// The box in which a point must lie to be on the entity; false for types nothing lies on.
+bool SearchBoxOf(const CMXEntity& entity, CMXMBR& box)
+{
+    switch (entity.GetType()) {
+    case MX_ENTITY_LINE:
+    case MX_ENTITY_POLYGON:
+        box = entity.m_mxMBR;
+        return true;
+    case MX_ENTITY_SYMBOL:
+    case MX_ENTITY_TEXT: {
+        const CMXVertex& p = entity.GetType() == MX_ENTITY_SYMBOL
+                                 ? static_cast<const CMXSymbolEntity&>(entity).m_vtInsertion
+                                 : static_cast<const CMXText&>(entity).m_vtInsertion;
+        box = CMXMBR(p.x - kNearInsertion, p.y - kNearInsertion, p.x + kNearInsertion, p.y + kNearInsertion);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+std::string WithoutBlanks(std::string value)
+{
+    value.erase(std::remove(value.begin(), value.end(), ' '), value.end());
+    return value;
+}
+
+} // namespace
+
+int MXParseInsertType(const std::string& text)
+{
+    for (int i = 1; i < 5; ++i)
+        if (text == MX_INSERT_TYPE_TEXTS[i])
+            return i;
+    return MX_INSERT_NONE;
+}
+
+int MXReadDefineTable(const std::string& path, std::vector<MXDefineTableRow>& rows)
+{
+    rows.clear();
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return 0;
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    const std::string text = CMXEncoding::FromCp949(bytes.str());
+    const std::size_t first = text.find_first_not_of("\r\n");
+    if (first == std::string::npos)
+        return -1;
+    std::size_t end = text.find_first_of("\r\n", first);
+    if (end == std::string::npos)
+        end = text.size();
+    if (text.substr(first, end - first).find(kDefineTableHeader) == std::string::npos)
+        return -1;
+    int nColumn = 0;
+    std::size_t pos = end;
+    while (pos < text.size()) {
+        const std::size_t start = text.find_first_not_of(" \r\n", pos);
+        if (start == std::string::npos)
+            break;
+        pos = text.find_first_of(" \r\n", start);
+        if (pos == std::string::npos)
+            pos = text.size();
+        std::string token = text.substr(start, pos - start);
+        if (nColumn == 0)
+            rows.push_back({});
+        MXDefineTableRow& row = rows.back();
+        std::string* columns[] = {&row.m_strGroup, &row.m_strLayer, &row.m_strField, &row.m_strType, &row.m_strValue};
+        *columns[nColumn] = std::move(token);
+        nColumn = (nColumn + 1) % 5;
+    }
+    return 1;
+}
+
+std::string MXErrorFilePath(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of("/\\");
+    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    std::string result = path;
+    std::transform(result.begin() + std::ptrdiff_t(nameStart), result.end(), result.begin() + std::ptrdiff_t(nameStart),
+                   [](unsigned char c) { return char(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c); });
+    result.resize(result.size() >= 3 ? result.size() - 3 : 0);
+    return result + "err";
+}
+
+// ---- Computed values and spatial tests ---------------------------------------------------
+
+std::string CMXDBAttributeAutoInsertion::ComputeSelfValue(const CMXEntity& entity, const std::string& keyword)
+{
+    const int nType = entity.GetType();
+    const auto* line = nType == MX_ENTITY_LINE ? static_cast<const CMXLine*>(&entity) : nullptr;
+    const CMXVertexList* vertices = line ? &line->m_mxVertices : nullptr;
+    if (keyword == "MX_ANGLE") {
+        if (nType == MX_ENTITY_SYMBOL)
+            return Format("%4.2f", static_cast<const CMXSymbolEntity&>(entity).m_nRotation);
+        if (nType == MX_ENTITY_TEXT)
+            return Format("%4.2f", static_cast<const CMXText&>(entity).m_nAngle);
+    } else if (keyword == "MX_AREA") {
+        if (nType == MX_ENTITY_POLYGON)
+            return Format("%.2f", static_cast<const CMXPolygon&>(entity).m_dArea);
+    } else if (keyword == "MX_WIDTH") {
+        if (line)
+            return Format("%.2f", ComputeRoadWidth(*line));
+    } else if (keyword == "MX_LENGTH") {
+        if (line)
+            return Format("%.2f", line->m_dLength);
+    } else if (keyword == "MX_LAYERCODE") {
+        const CMXSystemLayer* layer =
+            m_pVectorEngine ? m_pVectorEngine->FindSystemLayerById(entity.m_nLayerId) : nullptr;
+        return layer ? layer->m_pszName : std::string();
+    } else if (keyword == "MX_ZVALUE(symbol)") {
+        if (nType == MX_ENTITY_SYMBOL)
+            return Format("%.2f", static_cast<const CMXSymbolEntity&>(entity).m_vtInsertion.z);
+    } else if (keyword == "MX_ZVALUE(contourLine)") {
+        if (vertices && vertices->m_nCount > 0)
+            return Format("%.2f", vertices->m_arrVertex[0].z);
+    } else if (keyword == "MX_ROAD(startPoint)") {
+        if (vertices && vertices->m_nCount > 0)
+            return FormatXY(vertices->m_arrVertex[0]);
+    } else if (keyword == "MX_ROAD(endPoint)") {
+        if (vertices && vertices->m_nCount > 0)
+            return FormatXY(vertices->m_arrVertex[vertices->m_nCount - 1]);
+    }
+    return std::string();
+}
+
+bool CMXDBAttributeAutoInsertion::IsPointOnEntity(const CMXEntity& entity, const CMXVertex& point) const
+{
+    switch (entity.GetType()) {
+    case MX_ENTITY_LINE: {
+        if (!entity.m_mxMBR.ContainsVertex(point))
+            return false;
+        const CMXVertexList& vertices = static_cast<const CMXLine&>(entity).m_mxVertices;
+        for (int i = 0; i < vertices.m_nCount; ++i)
+            if (MXDistance2D(vertices.m_arrVertex[i].x, vertices.m_arrVertex[i].y, point.x, point.y) <=
+                double(m_fThreshold))
+                return true;
+        return false;
+    }
+    case MX_ENTITY_POLYGON: {
+        const auto& polygon = static_cast<const CMXPolygon&>(entity);
+        if (!entity.m_mxMBR.ContainsVertex(point) || polygon.GetRingCount() == 0)
+            return false;
+        return MXPointInRing(polygon.GetRing(0), point.x, point.y) >= 0;
+    }
+    case MX_ENTITY_SYMBOL:
+    case MX_ENTITY_TEXT: {
+        const CMXVertex& at = entity.GetType() == MX_ENTITY_SYMBOL
+                                  ? static_cast<const CMXSymbolEntity&>(entity).m_vtInsertion
+                                  : static_cast<const CMXText&>(entity).m_vtInsertion;
+        return std::fabs(at.x - point.x) < kNearInsertion && std::fabs(at.y - point.y) < kNearInsertion;
+    }
+    default:
+        return false;
+    }
+}
+
+double CMXDBAttributeAutoInsertion::ComputeRoadWidth(const CMXLine& line)
+{
+    CMXUserLayer* roads = m_pVectorEngine ? m_pVectorEngine->FindUserLayerByName(m_strRoadUserLayer.c_str()) : nullptr;
+    if (!roads || line.m_mxVertices.m_nCount < 2)
+        return -1.0;
+    for (const CMXSystemLayer* layer : roads->m_mxSystemLayerList)
+        for (const CMXEntity* entity : layer->m_mxEntityList) {
+            if (entity->GetType() != MX_ENTITY_POLYGON)
+                continue;
+            const auto& polygon = static_cast<const CMXPolygon&>(*entity);
+            if (!LineTouchesPolygon(line, polygon))
+                continue;
+            const double dWidth = MeasureWidthAcross(line, polygon);
+            return dWidth > kMinimumRoadWidth ? dWidth : kMinimumRoadWidth;
+        }
+    return kMinimumRoadWidth;
+}
+
+bool CMXDBAttributeAutoInsertion::LineTouchesPolygon(const CMXLine& line, const CMXPolygon& polygon) const
+{
+    const CMXVertexList* ring = polygon.GetRing(0);
+    const CMXVertexList& v = line.m_mxVertices;
+    if (!ring || v.m_nCount == 0)
+        return false;
+    for (int i = 1; i < v.m_nCount; ++i)
+        for (int j = 1; j < ring->m_nCount; ++j)
+            if (MXSegmentsIntersectV(v.m_arrVertex[i - 1], v.m_arrVertex[i], ring->m_arrVertex[j - 1],
+                                     ring->m_arrVertex[j]) != -1)
+                return true;
+    return MXPointInRingV(ring, v.m_arrVertex[0]) == 1 && MXPointInRingV(ring, v.m_arrVertex[v.m_nCount - 1]) == 1;
+}
+
+double CMXDBAttributeAutoInsertion::MeasureWidthAcross(const CMXLine& line, const CMXPolygon& polygon) const
+{
+    const CMXVertexList& v = line.m_mxVertices;
+    const CMXVertexList* ring = polygon.GetRing(0);
+    if (!ring || v.m_nCount < 2)
+        return -1.0;
+    const int m = v.m_nCount / 2;
+    const CMXVertex a = v.m_arrVertex[m - 1];
+    const CMXVertex b = v.m_arrVertex[m];
+    CMXVertex r, q;
+    if (a.x == b.x && a.y == b.y) {
+        return -1.0;
+    } else if (a.x == b.x) {
+        const double midY = Middle(a.y, b.y);
+        r = CMXVertex(b.x - kProbeHalfSpan, midY, 0.0);
+        q = CMXVertex(b.x + kProbeHalfSpan, midY, 0.0);
+    } else if (a.y == b.y) {
+        const double midX = Middle(a.x, b.x);
+        r = CMXVertex(midX, b.y - kProbeHalfSpan, 0.0);
+        q = CMXVertex(midX, b.y + kProbeHalfSpan, 0.0);
+    } else {
+        const double s = (b.y - a.y) / (b.x - a.x);
+        const double c = b.y - s * b.x;
+        const double midX = Middle(a.x, b.x);
+        const double midY = s * midX + c;
+        const double c2 = midY + midX / s;
+        r = CMXVertex(midX - kProbeHalfSpan, -1.0 / s * (midX - kProbeHalfSpan) + c2, 0.0);
+        q = CMXVertex(midX + kProbeHalfSpan, -1.0 / s * (midX + kProbeHalfSpan) + c2, 0.0);
+    }
+    CMXMBR probeBox(r.x, r.y, q.x, q.y);
+    if (probeBox.GetRelation(polygon.m_mxMBR) == MX_MBR_DISJOINT)
+        return -1.0;
+    int nHits = 0;
+    int nFirstEdge = -1;
+    CMXVertex first, second;
+    for (int i = 0; i + 1 < ring->m_nCount; ++i) {
+        CMXVertex hit;
+        if (MXSegmentIntersectionPointV(&hit, ring->m_arrVertex[i], ring->m_arrVertex[i + 1], r, q) != 1)
+            continue;
+        if (nFirstEdge < 0) {
+            first = hit;
+            nFirstEdge = i;
+            ++nHits;
+            continue;
+        }
+        second = hit;
+        // The probe through the vertex shared by the first edge and the next is one crossing.
+        if (i != nFirstEdge + 1)
+            ++nHits;
+    }
+    return nHits == 2 ? MXDistance2D(first.x, first.y, second.x, second.y) : -1.0;
+}
+
+// ---- Filling fields ----------------------------------------------------------------------
+
+std::string CMXDBAttributeAutoInsertion::TableOf(const CMXEntity& entity)
+{
+    const CMXSystemLayer* layer = entity.m_pSystemLayer;
+    return layer && layer->m_pUserLayer ? layer->m_pUserLayer->m_pszName : std::string();
+}
+
+bool CMXDBAttributeAutoInsertion::HasRecord(const std::string& table, int nId)
+{
+    std::int16_t nFound = 0;
+    m_pDBEngine->GetValueByIndex(nFound, table, nId, 0);
+    return nFound != 0;
+}
+
+bool CMXDBAttributeAutoInsertion::HasField(const std::string& table, const std::string& field)
+{
+    const std::unique_ptr<MXStringArray> names = m_pDBEngine->GetFieldNames(table);
+    return names && std::find(names->begin(), names->end(), field) != names->end();
+}
+
+void CMXDBAttributeAutoInsertion::WriteValue(const std::string& table, const std::string& field,
+                                             const std::string& value, int nId)
+{
+    if (!HasRecord(table, nId))
+        m_pDBEngine->InsertEmptyRecord(table, nId);
+    m_pDBEngine->UpdateValue(table, field, value, nId);
+}
+
+void CMXDBAttributeAutoInsertion::InsertFieldValues(const std::string& value, const std::string& field,
+                                                    CMXSystemLayer* layer)
+{
+    if (!m_pDBEngine || !m_pVectorEngine || !layer || m_nInsertType == MX_INSERT_NONE)
+        return;
+    const std::string table = layer->m_pUserLayer ? layer->m_pUserLayer->m_pszName : std::string();
+    // Stores report a missing table as no fields or as -1.
+    if (m_pDBEngine->GetFieldCount(table) <= 0) {
+        m_log.push_back("DB Table Not Found : " + table);
+        return;
+    }
+    const bool bOther = m_nInsertType == MX_INSERT_OTHER_TEXT || m_nInsertType == MX_INSERT_OTHER_SYMBOL;
+    CMXSystemLayer* source = bOther ? m_pVectorEngine->FindSystemLayerByName(value.c_str()) : nullptr;
+    if (bOther && !source) {
+        m_log.push_back("Layer Not found: " + value);
+        return;
+    }
+    const bool bWidth = m_nInsertType == MX_INSERT_SELF && value == "MX_WIDTH";
+    if (bWidth && !m_pVectorEngine->FindUserLayerByName(m_strRoadUserLayer.c_str())) {
+        m_log.push_back("Road Layer Not found: " + m_strRoadUserLayer);
+        return;
+    }
+    const int nSourceType = m_nInsertType == MX_INSERT_OTHER_TEXT ? MX_ENTITY_TEXT : MX_ENTITY_SYMBOL;
+    const InsertionGrid grid = bOther ? GridOf(*source, nSourceType, false) : InsertionGrid({});
+    const bool bTransaction = m_pDBEngine->BeginTrans() == 1;
+    for (const CMXEntity* entity : layer->m_mxEntityList) {
+        std::string result;
+        switch (m_nInsertType) {
+        case MX_INSERT_SELF:
+            // A width that cannot be measured leaves the field as it was.
+            if (bWidth && entity->GetType() == MX_ENTITY_LINE &&
+                ComputeRoadWidth(static_cast<const CMXLine&>(*entity)) < 0.0) {
+                m_log.push_back("Road Width Failed : " + std::to_string(entity->m_nId));
+                continue;
+            }
+            result = ComputeSelfValue(*entity, value);
+            break;
+        case MX_INSERT_FIXED:
+            result = value;
+            break;
+        default: {
+            CMXMBR box;
+            const CMXEntity* found = nullptr;
+            if (SearchBoxOf(*entity, box))
+                found =
+                    grid.First(box, [&](const CMXEntity&, const CMXVertex& p) { return IsPointOnEntity(*entity, p); });
+            if (!found)
+                continue;
+            if (nSourceType == MX_ENTITY_TEXT) {
+                result = static_cast<const CMXText*>(found)->m_pszText;
+            } else {
+                const CMXSymbol* symbol = m_pVectorEngine->FindSymbolById(
+                    std::uint16_t(static_cast<const CMXSymbolEntity*>(found)->m_nSymbolId));
+                result = symbol ? symbol->m_pszName : std::string();
+            }
+            break;
+        }
+        }
+        if (m_bRemoveBlanks)
+            result = WithoutBlanks(std::move(result));
+        WriteValue(table, field, result, entity->m_nId);
+    }
+    if (bTransaction)
+        m_pDBEngine->CommitTrans();
+}
+
+// ---- Runs ------------------------------------------------------------------------------------
+
+void CMXDBAttributeAutoInsertion::RunUserDefined(CMXSystemLayer* layer, const std::vector<MXFieldInsert>& fields)
+{
+    m_log.clear();
+    for (const MXFieldInsert& field : fields)
+        if (ParseInsertType(field.m_strType) != MX_INSERT_NONE)
+            InsertFieldValues(field.m_strValue, field.m_strField, layer);
+    if (m_pVectorEngine)
+        m_pVectorEngine->SetModified();
+}
+
+void CMXDBAttributeAutoInsertion::RunDefineTable(const std::vector<MXDefineTableRow>& rows,
+                                                 const std::function<void(int, int)>& progress,
+                                                 const std::function<void()>& rowsDone)
+{
+    m_log.clear();
+    if (!m_pVectorEngine)
+        return;
+    int nDone = 0;
+    for (const MXDefineTableRow& row : rows) {
+        if (progress)
+            progress(++nDone, static_cast<int>(rows.size()));
+        CMXSystemLayer* layer = m_pVectorEngine->FindSystemLayerByName(row.m_strLayer.c_str());
+        if (!layer) {
+            m_log.push_back("Layer not Found : " + row.m_strLayer);
+            continue;
+        }
+        if (ParseInsertType(row.m_strType) == MX_INSERT_NONE)
+            continue;
+        InsertFieldValues(row.m_strValue, row.m_strField, layer);
+    }
+    if (rowsDone)
+        rowsDone();
+    FinishRun(m_pVectorEngine->m_pszFilePath, MSG_DONE);
+}
+
+void CMXDBAttributeAutoInsertion::FinishRun(const std::string& errorSourcePath, const char* pszDoneMessage)
+{
+    WriteErrorLog(MXErrorFilePath(errorSourcePath));
+    MXMessageBox(pszDoneMessage, std::string(), MXPromptIcon::Information);
+    if (m_pVectorEngine)
+        m_pVectorEngine->SetModified();
+}
+
+int CMXDBAttributeAutoInsertion::WriteErrorLog(const std::string& path)
+{
+    std::string text;
+    for (const std::string& line : m_log)
+        text += line + "\r\n";
+    const std::string bytes = CMXEncoding::ToCp949(text);
+    CMXReplacingFile file;
+    if (path.empty() || !file.Open(path)) {
+        MXMessageBox(MSG_CANNOT_CREATE);
+        return 0;
+    }
+    file.Writer().WriteBytes(bytes.data(), bytes.size());
+    if (!file.Commit()) {
+        MXMessageBox(MSG_CANNOT_CREATE);
+        return 0;
+    }
+    return 1;
+}
+
+int CMXDBAttributeAutoInsertion::RunExcel(const std::string& workbookPath)
+{
+    m_log.clear();
+    if (!m_pVectorEngine || !m_pDBEngine)
+        return 0;
+    if (m_workbook.Open(workbookPath) != 1) {
+        MXMessageBox(MSG_EXCEL_FAILED);
+        m_pVectorEngine->SetModified();
+        return 0;
+    }
+    const bool bTransaction = m_pDBEngine->BeginTrans() == 1;
+    for (CMXUserLayer* group : m_pVectorEngine->m_mxUserLayerList) {
+        const std::string& name = group->m_pszName;
+        if (m_pDBEngine->GetFieldCount(name) <= 0)
+            continue;
+        const std::string sheet = name + "$";
+        if (m_workbook.GetFieldCount(sheet) < 1) {
+            m_log.push_back(name + " Sheet Not Found!");
+            continue;
+        }
+        const std::string labelName = name + "_A";
+        CMXSystemLayer* labelLayer = group->FindSystemLayerByName(labelName.c_str());
+        if (!labelLayer) {
+            m_log.push_back(labelName + " System Layer Not Found!");
+            continue;
+        }
+        InsertFromExcelLayer(*group, name, sheet, labelLayer);
+    }
+    if (bTransaction)
+        m_pDBEngine->CommitTrans();
+    FinishRun(workbookPath, MSG_DONE);
+    return 1;
+}
+
+void CMXDBAttributeAutoInsertion::InsertFromExcelLayer(CMXUserLayer& userLayer, const std::string& table,
+                                                       const std::string& sheet, CMXSystemLayer* labelLayer)
+{
+    const std::unique_ptr<MXStringArray> names = m_pDBEngine->GetFieldNames(table);
+    if (!names || !labelLayer)
+        return;
+    const InsertionGrid labels = GridOf(*labelLayer, MX_ENTITY_TEXT, true);
+    for (const CMXSystemLayer* layer : userLayer.m_mxSystemLayerList) {
+        if (layer == labelLayer)
+            continue;
+        for (const CMXEntity* entity : layer->m_mxEntityList) {
+            CMXMBR box;
+            const CMXEntity* label = nullptr;
+            if (SearchBoxOf(*entity, box))
+                label = labels.First(box,
+                                     [&](const CMXEntity&, const CMXVertex& p) { return IsPointOnEntity(*entity, p); });
+            if (!label) {
+                m_log.push_back("Label Entity Not Found : " + std::to_string(entity->m_nId));
+                continue;
+            }
+            InsertExcelRecord(table, entity->m_nId, sheet, static_cast<const CMXText*>(label)->m_pszText, *names);
+        }
+    }
+}
+
+int CMXDBAttributeAutoInsertion::InsertExcelRecord(const std::string& table, int nEntityId, const std::string& sheet,
+                                                   const std::string& label, const MXStringArray& fieldNames)
+{
+    const std::unique_ptr<MXStringArray> values = m_workbook.GetValuesByFieldNames(sheet, label, fieldNames);
+    if (!values) {
+        m_log.push_back("Get Excel Record Failed! Excel Sheet : " + sheet + " , Excel ID : " + label);
+        return 0;
+    }
+    if (!HasRecord(table, nEntityId))
+        m_pDBEngine->InsertEmptyRecord(table, nEntityId);
+    // A field the sheet has no column for keeps its value.
+    for (std::size_t i = 1; i < fieldNames.size() && i < values->size(); ++i)
+        if (m_workbook.HasColumn(sheet, fieldNames[i]))
+            m_pDBEngine->UpdateValue(table, fieldNames[i], (*values)[i], nEntityId);
+    return 1;
+}
