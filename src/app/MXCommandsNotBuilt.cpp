@@ -14,11 +14,11 @@ constexpr int kNotBuilt[] = {
     33077, 33194, 33149,
     // Edit: modify, vertices.
     30501, 30502, 30503, 30504, 30505,
-    33072, 30509, 30510, 30511, 30506, 30507, 30508,
+    30509, 30510, 30511, 30506, 30507, 30508,
     // Measuring.
     30801, 30802, 30803, 30811,
-    // Generalisation: amalgamation, refinements, text, enhancement, filtering.
-    33109, 33062, 33063, 33064, 33065, 33066, 33067, 33069, 33073,
+    // Generalisation: amalgamation, enhancement.
+    33109, 33069,
     // Tools: select, fence and snap modes.
     32990, 32991, 32992, 32993, 32994, 32995, 32996, 32997, 32998, 32999, 33010, 33011, 33012, 33030,
 };

@@ -3,22 +3,24 @@
 #include "Database/ui/MXAttributeInputDlg.h"
 #include "Dialog/MXCircleInputDlg.h"
 #include "Dialog/MXDistanceSettingDlg.h"
+#include "Dialog/MXReferenceDlg.h"
 #include "Dialog/MXResizeDlg.h"
 #include "Dialog/MXRotateDlg.h"
-#include "Dialog/MXReferenceDlg.h"
 #include "Dialog/MXSymbolInputDlg.h"
 #include "Dialog/MXSymbolSettingDlg.h"
 #include "Dialog/MXTextInputDlg.h"
 #include "DialogBar/MXInstallPanes.h"
 #include "FileIO/MXDataCore.h"
 #include "FileIO/SHP/MXShapeFormat.h"
-#include "ImageEngine/ui/MXMapBandRenderer.h"
 #include "FrameworkData/ui/MXFWDFeatureInfoDlg.h"
+#include "ImageEngine/ui/MXMapBandRenderer.h"
 #include "Xtreme/MXLayerPane.h"
 #include "app/ChildFrame.h"
 #include "app/KartoviaApp.h"
 #include "app/MainFrame.h"
 #include "general/ui/MXGenerParameterDlgs.h"
+#include "general/ui/MXGenerRefineDlgs.h"
+#include "general/ui/MXLayerRuleTableDlg.h"
 #include "view/MXFrameViewHost.h"
 
 #include <QCoreApplication>
@@ -51,6 +53,8 @@ void MXConnectMainFrame(CKartoviaApp& app)
     MXInstallTextInputDialog();
     // The parameter dialogs of the generalisation commands.
     MXInstallGenerDialogs();
+    MXInstallGenerTableDialogs();
+    MXInstallRefineDialogs();
     // The option dialogs of the entity edit tool.
     MXInstallDistanceSettingDialog();
     MXInstallRotateDialog();

@@ -244,6 +244,11 @@ private:
     void OnSelectCommand();
     // Makes the tool the one of the mode and starts picking with the shape.
     void StartGeneralisationTool(short nMode, int nShape, std::unique_ptr<CMXTool> tool);
+    // Classification, filtering, the refinements and the text merge (KartoviaViewRefine).
+    bool OnRefinementCommand(int id);
+    void StartClassification();
+    void RunFiltering();
+    void RunTextMerge();
     // The input commands: the entity input tool in the command's mode, with its dialog.
     void OnInputCommand(int id);
     // The circle dialog chose the other kind (0 by centre, 1 by three points).

@@ -1,6 +1,7 @@
 #include "Database/MXDBEngine.h"
 #include "FileIO/ZRM/MXImportExportZRM.h"
 #include "FileIO/ZRM/ZrmBinaryFile.h"
+#include "FileIO/ZRM/ZrmNames.h"
 #include "FileIO/ZRM/ZrmTextFile.h"
 #include "Platform/FrameServices.h"
 #include "Platform/Prompt.h"
@@ -232,6 +233,11 @@ std::string CMXImportExportZRM::TableNameIn(CMXDBEngine* engine, const std::stri
         return std::string();
     for (const std::string& name : *names)
         if (name == userLayerName)
+            return name;
+    // A ZRA store keeps its table names in the upper-case form of the ZRM element names.
+    const std::string elementName = ZrmElementName(userLayerName);
+    for (const std::string& name : *names)
+        if (name == elementName)
             return name;
     return std::string();
 }
