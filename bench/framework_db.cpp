@@ -1,6 +1,8 @@
 // Framework database client: inserting 100,000 line features and deleting them by class,
-// against a throwaway PostgreSQL/PostGIS server that the benchmark starts beside itself
+// and inserting a list of 20 map files of 20,000 features each as the Insert Features
+// dialog does, against a throwaway PostgreSQL/PostGIS server that the benchmark starts beside itself
 // (scripts/framework-test-server) and stops at the end.
+#include "FrameworkData/MXFWDInsertFeatures.h"
 #include "FrameworkData/MXSpatialDB.h"
 #include "Vector/Data/MXLine.h"
 #include "Vector/Engine/MXVectorEngine.h"
@@ -11,7 +13,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -140,5 +144,66 @@ void BM_Extract100kFeatures(benchmark::State& state)
     state.counters["features/s"] = benchmark::Counter(kFeatures, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_Extract100kFeatures)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// Twenty ZRM maps (layer A001: 20,000 lines of three vertices, each with an attribute row)
+// inserted through the Insert Table's mapping of NAME and KIND.
+constexpr int kMaps = 20;
+constexpr int kFeaturesPerMap = 20000;
+
+std::vector<std::string> WriteMapList(const std::filesystem::path& folder)
+{
+    std::filesystem::create_directories(folder);
+    const std::string header =
+        "<LAYER_START>\n$LAYER_ID\n1\n$END\n$LAYER_NAME\n\"A001\"\n$END\n<HEADER>\n$VERSION\n1\n$END\n";
+    std::vector<std::string> files;
+    for (int m = 0; m < kMaps; ++m) {
+        const std::string base = (folder / ("3760" + std::to_string(8000 + m))).string();
+        std::string map = header + "$GEOMETRIC_METADATA\nMASK(LINESTRING)\nDIM(2)\n$END\n<END>\n<DATA>\n";
+        std::string attributes =
+            header + "$ASPATIAL_FIELD_DEF\nATTRIB(\"ID\",NUMERIC, 9, 0, TRUE)\n"
+                     "ATTRIB(\"NAME\",STRING, 32, 0, TRUE)\nATTRIB(\"KIND\",STRING, 8, 0, TRUE)\n$END\n<END>\n"
+                     "<DATA>\n";
+        for (int i = 1; i <= kFeaturesPerMap; ++i) {
+            const double x = 200000.0 + i * 2.5;
+            map += "$RECORD " + std::to_string(i) + "\nLINESTRING\n3\n" + std::to_string(x) + " 450000.0\n" +
+                   std::to_string(x + 1.0) + " 450001.5\n" + std::to_string(x + 2.0) + " 450000.5\nLINEGATTR(1)\n";
+            attributes += "$RECORD " + std::to_string(i) + "\n" + std::to_string(i) + ", \"road " + std::to_string(i) +
+                          "\", \"k" + std::to_string(i % 7) + "\"\n";
+        }
+        map += "<END>\n";
+        attributes += "<END>\n";
+        std::ofstream(base + ".zrm", std::ios::binary) << map;
+        std::ofstream(base + ".zra", std::ios::binary) << attributes;
+        files.push_back(base + ".zrm");
+    }
+    return files;
+}
+
+void BM_InsertMapList20x20k(benchmark::State& state)
+{
+    if (!Server().IsReady()) {
+        state.SkipWithError("the framework test server did not start");
+        return;
+    }
+    const std::filesystem::path folder = std::filesystem::path(ServerFolder()) / "maps";
+    const std::vector<std::string> files = WriteMapList(folder);
+    CMXFWDInsertFeatures insert;
+    MXFWDParseInsertTable(std::string(MX_FWD_INSERT_TABLE_HEADER) + "\n\n[A001] c 도로경계\nNAME=name\nKIND=kind\n",
+                          insert.m_arrEntry);
+    insert.m_arrRow.push_back({MXFWDInsertRowKind::Layer, "c", "A001", nullptr});
+    for (auto _ : state) {
+        const MXFWDInsertReport report = insert.InsertFiles(files, nullptr);
+        if (report.nWritten != kMaps * kFeaturesPerMap)
+            state.SkipWithError("not every feature was inserted");
+        state.PauseTiming();
+        insert.m_db.DeleteFeatures({"교통"});
+        insert.m_db.CommitTransaction();
+        state.ResumeTiming();
+    }
+    std::filesystem::remove_all(folder);
+    state.counters["features/s"] =
+        benchmark::Counter(kMaps * kFeaturesPerMap, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_InsertMapList20x20k)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 } // namespace

@@ -75,3 +75,12 @@ CREATE TABLE "위성및항공영상" (
     setof_ugid integer,
     filename oid
 );
+
+-- Elevation files, stored as the images are.
+CREATE TABLE "DEM" (
+    ufid varchar(34),
+    class_name text,
+    name text,
+    setof_ugid integer,
+    filename oid
+);

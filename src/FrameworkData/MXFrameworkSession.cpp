@@ -146,6 +146,7 @@ void CMXFrameworkSession::Disconnect()
         PQfinish(m_pConn);
     m_pConn = nullptr;
     m_classes.clear();
+    m_columns.clear();
 }
 
 bool CMXFrameworkSession::RunControl(const char* statement)

@@ -92,6 +92,8 @@ public:
     int m_nCurrentUGID = 0;
     std::string m_connectedDatabase;
     std::string m_lastError;
+    // Column names of classes by oid, as the catalogue spells them (kept per connection).
+    std::map<unsigned int, std::vector<std::string>> m_columns;
 
 private:
     CMXFrameworkSession() = default;

@@ -9,7 +9,9 @@
 // not a class of the database is refused, never executed. The connection always has a
 // transaction open: writes stay in it until CommitTransaction or AbortTransaction, and a
 // write the server refuses is undone on its own without spoiling the others.
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CMXEntity;
@@ -139,6 +141,13 @@ public:
                                const std::string& name, float fValue);
     bool InsertNameValueObject(const std::string& className, const std::string& ufid, int nSetOfUGID,
                                const std::string& name, float fValue);
+
+    // An attribute row of a framework class: setof_ugid, ufid and the named columns, a
+    // column without value as NULL. The class and every column must be in the database's
+    // catalogue (columns compared without regard to the case of A-Z, as unquoted names
+    // are); otherwise nothing is written and the reason is kept for LastError.
+    bool InsertClassRow(const std::string& className, int nSetOfUGID, const std::string& ufid,
+                        const std::vector<std::pair<std::string, std::optional<std::string>>>& columns);
 
     // --- images ------------------------------------------------------------------
     // Stores the file (read by this program, not by the server) as a large object in a

@@ -357,6 +357,47 @@ bool CMXSpatialDB::InsertNameValueObject(const std::string& className, const std
     return InsertNameValueRecord(className, ufid, nSetOfUGID, name, fValue);
 }
 
+bool CMXSpatialDB::InsertClassRow(const std::string& className, int nSetOfUGID, const std::string& ufid,
+                                  const std::vector<std::pair<std::string, std::optional<std::string>>>& columns)
+{
+    CMXFrameworkSession& session = Session();
+    const auto found = session.FindClass(className);
+    if (!found)
+        return Refuse(className, "no such class");
+    auto known = session.m_columns.find(found->oid);
+    if (known == session.m_columns.end())
+        known = session.m_columns.emplace(found->oid, GetAttributeNames(className)).first;
+    const auto lower = [](std::string text) {
+        for (char& c : text)
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+        return text;
+    };
+    std::string names = "setof_ugid, ufid";
+    std::string placeholders = "$1, $2";
+    std::vector<std::string> values{std::to_string(nSetOfUGID), ufid};
+    for (const auto& [column, value] : columns) {
+        const auto spelled = std::find_if(known->second.begin(), known->second.end(),
+                                          [&](const std::string& name) { return lower(name) == lower(column); });
+        if (spelled == known->second.end())
+            return Refuse(className, "no column \"" + column + "\"");
+        char* quoted = PQescapeIdentifier(session.Connection(), spelled->c_str(), spelled->size());
+        if (!quoted)
+            return Refuse(className, "column name \"" + column + "\" cannot be quoted");
+        names += std::string(", ") + quoted;
+        PQfreemem(quoted);
+        if (value) {
+            values.push_back(*value);
+            placeholders += ", $" + std::to_string(values.size());
+        } else {
+            placeholders += ", NULL";
+        }
+    }
+    const CMXPgResult result =
+        session.Run("INSERT INTO " + found->quoted + " (" + names + ") VALUES (" + placeholders + ")", values);
+    return result && result.AffectedRows() == 1;
+}
+
 bool CMXSpatialDB::InsertImage(const std::string& table, const std::string& imageName, int nImageId,
                                const std::string& imagePath)
 {

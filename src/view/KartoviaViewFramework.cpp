@@ -3,6 +3,7 @@
 #include "FrameworkData/MXFWDFeatureInfoTool.h"
 #include "FrameworkData/ui/MXConnectDBMSDlg.h"
 #include "FrameworkData/ui/MXFWDExtractFeaturesDlg.h"
+#include "FrameworkData/ui/MXFWDInsertFeaturesDlg.h"
 #include "Platform/Prompt.h"
 #include "Platform/UserMessages.h"
 #include "Utility/MXAppSettings.h"
@@ -20,6 +21,7 @@ namespace {
 
 constexpr int MX_ID_FWD_CONNECT = 33047;
 constexpr int MX_ID_FWD_EXTRACT = 33056;
+constexpr int MX_ID_FWD_INSERT = 33055;
 constexpr int MX_ID_FWD_MODIFY = 33078;
 constexpr int MX_ID_FWD_FEATURE_INFO = 33054;
 constexpr char MSG_CONNECT_FIRST[] = "기본지리정보(Framework) DBMS를 연결하여 주십시오.";
@@ -68,6 +70,20 @@ bool CKartoviaView::OnFrameworkCommand(int id)
         select.Restart();
         m_nMode = MX_MODE_FEATURE_INFO;
         UpdateCursor();
+        return true;
+    }
+    if (id == MX_ID_FWD_INSERT) {
+        if (!MXAppSettings().m_bFrameworkConnected) {
+            MXMessageBox(MSG_CONNECT_FIRST);
+            return true;
+        }
+        CMXVectorEngine* dataSet = m_pDoc ? m_pDoc->GetMapFileSet().GetActive() : nullptr;
+        CMXFWDInsertFeaturesDlg dialog(nullptr);
+        dialog.SetDataSet(dataSet);
+        dialog.SetAttributeEngine(dataSet ? m_pDoc->GetDBEngines().FindByDataSetId(dataSet->m_nDataSetId) : nullptr);
+        dialog.SetImageEngine(Host().ImageEngine());
+        dialog.SetElevationModel(Host().ElevationModel());
+        dialog.DoModal();
         return true;
     }
     if (id == MX_ID_FWD_CONNECT) {

@@ -1,0 +1,432 @@
+#include "FrameworkData/MXFWDInsertFeatures.h"
+
+#include "Database/MXDBEngine.h"
+#include "Platform/Encoding.h"
+#include "Platform/Prompt.h"
+#include "Vector/Data/MXEntity.h"
+#include "Vector/Data/MXLine.h"
+#include "Vector/Data/MXPolygon.h"
+#include "Vector/Data/MXRecordReader.h"
+#include "Vector/Data/MXResultCode.h"
+#include "Vector/Data/MXSystemLayer.h"
+#include "Vector/Data/MXUserLayer.h"
+#include "Vector/Engine/MXVectorEngine.h"
+
+#include <QUuid>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+
+namespace {
+
+constexpr char kSeparators[] = " \t=,\r\n]|";
+constexpr std::size_t kUFIDLength = 34;
+constexpr char kImageClass[] = "위성및항공영상";
+constexpr char kElevationClass[] = "DEM";
+
+bool EqualsNoCase(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+               return lower(x) == lower(y);
+           });
+}
+
+class CTokens
+{
+public:
+    explicit CTokens(std::string_view text) : m_text(text) {}
+
+    std::optional<std::string> Next()
+    {
+        const std::size_t start = m_text.find_first_not_of(kSeparators, m_pos);
+        if (start == std::string_view::npos) {
+            m_pos = m_text.size();
+            return std::nullopt;
+        }
+        std::size_t stop = m_text.find_first_of(kSeparators, start);
+        if (stop == std::string_view::npos)
+            stop = m_text.size();
+        m_pos = stop;
+        return CMXEncoding::FromCp949(m_text.substr(start, stop - start));
+    }
+
+private:
+    std::string_view m_text;
+    std::size_t m_pos = 0;
+};
+
+std::string Cp949Fitted(const std::string& utf8, std::size_t width, char pad)
+{
+    std::string bytes = CMXEncoding::ToCp949(utf8);
+    if (bytes.size() > width)
+        bytes.resize(width);
+    else
+        bytes.insert(0, width - bytes.size(), pad);
+    return bytes;
+}
+
+std::string Describe(const std::string& what)
+{
+    const std::string reason = CMXSpatialDB::LastError();
+    return reason.empty() ? what : what + ": " + reason;
+}
+
+} // namespace
+
+int MXFWDParseInsertTable(std::string_view bytes, std::vector<CMXFWDInsertTableEntry>& entries)
+{
+    const std::string_view header(MX_FWD_INSERT_TABLE_HEADER);
+    if (bytes.substr(0, header.size()) != header)
+        return -1;
+    // Parsing starts at the third line; the second is free text such as headings.
+    std::size_t start = bytes.find('\n');
+    if (start != std::string_view::npos)
+        start = bytes.find('\n', start + 1);
+    if (start == std::string_view::npos)
+        return 0;
+    CTokens tokens(bytes.substr(start + 1));
+    const std::size_t nBefore = entries.size();
+    std::optional<CMXFWDInsertTableEntry> open;
+    while (auto token = tokens.Next()) {
+        if ((*token)[0] == '[') {
+            if (open)
+                entries.push_back(std::move(*open));
+            open.emplace();
+            open->m_strLayer = token->substr(1);
+            auto caption = tokens.Next();
+            if (!caption)
+                break;
+            open->m_strCaption = *caption;
+            auto frameworkClass = tokens.Next();
+            if (!frameworkClass)
+                break;
+            open->m_strClass = *frameworkClass;
+            continue;
+        }
+        if (!open)
+            break;
+        auto column = tokens.Next();
+        if (!column)
+            break;
+        open->m_arrMapping.push_back({*token, *column});
+    }
+    if (open)
+        entries.push_back(std::move(*open));
+    return static_cast<int>(entries.size() - nBefore);
+}
+
+std::string MXFWDMapSheetNumber(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of("/\\");
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    name.resize(name.size() > 4 ? name.size() - 4 : 0);
+    return name;
+}
+
+std::string MXFWDNewGuidDigits()
+{
+    const QUuid uuid = QUuid::createUuid();
+    char digits[17];
+    for (int i = 0; i < 8; ++i)
+        std::snprintf(digits + 2 * i, 3, "%02X", static_cast<unsigned>(uuid.data4[i]));
+    return std::string(digits + 1, 15);
+}
+
+std::string MXFWDComposeUFID(const std::string& sheetNumber, const std::string& layerCode,
+                             const std::string& guidDigits)
+{
+    const char* organisation = layerCode == "G101" ? "2000" : layerCode == "P001" ? "3000" : "1000";
+    const std::string bytes = std::string(organisation) + Cp949Fitted(sheetNumber, 9, '0') +
+                              CMXEncoding::ToCp949(layerCode) + "1" + guidDigits + "0";
+    return CMXEncoding::FromCp949(bytes);
+}
+
+// ---------------------------------------------------------------- the table
+
+bool CMXFWDInsertFeatures::LoadInsertTable(const char* pszPath)
+{
+    if (!pszPath || !*pszPath)
+        return false;
+    std::ifstream file(pszPath, std::ios::binary);
+    if (!file)
+        return false;
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (file.bad())
+        return false;
+    return MXFWDParseInsertTable(bytes, m_arrEntry) > 0;
+}
+
+const CMXFWDInsertTableEntry* CMXFWDInsertFeatures::FindEntry(const std::string& layerName) const
+{
+    for (const CMXFWDInsertTableEntry& entry : m_arrEntry)
+        if (EqualsNoCase(entry.m_strLayer, layerName))
+            return &entry;
+    return nullptr;
+}
+
+std::string CMXFWDInsertFeatures::FindClassForLayer(const CMXUserLayer* pLayer, std::string& caption) const
+{
+    if (!pLayer)
+        return {};
+    const CMXFWDInsertTableEntry* entry = FindEntry(pLayer->m_pszName);
+    if (!entry)
+        return {};
+    caption = entry->m_strCaption;
+    return entry->m_strClass;
+}
+
+std::string CMXFWDInsertFeatures::MakeUFID(const std::string& sheetNumber, const std::string& layerCode, int nId)
+{
+    if (layerCode != "I001" && layerCode != "F101" && m_pAttributeEngine) {
+        std::int16_t nFound = 0;
+        std::string stored = m_pAttributeEngine->GetValueByName(nFound, layerCode, nId, "UFID");
+        if (nFound && !stored.empty())
+            return stored;
+    }
+    std::string ufid = MXFWDComposeUFID(sheetNumber, layerCode, MXFWDNewGuidDigits());
+    return CMXEncoding::Cp949Length(ufid) == kUFIDLength ? ufid : std::string();
+}
+
+bool CMXFWDInsertFeatures::InsertAttributeRow(const std::string& ufid, const std::string& layerName, int nEntityId,
+                                              const std::string& frameworkClass)
+{
+    if (m_arrEntry.empty())
+        return true;
+    std::vector<std::pair<std::string, std::optional<std::string>>> columns;
+    if (const CMXFWDInsertTableEntry* entry = FindEntry(layerName)) {
+        for (const CMXFWDAttributeMapping& mapping : entry->m_arrMapping) {
+            if (EqualsNoCase(mapping.m_strColumn, "UFID"))
+                continue;
+            std::string value;
+            if (m_pAttributeEngine) {
+                std::int16_t nFound = 0;
+                value = m_pAttributeEngine->GetValueByName(nFound, layerName, nEntityId, mapping.m_strField);
+            }
+            columns.emplace_back(mapping.m_strColumn, value.empty() ? std::nullopt : std::optional(value));
+        }
+    }
+    return m_db.InsertClassRow(frameworkClass, CMXSpatialDB::GetCurrentUGID(), ufid, columns);
+}
+
+bool CMXFWDInsertFeatures::InsertImageRow(const char* pszTable, const std::string& ufid, const std::string& path)
+{
+    const int nId = m_db.GetLastImageId(pszTable) + 1;
+    return m_db.InsertImage(pszTable, ufid, nId, path);
+}
+
+bool CMXFWDInsertFeatures::InsertImageFile(const std::string& ufid, const std::string& path)
+{
+    return InsertImageRow(kImageClass, ufid, path);
+}
+
+bool CMXFWDInsertFeatures::InsertElevationFile(const std::string& ufid, const std::string& path)
+{
+    return InsertImageRow(kElevationClass, ufid, path);
+}
+
+// ---------------------------------------------------------------- runs
+
+bool CMXFWDInsertFeatures::InsertRows(const std::string& sheetNumber, IMXFrameworkProgress* pProgress,
+                                      bool bStepPerEntity, MXFWDInsertReport& report)
+{
+    const bool bHPolygon = CMXSpatialDB::IsHPolygonStore();
+    for (const MXFWDInsertRow& row : m_arrRow) {
+        if (row.kind != MXFWDInsertRowKind::Layer) {
+            const bool bImage = row.kind == MXFWDInsertRowKind::Image;
+            CMXSpatialDB::SetCurrentUGID(++m_nCounter);
+            ++report.nVisited;
+            const std::string ufid = MakeUFID(sheetNumber, bImage ? "I001" : "F101", m_nCounter);
+            if (bImage ? InsertImageFile(ufid, row.layerOrPath) : InsertElevationFile(ufid, row.layerOrPath))
+                ++report.nWritten;
+            else
+                report.failures.push_back(Describe(row.layerOrPath));
+            continue;
+        }
+        CMXUserLayer* layer = m_pDataSet ? m_pDataSet->FindUserLayerByName(row.layerOrPath.c_str()) : nullptr;
+        if (!layer)
+            continue;
+        std::string caption;
+        const std::string frameworkClass = FindClassForLayer(layer, caption);
+        for (CMXSystemLayer* systemLayer : layer->m_mxSystemLayerList) {
+            if (!systemLayer)
+                continue;
+            for (CMXEntity* entity : systemLayer->m_mxEntityList) {
+                if (bStepPerEntity && pProgress)
+                    pProgress->Step(1);
+                if (!entity)
+                    continue;
+                CMXSpatialDB::SetCurrentUGID(++m_nCounter);
+                ++report.nVisited;
+                const int nType = entity->GetType();
+                if (nType >= MX_ENTITY_POINT && nType <= MX_ENTITY_SYMBOL) {
+                    const std::string where = layer->m_pszName + " " + std::to_string(entity->m_nId);
+                    const std::string ufid = MakeUFID(sheetNumber, layer->m_pszName, entity->m_nId);
+                    bool bWritten = false;
+                    if (ufid.empty())
+                        report.failures.push_back(where + ": " + MX_FWD_UFID_LENGTH_ERROR);
+                    else if (frameworkClass.empty())
+                        report.failures.push_back(where + ": 분류 테이블에 없는 Layer입니다.");
+                    else if (nType == MX_ENTITY_POLYGON)
+                        bWritten = bHPolygon ? m_db.InsertHPolygon(MX_FWD_HPOLYGON, "면객체", frameworkClass,
+                                                                   static_cast<const CMXPolygon&>(*entity), ufid)
+                                             : m_db.InsertPolygon(MX_FWD_POLYGON, "면객체", frameworkClass,
+                                                                  static_cast<const CMXPolygon&>(*entity), ufid);
+                    else if (nType == MX_ENTITY_LINE)
+                        bWritten = m_db.InsertPolyline(MX_FWD_POLYLINE, "선객체", frameworkClass,
+                                                       static_cast<const CMXLine&>(*entity), ufid);
+                    else
+                        bWritten = m_db.InsertPoint(MX_FWD_POINT, "점객체", frameworkClass, *entity, ufid,
+                                                    nType == MX_ENTITY_SYMBOL);
+                    if (bWritten) {
+                        ++report.nWritten;
+                        if (!InsertAttributeRow(ufid, layer->m_pszName, entity->m_nId, frameworkClass))
+                            report.failures.push_back(Describe(where + " (" + frameworkClass + ")"));
+                    } else if (!ufid.empty() && !frameworkClass.empty()) {
+                        report.failures.push_back(Describe(where));
+                    }
+                }
+                if (bStepPerEntity && pProgress && pProgress->CheckCancel())
+                    return false;
+            }
+        }
+    }
+    return true;
+}
+
+namespace {
+
+// The counter's start: framework_info's soid (negative counts as 0).
+std::optional<int> StartCounter(CMXSpatialDB& db)
+{
+    bool bRead = false;
+    const int nSoid = db.GetMaxSoid(&bRead);
+    if (!bRead)
+        return std::nullopt;
+    return std::max(nSoid, 0);
+}
+
+// Stores the counter and commits the rows with it, in one transaction: the counter's row
+// stays locked until then, so no other writer hands out the same UGIDs. A refused commit
+// loses the rows of this transaction, so they no longer count as written.
+void Finish(CMXSpatialDB& db, int nCounter, int nWrittenBefore, MXFWDInsertReport& report)
+{
+    if (db.SetFrameworkSoid(nCounter) && db.CommitTransaction())
+        return;
+    report.failures.push_back(Describe("DBMS에 저장할 수 없습니다"));
+    db.AbortTransaction();
+    report.nWritten = nWrittenBefore;
+}
+
+bool ReadMapFile(const std::string& path, CMXVectorEngine& dataSet, CMXDBEngine& engine)
+{
+    std::string extension = path.size() > 4 ? path.substr(path.size() - 3) : std::string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    dataSet.m_pszFilePath = path;
+    dataSet.m_nDataSetId = 0;
+    if (extension == "zrm")
+        return dataSet.ImportZrm(&engine) == MX_RESULT_SUCCESS;
+    if (extension == "zrb")
+        return dataSet.ImportZrb(&engine) == MX_RESULT_SUCCESS;
+    if (extension != "kvs")
+        return false;
+    CMXRecordReader reader;
+    if (reader.Open(path) != MX_RESULT_SUCCESS || dataSet.ReadSeed(reader) != MX_RESULT_SUCCESS)
+        return false;
+    reader.Close();
+    dataSet.m_pszFilePath = path;
+    dataSet.m_nDataSetId = 0;
+    dataSet.ConnectDatabase(&engine, true);
+    return true;
+}
+
+constexpr char MSG_NOT_CONNECTED[] = "DBMS에 접근할 수 없습니다.\n";
+constexpr char MSG_NO_ENGINE[] = "데이타베이스가 연결되어 있지 않습니다.";
+
+} // namespace
+
+MXFWDInsertReport CMXFWDInsertFeatures::InsertDataSet(IMXFrameworkProgress* pProgress)
+{
+    MXFWDInsertReport report;
+    if (!CMXSpatialDB::IsConnected()) {
+        MXMessageBox(MSG_NOT_CONNECTED);
+        report.bStopped = true;
+        return report;
+    }
+    if (!m_pAttributeEngine || !m_pDataSet) {
+        MXMessageBox(MSG_NO_ENGINE);
+        report.bStopped = true;
+        return report;
+    }
+    int nTotal = 0;
+    for (const MXFWDInsertRow& row : m_arrRow)
+        if (row.kind == MXFWDInsertRowKind::Layer)
+            if (CMXUserLayer* layer = m_pDataSet->FindUserLayerByName(row.layerOrPath.c_str()))
+                nTotal += layer->GetEntityCount();
+    const auto start = StartCounter(m_db);
+    if (!start) {
+        MXMessageBox(MSG_NOT_CONNECTED);
+        report.bStopped = true;
+        return report;
+    }
+    m_nCounter = *start;
+    if (pProgress)
+        pProgress->Begin("DBMS에 객체를 입력하고 있습니다.", 0, nTotal);
+    report.bCancelled = !InsertRows(MXFWDMapSheetNumber(m_pDataSet->m_pszFilePath), pProgress, true, report);
+    if (pProgress)
+        pProgress->End();
+    Finish(m_db, m_nCounter, 0, report);
+    return report;
+}
+
+MXFWDInsertReport CMXFWDInsertFeatures::InsertFiles(const std::vector<std::string>& files,
+                                                    IMXFrameworkProgress* pProgress)
+{
+    MXFWDInsertReport report;
+    CMXVectorEngine* const ownDataSet = m_pDataSet;
+    CMXDBEngine* const ownEngine = m_pAttributeEngine;
+    if (pProgress)
+        pProgress->Begin("파일을 Insert 하고 있습니다.", 0, static_cast<int>(files.size()));
+    for (const std::string& path : files) {
+        auto dataSet = std::make_unique<CMXVectorEngine>();
+        auto engine = std::make_unique<CMXDBEngine>();
+        if (!ReadMapFile(path, *dataSet, *engine)) {
+            report.skippedFiles.push_back(path);
+            if (pProgress)
+                pProgress->Step(1);
+            continue;
+        }
+        m_pDataSet = dataSet.get();
+        // The attribute file of a ZRM map is read into the engine without opening a store.
+        const bool bAttributes =
+            engine->IsOpen() || (engine->m_nKind != MX_DBKIND_ACCESS && engine->GetTableCount() > 0);
+        m_pAttributeEngine = bAttributes ? engine.get() : nullptr;
+        const auto start = CMXSpatialDB::IsConnected() ? StartCounter(m_db) : std::nullopt;
+        if (!start || !m_pAttributeEngine) {
+            MXMessageBox(start ? MSG_NO_ENGINE : MSG_NOT_CONNECTED);
+            report.bStopped = true;
+            break;
+        }
+        m_nCounter = *start;
+        const int nWrittenBefore = report.nWritten;
+        InsertRows(MXFWDMapSheetNumber(path), nullptr, false, report);
+        Finish(m_db, m_nCounter, nWrittenBefore, report);
+        engine->Close();
+        if (pProgress && pProgress->CheckCancel()) {
+            report.bCancelled = true;
+            break;
+        }
+        if (pProgress)
+            pProgress->Step(1);
+    }
+    m_pDataSet = ownDataSet;
+    m_pAttributeEngine = ownEngine;
+    if (pProgress)
+        pProgress->End();
+    return report;
+}

@@ -1,0 +1,134 @@
+#pragma once
+// Putting map data into the framework database: the Insert Table that says which layer
+// group goes to which framework class and which attribute field to which column, the
+// UFIDs given to inserted features, and the runs over the active data set or a list of
+// map files. The window side (CMXFWDInsertFeaturesDlg) holds the lists the operator fills
+// and shows the progress; everything here works without a window.
+#include "FrameworkData/MXSpatialDB.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class CMXDBEngine;
+class CMXUserLayer;
+class CMXVectorEngine;
+
+// Header every Insert Table begins with.
+inline constexpr char MX_FWD_INSERT_TABLE_HEADER[] = "## Mirox Framework Data Insert Table ##";
+inline constexpr char MX_FWD_UFID_LENGTH_ERROR[] = "UFID 생성 오류!!! - 34자리가 아닌 UFID가 생성 되었음.";
+
+struct CMXFWDAttributeMapping
+{
+    std::string m_strField;  // field of the map's attribute table of the layer
+    std::string m_strColumn; // column of the framework class
+};
+
+struct CMXFWDInsertTableEntry
+{
+    std::string m_strLayer;
+    std::string m_strCaption;
+    std::string m_strClass;
+    std::vector<CMXFWDAttributeMapping> m_arrMapping;
+};
+
+// Appends the entries of an Insert Table (the file's bytes, CP949) to the list. The
+// header must open the text; the rest of the first line and the second line are free
+// text. Tokens are cut at blanks, tabs, '=', ',', CR, LF, ']' and '|'; "[layer" caption
+// class opens an entry, every other pair of tokens is a mapping of the open entry. A
+// text that ends inside an entry head keeps the entry (with what was read), a half
+// mapping is dropped, and a mapping before the first entry ends the reading. The
+// number of entries appended; -1 when the text is no Insert Table.
+int MXFWDParseInsertTable(std::string_view bytes, std::vector<CMXFWDInsertTableEntry>& entries);
+
+// The map-sheet number of a map file: its name without the folder and the last four
+// characters (the extension with its dot).
+std::string MXFWDMapSheetNumber(const std::string& path);
+
+// Fifteen upper-case hexadecimal digits of a new random GUID: its last eight bytes
+// printed two digits a byte, the first digit dropped.
+std::string MXFWDNewGuidDigits();
+
+// The UFID of an inserted feature: organisation code by layer code ("2000" G101, "3000"
+// P001, else "1000"), the sheet number cut or left-padded with '0' to nine, the layer
+// code, "1", the digits and "0". Widths count CP949 bytes, as the stored UFIDs do.
+std::string MXFWDComposeUFID(const std::string& sheetNumber, const std::string& layerCode,
+                             const std::string& guidDigits);
+
+// One row of the list of what is to be inserted.
+enum class MXFWDInsertRowKind
+{
+    Layer,
+    Image,
+    Elevation
+};
+
+struct MXFWDInsertRow
+{
+    MXFWDInsertRowKind kind = MXFWDInsertRowKind::Layer;
+    std::string caption;     // column "Class": the entry's caption, "위성및항공영상" or "지형(DEM)"
+    std::string layerOrPath; // column "Layer": the user layer's name or the file's path
+    CMXUserLayer* pLayer = nullptr;
+};
+
+// What a run did, for the operator's message.
+struct MXFWDInsertReport
+{
+    int nWritten = 0; // feature, image and elevation rows written
+    int nVisited = 0; // the counter's advance
+    bool bCancelled = false;
+    bool bStopped = false; // a failure ended the run (message already shown)
+    std::vector<std::string> failures;
+    std::vector<std::string> skippedFiles;
+};
+
+class CMXFWDInsertFeatures
+{
+public:
+    CMXFWDInsertFeatures() = default;
+    virtual ~CMXFWDInsertFeatures() = default;
+    CMXFWDInsertFeatures(const CMXFWDInsertFeatures&) = delete;
+    CMXFWDInsertFeatures& operator=(const CMXFWDInsertFeatures&) = delete;
+
+    // Reads the file and appends its entries; false when it cannot be read, is no Insert
+    // Table or holds no entry (entries read before stay).
+    bool LoadInsertTable(const char* pszPath);
+    // The class of the first entry for the layer's name (case ignored) and its caption;
+    // empty, and the caption untouched, when there is none.
+    std::string FindClassForLayer(const CMXUserLayer* pLayer, std::string& caption) const;
+    // The stored UFID of the entity when the attribute table of the layer code has one,
+    // else a new one (images "I001" and elevation files "F101" always get a new one).
+    // Empty when the composed UFID is not 34 bytes long (a layer code of another length).
+    std::string MakeUFID(const std::string& sheetNumber, const std::string& layerCode, int nId);
+    // The attribute row of the feature in its framework class, from the mappings of the
+    // first entry of the layer; nothing when the table is empty. Values are bound; the
+    // class and the columns are checked against the database's catalogue.
+    bool InsertAttributeRow(const std::string& ufid, const std::string& layerName, int nEntityId,
+                            const std::string& frameworkClass);
+    bool InsertImageFile(const std::string& ufid, const std::string& path);
+    bool InsertElevationFile(const std::string& ufid, const std::string& path);
+
+    // The active data set (m_pDataSet with m_pAttributeEngine) into the database, by the
+    // rows. Messages for an unconnected client or a missing attribute engine are shown
+    // and nothing is written.
+    MXFWDInsertReport InsertDataSet(IMXFrameworkProgress* pProgress);
+    // Every map file of the list, each read afresh; files that cannot be read are passed
+    // over and reported. The dialog's data set and engine are in force again afterwards.
+    MXFWDInsertReport InsertFiles(const std::vector<std::string>& files, IMXFrameworkProgress* pProgress);
+
+    std::vector<CMXFWDInsertTableEntry> m_arrEntry;
+    std::vector<MXFWDInsertRow> m_arrRow;
+    CMXSpatialDB m_db;
+    CMXVectorEngine* m_pDataSet = nullptr;
+    CMXDBEngine* m_pAttributeEngine = nullptr;
+
+private:
+    const CMXFWDInsertTableEntry* FindEntry(const std::string& layerName) const;
+    // Writes the rows of one data set; false when the operator cancelled.
+    bool InsertRows(const std::string& sheetNumber, IMXFrameworkProgress* pProgress, bool bStepPerEntity,
+                    MXFWDInsertReport& report);
+    bool InsertImageRow(const char* pszTable, const std::string& ufid, const std::string& path);
+
+    int m_nCounter = 0;
+};

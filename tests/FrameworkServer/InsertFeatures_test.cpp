@@ -1,0 +1,236 @@
+#include "FrameworkServerTest.h"
+
+#include "../Vector/EngineTestSupport.h"
+#include "Database/MXDBEngine.h"
+#include "Database/MXOdbcStore.h"
+#include "FrameworkData/MXFWDInsertFeatures.h"
+#include "Platform/Encoding.h"
+#include "Vector/Data/MXLine.h"
+#include "Vector/Data/MXPolygon.h"
+#include "Vector/Data/MXSymbolEntity.h"
+#include "Vector/Data/MXText.h"
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+using namespace FrameworkServerTest;
+
+namespace {
+
+// Cancels at the nth question.
+class CCancelAt : public IMXFrameworkProgress
+{
+public:
+    explicit CCancelAt(int nAt) : m_nAt(nAt) {}
+    void Begin(const std::string&, int, int nUpper) override { m_nUpper = nUpper; }
+    void Step(int nCount) override { m_nSteps += nCount; }
+    bool CheckCancel() override { return ++m_nAsked == m_nAt; }
+    void End() override {}
+    int m_nAt;
+    int m_nAsked = 0;
+    int m_nSteps = 0;
+    int m_nUpper = -1;
+};
+
+void WriteText(const std::string& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::unique_ptr<CMXVertexList> Ring(std::initializer_list<std::pair<double, double>> vertices)
+{
+    auto ring = std::make_unique<CMXVertexList>();
+    for (const auto& [x, y] : vertices)
+        ring->AddXYZ(x, y, 0.0);
+    return ring;
+}
+
+class InsertFeatures : public CFrameworkDatabaseTest
+{
+protected:
+    void SetUp() override
+    {
+        CFrameworkDatabaseTest::SetUp();
+        m_folder =
+            std::filesystem::temp_directory_path() / ("kartovia_fwdins_" + std::to_string(::getpid()) + "_" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(m_folder);
+        std::filesystem::create_directories(m_folder);
+        ASSERT_TRUE(Connect(m_hpolygonDb));
+        m_admin = std::make_unique<CAdminConnection>(m_hpolygonDb);
+        m_admin->Query("UPDATE framework_info SET soid = 100");
+
+        // Map 37608.kvs: layer group A001 with a point, a line, a text, a polygon with a
+        // hole and a symbol, in that order.
+        m_data.m_pszFilePath = (m_folder / "37608.kvs").string();
+        CMXUserLayer* group = AddGroup(m_data, "A001");
+        CMXSystemLayer* layer = AddLayer(m_data, *group, "A001");
+        const short nLayer = layer->m_nLayerId;
+        // Appended as they are: the text and the symbol need no style or definition here.
+        int nNextId = 1;
+        const auto append = [&](CMXEntity* entity) {
+            entity->m_nLayerId = nLayer;
+            entity->m_nId = nNextId++;
+            entity->m_pSystemLayer = layer;
+            layer->m_mxEntityList.AddTail(entity);
+        };
+        AddGroup(m_data, "Z999");
+        m_point = MakePoint(nLayer, 1, 2);
+        append(m_point);
+        auto* line = new CMXLine;
+        line->m_nLayerId = nLayer;
+        line->AddVertex(0, 0, 0);
+        line->AddVertex(5, 5, 0);
+        line->UpdateMBR();
+        m_line = line;
+        append(line);
+        auto* text = new CMXText;
+        text->m_nLayerId = nLayer;
+        append(text);
+        auto* polygon = new CMXPolygon;
+        polygon->m_nLayerId = nLayer;
+        polygon->m_ringList.push_back(Ring({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}));
+        polygon->m_ringList.push_back(Ring({{2, 2}, {3, 2}, {3, 3}, {2, 3}, {2, 2}}));
+        polygon->UpdateMBR();
+        append(polygon);
+        auto* symbol = new CMXSymbolEntity;
+        symbol->m_nLayerId = nLayer;
+        symbol->m_vtInsertion = CMXVertex(8, 9, 0);
+        symbol->UpdateMBR();
+        append(symbol);
+
+        const std::string store = (m_folder / "37608.mdb").string();
+        ASSERT_TRUE(CMXOdbcStore::CreateEmptyStore(store));
+        m_engine.m_nKind = MX_DBKIND_ACCESS;
+        ASSERT_EQ(m_engine.Open(store, MX_DRIVER_ACCESS, false), 1);
+        ASSERT_EQ(m_engine.CreateTable("A001", {"ID", "NAME", "KIND", "UFID"}, {"long", "string", "string", "string"}),
+                  1);
+        ASSERT_EQ(m_engine.InsertEmptyRecord("A001", m_point->m_nId), 1);
+        ASSERT_EQ(m_engine.UpdateValue("A001", "NAME", "O'Brien", m_point->m_nId), 1);
+        ASSERT_EQ(m_engine.InsertEmptyRecord("A001", m_line->m_nId), 1);
+        ASSERT_EQ(m_engine.UpdateValue("A001", "UFID", "STORED-UFID", m_line->m_nId), 1);
+        ASSERT_EQ(m_engine.UpdateValue("A001", "KIND", "고속", m_line->m_nId), 1);
+
+        ASSERT_EQ(
+            MXFWDParseInsertTable(std::string(MX_FWD_INSERT_TABLE_HEADER) + "\nheadings\n" +
+                                      CMXEncoding::ToCp949("[A001] 교통 도로경계\nNAME=name\nKIND=kind\nUFID=ufid\n"),
+                                  m_insert.m_arrEntry),
+            1);
+        m_insert.m_pDataSet = &m_data;
+        m_insert.m_pAttributeEngine = &m_engine;
+        m_insert.m_arrRow.push_back({MXFWDInsertRowKind::Layer, "교통", "A001", group});
+    }
+
+    void TearDown() override
+    {
+        m_admin.reset();
+        m_engine.Close();
+        CFrameworkDatabaseTest::TearDown();
+        std::filesystem::remove_all(m_folder);
+    }
+
+    std::filesystem::path m_folder;
+    std::unique_ptr<CAdminConnection> m_admin;
+    CMXVectorEngine m_data;
+    CMXDBEngine m_engine;
+    CMXFWDInsertFeatures m_insert;
+    CMXEntity* m_point = nullptr;
+    CMXEntity* m_line = nullptr;
+};
+
+} // namespace
+
+TEST_F(InsertFeatures, ActiveMapBecomesRowsWithUGIDGapsNullsAndQuotes)
+{
+    CCancelAt progress(0);
+    const MXFWDInsertReport report = m_insert.InsertDataSet(&progress);
+    EXPECT_EQ(report.nWritten, 4);
+    EXPECT_EQ(report.nVisited, 5);
+    EXPECT_FALSE(report.bCancelled);
+    EXPECT_TRUE(report.failures.empty()) << report.failures.front();
+    EXPECT_EQ(progress.m_nUpper, 5);
+    EXPECT_EQ(progress.m_nSteps, 5);
+
+    // The text took UGID 103 and wrote nothing; the counter is stored.
+    EXPECT_EQ(m_admin->Value("SELECT soid FROM framework_info"), "105");
+    EXPECT_EQ(m_admin->Value("SELECT string_agg(ugid::text, ',' ORDER BY ugid) FROM (SELECT ugid FROM \"점객체\" UNION "
+                             "ALL SELECT ugid FROM \"선객체\" UNION ALL SELECT ugid FROM \"면객체\") AS rows"),
+              "101,102,104,105");
+    EXPECT_EQ(m_admin->Value("SELECT ST_NumInteriorRings(boundary) FROM \"면객체\""), "1");
+    EXPECT_EQ(m_admin->Value("SELECT count(*) FROM \"도로경계\""), "4");
+    EXPECT_EQ(m_admin->Value("SELECT name FROM \"도로경계\" WHERE setof_ugid = 101"), "O'Brien");
+    EXPECT_EQ(m_admin->Value("SELECT kind FROM \"도로경계\" WHERE setof_ugid = 101"), "NULL");
+    EXPECT_EQ(m_admin->Value("SELECT name FROM \"도로경계\" WHERE setof_ugid = 104"), "NULL");
+    // The stored UFID is used as it is, for the geometry row and the attribute row.
+    EXPECT_EQ(m_admin->Value("SELECT ufid FROM \"선객체\""), "STORED-UFID");
+    EXPECT_EQ(m_admin->Value("SELECT kind FROM \"도로경계\" WHERE ufid = 'STORED-UFID'"), "고속");
+    const std::string composed = m_admin->Value("SELECT ufid FROM \"점객체\" WHERE ugid = 101");
+    EXPECT_EQ(composed.substr(0, 18), "1000000037608A0011");
+    EXPECT_EQ(composed.size(), 34u);
+    EXPECT_EQ(m_admin->Value("SELECT class_name FROM \"면객체\""), "도로경계");
+}
+
+TEST_F(InsertFeatures, CancelKeepsWhatWasWrittenAndTheCounter)
+{
+    CCancelAt progress(2);
+    const MXFWDInsertReport report = m_insert.InsertDataSet(&progress);
+    EXPECT_TRUE(report.bCancelled);
+    EXPECT_EQ(report.nWritten, 2);
+    EXPECT_EQ(m_admin->Value("SELECT soid FROM framework_info"), "102");
+    EXPECT_EQ(m_admin->Value("SELECT count(*) FROM \"도로경계\""), "2");
+}
+
+TEST_F(InsertFeatures, UnknownColumnOrClassIsReportedNotExecuted)
+{
+    m_insert.m_arrEntry.clear();
+    ASSERT_EQ(MXFWDParseInsertTable(std::string(MX_FWD_INSERT_TABLE_HEADER) + "\n\n" +
+                                        CMXEncoding::ToCp949("[A001] 교통 도로경계\nNAME=\"name\"); drop table x;--\n"),
+                                    m_insert.m_arrEntry),
+              1);
+    const MXFWDInsertReport report = m_insert.InsertDataSet(nullptr);
+    // Geometry rows are written; each attribute row is refused by its column and said so.
+    EXPECT_EQ(report.nWritten, 4);
+    ASSERT_EQ(report.failures.size(), 4u);
+    EXPECT_EQ(report.failures.front().rfind("A001 " + std::to_string(m_point->m_nId) + " (도로경계)", 0), 0u)
+        << report.failures.front();
+    EXPECT_EQ(m_admin->Value("SELECT count(*) FROM \"도로경계\""), "0");
+}
+
+TEST_F(InsertFeatures, NotConnectedWritesNothing)
+{
+    CMXSpatialDB().Shutdown();
+    const MXFWDInsertReport report = m_insert.InsertDataSet(nullptr);
+    EXPECT_TRUE(report.bStopped);
+    ASSERT_EQ(m_prompts.ShownTexts().size(), 1u);
+    EXPECT_EQ(m_prompts.ShownTexts().front(), "DBMS에 접근할 수 없습니다.\n");
+    EXPECT_EQ(m_admin->Value("SELECT soid FROM framework_info"), "100");
+}
+
+TEST_F(InsertFeatures, FileListSkipsUnreadableFilesAndRestoresTheDataSet)
+{
+    const std::string header =
+        "<LAYER_START>\n$LAYER_ID\n1\n$END\n$LAYER_NAME\n\"A001\"\n$END\n<HEADER>\n$VERSION\n1\n$END\n";
+    const std::string map = (m_folder / "37700.zrm").string();
+    WriteText(map, header + "$GEOMETRIC_METADATA\nMASK(POINT)\nDIM(2)\nBOUND(0.0, 0.0, 10.0, 10.0)\n"
+                            "$END\n<END>\n<DATA>\n$RECORD 7\nPOINT\n1 2\n$RECORD 8\nPOINT\n3 4\n<END>\n");
+    WriteText((m_folder / "37700.zra").string(), header + "$ASPATIAL_FIELD_DEF\nATTRIB(\"ID\",NUMERIC, 9, 0, TRUE)\n"
+                                                          "ATTRIB(\"NAME\",STRING, 256, 0, TRUE)\n$END\n<END>\n<DATA>\n"
+                                                          "$RECORD 7\n7, \"seven\"\n$RECORD 8\n8, \"eight\"\n<END>\n");
+    const std::string broken = (m_folder / "broken.zrm").string();
+    WriteText(broken, "garbage");
+    m_insert.m_arrRow.push_back({MXFWDInsertRowKind::Image, "위성및항공영상", map, nullptr});
+
+    CCancelAt progress(0);
+    const MXFWDInsertReport report = m_insert.InsertFiles({broken, map}, &progress);
+    EXPECT_EQ(report.skippedFiles, std::vector<std::string>{broken});
+    EXPECT_EQ(report.nWritten, 3) // two points and the "image" row
+        << (m_prompts.ShownTexts().empty() ? std::string() : m_prompts.ShownTexts().front())
+        << (report.failures.empty() ? std::string() : report.failures.front());
+    EXPECT_EQ(progress.m_nSteps, 2);
+    EXPECT_EQ(m_insert.m_pDataSet, &m_data);
+    EXPECT_EQ(m_insert.m_pAttributeEngine, &m_engine);
+    EXPECT_EQ(m_admin->Value("SELECT string_agg(name, ',' ORDER BY name) FROM \"도로경계\""), "eight,seven");
+    EXPECT_EQ(m_admin->Value("SELECT soid FROM framework_info"), "103");
+    EXPECT_EQ(m_admin->Value("SELECT substr(name, 1, 18) FROM \"위성및항공영상\""), "1000000037700I0011");
+}
