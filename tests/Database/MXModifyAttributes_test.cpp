@@ -4,6 +4,7 @@
 
 #include "Database/MXEditEntityAttributes.h"
 #include "Vector/Data/MXLine.h"
+#include "Vector/Edit/MXViewCodes.h"
 
 namespace {
 
