@@ -4,6 +4,8 @@
 // record of the source, else empty) under the copy's id with 0x1030; a deletion leaves an
 // empty record under 0x36. The table is that of the layer group of the copy's or the
 // deleted entity's layer.
+#include <vector>
+
 class CMXDBEngine;
 class CMXEntity;
 class CMXVectorEngine;
@@ -13,5 +15,11 @@ class CMXVectorEngine;
 int MXRecordCopiedEntityAttributes(CMXDBEngine* pEngine, CMXVectorEngine& dataSet, const CMXEntity& source,
                                    const CMXEntity& copy);
 int MXRecordDeletedEntityAttributes(CMXDBEngine* pEngine, CMXVectorEngine& dataSet, const CMXEntity& entity);
-// Makes the edit tool record through these.
+// The pieces of the modify tool (trim, break, explode): for each, the replaced entity's
+// row gathered as for a copy, recorded under the piece's id with the operation code,
+// naming the replaced entity as the source with bNameSource. The table is that of the
+// replaced entity's layer group. Returns the number of records added.
+int MXRecordPieceAttributes(CMXDBEngine* pEngine, CMXVectorEngine& dataSet, const CMXEntity& replaced,
+                            const std::vector<const CMXEntity*>& pieces, short nOperation, bool bNameSource);
+// Makes the edit and modify tools record through these.
 void MXInstallEditEntityAttributes();

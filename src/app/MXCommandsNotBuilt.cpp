@@ -12,8 +12,8 @@ constexpr int kNotBuilt[] = {
     32969, 57606, 57607, 57609,
     // Format, standard-code and coordinate conversions.
     33077, 33194, 33149,
-    // Edit: modify, vertices.
-    30501, 30502, 30503, 30504, 30505,
+    // Edit: join, vertices.
+    30503,
     30509, 30510, 30511, 30506, 30507, 30508,
     // Measuring.
     30801, 30802, 30803, 30811,

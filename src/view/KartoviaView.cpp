@@ -1160,7 +1160,10 @@ void CKartoviaView::OnRButtonDown(Qt::KeyboardModifiers modifiers, QPoint point,
         Invalidate();
     } else if (select.m_nSelectState == MX_SELECT_PICKING && select.m_nShape == 3) {
         select.FinishShapeSelection();
-        select.m_listPick.RemoveAll();
+        // A trim by line string cuts where the fence crosses the lines: its vertices
+        // stay for the trim's next click (the fence is not drawn once it has selected).
+        if (m_nMode != MX_MODE_TRIM)
+            select.m_listPick.RemoveAll();
         Invalidate();
         if (select.m_nSelectState == MX_SELECT_DONE)
             return;

@@ -257,6 +257,8 @@ private:
     // mode with its option dialog; the rotate dialog's kind switches the rotate mode.
     static short EditModeOfCommand(int id);
     void OnEditCommand(int id);
+    // Extend, trim, break and explode: the modify tool in the mode, picking by point.
+    void OnModifyCommand(short nMode);
     void SetRotateKind(std::intptr_t nKind);
     // Entity information: picks show the entity in the entity-information pane.
     void OnEntityInfoCommand();

@@ -1,9 +1,12 @@
 // The view's edit commands: copy, move (normal, parallel, mirror), rotate, delete and
-// resize of selected entities through the entity edit tool, with its option dialogs.
+// resize of selected entities through the entity edit tool, with its option dialogs;
+// extend, trim, break and explode through the modify tool.
 #include "Database/MXDBEngine.h"
 #include "Vector/Edit/MXEditEntity.h"
+#include "Vector/Edit/MXModifyEntity.h"
 #include "Vector/Edit/MXSelect.h"
 #include "Vector/Engine/MXVectorEngine.h"
+#include "Vector/Engine/MXViewSettings.h"
 #include "app/KartoviaDoc.h"
 #include "view/KartoviaView.h"
 #include "view/MXViewHost.h"
@@ -21,6 +24,14 @@ constexpr EditCommand kEditCommands[] = {
     {30102, MX_MODE_COPY},   {30103, MX_MODE_COPY_PARALLEL}, {30105, MX_MODE_COPY_MIRROR},
     {30107, MX_MODE_MOVE},   {30108, MX_MODE_MOVE_PARALLEL}, {30109, MX_MODE_MOVE_MIRROR},
     {30110, MX_MODE_ROTATE}, {30111, MX_MODE_DELETE},        {30112, MX_MODE_RESIZE},
+};
+
+// The modify tool's commands.
+constexpr EditCommand kModifyCommands[] = {
+    {30501, MX_MODE_EXTEND},
+    {30502, MX_MODE_TRIM},
+    {30504, MX_MODE_BREAK},
+    {30505, MX_MODE_EXPLODE},
 };
 
 // The modes that pick their entity with a single point.
@@ -45,7 +56,31 @@ short CKartoviaView::EditModeOfCommand(int id)
     for (const EditCommand& command : kEditCommands)
         if (command.id == id)
             return command.nMode;
+    for (const EditCommand& command : kModifyCommands)
+        if (command.id == id)
+            return command.nMode;
     return 0;
+}
+
+void CKartoviaView::OnModifyCommand(short nMode)
+{
+    CMXVectorEngine* active = m_pDoc->GetActiveVectorEngine();
+    auto tool = std::make_unique<CMXModifyEntity>();
+    tool->Init(active, &m_draw, &m_pDoc->GetUndoManager(), nMode);
+    tool->m_bWhiteBackground = MXIsWhiteBackground();
+    tool->m_fnShowPrompt = [this](int nPrompt) { Host().ShowCommandPrompt(nPrompt); };
+    // Extend keeps every line's id, so its attribute records need nothing.
+    if (nMode != MX_MODE_EXTEND)
+        tool->m_pDBEngine = m_pDoc->GetDBEngines().FindByDataSetId(active->m_nDataSetId);
+    SetTool(MXToolSlot::Modify, std::move(tool));
+    m_nMode = nMode;
+    CMXSelect& select = m_pDoc->GetSelect();
+    select.SetAllFiles(false);
+    select.SetShape(&m_draw, 1);
+    select.Restart();
+    if (nMode != MX_MODE_EXPLODE)
+        Host().ShowCommandPrompt(MX_PROMPT_MODIFY_PICK_BASE);
+    UpdateCursor();
 }
 
 void CKartoviaView::OnEditCommand(int id)
@@ -55,6 +90,10 @@ void CKartoviaView::OnEditCommand(int id)
     if (!active)
         return;
     short nMode = EditModeOfCommand(id);
+    if (nMode >= MX_MODE_EXTEND && nMode <= MX_MODE_EXPLODE) {
+        OnModifyCommand(nMode);
+        return;
+    }
     auto tool = std::make_unique<CMXEditEntity>();
     IMXRotateOptions* rotate = nullptr;
     if (nMode == MX_MODE_ROTATE) {

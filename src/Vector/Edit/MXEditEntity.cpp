@@ -17,6 +17,7 @@
 #include "Vector/Data/MXUserLayer.h"
 #include "Vector/Data/MXUserStyleLine.h"
 #include "Vector/Draw/MXDraw.h"
+#include "Vector/Edit/MXPlacingPoints.h"
 #include "Vector/Edit/MXSelect.h"
 #include "Vector/Engine/MXMapFileSet.h"
 #include "Vector/Engine/MXUndoManager.h"
@@ -54,59 +55,6 @@ bool IsRotate(short nMode)
 CMXEntity* First(const CMXCursorList* list)
 {
     return list && list->GetCount() > 0 ? *list->begin() : nullptr;
-}
-
-// The vertex list of a line or a user-style line; null for other types.
-const CMXVertexList* LineVertices(const CMXEntity& entity)
-{
-    if (entity.GetType() == MX_ENTITY_LINE)
-        return &static_cast<const CMXLine&>(entity).m_mxVertices;
-    if (entity.GetType() == MX_ENTITY_USER_STYLE_LINE)
-        return &static_cast<const CMXUserStyleLine&>(entity).m_mxVertices;
-    return nullptr;
-}
-
-// Applies the point function to every coordinate that places the entity's geometry
-// (vertices, insertion points, centres).
-template <typename Fn> void ForEachPlacingPoint(CMXEntity& entity, Fn fn)
-{
-    auto allOf = [&fn](CMXVertexList& list) {
-        for (int i = 0; i < list.GetCount(); ++i)
-            fn(list.m_arrVertex[i]);
-    };
-    switch (entity.GetType()) {
-    case MX_ENTITY_POINT:
-        fn(static_cast<CMXPoint&>(entity).m_vtPoint);
-        break;
-    case MX_ENTITY_LINE:
-        allOf(static_cast<CMXLine&>(entity).m_mxVertices);
-        break;
-    case MX_ENTITY_POLYGON:
-        for (auto& ring : static_cast<CMXPolygon&>(entity).m_ringList)
-            if (ring)
-                allOf(*ring);
-        break;
-    case MX_ENTITY_SYMBOL:
-        fn(static_cast<CMXSymbolEntity&>(entity).m_vtInsertion);
-        break;
-    case MX_ENTITY_TEXT:
-        fn(static_cast<CMXText&>(entity).m_vtInsertion);
-        break;
-    case MX_ENTITY_CIRCLE:
-        fn(static_cast<CMXCircle&>(entity).m_vtCentre);
-        break;
-    case MX_ENTITY_ELLIPSE:
-        fn(static_cast<CMXEllipse&>(entity).m_vtCentre);
-        break;
-    case MX_ENTITY_ARC:
-        fn(static_cast<CMXArc&>(entity).m_vtCentre);
-        break;
-    case MX_ENTITY_USER_STYLE_LINE:
-        allOf(static_cast<CMXUserStyleLine&>(entity).m_mxVertices);
-        break;
-    default:
-        break;
-    }
 }
 
 // An ellipse's or arc's rotation turned by the angle, kept in (-180, 180].
@@ -281,10 +229,10 @@ std::unique_ptr<CMXEntity> CMXEditEntity::CreateParallelEntity(const CMXEntity& 
     case MX_ENTITY_USER_STYLE_LINE: {
         parallel = source.Clone();
         CMXVertexList offset;
-        OffsetVertexList(*LineVertices(source), offset, vtThrough);
+        OffsetVertexList(*MXLineVertices(source), offset, vtThrough);
         if (offset.GetCount() < 2)
             return nullptr;
-        *const_cast<CMXVertexList*>(LineVertices(*parallel)) = std::move(offset);
+        *const_cast<CMXVertexList*>(MXLineVertices(*parallel)) = std::move(offset);
         if (!bCreate && CanDraw()) {
             if (parallel->GetType() == MX_ENTITY_LINE)
                 m_pDraw->DrawLine(*parallel, false);
@@ -330,8 +278,8 @@ std::unique_ptr<CMXEntity> CMXEditEntity::MirrorEntity(const CMXEntity& entity) 
     std::unique_ptr<CMXEntity> mirrored = entity.Clone();
     const CMXVertex a = m_vtBase;
     const CMXVertex b = m_vtRef;
-    ForEachPlacingPoint(*mirrored,
-                        [&a, &b](CMXVertex& p) { MXReflectPointAcrossLine(a.x, a.y, b.x, b.y, p.x, p.y, &p.x, &p.y); });
+    MXForEachPlacingPoint(
+        *mirrored, [&a, &b](CMXVertex& p) { MXReflectPointAcrossLine(a.x, a.y, b.x, b.y, p.x, p.y, &p.x, &p.y); });
     mirrored->UpdateMBR();
     return mirrored;
 }
@@ -414,7 +362,7 @@ bool CMXEditEntity::RotateEntity(CMXEntity& entity, bool bFixed, double dAngle) 
     const double c = std::cos(rad);
     const double s = std::sin(rad);
     const CMXVertex o = m_vtBase;
-    ForEachPlacingPoint(entity, [&](CMXVertex& p) {
+    MXForEachPlacingPoint(entity, [&](CMXVertex& p) {
         const double x = p.x - o.x;
         const double y = p.y - o.y;
         p.x = o.x + x * c - y * s;
@@ -919,7 +867,7 @@ short CMXEditEntity::MirrorClick(const CMXVertex& p, CMXSelect& select)
     if (m_nStep == 1) {
         m_pSelected = &select.m_listSelected;
         m_pTarEntity = First(m_pSelected);
-        const CMXVertexList* axis = m_pTarEntity ? LineVertices(*m_pTarEntity) : nullptr;
+        const CMXVertexList* axis = m_pTarEntity ? MXLineVertices(*m_pTarEntity) : nullptr;
         const int nIndex = axis ? MXNearestSegmentIndex(axis, p.x, p.y) : -1;
         if (nIndex < 0 || MXVertexEqual2D(axis->m_arrVertex[nIndex], axis->m_arrVertex[nIndex + 1])) {
             MXFrameServices().AddCommandMessage("선분개체만 기준이 될 수 있습니다.  다시선택하여 주십시요.",
