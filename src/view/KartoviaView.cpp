@@ -22,6 +22,7 @@
 #include "app/KartoviaDoc.h"
 #include "app/MXFrameLayout.h"
 #include "view/MXImageTileCanvas.h"
+#include "view/MXMailslotChannel.h"
 #include "view/MXPainterDC.h"
 #include "view/MXViewHost.h"
 
@@ -360,7 +361,7 @@ CKartoviaView::CKartoviaView(CKartoviaDoc* pDoc, IMXViewHost* pHost, QWidget* pP
 {
     m_pHost = pHost ? pHost : m_pDefaultHost.get();
     const CMXVertex unset(-DBL_MAX, -DBL_MAX, 0.0);
-    m_vtZoomFirst = m_vtClick = m_vtRubber = m_vtBoxFirst = unset;
+    m_vtZoomFirst = m_vtClick = m_vtRubber = m_vtBoxFirst = m_vtPolygonFirst = unset;
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
@@ -679,6 +680,8 @@ void CKartoviaView::DrawOverlays(CMXPainterDC& dc)
     }
     if (CMXTool* area = Tool(MXToolSlot::Area))
         feedback(area, false, true);
+    if (m_nMode == MX_MODE_VECTORIZE)
+        DrawVectorizeFeedback(dc);
     if (CMXTool* angle = Tool(MXToolSlot::Angle))
         feedback(angle, false, true);
     if (CMXTool* cutFill = Tool(MXToolSlot::CutFill)) {
@@ -735,6 +738,7 @@ void CKartoviaView::resizeEvent(QResizeEvent* event)
         m_dibBack.SetDirty(1);
         Host().RedrawIndex();
     }
+    PlaceStepBar();
     m_bComposeNeeded = true;
 }
 
@@ -1074,6 +1078,10 @@ void CKartoviaView::ToolClick(const CMXVertex& point, bool bTyped)
     }
     if (m_nMode == MX_MODE_ATTRIBUTE_AUTO_OUTPUT) {
         AutoOutputClick(point);
+        return;
+    }
+    if (m_nMode == MX_MODE_VECTORIZE) {
+        VectorizeClick(point);
         return;
     }
     const ClickRule* rule = FindRule(kLeftRules, m_nMode);
@@ -1737,7 +1745,8 @@ bool CKartoviaView::OnCommand(int id)
         OnMakeDEM();
         return true;
     default:
-        return OnFileCommand(id) || OnFrameworkCommand(id) || OnGeneralisationCommand(id) || OnAttributeToolCommand(id);
+        return OnFileCommand(id) || OnFrameworkCommand(id) || OnGeneralisationCommand(id) ||
+               OnAttributeToolCommand(id) || OnAddOnCommand(id);
     }
 }
 
@@ -1916,7 +1925,7 @@ bool CKartoviaView::OnUpdateCommand(int id, bool& bEnabled, bool& bChecked)
         return true;
     default:
         return OnUpdateFileCommand(id, bEnabled, bChecked) || OnUpdateGeneralisationCommand(id, bEnabled, bChecked) ||
-               OnUpdateAttributeToolCommand(id, bEnabled, bChecked);
+               OnUpdateAttributeToolCommand(id, bEnabled, bChecked) || OnUpdateAddOnCommand(id, bEnabled, bChecked);
     }
 }
 
@@ -2013,6 +2022,12 @@ std::intptr_t CKartoviaView::HandleUserMessage(int id, std::uintptr_t wParam, st
     case UWM_MX_APPLY_ATTRIBUTES:
     case UWM_MX_EDIT_ENTITY_ATTRIBUTES:
         return OnAttributeToolMessage(id, wParam, lParam);
+    case UWM_MX_VECTORIZE_PAUSED:
+    case UWM_MX_VECTORIZE_PROCEED:
+    case UWM_MX_VECTORIZE_END:
+    case UWM_MX_VECTORIZE_BACK:
+    case UWM_MX_VECTORIZE_BACKGROUND:
+        return OnVectorizeMessage(id);
     default:
         return 0;
     }

@@ -36,6 +36,8 @@ class CMXAttributeAutoOutputDlg;
 class CMXDBEngine;
 class CMXEntity;
 class CMXImageDrawer;
+class CMXMailslotServer;
+struct MXMailslotCommand;
 class CMXPainterDC;
 class CMXTool;
 class CMXVectorEngine;
@@ -182,6 +184,23 @@ public:
     void AutoOutputRightClick();
     void OnAttributeAutoInsert();
     CMXAttributeAutoOutputDlg* AttributeAutoOutputDialog() const { return m_pAutoOutputDlg; }
+    // Raster line tracing, the map-sheet, label and export files and the closure check
+    // (KartoviaViewVectorize.cpp, KartoviaViewSheets.cpp); false for any other id.
+    bool OnAddOnCommand(int id);
+    bool OnUpdateAddOnCommand(int id, bool& bEnabled, bool& bChecked);
+    std::intptr_t OnVectorizeMessage(int id);
+    // Moves the tracing step bar to the lower left corner of the view.
+    void PlaceStepBar();
+
+    // ---- The drawing channel for outside programs (KartoviaViewMailslot.cpp) ----
+    // Listens at the path (the per-user default when empty); false when it cannot.
+    bool OpenMailslot(const QString& path = QString());
+    QString MailslotPath() const;
+    // Performs one command of the channel as the operator's clicks would.
+    void OnMailslotCommand(const MXMailslotCommand& command);
+    std::uint16_t m_nMailslotCode = 0;
+    CMXVertex m_vtPolygonFirst;
+    std::uint8_t m_bMailslotFigureDone = 0;
 
     // Frame commands and messages.
     bool OnCommand(int id) override;
@@ -319,6 +338,19 @@ private:
     void DrawOverlays(CMXPainterDC& dc);
     void HighlightEntity(CMXEntity* pEntity);
     void DrawRubberRect(const CMXVertex& a, const CMXVertex& b);
+    // Raster line tracing (KartoviaViewVectorize.cpp).
+    void OnVectorize();
+    void VectorizeClick(const CMXVertex& point);
+    // The trace the vectorizer filed becomes a line of the active data set, one undo step.
+    void AddTracedLine();
+    void DrawVectorizeFeedback(CMXPainterDC& dc);
+    // Moves the windows of every data set so that the point is in the middle of the view;
+    // the view history is not touched.
+    void CentreMapOn(const CMXVertex& point);
+    // The map-sheet, label and export file commands and the closure check (KartoviaViewSheets.cpp).
+    bool OnSheetCommand(int id);
+    // The symbol named like the text with its height label (the channel's codes 60 and 61).
+    void PlaceLabelledSymbol(const CMXVertex& point, const std::string& name, bool bByActiveLayer);
 
     CKartoviaDoc* m_pDoc = nullptr;
     IMXViewHost* m_pHost = nullptr;
@@ -337,4 +369,5 @@ private:
     int m_nShiftedRenderCount = 0;
     QCursor m_prevCursor;
     std::unique_ptr<CMXImageDrawer> m_pImageDrawer;
+    std::unique_ptr<CMXMailslotServer> m_pMailslot;
 };

@@ -4,15 +4,15 @@
 #include "Database/ui/MXAttributeSearchDlg.h"
 #include "Dialog/MXCircleInputDlg.h"
 #include "Dialog/MXDistanceSettingDlg.h"
+#include "Dialog/MXReferenceDlg.h"
 #include "Dialog/MXResizeDlg.h"
 #include "Dialog/MXRotateDlg.h"
-#include "Dialog/MXReferenceDlg.h"
 #include "Dialog/MXSymbolInputDlg.h"
 #include "Dialog/MXSymbolSettingDlg.h"
 #include "Dialog/MXTextInputDlg.h"
-#include "ImageEngine/MXImgEngine.h"
 #include "FrameworkData/MXFWDModifyFeatures.h"
 #include "FrameworkData/ui/MXFWDFeatureInfoDlg.h"
+#include "ImageEngine/MXImgEngine.h"
 #include "Platform/UserMessages.h"
 #include "Vector/Edit/MXTool.h"
 #include "Vector/Engine/MXVectorEngine.h"
@@ -277,6 +277,8 @@ void MXInstallMapView()
     CChildFrame::SetViewFactory([](CChildFrame& child) -> QWidget* {
         auto* view = new CKartoviaView(child.GetDocument());
         view->AdoptHost(std::make_unique<CMXFrameViewHost>(child.MainFrame()));
+        // The first map window serves the drawing channel; later ones find it taken.
+        view->OpenMailslot();
         return view;
     });
 }

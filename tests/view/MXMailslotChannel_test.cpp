@@ -1,0 +1,341 @@
+// The drawing channel: byte sequences of an outside program, framed into commands and
+// performed in the map view as the operator's clicks would be; malformed input changes
+// nothing.
+#include "../TempFolderTest.h"
+#include "../Vector/EngineTestSupport.h"
+#include "Platform/Encoding.h"
+#include "Platform/FrameServices.h"
+#include "Platform/Prompt.h"
+#include "Vector/Data/MXLine.h"
+#include "Vector/Data/MXPolygon.h"
+#include "Vector/Data/MXSymbol.h"
+#include "Vector/Data/MXSymbolEntity.h"
+#include "Vector/Data/MXText.h"
+#include "Vector/Data/MXTextStyle.h"
+#include "Vector/Engine/MXViewSettings.h"
+#include "app/KartoviaDoc.h"
+#include "view/KartoviaView.h"
+#include "view/MXMailslotChannel.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLocalSocket>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+// Client side of the wire format.
+struct Bytes
+{
+    std::string data;
+    Bytes& Code(std::uint16_t code)
+    {
+        data.push_back(char(code & 0xFF));
+        data.push_back(char(code >> 8));
+        return *this;
+    }
+    Bytes& Double(double value)
+    {
+        std::uint64_t bits = 0;
+        std::memcpy(&bits, &value, sizeof bits);
+        for (int i = 0; i < 8; ++i)
+            data.push_back(char((bits >> (8 * i)) & 0xFF));
+        return *this;
+    }
+    Bytes& Vertex(double x, double y, double z) { return Double(x).Double(y).Double(z); }
+    Bytes& Length(std::int32_t n)
+    {
+        const auto u = static_cast<std::uint32_t>(n);
+        for (int i = 0; i < 4; ++i)
+            data.push_back(char((u >> (8 * i)) & 0xFF));
+        return *this;
+    }
+    Bytes& Text(const std::string& utf8)
+    {
+        const std::string cp949 = CMXEncoding::ToCp949(utf8);
+        Length(std::int32_t(cp949.size()));
+        data += cp949;
+        return *this;
+    }
+};
+
+std::vector<MXMailslotCommand> ReadAll(const std::string& bytes, std::size_t nPiece, bool& bMalformed)
+{
+    CMXMailslotReader reader;
+    std::vector<MXMailslotCommand> commands;
+    bMalformed = false;
+    for (std::size_t i = 0; i < bytes.size(); i += nPiece) {
+        reader.Append(bytes.data() + i, std::min(nPiece, bytes.size() - i));
+        MXMailslotCommand command;
+        for (;;) {
+            const auto status = reader.Next(command);
+            if (status == CMXMailslotReader::Status::Command) {
+                commands.push_back(command);
+                continue;
+            }
+            if (status == CMXMailslotReader::Status::Malformed)
+                bMalformed = true;
+            break;
+        }
+        if (bMalformed)
+            break;
+    }
+    return commands;
+}
+
+} // namespace
+
+TEST(MailslotReader, FramesCommandsFromAnyPieces)
+{
+    const std::string bytes = Bytes()
+                                  .Code(28)
+                                  .Code(29)
+                                  .Vertex(1.5, -2, 3)
+                                  .Code(58)
+                                  .Text("도로")
+                                  .Code(59)
+                                  .Vertex(0, 0, 0)
+                                  .Vertex(10, 20, 0)
+                                  .Code(61)
+                                  .Vertex(4, 5, 6)
+                                  .Text("7217")
+                                  .Code(999)
+                                  .data;
+    for (std::size_t piece : {std::size_t(1), std::size_t(3), bytes.size()}) {
+        bool bMalformed = true;
+        const auto commands = ReadAll(bytes, piece, bMalformed);
+        EXPECT_FALSE(bMalformed);
+        ASSERT_EQ(commands.size(), 6u) << piece;
+        EXPECT_EQ(commands[1].vertex.x, 1.5);
+        EXPECT_EQ(commands[1].vertex.y, -2.0);
+        EXPECT_EQ(commands[2].text, "도로");
+        EXPECT_EQ(commands[3].rect.m_vtMax.y, 20.0);
+        EXPECT_EQ(commands[4].text, "7217");
+        EXPECT_EQ(commands[4].vertex.z, 6.0);
+        EXPECT_EQ(commands[5].nCode, 999);
+    }
+}
+
+TEST(MailslotReader, RejectsMalformedAndKeepsIncompleteCommands)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct
+    {
+        const char* what;
+        std::string bytes;
+        bool bMalformed;
+        std::size_t nCommands;
+    } cases[] = {
+        {"negative length", Bytes().Code(58).Length(-1).data, true, 0},
+        {"length over 4 KB", Bytes().Code(58).Length(4097).data, true, 0},
+        {"longest text", Bytes().Code(58).Length(4096).data + std::string(4096, 'a'), false, 1},
+        {"not a number", Bytes().Code(29).Vertex(1, nan, 0).data, true, 0},
+        {"infinite corner", Bytes().Code(59).Vertex(0, 0, 0).Vertex(inf, 1, 0).data, true, 0},
+        {"short vertex", Bytes().Code(29).Double(1).Double(2).data, false, 0},
+        {"short text", Bytes().Code(58).Length(10).data + "abc", false, 0},
+        {"half a code", std::string(1, char(28)), false, 0},
+        {"good then bad", Bytes().Code(27).Vertex(1, 2, 3).Code(61).Vertex(1, 2, 3).Length(-5).data, true, 1},
+    };
+    for (const auto& c : cases) {
+        bool bMalformed = false;
+        EXPECT_EQ(ReadAll(c.bytes, 7, bMalformed).size(), c.nCommands) << c.what;
+        EXPECT_EQ(bMalformed, c.bMalformed) << c.what;
+    }
+}
+
+namespace {
+
+// A document with layers "road" (active), "7217", "7132" and "ca002" and the symbol "7217",
+// in a view of 200 x 100 pixels showing (0, 0)-(200, 100).
+class ViewMailslot : public CTempFolderTest
+{
+public:
+    ViewMailslot() : CTempFolderTest("mailslot_"), m_view(&m_doc)
+    {
+        MXSetWhiteBackground(true);
+        m_pDataSet = new CMXVectorEngine;
+        CMXUserLayer* group = AddGroup(*m_pDataSet, "g");
+        m_pRoad = AddLayer(*m_pDataSet, *group, "road");
+        m_pBench = AddLayer(*m_pDataSet, *group, "7217");
+        m_pBenchLabel = AddLayer(*m_pDataSet, *group, "7132");
+        m_pDataSet->m_nActiveLayerId = m_pRoad->m_nLayerId;
+        auto* symbol = new CMXSymbol;
+        symbol->m_pszName = "7217";
+        m_pDataSet->AddSymbol(symbol);
+        m_doc.GetMapFileSet().Add(m_pDataSet);
+        m_doc.GetMapFileSet().m_nActiveId = m_pDataSet->m_nDataSetId;
+        m_pDataSet->m_mxPriorityList.m_mxViewWindow = CMXMBR(0, 0, 200, 100);
+        m_view.resize(200, 100);
+        m_view.OnInitialUpdate();
+        m_view.OnDraw();
+    }
+    ~ViewMailslot() override { m_view.EndCurrentTool(); }
+
+    void Send(const Bytes& bytes)
+    {
+        bool bMalformed = false;
+        for (const MXMailslotCommand& command : ReadAll(bytes.data, bytes.data.size(), bMalformed))
+            m_view.OnMailslotCommand(command);
+    }
+    template <class T> std::vector<T*> Entities(const CMXSystemLayer* layer) const
+    {
+        std::vector<T*> entities;
+        for (CMXEntity* entity : layer->m_mxEntityList)
+            entities.push_back(static_cast<T*>(entity));
+        return entities;
+    }
+
+    CMXScriptedPrompts m_prompts;
+    CMXFrameServicesRecorder m_services;
+    CKartoviaDoc m_doc;
+    CKartoviaView m_view;
+    CMXVectorEngine* m_pDataSet = nullptr;
+    CMXSystemLayer* m_pRoad = nullptr;
+    CMXSystemLayer* m_pBench = nullptr;
+    CMXSystemLayer* m_pBenchLabel = nullptr;
+};
+
+} // namespace
+
+TEST_F(ViewMailslot, PolylinesPolygonsAndPointsAreDrawnAsByClicks)
+{
+    // 28, three vertices, 30: a polyline of three vertices; the next 29 starts another.
+    Send(Bytes().Code(28).Code(29).Vertex(10, 10, 1).Code(29).Vertex(50, 10, 2).Code(29).Vertex(50, 40, 3).Code(30));
+    auto lines = Entities<CMXLine>(m_pRoad);
+    ASSERT_EQ(lines.size(), 1u);
+    ASSERT_EQ(lines[0]->GetType(), MX_ENTITY_LINE);
+    ASSERT_EQ(lines[0]->m_mxVertices.GetCount(), 3);
+    EXPECT_EQ(lines[0]->m_mxVertices.m_arrVertex[2].x, 50.0);
+    EXPECT_EQ(lines[0]->m_mxVertices.m_arrVertex[2].y, 40.0);
+    EXPECT_EQ(m_view.m_bMailslotFigureDone, 1);
+    Send(Bytes().Code(29).Vertex(100, 10, 0).Code(29).Vertex(120, 10, 0).Code(47));
+    EXPECT_EQ(m_pRoad->m_mxEntityList.GetCount(), 2);
+
+    // 45 four times, 46: a closed polygon whose last vertex is the first.
+    Send(Bytes()
+             .Code(45)
+             .Vertex(10, 50, 0)
+             .Code(45)
+             .Vertex(60, 50, 0)
+             .Code(45)
+             .Vertex(60, 90, 0)
+             .Code(45)
+             .Vertex(10, 90, 0)
+             .Code(46));
+    ASSERT_EQ(m_pRoad->m_mxEntityList.GetCount(), 3);
+    CMXEntity* last = nullptr;
+    for (CMXEntity* entity : m_pRoad->m_mxEntityList)
+        last = entity;
+    ASSERT_EQ(last->GetType(), MX_ENTITY_POLYGON);
+    const CMXVertexList* ring = static_cast<CMXPolygon*>(last)->GetRing(0);
+    ASSERT_EQ(ring->GetCount(), 5);
+    EXPECT_EQ(ring->m_arrVertex[4].x, 10.0);
+    EXPECT_EQ(ring->m_arrVertex[4].y, 50.0);
+    EXPECT_EQ(m_view.m_nMailslotCode, 46);
+
+    // 27 alone makes a point.
+    Send(Bytes().Code(27).Vertex(150, 70, 0));
+    EXPECT_EQ(m_pRoad->m_mxEntityList.GetCount(), 4);
+    EXPECT_EQ(m_view.m_nMode, MX_MODE_POINT);
+}
+
+TEST_F(ViewMailslot, LayerWindowAndLabelledSymbol)
+{
+    Send(Bytes().Code(58).Text("없는레이어"));
+    EXPECT_EQ(m_prompts.ShownTexts(), std::vector<std::string>{"[없는레이어] 시스템 레이어가 존재하지 않습니다"});
+    EXPECT_EQ(m_pDataSet->m_nActiveLayerId, m_pRoad->m_nLayerId);
+
+    // The view window of the active data set only.
+    auto* reference = new CMXVectorEngine;
+    reference->m_mxPriorityList.m_mxViewWindow = CMXMBR(0, 0, 1, 1);
+    m_doc.GetMapFileSet().Add(reference);
+    Send(Bytes().Code(59).Vertex(5, 6, 0).Vertex(25, 36, 0));
+    EXPECT_EQ(m_pDataSet->m_mxPriorityList.m_mxViewWindow.m_vtMax.y, 36.0);
+    EXPECT_EQ(reference->m_mxPriorityList.m_mxViewWindow.m_vtMax.y, 1.0);
+    Send(Bytes().Code(59).Vertex(0, 0, 0).Vertex(200, 100, 0));
+    m_view.OnDraw();
+
+    // "7217": the symbol, and its height one unit up and right on "7132" in style SYSTEM of
+    // size 5; the active layer is "7217" again afterwards.
+    Send(Bytes().Code(58).Text("7217"));
+    EXPECT_EQ(m_pDataSet->m_nActiveLayerId, m_pBench->m_nLayerId);
+    Send(Bytes().Code(60).Vertex(100, 50, 123.46));
+    const auto symbols = Entities<CMXSymbolEntity>(m_pBench);
+    ASSERT_EQ(symbols.size(), 1u);
+    ASSERT_EQ(symbols[0]->GetType(), MX_ENTITY_SYMBOL);
+    EXPECT_EQ(symbols[0]->m_vtInsertion.x, 100.0);
+    const auto labels = Entities<CMXText>(m_pBenchLabel);
+    ASSERT_EQ(labels.size(), 1u);
+    ASSERT_EQ(labels[0]->GetType(), MX_ENTITY_TEXT);
+    EXPECT_EQ(labels[0]->m_pszText, "123.5");
+    EXPECT_NEAR(labels[0]->m_vtInsertion.x, 101.0, 0.6);
+    EXPECT_NEAR(labels[0]->m_vtInsertion.y, 51.0, 0.6);
+    const CMXTextStyle* style = m_pDataSet->FindTextStyleById(labels[0]->m_nTextStyleId);
+    ASSERT_NE(style, nullptr);
+    EXPECT_EQ(style->m_pszStyleName, "SYSTEM");
+    EXPECT_EQ(style->m_dHeight, 5.0);
+    EXPECT_EQ(m_pDataSet->m_nActiveLayerId, m_pBench->m_nLayerId);
+
+    // No symbol named like the active layer: nothing is placed.
+    Send(Bytes().Code(58).Text("road").Code(60).Vertex(20, 20, 1));
+    EXPECT_EQ(m_pRoad->m_mxEntityList.GetCount(), 0);
+}
+
+TEST_F(ViewMailslot, LocalSocketCarriesCommandsAndDropsMalformedOnes)
+{
+    const QString path = QString::fromStdString((m_dir / "Test").string());
+    ASSERT_TRUE(m_view.OpenMailslot(path));
+    // A second listener on the same name is refused, as a second mailslot would be.
+    CKartoviaView other(&m_doc);
+    EXPECT_FALSE(other.OpenMailslot(path));
+
+    auto runUntil = [](const std::function<bool()>& done) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!done() && clock.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return done();
+    };
+    {
+        QLocalSocket client;
+        client.connectToServer(path);
+        ASSERT_TRUE(client.waitForConnected(2000));
+        // Written in two pieces: the command waits for its second half.
+        const std::string bytes = Bytes().Code(27).Vertex(30, 30, 0).data;
+        client.write(bytes.data(), 10);
+        client.flush();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        EXPECT_EQ(m_pRoad->m_mxEntityList.GetCount(), 0);
+        client.write(bytes.data() + 10, qint64(bytes.size() - 10));
+        client.flush();
+        EXPECT_TRUE(runUntil([&] { return m_pRoad->m_mxEntityList.GetCount() == 1; }));
+
+        // A text length out of range ends the connection; the map stays as it was.
+        const std::string bad = Bytes().Code(58).Length(-7).data;
+        client.write(bad.data(), qint64(bad.size()));
+        client.flush();
+        EXPECT_TRUE(runUntil([&] { return client.state() == QLocalSocket::UnconnectedState; }));
+        EXPECT_EQ(m_pRoad->m_mxEntityList.GetCount(), 1);
+        EXPECT_EQ(m_pDataSet->m_nActiveLayerId, m_pRoad->m_nLayerId);
+    }
+    {
+        // A command cut short by the client's end is dropped.
+        QLocalSocket client;
+        client.connectToServer(path);
+        ASSERT_TRUE(client.waitForConnected(2000));
+        const std::string bytes = Bytes().Code(62).Vertex(40, 40, 0).data;
+        client.write(bytes.data(), 20);
+        client.flush();
+        client.disconnectFromServer();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+        EXPECT_EQ(m_pRoad->m_mxEntityList.GetCount(), 1);
+    }
+    EXPECT_TRUE(MXIsSameUserPeer(-1) == false);
+}
