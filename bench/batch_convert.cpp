@@ -96,7 +96,7 @@ void ZrmMapsToShapefiles(benchmark::State& state)
     for (auto _ : state) {
         CMXMultiConvert convert;
         convert.Run(true, MX_CONVERT_EXPORT_SHP, maps, std::time(nullptr));
-        benchmark::DoNotOptimize(convert.m_arrRowSucceeded.data());
+        benchmark::DoNotOptimize(convert.m_arrRowSucceeded.size());
     }
     state.counters["MB"] = megabytes;
     state.counters["MB/s"] =
