@@ -11,7 +11,7 @@ constexpr int kNotBuilt[] = {
     // File: images and printing.
     32969, 57606, 57607, 57609,
     // Format, standard-code and coordinate conversions.
-    33077, 33194, 33149,
+    33149,
     // Edit: join, vertices.
     30503,
     30509, 30510, 30511, 30506, 30507, 30508,

@@ -34,6 +34,8 @@
 #include "app/MXShortcutManager.h"
 #include "app/SDM.h"
 #include "app/XTPActiveLayerToolBar.h"
+#include "conversion/ui/MXCodeConvertDlg.h"
+#include "conversion/ui/MXMultiConvertDlg.h"
 
 #include <QAction>
 #include <QApplication>
@@ -873,6 +875,15 @@ bool CMainFrame::HandleFrameCommand(int id)
         dialog.DoModal();
         return true;
     }
+    case 33077:
+        OnMultiConvert();
+        return true;
+    case 33194: {
+        AddCommandMessage(":표준 코드 변환기를 실행합니다.", MX_COMMAND_INFO);
+        CMXCodeConvertDlg dialog(this);
+        dialog.DoModal();
+        return true;
+    }
     case MX_ID_APP_ABOUT: {
         CMXAboutDlg dialog(this);
         dialog.exec();
@@ -1251,6 +1262,28 @@ bool CMainFrame::OpenDocumentFile(const std::string& path)
     AddToRecentFileList(path);
     UpdateCommandUI();
     return true;
+}
+
+// The conversion works on maps of its own: the open map is closed first and opened
+// again afterwards.
+void CMainFrame::OnMultiConvert()
+{
+    std::string reopen;
+    if (m_pDocument && m_pDocument->GetMapFileSet().GetCount() > 0) {
+        if (MXPrompt("현재파일을 닫습니다.\n\n 확인을 하시면 계속 진행됩니다.", MXPromptButtons::OkCancel,
+                     MXPromptAnswer::Ok, "Multi File Import/Export", MXPromptIcon::Information) != MXPromptAnswer::Ok)
+            return;
+        if (const CMXVectorEngine* active = m_pDocument->GetMapFileSet().GetActive())
+            reopen = active->m_pszFilePath;
+    }
+    if (!CloseAllDocuments())
+        return;
+    {
+        CMXMultiConvertDlg dialog;
+        dialog.DoModal();
+    }
+    if (!reopen.empty())
+        OpenDocumentFile(reopen);
 }
 
 bool CMainFrame::CloseAllDocuments(CChildFrame* pClosing)

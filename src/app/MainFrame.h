@@ -187,6 +187,8 @@ public:
     // Closes the open document after its close question; pClosing is a map window that
     // is closing by itself. false when the operator kept the document.
     bool CloseAllDocuments(CChildFrame* pClosing = nullptr);
+    // Command 33077: the multi-format conversion, with the open map closed meanwhile.
+    void OnMultiConvert();
 
     // The files of the File menus' recent entries (57616 to 57619), read at creation.
     const CMXRecentFileList& RecentFileList() const { return m_recentFileList; }

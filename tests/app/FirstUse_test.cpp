@@ -353,8 +353,8 @@ TEST_F(FirstUse, CommandsThatAreNotBuiltAreGreyedAndHelpSaysItIsMissing)
 {
     ASSERT_TRUE(Open(Path("main.kvs")));
     m_frame->UpdateCommandUI();
-    // Measuring, conversions, printing, images.
-    for (const int id : {30801, 30802, 33077, 57607, 32969, 57609})
+    // Measuring, conversions, printing.
+    for (const int id : {30801, 30802, 33149, 57607, 57609})
         EXPECT_FALSE(m_frame->CommandAction(id)->isEnabled()) << id;
     // What is built stays enabled.
     for (const int id :

@@ -1,0 +1,641 @@
+#include "conversion/MXMultiConvert.h"
+
+#include "Database/MXDBEngine.h"
+#include "FileIO/CAD/MXCadImport.h"
+#include "FileIO/CAD/MXDxfWriter.h"
+#include "FileIO/Common/MXShapeTypeTable.h"
+#include "FileIO/SHP/MXFrameworkShapeExport.h"
+#include "FileIO/SHP/MXShape.h"
+#include "FileIO/ZRM/MXImportExportZRM.h"
+#include "Platform/Encoding.h"
+#include "Vector/Data/MXEntity.h"
+#include "Vector/Data/MXLine.h"
+#include "Vector/Data/MXPoint.h"
+#include "Vector/Data/MXPolygon.h"
+#include "Vector/Data/MXRecordReader.h"
+#include "Vector/Data/MXResultCode.h"
+#include "Vector/Data/MXSystemLayer.h"
+#include "Vector/Data/MXText.h"
+#include "Vector/Data/MXTextStyle.h"
+#include "Vector/Data/MXUserLayer.h"
+#include "Vector/Engine/MXFormatHandlers.h"
+#include "Vector/Engine/MXMapFileSet.h"
+#include "Vector/Engine/MXVectorEngine.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string NameOf(const std::string& path)
+{
+    return fs::path(path).filename().string();
+}
+
+std::string LowerAscii(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+bool EqualNoCase(const std::string& a, const std::string& b)
+{
+    return LowerAscii(a) == LowerAscii(b);
+}
+
+std::string ConversionLine(const std::string& source, const std::string& target)
+{
+    return "변환 : [" + NameOf(source) + "]->[" + NameOf(target) + "]";
+}
+
+// Closes and frees an attribute engine the run made.
+struct EngineCloser
+{
+    void operator()(CMXDBEngine* engine) const
+    {
+        engine->Close();
+        delete engine;
+    }
+};
+using EnginePtr = std::unique_ptr<CMXDBEngine, EngineCloser>;
+
+// An attribute engine kept in memory as a ZRA file, named after the map it goes with.
+EnginePtr NewZraEngine(const std::string& attributePath, CMXVectorEngine& dataSet)
+{
+    EnginePtr engine(new CMXDBEngine);
+    engine->m_nKind = MX_DBKIND_ZRA;
+    engine->m_strPath = attributePath;
+    engine->m_strDriver = MX_DRIVER_ZRA;
+    engine->m_pVectorEngine = &dataSet;
+    engine->m_zraFile.Init();
+    engine->m_bOpen = 1;
+    return engine;
+}
+
+// Every table of the source engine with every record into the target engine.
+bool CopyAllTables(CMXDBEngine& source, CMXDBEngine& target)
+{
+    const auto tables = source.GetTableNames();
+    if (!tables)
+        return true;
+    for (const std::string& table : *tables) {
+        const std::int16_t nFields = source.GetFieldCount(table);
+        const auto names = source.GetFieldNames(table);
+        if (nFields <= 0 || !names)
+            continue;
+        MXStringArray types;
+        for (const std::string& name : *names)
+            types.push_back(source.GetFieldType(table, name));
+        if (!target.TableExists(table) && !target.CreateTable(table, *names, types))
+            return false;
+        const CZrmAttributeTable* zraTable = source.m_zraFile.FindTable(table);
+        for (std::int32_t r = 0; zraTable && r < zraTable->GetRecordCount(); ++r) {
+            const std::int32_t nKey = zraTable->GetRecord(r)->m_nKey;
+            if (const auto values = source.GetRecordValues(table, nKey, nFields))
+                if (!target.InsertRecord(table, nKey, *values))
+                    return false;
+        }
+    }
+    return true;
+}
+
+int VertexCount(const CMXEntity& entity)
+{
+    if (entity.GetType() == MX_ENTITY_LINE)
+        return static_cast<const CMXLine&>(entity).m_mxVertices.m_nCount;
+    return -1;
+}
+
+const CMXVertex* PositionOf(const CMXEntity& entity)
+{
+    if (entity.GetType() == MX_ENTITY_TEXT)
+        return &static_cast<const CMXText&>(entity).m_vtInsertion;
+    if (entity.GetType() == MX_ENTITY_POINT)
+        return &static_cast<const CMXPoint&>(entity).m_vtPoint;
+    return nullptr;
+}
+
+} // namespace
+
+std::string CMXMultiConvert::ChangeExtension(const std::string& path, const std::string& extension)
+{
+    const std::size_t slash = path.find_last_of('/');
+    const std::size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return path + "." + extension;
+    return path.substr(0, dot + 1) + extension;
+}
+
+void CMXMultiConvert::Status(const std::string& text)
+{
+    if (m_onStatusText)
+        m_onStatusText(text);
+}
+
+void CMXMultiConvert::Message(const std::string& text)
+{
+    if (m_onMessage)
+        m_onMessage(text);
+}
+
+// ---- The run ----
+
+void CMXMultiConvert::Run(bool bExport, int nKind, const std::vector<std::string>& rows, std::time_t now)
+{
+    m_arrRowSucceeded.clear();
+    m_bCancelled = false;
+    if (rows.empty())
+        return;
+    StartErrorLog(fs::path(rows.front()).parent_path().string(), now);
+    for (const std::string& row : rows) {
+        if (m_onRowStart)
+            m_onRowStart(row + (bExport ? " 파일을 Export 하고 있습니다." : " 파일(폴더)을 Import 하고 있습니다."));
+        m_arrRowSucceeded.push_back(bExport ? ExportRow(nKind, row) : ImportRow(nKind, row));
+        if (m_onRowDone && m_onRowDone()) {
+            m_bCancelled = true;
+            break;
+        }
+    }
+}
+
+bool CMXMultiConvert::ReportWriteFailure(const std::string& target)
+{
+    WriteCheckError(MX_CHECK_OUTPUT_UNREADABLE, target, 0, 0);
+    Status("\r\n - fail, error num : " + std::to_string(m_nErrorCounter) + "\r\n");
+    return false;
+}
+
+bool CMXMultiConvert::ReportVerification(int nResult)
+{
+    if (nResult == MX_RESULT_SUCCESS) {
+        Status(" - Success.\r\n");
+        return true;
+    }
+    Status("\r\n - fail, error num : " + std::to_string(m_nErrorCounter) + "\r\n");
+    return false;
+}
+
+bool CMXMultiConvert::WriteImported(int nKind, CMXVectorEngine& dataSet, CMXDBEngine* engine, const std::string& target)
+{
+    dataSet.m_pszFilePath = target;
+    CMXImportExportZRM bridge;
+    bridge.m_pVectorEngine = &dataSet;
+    bridge.m_pDBEngine = engine;
+    if (!bridge.WriteZrm(target, 2))
+        return ReportWriteFailure(target);
+    if (m_nLevel >= 1)
+        return ReportVerification(VerifyConversion(nKind, dataSet, nullptr, target));
+    return true;
+}
+
+bool CMXMultiConvert::ImportShapeFolderRow(const std::string& source)
+{
+    const std::string target = source + ".zrm";
+    Status("변환 : [" + NameOf(source) + "\\*.shp]->[" + NameOf(target) + "]");
+    CMXMapFileSet shapes;
+    CMXDBEngineArray engines;
+    const bool bRead = shapes.ImportShapeFolder(source, &engines) == MX_RESULT_SUCCESS && shapes.GetCount() > 0;
+    bool ok = false;
+    if (!bRead) {
+        Status(" file open Error\r\n");
+    } else if (shapes.WriteAsOneZrm(target, &engines, 2) != MX_RESULT_SUCCESS) {
+        Message("파일 저장에 실패하였습니다.");
+        ReportWriteFailure(target);
+    } else {
+        Status(" - Success.\r\n");
+        ok = true;
+    }
+    for (int i = 0; i < engines.GetSize(); ++i) {
+        engines.GetAt(i)->Close();
+        delete engines.GetAt(i);
+    }
+    return ok;
+}
+
+bool CMXMultiConvert::ImportRow(int nKind, const std::string& source)
+{
+    if (nKind == MX_CONVERT_IMPORT_SHP)
+        return ImportShapeFolderRow(source);
+    auto dataSet = std::make_unique<CMXVectorEngine>();
+    dataSet->m_pszFilePath = source;
+    const std::string target = ChangeExtension(source, "zrm");
+    Status(ConversionLine(source, target));
+    bool bRead = false;
+    EnginePtr sourceAttributes;
+    switch (nKind) {
+    case MX_CONVERT_IMPORT_KVS: {
+        CMXRecordReader reader;
+        bRead = reader.Open(source) == MX_RESULT_SUCCESS && dataSet->ReadSeed(reader) == MX_RESULT_SUCCESS;
+        if (bRead) {
+            sourceAttributes.reset(dataSet->CreateDatabaseEngine());
+            if (sourceAttributes && !dataSet->ConnectDatabase(sourceAttributes.get(), true))
+                sourceAttributes.reset();
+        }
+        break;
+    }
+    case MX_CONVERT_IMPORT_DXF:
+        bRead = MXImportDxf(*dataSet, source, std::string()) == MX_RESULT_SUCCESS;
+        break;
+    case MX_CONVERT_IMPORT_DGN: {
+        MXFormatOptions options;
+        options.levelTablePath = m_strDgnTablePath;
+        bRead =
+            dataSet->LoadSeedFile(m_strSeedFilePath) == MX_RESULT_SUCCESS &&
+            MXRunFormatHandler(MXFormatOperation::Read, "dgn", *dataSet, nullptr, source, options) == MX_RESULT_SUCCESS;
+        if (bRead)
+            dataSet->RecalcExtent();
+        break;
+    }
+    default:
+        break;
+    }
+    if (!bRead) {
+        Status("변환 : [" + NameOf(source) + "] file open Error\r\n");
+        return false;
+    }
+    const bool bOptions = !m_options.m_arrRows.empty() && nKind != MX_CONVERT_IMPORT_DGN;
+    if (!bOptions)
+        return WriteImported(nKind, *dataSet, sourceAttributes.get(), target);
+
+    // Only the named layers go into the map; their records go to a store named after
+    // the target, never into the source's own.
+    auto selected = std::make_unique<CMXVectorEngine>();
+    selected->m_pszFilePath = target;
+    EnginePtr selectedAttributes;
+    if (sourceAttributes)
+        selectedAttributes = NewZraEngine(ChangeExtension(target, "zra"), *selected);
+    CMXLayerOptions::CopySymbolsAndTextStyles(*selected, *dataSet);
+    m_options.m_onWarning = [this](const std::string& text) { Status("\r\n" + text); };
+    if (!m_options.ApplyLayerOptions(*dataSet, *selected, sourceAttributes.get(), selectedAttributes.get())) {
+        Message(m_options.m_strError);
+        Status("\r\n - fail\r\n");
+        return false;
+    }
+    selected->RecalcExtent();
+    return WriteImported(nKind, *selected, selectedAttributes.get(), target);
+}
+
+bool CMXMultiConvert::ExportRow(int nKind, const std::string& source)
+{
+    if (nKind == MX_CONVERT_EXPORT_FRAMEWORK_SHP)
+        return MXExportFrameworkShapefiles(source);
+
+    auto dataSet = std::make_unique<CMXVectorEngine>();
+    dataSet->m_pszFilePath = source;
+    const std::string attributePath = ChangeExtension(source, "zra");
+    EnginePtr attributes;
+    std::error_code error;
+    bool bRead = true;
+    if (fs::exists(attributePath, error)) {
+        attributes.reset(new CMXDBEngine);
+        attributes->m_nKind = MX_DBKIND_ZRA;
+        attributes->m_strPath = attributePath;
+        attributes->m_strDriver = MX_DRIVER_ZRA;
+        attributes->m_pVectorEngine = dataSet.get();
+        dataSet->SetDescription((attributePath + ";" + MX_DRIVER_ZRA).c_str());
+        bRead = attributes->Open(attributePath, MX_DRIVER_ZRA, false) != 0;
+    }
+    if (bRead) {
+        CMXImportExportZRM reader;
+        reader.m_pVectorEngine = dataSet.get();
+        reader.m_pDBEngine = attributes.get();
+        bRead = reader.ReadZrm(source);
+    }
+    // A map read only in part is not exported: its output would pass for the whole map.
+    if (!bRead) {
+        Message("Fail Import zrm file.");
+        Status("변환 : [" + NameOf(source) + "] file open Error\r\n");
+        return false;
+    }
+    dataSet->RecalcExtent();
+
+    switch (nKind) {
+    case MX_CONVERT_EXPORT_DXF: {
+        const std::string target = ChangeExtension(source, "dxf");
+        Status(ConversionLine(source, target));
+        CMXDxfWriter writer;
+        writer.m_pVectorEngine = dataSet.get();
+        if (writer.Write(target) != MX_RESULT_SUCCESS)
+            return ReportWriteFailure(target);
+        if (m_nLevel >= 1)
+            return ReportVerification(VerifyConversion(nKind, *dataSet, nullptr, target));
+        return true;
+    }
+    case MX_CONVERT_EXPORT_ZRB: {
+        const std::string target = ChangeExtension(source, "zrb");
+        CMXVectorEngine* written = dataSet.get();
+        CMXDBEngine* engine = attributes.get();
+        std::unique_ptr<CMXVectorEngine> selected;
+        EnginePtr selectedAttributes;
+        if (!m_options.m_arrRows.empty()) {
+            selected = std::make_unique<CMXVectorEngine>();
+            selected->m_pszFilePath = target;
+            if (attributes)
+                selectedAttributes = NewZraEngine(ChangeExtension(target, "zrn"), *selected);
+            CMXLayerOptions::CopySymbolsAndTextStyles(*selected, *dataSet);
+            m_options.m_onWarning = [this](const std::string& text) { Status(text + "\r\n"); };
+            if (!m_options.ApplyLayerOptions(*dataSet, *selected, attributes.get(), selectedAttributes.get())) {
+                Message(m_options.m_strError);
+                return false;
+            }
+            selected->RecalcExtent();
+            written = selected.get();
+            engine = selectedAttributes.get();
+        }
+        written->m_pszFilePath = target;
+        if (MXRunFormatHandler(MXFormatOperation::Write, "zrb", *written, engine, target) != MX_RESULT_SUCCESS)
+            return ReportWriteFailure(target);
+        return true;
+    }
+    case MX_CONVERT_EXPORT_DGN: {
+        const std::string target = ChangeExtension(source, "dgn");
+        if (dataSet->ExportDgn(target, m_strDgnSeedPath, m_strDgnTablePath) != MX_RESULT_SUCCESS)
+            return ReportWriteFailure(target);
+        return true;
+    }
+    case MX_CONVERT_EXPORT_TIF: {
+        const std::string target = ChangeExtension(source, "tif");
+        dataSet->m_pszFilePath = target;
+        CMXMapFileSet fileSet;
+        fileSet.Add(dataSet.release());
+        fileSet.m_nActiveId = fileSet.GetAt(0)->m_nDataSetId;
+        if (fileSet.ExportActive(target, nullptr) != MX_RESULT_SUCCESS)
+            return ReportWriteFailure(target);
+        return true;
+    }
+    case MX_CONVERT_EXPORT_KVS: {
+        const std::string target = ChangeExtension(source, "kvs");
+        // The seed file's attributes go to a store of its own beside it, bound in the
+        // file; the map's .zra stays as it was.
+        EnginePtr store;
+        if (attributes && attributes->GetTableCount() > 0) {
+            dataSet->m_pszFilePath = target;
+            dataSet->SetDescription(nullptr);
+            store.reset(dataSet->CreateDatabaseEngine());
+            const std::string storePath = ChangeExtension(target, "mdb");
+            fs::remove(storePath, error);
+            if (!store || dataSet->CreateEmptyDatabaseAt(store.get(), storePath) != MX_RESULT_SUCCESS ||
+                !dataSet->ConnectDatabase(store.get(), true) || !CopyAllTables(*attributes, *store))
+                return ReportWriteFailure(storePath);
+        }
+        dataSet->m_pszFilePath = source;
+        CMXMapFileSet fileSet;
+        CMXVectorEngine* written = dataSet.release();
+        fileSet.Add(written);
+        fileSet.m_nActiveId = written->m_nDataSetId;
+        // The file set's Save As takes a seed file to a seed file; a map becomes one here.
+        written->m_pszFilePath = target;
+        if (fileSet.SaveSeedFileOf(written, false) != MX_RESULT_SUCCESS)
+            return ReportWriteFailure(target);
+        return true;
+    }
+    case MX_CONVERT_EXPORT_SHP: {
+        if (!attributes) {
+            Message("연결된 Database 가 존재하지 않습니다.\r\n변환을 진행할 수 없습니다.");
+            return false;
+        }
+        const std::size_t dot = source.find_last_of('.');
+        const std::string target = dot == std::string::npos ? source : source.substr(0, dot);
+        fs::create_directories(target, error);
+        Status("변환 : [" + NameOf(source) + "]->[" + NameOf(target) + "\\*.shp]");
+        CMXShapeTypeTable table;
+        if (!m_strShapeTypeTablePath.empty())
+            table.LoadExportTable(m_strShapeTypeTablePath);
+        CMXShape shape;
+        shape.m_pVectorEngine = dataSet.get();
+        shape.m_pDBEngine = attributes.get();
+        shape.m_pShapeTypeTable = &table;
+        if (!shape.ExportByKind(target))
+            return ReportWriteFailure(target);
+        if (m_nLevel >= 1)
+            return ReportVerification(VerifyConversion(nKind, *dataSet, attributes.get(), target));
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+// ---- Error log ----
+
+void CMXMultiConvert::StartErrorLog(const std::string& folder, std::time_t now)
+{
+    std::tm local{};
+    localtime_r(&now, &local);
+    char time[32];
+    std::snprintf(time, sizeof time, "%02d%02d_%02d%02d", local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min);
+    m_strLogTime = time;
+    std::error_code error;
+    const fs::path base = folder.empty() ? fs::current_path(error) : fs::path(folder);
+    m_strErrorLogPath = fs::absolute(base / ("ErrLog_" + m_strLogTime + ".txt"), error).string();
+    m_nErrorCounter = 1;
+    m_nErrorFlag = 0;
+    AppendErrorLog(";Kartovia 포맷 변환 오류 검사 로그.\r\n;" + m_strLogTime);
+}
+
+void CMXMultiConvert::AppendErrorLog(const std::string& text, int bTruncate)
+{
+    if (m_strErrorLogPath.empty())
+        return;
+    std::ofstream out(m_strErrorLogPath, std::ios::binary | (bTruncate ? std::ios::trunc : std::ios::app));
+    out << CMXEncoding::ToCp949(text);
+}
+
+void CMXMultiConvert::WriteCheckError(int nCode, const std::string& layer, int nFirst, int nSecond)
+{
+    const std::string number = "\r\n" + std::to_string(m_nErrorCounter) + ". ";
+    std::string line;
+    switch (nCode) {
+    case MX_CHECK_LAYER_MISSING:
+        line = number + "[해당 레이어 존재하지 않음] [레이어:" + layer + "]";
+        break;
+    case MX_CHECK_ENTITY_COUNT:
+        line = number + "[레이어 객체 갯수 오류] [레이어:" + layer + "] [원본:" + std::to_string(nFirst) +
+               "] [대상:" + std::to_string(nSecond) + "]";
+        break;
+    case MX_CHECK_VERTEX_COUNT:
+        line = number + "[객체 정점 갯수 오류] [레이어:" + layer + "] [원본 ID:" + std::to_string(nFirst) + "]";
+        break;
+    case MX_CHECK_TEXT_DETAIL:
+        line = number + "[정점 세부 정보 오류] [레이어:" + layer + "] [원본 ID:" + std::to_string(nFirst) + "]";
+        break;
+    case MX_CHECK_POSITION:
+        line = number + "[정점 위치 정보 오류] [레이어:" + layer + "] [원본 ID:" + std::to_string(nFirst) + "]";
+        break;
+    default:
+        line = number + "[대상 파일을 쓰거나 읽을 수 없음] [파일:" + layer + "]";
+        break;
+    }
+    AppendErrorLog(line);
+    m_nErrorFlag = 1;
+    ++m_nErrorCounter;
+}
+
+// ---- Verification ----
+
+std::string CMXMultiConvert::StripGeometrySuffix(const std::string& name)
+{
+    const std::size_t underscore = name.rfind('_');
+    const std::string suffix = LowerAscii(underscore == std::string::npos ? name : name.substr(underscore + 1));
+    for (const char* kind : {"point", "line", "polygon", "insert", "text", "circle", "ellipse", "arc"})
+        if (suffix == kind)
+            return underscore == std::string::npos ? std::string() : name.substr(0, underscore);
+    return std::string();
+}
+
+int CMXMultiConvert::VerifyConversion(int nKind, CMXVectorEngine& source, CMXDBEngine*, const std::string& target)
+{
+    m_nErrorFlag = 0;
+    if (nKind == MX_CONVERT_EXPORT_SHP)
+        AppendErrorLog("\r\n# Convert File [" + NameOf(source.m_pszFilePath) + "] to [" + NameOf(target) + "\\*.shp]");
+    else
+        AppendErrorLog("\r\n# Convert File [" + NameOf(source.m_pszFilePath) + "] to [" + NameOf(target) + "]");
+
+    const auto eachSourceLayer = [&source](const auto& check) {
+        for (CMXUserLayer* group : source.m_mxUserLayerList)
+            for (CMXSystemLayer* layer : group->m_mxSystemLayerList)
+                check(*layer);
+    };
+    bool bReadBack = false;
+    if (nKind == MX_CONVERT_EXPORT_SHP) {
+        CMXMapFileSet shapes;
+        CMXDBEngineArray engines;
+        bReadBack = shapes.ImportShapeFolder(target, &engines) == MX_RESULT_SUCCESS;
+        if (bReadBack)
+            eachSourceLayer([&](CMXSystemLayer& layer) { CheckSystemLayerInShapeSet(layer, shapes); });
+        for (int i = 0; i < engines.GetSize(); ++i) {
+            engines.GetAt(i)->Close();
+            delete engines.GetAt(i);
+        }
+    } else {
+        CMXVectorEngine output;
+        output.m_pszFilePath = target;
+        if (nKind == MX_CONVERT_EXPORT_DXF)
+            bReadBack = MXImportDxf(output, target, std::string()) == MX_RESULT_SUCCESS;
+        else
+            bReadBack = output.ImportZrm(nullptr) == MX_RESULT_SUCCESS;
+        if (bReadBack)
+            eachSourceLayer([&](CMXSystemLayer& layer) { CheckSystemLayer(layer, output); });
+    }
+    // An output that cannot be read back is no conversion.
+    if (!bReadBack)
+        WriteCheckError(MX_CHECK_OUTPUT_UNREADABLE, target, 0, 0);
+    return m_nErrorFlag ? MX_RESULT_FAILURE : MX_RESULT_SUCCESS;
+}
+
+int CMXMultiConvert::CheckSystemLayer(CMXSystemLayer& layer, CMXVectorEngine& output)
+{
+    const int nCount = layer.m_mxEntityList.GetCount();
+    bool bFound = false;
+    int nOutput = 0;
+    for (CMXUserLayer* group : output.m_mxUserLayerList)
+        for (CMXSystemLayer* candidate : group->m_mxSystemLayerList)
+            if (EqualNoCase(candidate->m_pszName, layer.m_pszName)) {
+                bFound = true;
+                nOutput = CompareLayerEntities(layer, *candidate);
+            }
+    if (nCount != nOutput)
+        WriteCheckError(MX_CHECK_ENTITY_COUNT, layer.m_pszName, nCount, nOutput);
+    if (!bFound)
+        WriteCheckError(MX_CHECK_LAYER_MISSING, layer.m_pszName, 0, 0);
+    return 1;
+}
+
+int CMXMultiConvert::CheckSystemLayerInShapeSet(CMXSystemLayer& layer, CMXMapFileSet& shapes)
+{
+    const int nCount = layer.m_mxEntityList.GetCount();
+    bool bFound = false;
+    int nOutput = 0;
+    for (CMXVectorEngine* dataSet : shapes.m_dataSets)
+        for (CMXUserLayer* group : dataSet->m_mxUserLayerList)
+            for (CMXSystemLayer* candidate : group->m_mxSystemLayerList) {
+                std::string name = StripGeometrySuffix(candidate->m_pszName);
+                if (name.empty())
+                    name = candidate->m_pszName;
+                if (EqualNoCase(name, layer.m_pszName)) {
+                    bFound = true;
+                    nOutput += CompareLayerEntities(layer, *candidate);
+                }
+            }
+    if (nCount != nOutput)
+        WriteCheckError(MX_CHECK_ENTITY_COUNT, layer.m_pszName, nCount, nOutput);
+    if (!bFound)
+        WriteCheckError(MX_CHECK_LAYER_MISSING, layer.m_pszName, 0, 0);
+    return 1;
+}
+
+int CMXMultiConvert::CompareLayerEntities(CMXSystemLayer& layer, CMXSystemLayer& outputLayer)
+{
+    const int nCount = layer.m_mxEntityList.GetCount();
+    const int nOutput = outputLayer.m_mxEntityList.GetCount();
+    if (m_nLevel < 2)
+        return nOutput;
+    if (nCount == nOutput) {
+        for (int i = 0; i < nCount; ++i)
+            CompareEntity(*layer.m_mxEntityList.GetAt(i), *outputLayer.m_mxEntityList.GetAt(i), layer.m_pszName);
+        return nOutput;
+    }
+    // Counts differ: entities are paired by equal bounding rectangles.
+    for (CMXEntity* entity : layer.m_mxEntityList)
+        for (CMXEntity* candidate : outputLayer.m_mxEntityList)
+            if (entity->m_mxMBR.GetRelation(candidate->m_mxMBR) == MX_MBR_EQUAL)
+                CompareEntity(*entity, *candidate, layer.m_pszName);
+    return nOutput;
+}
+
+int CMXMultiConvert::CompareEntity(CMXEntity& entity, CMXEntity& outputEntity, const std::string& layer)
+{
+    switch (entity.GetType()) {
+    case MX_ENTITY_LINE:
+        if (VertexCount(entity) != VertexCount(outputEntity))
+            WriteCheckError(MX_CHECK_VERTEX_COUNT, layer, entity.m_nId, 0);
+        break;
+    case MX_ENTITY_POLYGON: {
+        const auto& polygon = static_cast<const CMXPolygon&>(entity);
+        if (outputEntity.GetType() == MX_ENTITY_LINE) {
+            if (polygon.m_ringList.size() != 1 || polygon.m_ringList[0]->m_nCount != VertexCount(outputEntity))
+                WriteCheckError(MX_CHECK_VERTEX_COUNT, layer, entity.m_nId, 0);
+        } else if (outputEntity.GetType() == MX_ENTITY_POLYGON) {
+            const auto& output = static_cast<const CMXPolygon&>(outputEntity);
+            if (polygon.m_ringList.size() != output.m_ringList.size()) {
+                WriteCheckError(MX_CHECK_VERTEX_COUNT, layer, entity.m_nId, 0);
+                break;
+            }
+            for (std::size_t i = 0; i < polygon.m_ringList.size(); ++i)
+                if (polygon.m_ringList[i]->m_nCount != output.m_ringList[i]->m_nCount)
+                    WriteCheckError(MX_CHECK_VERTEX_COUNT, layer, entity.m_nId, 0);
+        }
+        break;
+    }
+    case MX_ENTITY_TEXT: {
+        if (m_nLevel < 3)
+            break;
+        const auto& text = static_cast<const CMXText&>(entity);
+        const CMXVertex* position = PositionOf(outputEntity);
+        if (outputEntity.GetType() == MX_ENTITY_TEXT) {
+            const auto& output = static_cast<const CMXText&>(outputEntity);
+            const CMXTextStyle* a = text.m_pTextStyle;
+            const CMXTextStyle* b = output.m_pTextStyle;
+            if (a && b && a != b &&
+                (a->m_byFlag != b->m_byFlag || a->m_dWidth != b->m_dWidth || a->m_dHeight != b->m_dHeight ||
+                 !EqualNoCase(a->m_pszFontName, b->m_pszFontName)))
+                WriteCheckError(MX_CHECK_TEXT_DETAIL, layer, entity.m_nId, 0);
+            if (!EqualNoCase(text.m_pszText, output.m_pszText))
+                WriteCheckError(MX_CHECK_TEXT_DETAIL, layer, entity.m_nId, 0);
+        }
+        if (position && !(*position == text.m_vtInsertion))
+            WriteCheckError(MX_CHECK_POSITION, layer, entity.m_nId, 0);
+        break;
+    }
+    default:
+        break;
+    }
+    return 1;
+}

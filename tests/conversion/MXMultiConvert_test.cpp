@@ -1,0 +1,387 @@
+#include "conversion/MXMultiConvert.h"
+
+#include "../TempFolderTest.h"
+#include "Database/MXDBEngine.h"
+#include "FileIO/CAD/MXCadImport.h"
+#include "FileIO/CAD/MXDxfWriter.h"
+#include "FileIO/ZRM/MXImportExportZRM.h"
+#include "Platform/Encoding.h"
+#include "Platform/FrameServices.h"
+#include "Platform/Prompt.h"
+#include "Vector/Data/MXLine.h"
+#include "Vector/Data/MXPolygon.h"
+#include "Vector/Data/MXRecordReader.h"
+#include "Vector/Data/MXResultCode.h"
+#include "Vector/Data/MXSystemLayer.h"
+#include "Vector/Data/MXText.h"
+#include "Vector/Data/MXTextStyle.h"
+#include "Vector/Data/MXUserLayer.h"
+#include "Vector/Engine/MXMapFileSet.h"
+#include "Vector/Engine/MXVectorEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class MultiConvertTest : public CTempFolderTest
+{
+protected:
+    MultiConvertTest() : CTempFolderTest("kartovia_multiconv_") {}
+
+    std::string Path(const std::string& name) const { return (m_dir / name).string(); }
+
+    static CMXSystemLayer* AddLayer(CMXVectorEngine& dataSet, const std::string& user, const std::string& system)
+    {
+        CMXUserLayer* userLayer = dataSet.FindUserLayerByName(user.c_str());
+        if (!userLayer) {
+            userLayer = new CMXUserLayer;
+            userLayer->SetName(user.c_str());
+            dataSet.AddUserLayer(userLayer);
+        }
+        auto* layer = new CMXSystemLayer;
+        layer->SetName(system.c_str());
+        layer->m_nUserLayerId = userLayer->m_nLayerId;
+        dataSet.AddSystemLayer(layer);
+        return layer;
+    }
+    static CMXEntity* Add(CMXVectorEngine& dataSet, CMXSystemLayer* layer, CMXEntity* entity)
+    {
+        entity->m_nLayerId = layer->m_nLayerId;
+        EXPECT_EQ(dataSet.AddEntity(entity), MX_RESULT_SUCCESS);
+        return entity;
+    }
+    static CMXLine* Line(std::initializer_list<CMXVertex> vertices)
+    {
+        auto* line = new CMXLine;
+        for (const CMXVertex& v : vertices)
+            line->AddVertex(v.x, v.y, v.z);
+        return line;
+    }
+    static CMXPolygon* Square(double x, double y)
+    {
+        auto* polygon = new CMXPolygon;
+        auto ring = std::make_unique<CMXVertexList>();
+        for (const CMXVertex& v : {CMXVertex(x, y, 0), CMXVertex(x + 5, y, 0), CMXVertex(x + 5, y + 5, 0),
+                                   CMXVertex(x, y + 5, 0), CMXVertex(x, y, 0)})
+            ring->AddVertex(v);
+        polygon->m_ringList.push_back(std::move(ring));
+        return polygon;
+    }
+    static CMXText* Text(CMXVectorEngine& dataSet, const std::string& string, double x, double y)
+    {
+        auto* text = new CMXText;
+        text->SetText(string.c_str());
+        text->m_vtInsertion = CMXVertex(x, y, 0);
+        text->m_nTextStyleId = dataSet.m_mxTextStyleList.GetAt(0)->m_nTextStyleId;
+        return text;
+    }
+
+    // The map: layer group ROAD with the layers ROAD (two lines) and LABEL (a text),
+    // group RIVER with the layer RIVER (a square). Tables ROAD and RIVER.
+    static void BuildMap(CMXVectorEngine& dataSet, CMXDBEngine* engine)
+    {
+        auto* style = new CMXTextStyle;
+        style->SetStyleName("STANDARD");
+        style->SetFontName("Gulim");
+        style->m_dHeight = 2;
+        style->m_dWidth = 2;
+        dataSet.AddTextStyle(style);
+        CMXSystemLayer* road = AddLayer(dataSet, "ROAD", "ROAD");
+        CMXSystemLayer* label = AddLayer(dataSet, "ROAD", "LABEL");
+        CMXSystemLayer* river = AddLayer(dataSet, "RIVER", "RIVER");
+        const CMXEntity* first = Add(dataSet, road, Line({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}}));
+        const CMXEntity* second = Add(dataSet, road, Line({{20, 0, 0}, {30, 0, 0}}));
+        Add(dataSet, label, Text(dataSet, "Main", 1, 1));
+        const CMXEntity* water = Add(dataSet, river, Square(50, 50));
+        dataSet.RecalcExtent();
+        if (!engine)
+            return;
+        ASSERT_EQ(engine->CreateTable("ROAD", {"ID", "NAME"}, {"long", "string"}), 1);
+        ASSERT_EQ(engine->CreateTable("RIVER", {"ID", "NAME"}, {"long", "string"}), 1);
+        ASSERT_EQ(engine->InsertRecord("ROAD", first->m_nId, {std::to_string(first->m_nId), "first"}), 1);
+        ASSERT_EQ(engine->InsertRecord("ROAD", second->m_nId, {std::to_string(second->m_nId), "second"}), 1);
+        ASSERT_EQ(engine->InsertRecord("RIVER", water->m_nId, {std::to_string(water->m_nId), "water"}), 1);
+    }
+
+    // Writes the map as a ZRM text pair at the path.
+    static void WriteZrmMap(const std::string& path)
+    {
+        CMXVectorEngine dataSet;
+        CMXDBEngine engine;
+        engine.m_nKind = MX_DBKIND_ZRA;
+        BuildMap(dataSet, &engine);
+        dataSet.m_pszFilePath = path;
+        CMXImportExportZRM bridge;
+        bridge.m_pVectorEngine = &dataSet;
+        bridge.m_pDBEngine = &engine;
+        ASSERT_TRUE(bridge.WriteZrm(path, 2));
+    }
+
+    static std::map<std::string, int> LayerCounts(const CMXVectorEngine& dataSet)
+    {
+        std::map<std::string, int> counts;
+        for (CMXUserLayer* group : dataSet.m_mxUserLayerList)
+            for (CMXSystemLayer* layer : group->m_mxSystemLayerList)
+                counts[layer->m_pszName] += layer->m_mxEntityList.GetCount();
+        return counts;
+    }
+
+    CMXMultiConvert m_convert;
+    std::string m_status;
+    std::vector<std::string> m_messages;
+    CMXScriptedPrompts m_prompts;
+    CMXFrameServicesRecorder m_frame;
+
+    void SetUp() override
+    {
+        CTempFolderTest::SetUp();
+        m_convert.m_onStatusText = [this](const std::string& text) { m_status += text; };
+        m_convert.m_onMessage = [this](const std::string& text) { m_messages.push_back(text); };
+    }
+};
+
+const std::map<std::string, int> kMapCounts = {{"ROAD", 2}, {"LABEL", 1}, {"RIVER", 1}};
+
+} // namespace
+
+TEST_F(MultiConvertTest, EachKindWritesItsOutputAndTheOutputReadsBack)
+{
+    struct Case
+    {
+        bool bExport;
+        int nKind;
+        const char* source; // in its own folder
+        const char* output; // what must exist afterwards
+        bool bVerifiedLine; // a result line follows the conversion line
+    } cases[] = {
+        {true, MX_CONVERT_EXPORT_DXF, "map.zrm", "map.dxf", true},
+        {true, MX_CONVERT_EXPORT_ZRB, "map.zrm", "map.zrb", false},
+        {true, MX_CONVERT_EXPORT_KVS, "map.zrm", "map.kvs", false},
+        {true, MX_CONVERT_EXPORT_SHP, "map.zrm", "map/road_line.shp", true},
+        {false, MX_CONVERT_IMPORT_DXF, "map.dxf", "map.zrm", true},
+        {false, MX_CONVERT_IMPORT_KVS, "map.kvs", "map.zrm", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nKind);
+        const fs::path folder = m_dir / std::to_string(c.nKind);
+        fs::create_directories(folder);
+        const std::string source = (folder / c.source).string();
+        if (c.nKind == MX_CONVERT_IMPORT_DXF) {
+            CMXVectorEngine dataSet;
+            BuildMap(dataSet, nullptr);
+            CMXDxfWriter writer;
+            writer.m_pVectorEngine = &dataSet;
+            ASSERT_EQ(writer.Write(source), MX_RESULT_SUCCESS);
+        } else if (c.nKind == MX_CONVERT_IMPORT_KVS) {
+            CMXMapFileSet fileSet;
+            auto* dataSet = new CMXVectorEngine;
+            BuildMap(*dataSet, nullptr);
+            dataSet->m_pszFilePath = source;
+            fileSet.Add(dataSet);
+            ASSERT_EQ(fileSet.SaveSeedFileOf(dataSet, false), MX_RESULT_SUCCESS);
+        } else {
+            WriteZrmMap(source);
+        }
+        m_status.clear();
+        m_convert.m_nLevel = 2;
+        m_convert.Run(c.bExport, c.nKind, {source}, std::time(nullptr));
+        ASSERT_EQ(m_convert.m_arrRowSucceeded, std::vector<bool>{true}) << m_status;
+        EXPECT_TRUE(fs::exists(folder / c.output)) << c.output;
+        EXPECT_EQ(m_status.find(" - Success.\r\n") != std::string::npos, c.bVerifiedLine) << m_status;
+        EXPECT_EQ(m_status.find("fail"), std::string::npos) << m_status;
+
+        // The written map holds the layers with their entities.
+        CMXVectorEngine output;
+        output.m_pszFilePath = (folder / c.output).string();
+        int nRead = MX_RESULT_FAILURE;
+        if (std::string(c.output) == "map.zrm")
+            nRead = output.ImportZrm(nullptr);
+        else if (std::string(c.output) == "map.zrb")
+            nRead = output.ImportZrb(nullptr);
+        else if (std::string(c.output) == "map.dxf")
+            nRead = MXImportDxf(output, output.m_pszFilePath, std::string());
+        else if (std::string(c.output) == "map.kvs") {
+            CMXRecordReader reader;
+            nRead = reader.Open(output.m_pszFilePath) == MX_RESULT_SUCCESS ? output.ReadSeed(reader) : nRead;
+        } else
+            continue;
+        ASSERT_EQ(nRead, MX_RESULT_SUCCESS);
+        std::map<std::string, int> counts = LayerCounts(output);
+        for (const auto& [name, nCount] : kMapCounts)
+            // The binary form as the bridge writes it carries no text layer.
+            if (c.nKind != MX_CONVERT_EXPORT_ZRB || name != "LABEL")
+                EXPECT_EQ(counts[name], nCount) << name;
+    }
+}
+
+TEST_F(MultiConvertTest, AFailingRowIsReportedAndTheRunGoesOn)
+{
+    const std::vector<std::string> rows = {Path("one.dxf"), Path("bad.dxf"), Path("three.dxf")};
+    for (const std::string& row : {rows[0], rows[2]}) {
+        CMXVectorEngine dataSet;
+        BuildMap(dataSet, nullptr);
+        CMXDxfWriter writer;
+        writer.m_pVectorEngine = &dataSet;
+        ASSERT_EQ(writer.Write(row), MX_RESULT_SUCCESS);
+    }
+    WriteFile(rows[1], "this is no drawing");
+    m_convert.m_nLevel = 0;
+    m_convert.Run(false, MX_CONVERT_IMPORT_DXF, rows, std::time(nullptr));
+    EXPECT_EQ(m_convert.m_arrRowSucceeded, (std::vector<bool>{true, false, true}));
+    EXPECT_TRUE(fs::exists(Path("one.zrm")));
+    EXPECT_FALSE(fs::exists(Path("bad.zrm")));
+    EXPECT_TRUE(fs::exists(Path("three.zrm")));
+    // At level 0 no result follows a conversion line.
+    EXPECT_EQ(m_status, "변환 : [one.dxf]->[one.zrm]변환 : [bad.dxf]->[bad.zrm]변환 : [bad.dxf] file open Error\r\n"
+                        "변환 : [three.dxf]->[three.zrm]");
+
+    // A map that cannot be read is not exported.
+    m_convert.Run(true, MX_CONVERT_EXPORT_DXF, {Path("broken.zrm")}, std::time(nullptr));
+    EXPECT_EQ(m_convert.m_arrRowSucceeded, std::vector<bool>{false});
+    EXPECT_FALSE(fs::exists(Path("broken.dxf")));
+    EXPECT_EQ(m_messages, std::vector<std::string>{"Fail Import zrm file."});
+}
+
+TEST_F(MultiConvertTest, CancelEndsTheRunAfterTheCurrentRow)
+{
+    WriteZrmMap(Path("a.zrm"));
+    WriteZrmMap(Path("b.zrm"));
+    int nRows = 0;
+    m_convert.m_onRowDone = [&] { return ++nRows == 1; };
+    m_convert.Run(true, MX_CONVERT_EXPORT_DXF, {Path("a.zrm"), Path("b.zrm")}, std::time(nullptr));
+    EXPECT_TRUE(m_convert.m_bCancelled);
+    EXPECT_EQ(m_convert.m_arrRowSucceeded, std::vector<bool>{true});
+    EXPECT_TRUE(fs::exists(Path("a.dxf")));
+    EXPECT_FALSE(fs::exists(Path("b.dxf")));
+}
+
+TEST_F(MultiConvertTest, VerificationLogsDifferencesByLevel)
+{
+    CMXVectorEngine source;
+    BuildMap(source, nullptr);
+    source.m_pszFilePath = Path("a.zrm");
+    // The output: ROAD's second line gained a vertex, LABEL's text moved and changed,
+    // RIVER is missing.
+    CMXVectorEngine output;
+    BuildMap(output, nullptr);
+    output.DeleteUserLayerByName("RIVER");
+    CMXSystemLayer* road = output.FindSystemLayerByName("ROAD");
+    static_cast<CMXLine*>(road->m_mxEntityList.GetAt(1))->AddVertex(40, 0, 0);
+    auto* text = static_cast<CMXText*>(output.FindSystemLayerByName("LABEL")->m_mxEntityList.GetAt(0));
+    text->SetText("Other");
+    text->m_vtInsertion.x += 1;
+
+    std::tm when{};
+    when.tm_year = 126;
+    when.tm_mon = 2;
+    when.tm_mday = 4;
+    when.tm_hour = 5;
+    when.tm_min = 6;
+    when.tm_isdst = -1;
+    const std::time_t now = std::mktime(&when);
+    struct Case
+    {
+        int nLevel;
+        const char* lines;
+    } cases[] = {
+        {1, "\r\n1. [레이어 객체 갯수 오류] [레이어:RIVER] [원본:1] [대상:0]"
+            "\r\n2. [해당 레이어 존재하지 않음] [레이어:RIVER]"},
+        {2, "\r\n1. [객체 정점 갯수 오류] [레이어:ROAD] [원본 ID:1]"
+            "\r\n2. [레이어 객체 갯수 오류] [레이어:RIVER] [원본:1] [대상:0]"
+            "\r\n3. [해당 레이어 존재하지 않음] [레이어:RIVER]"},
+        {3, "\r\n1. [객체 정점 갯수 오류] [레이어:ROAD] [원본 ID:1]"
+            "\r\n2. [정점 세부 정보 오류] [레이어:LABEL] [원본 ID:2]"
+            "\r\n3. [정점 위치 정보 오류] [레이어:LABEL] [원본 ID:2]"
+            "\r\n4. [레이어 객체 갯수 오류] [레이어:RIVER] [원본:1] [대상:0]"
+            "\r\n5. [해당 레이어 존재하지 않음] [레이어:RIVER]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nLevel);
+        m_convert.m_nLevel = c.nLevel;
+        fs::remove(Path("ErrLog_0304_0506.txt"));
+        m_convert.StartErrorLog(m_dir.string(), now);
+        EXPECT_EQ(m_convert.m_strErrorLogPath, Path("ErrLog_0304_0506.txt"));
+        for (CMXUserLayer* group : source.m_mxUserLayerList)
+            for (CMXSystemLayer* layer : group->m_mxSystemLayerList)
+                m_convert.CheckSystemLayer(*layer, output);
+        EXPECT_EQ(CMXEncoding::FromCp949(ReadFile(m_convert.m_strErrorLogPath)),
+                  std::string(";Kartovia 포맷 변환 오류 검사 로그.\r\n;0304_0506") + c.lines);
+    }
+
+    // An output that cannot be read back fails the verification.
+    m_convert.StartErrorLog(m_dir.string(), now);
+    EXPECT_EQ(m_convert.VerifyConversion(MX_CONVERT_IMPORT_DXF, source, nullptr, Path("missing.zrm")),
+              MX_RESULT_FAILURE);
+    EXPECT_NE(CMXEncoding::FromCp949(ReadFile(m_convert.m_strErrorLogPath))
+                  .find("# Convert File [a.zrm] to [missing.zrm]\r\n1. [대상 파일을 쓰거나 읽을 수 없음]"),
+              std::string::npos);
+    EXPECT_EQ(CMXMultiConvert::StripGeometrySuffix("ROAD_line"), "ROAD");
+    EXPECT_EQ(CMXMultiConvert::StripGeometrySuffix("ROAD_BANK"), "");
+    EXPECT_EQ(CMXMultiConvert::ChangeExtension("/m/plan.old.dxf", "zrm"), "/m/plan.old.zrm");
+}
+
+TEST_F(MultiConvertTest, LayerOptionsCopyOnlyTheNamedLayersWithTheirRecords)
+{
+    CMXVectorEngine source;
+    CMXDBEngine sourceAttributes;
+    sourceAttributes.m_nKind = MX_DBKIND_ZRA;
+    BuildMap(source, &sourceAttributes);
+    // A group without a table keeps its entities, without records.
+    Add(source, AddLayer(source, "NOTABLE", "NOTABLE"), Line({{0, 0, 0}, {1, 1, 0}}));
+    CMXVectorEngine destination;
+    CMXDBEngine destinationAttributes;
+    destinationAttributes.m_nKind = MX_DBKIND_ZRA;
+    CMXLayerOptions options;
+    options.m_arrRows = {" river;s ", "ROAD;U", "ROAD;u", "NOTABLE;U", "MISSING;U", "ROAD;X"};
+    std::vector<std::string> warnings;
+    options.m_onWarning = [&](const std::string& text) { warnings.push_back(text); };
+    CMXLayerOptions::CopySymbolsAndTextStyles(destination, source);
+    ASSERT_TRUE(options.ApplyLayerOptions(source, destination, &sourceAttributes, &destinationAttributes));
+
+    // Each layer once, though ROAD is named twice.
+    EXPECT_EQ(LayerCounts(destination),
+              (std::map<std::string, int>{{"ROAD", 2}, {"LABEL", 1}, {"RIVER", 1}, {"NOTABLE", 1}}));
+    EXPECT_EQ(warnings.size(), 1u);
+    // Records under the new ids, in the destination's engine only.
+    for (const char* table : {"ROAD", "RIVER"}) {
+        CMXSystemLayer* layer = destination.FindSystemLayerByName(table);
+        for (CMXEntity* entity : layer->m_mxEntityList) {
+            const auto values = destinationAttributes.GetRecordValues(table, entity->m_nId, 2);
+            ASSERT_TRUE(values) << table << entity->m_nId;
+            EXPECT_EQ((*values)[1], std::string(table) == "RIVER"
+                                        ? "water"
+                                        : (entity == layer->m_mxEntityList.GetAt(0) ? "first" : "second"));
+        }
+    }
+    EXPECT_EQ(sourceAttributes.GetTableCount(), 2);
+    EXPECT_EQ(destinationAttributes.GetTableCount(), 2);
+}
+
+TEST_F(MultiConvertTest, OptionTableRoundTripsAndTakesBothHeaders)
+{
+    CMXLayerOptions options;
+    options.m_arrRows = {"도로;U", "a;b;S"};
+    ASSERT_EQ(options.SaveOptionTable(Path("cf.tbl")), 1);
+    EXPECT_EQ(ReadFile(Path("cf.tbl")),
+              "## Mirox V2.0 CF Table ##\r\n\r\n" + CMXEncoding::ToCp949("도로;U") + "\r\na;b;S\r\n");
+    CMXLayerOptions loaded;
+    ASSERT_EQ(loaded.LoadOptionTable(Path("cf.tbl")), 1);
+    EXPECT_EQ(loaded.m_arrRows, options.m_arrRows);
+    EXPECT_EQ(CMXLayerOptions::LayerNameOf("a;b;S"), "a;b");
+    EXPECT_EQ(CMXLayerOptions::KindOf("도로;u"), 'U');
+
+    WriteFile(Path("new.tbl"), "## Kartovia v1.0 CF Table ##\nX;S\n");
+    ASSERT_EQ(loaded.LoadOptionTable(Path("new.tbl")), 1);
+    EXPECT_EQ(loaded.m_arrRows, std::vector<std::string>{"X;S"});
+    bool bWrongHeader = false;
+    WriteFile(Path("other.tbl"), "## Something else ##\r\nX;S\r\n");
+    EXPECT_EQ(loaded.LoadOptionTable(Path("other.tbl"), &bWrongHeader), 0);
+    EXPECT_TRUE(bWrongHeader);
+    EXPECT_EQ(loaded.LoadOptionTable(Path("none.tbl"), &bWrongHeader), 0);
+    EXPECT_FALSE(bWrongHeader);
+}

@@ -1,0 +1,352 @@
+#include "conversion/ui/MXCodeConvertDlg.h"
+#include "conversion/ui/MXMultiConvertDlg.h"
+
+#include "../../TempFolderTest.h"
+#include "../../app/UiTestSupport.h"
+#include "Control/MXDialogUtil.h"
+#include "Control/MXFileDialog.h"
+#include "FileIO/CAD/MXDxfWriter.h"
+#include "Platform/Encoding.h"
+#include "Platform/Profile.h"
+#include "Platform/Prompt.h"
+#include "Vector/Data/MXLine.h"
+#include "Vector/Data/MXResultCode.h"
+#include "Vector/Data/MXSystemLayer.h"
+#include "Vector/Data/MXUserLayer.h"
+#include "Vector/Engine/MXVectorEngine.h"
+#include "app/MXCommandsNotBuilt.h"
+#include "app/MXFrameLayout.h"
+#include "app/MainFrame.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void WhenModal(std::function<void(QWidget*)> act)
+{
+    QTimer::singleShot(0, [act] {
+        if (QWidget* dialog = QApplication::activeModalWidget())
+            act(dialog);
+        else
+            WhenModal(act);
+    });
+}
+
+// The layer-name question answered from a script.
+class ScriptedMultiConvertDlg : public CMXMultiConvertDlg
+{
+public:
+    std::vector<std::optional<QString>> m_answers;
+    std::vector<QString> m_asked;
+
+protected:
+    std::optional<QString> AskLayerName(const QString& text) override
+    {
+        m_asked.push_back(text);
+        if (m_answers.empty())
+            return std::nullopt;
+        std::optional<QString> answer = m_answers.front();
+        m_answers.erase(m_answers.begin());
+        return answer;
+    }
+};
+
+class ConvertDialogsTest : public CTempFolderTest
+{
+protected:
+    ConvertDialogsTest() : CTempFolderTest("kartovia_convdlg_") {}
+
+    void SetUp() override
+    {
+        CTempFolderTest::SetUp();
+        MXProfile::SetStoragePath(Path("profile.ini"));
+    }
+    void TearDown() override
+    {
+        MXProfile::SetStoragePath(Path("closed.ini"));
+        CTempFolderTest::TearDown();
+    }
+
+    std::string Path(const std::string& name) const { return (m_dir / name).string(); }
+
+    // A drawing with the layer ROAD holding one line.
+    static void WriteDrawing(const std::string& path)
+    {
+        CMXVectorEngine dataSet;
+        auto* group = new CMXUserLayer;
+        group->SetName("ROAD");
+        dataSet.AddUserLayer(group);
+        auto* layer = new CMXSystemLayer;
+        layer->SetName("ROAD");
+        layer->m_nUserLayerId = group->m_nLayerId;
+        dataSet.AddSystemLayer(layer);
+        auto* line = new CMXLine;
+        line->AddVertex(0, 0, 0);
+        line->AddVertex(10, 5, 0);
+        line->m_nLayerId = layer->m_nLayerId;
+        ASSERT_EQ(dataSet.AddEntity(line), MX_RESULT_SUCCESS);
+        CMXDxfWriter writer;
+        writer.m_pVectorEngine = &dataSet;
+        ASSERT_EQ(writer.Write(path), MX_RESULT_SUCCESS);
+    }
+
+    static QPushButton* Button(QWidget* dialog, int id) { return MXFindControl<QPushButton>(dialog, id); }
+
+    CMXScriptedPrompts m_prompts;
+};
+
+} // namespace
+
+TEST_F(ConvertDialogsTest, MultiConvertStartsAfreshAndFollowsDirectionAndKind)
+{
+    CMXMultiConvertDlg dialog;
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("다중 포맷 변환"));
+    EXPECT_FALSE(dialog.IsExport());
+    EXPECT_EQ(dialog.SelectedKind(), MX_CONVERT_IMPORT_DXF);
+    EXPECT_EQ(MXFindControl<QComboBox>(&dialog, 1633)->currentText(), "0");
+    EXPECT_EQ(dialog.StatusText(), "Ready.\r\n");
+    EXPECT_FALSE(Button(&dialog, 1342)->isEnabled());
+    // DXF import applies the layer options: their area is there to use.
+    EXPECT_TRUE(dialog.IsOptionAreaShown());
+
+    auto* kinds = MXFindControl<QComboBox>(&dialog, 1339);
+    kinds->setCurrentIndex(kinds->findData(MX_CONVERT_IMPORT_DGN));
+    dialog.OnKindChange();
+    dialog.OnKindChange();
+    const QString warning = "DGN 포맷 변환시 Complex 객체 및 Text 객체를 지원하지 않습니다.\r\n일부 데이터가 손실될 "
+                            "가능성이 있습니다.\r\n";
+    EXPECT_EQ(dialog.StatusText(), "Ready.\r\n" + warning + warning);
+    EXPECT_FALSE(dialog.IsOptionAreaShown());
+
+    dialog.AddRow("/kept/row.zrm");
+    MXFindControl<QWidget>(&dialog, 1073)->setFocus();
+    dialog.OnExportDirection();
+    EXPECT_TRUE(dialog.IsExport());
+    QStringList texts;
+    for (int i = 0; i < kinds->count(); ++i)
+        texts << kinds->itemText(i);
+    EXPECT_EQ(texts, (QStringList{"DXF", "ZRB", "DGN", "TIF", "SHP(수치지도)", "SHP(기본지리정보)", "KVS"}));
+    EXPECT_EQ(dialog.Rows(), std::vector<std::string>{"/kept/row.zrm"});
+    kinds->setCurrentIndex(kinds->findData(MX_CONVERT_EXPORT_ZRB));
+    dialog.OnKindChange();
+    EXPECT_TRUE(dialog.IsOptionAreaShown());
+
+    // Folders: the SHP import adds the folder and its subfolders, depth first.
+    fs::create_directories(m_dir / "data/a/b");
+    fs::create_directories(m_dir / "data/c");
+    dialog.OnImportDirection();
+    kinds->setCurrentIndex(kinds->findData(MX_CONVERT_IMPORT_SHP));
+    {
+        CMXScriptedFileChooser chooser;
+        chooser.PushPath(Path("data"));
+        dialog.OnAddFiles();
+    }
+    EXPECT_EQ(dialog.Rows(), (std::vector<std::string>{"/kept/row.zrm", Path("data"), Path("data/a"), Path("data/a/b"),
+                                                       Path("data/c")}));
+    EXPECT_EQ(MXProfile::GetProfileString("Application", "WorkingDIR", ""), Path("data"));
+    // Removing with nothing selected is refused.
+    dialog.OnRemoveFiles();
+    EXPECT_EQ(m_prompts.ShownTexts().back(), " 선택된 행이 없습니다.");
+}
+
+TEST_F(ConvertDialogsTest, MultiConvertRunsTheRowsAndReportsEachOne)
+{
+    WriteDrawing(Path("one.dxf"));
+    WriteFile(Path("bad.dxf"), "no drawing");
+    CMXMultiConvertDlg dialog;
+    dialog.OnConvert();
+    EXPECT_EQ(m_prompts.ShownTexts(), std::vector<std::string>{"작업할 파일을 추가하여 주십시오."});
+    m_prompts.Clear();
+
+    {
+        CMXScriptedFileChooser chooser;
+        chooser.PushPaths({Path("one.dxf"), Path("bad.dxf")});
+        dialog.OnAddFiles();
+    }
+    auto* level = MXFindControl<QComboBox>(&dialog, 1633);
+    level->setCurrentIndex(1);
+    dialog.OnLevelChange();
+    Button(&dialog, 1337)->click();
+    EXPECT_TRUE(fs::exists(Path("one.zrm")));
+    EXPECT_FALSE(fs::exists(Path("bad.zrm")));
+    EXPECT_TRUE(dialog.StatusText().contains("변환 : [one.dxf]->[one.zrm] - Success.\r\n"));
+    EXPECT_TRUE(dialog.StatusText().contains("변환 : [bad.dxf] file open Error\r\n"));
+    EXPECT_TRUE(dialog.StatusText().contains("[ 실패한 행 : 1 / 2 ]"));
+    EXPECT_EQ(m_prompts.ShownTexts().back(), "작업을 완료하였습니다.");
+    EXPECT_EQ(dialog.Converter().m_arrRowSucceeded, (std::vector<bool>{true, false}));
+    // The log lies beside the sources, under its full path.
+    EXPECT_EQ(fs::path(dialog.ErrorLogPath()).parent_path(), m_dir);
+    EXPECT_EQ(fs::path(dialog.ErrorLogPath()).filename().string().rfind("ErrLog_", 0), 0u);
+    EXPECT_TRUE(fs::exists(dialog.ErrorLogPath()));
+    EXPECT_TRUE(Button(&dialog, 1342)->isEnabled());
+    // The main window was given back.
+    EXPECT_TRUE(dialog.isEnabled());
+}
+
+TEST_F(ConvertDialogsTest, LayerOptionRowsAreCheckedEditedSavedAndLoaded)
+{
+    ScriptedMultiConvertDlg dialog;
+    dialog.m_answers = {QString("도로;u"), QString("도로"), QString("도로;X"), QString("a;b;S")};
+    for (int i = 0; i < 4; ++i)
+        Button(&dialog, 9108)->click();
+    EXPECT_EQ(m_prompts.ShownTexts(), (std::vector<std::string>{"표기형식에 맞지않습니다.", "U 또는 S로 표기하세요."}));
+    auto* list = MXFindControl<QTreeWidget>(&dialog, 9104);
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    EXPECT_EQ(list->topLevelItem(0)->text(0), "도로");
+    EXPECT_EQ(list->topLevelItem(0)->text(1), "U");
+    EXPECT_EQ(list->topLevelItem(1)->text(0), "a;b");
+    EXPECT_TRUE(Button(&dialog, 9111)->isEnabled());
+
+    // "변경" takes one row and keeps the text as entered.
+    m_prompts.Clear();
+    Button(&dialog, 9109)->click();
+    list->topLevelItem(0)->setSelected(true);
+    list->topLevelItem(1)->setSelected(true);
+    Button(&dialog, 9109)->click();
+    EXPECT_EQ(m_prompts.ShownTexts(),
+              (std::vector<std::string>{" 선택된 행이 없습니다.", "하나의 행만이 수정 가능합니다."}));
+    list->topLevelItem(0)->setSelected(false);
+    dialog.m_answers = {QString("하천;S")};
+    Button(&dialog, 9109)->click();
+    EXPECT_EQ(dialog.m_asked.back(), "a;b;S");
+    EXPECT_EQ(dialog.Options().m_arrRows, (std::vector<std::string>{"도로;u", "하천;S"}));
+
+    {
+        CMXScriptedFileChooser chooser;
+        chooser.PushPath(Path("options.tbl"));
+        Button(&dialog, 9111)->click();
+    }
+    ScriptedMultiConvertDlg loaded;
+    {
+        CMXScriptedFileChooser chooser;
+        chooser.PushPath(Path("options.tbl"));
+        Button(&loaded, 9106)->click();
+    }
+    EXPECT_EQ(loaded.Options().m_arrRows, dialog.Options().m_arrRows);
+    EXPECT_EQ(MXFindControl<QLineEdit>(&loaded, 9105)->text().toStdString(), Path("options.tbl"));
+
+    // Delete asks first.
+    m_prompts.Push(MXPromptAnswer::Ok);
+    auto* loadedList = MXFindControl<QTreeWidget>(&loaded, 9104);
+    loadedList->topLevelItem(0)->setSelected(true);
+    Button(&loaded, 9110)->click();
+    EXPECT_EQ(loaded.Options().m_arrRows, std::vector<std::string>{"하천;S"});
+
+    WriteFile(Path("wrong.tbl"), "## Other ##\r\nX;S\r\n");
+    {
+        CMXScriptedFileChooser chooser;
+        chooser.PushPath(Path("wrong.tbl"));
+        Button(&loaded, 9106)->click();
+    }
+    EXPECT_EQ(m_prompts.ShownTexts().back(), "올바른 Table File이 아닙니다!.");
+    EXPECT_TRUE(MXFindControl<QLineEdit>(&loaded, 9105)->text().isEmpty());
+    EXPECT_TRUE(loaded.Options().m_arrRows.empty());
+    EXPECT_FALSE(Button(&loaded, 9110)->isEnabled());
+}
+
+TEST_F(ConvertDialogsTest, CodeConverterRunsOnAWorkerAndOneRunAtATime)
+{
+    CMXCodeConvertDlg dialog;
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("코드변환 대화상자"));
+    EXPECT_FALSE(Button(&dialog, 3)->isEnabled());
+    EXPECT_FALSE(Button(&dialog, 4)->isEnabled());
+
+    WriteFile(Path("codes.tbl"), CMXEncoding::ToCp949("<검색정보>\r\nroad river\r\n</검색정보>\r\n"));
+    const std::string tableFolder = CMXCodeConvertDlg::TableFolder();
+    {
+        CMXScriptedFileChooser chooser;
+        chooser.PushPath(Path("codes.tbl"));
+        Button(&dialog, 5)->click();
+        ASSERT_EQ(chooser.Asked().size(), 1u);
+        EXPECT_EQ(chooser.Asked()[0].initialFolder.toStdString(), tableFolder);
+    }
+    EXPECT_TRUE(Button(&dialog, 3)->isEnabled());
+    EXPECT_EQ(MXFindControl<QTreeWidget>(&dialog, 1602)->topLevelItem(0)->text(1), "ROAD");
+    // The next table dialog opens where this table was.
+    EXPECT_EQ(CMXCodeConvertDlg::TableFolder(), m_dir.string());
+
+    fs::create_directories(m_dir / "a");
+    fs::create_directories(m_dir / "b");
+    WriteDrawing(Path("a/map.dxf"));
+    WriteDrawing(Path("b/map.dxf"));
+    // Files of one name in two folders are both kept; adding a file again changes nothing.
+    for (const char* file : {"a/map.dxf", "b/map.dxf", "a/map.dxf"}) {
+        CMXScriptedFileChooser chooser;
+        chooser.PushPath(Path(file));
+        Button(&dialog, 3)->click();
+    }
+    auto* files = MXFindControl<QTreeWidget>(&dialog, 1601);
+    ASSERT_EQ(files->topLevelItemCount(), 2);
+    // Deleting the second row removes that file, not the first of the same name.
+    files->topLevelItem(1)->setSelected(true);
+    m_prompts.Push(MXPromptAnswer::Ok);
+    Button(&dialog, 4)->click();
+    EXPECT_EQ(dialog.m_setFiles, std::set<std::string>{Path("a/map.dxf")});
+    {
+        CMXScriptedFileChooser chooser;
+        chooser.PushPath(Path("b/map.dxf"));
+        Button(&dialog, 3)->click();
+    }
+
+    // Another run holds the converter: this one is refused.
+    ASSERT_TRUE(CMXCodeConverter::TryBeginRun());
+    m_prompts.Clear();
+    Button(&dialog, 1)->click();
+    EXPECT_EQ(m_prompts.ShownTexts(), std::vector<std::string>{"이미 작업이 진행중입니다."});
+    EXPECT_FALSE(dialog.IsRunning());
+    CMXCodeConverter::EndRun();
+
+    m_prompts.Clear();
+    Button(&dialog, 1)->click();
+    dialog.WaitForRun();
+    EXPECT_FALSE(CMXCodeConverter::IsRunning());
+    EXPECT_EQ(m_prompts.ShownTexts(), std::vector<std::string>{"[ 전체:2 / 성공:2 / 실패:0 ] 코드변환을 하였습니다."});
+    EXPECT_TRUE(fs::exists(Path("a/변환파일/map.dxf")));
+    EXPECT_TRUE(fs::exists(Path("b/변환파일/map.dxf")));
+    EXPECT_EQ(files->topLevelItemCount(), 0);
+    EXPECT_TRUE(dialog.m_arrCodePairs.empty());
+    EXPECT_EQ(MXFindControl<QLabel>(&dialog, 1608)->text(), "코드변환 대기중...");
+}
+
+TEST_F(ConvertDialogsTest, FrameCommandsOpenTheConverters)
+{
+    CTestProfile profile;
+    CMainFrame frame;
+    EXPECT_FALSE(MXIsCommandNotBuilt(33077));
+    EXPECT_FALSE(MXIsCommandNotBuilt(33194));
+    frame.UpdateCommandUI();
+    EXPECT_TRUE(frame.CommandAction(33077)->isEnabled());
+    EXPECT_TRUE(frame.CommandAction(33194)->isEnabled());
+
+    QString seen;
+    WhenModal([&seen](QWidget* dialog) {
+        seen = dialog->windowTitle();
+        static_cast<QDialog*>(dialog)->reject();
+    });
+    frame.OnCommand(33194);
+    EXPECT_EQ(seen, "코드변환 대화상자");
+    auto* window = qobject_cast<QPlainTextEdit*>(frame.EnsurePaneWindow(MX_PANE_COMMAND));
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->toPlainText().contains(":표준 코드 변환기를 실행합니다."));
+
+    WhenModal([&seen](QWidget* dialog) {
+        seen = dialog->windowTitle();
+        static_cast<QDialog*>(dialog)->reject();
+    });
+    frame.OnCommand(33077);
+    EXPECT_EQ(seen, "다중 포맷 변환");
+}
