@@ -210,6 +210,19 @@ int CMXUndoManager::AddModifyRecord(CMXCursorList* pOldEntities, CMXCursorList* 
     return 1;
 }
 
+const CMXUndoRecord* CMXUndoManager::AddSnapshotRecord(std::unique_ptr<IMXUndoSnapshot> snapshot, short nDataSetId,
+                                                       short nOperation)
+{
+    auto record = std::make_unique<CMXUndoRecord>();
+    record->m_nDataSetId = nDataSetId;
+    record->m_nKind = MX_UNDO_COORDINATES;
+    record->m_nOperation = nOperation;
+    record->m_pSnapshot = std::move(snapshot);
+    const CMXUndoRecord* pRecord = record.get();
+    PushRecord(std::move(record));
+    return pRecord;
+}
+
 int CMXUndoManager::Undo()
 {
     MoveNewest(m_undoList, m_redoList, false);
@@ -234,6 +247,8 @@ void CMXUndoManager::MoveNewest(Records& from, Records& to, bool bForward)
         ApplyStep(dataSet, *movement.leaving, movement.bById ? LinkStep::UnlinkSameId : LinkStep::Unlink);
     if (movement.arriving)
         ApplyStep(dataSet, *movement.arriving, LinkStep::Link);
+    if (record->m_pSnapshot)
+        record->m_pSnapshot->Exchange(dataSet);
     to.push_back(std::move(record));
 }
 
