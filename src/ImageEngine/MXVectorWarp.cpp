@@ -11,6 +11,7 @@
 #include "Vector/Data/MXText.h"
 #include "Vector/Data/MXUserStyleLine.h"
 #include "Vector/Engine/MXUndoManager.h"
+#include "Vector/Engine/MXUndoSnapshot.h"
 #include "Vector/Engine/MXVectorEngine.h"
 
 #include <cfloat>
@@ -118,7 +119,7 @@ struct Position
 };
 
 // The positions of a data set before (or, once exchanged, after) a warp.
-class CoordinateSnapshot : public IMXUndoSnapshot
+class CoordinateSnapshot : public CMXUndoSnapshot
 {
 public:
     struct Entry
@@ -198,6 +199,6 @@ int MXWarpVectorData(CMXVectorEngine& dataSet, const MXPointMapping& mapping, CM
         return 0;
     dataSet.SetModified();
     if (pUndoManager)
-        pUndoManager->AddSnapshotRecord(std::move(snapshot), dataSet.m_nDataSetId, nOperation);
+        MXAddSnapshotRecord(*pUndoManager, std::move(snapshot), dataSet.m_nDataSetId, nOperation);
     return nMapped;
 }

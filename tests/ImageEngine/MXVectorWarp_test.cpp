@@ -11,6 +11,7 @@
 #include "Vector/Data/MXUserStyleLine.h"
 #include "Vector/Edit/MXViewCodes.h"
 #include "Vector/Engine/MXUndoManager.h"
+#include "Vector/Engine/MXUndoSnapshot.h"
 
 #include <gtest/gtest.h>
 

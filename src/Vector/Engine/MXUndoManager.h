@@ -23,19 +23,6 @@ enum MXUndoKind : int
     MX_UNDO_ADDED = 1,
     MX_UNDO_DELETED = 2,
     MX_UNDO_MODIFIED = 3,
-    // Coordinates changed in place across a whole data set: the record keeps the other
-    // coordinates and exchanges them with the model's on undo and redo alike.
-    MX_UNDO_COORDINATES = 4,
-};
-
-// What a coordinate record keeps. Exchange swaps the kept coordinates with those of the
-// data set (null when the data set is gone: nothing happens) and brings its extents up
-// to date, so undo and redo are the same step.
-class IMXUndoSnapshot
-{
-public:
-    virtual ~IMXUndoSnapshot() = default;
-    virtual void Exchange(CMXVectorEngine* pDataSet) = 0;
 };
 
 class CMXUndoRecord
@@ -53,8 +40,6 @@ public:
     CMXCursorList m_mxExtraList;
     // The view mode code of the tool that made the change.
     short m_nOperation = 0;
-    // Kind 4 only: the kept coordinates.
-    std::unique_ptr<IMXUndoSnapshot> m_pSnapshot;
 };
 
 class CMXUndoManager
@@ -75,10 +60,6 @@ public:
     int AddRecord(int nKind, CMXCursorList* pEntities, short nOperation, CMXCursorList* pSources = nullptr);
     // Records kind 3: the old versions to 'before', the new ones to 'after'. Returns 1.
     int AddModifyRecord(CMXCursorList* pOldEntities, CMXCursorList* pNewEntities, short nOperation);
-    // Records kind 4 for the data set: the snapshot holds the coordinates before the
-    // change. Returns the record (owned by the manager).
-    const CMXUndoRecord* AddSnapshotRecord(std::unique_ptr<IMXUndoSnapshot> snapshot, short nDataSetId,
-                                           short nOperation);
     // Reverse the newest record / apply the newest undone record again; nothing when
     // that stack is empty. Only the layers' entity lists change. Return 1.
     int Undo();
