@@ -173,6 +173,10 @@ public:
     bool OnAttributeToolCommand(int id);
     bool OnUpdateAttributeToolCommand(int id, bool& bEnabled, bool& bChecked);
     std::intptr_t OnAttributeToolMessage(int id, std::uintptr_t wParam, std::intptr_t lParam);
+    // The images, warping and table warping commands (KartoviaViewWarping.cpp); false for
+    // any other id.
+    bool OnWarpingCommand(int id);
+    bool OnUpdateWarpingCommand(int id, bool& bEnabled, bool& bChecked);
 
     // Frame commands and messages.
     bool OnCommand(int id) override;

@@ -353,8 +353,8 @@ TEST_F(FirstUse, CommandsThatAreNotBuiltAreGreyedAndHelpSaysItIsMissing)
 {
     ASSERT_TRUE(Open(Path("main.kvs")));
     m_frame->UpdateCommandUI();
-    // Measuring, conversions, printing, images, modifying.
-    for (const int id : {30801, 30802, 33077, 57607, 32969, 30501})
+    // Measuring, conversions, printing, modifying.
+    for (const int id : {30801, 30802, 33077, 57607, 57609, 30501})
         EXPECT_FALSE(m_frame->CommandAction(id)->isEnabled()) << id;
     // What is built stays enabled.
     for (const int id : {57600, 57601, 57602, 57603, 57604, 30213, 30701, 30901, 30902, 57664, 30102, 30003, 32970})
