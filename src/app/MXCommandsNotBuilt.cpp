@@ -9,7 +9,7 @@ namespace {
 // clang-format off
 constexpr int kNotBuilt[] = {
     // File: images and printing.
-    32969, 57606, 57607, 57609,
+    57606, 57607, 57609,
     // Format, standard-code and coordinate conversions.
     33149,
     // Edit: join, vertices.

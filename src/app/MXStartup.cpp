@@ -12,6 +12,7 @@
 #include "DialogBar/MXInstallPanes.h"
 #include "FileIO/MXDataCore.h"
 #include "FileIO/SHP/MXShapeFormat.h"
+#include "ImageEngine/ui/MXWarpingDlg.h"
 #include "FrameworkData/ui/MXFWDFeatureInfoDlg.h"
 #include "ImageEngine/ui/MXMapBandRenderer.h"
 #include "Xtreme/MXLayerPane.h"
@@ -61,6 +62,8 @@ void MXConnectMainFrame(CKartoviaApp& app)
     MXInstallResizeDialog();
     // The references dialog lists the document's data sets.
     MXInstallReferenceDialog();
+    // The Images and Warping dialogs work on the frame's raster images.
+    MXInstallImageDialogs();
     // The attribute input and search dialogs.
     MXInstallAttributeToolDialogs();
     // The layer pane shows the document's layer groups and layers.

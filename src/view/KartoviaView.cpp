@@ -193,6 +193,7 @@ const ClickRule kLeftRules[] = {
     {{{{0x1042, 0x1042}, kNoModes}},          S34, kNoFlag,  false, 0,                          {{kNo, kNo, kNo, kNo}},                                                                    0},
     {{{{0x10A0, 0x10A0}, kNoModes}},          S4,  kNoFlag,  false, kRestart,                   {{kNo, kNo, kNo, kNo}},                                                                    0},
     {{{{0x10A2, 0x10A2}, kNoModes}},          S34, kNoFlag,  false, kStale | kRepaint | kRestart, {{kNo, kNo, kNo, kNo}},                                                                  0},
+    {{{{0x2002, 0x2002}, kNoModes}},          0,   kNoFlag,  true,  kRepaint,                   {{kNo, kNo, kNo, kNo}},                                                                    0},
 };
 
 // The right-click table; the right button reaches the tool in every selection state.
@@ -210,6 +211,7 @@ const ClickRule kRightRules[] = {
     {{{{0x1041, 0x1041}, kNoModes}},          0,   kNoFlag,  false, 0,                          {{{CHANGED, kRepaint}, kNo, kNo, kNo}},                                                   0},
     {{{{0x1042, 0x1042}, kNoModes}},          0,   kNoFlag,  false, kStale | kRepaint,          {{kNo, kNo, kNo, kNo}},                                                                    0},
     {{{{0x1040, 0x1040}, kNoModes}},          0,   kNoFlag,  false, kRepaint,                   {{kNo, kNo, kNo, kNo}},                                                                    0},
+    {{{{0x2002, 0x2002}, kNoModes}},          0,   kNoFlag,  true,  kRepaint,                   {{kNo, kNo, kNo, kNo}},                                                                    0},
 };
 
 // clang-format on
@@ -705,6 +707,12 @@ void CKartoviaView::DrawOverlays(CMXPainterDC& dc)
     } else if (m_nMode == MX_MODE_ENTITY_INFO) {
         if (IMXEntityInfoPane* pane = Host().EntityInfoPane(false))
             HighlightEntity(pane->ShownEntity());
+    } else if (m_nMode == MX_MODE_WARPING) {
+        // The control points: numbered crosses drawn by the Warping dialog.
+        if (CMXTool* warping = Host().DialogTool(m_nMode)) {
+            warping->m_pDraw = &m_draw;
+            warping->DrawFeedback();
+        }
     }
     // The snap mark: a 20-pixel cross in XOR, visible on either background.
     CMXSnap& snap = m_pDoc->GetSnap();
@@ -1746,7 +1754,7 @@ bool CKartoviaView::OnCommand(int id)
         return true;
     default:
         return OnFileCommand(id) || OnFrameworkCommand(id) || OnGeneralisationCommand(id) ||
-               OnAttributeToolCommand(id) || OnAddOnCommand(id);
+               OnAttributeToolCommand(id) || OnAddOnCommand(id) || OnWarpingCommand(id);
     }
 }
 
@@ -1925,7 +1933,8 @@ bool CKartoviaView::OnUpdateCommand(int id, bool& bEnabled, bool& bChecked)
         return true;
     default:
         return OnUpdateFileCommand(id, bEnabled, bChecked) || OnUpdateGeneralisationCommand(id, bEnabled, bChecked) ||
-               OnUpdateAttributeToolCommand(id, bEnabled, bChecked) || OnUpdateAddOnCommand(id, bEnabled, bChecked);
+               OnUpdateAttributeToolCommand(id, bEnabled, bChecked) || OnUpdateAddOnCommand(id, bEnabled, bChecked) ||
+               OnUpdateWarpingCommand(id, bEnabled, bChecked);
     }
 }
 

@@ -201,6 +201,10 @@ public:
     std::uint16_t m_nMailslotCode = 0;
     CMXVertex m_vtPolygonFirst;
     std::uint8_t m_bMailslotFigureDone = 0;
+    // The images, warping and table warping commands (KartoviaViewWarping.cpp); false for
+    // any other id.
+    bool OnWarpingCommand(int id);
+    bool OnUpdateWarpingCommand(int id, bool& bEnabled, bool& bChecked);
 
     // Frame commands and messages.
     bool OnCommand(int id) override;

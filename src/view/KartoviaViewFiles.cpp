@@ -6,6 +6,7 @@
 #include "Dialog/MXReferenceDlg.h"
 #include "FileIO/ZRM/MXImportExportZRM.h"
 #include "ImageEngine/MXImgEngine.h"
+#include "ImageEngine/ui/MXImageDlg.h"
 #include "Platform/Prompt.h"
 #include "Utility/MXAppSettings.h"
 #include "Utility/MXPathUtil.h"
@@ -221,6 +222,9 @@ void CKartoviaView::ImportImage(const std::string& path)
     }
     if (nBefore == 0)
         images->SetActiveIndex(0);
+    // The Images dialog lists the new image.
+    if (auto* dialog = dynamic_cast<CMXImageDlg*>(Host().ModelessDialog(CMXImageDlg::IDD)))
+        dialog->FillList();
     MarkStale();
     Invalidate();
 }

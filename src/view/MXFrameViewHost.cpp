@@ -151,6 +151,8 @@ CMXTool* CMXFrameViewHost::DialogTool(short nMode)
 {
     if (nMode == MX_MODE_JOIN)
         return dynamic_cast<CMXTool*>(m_frame.ModelessDialog(kJoinDialog));
+    if (nMode == MX_MODE_WARPING)
+        return dynamic_cast<CMXTool*>(m_frame.ModelessDialog(ResourceId(MXToolDialog::Warping)));
     return nullptr;
 }
 
@@ -270,6 +272,11 @@ IMXResizeOptions* CMXFrameViewHost::ShowResize()
 CMXImgEngine* CMXFrameViewHost::ImageEngine()
 {
     return &m_frame.ImgEngine();
+}
+
+QWidget* CMXFrameViewHost::ModelessDialog(int nResourceId)
+{
+    return m_frame.ModelessDialog(nResourceId);
 }
 
 void MXInstallMapView()

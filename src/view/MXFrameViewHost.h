@@ -30,6 +30,7 @@ public:
     short CreateSymbol(const CMXVertex& point, CMXCursorList& entities) override;
     CXTPActiveLayerToolBar* ActiveLayerToolBar() override;
     CMXImgEngine* ImageEngine() override;
+    QWidget* ModelessDialog(int nResourceId) override;
     IMXCircleInputOptions* ShowCircleInput() override;
     IMXDistanceOptions* ShowDistanceSetting(bool bCopy) override;
     IMXRotateOptions* ShowRotate() override;

@@ -77,6 +77,11 @@ CMXImgEngine* IMXViewHost::ImageEngine()
     return nullptr;
 }
 
+QWidget* IMXViewHost::ModelessDialog(int)
+{
+    return nullptr;
+}
+
 IMXCircleInputOptions* IMXViewHost::ShowCircleInput()
 {
     return nullptr;

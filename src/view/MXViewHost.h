@@ -26,6 +26,7 @@ class CMXTool;
 class CMXVectorEngine;
 class CMXVertex;
 class CXTPActiveLayerToolBar;
+class QWidget;
 
 // The frame's dialogs and panes that belong to tools.
 enum class MXToolDialog
@@ -170,6 +171,8 @@ public:
     virtual CXTPActiveLayerToolBar* ActiveLayerToolBar();
     // The raster image engine whose images the view draws under the map; null: none.
     virtual CMXImgEngine* ImageEngine();
+    // One of the frame's modeless dialogs by its resource id; null while there is none.
+    virtual QWidget* ModelessDialog(int nResourceId);
 
     // ---- The attribute tools' dialogs ----
     // The attribute input dialog the input tool fills; null while there is none.

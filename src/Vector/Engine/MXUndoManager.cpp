@@ -5,6 +5,7 @@
 #include "Vector/Data/MXSystemLayer.h"
 #include "Vector/Engine/MXChangeKind.h"
 #include "Vector/Engine/MXDataSetDirectory.h"
+#include "Vector/Engine/MXUndoSnapshot.h"
 #include "Vector/Engine/MXVectorEngine.h"
 
 #include <unordered_map>
@@ -154,7 +155,34 @@ void FreeOutside(const Records& records, const PresenceMap& presence, std::unord
                     MXDestroyEntity(entity);
 }
 
+// The snapshots a coordinate record owns.
+template <typename Visit> void ForEachSnapshot(const CMXUndoRecord& record, Visit visit)
+{
+    if (record.m_nKind != MX_UNDO_COORDINATES)
+        return;
+    for (CMXEntity* entity : record.m_mxExtraList)
+        if (auto* snapshot = dynamic_cast<CMXUndoSnapshot*>(entity))
+            visit(snapshot);
+}
+
+void FreeSnapshots(const Records& records)
+{
+    for (const auto& record : records)
+        ForEachSnapshot(*record, [](CMXUndoSnapshot* snapshot) { delete snapshot; });
+}
+
 } // namespace
+
+const CMXUndoRecord* MXAddSnapshotRecord(CMXUndoManager& undo, std::unique_ptr<CMXUndoSnapshot> snapshot,
+                                         short nDataSetId, short nOperation)
+{
+    CMXCursorList kept;
+    kept.AddTail(snapshot.release());
+    undo.AddRecord(MX_UNDO_COORDINATES, nullptr, nOperation, &kept);
+    CMXUndoRecord* record = undo.GetUndoList().back().get();
+    record->m_nDataSetId = nDataSetId;
+    return record;
+}
 
 CMXUndoManager::~CMXUndoManager()
 {
@@ -191,6 +219,9 @@ int CMXUndoManager::AddRecord(int nKind, CMXCursorList* pEntities, short nOperat
     } else if (nKind == MX_UNDO_DELETED) {
         if (pEntities)
             record->m_mxBeforeList.AppendList(*pEntities);
+    } else if (nKind == MX_UNDO_COORDINATES) {
+        if (pSources)
+            record->m_mxExtraList.AppendList(*pSources);
     }
     PushRecord(std::move(record));
     return 1;
@@ -234,6 +265,7 @@ void CMXUndoManager::MoveNewest(Records& from, Records& to, bool bForward)
         ApplyStep(dataSet, *movement.leaving, movement.bById ? LinkStep::UnlinkSameId : LinkStep::Unlink);
     if (movement.arriving)
         ApplyStep(dataSet, *movement.arriving, LinkStep::Link);
+    ForEachSnapshot(*record, [dataSet](CMXUndoSnapshot* snapshot) { snapshot->Exchange(dataSet); });
     to.push_back(std::move(record));
 }
 
@@ -243,6 +275,8 @@ void CMXUndoManager::Clear()
     std::unordered_set<CMXEntity*> done;
     FreeOutside(m_undoList, presence, done);
     FreeOutside(m_redoList, presence, done);
+    FreeSnapshots(m_undoList);
+    FreeSnapshots(m_redoList);
     m_undoList.clear();
     m_redoList.clear();
 }
@@ -260,5 +294,6 @@ void CMXUndoManager::DiscardRedo()
                 if (entity)
                     done.insert(entity);
     FreeOutside(m_redoList, presence, done);
+    FreeSnapshots(m_redoList);
     m_redoList.clear();
 }
