@@ -26,35 +26,39 @@ bool TableOf(CMXVectorEngine& dataSet, const CMXEntity& entity, std::string& tab
 
 } // namespace
 
+std::vector<std::string> MXSourceAttributeValues(CMXDBEngine& engine, const std::string& table, int nSourceId)
+{
+    std::vector<std::string> values;
+    // The field count is asked again for every field: a table can change under a store
+    // that other windows write to.
+    for (std::int16_t i = 0; i < engine.GetFieldCount(table); ++i) {
+        std::int16_t nFound = 0;
+        std::string value = engine.GetValueByIndex(nFound, table, nSourceId, i);
+        if (nFound) {
+            values.push_back(value);
+            continue;
+        }
+        const CMXAttributeHistory& history = engine.m_history;
+        for (int n = 0; n < history.GetCount(); ++n) {
+            const CMXAttributeChangeRecord& record = history.GetRecord(n);
+            if (record.m_nEntityId == nSourceId) {
+                values.insert(values.end(), record.m_arrValues.begin(), record.m_arrValues.end());
+                return values;
+            }
+        }
+        values.emplace_back();
+    }
+    return values;
+}
+
 int MXRecordCopiedEntityAttributes(CMXDBEngine* pEngine, CMXVectorEngine& dataSet, const CMXEntity& source,
                                    const CMXEntity& copy)
 {
     std::string table;
     if (!pEngine || !TableOf(dataSet, copy, table))
         return 0;
-    std::vector<std::string> values;
-    bool bFromHistory = false;
-    // The field count is asked again for every field: a table can change under a store
-    // that other windows write to.
-    for (std::int16_t i = 0; i < pEngine->GetFieldCount(table) && !bFromHistory; ++i) {
-        std::int16_t nFound = 0;
-        std::string value = pEngine->GetValueByIndex(nFound, table, source.m_nId, i);
-        if (nFound) {
-            values.push_back(value);
-            continue;
-        }
-        const CMXAttributeHistory& history = pEngine->m_history;
-        for (int n = 0; n < history.GetCount() && !bFromHistory; ++n) {
-            const CMXAttributeChangeRecord& record = history.GetRecord(n);
-            if (record.m_nEntityId != source.m_nId)
-                continue;
-            values.insert(values.end(), record.m_arrValues.begin(), record.m_arrValues.end());
-            bFromHistory = true;
-        }
-        if (!bFromHistory)
-            values.emplace_back();
-    }
-    pEngine->m_history.AddRecord(copy.m_nId, table, static_cast<std::int16_t>(MX_MODE_COPY), values);
+    pEngine->m_history.AddRecord(copy.m_nId, table, static_cast<std::int16_t>(MX_MODE_COPY),
+                                 MXSourceAttributeValues(*pEngine, table, source.m_nId));
     return 1;
 }
 
