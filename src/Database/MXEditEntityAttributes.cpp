@@ -57,6 +57,11 @@ std::vector<std::string> AttributeRowOf(CMXDBEngine& engine, const std::string& 
 
 } // namespace
 
+std::vector<std::string> MXSourceAttributeValues(CMXDBEngine& engine, const std::string& table, int nSourceId)
+{
+    return AttributeRowOf(engine, table, nSourceId);
+}
+
 int MXRecordCopiedEntityAttributes(CMXDBEngine* pEngine, CMXVectorEngine& dataSet, const CMXEntity& source,
                                    const CMXEntity& copy)
 {

@@ -4,11 +4,17 @@
 // record of the source, else empty) under the copy's id with 0x1030; a deletion leaves an
 // empty record under 0x36. The table is that of the layer group of the copy's or the
 // deleted entity's layer.
+#include <string>
 #include <vector>
 
 class CMXDBEngine;
 class CMXEntity;
 class CMXVectorEngine;
+
+// The values an entity made from the source takes over, in field order: the source's
+// record in the table; else, from the first field that has none, the values of the
+// source's oldest history record; else an empty text for each field.
+std::vector<std::string> MXSourceAttributeValues(CMXDBEngine& engine, const std::string& table, int nSourceId);
 
 // 1 when a record was added to the engine's history; 0 without an engine, or when the
 // entity's layer or its layer group is not in the data set.

@@ -12,9 +12,8 @@ constexpr int kNotBuilt[] = {
     57606, 57607, 57609,
     // Format, standard-code and coordinate conversions.
     33149,
-    // Edit: join, vertices.
+    // Edit: join.
     30503,
-    30509, 30510, 30511, 30506, 30507, 30508,
     // Measuring.
     30801, 30802, 30803, 30811,
     // Generalisation: amalgamation, enhancement.

@@ -1,6 +1,7 @@
 #include "app/MXStartup.h"
 
 #include "Database/ui/MXAttributeInputDlg.h"
+#include "Dialog/MXChangeToolDialogs.h"
 #include "Dialog/MXCircleInputDlg.h"
 #include "Dialog/MXDistanceSettingDlg.h"
 #include "Dialog/MXReferenceDlg.h"
@@ -60,6 +61,8 @@ void MXConnectMainFrame(CKartoviaApp& app)
     MXInstallDistanceSettingDialog();
     MXInstallRotateDialog();
     MXInstallResizeDialog();
+    // The dialogs of the change-height, change-entity, change-text and hole-polygon tools.
+    MXInstallChangeToolDialogs();
     // The references dialog lists the document's data sets.
     MXInstallReferenceDialog();
     // The Images and Warping dialogs work on the frame's raster images.

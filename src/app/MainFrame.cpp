@@ -780,6 +780,12 @@ std::intptr_t CMainFrame::HandleUserMessage(int id, std::uintptr_t wParam, std::
     case UWM_MX_TOOL_DIALOG_CLOSED:
     case UWM_MX_RESET_INPUT_FEEDBACK:
     case UWM_MX_REFRESH_VIEW:
+    // The edit, change and hole-polygon tools' dialogs apply their values through it.
+    case UWM_MX_SET_ROTATE_KIND:
+    case UWM_MX_RESET_EDIT_FEEDBACK:
+    case UWM_MX_APPLY_ENTITY_INFO:
+    case UWM_MX_APPLY_TEXT_INFO:
+    case UWM_MX_MAKE_HOLE_POLYGON:
         return ForwardToView(ActiveView(), id, wParam, lParam);
     case UWM_MX_GET_CLASSIFY_RESULT_DLG:
         return address(ModelessDialog(kClassifyResultDialog));

@@ -1678,6 +1678,8 @@ bool CKartoviaView::OnCommand(int id)
         OnEditCommand(id);
         return true;
     }
+    if (OnChangeToolCommand(id))
+        return true;
     switch (id) {
     case MX_ID_VIEW_ZOOM_IN:
     case MX_ID_VIEW_ZOOM_OUT:
@@ -1900,6 +1902,8 @@ bool CKartoviaView::OnUpdateCommand(int id, bool& bEnabled, bool& bChecked)
         bChecked = m_nMode == nMode || (nMode == MX_MODE_ROTATE && m_nMode == MX_MODE_ROTATE_ABOUT);
         return true;
     }
+    if (OnUpdateChangeToolCommand(id, bEnabled, bChecked))
+        return true;
     switch (id) {
     case MX_ID_VIEW_ZOOM_IN:
     case MX_ID_VIEW_ZOOM_OUT:
@@ -2037,6 +2041,10 @@ std::intptr_t CKartoviaView::HandleUserMessage(int id, std::uintptr_t wParam, st
     case UWM_MX_VECTORIZE_BACK:
     case UWM_MX_VECTORIZE_BACKGROUND:
         return OnVectorizeMessage(id);
+    case UWM_MX_APPLY_ENTITY_INFO:
+    case UWM_MX_APPLY_TEXT_INFO:
+    case UWM_MX_MAKE_HOLE_POLYGON:
+        return OnChangeToolMessage(id, wParam, lParam);
     default:
         return 0;
     }

@@ -205,6 +205,11 @@ public:
     // any other id.
     bool OnWarpingCommand(int id);
     bool OnUpdateWarpingCommand(int id, bool& bEnabled, bool& bChecked);
+    // The vertex, change and hole-polygon commands and their dialogs' messages
+    // (KartoviaViewChange.cpp); false (0) for any other id.
+    bool OnChangeToolCommand(int id);
+    bool OnUpdateChangeToolCommand(int id, bool& bEnabled, bool& bChecked);
+    std::intptr_t OnChangeToolMessage(int id, std::uintptr_t wParam, std::intptr_t lParam);
 
     // Frame commands and messages.
     bool OnCommand(int id) override;

@@ -2,9 +2,13 @@
 
 #include "Database/ui/MXAttributeInputDlg.h"
 #include "Database/ui/MXAttributeSearchDlg.h"
+#include "Dialog/MXChangeEntityInfoDlg.h"
+#include "Dialog/MXChangeHeightDlg.h"
+#include "Dialog/MXChangeTextDlg.h"
 #include "Dialog/MXCircleInputDlg.h"
 #include "Dialog/MXDistanceSettingDlg.h"
 #include "Dialog/MXReferenceDlg.h"
+#include "Dialog/MXMakeHolePolygonDlg.h"
 #include "Dialog/MXResizeDlg.h"
 #include "Dialog/MXRotateDlg.h"
 #include "Dialog/MXSymbolInputDlg.h"
@@ -267,6 +271,38 @@ IMXRotateOptions* CMXFrameViewHost::ShowRotate()
 IMXResizeOptions* CMXFrameViewHost::ShowResize()
 {
     return ShownDialog<CMXResizeDlg>(m_frame);
+}
+
+IMXChangeHeightOptions* CMXFrameViewHost::ShowChangeHeight()
+{
+    return ShownDialog<CMXChangeHeightDlg>(m_frame);
+}
+
+IMXChangeEntityInfoOptions* CMXFrameViewHost::ShowChangeEntityInfo(CMXVectorEngine* pDataSet)
+{
+    auto* dialog = dynamic_cast<CMXChangeEntityInfoDlg*>(m_frame.ModelessDialog(CMXChangeEntityInfoDlg::IDD));
+    if (!dialog)
+        return nullptr;
+    // Disabled when its tool last ended.
+    dialog->setEnabled(true);
+    dialog->FillLayerCombo(pDataSet ? &pDataSet->m_mxUserLayerList : nullptr);
+    return ShownDialog<CMXChangeEntityInfoDlg>(m_frame);
+}
+
+IMXChangeTextOptions* CMXFrameViewHost::ShowChangeText(CMXVectorEngine* pDataSet)
+{
+    auto* dialog = dynamic_cast<CMXChangeTextDlg*>(m_frame.ModelessDialog(CMXChangeTextDlg::IDD));
+    if (!dialog)
+        return nullptr;
+    // Disabled when its tool last ended.
+    dialog->setEnabled(true);
+    dialog->FillTextStyles(pDataSet ? &pDataSet->m_mxTextStyleList : nullptr);
+    return ShownDialog<CMXChangeTextDlg>(m_frame);
+}
+
+void CMXFrameViewHost::ShowHolePolygon()
+{
+    ShownDialog<CMXMakeHolePolygonDlg>(m_frame);
 }
 
 CMXImgEngine* CMXFrameViewHost::ImageEngine()

@@ -35,6 +35,10 @@ public:
     IMXDistanceOptions* ShowDistanceSetting(bool bCopy) override;
     IMXRotateOptions* ShowRotate() override;
     IMXResizeOptions* ShowResize() override;
+    IMXChangeHeightOptions* ShowChangeHeight() override;
+    IMXChangeEntityInfoOptions* ShowChangeEntityInfo(CMXVectorEngine* pDataSet) override;
+    IMXChangeTextOptions* ShowChangeText(CMXVectorEngine* pDataSet) override;
+    void ShowHolePolygon() override;
     IMXSymbolInputOptions* ShowSymbolInput(CMXVectorEngine* pDataSet) override;
     IMXTextInputOptions* ShowTextInput(CMXVectorEngine* pDataSet) override;
     CMXReferenceDlg* ReferenceDialog() override;

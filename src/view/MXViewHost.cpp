@@ -72,6 +72,23 @@ IMXResizeOptions* IMXViewHost::ShowResize()
     return nullptr;
 }
 
+IMXChangeHeightOptions* IMXViewHost::ShowChangeHeight()
+{
+    return nullptr;
+}
+
+IMXChangeEntityInfoOptions* IMXViewHost::ShowChangeEntityInfo(CMXVectorEngine*)
+{
+    return nullptr;
+}
+
+IMXChangeTextOptions* IMXViewHost::ShowChangeText(CMXVectorEngine*)
+{
+    return nullptr;
+}
+
+void IMXViewHost::ShowHolePolygon() {}
+
 CMXImgEngine* IMXViewHost::ImageEngine()
 {
     return nullptr;

@@ -20,6 +20,9 @@ class IMXTextInputOptions;
 class IMXDistanceOptions;
 class IMXResizeOptions;
 class IMXRotateOptions;
+class IMXChangeHeightOptions;
+class IMXChangeEntityInfoOptions;
+class IMXChangeTextOptions;
 class CMXEntity;
 class CMXImgEngine;
 class CMXTool;
@@ -195,6 +198,13 @@ public:
     virtual IMXDistanceOptions* ShowDistanceSetting(bool bCopy);
     virtual IMXRotateOptions* ShowRotate();
     virtual IMXResizeOptions* ShowResize();
+    // ---- The dialogs of the change tools and the hole-polygon tool (null: none) ----
+    virtual IMXChangeHeightOptions* ShowChangeHeight();
+    // Fills the layer list from the data set's layers and shows the dialog.
+    virtual IMXChangeEntityInfoOptions* ShowChangeEntityInfo(CMXVectorEngine* pDataSet);
+    // Fills the style list from the data set's text styles and shows the dialog.
+    virtual IMXChangeTextOptions* ShowChangeText(CMXVectorEngine* pDataSet);
+    virtual void ShowHolePolygon();
     // ---- Files and references ----
     // The frame's references dialog; null while there is none.
     virtual CMXReferenceDlg* ReferenceDialog();

@@ -173,6 +173,21 @@ TEST_F(MainFrameServices, EveryQueryAnswersItsObjectOrNullWithoutADocument)
                   {MX_WM_USER + 3, 1, 0}, {UWM_MX_MAILSLOT_COMMAND, 5, 6}, {MX_WM_USER + 3, 1, 0}}));
 }
 
+TEST_F(MainFrameServices, ToolDialogMessagesReachTheActiveView)
+{
+    OpenMain();
+    ASSERT_NE(m_pView, nullptr);
+    m_pView->m_messages.clear();
+    const int ids[] = {UWM_MX_SET_ROTATE_KIND, UWM_MX_RESET_EDIT_FEEDBACK, UWM_MX_APPLY_ENTITY_INFO,
+                       UWM_MX_APPLY_TEXT_INFO, UWM_MX_MAKE_HOLE_POLYGON};
+    std::vector<CRecordingView::Message> expected;
+    for (int id : ids) {
+        EXPECT_EQ(Send(id, 0, 1), 42) << id;
+        expected.push_back({id, 0, 1});
+    }
+    EXPECT_EQ(m_pView->m_messages, expected);
+}
+
 TEST_F(MainFrameServices, NoticesReachThePanesAndTheToolbar)
 {
     CKartoviaDoc& document = OpenMain();

@@ -530,8 +530,11 @@ void CMXDraw::DrawEntity(CMXEntity* entity, bool bPreview)
         DrawLine(*entity, false);
         break;
     case MX_ENTITY_POLYGON:
+        // While holes are picked every polygon is drawn unfilled, so inner ones stay visible.
         DrawPolygon(static_cast<const CMXPolygon&>(*entity),
-                    entity->m_pSystemLayer && entity->m_pSystemLayer->IsFillPolygon(), false);
+                    entity->m_pSystemLayer && entity->m_pSystemLayer->IsFillPolygon() &&
+                        m_nViewMode != MX_MODE_HOLE_POLYGON,
+                    false);
         break;
     case MX_ENTITY_SYMBOL:
         DrawSymbol(static_cast<const CMXSymbolEntity&>(*entity));
@@ -1145,7 +1148,8 @@ void CMXDraw::DrawEntityHighlighted(CMXEntity* entity)
     }
     case MX_ENTITY_POLYGON: {
         const CMXPolygon& polygon = static_cast<const CMXPolygon&>(*entity);
-        if (entity->m_pSystemLayer && entity->m_pSystemLayer->IsFillPolygon()) {
+        if (entity->m_pSystemLayer && entity->m_pSystemLayer->IsFillPolygon() &&
+            m_nViewMode != MX_MODE_HOLE_POLYGON) {
             std::vector<const CMXVertexList*> rings;
             for (int i = 0; i < polygon.GetRingCount(); ++i)
                 rings.push_back(polygon.GetRing(i));
