@@ -13,7 +13,7 @@ constexpr int kNotBuilt[] = {
     // Format, standard-code and coordinate conversions.
     33077, 33194, 33149,
     // Edit: modify, vertices.
-    30501, 30502, 30503, 30504, 30505,
+    30501, 30502, 30504, 30505,
     33072, 30509, 30510, 30511, 30506, 30507, 30508,
     // Attributes: automatic input and output.
     33022, 33021,

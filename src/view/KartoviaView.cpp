@@ -1649,6 +1649,10 @@ bool CKartoviaView::OnCommand(int id)
         OnEditCommand(id);
         return true;
     }
+    if (id == MX_ID_JOIN) {
+        OnJoinCommand();
+        return true;
+    }
     switch (id) {
     case MX_ID_VIEW_ZOOM_IN:
     case MX_ID_VIEW_ZOOM_OUT:
@@ -1868,6 +1872,11 @@ bool CKartoviaView::OnUpdateCommand(int id, bool& bEnabled, bool& bChecked)
     if (const short nMode = EditModeOfCommand(id); nMode != 0) {
         bEnabled = m_pDoc && m_pDoc->GetActiveVectorEngine();
         bChecked = m_nMode == nMode || (nMode == MX_MODE_ROTATE && m_nMode == MX_MODE_ROTATE_ABOUT);
+        return true;
+    }
+    if (id == MX_ID_JOIN) {
+        bEnabled = m_pDoc && m_pDoc->GetActiveVectorEngine();
+        bChecked = m_nMode == MX_MODE_JOIN;
         return true;
     }
     switch (id) {

@@ -242,6 +242,8 @@ private:
     static short EditModeOfCommand(int id);
     void OnEditCommand(int id);
     void SetRotateKind(std::intptr_t nKind);
+    // The join command: the join dialog takes the picks of the active data set.
+    void OnJoinCommand();
     // Entity information: picks show the entity in the entity-information pane.
     void OnEntityInfoCommand();
     void EntityInfoClick();

@@ -4,6 +4,7 @@
 #include "Database/ui/MXAttributeSearchDlg.h"
 #include "Dialog/MXCircleInputDlg.h"
 #include "Dialog/MXDistanceSettingDlg.h"
+#include "Dialog/MXJoinDlg.h"
 #include "Dialog/MXResizeDlg.h"
 #include "Dialog/MXRotateDlg.h"
 #include "Dialog/MXReferenceDlg.h"
@@ -152,6 +153,17 @@ CMXTool* CMXFrameViewHost::DialogTool(short nMode)
     if (nMode == MX_MODE_JOIN)
         return dynamic_cast<CMXTool*>(m_frame.ModelessDialog(kJoinDialog));
     return nullptr;
+}
+
+bool CMXFrameViewHost::ShowJoinDialog(CMXVectorEngine* pDataSet, CMXDBEngine* pDBEngine, CMXUndoManager* pUndoManager)
+{
+    // No parent window: the command makes it, ending the join tool destroys it.
+    auto* dialog = new CMXJoinDlg(nullptr);
+    dialog->SetTarget(pDataSet, pDBEngine, pUndoManager);
+    dialog->FillTargetLayers(pDataSet->m_mxUserLayerList);
+    m_frame.AdoptModelessDialog(kJoinDialog, dialog);
+    dialog->show();
+    return true;
 }
 
 void CMXFrameViewHost::UpdateTitle()
