@@ -251,6 +251,8 @@ private:
     const std::string* TableOf(const CMXEntity* entity, CMXVectorEngine* dataSet) const;
     CMXVectorEngine* DataSetOf(const CMXUndoRecord& record) const;
     void ApplyGroupedRecord(const CMXUndoRecord& record, std::uint16_t flags);
+    // The combined area, length and floor count a join left for its result.
+    void ApplyJoinedValues(const std::string& table, int nId);
     void ApplyCreateRecord(const CMXUndoRecord& record);
     void ApplyDeleteRecord(const CMXUndoRecord& record);
 

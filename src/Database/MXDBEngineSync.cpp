@@ -32,13 +32,37 @@ const std::string* CMXDBEngine::TableOf(const CMXEntity* entity, CMXVectorEngine
     return group ? &group->m_pszName : nullptr;
 }
 
+void CMXDBEngine::ApplyJoinedValues(const std::string& table, int nId)
+{
+    // The join records its result's values under the result's own id as second id.
+    const CMXAttributeChangeRecord* joined = nullptr;
+    for (int n = m_history.GetCount() - 1; n >= 0 && !joined; --n) {
+        const CMXAttributeChangeRecord& each = m_history.GetRecord(n);
+        if (each.m_nEntityId == nId && each.m_nSourceId == nId && each.m_nOpCode == 84)
+            joined = &each;
+    }
+    if (!joined)
+        return;
+    const std::unique_ptr<MXStringArray> names = GetFieldNames(table);
+    if (!names)
+        return;
+    for (std::size_t j = 1; j < names->size() && j < joined->m_arrValues.size(); ++j) {
+        const std::string& name = (*names)[j];
+        if (name == "면적" || name == "연장" || name == "층수")
+            UpdateValue(table, name, joined->m_arrValues[j], nId);
+    }
+}
+
 void CMXDBEngine::ApplyGroupedRecord(const CMXUndoRecord& record, std::uint16_t flags)
 {
     CMXVectorEngine* dataSet = DataSetOf(record);
     auto result = record.m_mxAfterList.begin();
     const auto resultEnd = record.m_mxAfterList.end();
+    // A grouped edit that kept its sources (a join with operation 91) recorded them as
+    // the extra list of an addition.
+    const CMXCursorList& sources = record.m_nKind == MX_UNDO_ADDED ? record.m_mxExtraList : record.m_mxBeforeList;
     std::vector<const CMXEntity*> group;
-    for (const CMXEntity* source : record.m_mxBeforeList) {
+    for (const CMXEntity* source : sources) {
         if (source) {
             group.push_back(source);
             continue;
@@ -51,8 +75,10 @@ void CMXDBEngine::ApplyGroupedRecord(const CMXUndoRecord& record, std::uint16_t 
                 break;
             }
             const std::string* table = TableOf(made, dataSet);
-            if (table && !group.empty())
+            if (table && !group.empty()) {
                 CopyRecord(*table, made->m_nId, group.front()->m_nId);
+                ApplyJoinedValues(*table, made->m_nId);
+            }
         }
         if (flags & CT_DELETE) {
             for (const CMXEntity* removed : group)

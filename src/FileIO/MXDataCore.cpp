@@ -1,6 +1,7 @@
 #include "FileIO/MXDataCore.h"
 
 #include "Database/MXDataSetStores.h"
+#include "Database/MXJoinAttributes.h"
 #include "FileIO/CAD/MXDxfFormatHandlers.h"
 #include "FileIO/DGN/MXDgnFormatHandlers.h"
 #include "FileIO/ZRM/MXZrmFormatHandlers.h"
@@ -10,6 +11,7 @@
 void MXInstallDataCore()
 {
     MXInstallDataSetStores();
+    MXInstallJoinAttributes();
     MXInstallZrmFormatHandlers();
     MXInstallDxfFormatHandlers();
     MXInstallDgnFormatHandlers();

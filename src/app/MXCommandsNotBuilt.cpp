@@ -12,8 +12,6 @@ constexpr int kNotBuilt[] = {
     57606, 57607, 57609,
     // Format, standard-code and coordinate conversions.
     33149,
-    // Edit: join.
-    30503,
     // Measuring.
     30801, 30802, 30803, 30811,
     // Generalisation: amalgamation, enhancement.

@@ -614,6 +614,14 @@ QWidget* CMainFrame::ModelessDialog(int nResourceId) const
     return it == m_mapDialog.end() ? nullptr : it->second.data();
 }
 
+void CMainFrame::AdoptModelessDialog(int nResourceId, QWidget* dialog)
+{
+    QPointer<QWidget>& slot = m_mapDialog[nResourceId];
+    if (slot && slot.data() != dialog)
+        delete slot.data();
+    slot = dialog;
+}
+
 void CMainFrame::HideModelessDialogs()
 {
     for (const auto& [id, dialog] : m_mapDialog)
@@ -778,6 +786,7 @@ std::intptr_t CMainFrame::HandleUserMessage(int id, std::uintptr_t wParam, std::
     // The input option dialogs talk to the active view.
     case UWM_MX_SET_CIRCLE_KIND:
     case UWM_MX_TOOL_DIALOG_CLOSED:
+    case UWM_MX_RESTART_SELECTION:
     case UWM_MX_RESET_INPUT_FEEDBACK:
     case UWM_MX_REFRESH_VIEW:
     // The edit, change and hole-polygon tools' dialogs apply their values through it.

@@ -155,6 +155,8 @@ public:
     // The program's raster image engine: the images shown under the maps.
     CMXImgEngine& ImgEngine() const { return *m_pImgEngine; }
     QWidget* ModelessDialog(int nResourceId) const;
+    // A dialog a command made takes the resource id's place (one made earlier is deleted).
+    void AdoptModelessDialog(int nResourceId, QWidget* dialog);
     void HideModelessDialogs();
 
     // Pane commands: toggling a pane shows a hidden pane and hides a shown one.

@@ -1680,6 +1680,10 @@ bool CKartoviaView::OnCommand(int id)
     }
     if (OnChangeToolCommand(id))
         return true;
+    if (id == MX_ID_JOIN) {
+        OnJoinCommand();
+        return true;
+    }
     switch (id) {
     case MX_ID_VIEW_ZOOM_IN:
     case MX_ID_VIEW_ZOOM_OUT:
@@ -1904,6 +1908,11 @@ bool CKartoviaView::OnUpdateCommand(int id, bool& bEnabled, bool& bChecked)
     }
     if (OnUpdateChangeToolCommand(id, bEnabled, bChecked))
         return true;
+    if (id == MX_ID_JOIN) {
+        bEnabled = m_pDoc && m_pDoc->GetActiveVectorEngine();
+        bChecked = m_nMode == MX_MODE_JOIN;
+        return true;
+    }
     switch (id) {
     case MX_ID_VIEW_ZOOM_IN:
     case MX_ID_VIEW_ZOOM_OUT:

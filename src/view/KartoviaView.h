@@ -288,6 +288,8 @@ private:
     // Extend, trim, break and explode: the modify tool in the mode, picking by point.
     void OnModifyCommand(short nMode);
     void SetRotateKind(std::intptr_t nKind);
+    // The join command: the join dialog takes the picks of the active data set.
+    void OnJoinCommand();
     // Entity information: picks show the entity in the entity-information pane.
     void OnEntityInfoCommand();
     void EntityInfoClick();

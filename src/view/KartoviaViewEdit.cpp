@@ -121,6 +121,23 @@ void CKartoviaView::OnEditCommand(int id)
     UpdateCursor();
 }
 
+void CKartoviaView::OnJoinCommand()
+{
+    EndCurrentTool();
+    CMXVectorEngine* active = m_pDoc ? m_pDoc->GetActiveVectorEngine() : nullptr;
+    if (!active)
+        return;
+    CMXDBEngine* engine = m_pDoc->GetDBEngines().FindByDataSetId(active->m_nDataSetId);
+    if (!Host().ShowJoinDialog(active, engine, &m_pDoc->GetUndoManager()))
+        return;
+    m_nMode = MX_MODE_JOIN;
+    // The selection shape stays the operator's: points with Ctrl, or a fence.
+    CMXSelect& select = m_pDoc->GetSelect();
+    select.SetAllFiles(false);
+    select.Restart();
+    UpdateCursor();
+}
+
 void CKartoviaView::SetRotateKind(std::intptr_t nKind)
 {
     auto* edit = dynamic_cast<CMXEditEntity*>(Tool(MXToolSlot::Edit));

@@ -9,6 +9,7 @@
 #include "Dialog/MXDistanceSettingDlg.h"
 #include "Dialog/MXReferenceDlg.h"
 #include "Dialog/MXMakeHolePolygonDlg.h"
+#include "Dialog/MXJoinDlg.h"
 #include "Dialog/MXResizeDlg.h"
 #include "Dialog/MXRotateDlg.h"
 #include "Dialog/MXSymbolInputDlg.h"
@@ -158,6 +159,17 @@ CMXTool* CMXFrameViewHost::DialogTool(short nMode)
     if (nMode == MX_MODE_WARPING)
         return dynamic_cast<CMXTool*>(m_frame.ModelessDialog(ResourceId(MXToolDialog::Warping)));
     return nullptr;
+}
+
+bool CMXFrameViewHost::ShowJoinDialog(CMXVectorEngine* pDataSet, CMXDBEngine* pDBEngine, CMXUndoManager* pUndoManager)
+{
+    // No parent window: the command makes it, ending the join tool destroys it.
+    auto* dialog = new CMXJoinDlg(nullptr);
+    dialog->SetTarget(pDataSet, pDBEngine, pUndoManager);
+    dialog->FillTargetLayers(pDataSet->m_mxUserLayerList);
+    m_frame.AdoptModelessDialog(kJoinDialog, dialog);
+    dialog->show();
+    return true;
 }
 
 void CMXFrameViewHost::UpdateTitle()

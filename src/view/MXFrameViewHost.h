@@ -21,6 +21,7 @@ public:
     std::uint8_t IsByLayer() override;
     void ToolDialog(MXToolDialog dialog, MXDialogAction action) override;
     CMXTool* DialogTool(short nMode) override;
+    bool ShowJoinDialog(CMXVectorEngine* pDataSet, CMXDBEngine* pDBEngine, CMXUndoManager* pUndoManager) override;
     void UpdateTitle() override;
     void ApplyFrameworkEdits() override;
     IMXFWDFeatureInfoView* FeatureInfoDialog() override;

@@ -22,6 +22,11 @@ std::uint8_t IMXViewHost::IsByLayer()
 
 void IMXViewHost::ToolDialog(MXToolDialog, MXDialogAction) {}
 
+bool IMXViewHost::ShowJoinDialog(CMXVectorEngine*, CMXDBEngine*, CMXUndoManager*)
+{
+    return false;
+}
+
 CMXTool* IMXViewHost::DialogTool(short)
 {
     return nullptr;

@@ -11,6 +11,7 @@ class IMXFWDFeatureInfoView;
 class CMXCursorList;
 class CMXLegendTable;
 class CSDM;
+class CMXDBEngine;
 class CMXDBEngineArray;
 class CMXReferenceDlg;
 class CMXMapFileSet;
@@ -26,6 +27,7 @@ class IMXChangeTextOptions;
 class CMXEntity;
 class CMXImgEngine;
 class CMXTool;
+class CMXUndoManager;
 class CMXVectorEngine;
 class CMXVertex;
 class CXTPActiveLayerToolBar;
@@ -144,6 +146,9 @@ public:
     // The frame's dialogs that take map clicks themselves (join, intersection check)
     // answer them as a tool; null while the mode's dialog is not there.
     virtual CMXTool* DialogTool(short nMode);
+    // Makes the join dialog for the data set, its attribute engine (may be null) and the
+    // undo manager, fills its target layers and shows it; false when there is none.
+    virtual bool ShowJoinDialog(CMXVectorEngine* pDataSet, CMXDBEngine* pDBEngine, CMXUndoManager* pUndoManager);
     // Ending the network view removes its temporary "NETWORK" layer and refreshes the
     // layer controls.
     virtual void RemoveNetworkLayer();

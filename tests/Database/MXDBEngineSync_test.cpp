@@ -256,3 +256,34 @@ TEST(AttributeHistory, RecordsCarryTheIdAndTheGivenValuesAndStep)
     EXPECT_EQ(second.m_bApplied, 1);
     EXPECT_EQ(second.m_nSequence, 1);
 }
+
+TEST_F(SyncTest, JoinsGiveTheirResultTheFirstSourcesRecordWithTheCombinedValues)
+{
+    const short nParcel = AddLayer(m_data, *AddGroup(m_data, "PARCEL"), "p")->m_nLayerId;
+    m_engine.CreateTable("PARCEL", {"ID", "NAME", "면적"}, {"long", "string", "double"});
+    auto feature = [&](const char* name, const char* area) {
+        CMXEntity* entity = New(nParcel);
+        m_engine.InsertRecord("PARCEL", entity->m_nId, {"", name, area});
+        return entity;
+    };
+    // A join that replaced its sources and left the summed area in the history.
+    CMXEntity* l1 = feature("L1", "1.5");
+    CMXEntity* l2 = feature("L2", "2");
+    CMXEntity* j = New(nParcel);
+    Grouped({Unlink(l1), Unlink(l2), nullptr}, {j, nullptr}, 84);
+    m_engine.m_history.AddRecordWithSource(j->m_nId, j->m_nId, "PARCEL", 84, {"", "L1", "3.500000"});
+    // A join that kept its sources (they are the addition's extra list).
+    CMXEntity* k1 = feature("K1", "4");
+    CMXEntity* k2 = feature("K2", "5");
+    CMXEntity* k = New(nParcel);
+    Added({k, nullptr}, 91, {k1, k2, nullptr});
+
+    const int nFirstSource = l1->m_nId; // the history frees the replaced sources
+    m_engine.ApplyEditHistory();
+    std::int16_t found = 0;
+    EXPECT_EQ(Name("PARCEL", j->m_nId), "L1");
+    EXPECT_EQ(std::stod(m_engine.GetValueByName(found, "PARCEL", j->m_nId, "면적")), 3.5);
+    EXPECT_EQ(Name("PARCEL", nFirstSource), "-");
+    EXPECT_EQ(Name("PARCEL", k->m_nId), "K1");
+    EXPECT_EQ(Name("PARCEL", k1->m_nId), "K1");
+}

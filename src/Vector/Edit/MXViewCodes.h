@@ -138,4 +138,5 @@ enum MXViewCommand : int
     MX_ID_SHAPE_EXPORT = 33032,
     MX_ID_VIEW_3D = 30218,
     MX_ID_MAKE_DEM = 33079,
+    MX_ID_JOIN = 30503,
 };
