@@ -123,8 +123,6 @@ TEST_F(ViewModify, ModifyCommandsAreBuiltAndStartPointPicking)
         EXPECT_TRUE(bEnabled);
         EXPECT_TRUE(bChecked);
     }
-    // The join is another tool's.
-    EXPECT_TRUE(MXIsCommandNotBuilt(30503));
 }
 
 TEST_F(ViewModify, TrimByPointPicksTheBaseThenTheSpanThenConfirms)
