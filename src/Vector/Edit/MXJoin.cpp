@@ -295,6 +295,20 @@ void Dissolve(std::vector<PairGroup>& groups, CMXEntity* a, CMXEntity* b, CMXCur
     }
 }
 
+// Each group that still holds its joined entity becomes a chain [joined, a, b].
+void AppendPairChains(std::vector<PairGroup>& groups, std::vector<std::unique_ptr<CMXCursorList>>& chains)
+{
+    for (PairGroup& group : groups) {
+        if (!group.joined)
+            continue;
+        auto chain = std::make_unique<CMXCursorList>();
+        chain->AddTail(group.joined.release());
+        chain->AddTail(group.a);
+        chain->AddTail(group.b);
+        chains.push_back(std::move(chain));
+    }
+}
+
 std::vector<CMXEntity*> ListItems(const CMXCursorList& list)
 {
     return std::vector<CMXEntity*>(list.begin(), list.end());
@@ -858,15 +872,7 @@ int CMXJoin::CrossJoinLines(CMXCursorList& output)
             usedB[ib] = 1;
         }
     }
-    for (PairGroup& group : groups) {
-        if (!group.joined)
-            continue;
-        auto chain = std::make_unique<CMXCursorList>();
-        chain->AddTail(group.joined.release());
-        chain->AddTail(group.a);
-        chain->AddTail(group.b);
-        m_arrChains.push_back(std::move(chain));
-    }
+    AppendPairChains(groups, m_arrChains);
     return 1;
 }
 
@@ -1039,14 +1045,6 @@ int CMXJoin::CrossJoinPolygons(CMXCursorList& output)
             usedB[ib] = 1;
         }
     }
-    for (PairGroup& group : groups) {
-        if (!group.joined)
-            continue;
-        auto chain = std::make_unique<CMXCursorList>();
-        chain->AddTail(group.joined.release());
-        chain->AddTail(group.a);
-        chain->AddTail(group.b);
-        m_arrChains.push_back(std::move(chain));
-    }
+    AppendPairChains(groups, m_arrChains);
     return 1;
 }
