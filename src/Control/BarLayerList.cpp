@@ -1,5 +1,6 @@
 #include "Control/BarLayerList.h"
 
+#include "Control/MXDialogUtil.h"
 #include "DialogBar/MXViewOnOffMemento.h"
 #include "Platform/Prompt.h"
 #include "Vector/Data/MXEntity.h"
@@ -185,11 +186,7 @@ int CBarLayerList::FindRow(const void* pObject) const
 
 std::vector<int> CBarLayerList::SelectedRows() const
 {
-    std::vector<int> rows;
-    for (int row = 0; row < topLevelItemCount(); ++row)
-        if (topLevelItem(row)->isSelected())
-            rows.push_back(row);
-    return rows;
+    return MXSelectedRows(this);
 }
 
 int CBarLayerList::CountShown(const CMXUserLayer& group, int& nLayers) const

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QPointer>
+#include <QTreeWidget>
 
 namespace {
 const char* const kPositionSection = "DialogPosition";
@@ -62,4 +63,13 @@ QWidget* MXMainWindow()
 void MXSetMainWindow(QWidget* window)
 {
     InstalledMainWindow() = window;
+}
+
+std::vector<int> MXSelectedRows(const QTreeWidget* list)
+{
+    std::vector<int> rows;
+    for (int i = 0; list && i < list->topLevelItemCount(); ++i)
+        if (list->topLevelItem(i)->isSelected())
+            rows.push_back(i);
+    return rows;
 }

@@ -7,6 +7,10 @@
 #include <QString>
 #include <QWidget>
 
+#include <vector>
+
+class QTreeWidget;
+
 // The dialog result numbers that some callers store and compare.
 enum MXDialogResult
 {
@@ -43,6 +47,9 @@ QSize MXDialogUnitsToPixels(const QWidget* widget, int nWidthUnits, int nHeightU
 void MXRestoreDialogPosition(QWidget* window);
 // Stores the window's top-left corner (screen coordinates) under its title.
 void MXSaveDialogPosition(const QWidget* window);
+
+// Positions of the selected top-level rows of a list, in list order.
+std::vector<int> MXSelectedRows(const QTreeWidget* list);
 
 // The program's main window: the owner of dialogs made without a parent. The main
 // frame installs itself; without one the application's active window stands in.

@@ -1,5 +1,6 @@
 #include "Control/MXIndexLayerListCtrl.h"
 
+#include "Control/MXDialogUtil.h"
 #include "Control/MXLayerSettingList.h"
 #include "Vector/Data/MXSystemLayer.h"
 #include "Vector/Data/MXUserLayer.h"
@@ -63,11 +64,7 @@ CMXSystemLayer* CMXIndexLayerListCtrl::LayerAt(int nRow) const
 
 std::vector<int> CMXIndexLayerListCtrl::SelectedRows() const
 {
-    std::vector<int> rows;
-    for (int i = 0; i < topLevelItemCount(); ++i)
-        if (topLevelItem(i)->isSelected())
-            rows.push_back(i);
-    return rows;
+    return MXSelectedRows(this);
 }
 
 void CMXIndexLayerListCtrl::RefreshRows()

@@ -1,5 +1,6 @@
 #include "Control/MXLayerSettingList.h"
 
+#include "Control/MXDialogUtil.h"
 #include "Vector/Data/MXSystemLayer.h"
 #include "Vector/Data/MXUserLayer.h"
 #include "Vector/Engine/MXVectorEngine.h"
@@ -119,11 +120,7 @@ CMXSystemLayer* CMXLayerSettingList::LayerAt(int nRow) const
 
 std::vector<int> CMXLayerSettingList::SelectedRows() const
 {
-    std::vector<int> rows;
-    for (int i = 0; i < topLevelItemCount(); ++i)
-        if (topLevelItem(i)->isSelected())
-            rows.push_back(i);
-    return rows;
+    return MXSelectedRows(this);
 }
 
 void CMXLayerSettingList::SelectRow(int nRow, bool bSelect)

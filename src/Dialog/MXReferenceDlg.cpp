@@ -130,11 +130,7 @@ CMXVectorEngine* CMXReferenceDlg::DataSetOfRow(int nRow) const
 
 std::vector<int> CMXReferenceDlg::SelectedRows() const
 {
-    std::vector<int> rows;
-    for (int i = 0; i < m_wndList->topLevelItemCount(); ++i)
-        if (m_wndList->topLevelItem(i)->isSelected())
-            rows.push_back(i);
-    return rows;
+    return MXSelectedRows(m_wndList);
 }
 
 void CMXReferenceDlg::SendRefresh()

@@ -81,16 +81,6 @@ QString Q(const std::string& text)
     return QString::fromStdString(text);
 }
 
-// Selected rows in list order.
-std::vector<int> SelectedRows(const QTreeWidget* list)
-{
-    std::vector<int> rows;
-    for (int i = 0; i < list->topLevelItemCount(); ++i)
-        if (list->topLevelItem(i)->isSelected())
-            rows.push_back(i);
-    return rows;
-}
-
 QPushButton* AddButton(QWidget* parent, QLayout* layout, int id, const char* text)
 {
     auto* button = MXSetControlId(new QPushButton(QString::fromUtf8(text), parent), id);
@@ -224,7 +214,7 @@ void CMXFWDInsertFeaturesDlg::OnBrowseTable()
 
 void CMXFWDInsertFeaturesDlg::OnAddLayers()
 {
-    const std::vector<int> selected = SelectedRows(m_pLayerList);
+    const std::vector<int> selected = MXSelectedRows(m_pLayerList);
     if (selected.empty() || !m_pDataSet)
         return;
     for (const int index : selected) {
@@ -254,7 +244,7 @@ void CMXFWDInsertFeaturesDlg::OnAddLayers()
 
 void CMXFWDInsertFeaturesDlg::OnRemoveLayers()
 {
-    const std::vector<int> selected = SelectedRows(m_pClassList);
+    const std::vector<int> selected = MXSelectedRows(m_pClassList);
     if (selected.empty()) {
         MXMessageBox("제거할 Layer를 선택하여 주십시오.");
         return;
@@ -293,7 +283,7 @@ void CMXFWDInsertFeaturesDlg::OnFileAdd()
 
 void CMXFWDInsertFeaturesDlg::OnFileDelete()
 {
-    const std::vector<int> selected = SelectedRows(m_pFileList);
+    const std::vector<int> selected = MXSelectedRows(m_pFileList);
     if (selected.empty()) {
         MXMessageBox(" 선택된 행이 없습니다.");
         return;

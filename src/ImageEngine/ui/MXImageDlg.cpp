@@ -134,11 +134,7 @@ CMXImage* CMXImageDlg::ImageOfRow(int nRow) const
 
 std::vector<int> CMXImageDlg::SelectedRows() const
 {
-    std::vector<int> rows;
-    for (int i = 0; i < m_wndList->topLevelItemCount(); ++i)
-        if (m_wndList->topLevelItem(i)->isSelected())
-            rows.push_back(i);
-    return rows;
+    return MXSelectedRows(m_wndList);
 }
 
 void CMXImageDlg::SendRedraw()
