@@ -10,9 +10,12 @@
 #include "Vector/Data/MXPolygon.h"
 #include "Vector/Data/MXSystemLayer.h"
 #include "Vector/Data/MXUserLayer.h"
+#include "Vector/Engine/MXDataSetObserver.h"
 #include "Vector/Engine/MXUndoManager.h"
 #include "Vector/Engine/MXVectorEngine.h"
 
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -90,6 +93,35 @@ Inside LiesInside(const CMXEntity& target, const CMXPolygon& base, IMXOperationP
     return bInside ? Inside::Yes : Inside::No;
 }
 
+// Unlinks the entities from their layers (none is freed), as RemoveEntity does one by one,
+// but walking each layer's list once: removing thousands of pieces from a long layer one
+// walk at a time costs the square of its length.
+void UnlinkAll(CMXVectorEngine& dataSet, const CMXCursorList& entities)
+{
+    std::unordered_map<CMXSystemLayer*, std::unordered_set<const CMXEntity*>> leaving;
+    for (const CMXEntity* entity : entities) {
+        CMXSystemLayer* layer = entity ? dataSet.FindSystemLayerById(entity->m_nLayerId) : nullptr;
+        if (!layer && entity)
+            layer = entity->m_pSystemLayer;
+        if (layer)
+            leaving[layer].insert(entity);
+    }
+    if (leaving.empty())
+        return;
+    MXNotifyObjectsLeaving();
+    for (auto& [layer, gone] : leaving) {
+        std::vector<CMXEntity*> kept;
+        kept.reserve(static_cast<std::size_t>(layer->m_mxEntityList.GetCount()));
+        for (CMXEntity* entity : layer->m_mxEntityList)
+            if (!gone.count(entity))
+                kept.push_back(entity);
+        layer->m_mxEntityList.RemoveAll();
+        for (CMXEntity* entity : kept)
+            layer->m_mxEntityList.AddTail(entity);
+    }
+    dataSet.SetModified();
+}
+
 } // namespace
 
 void CMXRefineRoadRiver::SetContext(CMXVectorEngine* pDataSet, CMXUndoManager* pUndoManager)
@@ -137,11 +169,10 @@ short CMXRefineRoadRiver::Run(CMXCursorList& baseList, CMXCursorList& targetList
             bCancelled = true;
             break;
         }
-        if (inside == Inside::Yes) {
+        if (inside == Inside::Yes)
             deleted.AddTail(target);
-            m_pDataSet->RemoveEntity(target);
-        }
     }
+    UnlinkAll(*m_pDataSet, deleted);
     // What was taken out stays undoable, also after Cancel.
     if (deleted.GetCount() > 0 && m_pUndoManager)
         m_pUndoManager->AddRecord(MX_UNDO_DELETED, &deleted, kOperation);
