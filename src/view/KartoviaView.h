@@ -277,6 +277,7 @@ private:
     void StartClassification();
     void RunFiltering();
     void RunTextMerge();
+    void RunRefineRoadRiver();
     // The input commands: the entity input tool in the command's mode, with its dialog.
     void OnInputCommand(int id);
     // The circle dialog chose the other kind (0 by centre, 1 by three points).

@@ -15,6 +15,7 @@
 #include "general/MXGenerRefinSymbol.h"
 #include "general/MXGenerTableDialogs.h"
 #include "general/ui/MXGenerRefineDlgs.h"
+#include "general/ui/MXRefineRoadRiverDlg.h"
 #include "view/KartoviaView.h"
 #include "view/MXViewHost.h"
 
@@ -26,6 +27,7 @@ namespace {
 constexpr int MX_ID_GENER_CLASSIFICATION = 33072;
 constexpr int MX_ID_GENER_FILTERING = 33073;
 constexpr int MX_ID_REFINE_TEXT = 33067;
+constexpr int MX_ID_REFINE_ROAD_RIVER = 33124;
 
 struct RefinementCommand
 {
@@ -55,10 +57,15 @@ bool CKartoviaView::OnRefinementCommand(int id)
     for (const RefinementCommand& each : kRefinements)
         if (each.id == id)
             refinement = &each;
-    if (!refinement && id != MX_ID_GENER_CLASSIFICATION && id != MX_ID_GENER_FILTERING && id != MX_ID_REFINE_TEXT)
+    if (!refinement && id != MX_ID_GENER_CLASSIFICATION && id != MX_ID_GENER_FILTERING && id != MX_ID_REFINE_TEXT &&
+        id != MX_ID_REFINE_ROAD_RIVER)
         return false;
     if (id == MX_ID_REFINE_TEXT) {
         RunTextMerge();
+        return true;
+    }
+    if (id == MX_ID_REFINE_ROAD_RIVER) {
+        RunRefineRoadRiver();
         return true;
     }
     EndCurrentTool();
@@ -143,6 +150,23 @@ void CKartoviaView::RunTextMerge()
         Invalidate();
     };
     dialog.DoModal();
+    MarkStale();
+    Invalidate();
+}
+
+// The road and river clean-up runs in its dialog, which stays open for further runs; the
+// entities it took out may still be selected, so the selection starts afresh.
+void CKartoviaView::RunRefineRoadRiver()
+{
+    EndCurrentTool();
+    CMXVectorEngine* dataSet = m_pDoc ? m_pDoc->GetActiveVectorEngine() : nullptr;
+    if (!dataSet)
+        return;
+    CMXRefineRoadRiverDlg dialog;
+    dialog.m_pVectorEngine = dataSet;
+    dialog.m_pUndoManager = &m_pDoc->GetUndoManager();
+    dialog.DoModal();
+    m_pDoc->GetSelect().Reset();
     MarkStale();
     Invalidate();
 }
