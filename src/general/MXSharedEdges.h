@@ -1,0 +1,64 @@
+#pragma once
+// What polygon to line and refine acre share: the entities of one system layer taken as
+// they stand when a scan reaches the layer, the candidate neighbours of a polygon, and
+// turning a list of boundary segments into lines that look like their polygon.
+//
+// Neighbours are found through a grid over the polygons' rectangles instead of a loop
+// over every entity of the layer. A query gives the positions of the polygons whose
+// rectangle may meet the given one, ascending and each once, so the caller's exact test
+// (CMXMBR::GetRelation) sees the same pairs in the same order as a loop over all
+// positions would: the segments a polygon loses and the lines it becomes depend on it.
+#include "Vector/Data/MXMBR.h"
+
+#include <memory>
+#include <vector>
+
+class CMXEntity;
+class CMXLine;
+class CMXPolygon;
+class CMXSystemLayer;
+class CMXVertexList;
+
+class CMXPolygonNeighbours
+{
+public:
+    // Takes the layer's entities in list order; positions refer to this order.
+    explicit CMXPolygonNeighbours(const CMXSystemLayer& layer);
+
+    int GetCount() const { return static_cast<int>(m_arrEntity.size()); }
+    CMXEntity* GetAt(int nPosition) const { return m_arrEntity[static_cast<std::size_t>(nPosition)]; }
+    // The polygon at the position, or null when it holds another kind of entity.
+    CMXPolygon* PolygonAt(int nPosition) const;
+    // Positions of polygons whose rectangle meets the box or lies near it, ascending.
+    void Query(const CMXMBR& box, std::vector<int>& out) const;
+
+private:
+    std::vector<CMXEntity*> m_arrEntity;
+    double m_dX0 = 0.0;
+    double m_dY0 = 0.0;
+    double m_dCell = 1.0;
+    int m_nColumns = 0;
+    int m_nRows = 0;
+    // Cell c holds m_arrEntries[m_arrStart[c] .. m_arrStart[c + 1]), ascending.
+    std::vector<int> m_arrStart;
+    std::vector<int> m_arrEntries;
+    // Polygons whose rectangle cannot be placed in the grid; every query gives them.
+    std::vector<int> m_arrEverywhere;
+    // Query work storage: the query that last gave each position.
+    mutable std::vector<unsigned> m_arrSeen;
+    mutable unsigned m_nQuery = 0;
+};
+
+// The segments of the polygon's outer ring in ring order as pairs of start and end
+// vertices, with z set to 0; empty when the polygon has no ring.
+void MXOuterRingSegments(const CMXPolygon& polygon, CMXVertexList& segments);
+
+// A new line (no id yet) with the vertices and the source's flags, line colour, line
+// type, line width and layer number, so that it lands in the source's system layer.
+std::unique_ptr<CMXLine> MXLineLike(const CMXEntity& source, const CMXVertexList& vertices);
+
+// Chains the segment pairs into lines: a pair whose start equals the previous pair's
+// end exactly (x, y and z) continues the chain, any other starts a new one. The lines
+// look like the source and are appended in chain order.
+void MXChainSegments(const CMXVertexList& segments, const CMXEntity& source,
+                     std::vector<std::unique_ptr<CMXLine>>& lines);
