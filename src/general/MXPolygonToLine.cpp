@@ -6,7 +6,6 @@
 #include "Vector/Data/MXSystemLayer.h"
 #include "Vector/Data/MXUserLayer.h"
 #include "Vector/Data/MXVertexList.h"
-#include "general/MXGenerCommand.h"
 #include "general/MXGenerProgress.h"
 #include "general/MXSharedEdges.h"
 
@@ -54,12 +53,9 @@ int CMXPolygonToLine::Run(CMXUserLayer* pLayerGroup)
 {
     if (!m_pDataSet || !pLayerGroup)
         return 0;
-    CMXCursorList newLines;
-    m_pNewLines = &newLines;
-    std::vector<std::unique_ptr<CMXLine>> lines;
-    std::vector<CMXPolygon*> removed;
+    CMXBoundaryResult result;
+    m_pNewLines = &result.m_listNewLines;
     int nPairs = 0;
-    std::vector<int> candidates;
     CMXVertexList segments;
     for (CMXSystemLayer* layer : pLayerGroup->m_mxSystemLayerList) {
         if (!layer)
@@ -74,36 +70,23 @@ int CMXPolygonToLine::Run(CMXUserLayer* pLayerGroup)
                 continue;
             MXOuterRingSegments(*p, segments);
             bool bShared = false;
-            neighbours.Query(p->m_mxMBR, candidates);
-            for (int j : candidates) {
-                if (m_pProgress && m_pProgress->CheckCancelButton()) {
-                    m_pNewLines = nullptr;
-                    return kCancelled;
-                }
-                const CMXPolygon* e = neighbours.PolygonAt(j);
-                if (e->m_nId == p->m_nId || !CMXMBR::IsIntersectRelation(p->m_mxMBR.GetRelation(e->m_mxMBR)))
-                    continue;
-                if (RemoveCommonSegments(*p, *e, &segments)) {
+            const bool bGoOn = neighbours.ForEachMeeting(i, m_pProgress, nullptr, [&](const CMXPolygon& e) {
+                if (RemoveCommonSegments(*p, e, &segments)) {
                     ++nPairs;
                     bShared = true;
                 }
+            });
+            if (!bGoOn) {
+                m_pNewLines = nullptr;
+                return kCancelled;
             }
-            if (!bShared)
-                continue;
-            removed.push_back(p);
-            const std::size_t nFirst = lines.size();
-            MXChainSegments(segments, *p, lines);
-            for (std::size_t k = nFirst; k < lines.size(); ++k)
-                newLines.AddTail(lines[k].get());
+            if (bShared) {
+                result.TakeOut(p);
+                result.AddChains(segments, *p);
+            }
         }
     }
     m_pNewLines = nullptr;
-
-    CMXGenerChange change(*m_pDataSet);
-    for (std::unique_ptr<CMXLine>& line : lines)
-        change.Add(std::move(line));
-    for (CMXPolygon* polygon : removed)
-        change.Remove(polygon);
-    change.Record(m_pUndoManager, kOperation);
+    result.Commit(*m_pDataSet, m_pUndoManager, kOperation);
     return nPairs;
 }

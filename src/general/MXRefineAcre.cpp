@@ -6,12 +6,9 @@
 #include "Vector/Data/MXSystemLayer.h"
 #include "Vector/Data/MXUserLayer.h"
 #include "Vector/Data/MXVertexList.h"
-#include "general/MXGenerCommand.h"
 #include "general/MXGenerProgress.h"
 #include "general/MXSharedEdges.h"
 
-#include <memory>
-#include <unordered_set>
 #include <vector>
 
 void CMXRefineAcre::SetContext(CMXVectorEngine* pDataSet, CMXUndoManager* pUndoManager)
@@ -47,21 +44,9 @@ int CMXRefineAcre::Run(CMXUserLayer* pLandCategory, CMXUserLayer* pFarmland)
 {
     if (!m_pDataSet || !pLandCategory || !pFarmland)
         return 0;
-    CMXCursorList newLines;
-    m_pNewLines = &newLines;
-    std::vector<std::unique_ptr<CMXLine>> lines;
-    std::vector<CMXPolygon*> removed;
     // A group given as both land category and farmland loses each polygon once.
-    std::unordered_set<CMXPolygon*> listed;
-    auto takeOut = [&](CMXPolygon* polygon) {
-        if (listed.insert(polygon).second)
-            removed.push_back(polygon);
-    };
-    auto keep = [&](std::size_t nFirst) {
-        for (std::size_t k = nFirst; k < lines.size(); ++k)
-            newLines.AddTail(lines[k].get());
-    };
-
+    CMXBoundaryResult result;
+    m_pNewLines = &result.m_listNewLines;
     for (CMXSystemLayer* layer : pLandCategory->m_mxSystemLayerList) {
         if (!layer)
             continue;
@@ -71,16 +56,13 @@ int CMXRefineAcre::Run(CMXUserLayer* pLandCategory, CMXUserLayer* pFarmland)
             if (!entity || entity->GetType() != MX_ENTITY_POLYGON)
                 continue;
             auto* polygon = static_cast<CMXPolygon*>(entity);
-            if (const CMXVertexList* ring = polygon->GetRing(0)) {
-                lines.push_back(MXLineLike(*polygon, *ring));
-                keep(lines.size() - 1);
-            }
-            takeOut(polygon);
+            if (const CMXVertexList* ring = polygon->GetRing(0))
+                result.AddLine(MXLineLike(*polygon, *ring));
+            result.TakeOut(polygon);
         }
     }
 
     int nPairs = 0;
-    std::vector<int> candidates;
     CMXVertexList segments;
     for (CMXSystemLayer* layer : pFarmland->m_mxSystemLayerList) {
         if (!layer)
@@ -88,6 +70,7 @@ int CMXRefineAcre::Run(CMXUserLayer* pLandCategory, CMXUserLayer* pFarmland)
         const CMXPolygonNeighbours neighbours(*layer);
         // Polygons the scan has passed count as taken out of the layer already.
         std::vector<char> passed(static_cast<std::size_t>(neighbours.GetCount()), 0);
+        const auto isPassed = [&passed](int j) { return passed[static_cast<std::size_t>(j)] != 0; };
         for (int i = 0; i < neighbours.GetCount(); ++i) {
             if (m_pProgress)
                 m_pProgress->StepIt();
@@ -95,34 +78,20 @@ int CMXRefineAcre::Run(CMXUserLayer* pLandCategory, CMXUserLayer* pFarmland)
             if (!p)
                 continue;
             segments.RemoveAll();
-            neighbours.Query(p->m_mxMBR, candidates);
-            for (int j : candidates) {
-                if (passed[static_cast<std::size_t>(j)])
-                    continue;
-                if (m_pProgress && m_pProgress->CheckCancelButton()) {
-                    m_pNewLines = nullptr;
-                    return kCancelled;
-                }
-                const CMXPolygon* e = neighbours.PolygonAt(j);
-                if (e->m_nId == p->m_nId || !CMXMBR::IsIntersectRelation(p->m_mxMBR.GetRelation(e->m_mxMBR)))
-                    continue;
-                if (CommonSegments(*p, *e, segments))
+            const bool bGoOn = neighbours.ForEachMeeting(i, m_pProgress, isPassed, [&](const CMXPolygon& e) {
+                if (CommonSegments(*p, e, segments))
                     ++nPairs;
+            });
+            if (!bGoOn) {
+                m_pNewLines = nullptr;
+                return kCancelled;
             }
-            const std::size_t nFirst = lines.size();
-            MXChainSegments(segments, *p, lines);
-            keep(nFirst);
+            result.AddChains(segments, *p);
             passed[static_cast<std::size_t>(i)] = 1;
-            takeOut(p);
+            result.TakeOut(p);
         }
     }
     m_pNewLines = nullptr;
-
-    CMXGenerChange change(*m_pDataSet);
-    for (std::unique_ptr<CMXLine>& line : lines)
-        change.Add(std::move(line));
-    for (CMXPolygon* polygon : removed)
-        change.Remove(polygon);
-    change.Record(m_pUndoManager, kOperation);
+    result.Commit(*m_pDataSet, m_pUndoManager, kOperation);
     return nPairs;
 }

@@ -3,6 +3,8 @@
 #include "Vector/Data/MXLine.h"
 #include "Vector/Data/MXPolygon.h"
 #include "Vector/Data/MXSystemLayer.h"
+#include "general/MXGenerCommand.h"
+#include "general/MXGenerProgress.h"
 
 #include <algorithm>
 #include <cmath>
@@ -145,6 +147,56 @@ void CMXPolygonNeighbours::Query(const CMXMBR& box, std::vector<int>& out) const
         }
     }
     std::sort(out.begin(), out.end());
+}
+
+bool CMXPolygonNeighbours::ForEachMeeting(int nPosition, IMXGenerProgress* pProgress,
+                                          const std::function<bool(int)>& skip,
+                                          const std::function<void(const CMXPolygon&)>& meet) const
+{
+    const CMXPolygon* p = PolygonAt(nPosition);
+    Query(p->m_mxMBR, m_arrCandidates);
+    for (int j : m_arrCandidates) {
+        if (skip && skip(j))
+            continue;
+        if (pProgress && pProgress->CheckCancelButton())
+            return false;
+        const CMXPolygon* e = PolygonAt(j);
+        if (e->m_nId != p->m_nId && CMXMBR::IsIntersectRelation(p->m_mxMBR.GetRelation(e->m_mxMBR)))
+            meet(*e);
+    }
+    return true;
+}
+
+void CMXBoundaryResult::AddLine(std::unique_ptr<CMXLine> line)
+{
+    m_listNewLines.AddTail(line.get());
+    m_arrLines.push_back(std::move(line));
+}
+
+void CMXBoundaryResult::AddChains(const CMXVertexList& segments, const CMXEntity& source)
+{
+    std::vector<std::unique_ptr<CMXLine>> lines;
+    MXChainSegments(segments, source, lines);
+    for (std::unique_ptr<CMXLine>& line : lines)
+        AddLine(std::move(line));
+}
+
+void CMXBoundaryResult::TakeOut(CMXPolygon* pPolygon)
+{
+    if (m_setRemoved.insert(pPolygon).second)
+        m_arrRemoved.push_back(pPolygon);
+}
+
+void CMXBoundaryResult::Commit(CMXVectorEngine& dataSet, CMXUndoManager* pUndoManager, short nOperation)
+{
+    CMXGenerChange change(dataSet);
+    for (std::unique_ptr<CMXLine>& line : m_arrLines)
+        change.Add(std::move(line));
+    for (CMXPolygon* polygon : m_arrRemoved)
+        change.Remove(polygon);
+    change.Record(pUndoManager, nOperation);
+    m_arrLines.clear();
+    m_listNewLines.RemoveAll();
 }
 
 void MXOuterRingSegments(const CMXPolygon& polygon, CMXVertexList& segments)

@@ -8,16 +8,22 @@
 // rectangle may meet the given one, ascending and each once, so the caller's exact test
 // (CMXMBR::GetRelation) sees the same pairs in the same order as a loop over all
 // positions would: the segments a polygon loses and the lines it becomes depend on it.
+#include "Vector/Data/MXCursorList.h"
 #include "Vector/Data/MXMBR.h"
 
+#include <functional>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 class CMXEntity;
 class CMXLine;
 class CMXPolygon;
 class CMXSystemLayer;
+class CMXUndoManager;
+class CMXVectorEngine;
 class CMXVertexList;
+class IMXGenerProgress;
 
 class CMXPolygonNeighbours
 {
@@ -31,6 +37,11 @@ public:
     CMXPolygon* PolygonAt(int nPosition) const;
     // Positions of polygons whose rectangle meets the box or lies near it, ascending.
     void Query(const CMXMBR& box, std::vector<int>& out) const;
+    // Hands meet every other polygon whose rectangle meets (or touches) that of the
+    // polygon at the position, in position order, polling Cancel before each; positions
+    // for which skip is true are neither polled nor met. False when cancelled.
+    bool ForEachMeeting(int nPosition, IMXGenerProgress* pProgress, const std::function<bool(int)>& skip,
+                        const std::function<void(const CMXPolygon&)>& meet) const;
 
 private:
     std::vector<CMXEntity*> m_arrEntity;
@@ -47,6 +58,29 @@ private:
     // Query work storage: the query that last gave each position.
     mutable std::vector<unsigned> m_arrSeen;
     mutable unsigned m_nQuery = 0;
+    mutable std::vector<int> m_arrCandidates;
+};
+
+// What a run has made so far: the new lines (owned here until Commit hands them to the
+// data set; freed with this object otherwise), a list of them in the order made, and the
+// polygons that go, each once.
+class CMXBoundaryResult
+{
+public:
+    void AddLine(std::unique_ptr<CMXLine> line);
+    // The segments chained into lines that look like the source (MXChainSegments).
+    void AddChains(const CMXVertexList& segments, const CMXEntity& source);
+    void TakeOut(CMXPolygon* pPolygon);
+    // Adds the lines, unlinks the polygons and records one undo step; nothing when the
+    // run changed nothing.
+    void Commit(CMXVectorEngine& dataSet, CMXUndoManager* pUndoManager, short nOperation);
+
+    CMXCursorList m_listNewLines;
+
+private:
+    std::vector<std::unique_ptr<CMXLine>> m_arrLines;
+    std::vector<CMXPolygon*> m_arrRemoved;
+    std::unordered_set<CMXPolygon*> m_setRemoved;
 };
 
 // The segments of the polygon's outer ring in ring order as pairs of start and end
