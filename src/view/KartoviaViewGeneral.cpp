@@ -8,7 +8,11 @@
 #include "general/MXGenerSeparate.h"
 #include "general/MXGenerSimplification.h"
 #include "general/MXGenerSmooth.h"
+#include "general/ui/MXAmalgamationDlg.h"
+#include "general/ui/MXPolygonToLineDlg.h"
+#include "general/ui/MXRefineAcreDlg.h"
 #include "view/KartoviaView.h"
+#include "view/MXViewHost.h"
 
 #include <functional>
 #include <memory>
@@ -21,6 +25,9 @@ constexpr int MX_ID_GENER_AGGREGATION = 33068;
 constexpr int MX_ID_GENER_SIMPLIFICATION = 33070;
 constexpr int MX_ID_GENER_SMOOTHING = 33071;
 constexpr int MX_ID_GENER_ACRE_EDIT = 33106;
+constexpr int MX_ID_GENER_AMALGAMATION = 33109;
+constexpr int MX_ID_POLYGON_TO_LINE = 33126;
+constexpr int MX_ID_REFINE_ACRE = 33128;
 
 // A command, the mode word of its tool and the selection shape it picks with.
 struct GeneralisationCommand
@@ -65,6 +72,35 @@ bool CKartoviaView::OnGeneralisationCommand(int id)
 {
     if (OnRefinementCommand(id))
         return true;
+    if (id == MX_ID_GENER_AMALGAMATION || id == MX_ID_POLYGON_TO_LINE || id == MX_ID_REFINE_ACRE) {
+        // The dialogs that change layer groups of the active data set at once.
+        EndCurrentTool();
+        CMXVectorEngine* dataSet = m_pDoc ? m_pDoc->GetActiveVectorEngine() : nullptr;
+        if (!dataSet)
+            return true;
+        if (id == MX_ID_GENER_AMALGAMATION) {
+            CMXAmalgamationDlg dialog;
+            dialog.m_pDataSet = dataSet;
+            dialog.m_pUndoManager = &m_pDoc->GetUndoManager();
+            dialog.DoModal();
+            if (dialog.m_bLayerMade)
+                Host().UpdateLayerControls(dataSet);
+        } else if (id == MX_ID_POLYGON_TO_LINE) {
+            m_nMode = MX_MODE_DIALOG_SHOWN;
+            CMXPolygonToLineDlg dialog;
+            dialog.m_pDataSet = dataSet;
+            dialog.m_pUndoManager = &m_pDoc->GetUndoManager();
+            dialog.DoModal();
+        } else {
+            CMXRefineAcreDlg dialog;
+            dialog.m_pDataSet = dataSet;
+            dialog.m_pUndoManager = &m_pDoc->GetUndoManager();
+            dialog.DoModal();
+        }
+        MarkStale();
+        Invalidate();
+        return true;
+    }
     const GeneralisationCommand* command = FindCommand(id);
     if (!command && id != MX_ID_GENER_ACRE_EDIT)
         return false;

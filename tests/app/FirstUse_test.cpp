@@ -358,7 +358,7 @@ TEST_F(FirstUse, CommandsThatAreNotBuiltAreGreyedAndHelpSaysItIsMissing)
         EXPECT_FALSE(m_frame->CommandAction(id)->isEnabled()) << id;
     // What is built stays enabled.
     for (const int id :
-         {57600, 57601, 57602, 57603, 57604, 30213, 30701, 30901, 30902, 57664, 30102, 30502, 30003, 32970})
+         {57600, 57601, 57602, 57603, 57604, 30213, 30701, 30901, 30902, 57664, 30102, 30502, 30003, 32970, 33109})
         EXPECT_TRUE(m_frame->CommandAction(id)->isEnabled()) << id;
     // A key naming a greyed command does nothing.
     m_frame->OnCommand(30801);

@@ -2,6 +2,7 @@
 // command starts the tool with its selection shape, the clicks pick and run it, and the
 // view restarts picking after each run.
 #include "../Vector/EngineTestSupport.h"
+#include "Control/MXDialogUtil.h"
 #include "Platform/FrameServices.h"
 #include "Platform/Prompt.h"
 #include "Utility/MXAppSettings.h"
@@ -11,8 +12,15 @@
 #include "Vector/Engine/MXViewSettings.h"
 #include "app/KartoviaDoc.h"
 #include "general/MXGenerDialogs.h"
+#include "general/ui/MXAmalgamationDlg.h"
+#include "general/ui/MXPolygonToLineDlg.h"
+#include "general/ui/MXRefineAcreDlg.h"
 #include "view/KartoviaView.h"
 
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -195,4 +203,58 @@ TEST_F(ViewGeneral, AcreEditWaitsForTheConfirmingClick)
     EXPECT_DOUBLE_EQ(Polygon(a->m_nId)->GetRing(0)->m_arrVertex[1].x, 60.5);
     EXPECT_DOUBLE_EQ(Polygon(b->m_nId)->GetRing(0)->m_arrVertex[0].x, 60.5);
     EXPECT_EQ(Select().m_nSelectState, MX_SELECT_PICKING);
+}
+
+// The dialogs that change whole layer groups: each command opens its dialog on the active
+// data set, the operator runs it, and the view shows the result; polygon to line leaves
+// its mode word behind.
+TEST_F(ViewGeneral, LayerGroupDialogsRunFromTheirCommands)
+{
+    AddPolygon(*m_pDataSet, m_pLayer->m_nLayerId, Box(10, 10, 20, 20));
+    AddPolygon(*m_pDataSet, m_pLayer->m_nLayerId, Box(20, 10, 30, 20));
+    CMXSystemLayer* farm = AddLayer(*m_pDataSet, *AddGroup(*m_pDataSet, "h"), "farm");
+    AddPolygon(*m_pDataSet, farm->m_nLayerId, Box(10, 50, 20, 60));
+    AddPolygon(*m_pDataSet, farm->m_nLayerId, Box(20, 50, 30, 60));
+    m_view.OnDraw();
+    const struct
+    {
+        int id;
+        short nMode;
+        std::function<void(QWidget*)> operate;
+        int nEntitiesAfter;
+    } cases[] = {
+        {33126, 192,
+         [](QWidget* dialog) {
+             MXFindControl<QPushButton>(dialog, 1029)->click();
+             MXFindControl<QPushButton>(dialog, 1031)->click();
+             MXFindControl<QPushButton>(dialog, 1)->click();
+         },
+         5},
+        {33128, 255,
+         [](QWidget* dialog) {
+             MXFindControl<QLineEdit>(dialog, 1470)->setText("g");
+             MXFindControl<QLineEdit>(dialog, 1006)->setText("h");
+             MXFindControl<QPushButton>(dialog, 1481)->click();
+             MXFindControl<QPushButton>(dialog, 2)->click();
+         },
+         4},
+        {33109, 255, [](QWidget* dialog) { MXFindControl<QPushButton>(dialog, 2)->click(); }, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        bool bShown = false;
+        QTimer::singleShot(0, [&] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            bShown = dialog != nullptr;
+            if (dialog)
+                c.operate(dialog);
+        });
+        ASSERT_TRUE(m_view.OnCommand(c.id));
+        EXPECT_TRUE(bShown);
+        EXPECT_EQ(m_view.m_nMode, c.nMode);
+        EXPECT_EQ(m_pDataSet->GetEntityCount(), c.nEntitiesAfter);
+    }
+    // Polygon to line and refine acre: one undo step each.
+    EXPECT_EQ(Undo().GetUndoList().size(), 2u);
+    m_view.OnDraw();
 }
