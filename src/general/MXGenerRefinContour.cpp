@@ -36,6 +36,7 @@ bool CMXGenerRefinContour::Refine(const CMXCursorList& selected, const MXContour
         MXMessageBox("'" + (mainLayer ? params.strSubLayer : params.strMainLayer) + "' 등고선 레이어가 없습니다.");
         return false;
     }
+    const CDeletionBatch deletions(m_pDBEngine);
     CMXGenerChange change(*dataSet);
     // A copy of the entity in the layer takes its place under its id.
     const auto replace = [&](CMXEntity* entity, short nLayer) {
@@ -45,7 +46,9 @@ bool CMXGenerRefinContour::Refine(const CMXCursorList& selected, const MXContour
         copy->m_nId = entity->m_nId;
         copy->m_nLayerId = nLayer;
         DeleteRecord(*entity);
-        dataSet->RemoveEntity(entity);
+        // The old entity goes when the run is recorded: it stands before its copy (or
+        // before itself, linked again at the end when the copy is refused).
+        change.Forget(entity);
         if (dataSet->InsertEntity(copy.get()) != MX_RESULT_SUCCESS) {
             dataSet->InsertEntity(entity);
             return;
