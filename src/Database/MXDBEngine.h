@@ -126,12 +126,6 @@ public:
                              const MXStringArray& values);
     int CopyRecord(const std::string& table, int nNewId, int nSourceId);
     int DeleteRecord(const std::string& table, int nId);
-    // Between the two calls (which nest), deletions of the ZRA kinds only mark their
-    // records, which lookups then no longer see; the last EndDeletions removes every
-    // marked record of a table in one pass, so that deleting many records does not
-    // close each gap in turn.
-    void BeginDeletions();
-    void EndDeletions();
     // Null when the table is missing; an empty array when the record is.
     std::unique_ptr<MXStringArray> GetRecordValues(const std::string& table, int nId, std::int16_t nFieldCount);
     // The found flag becomes the table's field count when the value was found, 0 when not.
@@ -265,7 +259,6 @@ private:
     bool m_bOpenFailed = false;
     // During a synchronisation, deletions of the ZRA kinds only mark their records.
     bool m_bDeferRemoval = false;
-    int m_nDeletionBatches = 0;
     std::unordered_map<const CZrmAttributeTable*, KeyIndex> m_indexes;
     std::unordered_map<CZrmAttributeTable*, std::vector<bool>> m_marked;
 };

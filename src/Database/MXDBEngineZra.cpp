@@ -188,20 +188,6 @@ bool CMXDBEngine::RemoveZraRecord(CZrmAttributeTable& table, std::int32_t key)
     return true;
 }
 
-void CMXDBEngine::BeginDeletions()
-{
-    ++m_nDeletionBatches;
-    m_bDeferRemoval = true;
-}
-
-void CMXDBEngine::EndDeletions()
-{
-    if (m_nDeletionBatches <= 0 || --m_nDeletionBatches > 0)
-        return;
-    m_bDeferRemoval = false;
-    RemoveMarkedRecords();
-}
-
 void CMXDBEngine::RemoveMarkedRecords()
 {
     for (auto& [table, marked] : m_marked) {

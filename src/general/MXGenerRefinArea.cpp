@@ -43,7 +43,6 @@ void CMXGenerRefinArea::Refine(const CMXCursorList& selected, double dArea)
     CMXVectorEngine* dataSet = ActiveDataSet();
     if (!dataSet)
         return;
-    const CDeletionBatch deletions(m_pDBEngine);
     CMXGenerChange change(*dataSet);
     for (CMXEntity* entity : selected) {
         if (!entity)

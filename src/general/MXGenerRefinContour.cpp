@@ -36,7 +36,6 @@ bool CMXGenerRefinContour::Refine(const CMXCursorList& selected, const MXContour
         MXMessageBox("'" + (mainLayer ? params.strSubLayer : params.strMainLayer) + "' 등고선 레이어가 없습니다.");
         return false;
     }
-    const CDeletionBatch deletions(m_pDBEngine);
     CMXGenerChange change(*dataSet);
     // A copy of the entity in the layer takes its place under its id.
     const auto replace = [&](CMXEntity* entity, short nLayer) {

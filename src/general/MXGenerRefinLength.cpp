@@ -158,7 +158,6 @@ void CMXGenerRefinLengthMulti::Refine(const CMXCursorList& selected, const MXLen
     CMXVectorEngine* dataSet = ActiveDataSet();
     if (!dataSet)
         return;
-    const CDeletionBatch deletions(m_pDBEngine);
     CMXGenerChange change(*dataSet);
     int nSide = 1;
     for (CMXEntity* entity : selected) {

@@ -39,7 +39,6 @@ void CMXGenerRefinSymbol::Refine(const CMXCursorList& selected, const CMXVertex&
     }
     if (!nearest)
         return;
-    const CDeletionBatch deletions(m_pDBEngine);
     CMXGenerChange change(*dataSet);
     for (CMXEntity* entity : selected) {
         if (!entity || entity == nearest || entity->GetType() != MX_ENTITY_SYMBOL || entity->m_nLayerId != nLayer)

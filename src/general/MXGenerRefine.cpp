@@ -33,15 +33,3 @@ void CMXGenerRefineCommand::DeleteRecord(const CMXEntity& entity) const
     if (m_pDBEngine && !table.empty())
         m_pDBEngine->DeleteRecord(table, entity.m_nId);
 }
-
-CMXGenerRefineCommand::CDeletionBatch::CDeletionBatch(CMXDBEngine* pDBEngine) : m_pDBEngine(pDBEngine)
-{
-    if (m_pDBEngine)
-        m_pDBEngine->BeginDeletions();
-}
-
-CMXGenerRefineCommand::CDeletionBatch::~CDeletionBatch()
-{
-    if (m_pDBEngine)
-        m_pDBEngine->EndDeletions();
-}

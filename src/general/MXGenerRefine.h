@@ -25,19 +25,6 @@ protected:
     static short CheckSelection(const CMXSelect* pSelect);
     // Deletes the entity's record when there is an engine.
     void DeleteRecord(const CMXEntity& entity) const;
-    // For the life of the object, the engine's record deletions are gathered and carried
-    // out together at its end (nothing without an engine).
-    class CDeletionBatch
-    {
-    public:
-        explicit CDeletionBatch(CMXDBEngine* pDBEngine);
-        ~CDeletionBatch();
-        CDeletionBatch(const CDeletionBatch&) = delete;
-        CDeletionBatch& operator=(const CDeletionBatch&) = delete;
-
-    private:
-        CMXDBEngine* m_pDBEngine;
-    };
     // The name of the entity's user layer (its attribute table); empty when unknown.
     static std::string TableOf(const CMXEntity& entity);
 };
