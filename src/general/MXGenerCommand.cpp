@@ -8,6 +8,7 @@
 #include "Vector/Data/MXSystemLayer.h"
 #include "Vector/Data/MXUserLayer.h"
 #include "Vector/Engine/MXMapFileSet.h"
+#include "Vector/Engine/MXRemoveEntities.h"
 #include "Vector/Engine/MXUndoManager.h"
 #include "Vector/Engine/MXVectorEngine.h"
 #include "general/MXGenerDialogs.h"
@@ -49,8 +50,10 @@ bool CMXGenerChange::Replace(CMXEntity* pOld, std::unique_ptr<CMXEntity> replace
 {
     replacement->m_nId = pOld->m_nId;
     replacement->m_nLayerId = pOld->m_nLayerId;
-    // Unlinked first: the data set unlinks by id, and both now carry the same one.
-    m_dataSet.RemoveEntity(pOld);
+    // Both now carry the same id and the data set unlinks the first entity with it: the
+    // old one stands before its replacement (or before itself, linked again at the end
+    // when the replacement is refused), so it is the one that goes.
+    m_leaving.push_back(pOld);
     if (m_dataSet.InsertEntity(replacement.get()) != MX_RESULT_SUCCESS) {
         m_dataSet.InsertEntity(pOld);
         return false;
@@ -63,8 +66,16 @@ bool CMXGenerChange::Replace(CMXEntity* pOld, std::unique_ptr<CMXEntity> replace
 void CMXGenerChange::Remove(CMXEntity* pOld)
 {
     DeleteAttributeRecord(m_pDBEngine, *pOld);
-    m_dataSet.RemoveEntity(pOld);
+    m_leaving.push_back(pOld);
     m_listBefore.AddTail(pOld);
+}
+
+void CMXGenerChange::Unlink()
+{
+    if (m_leaving.empty())
+        return;
+    MXRemoveEntities(m_dataSet, m_leaving);
+    m_leaving.clear();
 }
 
 bool CMXGenerChange::Add(std::unique_ptr<CMXEntity> entity)
@@ -77,6 +88,7 @@ bool CMXGenerChange::Add(std::unique_ptr<CMXEntity> entity)
 
 void CMXGenerChange::Record(CMXUndoManager* pUndoManager, short nOperation)
 {
+    Unlink();
     if (IsEmpty() || !pUndoManager)
         return;
     if (m_listBefore.GetCount() == 0)

@@ -16,6 +16,7 @@
 #include "Vector/Edit/MXTool.h"
 
 #include <memory>
+#include <vector>
 
 class CMXVectorEngine;
 class IMXGenerDialogs;
@@ -43,31 +44,43 @@ protected:
 
 // The changes of one run, recorded as one undo step at the end. Entities that go are
 // unlinked, never freed; their records in the attribute engine are deleted when the
-// command has an engine and skipped when it has none.
+// command has an engine and skipped when it has none. The unlinking itself waits until
+// Record (or the end of the object), so that a run removing many entities walks each
+// layer's list once: the entities that go must therefore still be in their layers and
+// carry ids no other entity of the data set has, which the data set guarantees.
 class CMXGenerChange
 {
 public:
     explicit CMXGenerChange(CMXVectorEngine& dataSet, CMXDBEngine* pDBEngine = nullptr)
         : m_dataSet(dataSet), m_pDBEngine(pDBEngine)
     {}
+    ~CMXGenerChange() { Unlink(); }
+    CMXGenerChange(const CMXGenerChange&) = delete;
+    CMXGenerChange& operator=(const CMXGenerChange&) = delete;
     // Unlinks the old entity and links its replacement under the same id. False, with
     // nothing changed and the replacement freed, when the data set refuses it.
     bool Replace(CMXEntity* pOld, std::unique_ptr<CMXEntity> replacement);
     // Unlinks the entity (and deletes its attribute record).
     void Remove(CMXEntity* pOld);
+    // Unlinks the entity without recording it (the caller records what took its place).
+    void Forget(CMXEntity* pOld) { m_leaving.push_back(pOld); }
     // Adds a new entity under a new id; false (the entity freed) when refused.
     bool Add(std::unique_ptr<CMXEntity> entity);
     bool IsEmpty() const { return m_listBefore.GetCount() == 0 && m_listAfter.GetCount() == 0; }
-    // One undo step with the operation code: added, deleted or modified by what the run
-    // did; nothing when it did nothing.
+    // Carries out the unlinking, then records one undo step with the operation code:
+    // added, deleted or modified by what the run did; nothing when it did nothing.
     void Record(CMXUndoManager* pUndoManager, short nOperation);
 
     CMXCursorList m_listBefore;
     CMXCursorList m_listAfter;
 
 private:
+    // Unlinks what is waiting to leave, each layer's list walked once.
+    void Unlink();
+
     CMXVectorEngine& m_dataSet;
     CMXDBEngine* m_pDBEngine;
+    std::vector<CMXEntity*> m_leaving;
 };
 
 // The outline of a building: a line whose first and last vertices agree within 1e-6 in

@@ -45,7 +45,9 @@ bool CMXGenerRefinContour::Refine(const CMXCursorList& selected, const MXContour
         copy->m_nId = entity->m_nId;
         copy->m_nLayerId = nLayer;
         DeleteRecord(*entity);
-        dataSet->RemoveEntity(entity);
+        // The old entity goes when the run is recorded: it stands before its copy (or
+        // before itself, linked again at the end when the copy is refused).
+        change.Forget(entity);
         if (dataSet->InsertEntity(copy.get()) != MX_RESULT_SUCCESS) {
             dataSet->InsertEntity(entity);
             return;

@@ -14,6 +14,8 @@
 #include "general/MXGenerRefineDialogs.h"
 #include "general/MXMergeTextStyles.h"
 
+#include <algorithm>
+
 namespace {
 
 class ScriptedRefine : public IMXRefineDialogs
@@ -224,6 +226,60 @@ TEST_F(GenerRefine, ContourSortsByMainAndSubIntervalAndKeepsMainLabels)
     EXPECT_EQ(Find(c25->m_nId), c25);
     EXPECT_EQ(Find(l100->m_nId), l100);
     EXPECT_FALSE(m_undo.CanUndo());
+}
+
+// A run removing many entities from several layers: the others keep their order, every
+// removed entity loses its record, undo links each back into its own layer (after the
+// others, in the order they went, as every undo does) and redo takes them out again.
+TEST_F(GenerRefine, RemovalKeepsTheOrderOfTheRestAndUndoRestoresEachLayer)
+{
+    const short nLayers[] = {m_nLayer, m_pBlockLayer->m_nLayerId};
+    std::vector<CMXEntity*> all;
+    std::vector<CMXEntity*> removed;
+    std::vector<CMXEntity*> kept[2];
+    for (int i = 0; i < 40; ++i) {
+        const int nLayer = (i / 3) % 2;
+        const double dSide = i % 5 == 1 || i % 7 == 0 ? 5.0 : 60.0; // small ones go
+        CMXEntity* entity =
+            WithRecord(AddPolygonOf(*m_pDataSet, {Square(i * 100, 0, i * 100 + dSide, dSide)}, nLayers[nLayer]));
+        all.push_back(entity);
+        (dSide < 10 ? removed : kept[nLayer]).push_back(entity);
+    }
+    const auto listOf = [&](int nLayer) {
+        const CMXSystemLayer* layer = m_pDataSet->FindSystemLayerById(nLayers[nLayer]);
+        return std::vector<CMXEntity*>(layer->m_mxEntityList.begin(), layer->m_mxEntityList.end());
+    };
+    const auto restored = [&](int nLayer) {
+        std::vector<CMXEntity*> expected = kept[nLayer];
+        for (CMXEntity* entity : removed)
+            if (entity->m_nLayerId == nLayers[nLayer])
+                expected.push_back(entity);
+        return expected;
+    };
+    CMXGenerRefinArea command;
+    BindRefine(command);
+    m_refine.m_area = 2500.0;
+    m_select.m_listSelected.RemoveAll();
+    for (CMXEntity* entity : all)
+        m_select.m_listSelected.AddTail(entity);
+    m_select.m_nSelectState = MX_SELECT_DONE;
+    EXPECT_EQ(command.Run(&m_select), MX_TOOL_CHANGED);
+    for (int nLayer = 0; nLayer < 2; ++nLayer)
+        EXPECT_EQ(listOf(nLayer), kept[nLayer]) << nLayer;
+    EXPECT_EQ(m_engine.GetRecordCount("group"), static_cast<int>(all.size() - removed.size()));
+    for (const CMXEntity* entity : all)
+        EXPECT_EQ(HasRecord(entity), std::find(removed.begin(), removed.end(), entity) == removed.end())
+            << entity->m_nId;
+
+    ASSERT_EQ(m_undo.Undo(), 1);
+    for (int nLayer = 0; nLayer < 2; ++nLayer)
+        EXPECT_EQ(listOf(nLayer), restored(nLayer)) << nLayer;
+    ASSERT_EQ(m_undo.Redo(), 1);
+    for (int nLayer = 0; nLayer < 2; ++nLayer)
+        EXPECT_EQ(listOf(nLayer), kept[nLayer]) << nLayer;
+    ASSERT_EQ(m_undo.Undo(), 1);
+    for (int nLayer = 0; nLayer < 2; ++nLayer)
+        EXPECT_EQ(listOf(nLayer), restored(nLayer)) << nLayer;
 }
 
 TEST_F(GenerRefine, ContourRefusesIntervalZeroAndMissingLayers)

@@ -5,6 +5,7 @@
 #include "Vector/Data/MXSystemLayer.h"
 #include "Vector/Engine/MXChangeKind.h"
 #include "Vector/Engine/MXDataSetDirectory.h"
+#include "Vector/Engine/MXRemoveEntities.h"
 #include "Vector/Engine/MXUndoSnapshot.h"
 #include "Vector/Engine/MXVectorEngine.h"
 
@@ -83,6 +84,10 @@ Movement MovementOf(const CMXUndoRecord& record, bool bForward)
 
 void ApplyStep(CMXVectorEngine* dataSet, const CMXCursorList& entities, LinkStep step)
 {
+    // Unlinking gathers what leaves each layer first and walks each layer's list once,
+    // so that a step of many entities does not walk a long layer once per entity.
+    std::unordered_map<CMXSystemLayer*, std::unordered_set<CMXEntity*>> pointers;
+    std::unordered_map<CMXSystemLayer*, std::unordered_map<int, int>> ids;
     LayerFinder finder(dataSet);
     for (CMXEntity* entity : entities) {
         if (!entity)
@@ -95,13 +100,17 @@ void ApplyStep(CMXVectorEngine* dataSet, const CMXCursorList& entities, LinkStep
             layer->m_mxEntityList.AddTail(entity);
             break;
         case LinkStep::Unlink:
-            layer->m_mxEntityList.Remove(entity);
+            pointers[layer].insert(entity);
             break;
         case LinkStep::UnlinkSameId:
-            layer->m_mxEntityList.RemoveById(entity->m_nId);
+            ++ids[layer][entity->m_nId];
             break;
         }
     }
+    for (auto& [layer, set] : pointers)
+        MXRemoveEach(layer->m_mxEntityList, set);
+    for (auto& [layer, counts] : ids)
+        MXRemoveByIdCounts(layer->m_mxEntityList, counts);
 }
 
 // Whether each entity the records name is in the model after the history as it
