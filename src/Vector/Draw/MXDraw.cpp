@@ -190,12 +190,11 @@ CMXVertex CMXDraw::SymbolToWorld(const CMXVertex& v) const
 {
     CMXVertex w = SymbolToWorldUnrotated(v);
     if (m_pInsert && m_pInsert->nRotation != 0) {
-        const double r = m_pInsert->nRotation * kPi / 180.0;
         const CMXVertex& c = m_pInsert->vtPoint;
         const double dx = w.x - c.x;
         const double dy = w.y - c.y;
-        w.x = dx * std::cos(r) - dy * std::sin(r) + c.x;
-        w.y = dx * std::sin(r) + dy * std::cos(r) + c.y;
+        w.x = dx * m_pInsert->dCos - dy * m_pInsert->dSin + c.x;
+        w.y = dx * m_pInsert->dSin + dy * m_pInsert->dCos + c.y;
     }
     return w;
 }
@@ -896,14 +895,44 @@ void CMXDraw::OutputTextAt(const CMXFont& font, const std::string& text, const C
 
 const CMXMBR& CMXDraw::SymbolSourceFrame(const CMXSymbol& symbol)
 {
+    return SymbolFrameOf(symbol).mbr;
+}
+
+const CMXDraw::SymbolFrame& CMXDraw::SymbolFrameOf(const CMXSymbol& symbol)
+{
     const int nCount = symbol.m_mxEntityList.GetCount();
     auto it = m_symbolFrames.find(&symbol);
     if (it != m_symbolFrames.end() && it->second.nEntityCount == nCount)
-        return it->second.mbr;
+        return it->second;
     CMXMBR s;
-    for (const CMXEntity* e : symbol.m_mxEntityList)
-        if (e)
-            s.Union(e->m_mxMBR);
+    CMXMBR vertices;
+    bool bGeometryOnly = true;
+    auto addVertices = [&vertices](const CMXVertexList& list) {
+        for (int i = 0; i < list.m_nCount; ++i)
+            vertices.ExtendXY(list.m_arrVertex[i].x, list.m_arrVertex[i].y);
+    };
+    for (const CMXEntity* e : symbol.m_mxEntityList) {
+        if (!e)
+            continue;
+        s.Union(e->m_mxMBR);
+        switch (e->GetType()) {
+        case MX_ENTITY_POINT:
+            vertices.ExtendXY(static_cast<const CMXPoint&>(*e).m_vtPoint.x,
+                              static_cast<const CMXPoint&>(*e).m_vtPoint.y);
+            break;
+        case MX_ENTITY_LINE:
+            addVertices(static_cast<const CMXLine&>(*e).m_mxVertices);
+            break;
+        case MX_ENTITY_POLYGON:
+            for (const auto& ring : static_cast<const CMXPolygon&>(*e).m_ringList)
+                if (ring)
+                    addVertices(*ring);
+            break;
+        default:
+            bGeometryOnly = false;
+            break;
+        }
+    }
     if (s.m_vtMin.x == s.m_vtMax.x) {
         s.m_vtMin.x -= 1.0;
         s.m_vtMax.x += 1.0;
@@ -913,8 +942,8 @@ const CMXMBR& CMXDraw::SymbolSourceFrame(const CMXSymbol& symbol)
         s.m_vtMax.y += 1.0;
     }
     SymbolFrame& frame = m_symbolFrames[&symbol];
-    frame = {nCount, s};
-    return frame.mbr;
+    frame = {nCount, s, bGeometryOnly, vertices};
+    return frame;
 }
 
 void CMXDraw::DrawSymbolAt(const CMXSymbol& symbol, const CMXVertex& point, double dScaleX, double dScaleY,
@@ -925,7 +954,8 @@ void CMXDraw::DrawSymbolAt(const CMXSymbol& symbol, const CMXVertex& point, doub
     CMXMBR t;
     t.ExtendXY(point.x - (o.x - s.m_vtMin.x) * dScaleX, point.y - (o.y - s.m_vtMin.y) * dScaleY);
     t.ExtendXY(point.x + (s.m_vtMax.x - o.x) * dScaleX, point.y + (s.m_vtMax.y - o.y) * dScaleY);
-    const CMXSymbolInsert insert{point, nRotation, dScaleY};
+    const double r = nRotation * kPi / 180.0;
+    const CMXSymbolInsert insert{point, nRotation, dScaleY, std::cos(r), std::sin(r)};
 
     // A symbol placed inside a symbol must not leave its frames to the rest of the
     // enclosing definition: the enclosing state comes back afterwards.
@@ -1148,8 +1178,7 @@ void CMXDraw::DrawEntityHighlighted(CMXEntity* entity)
     }
     case MX_ENTITY_POLYGON: {
         const CMXPolygon& polygon = static_cast<const CMXPolygon&>(*entity);
-        if (entity->m_pSystemLayer && entity->m_pSystemLayer->IsFillPolygon() &&
-            m_nViewMode != MX_MODE_HOLE_POLYGON) {
+        if (entity->m_pSystemLayer && entity->m_pSystemLayer->IsFillPolygon() && m_nViewMode != MX_MODE_HOLE_POLYGON) {
             std::vector<const CMXVertexList*> rings;
             for (int i = 0; i < polygon.GetRingCount(); ++i)
                 rings.push_back(polygon.GetRing(i));

@@ -5,6 +5,8 @@
 #include "Vector/Draw/MXDraw.h"
 
 #include "Vector/Data/MXEntity.h"
+#include "Vector/Data/MXSymbol.h"
+#include "Vector/Data/MXSymbolEntity.h"
 
 #include <QThread>
 #include <QThreadPool>
@@ -118,7 +120,7 @@ void CMXDraw::DrawDataSetsTiled(const std::vector<CMXVectorEngine*>& dataSets, C
     m_pCurrentEngine = pActive;
 }
 
-bool CMXDraw::ReachesTile(const CMXEntity& entity) const
+bool CMXDraw::ReachesTile(const CMXEntity& entity)
 {
     int nReach = kGeometryReach;
     switch (entity.GetType()) {
@@ -131,12 +133,52 @@ bool CMXDraw::ReachesTile(const CMXEntity& entity) const
     case MX_ENTITY_ELLIPSE:
     case MX_ENTITY_ARC:
         break;
+    case MX_ENTITY_SYMBOL:
+        return SymbolReachesTile(static_cast<const CMXSymbolEntity&>(entity));
     default:
-        return true; // texts, symbols and styled lines: the tile's margin holds them
+        return true; // texts and styled lines: the tile's margin holds them
     }
     const double dx = nReach * m_vPixel.x, dy = nReach * m_vPixel.y;
     const CMXMBR& e = entity.m_mxMBR;
     const CMXMBR& t = m_mbrTile;
     return !(e.m_vtMax.x + dx < t.m_vtMin.x || t.m_vtMax.x < e.m_vtMin.x - dx || e.m_vtMax.y + dy < t.m_vtMin.y ||
              t.m_vtMax.y < e.m_vtMin.y - dy);
+}
+
+bool CMXDraw::SymbolReachesTile(const CMXSymbolEntity& symbol)
+{
+    const CMXSymbol* definition = FindSymbol(symbol.m_nSymbolId);
+    if (!definition)
+        return false; // nothing is drawn
+    const SymbolFrame& frame = SymbolFrameOf(*definition);
+    // Texts, circles and nested symbols may reach past their boxes: the tile's margin holds them.
+    if (!frame.bGeometryOnly)
+        return true;
+    const CMXMBR& v = frame.mbrVertices;
+    if (!(v.m_vtMin.x <= v.m_vtMax.x && v.m_vtMin.y <= v.m_vtMax.y))
+        return false; // no vertices, nothing drawn
+    // The vertices' box placed as DrawSymbolAt places the definition: onto the target
+    // frame, then turned about the insertion point.
+    const CMXMBR& s = frame.mbr;
+    const CMXVertex& o = definition->m_vtOrigin;
+    const CMXVertex& p = symbol.m_vtInsertion;
+    const double sx = symbol.m_dScaleX, sy = symbol.m_dScaleY;
+    CMXMBR t;
+    t.ExtendXY(p.x - (o.x - s.m_vtMin.x) * sx, p.y - (o.y - s.m_vtMin.y) * sy);
+    t.ExtendXY(p.x + (s.m_vtMax.x - o.x) * sx, p.y + (s.m_vtMax.y - o.y) * sy);
+    const double fx = t.GetWidth() / s.GetWidth(), fy = t.GetHeight() / s.GetHeight();
+    const double r = symbol.m_nRotation * 3.14159265358979323846 / 180.0;
+    const double c = std::cos(r), n = std::sin(r);
+    CMXMBR placed;
+    for (double x : {v.m_vtMin.x, v.m_vtMax.x})
+        for (double y : {v.m_vtMin.y, v.m_vtMax.y}) {
+            const double dx = t.m_vtMin.x + fx * (x - s.m_vtMin.x) - p.x;
+            const double dy = t.m_vtMin.y + fy * (y - s.m_vtMin.y) - p.y;
+            placed.ExtendXY(dx * c - dy * n + p.x, dx * n + dy * c + p.y);
+        }
+    // A symbol's pen is one pixel wide; its points are three-pixel dots.
+    const double rx = kGeometryReach * m_vPixel.x, ry = kGeometryReach * m_vPixel.y;
+    const CMXMBR& tile = m_mbrTile;
+    return !(placed.m_vtMax.x + rx < tile.m_vtMin.x || tile.m_vtMax.x < placed.m_vtMin.x - rx ||
+             placed.m_vtMax.y + ry < tile.m_vtMin.y || tile.m_vtMax.y < placed.m_vtMin.y - ry);
 }
