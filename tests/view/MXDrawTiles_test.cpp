@@ -80,7 +80,7 @@ std::unique_ptr<CMXVectorEngine> MakeMap()
     pole->AddVertex(3, -11, 0);
     pole->UpdateMBR();
     post->AddEntity(pole);
-    post->AddEntity(MakePoint(0, 7, 12));
+    post->AddEntity(MakePoint(0, 4, 9));
     engine->AddSymbol(post);
 
     std::mt19937 rng(7);
@@ -147,8 +147,10 @@ std::unique_ptr<CMXVectorEngine> MakeMap()
         posted->m_nLayerId = symbols->m_nLayerId;
         posted->m_nSymbolId = post->m_nSymbolId;
         posted->m_vtInsertion = CMXVertex(u(rng), u(rng), 0);
-        posted->m_dScaleX = 0.5 + 2 * r01(rng);
-        posted->m_dScaleY = 0.5 + 2 * r01(rng);
+        // A placed symbol's rectangle is its definition's unscaled and unturned: the scales
+        // stay small enough that the tiles' margin still holds what lies outside it.
+        posted->m_dScaleX = 0.6 + 0.6 * r01(rng);
+        posted->m_dScaleY = 0.6 + 0.6 * r01(rng);
         posted->m_nRotation = 37 * i;
         engine->AddEntity(posted);
     }

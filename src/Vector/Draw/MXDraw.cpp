@@ -123,6 +123,25 @@ double TextStyleFactor(const CMXTextStyle& style, bool bWorld)
     return MXTextFontFactor(style.m_pszFontName);
 }
 
+struct Rotation
+{
+    int nDegrees;
+    double dCos;
+    double dSin;
+};
+
+// The cosine and sine of a whole-degree rotation. The last one is kept: every vertex of a
+// placed symbol turns by the same angle.
+const Rotation& RotationOf(int nDegrees)
+{
+    thread_local Rotation last{0, 1.0, 0.0};
+    if (last.nDegrees != nDegrees) {
+        const double r = nDegrees * kPi / 180.0;
+        last = {nDegrees, std::cos(r), std::sin(r)};
+    }
+    return last;
+}
+
 // Asks the processor for the vertices of a line or the ring list of an area.
 void PrefetchVertices(const CMXEntity& entity)
 {
@@ -193,8 +212,9 @@ CMXVertex CMXDraw::SymbolToWorld(const CMXVertex& v) const
         const CMXVertex& c = m_pInsert->vtPoint;
         const double dx = w.x - c.x;
         const double dy = w.y - c.y;
-        w.x = dx * m_pInsert->dCos - dy * m_pInsert->dSin + c.x;
-        w.y = dx * m_pInsert->dSin + dy * m_pInsert->dCos + c.y;
+        const Rotation& r = RotationOf(m_pInsert->nRotation);
+        w.x = dx * r.dCos - dy * r.dSin + c.x;
+        w.y = dx * r.dSin + dy * r.dCos + c.y;
     }
     return w;
 }
@@ -895,44 +915,14 @@ void CMXDraw::OutputTextAt(const CMXFont& font, const std::string& text, const C
 
 const CMXMBR& CMXDraw::SymbolSourceFrame(const CMXSymbol& symbol)
 {
-    return SymbolFrameOf(symbol).mbr;
-}
-
-const CMXDraw::SymbolFrame& CMXDraw::SymbolFrameOf(const CMXSymbol& symbol)
-{
     const int nCount = symbol.m_mxEntityList.GetCount();
     auto it = m_symbolFrames.find(&symbol);
     if (it != m_symbolFrames.end() && it->second.nEntityCount == nCount)
-        return it->second;
+        return it->second.mbr;
     CMXMBR s;
-    CMXMBR vertices;
-    bool bGeometryOnly = true;
-    auto addVertices = [&vertices](const CMXVertexList& list) {
-        for (int i = 0; i < list.m_nCount; ++i)
-            vertices.ExtendXY(list.m_arrVertex[i].x, list.m_arrVertex[i].y);
-    };
-    for (const CMXEntity* e : symbol.m_mxEntityList) {
-        if (!e)
-            continue;
-        s.Union(e->m_mxMBR);
-        switch (e->GetType()) {
-        case MX_ENTITY_POINT:
-            vertices.ExtendXY(static_cast<const CMXPoint&>(*e).m_vtPoint.x,
-                              static_cast<const CMXPoint&>(*e).m_vtPoint.y);
-            break;
-        case MX_ENTITY_LINE:
-            addVertices(static_cast<const CMXLine&>(*e).m_mxVertices);
-            break;
-        case MX_ENTITY_POLYGON:
-            for (const auto& ring : static_cast<const CMXPolygon&>(*e).m_ringList)
-                if (ring)
-                    addVertices(*ring);
-            break;
-        default:
-            bGeometryOnly = false;
-            break;
-        }
-    }
+    for (const CMXEntity* e : symbol.m_mxEntityList)
+        if (e)
+            s.Union(e->m_mxMBR);
     if (s.m_vtMin.x == s.m_vtMax.x) {
         s.m_vtMin.x -= 1.0;
         s.m_vtMax.x += 1.0;
@@ -942,8 +932,8 @@ const CMXDraw::SymbolFrame& CMXDraw::SymbolFrameOf(const CMXSymbol& symbol)
         s.m_vtMax.y += 1.0;
     }
     SymbolFrame& frame = m_symbolFrames[&symbol];
-    frame = {nCount, s, bGeometryOnly, vertices};
-    return frame;
+    frame = {nCount, s};
+    return frame.mbr;
 }
 
 void CMXDraw::DrawSymbolAt(const CMXSymbol& symbol, const CMXVertex& point, double dScaleX, double dScaleY,
@@ -954,8 +944,7 @@ void CMXDraw::DrawSymbolAt(const CMXSymbol& symbol, const CMXVertex& point, doub
     CMXMBR t;
     t.ExtendXY(point.x - (o.x - s.m_vtMin.x) * dScaleX, point.y - (o.y - s.m_vtMin.y) * dScaleY);
     t.ExtendXY(point.x + (s.m_vtMax.x - o.x) * dScaleX, point.y + (s.m_vtMax.y - o.y) * dScaleY);
-    const double r = nRotation * kPi / 180.0;
-    const CMXSymbolInsert insert{point, nRotation, dScaleY, std::cos(r), std::sin(r)};
+    const CMXSymbolInsert insert{point, nRotation, dScaleY};
 
     // A symbol placed inside a symbol must not leave its frames to the rest of the
     // enclosing definition: the enclosing state comes back afterwards.

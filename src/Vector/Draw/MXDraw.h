@@ -73,9 +73,6 @@ struct CMXSymbolInsert
     CMXVertex vtPoint;
     int nRotation = 0;
     double dScaleY = 1.0;
-    // The rotation's cosine and sine, worked out once for all the symbol's vertices.
-    double dCos = 1.0;
-    double dSin = 0.0;
 };
 
 class CMXDraw
@@ -228,10 +225,8 @@ private:
     // Device points of a vertex list into the scratch buffer.
     const std::vector<QPoint>& ToDevicePoints(const CMXVertexList& list, bool bSymbolSpace);
     void PolylineTo(const std::vector<QPoint>& points);
-    struct SymbolFrame;
     // The source frame of a symbol (its entities' union, degenerate sides widened to 2).
     const CMXMBR& SymbolSourceFrame(const CMXSymbol& symbol);
-    const SymbolFrame& SymbolFrameOf(const CMXSymbol& symbol);
     // Frames and placement for a symbol at the point with the scales, then its entities.
     void DrawSymbolAt(const CMXSymbol& symbol, const CMXVertex& point, double dScaleX, double dScaleY, int nRotation);
     // Steps shared by texts of entities and of line styles: measure, anchor, turn, output.
@@ -261,16 +256,11 @@ private:
     bool m_bTile = false;
     CMXMBR m_mbrTile;
     CMXVertex m_vPixel;
-    bool ReachesTile(const CMXEntity& entity);
-    bool SymbolReachesTile(const CMXSymbolEntity& symbol);
+    bool ReachesTile(const CMXEntity& entity) const;
     struct SymbolFrame
     {
         int nEntityCount;
         CMXMBR mbr;
-        // Whether the definition holds only points, lines and areas, whose pixels lie
-        // within a pixel or two of their vertices; then the box of all their vertices.
-        bool bGeometryOnly;
-        CMXMBR mbrVertices;
     };
     std::unordered_map<const CMXSymbol*, SymbolFrame> m_symbolFrames;
     // Per render: the current data set's numbers resolved once.
