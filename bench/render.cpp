@@ -13,7 +13,10 @@
 //
 // BM_RenderTiled draws the same frame in tiles on every core (threads); it reports the
 // fastest tiled frame as tiled_ms, the fastest one-thread frame of the same run as
-// single_ms, and single_ms / tiled_ms as speedup, all in wall time.
+// single_ms, and single_ms / tiled_ms as speedup, all in wall time; cores_free, how
+// many cores the process could get just before; and work_ratio, the processor time of
+// a tiled frame over all its threads against the one-thread frame's.
+#include "BenchCores.h"
 #include "BenchSheet.h"
 #include "Vector/Data/MXText.h"
 #include "Vector/Draw/MXDraw.h"
@@ -286,6 +289,19 @@ void BM_Render(benchmark::State& state, bool bZoomed, bool bAnnotations)
     state.counters["ratio"] = oursMs / floorMs;
 }
 
+// The processor time of the whole process: a tiled frame's work over all its threads.
+double ProcessMilliseconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// The tiled frame against the one-thread frame. Wall times (tiled_ms, single_ms,
+// speedup) are what the operator waits; they depend on how many cores were free
+// (cores_free, measured just before). The processor time of a tiled frame over all its
+// threads against that of the one-thread frame (work_ratio) is the tiling's own cost,
+// which the load of the machine hardly changes.
 void BM_RenderTiled(benchmark::State& state, bool bZoomed)
 {
     App();
@@ -304,22 +320,33 @@ void BM_RenderTiled(benchmark::State& state, bool bZoomed)
         draw.DrawDataSetsTiled({sheet.pEngine}, sheet.pEngine, canvas);
     };
     tiled(); // builds the layer grids and every thread's fonts
-    auto wallMs = [](auto&& frame) {
+    struct Times
+    {
+        double wallMs = 1e300;
+        double cpuMs = 1e300;
+    };
+    auto measure = [](Times& best, auto&& frame) {
+        const double cpuStart = ProcessMilliseconds();
         const auto start = std::chrono::steady_clock::now();
         frame();
-        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        const double wall = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        best.wallMs = std::min(best.wallMs, wall);
+        best.cpuMs = std::min(best.cpuMs, ProcessMilliseconds() - cpuStart);
     };
-    // The fastest frame of each kind, in wall time as the operator waits.
-    double tiledMs = 1e300;
+    const double cores = FreeCores();
+    // The fastest frame of each kind.
+    Times tiledTimes;
     for (auto _ : state)
-        tiledMs = std::min(tiledMs, wallMs(tiled));
-    double singleMs = 1e300;
-    for (int i = 0; i < 3; ++i)
-        singleMs = std::min(singleMs, wallMs([&] { RenderOurs(sheet, draw, surface); }));
-    state.counters["tiled_ms"] = tiledMs;
+        measure(tiledTimes, tiled);
+    Times singleTimes;
+    for (int i = 0; i < 5; ++i)
+        measure(singleTimes, [&] { RenderOurs(sheet, draw, surface); });
+    state.counters["tiled_ms"] = tiledTimes.wallMs;
     state.counters["threads"] = QThread::idealThreadCount();
-    state.counters["single_ms"] = singleMs;
-    state.counters["speedup"] = singleMs / tiledMs;
+    state.counters["cores_free"] = cores;
+    state.counters["single_ms"] = singleTimes.wallMs;
+    state.counters["speedup"] = singleTimes.wallMs / tiledTimes.wallMs;
+    state.counters["work_ratio"] = tiledTimes.cpuMs / singleTimes.cpuMs;
 }
 
 } // namespace

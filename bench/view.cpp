@@ -3,8 +3,10 @@
 // follows it), reported in ms per frame; full_render_ms is the same paint when the map
 // is rendered again completely, which is what every pan step would cost without the
 // shifted picture, and compose_ms a paint that renders nothing. WheelZoom: one wheel
-// notch and the paint that follows it, in ms. Each runs on the whole sheet and on a
-// window of 1/16 of its area.
+// notch and the paint that follows it, in ms, with cores_free, how many cores the
+// process could get just before (the full render is drawn in tiles on all of them).
+// Each runs on the whole sheet and on a window of 1/16 of its area.
+#include "BenchCores.h"
 #include "BenchViewSupport.h"
 
 #include <benchmark/benchmark.h>
@@ -71,6 +73,7 @@ void BM_PanDrag(benchmark::State& state, bool bZoomed)
 void BM_WheelZoom(benchmark::State& state, bool bZoomed)
 {
     std::unique_ptr<CKartoviaView> view = MakeView(bZoomed);
+    state.counters["cores_free"] = FreeCores();
     int notch = 0;
     for (auto _ : state) {
         view->OnMouseWheel(notch++ % 2 == 0 ? 120 : -120);

@@ -29,7 +29,8 @@ constexpr double kWorld = 400.0;
 
 // A map of 400 x 400 units dense enough that every tile seam crosses lines (thin,
 // wide, dashed), filled areas with holes, circles, points, texts (turned too, Korean
-// and Latin) and placed symbols holding a text.
+// and Latin), placed symbols holding a text and placed symbols of lines, an area and a
+// point only (turned and stretched unequally, as tiles test how far those reach).
 std::unique_ptr<CMXVectorEngine> MakeMap()
 {
     auto engine = std::make_unique<CMXVectorEngine>();
@@ -63,6 +64,24 @@ std::unique_ptr<CMXVectorEngine> MakeMap()
     inner->UpdateMBR(style);
     symbol->AddEntity(inner);
     engine->AddSymbol(symbol);
+    auto* post = new CMXSymbol;
+    post->SetName("post");
+    post->m_vtOrigin = CMXVertex(1, -2, 0);
+    auto* plate = new CMXPolygon;
+    auto plateRing = std::make_unique<CMXVertexList>();
+    for (auto [x, y] : {std::pair{-5.0, 2.0}, {5.0, 2.0}, {5.0, 8.0}, {-5.0, 8.0}, {-5.0, 2.0}})
+        plateRing->AddXYZ(x, y, 0);
+    plate->m_ringList.push_back(std::move(plateRing));
+    plate->UpdateMBR();
+    post->AddEntity(plate);
+    auto* pole = new CMXLine;
+    pole->AddVertex(0, 2, 0);
+    pole->AddVertex(0, -9, 0);
+    pole->AddVertex(3, -11, 0);
+    pole->UpdateMBR();
+    post->AddEntity(pole);
+    post->AddEntity(MakePoint(0, 4, 9));
+    engine->AddSymbol(post);
 
     std::mt19937 rng(7);
     std::uniform_real_distribution<double> u(0, kWorld), d(-40, 40), r01(0, 1);
@@ -124,6 +143,16 @@ std::unique_ptr<CMXVectorEngine> MakeMap()
         placed->m_dScaleX = placed->m_dScaleY = 1 + r01(rng);
         placed->m_nRotation = 45 * (i % 8);
         engine->AddEntity(placed);
+        auto* posted = new CMXSymbolEntity;
+        posted->m_nLayerId = symbols->m_nLayerId;
+        posted->m_nSymbolId = post->m_nSymbolId;
+        posted->m_vtInsertion = CMXVertex(u(rng), u(rng), 0);
+        // A placed symbol's rectangle is its definition's unscaled and unturned: the scales
+        // stay small enough that the tiles' margin still holds what lies outside it.
+        posted->m_dScaleX = 0.6 + 0.6 * r01(rng);
+        posted->m_dScaleY = 0.6 + 0.6 * r01(rng);
+        posted->m_nRotation = 37 * i;
+        engine->AddEntity(posted);
     }
     return engine;
 }

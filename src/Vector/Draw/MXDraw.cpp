@@ -123,6 +123,25 @@ double TextStyleFactor(const CMXTextStyle& style, bool bWorld)
     return MXTextFontFactor(style.m_pszFontName);
 }
 
+struct Rotation
+{
+    int nDegrees;
+    double dCos;
+    double dSin;
+};
+
+// The cosine and sine of a whole-degree rotation. The last one is kept: every vertex of a
+// placed symbol turns by the same angle.
+const Rotation& RotationOf(int nDegrees)
+{
+    thread_local Rotation last{0, 1.0, 0.0};
+    if (last.nDegrees != nDegrees) {
+        const double r = nDegrees * kPi / 180.0;
+        last = {nDegrees, std::cos(r), std::sin(r)};
+    }
+    return last;
+}
+
 // Asks the processor for the vertices of a line or the ring list of an area.
 void PrefetchVertices(const CMXEntity& entity)
 {
@@ -190,12 +209,12 @@ CMXVertex CMXDraw::SymbolToWorld(const CMXVertex& v) const
 {
     CMXVertex w = SymbolToWorldUnrotated(v);
     if (m_pInsert && m_pInsert->nRotation != 0) {
-        const double r = m_pInsert->nRotation * kPi / 180.0;
         const CMXVertex& c = m_pInsert->vtPoint;
         const double dx = w.x - c.x;
         const double dy = w.y - c.y;
-        w.x = dx * std::cos(r) - dy * std::sin(r) + c.x;
-        w.y = dx * std::sin(r) + dy * std::cos(r) + c.y;
+        const Rotation& r = RotationOf(m_pInsert->nRotation);
+        w.x = dx * r.dCos - dy * r.dSin + c.x;
+        w.y = dx * r.dSin + dy * r.dCos + c.y;
     }
     return w;
 }
@@ -1148,8 +1167,7 @@ void CMXDraw::DrawEntityHighlighted(CMXEntity* entity)
     }
     case MX_ENTITY_POLYGON: {
         const CMXPolygon& polygon = static_cast<const CMXPolygon&>(*entity);
-        if (entity->m_pSystemLayer && entity->m_pSystemLayer->IsFillPolygon() &&
-            m_nViewMode != MX_MODE_HOLE_POLYGON) {
+        if (entity->m_pSystemLayer && entity->m_pSystemLayer->IsFillPolygon() && m_nViewMode != MX_MODE_HOLE_POLYGON) {
             std::vector<const CMXVertexList*> rings;
             for (int i = 0; i < polygon.GetRingCount(); ++i)
                 rings.push_back(polygon.GetRing(i));

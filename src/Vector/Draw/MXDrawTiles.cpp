@@ -5,6 +5,12 @@
 #include "Vector/Draw/MXDraw.h"
 
 #include "Vector/Data/MXEntity.h"
+#include "Vector/Data/MXLine.h"
+#include "Vector/Data/MXPoint.h"
+#include "Vector/Data/MXPolygon.h"
+#include "Vector/Data/MXSymbol.h"
+#include "Vector/Data/MXSymbolEntity.h"
+#include "Vector/Data/MXVertexList.h"
 
 #include <QThread>
 #include <QThreadPool>
@@ -14,6 +20,7 @@
 #include <cmath>
 #include <cstddef>
 #include <latch>
+#include <unordered_map>
 
 namespace {
 
@@ -54,6 +61,87 @@ bool Overlap(const CMXMBR& a, const CMXMBR& b, CMXMBR& common)
     return true;
 }
 
+// Whether box a, grown by dx and dy, meets box b.
+bool MeetsGrown(const CMXMBR& a, const CMXMBR& b, double dx, double dy)
+{
+    return !(a.m_vtMax.x + dx < b.m_vtMin.x || b.m_vtMax.x < a.m_vtMin.x - dx || a.m_vtMax.y + dy < b.m_vtMin.y ||
+             b.m_vtMax.y < a.m_vtMin.y - dy);
+}
+
+// What a symbol definition's entities are and where their vertices lie, in symbol space.
+struct SymbolVertices
+{
+    // Only points, lines and areas, whose pixels lie within a pixel or two of their vertices.
+    bool bGeometryOnly = true;
+    CMXMBR mbr;
+};
+
+// Each tiled render starts a new generation; a thread's definitions of an older one are
+// measured again, as the definitions may have been edited in between.
+std::atomic<unsigned> g_nRenderGeneration{0};
+
+const SymbolVertices& VerticesOf(const CMXSymbol& symbol)
+{
+    thread_local unsigned nGeneration = ~0u;
+    thread_local std::unordered_map<const CMXSymbol*, SymbolVertices> known;
+    const unsigned nNow = g_nRenderGeneration.load(std::memory_order_relaxed);
+    if (nGeneration != nNow) {
+        known.clear();
+        nGeneration = nNow;
+    }
+    auto it = known.find(&symbol);
+    if (it != known.end())
+        return it->second;
+    SymbolVertices v;
+    auto add = [&v](const CMXVertexList& list) {
+        for (int i = 0; i < list.m_nCount; ++i)
+            v.mbr.ExtendXY(list.m_arrVertex[i].x, list.m_arrVertex[i].y);
+    };
+    for (const CMXEntity* e : symbol.m_mxEntityList) {
+        if (!e)
+            continue;
+        switch (e->GetType()) {
+        case MX_ENTITY_POINT:
+            v.mbr.Extend(static_cast<const CMXPoint&>(*e).m_vtPoint);
+            break;
+        case MX_ENTITY_LINE:
+            add(static_cast<const CMXLine&>(*e).m_mxVertices);
+            break;
+        case MX_ENTITY_POLYGON:
+            for (const auto& ring : static_cast<const CMXPolygon&>(*e).m_ringList)
+                if (ring)
+                    add(*ring);
+            break;
+        default:
+            v.bGeometryOnly = false;
+            break;
+        }
+    }
+    return known.emplace(&symbol, v).first->second;
+}
+
+// The box of symbol-space vertices placed as the symbol entity places its definition:
+// from the source frame onto the target frame, then turned about the insertion point.
+CMXMBR PlacedBox(const CMXMBR& vertices, const CMXMBR& source, const CMXVertex& origin, const CMXSymbolEntity& placed)
+{
+    const CMXVertex& p = placed.m_vtInsertion;
+    const double sx = placed.m_dScaleX, sy = placed.m_dScaleY;
+    CMXMBR target;
+    target.ExtendXY(p.x - (origin.x - source.m_vtMin.x) * sx, p.y - (origin.y - source.m_vtMin.y) * sy);
+    target.ExtendXY(p.x + (source.m_vtMax.x - origin.x) * sx, p.y + (source.m_vtMax.y - origin.y) * sy);
+    const double fx = target.GetWidth() / source.GetWidth(), fy = target.GetHeight() / source.GetHeight();
+    const double r = placed.m_nRotation * 3.14159265358979323846 / 180.0;
+    const double c = std::cos(r), s = std::sin(r);
+    CMXMBR box;
+    for (double x : {vertices.m_vtMin.x, vertices.m_vtMax.x})
+        for (double y : {vertices.m_vtMin.y, vertices.m_vtMax.y}) {
+            const double dx = target.m_vtMin.x + fx * (x - source.m_vtMin.x) - p.x;
+            const double dy = target.m_vtMin.y + fy * (y - source.m_vtMin.y) - p.y;
+            box.ExtendXY(dx * c - dy * s + p.x, dx * s + dy * c + p.y);
+        }
+    return box;
+}
+
 } // namespace
 
 void CMXDraw::DrawDataSetsTiled(const std::vector<CMXVectorEngine*>& dataSets, CMXVectorEngine* pActive,
@@ -74,6 +162,7 @@ void CMXDraw::DrawDataSetsTiled(const std::vector<CMXVectorEngine*>& dataSets, C
         for (int x = viewport.left(); x <= viewport.right(); x += nSize)
             tiles.push_back(QRect(x, y, nSize, nSize) & viewport);
 
+    g_nRenderGeneration.fetch_add(1, std::memory_order_relaxed);
     PrepareTiles(dataSets, pActive);
     const CMXMBR cull = CullWindow();
     std::atomic<std::size_t> next{0};
@@ -131,12 +220,26 @@ bool CMXDraw::ReachesTile(const CMXEntity& entity) const
     case MX_ENTITY_ELLIPSE:
     case MX_ENTITY_ARC:
         break;
-    default:
-        return true; // texts, symbols and styled lines: the tile's margin holds them
+    case MX_ENTITY_SYMBOL: {
+        const auto& placed = static_cast<const CMXSymbolEntity&>(entity);
+        // The lookups only fill this renderer's caches.
+        auto& self = const_cast<CMXDraw&>(*this);
+        const CMXSymbol* definition = self.FindSymbol(placed.m_nSymbolId);
+        if (!definition)
+            return false; // nothing is drawn
+        const SymbolVertices& vertices = VerticesOf(*definition);
+        // Texts, circles and nested symbols may reach past their vertices: the margin holds them.
+        if (!vertices.bGeometryOnly)
+            return true;
+        if (!(vertices.mbr.m_vtMin.x <= vertices.mbr.m_vtMax.x && vertices.mbr.m_vtMin.y <= vertices.mbr.m_vtMax.y))
+            return false; // no vertices, nothing drawn
+        const CMXMBR placedBox =
+            PlacedBox(vertices.mbr, self.SymbolSourceFrame(*definition), definition->m_vtOrigin, placed);
+        // A symbol's pen is one pixel wide and its points are three-pixel dots.
+        return MeetsGrown(placedBox, m_mbrTile, kGeometryReach * m_vPixel.x, kGeometryReach * m_vPixel.y);
     }
-    const double dx = nReach * m_vPixel.x, dy = nReach * m_vPixel.y;
-    const CMXMBR& e = entity.m_mxMBR;
-    const CMXMBR& t = m_mbrTile;
-    return !(e.m_vtMax.x + dx < t.m_vtMin.x || t.m_vtMax.x < e.m_vtMin.x - dx || e.m_vtMax.y + dy < t.m_vtMin.y ||
-             t.m_vtMax.y < e.m_vtMin.y - dy);
+    default:
+        return true; // texts and styled lines: the tile's margin holds them
+    }
+    return MeetsGrown(entity.m_mxMBR, m_mbrTile, nReach * m_vPixel.x, nReach * m_vPixel.y);
 }
