@@ -53,6 +53,8 @@ enum MXUserMessage : int
     UWM_MX_GET_UNDO_MANAGER = MX_WM_USER + 54,
     UWM_MX_GET_DATA_SET = MX_WM_USER + 55,
     UWM_MX_ZOOM_EXTENTS = MX_WM_USER + 57,
+    // The cut/fill dialog chose fill (lParam 0) or cut (1).
+    UWM_MX_START_CUT_FILL = MX_WM_USER + 59,
     UWM_MX_EDIT_ENTITY_ATTRIBUTES = MX_WM_USER + 62,
     // The Feature Information dialog's Update: the view writes its values back.
     UWM_MX_FEATURE_INFO_UPDATE = MX_WM_USER + 60,

@@ -13,13 +13,15 @@
 #include "DialogBar/MXInstallPanes.h"
 #include "FileIO/MXDataCore.h"
 #include "FileIO/SHP/MXShapeFormat.h"
-#include "ImageEngine/ui/MXWarpingDlg.h"
 #include "FrameworkData/ui/MXFWDFeatureInfoDlg.h"
 #include "ImageEngine/ui/MXMapBandRenderer.h"
+#include "ImageEngine/ui/MXWarpingDlg.h"
 #include "Xtreme/MXLayerPane.h"
 #include "app/ChildFrame.h"
 #include "app/KartoviaApp.h"
 #include "app/MainFrame.h"
+#include "general/ui/MXContourAutoDlg.h"
+#include "general/ui/MXCutFillDlg.h"
 #include "general/ui/MXGenerParameterDlgs.h"
 #include "general/ui/MXGenerRefineDlgs.h"
 #include "general/ui/MXLayerRuleTableDlg.h"
@@ -63,6 +65,8 @@ void MXConnectMainFrame(CKartoviaApp& app)
     MXInstallResizeDialog();
     // The dialogs of the change-height, change-entity, change-text and hole-polygon tools.
     MXInstallChangeToolDialogs();
+    MXInstallCutFillDialog();
+    MXInstallContourAutoDialog();
     // The references dialog lists the document's data sets.
     MXInstallReferenceDialog();
     // The Images and Warping dialogs work on the frame's raster images.

@@ -1760,7 +1760,7 @@ bool CKartoviaView::OnCommand(int id)
         return true;
     default:
         return OnFileCommand(id) || OnFrameworkCommand(id) || OnGeneralisationCommand(id) ||
-               OnAttributeToolCommand(id) || OnAddOnCommand(id) || OnWarpingCommand(id);
+               OnCutFillContourCommand(id) || OnAttributeToolCommand(id) || OnAddOnCommand(id) || OnWarpingCommand(id);
     }
 }
 
@@ -1946,6 +1946,7 @@ bool CKartoviaView::OnUpdateCommand(int id, bool& bEnabled, bool& bChecked)
         return true;
     default:
         return OnUpdateFileCommand(id, bEnabled, bChecked) || OnUpdateGeneralisationCommand(id, bEnabled, bChecked) ||
+               OnUpdateCutFillContourCommand(id, bEnabled, bChecked) ||
                OnUpdateAttributeToolCommand(id, bEnabled, bChecked) || OnUpdateAddOnCommand(id, bEnabled, bChecked) ||
                OnUpdateWarpingCommand(id, bEnabled, bChecked);
     }
@@ -2012,6 +2013,8 @@ std::intptr_t CKartoviaView::HandleUserMessage(int id, std::uintptr_t wParam, st
     case UWM_MX_SET_ROTATE_KIND:
         SetRotateKind(lParam);
         return 1;
+    case UWM_MX_START_CUT_FILL:
+        return OnStartCutFill(lParam);
     case UWM_MX_RESET_INPUT_FEEDBACK:
         if (CMXTool* creation = Tool(MXToolSlot::Creation))
             creation->m_nState = 1;

@@ -171,6 +171,12 @@ public:
     // The generalisation tool commands (KartoviaViewGeneral.cpp); false for any other id.
     bool OnGeneralisationCommand(int id);
     bool OnUpdateGeneralisationCommand(int id, bool& bEnabled, bool& bChecked);
+    // The cut/fill tool's commands (hatch strip, slopes) and the contour interpolation
+    // (KartoviaViewCutFill.cpp); false for any other id.
+    bool OnCutFillContourCommand(int id);
+    bool OnUpdateCutFillContourCommand(int id, bool& bEnabled, bool& bChecked);
+    // The cut/fill dialog chose fill (0) or cut (1): the running cut/fill tool switches.
+    std::intptr_t OnStartCutFill(std::intptr_t nKind);
     // The attribute tools: input, search, copy and UFID creation (KartoviaViewAttributes.cpp);
     // false for any other id.
     bool OnAttributeToolCommand(int id);

@@ -7,9 +7,9 @@
 #include "Dialog/MXChangeTextDlg.h"
 #include "Dialog/MXCircleInputDlg.h"
 #include "Dialog/MXDistanceSettingDlg.h"
-#include "Dialog/MXReferenceDlg.h"
-#include "Dialog/MXMakeHolePolygonDlg.h"
 #include "Dialog/MXJoinDlg.h"
+#include "Dialog/MXMakeHolePolygonDlg.h"
+#include "Dialog/MXReferenceDlg.h"
 #include "Dialog/MXResizeDlg.h"
 #include "Dialog/MXRotateDlg.h"
 #include "Dialog/MXSymbolInputDlg.h"
@@ -26,6 +26,8 @@
 #include "app/MXFrameLayout.h"
 #include "app/MainFrame.h"
 #include "app/XTPActiveLayerToolBar.h"
+#include "general/ui/MXContourAutoDlg.h"
+#include "general/ui/MXCutFillDlg.h"
 #include "view/KartoviaView.h"
 
 #include <QDockWidget>
@@ -315,6 +317,16 @@ IMXChangeTextOptions* CMXFrameViewHost::ShowChangeText(CMXVectorEngine* pDataSet
 void CMXFrameViewHost::ShowHolePolygon()
 {
     ShownDialog<CMXMakeHolePolygonDlg>(m_frame);
+}
+
+IMXCutFillOptions* CMXFrameViewHost::ShowCutFill()
+{
+    return ShownDialog<CMXCutFillDlg>(m_frame);
+}
+
+IMXContourAutoOptions* CMXFrameViewHost::ShowContourAuto()
+{
+    return ShownDialog<CMXContourAutoDlg>(m_frame);
 }
 
 CMXImgEngine* CMXFrameViewHost::ImageEngine()

@@ -40,6 +40,8 @@ public:
     IMXChangeEntityInfoOptions* ShowChangeEntityInfo(CMXVectorEngine* pDataSet) override;
     IMXChangeTextOptions* ShowChangeText(CMXVectorEngine* pDataSet) override;
     void ShowHolePolygon() override;
+    IMXCutFillOptions* ShowCutFill() override;
+    IMXContourAutoOptions* ShowContourAuto() override;
     IMXSymbolInputOptions* ShowSymbolInput(CMXVectorEngine* pDataSet) override;
     IMXTextInputOptions* ShowTextInput(CMXVectorEngine* pDataSet) override;
     CMXReferenceDlg* ReferenceDialog() override;

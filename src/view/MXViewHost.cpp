@@ -94,6 +94,16 @@ IMXChangeTextOptions* IMXViewHost::ShowChangeText(CMXVectorEngine*)
 
 void IMXViewHost::ShowHolePolygon() {}
 
+IMXCutFillOptions* IMXViewHost::ShowCutFill()
+{
+    return nullptr;
+}
+
+IMXContourAutoOptions* IMXViewHost::ShowContourAuto()
+{
+    return nullptr;
+}
+
 CMXImgEngine* IMXViewHost::ImageEngine()
 {
     return nullptr;

@@ -24,6 +24,8 @@ class IMXRotateOptions;
 class IMXChangeHeightOptions;
 class IMXChangeEntityInfoOptions;
 class IMXChangeTextOptions;
+class IMXCutFillOptions;
+class IMXContourAutoOptions;
 class CMXEntity;
 class CMXImgEngine;
 class CMXTool;
@@ -210,6 +212,9 @@ public:
     // Fills the style list from the data set's text styles and shows the dialog.
     virtual IMXChangeTextOptions* ShowChangeText(CMXVectorEngine* pDataSet);
     virtual void ShowHolePolygon();
+    // ---- The dialogs of the cut/fill and contour interpolation tools (null: none) ----
+    virtual IMXCutFillOptions* ShowCutFill();
+    virtual IMXContourAutoOptions* ShowContourAuto();
     // ---- Files and references ----
     // The frame's references dialog; null while there is none.
     virtual CMXReferenceDlg* ReferenceDialog();

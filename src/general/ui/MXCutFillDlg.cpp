@@ -1,0 +1,74 @@
+#include "general/ui/MXCutFillDlg.h"
+
+#include "Control/MXDialogUtil.h"
+#include "Platform/UserMessages.h"
+#include "app/MainFrame.h"
+
+#include <QGroupBox>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+CMXCutFillDlg::CMXCutFillDlg(QWidget* parent) : QDialog(parent), m_fnSend(MXDefaultViewMessageSender())
+{
+    MXSetControlId(this, IDD);
+    setWindowTitle(QStringLiteral("성절토 표현"));
+    setModal(false);
+    QFont font(QStringLiteral("굴림"));
+    font.setPointSize(9);
+    setFont(font);
+    auto* group = new QGroupBox(this);
+    m_wndFill = MXSetControlId(new QRadioButton(QStringLiteral("성토"), group), IDC_FILL);
+    m_wndCut = MXSetControlId(new QRadioButton(QStringLiteral("절토"), group), IDC_CUT);
+    auto* radios = new QVBoxLayout(group);
+    radios->addWidget(m_wndFill);
+    radios->addWidget(m_wndCut);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(group);
+    m_wndFill->setChecked(m_nKind == 0);
+    m_wndCut->setChecked(m_nKind == 1);
+    connect(m_wndFill, &QRadioButton::clicked, this, &CMXCutFillDlg::OnFill);
+    connect(m_wndCut, &QRadioButton::clicked, this, &CMXCutFillDlg::OnCut);
+    MXRestoreDialogPosition(this);
+}
+
+CMXCutFillDlg::~CMXCutFillDlg()
+{
+    MXSaveDialogPosition(this);
+}
+
+void CMXCutFillDlg::ReadControls()
+{
+    m_nKind = m_wndCut->isChecked() ? 1 : 0;
+}
+
+void CMXCutFillDlg::OnFill()
+{
+    ReadControls();
+    m_fnSend(UWM_MX_START_CUT_FILL, 0, 0);
+}
+
+void CMXCutFillDlg::OnCut()
+{
+    ReadControls();
+    m_fnSend(UWM_MX_START_CUT_FILL, 0, 1);
+}
+
+int CMXCutFillDlg::GetKind()
+{
+    ReadControls();
+    return m_nKind;
+}
+
+void CMXCutFillDlg::accept() {}
+
+void CMXCutFillDlg::reject()
+{
+    m_fnSend(UWM_MX_TOOL_DIALOG_CLOSED, 0, 0);
+    QDialog::reject();
+}
+
+void MXInstallCutFillDialog()
+{
+    CMainFrame::RegisterModelessDialog(
+        CMXCutFillDlg::IDD, [](CMainFrame&, QWidget* pParent) -> QWidget* { return new CMXCutFillDlg(pParent); });
+}
