@@ -11,6 +11,7 @@
 #include "Vector/Data/MXSystemLayer.h"
 #include "Vector/Data/MXUserLayer.h"
 #include "Vector/Engine/MXDataSetObserver.h"
+#include "Vector/Engine/MXRemoveEntities.h"
 #include "Vector/Engine/MXUndoManager.h"
 #include "Vector/Engine/MXVectorEngine.h"
 
@@ -93,33 +94,12 @@ Inside LiesInside(const CMXEntity& target, const CMXPolygon& base, IMXOperationP
     return bInside ? Inside::Yes : Inside::No;
 }
 
-// Unlinks the entities from their layers (none is freed), as RemoveEntity does one by one,
-// but walking each layer's list once: removing thousands of pieces from a long layer one
-// walk at a time costs the square of its length.
+// Unlinks the entities from their layers (none is freed) with one walk of each layer's
+// list: removing thousands of pieces from a long layer one by one costs the square of its
+// length.
 void UnlinkAll(CMXVectorEngine& dataSet, const CMXCursorList& entities)
 {
-    std::unordered_map<CMXSystemLayer*, std::unordered_set<const CMXEntity*>> leaving;
-    for (const CMXEntity* entity : entities) {
-        CMXSystemLayer* layer = entity ? dataSet.FindSystemLayerById(entity->m_nLayerId) : nullptr;
-        if (!layer && entity)
-            layer = entity->m_pSystemLayer;
-        if (layer)
-            leaving[layer].insert(entity);
-    }
-    if (leaving.empty())
-        return;
-    MXNotifyObjectsLeaving();
-    for (auto& [layer, gone] : leaving) {
-        std::vector<CMXEntity*> kept;
-        kept.reserve(static_cast<std::size_t>(layer->m_mxEntityList.GetCount()));
-        for (CMXEntity* entity : layer->m_mxEntityList)
-            if (!gone.count(entity))
-                kept.push_back(entity);
-        layer->m_mxEntityList.RemoveAll();
-        for (CMXEntity* entity : kept)
-            layer->m_mxEntityList.AddTail(entity);
-    }
-    dataSet.SetModified();
+    MXRemoveEntities(dataSet, std::vector<CMXEntity*>(entities.begin(), entities.end()));
 }
 
 } // namespace
