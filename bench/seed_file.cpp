@@ -2,10 +2,12 @@
 // total (lines of 10 vertices over 100 system layers). Prints the wall time of each,
 // the file's throughput, and two memory figures: the resident memory before the
 // operation (for the save: the data set) and the peak resident memory during it (the
-// peak mark is reset first, so each figure belongs to its operation; the load's peak
-// counts the mapped file's pages too). Run the load alone
+// peak mark is reset first, so each figure belongs to its operation; the file is read
+// through a small window, so the load's peak is the data set's). Run the load alone
 // (--benchmark_filter=Load) for a peak that holds no memory left over from the save.
 // The timed loads follow an untimed one, whose peak is reported, and reuse its memory.
+// The throughput is of processor time (the machine may be shared); the wall time is
+// printed beside it.
 #include "Vector/Data/MXLine.h"
 #include "Vector/Data/MXRecordReader.h"
 #include "Vector/Data/MXResultCode.h"
@@ -30,8 +32,10 @@ namespace {
 // Keep freed memory in the process between loads, as the other benchmarks do: otherwise
 // every load takes its entities' memory fresh from the system and the figure measures
 // page faults (which a virtual machine makes dear) rather than the reader.
+// 32 MB is the largest mapping threshold the allocator takes: a larger one is refused and
+// changes nothing.
 const bool kAllocatorKeepsMemory = [] {
-    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
     return true;
 }();
@@ -123,7 +127,7 @@ void BM_LoadSeedFile(benchmark::State& state)
     }
     const double before = StatusMegabytes("VmRSS");
     // Reads the file into a new data set; null when it fails. The reader keeps the file
-    // mapped until the caller closes it.
+    // open until the caller closes it.
     auto load = [&](CMXRecordReader& reader) {
         auto engine = std::make_unique<CMXVectorEngine>();
         if (reader.Open(path) != MX_RESULT_SUCCESS || engine->ReadSeed(reader) != MX_RESULT_SUCCESS ||

@@ -4,6 +4,7 @@
 #include "Platform/Encoding.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -43,20 +44,6 @@ std::string SignificantIntegerPart(std::string_view text, std::size_t decimals)
     integer = digits == std::string_view::npos ? std::string_view() : integer.substr(digits);
     const bool zero = integer.empty() && fraction.substr(0, decimals).find_first_not_of('0') == std::string_view::npos;
     return (negative && !zero ? "-" : "") + std::string(integer);
-}
-
-std::string Format(const char* format, auto value)
-{
-    char small[64];
-    const int length = std::snprintf(small, sizeof(small), format, value);
-    if (length < 0)
-        return std::string();
-    if (static_cast<std::size_t>(length) < sizeof(small))
-        return std::string(small, static_cast<std::size_t>(length));
-    std::string text(static_cast<std::size_t>(length) + 1, '\0');
-    std::snprintf(text.data(), text.size(), format, value);
-    text.resize(static_cast<std::size_t>(length));
-    return text;
 }
 
 } // namespace
@@ -169,14 +156,21 @@ bool ZrmAttributeRecord::SetStoredText(std::int32_t offset, const ZrmFieldDef& f
     return true;
 }
 
+// Numbers print as plain ASCII, which is its own CP949 form: they are stored as printed.
+// std::to_chars prints exactly as "%.7f" and "%d" do, without printf's machinery; a
+// double in fixed form with 7 decimals takes under 330 bytes.
 bool ZrmAttributeRecord::SetDouble(std::int32_t offset, const ZrmFieldDef& field, double value)
 {
-    return SetText(offset, field, Format("%.7f", value));
+    char text[340];
+    const char* end = std::to_chars(text, text + sizeof(text), value, std::chars_format::fixed, 7).ptr;
+    return SetStoredText(offset, field, std::string_view(text, static_cast<std::size_t>(end - text)));
 }
 
 bool ZrmAttributeRecord::SetInt(std::int32_t offset, const ZrmFieldDef& field, std::int32_t value)
 {
-    return SetText(offset, field, Format("%d", value));
+    char text[16];
+    const char* end = std::to_chars(text, text + sizeof(text), value).ptr;
+    return SetStoredText(offset, field, std::string_view(text, static_cast<std::size_t>(end - text)));
 }
 
 std::int16_t ZrmAttributeRecord::RequiredNumericWidth(std::string_view text, std::int16_t decimals)

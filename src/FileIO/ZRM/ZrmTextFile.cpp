@@ -125,6 +125,18 @@ std::size_t CharacterCut(std::string_view bytes, std::size_t limit)
     return std::min(end, bytes.size());
 }
 
+// The prefix and the value as "%d" prints it, without printf's machinery: most lines
+// of a written map besides the vertices are these.
+std::string WithNumber(std::string_view prefix, std::int32_t value, std::string_view suffix = {})
+{
+    char digits[16];
+    const char* end = std::to_chars(digits, digits + sizeof(digits), value).ptr;
+    std::string line;
+    line.reserve(prefix.size() + static_cast<std::size_t>(end - digits) + suffix.size());
+    line.append(prefix).append(static_cast<const char*>(digits), end).append(suffix);
+    return line;
+}
+
 std::string Format(const char* format, auto... values)
 {
     char buffer[512];
@@ -572,7 +584,7 @@ bool CZrmTextFile::ReadRecordStart(std::int32_t& id, int selector)
 
 bool CZrmTextFile::WriteRecordStart(std::int32_t id, int selector)
 {
-    return WriteRawLine(Format("$RECORD %d", id), selector);
+    return WriteRawLine(WithNumber("$RECORD ", id), selector);
 }
 
 bool CZrmTextFile::WriteKeyword(std::string_view keyword, int selector)
@@ -693,7 +705,7 @@ bool CZrmTextFile::WriteGraphicAttribute(std::int32_t value)
     default:
         return false;
     }
-    stream->WriteLine(Format("%s(%d)", keyword, value));
+    stream->WriteLine(WithNumber(std::string(keyword) + "(", value, ")"));
     return true;
 }
 
@@ -792,17 +804,17 @@ bool CZrmTextFile::WriteFieldDef(const ZrmFieldDef& field)
 
 bool CZrmTextFile::WriteCount(std::int32_t count)
 {
-    return WriteRawLine(Format("%d", count), ZRM_TEXT_GRAPHIC);
+    return WriteRawLine(WithNumber("", count), ZRM_TEXT_GRAPHIC);
 }
 
 bool CZrmTextFile::WriteCountOnLine(std::int32_t count)
 {
-    return WriteRawLine(Format(" %d", count), ZRM_TEXT_GRAPHIC);
+    return WriteRawLine(WithNumber(" ", count), ZRM_TEXT_GRAPHIC);
 }
 
 bool CZrmTextFile::WriteNumParts(std::int32_t count)
 {
-    return WriteRawLine(Format("NUMPARTS %d", count), ZRM_TEXT_GRAPHIC);
+    return WriteRawLine(WithNumber("NUMPARTS ", count), ZRM_TEXT_GRAPHIC);
 }
 
 bool CZrmTextFile::WriteQuotedName(std::string_view utf8, std::string_view what, int selector)

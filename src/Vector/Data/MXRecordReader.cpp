@@ -5,15 +5,23 @@
 #include "Vector/Data/MXResultCode.h"
 #include "Vector/Engine/MXReadReport.h"
 
+#include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <fcntl.h>
 #include <limits>
 #include <string_view>
-#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 namespace {
+
+// Bytes read into the window at a time: enough that the reads cost nothing beside the
+// decoding, few enough that the window stays in the processor's cache.
+constexpr std::size_t kWindowBytes = 512 * 1024;
 
 std::uint64_t LoadLittleEndian(const unsigned char* bytes, int width)
 {
@@ -23,9 +31,12 @@ std::uint64_t LoadLittleEndian(const unsigned char* bytes, int width)
     return value;
 }
 
+// A usable coordinate (finite, within the limit) or the unset marker; a NaN passes
+// neither comparison.
 bool IsStorableCoordinate(double value)
 {
-    return MXIsUsableCoordinate(value) || std::fabs(value) == std::numeric_limits<double>::max();
+    const double magnitude = std::fabs(value);
+    return magnitude <= MX_COORDINATE_LIMIT || magnitude == std::numeric_limits<double>::max();
 }
 
 bool IsStorablePosition(const CMXVertex& vertex)
@@ -35,20 +46,28 @@ bool IsStorablePosition(const CMXVertex& vertex)
 
 } // namespace
 
+CMXRecordReader::~CMXRecordReader()
+{
+    Close();
+}
+
 int CMXRecordReader::Open(const std::string& path)
 {
     Close();
-    if (!m_file.Open(path) || m_file.Size() == 0) {
-        m_file.Close();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return MX_RESULT_FAILURE;
+    struct stat st
+    {
+    };
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) {
+        ::close(fd);
         return MX_RESULT_FAILURE;
     }
-    m_pView = m_file.Data();
-    m_nSize = m_file.Size();
-    // Records are read from the start to the end: the pages are mapped in one call rather
-    // than one fault at a time. A kernel without the request maps them on demand.
-#ifdef MADV_POPULATE_READ
-    ::madvise(const_cast<unsigned char*>(m_pView), m_nSize, MADV_POPULATE_READ);
-#endif
+    // Records are read from the start to the end.
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    m_nFd = fd;
+    m_nSize = static_cast<std::size_t>(st.st_size);
     return MX_RESULT_SUCCESS;
 }
 
@@ -57,17 +76,54 @@ void CMXRecordReader::AttachBuffer(const void* data, std::size_t size)
     Close();
     // A zero-length buffer still counts as open, with nothing left to read.
     static const unsigned char kNothing = 0;
-    m_pView = data ? static_cast<const unsigned char*>(data) : &kNothing;
+    m_pBuffer = data ? static_cast<const unsigned char*>(data) : &kNothing;
     m_nSize = data ? size : 0;
+    m_pWindowBytes = m_pBuffer;
+    m_nWindowStart = 0;
+    m_nWindowSize = m_nSize;
 }
 
 int CMXRecordReader::Close()
 {
-    m_file.Close();
-    m_pView = nullptr;
+    if (m_nFd >= 0)
+        ::close(m_nFd);
+    m_nFd = -1;
+    m_pBuffer = nullptr;
+    m_pWindowBytes = nullptr;
+    m_nWindowStart = 0;
+    m_nWindowSize = 0;
     m_nSize = 0;
     m_nOffset = 0;
     return MX_RESULT_SUCCESS;
+}
+
+const unsigned char* CMXRecordReader::Peek(std::size_t size)
+{
+    if (m_pBuffer)
+        return m_pBuffer + m_nOffset;
+    if (m_nFd < 0)
+        return nullptr;
+    if (m_nOffset >= m_nWindowStart && m_nOffset - m_nWindowStart + size <= m_nWindowSize)
+        return m_window.get() + (m_nOffset - m_nWindowStart);
+    // The window moves to the position and takes the next bytes, at least the size asked.
+    const std::size_t wanted = std::min(std::max(size, kWindowBytes), m_nSize - m_nOffset);
+    if (wanted > m_nWindowCapacity) {
+        m_window = std::make_unique_for_overwrite<unsigned char[]>(wanted);
+        m_nWindowCapacity = wanted;
+    }
+    m_pWindowBytes = m_window.get();
+    m_nWindowStart = m_nOffset;
+    m_nWindowSize = 0;
+    while (m_nWindowSize < wanted) {
+        const ssize_t got = ::pread(m_nFd, m_window.get() + m_nWindowSize, wanted - m_nWindowSize,
+                                    static_cast<off_t>(m_nWindowStart + m_nWindowSize));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        m_nWindowSize += static_cast<std::size_t>(got);
+    }
+    return size <= m_nWindowSize ? m_window.get() : nullptr;
 }
 
 bool CMXRecordReader::Seek(std::size_t offset)
@@ -89,80 +145,34 @@ bool CMXRecordReader::HasRoomFor(std::int64_t count, std::size_t elementSize) co
 
 bool CMXRecordReader::Read(void* destination, std::size_t size)
 {
-    if (size > GetRemains())
+    const unsigned char* bytes = nullptr;
+    if (!Take(size, bytes))
         return false;
     if (size > 0)
-        std::memcpy(destination, m_pView + m_nOffset, size);
-    m_nOffset += size;
+        std::memcpy(destination, bytes, size);
     return true;
 }
 
-bool CMXRecordReader::Take(std::size_t size, const unsigned char*& bytes)
+bool CMXRecordReader::TakeOutsideWindow(std::size_t size, const unsigned char*& bytes)
 {
     if (size > GetRemains())
         return false;
-    bytes = m_pView + m_nOffset;
+    const unsigned char* peeked = Peek(size);
+    if (!peeked)
+        return false;
+    bytes = peeked;
     m_nOffset += size;
-    return true;
-}
-
-bool CMXRecordReader::ReadByte(std::uint8_t& value)
-{
-    return Read(&value, 1);
-}
-
-bool CMXRecordReader::ReadInt16(std::int16_t& value)
-{
-    std::uint16_t raw = 0;
-    if (!ReadUInt16(raw))
-        return false;
-    value = static_cast<std::int16_t>(raw);
-    return true;
-}
-
-bool CMXRecordReader::ReadUInt16(std::uint16_t& value)
-{
-    const unsigned char* bytes = nullptr;
-    if (!Take(2, bytes))
-        return false;
-    value = static_cast<std::uint16_t>(LoadLittleEndian(bytes, 2));
-    return true;
-}
-
-bool CMXRecordReader::ReadInt32(std::int32_t& value)
-{
-    std::uint32_t raw = 0;
-    if (!ReadUInt32(raw))
-        return false;
-    value = static_cast<std::int32_t>(raw);
-    return true;
-}
-
-bool CMXRecordReader::ReadUInt32(std::uint32_t& value)
-{
-    const unsigned char* bytes = nullptr;
-    if (!Take(4, bytes))
-        return false;
-    value = static_cast<std::uint32_t>(LoadLittleEndian(bytes, 4));
-    return true;
-}
-
-bool CMXRecordReader::ReadDouble(double& value)
-{
-    const unsigned char* bytes = nullptr;
-    if (!Take(8, bytes))
-        return false;
-    value = std::bit_cast<double>(LoadLittleEndian(bytes, 8));
     return true;
 }
 
 bool CMXRecordReader::ReadVertex(CMXVertex& value)
 {
-    if (!HasRoomFor(3, 8))
+    const unsigned char* bytes = nullptr;
+    if (!Take(24, bytes))
         return false;
-    ReadDouble(value.x);
-    ReadDouble(value.y);
-    ReadDouble(value.z);
+    value.x = std::bit_cast<double>(LoadLittleEndian(bytes, 8));
+    value.y = std::bit_cast<double>(LoadLittleEndian(bytes + 8, 8));
+    value.z = std::bit_cast<double>(LoadLittleEndian(bytes + 16, 8));
     return true;
 }
 
@@ -182,7 +192,7 @@ bool CMXRecordReader::ReadPosition(CMXVertex& value)
 
 bool CMXRecordReader::ReadMBR(CMXMBR& value)
 {
-    if (!HasRoomFor(6, 8))
+    if (!HasRoomFor(6, 8) || !Peek(48))
         return false;
     ReadVertex(value.m_vtMin);
     ReadVertex(value.m_vtMax);
@@ -200,17 +210,23 @@ bool CMXRecordReader::ReadVertexList(CMXVertexList& list)
     CMXVertexList read;
     read.m_nCount = count;
     read.AllocVertices(count);
-    // The room is checked: decode the whole array straight from the view.
-    const unsigned char* bytes = m_pView + m_nOffset;
+    // The room is checked: decode the whole array straight from the window.
+    const unsigned char* bytes = Peek(static_cast<std::size_t>(count) * 24);
+    if (!bytes) {
+        m_nOffset = start;
+        return false;
+    }
+    bool storable = true;
     for (int i = 0; i < count; ++i, bytes += 24) {
         CMXVertex& vertex = read.m_arrVertex[i];
         vertex.x = std::bit_cast<double>(LoadLittleEndian(bytes, 8));
         vertex.y = std::bit_cast<double>(LoadLittleEndian(bytes + 8, 8));
         vertex.z = std::bit_cast<double>(LoadLittleEndian(bytes + 16, 8));
-        if (!IsStorablePosition(vertex)) {
-            m_nOffset = start;
-            return false;
-        }
+        storable &= IsStorablePosition(vertex);
+    }
+    if (!storable) {
+        m_nOffset = start;
+        return false;
     }
     m_nOffset += static_cast<std::size_t>(count) * 24;
     list = std::move(read);
@@ -227,7 +243,9 @@ bool CMXRecordReader::ReadStringBody(std::int64_t length, bool terminatorAlways,
     }
     if (!HasRoomFor(length + 1, 1))
         return false;
-    const auto* begin = reinterpret_cast<const char*>(m_pView + m_nOffset);
+    const auto* begin = reinterpret_cast<const char*>(Peek(static_cast<std::size_t>(length) + 1));
+    if (!begin)
+        return false;
     std::string_view stored(begin, static_cast<std::size_t>(length));
     // The text ends at its first NUL, as it always has for the programs that read it.
     stored = stored.substr(0, stored.find('\0'));

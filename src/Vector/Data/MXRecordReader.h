@@ -1,6 +1,11 @@
 #pragma once
 // Reads binary records (little-endian fields, no padding, length-prefixed strings)
-// from one file mapped read-only into memory, or from a buffer the caller keeps.
+// from one file, or from a buffer the caller keeps.
+//
+// A file is read in windows of a few hundred kilobytes that are read into one buffer
+// and reused, not mapped: copying into a buffer the cache already holds is several
+// times faster than touching a large mapping page by page, and the file's size is
+// never held in memory at once. A record larger than the window widens it.
 //
 // Every read checks the bytes that are left first: a read that asks for more fails,
 // copies nothing and leaves the position where it was, so a truncated or damaged
@@ -10,10 +15,11 @@
 // Each file that is read gets its own reader object, so a record function always
 // reads the file its caller opened. Holding a file against other programs is a
 // separate matter (CMXFileLock).
-#include "Platform/MappedFile.h"
-
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
 
 class CMXVertex;
@@ -26,15 +32,16 @@ public:
     CMXRecordReader() = default;
     CMXRecordReader(const CMXRecordReader&) = delete;
     CMXRecordReader& operator=(const CMXRecordReader&) = delete;
+    ~CMXRecordReader();
 
-    // Closes what was open, then maps the whole file. MX_RESULT_FAILURE when the file
-    // is missing, is not a regular file, cannot be mapped or is empty.
+    // Closes what was open, then opens the file for reading. MX_RESULT_FAILURE when the
+    // file is missing, is not a regular file, cannot be read or is empty.
     int Open(const std::string& path);
     // Reads from bytes the caller owns and keeps alive while reading.
     void AttachBuffer(const void* data, std::size_t size);
     // Harmless when nothing is open; always MX_RESULT_SUCCESS.
     int Close();
-    bool IsOpen() const { return m_pView != nullptr; }
+    bool IsOpen() const { return m_nFd >= 0 || m_pBuffer != nullptr; }
 
     std::size_t GetOffset() const { return m_nOffset; }
     std::size_t GetRemains() const { return m_nSize - m_nOffset; }
@@ -47,12 +54,13 @@ public:
     // Copies size bytes and advances; false, nothing copied, when fewer remain.
     bool Read(void* destination, std::size_t size);
 
-    bool ReadByte(std::uint8_t& value);
-    bool ReadInt16(std::int16_t& value);
-    bool ReadUInt16(std::uint16_t& value);
-    bool ReadInt32(std::int32_t& value);
-    bool ReadUInt32(std::uint32_t& value);
-    bool ReadDouble(double& value);
+    // The fixed-size fields are read inline: a record is mostly these.
+    bool ReadByte(std::uint8_t& value) { return ReadField(value); }
+    bool ReadInt16(std::int16_t& value) { return ReadField(value); }
+    bool ReadUInt16(std::uint16_t& value) { return ReadField(value); }
+    bool ReadInt32(std::int32_t& value) { return ReadField(value); }
+    bool ReadUInt32(std::uint32_t& value) { return ReadField(value); }
+    bool ReadDouble(double& value) { return ReadField(value); }
     bool ReadVertex(CMXVertex& value);
     // A vertex of an entity's geometry. False, nothing consumed, when a coordinate is no
     // number a map can hold (not finite, or beyond the coordinate limit); the unset
@@ -72,15 +80,48 @@ public:
     bool ReadOptionalLongCountedString(std::string& text);
 
 private:
-    // The next size bytes of the view, which the position then passes; false, nothing
-    // passed, when fewer remain.
-    bool Take(std::size_t size, const unsigned char*& bytes);
+    // The next size bytes (size no more than remain), read into the window when they
+    // are not all there; null when the file cannot give them (a read error, or a file
+    // cut short since it was opened). The position is not moved.
+    const unsigned char* Peek(std::size_t size);
+    // The next size bytes, which the position then passes; false, nothing passed, when
+    // fewer remain or they cannot be read.
+    bool Take(std::size_t size, const unsigned char*& bytes)
+    {
+        // Most reads lie inside the window (or the caller's buffer).
+        if (m_nOffset >= m_nWindowStart && size <= m_nWindowSize &&
+            m_nOffset - m_nWindowStart <= m_nWindowSize - size) {
+            bytes = m_pWindowBytes + (m_nOffset - m_nWindowStart);
+            m_nOffset += size;
+            return true;
+        }
+        return TakeOutsideWindow(size, bytes);
+    }
+    bool TakeOutsideWindow(std::size_t size, const unsigned char*& bytes);
+    // A little-endian field of the value's size.
+    template <typename T> bool ReadField(T& value)
+    {
+        const unsigned char* bytes = nullptr;
+        if (!Take(sizeof(T), bytes))
+            return false;
+        static_assert(std::endian::native == std::endian::little, "fields are stored little-endian");
+        std::memcpy(&value, bytes, sizeof(T));
+        return true;
+    }
     // A 16-bit unsigned (lengthWidth 2) or 32-bit signed (4) length, then the text.
     bool ReadString(int lengthWidth, bool terminatorAlways, std::string& text);
     bool ReadStringBody(std::int64_t length, bool terminatorAlways, std::string& text);
 
-    CMXMappedFile m_file;
-    const unsigned char* m_pView = nullptr;
+    // The open file, or -1; a buffer the caller keeps is m_pBuffer instead.
+    int m_nFd = -1;
+    const unsigned char* m_pBuffer = nullptr;
+    // The bytes of the file from m_nWindowStart on, m_nWindowSize of them, at
+    // m_pWindowBytes (the window's buffer, or the caller's whole buffer).
+    std::unique_ptr<unsigned char[]> m_window;
+    const unsigned char* m_pWindowBytes = nullptr;
+    std::size_t m_nWindowCapacity = 0;
+    std::size_t m_nWindowStart = 0;
+    std::size_t m_nWindowSize = 0;
     std::size_t m_nSize = 0;
     std::size_t m_nOffset = 0;
 };
