@@ -2,8 +2,10 @@
 #include "Control/MXDialogUtil.h"
 #include "FrameworkData/MXFWDFeatureInfoTool.h"
 #include "FrameworkData/ui/MXConnectDBMSDlg.h"
+#include "FrameworkData/ui/MXFWDDeleteFeaturesDlg.h"
 #include "FrameworkData/ui/MXFWDExtractFeaturesDlg.h"
 #include "FrameworkData/ui/MXFWDInsertFeaturesDlg.h"
+#include "FrameworkData/ui/MXFWDInsertUFIDDlg.h"
 #include "Platform/Prompt.h"
 #include "Platform/UserMessages.h"
 #include "Utility/MXAppSettings.h"
@@ -24,6 +26,8 @@ constexpr int MX_ID_FWD_EXTRACT = 33056;
 constexpr int MX_ID_FWD_INSERT = 33055;
 constexpr int MX_ID_FWD_MODIFY = 33078;
 constexpr int MX_ID_FWD_FEATURE_INFO = 33054;
+constexpr int MX_ID_FWD_DELETE = 33057;
+constexpr int MX_ID_FWD_INSERT_UFID = 33133;
 constexpr char MSG_CONNECT_FIRST[] = "기본지리정보(Framework) DBMS를 연결하여 주십시오.";
 
 } // namespace
@@ -83,6 +87,33 @@ bool CKartoviaView::OnFrameworkCommand(int id)
         dialog.SetAttributeEngine(dataSet ? m_pDoc->GetDBEngines().FindByDataSetId(dataSet->m_nDataSetId) : nullptr);
         dialog.SetImageEngine(Host().ImageEngine());
         dialog.SetElevationModel(Host().ElevationModel());
+        dialog.DoModal();
+        return true;
+    }
+    if (id == MX_ID_FWD_DELETE) {
+        if (!MXAppSettings().m_bFrameworkConnected) {
+            MXMessageBox(MSG_CONNECT_FIRST);
+            return true;
+        }
+        CMXFWDDeleteFeaturesDlg dialog(nullptr);
+        dialog.DoModal();
+        return true;
+    }
+    if (id == MX_ID_FWD_INSERT_UFID) {
+        if (!MXAppSettings().m_bFrameworkConnected) {
+            MXMessageBox("Framework DBMS를 연결하여 주십시오.");
+            return true;
+        }
+        CMXVectorEngine* dataSet = m_pDoc ? m_pDoc->GetMapFileSet().GetActive() : nullptr;
+        CMXDBEngine* engine = dataSet ? m_pDoc->GetDBEngines().FindByDataSetId(dataSet->m_nDataSetId) : nullptr;
+        if (!engine) {
+            MXMessageBox("Access DB이 파일을 연결하여 주십시오.");
+            return true;
+        }
+        CMXFWDInsertUFIDDlg dialog(nullptr);
+        dialog.SetDataSet(dataSet);
+        dialog.SetUndoManager(&m_pDoc->GetUndoManager());
+        dialog.SetAttributeEngine(engine);
         dialog.DoModal();
         return true;
     }
