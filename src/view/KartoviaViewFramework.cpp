@@ -6,6 +6,7 @@
 #include "FrameworkData/ui/MXFWDExtractFeaturesDlg.h"
 #include "FrameworkData/ui/MXFWDInsertFeaturesDlg.h"
 #include "FrameworkData/ui/MXFWDInsertUFIDDlg.h"
+#include "FrameworkData/ui/MXFWDJoinDlg.h"
 #include "Platform/Prompt.h"
 #include "Platform/UserMessages.h"
 #include "Utility/MXAppSettings.h"
@@ -28,6 +29,7 @@ constexpr int MX_ID_FWD_MODIFY = 33078;
 constexpr int MX_ID_FWD_FEATURE_INFO = 33054;
 constexpr int MX_ID_FWD_DELETE = 33057;
 constexpr int MX_ID_FWD_INSERT_UFID = 33133;
+constexpr int MX_ID_FWD_JOIN = 33114;
 constexpr char MSG_CONNECT_FIRST[] = "기본지리정보(Framework) DBMS를 연결하여 주십시오.";
 
 } // namespace
@@ -123,7 +125,7 @@ bool CKartoviaView::OnFrameworkCommand(int id)
             MXAppSettings().m_bFrameworkConnected = dialog.IsConnected() != 0;
         return true;
     }
-    if (id != MX_ID_FWD_EXTRACT)
+    if (id != MX_ID_FWD_EXTRACT && id != MX_ID_FWD_JOIN)
         return false;
     if (!MXAppSettings().m_bFrameworkConnected) {
         MXMessageBox(MSG_CONNECT_FIRST);
@@ -132,9 +134,21 @@ bool CKartoviaView::OnFrameworkCommand(int id)
     CMXVectorEngine* dataSet = m_pDoc ? m_pDoc->GetMapFileSet().GetActive() : nullptr;
     if (!dataSet)
         return true;
-    CMXFWDExtractFeaturesDlg dialog(nullptr);
-    dialog.SetDataSet(dataSet);
-    if (dialog.DoModal() == MX_IDOK) {
+    const int nBefore = dataSet->GetEntityCount();
+    bool bZoom = false;
+    if (id == MX_ID_FWD_JOIN) {
+        // The join reads the map's sheet frames; "Extract" loads features into it.
+        CMXFWDJoinDlg dialog(nullptr);
+        dialog.SetDataSet(dataSet);
+        dialog.SetUndoManager(&m_pDoc->GetUndoManager());
+        dialog.DoModal();
+        bZoom = dataSet->GetEntityCount() != nBefore;
+    } else {
+        CMXFWDExtractFeaturesDlg dialog(nullptr);
+        dialog.SetDataSet(dataSet);
+        bZoom = dialog.DoModal() == MX_IDOK;
+    }
+    if (bZoom) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         dataSet->RecalcExtent();
         OnCommand(MX_ID_VIEW_ZOOM_ALL);
