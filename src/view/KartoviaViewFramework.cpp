@@ -7,6 +7,7 @@
 #include "FrameworkData/ui/MXFWDInsertFeaturesDlg.h"
 #include "FrameworkData/ui/MXFWDInsertUFIDDlg.h"
 #include "FrameworkData/ui/MXFWDJoinDlg.h"
+#include "FrameworkData/ui/MXFWDTransDlg.h"
 #include "Platform/Prompt.h"
 #include "Platform/UserMessages.h"
 #include "Utility/MXAppSettings.h"
@@ -30,6 +31,8 @@ constexpr int MX_ID_FWD_FEATURE_INFO = 33054;
 constexpr int MX_ID_FWD_DELETE = 33057;
 constexpr int MX_ID_FWD_INSERT_UFID = 33133;
 constexpr int MX_ID_FWD_JOIN = 33114;
+constexpr int MX_ID_FWD_TRANSFORM = 33135;
+constexpr int MX_ID_FWD_TRANSFORM_2 = 33136;
 constexpr char MSG_CONNECT_FIRST[] = "기본지리정보(Framework) DBMS를 연결하여 주십시오.";
 
 } // namespace
@@ -116,6 +119,12 @@ bool CKartoviaView::OnFrameworkCommand(int id)
         dialog.SetDataSet(dataSet);
         dialog.SetUndoManager(&m_pDoc->GetUndoManager());
         dialog.SetAttributeEngine(engine);
+        dialog.DoModal();
+        return true;
+    }
+    if (id == MX_ID_FWD_TRANSFORM || id == MX_ID_FWD_TRANSFORM_2) {
+        // The copy opens its own connections: no framework connection is needed.
+        CMXFWDTransDlg dialog(nullptr);
         dialog.DoModal();
         return true;
     }
