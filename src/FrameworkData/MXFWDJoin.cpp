@@ -135,7 +135,10 @@ bool MXFWDExtractJoinRows(const CMXVectorEngine& dataSet, std::vector<MXFWDJoinR
         if (const CMXVertexList* vertices = FrameVertices(*frame))
             for (int j = 0; j + 1 < vertices->m_nCount; ++j) {
                 MXFWDJoinRow row = MXFWDMakeJoinRow(vertices->m_arrVertex[j], vertices->m_arrVertex[j + 1]);
-                if (keys.insert(Lower(row.Key())).second)
+                // Neighbouring frames walk a common vertical edge in opposite directions,
+                // which gives rows of opposite direction: the edge is known both ways.
+                const MXFWDJoinRow reversed{row.x2, row.y2, row.x1, row.y1};
+                if (keys.count(Lower(reversed.Key())) == 0 && keys.insert(Lower(row.Key())).second)
                     rows.push_back(std::move(row));
             }
         if (pProgress)

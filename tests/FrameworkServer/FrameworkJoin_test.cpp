@@ -4,6 +4,7 @@
 #include "Control/MXDialogUtil.h"
 #include "Control/MXFileDialog.h"
 #include "FrameworkData/ui/MXFWDJoinDlg.h"
+#include "Vector/Data/MXLine.h"
 #include "Vector/Data/MXPolygon.h"
 #include "Vector/Data/MXResultCode.h"
 #include "Vector/Data/MXVertex.h"
@@ -57,6 +58,23 @@ TEST(FrameworkJoinTable, EdgesAreNormalisedKeyedAndRoundTrip)
     // A header with a trailing blank is no header; the rows stay as they were.
     EXPECT_FALSE(MXFWDParseJoinTable("## Mirox FRAMEWORK JOIN Table ## \r\n1 2 3 4", read));
     EXPECT_EQ(read.size(), 2u);
+
+    // Two frames side by side share a vertical edge, which each walks the other way.
+    CMXVectorEngine map;
+    map.EnsureDefaultLayer();
+    const short nLayer = AddLayer(map, *AddGroup(map, "도곽"), "H001")->m_nLayerId;
+    for (const double x : {0.0, 100.0}) {
+        auto* frame = new CMXLine;
+        frame->m_nLayerId = nLayer;
+        for (const auto& [dx, y] : {std::pair{0, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 0}})
+            frame->AddVertex(x + dx, y, 0);
+        frame->UpdateMBR();
+        ASSERT_EQ(map.AddEntity(frame), MX_RESULT_SUCCESS);
+    }
+    std::vector<MXFWDJoinRow> edges;
+    ASSERT_TRUE(MXFWDExtractJoinRows(map, edges));
+    EXPECT_EQ(edges.size(), 7u);
+    EXPECT_EQ(edges[1].Text(), "100.000000 100.000000 100.000000 0.000000");
 
     EXPECT_EQ(MXFWDJoinLogEntry(3, 0.5, 1, 2, 3, false),
               "Index :      3 \t Range : (0.500000,1.000000) - (2.000000,3.000000)\r\n\r\n");
