@@ -2,7 +2,9 @@
 // and inserting a list of 20 map files of 20,000 features each as the Insert Features
 // dialog does, against a throwaway PostgreSQL/PostGIS server that the benchmark starts beside itself
 // (scripts/framework-test-server) and stops at the end.
+#include "Coordal/ITransformation.h"
 #include "FrameworkData/MXFWDInsertFeatures.h"
+#include "FrameworkData/MXFWDTransform.h"
 #include "FrameworkData/MXSpatialDB.h"
 #include "Vector/Data/MXLine.h"
 #include "Vector/Engine/MXVectorEngine.h"
@@ -144,6 +146,48 @@ void BM_Extract100kFeatures(benchmark::State& state)
     state.counters["features/s"] = benchmark::Counter(kFeatures, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_Extract100kFeatures)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// Copying 100,000 line features (geometry row and attribute row each) from one database
+// to another with a TM to TM transformation (Bessel to GRS80, central belt), as the DB
+// Transformation dialog does.
+void BM_Transform100kFeatures(benchmark::State& state)
+{
+    if (!Server().IsReady()) {
+        state.SkipWithError("the framework test server did not start");
+        return;
+    }
+    CMXSpatialDB db;
+    InsertFeatures(db);
+    ITransformation* transformation = CoordalCreateInstance(CLSID_Transformation);
+    transformation->SetParameter(1, MX_COORD_TM, 127, 38, 200000, 500000, 1, 0, 4, MX_COORD_TM, 127, 38, 200000, 500000,
+                                 1, 0, -145.907, 505.034, 685.756, -1.162, 2.347, 1.592, 1.000006342, 0, 0,
+                                 MX_MODEL_5000);
+    std::vector<CMXFWDTransTable> tables;
+    MXFWDParseTransTable(std::string(MX_FWD_TRANS_TABLE_HEADER) +
+                             "\n선객체,4\nugid:integer\nufid:string\nclass_name:string\npath:polyline\n"
+                             "도로경계,4\nsetof_ugid:integer\nufid:string\nname:string\nkind:string\n"
+                             "도로중심선,4\nsetof_ugid:integer\nufid:string\nname:string\nkind:string\n",
+                         tables);
+    const MXFWDTransServer input{"bench", "kartovia_admin", "kartovia-test-only"};
+    const MXFWDTransServer output{"bench_copy", "kartovia_admin", "kartovia-test-only"};
+    for (auto _ : state) {
+        state.PauseTiming();
+        PGconn* admin = PQconnectdb("dbname=postgres user=kartovia_admin password=kartovia-test-only");
+        PQclear(PQexec(admin, "DROP DATABASE IF EXISTS bench_copy"));
+        PQclear(PQexec(admin, "CREATE DATABASE bench_copy TEMPLATE framework_hpolygon"));
+        PQfinish(admin);
+        state.ResumeTiming();
+        CMXFWDTransCopy copy;
+        if (copy.Run(input, output, tables, *transformation) != CMXFWDTransCopy::Done ||
+            copy.m_report.nWritten != 2 * kFeatures)
+            state.SkipWithError(("the copy failed: " + copy.m_strError).c_str());
+    }
+    transformation->Release();
+    db.DeleteFeatures({"교통"});
+    db.CommitTransaction();
+    state.counters["features/s"] = benchmark::Counter(kFeatures, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_Transform100kFeatures)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 // Twenty ZRM maps (layer A001: 20,000 lines of three vertices, each with an attribute row)
 // inserted through the Insert Table's mapping of NAME and KIND.

@@ -124,9 +124,12 @@ public:
     bool UpdatePolygon(int nType, const std::string& table, const CMXPolygon& polygon, const std::string& ufid);
 
     // Deletes the rows of every framework class of the categories and their geometry
-    // rows. False when the operator cancels (rows already deleted stay deleted in the
-    // open transaction: the caller aborts) or a statement fails. Nothing is committed.
-    bool DeleteFeatures(const std::vector<std::string>& categories, IMXFrameworkProgress* pProgress = nullptr);
+    // rows; a category that is an image class itself loses its images (rows and files).
+    // *pDeleted: the features dropped (geometry rows and images). False when the operator
+    // cancels (rows already deleted stay deleted in the open transaction: the caller
+    // aborts) or a statement fails. Nothing is committed.
+    bool DeleteFeatures(const std::vector<std::string>& categories, IMXFrameworkProgress* pProgress = nullptr,
+                        long* pDeleted = nullptr);
 
     // Attribute rows of a framework class.
     bool InsertNameKindRecord(const std::string& className, const std::string& ufid, int nSetOfUGID,

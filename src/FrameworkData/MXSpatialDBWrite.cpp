@@ -187,9 +187,10 @@ bool InsertAttributeRow(const std::string& className, const std::string& ufid, i
 }
 
 // Deletes the rows the condition selects, a batch at a time, so that the operator can
-// stop between batches. False on cancel or a refused statement.
+// stop between batches; adds the rows dropped to *pCount. False on cancel or a refused
+// statement.
 bool DeleteInBatches(const std::string& from, const std::string& condition, const std::vector<std::string>& params,
-                     IMXFrameworkProgress* pProgress, bool bStep)
+                     IMXFrameworkProgress* pProgress, bool bStep, long* pCount = nullptr)
 {
     const std::string statement =
         "DELETE FROM " + from + " WHERE ctid = ANY(ARRAY(SELECT ctid FROM " + from + condition + " LIMIT 5000))";
@@ -200,10 +201,46 @@ bool DeleteInBatches(const std::string& from, const std::string& condition, cons
         const long deleted = result.AffectedRows();
         if (deleted == 0)
             return true;
+        if (pCount)
+            *pCount += deleted;
         if (pProgress && bStep)
             pProgress->Step(static_cast<int>(deleted));
         if (pProgress && pProgress->CheckCancel())
             return false;
+    }
+}
+
+// An image class keeps its files as large objects: a row and its object go together,
+// so no image is left behind without a row to reach it.
+bool IsImageClass(CMXSpatialDB& db, const std::string& className)
+{
+    for (const std::string& column : db.GetAttributeNames(className))
+        if (column == "filename")
+            return true;
+    return false;
+}
+
+bool DeleteImages(const MXFrameworkClass& images, IMXFrameworkProgress* pProgress, long* pCount)
+{
+    // An object that no longer exists is passed over rather than failing the batch.
+    const std::string statement =
+        "WITH gone AS (DELETE FROM " + images.quoted + " WHERE ctid = ANY(ARRAY(SELECT ctid FROM " + images.quoted +
+        " LIMIT 500)) RETURNING filename) SELECT count(*) AS n, count(CASE WHEN EXISTS (SELECT 1 FROM "
+        "pg_catalog.pg_largeobject_metadata m WHERE m.oid = gone.filename) THEN lo_unlink(gone.filename) END) "
+        "AS unlinked FROM gone";
+    for (;;) {
+        const CMXPgResult result = Session().Run(statement);
+        if (!result)
+            return false;
+        const long deleted = static_cast<long>(result.Integer(0, "n").value_or(0));
+        if (deleted == 0)
+            return true;
+        *pCount += deleted;
+        if (pProgress) {
+            pProgress->Step(static_cast<int>(deleted));
+            if (pProgress->CheckCancel())
+                return false;
+        }
     }
 }
 
@@ -281,8 +318,12 @@ bool CMXSpatialDB::UpdatePolygon(int nType, const std::string& table, const CMXP
     return text && UpdateGeometryRow(table, "boundary", "ST_GeomFromText($1)", *text, ufid);
 }
 
-bool CMXSpatialDB::DeleteFeatures(const std::vector<std::string>& categories, IMXFrameworkProgress* pProgress)
+bool CMXSpatialDB::DeleteFeatures(const std::vector<std::string>& categories, IMXFrameworkProgress* pProgress,
+                                  long* pDeleted)
 {
+    long nDeleted = 0;
+    if (pDeleted)
+        *pDeleted = 0;
     bool bCounterRead = false;
     const int nSoid = GetMaxSoid(&bCounterRead);
     if (!bCounterRead)
@@ -293,18 +334,24 @@ bool CMXSpatialDB::DeleteFeatures(const std::vector<std::string>& categories, IM
     bool bDone = true;
     if (nSoid > 0) {
         for (const std::string& category : categories) {
-            for (const std::string& className : GetSubClassNames(category)) {
+            const std::vector<std::string> classes = GetSubClassNames(category);
+            // A category without classes of its own may be an image class itself.
+            if (classes.empty() && IsImageClass(*this, category)) {
+                const auto images = Session().FindClass(category);
+                bDone = images && DeleteImages(*images, pProgress, &nDeleted);
+            }
+            for (const std::string& className : classes) {
+                if (!bDone)
+                    break;
                 const auto found = Session().FindClass(className);
                 bDone = found && DeleteInBatches("ONLY " + found->quoted, "", {}, pProgress, true);
                 for (const char* table : {"점객체", "선객체", "면객체"}) {
                     if (!bDone)
                         break;
                     const auto geometry = Session().FindClass(table);
-                    bDone = geometry &&
-                            DeleteInBatches(geometry->quoted, " WHERE class_name = $1", {className}, pProgress, false);
+                    bDone = geometry && DeleteInBatches(geometry->quoted, " WHERE class_name = $1", {className},
+                                                        pProgress, false, &nDeleted);
                 }
-                if (!bDone)
-                    break;
             }
             if (!bDone)
                 break;
@@ -312,6 +359,8 @@ bool CMXSpatialDB::DeleteFeatures(const std::vector<std::string>& categories, IM
     }
     if (pProgress)
         pProgress->End();
+    if (pDeleted)
+        *pDeleted = nDeleted;
     return bDone && ResetFrameworkSoid();
 }
 

@@ -2,8 +2,12 @@
 #include "Control/MXDialogUtil.h"
 #include "FrameworkData/MXFWDFeatureInfoTool.h"
 #include "FrameworkData/ui/MXConnectDBMSDlg.h"
+#include "FrameworkData/ui/MXFWDDeleteFeaturesDlg.h"
 #include "FrameworkData/ui/MXFWDExtractFeaturesDlg.h"
 #include "FrameworkData/ui/MXFWDInsertFeaturesDlg.h"
+#include "FrameworkData/ui/MXFWDInsertUFIDDlg.h"
+#include "FrameworkData/ui/MXFWDJoinDlg.h"
+#include "FrameworkData/ui/MXFWDTransDlg.h"
 #include "Platform/Prompt.h"
 #include "Platform/UserMessages.h"
 #include "Utility/MXAppSettings.h"
@@ -24,6 +28,11 @@ constexpr int MX_ID_FWD_EXTRACT = 33056;
 constexpr int MX_ID_FWD_INSERT = 33055;
 constexpr int MX_ID_FWD_MODIFY = 33078;
 constexpr int MX_ID_FWD_FEATURE_INFO = 33054;
+constexpr int MX_ID_FWD_DELETE = 33057;
+constexpr int MX_ID_FWD_INSERT_UFID = 33133;
+constexpr int MX_ID_FWD_JOIN = 33114;
+constexpr int MX_ID_FWD_TRANSFORM = 33135;
+constexpr int MX_ID_FWD_TRANSFORM_2 = 33136;
 constexpr char MSG_CONNECT_FIRST[] = "기본지리정보(Framework) DBMS를 연결하여 주십시오.";
 
 } // namespace
@@ -86,13 +95,46 @@ bool CKartoviaView::OnFrameworkCommand(int id)
         dialog.DoModal();
         return true;
     }
+    if (id == MX_ID_FWD_DELETE) {
+        if (!MXAppSettings().m_bFrameworkConnected) {
+            MXMessageBox(MSG_CONNECT_FIRST);
+            return true;
+        }
+        CMXFWDDeleteFeaturesDlg dialog(nullptr);
+        dialog.DoModal();
+        return true;
+    }
+    if (id == MX_ID_FWD_INSERT_UFID) {
+        if (!MXAppSettings().m_bFrameworkConnected) {
+            MXMessageBox("Framework DBMS를 연결하여 주십시오.");
+            return true;
+        }
+        CMXVectorEngine* dataSet = m_pDoc ? m_pDoc->GetMapFileSet().GetActive() : nullptr;
+        CMXDBEngine* engine = dataSet ? m_pDoc->GetDBEngines().FindByDataSetId(dataSet->m_nDataSetId) : nullptr;
+        if (!engine) {
+            MXMessageBox("Access DB이 파일을 연결하여 주십시오.");
+            return true;
+        }
+        CMXFWDInsertUFIDDlg dialog(nullptr);
+        dialog.SetDataSet(dataSet);
+        dialog.SetUndoManager(&m_pDoc->GetUndoManager());
+        dialog.SetAttributeEngine(engine);
+        dialog.DoModal();
+        return true;
+    }
+    if (id == MX_ID_FWD_TRANSFORM || id == MX_ID_FWD_TRANSFORM_2) {
+        // The copy opens its own connections: no framework connection is needed.
+        CMXFWDTransDlg dialog(nullptr);
+        dialog.DoModal();
+        return true;
+    }
     if (id == MX_ID_FWD_CONNECT) {
         CMXConnectDBMSDlg dialog(this);
         if (dialog.DoModal() == MX_IDOK)
             MXAppSettings().m_bFrameworkConnected = dialog.IsConnected() != 0;
         return true;
     }
-    if (id != MX_ID_FWD_EXTRACT)
+    if (id != MX_ID_FWD_EXTRACT && id != MX_ID_FWD_JOIN)
         return false;
     if (!MXAppSettings().m_bFrameworkConnected) {
         MXMessageBox(MSG_CONNECT_FIRST);
@@ -101,9 +143,21 @@ bool CKartoviaView::OnFrameworkCommand(int id)
     CMXVectorEngine* dataSet = m_pDoc ? m_pDoc->GetMapFileSet().GetActive() : nullptr;
     if (!dataSet)
         return true;
-    CMXFWDExtractFeaturesDlg dialog(nullptr);
-    dialog.SetDataSet(dataSet);
-    if (dialog.DoModal() == MX_IDOK) {
+    const int nBefore = dataSet->GetEntityCount();
+    bool bZoom = false;
+    if (id == MX_ID_FWD_JOIN) {
+        // The join reads the map's sheet frames; "Extract" loads features into it.
+        CMXFWDJoinDlg dialog(nullptr);
+        dialog.SetDataSet(dataSet);
+        dialog.SetUndoManager(&m_pDoc->GetUndoManager());
+        dialog.DoModal();
+        bZoom = dataSet->GetEntityCount() != nBefore;
+    } else {
+        CMXFWDExtractFeaturesDlg dialog(nullptr);
+        dialog.SetDataSet(dataSet);
+        bZoom = dialog.DoModal() == MX_IDOK;
+    }
+    if (bZoom) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         dataSet->RecalcExtent();
         OnCommand(MX_ID_VIEW_ZOOM_ALL);

@@ -1,0 +1,196 @@
+#include "FrameworkServerTest.h"
+
+#include "Control/MXDialogUtil.h"
+#include "FrameworkData/ui/MXFWDTransDlg.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+using namespace FrameworkServerTest;
+
+namespace {
+
+const std::string kHeader = MX_FWD_TRANS_TABLE_HEADER;
+
+std::string Describe(const std::vector<CMXFWDTransTable>& tables)
+{
+    std::string text;
+    for (const CMXFWDTransTable& table : tables) {
+        text += table.m_strName + ":";
+        for (const MXFWDTransColumn& column : table.m_ColumnList)
+            text += " " + column.name + "=" + std::to_string(column.nType);
+        text += ";";
+    }
+    return text;
+}
+
+} // namespace
+
+TEST(TransformationTable, TokensFromTheFortyNinthByteAndFaultyTablesRejected)
+{
+    struct Case
+    {
+        std::string text;
+        bool bRead;
+        const char* tables;
+    };
+    const Case cases[] = {
+        {kHeader + "\r\n면객체,2\r\nugid:integer\r\nboundary:HPolygon\r\n점객체 1 location\tpoint", true,
+         "면객체: ugid=1 boundary=2048;점객체: location=256;"},
+        // Reading starts at the 49th byte: a token right after the header loses its first
+        // character.
+        {kHeader + "Xt,1,a:double,b", false, ""},
+        {kHeader + "Xt,1,a:double", true, "t: a=2;"},
+        {kHeader + "\nt,3,a:string,b:polyline,c:polygon", true, "t: a=4 b=512 c=1024;"},
+        {kHeader + "\nt,0", false, ""},
+        {kHeader + "\nt", false, ""},
+        {kHeader + "\nt,1,a:text", false, ""},
+        {"## Mirox Framework Data Insert Table ##\nt,1,a:string", false, ""},
+    };
+    for (const Case& c : cases) {
+        std::vector<CMXFWDTransTable> tables;
+        EXPECT_EQ(MXFWDParseTransTable(c.text, tables), c.bRead) << c.text;
+        EXPECT_EQ(Describe(tables), c.tables) << c.text;
+    }
+}
+
+namespace {
+
+// Input: the hpolygon template with an area with a hole (UGID 7), a line (8) and a point
+// (9), and attribute rows of 도로경계 with a NULL and an empty text. Output: another
+// database whose counter stands at 500 and which already holds UGID 509, so the line's
+// copy is refused. The transformation is a TM to TM shift by (100, 100000).
+class DBTransformationTest : public CFrameworkDatabaseTest
+{
+protected:
+    void SetUp() override
+    {
+        CFrameworkDatabaseTest::SetUp();
+        {
+            CAdminConnection admin("postgres");
+            m_outputDb = NewDatabase(admin, "framework_hpolygon");
+        }
+        CAdminConnection input(m_hpolygonDb);
+        for (const char* row : {
+                 "INSERT INTO \"면객체\" VALUES (7, 'A7', '도로경계', ST_GeomFromText('POLYGON((200000 500000,"
+                 "200010 500000,200010 500010,200000 500010,200000 500000),(200002 500002,200003 500002,200003 "
+                 "500003,200002 500002))'))",
+                 "INSERT INTO \"선객체\" VALUES (8, 'L8', '도로중심선', ST_GeomFromText('LINESTRING(200000.004 "
+                 "500000,200001 500001)'))",
+                 "INSERT INTO \"점객체\" VALUES (9, 'P9', '기준점', ST_GeomFromText('POINT(200005 500005)'))",
+                 "INSERT INTO \"도로경계\" (setof_ugid, ufid, name, kind) VALUES (7, 'A7', NULL, ''), (3, 'X3', "
+                 "'it''s', 'k')",
+             }) {
+            const auto result = input.Query(row);
+            ASSERT_TRUE(result.empty()) << result.front();
+        }
+        CAdminConnection output(m_outputDb);
+        output.Query("UPDATE framework_info SET soid = 500");
+        ASSERT_TRUE(output
+                        .Query("INSERT INTO \"선객체\" VALUES (509, 'TAKEN', '도로중심선', "
+                               "ST_GeomFromText('LINESTRING(0 0,1 1)'))")
+                        .empty());
+
+        m_folder = std::filesystem::path(std::getenv("XDG_STATE_HOME")) / "transform";
+        std::filesystem::remove_all(m_folder);
+        std::filesystem::create_directories(m_folder);
+        ASSERT_TRUE(m_shift.CreateInstance(COORDAL_LIBRARY_PATH, CLSID_Transformation)) << m_shift.ErrorText();
+        ASSERT_EQ(m_shift->SetParameter(4, MX_COORD_TM, 127, 38, 200000, 500000, 1, 0, 4, MX_COORD_TM, 127, 38, 200100,
+                                        600000, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0),
+                  S_OK);
+        const std::string table = kHeader + "\r\n면객체,4\r\nugid:integer\r\nufid:string\r\nclass_name:string\r\n"
+                                            "boundary:hpolygon\r\n선객체,4\r\nUGID:integer\r\nufid:string\r\n"
+                                            "class_name:string\r\npath:polyline\r\n점객체,4\r\nugid:integer\r\n"
+                                            "ufid:string\r\nclass_name:string\r\nlocation:point\r\n도로경계,4\r\n"
+                                            "setof_ugid:integer\r\nufid:string\r\nname:string\r\nkind:string\r\n";
+        m_tablePath = (m_folder / "copy.tbl").string();
+        std::ofstream(m_tablePath, std::ios::binary) << table;
+    }
+
+    std::string m_outputDb;
+    std::filesystem::path m_folder;
+    std::string m_tablePath;
+    CMXTransformationClient m_shift;
+};
+
+} // namespace
+
+TEST_F(DBTransformationTest, TheDialogCopiesShiftedRowsAndLogsTheRefusedOne)
+{
+    CMXFWDTransDlg dialog(nullptr);
+    dialog.m_strErrorFolder = m_folder.string();
+    dialog.OnInitDialog();
+    EXPECT_FALSE(MXFindControl(&dialog, 1)->isEnabled());
+    ASSERT_TRUE(dialog.LoadTable(m_tablePath));
+    dialog.SetTransformation(std::move(m_shift));
+    EXPECT_TRUE(MXFindControl(&dialog, 1)->isEnabled());
+    const auto type = [&](int id, const std::string& text) {
+        MXFindControl<QLineEdit>(&dialog, id)->setText(QString::fromStdString(text));
+    };
+    type(1501, m_hpolygonDb);
+    type(1506, kClientUser);
+    type(1507, kClientPassword);
+    type(1500, m_outputDb);
+    type(1006, kClientUser);
+    type(1005, kClientPassword);
+    MXFindControl<QPushButton>(&dialog, 1)->click();
+    ASSERT_EQ(m_prompts.ShownTexts().size(), 1u);
+    EXPECT_EQ(m_prompts.ShownTexts()[0], "1 개의 레코드를 입력하지 못하였습니다. 오류 내용은 다음 파일에 있습니다.\n" +
+                                             (m_folder / "선객체.err").string());
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+
+    CAdminConnection output(m_outputDb);
+    // Shifted, rounded to two places; the hole kept; UGIDs moved past the counter.
+    EXPECT_EQ(output.Query("SELECT ugid || ' ' || ufid || ' ' || ST_AsText(boundary) FROM \"면객체\""),
+              std::vector<std::string>{"508 A7 POLYGON((200100 600000,200110 600000,200110 600010,200100 "
+                                       "600010,200100 600000),(200102 600002,200103 600002,200103 600003,200102 "
+                                       "600002))"});
+    EXPECT_EQ(output.Query("SELECT ugid || ' ' || ST_AsText(location) FROM \"점객체\""),
+              std::vector<std::string>{"510 POINT(200105 600005)"});
+    EXPECT_EQ(output.Query("SELECT ufid FROM \"선객체\""), std::vector<std::string>{"TAKEN"});
+    // NULL stays NULL and an empty text becomes NULL; quotes go through as they are.
+    EXPECT_EQ(output.Query("SELECT concat_ws(' ', setof_ugid, ufid, coalesce(name, 'null'), coalesce(kind, 'null')) "
+                           "FROM \"도로경계\" ORDER BY setof_ugid"),
+              (std::vector<std::string>{"504 X3 it's k", "508 A7 null null"}));
+    // The counter covers every UGID the output now holds.
+    EXPECT_EQ(output.Value("SELECT soid FROM framework_info"), "510");
+
+    std::ifstream in(m_folder / "선객체.err", std::ios::binary);
+    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(log.find("duplicate key"), std::string::npos) << log;
+    EXPECT_NE(log.find(" - Error at charactor 0 in query : INSERT INTO \"선객체\""), std::string::npos) << log;
+    EXPECT_NE(log.find("'509'"), std::string::npos) << log;
+    EXPECT_NE(log.find("LINESTRING(200100.00 600000.00,200101.00 600001.00)"), std::string::npos) << log;
+    EXPECT_EQ(log.find(kClientPassword), std::string::npos);
+}
+
+TEST_F(DBTransformationTest, WrongLoginsAndEmptyServersStopBeforeCopying)
+{
+    CMXFWDTransDlg dialog(nullptr);
+    dialog.OnInitDialog();
+    ASSERT_TRUE(dialog.LoadTable(m_tablePath));
+    dialog.SetTransformation(std::move(m_shift));
+    const auto run = [&](const std::string& input, const std::string& output, const char* outputPassword) {
+        m_prompts.Clear();
+        MXFindControl<QLineEdit>(&dialog, 1501)->setText(QString::fromStdString(input));
+        MXFindControl<QLineEdit>(&dialog, 1506)->setText(kClientUser);
+        MXFindControl<QLineEdit>(&dialog, 1507)->setText(kClientPassword);
+        MXFindControl<QLineEdit>(&dialog, 1500)->setText(QString::fromStdString(output));
+        MXFindControl<QLineEdit>(&dialog, 1006)->setText(kClientUser);
+        MXFindControl<QLineEdit>(&dialog, 1005)->setText(outputPassword);
+        MXFindControl<QPushButton>(&dialog, 1)->click();
+        const auto shown = m_prompts.ShownTexts();
+        return shown.empty() ? std::string() : shown[0].substr(0, shown[0].find('\n'));
+    };
+    EXPECT_EQ(run("", m_outputDb, kClientPassword), "원본 데이터베이스 서버를 입력하지 않았습니다.");
+    EXPECT_EQ(run(m_hpolygonDb, "(null)", kClientPassword), "대상 데이터베이스 서버를 입력하지 않았습니다.");
+    // Each database checks its own login.
+    EXPECT_EQ(run(m_hpolygonDb, m_outputDb, "wrong"), "Target Database Connect Error");
+    EXPECT_EQ(run("no_such_database", m_outputDb, kClientPassword), "원본 데이터베이스를 열 수 없습니다.");
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    CAdminConnection output(m_outputDb);
+    EXPECT_EQ(output.Value("SELECT count(*) FROM \"면객체\""), "0");
+}
