@@ -14,8 +14,8 @@ constexpr int kNotBuilt[] = {
     33149,
     // Measuring.
     30801, 30802, 30803, 30811,
-    // Generalisation: amalgamation, enhancement.
-    33109, 33069,
+    // Generalisation: amalgamation.
+    33109,
     // Tools: select, fence and snap modes.
     32990, 32991, 32992, 32993, 32994, 32995, 32996, 32997, 32998, 32999, 33010, 33011, 33012, 33030,
 };

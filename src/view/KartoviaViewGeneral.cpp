@@ -63,7 +63,7 @@ void CKartoviaView::StartGeneralisationTool(short nMode, int nShape, std::unique
 
 bool CKartoviaView::OnGeneralisationCommand(int id)
 {
-    if (OnRefinementCommand(id))
+    if (OnRefinementCommand(id) || OnRestyleCommand(id))
         return true;
     const GeneralisationCommand* command = FindCommand(id);
     if (!command && id != MX_ID_GENER_ACRE_EDIT)
