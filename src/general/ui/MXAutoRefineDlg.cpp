@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 MXColorListRecord RecordOf(const CMXAutoRefineRow& row)
@@ -69,7 +71,8 @@ int CMXAutoRefineDlg::DoModal()
 
 void CMXAutoRefineDlg::OnInitDialog()
 {
-    const int w = m_pList->viewport()->width();
+    // Before the dialog is first shown the list has only its minimum width.
+    const int w = std::max(m_pList->viewport()->width(), m_pList->minimumWidth());
     const int widths[] = {w / 6, w / 6, w / 6, w / 6, w / 4, w / 12};
     for (int column = 0; column < CMXColorListCtrl::COLUMN_COUNT; ++column)
         m_pList->setColumnWidth(column, widths[column]);
