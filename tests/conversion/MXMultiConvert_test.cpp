@@ -212,12 +212,9 @@ TEST_F(MultiConvertTest, EachKindWritesItsOutputAndTheOutputReadsBack)
             continue;
         ASSERT_EQ(nRead, MX_RESULT_SUCCESS);
         std::map<std::string, int> counts = LayerCounts(output);
-        for (const auto& [name, nCount] : kMapCounts) {
-            // The binary form as the bridge writes it carries no text layer.
-            if (c.nKind != MX_CONVERT_EXPORT_ZRB || name != "LABEL") {
-                EXPECT_EQ(counts[name], nCount) << name;
-            }
-        }
+        // Every layer arrives, the text layer too, which has no attribute table.
+        for (const auto& [name, nCount] : kMapCounts)
+            EXPECT_EQ(counts[name], nCount) << name;
     }
 }
 

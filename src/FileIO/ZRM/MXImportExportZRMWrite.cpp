@@ -510,11 +510,14 @@ bool CMXImportExportZRM::BuildMap(CZrmSpatialFile& spatial, CZrmAttributeFile* a
             entry.engine =
                 layout == MapLayout::PerDatabase ? FindDatabaseByFileName(*engines, userLayer->m_pszName) : m_pDBEngine;
             entry.engineTable = TableNameIn(entry.engine, userLayer->m_pszName);
-            if (entry.engineTable.empty())
+            // The per-database export writes the layers of the databases it was given.
+            if (entry.engineTable.empty() && layout == MapLayout::PerDatabase)
                 continue;
         }
         entry.spatialLayer = AddSpatialLayer(spatial, userLayer->m_pszName, m_nDimension);
-        if (attributes) {
+        // Otherwise a user layer without a table of its own (a text layer, say) keeps
+        // its graphics; only its attribute table is missing from the written map.
+        if (attributes && !entry.engineTable.empty()) {
             CMXDBEngine& engine = *entry.engine;
             entry.table = attributes->AddTable(entry.engineTable, attributes->GetTableCount() + 1);
             const std::unique_ptr<MXStringArray> fields = engine.GetFieldNames(entry.engineTable);
@@ -750,10 +753,10 @@ bool CMXImportExportZRM::WriteZrbStreaming(const std::string& path, int nDimensi
         CZrmAttributeTable* table = nullptr;
         std::string engineTable;
         std::int64_t headerPosition = 0;
-        if (m_pDBEngine) {
+        if (m_pDBEngine)
             engineTable = GetTableName(userLayer->m_pszName);
-            if (engineTable.empty())
-                continue;
+        // A user layer without a table keeps its graphics, as in the text pair.
+        if (!engineTable.empty()) {
             table = attributes.AddTable(userLayer->m_pszName, attributes.GetTableCount() + 1);
             const std::unique_ptr<MXStringArray> fields = m_pDBEngine->GetFieldNames(engineTable);
             for (const std::string& name : fields ? *fields : MXStringArray()) {

@@ -490,6 +490,49 @@ TEST_F(ZrmBridgeTest, RoundTripKeepsEveryEntityAndAttributeRowForBothPairs)
     }
 }
 
+TEST_F(ZrmBridgeTest, AUserLayerWithoutATableKeepsItsGraphicsInEveryWriter)
+{
+    struct Case
+    {
+        const char* extension;
+        bool bStreaming;
+    } cases[] = {{".zrm", false}, {".zrb", false}, {".zrb", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.extension) + (c.bStreaming ? " streamed" : ""));
+        CMXVectorEngine dataSet;
+        CMXDBEngine engine;
+        BuildDataSet(dataSet, engine, false);
+        // A text layer of its own, with no table in the attribute engine.
+        auto* label = new CMXText;
+        label->SetText("LABEL");
+        label->m_vtInsertion = CMXVertex(5, 6, 0);
+        label->m_nTextStyleId = dataSet.m_mxTextStyleList.GetAt(0)->m_nTextStyleId;
+        Add(dataSet, AddLayers(dataSet, "LABEL", "LABEL"), 30, label);
+
+        CMXImportExportZRM writer;
+        writer.m_pVectorEngine = &dataSet;
+        writer.m_pDBEngine = &engine;
+        ASSERT_TRUE(c.bStreaming ? writer.WriteZrbStreaming(Base() + c.extension, 2)
+                                 : writer.WriteZrm(Base() + c.extension, 2));
+
+        CMXVectorEngine readBack;
+        CMXDBEngine readEngine;
+        const bool bBinary = std::string(c.extension) == ".zrb";
+        readEngine.m_nKind = bBinary ? MX_DBKIND_ZRN : MX_DBKIND_ZRA;
+        readEngine.m_strPath = Base() + (bBinary ? ".zrn" : ".zra");
+        CMXImportExportZRM reader;
+        reader.m_pVectorEngine = &readBack;
+        reader.m_pDBEngine = &readEngine;
+        ASSERT_TRUE(bBinary ? reader.ReadZrb(Base() + c.extension) : reader.ReadZrm(Base() + c.extension));
+        const auto summary = Summarize(readBack);
+        ASSERT_EQ(summary.count(30), 1u);
+        EXPECT_EQ(summary.at(30).text, "LABEL");
+        EXPECT_EQ(summary.at(30).systemLayer, "LABEL");
+        // The other layers keep their rows.
+        EXPECT_EQ(Rows(readEngine)["ROAD"].size(), 2u);
+    }
+}
+
 TEST_F(ZrmBridgeTest, WriterRoundsDropsOnlyClosingVertexAndSharesRepresentations)
 {
     MXAppSettings().Setting_DecimalPlace = 2;
