@@ -145,6 +145,11 @@ void RestyleEntities(CMXVectorEngine& dataSet, CMXSystemLayer& layer, int nLineW
             if (dataSet.AddEntity(line.get()) == MX_RESULT_SUCCESS)
                 made.push_back(line.release());
         }
+        // Nothing to take its place (no rings, or every new line refused): it stays.
+        if (made.empty()) {
+            entity->SetByLayer(true);
+            continue;
+        }
         dataSet.RemoveEntity(entity);
         oldList.AddTail(entity);
         for (CMXEntity* line : made)
