@@ -27,7 +27,7 @@ void Fill(CMXVectorEngine& dataSet)
     dataSet.AddUserLayer(group);
     auto* layer = new CMXSystemLayer;
     layer->SetName("road");
-    layer->m_nUserLayerId = group->m_nUserLayerId;
+    layer->m_nUserLayerId = group->m_nLayerId;
     dataSet.AddSystemLayer(layer);
     auto* line = new CMXLine;
     line->AddVertex(0, 0, 0);
