@@ -14,8 +14,6 @@ constexpr int kNotBuilt[] = {
     33149,
     // Measuring.
     30801, 30802, 30803, 30811,
-    // Generalisation: enhancement.
-    33069,
     // Tools: select, fence and snap modes.
     32990, 32991, 32992, 32993, 32994, 32995, 32996, 32997, 32998, 32999, 33010, 33011, 33012, 33030,
 };

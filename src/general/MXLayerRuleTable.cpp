@@ -34,8 +34,9 @@ const RuleTableKind* FindKind(short nMode)
     return nullptr;
 }
 
-// The pieces of the text between runs of CR and LF.
-std::vector<std::string> SplitLines(const std::string& text)
+} // namespace
+
+std::vector<std::string> MXSplitTableLines(const std::string& text)
 {
     std::vector<std::string> lines;
     std::size_t start = 0;
@@ -48,8 +49,6 @@ std::vector<std::string> SplitLines(const std::string& text)
     }
     return lines;
 }
-
-} // namespace
 
 const char* MXRuleTableHeader(short nMode)
 {
@@ -76,7 +75,7 @@ MXRuleTableLoad MXLoadRuleTable(const std::string& path, short nMode, std::vecto
     if (!file)
         return MXRuleTableLoad::CannotOpen;
     const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    const std::vector<std::string> lines = SplitLines(bytes);
+    const std::vector<std::string> lines = MXSplitTableLines(bytes);
     const char* pszWord = MXRuleTableWord(nMode);
     if (lines.empty() || !pszWord || lines.front().find(pszWord) == std::string::npos)
         return MXRuleTableLoad::WrongKind;

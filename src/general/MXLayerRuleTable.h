@@ -38,6 +38,10 @@ MXRuleTableLoad MXLoadRuleTable(const std::string& path, short nMode, std::vecto
 // at the path as it was, when it cannot be written.
 bool MXSaveRuleTable(const std::string& path, short nMode, const std::vector<std::string>& rows);
 
+// The pieces of the text between runs of CR and LF: empty lines vanish and every
+// line-end convention reads the same.
+std::vector<std::string> MXSplitTableLines(const std::string& text);
+
 // The text before the row's last ';' (empty when it has none) and the row's last
 // character upper-cased (0 for an empty row): what the table dialog lists.
 std::string MXRuleRowName(const std::string& row);

@@ -284,6 +284,8 @@ private:
     void RunFiltering();
     void RunTextMerge();
     void RunRefineRoadRiver();
+    // Auto Refine and Enhancement restyle the active data set at once (KartoviaViewRestyle).
+    bool OnRestyleCommand(int id);
     // The input commands: the entity input tool in the command's mode, with its dialog.
     void OnInputCommand(int id);
     // The circle dialog chose the other kind (0 by centre, 1 by three points).

@@ -70,7 +70,7 @@ void CKartoviaView::StartGeneralisationTool(short nMode, int nShape, std::unique
 
 bool CKartoviaView::OnGeneralisationCommand(int id)
 {
-    if (OnRefinementCommand(id))
+    if (OnRefinementCommand(id) || OnRestyleCommand(id))
         return true;
     if (id == MX_ID_GENER_AMALGAMATION || id == MX_ID_POLYGON_TO_LINE || id == MX_ID_REFINE_ACRE) {
         // The dialogs that change layer groups of the active data set at once.
