@@ -153,6 +153,21 @@ public:
         CMXDBEngine& m_engine;
     };
 
+    // While one lives, deletions of the ZRA kinds only mark their records; when the last
+    // one ends, every table's marked records go in one pass. Deleting many records one
+    // by one would rebuild the table's key index after each. A null engine does nothing.
+    class CRemovalBatch
+    {
+    public:
+        explicit CRemovalBatch(CMXDBEngine* engine);
+        ~CRemovalBatch();
+        CRemovalBatch(const CRemovalBatch&) = delete;
+        CRemovalBatch& operator=(const CRemovalBatch&) = delete;
+
+    private:
+        CMXDBEngine* m_pEngine;
+    };
+
     // ---- Synchronisation with the edit history ----
     // Gives the entities the edits created a record (a copy of their source's, or an
     // empty one), deletes the records of the entities they removed, then clears the
@@ -257,8 +272,10 @@ private:
     void ApplyDeleteRecord(const CMXUndoRecord& record);
 
     bool m_bOpenFailed = false;
-    // During a synchronisation, deletions of the ZRA kinds only mark their records.
+    // During a synchronisation or a removal batch, deletions of the ZRA kinds only mark
+    // their records.
     bool m_bDeferRemoval = false;
+    int m_nRemovalBatches = 0;
     std::unordered_map<const CZrmAttributeTable*, KeyIndex> m_indexes;
     std::unordered_map<CZrmAttributeTable*, std::vector<bool>> m_marked;
 };

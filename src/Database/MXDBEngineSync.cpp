@@ -125,20 +125,20 @@ void CMXDBEngine::ApplyEditHistory()
 {
     if (!m_pUndoManager)
         return;
-    m_bDeferRemoval = true;
-    for (const auto& record : m_pUndoManager->GetUndoList()) {
-        if (!record)
-            continue;
-        const std::uint16_t flags = MXFWDGetChangeKind(static_cast<std::uint16_t>(record->m_nOperation));
-        if ((flags & CT_CREATE) && (flags & CT_SOURCE_GROUPS))
-            ApplyGroupedRecord(*record, flags);
-        else if (flags & CT_CREATE)
-            ApplyCreateRecord(*record);
-        else if (flags & CT_DELETE)
-            ApplyDeleteRecord(*record);
+    {
+        const CRemovalBatch batch(this);
+        for (const auto& record : m_pUndoManager->GetUndoList()) {
+            if (!record)
+                continue;
+            const std::uint16_t flags = MXFWDGetChangeKind(static_cast<std::uint16_t>(record->m_nOperation));
+            if ((flags & CT_CREATE) && (flags & CT_SOURCE_GROUPS))
+                ApplyGroupedRecord(*record, flags);
+            else if (flags & CT_CREATE)
+                ApplyCreateRecord(*record);
+            else if (flags & CT_DELETE)
+                ApplyDeleteRecord(*record);
+        }
     }
-    m_bDeferRemoval = false;
-    RemoveMarkedRecords();
     m_pUndoManager->Clear();
 }
 

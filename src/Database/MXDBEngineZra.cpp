@@ -188,6 +188,20 @@ bool CMXDBEngine::RemoveZraRecord(CZrmAttributeTable& table, std::int32_t key)
     return true;
 }
 
+CMXDBEngine::CRemovalBatch::CRemovalBatch(CMXDBEngine* engine) : m_pEngine(engine)
+{
+    if (m_pEngine && m_pEngine->m_nRemovalBatches++ == 0)
+        m_pEngine->m_bDeferRemoval = true;
+}
+
+CMXDBEngine::CRemovalBatch::~CRemovalBatch()
+{
+    if (!m_pEngine || --m_pEngine->m_nRemovalBatches > 0)
+        return;
+    m_pEngine->m_bDeferRemoval = false;
+    m_pEngine->RemoveMarkedRecords();
+}
+
 void CMXDBEngine::RemoveMarkedRecords()
 {
     for (auto& [table, marked] : m_marked) {

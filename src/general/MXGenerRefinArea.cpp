@@ -1,5 +1,6 @@
 #include "general/MXGenerRefinArea.h"
 
+#include "Database/MXDBEngine.h"
 #include "GeoProcess/MXGeometry.h"
 #include "Vector/Data/MXLine.h"
 #include "Vector/Data/MXPolygon.h"
@@ -44,6 +45,7 @@ void CMXGenerRefinArea::Refine(const CMXCursorList& selected, double dArea)
     if (!dataSet)
         return;
     CMXGenerChange change(*dataSet);
+    const CMXDBEngine::CRemovalBatch removals(m_pDBEngine);
     for (CMXEntity* entity : selected) {
         if (!entity)
             continue;

@@ -1,5 +1,6 @@
 #include "general/MXGenerRefinContour.h"
 
+#include "Database/MXDBEngine.h"
 #include "Platform/Prompt.h"
 #include "Vector/Data/MXLine.h"
 #include "Vector/Data/MXResultCode.h"
@@ -37,6 +38,7 @@ bool CMXGenerRefinContour::Refine(const CMXCursorList& selected, const MXContour
         return false;
     }
     CMXGenerChange change(*dataSet);
+    const CMXDBEngine::CRemovalBatch removals(m_pDBEngine);
     // A copy of the entity in the layer takes its place under its id.
     const auto replace = [&](CMXEntity* entity, short nLayer) {
         std::unique_ptr<CMXEntity> copy = entity->Clone();

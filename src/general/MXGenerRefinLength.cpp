@@ -159,6 +159,7 @@ void CMXGenerRefinLengthMulti::Refine(const CMXCursorList& selected, const MXLen
     if (!dataSet)
         return;
     CMXGenerChange change(*dataSet);
+    const CMXDBEngine::CRemovalBatch removals(m_pDBEngine);
     int nSide = 1;
     for (CMXEntity* entity : selected) {
         if (!entity)

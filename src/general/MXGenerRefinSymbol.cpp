@@ -1,5 +1,6 @@
 #include "general/MXGenerRefinSymbol.h"
 
+#include "Database/MXDBEngine.h"
 #include "GeoProcess/MXGeometry.h"
 #include "Vector/Data/MXSymbolEntity.h"
 #include "Vector/Edit/MXSelect.h"
@@ -40,6 +41,7 @@ void CMXGenerRefinSymbol::Refine(const CMXCursorList& selected, const CMXVertex&
     if (!nearest)
         return;
     CMXGenerChange change(*dataSet);
+    const CMXDBEngine::CRemovalBatch removals(m_pDBEngine);
     for (CMXEntity* entity : selected) {
         if (!entity || entity == nearest || entity->GetType() != MX_ENTITY_SYMBOL || entity->m_nLayerId != nLayer)
             continue;

@@ -246,6 +246,37 @@ TEST_F(ZraEngineTest, ManyRecordsStayFoundThroughInsertsAndDeletes)
     }
 }
 
+TEST_F(ZraEngineTest, ARemovalBatchHidesDeletedRecordsAndDropsThemWhenTheLastBatchEnds)
+{
+    MakeRoad();
+    for (int id = 0; id < 10; ++id)
+        ASSERT_EQ(m_engine.InsertRecord("ROAD", id, {std::to_string(id), "r" + std::to_string(id), "1"}), 1);
+    const CZrmAttributeTable& table = *m_engine.m_zraFile.FindTable("ROAD");
+    {
+        const CMXDBEngine::CRemovalBatch outer(&m_engine);
+        {
+            const CMXDBEngine::CRemovalBatch inner(&m_engine);
+            for (int id : {2, 5, 9})
+                ASSERT_EQ(m_engine.DeleteRecord("ROAD", id), 1);
+            EXPECT_EQ(m_engine.DeleteRecord("ROAD", 5), 0);
+        }
+        // Hidden at once, gone only when the outer batch ends.
+        EXPECT_EQ(Values("ROAD", 5), MXStringArray{});
+        EXPECT_EQ(Trim(Values("ROAD", 6).at(1)), "r6");
+        EXPECT_EQ(table.GetRecordCount(), 10);
+    }
+    ASSERT_EQ(table.GetRecordCount(), 7);
+    std::vector<int> keys;
+    for (std::int32_t i = 0; i < table.GetRecordCount(); ++i)
+        keys.push_back(table.GetRecord(i)->m_nKey);
+    EXPECT_EQ(keys, (std::vector<int>{0, 1, 3, 4, 6, 7, 8}));
+    EXPECT_EQ(Trim(Values("ROAD", 8).at(1)), "r8");
+    // Deletions after the batch take effect at once again.
+    ASSERT_EQ(m_engine.DeleteRecord("ROAD", 0), 1);
+    EXPECT_EQ(table.GetRecordCount(), 6);
+    const CMXDBEngine::CRemovalBatch none(nullptr);
+}
+
 TEST_F(ZraEngineTest, OpensTheZraTextFileAndDropsTablesWithoutRecords)
 {
     const std::string zra =
