@@ -2,6 +2,7 @@
 
 #include "GeoProcess/MXGeometry.h"
 #include "GeoProcess/MXGeometryEntity.h"
+#include "Utility/MXOperationProgress.h"
 #include "Vector/Data/MXLine.h"
 #include "Vector/Data/MXPolygon.h"
 #include "Vector/Data/MXResultCode.h"
@@ -10,7 +11,6 @@
 #include "Vector/Edit/MXSelect.h"
 #include "Vector/Engine/MXUndoManager.h"
 #include "Vector/Engine/MXVectorEngine.h"
-#include "general/MXGenerProgress.h"
 
 #include <memory>
 
@@ -121,7 +121,7 @@ void CMXAmalgamation::MatchClippedCentreLines(CMXUserLayer* pCentreLineLayer, CM
         List(pPolygon);
 }
 
-void CMXAmalgamation::Run(IMXGenerProgress* pProgress)
+void CMXAmalgamation::Run(IMXOperationProgress* pProgress)
 {
     if (!m_pDataSet || !m_pRoadAreaLayer)
         return;

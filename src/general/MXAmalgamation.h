@@ -18,7 +18,7 @@ class CMXSystemLayer;
 class CMXUndoManager;
 class CMXUserLayer;
 class CMXVectorEngine;
-class IMXGenerProgress;
+class IMXOperationProgress;
 
 class CMXAmalgamation
 {
@@ -29,7 +29,7 @@ public:
 
     // Judges every polygon of the road-area group's system layers, stepping the progress
     // bar once per entity of each layer, and lists the polygons to move.
-    void Run(IMXGenerProgress* pProgress);
+    void Run(IMXOperationProgress* pProgress);
     // Moves the listed polygons into "Amalgamation Error" (made, with the user layer
     // "Error", when missing) as one undo step; nothing when none is listed. True when the
     // system layer had to be made, so the layer controls must be rebuilt.

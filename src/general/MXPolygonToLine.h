@@ -13,7 +13,7 @@ class CMXUndoManager;
 class CMXUserLayer;
 class CMXVectorEngine;
 class CMXVertexList;
-class IMXGenerProgress;
+class IMXOperationProgress;
 
 class CMXPolygonToLine
 {
@@ -40,5 +40,5 @@ public:
     CMXCursorList* m_pNewLines = nullptr;
     CMXVectorEngine* m_pDataSet = nullptr;
     // The progress window; null shows nothing and never cancels.
-    IMXGenerProgress* m_pProgress = nullptr;
+    IMXOperationProgress* m_pProgress = nullptr;
 };

@@ -1,12 +1,12 @@
 #include "general/MXRefineAcre.h"
 
 #include "GeoProcess/MXGeometry.h"
+#include "Utility/MXOperationProgress.h"
 #include "Vector/Data/MXLine.h"
 #include "Vector/Data/MXPolygon.h"
 #include "Vector/Data/MXSystemLayer.h"
 #include "Vector/Data/MXUserLayer.h"
 #include "Vector/Data/MXVertexList.h"
-#include "general/MXGenerProgress.h"
 #include "general/MXSharedEdges.h"
 
 #include <vector>

@@ -15,7 +15,7 @@ class CMXUndoManager;
 class CMXUserLayer;
 class CMXVectorEngine;
 class CMXVertexList;
-class IMXGenerProgress;
+class IMXOperationProgress;
 
 class CMXRefineAcre
 {
@@ -39,5 +39,5 @@ public:
     CMXVectorEngine* m_pDataSet = nullptr;
     CMXUndoManager* m_pUndoManager = nullptr;
     // The progress window; null shows nothing and never cancels.
-    IMXGenerProgress* m_pProgress = nullptr;
+    IMXOperationProgress* m_pProgress = nullptr;
 };

@@ -1,10 +1,10 @@
 #include "general/MXSharedEdges.h"
 
+#include "Utility/MXOperationProgress.h"
 #include "Vector/Data/MXLine.h"
 #include "Vector/Data/MXPolygon.h"
 #include "Vector/Data/MXSystemLayer.h"
 #include "general/MXGenerCommand.h"
-#include "general/MXGenerProgress.h"
 
 #include <algorithm>
 #include <cmath>
@@ -149,7 +149,7 @@ void CMXPolygonNeighbours::Query(const CMXMBR& box, std::vector<int>& out) const
     std::sort(out.begin(), out.end());
 }
 
-bool CMXPolygonNeighbours::ForEachMeeting(int nPosition, IMXGenerProgress* pProgress,
+bool CMXPolygonNeighbours::ForEachMeeting(int nPosition, IMXOperationProgress* pProgress,
                                           const std::function<bool(int)>& skip,
                                           const std::function<void(const CMXPolygon&)>& meet) const
 {

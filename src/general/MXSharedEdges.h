@@ -23,7 +23,7 @@ class CMXSystemLayer;
 class CMXUndoManager;
 class CMXVectorEngine;
 class CMXVertexList;
-class IMXGenerProgress;
+class IMXOperationProgress;
 
 class CMXPolygonNeighbours
 {
@@ -40,7 +40,7 @@ public:
     // Hands meet every other polygon whose rectangle meets (or touches) that of the
     // polygon at the position, in position order, polling Cancel before each; positions
     // for which skip is true are neither polled nor met. False when cancelled.
-    bool ForEachMeeting(int nPosition, IMXGenerProgress* pProgress, const std::function<bool(int)>& skip,
+    bool ForEachMeeting(int nPosition, IMXOperationProgress* pProgress, const std::function<bool(int)>& skip,
                         const std::function<void(const CMXPolygon&)>& meet) const;
 
 private:

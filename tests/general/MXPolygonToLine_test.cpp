@@ -65,7 +65,7 @@ protected:
         return lines;
     }
 
-    int Run(IMXGenerProgress* pProgress = nullptr)
+    int Run(IMXOperationProgress* pProgress = nullptr)
     {
         CMXPolygonToLine worker;
         EXPECT_EQ(worker.SetContext(m_pDataSet, &m_undo), 1);

@@ -31,7 +31,7 @@ protected:
         m_pFarmLayer2 = AddLayer(*m_pDataSet, *m_pFarmGroup, "farm2");
     }
 
-    int Run(IMXGenerProgress* pProgress = nullptr)
+    int Run(IMXOperationProgress* pProgress = nullptr)
     {
         CMXRefineAcre worker;
         worker.SetContext(m_pDataSet, &m_undo);

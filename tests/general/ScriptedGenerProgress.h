@@ -1,12 +1,15 @@
 #pragma once
 // A progress window whose Cancel button is pressed at a chosen poll; counts the steps.
-#include "general/MXGenerProgress.h"
+#include "Utility/MXOperationProgress.h"
 
-class ScriptedGenerProgress : public IMXGenerProgress
+#include <string>
+
+class ScriptedGenerProgress : public IMXOperationProgress
 {
 public:
     // nCancelAt: the poll (1-based) at which Cancel is seen pressed; 0 never.
     explicit ScriptedGenerProgress(int nCancelAt = 0) : m_nCancelAt(nCancelAt) {}
+    void Create(const std::string&) override {}
     void SetRange(int nLower, int nUpper) override
     {
         m_nLower = nLower;
@@ -15,6 +18,7 @@ public:
     void SetStep(int) override {}
     void StepIt() override { ++m_nSteps; }
     bool CheckCancelButton() override { return ++m_nPolls == m_nCancelAt; }
+    void DestroyWindow() override {}
 
     int m_nCancelAt = 0;
     int m_nPolls = 0;
