@@ -299,6 +299,18 @@ public:
 
     // Three corners per finite triangle, counter-clockwise, by place in the caller's vector.
     std::vector<std::uint32_t> Corners() const;
+    // Calls f(a, b, c) for every finite triangle with its corners as points of the mesh's
+    // own packed copy, counter-clockwise.
+    template <class F> void ForEachTriangle(F&& f) const
+    {
+        for (const Triangle& t : m_triangles)
+            if (!IsGhost(t))
+                f(t.v[0], t.v[1], t.v[2]);
+    }
+    std::size_t TriangleCount() const { return m_triangles.size(); }
+    // A point of the packed copy (numbered in insertion order) and its place in the caller's vector.
+    const Position& Point(std::uint32_t i) const { return m_points[i]; }
+    std::uint32_t Original(std::uint32_t i) const { return m_original[i]; }
 
 private:
     static constexpr std::uint32_t kNone = UINT32_MAX;
@@ -696,28 +708,31 @@ void CMXDelaunay::BuildTriangles(const CMXDelaunayVertexSet& vertices, CMXDelaun
     points.reserve(vertices.size());
     for (const CMXDelaunayVertex& v : vertices)
         points.push_back(&v);
-    const std::vector<std::uint32_t> corners = DelaunayMesh(points).Corners();
+    const DelaunayMesh mesh(points);
 
+    // The circles from the mesh's packed copy of the points (the same coordinates, close
+    // together in memory), each triangle's corners in vertex order as the triangle will
+    // compute its circle.
     std::vector<KeptTriangle> kept;
-    kept.reserve(corners.size() / 3);
-    for (std::size_t t = 0; t < corners.size(); t += 3) {
-        // Corners in vertex order, the circle computed from them as the triangle will.
-        KeptTriangle k{0.0, 0.0, {corners[t], corners[t + 1], corners[t + 2]}};
-        std::sort(k.corners, k.corners + 3);
-        const CMXDelaunayVertex& a = *points[k.corners[0]];
-        const CMXDelaunayVertex& b = *points[k.corners[1]];
-        const CMXDelaunayVertex& c = *points[k.corners[2]];
+    kept.reserve(mesh.TriangleCount());
+    mesh.ForEachTriangle([&](std::uint32_t i, std::uint32_t j, std::uint32_t k) {
+        if (mesh.Original(j) < mesh.Original(i))
+            std::swap(i, j);
+        if (mesh.Original(k) < mesh.Original(j)) {
+            std::swap(j, k);
+            if (mesh.Original(j) < mesh.Original(i))
+                std::swap(i, j);
+        }
+        const Position &a = mesh.Point(i), &b = mesh.Point(j), &c = mesh.Point(k);
         // A triangle too thin for its area to show in doubles has no affine warping to fit.
         if ((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x) == 0.0)
-            continue;
+            return;
         const Circle circle = CircumcircleOf(a, b, c);
-        k.dCentreX = circle.dCentreX;
-        k.dCentreY = circle.dCentreY;
-        kept.push_back(k);
-    }
+        kept.push_back({circle.dCentreX, circle.dCentreY, {mesh.Original(i), mesh.Original(j), mesh.Original(k)}});
+    });
 
     // Sorted first, so that each goes in at the end of the set without a search.
-    std::sort(kept.begin(), kept.end(), KeptLess);
+    std::sort(kept.begin(), kept.end(), [](const KeptTriangle& a, const KeptTriangle& b) { return KeptLess(a, b); });
     for (const KeptTriangle& t : kept)
         triangles.emplace_hint(triangles.end(), points[t.corners[0]], points[t.corners[1]], points[t.corners[2]]);
 }
