@@ -423,17 +423,29 @@ std::vector<std::uint32_t> DelaunayMesh::InsertionOrder(const std::vector<Positi
 
 DelaunayMesh::DelaunayMesh(const std::vector<const CMXDelaunayVertex*>& points)
 {
-    const std::uint32_t n = static_cast<std::uint32_t>(points.size());
+    if (points.size() < 3)
+        return;
+    // Only points whose products stay in the double range can be decided exactly: a
+    // coordinate that is not finite or beyond 1e60 (no map has one; a table file can) leaves
+    // its point out.
+    const auto usable = [](double v) { return std::fabs(v) <= 1e60; };
+    std::vector<Position> given;
+    std::vector<std::uint32_t> places;
+    given.reserve(points.size());
+    places.reserve(points.size());
+    for (std::uint32_t i = 0; i < points.size(); ++i)
+        if (usable(points[i]->x) && usable(points[i]->y)) {
+            given.push_back({points[i]->x, points[i]->y});
+            places.push_back(i);
+        }
+    const std::uint32_t n = static_cast<std::uint32_t>(given.size());
     if (n < 3)
         return;
-    {
-        std::vector<Position> given(n);
-        for (std::uint32_t i = 0; i < n; ++i)
-            given[i] = {points[i]->x, points[i]->y};
-        m_original = InsertionOrder(given);
-        m_points.resize(n);
-        for (std::uint32_t i = 0; i < n; ++i)
-            m_points[i] = given[m_original[i]];
+    m_original = InsertionOrder(given);
+    m_points.resize(n);
+    for (std::uint32_t i = 0; i < n; ++i) {
+        m_points[i] = given[m_original[i]];
+        m_original[i] = places[m_original[i]];
     }
     m_nInfinity = n;
 
@@ -491,7 +503,9 @@ std::uint32_t DelaunayMesh::Locate(const Position& p)
 {
     static constexpr int kModulo3[5] = {0, 1, 2, 0, 1};
     std::uint32_t t = m_nLast, nCameFrom = kNone;
-    for (;;) {
+    // In a Delaunay triangulation the walk meets no triangle twice; the bound only guards
+    // against a mesh that is not one.
+    for (std::size_t nSteps = 0; nSteps <= m_triangles.size(); ++nSteps) {
         const Triangle& triangle = m_triangles[t];
         m_nRandom = m_nRandom * 1103515245u + 12345u;
         const int nFirst = static_cast<int>((m_nRandom >> 16) % 3);
@@ -512,12 +526,15 @@ std::uint32_t DelaunayMesh::Locate(const Position& p)
         if (IsGhost(m_triangles[t]))
             return t;
     }
+    return kNone;
 }
 
 void DelaunayMesh::Insert(std::uint32_t nPoint)
 {
     const Position& p = m_points[nPoint];
     const std::uint32_t nStart = Locate(p);
+    if (nStart == kNone)
+        return;
     {
         const Triangle& t = m_triangles[nStart];
         if (!IsGhost(t) && (m_points[t.v[0]] == p || m_points[t.v[1]] == p || m_points[t.v[2]] == p))

@@ -119,7 +119,8 @@ public:
     // vertices, or all on one line, make nothing.
     static void BuildTriangles(const CMXDelaunayVertexSet& vertices, CMXDelaunayTriangleSet& triangles);
     // The same triangulation as the mesh alone: three corners per triangle (places in the
-    // vector), counter-clockwise. A point at the position of an earlier one is left out.
+    // vector), counter-clockwise. A point at the position of an earlier one, or with a
+    // coordinate that is not finite or beyond 1e60, is left out.
     static std::vector<std::uint32_t> TriangleCorners(const std::vector<const CMXDelaunayVertex*>& points);
     // Every edge of the triangles, once.
     static void CollectEdges(const CMXDelaunayTriangleSet& triangles, CMXDelaunayEdgeSet& edges);

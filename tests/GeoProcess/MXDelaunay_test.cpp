@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <gtest/gtest.h>
+#include <limits>
 #include <map>
 #include <random>
 #include <tuple>
@@ -552,4 +553,22 @@ TEST(MXDelaunay, TheMeshIsTheDelaunayTriangulationAndDoesNotDependOnTheInputOrde
         }
         EXPECT_TRUE(Canonical(fromSet) == triangles) << c.name;
     }
+}
+
+TEST(MXDelaunay, PointsBeyondTheDoubleRangeOfTheTestsAreLeftOut)
+{
+    // A square with its centre, and points a table file could hold: not a number, infinite,
+    // or so large that the in-circle products overflow.
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    const std::vector<CMXDelaunayVertex> vertices = {
+        {0, 0, 0, 0},  {10, 0, 0, 0}, {nan, 5, 0, 0},  {10, 10, 0, 0},   {5, inf, 0, 0},
+        {0, 10, 0, 0}, {5, 5, 0, 0},  {-inf, 0, 0, 0}, {1e200, 3, 0, 0}, {2, -1e300, 0, 0},
+    };
+    std::vector<const CMXDelaunayVertex*> points;
+    for (const CMXDelaunayVertex& v : vertices)
+        points.push_back(&v);
+    const std::vector<std::uint32_t> corners = CMXDelaunay::TriangleCorners(points);
+    ASSERT_EQ(corners.size(), 4u * 3);
+    for (const std::uint32_t nCorner : corners)
+        EXPECT_TRUE(nCorner == 0 || nCorner == 1 || nCorner == 3 || nCorner == 5 || nCorner == 6) << nCorner;
 }
