@@ -652,15 +652,30 @@ CMXDelaunayTriangle::CMXDelaunayTriangle(const CMXDelaunayVertex* pA, const CMXD
     m_dCentreY = circle.dCentreY;
     m_dRadius = circle.dRadius;
     m_dEnlargedSquaredRadius = circle.dEnlargedSquaredRadius;
-    SetControlPoints();
 }
 
 CMXDelaunayTriangle::CMXDelaunayTriangle(const CMXDelaunayVertex* pCorners)
     : CMXDelaunayTriangle(pCorners, pCorners + 1, pCorners + 2)
 {}
 
-void CMXDelaunayTriangle::SetControlPoints()
+int CMXDelaunayTriangle::Fit()
 {
+    LoadControlPoints();
+    return CMXWarping::Fit();
+}
+
+CMXPoint2D CMXDelaunayTriangle::Corner(int i, int nSet) const
+{
+    if (m_arrSource.size() == 3)
+        return nSet == 0 ? m_arrSource[i] : m_arrTarget[i];
+    const CMXDelaunayVertex& v = *m_pCorners[i];
+    return nSet == 0 ? CMXPoint2D(v.x, v.y) : CMXPoint2D(v.x2, v.y2);
+}
+
+void CMXDelaunayTriangle::LoadControlPoints()
+{
+    if (m_arrSource.size() == 3)
+        return;
     m_arrSource.clear();
     m_arrTarget.clear();
     m_arrSource.reserve(3);
@@ -677,21 +692,23 @@ bool CMXDelaunayTriangle::operator<(const CMXDelaunayTriangle& other) const
         return m_dCentreX < other.m_dCentreX;
     if (m_dCentreY != other.m_dCentreY)
         return m_dCentreY < other.m_dCentreY;
-    // The corners by their own copies of the first pairs, in vertex order: the vertex set
-    // need not outlive the triangulation.
-    const auto sortedCorners = [](const std::vector<CMXPoint2D>& points) {
+    // The corners' first pairs in vertex order, from the triangle's own copies once it
+    // has them: the vertex set need not outlive the triangulation.
+    const auto sortedCorners = [](const CMXDelaunayTriangle& t) {
         std::array<std::pair<double, double>, 3> corners;
-        for (std::size_t i = 0; i < 3; ++i)
-            corners[i] = {points[i].x, points[i].y};
+        for (int i = 0; i < 3; ++i) {
+            const CMXPoint2D p = t.Corner(i, 0);
+            corners[i] = {p.x, p.y};
+        }
         std::sort(corners.begin(), corners.end());
         return corners;
     };
-    return sortedCorners(m_arrSource) < sortedCorners(other.m_arrSource);
+    return sortedCorners(*this) < sortedCorners(other);
 }
 
 bool CMXDelaunayTriangle::Contains(double dX, double dY, int nSet) const
 {
-    const std::vector<CMXPoint2D>& points = nSet == 0 ? m_arrSource : m_arrTarget;
+    const CMXPoint2D points[3] = {Corner(0, nSet), Corner(1, nSet), Corner(2, nSet)};
     const CMXVertex p(dX, dY, 0.0);
     return MXBasicPointInTriangle(p, CMXVertex(points[0].x, points[0].y, 0.0), CMXVertex(points[1].x, points[1].y, 0.0),
                                   CMXVertex(points[2].x, points[2].y, 0.0));
@@ -699,7 +716,7 @@ bool CMXDelaunayTriangle::Contains(double dX, double dY, int nSet) const
 
 double CMXDelaunayTriangle::DistanceTo(double dX, double dY, int nSet) const
 {
-    const std::vector<CMXPoint2D>& points = nSet == 0 ? m_arrSource : m_arrTarget;
+    const CMXPoint2D points[3] = {Corner(0, nSet), Corner(1, nSet), Corner(2, nSet)};
     double dBest = DBL_MAX;
     for (int i = 0; i < 3; ++i) {
         const CMXPoint2D& a = points[i];

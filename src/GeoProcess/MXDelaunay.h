@@ -51,11 +51,14 @@ public:
 
 using CMXDelaunayEdgeSet = std::set<CMXDelaunayEdge>;
 
+// The control points (the source array gets (x, y) of A, B, C, the target array (x2, y2))
+// are loaded when the triangle is first fitted: a triangulation makes a great many
+// triangles, and two heap blocks each would cost more than the triangulation itself.
+// Until then the corners are read from the vertices, which must live as long.
 class CMXDelaunayTriangle : public CMXWarping
 {
 public:
-    // Computes the circumcircle of the first pairs and loads the control points: the
-    // source array gets (x, y) of A, B, C, the target array (x2, y2).
+    // Computes the circumcircle of the first pairs.
     CMXDelaunayTriangle(const CMXDelaunayVertex* pA, const CMXDelaunayVertex* pB, const CMXDelaunayVertex* pC);
     // From three consecutive vertices.
     explicit CMXDelaunayTriangle(const CMXDelaunayVertex* pCorners);
@@ -63,6 +66,12 @@ public:
     // By circumcentre x, then y, then by the corners: two triangles with one
     // circumcentre (the halves of a square) are two triangles.
     bool operator<(const CMXDelaunayTriangle& other) const;
+
+    // Loads the control points (once), then fits them as CMXWarping::Fit does.
+    int Fit();
+    // Copies the corners into the control points unless they are there already; from then
+    // on the triangle no longer needs its vertices.
+    void LoadControlPoints();
 
     const CMXDelaunayVertex* GetVertex(int nIndex) const { return m_pCorners[nIndex]; }
     // Inside or on the border of the triangle of the first (0) or second (1) pairs.
@@ -81,7 +90,9 @@ public:
     double GetRadius() const { return m_dRadius; }
 
 private:
-    void SetControlPoints();
+    // Corner i of the first (0) or second (1) pairs: the control point once loaded, else
+    // the vertex's.
+    CMXPoint2D Corner(int i, int nSet) const;
 
     const CMXDelaunayVertex* m_pCorners[3];
     double m_dCentreX = 0.0;

@@ -323,6 +323,55 @@ TEST(MXDelaunay, EdgesAreCollectedOnce)
         EXPECT_TRUE(*edge.m_pLow < *edge.m_pHigh);
 }
 
+// The triangles of BuildTriangles read their corners from the vertices until they are
+// fitted; fitted, they hold their own copies and no longer need the vertices.
+TEST(MXDelaunay, TrianglesAnswerFromTheirVerticesUntilFittedAndFromTheirOwnCopiesAfter)
+{
+    std::vector<CMXDelaunayTriangle> fitted;
+    {
+        const CMXDelaunayVertexSet vertices = VerticesOf({{0, 0}, {2, 0}, {1, 1.5}, {3, 2}, {0.5, 3}}, 1000.0, 2000.0);
+        CMXDelaunayTriangleSet triangles;
+        CMXDelaunay::BuildTriangles(vertices, triangles);
+        ASSERT_EQ(triangles.size(), 4u);
+        for (const CMXDelaunayTriangle& t : triangles) {
+            for (int nSet = 0; nSet < 2; ++nSet)
+                for (int k = 0; k < 3; ++k) {
+                    const CMXDelaunayVertex& v = *t.GetVertex(k);
+                    const double dX = nSet == 0 ? v.x : v.x2, dY = nSet == 0 ? v.y : v.y2;
+                    EXPECT_TRUE(t.Contains(dX, dY, nSet)) << nSet << " " << k;
+                    EXPECT_EQ(t.DistanceTo(dX, dY, nSet), 0.0) << nSet << " " << k;
+                    EXPECT_FALSE(t.Contains(dX + 10.0, dY + 10.0, nSet)) << nSet << " " << k;
+                }
+            CMXDelaunayTriangle copy = t;
+            ASSERT_EQ(copy.Fit(), 1);
+            ASSERT_EQ(copy.m_arrSource.size(), 3u);
+            ASSERT_EQ(copy.m_arrTarget.size(), 3u);
+            // Fitted and not yet fitted, the same triangle in triangle order.
+            EXPECT_FALSE(copy < t);
+            EXPECT_FALSE(t < copy);
+            for (int k = 0; k < 3; ++k) {
+                const CMXDelaunayVertex& v = *t.GetVertex(k);
+                EXPECT_EQ(copy.m_arrSource[k].x, v.x);
+                EXPECT_EQ(copy.m_arrSource[k].y, v.y);
+                EXPECT_EQ(copy.m_arrTarget[k].x, v.x2);
+                EXPECT_EQ(copy.m_arrTarget[k].y, v.y2);
+                const CMXPoint2D image = copy.MapForward(CMXPoint2D(v.x, v.y));
+                EXPECT_NEAR(image.x, v.x2, 1e-9);
+                EXPECT_NEAR(image.y, v.y2, 1e-9);
+            }
+            fitted.push_back(copy);
+        }
+    }
+    // The vertices are gone: the copies answer.
+    for (const CMXDelaunayTriangle& t : fitted) {
+        const CMXPoint2D& a = t.m_arrTarget[0];
+        EXPECT_TRUE(t.Contains(a.x, a.y, 1));
+        const CMXPoint2D back = t.MapInverse(a);
+        EXPECT_NEAR(back.x, t.m_arrSource[0].x, 1e-9);
+        EXPECT_NEAR(back.y, t.m_arrSource[0].y, 1e-9);
+    }
+}
+
 TEST(MXDelaunay, TriangulatingAgainKeepsTheTrianglesOnceAfterTheirVerticesAreGone)
 {
     CMXDelaunay delaunay;
