@@ -174,26 +174,9 @@ bool PrintVersion(CZrmTextFile& file, int selector)
     return file.WriteKeyword("VERSION", selector) && file.WriteRawLine("1", selector) && file.WriteEnd(selector);
 }
 
-// A value as a .zra value line holds it: trailing blanks removed, line ends made
-// blanks, text in double quotes with its quotes doubled, numbers bare.
 void AppendValue(std::string& line, const std::string& utf8, const ZrmFieldDef& field)
 {
-    std::string value = CMXEncoding::ToCp949(utf8);
-    value.erase(value.find_last_not_of(' ') + 1);
-    for (char& c : value)
-        if (c == '\n' || c == '\r')
-            c = ' ';
-    if (field.m_nType == ZRM_FIELD_NUMERIC) {
-        line.append(value);
-        return;
-    }
-    line.push_back('"');
-    for (const char c : value) {
-        if (c == '"')
-            line.push_back('"');
-        line.push_back(c);
-    }
-    line.push_back('"');
+    ZrmAppendValueText(line, CMXEncoding::ToCp949(utf8), field);
 }
 
 } // namespace
@@ -274,6 +257,26 @@ bool CMXImportExportZRM::WriteAttributeRow(const CZrmAttributeTable* table, cons
         offset += field.m_nWidth;
     }
     return file->WriteRawLine(line, ATTRIBUTE);
+}
+
+void ZrmAppendValueText(std::string& line, std::string_view cp949, const ZrmFieldDef& field)
+{
+    std::string_view value = cp949;
+    value.remove_suffix(value.size() - (value.find_last_not_of(' ') + 1));
+    const bool quoted = field.m_nType != ZRM_FIELD_NUMERIC;
+    if (quoted)
+        line.push_back('"');
+    for (const char c : value) {
+        if (c == '\n' || c == '\r') {
+            line.push_back(' ');
+            continue;
+        }
+        if (c == '"' && quoted)
+            line.push_back('"');
+        line.push_back(c);
+    }
+    if (quoted)
+        line.push_back('"');
 }
 
 bool ZrmWriteLayerStart(CZrmTextFile& file, std::int32_t id, const std::string& name, int selector)
