@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -627,20 +628,61 @@ bool CZrmTextFile::WriteVertex(double x, double y, double z)
     return WriteVertexLine(values);
 }
 
+char* ZrmPrintFixed(char* out, char* end, double value, int decimals)
+{
+    static constexpr double SCALES[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10};
+    static constexpr std::uint64_t POWERS[] = {1,       10,       100,       1000,       10000,      100000,
+                                               1000000, 10000000, 100000000, 1000000000, 10000000000};
+    // The value times 10^decimals is exactly high + low (high rounded to nearest, low
+    // the error, found with one fused multiply-add), and is rounded to the nearest
+    // whole number, halves to even, as the exact decimal expansion "%.*f" rounds. Below
+    // 2^52, whole and half numbers are doubles, so only a high that lies exactly
+    // halfway needs low to tell the side.
+    const double magnitude = std::fabs(value);
+    if (decimals >= 0 && decimals <= 10 && end - out >= 48) {
+        const double scale = SCALES[decimals];
+        const double high = magnitude * scale;
+        if (high < 4503599627370496.0) {
+            const double low = std::fma(magnitude, scale, -high);
+            double whole = std::nearbyint(high);
+            const double below = high - whole;
+            if (below == 0.5 && low > 0)
+                whole += 1;
+            else if (below == -0.5 && low < 0)
+                whole -= 1;
+            const auto scaled = static_cast<std::uint64_t>(whole);
+            const std::uint64_t power = POWERS[decimals];
+            if (std::signbit(value))
+                *out++ = '-';
+            out = std::to_chars(out, end, scaled / power).ptr;
+            if (decimals > 0) {
+                *out++ = '.';
+                std::uint64_t fraction = scaled % power;
+                for (int i = decimals - 1; i >= 0; --i) {
+                    out[i] = static_cast<char>('0' + fraction % 10);
+                    fraction /= 10;
+                }
+                out += decimals;
+            }
+            return out;
+        }
+    }
+    return std::to_chars(out, end, value, std::chars_format::fixed, decimals).ptr;
+}
+
 bool CZrmTextFile::WriteVertexLine(std::span<const double> values)
 {
     CTokenStream* stream = GraphicOut();
     if (stream == nullptr)
         return false;
-    // Vertex lines are most of a written map: formatted without a heap string.
-    // std::to_chars in fixed form with a precision prints exactly as "%.*f" does,
-    // and a double in fixed form with at most 10 decimals takes under 330 bytes.
+    // Vertex lines are most of a written map: formatted without a heap string. A double
+    // in fixed form with at most 10 decimals takes under 330 bytes.
     char line[3 * 340];
     char* out = line;
     for (std::size_t i = 0; i < values.size() && i < 3; ++i) {
         if (i > 0)
             *out++ = ' ';
-        out = std::to_chars(out, line + sizeof(line) - 2, values[i], std::chars_format::fixed, m_nDecimals).ptr;
+        out = ZrmPrintFixed(out, line + sizeof(line) - 2, values[i], m_nDecimals);
     }
     *out++ = '\r';
     *out++ = '\n';

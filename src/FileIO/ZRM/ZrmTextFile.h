@@ -61,6 +61,10 @@ std::string_view ZrmFlagName(std::int16_t flag);
 std::int32_t ZrmParseInt(std::string_view text);
 double ZrmParseDouble(std::string_view text);
 
+// Prints the value with `decimals` digits after the point exactly as "%.*f" does (the
+// exact binary value rounded, halves to even), into [out, end); the end of what it printed.
+char* ZrmPrintFixed(char* out, char* end, double value, int decimals);
+
 // The decimal places of written coordinates: the profile value "Setting_DecimalPlace"
 // of section "Application" (text, default 5), kept within 0..10.
 int ZrmDecimalPlaceSetting();
