@@ -43,20 +43,21 @@ int DecimalPlace()
     return std::clamp(MXAppSettings().Setting_DecimalPlace, MX_DECIMAL_PLACE_MIN, MX_DECIMAL_PLACE_MAX);
 }
 
-double Rounded(double value)
+double Rounded(double value, int places = DecimalPlace())
 {
-    CMXCommonUtil::RoundToDecimalPlace(value, DecimalPlace());
+    CMXCommonUtil::RoundToDecimalPlace(value, places);
     return value;
 }
 
-ZrmVertex2D Rounded2D(const CMXVertex& v)
+// `places` is DecimalPlace(), read once per entity rather than per coordinate.
+ZrmVertex2D Rounded2D(const CMXVertex& v, int places = DecimalPlace())
 {
-    return ZrmVertex2D{Rounded(v.x), Rounded(v.y)};
+    return ZrmVertex2D{Rounded(v.x, places), Rounded(v.y, places)};
 }
 
-ZrmVertex3D Rounded3D(const CMXVertex& v)
+ZrmVertex3D Rounded3D(const CMXVertex& v, int places = DecimalPlace())
 {
-    return ZrmVertex3D{Rounded(v.x), Rounded(v.y), Rounded(v.z)};
+    return ZrmVertex3D{Rounded(v.x, places), Rounded(v.y, places), Rounded(v.z, places)};
 }
 
 // The record a 2D writer has just appended; its 3D twin replaces the geometry and
@@ -453,10 +454,12 @@ void CMXImportExportZRM::WritePoint(const CMXPoint* entity, CZrmSpatialLayer* la
 
 void CMXImportExportZRM::WriteLine(const CMXLine* entity, CZrmSpatialLayer* layer)
 {
-    std::vector<ZrmVertex2D> vertices;
-    vertices.reserve(static_cast<std::size_t>(std::max(entity->m_mxVertices.m_nCount, 0)));
+    // One list for every line of the thread: most saves write many lines.
+    thread_local std::vector<ZrmVertex2D> vertices;
+    vertices.clear();
+    const int places = DecimalPlace();
     for (int i = 0; i < entity->m_mxVertices.m_nCount; ++i)
-        vertices.push_back(Rounded2D(entity->m_mxVertices.m_arrVertex[i]));
+        vertices.push_back(Rounded2D(entity->m_mxVertices.m_arrVertex[i], places));
     ZrmSpatialRecord* record = layer->AddRecord(entity->m_nId);
     record->m_geometry = ZrmMakeLineString2D(vertices);
     std::string typeName;
@@ -479,11 +482,13 @@ void CMXImportExportZRM::WriteLine(const CMXLine* entity, CZrmSpatialLayer* laye
 void CMXImportExportZRM::WritePolygon(const CMXPolygon* entity, CZrmSpatialLayer* layer)
 {
     std::vector<ZrmGeometry> parts;
+    thread_local std::vector<ZrmVertex2D> vertices;
+    const int places = DecimalPlace();
     for (const auto& ring : entity->m_ringList) {
         const int count = WrittenVertexCount(*ring);
-        std::vector<ZrmVertex2D> vertices;
+        vertices.clear();
         for (int i = 0; i < count; ++i)
-            vertices.push_back(Rounded2D(ring->m_arrVertex[i]));
+            vertices.push_back(Rounded2D(ring->m_arrVertex[i], places));
         parts.push_back(ZrmMakeVertexList2D(vertices));
     }
     ZrmSpatialRecord* record = layer->AddRecord(entity->m_nId);

@@ -631,38 +631,49 @@ bool CZrmTextFile::WriteVertex(double x, double y, double z)
 char* ZrmPrintFixed(char* out, char* end, double value, int decimals)
 {
     static constexpr double SCALES[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10};
-    static constexpr std::uint64_t POWERS[] = {1,       10,       100,       1000,       10000,      100000,
-                                               1000000, 10000000, 100000000, 1000000000, 10000000000};
     // The value times 10^decimals is exactly high + low (high rounded to nearest, low
     // the error, found with one fused multiply-add), and is rounded to the nearest
     // whole number, halves to even, as the exact decimal expansion "%.*f" rounds. Below
     // 2^52, whole and half numbers are doubles, so only a high that lies exactly
-    // halfway needs low to tell the side.
+    // halfway needs low to tell the side: otherwise the exact product lies on the same
+    // side of the half as high.
     const double magnitude = std::fabs(value);
     if (decimals >= 0 && decimals <= 10 && end - out >= 48) {
         const double scale = SCALES[decimals];
         const double high = magnitude * scale;
         if (high < 4503599627370496.0) {
-            const double low = std::fma(magnitude, scale, -high);
             double whole = std::nearbyint(high);
             const double below = high - whole;
-            if (below == 0.5 && low > 0)
-                whole += 1;
-            else if (below == -0.5 && low < 0)
-                whole -= 1;
-            const auto scaled = static_cast<std::uint64_t>(whole);
-            const std::uint64_t power = POWERS[decimals];
+            if (below == 0.5 || below == -0.5) {
+                const double low = std::fma(magnitude, scale, -high);
+                if (below == 0.5 && low > 0)
+                    whole += 1;
+                else if (below == -0.5 && low < 0)
+                    whole -= 1;
+            }
             if (std::signbit(value))
                 *out++ = '-';
-            out = std::to_chars(out, end, scaled / power).ptr;
-            if (decimals > 0) {
-                *out++ = '.';
-                std::uint64_t fraction = scaled % power;
-                for (int i = decimals - 1; i >= 0; --i) {
-                    out[i] = static_cast<char>('0' + fraction % 10);
-                    fraction /= 10;
+            // All digits at once; the point goes before the last `decimals` of them.
+            char digits[24];
+            const char* last = std::to_chars(digits, digits + sizeof(digits), static_cast<std::uint64_t>(whole)).ptr;
+            const auto count = static_cast<std::size_t>(last - digits);
+            const auto places = static_cast<std::size_t>(decimals);
+            if (count <= places) {
+                *out++ = '0';
+                if (places > 0) {
+                    *out++ = '.';
+                    std::memset(out, '0', places - count);
+                    std::memcpy(out + places - count, digits, count);
+                    out += places;
                 }
-                out += decimals;
+                return out;
+            }
+            std::memcpy(out, digits, count - places);
+            out += count - places;
+            if (places > 0) {
+                *out++ = '.';
+                std::memcpy(out, last - places, places);
+                out += places;
             }
             return out;
         }
