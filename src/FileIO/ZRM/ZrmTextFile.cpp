@@ -282,6 +282,16 @@ bool CZrmTextFile::Open(const std::string& basePath, int mode, bool withAttribut
     return m_graphic.IsOpen() || m_attribute.IsOpen();
 }
 
+bool CZrmTextFile::OpenGraphicInMemory(const std::string& path)
+{
+    m_graphic.Close();
+    m_attribute.Close();
+    m_graphic.m_bPutBack = m_attribute.m_bPutBack = false;
+    m_pTokenStream = nullptr;
+    m_nMode = ZRM_TEXT_WRITE;
+    return m_graphic.OpenForMemory(path);
+}
+
 bool CZrmTextFile::Close()
 {
     if (!m_graphic.IsOpen())

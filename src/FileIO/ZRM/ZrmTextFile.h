@@ -81,6 +81,9 @@ public:
     // reading in mode 0, for writing (beside the targets until Close) in mode 1; any
     // other mode opens nothing. True when at least one of the two is open.
     bool Open(const std::string& basePath, int mode, bool withAttributes);
+    // Opens a graphic stream for writing that keeps its bytes in memory (the path names
+    // it in messages); GetGraphicStream()->TakeWritten() gives them.
+    bool OpenGraphicInMemory(const std::string& path);
     // With the graphic stream open: closes both streams and returns to mode 0; true
     // unless a written file could not be finished. Without it: false, and an open
     // attribute stream stays open until the object is destroyed.

@@ -62,8 +62,40 @@ bool CZrmTextStream::OpenForWriting(const std::string& path)
     return true;
 }
 
+bool CZrmTextStream::OpenForMemory(const std::string& path)
+{
+    Close();
+    m_bMemory = true;
+    m_memory.clear();
+    m_buffer = std::make_unique_for_overwrite<char[]>(WRITE_BUFFER);
+    m_nWriteLength = 0;
+    m_nWriteRoom = WRITE_BUFFER;
+    m_bWriting = true;
+    m_bFailed = false;
+    m_bReachedEnd = false;
+    m_strPath = path;
+    return true;
+}
+
+std::string CZrmTextStream::TakeWritten()
+{
+    if (m_bMemory)
+        FlushWrites();
+    std::string bytes = std::move(m_memory);
+    m_memory.clear();
+    return bytes;
+}
+
 bool CZrmTextStream::Close()
 {
+    if (m_bMemory) {
+        FlushWrites();
+        m_bMemory = false;
+        m_bWriting = false;
+        m_nWriteLength = m_nWriteRoom = 0;
+        m_buffer.reset();
+        return !m_bFailed;
+    }
     if (m_pFile == nullptr)
         return true;
     if (m_bWriting)
@@ -130,19 +162,23 @@ std::int64_t CZrmTextStream::CurrentLine() const
 
 void CZrmTextStream::FlushWrites()
 {
-    if (m_nWriteLength > 0 && std::fwrite(m_buffer.get(), 1, m_nWriteLength, m_pFile) != m_nWriteLength)
+    if (m_bMemory)
+        m_memory.append(m_buffer.get(), m_nWriteLength);
+    else if (m_nWriteLength > 0 && std::fwrite(m_buffer.get(), 1, m_nWriteLength, m_pFile) != m_nWriteLength)
         m_bFailed = true;
     m_nWriteLength = 0;
 }
 
 void CZrmTextStream::WriteThrough(std::string_view bytes)
 {
-    if (m_pFile == nullptr || !m_bWriting || bytes.empty())
+    if (!IsOpen() || !m_bWriting || bytes.empty())
         return;
     FlushWrites();
     if (bytes.size() <= m_nWriteRoom) {
         std::memcpy(m_buffer.get(), bytes.data(), bytes.size());
         m_nWriteLength = bytes.size();
+    } else if (m_bMemory) {
+        m_memory.append(bytes);
     } else if (std::fwrite(bytes.data(), 1, bytes.size(), m_pFile) != bytes.size()) {
         m_bFailed = true;
     }

@@ -26,7 +26,11 @@ public:
 
     bool OpenForReading(const std::string& path);
     bool OpenForWriting(const std::string& path);
-    bool IsOpen() const { return m_pFile != nullptr; }
+    // Writing into memory rather than a file; the path only names it in messages.
+    // TakeWritten gives the bytes written so far.
+    bool OpenForMemory(const std::string& path);
+    std::string TakeWritten();
+    bool IsOpen() const { return m_pFile != nullptr || m_bMemory; }
     bool IsWriting() const { return m_bWriting; }
     const std::string& GetPath() const { return m_strPath; }
     // Closes the stream; a written file replaces its target unless a write failed.
@@ -79,6 +83,8 @@ private:
     bool m_bWriting = false;
     bool m_bFailed = false;
     bool m_bReachedEnd = false;
+    bool m_bMemory = false;
+    std::string m_memory;
     std::string m_strPath;
     std::unique_ptr<char[]> m_buffer;
     const char* m_pPosition = nullptr;

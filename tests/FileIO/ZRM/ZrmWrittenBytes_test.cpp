@@ -8,6 +8,10 @@
 #include "../../TempFolderTest.h"
 #include "Database/MXDBEngine.h"
 #include "FileIO/ZRM/MXImportExportZRM.h"
+#include "FileIO/ZRM/ZrmBinaryFile.h"
+#include "FileIO/ZRM/ZrmGeometry.h"
+#include "FileIO/ZRM/ZrmSpatialLayer.h"
+#include "FileIO/ZRM/ZrmTextFile.h"
 #include "Platform/Encoding.h"
 #include "Platform/FrameServices.h"
 #include "Utility/MXAppSettings.h"
@@ -391,6 +395,65 @@ TEST_F(ZrmWrittenBytesTest, TableLinesFollowTheLayersAndABrokenTableFileReadsNot
     EXPECT_EQ(readBack.GetEntityCount(), 0);
     EXPECT_EQ(readBack.m_mxUserLayerList.GetCount(), 0);
     EXPECT_EQ(readEngine.m_zraFile.GetTableCount(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// A large layer is printed in pieces side by side; its bytes and its command-window lines
+// are those of the same records printed as small layers, one record after another.
+TEST_F(ZrmWrittenBytesTest, ALargeLayerPrintsAsItsRecordsOneAfterAnother)
+{
+    constexpr int RECORDS = 60000;
+    constexpr int SMALL = 4000;
+    const auto fill = [](CZrmSpatialLayer& layer, int first, int last) {
+        for (int i = first; i < last; ++i) {
+            ZrmSpatialRecord* record = layer.AddRecord(i + 1);
+            record->m_nGraphicAttribute = i % 7;
+            const double x = 200000.0 + i * 0.0625, y = 450000.0 - i * 1.0005;
+            // Two records without geometry, far apart, are left out with a line each.
+            if (i == 9001 || i == 47002)
+                continue;
+            if (i % 3 == 0) {
+                record->m_geometry = ZrmMakePoint2D(x, y);
+            } else if (i % 3 == 1) {
+                std::vector<ZrmVertex2D> vertices;
+                for (int v = 0; v < 2 + i % 5; ++v)
+                    vertices.push_back({x + v * 0.3333, y - v});
+                record->m_geometry = ZrmMakeLineString2D(vertices);
+            } else {
+                record->m_geometry = ZrmMakeText2D(x, y, i % 2 ? "\xC7\xD1\xB0\xAD" : "A \"q\"");
+            }
+        }
+    };
+    const auto print = [&](const std::string& base, int layers, std::vector<std::string>& lines) {
+        CMXFrameServicesRecorder frame;
+        CZrmSpatialFile spatial;
+        const int each = RECORDS / layers;
+        for (int l = 0; l < layers; ++l)
+            fill(*spatial.AddLayer("L" + std::to_string(l), l + 1), l * each, (l + 1) * each);
+        CZrmTextFile file;
+        EXPECT_TRUE(file.Open(base, ZRM_TEXT_WRITE, false));
+        file.SetDecimals(4);
+        bool ok = true;
+        for (int l = 0; l < layers; ++l)
+            ok = CMXImportExportZRM::WriteRecords(spatial.GetLayer(l), &file) && ok;
+        EXPECT_FALSE(ok);
+        EXPECT_TRUE(file.Close());
+        for (const auto& line : frame.m_arrCommand)
+            lines.push_back(line.text);
+        return ReadFile(base + ".zrm");
+    };
+    std::vector<std::string> oneLines, smallLines;
+    const std::string one = print((m_dir / "big").string(), 1, oneLines);
+    const std::string small = print((m_dir / "big").string(), RECORDS / SMALL, smallLines);
+    EXPECT_GT(one.size(), 1000000u);
+    EXPECT_TRUE(one == small);
+    EXPECT_EQ(oneLines, smallLines);
+    ASSERT_EQ(oneLines.size(), 2u);
+    EXPECT_NE(oneLines[0].find("record 9002 "), std::string::npos) << oneLines[0];
+    EXPECT_NE(oneLines[1].find("record 47003 "), std::string::npos) << oneLines[1];
 }
 
 } // namespace
