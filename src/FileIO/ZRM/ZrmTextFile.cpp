@@ -561,6 +561,34 @@ std::int32_t ZrmParseInt(std::string_view text)
 
 double ZrmParseDouble(std::string_view text)
 {
+    // The usual coordinate: an optional minus, digits and a point, at most 15 digits in
+    // all. The digits make a whole number below 2^53 and ten to the power of the
+    // fraction digits is exact too, so their quotient is the nearest double to the
+    // decimal, as every correct reader gives it.
+    static constexpr double POWERS[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    if (!text.empty() && text.size() <= 17) {
+        std::size_t i = text[0] == '-' ? 1 : 0;
+        std::uint64_t digits = 0;
+        std::size_t count = 0;
+        std::size_t point = std::string_view::npos;
+        for (; i < text.size(); ++i) {
+            const char c = text[i];
+            if (c >= '0' && c <= '9') {
+                digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+                ++count;
+            } else if (c == '.' && point == std::string_view::npos) {
+                point = count;
+            } else {
+                break;
+            }
+        }
+        if (i == text.size() && count > 0 && count <= 15) {
+            const std::size_t fraction = point == std::string_view::npos ? 0 : count - point;
+            const double value = static_cast<double>(digits) / POWERS[fraction];
+            return text[0] == '-' ? -value : value;
+        }
+    }
     double value = 0;
     const char* begin = text.data();
     const char* end = begin + text.size();

@@ -9,6 +9,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -359,4 +361,45 @@ TEST(ZrmPrintFixed, PrintsAsPrintfDoes)
             const char* end = ZrmPrintFixed(printed, printed + sizeof(printed), value, decimals);
             ASSERT_EQ(std::string(static_cast<const char*>(printed), end), expected) << decimals << " " << value;
         }
+}
+
+// Numbers read as strtod reads them, to the last bit: decimals of every length around the
+// 15 digits the quick way takes, signs, points at either end, and zeros.
+TEST(ZrmParseDouble, ReadsDecimalsAsStrtodDoes)
+{
+    std::vector<std::string> texts = {"0",
+                                      "-0",
+                                      "0.0",
+                                      "-0.000",
+                                      "5.",
+                                      ".5",
+                                      "-.5",
+                                      "007.25",
+                                      "123456789012345",
+                                      "1234567890123456",
+                                      "0.000000000000001",
+                                      "99999999999999.9",
+                                      "-1",
+                                      "450123.4567890123",
+                                      "1.7976931348623157e308",
+                                      "-",
+                                      ".",
+                                      "1.2.3"};
+    std::mt19937_64 random(29);
+    for (int i = 0; i < 50000; ++i) {
+        const int digits = 1 + static_cast<int>(random() % 18);
+        std::string text = random() % 3 == 0 ? "-" : "";
+        const int point = static_cast<int>(random() % (digits + 1));
+        for (int d = 0; d < digits; ++d) {
+            if (d == point)
+                text.push_back('.');
+            text.push_back(static_cast<char>('0' + random() % 10));
+        }
+        texts.push_back(text);
+    }
+    for (const std::string& text : texts) {
+        const double expected = std::strtod(text.c_str(), nullptr);
+        const double read = ZrmParseDouble(text);
+        ASSERT_EQ(std::memcmp(&read, &expected, sizeof(double)), 0) << text;
+    }
 }
