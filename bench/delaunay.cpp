@@ -45,12 +45,21 @@ MXGeosGeometryPtr GeometryOfPoints(const CMXDelaunayVertexSet& vertices)
     return points;
 }
 
+std::vector<const CMXDelaunayVertex*> PointersOf(const CMXDelaunayVertexSet& vertices)
+{
+    std::vector<const CMXDelaunayVertex*> points;
+    points.reserve(vertices.size());
+    for (const CMXDelaunayVertex& v : vertices)
+        points.push_back(&v);
+    return points;
+}
+
 double Seconds(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// The construction alone, the same work as GEOS's triangulation.
+// The construction and the ordered set of triangle objects.
 void BuildTriangles(benchmark::State& state)
 {
     const CMXDelaunayVertexSet vertices = RandomControlPoints(static_cast<int>(state.range(0)), 1);
@@ -85,29 +94,49 @@ void GeosDelaunayTriangulation(benchmark::State& state)
 }
 BENCHMARK(GeosDelaunayTriangulation)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// Both on the same points, one after the other; "ratio" is our construction time over
-// GEOS's.
+// The mesh alone: three corners per triangle, no triangle objects.
+void TriangleCorners(benchmark::State& state)
+{
+    const CMXDelaunayVertexSet vertices = RandomControlPoints(static_cast<int>(state.range(0)), 1);
+    const std::vector<const CMXDelaunayVertex*> points = PointersOf(vertices);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(CMXDelaunay::TriangleCorners(points).size());
+}
+BENCHMARK(TriangleCorners)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Ours and GEOS's on the same points, one after the other, each after one untimed run.
+// GEOS gets its points as one geometry and returns a collection of triangle polygons.
+// Ours is measured twice: "mesh" is the construction alone (corner triples from the
+// points in vertex order), "set" is what BuildTriangles returns: the mesh plus the
+// ordered set of triangle objects, each with its circumcircle and control points, which
+// is what the callers use. "ratio" is set / GEOS, "mesh_ratio" mesh / GEOS. The set costs
+// about three times the mesh: each triangle is a warping object of its own (three heap
+// blocks, some 600 bytes), so the allocator and the memory written decide that part.
 void ConstructionRatioToGeos(benchmark::State& state)
 {
     const CMXDelaunayVertexSet vertices = RandomControlPoints(static_cast<int>(state.range(0)), 1);
+    const std::vector<const CMXDelaunayVertex*> pointers = PointersOf(vertices);
     const MXGeosGeometryPtr points = GeometryOfPoints(vertices);
-    double dOurs = 0.0, dGeos = 0.0;
-    std::size_t nOurs = 0;
+    double dMesh = 0.0, dSet = 0.0, dGeos = 0.0;
+    std::size_t nMesh = 0, nSet = 0;
     int nGeos = 0;
     {
-        // One untimed run of each first, so that both find the memory they need.
         CMXDelaunayTriangleSet triangles;
         CMXDelaunay::BuildTriangles(vertices, triangles);
+        benchmark::DoNotOptimize(CMXDelaunay::TriangleCorners(pointers).size());
         const MXGeosGeometryPtr geosTriangles(GEOSDelaunayTriangulation_r(MXGeosContext(), points.get(), 0.0, 0));
     }
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
+        nMesh = CMXDelaunay::TriangleCorners(pointers).size() / 3;
+        dMesh += Seconds(start);
+        start = std::chrono::steady_clock::now();
         {
             CMXDelaunayTriangleSet triangles;
             CMXDelaunay::BuildTriangles(vertices, triangles);
-            nOurs = triangles.size();
+            nSet = triangles.size();
         }
-        dOurs += Seconds(start);
+        dSet += Seconds(start);
         start = std::chrono::steady_clock::now();
         {
             const MXGeosGeometryPtr triangles(GEOSDelaunayTriangulation_r(MXGeosContext(), points.get(), 0.0, 0));
@@ -115,13 +144,17 @@ void ConstructionRatioToGeos(benchmark::State& state)
         }
         dGeos += Seconds(start);
     }
-    state.counters["ours_s"] = dOurs / static_cast<double>(state.iterations());
-    state.counters["geos_s"] = dGeos / static_cast<double>(state.iterations());
-    state.counters["ratio"] = dOurs / dGeos;
-    state.counters["our_triangles"] = static_cast<double>(nOurs);
+    const double dIterations = static_cast<double>(state.iterations());
+    state.counters["mesh_s"] = dMesh / dIterations;
+    state.counters["set_s"] = dSet / dIterations;
+    state.counters["geos_s"] = dGeos / dIterations;
+    state.counters["mesh_ratio"] = dMesh / dGeos;
+    state.counters["ratio"] = dSet / dGeos;
+    state.counters["mesh_triangles"] = static_cast<double>(nMesh);
+    state.counters["set_triangles"] = static_cast<double>(nSet);
     state.counters["geos_triangles"] = nGeos;
 }
-BENCHMARK(ConstructionRatioToGeos)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(ConstructionRatioToGeos)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // A million points through the triangulation of 2,000 control points.
 void MapMillionPoints(benchmark::State& state)

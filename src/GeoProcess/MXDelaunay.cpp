@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <limits>
@@ -48,11 +49,6 @@ bool VertexLess(const CMXDelaunayVertex* a, const CMXDelaunayVertex* b)
     return *a < *b;
 }
 
-template <class Point> double Orientation(const Point& a, const Point& b, const Point& c)
-{
-    return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
-}
-
 // A triangle of the result with its circumcentre, waiting to be sorted into triangle
 // order; corners by their place in vertex order, smallest first.
 struct KeptTriangle
@@ -72,277 +68,556 @@ bool KeptLess(const KeptTriangle& a, const KeptTriangle& b)
     return std::lexicographical_compare(a.corners, a.corners + 3, b.corners, b.corners + 3);
 }
 
-// Positive when d lies inside the circle through a, b, c (counter-clockwise), computed
-// relative to d so that map coordinates keep their digits.
-template <class Point> double InCircle(const Point& a, const Point& b, const Point& c, const Point& d)
+// ---- Exact signs ------------------------------------------------------------------------------------
+//
+// The orientation and in-circle tests decide the mesh, so they must give the true sign of
+// their determinants, also for points on one line or one circle (grids). Each is computed
+// in doubles first with a bound on its rounding error; only when the result lies within the
+// bound is it computed again exactly, as a sum of error-free products.
+
+// s + e == a + b exactly, s the rounded sum.
+inline void TwoSum(double a, double b, double& s, double& e)
 {
-    const double ax = a.x - d.x, ay = a.y - d.y, bx = b.x - d.x, by = b.y - d.y, cx = c.x - d.x, cy = c.y - d.y;
-    const double a2 = ax * ax + ay * ay, b2 = bx * bx + by * by, c2 = cx * cx + cy * cy;
-    return ax * (by * c2 - b2 * cy) - ay * (bx * c2 - b2 * cx) + a2 * (bx * cy - by * cx);
+    s = a + b;
+    const double bPart = s - a;
+    const double aPart = s - bPart;
+    e = (a - aPart) + (b - bPart);
 }
 
-// ---- Construction: a hull swept outward, with edge flips ---------------------------------------------
-//
-// The points are added in the order of their distance from the circumcentre of a small
-// seed triangle near the middle, so each one lies outside the triangulation made so far. It is
-// joined to the hull edges it sees, and every edge across from it is flipped while the
-// point on its other side lies inside its triangle's circle. Each triangle keeps its three
-// corners counter-clockwise; "half-edges" (three per triangle, from one corner to the next)
-// know their twin in the neighbouring triangle, so an edge is flipped in constant time. The
-// hull is a ring of points, and a table by angle around the seed finds the part of it a
-// new point faces.
+// p + e == a * b exactly, p the rounded product.
+inline void TwoProduct(double a, double b, double& p, double& e)
+{
+    p = a * b;
+    e = std::fma(a, b, -p);
+}
 
-class HullSweep
+// An exact sum of doubles, kept as parts that do not overlap bit-wise, smallest first,
+// zeros left out: the sign of the sum is the sign of its largest part. Each part holds at
+// least one bit of the double range of its own, which bounds the number of parts.
+class ExactSum
 {
 public:
-    // The points in vertex order; the triangles name them by their place in it.
-    explicit HullSweep(const std::vector<const CMXDelaunayVertex*>& points);
-
-    // Three corners per triangle, counter-clockwise.
-    const std::vector<std::uint32_t>& Triangles() const { return m_triangles; }
-
-    // A point's first pair by its place in vertex order, from a packed copy (the sweep
-    // itself works on a copy in its own order).
-    struct Position
+    void Add(double b)
     {
-        double x;
-        double y;
-    };
-    const Position& Point(std::uint32_t i) const { return m_positions[i]; }
+        if (b == 0.0)
+            return;
+        double q = b;
+        std::size_t k = 0;
+        for (std::size_t i = 0; i < m_nParts; ++i) {
+            double s, e;
+            TwoSum(q, m_parts[i], s, e);
+            if (e != 0.0)
+                m_parts[k++] = e; // k <= i: the part written was read already
+            q = s;
+        }
+        if (q != 0.0)
+            m_parts[k++] = q;
+        m_nParts = k;
+    }
+    // The exact sum of the products of every part of x with every part of y (each two
+    // parts: a difference of two doubles kept exactly).
+    void AddProducts(const double* x, const double* y)
+    {
+        for (int i = 0; i < 2; ++i)
+            for (int j = 0; j < 2; ++j)
+                if (x[i] != 0.0 && y[j] != 0.0) {
+                    double p, e;
+                    TwoProduct(x[i], y[j], p, e);
+                    Add(p);
+                    Add(e);
+                }
+    }
+    int Sign() const { return m_nParts == 0 ? 0 : (m_parts[m_nParts - 1] > 0.0 ? 1 : -1); }
+
+private:
+    std::array<double, 2100> m_parts; // the double range spans 2098 bit positions
+    std::size_t m_nParts = 0;
+};
+
+struct Position
+{
+    double x;
+    double y;
+};
+
+bool operator==(const Position& a, const Position& b)
+{
+    return a.x == b.x && a.y == b.y;
+}
+
+// a - b exactly, as a rounded difference and its error.
+inline void ExactDifference(double a, double b, double* parts)
+{
+    TwoSum(a, -b, parts[0], parts[1]);
+}
+
+// Relative error bounds of the double computations below (with a margin over the proven
+// ones, so that a doubtful case always goes to the exact computation).
+constexpr double kOrientationBound = 8.0 * DBL_EPSILON / 2;
+constexpr double kInCircleBound = 16.0 * DBL_EPSILON / 2;
+
+[[gnu::noinline, gnu::cold]] int ExactOrientation(const Position& a, const Position& b, const Position& c)
+{
+    double ux[2], uy[2], vx[2], vy[2], minusUy[2];
+    ExactDifference(b.x, a.x, ux);
+    ExactDifference(b.y, a.y, uy);
+    ExactDifference(c.x, a.x, vx);
+    ExactDifference(c.y, a.y, vy);
+    minusUy[0] = -uy[0];
+    minusUy[1] = -uy[1];
+    ExactSum sum;
+    sum.AddProducts(ux, vy);
+    sum.AddProducts(minusUy, vx);
+    return sum.Sign();
+}
+
+// The sign of the orientation of a, b, c: positive when they turn counter-clockwise.
+int Orientation(const Position& a, const Position& b, const Position& c)
+{
+    const double left = (b.x - a.x) * (c.y - a.y);
+    const double right = (b.y - a.y) * (c.x - a.x);
+    const double det = left - right;
+    const double bound = kOrientationBound * (std::fabs(left) + std::fabs(right));
+    if (det > bound)
+        return 1;
+    if (det < -bound)
+        return -1;
+    return ExactOrientation(a, b, c);
+}
+
+// The exact computations are kept out of line: their sums need a large frame, which the
+// double computations that decide nearly every case should not pay for.
+// The exact in-circle determinant relative to d: the sum over a, b, c (cyclically) of
+// lift(a) * (b x c), lift(a) = |a - d|^2, every coordinate a difference kept in two parts.
+[[gnu::noinline, gnu::cold]] int ExactInCircle(const Position& a, const Position& b, const Position& c,
+                                               const Position& d)
+{
+    double x[3][2], y[3][2];
+    const Position* corners[3] = {&a, &b, &c};
+    for (int i = 0; i < 3; ++i) {
+        ExactDifference(corners[i]->x, d.x, x[i]);
+        ExactDifference(corners[i]->y, d.y, y[i]);
+    }
+    ExactSum sum;
+    for (int i = 0; i < 3; ++i) {
+        const int j = (i + 1) % 3, k = (i + 2) % 3;
+        // lift(i): the exact products of its parts.
+        double lift[16];
+        int nLift = 0;
+        for (const auto* coordinate : {x[i], y[i]})
+            for (int p = 0; p < 2; ++p)
+                for (int q = 0; q < 2; ++q)
+                    if (coordinate[p] != 0.0 && coordinate[q] != 0.0) {
+                        TwoProduct(coordinate[p], coordinate[q], lift[nLift], lift[nLift + 1]);
+                        nLift += 2;
+                    }
+        // x(j) * y(k) - y(j) * x(k): the exact products of its parts.
+        double cross[16];
+        int nCross = 0;
+        for (int p = 0; p < 2; ++p)
+            for (int q = 0; q < 2; ++q) {
+                if (x[j][p] != 0.0 && y[k][q] != 0.0) {
+                    TwoProduct(x[j][p], y[k][q], cross[nCross], cross[nCross + 1]);
+                    nCross += 2;
+                }
+                if (y[j][p] != 0.0 && x[k][q] != 0.0) {
+                    TwoProduct(-y[j][p], x[k][q], cross[nCross], cross[nCross + 1]);
+                    nCross += 2;
+                }
+            }
+        for (int l = 0; l < nLift; ++l)
+            for (int m = 0; m < nCross; ++m)
+                if (lift[l] != 0.0 && cross[m] != 0.0) {
+                    double p, e;
+                    TwoProduct(lift[l], cross[m], p, e);
+                    sum.Add(p);
+                    sum.Add(e);
+                }
+    }
+    return sum.Sign();
+}
+
+// Whether a comes after b in vertex order (x, then y).
+bool After(const Position& a, const Position& b)
+{
+    return a.x > b.x || (a.x == b.x && a.y > b.y);
+}
+
+// Positive when d lies inside the circle through a, b, c (counter-clockwise), negative
+// outside; never zero. A point on the circle is decided as if every point were lifted
+// a little above the paraboloid, the later ones in vertex order by far more: the question
+// is then answered by the latest of the four alone. So four points on one circle always get
+// the same diagonal, whatever order they came in.
+int InCircle(const Position& a, const Position& b, const Position& c, const Position& d)
+{
+    const double ax = a.x - d.x, ay = a.y - d.y, bx = b.x - d.x, by = b.y - d.y, cx = c.x - d.x, cy = c.y - d.y;
+    const double bxcy = bx * cy, cxby = cx * by, cxay = cx * ay, axcy = ax * cy, axby = ax * by, bxay = bx * ay;
+    const double aLift = ax * ax + ay * ay, bLift = bx * bx + by * by, cLift = cx * cx + cy * cy;
+    const double det = aLift * (bxcy - cxby) + bLift * (cxay - axcy) + cLift * (axby - bxay);
+    const double permanent = (std::fabs(bxcy) + std::fabs(cxby)) * aLift + (std::fabs(cxay) + std::fabs(axcy)) * bLift +
+                             (std::fabs(axby) + std::fabs(bxay)) * cLift;
+    const double bound = kInCircleBound * permanent;
+    if (det > bound)
+        return 1;
+    if (det < -bound)
+        return -1;
+    if (const int nSign = ExactInCircle(a, b, c, d); nSign != 0)
+        return nSign;
+    // On the circle. Lifting d raises it above the plane through the lifted a, b, c: outside.
+    // Lifting a corner raises the plane over d by d's barycentric weight of that corner, so
+    // d is inside when the weight is positive. Four points on a circle have no three on one
+    // line, so the weight is never zero.
+    const Position* latest = &d;
+    for (const Position* p : {&a, &b, &c})
+        if (After(*p, *latest))
+            latest = p;
+    if (latest == &d)
+        return -1;
+    if (latest == &a)
+        return Orientation(d, b, c);
+    if (latest == &b)
+        return Orientation(a, d, c);
+    return Orientation(a, b, d);
+}
+
+// ---- Construction: points inserted one by one, each into the cavity of the circles it lies in ---------
+//
+// The mesh is a triangulation of the points plus one point at infinity: the hull's edges
+// each get a "ghost" triangle with that point, so that every triangle has three neighbours and
+// a point outside the hull is inserted like any other. A point is located by walking from the
+// last triangle made towards it; every triangle whose circle holds it (for a ghost: every hull
+// edge it lies outside of, or on) is removed and the hole is filled with triangles from the
+// point to the hole's border (Bowyer-Watson). The points go in by rounds of doubling size
+// taken at random, each round along a Hilbert curve, so that the walks stay short and the
+// cavities small while no bad order of the input can slow it down.
+
+class DelaunayMesh
+{
+public:
+    // The points' first pairs; the triangles name them by their place in the vector.
+    explicit DelaunayMesh(const std::vector<const CMXDelaunayVertex*>& points);
+
+    // Three corners per finite triangle, counter-clockwise, by place in the caller's vector.
+    std::vector<std::uint32_t> Corners() const;
+    // Calls f(a, b, c) for every finite triangle with its corners as points of the mesh's
+    // own packed copy, counter-clockwise.
+    template <class F> void ForEachTriangle(F&& f) const
+    {
+        for (const Triangle& t : m_triangles)
+            if (!IsGhost(t))
+                f(t.v[0], t.v[1], t.v[2]);
+    }
+    std::size_t TriangleCount() const { return m_triangles.size(); }
+    // A point of the packed copy (numbered in insertion order) and its place in the caller's vector.
+    const Position& Point(std::uint32_t i) const { return m_points[i]; }
+    std::uint32_t Original(std::uint32_t i) const { return m_original[i]; }
 
 private:
     static constexpr std::uint32_t kNone = UINT32_MAX;
-    std::uint32_t AddTriangle(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t nAb, std::uint32_t nBc,
-                              std::uint32_t nCa);
-    void Link(std::uint32_t a, std::uint32_t b)
+    struct Triangle
     {
-        m_twins[a] = b;
-        if (b != kNone)
-            m_twins[b] = a;
-    }
-    void Legalize(std::uint32_t a);
-    std::size_t AngleKey(const Position& p) const;
-    void Insert(std::uint32_t i);
+        std::uint32_t v[3]; // counter-clockwise; a ghost triangle has the point at infinity last
+        std::uint32_t n[3]; // the neighbour across the edge opposite v[i]
+        std::uint32_t mark; // 2k: in the cavity of insertion k; 2k + 1: looked at and kept
+    };
+    struct BorderEdge
+    {
+        std::uint32_t from; // corners of the edge, as they run in the removed triangle
+        std::uint32_t to;
+        std::uint32_t outside; // the kept triangle across it
+        std::uint32_t slot;    // the outside triangle's neighbour place that named the removed one
+    };
 
-    std::vector<Position> m_positions;
-    std::vector<std::uint32_t> m_triangles;
-    std::vector<std::uint32_t> m_twins; // per half-edge, kNone on the hull
-    // The hull ring, counter-clockwise: next and previous point, and the half-edge inside
-    // the triangulation that runs along the hull from each point. A point taken off the
-    // hull is its own next.
-    std::vector<std::uint32_t> m_hullNext;
-    std::vector<std::uint32_t> m_hullPrevious;
-    std::vector<std::uint32_t> m_hullEdge;
-    std::vector<std::uint32_t> m_angleTable;
-    std::vector<std::uint32_t> m_flipStack;
-    double m_dCentreX = 0.0;
-    double m_dCentreY = 0.0;
+    bool IsGhost(const Triangle& t) const { return t.v[2] == m_nInfinity; }
+    bool InConflict(const Triangle& t, const Position& p) const;
+    std::uint32_t Locate(const Position& p);
+    void Insert(std::uint32_t nPoint);
+    void Start(std::uint32_t a, std::uint32_t b, std::uint32_t c);
+    // Places in points, by rounds of doubling size at random, each round along a Hilbert curve.
+    static std::vector<std::uint32_t> InsertionOrder(const std::vector<Position>& points);
+
+    std::vector<Position> m_points;        // in insertion order
+    std::vector<std::uint32_t> m_original; // place in the caller's vector, by insertion order
+    std::uint32_t m_nInfinity = 0;         // the point at infinity: one past the last point
+    std::vector<Triangle> m_triangles;
+    std::vector<std::uint32_t> m_startingAt; // a new triangle by its first corner, during one insertion
+    std::vector<std::uint32_t> m_stack;
+    std::vector<std::uint32_t> m_cavity;
+    std::vector<BorderEdge> m_border;
+    std::uint32_t m_nLast = kNone; // the last finite triangle made: where the next walk starts
+    std::uint32_t m_nMark = 0;
+    std::uint32_t m_nRandom = 12345;
 };
 
-HullSweep::HullSweep(const std::vector<const CMXDelaunayVertex*>& points)
+// The place of a point on a Hilbert curve through a 65536 x 65536 grid.
+std::uint32_t HilbertIndex(std::uint32_t x, std::uint32_t y)
 {
-    const std::uint32_t n = static_cast<std::uint32_t>(points.size());
+    std::uint32_t d = 0;
+    for (std::uint32_t s = 1u << 15; s > 0; s >>= 1) {
+        const std::uint32_t rx = (x & s) ? 1 : 0, ry = (y & s) ? 1 : 0;
+        d += s * s * ((3 * rx) ^ ry);
+        // Turn the quadrant so that the curve inside it starts and ends where it must.
+        if (ry == 0) {
+            if (rx == 1) {
+                x = 0xFFFF - x;
+                y = 0xFFFF - y;
+            }
+            std::swap(x, y);
+        }
+    }
+    return d;
+}
+
+std::vector<std::uint32_t> DelaunayMesh::InsertionOrder(const std::vector<Position>& points)
+{
+    const std::size_t n = points.size();
+    double dMinX = DBL_MAX, dMinY = DBL_MAX, dMaxX = -DBL_MAX, dMaxY = -DBL_MAX;
+    for (const Position& p : points) {
+        dMinX = std::min(dMinX, p.x);
+        dMaxX = std::max(dMaxX, p.x);
+        dMinY = std::min(dMinY, p.y);
+        dMaxY = std::max(dMaxY, p.y);
+    }
+    const double dSide = std::max(dMaxX - dMinX, dMaxY - dMinY);
+    const double dScale = dSide > 0.0 ? 65535.0 / dSide : 0.0;
+    const auto cell = [dScale](double v, double dMin) {
+        return static_cast<std::uint32_t>(std::clamp((v - dMin) * dScale, 0.0, 65535.0));
+    };
+    // Each point's round from a hash of its place (the same on every run): the last round
+    // takes half of the points, the one before a quarter, and so on. The key is the round
+    // above the place on the Hilbert curve.
+    constexpr int kRounds = 24;
+    std::vector<std::uint64_t> keys(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        std::uint64_t h = (i + 1) * 0x9E3779B97F4A7C15ull;
+        h ^= h >> 31;
+        h *= 0xBF58476D1CE4E5B9ull;
+        h ^= h >> 29;
+        const int nRound = kRounds - 1 - std::min(kRounds - 1, std::countr_zero(h | (1ull << 63)));
+        keys[i] = (static_cast<std::uint64_t>(nRound) << 32) |
+                  HilbertIndex(cell(points[i].x, dMinX), cell(points[i].y, dMinY));
+    }
+    // Sorted by key, least significant digit first, 10 bits at a time, the places alongside.
+    std::vector<std::uint32_t> order(n), sortedOrder(n);
+    std::vector<std::uint64_t> sortedKeys(n);
+    for (std::size_t i = 0; i < n; ++i)
+        order[i] = static_cast<std::uint32_t>(i);
+    constexpr int kDigitBits = 10;
+    constexpr std::size_t kDigits = std::size_t(1) << kDigitBits;
+    for (int nShift = 0; nShift < 40; nShift += kDigitBits) {
+        std::vector<std::size_t> start(kDigits + 1, 0);
+        for (const std::uint64_t key : keys)
+            ++start[((key >> nShift) & (kDigits - 1)) + 1];
+        for (std::size_t d = 1; d <= kDigits; ++d)
+            start[d] += start[d - 1];
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::size_t nTo = start[(keys[i] >> nShift) & (kDigits - 1)]++;
+            sortedKeys[nTo] = keys[i];
+            sortedOrder[nTo] = order[i];
+        }
+        keys.swap(sortedKeys);
+        order.swap(sortedOrder);
+    }
+    return order;
+}
+
+DelaunayMesh::DelaunayMesh(const std::vector<const CMXDelaunayVertex*>& points)
+{
+    if (points.size() < 3)
+        return;
+    // Only points whose products stay in the double range can be decided exactly: a
+    // coordinate that is not finite or beyond 1e60 (no map has one; a table file can) leaves
+    // its point out.
+    const auto usable = [](double v) { return std::fabs(v) <= 1e60; };
+    std::vector<Position> given;
+    std::vector<std::uint32_t> places;
+    given.reserve(points.size());
+    places.reserve(points.size());
+    for (std::uint32_t i = 0; i < points.size(); ++i)
+        if (usable(points[i]->x) && usable(points[i]->y)) {
+            given.push_back({points[i]->x, points[i]->y});
+            places.push_back(i);
+        }
+    const std::uint32_t n = static_cast<std::uint32_t>(given.size());
     if (n < 3)
         return;
-    m_positions.reserve(n);
-    for (const CMXDelaunayVertex* p : points)
-        m_positions.push_back({p->x, p->y});
-    double dMinX = points.front()->x, dMaxX = points.back()->x;
-    double dMinY = points.front()->y, dMaxY = dMinY;
-    for (const CMXDelaunayVertex* p : points) {
-        dMinY = std::min(dMinY, p->y);
-        dMaxY = std::max(dMaxY, p->y);
-    }
-    const double dMiddleX = (dMinX + dMaxX) / 2, dMiddleY = (dMinY + dMaxY) / 2;
-    const auto squaredDistance = [](const Position& a, double x, double y) {
-        return (a.x - x) * (a.x - x) + (a.y - y) * (a.y - y);
-    };
-    // The seed: the point nearest the middle, its nearest neighbour, and the third point
-    // that makes the smallest circle with them.
-    std::uint32_t i0 = 0, i1 = kNone, i2 = kNone;
-    double dBest = DBL_MAX;
-    for (std::uint32_t i = 0; i < n; ++i)
-        if (const double d = squaredDistance(Point(i), dMiddleX, dMiddleY); d < dBest) {
-            dBest = d;
-            i0 = i;
-        }
-    dBest = DBL_MAX;
-    for (std::uint32_t i = 0; i < n; ++i)
-        if (const double d = squaredDistance(Point(i), Point(i0).x, Point(i0).y); i != i0 && d < dBest) {
-            dBest = d;
-            i1 = i;
-        }
-    dBest = DBL_MAX;
+    m_original = InsertionOrder(given);
+    m_points.resize(n);
     for (std::uint32_t i = 0; i < n; ++i) {
-        if (i == i0 || i == i1)
-            continue;
-        const Circle circle = CircumcircleOf(Point(i0), Point(i1), Point(i));
-        if (std::isfinite(circle.dRadius) && circle.dRadius < dBest) {
-            dBest = circle.dRadius;
-            i2 = i;
-        }
+        m_points[i] = given[m_original[i]];
+        m_original[i] = places[m_original[i]];
     }
-    if (i2 == kNone)
-        return; // all points on one line
-    if (Orientation(Point(i0), Point(i1), Point(i2)) < 0)
-        std::swap(i1, i2);
-    const Circle seed = CircumcircleOf(Point(i0), Point(i1), Point(i2));
-    m_dCentreX = seed.dCentreX;
-    m_dCentreY = seed.dCentreY;
+    m_nInfinity = n;
 
-    std::vector<std::pair<double, std::uint32_t>> order(n);
-    for (std::uint32_t i = 0; i < n; ++i)
-        order[i] = {squaredDistance(Point(i), m_dCentreX, m_dCentreY), i};
-    std::sort(order.begin(), order.end());
-    // The sweep numbers the points in the order it takes them, so that the points it works
-    // on at one time lie together in memory; the triangles get the callers' numbers back.
-    std::vector<std::uint32_t> original(n), rank(n);
-    std::vector<Position> byDistance(n);
-    for (std::uint32_t k = 0; k < n; ++k) {
-        original[k] = order[k].second;
-        rank[order[k].second] = k;
-        byDistance[k] = m_positions[order[k].second];
-    }
-    m_positions.swap(byDistance);
-    i0 = rank[i0];
-    i1 = rank[i1];
-    i2 = rank[i2];
-
-    const std::size_t nTriangles = 2 * static_cast<std::size_t>(n);
-    m_triangles.reserve(3 * nTriangles);
-    m_twins.reserve(3 * nTriangles);
-    m_hullNext.assign(n, kNone);
-    m_hullPrevious.assign(n, kNone);
-    m_hullEdge.assign(n, kNone);
-    m_angleTable.assign(static_cast<std::size_t>(std::ceil(std::sqrt(static_cast<double>(n)))), kNone);
-
-    m_hullNext[i0] = m_hullPrevious[i2] = i1;
-    m_hullNext[i1] = m_hullPrevious[i0] = i2;
-    m_hullNext[i2] = m_hullPrevious[i1] = i0;
-    m_hullEdge[i0] = 0;
-    m_hullEdge[i1] = 1;
-    m_hullEdge[i2] = 2;
-    for (std::uint32_t i : {i0, i1, i2})
-        m_angleTable[AngleKey(Point(i))] = i;
-    AddTriangle(i0, i1, i2, kNone, kNone, kNone);
-
-    for (std::uint32_t i = 0; i < n; ++i)
-        if (i != i0 && i != i1 && i != i2)
+    // The first triangle: the first point, the next one apart from it, and the next one off
+    // their line. The points passed over go in later like the rest.
+    std::uint32_t b = 1;
+    while (b < n && m_points[b] == m_points[0])
+        ++b;
+    std::uint32_t c = b + 1;
+    while (c < n && Orientation(m_points[0], m_points[b], m_points[c]) == 0)
+        ++c;
+    if (c >= n)
+        return; // all on one line: no triangle
+    m_triangles.reserve(2 * static_cast<std::size_t>(n) + 2);
+    m_startingAt.assign(static_cast<std::size_t>(n) + 1, kNone);
+    Start(0, b, c);
+    for (std::uint32_t i = 1; i < n; ++i)
+        if (i != b && i != c)
             Insert(i);
-    for (std::uint32_t& nCorner : m_triangles)
-        nCorner = original[nCorner];
-    m_positions.swap(byDistance);
 }
 
-std::uint32_t HullSweep::AddTriangle(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t nAb,
-                                     std::uint32_t nBc, std::uint32_t nCa)
+void DelaunayMesh::Start(std::uint32_t a, std::uint32_t b, std::uint32_t c)
 {
-    const std::uint32_t t = static_cast<std::uint32_t>(m_triangles.size());
-    m_triangles.insert(m_triangles.end(), {a, b, c});
-    m_twins.insert(m_twins.end(), {kNone, kNone, kNone});
-    Link(t, nAb);
-    Link(t + 1, nBc);
-    Link(t + 2, nCa);
-    return t;
+    if (Orientation(m_points[a], m_points[b], m_points[c]) < 0)
+        std::swap(b, c);
+    const std::uint32_t g = m_nInfinity;
+    // The triangle and one ghost on each of its edges, the ghost's edge reversed.
+    m_triangles.push_back({{a, b, c}, {2, 3, 1}, 0});
+    m_triangles.push_back({{b, a, g}, {3, 2, 0}, 0});
+    m_triangles.push_back({{c, b, g}, {1, 3, 0}, 0});
+    m_triangles.push_back({{a, c, g}, {2, 1, 0}, 0});
+    m_nLast = 0;
 }
 
-// Pseudo-angle of the direction from the seed's centre, cut into as many steps as the table has.
-std::size_t HullSweep::AngleKey(const Position& p) const
+// Whether p lies inside the circle of t; for a ghost, outside its hull edge or inside the
+// edge itself (where the finite triangle on the edge takes it too).
+bool DelaunayMesh::InConflict(const Triangle& t, const Position& p) const
 {
-    const double dx = p.x - m_dCentreX, dy = p.y - m_dCentreY;
-    const double dSum = std::fabs(dx) + std::fabs(dy);
-    const double dRatio = dSum > 0.0 ? dx / dSum : 0.0;
-    const double dAngle = (dy > 0.0 ? 3.0 - dRatio : 1.0 + dRatio) / 4.0; // 0 .. 1
-    const std::size_t nSize = m_angleTable.size();
-    return static_cast<std::size_t>(std::floor(dAngle * static_cast<double>(nSize))) % nSize;
+    const Position& a = m_points[t.v[0]];
+    const Position& b = m_points[t.v[1]];
+    if (!IsGhost(t))
+        return InCircle(a, b, m_points[t.v[2]], p) > 0;
+    const int nSide = Orientation(a, b, p);
+    if (nSide != 0)
+        return nSide > 0;
+    if (a.x != b.x)
+        return (p.x > a.x) == (p.x < b.x) && p.x != a.x && p.x != b.x;
+    return (p.y > a.y) == (p.y < b.y) && p.y != a.y && p.y != b.y;
 }
 
-void HullSweep::Insert(std::uint32_t i)
+// From the last triangle made, across an edge that p lies beyond, until no edge is: the
+// triangle holds p, or a ghost was reached and p lies outside the hull. Which edge is tried
+// first is chosen at random, so that the walk cannot go round in circles.
+std::uint32_t DelaunayMesh::Locate(const Position& p)
 {
-    const Position& p = Point(i);
-    // A hull point near p's direction, then the first hull edge that p sees (p right of it).
-    std::uint32_t nStart = kNone;
-    const std::size_t nKey = AngleKey(p), nSize = m_angleTable.size();
-    for (std::size_t j = 0; j < nSize; ++j) {
-        nStart = m_angleTable[(nKey + j) % nSize];
-        if (nStart != kNone && m_hullNext[nStart] != nStart)
-            break;
-    }
-    nStart = m_hullPrevious[nStart];
-    std::uint32_t e = nStart;
-    while (Orientation(Point(e), Point(m_hullNext[e]), p) >= 0) {
-        e = m_hullNext[e];
-        if (e == nStart)
-            return; // inside the hull: only rounding puts a point there
-    }
-
-    std::uint32_t t = AddTriangle(e, i, m_hullNext[e], kNone, kNone, m_hullEdge[e]);
-    m_hullEdge[e] = t;
-    m_hullEdge[i] = t + 1;
-    Legalize(t + 2);
-    // On along the hull while p sees the next edge too,
-    std::uint32_t nLast = m_hullNext[e];
-    for (std::uint32_t q = m_hullNext[nLast]; Orientation(Point(nLast), Point(q), p) < 0; q = m_hullNext[nLast]) {
-        t = AddTriangle(nLast, i, q, m_hullEdge[i], kNone, m_hullEdge[nLast]);
-        m_hullEdge[i] = t + 1;
-        Legalize(t + 2);
-        m_hullNext[nLast] = nLast;
-        nLast = q;
-    }
-    // and back, when the first edge seen was the first one tried.
-    if (e == nStart) {
-        for (std::uint32_t q = m_hullPrevious[e]; Orientation(Point(q), Point(e), p) < 0; q = m_hullPrevious[e]) {
-            t = AddTriangle(q, i, e, kNone, m_hullEdge[e], m_hullEdge[q]);
-            m_hullEdge[q] = t;
-            Legalize(t + 2);
-            m_hullNext[e] = e;
-            e = q;
-        }
-    }
-    m_hullPrevious[i] = e;
-    m_hullNext[e] = i;
-    m_hullPrevious[nLast] = i;
-    m_hullNext[i] = nLast;
-    m_angleTable[AngleKey(p)] = i;
-    m_angleTable[AngleKey(Point(e))] = e;
-}
-
-// Flips the half-edge a, and the edges that come across from the new point after a flip,
-// while the point beyond lies inside the circle. The new point is the corner across from
-// every edge looked at, so each flip adds an edge at it and the flips come to an end.
-void HullSweep::Legalize(std::uint32_t a)
-{
-    m_flipStack.clear();
-    for (;;) {
-        const std::uint32_t b = m_twins[a];
-        if (b != kNone) {
-            const std::uint32_t a0 = a - a % 3, b0 = b - b % 3;
-            const std::uint32_t al = a0 + (a + 1) % 3, ar = a0 + (a + 2) % 3;
-            const std::uint32_t bl = b0 + (b + 2) % 3, br = b0 + (b + 1) % 3;
-            const std::uint32_t p0 = m_triangles[ar], pr = m_triangles[a], pl = m_triangles[al];
-            const std::uint32_t p1 = m_triangles[bl];
-            if (InCircle(Point(pr), Point(pl), Point(p0), Point(p1)) > 0) {
-                // Triangles (pr, pl, p0) and (pl, pr, p1) become (p1, pl, p0) and (p0, pr, p1).
-                m_triangles[a] = p1;
-                m_triangles[b] = p0;
-                const std::uint32_t nOuterB = m_twins[bl], nOuterA = m_twins[ar];
-                // A hull edge that moves to another half-edge takes the hull's reference along.
-                if (nOuterB == kNone)
-                    m_hullEdge[p1] = a;
-                if (nOuterA == kNone)
-                    m_hullEdge[p0] = b;
-                Link(a, nOuterB);
-                Link(b, nOuterA);
-                Link(ar, bl);
-                m_flipStack.push_back(br);
-                continue; // a itself is the next edge across from p0
+    static constexpr int kModulo3[5] = {0, 1, 2, 0, 1};
+    std::uint32_t t = m_nLast, nCameFrom = kNone;
+    // In a Delaunay triangulation the walk meets no triangle twice; the bound only guards
+    // against a mesh that is not one.
+    for (std::size_t nSteps = 0; nSteps <= m_triangles.size(); ++nSteps) {
+        const Triangle& triangle = m_triangles[t];
+        m_nRandom = m_nRandom * 1103515245u + 12345u;
+        const int nFirst = static_cast<int>((m_nRandom >> 16) % 3);
+        std::uint32_t nNext = kNone;
+        for (int k = 0; k < 3; ++k) {
+            const int i = kModulo3[nFirst + k];
+            if (triangle.n[i] == nCameFrom)
+                continue; // p lies on this side of the edge just crossed
+            if (Orientation(m_points[triangle.v[kModulo3[i + 1]]], m_points[triangle.v[kModulo3[i + 2]]], p) < 0) {
+                nNext = triangle.n[i];
+                break;
             }
         }
-        if (m_flipStack.empty())
-            break;
-        a = m_flipStack.back();
-        m_flipStack.pop_back();
+        if (nNext == kNone)
+            return t;
+        nCameFrom = t;
+        t = nNext;
+        if (IsGhost(m_triangles[t]))
+            return t;
     }
+    return kNone;
+}
+
+void DelaunayMesh::Insert(std::uint32_t nPoint)
+{
+    const Position& p = m_points[nPoint];
+    const std::uint32_t nStart = Locate(p);
+    if (nStart == kNone)
+        return;
+    {
+        const Triangle& t = m_triangles[nStart];
+        if (!IsGhost(t) && (m_points[t.v[0]] == p || m_points[t.v[1]] == p || m_points[t.v[2]] == p))
+            return; // a point met before: it is left out
+    }
+    m_nMark += 2;
+    const std::uint32_t nIn = m_nMark, nOut = m_nMark + 1;
+
+    // The cavity: the triangles whose circles hold p, found from the one holding p across
+    // edges. Each edge between a removed and a kept triangle is a border edge.
+    m_stack.clear();
+    m_cavity.clear();
+    m_border.clear();
+    m_triangles[nStart].mark = nIn;
+    m_stack.push_back(nStart);
+    while (!m_stack.empty()) {
+        const std::uint32_t c = m_stack.back();
+        m_stack.pop_back();
+        m_cavity.push_back(c);
+        for (int i = 0; i < 3; ++i) {
+            const std::uint32_t nNeighbour = m_triangles[c].n[i];
+            Triangle& neighbour = m_triangles[nNeighbour];
+            if (neighbour.mark == nIn)
+                continue;
+            if (neighbour.mark != nOut) {
+                if (InConflict(neighbour, p)) {
+                    neighbour.mark = nIn;
+                    m_stack.push_back(nNeighbour);
+                    continue;
+                }
+                neighbour.mark = nOut;
+            }
+            const std::uint32_t nSlot = neighbour.n[0] == c ? 0 : (neighbour.n[1] == c ? 1 : 2);
+            const Triangle& removed = m_triangles[c];
+            m_border.push_back({removed.v[(i + 1) % 3], removed.v[(i + 2) % 3], nNeighbour, nSlot});
+        }
+    }
+
+    // One new triangle on each border edge, in the removed triangles' places first. The
+    // border is a ring around p with two edges more than the cavity has triangles.
+    std::size_t nReused = 0;
+    for (const BorderEdge& edge : m_border) {
+        std::uint32_t id;
+        if (nReused < m_cavity.size()) {
+            id = m_cavity[nReused++];
+        } else {
+            id = static_cast<std::uint32_t>(m_triangles.size());
+            m_triangles.emplace_back();
+        }
+        m_triangles[id] = {{edge.from, edge.to, nPoint}, {kNone, kNone, edge.outside}, nIn};
+        m_triangles[edge.outside].n[edge.slot] = id;
+        m_startingAt[edge.from] = id;
+        m_stack.push_back(id);
+    }
+    // Neighbours among the new triangles: the one across (to, p) starts at "to".
+    for (const std::uint32_t id : m_stack) {
+        Triangle& t = m_triangles[id];
+        const std::uint32_t nNext = m_startingAt[t.v[1]];
+        t.n[0] = nNext;
+        m_triangles[nNext].n[1] = id;
+    }
+    // Ghosts turned so that the point at infinity comes last.
+    for (const std::uint32_t id : m_stack) {
+        Triangle& t = m_triangles[id];
+        if (t.v[0] == m_nInfinity)
+            t = {{t.v[1], t.v[2], t.v[0]}, {t.n[1], t.n[2], t.n[0]}, t.mark};
+        else if (t.v[1] == m_nInfinity)
+            t = {{t.v[2], t.v[0], t.v[1]}, {t.n[2], t.n[0], t.n[1]}, t.mark};
+        else
+            m_nLast = id;
+    }
+}
+
+std::vector<std::uint32_t> DelaunayMesh::Corners() const
+{
+    std::vector<std::uint32_t> corners;
+    if (m_triangles.empty())
+        return corners;
+    corners.reserve(3 * m_triangles.size());
+    for (const Triangle& t : m_triangles)
+        if (!IsGhost(t))
+            corners.insert(corners.end(), {m_original[t.v[0]], m_original[t.v[1]], m_original[t.v[2]]});
+    return corners;
 }
 
 } // namespace
@@ -450,28 +725,31 @@ void CMXDelaunay::BuildTriangles(const CMXDelaunayVertexSet& vertices, CMXDelaun
     points.reserve(vertices.size());
     for (const CMXDelaunayVertex& v : vertices)
         points.push_back(&v);
-    const HullSweep sweep(points);
-    const std::vector<std::uint32_t>& corners = sweep.Triangles();
+    const DelaunayMesh mesh(points);
 
+    // The circles from the mesh's packed copy of the points (the same coordinates, close
+    // together in memory), each triangle's corners in vertex order as the triangle will
+    // compute its circle.
     std::vector<KeptTriangle> kept;
-    kept.reserve(corners.size() / 3);
-    for (std::size_t t = 0; t < corners.size(); t += 3) {
-        // Corners in vertex order, the circle computed from them as the triangle will.
-        KeptTriangle k{0.0, 0.0, {corners[t], corners[t + 1], corners[t + 2]}};
-        std::sort(k.corners, k.corners + 3);
-        const auto& a = sweep.Point(k.corners[0]);
-        const auto& b = sweep.Point(k.corners[1]);
-        const auto& c = sweep.Point(k.corners[2]);
-        if (Orientation(a, b, c) == 0.0)
-            continue; // no area
+    kept.reserve(mesh.TriangleCount());
+    mesh.ForEachTriangle([&](std::uint32_t i, std::uint32_t j, std::uint32_t k) {
+        if (mesh.Original(j) < mesh.Original(i))
+            std::swap(i, j);
+        if (mesh.Original(k) < mesh.Original(j)) {
+            std::swap(j, k);
+            if (mesh.Original(j) < mesh.Original(i))
+                std::swap(i, j);
+        }
+        const Position &a = mesh.Point(i), &b = mesh.Point(j), &c = mesh.Point(k);
+        // A triangle too thin for its area to show in doubles has no affine warping to fit.
+        if ((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x) == 0.0)
+            return;
         const Circle circle = CircumcircleOf(a, b, c);
-        k.dCentreX = circle.dCentreX;
-        k.dCentreY = circle.dCentreY;
-        kept.push_back(k);
-    }
+        kept.push_back({circle.dCentreX, circle.dCentreY, {mesh.Original(i), mesh.Original(j), mesh.Original(k)}});
+    });
 
     // Sorted first, so that each goes in at the end of the set without a search.
-    std::sort(kept.begin(), kept.end(), KeptLess);
+    std::sort(kept.begin(), kept.end(), [](const KeptTriangle& a, const KeptTriangle& b) { return KeptLess(a, b); });
     for (const KeptTriangle& t : kept)
         triangles.emplace_hint(triangles.end(), points[t.corners[0]], points[t.corners[1]], points[t.corners[2]]);
 }
@@ -480,8 +758,7 @@ std::vector<std::uint32_t> CMXDelaunay::TriangleCorners(const std::vector<const 
 {
     if (points.size() < 3)
         return {};
-    const HullSweep sweep(points);
-    return sweep.Triangles();
+    return DelaunayMesh(points).Corners();
 }
 
 void CMXDelaunay::CollectEdges(const CMXDelaunayTriangleSet& triangles, CMXDelaunayEdgeSet& edges)

@@ -114,10 +114,13 @@ public:
     // The triangles in triangle order.
     const std::vector<CMXDelaunayTriangle>& GetTriangles() const { return m_triangles; }
 
-    // The sweep construction; fewer than three vertices make nothing.
+    // Every triangle of the Delaunay triangulation of the first pairs, the convex hull's
+    // included; points on one circle get one fixed choice of diagonals. Fewer than three
+    // vertices, or all on one line, make nothing.
     static void BuildTriangles(const CMXDelaunayVertexSet& vertices, CMXDelaunayTriangleSet& triangles);
-    // The same sweep giving only the mesh: three corners per triangle (places in the
-    // vector), counter-clockwise. The points must be distinct and in vertex order.
+    // The same triangulation as the mesh alone: three corners per triangle (places in the
+    // vector), counter-clockwise. A point at the position of an earlier one, or with a
+    // coordinate that is not finite or beyond 1e60, is left out.
     static std::vector<std::uint32_t> TriangleCorners(const std::vector<const CMXDelaunayVertex*>& points);
     // Every edge of the triangles, once.
     static void CollectEdges(const CMXDelaunayTriangleSet& triangles, CMXDelaunayEdgeSet& edges);

@@ -1,8 +1,11 @@
 #include "GeoProcess/MXDelaunay.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <gtest/gtest.h>
+#include <limits>
 #include <map>
 #include <random>
 #include <tuple>
@@ -332,4 +335,240 @@ TEST(MXDelaunay, TriangulatingAgainKeepsTheTrianglesOnceAfterTheirVerticesAreGon
     EXPECT_EQ(delaunay.GetTriangles().size(), 2u);
     const CMXPoint2D mapped = delaunay.MapPoint(CMXPoint2D(1, 1));
     EXPECT_NEAR(mapped.x, 2 + 0.0001 + 100, 1e-9);
+}
+
+namespace {
+
+// Exact checks on points with whole coordinates below 2^21 (around any whole origin below
+// 2^52): every determinant below fits in 128 bits.
+using Wide = __int128;
+struct Whole
+{
+    std::int64_t x, y;
+    bool operator<(const Whole& o) const { return x < o.x || (x == o.x && y < o.y); }
+    bool operator==(const Whole& o) const { return x == o.x && y == o.y; }
+};
+
+Wide Cross(const Whole& a, const Whole& b, const Whole& c)
+{
+    return Wide(b.x - a.x) * (c.y - a.y) - Wide(b.y - a.y) * (c.x - a.x);
+}
+
+// Positive when d lies strictly inside the circle through a, b, c (counter-clockwise).
+Wide InCircle(const Whole& a, const Whole& b, const Whole& c, const Whole& d)
+{
+    const Wide ax = a.x - d.x, ay = a.y - d.y, bx = b.x - d.x, by = b.y - d.y, cx = c.x - d.x, cy = c.y - d.y;
+    return (ax * ax + ay * ay) * (bx * cy - by * cx) + (bx * bx + by * by) * (cx * ay - cy * ax) +
+           (cx * cx + cy * cy) * (ax * by - ay * bx);
+}
+
+// The convex hull's corners (monotone chain, points inside its edges left out), counter-clockwise.
+std::vector<Whole> HullCorners(std::vector<Whole> points)
+{
+    std::sort(points.begin(), points.end());
+    points.erase(std::unique(points.begin(), points.end()), points.end());
+    std::vector<Whole> hull(2 * points.size());
+    std::size_t k = 0;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        while (k >= 2 && Cross(hull[k - 2], hull[k - 1], points[i]) <= 0)
+            --k;
+        hull[k++] = points[i];
+    }
+    for (std::size_t i = points.size() - 1, t = k + 1; i-- > 0;) {
+        while (k >= t && Cross(hull[k - 2], hull[k - 1], points[i]) <= 0)
+            --k;
+        hull[k++] = points[i];
+    }
+    hull.resize(k - 1);
+    return hull;
+}
+
+// The triangulation's triangles as coordinate triples, each turned to start at its
+// smallest corner, sorted: two triangulations of one point set compare whatever the
+// numbering and the order of their triangles.
+using WholeTriangle = std::array<Whole, 3>;
+std::vector<WholeTriangle> Canonical(std::vector<WholeTriangle> triangles)
+{
+    for (WholeTriangle& t : triangles)
+        std::rotate(t.begin(), std::min_element(t.begin(), t.end()), t.end());
+    std::sort(triangles.begin(), triangles.end());
+    return triangles;
+}
+
+// The triangles form the Delaunay triangulation of the distinct points: each is
+// counter-clockwise with area, no point lies strictly inside its circle, together they cover
+// exactly the convex hull, and there are 2n - 2 - h of them (h points on the hull's border).
+// Triangles with empty circles never overlap, so the area shows that nothing is missing.
+void ExpectDelaunayOf(const std::vector<WholeTriangle>& triangles, std::vector<Whole> points, const char* name)
+{
+    std::sort(points.begin(), points.end());
+    points.erase(std::unique(points.begin(), points.end()), points.end());
+    const std::vector<Whole> hull = HullCorners(points);
+    std::size_t h = 0;
+    for (const Whole& p : points)
+        for (std::size_t i = 0; i < hull.size(); ++i) {
+            const Whole &a = hull[i], &b = hull[(i + 1) % hull.size()];
+            if (Cross(a, b, p) == 0 && std::min(a.x, b.x) <= p.x && p.x <= std::max(a.x, b.x) &&
+                std::min(a.y, b.y) <= p.y && p.y <= std::max(a.y, b.y)) {
+                ++h;
+                break;
+            }
+        }
+    ASSERT_GE(hull.size(), 3u) << name;
+    EXPECT_EQ(triangles.size(), 2 * points.size() - 2 - h) << name;
+    Wide hullArea = 0, area = 0;
+    for (std::size_t i = 0; i < hull.size(); ++i)
+        hullArea += Cross(hull[0], hull[i], hull[(i + 1) % hull.size()]);
+    int nBad = 0;
+    for (const WholeTriangle& t : triangles) {
+        const Wide twiceArea = Cross(t[0], t[1], t[2]);
+        area += twiceArea;
+        nBad += twiceArea <= 0;
+        for (const Whole& p : points)
+            nBad += InCircle(t[0], t[1], t[2], p) > 0;
+    }
+    EXPECT_EQ(nBad, 0) << name;
+    EXPECT_TRUE(area == hullArea) << name;
+}
+
+} // namespace
+
+TEST(MXDelaunay, TheMeshIsTheDelaunayTriangulationAndDoesNotDependOnTheInputOrder)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<Whole> points; // relative to the origin below
+    };
+    std::vector<Case> cases;
+    std::mt19937_64 random(3);
+    std::uniform_int_distribution<std::int64_t> coordinate(0, (1 << 20) - 1);
+    {
+        Case c{"random", {}};
+        for (int i = 0; i < 300; ++i)
+            c.points.push_back({coordinate(random), coordinate(random)});
+        cases.push_back(c);
+    }
+    {
+        // Points one unit apart, 2^20 wide.
+        Case c{"close pairs", {}};
+        for (int i = 0; i < 150; ++i) {
+            const Whole p{coordinate(random), coordinate(random)};
+            c.points.push_back(p);
+            c.points.push_back(i % 2 ? Whole{p.x + 1, p.y} : Whole{p.x, p.y + 1});
+        }
+        cases.push_back(c);
+    }
+    {
+        // Every cell's corners on one circle.
+        Case c{"grid", {}};
+        for (int i = 0; i < 30; ++i)
+            for (int j = 0; j < 20; ++j)
+                c.points.push_back({i, j});
+        cases.push_back(c);
+    }
+    {
+        // 1105^2 is a sum of two squares in many ways: hundreds of whole points on one
+        // circle, here with its centre. On the circle of radius 32045 (thousands of points)
+        // the in-circle determinants reach beyond the digits of a double, so their signs
+        // must be found exactly.
+        for (const std::int64_t r : {1105, 32045}) {
+            Case c{r == 1105 ? "circle and centre" : "wide circle", {}};
+            if (r == 1105)
+                c.points.push_back({0, 0});
+            for (std::int64_t x = -r; x <= r; ++x) {
+                const auto y = static_cast<std::int64_t>(std::llround(std::sqrt(double(r * r - x * x))));
+                if (x * x + y * y == r * r) {
+                    c.points.push_back({x, y});
+                    if (y != 0)
+                        c.points.push_back({x, -y});
+                }
+            }
+            cases.push_back(c);
+        }
+    }
+    {
+        // A zigzag one unit off a line 800,000 long, and points on one line with one apex.
+        Case thin{"nearly on one line", {}};
+        Case line{"one line and an apex", {{1000, 900000}}};
+        for (int k = 0; k < 400; ++k) {
+            thin.points.push_back({2000 * k, 700 * k + (k % 3) - 1});
+            line.points.push_back({2000 * k, 700 * k});
+        }
+        cases.push_back(thin);
+        cases.push_back(line);
+    }
+    {
+        // Every point twice (the vertex set would keep one of each).
+        Case c{"repeated points", {}};
+        for (int i = 0; i < 100; ++i)
+            c.points.push_back({coordinate(random), coordinate(random)});
+        const std::vector<Whole> once = c.points;
+        c.points.insert(c.points.end(), once.rbegin(), once.rend());
+        cases.push_back(c);
+    }
+
+    // Far from the origin, where differences of map coordinates lose digits in doubles.
+    const std::int64_t nOrigin = std::int64_t(1) << 31;
+    for (const Case& c : cases) {
+        std::vector<CMXDelaunayVertex> vertices;
+        for (const Whole& p : c.points)
+            vertices.emplace_back(double(nOrigin + p.x), double(nOrigin + p.y), 0.0, 0.0);
+        const auto triangulate = [&](const std::vector<const CMXDelaunayVertex*>& points) {
+            const std::vector<std::uint32_t> corners = CMXDelaunay::TriangleCorners(points);
+            std::vector<WholeTriangle> triangles;
+            for (std::size_t t = 0; t + 2 < corners.size(); t += 3) {
+                WholeTriangle triangle;
+                for (int k = 0; k < 3; ++k) {
+                    const CMXDelaunayVertex& v = *points[corners[t + k]];
+                    triangle[k] = {std::int64_t(v.x) - nOrigin, std::int64_t(v.y) - nOrigin};
+                }
+                triangles.push_back(triangle);
+            }
+            return Canonical(triangles);
+        };
+        std::vector<const CMXDelaunayVertex*> points;
+        for (const CMXDelaunayVertex& v : vertices)
+            points.push_back(&v);
+        const std::vector<WholeTriangle> triangles = triangulate(points);
+        ExpectDelaunayOf(triangles, c.points, c.name);
+
+        // The same points in another order: where the triangulation is not unique (points
+        // on one circle), the same choice all the same.
+        std::shuffle(points.begin(), points.end(), random);
+        EXPECT_TRUE(triangulate(points) == triangles) << c.name;
+
+        // The triangle set holds the same triangles.
+        CMXDelaunayVertexSet set(vertices.begin(), vertices.end());
+        CMXDelaunayTriangleSet built;
+        CMXDelaunay::BuildTriangles(set, built);
+        std::vector<WholeTriangle> fromSet;
+        for (const CMXDelaunayTriangle& t : built) {
+            WholeTriangle triangle;
+            for (int k = 0; k < 3; ++k)
+                triangle[k] = {std::int64_t(t.GetVertex(k)->x) - nOrigin, std::int64_t(t.GetVertex(k)->y) - nOrigin};
+            if (Cross(triangle[0], triangle[1], triangle[2]) < 0)
+                std::swap(triangle[1], triangle[2]);
+            fromSet.push_back(triangle);
+        }
+        EXPECT_TRUE(Canonical(fromSet) == triangles) << c.name;
+    }
+}
+
+TEST(MXDelaunay, PointsBeyondTheDoubleRangeOfTheTestsAreLeftOut)
+{
+    // A square with its centre, and points a table file could hold: not a number, infinite,
+    // or so large that the in-circle products overflow.
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    const std::vector<CMXDelaunayVertex> vertices = {
+        {0, 0, 0, 0},  {10, 0, 0, 0}, {nan, 5, 0, 0},  {10, 10, 0, 0},   {5, inf, 0, 0},
+        {0, 10, 0, 0}, {5, 5, 0, 0},  {-inf, 0, 0, 0}, {1e200, 3, 0, 0}, {2, -1e300, 0, 0},
+    };
+    std::vector<const CMXDelaunayVertex*> points;
+    for (const CMXDelaunayVertex& v : vertices)
+        points.push_back(&v);
+    const std::vector<std::uint32_t> corners = CMXDelaunay::TriangleCorners(points);
+    ASSERT_EQ(corners.size(), 4u * 3);
+    for (const std::uint32_t nCorner : corners)
+        EXPECT_TRUE(nCorner == 0 || nCorner == 1 || nCorner == 3 || nCorner == 5 || nCorner == 6) << nCorner;
 }
