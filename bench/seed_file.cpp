@@ -3,24 +3,28 @@
 // the file's throughput, and two memory figures: the resident memory before the
 // operation (for the save: the data set) and the peak resident memory during it (the
 // peak mark is reset first, so each figure belongs to its operation; the file is read
-// through a small window, so the load's peak is the data set's). Run the load alone
-// (--benchmark_filter=Load) for a peak that holds no memory left over from the save.
-// The timed loads follow an untimed one, whose peak is reported, and reuse its memory.
-// The throughput is of processor time (the machine may be shared); the wall time is
-// printed beside it.
+// in blocks of a few megabytes, so the load's peak is the data set's). Run the load
+// alone (--benchmark_filter=Load) for a peak that holds no memory left over from the save.
+// The timed loads follow an untimed one, whose wall time and peak are reported, and
+// reuse its memory. The load's throughput is of wall time; its processor time is that
+// of all the threads that read. cores_free tells how busy the shared machine was.
+#include "BenchCores.h"
 #include "Vector/Data/MXLine.h"
 #include "Vector/Data/MXRecordReader.h"
 #include "Vector/Data/MXResultCode.h"
 #include "Vector/Data/MXSystemLayer.h"
 #include "Vector/Data/MXUserLayer.h"
 #include "Vector/Engine/MXReplacingFile.h"
+#include "Vector/Engine/MXSeedEntityBlocks.h"
 #include "Vector/Engine/MXVectorEngine.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <malloc.h>
 #include <memory>
 #include <string>
@@ -125,6 +129,14 @@ void BM_LoadSeedFile(benchmark::State& state)
             return;
         }
     }
+    // Threads 0: one record after another, as before block reading; otherwise blocks
+    // read by that many threads.
+    const int nThreads = static_cast<int>(state.range(0));
+    MXSeedBlockReading settings;
+    settings.nThreads = nThreads;
+    if (nThreads == 0)
+        settings.nSmallestSection = std::numeric_limits<std::size_t>::max();
+    MXSetSeedBlockReading(settings);
     const double before = StatusMegabytes("VmRSS");
     // Reads the file into a new data set; null when it fails. The reader keeps the file
     // open until the caller closes it.
@@ -137,12 +149,17 @@ void BM_LoadSeedFile(benchmark::State& state)
     };
     // The first load, untimed, takes its memory from the system as a program's first
     // open does, and its peak is the one reported; the timed loads reuse that memory.
+    state.counters["cores_free"] = bench::FreeCores();
+    const std::size_t nInBlocks = MXSeedSectionsReadInBlocks();
     ResetPeak();
     double peak = 0.0;
     {
         CMXRecordReader reader;
+        const auto start = std::chrono::steady_clock::now();
         if (!load(reader))
             state.SkipWithError("load failed");
+        state.counters["first_load_ms"] =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         peak = StatusMegabytes("VmHWM");
     }
     for (auto _ : state) {
@@ -155,13 +172,33 @@ void BM_LoadSeedFile(benchmark::State& state)
         engine.reset();
         state.ResumeTiming();
     }
+    // 1 when every load read its entities in blocks.
+    state.counters["in_blocks"] = double(MXSeedSectionsReadInBlocks() - nInBlocks) / double(state.iterations() + 1);
     state.counters["rss_before_MB"] = before;
     state.counters["peak_rss_MB"] = peak;
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(std::filesystem::file_size(path)));
-    std::remove(path.c_str());
 }
+
+// The file the loads share goes when the program ends.
+const struct SeedFileRemover
+{
+    ~SeedFileRemover() { std::remove(SeedPath().c_str()); }
+} kRemoveSeedFile;
 
 } // namespace
 
 BENCHMARK(BM_SaveSeedFile)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_LoadSeedFile)->Unit(benchmark::kMillisecond)->Iterations(3);
+// Each thread count in a process of its own gives a peak of its own
+// (--benchmark_filter='Load/threads:4$'); in one process the later ones keep the memory
+// the earlier ones freed.
+BENCHMARK(BM_LoadSeedFile)
+    ->ArgName("threads")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();

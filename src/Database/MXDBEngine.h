@@ -128,6 +128,12 @@ public:
     int DeleteRecord(const std::string& table, int nId);
     // Null when the table is missing; an empty array when the record is.
     std::unique_ptr<MXStringArray> GetRecordValues(const std::string& table, int nId, std::int16_t nFieldCount);
+    // Kinds 1 and 4: the record of the id in its stored form, with the table whose fields
+    // lay it out (kind 4: a copy read from the .zrn, valid until the next read), as
+    // GetRecordValues finds it. 1 with the table found (the record null when the id has
+    // none), 0 when the table is missing, -1 for a kind that keeps no such records.
+    int GetStoredRecord(const std::string& table, int nId, const CZrmAttributeTable*& layout,
+                        const ZrmAttributeRecord*& record);
     // The found flag becomes the table's field count when the value was found, 0 when not.
     std::string GetValueByIndex(std::int16_t& nFound, const std::string& table, int nId, std::int16_t nIndex);
     std::string GetValueByName(std::int16_t& nFound, const std::string& table, int nId, const std::string& field);
@@ -251,6 +257,8 @@ private:
     // .zrn file); false when the table or the record is missing.
     bool ReadRecordTexts(const std::string& table, int nId, MXStringArray& texts, bool& bTableFound);
     bool ReadZrnRecord(CZrmAttributeTable& table, int nId, MXStringArray& texts);
+    // The record as read from the .zrn, laid out by the reader's copy of the table's fields.
+    const ZrmAttributeRecord* ReadZrnStoredRecord(CZrmAttributeTable& table, int nId);
     // Kind 4: the .zrn stays open between record reads, with the table layout it
     // found, for as long as the file at m_strPath is that same file.
     struct ZrnReader;

@@ -683,19 +683,49 @@ void CMXDBEngine::ZrnReaderDeleter::operator()(ZrnReader* reader) const
 
 bool CMXDBEngine::ReadZrnRecord(CZrmAttributeTable& table, int nId, MXStringArray& texts)
 {
+    const ZrmAttributeRecord* record = ReadZrnStoredRecord(table, nId);
+    if (!record)
+        return false;
+    TextsOfFields(m_pZrnReader->m_scratch, *record, VALUE_TEXT_MAX, texts);
+    return true;
+}
+
+int CMXDBEngine::GetStoredRecord(const std::string& table, int nId, const CZrmAttributeTable*& layout,
+                                 const ZrmAttributeRecord*& record)
+{
+    layout = nullptr;
+    record = nullptr;
+    const Route route = GetRoute();
+    if (route != Route::Zra && route != Route::Zrn)
+        return -1;
+    CZrmAttributeTable* found = m_zraFile.FindTable(table);
+    if (!found)
+        return 0;
+    if (route == Route::Zra) {
+        layout = found;
+        record = FindZraRecord(*found, nId);
+    } else {
+        record = ReadZrnStoredRecord(*found, nId);
+        layout = record ? &m_pZrnReader->m_scratch : nullptr;
+    }
+    return 1;
+}
+
+const ZrmAttributeRecord* CMXDBEngine::ReadZrnStoredRecord(CZrmAttributeTable& table, int nId)
+{
     const bool bTrusted = m_nZrnReadPasses > 0 && m_bZrnReaderChecked;
     if (!m_pZrnReader || !(bTrusted ? m_pZrnReader->m_strPath == m_strPath : m_pZrnReader->IsCurrent(m_strPath))) {
         m_pZrnReader.reset(new ZrnReader);
         if (!m_pZrnReader->Open(m_strPath)) {
             m_pZrnReader.reset();
-            return false;
+            return nullptr;
         }
     }
     m_bZrnReaderChecked = true;
     ZrnReader& reader = *m_pZrnReader;
     const ZrnReader::TableSpan* span = reader.Find(table.GetName(), m_zraFile.GetTableCount());
     if (!span)
-        return false;
+        return nullptr;
     // The record sits where the table in memory has it, as long as the file was
     // written from these tables; any other key is a reference that failed.
     const std::int32_t position = FindPosition(table, nId);
@@ -704,18 +734,17 @@ bool CMXDBEngine::ReadZrnRecord(CZrmAttributeTable& table, int nId, MXStringArra
         static_cast<std::uint64_t>(slot) * static_cast<std::uint64_t>(position + 1) >
             static_cast<std::uint64_t>(reader.m_nSize - span->m_nDataStart)) {
         MXMessageBox("Entity 참조 실패", std::string(), MXPromptIcon::None);
-        return false;
+        return nullptr;
     }
     reader.m_slot.resize(static_cast<std::size_t>(slot));
     if (!reader.ReadAt(span->m_nDataStart + slot * position, reader.m_slot.size(), reader.m_slot.data()))
-        return false;
+        return nullptr;
     const ZrmAttributeRecord* record = reader.Record(table, reader.m_slot);
     if (!record)
-        return false;
+        return nullptr;
     if (record->m_nKey != nId) {
         MXMessageBox("Entity 참조 실패", std::string(), MXPromptIcon::None);
-        return false;
+        return nullptr;
     }
-    TextsOfFields(reader.m_scratch, *record, VALUE_TEXT_MAX, texts);
-    return true;
+    return record;
 }

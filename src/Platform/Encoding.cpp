@@ -130,6 +130,25 @@ public:
         return true;
     }
 
+    // Every byte ASCII or a pair that converts to a character and back to itself.
+    bool RoundTrips(std::string_view cp949) const
+    {
+        if (!m_bUsable)
+            return false;
+        for (std::size_t i = 0; i < cp949.size();) {
+            const auto lead = static_cast<unsigned char>(cp949[i]);
+            if (lead < 0x80) {
+                ++i;
+                continue;
+            }
+            if (lead < 0x81 || lead > 0xFE || i + 1 >= cp949.size() ||
+                !m_roundTrip[(lead - 0x81) * 256 + static_cast<unsigned char>(cp949[i + 1])])
+                return false;
+            i += 2;
+        }
+        return true;
+    }
+
     bool ToCp949(std::string_view utf8, std::string& out) const
     {
         if (!m_bUsable)
@@ -170,7 +189,7 @@ public:
     }
 
 private:
-    CTables() : m_decode(126 * 256, 0), m_encode(0x10000, 0)
+    CTables() : m_decode(126 * 256, 0), m_encode(0x10000, 0), m_roundTrip(126 * 256, false)
     {
         const iconv_t decoder = iconv_open("UTF-8", "CP949");
         const iconv_t encoder = iconv_open("CP949", "UTF-8");
@@ -247,12 +266,16 @@ private:
                 m_encode[code] = static_cast<std::uint16_t>(static_cast<unsigned char>(output[0]) << 8 |
                                                             static_cast<unsigned char>(output[1]));
         }
+        for (std::size_t pair = 0; pair < m_decode.size(); ++pair)
+            m_roundTrip[pair] =
+                m_decode[pair] != 0 && m_encode[m_decode[pair]] == ((pair / 256 + 0x81) << 8 | pair % 256);
         return true;
     }
 
     bool m_bUsable = false;
     std::vector<char16_t> m_decode;
     std::vector<std::uint16_t> m_encode;
+    std::vector<bool> m_roundTrip;
 };
 
 } // namespace
@@ -285,6 +308,11 @@ std::string FromCp949(std::string_view cp949)
         return fast;
     thread_local CConverter converter("UTF-8", "CP949");
     return converter.Convert(cp949, "\xEF\xBF\xBD", Cp949SequenceLength);
+}
+
+bool RoundTripsCp949(std::string_view cp949)
+{
+    return IsAscii(cp949) || CTables::Get().RoundTrips(cp949);
 }
 
 std::size_t Cp949Length(std::string_view utf8)

@@ -17,5 +17,8 @@ std::string FromCp949(std::string_view cp949);
 // Number of bytes the text takes in CP949 (file layouts count CP949 bytes).
 std::size_t Cp949Length(std::string_view utf8);
 bool IsAscii(std::string_view text);
+// True when FromCp949 and then ToCp949 give the bytes back unchanged: every byte is
+// ASCII or one of a pair that stands for a character CP949 maps back to that pair.
+bool RoundTripsCp949(std::string_view cp949);
 
 } // namespace CMXEncoding

@@ -3,11 +3,12 @@
 // they stand when a scan reaches the layer, the candidate neighbours of a polygon, and
 // turning a list of boundary segments into lines that look like their polygon.
 //
-// Neighbours are found through a grid over the polygons' rectangles instead of a loop
-// over every entity of the layer. A query gives the positions of the polygons whose
-// rectangle may meet the given one, ascending and each once, so the caller's exact test
-// (CMXMBR::GetRelation) sees the same pairs in the same order as a loop over all
+// Neighbours are found through a grid over the polygons' rectangles (CMXBoxGrid) instead
+// of a loop over every entity of the layer. A query gives the positions of the polygons
+// whose rectangle may meet the given one, ascending and each once, so the caller's exact
+// test (CMXMBR::GetRelation) sees the same pairs in the same order as a loop over all
 // positions would: the segments a polygon loses and the lines it becomes depend on it.
+#include "GeoProcess/MXBoxGrid.h"
 #include "Vector/Data/MXCursorList.h"
 #include "Vector/Data/MXMBR.h"
 
@@ -45,19 +46,9 @@ public:
 
 private:
     std::vector<CMXEntity*> m_arrEntity;
-    double m_dX0 = 0.0;
-    double m_dY0 = 0.0;
-    double m_dCell = 1.0;
-    int m_nColumns = 0;
-    int m_nRows = 0;
-    // Cell c holds m_arrEntries[m_arrStart[c] .. m_arrStart[c + 1]), ascending.
-    std::vector<int> m_arrStart;
-    std::vector<int> m_arrEntries;
-    // Polygons whose rectangle cannot be placed in the grid; every query gives them.
-    std::vector<int> m_arrEverywhere;
-    // Query work storage: the query that last gave each position.
-    mutable std::vector<unsigned> m_arrSeen;
-    mutable unsigned m_nQuery = 0;
+    // The position of each polygon, ascending; the grid numbers the polygons in this order.
+    std::vector<int> m_arrPolygonPosition;
+    CMXBoxGrid m_grid;
     mutable std::vector<int> m_arrCandidates;
 };
 

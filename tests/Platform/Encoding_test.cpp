@@ -75,6 +75,24 @@ std::string ByIconv(const char* to, const char* from, const std::string& text)
 
 // Every CP949 pair and every character of the basic plane, alone and between ASCII,
 // converts to what iconv makes of it; what iconv refuses gets the replacement.
+// Text said to survive the trip to UTF-8 and back does, and text that does not is never
+// said to: every pair, and texts ending inside a pair.
+TEST(Encoding, RoundTripIsClaimedExactlyForTextThatComesBackUnchanged)
+{
+    for (int lead = 0x80; lead <= 0xFF; ++lead)
+        for (int trail = 0; trail <= 0xFF; ++trail) {
+            const std::string text = std::string("a") + static_cast<char>(lead) + static_cast<char>(trail) + "z";
+            const bool back = CMXEncoding::ToCp949(CMXEncoding::FromCp949(text)) == text;
+            ASSERT_EQ(CMXEncoding::RoundTripsCp949(text), back) << lead << " " << trail;
+        }
+    for (const std::string& text :
+         {std::string(""), std::string("plain, \"quoted\"\t"), std::string("\xB0\xA1"), std::string("\xB0\xA1\xB0"),
+          std::string("\xB0"), std::string("a\x80"), std::string("\xFF\xFF")}) {
+        const bool back = CMXEncoding::ToCp949(CMXEncoding::FromCp949(text)) == text;
+        EXPECT_EQ(CMXEncoding::RoundTripsCp949(text), back) << text;
+    }
+}
+
 TEST(Encoding, EveryPairAndCharacterConvertsAsIconvDoes)
 {
     for (int lead = 0x80; lead <= 0xFF; ++lead)

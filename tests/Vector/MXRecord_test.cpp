@@ -8,6 +8,7 @@
 #include "Vector/Engine/MXFileLock.h"
 
 #include <QTemporaryDir>
+#include <algorithm>
 #include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -277,6 +278,13 @@ TEST(RecordReader, ReadsLargeFilesWholeAcrossItsWindowsAndFailsOnACutFile)
         EXPECT_EQ(reader.GetRemains(), 0u);
         ASSERT_TRUE(reader.Seek(0)); // the second pass reads it all again from the start
     }
+    // A read larger than the window gives the file's bytes as well.
+    std::string block(std::size_t(1) << 20, '\0');
+    ASSERT_TRUE(reader.Seek(12345));
+    ASSERT_TRUE(reader.Read(block.data(), block.size()));
+    EXPECT_TRUE(block == writer.Bytes().substr(12345, block.size()));
+    EXPECT_EQ(reader.GetOffset(), 12345 + block.size());
+    ASSERT_TRUE(reader.Seek(0));
 
     // Cut to half after the open: the bytes beyond the cut cannot be read, and each read
     // that needs them fails without moving.
@@ -291,6 +299,11 @@ TEST(RecordReader, ReadsLargeFilesWholeAcrossItsWindowsAndFailsOnACutFile)
         ++read;
     EXPECT_LT(read, RECORDS);
     EXPECT_GT(reader.GetRemains(), 0u);
+    // So does a large read across the cut.
+    const std::size_t stopped = reader.GetOffset();
+    block.assign(std::min(reader.GetRemains(), writer.Bytes().size() / 2), '\0');
+    EXPECT_FALSE(reader.Read(block.data(), block.size()));
+    EXPECT_EQ(reader.GetOffset(), stopped);
     // What is left before the cut still reads; nothing beyond it does, and the failed
     // read leaves the position where it was.
     const std::size_t cut = writer.Bytes().size() / 2;

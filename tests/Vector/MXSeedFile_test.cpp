@@ -1,6 +1,9 @@
 #include "EngineTestSupport.h"
 #include "RecordTestUtil.h"
 
+#include "Vector/Data/MXArc.h"
+#include "Vector/Data/MXCircle.h"
+#include "Vector/Data/MXEllipse.h"
 #include "Vector/Data/MXLine.h"
 #include "Vector/Data/MXLineStyleElement.h"
 #include "Vector/Data/MXPoint.h"
@@ -9,12 +12,15 @@
 #include "Vector/Data/MXResultCode.h"
 #include "Vector/Data/MXSymbolEntity.h"
 #include "Vector/Data/MXText.h"
+#include "Vector/Data/MXUserStyleLine.h"
 #include "Vector/Engine/MXReplacingFile.h"
+#include "Vector/Engine/MXSeedEntityBlocks.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -318,6 +324,176 @@ std::string TrailerBytes(const std::vector<std::int32_t>& priority)
 std::vector<short> Priority(const CMXVectorEngine& engine)
 {
     return {engine.m_mxPriorityList.begin(), engine.m_mxPriorityList.end()};
+}
+
+// Entity sections read with these settings until the scope ends.
+class BlockReadingScope
+{
+public:
+    BlockReadingScope(std::size_t nBlockBytes, int nThreads, std::size_t nSmallestSection = 0)
+        : m_saved(MXGetSeedBlockReading())
+    {
+        MXSeedBlockReading settings;
+        settings.nBlockBytes = nBlockBytes;
+        settings.nThreads = nThreads;
+        settings.nSmallestSection = nSmallestSection;
+        MXSetSeedBlockReading(settings);
+    }
+    ~BlockReadingScope() { MXSetSeedBlockReading(m_saved); }
+    BlockReadingScope(const BlockReadingScope&) = delete;
+    BlockReadingScope& operator=(const BlockReadingScope&) = delete;
+
+private:
+    MXSeedBlockReading m_saved;
+};
+
+// A data set with entities of every type over four system layers (one of them empty),
+// in records from 50 bytes to about 11 KB. Among them are placed symbols whose symbol
+// is missing, texts whose style is missing and polygons without rings.
+void BuildEveryKind(CMXVectorEngine& engine)
+{
+    auto* symbol = new CMXSymbol;
+    symbol->SetName("well");
+    auto* mark = new CMXPoint;
+    mark->m_vtPoint = CMXVertex(1.0, 2.0, 0.0);
+    mark->UpdateMBR();
+    symbol->AddEntity(mark);
+    engine.AddSymbol(symbol);
+    auto* style = new CMXTextStyle;
+    style->SetStyleName("Title");
+    style->SetFontName("굴림체");
+    style->m_dWidth = 2.0;
+    style->m_dHeight = 3.0;
+    engine.AddTextStyle(style);
+    auto* lineStyle = new CMXUserLineStyle;
+    lineStyle->SetName("dash");
+    engine.AddUserLineStyle(lineStyle);
+
+    CMXUserLayer* first = AddGroup(engine, "g0");
+    CMXUserLayer* second = AddGroup(engine, "g1");
+    CMXSystemLayer* layers[] = {AddLayer(engine, *first, "a"), AddLayer(engine, *first, "b"),
+                                AddLayer(engine, *second, "c")};
+    AddLayer(engine, *second, "empty");
+    const auto vertices = [](CMXVertexList& list, int nCount, int nSeed) {
+        for (int v = 0; v < nCount; ++v)
+            list.AddXYZ(1000.0 + nSeed * 3.5 + v, 2000.0 - v * 0.75 + nSeed, v % 3 ? 0.0 : 12.5);
+    };
+    for (int i = 0; i < 180; ++i) {
+        std::unique_ptr<CMXEntity> entity;
+        const double x = 500.0 + i * 7.25;
+        const double y = 900.0 - i * 1.5;
+        switch (i % 9) {
+        case 0: {
+            auto point = std::make_unique<CMXPoint>();
+            point->m_vtPoint = CMXVertex(x, y, i);
+            entity = std::move(point);
+            break;
+        }
+        case 1: {
+            auto line = std::make_unique<CMXLine>();
+            vertices(line->m_mxVertices, i == 37 ? 450 : (i * 7) % 60, i);
+            line->m_dLength = 1.5 * i; // recomputed on reading
+            entity = std::move(line);
+            break;
+        }
+        case 2: {
+            auto polygon = std::make_unique<CMXPolygon>();
+            for (int r = 0; r < i % 4; ++r) {
+                auto ring = std::make_unique<CMXVertexList>();
+                vertices(*ring, i == 74 ? 120 : 4 + (i + r) % 30, i + r);
+                polygon->m_ringList.push_back(std::move(ring));
+            }
+            entity = std::move(polygon);
+            break;
+        }
+        case 3: {
+            auto placed = std::make_unique<CMXSymbolEntity>();
+            placed->m_nSymbolId = i % 2 ? symbol->m_nSymbolId : 99;
+            placed->m_vtInsertion = CMXVertex(x, y, 0.0);
+            placed->m_dScaleX = 1.0 + i % 3;
+            entity = std::move(placed);
+            break;
+        }
+        case 4: {
+            auto text = std::make_unique<CMXText>();
+            text->m_nTextStyleId = static_cast<std::int16_t>(i % 2 ? style->m_nTextStyleId : 55);
+            text->m_vtInsertion = CMXVertex(x, y, 0.0);
+            text->m_nAngle = i;
+            std::string words;
+            for (int w = 0; w < i % 6; ++w)
+                words += "지도 ";
+            text->SetText(words.c_str());
+            text->m_mxMBR = CMXMBR(x, y, x + 1.0, y + 1.0); // kept when the style is missing
+            entity = std::move(text);
+            break;
+        }
+        case 5: {
+            auto circle = std::make_unique<CMXCircle>();
+            circle->m_dRadius = 2.0 + i;
+            circle->m_vtCentre = CMXVertex(x, y, 0.0);
+            entity = std::move(circle);
+            break;
+        }
+        case 6: {
+            auto ellipse = std::make_unique<CMXEllipse>();
+            ellipse->m_dRadiusX = 3.0;
+            ellipse->m_dRadiusY = 1.0 + i % 5;
+            ellipse->m_nRotation = i;
+            ellipse->m_vtCentre = CMXVertex(x, y, 0.0);
+            entity = std::move(ellipse);
+            break;
+        }
+        case 7: {
+            auto arc = std::make_unique<CMXArc>();
+            arc->m_dRadiusX = 4.0;
+            arc->m_dRadiusY = 2.0;
+            arc->m_nStartAngle = i;
+            arc->m_nEndAngle = 270 - i;
+            arc->m_vtCentre = CMXVertex(x, y, 0.0);
+            entity = std::move(arc);
+            break;
+        }
+        default: {
+            auto styled = std::make_unique<CMXUserStyleLine>();
+            styled->m_nLineStyleId = lineStyle->m_nLineStyleId;
+            styled->m_vtPoint = CMXVertex(x, y, 0.0);
+            vertices(styled->m_mxVertices, 2 + i % 40, i);
+            entity = std::move(styled);
+            break;
+        }
+        }
+        CMXSystemLayer* layer = layers[(i / 5) % 3];
+        entity->m_nId = 1000 + (i * 37) % 500;
+        entity->m_nLayerId = layer->m_nLayerId;
+        entity->m_crLineColor = static_cast<std::uint32_t>(i * 0x010203);
+        entity->m_strUFID = "UF" + std::to_string(i);
+        layer->m_mxEntityList.AddTail(entity.release());
+    }
+}
+
+// What a read makes of the data set beyond the bytes it writes: the layers' rectangles
+// as the read computed them, and where each entity belongs.
+std::string ReadState(const CMXVectorEngine& engine)
+{
+    std::string state = "next " + std::to_string(engine.m_nNextEntityId) + "\n";
+    for (const CMXUserLayer* userLayer : engine.m_mxUserLayerList) {
+        for (const CMXSystemLayer* layer : userLayer->m_mxSystemLayerList) {
+            const CMXMBR& box = layer->m_mxMBR;
+            state += layer->m_pszName + " " + std::to_string(layer->m_mxEntityList.GetCount());
+            for (double value :
+                 {box.m_vtMin.x, box.m_vtMin.y, box.m_vtMin.z, box.m_vtMax.x, box.m_vtMax.y, box.m_vtMax.z})
+                state += " " + std::to_string(value);
+            state += "\n";
+            for (const CMXEntity* entity : layer->m_mxEntityList) {
+                EXPECT_EQ(entity->m_pSystemLayer, layer);
+                if (entity->GetType() == MX_ENTITY_TEXT) {
+                    const auto* text = static_cast<const CMXText*>(entity);
+                    EXPECT_EQ(text->m_pTextStyle, engine.FindTextStyleById(text->m_nTextStyleId));
+                }
+            }
+        }
+    }
+    return state;
 }
 
 } // namespace
@@ -634,4 +810,97 @@ TEST_F(SeedFolder, SaveReplacesTheFileOnlyWhenWhollyWritten)
     EXPECT_FALSE(saved2);
     EXPECT_EQ(Hex(FileBytes(path)), Hex(saved));
     EXPECT_EQ(Names(), (std::vector<std::string>{"map.kvs"}));
+}
+
+TEST_F(SeedFolder, SectionReadInBlocksGivesTheSameDataSet)
+{
+    CMXVectorEngine source;
+    BuildEveryKind(source);
+    const std::string bytes = WriteSeedBytes(source, MX_SEED_VERSION_CURRENT);
+    ASSERT_GT(bytes.size(), 40000u);
+
+    // One record after another, as small files are always read.
+    CMXVectorEngine expected;
+    {
+        BlockReadingScope oneByOne(4096, 1, std::numeric_limits<std::size_t>::max());
+        const std::size_t nBefore = MXSeedSectionsReadInBlocks();
+        ASSERT_EQ(ReadSeedBytes(expected, bytes), MX_RESULT_SUCCESS);
+        EXPECT_EQ(MXSeedSectionsReadInBlocks(), nBefore);
+    }
+    const std::string expectedBytes = WriteSeedBytes(expected, MX_SEED_VERSION_CURRENT);
+    const std::string expectedState = ReadState(expected);
+    EXPECT_EQ(expected.GetEntityCount(), 180 - 10 - 5); // missing symbols and ringless polygons dropped
+
+    const std::string path = (m_dir / "every.kvs").string();
+    WriteFile(path, bytes);
+    // Blocks smaller than one record, blocks that split records anywhere, and one
+    // block for all; one thread or several.
+    const struct
+    {
+        std::size_t nBlockBytes;
+        int nThreads;
+        bool bFromFile;
+    } cases[] = {{60, 1, false},   {100, 3, false}, {997, 2, true},
+                 {4096, 8, false}, {4096, 3, true}, {1 << 20, 4, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.nBlockBytes << " bytes, " << c.nThreads << " threads");
+        BlockReadingScope blocks(c.nBlockBytes, c.nThreads);
+        const std::size_t nBefore = MXSeedSectionsReadInBlocks();
+        CMXVectorEngine back;
+        if (c.bFromFile) {
+            CMXRecordReader reader;
+            ASSERT_EQ(reader.Open(path), MX_RESULT_SUCCESS);
+            ASSERT_EQ(back.ReadSeed(reader), MX_RESULT_SUCCESS);
+            EXPECT_EQ(reader.GetRemains(), 0u);
+        } else {
+            ASSERT_EQ(ReadSeedBytes(back, bytes), MX_RESULT_SUCCESS);
+        }
+        EXPECT_EQ(MXSeedSectionsReadInBlocks(), nBefore + 1);
+        EXPECT_TRUE(WriteSeedBytes(back, MX_SEED_VERSION_CURRENT) == expectedBytes);
+        EXPECT_EQ(ReadState(back), expectedState);
+    }
+}
+
+TEST(SeedFile, SectionReadInBlocksTakesAndRefusesWhatTheRecordReadersDo)
+{
+    CMXVectorEngine source;
+    BuildEveryKind(source);
+    const std::string bytes = WriteSeedBytes(source, MX_SEED_VERSION_CURRENT);
+    CMXVectorEngine target;
+    ASSERT_TRUE(target.EnsureDefaultLayer());
+    const std::string before = WriteSeedBytes(target, MX_SEED_VERSION_CURRENT);
+    // The outcome of one read: failure, or what the data set then writes. One thread:
+    // what threads change is the other test's matter, and starting them is slow here.
+    const auto outcome = [&](const std::string& damaged, bool bInBlocks) {
+        BlockReadingScope scope(4096, 1, bInBlocks ? 0 : std::numeric_limits<std::size_t>::max());
+        CMXVectorEngine engine;
+        EXPECT_TRUE(engine.EnsureDefaultLayer());
+        if (ReadSeedBytes(engine, damaged) != MX_RESULT_SUCCESS) {
+            EXPECT_TRUE(WriteSeedBytes(engine, MX_SEED_VERSION_CURRENT) == before); // left as it was
+            return std::string("failed");
+        }
+        return WriteSeedBytes(engine, MX_SEED_VERSION_CURRENT) + ReadState(engine);
+    };
+
+    // Cut anywhere.
+    for (std::size_t nLength = 0; nLength < bytes.size(); nLength += 421) {
+        SCOPED_TRACE(nLength);
+        EXPECT_EQ(outcome(bytes.substr(0, nLength), true), "failed");
+    }
+    // Four bytes overwritten anywhere (counts, type codes, lengths, coordinates): read in
+    // blocks, the outcome is the same as one record after another.
+    int nFailed = 0;
+    int nRead = 0;
+    for (std::size_t nOffset = 0; nOffset + 4 <= bytes.size(); nOffset += 389) {
+        for (const std::int32_t nValue : {-1, 0x00010000, 9}) {
+            SCOPED_TRACE(testing::Message() << nOffset << " " << nValue);
+            std::string damaged = bytes;
+            std::memcpy(damaged.data() + nOffset, &nValue, 4);
+            const std::string inBlocks = outcome(damaged, true);
+            EXPECT_TRUE(inBlocks == outcome(damaged, false));
+            ++(inBlocks == "failed" ? nFailed : nRead);
+        }
+    }
+    EXPECT_GT(nFailed, 50);
+    EXPECT_GT(nRead, 50);
 }

@@ -9,6 +9,7 @@
 #include <functional>
 #include <list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class CZrmTextFile;
@@ -17,6 +18,7 @@ class CZrmSpatialLayer;
 class CZrmAttributeFile;
 class CZrmAttributeTable;
 class ZrmAttributeRecord;
+struct ZrmFieldDef;
 struct ZrmSpatialRecord;
 class CMXDBEngine;
 class CMXDBEngineArray;
@@ -229,3 +231,7 @@ private:
 // "$LAYER_ID", the id, "$END", "$LAYER_NAME", the quoted name, "$END". A name that
 // holds a double quote or a line end is refused with a message.
 bool ZrmWriteLayerStart(CZrmTextFile& file, std::int32_t id, const std::string& name, int selector);
+// Appends a value, given as its CP949 bytes, as a .zra value line holds it: trailing
+// blanks removed, line ends made blanks, text in double quotes with its quotes doubled,
+// numbers bare.
+void ZrmAppendValueText(std::string& line, std::string_view cp949, const ZrmFieldDef& field);

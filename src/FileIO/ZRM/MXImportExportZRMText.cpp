@@ -7,8 +7,12 @@
 #include "Platform/Encoding.h"
 #include "Platform/FrameServices.h"
 
+#include <algorithm>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -143,12 +147,104 @@ private:
     const ZrmGeometry* m_block = nullptr;
 };
 
+// Records printed by one task of PrintRecords; a large layer is printed as pieces of
+// this many records at once.
+constexpr std::int32_t RECORDS_PER_PIECE = 8192;
+// Pieces printed ahead of the one being written, at most.
+constexpr std::int32_t PIECES_AHEAD = 6;
+
+// The records [first, last) printed into memory, with the command-window lines they gave.
+struct CPrintedPiece
+{
+    std::string m_bytes;
+    CMXDeferredCommandMessages m_messages;
+    std::int16_t m_nLastKind = 0;
+    bool m_bOk = true;
+    bool m_bDone = false;
+};
+
+void PrintPiece(const CZrmSpatialLayer& layer, const std::string& path, int decimals, std::size_t vertexBytes,
+                std::int32_t first, std::int32_t last, CPrintedPiece& piece)
+{
+    const CMXThreadFrameServicesScope deferred(piece.m_messages);
+    CZrmTextFile memory;
+    memory.OpenGraphicInMemory(path);
+    memory.SetDecimals(decimals);
+    CRecordPrinter printer(memory, vertexBytes);
+    for (std::int32_t i = first; i < last; ++i)
+        piece.m_bOk = printer.Print(*layer.GetRecord(i)) && piece.m_bOk;
+    piece.m_nLastKind = memory.GetCurrentKind();
+    piece.m_bytes = memory.GetGraphicStream()->TakeWritten();
+}
+
+// A large layer is printed in pieces by a few threads, each into memory, and the pieces
+// go to the file in order as they are done; the bytes and the command-window lines are
+// those of a print in one go.
+bool PrintRecordsInPieces(const CZrmSpatialLayer& layer, CZrmTextFile& file, std::size_t vertexBytes)
+{
+    CZrmTextStream& stream = *file.GetGraphicStream();
+    const std::int32_t count = layer.GetRecordCount();
+    const std::int32_t pieces = (count + RECORDS_PER_PIECE - 1) / RECORDS_PER_PIECE;
+    std::vector<CPrintedPiece> printed(static_cast<std::size_t>(pieces));
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::int32_t nextToPrint = 0;
+    std::int32_t nextToWrite = 0;
+    const auto work = [&] {
+        std::unique_lock lock(mutex);
+        while (true) {
+            changed.wait(lock, [&] { return nextToPrint >= pieces || nextToPrint < nextToWrite + PIECES_AHEAD; });
+            if (nextToPrint >= pieces)
+                return;
+            const std::int32_t piece = nextToPrint++;
+            lock.unlock();
+            CPrintedPiece& result = printed[static_cast<std::size_t>(piece)];
+            PrintPiece(layer, stream.GetPath(), file.GetDecimals(), vertexBytes, piece * RECORDS_PER_PIECE,
+                       std::min(count, (piece + 1) * RECORDS_PER_PIECE), result);
+            lock.lock();
+            result.m_bDone = true;
+            changed.notify_all();
+        }
+    };
+    const unsigned helpers = std::clamp(std::thread::hardware_concurrency(), 2u, 4u) - 1;
+    std::vector<std::jthread> threads;
+    for (unsigned i = 0; i < helpers && i + 1 < static_cast<unsigned>(pieces); ++i)
+        threads.emplace_back(work);
+    bool ok = true;
+    for (std::int32_t piece = 0; piece < pieces; ++piece) {
+        CPrintedPiece& result = printed[static_cast<std::size_t>(piece)];
+        {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return result.m_bDone || nextToPrint <= piece; });
+            if (!result.m_bDone) {
+                // Nobody has taken it yet: this thread prints it.
+                nextToPrint = piece + 1;
+                lock.unlock();
+                PrintPiece(layer, stream.GetPath(), file.GetDecimals(), vertexBytes, piece * RECORDS_PER_PIECE,
+                           std::min(count, (piece + 1) * RECORDS_PER_PIECE), result);
+            }
+        }
+        stream.Write(result.m_bytes);
+        result.m_messages.Replay();
+        if (result.m_nLastKind != 0)
+            file.SetCurrentKind(result.m_nLastKind);
+        ok = result.m_bOk && ok;
+        std::string().swap(result.m_bytes);
+        std::lock_guard lock(mutex);
+        nextToWrite = piece + 1;
+        changed.notify_all();
+    }
+    return ok;
+}
+
 bool PrintRecords(const CZrmSpatialLayer* layer, CZrmTextFile* file, std::size_t vertexBytes)
 {
     if (layer == nullptr)
         return true;
     if (file == nullptr || file->GetMode() != ZRM_TEXT_WRITE || file->GetGraphicStream() == nullptr)
         return false;
+    if (layer->GetRecordCount() > 2 * RECORDS_PER_PIECE)
+        return PrintRecordsInPieces(*layer, *file, vertexBytes);
     CRecordPrinter printer(*file, vertexBytes);
     bool ok = true;
     for (std::int32_t i = 0; i < layer->GetRecordCount(); ++i)
@@ -174,26 +270,9 @@ bool PrintVersion(CZrmTextFile& file, int selector)
     return file.WriteKeyword("VERSION", selector) && file.WriteRawLine("1", selector) && file.WriteEnd(selector);
 }
 
-// A value as a .zra value line holds it: trailing blanks removed, line ends made
-// blanks, text in double quotes with its quotes doubled, numbers bare.
 void AppendValue(std::string& line, const std::string& utf8, const ZrmFieldDef& field)
 {
-    std::string value = CMXEncoding::ToCp949(utf8);
-    value.erase(value.find_last_not_of(' ') + 1);
-    for (char& c : value)
-        if (c == '\n' || c == '\r')
-            c = ' ';
-    if (field.m_nType == ZRM_FIELD_NUMERIC) {
-        line.append(value);
-        return;
-    }
-    line.push_back('"');
-    for (const char c : value) {
-        if (c == '"')
-            line.push_back('"');
-        line.push_back(c);
-    }
-    line.push_back('"');
+    ZrmAppendValueText(line, CMXEncoding::ToCp949(utf8), field);
 }
 
 } // namespace
@@ -274,6 +353,26 @@ bool CMXImportExportZRM::WriteAttributeRow(const CZrmAttributeTable* table, cons
         offset += field.m_nWidth;
     }
     return file->WriteRawLine(line, ATTRIBUTE);
+}
+
+void ZrmAppendValueText(std::string& line, std::string_view cp949, const ZrmFieldDef& field)
+{
+    std::string_view value = cp949;
+    value.remove_suffix(value.size() - (value.find_last_not_of(' ') + 1));
+    const bool quoted = field.m_nType != ZRM_FIELD_NUMERIC;
+    if (quoted)
+        line.push_back('"');
+    for (const char c : value) {
+        if (c == '\n' || c == '\r') {
+            line.push_back(' ');
+            continue;
+        }
+        if (c == '"' && quoted)
+            line.push_back('"');
+        line.push_back(c);
+    }
+    if (quoted)
+        line.push_back('"');
 }
 
 bool ZrmWriteLayerStart(CZrmTextFile& file, std::int32_t id, const std::string& name, int selector)

@@ -3,6 +3,7 @@
 #include "FileIO/ZRM/ZrmBinaryFile.h"
 #include "FileIO/ZRM/ZrmNames.h"
 #include "FileIO/ZRM/ZrmTextFile.h"
+#include "Platform/Encoding.h"
 #include "Platform/FrameServices.h"
 #include "Platform/Prompt.h"
 #include "Utility/MXAppSettings.h"
@@ -19,8 +20,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <thread>
@@ -40,20 +43,21 @@ int DecimalPlace()
     return std::clamp(MXAppSettings().Setting_DecimalPlace, MX_DECIMAL_PLACE_MIN, MX_DECIMAL_PLACE_MAX);
 }
 
-double Rounded(double value)
+double Rounded(double value, int places = DecimalPlace())
 {
-    CMXCommonUtil::RoundToDecimalPlace(value, DecimalPlace());
+    CMXCommonUtil::RoundToDecimalPlace(value, places);
     return value;
 }
 
-ZrmVertex2D Rounded2D(const CMXVertex& v)
+// `places` is DecimalPlace(), read once per entity rather than per coordinate.
+ZrmVertex2D Rounded2D(const CMXVertex& v, int places = DecimalPlace())
 {
-    return ZrmVertex2D{Rounded(v.x), Rounded(v.y)};
+    return ZrmVertex2D{Rounded(v.x, places), Rounded(v.y, places)};
 }
 
-ZrmVertex3D Rounded3D(const CMXVertex& v)
+ZrmVertex3D Rounded3D(const CMXVertex& v, int places = DecimalPlace())
 {
-    return ZrmVertex3D{Rounded(v.x), Rounded(v.y), Rounded(v.z)};
+    return ZrmVertex3D{Rounded(v.x, places), Rounded(v.y, places), Rounded(v.z, places)};
 }
 
 // The record a 2D writer has just appended; its 3D twin replaces the geometry and
@@ -144,6 +148,205 @@ void FillRecord(ZrmAttributeRecord& record, const CZrmAttributeTable& table, std
         offset += field.m_nWidth;
     }
 }
+
+// Longest value text read from a stored record or printed from one, in stored bytes.
+constexpr std::int32_t VALUE_TEXT_SIZE = 2047;
+
+// "0", or an optional minus and digits without a leading zero, within int32.
+bool IsPlainInt32(std::string_view text)
+{
+    const bool negative = !text.empty() && text.front() == '-';
+    const std::string_view digits = negative ? text.substr(1) : text;
+    if (digits.empty() || digits.size() > 10 || (digits.front() == '0' && (digits.size() > 1 || negative)))
+        return false;
+    std::int64_t value = 0;
+    for (const char c : digits) {
+        if (c < '0' || c > '9')
+            return false;
+        value = value * 10 + (c - '0');
+    }
+    return value <= (negative ? std::int64_t{1} << 31 : (std::int64_t{1} << 31) - 1);
+}
+
+bool AllDigits(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Appends the printed form of a stored value read for a field of the written table,
+// when that is certain to be what the value's way through text (read as text,
+// stored by the written field's type, read again) gives: the text then comes back
+// byte for byte. False, with nothing appended, for anything else, which takes that way.
+//  - Text that survives CP949 -> UTF-8 -> CP949 and fits the written field.
+//  - A whole number written as "%d" prints it (blanks before it are passed over by
+//    the reading of the number).
+//  - A number with implied decimals in a field of the same layout: a value with at
+//    most 8 integer digits and 7 decimals is read as the double nearest to it, whose
+//    "%.7f" gives back its digits; stored again it takes the same bytes.
+bool AppendCopiedValue(std::string& line, const ZrmFieldDef& target, const ZrmFieldDef& source,
+                       const std::uint8_t* bytes)
+{
+    if (source.m_nWidth < 0 || target.m_nWidth < 0)
+        return false;
+    const auto width = static_cast<std::size_t>(source.m_nWidth);
+    const char* chars = reinterpret_cast<const char*>(bytes);
+    const std::string_view stored(chars, strnlen(chars, width));
+    if (stored.size() > static_cast<std::size_t>(VALUE_TEXT_SIZE))
+        return false;
+    if (target.m_nType == ZRM_FIELD_STRING && source.m_nType == ZRM_FIELD_STRING) {
+        if (stored.size() > static_cast<std::size_t>(target.m_nWidth) || !CMXEncoding::RoundTripsCp949(stored))
+            return false;
+        ZrmAppendValueText(line, stored, target);
+        return true;
+    }
+    if (target.m_nType != ZRM_FIELD_NUMERIC || source.m_nType != ZRM_FIELD_NUMERIC)
+        return false;
+    if (target.m_nDecimals == 0 && source.m_nDecimals == 0) {
+        const std::size_t first = stored.find_first_not_of(' ');
+        if (first == std::string_view::npos)
+            return false;
+        const std::string_view number = stored.substr(first);
+        if (!IsPlainInt32(number) || number.size() > static_cast<std::size_t>(target.m_nWidth))
+            return false;
+        line.append(number);
+        return true;
+    }
+    if (target.m_nDecimals <= 0 || target.m_nDecimals > 7 || source.m_nDecimals != target.m_nDecimals ||
+        source.m_nWidth != target.m_nWidth || stored.size() != width)
+        return false;
+    const std::size_t integerWidth = width - static_cast<std::size_t>(target.m_nDecimals);
+    const std::string_view integer = stored.substr(0, integerWidth);
+    const std::string_view fraction = stored.substr(integerWidth);
+    const std::size_t first = integer.find_first_not_of(' ');
+    if (first == std::string_view::npos || !AllDigits(fraction))
+        return false;
+    const std::string_view number = integer.substr(first);
+    const std::size_t digits = number.size() - (number.front() == '-' ? 1 : 0);
+    if (digits > 8 || !(number == "-0" || IsPlainInt32(number)))
+        return false;
+    line.append(integer).append(".").append(fraction);
+    return true;
+}
+
+// Prints the rows of a written table straight from the engine's stored records, as
+// FillRecord and WriteAttributeRow print them. A value that is not certain to print
+// as stored takes their way, through a blank record of the table.
+class CStoredRowPrinter
+{
+public:
+    explicit CStoredRowPrinter(CZrmAttributeTable& table) : m_table(table)
+    {
+        m_pBlank = table.AddRecord(0);
+        std::int32_t offset = 0;
+        for (std::int32_t i = 0; i < table.GetFieldCount(); ++i) {
+            m_targetOffsets.push_back(offset);
+            offset += table.GetField(i)->m_nWidth;
+        }
+    }
+    ~CStoredRowPrinter()
+    {
+        if (m_pBlank)
+            m_table.RemoveRecordAt(m_table.GetRecordCount() - 1);
+    }
+    CStoredRowPrinter(const CStoredRowPrinter&) = delete;
+    CStoredRowPrinter& operator=(const CStoredRowPrinter&) = delete;
+
+    bool IsReady() const { return m_pBlank != nullptr; }
+
+    // The key a row keeps as its own: the number its first value begins with, else the
+    // entity id.
+    std::int32_t KeyFromRow(std::int32_t entityId, const CZrmAttributeTable* layout, const ZrmAttributeRecord* source)
+    {
+        if (!source || !layout || layout->GetFieldCount() == 0 || m_table.GetFieldCount() == 0)
+            return entityId;
+        std::string first;
+        source->GetText(0, *layout->GetField(0), first, VALUE_TEXT_SIZE);
+        const char* text = first.c_str();
+        char* end = nullptr;
+        const long number = std::strtol(text, &end, 10);
+        return end != text ? static_cast<std::int32_t>(number) : entityId;
+    }
+
+    // Field m takes field m - shift of the source record (none: no row); with bFirstIsId
+    // the first field holds the entity id instead.
+    bool Print(CZrmTextFile& file, std::int32_t key, std::int32_t entityId, const CZrmAttributeTable* layout,
+               const ZrmAttributeRecord* source, std::size_t shift, bool bFirstIsId)
+    {
+        if (!file.WriteRecordStart(key, ZRM_TEXT_ATTRIBUTE))
+            return false;
+        if (!source)
+            layout = nullptr;
+        if (layout != m_pLayout ||
+            (layout && m_sourceOffsets.size() != static_cast<std::size_t>(layout->GetFieldCount())))
+            SetLayout(layout);
+        m_line.clear();
+        for (std::int32_t m = 0; m < m_table.GetFieldCount(); ++m) {
+            const ZrmFieldDef& field = *m_table.GetField(m);
+            if (m > 0)
+                m_line.append(", ");
+            if (m == 0 && bFirstIsId) {
+                AppendId(field, entityId);
+                continue;
+            }
+            const std::size_t index = static_cast<std::size_t>(m) - shift;
+            const bool bHasValue = layout && static_cast<std::size_t>(m) >= shift && index < m_sourceOffsets.size();
+            const ZrmFieldDef* from = bHasValue ? layout->GetField(static_cast<std::int32_t>(index)) : nullptr;
+            const std::int32_t sourceOffset = bHasValue ? m_sourceOffsets[index] : 0;
+            if (from && sourceOffset + std::max<std::int32_t>(from->m_nWidth, 0) <= layout->GetRecordLength() &&
+                source->FieldArea().size() >= static_cast<std::size_t>(layout->GetRecordLength()) &&
+                AppendCopiedValue(m_line, field, *from, source->FieldArea().data() + sourceOffset))
+                continue;
+            std::string value;
+            if (from)
+                source->GetText(sourceOffset, *from, value, VALUE_TEXT_SIZE);
+            AppendStored(m, field, value);
+        }
+        return file.WriteRawLine(m_line, ZRM_TEXT_ATTRIBUTE);
+    }
+
+private:
+    void SetLayout(const CZrmAttributeTable* layout)
+    {
+        m_pLayout = layout;
+        m_sourceOffsets.clear();
+        std::int32_t offset = 0;
+        for (std::int32_t i = 0; layout && i < layout->GetFieldCount(); ++i) {
+            m_sourceOffsets.push_back(offset);
+            offset += layout->GetField(i)->m_nWidth;
+        }
+    }
+
+    void AppendId(const ZrmFieldDef& field, std::int32_t entityId)
+    {
+        char digits[16];
+        const char* end = std::to_chars(digits, digits + sizeof(digits), entityId).ptr;
+        const std::string_view text(digits, static_cast<std::size_t>(end - digits));
+        if (field.m_nType == ZRM_FIELD_NUMERIC && field.m_nDecimals == 0 &&
+            text.size() <= static_cast<std::size_t>(std::max<std::int16_t>(field.m_nWidth, 0))) {
+            m_line.append(text);
+            return;
+        }
+        AppendStored(0, field, std::string(text));
+    }
+
+    // The value stored in the blank record by the field's type and printed from there.
+    void AppendStored(std::int32_t m, const ZrmFieldDef& field, const std::string& value)
+    {
+        const std::int32_t offset = m_targetOffsets[static_cast<std::size_t>(m)];
+        m_pBlank->ClearField(offset, field);
+        StoreValue(*m_pBlank, offset, field, value);
+        std::string printed;
+        m_pBlank->GetText(offset, field, printed, VALUE_TEXT_SIZE);
+        ZrmAppendValueText(m_line, CMXEncoding::ToCp949(printed), field);
+    }
+
+    CZrmAttributeTable& m_table;
+    ZrmAttributeRecord* m_pBlank = nullptr;
+    std::vector<std::int32_t> m_targetOffsets;
+    const CZrmAttributeTable* m_pLayout = nullptr;
+    std::vector<std::int32_t> m_sourceOffsets;
+    std::string m_line;
+};
 
 CZrmSpatialLayer* AddSpatialLayer(CZrmSpatialFile& spatial, const std::string& name, int dimension)
 {
@@ -251,10 +454,12 @@ void CMXImportExportZRM::WritePoint(const CMXPoint* entity, CZrmSpatialLayer* la
 
 void CMXImportExportZRM::WriteLine(const CMXLine* entity, CZrmSpatialLayer* layer)
 {
-    std::vector<ZrmVertex2D> vertices;
-    vertices.reserve(static_cast<std::size_t>(std::max(entity->m_mxVertices.m_nCount, 0)));
+    // One list for every line of the thread: most saves write many lines.
+    thread_local std::vector<ZrmVertex2D> vertices;
+    vertices.clear();
+    const int places = DecimalPlace();
     for (int i = 0; i < entity->m_mxVertices.m_nCount; ++i)
-        vertices.push_back(Rounded2D(entity->m_mxVertices.m_arrVertex[i]));
+        vertices.push_back(Rounded2D(entity->m_mxVertices.m_arrVertex[i], places));
     ZrmSpatialRecord* record = layer->AddRecord(entity->m_nId);
     record->m_geometry = ZrmMakeLineString2D(vertices);
     std::string typeName;
@@ -277,11 +482,13 @@ void CMXImportExportZRM::WriteLine(const CMXLine* entity, CZrmSpatialLayer* laye
 void CMXImportExportZRM::WritePolygon(const CMXPolygon* entity, CZrmSpatialLayer* layer)
 {
     std::vector<ZrmGeometry> parts;
+    thread_local std::vector<ZrmVertex2D> vertices;
+    const int places = DecimalPlace();
     for (const auto& ring : entity->m_ringList) {
         const int count = WrittenVertexCount(*ring);
-        std::vector<ZrmVertex2D> vertices;
+        vertices.clear();
         for (int i = 0; i < count; ++i)
-            vertices.push_back(Rounded2D(ring->m_arrVertex[i]));
+            vertices.push_back(Rounded2D(ring->m_arrVertex[i], places));
         parts.push_back(ZrmMakeVertexList2D(vertices));
     }
     ZrmSpatialRecord* record = layer->AddRecord(entity->m_nId);
@@ -706,10 +913,20 @@ bool CMXImportExportZRM::PrintDeferredTable(CZrmTextFile& file, TableSource& sou
         !file.BeginBlock("DATA", ATTRIBUTE))
         return false;
     CMXDBEngine::CZrnReadPass pass(*source.engine);
+    CStoredRowPrinter printer(table);
+    const std::size_t shift = !bKeyFromRow && source.bIdAdded ? 1 : 0;
     bool ok = true;
     for (std::size_t i = 0; ok && i < source.entities.size(); ++i) {
-        AddAttributeRecord(table, *source.engine, source.engineTable, *source.entities[i], source.bIdAdded,
-                           bKeyFromRow);
+        const CMXEntity& entity = *source.entities[i];
+        const CZrmAttributeTable* layout = nullptr;
+        const ZrmAttributeRecord* stored = nullptr;
+        if (printer.IsReady() &&
+            source.engine->GetStoredRecord(source.engineTable, entity.m_nId, layout, stored) >= 0) {
+            const std::int32_t key = bKeyFromRow ? printer.KeyFromRow(entity.m_nId, layout, stored) : entity.m_nId;
+            ok = printer.Print(file, key, entity.m_nId, layout, stored, shift, !bKeyFromRow);
+            continue;
+        }
+        AddAttributeRecord(table, *source.engine, source.engineTable, entity, source.bIdAdded, bKeyFromRow);
         if (table.GetRecordCount() == 0)
             continue;
         ok = WriteAttributeRow(&table, table.GetRecord(0), &file);

@@ -6,13 +6,20 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <new>
+#include <sys/mman.h>
 
 namespace {
 
 // Records share one allocation per page, so adding a record rarely allocates.
 constexpr std::size_t RECORDS_PER_PAGE = 128;
+// A table whose pages have taken this much takes its further pages from blocks mapped
+// from the system, each as large as all before it, up to the largest block.
+constexpr std::size_t LARGE_BLOCK = std::size_t{2} << 20;
+constexpr std::size_t LARGEST_BLOCK = std::size_t{64} << 20;
 
 bool HasImpliedDecimals(const ZrmFieldDef& field)
 {
@@ -116,7 +123,8 @@ void ZrmAttributeRecord::ClearField(std::int32_t offset, const ZrmFieldDef& fiel
         std::memset(m_pFields + offset, 0, static_cast<std::size_t>(field.m_nWidth));
 }
 
-bool ZrmAttributeRecord::SetStoredText(std::int32_t offset, const ZrmFieldDef& field, std::string_view stored)
+bool ZrmAttributeRecord::SetStoredText(std::int32_t offset, const ZrmFieldDef& field, std::string_view stored,
+                                       bool bBlank)
 {
     if (!IsInside(offset, field))
         return false;
@@ -126,7 +134,8 @@ bool ZrmAttributeRecord::SetStoredText(std::int32_t offset, const ZrmFieldDef& f
     // An empty text leaves the field blank, as a new record has it, so that a blank
     // value reads and stores back unchanged.
     if (stored.empty()) {
-        std::memset(out, 0, width);
+        if (!bBlank)
+            std::memset(out, 0, width);
         return true;
     }
     if (HasImpliedDecimals(field)) {
@@ -152,7 +161,8 @@ bool ZrmAttributeRecord::SetStoredText(std::int32_t offset, const ZrmFieldDef& f
         return false;
     const std::size_t length = ZrmCp949CutLength(stored, width);
     std::memcpy(out, stored.data(), length);
-    std::memset(out + length, 0, width - length);
+    if (!bBlank)
+        std::memset(out + length, 0, width - length);
     return true;
 }
 
@@ -207,6 +217,9 @@ void CZrmAttributeTable::Free()
     m_fields.clear();
     m_records.clear();
     m_pages.clear();
+    m_sparePages.clear();
+    m_blocks.clear();
+    m_nBlockUsed = m_nBlockBytes = m_nDirtyEnd = 0;
     m_nRecordLength = 0;
     SetDataSize(0);
 }
@@ -229,20 +242,75 @@ std::int32_t CZrmAttributeTable::AddField(const ZrmFieldDef& field)
 
 std::uint8_t* CZrmAttributeTable::Slot(std::size_t position) const
 {
-    return m_pages[position / RECORDS_PER_PAGE].get() +
+    return m_pages[position / RECORDS_PER_PAGE] +
            (position % RECORDS_PER_PAGE) * static_cast<std::size_t>(m_nRecordLength);
+}
+
+CZrmAttributeTable::CBlock::CBlock(std::size_t size) : m_nSize(size)
+{
+    if (size >= LARGE_BLOCK) {
+        void* bytes = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (bytes != MAP_FAILED) {
+            // Fewer, larger pages: the kernel zero-fills a large table's records in far
+            // fewer faults.
+            madvise(bytes, size, MADV_HUGEPAGE);
+            m_pBytes = static_cast<std::uint8_t*>(bytes);
+            m_bMapped = true;
+            return;
+        }
+    }
+    m_pBytes = static_cast<std::uint8_t*>(std::calloc(size, 1));
+    if (m_pBytes == nullptr)
+        throw std::bad_alloc();
+}
+
+CZrmAttributeTable::CBlock::~CBlock()
+{
+    if (m_bMapped)
+        munmap(m_pBytes, m_nSize);
+    else
+        std::free(m_pBytes);
+}
+
+std::uint8_t* CZrmAttributeTable::NewPage(std::size_t recordLength)
+{
+    const std::size_t bytes = (std::max<std::size_t>(RECORDS_PER_PAGE * recordLength, 1) + 63) & ~std::size_t{63};
+    if (!m_sparePages.empty() && recordLength == static_cast<std::size_t>(m_nRecordLength)) {
+        std::uint8_t* page = m_sparePages.back();
+        m_sparePages.pop_back();
+        std::memset(page, 0, bytes);
+        return page;
+    }
+    if (m_blocks.empty() || m_nBlockUsed + bytes > m_blocks.back()->m_nSize) {
+        std::size_t size = bytes;
+        if (m_nBlockBytes >= LARGE_BLOCK) {
+            size = std::max(bytes, std::min(m_nBlockBytes, LARGEST_BLOCK));
+            size = (size + LARGE_BLOCK - 1) / LARGE_BLOCK * LARGE_BLOCK;
+        }
+        m_blocks.push_back(std::make_unique<CBlock>(size));
+        m_nBlockBytes += size;
+        m_nBlockUsed = 0;
+    }
+    std::uint8_t* page = m_blocks.back()->m_pBytes + m_nBlockUsed;
+    m_nBlockUsed += bytes;
+    return page;
 }
 
 void CZrmAttributeTable::Relayout(std::int32_t recordLength)
 {
     const auto oldLength = static_cast<std::size_t>(m_nRecordLength);
     const auto newLength = static_cast<std::size_t>(recordLength);
-    std::vector<std::unique_ptr<std::uint8_t[]>> pages(m_pages.size());
+    // The old pages stay until every record has moved.
+    const std::vector<std::unique_ptr<CBlock>> oldBlocks = std::move(m_blocks);
+    m_blocks.clear();
+    m_sparePages.clear();
+    m_nBlockUsed = m_nBlockBytes = 0;
+    std::vector<std::uint8_t*> pages(m_pages.size());
     for (auto& page : pages)
-        page = std::make_unique_for_overwrite<std::uint8_t[]>(RECORDS_PER_PAGE * newLength);
+        page = NewPage(newLength);
     for (std::size_t i = 0; i < m_records.size(); ++i) {
         ZrmAttributeRecord& record = m_records[i];
-        std::uint8_t* slot = pages[i / RECORDS_PER_PAGE].get() + (i % RECORDS_PER_PAGE) * newLength;
+        std::uint8_t* slot = pages[i / RECORDS_PER_PAGE] + (i % RECORDS_PER_PAGE) * newLength;
         const std::size_t kept = std::min(oldLength, newLength);
         std::memcpy(slot, record.m_pFields, kept);
         std::memset(slot + kept, 0, newLength - kept);
@@ -251,6 +319,7 @@ void CZrmAttributeTable::Relayout(std::int32_t recordLength)
     }
     m_pages = std::move(pages);
     m_nRecordLength = recordLength;
+    m_nDirtyEnd = m_records.size();
 }
 
 const ZrmFieldDef* CZrmAttributeTable::GetField(std::int32_t index) const
@@ -262,9 +331,10 @@ const ZrmFieldDef* CZrmAttributeTable::GetField(std::int32_t index) const
 
 ZrmAttributeRecord* CZrmAttributeTable::AddRecord(std::int32_t key)
 {
+    const bool bFresh = m_records.size() >= m_nDirtyEnd;
     ZrmAttributeRecord* record = AppendRecord(key);
-    // A slot freed by a removal is used again: start it blank.
-    if (record)
+    // A slot freed by a removal is used again: start it blank. A fresh one is.
+    if (record && !bFresh)
         std::memset(record->m_pFields, 0, record->m_nLength);
     return record;
 }
@@ -291,8 +361,8 @@ ZrmAttributeRecord* CZrmAttributeTable::AppendRecord(std::int32_t key)
         return nullptr;
     const std::size_t position = m_records.size();
     if (position / RECORDS_PER_PAGE == m_pages.size())
-        m_pages.push_back(std::make_unique_for_overwrite<std::uint8_t[]>(RECORDS_PER_PAGE *
-                                                                         static_cast<std::size_t>(m_nRecordLength)));
+        m_pages.push_back(NewPage(static_cast<std::size_t>(m_nRecordLength)));
+    m_nDirtyEnd = std::max(m_nDirtyEnd, position + 1);
     ZrmAttributeRecord& record = m_records.emplace_back();
     record.m_nKey = key;
     record.m_pFields = Slot(position);
@@ -341,8 +411,10 @@ bool CZrmAttributeTable::RemoveRecordAt(std::int32_t index)
     // One emptied page stays for the next record: a table that is filled and emptied one
     // record at a time (the text writer's rows) would otherwise make and drop a page
     // per record.
-    if (m_records.size() % RECORDS_PER_PAGE == 0 && m_pages.size() > m_records.size() / RECORDS_PER_PAGE + 1)
+    if (m_records.size() % RECORDS_PER_PAGE == 0 && m_pages.size() > m_records.size() / RECORDS_PER_PAGE + 1) {
+        m_sparePages.push_back(m_pages.back());
         m_pages.pop_back();
+    }
     return true;
 }
 
@@ -360,7 +432,11 @@ void CZrmAttributeTable::RemoveRecordsAt(const std::vector<bool>& marked)
     }
     while (m_records.size() > kept)
         m_records.pop_back();
-    m_pages.resize((kept + RECORDS_PER_PAGE - 1) / RECORDS_PER_PAGE);
+    const std::size_t pages = (kept + RECORDS_PER_PAGE - 1) / RECORDS_PER_PAGE;
+    while (m_pages.size() > pages) {
+        m_sparePages.push_back(m_pages.back());
+        m_pages.pop_back();
+    }
 }
 
 void CZrmAttributeTable::UpdateDataSize()

@@ -54,8 +54,9 @@ public:
     // beyond the field's decimals are cut off. A longer STRING or DATE text is cut.
     // An empty text blanks the field.
     bool SetText(std::int32_t offset, const ZrmFieldDef& field, std::string_view text);
-    // The same with the text already in its stored encoding (CP949).
-    bool SetStoredText(std::int32_t offset, const ZrmFieldDef& field, std::string_view stored);
+    // The same with the text already in its stored encoding (CP949). With bBlank the
+    // field is known to hold only zero bytes, which then need not be written again.
+    bool SetStoredText(std::int32_t offset, const ZrmFieldDef& field, std::string_view stored, bool bBlank = false);
     // Zero bytes over the whole field, as a new record has them.
     void ClearField(std::int32_t offset, const ZrmFieldDef& field);
     // Stores the value through the text made with "%.7f".
@@ -138,10 +139,35 @@ private:
     // A new record whose field area the caller fills at once.
     ZrmAttributeRecord* AppendRecord(std::int32_t key);
 
+    // A page for the record at the position, zero-filled; records after it in the page
+    // are zero too.
+    std::uint8_t* NewPage(std::size_t recordLength);
+
     std::vector<ZrmFieldDef> m_fields;
     std::int32_t m_nRecordLength = 0;
     // A deque never moves its elements when one is appended.
     std::deque<ZrmAttributeRecord> m_records;
-    // Field areas of RECORDS_PER_PAGE records each, in record order.
-    std::vector<std::unique_ptr<std::uint8_t[]>> m_pages;
+    // Field areas of RECORDS_PER_PAGE records each, in record order, carved out of the
+    // blocks below.
+    std::vector<std::uint8_t*> m_pages;
+    // Zero-filled memory the pages are carved from, in the order taken; a large table
+    // takes blocks straight from the system, so that no byte of them is written twice.
+    struct CBlock
+    {
+        CBlock(std::size_t size);
+        ~CBlock();
+        CBlock(const CBlock&) = delete;
+        CBlock& operator=(const CBlock&) = delete;
+        std::uint8_t* m_pBytes = nullptr;
+        std::size_t m_nSize = 0;
+        bool m_bMapped = false;
+    };
+    std::vector<std::unique_ptr<CBlock>> m_blocks;
+    // Pages given up by removals, used again before new ones are carved.
+    std::vector<std::uint8_t*> m_sparePages;
+    std::size_t m_nBlockUsed = 0;
+    std::size_t m_nBlockBytes = 0;
+    // Record positions below this may hold bytes of earlier records; those at or above
+    // it in existing pages are still zero.
+    std::size_t m_nDirtyEnd = 0;
 };

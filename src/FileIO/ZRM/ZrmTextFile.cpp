@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -279,6 +280,16 @@ bool CZrmTextFile::Open(const std::string& basePath, int mode, bool withAttribut
             m_attribute.OpenForWriting(attributePath);
     }
     return m_graphic.IsOpen() || m_attribute.IsOpen();
+}
+
+bool CZrmTextFile::OpenGraphicInMemory(const std::string& path)
+{
+    m_graphic.Close();
+    m_attribute.Close();
+    m_graphic.m_bPutBack = m_attribute.m_bPutBack = false;
+    m_pTokenStream = nullptr;
+    m_nMode = ZRM_TEXT_WRITE;
+    return m_graphic.OpenForMemory(path);
 }
 
 bool CZrmTextFile::Close()
@@ -550,6 +561,34 @@ std::int32_t ZrmParseInt(std::string_view text)
 
 double ZrmParseDouble(std::string_view text)
 {
+    // The usual coordinate: an optional minus, digits and a point, at most 15 digits in
+    // all. The digits make a whole number below 2^53 and ten to the power of the
+    // fraction digits is exact too, so their quotient is the nearest double to the
+    // decimal, as every correct reader gives it.
+    static constexpr double POWERS[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    if (!text.empty() && text.size() <= 17) {
+        std::size_t i = text[0] == '-' ? 1 : 0;
+        std::uint64_t digits = 0;
+        std::size_t count = 0;
+        std::size_t point = std::string_view::npos;
+        for (; i < text.size(); ++i) {
+            const char c = text[i];
+            if (c >= '0' && c <= '9') {
+                digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+                ++count;
+            } else if (c == '.' && point == std::string_view::npos) {
+                point = count;
+            } else {
+                break;
+            }
+        }
+        if (i == text.size() && count > 0 && count <= 15) {
+            const std::size_t fraction = point == std::string_view::npos ? 0 : count - point;
+            const double value = static_cast<double>(digits) / POWERS[fraction];
+            return text[0] == '-' ? -value : value;
+        }
+    }
     double value = 0;
     const char* begin = text.data();
     const char* end = begin + text.size();
@@ -627,20 +666,72 @@ bool CZrmTextFile::WriteVertex(double x, double y, double z)
     return WriteVertexLine(values);
 }
 
+char* ZrmPrintFixed(char* out, char* end, double value, int decimals)
+{
+    static constexpr double SCALES[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10};
+    // The value times 10^decimals is exactly high + low (high rounded to nearest, low
+    // the error, found with one fused multiply-add), and is rounded to the nearest
+    // whole number, halves to even, as the exact decimal expansion "%.*f" rounds. Below
+    // 2^52, whole and half numbers are doubles, so only a high that lies exactly
+    // halfway needs low to tell the side: otherwise the exact product lies on the same
+    // side of the half as high.
+    const double magnitude = std::fabs(value);
+    if (decimals >= 0 && decimals <= 10 && end - out >= 48) {
+        const double scale = SCALES[decimals];
+        const double high = magnitude * scale;
+        if (high < 4503599627370496.0) {
+            double whole = std::nearbyint(high);
+            const double below = high - whole;
+            if (below == 0.5 || below == -0.5) {
+                const double low = std::fma(magnitude, scale, -high);
+                if (below == 0.5 && low > 0)
+                    whole += 1;
+                else if (below == -0.5 && low < 0)
+                    whole -= 1;
+            }
+            if (std::signbit(value))
+                *out++ = '-';
+            // All digits at once; the point goes before the last `decimals` of them.
+            char digits[24];
+            const char* last = std::to_chars(digits, digits + sizeof(digits), static_cast<std::uint64_t>(whole)).ptr;
+            const auto count = static_cast<std::size_t>(last - digits);
+            const auto places = static_cast<std::size_t>(decimals);
+            if (count <= places) {
+                *out++ = '0';
+                if (places > 0) {
+                    *out++ = '.';
+                    std::memset(out, '0', places - count);
+                    std::memcpy(out + places - count, digits, count);
+                    out += places;
+                }
+                return out;
+            }
+            std::memcpy(out, digits, count - places);
+            out += count - places;
+            if (places > 0) {
+                *out++ = '.';
+                std::memcpy(out, last - places, places);
+                out += places;
+            }
+            return out;
+        }
+    }
+    return std::to_chars(out, end, value, std::chars_format::fixed, decimals).ptr;
+}
+
 bool CZrmTextFile::WriteVertexLine(std::span<const double> values)
 {
     CTokenStream* stream = GraphicOut();
     if (stream == nullptr)
         return false;
-    // Vertex lines are most of a written map: formatted without a heap string.
-    // std::to_chars in fixed form with a precision prints exactly as "%.*f" does,
-    // and a double in fixed form with at most 10 decimals takes under 330 bytes.
+    // Vertex lines are most of a written map: formatted without a heap string. A double
+    // in fixed form with at most 10 decimals takes under 330 bytes.
     char line[3 * 340];
     char* out = line;
     for (std::size_t i = 0; i < values.size() && i < 3; ++i) {
         if (i > 0)
             *out++ = ' ';
-        out = std::to_chars(out, line + sizeof(line) - 2, values[i], std::chars_format::fixed, m_nDecimals).ptr;
+        out = ZrmPrintFixed(out, line + sizeof(line) - 2, values[i], m_nDecimals);
     }
     *out++ = '\r';
     *out++ = '\n';

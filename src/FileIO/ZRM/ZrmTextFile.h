@@ -61,6 +61,10 @@ std::string_view ZrmFlagName(std::int16_t flag);
 std::int32_t ZrmParseInt(std::string_view text);
 double ZrmParseDouble(std::string_view text);
 
+// Prints the value with `decimals` digits after the point exactly as "%.*f" does (the
+// exact binary value rounded, halves to even), into [out, end); the end of what it printed.
+char* ZrmPrintFixed(char* out, char* end, double value, int decimals);
+
 // The decimal places of written coordinates: the profile value "Setting_DecimalPlace"
 // of section "Application" (text, default 5), kept within 0..10.
 int ZrmDecimalPlaceSetting();
@@ -77,6 +81,9 @@ public:
     // reading in mode 0, for writing (beside the targets until Close) in mode 1; any
     // other mode opens nothing. True when at least one of the two is open.
     bool Open(const std::string& basePath, int mode, bool withAttributes);
+    // Opens a graphic stream for writing that keeps its bytes in memory (the path names
+    // it in messages); GetGraphicStream()->TakeWritten() gives them.
+    bool OpenGraphicInMemory(const std::string& path);
     // With the graphic stream open: closes both streams and returns to mode 0; true
     // unless a written file could not be finished. Without it: false, and an open
     // attribute stream stays open until the object is destroyed.

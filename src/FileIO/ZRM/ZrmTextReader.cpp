@@ -560,22 +560,21 @@ bool ZrmReadAttributeRow(CZrmTextFile& file, CZrmAttributeTable& table)
     std::size_t count = 0;
     if (!file.ReadValueLine(static_cast<std::size_t>(fieldCount), count) || count == 0)
         return false;
-    // Every field is stored below, so the record is not blanked first: the rows of a
-    // large map fill hundreds of megabytes.
-    ZrmAttributeRecord* record = table.AddRecordForOverwrite(key);
+    // A new record of a large table lies in memory that is still zero, so it costs
+    // nothing to start blank, and no field needs its unused bytes written.
+    ZrmAttributeRecord* record = table.AddRecord(key);
     if (record == nullptr)
         return false;
     std::int32_t offset = 0;
     for (std::int32_t i = 0; i < fieldCount; offset += table.GetField(i)->m_nWidth, ++i) {
         const ZrmFieldDef& field = *table.GetField(i);
-        if (static_cast<std::size_t>(i) >= count) {
-            record->ClearField(offset, field);
+        if (static_cast<std::size_t>(i) >= count)
             continue;
-        }
         const std::string_view value = file.GetValue(static_cast<std::size_t>(i));
-        // Plain ASCII is stored as it is; other text goes through UTF-8, as any value does.
-        const bool stored = CMXEncoding::IsAscii(value) ? record->SetStoredText(offset, field, value)
-                                                        : record->SetText(offset, field, CUtf8(value));
+        // Text that comes back unchanged from UTF-8 is stored as it is; other text goes
+        // through UTF-8, as any value does.
+        const bool stored = CMXEncoding::RoundTripsCp949(value) ? record->SetStoredText(offset, field, value, true)
+                                                                : record->SetText(offset, field, CUtf8(value));
         if (!stored) {
             record->ClearField(offset, field);
             file.Report(ATTRIBUTE, "the value \"" + CMXEncoding::FromCp949(value) + "\" does not fit the field " +

@@ -49,7 +49,11 @@ bool CZrmTextStream::OpenForWriting(const std::string& path)
     std::FILE* file = std::fopen(CZrmBinaryStream::WorkingPath(path).c_str(), "wb");
     if (file == nullptr)
         return false;
-    std::setvbuf(file, nullptr, _IOFBF, WRITE_BUFFER);
+    // The stream does its own buffering: most writes are a line of a few bytes.
+    std::setvbuf(file, nullptr, _IONBF, 0);
+    m_buffer = std::make_unique_for_overwrite<char[]>(WRITE_BUFFER);
+    m_nWriteLength = 0;
+    m_nWriteRoom = WRITE_BUFFER;
     m_pFile = file;
     m_bWriting = true;
     m_bFailed = false;
@@ -58,10 +62,45 @@ bool CZrmTextStream::OpenForWriting(const std::string& path)
     return true;
 }
 
+bool CZrmTextStream::OpenForMemory(const std::string& path)
+{
+    Close();
+    m_bMemory = true;
+    m_memory.clear();
+    m_buffer = std::make_unique_for_overwrite<char[]>(WRITE_BUFFER);
+    m_nWriteLength = 0;
+    m_nWriteRoom = WRITE_BUFFER;
+    m_bWriting = true;
+    m_bFailed = false;
+    m_bReachedEnd = false;
+    m_strPath = path;
+    return true;
+}
+
+std::string CZrmTextStream::TakeWritten()
+{
+    if (m_bMemory)
+        FlushWrites();
+    std::string bytes = std::move(m_memory);
+    m_memory.clear();
+    return bytes;
+}
+
 bool CZrmTextStream::Close()
 {
+    if (m_bMemory) {
+        FlushWrites();
+        m_bMemory = false;
+        m_bWriting = false;
+        m_nWriteLength = m_nWriteRoom = 0;
+        m_buffer.reset();
+        return !m_bFailed;
+    }
     if (m_pFile == nullptr)
         return true;
+    if (m_bWriting)
+        FlushWrites();
+    m_nWriteLength = m_nWriteRoom = 0;
     bool ok = !(m_bWriting && std::ferror(m_pFile));
     ok = std::fclose(m_pFile) == 0 && ok;
     m_pFile = nullptr;
@@ -121,12 +160,28 @@ std::int64_t CZrmTextStream::CurrentLine() const
     return lines;
 }
 
-void CZrmTextStream::Write(std::string_view bytes)
+void CZrmTextStream::FlushWrites()
 {
-    if (m_pFile == nullptr || !m_bWriting || bytes.empty())
-        return;
-    if (std::fwrite(bytes.data(), 1, bytes.size(), m_pFile) != bytes.size())
+    if (m_bMemory)
+        m_memory.append(m_buffer.get(), m_nWriteLength);
+    else if (m_nWriteLength > 0 && std::fwrite(m_buffer.get(), 1, m_nWriteLength, m_pFile) != m_nWriteLength)
         m_bFailed = true;
+    m_nWriteLength = 0;
+}
+
+void CZrmTextStream::WriteThrough(std::string_view bytes)
+{
+    if (!IsOpen() || !m_bWriting || bytes.empty())
+        return;
+    FlushWrites();
+    if (bytes.size() <= m_nWriteRoom) {
+        std::memcpy(m_buffer.get(), bytes.data(), bytes.size());
+        m_nWriteLength = bytes.size();
+    } else if (m_bMemory) {
+        m_memory.append(bytes);
+    } else if (std::fwrite(bytes.data(), 1, bytes.size(), m_pFile) != bytes.size()) {
+        m_bFailed = true;
+    }
 }
 
 void CZrmTextStream::WriteLine(std::string_view bytes)

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -25,7 +26,11 @@ public:
 
     bool OpenForReading(const std::string& path);
     bool OpenForWriting(const std::string& path);
-    bool IsOpen() const { return m_pFile != nullptr; }
+    // Writing into memory rather than a file; the path only names it in messages.
+    // TakeWritten gives the bytes written so far.
+    bool OpenForMemory(const std::string& path);
+    std::string TakeWritten();
+    bool IsOpen() const { return m_pFile != nullptr || m_bMemory; }
     bool IsWriting() const { return m_bWriting; }
     const std::string& GetPath() const { return m_strPath; }
     // Closes the stream; a written file replaces its target unless a write failed.
@@ -53,7 +58,15 @@ public:
     std::int64_t CurrentLine() const;
 
     // Appends bytes to the written file.
-    void Write(std::string_view bytes);
+    void Write(std::string_view bytes)
+    {
+        if (m_nWriteRoom != 0 && bytes.size() <= m_nWriteRoom - m_nWriteLength) {
+            std::memcpy(m_buffer.get() + m_nWriteLength, bytes.data(), bytes.size());
+            m_nWriteLength += bytes.size();
+            return;
+        }
+        WriteThrough(bytes);
+    }
     // Appends bytes and a CR LF line end.
     void WriteLine(std::string_view bytes);
     // The written file is incomplete: Close keeps the target as it was.
@@ -61,15 +74,24 @@ public:
 
 private:
     int Refill();
+    // Empties the write buffer into the file, then keeps the bytes (or writes them
+    // straight on when they would not fit).
+    void WriteThrough(std::string_view bytes);
+    void FlushWrites();
 
     std::FILE* m_pFile = nullptr;
     bool m_bWriting = false;
     bool m_bFailed = false;
     bool m_bReachedEnd = false;
+    bool m_bMemory = false;
+    std::string m_memory;
     std::string m_strPath;
     std::unique_ptr<char[]> m_buffer;
     const char* m_pPosition = nullptr;
     const char* m_pEnd = nullptr;
     // File offset of the first byte in the buffer.
     std::int64_t m_nBytesBefore = 0;
+    // Writing: bytes held in the buffer, and its size (0 when not writing).
+    std::size_t m_nWriteLength = 0;
+    std::size_t m_nWriteRoom = 0;
 };

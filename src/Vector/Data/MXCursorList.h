@@ -32,6 +32,13 @@ public:
         return *m_itCursor++;
     }
     void AddTail(T item) { m_items.push_back(item); }
+    // Moves every item of the other list behind this list's items, in order, without
+    // copying them; the other list is left empty. This list's cursor stays where it was.
+    void SpliceTail(CMXCursorListOf& other)
+    {
+        m_items.splice(m_items.end(), other.m_items);
+        other.m_itCursor = other.m_items.end();
+    }
     // A read-only walk over the items that leaves the shared cursor where it is.
     auto begin() const { return m_items.cbegin(); }
     auto end() const { return m_items.cend(); }

@@ -4,6 +4,7 @@
 #include "Vector/Data/MXRecordWriter.h"
 #include "Vector/Data/MXResultCode.h"
 
+#include <cmath>
 #include <utility>
 
 CMXLine::CMXLine() : CMXEntity(MX_ENTITY_LINE) {}
@@ -22,9 +23,16 @@ int CMXLine::AddVertex(double dX, double dY, double dZ)
 
 void CMXLine::ComputeLength()
 {
-    m_dLength = 0.0;
-    for (int i = 0; i + 1 < m_mxVertices.m_nCount; ++i)
-        m_dLength += m_mxVertices.m_arrVertex[i].Distance2D(m_mxVertices.m_arrVertex[i + 1]);
+    // Distance2D's sum, written out so that the loop keeps to registers (every line of
+    // a map that is read comes through here).
+    const CMXVertex* vertices = m_mxVertices.m_arrVertex;
+    double dLength = 0.0;
+    for (int i = 0; i + 1 < m_mxVertices.m_nCount; ++i) {
+        const double dx = vertices[i].x - vertices[i + 1].x;
+        const double dy = vertices[i].y - vertices[i + 1].y;
+        dLength += std::sqrt(dx * dx + dy * dy);
+    }
+    m_dLength = dLength;
 }
 
 void CMXLine::UpdateMBR()

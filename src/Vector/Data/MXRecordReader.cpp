@@ -145,11 +145,44 @@ bool CMXRecordReader::HasRoomFor(std::int64_t count, std::size_t elementSize) co
 
 bool CMXRecordReader::Read(void* destination, std::size_t size)
 {
+    // A large read from a file goes straight into the destination: through the window
+    // it would be copied twice.
+    if (m_nFd >= 0 && size >= kWindowBytes && size <= GetRemains()) {
+        if (!ReadAt(m_nOffset, destination, size))
+            return false;
+        m_nOffset += size;
+        return true;
+    }
     const unsigned char* bytes = nullptr;
     if (!Take(size, bytes))
         return false;
     if (size > 0)
         std::memcpy(destination, bytes, size);
+    return true;
+}
+
+bool CMXRecordReader::ReadAt(std::size_t offset, void* destination, std::size_t size) const
+{
+    if (offset > m_nSize || size > m_nSize - offset)
+        return false;
+    if (size == 0)
+        return true;
+    if (m_pBuffer) {
+        std::memcpy(destination, m_pBuffer + offset, size);
+        return true;
+    }
+    if (m_nFd < 0)
+        return false;
+    auto* bytes = static_cast<unsigned char*>(destination);
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t got = ::pread(m_nFd, bytes + done, size - done, static_cast<off_t>(offset + done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        done += static_cast<std::size_t>(got);
+    }
     return true;
 }
 

@@ -53,6 +53,9 @@ public:
 
     // Copies size bytes and advances; false, nothing copied, when fewer remain.
     bool Read(void* destination, std::size_t size);
+    // Copies the size bytes from the offset on, leaving the position alone; false when
+    // they are not all there. Several threads may call it at once.
+    bool ReadAt(std::size_t offset, void* destination, std::size_t size) const;
 
     // The fixed-size fields are read inline: a record is mostly these.
     bool ReadByte(std::uint8_t& value) { return ReadField(value); }

@@ -11,6 +11,13 @@
 #include "Vector/Data/MXSymbolEntity.h"
 #include "Vector/Data/MXSystemLayer.h"
 #include "Vector/Data/MXText.h"
+#include "Vector/Engine/MXSeedEntityBlocks.h"
+
+#include <algorithm>
+#include <atomic>
+#include <deque>
+#include <system_error>
+#include <thread>
 
 #include <cstring>
 #include <memory>
@@ -411,45 +418,380 @@ int CMXVectorEngine::ReadUserLineStyles(CMXRecordReader& reader)
     return ReadLineStyles(reader, true, m_mxUserLineStyleList, m_nNextLineStyleId);
 }
 
+namespace {
+
+// Records of one layer that lie one after another in a block, read by one thread into
+// a list of their own.
+struct EntityRun
+{
+    CMXSystemLayer* pLayer = nullptr;
+    std::size_t nBegin = 0;
+    std::size_t nSize = 0;
+    std::int32_t nCount = 0;
+    CMXCursorList entities;
+    // What the run's entities add to their layer's rectangle and to the next entity id.
+    CMXMBR mbr;
+    std::uint32_t nLargestId = 0;
+    bool bRead = false;
+
+    EntityRun() = default;
+    EntityRun(const EntityRun&) = delete;
+    EntityRun& operator=(const EntityRun&) = delete;
+    // Entities that never joined their layer (a later run failed) are freed here.
+    ~EntityRun() { entities.DeleteAllEntities(); }
+};
+
+// Bytes of the entity section from nStart (relative to the section) on, and the runs
+// of the whole records among them.
+struct EntityBlock
+{
+    std::unique_ptr<unsigned char[]> bytes;
+    std::size_t nCapacity = 0;
+    std::size_t nStart = 0;
+    std::size_t nFilled = 0;
+    // Bytes the scan has passed: whole records and layer counts.
+    std::size_t nScanned = 0;
+    std::deque<EntityRun> runs;
+
+    void Reserve(std::size_t nBytes)
+    {
+        if (nBytes <= nCapacity)
+            return;
+        auto grown = std::make_unique_for_overwrite<unsigned char[]>(nBytes);
+        if (nFilled > 0)
+            std::memcpy(grown.get(), bytes.get(), nFilled);
+        bytes = std::move(grown);
+        nCapacity = nBytes;
+    }
+};
+
+enum class ScanResult
+{
+    // Every layer's records are in the runs.
+    Done,
+    // A record (or a count) goes on past the bytes at hand.
+    NeedMore,
+    // Not what the record readers would take: left to them to refuse.
+    Invalid,
+};
+
+// Reads the entity section in blocks and their runs in parallel: while the threads read
+// the runs of one block, they also read the next block from the file in pieces, and
+// this thread finds its records once it is in. Gives up (false) at anything it does
+// not expect, leaving the section to the reader that takes one record after another,
+// which then tells the outcome as it always has.
+template <typename Settle> class CEntityBlockReader
+{
+public:
+    CEntityBlockReader(CMXRecordReader& reader, const std::vector<CMXSystemLayer*>& layers, const Settle& settle,
+                       const MXSeedBlockReading& settings)
+        : m_reader(reader), m_layers(layers), m_settle(settle), m_nSectionStart(reader.GetOffset()),
+          m_nSection(reader.GetRemains()),
+          m_nBlockBytes(std::max<std::size_t>(settings.nBlockBytes, MX_ENTITY_HEADER_SIZE)),
+          m_nThreads(settings.nThreads > 0 ? settings.nThreads
+                                           : std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 4))
+    {}
+
+    // Appends every entity to its layer, raises the next id and tells whether any
+    // layer counted an entity; the reader then stands behind the section.
+    bool Read(std::uint32_t& nNextEntityId, bool& bAnyEntity)
+    {
+        EntityBlock blocks[2];
+        EntityBlock* current = &blocks[0];
+        EntityBlock* next = &blocks[1];
+        // The first step has no runs yet and reads the first block.
+        ScanResult result = ScanResult::NeedMore;
+        for (;;) {
+            const ScanResult nextResult =
+                result == ScanResult::NeedMore ? Step(*current, next) : Step(*current, nullptr);
+            for (EntityRun& run : current->runs) {
+                if (!run.bRead)
+                    return false;
+                run.pLayer->m_mxMBR.Union(run.mbr);
+                RaiseUnsigned(nNextEntityId, run.nLargestId);
+                run.pLayer->m_mxEntityList.SpliceTail(run.entities);
+            }
+            if (result == ScanResult::Done) {
+                bAnyEntity = m_bAnyEntity;
+                return m_reader.Seek(m_nSectionStart + current->nStart + current->nScanned);
+            }
+            if (nextResult == ScanResult::Invalid)
+                return false;
+            current->runs.clear();
+            std::swap(current, next);
+            result = nextResult;
+        }
+    }
+
+private:
+    // Reads the runs of the current block and, unless next is null, the next block,
+    // which this thread then scans; the next block's scan result (Done without one).
+    ScanResult Step(EntityBlock& current, EntityBlock* next)
+    {
+        std::vector<std::pair<std::size_t, std::size_t>> pieces;
+        if (next)
+            pieces = StartBlock(*next, current);
+        const std::size_t nPieces = pieces.size();
+        const std::size_t nRuns = current.runs.size();
+        std::atomic<std::size_t> nNextPiece{0};
+        std::atomic<std::size_t> nPiecesRead{0};
+        std::atomic<std::size_t> nNextRun{0};
+        std::atomic<bool> bReadFailed{false};
+        // The pieces of the next block come first: this thread scans it once they are in.
+        const auto readPieces = [&] {
+            for (std::size_t i = nNextPiece++; i < nPieces; i = nNextPiece++) {
+                const auto [nAt, nSize] = pieces[i];
+                if (!m_reader.ReadAt(m_nSectionStart + next->nStart + nAt, next->bytes.get() + nAt, nSize))
+                    bReadFailed = true;
+                ++nPiecesRead;
+            }
+        };
+        const auto readRuns = [&] {
+            for (std::size_t i = nNextRun++; i < nRuns; i = nNextRun++)
+                ReadRun(current.runs[i], current.bytes.get());
+        };
+        std::vector<std::thread> threads;
+        const std::size_t nTasks = nPieces + nRuns;
+        const std::size_t nHelpers = std::min(nTasks, static_cast<std::size_t>(m_nThreads)) - (nTasks > 0 ? 1 : 0);
+        try {
+            for (std::size_t t = 0; t < nHelpers; ++t)
+                threads.emplace_back([&] {
+                    readPieces();
+                    readRuns();
+                });
+        } catch (const std::system_error&) {
+            // No more threads to be had: those there are (this one at least) do the work.
+        }
+        ScanResult result = ScanResult::Done;
+        if (next) {
+            readPieces();
+            while (nPiecesRead.load() < nPieces)
+                std::this_thread::yield();
+            result = bReadFailed ? ScanResult::Invalid : ScanBlock(*next);
+        }
+        readRuns();
+        for (std::thread& thread : threads)
+            thread.join();
+        return result;
+    }
+
+    // Takes over the bytes the previous block left unscanned and sets out the pieces to
+    // read behind them (offsets in the block, sizes).
+    std::vector<std::pair<std::size_t, std::size_t>> StartBlock(EntityBlock& block, const EntityBlock& previous)
+    {
+        const std::size_t nCarried = previous.nFilled - previous.nScanned;
+        block.runs.clear();
+        block.nFilled = 0;
+        block.nScanned = 0;
+        block.nStart = previous.nStart + previous.nScanned;
+        block.Reserve(std::max(m_nBlockBytes, nCarried));
+        if (nCarried > 0)
+            std::memcpy(block.bytes.get(), previous.bytes.get() + previous.nScanned, nCarried);
+        block.nFilled = nCarried;
+        const std::size_t nWanted = std::min(block.nCapacity - block.nFilled, m_nSection - m_nRead);
+        // Pieces of a megabyte or more, one per thread at most.
+        constexpr std::size_t kPieceBytes = std::size_t(1) << 20;
+        const std::size_t nPieces =
+            std::clamp<std::size_t>(nWanted / kPieceBytes, nWanted > 0 ? 1 : 0, static_cast<std::size_t>(m_nThreads));
+        std::vector<std::pair<std::size_t, std::size_t>> pieces;
+        for (std::size_t i = 0; i < nPieces; ++i) {
+            const std::size_t nFrom = nWanted * i / nPieces;
+            const std::size_t nTo = nWanted * (i + 1) / nPieces;
+            pieces.emplace_back(block.nFilled + nFrom, nTo - nFrom);
+        }
+        block.nFilled += nWanted;
+        m_nRead += nWanted;
+        return pieces;
+    }
+
+    // Scans the block; a block without a whole record grows until it holds one.
+    ScanResult ScanBlock(EntityBlock& block)
+    {
+        for (;;) {
+            const ScanResult result = Scan(block);
+            if (result != ScanResult::NeedMore)
+                return result;
+            if (m_nRead == m_nSection)
+                return ScanResult::Invalid;
+            if (!block.runs.empty())
+                return result;
+            block.Reserve(std::max(2 * block.nCapacity, block.nScanned + m_nNeeded));
+            const std::size_t nWanted = std::min(block.nCapacity - block.nFilled, m_nSection - m_nRead);
+            if (!m_reader.ReadAt(m_nSectionStart + m_nRead, block.bytes.get() + block.nFilled, nWanted))
+                return ScanResult::Invalid;
+            block.nFilled += nWanted;
+            m_nRead += nWanted;
+        }
+    }
+
+    // Finds the records from where the last scan stopped, and groups them in runs of
+    // about half a thread's share of the block.
+    ScanResult Scan(EntityBlock& block)
+    {
+        const std::size_t nShare =
+            std::max<std::size_t>(block.nCapacity / (2 * static_cast<std::size_t>(m_nThreads)), 1);
+        const unsigned char* bytes = block.bytes.get();
+        std::size_t at = block.nScanned;
+        EntityRun* run = nullptr;
+        for (;;) {
+            block.nScanned = at;
+            const std::size_t nFileRemaining = m_nSection - (block.nStart + at);
+            if (m_nLeftInLayer == 0) {
+                if (m_nNextLayer == m_layers.size())
+                    return ScanResult::Done;
+                if (block.nFilled - at < 4) {
+                    m_nNeeded = 4;
+                    return ScanResult::NeedMore;
+                }
+                std::int32_t nCount = 0;
+                std::memcpy(&nCount, bytes + at, 4);
+                // As the record reader's count check: room for that many headers.
+                if (nCount < 0 || std::uint64_t(nCount) > (nFileRemaining - 4) / MX_ENTITY_HEADER_SIZE)
+                    return ScanResult::Invalid;
+                at += 4;
+                m_pLayer = m_layers[m_nNextLayer++];
+                m_nLeftInLayer = nCount;
+                m_bAnyEntity = m_bAnyEntity || nCount > 0;
+                run = nullptr;
+                continue;
+            }
+            std::size_t nSize = 0;
+            const MXRecordExtent extent = MXMeasureEntityRecord(bytes + at, block.nFilled - at, nFileRemaining, nSize);
+            if (extent == MXRecordExtent::Invalid)
+                return ScanResult::Invalid;
+            if (extent == MXRecordExtent::Short) {
+                m_nNeeded = nSize;
+                return ScanResult::NeedMore;
+            }
+            if (!run || run->nSize >= nShare) {
+                run = &block.runs.emplace_back();
+                run->pLayer = m_pLayer;
+                run->nBegin = at;
+            }
+            run->nSize += nSize;
+            ++run->nCount;
+            --m_nLeftInLayer;
+            at += nSize;
+        }
+    }
+
+    void ReadRun(EntityRun& run, const unsigned char* bytes)
+    {
+        // Gathered here and handed to the run at the end: runs lie side by side in
+        // memory, and threads writing them entity by entity would hold up each other.
+        CMXCursorList entities;
+        CMXMBR mbr;
+        std::uint32_t nLargestId = 0;
+        CMXRecordReader reader;
+        reader.AttachBuffer(bytes + run.nBegin, run.nSize);
+        bool bRead = true;
+        for (std::int32_t i = 0; bRead && i < run.nCount; ++i) {
+            std::unique_ptr<CMXEntity> entity;
+            bRead = MXReadEntity(reader, entity) == MX_RESULT_SUCCESS;
+            if (!bRead || !m_settle(*entity))
+                continue;
+            entity->m_pSystemLayer = run.pLayer;
+            mbr.Union(entity->m_mxMBR);
+            RaiseUnsigned(nLargestId, entity->m_nId);
+            entities.AddTail(entity.release());
+        }
+        run.entities.SpliceTail(entities);
+        run.mbr = mbr;
+        run.nLargestId = nLargestId;
+        // Every record ended where the scan found the next to begin.
+        run.bRead = bRead && reader.GetRemains() == 0;
+    }
+
+    CMXRecordReader& m_reader;
+    const std::vector<CMXSystemLayer*>& m_layers;
+    const Settle& m_settle;
+    // Where the section starts in the file, the bytes from there to the end of the
+    // file, and those read so far.
+    const std::size_t m_nSectionStart;
+    const std::size_t m_nSection;
+    std::size_t m_nRead = 0;
+    const std::size_t m_nBlockBytes;
+    const int m_nThreads;
+    // Where the scan stands: the layer whose records it is in, how many of them are
+    // still to come, and the next layer.
+    CMXSystemLayer* m_pLayer = nullptr;
+    std::int32_t m_nLeftInLayer = 0;
+    std::size_t m_nNextLayer = 0;
+    bool m_bAnyEntity = false;
+    // Bytes the record that did not fit needs at least.
+    std::size_t m_nNeeded = 0;
+};
+
+} // namespace
+
 int CMXVectorEngine::ReadEntities(CMXRecordReader& reader, int nFirstUserLayer)
 {
-    bool bAnyEntity = false;
+    std::vector<CMXSystemLayer*> layers;
     int nUserLayer = 0;
     for (CMXUserLayer* userLayer : m_mxUserLayerList) {
         if (nUserLayer++ < nFirstUserLayer || !userLayer)
             continue;
-        for (CMXSystemLayer* layer : userLayer->m_mxSystemLayerList) {
+        for (CMXSystemLayer* layer : userLayer->m_mxSystemLayerList)
+            layers.push_back(layer);
+    }
+    // What the data set makes of an entity just read: its rectangle (and what derives
+    // from the geometry); false when the entity is dropped. Only reads the data set, so
+    // that several threads may call it at once.
+    auto settle = [this](CMXEntity& entity) {
+        if (entity.GetType() == MX_ENTITY_SYMBOL) {
+            auto& placed = static_cast<CMXSymbolEntity&>(entity);
+            const CMXSymbol* symbol = FindSymbolById(static_cast<std::uint16_t>(placed.m_nSymbolId));
+            if (!symbol)
+                return false; // a symbol that is not there: the entity is dropped
+            placed.UpdateMBR(*symbol);
+        } else if (entity.GetType() == MX_ENTITY_TEXT) {
+            auto& text = static_cast<CMXText&>(entity);
+            text.m_pTextStyle = FindTextStyleById(text.m_nTextStyleId);
+            if (text.m_pTextStyle)
+                text.UpdateMBR(text.m_pTextStyle);
+        } else {
+            entity.UpdateMBR();
+        }
+        // A polygon without rings is dropped.
+        return entity.GetType() != MX_ENTITY_POLYGON || static_cast<const CMXPolygon&>(entity).GetRingCount() > 0;
+    };
+    for (CMXSystemLayer* layer : layers)
+        layer->m_mxMBR.SetEmpty();
+
+    bool bAnyEntity = false;
+    const MXSeedBlockReading settings = MXGetSeedBlockReading();
+    if (reader.GetRemains() >= settings.nSmallestSection) {
+        const std::size_t start = reader.GetOffset();
+        const std::uint32_t nNextEntityId = m_nNextEntityId;
+        if (CEntityBlockReader(reader, layers, settle, settings).Read(m_nNextEntityId, bAnyEntity)) {
+            if (bAnyEntity)
+                ++m_nNextEntityId;
+            MXCountSeedSectionReadInBlocks();
+            return MX_RESULT_SUCCESS;
+        }
+        for (CMXSystemLayer* layer : layers) {
+            layer->m_mxEntityList.DeleteAllEntities();
             layer->m_mxMBR.SetEmpty();
-            std::int32_t nCount = 0;
-            if (!ReadCount(reader, MX_ENTITY_HEADER_SIZE, nCount))
+        }
+        m_nNextEntityId = nNextEntityId;
+        reader.Seek(start);
+    }
+
+    for (CMXSystemLayer* layer : layers) {
+        std::int32_t nCount = 0;
+        if (!ReadCount(reader, MX_ENTITY_HEADER_SIZE, nCount))
+            return MX_RESULT_FAILURE;
+        bAnyEntity = bAnyEntity || nCount > 0;
+        for (std::int32_t i = 0; i < nCount; ++i) {
+            std::unique_ptr<CMXEntity> entity;
+            if (MXReadEntity(reader, entity) != MX_RESULT_SUCCESS)
                 return MX_RESULT_FAILURE;
-            bAnyEntity = bAnyEntity || nCount > 0;
-            for (std::int32_t i = 0; i < nCount; ++i) {
-                std::unique_ptr<CMXEntity> entity;
-                if (MXReadEntity(reader, entity) != MX_RESULT_SUCCESS)
-                    return MX_RESULT_FAILURE;
-                if (entity->GetType() == MX_ENTITY_SYMBOL) {
-                    auto& placed = static_cast<CMXSymbolEntity&>(*entity);
-                    const CMXSymbol* symbol = FindSymbolById(static_cast<std::uint16_t>(placed.m_nSymbolId));
-                    if (!symbol)
-                        continue; // a symbol that is not there: the entity is dropped
-                    placed.UpdateMBR(*symbol);
-                } else if (entity->GetType() == MX_ENTITY_TEXT) {
-                    auto& text = static_cast<CMXText&>(*entity);
-                    text.m_pTextStyle = FindTextStyleById(text.m_nTextStyleId);
-                    if (text.m_pTextStyle)
-                        text.UpdateMBR(text.m_pTextStyle);
-                } else {
-                    entity->UpdateMBR();
-                }
-                if (entity->GetType() == MX_ENTITY_POLYGON &&
-                    static_cast<const CMXPolygon&>(*entity).GetRingCount() == 0)
-                    continue; // a polygon without rings is dropped
-                entity->m_pSystemLayer = layer;
-                layer->m_mxMBR.Union(entity->m_mxMBR);
-                RaiseUnsigned(m_nNextEntityId, entity->m_nId);
-                layer->m_mxEntityList.AddTail(entity.release());
-            }
+            if (!settle(*entity))
+                continue;
+            entity->m_pSystemLayer = layer;
+            layer->m_mxMBR.Union(entity->m_mxMBR);
+            RaiseUnsigned(m_nNextEntityId, entity->m_nId);
+            layer->m_mxEntityList.AddTail(entity.release());
         }
     }
     if (bAnyEntity)

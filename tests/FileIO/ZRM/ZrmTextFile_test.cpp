@@ -7,7 +7,11 @@
 #include "Platform/Profile.h"
 #include "ZrmTextTestSupport.h"
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -307,4 +311,95 @@ TEST(ZrmTextNumbers, ParseAsAtoiAndAtofWithinRange)
     EXPECT_DOUBLE_EQ(ZrmParseDouble("1.5E3"), 1500);
     EXPECT_DOUBLE_EQ(ZrmParseDouble("3.25ABC"), 3.25);
     EXPECT_DOUBLE_EQ(ZrmParseDouble("$RECORD"), 0);
+}
+
+// Coordinates print as "%.*f" prints them for every number of decimals: exact halves
+// (to even), values just beside a half, negative zero and tiny negatives, values too
+// large for the quick way, and random map coordinates.
+TEST(ZrmPrintFixed, PrintsAsPrintfDoes)
+{
+    std::vector<double> values = {0.0,
+                                  -0.0,
+                                  0.125,
+                                  0.375,
+                                  2.5,
+                                  3.5,
+                                  -2.5,
+                                  0.05,
+                                  1.005,
+                                  -0.001,
+                                  5e-324,
+                                  -5e-324,
+                                  0.5,
+                                  1.5,
+                                  999999.9999995,
+                                  201234.56789,
+                                  451000.004999,
+                                  1e15,
+                                  -1e15,
+                                  4503599627370495.5,
+                                  4503599627370497.0,
+                                  123456.789012345,
+                                  1e300,
+                                  -7.25e-11,
+                                  0.45,
+                                  1234567.8905};
+    std::mt19937_64 random(13);
+    std::uniform_real_distribution<double> coordinate(-600000.0, 600000.0);
+    std::uniform_int_distribution<std::int64_t> sixteenths(-100000000, 100000000);
+    for (int i = 0; i < 20000; ++i) {
+        values.push_back(coordinate(random));
+        // Exact binary fractions: many lie exactly halfway at some number of decimals.
+        values.push_back(static_cast<double>(sixteenths(random)) / 1024.0);
+        values.push_back(std::round(coordinate(random) * 1000.0) / 1000.0);
+    }
+    for (int decimals = 0; decimals <= 10; ++decimals)
+        for (const double value : values) {
+            char expected[400];
+            std::snprintf(expected, sizeof(expected), "%.*f", decimals, value);
+            char printed[400];
+            const char* end = ZrmPrintFixed(printed, printed + sizeof(printed), value, decimals);
+            ASSERT_EQ(std::string(static_cast<const char*>(printed), end), expected) << decimals << " " << value;
+        }
+}
+
+// Numbers read as strtod reads them, to the last bit: decimals of every length around the
+// 15 digits the quick way takes, signs, points at either end, and zeros.
+TEST(ZrmParseDouble, ReadsDecimalsAsStrtodDoes)
+{
+    std::vector<std::string> texts = {"0",
+                                      "-0",
+                                      "0.0",
+                                      "-0.000",
+                                      "5.",
+                                      ".5",
+                                      "-.5",
+                                      "007.25",
+                                      "123456789012345",
+                                      "1234567890123456",
+                                      "0.000000000000001",
+                                      "99999999999999.9",
+                                      "-1",
+                                      "450123.4567890123",
+                                      "1.7976931348623157e308",
+                                      "-",
+                                      ".",
+                                      "1.2.3"};
+    std::mt19937_64 random(29);
+    for (int i = 0; i < 50000; ++i) {
+        const int digits = 1 + static_cast<int>(random() % 18);
+        std::string text = random() % 3 == 0 ? "-" : "";
+        const int point = static_cast<int>(random() % (digits + 1));
+        for (int d = 0; d < digits; ++d) {
+            if (d == point)
+                text.push_back('.');
+            text.push_back(static_cast<char>('0' + random() % 10));
+        }
+        texts.push_back(text);
+    }
+    for (const std::string& text : texts) {
+        const double expected = std::strtod(text.c_str(), nullptr);
+        const double read = ZrmParseDouble(text);
+        ASSERT_EQ(std::memcmp(&read, &expected, sizeof(double)), 0) << text;
+    }
 }

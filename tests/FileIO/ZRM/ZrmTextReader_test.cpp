@@ -3,9 +3,11 @@
 #include "FileIO/ZRM/MXImportExportZRM.h"
 #include "FileIO/ZRM/ZrmBinaryFile.h"
 #include "FileIO/ZRM/ZrmTextFile.h"
+#include "Platform/Encoding.h"
 #include "Platform/FrameServices.h"
 #include "ZrmTextTestSupport.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -708,3 +710,93 @@ TEST_F(ZrmTextReaderTest, RecordsPrintByTheLayerDimensionAndBlocksThatDoNotFitAr
     EXPECT_TRUE(CMXImportExportZRM::WriteRecords(nullptr, &file));
     EXPECT_FALSE(CMXImportExportZRM::WriteLayerHeader(&layer, nullptr));
 }
+
+namespace {
+
+// Rows read into a table large enough to take its pages from mapped blocks store every
+// field as the way through UTF-8 stores it: plain and Korean text, bytes that are not
+// CP949 or do not come back from UTF-8, a pair cut at the field's end, numbers, missing
+// and refused values. Every byte of every record is compared.
+TEST_F(ZrmTextReaderTest, AttributeRowsStoreEveryValueAsThroughUtf8)
+{
+    const char* const values[] = {"plain",
+                                  "\xC7\xD1\xB0\xAD",
+                                  "\xB0\xA1\xFF\xFE",
+                                  "a\xB0",
+                                  "\xA2\xE6\xA2\xE7",
+                                  "\xC9\xA1\xFE\xFE x",
+                                  "\x81\x41\x81\x42",
+                                  "",
+                                  "\xB0\xA1\xB0\xA1\xB0\xA1\xB0\xA1\xB0\xA1\xB0"};
+    constexpr int ROWS = 9000;
+    std::string zra =
+        Lines({"<LAYER_START>", "$LAYER_ID", "1", "$END", "$LAYER_NAME", "\"T\"", "$END", "<HEADER>",
+               "$ASPATIAL_FIELD_DEF", "ATTRIB(\"NAME\",STRING, 256, 0, TRUE)", "ATTRIB(\"SHORT\",STRING, 9, 0, TRUE)",
+               "ATTRIB(\"N\",NUMERIC, 6, 2, TRUE)", "ATTRIB(\"K\",NUMERIC, 4, 0, TRUE)", "$END", "<END>", "<DATA>"});
+    std::vector<std::vector<std::string>> rows;
+    for (int i = 0; i < ROWS; ++i) {
+        const std::string text = values[i % std::size(values)];
+        std::vector<std::string> row = {text, values[(i / 3) % std::size(values)], std::to_string(i % 1000) + ".5",
+                                        i % 5 == 0 ? "123456" : std::to_string(i % 100)};
+        if (i % 7 == 0)
+            row.pop_back();
+        zra += "$RECORD " + std::to_string(i + 1) + "\r\n";
+        for (std::size_t v = 0; v < row.size(); ++v)
+            zra += (v ? ", " : "") + (v < 2 ? "\"" + row[v] + "\"" : row[v]);
+        zra += "\r\n";
+        rows.push_back(row);
+    }
+    zra += Lines({"<END>", "<LAYER_END>"});
+    WriteFile(Base() + ".zra", zra);
+    WriteFile(Base() + ".zrm", "");
+
+    CMXFrameServicesRecorder frame;
+    CZrmTextFile file;
+    ASSERT_TRUE(file.Open(Base(), ZRM_TEXT_READ, true));
+    std::int32_t id = 0;
+    std::string name;
+    ASSERT_TRUE(ZrmReadLayerHeader(file, id, name, ZRM_TEXT_ATTRIBUTE));
+    CZrmAttributeFile attributes;
+    CZrmAttributeTable* table = attributes.AddTable(name, id);
+    ASSERT_TRUE(ZrmReadHeader(file, nullptr, table));
+    ASSERT_TRUE(ZrmReadData(file, nullptr, table));
+    ASSERT_EQ(table->GetRecordCount(), ROWS);
+
+    // The same values stored the old way, into records that were written before.
+    CZrmAttributeTable expected;
+    for (std::int32_t f = 0; f < table->GetFieldCount(); ++f)
+        expected.AddField(*table->GetField(f));
+    // Records written and removed first, so that the new ones take slots that held bytes.
+    const auto scribble = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            ZrmAttributeRecord* junk = expected.AddRecord(-1);
+            junk->SetText(0, *expected.GetField(0), std::string(256, 'z'));
+            junk->SetText(256, *expected.GetField(1), "zzzzzzzzz");
+            junk->SetText(265, *expected.GetField(2), "99.99");
+            junk->SetText(271, *expected.GetField(3), "9999");
+        }
+    };
+    scribble(300);
+    expected.RemoveRecordsAt(std::vector<bool>(300, true));
+    scribble(260);
+    while (expected.GetRecordCount() > 0)
+        expected.RemoveRecordAt(expected.GetRecordCount() - 1);
+    for (int i = 0; i < ROWS; ++i) {
+        ZrmAttributeRecord* record = expected.AddRecord(i + 1);
+        std::int32_t offset = 0;
+        for (std::int32_t f = 0; f < table->GetFieldCount(); ++f) {
+            const ZrmFieldDef& field = *table->GetField(f);
+            if (static_cast<std::size_t>(f) < rows[static_cast<std::size_t>(i)].size() &&
+                !record->SetText(offset, field, CMXEncoding::FromCp949(rows[static_cast<std::size_t>(i)][f])))
+                record->ClearField(offset, field);
+            offset += field.m_nWidth;
+        }
+        const ZrmAttributeRecord& read = *table->GetRecord(i);
+        ASSERT_EQ(read.m_nKey, i + 1);
+        ASSERT_TRUE(std::equal(read.FieldArea().begin(), read.FieldArea().end(), record->FieldArea().begin(),
+                               record->FieldArea().end()))
+            << i;
+    }
+}
+
+} // namespace

@@ -8,6 +8,11 @@
 #include "../../TempFolderTest.h"
 #include "Database/MXDBEngine.h"
 #include "FileIO/ZRM/MXImportExportZRM.h"
+#include "FileIO/ZRM/ZrmBinaryFile.h"
+#include "FileIO/ZRM/ZrmGeometry.h"
+#include "FileIO/ZRM/ZrmSpatialLayer.h"
+#include "FileIO/ZRM/ZrmTextFile.h"
+#include "Platform/Encoding.h"
 #include "Platform/FrameServices.h"
 #include "Utility/MXAppSettings.h"
 #include "Vector/Data/MXLine.h"
@@ -212,6 +217,122 @@ TEST_F(ZrmWrittenBytesTest, TextAndBinaryPairsKeepTheirBytesAndReadBackToTheSame
     }
 }
 
+// Attribute values in every stored form the stores can hold, saved as a text pair: tables
+// read from a .zra whose fields are narrower, wider or of other decimals than the written
+// ones (values cut, refused, re-rounded), numbers in forms other than the printed one,
+// Korean text, text cut inside a character, bytes that are not CP949, empty fields and an
+// entity without a row; and the same tables read back from a .zrn holding such bytes.
+TEST_F(ZrmWrittenBytesTest, AttributeValuesOfEveryStoredFormSaveAsBefore)
+{
+    // The layer's graphics: a point per row, and one without a row.
+    {
+        CMXVectorEngine dataSet;
+        auto* userLayer = new CMXUserLayer;
+        userLayer->SetName("PLACE");
+        dataSet.AddUserLayer(userLayer);
+        auto* systemLayer = new CMXSystemLayer;
+        systemLayer->SetName("PLACE");
+        systemLayer->m_nUserLayerId = userLayer->m_nLayerId;
+        dataSet.AddSystemLayer(systemLayer);
+        for (int id = 1; id <= 12; ++id)
+            Add(dataSet, systemLayer, id, new CMXPoint)->m_vtPoint = CMXVertex(200000.0 + id, 450000.0 - id, 0);
+        CMXImportExportZRM writer;
+        writer.m_pVectorEngine = &dataSet;
+        ASSERT_TRUE(writer.WriteZrm((m_dir / "odd.zrm").string(), 2));
+    }
+    // id, NAME (12), NOTE (300), COUNT (12), RATIO (12, 4 decimals), SCORE (9, 2 decimals), TAG (256).
+    const char* const rows[] = {
+        R"(1, "한강", "", 42, 3.14159, 12.5, "plain")",
+        R"(2, "서울특별시청사", "x", "  42", -0.0001, -0.50, "  trailing  ")",
+        R"(3, "abcdefghijklm", "", -0, 123456.7891, 1234567.89, "say ""hi""")",
+        R"(4, "", "", +7, -12.5, -123456.78, "")",
+        R"(5, "A", "", 007, 99999999.9999, 0.00, "한글 태그")",
+        R"(6, "B", "", 1234567890, 0, "", "tab	here")",
+        R"(7, "C", "", 99999999999, "", 5, "end")",
+        R"(8, "D", "", "", 1.995, 2.999, "zero")",
+        R"(9, "E", "", -2147483648, -0, -0.00, " ")",
+        R"(10, "F", "", "4 2", "  -3.5", 12345678.9, "갈")",
+        R"(11, "G", "", 2147483647, .5, -.25, "last")",
+    };
+    std::string zra = "<LAYER_START>\r\n$LAYER_ID\r\n1\r\n$END\r\n$LAYER_NAME\r\n\"PLACE\"\r\n$END\r\n<HEADER>\r\n"
+                      "$VERSION\r\n1\r\n$END\r\n$ASPATIAL_FIELD_DEF\r\n"
+                      "ATTRIB(\"ID\",NUMERIC, 9, 0, TRUE)\r\nATTRIB(\"NAME\",STRING, 12, 0, TRUE)\r\n"
+                      "ATTRIB(\"NOTE\",STRING, 300, 0, TRUE)\r\nATTRIB(\"COUNT\",NUMERIC, 12, 0, TRUE)\r\n"
+                      "ATTRIB(\"RATIO\",NUMERIC, 12, 4, TRUE)\r\nATTRIB(\"SCORE\",NUMERIC, 9, 2, TRUE)\r\n"
+                      "ATTRIB(\"TAG\",STRING, 256, 0, TRUE)\r\n$END\r\n<END>\r\n<DATA>\r\n";
+    for (int i = 0; i < static_cast<int>(std::size(rows)); ++i)
+        zra += "$RECORD " + std::to_string(i + 1) + "\r\n" + CMXEncoding::ToCp949(rows[i]) + "\r\n";
+    zra += "<END>\r\n<LAYER_END>\r\n";
+    const std::string base = (m_dir / "odd").string();
+    WriteFile(base + ".zra", zra);
+
+    CMXVectorEngine dataSet;
+    CMXDBEngine engine;
+    engine.m_nKind = MX_DBKIND_ZRA;
+    engine.m_strPath = base + ".zra";
+    CMXImportExportZRM bridge;
+    bridge.m_pVectorEngine = &dataSet;
+    bridge.m_pDBEngine = &engine;
+    ASSERT_TRUE(bridge.ReadZrm(base + ".zrm"));
+    // Texts longer than the written field: cut at 256 bytes, once inside a character.
+    std::string korean;
+    for (int i = 0; i < 145; ++i)
+        korean += "가";
+    std::string korean257 = "a";
+    for (int i = 0; i < 128; ++i)
+        korean257 += "각";
+    ASSERT_TRUE(engine.UpdateValue("PLACE", "NOTE", std::string(280, 'y'), 1));
+    ASSERT_TRUE(engine.UpdateValue("PLACE", "NOTE", korean, 2));
+    ASSERT_TRUE(engine.UpdateValue("PLACE", "NOTE", korean257, 3));
+
+    const std::string saved = (m_dir / "odd_text").string();
+    ASSERT_TRUE(bridge.WriteZrm(saved + ".zrm", 2));
+    ExpectKept(saved, "odd_text", {".zrm", ".zra"});
+    const std::string exported = (m_dir / "odd_export").string();
+    ASSERT_TRUE(bridge.ExportZrm(exported + ".zrm", 2));
+    ExpectKept(exported, "odd_export", {".zra"});
+
+    // The same tables as a binary pair, with stored bytes no text reader makes: numbers
+    // with leading zeros or blanks and text that is not CP949.
+    const std::string binary = (m_dir / "odd_binary").string();
+    ASSERT_TRUE(bridge.WriteZrm(binary + ".zrb", 2));
+    std::string zrn = ReadFile(binary + ".zrn");
+    // Field offsets in a record after its 4-byte key: the binary pair holds the written
+    // widths (texts 256, numbers 9).
+    const std::size_t name = 9, count = name + 256 + 256, ratio = count + 9, score = ratio + 9, tag = score + 9;
+    const auto patch = [&](const std::string& tagValue, std::size_t offset, const std::string& bytes) {
+        const std::size_t at = zrn.find(tagValue + std::string(1, '\0'));
+        ASSERT_NE(at, std::string::npos) << tagValue;
+        zrn.replace(at - tag + offset, bytes.size(), bytes);
+    };
+    patch("plain", name,
+          std::string("\x81\x20"
+                      "ab\xC8",
+                      5) +
+              std::string(7, '\0'));
+    patch("plain", count, std::string("00042") + std::string(4, '\0'));
+    patch("plain", score, "000001250");
+    patch("end", count, "   -17   ");
+    patch("end", ratio, "-00012500");
+    patch("end", tag, std::string("\xB0\xA1\xFF\xFE\xA4", 5));
+    patch("zero", score, "     -0 5");
+    patch("zero", count, std::string("-0") + std::string(7, '\\0'));
+    patch("last", name, std::string("\xB0\xA1\xB0\xA1\xB0\xA1\xB0\xA1\xB0\xA1\xB0\xA1", 12));
+    patch("last", score, std::string("12\0\0\0\0\0\0\0", 9));
+    WriteFile(binary + ".zrn", zrn);
+    CMXVectorEngine binaryDataSet;
+    CMXDBEngine binaryEngine;
+    binaryEngine.m_nKind = MX_DBKIND_ZRN;
+    binaryEngine.m_strPath = binary + ".zrn";
+    CMXImportExportZRM binaryBridge;
+    binaryBridge.m_pVectorEngine = &binaryDataSet;
+    binaryBridge.m_pDBEngine = &binaryEngine;
+    ASSERT_TRUE(binaryBridge.ReadZrb(binary + ".zrb"));
+    const std::string fromBinary = (m_dir / "odd_from_binary").string();
+    ASSERT_TRUE(binaryBridge.WriteZrm(fromBinary + ".zrm", 2));
+    ExpectKept(fromBinary, "odd_from_binary", {".zra"});
+}
+
 // The tables of a text pair are read beside its layers; what the table reader reports
 // reaches the command window after the layers' lines, and a broken table file leaves
 // the data set as it was.
@@ -274,6 +395,65 @@ TEST_F(ZrmWrittenBytesTest, TableLinesFollowTheLayersAndABrokenTableFileReadsNot
     EXPECT_EQ(readBack.GetEntityCount(), 0);
     EXPECT_EQ(readBack.m_mxUserLayerList.GetCount(), 0);
     EXPECT_EQ(readEngine.m_zraFile.GetTableCount(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// A large layer is printed in pieces side by side; its bytes and its command-window lines
+// are those of the same records printed as small layers, one record after another.
+TEST_F(ZrmWrittenBytesTest, ALargeLayerPrintsAsItsRecordsOneAfterAnother)
+{
+    constexpr int RECORDS = 60000;
+    constexpr int SMALL = 4000;
+    const auto fill = [](CZrmSpatialLayer& layer, int first, int last) {
+        for (int i = first; i < last; ++i) {
+            ZrmSpatialRecord* record = layer.AddRecord(i + 1);
+            record->m_nGraphicAttribute = i % 7;
+            const double x = 200000.0 + i * 0.0625, y = 450000.0 - i * 1.0005;
+            // Two records without geometry, far apart, are left out with a line each.
+            if (i == 9001 || i == 47002)
+                continue;
+            if (i % 3 == 0) {
+                record->m_geometry = ZrmMakePoint2D(x, y);
+            } else if (i % 3 == 1) {
+                std::vector<ZrmVertex2D> vertices;
+                for (int v = 0; v < 2 + i % 5; ++v)
+                    vertices.push_back({x + v * 0.3333, y - v});
+                record->m_geometry = ZrmMakeLineString2D(vertices);
+            } else {
+                record->m_geometry = ZrmMakeText2D(x, y, i % 2 ? "\xC7\xD1\xB0\xAD" : "A \"q\"");
+            }
+        }
+    };
+    const auto print = [&](const std::string& base, int layers, std::vector<std::string>& lines) {
+        CMXFrameServicesRecorder frame;
+        CZrmSpatialFile spatial;
+        const int each = RECORDS / layers;
+        for (int l = 0; l < layers; ++l)
+            fill(*spatial.AddLayer("L" + std::to_string(l), l + 1), l * each, (l + 1) * each);
+        CZrmTextFile file;
+        EXPECT_TRUE(file.Open(base, ZRM_TEXT_WRITE, false));
+        file.SetDecimals(4);
+        bool ok = true;
+        for (int l = 0; l < layers; ++l)
+            ok = CMXImportExportZRM::WriteRecords(spatial.GetLayer(l), &file) && ok;
+        EXPECT_FALSE(ok);
+        EXPECT_TRUE(file.Close());
+        for (const auto& line : frame.m_arrCommand)
+            lines.push_back(line.text);
+        return ReadFile(base + ".zrm");
+    };
+    std::vector<std::string> oneLines, smallLines;
+    const std::string one = print((m_dir / "big").string(), 1, oneLines);
+    const std::string small = print((m_dir / "big").string(), RECORDS / SMALL, smallLines);
+    EXPECT_GT(one.size(), 1000000u);
+    EXPECT_TRUE(one == small);
+    EXPECT_EQ(oneLines, smallLines);
+    ASSERT_EQ(oneLines.size(), 2u);
+    EXPECT_NE(oneLines[0].find("record 9002 "), std::string::npos) << oneLines[0];
+    EXPECT_NE(oneLines[1].find("record 47003 "), std::string::npos) << oneLines[1];
 }
 
 } // namespace
