@@ -4,6 +4,7 @@
 // with GDAL's DXF driver (every feature fetched, as ogr2ogr would). Each reports its
 // time and the peak resident memory it added (VmHWM after resetting it, less the
 // resident memory before).
+#include "BenchMemory.h"
 #include "FileIO/CAD/MXCadImport.h"
 #include "Platform/Prompt.h"
 #include "Vector/Data/MXResultCode.h"
@@ -22,24 +23,6 @@
 namespace {
 
 constexpr int kEntities = 200000;
-
-// A value of /proc/self/status in MB ("VmRSS", "VmHWM").
-double StatusMegabytes(const char* pszField)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::string key = std::string(pszField) + ":";
-    while (std::getline(status, line))
-        if (line.rfind(key, 0) == 0)
-            return std::stod(line.substr(key.size())) / 1024.0;
-    return 0.0;
-}
-
-// Starts a new peak: the kernel sets the high-water mark to the current resident size.
-void ResetPeak()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
 
 std::string Group(int code, const std::string& value)
 {
@@ -107,15 +90,15 @@ const std::string& DrawingPath()
 void Report(benchmark::State& state, double dResidentBefore)
 {
     state.counters["file_MB"] = static_cast<double>(std::filesystem::file_size(DrawingPath())) / 1e6;
-    state.counters["peak_added_MB"] = StatusMegabytes("VmHWM") - dResidentBefore;
+    state.counters["peak_added_MB"] = bench::StatusMegabytes("VmHWM") - dResidentBefore;
 }
 
 void BM_ImportDxf(benchmark::State& state)
 {
     CMXScriptedPrompts prompts;
     const std::string& path = DrawingPath();
-    ResetPeak();
-    const double dBefore = StatusMegabytes("VmRSS");
+    bench::ResetPeak();
+    const double dBefore = bench::StatusMegabytes("VmRSS");
     int nEntities = 0;
     for (auto _ : state) {
         CMXVectorEngine dataSet;
@@ -133,8 +116,8 @@ void BM_GdalDxfDriver(benchmark::State& state)
 {
     GDALAllRegister();
     const std::string& path = DrawingPath();
-    ResetPeak();
-    const double dBefore = StatusMegabytes("VmRSS");
+    bench::ResetPeak();
+    const double dBefore = bench::StatusMegabytes("VmRSS");
     long nFeatures = 0;
     for (auto _ : state) {
         const char* const drivers[] = {"DXF", nullptr};

@@ -7,6 +7,7 @@
 // BM_PiecewiseVectorWarp: 1,000,000 vertices (1,000 lines of 1,000 vertices) mapped by
 // the triangulation of 2,000 control points, recorded as one undo step; the step is
 // undone outside the timing so that every round warps the same data.
+#include "BenchMemory.h"
 #include "GeoProcess/MXDelaunay.h"
 #include "ImageEngine/MXImageWarp.h"
 #include "ImageEngine/MXVectorWarp.h"
@@ -32,22 +33,6 @@
 namespace {
 
 constexpr std::uint32_t kImageSize = 10000;
-
-double StatusMegabytes(const char* pszField)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::string key = std::string(pszField) + ":";
-    while (std::getline(status, line))
-        if (line.rfind(key, 0) == 0)
-            return std::stod(line.substr(key.size())) / 1024.0;
-    return 0.0;
-}
-
-void ResetPeak()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
 
 std::string TempPath(const char* name)
 {
@@ -91,8 +76,8 @@ void BM_WarpImage(benchmark::State& state)
     }
     rotation.Fit();
     const MXPixelTransform source = MXPixelTransform::NorthUp(0, kImageSize, 1, 1);
-    ResetPeak();
-    const double dBefore = StatusMegabytes("VmRSS");
+    bench::ResetPeak();
+    const double dBefore = bench::StatusMegabytes("VmRSS");
     for (auto _ : state) {
         CMXImageWarp warp;
         if (warp.WarpImage(output, input, rotation, source) != MX_IMAGE_WARP_DONE) {
@@ -100,7 +85,7 @@ void BM_WarpImage(benchmark::State& state)
             break;
         }
     }
-    state.counters["peak_added_MB"] = StatusMegabytes("VmHWM") - dBefore;
+    state.counters["peak_added_MB"] = bench::StatusMegabytes("VmHWM") - dBefore;
     state.counters["input_MB"] = double(std::filesystem::file_size(input)) / 1e6;
     std::remove(output.c_str());
 }

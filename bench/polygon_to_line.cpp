@@ -3,6 +3,7 @@
 // vertex with the neighbour): the whole run of one layer group, through the undo step.
 // Reports the time of a run and the peak resident memory during it (the peak mark is
 // reset after the sheet is built, so the figure is the sheet plus what the run adds).
+#include "BenchMemory.h"
 #include "Vector/Data/MXLine.h"
 #include "Vector/Data/MXPolygon.h"
 #include "Vector/Data/MXSystemLayer.h"
@@ -24,21 +25,6 @@ namespace {
 constexpr int kColumns = 200;
 constexpr int kRows = 100;
 constexpr double kSide = 10.0;
-
-double StatusMegabytes(const std::string& key)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(key + ":", 0) == 0)
-            return std::stod(line.substr(key.size() + 1)) / 1024.0;
-    return 0.0;
-}
-
-void ResetPeak()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
 
 struct ParcelSheet
 {
@@ -99,14 +85,14 @@ void BM_PolygonToLine20000Parcels(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         auto sheet = std::make_unique<ParcelSheet>();
-        const double dSheet = StatusMegabytes("VmRSS");
-        ResetPeak();
+        const double dSheet = bench::StatusMegabytes("VmRSS");
+        bench::ResetPeak();
         state.ResumeTiming();
         CMXPolygonToLine worker;
         worker.SetContext(sheet->pDataSet, &sheet->undo);
         nPairs = worker.Run(sheet->pGroup);
         state.PauseTiming();
-        dPeak = StatusMegabytes("VmHWM");
+        dPeak = bench::StatusMegabytes("VmHWM");
         state.counters["sheet_rss_MB"] = dSheet;
         state.counters["lines"] = sheet->pDataSet->GetEntityCount();
         sheet.reset();

@@ -7,6 +7,7 @@
 //
 // Reports the time of one whole run and the peak resident memory it added (VmHWM after
 // resetting it, less VmRSS before), with the numbers of entities before and after.
+#include "BenchMemory.h"
 #include "Platform/Prompt.h"
 #include "Vector/Data/MXLine.h"
 #include "Vector/Data/MXPolygon.h"
@@ -23,7 +24,6 @@
 #include <fstream>
 #include <memory>
 #include <random>
-#include <sstream>
 #include <string>
 
 namespace {
@@ -36,26 +36,6 @@ constexpr double kRoadWidth = 6.0;
 constexpr int kStreams = 200;
 constexpr int kStreamVertices = 100;
 constexpr int kShortLines = 10'000;
-
-double StatusMegabytes(const char* key)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(key, 0) == 0) {
-            std::istringstream fields(line.substr(line.find(':') + 1));
-            double kilobytes = 0.0;
-            fields >> kilobytes;
-            return kilobytes / 1024.0;
-        }
-    }
-    return 0.0;
-}
-
-void ResetPeak()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
 
 struct Sheet
 {
@@ -144,12 +124,12 @@ void BM_RoadRiverCleanUp(benchmark::State& state)
         state.PauseTiming();
         auto sheet = std::make_unique<Sheet>();
         nBefore = sheet->pDataSet->GetEntityCount();
-        ResetPeak();
-        const double dRss = StatusMegabytes("VmRSS");
+        bench::ResetPeak();
+        const double dRss = bench::StatusMegabytes("VmRSS");
         state.ResumeTiming();
         MXRefineRoadRiverExecute(sheet->pDataSet, &sheet->undo, "A001", "F001", nullptr, nullptr);
         state.PauseTiming();
-        dPeakAdded = std::max(dPeakAdded, StatusMegabytes("VmHWM") - dRss);
+        dPeakAdded = std::max(dPeakAdded, bench::StatusMegabytes("VmHWM") - dRss);
         nAfter = sheet->pDataSet->GetEntityCount();
         if (sheet->undo.GetUndoList().size() != 2)
             state.SkipWithError("the run did not record its two steps");

@@ -9,6 +9,7 @@
 // reuse its memory. The load's throughput is of wall time; its processor time is that
 // of all the threads that read. cores_free tells how busy the shared machine was.
 #include "BenchCores.h"
+#include "BenchMemory.h"
 #include "Vector/Data/MXLine.h"
 #include "Vector/Data/MXRecordReader.h"
 #include "Vector/Data/MXResultCode.h"
@@ -53,23 +54,6 @@ std::string SeedPath()
     return (std::filesystem::temp_directory_path() / ("kartovia_bench_" + std::to_string(getpid()) + ".kvs")).string();
 }
 
-// A /proc/self/status value in megabytes ("VmRSS", "VmHWM").
-double StatusMegabytes(const std::string& key)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(key + ":", 0) == 0)
-            return std::stod(line.substr(key.size() + 1)) / 1024.0;
-    return 0.0;
-}
-
-// Starts a new peak mark at the current resident size.
-void ResetPeak()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-
 std::unique_ptr<CMXVectorEngine> BuildDataSet()
 {
     auto engine = std::make_unique<CMXVectorEngine>();
@@ -104,13 +88,13 @@ void BM_SaveSeedFile(benchmark::State& state)
 {
     std::unique_ptr<CMXVectorEngine> engine = BuildDataSet();
     const std::string path = SeedPath();
-    const double dataSet = StatusMegabytes("VmRSS");
-    ResetPeak();
+    const double dataSet = bench::StatusMegabytes("VmRSS");
+    bench::ResetPeak();
     for (auto _ : state)
         if (!Save(*engine, path))
             state.SkipWithError("save failed");
     state.counters["data_set_rss_MB"] = dataSet;
-    state.counters["peak_rss_MB"] = StatusMegabytes("VmHWM");
+    state.counters["peak_rss_MB"] = bench::StatusMegabytes("VmHWM");
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(std::filesystem::file_size(path)));
 }
 
@@ -137,7 +121,7 @@ void BM_LoadSeedFile(benchmark::State& state)
     if (nThreads == 0)
         settings.nSmallestSection = std::numeric_limits<std::size_t>::max();
     MXSetSeedBlockReading(settings);
-    const double before = StatusMegabytes("VmRSS");
+    const double before = bench::StatusMegabytes("VmRSS");
     // Reads the file into a new data set; null when it fails. The reader keeps the file
     // open until the caller closes it.
     auto load = [&](CMXRecordReader& reader) {
@@ -151,7 +135,7 @@ void BM_LoadSeedFile(benchmark::State& state)
     // open does, and its peak is the one reported; the timed loads reuse that memory.
     state.counters["cores_free"] = bench::FreeCores();
     const std::size_t nInBlocks = MXSeedSectionsReadInBlocks();
-    ResetPeak();
+    bench::ResetPeak();
     double peak = 0.0;
     {
         CMXRecordReader reader;
@@ -160,7 +144,7 @@ void BM_LoadSeedFile(benchmark::State& state)
             state.SkipWithError("load failed");
         state.counters["first_load_ms"] =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        peak = StatusMegabytes("VmHWM");
+        peak = bench::StatusMegabytes("VmHWM");
     }
     for (auto _ : state) {
         CMXRecordReader reader;
