@@ -55,6 +55,26 @@ CMXVertex VertexOf(const ZrmGeometry& block, std::size_t part, std::int32_t inde
     return CMXVertex(v.x, v.y, 0.0);
 }
 
+// The `count` vertices of the part at `part` into `out`. In a well-formed block the part
+// lies within the bytes, and they are read straight from them; otherwise each vertex
+// is read as VertexOf reads it (0 past the end).
+void ReadPartVertices(const ZrmGeometry& block, std::size_t part, std::int32_t count, bool b3D, CMXVertex* out)
+{
+    const std::size_t vertexBytes = b3D ? 24 : 16;
+    const std::size_t size = block.Size();
+    if (count <= 0)
+        return;
+    if (part + 4 > size || static_cast<std::size_t>(count) > (size - part - 4) / vertexBytes) {
+        for (std::int32_t i = 0; i < count; ++i)
+            out[i] = VertexOf(block, part, i, b3D);
+        return;
+    }
+    const std::uint8_t* bytes = block.Data() + part + 4;
+    for (std::int32_t i = 0; i < count; ++i, bytes += vertexBytes)
+        out[i] = CMXVertex(ZrmBytes::GetDouble(bytes), ZrmBytes::GetDouble(bytes + 8),
+                           b3D ? ZrmBytes::GetDouble(bytes + 16) : 0.0);
+}
+
 // The number a text begins with, when it begins with one.
 bool LeadingNumber(const std::string& text, double& value)
 {
@@ -195,11 +215,11 @@ bool CMXImportExportZRM::ParseTextMap(const std::string& path, CZrmSpatialFile& 
             report.NoteStopped(file.CurrentLine(GRAPHIC), "레이어 " + name + "의 헤더가 손상되었습니다.");
             break;
         }
-        ZrmReadData(file, layer, nullptr);
+        ZrmLayerTotals totals;
+        ZrmReadData(file, layer, nullptr, &totals);
         nRecords += layer->GetRecordCount();
         if (layer->GetRecordCount() > 0 && (!keep || keep(layer->GetName()))) {
-            layer->ComputeDataSize();
-            layer->ComputeBounds();
+            layer->SetTotals(totals);
         } else {
             spatial.RemoveLayerAt(spatial.GetLayerCount() - 1);
         }
@@ -389,6 +409,9 @@ void CMXImportExportZRM::ConvertLayers(CZrmSpatialFile& spatial, bool bUseImport
             ConvertRecord(record, layer, z, state);
             release();
         }
+        // A text map's blocks lie in the layer's store: it goes as a whole, and the
+        // next layer's entities take its memory.
+        layer.DropGeometry();
     }
     // Later entities must not take an id that a read record already holds.
     if (m_nMaxIdRead >= 0)
@@ -529,12 +552,9 @@ void CMXImportExportZRM::ConvertLine(const ZrmSpatialRecord& record, const CZrmS
         vertices.AllocVertices(count);
         vertices.m_nCount = count;
     }
-    for (std::int32_t i = 0; i < count; ++i) {
-        CMXVertex& v = vertices.m_arrVertex[i];
-        v = VertexOf(block, PART, i, b3D);
-        if (dFixedZ >= 0.0)
-            v.z = dFixedZ;
-    }
+    ReadPartVertices(block, PART, count, b3D, vertices.m_arrVertex);
+    for (std::int32_t i = 0; dFixedZ >= 0.0 && i < count; ++i)
+        vertices.m_arrVertex[i].z = dFixedZ;
     const ZrmLineRepresent* style = layer.FindLineRepresent(record.m_nGraphicAttribute);
     if (style) {
         line->m_crLineColor = static_cast<std::uint32_t>(style->m_nColor);
@@ -581,8 +601,7 @@ void CMXImportExportZRM::ConvertPolygon(const ZrmSpatialRecord& record, const CZ
             ring->AllocVertices(count + 1);
             ring->m_nCount = count;
         }
-        for (std::int32_t i = 0; i < count; ++i)
-            ring->m_arrVertex[i] = VertexOf(block, part, i, b3D);
+        ReadPartVertices(block, part, count, b3D, ring->m_arrVertex);
         // Only an open ring is closed: a stored closing vertex is not doubled.
         if (count > 0 && !(ring->m_arrVertex[count - 1] == ring->m_arrVertex[0]))
             ring->AddVertex(ring->m_arrVertex[0]);

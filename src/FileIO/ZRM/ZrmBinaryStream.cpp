@@ -134,21 +134,6 @@ bool CZrmBinaryStream::SeekToEnd()
 
 namespace ZrmBytes {
 
-void PutDouble(std::uint8_t* p, double value)
-{
-    const auto v = std::bit_cast<std::uint64_t>(value);
-    for (int i = 0; i < 8; ++i)
-        p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-
-double GetDouble(const std::uint8_t* p)
-{
-    std::uint64_t v = 0;
-    for (int i = 7; i >= 0; --i)
-        v = (v << 8) | p[i];
-    return std::bit_cast<double>(v);
-}
-
 void PutText(std::uint8_t* p, std::size_t fieldSize, std::string_view utf8)
 {
     const std::string cp949 = CMXEncoding::ToCp949(utf8);

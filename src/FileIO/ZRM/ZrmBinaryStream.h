@@ -1,6 +1,7 @@
 #pragma once
 // The byte stream under the binary ZRM pair (.zrb/.zrn), the result codes its
 // readers and writers give, and the little-endian field helpers they share.
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -110,7 +111,12 @@ inline void PutInt32(std::uint8_t* p, std::int32_t value)
         p[i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
-void PutDouble(std::uint8_t* p, double value);
+inline void PutDouble(std::uint8_t* p, double value)
+{
+    const auto v = std::bit_cast<std::uint64_t>(value);
+    for (int i = 0; i < 8; ++i)
+        p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
 
 inline std::int16_t GetInt16(const std::uint8_t* p)
 {
@@ -125,7 +131,13 @@ inline std::int32_t GetInt32(const std::uint8_t* p)
     return static_cast<std::int32_t>(v);
 }
 
-double GetDouble(const std::uint8_t* p);
+inline double GetDouble(const std::uint8_t* p)
+{
+    std::uint64_t v = 0;
+    for (int i = 7; i >= 0; --i)
+        v = (v << 8) | p[i];
+    return std::bit_cast<double>(v);
+}
 
 // Writes UTF-8 text as CP949 into a character field of `fieldSize` bytes: cut at a
 // character boundary to fieldSize - 1 bytes, zero-filled after it.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -54,7 +55,7 @@ public:
     {
         Int32(static_cast<std::int32_t>(items.size()));
         for (const ZrmGeometry& item : items)
-            m_bytes.insert(m_bytes.end(), item.Bytes().begin(), item.Bytes().end());
+            m_bytes.insert(m_bytes.end(), item.Data(), item.Data() + item.Size());
     }
     void Bytes(const void* data, std::size_t size)
     {
@@ -199,7 +200,7 @@ struct CNoVisit
 std::size_t StructuralSize(const ZrmGeometry& block, std::size_t vertexBytes)
 {
     CNoVisit none;
-    return CBlockWalker<CNoVisit>(block.Bytes().data(), block.Size(), vertexBytes, none).Walk();
+    return CBlockWalker<CNoVisit>(block.Data(), block.Size(), vertexBytes, none).Walk();
 }
 
 void Bounds(const ZrmGeometry& block, std::size_t vertexBytes, ZrmBounds& bounds)
@@ -222,7 +223,7 @@ void Bounds(const ZrmGeometry& block, std::size_t vertexBytes, ZrmBounds& bounds
         bounds.maxY = y > bounds.maxY ? y : bounds.maxY;
         bounds.maxZ = z > bounds.maxZ ? z : bounds.maxZ;
     };
-    CBlockWalker<decltype(visit)>(block.Bytes().data(), block.Size(), vertexBytes, visit).Walk();
+    CBlockWalker<decltype(visit)>(block.Data(), block.Size(), vertexBytes, visit).Walk();
 }
 
 std::size_t NextPart(const ZrmGeometry& block, std::size_t part, std::size_t first, std::size_t vertexBytes)
@@ -253,7 +254,7 @@ std::string Text(const ZrmGeometry& block, std::size_t vertexBytes)
     if (length <= 0 || at > block.Size())
         return std::string();
     const std::size_t available = std::min(static_cast<std::size_t>(length), block.Size() - at);
-    const char* text = reinterpret_cast<const char*>(block.Bytes().data() + at);
+    const char* text = reinterpret_cast<const char*>(block.Data() + at);
     return CMXEncoding::FromCp949(std::string_view(text, strnlen(text, available)));
 }
 
@@ -345,23 +346,104 @@ std::int32_t ZrmKindMaskBit(std::int16_t code)
     }
 }
 
+ZrmGeometry ZrmGeometry::Refer(const std::uint8_t* data, std::size_t size)
+{
+    ZrmGeometry block;
+    if (size > 0) {
+        block.m_pReferred = data;
+        block.m_nReferredSize = size;
+    }
+    return block;
+}
+
+ZrmGeometry::ZrmGeometry(const ZrmGeometry& other) : m_bytes(other.Data(), other.Data() + other.Size()) {}
+
+ZrmGeometry& ZrmGeometry::operator=(const ZrmGeometry& other)
+{
+    if (this != &other) {
+        m_bytes.assign(other.Data(), other.Data() + other.Size());
+        m_pReferred = nullptr;
+        m_nReferredSize = 0;
+    }
+    return *this;
+}
+
+ZrmGeometry::ZrmGeometry(ZrmGeometry&& other) noexcept
+    : m_bytes(std::move(other.m_bytes)), m_pReferred(std::exchange(other.m_pReferred, nullptr)),
+      m_nReferredSize(std::exchange(other.m_nReferredSize, 0))
+{
+    other.m_bytes.clear();
+}
+
+ZrmGeometry& ZrmGeometry::operator=(ZrmGeometry&& other) noexcept
+{
+    if (this != &other) {
+        m_bytes = std::move(other.m_bytes);
+        other.m_bytes.clear();
+        m_pReferred = std::exchange(other.m_pReferred, nullptr);
+        m_nReferredSize = std::exchange(other.m_nReferredSize, 0);
+    }
+    return *this;
+}
+
 std::int16_t ZrmGeometry::Kind() const
 {
-    return m_bytes.size() < 2 ? 0 : ZrmBytes::GetInt16(m_bytes.data());
+    return Size() < 2 ? 0 : ZrmBytes::GetInt16(Data());
 }
 
 std::int32_t ZrmGeometry::Int32At(std::size_t offset) const
 {
-    if (offset > m_bytes.size() || m_bytes.size() - offset < 4)
+    const std::size_t size = Size();
+    if (offset > size || size - offset < 4)
         return 0;
-    return ZrmBytes::GetInt32(m_bytes.data() + offset);
+    return ZrmBytes::GetInt32(Data() + offset);
 }
 
 double ZrmGeometry::DoubleAt(std::size_t offset) const
 {
-    if (offset > m_bytes.size() || m_bytes.size() - offset < 8)
+    const std::size_t size = Size();
+    if (offset > size || size - offset < 8)
         return 0;
-    return ZrmBytes::GetDouble(m_bytes.data() + offset);
+    return ZrmBytes::GetDouble(Data() + offset);
+}
+
+ZrmBlockStore& ZrmBlockStore::operator=(const ZrmBlockStore& other)
+{
+    // The blocks copied along with this store own their bytes; those this store
+    // handed out before are gone with the records they were assigned over.
+    if (this != &other)
+        Clear();
+    return *this;
+}
+
+ZrmGeometry ZrmBlockStore::Keep(const std::uint8_t* data, std::size_t size)
+{
+    if (size == 0)
+        return ZrmGeometry();
+    std::uint8_t* at = nullptr;
+    if (size <= m_nFree) {
+        at = m_pFree;
+        m_pFree += size;
+        m_nFree -= size;
+    } else if (size > CHUNK_BYTES / 2) {
+        // A chunk of its own; the current chunk stays open for the blocks after it.
+        m_chunks.push_back(std::make_unique_for_overwrite<std::uint8_t[]>(size));
+        at = m_chunks.back().get();
+    } else {
+        m_chunks.push_back(std::make_unique_for_overwrite<std::uint8_t[]>(CHUNK_BYTES));
+        at = m_chunks.back().get();
+        m_pFree = at + size;
+        m_nFree = CHUNK_BYTES - size;
+    }
+    std::memcpy(at, data, size);
+    return ZrmGeometry::Refer(at, size);
+}
+
+void ZrmBlockStore::Clear()
+{
+    m_chunks.clear();
+    m_pFree = nullptr;
+    m_nFree = 0;
 }
 
 ZrmVertex2D ZrmGeometry::Vertex2DAt(std::size_t offset) const

@@ -4,8 +4,10 @@
 // doubles (x, y) in a 2D layer and three (x, y, z) in a 3D layer; a part is an
 // int32 vertex count and its vertices; a ring set is an int32 part count and its
 // parts.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -49,18 +51,43 @@ struct ZrmBounds
     double maxZ = 0;
 };
 
+// The bytes of a block, read only: compares by content and converts to a vector.
+class ZrmBlockBytes : public std::span<const std::uint8_t>
+{
+public:
+    using std::span<const std::uint8_t>::span;
+    operator std::vector<std::uint8_t>() const { return std::vector<std::uint8_t>(begin(), end()); }
+    friend bool operator==(ZrmBlockBytes a, ZrmBlockBytes b)
+    {
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
+    }
+};
+
 // One block (or a free-standing part or ring set used to gather a block). An empty
 // block stands for "no geometry". Reads past the end of the block give 0, so a
 // wrong offset can never read outside it.
+//
+// A block either owns its bytes or refers to bytes that a store outlives it with (a
+// layer's block store, ZrmBlockStore). A copy always owns its bytes, so only the
+// block the store handed out, or one moved from it, refers to the store.
 class ZrmGeometry
 {
 public:
     ZrmGeometry() = default;
     explicit ZrmGeometry(std::vector<std::uint8_t> bytes) : m_bytes(std::move(bytes)) {}
+    // Refers to `size` bytes at `data`, which must stay as they are while the block
+    // (or one it is moved into) lives.
+    static ZrmGeometry Refer(const std::uint8_t* data, std::size_t size);
 
-    bool IsNull() const { return m_bytes.empty(); }
-    const std::vector<std::uint8_t>& Bytes() const { return m_bytes; }
-    std::size_t Size() const { return m_bytes.size(); }
+    ZrmGeometry(const ZrmGeometry& other);
+    ZrmGeometry& operator=(const ZrmGeometry& other);
+    ZrmGeometry(ZrmGeometry&& other) noexcept;
+    ZrmGeometry& operator=(ZrmGeometry&& other) noexcept;
+
+    bool IsNull() const { return Size() == 0; }
+    ZrmBlockBytes Bytes() const { return ZrmBlockBytes(Data(), Size()); }
+    const std::uint8_t* Data() const { return m_pReferred != nullptr ? m_pReferred : m_bytes.data(); }
+    std::size_t Size() const { return m_pReferred != nullptr ? m_nReferredSize : m_bytes.size(); }
 
     // The kind code at the start of a block; 0 when the block is too short.
     std::int16_t Kind() const;
@@ -71,6 +98,37 @@ public:
 
 private:
     std::vector<std::uint8_t> m_bytes;
+    // Set for a block that refers to bytes it does not own (then m_bytes is empty).
+    const std::uint8_t* m_pReferred = nullptr;
+    std::size_t m_nReferredSize = 0;
+};
+
+// Keeps the blocks a reader makes for the records of one layer in a few large
+// chunks, rather than one allocation per block: the blocks it hands out refer to
+// it, and all go at once when it is cleared. Copying a store gives an empty one
+// (the copied blocks own their bytes).
+class ZrmBlockStore
+{
+public:
+    // Bytes per chunk; a larger block takes a chunk of its own.
+    static constexpr std::size_t CHUNK_BYTES = std::size_t{1} << 20;
+
+    ZrmBlockStore() = default;
+    ZrmBlockStore(const ZrmBlockStore&) {}
+    ZrmBlockStore& operator=(const ZrmBlockStore& other);
+    ZrmBlockStore(ZrmBlockStore&&) noexcept = default;
+    ZrmBlockStore& operator=(ZrmBlockStore&&) noexcept = default;
+
+    // A copy of `size` bytes that lives as long as the store; a null block for 0 bytes.
+    ZrmGeometry Keep(const std::uint8_t* data, std::size_t size);
+    // Frees every chunk: no block handed out may be used after this.
+    void Clear();
+    std::size_t ChunkCount() const { return m_chunks.size(); }
+
+private:
+    std::vector<std::unique_ptr<std::uint8_t[]>> m_chunks;
+    std::uint8_t* m_pFree = nullptr;
+    std::size_t m_nFree = 0;
 };
 
 ZrmGeometry ZrmMakePoint2D(double x, double y);

@@ -116,6 +116,7 @@ void CZrmSpatialLayer::Free()
     m_regionRepresents.clear();
     m_textRepresents.clear();
     m_records.clear();
+    m_blocks.Clear();
     m_strNodeName.clear();
     m_strChainName.clear();
     m_strAreaName.clear();
@@ -227,6 +228,37 @@ std::int32_t CZrmSpatialLayer::ComputeDataSize()
     }
     SetDataSize(size);
     return GetDataSize();
+}
+
+void ZrmLayerTotals::Add(std::size_t size, const ZrmBounds& bounds)
+{
+    m_nDataSize += static_cast<std::int64_t>(size) + RECORD_OVERHEAD;
+    if (m_nRecords++ == 0)
+        m_bounds = bounds;
+    else
+        Widen(m_bounds, bounds);
+}
+
+void CZrmSpatialLayer::SetTotals(const ZrmLayerTotals& totals)
+{
+    if (totals.m_nRecords != static_cast<std::int64_t>(m_records.size())) {
+        ComputeDataSize();
+        ComputeBounds();
+        return;
+    }
+    SetDataSize(totals.m_nDataSize);
+    if (totals.m_nRecords > 0) {
+        m_bounds = totals.m_bounds;
+    } else {
+        m_bounds.minX = m_bounds.minY = m_bounds.maxX = m_bounds.maxY = 0;
+    }
+}
+
+void CZrmSpatialLayer::DropGeometry()
+{
+    for (ZrmSpatialRecord& record : m_records)
+        record.m_geometry = ZrmGeometry();
+    m_blocks.Clear();
 }
 
 ZrmResult CZrmSpatialLayer::CheckWritable() const

@@ -53,7 +53,7 @@ struct ZrmSpatialRecord
 {
     // Feature id: the key of the feature's attribute record.
     std::int32_t m_nId = 0;
-    // Null until set; the layer owns it.
+    // Null until set; the layer owns it (or keeps it in its block store).
     ZrmGeometry m_geometry;
     // Id of the representation entry that styles the record.
     std::int32_t m_nGraphicAttribute = 0;
@@ -62,6 +62,20 @@ struct ZrmSpatialRecord
     // attribute. A block that is not a well-formed 2D block is refused (BadKind,
     // BadSize) before anything is written.
     ZrmResult Write(CZrmBinaryStream& stream) const;
+};
+
+// The data size and bounds of a layer's records, gathered by a reader as it adds them,
+// so that the blocks need not be walked again: CZrmSpatialLayer::SetTotals gives the
+// layer what ComputeDataSize and ComputeBounds would.
+struct ZrmLayerTotals
+{
+    std::int64_t m_nRecords = 0;
+    std::int64_t m_nDataSize = 0;
+    ZrmBounds m_bounds;
+
+    // One more record, with a block of `size` bytes whose vertices span `bounds`
+    // (all 0 for a block without vertices), taken in the order of the records.
+    void Add(std::size_t size, const ZrmBounds& bounds);
 };
 
 class CZrmSpatialLayer : public CZrmElement
@@ -114,6 +128,16 @@ public:
     bool ComputeBounds(ZrmBounds* bounds = nullptr);
     // Recomputes the data size: the sum of (block size + 12) over the records.
     std::int32_t ComputeDataSize();
+    // Data size and bounds from totals gathered over every record of the layer, as
+    // ComputeDataSize and ComputeBounds give them; totals of other records are
+    // ignored and both are computed.
+    void SetTotals(const ZrmLayerTotals& totals);
+
+    // A copy of a block for a record of this layer, kept in the layer's block store
+    // (see ZrmBlockStore): it lives until the layer is emptied or DropGeometry.
+    ZrmGeometry KeepBlock(const std::uint8_t* data, std::size_t size) { return m_blocks.Keep(data, size); }
+    // Takes every record's block away (the records stay) and frees the block store.
+    void DropGeometry();
 
     // The binary form (.zrb). It holds 2D layers only: every write refuses a layer
     // whose dimension is not 2 (BadDimension) and a record whose geometry the
@@ -140,6 +164,7 @@ private:
     std::vector<ZrmRegionRepresent> m_regionRepresents;
     std::vector<ZrmTextRepresent> m_textRepresents;
     std::deque<ZrmSpatialRecord> m_records;
+    ZrmBlockStore m_blocks;
     std::int64_t m_nMetadataPosition = 0;
 };
 

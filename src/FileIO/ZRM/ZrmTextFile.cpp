@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -21,6 +22,54 @@
 namespace {
 
 constexpr int END = CZrmTextStream::END_OF_STREAM;
+
+// The decimal of at most 15 digits with `fraction` of them after the point. The
+// digits make a whole number below 2^53 and ten to the power of the fraction digits
+// is exact too, so their quotient is the nearest double to the decimal, as every
+// correct reader gives it.
+double DecimalValue(std::uint64_t digits, std::size_t fraction, bool negative)
+{
+    static constexpr double POWERS[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const double value = static_cast<double>(digits) / POWERS[fraction];
+    return negative ? -value : value;
+}
+
+constexpr std::uint64_t POWERS_OF_TEN[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+
+// The digits at the start of the eight bytes at `p` (all eight must be readable): how
+// many there are before the first byte that is not a digit, and, when fewer than eight,
+// their value. Each byte is taken as its digit by subtracting '0' from all eight at
+// once; a byte that is not a digit has its top bit set after that or after adding 0x76
+// (a borrow or carry only reaches the bytes after it). The value: digit pairs, then
+// fours, then all, each step one multiplication.
+std::size_t LeadingDigits(const char* p, std::uint64_t& value)
+{
+    if constexpr (std::endian::native != std::endian::little) {
+        std::size_t count = 0;
+        value = 0;
+        for (; count < 8 && p[count] >= '0' && p[count] <= '9'; ++count)
+            value = value * 10 + static_cast<std::uint64_t>(p[count] - '0');
+        return count;
+    }
+    std::uint64_t bytes = 0;
+    std::memcpy(&bytes, p, sizeof(bytes));
+    const std::uint64_t digits = bytes - 0x3030303030303030u;
+    const std::uint64_t notDigits = (digits | (digits + 0x7676767676767676u)) & 0x8080808080808080u;
+    const std::size_t count = notDigits == 0 ? 8 : static_cast<std::size_t>(std::countr_zero(notDigits)) / 8;
+    value = 0;
+    if (count == 0 || count == 8)
+        return count;
+    // The digits moved to the top bytes (the first, most significant, digit lowest),
+    // zero digits before them.
+    std::uint64_t v = digits << (8 * (8 - count));
+    v = v * 10 + (v >> 8);
+    v = (((v & 0x000000FF000000FFu) * (100 + (1000000ull << 32))) +
+         (((v >> 16) & 0x000000FF000000FFu) * (1 + (10000ull << 32)))) >>
+        32;
+    value = v & 0xFFFFFFFFu;
+    return count;
+}
 
 // Character classes of the tokenizer.
 constexpr std::uint8_t SKIP = 1;       // passed over before a token
@@ -401,6 +450,96 @@ bool CZrmTextFile::ReadPlainTokenInBuffer(CTokenStream& s, int first)
     return true;
 }
 
+bool CZrmTextFile::ReadNumberToken(int selector, double& value)
+{
+    value = 0;
+    CTokenStream* stream = Stream(selector);
+    if (stream == nullptr || stream->IsWriting())
+        return false;
+    CTokenStream& s = *stream;
+    if (!s.m_bPutBack) {
+        // The separators before the token, as ReadTokenFrom passes them over; the
+        // first byte of the token is given back for whichever reader takes it.
+        int c;
+        do
+            c = s.Get();
+        while (c != END && (CLASSES[static_cast<std::size_t>(c)] & SKIP) != 0);
+        if (c != END) {
+            s.PutBack();
+            if (ReadPlainNumberInBuffer(s, value)) {
+                m_pTokenStream = &s;
+                return true;
+            }
+        }
+    }
+    if (!ReadTokenFrom(s))
+        return false;
+    value = ZrmParseDouble(s.Token());
+    return true;
+}
+
+bool CZrmTextFile::ReadPlainNumberInBuffer(CTokenStream& s, double& value)
+{
+    const char* const start = s.Position();
+    const char* const end = s.BufferEnd();
+    const char* p = start;
+    const bool negative = p < end && *p == '-';
+    p += negative ? 1 : 0;
+    std::uint64_t digits = 0;
+    std::size_t count = 0;
+    std::size_t beforePoint = 0;
+    bool point = false;
+    // The usual coordinate, fewer than eight digits before the point and after it, is
+    // read eight bytes at a time; anything else byte by byte.
+    bool quick = false;
+    if (end - p >= 16) {
+        std::uint64_t whole = 0;
+        const std::size_t wholeDigits = LeadingDigits(p, whole);
+        const char* const after = p + wholeDigits;
+        if (wholeDigits < 8 && *after == '.') {
+            std::uint64_t fraction = 0;
+            const std::size_t fractionDigits = LeadingDigits(after + 1, fraction);
+            if (fractionDigits < 8) {
+                digits = whole * POWERS_OF_TEN[fractionDigits] + fraction;
+                count = wholeDigits + fractionDigits;
+                beforePoint = wholeDigits;
+                point = true;
+                p = after + 1 + fractionDigits;
+                quick = true;
+            }
+        } else if (wholeDigits < 8) {
+            digits = whole;
+            count = wholeDigits;
+            p = after;
+            quick = true;
+        }
+    }
+    for (; !quick && p < end; ++p) {
+        const auto digit = static_cast<unsigned>(static_cast<unsigned char>(*p)) - unsigned{'0'};
+        if (digit < 10) {
+            digits = digits * 10 + digit;
+            ++count;
+        } else if (*p == '.' && !point) {
+            point = true;
+            beforePoint = count;
+        } else {
+            break;
+        }
+    }
+    if (p == end || (CLASSES[static_cast<unsigned char>(*p)] & SKIP) == 0 || count == 0 || count > 15)
+        return false;
+    // The same bytes ReadTokenFrom would take (none of them changes when upper-cased)
+    // and the same value ZrmParseDouble gives for them.
+    const auto length = static_cast<std::size_t>(p - start);
+    std::memcpy(s.m_szToken, start, length);
+    s.m_szToken[length] = '\0';
+    s.m_nTokenLength = length;
+    s.m_bLastFound = true;
+    s.SetPosition(p + 1);
+    value = DecimalValue(digits, point ? count - beforePoint : 0, negative);
+    return true;
+}
+
 bool CZrmTextFile::ReadTokenFrom(CTokenStream& s)
 {
     m_pTokenStream = &s;
@@ -562,11 +701,7 @@ std::int32_t ZrmParseInt(std::string_view text)
 double ZrmParseDouble(std::string_view text)
 {
     // The usual coordinate: an optional minus, digits and a point, at most 15 digits in
-    // all. The digits make a whole number below 2^53 and ten to the power of the
-    // fraction digits is exact too, so their quotient is the nearest double to the
-    // decimal, as every correct reader gives it.
-    static constexpr double POWERS[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    // all (see DecimalValue).
     if (!text.empty() && text.size() <= 17) {
         std::size_t i = text[0] == '-' ? 1 : 0;
         std::uint64_t digits = 0;
@@ -583,11 +718,8 @@ double ZrmParseDouble(std::string_view text)
                 break;
             }
         }
-        if (i == text.size() && count > 0 && count <= 15) {
-            const std::size_t fraction = point == std::string_view::npos ? 0 : count - point;
-            const double value = static_cast<double>(digits) / POWERS[fraction];
-            return text[0] == '-' ? -value : value;
-        }
+        if (i == text.size() && count > 0 && count <= 15)
+            return DecimalValue(digits, point == std::string_view::npos ? 0 : count - point, text[0] == '-');
     }
     double value = 0;
     const char* begin = text.data();

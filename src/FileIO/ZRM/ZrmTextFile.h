@@ -106,6 +106,10 @@ public:
     std::string_view GetToken() const { return m_pTokenStream ? m_pTokenStream->Token() : std::string_view(); }
     // The next ReadToken on that stream gives the same token again.
     void PutBackToken(int selector);
+    // ReadToken, and the token read as ZrmParseDouble reads it, in one step: a plain
+    // decimal is read from the buffer in one pass. The token is the last one read, as
+    // after ReadToken. False (value 0) when the stream ended before a token began.
+    bool ReadNumberToken(int selector, double& value);
 
     bool BeginBlock(std::string_view name, int selector);
     bool EndBlock(int selector);
@@ -190,6 +194,10 @@ private:
     // The unquoted token that starts with `first` when it lies whole in the buffer
     // and ends with a separator other than a comma; false (nothing read) otherwise.
     static bool ReadPlainTokenInBuffer(CTokenStream& stream, int first);
+    // A token of an optional minus, digits and at most one point (1 to 15 digits)
+    // that lies whole in the buffer from the current position and ends with a
+    // separator other than a comma, with its value; false (nothing read) otherwise.
+    static bool ReadPlainNumberInBuffer(CTokenStream& stream, double& value);
     void Report(CTokenStream& stream, std::string_view problem);
     bool ReadLineFrom(CTokenStream& stream, std::string& line, std::size_t limit, bool& cut);
     // The graphic stream when it is open for writing.

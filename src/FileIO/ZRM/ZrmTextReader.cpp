@@ -55,7 +55,8 @@ constexpr std::size_t BLOCK_LIMIT = static_cast<std::size_t>(std::numeric_limits
 class CRecordReader
 {
 public:
-    CRecordReader(CZrmTextFile& file, CZrmSpatialLayer& layer) : m_file(file), m_layer(layer)
+    CRecordReader(CZrmTextFile& file, CZrmSpatialLayer& layer, ZrmLayerTotals& totals)
+        : m_file(file), m_layer(layer), m_totals(totals)
     {
         const std::int16_t dimension = layer.GetDimension();
         m_bKnownDimension = dimension == 2 || dimension == 3;
@@ -67,6 +68,8 @@ public:
     bool Read(std::int32_t id, std::int16_t kind)
     {
         m_nUsed = 0;
+        m_nVertices = 0;
+        m_bounds = ZrmBounds();
         m_bBadCoordinate = false;
         PutInt16(kind);
         bool built = false;
@@ -104,8 +107,9 @@ public:
         ZrmSpatialRecord* record = m_layer.AddRecord(id);
         if (record == nullptr)
             return false;
-        record->m_geometry = ZrmGeometry(std::vector<std::uint8_t>(m_block.begin(), m_block.begin() + m_nUsed));
+        record->m_geometry = m_layer.KeepBlock(m_block.data(), m_nUsed);
         record->m_nGraphicAttribute = graphicAttribute;
+        m_totals.Add(m_nUsed, m_bounds);
         return true;
     }
 
@@ -150,21 +154,34 @@ private:
         return count >= 1 && PutInt32(count);
     }
 
-    // Two or three number tokens by the layer's dimension.
+    // Two or three number tokens by the layer's dimension. The record's bounds take
+    // the vertex in as the blocks' bounds do (z is 0 in 2D).
     bool ReadVertex()
     {
         if (!Reserve(8 * static_cast<std::size_t>(m_nCoordinates)))
             return false;
+        double v[3] = {0.0, 0.0, 0.0};
         for (int i = 0; i < m_nCoordinates; ++i) {
-            if (!Token())
+            double value = 0;
+            if (!m_file.ReadNumberToken(GRAPHIC, value))
                 return false;
-            const double value = ZrmParseDouble(m_file.GetToken());
             if (!MXIsUsableCoordinate(value)) {
                 m_bBadCoordinate = true;
                 return false;
             }
             ZrmBytes::PutDouble(m_block.data() + m_nUsed, value);
             m_nUsed += 8;
+            v[i] = value;
+        }
+        if (m_nVertices++ == 0) {
+            m_bounds = {v[0], v[1], v[2], v[0], v[1], v[2]};
+        } else {
+            m_bounds.minX = v[0] < m_bounds.minX ? v[0] : m_bounds.minX;
+            m_bounds.minY = v[1] < m_bounds.minY ? v[1] : m_bounds.minY;
+            m_bounds.minZ = v[2] < m_bounds.minZ ? v[2] : m_bounds.minZ;
+            m_bounds.maxX = v[0] > m_bounds.maxX ? v[0] : m_bounds.maxX;
+            m_bounds.maxY = v[1] > m_bounds.maxY ? v[1] : m_bounds.maxY;
+            m_bounds.maxZ = v[2] > m_bounds.maxZ ? v[2] : m_bounds.maxZ;
         }
         return true;
     }
@@ -303,6 +320,10 @@ private:
 
     CZrmTextFile& m_file;
     CZrmSpatialLayer& m_layer;
+    ZrmLayerTotals& m_totals;
+    // Vertices of the record being read, and their bounds.
+    std::size_t m_nVertices = 0;
+    ZrmBounds m_bounds;
     bool m_bKnownDimension = false;
     bool m_bBadCoordinate = false;
     int m_nCoordinates = 2;
@@ -327,9 +348,9 @@ void NoteDroppedRecord(CZrmTextFile& file, std::int32_t id, bool bBadCoordinate)
                                              : ": 손상되어 읽지 않았습니다"));
 }
 
-bool ReadGraphicData(CZrmTextFile& file, CZrmSpatialLayer& layer)
+bool ReadGraphicData(CZrmTextFile& file, CZrmSpatialLayer& layer, ZrmLayerTotals& totals)
 {
-    CRecordReader reader(file, layer);
+    CRecordReader reader(file, layer, totals);
     while (!file.EndBlock(GRAPHIC)) {
         std::int32_t id = 0;
         // When this meets "<END>" the kind below is not a kind name.
@@ -531,12 +552,13 @@ bool ZrmReadHeader(CZrmTextFile& file, CZrmSpatialLayer* layer, CZrmAttributeTab
     }
 }
 
-bool ZrmReadData(CZrmTextFile& file, CZrmSpatialLayer* layer, CZrmAttributeTable* table)
+bool ZrmReadData(CZrmTextFile& file, CZrmSpatialLayer* layer, CZrmAttributeTable* table, ZrmLayerTotals* totals)
 {
     if (layer != nullptr) {
         if (!file.BeginBlock("DATA", GRAPHIC))
             return false;
-        if (!ReadGraphicData(file, *layer))
+        ZrmLayerTotals unused;
+        if (!ReadGraphicData(file, *layer, totals != nullptr ? *totals : unused))
             return false;
     }
     if (table != nullptr) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -185,4 +186,53 @@ TEST(ZrmSpatialLayer, RecordPointersStayValidWhileRecordsAreAdded)
     EXPECT_EQ(first->m_nId, 1);
     EXPECT_EQ(first->m_geometry.Vertex2DAt(2).y, 2.0);
     EXPECT_EQ(layer.GetRecordCount(), 5000);
+}
+
+// Blocks kept in a store: small ones follow each other in shared chunks, one larger
+// than half a chunk takes a chunk of its own and the next small one goes on where the
+// last stopped; every block reads back its own bytes. A copy owns its bytes (it outlives
+// the store, as a copied layer's records do); a moved block still refers to the store.
+TEST(ZrmBlockStore, BlocksShareChunksAndCopiesOwnTheirBytes)
+{
+    constexpr std::size_t CHUNK = ZrmBlockStore::CHUNK_BYTES;
+    ZrmBlockStore store;
+    EXPECT_TRUE(store.Keep(nullptr, 0).IsNull());
+    EXPECT_EQ(store.ChunkCount(), 0u);
+    std::vector<std::vector<std::uint8_t>> sources;
+    std::vector<ZrmGeometry> blocks;
+    const auto keep = [&](std::size_t size) {
+        std::vector<std::uint8_t> bytes(size);
+        for (std::size_t i = 0; i < size; ++i)
+            bytes[i] = static_cast<std::uint8_t>(sources.size() * 31 + i * 7);
+        blocks.push_back(store.Keep(bytes.data(), bytes.size()));
+        sources.push_back(std::move(bytes));
+    };
+    // 3,000 blocks of 400 to 1,399 bytes (about 2.7 chunks), two large ones among them.
+    for (std::size_t i = 0; i < 3000; ++i) {
+        keep(400 + (i * 7919) % 1000);
+        if (i == 1000 || i == 2000)
+            keep(i == 1000 ? CHUNK / 2 + 1 : 3 * CHUNK);
+    }
+    EXPECT_EQ(store.ChunkCount(), 5u);
+    for (std::size_t i = 0; i < blocks.size(); ++i)
+        ASSERT_EQ(blocks[i].Bytes(), ZrmBlockBytes(sources[i])) << "block " << i;
+    EXPECT_EQ(blocks[1].Data(), blocks[0].Data() + sources[0].size());
+    EXPECT_EQ(blocks[1002].Data(), blocks[1000].Data() + sources[1000].size()) << "after a large block";
+
+    const ZrmGeometry copy = blocks[1];
+    ZrmGeometry assigned;
+    assigned = blocks[2];
+    const std::uint8_t* const referred = blocks[3].Data();
+    const ZrmGeometry moved = std::move(blocks[3]);
+    EXPECT_TRUE(blocks[3].IsNull());
+    EXPECT_EQ(moved.Data(), referred);
+    CZrmSpatialLayer layer;
+    layer.AddRecord(9)->m_geometry = layer.KeepBlock(sources[4].data(), sources[4].size());
+    const CZrmSpatialLayer copiedLayer = layer;
+    layer.Free();
+    store.Clear();
+    EXPECT_EQ(store.ChunkCount(), 0u);
+    EXPECT_EQ(copy.Bytes(), ZrmBlockBytes(sources[1]));
+    EXPECT_EQ(assigned.Bytes(), ZrmBlockBytes(sources[2]));
+    EXPECT_EQ(std::vector<std::uint8_t>(copiedLayer.GetRecord(0)->m_geometry.Bytes()), sources[4]);
 }

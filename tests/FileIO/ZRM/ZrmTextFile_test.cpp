@@ -403,3 +403,101 @@ TEST(ZrmParseDouble, ReadsDecimalsAsStrtodDoes)
         ASSERT_EQ(std::memcmp(&read, &expected, sizeof(double)), 0) << text;
     }
 }
+
+// A number read in one step gives the token ReadToken gives and the value ZrmParseDouble
+// reads from it, whatever the token and its separators: plain decimals, tokens the quick
+// way leaves to the tokenizer (signs, exponents, letters, quotes, lead bytes, 16 digits,
+// commas after them), tokens across the ends of the read buffer, a token given back
+// before it is read again, a last token without a separator after it, and random
+// decimals of 1 to 18 digits.
+TEST_F(ZrmTextFileTest, NumberTokensReadAsTheTokenAndItsParsedValue)
+{
+    CMXFrameServicesRecorder recorder;
+    std::vector<std::string> tokens = {"12",
+                                       "-3",
+                                       "450123.45",
+                                       "-0",
+                                       "-0.0",
+                                       "0.",
+                                       ".5",
+                                       "-.5",
+                                       "-",
+                                       ".",
+                                       "5.5.5",
+                                       "1e5",
+                                       "+5",
+                                       "1.5E3",
+                                       "123456789012345",
+                                       "1234567890123456",
+                                       "-99999999999999.9",
+                                       "12a",
+                                       "abc",
+                                       "\"12\"",
+                                       "12\x81\x61",
+                                       "0000000000000001",
+                                       "$RECORD",
+                                       "\"\"",
+                                       "7-"};
+    const std::vector<std::string> separators = {" ", "\t", "\r\n", ",", ", ", "(", ")", ",,", " (", ")\r\n"};
+    std::mt19937 random(31);
+    // Random decimals of 1 to 18 digits with or without a point and a minus.
+    for (int i = 0; i < 400; ++i) {
+        const int digits = 1 + static_cast<int>(random() % 18);
+        const int point = static_cast<int>(random() % (digits + 2));
+        std::string number = random() % 3 == 0 ? "-" : "";
+        for (int d = 0; d < digits; ++d) {
+            if (d == point)
+                number.push_back('.');
+            number.push_back(static_cast<char>('0' + random() % 10));
+        }
+        tokens.push_back(number);
+    }
+    std::string text;
+    while (text.size() < 3 * 64 * 1024)
+        text += tokens[random() % tokens.size()] + separators[random() % separators.size()];
+    text += "-12.75";
+    WriteFile(Base() + ".zrm", text);
+
+    const auto bits = [](double value) {
+        std::uint64_t b = 0;
+        std::memcpy(&b, &value, sizeof(b));
+        return b;
+    };
+    struct Read
+    {
+        std::string token;
+        std::uint64_t value = 0;
+        bool operator==(const Read&) const = default;
+    };
+    std::vector<Read> expected;
+    {
+        CZrmTextFile file;
+        ASSERT_TRUE(file.Open(Base(), ZRM_TEXT_READ, false));
+        while (file.ReadToken(ZRM_TEXT_GRAPHIC))
+            expected.push_back({std::string(file.GetToken()), bits(ZrmParseDouble(file.GetToken()))});
+    }
+    const std::vector<std::string> expectedErrors = recorder.Errors();
+    recorder.m_arrCommand.clear();
+    std::vector<Read> read;
+    {
+        CZrmTextFile file;
+        ASSERT_TRUE(file.Open(Base(), ZRM_TEXT_READ, false));
+        double value = 0;
+        for (int i = 0; file.ReadNumberToken(ZRM_TEXT_GRAPHIC, value); ++i) {
+            read.push_back({std::string(file.GetToken()), bits(value)});
+            if (i % 7 == 3) {
+                file.PutBackToken(ZRM_TEXT_GRAPHIC);
+                ASSERT_TRUE(file.ReadNumberToken(ZRM_TEXT_GRAPHIC, value));
+                ASSERT_EQ(Read({std::string(file.GetToken()), bits(value)}), read.back());
+            }
+        }
+        EXPECT_EQ(value, 0.0);
+        EXPECT_FALSE(file.ReadToken(ZRM_TEXT_GRAPHIC));
+    }
+    ASSERT_GT(expected.size(), 10000u);
+    EXPECT_EQ(expected.back().token, "-12.75");
+    ASSERT_EQ(read.size(), expected.size());
+    for (std::size_t i = 0; i < read.size(); ++i)
+        ASSERT_EQ(read[i], expected[i]) << "token " << i << " " << expected[i].token;
+    EXPECT_EQ(recorder.Errors(), expectedErrors);
+}

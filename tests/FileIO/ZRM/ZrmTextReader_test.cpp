@@ -2,13 +2,19 @@
 
 #include "FileIO/ZRM/MXImportExportZRM.h"
 #include "FileIO/ZRM/ZrmBinaryFile.h"
+#include "FileIO/ZRM/ZrmSpatialLayer.h"
 #include "FileIO/ZRM/ZrmTextFile.h"
 #include "Platform/Encoding.h"
 #include "Platform/FrameServices.h"
+#include "Vector/Engine/MXReadReport.h"
 #include "ZrmTextTestSupport.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <initializer_list>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -800,3 +806,146 @@ TEST_F(ZrmTextReaderTest, AttributeRowsStoreEveryValueAsThroughUtf8)
 }
 
 } // namespace
+
+// A layer read with its totals, in 2D and 3D: the blocks, across several chunks of the
+// layer's store and one larger than half a chunk, hold the bytes the block makers give;
+// records dropped for a bad coordinate or for damage leave nothing behind; the data size
+// and bounds gathered while reading are those computed from the blocks, bit for bit
+// (negative and positive zero in the bounds, node ids of a chain left out of them). A
+// second data block read into the same layer with fresh totals makes the layer compute
+// its own.
+TEST_F(ZrmTextReaderTest, BlocksLieInTheLayerStoreAndTotalsEqualTheComputedOnes)
+{
+    for (const int dimension : {2, 3}) {
+        SCOPED_TRACE(dimension);
+        const bool b3D = dimension == 3;
+        std::mt19937 random(static_cast<unsigned>(dimension));
+        std::string data;
+        std::vector<std::int32_t> ids;
+        std::vector<ZrmGeometry> expected;
+        // One vertex line from its coordinate texts; the vertex as strtod reads them.
+        std::vector<ZrmVertex3D> vertices;
+        const auto vertex = [&](std::vector<std::string> texts) {
+            texts.resize(static_cast<std::size_t>(dimension), "0");
+            std::string line;
+            double v[3] = {0, 0, 0};
+            for (std::size_t i = 0; i < texts.size(); ++i) {
+                line += (i ? " " : "") + texts[i];
+                v[i] = std::strtod(texts[i].c_str(), nullptr);
+            }
+            vertices.push_back({v[0], v[1], v[2]});
+            data += line + "\r\n";
+        };
+        const auto randomVertex = [&] {
+            const auto text = [&] { return std::to_string(random() % 200001) + ".25"; };
+            vertex({text(), text(), text()});
+        };
+        const auto flat = [&] {
+            std::vector<ZrmVertex2D> flat;
+            for (const ZrmVertex3D& v : vertices)
+                flat.push_back({v.x, v.y});
+            return flat;
+        };
+        const auto vertexList = [&] { return b3D ? ZrmMakeVertexList3D(vertices) : ZrmMakeVertexList2D(flat()); };
+        const auto line = [&] { return b3D ? ZrmMakeLineString3D(vertices) : ZrmMakeLineString2D(flat()); };
+        const auto keep = [&](std::int32_t id, ZrmGeometry block) {
+            ids.push_back(id);
+            expected.push_back(std::move(block));
+            vertices.clear();
+        };
+
+        data += "$RECORD 1\r\nPOINT\r\n";
+        vertex({"0", "-0", "-0"});
+        keep(1, b3D ? ZrmMakePoint3D(0.0, -0.0, -0.0) : ZrmMakePoint2D(0.0, -0.0));
+        data += "SYMBOLGATTR(1)\r\n$RECORD 2\r\nPOINT\r\n";
+        vertex({"-0", "0", "0"});
+        keep(2, b3D ? ZrmMakePoint3D(-0.0, 0.0, 0.0) : ZrmMakePoint2D(-0.0, 0.0));
+        for (std::int32_t id = 3; id < 2600; ++id) {
+            data += "$RECORD " + std::to_string(id) + "\r\n";
+            if (id == 500) {
+                // Dropped for a coordinate too large, after some of its vertices.
+                data += "LINESTRING\r\n3\r\n";
+                randomVertex();
+                vertex({"1e999", "1"});
+                randomVertex();
+                vertices.clear();
+            } else if (id == 501) {
+                data += "LINESTRING\r\n0\r\n"; // dropped: a count below 1
+            } else if (id == 700) {
+                data += "NETWORKCHAIN\r\nSTARTID 900000000\r\nENDID -900000000\r\n2\r\n";
+                randomVertex();
+                randomVertex();
+                keep(id, b3D ? ZrmMakeNetworkChain3D(900000000, -900000000, vertices)
+                             : ZrmMakeNetworkChain2D(900000000, -900000000, flat()));
+            } else if (id == 800) {
+                data += "POLYGON\r\nNUMPARTS 2\r\n";
+                std::vector<ZrmGeometry> rings;
+                for (int r = 0; r < 2; ++r) {
+                    data += "4\r\n";
+                    for (int v = 0; v < 4; ++v)
+                        randomVertex();
+                    rings.push_back(vertexList());
+                    vertices.clear();
+                }
+                keep(id, ZrmMakePolygon2D(rings));
+            } else {
+                // A line larger than half a chunk once, else 20 to 40 vertices.
+                const int count = id == 1000 ? 40000 : 20 + static_cast<int>(random() % 21);
+                data += "LINESTRING\r\n" + std::to_string(count) + "\r\n";
+                for (int v = 0; v < count; ++v)
+                    randomVertex();
+                keep(id, line());
+            }
+            data += "LINEGATTR(1)\r\n";
+        }
+        WriteFile(Base() + ".zrm", Layer(b3D ? "DIM(3)" : "DIM(2)", data + "<END>\r\n<DATA>\r\n$RECORD 1\r\nPOINT\r\n" +
+                                                                        (b3D ? "1 2 3" : "1 2") + "\r\n<END>\r\n"));
+
+        CMXFrameServicesRecorder recorder;
+        CMXReadReportScope scope;
+        CZrmTextFile file;
+        ASSERT_TRUE(file.Open(Base(), ZRM_TEXT_READ, false));
+        CZrmSpatialFile spatial;
+        CZrmSpatialLayer& layer = *spatial.AddLayer("L", 1);
+        ASSERT_TRUE(ZrmReadHeader(file, &layer, nullptr));
+        ZrmLayerTotals totals;
+        ASSERT_TRUE(ZrmReadData(file, &layer, nullptr, &totals));
+        ASSERT_EQ(Ids(layer), ids);
+        std::size_t stored = 0;
+        for (std::int32_t i = 0; i < layer.GetRecordCount(); ++i) {
+            ASSERT_EQ(layer.GetRecord(i)->m_geometry.Bytes(), expected[static_cast<std::size_t>(i)].Bytes())
+                << "record " << ids[static_cast<std::size_t>(i)];
+            stored += layer.GetRecord(i)->m_geometry.Size();
+        }
+        // The small blocks alone fill more than one chunk.
+        const std::size_t large =
+            expected[static_cast<std::size_t>(std::find(ids.begin(), ids.end(), 1000) - ids.begin())].Size();
+        ASSERT_GT(large, ZrmBlockStore::CHUNK_BYTES / 2);
+        ASSERT_GT(stored - large, ZrmBlockStore::CHUNK_BYTES);
+        EXPECT_EQ(scope.Report().DroppedCount(), 2);
+        EXPECT_EQ(recorder.Errors().size(), 2u);
+
+        // The totals against the blocks.
+        layer.m_bounds = ZrmBounds{7, 7, 7, 7, 7, 7};
+        layer.SetTotals(totals);
+        const std::int32_t dataSize = layer.GetDataSize();
+        const ZrmBounds bounds = layer.m_bounds;
+        // Every other coordinate is above 0: the first zero read stays the least.
+        EXPECT_FALSE(std::signbit(bounds.minX));
+        EXPECT_TRUE(std::signbit(bounds.minY));
+        EXPECT_EQ(layer.ComputeDataSize(), dataSize);
+        ZrmBounds computed;
+        layer.m_bounds = ZrmBounds{7, 7, 7, 7, 7, 7};
+        ASSERT_TRUE(layer.ComputeBounds(&computed));
+        EXPECT_EQ(std::memcmp(&bounds, &computed, sizeof(ZrmBounds)), 0);
+
+        // The second block: the fresh totals count one record of the layer's many.
+        ZrmLayerTotals more;
+        ASSERT_TRUE(ZrmReadData(file, &layer, nullptr, &more));
+        EXPECT_EQ(more.m_nRecords, 1);
+        layer.SetTotals(more);
+        EXPECT_EQ(layer.GetDataSize(), dataSize + 2 + 8 * dimension + 12);
+        EXPECT_EQ(layer.m_bounds.maxX, bounds.maxX);
+        EXPECT_EQ(layer.m_bounds.minX, bounds.minX);
+    }
+}
