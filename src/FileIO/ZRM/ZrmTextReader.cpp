@@ -50,8 +50,8 @@ private:
 constexpr std::size_t BLOCK_LIMIT = static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()) - 64;
 
 // Reads the records of one data block. Each record's block is built in one scratch
-// buffer, straight from the tokens, and copied out once: a record costs a single
-// allocation whatever its number of parts.
+// buffer, straight from the tokens, and copied out once into the layer's block store:
+// a record costs no allocation of its own whatever its number of parts.
 class CRecordReader
 {
 public:
