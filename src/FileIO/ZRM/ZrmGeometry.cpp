@@ -416,6 +416,24 @@ ZrmBlockStore& ZrmBlockStore::operator=(const ZrmBlockStore& other)
     return *this;
 }
 
+ZrmBlockStore::ZrmBlockStore(ZrmBlockStore&& other) noexcept
+    : m_chunks(std::move(other.m_chunks)), m_pFree(std::exchange(other.m_pFree, nullptr)),
+      m_nFree(std::exchange(other.m_nFree, 0))
+{
+    other.m_chunks.clear();
+}
+
+ZrmBlockStore& ZrmBlockStore::operator=(ZrmBlockStore&& other) noexcept
+{
+    if (this != &other) {
+        m_chunks = std::move(other.m_chunks);
+        other.m_chunks.clear();
+        m_pFree = std::exchange(other.m_pFree, nullptr);
+        m_nFree = std::exchange(other.m_nFree, 0);
+    }
+    return *this;
+}
+
 ZrmGeometry ZrmBlockStore::Keep(const std::uint8_t* data, std::size_t size)
 {
     if (size == 0)

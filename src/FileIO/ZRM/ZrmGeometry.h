@@ -116,8 +116,9 @@ public:
     ZrmBlockStore() = default;
     ZrmBlockStore(const ZrmBlockStore&) {}
     ZrmBlockStore& operator=(const ZrmBlockStore& other);
-    ZrmBlockStore(ZrmBlockStore&&) noexcept = default;
-    ZrmBlockStore& operator=(ZrmBlockStore&&) noexcept = default;
+    // A moved-from store is empty: it must not go on carving the chunk it gave away.
+    ZrmBlockStore(ZrmBlockStore&& other) noexcept;
+    ZrmBlockStore& operator=(ZrmBlockStore&& other) noexcept;
 
     // A copy of `size` bytes that lives as long as the store; a null block for 0 bytes.
     ZrmGeometry Keep(const std::uint8_t* data, std::size_t size);

@@ -191,7 +191,8 @@ TEST(ZrmSpatialLayer, RecordPointersStayValidWhileRecordsAreAdded)
 // Blocks kept in a store: small ones follow each other in shared chunks, one larger
 // than half a chunk takes a chunk of its own and the next small one goes on where the
 // last stopped; every block reads back its own bytes. A copy owns its bytes (it outlives
-// the store, as a copied layer's records do); a moved block still refers to the store.
+// the store, as a copied layer's records do); a moved block still refers to the store, and a moved store takes its
+// chunks along.
 TEST(ZrmBlockStore, BlocksShareChunksAndCopiesOwnTheirBytes)
 {
     constexpr std::size_t CHUNK = ZrmBlockStore::CHUNK_BYTES;
@@ -235,4 +236,15 @@ TEST(ZrmBlockStore, BlocksShareChunksAndCopiesOwnTheirBytes)
     EXPECT_EQ(copy.Bytes(), ZrmBlockBytes(sources[1]));
     EXPECT_EQ(assigned.Bytes(), ZrmBlockBytes(sources[2]));
     EXPECT_EQ(std::vector<std::uint8_t>(copiedLayer.GetRecord(0)->m_geometry.Bytes()), sources[4]);
+
+    // A moved store keeps its blocks; the one moved from starts a chunk of its own
+    // instead of writing over the chunk it gave away.
+    ZrmBlockStore first;
+    const ZrmGeometry kept = first.Keep(sources[5].data(), sources[5].size());
+    ZrmBlockStore second = std::move(first);
+    const ZrmGeometry after = first.Keep(sources[6].data(), sources[6].size());
+    EXPECT_EQ(first.ChunkCount(), 1u);
+    EXPECT_EQ(second.ChunkCount(), 1u);
+    EXPECT_EQ(kept.Bytes(), ZrmBlockBytes(sources[5]));
+    EXPECT_EQ(after.Bytes(), ZrmBlockBytes(sources[6]));
 }
