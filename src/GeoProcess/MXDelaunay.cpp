@@ -875,14 +875,16 @@ CMXDelaunay::~CMXDelaunay() = default;
 
 void CMXDelaunay::Triangulate(const CMXDelaunayVertexSet& vertices)
 {
-    CMXDelaunayTriangleSet all;
-    BuildTriangles(vertices, all);
-    for (CMXDelaunayTriangle& existing : m_triangles)
-        all.insert(std::move(existing));
-    m_triangles.clear();
-    m_triangles.reserve(all.size());
-    while (!all.empty())
-        m_triangles.push_back(std::move(all.extract(all.begin()).value()));
+    {
+        CMXDelaunayTriangleSet all;
+        BuildTriangles(vertices, all);
+        for (CMXDelaunayTriangle& existing : m_triangles)
+            all.insert(std::move(existing));
+        m_triangles.clear();
+        m_triangles.reserve(all.size());
+        while (!all.empty())
+            m_triangles.push_back(std::move(all.extract(all.begin()).value()));
+    } // The set's pool goes here, so that the fitting can use its memory again.
     for (CMXDelaunayTriangle& triangle : m_triangles)
         triangle.Fit();
     BuildGrid(0, m_forwardGrid);
