@@ -110,9 +110,9 @@ BENCHMARK(TriangleCorners)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMilli
 // points in vertex order), "set" is what BuildTriangles returns: the mesh plus the
 // ordered set of triangle objects, each with its circumcircle and control points, which
 // is what the callers use. "ratio" is set / GEOS, "mesh_ratio" mesh / GEOS. The set costs
-// about twice the mesh: each triangle is a warping object of its own (one heap block of
-// some 500 bytes; its control points are loaded only when it is fitted), so the allocator
-// and the memory written decide that part.
+// one to two times the mesh on top of it: each triangle is a warping object of its own (some
+// 500 bytes in a block of the set's pool; its control points are loaded only when it is
+// fitted), so the memory written decides that part.
 void ConstructionRatioToGeos(benchmark::State& state)
 {
     const CMXDelaunayVertexSet vertices = RandomControlPoints(static_cast<int>(state.range(0)), 1);

@@ -10,6 +10,7 @@
 #include <cfloat>
 #include <cmath>
 #include <limits>
+#include <new>
 #include <utility>
 
 namespace {
@@ -23,6 +24,7 @@ struct Circle
 {
     double dCentreX;
     double dCentreY;
+    double dSquaredRadius;
     double dRadius;
     double dEnlargedSquaredRadius;
 };
@@ -36,12 +38,12 @@ template <class Point> Circle CircumcircleOf(const Point& a, const Point& b, con
     const double d = 2.0 * (bx * cy - by * cx);
     if (d == 0.0) {
         const double inf = std::numeric_limits<double>::infinity();
-        return {(a.x + b.x + c.x) / 3.0, (a.y + b.y + c.y) / 3.0, inf, inf};
+        return {(a.x + b.x + c.x) / 3.0, (a.y + b.y + c.y) / 3.0, inf, inf, inf};
     }
     const double b2 = bx * bx + by * by, c2 = cx * cx + cy * cy;
     const double ux = (cy * b2 - by * c2) / d, uy = (bx * c2 - cx * b2) / d;
     const double r2 = ux * ux + uy * uy;
-    return {a.x + ux, a.y + uy, std::sqrt(r2), r2 * kRadiusEnlargement};
+    return {a.x + ux, a.y + uy, r2, std::sqrt(r2), r2 * kRadiusEnlargement};
 }
 
 bool VertexLess(const CMXDelaunayVertex* a, const CMXDelaunayVertex* b)
@@ -55,6 +57,7 @@ struct KeptTriangle
 {
     double dCentreX;
     double dCentreY;
+    double dSquaredRadius;
     std::uint32_t corners[3];
 };
 
@@ -654,6 +657,13 @@ CMXDelaunayTriangle::CMXDelaunayTriangle(const CMXDelaunayVertex* pA, const CMXD
     m_dEnlargedSquaredRadius = circle.dEnlargedSquaredRadius;
 }
 
+CMXDelaunayTriangle::CMXDelaunayTriangle(const CMXDelaunayVertex* pA, const CMXDelaunayVertex* pB,
+                                         const CMXDelaunayVertex* pC, const KnownCircle& circle)
+    : m_pCorners{pA, pB, pC}, m_dCentreX(circle.m_dCentreX), m_dCentreY(circle.m_dCentreY),
+      m_dRadius(std::sqrt(circle.m_dSquaredRadius)),
+      m_dEnlargedSquaredRadius(circle.m_dSquaredRadius * kRadiusEnlargement)
+{}
+
 CMXDelaunayTriangle::CMXDelaunayTriangle(const CMXDelaunayVertex* pCorners)
     : CMXDelaunayTriangle(pCorners, pCorners + 1, pCorners + 2)
 {}
@@ -732,6 +742,67 @@ bool CMXDelaunayTriangle::IsInCircumcircle(const CMXDelaunayVertex& vertex) cons
     return dx * dx + dy * dy <= m_dEnlargedSquaredRadius;
 }
 
+// ---- The block pool ---------------------------------------------------------------------------------
+
+namespace {
+
+// Pieces grow from a few blocks (a warping table makes a handful of triangles) to this
+// size, small enough for the general heap to keep and reuse when they are freed: fresh
+// memory from the system would cost a page fault per page every time.
+constexpr std::size_t kFirstPieceBlocks = 16;
+constexpr std::size_t kLargestPieceBytes = 64 * 1024;
+
+} // namespace
+
+CMXDelaunayBlockPool::CMXDelaunayBlockPool(std::size_t nSize, std::size_t nAlignment)
+    : m_nRequested(nSize), m_nAlignment(std::max(nAlignment, alignof(FreeBlock))),
+      m_nBlockSize((std::max(nSize, sizeof(FreeBlock)) + m_nAlignment - 1) / m_nAlignment * m_nAlignment),
+      m_nPieceBlocks(kFirstPieceBlocks)
+{}
+
+CMXDelaunayBlockPool::~CMXDelaunayBlockPool()
+{
+    for (void* pPiece : m_pieces)
+        ::operator delete(pPiece, std::align_val_t(m_nAlignment));
+}
+
+void CMXDelaunayBlockPool::AddPiece()
+{
+    // Room for the piece's address first, so that it cannot be lost.
+    if (m_pieces.size() == m_pieces.capacity())
+        m_pieces.reserve(2 * m_pieces.size() + 8);
+    const std::size_t nBytes = m_nPieceBlocks * m_nBlockSize;
+    char* pPiece = static_cast<char*>(::operator new(nBytes, std::align_val_t(m_nAlignment)));
+    m_pieces.push_back(pPiece);
+    m_pNext = pPiece;
+    m_pEnd = pPiece + nBytes;
+    if (2 * nBytes <= kLargestPieceBytes)
+        m_nPieceBlocks *= 2;
+    else
+        m_nPieceBlocks = std::max<std::size_t>(1, kLargestPieceBytes / m_nBlockSize);
+}
+
+void* CMXDelaunayBlockPool::Allocate()
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_pFree) {
+        FreeBlock* pBlock = m_pFree;
+        m_pFree = pBlock->pNext;
+        return pBlock;
+    }
+    if (m_pNext == m_pEnd)
+        AddPiece();
+    void* pBlock = m_pNext;
+    m_pNext += m_nBlockSize;
+    return pBlock;
+}
+
+void CMXDelaunayBlockPool::Deallocate(void* pBlock) noexcept
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    m_pFree = ::new (pBlock) FreeBlock{m_pFree};
+}
+
 // ---- Construction -----------------------------------------------------------------------------------
 
 void CMXDelaunay::BuildTriangles(const CMXDelaunayVertexSet& vertices, CMXDelaunayTriangleSet& triangles)
@@ -762,13 +833,17 @@ void CMXDelaunay::BuildTriangles(const CMXDelaunayVertexSet& vertices, CMXDelaun
         if ((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x) == 0.0)
             return;
         const Circle circle = CircumcircleOf(a, b, c);
-        kept.push_back({circle.dCentreX, circle.dCentreY, {mesh.Original(i), mesh.Original(j), mesh.Original(k)}});
+        kept.push_back({circle.dCentreX,
+                        circle.dCentreY,
+                        circle.dSquaredRadius,
+                        {mesh.Original(i), mesh.Original(j), mesh.Original(k)}});
     });
 
     // Sorted first, so that each goes in at the end of the set without a search.
     std::sort(kept.begin(), kept.end(), [](const KeptTriangle& a, const KeptTriangle& b) { return KeptLess(a, b); });
     for (const KeptTriangle& t : kept)
-        triangles.emplace_hint(triangles.end(), points[t.corners[0]], points[t.corners[1]], points[t.corners[2]]);
+        triangles.emplace_hint(triangles.end(), points[t.corners[0]], points[t.corners[1]], points[t.corners[2]],
+                               CMXDelaunayTriangle::KnownCircle(t.dCentreX, t.dCentreY, t.dSquaredRadius));
 }
 
 std::vector<std::uint32_t> CMXDelaunay::TriangleCorners(const std::vector<const CMXDelaunayVertex*>& points)
@@ -800,14 +875,16 @@ CMXDelaunay::~CMXDelaunay() = default;
 
 void CMXDelaunay::Triangulate(const CMXDelaunayVertexSet& vertices)
 {
-    CMXDelaunayTriangleSet all;
-    BuildTriangles(vertices, all);
-    for (CMXDelaunayTriangle& existing : m_triangles)
-        all.insert(std::move(existing));
-    m_triangles.clear();
-    m_triangles.reserve(all.size());
-    while (!all.empty())
-        m_triangles.push_back(std::move(all.extract(all.begin()).value()));
+    {
+        CMXDelaunayTriangleSet all;
+        BuildTriangles(vertices, all);
+        for (CMXDelaunayTriangle& existing : m_triangles)
+            all.insert(std::move(existing));
+        m_triangles.clear();
+        m_triangles.reserve(all.size());
+        while (!all.empty())
+            m_triangles.push_back(std::move(all.extract(all.begin()).value()));
+    } // The set's pool goes here, so that the fitting can use its memory again.
     for (CMXDelaunayTriangle& triangle : m_triangles)
         triangle.Fit();
     BuildGrid(0, m_forwardGrid);

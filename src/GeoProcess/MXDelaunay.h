@@ -8,8 +8,12 @@
 #include "GeoProcess/MXPoint2D.h"
 #include "ImageEngine/MXWarping.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <set>
+#include <type_traits>
 #include <vector>
 
 class CMXDelaunayVertex
@@ -89,6 +93,23 @@ public:
     double GetCentreY() const { return m_dCentreY; }
     double GetRadius() const { return m_dRadius; }
 
+    // The circumcircle (centre, squared radius) as the triangulation computed it for its
+    // triangle order; only the triangulation makes one.
+    class KnownCircle
+    {
+        friend class CMXDelaunay;
+        friend class CMXDelaunayTriangle;
+        KnownCircle(double dCentreX, double dCentreY, double dSquaredRadius)
+            : m_dCentreX(dCentreX), m_dCentreY(dCentreY), m_dSquaredRadius(dSquaredRadius)
+        {}
+        double m_dCentreX;
+        double m_dCentreY;
+        double m_dSquaredRadius;
+    };
+    // The same triangle as the first constructor makes, without computing the circle again.
+    CMXDelaunayTriangle(const CMXDelaunayVertex* pA, const CMXDelaunayVertex* pB, const CMXDelaunayVertex* pC,
+                        const KnownCircle& circle);
+
 private:
     // Corner i of the first (0) or second (1) pairs: the control point once loaded, else
     // the vertex's.
@@ -101,7 +122,92 @@ private:
     double m_dEnlargedSquaredRadius = 0.0;
 };
 
-using CMXDelaunayTriangleSet = std::set<CMXDelaunayTriangle>;
+// Blocks of one size carved from larger pieces, for the nodes of triangle sets: a
+// triangulation makes a great many triangles at once, and one general heap block each
+// would cost more than the triangulation itself. Freed blocks are kept for reuse; the
+// pieces go back when the pool goes (with the last set or node that uses it). Sets moved
+// from one another share their pool, so blocks are handed out under a lock.
+class CMXDelaunayBlockPool
+{
+public:
+    CMXDelaunayBlockPool(std::size_t nSize, std::size_t nAlignment);
+    ~CMXDelaunayBlockPool();
+    CMXDelaunayBlockPool(const CMXDelaunayBlockPool&) = delete;
+    CMXDelaunayBlockPool& operator=(const CMXDelaunayBlockPool&) = delete;
+
+    void* Allocate();
+    void Deallocate(void* pBlock) noexcept;
+    // Whether the pool hands out blocks for objects of this size and alignment.
+    bool Fits(std::size_t nSize, std::size_t nAlignment) const
+    {
+        return nSize == m_nRequested && nAlignment <= m_nAlignment;
+    }
+
+private:
+    struct FreeBlock
+    {
+        FreeBlock* pNext;
+    };
+    void AddPiece();
+
+    std::mutex m_mutex;
+    std::size_t m_nRequested;
+    std::size_t m_nAlignment;
+    std::size_t m_nBlockSize;
+    std::size_t m_nPieceBlocks;
+    FreeBlock* m_pFree = nullptr;
+    char* m_pNext = nullptr;
+    char* m_pEnd = nullptr;
+    std::vector<void*> m_pieces;
+};
+
+// Allocates single objects from a pool of its own, made on the first allocation; anything
+// else (arrays, other sizes) from the general heap. A copied container starts a pool of
+// its own; moved and swapped containers take theirs along.
+template <class T> class CMXDelaunayPoolAllocator
+{
+public:
+    using value_type = T;
+    using propagate_on_container_copy_assignment = std::false_type;
+    using propagate_on_container_move_assignment = std::true_type;
+    using propagate_on_container_swap = std::true_type;
+    using is_always_equal = std::false_type;
+
+    CMXDelaunayPoolAllocator() noexcept = default;
+    template <class U>
+    CMXDelaunayPoolAllocator(const CMXDelaunayPoolAllocator<U>& other) noexcept : m_pool(other.m_pool)
+    {}
+
+    CMXDelaunayPoolAllocator select_on_container_copy_construction() const { return CMXDelaunayPoolAllocator(); }
+
+    T* allocate(std::size_t n)
+    {
+        if (n == 1 && !m_pool)
+            m_pool = std::make_shared<CMXDelaunayBlockPool>(sizeof(T), alignof(T));
+        if (n == 1 && m_pool->Fits(sizeof(T), alignof(T)))
+            return static_cast<T*>(m_pool->Allocate());
+        return std::allocator<T>().allocate(n);
+    }
+    void deallocate(T* p, std::size_t n) noexcept
+    {
+        if (n == 1 && m_pool && m_pool->Fits(sizeof(T), alignof(T)))
+            m_pool->Deallocate(p);
+        else
+            std::allocator<T>().deallocate(p, n);
+    }
+
+    template <class U> bool operator==(const CMXDelaunayPoolAllocator<U>& other) const noexcept
+    {
+        return m_pool == other.m_pool;
+    }
+
+private:
+    template <class U> friend class CMXDelaunayPoolAllocator;
+    std::shared_ptr<CMXDelaunayBlockPool> m_pool;
+};
+
+using CMXDelaunayTriangleSet =
+    std::set<CMXDelaunayTriangle, std::less<CMXDelaunayTriangle>, CMXDelaunayPoolAllocator<CMXDelaunayTriangle>>;
 
 class CMXDelaunay
 {

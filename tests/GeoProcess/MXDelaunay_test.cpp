@@ -5,10 +5,12 @@
 #include <cmath>
 #include <cstdint>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <random>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -370,6 +372,101 @@ TEST(MXDelaunay, TrianglesAnswerFromTheirVerticesUntilFittedAndFromTheirOwnCopie
         EXPECT_NEAR(back.x, t.m_arrSource[0].x, 1e-9);
         EXPECT_NEAR(back.y, t.m_arrSource[0].y, 1e-9);
     }
+}
+
+namespace {
+
+struct TriangleSummary
+{
+    const CMXDelaunayVertex* corners[3];
+    double dCentreX, dCentreY, dRadius;
+    bool operator==(const TriangleSummary& o) const
+    {
+        return std::equal(corners, corners + 3, o.corners) && dCentreX == o.dCentreX && dCentreY == o.dCentreY &&
+               dRadius == o.dRadius;
+    }
+};
+
+std::vector<TriangleSummary> Summary(const CMXDelaunayTriangleSet& triangles)
+{
+    std::vector<TriangleSummary> summary;
+    for (const CMXDelaunayTriangle& t : triangles)
+        summary.push_back(
+            {{t.GetVertex(0), t.GetVertex(1), t.GetVertex(2)}, t.GetCentreX(), t.GetCentreY(), t.GetRadius()});
+    return summary;
+}
+
+CMXDelaunayVertexSet RandomVertices(int nCount, unsigned nSeed)
+{
+    std::mt19937 random(nSeed);
+    std::uniform_real_distribution<double> coordinate(0.0, 1000.0);
+    std::vector<std::pair<double, double>> points;
+    for (int i = 0; i < nCount; ++i)
+        points.emplace_back(coordinate(random), coordinate(random));
+    return VerticesOf(points, 200000.0, 400000.0);
+}
+
+} // namespace
+
+// The triangles of a set come from a pool of its own; sets copied, assigned, moved and
+// swapped must keep their triangles and free each node once (the sanitizers watch the
+// frees). Sets of a few thousand triangles span many pieces of the pool.
+TEST(MXDelaunay, TriangleSetsKeepTheirTrianglesWhenCopiedMovedAndSwapped)
+{
+    const CMXDelaunayVertexSet first = RandomVertices(1500, 11), second = RandomVertices(700, 12);
+    CMXDelaunayTriangleSet a, other;
+    CMXDelaunay::BuildTriangles(first, a);
+    CMXDelaunay::BuildTriangles(second, other);
+    const std::vector<TriangleSummary> wantA = Summary(a), wantOther = Summary(other);
+    ASSERT_GT(wantA.size(), 2900u);
+    ASSERT_GT(wantOther.size(), 1300u);
+    // Each triangle has the circle its corners give, whichever way it was made.
+    for (const CMXDelaunayTriangle& t : a) {
+        const CMXDelaunayTriangle fresh(t.GetVertex(0), t.GetVertex(1), t.GetVertex(2));
+        ASSERT_EQ(fresh.GetCentreX(), t.GetCentreX());
+        ASSERT_EQ(fresh.GetCentreY(), t.GetCentreY());
+        ASSERT_EQ(fresh.GetRadius(), t.GetRadius());
+        for (const CMXDelaunayVertex& v : first)
+            ASSERT_EQ(fresh.IsInCircumcircle(v), t.IsInCircumcircle(v));
+    }
+
+    CMXDelaunayTriangleSet copy(a);
+    a.clear();
+    EXPECT_TRUE(Summary(copy) == wantA);
+
+    CMXDelaunayTriangleSet assigned = other;
+    assigned = copy; // over triangles of its own
+    EXPECT_TRUE(Summary(assigned) == wantA);
+
+    CMXDelaunayTriangleSet moved(std::move(assigned));
+    EXPECT_TRUE(Summary(moved) == wantA);
+    // The set moved from is usable again, next to the one it was moved to.
+    assigned.clear();
+    CMXDelaunay::BuildTriangles(second, assigned);
+    EXPECT_TRUE(Summary(assigned) == wantOther);
+    EXPECT_TRUE(Summary(moved) == wantA);
+
+    CMXDelaunayTriangleSet target = other;
+    target = std::move(moved);
+    EXPECT_TRUE(Summary(target) == wantA);
+
+    std::swap(target, assigned);
+    EXPECT_TRUE(Summary(target) == wantOther);
+    EXPECT_TRUE(Summary(assigned) == wantA);
+
+    // Freed nodes are used again: every other triangle out, then built again.
+    bool bErase = false;
+    for (auto it = assigned.begin(); it != assigned.end();)
+        it = (bErase = !bErase) ? assigned.erase(it) : std::next(it);
+    const CMXDelaunayTriangle taken = std::move(assigned.extract(assigned.begin()).value());
+    EXPECT_EQ(taken.GetVertex(0), wantA[1].corners[0]);
+    CMXDelaunay::BuildTriangles(first, assigned);
+    EXPECT_TRUE(Summary(assigned) == wantA);
+
+    std::vector<CMXDelaunayTriangleSet> sets(3, copy);
+    sets.push_back(std::move(copy));
+    for (const CMXDelaunayTriangleSet& set : sets)
+        EXPECT_TRUE(Summary(set) == wantA);
 }
 
 TEST(MXDelaunay, TriangulatingAgainKeepsTheTrianglesOnceAfterTheirVerticesAreGone)
