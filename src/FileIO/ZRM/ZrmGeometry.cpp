@@ -211,17 +211,8 @@ void Bounds(const ZrmGeometry& block, std::size_t vertexBytes, ZrmBounds& bounds
         const double x = block.DoubleAt(at);
         const double y = block.DoubleAt(at + 8);
         const double z = vertexBytes == VERTEX_3D ? block.DoubleAt(at + 16) : 0.0;
-        if (first) {
-            bounds = {x, y, z, x, y, z};
-            first = false;
-            return;
-        }
-        bounds.minX = x < bounds.minX ? x : bounds.minX;
-        bounds.minY = y < bounds.minY ? y : bounds.minY;
-        bounds.minZ = z < bounds.minZ ? z : bounds.minZ;
-        bounds.maxX = x > bounds.maxX ? x : bounds.maxX;
-        bounds.maxY = y > bounds.maxY ? y : bounds.maxY;
-        bounds.maxZ = z > bounds.maxZ ? z : bounds.maxZ;
+        ZrmTakeVertex(bounds, first, x, y, z);
+        first = false;
     };
     CBlockWalker<decltype(visit)>(block.Data(), block.Size(), vertexBytes, visit).Walk();
 }

@@ -51,6 +51,22 @@ struct ZrmBounds
     double maxZ = 0;
 };
 
+// Takes a vertex into the bounds of a block's vertices: the first sets them, each
+// later one widens them (strict comparisons, so the first of equal values stays).
+inline void ZrmTakeVertex(ZrmBounds& bounds, bool first, double x, double y, double z)
+{
+    if (first) {
+        bounds = {x, y, z, x, y, z};
+        return;
+    }
+    bounds.minX = x < bounds.minX ? x : bounds.minX;
+    bounds.minY = y < bounds.minY ? y : bounds.minY;
+    bounds.minZ = z < bounds.minZ ? z : bounds.minZ;
+    bounds.maxX = x > bounds.maxX ? x : bounds.maxX;
+    bounds.maxY = y > bounds.maxY ? y : bounds.maxY;
+    bounds.maxZ = z > bounds.maxZ ? z : bounds.maxZ;
+}
+
 // The bytes of a block, read only: compares by content and converts to a vector.
 class ZrmBlockBytes : public std::span<const std::uint8_t>
 {

@@ -35,6 +35,31 @@ double DecimalValue(std::uint64_t digits, std::size_t fraction, bool negative)
     return negative ? -value : value;
 }
 
+// The digits and at most one point of a plain decimal from p on: their value as a whole
+// number, how many digits there are and how many of them follow the point. Stops at
+// end or at the first other byte (a second point too) and returns where.
+const char* ScanPlainDecimal(const char* p, const char* end, std::uint64_t& digits, std::size_t& count,
+                             std::size_t& fraction)
+{
+    digits = 0;
+    count = 0;
+    fraction = 0;
+    bool point = false;
+    for (; p < end; ++p) {
+        const auto digit = static_cast<unsigned>(static_cast<unsigned char>(*p)) - unsigned{'0'};
+        if (digit < 10) {
+            digits = digits * 10 + digit;
+            ++count;
+            fraction += point ? 1 : 0;
+        } else if (*p == '.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    return p;
+}
+
 constexpr std::uint64_t POWERS_OF_TEN[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
 
 // The digits at the start of the eight bytes at `p` (all eight must be readable): how
@@ -487,8 +512,7 @@ bool CZrmTextFile::ReadPlainNumberInBuffer(CTokenStream& s, double& value)
     p += negative ? 1 : 0;
     std::uint64_t digits = 0;
     std::size_t count = 0;
-    std::size_t beforePoint = 0;
-    bool point = false;
+    std::size_t fraction = 0;
     // The usual coordinate, fewer than eight digits before the point and after it, is
     // read eight bytes at a time; anything else byte by byte.
     bool quick = false;
@@ -497,13 +521,12 @@ bool CZrmTextFile::ReadPlainNumberInBuffer(CTokenStream& s, double& value)
         const std::size_t wholeDigits = LeadingDigits(p, whole);
         const char* const after = p + wholeDigits;
         if (wholeDigits < 8 && *after == '.') {
-            std::uint64_t fraction = 0;
-            const std::size_t fractionDigits = LeadingDigits(after + 1, fraction);
+            std::uint64_t fractionValue = 0;
+            const std::size_t fractionDigits = LeadingDigits(after + 1, fractionValue);
             if (fractionDigits < 8) {
-                digits = whole * POWERS_OF_TEN[fractionDigits] + fraction;
+                digits = whole * POWERS_OF_TEN[fractionDigits] + fractionValue;
                 count = wholeDigits + fractionDigits;
-                beforePoint = wholeDigits;
-                point = true;
+                fraction = fractionDigits;
                 p = after + 1 + fractionDigits;
                 quick = true;
             }
@@ -514,18 +537,8 @@ bool CZrmTextFile::ReadPlainNumberInBuffer(CTokenStream& s, double& value)
             quick = true;
         }
     }
-    for (; !quick && p < end; ++p) {
-        const auto digit = static_cast<unsigned>(static_cast<unsigned char>(*p)) - unsigned{'0'};
-        if (digit < 10) {
-            digits = digits * 10 + digit;
-            ++count;
-        } else if (*p == '.' && !point) {
-            point = true;
-            beforePoint = count;
-        } else {
-            break;
-        }
-    }
+    if (!quick)
+        p = ScanPlainDecimal(p, end, digits, count, fraction);
     if (p == end || (CLASSES[static_cast<unsigned char>(*p)] & SKIP) == 0 || count == 0 || count > 15)
         return false;
     // The same bytes ReadTokenFrom would take (none of them changes when upper-cased)
@@ -536,7 +549,7 @@ bool CZrmTextFile::ReadPlainNumberInBuffer(CTokenStream& s, double& value)
     s.m_nTokenLength = length;
     s.m_bLastFound = true;
     s.SetPosition(p + 1);
-    value = DecimalValue(digits, point ? count - beforePoint : 0, negative);
+    value = DecimalValue(digits, fraction, negative);
     return true;
 }
 
@@ -703,23 +716,14 @@ double ZrmParseDouble(std::string_view text)
     // The usual coordinate: an optional minus, digits and a point, at most 15 digits in
     // all (see DecimalValue).
     if (!text.empty() && text.size() <= 17) {
-        std::size_t i = text[0] == '-' ? 1 : 0;
+        const bool negative = text[0] == '-';
+        const char* const end = text.data() + text.size();
         std::uint64_t digits = 0;
         std::size_t count = 0;
-        std::size_t point = std::string_view::npos;
-        for (; i < text.size(); ++i) {
-            const char c = text[i];
-            if (c >= '0' && c <= '9') {
-                digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
-                ++count;
-            } else if (c == '.' && point == std::string_view::npos) {
-                point = count;
-            } else {
-                break;
-            }
-        }
-        if (i == text.size() && count > 0 && count <= 15)
-            return DecimalValue(digits, point == std::string_view::npos ? 0 : count - point, text[0] == '-');
+        std::size_t fraction = 0;
+        if (ScanPlainDecimal(text.data() + (negative ? 1 : 0), end, digits, count, fraction) == end && count > 0 &&
+            count <= 15)
+            return DecimalValue(digits, fraction, negative);
     }
     double value = 0;
     const char* begin = text.data();

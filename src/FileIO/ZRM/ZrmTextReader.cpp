@@ -173,16 +173,7 @@ private:
             m_nUsed += 8;
             v[i] = value;
         }
-        if (m_nVertices++ == 0) {
-            m_bounds = {v[0], v[1], v[2], v[0], v[1], v[2]};
-        } else {
-            m_bounds.minX = v[0] < m_bounds.minX ? v[0] : m_bounds.minX;
-            m_bounds.minY = v[1] < m_bounds.minY ? v[1] : m_bounds.minY;
-            m_bounds.minZ = v[2] < m_bounds.minZ ? v[2] : m_bounds.minZ;
-            m_bounds.maxX = v[0] > m_bounds.maxX ? v[0] : m_bounds.maxX;
-            m_bounds.maxY = v[1] > m_bounds.maxY ? v[1] : m_bounds.maxY;
-            m_bounds.maxZ = v[2] > m_bounds.maxZ ? v[2] : m_bounds.maxZ;
-        }
+        ZrmTakeVertex(m_bounds, m_nVertices++ == 0, v[0], v[1], v[2]);
         return true;
     }
 

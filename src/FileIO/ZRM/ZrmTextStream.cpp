@@ -51,14 +51,8 @@ bool CZrmTextStream::OpenForWriting(const std::string& path)
         return false;
     // The stream does its own buffering: most writes are a line of a few bytes.
     std::setvbuf(file, nullptr, _IONBF, 0);
-    m_buffer = std::make_unique_for_overwrite<char[]>(WRITE_BUFFER);
-    m_nWriteLength = 0;
-    m_nWriteRoom = WRITE_BUFFER;
     m_pFile = file;
-    m_bWriting = true;
-    m_bFailed = false;
-    m_bReachedEnd = false;
-    m_strPath = path;
+    StartWriting(path);
     return true;
 }
 
@@ -67,6 +61,12 @@ bool CZrmTextStream::OpenForMemory(const std::string& path)
     Close();
     m_bMemory = true;
     m_memory.clear();
+    StartWriting(path);
+    return true;
+}
+
+void CZrmTextStream::StartWriting(const std::string& path)
+{
     m_buffer = std::make_unique_for_overwrite<char[]>(WRITE_BUFFER);
     m_nWriteLength = 0;
     m_nWriteRoom = WRITE_BUFFER;
@@ -74,7 +74,6 @@ bool CZrmTextStream::OpenForMemory(const std::string& path)
     m_bFailed = false;
     m_bReachedEnd = false;
     m_strPath = path;
-    return true;
 }
 
 std::string CZrmTextStream::TakeWritten()

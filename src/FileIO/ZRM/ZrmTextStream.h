@@ -74,6 +74,8 @@ public:
 
 private:
     int Refill();
+    // The write buffer and state of a stream just opened for writing, to a file or memory.
+    void StartWriting(const std::string& path);
     // Empties the write buffer into the file, then keeps the bytes (or writes them
     // straight on when they would not fit).
     void WriteThrough(std::string_view bytes);

@@ -137,26 +137,10 @@ void CMXEntity::OffsetMBR(double dX, double dY, double dZ)
 
 void CMXEntity::SetMBRFromVertices(const CMXVertexList& vertices)
 {
-    // CMXMBR::Extend for each vertex, with the corners kept in registers.
+    // Built in a local rectangle, which the compiler keeps in registers: the member
+    // could alias the vertices.
     CMXMBR box;
-    double dMinX = box.m_vtMin.x;
-    double dMinY = box.m_vtMin.y;
-    double dMaxX = box.m_vtMax.x;
-    double dMaxY = box.m_vtMax.y;
-    for (int i = 0; i < vertices.m_nCount; ++i) {
-        const CMXVertex& vertex = vertices.m_arrVertex[i];
-        if (dMinX > vertex.x)
-            dMinX = vertex.x;
-        if (dMaxX < vertex.x)
-            dMaxX = vertex.x;
-        if (dMinY > vertex.y)
-            dMinY = vertex.y;
-        if (dMaxY < vertex.y)
-            dMaxY = vertex.y;
-    }
-    box.m_vtMin.x = dMinX;
-    box.m_vtMin.y = dMinY;
-    box.m_vtMax.x = dMaxX;
-    box.m_vtMax.y = dMaxY;
+    for (int i = 0; i < vertices.m_nCount; ++i)
+        box.Extend(vertices.m_arrVertex[i]);
     m_mxMBR = box;
 }

@@ -4,7 +4,6 @@
 #include "Vector/Data/MXRecordWriter.h"
 #include "Vector/Data/MXResultCode.h"
 
-#include <cmath>
 #include <utility>
 
 CMXLine::CMXLine() : CMXEntity(MX_ENTITY_LINE) {}
@@ -23,15 +22,12 @@ int CMXLine::AddVertex(double dX, double dY, double dZ)
 
 void CMXLine::ComputeLength()
 {
-    // Distance2D's sum, written out so that the loop keeps to registers (every line of
-    // a map that is read comes through here).
+    // Summed in a local, which stays in a register (every line of a map that is read
+    // comes through here).
     const CMXVertex* vertices = m_mxVertices.m_arrVertex;
     double dLength = 0.0;
-    for (int i = 0; i + 1 < m_mxVertices.m_nCount; ++i) {
-        const double dx = vertices[i].x - vertices[i + 1].x;
-        const double dy = vertices[i].y - vertices[i + 1].y;
-        dLength += std::sqrt(dx * dx + dy * dy);
-    }
+    for (int i = 0; i + 1 < m_mxVertices.m_nCount; ++i)
+        dLength += vertices[i].Distance2D(vertices[i + 1]);
     m_dLength = dLength;
 }
 

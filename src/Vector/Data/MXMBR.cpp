@@ -43,18 +43,6 @@ void CMXMBR::SetEmpty()
     *this = CMXMBR();
 }
 
-void CMXMBR::ExtendXY(double dX, double dY)
-{
-    if (m_vtMin.x > dX)
-        m_vtMin.x = dX;
-    if (m_vtMax.x < dX)
-        m_vtMax.x = dX;
-    if (m_vtMin.y > dY)
-        m_vtMin.y = dY;
-    if (m_vtMax.y < dY)
-        m_vtMax.y = dY;
-}
-
 void CMXMBR::Union(const CMXMBR& other)
 {
     for (int axis = 0; axis < 3; ++axis) {

@@ -33,8 +33,18 @@ public:
 
     // Grows the x-y extent to take in the point; z stays as it is. The minimum and the
     // maximum are tested separately, so the first point put into an empty rectangle sets
-    // both corners.
-    void ExtendXY(double dX, double dY);
+    // both corners. Inline: an entity's rectangle is built vertex by vertex.
+    void ExtendXY(double dX, double dY)
+    {
+        if (m_vtMin.x > dX)
+            m_vtMin.x = dX;
+        if (m_vtMax.x < dX)
+            m_vtMax.x = dX;
+        if (m_vtMin.y > dY)
+            m_vtMin.y = dY;
+        if (m_vtMax.y < dY)
+            m_vtMax.y = dY;
+    }
     void Extend(const CMXVertex& vertex) { ExtendXY(vertex.x, vertex.y); }
     // Per axis x, y and z: the smaller minimum and the larger maximum.
     void Union(const CMXMBR& other);

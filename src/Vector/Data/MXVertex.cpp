@@ -35,13 +35,6 @@ void CMXVertex::Set(double dX, double dY, double dZ)
     z = dZ;
 }
 
-double CMXVertex::Distance2D(const CMXVertex& other) const
-{
-    const double dx = x - other.x;
-    const double dy = y - other.y;
-    return std::sqrt(dx * dx + dy * dy);
-}
-
 double CMXVertex::Distance3D(const CMXVertex& other) const
 {
     const double dx = x - other.x;

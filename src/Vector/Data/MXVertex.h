@@ -1,6 +1,7 @@
 #pragma once
 // The 3D point every part of the data model is built on. Coordinates are map units.
 #include <cfloat>
+#include <cmath>
 
 class CMXVertexVector;
 
@@ -33,7 +34,13 @@ public:
     const double& operator[](int nIndex) const;
 
     void Set(double dX, double dY, double dZ);
-    double Distance2D(const CMXVertex& other) const;
+    // Inline: a line's length is a sum of these, one per segment of every line read.
+    double Distance2D(const CMXVertex& other) const
+    {
+        const double dx = x - other.x;
+        const double dy = y - other.y;
+        return std::sqrt(dx * dx + dy * dy);
+    }
     double Distance3D(const CMXVertex& other) const;
     void Offset(double dX, double dY, double dZ);
     void OffsetByVertex(const CMXVertex& offset);
