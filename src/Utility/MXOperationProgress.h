@@ -12,8 +12,11 @@ public:
     virtual ~IMXOperationProgress() = default;
     // Makes and shows the window with the status text.
     virtual void Create(const std::string& status) = 0;
+    // A new status text for the next stage of the work, on the window already shown.
+    virtual void SetStatus(const std::string& /*status*/) {}
     virtual void SetRange(int nLower, int nUpper) = 0;
     virtual void SetStep(int nStep) = 0;
+    virtual void SetPos(int /*nPos*/) {}
     virtual void StepIt() = 0;
     // Whether the operator asked to stop since the last call.
     virtual bool CheckCancelButton() = 0;

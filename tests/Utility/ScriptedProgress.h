@@ -14,6 +14,7 @@ public:
         m_arrStatus.push_back(status);
         m_bShown = true;
     }
+    void SetStatus(const std::string& status) override { m_arrStatus.push_back(status); }
     void SetRange(int, int nUpper) override { m_nUpper = nUpper; }
     void SetStep(int) override {}
     void StepIt() override { ++m_nSteps; }

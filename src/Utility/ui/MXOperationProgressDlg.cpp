@@ -20,6 +20,12 @@ void CMXOperationProgressDlg::Create(const std::string& status)
     m_pDialog->show();
 }
 
+void CMXOperationProgressDlg::SetStatus(const std::string& status)
+{
+    if (m_pDialog)
+        m_pDialog->SetStatus(status);
+}
+
 void CMXOperationProgressDlg::SetRange(int nLower, int nUpper)
 {
     if (m_pDialog)
@@ -30,6 +36,12 @@ void CMXOperationProgressDlg::SetStep(int nStep)
 {
     if (m_pDialog)
         m_pDialog->SetStep(nStep);
+}
+
+void CMXOperationProgressDlg::SetPos(int nPos)
+{
+    if (m_pDialog)
+        m_pDialog->SetPos(nPos);
 }
 
 void CMXOperationProgressDlg::StepIt()

@@ -22,8 +22,10 @@ public:
     void SetCaption(const std::string& caption) { m_caption = caption; }
 
     void Create(const std::string& status) override;
+    void SetStatus(const std::string& status) override;
     void SetRange(int nLower, int nUpper) override;
     void SetStep(int nStep) override;
+    void SetPos(int nPos) override;
     void StepIt() override;
     bool CheckCancelButton() override;
     void DestroyWindow() override;

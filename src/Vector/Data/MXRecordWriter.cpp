@@ -158,9 +158,10 @@ bool CMXRecordWriter::Flush()
         const ssize_t n = ::write(m_nFd, m_buffer.data() + done, m_buffer.size() - done);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
+        if (n <= 0) {
             m_bGood = false;
-        else
+            m_nErrno = n < 0 ? errno : EIO;
+        } else
             done += static_cast<std::size_t>(n);
     }
     m_buffer.clear();

@@ -46,6 +46,8 @@ public:
     // Sends buffered bytes to the file; false once any write has failed.
     bool Flush();
     bool IsGood() const { return m_bGood; }
+    // The system's error number of the first failed write; 0 while none failed.
+    int GetErrorNumber() const { return m_nErrno; }
     // Bytes accepted so far (written or buffered).
     std::size_t GetWrittenCount() const { return m_nWritten; }
     // Memory output (unflushed bytes when writing to a file).
@@ -59,4 +61,5 @@ private:
     std::string m_buffer;
     std::size_t m_nWritten = 0;
     bool m_bGood = true;
+    int m_nErrno = 0;
 };

@@ -28,10 +28,16 @@ public:
     bool Commit();
     // Closes and removes the new file.
     void Abandon();
+    // Why the last Open or Commit failed, in words for the operator; empty when neither did.
+    std::string GetErrorText() const;
+
+    // The operator's words for a system error number.
+    static std::string ErrorText(int nErrno);
 
 private:
     std::string m_strTarget;
     std::string m_strWorking;
     int m_nFd = -1;
+    int m_nErrno = 0;
     std::unique_ptr<CMXRecordWriter> m_pWriter;
 };
