@@ -4,15 +4,10 @@
 #include "Platform/Prompt.h"
 #include "QA/QAErrorCode.h"
 #include "QA/QAErrorFile.h"
-#include "Vector/Data/MXArc.h"
-#include "Vector/Data/MXCircle.h"
-#include "Vector/Data/MXEllipse.h"
+#include "Vector/Data/MXEntityTypes.h"
 #include "Vector/Data/MXLine.h"
-#include "Vector/Data/MXPoint.h"
 #include "Vector/Data/MXPolygon.h"
-#include "Vector/Data/MXSymbolEntity.h"
 #include "Vector/Data/MXSystemLayer.h"
-#include "Vector/Data/MXText.h"
 #include "Vector/Data/MXUserLayer.h"
 #include "Vector/Engine/MXVectorEngine.h"
 
@@ -33,8 +28,6 @@ CMXVertex VertexNear(const CMXVertexList* list, int nIndex)
 CMXVertex ErrorPosition(const CMXEntity& entity, int nVertex, int nRing)
 {
     switch (entity.GetType()) {
-    case MX_ENTITY_POINT:
-        return static_cast<const CMXPoint&>(entity).m_vtPoint;
     case MX_ENTITY_LINE:
         return VertexNear(&static_cast<const CMXLine&>(entity).m_mxVertices, nVertex);
     case MX_ENTITY_POLYGON: {
@@ -43,18 +36,10 @@ CMXVertex ErrorPosition(const CMXEntity& entity, int nVertex, int nRing)
             return VertexNear(polygon.GetRing(polygon.GetRingCount() - 1), 0);
         return VertexNear(polygon.GetRing(nRing), nVertex);
     }
-    case MX_ENTITY_SYMBOL:
-        return static_cast<const CMXSymbolEntity&>(entity).m_vtInsertion;
-    case MX_ENTITY_TEXT:
-        return static_cast<const CMXText&>(entity).m_vtInsertion;
-    case MX_ENTITY_CIRCLE:
-        return static_cast<const CMXCircle&>(entity).m_vtCentre;
-    case MX_ENTITY_ELLIPSE:
-        return static_cast<const CMXEllipse&>(entity).m_vtCentre;
-    case MX_ENTITY_ARC:
-        return static_cast<const CMXArc&>(entity).m_vtCentre;
-    default:
-        return kNoPosition;
+    default: {
+        const CMXVertex* place = MXEntityPlacePoint(entity);
+        return place ? *place : kNoPosition;
+    }
     }
 }
 

@@ -7,6 +7,7 @@
 #include "Vector/Engine/MXReadReport.h"
 #include "Vector/Engine/MXReplacingFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -153,12 +154,24 @@ void TellCannotSave(const std::string& path, const std::string& why)
     MXMessageBox(path + " 파일을 저장할 수 없습니다.\n" + why, CAPTION_WARNING, MXPromptIcon::Warning);
 }
 
-// The header, an empty line and the rows (UTF-8, without line ends), in CP949 with CR LF.
-bool WriteTable(const std::string& path, const char* pszHeader, const std::vector<std::string>& rows)
+// The header, an empty line and one line per record, in CP949 with CR LF. rowOf gives a
+// record's line (UTF-8, without its end) and puts into its second argument why the line
+// would not read back as the record, if it would not; then nothing is written.
+template <class List, class RowOf>
+bool WriteRows(const std::string& path, const char* pszHeader, const List& list, RowOf rowOf)
 {
     std::string bytes = std::string(pszHeader) + "\r\n\r\n";
-    for (const std::string& row : rows)
+    int nRow = 0;
+    for (const auto& record : list) {
+        ++nRow;
+        std::string why;
+        const std::string row = rowOf(*record, why);
+        if (!why.empty()) {
+            TellCannotSave(path, std::to_string(nRow) + "번째 행: " + why);
+            return false;
+        }
         bytes += CMXEncoding::ToCp949(row) + "\r\n";
+    }
     CMXReplacingFile file;
     if (file.Open(path)) {
         file.Writer().WriteBytes(bytes.data(), bytes.size());
@@ -166,17 +179,6 @@ bool WriteTable(const std::string& path, const char* pszHeader, const std::vecto
             return true;
     }
     TellCannotSave(path, file.GetErrorText());
-    return false;
-}
-
-// Checks one text of row nRow (1-based); false after the message.
-bool CheckWritable(const std::string& path, int nRow, const std::string& text, const char* pszSeparators,
-                   bool bMayBeEmpty)
-{
-    const std::string why = WhyNotWritable(text, pszSeparators, bMayBeEmpty);
-    if (why.empty())
-        return true;
-    TellCannotSave(path, std::to_string(nRow) + "번째 행: " + why);
     return false;
 }
 
@@ -248,13 +250,10 @@ bool LoadClassTable(const std::string& path, CQAGraphicList& list, QAHeaderTest 
 
 bool SaveClassTable(const std::string& path, const CQAGraphicList& list, const char* pszHeader, QALetterTable table)
 {
-    std::vector<std::string> rows;
-    for (const auto& record : list) {
-        if (!CheckWritable(path, static_cast<int>(rows.size()) + 1, record->m_strLayerName, "=", false))
-            return false;
-        rows.push_back(record->m_strLayerName + "=" + QALetterOfClass(table, record->m_nClass));
-    }
-    return WriteTable(path, pszHeader, rows);
+    return WriteRows(path, pszHeader, list, [table](const CQAGraphicRecord& record, std::string& why) {
+        why = WhyNotWritable(record.m_strLayerName, "=", false);
+        return record.m_strLayerName + "=" + QALetterOfClass(table, record.m_nClass);
+    });
 }
 
 // ---------------------------------------------------------------- command table
@@ -268,6 +267,14 @@ bool EndsWithMapFile(const std::string& text, QACommandFiles files)
         if (c >= 'A' && c <= 'Z')
             c = static_cast<char>(c - 'A' + 'a');
     return extension == ".kvs" || (files == QACommandFiles::SeedAndMapFiles && extension == ".zrm");
+}
+
+// The number at the front of the text as the C library's atoi reads it, held to the
+// range of an int.
+int LeadingInteger(const std::string& text)
+{
+    const long number = std::strtol(text.c_str(), nullptr, 10);
+    return static_cast<int>(std::clamp<long>(number, INT32_MIN, INT32_MAX));
 }
 
 // Reads one command line field by field as its characters come; the record, or null when
@@ -298,7 +305,7 @@ std::unique_ptr<CQACommandRecord> ReadCommandLine(std::string_view line, QAComma
         } else if (nField == 2) {
             if (field.back() == ' ') {
                 field.erase(field.find_last_not_of(' ') + 1);
-                record->m_nIndex = std::atoi(field.c_str());
+                record->m_nIndex = LeadingInteger(field);
                 field.clear();
                 nField = 3;
             }
@@ -431,25 +438,21 @@ bool QALoadAttributeTable(const std::string& path, CQAAttributeList& list, QAHea
 
 bool QASaveAttributeTable(const std::string& path, const CQAAttributeList& list)
 {
-    std::vector<std::string> rows;
-    for (const auto& record : list) {
-        const int nRow = static_cast<int>(rows.size()) + 1;
-        if (!CheckWritable(path, nRow, record->m_strTable, ";", false) ||
-            !CheckWritable(path, nRow, record->m_strField, ";", false))
-            return false;
-        std::string row =
-            record->m_strTable + ";" + record->m_strField + ";" + QAAttributeKindWord(record->m_nKind) + ";";
-        if (record->m_values) {
-            for (std::size_t i = 0; i < record->m_values->size(); ++i) {
-                const std::string& value = (*record->m_values)[i];
-                if (!CheckWritable(path, nRow, value, "", true))
-                    return false;
+    return WriteRows(path, kAttributeHeader, list, [](const CQAAttributeRecord& record, std::string& why) {
+        why = WhyNotWritable(record.m_strTable, ";", false);
+        if (why.empty())
+            why = WhyNotWritable(record.m_strField, ";", false);
+        std::string row = record.m_strTable + ";" + record.m_strField + ";" + QAAttributeKindWord(record.m_nKind) + ";";
+        if (record.m_values) {
+            for (std::size_t i = 0; i < record.m_values->size(); ++i) {
+                const std::string& value = (*record.m_values)[i];
+                if (why.empty())
+                    why = WhyNotWritable(value, "", true);
                 row += (i ? ";" : "") + value;
             }
         }
-        rows.push_back(std::move(row));
-    }
-    return WriteTable(path, kAttributeHeader, rows);
+        return row;
+    });
 }
 
 // ---------------------------------------------------------------- graphic and layer miss tables
@@ -502,21 +505,17 @@ bool QALoadCommandTable(const std::string& path, CQACommandList& list, QACommand
 
 bool QASaveCommandTable(const std::string& path, const CQACommandList& list)
 {
-    std::vector<std::string> rows;
-    for (const auto& record : list) {
-        const int nRow = static_cast<int>(rows.size()) + 1;
-        if (!CheckWritable(path, nRow, record->m_strTarget, "", false))
-            return false;
-        std::string row = record->m_strTarget + " " + std::to_string(record->m_nIndex);
-        for (const std::string& reference : record->m_arrReference) {
+    return WriteRows(path, kCommandHeader, list, [](const CQACommandRecord& record, std::string& why) {
+        why = WhyNotWritable(record.m_strTarget, "", false);
+        std::string row = record.m_strTarget + " " + std::to_string(record.m_nIndex);
+        for (const std::string& reference : record.m_arrReference) {
+            if (why.empty())
+                why = WhyNotWritable(reference, "", true);
             // An empty reference would read as a separator: "*" says there is none.
-            if (!CheckWritable(path, nRow, reference, "", true))
-                return false;
             row += " " + (reference.empty() ? std::string("*") : reference);
         }
-        rows.push_back(std::move(row));
-    }
-    return WriteTable(path, kCommandHeader, rows);
+        return row;
+    });
 }
 
 // ---------------------------------------------------------------- index table

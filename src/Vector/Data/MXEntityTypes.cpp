@@ -71,3 +71,23 @@ bool MXDestroyEntity(CMXEntity* entity)
     delete entity;
     return true;
 }
+
+const CMXVertex* MXEntityPlacePoint(const CMXEntity& entity)
+{
+    switch (entity.GetType()) {
+    case MX_ENTITY_POINT:
+        return &static_cast<const CMXPoint&>(entity).m_vtPoint;
+    case MX_ENTITY_SYMBOL:
+        return &static_cast<const CMXSymbolEntity&>(entity).m_vtInsertion;
+    case MX_ENTITY_TEXT:
+        return &static_cast<const CMXText&>(entity).m_vtInsertion;
+    case MX_ENTITY_CIRCLE:
+        return &static_cast<const CMXCircle&>(entity).m_vtCentre;
+    case MX_ENTITY_ELLIPSE:
+        return &static_cast<const CMXEllipse&>(entity).m_vtCentre;
+    case MX_ENTITY_ARC:
+        return &static_cast<const CMXArc&>(entity).m_vtCentre;
+    default:
+        return nullptr;
+    }
+}

@@ -5,6 +5,7 @@
 
 class CMXEntity;
 class CMXRecordReader;
+class CMXVertex;
 
 // An empty entity of the class the code names; null for a code without a class.
 std::unique_ptr<CMXEntity> MXCreateEntity(int nType);
@@ -17,3 +18,8 @@ int MXReadEntity(CMXRecordReader& reader, std::unique_ptr<CMXEntity>& entity);
 // Destroys an entity whose type code names a class; true when it was destroyed. A null
 // pointer and an entity of any other code are left alone (false).
 bool MXDestroyEntity(CMXEntity* entity);
+
+// The one point that places an entity of a type without a vertex list: a point's point,
+// a placed symbol's or text's insertion point, a circle's, ellipse's or arc's centre.
+// Null for every other type.
+const CMXVertex* MXEntityPlacePoint(const CMXEntity& entity);

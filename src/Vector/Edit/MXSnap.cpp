@@ -1,13 +1,9 @@
 #include "Vector/Edit/MXSnap.h"
 
 #include "GeoProcess/MXGeometry.h"
-#include "Vector/Data/MXArc.h"
 #include "Vector/Data/MXCircle.h"
-#include "Vector/Data/MXEllipse.h"
-#include "Vector/Data/MXPoint.h"
-#include "Vector/Data/MXSymbolEntity.h"
+#include "Vector/Data/MXEntityTypes.h"
 #include "Vector/Data/MXSystemLayer.h"
-#include "Vector/Data/MXText.h"
 #include "Vector/Edit/MXPickSupport.h"
 #include "Vector/Edit/MXSelect.h"
 #include "Vector/Engine/MXMapFileSet.h"
@@ -38,22 +34,8 @@ bool HasCentre(int nType)
 // entities of no type.
 CMXVertex FixedSnapPoint(const CMXEntity& entity, const CMXVertex& vtCentre)
 {
-    switch (entity.GetType()) {
-    case MX_ENTITY_POINT:
-        return static_cast<const CMXPoint&>(entity).m_vtPoint;
-    case MX_ENTITY_SYMBOL:
-        return static_cast<const CMXSymbolEntity&>(entity).m_vtInsertion;
-    case MX_ENTITY_TEXT:
-        return static_cast<const CMXText&>(entity).m_vtInsertion;
-    case MX_ENTITY_CIRCLE:
-        return static_cast<const CMXCircle&>(entity).m_vtCentre;
-    case MX_ENTITY_ELLIPSE:
-        return static_cast<const CMXEllipse&>(entity).m_vtCentre;
-    case MX_ENTITY_ARC:
-        return static_cast<const CMXArc&>(entity).m_vtCentre;
-    default:
-        return vtCentre;
-    }
+    const CMXVertex* place = MXEntityPlacePoint(entity);
+    return place ? *place : vtCentre;
 }
 
 // The point nearest to c that the rule gives for each segment of every outline (the
