@@ -110,7 +110,7 @@ public:
     {
         if (m_lines.empty())
             return;
-        std::string text = m_path + " 파일의 일부 줄을 읽지 못했습니다.";
+        std::string text = m_path + " 파일에 읽지 못했거나 일부만 읽은 줄이 있습니다.";
         for (std::size_t i = 0; i < m_lines.size() && i < kNamedLines; ++i)
             text += "\n" + m_report.Place(m_lines[i].first) + ": " + m_lines[i].second;
         if (m_lines.size() > kNamedLines)
@@ -319,6 +319,18 @@ std::unique_ptr<CQACommandRecord> ReadCommandLine(std::string_view line, QAComma
     return record;
 }
 
+// The rows agree, a reference left unset counting as "*".
+bool SameCommand(const CQACommandRecord& a, const CQACommandRecord& b)
+{
+    const auto reference = [](const std::string& path) { return path.empty() ? std::string("*") : path; };
+    if (a.m_strTarget != b.m_strTarget || a.m_nIndex != b.m_nIndex)
+        return false;
+    for (std::size_t k = 0; k < a.m_arrReference.size(); ++k)
+        if (reference(a.m_arrReference[k]) != reference(b.m_arrReference[k]))
+            return false;
+    return true;
+}
+
 // ---------------------------------------------------------------- index table
 
 bool ParseInteger(std::string_view token, int& value)
@@ -514,6 +526,14 @@ bool QASaveCommandTable(const std::string& path, const CQACommandList& list)
             // An empty reference would read as a separator: "*" says there is none.
             row += " " + (reference.empty() ? std::string("*") : reference);
         }
+        // Paths end where a map file name ends: one that does not, or ends earlier as
+        // well, would read back as another row.
+        bool bComplete = false;
+        const auto readBack =
+            why.empty() ? ReadCommandLine(CMXEncoding::ToCp949(row), QACommandFiles::SeedAndMapFiles, bComplete)
+                        : nullptr;
+        if (why.empty() && !(readBack && bComplete && SameCommand(*readBack, record)))
+            why = "경로가 .kvs나 .zrm으로 끝나지 않거나 중간에도 그렇게 끝나는 곳이 있습니다: " + row;
         return row;
     });
 }

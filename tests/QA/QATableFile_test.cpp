@@ -393,15 +393,25 @@ TEST_F(QATableFileTest, WritersRefuseRowsThatWouldNotReadBack)
     AddAttribute(attribute, "ROAD", "", QA_ATTRIBUTE_FIX, std::nullopt);
     CQACommandList command;
     command.Add(std::make_unique<CQACommandRecord>());
+    CQACommandList notAMap;
+    auto dxf = std::make_unique<CQACommandRecord>();
+    dxf->m_strTarget = "/maps/A.dxf";
+    notAMap.Add(std::move(dxf));
+    CQACommandList endsTwice;
+    auto twice = std::make_unique<CQACommandRecord>();
+    twice->m_strTarget = "/maps/old.zrm/A.zrm";
+    endsTwice.Add(std::move(twice));
     CQAGraphicList unconvertible;
     AddGraphic(unconvertible, "\xF0\x9F\x98\x80", 1);
 
     EXPECT_FALSE(QASaveGraphicTable(path, graphic));
     EXPECT_FALSE(QASaveAttributeTable(path, attribute));
     EXPECT_FALSE(QASaveCommandTable(path, command));
+    EXPECT_FALSE(QASaveCommandTable(path, notAMap));
+    EXPECT_FALSE(QASaveCommandTable(path, endsTwice));
     EXPECT_FALSE(QASaveLayerMissTable(path, unconvertible));
     EXPECT_EQ(ReadFile(path), "earlier");
-    ASSERT_EQ(m_prompts.Shown().size(), 4u);
+    ASSERT_EQ(m_prompts.Shown().size(), 6u);
     EXPECT_NE(m_prompts.Shown()[0].text.find("2번째 행"), std::string::npos) << m_prompts.Shown()[0].text;
     for (const auto& shown : m_prompts.Shown())
         EXPECT_EQ(shown.text.rfind(path + " 파일을 저장할 수 없습니다.\n", 0), 0u) << shown.text;
