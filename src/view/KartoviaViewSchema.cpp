@@ -5,6 +5,7 @@
 #include "Database/ui/MXAddTableFieldDlg.h"
 #include "Database/ui/MXAttributeUpdateDlg.h"
 #include "Database/ui/MXSchemaFileDlg.h"
+#include "Database/ui/MXSchemaManageDlg.h"
 #include "Platform/Prompt.h"
 #include "Vector/Engine/MXVectorEngine.h"
 #include "app/KartoviaDoc.h"
@@ -15,6 +16,14 @@ namespace {
 void ShowConnectFirst()
 {
     MXMessageBox("First, Connect Database...", "Warning!!", MXPromptIcon::Information);
+}
+
+std::vector<MXDataSetEntry> EntriesOf(const std::vector<CMXVectorEngine*>& dataSets)
+{
+    std::vector<MXDataSetEntry> entries;
+    for (CMXVectorEngine* dataSet : dataSets)
+        entries.push_back({dataSet->m_nDataSetId, dataSet});
+    return entries;
 }
 
 } // namespace
@@ -47,10 +56,22 @@ void CKartoviaView::OnSchemaView()
         ShowConnectFirst();
         return;
     }
-    std::vector<MXDataSetEntry> entries;
-    for (CMXVectorEngine* dataSet : DataSets())
-        entries.push_back({dataSet->m_nDataSetId, dataSet});
+    const std::vector<MXDataSetEntry> entries = EntriesOf(DataSets());
     CMXSchemaViewDlg dialog(this);
+    dialog.SetDataSets(entries, &m_pDoc->GetDBEngines());
+    dialog.DoModal();
+}
+
+// The tables and fields of the stores as a tree; like the schema view it needs a store.
+void CKartoviaView::OnSchemaManage()
+{
+    EndCurrentTool();
+    if (!m_pDoc || m_pDoc->GetDBEngines().GetSize() == 0) {
+        ShowConnectFirst();
+        return;
+    }
+    const std::vector<MXDataSetEntry> entries = EntriesOf(DataSets());
+    CMXSchemaManageDlg dialog(this);
     dialog.SetDataSets(entries, &m_pDoc->GetDBEngines());
     dialog.DoModal();
 }
