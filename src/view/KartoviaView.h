@@ -41,6 +41,7 @@ struct MXMailslotCommand;
 class CMXPainterDC;
 class CMXTool;
 class CMXVectorEngine;
+struct MXDataSetEntry;
 class IMXEntityInfoPane;
 class IMXViewHost;
 
@@ -330,6 +331,9 @@ private:
     void OnSchemaView();
     // The schema dialog over the stores of the document's data sets.
     void OnSchemaManage();
+    // Ends the tool and lists every data set for a dialog over the stores; false, after
+    // the warning, while no store is connected.
+    bool TakeStoreEntries(std::vector<MXDataSetEntry>& entries);
     void OnTableField();
     void OnAttributeUpdate();
     CMXDBEngine* ActiveDBEngine() const;

@@ -18,14 +18,6 @@ void ShowConnectFirst()
     MXMessageBox("First, Connect Database...", "Warning!!", MXPromptIcon::Information);
 }
 
-std::vector<MXDataSetEntry> EntriesOf(const std::vector<CMXVectorEngine*>& dataSets)
-{
-    std::vector<MXDataSetEntry> entries;
-    for (CMXVectorEngine* dataSet : dataSets)
-        entries.push_back({dataSet->m_nDataSetId, dataSet});
-    return entries;
-}
-
 } // namespace
 
 CMXDBEngine* CKartoviaView::ActiveDBEngine() const
@@ -49,28 +41,34 @@ void CKartoviaView::OnSchemaFile()
     dialog.DoModal();
 }
 
-void CKartoviaView::OnSchemaView()
+bool CKartoviaView::TakeStoreEntries(std::vector<MXDataSetEntry>& entries)
 {
     EndCurrentTool();
     if (!m_pDoc || m_pDoc->GetDBEngines().GetSize() == 0) {
         ShowConnectFirst();
-        return;
+        return false;
     }
-    const std::vector<MXDataSetEntry> entries = EntriesOf(DataSets());
+    for (CMXVectorEngine* dataSet : DataSets())
+        entries.push_back({dataSet->m_nDataSetId, dataSet});
+    return true;
+}
+
+void CKartoviaView::OnSchemaView()
+{
+    std::vector<MXDataSetEntry> entries;
+    if (!TakeStoreEntries(entries))
+        return;
     CMXSchemaViewDlg dialog(this);
     dialog.SetDataSets(entries, &m_pDoc->GetDBEngines());
     dialog.DoModal();
 }
 
-// The tables and fields of the stores as a tree; like the schema view it needs a store.
+// The tables and fields of the stores as a tree.
 void CKartoviaView::OnSchemaManage()
 {
-    EndCurrentTool();
-    if (!m_pDoc || m_pDoc->GetDBEngines().GetSize() == 0) {
-        ShowConnectFirst();
+    std::vector<MXDataSetEntry> entries;
+    if (!TakeStoreEntries(entries))
         return;
-    }
-    const std::vector<MXDataSetEntry> entries = EntriesOf(DataSets());
     CMXSchemaManageDlg dialog(this);
     dialog.SetDataSets(entries, &m_pDoc->GetDBEngines());
     dialog.DoModal();
