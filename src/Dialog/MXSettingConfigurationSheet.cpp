@@ -303,7 +303,7 @@ CMXSettingConfigPathPage::CMXSettingConfigPathPage(QWidget* parent) : CMXSetting
     auto* legend = new QGroupBox("DEM Legend Table File", this);
     auto* legendLine = new QHBoxLayout(legend);
     legendLine->addWidget(new QLabel("Path :", legend));
-    legendLine->addWidget(MXSetControlId(new QLineEdit(legend), kLegendTableEdit));
+    legendLine->addWidget(MXSetControlId(new QLineEdit(legend), kLegendTableEdit), 1);
     auto* browse = MXSetControlId(new QPushButton("...", legend), 1270);
     auto* editor = MXSetControlId(new QPushButton("Legend Editor...", legend), 1271);
     legendLine->addWidget(browse);

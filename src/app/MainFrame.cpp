@@ -1053,7 +1053,8 @@ void CMainFrame::UpdateCommandUI()
             bCheckable = true;
         if (MXIsCommandNotBuilt(id))
             bEnabled = false;
-        action->setCheckable(bCheckable);
+        // Only a checked command shows a mark; the others look like plain commands.
+        action->setCheckable(bCheckable && bChecked);
         action->setChecked(bCheckable && bChecked);
         action->setEnabled(bEnabled);
     }
