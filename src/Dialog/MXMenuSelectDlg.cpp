@@ -10,7 +10,10 @@
 #include <QVBoxLayout>
 
 namespace {
-const char* const kGroups[] = {"없음", "파일", "보기", "편집", "입력", "속성정보", "측정", "도구"};
+// The menu groups of the command names; the generalisation and framework commands
+// have groups of their own after the tools.
+const char* const kGroups[] = {"없음",     "파일", "보기", "편집",   "입력",
+                               "속성정보", "측정", "도구", "일반화", "기본지리정보"};
 constexpr int kEmptyEntry = -1;
 } // namespace
 

@@ -2,6 +2,8 @@
 
 #include "Control/MXDialogUtil.h"
 #include "Control/MXFileDialog.h"
+#include "Dialog/MXLegendEditorDlg.h"
+#include "ImageEngine/MXLegendTable.h"
 #include "Platform/Profile.h"
 #include "Platform/Prompt.h"
 #include "Platform/UserMessages.h"
@@ -25,6 +27,7 @@
 
 namespace {
 constexpr int kFunctionKeyLabelBase = 1359; // F1 .. F10: 1359 .. 1368
+constexpr int kLegendTableEdit = 1328;
 
 int FunctionKeyButton(int n)
 {
@@ -146,7 +149,7 @@ CMXSettingConfigSystemPage::CMXSettingConfigSystemPage(QWidget* parent) : CMXSet
     m_pDEMView->addButton(MXSetControlId(new QRadioButton("Legend", dem), 1073), 1);
     for (QAbstractButton* button : m_pDEMView->buttons())
         demRow->addWidget(button);
-    dem->hide();
+    // Shown, so that the legend colours of an elevation model can be chosen at all.
     layout->addWidget(dem);
 
     auto* autoSave = new QGroupBox(QString::fromUtf8("자동 저장 간격"), this);
@@ -296,6 +299,18 @@ CMXSettingConfigPathPage::CMXSettingConfigPathPage(QWidget* parent) : CMXSetting
             group->hide();
         layout->addWidget(group);
     }
+    // The elevation legend: its file and its editor.
+    auto* legend = new QGroupBox("DEM Legend Table File", this);
+    auto* legendLine = new QHBoxLayout(legend);
+    legendLine->addWidget(new QLabel("Path :", legend));
+    legendLine->addWidget(MXSetControlId(new QLineEdit(legend), kLegendTableEdit), 1);
+    auto* browse = MXSetControlId(new QPushButton("...", legend), 1270);
+    auto* editor = MXSetControlId(new QPushButton("Legend Editor...", legend), 1271);
+    legendLine->addWidget(browse);
+    legendLine->addWidget(editor);
+    connect(browse, &QPushButton::clicked, this, [this] { OnBrowseLegendTable(); });
+    connect(editor, &QPushButton::clicked, this, [this] { OnEditLegendTable(); });
+    layout->addWidget(legend);
     layout->addStretch();
 }
 
@@ -311,6 +326,8 @@ void CMXSettingConfigPathPage::UpdateControls()
     Edit(1002)->setText(QString::fromStdString(strColorTable));
     Edit(1326)->setText(QString::fromStdString(strZRMTable));
     Edit(1327)->setText(QString::fromStdString(strPriorityTable));
+    Edit(kLegendTableEdit)->setText(QString::fromStdString(strLegendTable));
+    Edit(kLegendTableEdit)->setPlaceholderText(QString::fromStdString(MXReferenceLegendTablePath()));
 }
 
 void CMXSettingConfigPathPage::OnInitDialog()
@@ -332,7 +349,49 @@ bool CMXSettingConfigPathPage::Validate()
     strColorTable = Edit(1002)->text().toStdString();
     strZRMTable = Edit(1326)->text().toStdString();
     strPriorityTable = Edit(1327)->text().toStdString();
+    strLegendTable = Edit(kLegendTableEdit)->text().trimmed().toStdString();
     return true;
+}
+
+void CMXSettingConfigPathPage::OnBrowseLegendTable()
+{
+    Validate();
+    const std::string current = strLegendTable.empty() ? MXReferenceLegendTablePath() : strLegendTable;
+    CMXFileDialog dialog(true, "TBL", current.c_str(), MX_OFN_HIDEREADONLY | MX_OFN_OVERWRITEPROMPT,
+                         "TBL Files (*.TBL)|*.TBL|All Files (*.*)|*.*||", this);
+    const std::string folder = FolderOf(current);
+    if (!folder.empty())
+        dialog.SetInitialDir(folder.c_str(), false);
+    if (dialog.DoModal() != MX_IDOK)
+        return;
+    strLegendTable = dialog.GetPathName();
+    UpdateControls();
+}
+
+void CMXSettingConfigPathPage::OnEditLegendTable()
+{
+    Validate();
+    const std::string path = strLegendTable.empty() ? MXReferenceLegendTablePath() : strLegendTable;
+    if (strLegendTable.empty())
+        MXEnsureReferenceLegendTable(path);
+    CMXLegendTable table;
+    // A table that cannot be read is reported, and the editor starts empty.
+    table.Load(path);
+    CMXLegendEditorDlg editor(this);
+    editor.SetTable(&table);
+    if (editor.DoModal() != MX_IDOK)
+        return;
+    const std::string saved = table.GetPath().empty() ? path : table.GetPath();
+    if (table.Save(saved) != 1)
+        return;
+    // The program's own table stays "none chosen" when it was edited in place.
+    strLegendTable = saved == MXReferenceLegendTablePath() ? std::string() : saved;
+    UpdateControls();
+    if (pLegendTable && pLegendTable->GetCount() > 0) {
+        pLegendTable->RemoveAll();
+        pLegendTable->Load(saved);
+        SendToMainWindow(UWM_MX_REDRAW_VIEW, 1, 0);
+    }
 }
 
 void CMXSettingConfigPathPage::OnBrowse(int nButton)
@@ -394,6 +453,9 @@ void CMXSettingConfigPathPage::OnOK()
     settings.ZRMTablePath = strZRMTable;
     MXProfile::WriteProfileString(Section, ZRMPriorityTablePath, strPriorityTable);
     settings.ZRMPriorityTablePath = strPriorityTable;
+    // Kept in the profile, so that the operator's legend serves after a restart too.
+    MXProfile::WriteProfileString(Section, LegendTablePath, strLegendTable);
+    settings.LegendTablePath = strLegendTable.empty() ? std::nullopt : std::optional<std::string>(strLegendTable);
 }
 
 // ---- Window page ----

@@ -13,6 +13,7 @@
 #include <optional>
 
 class CMXAcceleratorManager;
+class CMXLegendTable;
 class QButtonGroup;
 class QLabel;
 class QLineEdit;
@@ -82,11 +83,21 @@ public:
 
     // The browse buttons (1268 seed file, 1029 DGN, 1269 colour, 1030 ZRM, 1031 priority table).
     void OnBrowse(int nButton);
+    // 1270: picks the elevation legend table.
+    void OnBrowseLegendTable();
+    // 1271: the legend editor on the legend table; after OK the table is saved where the
+    // editor left it, becomes the page's table, and the frame's legend is read again
+    // when it holds classes.
+    void OnEditLegendTable();
+
+    // The frame's elevation legend (set by the sheet's creator; may stay null).
+    CMXLegendTable* pLegendTable = nullptr;
 
     std::string strSeedFile;
     std::string strDGNTable;
     std::string strColorTable;
     std::string strZRMTable;
+    // Empty: the program's own legend table.
     std::string strLegendTable;
     std::string strPriorityTable;
 

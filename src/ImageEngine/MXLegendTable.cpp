@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <numeric>
@@ -336,4 +337,48 @@ short CMXLegendTable::FindIndex(double dValue) const
     if (above == m_arrBounds.begin() || above == m_arrBounds.end())
         return -1;
     return static_cast<short>(m_arrSpanClass[static_cast<std::size_t>(above - m_arrBounds.begin()) - 1]);
+}
+
+void MXAddReferenceLegendClasses(CMXLegendTable& table)
+{
+    struct Class
+    {
+        double dMin;
+        double dMax;
+        int r, g, b;
+    };
+    // Water below the sea, greens of the plains, yellows and browns of the hills, the
+    // pale greys of the summits.
+    static constexpr Class kClasses[] = {
+        {-500, 0, 120, 170, 220},  {0, 20, 56, 140, 60},       {20, 50, 90, 165, 70},       {50, 100, 140, 190, 90},
+        {100, 200, 190, 215, 120}, {200, 300, 230, 230, 140},  {300, 500, 230, 200, 110},   {500, 700, 210, 165, 90},
+        {700, 1000, 185, 130, 75}, {1000, 1500, 160, 110, 80}, {1500, 2000, 200, 180, 170}, {2000, 3000, 245, 245, 245},
+    };
+    for (const Class& c : kClasses) {
+        char description[64];
+        std::snprintf(description, sizeof description, "%.2f ~ %.2f", c.dMin, c.dMax);
+        table.Add(CMXLegendItem(c.dMin, c.dMax, description,
+                                std::uint32_t(c.r) | (std::uint32_t(c.g) << 8) | (std::uint32_t(c.b) << 16)));
+    }
+}
+
+std::string MXReferenceLegendTablePath()
+{
+    std::filesystem::path folder = MXProfile::GetProfileString(MXLegendKey::Section, MXLegendKey::Folder);
+    if (folder.empty())
+        folder = std::filesystem::path(MXProfile::StoragePath()).parent_path();
+    return (folder / MXLegendKey::DefaultTableName).string();
+}
+
+bool MXEnsureReferenceLegendTable(const std::string& strPath)
+{
+    std::error_code error;
+    if (std::filesystem::exists(strPath, error))
+        return true;
+    const std::filesystem::path folder = std::filesystem::path(strPath).parent_path();
+    if (!folder.empty())
+        std::filesystem::create_directories(folder, error);
+    CMXLegendTable table;
+    MXAddReferenceLegendClasses(table);
+    return table.Save(strPath) == 1;
 }

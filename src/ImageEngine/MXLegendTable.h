@@ -127,3 +127,13 @@ private:
     mutable std::vector<int> m_arrSpanClass;
     mutable bool m_bIndexValid = false;
 };
+
+// The program's own legend: height classes from below the sea to the high mountains in
+// the tints of relief maps. It serves wherever the operator has chosen no legend table.
+void MXAddReferenceLegendClasses(CMXLegendTable& table);
+// The file of the program's own legend: "ReferenceTable.tbl" in the folder the profile
+// names for it ("Legend" of section "DEM"), else in the folder of the profile itself.
+std::string MXReferenceLegendTablePath();
+// Writes the program's own legend to the path unless a file is there already; false
+// (after the save's message) when it cannot be written.
+bool MXEnsureReferenceLegendTable(const std::string& strPath);

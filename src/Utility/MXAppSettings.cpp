@@ -110,6 +110,8 @@ void MXReadAppSettings(CMXAppSettings& settings)
     settings.QAGraphicTable = text(QAGraphicTable);
     settings.QAAttributeTable = text(QAAttributeTable);
     settings.ColorTablePath = text(ColorTablePath);
+    const std::string legend = text(LegendTablePath);
+    settings.LegendTablePath = legend.empty() ? std::nullopt : std::optional<std::string>(legend);
     // Exact, case-sensitive comparisons: anything else is black and shaded relief.
     settings.m_bWhiteBackground = text(BackGroundColor) == White ? 1 : 0;
     settings.m_nDEMViewType = text(DEMViewType) == DemLegend ? 1 : 0;

@@ -18,6 +18,7 @@ inline constexpr const char* ZRMPriorityTablePath = "ZRMPriorityTablePath";
 inline constexpr const char* QAGraphicTable = "QAGraphicTable";
 inline constexpr const char* QAAttributeTable = "QAAttributeTable";
 inline constexpr const char* ColorTablePath = "ColorTablePath";
+inline constexpr const char* LegendTablePath = "LegendTablePath";
 inline constexpr const char* BackGroundColor = "BackGroundColor";
 inline constexpr const char* DEMViewType = "DEMViewType";
 inline constexpr const char* AutoSaveInterval = "AutoSaveInterval";
@@ -56,7 +57,8 @@ struct CMXAppSettings
     std::string ZRMTablePath;
     std::string ColorTablePath;
     std::string ZRMPriorityTablePath;
-    // Set by the settings sheet's legend commands and the elevation open, never stored.
+    // The elevation legend table the operator chose on the settings' Path page; none:
+    // the program's own legend table serves.
     std::optional<std::string> LegendTablePath;
     std::string QAGraphicTable;
     std::string QAAttributeTable;

@@ -12,10 +12,8 @@ constexpr int kNotBuilt[] = {
     57606, 57607, 57609,
     // Format, standard-code and coordinate conversions.
     33149,
-    // Measuring.
+    // Measuring and the layer composition check.
     30801, 30802, 30803, 30811,
-    // Tools: select, fence and snap modes.
-    32990, 32991, 32992, 32993, 32994, 32995, 32996, 32997, 32998, 32999, 33010, 33011, 33012, 33030,
 };
 // clang-format on
 

@@ -30,10 +30,15 @@ constexpr E kNoDocView[] = {{0, "툴바(&T)", kToolBarItems},
                             {0, "다이얼로그버튼(&B)", kPaneButtonItems},
                             {0, "스타일", kStyleItems}};
 constexpr E kNoDocTools[] = {{30901, "환경 설정(&f)...\tCtrl+F", {}}};
-constexpr MXMenuDefinition kMenuNoDocument[] = {
-    {"파일(&F)", kNoDocFile},         {"보기(&V)", kNoDocView},
-    {"포맷 변환(&C)", kConvertItems}, {"표준 코드 변환기", kCodeConvertItems},
-    {"도구(&S)", kNoDocTools},        {"정보(&H)", kAboutItems}};
+// The copy between framework databases opens its own connections: it needs no map.
+constexpr E kNoDocFramework[] = {{33136, "DB Transformation...", {}}};
+constexpr MXMenuDefinition kMenuNoDocument[] = {{"파일(&F)", kNoDocFile},
+                                                {"보기(&V)", kNoDocView},
+                                                {"포맷 변환(&C)", kConvertItems},
+                                                {"표준 코드 변환기", kCodeConvertItems},
+                                                {"기본지리정보(&B)", kNoDocFramework},
+                                                {"도구(&S)", kNoDocTools},
+                                                {"정보(&H)", kAboutItems}};
 
 // Menu 314: a map is open.
 constexpr E kDocFile[] = {{57600, "새 파일(&N)...\tCtrl+N", {}},
@@ -41,14 +46,24 @@ constexpr E kDocFile[] = {{57600, "새 파일(&N)...\tCtrl+N", {}},
                           {57602, "닫기(&C)", {}},
                           {57603, "저장(&S)\tCtrl+S", {}},
                           {57604, "새 이름으로(&v)...\tCtrl+V", {}},
+                          {30002, "Save &All", {}},
                           kSeparator,
                           {32969, "&Image...", {}},
+                          // Warping and vectorizing work on the images.
+                          {33083, "&Warping", {}},
+                          {33162, "&Table Warping", {}},
+                          {33082, "&Vectorizing", {}},
                           {32970, "&Reference...\tCtrl+Alt+R", {}},
                           kSeparator,
                           {30003, "파일 Import(&m)...\tCtrl+I", {}},
                           {30004, "파일 Export(&E)...\tCtrl+E", {}},
                           {33031, "Shape Import...\tCtrl+Alt+I", {}},
                           {33032, "Shape Export...\tCtrl+Alt+E", {}},
+                          // Plain text files of polygons, heights and map sheets.
+                          {33154, "Export Exce&l...", {}},
+                          {33159, "서울시 지적도 고도파일(*.csv) 읽어오기", {}},
+                          {33163, "웹기반 도곽 읽기...", {}},
+                          {33166, "웹기반 도곽 내보내기...", {}},
                           kSeparator,
                           {57607, "인쇄...\tCtrl+P", {}},
                           {57609, "미리보기(&W)...", {}},
@@ -68,7 +83,9 @@ constexpr E kDocView[] = {{30201, "이전 화면(&P)", {}},
                           {30214, "화면 확대(&I)", {}},
                           {30215, "화면 축소(&O)", {}},
                           {30216, "선택 영역(&W)", {}},
-                          {30217, "화면 이동(&P)", {}}};
+                          {30217, "화면 이동(&P)", {}},
+                          kSeparator,
+                          {30218, "3D &View...", {}}};
 constexpr E kCopyItems[] = {{30102, "&Normal\tCtrl+C", {}}, {30103, "&Parallel", {}}, {30105, "M&irror", {}}};
 constexpr E kMoveItems[] = {{30107, "&Normal\tCtrl+M", {}}, {30108, "&Parallel", {}}, {30109, "M&irror", {}}};
 constexpr E kDocEdit[] = {{57643, "되돌리기(&U)\tCtrl+Z", {}},
@@ -85,12 +102,14 @@ constexpr E kDocEdit[] = {{57643, "되돌리기(&U)\tCtrl+Z", {}},
                           {30503, "합치기(&J)\tShift+J", {}},
                           {30504, "깨뜨리기(&B)\tShift+B", {}},
                           {30505, "분해하기(&x)\tShift+D", {}},
+                          {30812, "Make &Hole Polygon\tCtrl+Alt+H", {}},
                           {33072, "분류하기...", {}},
                           {33167, "Interpolation Contour", {}},
                           kSeparator,
                           {30510, "정점 추가(&I)", {}},
                           {30509, "정점 이동(&M)", {}},
                           {30511, "정점 삭제(&D)", {}},
+                          {33151, "Change Di&rection", {}},
                           kSeparator,
                           {30113, "객체 정보(&I)...\tCtrl+Shift+I", {}},
                           {30506, "객체 정보 변경(&E)\tAlt+Shift+E", {}},
@@ -114,7 +133,8 @@ constexpr E kDocInput[] = {{30401, "점 생성(&P)\tShift+P", {}},
 constexpr E kSchemaItems[] = {{30702, "Schema 파일 생성(&C)...", {}},
                               {33020, "데이터베이스 Schema 보기(&V)...", {}},
                               {32979, "테이블 필드 추가(&T)...", {}},
-                              {33108, "&UFID 생성...\tShift+U", {}}};
+                              {33108, "&UFID 생성...\tShift+U", {}},
+                              {33208, "Database Schema 관리...", {}}};
 constexpr E kDocAttribute[] = {{30701, "데이터베이스 연결(&C)...\tCtrl+Shift+C", {}},
                                {30705, "데이터베이스 끊기(&D)...\tCtrl+Shift+D", {}, true},
                                kSeparator,
@@ -126,11 +146,9 @@ constexpr E kDocAttribute[] = {{30701, "데이터베이스 연결(&C)...\tCtrl+S
                                {30709, "속생값 검색(&e)", {}},
                                {30703, "속성 입력(&I)\tShift+I", {}},
                                {33107, "속성 복사(&A)\tAlt+Shift+C", {}}};
-constexpr E kDocMeasure[] = {{30801, "면적(&A)", {}},
-                             {30802, "거리(&D)", {}},
-                             {30803, "각도(&n)", {}},
-                             kSeparator,
-                             {30811, "구성 보기(&S)...", {}}};
+constexpr E kDocMeasure[] = {{30801, "면적(&A)", {}},         {30802, "거리(&D)", {}},
+                             {30803, "각도(&n)", {}},         kSeparator,
+                             {30811, "구성 보기(&S)...", {}}, {33206, "폐합 오류 검사...", {}}};
 constexpr E kTransformItems[] = {{33149, "좌표 변환(&Map)", {}}, {33148, "&Table Transformation", {}}};
 constexpr E kSelectModeItems[] = {
     {32990, "&Point", {}}, {32991, "&Rectangle", {}}, {32992, "&Line String", {}}, {32993, "P&olygon", {}}};
@@ -147,6 +165,7 @@ constexpr E kDocTools[] = {{30901, "환경 설정(&f)...\tCtrl+F", {}},
                            {33025, "글자 스타일 설정(&T)...\tCtrl+T", {}},
                            {30904, "기호 설정(&y)\tCtrl+Y", {}},
                            {33113, "사용자 정의 라인 설정(&U)...", {}},
+                           {33079, "D&EM Create...", {}},
                            kSeparator,
                            {0, "&Select Mode", kSelectModeItems},
                            {0, "&Fence 모드", kFenceItems},
@@ -171,11 +190,24 @@ constexpr E kDocGeneralisation[] = {{33109, "&Amalgamation (단선처리)..", {}
                                     kSeparator,
                                     {33130, "성절토 띠 표현(&H)", {}},
                                     {33131, "성절토 표현(&U)...", {}}};
+// The framework database client.
+constexpr E kDocFramework[] = {{33047, "Connect/Disconnect  DBMS...", {}},
+                               kSeparator,
+                               {33054, "&Feature Information", {}},
+                               {33055, "&Insert Features...", {}},
+                               {33056, "&Extract Features...", {}},
+                               {33057, "&Delete Features...", {}},
+                               {33078, "&Modify Features...", {}},
+                               {33114, "Feature &Join...", {}},
+                               kSeparator,
+                               {33133, "&Insert UFID from Boundary...", {}},
+                               {33135, "DB &Transformation...", {}}};
 constexpr MXMenuDefinition kMenuDocument[] = {{"파일(&F)", kDocFile},
                                               {"보기(&V)", kDocView},
                                               {"편집(&E)", kDocEdit},
                                               {"입력(&D)", kDocInput},
                                               {"속성 정보(&S)", kDocAttribute},
+                                              {"기본지리정보(&B)", kDocFramework},
                                               {"측정(&C)", kDocMeasure},
                                               {"포맷 변환(&C)", kConvertItems},
                                               {"좌표 변환(&T)", kTransformItems},
@@ -196,6 +228,7 @@ constexpr int kSettingButtons[] = {30901, 0,     30902, 33025, 30904, 33113, 0, 
                                    32994, 32995, 32996, 32997, 32998, 32999, 0, 33010, 33011, 33012, 33030};
 constexpr int kUtilityButtons[] = {33149, 0, 30801, 30802, 30803, 0, 30811};
 constexpr int kActiveLayerButtons[] = {33168, 0, 33169, 33170, 0, 33171, 33172};
+constexpr int kImageButtons[] = {32969, 33083, 33162, 0, 33082};
 
 constexpr MXToolBarDefinition kToolBars[] = {
     {"File", 151, MX_BAR_FILE, true, kFileButtons},
@@ -207,6 +240,7 @@ constexpr MXToolBarDefinition kToolBars[] = {
     {"Setting", 159, MX_BAR_SETTING, true, kSettingButtons},
     {"Utility", 158, MX_BAR_UTILITY, false, kUtilityButtons},
     {"Active Layer", 388, MX_BAR_ACTIVE_LAYER, false, kActiveLayerButtons},
+    {"Image", 403, MX_BAR_IMAGE, false, kImageButtons},
 };
 
 void CollectTexts(std::span<const MXMenuEntry> entries, std::map<int, const char*>& texts)

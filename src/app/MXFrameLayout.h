@@ -29,6 +29,7 @@ enum MXFrameId : int
     MX_BAR_SETTING = 114,
     MX_BAR_UTILITY = 115,
     MX_BAR_ACTIVE_LAYER = 116,
+    MX_BAR_IMAGE = 117,
 };
 
 // Commands the frame itself answers or that the bars name.
@@ -65,6 +66,8 @@ enum MXFrameCommand : int
     MX_ID_LINE_COLOR = 33170,
     MX_ID_LINE_STYLE = 33171,
     MX_ID_LINE_WIDTH = 33172,
+    // The copy between framework databases, also without a map.
+    MX_ID_FWD_TRANSFORM_NO_MAP = 33136,
 };
 
 // One entry of a menu: a command (id, text), a submenu (id 0, text, children) or,

@@ -6,6 +6,7 @@
 #include "Database/MXDBEngine.h"
 #include "Dialog/MXSettingConfigurationSheet.h"
 #include "Dialog/MXTableTransformDlg.h"
+#include "FrameworkData/ui/MXFWDTransDlg.h"
 #include "GPS/MXGpsLog.h"
 #include "ImageEngine/MXImgEngine.h"
 #include "ImageEngine/MXLegendTable.h"
@@ -148,6 +149,7 @@ bool IsFrameCommand(int id)
     case 33077: // multi-format conversion
     case 33148: // coordinate table transformation
     case 33194: // standard-code converter
+    case MX_ID_FWD_TRANSFORM_NO_MAP:
     case MX_ID_WINDOW_NEW:
     case MX_ID_HELP:
     case MX_ID_REDRAW:
@@ -267,6 +269,25 @@ QIcon CommandIcon(int id, const QString& text, const QColor& tile)
     case 30411:
         painter.drawArc(QRectF(2, 3, 12, 12), 20 * 16, 140 * 16);
         return QIcon(pixmap);
+    case 32990: // pick by point: a cross-hair
+        painter.drawLine(8, 2, 8, 14);
+        painter.drawLine(2, 8, 14, 8);
+        painter.drawEllipse(QPointF(8, 8), 3, 3);
+        return QIcon(pixmap);
+    case 32991: // pick by rectangle, line string or polygon: the fence drawn dashed
+    case 32992:
+    case 32993: {
+        QPen dashed = pen;
+        dashed.setStyle(Qt::DashLine);
+        painter.setPen(dashed);
+        if (id == 32991)
+            painter.drawRect(2, 3, 12, 10);
+        else if (id == 32992)
+            painter.drawPolyline(QPolygonF({{1, 13}, {6, 3}, {10, 12}, {15, 4}}));
+        else
+            painter.drawPolygon(QPolygonF({{2, 12}, {4, 2}, {14, 5}, {12, 14}}));
+        return QIcon(pixmap);
+    }
     default:
         break;
     }
@@ -278,7 +299,16 @@ QIcon CommandIcon(int id, const QString& text, const QColor& tile)
     font.setPixelSize(10);
     font.setBold(true);
     painter.setFont(font);
-    const QString letter = text.left(1).toUpper();
+    // The fence and snap modes would share first letters: they carry short marks.
+    static const std::map<int, const char*> marks = {{32994, "OI"}, {32995, "I"},  {32996, "OO"}, {32997, "O"},
+                                                     {32998, "CI"}, {32999, "CO"}, {33010, "E"},  {33011, "C"},
+                                                     {33012, "N"},  {33030, "X"}};
+    const auto mark = marks.find(id);
+    const QString letter = mark != marks.end() ? QString::fromLatin1(mark->second) : text.left(1).toUpper();
+    if (letter.size() > 1) {
+        font.setPixelSize(7);
+        painter.setFont(font);
+    }
     painter.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, letter);
     return QIcon(pixmap);
 }
@@ -895,6 +925,12 @@ bool CMainFrame::HandleFrameCommand(int id)
     case 33077:
         OnMultiConvert();
         return true;
+    case MX_ID_FWD_TRANSFORM_NO_MAP: {
+        // The copy opens its own connections: no map and no framework connection needed.
+        CMXFWDTransDlg dialog(this);
+        dialog.DoModal();
+        return true;
+    }
     case 33194: {
         AddCommandMessage(":표준 코드 변환기를 실행합니다.", MX_COMMAND_INFO);
         CMXCodeConvertDlg dialog(this);
@@ -1017,7 +1053,8 @@ void CMainFrame::UpdateCommandUI()
             bCheckable = true;
         if (MXIsCommandNotBuilt(id))
             bEnabled = false;
-        action->setCheckable(bCheckable);
+        // Only a checked command shows a mark; the others look like plain commands.
+        action->setCheckable(bCheckable && bChecked);
         action->setChecked(bCheckable && bChecked);
         action->setEnabled(bEnabled);
     }
@@ -1201,12 +1238,12 @@ bool CMainFrame::OpenElevationGrid(const std::string& path)
         model.Init();
     CMXLegendTable& legend = ElevationLegend();
     if (legend.GetCount() == 0) {
-        const std::optional<std::string>& legendPath = MXAppSettings().LegendTablePath;
-        if (!legendPath) {
-            MXMessageBox("Legend Table File이 지정되어있지 않습니다.");
+        // Without a table of the operator's the program's own legend serves; it is
+        // written out first, so that the operator can edit it like any other.
+        const std::string legendPath = MXAppSettings().LegendTablePath.value_or(MXReferenceLegendTablePath());
+        if (legendPath == MXReferenceLegendTablePath() && !MXEnsureReferenceLegendTable(legendPath))
             return false;
-        }
-        legend.Load(*legendPath);
+        legend.Load(legendPath);
         if (legend.GetCount() == 0)
             return false;
     }
@@ -1777,6 +1814,7 @@ void CMainFrame::OnSettings()
     const std::uint32_t crSelect = MXAppSettings().m_crSelectColor;
     const int bWhite = MXAppSettings().m_bWhiteBackground;
     CMXSettingConfigurationSheet sheet(QStringLiteral("Configuration"), this);
+    sheet.m_PathPage.pLegendTable = &ElevationLegend();
     if (sheet.exec() != QDialog::Accepted)
         return;
     if (!m_pDocument)

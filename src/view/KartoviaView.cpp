@@ -1758,8 +1758,11 @@ bool CKartoviaView::OnCommand(int id)
     case MX_ID_MAKE_DEM:
         OnMakeDEM();
         return true;
+    case MX_ID_DB_SCHEMA_MANAGE:
+        OnSchemaManage();
+        return true;
     default:
-        return OnFileCommand(id) || OnFrameworkCommand(id) || OnGeneralisationCommand(id) ||
+        return OnSelectModeCommand(id) || OnFileCommand(id) || OnFrameworkCommand(id) || OnGeneralisationCommand(id) ||
                OnCutFillContourCommand(id) || OnAttributeToolCommand(id) || OnAddOnCommand(id) || OnWarpingCommand(id);
     }
 }
@@ -1945,7 +1948,8 @@ bool CKartoviaView::OnUpdateCommand(int id, bool& bEnabled, bool& bChecked)
         bChecked = false;
         return true;
     default:
-        return OnUpdateFileCommand(id, bEnabled, bChecked) || OnUpdateGeneralisationCommand(id, bEnabled, bChecked) ||
+        return OnUpdateSelectModeCommand(id, bEnabled, bChecked) || OnUpdateFileCommand(id, bEnabled, bChecked) ||
+               OnUpdateGeneralisationCommand(id, bEnabled, bChecked) ||
                OnUpdateCutFillContourCommand(id, bEnabled, bChecked) ||
                OnUpdateAttributeToolCommand(id, bEnabled, bChecked) || OnUpdateAddOnCommand(id, bEnabled, bChecked) ||
                OnUpdateWarpingCommand(id, bEnabled, bChecked);

@@ -41,6 +41,7 @@ struct MXMailslotCommand;
 class CMXPainterDC;
 class CMXTool;
 class CMXVectorEngine;
+struct MXDataSetEntry;
 class IMXEntityInfoPane;
 class IMXViewHost;
 
@@ -276,6 +277,10 @@ private:
     void ApplyActions(int nActions);
     void EndToolOfMode(short nMode);
     void OnSelectCommand();
+    // The Tools menu's selection shape, fence and snap mode commands
+    // (KartoviaViewSelectModes.cpp); false for any other id.
+    bool OnSelectModeCommand(int id);
+    bool OnUpdateSelectModeCommand(int id, bool& bEnabled, bool& bChecked);
     // Makes the tool the one of the mode and starts picking with the shape.
     void StartGeneralisationTool(short nMode, int nShape, std::unique_ptr<CMXTool> tool);
     // Classification, filtering, the refinements and the text merge (KartoviaViewRefine).
@@ -324,6 +329,11 @@ private:
     // The schema, table-field and attribute update commands (KartoviaViewSchema.cpp).
     void OnSchemaFile();
     void OnSchemaView();
+    // The schema dialog over the stores of the document's data sets.
+    void OnSchemaManage();
+    // Ends the tool and lists every data set for a dialog over the stores; false, after
+    // the warning, while no store is connected.
+    bool TakeStoreEntries(std::vector<MXDataSetEntry>& entries);
     void OnTableField();
     void OnAttributeUpdate();
     CMXDBEngine* ActiveDBEngine() const;

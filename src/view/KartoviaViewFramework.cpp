@@ -32,7 +32,6 @@ constexpr int MX_ID_FWD_DELETE = 33057;
 constexpr int MX_ID_FWD_INSERT_UFID = 33133;
 constexpr int MX_ID_FWD_JOIN = 33114;
 constexpr int MX_ID_FWD_TRANSFORM = 33135;
-constexpr int MX_ID_FWD_TRANSFORM_2 = 33136;
 constexpr char MSG_CONNECT_FIRST[] = "기본지리정보(Framework) DBMS를 연결하여 주십시오.";
 
 } // namespace
@@ -59,7 +58,11 @@ void CKartoviaView::OnFeatureInfoUpdate()
 bool CKartoviaView::OnFrameworkCommand(int id)
 {
     if (id == MX_ID_FWD_MODIFY) {
-        SendEditsToFramework();
+        // Like the other framework commands it says what it needs rather than doing nothing.
+        if (!MXAppSettings().m_bFrameworkConnected)
+            MXMessageBox(MSG_CONNECT_FIRST);
+        else
+            SendEditsToFramework();
         return true;
     }
     if (id == MX_ID_FWD_FEATURE_INFO) {
@@ -122,7 +125,7 @@ bool CKartoviaView::OnFrameworkCommand(int id)
         dialog.DoModal();
         return true;
     }
-    if (id == MX_ID_FWD_TRANSFORM || id == MX_ID_FWD_TRANSFORM_2) {
+    if (id == MX_ID_FWD_TRANSFORM) {
         // The copy opens its own connections: no framework connection is needed.
         CMXFWDTransDlg dialog(nullptr);
         dialog.DoModal();

@@ -5,6 +5,7 @@
 #include "Database/ui/MXAddTableFieldDlg.h"
 #include "Database/ui/MXAttributeUpdateDlg.h"
 #include "Database/ui/MXSchemaFileDlg.h"
+#include "Database/ui/MXSchemaManageDlg.h"
 #include "Platform/Prompt.h"
 #include "Vector/Engine/MXVectorEngine.h"
 #include "app/KartoviaDoc.h"
@@ -40,17 +41,35 @@ void CKartoviaView::OnSchemaFile()
     dialog.DoModal();
 }
 
-void CKartoviaView::OnSchemaView()
+bool CKartoviaView::TakeStoreEntries(std::vector<MXDataSetEntry>& entries)
 {
     EndCurrentTool();
     if (!m_pDoc || m_pDoc->GetDBEngines().GetSize() == 0) {
         ShowConnectFirst();
-        return;
+        return false;
     }
-    std::vector<MXDataSetEntry> entries;
     for (CMXVectorEngine* dataSet : DataSets())
         entries.push_back({dataSet->m_nDataSetId, dataSet});
+    return true;
+}
+
+void CKartoviaView::OnSchemaView()
+{
+    std::vector<MXDataSetEntry> entries;
+    if (!TakeStoreEntries(entries))
+        return;
     CMXSchemaViewDlg dialog(this);
+    dialog.SetDataSets(entries, &m_pDoc->GetDBEngines());
+    dialog.DoModal();
+}
+
+// The tables and fields of the stores as a tree.
+void CKartoviaView::OnSchemaManage()
+{
+    std::vector<MXDataSetEntry> entries;
+    if (!TakeStoreEntries(entries))
+        return;
+    CMXSchemaManageDlg dialog(this);
     dialog.SetDataSets(entries, &m_pDoc->GetDBEngines());
     dialog.DoModal();
 }

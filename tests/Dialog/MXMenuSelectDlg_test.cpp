@@ -28,11 +28,12 @@ TEST(MenuSelectDlg, ListsTheGroupsCommandsSortedAndSkipsMultiKeyCommands)
     CMXMenuSelectDlg dialog(accelerators);
     auto* groups = MXFindControl<QComboBox>(&dialog, 1360);
     auto* list = MXFindControl<QListWidget>(&dialog, 1008);
-    EXPECT_EQ(groups->count(), 8);
+    EXPECT_EQ(groups->count(), 10);
     EXPECT_EQ(Entries(list), QStringList{"Empty"});
 
     groups->setCurrentText(QString::fromUtf8("측정"));
-    EXPECT_EQ(Entries(list), (QStringList{QString::fromUtf8("거리 계산"), QString::fromUtf8("면적 계산")}));
+    EXPECT_EQ(Entries(list), (QStringList{QString::fromUtf8("거리 계산"), QString::fromUtf8("면적 계산"),
+                                          QString::fromUtf8("폐합 오류 검사")}));
 
     list->setCurrentRow(1);
     dialog.accept();

@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <map>
+#include <set>
+#include <vector>
 
 namespace {
 
@@ -113,26 +115,49 @@ TEST(CommandCatalog, NamesAndDefaultKeysMatchTheGoldenList)
         {"33011", "도구_Snap_Center", ""},
         {"33012", "도구_Snap_Near", ""},
         {"33030", "도구_Snap_InterSect", ""},
-        // Keys of the main table without a name.
-        {"30808", "", "Ctrl+Alt+D"},
-        {"33153", "", "Ctrl+Alt+Shift+G"},
-        {"30812", "", "Ctrl+Alt+H"},
-        {"33045", "", "Shift+N"},
-        {"30807", "", "Ctrl+Alt+P"},
-        {"30804", "", "Ctrl+Alt+T"},
-        {"33193", "", "Ctrl+Esc"},
-        {"32981", "", "F1"},
+    };
+    // Keys of the main table without a name; the hole polygon keeps its key and is named
+    // below with the other commands beyond the table.
+    const char* const unnamed[][2] = {
+        {"30808", "Ctrl+Alt+D"}, {"33153", "Ctrl+Alt+Shift+G"}, {"33045", "Shift+N"}, {"30807", "Ctrl+Alt+P"},
+        {"30804", "Ctrl+Alt+T"}, {"33193", "Ctrl+Esc"},         {"32981", "F1"},
     };
     CMXAcceleratorManager manager;
     MXRegisterCommandCatalog(manager);
-    EXPECT_EQ(MXCommandCatalog().size(), 92u);
-    ASSERT_EQ(manager.Commands().size(), std::size(golden));
+    const std::vector<CMXAcceleratorManager::Command>& commands = manager.Commands();
+    ASSERT_EQ(commands.size(), MXCommandCatalog().size() + std::size(unnamed));
     for (size_t i = 0; i < std::size(golden); ++i) {
-        const auto& command = manager.Commands()[i];
+        const auto& command = commands[i];
         EXPECT_EQ(std::to_string(command.id), golden[i][0]);
         EXPECT_EQ(command.name, golden[i][1]) << golden[i][0];
         EXPECT_EQ(KeysText(command), golden[i][2]) << golden[i][0];
         EXPECT_FALSE(command.locked);
+    }
+    for (size_t i = 0; i < std::size(unnamed); ++i) {
+        const auto& command = commands[MXCommandCatalog().size() + i];
+        EXPECT_EQ(std::to_string(command.id), unnamed[i][0]);
+        EXPECT_EQ(command.name, "");
+        EXPECT_EQ(KeysText(command), unnamed[i][1]) << unnamed[i][0];
+    }
+    EXPECT_EQ(KeysText(*manager.FindCommand(30812)), "Ctrl+Alt+H");
+    EXPECT_EQ(manager.FindCommand(30812)->name, "편집_Make Hole Polygon");
+}
+
+// The commands beyond the main table: every name is unique, unlocked and in a group of
+// the command chooser, so that each can be found and bound.
+TEST(CommandCatalog, EveryFurtherCommandHasAUniqueGroupedName)
+{
+    const std::set<std::string> groups = {"파일", "보기", "편집",   "입력",        "속성정보",
+                                          "측정", "도구", "일반화", "기본지리정보"};
+    std::set<std::string> names;
+    std::set<int> ids;
+    for (const MXCatalogCommand& command : MXCommandCatalog()) {
+        const std::string name = command.name;
+        EXPECT_TRUE(names.insert(name).second) << name;
+        EXPECT_TRUE(ids.insert(command.id).second) << command.id;
+        const size_t underscore = name.find('_');
+        ASSERT_NE(underscore, std::string::npos) << name;
+        EXPECT_TRUE(groups.count(name.substr(0, underscore))) << name;
     }
 }
 

@@ -10,6 +10,7 @@
 #include "app/MainFrame.h"
 #include "app/SDM.h"
 
+#include <QFileInfo>
 #include <QLabel>
 #include <QMdiArea>
 #include <QTemporaryDir>
@@ -82,14 +83,14 @@ TEST_F(ChildFrameTest, OpenPicksTheBranchByLoweredExtension)
     EXPECT_EQ(request.kind, MXFileRequest::OpenFile);
     EXPECT_EQ(request.defaultExtension, "zrm");
     EXPECT_EQ(request.nameFilters, MXConvertFileFilter("Map Files (*.zrm;*.zrb;*.dxf;*.shp)|*.zrm;*.zrb;*.dxf;*.shp|"
-                                                       "Mirox Files (*.kvs)|*.kvs||"));
+                                                       "Mirox Files (*.kvs)|*.kvs|Elevation Grids (*.sdm)|*.sdm||"));
     // The elevation grid does not go to the document; the map does, in open mode 2.
     EXPECT_EQ(m_opened, std::vector<std::string>{"/maps/b.ZRM"});
     EXPECT_EQ(m_frame.m_nOpenMode, 2);
     delete child;
 }
 
-TEST_F(ChildFrameTest, AnElevationGridNeedsALegendTableAndAGridFile)
+TEST_F(ChildFrameTest, AnElevationGridOpensWithTheReferenceLegendOrTheOperatorsTable)
 {
     QTemporaryDir dir;
     const std::string grid = dir.filePath("a.sdm").toStdString();
@@ -97,20 +98,27 @@ TEST_F(ChildFrameTest, AnElevationGridNeedsALegendTableAndAGridFile)
     const std::string notGrid = dir.filePath("b.sdm").toStdString();
     std::ofstream(notGrid) << "text\n";
     CMXScriptedPrompts prompts;
-    MXAppSettings().LegendTablePath.reset();
-    EXPECT_FALSE(m_frame.OpenElevationGrid(grid));
-    EXPECT_EQ(prompts.ShownTexts(), std::vector<std::string>{"Legend Table File이 지정되어있지 않습니다."});
-    EXPECT_EQ(m_frame.ElevationModel().m_bLoaded, 0);
 
+    // No table of the operator's: the program's own legend is written beside the
+    // profile and serves.
+    MXAppSettings().LegendTablePath.reset();
+    EXPECT_TRUE(m_frame.OpenElevationGrid(grid));
+    EXPECT_TRUE(prompts.ShownTexts().empty());
+    EXPECT_EQ(m_frame.ElevationModel().m_bLoaded, 1);
+    CMXLegendTable reference;
+    MXAddReferenceLegendClasses(reference);
+    EXPECT_EQ(m_frame.ElevationLegend().GetCount(), reference.GetCount());
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(MXReferenceLegendTablePath())));
+
+    // The operator's table, once the legend is read again.
     CMXLegendTable table;
     table.Add(CMXLegendItem(0, 10, "low", 0xFF0000));
     const std::string legend = dir.filePath("legend.tbl").toStdString();
     ASSERT_EQ(table.Save(legend), 1);
     MXAppSettings().LegendTablePath = legend;
-    prompts.Clear();
+    m_frame.ElevationLegend().RemoveAll();
     EXPECT_TRUE(m_frame.OpenElevationGrid(grid));
     EXPECT_TRUE(prompts.ShownTexts().empty());
-    EXPECT_EQ(m_frame.ElevationModel().m_bLoaded, 1);
     EXPECT_EQ(m_frame.ElevationLegend().GetCount(), 1);
 
     // A file that is no grid empties the model; the legend stays.
@@ -118,6 +126,14 @@ TEST_F(ChildFrameTest, AnElevationGridNeedsALegendTableAndAGridFile)
     EXPECT_EQ(prompts.ShownTexts(), std::vector<std::string>{"올바른 형식의 파일이 아닙니다."});
     EXPECT_EQ(m_frame.ElevationModel().m_bLoaded, 0);
     EXPECT_EQ(m_frame.ElevationLegend().GetCount(), 1);
+
+    // A chosen table that is gone is reported and nothing is opened.
+    MXAppSettings().LegendTablePath = dir.filePath("gone.tbl").toStdString();
+    m_frame.ElevationLegend().RemoveAll();
+    prompts.Clear();
+    EXPECT_FALSE(m_frame.OpenElevationGrid(grid));
+    EXPECT_EQ(prompts.ShownTexts(), std::vector<std::string>{"테이블 파일을 열수 없습니다."});
+    EXPECT_EQ(m_frame.ElevationModel().m_bLoaded, 0);
     MXAppSettings().LegendTablePath.reset();
 }
 

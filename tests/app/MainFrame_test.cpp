@@ -66,14 +66,15 @@ TEST(MainFrame, PanesCarryTheirIdsTitlesAndStartingState)
     EXPECT_EQ(frame.windowTitle(), "Kartovia 1.0 (공개버전)");
 }
 
-TEST(MainFrame, NineToolBarsInThreeRowsWithTheirButtons)
+TEST(MainFrame, TenToolBarsInThreeRowsWithTheirButtons)
 {
     CTestProfile profile;
     CMainFrame frame;
-    const std::vector<int> barIds = {MX_BAR_FILE,     MX_BAR_EDIT,    MX_BAR_VIEW,    MX_BAR_DRAW,        MX_BAR_MODIFY,
-                                     MX_BAR_DATABASE, MX_BAR_SETTING, MX_BAR_UTILITY, MX_BAR_ACTIVE_LAYER};
-    const char* const titles[] = {"File",     "Edit",    "View",    "Draw",        "Modify",
-                                  "Database", "Setting", "Utility", "Active Layer"};
+    const std::vector<int> barIds = {MX_BAR_FILE,         MX_BAR_EDIT,     MX_BAR_VIEW,    MX_BAR_DRAW,
+                                     MX_BAR_MODIFY,       MX_BAR_DATABASE, MX_BAR_SETTING, MX_BAR_UTILITY,
+                                     MX_BAR_ACTIVE_LAYER, MX_BAR_IMAGE};
+    const char* const titles[] = {"File",     "Edit",    "View",    "Draw",         "Modify",
+                                  "Database", "Setting", "Utility", "Active Layer", "Image"};
     ASSERT_EQ(MXFrameToolBars().size(), barIds.size());
     for (std::size_t i = 0; i < barIds.size(); ++i) {
         SCOPED_TRACE(titles[i]);
@@ -190,11 +191,12 @@ TEST(MainFrame, MenuFollowsTheMapWindows)
     CTestProfile profile;
     CMainFrame frame;
     frame.show();
-    const QStringList noDocument = {"파일(&F)",         "보기(&V)", "포맷 변환(&C)",
-                                    "표준 코드 변환기", "도구(&S)", "정보(&H)"};
-    const QStringList withDocument = {"파일(&F)",         "보기(&V)",        "편집(&E)",      "입력(&D)",
-                                      "속성 정보(&S)",    "측정(&C)",        "포맷 변환(&C)", "좌표 변환(&T)",
-                                      "표준 코드 변환기", "&Generalization", "도구(&K)",      "정보(&H)"};
+    const QStringList noDocument = {"파일(&F)",         "보기(&V)", "포맷 변환(&C)", "표준 코드 변환기",
+                                    "기본지리정보(&B)", "도구(&S)", "정보(&H)"};
+    const QStringList withDocument = {"파일(&F)",      "보기(&V)",         "편집(&E)",        "입력(&D)",
+                                      "속성 정보(&S)", "기본지리정보(&B)", "측정(&C)",        "포맷 변환(&C)",
+                                      "좌표 변환(&T)", "표준 코드 변환기", "&Generalization", "도구(&K)",
+                                      "정보(&H)"};
     EXPECT_EQ(frame.CurrentMenuId(), MX_IDR_MAINFRAME);
     EXPECT_EQ(MenuTitles(frame), noDocument);
     // Without a map the map's commands are off; grayed items stay off.

@@ -139,4 +139,16 @@ enum MXViewCommand : int
     MX_ID_VIEW_3D = 30218,
     MX_ID_MAKE_DEM = 33079,
     MX_ID_JOIN = 30503,
+    // The selection shapes point, rectangle, line string and polygon.
+    MX_ID_SELECT_POINT = 32990,
+    MX_ID_SELECT_POLYGON = 32993,
+    // The fence predicates Overlap Inside .. Clip Outside.
+    MX_ID_FENCE_OVERLAP_INSIDE = 32994,
+    MX_ID_FENCE_CLIP_OUTSIDE = 32999,
+    // The snap modes end, centre, near and intersection point.
+    MX_ID_SNAP_END = 33010,
+    MX_ID_SNAP_CENTER = 33011,
+    MX_ID_SNAP_NEAR = 33012,
+    MX_ID_SNAP_INTERSECT = 33030,
+    MX_ID_DB_SCHEMA_MANAGE = 33208,
 };
