@@ -1,0 +1,137 @@
+#include "Platform/MXCommandCatalog.h"
+
+namespace {
+constexpr MXAccel None{MX_FVIRTKEY, 0};
+constexpr MXAccel Key(std::uint8_t modifiers, char key)
+{
+    return MXAccel{static_cast<std::uint8_t>(MX_FVIRTKEY | modifiers), static_cast<std::uint16_t>(key)};
+}
+constexpr std::uint8_t C = MX_FCONTROL, A = MX_FALT, S = MX_FSHIFT;
+
+const MXCatalogCommand kCatalog[] = {
+    {33077, "파일_파일 포맷 변환", None},
+    {57600, "파일_새 파일", Key(C, 'N')},
+    {57601, "파일_열기", Key(C, 'O')},
+    {57602, "파일_닫기", None},
+    {57603, "파일_저장", Key(C, 'S')},
+    {57604, "파일_새 이름으로", Key(C, 'V')},
+    {32970, "파일_Reference 관리", Key(C | A, 'R')},
+    {32969, "파일_Image 관리", None},
+    {30003, "파일_파일 Import", Key(C, 'I')},
+    {30004, "파일_파일 Export", Key(C, 'E')},
+    {33031, "파일_Shape Import", Key(C | A, 'I')},
+    {33032, "파일_Shape Export", Key(C | A, 'E')},
+    {57607, "파일_인쇄", Key(C, 'P')},
+    {57609, "파일_미리 보기", None},
+    {57606, "파일_인쇄 설정", None},
+    {57665, "파일_나가기", Key(A, 'X')},
+    {57643, "편집_되돌리기", Key(C, 'Z')},
+    {57644, "편집_다시실행", Key(C | S, 'Z')},
+    {30102, "편집_복사(Normal)", Key(C, 'C')},
+    {30103, "편집_복사(Parallel)", None},
+    {30105, "편집_복사(Mirror)", None},
+    {30107, "편집_이동(Normal)", Key(C, 'M')},
+    {30108, "편집_이동(Parallel)", None},
+    {30109, "편집_이동(Mirror)", None},
+    {30110, "편집_회전하기", Key(C, 'R')},
+    {30111, "편집_객체 삭제", Key(C, 'D')},
+    {30112, "편집_크기 변경", None},
+    {30113, "편집_객체 정", Key(C | S, 'I')},
+    {30201, "보기_이전 화면", None},
+    {30213, "보기_전체 화면", None},
+    {30214, "보기_화면 확대", None},
+    {30215, "보기_화면 축소", None},
+    {30216, "보기_선택 영역", None},
+    {30217, "보기_화면 이동", None},
+    {30401, "입력_점 생성", Key(S, 'P')},
+    {30402, "입력_선 생성", None},
+    {30403, "입력_사각형 생성", None},
+    {30404, "입력_선형 객체 생성", Key(S, 'L')},
+    {30405, "입력_직교 선형 생성", None},
+    {30406, "입력_사각형(fill)", None},
+    {30407, "입력_선형 객체(fill)", Key(A | S, 'P')},
+    {30408, "입력_직고 선형(fill)", None},
+    {30409, "입력_원 생성", Key(S, 'C')},
+    {30410, "입력_타원 생성", None},
+    {30411, "입력_호 생성", None},
+    {30412, "입력_글자 입력", None},
+    {30413, "입력_기호 입력", Key(S, 'S')},
+    {30501, "편집_연장하기", None},
+    {30502, "편집_잘라내기", None},
+    {30503, "편집_합치기", Key(S, 'J')},
+    {30504, "편집_깨뜨리기", Key(S, 'B')},
+    {30505, "편집_분해하기", Key(S, 'D')},
+    {30510, "편집_정점 추가", None},
+    {30509, "편집_정점 이동", None},
+    {30511, "편집_정점 삭제", None},
+    {30506, "편집_객체 정보 변경", Key(A | S, 'E')},
+    {30507, "편집_글자 정보 변경", Key(A | S, 'T')},
+    {30508, "편집_객체 높이 변경", Key(A | S, 'V')},
+    {30701, "속성정보_데이터베이스 연결", Key(C | S, 'C')},
+    {30705, "속성정보_데이터베이스 연결끊기", Key(C | S, 'D')},
+    {30702, "속성정보_Scheme 생성", None},
+    {33020, "속성정보_Schema 보기", None},
+    {32979, "속성정보_Table/Field 추가", None},
+    {33108, "속성정보_UFID 생성", Key(S, 'U')},
+    {33022, "속성정보_속성 자동 입력", None},
+    {33021, "속성정보_속성 자동 출력", None},
+    {30706, "속성정보_속성값 변경", None},
+    {30709, "속성정보_속성값 검색", None},
+    {30703, "속성정보_속성값 기입", Key(S, 'I')},
+    {33107, "속성정보_속성값 복사", Key(A | S, 'C')},
+    {30801, "측정_면적 계산", None},
+    {30802, "측정_거리 계산", None},
+    {30803, "측정_각도 계산", None},
+    {30901, "도구_환경설정", Key(C, 'F')},
+    {30902, "도구_레이어 설정", Key(C, 'L')},
+    {33025, "도구_글자 스타일 설정", Key(C, 'T')},
+    {30904, "도구_기호 스타일 설정", Key(C, 'Y')},
+    {33113, "도구_사용자 라인 설정", None},
+    {32990, "도구_Select_Point", None},
+    {32991, "도구_Select_Rectangle", None},
+    {32992, "도구_Select_Line", None},
+    {32993, "도구_Select_Polygon", None},
+    {32994, "도구_Fence_Overlap Inside", None},
+    {32995, "도구_Fence_Inside", None},
+    {32996, "도구_Fence_Overlap Outside", None},
+    {32997, "도구_Fence_Outside", None},
+    {32998, "도구_Fence_Clip Inside", None},
+    {32999, "도구_Fence_Clip Outside", None},
+    {33010, "도구_Snap_End", None},
+    {33011, "도구_Snap_Center", None},
+    {33012, "도구_Snap_Near", None},
+    {33030, "도구_Snap_InterSect", None},
+};
+
+const MXKeyedCommand kUnnamed[] = {
+    {30808, Key(C | A, 'D')},
+    {33153, Key(C | A | S, 'G')},
+    {30812, Key(C | A, 'H')},
+    {33045, Key(S, 'N')},
+    {30807, Key(C | A, 'P')},
+    {30804, Key(C | A, 'T')},
+    {33193, MXAccel{static_cast<std::uint8_t>(MX_FVIRTKEY | MX_FCONTROL), MX_VK_ESCAPE}},
+    {32981, MXAccel{MX_FVIRTKEY, MX_VK_F1}},
+};
+} // namespace
+
+std::span<const MXCatalogCommand> MXCommandCatalog()
+{
+    return kCatalog;
+}
+
+std::span<const MXKeyedCommand> MXUnnamedKeyedCommands()
+{
+    return kUnnamed;
+}
+
+void MXRegisterCommandCatalog(CMXAcceleratorManager& manager)
+{
+    for (const MXCatalogCommand& command : kCatalog) {
+        manager.AddCommandAccel(command.id, command.name, false);
+        if (command.key.key != 0)
+            manager.AddAccel(command.key.flags, command.id, command.key.key);
+    }
+    for (const MXKeyedCommand& command : kUnnamed)
+        manager.AddAccel(command.key.flags, command.id, command.key.key);
+}
