@@ -123,6 +123,6 @@ foreach(source IN LISTS sources)
 endforeach()
 
 if(NOT problems STREQUAL "")
-  message(FATAL_ERROR "Includes against the floors (see docs/ARCHITECTURE.md, \"Floors\"):\n${problems}")
+  message(FATAL_ERROR "Includes against the floors (see docs/ARCHITECTURE.md, \"The floors\"):\n${problems}")
 endif()
 message(STATUS "${count} includes of the source tree checked: all point down the floors")
