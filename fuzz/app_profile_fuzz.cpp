@@ -2,8 +2,8 @@
 // application setting read from it. Whatever is stored, the decimal places stay in
 // their range and the coordinate format prints a number.
 #include "FuzzFile.h"
+#include "Platform/MXAppSettings.h"
 #include "Platform/Profile.h"
-#include "Utility/MXAppSettings.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,16 +1,16 @@
 #include "Control/BarLayerList.h"
 
 #include "Control/MXDialogUtil.h"
-#include "DialogBar/MXViewOnOffMemento.h"
 #include "Platform/Prompt.h"
 #include "Vector/Data/MXEntity.h"
 #include "Vector/Data/MXSystemLayer.h"
 #include "Vector/Data/MXTextCompare.h"
 #include "Vector/Data/MXUserLayer.h"
+#include "Vector/Draw/ui/MXPainterDC.h"
 #include "Vector/Engine/MXMapFileSet.h"
 #include "Vector/Engine/MXUndoManager.h"
 #include "Vector/Engine/MXVectorEngine.h"
-#include "view/MXPainterDC.h"
+#include "Vector/Engine/MXViewOnOffMemento.h"
 
 #include <QContextMenuEvent>
 #include <QHeaderView>

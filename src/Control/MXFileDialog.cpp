@@ -1,8 +1,8 @@
 #include "Control/MXFileDialog.h"
 
 #include "Control/MXDialogUtil.h"
+#include "Platform/MXCommonUtil.h"
 #include "Platform/Profile.h"
-#include "Utility/MXCommonUtil.h"
 
 #include <QApplication>
 #include <QFileDialog>

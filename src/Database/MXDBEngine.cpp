@@ -1,6 +1,6 @@
 #include "Database/MXDBEngine.h"
 
-#include "FileIO/ZRM/ZrmNames.h"
+#include "FileIO/ZRM/Translator/ZrmNames.h"
 #include "Platform/FrameServices.h"
 #include "Platform/Prompt.h"
 

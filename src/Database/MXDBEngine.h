@@ -11,7 +11,7 @@
 #include "Database/MXAttributeHistory.h"
 #include "Database/MXDbaseStore.h"
 #include "Database/MXOdbcStore.h"
-#include "FileIO/ZRM/ZrmBinaryFile.h"
+#include "FileIO/ZRM/Translator/ZrmBinaryFile.h"
 
 #include <cstdint>
 #include <functional>

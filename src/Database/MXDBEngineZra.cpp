@@ -3,9 +3,9 @@
 #include "Database/MXDBEngine.h"
 #include "Database/MXSchema.h"
 
-#include "FileIO/ZRM/ZrmNames.h"
-#include "FileIO/ZRM/ZrmTextFile.h"
-#include "FileIO/ZRM/ZrmTextReader.h"
+#include "FileIO/ZRM/Translator/ZrmNames.h"
+#include "FileIO/ZRM/Translator/ZrmTextFile.h"
+#include "FileIO/ZRM/Translator/ZrmTextReader.h"
 #include "Platform/Encoding.h"
 #include "Platform/Prompt.h"
 

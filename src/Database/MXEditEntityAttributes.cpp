@@ -4,9 +4,9 @@
 #include "Vector/Data/MXEntity.h"
 #include "Vector/Data/MXSystemLayer.h"
 #include "Vector/Data/MXUserLayer.h"
+#include "Vector/Draw/MXViewCodes.h"
 #include "Vector/Edit/MXEditEntity.h"
 #include "Vector/Edit/MXModifyEntity.h"
-#include "Vector/Edit/MXViewCodes.h"
 #include "Vector/Engine/MXVectorEngine.h"
 
 #include <string>

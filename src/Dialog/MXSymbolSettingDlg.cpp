@@ -2,6 +2,7 @@
 
 #include "Control/MXDialogUtil.h"
 #include "Control/MXMainWindowMessage.h"
+#include "Control/MXModelessDialogs.h"
 #include "Control/MXSymbolPreview.h"
 #include "Dialog/MXStyleDialogSupport.h"
 #include "Platform/FrameServices.h"
@@ -10,12 +11,11 @@
 #include "Vector/Data/MXCursorList.h"
 #include "Vector/Data/MXResultCode.h"
 #include "Vector/Data/MXSymbol.h"
-#include "Vector/Data/MXSymbolLibrary.h"
+#include "Vector/Draw/MXViewCodes.h"
 #include "Vector/Edit/MXSelect.h"
-#include "Vector/Edit/MXViewCodes.h"
+#include "Vector/Engine/MXSymbolLibrary.h"
 #include "Vector/Engine/MXUndoManager.h"
 #include "Vector/Engine/MXVectorEngine.h"
-#include "app/KartoviaApp.h"
 
 #include <QCheckBox>
 #include <QDoubleValidator>
@@ -145,7 +145,7 @@ CMXSymbolSettingDlg::CMXSymbolSettingDlg(QWidget* parent) : QDialog(parent)
     connect(m_wndList->header(), &QHeaderView::sectionClicked, this, [this](int) { OnHeaderClicked(); });
     connect(m_wndUseOrigin, &QCheckBox::clicked, this, [this] { OnUseOriginClicked(); });
 
-    CKartoviaApp::RestoreDialogPosition(this);
+    MXRestoreDialogPosition(this);
 }
 
 CMXSymbolSettingDlg::~CMXSymbolSettingDlg() = default;
@@ -342,7 +342,7 @@ void CMXSymbolSettingDlg::OnRemove()
 
 void MXInstallSymbolSettingDialog()
 {
-    CMainFrame::RegisterModelessDialog(CMXSymbolSettingDlg::IDD, [](CMainFrame&, QWidget* pParent) -> QWidget* {
+    MXRegisterModelessDialog(CMXSymbolSettingDlg::IDD, [](IMXDialogFrame&, QWidget* pParent) -> QWidget* {
         return new CMXSymbolSettingDlg(pParent);
     });
 }

@@ -6,7 +6,7 @@
 //
 // The list keeps symbol numbers, not symbol addresses, and looks them up in the data set
 // whenever it uses them.
-#include "app/MainFrame.h"
+#include "Control/MXFrameClient.h"
 
 #include <QDialog>
 

@@ -2,10 +2,10 @@
 
 #include "Control/MXDialogUtil.h"
 #include "Control/MXFileDialog.h"
+#include "Control/MXProgressDlg.h"
 #include "Platform/Profile.h"
 #include "Platform/Prompt.h"
 #include "Utility/MXTransformationClient.h"
-#include "app/MXProgressDlg.h"
 
 #include <QDialogButtonBox>
 #include <QFileInfo>

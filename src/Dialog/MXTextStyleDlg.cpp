@@ -6,10 +6,9 @@
 #include "Platform/Prompt.h"
 #include "Vector/Data/MXCursorList.h"
 #include "Vector/Data/MXResultCode.h"
-#include "Vector/Data/MXSymbolLibrary.h"
 #include "Vector/Data/MXTextStyle.h"
+#include "Vector/Engine/MXSymbolLibrary.h"
 #include "Vector/Engine/MXVectorEngine.h"
-#include "app/KartoviaApp.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -149,7 +148,7 @@ CMXTextStyleDlg::CMXTextStyleDlg(QWidget* parent) : QDialog(parent)
 
 CMXTextStyleDlg::~CMXTextStyleDlg()
 {
-    CKartoviaApp::SaveDialogPosition(this);
+    MXSaveDialogPosition(this);
 }
 
 int CMXTextStyleDlg::DoModal()
@@ -162,7 +161,7 @@ void CMXTextStyleDlg::OnInitDialog()
 {
     FillCombo();
     SelectItem(0);
-    CKartoviaApp::RestoreDialogPosition(this);
+    MXRestoreDialogPosition(this);
 }
 
 void CMXTextStyleDlg::FillCombo()

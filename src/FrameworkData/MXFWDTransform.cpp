@@ -3,7 +3,8 @@
 #include "Coordal/ITransformation.h"
 #include "FrameworkData/MXFrameworkSession.h"
 #include "FrameworkData/MXSpatialDB.h"
-#include "Utility/MXCommonUtil.h"
+#include "Platform/MXCommonUtil.h"
+#include "Platform/MXOperationProgress.h"
 
 #include <libpq-fe.h>
 
@@ -404,7 +405,7 @@ bool MXFWDParseTransTable(const std::string& bytes, std::vector<CMXFWDTransTable
 
 CMXFWDTransCopy::Result CMXFWDTransCopy::Run(const MXFWDTransServer& input, const MXFWDTransServer& output,
                                              const std::vector<CMXFWDTransTable>& tables,
-                                             ITransformation& transformation, IMXFrameworkProgress* pProgress)
+                                             ITransformation& transformation, IMXOperationProgress* pProgress)
 {
     m_report = MXFWDTransReport();
     m_strError.clear();
@@ -428,7 +429,7 @@ CMXFWDTransCopy::Result CMXFWDTransCopy::Run(const MXFWDTransServer& input, cons
     if (nTotal == 0)
         return NoRecords;
     if (pProgress)
-        pProgress->Begin("Transformation", 0, static_cast<int>(nTotal));
+        MXBeginProgress(*pProgress, "Transformation", 0, static_cast<int>(nTotal));
 
     Result result = Done;
     for (std::size_t t = 0; t < tables.size() && result == Done; ++t) {
@@ -466,7 +467,7 @@ CMXFWDTransCopy::Result CMXFWDTransCopy::Run(const MXFWDTransServer& input, cons
             if (nRows == 0)
                 break;
             for (int r = 0; r < nRows && result == Done; ++r) {
-                if (pProgress && pProgress->CheckCancel()) {
+                if (pProgress && pProgress->CheckCancelButton()) {
                     result = Cancelled;
                     break;
                 }
@@ -492,7 +493,7 @@ CMXFWDTransCopy::Result CMXFWDTransCopy::Run(const MXFWDTransServer& input, cons
                 if (!copy.Add(std::move(row)))
                     result = WriteError;
                 if (pProgress)
-                    pProgress->Step(1);
+                    pProgress->OffsetPos(1);
             }
             if (result != Done)
                 break;
@@ -502,7 +503,7 @@ CMXFWDTransCopy::Result CMXFWDTransCopy::Run(const MXFWDTransServer& input, cons
             result = WriteError;
     }
     if (pProgress)
-        pProgress->End();
+        pProgress->DestroyWindow();
     if (result == Cancelled)
         m_report.bCancelled = true;
     // The counter covers every UGID the output holds, so no later insert reuses one.

@@ -9,6 +9,8 @@
 // not a class of the database is refused, never executed. The connection always has a
 // transaction open: writes stay in it until CommitTransaction or AbortTransaction, and a
 // write the server refuses is undone on its own without spoiling the others.
+#include "Platform/MXOperationProgress.h"
+
 #include <optional>
 #include <string>
 #include <utility>
@@ -28,19 +30,6 @@ enum MXFrameworkGeometryType
     MX_FWD_POLYLINE = 32,
     MX_FWD_POLYGON = 33,
     MX_FWD_HPOLYGON = 35
-};
-
-// The progress window of a long framework operation, as the core sees it. The window
-// side adapts its progress dialog; without one nothing is shown and nothing cancels.
-class IMXFrameworkProgress
-{
-public:
-    virtual ~IMXFrameworkProgress() = default;
-    virtual void Begin(const std::string& status, int nLower, int nUpper) = 0;
-    virtual void Step(int nCount) = 0;
-    // Whether the operator asked to stop since the last call.
-    virtual bool CheckCancel() = 0;
-    virtual void End() = 0;
 };
 
 class CMXSpatialDB
@@ -128,7 +117,7 @@ public:
     // *pDeleted: the features dropped (geometry rows and images). False when the operator
     // cancels (rows already deleted stay deleted in the open transaction: the caller
     // aborts) or a statement fails. Nothing is committed.
-    bool DeleteFeatures(const std::vector<std::string>& categories, IMXFrameworkProgress* pProgress = nullptr,
+    bool DeleteFeatures(const std::vector<std::string>& categories, IMXOperationProgress* pProgress = nullptr,
                         long* pDeleted = nullptr);
 
     // Attribute rows of a framework class.
@@ -206,11 +195,11 @@ public:
     // class. False at once when a table's statement fails; Cancel in the progress stops
     // that table's rows only.
     bool SelectJoinedFeatures(CMXVectorEngine* pDataSet, const std::string& attributeQuery,
-                              const std::string& attributeClass, IMXFrameworkProgress* pProgress = nullptr);
+                              const std::string& attributeClass, IMXOperationProgress* pProgress = nullptr);
     // As above, limited to the rectangle (ST_Intersects for areas and lines, points in it).
     bool SelectJoinedFeaturesInRectangle(CMXVectorEngine* pDataSet, const std::string& attributeQuery,
                                          const CMXMBR& rect, const std::string& attributeClass,
-                                         IMXFrameworkProgress* pProgress = nullptr);
+                                         IMXOperationProgress* pProgress = nullptr);
 
     // --- listings and attributes ------------------------------------------------------
     // The UFIDs of the class in row order; empty when the statement fails.

@@ -1,6 +1,7 @@
 // Reading framework features into a data set, listings of UFIDs and attribute values.
 #include "FrameworkData/MXFrameworkSession.h"
 #include "FrameworkData/MXSpatialDB.h"
+#include "Platform/MXOperationProgress.h"
 #include "Vector/Data/MXLine.h"
 #include "Vector/Data/MXMBR.h"
 #include "Vector/Data/MXPoint.h"
@@ -244,7 +245,7 @@ constexpr GeometryTable kAllTables[] = {kAreas, kLines, kPoints};
 
 // Runs one statement per table and adds each row by its own kind.
 bool SelectJoined(CMXVectorEngine* pDataSet, const std::string& attributeQuery, const std::string& attributeClass,
-                  const CMXMBR* pRect, IMXFrameworkProgress* pProgress)
+                  const CMXMBR* pRect, IMXOperationProgress* pProgress)
 {
     const auto attribute = Session().FindClass(attributeClass);
     if (!pDataSet || !attribute) {
@@ -277,17 +278,17 @@ bool SelectJoined(CMXVectorEngine* pDataSet, const std::string& attributeQuery, 
         if (rows.RowCount() == 0)
             continue;
         if (pProgress)
-            pProgress->Begin("", 0, rows.RowCount());
+            MXBeginProgress(*pProgress, "", 0, rows.RowCount());
         for (int i = 0; i < rows.RowCount(); ++i) {
             AddRow(*pDataSet, rows, i, Shape::Any, LayerChoice::ByClass);
             if (pProgress) {
-                pProgress->Step(1);
-                if (pProgress->CheckCancel())
+                pProgress->OffsetPos(1);
+                if (pProgress->CheckCancelButton())
                     break;
             }
         }
         if (pProgress)
-            pProgress->End();
+            pProgress->DestroyWindow();
     }
     return true;
 }
@@ -400,14 +401,14 @@ bool CMXSpatialDB::SelectFeaturesInRectangle(const std::string& className, CMXVe
 }
 
 bool CMXSpatialDB::SelectJoinedFeatures(CMXVectorEngine* pDataSet, const std::string& attributeQuery,
-                                        const std::string& attributeClass, IMXFrameworkProgress* pProgress)
+                                        const std::string& attributeClass, IMXOperationProgress* pProgress)
 {
     return SelectJoined(pDataSet, attributeQuery, attributeClass, nullptr, pProgress);
 }
 
 bool CMXSpatialDB::SelectJoinedFeaturesInRectangle(CMXVectorEngine* pDataSet, const std::string& attributeQuery,
                                                    const CMXMBR& rect, const std::string& attributeClass,
-                                                   IMXFrameworkProgress* pProgress)
+                                                   IMXOperationProgress* pProgress)
 {
     return SelectJoined(pDataSet, attributeQuery, attributeClass, &rect, pProgress);
 }

@@ -1,8 +1,9 @@
 // Writing, updating and deleting features, attribute rows and images.
 #include "FrameworkData/MXFrameworkSession.h"
 #include "FrameworkData/MXSpatialDB.h"
-#include "Utility/MXAppSettings.h"
-#include "Utility/MXCommonUtil.h"
+#include "Platform/MXAppSettings.h"
+#include "Platform/MXCommonUtil.h"
+#include "Platform/MXOperationProgress.h"
 #include "Vector/Data/MXEntity.h"
 #include "Vector/Data/MXLine.h"
 #include "Vector/Data/MXPoint.h"
@@ -190,7 +191,7 @@ bool InsertAttributeRow(const std::string& className, const std::string& ufid, i
 // stop between batches; adds the rows dropped to *pCount. False on cancel or a refused
 // statement.
 bool DeleteInBatches(const std::string& from, const std::string& condition, const std::vector<std::string>& params,
-                     IMXFrameworkProgress* pProgress, bool bStep, long* pCount = nullptr)
+                     IMXOperationProgress* pProgress, bool bStep, long* pCount = nullptr)
 {
     const std::string statement =
         "DELETE FROM " + from + " WHERE ctid = ANY(ARRAY(SELECT ctid FROM " + from + condition + " LIMIT 5000))";
@@ -204,8 +205,8 @@ bool DeleteInBatches(const std::string& from, const std::string& condition, cons
         if (pCount)
             *pCount += deleted;
         if (pProgress && bStep)
-            pProgress->Step(static_cast<int>(deleted));
-        if (pProgress && pProgress->CheckCancel())
+            pProgress->OffsetPos(static_cast<int>(deleted));
+        if (pProgress && pProgress->CheckCancelButton())
             return false;
     }
 }
@@ -220,7 +221,7 @@ bool IsImageClass(CMXSpatialDB& db, const std::string& className)
     return false;
 }
 
-bool DeleteImages(const MXFrameworkClass& images, IMXFrameworkProgress* pProgress, long* pCount)
+bool DeleteImages(const MXFrameworkClass& images, IMXOperationProgress* pProgress, long* pCount)
 {
     // An object that no longer exists is passed over rather than failing the batch.
     const std::string statement =
@@ -237,8 +238,8 @@ bool DeleteImages(const MXFrameworkClass& images, IMXFrameworkProgress* pProgres
             return true;
         *pCount += deleted;
         if (pProgress) {
-            pProgress->Step(static_cast<int>(deleted));
-            if (pProgress->CheckCancel())
+            pProgress->OffsetPos(static_cast<int>(deleted));
+            if (pProgress->CheckCancelButton())
                 return false;
         }
     }
@@ -318,7 +319,7 @@ bool CMXSpatialDB::UpdatePolygon(int nType, const std::string& table, const CMXP
     return text && UpdateGeometryRow(table, "boundary", "ST_GeomFromText($1)", *text, ufid);
 }
 
-bool CMXSpatialDB::DeleteFeatures(const std::vector<std::string>& categories, IMXFrameworkProgress* pProgress,
+bool CMXSpatialDB::DeleteFeatures(const std::vector<std::string>& categories, IMXOperationProgress* pProgress,
                                   long* pDeleted)
 {
     long nDeleted = 0;
@@ -330,7 +331,7 @@ bool CMXSpatialDB::DeleteFeatures(const std::vector<std::string>& categories, IM
         return false;
     SetCurrentUGID(nSoid);
     if (pProgress)
-        pProgress->Begin("DBMS에서 데이터를 삭제합니다...", 0, std::max(nSoid, 0));
+        MXBeginProgress(*pProgress, "DBMS에서 데이터를 삭제합니다...", 0, std::max(nSoid, 0));
     bool bDone = true;
     if (nSoid > 0) {
         for (const std::string& category : categories) {
@@ -358,7 +359,7 @@ bool CMXSpatialDB::DeleteFeatures(const std::vector<std::string>& categories, IM
         }
     }
     if (pProgress)
-        pProgress->End();
+        pProgress->DestroyWindow();
     if (pDeleted)
         *pDeleted = nDeleted;
     return bDone && ResetFrameworkSoid();

@@ -6,7 +6,7 @@
 // of the first positions that holds it and back through the triangle of the second
 // positions that holds it, and through the nearest triangle when none does.
 #include "GeoProcess/MXPoint2D.h"
-#include "ImageEngine/MXWarping.h"
+#include "GeoProcess/MXWarping.h"
 
 #include <cstddef>
 #include <cstdint>

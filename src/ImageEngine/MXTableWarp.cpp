@@ -1,7 +1,7 @@
 #include "ImageEngine/MXTableWarp.h"
 
 #include "ImageEngine/MXVectorWarp.h"
-#include "Vector/Edit/MXViewCodes.h"
+#include "Vector/Draw/MXViewCodes.h"
 
 #include <algorithm>
 #include <cmath>

@@ -11,7 +11,7 @@
 // nothing of the cancelled sheet is half written; ClearCancel readies the next run.
 #include "QA/QAFrameNode.h"
 #include "QA/QARecords.h"
-#include "Utility/MXOperationProgress.h"
+#include "Platform/MXOperationProgress.h"
 #include "Vector/Engine/MXMapFileSet.h"
 
 #include <functional>

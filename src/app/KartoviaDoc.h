@@ -8,6 +8,7 @@
 // imports, the ZRM pairs), or, when the frame asked for a new map, makes the map from
 // the seed file and saves it at once under the chosen name.
 
+#include "Control/MXModelessDialogs.h"
 #include "Database/MXDBEngine.h"
 #include "Vector/Edit/MXSelect.h"
 #include "Vector/Edit/MXSnap.h"
@@ -34,19 +35,19 @@ public:
     virtual void OnDocumentOpened(CKartoviaDoc& document) = 0;
 };
 
-class CKartoviaDoc
+class CKartoviaDoc : public IMXMapDocument
 {
 public:
     // pFrame: the main frame whose panes and services follow the document (null: a
     // document without windows, as in a batch run; it then opens files as mode 0).
     explicit CKartoviaDoc(CMainFrame* pFrame = nullptr);
     // Frees the data sets and every attribute engine the document holds.
-    ~CKartoviaDoc();
+    ~CKartoviaDoc() override;
     CKartoviaDoc(const CKartoviaDoc&) = delete;
     CKartoviaDoc& operator=(const CKartoviaDoc&) = delete;
 
     CMXMapFileSet& GetMapFileSet() { return m_mapFileSet; }
-    CMXSelect& GetSelect() { return m_select; }
+    CMXSelect& GetSelect() override { return m_select; }
     CMXSnap& GetSnap() { return m_snap; }
     CMXUndoManager& GetUndoManager() { return m_undoManager; }
     CMXDBEngineArray& GetDBEngines() { return m_dbEngines; }
@@ -92,7 +93,7 @@ public:
     void SetPathName(const std::string& path, bool bAddToRecent = true);
 
     // The map views of the document's windows, first window first.
-    std::vector<QWidget*> Views() const;
+    std::vector<QWidget*> Views() const override;
 
 private:
     // A new data set made from the seed file; bSeedMissing tells that the seed could

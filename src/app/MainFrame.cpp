@@ -3,6 +3,7 @@
 #include "Control/EstProgressCtrl.h"
 #include "Control/MXDialogUtil.h"
 #include "Control/MXFileDialog.h"
+#include "Control/MXProgressDlg.h"
 #include "Database/MXDBEngine.h"
 #include "Dialog/MXSettingConfigurationSheet.h"
 #include "Dialog/MXTableTransformDlg.h"
@@ -10,17 +11,18 @@
 #include "GPS/MXGpsLog.h"
 #include "ImageEngine/MXImgEngine.h"
 #include "ImageEngine/MXLegendTable.h"
+#include "ImageEngine/SDM.h"
 #include "Platform/Encoding.h"
+#include "Platform/MXAppSettings.h"
+#include "Platform/MXCommonUtil.h"
 #include "Platform/Profile.h"
 #include "Platform/Prompt.h"
-#include "Utility/MXAppSettings.h"
-#include "Utility/MXCommonUtil.h"
 #include "Vector/Data/MXLine.h"
 #include "Vector/Data/MXPoint.h"
 #include "Vector/Data/MXResultCode.h"
 #include "Vector/Data/MXSystemLayer.h"
 #include "Vector/Data/MXUserLayer.h"
-#include "Vector/Edit/MXViewCodes.h"
+#include "Vector/Draw/MXViewCodes.h"
 #include "Vector/Engine/MXMapFileSet.h"
 #include "Vector/Engine/MXTransformEntity.h"
 #include "Vector/Engine/MXVectorEngine.h"
@@ -31,9 +33,7 @@
 #include "app/MXCommandsNotBuilt.h"
 #include "app/MXFrameLayout.h"
 #include "app/MXPanePlaceholder.h"
-#include "app/MXProgressDlg.h"
 #include "app/MXShortcutManager.h"
-#include "app/SDM.h"
 #include "app/XTPActiveLayerToolBar.h"
 #include "conversion/ui/MXCodeConvertDlg.h"
 #include "conversion/ui/MXMultiConvertDlg.h"
@@ -113,12 +113,6 @@ const DialogSlot kDialogSlots[] = {
 std::map<int, CMainFrame::PaneFactory>& PaneFactories()
 {
     static std::map<int, CMainFrame::PaneFactory> factories;
-    return factories;
-}
-
-std::map<int, CMainFrame::DialogFactory>& DialogFactories()
-{
-    static std::map<int, CMainFrame::DialogFactory> factories;
     return factories;
 }
 
@@ -335,10 +329,14 @@ void CMainFrame::SetPaneFactory(int nPaneId, PaneFactory factory)
 
 void CMainFrame::RegisterModelessDialog(int nResourceId, DialogFactory factory)
 {
-    if (factory)
-        DialogFactories()[nResourceId] = std::move(factory);
-    else
-        DialogFactories().erase(nResourceId);
+    if (!factory) {
+        MXRegisterModelessDialog(nResourceId, nullptr);
+        return;
+    }
+    // Only a frame calls the factories, with itself.
+    MXRegisterModelessDialog(nResourceId, [factory = std::move(factory)](IMXDialogFrame& frame, QWidget* pParent) {
+        return factory(static_cast<CMainFrame&>(frame), pParent);
+    });
 }
 
 std::vector<int> CMainFrame::ModelessDialogIds()
@@ -624,10 +622,10 @@ QWidget* CMainFrame::EnsurePaneWindow(int nPaneId)
 void CMainFrame::CreateModelessDialogs()
 {
     for (const DialogSlot& slot : kDialogSlots) {
-        const auto it = DialogFactories().find(slot.resourceId);
-        if (it == DialogFactories().end())
+        const MXDialogFactory* factory = MXFindModelessDialog(slot.resourceId);
+        if (!factory)
             continue;
-        QWidget* dialog = it->second(*this, slot.noParent ? nullptr : this);
+        QWidget* dialog = (*factory)(*this, slot.noParent ? nullptr : this);
         if (!dialog)
             continue;
         dialog->setObjectName(QString::number(slot.resourceId));
@@ -1286,6 +1284,17 @@ CKartoviaDoc* CMainFrame::GetActiveDocument() const
     return child ? child->GetDocument() : nullptr;
 }
 
+QWidget* CMainFrame::ActiveMapView() const
+{
+    CChildFrame* child = ActiveChildFrame();
+    return child ? child->View() : nullptr;
+}
+
+IMXMapDocument* CMainFrame::ActiveMapDocument() const
+{
+    return GetActiveDocument();
+}
+
 bool CMainFrame::OpenDocumentFile(const std::string& path)
 {
     // The mode serves this one open: a later open that does not set it (a file from
@@ -1815,6 +1824,7 @@ void CMainFrame::OnSettings()
     const int bWhite = MXAppSettings().m_bWhiteBackground;
     CMXSettingConfigurationSheet sheet(QStringLiteral("Configuration"), this);
     sheet.m_PathPage.pLegendTable = &ElevationLegend();
+    sheet.m_SystemPage.SetAcceleratorManager(&MXApp().AcceleratorManager(), [] { MXApp().RebuildAccelerators(); });
     if (sheet.exec() != QDialog::Accepted)
         return;
     if (!m_pDocument)

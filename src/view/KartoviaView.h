@@ -15,12 +15,12 @@
 #include "Platform/UserMessages.h"
 #include "Vector/Data/MXMBR.h"
 #include "Vector/Draw/MXDraw.h"
-#include "Vector/Edit/MXViewCodes.h"
+#include "Vector/Draw/MXViewCodes.h"
+#include "Vector/Draw/ui/MXDibSurface.h"
 #include "Vector/Engine/MXViewHistory.h"
 #include "app/KartoviaDoc.h"
 #include "app/MainFrame.h"
 #include "view/MXDEMRenderer.h"
-#include "view/MXDibSurface.h"
 
 #include <QCursor>
 #include <QImage>

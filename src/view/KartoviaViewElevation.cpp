@@ -1,7 +1,8 @@
 // The view's elevation commands: the elevation model built from the active data set,
 // the 3D view of a rectangle of the map, and the model drawn under the vectors.
+#include "ImageEngine/SDM.h"
+#include "Platform/MXAppSettings.h"
 #include "Platform/Prompt.h"
-#include "Utility/MXAppSettings.h"
 #include "Vector/Data/MXEntity.h"
 #include "Vector/Data/MXSystemLayer.h"
 #include "Vector/Data/MXUserLayer.h"
@@ -9,7 +10,6 @@
 #include "Vector/Engine/MXMapFileSet.h"
 #include "Vector/Engine/MXVectorEngine.h"
 #include "app/KartoviaDoc.h"
-#include "app/SDM.h"
 #include "view/KartoviaView.h"
 #include "view/MX3DViewDlg.h"
 #include "view/MXViewHost.h"

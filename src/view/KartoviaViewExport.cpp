@@ -1,14 +1,14 @@
 // The view's File Export command.
 #include "Control/MXDialogUtil.h"
 #include "Control/MXFileDialog.h"
+#include "Control/MXWaitCursor.h"
+#include "Platform/MXPathUtil.h"
 #include "Platform/Prompt.h"
-#include "Utility/MXPathUtil.h"
 #include "Vector/Data/MXResultCode.h"
 #include "Vector/Engine/MXFormatHandlers.h"
 #include "Vector/Engine/MXMapFileSet.h"
 #include "app/KartoviaDoc.h"
 #include "view/KartoviaView.h"
-#include "view/MXWaitCursor.h"
 
 namespace {
 

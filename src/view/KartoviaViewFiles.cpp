@@ -2,14 +2,15 @@
 // set, undo and redo.
 #include "Control/MXDialogUtil.h"
 #include "Control/MXFileDialog.h"
+#include "Control/MXWaitCursor.h"
 #include "Database/MXDBEngine.h"
 #include "Dialog/MXReferenceDlg.h"
 #include "FileIO/ZRM/MXImportExportZRM.h"
 #include "ImageEngine/MXImgEngine.h"
 #include "ImageEngine/ui/MXImageDlg.h"
+#include "Platform/MXAppSettings.h"
+#include "Platform/MXPathUtil.h"
 #include "Platform/Prompt.h"
-#include "Utility/MXAppSettings.h"
-#include "Utility/MXPathUtil.h"
 #include "Vector/Data/MXResultCode.h"
 #include "Vector/Engine/MXFormatHandlers.h"
 #include "Vector/Engine/MXMapFileSet.h"
@@ -18,7 +19,6 @@
 #include "app/KartoviaDoc.h"
 #include "view/KartoviaView.h"
 #include "view/MXViewHost.h"
-#include "view/MXWaitCursor.h"
 
 #include <filesystem>
 #include <optional>

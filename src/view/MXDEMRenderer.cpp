@@ -1,8 +1,8 @@
 #include "view/MXDEMRenderer.h"
 
 #include "ImageEngine/MXLegendTable.h"
+#include "ImageEngine/SDM.h"
 #include "Vector/Draw/MXDraw.h"
-#include "app/SDM.h"
 
 #include <QImage>
 #include <QRect>

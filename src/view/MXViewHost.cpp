@@ -1,6 +1,6 @@
 #include "view/MXViewHost.h"
 
-#include "Vector/Edit/MXViewCodes.h"
+#include "Vector/Draw/MXViewCodes.h"
 
 void IMXViewHost::SetStatusText(const std::string&) {}
 

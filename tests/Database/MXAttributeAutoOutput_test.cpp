@@ -6,7 +6,7 @@
 #include "Platform/Encoding.h"
 #include "Platform/Prompt.h"
 #include "Vector/Data/MXPoint.h"
-#include "Vector/Edit/MXViewCodes.h"
+#include "Vector/Draw/MXViewCodes.h"
 #include "Vector/Engine/MXUndoManager.h"
 
 #include <fstream>

@@ -9,7 +9,7 @@
 #include "Vector/Data/MXResultCode.h"
 #include "Vector/Data/MXSymbol.h"
 #include "Vector/Data/MXSymbolEntity.h"
-#include "Vector/Edit/MXViewCodes.h"
+#include "Vector/Draw/MXViewCodes.h"
 
 #include <QHeaderView>
 #include <QLineEdit>

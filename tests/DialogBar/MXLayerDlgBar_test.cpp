@@ -3,10 +3,10 @@
 #include "Control/BarLayerList.h"
 #include "Control/MXDialogUtil.h"
 #include "DialogBar/MXLayerDlgBar.h"
-#include "DialogBar/MXViewOnOffMemento.h"
 #include "Platform/Prompt.h"
 #include "Vector/Engine/MXMapFileSet.h"
 #include "Vector/Engine/MXUndoManager.h"
+#include "Vector/Engine/MXViewOnOffMemento.h"
 
 #include <QApplication>
 #include <QComboBox>

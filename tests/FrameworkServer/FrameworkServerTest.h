@@ -4,8 +4,8 @@
 // database of its own, copied from a template of the framework schema, so that the
 // tests may run at once; the client connects to it as an ordinary login.
 #include "FrameworkData/MXSpatialDB.h"
+#include "Platform/MXAppSettings.h"
 #include "Platform/Prompt.h"
-#include "Utility/MXAppSettings.h"
 
 #include <gtest/gtest.h>
 #include <libpq-fe.h>

@@ -368,17 +368,16 @@ TEST_F(MXSpatialDBWrite, TwoClientsNeverHandOutTheSameUGID)
 namespace {
 
 // Cancels at the first check.
-class CCancellingProgress : public IMXFrameworkProgress
+class CCancellingProgress : public IMXOperationProgress
 {
 public:
-    void Begin(const std::string& status, int nLower, int nUpper) override
-    {
-        m_status = status;
-        m_nUpper = nUpper - nLower;
-    }
-    void Step(int nCount) override { m_nSteps += nCount; }
-    bool CheckCancel() override { return m_bCancel; }
-    void End() override { m_bEnded = true; }
+    void Create(const std::string& status) override { m_status = status; }
+    void SetRange(int nLower, int nUpper) override { m_nUpper = nUpper - nLower; }
+    void SetStep(int) override {}
+    void StepIt() override { ++m_nSteps; }
+    void OffsetPos(int nDelta) override { m_nSteps += nDelta; }
+    bool CheckCancelButton() override { return m_bCancel; }
+    void DestroyWindow() override { m_bEnded = true; }
 
     bool m_bCancel = true;
     std::string m_status;

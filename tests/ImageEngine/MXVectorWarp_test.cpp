@@ -1,7 +1,7 @@
 #include "ImageEngine/MXVectorWarp.h"
 
 #include "../Vector/EngineTestSupport.h"
-#include "ImageEngine/MXWarping.h"
+#include "GeoProcess/MXWarping.h"
 #include "Vector/Data/MXCircle.h"
 #include "Vector/Data/MXLine.h"
 #include "Vector/Data/MXPolygon.h"
@@ -9,7 +9,7 @@
 #include "Vector/Data/MXText.h"
 #include "Vector/Data/MXTextStyle.h"
 #include "Vector/Data/MXUserStyleLine.h"
-#include "Vector/Edit/MXViewCodes.h"
+#include "Vector/Draw/MXViewCodes.h"
 #include "Vector/Engine/MXUndoManager.h"
 #include "Vector/Engine/MXUndoSnapshot.h"
 

@@ -9,9 +9,9 @@
 #include "Vector/Data/MXResultCode.h"
 #include "Vector/Data/MXSymbol.h"
 #include "Vector/Data/MXSymbolEntity.h"
-#include "Vector/Data/MXSymbolLibrary.h"
 #include "Vector/Data/MXText.h"
 #include "Vector/Data/MXUserStyleLine.h"
+#include "Vector/Engine/MXSymbolLibrary.h"
 #include "Vector/Engine/MXUndoManager.h"
 
 #include <gtest/gtest.h>

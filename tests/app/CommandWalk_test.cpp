@@ -13,13 +13,13 @@
 #include "ImageEngine/MXImgEngine.h"
 #include "ImageEngine/MXLegendTable.h"
 #include "ProgramTestSupport.h"
-#include "Utility/MXAppSettings.h"
+#include "Platform/MXAppSettings.h"
 #include "Vector/Edit/MXSelect.h"
 #include "Vector/Edit/MXSnap.h"
 #include "Vector/Engine/MXUndoManager.h"
 #include "app/MXCommandsNotBuilt.h"
 #include "app/MXFrameLayout.h"
-#include "app/SDM.h"
+#include "ImageEngine/SDM.h"
 
 #include <QDockWidget>
 #include <QMenu>

@@ -3,13 +3,13 @@
 // and what the window shows.
 #include "Control/MXFileDialog.h"
 #include "DocumentTestSupport.h"
+#include "MXStartup.h"
 #include "Platform/FrameServices.h"
 #include "Vector/Data/MXLine.h"
 #include "Vector/Engine/MXViewSettings.h"
 #include "app/ChildFrame.h"
 #include "app/KartoviaApp.h"
 #include "app/MXFrameLayout.h"
-#include "app/MXStartup.h"
 #include "view/KartoviaView.h"
 #include "view/MXFrameViewHost.h"
 

@@ -1,14 +1,14 @@
 #include "Control/MXFileDialog.h"
+#include "Control/MXProgressDlg.h"
 #include "Database/MXDBEngine.h"
 #include "Database/MXOdbcStore.h"
 #include "DocumentTestSupport.h"
-#include "Utility/MXPathUtil.h"
+#include "MXStartup.h"
+#include "Platform/MXPathUtil.h"
 #include "Vector/Engine/MXFormatHandlers.h"
 #include "app/ChildFrame.h"
 #include "app/KartoviaApp.h"
 #include "app/MXFrameLayout.h"
-#include "app/MXProgressDlg.h"
-#include "app/MXStartup.h"
 #include "app/XTPActiveLayerToolBar.h"
 
 #include <QCoreApplication>

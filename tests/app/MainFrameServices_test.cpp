@@ -1,7 +1,7 @@
 #include "Control/MXFileDialog.h"
 #include "DocumentTestSupport.h"
 #include "Vector/Data/MXLine.h"
-#include "Vector/Edit/MXViewCodes.h"
+#include "Vector/Draw/MXViewCodes.h"
 #include "Vector/Engine/MXTransformEntity.h"
 #include "app/ChildFrame.h"
 #include "app/MXFrameLayout.h"

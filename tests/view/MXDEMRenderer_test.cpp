@@ -1,6 +1,6 @@
 #include "ImageEngine/MXLegendTable.h"
+#include "ImageEngine/SDM.h"
 #include "Vector/Draw/MXDraw.h"
-#include "app/SDM.h"
 #include "view/MXDEMRenderer.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 #include "FrameworkData/ui/MXFWDExtractFeaturesDlg.h"
 
 #include "Control/MXDialogUtil.h"
+#include "Control/MXOperationProgressDlg.h"
 #include "Platform/Prompt.h"
 #include "Vector/Data/MXMBR.h"
 #include "Vector/Data/MXSystemLayer.h"
@@ -78,24 +79,20 @@ std::string EasyValue(const std::string& value)
 }
 
 // The progress window of the joined selections, one showing per geometry table.
-class CProgressWindow : public IMXFrameworkProgress
+class CProgressWindow : public CMXProgressDlgWindow
 {
 public:
-    void Begin(const std::string& status, int nLower, int nUpper) override
+    void Create(const std::string& status) override
     {
         m_dialog.Create(nullptr);
         m_dialog.show();
         m_dialog.SetStatus(status);
+    }
+    void SetRange(int nLower, int nUpper) override
+    {
         m_dialog.SetRange(nLower, nUpper);
-        m_dialog.SetStep(1);
         m_dialog.SetPos(0);
     }
-    void Step(int nCount) override { m_dialog.OffsetPos(nCount); }
-    bool CheckCancel() override { return m_dialog.CheckCancelButton(); }
-    void End() override { m_dialog.DestroyWindow(); }
-
-private:
-    CMXProgressDlg m_dialog;
 };
 
 QTreeWidget* MakeList(QWidget* parent, int id, const QStringList& columns)

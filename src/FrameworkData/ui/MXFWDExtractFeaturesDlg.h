@@ -3,8 +3,8 @@
 // categories, a map number, a rectangle, a query of four combo boxes ("Easy SQL") or an
 // SQL query typed by the operator. The images of the image category are offered for
 // export to files instead (CMXFWDExtractImageDlg).
+#include "Control/MXProgressDlg.h"
 #include "FrameworkData/MXSpatialDB.h"
-#include "app/MXProgressDlg.h"
 
 #include <QDialog>
 #include <cstdint>

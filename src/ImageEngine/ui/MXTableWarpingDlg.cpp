@@ -2,9 +2,9 @@
 
 #include "Control/MXDialogUtil.h"
 #include "Control/MXFileDialog.h"
+#include "Control/MXWaitCursor.h"
 #include "ImageEngine/MXTableWarp.h"
 #include "Platform/Prompt.h"
-#include "view/MXWaitCursor.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -2,8 +2,8 @@
 
 #include "Platform/Encoding.h"
 #include "Vector/Data/MXDatatype.h"
+#include "Vector/Data/MXReadReport.h"
 #include "Vector/Data/MXResultCode.h"
-#include "Vector/Engine/MXReadReport.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,15 +1,15 @@
 #include "Vector/Edit/MXJoin.h"
 
 #include "GeoProcess/MXGeosBridge.h"
+#include "Platform/MXAppSettings.h"
 #include "Platform/Prompt.h"
-#include "Utility/MXAppSettings.h"
 #include "Vector/Data/MXEntityTypes.h"
 #include "Vector/Data/MXLine.h"
 #include "Vector/Data/MXPolygon.h"
 #include "Vector/Data/MXResultCode.h"
 #include "Vector/Data/MXSystemLayer.h"
 #include "Vector/Data/MXUserLayer.h"
-#include "Vector/Edit/MXViewCodes.h"
+#include "Vector/Draw/MXViewCodes.h"
 #include "Vector/Engine/MXUndoManager.h"
 #include "Vector/Engine/MXVectorEngine.h"
 

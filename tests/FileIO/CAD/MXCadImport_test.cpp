@@ -5,8 +5,8 @@
 #include "FileIO/CAD/MXDxfWriter.h"
 #include "Platform/Encoding.h"
 #include "Platform/FrameServices.h"
+#include "Platform/MXAppSettings.h"
 #include "Platform/Prompt.h"
-#include "Utility/MXAppSettings.h"
 #include "Vector/Data/MXResultCode.h"
 #include "Vector/Engine/MXFormatHandlers.h"
 

@@ -1,5 +1,5 @@
-#include "FileIO/ZRM/ZrmAttributeTable.h"
-#include "FileIO/ZRM/ZrmBinaryFile.h"
+#include "FileIO/ZRM/Translator/ZrmAttributeTable.h"
+#include "FileIO/ZRM/Translator/ZrmBinaryFile.h"
 
 #include <gtest/gtest.h>
 

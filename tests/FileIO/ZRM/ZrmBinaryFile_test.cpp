@@ -1,4 +1,4 @@
-#include "FileIO/ZRM/ZrmBinaryFile.h"
+#include "FileIO/ZRM/Translator/ZrmBinaryFile.h"
 #include "Platform/Prompt.h"
 
 #include <gtest/gtest.h>

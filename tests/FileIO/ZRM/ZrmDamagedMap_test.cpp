@@ -3,9 +3,9 @@
 // refused read stays as it was.
 #include "FileIO/ZRM/MXImportExportZRM.h"
 #include "Platform/FrameServices.h"
+#include "Platform/MXAppSettings.h"
 #include "Platform/Prompt.h"
-#include "Utility/MXAppSettings.h"
-#include "Vector/Engine/MXReadReport.h"
+#include "Vector/Data/MXReadReport.h"
 #include "Vector/Engine/MXVectorEngine.h"
 #include "ZrmTextTestSupport.h"
 

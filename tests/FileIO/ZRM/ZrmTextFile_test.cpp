@@ -1,8 +1,8 @@
-#include "FileIO/ZRM/ZrmTextFile.h"
+#include "FileIO/ZRM/Translator/ZrmTextFile.h"
 
-#include "FileIO/ZRM/ZrmAttributeTable.h"
-#include "FileIO/ZRM/ZrmGeometry.h"
-#include "FileIO/ZRM/ZrmSpatialLayer.h"
+#include "FileIO/ZRM/Translator/ZrmAttributeTable.h"
+#include "FileIO/ZRM/Translator/ZrmGeometry.h"
+#include "FileIO/ZRM/Translator/ZrmSpatialLayer.h"
 #include "Platform/FrameServices.h"
 #include "Platform/Profile.h"
 #include "ZrmTextTestSupport.h"

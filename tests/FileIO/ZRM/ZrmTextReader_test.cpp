@@ -1,12 +1,12 @@
-#include "FileIO/ZRM/ZrmTextReader.h"
+#include "FileIO/ZRM/Translator/ZrmTextReader.h"
 
 #include "FileIO/ZRM/MXImportExportZRM.h"
-#include "FileIO/ZRM/ZrmBinaryFile.h"
-#include "FileIO/ZRM/ZrmSpatialLayer.h"
-#include "FileIO/ZRM/ZrmTextFile.h"
+#include "FileIO/ZRM/Translator/ZrmBinaryFile.h"
+#include "FileIO/ZRM/Translator/ZrmSpatialLayer.h"
+#include "FileIO/ZRM/Translator/ZrmTextFile.h"
 #include "Platform/Encoding.h"
 #include "Platform/FrameServices.h"
-#include "Vector/Engine/MXReadReport.h"
+#include "Vector/Data/MXReadReport.h"
 #include "ZrmTextTestSupport.h"
 
 #include <algorithm>
