@@ -156,3 +156,49 @@ TEST_F(FrameworkShapeExportTest, AMissingAttributeFileIsToldAndAFolderRowDoesNot
     EXPECT_EQ(m_prompts.Shown().size(), 1u);
     EXPECT_FALSE(std::filesystem::exists(Path("b_도로경계.shp")));
 }
+
+TEST_F(FrameworkShapeExportTest, AMultipointKeepsEveryPoint)
+{
+    // A point layer with a multipoint of three points: the file holds multipoints, the
+    // single point as one of one point.
+    WriteText("c.zrm", Joined(kHeader, {
+                                           "$GEOMETRIC_METADATA",
+                                           "MASK(POINT,MULTIPOINT)",
+                                           "DIM(2)",
+                                           "BOUND(0.000000, 0.000000, 10.000000, 10.000000)",
+                                           "$END",
+                                           "<END>",
+                                           "<DATA>",
+                                           "$RECORD 1",
+                                           "POINT",
+                                           "1.000 2.000",
+                                           "SYMBOLGATTR(1)",
+                                           "$RECORD 2",
+                                           "MULTIPOINT 3",
+                                           "3.000 4.000",
+                                           "5.000 6.000",
+                                           "7.000 8.000",
+                                           "SYMBOLGATTR(1)",
+                                           "<END>",
+                                           "<LAYER_END>",
+                                       }));
+    WriteText("c.zra", kAttributes);
+    ASSERT_TRUE(MXExportFrameworkShapefiles(Path("c.zrm")));
+    EXPECT_TRUE(m_prompts.Shown().empty());
+
+    GDALAllRegister();
+    GDALDatasetH ds = GDALOpenEx(Path("c_도로경계.shp").c_str(), GDAL_OF_VECTOR, nullptr, nullptr, nullptr);
+    ASSERT_NE(ds, nullptr);
+    OGRLayerH layer = GDALDatasetGetLayer(ds, 0);
+    std::vector<std::string> rows;
+    OGR_L_ResetReading(layer);
+    while (OGRFeatureH feature = OGR_L_GetNextFeature(layer)) {
+        char* wkt = nullptr;
+        OGR_G_ExportToWkt(OGR_F_GetGeometryRef(feature), &wkt);
+        rows.push_back(std::string(wkt ? wkt : "") + "|" + OGR_F_GetFieldAsString(feature, 1));
+        CPLFree(wkt);
+        OGR_F_Destroy(feature);
+    }
+    GDALClose(ds);
+    EXPECT_EQ(rows, (std::vector<std::string>{"MULTIPOINT (1 2)|공원", "MULTIPOINT (3 4,5 6,7 8)|길"}));
+}
