@@ -207,13 +207,8 @@ TEST_F(ConnectDBMSDlgTest, HostAndPortAreKeptThePasswordNeverAndADeadConnectionI
     EXPECT_EQ(shown.findChild<QLineEdit*>("1571")->text().toStdString(), KARTOVIA_FRAMEWORK_SERVER_DIR);
     EXPECT_EQ(shown.findChild<QLineEdit*>("1572")->text().toStdString(), "5432");
     UseTestServer();
-    CAdminConnection admin("postgres");
-    ASSERT_EQ(admin.Value("SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE datname = $1 AND "
-                          "application_name = 'Kartovia 2.2'",
-                          {m_hpolygonDb}),
-              "1");
-    for (int i = 0; i < 100 && CMXSpatialDB::IsConnected(); ++i)
-        ::usleep(50000);
+    ASSERT_TRUE(TerminateClientSession(m_hpolygonDb));
+    EXPECT_FALSE(CMXSpatialDB::IsConnected());
     ::unsetenv("PGHOST");
     ::unsetenv("PGPORT");
     std::tie(closed, messages) = press("(as shown)", "");

@@ -115,6 +115,21 @@ private:
     PGconn* m_conn = nullptr;
 };
 
+// Ends the client's session on the database as an administrator would
+// (pg_terminate_backend) and waits until the client has noticed; false when there was
+// no session to end.
+inline bool TerminateClientSession(const std::string& database)
+{
+    CAdminConnection admin("postgres");
+    const std::string ended = admin.Value("SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE "
+                                          "datname = $1 AND application_name = 'Kartovia 2.2'",
+                                          {database});
+    // The server's farewell reaches the socket a moment later.
+    for (int i = 0; i < 100 && CMXSpatialDB::IsConnected(); ++i)
+        ::usleep(50000);
+    return ended == "1";
+}
+
 // A fresh database of the framework schema for one test, dropped afterwards.
 class CFrameworkDatabaseTest : public ::testing::Test
 {

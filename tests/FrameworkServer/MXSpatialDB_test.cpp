@@ -179,14 +179,7 @@ TEST_F(MXSpatialDBConnection, AConnectionTheServerEndedIsNoticedAndOpenedAnew)
 {
     CMXSpatialDB db;
     ASSERT_TRUE(Connect(m_hpolygonDb));
-    CAdminConnection admin("postgres");
-    ASSERT_EQ(admin.Value("SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE datname = $1 AND "
-                          "application_name = 'Kartovia 2.2'",
-                          {m_hpolygonDb}),
-              "1");
-    // The server's farewell reaches the socket a moment later.
-    for (int i = 0; i < 100 && CMXSpatialDB::IsConnected(); ++i)
-        ::usleep(50000);
+    ASSERT_TRUE(TerminateClientSession(m_hpolygonDb));
     EXPECT_FALSE(CMXSpatialDB::IsConnected());
     EXPECT_TRUE(db.Restart(m_hpolygonDb));
     EXPECT_TRUE(CMXSpatialDB::IsConnected());
