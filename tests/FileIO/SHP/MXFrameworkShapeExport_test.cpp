@@ -194,6 +194,6 @@ TEST_F(FrameworkShapeExportTest, AMultipointKeepsEveryPoint)
     ASSERT_TRUE(MXExportFrameworkShapefiles(Path("c.zrm")));
     EXPECT_TRUE(m_prompts.Shown().empty());
 
-    EXPECT_EQ(ReadBack("c_도로경계.shp"), (std::vector<std::string>{"MULTIPOINT (1 2)|1|공원|123.45000",
-                                                                 "MULTIPOINT (3 4,5 6,7 8)|2|길|1.00000"}));
+    EXPECT_EQ(ReadBack("c_도로경계.shp"),
+              (std::vector<std::string>{"MULTIPOINT (1 2)|1|공원|123.45000", "MULTIPOINT (3 4,5 6,7 8)|2|길|1.00000"}));
 }
