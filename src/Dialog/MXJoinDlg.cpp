@@ -35,7 +35,8 @@ double LengthOf(const CMXLine& line)
 
 } // namespace
 
-CMXJoinDlg::CMXJoinDlg(QWidget* parent) : QDialog(parent), m_fnSend(MXDefaultViewMessageSender())
+CMXJoinDlg::CMXJoinDlg(QWidget* parent)
+    : QDialog(parent), m_fnSend(MXDefaultViewMessageSender()), m_pFramework(MXFrameworkAttributeReader())
 {
     m_nMode = MX_MODE_JOIN;
     MXSetControlId(this, IDD);

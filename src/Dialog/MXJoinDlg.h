@@ -62,6 +62,8 @@ public:
     void reject() override;
 
     MXViewMessageSender m_fnSend;
+    // The main frame's framework handle, taken when the dialog is made: the framework
+    // client's reader while a framework database is connected, else null.
     IMXFrameworkAttributeReader* m_pFramework = nullptr;
     CMXJoin m_join;
     short m_bCollected = 0;

@@ -5,6 +5,7 @@
 #include "FileIO/CAD/MXDxfFormatHandlers.h"
 #include "FileIO/DGN/MXDgnFormatHandlers.h"
 #include "FileIO/ZRM/MXZrmFormatHandlers.h"
+#include "FrameworkData/MXFWDAttributeReader.h"
 #include "ImageEngine/MXImgEngine.h"
 #include "Vector/Engine/MXMapImageExport.h"
 
@@ -12,6 +13,7 @@ void MXInstallDataCore()
 {
     MXInstallDataSetStores();
     MXInstallJoinAttributes();
+    MXInstallFrameworkAttributeReader();
     MXInstallZrmFormatHandlers();
     MXInstallDxfFormatHandlers();
     MXInstallDgnFormatHandlers();

@@ -41,19 +41,11 @@ std::string Trimmed(std::string message)
     return message;
 }
 
-// A connection of the copy's own, with the server's login for that database; the
-// password is handed over in memory only.
+// A connection of the copy's own, to the server of the settings, with the server's
+// login for that database; the password is handed over in memory only.
 Connection Connect(const MXFWDTransServer& server, std::string& error)
 {
-    const char* keywords[] = {"dbname", "user", "password", "application_name", "client_encoding", nullptr};
-    const char* values[] = {
-        server.database.c_str(), server.user.c_str(), server.password.c_str(), "Kartovia 2.2", "UTF8", nullptr};
-    Connection conn(PQconnectdbParams(keywords, values, 0));
-    if (!conn || PQstatus(conn.get()) != CONNECTION_OK) {
-        error = conn ? Trimmed(PQerrorMessage(conn.get())) : "out of memory";
-        conn.reset();
-    }
-    return conn;
+    return Connection(MXConnectFramework(server.database, server.user, server.password, error));
 }
 
 PgResult Exec(PGconn* conn, const std::string& statement, const std::vector<std::string>& params = {})

@@ -344,6 +344,7 @@ void CMXFWDExtractFeaturesDlg::UpdateData(bool bSaveAndValidate)
 void CMXFWDExtractFeaturesDlg::OnOK()
 {
     UpdateData(true);
+    CMXSpatialDB::ResetReadReport();
     std::vector<std::string> categories;
     switch (m_nMode) {
     case 0:
@@ -354,6 +355,11 @@ void CMXFWDExtractFeaturesDlg::OnOK()
                 categories.push_back(S(item->text(0)));
         }
         ExtractClasses(categories);
+        // Nothing chosen: that message alone.
+        if (categories.empty()) {
+            accept();
+            return;
+        }
         break;
     case 2:
         ExtractByMapNumber();
@@ -373,7 +379,15 @@ void CMXFWDExtractFeaturesDlg::OnOK()
             return;
         break;
     }
+    ReportExtraction();
     accept();
+}
+
+void CMXFWDExtractFeaturesDlg::ReportExtraction()
+{
+    const MXFrameworkReadReport& report = CMXSpatialDB::GetReadReport();
+    const bool bTrouble = report.SkippedCount() > 0 || !report.errors.empty();
+    MXMessageBox(report.Summary(), "Extract Features", bTrouble ? MXPromptIcon::Warning : MXPromptIcon::Information);
 }
 
 std::uint32_t CMXFWDExtractFeaturesDlg::MakeLayerColour()
@@ -505,7 +519,10 @@ bool CMXFWDExtractFeaturesDlg::ExtractBySQL()
             bOk = m_db.SelectJoinedFeaturesInRectangle(m_pDataSet, typed.statement, rect, typed.table, &progress);
         }
     }
-    if (!bOk)
-        MXMessageBox(MSG_INVALID_SQL);
+    if (!bOk) {
+        // The server's own reason, when it gave one, tells the operator what to mend.
+        const auto& errors = CMXSpatialDB::GetReadReport().errors;
+        MXMessageBox(errors.empty() ? std::string(MSG_INVALID_SQL) : MSG_INVALID_SQL + ("\n" + errors.back()));
+    }
     return bOk;
 }

@@ -67,6 +67,9 @@ public:
     // A random colour whose channels lie in 100-127 or 150-249.
     static std::uint32_t MakeLayerColour();
     void StartProgress(int nCount);
+    // Tells the operator what the extraction read, skipped (by reason) and why a query
+    // failed (the server's text).
+    void ReportExtraction();
 
     int m_nMode = 0;
     std::string m_strLeftBottomX, m_strLeftBottomY, m_strRightTopX, m_strRightTopY;

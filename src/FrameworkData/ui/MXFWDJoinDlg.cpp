@@ -231,6 +231,7 @@ bool CMXFWDJoinDlg::OnExtract()
     }
     if (!m_pDataSet)
         return false;
+    CMXSpatialDB::ResetReadReport();
     CMXFWDProgressWindow window("Framework Database Extract");
     MXBeginProgress(window, std::string(), 0, static_cast<int>(selected.size()));
     for (const int i : selected) {
@@ -249,8 +250,9 @@ bool CMXFWDJoinDlg::OnExtract()
         window.OffsetPos(1);
     }
     window.DestroyWindow();
-    // Nothing was written: the reads end with the transaction.
-    m_db.AbortTransaction();
+    const MXFrameworkReadReport& report = CMXSpatialDB::GetReadReport();
+    const bool bTrouble = report.SkippedCount() > 0 || !report.errors.empty();
+    MXMessageBox(report.Summary(), "Framework Join", bTrouble ? MXPromptIcon::Warning : MXPromptIcon::Information);
     return true;
 }
 

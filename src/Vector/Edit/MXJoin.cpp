@@ -25,6 +25,7 @@
 namespace {
 
 IMXJoinAttributeStore* g_attributeStore = nullptr;
+IMXFrameworkAttributeReader* g_frameworkReader = nullptr;
 
 bool Meets(double x1, double y1, double x2, double y2, double dTolerance)
 {
@@ -419,6 +420,16 @@ std::string FormatNumber(double dValue)
 }
 
 } // namespace
+
+void MXSetFrameworkAttributeReader(IMXFrameworkAttributeReader* reader)
+{
+    g_frameworkReader = reader;
+}
+
+IMXFrameworkAttributeReader* MXFrameworkAttributeReader()
+{
+    return g_frameworkReader && g_frameworkReader->IsConnected() ? g_frameworkReader : nullptr;
+}
 
 void MXSetJoinAttributeStore(IMXJoinAttributeStore* store)
 {
