@@ -380,7 +380,8 @@ int CMXImportExportDGN::Import(const std::string& path, const std::string&)
     DGNSetSpatialFilter(hDGN, 0.0, 0.0, 0.0, 0.0);
     m_nDimension = DGNGetDimension(hDGN) == 3 ? 3 : 2;
     // Everything is read and checked before anything is added: a damaged file leaves
-    // the map as it was.
+    // the map as it was. The element chain is checked first, so that the library never
+    // reads an element that does not fit its file.
     std::vector<DGNElemCore*> elements;
     const auto release = [&]() {
         for (DGNElemCore* element : elements)
@@ -388,25 +389,28 @@ int CMXImportExportDGN::Import(const std::string& path, const std::string&)
         DGNClose(hDGN);
         m_hDGN = nullptr;
     };
-    while (DGNElemCore* element = DGNReadElement(hDGN))
-        elements.push_back(element);
     bool bRead = false;
     const std::string bytes = ReadWholeFile(path, bRead);
     std::string why;
     int nBroken = 0;
-    std::size_t brokenAt = 0;
+    std::size_t endAt = 0;
     if (!bRead) {
         m_strError = path + ": 파일을 읽을 수 없습니다.";
-    } else if (!CDgnStructure(bytes, m_nDimension).Check(why, nBroken, brokenAt)) {
+    } else if (!CDgnStructure(bytes, m_nDimension).Check(why, nBroken, endAt)) {
         m_strError = path + ": DGN 파일이 손상되었습니다 (요소 " + std::to_string(nBroken) + ", 바이트 " +
-                     std::to_string(brokenAt) + "): " + why + " 아무것도 가져오지 않았습니다.";
-    } else if (elements.empty()) {
-        // Every design file begins with its control block.
-        m_strError = path + ": DGN 파일이 손상되어 읽을 수 있는 요소가 없습니다.";
-    } else if (elements.back()->offset + elements.back()->size < static_cast<int>(brokenAt)) {
-        // The library stopped before the end of an intact chain: it could not read on.
-        m_strError = path + ": DGN 파일의 바이트 " + std::to_string(elements.back()->offset + elements.back()->size) +
-                     "부터 요소를 읽을 수 없습니다. 아무것도 가져오지 않았습니다.";
+                     std::to_string(endAt) + "): " + why + " 아무것도 가져오지 않았습니다.";
+    } else {
+        while (DGNElemCore* element = DGNReadElement(hDGN))
+            elements.push_back(element);
+        const int nReadTo = elements.empty() ? 0 : elements.back()->offset + elements.back()->size;
+        if (elements.empty()) {
+            // Every design file begins with its control block.
+            m_strError = path + ": DGN 파일이 손상되어 읽을 수 있는 요소가 없습니다.";
+        } else if (nReadTo < static_cast<int>(endAt)) {
+            // The library stopped before the end of an intact chain: it could not read on.
+            m_strError = path + ": DGN 파일의 바이트 " + std::to_string(nReadTo) +
+                         "부터 요소를 읽을 수 없습니다. 아무것도 가져오지 않았습니다.";
+        }
     }
     if (!m_strError.empty()) {
         release();
