@@ -428,7 +428,7 @@ int CMXImportExportDGN::Import(const std::string& path, const std::string&)
             if (elements[i]->deleted)
                 continue;
             if (const char* pszWhy = ElementDamage(elements[i])) {
-                m_arrNotice.push_back(path + " 요소 " + std::to_string(i + 1) + " (바이트 " +
+                m_arrNotice.push_back("요소 " + std::to_string(i + 1) + " (바이트 " +
                                       std::to_string(elements[i]->offset) + "): " + pszWhy +
                                       ". 이 요소를 가져오지 않았습니다.");
                 std::fill(skip.begin() + static_cast<std::ptrdiff_t>(first),
@@ -439,6 +439,7 @@ int CMXImportExportDGN::Import(const std::string& path, const std::string&)
         first = end;
     }
 
+    const int nEntitiesBefore = m_pVectorEngine->GetEntityCount();
     std::vector<CMXSymbolEntity*> placed;
     CPercentProgress progress(static_cast<long long>(elements.size()));
     for (std::size_t i = 0; i < elements.size(); ++i) {
@@ -466,6 +467,12 @@ int CMXImportExportDGN::Import(const std::string& path, const std::string&)
     }
     FinishComplex();
     release();
+    // A file of which nothing came in is no success, whatever the reason.
+    if (m_pVectorEngine->GetEntityCount() == nEntitiesBefore) {
+        m_strError = path + ": DGN 파일에서 가져올 수 있는 요소가 없습니다." +
+                     (m_arrNotice.empty() ? std::string() : " " + m_arrNotice.front());
+        return MX_RESULT_FAILURE;
+    }
     // A cell's drawing is complete only after its components: its extent is known now.
     for (CMXSymbolEntity* symbol : placed) {
         const CMXSymbol* definition = m_pVectorEngine->FindSymbolById(static_cast<std::uint16_t>(symbol->m_nSymbolId));

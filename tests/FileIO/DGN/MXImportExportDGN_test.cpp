@@ -35,6 +35,8 @@ using namespace dgntest;
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
+// Where the control block stores the x of the design's global origin (a VAX double).
+constexpr std::size_t kGlobalOriginOffset = 1240;
 
 CMXSystemLayer* AddLayer(CMXVectorEngine& dataSet, const char* name, std::uint32_t colour)
 {
@@ -678,6 +680,21 @@ TEST_F(DgnExchangeTest, DamagedFileIsRefusedAndTheMapStaysAsItWas)
         EXPECT_NE(m_error.find(damaged), std::string::npos) << m_error;
         EXPECT_NE(m_error.find("손상되었습니다 (요소 "), std::string::npos) << m_error;
     }
+
+    // A control block whose global origin lies at about -8.5e35 puts every coordinate
+    // beyond the limit: each element is left out and named, and a file that brings
+    // nothing is refused.
+    std::string farAway = content;
+    const unsigned char huge[8] = {0x80, 0x7F, 0, 0, 0, 0, 0, 0}; // the largest VAX exponent
+    farAway.replace(kGlobalOriginOffset, 8, reinterpret_cast<const char*>(huge), 8);
+    WriteFile(Path("far.dgn"), farAway);
+    CMXVectorEngine map;
+    EXPECT_EQ(Import(map, Path("far.dgn")), MX_RESULT_FAILURE);
+    EXPECT_EQ(map.GetEntityCount(), 0);
+    EXPECT_EQ(map.m_mxUserLayerList.GetCount(), 0);
+    EXPECT_NE(m_error.find("가져올 수 있는 요소가 없습니다"), std::string::npos) << m_error;
+    EXPECT_NE(m_error.find("(바이트 " + std::to_string(offsetOf(DGNT_LINE, 0)) + "): 좌표가"), std::string::npos)
+        << m_error;
 }
 
 // Every element kind the export writes passes the import's checks on both seed files.
