@@ -92,7 +92,9 @@ void MXCadShape::Transform(const MXCadAffine& map)
 
 double MXCadShape::TextAngle() const
 {
-    return std::atan2(baseline.y, baseline.x) * 180.0 / kPi;
+    // 0 to 360, as drawings hold angles (a text at 270 degrees stays at 270).
+    const double degrees = std::atan2(baseline.y, baseline.x) * 180.0 / kPi;
+    return degrees < 0.0 ? degrees + 360.0 : degrees;
 }
 
 void MXStrokePath(const MXCadShape& path, double dTolerance, std::vector<CMXVertex>& out)

@@ -47,7 +47,7 @@ struct MXCadShape
     // The entity of a point, path, curve, spline or solid (texts need a text style: the
     // caller makes them); null when it has nothing to show.
     std::unique_ptr<CMXEntity> MakeEntity(double dTolerance) const;
-    // The direction of the text's baseline in degrees.
+    // The direction of the text's baseline in degrees, 0 to 360.
     double TextAngle() const;
 };
 
