@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <malloc.h>
 #include <string>
 #include <unistd.h>
 
@@ -107,6 +108,15 @@ const std::string& DrawingPath()
     return path;
 }
 
+// Hands the memory an earlier benchmark freed back to the system, so that the next one's
+// peak is measured from what it holds itself.
+double ResidentBeforeRun()
+{
+    malloc_trim(0);
+    bench::ResetPeak();
+    return bench::StatusMegabytes("VmRSS");
+}
+
 void Report(benchmark::State& state, double dResidentBefore)
 {
     state.counters["file_MB"] = static_cast<double>(std::filesystem::file_size(DrawingPath())) / 1e6;
@@ -117,8 +127,7 @@ void BM_ImportDxf(benchmark::State& state)
 {
     CMXScriptedPrompts prompts;
     const std::string& path = DrawingPath();
-    bench::ResetPeak();
-    const double dBefore = bench::StatusMegabytes("VmRSS");
+    const double dBefore = ResidentBeforeRun();
     int nEntities = 0;
     for (auto _ : state) {
         CMXVectorEngine dataSet;
@@ -136,8 +145,7 @@ void BM_GdalDxfToMemory(benchmark::State& state)
 {
     GDALAllRegister();
     const std::string& path = DrawingPath();
-    bench::ResetPeak();
-    const double dBefore = bench::StatusMegabytes("VmRSS");
+    const double dBefore = ResidentBeforeRun();
     long long nFeatures = 0;
     for (auto _ : state) {
         const char* const drivers[] = {"DXF", nullptr};

@@ -7,6 +7,7 @@
 #include "Vector/Data/MXPolygon.h"
 #include "Vector/Data/MXVertexList.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -151,9 +152,12 @@ std::unique_ptr<CMXEntity> MXCadShape::MakeEntity(double dTolerance) const
     }
     if (vertices.empty())
         return nullptr;
+    // Exactly as many vertices as the line has: a drawing of stroked arcs holds millions.
     auto line = std::make_unique<CMXLine>();
-    for (const CMXVertex& at : vertices)
-        line->m_mxVertices.AddXYZ(at.x, at.y, at.z);
+    CMXVertexList& list = line->m_mxVertices;
+    list.AllocVertices(static_cast<int>(vertices.size()));
+    list.m_nCount = static_cast<int>(vertices.size());
+    std::copy(vertices.begin(), vertices.end(), list.m_arrVertex);
     line->ComputeLength();
     return line;
 }
