@@ -85,6 +85,61 @@ CMXText* AddText(CMXVectorEngine& dataSet, const CMXSystemLayer& layer, short nS
     return entity;
 }
 
+// A polygon of one ring, the triangle (0, 0), (10, 0), (10, 10).
+void AddTriangle(CMXVectorEngine& dataSet, const CMXSystemLayer& layer)
+{
+    auto* polygon = new CMXPolygon;
+    polygon->m_nLayerId = layer.m_nLayerId;
+    auto ring = std::make_unique<CMXVertexList>();
+    for (const CMXVertex& v : {CMXVertex(0, 0, 0), CMXVertex(10, 0, 0), CMXVertex(10, 10, 0), CMXVertex(0, 0, 0)})
+        ring->AddVertex(v);
+    polygon->m_ringList.push_back(std::move(ring));
+    dataSet.AddEntity(polygon);
+}
+
+CMXArc* AddArc(CMXVectorEngine& dataSet, const CMXSystemLayer& layer, double dRadius, int nStart, int nEnd,
+               const CMXVertex& centre)
+{
+    auto* arc = new CMXArc;
+    arc->m_nLayerId = layer.m_nLayerId;
+    arc->m_dRadiusX = arc->m_dRadiusY = dRadius;
+    arc->m_nStartAngle = nStart;
+    arc->m_nEndAngle = nEnd;
+    arc->m_vtCentre = centre;
+    dataSet.AddEntity(arc);
+    return arc;
+}
+
+CMXCircle* AddCircle(CMXVectorEngine& dataSet, const CMXSystemLayer& layer, double dRadius, const CMXVertex& centre)
+{
+    auto* circle = new CMXCircle;
+    circle->m_nLayerId = layer.m_nLayerId;
+    circle->m_dRadius = dRadius;
+    circle->m_vtCentre = centre;
+    dataSet.AddEntity(circle);
+    return circle;
+}
+
+// A symbol of one two-point line, placed once on the layer.
+CMXSymbolEntity* AddPlacedLine(CMXVectorEngine& dataSet, const CMXSystemLayer& layer, const char* name,
+                               const CMXVertex& end, const CMXVertex& insertion)
+{
+    auto* symbol = new CMXSymbol;
+    symbol->SetName(name);
+    symbol->m_vtOrigin.Set(0.0, 0.0, 0.0);
+    auto* component = new CMXLine;
+    component->AddVertex(0, 0, 0);
+    component->AddVertex(end.x, end.y, end.z);
+    symbol->AddEntity(component);
+    dataSet.AddSymbol(symbol);
+    auto* placed = new CMXSymbolEntity;
+    placed->m_nLayerId = layer.m_nLayerId;
+    placed->m_nSymbolId = symbol->m_nSymbolId;
+    placed->m_vtInsertion = insertion;
+    dataSet.AddEntity(placed);
+    return placed;
+}
+
 std::map<int, int> CountByType(const std::vector<OgrFeature>& features)
 {
     std::map<int, int> counts;
@@ -145,13 +200,7 @@ TEST_F(DgnExchangeTest, ExportCutsLinesIntoPiecesOf101VerticesOnBothSeeds)
         AddLine(dataSet, *layer, 250);
         AddLine(dataSet, *layer, 101, 1000.0);
         AddLine(dataSet, *layer, 2, 2000.0);
-        auto* polygon = new CMXPolygon;
-        polygon->m_nLayerId = layer->m_nLayerId;
-        auto ring = std::make_unique<CMXVertexList>();
-        for (const CMXVertex& v : {CMXVertex(0, 0, 0), CMXVertex(10, 0, 0), CMXVertex(10, 10, 0), CMXVertex(0, 0, 0)})
-            ring->AddVertex(v);
-        polygon->m_ringList.push_back(std::move(ring));
-        dataSet.AddEntity(polygon);
+        AddTriangle(dataSet, *layer);
 
         const std::string path = Path("chunks.dgn");
         ASSERT_EQ(Export(dataSet, path, seed), MX_RESULT_SUCCESS) << seed << m_error;
@@ -228,18 +277,8 @@ TEST_F(DgnExchangeTest, ExportArcSweepsCounterClockwiseThroughZero)
 {
     CMXVectorEngine dataSet;
     CMXSystemLayer* layer = AddLayer(dataSet, "ARCS", 255);
-    auto* arc = new CMXArc;
-    arc->m_nLayerId = layer->m_nLayerId;
-    arc->m_dRadiusX = arc->m_dRadiusY = 100.0;
-    arc->m_nStartAngle = 350;
-    arc->m_nEndAngle = 10;
-    arc->m_vtCentre.Set(1000.0, 1000.0, 0.0);
-    dataSet.AddEntity(arc);
-    auto* circle = new CMXCircle;
-    circle->m_nLayerId = layer->m_nLayerId;
-    circle->m_dRadius = 20.0;
-    circle->m_vtCentre.Set(500.0, 500.0, 0.0);
-    dataSet.AddEntity(circle);
+    AddArc(dataSet, *layer, 100.0, 350, 10, {1000.0, 1000.0, 0.0});
+    AddCircle(dataSet, *layer, 20.0, {500.0, 500.0, 0.0});
 
     const std::string path = Path("arcs.dgn");
     ASSERT_EQ(Export(dataSet, path), MX_RESULT_SUCCESS) << m_error;
@@ -463,21 +502,9 @@ TEST_F(DgnExchangeTest, ExportThenImportKeepsTheGeometryAndPlacesRotatedSymbols)
     ellipse->m_nRotation = 20;
     ellipse->m_vtCentre.Set(700.0, 700.0, 0.0);
     dataSet.AddEntity(ellipse);
-    auto* symbol = new CMXSymbol;
-    symbol->SetName("mark");
-    symbol->m_vtOrigin.Set(0.0, 0.0, 0.0);
-    auto* component = new CMXLine;
-    component->AddVertex(0, 0, 0);
-    component->AddVertex(10, 0, 0);
-    symbol->AddEntity(component);
-    dataSet.AddSymbol(symbol);
-    auto* placed = new CMXSymbolEntity;
-    placed->m_nLayerId = layer->m_nLayerId;
-    placed->m_nSymbolId = symbol->m_nSymbolId;
-    placed->m_vtInsertion.Set(1000.0, 1000.0, 0.0);
+    CMXSymbolEntity* placed = AddPlacedLine(dataSet, *layer, "mark", {10, 0, 0}, {1000.0, 1000.0, 0.0});
     placed->m_nRotation = 90;
     placed->m_dScaleX = placed->m_dScaleY = 3.0;
-    dataSet.AddEntity(placed);
 
     const std::string path = Path("round.dgn");
     ASSERT_EQ(Export(dataSet, path), MX_RESULT_SUCCESS) << m_error;
@@ -706,31 +733,9 @@ TEST_F(DgnExchangeTest, EveryExportedKindReadsBackOnBothSeeds)
         CMXSystemLayer* layer = AddLayer(dataSet, "ALL", 255);
         AddLine(dataSet, *layer, 150);
         AddText(dataSet, *layer, AddStyle(dataSet, 1.5, 2.5), "T", 0x44, 10.0);
-        auto* circle = new CMXCircle;
-        circle->m_nLayerId = layer->m_nLayerId;
-        circle->m_dRadius = 5.0;
-        circle->m_vtCentre.Set(50, 50, 0);
-        dataSet.AddEntity(circle);
-        auto* arc = new CMXArc;
-        arc->m_nLayerId = layer->m_nLayerId;
-        arc->m_dRadiusX = arc->m_dRadiusY = 7.0;
-        arc->m_nStartAngle = 10;
-        arc->m_nEndAngle = 100;
-        arc->m_vtCentre.Set(80, 80, 0);
-        dataSet.AddEntity(arc);
-        auto* symbol = new CMXSymbol;
-        symbol->SetName("pole");
-        symbol->m_vtOrigin.Set(0, 0, 0);
-        auto* component = new CMXLine;
-        component->AddVertex(0, 0, 0);
-        component->AddVertex(0, 3, 0);
-        symbol->AddEntity(component);
-        dataSet.AddSymbol(symbol);
-        auto* placed = new CMXSymbolEntity;
-        placed->m_nLayerId = layer->m_nLayerId;
-        placed->m_nSymbolId = symbol->m_nSymbolId;
-        placed->m_vtInsertion.Set(200, 200, 0);
-        dataSet.AddEntity(placed);
+        AddCircle(dataSet, *layer, 5.0, {50, 50, 0});
+        AddArc(dataSet, *layer, 7.0, 10, 100, {80, 80, 0});
+        AddPlacedLine(dataSet, *layer, "pole", {0, 3, 0}, {200, 200, 0});
         const std::string path = Path("kinds.dgn");
         ASSERT_EQ(Export(dataSet, path, seed), MX_RESULT_SUCCESS) << m_error;
         CMXVectorEngine again;
@@ -745,13 +750,7 @@ TEST_F(DgnExchangeTest, ExportIsReadBackByOgrWithKoreanTextsSizesAndCounts)
     CMXVectorEngine dataSet;
     CMXSystemLayer* layer = AddLayer(dataSet, "도로", 255);
     AddLine(dataSet, *layer, 4);
-    auto* polygon = new CMXPolygon;
-    polygon->m_nLayerId = layer->m_nLayerId;
-    auto ring = std::make_unique<CMXVertexList>();
-    for (const CMXVertex& v : {CMXVertex(0, 0, 0), CMXVertex(10, 0, 0), CMXVertex(10, 10, 0), CMXVertex(0, 0, 0)})
-        ring->AddVertex(v);
-    polygon->m_ringList.push_back(std::move(ring));
-    dataSet.AddEntity(polygon);
+    AddTriangle(dataSet, *layer);
     AddText(dataSet, *layer, AddStyle(dataSet, 0.4, 0.4), "도로 1", 0x88, 100.0);
     AddText(dataSet, *layer, AddStyle(dataSet, 2.5, 2.5), "하천", 0x88, 200.0);
     AddText(dataSet, *layer, AddStyle(dataSet, 1e-6, 1e-6), "작은 글자", 0x88, 300.0);
