@@ -21,6 +21,8 @@ public:
     CConverter(const CConverter&) = delete;
     CConverter& operator=(const CConverter&) = delete;
 
+    bool IsOpen() const { return m_cd != reinterpret_cast<iconv_t>(-1); }
+
     // Converts the text; at an invalid or unmappable sequence, appends `replacement`
     // and skips `skip(rest)` bytes of input.
     template <typename Skip> std::string Convert(std::string_view input, std::string_view replacement, Skip skip)
@@ -323,3 +325,27 @@ std::size_t Cp949Length(std::string_view utf8)
 }
 
 } // namespace CMXEncoding
+
+struct CMXCodePageDecoder::Converter
+{
+    explicit Converter(const std::string& name) : converter("UTF-8", name.c_str()) {}
+    CMXEncoding::CConverter converter;
+};
+
+CMXCodePageDecoder::CMXCodePageDecoder(const std::string& iconvName)
+    : m_pConverter(std::make_unique<Converter>(iconvName))
+{}
+
+CMXCodePageDecoder::~CMXCodePageDecoder() = default;
+
+bool CMXCodePageDecoder::IsKnown() const
+{
+    return m_pConverter->converter.IsOpen();
+}
+
+std::string CMXCodePageDecoder::Decode(std::string_view text)
+{
+    if (CMXEncoding::IsAscii(text))
+        return std::string(text);
+    return m_pConverter->converter.Convert(text, "\xEF\xBF\xBD", [](std::string_view) { return std::size_t(1); });
+}

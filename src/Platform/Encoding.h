@@ -7,6 +7,7 @@
 //  - FromCp949: a byte sequence that is not valid CP949 becomes U+FFFD.
 // Text made only of ASCII is returned unchanged by both without conversion.
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -22,3 +23,22 @@ bool IsAscii(std::string_view text);
 bool RoundTripsCp949(std::string_view cp949);
 
 } // namespace CMXEncoding
+
+// Decodes the text of a code page that iconv knows by name (CP1252, CP936, ...) into
+// UTF-8; a byte that does not convert becomes U+FFFD. A name iconv does not know leaves
+// IsKnown false, and Decode then gives the bytes back as they are.
+class CMXCodePageDecoder
+{
+public:
+    explicit CMXCodePageDecoder(const std::string& iconvName);
+    ~CMXCodePageDecoder();
+    CMXCodePageDecoder(const CMXCodePageDecoder&) = delete;
+    CMXCodePageDecoder& operator=(const CMXCodePageDecoder&) = delete;
+
+    bool IsKnown() const;
+    std::string Decode(std::string_view text);
+
+private:
+    struct Converter;
+    std::unique_ptr<Converter> m_pConverter;
+};

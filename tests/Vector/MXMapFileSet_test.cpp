@@ -549,7 +549,7 @@ TEST_F(MapFileSet, DispatchByExtension)
         {Op::Open, "a.zrm", MX_RESULT_SUCCESS, 1, nullptr},
         {Op::Open, "a.ZRM", MX_RESULT_SUCCESS, 1, nullptr},
         {Op::Open, "a.Dxf", MX_RESULT_FAILURE, 0, "파일 읽기 오류 ["},
-        {Op::Open, "a.DGN", MX_RESULT_FAILURE, 0, nullptr}, // the DGN exchange: no such file
+        {Op::Open, "a.DGN", MX_RESULT_FAILURE, 0, "DGN(v7) 파일이 아니거나"}, // the DGN exchange: no such file
         {Op::Open, "a.txt", MX_RESULT_FAILURE, 0, "지원하지 않는 확장자 입니다."},
         {Op::Export, "x.KVS", MX_RESULT_FAILURE, 0, "지원하지 않는 저장 포맷입니다."},
         {Op::Export, "x.DXF", MX_RESULT_SUCCESS, 0, nullptr},
