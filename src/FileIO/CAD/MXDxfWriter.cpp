@@ -5,7 +5,6 @@
 #include "Platform/Encoding.h"
 #include "Platform/FrameServices.h"
 #include "Platform/MXAppSettings.h"
-#include "Platform/MXCommonUtil.h"
 #include "Vector/Data/MXArc.h"
 #include "Vector/Data/MXCircle.h"
 #include "Vector/Data/MXEllipse.h"
