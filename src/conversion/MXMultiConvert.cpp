@@ -14,6 +14,7 @@
 #include "Vector/Data/MXPolygon.h"
 #include "Vector/Data/MXRecordReader.h"
 #include "Vector/Data/MXResultCode.h"
+#include "Vector/Data/MXSymbolEntity.h"
 #include "Vector/Data/MXSystemLayer.h"
 #include "Vector/Data/MXText.h"
 #include "Vector/Data/MXTextStyle.h"
@@ -27,10 +28,62 @@
 #include <fstream>
 #include <memory>
 #include <system_error>
+#include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
+
+bool HasHeight(const CMXVertexList& list)
+{
+    for (int i = 0; i < list.m_nCount; ++i)
+        if (list.m_arrVertex[i].z != 0.0)
+            return true;
+    return false;
+}
+
+// Whether any entity of the data set has a height (a z other than 0).
+bool HasHeights(CMXVectorEngine& dataSet)
+{
+    for (CMXUserLayer* user : dataSet.m_mxUserLayerList)
+        for (CMXSystemLayer* layer : user->m_mxSystemLayerList)
+            for (CMXEntity* entity : layer->m_mxEntityList) {
+                bool bHeight = false;
+                switch (entity->GetType()) {
+                case MX_ENTITY_POINT:
+                    bHeight = static_cast<CMXPoint*>(entity)->m_vtPoint.z != 0.0;
+                    break;
+                case MX_ENTITY_LINE:
+                    bHeight = HasHeight(static_cast<CMXLine*>(entity)->m_mxVertices);
+                    break;
+                case MX_ENTITY_POLYGON:
+                    for (const auto& ring : static_cast<CMXPolygon*>(entity)->m_ringList)
+                        bHeight = bHeight || (ring && HasHeight(*ring));
+                    break;
+                case MX_ENTITY_SYMBOL:
+                    bHeight = static_cast<CMXSymbolEntity*>(entity)->m_vtInsertion.z != 0.0;
+                    break;
+                case MX_ENTITY_TEXT:
+                    bHeight = static_cast<CMXText*>(entity)->m_vtInsertion.z != 0.0;
+                    break;
+                default:
+                    break;
+                }
+                if (bHeight)
+                    return true;
+            }
+    return false;
+}
+
+// The coordinate dimension of a written map: 3 when the data have heights, so that the
+// conversion keeps them; 2 otherwise.
+int DimensionFor(const std::vector<CMXVectorEngine*>& dataSets)
+{
+    for (CMXVectorEngine* dataSet : dataSets)
+        if (dataSet && HasHeights(*dataSet))
+            return 3;
+    return 2;
+}
 
 std::string NameOf(const std::string& path)
 {
@@ -188,7 +241,7 @@ bool CMXMultiConvert::WriteImported(int nKind, CMXVectorEngine& dataSet, CMXDBEn
     CMXImportExportZRM bridge;
     bridge.m_pVectorEngine = &dataSet;
     bridge.m_pDBEngine = engine;
-    if (!bridge.WriteZrm(target, 2))
+    if (!bridge.WriteZrm(target, DimensionFor({&dataSet})))
         return ReportWriteFailure(target);
     if (m_nLevel >= 1)
         return ReportVerification(VerifyConversion(nKind, dataSet, nullptr, target));
@@ -205,7 +258,9 @@ bool CMXMultiConvert::ImportShapeFolderRow(const std::string& source)
     bool ok = false;
     if (!bRead) {
         Status(" file open Error\r\n");
-    } else if (shapes.WriteAsOneZrm(target, &engines, 2) != MX_RESULT_SUCCESS) {
+    } else if (shapes.WriteAsOneZrm(target, &engines,
+                                    DimensionFor({shapes.m_dataSets.begin(), shapes.m_dataSets.end()})) !=
+               MX_RESULT_SUCCESS) {
         Message("파일 저장에 실패하였습니다.");
         ReportWriteFailure(target);
     } else {
