@@ -2,6 +2,7 @@
 #include "Vector/Data/MXLine.h"
 #include "Vector/Data/MXPoint.h"
 #include "app/SDM.h"
+#include "view/MXDEMRenderer.h"
 
 #include <gdal.h>
 #include <gtest/gtest.h>
@@ -66,6 +67,24 @@ TEST(SDM, LoadsAGeoTiffWithItsExtentRowsFromTheSouthAndNoDataMaskedAndResets)
     EXPECT_EQ(model.GetDEMPath(), nullptr);
     EXPECT_EQ(model.m_pHeights, nullptr);
     EXPECT_GT(model.GetMBR().m_vtMin.x, model.GetMBR().m_vtMax.x);
+}
+
+// A raster's value belongs to the centre of its pixel: the model there gives the
+// raster's own value, and half way between two pixel centres the mean of the two.
+TEST(SDM, AHeightAtAPixelCentreIsTheRastersValueThere)
+{
+    QTemporaryDir dir;
+    CSDM model;
+    ASSERT_EQ(model.SDMOpen(WriteGeoTiff(dir).c_str()), MX_SDM_OK) << model.GetLastError();
+    // Raster (column c, row r from the top) covers x 1000 + 5c .. +5, y 2030 - 10r .. -10.
+    for (const auto& [c, r] : {std::pair{0, 0}, {1, 2}, {3, 1}, {3, 2}, {0, 2}}) {
+        double z = -1.0;
+        ASSERT_TRUE(CMXDEMRenderer::InterpolateHeight(model, 1000 + 5 * c + 2.5, 2030 - 10 * r - 5, z)) << c << r;
+        EXPECT_NEAR(z, 10.0 * r + c, 1e-9) << c << "," << r;
+    }
+    double z = 0.0;
+    ASSERT_TRUE(CMXDEMRenderer::InterpolateHeight(model, 1000 + 5.0, 2030 - 5 - 20, z));
+    EXPECT_NEAR(z, 20.5, 1e-9);
 }
 
 TEST(SDM, LoadsAnAsciiGridAndRejectsWhatIsNotAGrid)
