@@ -9,6 +9,10 @@
 
 namespace {
 
+// Strips taller than this keep their decoded rows, up to the second figure in bytes.
+constexpr std::uint32_t kTallStripRows = 1024;
+constexpr std::size_t kRowCacheBytes = std::size_t(64) << 20;
+
 // The library's own diagnostics would go to standard error on every odd tag; the
 // engine reports unreadable images itself.
 void SilenceTiffDiagnostics()
@@ -81,6 +85,8 @@ void CBridgeTiff::ForgetDecoding()
     m_pImage.reset();
     m_eMode = DecodeMode::Unknown;
     m_nNextRow = 0;
+    std::vector<std::vector<std::uint8_t>>().swap(m_rowCache);
+    m_nCachedRowBytes = 0;
 }
 
 void CBridgeTiff::Close()
@@ -278,9 +284,30 @@ bool CBridgeTiff::PrepareDecoding()
 
 bool CBridgeTiff::ReadScanline(std::uint32_t nRow, unsigned char* raw)
 {
+    const tmsize_t scanline = TIFFScanlineSize(m_pTiff);
+    if (nRow < m_rowCache.size() && !m_rowCache[nRow].empty()) {
+        std::copy(m_rowCache[nRow].begin(), m_rowCache[nRow].end(), raw);
+        return true;
+    }
     std::uint32_t rowsPerStrip = 0;
     TIFFGetFieldDefaulted(m_pTiff, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
     const std::uint32_t stripStart = rowsPerStrip > 0 ? nRow / rowsPerStrip * rowsPerStrip : 0;
+    // The rows of a tall strip are kept as they are decoded (within a budget): a view
+    // that moves up then finds them instead of decoding the strip from its top again.
+    const bool bKeep = rowsPerStrip > kTallStripRows;
+    if (bKeep && m_rowCache.size() < ImageLength())
+        m_rowCache.resize(ImageLength());
+    const auto keep = [&](std::uint32_t row) {
+        if (!bKeep || !m_rowCache[row].empty())
+            return;
+        if (m_nCachedRowBytes + std::size_t(scanline) > kRowCacheBytes) {
+            for (auto& kept : m_rowCache)
+                std::vector<std::uint8_t>().swap(kept);
+            m_nCachedRowBytes = 0;
+        }
+        m_rowCache[row].assign(raw, raw + scanline);
+        m_nCachedRowBytes += std::size_t(scanline);
+    };
     // Compressed strips are decoded from their first row on, one row after another:
     // the library neither skips rows nor goes back. A row above the last one decoded
     // starts its strip again; rows on from it continue the decoding.
@@ -290,11 +317,14 @@ bool CBridgeTiff::ReadScanline(std::uint32_t nRow, unsigned char* raw)
         m_nNextRow = stripStart;
     }
     m_nNextRow = std::max(m_nNextRow, stripStart);
-    for (; m_nNextRow < nRow; ++m_nNextRow)
+    for (; m_nNextRow < nRow; ++m_nNextRow) {
         if (TIFFReadScanline(m_pTiff, raw, m_nNextRow, 0) < 0)
             return false;
+        keep(m_nNextRow);
+    }
     if (TIFFReadScanline(m_pTiff, raw, nRow, 0) < 0)
         return false;
+    keep(nRow);
     m_nNextRow = nRow + 1;
     return true;
 }

@@ -94,7 +94,8 @@ public:
     // and the window is cut from them, so a window that starts inside a byte of packed
     // pixels reads the right columns. Striped images are decoded row after row: calls
     // that go on downwards continue where the last one stopped, so a file of one
-    // compressed strip is decoded once per pass, not from its top for every window.
+    // compressed strip is decoded once per pass, not from its top for every window;
+    // the rows of a tall strip are kept (up to 64 MB), so going back up decodes nothing.
     // False when the directory cannot be decoded.
     bool ReadRGB(std::uint32_t x, std::uint32_t y, std::uint32_t w, std::uint32_t h, std::uint32_t* out);
 
@@ -132,7 +133,10 @@ private:
     std::string m_strPath;
     DecodeMode m_eMode = DecodeMode::Unknown;
     std::unique_ptr<_TIFFRGBAImage, RgbaImageEnd> m_pImage;
-    std::uint32_t m_nNextRow = 0;        // the row the library decodes next
+    std::uint32_t m_nNextRow = 0; // the row the library decodes next
+    // Decoded rows of a tall strip, by row (empty: not kept), and their bytes.
+    std::vector<std::vector<std::uint8_t>> m_rowCache;
+    std::size_t m_nCachedRowBytes = 0;
     std::vector<std::uint64_t> m_raw;    // one decoded scanline, aligned for 16-bit samples
     std::vector<std::uint32_t> m_pixels; // decoded rows before the window is cut from them
 };

@@ -131,3 +131,29 @@ TEST_F(BridgeTiffTest, WindowsReadTheirOwnColumnsAtEveryOffsetAndBitDepth)
         EXPECT_FALSE(file.ReadRGB(0, H - 1, 1, 2, &pixel));
     }
 }
+
+// A tall one-strip scan read down, then up, then in the middle: rows kept from the
+// first pass and rows decoded again read the same.
+TEST_F(BridgeTiffTest, ATallStripReadsTheSameDownwardsAndUpwards)
+{
+    constexpr int W = 64, H = 1100;
+    RasterFixture f;
+    f.nWidth = W;
+    f.nHeight = H;
+    f.nBits = 1;
+    f.compression = "CCITTFAX4";
+    f.nRowsPerStrip = H;
+    f.pixel = [](int, int x, int y) { return Bit(x, y); };
+    const std::string path = (m_dir / "tall.tif").string();
+    ASSERT_TRUE(WriteRasterFixture(path, f));
+    CBridgeTiff file;
+    ASSERT_EQ(file.Open(path), 0);
+    std::vector<std::uint32_t> window(std::size_t(W) * 10);
+    for (const std::uint32_t y : {1090u, 0u, 500u, 1090u, 3u}) {
+        ASSERT_TRUE(file.ReadRGB(0, y, W, 10, window.data())) << y;
+        for (int r = 0; r < 10; ++r)
+            for (int x = 0; x < W; ++x)
+                ASSERT_EQ(window[std::size_t(r) * W + std::size_t(x)], Bit(x, int(y) + r) ? 0xFFFFFFFFu : 0xFF000000u)
+                    << x << "," << y + r;
+    }
+}
