@@ -6,6 +6,7 @@
 #include "FileIO/Common/MXShapeTypeTable.h"
 #include "FileIO/SHP/MXFrameworkShapeExport.h"
 #include "FileIO/SHP/MXShape.h"
+#include "FileIO/SHP/MXShapeFormat.h"
 #include "FileIO/ZRM/MXImportExportZRM.h"
 #include "Platform/Encoding.h"
 #include "Vector/Data/MXEntity.h"
@@ -565,6 +566,22 @@ int CMXMultiConvert::VerifyConversion(int nKind, CMXVectorEngine& source, CMXDBE
         bReadBack = shapes.ImportShapeFolder(target, &engines) == MX_RESULT_SUCCESS;
         if (bReadBack)
             eachSourceLayer([&](CMXSystemLayer& layer) { CheckSystemLayerInShapeSet(layer, shapes); });
+        // Other GIS pair the n-th .dbf record with the n-th shape: a set whose .dbf is
+        // missing or holds another number of records is no conversion.
+        for (const std::string& file : MXShapefilesInFolder(target)) {
+            int nShapes = 0;
+            if (SHPHandle hSHP = SHPOpen(file.c_str(), "rb")) {
+                SHPGetInfo(hSHP, &nShapes, nullptr, nullptr, nullptr);
+                SHPClose(hSHP);
+            }
+            const std::string dbfPath = file.substr(0, file.size() - 3) + "dbf";
+            DBFHandle hDBF = DBFOpen(dbfPath.c_str(), "rb");
+            const int nRows = hDBF ? DBFGetRecordCount(hDBF) : -1;
+            if (hDBF)
+                DBFClose(hDBF);
+            if (nRows != nShapes)
+                WriteCheckError(MX_CHECK_ENTITY_COUNT, NameOf(dbfPath), nShapes, nRows);
+        }
         for (int i = 0; i < engines.GetSize(); ++i) {
             engines.GetAt(i)->Close();
             delete engines.GetAt(i);
