@@ -6,6 +6,7 @@
 #include "Database/MXEntityAttributes.h"
 #include "FileIO/SHP/MXShape.h"
 #include "FuzzFile.h"
+#include "FuzzSections.h"
 #include "Platform/Prompt.h"
 
 #include <algorithm>
@@ -14,30 +15,11 @@
 #include <string>
 #include <vector>
 
-namespace {
-
-std::vector<std::string> Sections(const std::uint8_t* data, std::size_t size, std::size_t count)
-{
-    std::vector<std::string> parts;
-    std::size_t at = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        std::uint32_t length = 0;
-        for (int b = 0; b < 4 && at < size; ++b)
-            length |= std::uint32_t(data[at++]) << (8 * b);
-        const std::size_t taken = std::min<std::size_t>(length, size - at);
-        parts.emplace_back(reinterpret_cast<const char*>(data + at), taken);
-        at += taken;
-    }
-    return parts;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static CMXScriptedPrompts prompts;
     prompts.Clear();
-    const std::vector<std::string> parts = Sections(data, size, 2);
+    const std::vector<std::string> parts = FuzzSections(data, size, 2);
     const CFuzzFile dbf("map.dbf"), cpg("map.cpg");
     std::remove(cpg.Path().c_str());
     if (!dbf.Write(reinterpret_cast<const std::uint8_t*>(parts[0].data()), parts[0].size()) ||

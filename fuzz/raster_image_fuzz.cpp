@@ -4,6 +4,7 @@
 // are decoded at several offsets; the same bytes are opened as an elevation grid
 // through GDAL.
 #include "FuzzFile.h"
+#include "FuzzSections.h"
 #include "ImageEngine/MXBridgeTiff.h"
 #include "ImageEngine/MXImgEngine.h"
 #include "Platform/Prompt.h"
@@ -16,21 +17,6 @@
 #include <vector>
 
 namespace {
-
-std::vector<std::string> Sections(const std::uint8_t* data, std::size_t size, std::size_t count)
-{
-    std::vector<std::string> parts;
-    std::size_t at = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        std::uint32_t length = 0;
-        for (int b = 0; b < 4 && at < size; ++b)
-            length |= std::uint32_t(data[at++]) << (8 * b);
-        const std::size_t taken = std::min<std::size_t>(length, size - at);
-        parts.emplace_back(reinterpret_cast<const char*>(data + at), taken);
-        at += taken;
-    }
-    return parts;
-}
 
 // Windows at the corners and inside, never more than a few thousand pixels.
 void DecodeWindows(const std::string& path)
@@ -56,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     static CMXScriptedPrompts prompts;
     prompts.Clear();
-    const std::vector<std::string> parts = Sections(data, size, 2);
+    const std::vector<std::string> parts = FuzzSections(data, size, 2);
     const CFuzzFile image("image.tif"), world("image.tfw");
     std::remove(world.Path().c_str());
     if (!image.Write(reinterpret_cast<const std::uint8_t*>(parts[0].data()), parts[0].size()) ||

@@ -7,6 +7,7 @@
 #include "Database/MXDBEngine.h"
 #include "FileIO/SHP/MXShape.h"
 #include "FuzzFile.h"
+#include "FuzzSections.h"
 #include "Platform/Prompt.h"
 #include "Vector/Engine/MXVectorEngine.h"
 
@@ -21,20 +22,6 @@
 namespace {
 
 // The input's parts, each after its length; a length beyond what is left takes the rest.
-std::vector<std::string> Sections(const std::uint8_t* data, std::size_t size, std::size_t count)
-{
-    std::vector<std::string> parts;
-    std::size_t at = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        std::uint32_t length = 0;
-        for (int b = 0; b < 4 && at < size; ++b)
-            length |= std::uint32_t(data[at++]) << (8 * b);
-        const std::size_t taken = std::min<std::size_t>(length, size - at);
-        parts.emplace_back(reinterpret_cast<const char*>(data + at), taken);
-        at += taken;
-    }
-    return parts;
-}
 
 // Moves every point by a fixed offset; refuses points left of x = -1e6.
 class ShiftTransformation : public ITransformation
@@ -76,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     static CMXScriptedPrompts prompts;
     prompts.Clear();
-    const std::vector<std::string> parts = Sections(data, size, 4);
+    const std::vector<std::string> parts = FuzzSections(data, size, 4);
     const CFuzzFile shp("set.shp"), shx("set.shx"), dbf("set.dbf"), cpg("set.cpg");
     const CFuzzFile* files[] = {&shp, &shx, &dbf, &cpg};
     for (std::size_t i = 0; i < parts.size(); ++i) {

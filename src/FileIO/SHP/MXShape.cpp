@@ -121,39 +121,6 @@ bool IsZShape(int nType)
     return nType == MX_SHAPE_POINTZ || nType == MX_SHAPE_ARCZ || nType == MX_SHAPE_POLYGONZ;
 }
 
-// The vertex ranges [first, last) of the shape's parts, empty parts left out. Part
-// starts are checked against the vertex count: a record without part starts (a point,
-// or a polygon of no parts) is one part of all its vertices.
-std::vector<std::pair<int, int>> PartRanges(const SHPObject& shape)
-{
-    std::vector<std::pair<int, int>> ranges;
-    if (shape.nVertices <= 0 || !shape.padfX || !shape.padfY)
-        return ranges;
-    if (shape.nParts <= 0 || !shape.panPartStart) {
-        ranges.emplace_back(0, shape.nVertices);
-        return ranges;
-    }
-    for (int nPart = 0; nPart < shape.nParts; ++nPart) {
-        const int first = std::clamp(shape.panPartStart[nPart], 0, shape.nVertices);
-        const int last = nPart + 1 < shape.nParts ? std::clamp(shape.panPartStart[nPart + 1], first, shape.nVertices)
-                                                  : shape.nVertices;
-        if (first < last)
-            ranges.emplace_back(first, last);
-    }
-    return ranges;
-}
-
-// Whether every coordinate of the record may be kept (finite and within the limit).
-bool HasUsableCoordinates(const SHPObject& shape)
-{
-    const bool bZ = IsZShape(shape.nSHPType) && shape.padfZ;
-    for (int i = 0; i < shape.nVertices; ++i)
-        if (!MXIsUsableCoordinate(shape.padfX[i]) || !MXIsUsableCoordinate(shape.padfY[i]) ||
-            (bZ && !MXIsUsableCoordinate(shape.padfZ[i])))
-            return false;
-    return true;
-}
-
 // The entities a shape record becomes: a point; one line per part of an arc (the parts
 // of a record are apart, a line through them all would draw a segment the data does not
 // have); one polygon with a ring per part. None for a record without vertices.
@@ -162,7 +129,7 @@ std::vector<std::unique_ptr<CMXEntity>> EntitiesOfShape(const SHPObject& shape, 
     const bool bZ = IsZShape(shape.nSHPType);
     const auto z = [&](int i) { return bZ && shape.padfZ ? shape.padfZ[i] : 0.0; };
     std::vector<std::unique_ptr<CMXEntity>> entities;
-    const std::vector<std::pair<int, int>> parts = PartRanges(shape);
+    const std::vector<std::pair<int, int>> parts = MXShapePartRanges(shape);
     if (parts.empty())
         return entities;
     switch (shape.nSHPType) {
@@ -409,6 +376,45 @@ bool MXShapeEntityHasZ(const CMXEntity& entity)
     }
 }
 
+std::vector<std::pair<int, int>> MXShapePartRanges(const SHPObject& shape)
+{
+    std::vector<std::pair<int, int>> ranges;
+    if (shape.nVertices <= 0 || !shape.padfX || !shape.padfY)
+        return ranges;
+    if (shape.nParts <= 0 || !shape.panPartStart) {
+        ranges.emplace_back(0, shape.nVertices);
+        return ranges;
+    }
+    for (int nPart = 0; nPart < shape.nParts; ++nPart) {
+        const int first = std::clamp(shape.panPartStart[nPart], 0, shape.nVertices);
+        const int last = nPart + 1 < shape.nParts ? std::clamp(shape.panPartStart[nPart + 1], first, shape.nVertices)
+                                                  : shape.nVertices;
+        if (first < last)
+            ranges.emplace_back(first, last);
+    }
+    return ranges;
+}
+
+bool MXShapeHasUsableCoordinates(const SHPObject& shape)
+{
+    const bool bZ = IsZShape(shape.nSHPType) && shape.padfZ;
+    for (int i = 0; i < shape.nVertices; ++i)
+        if (!MXIsUsableCoordinate(shape.padfX[i]) || !MXIsUsableCoordinate(shape.padfY[i]) ||
+            (bZ && !MXIsUsableCoordinate(shape.padfZ[i])))
+            return false;
+    return true;
+}
+
+bool MXWriteNullShape(SHPHandle hSHP)
+{
+    SHPObject* object = SHPCreateSimpleObject(SHPT_NULL, 0, nullptr, nullptr, nullptr);
+    if (!object)
+        return false;
+    const int nWritten = SHPWriteObject(hSHP, -1, object);
+    SHPDestroyObject(object);
+    return nWritten >= 0;
+}
+
 CMXShape::CMXShape() : m_nDecimalPlace(MXAppSettings().Setting_DecimalPlace) {}
 
 CMXShape::~CMXShape()
@@ -484,7 +490,7 @@ int CMXShape::Import(const std::string& path)
         }
         if (shape->nSHPType == MX_SHAPE_NULL)
             continue;
-        if (!HasUsableCoordinates(*shape)) {
+        if (!MXShapeHasUsableCoordinates(*shape)) {
             badCoordinates.push_back(i);
             continue;
         }
@@ -803,14 +809,14 @@ std::vector<CMXEntity*> EntitiesByRecord(CMXSystemLayer& layer)
     return byRecord;
 }
 
-bool WriteNullShape(SHPHandle hSHP)
+// Moves the written set over the target; false, told, when it could not.
+bool CommitOrTell(CMXShapefileSet& files, const std::string& path)
 {
-    SHPObject* object = SHPCreateSimpleObject(SHPT_NULL, 0, nullptr, nullptr, nullptr);
-    if (!object)
-        return false;
-    const int nWritten = SHPWriteObject(hSHP, -1, object);
-    SHPDestroyObject(object);
-    return nWritten >= 0;
+    if (files.Commit())
+        return true;
+    MXMessageBox(path + " 파일을 저장하지 못했습니다. 이전 파일은 그대로 남아 있습니다.", std::string(),
+                 MXPromptIcon::Error);
+    return false;
 }
 
 // A record of blanks, marked deleted: the place of an entity id no entity holds.
@@ -903,7 +909,7 @@ int CMXShape::SaveLayer(const std::string& path)
         // null shape.
         const bool bWritten = entity && WriteEntity(files.Shapes(), nType, *entity);
         if (!bWritten)
-            WriteNullShape(files.Shapes());
+            MXWriteNullShape(files.Shapes());
         if (entity && !bWritten && MXShapeTypeOfEntity(*entity) != MX_SHAPE_NULL)
             ++nSkipped;
         if (bRows && hSource) {
@@ -932,11 +938,8 @@ int CMXShape::SaveLayer(const std::string& path)
             progress.Item();
     }
     progress.Finish();
-    if (!files.Commit()) {
-        MXMessageBox(path + " 파일을 저장하지 못했습니다. 이전 파일은 그대로 남아 있습니다.", std::string(),
-                     MXPromptIcon::Error);
+    if (!CommitOrTell(files, path))
         return 0;
-    }
     // Every entity now has a record of its own.
     if (bRows && hSource)
         m_pDBEngine->m_dbaseSharedRecords.clear();
@@ -998,11 +1001,8 @@ int CMXShape::ExportLayer(const std::string& path)
         progress.Item();
     }
     progress.Finish();
-    if (!files.Commit()) {
-        MXMessageBox(path + " 파일을 저장하지 못했습니다. 이전 파일은 그대로 남아 있습니다.", std::string(),
-                     MXPromptIcon::Error);
+    if (!CommitOrTell(files, path))
         return 0;
-    }
     if (nSkipped > 0)
         MXMessageBox(path + "\n파일의 형식과 다른 객체 " + std::to_string(nSkipped) +
                          "개는 셰이프와 속성을 저장하지 않았습니다.",

@@ -180,3 +180,13 @@ private:
 int MXShapeTypeOfEntity(const CMXEntity& entity);
 // Whether the entity's first coordinate has a non-zero z (circles, ellipses and arcs: never).
 bool MXShapeEntityHasZ(const CMXEntity& entity);
+
+// The vertex ranges [first, last) of a shape record's parts, empty parts left out. Part
+// starts are checked against the vertex count: a record without part starts (a point,
+// or a polygon of no parts) is one part of all its vertices.
+std::vector<std::pair<int, int>> MXShapePartRanges(const SHPObject& shape);
+// Whether every coordinate of the record may be kept: finite and within the coordinate
+// limit (x, y, and z of the Z types).
+bool MXShapeHasUsableCoordinates(const SHPObject& shape);
+// Appends a null shape, which keeps a record's place.
+bool MXWriteNullShape(SHPHandle hSHP);

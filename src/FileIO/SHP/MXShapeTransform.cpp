@@ -6,7 +6,6 @@
 #include "Platform/Prompt.h"
 #include "Vector/Data/MXPolygon.h"
 #include "Vector/Data/MXVertexList.h"
-#include "Vector/Engine/MXReadReport.h"
 
 #include <algorithm>
 #include <memory>
@@ -34,45 +33,6 @@ bool Convert(ITransformation& transformation, const SHPObject& shape, int i, CMX
         return transformation.Transformation3D(shape.padfX[i], shape.padfY[i], shape.padfZ ? shape.padfZ[i] : 0.0,
                                                &out.x, &out.y, &out.z) == S_OK;
     return transformation.Transformation2D(shape.padfX[i], shape.padfY[i], &out.x, &out.y) == S_OK;
-}
-
-bool WriteNullShape(SHPHandle hSHP)
-{
-    SHPObject* object = SHPCreateSimpleObject(SHPT_NULL, 0, nullptr, nullptr, nullptr);
-    if (!object)
-        return false;
-    const int nWritten = SHPWriteObject(hSHP, -1, object);
-    SHPDestroyObject(object);
-    return nWritten >= 0;
-}
-
-// The vertex ranges of the record's parts, checked against its vertex count; a record
-// without part starts is one part.
-std::vector<std::pair<int, int>> PartsOf(const SHPObject& shape)
-{
-    std::vector<std::pair<int, int>> parts;
-    if (shape.nParts <= 0 || !shape.panPartStart) {
-        if (shape.nVertices > 0)
-            parts.emplace_back(0, shape.nVertices);
-        return parts;
-    }
-    for (int p = 0; p < shape.nParts; ++p) {
-        const int first = std::clamp(shape.panPartStart[p], 0, shape.nVertices);
-        const int last =
-            p + 1 < shape.nParts ? std::clamp(shape.panPartStart[p + 1], first, shape.nVertices) : shape.nVertices;
-        if (first < last)
-            parts.emplace_back(first, last);
-    }
-    return parts;
-}
-
-bool UsableCoordinates(const SHPObject& shape)
-{
-    for (int i = 0; i < shape.nVertices; ++i)
-        if (!MXIsUsableCoordinate(shape.padfX[i]) || !MXIsUsableCoordinate(shape.padfY[i]) ||
-            (IsZType(shape.nSHPType) && shape.padfZ && !MXIsUsableCoordinate(shape.padfZ[i])))
-            return false;
-    return true;
 }
 
 std::string FileNameOf(const std::string& path)
@@ -119,7 +79,7 @@ int CMXShape::TransformFile(const std::string& sourcePath, ITransformation* tran
             return ok;
         };
         // A record with a coordinate that is no usable number is not converted.
-        const bool bUsable = shape && shape->nVertices > 0 && UsableCoordinates(*shape);
+        const bool bUsable = shape && shape->nVertices > 0 && MXShapeHasUsableCoordinates(*shape);
         if (shape && shape->nVertices > 0 && !bUsable)
             badRecords.push_back(n);
         if (bUsable) {
@@ -138,7 +98,7 @@ int CMXShape::TransformFile(const std::string& sourcePath, ITransformation* tran
                 // between them that the data does not have.
                 std::vector<CMXVertexList> lists;
                 CMXVertex v;
-                for (const auto& [first, last] : PartsOf(*shape)) {
+                for (const auto& [first, last] : MXShapePartRanges(*shape)) {
                     lists.emplace_back();
                     for (int i = first; i < last; ++i)
                         if (convert(i, v))
@@ -154,7 +114,7 @@ int CMXShape::TransformFile(const std::string& sourcePath, ITransformation* tran
             case MX_SHAPE_POLYGON:
             case MX_SHAPE_POLYGONZ: {
                 CMXPolygon polygon;
-                for (const auto& [first, last] : PartsOf(*shape)) {
+                for (const auto& [first, last] : MXShapePartRanges(*shape)) {
                     auto ring = std::make_unique<CMXVertexList>();
                     CMXVertex v;
                     for (int i = first; i < last; ++i)
@@ -178,7 +138,7 @@ int CMXShape::TransformFile(const std::string& sourcePath, ITransformation* tran
         // A record that gives no shape stays as a null shape, so the source's .dbf
         // copied beside the output still pairs with it.
         if (!bWritten) {
-            WriteNullShape(files.Shapes());
+            MXWriteNullShape(files.Shapes());
         }
     }
     SHPClose(hSource);
