@@ -180,6 +180,11 @@ int CMXDBEngine::IsFieldOfType(const std::string& table, const std::string& fiel
     return 0;
 }
 
+int CMXDBEngine::GetFieldDecimals(const std::string&, const std::string& field) const
+{
+    return GetRoute() == Route::Dbase ? Dbase().GetFieldDecimals(field) : -1;
+}
+
 int CMXDBEngine::GetFieldSize(const std::string& table, const std::string& field)
 {
     return GetRoute() == Route::Access ? Odbc().GetFieldSize(table, field) : -1;

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -82,6 +83,8 @@ public:
     int IsFieldOfType(const std::string& table, const std::string& field, const std::string& type);
     int GetFieldSize(const std::string& table, const std::string& field);
     std::int16_t GetFieldWidth(const std::string& table, const std::string& field);
+    // The decimals a store keeps for a decimal field: kind 2 the file's; -1 unknown.
+    int GetFieldDecimals(const std::string& table, const std::string& field) const;
     int AddField(const std::string& table, const std::string& field, const std::string& type);
     int DeleteField(const std::string& table, const std::string& field);
     int RenameField(const std::string& table, const std::string& oldName, const std::string& newName);
@@ -194,6 +197,12 @@ public:
     CZrmAttributeFile m_zraFile;
     // The document's undo manager (not owned); none: nothing to synchronise.
     CMXUndoManager* m_pUndoManager = nullptr;
+    // Kind 2: entities that share a record of the file with the entity of that record
+    // (the further parts of a multi-part line), entity id -> record number. Saving the
+    // shapefile gives each its own record and empties the table.
+    std::map<int, int> m_dbaseSharedRecords;
+    // Kind 2: the record that holds the entity's row.
+    int DbaseRecordOf(int nId) const { return Dbase().RecordOf(nId); }
 
 private:
     enum class Route
@@ -212,7 +221,7 @@ private:
         -> std::invoke_result_t<OnZra>;
     // Kind 0: the connection; kind 2: the file at m_strPath.
     CMXOdbcStore& Odbc() { return m_odbcStore; }
-    CMXDbaseStore Dbase() const { return CMXDbaseStore(m_strPath); }
+    CMXDbaseStore Dbase() const { return CMXDbaseStore(m_strPath, &m_dbaseSharedRecords); }
     int OpenAccess(const std::string& path, const std::string& driver);
     int CloseAccess();
     int OpenDbase();

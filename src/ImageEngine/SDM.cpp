@@ -124,15 +124,18 @@ short CSDM::SDMOpen(const char* pszPath)
         return MX_SDM_NOT_A_GRID;
     }
 
-    // Row 0 of the model is the southern row; a north-up raster stores it last.
+    // Row 0 of the model is the southern row; a north-up raster stores it last. A
+    // raster's value belongs to the centre of its pixel (GDAL gives the pixels'
+    // corners, also for a file that declares its values as points), so node (0, 0) lies
+    // half a cell in from the raster's corner.
     const bool bNorthUp = gt[5] < 0.0;
     const double dCellY = std::abs(gt[5]);
-    const double dOriginY = bNorthUp ? gt[3] + nRows * gt[5] : gt[3];
+    const double dOriginY = (bNorthUp ? gt[3] + nRows * gt[5] : gt[3]) + 0.5 * dCellY;
     GDALRasterBandH hBand = GDALGetRasterBand(hData, 1);
     int bHasNoData = 0;
     const double dNoData = GDALGetRasterNoDataValue(hBand, &bHasNoData);
     try {
-        SetGrid(nColumns, nRows, gt[0], dOriginY, gt[1], dCellY);
+        SetGrid(nColumns, nRows, gt[0] + 0.5 * gt[1], dOriginY, gt[1], dCellY);
     } catch (const std::bad_alloc&) {
         Init();
         m_strLastError = std::string(pszPath) + ": 격자를 담을 메모리가 부족합니다.";
@@ -178,7 +181,13 @@ bool CSDM::SDMSave(const std::string& strPath)
         m_strLastError = strPath + ": 높이 격자 파일을 만들 수 없습니다.";
         return false;
     }
-    double gt[6] = {m_dOriginX, m_dCellSizeX, 0.0, m_dOriginY + m_nRows * m_dCellSizeY, 0.0, -m_dCellSizeY};
+    // Each node is the centre of its pixel.
+    double gt[6] = {m_dOriginX - 0.5 * m_dCellSizeX,
+                    m_dCellSizeX,
+                    0.0,
+                    m_dOriginY + (m_nRows - 0.5) * m_dCellSizeY,
+                    0.0,
+                    -m_dCellSizeY};
     GDALSetGeoTransform(hData, gt);
     GDALRasterBandH hBand = GDALGetRasterBand(hData, 1);
     const double dNoData = std::numeric_limits<double>::quiet_NaN();
@@ -205,7 +214,10 @@ CMXMBR CSDM::GetMBR() const
 {
     if (!m_pHeights)
         return CMXMBR();
-    return CMXMBR(m_dOriginX, m_dOriginY, m_dOriginX + m_nColumns * m_dCellSizeX, m_dOriginY + m_nRows * m_dCellSizeY);
+    // The cells around the nodes: a raster's own extent.
+    const double x0 = m_dOriginX - 0.5 * m_dCellSizeX;
+    const double y0 = m_dOriginY - 0.5 * m_dCellSizeY;
+    return CMXMBR(x0, y0, x0 + m_nColumns * m_dCellSizeX, y0 + m_nRows * m_dCellSizeY);
 }
 
 const char* CSDM::GetDEMPath() const

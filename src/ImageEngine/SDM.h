@@ -5,8 +5,10 @@
 // of map entities (spot heights and contour lines) by Delaunay triangulation.
 //
 // Node (i, j) lies at (origin x + i * cell size x, origin y + j * cell size y): rows go
-// north, columns east, and the extent is origin to origin + count * cell size. A node
-// without a height is marked in the validity mask; no height value stands for "none".
+// north, columns east. A grid file's pixel (i, j) holds the height of node (i, j) at the
+// pixel's centre, so the extent (GetMBR) is the cells around the nodes, half a cell
+// beyond them on every side. A node without a height is marked in the validity mask;
+// no height value stands for "none".
 // No window logic here: the frame, the child frame, the view and the relief renderer
 // share the object.
 #include "Vector/Data/MXMBR.h"

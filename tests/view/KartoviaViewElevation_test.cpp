@@ -69,7 +69,9 @@ TEST(KartoviaViewElevation, TheDEMCommandBuildsTheModelThatPaintingDrawsUnderThe
     ASSERT_TRUE(view.OnCommand(MX_ID_MAKE_DEM));
     EXPECT_EQ(view.m_nMode, MX_MODE_MAKE_DEM);
     ASSERT_EQ(host.m_model.m_bLoaded, 1) << host.m_model.GetLastError();
-    EXPECT_DOUBLE_EQ(host.m_model.GetMBR().m_vtMin.x, 0.0);
+    // The first node at the area's corner; the extent is the cells around the nodes.
+    EXPECT_DOUBLE_EQ(host.m_model.m_dOriginX, 0.0);
+    EXPECT_DOUBLE_EQ(host.m_model.GetMBR().m_vtMin.x, -0.5 * host.m_model.m_dCellSizeX);
     // The plane between the contours: 50 m at the south edge, 2 m lower every 5 m north.
     double z = 0.0;
     ASSERT_TRUE(CMXDEMRenderer::InterpolateHeight(host.m_model, 50, 50, z));

@@ -2,6 +2,7 @@
 #include "ImageEngine/SDM.h"
 #include "Vector/Draw/MXDraw.h"
 #include "view/MXDEMRenderer.h"
+#include "../ImageEngine/GridFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -142,4 +143,22 @@ TEST(MXDEMRenderer, LegendCellsAreWrittenBottomUpAndWhiteWhereNoRangeApplies)
     EXPECT_EQ(image.pixel(5, 25), qRgb(0, 0, 255));
     EXPECT_EQ(image.pixel(15, 25), qRgb(255, 255, 255)); // 99 is in no range
     EXPECT_EQ(image.pixel(35, 5), qRgb(1, 2, 3));        // outside the grid
+}
+
+// A raster's value belongs to the centre of its pixel: the model there gives the
+// raster's own value, and half way between two pixel centres the mean of the two.
+TEST(MXDEMRendererHeights, AHeightAtAPixelCentreIsTheRastersValueThere)
+{
+    QTemporaryDir dir;
+    CSDM model;
+    ASSERT_EQ(model.SDMOpen(WriteTestGeoTiff(dir).c_str()), MX_SDM_OK) << model.GetLastError();
+    // Raster (column c, row r from the top) covers x 1000 + 5c .. +5, y 2030 - 10r .. -10.
+    for (const auto& [c, r] : {std::pair{0, 0}, {1, 2}, {3, 1}, {3, 2}, {0, 2}}) {
+        double z = -1.0;
+        ASSERT_TRUE(CMXDEMRenderer::InterpolateHeight(model, 1000 + 5 * c + 2.5, 2030 - 10 * r - 5, z)) << c << r;
+        EXPECT_NEAR(z, 10.0 * r + c, 1e-9) << c << "," << r;
+    }
+    double z = 0.0;
+    ASSERT_TRUE(CMXDEMRenderer::InterpolateHeight(model, 1000 + 5.0, 2030 - 5 - 20, z));
+    EXPECT_NEAR(z, 20.5, 1e-9);
 }

@@ -1171,7 +1171,11 @@ bool CMXImportExportZRM::WriteSetAsOneZrm(const std::list<CMXVectorEngine*>& dat
             entry.engine = engine;
             entry.table = attributes.AddTable(name, attributes.GetTableCount() + 1);
             const std::unique_ptr<MXStringArray> fields = engine->GetFieldNames(name);
-            if (!fields || fields->empty() || !IsIdName(fields->front())) {
+            // A shapefile's own table (a dBase store) holds the user's data from its
+            // first field on: the map's "ID" comes before it, and a field of its own
+            // named id keeps its values as "SHP_ID".
+            const bool bUserTable = engine->m_nKind == MX_DBKIND_DBASE;
+            if (bUserTable || !fields || fields->empty() || !IsIdName(fields->front())) {
                 ZrmFieldDef id;
                 id.Set("ID", ZRM_FIELD_NUMERIC, 9, 0, 1);
                 entry.table->AddField(id);
@@ -1179,9 +1183,22 @@ bool CMXImportExportZRM::WriteSetAsOneZrm(const std::list<CMXVectorEngine*>& dat
             }
             for (const std::string& fieldName : fields ? *fields : MXStringArray()) {
                 ZrmFieldDef field;
-                if (!FieldOfType(fieldName, engine->GetFieldType(name, fieldName), 256, 9, field)) {
+                // A field kind a shapefile's table cannot read is carried as text (its
+                // values read empty): the layer and its rows are kept.
+                std::string type = engine->GetFieldType(name, fieldName);
+                if (type.empty() && bUserTable)
+                    type = "string";
+                const std::string written = bUserTable && IsIdName(fieldName) ? "SHP_ID" : fieldName;
+                if (!FieldOfType(written, type, 256, 9, field)) {
                     ReportMissingField(name, fieldName);
                     return false;
+                }
+                // Decimal numbers keep the decimals their store holds.
+                if (type == "double") {
+                    const int decimals = engine->GetFieldDecimals(name, fieldName);
+                    const int kept = decimals >= 0 ? std::min(decimals, 15) : DecimalPlace();
+                    field.Set(written, ZRM_FIELD_NUMERIC, static_cast<std::int16_t>(std::max(16, kept + 12)),
+                              static_cast<std::int16_t>(kept), 1);
                 }
                 if (entry.table->AddField(field) < 0)
                     MXMessageBox("Field를 추가하지 못하였습니다.");
