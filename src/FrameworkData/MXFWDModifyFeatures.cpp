@@ -7,6 +7,7 @@
 #include "Vector/Data/MXLine.h"
 #include "Vector/Data/MXPolygon.h"
 #include "Vector/Data/MXSystemLayer.h"
+#include "Vector/Data/MXUserLayer.h"
 #include "Vector/Engine/MXChangeKind.h"
 #include "Vector/Engine/MXDataSetDirectory.h"
 #include "Vector/Engine/MXUndoManager.h"
@@ -417,11 +418,16 @@ std::string GetUFID(int nUGID, int nKind)
     return ufid.size() == MX_UFID_LENGTH ? ufid : std::string();
 }
 
-bool MXFWDApplyEditRecords(CMXUndoManager& undo)
+bool MXFWDApplyEditRecords(CMXUndoManager& undo, const std::function<void()>& fnBeforeClear)
 {
     const auto& records = undo.GetUndoList();
-    if (records.empty()) {
+    const auto clear = [&] {
+        if (fnBeforeClear)
+            fnBeforeClear();
         undo.Clear();
+    };
+    if (records.empty()) {
+        clear();
         return true;
     }
     // New features get their UFIDs as they are written; a run that is rolled back gives
@@ -468,6 +474,11 @@ bool MXFWDApplyEditRecords(CMXUndoManager& undo)
                      "Warning!!", MXPromptIcon::Warning);
         return false;
     }
-    undo.Clear();
+    // A feature given its UFID here keeps it only when its map is saved.
+    for (const auto& [entity, ufid] : ufids)
+        if (entity->m_strUFID != ufid && entity->m_pSystemLayer && entity->m_pSystemLayer->m_pUserLayer &&
+            entity->m_pSystemLayer->m_pUserLayer->m_pVectorEngine)
+            entity->m_pSystemLayer->m_pUserLayer->m_pVectorEngine->SetModified();
+    clear();
     return true;
 }

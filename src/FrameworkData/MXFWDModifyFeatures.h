@@ -3,6 +3,7 @@
 // that created, deleted or changed features becomes inserts, deletions and geometry
 // updates of framework rows. One apply is one transaction: it is committed and the
 // history cleared only when every statement went through.
+#include <functional>
 #include <string>
 
 class CMXEntity;
@@ -16,8 +17,9 @@ constexpr std::size_t MX_UFID_LENGTH = 34;
 // success the transaction is committed and the history cleared (an empty history is
 // cleared without a commit). When the server refuses a statement everything of this run
 // is rolled back, the history stays, the failure is reported to the operator and false
-// is returned.
-bool MXFWDApplyEditRecords(CMXUndoManager& undo);
+// is returned. fnBeforeClear runs just before the history is cleared: the attribute
+// tables catch up with the edits there, so that none of them is dropped.
+bool MXFWDApplyEditRecords(CMXUndoManager& undo, const std::function<void()>& fnBeforeClear = {});
 
 // The step functions of an apply. Each sets *pFailed when the server refused one of its
 // statements (the caller then rolls back); a feature that cannot be written for a reason

@@ -8,6 +8,7 @@
 // imports, the ZRM pairs), or, when the frame asked for a new map, makes the map from
 // the seed file and saves it at once under the chosen name.
 
+#include "Database/MXAttributeUndo.h"
 #include "Database/MXDBEngine.h"
 #include "Vector/Edit/MXSelect.h"
 #include "Vector/Edit/MXSnap.h"
@@ -111,6 +112,8 @@ private:
     CMXSelect m_select;
     CMXUndoManager m_undoManager;
     CMXDBEngineArray m_dbEngines;
+    // Steps the attribute change histories with Undo and Redo.
+    CMXAttributeHistoryFollower m_attributeFollower{m_dbEngines};
     CMXSnap m_snap;
     std::string m_strPath;
     // What ReadDocument leaves for ShowDocument.

@@ -1587,7 +1587,15 @@ void CMainFrame::ImportGpsLog()
         MXMessageBox("Trackelle의 Log 파일을 열 수 없습니다.");
         return;
     }
-    if (const int nLine = MXReadGpsLog(file, *active))
+    std::vector<std::string> refused;
+    const int nLine = MXReadGpsLog(file, *active, &refused);
+    if (!refused.empty()) {
+        std::string text = dialog.GetPathName() + "\n좌표가 잘못된 레코드를 읽지 않았습니다.";
+        for (const std::string& each : refused)
+            text += "\n" + each;
+        MXMessageBox(text, std::string(), MXPromptIcon::Warning);
+    }
+    if (nLine)
         MXMessageBox("Trackelle Log 파일 형식에 문제가 있습니다.\n줄번호 : " + std::to_string(nLine));
     if (m_pDocument)
         for (QWidget* view : m_pDocument->Views())

@@ -145,6 +145,7 @@ void CKartoviaView::RunTextMerge()
         MXMessageBox(kConnectFirst, "Warning!!", MXPromptIcon::Information);
     CMXMergeTextDlg dialog;
     dialog.m_pTargetStyles = &dataSet->m_mxTextStyleList;
+    dialog.m_fnModified = [dataSet] { dataSet->SetModified(); };
     dialog.m_fnRedraw = [this] {
         MarkStale();
         Invalidate();
