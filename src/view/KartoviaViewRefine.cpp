@@ -119,7 +119,7 @@ void CKartoviaView::StartClassification()
     UpdateCursor();
 }
 
-// Filtering frees whole layers: nothing may keep pointing at their entities.
+// Filtering takes whole layers out: the selection must not keep their entities.
 void CKartoviaView::RunFiltering()
 {
     CMXGenerFiltering filtering;

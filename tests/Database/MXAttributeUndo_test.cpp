@@ -6,6 +6,7 @@
 #include "Database/MXAttributeUndo.h"
 #include "Database/MXDBEngine.h"
 #include "Database/MXEditEntityAttributes.h"
+#include "Vector/Data/MXResultCode.h"
 #include "Vector/Engine/MXLayerEdit.h"
 #include "Vector/Engine/MXUndoManager.h"
 
@@ -113,10 +114,13 @@ TEST_F(AttributeUndoTest, ADeletedLayerLosesItsRowsWhenTheTablesCatchUp)
     m_engine.InsertRecord("ROAD", feature->m_nId, {"", "Main St"});
     CMXEntity* point = New();
     Added(point, 15);
+    const int nFeature = feature->m_nId;
+    const int nPoint = point->m_nId;
     ASSERT_EQ(MXDeleteSystemLayerWithEntities(m_data, m_pRoad, &m_undo), MX_RESULT_SUCCESS);
+    // The catch-up ends with the history cleared: the layer and its entities are freed.
     m_engine.ApplyEditHistory();
-    EXPECT_EQ(Name(feature->m_nId), "-");
-    EXPECT_EQ(Name(point->m_nId), "-");
+    EXPECT_EQ(Name(nFeature), "-");
+    EXPECT_EQ(Name(nPoint), "-");
 }
 
 TEST_F(AttributeUndoTest, TheChangeHistoryStepsBackAndForwardWithTheEdits)

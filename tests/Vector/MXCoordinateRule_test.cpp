@@ -74,7 +74,11 @@ TEST(MXCoordinateRule, ReadsWholeNumbersOnly)
         SCOPED_TRACE(c.text);
         double value = -1;
         EXPECT_EQ(MXParseCoordinate(c.text, value), c.fault);
-        EXPECT_FALSE(MXIsUsableCoordinate(value));
+        // Text that is no number gives no value at all, never its leading digits.
+        if (c.fault == MXCoordinateFault::NotANumber)
+            EXPECT_EQ(value, 0.0);
+        else
+            EXPECT_FALSE(MXIsUsableCoordinate(value));
     }
     EXPECT_EQ(MXDescribeCoordinateFault(MXCoordinateFault::NotANumber, "46x7521.21000"),
               "좌표 \"46x7521.21000\"은(는) 숫자가 아닙니다");

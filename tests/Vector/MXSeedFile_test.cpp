@@ -946,6 +946,7 @@ TEST(SeedFile, SectionReadInBlocksTakesAndRefusesWhatTheRecordReadersDo)
             ++(inBlocks == "failed" ? nFailed : nRead);
         }
     }
-    EXPECT_GT(nFailed, 50);
+    // A coordinate overwritten drops its record only, so fewer damages fail the read.
+    EXPECT_GT(nFailed, 20);
     EXPECT_GT(nRead, 50);
 }

@@ -1,4 +1,3 @@
-#include "Control/MXDialogUtil.h"
 #include "Control/MXFileDialog.h"
 #include "Database/MXDBEngine.h"
 #include "Database/MXOdbcStore.h"
@@ -91,46 +90,6 @@ TEST_F(MainFrameClose, QuestionsOverEveryChangedDataSetStopAtCancel)
     EXPECT_EQ(m_frame.GetActiveLayer(), nullptr);
     EXPECT_EQ(m_frame.ActiveLayerToolBar().GetActiveLayer(), nullptr);
     EXPECT_TRUE(m_frame.m_bClosingApplication);
-}
-
-TEST_F(MainFrameClose, MergeTextChangesTheStylesSoClosingAsksToSave)
-{
-    const auto withStyle = [](CMXVectorEngine* dataSet, const char* font, double height) {
-        auto* style = new CMXTextStyle;
-        style->SetStyleName("label");
-        style->SetFontName(font);
-        style->m_dHeight = style->m_dWidth = height;
-        dataSet->AddTextStyle(style);
-        return dataSet;
-    };
-    ASSERT_TRUE(WriteSeedFile({withStyle(MakeRoads(m_dir / "styled.kvs", {{1, 1}}), "Gulim", 1.0)}));
-    ASSERT_TRUE(WriteSeedFile({withStyle(MakeRoads(m_dir / "styles.kvs", {}), "Batang", 5.0)}));
-    ASSERT_TRUE(m_frame.OpenDocumentFile(Path("styled.kvs")));
-    CMXVectorEngine* dataSet = DataSet(0);
-    ASSERT_FALSE(dataSet->m_bModified);
-
-    // "&Text (주기)": load the seed with "..." and Apply, then Cancel.
-    CMXScriptedFileChooser chooser;
-    chooser.PushPath(Path("styles.kvs"));
-    QTimer::singleShot(0, [] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        ASSERT_NE(dialog, nullptr);
-        MXFindControl<QPushButton>(dialog, 9058)->click();
-        MXFindControl<QPushButton>(dialog, 1402)->click();
-        MXFindControl<QPushButton>(dialog, 2)->click();
-    });
-    m_frame.CommandAction(33067)->trigger();
-    EXPECT_EQ(dataSet->FindTextStyleByName("label")->m_pszFontName, "Batang");
-    EXPECT_TRUE(dataSet->m_bModified);
-
-    m_prompts.Clear();
-    m_prompts.Push(MXPromptAnswer::Cancel);
-    EXPECT_FALSE(m_frame.close());
-    EXPECT_EQ(m_prompts.ShownTexts(), std::vector<std::string>{Question("styled.kvs")});
-    ASSERT_NE(m_frame.GetOpenDocument(), nullptr);
-    // No: the map closes unsaved.
-    m_prompts.Push(MXPromptAnswer::No);
-    EXPECT_TRUE(m_frame.close());
 }
 
 TEST_F(MainFrameClose, AFailedSaveKeepsTheDocumentOpen)

@@ -302,6 +302,30 @@ void CMXUndoManager::Clear()
     m_redoList.clear();
 }
 
+void CMXUndoManager::ForgetDataSet(short nDataSetId)
+{
+    // A data set's entities stand only in its own records: those records alone tell
+    // which of them are outside the model.
+    const auto ofDataSet = [nDataSetId](const std::unique_ptr<CMXUndoRecord>& record) {
+        return record && record->m_nDataSetId == nDataSetId;
+    };
+    Records undo, redo;
+    for (Records* list : {&m_undoList, &m_redoList})
+        for (auto& record : *list)
+            if (ofDataSet(record))
+                (list == &m_undoList ? undo : redo).push_back(std::move(record));
+    if (undo.empty() && redo.empty())
+        return;
+    std::erase_if(m_undoList, [](const std::unique_ptr<CMXUndoRecord>& record) { return !record; });
+    std::erase_if(m_redoList, [](const std::unique_ptr<CMXUndoRecord>& record) { return !record; });
+    const PresenceMap presence(undo, redo);
+    std::unordered_set<CMXEntity*> done;
+    FreeOutside(undo, presence, done);
+    FreeOutside(redo, presence, done);
+    FreeSnapshots(undo);
+    FreeSnapshots(redo);
+}
+
 void CMXUndoManager::DiscardRedo()
 {
     if (m_redoList.empty())

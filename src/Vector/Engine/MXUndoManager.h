@@ -86,6 +86,9 @@ public:
     int Redo();
     // Frees the entities that only the history holds, then every record.
     void Clear();
+    // Drops the records of one data set (which is about to go) from both stacks, freeing
+    // the entities only they hold; the records of the other data sets stay, in order.
+    void ForgetDataSet(short nDataSetId);
 
     // The records, oldest first, for the tables that catch up with the edits.
     const std::vector<std::unique_ptr<CMXUndoRecord>>& GetUndoList() const { return m_undoList; }
