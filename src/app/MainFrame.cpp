@@ -1395,6 +1395,11 @@ void CMainFrame::UpdateLayerControls(const CMXUserLayerList* pUserLayers, int nM
     m_pActiveLayerToolBar->FillLayers(pUserLayers);
     for (IMXFrameClient* client : clients)
         client->RefillLayerLists(pUserLayers);
+    // A refilled layer list shows its first layer: the active layer is shown again.
+    CMXVectorEngine* active = m_pDocument ? m_pDocument->GetActiveVectorEngine() : nullptr;
+    if (active && pUserLayers == &active->m_mxUserLayerList)
+        if (CMXSystemLayer* layer = active->FindSystemLayerById(active->m_nActiveLayerId))
+            SetActiveLayer(layer);
 }
 
 void CMainFrame::RefillLayerLists(CMXVectorEngine* pDataSet)
