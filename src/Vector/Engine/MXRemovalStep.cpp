@@ -62,12 +62,42 @@ void RecalcLayerExtents(CMXVectorEngine& dataSet)
 
 } // namespace
 
+// One thing a step removed: a layer, a group, some entities or a definition, with its
+// place in its list and in the drawing order.
+struct CMXRemovalPiece
+{
+    enum class Kind
+    {
+        SystemLayer,
+        UserLayer,
+        Entities,
+        Symbol,
+        TextStyle,
+    };
+    Kind kind = Kind::SystemLayer;
+    bool bOut = false;
+    CMXSystemLayer* pLayer = nullptr;
+    CMXUserLayer* pGroup = nullptr;
+    CMXSymbol* pSymbol = nullptr;
+    CMXTextStyle* pStyle = nullptr;
+    // The entities and whether each is out of the model.
+    std::vector<std::pair<CMXEntity*, bool>> entities{};
+    // The group a layer belongs to, the place in its list (layer, group, definition).
+    short nGroupId = 0;
+    int nIndex = -1;
+    // Places of system layer numbers in the drawing order, first place first.
+    std::vector<std::pair<int, short>> priorities{};
+};
+
 // What one step removed, and what it needs to put it back. While a piece is out of the
 // model its layers and entities belong to the step, which frees them with itself;
 // definitions always stay with the data set (in its list of removed ones while out).
 class CMXRemovalStep::CRemoval : public CMXUndoSnapshot
 {
 public:
+    using Kind = CMXRemovalPiece::Kind;
+    using Piece = CMXRemovalPiece;
+
     ~CRemoval() override
     {
         for (Piece& piece : m_pieces)
@@ -77,43 +107,6 @@ public:
 
     bool IsEmpty() const { return m_pieces.empty(); }
     const CMXCursorList& Named() const { return m_named; }
-
-    bool RemoveSystemLayer(CMXVectorEngine& dataSet, CMXSystemLayer& layer)
-    {
-        Piece piece;
-        piece.kind = Kind::SystemLayer;
-        piece.pLayer = &layer;
-        return Take(dataSet, std::move(piece));
-    }
-    bool RemoveUserLayer(CMXVectorEngine& dataSet, CMXUserLayer& group)
-    {
-        Piece piece;
-        piece.kind = Kind::UserLayer;
-        piece.pGroup = &group;
-        return Take(dataSet, std::move(piece));
-    }
-    bool RemoveEntities(CMXVectorEngine& dataSet, std::vector<CMXEntity*> entities)
-    {
-        Piece piece;
-        piece.kind = Kind::Entities;
-        for (CMXEntity* entity : entities)
-            piece.entities.emplace_back(entity, false);
-        return Take(dataSet, std::move(piece));
-    }
-    bool RemoveSymbol(CMXVectorEngine& dataSet, CMXSymbol& symbol)
-    {
-        Piece piece;
-        piece.kind = Kind::Symbol;
-        piece.pSymbol = &symbol;
-        return Take(dataSet, std::move(piece));
-    }
-    bool RemoveTextStyle(CMXVectorEngine& dataSet, CMXTextStyle& style)
-    {
-        Piece piece;
-        piece.kind = Kind::TextStyle;
-        piece.pStyle = &style;
-        return Take(dataSet, std::move(piece));
-    }
 
     void Exchange(CMXVectorEngine* pDataSet) override
     {
@@ -134,31 +127,6 @@ public:
         pDataSet->SetModified();
     }
 
-private:
-    enum class Kind
-    {
-        SystemLayer,
-        UserLayer,
-        Entities,
-        Symbol,
-        TextStyle,
-    };
-    struct Piece
-    {
-        Kind kind = Kind::SystemLayer;
-        bool bOut = false;
-        CMXSystemLayer* pLayer = nullptr;
-        CMXUserLayer* pGroup = nullptr;
-        CMXSymbol* pSymbol = nullptr;
-        CMXTextStyle* pStyle = nullptr;
-        // The entities and whether each is out of the model.
-        std::vector<std::pair<CMXEntity*, bool>> entities;
-        // The group a layer belongs to, the place in its list (layer, group, definition).
-        short nGroupId = 0;
-        int nIndex = -1;
-        Priorities priorities;
-    };
-
     // Removes a new piece and keeps it; false (nothing changed) when it cannot go.
     bool Take(CMXVectorEngine& dataSet, Piece piece)
     {
@@ -172,6 +140,7 @@ private:
         return true;
     }
 
+private:
     // The entities that left with the piece, for the history's record.
     void Name(const Piece& piece)
     {
@@ -350,15 +319,25 @@ CMXRemovalStep::~CMXRemovalStep()
     Commit();
 }
 
+CMXRemovalStep::CRemoval& CMXRemovalStep::Removal()
+{
+    if (!m_removal)
+        m_removal = std::make_unique<CRemoval>();
+    return *m_removal;
+}
+
+int CMXRemovalStep::Take(CMXRemovalPiece piece)
+{
+    return Removal().Take(m_dataSet, std::move(piece)) ? MX_RESULT_SUCCESS : MX_RESULT_FAILURE;
+}
+
 int CMXRemovalStep::RemoveSystemLayer(CMXSystemLayer* layer)
 {
     if (!layer || !layer->m_pUserLayer || layer->m_pUserLayer->m_pVectorEngine != &m_dataSet)
         return MX_RESULT_FAILURE;
     if (layer->m_nLayerId == m_dataSet.m_nActiveLayerId)
         return m_dataSet.DeleteSystemLayer(layer); // refused with the data set's own message
-    if (!m_removal)
-        m_removal = std::make_unique<CRemoval>();
-    return m_removal->RemoveSystemLayer(m_dataSet, *layer) ? MX_RESULT_SUCCESS : MX_RESULT_FAILURE;
+    return Take({.kind = CMXRemovalPiece::Kind::SystemLayer, .pLayer = layer});
 }
 
 int CMXRemovalStep::RemoveUserLayer(CMXUserLayer* group)
@@ -368,41 +347,28 @@ int CMXRemovalStep::RemoveUserLayer(CMXUserLayer* group)
     const CMXSystemLayer* active = m_dataSet.FindSystemLayerById(m_dataSet.m_nActiveLayerId);
     if (active && active->m_pUserLayer == group)
         return m_dataSet.DeleteUserLayer(group); // refused with the data set's own message
-    if (!m_removal)
-        m_removal = std::make_unique<CRemoval>();
-    return m_removal->RemoveUserLayer(m_dataSet, *group) ? MX_RESULT_SUCCESS : MX_RESULT_FAILURE;
+    return Take({.kind = CMXRemovalPiece::Kind::UserLayer, .pGroup = group});
 }
 
 void CMXRemovalStep::RemoveEntities(const CMXCursorList& entities)
 {
-    std::vector<CMXEntity*> ours;
+    CMXRemovalPiece piece{.kind = CMXRemovalPiece::Kind::Entities};
     for (CMXEntity* entity : entities)
         if (entity && entity->m_pSystemLayer && entity->m_pSystemLayer->m_pUserLayer &&
             entity->m_pSystemLayer->m_pUserLayer->m_pVectorEngine == &m_dataSet)
-            ours.push_back(entity);
-    if (ours.empty())
-        return;
-    if (!m_removal)
-        m_removal = std::make_unique<CRemoval>();
-    m_removal->RemoveEntities(m_dataSet, std::move(ours));
+            piece.entities.emplace_back(entity, false);
+    if (!piece.entities.empty())
+        Take(std::move(piece));
 }
 
 int CMXRemovalStep::RemoveSymbol(CMXSymbol* symbol)
 {
-    if (!symbol)
-        return MX_RESULT_FAILURE;
-    if (!m_removal)
-        m_removal = std::make_unique<CRemoval>();
-    return m_removal->RemoveSymbol(m_dataSet, *symbol) ? MX_RESULT_SUCCESS : MX_RESULT_FAILURE;
+    return symbol ? Take({.kind = CMXRemovalPiece::Kind::Symbol, .pSymbol = symbol}) : MX_RESULT_FAILURE;
 }
 
 int CMXRemovalStep::RemoveTextStyle(CMXTextStyle* style)
 {
-    if (!style)
-        return MX_RESULT_FAILURE;
-    if (!m_removal)
-        m_removal = std::make_unique<CRemoval>();
-    return m_removal->RemoveTextStyle(m_dataSet, *style) ? MX_RESULT_SUCCESS : MX_RESULT_FAILURE;
+    return style ? Take({.kind = CMXRemovalPiece::Kind::TextStyle, .pStyle = style}) : MX_RESULT_FAILURE;
 }
 
 void CMXRemovalStep::Commit()

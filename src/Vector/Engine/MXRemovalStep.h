@@ -10,6 +10,7 @@
 #include <memory>
 
 class CMXCursorList;
+struct CMXRemovalPiece;
 class CMXSymbol;
 class CMXSystemLayer;
 class CMXTextStyle;
@@ -45,6 +46,8 @@ public:
 
 private:
     class CRemoval;
+    CRemoval& Removal();
+    int Take(CMXRemovalPiece piece);
     CMXVectorEngine& m_dataSet;
     CMXUndoManager* m_pHistory;
     std::unique_ptr<CRemoval> m_removal;

@@ -180,6 +180,17 @@ void FreeSnapshots(const Records& records)
         ForEachSnapshot(*record, [](CMXUndoSnapshot* snapshot) { delete snapshot; });
 }
 
+// Frees what only these records hold: the entities outside the model and the stand-ins.
+void FreeHeld(const Records& undoList, const Records& redoList)
+{
+    const PresenceMap presence(undoList, redoList);
+    std::unordered_set<CMXEntity*> done;
+    FreeOutside(undoList, presence, done);
+    FreeOutside(redoList, presence, done);
+    FreeSnapshots(undoList);
+    FreeSnapshots(redoList);
+}
+
 } // namespace
 
 const CMXUndoRecord* MXAddSnapshotRecord(CMXUndoManager& undo, std::unique_ptr<CMXUndoSnapshot> snapshot,
@@ -292,12 +303,7 @@ void CMXUndoManager::MoveNewest(Records& from, Records& to, bool bForward)
 
 void CMXUndoManager::Clear()
 {
-    const PresenceMap presence(m_undoList, m_redoList);
-    std::unordered_set<CMXEntity*> done;
-    FreeOutside(m_undoList, presence, done);
-    FreeOutside(m_redoList, presence, done);
-    FreeSnapshots(m_undoList);
-    FreeSnapshots(m_redoList);
+    FreeHeld(m_undoList, m_redoList);
     m_undoList.clear();
     m_redoList.clear();
 }
@@ -318,12 +324,7 @@ void CMXUndoManager::ForgetDataSet(short nDataSetId)
         return;
     std::erase_if(m_undoList, [](const std::unique_ptr<CMXUndoRecord>& record) { return !record; });
     std::erase_if(m_redoList, [](const std::unique_ptr<CMXUndoRecord>& record) { return !record; });
-    const PresenceMap presence(undo, redo);
-    std::unordered_set<CMXEntity*> done;
-    FreeOutside(undo, presence, done);
-    FreeOutside(redo, presence, done);
-    FreeSnapshots(undo);
-    FreeSnapshots(redo);
+    FreeHeld(undo, redo);
 }
 
 void CMXUndoManager::DiscardRedo()
