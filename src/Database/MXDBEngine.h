@@ -182,6 +182,10 @@ public:
     // empty one), deletes the records of the entities they removed, then clears the
     // undo history.
     void ApplyEditHistory();
+    // The same for the records of this engine's own data set, leaving the history as it
+    // is: what a synchronisation that clears the history for another reason runs first,
+    // so that no edit waiting for the tables is dropped.
+    void CatchUpWithEditHistory();
     // 1 when the undo list holds a deletion or a modification.
     int HasDeleteOrModifyEdits() const;
 
@@ -287,6 +291,8 @@ private:
     void ApplyJoinedValues(const std::string& table, int nId);
     void ApplyCreateRecord(const CMXUndoRecord& record);
     void ApplyDeleteRecord(const CMXUndoRecord& record);
+    // The tables follow the undo list's records (of this engine's data set only, with the flag).
+    void ApplyEditRecords(bool bOwnDataSetOnly);
 
     bool m_bOpenFailed = false;
     // During a synchronisation or a removal batch, deletions of the ZRA kinds only mark

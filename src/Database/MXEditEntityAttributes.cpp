@@ -42,7 +42,7 @@ std::vector<std::string> AttributeRowOf(CMXDBEngine& engine, const std::string& 
             continue;
         }
         const CMXAttributeHistory& history = engine.m_history;
-        for (int n = 0; n < history.GetCount() && !bFromHistory; ++n) {
+        for (int n = 0; n < history.GetAppliedCount() && !bFromHistory; ++n) {
             const CMXAttributeChangeRecord& record = history.GetRecord(n);
             if (record.m_nEntityId != nEntityId)
                 continue;

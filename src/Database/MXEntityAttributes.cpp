@@ -58,7 +58,7 @@ std::string ValueText(const CMXOdbcStore::RowValue& value)
 void AddHistoryRows(const CMXAttributeHistory& history, int nEntityId, const std::vector<std::string>& names,
                     const std::vector<std::string>& types, std::vector<MXAttributeRow>& rows)
 {
-    for (int i = history.GetCount() - 1; i >= 0; --i) {
+    for (int i = history.GetAppliedCount() - 1; i >= 0; --i) {
         const CMXAttributeChangeRecord& record = history.GetRecord(i);
         if (record.m_nEntityId != nEntityId)
             continue;

@@ -7,6 +7,7 @@
 #include "Vector/Data/MXLine.h"
 #include "Vector/Data/MXPolygon.h"
 #include "Vector/Data/MXSystemLayer.h"
+#include "Vector/Data/MXUserLayer.h"
 #include "Vector/Engine/MXChangeKind.h"
 #include "Vector/Engine/MXDataSetDirectory.h"
 #include "Vector/Engine/MXUndoManager.h"
@@ -488,11 +489,16 @@ std::string ListForMessage(const std::vector<std::string>& lines)
 
 } // namespace
 
-bool MXFWDApplyEditRecords(CMXUndoManager& undo)
+bool MXFWDApplyEditRecords(CMXUndoManager& undo, const std::function<void()>& fnBeforeClear)
 {
     const auto& records = undo.GetUndoList();
-    if (records.empty()) {
+    const auto clear = [&] {
+        if (fnBeforeClear)
+            fnBeforeClear();
         undo.Clear();
+    };
+    if (records.empty()) {
+        clear();
         return true;
     }
     // New features get their UFIDs as they are written; a run that is rolled back gives
@@ -546,7 +552,12 @@ bool MXFWDApplyEditRecords(CMXUndoManager& undo)
         MXMessageBox(text, "Warning!!", MXPromptIcon::Warning);
         return false;
     }
-    undo.Clear();
+    // A feature given its UFID here keeps it only when its map is saved.
+    for (const auto& [entity, ufid] : ufids)
+        if (entity->m_strUFID != ufid && entity->m_pSystemLayer && entity->m_pSystemLayer->m_pUserLayer &&
+            entity->m_pSystemLayer->m_pUserLayer->m_pVectorEngine)
+            entity->m_pSystemLayer->m_pUserLayer->m_pVectorEngine->SetModified();
+    clear();
     if (!problems.skipped.empty()) {
         MXMessageBox("기본지리정보(Framework) DBMS에 편집 내용을 반영하였으나, 다음 객체는 반영하지 못하였습니다." +
                          ListForMessage(problems.skipped),

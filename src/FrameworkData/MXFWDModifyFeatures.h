@@ -4,6 +4,7 @@
 // updates of framework rows. One apply is one transaction: it is committed and the
 // history cleared only when every statement went through and no feature had been changed
 // or deleted by someone else since this program read it (no edit is lost unseen).
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,9 @@ constexpr std::size_t MX_UFID_LENGTH = 34;
 // skipped: the rest is committed and the history cleared, and the operator is told which
 // features were left out (false). True when every edit reached the database (an empty
 // history is cleared without a commit).
-bool MXFWDApplyEditRecords(CMXUndoManager& undo);
+// fnBeforeClear runs just before the history is cleared: the attribute tables catch up
+// with the edits there, so that none of them is dropped.
+bool MXFWDApplyEditRecords(CMXUndoManager& undo, const std::function<void()>& fnBeforeClear = {});
 
 // What went wrong in the steps of an apply.
 struct MXFWDApplyProblems

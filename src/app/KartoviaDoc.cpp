@@ -134,6 +134,7 @@ CKartoviaDoc::CKartoviaDoc(CMainFrame* pFrame) : m_pFrame(pFrame)
     m_select.m_pMapFileSet = &m_mapFileSet;
     m_snap.m_pMapFileSet = &m_mapFileSet;
     m_undoManager.m_pMapFileSet = &m_mapFileSet;
+    m_undoManager.m_pFollower = &m_attributeFollower;
     m_mapFileSet.m_pUndoManager = &m_undoManager;
 }
 

@@ -9,6 +9,7 @@
 // the seed file and saves it at once under the chosen name.
 
 #include "Control/MXModelessDialogs.h"
+#include "Database/MXAttributeUndo.h"
 #include "Database/MXDBEngine.h"
 #include "Vector/Edit/MXSelect.h"
 #include "Vector/Edit/MXSnap.h"
@@ -112,6 +113,8 @@ private:
     CMXSelect m_select;
     CMXUndoManager m_undoManager;
     CMXDBEngineArray m_dbEngines;
+    // Steps the attribute change histories with Undo and Redo.
+    CMXAttributeHistoryFollower m_attributeFollower{m_dbEngines};
     CMXSnap m_snap;
     std::string m_strPath;
     // What ReadDocument leaves for ShowDocument.

@@ -1441,6 +1441,11 @@ void CMainFrame::UpdateLayerControls(const CMXUserLayerList* pUserLayers, int nM
     m_pActiveLayerToolBar->FillLayers(pUserLayers);
     for (IMXFrameClient* client : clients)
         client->RefillLayerLists(pUserLayers);
+    // A refilled layer list shows its first layer: the active layer is shown again.
+    CMXVectorEngine* active = m_pDocument ? m_pDocument->GetActiveVectorEngine() : nullptr;
+    if (active && pUserLayers == &active->m_mxUserLayerList)
+        if (CMXSystemLayer* layer = active->FindSystemLayerById(active->m_nActiveLayerId))
+            SetActiveLayer(layer);
 }
 
 void CMainFrame::RefillLayerLists(CMXVectorEngine* pDataSet)
@@ -1633,7 +1638,15 @@ void CMainFrame::ImportGpsLog()
         MXMessageBox("Trackelle의 Log 파일을 열 수 없습니다.");
         return;
     }
-    if (const int nLine = MXReadGpsLog(file, *active))
+    std::vector<std::string> refused;
+    const int nLine = MXReadGpsLog(file, *active, &refused);
+    if (!refused.empty()) {
+        std::string text = dialog.GetPathName() + "\n좌표가 잘못된 레코드를 읽지 않았습니다.";
+        for (const std::string& each : refused)
+            text += "\n" + each;
+        MXMessageBox(text, std::string(), MXPromptIcon::Warning);
+    }
+    if (nLine)
         MXMessageBox("Trackelle Log 파일 형식에 문제가 있습니다.\n줄번호 : " + std::to_string(nLine));
     if (m_pDocument)
         for (QWidget* view : m_pDocument->Views())

@@ -15,6 +15,7 @@
 #include "Vector/Engine/MXFormatHandlers.h"
 #include "Vector/Engine/MXMapFileSet.h"
 #include "Vector/Engine/MXUndoManager.h"
+#include "Vector/Engine/MXUndoSnapshot.h"
 #include "Vector/Engine/MXVectorEngine.h"
 #include "app/KartoviaDoc.h"
 #include "view/KartoviaView.h"
@@ -123,12 +124,18 @@ void CKartoviaView::OnEditUndo(bool bRedo)
     if (!m_pDoc)
         return;
     CMXUndoManager& undo = m_pDoc->GetUndoManager();
+    // A step that removed layers or definitions changes what the layer panes list.
+    const auto& records = bRedo ? undo.GetRedoList() : undo.GetUndoList();
+    const bool bLayers = !records.empty() && records.back()->m_nKind == MX_UNDO_STRUCTURE;
     if (bRedo)
         undo.Redo();
     else
         undo.Undo();
-    if (CMXVectorEngine* active = m_pDoc->GetActiveVectorEngine())
+    CMXVectorEngine* active = m_pDoc->GetActiveVectorEngine();
+    if (active)
         active->SetModified();
+    if (bLayers && active)
+        Host().UpdateLayerControls(active);
     MarkStale();
     Invalidate();
 }

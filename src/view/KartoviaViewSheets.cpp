@@ -79,14 +79,20 @@ bool CKartoviaView::OnSheetCommand(int id)
             MXMessageBox("활성화 된 파일이 없습니다.");
             return true;
         }
-        const int nRecords = MXImportHeightCsv(*active, dialog.GetPathName(), error);
+        std::vector<std::string> refused;
+        const int nRecords = MXImportHeightCsv(*active, dialog.GetPathName(), error, &refused);
         if (nRecords < 0) {
             MXMessageBox(error);
             return true;
         }
         MarkStale();
         Invalidate();
-        MXMessageBox(std::to_string(nRecords) + "개의 좌표를 추가하였습니다.");
+        std::string text = std::to_string(nRecords) + "개의 좌표를 추가하였습니다.";
+        if (!refused.empty())
+            text += "\n" + dialog.GetPathName() + "\n좌표가 잘못된 레코드를 읽지 않았습니다.";
+        for (const std::string& each : refused)
+            text += "\n" + each;
+        MXMessageBox(text);
         return true;
     }
     case MX_ID_SHEET_IMPORT: {

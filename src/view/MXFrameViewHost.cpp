@@ -381,8 +381,16 @@ bool CMXFrameViewHost::ShowAttributeSearch(CMXMapFileSet* pMapFileSet, CMXDBEngi
 
 void CMXFrameViewHost::ApplyFrameworkEdits()
 {
-    if (CKartoviaDoc* document = m_frame.GetActiveDocument())
-        MXFWDApplyEditRecords(document->GetUndoManager());
+    CKartoviaDoc* document = m_frame.GetActiveDocument();
+    if (!document)
+        return;
+    // The sync clears the history: the attribute tables take their edits from it first.
+    CMXDBEngineArray& engines = document->GetDBEngines();
+    MXFWDApplyEditRecords(document->GetUndoManager(), [&engines] {
+        for (int i = 0; i < engines.GetSize(); ++i)
+            if (CMXDBEngine* engine = engines.GetAt(i))
+                engine->CatchUpWithEditHistory();
+    });
 }
 
 IMXFWDFeatureInfoView* CMXFrameViewHost::FeatureInfoDialog()

@@ -66,8 +66,8 @@ TEST(WarpingTable, ReadsGroupsOfFourBetweenAnySeparators)
         {"0,0,10,10\n5,5\n", {{0, 0, 10, 10}}},
         // The first of two pairs with one source point counts.
         {"1,2,3,4\n1,2,30,40\n", {{1, 2, 3, 4}}},
-        // A token that is no number counts as 0.
-        {"x,2,3,4", {{0, 2, 3, 4}}},
+        // A pair with a token that is not wholly a number is refused.
+        {"x,2,3,4\n5,6,7,8", {{5, 6, 7, 8}}},
         {"", {}},
     };
     for (const ParseCase& c : cases) {

@@ -13,6 +13,7 @@
 #include "Vector/Data/MXSymbolEntity.h"
 #include "Vector/Data/MXText.h"
 #include "Vector/Data/MXUserStyleLine.h"
+#include "Vector/Engine/MXReadReport.h"
 #include "Vector/Engine/MXReplacingFile.h"
 #include "Vector/Engine/MXSeedEntityBlocks.h"
 
@@ -611,6 +612,36 @@ TEST(SeedFile, CountersOnlyGrow)
     EXPECT_EQ(target.m_nNextEntityId, 0u);
 }
 
+TEST(SeedFile, SaveAndReopenKeepEveryEntityIdWithItsGapsAndTheNextId)
+{
+    // Ids as edits leave them: one deleted, one added after it, the attribute rows keyed
+    // by them in the store beside the file.
+    CMXVectorEngine engine;
+    CMXSystemLayer* layer = AddLayer(engine, *AddGroup(engine, "g"), "a");
+    std::vector<CMXEntity*> points;
+    for (int i = 0; i < 4; ++i) {
+        points.push_back(MakePoint(layer->m_nLayerId, i, i));
+        ASSERT_EQ(engine.AddEntity(points.back()), MX_RESULT_SUCCESS);
+    }
+    ASSERT_EQ(engine.RemoveEntity(points[1]), MX_RESULT_SUCCESS);
+    delete points[1];
+    ASSERT_EQ(engine.AddEntity(MakePoint(layer->m_nLayerId, 9, 9)), MX_RESULT_SUCCESS);
+    const auto ids = [](const CMXVectorEngine& dataSet) {
+        std::vector<std::pair<int, double>> all;
+        for (const CMXUserLayer* group : dataSet.m_mxUserLayerList)
+            for (const CMXSystemLayer* each : group->m_mxSystemLayerList)
+                for (const CMXEntity* entity : each->m_mxEntityList)
+                    all.emplace_back(entity->m_nId, static_cast<const CMXPoint*>(entity)->m_vtPoint.x);
+        return all;
+    };
+    ASSERT_EQ(ids(engine), (std::vector<std::pair<int, double>>{{0, 0}, {2, 2}, {3, 3}, {4, 9}}));
+
+    CMXVectorEngine back;
+    ASSERT_EQ(ReadSeedBytes(back, WriteSeedBytes(engine, MX_SEED_VERSION_CURRENT)), MX_RESULT_SUCCESS);
+    EXPECT_EQ(ids(back), ids(engine));
+    EXPECT_EQ(back.m_nNextEntityId, engine.m_nNextEntityId);
+}
+
 TEST(SeedFile, PlacedSymbolWithoutSymbolAndPolygonWithoutRingsAreDropped)
 {
     CMXVectorEngine engine;
@@ -632,14 +663,19 @@ TEST(SeedFile, PlacedSymbolWithoutSymbolAndPolygonWithoutRingsAreDropped)
     EXPECT_EQ(back.FindSystemLayerById(0)->m_mxMBR.GetRelation(CMXMBR(1.0, 1.0, 1.0, 1.0)), MX_MBR_EQUAL);
 }
 
-TEST(SeedFile, EntitiesAtCoordinatesNoMapCanHoldAreRefused)
+TEST(SeedFile, AnEntityAtACoordinateNoMapCanHoldIsDroppedByItsRecordAndTheRestReads)
 {
+    // A sound point, then the damaged entity, then another sound point.
     const auto withEntity = [](CMXEntity* entity) {
         CMXVectorEngine engine;
         CMXSystemLayer* layer = AddLayer(engine, *AddGroup(engine, "g"), "a");
-        entity->m_nLayerId = layer->m_nLayerId;
-        entity->UpdateMBR();
-        layer->m_mxEntityList.AddTail(entity);
+        for (CMXEntity* each : {static_cast<CMXEntity*>(MakePoint(layer->m_nLayerId, 1, 1)), entity,
+                                static_cast<CMXEntity*>(MakePoint(layer->m_nLayerId, 2, 2))}) {
+            each->m_nLayerId = layer->m_nLayerId;
+            each->m_nId = layer->m_mxEntityList.GetCount() + 10;
+            each->UpdateMBR();
+            layer->m_mxEntityList.AddTail(each);
+        }
         return WriteSeedBytes(engine, MX_SEED_VERSION_CURRENT);
     };
     const auto point = [](double x, double z) {
@@ -664,17 +700,26 @@ TEST(SeedFile, EntitiesAtCoordinatesNoMapCanHoldAreRefused)
     for (const double bad : {kNaN, kInf, -kInf, 2e12, -1e300}) {
         for (const std::string& bytes :
              {withEntity(point(bad, 0.0)), withEntity(point(1.0, bad)), withEntity(line(bad)), withEntity(text(bad))}) {
+            SCOPED_TRACE(bad);
             CMXVectorEngine back;
-            EXPECT_EQ(ReadSeedBytes(back, bytes), MX_RESULT_FAILURE) << bad;
-            EXPECT_EQ(back.GetEntityCount(), 0);
+            CMXReadReportScope scope;
+            ASSERT_EQ(ReadSeedBytes(back, bytes), MX_RESULT_SUCCESS);
+            EXPECT_EQ(back.GetEntityCount(), 2);
+            EXPECT_EQ(back.FindEntityById(11), nullptr);
+            ASSERT_EQ(scope.Report().DroppedAt(), std::vector<std::int64_t>{2});
+            EXPECT_EQ(scope.Report().DroppedWhy()[0],
+                      "개체 ID 11: " + MXDescribeCoordinateFault(MXCheckCoordinate(bad), bad));
+            EXPECT_NE(scope.Report().Summary().find("레코드 2"), std::string::npos);
         }
     }
     // The unset height and coordinates at the limit still read.
     for (const std::string& bytes : {withEntity(point(1e12, -std::numeric_limits<double>::max())),
                                      withEntity(line(-1e12)), withEntity(text(0.0))}) {
         CMXVectorEngine back;
+        CMXReadReportScope scope;
         EXPECT_EQ(ReadSeedBytes(back, bytes), MX_RESULT_SUCCESS);
-        EXPECT_EQ(back.GetEntityCount(), 1);
+        EXPECT_EQ(back.GetEntityCount(), 3);
+        EXPECT_FALSE(scope.Report().IsDamaged());
     }
 }
 
@@ -901,6 +946,7 @@ TEST(SeedFile, SectionReadInBlocksTakesAndRefusesWhatTheRecordReadersDo)
             ++(inBlocks == "failed" ? nFailed : nRead);
         }
     }
-    EXPECT_GT(nFailed, 50);
+    // A coordinate overwritten drops its record only, so fewer damages fail the read.
+    EXPECT_GT(nFailed, 20);
     EXPECT_GT(nRead, 50);
 }

@@ -5,15 +5,19 @@
 #include "DocumentTestSupport.h"
 #include "MXStartup.h"
 #include "Platform/MXPathUtil.h"
+#include "Vector/Data/MXTextStyle.h"
 #include "Vector/Engine/MXFormatHandlers.h"
 #include "app/ChildFrame.h"
 #include "app/KartoviaApp.h"
 #include "app/MXFrameLayout.h"
 #include "app/XTPActiveLayerToolBar.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
 #include <sys/stat.h>
 
 namespace {

@@ -83,6 +83,14 @@ bool IsIdName(const std::string& name)
     return MXSameTextIgnoringCase(name, "ID");
 }
 
+// Whether a record without an attribute row (no values) gets the entity id in its first
+// field: when that field is the table's ID, as every record of the general writer has it.
+// An ID of 0 in a record keyed by the entity would name no entity.
+bool GivesEntityIdToEmptyRow(const CZrmAttributeTable& table, const MXStringArray* values)
+{
+    return (!values || values->empty()) && table.GetFieldCount() > 0 && IsIdName(table.GetField(0)->m_strName);
+}
+
 std::string Extension(const std::string& path)
 {
     const std::size_t dot = path.find_last_of('.');
@@ -696,7 +704,7 @@ void CMXImportExportZRM::AddAttributeRecord(CZrmAttributeTable& table, CMXDBEngi
             key = static_cast<std::int32_t>(number);
     }
     if (ZrmAttributeRecord* record = table.AddRecord(key))
-        FillRecord(*record, table, entity.m_nId, values.get(), 0, false);
+        FillRecord(*record, table, entity.m_nId, values.get(), 0, GivesEntityIdToEmptyRow(table, values.get()));
 }
 
 bool CMXImportExportZRM::BuildMap(CZrmSpatialFile& spatial, CZrmAttributeFile* attributes, MapLayout layout,
@@ -923,7 +931,8 @@ bool CMXImportExportZRM::PrintDeferredTable(CZrmTextFile& file, TableSource& sou
         if (printer.IsReady() &&
             source.engine->GetStoredRecord(source.engineTable, entity.m_nId, layout, stored) >= 0) {
             const std::int32_t key = bKeyFromRow ? printer.KeyFromRow(entity.m_nId, layout, stored) : entity.m_nId;
-            ok = printer.Print(file, key, entity.m_nId, layout, stored, shift, !bKeyFromRow);
+            ok = printer.Print(file, key, entity.m_nId, layout, stored, shift,
+                               !bKeyFromRow || (!stored && GivesEntityIdToEmptyRow(table, nullptr)));
             continue;
         }
         AddAttributeRecord(table, *source.engine, source.engineTable, entity, source.bIdAdded, bKeyFromRow);
@@ -1003,7 +1012,8 @@ bool CMXImportExportZRM::WriteZrbStreaming(const std::string& path, int nDimensi
                     continue;
                 const std::unique_ptr<MXStringArray> values = m_pDBEngine->GetRecordValues(
                     engineTable, entity->m_nId, static_cast<std::int16_t>(table->GetFieldCount()));
-                FillRecord(*record, *table, entity->m_nId, values.get(), 0, false);
+                FillRecord(*record, *table, entity->m_nId, values.get(), 0,
+                           GivesEntityIdToEmptyRow(*table, values.get()));
                 const ZrmResult result = record->Write(stream, table->GetRecordLength());
                 table->RemoveRecordAt(0);
                 if (result != ZrmResult::Done)

@@ -1,7 +1,5 @@
 #include "Vector/Data/MXReadReport.h"
 
-#include <cmath>
-
 namespace {
 
 MXReadReport*& CurrentReport()
@@ -12,16 +10,13 @@ MXReadReport*& CurrentReport()
 
 } // namespace
 
-bool MXIsUsableCoordinate(double value)
-{
-    return std::isfinite(value) && std::fabs(value) <= MX_COORDINATE_LIMIT;
-}
-
-void MXReadReport::NoteDropped(std::int64_t at)
+void MXReadReport::NoteDropped(std::int64_t at, const std::string& why)
 {
     ++m_nDropped;
-    if (m_droppedAt.size() < kKeptPlaces)
+    if (m_droppedAt.size() < kKeptPlaces) {
         m_droppedAt.push_back(at);
+        m_droppedWhy.push_back(why);
+    }
 }
 
 void MXReadReport::NoteStopped(std::int64_t at, const std::string& reason)
@@ -39,9 +34,10 @@ void MXReadReport::Merge(const MXReadReport& other)
     m_unit = other.m_unit;
     m_nRead += other.m_nRead;
     m_nDropped += other.m_nDropped;
-    for (const std::int64_t at : other.m_droppedAt)
-        if (m_droppedAt.size() < kKeptPlaces)
-            m_droppedAt.push_back(at);
+    for (std::size_t i = 0; i < other.m_droppedAt.size() && m_droppedAt.size() < kKeptPlaces; ++i) {
+        m_droppedAt.push_back(other.m_droppedAt[i]);
+        m_droppedWhy.push_back(other.m_droppedWhy[i]);
+    }
     if (other.m_bStopped)
         NoteStopped(other.m_nStoppedAt, other.m_strStopReason);
 }
@@ -56,11 +52,15 @@ std::string MXReadReport::Summary() const
     std::string text;
     if (m_nDropped > 0) {
         text += "손상된 레코드 " + std::to_string(m_nDropped) + "개를 건너뛰었습니다 (";
-        for (std::size_t i = 0; i < m_droppedAt.size(); ++i)
+        std::string reasons;
+        for (std::size_t i = 0; i < m_droppedAt.size(); ++i) {
             text += (i ? ", " : "") + Place(m_droppedAt[i]);
+            if (!m_droppedWhy[i].empty())
+                reasons += "\n" + Place(m_droppedAt[i]) + ": " + m_droppedWhy[i];
+        }
         if (m_nDropped > static_cast<std::int64_t>(m_droppedAt.size()))
             text += ", ...";
-        text += ").";
+        text += ")." + reasons;
     }
     if (m_bStopped) {
         if (!text.empty())

@@ -6,16 +6,11 @@
 //
 // A read that wants the report opens a CMXReadReportScope around it; readers note
 // into MXCurrentReadReport(), which outside any scope is a report nobody reads.
+#include "Vector/Data/MXCoordinateRule.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
-
-// Coordinates beyond this magnitude are damage, not map data: they hide the whole
-// map in the extent and overflow the view's arithmetic.
-constexpr double MX_COORDINATE_LIMIT = 1e12;
-
-// A coordinate a reader may keep: finite and within MX_COORDINATE_LIMIT.
-bool MXIsUsableCoordinate(double value);
 
 class MXReadReport
 {
@@ -29,16 +24,19 @@ public:
 
     void SetUnit(Unit unit) { m_unit = unit; }
     Unit GetUnit() const { return m_unit; }
-    // A record was dropped; `at` is where it began (0: unknown).
-    void NoteDropped(std::int64_t at);
+    // A record was dropped; `at` is where it began (0: unknown), `why` what was wrong
+    // with it (empty: damaged in a way the reader does not name).
+    void NoteDropped(std::int64_t at, const std::string& why = std::string());
     // Reading stopped at `at` before the end of the file, for the reason given.
     void NoteStopped(std::int64_t at, const std::string& reason);
     // Records the reader kept.
     void NoteRead(std::int64_t count = 1) { m_nRead += count; }
 
     std::int64_t DroppedCount() const { return m_nDropped; }
-    // The first places of dropped records (at most kKeptPlaces).
+    // The first places of dropped records (at most kKeptPlaces), and what was wrong with
+    // each (empty where the reader did not say).
     const std::vector<std::int64_t>& DroppedAt() const { return m_droppedAt; }
+    const std::vector<std::string>& DroppedWhy() const { return m_droppedWhy; }
     std::int64_t ReadCount() const { return m_nRead; }
     bool HasStopped() const { return m_bStopped; }
     std::int64_t StoppedAt() const { return m_nStoppedAt; }
@@ -50,7 +48,7 @@ public:
 
     // "줄 12" or "레코드 3": a place of this report's unit.
     std::string Place(std::int64_t at) const;
-    // The warning for a partly read file: how many records were dropped and where,
+    // The warning for a partly read file: how many records were dropped, where and why,
     // and where reading stopped. Empty when nothing is wrong.
     std::string Summary() const;
 
@@ -61,6 +59,7 @@ private:
     std::int64_t m_nDropped = 0;
     std::int64_t m_nRead = 0;
     std::vector<std::int64_t> m_droppedAt;
+    std::vector<std::string> m_droppedWhy;
     bool m_bStopped = false;
     std::int64_t m_nStoppedAt = 0;
     std::string m_strStopReason;

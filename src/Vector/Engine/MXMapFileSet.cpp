@@ -47,15 +47,6 @@ bool SameIgnoringCase(const std::string& a, const std::string& b)
     return true;
 }
 
-bool RecordTouches(const CMXUndoManager& history, short nId)
-{
-    for (const auto* list : {&history.GetUndoList(), &history.GetRedoList()})
-        for (const auto& record : *list)
-            if (record && record->m_nDataSetId == nId)
-                return true;
-    return false;
-}
-
 void ShowReadFailure(const std::string& path)
 {
     MXFrameServices().AddCommandMessage(path + " 파일을 읽는데 실패하였습니다.", MX_COMMAND_ERROR);
@@ -93,8 +84,9 @@ int CMXMapFileSet::RemoveById(short nId)
     for (auto it = m_dataSets.begin(); it != m_dataSets.end(); ++it) {
         if (*it && (*it)->m_nDataSetId == nId) {
             // Records of the data set may hold its entities; they must go before it does.
-            if (m_pUndoManager && RecordTouches(*m_pUndoManager, nId))
-                m_pUndoManager->Clear();
+            // The other data sets' records stay: their edits still wait for their tables.
+            if (m_pUndoManager)
+                m_pUndoManager->ForgetDataSet(nId);
             if (m_itCursor == it)
                 ++m_itCursor;
             delete *it;

@@ -10,7 +10,6 @@
 #include "Vector/Data/MXSystemLayer.h"
 #include "Vector/Data/MXText.h"
 #include "Vector/Data/MXUserLayer.h"
-#include "Vector/Engine/MXUndoManager.h"
 #include "Vector/Engine/MXVectorEngine.h"
 
 #include <cctype>
@@ -66,21 +65,6 @@ void MXCollectTextStyleUsers(const CMXVectorEngine& dataSet, std::int16_t nStyle
     CollectEntities(dataSet, out, [nStyleId](const CMXEntity& entity) {
         return entity.GetType() == MX_ENTITY_TEXT && static_cast<const CMXText&>(entity).m_nTextStyleId == nStyleId;
     });
-}
-
-void MXDeleteEntitiesForGood(CMXVectorEngine& dataSet, CMXUndoManager* pHistory, CMXCursorList& entities)
-{
-    if (entities.GetCount() == 0)
-        return;
-    if (pHistory)
-        pHistory->Clear();
-    for (CMXEntity* entity : entities) {
-        if (!entity)
-            continue;
-        dataSet.RemoveEntity(entity);
-        MXDestroyEntity(entity);
-    }
-    entities.RemoveAll();
 }
 
 void MXSetStrokePattern(CMXLineStyleDash& dash, const MXStrokePattern& values)

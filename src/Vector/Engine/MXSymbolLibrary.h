@@ -1,7 +1,7 @@
 #pragma once
 // What the symbol, text style and user line style dialogs do to a data set, without any
 // window: building a symbol from picked entities, finding the entities that show a symbol
-// or use a text style, deleting entities for good, and reading a stroke pattern.
+// or use a text style, and reading a stroke pattern.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -11,7 +11,6 @@ class CMXCursorList;
 class CMXLineStyleDash;
 class CMXMBR;
 class CMXSymbol;
-class CMXUndoManager;
 class CMXVectorEngine;
 
 // A new symbol made of copies of the entities of types 2 to 9 (points and any other type
@@ -23,11 +22,6 @@ std::unique_ptr<CMXSymbol> MXBuildSymbol(const CMXCursorList& entities, double x
 // found in every layer of every layer group of the data set.
 void MXCollectSymbolUsers(const CMXVectorEngine& dataSet, std::int16_t nSymbolId, CMXCursorList& out);
 void MXCollectTextStyleUsers(const CMXVectorEngine& dataSet, std::int16_t nStyleId, CMXCursorList& out);
-
-// Unlinks the entities from the data set and frees them; the list is emptied. The edit
-// history may point at any of them (as an added entity or as a changed version), so it is
-// cleared first: such a removal cannot be undone, as the operator is told beforehand.
-void MXDeleteEntitiesForGood(CMXVectorEngine& dataSet, CMXUndoManager* pHistory, CMXCursorList& entities);
 
 // The pattern fields of a stroke element, left to right.
 constexpr int MX_STROKE_PATTERN_FIELDS = 10;

@@ -622,12 +622,16 @@ bool ZrmIsWellFormedGeometry(const std::uint8_t* data, std::size_t size, std::si
     return walker.Walk() == size && walker.AllCountsPositive();
 }
 
-bool ZrmHasUsableCoordinates(const std::uint8_t* data, std::size_t size, std::size_t vertexBytes)
+bool ZrmHasUsableCoordinates(const std::uint8_t* data, std::size_t size, std::size_t vertexBytes, double* pBad)
 {
     bool usable = true;
     auto visit = [&](std::size_t at) {
-        for (std::size_t offset = 0; offset < vertexBytes; offset += 8)
-            usable = usable && MXIsUsableCoordinate(ZrmBytes::GetDouble(data + at + offset));
+        for (std::size_t offset = 0; offset < vertexBytes && usable; offset += 8) {
+            const double value = ZrmBytes::GetDouble(data + at + offset);
+            usable = MXIsUsableCoordinate(value);
+            if (!usable && pBad)
+                *pBad = value;
+        }
     };
     CBlockWalker<decltype(visit)>(data, size, vertexBytes, visit).Walk();
     return usable;

@@ -206,8 +206,9 @@ std::size_t ZrmGeometrySize3D(const ZrmGeometry& block);
 // Used on blocks read from files before they are taken in.
 bool ZrmIsWellFormedGeometry(const std::uint8_t* data, std::size_t size, std::size_t vertexBytes);
 // True when every coordinate of a well-formed block is one a reader may keep
-// (finite, within MX_COORDINATE_LIMIT).
-bool ZrmHasUsableCoordinates(const std::uint8_t* data, std::size_t size, std::size_t vertexBytes);
+// (finite, within MX_COORDINATE_LIMIT); otherwise the first that is not goes to pBad.
+bool ZrmHasUsableCoordinates(const std::uint8_t* data, std::size_t size, std::size_t vertexBytes,
+                             double* pBad = nullptr);
 
 // Min and max of x, y (and z in 3D) over the block's vertices; all 0 for a code that
 // is not a kind.

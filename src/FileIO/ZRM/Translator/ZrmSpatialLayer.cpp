@@ -487,8 +487,10 @@ ZrmResult CZrmSpatialLayer::ReadRecords(CZrmBinaryStream& stream, const ZrmEleme
             return result;
         // A record with a coordinate that is not finite or absurdly large is dropped;
         // the records around it are sound.
-        if (!ZrmHasUsableCoordinates(block.data(), block.size(), VERTEX_2D)) {
-            MXCurrentReadReport().NoteDropped(i + 1);
+        double bad = 0;
+        if (!ZrmHasUsableCoordinates(block.data(), block.size(), VERTEX_2D, &bad)) {
+            MXCurrentReadReport().NoteDropped(i + 1, "ID " + std::to_string(ZrmBytes::GetInt32(head + 4)) + ": " +
+                                                         MXDescribeCoordinateFault(MXCheckCoordinate(bad), bad));
             continue;
         }
         ZrmSpatialRecord* record = AddRecord(ZrmBytes::GetInt32(head + 4));

@@ -475,9 +475,10 @@ bool CZrmTextFile::ReadPlainTokenInBuffer(CTokenStream& s, int first)
     return true;
 }
 
-bool CZrmTextFile::ReadNumberToken(int selector, double& value)
+bool CZrmTextFile::ReadNumberToken(int selector, double& value, MXCoordinateFault& fault)
 {
     value = 0;
+    fault = MXCoordinateFault::Empty;
     CTokenStream* stream = Stream(selector);
     if (stream == nullptr || stream->IsWriting())
         return false;
@@ -493,13 +494,16 @@ bool CZrmTextFile::ReadNumberToken(int selector, double& value)
             s.PutBack();
             if (ReadPlainNumberInBuffer(s, value)) {
                 m_pTokenStream = &s;
+                fault = MXCheckCoordinate(value);
                 return true;
             }
         }
     }
     if (!ReadTokenFrom(s))
         return false;
-    value = ZrmParseDouble(s.Token());
+    // Anything but a plain decimal: a number cut short or with letters inside is no
+    // coordinate, though atof would give its leading digits.
+    fault = MXParseCoordinate(s.Token(), value);
     return true;
 }
 
@@ -542,7 +546,7 @@ bool CZrmTextFile::ReadPlainNumberInBuffer(CTokenStream& s, double& value)
     if (p == end || (CLASSES[static_cast<unsigned char>(*p)] & SKIP) == 0 || count == 0 || count > 15)
         return false;
     // The same bytes ReadTokenFrom would take (none of them changes when upper-cased)
-    // and the same value ZrmParseDouble gives for them.
+    // and the same value MXParseCoordinate gives for them.
     const auto length = static_cast<std::size_t>(p - start);
     std::memcpy(s.m_szToken, start, length);
     s.m_szToken[length] = '\0';

@@ -10,6 +10,7 @@
 // limit: what goes beyond it is cut, and the cut is reported to the command window
 // with the file and line.
 #include "FileIO/ZRM/Translator/ZrmTextStream.h"
+#include "Vector/Data/MXCoordinateRule.h"
 
 #include <cstdint>
 #include <span>
@@ -106,10 +107,11 @@ public:
     std::string_view GetToken() const { return m_pTokenStream ? m_pTokenStream->Token() : std::string_view(); }
     // The next ReadToken on that stream gives the same token again.
     void PutBackToken(int selector);
-    // ReadToken, and the token read as ZrmParseDouble reads it, in one step: a plain
-    // decimal is read from the buffer in one pass. The token is the last one read, as
-    // after ReadToken. False (value 0) when the stream ended before a token began.
-    bool ReadNumberToken(int selector, double& value);
+    // ReadToken, and the token read wholly as a coordinate (MXParseCoordinate) in one
+    // step: a plain decimal is read from the buffer in one pass. The token is the last
+    // one read, as after ReadToken; `fault` tells what is wrong with it as a coordinate.
+    // False (value 0) when the stream ended before a token began.
+    bool ReadNumberToken(int selector, double& value, MXCoordinateFault& fault);
 
     bool BeginBlock(std::string_view name, int selector);
     bool EndBlock(int selector);

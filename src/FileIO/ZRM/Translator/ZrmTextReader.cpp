@@ -70,7 +70,7 @@ public:
         m_nUsed = 0;
         m_nVertices = 0;
         m_bounds = ZrmBounds();
-        m_bBadCoordinate = false;
+        m_strBadCoordinate.clear();
         PutInt16(kind);
         bool built = false;
         switch (kind) {
@@ -113,8 +113,9 @@ public:
         return true;
     }
 
-    // The last record was dropped for a coordinate that is not finite or too large.
-    bool HadBadCoordinate() const { return m_bBadCoordinate; }
+    // What was wrong with the coordinate the last record was dropped for; empty when
+    // it was dropped for another reason.
+    const std::string& BadCoordinate() const { return m_strBadCoordinate; }
 
 private:
     // Room for `bytes` more in the block; false when the block would grow too large.
@@ -163,10 +164,11 @@ private:
         double v[3] = {0.0, 0.0, 0.0};
         for (int i = 0; i < m_nCoordinates; ++i) {
             double value = 0;
-            if (!m_file.ReadNumberToken(GRAPHIC, value))
+            MXCoordinateFault fault = MXCoordinateFault::None;
+            if (!m_file.ReadNumberToken(GRAPHIC, value, fault))
                 return false;
-            if (!MXIsUsableCoordinate(value)) {
-                m_bBadCoordinate = true;
+            if (fault != MXCoordinateFault::None) {
+                m_strBadCoordinate = MXDescribeCoordinateFault(fault, m_file.GetToken());
                 return false;
             }
             ZrmBytes::PutDouble(m_block.data() + m_nUsed, value);
@@ -316,7 +318,7 @@ private:
     std::size_t m_nVertices = 0;
     ZrmBounds m_bounds;
     bool m_bKnownDimension = false;
-    bool m_bBadCoordinate = false;
+    std::string m_strBadCoordinate;
     int m_nCoordinates = 2;
     std::vector<std::uint8_t> m_block = std::vector<std::uint8_t>(4096);
     std::size_t m_nUsed = 0;
@@ -326,17 +328,17 @@ private:
 
 // Counts a dropped record; the first few are named in the command window with their
 // line (finding a line costs a pass over the file, so later ones are only counted).
-void NoteDroppedRecord(CZrmTextFile& file, std::int32_t id, bool bBadCoordinate)
+void NoteDroppedRecord(CZrmTextFile& file, std::int32_t id, const std::string& badCoordinate)
 {
     MXReadReport& report = MXCurrentReadReport();
     if (report.DroppedCount() >= static_cast<std::int64_t>(MXReadReport::kKeptPlaces)) {
         report.NoteDropped(0);
         return;
     }
-    report.NoteDropped(file.CurrentLine(GRAPHIC));
-    file.Report(GRAPHIC, "레코드 " + std::to_string(id) +
-                             (bBadCoordinate ? ": 좌표가 숫자가 아니거나 너무 커서 읽지 않았습니다"
-                                             : ": 손상되어 읽지 않았습니다"));
+    const std::string why =
+        "레코드 " + std::to_string(id) + (badCoordinate.empty() ? ": 손상되어 읽지 않았습니다" : ": " + badCoordinate);
+    report.NoteDropped(file.CurrentLine(GRAPHIC), why);
+    file.Report(GRAPHIC, why);
 }
 
 bool ReadGraphicData(CZrmTextFile& file, CZrmSpatialLayer& layer, ZrmLayerTotals& totals)
@@ -352,7 +354,7 @@ bool ReadGraphicData(CZrmTextFile& file, CZrmSpatialLayer& layer, ZrmLayerTotals
             return false;
         file.SetCurrentKind(kind);
         if (!reader.Read(id, kind))
-            NoteDroppedRecord(file, id, reader.HadBadCoordinate());
+            NoteDroppedRecord(file, id, reader.BadCoordinate());
     }
     return true;
 }
