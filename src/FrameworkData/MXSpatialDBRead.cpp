@@ -8,7 +8,7 @@
 #include "Vector/Data/MXPolygon.h"
 #include "Vector/Data/MXSystemLayer.h"
 #include "Vector/Data/MXUserLayer.h"
-#include "Vector/Engine/MXReadReport.h"
+#include "Vector/Data/MXReadReport.h"
 #include "Vector/Engine/MXVectorEngine.h"
 
 #include <algorithm>

@@ -13,7 +13,7 @@
 #include "Vector/Data/MXSymbolEntity.h"
 #include "Vector/Data/MXText.h"
 #include "Vector/Data/MXUserStyleLine.h"
-#include "Vector/Engine/MXReadReport.h"
+#include "Vector/Data/MXReadReport.h"
 #include "Vector/Engine/MXReplacingFile.h"
 #include "Vector/Engine/MXSeedEntityBlocks.h"
 

@@ -1,7 +1,7 @@
 #include "FileIO/CAD/MXDxfReader.h"
 
 #include "Platform/Encoding.h"
-#include "Vector/Engine/MXReadReport.h"
+#include "Vector/Data/MXReadReport.h"
 
 #include <charconv>
 #include <climits>

@@ -4,8 +4,8 @@
 #include "FileIO/DGN/MXDgnPlacement.h"
 #include "Platform/Encoding.h"
 #include "Platform/FrameServices.h"
-#include "Utility/MXAppSettings.h"
-#include "Utility/MXCommonUtil.h"
+#include "Platform/MXAppSettings.h"
+#include "Platform/MXCommonUtil.h"
 #include "Vector/Data/MXArc.h"
 #include "Vector/Data/MXCircle.h"
 #include "Vector/Data/MXEllipse.h"
@@ -18,7 +18,7 @@
 #include "Vector/Data/MXText.h"
 #include "Vector/Data/MXTextStyle.h"
 #include "Vector/Data/MXUserLayer.h"
-#include "Vector/Engine/MXReadReport.h"
+#include "Vector/Data/MXReadReport.h"
 #include "Vector/Engine/MXVectorEngine.h"
 
 #include <cpl_error.h>

@@ -21,7 +21,7 @@
 #include "Vector/Data/MXUserLayer.h"
 #include "Vector/Data/MXVertexList.h"
 #include "Vector/Engine/MXFormatHandlers.h"
-#include "Vector/Engine/MXReadReport.h"
+#include "Vector/Data/MXReadReport.h"
 #include "Vector/Engine/MXVectorEngine.h"
 
 #include <algorithm>

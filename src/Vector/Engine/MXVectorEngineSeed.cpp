@@ -11,7 +11,7 @@
 #include "Vector/Data/MXSymbolEntity.h"
 #include "Vector/Data/MXSystemLayer.h"
 #include "Vector/Data/MXText.h"
-#include "Vector/Engine/MXReadReport.h"
+#include "Vector/Data/MXReadReport.h"
 #include "Vector/Engine/MXSeedEntityBlocks.h"
 
 #include <algorithm>

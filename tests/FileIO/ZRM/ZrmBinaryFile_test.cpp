@@ -1,6 +1,6 @@
 #include "FileIO/ZRM/Translator/ZrmBinaryFile.h"
 #include "Platform/Prompt.h"
-#include "Vector/Engine/MXReadReport.h"
+#include "Vector/Data/MXReadReport.h"
 
 #include <gtest/gtest.h>
 
