@@ -13,6 +13,7 @@
 #include "DialogBar/MXInstallPanes.h"
 #include "FileIO/MXDataCore.h"
 #include "FileIO/SHP/MXShapeFormat.h"
+#include "FrameworkData/MXFWDAttributeReader.h"
 #include "FrameworkData/ui/MXFWDFeatureInfoDlg.h"
 #include "ImageEngine/ui/MXMapBandRenderer.h"
 #include "ImageEngine/ui/MXWarpingDlg.h"
@@ -43,6 +44,8 @@ CMainFrame* FrameOf(const CKartoviaApp& app)
 void MXConnectMainFrame(CKartoviaApp& app)
 {
     MXInstallDataCore();
+    // The join compares framework attributes through the framework client while connected.
+    MXInstallFrameworkAttributeReader();
     // Every map window shows its document through a map view.
     MXInstallMapView();
     MXInstallShapefileHandlers();

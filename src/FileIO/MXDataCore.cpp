@@ -5,7 +5,6 @@
 #include "FileIO/CAD/MXDxfFormatHandlers.h"
 #include "FileIO/DGN/MXDgnFormatHandlers.h"
 #include "FileIO/ZRM/MXZrmFormatHandlers.h"
-#include "FrameworkData/MXFWDAttributeReader.h"
 #include "ImageEngine/MXImgEngine.h"
 #include "Vector/Engine/MXMapImageExport.h"
 
@@ -13,7 +12,6 @@ void MXInstallDataCore()
 {
     MXInstallDataSetStores();
     MXInstallJoinAttributes();
-    MXInstallFrameworkAttributeReader();
     MXInstallZrmFormatHandlers();
     MXInstallDxfFormatHandlers();
     MXInstallDgnFormatHandlers();

@@ -1,8 +1,8 @@
 #include "GeoProcess/MXDelaunay.h"
+#include "GridFixtures.h"
 #include "ImageEngine/SDM.h"
 #include "Vector/Data/MXLine.h"
 #include "Vector/Data/MXPoint.h"
-#include "GridFixtures.h"
 
 #include <gdal.h>
 #include <gtest/gtest.h>

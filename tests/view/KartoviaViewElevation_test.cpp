@@ -87,13 +87,14 @@ TEST(KartoviaViewElevation, TheDEMCommandBuildsTheModelThatPaintingDrawsUnderThe
     EXPECT_EQ(relief.pixel(150, 50), qRgb(255, 255, 255)) << "east of the grid: the white background";
 
     // Legend colours, node by node: the built grid has about one node per contour vertex
-    // (cells of 31.6 m), and the nodes of its second row (37.4 m) fall in the one class.
+    // (cells of 31.6 m), and the nodes of its second row (37.4 m, at y 31.6) fall in the one
+    // class; each node's cell reaches half a cell to either side (y 35 is on that row).
     EXPECT_EQ(host.m_model.m_nRows, 4);
     host.m_legend.Add(CMXLegendItem(35, 40, "", 0x00FF00));
     MXAppSettings().m_nDEMViewType = 1;
     view.MarkStale();
     view.OnDraw();
-    EXPECT_EQ(view.m_dibBack.GetImage().pixel(30, 40), qRgb(0, 255, 0));
+    EXPECT_EQ(view.m_dibBack.GetImage().pixel(30, 65), qRgb(0, 255, 0));
     EXPECT_EQ(view.m_dibBack.GetImage().pixel(30, 95), qRgb(255, 255, 255)); // 50 m: no class
     MXAppSettings().m_nDEMViewType = 0;
 }
