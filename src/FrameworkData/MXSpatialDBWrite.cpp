@@ -427,7 +427,9 @@ bool CMXSpatialDB::InsertClassRow(const std::string& className, int nSetOfUGID, 
     std::vector<std::string> values{std::to_string(nSetOfUGID), ufid};
     for (const auto& [column, value] : columns) {
         const auto spelled = std::find_if(known->second.begin(), known->second.end(),
-                                          [&](const std::string& name) { return lower(name) == lower(column); });
+                                          [&lower, &wanted = column](const std::string& name) {
+                                              return lower(name) == lower(wanted);
+                                          });
         if (spelled == known->second.end())
             return Refuse(className, "no column \"" + column + "\"");
         char* quoted = PQescapeIdentifier(session.Connection(), spelled->c_str(), spelled->size());
