@@ -7,13 +7,21 @@
 // is met exactly).
 #include "GeoProcess/MXDelaunay.h"
 
+#include <array>
 #include <string>
+#include <vector>
 
 class CMXUndoManager;
 class CMXVectorEngine;
 
-// The pairs of the text into the vertex set; returns the number of complete groups.
-int MXParseWarpingTable(const std::string& text, CMXDelaunayVertexSet& vertices);
+// One group of four numbers as the table gives it: source x, source y, target x, target y.
+using MXWarpingPair = std::array<double, 4>;
+
+// The pairs of the text into the vertex set; returns the number of complete groups. A
+// group holding a number that is not finite ("nan", "inf", or one beyond the range of
+// doubles) cannot be triangulated or mapped: it goes into notFinite instead, when given.
+int MXParseWarpingTable(const std::string& text, CMXDelaunayVertexSet& vertices,
+                        std::vector<MXWarpingPair>* pNotFinite = nullptr);
 // Whether the pairs give at least one triangle: three distinct source points that are
 // not all on one straight line.
 bool MXHasWarpingTriangle(const CMXDelaunayVertexSet& vertices);
@@ -23,6 +31,9 @@ enum class MXTableWarpResult
     Done,
     CannotOpen,
     NoTriangle,
+    // A pair is not finite, or the targets of a triangle lie on one line (a triangle
+    // that would fold onto a line has no mapping).
+    BadPairs,
 };
 
 // Reads the table at the path, triangulates it into the mapping and warps the data set

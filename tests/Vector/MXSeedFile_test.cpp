@@ -632,6 +632,39 @@ TEST(SeedFile, PlacedSymbolWithoutSymbolAndPolygonWithoutRingsAreDropped)
     EXPECT_EQ(back.FindSystemLayerById(0)->m_mxMBR.GetRelation(CMXMBR(1.0, 1.0, 1.0, 1.0)), MX_MBR_EQUAL);
 }
 
+// A symbol record that stops at an entity of a type no reader knows keeps the entities
+// before it; the file reads on from that record (here the next symbol, numbered 12).
+TEST(SeedFile, SymbolStoppedByAnUnknownEntityTypeKeepsTheEntitiesBeforeIt)
+{
+    SeedFixture fixture;
+    std::string bytes = WriteGolden(fixture, 3).bytes;
+    CMXRecordWriter well;
+    fixture.symbol.Write(well);
+    CMXSymbol twelve;
+    twelve.m_nSymbolId = 12;
+    twelve.SetName("twelve");
+    twelve.AddEntity(MakePoint(0, 2.0, 2.0));
+    CMXRecordWriter twelveRecord;
+    twelve.Write(twelveRecord);
+    // The section holds two symbols; "well" claims one entity more than it holds.
+    std::string section = std::string("\x01\0\0\0", 4) + well.Bytes();
+    const std::size_t sectionAt = bytes.find(section);
+    ASSERT_NE(sectionAt, std::string::npos);
+    std::string patched = well.Bytes();
+    const std::size_t countAt = patched.size() - (MX_ENTITY_HEADER_SIZE + 24) - 4;
+    ASSERT_EQ(patched[countAt], 1);
+    patched[countAt] = 2;
+    bytes.replace(sectionAt, section.size(), std::string("\x02\0\0\0", 4) + patched + twelveRecord.Bytes());
+
+    CMXVectorEngine engine;
+    ASSERT_EQ(ReadSeedBytes(engine, bytes), MX_RESULT_SUCCESS);
+    ASSERT_NE(engine.FindSymbolById(4), nullptr);
+    EXPECT_EQ(engine.FindSymbolById(4)->m_mxEntityList.GetCount(), 1);
+    ASSERT_NE(engine.FindSymbolById(12), nullptr);
+    EXPECT_EQ(engine.FindSymbolById(12)->m_pszName, "twelve");
+    EXPECT_EQ(engine.GetEntityCount(), 5);
+}
+
 TEST(SeedFile, EntitiesAtCoordinatesNoMapCanHoldAreRefused)
 {
     const auto withEntity = [](CMXEntity* entity) {

@@ -625,11 +625,12 @@ TEST_F(ZrmTextReaderTest, AttributeRowsFillFieldsInOrder)
          Lines({"$RECORD 5", "\"Park\", 12.5, \"n\"", "$RECORD 6 \"Lake\", -3", "<END>"}),
          true,
          {{"Park", "   12.50", "n"}, {"Lake", "   -3.00", ""}}},
-        // Values are cut to their field; a number that does not fit is left blank.
+        // Values are cut to their field, a number to the last digits of its integer part,
+        // and each cut number is reported with its line and field.
         {"too long",
          Lines({"$RECORD 7", "\"Riverside\", 123456.7, \"long note\"", "<END>"}),
          true,
-         {{"Rivers", "", "long"}}},
+         {{"Rivers", "23456.70", "long"}}},
         {"no values", Lines({"$RECORD 8", "", "", "<END>"}), false, {}},
         {"no record keyword", Lines({"\"Park\", 1", "<END>"}), false, {}},
     };
@@ -656,8 +657,8 @@ TEST_F(ZrmTextReaderTest, AttributeRowsFillFieldsInOrder)
         }
         if (std::string(c.name) == "too long") {
             ASSERT_EQ(recorder.Errors().size(), 1u);
-            EXPECT_EQ(recorder.Errors()[0],
-                      Base() + ".zra, line 10: the value \"123456.7\" does not fit the field AREA");
+            EXPECT_EQ(recorder.Errors()[0], Base() + ".zra, line 10: the value \"123456.7\" does not fit the field "
+                                                     "AREA and was cut to \"23456.70\"");
         }
     }
     // A table without fields cannot take a row.
