@@ -349,8 +349,8 @@ std::string ToCp949Characters(std::string_view utf8)
 // The byte a private-use stand-in at the start of the text keeps, or -1.
 int RawByteAt(std::string_view utf8, std::size_t i)
 {
-    // U+EF80..U+EFFF are EF BE 80..BF and EF BF 80..BF in UTF-8.
-    if (i + 2 >= utf8.size() || static_cast<unsigned char>(utf8[i]) != 0xEF)
+    // U+EF80..U+EFFF are EE BE 80..BF and EE BF 80..BF in UTF-8.
+    if (i + 2 >= utf8.size() || static_cast<unsigned char>(utf8[i]) != 0xEE)
         return -1;
     const auto second = static_cast<unsigned char>(utf8[i + 1]);
     const auto third = static_cast<unsigned char>(utf8[i + 2]);
@@ -367,7 +367,7 @@ std::string ToCp949(std::string_view utf8)
         return std::string(utf8);
     std::string out;
     std::size_t start = 0;
-    for (std::size_t i = utf8.find('\xEF'); i != std::string_view::npos; i = utf8.find('\xEF', i + 1)) {
+    for (std::size_t i = utf8.find('\xEE'); i != std::string_view::npos; i = utf8.find('\xEE', i + 1)) {
         const int byte = RawByteAt(utf8, i);
         if (byte < 0)
             continue;

@@ -1,6 +1,7 @@
 #include "EngineTestSupport.h"
 #include "RecordTestUtil.h"
 
+#include "Platform/Encoding.h"
 #include "Vector/Data/MXArc.h"
 #include "Vector/Data/MXCircle.h"
 #include "Vector/Data/MXEllipse.h"
@@ -563,6 +564,37 @@ TEST(SeedFile, WriterProducesTheGoldenBytesOfBothVersions)
         engine.m_bModified = 1;
         EXPECT_EQ(Hex(WriteSeedBytes(engine, static_cast<short>(nSelector))), Hex(golden));
         EXPECT_EQ(engine.m_bModified, 0);
+    }
+}
+
+// Names and texts whose bytes do not convert from the code page are read and saved
+// byte for byte.
+TEST(SeedFile, BytesThatDoNotConvertSurviveAReadAndASave)
+{
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"0x80", "a\x80z"},
+        {"a lead byte without its trail", "\xB0\xA1\xB5"},
+        {"FF FE", "\xFF\xFE"},
+        {"UTF-8 bytes", "\xEA\xB0\x80\xEB\x8F\x84"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SeedFixture fixture;
+        const std::string text = CMXEncoding::FromCp949(c.bytes);
+        fixture.group2.SetName(text.c_str());
+        fixture.river.SetName((text + "1").c_str());
+        fixture.symbol.SetName((text + "2").c_str());
+        fixture.text.SetText((text + "3").c_str());
+        const std::string golden = WriteGolden(fixture, 3).bytes;
+        for (const char* suffix : {"", "1", "2", "3"})
+            EXPECT_NE(golden.find(c.bytes + suffix), std::string::npos) << suffix;
+        CMXVectorEngine engine;
+        ASSERT_EQ(ReadSeedBytes(engine, golden), MX_RESULT_SUCCESS);
+        EXPECT_EQ(Hex(WriteSeedBytes(engine, MX_SEED_VERSION_CURRENT)), Hex(golden));
     }
 }
 
