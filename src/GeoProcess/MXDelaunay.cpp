@@ -979,9 +979,15 @@ void CMXDelaunay::BuildGrid(int nSet, TriangleGrid& grid) const
         // A long thin spread (or one too wide for doubles): widen the cells until the
         // grid has a sensible size.
         const double dWider = std::max(dWidth, dHeight) / std::sqrt(dMaxCells);
-        grid.dCell = std::isfinite(dWider) && dWider > 0.0 ? dWider : DBL_MAX;
-        grid.nColumns = CellCount(dWidth, grid.dCell, dMaxCells);
-        grid.nRows = CellCount(dHeight, grid.dCell, dMaxCells);
+        if (std::isfinite(dWider) && dWider > 0.0) {
+            grid.dCell = dWider;
+            grid.nColumns = CellCount(dWidth, grid.dCell, dMaxCells);
+            grid.nRows = CellCount(dHeight, grid.dCell, dMaxCells);
+        } else {
+            // Corners that are not finite: one cell holds every triangle.
+            grid.dCell = DBL_MAX;
+            grid.nColumns = grid.nRows = 1;
+        }
     }
 
     const auto cellRange = [&grid](double dLow, double dHigh, double dOrigin, int nCount, int& nFirst, int& nLast) {
