@@ -1,8 +1,9 @@
 // The standard-code converter's inputs: the bytes up to the first zero as a code table
 // file, the rest as a DXF drawing and as a ZRM text whose layers the table renames.
-// No pair holds an empty search name or a line end; without pairs a drawing that is
-// taken comes out byte for byte as it went in.
+// No name holds a line end or takes more than the 255 bytes of the file; without pairs
+// a drawing that is taken comes out byte for byte as it went in.
 #include "FuzzFile.h"
+#include "Platform/Encoding.h"
 #include "conversion/MXCodeConvert.h"
 
 #include <cstddef>
@@ -19,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     MXReadCodeTable(table.Path(), pairs);
     for (const MXCodePair& pair : pairs)
         if (pair.strSearch.find('\n') != std::string::npos || pair.strNew.find('\n') != std::string::npos ||
-            pair.strSearch.size() > 255 || pair.strNew.size() > 255)
+            CMXEncoding::Cp949Length(pair.strSearch) > 255 || CMXEncoding::Cp949Length(pair.strNew) > 255)
             __builtin_trap();
     if (pairs.size() > 200)
         pairs.resize(200);
