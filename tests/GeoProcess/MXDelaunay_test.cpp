@@ -737,7 +737,9 @@ TEST(MXDelaunay, TrianglesThatCannotBeFittedAreNamedAndMappingStaysDefined)
         {"one triangle of two folds", {{0, 0, 0, 0}, {10, 0, 10, 0}, {0, 10, 5, 0}, {10, 10, 10, 10}}, 1},
         {"infinite target", {{0, 0, 0, 0}, {10, 0, inf, 0}, {0, 10, 0, 10}}, 1},
         {"target not a number", {{0, 0, 0, 0}, {10, 0, 10, nan}, {0, 10, 0, 10}}, 1},
-        {"very uneven targets", {{0, 0, -1e308, -1e308}, {10, 0, 1e308, 0}, {0, 10, 0, 1e308}, {10, 10, 5, 5}}, 0},
+        // Fits whose numbers overflow: the corners span more than doubles hold.
+        {"very uneven targets", {{0, 0, -1e308, -1e308}, {10, 0, 1e308, 0}, {0, 10, 0, 1e308}, {10, 10, 5, 5}}, 2},
+        {"uneven but fitted", {{0, 0, -1e12, 0}, {10, 0, 1e-9, 0}, {0, 10, 0, 1e12}, {10, 10, 5, 5}}, 0},
     };
     for (const auto& c : cases) {
         CMXDelaunayVertexSet vertices;

@@ -589,6 +589,11 @@ TEST(SeedFile, BytesThatDoNotConvertSurviveAReadAndASave)
         fixture.river.SetName((text + "1").c_str());
         fixture.symbol.SetName((text + "2").c_str());
         fixture.text.SetText((text + "3").c_str());
+        // The rectangles as a reader computes them for the new text.
+        fixture.text.UpdateMBR(&fixture.title);
+        fixture.layer0.m_mxMBR = CMXMBR();
+        for (CMXEntity* entity : fixture.Entities(fixture.layer0))
+            fixture.layer0.m_mxMBR.Union(entity->m_mxMBR);
         const std::string golden = WriteGolden(fixture, 3).bytes;
         for (const char* suffix : {"", "1", "2", "3"})
             EXPECT_NE(golden.find(c.bytes + suffix), std::string::npos) << suffix;

@@ -723,7 +723,7 @@ namespace {
 // Rows read into a table large enough to take its pages from mapped blocks store every
 // field as the way through UTF-8 stores it: plain and Korean text, bytes that are not
 // CP949 or do not come back from UTF-8, a pair cut at the field's end, numbers, missing
-// and refused values. Every byte of every record is compared.
+// and over-wide (cut) values. Every byte of every record is compared.
 TEST_F(ZrmTextReaderTest, AttributeRowsStoreEveryValueAsThroughUtf8)
 {
     const char* const values[] = {"plain",
@@ -793,9 +793,11 @@ TEST_F(ZrmTextReaderTest, AttributeRowsStoreEveryValueAsThroughUtf8)
         std::int32_t offset = 0;
         for (std::int32_t f = 0; f < table->GetFieldCount(); ++f) {
             const ZrmFieldDef& field = *table->GetField(f);
-            if (static_cast<std::size_t>(f) < rows[static_cast<std::size_t>(i)].size() &&
-                !record->SetText(offset, field, CMXEncoding::FromCp949(rows[static_cast<std::size_t>(i)][f])))
-                record->ClearField(offset, field);
+            if (static_cast<std::size_t>(f) < rows[static_cast<std::size_t>(i)].size()) {
+                const std::string text = CMXEncoding::FromCp949(rows[static_cast<std::size_t>(i)][f]);
+                if (!record->SetText(offset, field, text))
+                    record->SetCutStoredText(offset, field, CMXEncoding::ToCp949(text));
+            }
             offset += field.m_nWidth;
         }
         const ZrmAttributeRecord& read = *table->GetRecord(i);
