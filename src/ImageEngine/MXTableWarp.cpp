@@ -42,8 +42,7 @@ std::string PairsText(const std::vector<MXWarpingPair>& pairs)
 
 } // namespace
 
-int MXParseWarpingTable(const std::string& text, CMXDelaunayVertexSet& vertices,
-                        std::vector<MXWarpingPair>* pNotFinite)
+int MXParseWarpingTable(const std::string& text, CMXDelaunayVertexSet& vertices, std::vector<MXWarpingPair>* pNotFinite)
 {
     std::vector<double> numbers;
     std::size_t i = 0;
@@ -133,9 +132,10 @@ MXTableWarpResult MXWarpDataSetByTable(const std::string& path, CMXVectorEngine&
             corners.push_back({triangle.m_arrSource[i].x, triangle.m_arrSource[i].y, triangle.m_arrTarget[i].x,
                                triangle.m_arrTarget[i].y});
         mapping.Clear();
-        message = path + " : 와핑 테이블의 점 " + PairsText(corners) +
-                  "이 이루는 삼각형은 목표점이 한 직선 위에 있거나 너무 멀리 흩어져 있어 변환할 수 없습니다 (이런 삼각형 " +
-                  std::to_string(nUnfitted) + "개). 데이터는 바뀌지 않았습니다.";
+        message =
+            path + " : 와핑 테이블의 점 " + PairsText(corners) +
+            "이 이루는 삼각형은 목표점이 한 직선 위에 있거나 너무 멀리 흩어져 있어 변환할 수 없습니다 (이런 삼각형 " +
+            std::to_string(nUnfitted) + "개). 데이터는 바뀌지 않았습니다.";
         return MXTableWarpResult::BadPairs;
     }
     MXWarpVectorData(

@@ -749,7 +749,8 @@ TEST(MXDelaunay, TrianglesThatCannotBeFittedAreNamedAndMappingStaysDefined)
         delaunay.Triangulate(vertices);
         ASSERT_FALSE(delaunay.GetTriangles().empty()) << c.name;
         EXPECT_EQ(delaunay.GetUnfittedTriangles().size(), c.nUnfitted) << c.name;
-        for (const CMXPoint2D& p : {CMXPoint2D(5, 5), CMXPoint2D(-1e300, 1e300), CMXPoint2D(nan, 0), CMXPoint2D(inf, 3)}) {
+        for (const CMXPoint2D& p :
+             {CMXPoint2D(5, 5), CMXPoint2D(-1e300, 1e300), CMXPoint2D(nan, 0), CMXPoint2D(inf, 3)}) {
             delaunay.MapPoint(p);
             delaunay.MapPointInverse(p);
         }

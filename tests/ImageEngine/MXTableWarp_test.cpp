@@ -133,8 +133,10 @@ TEST_F(TableWarpTest, AnUnusableTableIsReportedAndChangesNothing)
         {Table("0,0,1,1\n10,0,11", "short.txt"), MXTableWarpResult::NoTriangle, ""},
         // The targets of the one triangle on a line: every vertex would have gone to (0, 0).
         {Table("0,0,0,0\n100,0,50,50\n0,100,100,100\n", "fold.txt"), MXTableWarpResult::BadPairs, "(100, 0 → 50, 50)"},
-        {Table("0,0,10,10\n100,0,nan,10\n0,100,10,110\n", "nan.txt"), MXTableWarpResult::BadPairs, "(100, 0 → nan, 10)"},
-        {Table("0,0,10,10\n100,0,110,10\n0,100,10,inf\n", "inf.txt"), MXTableWarpResult::BadPairs, "(0, 100 → 10, inf)"},
+        {Table("0,0,10,10\n100,0,nan,10\n0,100,10,110\n", "nan.txt"), MXTableWarpResult::BadPairs,
+         "(100, 0 → nan, 10)"},
+        {Table("0,0,10,10\n100,0,110,10\n0,100,10,inf\n", "inf.txt"), MXTableWarpResult::BadPairs,
+         "(0, 100 → 10, inf)"},
         {Table("0,0,10,10\n100,0,110,10\n0,100,10,1e999\n", "huge.txt"), MXTableWarpResult::BadPairs, "→ 10, inf)"},
     };
     for (const auto& c : cases) {
