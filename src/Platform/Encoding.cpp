@@ -100,9 +100,10 @@ size_t Cp949SequenceLength(std::string_view rest)
 
 // The characters the converters take one by one, looked up in tables filled once from
 // iconv itself: CP949 is stateless, so a text made only of such characters converts to
-// the concatenation of their conversions, without a call into iconv per string. Any
-// other text (a byte or sequence iconv refuses, a character outside the tables) goes
-// through iconv as before, so every result stays what iconv gives.
+// the concatenation of their conversions, without a call into iconv per string. From
+// CP949 the tables take every text (what they do not hold keeps its bytes as stand-ins);
+// to CP949 any other text (a sequence iconv refuses, a character outside the tables)
+// goes through iconv, so every result stays what iconv gives.
 class CTables
 {
 public:
@@ -110,31 +111,6 @@ public:
     {
         static const CTables tables;
         return tables;
-    }
-
-    // False when the text holds something outside the tables; `out` is then unusable.
-    bool FromCp949(std::string_view cp949, std::string& out) const
-    {
-        if (!m_bUsable)
-            return false;
-        out.clear();
-        out.reserve(cp949.size() + cp949.size() / 2);
-        for (std::size_t i = 0; i < cp949.size();) {
-            const auto lead = static_cast<unsigned char>(cp949[i]);
-            if (lead < 0x80) {
-                out.push_back(static_cast<char>(lead));
-                ++i;
-                continue;
-            }
-            if (lead < 0x81 || lead > 0xFE || i + 1 >= cp949.size())
-                return false;
-            const char16_t code = RoundTripCode(lead, static_cast<unsigned char>(cp949[i + 1]));
-            if (code == 0)
-                return false;
-            AppendUtf8(out, code);
-            i += 2;
-        }
-        return true;
     }
 
     // The character of a pair that converts to it and back to the same pair; 0 otherwise.
@@ -148,11 +124,12 @@ public:
 
     // Every byte kept: ASCII as it is, pairs that round-trip as their character, any
     // other byte as its private-use stand-in. False when the tables are not usable.
-    bool FromCp949KeepingBytes(std::string_view cp949, std::string& out) const
+    bool FromCp949(std::string_view cp949, std::string& out) const
     {
         if (!m_bUsable)
             return false;
         out.clear();
+        out.reserve(cp949.size() + cp949.size() / 2);
         for (std::size_t i = 0; i < cp949.size();) {
             const auto lead = static_cast<unsigned char>(cp949[i]);
             if (lead < 0x80) {
@@ -387,7 +364,7 @@ std::string FromCp949(std::string_view cp949)
     if (IsAscii(cp949))
         return std::string(cp949);
     std::string converted;
-    if (CTables::Get().FromCp949(cp949, converted) || CTables::Get().FromCp949KeepingBytes(cp949, converted))
+    if (CTables::Get().FromCp949(cp949, converted))
         return converted;
     thread_local CConverter converter("UTF-8", "CP949");
     return converter.Convert(cp949, "\xEF\xBF\xBD", Cp949SequenceLength);
