@@ -30,7 +30,7 @@ CMXFrameworkSession& Session()
 class CoordinateText
 {
 public:
-    CoordinateText() : m_nPlaces(MXAppSettings().Setting_DecimalPlace) {}
+    CoordinateText() : m_nPlaces(std::clamp(MXAppSettings().Setting_DecimalPlace, 0, 10)) {}
     // Every digit of the coordinates as they are, for comparing with a stored row.
     static CoordinateText Exact()
     {
@@ -523,8 +523,9 @@ bool CMXSpatialDB::InsertClassRow(const std::string& className, int nSetOfUGID, 
     std::string placeholders = "$1, $2";
     std::vector<std::string> values{std::to_string(nSetOfUGID), ufid};
     for (const auto& [column, value] : columns) {
-        const auto spelled = std::find_if(known->second.begin(), known->second.end(),
-                                          [&](const std::string& name) { return lower(name) == lower(column); });
+        const auto spelled =
+            std::find_if(known->second.begin(), known->second.end(),
+                         [&lower, &wanted = column](const std::string& name) { return lower(name) == lower(wanted); });
         if (spelled == known->second.end())
             return Refuse(className, "no column \"" + column + "\"");
         char* quoted = PQescapeIdentifier(session.Connection(), spelled->c_str(), spelled->size());

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -15,6 +17,28 @@ namespace {
 bool IsSeparator(char c)
 {
     return c == ',' || c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+std::string NumberText(double d)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.10g", d);
+    return text;
+}
+
+// "(x, y → x2, y2)" of each pair, the first few of them.
+std::string PairsText(const std::vector<MXWarpingPair>& pairs)
+{
+    constexpr std::size_t kShown = 5;
+    std::string text;
+    for (std::size_t i = 0; i < pairs.size() && i < kShown; ++i) {
+        const MXWarpingPair& p = pairs[i];
+        text += (i ? ", (" : "(") + NumberText(p[0]) + ", " + NumberText(p[1]) + " → " + NumberText(p[2]) + ", " +
+                NumberText(p[3]) + ")";
+    }
+    if (pairs.size() > kShown)
+        text += " 외 " + std::to_string(pairs.size() - kShown) + "개";
+    return text;
 }
 
 } // namespace
@@ -118,6 +142,21 @@ MXTableWarpResult MXWarpDataSetByTable(const std::string& path, CMXVectorEngine&
     if (mapping.GetTriangles().empty()) {
         message = path + " : 와핑 테이블로 삼각형을 만들 수 없습니다. 데이터는 바뀌지 않았습니다.";
         return MXTableWarpResult::NoTriangle;
+    }
+    if (const std::size_t nUnfitted = mapping.GetUnfittedTriangles().size()) {
+        // Every point of such a triangle would land on one line, or nowhere: name its
+        // corners so that the operator can mend the table.
+        const CMXDelaunayTriangle& triangle = mapping.GetTriangles()[mapping.GetUnfittedTriangles().front()];
+        std::vector<MXWarpingPair> corners;
+        for (std::size_t i = 0; i < triangle.m_arrSource.size() && i < triangle.m_arrTarget.size(); ++i)
+            corners.push_back({triangle.m_arrSource[i].x, triangle.m_arrSource[i].y, triangle.m_arrTarget[i].x,
+                               triangle.m_arrTarget[i].y});
+        mapping.Clear();
+        message =
+            path + " : 와핑 테이블의 점 " + PairsText(corners) +
+            "이 이루는 삼각형은 목표점이 한 직선 위에 있거나 너무 멀리 흩어져 있어 변환할 수 없습니다 (이런 삼각형 " +
+            std::to_string(nUnfitted) + "개). 데이터는 바뀌지 않았습니다.";
+        return MXTableWarpResult::BadPairs;
     }
     MXWarpVectorData(
         dataSet, [&mapping](const CMXPoint2D& p) { return mapping.MapPoint(p); }, pUndoManager, MX_MODE_WARPING);

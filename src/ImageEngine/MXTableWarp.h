@@ -8,11 +8,15 @@
 // is met exactly).
 #include "GeoProcess/MXDelaunay.h"
 
+#include <array>
 #include <string>
 #include <vector>
 
 class CMXUndoManager;
 class CMXVectorEngine;
+
+// One group of four numbers as the table gives it: source x, source y, target x, target y.
+using MXWarpingPair = std::array<double, 4>;
 
 // The pairs of the text into the vertex set; returns the number of complete groups. A
 // refused pair is named in pRefused by its line and what was wrong.
@@ -27,6 +31,9 @@ enum class MXTableWarpResult
     Done,
     CannotOpen,
     NoTriangle,
+    // A pair is not finite, or the targets of a triangle lie on one line (a triangle
+    // that would fold onto a line has no mapping).
+    BadPairs,
 };
 
 // Reads the table at the path, triangulates it into the mapping and warps the data set

@@ -51,12 +51,13 @@ CMXAppSettings& MXAppSettings()
 
 std::string MXCoordinateFormat(int nPlaces)
 {
-    return "%." + std::to_string(nPlaces) + "f";
+    // printf takes no negative precision, and a hand-edited profile may hold any number.
+    return "%." + std::to_string(std::clamp(nPlaces, 0, MX_COORDINATE_FORMAT_PLACES_MAX)) + "f";
 }
 
 void CMXAppSettings::SetDecimalPlace(int nPlaces)
 {
-    Setting_DecimalPlace = std::clamp(nPlaces, MX_DECIMAL_PLACE_MIN, MX_DECIMAL_PLACE_MAX);
+    Setting_DecimalPlace = nPlaces;
     m_strCoordinateFormat = MXCoordinateFormat(Setting_DecimalPlace);
 }
 
@@ -64,13 +65,21 @@ double MXParseSettingReal(const std::string& text)
 {
     const char* last = text.data() + text.size();
     const char* first = SkipBlanks(text.data(), last);
-    if (first != last && *first == '+')
+    bool bNegative = false;
+    if (first != last && (*first == '+' || *first == '-')) {
+        bNegative = *first == '-';
         ++first;
+    }
     double value = 0.0;
-    const auto result = std::from_chars(first, last, value);
+    std::from_chars_result result{first, std::errc::invalid_argument};
+    // Hexadecimal ("0x10") reads as the C library's conversion reads it.
+    if (last - first > 2 && first[0] == '0' && (first[1] == 'x' || first[1] == 'X'))
+        result = std::from_chars(first + 2, last, value, std::chars_format::hex);
+    else if (first != last && *first != '+' && *first != '-')
+        result = std::from_chars(first, last, value);
     if (result.ec != std::errc() || !std::isfinite(value))
         return 0.0;
-    return value;
+    return bNegative ? -value : value;
 }
 
 int MXParseSettingInteger(const std::string& text)

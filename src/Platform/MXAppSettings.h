@@ -46,6 +46,8 @@ std::string FunctionKey(int n);
 
 constexpr int MX_DECIMAL_PLACE_MIN = 0;
 constexpr int MX_DECIMAL_PLACE_MAX = 10;
+// The most decimals a coordinate format prints.
+constexpr int MX_COORDINATE_FORMAT_PLACES_MAX = 20;
 constexpr int MX_FUNCTION_KEY_COUNT = 10;
 
 struct CMXAppSettings
@@ -103,7 +105,9 @@ struct CMXAppSettings
     // Connection state of the framework database client.
     bool m_bFrameworkConnected = false;
 
-    // Sets the decimal places, kept within 0..10, and the coordinate format built from them.
+    // Sets the decimal places as given (the settings page offers 0..10; a profile edited
+    // by hand may hold any number, which the rounding and writers bring within 0..10) and
+    // the coordinate format built from them.
     void SetDecimalPlace(int nPlaces);
 };
 
@@ -114,11 +118,13 @@ CMXAppSettings& MXAppSettings();
 // missing values. Paths, flags, tolerances and the stored function-key names.
 void MXReadAppSettings(CMXAppSettings& settings);
 
-// The printf format of a coordinate with that many decimals ("%.5f" for 5).
+// The printf format of a coordinate with that many decimals ("%.5f" for 5), within 0 to
+// MX_COORDINATE_FORMAT_PLACES_MAX.
 std::string MXCoordinateFormat(int nPlaces);
 
 // Decimal text as the settings are stored: leading blanks skipped, then the longest
-// number; empty or malformed text gives 0 (a point is always the decimal separator).
+// number, decimal or hexadecimal ("0x10" is 16) as the C library reads it; empty,
+// malformed or infinite text gives 0 (a point is always the decimal separator).
 double MXParseSettingReal(const std::string& text);
 int MXParseSettingInteger(const std::string& text);
 // A real as "%f" writes it (six decimals, a point as separator).

@@ -235,7 +235,8 @@ bool MXExportPolygonLabels(const CMXVectorEngine& dataSet, const std::vector<std
     const std::vector<CMXSystemLayer*> polygons = FindLayers(dataSet, polygonLayers);
     const LabelIndex labels(FindLayers(dataSet, textLayers));
     char format[64];
-    std::snprintf(format, sizeof format, "%%.%df, %%.%df\r\n", nDecimals, nDecimals);
+    const int nPlaces = std::clamp(nDecimals, 0, 10);
+    std::snprintf(format, sizeof format, "%%.%df, %%.%df\r\n", nPlaces, nPlaces);
     std::string out;
     for (CMXSystemLayer* layer : polygons) {
         if (layer->m_mxEntityList.GetCount() == 0)

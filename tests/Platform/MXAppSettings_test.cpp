@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <climits>
 #include <gtest/gtest.h>
 
 namespace {
@@ -98,7 +99,7 @@ TEST_F(AppSettingsTest, HandWrittenProfileIsReadIntoEveryValue)
     EXPECT_EQ(s.m_arrFunctionKeyCommand[0], "");
 }
 
-// The text values compare exactly; decimal places are kept within 0..10.
+// The text values compare exactly; decimal places are taken as stored.
 TEST_F(AppSettingsTest, TextFlagsAndDecimalPlacesFollowTheirRules)
 {
     struct Case
@@ -115,11 +116,12 @@ TEST_F(AppSettingsTest, TextFlagsAndDecimalPlacesFollowTheirRules)
         {"DEMViewType", "MX_DEM_LEGEND", &CMXAppSettings::m_nDEMViewType, 1},
         {"DEMViewType", "MX_DEM_legend", &CMXAppSettings::m_nDEMViewType, 0},
         {"DEMViewType", "MX_DEM_3D", &CMXAppSettings::m_nDEMViewType, 0},
+        // Taken as stored, also outside the 0..10 the settings page offers.
         {"Setting_DecimalPlace", "10", &CMXAppSettings::Setting_DecimalPlace, 10},
-        {"Setting_DecimalPlace", "11", &CMXAppSettings::Setting_DecimalPlace, 10},
-        {"Setting_DecimalPlace", "-3", &CMXAppSettings::Setting_DecimalPlace, 0},
+        {"Setting_DecimalPlace", "12", &CMXAppSettings::Setting_DecimalPlace, 12},
+        {"Setting_DecimalPlace", "-1", &CMXAppSettings::Setting_DecimalPlace, -1},
         {"Setting_DecimalPlace", "x", &CMXAppSettings::Setting_DecimalPlace, 0},
-        {"Setting_DecimalPlace", "99999999999999", &CMXAppSettings::Setting_DecimalPlace, 10},
+        {"Setting_DecimalPlace", "99999999999999", &CMXAppSettings::Setting_DecimalPlace, INT_MAX},
         {"AutoSaveInterval", "7", &CMXAppSettings::m_nAutoSaveInterval, 7},
         {"ZoomRate", "50", &CMXAppSettings::m_nZoomRate, 50},
     };
@@ -172,6 +174,12 @@ TEST_F(AppSettingsTest, CoordinateFormatFollowsDecimalPlaces)
     EXPECT_EQ(s.m_strCoordinateFormat, "%.10f");
     s.SetDecimalPlace(0);
     EXPECT_EQ(s.m_strCoordinateFormat, "%.0f");
+    s.SetDecimalPlace(12);
+    EXPECT_EQ(s.m_strCoordinateFormat, "%.12f");
+    // printf has no negative precision: a format that prints whole numbers.
+    s.SetDecimalPlace(-1);
+    EXPECT_EQ(s.Setting_DecimalPlace, -1);
+    EXPECT_EQ(s.m_strCoordinateFormat, "%.0f");
 }
 
 TEST(AppSettingsText, RealsAreWrittenWithSixDecimalsAndReadBack)
@@ -183,6 +191,21 @@ TEST(AppSettingsText, RealsAreWrittenWithSixDecimalsAndReadBack)
     EXPECT_EQ(MXParseSettingReal(""), 0.0);
     EXPECT_EQ(MXParseSettingReal("1e999"), 0.0);
     EXPECT_EQ(MXParseSettingInteger(" +42abc"), 42);
+}
+
+// Stored tolerances read as the C library's decimal conversion reads them.
+TEST(AppSettingsText, RealsReadAsTheCLibraryReadsThem)
+{
+    const struct
+    {
+        const char* text;
+        double value;
+    } cases[] = {
+        {"0x10", 16.0},    {" -0X1.8p1", -3.0}, {"+0x", 0.0}, {"0.05 m", 0.05}, {".5", 0.5},
+        {"-2.5e1", -25.0}, {"+-1", 0.0},        {"--1", 0.0}, {"abc", 0.0},     {"inf", 0.0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MXParseSettingReal(c.text), c.value) << c.text;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "EngineTestSupport.h"
 #include "RecordTestUtil.h"
 
+#include "Platform/Encoding.h"
 #include "Vector/Data/MXArc.h"
 #include "Vector/Data/MXCircle.h"
 #include "Vector/Data/MXEllipse.h"
@@ -567,6 +568,42 @@ TEST(SeedFile, WriterProducesTheGoldenBytesOfBothVersions)
     }
 }
 
+// Names and texts whose bytes do not convert from the code page are read and saved
+// byte for byte.
+TEST(SeedFile, BytesThatDoNotConvertSurviveAReadAndASave)
+{
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"0x80", "a\x80z"},
+        {"a lead byte without its trail", "\xB0\xA1\xB5"},
+        {"FF FE", "\xFF\xFE"},
+        {"UTF-8 bytes", "\xEA\xB0\x80\xEB\x8F\x84"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SeedFixture fixture;
+        const std::string text = CMXEncoding::FromCp949(c.bytes);
+        fixture.group2.SetName(text.c_str());
+        fixture.river.SetName((text + "1").c_str());
+        fixture.symbol.SetName((text + "2").c_str());
+        fixture.text.SetText((text + "3").c_str());
+        // The rectangles as a reader computes them for the new text.
+        fixture.text.UpdateMBR(&fixture.title);
+        fixture.layer0.m_mxMBR = CMXMBR();
+        for (CMXEntity* entity : fixture.Entities(fixture.layer0))
+            fixture.layer0.m_mxMBR.Union(entity->m_mxMBR);
+        const std::string golden = WriteGolden(fixture, 3).bytes;
+        for (const char* suffix : {"", "1", "2", "3"})
+            EXPECT_NE(golden.find(c.bytes + suffix), std::string::npos) << suffix;
+        CMXVectorEngine engine;
+        ASSERT_EQ(ReadSeedBytes(engine, golden), MX_RESULT_SUCCESS);
+        EXPECT_EQ(Hex(WriteSeedBytes(engine, MX_SEED_VERSION_CURRENT)), Hex(golden));
+    }
+}
+
 TEST(SeedFile, OldVersionDropsUserLineTypes)
 {
     SeedFixture fixture;
@@ -661,6 +698,39 @@ TEST(SeedFile, PlacedSymbolWithoutSymbolAndPolygonWithoutRingsAreDropped)
     EXPECT_EQ(back.GetEntityCount(), 1);
     EXPECT_EQ(back.m_nNextEntityId, 1u); // the dropped ids do not count
     EXPECT_EQ(back.FindSystemLayerById(0)->m_mxMBR.GetRelation(CMXMBR(1.0, 1.0, 1.0, 1.0)), MX_MBR_EQUAL);
+}
+
+// A symbol record that stops at an entity of a type no reader knows keeps the entities
+// before it; the file reads on from that record (here the next symbol, numbered 12).
+TEST(SeedFile, SymbolStoppedByAnUnknownEntityTypeKeepsTheEntitiesBeforeIt)
+{
+    SeedFixture fixture;
+    std::string bytes = WriteGolden(fixture, 3).bytes;
+    CMXRecordWriter well;
+    fixture.symbol.Write(well);
+    CMXSymbol twelve;
+    twelve.m_nSymbolId = 12;
+    twelve.SetName("twelve");
+    twelve.AddEntity(MakePoint(0, 2.0, 2.0));
+    CMXRecordWriter twelveRecord;
+    twelve.Write(twelveRecord);
+    // The section holds two symbols; "well" claims one entity more than it holds.
+    std::string section = std::string("\x01\0\0\0", 4) + well.Bytes();
+    const std::size_t sectionAt = bytes.find(section);
+    ASSERT_NE(sectionAt, std::string::npos);
+    std::string patched = well.Bytes();
+    const std::size_t countAt = patched.size() - (MX_ENTITY_HEADER_SIZE + 24) - 4;
+    ASSERT_EQ(patched[countAt], 1);
+    patched[countAt] = 2;
+    bytes.replace(sectionAt, section.size(), std::string("\x02\0\0\0", 4) + patched + twelveRecord.Bytes());
+
+    CMXVectorEngine engine;
+    ASSERT_EQ(ReadSeedBytes(engine, bytes), MX_RESULT_SUCCESS);
+    ASSERT_NE(engine.FindSymbolById(4), nullptr);
+    EXPECT_EQ(engine.FindSymbolById(4)->m_mxEntityList.GetCount(), 1);
+    ASSERT_NE(engine.FindSymbolById(12), nullptr);
+    EXPECT_EQ(engine.FindSymbolById(12)->m_pszName, "twelve");
+    EXPECT_EQ(engine.GetEntityCount(), 5);
 }
 
 TEST(SeedFile, AnEntityAtACoordinateNoMapCanHoldIsDroppedByItsRecordAndTheRestReads)

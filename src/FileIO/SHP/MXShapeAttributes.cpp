@@ -96,7 +96,7 @@ const CMXShape::TableSchema& CMXShape::SchemaOf(const std::string& table)
             const int nSize = m_pDBEngine->GetFieldSize(table, name);
             column.nWidth = nSize > 0 ? std::min(nSize, STRING_WIDTH_MAX) : STRING_WIDTH_UNKNOWN;
         }
-        column.nDecimals = type == "double" ? m_nDecimalPlace : 0;
+        column.nDecimals = type == "double" ? std::clamp(m_nDecimalPlace, 0, 10) : 0;
         column.nDbfIndex = static_cast<int>(schema.columns.size());
         schema.columns.push_back(column);
     }

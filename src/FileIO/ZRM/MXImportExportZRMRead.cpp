@@ -18,6 +18,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <thread>
@@ -27,6 +29,15 @@ namespace {
 
 constexpr int GRAPHIC = ZRM_TEXT_GRAPHIC;
 constexpr int ATTRIBUTE = ZRM_TEXT_ATTRIBUTE;
+
+// A number of the file as a whole number, cut toward zero; one beyond what an int holds
+// is held at the limit, and one that is not a number gives 0.
+int WholeNumber(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    return static_cast<int>(std::clamp(value, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
+}
 // The progress range is 16 bits wide.
 constexpr std::int32_t PROGRESS_LIMIT = 32768;
 constexpr char CONTOUR_LAYER[] = "F001";
@@ -652,9 +663,9 @@ void CMXImportExportZRM::ConvertText(const ZrmSpatialRecord& record, const CZrmS
         text->m_vtInsertion = CMXVertex(v.x, v.y, 0.0);
         text->SetText(ZrmGeometryText2D(block).c_str());
     }
-    text->m_nAngle = static_cast<int>(angle);
+    text->m_nAngle = WholeNumber(angle);
     text->m_crLineColor = color;
-    text->m_nLineWidth = static_cast<int>(size);
+    text->m_nLineWidth = WholeNumber(size);
     text->m_nTextStyleId = textStyle->m_nTextStyleId;
     text->m_byAlignment = AlignmentFromCode(code);
     if (AddConverted(text, record.m_nId, style == nullptr) && text->m_pSystemLayer) {

@@ -149,12 +149,7 @@ bool ZrmAttributeRecord::SetStoredText(std::int32_t offset, const ZrmFieldDef& f
         const std::string_view integer = written.size() <= integerWidth ? written : std::string_view(significant);
         if (integer.size() > integerWidth)
             return false;
-        std::memset(out, ' ', integerWidth - integer.size());
-        std::memcpy(out + integerWidth - integer.size(), integer.data(), integer.size());
-        if (stored.find('-') != std::string::npos && integerWidth > 0 && out[0] != ' ')
-            out[0] = '-';
-        for (std::size_t i = 0; integerWidth + i < width; ++i)
-            out[integerWidth + i] = static_cast<std::uint8_t>(i < fraction.size() ? fraction[i] : '0');
+        WriteImpliedDecimals(out, field, integer, stored, fraction);
         return true;
     }
     if (field.m_nType == ZRM_FIELD_NUMERIC && stored.size() > width)
@@ -164,6 +159,40 @@ bool ZrmAttributeRecord::SetStoredText(std::int32_t offset, const ZrmFieldDef& f
     if (!bBlank)
         std::memset(out + length, 0, width - length);
     return true;
+}
+
+void ZrmAttributeRecord::SetCutStoredText(std::int32_t offset, const ZrmFieldDef& field, std::string_view stored)
+{
+    if (!IsInside(offset, field))
+        return;
+    const auto width = static_cast<std::size_t>(field.m_nWidth);
+    std::uint8_t* out = m_pFields + offset;
+    if (HasImpliedDecimals(field)) {
+        const std::size_t integerWidth = IntegerWidth(field);
+        const std::string_view written = IntegerPart(stored);
+        const std::string_view fraction =
+            written.size() < stored.size() ? std::string_view(stored).substr(written.size() + 1) : std::string_view();
+        const std::string_view integer =
+            written.size() > integerWidth ? written.substr(written.size() - integerWidth) : written;
+        WriteImpliedDecimals(out, field, integer, stored, fraction);
+        return;
+    }
+    const std::size_t length = ZrmCp949CutLength(stored, width);
+    std::memcpy(out, stored.data(), length);
+    std::memset(out + length, 0, width - length);
+}
+
+void ZrmAttributeRecord::WriteImpliedDecimals(std::uint8_t* out, const ZrmFieldDef& field, std::string_view integer,
+                                              std::string_view stored, std::string_view fraction)
+{
+    const auto width = static_cast<std::size_t>(field.m_nWidth);
+    const std::size_t integerWidth = IntegerWidth(field);
+    std::memset(out, ' ', integerWidth - integer.size());
+    std::memcpy(out + integerWidth - integer.size(), integer.data(), integer.size());
+    if (stored.find('-') != std::string::npos && integerWidth > 0 && out[0] != ' ')
+        out[0] = '-';
+    for (std::size_t i = 0; integerWidth + i < width; ++i)
+        out[integerWidth + i] = static_cast<std::uint8_t>(i < fraction.size() ? fraction[i] : '0');
 }
 
 // Numbers print as plain ASCII, which is its own CP949 form: they are stored as printed.

@@ -57,6 +57,11 @@ public:
     // The same with the text already in its stored encoding (CP949). With bBlank the
     // field is known to hold only zero bytes, which then need not be written again.
     bool SetStoredText(std::int32_t offset, const ZrmFieldDef& field, std::string_view stored, bool bBlank = false);
+    // Stores a text (CP949) that SetStoredText refused, cut to the field as the file
+    // format cuts it: a NUMERIC integer part keeps its last digits, any other value its
+    // first bytes. For values that files hold wider than their fields: a cut value keeps
+    // what fits rather than nothing.
+    void SetCutStoredText(std::int32_t offset, const ZrmFieldDef& field, std::string_view stored);
     // Zero bytes over the whole field, as a new record has them.
     void ClearField(std::int32_t offset, const ZrmFieldDef& field);
     // Stores the value through the text made with "%.7f".
@@ -75,6 +80,10 @@ public:
 private:
     friend class CZrmAttributeTable;
     bool IsInside(std::int32_t offset, const ZrmFieldDef& field) const;
+    // The integer part right-aligned in the field's integer bytes (it must fit), a '-' in
+    // front when the text has one, then the fraction padded with '0'.
+    static void WriteImpliedDecimals(std::uint8_t* out, const ZrmFieldDef& field, std::string_view integer,
+                                     std::string_view stored, std::string_view fraction);
 
     // Owned by the table's page that holds the record.
     std::uint8_t* m_pFields = nullptr;

@@ -591,9 +591,14 @@ bool ZrmReadAttributeRow(CZrmTextFile& file, CZrmAttributeTable& table)
         const bool stored = CMXEncoding::RoundTripsCp949(value) ? record->SetStoredText(offset, field, value, true)
                                                                 : record->SetText(offset, field, CUtf8(value));
         if (!stored) {
-            record->ClearField(offset, field);
+            // Kept cut, as the format cuts a value too wide for its field, and said.
+            const std::string cp949 =
+                CMXEncoding::RoundTripsCp949(value) ? std::string(value) : CMXEncoding::ToCp949(CUtf8(value));
+            record->SetCutStoredText(offset, field, cp949);
+            std::string kept;
+            record->GetText(offset, field, kept, field.m_nWidth);
             file.Report(ATTRIBUTE, "the value \"" + CMXEncoding::FromCp949(value) + "\" does not fit the field " +
-                                       field.m_strName);
+                                       field.m_strName + " and was cut to \"" + kept + "\"");
         }
     }
     return true;
