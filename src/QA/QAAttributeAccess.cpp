@@ -3,23 +3,29 @@
 #include "Database/MXDBEngine.h"
 #include "Vector/Data/MXTextCompare.h"
 
-#include <optional>
-
 namespace {
 
-// The catalogue's own spelling of the name: the exact one, else the first that differs
-// only in the case of A-Z.
-std::optional<std::string> CatalogueName(const MXStringArray* names, const std::string& wanted)
+// Position of the catalogue's own spelling of the name: the exact one, else the first
+// that differs only in the case of A-Z; -1 when none.
+int CatalogueIndex(const MXStringArray* names, const std::string& wanted)
 {
     if (!names || !CMXOdbcStore::IsValidName(wanted))
+        return -1;
+    for (std::size_t i = 0; i < names->size(); ++i)
+        if ((*names)[i] == wanted)
+            return static_cast<int>(i);
+    for (std::size_t i = 0; i < names->size(); ++i)
+        if (MXSameTextIgnoringCase((*names)[i], wanted))
+            return static_cast<int>(i);
+    return -1;
+}
+
+std::optional<std::string> CatalogueName(const MXStringArray* names, const std::string& wanted)
+{
+    const int nIndex = CatalogueIndex(names, wanted);
+    if (nIndex < 0)
         return std::nullopt;
-    for (const std::string& name : *names)
-        if (name == wanted)
-            return name;
-    for (const std::string& name : *names)
-        if (MXSameTextIgnoringCase(name, wanted))
-            return name;
-    return std::nullopt;
+    return (*names)[static_cast<std::size_t>(nIndex)];
 }
 
 } // namespace
@@ -37,4 +43,123 @@ QAAttributeRead QAReadAttributeValue(CMXDBEngine& engine, const std::string& tab
     std::int16_t nFound = 0;
     value = engine.GetValueByName(nFound, *storeTable, nEntityId, *storeField);
     return nFound != 0 ? QAAttributeRead::Found : QAAttributeRead::NoRecord;
+}
+
+// ---------------------------------------------------------------- the cache
+
+void CQAAttributeCache::Reset(CMXDBEngine* engine)
+{
+    m_pEngine = engine;
+    m_bTablesRead = false;
+    m_pTableNames.reset();
+    m_tablePositions.clear();
+    m_tables.clear();
+}
+
+CQAAttributeCache::Table* CQAAttributeCache::FindTable(const std::string& wanted)
+{
+    if (!m_pEngine)
+        return nullptr;
+    if (const auto it = m_tablePositions.find(wanted); it != m_tablePositions.end())
+        return it->second < 0 ? nullptr : m_tables[static_cast<std::size_t>(it->second)].get();
+    if (!m_bTablesRead) {
+        m_bTablesRead = true;
+        ++m_nQueries;
+        m_pTableNames = m_pEngine->GetTableNames();
+    }
+    const std::optional<std::string> name = CatalogueName(m_pTableNames.get(), wanted);
+    int nPosition = -1;
+    if (name) {
+        for (std::size_t i = 0; i < m_tables.size() && nPosition < 0; ++i)
+            if (m_tables[i]->name == *name)
+                nPosition = static_cast<int>(i);
+        if (nPosition < 0) {
+            auto table = std::make_unique<Table>();
+            table->name = *name;
+            m_tables.push_back(std::move(table));
+            nPosition = static_cast<int>(m_tables.size()) - 1;
+        }
+    }
+    m_tablePositions.emplace(wanted, nPosition);
+    return nPosition < 0 ? nullptr : m_tables[static_cast<std::size_t>(nPosition)].get();
+}
+
+const CQAAttributeCache::Strings* CQAAttributeCache::Fields(Table& table)
+{
+    if (!table.bFieldsRead) {
+        table.bFieldsRead = true;
+        ++m_nQueries;
+        table.fields = m_pEngine->GetFieldNames(table.name);
+    }
+    return table.fields.get();
+}
+
+int CQAAttributeCache::FieldPosition(Table& table, const std::string& wanted)
+{
+    if (const auto it = table.fieldPositions.find(wanted); it != table.fieldPositions.end())
+        return it->second;
+    const int nPosition = CatalogueIndex(Fields(table), wanted);
+    table.fieldPositions.emplace(wanted, nPosition);
+    return nPosition;
+}
+
+const CQAAttributeCache::Strings* CQAAttributeCache::FieldNames(const std::string& table)
+{
+    Table* found = FindTable(table);
+    return found ? Fields(*found) : nullptr;
+}
+
+QAAttributeRead CQAAttributeCache::Read(const std::string& table, const std::string& field, int nEntityId,
+                                        std::string& value)
+{
+    ++m_nReads;
+    value.clear();
+    Table* found = FindTable(table);
+    if (!found)
+        return QAAttributeRead::NoTable;
+    const int nField = FieldPosition(*found, field);
+    if (nField < 0)
+        return QAAttributeRead::NoField;
+    const std::uint64_t key =
+        (static_cast<std::uint64_t>(static_cast<std::uint32_t>(nEntityId)) << 32) | static_cast<std::uint32_t>(nField);
+    auto it = found->values.find(key);
+    if (it == found->values.end()) {
+        ++m_nQueries;
+        std::int16_t nFound = 0;
+        std::string read = m_pEngine->GetValueByName(nFound, found->name, nEntityId,
+                                                     (*found->fields)[static_cast<std::size_t>(nField)]);
+        it = found->values.emplace(key, nFound != 0 ? std::optional<std::string>(std::move(read)) : std::nullopt).first;
+    }
+    if (!it->second)
+        return QAAttributeRead::NoRecord;
+    value = *it->second;
+    return QAAttributeRead::Found;
+}
+
+std::string CQAAttributeCache::Value(const std::string& table, const std::string& field, int nEntityId)
+{
+    std::string value;
+    Read(table, field, nEntityId, value);
+    return value;
+}
+
+const CQAAttributeCache::Strings* CQAAttributeCache::RecordValues(const std::string& table, int nEntityId)
+{
+    ++m_nReads;
+    Table* found = FindTable(table);
+    if (!found)
+        return nullptr;
+    auto it = found->records.find(nEntityId);
+    if (it == found->records.end()) {
+        const Strings* fields = Fields(*found);
+        std::unique_ptr<Strings> values;
+        if (fields && !fields->empty()) {
+            ++m_nQueries;
+            values = m_pEngine->GetRecordValues(found->name, nEntityId, static_cast<std::int16_t>(fields->size()));
+            if (values && values->empty())
+                values.reset();
+        }
+        it = found->records.emplace(nEntityId, std::move(values)).first;
+    }
+    return it->second.get();
 }
