@@ -23,9 +23,12 @@
 
 namespace {
 
+// Coordinates of duplicates differ by less than this.
+constexpr double kDuplicateTolerance = 0.001;
+
 bool Near(double a, double b)
 {
-    return std::fabs(a - b) < 0.001;
+    return std::fabs(a - b) < kDuplicateTolerance;
 }
 
 bool NearXY(const CMXVertex& a, const CMXVertex& b)
@@ -45,7 +48,7 @@ const CMXVertexList* VerticesOf(const CMXEntity* entity)
 bool SameVertices(const CMXVertexList* a, const CMXVertexList* b)
 {
     const int n = a ? a->m_nCount : 0;
-    if (n != (b ? b->m_nCount : 0))
+    if (n == 0 || n != (b ? b->m_nCount : 0))
         return false;
     bool bForward = true;
     bool bBackward = true;
@@ -150,14 +153,18 @@ void CQA20Main::CheckDuplicatedEntity(const CMXEntity* entity, const CMXSystemLa
         m_pDuplicateIndex = std::make_unique<CQAEntityIndex>(m_duplicateEntities);
         m_pDuplicateLayer = layer;
     }
+    // Rectangles are compared with the tolerance of the coordinates: the rectangles of two
+    // points 0.0009 apart do not meet, yet the points are one.
+    const CMXMBR& box = entity->m_mxMBR;
     std::vector<int> candidates;
-    m_pDuplicateIndex->Query(entity->m_mxMBR, candidates);
+    m_pDuplicateIndex->Query(CMXMBR(box.m_vtMin.x - kDuplicateTolerance, box.m_vtMin.y - kDuplicateTolerance,
+                                    box.m_vtMax.x + kDuplicateTolerance, box.m_vtMax.y + kDuplicateTolerance),
+                             candidates);
     for (int i : candidates) {
         if (i <= nPosition)
             continue;
         const CMXEntity* other = m_pDuplicateIndex->At(i);
-        if (other == entity || other->GetType() != entity->GetType() ||
-            other->m_mxMBR.GetRelation(entity->m_mxMBR) == MX_MBR_DISJOINT)
+        if (other == entity || other->GetType() != entity->GetType())
             continue;
         if (SameGeometry(layer, *entity, *other) && HaveSameAttributes(layer, entity, other, attributes))
             AddError(QA_ERR_ENTITY_DUPLICATED, entity, 0);

@@ -86,10 +86,25 @@ TEST_F(QA20EntityChecksTest, LayerTypesAcceptOnlyTheEntityTypesOfTheirClass)
         std::vector<Kind> accepted;
     };
     const Case cases[] = {
-        {1, {Line}},       {11, {Line}},    {17, {Line}},     {41, {Line}},    {53, {Line}},
-        {4, {Polygon}},    {19, {Polygon}}, {33, {Polygon}},  {52, {Polygon}}, {32, {Line}},
-        {54, {Line}},      {45, {Polygon}}, {48, {Point, Symbol}}, {50, {Point, Symbol}},
-        {55, {Symbol}},    {56, {Polygon}}, {57, {Polygon}},  {0, {}},         {2, {}},
+        {1, {Line}},
+        {11, {Line}},
+        {17, {Line}},
+        {41, {Line}},
+        {53, {Line}},
+        {4, {Polygon}},
+        {19, {Polygon}},
+        {33, {Polygon}},
+        {52, {Polygon}},
+        {32, {Line}},
+        {54, {Line}},
+        {45, {Polygon}},
+        {48, {Point, Symbol}},
+        {50, {Point, Symbol}},
+        {55, {Symbol}},
+        {56, {Polygon}},
+        {57, {Polygon}},
+        {0, {}},
+        {2, {}},
     };
     CMXSystemLayer* layer = m_sheet->Layer("g", "L", -1);
     for (const Case& c : cases) {
@@ -158,11 +173,11 @@ TEST_F(QA20EntityChecksTest, ContourHeightsFitTheIntervalOfTheirKindAndScale)
         std::vector<short> codes;
     };
     const Case cases[] = {
-        {3, "주곡선", "14", {}},       {3, "주곡선", "15", {4}},     {3, "계곡선", "15", {}},
-        {3, "계곡선", "14", {4}},      {3, "주곡선", "14.5", {4}},   {2, "주곡선", "15", {}},
-        {2, "주곡선", "25", {4}},      {2, "계곡선", "50", {}},      {8, "계곡선", "49.999995", {}},
-        {3, "주곡선", "0", {4}},       {3, "계곡선", "2000", {4}},   {3, "주곡선", "", {4}},
-        {3, "보조곡선", "14", {42}},   {3, "간곡선 주곡선", "14", {}},
+        {3, "주곡선", "14", {}},     {3, "주곡선", "15", {4}},       {3, "계곡선", "15", {}},
+        {3, "계곡선", "14", {4}},    {3, "주곡선", "14.5", {4}},     {2, "주곡선", "15", {}},
+        {2, "주곡선", "25", {4}},    {2, "계곡선", "50", {}},        {8, "계곡선", "49.999995", {}},
+        {3, "주곡선", "0", {4}},     {3, "계곡선", "2000", {4}},     {3, "주곡선", "", {4}},
+        {3, "보조곡선", "14", {42}}, {3, "간곡선 주곡선", "14", {}},
     };
     for (const Case& c : cases) {
         CMXLine* line = m_sheet->AddLine(layer, {{0, 0, 0}, {5, 0, 0}}, {{"종류", c.kind}, {"높이", c.height}});
@@ -194,9 +209,14 @@ TEST_F(QA20EntityChecksTest, HeightsAreCheckedByClass)
         std::vector<Found> errors;
     };
     const Case cases[] = {
-        {flatSymbol, 50, {{4, 1, 1}}}, {highSymbol, 50, {}},         {highSymbol, 1, {{43, 2, 2}}},
-        {line, 1, {{43, 1, 0}}},       {line, 32, {}},               {line, 50, {}},
-        {polygon, 33, {{43, 0, 0}, {43, 4, 4}, {43, 0, 0}}},         {flatSymbol, 1, {}},
+        {flatSymbol, 50, {{4, 1, 1}}},
+        {highSymbol, 50, {}},
+        {highSymbol, 1, {{43, 2, 2}}},
+        {line, 1, {{43, 1, 0}}},
+        {line, 32, {}},
+        {line, 50, {}},
+        {polygon, 33, {{43, 0, 0}, {43, 4, 4}, {43, 0, 0}}},
+        {flatSymbol, 1, {}},
     };
     for (const Case& c : cases) {
         m_engine.m_errorList.RemoveAll();
@@ -292,8 +312,10 @@ TEST_F(QA20EntityChecksTest, CrossingPointsAreProperCrossingsAwayFromEndsAndNear
         {"T", line({{-10, 0, 0}, {10, 0, 0}}), line({{0, 0.3, 0}, {0, 10, 0}}), {}},
         {"1.5 degrees", line({{-50, 0, 0}, {50, 0, 0}}), line({{-50, -d15, 0}, {50, d15, 0}}), {}},
         {"2.5 degrees", line({{-50, 0, 0}, {50, 0, 0}}), line({{-50, -d25, 0}, {50, d25, 0}}), {{0, 0, 0}}},
-        {"ring crossed twice", m_sheet->AddPolygon(layer, {CQA20Sheet::Square(0, 0, 10, 10)}),
-         line({{-5, 5, 0}, {15, 5, 0}}), {{10, 5, 0}, {0, 5, 0}}},
+        {"ring crossed twice",
+         m_sheet->AddPolygon(layer, {CQA20Sheet::Square(0, 0, 10, 10)}),
+         line({{-5, 5, 0}, {15, 5, 0}}),
+         {{10, 5, 0}, {0, 5, 0}}},
         {"shared end", line({{0, 0, 0}, {10, 10, 0}}), line({{10, 10, 0}, {20, 0, 0}}), {}},
     };
     for (const Case& c : cases) {
@@ -328,7 +350,8 @@ TEST_F(QA20EntityChecksTest, OverlappingPolygonsAreMarkedWhereTheyCrossOrWhereTh
     m_engine.m_dAreaTol = 0.5;
     CMXSystemLayer* layer = m_sheet->Layer("g", "L", -1);
     CMXPolygon* big = m_sheet->AddPolygon(layer, {CQA20Sheet::Square(0, 0, 10, 10)});
-    CMXPolygon* holed = m_sheet->AddPolygon(layer, {CQA20Sheet::Square(20, 0, 30, 10), CQA20Sheet::Square(22, 2, 28, 8)});
+    CMXPolygon* holed =
+        m_sheet->AddPolygon(layer, {CQA20Sheet::Square(20, 0, 30, 10), CQA20Sheet::Square(22, 2, 28, 8)});
     CMXPolygon* across = m_sheet->AddPolygon(layer, {CQA20Sheet::Square(8, 4, 12, 6)});
     CMXPolygon* inside = m_sheet->AddPolygon(layer, {CQA20Sheet::Square(2, 2, 3, 3)});
     CMXPolygon* inHole = m_sheet->AddPolygon(layer, {CQA20Sheet::Square(23, 3, 24, 4)});

@@ -41,9 +41,9 @@ protected:
 
 bool SameVertices(const std::vector<CMXVertex>& a, const std::vector<CMXVertex>& b)
 {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const CMXVertex& p, const CMXVertex& q) {
-               return MXVertexEqual3D(p, q);
-           });
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(),
+                      [](const CMXVertex& p, const CMXVertex& q) { return MXVertexEqual3D(p, q); });
 }
 
 } // namespace
@@ -54,9 +54,9 @@ TEST_F(QA20FrameTest, FromTheLayerTheCornersComeInOneOrderWhicheverWayTheFrameIs
     const CMXVertex ll(0, 0, 3), lr(1000, 5, 3), ur(1003, 800, 3), ul(2, 795, 3);
     const std::vector<CMXVertex> expected{{0, 0, 0}, {1000, 5, 0}, {1003, 800, 0}, {2, 795, 0}, {0, 0, 0}};
     const std::vector<std::vector<CMXVertex>> drawings{
-        {ll, lr, ur, ul, ll},                         // counter-clockwise from the lower left
-        {ll, ul, ur, lr, ll},                         // clockwise
-        {ur, ul, ll, lr, ur},                         // from the upper right
+        {ll, lr, ur, ul, ll}, // counter-clockwise from the lower left
+        {ll, ul, ur, lr, ll}, // clockwise
+        {ur, ul, ll, lr, ur}, // from the upper right
     };
     for (const auto& drawing : drawings) {
         CQA20Sheet sheet(m_dir / std::to_string(&drawing - drawings.data()), "s");
@@ -95,10 +95,12 @@ TEST_F(QA20FrameTest, FromTheLayerOnlyAClosedLineOfFiveVerticesOrMoreIsAFrame)
         sheet.SetUp(engine, 2);
         m_prompts.Clear();
         EXPECT_EQ(engine.BuildSheetFrameFromLayer(&sheet.DataSet()), c.bFrame) << c.name;
-        EXPECT_EQ(m_prompts.ShownTexts(),
-                  c.bFrame ? std::vector<std::string>{}
-                           : std::vector<std::string>{
-                                 "현재 검수중인 파일에 도곽이 존재하지 않아 현재 파일의 검수를 수행할 수 없습니다.!"})
+        EXPECT_EQ(
+            m_prompts.ShownTexts(),
+            c.bFrame
+                ? std::vector<std::string>{}
+                : std::vector<
+                      std::string>{"현재 검수중인 파일에 도곽이 존재하지 않아 현재 파일의 검수를 수행할 수 없습니다.!"})
             << c.name;
     }
 }
@@ -154,14 +156,14 @@ TEST_F(QA20FrameTest, LineEndsOnOverOrShortOfTheFrame)
         std::vector<short> nodeSides;
     };
     const Case cases[] = {
-        {{500, 0.005, 0}, 0, {0}},        // on the bottom side, inside
-        {{500, -0.005, 0}, 0, {0}},       // on it, just outside
-        {{0, 0.005, 0}, 0, {0, 3}},       // at a corner: both sides
-        {{500, 0.5, 0}, -1, {}},          // short of the frame within the undershoot tolerance
-        {{500, 1.5, 0}, 2, {}},           // well inside
-        {{500, -0.5, 0}, 1, {}},          // over the frame
-        {{500, -5, 0}, 1, {}},            // far over
-        {{-300, 0.002, 0}, 0, {0}},       // beyond the corner but on the side's line
+        {{500, 0.005, 0}, 0, {0}},  // on the bottom side, inside
+        {{500, -0.005, 0}, 0, {0}}, // on it, just outside
+        {{0, 0.005, 0}, 0, {0, 3}}, // at a corner: both sides
+        {{500, 0.5, 0}, -1, {}},    // short of the frame within the undershoot tolerance
+        {{500, 1.5, 0}, 2, {}},     // well inside
+        {{500, -0.5, 0}, 1, {}},    // over the frame
+        {{500, -5, 0}, 1, {}},      // far over
+        {{-300, 0.002, 0}, 0, {0}}, // beyond the corner but on the side's line
     };
     for (const Case& c : cases) {
         m_engine.RemoveAllFrameNodes();

@@ -124,7 +124,9 @@ public:
         for (std::size_t i = 1; i < m_tables[group].size(); ++i) {
             const std::string& field = m_tables[group][i];
             const auto it = values.find(field);
-            row.push_back(it != values.end() ? it->second : field == "UFID" ? "UF" + std::to_string(entity->m_nId) : "");
+            row.push_back(it != values.end() ? it->second
+                          : field == "UFID"  ? "UF" + std::to_string(entity->m_nId)
+                                             : "");
         }
         EXPECT_EQ(m_store.InsertRecord(group, entity->m_nId, row), 1);
         return entity;
