@@ -269,3 +269,93 @@ TEST_F(QA20PassesTest, BridgeNamesOneAcreAndHoles)
                             "TOTAL       3 Found Error",
                         }));
 }
+
+TEST_F(QA20PassesTest, TheWalkChecksLayersByTheirClass)
+{
+    m_sheet->Layer("plain", "NOTLISTED", -1);
+    m_sheet->AddLine(m_sheet->Layer("plain", "NOTLISTED", -1), {{10, 10, 0}, {20, 10, 0}});
+    CMXSystemLayer* skipped = m_sheet->Layer("plain", "SKIP", QA_CLASS_NOT_CHECKED);
+    m_sheet->AddPolygon(skipped, {CQA20Sheet::Square(10, 10, 10.01, 10.01)}, {{"UFID", ""}});
+    CMXSystemLayer* contours = m_sheet->Layer("contours", "C", 32);
+    m_sheet->AddLine(contours, {{100, 100, 0}, {200, 100, 0}});
+    // Marks of an earlier run are not checked.
+    CMXUserLayer* marks = new CMXUserLayer;
+    marks->SetName(QA_ERROR_GROUP_NAME);
+    m_sheet->DataSet().AddUserLayer(marks);
+    auto* old = new CMXSystemLayer;
+    old->m_nUserLayerId = marks->m_nLayerId;
+    old->SetName("QAErr_OverShoot");
+    m_sheet->DataSet().AddSystemLayer(old);
+    auto* mark = new CMXLine;
+    mark->m_mxVertices = ListOf({{1, 1, 0}, {2, 2, 0}});
+    m_sheet->Add(old, mark, {}, false);
+
+    // Open contour ends are errors at 1/5,000 only; a contour class without a CON row is noted.
+    const std::vector<std::string> at5000 = Check(2);
+    std::vector<std::string> codes;
+    for (const std::string& line : at5000)
+        codes.push_back(line.substr(0, line.find("  ")));
+    EXPECT_EQ(codes, (std::vector<std::string>{"Attribute Table에 CON관련 정의가 존재하지 않습니다.", "LAYER MISS",
+                                               "CON BREAK", "CON BREAK", "TOTAL"}));
+    codes.clear();
+    for (const std::string& line : Check(3))
+        codes.push_back(line.substr(0, line.find("  ")));
+    EXPECT_EQ(codes,
+              (std::vector<std::string>{"Attribute Table에 CON관련 정의가 존재하지 않습니다.", "LAYER MISS", "TOTAL"}));
+}
+
+TEST_F(QA20PassesTest, LandInformationModeLeavesOutFrameAreaAndHoleChecks)
+{
+    CMXSystemLayer* blocks = m_sheet->Layer("blocks", "A", 33);
+    // Over the left edge (two corners) and short of it (two), with a hole; and a small one.
+    m_sheet->AddPolygon(blocks, {CQA20Sheet::Square(-5, 100, 0.05, 100.5), CQA20Sheet::Square(-4, 100.1, -3, 100.2)});
+    m_sheet->AddPolygon(blocks, {CQA20Sheet::Square(500, 500, 500.1, 500.1)});
+    MXAppSettings().QA5000Over_Tol = 1;
+    MXAppSettings().QA5000Under_Tol = 1;
+    std::vector<std::string> codes;
+    for (const std::string& line : Check(2))
+        codes.push_back(line.substr(0, line.find("  ")));
+    EXPECT_EQ(codes, std::vector<std::string>{"TOTAL"});
+
+    MXAppSettings().m_nQAOption = 0;
+    codes.clear();
+    for (const std::string& line : Check(2))
+        codes.push_back(line.substr(0, line.find("  ")));
+    EXPECT_EQ(codes, (std::vector<std::string>{"OVER SHOOT", "UNDER SHOOT", "UNDER SHOOT", "OVER SHOOT", "SMALL AREA",
+                                               "HOLE POLYGON", "TOTAL"}));
+}
+
+TEST_F(QA20PassesTest, LinesWithoutVerticesAreReportedOrSkippedNeverRead)
+{
+    m_sheet->Fields("rivers", {"명칭"});
+    CMXSystemLayer* rivers = m_sheet->Layer("rivers", "W", 54);
+    CMXSystemLayer* roads = m_sheet->Layer("roads", "F", 17);
+    CMXSystemLayer* points = m_sheet->Layer("points", "S", 55);
+    auto* empty = new CMXLine;
+    m_sheet->Add(rivers, empty, {{"명칭", "가"}});
+    m_sheet->AddLine(rivers, {{0, 500, 0}, {100, 500, 0}}, {{"명칭", "가"}});
+    m_sheet->AddLine(rivers, {{100, 500, 0}, {200, 500, 0}}, {{"명칭", "나"}});
+    m_sheet->Add(roads, new CMXLine);
+    m_sheet->AddSymbol(points, {100, 500, 0});
+    const std::vector<std::string> lines = Check(3);
+    ASSERT_EQ(lines.size(), 2u);
+    // Where the empty line was met: at the connection point.
+    EXPECT_EQ(lines[0], "LAYER MISS                     6        1((null))    100.0000 500.0000 0.0000");
+}
+
+TEST_F(QA20PassesTest, NamesFromTheTablesReachTheStoreOnlyAsItsOwnNames)
+{
+    m_sheet->Fields("admin", {"구분", "명칭"});
+    const std::string hostile = "admin\"; DROP TABLE \"admin\"; --";
+    m_sheet->AttributeRow(hostile, "구분", QA_ATTRIBUTE_ADMIN, std::vector<std::string>{"x", "시"});
+    m_sheet->AttributeRow("admin", "명칭\" FROM \"admin\"; DELETE FROM \"admin\"; --", QA_ATTRIBUTE_FIX);
+    CMXSystemLayer* layer = m_sheet->Layer("admin", "J", 19);
+    m_sheet->AddPolygon(layer, {CQA20Sheet::Square(100, 100, 200, 200)}, {{"구분", "시"}, {"명칭", "가시"}});
+    std::vector<std::string> codes;
+    for (const std::string& line : Check(2))
+        codes.push_back(line.substr(0, line.find("  ")));
+    // The kind cannot be read (no such table); the FIX field is missing from the table.
+    EXPECT_EQ(codes, (std::vector<std::string>{"ATTRIBUTE FIX", "ADMIN ERROR", "TOTAL"}));
+    EXPECT_EQ(m_sheet->Store().TableExists("admin"), 1);
+    EXPECT_EQ(m_sheet->Store().GetRecordCount("admin"), 1);
+}
