@@ -164,6 +164,11 @@ public:
     void CheckRiverFlow(const QAEntityList& list54, const QAEntityList& list55);
     void CheckRiverConnectPoint(const QAEntityList& list55, const QAEntityList& list54);
 
+    // Attribute reads the passes asked for since the engine was made, and the questions
+    // that went to the stores for them (each read once per record and field).
+    long long GetAttributeReadCount() const { return m_attributes.GetReadCount() + m_nNeighbourReads; }
+    long long GetAttributeQueryCount() const { return m_attributes.GetQueryCount() + m_nNeighbourQueries; }
+
     // ---- State ----
 
     // Nonzero: the batch takes each frame from the checked map's frame layer.
@@ -223,4 +228,6 @@ private:
     std::unique_ptr<CMXDBEngine> m_pOwnedDBEngine;
     CMXVertexList m_vlCrossings;
     bool m_bIntervalMessageShown = false;
+    long long m_nNeighbourReads = 0;
+    long long m_nNeighbourQueries = 0;
 };

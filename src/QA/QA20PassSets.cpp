@@ -290,6 +290,8 @@ void CQA20Main::CheckNeighbourSheets()
         CQAAttributeCache attributes(&engine);
         CollectReferenceFrameNodes(k, reference);
         CheckReferenceFile(k, attributes);
+        m_nNeighbourReads += attributes.GetReadCount();
+        m_nNeighbourQueries += attributes.GetQueryCount();
         engine.Close();
         RemoveReferenceNodes();
     }

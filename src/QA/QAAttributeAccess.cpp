@@ -3,6 +3,10 @@
 #include "Database/MXDBEngine.h"
 #include "Vector/Data/MXTextCompare.h"
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
 namespace {
 
 // Position of the catalogue's own spelling of the name: the exact one, else the first
@@ -26,6 +30,24 @@ std::optional<std::string> CatalogueName(const MXStringArray* names, const std::
     if (nIndex < 0)
         return std::nullopt;
     return (*names)[static_cast<std::size_t>(nIndex)];
+}
+
+// A key stored as text: digits with an optional sign, as a whole number.
+bool ParseWholeNumber(const std::string& text, long long& value)
+{
+    if (text.empty() || text.size() > 18)
+        return false;
+    std::size_t i = text[0] == '-' || text[0] == '+' ? 1 : 0;
+    if (i == text.size())
+        return false;
+    long long n = 0;
+    for (; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return false;
+        n = n * 10 + (text[i] - '0');
+    }
+    value = text[0] == '-' ? -n : n;
+    return true;
 }
 
 } // namespace
@@ -120,6 +142,13 @@ QAAttributeRead CQAAttributeCache::Read(const std::string& table, const std::str
     const int nField = FieldPosition(*found, field);
     if (nField < 0)
         return QAAttributeRead::NoField;
+    if (ScanTable(*found)) {
+        const auto row = found->rows.find(nEntityId);
+        if (row == found->rows.end())
+            return QAAttributeRead::NoRecord;
+        value = CMXOdbcStore::FormatValue(row->second[static_cast<std::size_t>(nField)], false);
+        return QAAttributeRead::Found;
+    }
     const std::uint64_t key =
         (static_cast<std::uint64_t>(static_cast<std::uint32_t>(nEntityId)) << 32) | static_cast<std::uint32_t>(nField);
     auto it = found->values.find(key);
@@ -153,7 +182,13 @@ const CQAAttributeCache::Strings* CQAAttributeCache::RecordValues(const std::str
     if (it == found->records.end()) {
         const Strings* fields = Fields(*found);
         std::unique_ptr<Strings> values;
-        if (fields && !fields->empty()) {
+        if (ScanTable(*found)) {
+            if (const auto row = found->rows.find(nEntityId); row != found->rows.end()) {
+                values = std::make_unique<Strings>();
+                for (const CMXOdbcStore::RowValue& cell : row->second)
+                    values->push_back(CMXOdbcStore::FormatValue(cell, true));
+            }
+        } else if (fields && !fields->empty()) {
             ++m_nQueries;
             values = m_pEngine->GetRecordValues(found->name, nEntityId, static_cast<std::int16_t>(fields->size()));
             if (values && values->empty())
@@ -162,4 +197,44 @@ const CQAAttributeCache::Strings* CQAAttributeCache::RecordValues(const std::str
         it = found->records.emplace(nEntityId, std::move(values)).first;
     }
     return it->second.get();
+}
+
+bool CQAAttributeCache::ScanTable(Table& table)
+{
+    if (table.bScanned)
+        return table.bScanUsable;
+    table.bScanned = true;
+    const Strings* fields = Fields(table);
+    if (m_pEngine->m_nKind != MX_DBKIND_ACCESS || !fields)
+        return false;
+    // The records are those the reads by id find: keyed by the "ID" column, the first of a key.
+    const auto idColumn = std::find_if(fields->begin(), fields->end(),
+                                       [](const std::string& name) { return MXSameTextIgnoringCase(name, "ID"); });
+    if (idColumn == fields->end())
+        return false;
+    const std::size_t nIdColumn = static_cast<std::size_t>(idColumn - fields->begin());
+    bool bFits = true;
+    ++m_nQueries;
+    const bool bRead = m_pEngine->ReadRows(table.name, [&](const std::vector<CMXOdbcStore::RowValue>& row) {
+        if (row.size() != fields->size()) {
+            bFits = false;
+            return;
+        }
+        const CMXOdbcStore::RowValue& key = row[nIdColumn];
+        long long nKey = 0;
+        if (key.m_kind == CMXOdbcStore::RowValue::Long || key.m_kind == CMXOdbcStore::RowValue::Short)
+            nKey = key.m_nInteger;
+        else if (key.m_kind == CMXOdbcStore::RowValue::Double && key.m_dReal == std::floor(key.m_dReal))
+            nKey = static_cast<long long>(key.m_dReal);
+        else if (key.m_kind != CMXOdbcStore::RowValue::Text || !ParseWholeNumber(key.m_strText, nKey))
+            return;
+        if (nKey >= INT_MIN && nKey <= INT_MAX)
+            table.rows.emplace(static_cast<int>(nKey), row);
+    });
+    if (!bRead || !bFits) {
+        table.rows.clear();
+        return false;
+    }
+    table.bScanUsable = true;
+    return true;
 }

@@ -4,6 +4,8 @@
 // the store's own catalogue (exactly, else ignoring the case of A-Z) and only the
 // store's own spelling goes on to the attribute engine, which binds the entity id and
 // quotes the names. No name from a table ever becomes SQL text.
+#include "Database/MXOdbcStore.h"
+
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -29,8 +31,10 @@ QAAttributeRead QAReadAttributeValue(CMXDBEngine& engine, const std::string& tab
 
 // The attribute reads of one check run on one store, each asked of the store once: the
 // catalogue (table and field names), each field value of a record, and each record's
-// values for comparisons. A check run changes no attribute, so nothing goes stale while
-// the reader lives. Without an engine every read finds nothing.
+// values for comparisons. A store reached through ODBC is read a whole table at a time
+// (one query instead of one per record); the values come out as the engine's own reads
+// give them. A check run changes no attribute, so nothing goes stale while the reader
+// lives. Without an engine every read finds nothing.
 class CQAAttributeCache
 {
 public:
@@ -71,11 +75,18 @@ private:
         std::unordered_map<std::uint64_t, std::optional<std::string>> values;
         // Entity id -> record values; null when the record is missing.
         std::unordered_map<int, std::unique_ptr<Strings>> records;
+        // ODBC stores: the table's rows by entity id, read at the first record asked for.
+        bool bScanned = false;
+        bool bScanUsable = false;
+        std::unordered_map<int, std::vector<CMXOdbcStore::RowValue>> rows;
     };
     // The store's table of the wanted name; null when none.
     Table* FindTable(const std::string& wanted);
     int FieldPosition(Table& table, const std::string& wanted);
     const Strings* Fields(Table& table);
+    // Reads the whole table when the store allows it; false when records must be asked
+    // for one by one.
+    bool ScanTable(Table& table);
 
     CMXDBEngine* m_pEngine = nullptr;
     bool m_bTablesRead = false;

@@ -183,6 +183,7 @@ TEST_F(QA20EntityChecksTest, ContourHeightsFitTheIntervalOfTheirKindAndScale)
         CMXLine* line = m_sheet->AddLine(layer, {{0, 0, 0}, {5, 0, 0}}, {{"종류", c.kind}, {"높이", c.height}});
         m_engine.m_nScaleCode = c.nScale;
         m_engine.m_errorList.RemoveAll();
+        m_engine.m_attributes.Reset(&m_sheet->Store()); // a record was added since the last read
         m_engine.QA4ZValueAmbigous(line, row);
         EXPECT_EQ(Codes(m_engine.m_errorList), c.codes) << c.nScale << " " << c.kind << " " << c.height;
     }
@@ -191,6 +192,7 @@ TEST_F(QA20EntityChecksTest, ContourHeightsFitTheIntervalOfTheirKindAndScale)
     bare->m_mxVertices = ListOf({{0, 0, 0}, {1, 0, 0}});
     m_sheet->Add(layer, bare, {}, false);
     m_engine.m_errorList.RemoveAll();
+    m_engine.m_attributes.Reset(&m_sheet->Store()); // a record was added since the last read
     m_engine.QA4ZValueAmbigous(bare, row);
     EXPECT_EQ(Codes(m_engine.m_errorList), std::vector<short>{4});
 }
@@ -267,6 +269,7 @@ TEST_F(QA20EntityChecksTest, FixedAttributesTakeListedValuesOrAnyNonEmptyValue)
     for (const Case& c : cases) {
         CMXLine* road = m_sheet->AddLine(layer, {{0, 0, 0}, {1, 0, 0}}, c.values);
         m_engine.m_errorList.RemoveAll();
+        m_engine.m_attributes.Reset(&m_sheet->Store()); // a record was added since the last read
         m_engine.CheckFixAttributes(road);
         EXPECT_EQ(m_engine.m_errorList.GetCount(), c.nErrors) << c.values.at("포장") << "/" << c.values.at("명칭");
     }
