@@ -22,10 +22,11 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
-#include <unistd.h>
 
 namespace {
+
+// The least a reference entry of a seed file takes (a counted path and a visibility byte).
+constexpr std::size_t kReferenceEntryMin = 4;
 
 constexpr char kNoFrameInTable[] = "검수 Layer에 도곽선에 대한 정보가 없습니다!";
 constexpr char kNoFrameInFile[] = "현재 검수중인 파일에 도곽이 존재하지 않아 현재 파일의 검수를 수행할 수 없습니다.!";
@@ -49,20 +50,6 @@ std::string FileNameOf(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Why the file cannot be opened for reading; empty when it can.
-std::string UnopenableReason(const std::string& path)
-{
-    std::error_code error;
-    const std::filesystem::file_status status = std::filesystem::status(path, error);
-    if (!std::filesystem::exists(status))
-        return "파일이 없습니다.";
-    if (std::filesystem::is_directory(status))
-        return "파일이 아니라 폴더입니다.";
-    if (access(path.c_str(), R_OK) != 0)
-        return "파일을 읽을 권한이 없습니다.";
-    return std::string();
-}
-
 // Why the reader gave the file up, with the place its report names.
 std::string DamageReason(const MXReadReport& report)
 {
@@ -75,10 +62,13 @@ std::string DamageReason(const MXReadReport& report)
 }
 
 // Reads a map file of the command table (seed file or ZRM pair) into the empty data set,
-// with its attribute store when an engine is given. False with the reason otherwise.
-bool LoadMapFile(CMXVectorEngine& dataSet, const std::string& path, CMXDBEngine* engine, std::string& why)
+// with its attribute store when an engine is given. For the checked map, which is saved
+// again, a seed file's references go to *pReferences and its layer priority to the data
+// set through the file set that holds it as its active one. False with the reason otherwise.
+bool LoadMapFile(CMXVectorEngine& dataSet, const std::string& path, CMXDBEngine* engine, std::string& why,
+                 CMXMapFileSet* holder = nullptr, std::vector<QASeedReference>* pReferences = nullptr)
 {
-    why = UnopenableReason(path);
+    why = MXUnreadableFileReason(path, true);
     if (!why.empty())
         return false;
     const std::string extension = MXPathExtension(path);
@@ -89,6 +79,17 @@ bool LoadMapFile(CMXVectorEngine& dataSet, const std::string& path, CMXDBEngine*
         if (reader.Open(path) != MX_RESULT_SUCCESS || dataSet.ReadSeed(reader) != MX_RESULT_SUCCESS) {
             why = DamageReason(scope.Report());
             return false;
+        }
+        std::int32_t nReferences = 0;
+        if (holder && pReferences && reader.ReadInt32(nReferences) && nReferences >= 0 &&
+            reader.HasRoomFor(nReferences, kReferenceEntryMin)) {
+            for (std::int32_t i = 0; i < nReferences; ++i) {
+                QASeedReference reference;
+                if (!reader.ReadCountedString(reference.path) || !reader.ReadByte(reference.byVisible))
+                    break;
+                pReferences->push_back(std::move(reference));
+            }
+            holder->ReadTrailer(reader);
         }
         if (engine) {
             MXStoreLink().SetKindForMapExtension(*engine, extension);
@@ -294,21 +295,24 @@ int CQA20Main::LoadCommandRow(const CQACommandRecord* row)
             m_arrReferenceFlags[static_cast<std::size_t>(k)] = 0;
             continue;
         }
-        auto dataSet = std::make_unique<CMXVectorEngine>();
-        std::unique_ptr<CMXDBEngine> engine;
-        if (k == 0)
-            engine = std::make_unique<CMXDBEngine>();
-        std::string why;
-        if (!LoadMapFile(*dataSet, path, engine.get(), why)) {
-            MXFrameServices().AddCommandMessage(path + ": " + why, MX_COMMAND_ERROR);
-            m_mapFileSet.RemoveAll();
-            return 0;
-        }
         // The set numbers its data sets in order; the neighbours keep their column's number.
+        auto* dataSet = new CMXVectorEngine;
         m_mapFileSet.m_nNextDataSetId = static_cast<short>(k);
-        m_mapFileSet.Add(dataSet.release());
+        m_mapFileSet.Add(dataSet);
+        std::unique_ptr<CMXDBEngine> engine;
         if (k == 0) {
             m_mapFileSet.m_nActiveId = 0;
+            engine = std::make_unique<CMXDBEngine>();
+        }
+        std::string why;
+        if (!LoadMapFile(*dataSet, path, engine.get(), why, k == 0 ? &m_mapFileSet : nullptr,
+                         k == 0 ? &m_keptReferences : nullptr)) {
+            MXFrameServices().AddCommandMessage(path + ": " + why, MX_COMMAND_ERROR);
+            m_mapFileSet.RemoveAll();
+            m_keptReferences.clear();
+            return 0;
+        }
+        if (k == 0) {
             if (!engine->IsOpen())
                 MXFrameServices().AddCommandMessage(path + ": 속성 파일을 열 수 없어 속성 없이 검수합니다.",
                                                     MX_COMMAND_INFO);
@@ -325,6 +329,7 @@ int CQA20Main::LoadCommandRow(const CQACommandRecord* row)
 void CQA20Main::ResetForNextFile(bool bCloseDatabase)
 {
     m_mapFileSet.RemoveAll();
+    m_keptReferences.clear();
     m_errorList.RemoveAll();
     m_attributes.Reset(nullptr);
     if (m_pOwnedDBEngine) {
@@ -354,8 +359,20 @@ int CQA20Main::FinishBatchFile()
         m_arrReferenceFlags[static_cast<std::size_t>(k)] = 0;
     }
     // A ZRM pair is written with its attribute file; a seed file's store is not touched.
-    CMXDBEngine* mapEngine = m_pDBEngine && m_pDBEngine->m_nKind != MX_DBKIND_ACCESS ? m_pDBEngine : nullptr;
+    CMXDBEngine* mapEngine =
+        m_pDBEngine && m_pDBEngine->IsOpen() && m_pDBEngine->m_nKind != MX_DBKIND_ACCESS ? m_pDBEngine : nullptr;
+    // The seed file keeps the references it had: they stand in the set while it is written.
+    std::vector<short> standIns;
+    for (const QASeedReference& reference : m_keptReferences) {
+        auto* standIn = new CMXVectorEngine;
+        standIn->m_pszFilePath = reference.path;
+        standIn->m_bVisible = reference.byVisible;
+        m_mapFileSet.Add(standIn);
+        standIns.push_back(standIn->m_nDataSetId);
+    }
     const int nSaved = m_mapFileSet.SaveActiveWithDatabase(mapEngine, false);
+    for (short nId : standIns)
+        m_mapFileSet.RemoveById(nId);
     if (nSaved != MX_RESULT_SUCCESS)
         MXFrameServices().AddCommandMessage(checked->m_pszFilePath + ": 검수 결과를 지도 파일에 저장하지 못했습니다.",
                                             MX_COMMAND_ERROR);

@@ -20,6 +20,7 @@
 #include "Vector/Data/MXVertexList.h"
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,6 +46,13 @@ public:
     virtual void ReopenDocument(const std::string& path) = 0;
     // The layer panes show the data set's layers again (a run adds error layers).
     virtual void UpdateLayerControls(CMXVectorEngine& dataSet) = 0;
+};
+
+// A reference of a seed file: the path of a map shown beside it and its visibility.
+struct QASeedReference
+{
+    std::string path;
+    std::uint8_t byVisible = 1;
 };
 
 // The entities of one check class, in layer order; the entities are borrowed.
@@ -226,6 +234,8 @@ private:
     std::vector<CMXEntity*> m_duplicateEntities;
     std::unique_ptr<CQAEntityIndex> m_pDuplicateIndex;
     std::unique_ptr<CMXDBEngine> m_pOwnedDBEngine;
+    // The references of the batch sheet's seed file, written back when it is saved.
+    std::vector<QASeedReference> m_keptReferences;
     CMXVertexList m_vlCrossings;
     bool m_bIntervalMessageShown = false;
     long long m_nNeighbourReads = 0;

@@ -123,7 +123,14 @@ protected:
 
 TEST_F(QA20BatchTest, EachSheetWithErrorsGetsItsErrorFileAndMarksCleanAndUnreadableSheetsAreLeftAlone)
 {
-    const std::string a = MakeUnitSheet("a", true);
+    // The first sheet names a map shown beside it and draws its lines under its units.
+    const std::string beside = MakeUnitSheet("beside", false);
+    const std::string a = MakeSheet("a", [&](CQA20Sheet& sheet) {
+        sheet.AddPolygon(sheet.Layer("units", "D", -1), {CQA20Sheet::Square(100, 100, 300, 300)});
+        sheet.AddLine(sheet.Layer("lines", "E", -1), {{200, 200, 0}, {400, 200, 0}});
+        sheet.AddReference(beside);
+        sheet.DataSet().ApplyPriorityNames({"D", "E"});
+    });
     const std::string b = MakeUnitSheet("b", false);
     const std::string c = MakeUnitSheet("c", true);
     const std::string missing = (m_dir / "missing.kvs").string();
@@ -149,6 +156,29 @@ TEST_F(QA20BatchTest, EachSheetWithErrorsGetsItsErrorFileAndMarksCleanAndUnreada
     EXPECT_EQ(QAErrorLines(QAErrorFilePath(a)),
               std::vector<std::string>{"OUTBOUNDARY                    3        2(E)    200.0000 200.0000 0.0000"});
     EXPECT_EQ(GroupsOf(a), (std::vector<std::string>{"frame", "units", "lines", "QA_Error"}));
+    // Saved with its marks, it keeps its references and its layer priority.
+    {
+        CMXVectorEngine dataSet;
+        CMXRecordReader reader;
+        ASSERT_EQ(reader.Open(a), 1);
+        ASSERT_EQ(dataSet.ReadSeed(reader), 1);
+        std::int32_t nReferences = 0;
+        std::string reference;
+        std::uint8_t byVisible = 1;
+        ASSERT_TRUE(reader.ReadInt32(nReferences) && reader.ReadCountedString(reference) && reader.ReadByte(byVisible));
+        EXPECT_EQ(nReferences, 1);
+        EXPECT_EQ(reference, beside);
+        EXPECT_EQ(byVisible, 0);
+    }
+    CMXMapFileSet saved;
+    ASSERT_EQ(saved.OpenSeedWithReferences(a, nullptr, true), 1);
+    std::vector<std::string> order;
+    for (short nLayer : saved.GetActive()->m_mxPriorityList) {
+        const CMXSystemLayer* layer = saved.GetActive()->FindSystemLayerById(nLayer);
+        if (layer->m_pUserLayer->m_pszName != QA_ERROR_GROUP_NAME)
+            order.push_back(layer->m_pszName);
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"D", "E", "H001"}));
     EXPECT_FALSE(Exists(QAErrorFilePath(b)));
     EXPECT_EQ(ReadFile(b), bBytes) << "a clean sheet is not saved";
     // A row whose neighbour cannot be read is not checked.

@@ -359,3 +359,24 @@ TEST_F(QA20PassesTest, NamesFromTheTablesReachTheStoreOnlyAsItsOwnNames)
     EXPECT_EQ(m_sheet->Store().TableExists("admin"), 1);
     EXPECT_EQ(m_sheet->Store().GetRecordCount("admin"), 1);
 }
+
+TEST_F(QA20PassesTest, AnOpenDocumentWithoutItsAttributeStoreIsNotChecked)
+{
+    m_sheet->AddLine(m_sheet->Layer("lines", "L", 3), {{0, 0, 0}, {1, 1, 0}});
+    CQA20Main engine;
+    m_sheet->SetUp(engine, 2);
+    CQA20TestDocument document(m_sheet.get());
+    document.m_bNoDatabase = true;
+    engine.SetDocument(&document);
+    EXPECT_EQ(engine.Run(), 0);
+    EXPECT_EQ(m_prompts.ShownTexts(), std::vector<std::string>{"DataBase가 연결되어 있지 않습니다."});
+    EXPECT_FALSE(std::filesystem::exists(m_sheet->ErrorFilePath()));
+    EXPECT_EQ(m_sheet->DataSet().FindUserLayerByName(QA_ERROR_GROUP_NAME), nullptr);
+
+    // Without any open document nothing is checked and nothing is asked.
+    CQA20TestDocument none;
+    engine.SetDocument(&none);
+    m_prompts.Clear();
+    EXPECT_EQ(engine.Run(), 0);
+    EXPECT_TRUE(m_prompts.Shown().empty());
+}

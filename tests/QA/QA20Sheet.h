@@ -167,6 +167,15 @@ public:
         AddLine(Layer("frame", "H001", QA_CLASS_SHEET_FRAME), Square(x0, y0, x1, y1));
     }
 
+    // A map shown beside this one, named in the map file's references.
+    void AddReference(const std::string& path)
+    {
+        auto* reference = new CMXVectorEngine;
+        reference->m_pszFilePath = path;
+        reference->m_bVisible = 0;
+        m_files.Add(reference);
+    }
+
     // Writes the map file (the store is written as it goes).
     void Save() { ASSERT_EQ(m_files.SaveActive(false), 1) << m_path; }
 
@@ -213,7 +222,7 @@ public:
     explicit CQA20TestDocument(CQA20Sheet* sheet = nullptr) : m_pSheet(sheet) {}
 
     CMXVectorEngine* GetActiveDataSet() override { return m_pSheet ? &m_pSheet->DataSet() : nullptr; }
-    CMXDBEngine* GetActiveDatabase() override { return m_pSheet ? &m_pSheet->Store() : nullptr; }
+    CMXDBEngine* GetActiveDatabase() override { return m_pSheet && !m_bNoDatabase ? &m_pSheet->Store() : nullptr; }
     bool CloseAllDocuments() override
     {
         ++m_nCloses;
@@ -227,6 +236,7 @@ public:
 
     CQA20Sheet* m_pSheet;
     bool m_bRefuseClose = false;
+    bool m_bNoDatabase = false;
     int m_nCloses = 0;
     int m_nLayerUpdates = 0;
     std::vector<std::string> m_reopened;
