@@ -1067,6 +1067,30 @@ bool FetchRows(Statement& st, const std::function<void(const std::vector<CMXOdbc
 
 } // namespace
 
+std::string CMXOdbcStore::FormatValue(const RowValue& value, bool bWholeRecord)
+{
+    Cell cell;
+    cell.m_bNull = false;
+    switch (value.m_kind) {
+    case RowValue::Long:
+    case RowValue::Short:
+        cell.m_kind = Param::Integer;
+        cell.m_integer = value.m_nInteger;
+        break;
+    case RowValue::Double:
+        cell.m_kind = Param::Real;
+        cell.m_real = value.m_dReal;
+        break;
+    case RowValue::Text:
+        cell.m_kind = Param::Text;
+        cell.m_text = value.m_strText;
+        break;
+    default:
+        return std::string();
+    }
+    return Format(cell, bWholeRecord ? Variant::Record : Variant::Single);
+}
+
 bool CMXOdbcStore::ReadRows(const std::string& table, const std::function<void(const std::vector<RowValue>&)>& row)
 {
     if (!IsValidName(table))

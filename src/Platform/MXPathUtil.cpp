@@ -1,6 +1,7 @@
 #include "Platform/MXPathUtil.h"
 
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
 namespace {
@@ -54,6 +55,22 @@ std::string MXFindCompanion(const std::string& path, const std::string& extensio
             return (derivedPath.parent_path() / it->path().filename()).string();
     }
     return derived;
+}
+
+std::string MXUnreadableFileReason(const std::string& path, bool bNeedContent)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::file_status status = fs::status(path, error);
+    if (!fs::exists(status))
+        return "파일이 없습니다.";
+    if (fs::is_directory(status))
+        return "파일이 아니라 폴더입니다.";
+    if (!std::ifstream(path, std::ios::binary).is_open())
+        return "파일을 읽을 권한이 없습니다.";
+    if (bNeedContent && fs::file_size(path, error) == 0 && !error)
+        return "빈 파일(0 바이트)입니다.";
+    return std::string();
 }
 
 bool MXCopyFileReplacing(const std::string& from, const std::string& to)

@@ -15,6 +15,10 @@ std::string MXReplaceExtension(const std::string& path, const std::string& exten
 // case of its letters. The derived name when neither exists.
 std::string MXFindCompanion(const std::string& path, const std::string& extension);
 
+// Why the file cannot be opened for reading ("파일이 없습니다." and the like); empty when it
+// can. An empty file counts as unreadable when bNeedContent is set.
+std::string MXUnreadableFileReason(const std::string& path, bool bNeedContent);
+
 // Copies a file over another through a new file beside the target, renamed over it
 // only when the copy is whole; true at once when both name the same file.
 bool MXCopyFileReplacing(const std::string& from, const std::string& to);

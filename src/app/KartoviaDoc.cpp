@@ -25,19 +25,12 @@
 #include <QString>
 #include <cassert>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 
 namespace {
 
 constexpr char kReadFailure[] = "파일을 읽는데 실패하였습니다.";
 constexpr char kSeedMissing[] = "Seed 파일이 없습니다.\n기본 파일을 생성합니다.";
-
-bool IsReadableFile(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return file.is_open();
-}
 
 bool FileExists(const std::string& path)
 {
@@ -54,23 +47,6 @@ bool IsMapExtension(const std::string& extension)
         if (extension == known)
             return true;
     return false;
-}
-
-// Why the path cannot be opened as a map file; empty when it can be read. An empty
-// file holds no map unless bNeedContent is false (a new map takes only its name).
-std::string UnreadableReason(const std::string& path, bool bNeedContent)
-{
-    std::error_code error;
-    const std::filesystem::file_status status = std::filesystem::status(path, error);
-    if (!std::filesystem::exists(status))
-        return "파일이 없습니다.";
-    if (std::filesystem::is_directory(status))
-        return "파일이 아니라 폴더입니다.";
-    if (!IsReadableFile(path))
-        return "파일을 읽을 권한이 없습니다.";
-    if (bNeedContent && std::filesystem::file_size(path, error) == 0 && !error)
-        return "빈 파일(0 바이트)입니다.";
-    return std::string();
 }
 
 // Why a reader refused a file: where the damage is, as its report tells.
@@ -288,7 +264,7 @@ bool CKartoviaDoc::ReadDocument(const std::string& path, int nOpenMode)
     m_bNewMap = nOpenMode == 1;
     m_bSeedMissing = false;
     m_strOpenWarning.clear();
-    if (const std::string why = UnreadableReason(path, !m_bNewMap); !why.empty()) {
+    if (const std::string why = MXUnreadableFileReason(path, !m_bNewMap); !why.empty()) {
         MXMessageBox(path + "\n" + why, std::string(), MXPromptIcon::Error);
         return false;
     }
