@@ -9,9 +9,9 @@
 // Passes never change the checked map: they only append to the error list. A run the
 // operator cancels (StepProgress answered false) makes no marks and writes no file, so
 // nothing of the cancelled sheet is half written; ClearCancel readies the next run.
-#include "Platform/MXOperationProgress.h"
 #include "QA/QAFrameNode.h"
 #include "QA/QARecords.h"
+#include "Platform/MXOperationProgress.h"
 #include "Vector/Engine/MXMapFileSet.h"
 
 #include <functional>
