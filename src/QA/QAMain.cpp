@@ -6,8 +6,8 @@
 #include "QA/QAErrorCode.h"
 #include "QA/QAErrorFile.h"
 #include "QA/QARecords.h"
+#include "Vector/Data/MXEntityTypes.h"
 #include "Vector/Data/MXLine.h"
-#include "Vector/Data/MXPolygon.h"
 #include "Vector/Data/MXRecordReader.h"
 #include "Vector/Data/MXResultCode.h"
 #include "Vector/Data/MXSystemLayer.h"
@@ -322,8 +322,7 @@ int CQAMain::AddError(short nCode, const CMXEntity* entity, int nVertex, int /*n
 {
     if (!entity || entity->GetType() != MX_ENTITY_POLYGON)
         return CQA20Base::AddError(nCode, entity, nVertex, 0);
-    const auto& polygon = static_cast<const CMXPolygon&>(*entity);
-    const CMXVertexList* outer = polygon.GetRingCount() > 0 ? polygon.GetRing(0) : nullptr;
+    const CMXVertexList* outer = MXEntityOutline(*entity);
     auto record = std::make_unique<CQAErrorRecord>();
     record->m_nCode = nCode;
     record->m_nEntityId = entity->m_nId;

@@ -224,6 +224,8 @@ public:
                             const std::vector<CMXEntity*>& symbols, const std::vector<CMXEntity*>& texts);
     void CheckRoadProperties(const std::vector<CMXEntity*>& roads, const std::vector<CMXEntity*>& texts);
     static bool IsVertexOfList(const CMXVertexList& list, double x, double y);
+    // The indices of a line's ends: none, its one vertex, or its first and last.
+    static std::vector<int> EndsOf(const CMXVertexList& list);
     // Admin texts (class 20: lines and polygons, placed at the centre of their rectangle)
     // inside admin boundaries.
     void CheckAdminTexts(const std::vector<CMXEntity*>& boundaries, const std::vector<CMXEntity*>& texts);
@@ -258,6 +260,9 @@ private:
     // The entity walk of every run: common steps, then the run's own step per entity.
     bool WalkSheet(Lists& lists, EntityStep step);
     void SetTolerances(double dOver, double dUnder, double dAngle, double dDist);
+    // The 1/5,000, 1/1,000 and visual runs after their tolerances: the walk with the
+    // run's step, then the building, building range (visual), contour and edge passes.
+    void CheckFlatSheet(EntityStep step);
     // Per-entity steps of the runs.
     void UndergroundStep(CMXEntity& entity, short nClass, Lists& lists);
     void Sheet5000Step(CMXEntity& entity, short nClass, Lists& lists);

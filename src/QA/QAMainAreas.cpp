@@ -17,18 +17,6 @@ namespace {
 // A building line whose ends lie closer than this is closed.
 constexpr double kClosedBuilding = 0.005;
 
-// The ring of an area: a line's vertices, a polygon's outer ring; null for other types.
-const CMXVertexList* AreaRing(const CMXEntity& entity)
-{
-    if (entity.GetType() == MX_ENTITY_LINE)
-        return &static_cast<const CMXLine&>(entity).m_mxVertices;
-    if (entity.GetType() == MX_ENTITY_POLYGON) {
-        const auto& polygon = static_cast<const CMXPolygon&>(entity);
-        return polygon.GetRingCount() > 0 ? polygon.GetRing(0) : nullptr;
-    }
-    return nullptr;
-}
-
 bool Inside(const CMXVertexList* ring, const CMXVertex& p)
 {
     return ring && MXPointInRing(ring, p.x, p.y) == 1;
@@ -130,7 +118,7 @@ CMXVertexList CQAMain::BuildingRing(const CMXEntity& building) const
             ring = v;
         else
             CloseBuildingRing(line, ring);
-    } else if (const CMXVertexList* outer = AreaRing(building)) {
+    } else if (const CMXVertexList* outer = MXEntityOutline(building)) {
         ring = *outer;
     }
     return ring;
@@ -181,7 +169,7 @@ void CQAMain::CheckBuildRange(const std::vector<CMXEntity*>& buildings, const st
 
 void CQAMain::CheckBuildRangePair(const CMXEntity& building, const CMXLine& line)
 {
-    const CMXVertexList* ring = AreaRing(building);
+    const CMXVertexList* ring = MXEntityOutline(building);
     const CMXVertexList& other = line.m_mxVertices;
     if (!ring)
         return;
@@ -219,13 +207,13 @@ void CQAMain::CheckBlockContents(const std::vector<CMXEntity*>& blocks, const st
     for (const CMXEntity* block : blocks) {
         if (!PollCancel())
             return;
-        const CMXVertexList* ring = AreaRing(*block);
+        const CMXVertexList* ring = MXEntityOutline(*block);
         for (const int i : buildingGrid.Near(block->m_mxMBR)) {
             const CMXEntity& building = *buildingGrid.GetAt(i);
             const int nRelation = block->m_mxMBR.GetRelation(building.m_mxMBR);
             bool bInside = nRelation == MX_MBR_CONTAINS;
             if (!bInside && nRelation == MX_MBR_INTERSECT) {
-                const CMXVertexList* own = AreaRing(building);
+                const CMXVertexList* own = MXEntityOutline(building);
                 bInside = own && own->m_nCount > 0 && Inside(ring, own->m_arrVertex[0]) &&
                           Inside(ring, own->m_arrVertex[own->m_nCount / 2]);
             }
@@ -246,7 +234,7 @@ void CQAMain::CheckBlockContents(const std::vector<CMXEntity*>& blocks, const st
     for (const CMXEntity* area : areas) {
         if (!PollCancel())
             return;
-        const CMXVertexList* ring = AreaRing(*area);
+        const CMXVertexList* ring = MXEntityOutline(*area);
         if (!TakeFirstInside(symbolGrid, symbolTaken, *area, ring))
             AddError(QA_ERR_B_SYMBOL_OUTSIDE, area, 0);
         if (!TakeFirstInside(textGrid, textTaken, *area, ring))
@@ -306,7 +294,7 @@ void CQAMain::CheckAdminTexts(const std::vector<CMXEntity*>& boundaries, const s
     for (const CMXEntity* boundary : boundaries) {
         if (!PollCancel())
             return;
-        TakeFirstInside(textGrid, taken, *boundary, AreaRing(*boundary));
+        TakeFirstInside(textGrid, taken, *boundary, MXEntityOutline(*boundary));
     }
     for (std::size_t i = 0; i < texts.size(); ++i)
         if (!taken[i])

@@ -67,6 +67,15 @@ CMXMBR SegmentBox(const CMXVertex& a, const CMXVertex& b)
 
 } // namespace
 
+std::vector<int> CQAMain::EndsOf(const CMXVertexList& list)
+{
+    if (list.m_nCount < 1)
+        return {};
+    if (list.m_nCount == 1)
+        return {0};
+    return {0, list.m_nCount - 1};
+}
+
 void CQAMain::CheckPipeConnection(const std::vector<CMXEntity*>& symbols, const std::vector<CMXLine*>& pipes)
 {
     const CQAEntityGrid symbolGrid(symbols);
@@ -77,9 +86,7 @@ void CQAMain::CheckPipeConnection(const std::vector<CMXEntity*>& symbols, const 
         const short nSkipClass =
             m_pSkipLayers && pipe->m_pSystemLayer ? m_pSkipLayers->GetCodeByName(pipe->m_pSystemLayer->m_pszName) : 0;
         const CMXVertexList& list = pipe->m_mxVertices;
-        if (list.m_nCount < 1)
-            continue;
-        for (const int nEnd : {0, list.m_nCount - 1}) {
+        for (const int nEnd : EndsOf(list)) {
             const CMXVertex& end = list.m_arrVertex[nEnd];
             bool bConnected = IsFrameNode(end) || SymbolAt(symbolGrid, end) >= 0;
             // A pipe of a skip layer may end on any vertex of a pipe whose box holds or overlaps its own.
@@ -94,8 +101,6 @@ void CQAMain::CheckPipeConnection(const std::vector<CMXEntity*>& symbols, const 
                 }
             if (!bConnected)
                 AddError(QA_ERR_PIPE_CON_MISS, pipe, nEnd);
-            if (list.m_nCount == 1)
-                break;
         }
     }
 }
@@ -109,9 +114,7 @@ void CQAMain::CheckElectronicConnection(const std::vector<CMXEntity*>& symbols, 
         if (!PollCancel())
             return;
         const CMXVertexList& list = cable->m_mxVertices;
-        if (list.m_nCount < 1)
-            continue;
-        for (const int nEnd : {0, list.m_nCount - 1}) {
+        for (const int nEnd : EndsOf(list)) {
             const CMXVertex& end = list.m_arrVertex[nEnd];
             bool bConnected = IsFrameNode(end);
             if (!bConnected) {
@@ -130,8 +133,6 @@ void CQAMain::CheckElectronicConnection(const std::vector<CMXEntity*>& symbols, 
                 }
             if (!bConnected)
                 AddError(QA_ERR_PIPE_CON_MISS, cable, nEnd);
-            if (list.m_nCount == 1)
-                break;
         }
     }
     // Symbols of class B must be reached by a cable; facility symbols (Q) need not be.
@@ -202,9 +203,7 @@ void CQAMain::CheckPipeLineConnection(const std::vector<CMXLine*>& pipes,
         // Pipes of class K meet other pipes only at their ends, the others anywhere.
         const bool bEndsOnly = ClassOf(*pipe) == QA_LM_K;
         const CMXVertexList& list = pipe->m_mxVertices;
-        if (list.m_nCount < 1)
-            continue;
-        for (const int nEnd : {0, list.m_nCount - 1}) {
+        for (const int nEnd : EndsOf(list)) {
             const CMXVertex& end = list.m_arrVertex[nEnd];
             bool bConnected =
                 IsFrameNode(end) || SymbolAt(facilityGrid, end) >= 0 || SymbolAt(lineSymbolGrid, end) >= 0;
@@ -224,8 +223,6 @@ void CQAMain::CheckPipeLineConnection(const std::vector<CMXLine*>& pipes,
                 }
             if (!bConnected)
                 AddError(QA_ERR_PIPE_CON_MISS, pipe, nEnd);
-            if (list.m_nCount == 1)
-                break;
         }
     }
 

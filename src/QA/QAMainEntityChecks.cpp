@@ -66,12 +66,6 @@ bool SameVerticesEitherWay(const CMXVertexList* a, const CMXVertexList* b)
     return true;
 }
 
-const CMXVertexList* OuterRing(const CMXEntity& entity)
-{
-    const auto& polygon = static_cast<const CMXPolygon&>(entity);
-    return polygon.GetRingCount() > 0 ? polygon.GetRing(0) : nullptr;
-}
-
 struct Style
 {
     std::uint32_t crColor;
@@ -97,7 +91,7 @@ bool SameGeometry(const CMXEntity& e, const CMXEntity& f)
         return SameVerticesEitherWay(&static_cast<const CMXLine&>(e).m_mxVertices,
                                      &static_cast<const CMXLine&>(f).m_mxVertices);
     case MX_ENTITY_POLYGON:
-        return SameVerticesEitherWay(OuterRing(e), OuterRing(f));
+        return SameVerticesEitherWay(MXEntityOutline(e), MXEntityOutline(f));
     case MX_ENTITY_SYMBOL: {
         const auto& a = static_cast<const CMXSymbolEntity&>(e);
         const auto& b = static_cast<const CMXSymbolEntity&>(f);
@@ -212,7 +206,7 @@ void CQAMain::CheckZValue(const CMXEntity* entity, short nClass)
     if (nType == MX_ENTITY_LINE)
         list = &static_cast<const CMXLine*>(entity)->m_mxVertices;
     else if (nType == MX_ENTITY_POLYGON)
-        list = OuterRing(*entity);
+        list = MXEntityOutline(*entity);
     else if (nType == MX_ENTITY_SYMBOL || nType == MX_ENTITY_TEXT) {
         if (!IsZero(MXEntityPlacePoint(*entity)->z))
             AddError(QA_ERR_Z_VALUE_AMBIGUOUS, entity, 0);

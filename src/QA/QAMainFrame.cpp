@@ -101,15 +101,10 @@ void CQAMain::CollectReferenceNodes(short nSide, CMXVectorEngine& reference)
                 if (entity->GetType() != MX_ENTITY_LINE)
                     continue;
                 auto* line = static_cast<CMXLine*>(entity);
-                const int n = line->m_mxVertices.m_nCount;
-                if (n < 1)
-                    continue;
-                for (const int nEnd : {0, n - 1}) {
+                for (const int nEnd : EndsOf(line->m_mxVertices)) {
                     const CMXVertex& end = line->m_mxVertices.m_arrVertex[nEnd];
                     if (MXDistancePointToSegmentV(p, q, end.x, end.y) < kOnFrame)
                         InsertReferenceNode(nSide, std::make_unique<CQAFrameNode>(line, end, nEnd));
-                    if (n == 1)
-                        break;
                 }
             }
         }

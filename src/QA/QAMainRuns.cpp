@@ -242,28 +242,28 @@ void CQAMain::Check5000()
 {
     const CMXAppSettings& settings = MXAppSettings();
     SetTolerances(settings.QA5000Over_Tol, settings.QA5000Under_Tol, settings.QA5000Angle_Tol, settings.QA5000Dist_Tol);
-    Lists lists;
-    if (!WalkSheet(lists, &CQAMain::Sheet5000Step))
-        return;
-    BeginStage("Q/A - Building Symbol", static_cast<int>(lists.buildings.size()));
-    CheckBuildingSymbols(lists.buildings, lists.buildingSymbols);
-    if (!lists.contours.empty()) {
-        BeginStage("Q/A - Con Intersect", static_cast<int>(lists.contours.size()));
-        if (!FindConIntersections(lists.contours))
-            return;
-    }
-    MatchEdges();
+    CheckFlatSheet(&CQAMain::Sheet5000Step);
 }
 
 void CQAMain::Check1000()
 {
     const CMXAppSettings& settings = MXAppSettings();
     SetTolerances(settings.QA1000Over_Tol, settings.QA1000Under_Tol, settings.QA1000Angle_Tol, settings.QA1000Dist_Tol);
+    CheckFlatSheet(&CQAMain::Sheet1000Step);
+}
+
+void CQAMain::CheckFlatSheet(EntityStep step)
+{
     Lists lists;
-    if (!WalkSheet(lists, &CQAMain::Sheet1000Step))
+    if (!WalkSheet(lists, step))
         return;
     BeginStage("Q/A - Building Symbol", static_cast<int>(lists.buildings.size()));
     CheckBuildingSymbols(lists.buildings, lists.buildingSymbols);
+    // Only the visual run gathers building outlines.
+    if (!lists.buildingOutlines.empty())
+        CheckBuildRange(lists.buildings, lists.buildingOutlines, lists.contours, lists.classOneLines);
+    if (IsCancelled())
+        return;
     if (!lists.contours.empty()) {
         BeginStage("Q/A - Con Intersect", static_cast<int>(lists.contours.size()));
         if (!FindConIntersections(lists.contours))
@@ -420,20 +420,7 @@ void CQAMain::CheckVisual()
 {
     const CMXAppSettings& settings = MXAppSettings();
     SetTolerances(settings.QA1000Over_Tol, settings.QA1000Under_Tol, settings.QA1000Angle_Tol, settings.QA1000Dist_Tol);
-    Lists lists;
-    if (!WalkSheet(lists, &CQAMain::VisualStep))
-        return;
-    BeginStage("Q/A - Building Symbol", static_cast<int>(lists.buildings.size()));
-    CheckBuildingSymbols(lists.buildings, lists.buildingSymbols);
-    CheckBuildRange(lists.buildings, lists.buildingOutlines, lists.contours, lists.classOneLines);
-    if (IsCancelled())
-        return;
-    if (!lists.contours.empty()) {
-        BeginStage("Q/A - Con Intersect", static_cast<int>(lists.contours.size()));
-        if (!FindConIntersections(lists.contours))
-            return;
-    }
-    MatchEdges();
+    CheckFlatSheet(&CQAMain::VisualStep);
 }
 
 void CQAMain::WaterStep(CMXEntity& entity, short nClass, Lists& lists)
