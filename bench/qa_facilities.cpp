@@ -3,8 +3,9 @@
 // check run of the kind, edge matching, error circles, the error file and the save.
 // Prints the wall time per sheet for sheets of 50,000 entities and, to show that the
 // crossing, connection and containment searches do not compare all pairs, for sheets of
-// 12,500 entities (a search over all pairs would take 16 times as long per sheet at four
-// times the entities, an indexed one about four times).
+// 12,500 entities of the same densities on a quarter of the area (a search over all
+// pairs takes 16 times as long per sheet at four times the entities, an indexed one
+// about four times).
 //
 // Two kinds of sheet: an underground network (a lattice of pipes of 5 vertices between
 // valves, a few valves missing, meters on the pipes) for the underground, electronic and
@@ -29,6 +30,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -39,7 +41,14 @@
 namespace {
 
 constexpr int kSheets = 5;
-constexpr double kSheetSize = 2000.0;
+// The side of a sheet of 50,000 entities; smaller sheets keep its densities on less area.
+constexpr double kFullSheetSize = 2000.0;
+constexpr int kFullSheetEntities = 50000;
+
+double SheetSize(int nEntities)
+{
+    return kFullSheetSize * std::sqrt(static_cast<double>(nEntities) / kFullSheetEntities);
+}
 
 std::filesystem::path Folder()
 {
@@ -141,7 +150,7 @@ private:
 void BuildNetwork(SheetBuilder& sheet, int nEntities)
 {
     const int n = static_cast<int>(std::sqrt(nEntities / 3.0)) + 1;
-    const double s = kSheetSize / (n - 1);
+    const double s = SheetSize(nEntities) / (n - 1);
     for (int r = 0; r < n; ++r)
         for (int c = 0; c < n; ++c) {
             if ((r * n + c) % 97 != 13)
@@ -165,49 +174,51 @@ void BuildNetwork(SheetBuilder& sheet, int nEntities)
     }
 }
 
-// Contours in the lower quarter, buildings with their symbol and text above them, some
-// of them in blocks of their own, roads with their names and plain lines in between.
+// Calls place(i, x, y) for count items on a grid over the rectangle, row by row.
+template <class Place> void OnGrid(int nCount, double x0, double y0, double dWidth, double dHeight, Place place)
+{
+    const int nColumns = std::max(1, static_cast<int>(std::ceil(std::sqrt(nCount * dWidth / dHeight))));
+    const int nRows = (nCount + nColumns - 1) / nColumns;
+    for (int i = 0; i < nCount; ++i)
+        place(i, x0 + (i % nColumns) * dWidth / nColumns, y0 + (i / nColumns) * dHeight / std::max(1, nRows));
+}
+
+// Contours in the lower quarter, roads with their names and plain lines in a strip above
+// them, buildings with their symbol and text in the rest, some of them in a block of
+// their own.
 void BuildFlatSheet(SheetBuilder& sheet, int nEntities)
 {
-    const double scale = nEntities / 50000.0;
+    const double scale = static_cast<double>(nEntities) / kFullSheetEntities;
+    const double size = SheetSize(nEntities);
     const int nContours = static_cast<int>(2000 * scale);
-    const double dBand = 500.0;
+    const double dBand = 0.25 * size;
     for (int k = 0; k < nContours; ++k) {
-        const double h = k + 1;
+        const double h = 1 + k % 1800;
         const double y0 = (k + 0.5) * dBand / nContours;
         const double dAmplitude = 0.2 * dBand / nContours;
         auto* line = new CMXLine;
         for (int v = 0; v <= 25; ++v) {
-            const double x = v * kSheetSize / 25;
+            const double x = v * size / 25;
             line->AddVertex(sheet.m_x0 + x, y0 + dAmplitude * std::sin((sheet.m_x0 + x) / 50.0), h);
         }
         sheet.Add(line, k % 5 == 4 ? "INDEX" : "CONTOUR");
     }
     const int nSide = static_cast<int>(std::sqrt(12100 * scale));
-    const double dx = kSheetSize / nSide;
-    const double dy = 1400.0 / nSide;
-    for (int r = 0; r < nSide; ++r)
-        for (int c = 0; c < nSide; ++c) {
-            const double x = c * dx + 2;
-            const double y = 600 + r * dy + 2;
-            sheet.Square("BUILDING", x, y, 6);
-            sheet.Symbol("BSYMBOL", x + 3, y + 3);
-            sheet.Text("BTEXT", x + 2, y + 2);
-            if ((r * nSide + c) % 121 == 60)
-                sheet.Square("BLOCK", x - 1, y - 1, 8);
-        }
+    OnGrid(nSide * nSide, 0, 0.3 * size, size, 0.7 * size, [&sheet](int i, double x, double y) {
+        sheet.Square("BUILDING", x + 2, y + 2, 6);
+        sheet.Symbol("BSYMBOL", x + 5, y + 5);
+        sheet.Text("BTEXT", x + 4, y + 4);
+        if (i % 121 == 60)
+            sheet.Square("BLOCK", x + 1, y + 1, 8);
+    });
     const int nRoads = static_cast<int>(1500 * scale);
-    for (int i = 0; i < nRoads; ++i) {
-        const double x = 5 + (i % 150) * (kSheetSize - 10) / 150;
-        const double y = 505 + (i / 150) * 9.0;
-        sheet.Line("ROAD", {{x, y, 0}, {x + 4, y + 2, 0}, {x + 8, y, 0}});
+    OnGrid(nRoads, 0, 0.25 * size, size, 0.025 * size, [&sheet](int, double x, double y) {
+        sheet.Line("ROAD", {{x + 1, y + 1, 0}, {x + 4, y + 2, 0}, {x + 7, y + 1, 0}});
         sheet.Text("ROADNAME", x + 4, y + 2);
-    }
-    for (int i = 0; sheet.m_nCount < nEntities; ++i) {
-        const double x = 5 + (i % 400) * 4.9;
-        const double y = 520 + (i / 400) * 3.5;
-        sheet.Line("LINE", {{x, y, 0}, {x + 3, y + 1, 0}});
-    }
+    });
+    OnGrid(nEntities - sheet.m_nCount, 0, 0.275 * size, size, 0.025 * size, [&sheet](int, double x, double y) {
+        sheet.Line("LINE", {{x + 0.5, y + 0.5, 0}, {x + 2.5, y + 1, 0}});
+    });
 }
 
 void WriteSheets(bool bNetwork, int nEntities)
@@ -215,7 +226,7 @@ void WriteSheets(bool bNetwork, int nEntities)
     std::filesystem::remove_all(Folder());
     std::filesystem::create_directories(Folder());
     for (int i = 0; i < kSheets; ++i) {
-        SheetBuilder sheet(i * kSheetSize);
+        SheetBuilder sheet(i * SheetSize(nEntities));
         if (bNetwork)
             BuildNetwork(sheet, nEntities);
         else
@@ -233,7 +244,7 @@ struct RunTables
     CQAIndexList index;
     CQAGraphicList classes;
 
-    RunTables()
+    explicit RunTables(double size)
     {
         for (int i = 0; i < kSheets; ++i) {
             auto row = std::make_unique<CQACommandRecord>();
@@ -243,9 +254,9 @@ struct RunTables
             commands.Add(std::move(row));
             auto sheet = std::make_unique<CQAIndexRecord>();
             sheet->m_nIndex = i + 1;
-            const double x0 = i * kSheetSize;
-            sheet->m_arrX = {x0, x0 + kSheetSize, x0 + kSheetSize, x0};
-            sheet->m_arrY = {0, 0, kSheetSize, kSheetSize};
+            const double x0 = i * size;
+            sheet->m_arrX = {x0, x0 + size, x0 + size, x0};
+            sheet->m_arrY = {0, 0, size, size};
             index.Add(std::move(sheet));
         }
         const std::pair<const char*, short> rows[] = {
@@ -282,7 +293,7 @@ void FacilityRun(benchmark::State& state)
         nKind == QA_FACILITY_UNDERGROUND || nKind == QA_FACILITY_ELECTRONIC || nKind == QA_FACILITY_WATER;
     CMXScriptedPrompts prompts;
     SetTolerances();
-    RunTables tables;
+    RunTables tables(SheetSize(nEntities));
     std::size_t nErrorBytes = 0;
     double dTotalSeconds = 0.0;
     for (auto _ : state) {
