@@ -195,6 +195,14 @@ bool CQAMain::ReadReferenceList(CMXRecordReader& reader, CMXVectorEngine& target
 
 // ---------------------------------------------------------------- the sheet outline
 
+void CQAMain::ShowSheetMessage(const char* pszMessage)
+{
+    // The message as it stands, then the sheet it is about.
+    const CMXVectorEngine* checked = GetCheckedDataSet();
+    MXMessageBox(checked && !checked->m_pszFilePath.empty() ? std::string(pszMessage) + "\n" + checked->m_pszFilePath
+                                                            : std::string(pszMessage));
+}
+
 void CQAMain::SetSheetOutline(const CMXVertex& bl, const CMXVertex& br, const CMXVertex& tr, const CMXVertex& tl)
 {
     m_mxOutline.RemoveAll();
@@ -213,7 +221,7 @@ bool CQAMain::MakeOutlineFromIndex(int nIndex)
 {
     const CQAIndexRecord* record = m_pIndex ? m_pIndex->FindByNumber(nIndex) : nullptr;
     if (!record) {
-        MXMessageBox(MSG_NO_INDEX);
+        ShowSheetMessage(MSG_NO_INDEX);
         return false;
     }
     SetSheetOutline(record->GetCorner(0), record->GetCorner(1), record->GetCorner(2), record->GetCorner(3));
@@ -224,7 +232,7 @@ bool CQAMain::MakeOutlineFromFrame()
 {
     const std::optional<std::string> frameLayer = m_pClasses ? m_pClasses->GetSheetFrameLayerName() : std::nullopt;
     if (!frameLayer) {
-        MXMessageBox(MSG_NO_FRAME_CLASS);
+        ShowSheetMessage(MSG_NO_FRAME_CLASS);
         return false;
     }
     CMXVectorEngine* dataSet = GetCheckedDataSet();
@@ -240,7 +248,7 @@ bool CQAMain::MakeOutlineFromFrame()
                 break;
             }
     if (!frame) {
-        MXMessageBox(MSG_NO_FRAME);
+        ShowSheetMessage(MSG_NO_FRAME);
         return false;
     }
     const CMXVertex* v = frame->m_mxVertices.m_arrVertex;
@@ -266,7 +274,7 @@ bool CQAMain::MakeOutlineFromFrame()
             tl = v[i];
     // Without a bottom-right corner there is no frame to speak of: stop before the others.
     if (!br) {
-        MXMessageBox(MSG_NO_FRAME);
+        ShowSheetMessage(MSG_NO_FRAME);
         return false;
     }
     CMXVertex brCorner = *br;
@@ -283,7 +291,7 @@ bool CQAMain::MakeOutlineFromFrame()
         }
     }
     if (!tr) {
-        MXMessageBox(MSG_NO_FRAME);
+        ShowSheetMessage(MSG_NO_FRAME);
         return false;
     }
     CMXVertex trCorner = *tr;

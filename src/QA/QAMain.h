@@ -252,6 +252,8 @@ private:
     short ClassOfLayer(const CMXSystemLayer* layer);
     short ClassOf(const CMXEntity& entity);
     bool IsSkippedLayer(const CMXSystemLayer& layer) const;
+    // A message box about the sheet under check, naming its file.
+    void ShowSheetMessage(const char* pszMessage);
     // Status text of the progress: the row's status and the stage.
     void SetCaption(const std::string& caption);
     void BeginStage(const std::string& caption, int nCount);

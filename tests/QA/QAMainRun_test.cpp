@@ -261,6 +261,34 @@ TEST_F(QAMainRun, RowsWhoseFilesCannotBeReadAreNamedInTheCommandWindow)
     EXPECT_TRUE(m_prompts.ShownTexts().empty());
 }
 
+TEST_F(QAMainRun, SheetsWithoutAnOutlineArePassedOverNamingTheirFile)
+{
+    ASSERT_TRUE(WriteSeedFile(FaultySheet(), Path("frameless.kvs")));
+    ASSERT_TRUE(WriteSeedFile(FaultySheet(), Path("unindexed.kvs")));
+    AddRow(Path("frameless.kvs"));
+    AddRow(Path("unindexed.kvs"));
+    m_commands.GetAt(1)->m_nIndex = 2;
+    // From the frame drawn in the map: the first sheet has none.
+    FillClasses(m_classes, {{"FRAME", QA_LM_Z}});
+    m_engine.SetUp(QA_FACILITY_UNDERGROUND, &m_commands, &m_index, &m_classes, 1);
+    m_engine.Run();
+    // From the index table: the second sheet's number is not in it.
+    m_engine.SetUp(QA_FACILITY_UNDERGROUND, &m_commands, &m_index, &m_classes, 0);
+    m_engine.Run();
+    EXPECT_EQ(m_prompts.ShownTexts(),
+              (std::vector<std::string>{
+                  "현재 검수중인 파일에 도곽이 존재하지 않아 현재 파일의 검수를 수행할 수 없습니다.!\n" +
+                      Path("frameless.kvs"),
+                  "현재 검수중인 파일에 도곽이 존재하지 않아 현재 파일의 검수를 수행할 수 없습니다.!\n" +
+                      Path("unindexed.kvs"),
+                  "현재 검수중인 파일에 Index를 추출하는데 실패하였습니다.\r\n 도곽레이어에 도곽외 다른 개체가 "
+                  "존재하는지 확인하여주십시요!\n" +
+                      Path("unindexed.kvs")}));
+    EXPECT_FALSE(std::filesystem::exists(Path("unindexed.err")));
+    // The first sheet, found in the index table, was checked on the second run.
+    EXPECT_TRUE(std::filesystem::exists(Path("frameless.err")));
+}
+
 TEST_F(QAMainRun, CancelStopsTheSheetUnderCheck)
 {
     ASSERT_TRUE(WriteSeedFile(FaultySheet(), Path("first.kvs")));
