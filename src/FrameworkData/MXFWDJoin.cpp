@@ -40,17 +40,6 @@ std::string Lower(std::string text)
     return text;
 }
 
-const CMXVertexList* FrameVertices(const CMXEntity& entity)
-{
-    if (entity.GetType() == MX_ENTITY_LINE)
-        return &static_cast<const CMXLine&>(entity).m_mxVertices;
-    if (entity.GetType() == MX_ENTITY_POLYGON) {
-        const auto& polygon = static_cast<const CMXPolygon&>(entity);
-        return polygon.GetRingCount() > 0 ? polygon.GetRing(0) : nullptr;
-    }
-    return nullptr;
-}
-
 std::vector<CMXSystemLayer*> LayersOf(const CMXUserLayer& group)
 {
     return std::vector<CMXSystemLayer*>(group.m_mxSystemLayerList.begin(), group.m_mxSystemLayerList.end());
@@ -133,7 +122,7 @@ bool MXFWDExtractJoinRows(const CMXVectorEngine& dataSet, std::vector<MXFWDJoinR
     for (const CMXEntity* frame : frames->m_mxEntityList) {
         if (pProgress && pProgress->CheckCancelButton())
             break;
-        if (const CMXVertexList* vertices = FrameVertices(*frame))
+        if (const CMXVertexList* vertices = MXEntityOutline(*frame))
             for (int j = 0; j + 1 < vertices->m_nCount; ++j) {
                 MXFWDJoinRow row = MXFWDMakeJoinRow(vertices->m_arrVertex[j], vertices->m_arrVertex[j + 1]);
                 // Neighbouring frames walk a common vertical edge in opposite directions,
