@@ -379,6 +379,12 @@ private:
     void CentreMapOn(const CMXVertex& point);
     // The map-sheet, label and export file commands and the closure check (KartoviaViewSheets.cpp).
     bool OnSheetCommand(int id);
+    // The measuring commands (KartoviaViewMeasure.cpp); false for any other id.
+    bool OnMeasureCommand(int id);
+    bool OnUpdateMeasureCommand(int id, bool& bEnabled, bool& bChecked);
+    QWidget* ShowMeasureDialog(int nResourceId);
+    // The area dialog chose the rectangle (0) or the polygon (1): the area tool starts over.
+    void SetAreaKind(std::intptr_t nKind);
     // The symbol named like the text with its height label (the channel's codes 60 and 61).
     void PlaceLabelledSymbol(const CMXVertex& point, const std::string& name, bool bByActiveLayer);
 
