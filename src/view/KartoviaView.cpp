@@ -1763,6 +1763,9 @@ bool CKartoviaView::OnCommand(int id)
     case MX_ID_VIEW_3D:
         On3DView();
         return true;
+    case MX_ID_VIEWER_3D:
+        OnViewer3D();
+        return true;
     case MX_ID_MAKE_DEM:
         OnMakeDEM();
         return true;
@@ -1954,6 +1957,10 @@ bool CKartoviaView::OnUpdateCommand(int id, bool& bEnabled, bool& bChecked)
     case MX_ID_VIEW_3D:
     case MX_ID_MAKE_DEM:
         bEnabled = m_pDoc && m_pDoc->GetActiveVectorEngine();
+        bChecked = false;
+        return true;
+    case MX_ID_VIEWER_3D:
+        bEnabled = ActiveLayer() != nullptr;
         bChecked = false;
         return true;
     default:

@@ -39,6 +39,7 @@ class CMXImageDrawer;
 class CMXMailslotServer;
 struct MXMailslotCommand;
 class CMXPainterDC;
+class CMXSystemLayer;
 class CMXTool;
 class CMXVectorEngine;
 struct MXDataSetEntry;
@@ -351,6 +352,9 @@ private:
     void On3DView();
     void View3DClick(const CMXVertex& point);
     void OnMakeDEM();
+    // The 3D Viewer over the active layer and the map's window.
+    void OnViewer3D();
+    CMXSystemLayer* ActiveLayer() const;
     void DrawElevation(QImage& image, const QRect& area);
     std::intptr_t OnStartSymbolPick();
     void SymbolPickClick(const CMXVertex& point);
