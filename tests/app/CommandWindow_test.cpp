@@ -126,6 +126,13 @@ TEST_F(CommandWindow, MapViewPassesItsKeysAndTheFramePrintsItsMessages)
     EXPECT_EQ(View()->m_viewHistory.GetCount(), nSteps - 1);
     EXPECT_EQ(LastLines(1), ">> ");
 
+    // Other windows set the origin of the relative commands through the frame.
+    Choose(30401);
+    const CMXVertex origin(7, 8, 9);
+    m_pFrame->HandleUserMessage(UWM_MX_SET_LAST_POINT, reinterpret_cast<std::uintptr_t>(&origin), 0);
+    Enter("DX 1");
+    ExpectPoints({PointsOfB().back()}, {{8, 8, 9}});
+
     // Without a map window the point commands say they cannot run.
     Start({});
     Enter("XY 1,2");
