@@ -11,6 +11,7 @@
 #include "Dialog/MXSymbolSettingDlg.h"
 #include "Dialog/MXTextInputDlg.h"
 #include "DialogBar/MXInstallPanes.h"
+#include "DialogBar/MXUtilityWindows.h"
 #include "FileIO/MXDataCore.h"
 #include "FileIO/SHP/MXShapeFormat.h"
 #include "FrameworkData/MXFWDAttributeReader.h"
@@ -52,6 +53,8 @@ void MXConnectMainFrame(CKartoviaApp& app)
     // The tif export draws the map with the map renderer.
     MXInstallMapBandRenderer();
     MXInstallInformationPanes();
+    // The command window and the measuring tools' result dialogs.
+    MXInstallUtilityWindows();
     MXInstallSymbolSettingDialog();
     // The option dialogs of the entity input tool.
     MXInstallCircleInputDialog();

@@ -120,6 +120,7 @@ const MXCatalogCommand kCatalog[] = {
     {33194, "파일_표준코드 변환기", None},
     {30202, "보기_다시 그림", None},
     {30218, "보기_3D View", None},
+    {33230, "보기_3D Viewer", None},
     {57648, "보기_새 창", None},
     {59392, "보기_툴바", None},
     {32966, "보기_작게보기", None},

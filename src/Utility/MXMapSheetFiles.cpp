@@ -234,6 +234,8 @@ bool MXExportPolygonLabels(const CMXVectorEngine& dataSet, const std::vector<std
 {
     const std::vector<CMXSystemLayer*> polygons = FindLayers(dataSet, polygonLayers);
     const LabelIndex labels(FindLayers(dataSet, textLayers));
+    // The setting allows 0 to 10 places; the format must never get a negative count.
+    nDecimals = std::clamp(nDecimals, 0, 10);
     char format[64];
     const int nPlaces = std::clamp(nDecimals, 0, 10);
     std::snprintf(format, sizeof format, "%%.%df, %%.%df\r\n", nPlaces, nPlaces);

@@ -825,6 +825,8 @@ std::intptr_t CMainFrame::HandleUserMessage(int id, std::uintptr_t wParam, std::
     case UWM_MX_MAKE_HOLE_POLYGON:
     // The cut/fill dialog switches between fill and cut.
     case UWM_MX_START_CUT_FILL:
+    // The area dialog switches between rectangle and polygon.
+    case UWM_MX_SET_AREA_KIND:
         return ForwardToView(ActiveView(), id, wParam, lParam);
     case UWM_MX_GET_CLASSIFY_RESULT_DLG:
         return address(ModelessDialog(kClassifyResultDialog));

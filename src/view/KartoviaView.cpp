@@ -185,7 +185,7 @@ const ClickRule kLeftRules[] = {
     {{{{105, 105}, kNoModes}},                S3,  kNoFlag,  false, 0,                          {{{CHANGED, kRestart}, kNo, kNo, kNo}},                                                   0},
     {{{{97, 97}, kNoModes}},                  S34, kNoFlag,  false, 0,                          {{{CHANGED, kRestart | kStale | kRepaint}, {NONE, kRestart}, kNo, kNo}},                  0},
     {{{{98, 98}, kNoModes}},                  S34, kNoFlag,  false, 0,                          {{{REDRAW, kStale | kRepaint}, {NONE, kRestart}, kNo, kNo}},                              0},
-    {{{{100, 103}, kNoModes}},                0,   kNoFlag,  false, 0,                          {{{CHANGED, kRepaint}, kNo, kNo, kNo}},                                                   0},
+    {{{{100, 103}, kNoModes}},                0,   kNoFlag,  false, 0,                          {{{CHANGED, kRepaint}, {DONE, kRepaint}, kNo, kNo}},                                      0},
     {{{{161, 162}, {164, 164}}},              S34, kNoFlag,  false, 0,                          {{{CHANGED, kRestart | kStale | kRepaint}, kNo, kNo, kNo}},                               0},
     {{{{160, 160}, kNoModes}},                S34, kNoFlag,  false, 0,                          {{{CHANGED, kRepaint | kEnd}, {NONE, kRestart}, kNo, kNo}},                               0},
     {{{{165, 170}, {172, 172}}},              S3,  kNoFlag,  false, 0,                          {{{CHANGED, kRestart | kStale | kRepaint}, {NONE, kRestart}, kNo, kNo}},                  0},
@@ -687,6 +687,8 @@ void CKartoviaView::DrawOverlays(CMXPainterDC& dc)
         DrawVectorizeFeedback(dc);
     if (CMXTool* angle = Tool(MXToolSlot::Angle))
         feedback(angle, false, true);
+    if (CMXTool* distance = Tool(MXToolSlot::Distance))
+        feedback(distance, false, true);
     if (CMXTool* cutFill = Tool(MXToolSlot::CutFill)) {
         feedback(cutFill, false, true);
     } else if (CMXTool* modify = Tool(MXToolSlot::Modify)) {
@@ -1245,8 +1247,14 @@ void CKartoviaView::OnMouseMove(QPoint point)
                     }
                 }
             } else if ((m >= 85 && m <= 87) || m == 92 || m == 100 || m == 102 || m == 103 || (m >= 193 && m <= 195)) {
-                if (CMXTool* tool = Tool(SlotOfMode(m)))
+                if (CMXTool* tool = Tool(SlotOfMode(m))) {
                     tool->OnMouseMove(p);
+                    // Tools that draw their rubber band in the overlays ask for a composition.
+                    if (tool->NeedsFullRedraw()) {
+                        m_bComposeNeeded = true;
+                        update();
+                    }
+                }
             } else if (m == MX_MODE_VECTORIZE) {
                 if (m_nZoomMode == MX_ZOOM_NONE)
                     Invalidate();
@@ -1756,6 +1764,9 @@ bool CKartoviaView::OnCommand(int id)
     case MX_ID_VIEW_3D:
         On3DView();
         return true;
+    case MX_ID_VIEWER_3D:
+        OnViewer3D();
+        return true;
     case MX_ID_MAKE_DEM:
         OnMakeDEM();
         return true;
@@ -1764,7 +1775,8 @@ bool CKartoviaView::OnCommand(int id)
         return true;
     default:
         return OnSelectModeCommand(id) || OnFileCommand(id) || OnFrameworkCommand(id) || OnGeneralisationCommand(id) ||
-               OnCutFillContourCommand(id) || OnAttributeToolCommand(id) || OnAddOnCommand(id) || OnWarpingCommand(id);
+               OnCutFillContourCommand(id) || OnAttributeToolCommand(id) || OnAddOnCommand(id) ||
+               OnWarpingCommand(id) || OnMeasureCommand(id);
     }
 }
 
@@ -1948,12 +1960,16 @@ bool CKartoviaView::OnUpdateCommand(int id, bool& bEnabled, bool& bChecked)
         bEnabled = m_pDoc && m_pDoc->GetActiveVectorEngine();
         bChecked = false;
         return true;
+    case MX_ID_VIEWER_3D:
+        bEnabled = ActiveLayer() != nullptr;
+        bChecked = false;
+        return true;
     default:
         return OnUpdateSelectModeCommand(id, bEnabled, bChecked) || OnUpdateFileCommand(id, bEnabled, bChecked) ||
                OnUpdateGeneralisationCommand(id, bEnabled, bChecked) ||
                OnUpdateCutFillContourCommand(id, bEnabled, bChecked) ||
                OnUpdateAttributeToolCommand(id, bEnabled, bChecked) || OnUpdateAddOnCommand(id, bEnabled, bChecked) ||
-               OnUpdateWarpingCommand(id, bEnabled, bChecked);
+               OnUpdateWarpingCommand(id, bEnabled, bChecked) || OnUpdateMeasureCommand(id, bEnabled, bChecked);
     }
 }
 
@@ -1975,10 +1991,7 @@ std::intptr_t CKartoviaView::HandleUserMessage(int id, std::uintptr_t wParam, st
         }
         return 0;
     case UWM_MX_SET_AREA_KIND:
-        if (CMXTool* area = Tool(MXToolSlot::Area); area && (lParam == 0 || lParam == 1)) {
-            m_nMode = short(MX_MODE_AREA_RECTANGLE + lParam);
-            area->m_nMode = m_nMode;
-        }
+        SetAreaKind(lParam);
         return 1;
     case UWM_MX_RESTART_SELECTION:
         if (m_pDoc)

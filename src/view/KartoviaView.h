@@ -39,6 +39,7 @@ class CMXImageDrawer;
 class CMXMailslotServer;
 struct MXMailslotCommand;
 class CMXPainterDC;
+class CMXSystemLayer;
 class CMXTool;
 class CMXVectorEngine;
 struct MXDataSetEntry;
@@ -351,6 +352,9 @@ private:
     void On3DView();
     void View3DClick(const CMXVertex& point);
     void OnMakeDEM();
+    // The 3D Viewer over the active layer and the map's window.
+    void OnViewer3D();
+    CMXSystemLayer* ActiveLayer() const;
     void DrawElevation(QImage& image, const QRect& area);
     std::intptr_t OnStartSymbolPick();
     void SymbolPickClick(const CMXVertex& point);
@@ -379,6 +383,12 @@ private:
     void CentreMapOn(const CMXVertex& point);
     // The map-sheet, label and export file commands and the closure check (KartoviaViewSheets.cpp).
     bool OnSheetCommand(int id);
+    // The measuring commands (KartoviaViewMeasure.cpp); false for any other id.
+    bool OnMeasureCommand(int id);
+    bool OnUpdateMeasureCommand(int id, bool& bEnabled, bool& bChecked);
+    QWidget* ShowMeasureDialog(int nResourceId);
+    // The area dialog chose the rectangle (0) or the polygon (1): the area tool starts over.
+    void SetAreaKind(std::intptr_t nKind);
     // The symbol named like the text with its height label (the channel's codes 60 and 61).
     void PlaceLabelledSymbol(const CMXVertex& point, const std::string& name, bool bByActiveLayer);
 

@@ -1,3 +1,4 @@
+#include "CommandWindowLines.h"
 #include "Control/MXFileDialog.h"
 #include "Control/MXProgressDlg.h"
 #include "Database/MXDBEngine.h"
@@ -101,9 +102,8 @@ TEST_F(MainFrameClose, AFailedSaveKeepsTheDocumentOpen)
     EXPECT_FALSE(m_frame.close());
     EXPECT_NE(m_frame.GetOpenDocument(), nullptr);
     EXPECT_TRUE(m_frame.m_bCloseRefused);
-    auto* window = qobject_cast<QPlainTextEdit*>(m_frame.EnsurePaneWindow(MX_PANE_COMMAND));
-    EXPECT_TRUE(
-        window->toPlainText().endsWith(QString::fromStdString(Path("gone/ref.kvs")) + " 파일을 저장하지 못했습니다."));
+    EXPECT_TRUE(PrintedCommandLines(m_frame).endsWith(QString::fromStdString(Path("gone/ref.kvs")) +
+                                                      " 파일을 저장하지 못했습니다."));
 
     // Closing the map window asks the same questions; No to both closes the document.
     m_prompts.Clear();

@@ -1,3 +1,4 @@
+#include "CommandWindowLines.h"
 #include "Control/MXFileDialog.h"
 #include "DocumentTestSupport.h"
 #include "Vector/Data/MXLine.h"
@@ -11,7 +12,6 @@
 #include <QDialog>
 #include <QDockWidget>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <cfloat>
 
 namespace {
@@ -103,11 +103,7 @@ protected:
         EXPECT_TRUE(Frame().OpenDocumentFile(Path("main.kvs")));
         return *Frame().GetOpenDocument();
     }
-    std::string CommandText()
-    {
-        auto* window = qobject_cast<QPlainTextEdit*>(Frame().EnsurePaneWindow(MX_PANE_COMMAND));
-        return window ? window->toPlainText().toStdString() : std::string();
-    }
+    std::string CommandText() { return PrintedCommandLines(Frame()).toStdString(); }
 
     std::unique_ptr<CMainFrame> m_pFrame;
     CRecordingView* m_pView = nullptr;

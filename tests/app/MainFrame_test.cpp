@@ -1,5 +1,6 @@
 #include "app/MainFrame.h"
 
+#include "CommandWindowLines.h"
 #include "Control/EstProgressCtrl.h"
 #include "Platform/Profile.h"
 #include "Platform/Prompt.h"
@@ -15,7 +16,6 @@
 #include <QDockWidget>
 #include <QLabel>
 #include <QMenuBar>
-#include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QToolBar>
 #include <gtest/gtest.h>
@@ -33,8 +33,7 @@ QStringList MenuTitles(const CMainFrame& frame)
 
 QString CommandWindowText(CMainFrame& frame)
 {
-    auto* window = qobject_cast<QPlainTextEdit*>(frame.EnsurePaneWindow(MX_PANE_COMMAND));
-    return window ? window->toPlainText() : QString();
+    return PrintedCommandLines(frame);
 }
 
 TEST(MainFrame, PanesCarryTheirIdsTitlesAndStartingState)
