@@ -212,6 +212,8 @@ void CMXUndoManager::PushRecord(std::unique_ptr<CMXUndoRecord> record)
 {
     DiscardRedo();
     m_undoList.push_back(std::move(record));
+    if (m_fnRecorded)
+        m_fnRecorded(*m_undoList.back());
 }
 
 int CMXUndoManager::AddRecord(int nKind, CMXCursorList* pEntities, short nOperation, CMXCursorList* pSources)

@@ -11,6 +11,7 @@
 // records on the redo stack are outside the model, and the history frees exactly those.
 #include "Vector/Data/MXCursorList.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -76,6 +77,9 @@ public:
     // The document's map file set (not owned); without one, records belong to data set 0
     // and undo and redo touch no layer.
     IMXDataSetDirectory* m_pMapFileSet = nullptr;
+    // Called with every new record (none by default): the window tells the operator
+    // what an edit changed.
+    std::function<void(const CMXUndoRecord&)> m_fnRecorded;
 
 private:
     short GetActiveDataSetId() const;
