@@ -2,8 +2,8 @@
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -40,7 +40,9 @@ std::string MXWriteFailureReason(const std::string& path)
         return SystemText(errno);
     ::close(fd);
     ::unlink(probe.c_str());
-    struct statvfs space {};
+    struct statvfs space
+    {
+    };
     if (::statvfs(folder.c_str(), &space) == 0 &&
         static_cast<unsigned long long>(space.f_bavail) * space.f_frsize < kLowSpace)
         return SystemText(ENOSPC);

@@ -1034,7 +1034,8 @@ void CKartoviaView::DispatchClick(const CMXVertex& point, bool bCtrl, bool bType
             // that act on a whole fence at once.
             static constexpr short kActOnRectangle[] = {97, 96, 89, 93, 84, 98, 88, 90};
             if (select.m_nSelectState == MX_SELECT_DONE &&
-                std::find(std::begin(kActOnRectangle), std::end(kActOnRectangle), m_nMode) == std::end(kActOnRectangle)) {
+                std::find(std::begin(kActOnRectangle), std::end(kActOnRectangle), m_nMode) ==
+                    std::end(kActOnRectangle)) {
                 // The generalisation tools run on the next click: the operator is told.
                 if (IsGeneralisationMode(m_nMode))
                     ReportSelectionForGeneralisation();
@@ -1138,7 +1139,7 @@ void CKartoviaView::ToolClick(const CMXVertex& point, bool bTyped)
     ApplyActions(ActionsOf(*rule, nResult));
     // A generalisation run says what it changed, or that it changed nothing.
     if (bGeneralisation && nResult != MX_TOOL_DONE && m_pendingChanges.size() == nPendingBefore)
-        MXFrameServices().AddCommandMessage(": " + toolName + " - 바뀐 객체가 없습니다.", MX_COMMAND_INFO);
+        MXFrameServices().AddCommandMessage(toolName + " - 바뀐 객체가 없습니다.", MX_COMMAND_INFO);
     ReportChanges();
 }
 
@@ -1213,10 +1214,10 @@ void CKartoviaView::OnRButtonDown(Qt::KeyboardModifiers modifiers, QPoint point,
     }
     // A generalisation tool's finished selection is dropped by the right button: said
     // in the result window, with what the tool expects again.
-    const int nDropped = IsGeneralisationMode(m_nMode) && select.m_nSelectState == MX_SELECT_DONE &&
-                                 select.m_nShape != 1
-                             ? select.m_listSelected.GetCount()
-                             : 0;
+    const int nDropped =
+        IsGeneralisationMode(m_nMode) && select.m_nSelectState == MX_SELECT_DONE && select.m_nShape != 1
+            ? select.m_listSelected.GetCount()
+            : 0;
     ToolRightClick(p);
     if (select.m_nSelectState == MX_SELECT_DONE) {
         if (select.m_nShape != 1)

@@ -44,7 +44,7 @@ void CKartoviaView::OnFileExport()
     const bool bToldAlready = extension == "tif" || ((extension == "dxf" || extension == "dgn") &&
                                                      !MXHasFormatHandler(MXFormatOperation::Export, extension));
     if (nResult == MX_RESULT_SUCCESS)
-        MXFrameServices().AddCommandMessage(": " + path + " 파일로 내보냈습니다.", MX_COMMAND_INFO);
+        MXFrameServices().AddCommandMessage(path + " 파일로 내보냈습니다.", MX_COMMAND_INFO);
     else if (!bToldAlready)
         MXMessageBox(path + " 파일로 내보내지 못했습니다.", std::string(), MXPromptIcon::Error);
 }

@@ -78,6 +78,8 @@ const std::map<short, ToolText>& ToolTexts()
         {MX_MODE_MAKE_DEM, {"DEM 생성", "DEM을 만들 영역의 두 모서리를 클릭하여 주십시요."}},
         {MX_MODE_VECTORIZE, {"Vectorizing", "영상의 선 위에서 추적을 시작할 점을 클릭하여 주십시요."}},
         {MX_MODE_SYMBOL_PICK, {"기호 설정", "기호로 만들 객체를 선택하여 주십시요."}},
+        {MX_MODE_SYMBOL_LIBRARY, {"기호 설정", "기호 설정 창에서 기호를 고르거나 만들어 주십시요."}},
+        {MX_MODE_LINE_TYPE_DIALOG, {"사용자 라인 설정", "사용자 정의 라인 설정 창에서 라인을 정하여 주십시요."}},
         {MX_MODE_CLASSIFICATION, {"분류", "분류할 영역을 사각형으로 선택하여 주십시요."}},
         {MX_MODE_SIMPLIFICATION, {"단순화", "단순화할 선형 객체를 사각형으로 선택하여 주십시요."}},
         {MX_MODE_SMOOTHING, {"완만화", "완만화할 선형 객체를 클릭하여 주십시요."}},
@@ -93,8 +95,7 @@ const std::map<short, ToolText>& ToolTexts()
         {MX_MODE_ACRE_EDIT, {"경계조인", "조인할 경계의 첫 선을 클릭하여 주십시요."}},
         {MX_MODE_VIEW_3D_RECTANGLE, {"3D View", "3D로 볼 영역의 두 모서리를 클릭하여 주십시요."}},
         {MX_MODE_CUTFILL_LINE, {"성절토 띠", "띠의 밑변 두 점을 클릭하고 폭이 되는 점을 클릭하여 주십시요."}},
-        {MX_MODE_CUTFILL_FILL,
-         {"성토", "첫 선을 그리고 오른쪽 버튼, 둘째 선을 그리고 오른쪽 버튼을 눌러 주십시요."}},
+        {MX_MODE_CUTFILL_FILL, {"성토", "첫 선을 그리고 오른쪽 버튼, 둘째 선을 그리고 오른쪽 버튼을 눌러 주십시요."}},
         {MX_MODE_CUTFILL_CUT, {"절토", "첫 선을 그리고 오른쪽 버튼, 둘째 선을 그리고 오른쪽 버튼을 눌러 주십시요."}},
         {MX_MODE_ENTITY_INFO, {"객체 정보", nullptr}},
         {MX_MODE_FEATURE_INFO, {"Feature Information", "정보를 볼 객체를 선택하여 주십시요."}},
@@ -178,7 +179,7 @@ bool CKartoviaView::OnCommand(int id)
     if ((bStarted || bZoomStarted) && m_nPromptCount == nPromptsBefore)
         ShowToolPrompt();
     ReportChanges();
-    Host().UpdateTitle();
+    Host().UpdateModifiedMark();
     return true;
 }
 
@@ -231,10 +232,10 @@ void CKartoviaView::ReportChanges()
         add(change.nChanged, "변경");
         add(change.nDeleted, "삭제");
         if (!parts.empty())
-            Say(": " + ToolName(nOperation) + " - 객체 " + parts + "하였습니다.");
+            Say(ToolName(nOperation) + " - 객체 " + parts + "하였습니다.");
     }
     m_pendingChanges.clear();
-    Host().UpdateTitle();
+    Host().UpdateModifiedMark();
 }
 
 void CKartoviaView::ReportSelectionForGeneralisation()
@@ -249,4 +250,3 @@ void CKartoviaView::ReportDroppedSelection(int nCount)
     Say("선택한 객체 " + std::to_string(nCount) + "개의 선택을 취소하였습니다.");
     ShowToolPrompt();
 }
-

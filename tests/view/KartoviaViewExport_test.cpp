@@ -132,7 +132,7 @@ TEST_F(ViewExport, EachFileTypeChosenWithABareNameWritesThatType)
         ASSERT_TRUE(std::filesystem::exists(written));
         // The result window says where the map went.
         ASSERT_FALSE(frame.m_arrCommand.empty());
-        EXPECT_EQ(frame.m_arrCommand.back().text, ": " + written + " 파일로 내보냈습니다.");
+        EXPECT_EQ(frame.m_arrCommand.back().text, written + " 파일로 내보냈습니다.");
         EXPECT_TRUE(c.readsBack(written));
     }
     EXPECT_TRUE(m_prompts.ShownTexts().empty());

@@ -24,10 +24,13 @@ constexpr int ATTRIBUTE = ZRM_TEXT_ATTRIBUTE;
 // fails and taken by ZrmReadAttributeTables. Per thread: the tables of a map are read
 // on a thread of their own.
 thread_local std::string t_attributeProblem;
+// The line the problem stands on; 0: where the reading stopped.
+thread_local std::int64_t t_attributeLine = 0;
 
-bool AttributeProblem(std::string problem)
+bool AttributeProblem(std::string problem, std::int64_t nLine = 0)
 {
     t_attributeProblem = std::move(problem);
+    t_attributeLine = nLine;
     return false;
 }
 
@@ -585,10 +588,15 @@ bool ZrmReadData(CZrmTextFile& file, CZrmSpatialLayer* layer, CZrmAttributeTable
 
 bool ZrmReadAttributeRow(CZrmTextFile& file, CZrmAttributeTable& table)
 {
+    // What stands where the record should start (the block's end test has put it back).
+    const std::string next(file.GetToken());
+    const std::int64_t nLine = file.CurrentLine(ATTRIBUTE);
     std::int32_t key = 0;
-    if (!file.ReadRecordStart(key, ATTRIBUTE))
-        return AttributeProblem("레코드($RECORD)가 와야 할 자리에 '" + std::string(file.GetToken()) +
-                                "'이(가) 있습니다");
+    if (!file.ReadRecordStart(key, ATTRIBUTE)) {
+        if (next.empty() || file.GetToken().empty())
+            return AttributeProblem("데이터가 끝나기(<END>) 전에 파일이 끝났습니다");
+        return AttributeProblem("레코드($RECORD)가 와야 할 자리에 '" + next + "'이(가) 있습니다", nLine);
+    }
     const std::int32_t fieldCount = table.GetFieldCount();
     if (fieldCount == 0)
         return AttributeProblem("테이블에 필드가 정의되어 있지 않습니다");
@@ -627,7 +635,8 @@ bool ZrmReadAttributeTables(CZrmTextFile& file, CZrmAttributeFile& attributes,
     if (!stream || !stream->IsOpen())
         return true;
     const auto fail = [&](const std::string& table, const std::string& why) {
-        problem = std::string(stream->GetPath()) + ", 줄 " + std::to_string(file.CurrentLine(ATTRIBUTE)) + ": " +
+        const std::int64_t nLine = t_attributeLine > 0 ? t_attributeLine : file.CurrentLine(ATTRIBUTE);
+        problem = std::string(stream->GetPath()) + ", 줄 " + std::to_string(nLine) + ": " +
                   (table.empty() ? std::string() : "테이블 " + table + ": ") + why;
         attributes.Clear();
         return false;
@@ -639,16 +648,18 @@ bool ZrmReadAttributeTables(CZrmTextFile& file, CZrmAttributeFile& attributes,
             // Blanks after the last table end the file; anything else is damage.
             if (file.GetToken().empty())
                 break;
-            return fail(name, "테이블의 시작(<LAYER_START>)이 올바르지 않습니다 ('" + std::string(file.GetToken()) +
-                                  "')");
+            return fail(name,
+                        "테이블의 시작(<LAYER_START>)이 올바르지 않습니다 ('" + std::string(file.GetToken()) + "')");
         }
         CZrmAttributeTable* table = attributes.AddTable(name, id);
         if (!table)
             return fail(name, "테이블을 만들 수 없습니다 (이름이 비었거나 겹칩니다)");
         t_attributeProblem.clear();
+        t_attributeLine = 0;
         if (!ZrmReadHeader(file, nullptr, table))
             return fail(name, t_attributeProblem);
         t_attributeProblem.clear();
+        t_attributeLine = 0;
         const bool bRead = ZrmReadData(file, nullptr, table);
         if (table->GetRecordCount() > 0 && (!keep || keep(table->GetName())))
             table->UpdateDataSize();
