@@ -67,6 +67,12 @@ public:
     // False after an opening that failed, until one succeeds: the tables in memory
     // are then not the store's, and a save must not write them over the file.
     bool CanSaveStore() const { return !m_bOpenFailed; }
+    // Kinds 1 and 4: a map reader has filled the tables from the attribute file bound to
+    // the engine. With no problem the store is open; otherwise the problem says why the
+    // file cannot be used (file, line, table, field) and the engine stays closed.
+    void NoteTablesRead(const std::string& problem);
+    // Why the last opening failed, in the operator's words; empty after a good one.
+    const std::string& GetOpenProblem() const { return m_strOpenProblem; }
     std::unique_ptr<MXStringArray> GetTableNames();
     int GetTableCount();
     int TableExists(const std::string& table);
@@ -295,6 +301,7 @@ private:
     void ApplyEditRecords(bool bOwnDataSetOnly);
 
     bool m_bOpenFailed = false;
+    std::string m_strOpenProblem;
     // During a synchronisation or a removal batch, deletions of the ZRA kinds only mark
     // their records.
     bool m_bDeferRemoval = false;

@@ -5,6 +5,7 @@
 #include "Control/MXDialogUtil.h"
 #include "Control/MXFileDialog.h"
 #include "Database/MXDBConnect.h"
+#include "Platform/FileError.h"
 #include "Platform/FrameServices.h"
 #include "Platform/MXAppSettings.h"
 #include "Platform/MXCommonUtil.h"
@@ -223,6 +224,13 @@ bool CKartoviaDoc::ImportByExtension(CMXVectorEngine& dataSet, const std::string
         engine->m_pUndoManager = &m_undoManager;
         m_dbEngines.Add(engine);
     } else {
+        // An attribute file that cannot be used is said at once, with its reason; the
+        // map opens without it and names no store it does not use.
+        if (!engine->GetOpenProblem().empty())
+            m_strStoreWarning = engine->m_strPath + " 속성 파일을 사용할 수 없습니다.\n" + engine->GetOpenProblem() +
+                                "\n지도는 속성 없이 열었습니다. 속성 파일은 저장할 때 덮어쓰지 않습니다.";
+        if (!engine->m_strPath.empty() && dataSet.m_pszDescription.rfind(engine->m_strPath + ";", 0) == 0)
+            dataSet.SetDescription("");
         delete engine;
     }
     ApplyPriorityTable(dataSet);
@@ -264,6 +272,7 @@ bool CKartoviaDoc::ReadDocument(const std::string& path, int nOpenMode)
     m_bNewMap = nOpenMode == 1;
     m_bSeedMissing = false;
     m_strOpenWarning.clear();
+    m_strStoreWarning.clear();
     if (const std::string why = MXUnreadableFileReason(path, !m_bNewMap); !why.empty()) {
         MXMessageBox(path + "\n" + why, std::string(), MXPromptIcon::Error);
         return false;
@@ -312,6 +321,8 @@ bool CKartoviaDoc::ReadDocument(const std::string& path, int nOpenMode)
     MXFrameServices().SetStatusText(std::string());
     if (readReport.Report().IsDamaged())
         m_strOpenWarning = path + " 파일의 일부만 읽었습니다.\n" + readReport.Report().Summary();
+    if (!m_strStoreWarning.empty())
+        m_strOpenWarning += (m_strOpenWarning.empty() ? "" : "\n\n") + m_strStoreWarning;
 
     CMXVectorEngine* active = m_mapFileSet.GetActive();
     m_pStartLayer = active ? FindStartLayer(*active) : nullptr;
@@ -349,7 +360,7 @@ bool CKartoviaDoc::ShowDocument()
 
     m_undoManager.Clear();
     if (m_bNewMap && m_mapFileSet.SaveActive(true) != MX_RESULT_SUCCESS)
-        MXMessageBox(m_strPath + " 파일을 저장하지 못했습니다.", std::string(), MXPromptIcon::Error);
+        MXMessageBox(MXSaveFailedMessage(m_strPath), std::string(), MXPromptIcon::Error);
     if (m_bSeedMissing)
         MXMessageBox(kSeedMissing, "Error", MXPromptIcon::Error);
     if (!m_strOpenWarning.empty())
@@ -417,7 +428,7 @@ void CKartoviaDoc::OnFileSaveAs()
         return;
     const std::string newPath = dialog.GetPathName();
     if (m_mapFileSet.SaveActiveAs(newPath, &m_dbEngines, MX_SEED_VERSION_CURRENT) != MX_RESULT_SUCCESS) {
-        MXMessageBox(newPath + " 파일을 저장하지 못했습니다.", std::string(), MXPromptIcon::Error);
+        MXMessageBox(MXSaveFailedMessage(newPath), std::string(), MXPromptIcon::Error);
         return;
     }
     // The autosave file of the old name has no use any more.
@@ -447,7 +458,7 @@ bool CKartoviaDoc::SaveActive()
     const bool bSaved = m_mapFileSet.SaveActiveWithDatabase(mapEngine, true) == MX_RESULT_SUCCESS &&
                         (!engine || engine->m_strPath.empty() || MXWriteBackStore(*engine));
     if (!bSaved) {
-        MXMessageBox(active->m_pszFilePath + " 파일을 저장하지 못했습니다.", std::string(), MXPromptIcon::Error);
+        MXMessageBox(MXSaveFailedMessage(active->m_pszFilePath), std::string(), MXPromptIcon::Error);
         return false;
     }
     m_undoManager.Clear();
@@ -459,8 +470,12 @@ bool CKartoviaDoc::SaveAll()
 {
     if (m_mapFileSet.SaveAll(true) != MX_RESULT_SUCCESS) {
         const CMXVectorEngine* active = m_mapFileSet.GetActive();
-        MXMessageBox((active ? active->m_pszFilePath + " " : std::string()) + "파일들을 모두 저장하지 못했습니다.",
-                     std::string(), MXPromptIcon::Error);
+        std::string message = (active ? active->m_pszFilePath + " " : std::string()) + "파일들을 모두 저장하지 못했습니다.";
+        for (const CMXVectorEngine* dataSet : m_mapFileSet.m_dataSets)
+            if (const std::string reason = dataSet ? MXWriteFailureReason(dataSet->m_pszFilePath) : std::string();
+                !reason.empty())
+                message += "\n" + dataSet->m_pszFilePath + ": " + reason;
+        MXMessageBox(message, std::string(), MXPromptIcon::Error);
         return false;
     }
     bool bStoresSaved = true;

@@ -122,6 +122,8 @@ private:
     bool m_bNewMap = false;
     bool m_bSeedMissing = false;
     std::string m_strOpenWarning;
+    // Why an attribute file beside the map could not be used; part of the open warning.
+    std::string m_strStoreWarning;
     // The data set whose attribute engine the autosave handles.
     short m_nAutosaveDataSet = 0;
     std::uint32_t m_crBackground = 0xFFFFFF;

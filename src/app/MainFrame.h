@@ -40,6 +40,7 @@ class CMXVertex;
 class CSDM;
 class CXTPActiveLayerToolBar;
 class QAction;
+class QIcon;
 class QDockWidget;
 class QLabel;
 class QMdiArea;
@@ -69,6 +70,10 @@ public:
     static void RegisterModelessDialog(int nResourceId, DialogFactory factory);
     // Resource ids of the frame's modeless dialogs, in creation order.
     static std::vector<int> ModelessDialogIds();
+    // The toolbar picture of a command: its SVG of the program's resources drawn at the
+    // bar sizes; a null icon for a command without one.
+    static QString CommandIconPath(int id);
+    static QIcon CommandIcon(int id);
 
     // Qt style and palette of each skin file name; the frame looks skins up here.
     struct SkinStyle
@@ -183,6 +188,8 @@ public:
     void UpdateTitle();
     // Each map window's caption: the file name of its document's active data set.
     void UpdateChildCaptions();
+    // The data set's attribute store is open in the document shown.
+    bool HasOpenStore(const CMXVectorEngine& dataSet) const;
     bool IsWhiteBackground() const;
     void SetWhiteBackground(bool bWhite);
     // Prints one of the fixed prompts 1 to 8 in the command window.
@@ -251,6 +258,9 @@ protected:
 private:
     void CreateStatusBar();
     void CreateMenus();
+    // The action of a menu entry: the command's action, or one of its own when another
+    // menu shows the command under another caption.
+    QAction* MenuAction(int id, const char* text);
     QMenu* BuildMenu(const char* title, const struct MXMenuEntry* entries, std::size_t count);
     QAction* MakeAction(int id, const char* text);
     void ShowMenu(int nMenuId);
@@ -285,6 +295,8 @@ private:
     CEstProgressCtrl* m_wndProgress = nullptr;
     std::map<int, QLabel*> m_mapStatusPane;
     std::map<int, QAction*> m_mapAction;
+    // Further actions of commands that a second menu shows under a caption of its own.
+    std::multimap<int, QAction*> m_twinActions;
     std::map<int, std::vector<QMenu*>> m_mapMenus;
     std::map<int, QToolBar*> m_mapToolBar;
     std::map<int, QDockWidget*> m_mapPane;

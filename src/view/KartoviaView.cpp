@@ -10,6 +10,7 @@
 #include "Dialog/MXUserLineStyleDlg.h"
 #include "ImageEngine/MXImgEngine.h"
 #include "ImageEngine/ui/MXImageDrawer.h"
+#include "Platform/FrameServices.h"
 #include "Platform/MXAppSettings.h"
 #include "Platform/Prompt.h"
 #include "Vector/Data/MXEntity.h"
@@ -377,12 +378,21 @@ CKartoviaView::CKartoviaView(CKartoviaDoc* pDoc, IMXViewHost* pHost, QWidget* pP
         m_bComposeNeeded = true;
         update(rect);
     };
+    WatchChanges();
 }
 
 CKartoviaView::~CKartoviaView()
 {
     if (m_pDoc && Tool(MXToolSlot::Creation))
         m_pDoc->GetSnap().m_fnGetFirstVertex = nullptr;
+    StopWatchingChanges();
+}
+
+void CKartoviaView::SetDocument(CKartoviaDoc* pDoc)
+{
+    StopWatchingChanges();
+    m_pDoc = pDoc;
+    WatchChanges();
 }
 
 void CKartoviaView::SetHost(IMXViewHost* pHost)
@@ -413,7 +423,7 @@ void CKartoviaView::OnInitialUpdate()
 void CKartoviaView::OnDocumentOpened(CKartoviaDoc& document)
 {
     m_viewHistory.Clear();
-    m_pDoc = &document;
+    SetDocument(&document);
     OnInitialUpdate();
 }
 
@@ -1027,8 +1037,13 @@ void CKartoviaView::DispatchClick(const CMXVertex& point, bool bCtrl, bool bType
             // that act on a whole fence at once.
             static constexpr short kActOnRectangle[] = {97, 96, 89, 93, 84, 98, 88, 90};
             if (select.m_nSelectState == MX_SELECT_DONE &&
-                std::find(std::begin(kActOnRectangle), std::end(kActOnRectangle), m_nMode) == std::end(kActOnRectangle))
+                std::find(std::begin(kActOnRectangle), std::end(kActOnRectangle), m_nMode) ==
+                    std::end(kActOnRectangle)) {
+                // The generalisation tools run on the next click: the operator is told.
+                if (IsGeneralisationMode(m_nMode))
+                    ReportSelectionForGeneralisation();
                 return;
+            }
             break;
         }
         case 3:
@@ -1037,8 +1052,11 @@ void CKartoviaView::DispatchClick(const CMXVertex& point, bool bCtrl, bool bType
         case 4:
             select.AddPickPoint(p.x, p.y);
             Invalidate();
-            if (select.m_nSelectState == MX_SELECT_DONE)
+            if (select.m_nSelectState == MX_SELECT_DONE) {
+                if (IsGeneralisationMode(m_nMode))
+                    ReportSelectionForGeneralisation();
                 return;
+            }
             break;
         default:
             break;
@@ -1117,8 +1135,15 @@ void CKartoviaView::ToolClick(const CMXVertex& point, bool bTyped)
         CMXVectorEngine* dataSet = group ? group->m_pVectorEngine : nullptr;
         tool->m_pDBEngine = dataSet ? m_pDoc->GetDBEngines().FindByDataSetId(dataSet->m_nDataSetId) : nullptr;
     }
+    const bool bGeneralisation = IsGeneralisationMode(m_nMode);
+    const std::string toolName = ToolName(m_nMode);
+    const std::size_t nPendingBefore = m_pendingChanges.size();
     const short nResult = tool->OnLButtonDown(point, select, byFlag);
     ApplyActions(ActionsOf(*rule, nResult));
+    // A generalisation run says what it changed, or that it changed nothing.
+    if (bGeneralisation && nResult != MX_TOOL_DONE && m_pendingChanges.size() == nPendingBefore)
+        MXFrameServices().AddCommandMessage(toolName + " - 바뀐 객체가 없습니다.", MX_COMMAND_INFO);
+    ReportChanges();
 }
 
 void CKartoviaView::ToolRightClick(const CMXVertex& point)
@@ -1190,10 +1215,18 @@ void CKartoviaView::OnRButtonDown(Qt::KeyboardModifiers modifiers, QPoint point,
         select.Restart();
         Invalidate();
     }
+    // A generalisation tool's finished selection is dropped by the right button: said
+    // in the result window, with what the tool expects again.
+    const int nDropped =
+        IsGeneralisationMode(m_nMode) && select.m_nSelectState == MX_SELECT_DONE && select.m_nShape != 1
+            ? select.m_listSelected.GetCount()
+            : 0;
     ToolRightClick(p);
     if (select.m_nSelectState == MX_SELECT_DONE) {
         if (select.m_nShape != 1)
             select.Restart();
+        if (nDropped > 0)
+            ReportDroppedSelection(nDropped);
         Invalidate();
     } else if (select.m_nSelectState == MX_SELECT_PICKING && select.m_nShape == 2) {
         DrawRubberRect(m_vtRubber, m_vtClick);
@@ -1534,6 +1567,7 @@ void CKartoviaView::EndToolOfMode(short nMode)
 
 void CKartoviaView::EndCurrentTool()
 {
+    ++m_nToolEndCount;
     if (m_nZoomMode != MX_ZOOM_NONE)
         m_nZoomMode = MX_ZOOM_NONE;
     Invalidate();
@@ -1622,7 +1656,7 @@ void CKartoviaView::OnEntityInfoCommand()
         select.Restart();
         select.m_nShape = 1;
     }
-    Host().ShowCommandPrompt(1);
+    ShowPrompt(1);
     UpdateCursor();
 }
 
@@ -1677,7 +1711,7 @@ void CKartoviaView::EntityInfoRightClick()
 
 // ---------------------------------------------------------------- commands and messages
 
-bool CKartoviaView::OnCommand(int id)
+bool CKartoviaView::DispatchCommand(int id)
 {
     if (InputModeOf(id) != 0) {
         OnInputCommand(id);

@@ -174,6 +174,11 @@ bool CMXFrameViewHost::ShowJoinDialog(CMXVectorEngine* pDataSet, CMXDBEngine* pD
     return true;
 }
 
+void CMXFrameViewHost::UpdateModifiedMark()
+{
+    m_frame.UpdateChildCaptions();
+}
+
 void CMXFrameViewHost::UpdateTitle()
 {
     m_frame.UpdateTitle();

@@ -49,6 +49,7 @@ IMXEntityInfoPane* IMXViewHost::EntityInfoPane(bool)
 }
 
 void IMXViewHost::ShowCommandPrompt(int) {}
+void IMXViewHost::UpdateModifiedMark() {}
 
 void IMXViewHost::ShowSymbolLibrary(CMXVectorEngine*) {}
 

@@ -98,6 +98,8 @@ public:
     virtual void RemoveNetworkLayer();
     // The main window's title shows the active data set and its attribute store.
     virtual void UpdateTitle();
+    // The open map's changes may have changed: the mark of unsaved changes follows.
+    virtual void UpdateModifiedMark();
     // Writes the document's edit records to the framework database.
     virtual void ApplyFrameworkEdits();
     // The frame's Feature Information dialog; null while there is none.

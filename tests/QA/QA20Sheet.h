@@ -10,7 +10,7 @@
 #include "Platform/Encoding.h"
 #include "QA/QA20Main.h"
 #include "QA/QAErrorFile.h"
-#include "Utility/MXAppSettings.h"
+#include "Platform/MXAppSettings.h"
 #include "Vector/Data/MXLine.h"
 #include "Vector/Data/MXPolygon.h"
 #include "Vector/Data/MXSymbol.h"

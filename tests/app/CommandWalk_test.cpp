@@ -24,6 +24,8 @@
 #include <QDockWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QToolBar>
 #include <algorithm>
 #include <set>
@@ -216,6 +218,13 @@ protected:
         Choose(id == MX_ID_SELECT ? 30401 : MX_ID_SELECT);
     }
 
+    // The lines the result window holds.
+    int CommandWindowLines() const
+    {
+        auto* window = qobject_cast<QPlainTextEdit*>(m_pFrame->PaneWindow(MX_PANE_COMMAND));
+        return window && !window->toPlainText().isEmpty() ? window->document()->blockCount() : 0;
+    }
+
     // What the operator can see of the program, as one text.
     std::string Snapshot() const
     {
@@ -301,6 +310,9 @@ TEST_F(CommandWalk, EveryEnabledCommandDoesSomethingAndEveryGreyedOneIsListedAsN
         const std::size_t nPrompts = m_prompts.Shown().size();
         const std::size_t nFiles = files.Asked().size();
         const qsizetype nDialogs = dialogs.Seen().size();
+        const short nModeBefore = View() ? View()->m_nMode : MX_MODE_NONE;
+        const int nZoomBefore = View() ? View()->m_nZoomMode : 0;
+        const int nLinesBefore = CommandWindowLines();
         action->trigger();
         for (int i = 0; i < 3; ++i)
             QCoreApplication::processEvents();
@@ -312,6 +324,14 @@ TEST_F(CommandWalk, EveryEnabledCommandDoesSomethingAndEveryGreyedOneIsListedAsN
         const bool bAsked =
             m_prompts.Shown().size() > nPrompts || files.Asked().size() > nFiles || dialogs.Seen().size() > nDialogs;
         EXPECT_TRUE(bAsked || Snapshot() != before) << "nothing happened; the program stood at\n" << before;
+        // A tool the command started says in the result window what it expects next.
+        if (CKartoviaView* view = View()) {
+            const bool bToolStarted = view->m_nMode != nModeBefore && view->m_nMode != MX_MODE_NONE &&
+                                      view->m_nMode != MX_MODE_DIALOG_SHOWN && view->m_nMode != MX_MODE_ENHANCEMENT;
+            const bool bZoomStarted = view->m_nZoomMode != nZoomBefore && view->m_nZoomMode != 0;
+            if (bToolStarted || bZoomStarted)
+                EXPECT_GT(CommandWindowLines(), nLinesBefore) << "mode " << view->m_nMode << " said nothing";
+        }
     }
     EXPECT_GT(nWalked, 150);
     // Every command listed as not built is in a menu or on a toolbar, greyed.

@@ -102,8 +102,11 @@ TEST_F(MainFrameClose, AFailedSaveKeepsTheDocumentOpen)
     EXPECT_FALSE(m_frame.close());
     EXPECT_NE(m_frame.GetOpenDocument(), nullptr);
     EXPECT_TRUE(m_frame.m_bCloseRefused);
-    EXPECT_TRUE(PrintedCommandLines(m_frame).endsWith(QString::fromStdString(Path("gone/ref.kvs")) +
-                                                      " 파일을 저장하지 못했습니다."));
+    // The line says why, in the system's words.
+    EXPECT_TRUE(PrintedCommandLines(m_frame).endsWith(
+        QString::fromStdString(Path("gone/ref.kvs")) +
+        " 파일을 저장하지 못했습니다.\n이유: " + QString::fromStdString(Path("gone")) + ": No such file or directory"))
+        << PrintedCommandLines(m_frame).toStdString();
 
     // Closing the map window asks the same questions; No to both closes the document.
     m_prompts.Clear();

@@ -1,5 +1,6 @@
 #include "CommandWindowLines.h"
 #include "Control/MXFileDialog.h"
+#include "Database/MXDBEngine.h"
 #include "DocumentTestSupport.h"
 #include "Vector/Data/MXLine.h"
 #include "Vector/Draw/MXViewCodes.h"
@@ -242,11 +243,21 @@ TEST_F(MainFrameServices, NoticesReachThePanesAndTheToolbar)
     EXPECT_EQ(index->m_events, (Events{{"index1", nullptr}, {"index0", nullptr}}));
     EXPECT_EQ(entity->m_events, (Events{{"reset", nullptr}}));
 
-    // The title names the attribute store of the binding text, up to its first ";";
-    // the maximised map window adds its caption, the map's file name, as MDI does.
+    // The title names the attribute store of the binding text, up to its first ";",
+    // while the store is open; the maximised map window adds its caption, the map's
+    // file name, as MDI does.
     active->m_pszDescription = "/maps/db/a.mdb;Microsoft Access Driver (*.mdb);x";
     Send(UWM_MX_REFRESH_FILE_SET);
+    EXPECT_EQ(Frame().windowTitle(), "Kartovia 1.0 (공개버전) - [main.kvs]");
+    auto* store = new CMXDBEngine;
+    store->m_nKind = MX_DBKIND_ZRA;
+    store->m_nDataSetId = active->m_nDataSetId;
+    store->NoteTablesRead(std::string());
+    document.GetDBEngines().Add(store);
+    Send(UWM_MX_REFRESH_FILE_SET);
     EXPECT_EQ(Frame().windowTitle(), "Kartovia 1.0 (공개버전) [DB : a.mdb] - [main.kvs]");
+    document.GetDBEngines().RemoveByDataSetId(active->m_nDataSetId);
+    delete store;
     active->m_pszDescription.clear();
     Send(UWM_MX_REFRESH_FILE_SET);
     EXPECT_EQ(Frame().windowTitle(), "Kartovia 1.0 (공개버전) - [main.kvs]");

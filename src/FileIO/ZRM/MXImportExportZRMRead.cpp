@@ -21,6 +21,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -142,39 +143,20 @@ int CMXImportExportZRM::GetLineTypeCode(const std::string& name)
 namespace {
 
 // The attribute tables of the .zra beside the base into `attributes` (empty on entry);
-// a missing .zra reads as none. False when the file is broken.
+// a missing .zra reads as none. False, with the reason, when the file is broken.
 bool ReadAttributeTables(const std::string& base, CZrmAttributeFile& attributes,
-                         const std::function<bool(const std::string&)>& keep)
+                         const std::function<bool(const std::string&)>& keep, std::string& problem)
 {
     CZrmTextFile file;
     file.Open(base, ZRM_TEXT_READ, true);
-    CZrmTextStream* attributeStream = file.GetAttributeStream();
-    if (!attributeStream || !attributeStream->IsOpen())
-        return true;
-    while (!attributeStream->HasReachedEnd()) {
-        std::int32_t id = 0;
-        std::string name;
-        if (!ZrmReadLayerHeader(file, id, name, ATTRIBUTE))
-            break;
-        CZrmAttributeTable* table = attributes.AddTable(name, id);
-        if (!table || !ZrmReadHeader(file, nullptr, table))
-            return false;
-        const bool bRead = ZrmReadData(file, nullptr, table);
-        if (table->GetRecordCount() > 0 && (!keep || keep(table->GetName())))
-            table->UpdateDataSize();
-        else
-            attributes.RemoveTableAt(attributes.GetTableCount() - 1);
-        if (!bRead)
-            return false;
-        file.ReadToken(ATTRIBUTE);
-    }
-    return true;
+    return ZrmReadAttributeTables(file, attributes, keep, problem);
 }
 
 } // namespace
 
 bool CMXImportExportZRM::ParseTextMap(const std::string& path, CZrmSpatialFile& spatial, CZrmAttributeFile* attributes,
-                                      const std::function<bool(const std::string&)>& keep)
+                                      const std::function<bool(const std::string&)>& keep,
+                                      std::string* attributeProblem)
 {
     CZrmTextFile file;
     if (!file.Open(BaseName(path), ZRM_TEXT_READ, false) || !file.GetGraphicStream() ||
@@ -189,12 +171,13 @@ bool CMXImportExportZRM::ParseTextMap(const std::string& path, CZrmSpatialFile& 
     // this one reads the layers. That thread's command-window lines are kept and shown
     // after the layers' own, in the order of a read of one file after the other.
     bool bTablesRead = true;
+    std::string tableProblem;
     CMXDeferredCommandMessages tableMessages;
     std::jthread tableReader;
     if (attributes)
         tableReader = std::jthread([&] {
             const CMXThreadFrameServicesScope deferred(tableMessages);
-            bTablesRead = ReadAttributeTables(BaseName(path), *attributes, keep);
+            bTablesRead = ReadAttributeTables(BaseName(path), *attributes, keep, tableProblem);
         });
     const auto fail = [&] {
         if (tableReader.joinable())
@@ -247,8 +230,10 @@ bool CMXImportExportZRM::ParseTextMap(const std::string& path, CZrmSpatialFile& 
     if (tableReader.joinable())
         tableReader.join();
     tableMessages.Replay();
-    if (!bTablesRead)
+    if (!bTablesRead && !attributeProblem)
         return fail();
+    if (attributeProblem)
+        *attributeProblem = tableProblem;
     return true;
 }
 
@@ -257,8 +242,13 @@ bool CMXImportExportZRM::ReadZrm(const std::string& path)
     if (!m_pVectorEngine)
         return false;
     CZrmSpatialFile spatial;
-    if (!ParseTextMap(path, spatial, m_pDBEngine ? &m_pDBEngine->m_zraFile : nullptr, nullptr))
+    std::string attributeProblem;
+    if (!ParseTextMap(path, spatial, m_pDBEngine ? &m_pDBEngine->m_zraFile : nullptr, nullptr, &attributeProblem))
         return false;
+    // The engine was bound to an attribute file that exists: read whole, the engine
+    // works on its tables; damaged, the map goes on without attributes.
+    if (m_pDBEngine)
+        m_pDBEngine->NoteTablesRead(attributeProblem);
     const bool bUseImportTable = !MXAppSettings().ZRMTablePath.empty() && m_pDBEngine != nullptr;
     MXFrameServices().SetStatusText(BaseName(path) + " 파일을 읽어옵니다.");
     ConvertLayers(spatial, bUseImportTable, true);
@@ -351,11 +341,16 @@ bool CMXImportExportZRM::ReadZrb(const std::string& path)
         attributes.Clear();
         attributes.SetMode(ZRM_MODE_READ);
         const std::string zrnPath = MXFindCompanion(path, "zrn");
+        const bool bExists = std::filesystem::exists(zrnPath);
         if (attributes.Open(zrnPath) != ZrmResult::Done || attributes.ReadHeader() != ZrmResult::Done ||
-            attributes.ReadAll() != ZrmResult::Done)
+            attributes.ReadAll() != ZrmResult::Done) {
             attributes.Clear();
-        else
+            if (bExists)
+                m_pDBEngine->NoteTablesRead(zrnPath + ": 속성 파일의 헤더나 테이블이 손상되었습니다");
+        } else {
             m_pDBEngine->m_pVectorEngine = m_pVectorEngine;
+            m_pDBEngine->NoteTablesRead(std::string());
+        }
         attributes.CloseStream();
     }
     ConvertLayers(spatial, false, false);

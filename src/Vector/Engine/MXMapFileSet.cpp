@@ -601,6 +601,11 @@ int CMXMapFileSet::ExportActive(const std::string& path, CMXDBEngineArray* engin
     }
     if (extension == "dxf" || extension == "dgn")
         return active->ExportByExtension(path, engine);
+    // The export dialog offers the seed format too: a copy of the map that stays apart
+    // from it (the map keeps its own path and its unsaved state).
+    if (extension == "kvs")
+        return ConfirmOverwrite(path) ? WriteSeedFile(*active, path, MX_SEED_VERSION_CURRENT, false, true)
+                                      : MX_RESULT_FAILURE;
     if (extension == "tif")
         return MXRunMapImageExporter(*this, path);
     return MX_RESULT_FAILURE;

@@ -231,6 +231,8 @@ void CMXUndoManager::PushRecord(std::unique_ptr<CMXUndoRecord> record)
     if (m_pFollower)
         record->m_nFollowerMark = m_pFollower->Mark(record->m_nDataSetId);
     m_undoList.push_back(std::move(record));
+    if (m_fnRecorded)
+        m_fnRecorded(*m_undoList.back());
 }
 
 int CMXUndoManager::AddRecord(int nKind, CMXCursorList* pEntities, short nOperation, CMXCursorList* pSources)

@@ -11,6 +11,7 @@
 // records on the redo stack are outside the model, and the history frees exactly those.
 #include "Vector/Data/MXCursorList.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -101,6 +102,9 @@ public:
     IMXDataSetDirectory* m_pMapFileSet = nullptr;
     // Steps with undo and redo (not owned); none: nothing else steps.
     IMXUndoFollower* m_pFollower = nullptr;
+    // Called with every new record (none by default): the window tells the operator
+    // what an edit changed.
+    std::function<void(const CMXUndoRecord&)> m_fnRecorded;
 
 private:
     short GetActiveDataSetId() const;

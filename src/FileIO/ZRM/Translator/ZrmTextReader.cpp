@@ -1,6 +1,7 @@
 #include "FileIO/ZRM/Translator/ZrmTextReader.h"
 
 #include "FileIO/ZRM/Translator/ZrmAttributeTable.h"
+#include "FileIO/ZRM/Translator/ZrmBinaryFile.h"
 #include "FileIO/ZRM/Translator/ZrmBinaryStream.h"
 #include "FileIO/ZRM/Translator/ZrmNames.h"
 #include "FileIO/ZRM/Translator/ZrmSpatialLayer.h"
@@ -9,6 +10,7 @@
 #include "Vector/Data/MXReadReport.h"
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -17,6 +19,20 @@ namespace {
 
 constexpr int GRAPHIC = ZRM_TEXT_GRAPHIC;
 constexpr int ATTRIBUTE = ZRM_TEXT_ATTRIBUTE;
+
+// Why the last attribute block failed, in the operator's words; set where the reading
+// fails and taken by ZrmReadAttributeTables. Per thread: the tables of a map are read
+// on a thread of their own.
+thread_local std::string t_attributeProblem;
+// The line the problem stands on; 0: where the reading stopped.
+thread_local std::int64_t t_attributeLine = 0;
+
+bool AttributeProblem(std::string problem, std::int64_t nLine = 0)
+{
+    t_attributeProblem = std::move(problem);
+    t_attributeLine = nLine;
+    return false;
+}
 
 bool EqualsNoCase(std::string_view a, std::string_view b)
 {
@@ -469,7 +485,11 @@ bool ReadFieldDefinitions(CZrmTextFile& file, CZrmAttributeTable& table)
         const std::string flag = file.NextField(at);
         ZrmFieldDef field;
         field.Set(CUtf8(name), ZrmFieldTypeFromName(type), Short(width), Short(decimals), ZrmFlagFromName(flag));
-        return table.AddField(field) >= 0;
+        if (table.AddField(field) >= 0)
+            return true;
+        return AttributeProblem("필드 " + std::string(std::string_view(CUtf8(name))) +
+                                "의 정의가 올바르지 않습니다 (형식 " + type + ", 너비 " + width + ", 소수 자리 " +
+                                decimals + ")");
     });
 }
 
@@ -527,9 +547,10 @@ bool ZrmReadHeader(CZrmTextFile& file, CZrmSpatialLayer* layer, CZrmAttributeTab
     const int selector = layer != nullptr ? GRAPHIC : ATTRIBUTE;
     file.ReadToken(selector);
     if (!EqualsNoCase(file.GetToken(), "<HEADER>"))
-        return false;
+        return AttributeProblem("헤더의 시작(<HEADER>) 자리에 '" + std::string(file.GetToken()) + "'이(가) 있습니다");
     for (;;) {
-        file.ReadToken(selector);
+        if (!file.ReadToken(selector))
+            return AttributeProblem("헤더가 끝나기(<END>) 전에 파일이 끝났습니다");
         const std::string keyword = ZrmUpperName(file.GetToken());
         if (keyword == "<END>")
             return true;
@@ -538,10 +559,13 @@ bool ZrmReadHeader(CZrmTextFile& file, CZrmSpatialLayer* layer, CZrmAttributeTab
             file.ReadToken(selector);
             continue;
         }
-        const bool ok = layer != nullptr ? ReadLayerSection(file, *layer, keyword)
-                                         : keyword == "$ASPATIAL_FIELD_DEF" && ReadFieldDefinitions(file, *table);
+        if (layer == nullptr && keyword != "$ASPATIAL_FIELD_DEF")
+            return AttributeProblem("헤더에 알 수 없는 항목 '" + keyword + "'이(가) 있습니다");
+        t_attributeProblem.clear();
+        const bool ok = layer != nullptr ? ReadLayerSection(file, *layer, keyword) : ReadFieldDefinitions(file, *table);
         if (!ok)
-            return false;
+            return t_attributeProblem.empty() ? AttributeProblem("필드 정의가 끝나기($END) 전에 파일이 끝났습니다")
+                                              : false;
     }
 }
 
@@ -556,7 +580,7 @@ bool ZrmReadData(CZrmTextFile& file, CZrmSpatialLayer* layer, CZrmAttributeTable
     }
     if (table != nullptr) {
         if (!file.BeginBlock("DATA", ATTRIBUTE))
-            return false;
+            return AttributeProblem("데이터의 시작(<DATA>)이 없습니다");
         while (!file.EndBlock(ATTRIBUTE))
             if (!ZrmReadAttributeRow(file, *table))
                 return false;
@@ -566,20 +590,26 @@ bool ZrmReadData(CZrmTextFile& file, CZrmSpatialLayer* layer, CZrmAttributeTable
 
 bool ZrmReadAttributeRow(CZrmTextFile& file, CZrmAttributeTable& table)
 {
+    // What stands where the record should start (the block's end test has put it back).
+    const std::string next(file.GetToken());
+    const std::int64_t nLine = file.CurrentLine(ATTRIBUTE);
     std::int32_t key = 0;
-    if (!file.ReadRecordStart(key, ATTRIBUTE))
-        return false;
+    if (!file.ReadRecordStart(key, ATTRIBUTE)) {
+        if (next.empty() || file.GetToken().empty())
+            return AttributeProblem("데이터가 끝나기(<END>) 전에 파일이 끝났습니다");
+        return AttributeProblem("레코드($RECORD)가 와야 할 자리에 '" + next + "'이(가) 있습니다", nLine);
+    }
     const std::int32_t fieldCount = table.GetFieldCount();
     if (fieldCount == 0)
-        return false;
+        return AttributeProblem("테이블에 필드가 정의되어 있지 않습니다");
     std::size_t count = 0;
     if (!file.ReadValueLine(static_cast<std::size_t>(fieldCount), count) || count == 0)
-        return false;
+        return AttributeProblem("레코드 " + std::to_string(key) + "의 값이 없습니다");
     // A new record of a large table lies in memory that is still zero, so it costs
     // nothing to start blank, and no field needs its unused bytes written.
     ZrmAttributeRecord* record = table.AddRecord(key);
     if (record == nullptr)
-        return false;
+        return AttributeProblem("레코드 " + std::to_string(key) + "을(를) 더할 수 없습니다 (메모리 부족)");
     std::int32_t offset = 0;
     for (std::int32_t i = 0; i < fieldCount; offset += table.GetField(i)->m_nWidth, ++i) {
         const ZrmFieldDef& field = *table.GetField(i);
@@ -600,6 +630,51 @@ bool ZrmReadAttributeRow(CZrmTextFile& file, CZrmAttributeTable& table)
             file.Report(ATTRIBUTE, "the value \"" + CMXEncoding::FromCp949(value) + "\" does not fit the field " +
                                        field.m_strName + " and was cut to \"" + kept + "\"");
         }
+    }
+    return true;
+}
+
+bool ZrmReadAttributeTables(CZrmTextFile& file, CZrmAttributeFile& attributes,
+                            const std::function<bool(const std::string&)>& keep, std::string& problem)
+{
+    problem.clear();
+    CZrmTextStream* stream = file.GetAttributeStream();
+    if (!stream || !stream->IsOpen())
+        return true;
+    const auto fail = [&](const std::string& table, const std::string& why) {
+        const std::int64_t nLine = t_attributeLine > 0 ? t_attributeLine : file.CurrentLine(ATTRIBUTE);
+        problem = std::string(stream->GetPath()) + ", 줄 " + std::to_string(nLine) + ": " +
+                  (table.empty() ? std::string() : "테이블 " + table + ": ") + why;
+        attributes.Clear();
+        return false;
+    };
+    while (!stream->HasReachedEnd()) {
+        std::int32_t id = 0;
+        std::string name;
+        if (!ZrmReadLayerHeader(file, id, name, ATTRIBUTE)) {
+            // Blanks after the last table end the file; anything else is damage.
+            if (file.GetToken().empty())
+                break;
+            return fail(name,
+                        "테이블의 시작(<LAYER_START>)이 올바르지 않습니다 ('" + std::string(file.GetToken()) + "')");
+        }
+        CZrmAttributeTable* table = attributes.AddTable(name, id);
+        if (!table)
+            return fail(name, "테이블을 만들 수 없습니다 (이름이 비었거나 겹칩니다)");
+        t_attributeProblem.clear();
+        t_attributeLine = 0;
+        if (!ZrmReadHeader(file, nullptr, table))
+            return fail(name, t_attributeProblem);
+        t_attributeProblem.clear();
+        t_attributeLine = 0;
+        const bool bRead = ZrmReadData(file, nullptr, table);
+        if (table->GetRecordCount() > 0 && (!keep || keep(table->GetName())))
+            table->UpdateDataSize();
+        else
+            attributes.RemoveTableAt(attributes.GetTableCount() - 1);
+        if (!bRead)
+            return fail(name, t_attributeProblem);
+        file.ReadToken(ATTRIBUTE);
     }
     return true;
 }

@@ -6,9 +6,11 @@
 // bounds and data sizes: the caller brings them up to date after each block (from
 // the totals ZrmReadData gathers, or by computing them).
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class CZrmTextFile;
+class CZrmAttributeFile;
 class CZrmSpatialLayer;
 class CZrmAttributeTable;
 struct ZrmLayerTotals;
@@ -33,3 +35,10 @@ bool ZrmReadData(CZrmTextFile& file, CZrmSpatialLayer* layer, CZrmAttributeTable
 
 // Reads one attribute record: "$RECORD", the key and the value line.
 bool ZrmReadAttributeRow(CZrmTextFile& file, CZrmAttributeTable& table);
+
+// Reads every table of the opened file's .zra into `attributes`; `keep`, when given,
+// says which tables to hold. True also when there is no .zra. False for a damaged
+// file: `problem` then names the file, the line, the table and what is wrong there,
+// and `attributes` is emptied.
+bool ZrmReadAttributeTables(CZrmTextFile& file, CZrmAttributeFile& attributes,
+                            const std::function<bool(const std::string&)>& keep, std::string& problem);
