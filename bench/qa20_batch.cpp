@@ -292,6 +292,7 @@ public:
     void SetRange(int, int) override {}
     void SetStep(int) override {}
     void StepIt() override {}
+    void OffsetPos(int) override {}
     bool CheckCancelButton() override { return false; }
     void DestroyWindow() override {}
     void Note()

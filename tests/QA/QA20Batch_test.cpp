@@ -30,6 +30,7 @@ public:
     void SetRange(int, int) override {}
     void SetStep(int) override {}
     void StepIt() override {}
+    void OffsetPos(int) override {}
     bool CheckCancelButton() override { return m_bArmed; }
     void DestroyWindow() override { ++m_nDestroyed; }
 
