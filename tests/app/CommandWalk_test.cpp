@@ -7,19 +7,20 @@
 // When a command gets built, take it out of kNotBuilt (and out of the program's own list
 // of commands not built); when one gets a precondition (something must be loaded first
 // for it to be enabled), teach Prepare how to make it hold.
+#include "CommandWindowLines.h"
 #include "Control/MXFileDialog.h"
 #include "Database/MXDBConnect.h"
 #include "Database/MXDBEngine.h"
 #include "ImageEngine/MXImgEngine.h"
 #include "ImageEngine/MXLegendTable.h"
-#include "ProgramTestSupport.h"
+#include "ImageEngine/SDM.h"
 #include "Platform/MXAppSettings.h"
+#include "ProgramTestSupport.h"
 #include "Vector/Edit/MXSelect.h"
 #include "Vector/Edit/MXSnap.h"
 #include "Vector/Engine/MXUndoManager.h"
 #include "app/MXCommandsNotBuilt.h"
 #include "app/MXFrameLayout.h"
-#include "ImageEngine/SDM.h"
 
 #include <QDockWidget>
 #include <QMenu>
@@ -221,8 +222,8 @@ protected:
     // The lines the result window holds.
     int CommandWindowLines() const
     {
-        auto* window = qobject_cast<QPlainTextEdit*>(m_pFrame->PaneWindow(MX_PANE_COMMAND));
-        return window && !window->toPlainText().isEmpty() ? window->document()->blockCount() : 0;
+        const QString lines = PrintedCommandLines(*m_pFrame);
+        return lines.isEmpty() ? 0 : int(lines.count('\n')) + 1;
     }
 
     // What the operator can see of the program, as one text.

@@ -101,7 +101,11 @@ TEST_F(CommandWindow, CommandFilesWithCrLfAndLfEndsMakeTheSamePoints)
     files.PushPath(Path("lf.kvc"));
     Enter("LCF");
     const std::vector<CMXVertex> first = PointsOfB();
-    EXPECT_EQ(LastLines(3), QString::fromUtf8(">> LCF\n[Command Error] 지원하지 않는 명령입니다.\n>> "));
+    // The points report themselves; the ZOOM line is refused in between; a fresh prompt ends it.
+    const QString run = LastLines(7);
+    EXPECT_TRUE(run.startsWith(QStringLiteral(">> LCF\n"))) << run.toStdString();
+    EXPECT_EQ(run.count(QString::fromUtf8("[Command Error] 지원하지 않는 명령입니다.")), 1) << run.toStdString();
+    EXPECT_EQ(LastLines(1), ">> ");
     Enter("lcf");
     const std::vector<CMXVertex> both = PointsOfB();
     ExpectPoints(first, {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {101, 101, 0}});

@@ -4,7 +4,7 @@
 // commands; closing one ends its tool. Each comes back where the operator left it.
 #include "Dialog/MXInputDialogSupport.h"
 #include "Utility/MXMeasureTools.h"
-#include "view/MXViewHost.h"
+#include "Control/MXToolDialogWindow.h"
 
 #include <QDialog>
 
