@@ -1,6 +1,7 @@
 #include "Utility/MXLineCloseTool.h"
 
 #include "Platform/Prompt.h"
+#include "Utility/MXLinkedEntities.h"
 #include "Vector/Data/MXEntityTypes.h"
 #include "Vector/Data/MXLine.h"
 #include "Vector/Data/MXResultCode.h"
@@ -72,6 +73,8 @@ short CMXLineCloseTool::Run(int nSelectionMode)
                     if (IsLine(entity))
                         m_listLine.AddTail(entity);
     }
+    if (m_pDataSet)
+        MXKeepLinkedEntities(*m_pDataSet, m_listLine);
     if (m_listLine.GetCount() == 0 || !m_pDataSet) {
         MXMessageBox(kNothingToClose);
         m_listLine.RemoveAll();

@@ -1764,7 +1764,8 @@ bool CKartoviaView::OnCommand(int id)
         return true;
     default:
         return OnSelectModeCommand(id) || OnFileCommand(id) || OnFrameworkCommand(id) || OnGeneralisationCommand(id) ||
-               OnCutFillContourCommand(id) || OnAttributeToolCommand(id) || OnAddOnCommand(id) || OnWarpingCommand(id);
+               OnCutFillContourCommand(id) || OnAttributeToolCommand(id) || OnAddOnCommand(id) ||
+               OnWarpingCommand(id) || OnCheckToolCommand(id);
     }
 }
 
@@ -1953,7 +1954,7 @@ bool CKartoviaView::OnUpdateCommand(int id, bool& bEnabled, bool& bChecked)
                OnUpdateGeneralisationCommand(id, bEnabled, bChecked) ||
                OnUpdateCutFillContourCommand(id, bEnabled, bChecked) ||
                OnUpdateAttributeToolCommand(id, bEnabled, bChecked) || OnUpdateAddOnCommand(id, bEnabled, bChecked) ||
-               OnUpdateWarpingCommand(id, bEnabled, bChecked);
+               OnUpdateWarpingCommand(id, bEnabled, bChecked) || OnUpdateCheckToolCommand(id, bEnabled, bChecked);
     }
 }
 
@@ -2062,6 +2063,8 @@ std::intptr_t CKartoviaView::HandleUserMessage(int id, std::uintptr_t wParam, st
     case UWM_MX_APPLY_TEXT_INFO:
     case UWM_MX_MAKE_HOLE_POLYGON:
         return OnChangeToolMessage(id, wParam, lParam);
+    case UWM_MX_RUN_LINE_CLOSING:
+        return OnRunLineClosing();
     default:
         return 0;
     }

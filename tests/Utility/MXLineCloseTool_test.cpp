@@ -165,26 +165,32 @@ TEST_F(LineClose, PickedLinesAreTakenFromTwoEntitiesOnAndClosedOnce)
 
 TEST_F(LineClose, ALineTheDataSetCannotTakeStaysAsItWas)
 {
-    // A line of another data set whose layer number this one has as well: closing it here
-    // would unlink this data set's entity of the same id.
+    // A line whose layer number names no layer of the data set: its closed copy cannot go
+    // in, so the line is not unlinked either.
+    CMXEntity* stray = AddLineThrough(*m_pDataSet, {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}});
+    CMXEntity* open = AddLineThrough(*m_pDataSet, {{20, 0, 0}, {30, 0, 0}, {30, 10, 0}});
+    stray->m_nLayerId = 999;
+    // A picked line of another data set that has this data set's layer number and the id
+    // of a line here: it is not this data set's to close.
     CMXVectorEngine* other = AddDataSet(m_sets);
-    CMXEntity* mine = AddLineThrough(*m_pDataSet, {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}});
     CMXEntity* foreign = AddLineThrough(*other, {{0, 0, 0}, {5, 0, 0}, {5, 5, 0}});
-    ASSERT_EQ(foreign->m_nLayerId, mine->m_nLayerId);
-    ASSERT_EQ(foreign->m_nId, mine->m_nId);
+    ASSERT_EQ(foreign->m_nLayerId, m_pLayer->m_nLayerId);
 
     CMXSelect select;
     select.m_nSelectState = MX_SELECT_DONE;
-    select.m_listSelected.AddTail(foreign);
-    select.m_listSelected.AddTail(foreign);
+    for (CMXEntity* entity : {stray, foreign, open})
+        select.m_listSelected.AddTail(entity);
     ASSERT_EQ(m_tool.OnLButtonDown(CMXVertex(0, 0, 0), select, 0), MX_TOOL_DONE);
     EXPECT_EQ(m_tool.Run(1), 1);
 
-    EXPECT_EQ(Entities(), std::vector<CMXEntity*>{mine});
-    EXPECT_EQ(VerticesOf(mine).size(), 3u);
+    EXPECT_EQ(Entities().size(), 2u);
+    EXPECT_EQ(Entities()[0], stray);
+    EXPECT_EQ(VerticesOf(stray).size(), 3u);
+    EXPECT_EQ(VerticesOf(m_pDataSet->FindEntityById(open->m_nId)).size(), 4u);
     EXPECT_EQ(VerticesOf(foreign).size(), 3u);
     EXPECT_EQ(other->GetEntityCount(), 1);
-    EXPECT_FALSE(m_undo.CanUndo());
+    ASSERT_EQ(m_undo.GetUndoList().size(), 1u);
+    EXPECT_EQ(Items(m_undo.GetUndoList().front()->m_mxBeforeList), std::vector<CMXEntity*>{open});
     EXPECT_EQ(m_prompts.ShownTexts(),
               (std::vector<std::string>{"1개의 선은 데이터에 넣을 수 없어 폐합하지 못했습니다.", kComplete}));
 }
