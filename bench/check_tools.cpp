@@ -2,8 +2,9 @@
 // units, ten layers): the over- and undershoot check of every line end (limit 0.01) and
 // the geometry validity check of every line and polygon.
 //
-// Lines have 6 to 12 vertices wandering up to ~160 units; every tenth line ends 0.005
-// short of or past a segment of an earlier line (5,000 planted findings). Polygons are
+// Lines have 6 to 12 vertices wandering up to ~160 units; every tenth line is laid
+// straight up to a segment of an earlier line and ends 0.005 short of or past it (5,000
+// planted findings). Polygons are
 // squares of 10 to 60 units with a square hole; one in twenty is a bow tie and one in
 // twenty has its hole outside the shell (2,000 invalid polygons).
 //
@@ -102,8 +103,8 @@ struct Sheet
     }
     ~Sheet() { std::filesystem::remove(std::filesystem::path(pDataSet->m_pszFilePath).replace_extension(".err")); }
 
-    // The line's last vertex goes 0.005 beside the middle of one of the other line's
-    // segments, short of it or past it, coming at it square from 20 units away.
+    // The line is laid out anew as a straight line coming square at the middle of one of
+    // the other line's segments and ending 0.005 short of it or past it.
     static void EndNear(CMXLine& line, const CMXLine& other, bool bPast)
     {
         const CMXVertexList& v = other.m_mxVertices;
@@ -113,10 +114,14 @@ struct Sheet
         const double length = std::hypot(b.x - a.x, b.y - a.y);
         const double nx = -(b.y - a.y) / length, ny = (b.x - a.x) / length;
         const double mx = (a.x + b.x) / 2, my = (a.y + b.y) / 2;
-        const double side = bPast ? -0.005 : 0.005;
         CMXVertexList& mine = line.m_mxVertices;
-        mine.m_arrVertex[mine.m_nCount - 2] = CMXVertex(mx + nx * 20, my + ny * 20, 0);
-        mine.m_arrVertex[mine.m_nCount - 1] = CMXVertex(mx + nx * side, my + ny * side, 0);
+        const int n = mine.m_nCount;
+        for (int j = 0; j < n - 1; ++j) {
+            const double dAway = 20.0 * (n - 1 - j);
+            mine.m_arrVertex[j] = CMXVertex(mx + nx * dAway, my + ny * dAway, 0);
+        }
+        const double dSide = bPast ? -0.005 : 0.005;
+        mine.m_arrVertex[n - 1] = CMXVertex(mx + nx * dSide, my + ny * dSide, 0);
     }
     void Add(CMXEntity* entity, int i)
     {
