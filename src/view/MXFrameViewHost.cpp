@@ -184,8 +184,9 @@ bool CMXFrameViewHost::ShowJoinDialog(CMXVectorEngine* pDataSet, CMXDBEngine* pD
 bool CMXFrameViewHost::ShowIntersectionCheck(CMXVectorEngine* pDataSet, CMXUndoManager* pUndoManager,
                                              CMXDBEngine* pDBEngine)
 {
-    // No parent window: the command makes it, ending the tool destroys it.
-    auto* dialog = new CMXIntersectionCheckDlg(nullptr);
+    // The command makes it and ending the tool destroys it; the frame as its parent keeps
+    // it above the map while the operator picks.
+    auto* dialog = new CMXIntersectionCheckDlg(&m_frame);
     dialog->SetContext(pDataSet, pUndoManager, pDBEngine);
     dialog->OnInitDialog();
     m_frame.AdoptModelessDialog(kIntersectionCheckDialog, dialog);
