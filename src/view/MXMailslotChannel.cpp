@@ -140,8 +140,13 @@ CMXMailslotServer::CMXMailslotServer(Handler handler) : m_handler(std::move(hand
 
 CMXMailslotServer::~CMXMailslotServer()
 {
+    // The connections' sockets end with the server and report it; their reports must not
+    // reach the readers, which go before the server does.
+    for (const auto& entry : m_readers)
+        QObject::disconnect(entry.first, nullptr, this, nullptr);
     if (m_pServer)
         m_pServer->close();
+    m_pServer.reset();
 }
 
 QString CMXMailslotServer::DefaultPath()

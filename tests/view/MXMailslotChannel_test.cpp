@@ -25,7 +25,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <limits>
+#include <unistd.h>
 
 namespace {
 
@@ -338,4 +340,29 @@ TEST_F(ViewMailslot, LocalSocketCarriesCommandsAndDropsMalformedOnes)
         EXPECT_EQ(m_pRoad->m_mxEntityList.GetCount(), 1);
     }
     EXPECT_TRUE(MXIsSameUserPeer(-1) == false);
+}
+
+TEST(MailslotServer, GoesWhileAProgramIsStillConnected)
+{
+    const std::string dir =
+        (std::filesystem::temp_directory_path() / ("kartovia_mailslot_" + std::to_string(::getpid()))).string();
+    std::filesystem::create_directories(dir);
+    const QString path = QString::fromStdString(dir + "/Test");
+    QLocalSocket client;
+    {
+        int nCommands = 0;
+        CMXMailslotServer server([&nCommands](const MXMailslotCommand&) { ++nCommands; });
+        ASSERT_TRUE(server.Listen(path));
+        client.connectToServer(path);
+        ASSERT_TRUE(client.waitForConnected(2000));
+        // The server takes the connection, with half a command on it.
+        const char half[] = {27, 0};
+        client.write(half, 2);
+        client.flush();
+        for (int i = 0; i < 10; ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_EQ(nCommands, 0);
+    }
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    std::filesystem::remove_all(dir);
 }
