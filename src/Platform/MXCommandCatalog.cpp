@@ -141,6 +141,9 @@ const MXCatalogCommand kCatalog[] = {
     {33158, "입력_문화재 주기 생성", None},
     {33208, "속성정보_Database Schema 관리", None},
     {33206, "측정_폐합 오류 검사", None},
+    {30804, "측정_교차점 검사", None}, // keeps its key of the main table
+    {30805, "측정_기준선 오류 검사", None},
+    {33074, "측정_Line Closing", None},
     {33079, "도구_DEM Create", None},
     {57664, "도구_Kartovia 정보", None},
     {33109, "일반화_Amalgamation", None},

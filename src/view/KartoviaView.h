@@ -195,7 +195,7 @@ public:
     void AutoOutputRightClick();
     void OnAttributeAutoInsert();
     CMXAttributeAutoOutputDlg* AttributeAutoOutputDialog() const { return m_pAutoOutputDlg; }
-    // Raster line tracing, the map-sheet, label and export files and the closure check
+    // Raster line tracing and the map-sheet, label and export files
     // (KartoviaViewVectorize.cpp, KartoviaViewSheets.cpp); false for any other id.
     bool OnAddOnCommand(int id);
     bool OnUpdateAddOnCommand(int id, bool& bEnabled, bool& bChecked);
@@ -414,7 +414,7 @@ private:
     // Moves the windows of every data set so that the point is in the middle of the view;
     // the view history is not touched.
     void CentreMapOn(const CMXVertex& point);
-    // The map-sheet, label and export file commands and the closure check (KartoviaViewSheets.cpp).
+    // The map-sheet, label and export file commands (KartoviaViewSheets.cpp).
     bool OnSheetCommand(int id);
     // The measuring commands (KartoviaViewMeasure.cpp); false for any other id.
     bool OnMeasureCommand(int id);
@@ -422,6 +422,15 @@ private:
     QWidget* ShowMeasureDialog(int nResourceId);
     // The area dialog chose the rectangle (0) or the polygon (1): the area tool starts over.
     void SetAreaKind(std::intptr_t nKind);
+    // The intersection check, the over- and undershoot and closure checks and line closing
+    // (KartoviaViewChecks.cpp); false for any other id.
+    bool OnCheckToolCommand(int id);
+    bool OnUpdateCheckToolCommand(int id, bool& bEnabled, bool& bChecked);
+    void OnIntersectionCheck();
+    void OnLineClosing();
+    // The line-closing dialog's "실행": the tool closes the picked lines or those of the
+    // chosen layers.
+    std::intptr_t OnRunLineClosing();
     // The symbol named like the text with its height label (the channel's codes 60 and 61).
     void PlaceLabelledSymbol(const CMXVertex& point, const std::string& name, bool bByActiveLayer);
 
