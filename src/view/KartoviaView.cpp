@@ -1764,7 +1764,8 @@ bool CKartoviaView::OnCommand(int id)
         return true;
     default:
         return OnSelectModeCommand(id) || OnFileCommand(id) || OnFrameworkCommand(id) || OnGeneralisationCommand(id) ||
-               OnCutFillContourCommand(id) || OnAttributeToolCommand(id) || OnAddOnCommand(id) || OnWarpingCommand(id);
+               OnCutFillContourCommand(id) || OnAttributeToolCommand(id) || OnAddOnCommand(id) ||
+               OnWarpingCommand(id) || OnPrintCommand(id);
     }
 }
 
@@ -1953,7 +1954,7 @@ bool CKartoviaView::OnUpdateCommand(int id, bool& bEnabled, bool& bChecked)
                OnUpdateGeneralisationCommand(id, bEnabled, bChecked) ||
                OnUpdateCutFillContourCommand(id, bEnabled, bChecked) ||
                OnUpdateAttributeToolCommand(id, bEnabled, bChecked) || OnUpdateAddOnCommand(id, bEnabled, bChecked) ||
-               OnUpdateWarpingCommand(id, bEnabled, bChecked);
+               OnUpdateWarpingCommand(id, bEnabled, bChecked) || OnUpdatePrintCommand(id, bEnabled, bChecked);
     }
 }
 
