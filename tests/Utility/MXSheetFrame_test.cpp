@@ -1,8 +1,8 @@
 #include "Utility/MXSheetFrame.h"
 
 #include "../TempFolderTest.h"
-#include "../Vector/EngineTestSupport.h"
 #include "Platform/Encoding.h"
+#include "SheetFrameFixtures.h"
 #include "Vector/Data/MXLine.h"
 #include "Vector/Data/MXResultCode.h"
 #include "Vector/Data/MXText.h"
@@ -110,48 +110,11 @@ protected:
 
     std::string Path(const std::string& name) const { return (m_dir / name).string(); }
 
-    // A map "37612013" whose sheet boundary (layer "7334") runs from (1000, 2000) to
-    // (2000, 3000), with roads reaching 100 further each way.
     std::unique_ptr<CMXVectorEngine> MakeSheet(bool bBoundary = true)
     {
-        auto sheet = std::make_unique<CMXVectorEngine>();
-        sheet->m_pszFilePath = Path("37612013.kvs");
-        CMXUserLayer* group = AddGroup(*sheet, "g");
-        CMXSystemLayer* roads = AddLayer(*sheet, *group, "roads");
-        sheet->AddEntity(MakePoint(roads->m_nLayerId, 900, 1900));
-        sheet->AddEntity(MakePoint(roads->m_nLayerId, 2100, 3100));
-        CMXSystemLayer* boundary = AddLayer(*sheet, *group, "7334");
-        // An open line first: only a closed line of five vertices is the boundary.
-        sheet->AddEntity(MakeLine(boundary->m_nLayerId, {{1000, 2000}, {2000, 2000}}));
-        if (bBoundary)
-            sheet->AddEntity(
-                MakeLine(boundary->m_nLayerId, {{1000, 2000}, {2000, 2000}, {2000, 3000}, {1000, 3000}, {1000, 2000}}));
-        return sheet;
+        return MakeSheetMap(Path("37612013.kvs"), bBoundary);
     }
-
-    static CMXLine* MakeLine(short nLayerId, std::initializer_list<std::pair<double, double>> points)
-    {
-        auto* line = new CMXLine;
-        line->m_nLayerId = nLayerId;
-        for (const auto& [x, y] : points)
-            line->AddVertex(x, y, 0.0);
-        line->UpdateMBR();
-        return line;
-    }
-
-    // The surround: a rectangle from (0, 0) to (1200, 1400) on layer "F", the active one.
-    void WriteFrameFile(const std::string& path)
-    {
-        CMXMapFileSet set;
-        auto* frame = new CMXVectorEngine;
-        frame->m_pszFilePath = path;
-        CMXUserLayer* group = AddGroup(*frame, "frame");
-        CMXSystemLayer* layer = AddLayer(*frame, *group, "F");
-        frame->m_nActiveLayerId = layer->m_nLayerId;
-        frame->AddEntity(MakeLine(layer->m_nLayerId, {{0, 0}, {1200, 0}, {1200, 1400}, {0, 1400}, {0, 0}}));
-        set.Add(frame);
-        ASSERT_EQ(set.SaveActive(false), MX_RESULT_SUCCESS);
-    }
+    void WriteFrameFile(const std::string& path) { ASSERT_TRUE(WriteSheetFrameFile(path)); }
 
     // The sheet table in CP949: the sheet's own row with long fields, neighbours, rows
     // of other sheets, a blank line, a row with more than 16 fields and, after a short

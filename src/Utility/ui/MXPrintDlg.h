@@ -37,6 +37,7 @@ MXPrintPage MXPageOfPrinter(const QPrinter& printer);
 // when a border or frame is printed, the map in green.
 class CMXPrintPreviewStatic : public QWidget
 {
+    Q_OBJECT
 public:
     explicit CMXPrintPreviewStatic(QWidget* pParent = nullptr);
     // Bit 0 title, bit 1 comment, bit 2 border or frame.
