@@ -484,17 +484,21 @@ bool CKartoviaView::SyncTransform()
     for (CMXVectorEngine* dataSet : dataSets) {
         if (!IsEmpty(WindowOf(*dataSet)))
             continue;
-        if (IsEmpty(whole)) {
-            CMXMapFileSet& fileSet = m_pDoc->GetMapFileSet();
-            fileSet.RecalcExtents();
-            const CMXMBR& e = fileSet.m_mxUnionMBR;
-            const double w = e.GetWidth(), h = e.GetHeight();
-            whole = CMXMBR(e.m_vtMin.x - w / 50, e.m_vtMin.y - h / 50, e.m_vtMax.x + w / 50, e.m_vtMax.y + h / 50);
-        }
+        if (IsEmpty(whole))
+            whole = WholeMapWindow();
         WindowOf(*dataSet) = whole;
     }
     m_draw.SetWorldWindow(FittedActiveWindow());
     return true;
+}
+
+CMXMBR CKartoviaView::WholeMapWindow()
+{
+    CMXMapFileSet& fileSet = m_pDoc->GetMapFileSet();
+    fileSet.RecalcExtents();
+    const CMXMBR& e = fileSet.m_mxUnionMBR;
+    const double w = e.GetWidth(), h = e.GetHeight();
+    return CMXMBR(e.m_vtMin.x - w / 50, e.m_vtMin.y - h / 50, e.m_vtMax.x + w / 50, e.m_vtMax.y + h / 50);
 }
 
 CMXVertex CKartoviaView::ClientToWorld(QPoint point)

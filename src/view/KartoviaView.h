@@ -279,6 +279,8 @@ private:
     IMXViewHost& Host() const { return *m_pHost; }
     // The renderer's window and viewport from the active data set's window, fitted.
     bool SyncTransform();
+    // The map file set's whole extent with a fiftieth of room on each side.
+    CMXMBR WholeMapWindow();
     // The active data set's window fitted to the client, kept at least 0.001 wide and high.
     CMXMBR FittedActiveWindow() const;
     std::vector<CMXVectorEngine*> DataSets() const;
@@ -398,7 +400,7 @@ private:
     void OnFilePrintDirect();
     void OnFilePrintPreview();
     // The part of the map a print starts from: the active data set's window.
-    CMXMBR PrintWindow() const;
+    CMXMBR PrintWindow();
     // The elevation layer and the raster images of the page, under the map.
     void DrawPrintRaster(QPainter& painter, const QRect& sheet, const QRect& map, const CMXMBR& sheetWindow,
                          double dDpiX, double dDpiY);

@@ -57,6 +57,11 @@ private:
     bool m_bWasWhite;
 };
 
+bool IsEmptyWindow(const CMXMBR& window)
+{
+    return !(window.m_vtMin.x <= window.m_vtMax.x && window.m_vtMin.y <= window.m_vtMax.y);
+}
+
 QRect ToQRect(const MXPrintRect& r)
 {
     return QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1));
@@ -115,13 +120,18 @@ bool CKartoviaView::OnUpdatePrintCommand(int id, bool& bEnabled, bool& bChecked)
     }
 }
 
-CMXMBR CKartoviaView::PrintWindow() const
+CMXMBR CKartoviaView::PrintWindow()
 {
     CMXVectorEngine* active = m_pDoc ? m_pDoc->GetActiveVectorEngine() : nullptr;
-    const CMXMBR window = active ? active->m_mxPriorityList.m_mxViewWindow : CMXMBR();
-    // A window never shown, or one without room, prints what the view shows.
+    if (!active)
+        return CMXMBR();
+    const CMXMBR window = active->m_mxPriorityList.m_mxViewWindow;
     if (window.GetWidth() > 0.0 && window.GetHeight() > 0.0)
         return window;
+    // A map not shown yet (a print from the command line) prints whole, as it would be
+    // shown first; a window without room prints what the view shows.
+    if (IsEmptyWindow(window))
+        return WholeMapWindow();
     return FittedActiveWindow();
 }
 
