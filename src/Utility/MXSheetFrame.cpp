@@ -163,15 +163,7 @@ std::vector<std::string> Characters(const std::string& text)
 {
     std::vector<std::string> characters;
     for (std::size_t i = 0; i < text.size();) {
-        std::size_t n = 1;
-        const auto lead = static_cast<unsigned char>(text[i]);
-        if (lead >= 0xF0)
-            n = 4;
-        else if (lead >= 0xE0)
-            n = 3;
-        else if (lead >= 0xC0)
-            n = 2;
-        n = std::min(n, text.size() - i);
+        const std::size_t n = CMXEncoding::Utf8SequenceLength(std::string_view(text).substr(i));
         characters.emplace_back(text, i, n);
         i += n;
     }
