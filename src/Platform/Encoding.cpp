@@ -279,7 +279,6 @@ size_t Utf8SequenceLength(std::string_view rest)
     return n;
 }
 
-
 bool IsAscii(std::string_view text)
 {
     for (char c : text)

@@ -183,7 +183,9 @@ void AddLabel(CMXVectorEngine& frame, const char* pszStyle, const char* pszFont,
     style->SetStyleName(pszStyle);
     style->SetFontName(pszFont);
     style->m_dHeight = dHeight;
-    style->m_dWidth = 1.0;
+    // The renderer takes the width in map units: a width of 1 would squeeze every label
+    // into a hairline, so the characters are as wide as they are high.
+    style->m_dWidth = dHeight;
     CMXTextStyle* pStyle = style.get();
     if (frame.AddTextStyle(style.get()) != MX_RESULT_SUCCESS)
         return;

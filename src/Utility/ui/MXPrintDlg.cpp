@@ -19,9 +19,11 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScreen>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -319,6 +321,13 @@ void CPrintDlg::UpdateDetailLayout(bool bShow)
     m_wndDetail->setText(bShow ? QStringLiteral("<< Hide") : QStringLiteral("Detail >>"));
     m_wndLower->setVisible(bShow);
     adjustSize();
+    // The longer dialog keeps its place, moved up as far as it must to stay on the screen.
+    if (isVisible() && screen()) {
+        const QRect available = screen()->availableGeometry();
+        const QRect frame = frameGeometry();
+        if (frame.bottom() > available.bottom())
+            move(x(), std::max(available.top(), y() - (frame.bottom() - available.bottom())));
+    }
     FillControls();
 }
 
