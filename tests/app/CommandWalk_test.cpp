@@ -12,14 +12,14 @@
 #include "Database/MXDBEngine.h"
 #include "ImageEngine/MXImgEngine.h"
 #include "ImageEngine/MXLegendTable.h"
-#include "ImageEngine/SDM.h"
-#include "Platform/MXAppSettings.h"
 #include "ProgramTestSupport.h"
+#include "Platform/MXAppSettings.h"
 #include "Vector/Edit/MXSelect.h"
 #include "Vector/Edit/MXSnap.h"
 #include "Vector/Engine/MXUndoManager.h"
 #include "app/MXCommandsNotBuilt.h"
 #include "app/MXFrameLayout.h"
+#include "ImageEngine/SDM.h"
 
 #include <QDockWidget>
 #include <QMenu>
