@@ -494,17 +494,21 @@ bool CKartoviaView::SyncTransform()
     for (CMXVectorEngine* dataSet : dataSets) {
         if (!IsEmpty(WindowOf(*dataSet)))
             continue;
-        if (IsEmpty(whole)) {
-            CMXMapFileSet& fileSet = m_pDoc->GetMapFileSet();
-            fileSet.RecalcExtents();
-            const CMXMBR& e = fileSet.m_mxUnionMBR;
-            const double w = e.GetWidth(), h = e.GetHeight();
-            whole = CMXMBR(e.m_vtMin.x - w / 50, e.m_vtMin.y - h / 50, e.m_vtMax.x + w / 50, e.m_vtMax.y + h / 50);
-        }
+        if (IsEmpty(whole))
+            whole = WholeMapWindow();
         WindowOf(*dataSet) = whole;
     }
     m_draw.SetWorldWindow(FittedActiveWindow());
     return true;
+}
+
+CMXMBR CKartoviaView::WholeMapWindow()
+{
+    CMXMapFileSet& fileSet = m_pDoc->GetMapFileSet();
+    fileSet.RecalcExtents();
+    const CMXMBR& e = fileSet.m_mxUnionMBR;
+    const double w = e.GetWidth(), h = e.GetHeight();
+    return CMXMBR(e.m_vtMin.x - w / 50, e.m_vtMin.y - h / 50, e.m_vtMax.x + w / 50, e.m_vtMax.y + h / 50);
 }
 
 CMXVertex CKartoviaView::ClientToWorld(QPoint point)
@@ -1811,7 +1815,7 @@ bool CKartoviaView::DispatchCommand(int id)
         return OnSelectModeCommand(id) || OnFileCommand(id) || OnFrameworkCommand(id) || OnGeneralisationCommand(id) ||
                OnCutFillContourCommand(id) || OnAttributeToolCommand(id) || OnAddOnCommand(id) ||
                OnWarpingCommand(id) || OnMeasureCommand(id) ||
-               OnCheckToolCommand(id);
+               OnCheckToolCommand(id) || OnPrintCommand(id);
     }
 }
 
@@ -2005,7 +2009,8 @@ bool CKartoviaView::OnUpdateCommand(int id, bool& bEnabled, bool& bChecked)
                OnUpdateCutFillContourCommand(id, bEnabled, bChecked) ||
                OnUpdateAttributeToolCommand(id, bEnabled, bChecked) || OnUpdateAddOnCommand(id, bEnabled, bChecked) ||
                OnUpdateWarpingCommand(id, bEnabled, bChecked) || OnUpdateMeasureCommand(id, bEnabled, bChecked) ||
-               OnUpdateCheckToolCommand(id, bEnabled, bChecked);
+               OnUpdateCheckToolCommand(id, bEnabled, bChecked) ||
+               OnUpdatePrintCommand(id, bEnabled, bChecked);
     }
 }
 

@@ -13,6 +13,7 @@
 // window (beside its layer priority list); zooming and panning change them all together
 // and record the previous windows in the view history.
 #include "Platform/UserMessages.h"
+#include "Utility/MXPrintLayout.h"
 #include "Vector/Data/MXMBR.h"
 #include "Vector/Draw/MXDraw.h"
 #include "Vector/Draw/MXViewCodes.h"
@@ -46,6 +47,9 @@ class CMXTool;
 class CMXUndoManager;
 class CMXVectorEngine;
 struct MXDataSetEntry;
+class QPaintDevice;
+class QPainter;
+class QPrinter;
 class IMXEntityInfoPane;
 class IMXViewHost;
 
@@ -222,6 +226,21 @@ public:
     bool OnUpdateChangeToolCommand(int id, bool& bEnabled, bool& bChecked);
     std::intptr_t OnChangeToolMessage(int id, std::uintptr_t wParam, std::intptr_t lParam);
 
+    // ---- Printing (KartoviaViewPrint.cpp) ----
+    // The print, direct print, preview and print setup commands; false for any other id.
+    bool OnPrintCommand(int id);
+    bool OnUpdatePrintCommand(int id, bool& bEnabled, bool& bChecked);
+    // Lays the page out on the printer with the stored print settings and the window of
+    // the active data set, as the preview and the direct print do.
+    MXPrintLayoutRecord LayoutForPrinter(const QPrinter& printer);
+    // Draws the one page of the job into the printer (or any device of its resolution);
+    // false when the device cannot be painted on. The view's own pictures, windows and
+    // renderer are not touched.
+    bool OnPrint(QPaintDevice& device, const MXPrintLayoutRecord& layout);
+    // The layout of the last print job and its scale denominator.
+    MXPrintLayoutRecord m_printInfo;
+    int m_nPrintScale = 0;
+
     // Frame commands and messages. A command that starts a tool has it say in the
     // result window what it expects next; what a command changed is told there too.
     bool OnCommand(int id) override;
@@ -294,6 +313,8 @@ private:
     IMXViewHost& Host() const { return *m_pHost; }
     // The renderer's window and viewport from the active data set's window, fitted.
     bool SyncTransform();
+    // The map file set's whole extent with a fiftieth of room on each side.
+    CMXMBR WholeMapWindow();
     // The active data set's window fitted to the client, kept at least 0.001 wide and high.
     CMXMBR FittedActiveWindow() const;
     std::vector<CMXVectorEngine*> DataSets() const;
@@ -411,6 +432,15 @@ private:
     // The trace the vectorizer filed becomes a line of the active data set, one undo step.
     void AddTracedLine();
     void DrawVectorizeFeedback(CMXPainterDC& dc);
+    // Printing (KartoviaViewPrint.cpp).
+    void OnFilePrint();
+    void OnFilePrintDirect();
+    void OnFilePrintPreview();
+    // The part of the map a print starts from: the active data set's window.
+    CMXMBR PrintWindow();
+    // The elevation layer and the raster images of the page, under the map.
+    void DrawPrintRaster(QPainter& painter, const QRect& sheet, const QRect& map, const CMXMBR& sheetWindow,
+                         double dDpiX, double dDpiY);
     // Moves the windows of every data set so that the point is in the middle of the view;
     // the view history is not touched.
     void CentreMapOn(const CMXVertex& point);
