@@ -80,6 +80,7 @@ const ToolStart kStarts[] = {
     {33056, kUnchanged, kAny, kAny, kAny, "기본지리정보(Framework) DBMS를 연결하여 주십시오."},
     {33057, kUnchanged, kAny, kAny, kAny, "기본지리정보(Framework) DBMS를 연결하여 주십시오."},
     {33114, kUnchanged, kAny, kAny, kAny, "기본지리정보(Framework) DBMS를 연결하여 주십시오."},
+    {33078, kUnchanged, kAny, kAny, kAny, "기본지리정보(Framework) DBMS를 연결하여 주십시오."},
     {33133, kUnchanged, kAny, kAny, kAny, "Framework DBMS를 연결하여 주십시오."},
     {33135, kUnchanged, kAny, kAny, kAny, "CMXFWDTransDlg"},
     // Generalisation: each object in its mode with its selection shape.
@@ -98,6 +99,7 @@ const ToolStart kStarts[] = {
     {33067, kUnchanged, kAny, kAny, kAny, "Merge : Text"},
     {33069, MX_MODE_ENHANCEMENT, kAny, kAny, kAny, "Enhancement"},
     {33106, MX_MODE_ACRE_EDIT, 0, MX_SELECT_PICKING, 1, ""},
+    {33073, MX_MODE_NONE, kAny, kAny, kAny, "Filtering (Layer 삭제)"},
     // Refinements and the cut/fill tools (the no-menu ones run from a bound key).
     {33124, MX_MODE_NONE, kAny, kAny, kAny, "Refine Road/River"},
     {33126, MX_MODE_DIALOG_SHOWN, kAny, kAny, kAny, "Polygon to Line"},
@@ -109,6 +111,7 @@ const ToolStart kStarts[] = {
     // Utilities.
     {33108, MX_MODE_NONE, kAny, kAny, kAny, "작업중인 파일이 저장됩니다. 진행하시겠습니까?"},
     {33151, MX_MODE_REVERSE_DIRECTION, 0, MX_SELECT_PICKING, 1, ""},
+    {33079, MX_MODE_MAKE_DEM, kAny, kAny, kAny, ""},
     {33162, kUnchanged, kAny, kAny, kAny, "벡터 테이블 와핑(임시 기능)"},
     {32983, kUnchanged, kAny, kAny, kAny, "colour 0"},
 };
