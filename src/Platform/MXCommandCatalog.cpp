@@ -145,6 +145,7 @@ const MXCatalogCommand kCatalog[] = {
     {30805, "측정_기준선 오류 검사", None},
     {33074, "측정_Line Closing", None},
     {33079, "도구_DEM Create", None},
+    {32983, "도구_Layer Color", None},
     {57664, "도구_Kartovia 정보", None},
     {33109, "일반화_Amalgamation", None},
     {33060, "일반화_Reduce", None},

@@ -1715,7 +1715,43 @@ void CKartoviaView::EntityInfoRightClick()
 
 // ---------------------------------------------------------------- commands and messages
 
+const std::vector<CKartoviaView::CommandGroup>& CKartoviaView::CommandGroups()
+{
+    static const std::vector<CommandGroup> groups = {
+        {&CKartoviaView::OnViewCommand, &CKartoviaView::OnUpdateViewCommand},
+        {&CKartoviaView::OnSelectModeCommand, &CKartoviaView::OnUpdateSelectModeCommand},
+        {&CKartoviaView::OnFileCommand, &CKartoviaView::OnUpdateFileCommand},
+        {&CKartoviaView::OnFrameworkCommand, nullptr},
+        {&CKartoviaView::OnGeneralisationCommand, &CKartoviaView::OnUpdateGeneralisationCommand},
+        {&CKartoviaView::OnCutFillContourCommand, &CKartoviaView::OnUpdateCutFillContourCommand},
+        {&CKartoviaView::OnAttributeToolCommand, &CKartoviaView::OnUpdateAttributeToolCommand},
+        {&CKartoviaView::OnAddOnCommand, &CKartoviaView::OnUpdateAddOnCommand},
+        {&CKartoviaView::OnWarpingCommand, &CKartoviaView::OnUpdateWarpingCommand},
+        {&CKartoviaView::OnMeasureCommand, &CKartoviaView::OnUpdateMeasureCommand},
+        {&CKartoviaView::OnCheckToolCommand, &CKartoviaView::OnUpdateCheckToolCommand},
+        {&CKartoviaView::OnPrintCommand, &CKartoviaView::OnUpdatePrintCommand},
+        {&CKartoviaView::OnColorCommand, &CKartoviaView::OnUpdateColorCommand},
+    };
+    return groups;
+}
+
 bool CKartoviaView::DispatchCommand(int id)
+{
+    for (const CommandGroup& group : CommandGroups())
+        if ((this->*group.pfnCommand)(id))
+            return true;
+    return false;
+}
+
+bool CKartoviaView::OnUpdateCommand(int id, bool& bEnabled, bool& bChecked)
+{
+    for (const CommandGroup& group : CommandGroups())
+        if (group.pfnUpdate && (this->*group.pfnUpdate)(id, bEnabled, bChecked))
+            return true;
+    return false;
+}
+
+bool CKartoviaView::OnViewCommand(int id)
 {
     if (InputModeOf(id) != 0) {
         OnInputCommand(id);
@@ -1812,10 +1848,7 @@ bool CKartoviaView::DispatchCommand(int id)
         OnSchemaManage();
         return true;
     default:
-        return OnSelectModeCommand(id) || OnFileCommand(id) || OnFrameworkCommand(id) || OnGeneralisationCommand(id) ||
-               OnCutFillContourCommand(id) || OnAttributeToolCommand(id) || OnAddOnCommand(id) ||
-               OnWarpingCommand(id) || OnMeasureCommand(id) ||
-               OnCheckToolCommand(id) || OnPrintCommand(id);
+        return false;
     }
 }
 
@@ -1949,7 +1982,7 @@ void CKartoviaView::OnDatabaseDisconnect()
     Host().UpdateTitle();
 }
 
-bool CKartoviaView::OnUpdateCommand(int id, bool& bEnabled, bool& bChecked)
+bool CKartoviaView::OnUpdateViewCommand(int id, bool& bEnabled, bool& bChecked)
 {
     if (const short nMode = InputModeOf(id); nMode != 0) {
         bEnabled = m_pDoc && m_pDoc->GetActiveVectorEngine();
@@ -2004,13 +2037,7 @@ bool CKartoviaView::OnUpdateCommand(int id, bool& bEnabled, bool& bChecked)
         bChecked = false;
         return true;
     default:
-        return OnUpdateSelectModeCommand(id, bEnabled, bChecked) || OnUpdateFileCommand(id, bEnabled, bChecked) ||
-               OnUpdateGeneralisationCommand(id, bEnabled, bChecked) ||
-               OnUpdateCutFillContourCommand(id, bEnabled, bChecked) ||
-               OnUpdateAttributeToolCommand(id, bEnabled, bChecked) || OnUpdateAddOnCommand(id, bEnabled, bChecked) ||
-               OnUpdateWarpingCommand(id, bEnabled, bChecked) || OnUpdateMeasureCommand(id, bEnabled, bChecked) ||
-               OnUpdateCheckToolCommand(id, bEnabled, bChecked) ||
-               OnUpdatePrintCommand(id, bEnabled, bChecked);
+        return false;
     }
 }
 

@@ -226,6 +226,11 @@ public:
     bool OnUpdateChangeToolCommand(int id, bool& bEnabled, bool& bChecked);
     std::intptr_t OnChangeToolMessage(int id, std::uintptr_t wParam, std::intptr_t lParam);
 
+    // The colour popups of the active-layer toolbar and the layer colour
+    // (KartoviaViewColors.cpp); false for any other id.
+    bool OnColorCommand(int id);
+    bool OnUpdateColorCommand(int id, bool& bEnabled, bool& bChecked);
+
     // ---- Printing (KartoviaViewPrint.cpp) ----
     // The print, direct print, preview and print setup commands; false for any other id.
     bool OnPrintCommand(int id);
@@ -283,6 +288,18 @@ private:
 
     // The commands themselves (OnCommand adds what is said about them).
     bool DispatchCommand(int id);
+    // The view's one command table: each group of commands with its update rule (none:
+    // always enabled). Commands and their update rules are found through it alone.
+    struct CommandGroup
+    {
+        bool (CKartoviaView::*pfnCommand)(int);
+        bool (CKartoviaView::*pfnUpdate)(int, bool&, bool&);
+    };
+    static const std::vector<CommandGroup>& CommandGroups();
+    // The view's own group: zooming, the input and edit tools, the database, layer, style
+    // and symbol commands.
+    bool OnViewCommand(int id);
+    bool OnUpdateViewCommand(int id, bool& bEnabled, bool& bChecked);
     // Result-window texts (KartoviaViewPrompts.cpp): the name of a tool by its mode, the
     // frame's numbered prompts, the running tool's prompt, and the changes the undo
     // history recorded since the last report.
