@@ -10,8 +10,6 @@ namespace {
 constexpr int kNotBuilt[] = {
     // File: images and printing.
     57606, 57607, 57609,
-    // Format, standard-code and coordinate conversions.
-    33149,
     // The layer composition check.
     30811,
 };

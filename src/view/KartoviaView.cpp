@@ -13,6 +13,7 @@
 #include "Platform/FrameServices.h"
 #include "Platform/MXAppSettings.h"
 #include "Platform/Prompt.h"
+#include "Utility/ui/MXGpsReceiverDlg.h"
 #include "Vector/Data/MXEntity.h"
 #include "Vector/Data/MXSystemLayer.h"
 #include "Vector/Data/MXUserLayer.h"
@@ -383,6 +384,8 @@ CKartoviaView::CKartoviaView(CKartoviaDoc* pDoc, IMXViewHost* pHost, QWidget* pP
 
 CKartoviaView::~CKartoviaView()
 {
+    // The GPS reader stops before the view it stores positions in goes.
+    delete m_pGpsDlg;
     if (m_pDoc && Tool(MXToolSlot::Creation))
         m_pDoc->GetSnap().m_fnGetFirstVertex = nullptr;
     StopWatchingChanges();
@@ -1810,7 +1813,7 @@ bool CKartoviaView::DispatchCommand(int id)
     default:
         return OnSelectModeCommand(id) || OnFileCommand(id) || OnFrameworkCommand(id) || OnGeneralisationCommand(id) ||
                OnCutFillContourCommand(id) || OnAttributeToolCommand(id) || OnAddOnCommand(id) ||
-               OnWarpingCommand(id) || OnMeasureCommand(id);
+               OnWarpingCommand(id) || OnMeasureCommand(id) || OnTransformCommand(id);
     }
 }
 
