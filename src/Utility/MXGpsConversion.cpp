@@ -18,6 +18,8 @@ void CentralBelt(int nEllipsoid, int& ellipsoid, int& coord, double& longitude, 
 // The seven-parameter model; the library takes this code as a plain seven-parameter
 // shift about the earth's centre.
 constexpr int kSevenParameters = 264;
+// How far east of its nominal meridian the Bessel central belt is counted.
+constexpr double kTokyoMeridianSeconds = 10.405;
 
 } // namespace
 
@@ -26,8 +28,12 @@ MXCoordalDialogValues MXGpsWgs84ToBesselTm()
     MXCoordalDialogValues v;
     v.nInEllipsoidType = MX_ELLIPSOID_WGS84;
     v.nInCoordType = MX_COORD_GEOGRAPHIC;
-    CentralBelt(MX_ELLIPSOID_BESSEL, v.nOutEllipsoidType, v.nOutCoordType, v.dOutOriginLongitude,
-                v.dOutOriginLatitude, v.dOutAddX, v.dOutAddY, v.dOutScale);
+    CentralBelt(MX_ELLIPSOID_BESSEL, v.nOutEllipsoidType, v.nOutCoordType, v.dOutOriginLongitude, v.dOutOriginLatitude,
+                v.dOutAddX, v.dOutAddY, v.dOutScale);
+    // The second step reads its Bessel TM input as the national maps count it, from a
+    // meridian 10.405" east of 127°; the first step writes it that way, or every position
+    // would come out some 250 m east of where the receiver is.
+    v.dOutOriginLongitude = 127.0 + kTokyoMeridianSeconds / 3600.0;
     v.dDeltaX = 144.778;
     v.dDeltaY = -503.702;
     v.dDeltaZ = -684.67;
@@ -41,8 +47,8 @@ MXCoordalDialogValues MXGpsBesselTmToGrs80Tm()
     MXCoordalDialogValues v;
     CentralBelt(MX_ELLIPSOID_BESSEL, v.nInEllipsoidType, v.nInCoordType, v.dInOriginLongitude, v.dInOriginLatitude,
                 v.dInAddX, v.dInAddY, v.dInScale);
-    CentralBelt(MX_ELLIPSOID_GRS80, v.nOutEllipsoidType, v.nOutCoordType, v.dOutOriginLongitude,
-                v.dOutOriginLatitude, v.dOutAddX, v.dOutAddY, v.dOutScale);
+    CentralBelt(MX_ELLIPSOID_GRS80, v.nOutEllipsoidType, v.nOutCoordType, v.dOutOriginLongitude, v.dOutOriginLatitude,
+                v.dOutAddX, v.dOutAddY, v.dOutScale);
     v.dDeltaX = -145.907;
     v.dDeltaY = 505.034;
     v.dDeltaZ = 685.756;
@@ -50,8 +56,9 @@ MXCoordalDialogValues MXGpsBesselTmToGrs80Tm()
     v.dOmegaY = 2.347;
     v.dOmegaZ = 1.592;
     v.dScaleCorrect = 1.000006342;
-    v.bInInterCorrect = 1;
-    v.nModelScaleType = kSevenParameters;
+    // These seven parameters turn about a fixed point near Korea, as the 1/5,000 model
+    // does; turned about the earth's centre they would put positions 10 to 20 m off.
+    v.nModelScaleType = MX_MODEL_5000;
     return v;
 }
 

@@ -84,7 +84,8 @@ std::unique_ptr<CMXDBEngine> MakeStore(CMXVectorEngine& dataSet, std::unique_ptr
     std::unique_ptr<CMXDBEngine> engine(dataSet.CreateDatabaseEngine());
     if (engine) {
         aside = std::make_unique<CStoreAside>(engine->m_strPath);
-        if (dataSet.CreateEmptyDatabase(engine.get()) != MX_RESULT_SUCCESS || !dataSet.ConnectDatabase(engine.get(), false))
+        if (dataSet.CreateEmptyDatabase(engine.get()) != MX_RESULT_SUCCESS ||
+            !dataSet.ConnectDatabase(engine.get(), false))
             engine.reset();
     }
     if (!engine) {
@@ -179,12 +180,14 @@ std::string MXDescribeMapTransform(const MXMapTransformReport& report, const std
 {
     switch (report.outcome) {
     case MXMapTransformOutcome::Written: {
-        std::string text = path + " 파일에 좌표변환 결과를 저장하였습니다. (객체 " + std::to_string(report.nEntities) + "개";
+        std::string text =
+            path + " 파일에 좌표변환 결과를 저장하였습니다. (객체 " + std::to_string(report.nEntities) + "개";
         if (report.bAttributes)
             text += ", 속성 " + std::to_string(report.nRecords) + "건";
         text += ")";
         if (report.nLeftOut > 0)
-            text += "\n기호 또는 글자 스타일이 없는 객체 " + std::to_string(report.nLeftOut) + "개는 옮기지 못했습니다.";
+            text +=
+                "\n기호 또는 글자 스타일이 없는 객체 " + std::to_string(report.nLeftOut) + "개는 옮기지 못했습니다.";
         return text;
     }
     case MXMapTransformOutcome::NoMap:

@@ -18,12 +18,12 @@ class IMXOperationProgress;
 enum class MXMapTransformOutcome
 {
     Written,
-    NoMap,             // there is no active data set
-    SameFile,          // the new file would be the open map's own
-    FormatNotWritten,  // no transformed map is written in the file's format
-    Cancelled,         // the operator cancelled in the progress window
-    PositionsRefused,  // the object did not convert every position
-    WriteFailed,       // the writer failed (it has said why)
+    NoMap,            // there is no active data set
+    SameFile,         // the new file would be the open map's own
+    FormatNotWritten, // no transformed map is written in the file's format
+    Cancelled,        // the operator cancelled in the progress window
+    PositionsRefused, // the object did not convert every position
+    WriteFailed,      // the writer failed (it has said why)
 };
 
 struct MXMapTransformReport

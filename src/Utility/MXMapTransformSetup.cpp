@@ -1,6 +1,5 @@
 #include "Utility/MXMapTransformSetup.h"
 
-
 namespace {
 
 constexpr MXTmOrigin kOrigins[] = {
@@ -30,8 +29,8 @@ struct Side
 
 Side Tm(const MXTmOrigin& origin, int nEllipsoid)
 {
-    return {nEllipsoid,           MX_COORD_TM,          origin.dLongitude, origin.dLatitude,
-            origin.dFalseEasting, origin.dFalseNorthing, 1.0};
+    return {nEllipsoid, MX_COORD_TM, origin.dLongitude, origin.dLatitude, origin.dFalseEasting, origin.dFalseNorthing,
+            1.0};
 }
 
 constexpr Side kUtmK = {MX_ELLIPSOID_GRS80, MX_COORD_UTMK, 127.5, 38.0, 1000000.0, 2000000.0, 0.9996};

@@ -269,9 +269,13 @@ std::unique_ptr<CMXEntity> CMXMapTransformer::TransformGeometry(const CMXEntity&
         TransformVertex(placed.m_vtInsertion.x, placed.m_vtInsertion.y);
         // Into longitude and latitude a symbol drawn in metres is scaled down by the
         // distances its box spans there.
-        if (OutputCoordinateCode() == MX_COORD_GEOGRAPHIC && IsSet(insertion.x, insertion.y)) {
-            double cx = entity.m_mxMBR.m_vtMin.x;
-            double cy = entity.m_mxMBR.m_vtMin.y;
+        // A placement without a real box (its symbol draws nothing) keeps its scales.
+        const CMXMBR& box = entity.m_mxMBR;
+        const bool bHasBox = box.m_vtMin.x <= box.m_vtMax.x && box.m_vtMin.y <= box.m_vtMax.y &&
+                             std::fabs(box.m_vtMin.x) < DBL_MAX && std::fabs(box.m_vtMin.y) < DBL_MAX;
+        if (OutputCoordinateCode() == MX_COORD_GEOGRAPHIC && IsSet(insertion.x, insertion.y) && bHasBox) {
+            double cx = box.m_vtMin.x;
+            double cy = box.m_vtMin.y;
             if (TransformVertex(cx, cy)) {
                 placed.m_dScaleX = std::fabs(placed.m_vtInsertion.x - cx);
                 placed.m_dScaleY = std::fabs(placed.m_vtInsertion.y - cy);
@@ -373,8 +377,7 @@ CMXSystemLayer* CMXMapTransformer::DestinationLayer(const CMXEntity& entity, CMX
 
 CMXMapTransformer::TableState CMXMapTransformer::EnsureTable(const std::string& sourceTable,
                                                              const std::string& destinationTable,
-                                                             CMXDBEngine& sourceEngine,
-                                                             CMXDBEngine& destinationEngine)
+                                                             CMXDBEngine& sourceEngine, CMXDBEngine& destinationEngine)
 {
     const std::string key = ToUpperAscii(destinationTable);
     const auto known = m_tables.find(key);
@@ -405,7 +408,8 @@ CMXMapTransformer::TableState CMXMapTransformer::EnsureTable(const std::string& 
         types.push_back(std::move(type));
     }
     if (!destinationEngine.CreateTable(destinationTable, *names, types)) {
-        MXMessageBox(destinationTable + " 테이블을 만들 수 없습니다.\n" + sourceTable + " 테이블의 속성은 옮기지 않습니다.",
+        MXMessageBox(destinationTable + " 테이블을 만들 수 없습니다.\n" + sourceTable +
+                         " 테이블의 속성은 옮기지 않습니다.",
                      std::string(), MXPromptIcon::Warning);
         state = TableState::Skipped;
         return state;

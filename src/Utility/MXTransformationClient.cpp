@@ -127,12 +127,11 @@ HRESULT CMXTransformationClient::SetParameter(const MXCoordalDialogValues& v)
 {
     if (m_pObject == nullptr)
         return E_POINTER;
-    return m_pObject->SetParameter(v.nInEllipsoidType, v.nInCoordType, v.dInOriginLongitude, v.dInOriginLatitude,
-                                   v.dInAddX, v.dInAddY, v.dInScale, v.bInCorrected, v.nOutEllipsoidType,
-                                   v.nOutCoordType, v.dOutOriginLongitude, v.dOutOriginLatitude, v.dOutAddX,
-                                   v.dOutAddY, v.dOutScale, v.bOutCorrect, v.dDeltaX, v.dDeltaY, v.dDeltaZ, v.dOmegaX,
-                                   v.dOmegaY, v.dOmegaZ, v.dScaleCorrect, v.bInInterCorrect, v.bOutInterCorrect,
-                                   v.nModelScaleType);
+    return m_pObject->SetParameter(
+        v.nInEllipsoidType, v.nInCoordType, v.dInOriginLongitude, v.dInOriginLatitude, v.dInAddX, v.dInAddY, v.dInScale,
+        v.bInCorrected, v.nOutEllipsoidType, v.nOutCoordType, v.dOutOriginLongitude, v.dOutOriginLatitude, v.dOutAddX,
+        v.dOutAddY, v.dOutScale, v.bOutCorrect, v.dDeltaX, v.dDeltaY, v.dDeltaZ, v.dOmegaX, v.dOmegaY, v.dOmegaZ,
+        v.dScaleCorrect, v.bInInterCorrect, v.bOutInterCorrect, v.nModelScaleType);
 }
 
 HRESULT CMXTransformationClient::TransTypeInfo(int* nInEllipsoid, int* nInCoord, int* nOutEllipsoid, int* nOutCoord)

@@ -29,8 +29,8 @@
 #include <array>
 #include <cstdint>
 #include <map>
-#include <string>
 #include <memory>
+#include <string>
 #include <vector>
 
 class CKartoviaDoc;

@@ -31,6 +31,14 @@ public:
         outY = result.v[1];
         return std::isfinite(outX) && std::isfinite(outY);
     }
+    // Plane coordinates back through the definition.
+    bool Inverse(double x, double y, double& outX, double& outY) const
+    {
+        const PJ_COORD result = proj_trans(m_pj, PJ_INV, proj_coord(x, y, 0, 0));
+        outX = result.v[0];
+        outY = result.v[1];
+        return std::isfinite(outX) && std::isfinite(outY);
+    }
 
 private:
     PJ_CONTEXT* m_context;
@@ -56,4 +64,11 @@ inline std::string ProjBesselToGrs80Tm(double originLongitude, double falseNorth
            " +px=-3159521.31 +py=4068151.32 +pz=3748113.85 +convention=coordinate_frame"
            " +step +inv +proj=cart +ellps=GRS80 +step " +
            ProjTmerc(originLongitude, falseNorthing, "GRS80");
+}
+
+// A GRS80 TM belt to UTM-K.
+inline std::string ProjGrs80TmToUtmK(double originLongitude, double falseNorthing = 500000)
+{
+    return "+proj=pipeline +step +inv " + ProjTmerc(originLongitude, falseNorthing, "GRS80") +
+           " +step +proj=tmerc +lat_0=38 +lon_0=127.5 +k=0.9996 +x_0=1000000 +y_0=2000000 +ellps=GRS80";
 }

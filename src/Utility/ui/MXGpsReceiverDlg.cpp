@@ -146,7 +146,8 @@ void CMXGpsReceiverDlg::OnReceive()
     // The reader's thread posts each position to the dialog and goes on at once; posts
     // still queued when the dialog goes are dropped with it.
     reader->SetPositionHandler([this](const MXGpsFix& fix) {
-        QMetaObject::invokeMethod(this, [this, fix] { OnGpsPosition(fix); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, fix] { OnGpsPosition(fix); }, Qt::QueuedConnection);
     });
     const unsigned nPort = static_cast<unsigned>(m_wndPort->value());
     if (!reader->Open(nPort, m_wndBaud->currentData().toInt())) {
@@ -186,11 +187,10 @@ void CMXGpsReceiverDlg::OnGpsPosition(const MXGpsFix& fix)
         // Told once per reception, not once per position.
         if (!m_bToldUnconverted) {
             m_bToldUnconverted = true;
-            MXMessageBox(m_conversion.IsReady() ? "수신한 위치를 변환할 수 없습니다. (경도 " +
-                                                      std::to_string(fix.dLongitude) + ", 위도 " +
-                                                      std::to_string(fix.dLatitude) + ")"
-                                                : std::string(kNoComponents) +
-                                                      "\n수신한 위치를 평면좌표로 변환할 수 없습니다.",
+            MXMessageBox(m_conversion.IsReady()
+                             ? "수신한 위치를 변환할 수 없습니다. (경도 " + std::to_string(fix.dLongitude) + ", 위도 " +
+                                   std::to_string(fix.dLatitude) + ")"
+                             : std::string(kNoComponents) + "\n수신한 위치를 평면좌표로 변환할 수 없습니다.",
                          std::string(), MXPromptIcon::Warning);
         }
         return;

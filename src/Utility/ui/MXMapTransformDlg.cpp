@@ -95,9 +95,8 @@ CMXMapTransformDlg::CMXMapTransformDlg(QWidget* pParent) : QDialog(pParent)
         }
         layout->addWidget(box);
     };
-    group("세계측지계 변환",
-          {{IDC_BESSEL_TO_GRS80, "1/5,000 수치지도 세계측지계 정변환 (Bessel/TM -> GRS80/TM)"},
-           {IDC_GRS80_TO_BESSEL, "1/5,000 수치지도 세계측지계 역변환 (GRS80/TM -> Bessel/TM)"}});
+    group("세계측지계 변환", {{IDC_BESSEL_TO_GRS80, "1/5,000 수치지도 세계측지계 정변환 (Bessel/TM -> GRS80/TM)"},
+                              {IDC_GRS80_TO_BESSEL, "1/5,000 수치지도 세계측지계 역변환 (GRS80/TM -> Bessel/TM)"}});
     group("기본지리정보좌표계 변환", {{IDC_TM_TO_UTMK, "기본지리정보좌표계 정변환 (GRS80/TM -> GRS80/UTM-K)"},
                                       {IDC_UTMK_TO_TM, "기본지리정보좌표계 역변환 (GRS80/UTM-K -> GRS80/TM)"}});
     auto* originBox = new QGroupBox(QStringLiteral("투영원점"), this);
