@@ -468,6 +468,11 @@ TEST_F(MapTransformerTest, RunWritesAttributesAndWritesNothingUntransformed)
     const int nPoint = ids.byType.at(MX_ENTITY_POINT);
     ASSERT_EQ(sourceEngine->InsertRecord("도로", nLine, {"000" + std::to_string(nLine), "세종대로"}), 1);
     ASSERT_EQ(sourceEngine->InsertRecord("도로", nPoint, {std::to_string(nPoint) + ".0", "교차점"}), 1);
+    // A table with a field of a kind the attribute engine has no type for.
+    ASSERT_EQ(sourceEngine->ExecuteSQL("CREATE TABLE 건물 (ID INTEGER, PHOTO BLOB)"), 1);
+    auto* second =
+        new CMXPolygon(static_cast<const CMXPolygon&>(*source->FindEntityById(ids.byType.at(MX_ENTITY_POLYGON))));
+    ASSERT_EQ(source->AddEntity(second), MX_RESULT_SUCCESS);
 
     // Refused positions: no map, and the store that stood at the target stays as it was.
     const std::string target = Path("new.kvs");
@@ -491,8 +496,14 @@ TEST_F(MapTransformerTest, RunWritesAttributesAndWritesNothingUntransformed)
     EXPECT_EQ(MXTransformMapToFile(shift, fileSet, engines, Path("new.shp"), nullptr).outcome,
               MXMapTransformOutcome::FormatNotWritten);
 
+    m_prompts.Clear();
     const MXMapTransformReport report = MXTransformMapToFile(shift, fileSet, engines, target, nullptr);
     ASSERT_EQ(report.outcome, MXMapTransformOutcome::Written) << MXDescribeMapTransform(report, target);
+    // Both entities of the layer are copied; its table is told of once and left behind.
+    int nTold = 0;
+    for (const std::string& text : m_prompts.ShownTexts())
+        nTold += text.find("건물 테이블 또는 PHOTO 필드가 존재하지 않습니다.") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(nTold, 1);
     EXPECT_TRUE(report.bAttributes);
     EXPECT_EQ(report.nRecords, 2);
     EXPECT_EQ(report.nEntities, source->GetEntityCount());
@@ -514,6 +525,8 @@ TEST_F(MapTransformerTest, RunWritesAttributesAndWritesNothingUntransformed)
     const auto record = engine->GetRecordValues("도로", nLine, 2);
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(*record, (MXStringArray{std::to_string(nLine), "세종대로"}));
+    EXPECT_EQ(engine->TableExists("건물"), 0);
+    EXPECT_NE(written->FindEntityById(second->m_nId), nullptr);
     const auto other = engine->GetRecordValues("도로", nPoint, 2);
     ASSERT_NE(other, nullptr);
     EXPECT_EQ((*other)[0], std::to_string(nPoint));
