@@ -117,6 +117,8 @@ const MXCatalogCommand kCatalog[] = {
     {57618, "파일_최근 파일 3", None},
     {57619, "파일_최근 파일 4", None},
     {33148, "파일_좌표 테이블 변환", None},
+    {33149, "파일_좌표 변환(Map)", None},
+    {33207, "파일_세계측지계 및 기본지리정보좌표계 변환", None},
     {33194, "파일_표준코드 변환기", None},
     {30202, "보기_다시 그림", None},
     {30218, "보기_3D View", None},
@@ -146,6 +148,7 @@ const MXCatalogCommand kCatalog[] = {
     {33074, "측정_Line Closing", None},
     {33079, "도구_DEM Create", None},
     {32983, "도구_Layer Color", None},
+    {33153, "도구_Receive GPS", None}, // keeps its key of the main table
     {57664, "도구_Kartovia 정보", None},
     {33109, "일반화_Amalgamation", None},
     {33060, "일반화_Reduce", None},

@@ -8,8 +8,6 @@ namespace {
 // Grouped as the menus group them. Take an id out when its command is built.
 // clang-format off
 constexpr int kNotBuilt[] = {
-    // Format, standard-code and coordinate conversions.
-    33149,
     // The layer composition check.
     30811,
 };

@@ -13,6 +13,7 @@
 #include "Platform/FrameServices.h"
 #include "Platform/MXAppSettings.h"
 #include "Platform/Prompt.h"
+#include "Utility/ui/MXGpsReceiverDlg.h"
 #include "Vector/Data/MXEntity.h"
 #include "Vector/Data/MXSystemLayer.h"
 #include "Vector/Data/MXUserLayer.h"
@@ -383,6 +384,8 @@ CKartoviaView::CKartoviaView(CKartoviaDoc* pDoc, IMXViewHost* pHost, QWidget* pP
 
 CKartoviaView::~CKartoviaView()
 {
+    // The GPS reader stops before the view it stores positions in goes.
+    delete m_pGpsDlg;
     if (m_pDoc && Tool(MXToolSlot::Creation))
         m_pDoc->GetSnap().m_fnGetFirstVertex = nullptr;
     StopWatchingChanges();
@@ -1731,6 +1734,7 @@ const std::vector<CKartoviaView::CommandGroup>& CKartoviaView::CommandGroups()
         {&CKartoviaView::OnCheckToolCommand, &CKartoviaView::OnUpdateCheckToolCommand},
         {&CKartoviaView::OnPrintCommand, &CKartoviaView::OnUpdatePrintCommand},
         {&CKartoviaView::OnColorCommand, &CKartoviaView::OnUpdateColorCommand},
+        {&CKartoviaView::OnTransformCommand, nullptr},
     };
     return groups;
 }

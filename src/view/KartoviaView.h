@@ -30,14 +30,15 @@
 #include <array>
 #include <cstdint>
 #include <map>
-#include <string>
 #include <memory>
+#include <string>
 #include <vector>
 
 class CKartoviaDoc;
 class CMXAttributeAutoOutputDlg;
 class CMXDBEngine;
 class CMXEntity;
+class CMXGpsReceiverDlg;
 class CMXImageDrawer;
 class CMXMailslotServer;
 struct MXMailslotCommand;
@@ -463,6 +464,13 @@ private:
     void CentreMapOn(const CMXVertex& point);
     // The map-sheet, label and export file commands (KartoviaViewSheets.cpp).
     bool OnSheetCommand(int id);
+    // The map transformation commands and the GPS receiver (KartoviaViewTransform.cpp);
+    // false for any other id.
+    bool OnTransformCommand(int id);
+    void OnTransformMap();
+    void OnReceiveGps();
+    // A position the GPS dialog stores: a point (and the id as a text) in the GPS data set.
+    void StoreGpsPosition(int nId, double x, double y);
     // The measuring commands (KartoviaViewMeasure.cpp); false for any other id.
     bool OnMeasureCommand(int id);
     bool OnUpdateMeasureCommand(int id, bool& bEnabled, bool& bChecked);
@@ -499,4 +507,8 @@ private:
     QCursor m_prevCursor;
     std::unique_ptr<CMXImageDrawer> m_pImageDrawer;
     std::unique_ptr<CMXMailslotServer> m_pMailslot;
+    // The GPS receiver dialog (a child of the view, made on first use) and the data set
+    // its positions go to.
+    CMXGpsReceiverDlg* m_pGpsDlg = nullptr;
+    short m_nGpsDataSetId = -1;
 };

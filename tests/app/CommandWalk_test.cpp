@@ -44,7 +44,6 @@ struct NotBuilt
 };
 const NotBuilt kNotBuilt[] = {
     {{30811}, "layer composition"},
-    {{33149}, "transforming a whole map"},
 };
 
 // Commands that choose one setting of several: another of the group is chosen first, so
