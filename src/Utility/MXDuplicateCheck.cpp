@@ -187,9 +187,8 @@ bool CMXDuplicateCheck::IsDuplicate(const CMXSystemLayer& layer, const CMXEntity
     case MX_ENTITY_POINT:
         return Near(static_cast<const CMXPoint&>(first).m_vtPoint, static_cast<const CMXPoint&>(later).m_vtPoint);
     case MX_ENTITY_LINE:
-        return StylesAgree(layer, first, later) &&
-               SameVertices(static_cast<const CMXLine&>(first).m_mxVertices,
-                            static_cast<const CMXLine&>(later).m_mxVertices);
+        return StylesAgree(layer, first, later) && SameVertices(static_cast<const CMXLine&>(first).m_mxVertices,
+                                                                static_cast<const CMXLine&>(later).m_mxVertices);
     case MX_ENTITY_POLYGON: {
         const CMXVertexList* a = static_cast<const CMXPolygon&>(first).GetRing(0);
         const CMXVertexList* b = static_cast<const CMXPolygon&>(later).GetRing(0);

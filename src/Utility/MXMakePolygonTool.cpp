@@ -198,9 +198,8 @@ bool IsRingWithinTouching(const MXTracedFace& smaller, const MXTracedFace& large
 {
     if (!WithinWithSlack(smaller.mbr, larger.mbr))
         return false;
-    if (pLargerEdges &&
-        std::none_of(smaller.ring.begin(), smaller.ring.end(),
-                     [pLargerEdges](const CMXVertex& v) { return pLargerEdges->OnBoundary(v); }))
+    if (pLargerEdges && std::none_of(smaller.ring.begin(), smaller.ring.end(),
+                                     [pLargerEdges](const CMXVertex& v) { return pLargerEdges->OnBoundary(v); }))
         return false;
     bool bAllInside = true;
     for (const CMXVertex& v : smaller.ring) {

@@ -116,7 +116,8 @@ public:
 
     void Attach(CMXVectorEngine* pDataSet, CMXNetworkInfo* pNetworkInfo, CMXSelect* pSelect);
     // The first selected entity's network: its start links and end links join the marks
-    // (those of earlier clicks stay until Reset). Without a record, says "Network 정보를 가지고 있지 않습니다!" and marks nothing; false.
+    // (those of earlier clicks stay until Reset). Without a record, says "Network 정보를 가지고 있지 않습니다!" and
+    // marks nothing; false.
     bool Highlight(const CMXCursorList& selected, int nSelectState);
     // No marks any more.
     void Reset();
