@@ -18,6 +18,7 @@
 #include "FrameworkData/ui/MXFWDFeatureInfoDlg.h"
 #include "ImageEngine/ui/MXMapBandRenderer.h"
 #include "ImageEngine/ui/MXWarpingDlg.h"
+#include "Utility/ui/MXMakePolygonDlg.h"
 #include "Xtreme/MXLayerPane.h"
 #include "app/ChildFrame.h"
 #include "app/KartoviaApp.h"
@@ -55,6 +56,7 @@ void MXConnectMainFrame(CKartoviaApp& app)
     MXInstallInformationPanes();
     // The command window and the measuring tools' result dialogs.
     MXInstallUtilityWindows();
+    MXInstallMakePolygonDialog();
     MXInstallSymbolSettingDialog();
     // The option dialogs of the entity input tool.
     MXInstallCircleInputDialog();

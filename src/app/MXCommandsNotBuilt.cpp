@@ -12,8 +12,6 @@ constexpr int kNotBuilt[] = {
     57606, 57607, 57609,
     // Format, standard-code and coordinate conversions.
     33149,
-    // The layer composition check.
-    30811,
 };
 // clang-format on
 

@@ -1810,7 +1810,7 @@ bool CKartoviaView::DispatchCommand(int id)
     default:
         return OnSelectModeCommand(id) || OnFileCommand(id) || OnFrameworkCommand(id) || OnGeneralisationCommand(id) ||
                OnCutFillContourCommand(id) || OnAttributeToolCommand(id) || OnAddOnCommand(id) ||
-               OnWarpingCommand(id) || OnMeasureCommand(id);
+               OnWarpingCommand(id) || OnMeasureCommand(id) || OnCleanupCommand(id);
     }
 }
 
@@ -2003,7 +2003,8 @@ bool CKartoviaView::OnUpdateCommand(int id, bool& bEnabled, bool& bChecked)
                OnUpdateGeneralisationCommand(id, bEnabled, bChecked) ||
                OnUpdateCutFillContourCommand(id, bEnabled, bChecked) ||
                OnUpdateAttributeToolCommand(id, bEnabled, bChecked) || OnUpdateAddOnCommand(id, bEnabled, bChecked) ||
-               OnUpdateWarpingCommand(id, bEnabled, bChecked) || OnUpdateMeasureCommand(id, bEnabled, bChecked);
+               OnUpdateWarpingCommand(id, bEnabled, bChecked) || OnUpdateMeasureCommand(id, bEnabled, bChecked) ||
+               OnUpdateCleanupCommand(id, bEnabled, bChecked);
     }
 }
 
@@ -2109,6 +2110,8 @@ std::intptr_t CKartoviaView::HandleUserMessage(int id, std::uintptr_t wParam, st
     case UWM_MX_APPLY_TEXT_INFO:
     case UWM_MX_MAKE_HOLE_POLYGON:
         return OnChangeToolMessage(id, wParam, lParam);
+    case UWM_MX_MAKE_POLYGON:
+        return OnRunMakePolygon();
     default:
         return 0;
     }

@@ -29,8 +29,8 @@
 #include <array>
 #include <cstdint>
 #include <map>
-#include <string>
 #include <memory>
+#include <string>
 #include <vector>
 
 class CKartoviaDoc;
@@ -216,6 +216,14 @@ public:
     // any other id.
     bool OnWarpingCommand(int id);
     bool OnUpdateWarpingCommand(int id, bool& bEnabled, bool& bChecked);
+    // Polygon making, the duplicate check, the polygon filter, short lines, the layer
+    // composition and the crossing entities (KartoviaViewCleanup.cpp); false for any other id.
+    bool OnCleanupCommand(int id);
+    bool OnUpdateCleanupCommand(int id, bool& bEnabled, bool& bChecked);
+    void OnMakePolygon();
+    // The polygon-making dialog's "제작": the tool runs on the picked lines or the chosen layers.
+    std::intptr_t OnRunMakePolygon();
+    void OnCrossEntity(bool bMake);
     // The vertex, change and hole-polygon commands and their dialogs' messages
     // (KartoviaViewChange.cpp); false (0) for any other id.
     bool OnChangeToolCommand(int id);

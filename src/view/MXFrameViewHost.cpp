@@ -19,6 +19,7 @@
 #include "FrameworkData/ui/MXFWDFeatureInfoDlg.h"
 #include "ImageEngine/MXImgEngine.h"
 #include "Platform/UserMessages.h"
+#include "Utility/ui/MXMakePolygonDlg.h"
 #include "Vector/Edit/MXTool.h"
 #include "Vector/Engine/MXVectorEngine.h"
 #include "app/ChildFrame.h"
@@ -322,6 +323,17 @@ IMXChangeTextOptions* CMXFrameViewHost::ShowChangeText(CMXVectorEngine* pDataSet
 void CMXFrameViewHost::ShowHolePolygon()
 {
     ShownDialog<CMXMakeHolePolygonDlg>(m_frame);
+}
+
+IMXMakePolygonOptions* CMXFrameViewHost::ShowMakePolygon(CMXVectorEngine* pDataSet, CMXUndoManager* pUndoManager)
+{
+    auto* dialog = dynamic_cast<CMXMakePolygonDlg*>(m_frame.ModelessDialog(CMXMakePolygonDlg::IDD));
+    if (!dialog)
+        return nullptr;
+    dialog->m_pDataSet = pDataSet;
+    dialog->m_pUndoManager = pUndoManager;
+    dialog->SetUserLayerList(pDataSet ? &pDataSet->m_mxUserLayerList : nullptr);
+    return ShownDialog<CMXMakePolygonDlg>(m_frame);
 }
 
 IMXCutFillOptions* CMXFrameViewHost::ShowCutFill()

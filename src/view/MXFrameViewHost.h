@@ -41,6 +41,7 @@ public:
     IMXChangeEntityInfoOptions* ShowChangeEntityInfo(CMXVectorEngine* pDataSet) override;
     IMXChangeTextOptions* ShowChangeText(CMXVectorEngine* pDataSet) override;
     void ShowHolePolygon() override;
+    IMXMakePolygonOptions* ShowMakePolygon(CMXVectorEngine* pDataSet, CMXUndoManager* pUndoManager) override;
     IMXCutFillOptions* ShowCutFill() override;
     IMXContourAutoOptions* ShowContourAuto() override;
     IMXSymbolInputOptions* ShowSymbolInput(CMXVectorEngine* pDataSet) override;

@@ -95,6 +95,11 @@ IMXChangeTextOptions* IMXViewHost::ShowChangeText(CMXVectorEngine*)
 
 void IMXViewHost::ShowHolePolygon() {}
 
+IMXMakePolygonOptions* IMXViewHost::ShowMakePolygon(CMXVectorEngine*, CMXUndoManager*)
+{
+    return nullptr;
+}
+
 IMXCutFillOptions* IMXViewHost::ShowCutFill()
 {
     return nullptr;

@@ -18,6 +18,7 @@ class CMXDBEngineArray;
 class CMXReferenceDlg;
 class CMXMapFileSet;
 class IMXCircleInputOptions;
+class IMXMakePolygonOptions;
 class IMXSymbolInputOptions;
 class IMXTextInputOptions;
 class IMXDistanceOptions;
@@ -156,6 +157,8 @@ public:
     // Fills the style list from the data set's text styles and shows the dialog.
     virtual IMXChangeTextOptions* ShowChangeText(CMXVectorEngine* pDataSet);
     virtual void ShowHolePolygon();
+    // Shows the polygon-making dialog over the data set's layers; null while there is none.
+    virtual IMXMakePolygonOptions* ShowMakePolygon(CMXVectorEngine* pDataSet, CMXUndoManager* pUndoManager);
     // ---- The dialogs of the cut/fill and contour interpolation tools (null: none) ----
     virtual IMXCutFillOptions* ShowCutFill();
     virtual IMXContourAutoOptions* ShowContourAuto();
