@@ -2,9 +2,9 @@
 // The result dialogs of the measuring tools: "Calculate Angle", "Calculation Distance"
 // and "Calculate Area". Modeless, made hidden with the main frame and shown by their
 // commands; closing one ends its tool. Each comes back where the operator left it.
-#include "Control/MXToolDialogWindow.h"
 #include "Dialog/MXInputDialogSupport.h"
 #include "Utility/MXMeasureTools.h"
+#include "Control/MXToolDialogWindow.h"
 
 #include <QDialog>
 
