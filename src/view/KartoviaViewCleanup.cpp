@@ -73,7 +73,7 @@ bool CKartoviaView::OnCleanupCommand(int id)
         OnCrossEntity(id == MX_ID_CROSS_ENTITY);
         return true;
     default:
-        return false;
+        return OnNetworkCommand(id);
     }
 }
 
@@ -91,7 +91,7 @@ bool CKartoviaView::OnUpdateCleanupCommand(int id, bool& bEnabled, bool& bChecke
         bChecked = id == MX_ID_MAKE_POLYGON && m_nMode == MX_MODE_MAKE_POLYGON;
         return true;
     default:
-        return false;
+        return OnUpdateNetworkCommand(id, bEnabled, bChecked);
     }
 }
 

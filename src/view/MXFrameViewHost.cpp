@@ -20,6 +20,7 @@
 #include "ImageEngine/MXImgEngine.h"
 #include "Platform/UserMessages.h"
 #include "Utility/ui/MXMakePolygonDlg.h"
+#include "Utility/ui/MXNetworkDlgs.h"
 #include "Vector/Edit/MXTool.h"
 #include "Vector/Engine/MXVectorEngine.h"
 #include "app/ChildFrame.h"
@@ -334,6 +335,11 @@ IMXMakePolygonOptions* CMXFrameViewHost::ShowMakePolygon(CMXVectorEngine* pDataS
     dialog->m_pUndoManager = pUndoManager;
     dialog->SetUserLayerList(pDataSet ? &pDataSet->m_mxUserLayerList : nullptr);
     return ShownDialog<CMXMakePolygonDlg>(m_frame);
+}
+
+void CMXFrameViewHost::ShowNetworkOrder()
+{
+    ShownDialog<CMXNetworkOrderDlg>(m_frame);
 }
 
 IMXCutFillOptions* CMXFrameViewHost::ShowCutFill()

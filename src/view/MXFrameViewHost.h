@@ -42,6 +42,7 @@ public:
     IMXChangeTextOptions* ShowChangeText(CMXVectorEngine* pDataSet) override;
     void ShowHolePolygon() override;
     IMXMakePolygonOptions* ShowMakePolygon(CMXVectorEngine* pDataSet, CMXUndoManager* pUndoManager) override;
+    void ShowNetworkOrder() override;
     IMXCutFillOptions* ShowCutFill() override;
     IMXContourAutoOptions* ShowContourAuto() override;
     IMXSymbolInputOptions* ShowSymbolInput(CMXVectorEngine* pDataSet) override;

@@ -100,6 +100,8 @@ IMXMakePolygonOptions* IMXViewHost::ShowMakePolygon(CMXVectorEngine*, CMXUndoMan
     return nullptr;
 }
 
+void IMXViewHost::ShowNetworkOrder() {}
+
 IMXCutFillOptions* IMXViewHost::ShowCutFill()
 {
     return nullptr;

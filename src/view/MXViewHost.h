@@ -159,6 +159,8 @@ public:
     virtual void ShowHolePolygon();
     // Shows the polygon-making dialog over the data set's layers; null while there is none.
     virtual IMXMakePolygonOptions* ShowMakePolygon(CMXVectorEngine* pDataSet, CMXUndoManager* pUndoManager);
+    // Shows the "Build Network Order" dialog of the network order tool.
+    virtual void ShowNetworkOrder();
     // ---- The dialogs of the cut/fill and contour interpolation tools (null: none) ----
     virtual IMXCutFillOptions* ShowCutFill();
     virtual IMXContourAutoOptions* ShowContourAuto();

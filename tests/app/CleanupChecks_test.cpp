@@ -7,6 +7,8 @@
 #include "ProgramTestSupport.h"
 #include "Utility/ui/MXCleanupDlgs.h"
 #include "Utility/ui/MXMakePolygonDlg.h"
+#include "Utility/ui/MXNetworkDlgs.h"
+#include "view/KartoviaView.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -170,6 +172,74 @@ TEST_F(CleanupChecks, CrossingPointsFromReferenceLines)
     EXPECT_EQ(point->m_mxMBR.m_vtMin.y, 20);
     Choose(kUndo);
     EXPECT_EQ(Layer("B")->m_mxEntityList.GetCount(), nB);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CleanupChecks, NetworkDisplayAndOrderTool)
+{
+    // A third line of roads ends where the first line of B ends (80, 50).
+    const short nA = Layer("A")->m_nLayerId;
+    CMXEntity* joined = AddLineThrough(*Active(), {{80, 50, 0}, {100, 80, 0}}, nA);
+    const CMXEntity* first = Layer("B")->m_mxEntityList.GetAt(0);
+    joined->m_crLineColor = 0x123456;
+    joined->SetByLayer(false);
+
+    // Without the framework connection the network is not built.
+    Choose(33052);
+    EXPECT_EQ(m_prompts.ShownTexts(), std::vector<std::string>{"기본지리정보(Framework) DBMS를 연결하여 주십시오."});
+    Choose(33053);
+    EXPECT_EQ(View()->m_nMode, MX_MODE_NONE);
+
+    MXAppSettings().m_bFrameworkConnected = true;
+    CModalDialogCloser closer;
+    closer.Answer([](QWidget* dialog) {
+        auto* layers = Control<QComboBox>(dialog, CMXCreateNetworkDlg::IDC_LAYER);
+        EXPECT_EQ(layers->itemText(0).left(6), "roads ");
+        Control<QPushButton>(dialog, CMXCreateNetworkDlg::IDC_CREATE)->click();
+    });
+    Choose(33052);
+    EXPECT_EQ(View()->m_nMode, MX_MODE_NETWORK_DISPLAY);
+    EXPECT_EQ(View()->m_networkInfo.GetRecordCount(), 3);
+    Click(30, 50);
+    const CMXNetworkDisplay* display = View()->NetworkDisplay();
+    ASSERT_NE(display, nullptr);
+    ASSERT_EQ(display->GetMarks().size(), 1u);
+    EXPECT_EQ(display->GetMarks()[0].nId, joined->m_nId);
+    EXPECT_EQ(display->GetMarks()[0].crColor, CMXNetworkDisplay::kEndColor);
+    // The marks are drawn over the map in their colour; the line keeps its own style.
+    View()->repaint();
+    const QPoint middle = Device(90, 65);
+    EXPECT_EQ(View()->ClientImage().pixel(middle) & 0xFFFFFF, 0xFFFF33u);
+    EXPECT_EQ(joined->m_crLineColor, 0x123456u);
+    EXPECT_FALSE(joined->IsByLayer());
+    Click(30, 50, Qt::RightButton);
+    EXPECT_TRUE(display->GetMarks().empty());
+    EXPECT_EQ(joined->m_crLineColor, 0x123456u);
+    EXPECT_FALSE(joined->IsByLayer());
+
+    // The order tool: direction texts on "NETWORK" of roads; two clicks reverse a line.
+    Choose(33053);
+    EXPECT_EQ(View()->m_nMode, MX_MODE_NETWORK_VIEW);
+    CMXSystemLayer* network = Active()->FindSystemLayerByName("NETWORK");
+    ASSERT_NE(network, nullptr);
+    EXPECT_EQ(network->m_mxEntityList.GetCount(), 6);
+    QWidget* order = m_pFrame->ModelessDialog(CMXNetworkOrderDlg::IDD);
+    ASSERT_NE(order, nullptr);
+    EXPECT_TRUE(order->isVisible());
+    const int nId = first->m_nId;
+    Click(30, 50);
+    Click(30, 50);
+    const auto* reversed = static_cast<const CMXLine*>(Active()->FindEntityById(nId));
+    ASSERT_NE(reversed, nullptr);
+    EXPECT_EQ(reversed->m_mxVertices.m_arrVertex[0].x, 80);
+    order->close();
+    EXPECT_EQ(View()->m_nMode, MX_MODE_NONE);
+    EXPECT_EQ(Active()->FindSystemLayerByName("NETWORK"), nullptr);
+    Choose(kUndo);
+    EXPECT_EQ(static_cast<const CMXLine*>(Active()->FindEntityById(nId))->m_mxVertices.m_arrVertex[0].x, 20);
 }
 
 } // namespace
