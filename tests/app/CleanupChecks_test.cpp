@@ -12,6 +12,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -59,6 +60,17 @@ TEST_F(CleanupChecks, MakePolygonFromChosenLayersIsOneUndoStep)
 
     Control<QRadioButton>(dialog, CMXMakePolygonDlg::IDC_SYSTEM_LAYERS)->click();
     auto* available = Control<QTreeWidget>(dialog, CMXMakePolygonDlg::IDC_AVAILABLE);
+    // A header click sorts by name, descending first, then ascending.
+    auto names = [available] {
+        QStringList all;
+        for (int i = 0; i < available->topLevelItemCount(); ++i)
+            all << available->topLevelItem(i)->text(0);
+        return all;
+    };
+    emit available->header()->sectionClicked(0);
+    EXPECT_EQ(names(), (QStringList{"국보", "B", "A"}));
+    emit available->header()->sectionClicked(0);
+    EXPECT_EQ(names(), (QStringList{"A", "B", "국보"}));
     const QList<QTreeWidgetItem*> found = available->findItems("A", Qt::MatchExactly, 0);
     ASSERT_EQ(found.size(), 1);
     found.front()->setSelected(true);

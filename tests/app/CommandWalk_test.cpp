@@ -44,7 +44,6 @@ struct NotBuilt
 };
 const NotBuilt kNotBuilt[] = {
     {{57606, 57607, 57609}, "printing and print preview"},
-    {{30811}, "layer composition"},
     {{33149}, "transforming a whole map"},
 };
 

@@ -142,6 +142,9 @@ CMXMakePolygonDlg::CMXMakePolygonDlg(QWidget* parent) : QDialog(parent), m_fnSen
         if (at >= 0)
             m_wndTarget->setCurrentIndex(at);
     });
+    for (QTreeWidget* list : {m_wndAvailable, m_wndChosen})
+        connect(list->header(), &QHeaderView::sectionClicked, this,
+                [this, list](int nColumn) { SortLayerList(list, nColumn); });
     connect(m_wndUserLayers, &QRadioButton::toggled, this, [this] { FillLayerLists(); });
     connect(m_wndFromSelection, &QCheckBox::toggled, this, [this] { UpdateControls(); });
     connect(m_wndInSymbol, &QCheckBox::toggled, this, [this] { UpdateControls(); });
@@ -205,6 +208,25 @@ void CMXMakePolygonDlg::FillLayerLists()
         for (CMXSystemLayer* layer : group->m_mxSystemLayerList)
             add(layer->m_pszName, layer->m_pszDescription, layer);
     }
+}
+
+void CMXMakePolygonDlg::SortLayerList(QTreeWidget* list, int nColumn)
+{
+    if (list->topLevelItemCount() <= 1)
+        return;
+    // Each list and column alternates, the first click sorting descending.
+    bool& bDescending = m_sortDescending[{list, nColumn}];
+    bDescending = !bDescending;
+    std::vector<QTreeWidgetItem*> rows;
+    while (list->topLevelItemCount() > 0)
+        rows.push_back(list->takeTopLevelItem(0));
+    const bool bDown = bDescending;
+    std::stable_sort(rows.begin(), rows.end(), [nColumn, bDown](const QTreeWidgetItem* a, const QTreeWidgetItem* b) {
+        const QByteArray x = a->text(nColumn).toUtf8(), y = b->text(nColumn).toUtf8();
+        return bDown ? y < x : x < y;
+    });
+    for (QTreeWidgetItem* row : rows)
+        list->addTopLevelItem(row);
 }
 
 void CMXMakePolygonDlg::OnAdd()

@@ -9,6 +9,7 @@
 #include <QDialog>
 
 #include <functional>
+#include <map>
 #include <memory>
 
 class CMXOperationProgressDlg;
@@ -52,6 +53,8 @@ public:
     void OnMake();
     void OnDeleteLines();
     void UpdateControls();
+    // A click on a list's column header sorts that list by the column's text.
+    void SortLayerList(QTreeWidget* list, int nColumn);
     void accept() override {}
     void reject() override;
 
@@ -77,6 +80,8 @@ public:
 private:
     CMXUserLayerList* m_pUserLayers = nullptr;
     std::vector<CMXSystemLayer*> m_arrChosen;
+    // Per list and column: the last sort was descending. The first click sorts descending.
+    std::map<std::pair<QTreeWidget*, int>, bool> m_sortDescending;
     std::unique_ptr<CMXOperationProgressDlg> m_pProgress;
     QTreeWidget* m_wndAvailable = nullptr;
     QTreeWidget* m_wndChosen = nullptr;
