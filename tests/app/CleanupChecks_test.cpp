@@ -227,6 +227,18 @@ TEST_F(CleanupChecks, NetworkDisplayAndOrderTool)
     EXPECT_EQ(View()->ClientImage().pixel(middle) & 0xFFFFFF, 0xFFFF33u);
     EXPECT_EQ(joined->m_crLineColor, 0x123456u);
     EXPECT_FALSE(joined->IsByLayer());
+    // Saved while the marks are shown, the line keeps its own style in the file.
+    ASSERT_TRUE(Document()->SaveActive());
+    CMXMapFileSet saved;
+    ASSERT_EQ(saved.OpenSeedWithReferences(Path("a.kvs"), nullptr, true), MX_RESULT_SUCCESS);
+    const CMXEntity* stored = nullptr;
+    for (const CMXEntity* entity : saved.GetActive()->FindSystemLayerByName("A")->m_mxEntityList)
+        if (entity->GetType() == MX_ENTITY_LINE &&
+            static_cast<const CMXLine*>(entity)->m_mxVertices.m_arrVertex[0] == CMXVertex(80, 50, 0))
+            stored = entity;
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->m_crLineColor, 0x123456u);
+    EXPECT_FALSE(stored->IsByLayer());
     Click(30, 50, Qt::RightButton);
     EXPECT_TRUE(display->GetMarks().empty());
     EXPECT_EQ(joined->m_crLineColor, 0x123456u);
