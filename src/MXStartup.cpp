@@ -19,6 +19,8 @@
 #include "ImageEngine/ui/MXMapBandRenderer.h"
 #include "ImageEngine/ui/MXWarpingDlg.h"
 #include "Utility/ui/MXLineCloseDlg.h"
+#include "Utility/ui/MXMakePolygonDlg.h"
+#include "Utility/ui/MXNetworkDlgs.h"
 #include "Xtreme/MXLayerPane.h"
 #include "app/ChildFrame.h"
 #include "app/KartoviaApp.h"
@@ -56,6 +58,8 @@ void MXConnectMainFrame(CKartoviaApp& app)
     MXInstallInformationPanes();
     // The command window and the measuring tools' result dialogs.
     MXInstallUtilityWindows();
+    MXInstallMakePolygonDialog();
+    MXInstallNetworkOrderDialog();
     MXInstallSymbolSettingDialog();
     // The option dialogs of the entity input tool.
     MXInstallCircleInputDialog();

@@ -136,6 +136,10 @@ double MXExtendToSegmentDistance(const CMXVertex& a, const CMXVertex& b, const C
 // than two vertices has no edges: -1.
 short MXPointInRing(const CMXVertexList* ring, double x, double y);
 short MXPointInRingV(const CMXVertexList* ring, const CMXVertex& p);
+// Whether (x, y) lies on the edge a-b by the rule that makes MXPointInRing answer 0: a
+// ring answers 0 exactly when one of its edges says so. Callers with an index of a long
+// ring's edges test only the edges near the point.
+bool MXPointOnRingEdge(const CMXVertex& a, const CMXVertex& b, double x, double y);
 // Crossing-number test over all edges, the closing one included.
 bool MXPointInRingEvenOdd(const CMXVertexList* ring, double x, double y);
 // Samples the segment at whole map units (both ends included): 1 when no sample lies

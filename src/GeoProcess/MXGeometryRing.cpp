@@ -50,6 +50,20 @@ bool WithinEdgeExtent(double p, double a, double b)
            (std::min(a, b) <= p && p <= std::max(a, b));
 }
 
+// The angle the edge a-b subtends at (x, y), signed, as the winding sum adds it up.
+double SubtendedAngle(const CMXVertex& a, const CMXVertex& b, double x, double y)
+{
+    const double ax = a.x - x, ay = a.y - y;
+    const double bx = b.x - x, by = b.y - y;
+    return std::atan2(ay * bx - ax * by, ax * bx + ay * by);
+}
+
+bool OnEdge(double theta, const CMXVertex& a, const CMXVertex& b, double x, double y)
+{
+    const bool onLine = std::fabs(theta) < kOnEdgeAngle || std::fabs(std::fabs(theta) - kPi) < kOnEdgeAngle;
+    return onLine && WithinEdgeExtent(x, a.x, b.x) && WithinEdgeExtent(y, a.y, b.y);
+}
+
 int SideOf(const CMXVertex& a, const CMXVertex& b, const CMXVertex& c)
 {
     const double cross = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
@@ -91,15 +105,17 @@ short MXPointInRing(const CMXVertexList* ring, double x, double y)
     for (int i = 0; i + 1 < n; ++i) {
         const CMXVertex& a = ring->m_arrVertex[i];
         const CMXVertex& b = ring->m_arrVertex[i + 1];
-        const double ax = a.x - x, ay = a.y - y;
-        const double bx = b.x - x, by = b.y - y;
-        const double theta = std::atan2(ay * bx - ax * by, ax * bx + ay * by);
+        const double theta = SubtendedAngle(a, b, x, y);
         total += theta;
-        const bool onLine = std::fabs(theta) < kOnEdgeAngle || std::fabs(std::fabs(theta) - kPi) < kOnEdgeAngle;
-        if (onLine && WithinEdgeExtent(x, a.x, b.x) && WithinEdgeExtent(y, a.y, b.y))
+        if (OnEdge(theta, a, b, x, y))
             return 0;
     }
     return std::fabs(total) > kPi ? 1 : -1;
+}
+
+bool MXPointOnRingEdge(const CMXVertex& a, const CMXVertex& b, double x, double y)
+{
+    return OnEdge(SubtendedAngle(a, b, x, y), a, b, x, y);
 }
 
 short MXPointInRingV(const CMXVertexList* ring, const CMXVertex& p)

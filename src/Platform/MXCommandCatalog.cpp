@@ -146,6 +146,13 @@ const MXCatalogCommand kCatalog[] = {
     {30804, "측정_교차점 검사", None}, // keeps its key of the main table
     {30805, "측정_기준선 오류 검사", None},
     {33074, "측정_Line Closing", None},
+    {30807, "편집_Make Polygon", None}, // keeps its key of the main table
+    {30811, "측정_구성 보기", None},
+    {30808, "측정_중복검사", None}, // keeps its key of the main table
+    {33102, "측정_Filter Polygon", None},
+    {30806, "측정_선형객체 길이 검사", None},
+    {33144, "측정_교차지점 객체 생성", None},
+    {33156, "측정_Make Intersect Entity", None},
     {33079, "도구_DEM Create", None},
     {32983, "도구_Layer Color", None},
     {33153, "도구_Receive GPS", None}, // keeps its key of the main table
@@ -182,6 +189,8 @@ const MXCatalogCommand kCatalog[] = {
     {33133, "기본지리정보_Insert UFID from Boundary", None},
     {33135, "기본지리정보_DB Transformation", None},
     {33136, "기본지리정보_DB Transformation (지도 없이)", None},
+    {33052, "기본지리정보_Create Network Info", None},
+    {33053, "기본지리정보_View Network Info", None},
 };
 
 const MXKeyedCommand kUnnamed[] = {

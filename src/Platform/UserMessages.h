@@ -17,6 +17,8 @@ enum MXUserMessage : int
     UWM_MX_SET_DRAW_ATTRIBUTE = MX_WM_USER + 7,
     UWM_MX_SET_ROTATE_KIND = MX_WM_USER + 8,
     UWM_MX_SET_CIRCLE_KIND = MX_WM_USER + 9,
+    // The polygon-making dialog's "제작": the view runs the tool.
+    UWM_MX_MAKE_POLYGON = MX_WM_USER + 10,
     UWM_MX_START_SYMBOL_PICK = MX_WM_USER + 11,
     UWM_MX_SET_AREA_KIND = MX_WM_USER + 14,
     UWM_MX_MAKE_HOLE_POLYGON = MX_WM_USER + 15,

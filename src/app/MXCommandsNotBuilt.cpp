@@ -1,21 +1,17 @@
 #include "app/MXCommandsNotBuilt.h"
 
 #include <algorithm>
-#include <iterator>
+#include <array>
 
 namespace {
 
-// Grouped as the menus group them. Take an id out when its command is built.
-// clang-format off
-constexpr int kNotBuilt[] = {
-    // The layer composition check.
-    30811,
-};
-// clang-format on
+// Grouped as the menus group them. Take an id out when its command is built; every command
+// of the menus is built now.
+constexpr std::array<int, 0> kNotBuilt{};
 
 } // namespace
 
 bool MXIsCommandNotBuilt(int id)
 {
-    return std::find(std::begin(kNotBuilt), std::end(kNotBuilt), id) != std::end(kNotBuilt);
+    return std::find(kNotBuilt.begin(), kNotBuilt.end(), id) != kNotBuilt.end();
 }

@@ -105,6 +105,7 @@ constexpr E kDocEdit[] = {{57643, "되돌리기(&U)\tCtrl+Z", {}},
                           {30504, "깨뜨리기(&B)\tShift+B", {}},
                           {30505, "분해하기(&x)\tShift+D", {}},
                           {30812, "Make &Hole Polygon\tCtrl+Alt+H", {}},
+                          {30807, "Make &Polygon\tCtrl+Alt+P", {}},
                           {33072, "분류하기...", {}},
                           {33167, "Interpolation Contour", {}},
                           kSeparator,
@@ -148,6 +149,12 @@ constexpr E kDocAttribute[] = {{30701, "데이터베이스 연결(&C)...\tCtrl+S
                                {30709, "속생값 검색(&e)", {}},
                                {30703, "속성 입력(&I)\tShift+I", {}},
                                {33107, "속성 복사(&A)\tAlt+Shift+C", {}}};
+// The clean-up checks, a group of the 측정 menu.
+constexpr E kCleanupItems[] = {{30808, "중첩검사(&D)...\tCtrl+Alt+D", {}},
+                               {33102, "&Filter Polygon...", {}},
+                               {30806, "선형객체 길이 검사(&S)...", {}},
+                               {33144, "교차지점 객체 생성(&C)...", {}},
+                               {33156, "Make &Intersect Entity", {}}};
 constexpr E kDocMeasure[] = {{30801, "면적(&A)", {}},
                              {30802, "거리(&D)", {}},
                              {30803, "각도(&n)", {}},
@@ -157,7 +164,9 @@ constexpr E kDocMeasure[] = {{30801, "면적(&A)", {}},
                              kSeparator,
                              {30804, "교차점 검사(&t)\tCtrl+Alt+T", {}},
                              {30805, "기준선 오류 검사(&U)...", {}},
-                             {33074, "&Line Closing...", {}}};
+                             {33074, "&Line Closing...", {}},
+                             kSeparator,
+                             {0, "객체 정리(&K)", kCleanupItems}};
 constexpr E kTransformItems[] = {{33149, "좌표 변환(&Map)", {}},
                                  {33207, "세계측지계 및 기본지리정보좌표계 변환", {}},
                                  {33148, "&Table Transformation", {}}};
@@ -211,6 +220,9 @@ constexpr E kDocFramework[] = {{33047, "Connect/Disconnect  DBMS...", {}},
                                {33057, "&Delete Features...", {}},
                                {33078, "&Modify Features...", {}},
                                {33114, "Feature &Join...", {}},
+                               kSeparator,
+                               {33052, "&Create Network Info...", {}},
+                               {33053, "&View Network Info...", {}},
                                kSeparator,
                                {33133, "&Insert UFID from Boundary...", {}},
                                {33135, "DB &Transformation...", {}}};

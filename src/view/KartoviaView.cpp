@@ -193,7 +193,7 @@ const ClickRule kLeftRules[] = {
     {{{{165, 170}, {172, 172}}},              S3,  kNoFlag,  false, 0,                          {{{CHANGED, kRestart | kStale | kRepaint}, {NONE, kRestart}, kNo, kNo}},                  0},
     {{{{175, 175}, kNoModes}},                S4,  kNoFlag,  false, 0,                          {{{CHANGED, kRestart | kStale | kRepaint}, {NONE, kRestart}, kNo, kNo}},                  0},
     {{{{0x1041, 0x1041}, kNoModes}},          S34, kNoFlag,  false, 0,                          {{{CHANGED, kRestart | kStale | kRepaint}, kNo, kNo, kNo}},                               0},
-    {{{{0x1042, 0x1042}, kNoModes}},          S34, kNoFlag,  false, 0,                          {{kNo, kNo, kNo, kNo}},                                                                    0},
+    {{{{0x1042, 0x1042}, kNoModes}},          S34, kNoFlag,  false, 0,                          {{{REDRAW, kRestart | kRepaint}, kNo, kNo, kNo}},                                         0},
     {{{{0x10A0, 0x10A0}, kNoModes}},          S4,  kNoFlag,  false, kRestart,                   {{kNo, kNo, kNo, kNo}},                                                                    0},
     {{{{0x10A2, 0x10A2}, kNoModes}},          S34, kNoFlag,  false, kStale | kRepaint | kRestart, {{kNo, kNo, kNo, kNo}},                                                                  0},
     {{{{0x2002, 0x2002}, kNoModes}},          0,   kNoFlag,  true,  kRepaint,                   {{kNo, kNo, kNo, kNo}},                                                                    0},
@@ -211,7 +211,7 @@ const ClickRule kRightRules[] = {
     {{{{0x10A0, 0x10A0}, kNoModes}},          0,   kNoFlag,  false, kRepaint,                   {{kNo, kNo, kNo, kNo}},                                                                    0},
     {{{{0x10A2, 0x10A2}, kNoModes}},          0,   kNoFlag,  false, kReset | kRepaint,          {{kNo, kNo, kNo, kNo}},                                                                    0},
     {{{{100, 103}, kNoModes}},                0,   kNoFlag,  false, 0,                          {{{CHANGED, kRepaint}, kNo, kNo, kNo}},                                                   0},
-    {{{{0x1041, 0x1041}, kNoModes}},          0,   kNoFlag,  false, 0,                          {{{CHANGED, kRepaint}, kNo, kNo, kNo}},                                                   0},
+    {{{{0x1041, 0x1041}, kNoModes}},          0,   kNoFlag,  false, 0,                          {{{CHANGED, kStale | kRepaint}, kNo, kNo, kNo}},                                          0},
     {{{{0x1042, 0x1042}, kNoModes}},          0,   kNoFlag,  false, kStale | kRepaint,          {{kNo, kNo, kNo, kNo}},                                                                    0},
     {{{{0x1040, 0x1040}, kNoModes}},          0,   kNoFlag,  false, kRepaint,                   {{kNo, kNo, kNo, kNo}},                                                                    0},
     {{{{0x2002, 0x2002}, kNoModes}},          0,   kNoFlag,  true,  kRepaint,                   {{kNo, kNo, kNo, kNo}},                                                                    0},
@@ -727,6 +727,8 @@ void CKartoviaView::DrawOverlays(CMXPainterDC& dc)
     } else if (m_nMode == MX_MODE_ENTITY_INFO) {
         if (IMXEntityInfoPane* pane = Host().EntityInfoPane(false))
             HighlightEntity(pane->ShownEntity());
+    } else if (m_nMode == MX_MODE_NETWORK_DISPLAY) {
+        DrawNetworkMarks(dc);
     } else if (m_nMode == MX_MODE_WARPING) {
         // The control points: numbered crosses drawn by the Warping dialog.
         if (CMXTool* warping = Host().DialogTool(m_nMode)) {
@@ -1735,6 +1737,7 @@ const std::vector<CKartoviaView::CommandGroup>& CKartoviaView::CommandGroups()
         {&CKartoviaView::OnPrintCommand, &CKartoviaView::OnUpdatePrintCommand},
         {&CKartoviaView::OnColorCommand, &CKartoviaView::OnUpdateColorCommand},
         {&CKartoviaView::OnTransformCommand, nullptr},
+        {&CKartoviaView::OnCleanupCommand, &CKartoviaView::OnUpdateCleanupCommand},
     };
     return groups;
 }
@@ -2149,6 +2152,8 @@ std::intptr_t CKartoviaView::HandleUserMessage(int id, std::uintptr_t wParam, st
         return OnChangeToolMessage(id, wParam, lParam);
     case UWM_MX_RUN_LINE_CLOSING:
         return OnRunLineClosing();
+    case UWM_MX_MAKE_POLYGON:
+        return OnRunMakePolygon();
     default:
         return 0;
     }

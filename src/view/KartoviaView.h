@@ -14,6 +14,7 @@
 // and record the previous windows in the view history.
 #include "Platform/UserMessages.h"
 #include "Utility/MXPrintLayout.h"
+#include "Utility/MXNetworkInfo.h"
 #include "Vector/Data/MXMBR.h"
 #include "Vector/Draw/MXDraw.h"
 #include "Vector/Draw/MXViewCodes.h"
@@ -221,6 +222,22 @@ public:
     // any other id.
     bool OnWarpingCommand(int id);
     bool OnUpdateWarpingCommand(int id, bool& bEnabled, bool& bChecked);
+    // Polygon making, the duplicate check, the polygon filter, short lines, the layer
+    // composition and the crossing entities (KartoviaViewCleanup.cpp); false for any other id.
+    bool OnCleanupCommand(int id);
+    bool OnUpdateCleanupCommand(int id, bool& bEnabled, bool& bChecked);
+    void OnMakePolygon();
+    // The polygon-making dialog's "제작": the tool runs on the picked lines or the chosen layers.
+    std::intptr_t OnRunMakePolygon();
+    void OnCrossEntity(bool bMake);
+    // The line network (KartoviaViewNetwork.cpp): building it, its display and the
+    // network order tool; false for any other id.
+    bool OnNetworkCommand(int id);
+    bool OnUpdateNetworkCommand(int id, bool& bEnabled, bool& bChecked);
+    // The display of the network display mode; null in other modes.
+    const CMXNetworkDisplay* NetworkDisplay() const;
+    // The network of the last build, kept until the next one.
+    CMXNetworkInfo m_networkInfo;
     // The vertex, change and hole-polygon commands and their dialogs' messages
     // (KartoviaViewChange.cpp); false (0) for any other id.
     bool OnChangeToolCommand(int id);
@@ -442,6 +459,8 @@ private:
     // The host's raster images under the map, inside the area of the back picture.
     void DrawImages(const QRect& area);
     void DrawOverlays(CMXPainterDC& dc);
+    // The lines the network display marks, in their colours over the map.
+    void DrawNetworkMarks(CMXPainterDC& dc);
     void HighlightEntity(CMXEntity* pEntity);
     void DrawRubberRect(const CMXVertex& a, const CMXVertex& b);
     // Raster line tracing (KartoviaViewVectorize.cpp).

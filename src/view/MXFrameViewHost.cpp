@@ -21,6 +21,8 @@
 #include "Platform/UserMessages.h"
 #include "Utility/ui/MXIntersectionCheckDlg.h"
 #include "Utility/ui/MXLineCloseDlg.h"
+#include "Utility/ui/MXMakePolygonDlg.h"
+#include "Utility/ui/MXNetworkDlgs.h"
 #include "Vector/Edit/MXTool.h"
 #include "Vector/Engine/MXVectorEngine.h"
 #include "app/ChildFrame.h"
@@ -353,6 +355,22 @@ IMXChangeTextOptions* CMXFrameViewHost::ShowChangeText(CMXVectorEngine* pDataSet
 void CMXFrameViewHost::ShowHolePolygon()
 {
     ShownDialog<CMXMakeHolePolygonDlg>(m_frame);
+}
+
+IMXMakePolygonOptions* CMXFrameViewHost::ShowMakePolygon(CMXVectorEngine* pDataSet, CMXUndoManager* pUndoManager)
+{
+    auto* dialog = dynamic_cast<CMXMakePolygonDlg*>(m_frame.ModelessDialog(CMXMakePolygonDlg::IDD));
+    if (!dialog)
+        return nullptr;
+    dialog->m_pDataSet = pDataSet;
+    dialog->m_pUndoManager = pUndoManager;
+    dialog->SetUserLayerList(pDataSet ? &pDataSet->m_mxUserLayerList : nullptr);
+    return ShownDialog<CMXMakePolygonDlg>(m_frame);
+}
+
+void CMXFrameViewHost::ShowNetworkOrder()
+{
+    ShownDialog<CMXNetworkOrderDlg>(m_frame);
 }
 
 IMXCutFillOptions* CMXFrameViewHost::ShowCutFill()

@@ -44,6 +44,8 @@ public:
     IMXChangeEntityInfoOptions* ShowChangeEntityInfo(CMXVectorEngine* pDataSet) override;
     IMXChangeTextOptions* ShowChangeText(CMXVectorEngine* pDataSet) override;
     void ShowHolePolygon() override;
+    IMXMakePolygonOptions* ShowMakePolygon(CMXVectorEngine* pDataSet, CMXUndoManager* pUndoManager) override;
+    void ShowNetworkOrder() override;
     IMXCutFillOptions* ShowCutFill() override;
     IMXContourAutoOptions* ShowContourAuto() override;
     IMXSymbolInputOptions* ShowSymbolInput(CMXVectorEngine* pDataSet) override;

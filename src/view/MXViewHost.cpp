@@ -105,6 +105,13 @@ IMXChangeTextOptions* IMXViewHost::ShowChangeText(CMXVectorEngine*)
 
 void IMXViewHost::ShowHolePolygon() {}
 
+IMXMakePolygonOptions* IMXViewHost::ShowMakePolygon(CMXVectorEngine*, CMXUndoManager*)
+{
+    return nullptr;
+}
+
+void IMXViewHost::ShowNetworkOrder() {}
+
 IMXCutFillOptions* IMXViewHost::ShowCutFill()
 {
     return nullptr;

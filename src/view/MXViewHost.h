@@ -19,6 +19,7 @@ class CMXReferenceDlg;
 class CMXMapFileSet;
 class IMXCircleInputOptions;
 class IMXLineCloseOptions;
+class IMXMakePolygonOptions;
 class IMXSymbolInputOptions;
 class IMXTextInputOptions;
 class IMXDistanceOptions;
@@ -164,6 +165,10 @@ public:
     // Fills the style list from the data set's text styles and shows the dialog.
     virtual IMXChangeTextOptions* ShowChangeText(CMXVectorEngine* pDataSet);
     virtual void ShowHolePolygon();
+    // Shows the polygon-making dialog over the data set's layers; null while there is none.
+    virtual IMXMakePolygonOptions* ShowMakePolygon(CMXVectorEngine* pDataSet, CMXUndoManager* pUndoManager);
+    // Shows the "Build Network Order" dialog of the network order tool.
+    virtual void ShowNetworkOrder();
     // ---- The dialogs of the cut/fill and contour interpolation tools (null: none) ----
     virtual IMXCutFillOptions* ShowCutFill();
     virtual IMXContourAutoOptions* ShowContourAuto();

@@ -32,11 +32,14 @@ TEST(MenuSelectDlg, ListsTheGroupsCommandsSortedAndSkipsMultiKeyCommands)
     EXPECT_EQ(Entries(list), QStringList{"Empty"});
 
     groups->setCurrentText(QString::fromUtf8("측정"));
-    EXPECT_EQ(Entries(list), (QStringList{"Line Closing", QString::fromUtf8("거리 계산"),
-                                          QString::fromUtf8("교차점 검사"), QString::fromUtf8("기준선 오류 검사"),
-                                          QString::fromUtf8("면적 계산"), QString::fromUtf8("폐합 오류 검사")}));
+    EXPECT_EQ(Entries(list),
+              (QStringList{"Filter Polygon", "Line Closing", "Make Intersect Entity", QString::fromUtf8("거리 계산"),
+                           QString::fromUtf8("교차점 검사"), QString::fromUtf8("교차지점 객체 생성"),
+                           QString::fromUtf8("구성 보기"), QString::fromUtf8("기준선 오류 검사"),
+                           QString::fromUtf8("면적 계산"), QString::fromUtf8("선형객체 길이 검사"),
+                           QString::fromUtf8("중복검사"), QString::fromUtf8("폐합 오류 검사")}));
 
-    list->setCurrentRow(4);
+    list->setCurrentRow(8);
     dialog.accept();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     ASSERT_TRUE(dialog.Result().has_value());

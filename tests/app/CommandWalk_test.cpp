@@ -42,9 +42,9 @@ struct NotBuilt
     std::vector<int> ids;
     const char* readme;
 };
-const NotBuilt kNotBuilt[] = {
-    {{30811}, "layer composition"},
-};
+// Every command of the menus is built now; an entry goes here with its README words while
+// one is not.
+const std::vector<NotBuilt> kNotBuilt = {};
 
 // Commands that choose one setting of several: another of the group is chosen first, so
 // that choosing the command changes something.

@@ -211,8 +211,7 @@ TEST(MainFrame, MenuFollowsTheMapWindows)
     EXPECT_EQ(frame.CurrentMenuId(), MX_IDR_KARTOVIATYPE);
     EXPECT_EQ(MenuTitles(frame), withDocument);
     EXPECT_TRUE(frame.CommandAction(30213)->isEnabled());
-    // A command whose work is not built stays greyed with a map window.
-    EXPECT_FALSE(frame.CommandAction(30811)->isEnabled());
+    // An item the menu itself greys (disconnecting, with no store connected) stays greyed.
     EXPECT_FALSE(frame.CommandAction(30705)->isEnabled());
     EXPECT_TRUE(frame.ActiveLayerToolBar().IsEnabled());
     EXPECT_TRUE(frame.findChild<QComboBox*>("33168")->isEnabled());
