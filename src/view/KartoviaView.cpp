@@ -894,6 +894,19 @@ void CKartoviaView::ZoomAll()
     Host().RedrawIndex();
 }
 
+void CKartoviaView::ZoomToWindow(const CMXMBR& window)
+{
+    if (!m_pDoc)
+        return;
+    PushHistory();
+    for (CMXVectorEngine* dataSet : DataSets())
+        WindowOf(*dataSet) = window;
+    m_nZoomMode = MX_ZOOM_NONE;
+    m_dibBack.SetDirty(1);
+    Invalidate();
+    Host().RedrawIndex();
+}
+
 void CKartoviaView::PreviousView()
 {
     if (m_viewHistory.GetCount() == 0)
@@ -1810,7 +1823,7 @@ bool CKartoviaView::DispatchCommand(int id)
     default:
         return OnSelectModeCommand(id) || OnFileCommand(id) || OnFrameworkCommand(id) || OnGeneralisationCommand(id) ||
                OnCutFillContourCommand(id) || OnAttributeToolCommand(id) || OnAddOnCommand(id) ||
-               OnWarpingCommand(id) || OnMeasureCommand(id);
+               OnWarpingCommand(id) || OnMeasureCommand(id) || OnQACommand(id);
     }
 }
 
@@ -2096,6 +2109,9 @@ std::intptr_t CKartoviaView::HandleUserMessage(int id, std::uintptr_t wParam, st
     }
     case UWM_MX_START_SYMBOL_PICK:
         return OnStartSymbolPick();
+    case UWM_MX_ZOOM_TO_ENTITY:
+    case UWM_MX_DELETE_ENTITY:
+        return OnQAMessage(id, wParam, lParam);
     case UWM_MX_APPLY_ATTRIBUTES:
     case UWM_MX_EDIT_ENTITY_ATTRIBUTES:
         return OnAttributeToolMessage(id, wParam, lParam);
