@@ -13,6 +13,7 @@
 #include "Platform/FrameServices.h"
 #include "Platform/MXAppSettings.h"
 #include "Platform/Prompt.h"
+#include "QA/ui/QAErrorNavigatorDlg.h"
 #include "Vector/Data/MXEntity.h"
 #include "Vector/Data/MXSystemLayer.h"
 #include "Vector/Data/MXUserLayer.h"
@@ -720,6 +721,9 @@ void CKartoviaView::DrawOverlays(CMXPainterDC& dc)
     } else if (m_nMode == MX_MODE_ENTITY_INFO) {
         if (IMXEntityInfoPane* pane = Host().EntityInfoPane(false))
             HighlightEntity(pane->ShownEntity());
+    } else if (m_nMode == MX_MODE_QA_NAVIGATOR) {
+        if (auto* navigator = dynamic_cast<CQAErrorNavigatorDlg*>(Host().ModelessDialog(CQAErrorNavigatorDlg::IDD)))
+            HighlightEntity(navigator->ShownEntity());
     } else if (m_nMode == MX_MODE_WARPING) {
         // The control points: numbered crosses drawn by the Warping dialog.
         if (CMXTool* warping = Host().DialogTool(m_nMode)) {

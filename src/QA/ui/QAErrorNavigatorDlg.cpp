@@ -98,7 +98,7 @@ CQAErrorNavigatorDlg::CQAErrorNavigatorDlg(ViewSender sender, QWidget* parent)
 void CQAErrorNavigatorDlg::OnInitDialog()
 {
     m_nIndex = 0;
-    m_pCurrentEntity = nullptr;
+    SetCurrentEntity(nullptr);
     m_pDataSet = nullptr;
     m_pFollow->setChecked(true);
     MXRestoreDialogPosition(this);
@@ -114,6 +114,19 @@ CMXSystemLayer* CQAErrorNavigatorDlg::CurrentLayer() const
     return m_pDataSet && m_nCurrentLayerId >= 0 ? m_pDataSet->FindSystemLayerById(m_nCurrentLayerId) : nullptr;
 }
 
+void CQAErrorNavigatorDlg::SetCurrentEntity(CMXEntity* entity)
+{
+    m_pCurrentEntity = entity;
+    m_nCurrentEntityId = entity ? entity->m_nId : 0;
+}
+
+CMXEntity* CQAErrorNavigatorDlg::ShownEntity() const
+{
+    if (!m_pCurrentEntity || !m_pDataSet || !isVisible())
+        return nullptr;
+    return m_pDataSet->FindEntityById(m_nCurrentEntityId) == m_pCurrentEntity ? m_pCurrentEntity : nullptr;
+}
+
 void CQAErrorNavigatorDlg::SetStepButtons(bool bEnable)
 {
     for (QPushButton* button : {m_pFirst, m_pPrevious, m_pNext, m_pLast})
@@ -124,7 +137,7 @@ void CQAErrorNavigatorDlg::Forget()
 {
     m_pDataSet = nullptr;
     m_nCurrentLayerId = -1;
-    m_pCurrentEntity = nullptr;
+    SetCurrentEntity(nullptr);
     m_nIndex = 0;
     m_arrIdPairs.clear();
     m_pLayers->clear();
@@ -170,7 +183,7 @@ void CQAErrorNavigatorDlg::Refresh(CMXVectorEngine* dataSet)
 
 void CQAErrorNavigatorDlg::OnSelchangeErrorLayer()
 {
-    m_pCurrentEntity = nullptr;
+    SetCurrentEntity(nullptr);
     const int nItem = m_pLayers->currentIndex();
     m_nCurrentLayerId = nItem >= 0 ? static_cast<short>(m_pLayers->itemData(nItem).toInt()) : -1;
     CMXSystemLayer* layer = CurrentLayer();
@@ -239,7 +252,7 @@ void CQAErrorNavigatorDlg::ShowCurrent()
     const CMXSystemLayer* layer = CurrentLayer();
     if (!layer)
         return;
-    m_pCurrentEntity = layer->m_mxEntityList.GetAt(m_nIndex);
+    SetCurrentEntity(layer->m_mxEntityList.GetAt(m_nIndex));
     if (!m_pCurrentEntity)
         return;
     const int nId = MapCircleToEntity(m_pCurrentEntity);
@@ -284,7 +297,7 @@ void CQAErrorNavigatorDlg::FocusTypedId()
 void CQAErrorNavigatorDlg::OnView()
 {
     CMXEntity* entity = FindTypedEntity(kNotFound);
-    m_pCurrentEntity = entity;
+    SetCurrentEntity(entity);
     Send(UWM_MX_ZOOM_TO_ENTITY, entity ? kOnEntity : kRepaintOnly, entity);
     FocusTypedId();
 }
@@ -293,7 +306,7 @@ void CQAErrorNavigatorDlg::OnEntityInfo()
 {
     CMXEntity* entity = FindTypedEntity(kNotFound);
     if (!entity)
-        m_pCurrentEntity = nullptr;
+        SetCurrentEntity(nullptr);
     Send(UWM_MX_SHOW_ENTITY_INFO, entity ? kOnEntity : kRepaintOnly, entity);
     FocusTypedId();
 }
@@ -301,7 +314,7 @@ void CQAErrorNavigatorDlg::OnEntityInfo()
 void CQAErrorNavigatorDlg::OnEntityAttributes()
 {
     CMXEntity* entity = FindTypedEntity(kNotFound);
-    m_pCurrentEntity = entity;
+    SetCurrentEntity(entity);
     if (entity && entity->m_pSystemLayer)
         m_nCurrentLayerId = entity->m_pSystemLayer->m_nLayerId;
     Send(UWM_MX_EDIT_ENTITY_ATTRIBUTES, entity ? kOnEntity : kRepaintOnly, entity);
@@ -311,8 +324,8 @@ void CQAErrorNavigatorDlg::OnEntityAttributes()
 void CQAErrorNavigatorDlg::OnDeleteEntity()
 {
     // An entity deleted meanwhile by another tool is no longer the data set's to delete.
-    if (!m_pCurrentEntity || !m_pDataSet || m_pDataSet->FindEntityById(m_pCurrentEntity->m_nId) != m_pCurrentEntity) {
-        m_pCurrentEntity = nullptr;
+    if (!m_pCurrentEntity || !m_pDataSet || m_pDataSet->FindEntityById(m_nCurrentEntityId) != m_pCurrentEntity) {
+        SetCurrentEntity(nullptr);
         MXMessageBox(kNothingToDelete, kCaptionError);
         return;
     }
@@ -323,7 +336,7 @@ void CQAErrorNavigatorDlg::OnDeleteEntity()
 void CQAErrorNavigatorDlg::reject()
 {
     m_nIndex = 0;
-    m_pCurrentEntity = nullptr;
+    SetCurrentEntity(nullptr);
     m_pDataSet = nullptr;
     Send(UWM_MX_ZOOM_TO_ENTITY, kRepaintOnly, nullptr);
     MXSaveDialogPosition(this);

@@ -57,8 +57,10 @@ public:
     int MapCircleToEntity(const CMXEntity* entity) const;
 
     // The view deleted the current entity.
-    void ClearCurrentEntity() { m_pCurrentEntity = nullptr; }
+    void ClearCurrentEntity() { SetCurrentEntity(nullptr); }
     CMXEntity* CurrentEntity() const { return m_pCurrentEntity; }
+    // The current entity while its data set still holds it (the view highlights it).
+    CMXEntity* ShownEntity() const;
     CMXSystemLayer* CurrentLayer() const;
     int CurrentIndex() const { return m_nIndex; }
     const std::vector<QAErrorIdPair>& IdPairs() const { return m_arrIdPairs; }
@@ -81,6 +83,7 @@ private:
     void FocusTypedId();
     void Forget();
     void SetStepButtons(bool bEnable);
+    void SetCurrentEntity(CMXEntity* entity);
     std::intptr_t Send(int id, std::uintptr_t wParam, const CMXEntity* entity);
 
     ViewSender m_fnSend;
@@ -88,6 +91,8 @@ private:
     // The layer by its number, looked up at each use: the operator may delete layers.
     short m_nCurrentLayerId = -1;
     CMXEntity* m_pCurrentEntity = nullptr;
+    // Its id: another tool may have taken the entity out of the data set meanwhile.
+    int m_nCurrentEntityId = 0;
     int m_nIndex = 0;
     std::vector<QAErrorIdPair> m_arrIdPairs;
 

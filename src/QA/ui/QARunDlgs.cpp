@@ -137,7 +137,7 @@ CQA20Dlg::CQA20Dlg(QWidget* parent) : QDialog(parent)
 {
     setObjectName(MXControlName(IDD));
     setWindowTitle("Q/A");
-    m_pMultiOption = new CQAMultiOptionDlg(this);
+    m_pMultiOption = std::make_unique<CQAMultiOptionDlg>();
     auto* layout = new QVBoxLayout(this);
     m_pScale = AddCodeCombo(this, layout, "Q/A 축척 선택:", 1416,
                             {{"1/5,000 Facilities", 2},
@@ -203,8 +203,11 @@ void CQA20Dlg::UpdateData()
     m_nScaleCode = CodeOf(m_pScale);
 }
 
+CQA20Dlg::~CQA20Dlg() = default;
+
 void CQA20Dlg::OnNeighbours()
 {
+    m_pMultiOption->setWindowModality(Qt::ApplicationModal);
     if (m_pMultiOption->DoModal() == MX_IDOK)
         m_nFrameOption = m_pMultiOption->Editor().m_bFrameFromMap;
 }

@@ -42,6 +42,7 @@ public:
         IDD = 317
     };
     explicit CQA20Dlg(QWidget* parent = nullptr);
+    ~CQA20Dlg() override;
     int DoModal();
     void OnInitDialog();
     // "인접 파일": the multi option dialog; its rows are the run's whether confirmed or not.
@@ -72,7 +73,9 @@ public:
 private:
     void UpdateData();
 
-    CQAMultiOptionDlg* m_pMultiOption = nullptr;
+    // Kept apart from the dialog's own controls (its buttons share their ids); it is
+    // shown over this dialog.
+    std::unique_ptr<CQAMultiOptionDlg> m_pMultiOption;
     QComboBox* m_pScale = nullptr;
     QLineEdit* m_pGraphicPath = nullptr;
     QLineEdit* m_pAttributePath = nullptr;
