@@ -175,6 +175,8 @@ const MXCatalogCommand kCatalog[] = {
     {33133, "기본지리정보_Insert UFID from Boundary", None},
     {33135, "기본지리정보_DB Transformation", None},
     {33136, "기본지리정보_DB Transformation (지도 없이)", None},
+    {33137, "도구_Q/A v1.0", None},
+    {33112, "도구_Q/A v2.0", None},
 };
 
 const MXKeyedCommand kUnnamed[] = {

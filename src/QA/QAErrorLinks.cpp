@@ -1,6 +1,7 @@
 #include "QA/QAErrorLinks.h"
 
 #include "QA/QAErrorCode.h"
+#include "QA/QAErrorFile.h"
 #include "Vector/Data/MXCircle.h"
 #include "Vector/Data/MXResultCode.h"
 #include "Vector/Data/MXSystemLayer.h"
@@ -64,18 +65,6 @@ std::optional<QAErrorIdPair> ReadErrorLine(const std::string& line)
     if (!circleId || end == 0 || line[end - 1] != ' ')
         return std::nullopt;
     return QAErrorIdPair{*circleId, *entityId};
-}
-
-CMXUserLayer* FindOrMakeGroup(CMXVectorEngine& dataSet)
-{
-    if (CMXUserLayer* group = dataSet.FindUserLayerByName(QA_ERROR_GROUP_NAME))
-        return group;
-    auto group = std::make_unique<CMXUserLayer>();
-    group->SetName(QA_ERROR_GROUP_NAME);
-    group->SetDescription(QA_ERROR_GROUP_NAME);
-    if (dataSet.AddUserLayer(group.get()) != MX_RESULT_SUCCESS)
-        return nullptr;
-    return group.release();
 }
 
 CMXSystemLayer* FindOrMakeLinkLayer(CMXVectorEngine& dataSet, CMXUserLayer& group)
@@ -152,7 +141,7 @@ bool QAReadErrorFileIdPairs(const std::string& path, std::vector<QAErrorIdPair>&
 
 CMXSystemLayer* QALinkErrorCircles(CMXVectorEngine& dataSet, const std::vector<QAErrorIdPair>& pairs)
 {
-    CMXUserLayer* group = FindOrMakeGroup(dataSet);
+    CMXUserLayer* group = QAFindOrMakeErrorGroup(dataSet);
     CMXSystemLayer* layer = group ? FindOrMakeLinkLayer(dataSet, *group) : nullptr;
     if (!layer)
         return nullptr;

@@ -17,6 +17,9 @@ constexpr E kStyleItems[] = {{33202, "Office2007", {}}, {33203, "Vista", {}}, {3
 constexpr E kConvertItems[] = {{33077, "다중 포맷 변환...", {}}};
 constexpr E kCodeConvertItems[] = {{33194, "표준코드 변환기", {}}};
 constexpr E kAboutItems[] = {{57664, "Kartovia 정보...", {}}};
+// The check runs; without a map they check the sheets of their source file sets. The
+// result navigator (33045) is reached by its key, Shift+N.
+constexpr E kQAItems[] = {{33137, "Q/A v&1.0...", {}}, {33112, "Q/A v&2.0...", {}}};
 
 // Menu 128: no map open.
 constexpr E kNoDocFile[] = {{57600, "새 파일(&N)...\tCtrl+N", {}},
@@ -32,14 +35,12 @@ constexpr E kNoDocView[] = {{0, "툴바(&T)", kToolBarItems},
 constexpr E kNoDocTools[] = {{30901, "환경 설정(&f)...\tCtrl+F", {}}};
 // The copy between framework databases opens its own connections: it needs no map.
 constexpr E kNoDocFramework[] = {{33136, "DB Transformation...", {}}};
-// The Q/A runs read their sheets from files: they need no open map.
-constexpr E kNoDocQA[] = {{33137, "Q/A v&1.0...", {}}, {33112, "Q/A v&2.0...", {}}};
 constexpr MXMenuDefinition kMenuNoDocument[] = {{"파일(&F)", kNoDocFile},
                                                 {"보기(&V)", kNoDocView},
                                                 {"포맷 변환(&C)", kConvertItems},
                                                 {"표준 코드 변환기", kCodeConvertItems},
                                                 {"기본지리정보(&B)", kNoDocFramework},
-                                                {"Q/A(&Q)", kNoDocQA},
+                                                {"Q/A(&Q)", kQAItems},
                                                 {"도구(&S)", kNoDocTools},
                                                 {"정보(&H)", kAboutItems}};
 
@@ -207,11 +208,6 @@ constexpr E kDocFramework[] = {{33047, "Connect/Disconnect  DBMS...", {}},
                                kSeparator,
                                {33133, "&Insert UFID from Boundary...", {}},
                                {33135, "DB &Transformation...", {}}};
-// The check runs and the navigator through their errors.
-constexpr E kDocQA[] = {{33137, "Q/A v&1.0...", {}},
-                        {33112, "Q/A v&2.0...", {}},
-                        kSeparator,
-                        {33045, "검수 결과 탐색(&N)...\tShift+N", {}}};
 constexpr MXMenuDefinition kMenuDocument[] = {{"파일(&F)", kDocFile},
                                               {"보기(&V)", kDocView},
                                               {"편집(&E)", kDocEdit},
@@ -223,7 +219,7 @@ constexpr MXMenuDefinition kMenuDocument[] = {{"파일(&F)", kDocFile},
                                               {"좌표 변환(&T)", kTransformItems},
                                               {"표준 코드 변환기", kCodeConvertItems},
                                               {"&Generalization", kDocGeneralisation},
-                                              {"Q/A(&Q)", kDocQA},
+                                              {"Q/A(&Q)", kQAItems},
                                               {"도구(&K)", kDocTools},
                                               {"정보(&H)", kAboutItems}};
 

@@ -23,7 +23,7 @@ QTreeWidget* QAMakeRowList(QWidget* parent, int nId, std::initializer_list<std::
     int nColumn = 0;
     for (const auto& [pszTitle, nWidth] : columns) {
         titles << QString::fromUtf8(pszTitle);
-        list->setColumnWidth(nColumn++, MXDialogUnitsToPixels(list, nWidth, 8).width() * 2);
+        list->setColumnWidth(nColumn++, MXDialogUnitsToPixels(list, nWidth, 8).width());
     }
     list->setHeaderLabels(titles);
     list->header()->setDefaultAlignment(Qt::AlignCenter);

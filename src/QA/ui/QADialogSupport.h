@@ -75,7 +75,8 @@ bool QARemoveSelectedRecords(const QTreeWidget* list, CQARecordListOf<T>& record
 void QAEnableWithRows(const QTreeWidget* list, std::initializer_list<QPushButton*> buttons);
 
 // The table file the operator chose in the program's file dialog (".tbl"), starting on
-// the initial file; empty after Cancel.
+// the initial file; empty after Cancel. The save chooser (bOpen false) can name a file
+// that does not exist yet: every save of a table uses it.
 std::string QAChooseTableFile(bool bOpen, const std::string& initial, QWidget* owner);
 
 // A line of a label, an edit and an optional unit, for the settings dialogs.

@@ -173,7 +173,7 @@ void CQASourceFileSetEditor::OnDelete()
 void CQASourceFileSetEditor::OnSave()
 {
     UpdateData();
-    const std::string path = QAChooseTableFile(true, m_strCommandPath, m_pHost);
+    const std::string path = QAChooseTableFile(false, m_strCommandPath, m_pHost);
     if (path.empty() || !QASaveCommandTable(path, m_commands))
         return;
     m_strCommandPath = path;

@@ -168,7 +168,7 @@ void CQAAttributeTableDlg::OnSave()
 {
     if (!m_pList)
         return;
-    const std::string path = QAChooseTableFile(true, m_pPath->text().toStdString(), this);
+    const std::string path = QAChooseTableFile(false, m_pPath->text().toStdString(), this);
     if (path.empty() || !QASaveAttributeTable(path, *m_pList))
         return;
     m_strTablePath = path;
@@ -370,7 +370,7 @@ void CQAClassTableDlg::OnSave()
 {
     if (!m_pList)
         return;
-    const std::string path = QAChooseTableFile(!m_design.bSaveDialog, m_pPath->text().toStdString(), this);
+    const std::string path = QAChooseTableFile(false, m_pPath->text().toStdString(), this);
     if (path.empty())
         return;
     const bool bSaved = m_design.table == QALetterTable::Graphic ? QASaveGraphicTable(path, *m_pList)
@@ -394,8 +394,7 @@ CQAGraphicTableDlg::CQAGraphicTableDlg(QWidget* parent)
                         {"추가", "수정", "삭제", "저장"},
                         "확인",
                         nullptr,
-                        "선택된 행을 석제하시겠습니까?",
-                        false},
+                        "선택된 행을 석제하시겠습니까?"},
                        parent)
 {}
 
@@ -423,8 +422,7 @@ CQALayerMissTableDlg::CQALayerMissTableDlg(QWidget* parent)
                         {"Appned", "Modify", "Delete", "Table Save"},
                         "OK",
                         "Cancel",
-                        "선택된 행을 석제하시겠습니까?",
-                        true},
+                        "선택된 행을 석제하시겠습니까?"},
                        parent)
 {}
 

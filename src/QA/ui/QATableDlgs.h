@@ -120,7 +120,6 @@ protected:
         const char* pszOk;
         const char* pszCancel;
         const char* pszDeleteQuestion;
-        bool bSaveDialog;
     };
     CQAClassTableDlg(const Design& design, QWidget* parent);
     // Empties the collection and reads the file with the editor's reader.

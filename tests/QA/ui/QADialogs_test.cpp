@@ -269,8 +269,10 @@ TEST_F(QADialogsTest, AttributeRowsTypedWithSeparatorsCheckAsTheSavedTableReadsB
     });
     Click(&editor, 1031);
 
+    // Saved through the save chooser, so a file that does not exist yet can be named.
     m_files.PushPath(Path("attr.tbl"));
     Click(&editor, 1033);
+    EXPECT_EQ(m_files.Asked().back().kind, MXFileRequest::SaveFile);
     EXPECT_EQ(Text(&editor, 1420), Path("attr.tbl"));
     CQAAttributeList reloaded;
     ASSERT_TRUE(QALoadAttributeTable(Path("attr.tbl"), reloaded));
@@ -352,6 +354,7 @@ TEST_F(QADialogsTest, ClassTableEditorsKeepOneRowPerLayerAndReadBackWhatTheySave
         const std::string path = Path(c.bGraphic ? "graphic.tbl" : "miss.tbl");
         m_files.PushPath(path);
         Click(editor.get(), c.nSave);
+        EXPECT_EQ(m_files.Asked().back().kind, MXFileRequest::SaveFile);
         CQAGraphicList reloaded;
         ASSERT_TRUE(c.bGraphic ? QALoadGraphicTable(path, reloaded) : QALoadLayerMissTable(path, reloaded));
         ASSERT_EQ(reloaded.GetCount(), rows.GetCount());
@@ -391,6 +394,7 @@ TEST_F(QADialogsTest, SourceFileSetRowsSaveAndReadBackAndTheFrameOptionIsKept)
 
     m_files.PushPath(Path("set.tbl"));
     Click(&dialog, 1033);
+    EXPECT_EQ(m_files.Asked().back().kind, MXFileRequest::SaveFile);
     CQACommandList reloaded;
     ASSERT_TRUE(QALoadCommandTable(Path("set.tbl"), reloaded, QACommandFiles::SeedAndMapFiles));
     ASSERT_EQ(reloaded.GetCount(), 1);
