@@ -21,6 +21,7 @@
 #include "Utility/ui/MXLineCloseDlg.h"
 #include "Utility/ui/MXMakePolygonDlg.h"
 #include "Utility/ui/MXNetworkDlgs.h"
+#include "QA/ui/QAErrorNavigatorDlg.h"
 #include "Xtreme/MXLayerPane.h"
 #include "app/ChildFrame.h"
 #include "app/KartoviaApp.h"
@@ -86,6 +87,8 @@ void MXConnectMainFrame(CKartoviaApp& app)
     MXInstallAttributeToolDialogs();
     // The line-closing dialog lists the active data set's layers.
     MXInstallLineCloseDialog();
+    // The Q/A result navigator follows the errors of a check run in the view.
+    MXInstallQAErrorNavigator();
     // The layer pane shows the document's layer groups and layers.
     CMXLayerPane::Install();
     app.SetMainWindowFactory([] {

@@ -191,6 +191,8 @@ const MXCatalogCommand kCatalog[] = {
     {33136, "기본지리정보_DB Transformation (지도 없이)", None},
     {33052, "기본지리정보_Create Network Info", None},
     {33053, "기본지리정보_View Network Info", None},
+    {33137, "도구_Q/A v1.0", None},
+    {33112, "도구_Q/A v2.0", None},
 };
 
 const MXKeyedCommand kUnnamed[] = {

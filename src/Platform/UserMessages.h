@@ -23,6 +23,10 @@ enum MXUserMessage : int
     UWM_MX_SET_AREA_KIND = MX_WM_USER + 14,
     UWM_MX_MAKE_HOLE_POLYGON = MX_WM_USER + 15,
     UWM_MX_RESTART_SELECTION = MX_WM_USER + 16,
+    // The Q/A result navigator: wParam 0 and an entity in lParam acts on the entity,
+    // wParam 1 only repaints the view.
+    UWM_MX_ZOOM_TO_ENTITY = MX_WM_USER + 17,
+    UWM_MX_DELETE_ENTITY = MX_WM_USER + 18,
     UWM_MX_SHOW_ENTITY_INFO = MX_WM_USER + 19,
     // The line-closing dialog's "실행".
     UWM_MX_RUN_LINE_CLOSING = MX_WM_USER + 20,

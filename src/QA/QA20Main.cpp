@@ -5,17 +5,17 @@
 #include "Database/MXDBEngine.h"
 #include "GeoProcess/MXGeometry.h"
 #include "Platform/FrameServices.h"
+#include "Platform/MXAppSettings.h"
+#include "Platform/MXPathUtil.h"
 #include "Platform/Prompt.h"
 #include "QA/QAEntityIndex.h"
 #include "QA/QAErrorCode.h"
-#include "Platform/MXAppSettings.h"
-#include "Platform/MXPathUtil.h"
 #include "Vector/Data/MXLine.h"
+#include "Vector/Data/MXReadReport.h"
 #include "Vector/Data/MXRecordReader.h"
 #include "Vector/Data/MXResultCode.h"
 #include "Vector/Data/MXSystemLayer.h"
 #include "Vector/Data/MXUserLayer.h"
-#include "Vector/Data/MXReadReport.h"
 #include "Vector/Engine/MXStoreLink.h"
 #include "Vector/Engine/MXVectorEngine.h"
 
@@ -33,15 +33,6 @@ constexpr char kNoFrameInFile[] = "현재 검수중인 파일에 도곽이 존�
 constexpr char kNoIndex[] = "현재 검수중인 파일에 Index가 존재하지 않아 검수를 계속 수행할 수 없습니다.";
 constexpr char kCloseForBatch[] = "파일단위검수(Q/A)를 위해 현재파일을 닫습니다.\n\n 확인을 하시면 계속 진행됩니다.";
 constexpr char kNoDatabase[] = "DataBase가 연결되어 있지 않습니다.";
-
-std::string Trimmed(const std::string& text)
-{
-    const std::size_t first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return std::string();
-    const std::size_t last = text.find_last_not_of(" \t\r\n");
-    return text.substr(first, last - first + 1);
-}
 
 // The file name after the last folder separator of either kind.
 std::string FileNameOf(const std::string& path)
@@ -290,7 +281,7 @@ int CQA20Main::LoadCommandRow(const CQACommandRecord* row)
     if (!row)
         return 0;
     for (int k = 0; k <= 4; ++k) {
-        const std::string path = Trimmed(row->GetPath(k));
+        const std::string path = QATrimmedPath(row->GetPath(k));
         if (k > 0 && (path.empty() || path == "*")) {
             m_arrReferenceFlags[static_cast<std::size_t>(k)] = 0;
             continue;

@@ -41,18 +41,6 @@ std::string Format(const char* pszFormat, ...)
     return text;
 }
 
-CMXUserLayer* FindOrMakeErrorGroup(CMXVectorEngine& dataSet)
-{
-    if (CMXUserLayer* group = dataSet.FindUserLayerByName(QA_ERROR_GROUP_NAME))
-        return group;
-    auto group = std::make_unique<CMXUserLayer>();
-    group->SetName(QA_ERROR_GROUP_NAME);
-    group->SetDescription(QA_ERROR_GROUP_NAME);
-    if (dataSet.AddUserLayer(group.get()) != MX_RESULT_SUCCESS)
-        return nullptr;
-    return group.release();
-}
-
 std::unique_ptr<CMXEntity> MakeMark(QAErrorMarkShape shape, const CMXVertex& centre, double dRadius)
 {
     if (shape == QAErrorMarkShape::Circle) {
@@ -74,11 +62,23 @@ std::unique_ptr<CMXEntity> MakeMark(QAErrorMarkShape shape, const CMXVertex& cen
 
 } // namespace
 
+CMXUserLayer* QAFindOrMakeErrorGroup(CMXVectorEngine& dataSet)
+{
+    if (CMXUserLayer* group = dataSet.FindUserLayerByName(QA_ERROR_GROUP_NAME))
+        return group;
+    auto group = std::make_unique<CMXUserLayer>();
+    group->SetName(QA_ERROR_GROUP_NAME);
+    group->SetDescription(QA_ERROR_GROUP_NAME);
+    if (dataSet.AddUserLayer(group.get()) != MX_RESULT_SUCCESS)
+        return nullptr;
+    return group.release();
+}
+
 short QAMakeErrorMarks(CMXVectorEngine& dataSet, CQAErrorList& errors, QAErrorMarkShape shape)
 {
     if (errors.IsEmpty())
         return 0;
-    CMXUserLayer* group = FindOrMakeErrorGroup(dataSet);
+    CMXUserLayer* group = QAFindOrMakeErrorGroup(dataSet);
     if (!group)
         return 0;
     bool bToldUnknownCode = false;

@@ -15,6 +15,7 @@
 // file by QAErrorFilePath.
 #include <string>
 
+class CMXUserLayer;
 class CMXVectorEngine;
 class CQAErrorList;
 
@@ -31,6 +32,9 @@ inline constexpr char QA_MSG_CANNOT_CREATE[] = "File을 생성할수 없습니�
 
 // Turns an error code into its name in the error file.
 using QAErrorTypeNamer = std::string (*)(short nCode);
+
+// The data set's user layer "QA_Error", made when missing; null when it cannot be added.
+CMXUserLayer* QAFindOrMakeErrorGroup(CMXVectorEngine& dataSet);
 
 // Draws a mark around every error of the list (notes have none) on the layer of its code
 // under the data set's "QA_Error" user layer (made when missing, like the error layers),

@@ -31,15 +31,6 @@ constexpr double kFrameCornerSpan = 10.0;
 // The smallest reference entry: an empty counted string (length, NUL) and its flag byte.
 constexpr std::size_t kReferenceEntryMin = 4;
 
-std::string Trim(const std::string& text)
-{
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return std::string();
-    const auto last = text.find_last_not_of(" \t\r\n");
-    return text.substr(first, last - first + 1);
-}
-
 // The part of the path after its last folder separator.
 std::string FileNameOf(const std::string& path)
 {
@@ -104,7 +95,7 @@ int CQAMain::Run()
         }
         char counter[32];
         std::snprintf(counter, sizeof counter, " (%d/%d)", i + 1, nRows);
-        m_strRowStatus = FileNameOf(Trim(row->m_strTarget)) + counter;
+        m_strRowStatus = FileNameOf(QATrimmedPath(row->m_strTarget)) + counter;
         Progress().SetStatus(m_strRowStatus);
         if (!MakeSheetOutline(*row)) {
             ResetFile();
@@ -139,7 +130,7 @@ int CQAMain::OpenFileRecord(const CQACommandRecord& row)
         return 0;
     };
     for (short k = 0; k <= 4; ++k) {
-        const std::string path = Trim(row.GetPath(k));
+        const std::string path = QATrimmedPath(row.GetPath(k));
         if (k == 0 && path.empty())
             return fail("(이름 없음)", "검수할 파일의 이름이 없습니다.");
         if (path.empty() || path == "*")

@@ -20,6 +20,15 @@ bool CQACommandRecord::HasReference(int nSide) const
     return !path.empty() && path != "*";
 }
 
+std::string QATrimmedPath(const std::string& path)
+{
+    const std::size_t first = path.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos)
+        return std::string();
+    const std::size_t last = path.find_last_not_of(" \t\r\n");
+    return path.substr(first, last - first + 1);
+}
+
 CMXVertex CQAIndexRecord::GetCorner(int nCorner) const
 {
     if (nCorner < 0 || nCorner > 3)

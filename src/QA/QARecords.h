@@ -178,6 +178,10 @@ class CQACommandList : public CQARecordListOf<CQACommandRecord>
 {
 };
 
+// A path of a command row without the blanks and line ends around it, as the engines
+// open it.
+std::string QATrimmedPath(const std::string& path);
+
 class CQAIndexList : public CQARecordListOf<CQAIndexRecord>
 {
 public:

@@ -431,21 +431,30 @@ bool QALoadAttributeTable(const std::string& path, CQAAttributeList& list, QAHea
         record->m_strField = FromFile(line.text.substr(first + 1, second - first - 1));
         const std::size_t third = line.text.find(';', second + 1);
         record->m_nKind = QAAttributeKindOfWord(std::string(line.text.substr(second + 1, third - second - 1)));
-        if (third != std::string_view::npos && third + 1 < line.text.size()) {
-            std::vector<std::string> values;
-            std::size_t start = third + 1;
-            for (;;) {
-                const std::size_t end = line.text.find(';', start);
-                values.push_back(FromFile(line.text.substr(start, end - start)));
-                if (end == std::string_view::npos)
-                    break;
-                start = end + 1;
-            }
-            record->m_values = std::move(values);
+        if (third != std::string_view::npos) {
+            record->m_values = QASplitAttributeValues(line.text.substr(third + 1));
+            if (record->m_values)
+                for (std::string& value : *record->m_values)
+                    value = FromFile(value);
         }
         list.Add(std::move(record));
     }
     return true;
+}
+
+std::optional<std::vector<std::string>> QASplitAttributeValues(std::string_view text)
+{
+    if (text.empty())
+        return std::nullopt;
+    std::vector<std::string> values;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = text.find(';', start);
+        values.emplace_back(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+        if (end == std::string_view::npos)
+            return values;
+        start = end + 1;
+    }
 }
 
 bool QASaveAttributeTable(const std::string& path, const CQAAttributeList& list)

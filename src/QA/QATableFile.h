@@ -22,7 +22,10 @@
 // Writers return false after a message naming the file and why when the file cannot be
 // written, or when a row could not be read back as it is (an empty name, a separator or
 // line break inside a name, a character CP949 lacks).
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 class CQAAttributeList;
 class CQACommandList;
@@ -53,6 +56,9 @@ enum class QALetterTable
 };
 
 bool QALoadAttributeTable(const std::string& path, CQAAttributeList& list, QAHeaderTest header = QAHeaderTest::Test);
+// The values of an attribute table row as the reader takes them from the text after the
+// kind word: cut at every ";", empty values kept; none for an empty text.
+std::optional<std::vector<std::string>> QASplitAttributeValues(std::string_view text);
 bool QASaveAttributeTable(const std::string& path, const CQAAttributeList& list);
 bool QALoadGraphicTable(const std::string& path, CQAGraphicList& list, QAHeaderTest header = QAHeaderTest::Test);
 bool QASaveGraphicTable(const std::string& path, const CQAGraphicList& list);

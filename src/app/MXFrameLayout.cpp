@@ -17,6 +17,9 @@ constexpr E kStyleItems[] = {{33202, "Office2007", {}}, {33203, "Vista", {}}, {3
 constexpr E kConvertItems[] = {{33077, "다중 포맷 변환...", {}}};
 constexpr E kCodeConvertItems[] = {{33194, "표준코드 변환기", {}}};
 constexpr E kAboutItems[] = {{57664, "Kartovia 정보...", {}}};
+// The check runs; without a map they check the sheets of their source file sets. The
+// result navigator (33045) is reached by its key, Shift+N.
+constexpr E kQAItems[] = {{33137, "Q/A v&1.0...", {}}, {33112, "Q/A v&2.0...", {}}};
 
 // Menu 128: no map open.
 constexpr E kNoDocFile[] = {{57600, "새 파일(&N)...\tCtrl+N", {}},
@@ -37,6 +40,7 @@ constexpr MXMenuDefinition kMenuNoDocument[] = {{"파일(&F)", kNoDocFile},
                                                 {"포맷 변환(&C)", kConvertItems},
                                                 {"표준 코드 변환기", kCodeConvertItems},
                                                 {"기본지리정보(&B)", kNoDocFramework},
+                                                {"Q/A(&Q)", kQAItems},
                                                 {"도구(&S)", kNoDocTools},
                                                 {"정보(&H)", kAboutItems}};
 
@@ -237,6 +241,7 @@ constexpr MXMenuDefinition kMenuDocument[] = {{"파일(&F)", kDocFile},
                                               {"좌표 변환(&T)", kTransformItems},
                                               {"표준 코드 변환기", kCodeConvertItems},
                                               {"&Generalization", kDocGeneralisation},
+                                              {"Q/A(&Q)", kQAItems},
                                               {"도구(&K)", kDocTools},
                                               {"정보(&H)", kAboutItems}};
 

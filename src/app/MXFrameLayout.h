@@ -68,6 +68,8 @@ enum MXFrameCommand : int
     MX_ID_LINE_WIDTH = 33172,
     // The copy between framework databases, also without a map.
     MX_ID_FWD_TRANSFORM_NO_MAP = 33136,
+    MX_ID_QA10 = 33137,
+    MX_ID_QA20 = 33112,
 };
 
 // One entry of a menu: a command (id, text), a submenu (id 0, text, children) or,

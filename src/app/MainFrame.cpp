@@ -18,6 +18,8 @@
 #include "Platform/MXCommonUtil.h"
 #include "Platform/Profile.h"
 #include "Platform/Prompt.h"
+#include "QA/QA20Main.h"
+#include "QA/ui/QARunCommands.h"
 #include "Vector/Data/MXLine.h"
 #include "Vector/Data/MXPoint.h"
 #include "Vector/Data/MXResultCode.h"
@@ -83,6 +85,29 @@ constexpr char kOpenFilter[] =
 // The first four dialogs keep their screen position when the frame goes.
 constexpr std::size_t kPositionedDialogs = 4;
 
+// The open map as the Q/A runs see it.
+class CFrameQADocument : public IQA20Document
+{
+public:
+    explicit CFrameQADocument(CMainFrame& frame) : m_frame(frame) {}
+    CMXVectorEngine* GetActiveDataSet() override { return m_frame.GetActiveVectorEngine(); }
+    CMXDBEngine* GetActiveDatabase() override
+    {
+        CKartoviaDoc* document = m_frame.GetOpenDocument();
+        const CMXVectorEngine* active = GetActiveDataSet();
+        return document && active ? document->GetDBEngines().FindByDataSetId(active->m_nDataSetId) : nullptr;
+    }
+    bool CloseAllDocuments() override { return m_frame.CloseAllDocuments(); }
+    void ReopenDocument(const std::string& path) override { m_frame.OpenDocumentFile(path); }
+    void UpdateLayerControls(CMXVectorEngine& dataSet) override
+    {
+        m_frame.UpdateLayerControls(&dataSet.m_mxUserLayerList, 0);
+    }
+
+private:
+    CMainFrame& m_frame;
+};
+
 struct PaneDefinition
 {
     int id;
@@ -144,6 +169,8 @@ bool IsFrameCommand(int id)
     case 33077: // multi-format conversion
     case 33148: // coordinate table transformation
     case 33194: // standard-code converter
+    case MX_ID_QA10:
+    case MX_ID_QA20:
     case MX_ID_FWD_TRANSFORM_NO_MAP:
     case MX_ID_WINDOW_NEW:
     case MX_ID_HELP:
@@ -832,6 +859,15 @@ bool CMainFrame::HandleFrameCommand(int id)
     case 33077:
         OnMultiConvert();
         return true;
+    case MX_ID_QA10:
+    case MX_ID_QA20: {
+        CFrameQADocument document(*this);
+        if (id == MX_ID_QA20)
+            QARunQA20Command(this, &document);
+        else
+            QARunQA10Command(this, &document);
+        return true;
+    }
     case MX_ID_FWD_TRANSFORM_NO_MAP: {
         // The copy opens its own connections: no map and no framework connection needed.
         CMXFWDTransDlg dialog(this);

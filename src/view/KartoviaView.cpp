@@ -14,6 +14,7 @@
 #include "Platform/MXAppSettings.h"
 #include "Platform/Prompt.h"
 #include "Utility/ui/MXGpsReceiverDlg.h"
+#include "QA/ui/QAErrorNavigatorDlg.h"
 #include "Vector/Data/MXEntity.h"
 #include "Vector/Data/MXSystemLayer.h"
 #include "Vector/Data/MXUserLayer.h"
@@ -729,6 +730,9 @@ void CKartoviaView::DrawOverlays(CMXPainterDC& dc)
             HighlightEntity(pane->ShownEntity());
     } else if (m_nMode == MX_MODE_NETWORK_DISPLAY) {
         DrawNetworkMarks(dc);
+    } else if (m_nMode == MX_MODE_QA_NAVIGATOR) {
+        if (auto* navigator = dynamic_cast<CQAErrorNavigatorDlg*>(Host().ModelessDialog(CQAErrorNavigatorDlg::IDD)))
+            HighlightEntity(navigator->ShownEntity());
     } else if (m_nMode == MX_MODE_WARPING) {
         // The control points: numbered crosses drawn by the Warping dialog.
         if (CMXTool* warping = Host().DialogTool(m_nMode)) {
@@ -895,6 +899,19 @@ void CKartoviaView::ZoomAll()
     const CMXMBR& e = fileSet.m_mxUnionMBR;
     const double w = e.GetWidth(), h = e.GetHeight();
     const CMXMBR window(e.m_vtMin.x - w / 50, e.m_vtMin.y - h / 50, e.m_vtMax.x + w / 50, e.m_vtMax.y + h / 50);
+    for (CMXVectorEngine* dataSet : DataSets())
+        WindowOf(*dataSet) = window;
+    m_nZoomMode = MX_ZOOM_NONE;
+    m_dibBack.SetDirty(1);
+    Invalidate();
+    Host().RedrawIndex();
+}
+
+void CKartoviaView::ZoomToWindow(const CMXMBR& window)
+{
+    if (!m_pDoc)
+        return;
+    PushHistory();
     for (CMXVectorEngine* dataSet : DataSets())
         WindowOf(*dataSet) = window;
     m_nZoomMode = MX_ZOOM_NONE;
@@ -1738,6 +1755,7 @@ const std::vector<CKartoviaView::CommandGroup>& CKartoviaView::CommandGroups()
         {&CKartoviaView::OnColorCommand, &CKartoviaView::OnUpdateColorCommand},
         {&CKartoviaView::OnTransformCommand, nullptr},
         {&CKartoviaView::OnCleanupCommand, &CKartoviaView::OnUpdateCleanupCommand},
+        {&CKartoviaView::OnQACommand, nullptr},
     };
     return groups;
 }
@@ -2137,6 +2155,9 @@ std::intptr_t CKartoviaView::HandleUserMessage(int id, std::uintptr_t wParam, st
     }
     case UWM_MX_START_SYMBOL_PICK:
         return OnStartSymbolPick();
+    case UWM_MX_ZOOM_TO_ENTITY:
+    case UWM_MX_DELETE_ENTITY:
+        return OnQAMessage(id, wParam, lParam);
     case UWM_MX_APPLY_ATTRIBUTES:
     case UWM_MX_EDIT_ENTITY_ATTRIBUTES:
         return OnAttributeToolMessage(id, wParam, lParam);

@@ -140,6 +140,8 @@ public:
     void ZoomAt(const CMXVertex& point);
     void ResetZoomGesture() { m_bZoomFirstPoint = 0; }
     void ZoomAll();
+    // The window becomes the rectangle, the view history keeping the one before.
+    void ZoomToWindow(const CMXMBR& window);
     void PreviousView();
     // The map point under a client point with the windows as they are now.
     CMXVertex ClientToWorld(QPoint point);
@@ -490,6 +492,11 @@ private:
     void OnReceiveGps();
     // A position the GPS dialog stores: a point (and the id as a text) in the GPS data set.
     void StoreGpsPosition(int nId, double x, double y);
+    // The Q/A result navigator (KartoviaViewQA.cpp); false for any other id.
+    bool OnQACommand(int id);
+    // The navigator's requests: the view to an entity (or only a repaint), an entity
+    // deleted with undo.
+    std::intptr_t OnQAMessage(int id, std::uintptr_t wParam, std::intptr_t lParam);
     // The measuring commands (KartoviaViewMeasure.cpp); false for any other id.
     bool OnMeasureCommand(int id);
     bool OnUpdateMeasureCommand(int id, bool& bEnabled, bool& bChecked);

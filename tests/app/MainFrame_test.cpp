@@ -191,11 +191,11 @@ TEST(MainFrame, MenuFollowsTheMapWindows)
     CMainFrame frame;
     frame.show();
     const QStringList noDocument = {"파일(&F)",         "보기(&V)", "포맷 변환(&C)", "표준 코드 변환기",
-                                    "기본지리정보(&B)", "도구(&S)", "정보(&H)"};
+                                    "기본지리정보(&B)", "Q/A(&Q)",  "도구(&S)",      "정보(&H)"};
     const QStringList withDocument = {"파일(&F)",      "보기(&V)",         "편집(&E)",        "입력(&D)",
                                       "속성 정보(&S)", "기본지리정보(&B)", "측정(&M)",        "포맷 변환(&C)",
-                                      "좌표 변환(&T)", "표준 코드 변환기", "&Generalization", "도구(&K)",
-                                      "정보(&H)"};
+                                      "좌표 변환(&T)", "표준 코드 변환기", "&Generalization", "Q/A(&Q)",
+                                      "도구(&K)",      "정보(&H)"};
     EXPECT_EQ(frame.CurrentMenuId(), MX_IDR_MAINFRAME);
     EXPECT_EQ(MenuTitles(frame), noDocument);
     // Without a map the map's commands are off; grayed items stay off.
