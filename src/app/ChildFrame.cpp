@@ -43,6 +43,13 @@ void CChildFrame::SetViewFactory(ViewFactory factory)
     ViewFactoryStore() = std::move(factory);
 }
 
+void CChildFrame::DetachDocument()
+{
+    if (m_fnDocumentDetached)
+        m_fnDocumentDetached();
+    m_pDocument = nullptr;
+}
+
 void CChildFrame::SetDocumentCloser(std::function<bool()> closer)
 {
     DocumentCloser() = std::move(closer);

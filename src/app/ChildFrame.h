@@ -24,8 +24,10 @@ public:
 
     QWidget* View() const { return widget(); }
     CKartoviaDoc* GetDocument() const { return m_pDocument; }
-    // The document went away before the window.
-    void DetachDocument() { m_pDocument = nullptr; }
+    // The document goes away before the window (a window closing itself is deleted after
+    // the document): the view lets go of it first, through the handler its maker set.
+    void DetachDocument();
+    void SetDocumentDetachedHandler(std::function<void()> handler) { m_fnDocumentDetached = std::move(handler); }
     CMainFrame& MainFrame() const { return m_mainFrame; }
 
     // The child frame's commands; true when it handled the command.
@@ -45,4 +47,5 @@ protected:
 private:
     CMainFrame& m_mainFrame;
     CKartoviaDoc* m_pDocument;
+    std::function<void()> m_fnDocumentDetached;
 };

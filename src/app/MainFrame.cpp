@@ -932,7 +932,8 @@ bool CMainFrame::HandleFrameCommand(int id)
 void CMainFrame::UpdateCommandUI()
 {
     CChildFrame* child = ActiveChildFrame();
-    auto* view = child ? dynamic_cast<IMXCommandTarget*>(child->View()) : nullptr;
+    // A map window being closed has let its document go already: its view must not be asked.
+    auto* view = child && child->GetDocument() ? dynamic_cast<IMXCommandTarget*>(child->View()) : nullptr;
     for (const auto& [id, action] : m_mapAction) {
         bool bEnabled = true;
         bool bChecked = false;

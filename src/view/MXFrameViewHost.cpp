@@ -398,6 +398,8 @@ void MXInstallMapView()
     CChildFrame::SetViewFactory([](CChildFrame& child) -> QWidget* {
         auto* view = new CKartoviaView(child.GetDocument());
         view->AdoptHost(std::make_unique<CMXFrameViewHost>(child.MainFrame()));
+        // A window closing itself outlives its document until its deletion is posted.
+        child.SetDocumentDetachedHandler([view] { view->SetDocument(nullptr); });
         // The first map window serves the drawing channel; later ones find it taken.
         view->OpenMailslot();
         return view;
