@@ -5,6 +5,8 @@ cd "$(dirname "$0")"
 scripts/setup
 # Cache hits across checkouts in different folders.
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
+# Precompiled headers are cached too (the compiler's own time and macro checks cover them).
+export CCACHE_SLOPPINESS=pch_defines,time_macros
 build=build/release
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKARTOVIA_BUILD_TESTS=OFF -DKARTOVIA_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)" --target Kartovia

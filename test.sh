@@ -5,10 +5,12 @@ cd "$(dirname "$0")"
 scripts/setup
 # Cache hits across checkouts in different folders.
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
+# Precompiled headers are cached too (the compiler's own time and macro checks cover them).
+export CCACHE_SLOPPINESS=pch_defines,time_macros
 jobs=${KARTOVIA_JOBS:-$(nproc)}
 build=build/test
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKARTOVIA_SANITIZE=ON -DKARTOVIA_SHARED_LIBS=ON \
-  -DCMAKE_C_FLAGS_DEBUG="-O1 -g" -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" >/dev/null
+  -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" >/dev/null
 cmake --build "$build" -j "$jobs"
 export QT_QPA_PLATFORM=offscreen
 # A fresh home and settings folders for this run: no test sees the user's own profile.

@@ -1,0 +1,3 @@
+// Qt's event and input simulation of the window tests.
+#pragma once
+#include <QTest>

@@ -1,0 +1,3 @@
+// GoogleTest, which every test file includes.
+#pragma once
+#include <gtest/gtest.h>
