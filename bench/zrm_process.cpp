@@ -5,9 +5,10 @@
 // then ends without freeing the map, as the program keeps it open. Nothing runs before it:
 // no warm-up, and no allocator settings but the program's own.
 //
-// Open: the child process is timed whole, from its start to its end: wall time, processor
-// time over all its threads and its peak resident memory, as the kernel reports them when
-// it ends. Beside it, in the same run, the peer: `wc -l` over the same pair.
+// Open: the child process is timed whole, from its start to its end: wall time, and
+// processor time over all its threads (user and system) as the kernel reports them when it
+// ends; its peak resident memory is its own high-water mark (VmHWM) as it ends. Beside it,
+// in the same run, the peer: `wc -l` over the same pair.
 // Save: the child first opens the map, then times the save alone: wall time, processor
 // time over all its threads, and the peak resident memory during the save (the peak mark
 // is reset before it; the figure includes the open map). Beside it, `cp` of the pair.
@@ -69,7 +70,7 @@ struct ProcessRun
     bool bOk = false;
     double dWallMs = 0;
     double dCpuMs = 0;
-    double dPeakMB = 0;
+    double dSystemMs = 0;
     std::string strOutput;
 };
 
@@ -117,7 +118,7 @@ ProcessRun Spawn(const std::vector<std::string>& arguments, const std::vector<st
         return run;
     run.dWallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     run.dCpuMs = ProcessorMilliseconds(usage);
-    run.dPeakMB = double(usage.ru_maxrss) / 1024.0;
+    run.dSystemMs = Milliseconds(usage.ru_stime);
     run.bOk = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return run;
 }
@@ -164,10 +165,12 @@ void BM_OpenInFreshProcess(benchmark::State& state)
         ++runs;
         means.Add("MB_per_s", pairMB / (ours.dWallMs / 1e3));
         means.Add("wall_ms", ours.dWallMs);
+        const double peakMB = ChildFigure(ours.strOutput, "peak_MB");
         means.Add("cpu_ms", ours.dCpuMs);
+        means.Add("system_ms", ours.dSystemMs);
         means.Add("open_call_ms", ChildFigure(ours.strOutput, "open_ms"));
-        means.Add("peak_MB", ours.dPeakMB);
-        means.Add("peak_over_file", ours.dPeakMB / pairMB);
+        means.Add("peak_MB", peakMB);
+        means.Add("peak_over_file", peakMB / pairMB);
         means.Add("peer_wc_MB_per_s", pairMB / (peer.dWallMs / 1e3));
         means.Add("peer_wc_wall_ms", peer.dWallMs);
     }
@@ -240,7 +243,7 @@ int RunChild(const std::string& mode)
         std::printf(" save_ms=%.3f save_cpu_ms=%.3f save_peak_MB=%.1f", saveMs, SelfProcessorMilliseconds() - cpuBefore,
                     bench::StatusMegabytes("VmHWM"));
     }
-    std::printf("\n");
+    std::printf(" peak_MB=%.1f\n", bench::StatusMegabytes("VmHWM"));
     std::fflush(stdout);
     _exit(0);
 }

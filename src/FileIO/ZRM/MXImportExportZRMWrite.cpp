@@ -183,14 +183,11 @@ bool AllDigits(std::string_view text)
 //  - A number with implied decimals in a field of the same layout: a value with at
 //    most 8 integer digits and 7 decimals is read as the double nearest to it, whose
 //    "%.7f" gives back its digits; stored again it takes the same bytes.
-bool AppendCopiedValue(std::string& line, const ZrmFieldDef& target, const ZrmFieldDef& source,
-                       const std::uint8_t* bytes)
+bool AppendCopiedValue(std::string& line, const ZrmFieldDef& target, const ZrmFieldDef& source, std::string_view stored)
 {
     if (source.m_nWidth < 0 || target.m_nWidth < 0)
         return false;
     const auto width = static_cast<std::size_t>(source.m_nWidth);
-    const char* chars = reinterpret_cast<const char*>(bytes);
-    const std::string_view stored(chars, strnlen(chars, width));
     if (stored.size() > static_cast<std::size_t>(VALUE_TEXT_SIZE))
         return false;
     if (target.m_nType == ZRM_FIELD_STRING && source.m_nType == ZRM_FIELD_STRING) {
@@ -293,8 +290,7 @@ public:
             const ZrmFieldDef* from = bHasValue ? layout->GetField(static_cast<std::int32_t>(index)) : nullptr;
             const std::int32_t sourceOffset = bHasValue ? m_sourceOffsets[index] : 0;
             if (from && sourceOffset + std::max<std::int32_t>(from->m_nWidth, 0) <= layout->GetRecordLength() &&
-                source->FieldArea().size() >= static_cast<std::size_t>(layout->GetRecordLength()) &&
-                AppendCopiedValue(m_line, field, *from, source->FieldArea().data() + sourceOffset))
+                AppendCopiedValue(m_line, field, *from, source->StoredValue(sourceOffset, *from)))
                 continue;
             std::string value;
             if (from)
