@@ -62,6 +62,13 @@ ZrmVertex3D Rounded3D(const CMXVertex& v, int places = DecimalPlace())
 
 // The record a 2D writer has just appended; its 3D twin replaces the geometry and
 // keeps the representation the 2D writer chose.
+// The record's block, kept in its layer's block store: a saved map's blocks then go with
+// the layers' stores, a few chunks, rather than one by one.
+void KeepBlock(CZrmSpatialLayer& layer, ZrmSpatialRecord& record, const ZrmGeometry& block)
+{
+    record.m_geometry = layer.KeepBlock(block.Data(), block.Size());
+}
+
 ZrmSpatialRecord& LastRecord(CZrmSpatialLayer* layer)
 {
     return *layer->GetRecord(layer->GetRecordCount() - 1);
@@ -444,7 +451,7 @@ std::string CMXImportExportZRM::TableNameIn(CMXDBEngine* engine, const std::stri
 void CMXImportExportZRM::WritePoint(const CMXPoint* entity, CZrmSpatialLayer* layer)
 {
     const ZrmVertex2D v = Rounded2D(entity->m_vtPoint);
-    layer->AddRecord(entity->m_nId)->m_geometry = ZrmMakePoint2D(v.x, v.y);
+    KeepBlock(*layer, *layer->AddRecord(entity->m_nId), ZrmMakePoint2D(v.x, v.y));
     layer->m_nKindMask |= ZrmKindMaskBit(ZRM_KIND_POINT);
 }
 
@@ -457,7 +464,7 @@ void CMXImportExportZRM::WriteLine(const CMXLine* entity, CZrmSpatialLayer* laye
     for (int i = 0; i < entity->m_mxVertices.m_nCount; ++i)
         vertices.push_back(Rounded2D(entity->m_mxVertices.m_arrVertex[i], places));
     ZrmSpatialRecord* record = layer->AddRecord(entity->m_nId);
-    record->m_geometry = ZrmMakeLineString2D(vertices);
+    KeepBlock(*layer, *record, ZrmMakeLineString2D(vertices));
     std::string typeName;
     GetLineTypeName(typeName, entity->GetEffectiveLineType());
     const auto width = static_cast<std::int16_t>(entity->GetEffectiveLineWidth());
@@ -488,7 +495,7 @@ void CMXImportExportZRM::WritePolygon(const CMXPolygon* entity, CZrmSpatialLayer
         parts.push_back(ZrmMakeVertexList2D(vertices));
     }
     ZrmSpatialRecord* record = layer->AddRecord(entity->m_nId);
-    record->m_geometry = ZrmMakePolygon2D(parts);
+    KeepBlock(*layer, *record, ZrmMakePolygon2D(parts));
     const auto lineColor = static_cast<std::int32_t>(entity->GetEffectiveLineColor());
     const auto fillColor = static_cast<std::int32_t>(entity->GetEffectiveFillColor());
     std::int32_t id = 0;
@@ -507,7 +514,7 @@ void CMXImportExportZRM::WriteSymbol(const CMXSymbolEntity* entity, CZrmSpatialL
 {
     const ZrmVertex2D v = Rounded2D(entity->m_vtInsertion);
     ZrmSpatialRecord* record = layer->AddRecord(entity->m_nId);
-    record->m_geometry = ZrmMakePoint2D(v.x, v.y);
+    KeepBlock(*layer, *record, ZrmMakePoint2D(v.x, v.y));
     std::string name;
     if (const CMXSymbol* symbol = m_pVectorEngine
                                       ? m_pVectorEngine->FindSymbolById(static_cast<std::uint16_t>(entity->m_nSymbolId))
@@ -532,7 +539,7 @@ void CMXImportExportZRM::WriteText(CMXText* entity, CZrmSpatialLayer* layer)
     CMXCommonUtil::RoundToDecimalPlace(entity->m_vtInsertion.x, DecimalPlace());
     CMXCommonUtil::RoundToDecimalPlace(entity->m_vtInsertion.y, DecimalPlace());
     ZrmSpatialRecord* record = layer->AddRecord(entity->m_nId);
-    record->m_geometry = ZrmMakeText2D(entity->m_vtInsertion.x, entity->m_vtInsertion.y, entity->m_pszText);
+    KeepBlock(*layer, *record, ZrmMakeText2D(entity->m_vtInsertion.x, entity->m_vtInsertion.y, entity->m_pszText));
     std::string font;
     double size = 0.0;
     if (const CMXTextStyle* style =

@@ -4,6 +4,7 @@
 #include "Platform/Encoding.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -342,6 +343,12 @@ std::vector<std::uint8_t> ZrmAttributeRecord::FieldArea() const
     return area;
 }
 
+CZrmAttributeTable::CZrmAttributeTable()
+{
+    static std::atomic<std::uint64_t> tables{0};
+    m_nChanges = tables.fetch_add(1) << 32;
+}
+
 void CZrmAttributeTable::Init()
 {
     Free();
@@ -359,6 +366,7 @@ void CZrmAttributeTable::Free()
     m_nChunkUsed = m_nChunkSize = 0;
     m_nLiveBytes = m_nWastedBytes = 0;
     m_nRecordLength = 0;
+    ++m_nChanges;
     SetDataSize(0);
 }
 
@@ -381,6 +389,7 @@ std::int32_t CZrmAttributeTable::AddField(const ZrmFieldDef& field)
 void CZrmAttributeTable::SetFields(std::vector<ZrmFieldDef> fields)
 {
     Seal();
+    ++m_nChanges;
     std::vector<std::int32_t> offsets(fields.size());
     std::int64_t length = 0;
     for (std::size_t i = 0; i < fields.size(); ++i) {
@@ -453,6 +462,7 @@ void CZrmAttributeTable::CompactIfWasteful()
 {
     if (m_nWastedBytes < WASTE_TO_COMPACT || m_nWastedBytes < m_nLiveBytes)
         return;
+    ++m_nChanges;
     std::vector<std::unique_ptr<std::uint8_t[]>> oldChunks = std::move(m_chunks);
     m_chunks.clear();
     m_nChunkUsed = m_nChunkSize = 0;
@@ -485,6 +495,7 @@ void CZrmAttributeTable::Seal()
 {
     if (!m_pOpen)
         return;
+    ++m_nChanges;
     ZrmAttributeRecord& record = *m_pOpen;
     m_pOpen = nullptr;
     record.m_bOpen = false;
@@ -497,6 +508,7 @@ void CZrmAttributeTable::Open(ZrmAttributeRecord& record)
     if (m_pOpen == &record)
         return;
     Seal();
+    ++m_nChanges;
     m_openArea.assign(static_cast<std::size_t>(m_nRecordLength), 0);
     Unpack(record.m_pBytes, record.m_nBytes, m_offsets, m_fields, m_openArea.data());
     DropRecordBytes(record);
@@ -525,15 +537,34 @@ bool CZrmAttributeTable::PackedField(const ZrmAttributeRecord& record, std::int3
     if (found == m_offsets.end() || *found != offset)
         return false;
     const auto index = static_cast<std::size_t>(found - m_offsets.begin());
+    // Rows are read a field after the other: the walk starts where the last one ended
+    // when that was an earlier field of the same record, unchanged since.
+    thread_local struct
+    {
+        const CZrmAttributeTable* table = nullptr;
+        std::uint64_t nChanges = 0;
+        const ZrmAttributeRecord* record = nullptr;
+        std::size_t index = 0;
+        std::size_t at = 0;
+    } last;
+    std::size_t i = 0;
     std::size_t at = 0;
+    if (last.table == this && last.nChanges == m_nChanges && last.record == &record && last.index <= index) {
+        i = last.index;
+        at = last.at;
+    }
     std::size_t length = 0;
-    for (std::size_t i = 0; i <= index; ++i) {
+    for (;; ++i) {
+        const std::size_t start = at;
         if (!ReadPackedLength(record.m_pBytes, record.m_nBytes, at, length)) {
             bytes = {};
             return true;
         }
-        if (i < index)
-            at += length;
+        if (i == index) {
+            last = {this, m_nChanges, &record, index, start};
+            break;
+        }
+        at += length;
     }
     bytes = std::string_view(reinterpret_cast<const char*>(record.m_pBytes) + at, length);
     return true;
@@ -612,6 +643,7 @@ bool CZrmAttributeTable::RemoveRecordAt(std::int32_t index)
         Seal();
     else
         m_pOpen = nullptr;
+    ++m_nChanges;
     DropRecordBytes(m_records[position]);
     for (std::size_t i = position; i + 1 < m_records.size(); ++i) {
         m_records[i].m_nKey = m_records[i + 1].m_nKey;
@@ -626,6 +658,7 @@ bool CZrmAttributeTable::RemoveRecordAt(std::int32_t index)
 void CZrmAttributeTable::RemoveRecordsAt(const std::vector<bool>& marked)
 {
     Seal();
+    ++m_nChanges;
     std::size_t kept = 0;
     for (std::size_t i = 0; i < m_records.size(); ++i) {
         if (i < marked.size() && marked[i]) {

@@ -103,7 +103,7 @@ private:
 class CZrmAttributeTable : public CZrmElement
 {
 public:
-    CZrmAttributeTable() = default;
+    CZrmAttributeTable();
     // Records point back to their table: a table stays where it was made.
     CZrmAttributeTable(const CZrmAttributeTable&) = delete;
     CZrmAttributeTable& operator=(const CZrmAttributeTable&) = delete;
@@ -202,4 +202,9 @@ private:
     std::size_t m_nWastedBytes = 0;
     // The field lengths of the record being packed.
     std::vector<std::size_t> m_packLengths;
+    // Counts every change to where records keep their bytes (packing, opening,
+    // compacting, removing, relaying), so that a reader's remembered place in a record
+    // is known to be stale. Each table counts from a start of its own (see the
+    // constructor), so that a table made where another was never looks the same.
+    std::uint64_t m_nChanges = 0;
 };

@@ -1,7 +1,5 @@
 #include "Vector/Engine/MXReadReport.h"
 
-#include <cmath>
-
 namespace {
 
 MXReadReport*& CurrentReport()
@@ -11,11 +9,6 @@ MXReadReport*& CurrentReport()
 }
 
 } // namespace
-
-bool MXIsUsableCoordinate(double value)
-{
-    return std::isfinite(value) && std::fabs(value) <= MX_COORDINATE_LIMIT;
-}
 
 void MXReadReport::NoteDropped(std::int64_t at)
 {

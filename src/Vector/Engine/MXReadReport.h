@@ -14,8 +14,12 @@
 // map in the extent and overflow the view's arithmetic.
 constexpr double MX_COORDINATE_LIMIT = 1e12;
 
-// A coordinate a reader may keep: finite and within MX_COORDINATE_LIMIT.
-bool MXIsUsableCoordinate(double value);
+// A coordinate a reader may keep: finite and within MX_COORDINATE_LIMIT (a NaN fails
+// both comparisons). Inline: readers ask it of every coordinate.
+inline bool MXIsUsableCoordinate(double value)
+{
+    return value >= -MX_COORDINATE_LIMIT && value <= MX_COORDINATE_LIMIT;
+}
 
 class MXReadReport
 {
