@@ -283,6 +283,8 @@ public:
         if (layout != m_pLayout ||
             (layout && m_sourceOffsets.size() != static_cast<std::size_t>(layout->GetFieldCount())))
             SetLayout(layout);
+        // The source's values in one walk over its record, when it is laid out as the layout.
+        const bool bValues = layout && source->StoredValues(*layout, m_sourceValues);
         m_line.clear();
         for (std::int32_t m = 0; m < m_table.GetFieldCount(); ++m) {
             const ZrmFieldDef& field = *m_table.GetField(m);
@@ -297,7 +299,8 @@ public:
             const ZrmFieldDef* from = bHasValue ? layout->GetField(static_cast<std::int32_t>(index)) : nullptr;
             const std::int32_t sourceOffset = bHasValue ? m_sourceOffsets[index] : 0;
             if (from && sourceOffset + std::max<std::int32_t>(from->m_nWidth, 0) <= layout->GetRecordLength() &&
-                AppendCopiedValue(m_line, field, *from, source->StoredValue(sourceOffset, *from)))
+                AppendCopiedValue(m_line, field, *from,
+                                  bValues ? m_sourceValues[index] : source->StoredValue(sourceOffset, *from)))
                 continue;
             std::string value;
             if (from)
@@ -345,6 +348,7 @@ private:
 
     CZrmAttributeTable& m_table;
     ZrmAttributeRecord* m_pBlank = nullptr;
+    std::vector<std::string_view> m_sourceValues;
     std::vector<std::int32_t> m_targetOffsets;
     const CZrmAttributeTable* m_pLayout = nullptr;
     std::vector<std::int32_t> m_sourceOffsets;

@@ -196,6 +196,38 @@ std::string_view ZrmAttributeRecord::StoredValue(std::int32_t offset, const ZrmF
     return packed.substr(0, std::min(packed.find('\0'), packed.size()));
 }
 
+bool ZrmAttributeRecord::StoredValues(const CZrmAttributeTable& layout, std::vector<std::string_view>& values) const
+{
+    values.clear();
+    if (!m_pTable)
+        return false;
+    const std::vector<ZrmFieldDef>& fields = m_pTable->m_fields;
+    if (&layout != m_pTable) {
+        if (layout.m_fields.size() != fields.size())
+            return false;
+        for (std::size_t i = 0; i < fields.size(); ++i)
+            if (layout.m_fields[i].m_nWidth != fields[i].m_nWidth)
+                return false;
+    }
+    values.resize(fields.size());
+    const auto upToZero = [](const char* bytes, std::size_t length) {
+        return std::string_view(bytes, strnlen(bytes, length));
+    };
+    if (m_bOpen) {
+        for (std::size_t i = 0; i < fields.size(); ++i)
+            values[i] = upToZero(reinterpret_cast<const char*>(m_pBytes) + m_pTable->m_offsets[i],
+                                 static_cast<std::size_t>(std::max<std::int16_t>(fields[i].m_nWidth, 0)));
+        return true;
+    }
+    std::size_t at = 0;
+    std::size_t length = 0;
+    for (std::size_t i = 0; i < fields.size() && ReadPackedLength(m_pBytes, m_nBytes, at, length); ++i) {
+        values[i] = upToZero(reinterpret_cast<const char*>(m_pBytes) + at, length);
+        at += length;
+    }
+    return true;
+}
+
 bool ZrmAttributeRecord::GetText(std::int32_t offset, const ZrmFieldDef& field, std::string& text,
                                  std::int32_t outputSize) const
 {

@@ -60,6 +60,10 @@ public:
     // with implied decimals as stored); empty when the field lies outside the record.
     // Valid until the record or its table changes.
     std::string_view StoredValue(std::int32_t offset, const ZrmFieldDef& field) const;
+    // The stored values of every field of the layout, in its order, as StoredValue gives
+    // them one by one, in one walk over the record: false (and nothing given) when the
+    // layout's field widths are not those of the record's table.
+    bool StoredValues(const CZrmAttributeTable& layout, std::vector<std::string_view>& values) const;
     // Stores the text in the field's stored form. A NUMERIC value whose digits do not
     // fit the field is refused (false) and the field keeps its value; fraction digits
     // beyond the field's decimals are cut off. A longer STRING or DATE text is cut.

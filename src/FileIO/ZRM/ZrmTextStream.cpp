@@ -188,3 +188,31 @@ void CZrmTextStream::WriteLine(std::string_view bytes)
     Write(bytes);
     Write("\r\n");
 }
+
+std::int64_t CZrmTextStream::Reserve(std::size_t size)
+{
+    if (m_pFile == nullptr || !m_bWriting || m_bMemory)
+        return -1;
+    FlushWrites();
+    const off_t offset = ftello(m_pFile);
+    if (offset < 0 || fseeko(m_pFile, static_cast<off_t>(size), SEEK_CUR) != 0) {
+        if (offset >= 0)
+            fseeko(m_pFile, offset, SEEK_SET);
+        return -1;
+    }
+    return offset;
+}
+
+void CZrmTextStream::WriteAt(std::int64_t offset, std::string_view bytes)
+{
+    const int descriptor = m_pFile != nullptr ? fileno(m_pFile) : -1;
+    while (!bytes.empty()) {
+        const ssize_t written = descriptor < 0 ? -1 : pwrite(descriptor, bytes.data(), bytes.size(), offset);
+        if (written <= 0) {
+            m_bFailed = true;
+            return;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+        offset += written;
+    }
+}

@@ -4,6 +4,7 @@
 // a few bytes of history, so the tokenizer can give back up to two characters;
 // writing goes to a file beside the target, which replaces the target only when
 // the stream is closed without a write failure.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -72,6 +73,14 @@ public:
     // The written file is incomplete: Close keeps the target as it was.
     void MarkFailed() { m_bFailed = true; }
 
+    // Writing to a file: room for `size` bytes after everything written so far, which
+    // later writes then follow. The bytes go in with WriteAt, from any thread, while
+    // this thread writes on. The room's offset in the file, or -1 for a stream that
+    // writes into memory or whose file cannot say where it stands (nothing is reserved).
+    std::int64_t Reserve(std::size_t size);
+    // Writes the bytes at the offset, as Reserve gave it; a failure marks the stream.
+    void WriteAt(std::int64_t offset, std::string_view bytes);
+
 private:
     int Refill();
     // The write buffer and state of a stream just opened for writing, to a file or memory.
@@ -83,7 +92,7 @@ private:
 
     std::FILE* m_pFile = nullptr;
     bool m_bWriting = false;
-    bool m_bFailed = false;
+    std::atomic<bool> m_bFailed = false;
     bool m_bReachedEnd = false;
     bool m_bMemory = false;
     std::string m_memory;
