@@ -1,25 +1,36 @@
-// An operator's open and save of the map of BenchBridgeMap.h (the text pair, 500,000
-// features), each in a fresh process as the program has it: the process starts, opens the
-// map the way the document does (CMXVectorEngine::OpenByExtension with a new attribute
-// engine) and, for a save, writes it back the way Save does (the map's format handler),
-// then ends without freeing the map, as the program keeps it open. Nothing runs before it:
-// no warm-up, and no allocator settings but the program's own.
+// What an operator waits for in a fresh program, each in a process of its own started for
+// it, as the program has it: nothing runs before the operation (no warm-up), and the
+// process has no allocator settings but the program's own (those the data core applies).
 //
-// Open: the child process is timed whole, from its start to its end: wall time, and
-// processor time over all its threads (user and system) as the kernel reports them when it
-// ends; its peak resident memory is its own high-water mark (VmHWM) as it ends. Beside it,
-// in the same run, the peer: `wc -l` over the same pair.
-// Save: the child first opens the map, then times the save alone: wall time, processor
-// time over all its threads, and the peak resident memory during the save (the peak mark
-// is reset before it; the figure includes the open map). Beside it, `cp` of the pair.
+// Open and save of the map of BenchBridgeMap.h (the text pair, 500,000 features): the
+// child opens the map the way the document does (CMXVectorEngine::OpenByExtension with a
+// new attribute engine) and, for a save, writes it back the way Save does (the map's
+// format handler), then ends without freeing the map, as the program keeps it open.
+// - Open: the child process is timed whole, from its start to its end: wall time, and
+//   processor time over all its threads (user and system) as the kernel reports them
+//   when it ends; its peak resident memory is its own high-water mark (VmHWM) as it
+//   ends. Beside it, in the same run, the peer: `wc -l` over the same pair.
+// - Save: the child first opens the map, then times the save alone: wall time, processor
+//   time over all its threads, and the peak resident memory during the save (the peak
+//   mark is reset before it; the figure includes the open map). Beside it, `cp` of the
+//   pair.
+// Seed load: a seed file of 1,000,000 lines of 10 vertices over 100 layers (323 MB,
+// written once into the temporary folder, "kartovia_bench_seed.kvs", and kept) read by
+// OpenByExtension; the load's own wall time and GB/s (10^9 bytes), the whole process's
+// wall time, and cores_free, how many cores the machine could give just before.
 //
-// Each iteration runs the peer and then our process, so the pair is in the page cache for
-// both. Figures are means over the iterations: MB/s of the pair's bytes (2^20 bytes),
+// Each iteration runs the peer and then our process, so the files are in the page cache
+// for both. Figures are means over the iterations: MB/s of the pair's bytes (2^20 bytes),
 // wall and processor ms, peak MB and the peak over the pair's size.
 #include "BenchBridgeMap.h"
+#include "BenchCores.h"
 #include "BenchMemory.h"
+#include "Vector/Data/MXRecordWriter.h"
 #include "Vector/Data/MXResultCode.h"
+#include "Vector/Data/MXSystemLayer.h"
+#include "Vector/Data/MXUserLayer.h"
 #include "Vector/Engine/MXFormatHandlers.h"
+#include "Vector/Engine/MXReplacingFile.h"
 
 #include <benchmark/benchmark.h>
 
@@ -212,6 +223,74 @@ void BM_SaveInFreshProcess(benchmark::State& state)
     means.Report(state, runs);
 }
 
+std::string SeedPath()
+{
+    return (std::filesystem::temp_directory_path() / "kartovia_bench_seed.kvs").string();
+}
+
+// Writes the seed file once, in a process of its own (the data set it builds is large).
+bool EnsureSeedFile()
+{
+    if (std::filesystem::exists(SeedPath()))
+        return true;
+    const pid_t child = fork();
+    if (child == 0) {
+        CMXVectorEngine dataSet;
+        auto* group = new CMXUserLayer;
+        group->SetName("default");
+        dataSet.AddUserLayer(group);
+        for (int l = 0; l < 100; ++l) {
+            auto* layer = new CMXSystemLayer;
+            layer->m_nUserLayerId = group->m_nLayerId;
+            layer->SetName(std::to_string(l).c_str());
+            dataSet.AddSystemLayer(layer);
+        }
+        for (int i = 0; i < 1000000; ++i) {
+            auto* line = new CMXLine;
+            line->m_nLayerId = static_cast<short>(i % 100);
+            for (int v = 0; v < 10; ++v)
+                line->AddVertex(200000.0 + i * 0.5 + v, 450000.0 + v * 1.25, 0.0);
+            dataSet.AddEntity(line);
+        }
+        CMXReplacingFile file;
+        const bool ok = file.Open(SeedPath()) &&
+                        dataSet.WriteSeed(file.Writer(), MX_SEED_VERSION_CURRENT) == MX_RESULT_SUCCESS && file.Commit();
+        _exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void BM_SeedLoadInFreshProcess(benchmark::State& state)
+{
+    if (!EnsureSeedFile()) {
+        state.SkipWithError("no seed file");
+        return;
+    }
+    const double bytes = static_cast<double>(std::filesystem::file_size(SeedPath()));
+    state.counters["cores_free"] = bench::FreeCores();
+    Means means;
+    int runs = 0;
+    for (auto _ : state) {
+        const ProcessRun ours = Spawn({SelfPath()}, {std::string(kChildMode) + "=seed"});
+        if (!ours.bOk || ChildFigure(ours.strOutput, "entities") != 1000000) {
+            state.SkipWithError("the load failed");
+            return;
+        }
+        const double loadMs = ChildFigure(ours.strOutput, "load_ms");
+        state.SetIterationTime(loadMs / 1e3);
+        ++runs;
+        means.Add("load_GB_per_s", bytes / 1e9 / (loadMs / 1e3));
+        means.Add("load_ms", loadMs);
+        means.Add("process_wall_ms", ours.dWallMs);
+        means.Add("process_GB_per_s", bytes / 1e9 / (ours.dWallMs / 1e3));
+        means.Add("cpu_ms", ours.dCpuMs);
+        means.Add("system_ms", ours.dSystemMs);
+    }
+    means.Report(state, runs);
+    state.counters["file_MB"] = bytes / 1e6;
+}
+
 double SelfProcessorMilliseconds()
 {
     rusage usage{};
@@ -223,6 +302,17 @@ double SelfProcessorMilliseconds()
 // figures on one line and ends at once, leaving the map in memory.
 int RunChild(const std::string& mode)
 {
+    if (mode == "seed") {
+        auto* dataSet = new CMXVectorEngine;
+        const auto start = std::chrono::steady_clock::now();
+        if (dataSet->OpenByExtension(SeedPath(), nullptr) != MX_RESULT_SUCCESS)
+            _exit(1);
+        const double loadMs =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        std::printf("entities=%d load_ms=%.3f\n", dataSet->GetEntityCount(), loadMs);
+        std::fflush(stdout);
+        _exit(0);
+    }
     auto* dataSet = new CMXVectorEngine;
     auto* engine = new CMXDBEngine;
     const auto openStart = std::chrono::steady_clock::now();
@@ -252,6 +342,7 @@ int RunChild(const std::string& mode)
 
 BENCHMARK(BM_OpenInFreshProcess)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 BENCHMARK(BM_SaveInFreshProcess)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+BENCHMARK(BM_SeedLoadInFreshProcess)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 
 int main(int argc, char** argv)
 {
