@@ -120,6 +120,20 @@ void ShiftPixels(QImage& image, int dx, int dy)
     const int w = image.width();
     const int h = image.height();
     const qsizetype bpl = image.bytesPerLine();
+    if (!image.isDetached()) {
+        // The picture is still shown (the front and client pictures share it): it is
+        // copied shifted into a picture of its own, in one pass, not copied and then
+        // moved. What the shift leaves uncovered is drawn next.
+        QImage shifted(w, h, image.format());
+        const uchar* from = image.constBits();
+        uchar* to = shifted.bits();
+        const qsizetype toBpl = shifted.bytesPerLine();
+        const std::size_t count = std::size_t(w - std::abs(dx)) * 4;
+        for (int y = std::max(0, dy); y < std::min(h, h + dy); ++y)
+            std::memcpy(to + y * toBpl + (dx > 0 ? dx * 4 : 0), from + (y - dy) * bpl + (dx < 0 ? -dx * 4 : 0), count);
+        image = std::move(shifted);
+        return;
+    }
     uchar* bits = image.bits();
     const std::size_t count = std::size_t(w - std::abs(dx)) * 4;
     auto moveRow = [&](int ySource, int yTarget) {
@@ -552,8 +566,10 @@ void CKartoviaView::OnDraw()
             ++m_nRenderCount;
         }
     }
-    // The front picture: the map with the selection highlight.
-    m_dibFront.GetImage() = m_dibBack.GetImage().copy();
+    // The front picture: the map with the selection highlight. The pictures share their
+    // pixels until one is drawn on (which copies it): a frame without a selection or an
+    // overlay copies none.
+    m_dibFront.GetImage() = m_dibBack.GetImage();
     if (m_pDoc && m_dibFront.HasBitmap()) {
         CMXSelect& select = m_pDoc->GetSelect();
         // A selection in the background's own colour (black, the default, on the
@@ -568,7 +584,7 @@ void CKartoviaView::OnDraw()
             m_draw.m_pDC = nullptr;
         }
     }
-    m_imgClient = m_dibFront.HasBitmap() ? m_dibFront.GetImage().copy() : QImage(w, h, QImage::Format_RGB32);
+    m_imgClient = m_dibFront.HasBitmap() ? m_dibFront.GetImage() : QImage(w, h, QImage::Format_RGB32);
     if (!m_dibFront.HasBitmap())
         m_imgClient.fill(Qt::black);
     {
