@@ -174,6 +174,11 @@ void PrintPiece(const CZrmSpatialLayer& layer, const std::string& path, int deci
     CZrmTextFile memory;
     memory.OpenGraphicInMemory(path);
     memory.SetDecimals(decimals);
+    // A record prints in under twice its block's bytes, and a few for its lines.
+    std::size_t expected = 0;
+    for (std::int32_t i = first; i < last; ++i)
+        expected += 2 * layer.GetRecord(i)->m_geometry.Size() + 64;
+    memory.GetGraphicStream()->ReserveMemory(expected);
     CRecordPrinter printer(memory, vertexBytes);
     for (std::int32_t i = first; i < last; ++i)
         piece.m_bOk = printer.Print(*layer.GetRecord(i)) && piece.m_bOk;

@@ -31,6 +31,9 @@ public:
     // TakeWritten gives the bytes written so far.
     bool OpenForMemory(const std::string& path);
     std::string TakeWritten();
+    // Writing into memory: room for this many bytes, taken at once, so that a large
+    // piece is not moved as it grows.
+    void ReserveMemory(std::size_t bytes) { m_memory.reserve(bytes); }
     bool IsOpen() const { return m_pFile != nullptr || m_bMemory; }
     bool IsWriting() const { return m_bWriting; }
     const std::string& GetPath() const { return m_strPath; }
