@@ -7,7 +7,7 @@ scripts/setup
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 jobs=${KARTOVIA_JOBS:-$(nproc)}
 build=build/test
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKARTOVIA_SANITIZE=ON \
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKARTOVIA_SANITIZE=ON -DKARTOVIA_SHARED_LIBS=ON \
   -DCMAKE_C_FLAGS_DEBUG="-O1 -g" -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" >/dev/null
 cmake --build "$build" -j "$jobs"
 export QT_QPA_PLATFORM=offscreen

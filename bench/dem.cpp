@@ -2,8 +2,8 @@
 // a 3840 x 2160 view (the whole grid, and a zoom on a quarter of it), and a grid built
 // from 1,000,000 scattered spot heights by triangulation.
 #include "ImageEngine/MXLegendTable.h"
+#include "ImageEngine/SDM.h"
 #include "Vector/Draw/MXDraw.h"
-#include "app/SDM.h"
 #include "view/MXDEMRenderer.h"
 
 #include <QImage>

@@ -1,7 +1,8 @@
 // Framework database client: inserting 100,000 line features and deleting them by class,
 // and inserting a list of 20 map files of 20,000 features each as the Insert Features
 // dialog does, against a throwaway PostgreSQL/PostGIS server that the benchmark starts beside itself
-// (scripts/framework-test-server) and stops at the end.
+// (scripts/framework-test-server) and stops at the end. The server belongs to this
+// process: should the benchmark crash, the script's watcher stops it.
 #include "Coordal/ITransformation.h"
 #include "FrameworkData/MXFWDInsertFeatures.h"
 #include "FrameworkData/MXFWDTransform.h"
@@ -17,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -35,6 +37,28 @@ bool RunScript(const std::string& arguments)
     return std::system(command.c_str()) == 0;
 }
 
+// The administrator's password of this start, from the server's credentials file
+// (host:port:database:user:password; the generated password has no ':' or '\\').
+std::string AdminPassword()
+{
+    std::ifstream in(ServerFolder() + "/credentials");
+    const std::string prefix = "*:*:*:kartovia_admin:";
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(prefix, 0) == 0)
+            return line.substr(prefix.size());
+    return std::string();
+}
+
+// An administrator's connection to the database.
+PGconn* AdminConnection(const char* database)
+{
+    const std::string password = AdminPassword();
+    const char* keywords[] = {"dbname", "user", "password", nullptr};
+    const char* values[] = {database, "kartovia_admin", password.c_str(), nullptr};
+    return PQconnectdbParams(keywords, values, 0);
+}
+
 // Starts the server and connects the client to a fresh copy of the framework schema.
 class CBenchServer
 {
@@ -42,17 +66,17 @@ public:
     CBenchServer()
     {
         const std::string folder = ServerFolder();
-        m_bStarted =
-            RunScript("start '" + folder + "' '" + (kSourceRoot / "docs" / "framework-schema.sql").string() + "'");
+        m_bStarted = RunScript("start '" + folder + "' '" + (kSourceRoot / "docs" / "framework-schema.sql").string() +
+                               "' " + std::to_string(::getpid()));
         ::setenv("PGHOST", folder.c_str(), 1);
         ::setenv("PGPORT", "5432", 1);
         if (!m_bStarted)
             return;
-        PGconn* admin = PQconnectdb("dbname=postgres user=kartovia_admin password=kartovia-test-only");
+        PGconn* admin = AdminConnection("postgres");
         PQclear(PQexec(admin, "CREATE DATABASE bench TEMPLATE framework_hpolygon"));
         PQfinish(admin);
         CMXSpatialDB db;
-        m_bConnected = db.Login("kartovia_admin", "kartovia-test-only") && db.Restart("bench");
+        m_bConnected = db.Login("kartovia_admin", AdminPassword()) && db.Restart("bench");
     }
     ~CBenchServer()
     {
@@ -168,11 +192,11 @@ void BM_Transform100kFeatures(benchmark::State& state)
                              "도로경계,4\nsetof_ugid:integer\nufid:string\nname:string\nkind:string\n"
                              "도로중심선,4\nsetof_ugid:integer\nufid:string\nname:string\nkind:string\n",
                          tables);
-    const MXFWDTransServer input{"bench", "kartovia_admin", "kartovia-test-only"};
-    const MXFWDTransServer output{"bench_copy", "kartovia_admin", "kartovia-test-only"};
+    const MXFWDTransServer input{"bench", "kartovia_admin", AdminPassword()};
+    const MXFWDTransServer output{"bench_copy", "kartovia_admin", AdminPassword()};
     for (auto _ : state) {
         state.PauseTiming();
-        PGconn* admin = PQconnectdb("dbname=postgres user=kartovia_admin password=kartovia-test-only");
+        PGconn* admin = AdminConnection("postgres");
         PQclear(PQexec(admin, "DROP DATABASE IF EXISTS bench_copy"));
         PQclear(PQexec(admin, "CREATE DATABASE bench_copy TEMPLATE framework_hpolygon"));
         PQfinish(admin);

@@ -9,9 +9,9 @@
 // undone outside the timing so that every round warps the same data.
 #include "BenchMemory.h"
 #include "GeoProcess/MXDelaunay.h"
+#include "GeoProcess/MXWarping.h"
 #include "ImageEngine/MXImageWarp.h"
 #include "ImageEngine/MXVectorWarp.h"
-#include "ImageEngine/MXWarping.h"
 #include "Vector/Data/MXLine.h"
 #include "Vector/Data/MXSystemLayer.h"
 #include "Vector/Data/MXUserLayer.h"

@@ -3,7 +3,7 @@
 // 4 x 5) unioned into 100 polygons, and the sheet-edge join of two sets of 5,000 lines
 // and of 5,000 squares that meet at the edge. Each run is the whole join: the pass,
 // the commit with its undo step, the reset.
-#include "Utility/MXAppSettings.h"
+#include "Platform/MXAppSettings.h"
 #include "Vector/Data/MXLine.h"
 #include "Vector/Data/MXPolygon.h"
 #include "Vector/Data/MXSystemLayer.h"

@@ -1,11 +1,13 @@
 // Raster images under the map: repaint time while panning and zooming over a 20,000 x
-// 20,000 bilevel scan (CCITT G4 in strips of 8 rows) and a 10,000 x 10,000 RGB image
+// 20,000 bilevel scan (CCITT G4 in strips of 8 rows, and the same scan as one strip, as
+// scanners often write it, placed by a world file) and a 10,000 x 10,000 RGB image
 // (deflate, tiles of 256) in a 1600 x 1000 view, and the peak memory of the map export
 // to a GeoTIFF page.
 //
 // BM_Pan: the view steps 40 pixels right (and wraps) at one zoom; each frame draws what
 // it shows, decoding only the blocks that came into sight. Time is per frame after the
-// first, whose time is "cold_ms".
+// first, whose time is "cold_ms". BM_PanScanOneStrip against BM_PanScan compares the
+// one-strip scan with the 8-row strips (the goal: within 2x, first draw and per pan).
 // BM_Zoom: the view cycles through zooms 1:1, 1:2, ..., about the centre; the first
 // cycle decodes, the later ones come from the kept blocks. Time is per frame; "cold_ms"
 // is the first frame, of the whole image (everything decoded once).
@@ -27,6 +29,7 @@
 
 #include <benchmark/benchmark.h>
 #include <gdal_priv.h>
+#include <tiffio.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -54,6 +57,44 @@ std::string BenchDir()
 {
     const char* dir = std::getenv("KARTOVIA_BENCH_DIR");
     return dir ? dir : "/tmp";
+}
+
+// A pixel of the scan: a grid of thin lines and some contour-like curves; 1 white.
+int ScanPixel(int x, int y)
+{
+    return (x % 200 < 2 || y % 150 < 2 || (x * x + y * 7) % 9973 < 20) ? 0 : 1;
+}
+
+// The scan as one G4 strip (written row by row, as a scanner writes it), half a map
+// unit per pixel by its world file.
+std::string MakeOneStripScan()
+{
+    constexpr int size = 20000;
+    const std::string path = BenchDir() + "/kartovia_bench_scan_one_strip.tif";
+    if (std::filesystem::exists(path))
+        return path;
+    const std::string temp = path + ".part";
+    TIFF* tif = TIFFOpen(temp.c_str(), "w");
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, size);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, size);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 1);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, size);
+    std::vector<std::uint8_t> row(size / 8);
+    for (int y = 0; y < size; ++y) {
+        std::fill(row.begin(), row.end(), 0);
+        for (int x = 0; x < size; ++x)
+            if (ScanPixel(x, y))
+                row[std::size_t(x / 8)] |= std::uint8_t(0x80 >> (x % 8));
+        TIFFWriteScanline(tif, row.data(), std::uint32_t(y), 0);
+    }
+    TIFFClose(tif);
+    std::ofstream(BenchDir() + "/kartovia_bench_scan_one_strip.tfw") << "0.5\n0\n0\n-0.5\n0.25\n"
+                                                                     << size * 0.5 - 0.25 << "\n";
+    std::filesystem::rename(temp, path);
+    return path;
 }
 
 // Writes the image once; later runs reuse it.
@@ -88,10 +129,9 @@ std::string MakeImage(bool bScan)
             for (int y = 0; y < rows; ++y)
                 for (int x = 0; x < size; ++x) {
                     const int gy = top + y;
-                    // A scan: a grid of thin lines and some contour-like curves; a photo: gradients.
+                    // A scan, or a photo of gradients.
                     pixels[std::size_t(y) * size + x] =
-                        bScan ? std::uint8_t((x % 200 < 2 || gy % 150 < 2 || (x * x + gy * 7) % 9973 < 20) ? 0 : 1)
-                              : std::uint8_t((x * b + gy * (4 - b)) / 37);
+                        bScan ? std::uint8_t(ScanPixel(x, gy)) : std::uint8_t((x * b + gy * (4 - b)) / 37);
                 }
             ds->GetRasterBand(b)->RasterIO(GF_Write, 0, top, size, rows, pixels.data(), size, rows, GDT_Byte, 0, 0,
                                            nullptr);
@@ -108,7 +148,10 @@ struct Scene
     QImage picture{kViewW, kViewH, QImage::Format_RGB32};
     int size = 0;
 
-    explicit Scene(bool bScan) : size(bScan ? 20000 : 10000) { engine.AddImage(MakeImage(bScan)); }
+    explicit Scene(bool bScan, bool bOneStrip = false) : size(bScan ? 20000 : 10000)
+    {
+        engine.AddImage(bOneStrip ? MakeOneStripScan() : MakeImage(bScan));
+    }
     // Draws the view with its upper-left corner at image pixel (x, y), `zoom` image
     // pixels to a view pixel.
     void Frame(double x, double y, double zoom)
@@ -124,21 +167,28 @@ struct Scene
     }
 };
 
-void Pan(benchmark::State& state, bool bScan)
+void Pan(benchmark::State& state, bool bScan, bool bOneStrip = false, bool bUp = false)
 {
     App();
-    Scene scene(bScan);
+    Scene scene(bScan, bOneStrip);
     const double zoom = double(state.range(0));
     double x = 0;
-    const double y = scene.size * 0.25;
+    double y = bUp ? scene.size * 0.75 : scene.size * 0.25;
     const auto start = std::chrono::steady_clock::now();
     scene.Frame(x, y, zoom);
     state.counters["cold_ms"] =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     for (auto _ : state) {
-        x += 40 * zoom;
-        if (x + kViewW * zoom > scene.size)
-            x = 0;
+        if (bUp) {
+            // Upwards: every row that comes into sight lies above those decoded before.
+            y -= 40 * zoom;
+            if (y < 0)
+                y = scene.size * 0.75;
+        } else {
+            x += 40 * zoom;
+            if (x + kViewW * zoom > scene.size)
+                x = 0;
+        }
         scene.Frame(x, y, zoom);
     }
 }
@@ -167,6 +217,18 @@ void BM_PanScan(benchmark::State& state)
 {
     Pan(state, true);
 }
+void BM_PanScanOneStrip(benchmark::State& state)
+{
+    Pan(state, true, true);
+}
+void BM_PanScanUp(benchmark::State& state)
+{
+    Pan(state, true, false, true);
+}
+void BM_PanScanOneStripUp(benchmark::State& state)
+{
+    Pan(state, true, true, true);
+}
 void BM_PanRgb(benchmark::State& state)
 {
     Pan(state, false);
@@ -181,6 +243,9 @@ void BM_ZoomRgb(benchmark::State& state)
 }
 // Image pixels per view pixel: 1:1 and zoomed out by 4.
 BENCHMARK(BM_PanScan)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(60);
+BENCHMARK(BM_PanScanOneStrip)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(60);
+BENCHMARK(BM_PanScanUp)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(60);
+BENCHMARK(BM_PanScanOneStripUp)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(60);
 BENCHMARK(BM_PanRgb)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(60);
 BENCHMARK(BM_ZoomScan)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(40);
 BENCHMARK(BM_ZoomRgb)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(40);

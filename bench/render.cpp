@@ -20,10 +20,10 @@
 #include "BenchSheet.h"
 #include "Vector/Data/MXText.h"
 #include "Vector/Draw/MXDraw.h"
-#include "view/MXDibSurface.h"
-#include "view/MXFontCache.h"
+#include "Vector/Draw/ui/MXDibSurface.h"
+#include "Vector/Draw/ui/MXFontCache.h"
+#include "Vector/Draw/ui/MXPainterDC.h"
 #include "view/MXImageTileCanvas.h"
-#include "view/MXPainterDC.h"
 
 #include <QThread>
 

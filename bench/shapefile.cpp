@@ -1,7 +1,12 @@
 // Shapefile exchange of 100,000 entities with 10 attribute fields: the export by layer
 // and kind (50,000 points and 50,000 lines of 8 vertices in one user layer, rows from an
-// attribute engine held in memory) and the import of the point set with its .dbf rows
+// attribute engine held in memory) and the import of both sets with their .dbf rows
 // into a fresh data set's table. Prints the wall time of each and the entities per second.
+//
+// The peer, in the same run on the same data: ogr2ogr (GDAL's GDALVectorTranslate, the
+// function behind the command, with the command's arguments) writing the same features
+// from memory to shapefiles in CP949 as the export writes them, and reading the
+// exported sets into memory.
 #include "Database/MXDBEngine.h"
 #include "FileIO/SHP/MXShape.h"
 #include "Vector/Data/MXLine.h"
@@ -11,9 +16,12 @@
 #include "Vector/Engine/MXVectorEngine.h"
 
 #include <benchmark/benchmark.h>
+#include <gdal.h>
+#include <gdal_utils.h>
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -131,5 +139,73 @@ void BM_ImportWithRows(benchmark::State& state)
         benchmark::Counter(static_cast<double>(POINTS + LINES), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_ImportWithRows)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// ogr2ogr with the given arguments from the source; the result is closed at once.
+bool Ogr2ogr(const std::string& destination, GDALDatasetH source, std::vector<std::string> arguments)
+{
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    GDALVectorTranslateOptions* options = GDALVectorTranslateOptionsNew(argv.data(), nullptr);
+    int bUsageError = 0;
+    GDALDatasetH result = GDALVectorTranslate(destination.c_str(), nullptr, 1, &source, options, &bUsageError);
+    GDALVectorTranslateOptionsFree(options);
+    if (result)
+        GDALClose(result);
+    return result != nullptr && !bUsageError;
+}
+
+// The exported sets of the sheet, read by GDAL into memory once.
+GDALDatasetH SheetInMemory()
+{
+    static GDALDatasetH memory = [] {
+        GDALAllRegister();
+        Sheet& sheet = TheSheet();
+        CMXShape shape;
+        shape.m_pVectorEngine = &sheet.dataSet;
+        shape.m_pDBEngine = &sheet.engine;
+        shape.ExportByKind(Folder());
+        GDALDatasetH folder = GDALOpenEx(Folder().c_str(), GDAL_OF_VECTOR, nullptr, nullptr, nullptr);
+        std::vector<std::string> arguments{"-f", "Memory"};
+        std::vector<char*> argv;
+        for (std::string& argument : arguments)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        GDALVectorTranslateOptions* options = GDALVectorTranslateOptionsNew(argv.data(), nullptr);
+        GDALDatasetH copy = GDALVectorTranslate("sheet", nullptr, 1, &folder, options, nullptr);
+        GDALVectorTranslateOptionsFree(options);
+        GDALClose(folder);
+        return copy;
+    }();
+    return memory;
+}
+
+void BM_Ogr2ogrExport(benchmark::State& state)
+{
+    GDALDatasetH memory = SheetInMemory();
+    const std::string out = Folder() + "_ogr2ogr";
+    for (auto _ : state) {
+        std::filesystem::remove_all(out);
+        if (!Ogr2ogr(out, memory, {"-f", "ESRI Shapefile", "-lco", "ENCODING=CP949"}))
+            state.SkipWithError("ogr2ogr failed");
+    }
+    state.counters["entities/s"] =
+        benchmark::Counter(static_cast<double>(POINTS + LINES), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_Ogr2ogrExport)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_Ogr2ogrImport(benchmark::State& state)
+{
+    SheetInMemory();
+    GDALDatasetH folder = GDALOpenEx(Folder().c_str(), GDAL_OF_VECTOR, nullptr, nullptr, nullptr);
+    for (auto _ : state)
+        if (!Ogr2ogr("read", folder, {"-f", "Memory"}))
+            state.SkipWithError("ogr2ogr failed");
+    GDALClose(folder);
+    state.counters["entities/s"] =
+        benchmark::Counter(static_cast<double>(POINTS + LINES), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_Ogr2ogrImport)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 } // namespace

@@ -1,7 +1,7 @@
 // Writing and reading a binary ZRM pair of 1,000,000 records: lines of 10 vertices
 // in the .zrb, 10 attribute fields per record in the .zrn. Prints the throughput
 // (bytes_per_second over both files) and the process's peak resident memory.
-#include "FileIO/ZRM/ZrmBinaryFile.h"
+#include "FileIO/ZRM/Translator/ZrmBinaryFile.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,9 +5,9 @@
 // the peak resident memory of the process (which holds the records read). The
 // files are written to a temporary folder once and are in the page cache while
 // they are read.
-#include "FileIO/ZRM/ZrmBinaryFile.h"
-#include "FileIO/ZRM/ZrmTextFile.h"
-#include "FileIO/ZRM/ZrmTextReader.h"
+#include "FileIO/ZRM/Translator/ZrmBinaryFile.h"
+#include "FileIO/ZRM/Translator/ZrmTextFile.h"
+#include "FileIO/ZRM/Translator/ZrmTextReader.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,6 +2,10 @@
 -- Load it into an empty database (psql -v ON_ERROR_STOP=1 -d <database> -f framework-schema.sql).
 -- docs/framework-database.md describes every table and column.
 
+-- This file is UTF-8: the Korean table names arrive intact in a database of any server
+-- encoding that can hold them (UTF8 or EUC_KR).
+SET client_encoding = 'UTF8';
+
 CREATE EXTENSION IF NOT EXISTS postgis;
 
 -- Areas with holes. A database whose 면객체.boundary has this type is an "hpolygon store";
@@ -67,6 +71,30 @@ CREATE TABLE "필지" (name text, jimok text, jibun text) INHERITS ("지적");
 CREATE TABLE "건물" () INHERITS (framework_object);
 CREATE TABLE "건물경계" (name text, val real) INHERITS ("건물");
 
+-- Indexes are not inherited: every class gets its own on ufid (features are found, copied
+-- and deleted by UFID) and on setof_ugid (the link to the geometry row). A class added
+-- later needs the same two indexes.
+CREATE INDEX ON framework_object (ufid);
+CREATE INDEX ON framework_object (setof_ugid);
+CREATE INDEX ON "교통" (ufid);
+CREATE INDEX ON "교통" (setof_ugid);
+CREATE INDEX ON "도로경계" (ufid);
+CREATE INDEX ON "도로경계" (setof_ugid);
+CREATE INDEX ON "도로중심선" (ufid);
+CREATE INDEX ON "도로중심선" (setof_ugid);
+CREATE INDEX ON "측량" (ufid);
+CREATE INDEX ON "측량" (setof_ugid);
+CREATE INDEX ON "기준점" (ufid);
+CREATE INDEX ON "기준점" (setof_ugid);
+CREATE INDEX ON "지적" (ufid);
+CREATE INDEX ON "지적" (setof_ugid);
+CREATE INDEX ON "필지" (ufid);
+CREATE INDEX ON "필지" (setof_ugid);
+CREATE INDEX ON "건물" (ufid);
+CREATE INDEX ON "건물" (setof_ugid);
+CREATE INDEX ON "건물경계" (ufid);
+CREATE INDEX ON "건물경계" (setof_ugid);
+
 -- Image classes: one row per image, the image itself a large object.
 CREATE TABLE "위성및항공영상" (
     ufid varchar(34),
@@ -84,3 +112,7 @@ CREATE TABLE "DEM" (
     setof_ugid integer,
     filename oid
 );
+CREATE INDEX ON "위성및항공영상" (ufid);
+CREATE INDEX ON "위성및항공영상" (setof_ugid);
+CREATE INDEX ON "DEM" (ufid);
+CREATE INDEX ON "DEM" (setof_ugid);

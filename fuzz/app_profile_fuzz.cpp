@@ -1,10 +1,11 @@
 // The profile as the program reads it at start: any bytes as the INI file, then every
-// application setting read from it. Whatever is stored, the decimal places stay in
-// their range and the coordinate format prints a number.
+// application setting read from it. Whatever is stored, the coordinate format prints a
+// number with a precision printf takes.
 #include "FuzzFile.h"
+#include "Platform/MXAppSettings.h"
 #include "Platform/Profile.h"
-#include "Utility/MXAppSettings.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -19,7 +20,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     MXProfile::SetStoragePath(profile.Path());
     CMXAppSettings settings;
     MXReadAppSettings(settings);
-    if (settings.Setting_DecimalPlace < MX_DECIMAL_PLACE_MIN || settings.Setting_DecimalPlace > MX_DECIMAL_PLACE_MAX)
+    // The stored decimal places are taken as they are; the format always has a precision
+    // printf takes.
+    if (settings.m_strCoordinateFormat !=
+        MXCoordinateFormat(std::clamp(settings.Setting_DecimalPlace, 0, MX_COORDINATE_FORMAT_PLACES_MAX)))
         __builtin_trap();
     char text[64];
     std::snprintf(text, sizeof text, settings.m_strCoordinateFormat.c_str(), 1.5);

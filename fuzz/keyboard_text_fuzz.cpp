@@ -1,7 +1,7 @@
 // The stored keyboard value comes from a profile file anyone can edit: whatever it
 // holds, reading it must not go wrong, and what is then saved must read back the same.
-#include "Utility/MXAcceleratorManager.h"
-#include "Utility/MXCommandCatalog.h"
+#include "Platform/MXAcceleratorManager.h"
+#include "Platform/MXCommandCatalog.h"
 
 #include <cstdint>
 #include <string>

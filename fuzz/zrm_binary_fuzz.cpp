@@ -1,6 +1,6 @@
 // Feeds any bytes to the binary ZRM readers, as a .zrb and as a .zrn. Whatever
 // reads back whole must also write and read back whole.
-#include "FileIO/ZRM/ZrmBinaryFile.h"
+#include "FileIO/ZRM/Translator/ZrmBinaryFile.h"
 #include "Platform/Prompt.h"
 
 #include <cstdint>

@@ -3,9 +3,9 @@
 // whole input is also read as an import table). Whatever is read is written again and
 // read back.
 #include "FileIO/ZRM/MXImportExportZRM.h"
-#include "FileIO/ZRM/ZrmBinaryFile.h"
-#include "FileIO/ZRM/ZrmTextFile.h"
-#include "FileIO/ZRM/ZrmTextReader.h"
+#include "FileIO/ZRM/Translator/ZrmBinaryFile.h"
+#include "FileIO/ZRM/Translator/ZrmTextFile.h"
+#include "FileIO/ZRM/Translator/ZrmTextReader.h"
 #include "Platform/Prompt.h"
 
 #include <cstdint>

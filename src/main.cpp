@@ -1,9 +1,9 @@
+#include "MXStartup.h"
 #include "MXTransformationDlg.h"
 #include "Platform/Prompt.h"
 #include "Utility/MXTransformationClient.h"
 #include "app/KartoviaApp.h"
 #include "app/MXMessageBoxResponder.h"
-#include "app/MXStartup.h"
 #include "app/MainFrame.h"
 
 #include <QApplication>

@@ -31,10 +31,14 @@ void UseHome(const std::string& home)
     ::setenv("HOME", home.c_str(), 1);
     for (const auto& [variable, folder] :
          {std::pair{"XDG_CONFIG_HOME", "/.config"}, std::pair{"XDG_DATA_HOME", "/.local/share"},
-          std::pair{"XDG_CACHE_HOME", "/.cache"}, std::pair{"XDG_STATE_HOME", "/.local/state"}}) {
+          std::pair{"XDG_CACHE_HOME", "/.cache"}, std::pair{"XDG_STATE_HOME", "/.local/state"},
+          // The run-time folder holds the program's local sockets: test programs running
+          // side by side must not answer one another's.
+          std::pair{"XDG_RUNTIME_DIR", "/.runtime"}}) {
         const std::string path = home + folder;
         std::error_code error;
         std::filesystem::create_directories(path, error);
+        std::filesystem::permissions(path, std::filesystem::perms::owner_all, error);
         ::setenv(variable, path.c_str(), 1);
     }
 }

@@ -1,16 +1,17 @@
 #include "Control/BarLayerList.h"
 
 #include "Control/MXDialogUtil.h"
-#include "DialogBar/MXViewOnOffMemento.h"
 #include "Platform/Prompt.h"
 #include "Vector/Data/MXEntity.h"
+#include "Vector/Data/MXResultCode.h"
 #include "Vector/Data/MXSystemLayer.h"
 #include "Vector/Data/MXTextCompare.h"
 #include "Vector/Data/MXUserLayer.h"
+#include "Vector/Draw/ui/MXPainterDC.h"
 #include "Vector/Engine/MXMapFileSet.h"
-#include "Vector/Engine/MXUndoManager.h"
+#include "Vector/Engine/MXRemovalStep.h"
 #include "Vector/Engine/MXVectorEngine.h"
-#include "view/MXPainterDC.h"
+#include "Vector/Engine/MXViewOnOffMemento.h"
 
 #include <QContextMenuEvent>
 #include <QHeaderView>
@@ -22,7 +23,9 @@
 
 namespace {
 
-constexpr char MSG_CONFIRM_DELETE[] = "Undo 기능을 사용할 수 없습니다. 정말로 지우시겠습니까?";
+// The deletion is one step of the edit history, so the warning that Undo cannot bring it
+// back is not given.
+constexpr char MSG_CONFIRM_DELETE[] = "정말로 지우시겠습니까?";
 constexpr char MSG_ACTIVE_LAYER[] = "Active Layer는 삭제하실 수 없습니다.";
 constexpr int kColorColumn = 2;
 constexpr int kOnOffColumn = 3;
@@ -444,6 +447,8 @@ void CBarLayerList::SetByLayer()
                         if (entity)
                             entity->SetByLayer(true);
                 }
+    // The entities' drawing attributes changed: the map must be saved to keep them.
+    m_pVectorEngine->SetModified();
     RefreshRows();
     if (m_fnStatesChanged)
         m_fnStatesChanged();
@@ -455,8 +460,8 @@ void CBarLayerList::DeleteSelected()
         return;
     if (MXPrompt(MSG_CONFIRM_DELETE, MXPromptButtons::OkCancel, MXPromptAnswer::Cancel) != MXPromptAnswer::Ok)
         return;
-    if (m_pMapFileSet && m_pMapFileSet->m_pUndoManager)
-        m_pMapFileSet->m_pUndoManager->Clear();
+    // Everything deleted here is one step of the edit history.
+    CMXRemovalStep removal(*m_pVectorEngine, m_pMapFileSet ? m_pMapFileSet->m_pUndoManager : nullptr);
     const bool bGroups = m_nMode == MX_BAR_LIST_GROUPS;
     const CMXSystemLayer* active = m_pVectorEngine->FindSystemLayerById(m_pVectorEngine->m_nActiveLayerId);
     for (std::vector<int> rows = SelectedRows(); !rows.empty(); rows = SelectedRows()) {
@@ -468,15 +473,14 @@ void CBarLayerList::DeleteSelected()
             if (active && group && active->m_pUserLayer == group) {
                 MXMessageBox(MSG_ACTIVE_LAYER);
             } else if (group) {
-                bDeleted = m_pVectorEngine->DeleteUserLayer(group) == 1;
+                bDeleted = removal.RemoveUserLayer(group) == MX_RESULT_SUCCESS;
             }
         } else {
             CMXSystemLayer* layer = SystemLayerAt(row);
             if (layer && layer == active) {
                 MXMessageBox(MSG_ACTIVE_LAYER);
             } else if (layer) {
-                layer->m_mxEntityList.DeleteAllEntities();
-                bDeleted = m_pVectorEngine->DeleteSystemLayer(layer) == 1;
+                bDeleted = removal.RemoveSystemLayer(layer) == MX_RESULT_SUCCESS;
             }
         }
         if (bDeleted)
@@ -484,6 +488,7 @@ void CBarLayerList::DeleteSelected()
         else
             item->setSelected(false);
     }
+    removal.Commit();
     if (m_fnDeleted)
         m_fnDeleted(bGroups);
 }

@@ -1,13 +1,17 @@
 #include "Control/MXFileDialog.h"
 
 #include "Control/MXDialogUtil.h"
+#include "Platform/MXCommonUtil.h"
 #include "Platform/Profile.h"
-#include "Utility/MXCommonUtil.h"
+#include "Platform/Prompt.h"
 
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHeaderView>
 #include <QRegularExpression>
+#include <QTreeView>
 
 namespace {
 const char* const kApplicationSection = "Application";
@@ -20,6 +24,26 @@ IMXFileChooser*& InstalledChooser()
     return chooser;
 }
 
+// The extension a save under this filter gets; empty for a filter of any file.
+QString SuffixOfFilter(const QString& nameFilter)
+{
+    const QStringList extensions = MXFilterExtensions(nameFilter);
+    return extensions.isEmpty() || extensions.front() == QLatin1String("*") ? QString() : extensions.front();
+}
+
+// The detail view's size, type and date columns take the width of what they show.
+void SizeColumnsToContent(QFileDialog& dialog)
+{
+    auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    auto* model = dialog.findChild<QFileSystemModel*>();
+    if (!view || !model)
+        return;
+    view->header()->setStretchLastSection(false);
+    view->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (int column = 1; column < model->columnCount(); ++column)
+        view->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+}
+
 // The program's chooser: the system-styled QFileDialog.
 MXFileAnswer ChooseWithQFileDialog(const MXFileRequest& request)
 {
@@ -28,6 +52,8 @@ MXFileAnswer ChooseWithQFileDialog(const MXFileRequest& request)
         return answer;
 
     QFileDialog dialog(request.owner, request.title, request.initialFolder);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.resize(760, 460);
     if (request.kind == MXFileRequest::ChooseFolder) {
         dialog.setFileMode(QFileDialog::Directory);
         dialog.setOption(QFileDialog::ShowDirsOnly);
@@ -45,12 +71,26 @@ MXFileAnswer ChooseWithQFileDialog(const MXFileRequest& request)
             dialog.setNameFilters(request.nameFilters);
         if (!request.defaultExtension.isEmpty())
             dialog.setDefaultSuffix(request.defaultExtension);
+        if (!open && !request.nameFilters.isEmpty()) {
+            // A name typed without an extension gets the one of the file type chosen,
+            // so that the dialog's question about replacing a file names the file saved.
+            const QString initial = MXInitialSaveFilter(request.nameFilters, request.defaultExtension);
+            dialog.selectNameFilter(initial);
+            const auto follow = [&dialog, &request](const QString& filter) {
+                const QString suffix = SuffixOfFilter(filter);
+                dialog.setDefaultSuffix(suffix.isEmpty() ? request.defaultExtension : suffix);
+            };
+            follow(initial);
+            QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, follow);
+        }
         if (!request.fileName.isEmpty())
             dialog.selectFile(request.fileName);
     }
+    SizeColumnsToContent(dialog);
     if (dialog.exec() != QDialog::Accepted)
         return answer;
     answer.paths = dialog.selectedFiles();
+    answer.selectedFilter = dialog.selectedNameFilter();
     answer.accepted = !answer.paths.isEmpty();
     return answer;
 }
@@ -122,6 +162,12 @@ void CMXScriptedFileChooser::PushPaths(const std::vector<std::string>& paths)
     m_answers.push_back(answer);
 }
 
+void CMXScriptedFileChooser::PushPath(const std::string& path, const std::string& filter)
+{
+    PushPaths({path});
+    m_answers.back().selectedFilter = QString::fromStdString(filter);
+}
+
 MXFileAnswer CMXScriptedFileChooser::Choose(const MXFileRequest& request)
 {
     m_asked.push_back(request);
@@ -129,6 +175,16 @@ MXFileAnswer CMXScriptedFileChooser::Choose(const MXFileRequest& request)
         return MXFileAnswer();
     MXFileAnswer answer = m_answers.front();
     m_answers.pop_front();
+    // The script names a file type by the start of its filter text.
+    if (!answer.selectedFilter.isEmpty()) {
+        const QString wanted = answer.selectedFilter;
+        answer.selectedFilter.clear();
+        for (const QString& filter : request.nameFilters)
+            if (filter.startsWith(wanted)) {
+                answer.selectedFilter = filter;
+                break;
+            }
+    }
     return answer;
 }
 
@@ -154,6 +210,119 @@ QStringList MXConvertFileFilter(const std::string& filter)
             nameFilters << description + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
     }
     return nameFilters;
+}
+
+QStringList MXFilterExtensions(const QString& nameFilter)
+{
+    // The patterns are the text in the last parentheses, or the whole text.
+    QString patterns = nameFilter;
+    const qsizetype open = nameFilter.lastIndexOf(QLatin1Char('('));
+    const qsizetype close = nameFilter.lastIndexOf(QLatin1Char(')'));
+    if (open >= 0 && close > open)
+        patterns = nameFilter.mid(open + 1, close - open - 1);
+    QStringList extensions;
+    for (const QString& pattern : SplitPatterns(patterns)) {
+        static const QRegularExpression single(QStringLiteral("^\\*\\.([A-Za-z0-9_]+)$"));
+        const QRegularExpressionMatch match = single.match(pattern);
+        const QString extension = match.hasMatch() ? match.captured(1).toLower() : QStringLiteral("*");
+        if (!extensions.contains(extension))
+            extensions << extension;
+    }
+    return extensions;
+}
+
+QString MXInitialSaveFilter(const QStringList& nameFilters, const QString& defaultExtension)
+{
+    for (const QString& filter : nameFilters)
+        if (MXFilterExtensions(filter).contains(defaultExtension.toLower()))
+            return filter;
+    return nameFilters.isEmpty() ? QString() : nameFilters.front();
+}
+
+namespace {
+
+// File types the program reads or writes: a name ending in one of them means that type,
+// not a dot inside the name ("sheet.v2").
+bool IsKnownFileType(const QString& extension)
+{
+    static const QStringList known = {"zrm",  "zra", "zrb", "zrn",  "zrd", "kvs", "kvk", "dxf", "dwg", "dgn",
+                                      "shp",  "dbf", "tif", "tiff", "tfw", "sdm", "csv", "tbl", "txt", "xls",
+                                      "xlsx", "sch", "mdb", "kvc",  "err", "pdf", "png", "jpg"};
+    return known.contains(extension);
+}
+
+QString WithExtension(const QString& path, const QString& oldExtension, const QString& extension)
+{
+    QString stem = path;
+    if (!oldExtension.isEmpty())
+        stem.chop(oldExtension.size() + 1);
+    return stem + QLatin1Char('.') + extension;
+}
+
+std::string Local(const QString& text)
+{
+    return text.toStdString();
+}
+
+} // namespace
+
+std::optional<QString> MXSavePathForFilter(const QString& path, const QStringList& nameFilters,
+                                           const QString& chosenFilter, const QString& defaultExtension)
+{
+    if (!nameFilters.contains(chosenFilter)) {
+        // The type chosen is not known (a chooser that does not tell): a name of one of
+        // the dialog's types stands as typed.
+        const QString typed = QFileInfo(path).suffix().toLower();
+        for (const QString& other : nameFilters)
+            if (!typed.isEmpty() && MXFilterExtensions(other).contains(typed))
+                return path;
+    }
+    const QString filter =
+        nameFilters.contains(chosenFilter) ? chosenFilter : MXInitialSaveFilter(nameFilters, defaultExtension);
+    const QStringList wanted = MXFilterExtensions(filter);
+    const QString suffix = SuffixOfFilter(filter);
+    const QString name = QFileInfo(path).fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString typed = dot > 0 ? name.mid(dot + 1) : QString();
+    const QString typedLower = typed.toLower();
+    if (suffix.isEmpty()) {
+        // A filter of any file: the name stands as typed, the default extension when it has none.
+        if (typed.isEmpty() && !defaultExtension.isEmpty())
+            return path + QLatin1Char('.') + defaultExtension;
+        return path;
+    }
+    if (!typed.isEmpty() && wanted.contains(typedLower))
+        return path;
+    if (typed.isEmpty())
+        return path + QLatin1Char('.') + suffix;
+    QString otherFilter;
+    for (const QString& other : nameFilters)
+        if (other != filter && MXFilterExtensions(other).contains(typedLower)) {
+            otherFilter = other;
+            break;
+        }
+    if (otherFilter.isEmpty() && !IsKnownFileType(typedLower))
+        return path + QLatin1Char('.') + suffix; // the dot belongs to the name
+    const QString chosenPath = WithExtension(path, typed, suffix);
+    const std::string question = Local(name) + "\n입력한 확장자(." + Local(typed) + ")가 선택한 파일 형식 \"" +
+                                 Local(filter) + "\"과(와) 다릅니다.\n\n";
+    if (!otherFilter.isEmpty()) {
+        // Both types can be written: the operator says which one is meant.
+        const MXPromptAnswer answer = MXPrompt(question + "선택한 형식으로 " + Local(QFileInfo(chosenPath).fileName()) +
+                                                   " 파일에 저장하시겠습니까?\n(아니요: 입력한 이름대로 \"" +
+                                                   Local(otherFilter) + "\" 형식으로 저장)",
+                                               MXPromptButtons::YesNoCancel, MXPromptAnswer::Cancel, "저장 형식");
+        if (answer == MXPromptAnswer::Yes)
+            return chosenPath;
+        if (answer == MXPromptAnswer::No)
+            return path;
+        return std::nullopt;
+    }
+    if (MXPrompt(question + "이 형식으로는 저장할 수 없습니다. 선택한 형식으로 " +
+                     Local(QFileInfo(chosenPath).fileName()) + " 파일에 저장하시겠습니까?",
+                 MXPromptButtons::OkCancel, MXPromptAnswer::Cancel, "저장 형식") == MXPromptAnswer::Ok)
+        return chosenPath;
+    return std::nullopt;
 }
 
 CMXFileDialog::CMXFileDialog() = default;
@@ -207,7 +376,20 @@ int CMXFileDialog::DoModal()
 
     m_arrFileNames.clear();
     m_strFileTitle.clear();
-    if (answer.paths.size() == 1 || !(m_dwFlags & MX_OFN_ALLOWMULTISELECT)) {
+    if (!m_bOpen && !m_arrFilter.isEmpty()) {
+        // The file is written in the type the operator chose: its name must say so.
+        const QString typed = answer.paths.front();
+        const std::optional<QString> path = MXSavePathForFilter(typed, m_arrFilter, answer.selectedFilter,
+                                                                QString::fromStdString(m_strDefaultExtension));
+        if (!path)
+            return MX_IDCANCEL;
+        if (*path != typed && (m_dwFlags & MX_OFN_OVERWRITEPROMPT) && QFileInfo::exists(*path) &&
+            MXPrompt(path->toStdString() + "\n파일이 이미 있습니다. 바꾸시겠습니까?", MXPromptButtons::YesNo,
+                     MXPromptAnswer::No, "저장", MXPromptIcon::Warning) != MXPromptAnswer::Yes)
+            return MX_IDCANCEL;
+        m_strFile = path->toStdString();
+        m_strFileTitle = QFileInfo(*path).fileName().toStdString();
+    } else if (answer.paths.size() == 1 || !(m_dwFlags & MX_OFN_ALLOWMULTISELECT)) {
         m_strFile = answer.paths.front().toStdString();
         m_strFileTitle = QFileInfo(answer.paths.front()).fileName().toStdString();
     } else {

@@ -49,11 +49,13 @@ struct MXFileRequest
     unsigned long flags = 0;
 };
 
-// The operator's answer: nothing (cancelled), one path or several paths.
+// The operator's answer: nothing (cancelled), one path or several paths, and the file
+// type the operator had chosen (one of the request's name filters; empty: not known).
 struct MXFileAnswer
 {
     bool accepted = false;
     QStringList paths;
+    QString selectedFilter;
 };
 
 class IMXFileChooser
@@ -79,6 +81,9 @@ public:
     CMXScriptedFileChooser& operator=(const CMXScriptedFileChooser&) = delete;
 
     void PushPath(const std::string& path) { PushPaths({path}); }
+    // A save answer with the file type chosen: the first name filter of the question
+    // that starts with `filter` ("DXF Files").
+    void PushPath(const std::string& path, const std::string& filter);
     void PushPaths(const std::vector<std::string>& paths);
     void PushCancel() { m_answers.push_back(MXFileAnswer()); }
 
@@ -87,6 +92,7 @@ public:
 
 private:
     std::deque<MXFileAnswer> m_answers;
+    std::deque<QString> m_filters;
     std::vector<MXFileRequest> m_asked;
     IMXFileChooser* m_previous = nullptr;
 };
@@ -95,6 +101,21 @@ private:
 // pattern pair becomes "Description (*.a *.b)", or the description alone when it
 // already ends in its patterns in parentheses.
 QStringList MXConvertFileFilter(const std::string& filter);
+
+// The extensions a name filter lists, lower case without the point ("DXF Files (*.dxf)"
+// gives "dxf"); a pattern that names no single extension ("*.*", "*") gives "*".
+QStringList MXFilterExtensions(const QString& nameFilter);
+
+// The name filter a save dialog starts with: the first whose extensions hold the default
+// extension, else the first.
+QString MXInitialSaveFilter(const QStringList& nameFilters, const QString& defaultExtension);
+
+// The path a save dialog gives for a typed name when the operator chose `chosenFilter`:
+// the filter's extension is added to a name without one; a name whose extension belongs
+// to another file type is asked about (keep that type, take the chosen one, or cancel:
+// then nullopt). `defaultExtension` serves a filter of any file ("*.*").
+std::optional<QString> MXSavePathForFilter(const QString& path, const QStringList& nameFilters,
+                                           const QString& chosenFilter, const QString& defaultExtension);
 
 class CMXFileDialog
 {

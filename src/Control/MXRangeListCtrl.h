@@ -6,7 +6,7 @@
 // and relabels every range, then RangeListChanged is posted so the owner refills the
 // rows. A double click on the colour of the focused row asks for a new colour.
 #include "Control/MXEditListCtrl.h"
-#include "ImageEngine/MXRangeItem.h"
+#include "Control/MXRangeItem.h"
 
 class CMXRangeListCtrl : public CMXEditListCtrl
 {

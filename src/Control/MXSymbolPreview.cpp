@@ -4,8 +4,8 @@
 #include "Platform/UserMessages.h"
 #include "Vector/Data/MXEntity.h"
 #include "Vector/Data/MXSymbol.h"
-#include "Vector/Data/MXSymbolLibrary.h"
-#include "view/MXPainterDC.h"
+#include "Vector/Draw/ui/MXPainterDC.h"
+#include "Vector/Engine/MXSymbolLibrary.h"
 
 #include <QPaintEvent>
 #include <QPainter>

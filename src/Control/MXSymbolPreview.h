@@ -5,7 +5,7 @@
 // again only after the symbol changed or the control was resized; other repaints copy the
 // stored picture. Dialogs that let the operator choose a symbol place one in their layout.
 #include "Vector/Draw/MXDraw.h"
-#include "view/MXDibSurface.h"
+#include "Vector/Draw/ui/MXDibSurface.h"
 
 #include <QFrame>
 

@@ -9,6 +9,7 @@ void CMXAttributeHistory::AddRecord(int nEntityId, const std::string& table, std
 void CMXAttributeHistory::AddRecordWithSource(int nEntityId, int nSourceId, const std::string& table,
                                               std::int16_t nOpCode, const std::vector<std::string>& values)
 {
+    m_arrRecords.resize(static_cast<std::size_t>(m_nCursor + 1));
     ++m_nCursor;
     auto record = std::make_unique<CMXAttributeChangeRecord>();
     record->m_nOpCode = nOpCode;

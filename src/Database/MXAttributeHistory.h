@@ -3,6 +3,9 @@
 // makes, the attribute values it is to carry and the operation code of the edit. The
 // attribute input tool and the editing tools read it to find the values of entities
 // that have no record in the store yet.
+//
+// The log steps back and forward with the edit history (Undo and Redo): the records up
+// to the cursor are applied, those after it belong to undone edits and are not read.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -28,7 +31,8 @@ class CMXAttributeHistory
 {
 public:
     // Appends a record of the entity. Element 0 of the values (the caller's id value)
-    // is replaced by the entity id in decimal; the rest are copied.
+    // is replaced by the entity id in decimal; the rest are copied. Records of undone
+    // edits after the cursor go first: a new edit ends what could be redone.
     void AddRecord(int nEntityId, const std::string& table, std::int16_t nOpCode,
                    const std::vector<std::string>& values);
     // The same, naming the edit's other entity as well.
@@ -42,6 +46,8 @@ public:
     void Clear();
 
     int GetCount() const { return static_cast<int>(m_arrRecords.size()); }
+    // The records that are applied: those up to the cursor. Readers look at these only.
+    int GetAppliedCount() const { return m_nCursor + 1; }
     const CMXAttributeChangeRecord& GetRecord(int nIndex) const
     {
         return *m_arrRecords[static_cast<std::size_t>(nIndex)];

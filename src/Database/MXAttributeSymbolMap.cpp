@@ -9,9 +9,10 @@
 
 namespace {
 
+// Every CR before the line end: a value that kept one would not read back after a save.
 void RemoveTrailingCr(std::string& token)
 {
-    if (!token.empty() && token.back() == '\r')
+    while (!token.empty() && token.back() == '\r')
         token.pop_back();
 }
 

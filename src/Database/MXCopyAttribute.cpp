@@ -132,6 +132,8 @@ short CMXCopyAttribute::CopyToTargets(CMXSelect& select)
             MXMessageBox(MSG_NO_VALUES);
             break;
         }
+        // The values reach the store with the map's next save: closing must offer one.
+        group->m_pVectorEngine->SetModified();
     }
     m_listPicked.RemoveAll();
     return MX_TOOL_CHANGED;

@@ -2,8 +2,8 @@
 
 #include "Database/MXDBEngine.h"
 #include "Database/MXOdbcStore.h"
+#include "Platform/MXPathUtil.h"
 #include "Platform/Prompt.h"
-#include "Utility/MXPathUtil.h"
 
 #include <filesystem>
 #include <memory>

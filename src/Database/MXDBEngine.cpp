@@ -1,6 +1,6 @@
 #include "Database/MXDBEngine.h"
 
-#include "FileIO/ZRM/ZrmNames.h"
+#include "FileIO/ZRM/Translator/ZrmNames.h"
 #include "Platform/FrameServices.h"
 #include "Platform/Prompt.h"
 
@@ -178,6 +178,11 @@ int CMXDBEngine::IsFieldOfType(const std::string& table, const std::string& fiel
         return GetFieldType(table, field) == type ? 1 : 0;
     }
     return 0;
+}
+
+int CMXDBEngine::GetFieldDecimals(const std::string&, const std::string& field) const
+{
+    return GetRoute() == Route::Dbase ? Dbase().GetFieldDecimals(field) : -1;
 }
 
 int CMXDBEngine::GetFieldSize(const std::string& table, const std::string& field)

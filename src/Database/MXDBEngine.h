@@ -11,10 +11,11 @@
 #include "Database/MXAttributeHistory.h"
 #include "Database/MXDbaseStore.h"
 #include "Database/MXOdbcStore.h"
-#include "FileIO/ZRM/ZrmBinaryFile.h"
+#include "FileIO/ZRM/Translator/ZrmBinaryFile.h"
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -66,6 +67,12 @@ public:
     // False after an opening that failed, until one succeeds: the tables in memory
     // are then not the store's, and a save must not write them over the file.
     bool CanSaveStore() const { return !m_bOpenFailed; }
+    // Kinds 1 and 4: a map reader has filled the tables from the attribute file bound to
+    // the engine. With no problem the store is open; otherwise the problem says why the
+    // file cannot be used (file, line, table, field) and the engine stays closed.
+    void NoteTablesRead(const std::string& problem);
+    // Why the last opening failed, in the operator's words; empty after a good one.
+    const std::string& GetOpenProblem() const { return m_strOpenProblem; }
     std::unique_ptr<MXStringArray> GetTableNames();
     int GetTableCount();
     int TableExists(const std::string& table);
@@ -82,6 +89,8 @@ public:
     int IsFieldOfType(const std::string& table, const std::string& field, const std::string& type);
     int GetFieldSize(const std::string& table, const std::string& field);
     std::int16_t GetFieldWidth(const std::string& table, const std::string& field);
+    // The decimals a store keeps for a decimal field: kind 2 the file's; -1 unknown.
+    int GetFieldDecimals(const std::string& table, const std::string& field) const;
     int AddField(const std::string& table, const std::string& field, const std::string& type);
     int DeleteField(const std::string& table, const std::string& field);
     int RenameField(const std::string& table, const std::string& oldName, const std::string& newName);
@@ -179,6 +188,10 @@ public:
     // empty one), deletes the records of the entities they removed, then clears the
     // undo history.
     void ApplyEditHistory();
+    // The same for the records of this engine's own data set, leaving the history as it
+    // is: what a synchronisation that clears the history for another reason runs first,
+    // so that no edit waiting for the tables is dropped.
+    void CatchUpWithEditHistory();
     // 1 when the undo list holds a deletion or a modification.
     int HasDeleteOrModifyEdits() const;
 
@@ -194,6 +207,12 @@ public:
     CZrmAttributeFile m_zraFile;
     // The document's undo manager (not owned); none: nothing to synchronise.
     CMXUndoManager* m_pUndoManager = nullptr;
+    // Kind 2: entities that share a record of the file with the entity of that record
+    // (the further parts of a multi-part line), entity id -> record number. Saving the
+    // shapefile gives each its own record and empties the table.
+    std::map<int, int> m_dbaseSharedRecords;
+    // Kind 2: the record that holds the entity's row.
+    int DbaseRecordOf(int nId) const { return Dbase().RecordOf(nId); }
 
 private:
     enum class Route
@@ -212,7 +231,7 @@ private:
         -> std::invoke_result_t<OnZra>;
     // Kind 0: the connection; kind 2: the file at m_strPath.
     CMXOdbcStore& Odbc() { return m_odbcStore; }
-    CMXDbaseStore Dbase() const { return CMXDbaseStore(m_strPath); }
+    CMXDbaseStore Dbase() const { return CMXDbaseStore(m_strPath, &m_dbaseSharedRecords); }
     int OpenAccess(const std::string& path, const std::string& driver);
     int CloseAccess();
     int OpenDbase();
@@ -278,8 +297,11 @@ private:
     void ApplyJoinedValues(const std::string& table, int nId);
     void ApplyCreateRecord(const CMXUndoRecord& record);
     void ApplyDeleteRecord(const CMXUndoRecord& record);
+    // The tables follow the undo list's records (of this engine's data set only, with the flag).
+    void ApplyEditRecords(bool bOwnDataSetOnly);
 
     bool m_bOpenFailed = false;
+    std::string m_strOpenProblem;
     // During a synchronisation or a removal batch, deletions of the ZRA kinds only mark
     // their records.
     bool m_bDeferRemoval = false;

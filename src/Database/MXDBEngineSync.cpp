@@ -7,6 +7,7 @@
 #include "Vector/Engine/MXChangeKind.h"
 #include "Vector/Engine/MXDataSetDirectory.h"
 #include "Vector/Engine/MXUndoManager.h"
+#include "Vector/Engine/MXUndoSnapshot.h"
 #include "Vector/Engine/MXVectorEngine.h"
 
 #include <vector>
@@ -36,7 +37,7 @@ void CMXDBEngine::ApplyJoinedValues(const std::string& table, int nId)
 {
     // The join records its result's values under the result's own id as second id.
     const CMXAttributeChangeRecord* joined = nullptr;
-    for (int n = m_history.GetCount() - 1; n >= 0 && !joined; --n) {
+    for (int n = m_history.GetAppliedCount() - 1; n >= 0 && !joined; --n) {
         const CMXAttributeChangeRecord& each = m_history.GetRecord(n);
         if (each.m_nEntityId == nId && each.m_nSourceId == nId && each.m_nOpCode == 84)
             joined = &each;
@@ -125,10 +126,22 @@ void CMXDBEngine::ApplyEditHistory()
 {
     if (!m_pUndoManager)
         return;
+    ApplyEditRecords(false);
+    m_pUndoManager->Clear();
+}
+
+void CMXDBEngine::CatchUpWithEditHistory()
+{
+    if (m_pUndoManager)
+        ApplyEditRecords(true);
+}
+
+void CMXDBEngine::ApplyEditRecords(bool bOwnDataSetOnly)
+{
     {
         const CRemovalBatch batch(this);
         for (const auto& record : m_pUndoManager->GetUndoList()) {
-            if (!record)
+            if (!record || (bOwnDataSetOnly && record->m_nDataSetId != m_nDataSetId))
                 continue;
             const std::uint16_t flags = MXFWDGetChangeKind(static_cast<std::uint16_t>(record->m_nOperation));
             if ((flags & CT_CREATE) && (flags & CT_SOURCE_GROUPS))
@@ -139,7 +152,6 @@ void CMXDBEngine::ApplyEditHistory()
                 ApplyDeleteRecord(*record);
         }
     }
-    m_pUndoManager->Clear();
 }
 
 int CMXDBEngine::HasDeleteOrModifyEdits() const
@@ -147,7 +159,8 @@ int CMXDBEngine::HasDeleteOrModifyEdits() const
     if (!m_pUndoManager)
         return 0;
     for (const auto& record : m_pUndoManager->GetUndoList())
-        if (record && (record->m_nKind == MX_UNDO_DELETED || record->m_nKind == MX_UNDO_MODIFIED))
+        if (record && (record->m_nKind == MX_UNDO_DELETED || record->m_nKind == MX_UNDO_MODIFIED ||
+                       record->m_nKind == MX_UNDO_STRUCTURE))
             return 1;
     return 0;
 }

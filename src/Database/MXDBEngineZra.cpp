@@ -3,9 +3,9 @@
 #include "Database/MXDBEngine.h"
 #include "Database/MXSchema.h"
 
-#include "FileIO/ZRM/ZrmNames.h"
-#include "FileIO/ZRM/ZrmTextFile.h"
-#include "FileIO/ZRM/ZrmTextReader.h"
+#include "FileIO/ZRM/Translator/ZrmNames.h"
+#include "FileIO/ZRM/Translator/ZrmTextFile.h"
+#include "FileIO/ZRM/Translator/ZrmTextReader.h"
 #include "Platform/Encoding.h"
 #include "Platform/Prompt.h"
 
@@ -222,6 +222,7 @@ int CMXDBEngine::OpenZra(const std::string& path, const std::string& driver)
     m_pZrnReader.reset();
     m_marked.clear();
     m_bOpenFailed = true;
+    m_bOpen = 0;
 
     const std::size_t slash = path.find_last_of('/');
     const std::size_t dot = path.find_last_of('.');
@@ -230,41 +231,28 @@ int CMXDBEngine::OpenZra(const std::string& path, const std::string& driver)
     CZrmTextFile reader;
     if (!reader.Open(base, ZRM_TEXT_READ, true)) {
         m_zraFile.Clear();
+        m_strOpenProblem = path + ": 파일을 열 수 없습니다";
         return 0;
     }
     m_zraFile.Init();
-    const auto fail = [&] {
-        m_zraFile.Clear();
+    if (!ZrmReadAttributeTables(reader, m_zraFile, nullptr, m_strOpenProblem))
         return 0;
-    };
-    while (CZrmTextStream* stream = reader.GetAttributeStream()) {
-        if (!stream->IsOpen() || stream->HasReachedEnd())
-            break;
-        std::int32_t id = 0;
-        std::string name;
-        if (!ZrmReadLayerHeader(reader, id, name, ZRM_TEXT_ATTRIBUTE))
-            break;
-        CZrmAttributeTable* table = m_zraFile.AddTable(name, id);
-        if (!table)
-            return fail();
-        if (!ZrmReadHeader(reader, nullptr, table))
-            return fail();
-        const bool bRead = ZrmReadData(reader, nullptr, table);
-        if (table->GetRecordCount() > 0)
-            table->UpdateDataSize();
-        else
-            m_zraFile.RemoveTableAt(m_zraFile.GetTableCount() - 1);
-        if (!bRead)
-            return fail();
-        reader.ReadToken(ZRM_TEXT_ATTRIBUTE);
-    }
     reader.Close();
     m_bOpenFailed = false;
+    m_bOpen = 1;
     return 1;
+}
+
+void CMXDBEngine::NoteTablesRead(const std::string& problem)
+{
+    m_strOpenProblem = problem;
+    m_bOpenFailed = !problem.empty();
+    m_bOpen = problem.empty() ? 1 : 0;
 }
 
 int CMXDBEngine::CloseZra()
 {
+    m_bOpen = 0;
     ForgetIndexes();
     m_pZrnReader.reset();
     m_marked.clear();

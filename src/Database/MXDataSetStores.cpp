@@ -8,7 +8,7 @@
 #include "Database/MXOdbcStore.h"
 #include "Database/MXStoreMerge.h"
 #include "Platform/FrameServices.h"
-#include "Utility/MXPathUtil.h"
+#include "Platform/MXPathUtil.h"
 #include "Vector/Data/MXResultCode.h"
 #include "Vector/Engine/MXStoreLink.h"
 #include "Vector/Engine/MXVectorEngine.h"

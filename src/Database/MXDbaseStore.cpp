@@ -1,29 +1,70 @@
 #include "Database/MXDbaseStore.h"
 
+#include "Database/MXDbaseCodePage.h"
 #include "Database/MXSchema.h"
-#include "Platform/Encoding.h"
 #include "Platform/Profile.h"
 #include "Platform/Prompt.h"
 #include "Vector/Data/MXTextCompare.h"
 
 #include <shapefil.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <limits>
+#include <mutex>
+#include <set>
 
 namespace {
 
 constexpr char MSG_UNSUPPORTED_TYPE[] = "지원하지 않는 타입의 속성이 발견되었습니다.";
+// Blank records a write may add before the record it writes.
+constexpr int kMaxPadding = 1 << 20;
 
 namespace fs = std::filesystem;
 
-// An open dBase file, closed with the scope.
+// Fields that hold no value the store can read are named once per file and session.
+void ReportUnsupportedField(const std::string& path, const std::string& field)
+{
+    static std::mutex mutex;
+    static std::set<std::string> reported;
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        if (!reported.insert(path).second)
+            return;
+    }
+    MXMessageBox(std::string(MSG_UNSUPPORTED_TYPE) + "\n" + path + " : " + field, std::string(), MXPromptIcon::Warning);
+}
+
+// "YYYY-MM-DD" (or "YYYYMMDD") as the eight digits a date field stores; empty when the
+// text is no date.
+std::string DateDigits(const std::string& text)
+{
+    std::string digits;
+    for (const char c : text)
+        if (std::isdigit(static_cast<unsigned char>(c)))
+            digits += c;
+        else if (c != '-' && c != '/' && c != '.' && c != ' ')
+            return std::string();
+    if (digits.size() != 8)
+        return std::string();
+    const int month = std::stoi(digits.substr(4, 2));
+    const int day = std::stoi(digits.substr(6, 2));
+    return month >= 1 && month <= 12 && day >= 1 && day <= 31 ? digits : std::string();
+}
+
+// An open dBase file, closed with the scope: read-only unless the caller writes, so a
+// file on a read-only medium or of another user still reads.
 class DbfFile
 {
 public:
-    explicit DbfFile(const std::string& path) : m_handle(path.empty() ? nullptr : DBFOpen(path.c_str(), "r+")) {}
+    DbfFile(const std::string& path, bool bWrite)
+        : m_path(path), m_handle(path.empty() ? nullptr : DBFOpen(path.c_str(), bWrite ? "rb+" : "rb")),
+          m_codePage(CMXDbaseCodePage::Of(m_handle))
+    {}
     ~DbfFile()
     {
         if (m_handle)
@@ -39,23 +80,73 @@ public:
     {
         char name[XBASE_FLDNAME_LEN_READ + 1] = {};
         DBFGetFieldInfo(m_handle, field, name, nullptr, nullptr);
-        return CMXEncoding::FromCp949(name);
+        return m_codePage.ToUtf8(name);
     }
 
-    // The type text of a field: text, whole numbers and decimal numbers. The field's
-    // own letter and decimals decide, so a wide whole-number field stays "long".
+    enum class Kind
+    {
+        Text,
+        Date,
+        Logical,
+        Integer,
+        Real,
+        Unsupported
+    };
+    // The field's own letter and decimals decide, so a wide whole-number field stays
+    // whole.
+    Kind KindOf(int field) const
+    {
+        int decimals = 0;
+        DBFGetFieldInfo(m_handle, field, nullptr, nullptr, &decimals);
+        switch (DBFGetNativeFieldType(m_handle, field)) {
+        case 'C':
+            return Kind::Text;
+        case 'D':
+            return Kind::Date;
+        case 'L':
+            return Kind::Logical;
+        case 'N':
+        case 'F':
+            return decimals > 0 ? Kind::Real : Kind::Integer;
+        default:
+            return Kind::Unsupported;
+        }
+    }
+
+    // The type text of a field: numbers are "long" or "double", text, dates (as
+    // "YYYY-MM-DD") and logical letters "string". A kind the store cannot read (memo,
+    // binary) gives an empty text, reads empty and takes no value; it is reported once
+    // per file, never per value.
     std::string TypeText(int field) const
     {
-        int width = 0;
-        int decimals = 0;
-        DBFGetFieldInfo(m_handle, field, nullptr, &width, &decimals);
-        const char native = DBFGetNativeFieldType(m_handle, field);
-        if (native == 'C')
+        switch (KindOf(field)) {
+        case Kind::Integer:
+            return "long";
+        case Kind::Real:
+            return "double";
+        case Kind::Unsupported:
+            ReportUnsupportedField(m_path, FieldName(field));
+            return std::string();
+        default:
             return "string";
-        if (native == 'N' || native == 'F')
-            return decimals > 0 ? "double" : "long";
-        MXMessageBox(MSG_UNSUPPORTED_TYPE, std::string(), MXPromptIcon::Error);
-        return std::string();
+        }
+    }
+
+    // Records up to (not including) `record` exist: ids that no entity of the file holds
+    // any more (the further parts of multi-part records take ids after the file's
+    // records) stand as blank records marked deleted. Refused beyond kMaxPadding.
+    bool PadTo(int record)
+    {
+        const int count = RecordCount();
+        if (record - count > kMaxPadding)
+            return false;
+        if (record <= count)
+            return true;
+        const std::vector<char> blanks(static_cast<std::size_t>(std::max(m_handle->nRecordLength, 1)), ' ');
+        for (int r = count; r < record; ++r)
+            if (!DBFWriteTuple(m_handle, r, const_cast<char*>(blanks.data())) || !DBFMarkRecordDeleted(m_handle, r, 1))
+                return false;
+        return true;
     }
 
     bool HasRecord(int record) const
@@ -65,49 +156,81 @@ public:
 
     std::string Read(int record, int field) const
     {
-        const std::string type = TypeText(field);
         char buffer[64];
-        if (type == "string") {
+        switch (KindOf(field)) {
+        case Kind::Text: {
             const char* text = DBFReadStringAttribute(m_handle, record, field);
-            return text ? CMXEncoding::FromCp949(text) : std::string();
+            return text ? m_codePage.ToUtf8(text) : std::string();
         }
-        if (type == "long") {
+        case Kind::Date: {
+            const char* text = DBFReadStringAttribute(m_handle, record, field);
+            const std::string digits = text ? DateDigits(text) : std::string();
+            return digits.empty() ? std::string()
+                                  : digits.substr(0, 4) + '-' + digits.substr(4, 2) + '-' + digits.substr(6, 2);
+        }
+        case Kind::Logical: {
+            const char* text = DBFReadLogicalAttribute(m_handle, record, field);
+            return text && std::strchr("TtYyFfNn", text[0]) && text[0] ? std::string(1, text[0]) : std::string();
+        }
+        case Kind::Integer:
             std::snprintf(buffer, sizeof buffer, "%d", DBFReadIntegerAttribute(m_handle, record, field));
             return buffer;
-        }
-        if (type == "double") {
-            std::snprintf(buffer, sizeof buffer, "%f", DBFReadDoubleAttribute(m_handle, record, field));
+        case Kind::Real: {
+            // Six decimals, or as many as the field stores when it stores more: nothing
+            // of the value is cut.
+            int decimals = 0;
+            DBFGetFieldInfo(m_handle, field, nullptr, nullptr, &decimals);
+            std::snprintf(buffer, sizeof buffer, "%.*f", std::clamp(decimals, 6, 15),
+                          DBFReadDoubleAttribute(m_handle, record, field));
             return buffer;
         }
-        return std::string();
+        default:
+            TypeText(field);
+            return std::string();
+        }
     }
 
     bool Write(int record, int field, const std::string& value)
     {
         if (record < 0 || record > RecordCount())
             return false;
-        const std::string type = TypeText(field);
-        if (type == "string")
-            return DBFWriteStringAttribute(m_handle, record, field, CMXEncoding::ToCp949(value).c_str()) != 0;
-        if (type == "long")
+        switch (KindOf(field)) {
+        case Kind::Text:
+            return DBFWriteStringAttribute(m_handle, record, field, m_codePage.FromUtf8(value).c_str()) != 0;
+        case Kind::Date: {
+            if (value.empty())
+                return DBFWriteNULLAttribute(m_handle, record, field) != 0;
+            std::string digits = DateDigits(value);
+            return !digits.empty() && DBFWriteAttributeDirectly(m_handle, record, field, digits.data()) != 0;
+        }
+        case Kind::Logical:
+            return DBFWriteLogicalAttribute(m_handle, record, field, value.empty() ? '?' : value[0]) != 0;
+        case Kind::Integer:
             return DBFWriteIntegerAttribute(m_handle, record, field, std::atoi(value.c_str())) != 0;
-        if (type == "double")
+        case Kind::Real:
             return DBFWriteDoubleAttribute(m_handle, record, field, std::atof(value.c_str())) != 0;
-        return false;
+        default:
+            return false;
+        }
     }
 
     bool WriteEmpty(int record, int field)
     {
         if (record < 0 || record > RecordCount())
             return false;
-        const std::string type = TypeText(field);
-        if (type == "string")
+        switch (KindOf(field)) {
+        case Kind::Text:
             return DBFWriteStringAttribute(m_handle, record, field, "") != 0;
-        if (type == "long")
+        case Kind::Integer:
             return DBFWriteIntegerAttribute(m_handle, record, field, 0) != 0;
-        if (type == "double")
+        case Kind::Real:
             return DBFWriteDoubleAttribute(m_handle, record, field, 0.0) != 0;
-        return true;
+        case Kind::Date:
+        case Kind::Logical:
+            return DBFWriteNULLAttribute(m_handle, record, field) != 0;
+        default:
+            return true;
+        }
     }
 
     bool AddField(const std::string& name, const std::string& type)
@@ -120,7 +243,7 @@ public:
                     return false;
             return true;
         };
-        const std::string encoded = CMXEncoding::ToCp949(name);
+        const std::string encoded = m_codePage.FromUtf8(name);
         if (is("string"))
             return DBFAddField(m_handle, encoded.c_str(), FTString, 255, 0) >= 0;
         if (is("long"))
@@ -133,7 +256,9 @@ public:
     }
 
 private:
+    std::string m_path;
     DBFHandle m_handle;
+    CMXDbaseCodePage m_codePage;
 };
 
 } // namespace
@@ -162,7 +287,7 @@ std::unique_ptr<CMXDbaseStore::Strings> CMXDbaseStore::GetTableNames() const
     auto names = std::make_unique<Strings>();
     if (m_strPath.empty())
         return names;
-    DbfFile file(m_strPath);
+    DbfFile file(m_strPath, false);
     if (file)
         names->push_back(fs::path(m_strPath).stem().string());
     return names;
@@ -172,7 +297,7 @@ int CMXDbaseStore::TableExists(const std::string& table) const
 {
     if (table != m_strPath)
         return 0;
-    DbfFile file(m_strPath);
+    DbfFile file(m_strPath, false);
     return file ? 1 : 0;
 }
 
@@ -180,7 +305,7 @@ int CMXDbaseStore::CreateTable(const Strings& names, const Strings& types)
 {
     if (names.size() != types.size())
         return 0;
-    DbfFile file(m_strPath);
+    DbfFile file(m_strPath, true);
     if (!file)
         return 0;
     for (std::size_t i = 0; i < names.size(); ++i)
@@ -190,7 +315,7 @@ int CMXDbaseStore::CreateTable(const Strings& names, const Strings& types)
 
 int CMXDbaseStore::CreateTableFromSchema(const CMXSchemaTable& table)
 {
-    DbfFile file(m_strPath);
+    DbfFile file(m_strPath, true);
     if (!file)
         return 0;
     for (std::int16_t i = 0; i < table.GetFieldCount(); ++i)
@@ -200,7 +325,7 @@ int CMXDbaseStore::CreateTableFromSchema(const CMXSchemaTable& table)
 
 int CMXDbaseStore::AddField(const std::string& field, const std::string& type)
 {
-    DbfFile file(m_strPath);
+    DbfFile file(m_strPath, true);
     if (!file)
         return 0;
     file.AddField(field, type);
@@ -209,19 +334,19 @@ int CMXDbaseStore::AddField(const std::string& field, const std::string& type)
 
 int CMXDbaseStore::RenameField() const
 {
-    DbfFile file(m_strPath);
+    DbfFile file(m_strPath, false);
     return file ? 1 : 0;
 }
 
 std::int16_t CMXDbaseStore::GetFieldCount() const
 {
-    DbfFile file(m_strPath);
+    DbfFile file(m_strPath, false);
     return file ? static_cast<std::int16_t>(file.FieldCount()) : 0;
 }
 
 std::unique_ptr<CMXDbaseStore::Strings> CMXDbaseStore::GetFieldNames() const
 {
-    DbfFile file(m_strPath);
+    DbfFile file(m_strPath, false);
     if (!file)
         return nullptr;
     auto names = std::make_unique<Strings>();
@@ -232,7 +357,7 @@ std::unique_ptr<CMXDbaseStore::Strings> CMXDbaseStore::GetFieldNames() const
 
 std::string CMXDbaseStore::GetFieldType(const std::string& field) const
 {
-    DbfFile file(m_strPath);
+    DbfFile file(m_strPath, false);
     if (!file)
         return std::string();
     for (int i = 0; i < file.FieldCount(); ++i)
@@ -243,28 +368,40 @@ std::string CMXDbaseStore::GetFieldType(const std::string& field) const
 
 std::string CMXDbaseStore::GetFieldTypeAt(const std::string& field, std::int16_t nIndex) const
 {
-    DbfFile file(m_strPath);
+    DbfFile file(m_strPath, false);
     if (!file || nIndex < 0 || nIndex >= file.FieldCount() || file.FieldName(nIndex) != field)
         return std::string();
     return file.TypeText(nIndex);
 }
 
+int CMXDbaseStore::GetFieldDecimals(const std::string& field) const
+{
+    DbfFile file(m_strPath, false);
+    for (int i = 0; file && i < file.FieldCount(); ++i)
+        if (file.FieldName(i) == field) {
+            int decimals = 0;
+            DBFGetFieldInfo(file.Get(), i, nullptr, nullptr, &decimals);
+            return decimals;
+        }
+    return -1;
+}
+
 int CMXDbaseStore::GetRecordCount() const
 {
-    DbfFile file(m_strPath);
+    DbfFile file(m_strPath, false);
     return file ? file.RecordCount() : -1;
 }
 
 int CMXDbaseStore::InsertRecord() const
 {
-    DbfFile file(m_strPath);
+    DbfFile file(m_strPath, false);
     return file ? 1 : 0;
 }
 
 int CMXDbaseStore::InsertEmptyRecord(int nId)
 {
-    DbfFile file(m_strPath);
-    if (!file || nId < 0 || nId > file.RecordCount())
+    DbfFile file(m_strPath, true);
+    if (!file || nId < 0 || !file.PadTo(nId))
         return 0;
     for (int i = 0; i < file.FieldCount(); ++i)
         if (!file.WriteEmpty(nId, i))
@@ -274,11 +411,11 @@ int CMXDbaseStore::InsertEmptyRecord(int nId)
 
 int CMXDbaseStore::InsertRecordByFields(const Strings& values)
 {
-    DbfFile file(m_strPath);
+    DbfFile file(m_strPath, true);
     if (!file || values.empty())
         return 0;
     const long record = std::atol(values[0].c_str());
-    if (record < 0 || record > file.RecordCount())
+    if (record < 0 || record > std::numeric_limits<int>::max() || !file.PadTo(static_cast<int>(record)))
         return 0;
     for (int i = 1; i < file.FieldCount(); ++i)
         if (!file.Write(static_cast<int>(record), i,
@@ -289,7 +426,8 @@ int CMXDbaseStore::InsertRecordByFields(const Strings& values)
 
 int CMXDbaseStore::UpdateValue(const std::string& field, const std::string& value, int nId)
 {
-    DbfFile file(m_strPath);
+    nId = RecordOf(nId);
+    DbfFile file(m_strPath, true);
     if (!file || !file.HasRecord(nId))
         return 0;
     int matched = 0;
@@ -301,7 +439,10 @@ int CMXDbaseStore::UpdateValue(const std::string& field, const std::string& valu
 
 int CMXDbaseStore::DeleteRecord(int nId)
 {
-    DbfFile file(m_strPath);
+    DbfFile file(m_strPath, true);
+    // A further part of a multi-part record leaves the record to the others.
+    if (file && RecordOf(nId) != nId)
+        return 1;
     if (!file || !file.HasRecord(nId))
         return 0;
     return DBFMarkRecordDeleted(file.Get(), nId, 1) ? 1 : 0;
@@ -309,7 +450,8 @@ int CMXDbaseStore::DeleteRecord(int nId)
 
 std::unique_ptr<CMXDbaseStore::Strings> CMXDbaseStore::GetRecordValues(int nId) const
 {
-    DbfFile file(m_strPath);
+    nId = RecordOf(nId);
+    DbfFile file(m_strPath, false);
     if (!file)
         return nullptr;
     auto values = std::make_unique<Strings>();
@@ -323,7 +465,8 @@ std::unique_ptr<CMXDbaseStore::Strings> CMXDbaseStore::GetRecordValues(int nId) 
 std::string CMXDbaseStore::GetValueByIndex(std::int16_t& nFound, int nId, std::int16_t nIndex) const
 {
     nFound = 0;
-    DbfFile file(m_strPath);
+    nId = RecordOf(nId);
+    DbfFile file(m_strPath, false);
     if (!file || !file.HasRecord(nId) || nIndex < 0 || nIndex >= file.FieldCount())
         return std::string();
     nFound = 1;
@@ -334,7 +477,8 @@ std::string CMXDbaseStore::GetValueByName(std::int16_t& nFound, const std::strin
                                           const std::string& field) const
 {
     nFound = 0;
-    DbfFile file(ResolveTable(table));
+    nId = RecordOf(nId);
+    DbfFile file(ResolveTable(table), false);
     if (!file || !file.HasRecord(nId))
         return std::string();
     for (int i = 0; i < file.FieldCount(); ++i)
@@ -343,4 +487,12 @@ std::string CMXDbaseStore::GetValueByName(std::int16_t& nFound, const std::strin
             return file.Read(nId, i);
         }
     return std::string();
+}
+
+int CMXDbaseStore::RecordOf(int nId) const
+{
+    if (!m_pSharedRecords)
+        return nId;
+    const auto it = m_pSharedRecords->find(nId);
+    return it == m_pSharedRecords->end() ? nId : it->second;
 }

@@ -1,11 +1,18 @@
 #pragma once
 // Storage kind 2: the dBase file beside a shapefile is the data set's only attribute
-// table, and the record number of an entity is its entity id. Every operation opens
-// the file, works and closes it, so each sees the file's current content.
+// table, and the record number of an entity is its entity id (the further parts of a
+// multi-part record share its record through the shared-record table). Every operation
+// opens the file, works and closes it, so each sees the file's current content; only
+// the operations that write open it for writing, so a read-only file reads.
+//
+// Text is converted by the code page the file declares (its .cpg or language driver;
+// CP949 when it declares none). Date fields read and take "YYYY-MM-DD", logical fields
+// one letter; a field kind the store cannot read is reported once and reads empty.
 //
 // Only files inside the store's own folder are ever opened: a table name cannot lead
 // the store to another folder.
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,7 +24,10 @@ class CMXDbaseStore
 public:
     using Strings = std::vector<std::string>;
 
-    explicit CMXDbaseStore(std::string path = std::string()) : m_strPath(std::move(path)) {}
+    // sharedRecords: entity id -> the record it shares (not owned; may be null).
+    explicit CMXDbaseStore(std::string path = std::string(), const std::map<int, int>* sharedRecords = nullptr)
+        : m_strPath(std::move(path)), m_pSharedRecords(sharedRecords)
+    {}
 
     void SetPath(const std::string& path) { m_strPath = path; }
     const std::string& GetPath() const { return m_strPath; }
@@ -32,6 +42,8 @@ public:
     std::unique_ptr<Strings> GetFieldNames() const;
     std::string GetFieldType(const std::string& field) const;
     std::string GetFieldTypeAt(const std::string& field, std::int16_t nIndex) const;
+    // The decimals the file stores for the field; -1 when there is no such field.
+    int GetFieldDecimals(const std::string& field) const;
     int GetRecordCount() const;
 
     int InsertRecord() const;
@@ -48,7 +60,10 @@ public:
 
     // The file a table text names, when it lies in the store's folder; empty otherwise.
     std::string ResolveTable(const std::string& table) const;
+    // The record that holds the entity's row.
+    int RecordOf(int nId) const;
 
 private:
     std::string m_strPath;
+    const std::map<int, int>* m_pSharedRecords;
 };

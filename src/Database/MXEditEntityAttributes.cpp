@@ -4,9 +4,9 @@
 #include "Vector/Data/MXEntity.h"
 #include "Vector/Data/MXSystemLayer.h"
 #include "Vector/Data/MXUserLayer.h"
+#include "Vector/Draw/MXViewCodes.h"
 #include "Vector/Edit/MXEditEntity.h"
 #include "Vector/Edit/MXModifyEntity.h"
-#include "Vector/Edit/MXViewCodes.h"
 #include "Vector/Engine/MXVectorEngine.h"
 
 #include <string>
@@ -42,7 +42,7 @@ std::vector<std::string> AttributeRowOf(CMXDBEngine& engine, const std::string& 
             continue;
         }
         const CMXAttributeHistory& history = engine.m_history;
-        for (int n = 0; n < history.GetCount() && !bFromHistory; ++n) {
+        for (int n = 0; n < history.GetAppliedCount() && !bFromHistory; ++n) {
             const CMXAttributeChangeRecord& record = history.GetRecord(n);
             if (record.m_nEntityId != nEntityId)
                 continue;

@@ -3,8 +3,6 @@
 #include "Database/MXDBEngine.h"
 #include "Platform/Encoding.h"
 
-#include <shapefil.h>
-
 #include <cstdio>
 
 namespace {
@@ -60,7 +58,7 @@ std::string ValueText(const CMXOdbcStore::RowValue& value)
 void AddHistoryRows(const CMXAttributeHistory& history, int nEntityId, const std::vector<std::string>& names,
                     const std::vector<std::string>& types, std::vector<MXAttributeRow>& rows)
 {
-    for (int i = history.GetCount() - 1; i >= 0; --i) {
+    for (int i = history.GetAppliedCount() - 1; i >= 0; --i) {
         const CMXAttributeChangeRecord& record = history.GetRecord(i);
         if (record.m_nEntityId != nEntityId)
             continue;
@@ -122,50 +120,24 @@ MXAttributeListing ReadZra(CMXDBEngine& engine, const std::string& table, int nE
     return listing;
 }
 
-MXAttributeListing ReadDbase(const CMXDBEngine& engine, int nEntityId)
+// The dBase store reads the file in its own code page, dates as "YYYY-MM-DD", and finds
+// the row of a further part of a multi-part record in that record.
+MXAttributeListing ReadDbase(CMXDBEngine& engine, int nEntityId)
 {
     MXAttributeListing listing;
-    DBFHandle dbf = DBFOpen(engine.m_strPath.c_str(), "rb");
-    if (!dbf)
+    const std::string& table = engine.m_strPath;
+    const std::unique_ptr<MXStringArray> names = engine.GetFieldNames(table);
+    if (!names)
         return listing;
-    const bool bHasRecord = nEntityId >= 0 && nEntityId < DBFGetRecordCount(dbf);
-    char buffer[64];
-    for (int f = 0; f < DBFGetFieldCount(dbf); ++f) {
-        char name[XBASE_FLDNAME_LEN_READ + 1] = {};
-        int nWidth = 0;
-        int nDecimals = 0;
-        const DBFFieldType type = DBFGetFieldInfo(dbf, f, name, &nWidth, &nDecimals);
-        // dBase names and texts are in the system code page.
-        MXAttributeRow row{CMXEncoding::FromCp949(name), std::string(), std::string()};
-        switch (type) {
-        case FTString:
-            row.m_strType = "string";
-            if (bHasRecord)
-                if (const char* text = DBFReadStringAttribute(dbf, nEntityId, f))
-                    row.m_strValue = CMXEncoding::FromCp949(text);
-            break;
-        case FTInteger:
-            row.m_strType = "long";
-            if (bHasRecord) {
-                std::snprintf(buffer, sizeof buffer, "%ld",
-                              static_cast<long>(DBFReadIntegerAttribute(dbf, nEntityId, f)));
-                row.m_strValue = buffer;
-            }
-            break;
-        case FTDouble:
-            row.m_strType = "double";
-            if (bHasRecord) {
-                std::snprintf(buffer, sizeof buffer, "%lf", DBFReadDoubleAttribute(dbf, nEntityId, f));
-                row.m_strValue = buffer;
-            }
-            break;
-        default:
-            listing.m_bUnsupportedType = true;
-            break;
-        }
+    const std::unique_ptr<MXStringArray> values =
+        engine.GetRecordValues(table, nEntityId, static_cast<std::int16_t>(names->size()));
+    for (std::size_t f = 0; f < names->size(); ++f) {
+        MXAttributeRow row{(*names)[f], engine.GetFieldType(table, (*names)[f]), std::string()};
+        if (values && f < values->size())
+            row.m_strValue = (*values)[f];
+        listing.m_bUnsupportedType = listing.m_bUnsupportedType || row.m_strType.empty();
         listing.m_rows.push_back(row);
     }
-    DBFClose(dbf);
     return listing;
 }
 

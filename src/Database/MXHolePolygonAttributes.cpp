@@ -5,8 +5,8 @@
 #include "Vector/Data/MXEntity.h"
 #include "Vector/Data/MXSystemLayer.h"
 #include "Vector/Data/MXUserLayer.h"
+#include "Vector/Draw/MXViewCodes.h"
 #include "Vector/Edit/MXMakeHolePolygon.h"
-#include "Vector/Edit/MXViewCodes.h"
 #include "Vector/Engine/MXVectorEngine.h"
 
 #include <string>

@@ -1,10 +1,12 @@
 #include "Database/MXInputAttribute.h"
 
+#include "Database/MXAttributeUndo.h"
 #include "Platform/Prompt.h"
 #include "Vector/Data/MXEntity.h"
 #include "Vector/Data/MXSystemLayer.h"
 #include "Vector/Data/MXUserLayer.h"
 #include "Vector/Edit/MXSelect.h"
+#include "Vector/Engine/MXMapFileSet.h"
 #include "Vector/Engine/MXVectorEngine.h"
 
 #include <cerrno>
@@ -27,7 +29,7 @@ void ShowFieldMissing(const std::string& table, const std::string& field)
 // the entity gives each position it has.
 void ApplyHistory(const CMXAttributeHistory& history, int nEntityId, std::size_t nIndex, std::string& value)
 {
-    for (int i = 0; i < history.GetCount(); ++i) {
+    for (int i = 0; i < history.GetAppliedCount(); ++i) {
         const CMXAttributeChangeRecord& record = history.GetRecord(i);
         if (record.m_nEntityId == nEntityId && nIndex < record.m_arrValues.size())
             value = record.m_arrValues[nIndex];
@@ -216,10 +218,13 @@ int CMXInputAttribute::Apply()
     MXStringArray values(form.m_arrValue.begin(), form.m_arrValue.begin() + nCount);
     values[0] = form.m_strId;
     const MXStringArray fieldNames(names.begin(), names.begin() + nCount);
-    std::int16_t nFound = 0;
-    engine.GetValueByIndex(nFound, table, nId, nCount > 1 ? 1 : 0);
-    if (nFound != 0)
-        // A record of the id field alone has nothing else to update.
-        return nCount == 1 ? 1 : engine.UpdateRecordByFields(table, fieldNames, types, values);
-    return engine.InsertRecordByFields(table, fieldNames, types, values);
+    // The write is a step of the edit history: Undo gives the row its old values back.
+    CMXUndoManager* pHistory = m_pMapFileSet ? m_pMapFileSet->m_pUndoManager : nullptr;
+    const int nResult = MXWriteAttributeRow(engine, *m_pDBEngines, pHistory, engine.m_nDataSetId, table, nId,
+                                            fieldNames, types, values);
+    // The row reaches its store with the map's next save: closing must offer one.
+    if (CMXVectorEngine* dataSet = m_pMapFileSet ? m_pMapFileSet->FindById(engine.m_nDataSetId) : nullptr;
+        dataSet && nResult)
+        dataSet->SetModified();
+    return nResult;
 }

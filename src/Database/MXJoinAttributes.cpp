@@ -24,7 +24,7 @@ public:
     bool GetHistoryValues(CMXDBEngine& engine, int nId, std::vector<std::string>& values) override
     {
         const CMXAttributeHistory& history = engine.m_history;
-        for (int n = 0; n < history.GetCount(); ++n) {
+        for (int n = 0; n < history.GetAppliedCount(); ++n) {
             const CMXAttributeChangeRecord& record = history.GetRecord(n);
             if (record.m_nEntityId == nId) {
                 values = record.m_arrValues;

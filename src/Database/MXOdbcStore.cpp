@@ -139,6 +139,21 @@ bool IsRealType(SQLSMALLINT type)
     return type == SQL_FLOAT || type == SQL_DOUBLE || type == SQL_REAL || type == SQL_NUMERIC || type == SQL_DECIMAL;
 }
 
+// The SQLite declaration of a column the store rebuilds, from the column's ODBC type:
+// always one of the store's own declarations, never text read from the file.
+const char* DeclaredTypeOfColumn(SQLSMALLINT type)
+{
+    if (IsCharType(type))
+        return "varchar(255)";
+    if (type == SQL_SMALLINT || type == SQL_TINYINT)
+        return "smallint";
+    if (IsIntegerType(type))
+        return "integer";
+    if (IsRealType(type))
+        return "double";
+    return "blob";
+}
+
 std::string TypeText(SQLSMALLINT type)
 {
     switch (type) {
@@ -534,10 +549,24 @@ std::string CMXOdbcStore::QuoteName(const std::string& name)
     return quoted;
 }
 
+namespace {
+
+// A file path that may stand as the value of a connection attribute: ';' would end the
+// value and start attributes of the caller's choosing (a driver's LoadExt= loads a
+// library), and braces change how the value is read.
+bool IsConnectionPath(const std::string& path)
+{
+    return !path.empty() && path.find_first_of(";{}") == std::string::npos;
+}
+
+constexpr char MSG_PATH_CHARACTER[] = "unsupported character in path";
+
+} // namespace
+
 bool CMXOdbcStore::CreateEmptyStore(const std::string& path)
 {
     std::error_code ec;
-    if (std::filesystem::exists(path, ec))
+    if (!IsConnectionPath(path) || std::filesystem::exists(path, ec))
         return false;
     CMXOdbcStore store;
     // An empty file is a valid empty SQLite database; the driver writes the header.
@@ -577,9 +606,8 @@ int CMXOdbcStore::Open(const std::string& path)
         m_strLastError = format == MXStoreFormat::Missing ? "no such file" : "not a database file";
         return 0;
     }
-    // Connection attribute values cannot carry these characters unescaped.
-    if (path.find_first_of(";{}") != std::string::npos) {
-        m_strLastError = "unsupported character in path";
+    if (!IsConnectionPath(path)) {
+        m_strLastError = MSG_PATH_CHARACTER;
         return 0;
     }
     std::string name;
@@ -911,18 +939,16 @@ int CMXOdbcStore::RetypeField(const std::string& table, const std::string& field
         return 0;
     }
     // SQLite cannot change a column's type in place: the table is rebuilt with the
-    // new declaration and every row copied, all in one transaction.
-    std::vector<std::pair<std::string, std::string>> columns;
-    {
-        Statement st(*m_impl);
-        std::vector<Param> params{Param::MakeText(table)};
-        if (!st.Execute("SELECT name, type FROM pragma_table_info(?)", params)) {
-            m_strLastError = m_impl->m_strError;
-            return 0;
-        }
-        while (st.Fetch() == 1)
-            columns.emplace_back(st.Get(1, SQL_VARCHAR).m_text, st.Get(2, SQL_VARCHAR).m_text);
+    // new declaration and every row copied, all in one transaction. The other columns
+    // keep their kind of type, declared by the store's own mapping.
+    std::vector<Column> described;
+    if (!DescribeTable(*m_impl, table, described)) {
+        m_strLastError = m_impl->m_strError.empty() ? "no such table: " + table : m_impl->m_strError;
+        return 0;
     }
+    std::vector<std::pair<std::string, std::string>> columns;
+    for (const Column& column : described)
+        columns.emplace_back(column.m_strName, DeclaredTypeOfColumn(column.m_nType));
     bool found = false;
     for (auto& column : columns)
         if (column.first == field) {
@@ -1040,6 +1066,30 @@ bool FetchRows(Statement& st, const std::function<void(const std::vector<CMXOdbc
 }
 
 } // namespace
+
+std::string CMXOdbcStore::FormatValue(const RowValue& value, bool bWholeRecord)
+{
+    Cell cell;
+    cell.m_bNull = false;
+    switch (value.m_kind) {
+    case RowValue::Long:
+    case RowValue::Short:
+        cell.m_kind = Param::Integer;
+        cell.m_integer = value.m_nInteger;
+        break;
+    case RowValue::Double:
+        cell.m_kind = Param::Real;
+        cell.m_real = value.m_dReal;
+        break;
+    case RowValue::Text:
+        cell.m_kind = Param::Text;
+        cell.m_text = value.m_strText;
+        break;
+    default:
+        return std::string();
+    }
+    return Format(cell, bWholeRecord ? Variant::Record : Variant::Single);
+}
 
 bool CMXOdbcStore::ReadRows(const std::string& table, const std::function<void(const std::vector<RowValue>&)>& row)
 {
@@ -1470,16 +1520,7 @@ bool CMXOdbcStore::CopyInto(const std::string& sqlitePath)
         std::string marks;
         for (std::size_t c = 0; c < columns.size(); ++c) {
             const Column& col = columns[c];
-            std::string declared = "blob";
-            if (IsCharType(col.m_nType))
-                declared = "varchar(255)";
-            else if (col.m_nType == SQL_SMALLINT || col.m_nType == SQL_TINYINT)
-                declared = "smallint";
-            else if (IsIntegerType(col.m_nType))
-                declared = "integer";
-            else if (IsRealType(col.m_nType))
-                declared = "double";
-            create += (c ? "," : "") + QuoteName(col.m_strName) + " " + declared;
+            create += (c ? "," : "") + QuoteName(col.m_strName) + " " + DeclaredTypeOfColumn(col.m_nType);
             names += (c ? "," : "") + QuoteName(col.m_strName);
             marks += c ? ",?" : "?";
         }

@@ -85,6 +85,9 @@ public:
         double m_dReal = 0.0;
         std::string m_strText;
     };
+    // The text the record reads give for a value of a row: read alone (GetValueByName) or
+    // as part of a whole record (GetRecordValues, whose reals keep two decimals).
+    static std::string FormatValue(const RowValue& value, bool bWholeRecord);
     // Gives every row of the table, in store order, to `row`. False when the table
     // cannot be read or a fetch fails; the rows given until then stay given.
     bool ReadRows(const std::string& table, const std::function<void(const std::vector<RowValue>&)>& row);

@@ -2,7 +2,7 @@
 // The "Add" dialog of the legend editor: asks for one new value range. The upper bound
 // is proposed from the lower one (the lower bound of the next range of the editor's
 // list, or the lower bound + 1) and the colour is chosen by a double click on the dialog.
-#include "ImageEngine/MXRangeItem.h"
+#include "Control/MXRangeItem.h"
 
 #include <QDialog>
 #include <QString>

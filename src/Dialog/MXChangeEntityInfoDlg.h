@@ -4,10 +4,10 @@
 // layers of the active data set by number and follows the frame's layer controls.
 // Modeless, made hidden with the main frame and shown by the command; 변경 applies
 // through the active view, Enter and Esc end the tool.
+#include "Control/MXFrameClient.h"
+#include "Control/MXToolDialogWindow.h"
 #include "Dialog/MXInputDialogSupport.h"
 #include "Vector/Edit/MXChangeOptions.h"
-#include "app/MainFrame.h"
-#include "view/MXViewHost.h"
 
 #include <QDialog>
 

@@ -4,9 +4,9 @@
 // holds the active data set's text styles by number. Modeless, made hidden with the main
 // frame and shown by the command; 변경 applies through the active view, closing the
 // dialog ends the tool. It keeps its values from one use of the command to the next.
+#include "Control/MXToolDialogWindow.h"
 #include "Dialog/MXInputDialogSupport.h"
 #include "Vector/Edit/MXChangeOptions.h"
-#include "view/MXViewHost.h"
 
 #include <QDialog>
 

@@ -1,8 +1,8 @@
 #include "Dialog/MXCircleInputDlg.h"
 
 #include "Control/MXDialogUtil.h"
+#include "Control/MXModelessDialogs.h"
 #include "Platform/UserMessages.h"
-#include "app/MainFrame.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -118,7 +118,7 @@ void CMXCircleInputDlg::reject()
 
 void MXInstallCircleInputDialog()
 {
-    CMainFrame::RegisterModelessDialog(CMXCircleInputDlg::IDD, [](CMainFrame&, QWidget* pParent) -> QWidget* {
+    MXRegisterModelessDialog(CMXCircleInputDlg::IDD, [](IMXDialogFrame&, QWidget* pParent) -> QWidget* {
         return new CMXCircleInputDlg(pParent);
     });
 }

@@ -1,8 +1,8 @@
 #include "Dialog/MXDistanceSettingDlg.h"
 
 #include "Control/MXDialogUtil.h"
+#include "Control/MXModelessDialogs.h"
 #include "Platform/UserMessages.h"
-#include "app/MainFrame.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -99,7 +99,7 @@ void CMXDistanceSettingDlg::reject()
 
 void MXInstallDistanceSettingDialog()
 {
-    CMainFrame::RegisterModelessDialog(CMXDistanceSettingDlg::IDD, [](CMainFrame&, QWidget* pParent) -> QWidget* {
+    MXRegisterModelessDialog(CMXDistanceSettingDlg::IDD, [](IMXDialogFrame&, QWidget* pParent) -> QWidget* {
         return new CMXDistanceSettingDlg(pParent);
     });
 }

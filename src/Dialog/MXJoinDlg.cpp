@@ -1,13 +1,13 @@
 #include "Dialog/MXJoinDlg.h"
 
 #include "Control/MXDialogUtil.h"
+#include "Control/MXWaitCursor.h"
 #include "Platform/Prompt.h"
 #include "Platform/UserMessages.h"
 #include "Vector/Data/MXLine.h"
 #include "Vector/Data/MXSystemLayer.h"
 #include "Vector/Data/MXUserLayer.h"
 #include "Vector/Edit/MXSelect.h"
-#include "view/MXWaitCursor.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -35,7 +35,8 @@ double LengthOf(const CMXLine& line)
 
 } // namespace
 
-CMXJoinDlg::CMXJoinDlg(QWidget* parent) : QDialog(parent), m_fnSend(MXDefaultViewMessageSender())
+CMXJoinDlg::CMXJoinDlg(QWidget* parent)
+    : QDialog(parent), m_fnSend(MXDefaultViewMessageSender()), m_pFramework(MXFrameworkAttributeReader())
 {
     m_nMode = MX_MODE_JOIN;
     MXSetControlId(this, IDD);

@@ -3,10 +3,10 @@
 // sources are replaced; the operator picks the lines or polygons in the map and 병합
 // joins them. The join command makes the dialog and ending the join tool destroys it;
 // while it lives it is the tool that receives the map's clicks in the join mode.
+#include "Control/MXToolDialogWindow.h"
 #include "Dialog/MXInputDialogSupport.h"
 #include "Vector/Edit/MXJoin.h"
 #include "Vector/Edit/MXTool.h"
-#include "view/MXViewHost.h"
 
 #include <QDialog>
 
@@ -62,6 +62,8 @@ public:
     void reject() override;
 
     MXViewMessageSender m_fnSend;
+    // The main frame's framework handle, taken when the dialog is made: the framework
+    // client's reader while a framework database is connected, else null.
     IMXFrameworkAttributeReader* m_pFramework = nullptr;
     CMXJoin m_join;
     short m_bCollected = 0;

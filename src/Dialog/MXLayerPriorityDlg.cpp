@@ -124,6 +124,8 @@ void CMXLayerPriorityDlg::OnTop()
     const short nNumber = m_wndList->GetLayer(nRow)->m_nLayerId;
     m_pVectorEngine->m_mxPriorityList.RemoveNumber(nNumber);
     m_pVectorEngine->m_mxPriorityList.AddHead(nNumber);
+    // The drawing order is kept in the map file.
+    m_pVectorEngine->SetModified();
     MoveRow(nRow, 0);
 }
 
@@ -137,6 +139,8 @@ void CMXLayerPriorityDlg::OnUp()
     const short nAbove = m_wndList->GetLayer(nRow - 1)->m_nLayerId;
     list.RemoveNumber(nNumber);
     list.InsertAt(std::max(0, list.IndexOf(nAbove)), nNumber);
+    // The drawing order is kept in the map file.
+    m_pVectorEngine->SetModified();
     MoveRow(nRow, nRow - 1);
 }
 
@@ -150,6 +154,8 @@ void CMXLayerPriorityDlg::OnDown()
     const short nBelow = m_wndList->GetLayer(nRow + 1)->m_nLayerId;
     list.RemoveNumber(nNumber);
     list.InsertAt(list.IndexOf(nBelow) + 1, nNumber);
+    // The drawing order is kept in the map file.
+    m_pVectorEngine->SetModified();
     MoveRow(nRow, nRow + 1);
 }
 
@@ -162,6 +168,8 @@ void CMXLayerPriorityDlg::OnBottom()
     const short nNumber = m_wndList->GetLayer(nRow)->m_nLayerId;
     m_pVectorEngine->m_mxPriorityList.RemoveNumber(nNumber);
     m_pVectorEngine->m_mxPriorityList.AddTail(nNumber);
+    // The drawing order is kept in the map file.
+    m_pVectorEngine->SetModified();
     MoveRow(nRow, nLast);
 }
 
@@ -182,8 +190,10 @@ bool CMXLayerPriorityDlg::OpenTable(const std::string& path)
     if (!lines)
         return false;
     m_arrTableLines = *lines;
-    if (m_pVectorEngine)
+    if (m_pVectorEngine) {
         m_pVectorEngine->ApplyPriorityNames(m_arrTableLines);
+        m_pVectorEngine->SetModified();
+    }
     FillList();
     m_wndSearch->setText(QString::fromStdString(m_strSearch));
     return true;

@@ -6,8 +6,8 @@
 #include "Control/MXRangeListCtrl.h"
 #include "Dialog/MXAddRangeDlg.h"
 #include "Dialog/MXColorSelectDlg.h"
-#include "FileIO/Table/MXTableFile.h"
 #include "ImageEngine/MXLegendTable.h"
+#include "Platform/MXTableFile.h"
 #include "Platform/Prompt.h"
 
 #include <QEvent>

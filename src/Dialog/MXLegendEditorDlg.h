@@ -3,7 +3,7 @@
 // edited in place, added, deleted, coloured in one go, regenerated in equal steps
 // ("Apply") and saved to another file ("Save As"). The table changes only on OK and
 // Save As.
-#include "ImageEngine/MXRangeItem.h"
+#include "Control/MXRangeItem.h"
 
 #include <QDialog>
 #include <QString>

@@ -7,7 +7,7 @@
 #include "Platform/Prompt.h"
 #include "Vector/Data/MXLineStyleElement.h"
 #include "Vector/Data/MXSymbol.h"
-#include "Vector/Data/MXSymbolLibrary.h"
+#include "Vector/Engine/MXSymbolLibrary.h"
 
 #include <QComboBox>
 #include <QDoubleValidator>

@@ -1,8 +1,8 @@
 #include "Dialog/MXMenuSelectDlg.h"
 
 #include "Control/MXDialogUtil.h"
+#include "Platform/MXAppSettings.h"
 #include "Platform/Prompt.h"
-#include "Utility/MXAppSettings.h"
 
 #include <QComboBox>
 #include <QListWidget>

@@ -1,7 +1,7 @@
 #pragma once
 // Lets the operator pick one of the registered commands, by its menu group, or the
 // "Empty" entry that clears a function key. The dialog changes nothing itself.
-#include "Utility/MXAcceleratorManager.h"
+#include "Platform/MXAcceleratorManager.h"
 
 #include <QDialog>
 #include <optional>

@@ -2,10 +2,11 @@
 
 #include "Control/MXDialogUtil.h"
 #include "Control/MXFileDialog.h"
+#include "Control/MXModelessDialogs.h"
 #include "Database/MXDBEngine.h"
+#include "Platform/MXPathUtil.h"
 #include "Platform/Prompt.h"
 #include "Platform/UserMessages.h"
-#include "Utility/MXPathUtil.h"
 #include "Vector/Data/MXResultCode.h"
 #include "Vector/Data/MXSystemLayer.h"
 #include "Vector/Engine/MXMapFileSet.h"
@@ -337,6 +338,7 @@ void CMXReferenceDlg::reject()
 
 void MXInstallReferenceDialog()
 {
-    CMainFrame::RegisterModelessDialog(
-        CMXReferenceDlg::IDD, [](CMainFrame&, QWidget* pParent) -> QWidget* { return new CMXReferenceDlg(pParent); });
+    MXRegisterModelessDialog(CMXReferenceDlg::IDD, [](IMXDialogFrame&, QWidget* pParent) -> QWidget* {
+        return new CMXReferenceDlg(pParent);
+    });
 }

@@ -4,8 +4,8 @@
 // switches them on and off and makes another one the active data set. Modeless, made
 // hidden with the main frame; the reference command gives it the document's data sets
 // and attribute engines and shows it.
+#include "Control/MXFrameClient.h"
 #include "Dialog/MXInputDialogSupport.h"
-#include "app/MainFrame.h"
 
 #include <QDialog>
 

@@ -1,8 +1,8 @@
 #include "Dialog/MXResizeDlg.h"
 
 #include "Control/MXDialogUtil.h"
+#include "Control/MXModelessDialogs.h"
 #include "Platform/UserMessages.h"
-#include "app/MainFrame.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -138,6 +138,6 @@ void CMXResizeDlg::reject()
 
 void MXInstallResizeDialog()
 {
-    CMainFrame::RegisterModelessDialog(
-        CMXResizeDlg::IDD, [](CMainFrame&, QWidget* pParent) -> QWidget* { return new CMXResizeDlg(pParent); });
+    MXRegisterModelessDialog(CMXResizeDlg::IDD,
+                             [](IMXDialogFrame&, QWidget* pParent) -> QWidget* { return new CMXResizeDlg(pParent); });
 }

@@ -1,8 +1,8 @@
 #include "Dialog/MXRotateDlg.h"
 
 #include "Control/MXDialogUtil.h"
+#include "Control/MXModelessDialogs.h"
 #include "Platform/UserMessages.h"
-#include "app/MainFrame.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -113,6 +113,6 @@ void CMXRotateDlg::reject()
 
 void MXInstallRotateDialog()
 {
-    CMainFrame::RegisterModelessDialog(
-        CMXRotateDlg::IDD, [](CMainFrame&, QWidget* pParent) -> QWidget* { return new CMXRotateDlg(pParent); });
+    MXRegisterModelessDialog(CMXRotateDlg::IDD,
+                             [](IMXDialogFrame&, QWidget* pParent) -> QWidget* { return new CMXRotateDlg(pParent); });
 }

@@ -4,11 +4,10 @@
 #include "Control/MXFileDialog.h"
 #include "Dialog/MXLegendEditorDlg.h"
 #include "ImageEngine/MXLegendTable.h"
+#include "Platform/MXAppSettings.h"
 #include "Platform/Profile.h"
 #include "Platform/Prompt.h"
 #include "Platform/UserMessages.h"
-#include "Utility/MXAppSettings.h"
-#include "app/KartoviaApp.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -199,7 +198,9 @@ void CMXSettingConfigSystemPage::OnInitDialog()
 
 void CMXSettingConfigSystemPage::ShowFunctionKey(int n)
 {
-    CMXAcceleratorManager& accelerators = m_pAccelerators ? *m_pAccelerators : MXApp().AcceleratorManager();
+    if (!m_pAccelerators)
+        return;
+    CMXAcceleratorManager& accelerators = *m_pAccelerators;
     const std::uint16_t id = accelerators.FindCommandOfKey(MX_FVIRTKEY, FunctionKeyCode(n));
     const CMXAcceleratorManager::Command* command = id ? accelerators.FindCommand(id) : nullptr;
     m_arrKeyLabel[n - 1]->setText(command ? CommandLabel(command->name) : QString(MXAppKey::EmptyCommand));
@@ -207,9 +208,9 @@ void CMXSettingConfigSystemPage::ShowFunctionKey(int n)
 
 void CMXSettingConfigSystemPage::OnFunctionKey(int n)
 {
-    if (n < 1 || n > MX_FUNCTION_KEY_COUNT)
+    if (n < 1 || n > MX_FUNCTION_KEY_COUNT || !m_pAccelerators)
         return;
-    CMXAcceleratorManager& accelerators = m_pAccelerators ? *m_pAccelerators : MXApp().AcceleratorManager();
+    CMXAcceleratorManager& accelerators = *m_pAccelerators;
     const std::uint16_t key = FunctionKeyCode(n);
     const std::uint16_t current = accelerators.FindCommandOfKey(MX_FVIRTKEY, key);
 
@@ -228,8 +229,8 @@ void CMXSettingConfigSystemPage::OnFunctionKey(int n)
         accelerators.RemoveAccel(MX_FVIRTKEY, current, key);
     if (choice->id)
         accelerators.AddAccel(MX_FVIRTKEY, choice->id, key);
-    if (!m_pAccelerators)
-        MXApp().RebuildAccelerators();
+    if (m_fnRebuildAccelerators)
+        m_fnRebuildAccelerators();
     accelerators.SaveToProfile();
 
     const std::string name = choice->id ? choice->name : std::string(MXAppKey::EmptyCommand);

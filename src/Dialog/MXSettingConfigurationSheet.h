@@ -52,8 +52,14 @@ public:
     // Rebinds function key n (1..10) to a command the operator picks.
     void OnFunctionKey(int n);
 
-    // The accelerators the function keys change (the application's by default).
-    void SetAcceleratorManager(CMXAcceleratorManager* accelerators) { m_pAccelerators = accelerators; }
+    // The accelerators the function keys change, and what gives the main window's
+    // actions the changed keys (the frame hands over the application's own). Without
+    // accelerators the function-key buttons change nothing.
+    void SetAcceleratorManager(CMXAcceleratorManager* accelerators, std::function<void()> rebuild = {})
+    {
+        m_pAccelerators = accelerators;
+        m_fnRebuildAccelerators = std::move(rebuild);
+    }
     // The command chooser (the menu chooser dialog by default).
     void SetCommandChooser(CommandChooser chooser) { m_fnChooseCommand = std::move(chooser); }
 
@@ -69,6 +75,7 @@ private:
     QLineEdit* m_pAutoSave = nullptr;
     std::array<QLabel*, 10> m_arrKeyLabel{};
     CMXAcceleratorManager* m_pAccelerators = nullptr;
+    std::function<void()> m_fnRebuildAccelerators;
     CommandChooser m_fnChooseCommand;
 };
 

@@ -1,6 +1,7 @@
 #include "Dialog/MXSymbolInputDlg.h"
 
 #include "Control/MXDialogUtil.h"
+#include "Control/MXModelessDialogs.h"
 #include "Control/MXSymbolPreview.h"
 #include "Platform/UserMessages.h"
 #include "Vector/Data/MXSymbol.h"
@@ -161,7 +162,7 @@ void CMXSymbolInputDlg::reject()
 
 void MXInstallSymbolInputDialog()
 {
-    CMainFrame::RegisterModelessDialog(CMXSymbolInputDlg::IDD, [](CMainFrame&, QWidget* pParent) -> QWidget* {
+    MXRegisterModelessDialog(CMXSymbolInputDlg::IDD, [](IMXDialogFrame&, QWidget* pParent) -> QWidget* {
         return new CMXSymbolInputDlg(pParent);
     });
 }

@@ -3,9 +3,9 @@
 // angle, with a preview of the symbol. Modeless, made hidden with the main frame, filled
 // and shown by the symbol command; OK and Cancel end the input tool. The list keeps
 // symbol numbers and looks them up in the data set it was filled from.
+#include "Control/MXFrameClient.h"
 #include "Dialog/MXInputDialogSupport.h"
 #include "Vector/Edit/MXInputOptions.h"
-#include "app/MainFrame.h"
 
 #include <QDialog>
 

@@ -2,6 +2,7 @@
 
 #include "Control/MXDialogUtil.h"
 #include "Control/MXMainWindowMessage.h"
+#include "Control/MXModelessDialogs.h"
 #include "Control/MXSymbolPreview.h"
 #include "Dialog/MXStyleDialogSupport.h"
 #include "Platform/FrameServices.h"
@@ -10,12 +11,12 @@
 #include "Vector/Data/MXCursorList.h"
 #include "Vector/Data/MXResultCode.h"
 #include "Vector/Data/MXSymbol.h"
-#include "Vector/Data/MXSymbolLibrary.h"
+#include "Vector/Draw/MXViewCodes.h"
 #include "Vector/Edit/MXSelect.h"
-#include "Vector/Edit/MXViewCodes.h"
+#include "Vector/Engine/MXRemovalStep.h"
+#include "Vector/Engine/MXSymbolLibrary.h"
 #include "Vector/Engine/MXUndoManager.h"
 #include "Vector/Engine/MXVectorEngine.h"
-#include "app/KartoviaApp.h"
 
 #include <QCheckBox>
 #include <QDoubleValidator>
@@ -145,7 +146,7 @@ CMXSymbolSettingDlg::CMXSymbolSettingDlg(QWidget* parent) : QDialog(parent)
     connect(m_wndList->header(), &QHeaderView::sectionClicked, this, [this](int) { OnHeaderClicked(); });
     connect(m_wndUseOrigin, &QCheckBox::clicked, this, [this] { OnUseOriginClicked(); });
 
-    CKartoviaApp::RestoreDialogPosition(this);
+    MXRestoreDialogPosition(this);
 }
 
 CMXSymbolSettingDlg::~CMXSymbolSettingDlg() = default;
@@ -295,12 +296,12 @@ void CMXSymbolSettingDlg::OnChange()
     FillList();
 }
 
-bool CMXSymbolSettingDlg::RemoveSymbols(const std::vector<std::int16_t>& ids)
+bool CMXSymbolSettingDlg::RemoveSymbols(CMXRemovalStep& removal, const std::vector<std::int16_t>& ids)
 {
     bool bAll = true;
     for (const std::int16_t id : ids) {
         CMXSymbol* symbol = m_pDataSet->FindSymbolById(static_cast<std::uint16_t>(id));
-        if (m_pDataSet->DeleteSymbol(symbol) != MX_RESULT_SUCCESS)
+        if (removal.RemoveSymbol(symbol) != MX_RESULT_SUCCESS)
             bAll = false;
     }
     return bAll;
@@ -318,19 +319,22 @@ void CMXSymbolSettingDlg::OnRemove()
     CMXCursorList users;
     for (const std::int16_t id : ids)
         MXCollectSymbolUsers(*m_pDataSet, id, users);
+    // The symbols and their users go as one step of the edit history: Undo brings them back.
+    CMXRemovalStep removal(*m_pDataSet, MXFrameUndoManager());
     if (users.GetCount() > 0) {
         const MXPromptAnswer answer =
-            MXPrompt("선택된 심볼을 사용한 개체가 있습니다!\n\n해당개체를 삭제하고 선택된 심볼을 삭제하시겠습니까?\n\n"
-                     "주의! 본 기능으로 삭제된 개체는 Undo가 될수 없습니다!",
+            MXPrompt("선택된 심볼을 사용한 개체가 있습니다!\n\n해당개체를 삭제하고 선택된 심볼을 삭제하시겠습니까?",
                      MXPromptButtons::OkCancel, MXPromptAnswer::Cancel, std::string(), MXPromptIcon::Warning);
         if (answer != MXPromptAnswer::Ok)
             return;
         MXForgetPickedEntities();
-        MXDeleteEntitiesForGood(*m_pDataSet, MXFrameUndoManager(), users);
+        removal.RemoveEntities(users);
         MXRedrawMap();
     }
     m_wndPreview->SetSymbol(nullptr);
-    if (RemoveSymbols(ids)) {
+    const bool bAll = RemoveSymbols(removal, ids);
+    removal.Commit();
+    if (bAll) {
         MXMessageBox("선택한 심볼을 삭제하였습니다!", std::string(), MXPromptIcon::Information);
         FillList();
         MXRedrawMap();
@@ -342,7 +346,7 @@ void CMXSymbolSettingDlg::OnRemove()
 
 void MXInstallSymbolSettingDialog()
 {
-    CMainFrame::RegisterModelessDialog(CMXSymbolSettingDlg::IDD, [](CMainFrame&, QWidget* pParent) -> QWidget* {
+    MXRegisterModelessDialog(CMXSymbolSettingDlg::IDD, [](IMXDialogFrame&, QWidget* pParent) -> QWidget* {
         return new CMXSymbolSettingDlg(pParent);
     });
 }

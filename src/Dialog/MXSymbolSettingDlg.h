@@ -6,7 +6,7 @@
 //
 // The list keeps symbol numbers, not symbol addresses, and looks them up in the data set
 // whenever it uses them.
-#include "app/MainFrame.h"
+#include "Control/MXFrameClient.h"
 
 #include <QDialog>
 
@@ -14,6 +14,7 @@
 #include <vector>
 
 class CMXCursorList;
+class CMXRemovalStep;
 class CMXSymbol;
 class CMXSymbolPreview;
 class CMXVectorEngine;
@@ -91,7 +92,7 @@ private:
     void FillList();
     CMXSymbol* SymbolOfItem(int nRow) const;
     void ShowSymbol(const CMXSymbol* symbol, bool bWithOrigin);
-    bool RemoveSymbols(const std::vector<std::int16_t>& ids);
+    bool RemoveSymbols(CMXRemovalStep& removal, const std::vector<std::int16_t>& ids);
 
     CMXVectorEngine* m_pDataSet = nullptr;
     QTreeWidget* m_wndList = nullptr;

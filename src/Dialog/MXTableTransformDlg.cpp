@@ -2,10 +2,10 @@
 
 #include "Control/MXDialogUtil.h"
 #include "Control/MXFileDialog.h"
+#include "Control/MXProgressDlg.h"
 #include "Platform/Profile.h"
 #include "Platform/Prompt.h"
 #include "Utility/MXTransformationClient.h"
-#include "app/MXProgressDlg.h"
 
 #include <QDialogButtonBox>
 #include <QFileInfo>
@@ -147,7 +147,9 @@ void CMXTableTransformDlg::OnSelectInput()
 void CMXTableTransformDlg::ReadInputTable()
 {
     std::vector<MXTablePoint> points;
-    switch (MXPointTable::Read(m_wndInputPath->text().toStdString(), points)) {
+    std::vector<std::string> refused;
+    const std::string path = m_wndInputPath->text().toStdString();
+    switch (MXPointTable::Read(path, points, &refused)) {
     case MXPointTable::ReadResult::CannotOpen:
         return;
     case MXPointTable::ReadResult::NotATable:
@@ -162,6 +164,12 @@ void CMXTableTransformDlg::ReadInputTable()
     for (const MXTablePoint& point : points)
         AddRow(m_wndInput, point);
     m_wndInput->setUpdatesEnabled(true);
+    if (!refused.empty()) {
+        std::string text = path + "\n좌표가 잘못된 측점을 읽지 않았습니다.";
+        for (const std::string& each : refused)
+            text += "\n" + each;
+        MXMessageBox(text, "Warning!!", MXPromptIcon::Warning);
+    }
 }
 
 bool CMXTableTransformDlg::ChooseOutputFile()

@@ -1,10 +1,10 @@
 #include "Dialog/MXTextInputDlg.h"
 
 #include "Control/MXDialogUtil.h"
+#include "Control/MXModelessDialogs.h"
 #include "Platform/UserMessages.h"
 #include "Vector/Data/MXTextBox.h"
 #include "Vector/Data/MXTextStyle.h"
-#include "app/MainFrame.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -166,6 +166,7 @@ void CMXTextInputDlg::reject()
 
 void MXInstallTextInputDialog()
 {
-    CMainFrame::RegisterModelessDialog(
-        CMXTextInputDlg::IDD, [](CMainFrame&, QWidget* pParent) -> QWidget* { return new CMXTextInputDlg(pParent); });
+    MXRegisterModelessDialog(CMXTextInputDlg::IDD, [](IMXDialogFrame&, QWidget* pParent) -> QWidget* {
+        return new CMXTextInputDlg(pParent);
+    });
 }

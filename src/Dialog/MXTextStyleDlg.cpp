@@ -6,10 +6,10 @@
 #include "Platform/Prompt.h"
 #include "Vector/Data/MXCursorList.h"
 #include "Vector/Data/MXResultCode.h"
-#include "Vector/Data/MXSymbolLibrary.h"
 #include "Vector/Data/MXTextStyle.h"
+#include "Vector/Engine/MXRemovalStep.h"
+#include "Vector/Engine/MXSymbolLibrary.h"
 #include "Vector/Engine/MXVectorEngine.h"
-#include "app/KartoviaApp.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -149,7 +149,7 @@ CMXTextStyleDlg::CMXTextStyleDlg(QWidget* parent) : QDialog(parent)
 
 CMXTextStyleDlg::~CMXTextStyleDlg()
 {
-    CKartoviaApp::SaveDialogPosition(this);
+    MXSaveDialogPosition(this);
 }
 
 int CMXTextStyleDlg::DoModal()
@@ -162,7 +162,7 @@ void CMXTextStyleDlg::OnInitDialog()
 {
     FillCombo();
     SelectItem(0);
-    CKartoviaApp::RestoreDialogPosition(this);
+    MXRestoreDialogPosition(this);
 }
 
 void CMXTextStyleDlg::FillCombo()
@@ -262,21 +262,25 @@ void CMXTextStyleDlg::OnRemove()
         return;
     CMXCursorList users;
     MXCollectTextStyleUsers(*m_pDataSet, style->m_nTextStyleId, users);
+    // The style and its users go as one step of the edit history: Undo brings them back.
+    CMXRemovalStep removal(*m_pDataSet, MXFrameUndoManager());
     if (users.GetCount() > 0) {
         const MXPromptAnswer answer =
             MXPrompt("선택된 Text Style을 사용한 개체가 있습니다!\n\n해당개체를 삭제하고 선택된 Text Style을 "
-                     "삭제하시겠습니까?\n\n"
-                     "주의! 본 기능으로 삭제된 개체는 Undo가 될수 없습니다!",
+                     "삭제하시겠습니까?",
                      MXPromptButtons::OkCancel, MXPromptAnswer::Cancel, std::string(), MXPromptIcon::Warning);
         if (answer != MXPromptAnswer::Ok) {
             MXMessageBox("Style 삭제를 취소하였습니다.", std::string(), MXPromptIcon::Information);
             return;
         }
         MXForgetPickedEntities();
-        MXDeleteEntitiesForGood(*m_pDataSet, MXFrameUndoManager(), users);
-        MXRedrawMap();
+        removal.RemoveEntities(users);
     }
-    if (m_pDataSet->DeleteTextStyle(style) != MX_RESULT_SUCCESS) {
+    const bool bRemoved = removal.RemoveTextStyle(style) == MX_RESULT_SUCCESS;
+    removal.Commit();
+    if (users.GetCount() > 0)
+        MXRedrawMap();
+    if (!bRemoved) {
         MXMessageBox("Style 삭제중 오류가 발생하였습니다!", std::string(), MXPromptIcon::Error);
         return;
     }

@@ -1,13 +1,13 @@
 #include "Dialog/MXUserLineStyleDlg.h"
 
 #include "Control/MXDialogUtil.h"
+#include "Control/MXUserLineStyleList.h"
 #include "Dialog/MXLineStyleElementDlg.h"
 #include "Dialog/MXStyleDialogSupport.h"
 #include "Platform/Prompt.h"
 #include "Vector/Data/MXLineStyleElement.h"
 #include "Vector/Data/MXUserLineStyle.h"
 #include "Vector/Engine/MXVectorEngine.h"
-#include "app/XTPActiveLayerToolBar.h"
 
 #include <QDoubleValidator>
 #include <QFormLayout>

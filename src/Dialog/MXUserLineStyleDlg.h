@@ -11,7 +11,7 @@ class CMXLineStyleElement;
 class CMXSymbolList;
 class CMXUserLineStyle;
 class CMXVectorEngine;
-class CXTPActiveLayerToolBar;
+class IMXUserLineStyleList;
 class QLineEdit;
 class QTreeWidget;
 
@@ -79,7 +79,7 @@ public:
 
     void SetVectorEngine(CMXVectorEngine* pDataSet) { m_pDataSet = pDataSet; }
     // The toolbar whose line-style list the types go to (not owned; null: none).
-    void SetToolBar(CXTPActiveLayerToolBar* pToolBar) { m_pToolBar = pToolBar; }
+    void SetToolBar(IMXUserLineStyleList* pToolBar) { m_pToolBar = pToolBar; }
     int DoModal();
     void OnInitDialog();
 
@@ -95,7 +95,7 @@ private:
     void FillList();
 
     CMXVectorEngine* m_pDataSet = nullptr;
-    CXTPActiveLayerToolBar* m_pToolBar = nullptr;
+    IMXUserLineStyleList* m_pToolBar = nullptr;
     QTreeWidget* m_wndLineStyles = nullptr;
     QTreeWidget* m_wndElements = nullptr;
 };

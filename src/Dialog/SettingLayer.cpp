@@ -8,15 +8,16 @@
 #include "Dialog/MXRelinkDlg.h"
 #include "Dialog/MXSystemLayerDlg.h"
 #include "Dialog/MXUserLayerDlg.h"
+#include "Platform/MXAppSettings.h"
 #include "Platform/Prompt.h"
 #include "Platform/UserMessages.h"
-#include "Utility/MXAppSettings.h"
 #include "Vector/Data/MXEntity.h"
 #include "Vector/Data/MXResultCode.h"
 #include "Vector/Data/MXSystemLayer.h"
 #include "Vector/Data/MXUserLayer.h"
 #include "Vector/Engine/MXLayerEdit.h"
 #include "Vector/Engine/MXMapFileSet.h"
+#include "Vector/Engine/MXRemovalStep.h"
 #include "Vector/Engine/MXVectorEngine.h"
 
 #include <QAction>
@@ -263,11 +264,14 @@ void CSettingLayer::OnDeleteGroup(bool bFromMenu)
     std::vector<CMXUserLayer*> groups;
     for (int row : rows)
         groups.push_back(m_wndGroupList->GroupAt(row));
+    // One step of the edit history for all of them.
+    CMXRemovalStep removal(*dataSet, m_pUndoManager);
     for (CMXUserLayer* group : groups) {
         const int nRow = m_wndGroupList->RowOf(group);
-        if (MXDeleteUserLayerWithEntities(*dataSet, group, m_pUndoManager) == MX_RESULT_SUCCESS)
+        if (removal.RemoveUserLayer(group) == MX_RESULT_SUCCESS)
             delete m_wndGroupList->takeTopLevelItem(nRow);
     }
+    removal.Commit();
     m_wndLayerList->RemoveAllRows();
     if (bFromMenu)
         update();
@@ -350,12 +354,15 @@ void CSettingLayer::DeleteSelectedLayers(bool bTellFrame)
     std::vector<CMXSystemLayer*> layers;
     for (int row : rows)
         layers.push_back(m_wndLayerList->LayerAt(row));
+    // One step of the edit history for all of them.
+    CMXRemovalStep removal(*dataSet, m_pUndoManager);
     for (CMXSystemLayer* layer : layers) {
         const int nRow = m_wndLayerList->RowOf(layer);
         // The active layer is refused by the data set and keeps its entities and row.
-        if (MXDeleteSystemLayerWithEntities(*dataSet, layer, m_pUndoManager) == MX_RESULT_SUCCESS)
+        if (removal.RemoveSystemLayer(layer) == MX_RESULT_SUCCESS)
             delete m_wndLayerList->takeTopLevelItem(nRow);
     }
+    removal.Commit();
     if (bTellFrame)
         SendLayerControls();
 }

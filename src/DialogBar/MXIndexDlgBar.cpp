@@ -1,10 +1,10 @@
 #include "DialogBar/MXIndexDlgBar.h"
 
-#include "Utility/MXAppSettings.h"
+#include "Platform/MXAppSettings.h"
+#include "Vector/Draw/ui/MXPainterDC.h"
 #include "Vector/Engine/MXMapFileSet.h"
 #include "Vector/Engine/MXVectorEngine.h"
 #include "Vector/Engine/MXViewSettings.h"
-#include "view/MXPainterDC.h"
 
 #include <QAction>
 #include <QMenu>

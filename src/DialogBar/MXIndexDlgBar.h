@@ -12,9 +12,9 @@
 #include "Vector/Data/MXVertex.h"
 #include "Vector/Data/MXVertexList.h"
 #include "Vector/Draw/MXDraw.h"
-#include "Vector/Edit/MXViewCodes.h"
+#include "Vector/Draw/MXViewCodes.h"
+#include "Vector/Draw/ui/MXDibSurface.h"
 #include "app/MainFrame.h"
-#include "view/MXDibSurface.h"
 
 #include <QMenu>
 #include <QPoint>

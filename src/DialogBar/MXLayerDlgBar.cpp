@@ -2,13 +2,13 @@
 
 #include "Control/BarLayerList.h"
 #include "Dialog/MXLayerModify.h"
-#include "DialogBar/MXViewOnOffMemento.h"
+#include "Platform/MXCommonUtil.h"
 #include "Platform/Profile.h"
-#include "Utility/MXCommonUtil.h"
 #include "Vector/Data/MXSystemLayer.h"
 #include "Vector/Data/MXUserLayer.h"
 #include "Vector/Engine/MXMapFileSet.h"
 #include "Vector/Engine/MXVectorEngine.h"
+#include "Vector/Engine/MXViewOnOffMemento.h"
 
 #include <QCheckBox>
 #include <QComboBox>

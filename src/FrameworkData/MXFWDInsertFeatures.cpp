@@ -2,6 +2,7 @@
 
 #include "Database/MXDBEngine.h"
 #include "Platform/Encoding.h"
+#include "Platform/MXOperationProgress.h"
 #include "Platform/Prompt.h"
 #include "Vector/Data/MXEntity.h"
 #include "Vector/Data/MXLine.h"
@@ -231,7 +232,7 @@ bool CMXFWDInsertFeatures::InsertElevationFile(const std::string& ufid, const st
 
 // ---------------------------------------------------------------- runs
 
-bool CMXFWDInsertFeatures::InsertRows(const std::string& sheetNumber, IMXFrameworkProgress* pProgress,
+bool CMXFWDInsertFeatures::InsertRows(const std::string& sheetNumber, IMXOperationProgress* pProgress,
                                       bool bStepPerEntity, MXFWDInsertReport& report)
 {
     const bool bHPolygon = CMXSpatialDB::IsHPolygonStore();
@@ -257,7 +258,7 @@ bool CMXFWDInsertFeatures::InsertRows(const std::string& sheetNumber, IMXFramewo
                 continue;
             for (CMXEntity* entity : systemLayer->m_mxEntityList) {
                 if (bStepPerEntity && pProgress)
-                    pProgress->Step(1);
+                    pProgress->OffsetPos(1);
                 if (!entity)
                     continue;
                 CMXSpatialDB::SetCurrentUGID(++m_nCounter);
@@ -290,7 +291,7 @@ bool CMXFWDInsertFeatures::InsertRows(const std::string& sheetNumber, IMXFramewo
                         report.failures.push_back(Describe(where));
                     }
                 }
-                if (bStepPerEntity && pProgress && pProgress->CheckCancel())
+                if (bStepPerEntity && pProgress && pProgress->CheckCancelButton())
                     return false;
             }
         }
@@ -350,7 +351,7 @@ constexpr char MSG_NO_ENGINE[] = "데이타베이스가 연결되어 있지 않�
 
 } // namespace
 
-MXFWDInsertReport CMXFWDInsertFeatures::InsertDataSet(IMXFrameworkProgress* pProgress)
+MXFWDInsertReport CMXFWDInsertFeatures::InsertDataSet(IMXOperationProgress* pProgress)
 {
     MXFWDInsertReport report;
     if (!CMXSpatialDB::IsConnected()) {
@@ -376,29 +377,29 @@ MXFWDInsertReport CMXFWDInsertFeatures::InsertDataSet(IMXFrameworkProgress* pPro
     }
     m_nCounter = *start;
     if (pProgress)
-        pProgress->Begin("DBMS에 객체를 입력하고 있습니다.", 0, nTotal);
+        MXBeginProgress(*pProgress, "DBMS에 객체를 입력하고 있습니다.", 0, nTotal);
     report.bCancelled = !InsertRows(MXFWDMapSheetNumber(m_pDataSet->m_pszFilePath), pProgress, true, report);
     if (pProgress)
-        pProgress->End();
+        pProgress->DestroyWindow();
     Finish(m_db, m_nCounter, 0, report);
     return report;
 }
 
 MXFWDInsertReport CMXFWDInsertFeatures::InsertFiles(const std::vector<std::string>& files,
-                                                    IMXFrameworkProgress* pProgress)
+                                                    IMXOperationProgress* pProgress)
 {
     MXFWDInsertReport report;
     CMXVectorEngine* const ownDataSet = m_pDataSet;
     CMXDBEngine* const ownEngine = m_pAttributeEngine;
     if (pProgress)
-        pProgress->Begin("파일을 Insert 하고 있습니다.", 0, static_cast<int>(files.size()));
+        MXBeginProgress(*pProgress, "파일을 Insert 하고 있습니다.", 0, static_cast<int>(files.size()));
     for (const std::string& path : files) {
         auto dataSet = std::make_unique<CMXVectorEngine>();
         auto engine = std::make_unique<CMXDBEngine>();
         if (!ReadMapFile(path, *dataSet, *engine)) {
             report.skippedFiles.push_back(path);
             if (pProgress)
-                pProgress->Step(1);
+                pProgress->OffsetPos(1);
             continue;
         }
         m_pDataSet = dataSet.get();
@@ -417,16 +418,16 @@ MXFWDInsertReport CMXFWDInsertFeatures::InsertFiles(const std::vector<std::strin
         InsertRows(MXFWDMapSheetNumber(path), nullptr, false, report);
         Finish(m_db, m_nCounter, nWrittenBefore, report);
         engine->Close();
-        if (pProgress && pProgress->CheckCancel()) {
+        if (pProgress && pProgress->CheckCancelButton()) {
             report.bCancelled = true;
             break;
         }
         if (pProgress)
-            pProgress->Step(1);
+            pProgress->OffsetPos(1);
     }
     m_pDataSet = ownDataSet;
     m_pAttributeEngine = ownEngine;
     if (pProgress)
-        pProgress->End();
+        pProgress->DestroyWindow();
     return report;
 }

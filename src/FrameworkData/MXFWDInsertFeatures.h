@@ -112,10 +112,10 @@ public:
     // The active data set (m_pDataSet with m_pAttributeEngine) into the database, by the
     // rows. Messages for an unconnected client or a missing attribute engine are shown
     // and nothing is written.
-    MXFWDInsertReport InsertDataSet(IMXFrameworkProgress* pProgress);
+    MXFWDInsertReport InsertDataSet(IMXOperationProgress* pProgress);
     // Every map file of the list, each read afresh; files that cannot be read are passed
     // over and reported. The dialog's data set and engine are in force again afterwards.
-    MXFWDInsertReport InsertFiles(const std::vector<std::string>& files, IMXFrameworkProgress* pProgress);
+    MXFWDInsertReport InsertFiles(const std::vector<std::string>& files, IMXOperationProgress* pProgress);
 
     std::vector<CMXFWDInsertTableEntry> m_arrEntry;
     std::vector<MXFWDInsertRow> m_arrRow;
@@ -126,7 +126,7 @@ public:
 private:
     const CMXFWDInsertTableEntry* FindEntry(const std::string& layerName) const;
     // Writes the rows of one data set; false when the operator cancelled.
-    bool InsertRows(const std::string& sheetNumber, IMXFrameworkProgress* pProgress, bool bStepPerEntity,
+    bool InsertRows(const std::string& sheetNumber, IMXOperationProgress* pProgress, bool bStepPerEntity,
                     MXFWDInsertReport& report);
     bool InsertImageRow(const char* pszTable, const std::string& ufid, const std::string& path);
 

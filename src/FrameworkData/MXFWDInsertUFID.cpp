@@ -3,6 +3,7 @@
 #include "FrameworkData/MXFWDModifyFeatures.h"
 #include "FrameworkData/MXFrameworkSession.h"
 #include "FrameworkData/MXSpatialDB.h"
+#include "Platform/MXOperationProgress.h"
 #include "Vector/Data/MXMBR.h"
 
 #include <cstdio>
@@ -97,7 +98,7 @@ short CMXFWDInsertUFID::UpdateTable(const char* table, const char* column, bool 
     }
     const int nRows = rows.RowCount();
     if (m_pProgress && nRows > 0)
-        m_pProgress->Begin(std::string(), 0, nRows);
+        MXBeginProgress(*m_pProgress, std::string(), 0, nRows);
     short nResult = 1;
     for (int i = 0; i < nRows; ++i) {
         const auto ugid = rows.Integer(i, "ugid");
@@ -120,12 +121,12 @@ short CMXFWDInsertUFID::UpdateTable(const char* table, const char* column, bool 
         } else {
             ++m_nFailed;
         }
-        if (m_pProgress && m_pProgress->CheckCancel()) {
+        if (m_pProgress && m_pProgress->CheckCancelButton()) {
             nResult = 0;
             break;
         }
         if (m_pProgress)
-            m_pProgress->Step(1);
+            m_pProgress->OffsetPos(1);
     }
     CMXSpatialDB().CommitTransaction();
     return nResult;

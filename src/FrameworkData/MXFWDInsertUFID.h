@@ -6,7 +6,7 @@
 #include <string>
 
 class CMXMBR;
-class IMXFrameworkProgress;
+class IMXOperationProgress;
 
 // The class code of a framework class; empty for a class not in the table.
 std::string MXFWDIndexClassCode(const std::string& className);
@@ -28,7 +28,7 @@ public:
 
     std::string m_strOrganisation = "1000";
     // Null: nothing shown, nothing cancels.
-    IMXFrameworkProgress* m_pProgress = nullptr;
+    IMXOperationProgress* m_pProgress = nullptr;
     // Features given a UFID, and features whose update the server refused.
     int m_nUpdated = 0;
     int m_nFailed = 0;

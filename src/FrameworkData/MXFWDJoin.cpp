@@ -2,6 +2,7 @@
 
 #include "FrameworkData/MXFWDModifyFeatures.h"
 #include "FrameworkData/MXSpatialDB.h"
+#include "Platform/MXOperationProgress.h"
 #include "Vector/Data/MXEntityTypes.h"
 #include "Vector/Data/MXLine.h"
 #include "Vector/Data/MXPolygon.h"
@@ -37,17 +38,6 @@ std::string Lower(std::string text)
         if (c >= 'A' && c <= 'Z')
             c = static_cast<char>(c - 'A' + 'a');
     return text;
-}
-
-const CMXVertexList* FrameVertices(const CMXEntity& entity)
-{
-    if (entity.GetType() == MX_ENTITY_LINE)
-        return &static_cast<const CMXLine&>(entity).m_mxVertices;
-    if (entity.GetType() == MX_ENTITY_POLYGON) {
-        const auto& polygon = static_cast<const CMXPolygon&>(entity);
-        return polygon.GetRingCount() > 0 ? polygon.GetRing(0) : nullptr;
-    }
-    return nullptr;
 }
 
 std::vector<CMXSystemLayer*> LayersOf(const CMXUserLayer& group)
@@ -118,7 +108,7 @@ MXFWDJoinRow MXFWDMakeJoinRow(const CMXVertex& a, const CMXVertex& b)
 }
 
 bool MXFWDExtractJoinRows(const CMXVectorEngine& dataSet, std::vector<MXFWDJoinRow>& rows,
-                          IMXFrameworkProgress* pProgress)
+                          IMXOperationProgress* pProgress)
 {
     const CMXSystemLayer* frames = dataSet.FindSystemLayerByName("7334");
     if (!frames)
@@ -128,11 +118,11 @@ bool MXFWDExtractJoinRows(const CMXVectorEngine& dataSet, std::vector<MXFWDJoinR
     rows.clear();
     std::set<std::string> keys;
     if (pProgress)
-        pProgress->Begin(std::string(), 0, frames->m_mxEntityList.GetCount());
+        MXBeginProgress(*pProgress, std::string(), 0, frames->m_mxEntityList.GetCount());
     for (const CMXEntity* frame : frames->m_mxEntityList) {
-        if (pProgress && pProgress->CheckCancel())
+        if (pProgress && pProgress->CheckCancelButton())
             break;
-        if (const CMXVertexList* vertices = FrameVertices(*frame))
+        if (const CMXVertexList* vertices = MXEntityOutline(*frame))
             for (int j = 0; j + 1 < vertices->m_nCount; ++j) {
                 MXFWDJoinRow row = MXFWDMakeJoinRow(vertices->m_arrVertex[j], vertices->m_arrVertex[j + 1]);
                 // Neighbouring frames walk a common vertical edge in opposite directions,
@@ -142,10 +132,10 @@ bool MXFWDExtractJoinRows(const CMXVectorEngine& dataSet, std::vector<MXFWDJoinR
                     rows.push_back(std::move(row));
             }
         if (pProgress)
-            pProgress->Step(1);
+            pProgress->OffsetPos(1);
     }
     if (pProgress)
-        pProgress->End();
+        pProgress->DestroyWindow();
     return true;
 }
 
@@ -328,14 +318,14 @@ bool CMXFWDJoin::Step(Mode mode, const std::string& sheetKey, const MXFWDJoinRow
     return MXFWDApplyEditRecords(*m_pUndo);
 }
 
-bool CMXFWDJoin::BatchSheetJoin(const std::vector<MXFWDJoinRow>& rows, IMXFrameworkProgress* pProgress)
+bool CMXFWDJoin::BatchSheetJoin(const std::vector<MXFWDJoinRow>& rows, IMXOperationProgress* pProgress)
 {
     m_nSteps = m_nFailedSteps = 0;
     if (pProgress)
-        pProgress->Begin(std::string(), 0, static_cast<int>(rows.size()));
+        MXBeginProgress(*pProgress, std::string(), 0, static_cast<int>(rows.size()));
     bool bCompleted = true;
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (pProgress && pProgress->CheckCancel()) {
+        if (pProgress && pProgress->CheckCancelButton()) {
             bCompleted = false;
             break;
         }
@@ -354,15 +344,15 @@ bool CMXFWDJoin::BatchSheetJoin(const std::vector<MXFWDJoinRow>& rows, IMXFramew
         ++m_nSteps;
         m_nFailedSteps += bDone ? 0 : 1;
         if (pProgress)
-            pProgress->Step(1);
+            pProgress->OffsetPos(1);
     }
     if (pProgress)
-        pProgress->End();
+        pProgress->DestroyWindow();
     ClearLoadedEntities();
     return bCompleted;
 }
 
-bool CMXFWDJoin::BatchInnerJoin(IMXFrameworkProgress* pProgress)
+bool CMXFWDJoin::BatchInnerJoin(IMXOperationProgress* pProgress)
 {
     m_nSteps = m_nFailedSteps = 0;
     CMXSpatialDB db;
@@ -370,10 +360,10 @@ bool CMXFWDJoin::BatchInnerJoin(IMXFrameworkProgress* pProgress)
     if (db.GetUFIDPrefixes("선객체", keys) < 0)
         return false;
     if (pProgress)
-        pProgress->Begin(std::string(), 0, static_cast<int>(keys.size()));
+        MXBeginProgress(*pProgress, std::string(), 0, static_cast<int>(keys.size()));
     bool bCompleted = true;
     for (const std::string& key : keys) {
-        if (pProgress && pProgress->CheckCancel()) {
+        if (pProgress && pProgress->CheckCancelButton()) {
             bCompleted = false;
             break;
         }
@@ -384,10 +374,10 @@ bool CMXFWDJoin::BatchInnerJoin(IMXFrameworkProgress* pProgress)
         ++m_nSteps;
         m_nFailedSteps += bDone ? 0 : 1;
         if (pProgress)
-            pProgress->Step(1);
+            pProgress->OffsetPos(1);
     }
     if (pProgress)
-        pProgress->End();
+        pProgress->DestroyWindow();
     ClearLoadedEntities();
     return bCompleted;
 }

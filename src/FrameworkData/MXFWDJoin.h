@@ -12,7 +12,7 @@
 
 class CMXVectorEngine;
 class CMXVertex;
-class IMXFrameworkProgress;
+class IMXOperationProgress;
 
 constexpr char MX_FWD_JOIN_TABLE_HEADER[] = "## Mirox FRAMEWORK JOIN Table ##";
 
@@ -35,7 +35,7 @@ MXFWDJoinRow MXFWDMakeJoinRow(const CMXVertex& a, const CMXVertex& b);
 // every segment of every frame line or polygon's outer ring, an edge shared by two
 // frames once. False when there is no frame layer.
 bool MXFWDExtractJoinRows(const CMXVectorEngine& dataSet, std::vector<MXFWDJoinRow>& rows,
-                          IMXFrameworkProgress* pProgress = nullptr);
+                          IMXOperationProgress* pProgress = nullptr);
 
 // Reads a join table; false (rows untouched) when its first non-empty line is not the
 // header. Tokens after the header are taken four at a time, whatever the line layout.
@@ -61,9 +61,9 @@ public:
 
     // Every edge in turn: the features crossing just beside it on either side are
     // loaded, joined and written back, one transaction each. False when cancelled.
-    bool BatchSheetJoin(const std::vector<MXFWDJoinRow>& rows, IMXFrameworkProgress* pProgress = nullptr);
+    bool BatchSheetJoin(const std::vector<MXFWDJoinRow>& rows, IMXOperationProgress* pProgress = nullptr);
     // Every sheet (the distinct first 13 characters of the line UFIDs) in turn.
-    bool BatchInnerJoin(IMXFrameworkProgress* pProgress = nullptr);
+    bool BatchInnerJoin(IMXOperationProgress* pProgress = nullptr);
 
     // Joins what is loaded in the scratch data set: each layer group but "default".
     void RunJoin(Mode mode);

@@ -7,6 +7,7 @@
 #include "Vector/Data/MXLine.h"
 #include "Vector/Data/MXPolygon.h"
 #include "Vector/Data/MXSystemLayer.h"
+#include "Vector/Data/MXUserLayer.h"
 #include "Vector/Engine/MXChangeKind.h"
 #include "Vector/Engine/MXDataSetDirectory.h"
 #include "Vector/Engine/MXUndoManager.h"
@@ -35,18 +36,41 @@ class CRefusalCheck
 public:
     CRefusalCheck() { Session().m_lastError.clear(); }
     bool Refused() const { return !Session().m_lastError.empty(); }
-    void Report(bool* pFailed) const
+    void Report(MXFWDApplyProblems* pProblems) const
     {
-        if (pFailed && Refused())
-            *pFailed = true;
+        if (pProblems && Refused())
+            pProblems->bRefused = true;
     }
 };
 
-// A feature that cannot be written for a reason of its own: logged, and the run goes on.
-void LogSkipped(const std::string& what, const std::string& why)
+// Something with no framework rows (a text, a layer that is no class): logged only.
+void LogPassedOver(const std::string& what, const std::string& why)
 {
     MXAppendFrameworkLog("errlog.txt", what + " : " + why);
 }
+
+// A feature that cannot be sent for a reason of its own: logged and named to the
+// operator; the run goes on.
+void Skip(MXFWDApplyProblems* pProblems, const std::string& table, const std::string& ufid, const std::string& why)
+{
+    MXAppendFrameworkLog("errlog.txt", table + " : " + why + " (\"" + ufid + "\")");
+    if (pProblems)
+        pProblems->skipped.push_back(table + " \"" + ufid + "\": " + why);
+}
+
+// The feature's row was not found as it was read: another user changed or deleted it.
+void Conflict(MXFWDApplyProblems* pProblems, const char* geometryTable, const std::string& table,
+              const std::string& ufid)
+{
+    const CMXPgResult rows =
+        Session().Run("SELECT 1 AS hit FROM \"" + std::string(geometryTable) + "\" WHERE ufid = $1 LIMIT 1", {ufid});
+    const char* why = rows && rows.RowCount() > 0 ? "다른 사용자가 바꾸었습니다" : "다른 사용자가 지웠습니다";
+    MXAppendFrameworkLog("errlog.txt", table + " " + ufid + " : " + why);
+    if (pProblems)
+        pProblems->conflicts.push_back(table + " " + ufid + ": " + why);
+}
+
+constexpr char kWrongLength[] = "UFID가 34자가 아닙니다";
 
 bool SameName(const std::string& a, const char* b)
 {
@@ -126,7 +150,8 @@ private:
     CMXVectorEngine* m_pDataSet;
 };
 
-void ApplyGroupedRecord(const CRecordContext& context, const CMXUndoRecord& record, std::uint16_t flags, bool* pFailed)
+void ApplyGroupedRecord(const CRecordContext& context, const CMXUndoRecord& record, std::uint16_t flags,
+                        MXFWDApplyProblems* pProblems)
 {
     auto result = record.m_mxAfterList.begin();
     const auto resultEnd = record.m_mxAfterList.end();
@@ -151,19 +176,20 @@ void ApplyGroupedRecord(const CRecordContext& context, const CMXUndoRecord& reco
                 break;
             }
             if (context.TableOf(made, table))
-                CreateRecord(made, table, sourceUFID, pFailed);
+                CreateRecord(made, table, sourceUFID, pProblems);
         }
         if (flags & CT_DELETE) {
             for (const CMXEntity* source : sources)
                 if (!source->m_strUFID.empty() && context.TableOf(source, table))
-                    DeleteRecord(source->m_strUFID, table, source->GetType(), pFailed);
+                    DeleteRecord(source->m_strUFID, table, source->GetType(), pProblems, source);
         }
         sources.clear();
         sourceUFID.clear();
     }
 }
 
-void ApplyCreateRecord(const CRecordContext& context, const CMXUndoRecord& record, std::uint16_t flags, bool* pFailed)
+void ApplyCreateRecord(const CRecordContext& context, const CMXUndoRecord& record, std::uint16_t flags,
+                       MXFWDApplyProblems* pProblems)
 {
     auto source = record.m_mxExtraList.begin();
     const auto sourceEnd = record.m_mxExtraList.end();
@@ -178,33 +204,35 @@ void ApplyCreateRecord(const CRecordContext& context, const CMXUndoRecord& recor
             sourceUFID = (*source)->m_strUFID;
             ++source;
             if (sourceUFID.size() != MX_UFID_LENGTH) {
-                LogSkipped(table, "the copied feature's source has no framework UFID (\"" + sourceUFID + "\")");
+                Skip(pProblems, table, sourceUFID, std::string("복사한 원본 객체의 ") + kWrongLength);
                 continue;
             }
         }
-        CreateRecord(made, table, sourceUFID, pFailed);
+        CreateRecord(made, table, sourceUFID, pProblems);
     }
 }
 
-void ApplyDeleteRecord(const CRecordContext& context, const CMXUndoRecord& record, bool* pFailed)
+void ApplyDeleteRecord(const CRecordContext& context, const CMXUndoRecord& record, MXFWDApplyProblems* pProblems)
 {
     std::string table;
-    for (const CMXEntity* removed : record.m_mxBeforeList) {
-        if (!removed || !context.TableOf(removed, table))
-            continue;
-        if (removed->m_strUFID.size() != MX_UFID_LENGTH) {
-            LogSkipped(table, "a deleted entity has no framework UFID (\"" + removed->m_strUFID + "\")");
-            continue;
-        }
-        DeleteRecord(removed->m_strUFID, table, removed->GetType(), pFailed);
-    }
+    for (const CMXEntity* removed : record.m_mxBeforeList)
+        if (removed && context.TableOf(removed, table))
+            DeleteRecord(removed->m_strUFID, table, removed->GetType(), pProblems, removed);
 }
 
-void ApplyUpdateRecord(const CMXUndoRecord& record, bool* pFailed)
+// A change record holds the old versions ('before') and the new ones ('after') in the
+// same order; an old version tells how the feature's row should still be.
+void ApplyUpdateRecord(const CMXUndoRecord& record, MXFWDApplyProblems* pProblems)
 {
-    for (CMXEntity* changed : record.m_mxAfterList)
-        if (changed)
-            UpdateRecord(changed, pFailed);
+    const bool bPaired = record.m_mxBeforeList.GetCount() == record.m_mxAfterList.GetCount();
+    auto before = record.m_mxBeforeList.begin();
+    for (CMXEntity* changed : record.m_mxAfterList) {
+        const CMXEntity* old = bPaired ? *before++ : nullptr;
+        if (!changed)
+            continue;
+        const bool bSameFeature = old && old->GetType() == changed->GetType() && old->m_strUFID == changed->m_strUFID;
+        UpdateRecord(changed, pProblems, bSameFeature ? old : nullptr);
+    }
 }
 
 } // namespace
@@ -244,29 +272,30 @@ std::string MakeUFID(const std::string& sourceUFID)
     return ufid;
 }
 
-bool CreateRecord(CMXEntity* entity, const std::string& table, const std::string& sourceUFID, bool* pFailed)
+bool CreateRecord(CMXEntity* entity, const std::string& table, const std::string& sourceUFID,
+                  MXFWDApplyProblems* pProblems)
 {
     if (!entity)
         return false;
     // Texts and symbols have no geometry table: an attribute row of theirs would name
     // another feature's UGID.
     if (!HasFrameworkGeometry(*entity)) {
-        LogSkipped(table, "an entity of type " + std::to_string(entity->GetType()) + " is no framework feature");
+        LogPassedOver(table, "an entity of type " + std::to_string(entity->GetType()) + " is no framework feature");
         return true;
     }
     const CRefusalCheck check;
     if (!Session().FindClass(table)) {
-        check.Report(pFailed);
+        check.Report(pProblems);
         if (!check.Refused())
-            LogSkipped(table, "no such framework class");
+            LogPassedOver(table, "no such framework class");
         return true;
     }
     CMXSpatialDB db;
     bool bRead = false;
     int nUGID = db.GetMaxSoid(&bRead);
     if (!bRead) {
-        if (pFailed)
-            *pFailed = true;
+        if (pProblems)
+            pProblems->bRefused = true;
         return true;
     }
     nUGID = std::max(nUGID, 0);
@@ -277,8 +306,8 @@ bool CreateRecord(CMXEntity* entity, const std::string& table, const std::string
         const std::string candidate = MakeUFID(sourceUFID);
         const bool bFree = db.IsUFIDFree(candidate, table, &bFailed);
         if (bFailed) {
-            if (pFailed)
-                *pFailed = true;
+            if (pProblems)
+                pProblems->bRefused = true;
             return true;
         }
         if (bFree) {
@@ -287,7 +316,7 @@ bool CreateRecord(CMXEntity* entity, const std::string& table, const std::string
         }
     }
     if (ufid.empty()) {
-        LogSkipped(table, "no free UFID after the prefix \"" + sourceUFID.substr(0, 18) + "\"");
+        Skip(pProblems, table, sourceUFID.substr(0, 18), "이 머리글로 쓸 수 있는 UFID가 남아 있지 않습니다");
         return true;
     }
     entity->m_strUFID = ufid;
@@ -309,29 +338,37 @@ bool CreateRecord(CMXEntity* entity, const std::string& table, const std::string
         break;
     }
     if (!bInserted && !check.Refused())
-        LogSkipped(table, "the geometry of the feature " + ufid + " cannot be stored");
-    CopyAttributeRecord(ufid, nUGID, sourceUFID, table, pFailed);
-    if (!db.SetFrameworkSoid(nUGID) && pFailed)
-        *pFailed = true;
-    check.Report(pFailed);
+        Skip(pProblems, table, ufid, "도형을 저장할 수 없습니다(좌표가 없거나 숫자가 아닙니다)");
+    // A later change of the new feature in this run or the next finds the row by its version.
+    if (bInserted)
+        if (const auto written = Session()
+                                     .Run("SELECT xmin::text AS version FROM \"" +
+                                              std::string(GeometryTable(entity->GetType())) + "\" WHERE ugid = $1",
+                                          {std::to_string(nUGID)})
+                                     .Integer(0, "version"))
+            Session().NoteRowVersion(GeometryTable(entity->GetType()), ufid, static_cast<std::uint32_t>(*written));
+    CopyAttributeRecord(ufid, nUGID, sourceUFID, table, pProblems);
+    if (!db.SetFrameworkSoid(nUGID) && pProblems)
+        pProblems->bRefused = true;
+    check.Report(pProblems);
     return true;
 }
 
 bool CopyAttributeRecord(const std::string& newUFID, int nUGID, const std::string& sourceUFID, const std::string& table,
-                         bool* pFailed)
+                         MXFWDApplyProblems* pProblems)
 {
     if (sourceUFID.empty())
         return false;
     const CRefusalCheck check;
     const auto found = Session().FindClass(table);
     if (!found) {
-        check.Report(pFailed);
+        check.Report(pProblems);
         return false;
     }
     const CMXPgResult source =
         Session().Run("SELECT * FROM " + found->quoted + " WHERE ufid = $1 LIMIT 1", {sourceUFID});
     if (!source || source.RowCount() == 0) {
-        check.Report(pFailed);
+        check.Report(pProblems);
         return false;
     }
     // Every value goes in as a bound parameter; the server converts each to its column.
@@ -357,52 +394,71 @@ bool CopyAttributeRecord(const std::string& newUFID, int nUGID, const std::strin
         values += (values.empty() ? "$" : ", $") + std::to_string(params.size());
     }
     const bool bInserted = static_cast<bool>(
-        Session().Run("INSERT INTO " + found->quoted + " (" + names + ") VALUES (" + values + ")", params));
-    check.Report(pFailed);
+        Session().RunWrite("INSERT INTO " + found->quoted + " (" + names + ") VALUES (" + values + ")", params));
+    check.Report(pProblems);
     return bInserted;
 }
 
-bool DeleteRecord(const std::string& ufid, const std::string& table, int nTypeCode, bool* pFailed)
+bool DeleteRecord(const std::string& ufid, const std::string& table, int nTypeCode, MXFWDApplyProblems* pProblems,
+                  const CMXEntity* pReadAs)
 {
     if (ufid.empty())
         return false;
     if (ufid.size() != MX_UFID_LENGTH) {
-        LogSkipped(table, "a UFID of " + std::to_string(ufid.size()) + " characters (\"" + ufid + "\")");
+        Skip(pProblems, table, ufid, std::string("지운 객체의 ") + kWrongLength);
         return true;
     }
     const CRefusalCheck check;
+    // The geometry row goes first: when another user changed or deleted it, nothing of
+    // the feature is dropped.
+    if (const char* geometry = GeometryTable(nTypeCode)) {
+        if (!CMXSpatialDB().DeleteGeometryRow(geometry, ufid, pReadAs)) {
+            if (!check.Refused())
+                Conflict(pProblems, geometry, table, ufid);
+            check.Report(pProblems);
+            return true;
+        }
+    }
     if (const auto found = Session().FindClass(table))
-        Session().Run("DELETE FROM " + found->quoted + " WHERE ufid = $1", {ufid});
-    if (const char* geometry = GeometryTable(nTypeCode))
-        Session().Run("DELETE FROM \"" + std::string(geometry) + "\" WHERE ufid = $1", {ufid});
-    check.Report(pFailed);
+        Session().RunWrite("DELETE FROM " + found->quoted + " WHERE ufid = $1", {ufid});
+    check.Report(pProblems);
     return true;
 }
 
-bool UpdateRecord(CMXEntity* entity, bool* pFailed)
+bool UpdateRecord(CMXEntity* entity, MXFWDApplyProblems* pProblems, const CMXEntity* pReadAs)
 {
     if (!entity || !HasFrameworkGeometry(*entity))
         return false;
     const std::string& ufid = entity->m_strUFID;
+    const char* geometry = GeometryTable(entity->GetType());
     if (ufid.size() != MX_UFID_LENGTH) {
-        LogSkipped(GeometryTable(entity->GetType()), "a changed entity has no framework UFID (\"" + ufid + "\")");
+        Skip(pProblems, geometry, ufid, std::string("바꾼 객체의 ") + kWrongLength);
         return true;
     }
     const CRefusalCheck check;
     CMXSpatialDB db;
+    bool bUpdated = false;
     switch (entity->GetType()) {
     case MX_ENTITY_POINT:
-        db.UpdatePoint(MX_FWD_POINT, "점객체", *entity, ufid, false);
+        bUpdated = db.UpdatePoint(MX_FWD_POINT, geometry, *entity, ufid, false, pReadAs);
         break;
     case MX_ENTITY_LINE:
-        db.UpdatePolyline(MX_FWD_POLYLINE, "선객체", static_cast<const CMXLine&>(*entity), ufid);
+        bUpdated = db.UpdatePolyline(MX_FWD_POLYLINE, geometry, static_cast<const CMXLine&>(*entity), ufid, pReadAs);
         break;
-    default:
-        db.UpdatePolygon(CMXSpatialDB::IsHPolygonStore() ? MX_FWD_HPOLYGON : MX_FWD_POLYGON, "면객체",
-                         static_cast<const CMXPolygon&>(*entity), ufid);
+    default: {
+        const auto& polygon = static_cast<const CMXPolygon&>(*entity);
+        const bool bHPolygon = CMXSpatialDB::IsHPolygonStore();
+        if (!bHPolygon && polygon.GetRingCount() != 1) {
+            Skip(pProblems, geometry, ufid, "구멍이 있는 면은 이 데이터베이스(polygon)에 쓸 수 없습니다");
+            return true;
+        }
+        bUpdated = db.UpdatePolygon(bHPolygon ? MX_FWD_HPOLYGON : MX_FWD_POLYGON, geometry, polygon, ufid, pReadAs);
         break;
     }
-    check.Report(pFailed);
+    }
+    if (!bUpdated && !check.Refused())
+        Conflict(pProblems, geometry, geometry, ufid);
+    check.Report(pProblems);
     return true;
 }
 
@@ -417,11 +473,32 @@ std::string GetUFID(int nUGID, int nKind)
     return ufid.size() == MX_UFID_LENGTH ? ufid : std::string();
 }
 
-bool MXFWDApplyEditRecords(CMXUndoManager& undo)
+namespace {
+
+// The lines of a list for a message: at most a screenful, then how many more.
+std::string ListForMessage(const std::vector<std::string>& lines)
+{
+    constexpr std::size_t kShown = 20;
+    std::string text;
+    for (std::size_t i = 0; i < lines.size() && i < kShown; ++i)
+        text += "\n" + lines[i];
+    if (lines.size() > kShown)
+        text += "\n... 외 " + std::to_string(lines.size() - kShown) + "개";
+    return text;
+}
+
+} // namespace
+
+bool MXFWDApplyEditRecords(CMXUndoManager& undo, const std::function<void()>& fnBeforeClear)
 {
     const auto& records = undo.GetUndoList();
-    if (records.empty()) {
+    const auto clear = [&] {
+        if (fnBeforeClear)
+            fnBeforeClear();
         undo.Clear();
+    };
+    if (records.empty()) {
+        clear();
         return true;
     }
     // New features get their UFIDs as they are written; a run that is rolled back gives
@@ -433,41 +510,59 @@ bool MXFWDApplyEditRecords(CMXUndoManager& undo)
                 if (entity)
                     ufids.emplace_back(entity, entity->m_strUFID);
 
-    bool bFailed = false;
+    MXFWDApplyProblems problems;
     std::string firstError;
+    // Every record is tried, so that all features changed by others are named at once;
+    // a refused statement ends the run.
     for (const auto& record : records) {
         if (!record)
             continue;
         const CRecordContext context(undo, *record);
         const std::uint16_t flags = MXFWDGetChangeKind(static_cast<std::uint16_t>(record->m_nOperation));
         if ((flags & CT_CREATE) && (flags & CT_SOURCE_GROUPS))
-            ApplyGroupedRecord(context, *record, flags, &bFailed);
+            ApplyGroupedRecord(context, *record, flags, &problems);
         else if (flags & CT_CREATE)
-            ApplyCreateRecord(context, *record, flags, &bFailed);
+            ApplyCreateRecord(context, *record, flags, &problems);
         else if (flags & CT_DELETE)
-            ApplyDeleteRecord(context, *record, &bFailed);
+            ApplyDeleteRecord(context, *record, &problems);
         else if (flags & CT_UPDATE)
-            ApplyUpdateRecord(*record, &bFailed);
-        if (bFailed) {
+            ApplyUpdateRecord(*record, &problems);
+        if (problems.bRefused) {
             firstError = CMXSpatialDB::LastError();
             break;
         }
     }
     CMXSpatialDB db;
-    if (!bFailed && !db.CommitTransaction()) {
-        bFailed = true;
+    if (!problems.bRefused && problems.conflicts.empty() && !db.CommitTransaction()) {
+        problems.bRefused = true;
         firstError = CMXSpatialDB::LastError();
     }
-    if (bFailed) {
+    if (problems.bRefused || !problems.conflicts.empty()) {
         db.AbortTransaction();
         for (auto& [entity, ufid] : ufids)
             entity->m_strUFID = ufid;
-        MXMessageBox("기본지리정보(Framework) DBMS에 편집 내용을 반영하지 못하였습니다. 편집 내역은 그대로 "
-                     "남아 있습니다.\n" +
-                         firstError,
+        std::string text = "기본지리정보(Framework) DBMS에 편집 내용을 반영하지 못하였습니다. 편집 내역은 그대로 "
+                           "남아 있습니다.";
+        if (problems.bRefused)
+            text += "\n" + firstError;
+        else
+            text += "\n다른 사용자가 먼저 바꾸거나 지운 객체가 있습니다. 데이터베이스에서 다시 읽은 뒤 "
+                    "편집하십시오." +
+                    ListForMessage(problems.conflicts);
+        MXMessageBox(text, "Warning!!", MXPromptIcon::Warning);
+        return false;
+    }
+    // A feature given its UFID here keeps it only when its map is saved.
+    for (const auto& [entity, ufid] : ufids)
+        if (entity->m_strUFID != ufid && entity->m_pSystemLayer && entity->m_pSystemLayer->m_pUserLayer &&
+            entity->m_pSystemLayer->m_pUserLayer->m_pVectorEngine)
+            entity->m_pSystemLayer->m_pUserLayer->m_pVectorEngine->SetModified();
+    clear();
+    if (!problems.skipped.empty()) {
+        MXMessageBox("기본지리정보(Framework) DBMS에 편집 내용을 반영하였으나, 다음 객체는 반영하지 못하였습니다." +
+                         ListForMessage(problems.skipped),
                      "Warning!!", MXPromptIcon::Warning);
         return false;
     }
-    undo.Clear();
     return true;
 }

@@ -2,8 +2,11 @@
 // Carrying the edit history of the map over to the framework database: each edit record
 // that created, deleted or changed features becomes inserts, deletions and geometry
 // updates of framework rows. One apply is one transaction: it is committed and the
-// history cleared only when every statement went through.
+// history cleared only when every statement went through and no feature had been changed
+// or deleted by someone else since this program read it (no edit is lost unseen).
+#include <functional>
 #include <string>
+#include <vector>
 
 class CMXEntity;
 class CMXUndoManager;
@@ -12,28 +15,46 @@ class CMXUndoManager;
 // 15-character serial and a check digit.
 constexpr std::size_t MX_UFID_LENGTH = 34;
 
-// Writes the records of the undo stack, oldest first, to the connected database. On
-// success the transaction is committed and the history cleared (an empty history is
-// cleared without a commit). When the server refuses a statement everything of this run
-// is rolled back, the history stays, the failure is reported to the operator and false
-// is returned.
-bool MXFWDApplyEditRecords(CMXUndoManager& undo);
+// Writes the records of the undo stack, oldest first, to the connected database, then
+// commits and clears the history. Nothing is written, the history stays and the operator
+// is told why (false) when the server refuses a statement or a feature's row was changed
+// or deleted by another user since this program read it (the features are named). A
+// feature that cannot be sent for a reason of its own (a UFID of the wrong length) is
+// skipped: the rest is committed and the history cleared, and the operator is told which
+// features were left out (false). True when every edit reached the database (an empty
+// history is cleared without a commit).
+// fnBeforeClear runs just before the history is cleared: the attribute tables catch up
+// with the edits there, so that none of them is dropped.
+bool MXFWDApplyEditRecords(CMXUndoManager& undo, const std::function<void()>& fnBeforeClear = {});
 
-// The step functions of an apply. Each sets *pFailed when the server refused one of its
-// statements (the caller then rolls back); a feature that cannot be written for a reason
-// of its own (a UFID of the wrong length, a layer that is no framework class) is skipped
-// with a logged error and does not count as a failure.
+// What went wrong in the steps of an apply.
+struct MXFWDApplyProblems
+{
+    // The server refused a statement (its text is CMXSpatialDB::LastError).
+    bool bRefused = false;
+    // Features another user changed or deleted since they were read ("table UFID: why").
+    std::vector<std::string> conflicts;
+    // Features left out for a reason of their own ("table UFID: why").
+    std::vector<std::string> skipped;
+};
+
+// The step functions of an apply; each notes into *pProblems what went wrong (without
+// it, nothing is noted). Texts, symbols and layers that are no framework class have no
+// framework rows: they are passed over with a line in the error log.
 
 // A new feature for the entity: a new UFID made from the source UFID (stored in the
 // entity), its geometry row (points, lines and polygons) and, with a source, a copy of
 // the source's attribute row.
-bool CreateRecord(CMXEntity* entity, const std::string& table, const std::string& sourceUFID, bool* pFailed = nullptr);
-// Drops the feature's attribute row and its geometry row of the type. False for an
-// empty UFID.
-bool DeleteRecord(const std::string& ufid, const std::string& table, int nTypeCode, bool* pFailed = nullptr);
-// Replaces the geometry of the row with the entity's UFID. False for types other than
-// point, line and polygon.
-bool UpdateRecord(CMXEntity* entity, bool* pFailed = nullptr);
+bool CreateRecord(CMXEntity* entity, const std::string& table, const std::string& sourceUFID,
+                  MXFWDApplyProblems* pProblems = nullptr);
+// Drops the feature's geometry row of the type, when it is as this program read it
+// (pReadAs: the feature as the map had it), and its attribute row. False for an empty
+// UFID.
+bool DeleteRecord(const std::string& ufid, const std::string& table, int nTypeCode,
+                  MXFWDApplyProblems* pProblems = nullptr, const CMXEntity* pReadAs = nullptr);
+// Replaces the geometry of the row with the entity's UFID, when it is as this program
+// read it. False for types other than point, line and polygon.
+bool UpdateRecord(CMXEntity* entity, MXFWDApplyProblems* pProblems = nullptr, const CMXEntity* pReadAs = nullptr);
 // A new UFID: the source padded with '0' to 34 characters keeps all but its last 16,
 // then 15 random hexadecimal digits, then the check digit.
 std::string MakeUFID(const std::string& sourceUFID);
@@ -42,7 +63,7 @@ int CalcUFIDCheckDigit(const std::string& ufid);
 // Copies the source's attribute row in the class table under the new UFID and UGID.
 // False when there is no source or no source row.
 bool CopyAttributeRecord(const std::string& newUFID, int nUGID, const std::string& sourceUFID, const std::string& table,
-                         bool* pFailed = nullptr);
+                         MXFWDApplyProblems* pProblems = nullptr);
 // The UFID of the geometry row with the UGID in 점객체 (1), 선객체 (2) or 면객체 (3);
 // empty when there is none.
 std::string GetUFID(int nUGID, int nKind);

@@ -3,7 +3,8 @@
 #include "Coordal/ITransformation.h"
 #include "FrameworkData/MXFrameworkSession.h"
 #include "FrameworkData/MXSpatialDB.h"
-#include "Utility/MXCommonUtil.h"
+#include "Platform/MXCommonUtil.h"
+#include "Platform/MXOperationProgress.h"
 
 #include <libpq-fe.h>
 
@@ -40,19 +41,11 @@ std::string Trimmed(std::string message)
     return message;
 }
 
-// A connection of the copy's own, with the server's login for that database; the
-// password is handed over in memory only.
+// A connection of the copy's own, to the server of the settings, with the server's
+// login for that database; the password is handed over in memory only.
 Connection Connect(const MXFWDTransServer& server, std::string& error)
 {
-    const char* keywords[] = {"dbname", "user", "password", "application_name", "client_encoding", nullptr};
-    const char* values[] = {
-        server.database.c_str(), server.user.c_str(), server.password.c_str(), "Kartovia 2.2", "UTF8", nullptr};
-    Connection conn(PQconnectdbParams(keywords, values, 0));
-    if (!conn || PQstatus(conn.get()) != CONNECTION_OK) {
-        error = conn ? Trimmed(PQerrorMessage(conn.get())) : "out of memory";
-        conn.reset();
-    }
-    return conn;
+    return Connection(MXConnectFramework(server.database, server.user, server.password, error));
 }
 
 PgResult Exec(PGconn* conn, const std::string& statement, const std::vector<std::string>& params = {})
@@ -404,7 +397,7 @@ bool MXFWDParseTransTable(const std::string& bytes, std::vector<CMXFWDTransTable
 
 CMXFWDTransCopy::Result CMXFWDTransCopy::Run(const MXFWDTransServer& input, const MXFWDTransServer& output,
                                              const std::vector<CMXFWDTransTable>& tables,
-                                             ITransformation& transformation, IMXFrameworkProgress* pProgress)
+                                             ITransformation& transformation, IMXOperationProgress* pProgress)
 {
     m_report = MXFWDTransReport();
     m_strError.clear();
@@ -428,7 +421,7 @@ CMXFWDTransCopy::Result CMXFWDTransCopy::Run(const MXFWDTransServer& input, cons
     if (nTotal == 0)
         return NoRecords;
     if (pProgress)
-        pProgress->Begin("Transformation", 0, static_cast<int>(nTotal));
+        MXBeginProgress(*pProgress, "Transformation", 0, static_cast<int>(nTotal));
 
     Result result = Done;
     for (std::size_t t = 0; t < tables.size() && result == Done; ++t) {
@@ -466,7 +459,7 @@ CMXFWDTransCopy::Result CMXFWDTransCopy::Run(const MXFWDTransServer& input, cons
             if (nRows == 0)
                 break;
             for (int r = 0; r < nRows && result == Done; ++r) {
-                if (pProgress && pProgress->CheckCancel()) {
+                if (pProgress && pProgress->CheckCancelButton()) {
                     result = Cancelled;
                     break;
                 }
@@ -492,7 +485,7 @@ CMXFWDTransCopy::Result CMXFWDTransCopy::Run(const MXFWDTransServer& input, cons
                 if (!copy.Add(std::move(row)))
                     result = WriteError;
                 if (pProgress)
-                    pProgress->Step(1);
+                    pProgress->OffsetPos(1);
             }
             if (result != Done)
                 break;
@@ -502,7 +495,7 @@ CMXFWDTransCopy::Result CMXFWDTransCopy::Run(const MXFWDTransServer& input, cons
             result = WriteError;
     }
     if (pProgress)
-        pProgress->End();
+        pProgress->DestroyWindow();
     if (result == Cancelled)
         m_report.bCancelled = true;
     // The counter covers every UGID the output holds, so no later insert reuses one.

@@ -10,7 +10,7 @@
 #include <vector>
 
 class ITransformation;
-class IMXFrameworkProgress;
+class IMXOperationProgress;
 
 constexpr char MX_FWD_TRANS_TABLE_HEADER[] = "## Mirox Framework Data Transformation Table ##";
 
@@ -83,7 +83,7 @@ public:
     // 1. At the end the output's counter covers every UGID it holds.
     Result Run(const MXFWDTransServer& input, const MXFWDTransServer& output,
                const std::vector<CMXFWDTransTable>& tables, ITransformation& transformation,
-               IMXFrameworkProgress* pProgress = nullptr);
+               IMXOperationProgress* pProgress = nullptr);
 
     // Rows per commit, and the statement text after which a commit comes at once.
     int m_nBatchRows = 100;

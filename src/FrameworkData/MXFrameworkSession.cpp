@@ -1,5 +1,7 @@
 #include "FrameworkData/MXFrameworkSession.h"
 
+#include "Platform/Profile.h"
+
 #include <libpq-fe.h>
 
 #include <cctype>
@@ -113,30 +115,157 @@ std::string ConnectionMessage(PGconn* conn)
     return message;
 }
 
+constexpr char kServerSection[] = "Framework";
+
+// The tables and columns the client reads and writes; a database without them is no
+// framework database.
+struct RequiredColumn
+{
+    const char* table;
+    const char* column;
+};
+constexpr RequiredColumn kRequiredColumns[] = {
+    {"framework_info", "soid"}, {"점객체", "ugid"}, {"점객체", "ufid"}, {"점객체", "class_name"},
+    {"점객체", "location"},     {"선객체", "ugid"}, {"선객체", "ufid"}, {"선객체", "class_name"},
+    {"선객체", "path"},         {"면객체", "ugid"}, {"면객체", "ufid"}, {"면객체", "class_name"},
+    {"면객체", "boundary"},
+};
+
+// What the database lacks of the framework schema, for the operator: PostGIS, whole
+// tables, then single columns. Empty when nothing is missing.
+std::string MissingFrameworkParts(PGconn* conn)
+{
+    std::vector<std::string> missing;
+    PGresult* postgis = PQexec(conn, "SELECT 1 FROM pg_catalog.pg_extension WHERE extname = 'postgis'");
+    if (PQresultStatus(postgis) != PGRES_TUPLES_OK || PQntuples(postgis) == 0)
+        missing.push_back("PostGIS 확장(extension postgis)");
+    PQclear(postgis);
+    PGresult* columns =
+        PQexec(conn, "SELECT c.relname, a.attname FROM pg_catalog.pg_class c JOIN "
+                     "pg_catalog.pg_attribute a ON a.attrelid = c.oid WHERE a.attnum > 0 AND NOT "
+                     "a.attisdropped AND c.relkind IN ('r', 'p') AND pg_catalog.pg_table_is_visible(c.oid)"
+                     " AND c.relname IN ('framework_info', '점객체', '선객체', '면객체')");
+    std::vector<std::pair<std::string, std::string>> present;
+    if (PQresultStatus(columns) == PGRES_TUPLES_OK)
+        for (int i = 0; i < PQntuples(columns); ++i)
+            present.emplace_back(PQgetvalue(columns, i, 0), PQgetvalue(columns, i, 1));
+    PQclear(columns);
+    const auto has = [&present](const std::string& table, const char* column) {
+        for (const auto& [t, c] : present)
+            if (t == table && (!column || c == column))
+                return true;
+        return false;
+    };
+    std::string lastTable;
+    for (const RequiredColumn& required : kRequiredColumns) {
+        if (!has(required.table, nullptr)) {
+            if (lastTable != required.table)
+                missing.push_back(std::string(required.table) + " 테이블");
+        } else if (!has(required.table, required.column)) {
+            missing.push_back(std::string(required.table) + "." + required.column + " 열");
+        }
+        lastTable = required.table;
+    }
+    std::string text;
+    for (const std::string& part : missing)
+        text += (text.empty() ? "" : ", ") + part;
+    return text;
+}
+
+// The server's notices and warnings (a session ended by the administrator, a deprecated
+// use) go to the error log, not to the terminal the program may not have.
+void LogNotice(void*, const char* message)
+{
+    std::string line = message ? message : "";
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+        line.pop_back();
+    MXAppendFrameworkLog("errlog.txt", "server notice : " + line);
+}
+
+bool IsTransactionOpen(PGconn* conn)
+{
+    if (!conn)
+        return false;
+    const PGTransactionStatusType status = PQtransactionStatus(conn);
+    return status == PQTRANS_INTRANS || status == PQTRANS_INERROR;
+}
+
 } // namespace
+
+MXFrameworkServer MXFrameworkServerSetting()
+{
+    return {MXProfile::GetProfileString(kServerSection, "Host"), MXProfile::GetProfileString(kServerSection, "Port")};
+}
+
+void MXSetFrameworkServerSetting(const MXFrameworkServer& server)
+{
+    MXProfile::WriteProfileString(kServerSection, "Host", server.host);
+    MXProfile::WriteProfileString(kServerSection, "Port", server.port);
+}
+
+PGconn* MXConnectFramework(const std::string& database, const std::string& user, const std::string& password,
+                           std::string& error)
+{
+    const MXFrameworkServer server = MXFrameworkServerSetting();
+    std::vector<const char*> keywords{"dbname", "user", "password", "application_name", "client_encoding"};
+    std::vector<const char*> values{database.c_str(), user.c_str(), password.c_str(), "Kartovia 2.2", "UTF8"};
+    if (!server.host.empty()) {
+        keywords.push_back("host");
+        values.push_back(server.host.c_str());
+    }
+    if (!server.port.empty()) {
+        keywords.push_back("port");
+        values.push_back(server.port.c_str());
+    }
+    keywords.push_back(nullptr);
+    values.push_back(nullptr);
+    PGconn* conn = PQconnectdbParams(keywords.data(), values.data(), 0);
+    if (!conn || PQstatus(conn) != CONNECTION_OK) {
+        error = ConnectionMessage(conn);
+        PQfinish(conn);
+        return nullptr;
+    }
+    PQsetNoticeProcessor(conn, LogNotice, nullptr);
+    return conn;
+}
+
+bool CMXFrameworkSession::IsConnected()
+{
+    DropIfLost();
+    return m_pConn != nullptr;
+}
+
+void CMXFrameworkSession::DropIfLost()
+{
+    if (!m_pConn)
+        return;
+    // A session the server ended has left its farewell and the end of the stream on the
+    // socket: reading what is there (never blocking) marks the connection bad.
+    if (PQstatus(m_pConn) == CONNECTION_OK && PQtransactionStatus(m_pConn) == PQTRANS_IDLE)
+        for (int i = 0; i < 2 && PQconsumeInput(m_pConn) == 1; ++i)
+            PQisBusy(m_pConn);
+    if (PQstatus(m_pConn) != CONNECTION_OK)
+        Disconnect();
+}
 
 bool CMXFrameworkSession::Connect(const std::string& database)
 {
-    // Host and port come from libpq's environment (PGHOST, PGPORT, PGSERVICE); the
-    // password is handed over in memory only.
-    const char* keywords[] = {"dbname", "user", "password", "application_name", "client_encoding", nullptr};
-    const char* values[] = {database.c_str(), m_user.c_str(), m_password.c_str(), "Kartovia 2.2", "UTF8", nullptr};
-    PGconn* conn = PQconnectdbParams(keywords, values, 0);
-    if (!conn || PQstatus(conn) != CONNECTION_OK) {
-        RecordError("connect to " + database, ConnectionMessage(conn));
-        PQfinish(conn);
+    std::string error;
+    PGconn* conn = MXConnectFramework(database, m_user, m_password, error);
+    if (!conn) {
+        RecordError("connect to " + database, error);
         return false;
     }
-    PGresult* begin = PQexec(conn, "BEGIN");
-    const bool bBegun = PQresultStatus(begin) == PGRES_COMMAND_OK;
-    PQclear(begin);
-    if (!bBegun) {
-        RecordError("connect to " + database, ConnectionMessage(conn));
+    const std::string missing = MissingFrameworkParts(conn);
+    if (!missing.empty()) {
         PQfinish(conn);
+        RecordError("connect to " + database,
+                    "'" + database + "'은(는) 기본지리정보(Framework) 데이터베이스가 아닙니다. 없는 항목: " + missing);
         return false;
     }
     Disconnect();
     m_pConn = conn;
+    m_connectedServer = MXFrameworkServerSetting();
     return true;
 }
 
@@ -147,6 +276,8 @@ void CMXFrameworkSession::Disconnect()
     m_pConn = nullptr;
     m_classes.clear();
     m_columns.clear();
+    m_versions.clear();
+    m_pendingVersions.clear();
 }
 
 bool CMXFrameworkSession::RunControl(const char* statement)
@@ -160,12 +291,61 @@ bool CMXFrameworkSession::RunControl(const char* statement)
     if (!bOk)
         RecordError(statement, ConnectionMessage(m_pConn));
     PQclear(result);
+    if (!bOk)
+        DropIfLost();
     return bOk;
+}
+
+bool CMXFrameworkSession::InTransaction() const
+{
+    return IsTransactionOpen(m_pConn);
+}
+
+bool CMXFrameworkSession::BeginWrite()
+{
+    return InTransaction() || RunControl("BEGIN");
+}
+
+bool CMXFrameworkSession::Commit()
+{
+    if (!InTransaction()) {
+        m_pendingVersions.clear();
+        return m_pConn != nullptr;
+    }
+    // The server answers the COMMIT of a failed transaction by rolling it back.
+    const bool bFailedBefore = PQtransactionStatus(m_pConn) == PQTRANS_INERROR;
+    PGresult* result = PQexec(m_pConn, "COMMIT");
+    const bool bCommitted =
+        !bFailedBefore && PQresultStatus(result) == PGRES_COMMAND_OK && std::strcmp(PQcmdStatus(result), "COMMIT") == 0;
+    if (!bCommitted)
+        RecordError("COMMIT",
+                    bFailedBefore ? "the transaction had failed and was rolled back" : ConnectionMessage(m_pConn));
+    PQclear(result);
+    if (bCommitted)
+        for (auto& [key, version] : m_pendingVersions) {
+            if (version)
+                m_versions[key] = *version;
+            else
+                m_versions.erase(key);
+        }
+    m_pendingVersions.clear();
+    if (InTransaction())
+        RunControl("ROLLBACK");
+    DropIfLost();
+    return bCommitted;
+}
+
+bool CMXFrameworkSession::Abort()
+{
+    m_pendingVersions.clear();
+    if (!InTransaction())
+        return m_pConn != nullptr;
+    return RunControl("ROLLBACK");
 }
 
 bool CMXFrameworkSession::BeginStep()
 {
-    return RunControl("SAVEPOINT kartovia_step");
+    return BeginWrite() && RunControl("SAVEPOINT kartovia_step");
 }
 
 void CMXFrameworkSession::EndStep(bool bKeep)
@@ -181,6 +361,35 @@ CMXPgResult CMXFrameworkSession::Run(const std::string& statement, const std::ve
         m_lastError = "not connected";
         return CMXPgResult();
     }
+    if (InTransaction())
+        return RunInStep(statement, params);
+    std::vector<const char*> values;
+    values.reserve(params.size());
+    for (const std::string& param : params)
+        values.push_back(param.c_str());
+    PGresult* result = PQexecParams(m_pConn, statement.c_str(), static_cast<int>(values.size()), nullptr, values.data(),
+                                    nullptr, nullptr, 0);
+    const ExecStatusType status = PQresultStatus(result);
+    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
+        return CMXPgResult(result);
+    std::string error = result ? PQresultErrorMessage(result) : ConnectionMessage(m_pConn);
+    PQclear(result);
+    while (!error.empty() && (error.back() == '\n' || error.back() == '\r'))
+        error.pop_back();
+    RecordError(statement, error.empty() ? "no result" : error);
+    DropIfLost();
+    return CMXPgResult();
+}
+
+CMXPgResult CMXFrameworkSession::RunWrite(const std::string& statement, const std::vector<std::string>& params)
+{
+    if (!BeginWrite())
+        return CMXPgResult();
+    return RunInStep(statement, params);
+}
+
+CMXPgResult CMXFrameworkSession::RunInStep(const std::string& statement, const std::vector<std::string>& params)
+{
     std::vector<const char*> values;
     values.reserve(params.size());
     for (const std::string& param : params)
@@ -226,8 +435,9 @@ CMXPgResult CMXFrameworkSession::Run(const std::string& statement, const std::ve
         while (!error.empty() && (error.back() == '\n' || error.back() == '\r'))
             error.pop_back();
         RecordError(statement, error.empty() ? "no result" : error);
-        if (bSynced)
+        if (bSynced && InTransaction())
             EndStep(false);
+        DropIfLost();
         return CMXPgResult();
     }
     return CMXPgResult(kept);
@@ -242,16 +452,55 @@ CMXPgResult CMXFrameworkSession::RunReadOnly(const std::string& statement, const
         RecordError(statement, "only a SELECT statement may be run here");
         return CMXPgResult();
     }
+    CMXPgResult result;
+    if (!InTransaction()) {
+        // A transaction of its own, read-only from its start, ended at once.
+        if (RunControl("BEGIN TRANSACTION READ ONLY"))
+            result = RunInStep(statement, params);
+        if (InTransaction())
+            RunControl("ROLLBACK");
+        return result;
+    }
     // The read-only mode belongs to the savepoint: rolling back to it makes the
     // transaction writable again for the writes already pending in it.
     if (!RunControl("SAVEPOINT kartovia_read"))
         return CMXPgResult();
-    CMXPgResult result;
     if (RunControl("SET TRANSACTION READ ONLY"))
-        result = Run(statement, params);
+        result = RunInStep(statement, params);
     RunControl("ROLLBACK TO SAVEPOINT kartovia_read");
     RunControl("RELEASE SAVEPOINT kartovia_read");
     return result;
+}
+
+namespace {
+
+std::string VersionKey(const std::string& table, const std::string& ufid)
+{
+    return table + '\x1f' + ufid;
+}
+
+} // namespace
+
+void CMXFrameworkSession::NoteRowVersion(const std::string& table, const std::string& ufid,
+                                         std::optional<std::uint32_t> version)
+{
+    const std::string key = VersionKey(table, ufid);
+    if (InTransaction())
+        m_pendingVersions[key] = version;
+    else if (version)
+        m_versions[key] = *version;
+    else
+        m_versions.erase(key);
+}
+
+std::optional<std::uint32_t> CMXFrameworkSession::RowVersion(const std::string& table, const std::string& ufid) const
+{
+    const std::string key = VersionKey(table, ufid);
+    if (const auto pending = m_pendingVersions.find(key); pending != m_pendingVersions.end())
+        return pending->second;
+    if (const auto found = m_versions.find(key); found != m_versions.end())
+        return found->second;
+    return std::nullopt;
 }
 
 std::optional<MXFrameworkClass> CMXFrameworkSession::FindClass(const std::string& name)
@@ -265,7 +514,7 @@ std::optional<MXFrameworkClass> CMXFrameworkSession::FindClass(const std::string
             "AND pg_catalog.pg_table_is_visible(c.oid)",
             {name});
     const auto oid = result.Integer(0, "oid");
-    if (!oid)
+    if (!oid || !m_pConn)
         return std::nullopt;
     char* quoted = PQescapeIdentifier(m_pConn, name.c_str(), name.size());
     if (!quoted)

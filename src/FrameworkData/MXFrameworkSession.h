@@ -1,10 +1,14 @@
 #pragma once
 // The one connection of the process to the framework database and the values every
 // CMXSpatialDB shares. Internal to the framework client: commands use CMXSpatialDB.
+#include "FrameworkData/MXSpatialDB.h"
+
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 struct pg_conn;
@@ -51,30 +55,56 @@ struct MXFrameworkClass
     std::string quoted;
 };
 
+// The server the connections go to: the host and port kept in the settings (section
+// "Framework", values "Host" and "Port"), each left to libpq's environment (PGHOST,
+// PGPORT, a service file) when empty. The password is never kept there.
+struct MXFrameworkServer
+{
+    std::string host;
+    std::string port;
+};
+MXFrameworkServer MXFrameworkServerSetting();
+void MXSetFrameworkServerSetting(const MXFrameworkServer& server);
+// Opens a connection to the database of the set server with that login (password in
+// memory only, client encoding UTF8, application name "Kartovia 2.2"). Null with the
+// server's reason in error when it fails.
+pg_conn* MXConnectFramework(const std::string& database, const std::string& user, const std::string& password,
+                            std::string& error);
+
 class CMXFrameworkSession
 {
 public:
     static CMXFrameworkSession& Instance();
 
-    bool IsConnected() const { return m_pConn != nullptr; }
-    // Opens a connection with the kept login; on success it replaces the current one
-    // and a transaction is open. On failure the current connection stays; the server's
-    // text is in LastError.
+    // Whether the connection is open and still alive: a connection the server has ended
+    // is noticed here (without a round trip) and released.
+    bool IsConnected();
+    // Opens a connection with the kept login and checks that the database holds the
+    // framework tables and PostGIS; on success it replaces the current one. On failure
+    // the current connection stays; LastError names what is missing or the server's text.
     bool Connect(const std::string& database);
     void Disconnect();
 
-    // Runs one statement with its values bound, inside a savepoint: a refused statement
-    // is undone alone and the open transaction goes on. The refusal is recorded in
-    // LastError and the error log.
+    // Runs one statement with its values bound. Outside a transaction it runs on its own
+    // (a read ends its transaction at once); inside one it runs in a savepoint, so a
+    // refused statement is undone alone and the transaction goes on. The refusal is
+    // recorded in LastError and the error log.
     CMXPgResult Run(const std::string& statement, const std::vector<std::string>& params = {});
-    // Runs one SELECT in a read-only step of the open transaction: whatever it calls, it
-    // cannot change data, and the transaction stays writable afterwards. Anything but a
-    // SELECT is refused unrun.
+    // As Run, for a statement that changes data: it opens the transaction when none is
+    // open. The transaction ends with Commit or Abort.
+    CMXPgResult RunWrite(const std::string& statement, const std::vector<std::string>& params = {});
+    // Runs one SELECT in a read-only transaction (or a read-only step of the open one):
+    // whatever it calls, it cannot change data, and an open transaction stays writable
+    // afterwards. Anything but a SELECT is refused unrun.
     CMXPgResult RunReadOnly(const std::string& statement, const std::vector<std::string>& params = {});
-    // Runs a statement outside any savepoint (transaction control).
-    bool RunControl(const char* statement);
-    // Begins a savepoint for work of several steps (large objects); End releases it or
-    // rolls back to it.
+    // Opens the transaction of a write when none is open.
+    bool BeginWrite();
+    bool InTransaction() const;
+    // End the open transaction (nothing to do without one). A refused commit rolls back.
+    bool Commit();
+    bool Abort();
+    // Begins a savepoint for work of several steps (large objects), opening the
+    // transaction when none is open; EndStep releases it or rolls back to it.
     bool BeginStep();
     void EndStep(bool bKeep);
 
@@ -84,6 +114,12 @@ public:
     // Records a failure: kept for LastError and appended to the error log.
     void RecordError(const std::string& what, const std::string& message);
 
+    // Row versions (the server's xmin) of the geometry rows this program read or wrote,
+    // by geometry table and UFID: an update or delete of the row must find it unchanged.
+    // Versions noted inside a transaction count once it is committed. nullopt forgets.
+    void NoteRowVersion(const std::string& table, const std::string& ufid, std::optional<std::uint32_t> version);
+    std::optional<std::uint32_t> RowVersion(const std::string& table, const std::string& ufid) const;
+
     pg_conn* Connection() const { return m_pConn; }
 
     std::string m_user;
@@ -91,16 +127,28 @@ public:
     bool m_bHPolygonStore = false;
     int m_nCurrentUGID = 0;
     std::string m_connectedDatabase;
+    // The server setting the open connection was made with.
+    MXFrameworkServer m_connectedServer;
     std::string m_lastError;
+    // What the selections read since the caller last reset it.
+    MXFrameworkReadReport m_readReport;
     // Column names of classes by oid, as the catalogue spells them (kept per connection).
     std::map<unsigned int, std::vector<std::string>> m_columns;
 
 private:
     CMXFrameworkSession() = default;
     ~CMXFrameworkSession();
+    // Runs a statement inside the open transaction, in a savepoint.
+    CMXPgResult RunInStep(const std::string& statement, const std::vector<std::string>& params);
+    // Runs transaction control.
+    bool RunControl(const char* statement);
+    // Releases a connection the server has ended.
+    void DropIfLost();
 
     pg_conn* m_pConn = nullptr;
     std::map<std::string, MXFrameworkClass> m_classes;
+    std::unordered_map<std::string, std::uint32_t> m_versions;
+    std::unordered_map<std::string, std::optional<std::uint32_t>> m_pendingVersions;
 };
 
 // The per-user folder of the framework client's logs ($XDG_STATE_HOME/Kartovia, by

@@ -85,6 +85,67 @@ std::string CMXSpatialDB::LastError()
     return Session().m_lastError;
 }
 
+void CMXSpatialDB::ResetReadReport()
+{
+    Session().m_readReport = MXFrameworkReadReport();
+}
+
+const MXFrameworkReadReport& CMXSpatialDB::GetReadReport()
+{
+    return Session().m_readReport;
+}
+
+const char* MXFrameworkSkipName(MXFrameworkSkip reason)
+{
+    switch (reason) {
+    case MXFrameworkSkip::NullGeometry:
+        return "도형 없음(NULL)";
+    case MXFrameworkSkip::Empty:
+        return "빈 도형(EMPTY)";
+    case MXFrameworkSkip::MultiPart:
+        return "다중 도형(MULTI)";
+    case MXFrameworkSkip::Curved:
+        return "곡선 도형(CURVE)";
+    case MXFrameworkSkip::ZOrM:
+        return "3차원 도형(Z/M)";
+    case MXFrameworkSkip::BadCoordinate:
+        return "잘못된 좌표(NaN, 무한대, 범위 밖)";
+    case MXFrameworkSkip::OtherKind:
+        return "다른 종류의 도형";
+    default:
+        return "읽을 수 없는 도형";
+    }
+}
+
+long MXFrameworkReadReport::SkippedCount() const
+{
+    long nCount = 0;
+    for (const long n : skipped)
+        nCount += n;
+    return nCount;
+}
+
+std::string MXFrameworkReadReport::Summary() const
+{
+    std::string text = "객체 " + std::to_string(nRead) + "개를 읽었습니다.";
+    if (SkippedCount() > 0) {
+        text += "\n건너뛴 행 " + std::to_string(SkippedCount()) + "개:";
+        for (std::size_t i = 0; i < skipped.size(); ++i)
+            if (skipped[i] > 0)
+                text += std::string(" ") + MXFrameworkSkipName(static_cast<MXFrameworkSkip>(i)) + " " +
+                        std::to_string(skipped[i]) + "개,";
+        text.pop_back();
+    }
+    // The server's own words for each statement that failed (the same text once).
+    std::vector<std::string> shown;
+    for (const std::string& error : errors)
+        if (std::find(shown.begin(), shown.end(), error) == shown.end())
+            shown.push_back(error);
+    for (const std::string& error : shown)
+        text += "\n서버 오류: " + error;
+    return text;
+}
+
 bool CMXSpatialDB::IsHPolygonStore()
 {
     return Session().m_bHPolygonStore;
@@ -112,21 +173,17 @@ void CMXSpatialDB::SetConnectedDatabaseName(const std::string& name)
 
 bool CMXSpatialDB::CommitTransaction()
 {
-    CMXFrameworkSession& session = Session();
-    const bool bCommitted = session.RunControl("COMMIT");
-    return session.RunControl("BEGIN") && bCommitted;
+    return Session().Commit();
 }
 
 bool CMXSpatialDB::AbortTransaction()
 {
-    CMXFrameworkSession& session = Session();
-    const bool bRolledBack = session.RunControl("ROLLBACK");
-    return session.RunControl("BEGIN") && bRolledBack;
+    return Session().Abort();
 }
 
 bool CMXSpatialDB::ExecuteAndCommit(const std::string& statement, const std::vector<std::string>& params)
 {
-    const bool bRan = static_cast<bool>(Session().Run(statement, params));
+    const bool bRan = static_cast<bool>(Session().RunWrite(statement, params));
     return CommitTransaction() && bRan;
 }
 
@@ -135,7 +192,7 @@ int CMXSpatialDB::GetMaxSoid(bool* pSucceeded)
     // FOR UPDATE holds the counter row until the transaction ends: a second writer waits
     // here and then reads the value this one writes back.
     const CMXPgResult result =
-        Session().Run("SELECT max(soid) AS soid FROM (SELECT soid FROM framework_info FOR UPDATE) AS counter");
+        Session().RunWrite("SELECT max(soid) AS soid FROM (SELECT soid FROM framework_info FOR UPDATE) AS counter");
     const auto soid = result.Integer(0, "soid");
     const bool bOk = soid && FitsInt(*soid);
     if (pSucceeded)
@@ -147,7 +204,7 @@ int CMXSpatialDB::GetMaxSoid(bool* pSucceeded)
 
 bool CMXSpatialDB::SetFrameworkSoid(int nValue)
 {
-    const CMXPgResult result = Session().Run("UPDATE framework_info SET soid = $1", {std::to_string(nValue)});
+    const CMXPgResult result = Session().RunWrite("UPDATE framework_info SET soid = $1", {std::to_string(nValue)});
     return result && result.AffectedRows() > 0;
 }
 

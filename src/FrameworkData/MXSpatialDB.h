@@ -6,9 +6,15 @@
 //
 // Statements carry every value as a bound parameter; table and class names are looked up
 // in the server's catalogue and quoted before they enter a statement, so a name that is
-// not a class of the database is refused, never executed. The connection always has a
-// transaction open: writes stay in it until CommitTransaction or AbortTransaction, and a
-// write the server refuses is undone on its own without spoiling the others.
+// not a class of the database is refused, never executed. Reading holds no transaction
+// open: each read ends its own at once, so an idle program holds no lock. The first
+// write opens a transaction; the writes stay in it until CommitTransaction or
+// AbortTransaction, and a write the server refuses is undone on its own without
+// spoiling the others.
+#include "Platform/MXOperationProgress.h"
+
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -30,18 +36,36 @@ enum MXFrameworkGeometryType
     MX_FWD_HPOLYGON = 35
 };
 
-// The progress window of a long framework operation, as the core sees it. The window
-// side adapts its progress dialog; without one nothing is shown and nothing cancels.
-class IMXFrameworkProgress
+// Why a row of a geometry table gave no entity.
+enum class MXFrameworkSkip
 {
-public:
-    virtual ~IMXFrameworkProgress() = default;
-    virtual void Begin(const std::string& status, int nLower, int nUpper) = 0;
-    virtual void Step(int nCount) = 0;
-    // Whether the operator asked to stop since the last call.
-    virtual bool CheckCancel() = 0;
-    virtual void End() = 0;
+    NullGeometry,  // no geometry (NULL)
+    Empty,         // EMPTY
+    MultiPart,     // multi-part or a collection
+    Curved,        // arcs
+    ZOrM,          // a third or fourth dimension
+    BadCoordinate, // NaN, infinite or beyond MX_COORDINATE_LIMIT
+    OtherKind,     // not the kind the selection reads (a line in the area table)
+    Unreadable,    // text the client cannot read
+    Count
 };
+
+// What the selections read since the report was last reset: the rows made into
+// entities, the rows skipped by reason, and the server's text of every statement that
+// failed. A bad row is skipped and counted; it never ends the reading.
+struct MXFrameworkReadReport
+{
+    long nRead = 0;
+    std::array<long, static_cast<std::size_t>(MXFrameworkSkip::Count)> skipped{};
+    std::vector<std::string> errors;
+
+    long SkippedCount() const;
+    void Skip(MXFrameworkSkip reason) { ++skipped[static_cast<std::size_t>(reason)]; }
+    // For the operator: what was read, what was skipped and why, and the server's errors.
+    std::string Summary() const;
+};
+// The operator's name of a reason ("빈 도형(EMPTY)", ...).
+const char* MXFrameworkSkipName(MXFrameworkSkip reason);
 
 class CMXSpatialDB
 {
@@ -54,16 +78,22 @@ public:
     // checks them at Restart. False for an empty user name. The password is never logged
     // or written anywhere and is wiped at Shutdown.
     bool Login(const std::string& user, const std::string& password);
-    // Opens the connection on the database (the server is the one libpq's environment
-    // names: PGHOST, PGPORT or a service file). On failure the server's text is shown in a
-    // message box and the previous connection, if any, stays as it was. On success the
-    // hpolygon-store flag follows 면객체.boundary's declared type.
+    // Opens the connection on the database (the host and port of the settings, or
+    // libpq's environment: PGHOST, PGPORT or a service file) and checks that it holds
+    // PostGIS and the framework tables. On failure the server's text, or what the
+    // database lacks, is shown in a message box and the previous connection, if any,
+    // stays as it was. On success the hpolygon-store flag follows 면객체.boundary's
+    // declared type.
     bool Restart(std::string database);
     // Closes the connection (an open transaction is rolled back) and forgets the login.
     bool Shutdown();
+    // Whether the connection is open and alive: one the server has ended counts as closed.
     static bool IsConnected();
     // The server's text of the last refused statement or connection.
     static std::string LastError();
+    // The report of the selections (see MXFrameworkReadReport).
+    static void ResetReadReport();
+    static const MXFrameworkReadReport& GetReadReport();
 
     // Process-wide values shared by every framework command.
     static bool IsHPolygonStore();
@@ -73,8 +103,8 @@ public:
     static void SetConnectedDatabaseName(const std::string& name);
 
     // --- transactions and the UGID counter ----------------------------------------
-    // Each ends the open transaction and begins the next; false when not connected or the
-    // server refuses (a refused commit rolls back).
+    // Each ends the open transaction, if any (the next write opens a new one); false when
+    // not connected or the server refuses (a refused commit rolls back).
     bool CommitTransaction();
     bool AbortTransaction();
     // Runs one statement built by the caller from constant text (values go in params as
@@ -116,19 +146,29 @@ public:
     bool InsertPoint(int nType, const std::string& table, const std::string& className, const CMXEntity& entity,
                      const std::string& ufid, bool bSymbol);
 
-    // Replace the geometry of the first row with the UFID; false when there is none.
+    // Replace the geometry of the first row with the UFID; false when there is none, or
+    // when the row has changed since this program read or wrote it: the row's version
+    // must be the one seen then, or, for a row this program has not seen, its geometry
+    // must still be pReadAs's (the feature as the map had it), within half a unit of the
+    // last decimal place written. LastError stays empty on those two paths, so a caller
+    // tells them from a refused statement.
     bool UpdatePoint(int nType, const std::string& table, const CMXEntity& entity, const std::string& ufid,
-                     bool bSymbol);
-    bool UpdatePolyline(int nType, const std::string& table, const CMXLine& line, const std::string& ufid);
+                     bool bSymbol, const CMXEntity* pReadAs = nullptr);
+    bool UpdatePolyline(int nType, const std::string& table, const CMXLine& line, const std::string& ufid,
+                        const CMXEntity* pReadAs = nullptr);
     // Type 33 takes a polygon of one ring only; type 35 (hpolygon store) writes every ring.
-    bool UpdatePolygon(int nType, const std::string& table, const CMXPolygon& polygon, const std::string& ufid);
+    bool UpdatePolygon(int nType, const std::string& table, const CMXPolygon& polygon, const std::string& ufid,
+                       const CMXEntity* pReadAs = nullptr);
+    // Deletes the geometry row with the UFID under the same test as the updates; false
+    // when no row was deleted (none, changed, or a refused statement).
+    bool DeleteGeometryRow(const std::string& table, const std::string& ufid, const CMXEntity* pReadAs = nullptr);
 
     // Deletes the rows of every framework class of the categories and their geometry
     // rows; a category that is an image class itself loses its images (rows and files).
     // *pDeleted: the features dropped (geometry rows and images). False when the operator
     // cancels (rows already deleted stay deleted in the open transaction: the caller
     // aborts) or a statement fails. Nothing is committed.
-    bool DeleteFeatures(const std::vector<std::string>& categories, IMXFrameworkProgress* pProgress = nullptr,
+    bool DeleteFeatures(const std::vector<std::string>& categories, IMXOperationProgress* pProgress = nullptr,
                         long* pDeleted = nullptr);
 
     // Attribute rows of a framework class.
@@ -169,8 +209,12 @@ public:
     // set's current line colour, type and width, drawn by layer. "By class" members put
     // it on the system layer named after the row's class (+ "_FRAME" for the frame
     // members), found in any case or made under the user layer of that name; the others
-    // on the data set's active system layer. False when the statement fails; the area
-    // members also when a row holds no polygon (entities added before stay).
+    // on the data set's active system layer. False when the statement fails (the
+    // server's text goes into the read report). A row whose geometry cannot become an
+    // entity of the member's kind (NULL, EMPTY, multi-part, curved, 3-D, a coordinate
+    // that is not finite or too large, another kind) is skipped and counted in the read
+    // report by its reason; the rows after it are still read. Each row read notes its
+    // version (see the updates).
     //
     // The geometric tests, by PostGIS predicate: "in rectangle" for areas and lines is
     // ST_Intersects (the rectangle overlaps or contains the feature); for points
@@ -206,11 +250,11 @@ public:
     // class. False at once when a table's statement fails; Cancel in the progress stops
     // that table's rows only.
     bool SelectJoinedFeatures(CMXVectorEngine* pDataSet, const std::string& attributeQuery,
-                              const std::string& attributeClass, IMXFrameworkProgress* pProgress = nullptr);
+                              const std::string& attributeClass, IMXOperationProgress* pProgress = nullptr);
     // As above, limited to the rectangle (ST_Intersects for areas and lines, points in it).
     bool SelectJoinedFeaturesInRectangle(CMXVectorEngine* pDataSet, const std::string& attributeQuery,
                                          const CMXMBR& rect, const std::string& attributeClass,
-                                         IMXFrameworkProgress* pProgress = nullptr);
+                                         IMXOperationProgress* pProgress = nullptr);
 
     // --- listings and attributes ------------------------------------------------------
     // The UFIDs of the class in row order; empty when the statement fails.

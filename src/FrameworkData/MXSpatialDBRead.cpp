@@ -1,15 +1,18 @@
 // Reading framework features into a data set, listings of UFIDs and attribute values.
 #include "FrameworkData/MXFrameworkSession.h"
 #include "FrameworkData/MXSpatialDB.h"
+#include "Platform/MXOperationProgress.h"
 #include "Vector/Data/MXLine.h"
 #include "Vector/Data/MXMBR.h"
 #include "Vector/Data/MXPoint.h"
 #include "Vector/Data/MXPolygon.h"
 #include "Vector/Data/MXSystemLayer.h"
 #include "Vector/Data/MXUserLayer.h"
+#include "Vector/Data/MXReadReport.h"
 #include "Vector/Engine/MXVectorEngine.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -81,7 +84,8 @@ std::string Segment(int nFirst)
 }
 
 // The rings of well-known text: every innermost parenthesised list of "x y" pairs, in
-// order. POINT(1 2) gives one ring of one vertex; EMPTY gives none.
+// order. POINT(1 2) gives one ring of one vertex; EMPTY gives none. Nullopt for text
+// that is not such lists of number pairs.
 std::optional<std::vector<std::vector<CMXVertex>>> ParseRings(const std::string& wkt)
 {
     std::vector<std::vector<CMXVertex>> rings;
@@ -99,20 +103,92 @@ std::optional<std::vector<std::vector<CMXVertex>>> ParseRings(const std::string&
         while (cursor < stop) {
             char* after = nullptr;
             const double x = std::strtod(cursor, &after);
-            if (after == cursor)
+            if (after == cursor || after > stop)
                 return std::nullopt;
             cursor = after;
             const double y = std::strtod(cursor, &after);
-            if (after == cursor)
+            if (after == cursor || after > stop)
                 return std::nullopt;
             cursor = after;
             ring.emplace_back(x, y, 0.0);
-            while (cursor < stop && (*cursor == ' ' || *cursor == ','))
+            while (cursor < stop && *cursor == ' ')
+                ++cursor;
+            if (cursor < stop && *cursor != ',')
+                return std::nullopt;
+            if (cursor < stop)
                 ++cursor;
         }
         rings.push_back(std::move(ring));
         pos = end + 1;
     }
+    return rings;
+}
+
+// The kind of entity a geometry type of the server gives; Shape::Any for the types the
+// client cannot make an entity of, with the reason in *pSkip.
+Shape ShapeOfType(const std::string& type, MXFrameworkSkip* pSkip)
+{
+    if (type == "ST_Point")
+        return Shape::Point;
+    if (type == "ST_LineString")
+        return Shape::Line;
+    if (type == "ST_Polygon")
+        return Shape::Area;
+    if (type == "ST_CircularString" || type == "ST_CompoundCurve" || type == "ST_CurvePolygon" ||
+        type == "ST_MultiCurve" || type == "ST_MultiSurface")
+        *pSkip = MXFrameworkSkip::Curved;
+    else if (type == "ST_MultiPoint" || type == "ST_MultiLineString" || type == "ST_MultiPolygon" ||
+             type == "ST_GeometryCollection")
+        *pSkip = MXFrameworkSkip::MultiPart;
+    else
+        *pSkip = MXFrameworkSkip::OtherKind;
+    return Shape::Any;
+}
+
+// The rings of a row whose geometry can become an entity of the shape asked for
+// (Shape::Any takes each by its own kind), with the kind in *pShape; otherwise nullopt
+// and the reason in *pSkip.
+std::optional<std::vector<std::vector<CMXVertex>>> RowRings(const CMXPgResult& rows, int nRow, Shape shape,
+                                                            Shape* pShape, MXFrameworkSkip* pSkip)
+{
+    if (rows.IsNull(nRow, "kind")) {
+        *pSkip = MXFrameworkSkip::NullGeometry;
+        return std::nullopt;
+    }
+    if (rows.Text(nRow, "empty") == "t") {
+        *pSkip = MXFrameworkSkip::Empty;
+        return std::nullopt;
+    }
+    const Shape actual = ShapeOfType(rows.Text(nRow, "kind"), pSkip);
+    if (actual == Shape::Any)
+        return std::nullopt;
+    if (rows.Text(nRow, "zm") != "0") {
+        *pSkip = MXFrameworkSkip::ZOrM;
+        return std::nullopt;
+    }
+    if (shape != Shape::Any && shape != actual) {
+        *pSkip = MXFrameworkSkip::OtherKind;
+        return std::nullopt;
+    }
+    auto rings = ParseRings(rows.Text(nRow, "wkt"));
+    const bool bOneVertex = actual == Shape::Point;
+    if (!rings || rings->empty() || (bOneVertex && (rings->size() != 1 || rings->front().size() != 1)) ||
+        (actual == Shape::Line && rings->size() != 1)) {
+        *pSkip = MXFrameworkSkip::Unreadable;
+        return std::nullopt;
+    }
+    for (const auto& ring : *rings) {
+        if (ring.empty()) {
+            *pSkip = MXFrameworkSkip::Unreadable;
+            return std::nullopt;
+        }
+        for (const CMXVertex& vertex : ring)
+            if (!MXIsUsableCoordinate(vertex.x) || !MXIsUsableCoordinate(vertex.y)) {
+                *pSkip = MXFrameworkSkip::BadCoordinate;
+                return std::nullopt;
+            }
+    }
+    *pShape = actual;
     return rings;
 }
 
@@ -141,24 +217,19 @@ short ClassLayer(CMXVectorEngine& dataSet, const std::string& className, bool bF
     return layer.release()->m_nLayerId;
 }
 
-// Makes the entity of one row and adds it. False when the geometry is not of the shape
-// asked for (Shape::Any takes each by its own kind).
-bool AddRow(CMXVectorEngine& dataSet, const CMXPgResult& rows, int nRow, Shape shape, LayerChoice layerChoice)
+// Makes the entity of one row and adds it, or counts the row as skipped; either way the
+// row is in the read report. The row's version is noted for later updates.
+void AddRow(CMXVectorEngine& dataSet, const CMXPgResult& rows, int nRow, const char* table, Shape shape,
+            LayerChoice layerChoice)
 {
-    const std::string kind = rows.Text(nRow, "kind");
-    const auto rings = ParseRings(rows.Text(nRow, "wkt"));
-    if (!rings || rings->empty() || (*rings)[0].empty())
-        return false;
+    MXFrameworkReadReport& report = Session().m_readReport;
     Shape actual = Shape::Any;
-    if (kind == "ST_Point")
-        actual = Shape::Point;
-    else if (kind == "ST_LineString")
-        actual = Shape::Line;
-    else if (kind == "ST_Polygon")
-        actual = Shape::Area;
-    if (actual == Shape::Any || (shape != Shape::Any && shape != actual))
-        return false;
-
+    MXFrameworkSkip skip = MXFrameworkSkip::Unreadable;
+    const auto rings = RowRings(rows, nRow, shape, &actual, &skip);
+    if (!rings) {
+        report.Skip(skip);
+        return;
+    }
     std::unique_ptr<CMXEntity> entity;
     if (actual == Shape::Point) {
         auto point = std::make_unique<CMXPoint>();
@@ -188,36 +259,50 @@ bool AddRow(CMXVectorEngine& dataSet, const CMXPgResult& rows, int nRow, Shape s
                                                             : ClassLayer(dataSet, rows.Text(nRow, "class_name"),
                                                                          layerChoice == LayerChoice::ByClassFrame);
     entity->UpdateMBR();
-    if (dataSet.AddEntity(entity.get()) < 0)
-        return true; // refused by the data set (no such layer): nothing to keep
+    // The data set refuses an entity only for want of its layer.
+    if (dataSet.AddEntity(entity.get()) < 0) {
+        report.Skip(MXFrameworkSkip::Unreadable);
+        return;
+    }
+    if (const auto version = rows.Integer(nRow, "version"))
+        Session().NoteRowVersion(table, entity->m_strUFID, static_cast<std::uint32_t>(*version));
     entity.release();
-    return true;
+    ++report.nRead;
+}
+
+// A selection's statement failed: the server's text goes to the read report.
+bool Failed()
+{
+    Session().m_readReport.errors.push_back(Session().m_lastError);
+    return false;
 }
 
 // The select list every selection reads: UFID, class, geometry kind and text.
 std::string SelectList(const std::string& quotedTable, const char* column)
 {
     const std::string geometry = quotedTable + "." + column;
-    return "SELECT " + quotedTable + ".ufid AS ufid, " + quotedTable + ".class_name AS class_name, ST_GeometryType(" +
-           geometry + ") AS kind, ST_AsText(" + geometry + ") AS wkt";
+    return "SELECT " + quotedTable + ".ufid AS ufid, " + quotedTable + ".class_name AS class_name, " + quotedTable +
+           ".xmin::text AS version, ST_GeometryType(" + geometry + ") AS kind, ST_Zmflag(" + geometry +
+           ") AS zm, ST_IsEmpty(" + geometry + ") AS empty, ST_AsText(" + geometry + ") AS wkt";
 }
 
-// Runs "SELECT ... FROM table WHERE <condition>" and adds its rows. Rows of another shape
-// end the member with false for areas and are skipped for the rest.
+// Runs "SELECT ... FROM table WHERE <condition>" and adds its rows; rows of another shape
+// are skipped and counted.
 bool SelectSingle(CMXVectorEngine* pDataSet, const GeometryTable& table, Shape shape, LayerChoice layerChoice,
                   const std::string& condition, const std::vector<std::string>& params)
 {
-    const auto found = Session().FindClass(table.name);
-    if (!pDataSet || !found)
+    if (!pDataSet)
         return false;
+    const auto found = Session().FindClass(table.name);
+    if (!found)
+        return Failed();
     const CMXPgResult rows = Session().Run(SelectList(found->quoted, table.column) + " FROM " + found->quoted +
                                                " WHERE " + condition + " ORDER BY " + found->quoted + ".ugid",
                                            params);
     if (!rows)
-        return false;
+        return Failed();
     for (int i = 0; i < rows.RowCount(); ++i)
-        if (!AddRow(*pDataSet, rows, i, shape, layerChoice) && shape == Shape::Area)
-            return false;
+        AddRow(*pDataSet, rows, i, table.name, shape, layerChoice);
     return true;
 }
 
@@ -244,19 +329,21 @@ constexpr GeometryTable kAllTables[] = {kAreas, kLines, kPoints};
 
 // Runs one statement per table and adds each row by its own kind.
 bool SelectJoined(CMXVectorEngine* pDataSet, const std::string& attributeQuery, const std::string& attributeClass,
-                  const CMXMBR* pRect, IMXFrameworkProgress* pProgress)
+                  const CMXMBR* pRect, IMXOperationProgress* pProgress)
 {
-    const auto attribute = Session().FindClass(attributeClass);
-    if (!pDataSet || !attribute) {
-        if (Session().IsConnected())
-            Session().RecordError(attributeClass, "no such class");
+    if (!pDataSet)
         return false;
+    const auto attribute = Session().FindClass(attributeClass);
+    if (!attribute) {
+        if (Session().IsConnected())
+            Session().RecordError(attributeClass, "no such class: " + attributeClass);
+        return Failed();
     }
     const std::string condition = MXFrameworkQueryCondition(attributeQuery);
     for (const GeometryTable& table : kAllTables) {
         const auto found = Session().FindClass(table.name);
         if (!found)
-            return false;
+            return Failed();
         const std::string geometry = found->quoted + "." + table.column;
         std::string statement = SelectList(found->quoted, table.column) + " FROM " + found->quoted + ", " +
                                 attribute->quoted + " WHERE " + found->quoted + ".ufid = " + attribute->quoted +
@@ -273,21 +360,21 @@ bool SelectJoined(CMXVectorEngine* pDataSet, const std::string& attributeQuery, 
         statement += " ORDER BY " + found->quoted + ".ugid";
         const CMXPgResult rows = Session().RunReadOnly(statement, params);
         if (!rows)
-            return false;
+            return Failed();
         if (rows.RowCount() == 0)
             continue;
         if (pProgress)
-            pProgress->Begin("", 0, rows.RowCount());
+            MXBeginProgress(*pProgress, "", 0, rows.RowCount());
         for (int i = 0; i < rows.RowCount(); ++i) {
-            AddRow(*pDataSet, rows, i, Shape::Any, LayerChoice::ByClass);
+            AddRow(*pDataSet, rows, i, table.name, Shape::Any, LayerChoice::ByClass);
             if (pProgress) {
-                pProgress->Step(1);
-                if (pProgress->CheckCancel())
+                pProgress->OffsetPos(1);
+                if (pProgress->CheckCancelButton())
                     break;
             }
         }
         if (pProgress)
-            pProgress->End();
+            pProgress->DestroyWindow();
     }
     return true;
 }
@@ -400,14 +487,14 @@ bool CMXSpatialDB::SelectFeaturesInRectangle(const std::string& className, CMXVe
 }
 
 bool CMXSpatialDB::SelectJoinedFeatures(CMXVectorEngine* pDataSet, const std::string& attributeQuery,
-                                        const std::string& attributeClass, IMXFrameworkProgress* pProgress)
+                                        const std::string& attributeClass, IMXOperationProgress* pProgress)
 {
     return SelectJoined(pDataSet, attributeQuery, attributeClass, nullptr, pProgress);
 }
 
 bool CMXSpatialDB::SelectJoinedFeaturesInRectangle(CMXVectorEngine* pDataSet, const std::string& attributeQuery,
                                                    const CMXMBR& rect, const std::string& attributeClass,
-                                                   IMXFrameworkProgress* pProgress)
+                                                   IMXOperationProgress* pProgress)
 {
     return SelectJoined(pDataSet, attributeQuery, attributeClass, &rect, pProgress);
 }

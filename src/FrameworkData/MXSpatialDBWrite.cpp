@@ -1,8 +1,9 @@
 // Writing, updating and deleting features, attribute rows and images.
 #include "FrameworkData/MXFrameworkSession.h"
 #include "FrameworkData/MXSpatialDB.h"
-#include "Utility/MXAppSettings.h"
-#include "Utility/MXCommonUtil.h"
+#include "Platform/MXAppSettings.h"
+#include "Platform/MXCommonUtil.h"
+#include "Platform/MXOperationProgress.h"
 #include "Vector/Data/MXEntity.h"
 #include "Vector/Data/MXLine.h"
 #include "Vector/Data/MXPoint.h"
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 
@@ -28,7 +30,14 @@ CMXFrameworkSession& Session()
 class CoordinateText
 {
 public:
-    CoordinateText() : m_nPlaces(MXAppSettings().Setting_DecimalPlace) {}
+    CoordinateText() : m_nPlaces(std::clamp(MXAppSettings().Setting_DecimalPlace, 0, 10)) {}
+    // Every digit of the coordinates as they are, for comparing with a stored row.
+    static CoordinateText Exact()
+    {
+        CoordinateText text;
+        text.m_bExact = true;
+        return text;
+    }
 
     // "x y"; false for a coordinate that is not a number.
     bool Append(std::string& text, const CMXVertex& vertex) const
@@ -55,9 +64,14 @@ private:
     {
         if (!std::isfinite(value))
             return false;
-        CMXCommonUtil::RoundToDecimalPlace(value, m_nPlaces);
         char buffer[400];
-        const int length = std::snprintf(buffer, sizeof buffer, "%.*f", m_nPlaces, value);
+        int length = 0;
+        if (m_bExact) {
+            length = std::snprintf(buffer, sizeof buffer, "%.17g", value);
+        } else {
+            CMXCommonUtil::RoundToDecimalPlace(value, m_nPlaces);
+            length = std::snprintf(buffer, sizeof buffer, "%.*f", m_nPlaces, value);
+        }
         if (length <= 0 || length >= static_cast<int>(sizeof buffer))
             return false;
         text.append(buffer, static_cast<size_t>(length));
@@ -65,9 +79,11 @@ private:
     }
 
     int m_nPlaces;
+    bool m_bExact = false;
 };
 
-std::optional<std::string> PointText(const CMXEntity& entity, bool bSymbol)
+std::optional<std::string> PointText(const CMXEntity& entity, bool bSymbol,
+                                     const CoordinateText& coordinates = CoordinateText())
 {
     const CMXVertex* vertex = nullptr;
     if (bSymbol && entity.GetType() == MX_ENTITY_SYMBOL)
@@ -75,7 +91,7 @@ std::optional<std::string> PointText(const CMXEntity& entity, bool bSymbol)
     else if (!bSymbol && entity.GetType() == MX_ENTITY_POINT)
         vertex = &static_cast<const CMXPoint&>(entity).m_vtPoint;
     std::string text = "POINT(";
-    if (!vertex || !CoordinateText().Append(text, *vertex))
+    if (!vertex || !coordinates.Append(text, *vertex))
         return std::nullopt;
     return text + ")";
 }
@@ -88,12 +104,12 @@ struct LineValue
     bool bSingleVertex = false;
 };
 
-std::optional<LineValue> LineText(const CMXLine& line)
+std::optional<LineValue> LineText(const CMXLine& line, const CoordinateText& coordinates = CoordinateText())
 {
     LineValue value;
     value.bSingleVertex = line.m_mxVertices.m_nCount == 1;
     value.text = value.bSingleVertex ? "POINT(" : "LINESTRING(";
-    if (!CoordinateText().AppendList(value.text, line.m_mxVertices))
+    if (!coordinates.AppendList(value.text, line.m_mxVertices))
         return std::nullopt;
     value.text += ')';
     return value;
@@ -106,14 +122,15 @@ std::string LineExpression(const LineValue& value, const char* param)
 }
 
 // "POLYGON((outer),(hole),...)" of the first nRings rings.
-std::optional<std::string> PolygonText(const CMXPolygon& polygon, int nRings)
+std::optional<std::string> PolygonText(const CMXPolygon& polygon, int nRings,
+                                       const CoordinateText& coordinates = CoordinateText())
 {
     if (nRings <= 0 || polygon.GetRingCount() < nRings)
         return std::nullopt;
     std::string text = "POLYGON(";
     for (int i = 0; i < nRings; ++i) {
         text += i > 0 ? ",(" : "(";
-        if (!CoordinateText().AppendList(text, *polygon.GetRing(i)))
+        if (!coordinates.AppendList(text, *polygon.GetRing(i)))
             return std::nullopt;
         text += ')';
     }
@@ -133,24 +150,88 @@ bool InsertGeometryRow(const std::string& table, const char* column, const std::
     if (!found)
         return Refuse(table, "no such class");
     const CMXPgResult result =
-        Session().Run("INSERT INTO " + found->quoted + " (ugid, ufid, class_name, " + column +
-                          ") VALUES ($1, $2, $3, " + expression + ")",
-                      {std::to_string(CMXSpatialDB::GetCurrentUGID()), ufid, className, geometry});
+        Session().RunWrite("INSERT INTO " + found->quoted + " (ugid, ufid, class_name, " + column +
+                               ") VALUES ($1, $2, $3, " + expression + ")",
+                           {std::to_string(CMXSpatialDB::GetCurrentUGID()), ufid, className, geometry});
     return result && result.AffectedRows() == 1;
 }
 
-// Replaces the geometry of the first row with the UFID.
+// The geometry of the entity as the stored row should still have it, every digit
+// kept: the rings the store keeps (all in an hpolygon store, the outer one otherwise).
+std::optional<std::string> ReadAsText(const CMXEntity& entity)
+{
+    const CoordinateText exact = CoordinateText::Exact();
+    switch (entity.GetType()) {
+    case MX_ENTITY_POINT:
+        return PointText(entity, false, exact);
+    case MX_ENTITY_SYMBOL:
+        return PointText(entity, true, exact);
+    case MX_ENTITY_LINE:
+        if (const auto value = LineText(static_cast<const CMXLine&>(entity), exact))
+            return value->text;
+        return std::nullopt;
+    case MX_ENTITY_POLYGON: {
+        const auto& polygon = static_cast<const CMXPolygon&>(entity);
+        return PolygonText(polygon, CMXSpatialDB::IsHPolygonStore() ? polygon.GetRingCount() : 1, exact);
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+// The condition that finds the feature's row only while it is as this program last saw
+// it: by the row's version when this program has read or written the row, else by the
+// geometry the map had (pReadAs), vertex for vertex within half a unit of the last
+// decimal place written. Without either, the row need only exist. Its values are
+// appended to params.
+std::string UnchangedRow(const std::string& table, const char* column, const std::string& ufid,
+                         const CMXEntity* pReadAs, std::vector<std::string>& params)
+{
+    const auto place = [&params] { return "$" + std::to_string(params.size()); };
+    params.push_back(ufid);
+    std::string condition = "ufid = " + place();
+    if (const auto version = Session().RowVersion(table, ufid)) {
+        params.push_back(std::to_string(*version));
+        return condition + " AND xmin = " + place() + "::xid";
+    }
+    const auto text = pReadAs ? ReadAsText(*pReadAs) : std::nullopt;
+    if (!text)
+        return condition;
+    params.push_back(*text);
+    const std::string readAs = "ST_GeomFromText(" + place() + ")";
+    const int nPlaces = std::clamp(MXAppSettings().Setting_DecimalPlace, 0, 10);
+    params.push_back(std::to_string(0.5 * std::pow(10.0, -nPlaces) + 1e-9));
+    return condition + " AND ST_NPoints(" + column + ") = ST_NPoints(" + readAs + ") AND ST_FrechetDistance(" + column +
+           ", " + readAs + ") <= " + place() + "::float8";
+}
+
+const char* GeometryColumn(const std::string& table)
+{
+    if (table == "점객체")
+        return "location";
+    if (table == "선객체")
+        return "path";
+    return "boundary";
+}
+
+// Replaces the geometry of the feature's row, when it is unchanged (UnchangedRow).
 bool UpdateGeometryRow(const std::string& table, const char* column, const std::string& expression,
-                       const std::string& geometry, const std::string& ufid)
+                       const std::string& geometry, const std::string& ufid, const CMXEntity* pReadAs)
 {
     const auto found = Session().FindClass(table);
     if (!found)
         return Refuse(table, "no such class");
-    const CMXPgResult result =
-        Session().Run("UPDATE " + found->quoted + " SET " + column + " = " + expression +
-                          " WHERE ctid = (SELECT ctid FROM " + found->quoted + " WHERE ufid = $2 LIMIT 1)",
-                      {geometry, ufid});
-    return result && result.AffectedRows() == 1;
+    std::vector<std::string> params{geometry};
+    const std::string condition = UnchangedRow(table, column, ufid, pReadAs, params);
+    const CMXPgResult result = Session().RunWrite("UPDATE " + found->quoted + " SET " + column + " = " + expression +
+                                                      " WHERE ctid = (SELECT ctid FROM " + found->quoted + " WHERE " +
+                                                      condition + " LIMIT 1) RETURNING xmin::text AS version",
+                                                  params);
+    if (!result || result.RowCount() != 1)
+        return false;
+    if (const auto version = result.Integer(0, "version"))
+        Session().NoteRowVersion(table, ufid, static_cast<std::uint32_t>(*version));
+    return true;
 }
 
 // Single quotes doubled, for the readable statements of the refused-line log.
@@ -182,7 +263,7 @@ bool InsertAttributeRow(const std::string& className, const std::string& ufid, i
         placeholders += ", $" + std::to_string(values.size());
     }
     const CMXPgResult result =
-        Session().Run("INSERT INTO " + found->quoted + " (" + names + ") VALUES (" + placeholders + ")", values);
+        Session().RunWrite("INSERT INTO " + found->quoted + " (" + names + ") VALUES (" + placeholders + ")", values);
     return result && result.AffectedRows() == 1;
 }
 
@@ -190,12 +271,12 @@ bool InsertAttributeRow(const std::string& className, const std::string& ufid, i
 // stop between batches; adds the rows dropped to *pCount. False on cancel or a refused
 // statement.
 bool DeleteInBatches(const std::string& from, const std::string& condition, const std::vector<std::string>& params,
-                     IMXFrameworkProgress* pProgress, bool bStep, long* pCount = nullptr)
+                     IMXOperationProgress* pProgress, bool bStep, long* pCount = nullptr)
 {
     const std::string statement =
         "DELETE FROM " + from + " WHERE ctid = ANY(ARRAY(SELECT ctid FROM " + from + condition + " LIMIT 5000))";
     for (;;) {
-        const CMXPgResult result = Session().Run(statement, params);
+        const CMXPgResult result = Session().RunWrite(statement, params);
         if (!result)
             return false;
         const long deleted = result.AffectedRows();
@@ -204,8 +285,8 @@ bool DeleteInBatches(const std::string& from, const std::string& condition, cons
         if (pCount)
             *pCount += deleted;
         if (pProgress && bStep)
-            pProgress->Step(static_cast<int>(deleted));
-        if (pProgress && pProgress->CheckCancel())
+            pProgress->OffsetPos(static_cast<int>(deleted));
+        if (pProgress && pProgress->CheckCancelButton())
             return false;
     }
 }
@@ -220,7 +301,7 @@ bool IsImageClass(CMXSpatialDB& db, const std::string& className)
     return false;
 }
 
-bool DeleteImages(const MXFrameworkClass& images, IMXFrameworkProgress* pProgress, long* pCount)
+bool DeleteImages(const MXFrameworkClass& images, IMXOperationProgress* pProgress, long* pCount)
 {
     // An object that no longer exists is passed over rather than failing the batch.
     const std::string statement =
@@ -229,7 +310,7 @@ bool DeleteImages(const MXFrameworkClass& images, IMXFrameworkProgress* pProgres
         "pg_catalog.pg_largeobject_metadata m WHERE m.oid = gone.filename) THEN lo_unlink(gone.filename) END) "
         "AS unlinked FROM gone";
     for (;;) {
-        const CMXPgResult result = Session().Run(statement);
+        const CMXPgResult result = Session().RunWrite(statement);
         if (!result)
             return false;
         const long deleted = static_cast<long>(result.Integer(0, "n").value_or(0));
@@ -237,8 +318,8 @@ bool DeleteImages(const MXFrameworkClass& images, IMXFrameworkProgress* pProgres
             return true;
         *pCount += deleted;
         if (pProgress) {
-            pProgress->Step(static_cast<int>(deleted));
-            if (pProgress->CheckCancel())
+            pProgress->OffsetPos(static_cast<int>(deleted));
+            if (pProgress->CheckCancelButton())
                 return false;
         }
     }
@@ -294,31 +375,47 @@ bool CMXSpatialDB::InsertPoint(int nType, const std::string& table, const std::s
 }
 
 bool CMXSpatialDB::UpdatePoint(int nType, const std::string& table, const CMXEntity& entity, const std::string& ufid,
-                               bool bSymbol)
+                               bool bSymbol, const CMXEntity* pReadAs)
 {
     const auto text = PointText(entity, bSymbol);
-    return nType == MX_FWD_POINT && text && UpdateGeometryRow(table, "location", "ST_GeomFromText($1)", *text, ufid);
+    return nType == MX_FWD_POINT && text &&
+           UpdateGeometryRow(table, "location", "ST_GeomFromText($1)", *text, ufid, pReadAs);
 }
 
-bool CMXSpatialDB::UpdatePolyline(int nType, const std::string& table, const CMXLine& line, const std::string& ufid)
+bool CMXSpatialDB::UpdatePolyline(int nType, const std::string& table, const CMXLine& line, const std::string& ufid,
+                                  const CMXEntity* pReadAs)
 {
     const auto value = LineText(line);
     return nType == MX_FWD_POLYLINE && value &&
-           UpdateGeometryRow(table, "path", LineExpression(*value, "$1"), value->text, ufid);
+           UpdateGeometryRow(table, "path", LineExpression(*value, "$1"), value->text, ufid, pReadAs);
 }
 
 bool CMXSpatialDB::UpdatePolygon(int nType, const std::string& table, const CMXPolygon& polygon,
-                                 const std::string& ufid)
+                                 const std::string& ufid, const CMXEntity* pReadAs)
 {
     std::optional<std::string> text;
     if (nType == MX_FWD_POLYGON && polygon.GetRingCount() == 1)
         text = PolygonText(polygon, 1);
     else if (nType == MX_FWD_HPOLYGON)
         text = PolygonText(polygon, polygon.GetRingCount());
-    return text && UpdateGeometryRow(table, "boundary", "ST_GeomFromText($1)", *text, ufid);
+    return text && UpdateGeometryRow(table, "boundary", "ST_GeomFromText($1)", *text, ufid, pReadAs);
 }
 
-bool CMXSpatialDB::DeleteFeatures(const std::vector<std::string>& categories, IMXFrameworkProgress* pProgress,
+bool CMXSpatialDB::DeleteGeometryRow(const std::string& table, const std::string& ufid, const CMXEntity* pReadAs)
+{
+    const auto found = Session().FindClass(table);
+    if (!found)
+        return Refuse(table, "no such class");
+    std::vector<std::string> params;
+    const std::string condition = UnchangedRow(table, GeometryColumn(table), ufid, pReadAs, params);
+    const CMXPgResult result = Session().RunWrite("DELETE FROM " + found->quoted + " WHERE " + condition, params);
+    if (!result || result.AffectedRows() == 0)
+        return false;
+    Session().NoteRowVersion(table, ufid, std::nullopt);
+    return true;
+}
+
+bool CMXSpatialDB::DeleteFeatures(const std::vector<std::string>& categories, IMXOperationProgress* pProgress,
                                   long* pDeleted)
 {
     long nDeleted = 0;
@@ -330,7 +427,7 @@ bool CMXSpatialDB::DeleteFeatures(const std::vector<std::string>& categories, IM
         return false;
     SetCurrentUGID(nSoid);
     if (pProgress)
-        pProgress->Begin("DBMS에서 데이터를 삭제합니다...", 0, std::max(nSoid, 0));
+        MXBeginProgress(*pProgress, "DBMS에서 데이터를 삭제합니다...", 0, std::max(nSoid, 0));
     bool bDone = true;
     if (nSoid > 0) {
         for (const std::string& category : categories) {
@@ -358,7 +455,7 @@ bool CMXSpatialDB::DeleteFeatures(const std::vector<std::string>& categories, IM
         }
     }
     if (pProgress)
-        pProgress->End();
+        pProgress->DestroyWindow();
     if (pDeleted)
         *pDeleted = nDeleted;
     return bDone && ResetFrameworkSoid();
@@ -426,8 +523,9 @@ bool CMXSpatialDB::InsertClassRow(const std::string& className, int nSetOfUGID, 
     std::string placeholders = "$1, $2";
     std::vector<std::string> values{std::to_string(nSetOfUGID), ufid};
     for (const auto& [column, value] : columns) {
-        const auto spelled = std::find_if(known->second.begin(), known->second.end(),
-                                          [&](const std::string& name) { return lower(name) == lower(column); });
+        const auto spelled =
+            std::find_if(known->second.begin(), known->second.end(),
+                         [&lower, &wanted = column](const std::string& name) { return lower(name) == lower(wanted); });
         if (spelled == known->second.end())
             return Refuse(className, "no column \"" + column + "\"");
         char* quoted = PQescapeIdentifier(session.Connection(), spelled->c_str(), spelled->size());
@@ -443,7 +541,7 @@ bool CMXSpatialDB::InsertClassRow(const std::string& className, int nSetOfUGID, 
         }
     }
     const CMXPgResult result =
-        session.Run("INSERT INTO " + found->quoted + " (" + names + ") VALUES (" + placeholders + ")", values);
+        session.RunWrite("INSERT INTO " + found->quoted + " (" + names + ") VALUES (" + placeholders + ")", values);
     return result && result.AffectedRows() == 1;
 }
 
@@ -464,8 +562,8 @@ bool CMXSpatialDB::InsertImage(const std::string& table, const std::string& imag
         session.RecordError("lo_import " + imagePath, PQerrorMessage(session.Connection()));
     } else {
         const CMXPgResult result =
-            session.Run("INSERT INTO " + found->quoted + " (name, setof_ugid, filename) VALUES ($1, $2, $3)",
-                        {imageName, std::to_string(nImageId), std::to_string(image)});
+            session.RunWrite("INSERT INTO " + found->quoted + " (name, setof_ugid, filename) VALUES ($1, $2, $3)",
+                             {imageName, std::to_string(nImageId), std::to_string(image)});
         bStored = result && result.AffectedRows() == 1;
     }
     session.EndStep(bStored);
@@ -496,6 +594,9 @@ int CMXSpatialDB::ExportImage(const std::string& table, const std::string& prefi
         session.Run("SELECT DISTINCT ON (setof_ugid) setof_ugid, filename FROM " + found->quoted +
                         " WHERE setof_ugid BETWEEN 0 AND $1 AND filename IS NOT NULL ORDER BY setof_ugid",
                     {std::to_string(nLast)});
+    // Large objects are read inside a transaction; one opened here for the reading ends
+    // with it.
+    const bool bOwnTransaction = !session.InTransaction();
     int nWritten = 0;
     for (int i = 0; i < images.RowCount(); ++i) {
         const auto id = images.Integer(i, "setof_ugid");
@@ -509,5 +610,7 @@ int CMXSpatialDB::ExportImage(const std::string& table, const std::string& prefi
         session.EndStep(bWritten);
         nWritten += bWritten ? 1 : 0;
     }
+    if (bOwnTransaction)
+        session.Commit();
     return nWritten;
 }

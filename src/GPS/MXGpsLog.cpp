@@ -1,6 +1,7 @@
 #include "GPS/MXGpsLog.h"
 
 #include "Platform/Encoding.h"
+#include "Vector/Data/MXCoordinateRule.h"
 #include "Vector/Data/MXLine.h"
 #include "Vector/Data/MXPoint.h"
 #include "Vector/Data/MXResultCode.h"
@@ -8,8 +9,6 @@
 #include "Vector/Data/MXUserLayer.h"
 #include "Vector/Engine/MXVectorEngine.h"
 
-#include <cmath>
-#include <cstdlib>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -43,14 +42,6 @@ GpsKeyword ParseGpsKeyword(std::string word)
     return GpsKeyword::Unknown;
 }
 
-bool ParseCoordinate(const std::string& word, double& value)
-{
-    char* end = nullptr;
-    value = std::strtod(word.c_str(), &end);
-    // "nan" and "inf" read as numbers but are no place on the map.
-    return end && end != word.c_str() && *end == '\0' && std::isfinite(value);
-}
-
 // A record of the log: layer, keyword, x, y, z as five words. Longer lines and words
 // than any record needs are refused rather than read.
 constexpr std::size_t kMaxGpsLine = 1024;
@@ -61,8 +52,12 @@ struct GpsRecord
     std::string layer;
     GpsKeyword keyword = GpsKeyword::Unknown;
     CMXVertex point;
+    // What is wrong with a coordinate of the record; empty when all three are sound.
+    std::string badCoordinate;
 };
 
+// False when the line is no record at all; a record whose coordinates break the
+// coordinate rule is still one, with the fault noted.
 bool ParseGpsRecord(const std::string& line, GpsRecord& record)
 {
     if (line.size() > kMaxGpsLine)
@@ -79,8 +74,14 @@ bool ParseGpsRecord(const std::string& line, GpsRecord& record)
         return false;
     record.layer = CMXEncoding::FromCp949(words[0]);
     record.keyword = ParseGpsKeyword(words[1]);
-    return record.keyword != GpsKeyword::Unknown && ParseCoordinate(words[2], record.point.x) &&
-           ParseCoordinate(words[3], record.point.y) && ParseCoordinate(words[4], record.point.z);
+    double* const coordinates[] = {&record.point.x, &record.point.y, &record.point.z};
+    for (int i = 0; i < 3 && record.badCoordinate.empty(); ++i) {
+        const std::string& text = words[static_cast<std::size_t>(i) + 2];
+        const MXCoordinateFault fault = MXParseCoordinate(text, *coordinates[i]);
+        if (fault != MXCoordinateFault::None)
+            record.badCoordinate = MXDescribeCoordinateFault(fault, text);
+    }
+    return record.keyword != GpsKeyword::Unknown;
 }
 
 CMXSystemLayer* GpsLayer(CMXVectorEngine& dataSet, const std::string& name)
@@ -107,10 +108,12 @@ CMXSystemLayer* GpsLayer(CMXVectorEngine& dataSet, const std::string& name)
 
 } // namespace
 
-int MXReadGpsLog(std::istream& in, CMXVectorEngine& dataSet)
+int MXReadGpsLog(std::istream& in, CMXVectorEngine& dataSet, std::vector<std::string>* pRefused)
 {
     std::unique_ptr<CMXLine> open; // the line or polygon under construction
     bool bPolygon = false;
+    // The figure under construction holds a refused coordinate: it is not added.
+    bool bOpenRefused = false;
     std::string line;
     int nLine = 0;
     while (std::getline(in, line)) {
@@ -130,9 +133,14 @@ int MXReadGpsLog(std::istream& in, CMXVectorEngine& dataSet)
         CMXSystemLayer* layer = bAllowed ? GpsLayer(dataSet, record.layer) : nullptr;
         if (!layer)
             return nLine;
+        const bool bRefused = !record.badCoordinate.empty();
+        if (bRefused && pRefused)
+            pRefused->push_back("줄 " + std::to_string(nLine) + ": " + record.badCoordinate);
         const CMXVertex& p = record.point;
         switch (keyword) {
         case GpsKeyword::Point: {
+            if (bRefused)
+                break;
             auto point = std::make_unique<CMXPoint>();
             point->m_vtPoint = p;
             point->m_nLayerId = layer->m_nLayerId;
@@ -147,16 +155,19 @@ int MXReadGpsLog(std::istream& in, CMXVectorEngine& dataSet)
             open->m_nLayerId = layer->m_nLayerId;
             open->AddVertex(p.x, p.y, p.z);
             bPolygon = keyword == GpsKeyword::PolyStart;
+            bOpenRefused = bRefused;
             break;
         case GpsKeyword::Vertex:
             open->AddVertex(p.x, p.y, p.z);
+            bOpenRefused = bOpenRefused || bRefused;
             break;
         default: // the end of a line or polygon
             open->AddVertex(p.x, p.y, p.z);
             open->ComputeLength();
-            if (dataSet.AddEntity(open.get()) == MX_RESULT_SUCCESS)
+            if (!bOpenRefused && !bRefused && dataSet.AddEntity(open.get()) == MX_RESULT_SUCCESS)
                 open.release();
             open.reset();
+            bOpenRefused = false;
             break;
         }
     }

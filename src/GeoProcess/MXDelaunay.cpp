@@ -869,6 +869,39 @@ void CMXDelaunay::AddEdge(const CMXDelaunayVertex* pA, const CMXDelaunayVertex* 
 
 // ---- The mapping ------------------------------------------------------------------------------------
 
+namespace {
+
+bool HasFiniteCoefficients(const CMXWarping& warping)
+{
+    const auto finite = [](const double* block) {
+        return std::all_of(block, block + MX_WARP_STANDARD_ERROR_OFFSET, [](double c) { return std::isfinite(c); });
+    };
+    return finite(warping.m_dForward) && finite(warping.m_dInverse);
+}
+
+// The cell of a coordinate along one axis of a grid of nCount cells. The position is
+// clamped while it is still a double: a coordinate far outside the grid, or one that is
+// not a number, must not be converted to an int it does not fit.
+int CellIndex(double dValue, double dOrigin, double dCell, int nCount)
+{
+    const double dIndex = std::floor((dValue - dOrigin) / dCell);
+    if (!(dIndex > 0.0))
+        return 0;
+    return dIndex >= nCount - 1 ? nCount - 1 : static_cast<int>(dIndex);
+}
+
+// The number of cells that cover an extent, between 1 and nMaxCells (an extent that is
+// not finite gets the most).
+int CellCount(double dExtent, double dCell, double dMaxCells)
+{
+    const double dCount = std::floor(dExtent / dCell) + 1.0;
+    if (dCount >= dMaxCells || std::isnan(dCount))
+        return static_cast<int>(dMaxCells);
+    return dCount > 1.0 ? static_cast<int>(dCount) : 1;
+}
+
+} // namespace
+
 CMXDelaunay::CMXDelaunay() = default;
 
 CMXDelaunay::~CMXDelaunay() = default;
@@ -885,8 +918,10 @@ void CMXDelaunay::Triangulate(const CMXDelaunayVertexSet& vertices)
         while (!all.empty())
             m_triangles.push_back(std::move(all.extract(all.begin()).value()));
     } // The set's pool goes here, so that the fitting can use its memory again.
-    for (CMXDelaunayTriangle& triangle : m_triangles)
-        triangle.Fit();
+    m_unfitted.clear();
+    for (std::uint32_t i = 0; i < m_triangles.size(); ++i)
+        if (m_triangles[i].Fit() == 0 || !HasFiniteCoefficients(m_triangles[i]))
+            m_unfitted.push_back(i);
     BuildGrid(0, m_forwardGrid);
     BuildGrid(1, m_inverseGrid);
 }
@@ -894,6 +929,7 @@ void CMXDelaunay::Triangulate(const CMXDelaunayVertexSet& vertices)
 void CMXDelaunay::Clear()
 {
     m_triangles.clear();
+    m_unfitted.clear();
     m_forwardGrid = TriangleGrid();
     m_inverseGrid = TriangleGrid();
 }
@@ -937,18 +973,26 @@ void CMXDelaunay::BuildGrid(int nSet, TriangleGrid& grid) const
         dCell = 1.0;
     const double dMaxCells = 4.0 * dCount + 16.0;
     grid.dCell = dCell;
-    grid.nColumns = static_cast<int>(std::min(dMaxCells, std::floor(dWidth / dCell) + 1.0));
-    grid.nRows = static_cast<int>(std::min(dMaxCells, std::floor(dHeight / dCell) + 1.0));
+    grid.nColumns = CellCount(dWidth, dCell, dMaxCells);
+    grid.nRows = CellCount(dHeight, dCell, dMaxCells);
     if (static_cast<double>(grid.nColumns) * grid.nRows > dMaxCells) {
-        // A long thin spread: widen the cells until the grid has a sensible size.
-        grid.dCell = std::max(dWidth, dHeight) / std::sqrt(dMaxCells);
-        grid.nColumns = static_cast<int>(std::floor(dWidth / grid.dCell)) + 1;
-        grid.nRows = static_cast<int>(std::floor(dHeight / grid.dCell)) + 1;
+        // A long thin spread (or one too wide for doubles): widen the cells until the
+        // grid has a sensible size.
+        const double dWider = std::max(dWidth, dHeight) / std::sqrt(dMaxCells);
+        if (std::isfinite(dWider) && dWider > 0.0) {
+            grid.dCell = dWider;
+            grid.nColumns = CellCount(dWidth, grid.dCell, dMaxCells);
+            grid.nRows = CellCount(dHeight, grid.dCell, dMaxCells);
+        } else {
+            // Corners that are not finite: one cell holds every triangle.
+            grid.dCell = DBL_MAX;
+            grid.nColumns = grid.nRows = 1;
+        }
     }
 
     const auto cellRange = [&grid](double dLow, double dHigh, double dOrigin, int nCount, int& nFirst, int& nLast) {
-        nFirst = std::clamp(static_cast<int>(std::floor((dLow - dOrigin) / grid.dCell)), 0, nCount - 1);
-        nLast = std::clamp(static_cast<int>(std::floor((dHigh - dOrigin) / grid.dCell)), 0, nCount - 1);
+        nFirst = CellIndex(dLow, dOrigin, grid.dCell, nCount);
+        nLast = CellIndex(dHigh, dOrigin, grid.dCell, nCount);
     };
     const std::size_t nCells = static_cast<std::size_t>(grid.nColumns) * grid.nRows;
     std::vector<std::uint32_t> counts(nCells + 1, 0);
@@ -986,8 +1030,7 @@ const CMXDelaunayTriangle* CMXDelaunay::FindTriangle(const TriangleGrid& grid, i
     if (m_triangles.empty())
         return nullptr;
     const auto cellOf = [&grid](double dValue, double dOrigin, int nCount) {
-        const double dIndex = std::floor((dValue - dOrigin) / grid.dCell);
-        return static_cast<int>(std::clamp(dIndex, 0.0, static_cast<double>(nCount - 1)));
+        return CellIndex(dValue, dOrigin, grid.dCell, nCount);
     };
     const auto visitCell = [&grid](int c, int r, auto&& visit) {
         const std::size_t nCell = static_cast<std::size_t>(r) * grid.nColumns + c;

@@ -6,7 +6,7 @@
 // of the first positions that holds it and back through the triangle of the second
 // positions that holds it, and through the nearest triangle when none does.
 #include "GeoProcess/MXPoint2D.h"
-#include "ImageEngine/MXWarping.h"
+#include "GeoProcess/MXWarping.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -230,6 +230,10 @@ public:
 
     // The triangles in triangle order.
     const std::vector<CMXDelaunayTriangle>& GetTriangles() const { return m_triangles; }
+    // The places (in triangle order) of the triangles that the last Triangulate could not
+    // fit: corners whose second pairs lie on one line, or numbers that are not finite.
+    // Such a triangle has no mapping; a point mapped through it goes nowhere sensible.
+    const std::vector<std::uint32_t>& GetUnfittedTriangles() const { return m_unfitted; }
 
     // Every triangle of the Delaunay triangulation of the first pairs, the convex hull's
     // included; points on one circle get one fixed choice of diagonals. Fewer than three
@@ -257,6 +261,7 @@ private:
     const CMXDelaunayTriangle* FindTriangle(const TriangleGrid& grid, int nSet, double dX, double dY) const;
 
     std::vector<CMXDelaunayTriangle> m_triangles;
+    std::vector<std::uint32_t> m_unfitted;
     TriangleGrid m_forwardGrid;
     TriangleGrid m_inverseGrid;
 };

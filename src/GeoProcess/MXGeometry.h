@@ -98,6 +98,9 @@ bool MXSegmentsShareAPoint(const CMXVertex& a, const CMXVertex& b, const CMXVert
 // 0 when the segments touch or overlap (an end on the other's line within its x range),
 // -1 otherwise, proper crossings included.
 int MXSegmentsTouchByOrientation(CMXVertex a, CMXVertex b, CMXVertex c, CMXVertex d);
+// 1 when the segments cross properly: the ends of each lie strictly on either side of the
+// other (MXOrientation's rule); 0 when they touch, run collinear or stay apart.
+int MXSegmentsCrossByOrientation(const CMXVertex& a, const CMXVertex& b, const CMXVertex& c, const CMXVertex& d);
 // Intersection of the two infinite lines: 1 with the point written, 0 (outputs untouched)
 // for parallel, coincident or doubly vertical lines.
 short MXLineIntersection(double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4,

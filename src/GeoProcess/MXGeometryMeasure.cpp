@@ -388,6 +388,15 @@ int MXSegmentsTouchByOrientation(CMXVertex a, CMXVertex b, CMXVertex c, CMXVerte
     return -1;
 }
 
+int MXSegmentsCrossByOrientation(const CMXVertex& a, const CMXVertex& b, const CMXVertex& c, const CMXVertex& d)
+{
+    const int o1 = MXOrientation(a, b, c);
+    const int o2 = MXOrientation(a, b, d);
+    const int o3 = MXOrientation(c, d, a);
+    const int o4 = MXOrientation(c, d, b);
+    return o1 * o2 < 0 && o3 * o4 < 0 ? 1 : 0;
+}
+
 short MXLineIntersection(double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4,
                          double* outX, double* outY)
 {

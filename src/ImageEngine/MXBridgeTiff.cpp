@@ -2,11 +2,16 @@
 
 #include <tiffio.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <mutex>
 
 namespace {
+
+// Strips taller than this keep their decoded rows, up to the second figure in bytes.
+constexpr std::uint32_t kTallStripRows = 1024;
+constexpr std::size_t kRowCacheBytes = std::size_t(64) << 20;
 
 // The library's own diagnostics would go to standard error on every odd tag; the
 // engine reports unreadable images itself.
@@ -69,8 +74,24 @@ int CBridgeTiff::Open(const std::string& path, const char* szMode)
     return 0;
 }
 
+void CBridgeTiff::RgbaImageEnd::operator()(_TIFFRGBAImage* image) const
+{
+    TIFFRGBAImageEnd(image);
+    delete image;
+}
+
+void CBridgeTiff::ForgetDecoding()
+{
+    m_pImage.reset();
+    m_eMode = DecodeMode::Unknown;
+    m_nNextRow = 0;
+    std::vector<std::vector<std::uint8_t>>().swap(m_rowCache);
+    m_nCachedRowBytes = 0;
+}
+
 void CBridgeTiff::Close()
 {
+    ForgetDecoding();
     if (m_pTiff)
         TIFFClose(m_pTiff);
     m_pTiff = nullptr;
@@ -134,6 +155,7 @@ int CBridgeTiff::NumberOfDirectories() const
 
 int CBridgeTiff::SetDirectory(std::uint16_t nIndex)
 {
+    ForgetDecoding();
     return m_pTiff ? TIFFSetDirectory(m_pTiff, nIndex) : 0;
 }
 
@@ -204,34 +226,206 @@ int CBridgeTiff::ReadScanline(void* pBuffer, std::uint32_t nRow)
     return m_pTiff ? TIFFReadScanline(m_pTiff, pBuffer, nRow, 0) : -1;
 }
 
+namespace {
+
+// Packs 0xAABBGGRR of the library as the drawing side's 0xFFRRGGBB.
+std::uint32_t ToArgb(std::uint32_t abgr)
+{
+    return 0xFF000000u | (TIFFGetR(abgr) << 16) | (TIFFGetG(abgr) << 8) | TIFFGetB(abgr);
+}
+
+// Whether the library's pixel routine for the image can be fed one decoded row at a
+// time: plain samples of up to 16 bits, not the subsampled or JPEG kinds whose routines
+// work on blocks of rows.
+bool TakesSingleRows(tiff* tif, const TIFFRGBAImage& image)
+{
+    std::uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    if (!image.isContig || !image.put.contig || compression == COMPRESSION_JPEG || compression == COMPRESSION_OJPEG ||
+        image.bitspersample > 16)
+        return false;
+    switch (image.photometric) {
+    case PHOTOMETRIC_MINISWHITE:
+    case PHOTOMETRIC_MINISBLACK:
+    case PHOTOMETRIC_PALETTE:
+    case PHOTOMETRIC_RGB:
+    case PHOTOMETRIC_SEPARATED:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+bool CBridgeTiff::PrepareDecoding()
+{
+    if (m_eMode != DecodeMode::Unknown)
+        return m_eMode != DecodeMode::None;
+    m_eMode = DecodeMode::None;
+    char message[1024] = {};
+    if (!TIFFRGBAImageOK(m_pTiff, message))
+        return false;
+    std::unique_ptr<_TIFFRGBAImage, RgbaImageEnd> image(new TIFFRGBAImage());
+    // A failed start is ended like any other (the image is zeroed, the end frees only
+    // what was made).
+    if (!TIFFRGBAImageBegin(image.get(), m_pTiff, 0, message))
+        return false;
+    // Rows come in the file's own order, never flipped window by window.
+    image->req_orientation = image->orientation;
+    const bool bSingleRows = TakesSingleRows(m_pTiff, *image);
+    if (TIFFIsTiled(m_pTiff))
+        m_eMode = bSingleRows ? DecodeMode::Tiles : DecodeMode::WholeTiles;
+    else
+        m_eMode = bSingleRows ? DecodeMode::Scanlines : DecodeMode::WholeRows;
+    m_pImage = std::move(image);
+    return true;
+}
+
+bool CBridgeTiff::ReadScanline(std::uint32_t nRow, unsigned char* raw)
+{
+    const tmsize_t scanline = TIFFScanlineSize(m_pTiff);
+    if (nRow < m_rowCache.size() && !m_rowCache[nRow].empty()) {
+        std::copy(m_rowCache[nRow].begin(), m_rowCache[nRow].end(), raw);
+        return true;
+    }
+    std::uint32_t rowsPerStrip = 0;
+    TIFFGetFieldDefaulted(m_pTiff, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+    const std::uint32_t stripStart = rowsPerStrip > 0 ? nRow / rowsPerStrip * rowsPerStrip : 0;
+    // The rows of a tall strip are kept as they are decoded (within a budget): a view
+    // that moves up then finds them instead of decoding the strip from its top again.
+    const bool bKeep = rowsPerStrip > kTallStripRows;
+    if (bKeep && m_rowCache.size() < ImageLength())
+        m_rowCache.resize(ImageLength());
+    const auto keep = [&](std::uint32_t row) {
+        if (!bKeep || !m_rowCache[row].empty())
+            return;
+        if (m_nCachedRowBytes + std::size_t(scanline) > kRowCacheBytes) {
+            for (auto& kept : m_rowCache)
+                std::vector<std::uint8_t>().swap(kept);
+            m_nCachedRowBytes = 0;
+        }
+        m_rowCache[row].assign(raw, raw + scanline);
+        m_nCachedRowBytes += std::size_t(scanline);
+    };
+    // Compressed strips are decoded from their first row on, one row after another:
+    // the library neither skips rows nor goes back. A row above the last one decoded
+    // starts its strip again; rows on from it continue the decoding.
+    if (m_nNextRow > nRow) {
+        if (TIFFSetDirectory(m_pTiff, TIFFCurrentDirectory(m_pTiff)) != 1)
+            return false;
+        m_nNextRow = stripStart;
+    }
+    m_nNextRow = std::max(m_nNextRow, stripStart);
+    for (; m_nNextRow < nRow; ++m_nNextRow) {
+        if (TIFFReadScanline(m_pTiff, raw, m_nNextRow, 0) < 0)
+            return false;
+        keep(m_nNextRow);
+    }
+    if (TIFFReadScanline(m_pTiff, raw, nRow, 0) < 0)
+        return false;
+    keep(nRow);
+    m_nNextRow = nRow + 1;
+    return true;
+}
+
+bool CBridgeTiff::ReadScanlines(std::uint32_t x, std::uint32_t y, std::uint32_t w, std::uint32_t h, std::uint32_t* out)
+{
+    const std::uint32_t width = ImageWidth();
+    const tmsize_t scanline = TIFFScanlineSize(m_pTiff);
+    if (scanline <= 0)
+        return false;
+    m_raw.resize((std::size_t(scanline) + 7) / 8);
+    m_pixels.resize(width);
+    auto* raw = reinterpret_cast<unsigned char*>(m_raw.data());
+    for (std::uint32_t r = 0; r < h; ++r) {
+        if (!ReadScanline(y + r, raw))
+            return false;
+        m_pImage->put.contig(m_pImage.get(), m_pixels.data(), 0, y + r, width, 1, 0, 0, raw);
+        std::uint32_t* row = out + std::size_t(r) * w;
+        for (std::uint32_t c = 0; c < w; ++c)
+            row[c] = ToArgb(m_pixels[x + c]);
+    }
+    return true;
+}
+
+bool CBridgeTiff::ReadTiles(std::uint32_t x, std::uint32_t y, std::uint32_t w, std::uint32_t h, std::uint32_t* out)
+{
+    std::uint32_t tileWidth = 0, tileLength = 0;
+    const tmsize_t tileRowBytes = TIFFTileRowSize(m_pTiff);
+    const tmsize_t tileBytes = TIFFTileSize(m_pTiff);
+    if (!TIFFGetField(m_pTiff, TIFFTAG_TILEWIDTH, &tileWidth) ||
+        !TIFFGetField(m_pTiff, TIFFTAG_TILELENGTH, &tileLength) || tileWidth == 0 || tileLength == 0 ||
+        tileRowBytes <= 0 || tileBytes < tileRowBytes * tmsize_t(tileLength))
+        return false;
+    m_raw.resize((std::size_t(tileBytes) + 7) / 8);
+    m_pixels.resize(tileWidth);
+    auto* raw = reinterpret_cast<unsigned char*>(m_raw.data());
+    const std::uint64_t right = std::uint64_t(x) + w, bottom = std::uint64_t(y) + h;
+    for (std::uint64_t ty = y / tileLength * std::uint64_t(tileLength); ty < bottom; ty += tileLength)
+        for (std::uint64_t tx = x / tileWidth * std::uint64_t(tileWidth); tx < right; tx += tileWidth) {
+            if (TIFFReadTile(m_pTiff, raw, std::uint32_t(tx), std::uint32_t(ty), 0, 0) < 0)
+                return false;
+            // Each row of the tile is converted whole, from its first byte.
+            for (std::uint64_t r = std::max<std::uint64_t>(y, ty); r < std::min(bottom, ty + tileLength); ++r) {
+                m_pImage->put.contig(m_pImage.get(), m_pixels.data(), 0, 0, tileWidth, 1, 0, 0,
+                                     raw + tmsize_t(r - ty) * tileRowBytes);
+                std::uint32_t* row = out + (r - y) * w;
+                for (std::uint64_t c = std::max<std::uint64_t>(x, tx); c < std::min(right, tx + tileWidth); ++c)
+                    row[c - x] = ToArgb(m_pixels[c - tx]);
+            }
+        }
+    return true;
+}
+
+bool CBridgeTiff::ReadAligned(std::uint32_t x0, std::uint32_t x1, std::uint32_t x, std::uint32_t y, std::uint32_t w,
+                              std::uint32_t h, std::uint32_t* out)
+{
+    const std::uint32_t span = x1 - x0;
+    m_pixels.resize(std::size_t(span) * h);
+    m_pImage->row_offset = static_cast<int>(y);
+    m_pImage->col_offset = static_cast<int>(x0);
+    if (TIFFRGBAImageGet(m_pImage.get(), m_pixels.data(), span, h) != 1)
+        return false;
+    for (std::uint32_t r = 0; r < h; ++r) {
+        const std::uint32_t* in = m_pixels.data() + std::size_t(r) * span + (x - x0);
+        std::uint32_t* row = out + std::size_t(r) * w;
+        for (std::uint32_t c = 0; c < w; ++c)
+            row[c] = ToArgb(in[c]);
+    }
+    return true;
+}
+
 bool CBridgeTiff::ReadRGB(std::uint32_t x, std::uint32_t y, std::uint32_t w, std::uint32_t h, std::uint32_t* out)
 {
     if (!m_pTiff || w == 0 || h == 0)
         return false;
     const std::uint32_t width = ImageWidth();
     const std::uint32_t length = ImageLength();
-    if (x >= width || y >= length || w > width - x || h > length - y)
+    if (x >= width || y >= length || w > width - x || h > length - y || !PrepareDecoding())
         return false;
-    char message[1024] = {};
-    if (!TIFFRGBAImageOK(m_pTiff, message))
-        return false;
-    TIFFRGBAImage image;
-    if (!TIFFRGBAImageBegin(&image, m_pTiff, 0, message))
-        return false;
-    image.req_orientation = ORIENTATION_TOPLEFT;
-    image.row_offset = static_cast<int>(y);
-    image.col_offset = static_cast<int>(x);
-    const bool bRead = TIFFRGBAImageGet(&image, out, w, h) == 1;
-    TIFFRGBAImageEnd(&image);
-    if (!bRead)
-        return false;
-    // The library packs 0xAABBGGRR; the drawing side wants 0xFFRRGGBB.
-    const std::size_t count = std::size_t(w) * h;
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::uint32_t p = out[i];
-        out[i] = 0xFF000000u | (TIFFGetR(p) << 16) | (TIFFGetG(p) << 8) | TIFFGetB(p);
+    switch (m_eMode) {
+    case DecodeMode::Scanlines:
+        return ReadScanlines(x, y, w, h, out);
+    case DecodeMode::WholeRows:
+        // The library counts a column offset in bytes of 8-bit samples: only whole rows
+        // come out right for every bit depth.
+        return ReadAligned(0, width, x, y, w, h, out);
+    case DecodeMode::Tiles:
+        return ReadTiles(x, y, w, h, out);
+    case DecodeMode::WholeTiles: {
+        // From the first column of a tile the library starts every tile row at its
+        // first byte.
+        std::uint32_t tileWidth = 0;
+        if (!TIFFGetField(m_pTiff, TIFFTAG_TILEWIDTH, &tileWidth) || tileWidth == 0)
+            return false;
+        const std::uint32_t x0 = x / tileWidth * tileWidth;
+        const std::uint64_t end = (std::uint64_t(x) + w + tileWidth - 1) / tileWidth * tileWidth;
+        return ReadAligned(x0, static_cast<std::uint32_t>(std::min<std::uint64_t>(end, width)), x, y, w, h, out);
     }
-    return true;
+    default:
+        return false;
+    }
 }
 
 bool CBridgeTiff::GetPixelTransform(MXPixelTransform& transform) const

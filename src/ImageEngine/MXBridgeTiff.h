@@ -4,10 +4,12 @@
 // colour and the georeference its GeoTIFF tags give. Files are opened for reading only:
 // the engine never writes a user's image.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 struct tiff;
+struct _TIFFRGBAImage;
 
 // The affine tie of a pixel position (column, row; the image's upper-left corner is
 // (0, 0), a pixel's centre is at +0.5) to a map point, in GDAL's order:
@@ -86,10 +88,15 @@ public:
     std::int64_t ReadEncodedTile(std::uint32_t nTile, void* pBuffer, std::int64_t nSize);
     int ReadScanline(void* pBuffer, std::uint32_t nRow);
 
-    // The pixels of the window (x, y, w, h) of the current directory, rows top-down in
-    // the image's own orientation, each 0xFFRRGGBB, into out (w * h values). Bilevel,
-    // grey, palette, RGB, 16-bit and tiled or striped images alike; the window is read
-    // strip by strip or tile by tile. False when the directory cannot be decoded.
+    // The pixels of the window (x, y, w, h) of the current directory, rows in the file's
+    // own order, each 0xFFRRGGBB, into out (w * h values). Bilevel, grey, palette, RGB,
+    // 16-bit and tiled or striped images alike. Whole rows (or whole tiles) are decoded
+    // and the window is cut from them, so a window that starts inside a byte of packed
+    // pixels reads the right columns. Striped images are decoded row after row: calls
+    // that go on downwards continue where the last one stopped, so a file of one
+    // compressed strip is decoded once per pass, not from its top for every window;
+    // the rows of a tall strip are kept (up to 64 MB), so going back up decodes nothing.
+    // False when the directory cannot be decoded.
     bool ReadRGB(std::uint32_t x, std::uint32_t y, std::uint32_t w, std::uint32_t h, std::uint32_t* out);
 
     // The GeoTIFF georeference of the current directory: ModelTransformation, or
@@ -97,6 +104,39 @@ public:
     bool GetPixelTransform(MXPixelTransform& transform) const;
 
 private:
+    // How the current directory's rows become colour.
+    enum class DecodeMode
+    {
+        Unknown,    // not decided yet for this directory
+        None,       // the library cannot turn the pixels into colour
+        Scanlines,  // strips read row after row, converted by the library's pixel routine
+        WholeRows,  // strips the row reader cannot take: the library decodes whole rows
+        Tiles,      // tiles read one by one, converted row by row by the pixel routine
+        WholeTiles, // tiles the row routine cannot take: the library decodes whole tiles
+    };
+    struct RgbaImageEnd
+    {
+        void operator()(_TIFFRGBAImage* image) const;
+    };
+
+    bool PrepareDecoding();
+    void ForgetDecoding();
+    // One decoded row of a striped image into raw, decoding on from the last row read.
+    bool ReadScanline(std::uint32_t nRow, unsigned char* raw);
+    bool ReadScanlines(std::uint32_t x, std::uint32_t y, std::uint32_t w, std::uint32_t h, std::uint32_t* out);
+    bool ReadTiles(std::uint32_t x, std::uint32_t y, std::uint32_t w, std::uint32_t h, std::uint32_t* out);
+    // The library's own decoding of columns [x0, x1) of the rows, cut to the window.
+    bool ReadAligned(std::uint32_t x0, std::uint32_t x1, std::uint32_t x, std::uint32_t y, std::uint32_t w,
+                     std::uint32_t h, std::uint32_t* out);
+
     tiff* m_pTiff = nullptr;
     std::string m_strPath;
+    DecodeMode m_eMode = DecodeMode::Unknown;
+    std::unique_ptr<_TIFFRGBAImage, RgbaImageEnd> m_pImage;
+    std::uint32_t m_nNextRow = 0; // the row the library decodes next
+    // Decoded rows of a tall strip, by row (empty: not kept), and their bytes.
+    std::vector<std::vector<std::uint8_t>> m_rowCache;
+    std::size_t m_nCachedRowBytes = 0;
+    std::vector<std::uint64_t> m_raw;    // one decoded scanline, aligned for 16-bit samples
+    std::vector<std::uint32_t> m_pixels; // decoded rows before the window is cut from them
 };

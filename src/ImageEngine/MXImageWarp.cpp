@@ -1,6 +1,6 @@
 #include "ImageEngine/MXImageWarp.h"
 
-#include "ImageEngine/MXWarping.h"
+#include "GeoProcess/MXWarping.h"
 #include "Vector/Data/MXMBR.h"
 
 #include <tiffio.h>

@@ -1,7 +1,7 @@
 #include "ImageEngine/MXImgEngine.h"
 
+#include "Platform/MXPathUtil.h"
 #include "Platform/Prompt.h"
-#include "Utility/MXPathUtil.h"
 
 #include <algorithm>
 #include <cmath>

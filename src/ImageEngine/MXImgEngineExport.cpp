@@ -7,9 +7,11 @@
 #include "Vector/Engine/MXVectorEngine.h"
 
 #include <gdal_priv.h>
+#include <ogr_spatialref.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -48,7 +50,20 @@ std::string MakeSiblingTempFile(const std::string& path)
     return pattern;
 }
 
-bool WritePage(GDALDriver& driver, const std::string& tempPath, const CMXMBR& window, CMXMapFileSet& fileSet)
+// The map's coordinate system as a spatial reference; none when unknown or unreadable.
+std::unique_ptr<OGRSpatialReference> SpatialReferenceOf(const std::string& text)
+{
+    if (text.empty())
+        return nullptr;
+    auto reference = std::make_unique<OGRSpatialReference>();
+    reference->SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+    if (reference->SetFromUserInput(text.c_str()) != OGRERR_NONE)
+        return nullptr;
+    return reference;
+}
+
+bool WritePage(GDALDriver& driver, const std::string& tempPath, const CMXMBR& window, CMXMapFileSet& fileSet,
+               const OGRSpatialReference* reference)
 {
     // A failed write shows as the last error; the user hears of it through our message.
     CPLErrorReset();
@@ -66,6 +81,8 @@ bool WritePage(GDALDriver& driver, const std::string& tempPath, const CMXMBR& wi
     double transform[6] = {window.m_vtMin.x - MXMapPage::kMapLeft * dx, dx,  0.0,
                            window.m_vtMax.y + MXMapPage::kMapTop * dy,  0.0, -dy};
     bool bOk = dataset->SetGeoTransform(transform) == CE_None;
+    if (reference)
+        bOk = bOk && dataset->SetSpatialRef(reference) == CE_None;
     GDALRasterBand* band = dataset->GetRasterBand(1);
     band->SetColorInterpretation(GCI_GrayIndex);
     std::vector<std::uint8_t> grey(std::size_t(MXMapPage::kWidth) * kBandRows);
@@ -109,7 +126,9 @@ int CMXImgEngine::ExportDrawnMapAsGeoTiff(const std::string& path, CMXMapFileSet
                                               MXMapPage::kMapRight, MXMapPage::kMapBottom);
     const std::string tempPath = MakeSiblingTempFile(path);
     CPLPushErrorHandler(CPLQuietErrorHandler);
-    const bool bWritten = !tempPath.empty() && WritePage(*driver, tempPath, window, fileSet) &&
+    // The map's coordinate system goes into the GeoTIFF keys when it is known.
+    const std::unique_ptr<OGRSpatialReference> reference = SpatialReferenceOf(active->m_strCoordinateSystem);
+    const bool bWritten = !tempPath.empty() && WritePage(*driver, tempPath, window, fileSet, reference.get()) &&
                           std::rename(tempPath.c_str(), path.c_str()) == 0;
     CPLPopErrorHandler();
     if (!bWritten) {

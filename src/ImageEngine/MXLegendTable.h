@@ -7,7 +7,7 @@
 //
 // Lookups go through an index of the boundaries that is rebuilt after a change, so
 // colouring a grid costs a binary search per cell rather than a walk over the classes.
-#include "FileIO/Table/MXTableFile.h"
+#include "Platform/MXTableFile.h"
 
 #include <cstdint>
 #include <cstdio>

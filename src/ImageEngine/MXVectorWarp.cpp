@@ -3,13 +3,13 @@
 #include "Vector/Data/MXArc.h"
 #include "Vector/Data/MXCircle.h"
 #include "Vector/Data/MXEllipse.h"
-#include "Vector/Data/MXLayerExtents.h"
 #include "Vector/Data/MXLine.h"
 #include "Vector/Data/MXPoint.h"
 #include "Vector/Data/MXPolygon.h"
 #include "Vector/Data/MXSymbolEntity.h"
 #include "Vector/Data/MXText.h"
 #include "Vector/Data/MXUserStyleLine.h"
+#include "Vector/Engine/MXLayerExtents.h"
 #include "Vector/Engine/MXUndoManager.h"
 #include "Vector/Engine/MXUndoSnapshot.h"
 #include "Vector/Engine/MXVectorEngine.h"
@@ -177,6 +177,8 @@ int MXWarpVectorData(CMXVectorEngine& dataSet, const MXPointMapping& mapping, CM
 {
     auto snapshot = std::make_unique<CoordinateSnapshot>();
     std::vector<Position>& kept = snapshot->Positions();
+    // The entities that moved, named in the history for the tables that follow the edits.
+    CMXCursorList moved;
     int nMapped = 0;
     MXRecalcExtentsFromEntities(dataSet, [&](CMXEntity& entity) {
         const std::size_t nFirst = kept.size();
@@ -193,12 +195,14 @@ int MXWarpVectorData(CMXVectorEngine& dataSet, const MXPointMapping& mapping, CM
         if (kept.size() == nFirst)
             return;
         snapshot->Add(entity, nFirst);
+        moved.AddTail(&entity);
         RefreshRectangle(dataSet, entity, oldAnchor);
     });
     if (snapshot->IsEmpty())
         return 0;
     dataSet.SetModified();
     if (pUndoManager)
-        MXAddSnapshotRecord(*pUndoManager, std::move(snapshot), dataSet.m_nDataSetId, nOperation);
+        MXAddSnapshotRecord(*pUndoManager, std::move(snapshot), dataSet.m_nDataSetId, nOperation, MX_UNDO_COORDINATES,
+                            &moved);
     return nMapped;
 }

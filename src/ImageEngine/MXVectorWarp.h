@@ -16,7 +16,9 @@ class CMXVectorEngine;
 using MXPointMapping = std::function<CMXPoint2D(const CMXPoint2D&)>;
 
 // Maps the data set and marks it modified. With an undo manager, the coordinates before
-// the warp are recorded as one step of the operation's code. Returns the number of
-// positions mapped; an empty data set changes nothing and records nothing.
+// the warp are recorded as one step of the operation's code, naming every entity that
+// moved, so that the attribute tables and the framework database follow the change.
+// Returns the number of positions mapped; an empty data set changes nothing and records
+// nothing.
 int MXWarpVectorData(CMXVectorEngine& dataSet, const MXPointMapping& mapping, CMXUndoManager* pUndoManager,
                      short nOperation);

@@ -8,6 +8,13 @@
 namespace CMXEncoding {
 namespace {
 
+// A byte from 0x80 up that does not convert from CP949 (a lone or broken byte, or a pair
+// that would not convert back to itself) is kept as the private-use character
+// U+EF80 + (byte - 0x80), and written back as that byte: names and texts survive a read
+// and a save unchanged whatever their bytes.
+constexpr unsigned kRawByteFirst = 0xEF80;
+constexpr unsigned kRawByteLast = 0xEFFF;
+
 // One converter per direction and thread; iconv_open is far too slow to call per string.
 class CConverter
 {
@@ -20,6 +27,8 @@ public:
     }
     CConverter(const CConverter&) = delete;
     CConverter& operator=(const CConverter&) = delete;
+
+    bool IsOpen() const { return m_cd != reinterpret_cast<iconv_t>(-1); }
 
     // Converts the text; at an invalid or unmappable sequence, appends `replacement`
     // and skips `skip(rest)` bytes of input.
@@ -93,9 +102,10 @@ size_t Cp949SequenceLength(std::string_view rest)
 
 // The characters the converters take one by one, looked up in tables filled once from
 // iconv itself: CP949 is stateless, so a text made only of such characters converts to
-// the concatenation of their conversions, without a call into iconv per string. Any
-// other text (a byte or sequence iconv refuses, a character outside the tables) goes
-// through iconv as before, so every result stays what iconv gives.
+// the concatenation of their conversions, without a call into iconv per string. From
+// CP949 the tables take every text (what they do not hold keeps its bytes as stand-ins);
+// to CP949 any other text (a sequence iconv refuses, a character outside the tables)
+// goes through iconv, so every result stays what iconv gives.
 class CTables
 {
 public:
@@ -105,7 +115,17 @@ public:
         return tables;
     }
 
-    // False when the text holds something outside the tables; `out` is then unusable.
+    // The character of a pair that converts to it and back to the same pair; 0 otherwise.
+    char16_t RoundTripCode(unsigned lead, unsigned trail) const
+    {
+        if (lead < 0x81 || lead > 0xFE)
+            return 0;
+        const std::size_t pair = (lead - 0x81) * 256 + trail;
+        return m_roundTrip[pair] ? m_decode[pair] : 0;
+    }
+
+    // Every byte kept: ASCII as it is, pairs that round-trip as their character, any
+    // other byte as its private-use stand-in. False when the tables are not usable.
     bool FromCp949(std::string_view cp949, std::string& out) const
     {
         if (!m_bUsable)
@@ -119,13 +139,15 @@ public:
                 ++i;
                 continue;
             }
-            if (lead < 0x81 || lead > 0xFE || i + 1 >= cp949.size())
-                return false;
-            const char16_t code = m_decode[(lead - 0x81) * 256 + static_cast<unsigned char>(cp949[i + 1])];
-            if (code == 0)
-                return false;
-            AppendUtf8(out, code);
-            i += 2;
+            const char16_t code =
+                i + 1 < cp949.size() ? RoundTripCode(lead, static_cast<unsigned char>(cp949[i + 1])) : 0;
+            if (code != 0) {
+                AppendUtf8(out, code);
+                i += 2;
+            } else {
+                AppendUtf8(out, kRawByteFirst + (lead - 0x80));
+                ++i;
+            }
         }
         return true;
     }
@@ -269,6 +291,10 @@ private:
         for (std::size_t pair = 0; pair < m_decode.size(); ++pair)
             m_roundTrip[pair] =
                 m_decode[pair] != 0 && m_encode[m_decode[pair]] == ((pair / 256 + 0x81) << 8 | pair % 256);
+        // The stand-ins of raw bytes must be no character of the code page.
+        for (unsigned code = kRawByteFirst; code <= kRawByteLast; ++code)
+            if (m_encode[code] != 0)
+                return false;
         return true;
     }
 
@@ -288,10 +314,10 @@ bool IsAscii(std::string_view text)
     return true;
 }
 
-std::string ToCp949(std::string_view utf8)
+namespace {
+
+std::string ToCp949Characters(std::string_view utf8)
 {
-    if (IsAscii(utf8))
-        return std::string(utf8);
     std::string fast;
     if (CTables::Get().ToCp949(utf8, fast))
         return fast;
@@ -299,13 +325,49 @@ std::string ToCp949(std::string_view utf8)
     return converter.Convert(utf8, "?", Utf8SequenceLength);
 }
 
+// The byte a private-use stand-in at the start of the text keeps, or -1.
+int RawByteAt(std::string_view utf8, std::size_t i)
+{
+    // U+EF80..U+EFFF are EE BE 80..BF and EE BF 80..BF in UTF-8.
+    if (i + 2 >= utf8.size() || static_cast<unsigned char>(utf8[i]) != 0xEE)
+        return -1;
+    const auto second = static_cast<unsigned char>(utf8[i + 1]);
+    const auto third = static_cast<unsigned char>(utf8[i + 2]);
+    if ((second != 0xBE && second != 0xBF) || (third & 0xC0) != 0x80)
+        return -1;
+    return 0x80 + ((second & 1) << 6) + (third & 0x3F);
+}
+
+} // namespace
+
+std::string ToCp949(std::string_view utf8)
+{
+    if (IsAscii(utf8))
+        return std::string(utf8);
+    std::string out;
+    std::size_t start = 0;
+    for (std::size_t i = utf8.find('\xEE'); i != std::string_view::npos; i = utf8.find('\xEE', i + 1)) {
+        const int byte = RawByteAt(utf8, i);
+        if (byte < 0)
+            continue;
+        out += ToCp949Characters(utf8.substr(start, i - start));
+        out.push_back(static_cast<char>(byte));
+        start = i + 3;
+        i += 2;
+    }
+    if (start == 0)
+        return ToCp949Characters(utf8);
+    out += ToCp949Characters(utf8.substr(start));
+    return out;
+}
+
 std::string FromCp949(std::string_view cp949)
 {
     if (IsAscii(cp949))
         return std::string(cp949);
-    std::string fast;
-    if (CTables::Get().FromCp949(cp949, fast))
-        return fast;
+    std::string converted;
+    if (CTables::Get().FromCp949(cp949, converted))
+        return converted;
     thread_local CConverter converter("UTF-8", "CP949");
     return converter.Convert(cp949, "\xEF\xBF\xBD", Cp949SequenceLength);
 }
@@ -323,3 +385,27 @@ std::size_t Cp949Length(std::string_view utf8)
 }
 
 } // namespace CMXEncoding
+
+struct CMXCodePageDecoder::Converter
+{
+    explicit Converter(const std::string& name) : converter("UTF-8", name.c_str()) {}
+    CMXEncoding::CConverter converter;
+};
+
+CMXCodePageDecoder::CMXCodePageDecoder(const std::string& iconvName)
+    : m_pConverter(std::make_unique<Converter>(iconvName))
+{}
+
+CMXCodePageDecoder::~CMXCodePageDecoder() = default;
+
+bool CMXCodePageDecoder::IsKnown() const
+{
+    return m_pConverter->converter.IsOpen();
+}
+
+std::string CMXCodePageDecoder::Decode(std::string_view text)
+{
+    if (CMXEncoding::IsAscii(text))
+        return std::string(text);
+    return m_pConverter->converter.Convert(text, "\xEF\xBF\xBD", [](std::string_view) { return std::size_t(1); });
+}

@@ -1,5 +1,6 @@
 #include "QA/QA20Base.h"
 
+#include "GeoProcess/MXBoxGrid.h"
 #include "GeoProcess/MXGeometry.h"
 #include "Platform/Prompt.h"
 #include "QA/QAErrorCode.h"
@@ -245,11 +246,26 @@ void CQA20Base::FindSelfCrossings(const CMXLine& line)
 
 bool CQA20Base::FindConIntersections(const std::vector<CMXLine*>& lines)
 {
+    std::vector<CMXMBR> boxes;
+    boxes.reserve(lines.size());
+    for (const CMXLine* line : lines) {
+        const CMXVertexList& v = line->m_mxVertices;
+        CMXMBR box;
+        if (v.m_nCount > 0) {
+            const Box extent = Box::Of(v);
+            box.SetRect(extent.minX, extent.minY, extent.maxX, extent.maxY);
+        }
+        boxes.push_back(box);
+    }
+    const CMXBoxGrid grid(boxes);
+    std::vector<int> candidates;
     for (std::size_t a = 0; a < lines.size(); ++a) {
         if (!StepProgress())
             return false;
-        for (std::size_t b = a + 1; b < lines.size(); ++b)
-            FindCrossings(*lines[a], *lines[b]);
+        grid.Query(boxes[a], candidates);
+        for (const int b : candidates)
+            if (static_cast<std::size_t>(b) > a)
+                FindCrossings(*lines[a], *lines[static_cast<std::size_t>(b)]);
     }
     for (const CMXLine* line : lines) {
         if (!PollCancel())

@@ -11,7 +11,7 @@
 // nothing of the cancelled sheet is half written; ClearCancel readies the next run.
 #include "QA/QAFrameNode.h"
 #include "QA/QARecords.h"
-#include "Utility/MXOperationProgress.h"
+#include "Platform/MXOperationProgress.h"
 #include "Vector/Engine/MXMapFileSet.h"
 
 #include <functional>
@@ -45,8 +45,9 @@ public:
     // vertex nVertex of ring nRing, of more rings the first vertex of the last ring; a
     // placed symbol's or text's insertion point; a circle's, ellipse's or arc's centre;
     // (0, 0, 0) for a user-style line. A vertex index beyond the entity's vertices takes
-    // the nearest existing one.
-    int AddError(short nCode, const CMXEntity* entity, int nVertex, int nRing = 0);
+    // the nearest existing one. An engine that places errors otherwise overrides it; the
+    // shared checks report through it.
+    virtual int AddError(short nCode, const CMXEntity* entity, int nVertex, int nRing = 0);
     // An error at the point, of the entity (entity id -1 without one) and without a layer
     // name (the error file shows "(null)").
     int AddErrorAt(short nCode, const CMXEntity* entity, const CMXVertex& where);
@@ -67,7 +68,8 @@ public:
     void CheckLineDuplicates(const CMXLine* line);
     void CheckRingDuplicates(const CMXPolygon* polygon);
     // Contours crossing each other or themselves: error 13 at each crossing. Steps the
-    // progress once per line; false when the operator cancelled.
+    // progress once per line; false when the operator cancelled. Pairs are found through
+    // a box index, in the order of a walk over all pairs.
     bool FindConIntersections(const std::vector<CMXLine*>& lines);
 
     // ---- Walking a data set ----

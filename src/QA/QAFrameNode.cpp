@@ -8,36 +8,44 @@ constexpr double kSamePoint = 1e-6;
 
 } // namespace
 
-CQAFrameNode* CQAFrameNodeLists::InsertSorted(NodeList& list, bool bByX, std::unique_ptr<CQAFrameNode> node)
+CQAFrameNode* CQAFrameNodeLists::InsertSorted(short nList, bool bByX, std::unique_ptr<CQAFrameNode> node)
 {
-    const auto key = [bByX](const CQAFrameNode& n) { return bByX ? n.m_vtPoint.x : n.m_vtPoint.y; };
-    const double dKey = key(*node);
-    auto it = list.begin();
-    while (it != list.end() && key(**it) < dKey)
-        ++it;
-    return list.insert(it, std::move(node))->get();
+    NodeList& list = m_lists[static_cast<std::size_t>(nList)];
+    KeyIndex& keys = m_keys[static_cast<std::size_t>(nList)];
+    // The reference list changes its key with the side it is filled for.
+    if (list.empty())
+        m_byX[static_cast<std::size_t>(nList)] = bByX;
+    const double dKey = bByX ? node->m_vtPoint.x : node->m_vtPoint.y;
+    // Before the first node whose key is not below the node's, so an equal key goes in front.
+    const auto next = keys.lower_bound(dKey);
+    const auto placed = list.insert(next == keys.end() ? list.end() : next->second, std::move(node));
+    keys.emplace_hint(next, dKey, placed);
+    return placed->get();
 }
 
 CQAFrameNode* CQAFrameNodeLists::InsertFrameNode(int nSide, std::unique_ptr<CQAFrameNode> node)
 {
     if (!node || nSide < 0 || nSide > 3)
         return nullptr;
-    return InsertSorted(m_lists[static_cast<std::size_t>(nSide)], nSide == 0 || nSide == 2, std::move(node));
+    return InsertSorted(static_cast<short>(nSide), nSide == 0 || nSide == 2, std::move(node));
 }
 
 CQAFrameNode* CQAFrameNodeLists::InsertReferenceNode(int nSide, std::unique_ptr<CQAFrameNode> node)
 {
     if (!node)
         return nullptr;
-    return InsertSorted(m_lists[kReferenceList], nSide == 1 || nSide == 3, std::move(node));
+    return InsertSorted(kReferenceList, nSide == 1 || nSide == 3, std::move(node));
 }
 
 bool CQAFrameNodeLists::IsFrameNode(const CMXVertex& v) const
 {
-    for (short n = 0; n < kReferenceList; ++n)
-        for (const auto& node : m_lists[static_cast<std::size_t>(n)])
-            if (MXVertexEqual3D(node->m_vtPoint, v))
+    for (std::size_t n = 0; n < kReferenceList; ++n) {
+        const double dKey = m_byX[n] ? v.x : v.y;
+        const KeyIndex& keys = m_keys[n];
+        for (auto it = keys.lower_bound(dKey - kSamePoint); it != keys.end() && it->first <= dKey + kSamePoint; ++it)
+            if (MXVertexEqual3D((*it->second)->m_vtPoint, v))
                 return true;
+    }
     return false;
 }
 
@@ -76,4 +84,12 @@ void CQAFrameNodeLists::RemoveAllFrameNodes()
 {
     for (NodeList& list : m_lists)
         list.clear();
+    for (KeyIndex& keys : m_keys)
+        keys.clear();
+}
+
+void CQAFrameNodeLists::RemoveReferenceNodes()
+{
+    m_lists[kReferenceList].clear();
+    m_keys[kReferenceList].clear();
 }

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <list>
+#include <map>
 #include <memory>
 
 class CMXEntity;
@@ -64,10 +65,17 @@ public:
     // Deletes the nodes of lists 0 to 4.
     void RemoveAllFrameNodes();
     // Deletes the nodes of list 4 (after one neighbouring sheet is matched).
-    void RemoveReferenceNodes() { m_lists[kReferenceList].clear(); }
+    void RemoveReferenceNodes();
 
 private:
-    CQAFrameNode* InsertSorted(NodeList& list, bool bByX, std::unique_ptr<CQAFrameNode> node);
+    // The nodes of a list by their key, in list order: where a node goes and which
+    // nodes may lie at a point are found without walking the list.
+    using KeyIndex = std::multimap<double, NodeList::iterator>;
+
+    CQAFrameNode* InsertSorted(short nList, bool bByX, std::unique_ptr<CQAFrameNode> node);
 
     std::array<NodeList, 5> m_lists;
+    std::array<KeyIndex, 5> m_keys;
+    // Whether list n is keyed by x (else by y).
+    std::array<bool, 5> m_byX{};
 };

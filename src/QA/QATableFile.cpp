@@ -1,10 +1,10 @@
 #include "QA/QATableFile.h"
 
-#include "FileIO/ZRM/ZrmNames.h"
+#include "FileIO/ZRM/Translator/ZrmNames.h"
 #include "Platform/Encoding.h"
 #include "Platform/Prompt.h"
 #include "QA/QARecords.h"
-#include "Vector/Engine/MXReadReport.h"
+#include "Vector/Data/MXReadReport.h"
 #include "Vector/Engine/MXReplacingFile.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "Utility/MXCommandLine.h"
 
-#include "Utility/MXAppSettings.h"
+#include "Platform/MXAppSettings.h"
 
 #include <algorithm>
 #include <cctype>

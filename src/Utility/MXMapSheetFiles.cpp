@@ -2,6 +2,7 @@
 
 #include "GeoProcess/MXGeometry.h"
 #include "Platform/Encoding.h"
+#include "Vector/Data/MXCoordinateRule.h"
 #include "Vector/Data/MXPolygon.h"
 #include "Vector/Data/MXResultCode.h"
 #include "Vector/Data/MXSymbolEntity.h"
@@ -153,13 +154,22 @@ std::string Trim(const std::string& text)
     return text.substr(first, text.find_last_not_of(blanks) - first + 1);
 }
 
-std::vector<std::string> Tokens(const std::string& text, const char* separators)
+// The tokens between the separators; with pLines, the line (from 1) each begins on.
+std::vector<std::string> Tokens(const std::string& text, const char* separators, std::vector<int>* pLines = nullptr)
 {
     std::vector<std::string> tokens;
     std::size_t start = 0;
+    std::size_t counted = 0;
+    int nLine = 1;
     while ((start = text.find_first_not_of(separators, start)) != std::string::npos) {
         const std::size_t end = text.find_first_of(separators, start);
         tokens.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (pLines) {
+            nLine += static_cast<int>(std::count(text.begin() + static_cast<std::ptrdiff_t>(counted),
+                                                 text.begin() + static_cast<std::ptrdiff_t>(start), '\n'));
+            counted = start;
+            pLines->push_back(nLine);
+        }
         start = end;
     }
     return tokens;
@@ -224,8 +234,11 @@ bool MXExportPolygonLabels(const CMXVectorEngine& dataSet, const std::vector<std
 {
     const std::vector<CMXSystemLayer*> polygons = FindLayers(dataSet, polygonLayers);
     const LabelIndex labels(FindLayers(dataSet, textLayers));
+    // The setting allows 0 to 10 places; the format must never get a negative count.
+    nDecimals = std::clamp(nDecimals, 0, 10);
     char format[64];
-    std::snprintf(format, sizeof format, "%%.%df, %%.%df\r\n", nDecimals, nDecimals);
+    const int nPlaces = std::clamp(nDecimals, 0, 10);
+    std::snprintf(format, sizeof format, "%%.%df, %%.%df\r\n", nPlaces, nPlaces);
     std::string out;
     for (CMXSystemLayer* layer : polygons) {
         if (layer->m_mxEntityList.GetCount() == 0)
@@ -299,7 +312,8 @@ int MXMakeHeritageLabels(CMXVectorEngine& dataSet, std::string& error)
     return nMade;
 }
 
-int MXImportHeightCsv(CMXVectorEngine& dataSet, const std::string& path, std::string& error)
+int MXImportHeightCsv(CMXVectorEngine& dataSet, const std::string& path, std::string& error,
+                      std::vector<std::string>* pRefused)
 {
     const std::string title = std::filesystem::path(path).stem().string();
     const std::string names[] = {title, title + "_관리코드", title + "_고도"};
@@ -324,10 +338,24 @@ int MXImportHeightCsv(CMXVectorEngine& dataSet, const std::string& path, std::st
         error = path + " 파일을 읽을 수 없습니다.";
         return -1;
     }
-    const std::vector<std::string> tokens = Tokens(text, " ,\r\n\t");
+    std::vector<int> lines;
+    const std::vector<std::string> tokens = Tokens(text, " ,\r\n\t", &lines);
     std::vector<std::unique_ptr<CMXEntity>> entities;
     int nRecords = 0;
-    for (std::size_t i = 0; i + 5 <= tokens.size(); i += 5, ++nRecords) {
+    for (std::size_t i = 0; i + 5 <= tokens.size(); i += 5) {
+        double xyz[3] = {};
+        std::string why;
+        for (std::size_t k = 0; k < 3 && why.empty(); ++k) {
+            const MXCoordinateFault fault = MXParseCoordinate(tokens[i + 2 + k], xyz[k]);
+            if (fault != MXCoordinateFault::None)
+                why = MXDescribeCoordinateFault(fault, tokens[i + 2 + k]);
+        }
+        if (!why.empty()) {
+            if (pRefused)
+                pRefused->push_back("줄 " + std::to_string(lines[i]) + ": " + why);
+            continue;
+        }
+        ++nRecords;
         std::string code;
         for (const auto& district : kDistricts)
             if (tokens[i] == district.name)
@@ -335,9 +363,9 @@ int MXImportHeightCsv(CMXVectorEngine& dataSet, const std::string& path, std::st
         char number[32];
         std::snprintf(number, sizeof number, "%04d", std::atoi(tokens[i + 1].c_str()));
         code += number;
-        const double x = std::atof(tokens[i + 2].c_str());
-        const double y = std::atof(tokens[i + 3].c_str());
-        const double z = std::atof(tokens[i + 4].c_str());
+        const double x = xyz[0];
+        const double y = xyz[1];
+        const double z = xyz[2];
 
         auto placed = std::make_unique<CMXSymbolEntity>();
         placed->m_nLayerId = layers[0]->m_nLayerId;

@@ -30,9 +30,11 @@ bool MXExportPolygonLabels(const CMXVectorEngine& dataSet, const std::vector<std
 int MXMakeHeritageLabels(CMXVectorEngine& dataSet, std::string& error);
 
 // Reads the height CSV file: per record a symbol and two texts on the layers named after the
-// file's title. The number of records; -1 with the reason when a layer, the symbol or the
-// style is missing or the file does not read (nothing is added then).
-int MXImportHeightCsv(CMXVectorEngine& dataSet, const std::string& path, std::string& error);
+// file's title. The number of records added; -1 with the reason when a layer, the symbol or
+// the style is missing or the file does not read (nothing is added then). A record whose
+// x, y or z breaks the coordinate rule is left out and named in pRefused by its line.
+int MXImportHeightCsv(CMXVectorEngine& dataSet, const std::string& path, std::string& error,
+                      std::vector<std::string>* pRefused = nullptr);
 
 // Reads the map-sheet frame file: one rectangle polygon per line on the active layer. The
 // number of frames; -1 with the reason (file and line) when the file does not read or a line

@@ -1,6 +1,7 @@
 #include "Utility/MXPointTable.h"
 
 #include "Platform/Encoding.h"
+#include "Vector/Data/MXCoordinateRule.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -27,36 +28,61 @@ std::size_t NextLine(const std::string& text, std::size_t pos)
 
 namespace MXPointTable {
 
-ReadResult Read(const std::string& path, std::vector<MXTablePoint>& points)
+ReadResult Read(const std::string& path, std::vector<MXTablePoint>& points, std::vector<std::string>* pRefused)
 {
     QFile file(QString::fromStdString(path));
     if (!file.open(QIODevice::ReadOnly))
         return ReadResult::CannotOpen;
     const QByteArray bytes = file.readAll();
-    return Parse(std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())), points);
+    return Parse(std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())), points, pRefused);
 }
 
-ReadResult Parse(const std::string& text, std::vector<MXTablePoint>& points)
+ReadResult Parse(const std::string& text, std::vector<MXTablePoint>& points, std::vector<std::string>* pRefused)
 {
     const std::size_t firstEnd = text.find_first_of("\r\n");
     if (text.substr(0, firstEnd).find("Transformation Table") == std::string::npos)
         return ReadResult::NotATable;
 
-    std::vector<std::string> tokens;
+    struct Token
+    {
+        std::string text;
+        int nLine;
+    };
+    std::vector<Token> tokens;
     std::size_t pos = NextLine(text, NextLine(text, 0));
+    // Lines counted from 1; the heading is line 2. A CR LF pair ends one line.
+    int nLine = 3;
     while (pos < text.size()) {
-        while (pos < text.size() && IsSeparator(text[pos]))
+        while (pos < text.size() && IsSeparator(text[pos])) {
+            if (text[pos] == '\n' || (text[pos] == '\r' && (pos + 1 >= text.size() || text[pos + 1] != '\n')))
+                ++nLine;
             ++pos;
+        }
         const std::size_t start = pos;
         while (pos < text.size() && !IsSeparator(text[pos]))
             ++pos;
         if (pos > start)
-            tokens.push_back(CMXEncoding::FromCp949(std::string_view(text).substr(start, pos - start)));
+            tokens.push_back({CMXEncoding::FromCp949(std::string_view(text).substr(start, pos - start)), nLine});
     }
     points.clear();
-    for (std::size_t i = 0; i < tokens.size(); i += 3)
-        points.push_back({tokens[i], i + 1 < tokens.size() ? tokens[i + 1] : std::string(),
-                          i + 2 < tokens.size() ? tokens[i + 2] : std::string()});
+    for (std::size_t i = 0; i < tokens.size(); i += 3) {
+        MXTablePoint point{tokens[i].text, i + 1 < tokens.size() ? tokens[i + 1].text : std::string(),
+                           i + 2 < tokens.size() ? tokens[i + 2].text : std::string()};
+        // A point whose coordinates break the coordinate rule is refused, not converted
+        // from whatever digits it begins with.
+        std::string why;
+        for (const std::string* coordinate : {&point.x, &point.y}) {
+            double value = 0;
+            const MXCoordinateFault fault = MXParseCoordinate(*coordinate, value);
+            if (fault != MXCoordinateFault::None && why.empty())
+                why = MXDescribeCoordinateFault(fault, *coordinate);
+        }
+        if (why.empty()) {
+            points.push_back(std::move(point));
+        } else if (pRefused) {
+            pRefused->push_back("줄 " + std::to_string(tokens[i].nLine) + ", 측점 " + point.name + ": " + why);
+        }
+    }
     return ReadResult::Ok;
 }
 

@@ -22,9 +22,13 @@ enum class ReadResult
     CannotOpen,
     NotATable
 };
-ReadResult Read(const std::string& path, std::vector<MXTablePoint>& points);
+// A point whose X or Y is not wholly a finite number within the coordinate limit is
+// left out and named in pRefused by its line, its name and what was wrong.
+ReadResult Read(const std::string& path, std::vector<MXTablePoint>& points,
+                std::vector<std::string>* pRefused = nullptr);
 // The same from the file's bytes.
-ReadResult Parse(const std::string& bytes, std::vector<MXTablePoint>& points);
+ReadResult Parse(const std::string& bytes, std::vector<MXTablePoint>& points,
+                 std::vector<std::string>* pRefused = nullptr);
 // The file's bytes for the points up to the first one without a name.
 std::string Format(const std::vector<MXTablePoint>& points);
 // Writes Format's bytes; the previous file stays until the new one is complete. False

@@ -1,8 +1,8 @@
 #include "Utility/MXTransformationClient.h"
 
+#include "Platform/MXCommonUtil.h"
 #include "Platform/Profile.h"
 #include "Platform/Prompt.h"
-#include "Utility/MXCommonUtil.h"
 
 #include <dlfcn.h>
 #include <utility>

@@ -4,14 +4,14 @@
 #include "Database/MXDBEngine.h"
 #include "Database/MXEntityAttributes.h"
 #include "Platform/FrameServices.h"
+#include "Platform/MXAppSettings.h"
 #include "Platform/Prompt.h"
-#include "Utility/MXAppSettings.h"
 #include "Vector/Data/MXEntity.h"
-#include "Vector/Data/MXEntityPositionText.h"
 #include "Vector/Data/MXSystemLayer.h"
 #include "Vector/Data/MXUserLayer.h"
 #include "Vector/Data/MXUserLineStyle.h"
 #include "Vector/Data/MXUserStyleLine.h"
+#include "Vector/Engine/MXEntityPositionText.h"
 #include "Vector/Engine/MXVectorEngine.h"
 
 #include <QApplication>

@@ -1,12 +1,12 @@
 #include "app/KartoviaApp.h"
 
 #include "Control/MXDialogUtil.h"
+#include "Platform/MXAppSettings.h"
+#include "Platform/MXCommandCatalog.h"
+#include "Platform/MXCommonUtil.h"
 #include "Platform/Profile.h"
 #include "Platform/Prompt.h"
-#include "Utility/MXAppSettings.h"
-#include "Utility/MXCommandCatalog.h"
 #include "Utility/MXCommandLine.h"
-#include "Utility/MXCommonUtil.h"
 #include "app/MXShortcutManager.h"
 
 #include <QByteArray>

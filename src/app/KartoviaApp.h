@@ -3,7 +3,7 @@
 // command keys, window placement) and holds what lives for the whole run. The
 // application-wide settings themselves are in the data core (MXAppSettings()), so that
 // readers and writers without a window can use them.
-#include "Utility/MXAcceleratorManager.h"
+#include "Platform/MXAcceleratorManager.h"
 
 #include <QMainWindow>
 #include <QPointer>

@@ -1,22 +1,23 @@
 #include "app/KartoviaDoc.h"
 
-#include "Vector/Edit/MXViewCodes.h"
+#include "Vector/Draw/MXViewCodes.h"
 
 #include "Control/MXDialogUtil.h"
 #include "Control/MXFileDialog.h"
 #include "Database/MXDBConnect.h"
+#include "Platform/FileError.h"
 #include "Platform/FrameServices.h"
+#include "Platform/MXAppSettings.h"
+#include "Platform/MXCommonUtil.h"
+#include "Platform/MXPathUtil.h"
 #include "Platform/Profile.h"
 #include "Platform/Prompt.h"
-#include "Utility/MXAppSettings.h"
-#include "Utility/MXCommonUtil.h"
-#include "Utility/MXPathUtil.h"
 #include "Vector/Data/MXPriorityTable.h"
+#include "Vector/Data/MXReadReport.h"
 #include "Vector/Data/MXResultCode.h"
 #include "Vector/Data/MXSystemLayer.h"
 #include "Vector/Data/MXUserLayer.h"
 #include "Vector/Engine/MXFormatHandlers.h"
-#include "Vector/Engine/MXReadReport.h"
 #include "Vector/Engine/MXVectorEngine.h"
 #include "app/ChildFrame.h"
 #include "app/KartoviaApp.h"
@@ -25,19 +26,12 @@
 #include <QString>
 #include <cassert>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 
 namespace {
 
 constexpr char kReadFailure[] = "파일을 읽는데 실패하였습니다.";
 constexpr char kSeedMissing[] = "Seed 파일이 없습니다.\n기본 파일을 생성합니다.";
-
-bool IsReadableFile(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return file.is_open();
-}
 
 bool FileExists(const std::string& path)
 {
@@ -54,23 +48,6 @@ bool IsMapExtension(const std::string& extension)
         if (extension == known)
             return true;
     return false;
-}
-
-// Why the path cannot be opened as a map file; empty when it can be read. An empty
-// file holds no map unless bNeedContent is false (a new map takes only its name).
-std::string UnreadableReason(const std::string& path, bool bNeedContent)
-{
-    std::error_code error;
-    const std::filesystem::file_status status = std::filesystem::status(path, error);
-    if (!std::filesystem::exists(status))
-        return "파일이 없습니다.";
-    if (std::filesystem::is_directory(status))
-        return "파일이 아니라 폴더입니다.";
-    if (!IsReadableFile(path))
-        return "파일을 읽을 권한이 없습니다.";
-    if (bNeedContent && std::filesystem::file_size(path, error) == 0 && !error)
-        return "빈 파일(0 바이트)입니다.";
-    return std::string();
 }
 
 // Why a reader refused a file: where the damage is, as its report tells.
@@ -134,6 +111,7 @@ CKartoviaDoc::CKartoviaDoc(CMainFrame* pFrame) : m_pFrame(pFrame)
     m_select.m_pMapFileSet = &m_mapFileSet;
     m_snap.m_pMapFileSet = &m_mapFileSet;
     m_undoManager.m_pMapFileSet = &m_mapFileSet;
+    m_undoManager.m_pFollower = &m_attributeFollower;
     m_mapFileSet.m_pUndoManager = &m_undoManager;
 }
 
@@ -246,6 +224,13 @@ bool CKartoviaDoc::ImportByExtension(CMXVectorEngine& dataSet, const std::string
         engine->m_pUndoManager = &m_undoManager;
         m_dbEngines.Add(engine);
     } else {
+        // An attribute file that cannot be used is said at once, with its reason; the
+        // map opens without it and names no store it does not use.
+        if (!engine->GetOpenProblem().empty())
+            m_strStoreWarning = engine->m_strPath + " 속성 파일을 사용할 수 없습니다.\n" + engine->GetOpenProblem() +
+                                "\n지도는 속성 없이 열었습니다. 속성 파일은 저장할 때 덮어쓰지 않습니다.";
+        if (!engine->m_strPath.empty() && dataSet.m_pszDescription.rfind(engine->m_strPath + ";", 0) == 0)
+            dataSet.SetDescription("");
         delete engine;
     }
     ApplyPriorityTable(dataSet);
@@ -287,7 +272,8 @@ bool CKartoviaDoc::ReadDocument(const std::string& path, int nOpenMode)
     m_bNewMap = nOpenMode == 1;
     m_bSeedMissing = false;
     m_strOpenWarning.clear();
-    if (const std::string why = UnreadableReason(path, !m_bNewMap); !why.empty()) {
+    m_strStoreWarning.clear();
+    if (const std::string why = MXUnreadableFileReason(path, !m_bNewMap); !why.empty()) {
         MXMessageBox(path + "\n" + why, std::string(), MXPromptIcon::Error);
         return false;
     }
@@ -335,6 +321,8 @@ bool CKartoviaDoc::ReadDocument(const std::string& path, int nOpenMode)
     MXFrameServices().SetStatusText(std::string());
     if (readReport.Report().IsDamaged())
         m_strOpenWarning = path + " 파일의 일부만 읽었습니다.\n" + readReport.Report().Summary();
+    if (!m_strStoreWarning.empty())
+        m_strOpenWarning += (m_strOpenWarning.empty() ? "" : "\n\n") + m_strStoreWarning;
 
     CMXVectorEngine* active = m_mapFileSet.GetActive();
     m_pStartLayer = active ? FindStartLayer(*active) : nullptr;
@@ -372,7 +360,7 @@ bool CKartoviaDoc::ShowDocument()
 
     m_undoManager.Clear();
     if (m_bNewMap && m_mapFileSet.SaveActive(true) != MX_RESULT_SUCCESS)
-        MXMessageBox(m_strPath + " 파일을 저장하지 못했습니다.", std::string(), MXPromptIcon::Error);
+        MXMessageBox(MXSaveFailedMessage(m_strPath), std::string(), MXPromptIcon::Error);
     if (m_bSeedMissing)
         MXMessageBox(kSeedMissing, "Error", MXPromptIcon::Error);
     if (!m_strOpenWarning.empty())
@@ -440,7 +428,7 @@ void CKartoviaDoc::OnFileSaveAs()
         return;
     const std::string newPath = dialog.GetPathName();
     if (m_mapFileSet.SaveActiveAs(newPath, &m_dbEngines, MX_SEED_VERSION_CURRENT) != MX_RESULT_SUCCESS) {
-        MXMessageBox(newPath + " 파일을 저장하지 못했습니다.", std::string(), MXPromptIcon::Error);
+        MXMessageBox(MXSaveFailedMessage(newPath), std::string(), MXPromptIcon::Error);
         return;
     }
     // The autosave file of the old name has no use any more.
@@ -470,7 +458,7 @@ bool CKartoviaDoc::SaveActive()
     const bool bSaved = m_mapFileSet.SaveActiveWithDatabase(mapEngine, true) == MX_RESULT_SUCCESS &&
                         (!engine || engine->m_strPath.empty() || MXWriteBackStore(*engine));
     if (!bSaved) {
-        MXMessageBox(active->m_pszFilePath + " 파일을 저장하지 못했습니다.", std::string(), MXPromptIcon::Error);
+        MXMessageBox(MXSaveFailedMessage(active->m_pszFilePath), std::string(), MXPromptIcon::Error);
         return false;
     }
     m_undoManager.Clear();
@@ -482,8 +470,12 @@ bool CKartoviaDoc::SaveAll()
 {
     if (m_mapFileSet.SaveAll(true) != MX_RESULT_SUCCESS) {
         const CMXVectorEngine* active = m_mapFileSet.GetActive();
-        MXMessageBox((active ? active->m_pszFilePath + " " : std::string()) + "파일들을 모두 저장하지 못했습니다.",
-                     std::string(), MXPromptIcon::Error);
+        std::string message = (active ? active->m_pszFilePath + " " : std::string()) + "파일들을 모두 저장하지 못했습니다.";
+        for (const CMXVectorEngine* dataSet : m_mapFileSet.m_dataSets)
+            if (const std::string reason = dataSet ? MXWriteFailureReason(dataSet->m_pszFilePath) : std::string();
+                !reason.empty())
+                message += "\n" + dataSet->m_pszFilePath + ": " + reason;
+        MXMessageBox(message, std::string(), MXPromptIcon::Error);
         return false;
     }
     bool bStoresSaved = true;

@@ -8,6 +8,8 @@
 // imports, the ZRM pairs), or, when the frame asked for a new map, makes the map from
 // the seed file and saves it at once under the chosen name.
 
+#include "Control/MXModelessDialogs.h"
+#include "Database/MXAttributeUndo.h"
 #include "Database/MXDBEngine.h"
 #include "Vector/Edit/MXSelect.h"
 #include "Vector/Edit/MXSnap.h"
@@ -34,19 +36,19 @@ public:
     virtual void OnDocumentOpened(CKartoviaDoc& document) = 0;
 };
 
-class CKartoviaDoc
+class CKartoviaDoc : public IMXMapDocument
 {
 public:
     // pFrame: the main frame whose panes and services follow the document (null: a
     // document without windows, as in a batch run; it then opens files as mode 0).
     explicit CKartoviaDoc(CMainFrame* pFrame = nullptr);
     // Frees the data sets and every attribute engine the document holds.
-    ~CKartoviaDoc();
+    ~CKartoviaDoc() override;
     CKartoviaDoc(const CKartoviaDoc&) = delete;
     CKartoviaDoc& operator=(const CKartoviaDoc&) = delete;
 
     CMXMapFileSet& GetMapFileSet() { return m_mapFileSet; }
-    CMXSelect& GetSelect() { return m_select; }
+    CMXSelect& GetSelect() override { return m_select; }
     CMXSnap& GetSnap() { return m_snap; }
     CMXUndoManager& GetUndoManager() { return m_undoManager; }
     CMXDBEngineArray& GetDBEngines() { return m_dbEngines; }
@@ -92,7 +94,7 @@ public:
     void SetPathName(const std::string& path, bool bAddToRecent = true);
 
     // The map views of the document's windows, first window first.
-    std::vector<QWidget*> Views() const;
+    std::vector<QWidget*> Views() const override;
 
 private:
     // A new data set made from the seed file; bSeedMissing tells that the seed could
@@ -111,6 +113,8 @@ private:
     CMXSelect m_select;
     CMXUndoManager m_undoManager;
     CMXDBEngineArray m_dbEngines;
+    // Steps the attribute change histories with Undo and Redo.
+    CMXAttributeHistoryFollower m_attributeFollower{m_dbEngines};
     CMXSnap m_snap;
     std::string m_strPath;
     // What ReadDocument leaves for ShowDocument.
@@ -118,6 +122,8 @@ private:
     bool m_bNewMap = false;
     bool m_bSeedMissing = false;
     std::string m_strOpenWarning;
+    // Why an attribute file beside the map could not be used; part of the open warning.
+    std::string m_strStoreWarning;
     // The data set whose attribute engine the autosave handles.
     short m_nAutosaveDataSet = 0;
     std::uint32_t m_crBackground = 0xFFFFFF;

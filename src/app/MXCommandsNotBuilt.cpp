@@ -12,8 +12,8 @@ constexpr int kNotBuilt[] = {
     57606, 57607, 57609,
     // Format, standard-code and coordinate conversions.
     33149,
-    // Measuring and the layer composition check.
-    30801, 30802, 30803, 30811,
+    // The layer composition check.
+    30811,
 };
 // clang-format on
 

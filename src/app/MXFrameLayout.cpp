@@ -85,7 +85,9 @@ constexpr E kDocView[] = {{30201, "이전 화면(&P)", {}},
                           {30216, "선택 영역(&W)", {}},
                           {30217, "화면 이동(&P)", {}},
                           kSeparator,
-                          {30218, "3D &View...", {}}};
+                          {30218, "3D &View...", {}},
+                          // One layer turned in 3D with OpenGL.
+                          {33230, "3D Vie&wer...", {}}};
 constexpr E kCopyItems[] = {{30102, "&Normal\tCtrl+C", {}}, {30103, "&Parallel", {}}, {30105, "M&irror", {}}};
 constexpr E kMoveItems[] = {{30107, "&Normal\tCtrl+M", {}}, {30108, "&Parallel", {}}, {30109, "M&irror", {}}};
 constexpr E kDocEdit[] = {{57643, "되돌리기(&U)\tCtrl+Z", {}},
@@ -208,7 +210,7 @@ constexpr MXMenuDefinition kMenuDocument[] = {{"파일(&F)", kDocFile},
                                               {"입력(&D)", kDocInput},
                                               {"속성 정보(&S)", kDocAttribute},
                                               {"기본지리정보(&B)", kDocFramework},
-                                              {"측정(&C)", kDocMeasure},
+                                              {"측정(&M)", kDocMeasure},
                                               {"포맷 변환(&C)", kConvertItems},
                                               {"좌표 변환(&T)", kTransformItems},
                                               {"표준 코드 변환기", kCodeConvertItems},

@@ -3,7 +3,7 @@
 // one QAction per command, carrying the command's keys, added to the window so that
 // the keys work with or without a menu. The main frame puts the same actions into its
 // menus and toolbars and answers CommandTriggered.
-#include "Utility/MXAcceleratorManager.h"
+#include "Platform/MXAcceleratorManager.h"
 
 #include <QKeySequence>
 #include <QObject>

@@ -3,6 +3,7 @@
 #include "Control/EstProgressCtrl.h"
 #include "Control/MXDialogUtil.h"
 #include "Control/MXFileDialog.h"
+#include "Control/MXProgressDlg.h"
 #include "Database/MXDBEngine.h"
 #include "Dialog/MXSettingConfigurationSheet.h"
 #include "Dialog/MXTableTransformDlg.h"
@@ -10,17 +11,19 @@
 #include "GPS/MXGpsLog.h"
 #include "ImageEngine/MXImgEngine.h"
 #include "ImageEngine/MXLegendTable.h"
+#include "ImageEngine/SDM.h"
 #include "Platform/Encoding.h"
+#include "Platform/FileError.h"
+#include "Platform/MXAppSettings.h"
+#include "Platform/MXCommonUtil.h"
 #include "Platform/Profile.h"
 #include "Platform/Prompt.h"
-#include "Utility/MXAppSettings.h"
-#include "Utility/MXCommonUtil.h"
 #include "Vector/Data/MXLine.h"
 #include "Vector/Data/MXPoint.h"
 #include "Vector/Data/MXResultCode.h"
 #include "Vector/Data/MXSystemLayer.h"
 #include "Vector/Data/MXUserLayer.h"
-#include "Vector/Edit/MXViewCodes.h"
+#include "Vector/Draw/MXViewCodes.h"
 #include "Vector/Engine/MXMapFileSet.h"
 #include "Vector/Engine/MXTransformEntity.h"
 #include "Vector/Engine/MXVectorEngine.h"
@@ -31,9 +34,7 @@
 #include "app/MXCommandsNotBuilt.h"
 #include "app/MXFrameLayout.h"
 #include "app/MXPanePlaceholder.h"
-#include "app/MXProgressDlg.h"
 #include "app/MXShortcutManager.h"
-#include "app/SDM.h"
 #include "app/XTPActiveLayerToolBar.h"
 #include "conversion/ui/MXCodeConvertDlg.h"
 #include "conversion/ui/MXMultiConvertDlg.h"
@@ -52,10 +53,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
-#include <QPainterPath>
 #include <QStatusBar>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QSvgRenderer>
 #include <QTimerEvent>
 #include <QToolBar>
 #include <QToolButton>
@@ -113,12 +114,6 @@ const DialogSlot kDialogSlots[] = {
 std::map<int, CMainFrame::PaneFactory>& PaneFactories()
 {
     static std::map<int, CMainFrame::PaneFactory> factories;
-    return factories;
-}
-
-std::map<int, CMainFrame::DialogFactory>& DialogFactories()
-{
-    static std::map<int, CMainFrame::DialogFactory> factories;
     return factories;
 }
 
@@ -184,146 +179,31 @@ QString ToolTipText(const char* menuText)
         tip += QStringLiteral(" (") + text.mid(tab + 1) + ')';
     return tip;
 }
-
-// Toolbar pictures: standard pictures where the style has one, drawn figures for the
-// input commands and a lettered tile in the bar's colour for the rest.
-QIcon CommandIcon(int id, const QString& text, const QColor& tile)
-{
-    QStyle* style = QApplication::style();
-    switch (id) {
-    case 57600:
-        return style->standardIcon(QStyle::SP_FileIcon);
-    case 57601:
-        return style->standardIcon(QStyle::SP_DirOpenIcon);
-    case 57603:
-        return style->standardIcon(QStyle::SP_DialogSaveButton);
-    case 57643:
-        return style->standardIcon(QStyle::SP_ArrowBack);
-    case 57644:
-        return style->standardIcon(QStyle::SP_ArrowForward);
-    case 30111:
-        return style->standardIcon(QStyle::SP_TrashIcon);
-    case 30202:
-        return style->standardIcon(QStyle::SP_BrowserReload);
-    case 30113:
-        return style->standardIcon(QStyle::SP_FileDialogInfoView);
-    default:
-        break;
-    }
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QPen pen(QColor(30, 30, 120), 1.4);
-    painter.setPen(pen);
-    const QBrush fill(QColor(120, 170, 230));
-    switch (id) {
-    case 33027: { // plain selection: an arrow
-        QPainterPath arrow;
-        arrow.moveTo(4, 2);
-        arrow.lineTo(4, 14);
-        arrow.lineTo(7, 11);
-        arrow.lineTo(10, 15);
-        arrow.lineTo(12, 14);
-        arrow.lineTo(9, 10);
-        arrow.lineTo(13, 10);
-        arrow.closeSubpath();
-        painter.fillPath(arrow, Qt::white);
-        painter.drawPath(arrow);
-        return QIcon(pixmap);
-    }
-    case 30401:
-        painter.setBrush(QColor(30, 30, 120));
-        painter.drawEllipse(QPointF(8, 8), 2.5, 2.5);
-        return QIcon(pixmap);
-    case 30402:
-        painter.drawLine(2, 13, 14, 3);
-        return QIcon(pixmap);
-    case 30403:
-        painter.drawRect(2, 4, 12, 8);
-        return QIcon(pixmap);
-    case 30404:
-        painter.drawPolyline(QPolygonF({{1, 13}, {5, 4}, {10, 11}, {15, 3}}));
-        return QIcon(pixmap);
-    case 30405:
-        painter.drawPolyline(QPolygonF({{2, 14}, {2, 6}, {9, 6}, {9, 2}, {14, 2}}));
-        return QIcon(pixmap);
-    case 30406:
-        painter.setBrush(fill);
-        painter.drawRect(2, 4, 12, 8);
-        return QIcon(pixmap);
-    case 30407:
-        painter.setBrush(fill);
-        painter.drawPolygon(QPolygonF({{2, 12}, {5, 3}, {13, 5}, {14, 13}}));
-        return QIcon(pixmap);
-    case 30408:
-        painter.setBrush(fill);
-        painter.drawPolygon(QPolygonF({{2, 14}, {2, 6}, {9, 6}, {9, 2}, {14, 2}, {14, 14}}));
-        return QIcon(pixmap);
-    case 30409:
-        painter.drawEllipse(QPointF(8, 8), 6, 6);
-        return QIcon(pixmap);
-    case 30410:
-        painter.drawEllipse(QPointF(8, 8), 7, 4);
-        return QIcon(pixmap);
-    case 30411:
-        painter.drawArc(QRectF(2, 3, 12, 12), 20 * 16, 140 * 16);
-        return QIcon(pixmap);
-    case 32990: // pick by point: a cross-hair
-        painter.drawLine(8, 2, 8, 14);
-        painter.drawLine(2, 8, 14, 8);
-        painter.drawEllipse(QPointF(8, 8), 3, 3);
-        return QIcon(pixmap);
-    case 32991: // pick by rectangle, line string or polygon: the fence drawn dashed
-    case 32992:
-    case 32993: {
-        QPen dashed = pen;
-        dashed.setStyle(Qt::DashLine);
-        painter.setPen(dashed);
-        if (id == 32991)
-            painter.drawRect(2, 3, 12, 10);
-        else if (id == 32992)
-            painter.drawPolyline(QPolygonF({{1, 13}, {6, 3}, {10, 12}, {15, 4}}));
-        else
-            painter.drawPolygon(QPolygonF({{2, 12}, {4, 2}, {14, 5}, {12, 14}}));
-        return QIcon(pixmap);
-    }
-    default:
-        break;
-    }
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(tile);
-    painter.drawRoundedRect(QRectF(0.5, 0.5, 15, 15), 3, 3);
-    painter.setPen(Qt::white);
-    QFont font = painter.font();
-    font.setPixelSize(10);
-    font.setBold(true);
-    painter.setFont(font);
-    // The fence and snap modes would share first letters: they carry short marks.
-    static const std::map<int, const char*> marks = {{32994, "OI"}, {32995, "I"},  {32996, "OO"}, {32997, "O"},
-                                                     {32998, "CI"}, {32999, "CO"}, {33010, "E"},  {33011, "C"},
-                                                     {33012, "N"},  {33030, "X"}};
-    const auto mark = marks.find(id);
-    const QString letter = mark != marks.end() ? QString::fromLatin1(mark->second) : text.left(1).toUpper();
-    if (letter.size() > 1) {
-        font.setPixelSize(7);
-        painter.setFont(font);
-    }
-    painter.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, letter);
-    return QIcon(pixmap);
-}
-
-QColor BarColor(int barId)
-{
-    static const std::map<int, QColor> colors = {
-        {MX_BAR_FILE, QColor(70, 110, 170)},     {MX_BAR_EDIT, QColor(60, 140, 110)},
-        {MX_BAR_VIEW, QColor(90, 90, 160)},      {MX_BAR_DRAW, QColor(50, 120, 170)},
-        {MX_BAR_MODIFY, QColor(170, 100, 50)},   {MX_BAR_DATABASE, QColor(120, 80, 140)},
-        {MX_BAR_SETTING, QColor(100, 110, 120)}, {MX_BAR_UTILITY, QColor(40, 130, 130)}};
-    const auto it = colors.find(barId);
-    return it == colors.end() ? QColor(100, 100, 100) : it->second;
-}
 } // namespace
+
+QString CMainFrame::CommandIconPath(int id)
+{
+    return QStringLiteral(":/toolbar/%1.svg").arg(id);
+}
+
+QIcon CMainFrame::CommandIcon(int id)
+{
+    // Each size is drawn from the SVG itself, so the outlines stay sharp at 16 and 24
+    // pixels; a command without a picture gets none.
+    QSvgRenderer renderer(CommandIconPath(id));
+    if (!renderer.isValid())
+        return QIcon();
+    QIcon icon;
+    for (const int size : {16, 24, 32, 48}) {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        renderer.render(&painter);
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
 
 void CMainFrame::SetPaneFactory(int nPaneId, PaneFactory factory)
 {
@@ -335,10 +215,14 @@ void CMainFrame::SetPaneFactory(int nPaneId, PaneFactory factory)
 
 void CMainFrame::RegisterModelessDialog(int nResourceId, DialogFactory factory)
 {
-    if (factory)
-        DialogFactories()[nResourceId] = std::move(factory);
-    else
-        DialogFactories().erase(nResourceId);
+    if (!factory) {
+        MXRegisterModelessDialog(nResourceId, nullptr);
+        return;
+    }
+    // Only a frame calls the factories, with itself.
+    MXRegisterModelessDialog(nResourceId, [factory = std::move(factory)](IMXDialogFrame& frame, QWidget* pParent) {
+        return factory(static_cast<CMainFrame&>(frame), pParent);
+    });
 }
 
 std::vector<int> CMainFrame::ModelessDialogIds()
@@ -438,6 +322,23 @@ QAction* CMainFrame::MakeAction(int id, const char* text)
     return action;
 }
 
+QAction* CMainFrame::MenuAction(int id, const char* text)
+{
+    QAction* action = MakeAction(id, text);
+    if (!text || action->text() == QString::fromUtf8(text))
+        return action;
+    // The command stands in another menu under a caption of its own: an action of its
+    // own that runs the same command and follows its state.
+    for (const auto& [twinId, twin] : m_twinActions)
+        if (twinId == id && twin->text() == QString::fromUtf8(text))
+            return twin;
+    auto* twin = new QAction(QString::fromUtf8(text), this);
+    twin->setObjectName(QString::number(id));
+    connect(twin, &QAction::triggered, this, [this, id] { OnCommand(id); });
+    m_twinActions.emplace(id, twin);
+    return twin;
+}
+
 QMenu* CMainFrame::BuildMenu(const char* title, const MXMenuEntry* entries, std::size_t count)
 {
     auto* menu = new QMenu(QString::fromUtf8(title), this);
@@ -448,7 +349,7 @@ QMenu* CMainFrame::BuildMenu(const char* title, const MXMenuEntry* entries, std:
         else if (entry.id == 0)
             menu->addMenu(BuildMenu(entry.text, entry.children.data(), entry.children.size()));
         else
-            menu->addAction(MakeAction(entry.id, entry.text));
+            menu->addAction(MenuAction(entry.id, entry.text));
     }
     connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandUI);
     return menu;
@@ -561,7 +462,7 @@ void CMainFrame::CreateToolBars()
             } else {
                 QAction* action = MakeAction(id, MXCommandMenuText(id));
                 if (action->icon().isNull())
-                    action->setIcon(CommandIcon(id, ButtonText(MXCommandMenuText(id)), BarColor(definition.barId)));
+                    action->setIcon(CommandIcon(id));
                 action->setToolTip(ToolTipText(MXCommandMenuText(id)));
                 bar->addAction(action);
             }
@@ -624,10 +525,10 @@ QWidget* CMainFrame::EnsurePaneWindow(int nPaneId)
 void CMainFrame::CreateModelessDialogs()
 {
     for (const DialogSlot& slot : kDialogSlots) {
-        const auto it = DialogFactories().find(slot.resourceId);
-        if (it == DialogFactories().end())
+        const MXDialogFactory* factory = MXFindModelessDialog(slot.resourceId);
+        if (!factory)
             continue;
-        QWidget* dialog = it->second(*this, slot.noParent ? nullptr : this);
+        QWidget* dialog = (*factory)(*this, slot.noParent ? nullptr : this);
         if (!dialog)
             continue;
         dialog->setObjectName(QString::number(slot.resourceId));
@@ -827,6 +728,8 @@ std::intptr_t CMainFrame::HandleUserMessage(int id, std::uintptr_t wParam, std::
     case UWM_MX_MAKE_HOLE_POLYGON:
     // The cut/fill dialog switches between fill and cut.
     case UWM_MX_START_CUT_FILL:
+    // The area dialog switches between rectangle and polygon.
+    case UWM_MX_SET_AREA_KIND:
         return ForwardToView(ActiveView(), id, wParam, lParam);
     case UWM_MX_GET_CLASSIFY_RESULT_DLG:
         return address(ModelessDialog(kClassifyResultDialog));
@@ -1054,9 +957,15 @@ void CMainFrame::UpdateCommandUI()
         if (MXIsCommandNotBuilt(id))
             bEnabled = false;
         // Only a checked command shows a mark; the others look like plain commands.
-        action->setCheckable(bCheckable && bChecked);
-        action->setChecked(bCheckable && bChecked);
-        action->setEnabled(bEnabled);
+        const auto [first, last] = m_twinActions.equal_range(id);
+        std::vector<QAction*> shown{action};
+        for (auto it = first; it != last; ++it)
+            shown.push_back(it->second);
+        for (QAction* each : shown) {
+            each->setCheckable(bCheckable && bChecked);
+            each->setChecked(bCheckable && bChecked);
+            each->setEnabled(bEnabled);
+        }
     }
 }
 
@@ -1286,6 +1195,17 @@ CKartoviaDoc* CMainFrame::GetActiveDocument() const
     return child ? child->GetDocument() : nullptr;
 }
 
+QWidget* CMainFrame::ActiveMapView() const
+{
+    CChildFrame* child = ActiveChildFrame();
+    return child ? child->View() : nullptr;
+}
+
+IMXMapDocument* CMainFrame::ActiveMapDocument() const
+{
+    return GetActiveDocument();
+}
+
 bool CMainFrame::OpenDocumentFile(const std::string& path)
 {
     // The mode serves this one open: a later open that does not set it (a file from
@@ -1432,6 +1352,11 @@ void CMainFrame::UpdateLayerControls(const CMXUserLayerList* pUserLayers, int nM
     m_pActiveLayerToolBar->FillLayers(pUserLayers);
     for (IMXFrameClient* client : clients)
         client->RefillLayerLists(pUserLayers);
+    // A refilled layer list shows its first layer: the active layer is shown again.
+    CMXVectorEngine* active = m_pDocument ? m_pDocument->GetActiveVectorEngine() : nullptr;
+    if (active && pUserLayers == &active->m_mxUserLayerList)
+        if (CMXSystemLayer* layer = active->FindSystemLayerById(active->m_nActiveLayerId))
+            SetActiveLayer(layer);
 }
 
 void CMainFrame::RefillLayerLists(CMXVectorEngine* pDataSet)
@@ -1483,20 +1408,37 @@ void CMainFrame::UpdateChildCaptions()
     for (CChildFrame* child : ChildFrames()) {
         CKartoviaDoc* document = child->GetDocument();
         CMXVectorEngine* active = document ? document->GetActiveVectorEngine() : nullptr;
-        if (active)
-            child->setWindowTitle(QString::fromStdString(CMXCommonUtil::GetPathPart(active->m_pszFilePath, 0x0011)));
+        if (!active)
+            continue;
+        // A map with unsaved changes carries a mark after its name.
+        QString caption = QString::fromStdString(CMXCommonUtil::GetPathPart(active->m_pszFilePath, 0x0011));
+        if (document->IsModified())
+            caption += QStringLiteral(" *");
+        if (child->windowTitle() != caption)
+            child->setWindowTitle(caption);
     }
+}
+
+bool CMainFrame::HasOpenStore(const CMXVectorEngine& dataSet) const
+{
+    if (!m_pDocument || &m_pDocument->GetMapFileSet() != m_pMapFileSet)
+        return false;
+    const CMXDBEngine* engine = m_pDocument->GetDBEngines().FindByDataSetId(dataSet.m_nDataSetId);
+    return engine && engine->IsOpen();
 }
 
 void CMainFrame::UpdateTitle()
 {
     std::string title = g_szMainWindowTitle;
     const CMXVectorEngine* active = GetActiveVectorEngine();
-    if (active && !active->m_pszDescription.empty()) {
+    // Only a store the map works with is named: a description left by a store that
+    // could not be opened is no store.
+    if (active && !active->m_pszDescription.empty() && HasOpenStore(*active)) {
         const std::string store = active->m_pszDescription.substr(0, active->m_pszDescription.find(';'));
         title += " [DB : " + CMXCommonUtil::GetPathPart(store, 0x0011) + "]";
     }
     setWindowTitle(QString::fromStdString(title));
+    UpdateChildCaptions();
 }
 
 bool CMainFrame::IsWhiteBackground() const
@@ -1624,7 +1566,15 @@ void CMainFrame::ImportGpsLog()
         MXMessageBox("Trackelle의 Log 파일을 열 수 없습니다.");
         return;
     }
-    if (const int nLine = MXReadGpsLog(file, *active))
+    std::vector<std::string> refused;
+    const int nLine = MXReadGpsLog(file, *active, &refused);
+    if (!refused.empty()) {
+        std::string text = dialog.GetPathName() + "\n좌표가 잘못된 레코드를 읽지 않았습니다.";
+        for (const std::string& each : refused)
+            text += "\n" + each;
+        MXMessageBox(text, std::string(), MXPromptIcon::Warning);
+    }
+    if (nLine)
         MXMessageBox("Trackelle Log 파일 형식에 문제가 있습니다.\n줄번호 : " + std::to_string(nLine));
     if (m_pDocument)
         for (QWidget* view : m_pDocument->Views())
@@ -1662,7 +1612,7 @@ int CMainFrame::QueryCloseDocument()
             bStoreSaved = MXWriteBackStore(*engine);
         // A save that failed keeps the document open: closing would lose the edits.
         if (nSaved != MX_RESULT_SUCCESS || !bStoreSaved) {
-            AddCommandMessage(dataSet->m_pszFilePath + " 파일을 저장하지 못했습니다.", MX_COMMAND_ERROR);
+            AddCommandMessage(MXSaveFailedMessage(dataSet->m_pszFilePath), MX_COMMAND_ERROR);
             return 0;
         }
     }
@@ -1692,6 +1642,8 @@ void CMainFrame::timerEvent(QTimerEvent* event)
 
 void CMainFrame::OnTimer()
 {
+    // The mark of unsaved changes follows edits that no command reported.
+    UpdateChildCaptions();
     if (!m_pDocument) {
         m_nTick = 0;
         return;
@@ -1784,19 +1736,19 @@ void CMainFrame::OnOpenRecentFile(int id)
         const CMXVectorEngine* active = m_pDocument->GetActiveVectorEngine();
         if (active && active->m_pszFilePath == path)
             return;
-        // The close question is asked once: a map the operator keeps stays open.
-        if (!CloseAllDocuments())
-            return;
     }
-    m_nOpenMode = 2;
-    if (OpenDocumentFile(path))
-        return;
-    // The open has reported its failure; a file that is gone leaves the list.
+    // A file that is gone is said before anything is closed: the open map stays as it
+    // is, and the entry leaves the list.
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error)) {
+        MXMessageBox(path + "\n파일이 없습니다. 최근 파일 목록에서 지웁니다.", std::string(), MXPromptIcon::Error);
         m_recentFileList.Remove(path);
         UpdateRecentFileMenu();
+        return;
     }
+    // The file is read first and the open map closed only then (with its save question).
+    m_nOpenMode = 2;
+    OpenDocumentFile(path);
 }
 
 void CMainFrame::OnNewWindow()
@@ -1815,6 +1767,7 @@ void CMainFrame::OnSettings()
     const int bWhite = MXAppSettings().m_bWhiteBackground;
     CMXSettingConfigurationSheet sheet(QStringLiteral("Configuration"), this);
     sheet.m_PathPage.pLegendTable = &ElevationLegend();
+    sheet.m_SystemPage.SetAcceleratorManager(&MXApp().AcceleratorManager(), [] { MXApp().RebuildAccelerators(); });
     if (sheet.exec() != QDialog::Accepted)
         return;
     if (!m_pDocument)

@@ -11,6 +11,9 @@
 // dialog from the factory registered with RegisterModelessDialog, and the map view
 // from CChildFrame::SetViewFactory. Commands go to the active map window's view first
 // (when it is an IMXCommandTarget), then to the child frame, then to the frame.
+#include "Control/MXCommandTarget.h"
+#include "Control/MXFrameClient.h"
+#include "Control/MXModelessDialogs.h"
 #include "Platform/FrameServices.h"
 #include "Platform/UserMessages.h"
 #include "app/MXRecentFileList.h"
@@ -37,49 +40,12 @@ class CMXVertex;
 class CSDM;
 class CXTPActiveLayerToolBar;
 class QAction;
+class QIcon;
 class QDockWidget;
 class QLabel;
 class QMdiArea;
 class QMenu;
 class QToolBar;
-
-// A window that answers commands: the map view implements it.
-class IMXCommandTarget
-{
-public:
-    virtual ~IMXCommandTarget() = default;
-    // true when the command was handled.
-    virtual bool OnCommand(int id) = 0;
-    // true when the target decides the command's state; it then sets both flags.
-    virtual bool OnUpdateCommand(int id, bool& bEnabled, bool& bChecked) = 0;
-};
-
-// What the frame tells its panes and modeless tool dialogs about the open map. A pane
-// or dialog implements the calls that concern it (the layer pane, the index bar, the
-// References dialog, the symbol dialogs, the dialogs with layer lists, the command
-// window, the entity-information pane); the others do nothing.
-class IMXFrameClient
-{
-public:
-    virtual ~IMXFrameClient() = default;
-    // The document registered its map file set; null when the document closed.
-    virtual void OnMapFileSetChanged(CMXMapFileSet*) {}
-    // The layer pane rebuilds itself from a data set's layer groups.
-    virtual void RebuildLayers(const CMXUserLayerList*) {}
-    // The dialogs with layer lists refill them from a data set's layer groups.
-    virtual void RefillLayerLists(const CMXUserLayerList*) {}
-    // A drawing attribute (kind as MXDrawAttributeFlag) of the data set changed.
-    virtual void OnDrawAttributeChanged(CMXVectorEngine*, int) {}
-    // The symbol dialogs take the data set's symbols.
-    virtual void OnSymbolsChanged(CMXVectorEngine*) {}
-    virtual void OnDataSetActivated(CMXVectorEngine*) {}
-    // The document's contents are going: image lists and the layer grid empty.
-    virtual void OnDocumentCleared() {}
-    virtual void OnIndexRedraw(bool) {}
-    // The command window's last point.
-    virtual void OnLastPoint(const CMXVertex&) {}
-    virtual void OnResetEntityInfo() {}
-};
 
 // Bits of the panes' options (the default is MX_PANE_MENU_BUTTON).
 enum MXPaneOption : int
@@ -89,7 +55,7 @@ enum MXPaneOption : int
     MX_PANE_MENU_BUTTON = 16,
 };
 
-class CMainFrame : public QMainWindow, public IMXFrameServices, public IMXUserMessageTarget
+class CMainFrame : public QMainWindow, public IMXFrameServices, public IMXUserMessageTarget, public IMXDialogFrame
 {
     Q_OBJECT
 public:
@@ -99,11 +65,15 @@ public:
 
     // The window of a pane, made when the pane is first shown (nullptr: the stand-in).
     static void SetPaneFactory(int nPaneId, PaneFactory factory);
-    // A modeless tool dialog by its resource id (nullptr: none). Frames made afterwards
-    // create it after their bars and panes, hidden, in the frame's fixed order.
+    // A modeless tool dialog by its resource id (nullptr: none), for the window layer:
+    // dialogs below it register through MXRegisterModelessDialog.
     static void RegisterModelessDialog(int nResourceId, DialogFactory factory);
     // Resource ids of the frame's modeless dialogs, in creation order.
     static std::vector<int> ModelessDialogIds();
+    // The toolbar picture of a command: its SVG of the program's resources drawn at the
+    // bar sizes; a null icon for a command without one.
+    static QString CommandIconPath(int id);
+    static QIcon CommandIcon(int id);
 
     // Qt style and palette of each skin file name; the frame looks skins up here.
     struct SkinStyle
@@ -153,7 +123,10 @@ public:
     QLabel* StatusPane(int nId) const;
     CXTPActiveLayerToolBar& ActiveLayerToolBar() const { return *m_pActiveLayerToolBar; }
     // The program's raster image engine: the images shown under the maps.
-    CMXImgEngine& ImgEngine() const { return *m_pImgEngine; }
+    CMXImgEngine& ImgEngine() const override { return *m_pImgEngine; }
+    // The active map window's view and document; null without a map window.
+    QWidget* ActiveMapView() const override;
+    IMXMapDocument* ActiveMapDocument() const override;
     QWidget* ModelessDialog(int nResourceId) const;
     // A dialog a command made takes the resource id's place (one made earlier is deleted).
     void AdoptModelessDialog(int nResourceId, QWidget* dialog);
@@ -215,6 +188,8 @@ public:
     void UpdateTitle();
     // Each map window's caption: the file name of its document's active data set.
     void UpdateChildCaptions();
+    // The data set's attribute store is open in the document shown.
+    bool HasOpenStore(const CMXVectorEngine& dataSet) const;
     bool IsWhiteBackground() const;
     void SetWhiteBackground(bool bWhite);
     // Prints one of the fixed prompts 1 to 8 in the command window.
@@ -283,6 +258,9 @@ protected:
 private:
     void CreateStatusBar();
     void CreateMenus();
+    // The action of a menu entry: the command's action, or one of its own when another
+    // menu shows the command under another caption.
+    QAction* MenuAction(int id, const char* text);
     QMenu* BuildMenu(const char* title, const struct MXMenuEntry* entries, std::size_t count);
     QAction* MakeAction(int id, const char* text);
     void ShowMenu(int nMenuId);
@@ -317,6 +295,8 @@ private:
     CEstProgressCtrl* m_wndProgress = nullptr;
     std::map<int, QLabel*> m_mapStatusPane;
     std::map<int, QAction*> m_mapAction;
+    // Further actions of commands that a second menu shows under a caption of its own.
+    std::multimap<int, QAction*> m_twinActions;
     std::map<int, std::vector<QMenu*>> m_mapMenus;
     std::map<int, QToolBar*> m_mapToolBar;
     std::map<int, QDockWidget*> m_mapPane;

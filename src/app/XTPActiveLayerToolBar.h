@@ -4,6 +4,8 @@
 // makes the five controls when the frame builds the bar, keeps them in step with the
 // active layer and reports the operator's choices to the frame (WM_USER+7), which
 // applies them to the active data set and answers with Synchronize.
+#include "Control/MXUserLineStyleList.h"
+
 #include <QPointer>
 #include <cstdint>
 #include <functional>
@@ -27,12 +29,12 @@ enum MXDrawAttributeFlag : int
     MX_ATTR_LAYER = 15, // the layer with all four attributes
 };
 
-class CXTPActiveLayerToolBar
+class CXTPActiveLayerToolBar : public IMXUserLineStyleList
 {
 public:
     // pFrame receives the reports; it outlives the builder.
     explicit CXTPActiveLayerToolBar(IMXUserMessageTarget* pFrame);
-    virtual ~CXTPActiveLayerToolBar();
+    ~CXTPActiveLayerToolBar() override;
     CXTPActiveLayerToolBar(const CXTPActiveLayerToolBar&) = delete;
     CXTPActiveLayerToolBar& operator=(const CXTPActiveLayerToolBar&) = delete;
 
@@ -64,9 +66,9 @@ public:
     void SelectLayer(CMXSystemLayer* pLayer);
 
     // User line styles in the line-style combo; each returns whether it acted.
-    bool SelectUserLineStyle(const CMXUserLineStyle* pStyle);
-    bool AddUserLineStyle(const CMXUserLineStyle* pStyle);
-    bool RemoveUserLineStyle(const CMXUserLineStyle* pStyle);
+    bool SelectUserLineStyle(const CMXUserLineStyle* pStyle) override;
+    bool AddUserLineStyle(const CMXUserLineStyle* pStyle) override;
+    bool RemoveUserLineStyle(const CMXUserLineStyle* pStyle) override;
 
     CMXSystemLayer* GetActiveLayer() const { return pActiveLayer; }
     // The active layer's by-layer flag, which new entities receive.

@@ -6,6 +6,7 @@
 #include "FileIO/Common/MXShapeTypeTable.h"
 #include "FileIO/SHP/MXFrameworkShapeExport.h"
 #include "FileIO/SHP/MXShape.h"
+#include "FileIO/SHP/MXShapeFormat.h"
 #include "FileIO/ZRM/MXImportExportZRM.h"
 #include "Platform/Encoding.h"
 #include "Vector/Data/MXEntity.h"
@@ -14,6 +15,7 @@
 #include "Vector/Data/MXPolygon.h"
 #include "Vector/Data/MXRecordReader.h"
 #include "Vector/Data/MXResultCode.h"
+#include "Vector/Data/MXSymbolEntity.h"
 #include "Vector/Data/MXSystemLayer.h"
 #include "Vector/Data/MXText.h"
 #include "Vector/Data/MXTextStyle.h"
@@ -27,10 +29,62 @@
 #include <fstream>
 #include <memory>
 #include <system_error>
+#include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
+
+bool HasHeight(const CMXVertexList& list)
+{
+    for (int i = 0; i < list.m_nCount; ++i)
+        if (list.m_arrVertex[i].z != 0.0)
+            return true;
+    return false;
+}
+
+// Whether any entity of the data set has a height (a z other than 0).
+bool HasHeights(CMXVectorEngine& dataSet)
+{
+    for (CMXUserLayer* user : dataSet.m_mxUserLayerList)
+        for (CMXSystemLayer* layer : user->m_mxSystemLayerList)
+            for (CMXEntity* entity : layer->m_mxEntityList) {
+                bool bHeight = false;
+                switch (entity->GetType()) {
+                case MX_ENTITY_POINT:
+                    bHeight = static_cast<CMXPoint*>(entity)->m_vtPoint.z != 0.0;
+                    break;
+                case MX_ENTITY_LINE:
+                    bHeight = HasHeight(static_cast<CMXLine*>(entity)->m_mxVertices);
+                    break;
+                case MX_ENTITY_POLYGON:
+                    for (const auto& ring : static_cast<CMXPolygon*>(entity)->m_ringList)
+                        bHeight = bHeight || (ring && HasHeight(*ring));
+                    break;
+                case MX_ENTITY_SYMBOL:
+                    bHeight = static_cast<CMXSymbolEntity*>(entity)->m_vtInsertion.z != 0.0;
+                    break;
+                case MX_ENTITY_TEXT:
+                    bHeight = static_cast<CMXText*>(entity)->m_vtInsertion.z != 0.0;
+                    break;
+                default:
+                    break;
+                }
+                if (bHeight)
+                    return true;
+            }
+    return false;
+}
+
+// The coordinate dimension of a written map: 3 when the data have heights, so that the
+// conversion keeps them; 2 otherwise.
+int DimensionFor(const std::vector<CMXVectorEngine*>& dataSets)
+{
+    for (CMXVectorEngine* dataSet : dataSets)
+        if (dataSet && HasHeights(*dataSet))
+            return 3;
+    return 2;
+}
 
 std::string NameOf(const std::string& path)
 {
@@ -188,7 +242,7 @@ bool CMXMultiConvert::WriteImported(int nKind, CMXVectorEngine& dataSet, CMXDBEn
     CMXImportExportZRM bridge;
     bridge.m_pVectorEngine = &dataSet;
     bridge.m_pDBEngine = engine;
-    if (!bridge.WriteZrm(target, 2))
+    if (!bridge.WriteZrm(target, DimensionFor({&dataSet})))
         return ReportWriteFailure(target);
     if (m_nLevel >= 1)
         return ReportVerification(VerifyConversion(nKind, dataSet, nullptr, target));
@@ -205,7 +259,9 @@ bool CMXMultiConvert::ImportShapeFolderRow(const std::string& source)
     bool ok = false;
     if (!bRead) {
         Status(" file open Error\r\n");
-    } else if (shapes.WriteAsOneZrm(target, &engines, 2) != MX_RESULT_SUCCESS) {
+    } else if (shapes.WriteAsOneZrm(target, &engines,
+                                    DimensionFor({shapes.m_dataSets.begin(), shapes.m_dataSets.end()})) !=
+               MX_RESULT_SUCCESS) {
         Message("파일 저장에 실패하였습니다.");
         ReportWriteFailure(target);
     } else {
@@ -510,6 +566,22 @@ int CMXMultiConvert::VerifyConversion(int nKind, CMXVectorEngine& source, CMXDBE
         bReadBack = shapes.ImportShapeFolder(target, &engines) == MX_RESULT_SUCCESS;
         if (bReadBack)
             eachSourceLayer([&](CMXSystemLayer& layer) { CheckSystemLayerInShapeSet(layer, shapes); });
+        // Other GIS pair the n-th .dbf record with the n-th shape: a set whose .dbf is
+        // missing or holds another number of records is no conversion.
+        for (const std::string& file : MXShapefilesInFolder(target)) {
+            int nShapes = 0;
+            if (SHPHandle hSHP = SHPOpen(file.c_str(), "rb")) {
+                SHPGetInfo(hSHP, &nShapes, nullptr, nullptr, nullptr);
+                SHPClose(hSHP);
+            }
+            const std::string dbfPath = file.substr(0, file.size() - 3) + "dbf";
+            DBFHandle hDBF = DBFOpen(dbfPath.c_str(), "rb");
+            const int nRows = hDBF ? DBFGetRecordCount(hDBF) : -1;
+            if (hDBF)
+                DBFClose(hDBF);
+            if (nRows != nShapes)
+                WriteCheckError(MX_CHECK_ENTITY_COUNT, NameOf(dbfPath), nShapes, nRows);
+        }
         for (int i = 0; i < engines.GetSize(); ++i) {
             engines.GetAt(i)->Close();
             delete engines.GetAt(i);

@@ -2,7 +2,7 @@
 
 #include "GeoProcess/MXGeometry.h"
 #include "GeoProcess/MXGeometryEntity.h"
-#include "Utility/MXOperationProgress.h"
+#include "Platform/MXOperationProgress.h"
 #include "Vector/Data/MXLine.h"
 #include "Vector/Data/MXPolygon.h"
 #include "Vector/Data/MXResultCode.h"

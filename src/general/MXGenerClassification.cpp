@@ -2,8 +2,8 @@
 
 #include "Database/MXDBEngine.h"
 #include "Platform/FrameServices.h"
+#include "Platform/MXPathUtil.h"
 #include "Platform/Prompt.h"
-#include "Utility/MXPathUtil.h"
 #include "Vector/Data/MXResultCode.h"
 #include "Vector/Data/MXSymbolEntity.h"
 #include "Vector/Data/MXSystemLayer.h"

@@ -5,7 +5,7 @@
 #include "Vector/Data/MXResultCode.h"
 #include "Vector/Data/MXSystemLayer.h"
 #include "Vector/Data/MXUserLayer.h"
-#include "Vector/Engine/MXUndoManager.h"
+#include "Vector/Engine/MXRemovalStep.h"
 #include "Vector/Engine/MXVectorEngine.h"
 #include "general/MXGenerTableDialogs.h"
 #include "general/MXLayerRuleTable.h"
@@ -32,15 +32,6 @@ int CMXGenerFiltering::Run()
     return DeleteLayers(rows);
 }
 
-void CMXGenerFiltering::ForgetHistory()
-{
-    if (m_bHistoryCleared)
-        return;
-    if (m_pUndoManager)
-        m_pUndoManager->Clear();
-    m_bHistoryCleared = true;
-}
-
 int CMXGenerFiltering::DeleteLayers(const std::vector<std::string>& rows)
 {
     if (!m_pVectorEngine)
@@ -50,6 +41,8 @@ int CMXGenerFiltering::DeleteLayers(const std::vector<std::string>& rows)
         return 0;
     }
     CMXVectorEngine& dataSet = *m_pVectorEngine;
+    // The whole run is one step of the edit history, also when a bad row stops it.
+    CMXRemovalStep removal(dataSet, m_pUndoManager);
     int nDeleted = 0;
     for (const std::string& row : rows) {
         const std::size_t semicolon = row.rfind(';');
@@ -68,9 +61,7 @@ int CMXGenerFiltering::DeleteLayers(const std::vector<std::string>& rows)
                 dataSet.DeleteSystemLayer(layer);
                 continue;
             }
-            ForgetHistory();
-            layer->m_mxEntityList.DeleteAllEntities();
-            if (dataSet.DeleteSystemLayer(layer) == MX_RESULT_SUCCESS) {
+            if (removal.RemoveSystemLayer(layer) == MX_RESULT_SUCCESS) {
                 ++nDeleted;
                 MXFrameServices().AddCommandMessage(Format("%s Layer 삭제하였습니다. ", name), MX_COMMAND_INFO);
             }
@@ -86,8 +77,7 @@ int CMXGenerFiltering::DeleteLayers(const std::vector<std::string>& rows)
                 MX_COMMAND_ERROR);
             continue;
         }
-        ForgetHistory();
-        if (dataSet.DeleteUserLayer(userLayer) == MX_RESULT_SUCCESS) {
+        if (removal.RemoveUserLayer(userLayer) == MX_RESULT_SUCCESS) {
             ++nDeleted;
             MXFrameServices().AddCommandMessage(Format("%s User Layer 삭제하였습니다. ", name), MX_COMMAND_INFO);
         }

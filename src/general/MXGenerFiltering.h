@@ -2,8 +2,8 @@
 // "&Filtering (삭제).." deletes whole layers from a data set: the operator picks or edits
 // a Gener Filter table, and every layer group (kind U) or layer (kind S) it lists is
 // deleted with its entities. The active layer and the layer group holding it are
-// refused. The deletions cannot be undone: the edit history is cleared before the first
-// entity is freed, since its records may point at entities of the deleted layers.
+// refused. A run is one step of the edit history: Undo brings back every layer it
+// deleted, and the edits waiting in the history for the attribute tables stay there.
 #include <string>
 #include <vector>
 
@@ -34,13 +34,9 @@ public:
 
     CMXVectorEngine* m_pVectorEngine = nullptr;
     CMXUserLayerList* m_pUserLayerList = nullptr;
-    // The document's edit history (not owned), cleared before the first deletion.
+    // The document's edit history (not owned), which records the run; none: the layers
+    // are deleted for good.
     CMXUndoManager* m_pUndoManager = nullptr;
     // The dialogs to ask; null: the installed ones.
     IMXGenerTableDialogs* m_pDialogs = nullptr;
-
-private:
-    // Clears the history once, before anything is freed.
-    void ForgetHistory();
-    bool m_bHistoryCleared = false;
 };

@@ -1,7 +1,7 @@
 #include "general/MXPolygonToLine.h"
 
 #include "GeoProcess/MXGeometry.h"
-#include "Utility/MXOperationProgress.h"
+#include "Platform/MXOperationProgress.h"
 #include "Vector/Data/MXLine.h"
 #include "Vector/Data/MXPolygon.h"
 #include "Vector/Data/MXSystemLayer.h"

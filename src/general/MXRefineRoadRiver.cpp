@@ -2,8 +2,8 @@
 
 #include "GeoProcess/MXBoxGrid.h"
 #include "GeoProcess/MXGeometry.h"
+#include "Platform/MXOperationProgress.h"
 #include "Platform/Prompt.h"
-#include "Utility/MXOperationProgress.h"
 #include "Utility/MXUtilityIntersection.h"
 #include "Vector/Data/MXEntityTypes.h"
 #include "Vector/Data/MXLine.h"

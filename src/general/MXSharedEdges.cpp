@@ -1,6 +1,6 @@
 #include "general/MXSharedEdges.h"
 
-#include "Utility/MXOperationProgress.h"
+#include "Platform/MXOperationProgress.h"
 #include "Vector/Data/MXLine.h"
 #include "Vector/Data/MXPolygon.h"
 #include "Vector/Data/MXSystemLayer.h"

@@ -10,20 +10,22 @@
 #include "Dialog/MXUserLineStyleDlg.h"
 #include "ImageEngine/MXImgEngine.h"
 #include "ImageEngine/ui/MXImageDrawer.h"
+#include "Platform/FrameServices.h"
+#include "Platform/MXAppSettings.h"
 #include "Platform/Prompt.h"
-#include "Utility/MXAppSettings.h"
 #include "Vector/Data/MXEntity.h"
 #include "Vector/Data/MXSystemLayer.h"
 #include "Vector/Data/MXUserLayer.h"
+#include "Vector/Draw/ui/MXPainterDC.h"
 #include "Vector/Edit/MXCreateEntity.h"
 #include "Vector/Edit/MXTool.h"
 #include "Vector/Engine/MXVectorEngine.h"
 #include "Vector/Engine/MXViewSettings.h"
 #include "app/KartoviaDoc.h"
 #include "app/MXFrameLayout.h"
+#include "app/XTPActiveLayerToolBar.h"
 #include "view/MXImageTileCanvas.h"
 #include "view/MXMailslotChannel.h"
-#include "view/MXPainterDC.h"
 #include "view/MXViewHost.h"
 
 #include <QKeyEvent>
@@ -198,7 +200,7 @@ const ClickRule kLeftRules[] = {
     {{{{105, 105}, kNoModes}},                S3,  kNoFlag,  false, 0,                          {{{CHANGED, kRestart}, kNo, kNo, kNo}},                                                   0},
     {{{{97, 97}, kNoModes}},                  S34, kNoFlag,  false, 0,                          {{{CHANGED, kRestart | kStale | kRepaint}, {NONE, kRestart}, kNo, kNo}},                  0},
     {{{{98, 98}, kNoModes}},                  S34, kNoFlag,  false, 0,                          {{{REDRAW, kStale | kRepaint}, {NONE, kRestart}, kNo, kNo}},                              0},
-    {{{{100, 103}, kNoModes}},                0,   kNoFlag,  false, 0,                          {{{CHANGED, kRepaint}, kNo, kNo, kNo}},                                                   0},
+    {{{{100, 103}, kNoModes}},                0,   kNoFlag,  false, 0,                          {{{CHANGED, kRepaint}, {DONE, kRepaint}, kNo, kNo}},                                      0},
     {{{{161, 162}, {164, 164}}},              S34, kNoFlag,  false, 0,                          {{{CHANGED, kRestart | kStale | kRepaint}, kNo, kNo, kNo}},                               0},
     {{{{160, 160}, kNoModes}},                S34, kNoFlag,  false, 0,                          {{{CHANGED, kRepaint | kEnd}, {NONE, kRestart}, kNo, kNo}},                               0},
     {{{{165, 170}, {172, 172}}},              S3,  kNoFlag,  false, 0,                          {{{CHANGED, kRestart | kStale | kRepaint}, {NONE, kRestart}, kNo, kNo}},                  0},
@@ -390,12 +392,21 @@ CKartoviaView::CKartoviaView(CKartoviaDoc* pDoc, IMXViewHost* pHost, QWidget* pP
         m_bComposeNeeded = true;
         update(rect);
     };
+    WatchChanges();
 }
 
 CKartoviaView::~CKartoviaView()
 {
     if (m_pDoc && Tool(MXToolSlot::Creation))
         m_pDoc->GetSnap().m_fnGetFirstVertex = nullptr;
+    StopWatchingChanges();
+}
+
+void CKartoviaView::SetDocument(CKartoviaDoc* pDoc)
+{
+    StopWatchingChanges();
+    m_pDoc = pDoc;
+    WatchChanges();
 }
 
 void CKartoviaView::SetHost(IMXViewHost* pHost)
@@ -426,7 +437,7 @@ void CKartoviaView::OnInitialUpdate()
 void CKartoviaView::OnDocumentOpened(CKartoviaDoc& document)
 {
     m_viewHistory.Clear();
-    m_pDoc = &document;
+    SetDocument(&document);
     OnInitialUpdate();
 }
 
@@ -702,6 +713,8 @@ void CKartoviaView::DrawOverlays(CMXPainterDC& dc)
         DrawVectorizeFeedback(dc);
     if (CMXTool* angle = Tool(MXToolSlot::Angle))
         feedback(angle, false, true);
+    if (CMXTool* distance = Tool(MXToolSlot::Distance))
+        feedback(distance, false, true);
     if (CMXTool* cutFill = Tool(MXToolSlot::CutFill)) {
         feedback(cutFill, false, true);
     } else if (CMXTool* modify = Tool(MXToolSlot::Modify)) {
@@ -1040,8 +1053,13 @@ void CKartoviaView::DispatchClick(const CMXVertex& point, bool bCtrl, bool bType
             // that act on a whole fence at once.
             static constexpr short kActOnRectangle[] = {97, 96, 89, 93, 84, 98, 88, 90};
             if (select.m_nSelectState == MX_SELECT_DONE &&
-                std::find(std::begin(kActOnRectangle), std::end(kActOnRectangle), m_nMode) == std::end(kActOnRectangle))
+                std::find(std::begin(kActOnRectangle), std::end(kActOnRectangle), m_nMode) ==
+                    std::end(kActOnRectangle)) {
+                // The generalisation tools run on the next click: the operator is told.
+                if (IsGeneralisationMode(m_nMode))
+                    ReportSelectionForGeneralisation();
                 return;
+            }
             break;
         }
         case 3:
@@ -1050,8 +1068,11 @@ void CKartoviaView::DispatchClick(const CMXVertex& point, bool bCtrl, bool bType
         case 4:
             select.AddPickPoint(p.x, p.y);
             Invalidate();
-            if (select.m_nSelectState == MX_SELECT_DONE)
+            if (select.m_nSelectState == MX_SELECT_DONE) {
+                if (IsGeneralisationMode(m_nMode))
+                    ReportSelectionForGeneralisation();
                 return;
+            }
             break;
         default:
             break;
@@ -1130,8 +1151,15 @@ void CKartoviaView::ToolClick(const CMXVertex& point, bool bTyped)
         CMXVectorEngine* dataSet = group ? group->m_pVectorEngine : nullptr;
         tool->m_pDBEngine = dataSet ? m_pDoc->GetDBEngines().FindByDataSetId(dataSet->m_nDataSetId) : nullptr;
     }
+    const bool bGeneralisation = IsGeneralisationMode(m_nMode);
+    const std::string toolName = ToolName(m_nMode);
+    const std::size_t nPendingBefore = m_pendingChanges.size();
     const short nResult = tool->OnLButtonDown(point, select, byFlag);
     ApplyActions(ActionsOf(*rule, nResult));
+    // A generalisation run says what it changed, or that it changed nothing.
+    if (bGeneralisation && nResult != MX_TOOL_DONE && m_pendingChanges.size() == nPendingBefore)
+        MXFrameServices().AddCommandMessage(toolName + " - 바뀐 객체가 없습니다.", MX_COMMAND_INFO);
+    ReportChanges();
 }
 
 void CKartoviaView::ToolRightClick(const CMXVertex& point)
@@ -1203,10 +1231,18 @@ void CKartoviaView::OnRButtonDown(Qt::KeyboardModifiers modifiers, QPoint point,
         select.Restart();
         Invalidate();
     }
+    // A generalisation tool's finished selection is dropped by the right button: said
+    // in the result window, with what the tool expects again.
+    const int nDropped =
+        IsGeneralisationMode(m_nMode) && select.m_nSelectState == MX_SELECT_DONE && select.m_nShape != 1
+            ? select.m_listSelected.GetCount()
+            : 0;
     ToolRightClick(p);
     if (select.m_nSelectState == MX_SELECT_DONE) {
         if (select.m_nShape != 1)
             select.Restart();
+        if (nDropped > 0)
+            ReportDroppedSelection(nDropped);
         Invalidate();
     } else if (select.m_nSelectState == MX_SELECT_PICKING && select.m_nShape == 2) {
         DrawRubberRect(m_vtRubber, m_vtClick);
@@ -1260,8 +1296,14 @@ void CKartoviaView::OnMouseMove(QPoint point)
                     }
                 }
             } else if ((m >= 85 && m <= 87) || m == 92 || m == 100 || m == 102 || m == 103 || (m >= 193 && m <= 195)) {
-                if (CMXTool* tool = Tool(SlotOfMode(m)))
+                if (CMXTool* tool = Tool(SlotOfMode(m))) {
                     tool->OnMouseMove(p);
+                    // Tools that draw their rubber band in the overlays ask for a composition.
+                    if (tool->NeedsFullRedraw()) {
+                        m_bComposeNeeded = true;
+                        update();
+                    }
+                }
             } else if (m == MX_MODE_VECTORIZE) {
                 if (m_nZoomMode == MX_ZOOM_NONE)
                     Invalidate();
@@ -1541,6 +1583,7 @@ void CKartoviaView::EndToolOfMode(short nMode)
 
 void CKartoviaView::EndCurrentTool()
 {
+    ++m_nToolEndCount;
     if (m_nZoomMode != MX_ZOOM_NONE)
         m_nZoomMode = MX_ZOOM_NONE;
     Invalidate();
@@ -1629,7 +1672,7 @@ void CKartoviaView::OnEntityInfoCommand()
         select.Restart();
         select.m_nShape = 1;
     }
-    Host().ShowCommandPrompt(1);
+    ShowPrompt(1);
     UpdateCursor();
 }
 
@@ -1684,7 +1727,7 @@ void CKartoviaView::EntityInfoRightClick()
 
 // ---------------------------------------------------------------- commands and messages
 
-bool CKartoviaView::OnCommand(int id)
+bool CKartoviaView::DispatchCommand(int id)
 {
     if (InputModeOf(id) != 0) {
         OnInputCommand(id);
@@ -1771,6 +1814,9 @@ bool CKartoviaView::OnCommand(int id)
     case MX_ID_VIEW_3D:
         On3DView();
         return true;
+    case MX_ID_VIEWER_3D:
+        OnViewer3D();
+        return true;
     case MX_ID_MAKE_DEM:
         OnMakeDEM();
         return true;
@@ -1779,7 +1825,8 @@ bool CKartoviaView::OnCommand(int id)
         return true;
     default:
         return OnSelectModeCommand(id) || OnFileCommand(id) || OnFrameworkCommand(id) || OnGeneralisationCommand(id) ||
-               OnCutFillContourCommand(id) || OnAttributeToolCommand(id) || OnAddOnCommand(id) || OnWarpingCommand(id);
+               OnCutFillContourCommand(id) || OnAttributeToolCommand(id) || OnAddOnCommand(id) ||
+               OnWarpingCommand(id) || OnMeasureCommand(id);
     }
 }
 
@@ -1963,12 +2010,16 @@ bool CKartoviaView::OnUpdateCommand(int id, bool& bEnabled, bool& bChecked)
         bEnabled = m_pDoc && m_pDoc->GetActiveVectorEngine();
         bChecked = false;
         return true;
+    case MX_ID_VIEWER_3D:
+        bEnabled = ActiveLayer() != nullptr;
+        bChecked = false;
+        return true;
     default:
         return OnUpdateSelectModeCommand(id, bEnabled, bChecked) || OnUpdateFileCommand(id, bEnabled, bChecked) ||
                OnUpdateGeneralisationCommand(id, bEnabled, bChecked) ||
                OnUpdateCutFillContourCommand(id, bEnabled, bChecked) ||
                OnUpdateAttributeToolCommand(id, bEnabled, bChecked) || OnUpdateAddOnCommand(id, bEnabled, bChecked) ||
-               OnUpdateWarpingCommand(id, bEnabled, bChecked);
+               OnUpdateWarpingCommand(id, bEnabled, bChecked) || OnUpdateMeasureCommand(id, bEnabled, bChecked);
     }
 }
 
@@ -1990,10 +2041,7 @@ std::intptr_t CKartoviaView::HandleUserMessage(int id, std::uintptr_t wParam, st
         }
         return 0;
     case UWM_MX_SET_AREA_KIND:
-        if (CMXTool* area = Tool(MXToolSlot::Area); area && (lParam == 0 || lParam == 1)) {
-            m_nMode = short(MX_MODE_AREA_RECTANGLE + lParam);
-            area->m_nMode = m_nMode;
-        }
+        SetAreaKind(lParam);
         return 1;
     case UWM_MX_RESTART_SELECTION:
         if (m_pDoc)

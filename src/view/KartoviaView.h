@@ -15,12 +15,12 @@
 #include "Platform/UserMessages.h"
 #include "Vector/Data/MXMBR.h"
 #include "Vector/Draw/MXDraw.h"
-#include "Vector/Edit/MXViewCodes.h"
+#include "Vector/Draw/MXViewCodes.h"
+#include "Vector/Draw/ui/MXDibSurface.h"
 #include "Vector/Engine/MXViewHistory.h"
 #include "app/KartoviaDoc.h"
 #include "app/MainFrame.h"
 #include "view/MXDEMRenderer.h"
-#include "view/MXDibSurface.h"
 
 #include <QCursor>
 #include <QImage>
@@ -28,6 +28,8 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -39,7 +41,9 @@ class CMXImageDrawer;
 class CMXMailslotServer;
 struct MXMailslotCommand;
 class CMXPainterDC;
+class CMXSystemLayer;
 class CMXTool;
+class CMXUndoManager;
 class CMXVectorEngine;
 struct MXDataSetEntry;
 class IMXEntityInfoPane;
@@ -94,7 +98,7 @@ public:
     ~CKartoviaView() override;
 
     CKartoviaDoc* GetDocument() const { return m_pDoc; }
-    void SetDocument(CKartoviaDoc* pDoc) { m_pDoc = pDoc; }
+    void SetDocument(CKartoviaDoc* pDoc);
     void SetHost(IMXViewHost* pHost);
     // The view keeps the host and uses it.
     void AdoptHost(std::unique_ptr<IMXViewHost> host);
@@ -218,7 +222,8 @@ public:
     bool OnUpdateChangeToolCommand(int id, bool& bEnabled, bool& bChecked);
     std::intptr_t OnChangeToolMessage(int id, std::uintptr_t wParam, std::intptr_t lParam);
 
-    // Frame commands and messages.
+    // Frame commands and messages. A command that starts a tool has it say in the
+    // result window what it expects next; what a command changed is told there too.
     bool OnCommand(int id) override;
     bool OnUpdateCommand(int id, bool& bEnabled, bool& bChecked) override;
     std::intptr_t HandleUserMessage(int id, std::uintptr_t wParam, std::intptr_t lParam) override;
@@ -256,6 +261,35 @@ protected:
 
 private:
     class ClientDC;
+
+    // The commands themselves (OnCommand adds what is said about them).
+    bool DispatchCommand(int id);
+    // Result-window texts (KartoviaViewPrompts.cpp): the name of a tool by its mode, the
+    // frame's numbered prompts, the running tool's prompt, and the changes the undo
+    // history recorded since the last report.
+    static std::string ToolName(short nMode);
+    void ShowPrompt(int nPrompt);
+    void ShowToolPrompt();
+    void WatchChanges();
+    void StopWatchingChanges();
+    void ReportChanges();
+    void ReportSelectionForGeneralisation();
+    void ReportDroppedSelection(int nCount);
+    static bool IsGeneralisationMode(short nMode)
+    {
+        return nMode >= MX_MODE_CLASSIFICATION && nMode <= MX_MODE_ACRE_EDIT && nMode != MX_MODE_ENHANCEMENT;
+    }
+    struct PendingChange
+    {
+        int nAdded = 0;
+        int nChanged = 0;
+        int nDeleted = 0;
+    };
+    std::map<short, PendingChange> m_pendingChanges;
+    bool m_bReportQueued = false;
+    CMXUndoManager* m_pWatchedUndo = nullptr;
+    int m_nPromptCount = 0;
+    int m_nToolEndCount = 0;
 
     IMXViewHost& Host() const { return *m_pHost; }
     // The renderer's window and viewport from the active data set's window, fitted.
@@ -351,6 +385,9 @@ private:
     void On3DView();
     void View3DClick(const CMXVertex& point);
     void OnMakeDEM();
+    // The 3D Viewer over the active layer and the map's window.
+    void OnViewer3D();
+    CMXSystemLayer* ActiveLayer() const;
     void DrawElevation(QImage& image, const QRect& area);
     std::intptr_t OnStartSymbolPick();
     void SymbolPickClick(const CMXVertex& point);
@@ -379,6 +416,12 @@ private:
     void CentreMapOn(const CMXVertex& point);
     // The map-sheet, label and export file commands and the closure check (KartoviaViewSheets.cpp).
     bool OnSheetCommand(int id);
+    // The measuring commands (KartoviaViewMeasure.cpp); false for any other id.
+    bool OnMeasureCommand(int id);
+    bool OnUpdateMeasureCommand(int id, bool& bEnabled, bool& bChecked);
+    QWidget* ShowMeasureDialog(int nResourceId);
+    // The area dialog chose the rectangle (0) or the polygon (1): the area tool starts over.
+    void SetAreaKind(std::intptr_t nKind);
     // The symbol named like the text with its height label (the channel's codes 60 and 61).
     void PlaceLabelledSymbol(const CMXVertex& point, const std::string& name, bool bByActiveLayer);
 

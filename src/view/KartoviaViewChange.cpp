@@ -89,7 +89,7 @@ bool CKartoviaView::OnChangeToolCommand(int id)
     default: {
         auto tool = std::make_unique<CMXEditVertex>();
         tool->Init(active, &m_draw, &undo, nMode);
-        tool->m_fnShowPrompt = [this](int nPrompt) { Host().ShowCommandPrompt(nPrompt); };
+        tool->m_fnShowPrompt = [this](int nPrompt) { ShowPrompt(nPrompt); };
         tool->m_fnSetLastPoint = [this](const CMXVertex& point) { Host().SetLastPoint(point); };
         SetTool(MXToolSlot::Vertex, std::move(tool));
         select.SetShape(&m_draw, 1);

@@ -68,7 +68,7 @@ void CKartoviaView::OnModifyCommand(short nMode)
     auto tool = std::make_unique<CMXModifyEntity>();
     tool->Init(active, &m_draw, &m_pDoc->GetUndoManager(), nMode);
     tool->m_bWhiteBackground = MXIsWhiteBackground();
-    tool->m_fnShowPrompt = [this](int nPrompt) { Host().ShowCommandPrompt(nPrompt); };
+    tool->m_fnShowPrompt = [this](int nPrompt) { ShowPrompt(nPrompt); };
     // Extend keeps every line's id, so its attribute records need nothing.
     if (nMode != MX_MODE_EXTEND)
         tool->m_pDBEngine = m_pDoc->GetDBEngines().FindByDataSetId(active->m_nDataSetId);
@@ -79,7 +79,7 @@ void CKartoviaView::OnModifyCommand(short nMode)
     select.SetShape(&m_draw, 1);
     select.Restart();
     if (nMode != MX_MODE_EXPLODE)
-        Host().ShowCommandPrompt(MX_PROMPT_MODIFY_PICK_BASE);
+        ShowPrompt(MX_PROMPT_MODIFY_PICK_BASE);
     UpdateCursor();
 }
 
@@ -103,7 +103,7 @@ void CKartoviaView::OnEditCommand(int id)
     }
     tool->Init(&m_pDoc->GetMapFileSet(), &m_draw, &m_pDoc->GetUndoManager(), nMode);
     tool->m_pRotateDlg = rotate;
-    tool->m_fnShowPrompt = [this](int nPrompt) { Host().ShowCommandPrompt(nPrompt); };
+    tool->m_fnShowPrompt = [this](int nPrompt) { ShowPrompt(nPrompt); };
     if (BindsAttributes(nMode))
         tool->m_pDBEngine = m_pDoc->GetDBEngines().FindByDataSetId(active->m_nDataSetId);
     if (nMode == MX_MODE_COPY_PARALLEL || nMode == MX_MODE_MOVE_PARALLEL)
@@ -117,7 +117,7 @@ void CKartoviaView::OnEditCommand(int id)
     if (PicksByPoint(nMode))
         select.SetShape(&m_draw, 1);
     select.Restart();
-    Host().ShowCommandPrompt(MX_PROMPT_PICK_SOURCE);
+    ShowPrompt(MX_PROMPT_PICK_SOURCE);
     UpdateCursor();
 }
 
@@ -147,7 +147,7 @@ void CKartoviaView::SetRotateKind(std::intptr_t nKind)
     if (nKind == MX_ROTATE_IN_PLACE || nKind == MX_ROTATE_ABOUT_POINT) {
         m_nMode = nKind == MX_ROTATE_ABOUT_POINT ? MX_MODE_ROTATE_ABOUT : MX_MODE_ROTATE;
         edit->Init(&m_pDoc->GetMapFileSet(), &m_draw, &m_pDoc->GetUndoManager(), m_nMode);
-        Host().ShowCommandPrompt(MX_PROMPT_PICK_SOURCE);
+        ShowPrompt(MX_PROMPT_PICK_SOURCE);
         Invalidate();
         UpdateCursor();
     }

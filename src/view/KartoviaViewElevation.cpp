@@ -1,18 +1,22 @@
 // The view's elevation commands: the elevation model built from the active data set,
-// the 3D view of a rectangle of the map, and the model drawn under the vectors.
+// the 3D view of a rectangle of the map, the 3D Viewer of the active layer, and the model
+// drawn under the vectors.
+#include "ImageEngine/SDM.h"
+#include "Platform/MXAppSettings.h"
 #include "Platform/Prompt.h"
-#include "Utility/MXAppSettings.h"
+#include "Utility/ui/MXOpenGLWnd.h"
 #include "Vector/Data/MXEntity.h"
 #include "Vector/Data/MXSystemLayer.h"
 #include "Vector/Data/MXUserLayer.h"
 #include "Vector/Edit/MXSelect.h"
 #include "Vector/Engine/MXMapFileSet.h"
 #include "Vector/Engine/MXVectorEngine.h"
+#include "Vector/Engine/MXViewSettings.h"
 #include "app/KartoviaDoc.h"
-#include "app/SDM.h"
 #include "view/KartoviaView.h"
 #include "view/MX3DViewDlg.h"
 #include "view/MXViewHost.h"
+#include "view/MXViewer3DDlg.h"
 
 namespace {
 
@@ -116,4 +120,27 @@ void CKartoviaView::DrawElevation(QImage& image, const QRect& area)
     } else {
         m_demRenderer.DrawRelief(image, m_draw, area);
     }
+}
+
+CMXSystemLayer* CKartoviaView::ActiveLayer() const
+{
+    CMXVectorEngine* active = m_pDoc ? m_pDoc->GetActiveVectorEngine() : nullptr;
+    return active ? active->FindSystemLayerById(active->m_nActiveLayerId) : nullptr;
+}
+
+void CKartoviaView::OnViewer3D()
+{
+    CMXSystemLayer* layer = ActiveLayer();
+    if (!layer)
+        return;
+    if (!CMXOpenGLWnd::IsAvailable()) {
+        MXMessageBox("OpenGL을 사용할 수 없어 3D Viewer를 열 수 없습니다.");
+        return;
+    }
+    // The viewer starts from the part of the map the view shows.
+    SyncTransform();
+    CMXViewer3DDlg dialog(this);
+    dialog.SetLayer(layer, m_draw.m_mbrWorld);
+    dialog.SetBackgroundColor(MXIsWhiteBackground() ? 0xFFFFFFu : 0x000000u);
+    dialog.DoModal();
 }

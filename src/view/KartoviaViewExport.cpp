@@ -1,14 +1,15 @@
 // The view's File Export command.
 #include "Control/MXDialogUtil.h"
 #include "Control/MXFileDialog.h"
+#include "Control/MXWaitCursor.h"
+#include "Platform/FrameServices.h"
+#include "Platform/MXPathUtil.h"
 #include "Platform/Prompt.h"
-#include "Utility/MXPathUtil.h"
 #include "Vector/Data/MXResultCode.h"
 #include "Vector/Engine/MXFormatHandlers.h"
 #include "Vector/Engine/MXMapFileSet.h"
 #include "app/KartoviaDoc.h"
 #include "view/KartoviaView.h"
-#include "view/MXWaitCursor.h"
 
 namespace {
 
@@ -42,6 +43,8 @@ void CKartoviaView::OnFileExport()
     // so that no export is taken for done that was not.
     const bool bToldAlready = extension == "tif" || ((extension == "dxf" || extension == "dgn") &&
                                                      !MXHasFormatHandler(MXFormatOperation::Export, extension));
-    if (nResult != MX_RESULT_SUCCESS && !bToldAlready)
+    if (nResult == MX_RESULT_SUCCESS)
+        MXFrameServices().AddCommandMessage(path + " 파일로 내보냈습니다.", MX_COMMAND_INFO);
+    else if (!bToldAlready)
         MXMessageBox(path + " 파일로 내보내지 못했습니다.", std::string(), MXPromptIcon::Error);
 }

@@ -2,23 +2,24 @@
 // set, undo and redo.
 #include "Control/MXDialogUtil.h"
 #include "Control/MXFileDialog.h"
+#include "Control/MXWaitCursor.h"
 #include "Database/MXDBEngine.h"
 #include "Dialog/MXReferenceDlg.h"
 #include "FileIO/ZRM/MXImportExportZRM.h"
 #include "ImageEngine/MXImgEngine.h"
 #include "ImageEngine/ui/MXImageDlg.h"
+#include "Platform/MXAppSettings.h"
+#include "Platform/MXPathUtil.h"
 #include "Platform/Prompt.h"
-#include "Utility/MXAppSettings.h"
-#include "Utility/MXPathUtil.h"
 #include "Vector/Data/MXResultCode.h"
 #include "Vector/Engine/MXFormatHandlers.h"
 #include "Vector/Engine/MXMapFileSet.h"
 #include "Vector/Engine/MXUndoManager.h"
+#include "Vector/Engine/MXUndoSnapshot.h"
 #include "Vector/Engine/MXVectorEngine.h"
 #include "app/KartoviaDoc.h"
 #include "view/KartoviaView.h"
 #include "view/MXViewHost.h"
-#include "view/MXWaitCursor.h"
 
 #include <filesystem>
 #include <optional>
@@ -123,12 +124,18 @@ void CKartoviaView::OnEditUndo(bool bRedo)
     if (!m_pDoc)
         return;
     CMXUndoManager& undo = m_pDoc->GetUndoManager();
+    // A step that removed layers or definitions changes what the layer panes list.
+    const auto& records = bRedo ? undo.GetRedoList() : undo.GetUndoList();
+    const bool bLayers = !records.empty() && records.back()->m_nKind == MX_UNDO_STRUCTURE;
     if (bRedo)
         undo.Redo();
     else
         undo.Undo();
-    if (CMXVectorEngine* active = m_pDoc->GetActiveVectorEngine())
+    CMXVectorEngine* active = m_pDoc->GetActiveVectorEngine();
+    if (active)
         active->SetModified();
+    if (bLayers && active)
+        Host().UpdateLayerControls(active);
     MarkStale();
     Invalidate();
 }

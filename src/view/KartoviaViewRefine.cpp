@@ -119,7 +119,7 @@ void CKartoviaView::StartClassification()
     UpdateCursor();
 }
 
-// Filtering frees whole layers: nothing may keep pointing at their entities.
+// Filtering takes whole layers out: the selection must not keep their entities.
 void CKartoviaView::RunFiltering()
 {
     CMXGenerFiltering filtering;
@@ -145,6 +145,7 @@ void CKartoviaView::RunTextMerge()
         MXMessageBox(kConnectFirst, "Warning!!", MXPromptIcon::Information);
     CMXMergeTextDlg dialog;
     dialog.m_pTargetStyles = &dataSet->m_mxTextStyleList;
+    dialog.m_fnModified = [dataSet] { dataSet->SetModified(); };
     dialog.m_fnRedraw = [this] {
         MarkStale();
         Invalidate();

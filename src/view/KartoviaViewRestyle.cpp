@@ -1,7 +1,7 @@
 // The view's restyling commands: Auto Refine (a table restyles layers) and Enhancement
 // (a seed file lends its symbol drawings). Each runs one modal dialog at once.
 #include "Control/MXDialogUtil.h"
-#include "Vector/Edit/MXViewCodes.h"
+#include "Vector/Draw/MXViewCodes.h"
 #include "Vector/Engine/MXVectorEngine.h"
 #include "app/KartoviaDoc.h"
 #include "general/ui/MXAutoRefineDlg.h"

@@ -38,7 +38,9 @@ void CKartoviaView::OnSchemaFile()
     }
     CMXSchemaFileDlg dialog(this);
     dialog.SetEngine(engine);
-    dialog.DoModal();
+    // The tables the schema made reach the store with the map's next save.
+    if (dialog.DoModal() == MX_IDOK && m_pDoc && m_pDoc->GetActiveVectorEngine())
+        m_pDoc->GetActiveVectorEngine()->SetModified();
 }
 
 bool CKartoviaView::TakeStoreEntries(std::vector<MXDataSetEntry>& entries)
@@ -85,7 +87,9 @@ void CKartoviaView::OnTableField()
     CMXAddTableFieldDlg dialog(this);
     dialog.SetEngine(engine);
     dialog.m_strDatabaseName = engine->m_strPath;
-    dialog.DoModal();
+    // The changed fields reach the store with the map's next save.
+    if (dialog.DoModal() == MX_IDOK && m_pDoc && m_pDoc->GetActiveVectorEngine())
+        m_pDoc->GetActiveVectorEngine()->SetModified();
 }
 
 void CKartoviaView::OnAttributeUpdate()

@@ -2,8 +2,8 @@
 #include "Control/MXDialogUtil.h"
 #include "Control/MXFileDialog.h"
 #include "Database/MXDBEngine.h"
+#include "Platform/MXAppSettings.h"
 #include "Platform/Prompt.h"
-#include "Utility/MXAppSettings.h"
 #include "Utility/MXMapSheetFiles.h"
 #include "Utility/ui/MXExportExcelDlg.h"
 #include "Vector/Data/MXTextCompare.h"
@@ -79,14 +79,20 @@ bool CKartoviaView::OnSheetCommand(int id)
             MXMessageBox("활성화 된 파일이 없습니다.");
             return true;
         }
-        const int nRecords = MXImportHeightCsv(*active, dialog.GetPathName(), error);
+        std::vector<std::string> refused;
+        const int nRecords = MXImportHeightCsv(*active, dialog.GetPathName(), error, &refused);
         if (nRecords < 0) {
             MXMessageBox(error);
             return true;
         }
         MarkStale();
         Invalidate();
-        MXMessageBox(std::to_string(nRecords) + "개의 좌표를 추가하였습니다.");
+        std::string text = std::to_string(nRecords) + "개의 좌표를 추가하였습니다.";
+        if (!refused.empty())
+            text += "\n" + dialog.GetPathName() + "\n좌표가 잘못된 레코드를 읽지 않았습니다.";
+        for (const std::string& each : refused)
+            text += "\n" + each;
+        MXMessageBox(text);
         return true;
     }
     case MX_ID_SHEET_IMPORT: {

@@ -4,7 +4,6 @@
 #include "Vector/Data/MXEntity.h"
 #include "Vector/Data/MXLine.h"
 #include "Vector/Data/MXPoint.h"
-#include "Vector/Data/MXSystemLayer.h"
 #include "Vector/Edit/MXSelect.h"
 
 #include <QButtonGroup>
@@ -17,6 +16,8 @@
 #include <QPolygonF>
 #include <QRadioButton>
 #include <QVBoxLayout>
+
+#include <cstdint>
 
 namespace {
 
@@ -262,37 +263,4 @@ void CMX3DViewDlg::DrawEntities(QPainter& painter, const CMX3DViewSurface& surfa
 {
     if (m_pSelect)
         MXDraw3DEntities(painter, surface, m_pSelect->m_listSelected);
-}
-
-// ---------------------------------------------------------------- preview window
-
-CMXGLPreviewWnd::CMXGLPreviewWnd(QWidget* parent) : CMX3DViewSurface(parent)
-{
-    SetPainter([this](QPainter& painter, const CMX3DViewSurface& surface) {
-        const_cast<CMXGLPreviewWnd*>(this)->FitProjection();
-        if (m_pLayer)
-            MXDraw3DEntities(painter, surface, m_pLayer->m_mxEntityList);
-    });
-}
-
-void CMXGLPreviewWnd::SetBackgroundColor(std::uint32_t crColor)
-{
-    m_fRed = float(crColor & 0xFF) / 255.0f;
-    m_fGreen = float((crColor >> 8) & 0xFF) / 255.0f;
-    m_fBlue = float((crColor >> 16) & 0xFF) / 255.0f;
-    m_clearColor = QColor::fromRgbF(m_fRed, m_fGreen, m_fBlue, 1.0f);
-    update();
-}
-
-void CMXGLPreviewWnd::SetLayer(CMXSystemLayer* pLayer, const CMXMBR& box)
-{
-    m_pLayer = pLayer;
-    m_mbrBox = box;
-    update();
-}
-
-void CMXGLPreviewWnd::FitProjection()
-{
-    const CMXMBR view = CMX3DScene::PadToAspect(m_mbrBox, width(), height());
-    m_projection = CMX3DScene::Ortho(view.m_vtMin.x, view.m_vtMax.x, view.m_vtMin.y, view.m_vtMax.y, -kDepth, kDepth);
 }

@@ -12,7 +12,6 @@
 #include <QDialog>
 #include <QWidget>
 
-#include <cstdint>
 #include <functional>
 
 class CMXCursorList;
@@ -103,24 +102,6 @@ private:
     QRadioButton* m_wndDirection[8] = {};
     QLineEdit* m_wndAngle[3] = {};
     bool m_bWritingAngles = false;
-};
-
-// The preview of one layer's points and lines in an orthographic view of a rectangle:
-// the drawing area of a 3D viewer that nothing in the program opens yet.
-class CMXSystemLayer;
-class CMXGLPreviewWnd : public CMX3DViewSurface
-{
-public:
-    explicit CMXGLPreviewWnd(QWidget* parent = nullptr);
-    void SetBackgroundColor(std::uint32_t crColor);
-    void SetLayer(CMXSystemLayer* pLayer, const CMXMBR& box);
-    void ResetView() { m_modelView = CMX3DScene::Identity(); }
-    // The box padded to the window's shape as the projection.
-    void FitProjection();
-
-    float m_fRed = 0.0f, m_fGreen = 0.0f, m_fBlue = 0.0f;
-    CMXSystemLayer* m_pLayer = nullptr;
-    CMXMBR m_mbrBox;
 };
 
 // Draws points (2 pixels) and lines of the entities in their effective line colours;

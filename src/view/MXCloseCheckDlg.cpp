@@ -1,6 +1,7 @@
 #include "view/MXCloseCheckDlg.h"
 
 #include "Control/MXDialogUtil.h"
+#include "Control/MXProgressDlg.h"
 #include "Platform/FrameServices.h"
 #include "Platform/Prompt.h"
 #include "Platform/UserMessages.h"
@@ -12,7 +13,6 @@
 #include "Vector/Data/MXUserLayer.h"
 #include "Vector/Edit/MXSelect.h"
 #include "Vector/Engine/MXVectorEngine.h"
-#include "app/MXProgressDlg.h"
 
 #include <QGridLayout>
 #include <QHeaderView>

@@ -1,8 +1,8 @@
 #include "view/MXDEMRenderer.h"
 
 #include "ImageEngine/MXLegendTable.h"
+#include "ImageEngine/SDM.h"
 #include "Vector/Draw/MXDraw.h"
-#include "app/SDM.h"
 
 #include <QImage>
 #include <QRect>
@@ -20,11 +20,19 @@ bool VisibleGridPart(const CSDM& grid, const CMXDraw& draw, CMXMBR& visible)
         !(grid.m_dCellSizeY > 0.0))
         return false;
     const CMXMBR& window = draw.m_mbrWorld;
-    visible.m_vtMin.x = std::max(window.m_vtMin.x, grid.m_dOriginX);
-    visible.m_vtMin.y = std::max(window.m_vtMin.y, grid.m_dOriginY);
-    visible.m_vtMax.x = std::min(window.m_vtMax.x, grid.m_dOriginX + grid.m_nColumns * grid.m_dCellSizeX);
-    visible.m_vtMax.y = std::min(window.m_vtMax.y, grid.m_dOriginY + grid.m_nRows * grid.m_dCellSizeY);
+    // The grid's cells: half a cell beyond the outer nodes on every side.
+    const CMXMBR cells = grid.GetMBR();
+    visible.m_vtMin.x = std::max(window.m_vtMin.x, cells.m_vtMin.x);
+    visible.m_vtMin.y = std::max(window.m_vtMin.y, cells.m_vtMin.y);
+    visible.m_vtMax.x = std::min(window.m_vtMax.x, cells.m_vtMax.x);
+    visible.m_vtMax.y = std::min(window.m_vtMax.y, cells.m_vtMax.y);
     return visible.m_vtMax.x > visible.m_vtMin.x && visible.m_vtMax.y > visible.m_vtMin.y;
+}
+
+// The node whose cell holds the coordinate: the nearest, within 0 .. nCount - 1.
+int NearestNode(double value, double dOrigin, double dCellSize, int nCount)
+{
+    return std::clamp(int(std::floor((value - dOrigin) / dCellSize + 0.5)), 0, nCount - 1);
 }
 
 // World width and height of one pixel.
@@ -81,10 +89,14 @@ bool CMXDEMRenderer::InterpolateHeight(const CSDM& grid, double x, double y, dou
 {
     if (!grid.m_pHeights || !grid.GetValidity())
         return false;
-    const double fx = (x - grid.m_dOriginX) / grid.m_dCellSizeX;
-    const double fy = (y - grid.m_dOriginY) / grid.m_dCellSizeY;
-    if (!(fx >= 0.0) || !(fy >= 0.0) || fx >= grid.m_nColumns || fy >= grid.m_nRows)
+    double fx = (x - grid.m_dOriginX) / grid.m_dCellSizeX;
+    double fy = (y - grid.m_dOriginY) / grid.m_dCellSizeY;
+    // The grid covers its cells, half a cell beyond the outer nodes: there the height of
+    // the nearest edge holds.
+    if (!(fx >= -0.5) || !(fy >= -0.5) || fx > grid.m_nColumns - 0.5 || fy > grid.m_nRows - 0.5)
         return false;
+    fx = std::clamp(fx, 0.0, double(grid.m_nColumns - 1));
+    fy = std::clamp(fy, 0.0, double(grid.m_nRows - 1));
     const int i = int(fx), j = int(fy);
     const double dx = fx - i, dy = fy - j;
     const bool bEast = i < grid.m_nColumns - 1, bNorth = j < grid.m_nRows - 1;
@@ -239,13 +251,13 @@ short CMXDEMRenderer::DrawLegendCells(QImage& surface, const CMXDraw& draw, cons
         const double x = topLeft.x + (px + 0.5) * kx;
         if (x >= visible.m_vtMin.x && x < visible.m_vtMax.x)
             columns[std::size_t(px - area.left())] =
-                std::min(grid.m_nColumns - 1, int((x - grid.m_dOriginX) / grid.m_dCellSizeX));
+                NearestNode(x, grid.m_dOriginX, grid.m_dCellSizeX, grid.m_nColumns);
     }
     for (int py = area.top(); py <= area.bottom(); ++py) {
         const double y = topLeft.y - (py + 0.5) * ky;
         if (!(y >= visible.m_vtMin.y && y < visible.m_vtMax.y))
             continue;
-        const int j = std::min(grid.m_nRows - 1, int((y - grid.m_dOriginY) / grid.m_dCellSizeY));
+        const int j = NearestNode(y, grid.m_dOriginY, grid.m_dCellSizeY, grid.m_nRows);
         auto* line = reinterpret_cast<QRgb*>(surface.scanLine(py));
         int nLastColumn = -1;
         QRgb pixel = 0;

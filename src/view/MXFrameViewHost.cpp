@@ -174,6 +174,11 @@ bool CMXFrameViewHost::ShowJoinDialog(CMXVectorEngine* pDataSet, CMXDBEngine* pD
     return true;
 }
 
+void CMXFrameViewHost::UpdateModifiedMark()
+{
+    m_frame.UpdateChildCaptions();
+}
+
 void CMXFrameViewHost::UpdateTitle()
 {
     m_frame.UpdateTitle();
@@ -381,8 +386,16 @@ bool CMXFrameViewHost::ShowAttributeSearch(CMXMapFileSet* pMapFileSet, CMXDBEngi
 
 void CMXFrameViewHost::ApplyFrameworkEdits()
 {
-    if (CKartoviaDoc* document = m_frame.GetActiveDocument())
-        MXFWDApplyEditRecords(document->GetUndoManager());
+    CKartoviaDoc* document = m_frame.GetActiveDocument();
+    if (!document)
+        return;
+    // The sync clears the history: the attribute tables take their edits from it first.
+    CMXDBEngineArray& engines = document->GetDBEngines();
+    MXFWDApplyEditRecords(document->GetUndoManager(), [&engines] {
+        for (int i = 0; i < engines.GetSize(); ++i)
+            if (CMXDBEngine* engine = engines.GetAt(i))
+                engine->CatchUpWithEditHistory();
+    });
 }
 
 IMXFWDFeatureInfoView* CMXFrameViewHost::FeatureInfoDialog()

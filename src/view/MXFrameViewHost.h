@@ -23,6 +23,7 @@ public:
     CMXTool* DialogTool(short nMode) override;
     bool ShowJoinDialog(CMXVectorEngine* pDataSet, CMXDBEngine* pDBEngine, CMXUndoManager* pUndoManager) override;
     void UpdateTitle() override;
+    void UpdateModifiedMark() override;
     void ApplyFrameworkEdits() override;
     IMXFWDFeatureInfoView* FeatureInfoDialog() override;
     IMXEntityInfoPane* EntityInfoPane(bool bBringForward) override;

@@ -1,6 +1,6 @@
 #include "view/MXImageTileCanvas.h"
 
-#include "view/MXPainterDC.h"
+#include "Vector/Draw/ui/MXPainterDC.h"
 
 #include <QPainter>
 

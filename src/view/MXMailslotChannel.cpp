@@ -140,6 +140,10 @@ CMXMailslotServer::CMXMailslotServer(Handler handler) : m_handler(std::move(hand
 
 CMXMailslotServer::~CMXMailslotServer()
 {
+    // The connections are the server's children and end with it: their disconnect signal
+    // must not reach this object once its readers are gone.
+    for (const auto& entry : m_readers)
+        entry.first->disconnect(this);
     if (m_pServer)
         m_pServer->close();
 }

@@ -1,6 +1,6 @@
 #include "view/MXViewHost.h"
 
-#include "Vector/Edit/MXViewCodes.h"
+#include "Vector/Draw/MXViewCodes.h"
 
 void IMXViewHost::SetStatusText(const std::string&) {}
 
@@ -49,6 +49,7 @@ IMXEntityInfoPane* IMXViewHost::EntityInfoPane(bool)
 }
 
 void IMXViewHost::ShowCommandPrompt(int) {}
+void IMXViewHost::UpdateModifiedMark() {}
 
 void IMXViewHost::ShowSymbolLibrary(CMXVectorEngine*) {}
 

@@ -3,6 +3,8 @@
 // command window, the active-layer toolbar and the modeless tool dialogs that the main
 // frame owns. The view talks to them only through this interface, so that it can run
 // with the real frame, with a recorder in tests, or with nothing (the defaults do nothing).
+#include "Control/MXToolDialogWindow.h"
+
 #include <cstdint>
 #include <string>
 
@@ -34,66 +36,6 @@ class CMXVectorEngine;
 class CMXVertex;
 class CXTPActiveLayerToolBar;
 class QWidget;
-
-// The frame's dialogs and panes that belong to tools.
-enum class MXToolDialog
-{
-    CircleInput,
-    SymbolInput,
-    TextInput,
-    CutFill,
-    DistanceSetting,
-    Resize,
-    Rotate,
-    Join,
-    ChangeEntity,
-    ChangeHeight,
-    ChangeText,
-    ContourInterpolation,
-    IntersectionCheck,
-    MakePolygon,
-    HolePolygon,
-    AngleResult,
-    DistanceResult,
-    AreaResult,
-    LineClosing,
-    VectorizingStepBar,
-    SymbolLibrary,
-    EntityInfoPane,
-    FeatureInfo,
-    NetworkOrder,
-    AttributeInput,
-    AttributeSearch,
-    AttributeAutoOutput,
-    Warping,
-};
-
-// What ending a tool does to one of those dialogs.
-enum class MXDialogAction
-{
-    Hide,
-    // Hide, destroy and forget it: the next start of its command makes a new one.
-    Destroy,
-    // Disable and hide.
-    Disable,
-    // Clear its fields and hide.
-    Clear,
-    // Let it store its fields, then hide.
-    StoreFields,
-    // Hide and let it end its picking.
-    EndPicking,
-    // A pane: show no entity and reset it (only while it is shown).
-    Reset,
-};
-
-// A tool dialog or pane that has more to do than hide when its tool ends (clear or
-// store its fields, end its picking, reset its display) implements this.
-class IMXToolDialogWindow
-{
-public:
-    virtual ~IMXToolDialogWindow() = default;
-    virtual void OnToolEnded(MXDialogAction action) = 0;
-};
 
 // The entity-information pane as the map view's entity-information mode drives it: the
 // entities found at a picked point are handed over, the first is shown and the others
@@ -156,6 +98,8 @@ public:
     virtual void RemoveNetworkLayer();
     // The main window's title shows the active data set and its attribute store.
     virtual void UpdateTitle();
+    // The open map's changes may have changed: the mark of unsaved changes follows.
+    virtual void UpdateModifiedMark();
     // Writes the document's edit records to the framework database.
     virtual void ApplyFrameworkEdits();
     // The frame's Feature Information dialog; null while there is none.

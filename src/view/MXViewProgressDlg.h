@@ -1,7 +1,7 @@
 #pragma once
 // The map view's own progress dialog: the program's progress dialog with a percentage
 // label beside the bar and a stored status text. The view keeps one; nothing runs it yet.
-#include "app/MXProgressDlg.h"
+#include "Control/MXProgressDlg.h"
 
 #include <string>
 

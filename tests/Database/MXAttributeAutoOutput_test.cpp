@@ -6,7 +6,7 @@
 #include "Platform/Encoding.h"
 #include "Platform/Prompt.h"
 #include "Vector/Data/MXPoint.h"
-#include "Vector/Edit/MXViewCodes.h"
+#include "Vector/Draw/MXViewCodes.h"
 #include "Vector/Engine/MXUndoManager.h"
 
 #include <fstream>
@@ -59,6 +59,8 @@ TEST_F(AttributeSymbolMapTest, ReadsMappingTablesAndRefusesOtherHeaders)
          1,
          {{"2", "school"}, {"3", "bridge"}}},
         {"line without equals", header + "\r\n\r\nA\r\nB\r\n4=well\r\n", 1, {{"A", "B"}, {"4", "well"}}},
+        // Carriage returns before a line end are no value: the map saves what it reads.
+        {"only carriage returns", header + "\r\n\r\n\r\r\n2=school\r\r\n", 1, {{"2", "school"}}},
         {"korean value", CMXEncoding::ToCp949(header + "\r\n\r\n학교=school\r\n"), 1, {{"학교", "school"}}},
         {"header with trailing blank", header + " \r\n\r\n2=school\r\n", -1, {}},
         {"other header", "## Other ##\r\n2=school\r\n", -1, {}},

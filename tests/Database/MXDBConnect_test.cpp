@@ -2,8 +2,8 @@
 #include "Database/MXDBEngine.h"
 #include "Database/MXOdbcStore.h"
 #include "DatabaseTestSupport.h"
+#include "Platform/MXPathUtil.h"
 #include "Platform/Prompt.h"
-#include "Utility/MXPathUtil.h"
 #include "Vector/Engine/MXFormatHandlers.h"
 
 #include <gtest/gtest.h>

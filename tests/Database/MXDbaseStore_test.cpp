@@ -67,8 +67,6 @@ TEST_F(DbaseStoreTest, RecordNumberIsTheEntityId)
     ASSERT_EQ(m_store.CreateTable({"ID", "NAME", "WIDTH"}, {"long", "string", "double"}), 1);
     ASSERT_EQ(m_store.InsertEmptyRecord(0), 1);
     ASSERT_EQ(m_store.InsertRecordByFields({"1", "한강대로", "12.5"}), 1);
-    EXPECT_EQ(m_store.InsertEmptyRecord(5), 0) << "a record beyond the end is refused";
-    EXPECT_EQ(m_store.InsertRecordByFields({"9", "x", "1"}), 0);
     EXPECT_EQ(m_store.GetRecordCount(), 2);
 
     EXPECT_EQ(*m_store.GetRecordValues(0), (Strings{"0", "", "0.000000"}));
@@ -94,6 +92,13 @@ TEST_F(DbaseStoreTest, RecordNumberIsTheEntityId)
     EXPECT_TRUE(m_store.GetRecordValues(1)->empty());
     EXPECT_EQ(m_store.DeleteRecord(1), 0);
     EXPECT_EQ(m_store.GetRecordCount(), 2) << "record numbers of the others stay";
+
+    // A record beyond the end comes after blank records marked deleted: ids that no
+    // entity holds keep their places, so the new record is the entity's id.
+    ASSERT_EQ(m_store.InsertRecordByFields({"5", "x", "1"}), 1);
+    EXPECT_EQ(m_store.GetRecordCount(), 6);
+    EXPECT_EQ(m_store.GetValueByName(found, m_path, 5, "NAME"), "x");
+    EXPECT_TRUE(m_store.GetRecordValues(3)->empty());
 }
 
 TEST_F(DbaseStoreTest, TableNamesCannotLeaveTheStoreFolder)

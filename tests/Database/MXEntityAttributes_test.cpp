@@ -112,12 +112,12 @@ TEST_F(EntityAttributesTest, DbaseRecordByEntityIdReadOnly)
     DBFAddField(h, "NAME", FTString, 20, 0);
     DBFAddField(h, "LANES", FTInteger, 4, 0);
     DBFAddField(h, "WIDTH", FTDouble, 10, 2);
-    DBFAddField(h, "PAVED", FTLogical, 1, 0);
+    DBFAddNativeFieldType(h, "NOTE", 'M', 10, 0);
     for (int r = 0; r < 2; ++r) {
         DBFWriteStringAttribute(h, r, 0, r == 0 ? "A" : "B");
         DBFWriteIntegerAttribute(h, r, 1, r + 2);
         DBFWriteDoubleAttribute(h, r, 2, 7.5);
-        DBFWriteLogicalAttribute(h, r, 3, 'T');
+        DBFWriteAttributeDirectly(h, r, 3, const_cast<char*>("        12"));
     }
     DBFClose(h);
     m_engine.m_nKind = MX_DBKIND_DBASE;
@@ -126,7 +126,7 @@ TEST_F(EntityAttributesTest, DbaseRecordByEntityIdReadOnly)
     const MXAttributeListing listing = MXReadEntityAttributes(m_engine, "ignored", 1);
     EXPECT_EQ(
         listing.m_rows,
-        (Rows{{"NAME", "string", "B"}, {"LANES", "long", "3"}, {"WIDTH", "double", "7.500000"}, {"PAVED", "", ""}}));
+        (Rows{{"NAME", "string", "B"}, {"LANES", "long", "3"}, {"WIDTH", "double", "7.500000"}, {"NOTE", "", ""}}));
     EXPECT_TRUE(listing.m_bUnsupportedType);
     for (int id : {2, -1, 1 << 30}) {
         const Rows rows = MXReadEntityAttributes(m_engine, "ignored", id).m_rows;

@@ -4,7 +4,7 @@
 
 #include "Database/MXEditEntityAttributes.h"
 #include "Vector/Data/MXLine.h"
-#include "Vector/Edit/MXViewCodes.h"
+#include "Vector/Draw/MXViewCodes.h"
 
 namespace {
 

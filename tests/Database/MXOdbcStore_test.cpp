@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <dlfcn.h>
+#include <filesystem>
+
 namespace {
 
 using Strings = CMXOdbcStore::Strings;
@@ -196,6 +200,53 @@ TEST_F(OdbcStoreTest, AccessFixtureOpensAndCopiesIntoANewStore)
     EXPECT_EQ(bad.Open(Path("text.mdb")), 0);
     EXPECT_EQ(bad.Open(Path("none.mdb")), 0);
     EXPECT_EQ(ReadFile(Path("text.mdb")), "hello");
+}
+
+TEST_F(OdbcStoreTest, ARetypeDeclaresTheOtherColumnsByTheStoresOwnTypes)
+{
+    // A table made by operator SQL, one column declared with a type text that is itself
+    // SQL; a second table stands to be dropped by it.
+    ASSERT_EQ(m_store.ExecuteSQL("CREATE TABLE Odd(ID integer, A \"int) ; DROP TABLE Victim ; --\", B varchar(20))"),
+              1);
+    ASSERT_EQ(m_store.ExecuteSQL("CREATE TABLE Victim(ID integer)"), 1);
+    ASSERT_EQ(m_store.ExecuteSQL("INSERT INTO Odd VALUES (1, 7, 'seven')"), 1);
+
+    ASSERT_EQ(m_store.RetypeField("Odd", "B", "string"), 1) << m_store.GetLastError();
+    EXPECT_EQ(m_store.TableExists("Victim"), 1);
+    EXPECT_EQ(*m_store.GetFieldNames("Odd"), (Strings{"ID", "A", "B"}));
+    EXPECT_EQ(*m_store.GetRecordValues("Odd", 1, 3), (Strings{"1", "7", "seven"}));
+}
+
+TEST_F(DatabaseFileTest, StorePathsNeverCarryConnectionAttributes)
+{
+    const std::string marker = Path("probe-loaded");
+    ::setenv("KARTOVIA_LOAD_PROBE_MARKER", marker.c_str(), 1);
+    // The probe leaves its mark when it is loaded.
+    void* probe = ::dlopen(KARTOVIA_LOAD_PROBE_PATH, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(probe, nullptr) << ::dlerror();
+    ::dlclose(probe);
+    ASSERT_TRUE(std::filesystem::exists(marker));
+    std::filesystem::remove(marker);
+
+    // Each path can be made on disk (its folders exist), so only the check stands
+    // between it and the driver: "Database=<folder>/a.mdb;LoadExt=<probe>" would load the
+    // probe.
+    const std::string paths[] = {Path("a.mdb;LoadExt=") + KARTOVIA_LOAD_PROBE_PATH,
+                                 Path("b.mdb;LoadExt=") + KARTOVIA_LOAD_PROBE_PATH + ";x", Path("c{d}.mdb"),
+                                 Path("e.mdb};LoadExt={") + KARTOVIA_LOAD_PROBE_PATH};
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        EXPECT_FALSE(CMXOdbcStore::CreateEmptyStore(path));
+        CMXOdbcStore store;
+        EXPECT_EQ(store.Open(path), 0);
+        EXPECT_FALSE(std::filesystem::exists(marker)) << "the driver loaded the probe";
+        EXPECT_FALSE(std::filesystem::exists(path));
+    }
+    // Nor was the store the attribute text names made.
+    EXPECT_FALSE(std::filesystem::exists(Path("a.mdb")));
+    EXPECT_FALSE(std::filesystem::exists(Path("b.mdb")));
+    ::unsetenv("KARTOVIA_LOAD_PROBE_MARKER");
 }
 
 } // namespace

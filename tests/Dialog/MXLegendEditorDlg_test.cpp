@@ -496,4 +496,20 @@ TEST(MXColorSelectDlg, PicksBackAndModeChanges)
     EXPECT_EQ(dialog.m_nComplete, 0);
 }
 
+TEST(MXColorSelectDlg, GrayScaleTurnsTheResultsGreyWithoutNewPicks)
+{
+    CMXColorSelectDlg dialog;
+    dialog.SetLevelCount(3);
+    dialog.Pick(200, 0);   // red at value 111
+    dialog.Pick(128, 120); // full blue
+    const std::vector<std::uint32_t> colours = dialog.Results();
+    auto* grey = MXFindControl<QAbstractButton>(&dialog, 1419);
+    grey->click();
+    EXPECT_EQ(dialog.Picks().size(), 2u);
+    EXPECT_EQ(dialog.Results(), (std::vector<std::uint32_t>{0x6F6F6F, 0xB7B7B7, 0xFFFFFF}));
+    EXPECT_EQ(dialog.m_nComplete, 1);
+    grey->click();
+    EXPECT_EQ(dialog.Results(), colours);
+}
+
 } // namespace

@@ -1,8 +1,8 @@
 #include "Dialog/MXMenuSelectDlg.h"
 
 #include "Control/MXDialogUtil.h"
+#include "Platform/MXCommandCatalog.h"
 #include "Platform/Prompt.h"
-#include "Utility/MXCommandCatalog.h"
 
 #include <QComboBox>
 #include <QListWidget>

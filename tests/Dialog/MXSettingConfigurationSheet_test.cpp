@@ -3,11 +3,11 @@
 #include "../app/UiTestSupport.h"
 #include "Control/MXDialogUtil.h"
 #include "Control/MXFileDialog.h"
+#include "Platform/MXAppSettings.h"
+#include "Platform/MXCommandCatalog.h"
 #include "Platform/Profile.h"
 #include "Platform/Prompt.h"
 #include "Platform/UserMessages.h"
-#include "Utility/MXAppSettings.h"
-#include "Utility/MXCommandCatalog.h"
 
 #include <QAbstractButton>
 #include <QLabel>

@@ -9,7 +9,7 @@
 #include "Vector/Data/MXResultCode.h"
 #include "Vector/Data/MXSymbol.h"
 #include "Vector/Data/MXSymbolEntity.h"
-#include "Vector/Edit/MXViewCodes.h"
+#include "Vector/Draw/MXViewCodes.h"
 
 #include <QHeaderView>
 #include <QLineEdit>
@@ -209,25 +209,33 @@ TEST_F(SymbolSettingDlgTest, RemovingSymbolsInUseAsksOnceAndCancelKeepsBoth)
     EXPECT_TRUE(m_history.CanUndo());
 }
 
-TEST_F(SymbolSettingDlgTest, RemovingSymbolsWithTheirUsersLeavesNoDanglingRecord)
+TEST_F(SymbolSettingDlgTest, RemovingSymbolsWithTheirUsersIsOneStepUndoBringsBack)
 {
     CMXSymbolEntity* placed = Place(1);
     m_select.m_listSelected.AddTail(placed);
     m_dialog.SetVectorEngine(&m_dataSet);
     Select({"bridge", "well"});
     CMXSymbol* bridge = m_dataSet.FindSymbolById(1);
+    const int nSymbols = m_dataSet.m_mxSymbolList.GetCount();
     m_prompts.Push(MXPromptAnswer::Ok);
     m_dialog.OnRemove();
 
     EXPECT_EQ(m_pLayer->m_mxEntityList.GetCount(), 0);
     EXPECT_EQ(m_select.m_listSelected.GetCount(), 0);
-    EXPECT_FALSE(m_history.CanUndo());
-    m_history.Undo();
     EXPECT_EQ(m_dataSet.m_mxSymbolList.GetCount(), 1);
     EXPECT_EQ(Names(), QStringList({"tree"}));
     EXPECT_EQ(bridge->m_pszName, "bridge") << "kept alive by the data set";
+    // The question no longer says the deletion cannot be undone: it can.
+    EXPECT_EQ(m_prompts.ShownTexts().front(),
+              "선택된 심볼을 사용한 개체가 있습니다!\n\n해당개체를 삭제하고 선택된 심볼을 삭제하시겠습니까?");
     EXPECT_EQ(m_prompts.ShownTexts().back(), "선택한 심볼을 삭제하였습니다!");
     EXPECT_GE(m_frame.m_nRedraws, 1);
+    // The earlier edit stays in the history under the removal's one step.
+    ASSERT_EQ(m_history.GetUndoList().size(), 2u);
+    m_history.Undo();
+    EXPECT_EQ(m_dataSet.m_mxSymbolList.GetCount(), nSymbols);
+    EXPECT_EQ(m_dataSet.FindSymbolById(1), bridge);
+    EXPECT_EQ(m_pLayer->m_mxEntityList.GetCount(), 1);
 
     Select({});
     m_dialog.OnRemove();

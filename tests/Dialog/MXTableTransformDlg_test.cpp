@@ -3,11 +3,11 @@
 #include "Control/EstProgressCtrl.h"
 #include "Control/MXDialogUtil.h"
 #include "Control/MXFileDialog.h"
+#include "Control/MXProgressDlg.h"
 #include "Platform/Encoding.h"
 #include "Platform/Profile.h"
 #include "Platform/Prompt.h"
 #include "Utility/MXTransformationClient.h"
-#include "app/MXProgressDlg.h"
 
 #include <QApplication>
 #include <QFile>

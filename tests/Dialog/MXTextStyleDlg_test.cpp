@@ -116,7 +116,7 @@ TEST_F(TextStyleDlgTest, AddTakesADuplicateNameAndChangeReselectsThePosition)
     EXPECT_EQ(m_frame.m_nRedraws, 1);
 }
 
-TEST_F(TextStyleDlgTest, RemovingTheLastStylesWithTheirTextsLeavesNothingDangling)
+TEST_F(TextStyleDlgTest, RemovingTheLastStylesWithTheirTextsIsUndoableAndLeavesNothingDangling)
 {
     auto* text = new CMXText;
     text->m_nLayerId = m_pLayer->m_nLayerId;
@@ -138,8 +138,14 @@ TEST_F(TextStyleDlgTest, RemovingTheLastStylesWithTheirTextsLeavesNothingDanglin
     m_prompts.Push(MXPromptAnswer::Ok);
     m_dialog.OnRemove();
     EXPECT_EQ(m_pLayer->m_mxEntityList.GetCount(), 0);
-    EXPECT_FALSE(m_history.CanUndo());
+    EXPECT_EQ(m_dataSet.m_mxTextStyleList.GetCount(), 1);
+    // One step of the history: Undo brings the style and its text back, Redo takes them again.
+    ASSERT_EQ(m_history.GetUndoList().size(), 2u);
     m_history.Undo();
+    EXPECT_EQ(m_dataSet.m_mxTextStyleList.GetCount(), 2);
+    EXPECT_EQ(m_pLayer->m_mxEntityList.GetCount(), 1);
+    m_history.Redo();
+    EXPECT_EQ(m_pLayer->m_mxEntityList.GetCount(), 0);
     m_dialog.OnRemove();
     EXPECT_EQ(m_dataSet.m_mxTextStyleList.GetCount(), 0);
     const std::vector<std::string> shown = m_prompts.ShownTexts();

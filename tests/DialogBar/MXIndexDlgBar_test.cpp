@@ -1,6 +1,6 @@
 #include "../view/DrawTestSupport.h"
 #include "DialogBar/MXIndexDlgBar.h"
-#include "Utility/MXAppSettings.h"
+#include "Platform/MXAppSettings.h"
 #include "Vector/Data/MXText.h"
 #include "Vector/Data/MXTextStyle.h"
 #include "Vector/Engine/MXMapFileSet.h"

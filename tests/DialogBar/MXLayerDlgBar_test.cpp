@@ -3,10 +3,10 @@
 #include "Control/BarLayerList.h"
 #include "Control/MXDialogUtil.h"
 #include "DialogBar/MXLayerDlgBar.h"
-#include "DialogBar/MXViewOnOffMemento.h"
 #include "Platform/Prompt.h"
 #include "Vector/Engine/MXMapFileSet.h"
 #include "Vector/Engine/MXUndoManager.h"
+#include "Vector/Engine/MXViewOnOffMemento.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -185,8 +185,9 @@ TEST_F(LayerBarTest, StoredStatesRestoreByIndexAndRestoringIsUndoable)
     EXPECT_EQ(States(), "11111");
 }
 
-TEST_F(LayerBarTest, DeletionAsksRefusesTheActiveLayersGroupAndClearsTheUndoHistory)
+TEST_F(LayerBarTest, DeletionAsksRefusesTheActiveLayersGroupAndIsOneUndoableStep)
 {
+    m_undo.m_pMapFileSet = &m_files;
     CMXScriptedPrompts prompts;
     CBarLayerList& groups = m_bar->GroupList();
     Select(groups, {"rivers"});
@@ -201,9 +202,14 @@ TEST_F(LayerBarTest, DeletionAsksRefusesTheActiveLayersGroupAndClearsTheUndoHist
     EXPECT_EQ(groups.CellText(0, 0), "rivers") << "the active layer's group stays";
     EXPECT_FALSE(groups.topLevelItem(0)->isSelected());
     EXPECT_EQ(m_active->FindUserLayerByName("roads"), nullptr);
-    EXPECT_EQ(prompts.ShownTexts(), (std::vector<std::string>{"Undo 기능을 사용할 수 없습니다. 정말로 지우시겠습니까?",
-                                                              "Undo 기능을 사용할 수 없습니다. 정말로 지우시겠습니까?",
+    EXPECT_EQ(prompts.ShownTexts(), (std::vector<std::string>{"정말로 지우시겠습니까?", "정말로 지우시겠습니까?",
                                                               "Active Layer는 삭제하실 수 없습니다."}));
+    ASSERT_EQ(m_undo.GetUndoList().size(), 1u);
+    m_undo.Undo();
+    EXPECT_EQ(m_active->FindUserLayerByName("roads"), m_roads);
+    EXPECT_EQ(m_active->FindSystemLayerByName("B"), m_b);
+    m_undo.Redo();
+    EXPECT_EQ(m_active->FindUserLayerByName("roads"), nullptr);
     // Snapshots naming the deleted layers are skipped on Undo.
     m_bar->OnCommand(MX_IDC_LAYERBAR_ALL_OFF);
     m_bar->OnCommand(MX_IDC_LAYERBAR_UNDO);

@@ -1,12 +1,17 @@
 #include "FrameworkServerTest.h"
 
 #include "Control/MXDialogUtil.h"
+#include "FrameworkData/MXFrameworkSession.h"
 #include "FrameworkData/ui/MXConnectDBMSDlg.h"
+#include "Platform/Profile.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <tuple>
+#include <unistd.h>
 
 using namespace FrameworkServerTest;
 
@@ -39,7 +44,7 @@ protected:
         int connected;
         std::vector<std::string> messages;
     };
-    Outcome Press(int mode, const std::string& database, const std::string& password = kClientPassword)
+    Outcome Press(int mode, const std::string& database, const std::string& password = ClientPassword())
     {
         CMXConnectDBMSDlg dialog;
         dialog.OnInitDialog();
@@ -155,4 +160,62 @@ TEST_F(ConnectDBMSDlgTest, DatabaseListAndHiddenPassword)
     CMXConnectDBMSDlg without;
     without.OnInitDialog();
     EXPECT_EQ(without.findChild<QComboBox*>("1570")->count(), 0);
+}
+
+TEST_F(ConnectDBMSDlgTest, HostAndPortAreKeptThePasswordNeverAndADeadConnectionIsOpenedAnew)
+{
+    // The server only as the dialog names it: no PGHOST, no PGPORT.
+    ::unsetenv("PGHOST");
+    ::unsetenv("PGPORT");
+    const auto press = [&](const std::string& host, const std::string& port) {
+        CMXConnectDBMSDlg dialog;
+        dialog.OnInitDialog();
+        if (host != "(as shown)") {
+            dialog.findChild<QLineEdit*>("1571")->setText(QString::fromStdString(host));
+            dialog.findChild<QLineEdit*>("1572")->setText(QString::fromStdString(port));
+        }
+        dialog.findChild<QComboBox*>("1570")->setEditText(QString::fromStdString(m_hpolygonDb));
+        dialog.findChild<QLineEdit*>("1003")->setText(kClientUser);
+        dialog.findChild<QLineEdit*>("1004")->setText(QString::fromStdString(ClientPassword()));
+        m_prompts.Clear();
+        dialog.OnOK();
+        return std::pair{dialog.result() == QDialog::Accepted, m_prompts.ShownTexts()};
+    };
+    const std::string connected = "데이터베이스 서버에 접속 하였습니다..\n";
+
+    auto [closed, messages] = press(KARTOVIA_FRAMEWORK_SERVER_DIR, "70000");
+    EXPECT_FALSE(closed);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("포트 번호"), std::string::npos);
+    EXPECT_FALSE(CMXSpatialDB::IsConnected());
+
+    std::tie(closed, messages) = press(KARTOVIA_FRAMEWORK_SERVER_DIR, "5432");
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(messages, std::vector<std::string>{connected});
+    MXProfile::Flush();
+    std::ifstream in(MXProfile::StoragePath());
+    const std::string profile((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(profile.find(KARTOVIA_FRAMEWORK_SERVER_DIR), std::string::npos) << profile;
+    EXPECT_NE(profile.find("5432"), std::string::npos) << profile;
+    EXPECT_EQ(profile.find(ClientPassword()), std::string::npos);
+    EXPECT_EQ(profile.find("select 1;--"), std::string::npos);
+
+    // The next dialog shows the server kept; the server ends the connection meanwhile, and
+    // choosing the same database again connects anew.
+    CMXConnectDBMSDlg shown;
+    shown.OnInitDialog();
+    EXPECT_EQ(shown.findChild<QLineEdit*>("1571")->text().toStdString(), KARTOVIA_FRAMEWORK_SERVER_DIR);
+    EXPECT_EQ(shown.findChild<QLineEdit*>("1572")->text().toStdString(), "5432");
+    UseTestServer();
+    ASSERT_TRUE(TerminateClientSession(m_hpolygonDb));
+    EXPECT_FALSE(CMXSpatialDB::IsConnected());
+    ::unsetenv("PGHOST");
+    ::unsetenv("PGPORT");
+    std::tie(closed, messages) = press("(as shown)", "");
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(messages, std::vector<std::string>{connected});
+    EXPECT_TRUE(CMXSpatialDB::IsConnected());
+
+    MXSetFrameworkServerSetting({});
+    UseTestServer();
 }

@@ -132,10 +132,10 @@ TEST_F(DBTransformationTest, TheDialogCopiesShiftedRowsAndLogsTheRefusedOne)
     };
     type(1501, m_hpolygonDb);
     type(1506, kClientUser);
-    type(1507, kClientPassword);
+    type(1507, ClientPassword());
     type(1500, m_outputDb);
     type(1006, kClientUser);
-    type(1005, kClientPassword);
+    type(1005, ClientPassword());
     MXFindControl<QPushButton>(&dialog, 1)->click();
     ASSERT_EQ(m_prompts.ShownTexts().size(), 1u);
     EXPECT_EQ(m_prompts.ShownTexts()[0], "1 개의 레코드를 입력하지 못하였습니다. 오류 내용은 다음 파일에 있습니다.\n" +
@@ -164,7 +164,7 @@ TEST_F(DBTransformationTest, TheDialogCopiesShiftedRowsAndLogsTheRefusedOne)
     EXPECT_NE(log.find(" - Error at charactor 0 in query : INSERT INTO \"선객체\""), std::string::npos) << log;
     EXPECT_NE(log.find("'509'"), std::string::npos) << log;
     EXPECT_NE(log.find("LINESTRING(200100.00 600000.00,200101.00 600001.00)"), std::string::npos) << log;
-    EXPECT_EQ(log.find(kClientPassword), std::string::npos);
+    EXPECT_EQ(log.find(ClientPassword()), std::string::npos);
 }
 
 TEST_F(DBTransformationTest, WrongLoginsAndEmptyServersStopBeforeCopying)
@@ -173,23 +173,23 @@ TEST_F(DBTransformationTest, WrongLoginsAndEmptyServersStopBeforeCopying)
     dialog.OnInitDialog();
     ASSERT_TRUE(dialog.LoadTable(m_tablePath));
     dialog.SetTransformation(std::move(m_shift));
-    const auto run = [&](const std::string& input, const std::string& output, const char* outputPassword) {
+    const auto run = [&](const std::string& input, const std::string& output, const std::string& outputPassword) {
         m_prompts.Clear();
         MXFindControl<QLineEdit>(&dialog, 1501)->setText(QString::fromStdString(input));
         MXFindControl<QLineEdit>(&dialog, 1506)->setText(kClientUser);
-        MXFindControl<QLineEdit>(&dialog, 1507)->setText(kClientPassword);
+        MXFindControl<QLineEdit>(&dialog, 1507)->setText(QString::fromStdString(ClientPassword()));
         MXFindControl<QLineEdit>(&dialog, 1500)->setText(QString::fromStdString(output));
         MXFindControl<QLineEdit>(&dialog, 1006)->setText(kClientUser);
-        MXFindControl<QLineEdit>(&dialog, 1005)->setText(outputPassword);
+        MXFindControl<QLineEdit>(&dialog, 1005)->setText(QString::fromStdString(outputPassword));
         MXFindControl<QPushButton>(&dialog, 1)->click();
         const auto shown = m_prompts.ShownTexts();
         return shown.empty() ? std::string() : shown[0].substr(0, shown[0].find('\n'));
     };
-    EXPECT_EQ(run("", m_outputDb, kClientPassword), "원본 데이터베이스 서버를 입력하지 않았습니다.");
-    EXPECT_EQ(run(m_hpolygonDb, "(null)", kClientPassword), "대상 데이터베이스 서버를 입력하지 않았습니다.");
+    EXPECT_EQ(run("", m_outputDb, ClientPassword()), "원본 데이터베이스 서버를 입력하지 않았습니다.");
+    EXPECT_EQ(run(m_hpolygonDb, "(null)", ClientPassword()), "대상 데이터베이스 서버를 입력하지 않았습니다.");
     // Each database checks its own login.
     EXPECT_EQ(run(m_hpolygonDb, m_outputDb, "wrong"), "Target Database Connect Error");
-    EXPECT_EQ(run("no_such_database", m_outputDb, kClientPassword), "원본 데이터베이스를 열 수 없습니다.");
+    EXPECT_EQ(run("no_such_database", m_outputDb, ClientPassword()), "원본 데이터베이스를 열 수 없습니다.");
     EXPECT_NE(dialog.result(), QDialog::Accepted);
     CAdminConnection output(m_outputDb);
     EXPECT_EQ(output.Value("SELECT count(*) FROM \"면객체\""), "0");

@@ -14,13 +14,10 @@ using namespace FrameworkServerTest;
 namespace {
 
 // Stops the deletion at its first chance.
-class CCancelAtOnce : public IMXFrameworkProgress
+class CCancelAtOnce : public CMXNoProgress
 {
 public:
-    void Begin(const std::string&, int, int) override {}
-    void Step(int) override {}
-    bool CheckCancel() override { return true; }
-    void End() override {}
+    bool CheckCancelButton() override { return true; }
 };
 
 // Three features of 교통 (UGIDs 1-3), one of 기준점 (UGID 4), two images with their files,

@@ -109,8 +109,11 @@ TEST_F(ExtractFeaturesDlgTest, ChosenCategoriesBecomeLayers)
 
     m_dialog->setResult(0);
     Choose({"교통", "측량기준점"});
+    m_prompts.Clear();
     m_dialog->OnOK();
     EXPECT_TRUE(Closed());
+    // The operator is told what was read.
+    EXPECT_EQ(m_prompts.ShownTexts(), (std::vector<std::string>{"객체 3개를 읽었습니다."}));
     const CMXUserLayer* traffic = m_dataSet.FindUserLayerByName("교통");
     ASSERT_NE(traffic, nullptr);
     EXPECT_EQ(EntitiesOn(m_dataSet, "도로경계"), (std::set<std::string>{"A-IN", "A-FAR"}));
@@ -174,15 +177,21 @@ TEST_F(ExtractFeaturesDlgTest, EasyAndTypedSql)
 
     // Statements that fail or are no query: the message, and the dialog stays open.
     m_dialog->OnMode(5);
-    for (const char* typed : {"select * from 도로경계 where nosuchcolumn = 1", "delete from 도로경계 where name = 'a'",
-                              "select * from 없는표 where 1 = 1"}) {
+    // The server's reason follows, when there is one.
+    const std::pair<const char*, const char*> failing[] = {
+        {"select * from 도로경계 where nosuchcolumn = 1", "Invalid SQL statement\nERROR:  column \"nosuchcolumn\""},
+        {"delete from 도로경계 where name = 'a'", "Invalid SQL statement"},
+        {"select * from 없는표 where 1 = 1", "Invalid SQL statement\nno such class: 없는표"},
+    };
+    for (const auto& [typed, message] : failing) {
         SCOPED_TRACE(typed);
         m_prompts.Clear();
         m_dialog->setResult(0);
         Type(1344, typed);
         m_dialog->OnOK();
         EXPECT_FALSE(Closed());
-        EXPECT_EQ(m_prompts.ShownTexts(), (std::vector<std::string>{"Invalid SQL statement"}));
+        ASSERT_EQ(m_prompts.ShownTexts().size(), 1u);
+        EXPECT_EQ(m_prompts.ShownTexts()[0].rfind(message, 0), 0u) << m_prompts.ShownTexts()[0];
     }
     EXPECT_EQ(m_dataSet.GetEntityCount(), 1);
     CAdminConnection admin(m_hpolygonDb);
@@ -232,4 +241,29 @@ TEST_F(ExtractFeaturesDlgTest, ImagesAreOfferedForExport)
     EXPECT_NE(m_dataSet.FindUserLayerByName("위성및항공영상"), nullptr);
     EXPECT_EQ(m_dataSet.GetEntityCount(), 0);
     std::filesystem::remove_all(dir);
+}
+
+TEST_F(ExtractFeaturesDlgTest, SkippedRowsAndTheServersRefusalAreReported)
+{
+    CAdminConnection admin(m_hpolygonDb);
+    for (const char* sql :
+         {"ALTER TABLE \"면객체\" ALTER COLUMN boundary TYPE geometry, ALTER COLUMN boundary DROP NOT NULL",
+          "INSERT INTO \"면객체\" VALUES (10, 'A-EMPTY', '도로경계', 'POLYGON EMPTY'), (11, 'A-NULL', '도로경계', "
+          "NULL), (12, 'A-MULTI', '도로경계', 'MULTIPOLYGON(((1 1,2 1,2 2,1 1)))')",
+          "REVOKE SELECT ON \"점객체\" FROM fwd_operator"})
+        ASSERT_EQ(admin.Query(sql), std::vector<std::string>{}) << sql;
+    WhenImageDialog([](QWidget* images) { MXFindControl<QPushButton>(images, 2)->click(); });
+    m_dialog->OnMode(0);
+    m_dialog->OnOK();
+    EXPECT_TRUE(Closed());
+    // What could be read was read; the rest is counted by reason, the refusal named.
+    EXPECT_EQ(EntitiesOn(m_dataSet, "도로경계"), (std::set<std::string>{"A-IN", "A-FAR"}));
+    ASSERT_FALSE(m_prompts.Shown().empty());
+    const auto& report = m_prompts.Shown().back();
+    EXPECT_EQ(report.caption, "Extract Features");
+    EXPECT_EQ(report.text.rfind("객체 3개를 읽었습니다.\n건너뛴 행 3개: 도형 없음(NULL) 1개, 빈 도형(EMPTY) 1개, "
+                                "다중 도형(MULTI) 1개\n서버 오류: ERROR:  permission denied for table 점객체",
+                                0),
+              0u)
+        << report.text;
 }

@@ -4,14 +4,15 @@
 // database of its own, copied from a template of the framework schema, so that the
 // tests may run at once; the client connects to it as an ordinary login.
 #include "FrameworkData/MXSpatialDB.h"
+#include "Platform/MXAppSettings.h"
 #include "Platform/Prompt.h"
-#include "Utility/MXAppSettings.h"
 
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
 
 #include <atomic>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -20,10 +21,47 @@ namespace FrameworkServerTest {
 
 // The throwaway server's administrator (scripts/framework-test-server).
 inline const char* kAdminUser = "kartovia_admin";
-inline const char* kAdminPassword = "kartovia-test-only";
 // The ordinary login the server makes for the client.
 inline const char* kClientUser = "fwd_operator";
-inline const char* kClientPassword = "op-pass'; select 1;--";
+
+// The file in which the server's start leaves its passwords (mode 0600, the format of a
+// libpq password file: host:port:database:user:password, ':' and '\' escaped).
+inline std::string CredentialsPath()
+{
+    return std::string(KARTOVIA_FRAMEWORK_SERVER_DIR) + "/credentials";
+}
+
+// The password of the user, read from the credentials file; empty when it is missing.
+inline std::string PasswordOf(const std::string& user)
+{
+    std::ifstream in(CredentialsPath());
+    std::string line;
+    while (std::getline(in, line)) {
+        std::vector<std::string> fields(1);
+        for (size_t i = 0; i < line.size(); ++i) {
+            if (line[i] == '\\' && i + 1 < line.size())
+                fields.back() += line[++i];
+            else if (line[i] == ':' && fields.size() < 5)
+                fields.emplace_back();
+            else
+                fields.back() += line[i];
+        }
+        if (fields.size() == 5 && fields[3] == user)
+            return fields[4];
+    }
+    return std::string();
+}
+inline const std::string& AdminPassword()
+{
+    static const std::string password = PasswordOf(kAdminUser);
+    return password;
+}
+// With SQL punctuation in it ("'; select 1;--").
+inline const std::string& ClientPassword()
+{
+    static const std::string password = PasswordOf(kClientUser);
+    return password;
+}
 
 // The client finds the server as libpq does: through PGHOST and PGPORT.
 inline void UseTestServer()
@@ -39,7 +77,7 @@ public:
     explicit CAdminConnection(const std::string& database)
     {
         const char* keywords[] = {"dbname", "user", "password", "client_encoding", nullptr};
-        const char* values[] = {database.c_str(), kAdminUser, kAdminPassword, "UTF8", nullptr};
+        const char* values[] = {database.c_str(), kAdminUser, AdminPassword().c_str(), "UTF8", nullptr};
         m_conn = PQconnectdbParams(keywords, values, 0);
     }
     ~CAdminConnection() { PQfinish(m_conn); }
@@ -76,6 +114,21 @@ public:
 private:
     PGconn* m_conn = nullptr;
 };
+
+// Ends the client's session on the database as an administrator would
+// (pg_terminate_backend) and waits until the client has noticed; false when there was
+// no session to end.
+inline bool TerminateClientSession(const std::string& database)
+{
+    CAdminConnection admin("postgres");
+    const std::string ended = admin.Value("SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE "
+                                          "datname = $1 AND application_name = 'Kartovia 2.2'",
+                                          {database});
+    // The server's farewell reaches the socket a moment later.
+    for (int i = 0; i < 100 && CMXSpatialDB::IsConnected(); ++i)
+        ::usleep(50000);
+    return ended == "1";
+}
 
 // A fresh database of the framework schema for one test, dropped afterwards.
 class CFrameworkDatabaseTest : public ::testing::Test
@@ -115,7 +168,7 @@ protected:
     bool Connect(const std::string& database)
     {
         CMXSpatialDB db;
-        return db.Login(kClientUser, kClientPassword) && db.Restart(database);
+        return db.Login(kClientUser, ClientPassword()) && db.Restart(database);
     }
 
     std::string m_hpolygonDb;

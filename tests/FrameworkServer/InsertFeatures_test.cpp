@@ -19,14 +19,17 @@ using namespace FrameworkServerTest;
 namespace {
 
 // Cancels at the nth question.
-class CCancelAt : public IMXFrameworkProgress
+class CCancelAt : public IMXOperationProgress
 {
 public:
     explicit CCancelAt(int nAt) : m_nAt(nAt) {}
-    void Begin(const std::string&, int, int nUpper) override { m_nUpper = nUpper; }
-    void Step(int nCount) override { m_nSteps += nCount; }
-    bool CheckCancel() override { return ++m_nAsked == m_nAt; }
-    void End() override {}
+    void Create(const std::string&) override {}
+    void SetRange(int, int nUpper) override { m_nUpper = nUpper; }
+    void SetStep(int) override {}
+    void StepIt() override { ++m_nSteps; }
+    void OffsetPos(int nDelta) override { m_nSteps += nDelta; }
+    bool CheckCancelButton() override { return ++m_nAsked == m_nAt; }
+    void DestroyWindow() override {}
     int m_nAt;
     int m_nAsked = 0;
     int m_nSteps = 0;

@@ -4,12 +4,14 @@
 
 #include "FrameworkData/MXFWDModifyFeatures.h"
 #include "Vector/Data/MXLine.h"
+#include "Vector/Data/MXPolygon.h"
 #include "Vector/Engine/MXUndoManager.h"
 
 #include <cstdlib>
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
+#include <tuple>
 
 using namespace FrameworkServerTest;
 
@@ -27,7 +29,8 @@ std::string ReadLog(const char* name)
 
 // Data set 2 with the user layer 교통 and its system layers 도로경계 and 도로경계_FRAME,
 // its edits recorded in an undo manager; the database holds two features of 도로경계
-// (kSource with its attribute row, kGone) and the UGID counter stands at 2.
+// (kSource with its attribute row, kGone), lying where Line() puts them with the shifts 0
+// and 7, and the UGID counter stands at 2.
 class MXFWDModifyFeatures : public CFrameworkDatabaseTest
 {
 protected:
@@ -43,10 +46,10 @@ protected:
         m_undo.m_pMapFileSet = &m_sets;
 
         CAdminConnection admin(m_hpolygonDb);
-        for (const auto& [ugid, ufid] : {std::pair{1, kSource}, std::pair{2, kGone}})
-            ASSERT_EQ(admin.Query("INSERT INTO \"선객체\" VALUES ($1, $2, '도로경계', "
-                                  "ST_GeomFromText('LINESTRING(0 0, 1 1)'))",
-                                  {std::to_string(ugid), ufid}),
+        for (const auto& [ugid, ufid, wkt] :
+             {std::tuple{1, kSource, "LINESTRING(0 0, 5 5)"}, std::tuple{2, kGone, "LINESTRING(7 0, 12 5)"}})
+            ASSERT_EQ(admin.Query("INSERT INTO \"선객체\" VALUES ($1, $2, '도로경계', ST_GeomFromText($3))",
+                                  {std::to_string(ugid), ufid, wkt}),
                       std::vector<std::string>{});
         ASSERT_EQ(admin.Query("INSERT INTO \"도로경계\" (setof_ugid, ufid, name, kind) VALUES (1, $1, 'O''Brien', "
                               "'forbidden'), (2, $2, 'gone', 'x')",
@@ -130,9 +133,13 @@ TEST_F(MXFWDModifyFeatures, EditsOfEveryKindReachTheDatabaseInOneCommit)
     CMXEntity* short_ = Line(m_nRoad, "short", 1);
     Deleted({Unlink(short_)});
 
-    ASSERT_TRUE(MXFWDApplyEditRecords(m_undo));
+    // The deletion of an entity with a UFID of the wrong length cannot be sent: the rest
+    // is committed and the operator is told which feature was left out.
+    EXPECT_FALSE(MXFWDApplyEditRecords(m_undo));
     EXPECT_FALSE(m_undo.CanUndo());
-    EXPECT_TRUE(m_prompts.Shown().empty());
+    ASSERT_EQ(m_prompts.Shown().size(), 1u);
+    EXPECT_NE(m_prompts.Shown()[0].text.find("\"short\": 지운 객체의 UFID가 34자가 아닙니다"), std::string::npos)
+        << m_prompts.Shown()[0].text;
 
     CAdminConnection admin(m_hpolygonDb);
     // The point: 18 zeros, a serial and a check digit; a geometry row and no attribute row.
@@ -156,7 +163,6 @@ TEST_F(MXFWDModifyFeatures, EditsOfEveryKindReachTheDatabaseInOneCommit)
         EXPECT_EQ(admin.Value("SELECT count(*) FROM \"도로경계\" WHERE ufid = $1", {ufid}), "0");
     }
     EXPECT_EQ(admin.Value("SELECT soid FROM framework_info"), "5");
-    // The deletion of an entity with a UFID of the wrong length was skipped and logged.
     EXPECT_NE(ReadLog("errlog.txt").find("\"short\""), std::string::npos);
 }
 
@@ -211,3 +217,170 @@ TEST_F(MXFWDModifyFeatures, EmptyHistoryAndGeometryLookup)
     EXPECT_FALSE(DeleteRecord("", "도로경계", 2));
     EXPECT_TRUE(DeleteRecord("NONE" + std::string(30, '0'), "도로경계", 2));
 }
+
+TEST_F(MXFWDModifyFeatures, AChangedPolygonWithHolesInAPolygonStoreIsNamedNotLost)
+{
+    // A polygon store keeps outer rings only; the edit cannot be written as it is.
+    CAdminConnection admin(m_polygonDb);
+    const std::string ufid = "AREA" + std::string(30, '7');
+    ASSERT_EQ(admin.Query("INSERT INTO \"면객체\" VALUES (1, $1, '도로경계', "
+                          "ST_GeomFromText('POLYGON((0 0,10 0,10 10,0 10,0 0))'))",
+                          {ufid}),
+              std::vector<std::string>{});
+    ASSERT_TRUE(Connect(m_polygonDb));
+    auto* holed = new CMXPolygon;
+    holed->m_nLayerId = m_nRoad;
+    for (const double size : {10.0, 5.0}) {
+        auto ring = std::make_unique<CMXVertexList>();
+        for (const auto& [x, y] : {std::pair{0.0, 0.0}, {size, 0.0}, {size, size}, {0.0, size}, {0.0, 0.0}})
+            ring->AddVertex(CMXVertex(x + (size < 10 ? 2 : 0), y + (size < 10 ? 2 : 0), 0));
+        holed->m_ringList.push_back(std::move(ring));
+    }
+    holed->m_strUFID = ufid;
+    m_data.AddEntity(holed);
+    CMXCursorList old, made;
+    made.AddTail(holed);
+    m_undo.AddModifyRecord(&old, &made, 88);
+
+    EXPECT_FALSE(MXFWDApplyEditRecords(m_undo));
+    ASSERT_EQ(m_prompts.Shown().size(), 1u);
+    EXPECT_NE(m_prompts.Shown()[0].text.find(ufid), std::string::npos);
+    EXPECT_EQ(admin.Value("SELECT ST_AsText(boundary) FROM \"면객체\""), "POLYGON((0 0,10 0,10 10,0 10,0 0))");
+}
+
+namespace {
+
+// Two operators at one feature: this program (the client under test) and another
+// session (the administrator's connection) that acts between this program's reading and
+// its sending of an edit.
+enum class Other
+{
+    Nothing,
+    MovesIt,
+    DeletesIt,
+    RenamesIt,    // changes its attribute row only
+    MovesAnother, // changes a different feature
+};
+enum class Edit
+{
+    Move,
+    Delete
+};
+
+struct TwoSessionsCase
+{
+    Other other;
+    Edit edit;
+    bool bExtracted;
+    // Empty: the edit is written; else the reason named with the feature.
+    const char* refusal;
+};
+
+class TwoSessions : public MXFWDModifyFeatures, public ::testing::WithParamInterface<TwoSessionsCase>
+{
+protected:
+    // The feature as this program has it: read from the database, or only known from
+    // the map (a map file saved earlier).
+    CMXEntity* Feature(bool bExtracted)
+    {
+        if (!bExtracted)
+            return Line(m_nRoad, kSource, 0);
+        CMXSpatialDB db;
+        EXPECT_TRUE(db.SelectLinesByUFID(&m_data, kSource));
+        for (const CMXSystemLayer* layer : m_data.FindUserLayerByName("교통")->m_mxSystemLayerList)
+            for (CMXEntity* entity : layer->m_mxEntityList)
+                if (entity->m_strUFID == kSource)
+                    return entity;
+        return nullptr;
+    }
+    void OtherSession(Other action)
+    {
+        CAdminConnection other(m_hpolygonDb);
+        const std::vector<std::string> source{kSource};
+        std::vector<std::string> done;
+        switch (action) {
+        case Other::Nothing:
+            return;
+        case Other::MovesIt:
+            done = other.Query("UPDATE \"선객체\" SET path = 'LINESTRING(100 100,200 200)' WHERE ufid = $1", source);
+            break;
+        case Other::DeletesIt:
+            done = other.Query("WITH g AS (DELETE FROM \"선객체\" WHERE ufid = $1) DELETE FROM \"도로경계\" "
+                               "WHERE ufid = $1",
+                               source);
+            break;
+        case Other::RenamesIt:
+            done = other.Query("UPDATE \"도로경계\" SET name = 'renamed' WHERE ufid = $1", source);
+            break;
+        case Other::MovesAnother:
+            done = other.Query("UPDATE \"선객체\" SET path = 'LINESTRING(1 1,2 2)' WHERE ufid = $1", {kGone});
+            break;
+        }
+        ASSERT_EQ(done, std::vector<std::string>{});
+    }
+};
+
+} // namespace
+
+std::string TwoSessionsName(const ::testing::TestParamInfo<TwoSessionsCase>& info)
+{
+    const char* others[] = {"OtherDoesNothing", "OtherMovesIt", "OtherDeletesIt", "OtherRenamesIt",
+                            "OtherMovesAnother"};
+    return std::string(others[static_cast<int>(info.param.other)]) +
+           (info.param.edit == Edit::Move ? "_ThisMoves" : "_ThisDeletes") +
+           (info.param.bExtracted ? "_Read" : "_FromMap");
+}
+
+TEST_P(TwoSessions, NoEditIsLostWithoutTheOperatorBeingTold)
+{
+    const TwoSessionsCase& c = GetParam();
+    CMXEntity* feature = Feature(c.bExtracted);
+    ASSERT_NE(feature, nullptr);
+    OtherSession(c.other);
+    CAdminConnection admin(m_hpolygonDb);
+    const std::string pathBefore = admin.Value("SELECT ST_AsText(path) FROM \"선객체\" WHERE ufid = $1", {kSource});
+    if (c.edit == Edit::Move)
+        Grouped({Unlink(feature)}, {Line(m_nRoad, kSource, 50)}, 51);
+    else
+        Deleted({Unlink(feature)});
+
+    const bool bApplied = MXFWDApplyEditRecords(m_undo);
+    // Sending holds no transaction open afterwards, either way.
+    EXPECT_EQ(admin.Value("SELECT state FROM pg_stat_activity WHERE datname = $1 AND application_name = 'Kartovia 2.2'",
+                          {m_hpolygonDb}),
+              "idle");
+    const std::string path = admin.Value("SELECT ST_AsText(path) FROM \"선객체\" WHERE ufid = $1", {kSource});
+    if (std::string(c.refusal).empty()) {
+        EXPECT_TRUE(bApplied);
+        EXPECT_FALSE(m_undo.CanUndo());
+        EXPECT_TRUE(m_prompts.Shown().empty());
+        EXPECT_EQ(path, c.edit == Edit::Move ? "LINESTRING(50 0,55 5)" : "(no row)");
+        if (c.other == Other::RenamesIt) {
+            EXPECT_EQ(admin.Value("SELECT name FROM \"도로경계\" WHERE ufid = $1", {kSource}), "renamed");
+        }
+        return;
+    }
+    // Nothing of this run was written, the history stays, the feature is named.
+    EXPECT_FALSE(bApplied);
+    EXPECT_TRUE(m_undo.CanUndo());
+    EXPECT_EQ(path, pathBefore);
+    ASSERT_EQ(m_prompts.Shown().size(), 1u);
+    EXPECT_NE(m_prompts.Shown()[0].text.find(kSource + ": " + c.refusal), std::string::npos)
+        << m_prompts.Shown()[0].text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OtherSessionThenThisEdit, TwoSessions,
+    ::testing::Values(TwoSessionsCase{Other::Nothing, Edit::Move, true, ""},
+                      TwoSessionsCase{Other::MovesIt, Edit::Move, true, "다른 사용자가 바꾸었습니다"},
+                      TwoSessionsCase{Other::DeletesIt, Edit::Move, true, "다른 사용자가 지웠습니다"},
+                      TwoSessionsCase{Other::MovesIt, Edit::Delete, true, "다른 사용자가 바꾸었습니다"},
+                      TwoSessionsCase{Other::DeletesIt, Edit::Delete, true, "다른 사용자가 지웠습니다"},
+                      TwoSessionsCase{Other::RenamesIt, Edit::Move, true, ""},
+                      TwoSessionsCase{Other::MovesAnother, Edit::Delete, true, ""},
+                      // The feature known from the map only: its geometry is the test.
+                      TwoSessionsCase{Other::Nothing, Edit::Move, false, ""},
+                      TwoSessionsCase{Other::MovesIt, Edit::Move, false, "다른 사용자가 바꾸었습니다"},
+                      TwoSessionsCase{Other::DeletesIt, Edit::Delete, false, "다른 사용자가 지웠습니다"},
+                      TwoSessionsCase{Other::Nothing, Edit::Delete, false, ""}),
+    TwoSessionsName);

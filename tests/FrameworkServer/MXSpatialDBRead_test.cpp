@@ -8,6 +8,7 @@
 #include "Vector/Data/MXUserLayer.h"
 #include "Vector/Engine/MXVectorEngine.h"
 
+#include <cmath>
 #include <functional>
 #include <set>
 
@@ -284,4 +285,209 @@ TEST_F(MXSpatialDBRead, ListingsAndFeatureAttributes)
     std::vector<std::string> values;
     EXPECT_EQ(m_db.ReadFeatureAttributes(*point, values), 1);
     EXPECT_EQ(values, (std::vector<std::string>{"t"}));
+}
+
+// Rows an outside loader may leave in the geometry tables (their columns made plain,
+// nullable geometry): in each table a valid row first, then one row of every kind the
+// client cannot make an entity of, then a valid row again. Every row is of the class
+// 도로경계 and has an attribute row with the name 'x'. The bad rows lie in the rectangle
+// (0,0)-(100,100) and across the segment x = 50 where their geometry lets them.
+class MXSpatialDBBadRows : public CFrameworkDatabaseTest
+{
+protected:
+    struct Row
+    {
+        const char* ufid;
+        const char* wkt; // null: no geometry
+    };
+    void SetUp() override
+    {
+        CFrameworkDatabaseTest::SetUp();
+        CAdminConnection admin(m_hpolygonDb);
+        for (const char* sql :
+             {"ALTER TABLE \"점객체\" ALTER COLUMN location TYPE geometry, ALTER COLUMN location DROP NOT NULL",
+              "ALTER TABLE \"선객체\" ALTER COLUMN path TYPE geometry, ALTER COLUMN path DROP NOT NULL",
+              "ALTER TABLE \"면객체\" ALTER COLUMN boundary TYPE geometry, ALTER COLUMN boundary DROP NOT NULL"})
+            ASSERT_EQ(admin.Query(sql), std::vector<std::string>{});
+        const std::pair<const char*, std::vector<Row>> tables[] = {
+            {"점객체",
+             {{"P-OK-1", "POINT(10 10)"},
+              {"P-NULL", nullptr},
+              {"P-EMPTY", "POINT EMPTY"},
+              {"P-MULTI", "MULTIPOINT((30 30),(40 40))"},
+              {"P-CURVE", "CIRCULARSTRING(30 30,35 35,40 30)"},
+              {"P-Z", "POINT Z (30 30 1)"},
+              {"P-NAN", "POINT(NaN 30)"},
+              {"P-HUGE", "POINT(1e13 30)"},
+              {"P-LINE", "LINESTRING(30 30,40 40)"},
+              {"P-OK-2", "POINT(20 20)"}}},
+            {"선객체",
+             {{"L-OK-1", "LINESTRING(40 10,60 10)"},
+              {"L-NULL", nullptr},
+              {"L-EMPTY", "LINESTRING EMPTY"},
+              {"L-MULTI", "MULTILINESTRING((40 20,60 20),(40 25,60 25))"},
+              {"L-CURVE", "CIRCULARSTRING(40 30,50 35,60 30)"},
+              {"L-Z", "LINESTRING Z (40 40 1,60 40 1)"},
+              {"L-NAN", "LINESTRING(40 50,NaN 50)"},
+              {"L-HUGE", "LINESTRING(40 60,1e13 60)"},
+              {"L-AREA", "POLYGON((40 70,60 70,60 75,40 70))"},
+              {"L-OK-2", "LINESTRING(40 90,60 90)"}}},
+            {"면객체",
+             {{"A-OK-1", "POLYGON((40 10,60 10,60 15,40 10))"},
+              {"A-NULL", nullptr},
+              {"A-EMPTY", "POLYGON EMPTY"},
+              {"A-MULTI", "MULTIPOLYGON(((40 20,60 20,60 22,40 20)))"},
+              {"A-CURVE", "CURVEPOLYGON(CIRCULARSTRING(40 30,50 35,60 30,50 25,40 30))"},
+              {"A-Z", "POLYGON Z ((40 40 1,60 40 1,60 45 1,40 40 1))"},
+              {"A-NAN", "POLYGON((40 50,60 50,NaN 55,40 50))"},
+              {"A-HUGE", "POLYGON((40 60,1e13 60,60 65,40 60))"},
+              {"A-LINE", "LINESTRING(40 70,60 70)"},
+              {"A-OK-2", "POLYGON((40 90,60 90,60 95,40 90))"}}},
+        };
+        int ugid = 0;
+        for (const auto& [table, rows] : tables)
+            for (const Row& row : rows) {
+                const std::string id = std::to_string(++ugid);
+                const std::string insert = std::string("INSERT INTO \"") + table + "\" VALUES ($1, $2, '도로경계', " +
+                                           (row.wkt ? "ST_GeomFromText($3))" : "NULL)");
+                std::vector<std::string> params{id, row.ufid};
+                if (row.wkt)
+                    params.emplace_back(row.wkt);
+                ASSERT_EQ(admin.Query(insert, params), std::vector<std::string>{}) << row.ufid;
+                ASSERT_EQ(admin.Query("INSERT INTO \"도로경계\" (setof_ugid, ufid, name) VALUES ($1, $2, 'x')",
+                                      {id, row.ufid}),
+                          std::vector<std::string>{});
+            }
+        ASSERT_TRUE(Connect(m_hpolygonDb));
+    }
+};
+
+TEST_F(MXSpatialDBBadRows, EverySelectSkipsAndCountsBadRowsAndReadsOn)
+{
+    using Select = std::function<bool(CMXSpatialDB&, CMXVectorEngine*)>;
+    struct Case
+    {
+        const char* what;
+        Select select;
+        std::set<std::string> entities;
+        // The bad rows the statement returns, each skipped and counted...
+        long skipped;
+        // ... and the rows with a NaN coordinate, which a geometric test may or may not
+        // return (NaN has no place; the server's answer depends on its plan).
+        long maybeNaN;
+    };
+    const std::set<std::string> points{"P-OK-1", "P-OK-2"};
+    const std::set<std::string> lines{"L-OK-1", "L-OK-2"};
+    const std::set<std::string> areas{"A-OK-1", "A-OK-2"};
+    // The three-table selections make each row by its own kind: a line in the point
+    // table is a line.
+    const std::set<std::string> all{"P-OK-1", "P-OK-2", "P-LINE", "L-OK-1", "L-OK-2",
+                                    "L-AREA", "A-OK-1", "A-OK-2", "A-LINE"};
+    const CMXMBR rect = Rect(0, 0, 100, 100);
+    // By UFID and by class every bad row comes back: NULL, EMPTY, multi, curve, Z, NaN,
+    // 1e13 and another kind. A geometric test never returns NULL and EMPTY; the 1e13
+    // point lies outside the rectangle, the 1e13 line and area reach into it but are not
+    // inside it.
+    const Case cases[] = {
+        {"areas in rectangle",
+         [&](CMXSpatialDB& db, CMXVectorEngine* ds) { return db.SelectAreasInRectangle(ds, rect); }, areas, 5, 1},
+        {"areas crossing",
+         [](CMXSpatialDB& db, CMXVectorEngine* ds) { return db.SelectAreasCrossingLine(ds, 50, -10, 50, 110); }, areas,
+         5, 1},
+        {"frame areas crossing",
+         [](CMXSpatialDB& db, CMXVectorEngine* ds) { return db.SelectFrameAreasCrossingLine(ds, 50, -10, 50, 110); },
+         areas, 5, 1},
+        {"areas near a line",
+         [](CMXSpatialDB& db, CMXVectorEngine* ds) { return db.SelectAreasNearLine(ds, Rect(50, -10, 50, 110)); },
+         areas, 5, 1},
+        {"areas by UFID", [](CMXSpatialDB& db, CMXVectorEngine* ds) { return db.SelectAreasByUFID(ds, "A-"); }, areas,
+         8, 0},
+        {"lines in rectangle",
+         [&](CMXSpatialDB& db, CMXVectorEngine* ds) { return db.SelectLinesInRectangle(ds, rect); }, lines, 5, 1},
+        {"lines crossing (union)",
+         [](CMXSpatialDB& db, CMXVectorEngine* ds) { return db.SelectLinesCrossingLineUnion(ds, 50, -10, 50, 110); },
+         lines, 5, 1},
+        {"lines crossing",
+         [](CMXSpatialDB& db, CMXVectorEngine* ds) { return db.SelectLinesCrossingLine(ds, 50, -10, 50, 110); }, lines,
+         5, 1},
+        {"frame lines crossing",
+         [](CMXSpatialDB& db, CMXVectorEngine* ds) { return db.SelectFrameLinesCrossingLine(ds, 50, -10, 50, 110); },
+         lines, 5, 1},
+        {"lines by UFID", [](CMXSpatialDB& db, CMXVectorEngine* ds) { return db.SelectLinesByUFID(ds, "L-"); }, lines,
+         8, 0},
+        {"points in rectangle",
+         [&](CMXSpatialDB& db, CMXVectorEngine* ds) { return db.SelectPointsInRectangle(ds, rect); }, points, 4, 1},
+        {"points by UFID", [](CMXSpatialDB& db, CMXVectorEngine* ds) { return db.SelectPointsByUFID(ds, "P-"); },
+         points, 8, 0},
+        // Over the three tables the other kinds are entities of their own kind.
+        {"features by class",
+         [](CMXSpatialDB& db, CMXVectorEngine* ds) { return db.SelectFeaturesByClass("도로경계", ds, ""); }, all, 21,
+         0},
+        {"features of a class in a rectangle",
+         [](CMXSpatialDB& db, CMXVectorEngine* ds) {
+             return db.SelectFeaturesInRectangle("도로경계", ds, "", CMXVertex(0, 0, 0), CMXVertex(100, 100, 0));
+         },
+         all, 9, 3},
+        {"joined features",
+         [](CMXSpatialDB& db, CMXVectorEngine* ds) {
+             return db.SelectJoinedFeatures(ds, "select 도로경계.UFID from 도로경계 where name = 'x'", "도로경계");
+         },
+         all, 21, 0},
+        {"joined features in a rectangle",
+         [&](CMXSpatialDB& db, CMXVectorEngine* ds) {
+             return db.SelectJoinedFeaturesInRectangle(ds, "select 도로경계.UFID from 도로경계 where name = 'x'", rect,
+                                                       "도로경계");
+         },
+         all, 11, 3},
+    };
+    CMXSpatialDB db;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CMXVectorEngine dataSet;
+        dataSet.EnsureDefaultLayer();
+        CMXSpatialDB::ResetReadReport();
+        EXPECT_TRUE(c.select(db, &dataSet));
+        // The valid row after the bad ones is read as well.
+        EXPECT_EQ(Ufids(dataSet), c.entities);
+        const MXFrameworkReadReport& report = CMXSpatialDB::GetReadReport();
+        EXPECT_EQ(report.nRead, static_cast<long>(c.entities.size()));
+        EXPECT_GE(report.SkippedCount(), c.skipped);
+        EXPECT_LE(report.SkippedCount(), c.skipped + c.maybeNaN);
+        EXPECT_TRUE(report.errors.empty());
+        // No coordinate that is not a number reached the map.
+        for (const CMXUserLayer* group : dataSet.m_mxUserLayerList)
+            for (const CMXSystemLayer* layer : group->m_mxSystemLayerList)
+                for (const CMXEntity* entity : layer->m_mxEntityList)
+                    EXPECT_TRUE(std::isfinite(entity->m_mxMBR.m_vtMin.x) && std::isfinite(entity->m_mxMBR.m_vtMax.y))
+                        << entity->m_strUFID;
+    }
+}
+
+TEST_F(MXSpatialDBBadRows, TheReportNamesEachReasonAndTheServersError)
+{
+    CMXSpatialDB db;
+    CMXVectorEngine dataSet;
+    dataSet.EnsureDefaultLayer();
+    CMXSpatialDB::ResetReadReport();
+    ASSERT_TRUE(db.SelectLinesByUFID(&dataSet, "L-"));
+    const MXFrameworkReadReport& report = CMXSpatialDB::GetReadReport();
+    const std::pair<MXFrameworkSkip, long> reasons[] = {
+        {MXFrameworkSkip::NullGeometry, 1}, {MXFrameworkSkip::Empty, 1},      {MXFrameworkSkip::MultiPart, 1},
+        {MXFrameworkSkip::Curved, 1},       {MXFrameworkSkip::ZOrM, 1},       {MXFrameworkSkip::BadCoordinate, 2},
+        {MXFrameworkSkip::OtherKind, 1},    {MXFrameworkSkip::Unreadable, 0},
+    };
+    for (const auto& [reason, count] : reasons)
+        EXPECT_EQ(report.skipped[static_cast<std::size_t>(reason)], count) << MXFrameworkSkipName(reason);
+    EXPECT_EQ(report.Summary(), "객체 2개를 읽었습니다.\n건너뛴 행 8개: 도형 없음(NULL) 1개, 빈 도형(EMPTY) 1개, "
+                                "다중 도형(MULTI) 1개, 곡선 도형(CURVE) 1개, 3차원 도형(Z/M) 1개, 잘못된 좌표(NaN, "
+                                "무한대, 범위 밖) 2개, 다른 종류의 도형 1개");
+
+    // A statement the server refuses: its own words reach the report.
+    CAdminConnection admin(m_hpolygonDb);
+    ASSERT_EQ(admin.Query("REVOKE SELECT ON \"점객체\" FROM fwd_operator"), std::vector<std::string>{});
+    CMXSpatialDB::ResetReadReport();
+    EXPECT_FALSE(db.SelectPointsByUFID(&dataSet, "P-"));
+    ASSERT_EQ(CMXSpatialDB::GetReadReport().errors.size(), 1u);
+    EXPECT_NE(CMXSpatialDB::GetReadReport().Summary().find("permission denied"), std::string::npos)
+        << CMXSpatialDB::GetReadReport().Summary();
 }

@@ -4,6 +4,7 @@
 #include "Vector/Data/MXPoint.h"
 #include "Vector/Data/MXPolygon.h"
 #include "Vector/Data/MXSymbolEntity.h"
+#include "Vector/Engine/MXVectorEngine.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <iterator>
 #include <set>
 #include <sys/wait.h>
+#include <unistd.h>
 
 using namespace FrameworkServerTest;
 
@@ -75,7 +77,7 @@ TEST_F(MXSpatialDBConnection, WrongPasswordIsRefusedWithServerTextAndNeverLogged
     EXPECT_NE(m_prompts.Shown()[0].text.find("password authentication failed"), std::string::npos);
     EXPECT_EQ(LogText("errlog.txt").find("wrong secret 1234"), std::string::npos);
 
-    ASSERT_TRUE(db.Login(kClientUser, kClientPassword));
+    ASSERT_TRUE(db.Login(kClientUser, ClientPassword()));
     EXPECT_TRUE(db.Restart(m_hpolygonDb));
     EXPECT_TRUE(CMXSpatialDB::IsConnected());
     EXPECT_TRUE(db.Shutdown());
@@ -101,6 +103,109 @@ TEST_F(MXSpatialDBConnection, RestartFollowsTheBoundaryTypeAndAFailedOneKeepsThe
     bool bOk = false;
     db.GetMaxSoid(&bOk);
     EXPECT_TRUE(bOk) << "the previous connection must still work";
+}
+
+TEST_F(MXSpatialDBConnection, ADatabaseWithoutTheFrameworkSchemaIsRefusedNamingWhatIsMissing)
+{
+    CAdminConnection admin("postgres");
+    // A database of nothing at all, and framework databases that lack a table or a column.
+    const std::string bare = "t" + std::to_string(::getpid()) + "_bare";
+    ASSERT_EQ(admin.Query("CREATE DATABASE \"" + bare + "\" TEMPLATE template0"), std::vector<std::string>{});
+    m_databases.push_back(bare);
+    const std::string noPoints = NewDatabase(admin, "framework_hpolygon");
+    ASSERT_EQ(CAdminConnection(noPoints).Query("DROP TABLE \"점객체\""), std::vector<std::string>{});
+    const std::string noUfid = NewDatabase(admin, "framework_hpolygon");
+    ASSERT_EQ(CAdminConnection(noUfid).Query("ALTER TABLE \"선객체\" DROP COLUMN ufid"), std::vector<std::string>{});
+    struct Case
+    {
+        std::string database;
+        std::vector<std::string> named;
+        std::vector<std::string> notNamed;
+    };
+    const Case cases[] = {
+        {bare, {"PostGIS", "framework_info 테이블", "점객체 테이블", "선객체 테이블", "면객체 테이블"}, {"열"}},
+        {noPoints, {"점객체 테이블"}, {"PostGIS", "선객체", "framework_info"}},
+        {noUfid, {"선객체.ufid 열"}, {"PostGIS", "테이블", "선객체.path"}},
+    };
+    CMXSpatialDB db;
+    ASSERT_TRUE(Connect(m_polygonDb));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.database);
+        m_prompts.Clear();
+        EXPECT_FALSE(db.Restart(c.database));
+        ASSERT_EQ(m_prompts.ShownTexts().size(), 1u);
+        const std::string text = m_prompts.ShownTexts()[0];
+        EXPECT_NE(text.find("기본지리정보(Framework) 데이터베이스가 아닙니다"), std::string::npos) << text;
+        for (const std::string& part : c.named)
+            EXPECT_NE(text.find(part), std::string::npos) << text;
+        for (const std::string& part : c.notNamed)
+            EXPECT_EQ(text.find(part), std::string::npos) << text;
+        // The framework database connected before stays connected.
+        EXPECT_TRUE(CMXSpatialDB::IsConnected());
+        EXPECT_FALSE(CMXSpatialDB::IsHPolygonStore());
+    }
+}
+
+TEST_F(MXSpatialDBConnection, ReadingHoldsNoTransactionAndWritingEndsItsOwn)
+{
+    CMXSpatialDB db;
+    ASSERT_TRUE(Connect(m_hpolygonDb));
+    CAdminConnection admin(m_hpolygonDb);
+    const auto state = [&] {
+        return admin.Value("SELECT state FROM pg_stat_activity WHERE datname = $1 AND application_name = "
+                           "'Kartovia 2.2'",
+                           {m_hpolygonDb});
+    };
+    EXPECT_EQ(state(), "idle");
+    CMXVectorEngine dataSet;
+    dataSet.EnsureDefaultLayer();
+    EXPECT_TRUE(db.SelectFeaturesByClass("%", &dataSet, ""));
+    EXPECT_EQ(db.GetSubClassNames("교통").size(), 2u);
+    EXPECT_TRUE(db.SelectJoinedFeatures(&dataSet, "select * from 도로경계 where name = 'x'", "도로경계"));
+    EXPECT_EQ(state(), "idle");
+    // A write opens the transaction, the commit ends it; nothing begins the next.
+    CMXSpatialDB::SetCurrentUGID(1);
+    ASSERT_TRUE(db.InsertPoint(MX_FWD_POINT, "점객체", "기준점", MakePoint(1, 2), "P1", false));
+    EXPECT_EQ(state(), "idle in transaction");
+    ASSERT_TRUE(db.CommitTransaction());
+    EXPECT_EQ(state(), "idle");
+    EXPECT_EQ(admin.Value("SELECT count(*) FROM \"점객체\""), "1");
+    // The administrator's schema change is not blocked by the idle client.
+    admin.Query("SET lock_timeout = '2s'");
+    EXPECT_EQ(admin.Query("ALTER TABLE \"점객체\" ADD COLUMN note text"), std::vector<std::string>{});
+}
+
+TEST_F(MXSpatialDBConnection, AConnectionTheServerEndedIsNoticedAndOpenedAnew)
+{
+    CMXSpatialDB db;
+    ASSERT_TRUE(Connect(m_hpolygonDb));
+    ASSERT_TRUE(TerminateClientSession(m_hpolygonDb));
+    EXPECT_FALSE(CMXSpatialDB::IsConnected());
+    EXPECT_TRUE(db.Restart(m_hpolygonDb));
+    EXPECT_TRUE(CMXSpatialDB::IsConnected());
+}
+
+TEST_F(MXSpatialDBConnection, TheTestServerLetsNoOneInWithoutThisStartsPasswords)
+{
+    namespace fs = std::filesystem;
+    const fs::perms folder = fs::status(KARTOVIA_FRAMEWORK_SERVER_DIR).permissions();
+    EXPECT_EQ(folder & (fs::perms::group_all | fs::perms::others_all), fs::perms::none);
+    const fs::perms credentials = fs::status(CredentialsPath()).permissions();
+    EXPECT_EQ(credentials & (fs::perms::group_all | fs::perms::others_all), fs::perms::none);
+    ASSERT_FALSE(AdminPassword().empty());
+    EXPECT_NE(AdminPassword(), "kartovia-test-only");
+
+    // Without the password file (and without a password) neither login gets in.
+    for (const char* user : {kAdminUser, kClientUser}) {
+        SCOPED_TRACE(user);
+        const char* keywords[] = {"host", "port", "dbname", "user", "passfile", nullptr};
+        const char* values[] = {KARTOVIA_FRAMEWORK_SERVER_DIR, "5432", "postgres", user, "/nonexistent", nullptr};
+        PGconn* conn = PQconnectdbParams(keywords, values, 0);
+        EXPECT_NE(PQstatus(conn), CONNECTION_OK);
+        EXPECT_NE(std::string(PQerrorMessage(conn)).find("no password supplied"), std::string::npos)
+            << PQerrorMessage(conn);
+        PQfinish(conn);
+    }
 }
 
 TEST_F(MXSpatialDBConnection, CounterAndCatalogue)
@@ -368,17 +473,16 @@ TEST_F(MXSpatialDBWrite, TwoClientsNeverHandOutTheSameUGID)
 namespace {
 
 // Cancels at the first check.
-class CCancellingProgress : public IMXFrameworkProgress
+class CCancellingProgress : public IMXOperationProgress
 {
 public:
-    void Begin(const std::string& status, int nLower, int nUpper) override
-    {
-        m_status = status;
-        m_nUpper = nUpper - nLower;
-    }
-    void Step(int nCount) override { m_nSteps += nCount; }
-    bool CheckCancel() override { return m_bCancel; }
-    void End() override { m_bEnded = true; }
+    void Create(const std::string& status) override { m_status = status; }
+    void SetRange(int nLower, int nUpper) override { m_nUpper = nUpper - nLower; }
+    void SetStep(int) override {}
+    void StepIt() override { ++m_nSteps; }
+    void OffsetPos(int nDelta) override { m_nSteps += nDelta; }
+    bool CheckCancelButton() override { return m_bCancel; }
+    void DestroyWindow() override { m_bEnded = true; }
 
     bool m_bCancel = true;
     std::string m_status;

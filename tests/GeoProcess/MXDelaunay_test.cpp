@@ -718,3 +718,45 @@ TEST(MXDelaunay, PointsBeyondTheDoubleRangeOfTheTestsAreLeftOut)
     for (const std::uint32_t nCorner : corners)
         EXPECT_TRUE(nCorner == 0 || nCorner == 1 || nCorner == 3 || nCorner == 5 || nCorner == 6) << nCorner;
 }
+
+// Targets on one line, not finite, or spread beyond what doubles hold: the triangles that
+// cannot be fitted are named, and building the look-up grids and mapping points stays
+// within the grid (no coordinate becomes a cell number it does not fit).
+TEST(MXDelaunay, TrianglesThatCannotBeFittedAreNamedAndMappingStaysDefined)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct
+    {
+        const char* name;
+        std::vector<std::array<double, 4>> pairs;
+        std::size_t nUnfitted;
+    } cases[] = {
+        {"fits", {{0, 0, 1, 1}, {10, 0, 11, 1}, {0, 10, 1, 11}, {10, 10, 12, 12}}, 0},
+        {"targets on one line", {{0, 0, 0, 0}, {10, 0, 10, 10}, {0, 10, 20, 20}}, 1},
+        {"one triangle of two folds", {{0, 0, 0, 0}, {10, 0, 10, 0}, {0, 10, 5, 0}, {10, 10, 10, 10}}, 1},
+        {"infinite target", {{0, 0, 0, 0}, {10, 0, inf, 0}, {0, 10, 0, 10}}, 1},
+        {"target not a number", {{0, 0, 0, 0}, {10, 0, 10, nan}, {0, 10, 0, 10}}, 1},
+        // Fits whose numbers overflow: the corners span more than doubles hold.
+        {"very uneven targets", {{0, 0, -1e308, -1e308}, {10, 0, 1e308, 0}, {0, 10, 0, 1e308}, {10, 10, 5, 5}}, 2},
+        {"uneven but fitted", {{0, 0, -1e12, 0}, {10, 0, 1e-9, 0}, {0, 10, 0, 1e12}, {10, 10, 5, 5}}, 0},
+    };
+    for (const auto& c : cases) {
+        CMXDelaunayVertexSet vertices;
+        for (const auto& p : c.pairs)
+            vertices.insert(CMXDelaunayVertex(p[0], p[1], p[2], p[3]));
+        CMXDelaunay delaunay;
+        delaunay.Triangulate(vertices);
+        ASSERT_FALSE(delaunay.GetTriangles().empty()) << c.name;
+        EXPECT_EQ(delaunay.GetUnfittedTriangles().size(), c.nUnfitted) << c.name;
+        for (const CMXPoint2D& p :
+             {CMXPoint2D(5, 5), CMXPoint2D(-1e300, 1e300), CMXPoint2D(nan, 0), CMXPoint2D(inf, 3)}) {
+            delaunay.MapPoint(p);
+            delaunay.MapPointInverse(p);
+        }
+    }
+    CMXDelaunay delaunay;
+    delaunay.Triangulate(CMXDelaunayVertexSet{{0, 0, 0, 0}, {10, 0, 10, 10}, {0, 10, 20, 20}});
+    delaunay.Clear();
+    EXPECT_TRUE(delaunay.GetUnfittedTriangles().empty());
+}

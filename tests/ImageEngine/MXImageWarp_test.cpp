@@ -1,8 +1,8 @@
 #include "ImageEngine/MXImageWarp.h"
 
 #include "../TempFolderTest.h"
+#include "GeoProcess/MXWarping.h"
 #include "ImageEngine/MXImgEngine.h"
-#include "ImageEngine/MXWarping.h"
 #include "RasterFixtures.h"
 
 #include <gtest/gtest.h>

@@ -8,6 +8,7 @@
 #include "Vector/Engine/MXVectorEngine.h"
 
 #include <gtest/gtest.h>
+#include <ogr_spatialref.h>
 
 #include <algorithm>
 #include <cmath>
@@ -69,6 +70,16 @@ protected:
 
 TEST_F(MapTiffExportTest, WritesAGeoreferencedPageWithTheMapCentred)
 {
+    // The map's coordinate system, as a shapefile's .prj gave it (ESRI WKT).
+    OGRSpatialReference esri;
+    ASSERT_EQ(esri.importFromEPSG(5186), OGRERR_NONE);
+    esri.morphToESRI();
+    char* wkt = nullptr;
+    esri.exportToWkt(&wkt);
+    m_fileSet.GetActive()->m_strCoordinateSystem = wkt;
+    OGRSpatialReference given;
+    ASSERT_EQ(given.SetFromUserInput(wkt), OGRERR_NONE);
+    CPLFree(wkt);
     const std::string path = (m_dir / "map.tif").string();
     WriteFile((m_dir / "map.tmp").string(), "the user's own file");
     WriteFile(path, "an older export");
@@ -89,6 +100,15 @@ TEST_F(MapTiffExportTest, WritesAGeoreferencedPageWithTheMapCentred)
     EXPECT_EQ(ds->GetRasterYSize(), MXMapPage::kHeight);
     double gt[6] = {};
     ASSERT_EQ(ds->GetGeoTransform(gt), CE_None);
+    ASSERT_NE(ds->GetSpatialRef(), nullptr);
+    // The same projection and ellipsoid, whatever names the keys give them.
+    char* written = nullptr;
+    char* expected = nullptr;
+    ds->GetSpatialRef()->exportToProj4(&written);
+    given.exportToProj4(&expected);
+    EXPECT_STREQ(written, expected);
+    CPLFree(written);
+    CPLFree(expected);
     EXPECT_EQ(gt[2], 0.0);
     EXPECT_EQ(gt[4], 0.0);
     // The black box of the extent, found on the page.

@@ -66,8 +66,8 @@ TEST(WarpingTable, ReadsGroupsOfFourBetweenAnySeparators)
         {"0,0,10,10\n5,5\n", {{0, 0, 10, 10}}},
         // The first of two pairs with one source point counts.
         {"1,2,3,4\n1,2,30,40\n", {{1, 2, 3, 4}}},
-        // A token that is no number counts as 0.
-        {"x,2,3,4", {{0, 2, 3, 4}}},
+        // A pair with a token that is not wholly a number is refused.
+        {"x,2,3,4\n5,6,7,8", {{5, 6, 7, 8}}},
         {"", {}},
     };
     for (const ParseCase& c : cases) {
@@ -126,17 +126,30 @@ TEST_F(TableWarpTest, AnUnusableTableIsReportedAndChangesNothing)
     {
         std::string path;
         MXTableWarpResult result;
+        const char* point; // named in the message
     } cases[] = {
-        {(m_dir / "missing.txt").string(), MXTableWarpResult::CannotOpen},
-        {Table("0,0,1,1\n10,10,11,11\n20,20,21,21\n", "line.txt"), MXTableWarpResult::NoTriangle},
-        {Table("0,0,1,1\n10,0,11", "short.txt"), MXTableWarpResult::NoTriangle},
+        {(m_dir / "missing.txt").string(), MXTableWarpResult::CannotOpen, ""},
+        {Table("0,0,1,1\n10,10,11,11\n20,20,21,21\n", "line.txt"), MXTableWarpResult::NoTriangle, ""},
+        {Table("0,0,1,1\n10,0,11", "short.txt"), MXTableWarpResult::NoTriangle, ""},
+        // The targets of the one triangle on a line: every vertex would have gone to (0, 0).
+        {Table("0,0,0,0\n100,0,50,50\n0,100,100,100\n", "fold.txt"), MXTableWarpResult::BadPairs, "(100, 0 → 50, 50)"},
+        // A pair with a coordinate that is no finite number is refused by its line; the two
+        // pairs left make no triangle.
+        {Table("0,0,10,10\n100,0,nan,10\n0,100,10,110\n", "nan.txt"), MXTableWarpResult::NoTriangle,
+         "줄 2: 좌표 \"nan\""},
+        {Table("0,0,10,10\n100,0,110,10\n0,100,10,inf\n", "inf.txt"), MXTableWarpResult::NoTriangle,
+         "줄 3: 좌표 \"inf\""},
+        {Table("0,0,10,10\n100,0,110,10\n0,100,10,1e999\n", "huge.txt"), MXTableWarpResult::NoTriangle,
+         "줄 3: 좌표 \"1e999\""},
     };
     for (const auto& c : cases) {
         CMXDelaunay mapping;
         CMXUndoManager undo;
         std::string message;
-        EXPECT_EQ(MXWarpDataSetByTable(c.path, m_engine, mapping, &undo, message), c.result);
+        EXPECT_EQ(MXWarpDataSetByTable(c.path, m_engine, mapping, &undo, message), c.result) << c.path;
         EXPECT_NE(message.find(c.path), std::string::npos);
+        EXPECT_NE(message.find(c.point), std::string::npos) << message;
+        EXPECT_TRUE(mapping.GetTriangles().empty()) << c.path;
         EXPECT_EQ(m_pLine->m_mxVertices.m_arrVertex[1].x, 500);
         EXPECT_EQ(m_engine.m_bModified, 0);
         EXPECT_FALSE(undo.CanUndo());

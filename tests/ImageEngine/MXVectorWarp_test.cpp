@@ -1,7 +1,7 @@
 #include "ImageEngine/MXVectorWarp.h"
 
 #include "../Vector/EngineTestSupport.h"
-#include "ImageEngine/MXWarping.h"
+#include "GeoProcess/MXWarping.h"
 #include "Vector/Data/MXCircle.h"
 #include "Vector/Data/MXLine.h"
 #include "Vector/Data/MXPolygon.h"
@@ -9,7 +9,8 @@
 #include "Vector/Data/MXText.h"
 #include "Vector/Data/MXTextStyle.h"
 #include "Vector/Data/MXUserStyleLine.h"
-#include "Vector/Edit/MXViewCodes.h"
+#include "Vector/Draw/MXViewCodes.h"
+#include "Vector/Engine/MXChangeKind.h"
 #include "Vector/Engine/MXUndoManager.h"
 #include "Vector/Engine/MXUndoSnapshot.h"
 
@@ -138,7 +139,16 @@ TEST_F(VectorWarpTest, OnlyPositionsMoveAndEveryExtentFollows)
     ExpectBox((*m_engine.m_mxUserLayerList.begin())->m_mxMBR, 0, 1000, 204, 1104);
     EXPECT_EQ(m_engine.m_bModified, 1);
     ASSERT_EQ(m_undo.GetUndoList().size(), 1u);
-    EXPECT_EQ(m_undo.GetUndoList().back()->m_nKind, MX_UNDO_COORDINATES);
+    const CMXUndoRecord& record = *m_undo.GetUndoList().back();
+    EXPECT_EQ(record.m_nKind, MX_UNDO_COORDINATES);
+    // The record names every moved entity as changed in place, so that the attribute
+    // tables and the framework database send the new geometry on.
+    const std::vector<CMXEntity*> named(record.m_mxAfterList.begin(), record.m_mxAfterList.end());
+    EXPECT_EQ(named.size(), 5u);
+    for (CMXEntity* moved : std::initializer_list<CMXEntity*>{m_pLine, m_pCircle, m_pText, m_pPoint, m_pStyled})
+        EXPECT_NE(std::find(named.begin(), named.end(), moved), named.end());
+    EXPECT_TRUE(record.m_mxBeforeList.GetCount() == 0);
+    EXPECT_EQ(MXFWDGetChangeKind(static_cast<std::uint16_t>(record.m_nOperation)), CT_UPDATE);
 }
 
 TEST_F(VectorWarpTest, UndoRestoresTheCoordinatesExactlyAndRedoWarpsAgain)

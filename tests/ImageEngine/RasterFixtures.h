@@ -18,9 +18,10 @@ struct RasterFixture
     int nWidth = 16;
     int nHeight = 16;
     int nBands = 1;
-    int nBits = 8;         // 1 writes a bilevel image
-    int nRowsPerStrip = 0; // 0: the driver's choice
-    int nTile = 0;         // > 0: square tiles of this size
+    int nBits = 8;           // 1 writes a bilevel image, 16 one of 16-bit samples
+    std::string compression; // the driver's COMPRESS value ("CCITTFAX4", "DEFLATE"); empty: none
+    int nRowsPerStrip = 0;   // 0: the driver's choice
+    int nTile = 0;           // > 0: square tiles of this size
     bool bMinIsWhite = false;
     bool bPalette = false; // one band with a colour table: entry i is {i, 255 - i, 0}
     bool bNorthUp = false; // georeferenced north-up by aTransform
@@ -40,6 +41,8 @@ inline bool WriteRasterFixture(const std::string& path, const RasterFixture& f)
     char** options = nullptr;
     if (f.nBits == 1)
         options = CSLSetNameValue(options, "NBITS", "1");
+    if (!f.compression.empty())
+        options = CSLSetNameValue(options, "COMPRESS", f.compression.c_str());
     if (f.nRowsPerStrip > 0)
         options = CSLSetNameValue(options, "BLOCKYSIZE", std::to_string(f.nRowsPerStrip).c_str());
     if (f.nTile > 0) {
@@ -55,7 +58,8 @@ inline bool WriteRasterFixture(const std::string& path, const RasterFixture& f)
         options = CSLSetNameValue(options, "PROFILE", "BASELINE");
     else
         options = CSLSetNameValue(options, "PROFILE", "GeoTIFF");
-    GDALDataset* ds = driver->Create(path.c_str(), f.nWidth, f.nHeight, f.nBands, GDT_Byte, options);
+    const GDALDataType type = f.nBits == 16 ? GDT_UInt16 : GDT_Byte;
+    GDALDataset* ds = driver->Create(path.c_str(), f.nWidth, f.nHeight, f.nBands, type, options);
     CSLDestroy(options);
     if (!ds)
         return false;
@@ -78,15 +82,15 @@ inline bool WriteRasterFixture(const std::string& path, const RasterFixture& f)
         }
         ds->GetRasterBand(1)->SetColorTable(&table);
     }
-    std::vector<std::uint8_t> row(std::size_t(f.nWidth));
+    std::vector<std::uint16_t> row(std::size_t(f.nWidth));
     bool ok = true;
     for (int b = 0; b < f.nBands && ok; ++b)
         for (int y = 0; y < f.nHeight && ok; ++y) {
             for (int x = 0; x < f.nWidth; ++x) {
                 const int v = f.pixel(b, x, y);
-                row[std::size_t(x)] = std::uint8_t(f.nBits == 1 ? (v ? 1 : 0) : v);
+                row[std::size_t(x)] = std::uint16_t(f.nBits == 1 ? (v ? 1 : 0) : v);
             }
-            ok = ds->GetRasterBand(b + 1)->RasterIO(GF_Write, 0, y, f.nWidth, 1, row.data(), f.nWidth, 1, GDT_Byte, 0,
+            ok = ds->GetRasterBand(b + 1)->RasterIO(GF_Write, 0, y, f.nWidth, 1, row.data(), f.nWidth, 1, GDT_UInt16, 0,
                                                     0, nullptr) == CE_None;
         }
     if (ok && !f.overviews.empty())

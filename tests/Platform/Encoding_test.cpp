@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <iconv.h>
+#include <string>
+#include <vector>
 
 TEST(Encoding, KoreanTextRoundTripsThroughCp949)
 {
@@ -24,7 +26,7 @@ TEST(Encoding, Cp949LengthCountsTwoBytesPerHangulSyllable)
         EXPECT_EQ(CMXEncoding::Cp949Length(c.text), c.bytes) << c.text;
 }
 
-TEST(Encoding, InvalidInputIsReplacedNotFatal)
+TEST(Encoding, InvalidUtf8AndCharactersOutsideCp949BecomeQuestionMarks)
 {
     // A character outside CP949 (an emoji) and a broken UTF-8 byte become '?'.
     EXPECT_EQ(CMXEncoding::ToCp949("a\xF0\x9F\x98\x80"
@@ -33,12 +35,32 @@ TEST(Encoding, InvalidInputIsReplacedNotFatal)
     EXPECT_EQ(CMXEncoding::ToCp949("a\xFF"
                                    "b"),
               "a?b");
-    // A CP949 lead byte at the end of the input, and a lone invalid byte, become U+FFFD.
-    EXPECT_EQ(CMXEncoding::FromCp949("a\xB5"), "a\xEF\xBF\xBD");
-    EXPECT_EQ(CMXEncoding::FromCp949("\xFF"
-                                     "b"),
-              "\xEF\xBF\xBD"
-              "b");
+}
+
+// Bytes of a file that do not convert from CP949 come back from UTF-8 as they were: each
+// stands in the text as the private-use character U+EF80 + (byte - 0x80).
+TEST(Encoding, BytesThatDoNotConvertSurviveTheTripThroughUtf8)
+{
+    const struct
+    {
+        const char* name;
+        std::string cp949;
+        std::string utf8;
+    } cases[] = {
+        {"0x80 alone", "a\x80z", "a\xEE\xBE\x80z"},
+        {"a lead byte without its trail", "\xB0\xA1\xB5", "\xEA\xB0\x80\xEE\xBE\xB5"},
+        {"a lead byte before ASCII", "\xB5 b", "\xEE\xBE\xB5 b"},
+        {"FF FE", "\xFF\xFE", "\xEE\xBF\xBF\xEE\xBF\xBE"},
+        // UTF-8 of "가" read as CP949: EA B0 is a pair of the code page, 80 is not.
+        {"UTF-8 bytes", "\xEA\xB0\x80", CMXEncoding::FromCp949("\xEA\xB0") + "\xEE\xBE\x80"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(CMXEncoding::FromCp949(c.cp949), c.utf8);
+        EXPECT_EQ(CMXEncoding::ToCp949(c.utf8), c.cp949);
+        EXPECT_EQ(CMXEncoding::Cp949Length(c.utf8), c.cp949.size());
+        EXPECT_FALSE(CMXEncoding::RoundTripsCp949(c.cp949));
+    }
 }
 
 TEST(Encoding, ValidCp949BytesRoundTripExactly)
@@ -73,23 +95,25 @@ std::string ByIconv(const char* to, const char* from, const std::string& text)
 
 } // namespace
 
-// Every CP949 pair and every character of the basic plane, alone and between ASCII,
-// converts to what iconv makes of it; what iconv refuses gets the replacement.
-// Text said to survive the trip to UTF-8 and back does, and text that does not is never
-// said to: every pair, and texts ending inside a pair.
-TEST(Encoding, RoundTripIsClaimedExactlyForTextThatComesBackUnchanged)
+// Every byte sequence comes back from UTF-8 unchanged: every pair, and texts ending
+// inside a pair. Text is said to need no stand-in exactly when its conversion has none.
+TEST(Encoding, EveryTextComesBackUnchangedAndRoundTripsNeedNoStandIns)
 {
+    const auto hasStandIn = [](const std::string& utf8) {
+        for (std::size_t i = 0; i + 2 < utf8.size(); ++i)
+            if (utf8[i] == '\xEE' && (utf8[i + 1] == '\xBE' || utf8[i + 1] == '\xBF'))
+                return true;
+        return false;
+    };
+    std::vector<std::string> texts = {"",        "plain, \"quoted\"\t", "\xB0\xA1", "\xB0\xA1\xB0", "\xB0", "a\x80",
+                                      "\xFF\xFF"};
     for (int lead = 0x80; lead <= 0xFF; ++lead)
-        for (int trail = 0; trail <= 0xFF; ++trail) {
-            const std::string text = std::string("a") + static_cast<char>(lead) + static_cast<char>(trail) + "z";
-            const bool back = CMXEncoding::ToCp949(CMXEncoding::FromCp949(text)) == text;
-            ASSERT_EQ(CMXEncoding::RoundTripsCp949(text), back) << lead << " " << trail;
-        }
-    for (const std::string& text :
-         {std::string(""), std::string("plain, \"quoted\"\t"), std::string("\xB0\xA1"), std::string("\xB0\xA1\xB0"),
-          std::string("\xB0"), std::string("a\x80"), std::string("\xFF\xFF")}) {
-        const bool back = CMXEncoding::ToCp949(CMXEncoding::FromCp949(text)) == text;
-        EXPECT_EQ(CMXEncoding::RoundTripsCp949(text), back) << text;
+        for (int trail = 0; trail <= 0xFF; ++trail)
+            texts.push_back(std::string("a") + static_cast<char>(lead) + static_cast<char>(trail) + "z");
+    for (const std::string& text : texts) {
+        const std::string utf8 = CMXEncoding::FromCp949(text);
+        ASSERT_EQ(CMXEncoding::ToCp949(utf8), text);
+        ASSERT_EQ(CMXEncoding::RoundTripsCp949(text), !hasStandIn(utf8)) << text;
     }
 }
 
@@ -99,10 +123,9 @@ TEST(Encoding, EveryPairAndCharacterConvertsAsIconvDoes)
         for (int trail = 0; trail <= 0xFF; ++trail) {
             const std::string text = std::string("a") + static_cast<char>(lead) + static_cast<char>(trail) + "z";
             const std::string expected = ByIconv("UTF-8", "CP949", text);
-            if (expected != "<refused>")
+            // What iconv refuses, or would not give back, keeps its bytes as stand-ins.
+            if (expected != "<refused>" && ByIconv("CP949", "UTF-8", expected) == text.substr(1, 2) + "z")
                 ASSERT_EQ(CMXEncoding::FromCp949(text), expected) << lead << " " << trail;
-            else
-                ASSERT_NE(CMXEncoding::FromCp949(text).find("\xEF\xBF\xBD"), std::string::npos) << lead << " " << trail;
         }
     for (unsigned code = 0x80; code < 0x10000; ++code) {
         if (code >= 0xD800 && code <= 0xDFFF)
@@ -117,6 +140,9 @@ TEST(Encoding, EveryPairAndCharacterConvertsAsIconvDoes)
         text.push_back(static_cast<char>(0x80 | (code & 0x3F)));
         text.push_back('z');
         const std::string expected = ByIconv("CP949", "UTF-8", text);
-        ASSERT_EQ(CMXEncoding::ToCp949(text), expected == "<refused>" ? "a?z" : expected) << code;
+        if (code >= 0xEF80 && code <= 0xEFFF)
+            ASSERT_EQ(CMXEncoding::ToCp949(text), "a" + std::string(1, static_cast<char>(code - 0xEF00)) + "z");
+        else
+            ASSERT_EQ(CMXEncoding::ToCp949(text), expected == "<refused>" ? "a?z" : expected) << code;
     }
 }

@@ -60,3 +60,37 @@ TEST_F(QAAttributeAccessTest, NamesFromTablesAreMatchedAgainstTheStoreNeverSentA
     EXPECT_EQ(m_engine.TableExists("Road"), 1);
     EXPECT_EQ(m_engine.GetRecordCount("Road"), 1);
 }
+
+TEST_F(QAAttributeAccessTest, TheCacheGivesWhatTheEngineGivesAskingTheStoreOncePerTable)
+{
+    ASSERT_EQ(m_engine.CreateTable("Contour", {"ID", "UFID", "높이", "개수", "비고"},
+                                   {"long", "string", "double", "long", "string"}),
+              1);
+    ASSERT_EQ(m_engine.InsertRecord("Contour", 1, {"1", "U1", "14.999", "3", "  가 "}), 1);
+    ASSERT_EQ(m_engine.InsertRecord("Contour", 2, {"2", "U2", "15", "", ""}), 1);
+    CQAAttributeCache cache(&m_engine);
+    const std::vector<std::string> fields{"ID", "UFID", "높이", "개수", "비고", "없음"};
+    for (int nId : {1, 2, 3}) {
+        for (const std::string& field : fields) {
+            std::string expected;
+            std::string cached;
+            const QAAttributeRead read = QAReadAttributeValue(m_engine, "contour", field, nId, expected);
+            EXPECT_EQ(cache.Read("contour", field, nId, cached), read) << nId << field;
+            EXPECT_EQ(cached, expected) << nId << field;
+        }
+        const auto record = m_engine.GetRecordValues("Contour", nId, 5);
+        const CQAAttributeCache::Strings* cached = cache.RecordValues("CONTOUR", nId);
+        if (nId == 3) {
+            EXPECT_EQ(cached, nullptr);
+            continue;
+        }
+        ASSERT_NE(cached, nullptr);
+        EXPECT_EQ(*cached, *record) << nId;
+    }
+    EXPECT_EQ(cache.Value("contour", "높이", 1), "14.999");
+    EXPECT_EQ((*cache.RecordValues("contour", 1))[2], "15.00");
+    // The catalogue, the table's fields and its rows: three questions for all of it.
+    EXPECT_EQ(cache.GetQueryCount(), 3);
+    EXPECT_EQ(cache.Value("Road", "종류", 7), "목교");
+    EXPECT_EQ(cache.GetQueryCount(), 5);
+}

@@ -3,6 +3,7 @@
 #include "../Vector/EngineTestSupport.h"
 #include "Platform/Encoding.h"
 #include "Utility/MXMapSheetFiles.h"
+#include "Vector/Data/MXCoordinateRule.h"
 #include "Vector/Data/MXLine.h"
 #include "Vector/Data/MXPolygon.h"
 #include "Vector/Data/MXResultCode.h"
@@ -166,6 +167,30 @@ TEST_F(MapSheetFiles, HeightCsvAddsSymbolAndTwoTextsPerRecord)
     EXPECT_EQ(heightTexts[1]->m_pszText, "40.00");
     EXPECT_EQ(heightTexts[0]->GetAlignment(), 66);
     EXPECT_EQ(heightTexts[0]->m_vtInsertion.y, 190.0);
+}
+
+TEST_F(MapSheetFiles, HeightCsvRefusesARecordWithADamagedCoordinateAndReadsOn)
+{
+    Layer("spot");
+    Layer("spot_관리코드");
+    Layer("spot_고도");
+    AddStyle(m_dataSet, "spot");
+    auto* symbol = new CMXSymbol;
+    symbol->m_pszName = "spot";
+    m_dataSet.AddSymbol(symbol);
+    for (const char* bad : {"46x7521.21000", "12e", "nan", "inf", "1e300"}) {
+        SCOPED_TRACE(bad);
+        std::ofstream(Path("spot.csv"), std::ios::binary)
+            << "a,12,100,200,35.25\r\nb,7,110," << bad << ",40\r\nc,3,120,220,41\r\n";
+        const int nBefore = m_dataSet.GetEntityCount();
+        std::string error;
+        std::vector<std::string> refused;
+        ASSERT_EQ(MXImportHeightCsv(m_dataSet, Path("spot.csv"), error, &refused), 2) << error;
+        EXPECT_EQ(m_dataSet.GetEntityCount() - nBefore, 6);
+        double value = 0;
+        EXPECT_EQ(refused,
+                  std::vector<std::string>{"줄 2: " + MXDescribeCoordinateFault(MXParseCoordinate(bad, value), bad)});
+    }
 }
 
 TEST_F(MapSheetFiles, SheetFramesImportAsClosedRectanglesOrNotAtAll)

@@ -13,18 +13,19 @@ TEST(MXPointTable, FilesRoundTripInCp949)
     const std::string name = CMXEncoding::ToCp949("한강교");
     std::vector<MXTablePoint> points;
     // "Transformation Table" anywhere in the first line; the heading line is skipped;
-    // commas and blanks together are one separator; a missing last token is empty.
+    // commas and blanks together are one separator; a point whose last token is missing
+    // has no Y and is refused by its line.
+    std::vector<std::string> refused;
     ASSERT_EQ(MXPointTable::Parse("Coordinate Transformation Table v2\nany heading\nP1, 200000.5 ,500000\r\n" + name +
                                       "\t1\t2\r\nP3 5",
-                                  points),
+                                  points, &refused),
               MXPointTable::ReadResult::Ok);
-    ASSERT_EQ(points.size(), 3u);
+    ASSERT_EQ(points.size(), 2u);
     EXPECT_EQ(points[0].name, "P1");
     EXPECT_EQ(points[0].x, "200000.5");
     EXPECT_EQ(points[0].y, "500000");
     EXPECT_EQ(points[1].name, "한강교");
-    EXPECT_EQ(points[2].x, "5");
-    EXPECT_EQ(points[2].y, "");
+    EXPECT_EQ(refused, std::vector<std::string>{"줄 5, 측점 P3: 좌표 값이 비어 있습니다"});
 
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());

@@ -1,7 +1,7 @@
 #pragma once
 // A progress window for the tests: records what it was told and presses Cancel at the
 // poll the test chooses.
-#include "Utility/MXOperationProgress.h"
+#include "Platform/MXOperationProgress.h"
 
 #include <string>
 #include <vector>
@@ -18,6 +18,7 @@ public:
     void SetRange(int, int nUpper) override { m_nUpper = nUpper; }
     void SetStep(int) override {}
     void StepIt() override { ++m_nSteps; }
+    void OffsetPos(int) override {}
     bool CheckCancelButton() override { return ++m_nPolls == m_nCancelAtPoll; }
     void DestroyWindow() override { m_bShown = false; }
 

@@ -7,11 +7,11 @@
 #include "Vector/Data/MXText.h"
 #include "Vector/Data/MXTextStyle.h"
 #include "Vector/Data/MXUserStyleLine.h"
+#include "Vector/Draw/MXViewCodes.h"
 #include "Vector/Edit/MXChangeEntityInfo.h"
 #include "Vector/Edit/MXChangeHeight.h"
 #include "Vector/Edit/MXChangeOptions.h"
 #include "Vector/Edit/MXChangeText.h"
-#include "Vector/Edit/MXViewCodes.h"
 #include "Vector/Engine/MXUndoManager.h"
 
 #include <gtest/gtest.h>

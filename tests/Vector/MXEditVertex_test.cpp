@@ -5,8 +5,8 @@
 #include "Vector/Data/MXText.h"
 #include "Vector/Draw/MXDraw.h"
 #include "Vector/Draw/MXRecordingDC.h"
+#include "Vector/Draw/MXViewCodes.h"
 #include "Vector/Edit/MXEditVertex.h"
-#include "Vector/Edit/MXViewCodes.h"
 #include "Vector/Engine/MXUndoManager.h"
 
 #include <gtest/gtest.h>

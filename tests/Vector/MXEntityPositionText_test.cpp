@@ -1,7 +1,6 @@
 #include "Vector/Data/MXArc.h"
 #include "Vector/Data/MXCircle.h"
 #include "Vector/Data/MXEllipse.h"
-#include "Vector/Data/MXEntityPositionText.h"
 #include "Vector/Data/MXLine.h"
 #include "Vector/Data/MXPoint.h"
 #include "Vector/Data/MXPolygon.h"
@@ -10,6 +9,7 @@
 #include "Vector/Data/MXText.h"
 #include "Vector/Data/MXTextStyle.h"
 #include "Vector/Data/MXUserStyleLine.h"
+#include "Vector/Engine/MXEntityPositionText.h"
 #include "Vector/Engine/MXVectorEngine.h"
 
 #include <gtest/gtest.h>

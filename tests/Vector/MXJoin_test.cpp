@@ -3,12 +3,12 @@
 #include "EngineTestSupport.h"
 
 #include "Database/MXDBEngine.h"
+#include "Platform/MXAppSettings.h"
 #include "Platform/Prompt.h"
-#include "Utility/MXAppSettings.h"
 #include "Vector/Data/MXLine.h"
 #include "Vector/Data/MXPolygon.h"
+#include "Vector/Draw/MXViewCodes.h"
 #include "Vector/Edit/MXJoin.h"
-#include "Vector/Edit/MXViewCodes.h"
 #include "Vector/Engine/MXUndoManager.h"
 
 #include <gtest/gtest.h>

@@ -13,6 +13,7 @@
 #include "Vector/Engine/MXLayerEdit.h"
 #include "Vector/Engine/MXMapFileSet.h"
 #include "Vector/Engine/MXUndoManager.h"
+#include "Vector/Engine/MXUndoSnapshot.h"
 #include "Vector/Engine/MXViewSettings.h"
 
 #include <gtest/gtest.h>
@@ -64,7 +65,7 @@ TEST_F(LayerEditTest, DeleteRefusesTheActiveLayerAndItsGroupKeepingTheirEntities
     EXPECT_TRUE(undo.CanUndo()) << "a refused delete leaves the history alone";
 }
 
-TEST_F(LayerEditTest, UndoAfterDeletingALayerOrGroupNeverTouchesFreedEntities)
+TEST_F(LayerEditTest, DeletingALayerOrAGroupIsOneStepThatUndoPutsBackInItsPlace)
 {
     // Records that point into the layers about to go: an addition and a modification.
     CMXPoint* added = MakePoint(b->m_nLayerId, 1, 1);
@@ -81,16 +82,63 @@ TEST_F(LayerEditTest, UndoAfterDeletingALayerOrGroupNeverTouchesFreedEntities)
     before.AddTail(old);
     after.AddTail(replacement);
     undo.AddModifyRecord(&before, &after, 0);
+    const std::vector<short> priority = Priority(engine);
+    const std::vector<std::string> layers = {"roads/A", "roads/B", "rivers/C"};
+    const auto names = [&] {
+        std::vector<std::string> all;
+        for (const CMXUserLayer* group : engine.m_mxUserLayerList)
+            for (const CMXSystemLayer* layer : group->m_mxSystemLayerList)
+                all.push_back(group->m_pszName + "/" + layer->m_pszName);
+        return all;
+    };
+    ASSERT_EQ(names(), layers);
+    engine.m_bModified = 0;
 
     ASSERT_EQ(MXDeleteSystemLayerWithEntities(engine, b, &undo), MX_RESULT_SUCCESS);
     ASSERT_EQ(MXDeleteUserLayerWithEntities(engine, rivers, &undo), MX_RESULT_SUCCESS);
-    // Under the sanitizers a record left behind would read freed memory here.
-    undo.Undo();
-    undo.Redo();
-    EXPECT_FALSE(undo.CanUndo());
-    EXPECT_EQ(engine.FindSystemLayerByName("B"), nullptr);
-    EXPECT_EQ(engine.FindUserLayerByName("rivers"), nullptr);
+    EXPECT_EQ(names(), std::vector<std::string>{"roads/A"});
     EXPECT_EQ(Priority(engine), std::vector<short>{a->m_nLayerId});
+    EXPECT_EQ(engine.FindEntityById(added->m_nId), nullptr);
+    EXPECT_TRUE(engine.m_bModified);
+    // Each deletion is one step, recorded as the deletion of the entities that went.
+    ASSERT_EQ(undo.GetUndoList().size(), 4u);
+    const CMXUndoRecord& groupStep = *undo.GetUndoList().back();
+    EXPECT_EQ(groupStep.m_nKind, MX_UNDO_STRUCTURE);
+    EXPECT_EQ(groupStep.m_nOperation, 54);
+    EXPECT_EQ(std::vector<CMXEntity*>(groupStep.m_mxBeforeList.begin(), groupStep.m_mxBeforeList.end()),
+              std::vector<CMXEntity*>{replacement});
+
+    // Undo brings the same objects back where they were, in the drawing order too, and
+    // the earlier records still undo what they recorded.
+    undo.Undo();
+    undo.Undo();
+    EXPECT_EQ(names(), layers);
+    EXPECT_EQ(Priority(engine), priority);
+    EXPECT_EQ(engine.FindSystemLayerByName("B"), b);
+    EXPECT_EQ(engine.FindEntityById(added->m_nId), added);
+    EXPECT_EQ(engine.FindEntityById(replacement->m_nId), replacement);
+    undo.Undo();
+    EXPECT_EQ(engine.FindEntityById(old->m_nId), old);
+    undo.Redo();
+    undo.Redo();
+    undo.Redo();
+    EXPECT_EQ(names(), std::vector<std::string>{"roads/A"});
+    // Under the sanitizers a layer freed twice or a record left pointing at a freed
+    // entity shows here and when the history is cleared.
+    undo.Undo();
+    undo.Clear();
+    EXPECT_EQ(names(), (std::vector<std::string>{"roads/A", "rivers/C"}));
+    EXPECT_EQ(engine.FindSystemLayerByName("B"), nullptr);
+}
+
+TEST_F(LayerEditTest, WithoutAHistoryADeletionIsForGood)
+{
+    engine.AddEntity(MakePoint(b->m_nLayerId, 1, 1));
+    ASSERT_EQ(MXDeleteSystemLayerWithEntities(engine, b, nullptr), MX_RESULT_SUCCESS);
+    ASSERT_EQ(MXDeleteUserLayerWithEntities(engine, rivers, nullptr), MX_RESULT_SUCCESS);
+    EXPECT_EQ(engine.GetEntityCount(), 0);
+    EXPECT_EQ(engine.FindUserLayerByName("rivers"), nullptr);
+    EXPECT_FALSE(undo.CanUndo());
 }
 
 TEST_F(LayerEditTest, RelinkKeepsThePriorityPlaceSoTheLayerIsStillDrawn)

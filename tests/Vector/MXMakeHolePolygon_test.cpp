@@ -4,8 +4,8 @@
 // nested pair leaves.
 #include "PickTestSupport.h"
 #include "Platform/Prompt.h"
+#include "Vector/Draw/MXViewCodes.h"
 #include "Vector/Edit/MXMakeHolePolygon.h"
-#include "Vector/Edit/MXViewCodes.h"
 #include "Vector/Engine/MXUndoManager.h"
 
 #include <gtest/gtest.h>

@@ -4,8 +4,8 @@
 #include "EngineTestSupport.h"
 #include "FileIO/MXDataCore.h"
 #include "Platform/FrameServices.h"
+#include "Platform/MXPathUtil.h"
 #include "Platform/Prompt.h"
-#include "Utility/MXPathUtil.h"
 #include "Vector/Data/MXRecordReader.h"
 #include "Vector/Data/MXResultCode.h"
 #include "Vector/Engine/MXFormatHandlers.h"
@@ -129,21 +129,39 @@ TEST_F(MapFileSet, NumbersAreNeverReusedUntilRemoveAllAndPathsMatchIgnoringCase)
     EXPECT_EQ(set.GetActive(), fresh);
 }
 
-TEST_F(MapFileSet, RemovingADataSetFirstDropsTheHistoryThatHoldsItsEntities)
+TEST_F(MapFileSet, RemovingADataSetFirstDropsItsOwnRecordsAndKeepsTheOthers)
 {
     CMXMapFileSet set;
     CMXUndoManager history;
     history.m_pMapFileSet = &set;
     set.m_pUndoManager = &history;
     set.Add(MakeDataSet(m_dir / "a.kvs"));
-    CMXVectorEngine* active = set.GetActive();
-    CMXEntity* point = active->FindEntityById(0);
-    active->RemoveEntity(point); // the history owns it now
-    CMXCursorList removed;
-    removed.AddTail(point);
-    history.AddRecord(MX_UNDO_DELETED, &removed, 0);
-    set.RemoveById(0);
-    EXPECT_FALSE(history.CanUndo()); // freed once, with the record (ASan watches)
+    set.Add(MakeDataSet(m_dir / "b.kvs"));
+    set.FindById(0)->AddEntity(MakePoint(0, 1, 1));
+    // Deletions in A with one in B between them.
+    const auto deleteOne = [&](short nDataSetId, int nEntityId) {
+        set.m_nActiveId = nDataSetId;
+        CMXVectorEngine* dataSet = set.FindById(nDataSetId);
+        CMXEntity* point = dataSet->FindEntityById(nEntityId);
+        dataSet->RemoveEntity(point); // the history owns it now
+        CMXCursorList removed;
+        removed.AddTail(point);
+        history.AddRecord(MX_UNDO_DELETED, &removed, 0);
+        return point;
+    };
+    CMXEntity* inA = deleteOne(0, 0);
+    deleteOne(1, 0);
+    deleteOne(0, 1);
+    history.Undo();
+    set.RemoveById(1);
+    // B's record is gone with its entity (freed once: ASan watches); A's stay in order.
+    ASSERT_EQ(history.GetUndoList().size(), 1u);
+    ASSERT_EQ(history.GetRedoList().size(), 1u);
+    history.Undo();
+    EXPECT_EQ(set.FindById(0)->FindEntityById(0), inA);
+    history.Redo();
+    history.Redo();
+    EXPECT_EQ(set.FindById(0)->GetEntityCount(), 0);
 }
 
 TEST_F(MapFileSet, SeedSaveWritesReferenceSectionAndTrailer)
@@ -549,7 +567,7 @@ TEST_F(MapFileSet, DispatchByExtension)
         {Op::Open, "a.zrm", MX_RESULT_SUCCESS, 1, nullptr},
         {Op::Open, "a.ZRM", MX_RESULT_SUCCESS, 1, nullptr},
         {Op::Open, "a.Dxf", MX_RESULT_FAILURE, 0, "파일 읽기 오류 ["},
-        {Op::Open, "a.DGN", MX_RESULT_FAILURE, 0, nullptr}, // the DGN exchange: no such file
+        {Op::Open, "a.DGN", MX_RESULT_FAILURE, 0, "DGN(v7) 파일이 아니거나"}, // the DGN exchange: no such file
         {Op::Open, "a.txt", MX_RESULT_FAILURE, 0, "지원하지 않는 확장자 입니다."},
         {Op::Export, "x.KVS", MX_RESULT_FAILURE, 0, "지원하지 않는 저장 포맷입니다."},
         {Op::Export, "x.DXF", MX_RESULT_SUCCESS, 0, nullptr},

@@ -1,6 +1,7 @@
 #include "EngineTestSupport.h"
 #include "RecordTestUtil.h"
 
+#include "Platform/Encoding.h"
 #include "Vector/Data/MXArc.h"
 #include "Vector/Data/MXCircle.h"
 #include "Vector/Data/MXEllipse.h"
@@ -13,6 +14,7 @@
 #include "Vector/Data/MXSymbolEntity.h"
 #include "Vector/Data/MXText.h"
 #include "Vector/Data/MXUserStyleLine.h"
+#include "Vector/Data/MXReadReport.h"
 #include "Vector/Engine/MXReplacingFile.h"
 #include "Vector/Engine/MXSeedEntityBlocks.h"
 
@@ -566,6 +568,42 @@ TEST(SeedFile, WriterProducesTheGoldenBytesOfBothVersions)
     }
 }
 
+// Names and texts whose bytes do not convert from the code page are read and saved
+// byte for byte.
+TEST(SeedFile, BytesThatDoNotConvertSurviveAReadAndASave)
+{
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"0x80", "a\x80z"},
+        {"a lead byte without its trail", "\xB0\xA1\xB5"},
+        {"FF FE", "\xFF\xFE"},
+        {"UTF-8 bytes", "\xEA\xB0\x80\xEB\x8F\x84"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SeedFixture fixture;
+        const std::string text = CMXEncoding::FromCp949(c.bytes);
+        fixture.group2.SetName(text.c_str());
+        fixture.river.SetName((text + "1").c_str());
+        fixture.symbol.SetName((text + "2").c_str());
+        fixture.text.SetText((text + "3").c_str());
+        // The rectangles as a reader computes them for the new text.
+        fixture.text.UpdateMBR(&fixture.title);
+        fixture.layer0.m_mxMBR = CMXMBR();
+        for (CMXEntity* entity : fixture.Entities(fixture.layer0))
+            fixture.layer0.m_mxMBR.Union(entity->m_mxMBR);
+        const std::string golden = WriteGolden(fixture, 3).bytes;
+        for (const char* suffix : {"", "1", "2", "3"})
+            EXPECT_NE(golden.find(c.bytes + suffix), std::string::npos) << suffix;
+        CMXVectorEngine engine;
+        ASSERT_EQ(ReadSeedBytes(engine, golden), MX_RESULT_SUCCESS);
+        EXPECT_EQ(Hex(WriteSeedBytes(engine, MX_SEED_VERSION_CURRENT)), Hex(golden));
+    }
+}
+
 TEST(SeedFile, OldVersionDropsUserLineTypes)
 {
     SeedFixture fixture;
@@ -611,6 +649,36 @@ TEST(SeedFile, CountersOnlyGrow)
     EXPECT_EQ(target.m_nNextEntityId, 0u);
 }
 
+TEST(SeedFile, SaveAndReopenKeepEveryEntityIdWithItsGapsAndTheNextId)
+{
+    // Ids as edits leave them: one deleted, one added after it, the attribute rows keyed
+    // by them in the store beside the file.
+    CMXVectorEngine engine;
+    CMXSystemLayer* layer = AddLayer(engine, *AddGroup(engine, "g"), "a");
+    std::vector<CMXEntity*> points;
+    for (int i = 0; i < 4; ++i) {
+        points.push_back(MakePoint(layer->m_nLayerId, i, i));
+        ASSERT_EQ(engine.AddEntity(points.back()), MX_RESULT_SUCCESS);
+    }
+    ASSERT_EQ(engine.RemoveEntity(points[1]), MX_RESULT_SUCCESS);
+    delete points[1];
+    ASSERT_EQ(engine.AddEntity(MakePoint(layer->m_nLayerId, 9, 9)), MX_RESULT_SUCCESS);
+    const auto ids = [](const CMXVectorEngine& dataSet) {
+        std::vector<std::pair<int, double>> all;
+        for (const CMXUserLayer* group : dataSet.m_mxUserLayerList)
+            for (const CMXSystemLayer* each : group->m_mxSystemLayerList)
+                for (const CMXEntity* entity : each->m_mxEntityList)
+                    all.emplace_back(entity->m_nId, static_cast<const CMXPoint*>(entity)->m_vtPoint.x);
+        return all;
+    };
+    ASSERT_EQ(ids(engine), (std::vector<std::pair<int, double>>{{0, 0}, {2, 2}, {3, 3}, {4, 9}}));
+
+    CMXVectorEngine back;
+    ASSERT_EQ(ReadSeedBytes(back, WriteSeedBytes(engine, MX_SEED_VERSION_CURRENT)), MX_RESULT_SUCCESS);
+    EXPECT_EQ(ids(back), ids(engine));
+    EXPECT_EQ(back.m_nNextEntityId, engine.m_nNextEntityId);
+}
+
 TEST(SeedFile, PlacedSymbolWithoutSymbolAndPolygonWithoutRingsAreDropped)
 {
     CMXVectorEngine engine;
@@ -632,14 +700,52 @@ TEST(SeedFile, PlacedSymbolWithoutSymbolAndPolygonWithoutRingsAreDropped)
     EXPECT_EQ(back.FindSystemLayerById(0)->m_mxMBR.GetRelation(CMXMBR(1.0, 1.0, 1.0, 1.0)), MX_MBR_EQUAL);
 }
 
-TEST(SeedFile, EntitiesAtCoordinatesNoMapCanHoldAreRefused)
+// A symbol record that stops at an entity of a type no reader knows keeps the entities
+// before it; the file reads on from that record (here the next symbol, numbered 12).
+TEST(SeedFile, SymbolStoppedByAnUnknownEntityTypeKeepsTheEntitiesBeforeIt)
 {
+    SeedFixture fixture;
+    std::string bytes = WriteGolden(fixture, 3).bytes;
+    CMXRecordWriter well;
+    fixture.symbol.Write(well);
+    CMXSymbol twelve;
+    twelve.m_nSymbolId = 12;
+    twelve.SetName("twelve");
+    twelve.AddEntity(MakePoint(0, 2.0, 2.0));
+    CMXRecordWriter twelveRecord;
+    twelve.Write(twelveRecord);
+    // The section holds two symbols; "well" claims one entity more than it holds.
+    std::string section = std::string("\x01\0\0\0", 4) + well.Bytes();
+    const std::size_t sectionAt = bytes.find(section);
+    ASSERT_NE(sectionAt, std::string::npos);
+    std::string patched = well.Bytes();
+    const std::size_t countAt = patched.size() - (MX_ENTITY_HEADER_SIZE + 24) - 4;
+    ASSERT_EQ(patched[countAt], 1);
+    patched[countAt] = 2;
+    bytes.replace(sectionAt, section.size(), std::string("\x02\0\0\0", 4) + patched + twelveRecord.Bytes());
+
+    CMXVectorEngine engine;
+    ASSERT_EQ(ReadSeedBytes(engine, bytes), MX_RESULT_SUCCESS);
+    ASSERT_NE(engine.FindSymbolById(4), nullptr);
+    EXPECT_EQ(engine.FindSymbolById(4)->m_mxEntityList.GetCount(), 1);
+    ASSERT_NE(engine.FindSymbolById(12), nullptr);
+    EXPECT_EQ(engine.FindSymbolById(12)->m_pszName, "twelve");
+    EXPECT_EQ(engine.GetEntityCount(), 5);
+}
+
+TEST(SeedFile, AnEntityAtACoordinateNoMapCanHoldIsDroppedByItsRecordAndTheRestReads)
+{
+    // A sound point, then the damaged entity, then another sound point.
     const auto withEntity = [](CMXEntity* entity) {
         CMXVectorEngine engine;
         CMXSystemLayer* layer = AddLayer(engine, *AddGroup(engine, "g"), "a");
-        entity->m_nLayerId = layer->m_nLayerId;
-        entity->UpdateMBR();
-        layer->m_mxEntityList.AddTail(entity);
+        for (CMXEntity* each : {static_cast<CMXEntity*>(MakePoint(layer->m_nLayerId, 1, 1)), entity,
+                                static_cast<CMXEntity*>(MakePoint(layer->m_nLayerId, 2, 2))}) {
+            each->m_nLayerId = layer->m_nLayerId;
+            each->m_nId = layer->m_mxEntityList.GetCount() + 10;
+            each->UpdateMBR();
+            layer->m_mxEntityList.AddTail(each);
+        }
         return WriteSeedBytes(engine, MX_SEED_VERSION_CURRENT);
     };
     const auto point = [](double x, double z) {
@@ -664,17 +770,26 @@ TEST(SeedFile, EntitiesAtCoordinatesNoMapCanHoldAreRefused)
     for (const double bad : {kNaN, kInf, -kInf, 2e12, -1e300}) {
         for (const std::string& bytes :
              {withEntity(point(bad, 0.0)), withEntity(point(1.0, bad)), withEntity(line(bad)), withEntity(text(bad))}) {
+            SCOPED_TRACE(bad);
             CMXVectorEngine back;
-            EXPECT_EQ(ReadSeedBytes(back, bytes), MX_RESULT_FAILURE) << bad;
-            EXPECT_EQ(back.GetEntityCount(), 0);
+            CMXReadReportScope scope;
+            ASSERT_EQ(ReadSeedBytes(back, bytes), MX_RESULT_SUCCESS);
+            EXPECT_EQ(back.GetEntityCount(), 2);
+            EXPECT_EQ(back.FindEntityById(11), nullptr);
+            ASSERT_EQ(scope.Report().DroppedAt(), std::vector<std::int64_t>{2});
+            EXPECT_EQ(scope.Report().DroppedWhy()[0],
+                      "개체 ID 11: " + MXDescribeCoordinateFault(MXCheckCoordinate(bad), bad));
+            EXPECT_NE(scope.Report().Summary().find("레코드 2"), std::string::npos);
         }
     }
     // The unset height and coordinates at the limit still read.
     for (const std::string& bytes : {withEntity(point(1e12, -std::numeric_limits<double>::max())),
                                      withEntity(line(-1e12)), withEntity(text(0.0))}) {
         CMXVectorEngine back;
+        CMXReadReportScope scope;
         EXPECT_EQ(ReadSeedBytes(back, bytes), MX_RESULT_SUCCESS);
-        EXPECT_EQ(back.GetEntityCount(), 1);
+        EXPECT_EQ(back.GetEntityCount(), 3);
+        EXPECT_FALSE(scope.Report().IsDamaged());
     }
 }
 
@@ -901,6 +1016,7 @@ TEST(SeedFile, SectionReadInBlocksTakesAndRefusesWhatTheRecordReadersDo)
             ++(inBlocks == "failed" ? nFailed : nRead);
         }
     }
-    EXPECT_GT(nFailed, 50);
+    // A coordinate overwritten drops its record only, so fewer damages fail the read.
+    EXPECT_GT(nFailed, 20);
     EXPECT_GT(nRead, 50);
 }

@@ -9,9 +9,10 @@
 #include "Vector/Data/MXResultCode.h"
 #include "Vector/Data/MXSymbol.h"
 #include "Vector/Data/MXSymbolEntity.h"
-#include "Vector/Data/MXSymbolLibrary.h"
 #include "Vector/Data/MXText.h"
 #include "Vector/Data/MXUserStyleLine.h"
+#include "Vector/Engine/MXRemovalStep.h"
+#include "Vector/Engine/MXSymbolLibrary.h"
 #include "Vector/Engine/MXUndoManager.h"
 
 #include <gtest/gtest.h>
@@ -211,48 +212,68 @@ TEST(MXSymbolLibrary, PreviewWindowOfADegenerateBoxIsFinite)
     EXPECT_EQ(none.GetWidth(), 4.0);
 }
 
-TEST_F(StyleDataSet, RemovingASymbolWithItsUsersLeavesNoDanglingHistory)
+TEST_F(StyleDataSet, RemovingDefinitionsWithTheirUsersIsOneStepThatUndoBringsBack)
 {
     CMXSymbolEntity* placed = PlaceSymbol(0, 10, 10);
-    RecordAdded(placed);
-    CMXSymbol* symbol = m_dataSet.FindSymbolById(0);
-
-    CMXCursorList users;
-    MXCollectSymbolUsers(m_dataSet, 0, users);
-    ASSERT_EQ(users.GetCount(), 1);
-    MXDeleteEntitiesForGood(m_dataSet, &m_history, users);
-    ASSERT_EQ(m_dataSet.DeleteSymbol(symbol), MX_RESULT_SUCCESS);
-
-    EXPECT_EQ(users.GetCount(), 0);
-    EXPECT_EQ(m_pLayer->m_mxEntityList.GetCount(), 0);
-    EXPECT_FALSE(m_history.CanUndo());
-    m_history.Undo(); // would touch the freed entity if the record had stayed
-    EXPECT_EQ(m_pLayer->m_mxEntityList.GetCount(), 0);
-    EXPECT_EQ(m_dataSet.FindSymbolById(0), nullptr);
-    // The definition stays readable for whatever still shows it.
-    EXPECT_EQ(symbol->m_pszName, "tree");
-    EXPECT_EQ(m_dataSet.DeleteSymbol(symbol), MX_RESULT_FAILURE);
-}
-
-TEST_F(StyleDataSet, RemovingATextStyleWithItsTextsKeepsTheStyleAlive)
-{
     CMXText* text = PlaceText(0);
-    PlaceSymbol(0, 1, 1);
-    RecordAdded(text);
+    RecordAdded(placed);
+    auto* second = new CMXSymbol;
+    second->SetName("rock");
+    m_dataSet.AddSymbol(second);
+    CMXSymbol* symbol = m_dataSet.FindSymbolById(0);
     CMXTextStyle* style = m_dataSet.FindTextStyleById(0);
     ASSERT_EQ(text->m_pTextStyle, style);
 
-    CMXCursorList users;
-    MXCollectTextStyleUsers(m_dataSet, 0, users);
-    ASSERT_EQ(users.GetCount(), 1);
-    MXDeleteEntitiesForGood(m_dataSet, &m_history, users);
-    ASSERT_EQ(m_dataSet.DeleteTextStyle(style), MX_RESULT_SUCCESS);
-
+    {
+        CMXCursorList users;
+        MXCollectSymbolUsers(m_dataSet, 0, users);
+        MXCollectTextStyleUsers(m_dataSet, 0, users);
+        ASSERT_EQ(users.GetCount(), 2);
+        CMXRemovalStep removal(m_dataSet, &m_history);
+        removal.RemoveEntities(users);
+        EXPECT_EQ(removal.RemoveSymbol(symbol), MX_RESULT_SUCCESS);
+        EXPECT_EQ(removal.RemoveTextStyle(style), MX_RESULT_SUCCESS);
+    }
+    EXPECT_EQ(m_pLayer->m_mxEntityList.GetCount(), 0);
+    EXPECT_EQ(m_dataSet.FindSymbolById(0), nullptr);
     EXPECT_EQ(m_dataSet.m_mxTextStyleList.GetCount(), 0);
-    EXPECT_EQ(m_pLayer->m_mxEntityList.GetCount(), 1) << "the placed symbol is not a text";
-    m_history.Undo();
+    // The definitions stay readable for whatever still shows them.
+    EXPECT_EQ(symbol->m_pszName, "tree");
     EXPECT_EQ(style->m_pszStyleName, "label");
-    EXPECT_EQ(m_dataSet.DeleteTextStyle(style), MX_RESULT_FAILURE);
+    ASSERT_EQ(m_history.GetUndoList().size(), 2u);
+
+    // Undo: the symbol back in its place before the second, the style and both users.
+    m_history.Undo();
+    EXPECT_EQ(m_dataSet.m_mxSymbolList.GetAt(0), symbol);
+    EXPECT_EQ(m_dataSet.m_mxSymbolList.GetAt(1), second);
+    EXPECT_EQ(m_dataSet.FindTextStyleById(0), style);
+    EXPECT_EQ(m_dataSet.FindEntityById(placed->m_nId), placed);
+    EXPECT_EQ(m_dataSet.FindEntityById(text->m_nId), text);
+    // The addition before it still undoes and redoes.
+    m_history.Undo();
+    EXPECT_EQ(m_dataSet.FindEntityById(placed->m_nId), nullptr);
+    m_history.Redo();
+    m_history.Redo();
+    EXPECT_EQ(m_pLayer->m_mxEntityList.GetCount(), 0);
+    EXPECT_EQ(m_dataSet.FindSymbolById(0), nullptr);
+    // The step frees the users it holds with the history; the definitions stay with the data set.
+    m_history.Clear();
+    EXPECT_EQ(symbol->m_pszName, "tree");
+}
+
+TEST_F(StyleDataSet, RemovingADefinitionWithoutAHistoryFreesItsUsers)
+{
+    PlaceSymbol(0, 10, 10);
+    CMXCursorList users;
+    MXCollectSymbolUsers(m_dataSet, 0, users);
+    {
+        CMXRemovalStep removal(m_dataSet, nullptr);
+        removal.RemoveEntities(users);
+        EXPECT_EQ(removal.RemoveSymbol(m_dataSet.FindSymbolById(0)), MX_RESULT_SUCCESS);
+        EXPECT_EQ(removal.RemoveSymbol(nullptr), MX_RESULT_FAILURE);
+    }
+    EXPECT_EQ(m_pLayer->m_mxEntityList.GetCount(), 0);
+    EXPECT_FALSE(m_history.CanUndo());
 }
 
 TEST_F(StyleDataSet, UsersAreFoundInEveryLayerByNumberOnly)
@@ -272,8 +293,4 @@ TEST_F(StyleDataSet, UsersAreFoundInEveryLayerByNumberOnly)
     CMXCursorList none;
     MXCollectSymbolUsers(m_dataSet, 3, none);
     EXPECT_EQ(none.GetCount(), 0);
-    // An empty list leaves the history alone.
-    RecordAdded(elsewhere);
-    MXDeleteEntitiesForGood(m_dataSet, &m_history, none);
-    EXPECT_TRUE(m_history.CanUndo());
 }

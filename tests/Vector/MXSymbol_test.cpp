@@ -94,13 +94,11 @@ TEST(SymbolRecord, NamelessSymbolIsWrittenReadably)
     EXPECT_EQ(reader.GetRemains(), 0u);
 }
 
-TEST(SymbolRecord, UnknownEntityTypeOrTruncationFailsAndChangesNothing)
+// An entity record of a type no reader knows (12 here) ends the drawing: the entities
+// before it are kept and the read stands at that record. A second symbol whose number is
+// 12 so follows a symbol that claims one entity more than it holds.
+TEST(SymbolRecord, UnknownEntityTypeKeepsTheEntitiesBeforeIt)
 {
-    CMXSymbol symbol;
-    BuildSymbol(symbol);
-    const std::string bytes = SymbolBytes(symbol);
-
-    // The second entity record becomes one of type 12: its length cannot be known.
     CMXSymbol twoPoints;
     twoPoints.SetName("P");
     twoPoints.AddEntity(new CMXPoint);
@@ -108,11 +106,39 @@ TEST(SymbolRecord, UnknownEntityTypeOrTruncationFailsAndChangesNothing)
     std::string withUnknown = SymbolBytes(twoPoints);
     const std::size_t secondRecord = withUnknown.size() - (MX_ENTITY_HEADER_SIZE + 24);
     withUnknown[secondRecord] = 12;
+    CMXRecordReader reader;
+    reader.AttachBuffer(withUnknown.data(), withUnknown.size());
+    CMXSymbol read;
+    ASSERT_EQ(read.Read(reader), MX_RESULT_SUCCESS);
+    EXPECT_EQ(read.m_pszName, "P");
+    EXPECT_EQ(read.m_mxEntityList.GetCount(), 1);
+    EXPECT_EQ(reader.GetOffset(), secondRecord);
 
-    std::vector<std::string> damaged = {withUnknown};
-    for (std::size_t size = 0; size < bytes.size(); ++size)
-        damaged.push_back(bytes.substr(0, size));
-    for (const std::string& record : damaged) {
+    CMXSymbol twelve;
+    twelve.m_nSymbolId = 12;
+    twelve.SetName("T");
+    twelve.AddEntity(new CMXPoint);
+    std::string bytes = SymbolBytes(twoPoints);
+    bytes.erase(secondRecord);
+    bytes += SymbolBytes(twelve);
+    reader.AttachBuffer(bytes.data(), bytes.size());
+    CMXSymbol first;
+    CMXSymbol second;
+    ASSERT_EQ(first.Read(reader), MX_RESULT_SUCCESS);
+    ASSERT_EQ(second.Read(reader), MX_RESULT_SUCCESS);
+    EXPECT_EQ(first.m_mxEntityList.GetCount(), 1);
+    EXPECT_EQ(second.m_nSymbolId, 12);
+    EXPECT_EQ(second.m_pszName, "T");
+    EXPECT_EQ(reader.GetRemains(), 0u);
+}
+
+TEST(SymbolRecord, TruncationFailsAndChangesNothing)
+{
+    CMXSymbol symbol;
+    BuildSymbol(symbol);
+    const std::string bytes = SymbolBytes(symbol);
+    for (std::size_t size = 0; size < bytes.size(); ++size) {
+        const std::string record = bytes.substr(0, size);
         CMXRecordReader reader;
         reader.AttachBuffer(record.data(), record.size());
         CMXSymbol read;

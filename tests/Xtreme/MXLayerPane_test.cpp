@@ -232,9 +232,10 @@ TEST_F(LayerPaneTest, ContextMenuActsOnTheGroupOrLayerRow)
     EXPECT_EQ(prompts.ShownTexts(), std::vector<std::string>{"ActiveVector가 아닙니다."});
 }
 
-TEST_F(LayerPaneTest, DeleteRefusesTheActiveLayerAndClearsTheHistoryBeforeFreeing)
+TEST_F(LayerPaneTest, DeleteRefusesTheActiveLayerAndIsOneStepOfTheHistory)
 {
     CMXUndoManager undo;
+    undo.m_pMapFileSet = &fileSet;
     frame.undo = &undo;
     CMXPoint* point = MakePoint(b->m_nLayerId, 1, 1);
     active->AddEntity(point);
@@ -260,11 +261,17 @@ TEST_F(LayerPaneTest, DeleteRefusesTheActiveLayerAndClearsTheHistoryBeforeFreein
     prompts.Push(MXPromptAnswer::Ok);
     pane.OnCommand(MX_ID_LAYER_DELETE);
     EXPECT_EQ(active->FindSystemLayerByName("B"), nullptr);
-    EXPECT_FALSE(undo.CanUndo());
-    undo.Undo(); // nothing left that could point at the freed point
     EXPECT_EQ(frame.Count(UWM_MX_REFILL_LAYER_LISTS), 1);
     EXPECT_EQ(Children(pane.GroupRow(roads)).back(), "A");
     EXPECT_TRUE(pane.GroupRow(roads)->isExpanded());
+    // The earlier edit stays in the history under the deletion's step.
+    ASSERT_EQ(undo.GetUndoList().size(), 2u);
+    undo.Undo();
+    EXPECT_EQ(active->FindSystemLayerByName("B"), b);
+    EXPECT_EQ(active->FindEntityById(point->m_nId), point);
+    undo.Redo();
+    EXPECT_EQ(active->FindSystemLayerByName("B"), nullptr);
+    undo.Clear(); // frees the layer with its point once (ASan watches)
 }
 
 TEST_F(LayerPaneTest, AllOnAndOffReachEveryFileAndKeepTheExpansion)

@@ -2,13 +2,13 @@
 
 #include "Control/MXFileDialog.h"
 #include "ImageEngine/MXLegendTable.h"
+#include "ImageEngine/SDM.h"
+#include "Platform/MXAppSettings.h"
 #include "Platform/Prompt.h"
 #include "UiTestSupport.h"
-#include "Utility/MXAppSettings.h"
 #include "app/KartoviaApp.h"
 #include "app/MXFrameLayout.h"
 #include "app/MainFrame.h"
-#include "app/SDM.h"
 
 #include <QFileInfo>
 #include <QLabel>

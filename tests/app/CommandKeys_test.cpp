@@ -4,7 +4,7 @@
 #include "Control/MXDialogUtil.h"
 #include "Dialog/MXMenuSelectDlg.h"
 #include "ProgramTestSupport.h"
-#include "Vector/Edit/MXViewCodes.h"
+#include "Vector/Draw/MXViewCodes.h"
 #include "app/MXCommandsNotBuilt.h"
 #include "app/MXFrameLayout.h"
 

@@ -7,23 +7,26 @@
 // When a command gets built, take it out of kNotBuilt (and out of the program's own list
 // of commands not built); when one gets a precondition (something must be loaded first
 // for it to be enabled), teach Prepare how to make it hold.
+#include "CommandWindowLines.h"
 #include "Control/MXFileDialog.h"
 #include "Database/MXDBConnect.h"
 #include "Database/MXDBEngine.h"
 #include "ImageEngine/MXImgEngine.h"
 #include "ImageEngine/MXLegendTable.h"
+#include "ImageEngine/SDM.h"
+#include "Platform/MXAppSettings.h"
 #include "ProgramTestSupport.h"
-#include "Utility/MXAppSettings.h"
 #include "Vector/Edit/MXSelect.h"
 #include "Vector/Edit/MXSnap.h"
 #include "Vector/Engine/MXUndoManager.h"
 #include "app/MXCommandsNotBuilt.h"
 #include "app/MXFrameLayout.h"
-#include "app/SDM.h"
 
 #include <QDockWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QToolBar>
 #include <algorithm>
 #include <set>
@@ -41,7 +44,6 @@ struct NotBuilt
 };
 const NotBuilt kNotBuilt[] = {
     {{57606, 57607, 57609}, "printing and print preview"},
-    {{30801, 30802, 30803}, "measuring"},
     {{30811}, "layer composition"},
     {{33149}, "transforming a whole map"},
 };
@@ -217,6 +219,13 @@ protected:
         Choose(id == MX_ID_SELECT ? 30401 : MX_ID_SELECT);
     }
 
+    // The lines the result window holds.
+    int CommandWindowLines() const
+    {
+        const QString lines = PrintedCommandLines(*m_pFrame);
+        return lines.isEmpty() ? 0 : int(lines.count('\n')) + 1;
+    }
+
     // What the operator can see of the program, as one text.
     std::string Snapshot() const
     {
@@ -302,6 +311,9 @@ TEST_F(CommandWalk, EveryEnabledCommandDoesSomethingAndEveryGreyedOneIsListedAsN
         const std::size_t nPrompts = m_prompts.Shown().size();
         const std::size_t nFiles = files.Asked().size();
         const qsizetype nDialogs = dialogs.Seen().size();
+        const short nModeBefore = View() ? View()->m_nMode : MX_MODE_NONE;
+        const int nZoomBefore = View() ? View()->m_nZoomMode : 0;
+        const int nLinesBefore = CommandWindowLines();
         action->trigger();
         for (int i = 0; i < 3; ++i)
             QCoreApplication::processEvents();
@@ -313,6 +325,14 @@ TEST_F(CommandWalk, EveryEnabledCommandDoesSomethingAndEveryGreyedOneIsListedAsN
         const bool bAsked =
             m_prompts.Shown().size() > nPrompts || files.Asked().size() > nFiles || dialogs.Seen().size() > nDialogs;
         EXPECT_TRUE(bAsked || Snapshot() != before) << "nothing happened; the program stood at\n" << before;
+        // A tool the command started says in the result window what it expects next.
+        if (CKartoviaView* view = View()) {
+            const bool bToolStarted = view->m_nMode != nModeBefore && view->m_nMode != MX_MODE_NONE &&
+                                      view->m_nMode != MX_MODE_DIALOG_SHOWN && view->m_nMode != MX_MODE_ENHANCEMENT;
+            const bool bZoomStarted = view->m_nZoomMode != nZoomBefore && view->m_nZoomMode != 0;
+            if (bToolStarted || bZoomStarted)
+                EXPECT_GT(CommandWindowLines(), nLinesBefore) << "mode " << view->m_nMode << " said nothing";
+        }
     }
     EXPECT_GT(nWalked, 150);
     // Every command listed as not built is in a menu or on a toolbar, greyed.

@@ -1,9 +1,9 @@
 #pragma once
 // Maps on disk and a main frame for the document and frame tests.
 #include "../Vector/EngineTestSupport.h"
+#include "Platform/MXAppSettings.h"
 #include "Platform/Prompt.h"
 #include "UiTestSupport.h"
-#include "Utility/MXAppSettings.h"
 #include "Vector/Data/MXResultCode.h"
 #include "Vector/Engine/MXMapFileSet.h"
 #include "app/KartoviaDoc.h"

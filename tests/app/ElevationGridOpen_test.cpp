@@ -6,7 +6,7 @@
 #include "Dialog/MXLegendEditorDlg.h"
 #include "ImageEngine/MXLegendTable.h"
 #include "ProgramTestSupport.h"
-#include "app/SDM.h"
+#include "ImageEngine/SDM.h"
 
 #include <QLineEdit>
 #include <QPushButton>

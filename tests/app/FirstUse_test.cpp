@@ -1,23 +1,28 @@
 // A first working day with the program, as a new operator lives it: opening maps
 // (also damaged ones and files that are no maps), making, saving and closing them,
 // and what the window shows.
+#include "Control/MXDialogUtil.h"
 #include "Control/MXFileDialog.h"
 #include "DocumentTestSupport.h"
+#include "MXStartup.h"
 #include "Platform/FrameServices.h"
 #include "Vector/Data/MXLine.h"
+#include "Vector/Data/MXTextStyle.h"
 #include "Vector/Engine/MXViewSettings.h"
 #include "app/ChildFrame.h"
 #include "app/KartoviaApp.h"
 #include "app/MXFrameLayout.h"
-#include "app/MXStartup.h"
 #include "view/KartoviaView.h"
 #include "view/MXFrameViewHost.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QImage>
 #include <QLabel>
 #include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTimer>
 #include <QTranslator>
 #include <sys/stat.h>
 
@@ -275,6 +280,46 @@ TEST_F(FirstUse, SaveSaveAsSaveAllAndCloseKeepTheOperatorsWork)
     EXPECT_EQ(m_frame->windowTitle(), QString::fromUtf8(g_szMainWindowTitle));
 }
 
+TEST_F(FirstUse, MergeTextChangesTheStylesSoCloseAsksToSave)
+{
+    const auto withStyle = [](CMXVectorEngine* dataSet, const char* font, double height) {
+        auto* style = new CMXTextStyle;
+        style->SetStyleName("label");
+        style->SetFontName(font);
+        style->m_dHeight = style->m_dWidth = height;
+        dataSet->AddTextStyle(style);
+        return dataSet;
+    };
+    ASSERT_TRUE(WriteSeedFile({withStyle(MakeRoads(m_dir / "styled.kvs", {{1, 1}}), "Gulim", 1.0)}));
+    ASSERT_TRUE(WriteSeedFile({withStyle(MakeRoads(m_dir / "styles.kvs", {}), "Batang", 5.0)}));
+    ASSERT_TRUE(Open(Path("styled.kvs")));
+    ASSERT_EQ(Active()->m_bModified, 0);
+
+    // "&Text (주기)": the seed chosen with "...", Apply, then Cancel.
+    CMXScriptedFileChooser chooser;
+    chooser.PushPath(Path("styles.kvs"));
+    bool bDialogShown = false;
+    QTimer::singleShot(0, [&bDialogShown] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        bDialogShown = true;
+        MXFindControl<QPushButton>(dialog, 9058)->click();
+        MXFindControl<QPushButton>(dialog, 1402)->click();
+        MXFindControl<QPushButton>(dialog, 2)->click();
+    });
+    m_frame->UpdateCommandUI();
+    m_frame->CommandAction(33067)->trigger();
+    ASSERT_TRUE(bDialogShown);
+    EXPECT_EQ(Active()->FindTextStyleByName("label")->m_pszFontName, "Batang");
+    EXPECT_EQ(Active()->m_bModified, 1);
+
+    m_prompts.Clear();
+    m_prompts.Push(MXPromptAnswer::Cancel);
+    m_frame->OnCommand(MX_ID_FILE_CLOSE);
+    ASSERT_NE(m_frame->GetOpenDocument(), nullptr);
+    EXPECT_EQ(m_prompts.ShownTexts(), std::vector<std::string>{Path("styled.kvs") + " 파일을 저장하시겠습니까?"});
+}
+
 TEST_F(FirstUse, AutosaveWritesOnlyUnsavedChangesAndItsCopyGoesOnceSavedOrClosed)
 {
     MXAppSettings().m_nAutoSaveInterval = 1;
@@ -353,15 +398,15 @@ TEST_F(FirstUse, CommandsThatAreNotBuiltAreGreyedAndHelpSaysItIsMissing)
 {
     ASSERT_TRUE(Open(Path("main.kvs")));
     m_frame->UpdateCommandUI();
-    // Measuring, conversions, printing.
-    for (const int id : {30801, 30802, 33149, 57607, 57609})
+    // Conversions, printing.
+    for (const int id : {33149, 57607, 57609})
         EXPECT_FALSE(m_frame->CommandAction(id)->isEnabled()) << id;
     // What is built stays enabled.
     for (const int id :
          {57600, 57601, 57602, 57603, 57604, 30213, 30701, 30901, 30902, 57664, 30102, 30502, 30003, 32970, 33109})
         EXPECT_TRUE(m_frame->CommandAction(id)->isEnabled()) << id;
     // A key naming a greyed command does nothing.
-    m_frame->OnCommand(30801);
+    m_frame->OnCommand(57607);
     EXPECT_TRUE(m_prompts.ShownTexts().empty());
 
     m_frame->OnCommand(MX_ID_HELP);

@@ -1,9 +1,9 @@
 #include "app/KartoviaApp.h"
 
+#include "Platform/MXAppSettings.h"
 #include "Platform/Profile.h"
 #include "Platform/Prompt.h"
 #include "UiTestSupport.h"
-#include "Utility/MXAppSettings.h"
 #include "Utility/MXCommandLine.h"
 #include "app/MXShortcutManager.h"
 

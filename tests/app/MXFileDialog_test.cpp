@@ -3,6 +3,7 @@
 #include "Control/MXBrowseButton.h"
 #include "Control/MXDialogUtil.h"
 #include "Platform/Profile.h"
+#include "Platform/Prompt.h"
 #include "UiTestSupport.h"
 
 #include <QLineEdit>
@@ -39,6 +40,46 @@ TEST(MXFileDialogFilter, ConvertsPipeSeparatedFiltersToNameFilters)
     };
     for (const Case& c : cases)
         EXPECT_EQ(MXConvertFileFilter(c.filter), c.expected) << c.filter;
+}
+
+// A save dialog gives the name the extension of the file type chosen; a typed
+// extension of another type of the dialog is asked about, a dot inside a name is not.
+TEST(MXFileDialogFilter, SaveNamesFollowTheChosenFileType)
+{
+    const QStringList export_ = MXConvertFileFilter("ZRM Files(*.zrm)|*.zrm|DXF Files(*.dxf)|*.dxf|");
+    const QStringList excel = MXConvertFileFilter("Excel Files(*.xls;*.xlsx)|*.xls;*.xlsx|All Files(*.*)|*.*|");
+    const QStringList saveAs = MXConvertFileFilter("Map Files(*.zrm)|*.zrm|");
+    struct Case
+    {
+        QStringList filters;
+        const char* chosen; // empty: the chooser did not tell
+        const char* typed;
+        std::optional<MXPromptAnswer> answer; // the question's answer, when asked
+        std::optional<QString> expected;
+    } cases[] = {
+        {export_, "DXF Files(*.dxf)", "/m/a", {}, "/m/a.dxf"},
+        {export_, "ZRM Files(*.zrm)", "/m/a", {}, "/m/a.zrm"},
+        {export_, "DXF Files(*.dxf)", "/m/a.DXF", {}, "/m/a.DXF"},
+        {export_, "DXF Files(*.dxf)", "/m/sheet.v2", {}, "/m/sheet.v2.dxf"},
+        {export_, "DXF Files(*.dxf)", "/m/a.zrm", MXPromptAnswer::Yes, "/m/a.dxf"},
+        {export_, "DXF Files(*.dxf)", "/m/a.zrm", MXPromptAnswer::No, "/m/a.zrm"},
+        {export_, "DXF Files(*.dxf)", "/m/a.zrm", MXPromptAnswer::Cancel, std::nullopt},
+        {export_, "", "/m/a.dxf", {}, "/m/a.dxf"},
+        {export_, "", "/m/a", {}, "/m/a.zrm"},
+        {excel, "Excel Files(*.xls *.xlsx)", "/m/t.xlsx", {}, "/m/t.xlsx"},
+        {excel, "All Files(*.*)", "/m/t", {}, "/m/t.xls"},
+        {excel, "All Files(*.*)", "/m/t.txt", {}, "/m/t.txt"},
+        {saveAs, "Map Files(*.zrm)", "/m/b.dxf", MXPromptAnswer::Ok, "/m/b.zrm"},
+        {saveAs, "Map Files(*.zrm)", "/m/b.dxf", MXPromptAnswer::Cancel, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        CMXScriptedPrompts prompts;
+        if (c.answer)
+            prompts.Push(*c.answer);
+        const QString defaultExtension = c.filters == excel ? "xls" : "zrm";
+        EXPECT_EQ(MXSavePathForFilter(c.typed, c.filters, c.chosen, defaultExtension), c.expected) << c.typed;
+        EXPECT_EQ(prompts.Shown().size(), c.answer ? 1u : 0u) << c.typed;
+    }
 }
 
 class MXFileDialogTest : public ::testing::Test

@@ -169,14 +169,29 @@ TEST_F(RecentFileMenu, AMissingFileIsReportedAndLeavesTheList)
     StoreList({Path("gone.kvs"), Path("a.kvs")});
     CMainFrame frame;
     frame.show();
-    frame.CommandAction(MX_ID_FILE_MRU)->trigger();
-    EXPECT_EQ(m_prompts.ShownTexts(), Paths{Path("gone.kvs") + "\n파일이 없습니다."});
-    EXPECT_EQ(frame.GetOpenDocument(), nullptr);
-    EXPECT_EQ(frame.RecentFileList().Paths(), Paths{Path("a.kvs")});
-    EXPECT_EQ(Entries(frame), std::vector<QStringList>(2, {QString::fromStdString("&1 " + Path("a.kvs"))}));
+    // With a changed map open: the missing file is said first, and the map stays
+    // open, changed and unsaved; nothing asks about closing it.
+    ASSERT_TRUE(Open(frame, "b.kvs"));
+    CKartoviaDoc* document = frame.GetOpenDocument();
+    CMXVectorEngine* active = document->GetActiveVectorEngine();
+    active->AddEntity(MakePoint(active->FindSystemLayerByName("A")->m_nLayerId, 9, 9));
+    active->m_bModified = 1;
+    ASSERT_EQ(frame.RecentFileList().Paths(), (Paths{Path("b.kvs"), Path("gone.kvs"), Path("a.kvs")}));
+    frame.CommandAction(MX_ID_FILE_MRU + 1)->trigger();
+    const std::string said = Path("gone.kvs") + "\n파일이 없습니다. 최근 파일 목록에서 지웁니다.";
+    EXPECT_EQ(m_prompts.ShownTexts(), Paths{said});
+    EXPECT_EQ(frame.GetOpenDocument(), document);
+    EXPECT_EQ(ActivePath(frame), Path("b.kvs"));
+    EXPECT_TRUE(document->IsModified());
+    EXPECT_EQ(active->GetEntityCount(), 3);
+    EXPECT_EQ(frame.ChildFrameCount(), 1);
+    EXPECT_EQ(frame.RecentFileList().Paths(), (Paths{Path("b.kvs"), Path("a.kvs")}));
     CMXRecentFileList stored;
     stored.ReadList();
-    EXPECT_EQ(stored.Paths(), Paths{Path("a.kvs")});
+    EXPECT_EQ(stored.Paths(), (Paths{Path("b.kvs"), Path("a.kvs")}));
+    CMXMapFileSet onDisk;
+    ASSERT_EQ(onDisk.OpenSeedWithReferences(Path("b.kvs"), nullptr, true), MX_RESULT_SUCCESS);
+    EXPECT_EQ(onDisk.GetActive()->GetEntityCount(), 2);
 }
 
 } // namespace

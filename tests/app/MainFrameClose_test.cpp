@@ -1,19 +1,24 @@
+#include "CommandWindowLines.h"
 #include "Control/MXFileDialog.h"
+#include "Control/MXProgressDlg.h"
 #include "Database/MXDBEngine.h"
 #include "Database/MXOdbcStore.h"
 #include "DocumentTestSupport.h"
-#include "Utility/MXPathUtil.h"
+#include "MXStartup.h"
+#include "Platform/MXPathUtil.h"
+#include "Vector/Data/MXTextStyle.h"
 #include "Vector/Engine/MXFormatHandlers.h"
 #include "app/ChildFrame.h"
 #include "app/KartoviaApp.h"
 #include "app/MXFrameLayout.h"
-#include "app/MXProgressDlg.h"
-#include "app/MXStartup.h"
 #include "app/XTPActiveLayerToolBar.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
 #include <sys/stat.h>
 
 namespace {
@@ -97,9 +102,11 @@ TEST_F(MainFrameClose, AFailedSaveKeepsTheDocumentOpen)
     EXPECT_FALSE(m_frame.close());
     EXPECT_NE(m_frame.GetOpenDocument(), nullptr);
     EXPECT_TRUE(m_frame.m_bCloseRefused);
-    auto* window = qobject_cast<QPlainTextEdit*>(m_frame.EnsurePaneWindow(MX_PANE_COMMAND));
-    EXPECT_TRUE(
-        window->toPlainText().endsWith(QString::fromStdString(Path("gone/ref.kvs")) + " 파일을 저장하지 못했습니다."));
+    // The line says why, in the system's words.
+    EXPECT_TRUE(PrintedCommandLines(m_frame).endsWith(
+        QString::fromStdString(Path("gone/ref.kvs")) +
+        " 파일을 저장하지 못했습니다.\n이유: " + QString::fromStdString(Path("gone")) + ": No such file or directory"))
+        << PrintedCommandLines(m_frame).toStdString();
 
     // Closing the map window asks the same questions; No to both closes the document.
     m_prompts.Clear();

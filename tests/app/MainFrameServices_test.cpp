@@ -1,7 +1,9 @@
+#include "CommandWindowLines.h"
 #include "Control/MXFileDialog.h"
+#include "Database/MXDBEngine.h"
 #include "DocumentTestSupport.h"
 #include "Vector/Data/MXLine.h"
-#include "Vector/Edit/MXViewCodes.h"
+#include "Vector/Draw/MXViewCodes.h"
 #include "Vector/Engine/MXTransformEntity.h"
 #include "app/ChildFrame.h"
 #include "app/MXFrameLayout.h"
@@ -11,7 +13,6 @@
 #include <QDialog>
 #include <QDockWidget>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <cfloat>
 
 namespace {
@@ -103,11 +104,7 @@ protected:
         EXPECT_TRUE(Frame().OpenDocumentFile(Path("main.kvs")));
         return *Frame().GetOpenDocument();
     }
-    std::string CommandText()
-    {
-        auto* window = qobject_cast<QPlainTextEdit*>(Frame().EnsurePaneWindow(MX_PANE_COMMAND));
-        return window ? window->toPlainText().toStdString() : std::string();
-    }
+    std::string CommandText() { return PrintedCommandLines(Frame()).toStdString(); }
 
     std::unique_ptr<CMainFrame> m_pFrame;
     CRecordingView* m_pView = nullptr;
@@ -246,11 +243,21 @@ TEST_F(MainFrameServices, NoticesReachThePanesAndTheToolbar)
     EXPECT_EQ(index->m_events, (Events{{"index1", nullptr}, {"index0", nullptr}}));
     EXPECT_EQ(entity->m_events, (Events{{"reset", nullptr}}));
 
-    // The title names the attribute store of the binding text, up to its first ";";
-    // the maximised map window adds its caption, the map's file name, as MDI does.
+    // The title names the attribute store of the binding text, up to its first ";",
+    // while the store is open; the maximised map window adds its caption, the map's
+    // file name, as MDI does.
     active->m_pszDescription = "/maps/db/a.mdb;Microsoft Access Driver (*.mdb);x";
     Send(UWM_MX_REFRESH_FILE_SET);
+    EXPECT_EQ(Frame().windowTitle(), "Kartovia 1.0 (공개버전) - [main.kvs]");
+    auto* store = new CMXDBEngine;
+    store->m_nKind = MX_DBKIND_ZRA;
+    store->m_nDataSetId = active->m_nDataSetId;
+    store->NoteTablesRead(std::string());
+    document.GetDBEngines().Add(store);
+    Send(UWM_MX_REFRESH_FILE_SET);
     EXPECT_EQ(Frame().windowTitle(), "Kartovia 1.0 (공개버전) [DB : a.mdb] - [main.kvs]");
+    document.GetDBEngines().RemoveByDataSetId(active->m_nDataSetId);
+    delete store;
     active->m_pszDescription.clear();
     Send(UWM_MX_REFRESH_FILE_SET);
     EXPECT_EQ(Frame().windowTitle(), "Kartovia 1.0 (공개버전) - [main.kvs]");
@@ -381,8 +388,15 @@ TEST_F(MainFrameServices, GpsLogComesFromTheChosenFileRecordByRecord)
         {"mixed.txt", "gps\tLineStart\t0\t0\t0\ngps\tvertex\t1\t1\t0\n", 0, formatError + "2"},
         {"orphan.txt", "gps\tpoint\t1\t1\t0\ngps\tlineend\t1\t1\t0\n", 1, formatError + "2"},
         {"six.txt", "gps\tpoint\t1\t1\t0\textra\n", 0, formatError + "1"},
-        {"number.txt", "gps\tpoint\t1x\t1\t0\n", 0, formatError + "1"},
-        {"not_finite.txt", "gps\tpoint\tnan\t1\t0\ngps\tpoint\t1\tinf\t0\n", 0, formatError + "1"},
+        // A record with a bad coordinate is refused and named; the rest reads on. A figure
+        // with one bad vertex is refused whole.
+        {"number.txt", "gps\tpoint\t1x\t1\t0\ngps\tpoint\t2\t2\t0\n", 1,
+         Path("number.txt") + "\n좌표가 잘못된 레코드를 읽지 않았습니다.\n줄 1: 좌표 \"1x\"은(는) 숫자가 아닙니다"},
+        {"not_finite.txt",
+         "gps\tpoint\tnan\t1\t0\ngps\tlinestart\t1\t1\t0\ngps\tlineend\t1\tinf\t0\ngps\tpoint\t3\t3\t0\n", 1,
+         Path("not_finite.txt") +
+             "\n좌표가 잘못된 레코드를 읽지 않았습니다.\n줄 1: 좌표 \"nan\"은(는) 유한한 수가 아닙니다\n줄 3: 좌표 "
+             "\"inf\"은(는) 유한한 수가 아닙니다"},
         {"long.txt", "gps\tpoint\t1\t1\t" + std::string(300, '7') + "\n", 0, formatError + "1"},
     };
     CMXScriptedFileChooser chooser;
@@ -401,14 +415,14 @@ TEST_F(MainFrameServices, GpsLogComesFromTheChosenFileRecordByRecord)
     CMXSystemLayer* gps = active->FindSystemLayerByName("gps");
     ASSERT_NE(gps, nullptr);
     EXPECT_EQ(LayerNames(*active), (std::vector<std::string>{"roads/A", "roads/B", "roads/gps"}));
-    EXPECT_EQ(active->GetEntityCount() - nBefore, 4);
+    EXPECT_EQ(active->GetEntityCount() - nBefore, 6);
     int nLines = 0;
     for (CMXEntity* entity : gps->m_mxEntityList)
         nLines += entity->GetType() == MX_ENTITY_LINE;
     EXPECT_EQ(nLines, 2); // the polygon came as a line
     chooser.PushCancel();
     Send(UWM_MX_IMPORT_GPS_LOG);
-    EXPECT_EQ(active->GetEntityCount() - nBefore, 4);
+    EXPECT_EQ(active->GetEntityCount() - nBefore, 6);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "app/MainFrame.h"
 
+#include "CommandWindowLines.h"
 #include "Control/EstProgressCtrl.h"
 #include "Platform/Profile.h"
 #include "Platform/Prompt.h"
@@ -15,7 +16,6 @@
 #include <QDockWidget>
 #include <QLabel>
 #include <QMenuBar>
-#include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QToolBar>
 #include <gtest/gtest.h>
@@ -33,8 +33,7 @@ QStringList MenuTitles(const CMainFrame& frame)
 
 QString CommandWindowText(CMainFrame& frame)
 {
-    auto* window = qobject_cast<QPlainTextEdit*>(frame.EnsurePaneWindow(MX_PANE_COMMAND));
-    return window ? window->toPlainText() : QString();
+    return PrintedCommandLines(frame);
 }
 
 TEST(MainFrame, PanesCarryTheirIdsTitlesAndStartingState)
@@ -194,7 +193,7 @@ TEST(MainFrame, MenuFollowsTheMapWindows)
     const QStringList noDocument = {"파일(&F)",         "보기(&V)", "포맷 변환(&C)", "표준 코드 변환기",
                                     "기본지리정보(&B)", "도구(&S)", "정보(&H)"};
     const QStringList withDocument = {"파일(&F)",      "보기(&V)",         "편집(&E)",        "입력(&D)",
-                                      "속성 정보(&S)", "기본지리정보(&B)", "측정(&C)",        "포맷 변환(&C)",
+                                      "속성 정보(&S)", "기본지리정보(&B)", "측정(&M)",        "포맷 변환(&C)",
                                       "좌표 변환(&T)", "표준 코드 변환기", "&Generalization", "도구(&K)",
                                       "정보(&H)"};
     EXPECT_EQ(frame.CurrentMenuId(), MX_IDR_MAINFRAME);

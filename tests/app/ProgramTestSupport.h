@@ -11,7 +11,7 @@
 #include "Vector/Data/MXTextStyle.h"
 #include "app/ChildFrame.h"
 #include "app/KartoviaApp.h"
-#include "app/MXStartup.h"
+#include "MXStartup.h"
 #include "view/KartoviaView.h"
 
 #include <QAction>

@@ -6,8 +6,8 @@
 #include "DocumentTestSupport.h"
 #include "FileIO/SHP/MXShapeFormat.h"
 #include "Platform/Encoding.h"
-#include "Utility/MXPathUtil.h"
-#include "Vector/Edit/MXViewCodes.h"
+#include "Platform/MXPathUtil.h"
+#include "Vector/Draw/MXViewCodes.h"
 #include "Vector/Engine/MXFormatHandlers.h"
 #include "app/ChildFrame.h"
 #include "app/KartoviaDoc.h"
@@ -106,6 +106,8 @@ TEST_F(ShapeCommands, OpenImportFolderAndExportByKind)
     DBFHandle dbf = DBFOpen(Path("out/parcel_polygon.dbf").c_str(), "rb");
     ASSERT_NE(dbf, nullptr);
     EXPECT_EQ(DBFGetRecordCount(dbf), 3);
-    EXPECT_EQ(CMXEncoding::FromCp949(DBFReadStringAttribute(dbf, 1, 0)), "구역 1");
+    // The entity id first, then the table's fields.
+    EXPECT_EQ(DBFReadIntegerAttribute(dbf, 1, 0), 1);
+    EXPECT_EQ(CMXEncoding::FromCp949(DBFReadStringAttribute(dbf, 1, 1)), "구역 1");
     DBFClose(dbf);
 }

@@ -1,10 +1,10 @@
 // The program started on a map file shows that map in its window.
 #include "DocumentTestSupport.h"
+#include "MXStartup.h"
 #include "Vector/Data/MXLine.h"
 #include "Vector/Engine/MXViewSettings.h"
 #include "app/ChildFrame.h"
 #include "app/KartoviaApp.h"
-#include "app/MXStartup.h"
 #include "view/KartoviaView.h"
 
 #include <QImage>

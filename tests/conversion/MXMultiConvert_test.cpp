@@ -9,6 +9,7 @@
 #include "Platform/FrameServices.h"
 #include "Platform/Prompt.h"
 #include "Vector/Data/MXLine.h"
+#include "Vector/Data/MXPoint.h"
 #include "Vector/Data/MXPolygon.h"
 #include "Vector/Data/MXRecordReader.h"
 #include "Vector/Data/MXResultCode.h"
@@ -20,6 +21,7 @@
 #include "Vector/Engine/MXVectorEngine.h"
 
 #include <gtest/gtest.h>
+#include <shapefil.h>
 
 #include <filesystem>
 #include <map>
@@ -383,4 +385,45 @@ TEST_F(MultiConvertTest, OptionTableRoundTripsAndTakesBothHeaders)
     EXPECT_TRUE(bWrongHeader);
     EXPECT_EQ(loaded.LoadOptionTable(Path("none.tbl"), &bWrongHeader), 0);
     EXPECT_FALSE(bWrongHeader);
+}
+
+// A folder of shapefiles becomes a map that keeps the heights, the shapefile's own "id"
+// values (beside the map's entity ids) and the decimals its table stores (up to the
+// seven a map's record holds).
+TEST_F(MultiConvertTest, ShapeFolderImportKeepsHeightsTheSourceIdsAndDecimals)
+{
+    const std::string folder = Path("wells");
+    fs::create_directories(folder);
+    SHPHandle shp = SHPCreate((folder + "/well.shp").c_str(), SHPT_POINTZ);
+    ASSERT_NE(shp, nullptr);
+    for (int i = 0; i < 2; ++i) {
+        const double x = 100 + i, y = 200 + i, z = 35.25 + i;
+        SHPObject* object = SHPCreateSimpleObject(SHPT_POINTZ, 1, &x, &y, &z);
+        SHPWriteObject(shp, -1, object);
+        SHPDestroyObject(object);
+    }
+    SHPClose(shp);
+    DBFHandle dbf = DBFCreate((folder + "/well.dbf").c_str());
+    DBFAddField(dbf, "id", FTInteger, 10, 0);
+    DBFAddField(dbf, "DEPTH", FTDouble, 20, 8);
+    for (int i = 0; i < 2; ++i) {
+        DBFWriteIntegerAttribute(dbf, i, 0, 501 + i);
+        DBFWriteDoubleAttribute(dbf, i, 1, 1.2345678 + i);
+    }
+    DBFClose(dbf);
+
+    m_convert.Run(false, MX_CONVERT_IMPORT_SHP, {folder}, std::time(nullptr));
+    ASSERT_EQ(m_convert.m_arrRowSucceeded, std::vector<bool>{true}) << m_status;
+    CMXVectorEngine output;
+    output.m_pszFilePath = folder + ".zrm";
+    CMXDBEngine engine;
+    ASSERT_EQ(output.ImportZrm(&engine), MX_RESULT_SUCCESS);
+    const CMXEntity* second = output.FindEntityById(1);
+    ASSERT_NE(second, nullptr);
+    ASSERT_EQ(second->GetType(), MX_ENTITY_POINT);
+    EXPECT_DOUBLE_EQ(static_cast<const CMXPoint*>(second)->m_vtPoint.z, 36.25);
+    std::int16_t nFound = 0;
+    EXPECT_EQ(engine.GetValueByName(nFound, "WELL", 1, "ID"), "1");
+    EXPECT_EQ(engine.GetValueByName(nFound, "WELL", 1, "SHP_ID"), "502");
+    EXPECT_DOUBLE_EQ(std::stod(engine.GetValueByName(nFound, "WELL", 1, "DEPTH")), 2.2345678);
 }

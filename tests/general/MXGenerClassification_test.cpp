@@ -7,7 +7,7 @@
 
 #include "Database/MXDBEngine.h"
 #include "FileIO/ZRM/MXImportExportZRM.h"
-#include "FileIO/ZRM/ZrmAttributeTable.h"
+#include "FileIO/ZRM/Translator/ZrmAttributeTable.h"
 #include "Platform/FrameServices.h"
 #include "Platform/Prompt.h"
 #include "Vector/Data/MXLine.h"

@@ -97,14 +97,22 @@ protected:
     CMXFrameServicesRecorder m_frame;
 };
 
-TEST_F(GenerFiltering, DeletesListedGroupsAndLayersIgnoringCaseAndClearsTheHistoryFirst)
+TEST_F(GenerFiltering, DeletesListedGroupsAndLayersIgnoringCaseAsOneStepUndoBringsBack)
 {
     RecordAdded(m_nRoadA);
     m_tables.m_rows = std::vector<std::string>{"roads;u", "river;s", "Nowhere;U", "nolayer;S"};
     EXPECT_EQ(m_filtering.Run(), 2);
     EXPECT_EQ(m_tables.m_nAskedMode, 2);
     EXPECT_EQ(Layers(), (std::vector<std::string>{"Active(1)"}));
-    EXPECT_FALSE(m_undo.CanUndo());
+    // The earlier edit stays in the history under the run's one step.
+    ASSERT_EQ(m_undo.GetUndoList().size(), 2u);
+    m_undo.Undo();
+    EXPECT_EQ(Layers(), (std::vector<std::string>{"RoadA(1)", "RoadB(1)", "River(1)", "Active(1)"}));
+    m_undo.Undo();
+    EXPECT_EQ(Layers(), (std::vector<std::string>{"RoadA(0)", "RoadB(1)", "River(1)", "Active(1)"}));
+    m_undo.Redo();
+    m_undo.Redo();
+    EXPECT_EQ(Layers(), (std::vector<std::string>{"Active(1)"}));
     EXPECT_TRUE(m_filtering.RefreshLayerControls());
     std::vector<std::string> lines;
     for (const auto& line : m_frame.m_arrCommand)
@@ -123,8 +131,8 @@ TEST_F(GenerFiltering, RefusesTheActiveLayerAndItsGroupAndGoesOn)
     EXPECT_EQ(m_frame.Errors(),
               (std::vector<std::string>{"Active Layer는 지울 수 없습니다.",
                                         "Work User Layer는 Active Layer를 포함하고 있어 지울 수 없습니다."}));
-    // RoadB's deletion cleared the history before its entity went.
-    EXPECT_FALSE(m_undo.CanUndo());
+    // The refusals left nothing to undo; RoadB's deletion is one step after the earlier edit.
+    EXPECT_EQ(m_undo.GetUndoList().size(), 2u);
 }
 
 TEST_F(GenerFiltering, MalformedRowStopsTheRunKeepingEarlierDeletionsAndCancelDoesNothing)

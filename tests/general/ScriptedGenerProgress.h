@@ -1,6 +1,6 @@
 #pragma once
 // A progress window whose Cancel button is pressed at a chosen poll; counts the steps.
-#include "Utility/MXOperationProgress.h"
+#include "Platform/MXOperationProgress.h"
 
 #include <string>
 
@@ -17,6 +17,7 @@ public:
     }
     void SetStep(int) override {}
     void StepIt() override { ++m_nSteps; }
+    void OffsetPos(int) override {}
     bool CheckCancelButton() override { return ++m_nPolls == m_nCancelAt; }
     void DestroyWindow() override {}
 

@@ -7,10 +7,10 @@
 #include "Vector/Data/MXUserLayer.h"
 #include "Vector/Draw/MXDraw.h"
 #include "Vector/Draw/MXRecordingDC.h"
+#include "Vector/Draw/ui/MXDibSurface.h"
+#include "Vector/Draw/ui/MXPainterDC.h"
 #include "Vector/Engine/MXVectorEngine.h"
 #include "Vector/Engine/MXViewSettings.h"
-#include "view/MXDibSurface.h"
-#include "view/MXPainterDC.h"
 
 #include <QImage>
 #include <gtest/gtest.h>

@@ -112,7 +112,15 @@ TEST_F(ViewAttributeTest, InputClickLoadsTheFirstHitRightClicksStepAndApplyWrite
     ASSERT_NE(shown, nullptr);
 
     form.m_arrValue[1] = "고속도로";
+    const std::string before = Name(engine, shown);
+    m_pDataSet->m_bModified = 0;
     EXPECT_EQ(m_view.HandleUserMessage(UWM_MX_APPLY_ATTRIBUTES, 0, 0), 1);
+    EXPECT_EQ(Name(engine, shown), "고속도로");
+    EXPECT_TRUE(m_pDataSet->m_bModified) << "the row reaches its store with the next save";
+    // Undo and Redo of the view step the written row back and forward.
+    EXPECT_TRUE(m_view.OnCommand(57643));
+    EXPECT_EQ(Name(engine, shown), before);
+    EXPECT_TRUE(m_view.OnCommand(57644));
     EXPECT_EQ(Name(engine, shown), "고속도로");
 
     // Another window opens the tool on an entity.

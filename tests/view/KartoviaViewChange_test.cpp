@@ -3,8 +3,8 @@
 // messages change the map.
 #include "../Vector/EngineTestSupport.h"
 #include "Platform/FrameServices.h"
+#include "Platform/MXAppSettings.h"
 #include "Platform/Prompt.h"
-#include "Utility/MXAppSettings.h"
 #include "Vector/Data/MXLine.h"
 #include "Vector/Data/MXPolygon.h"
 #include "Vector/Edit/MXChangeOptions.h"

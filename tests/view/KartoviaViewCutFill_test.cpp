@@ -4,8 +4,8 @@
 // contours are interpolated, and Undo takes each run back.
 #include "../Vector/EngineTestSupport.h"
 #include "Platform/FrameServices.h"
+#include "Platform/MXAppSettings.h"
 #include "Platform/Prompt.h"
-#include "Utility/MXAppSettings.h"
 #include "Vector/Data/MXLine.h"
 #include "Vector/Data/MXPolygon.h"
 #include "Vector/Edit/MXSelect.h"

@@ -3,8 +3,8 @@
 // dialog's kind switching the running tool.
 #include "../Vector/EngineTestSupport.h"
 #include "Platform/FrameServices.h"
+#include "Platform/MXAppSettings.h"
 #include "Platform/Prompt.h"
-#include "Utility/MXAppSettings.h"
 #include "Vector/Data/MXLine.h"
 #include "Vector/Data/MXText.h"
 #include "Vector/Data/MXTextStyle.h"

@@ -1,11 +1,11 @@
 #include "../Vector/EngineTestSupport.h"
 #include "ImageEngine/MXLegendTable.h"
-#include "Utility/MXAppSettings.h"
+#include "ImageEngine/SDM.h"
+#include "Platform/MXAppSettings.h"
 #include "Vector/Data/MXLine.h"
+#include "Vector/Draw/MXViewCodes.h"
 #include "Vector/Edit/MXSelect.h"
-#include "Vector/Edit/MXViewCodes.h"
 #include "app/KartoviaDoc.h"
-#include "app/SDM.h"
 #include "view/KartoviaView.h"
 #include "view/MX3DViewDlg.h"
 #include "view/MXViewHost.h"
@@ -69,7 +69,9 @@ TEST(KartoviaViewElevation, TheDEMCommandBuildsTheModelThatPaintingDrawsUnderThe
     ASSERT_TRUE(view.OnCommand(MX_ID_MAKE_DEM));
     EXPECT_EQ(view.m_nMode, MX_MODE_MAKE_DEM);
     ASSERT_EQ(host.m_model.m_bLoaded, 1) << host.m_model.GetLastError();
-    EXPECT_DOUBLE_EQ(host.m_model.GetMBR().m_vtMin.x, 0.0);
+    // The first node at the area's corner; the extent is the cells around the nodes.
+    EXPECT_DOUBLE_EQ(host.m_model.m_dOriginX, 0.0);
+    EXPECT_DOUBLE_EQ(host.m_model.GetMBR().m_vtMin.x, -0.5 * host.m_model.m_dCellSizeX);
     // The plane between the contours: 50 m at the south edge, 2 m lower every 5 m north.
     double z = 0.0;
     ASSERT_TRUE(CMXDEMRenderer::InterpolateHeight(host.m_model, 50, 50, z));
@@ -85,13 +87,14 @@ TEST(KartoviaViewElevation, TheDEMCommandBuildsTheModelThatPaintingDrawsUnderThe
     EXPECT_EQ(relief.pixel(150, 50), qRgb(255, 255, 255)) << "east of the grid: the white background";
 
     // Legend colours, node by node: the built grid has about one node per contour vertex
-    // (cells of 31.6 m), and the nodes of its second row (37.4 m) fall in the one class.
+    // (cells of 31.6 m), and the nodes of its second row (37.4 m, at y 31.6) fall in the one
+    // class; each node's cell reaches half a cell to either side (y 35 is on that row).
     EXPECT_EQ(host.m_model.m_nRows, 4);
     host.m_legend.Add(CMXLegendItem(35, 40, "", 0x00FF00));
     MXAppSettings().m_nDEMViewType = 1;
     view.MarkStale();
     view.OnDraw();
-    EXPECT_EQ(view.m_dibBack.GetImage().pixel(30, 40), qRgb(0, 255, 0));
+    EXPECT_EQ(view.m_dibBack.GetImage().pixel(30, 65), qRgb(0, 255, 0));
     EXPECT_EQ(view.m_dibBack.GetImage().pixel(30, 95), qRgb(255, 255, 255)); // 50 m: no class
     MXAppSettings().m_nDEMViewType = 0;
 }

@@ -9,6 +9,13 @@
 #include "view/MXViewHost.h"
 
 #include "../TempFolderTest.h"
+#include "Platform/FrameServices.h"
+#include "Vector/Data/MXRecordReader.h"
+#include "Vector/Data/MXResultCode.h"
+
+#include <functional>
+#include <gdal.h>
+#include <ogr_api.h>
 
 namespace {
 
@@ -73,6 +80,82 @@ TEST_F(ViewExport, WritesTheChosenDxfAndAsksFirstForDgn)
     view.OnCommand(MX_ID_FILE_EXPORT);
     EXPECT_EQ(m_prompts.ShownTexts(),
               (std::vector<std::string>{Path("missing/out.dxf") + " 파일로 내보내지 못했습니다."}));
+}
+
+// Each file type of the dialog, with a name typed without an extension, writes that
+// type: the name gets its extension and the file reads back by the type's own reader.
+TEST_F(ViewExport, EachFileTypeChosenWithABareNameWritesThatType)
+{
+    CKartoviaView view(&m_doc, &m_host);
+    CMXFrameServicesRecorder frame;
+    CMXScriptedFileChooser chooser;
+    const auto readsAsVector = [](const std::string& path, const char* driver) {
+        const char* const drivers[] = {driver, nullptr};
+        GDALAllRegister();
+        GDALDatasetH dataset = GDALOpenEx(path.c_str(), GDAL_OF_VECTOR, drivers, nullptr, nullptr);
+        if (!dataset)
+            return false;
+        GIntBig features = 0;
+        for (int i = 0; i < GDALDatasetGetLayerCount(dataset); ++i)
+            features += OGR_L_GetFeatureCount(GDALDatasetGetLayer(dataset, i), TRUE);
+        GDALClose(dataset);
+        return features > 0;
+    };
+    const struct
+    {
+        const char* filter;
+        const char* name;
+        std::function<bool(const std::string&)> readsBack;
+    } cases[] = {
+        {"ZRM Files", "as_zrm",
+         [](const std::string& path) {
+             CMXVectorEngine read;
+             read.m_pszFilePath = path;
+             return read.ImportZrm(nullptr) == MX_RESULT_SUCCESS && read.GetEntityCount() > 0;
+         }},
+        {"DXF Files", "as_dxf", [&](const std::string& path) { return readsAsVector(path, "DXF"); }},
+        {"Mirox Files", "as_kvs",
+         [](const std::string& path) {
+             CMXVectorEngine read;
+             CMXRecordReader reader;
+             return reader.Open(path) == MX_RESULT_SUCCESS && read.ReadSeed(reader) == MX_RESULT_SUCCESS &&
+                    read.GetEntityCount() > 0;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.filter);
+        chooser.PushPath(Path(c.name), c.filter);
+        frame.m_arrCommand.clear();
+        view.OnCommand(MX_ID_FILE_EXPORT);
+        EXPECT_FALSE(std::filesystem::exists(Path(c.name)));
+        const std::string written = Path(c.name) + "." + std::string(c.name).substr(3);
+        ASSERT_TRUE(std::filesystem::exists(written));
+        // The result window says where the map went.
+        ASSERT_FALSE(frame.m_arrCommand.empty());
+        EXPECT_EQ(frame.m_arrCommand.back().text, written + " 파일로 내보냈습니다.");
+        EXPECT_TRUE(c.readsBack(written));
+    }
+    EXPECT_TRUE(m_prompts.ShownTexts().empty());
+
+    // A typed extension of another file type is asked about: Yes takes the chosen type,
+    // No the typed one, Cancel writes nothing.
+    chooser.PushPath(Path("typed.zrm"), "DXF Files");
+    m_prompts.Push(MXPromptAnswer::Yes);
+    view.OnCommand(MX_ID_FILE_EXPORT);
+    EXPECT_TRUE(readsAsVector(Path("typed.dxf"), "DXF"));
+    EXPECT_FALSE(std::filesystem::exists(Path("typed.zrm")));
+    ASSERT_EQ(m_prompts.ShownTexts().size(), 1u);
+    EXPECT_NE(m_prompts.ShownTexts()[0].find("(.zrm)"), std::string::npos);
+    chooser.PushPath(Path("kept.zrm"), "DXF Files");
+    m_prompts.Push(MXPromptAnswer::No);
+    view.OnCommand(MX_ID_FILE_EXPORT);
+    EXPECT_TRUE(std::filesystem::exists(Path("kept.zrm")));
+    EXPECT_FALSE(std::filesystem::exists(Path("kept.dxf")));
+    chooser.PushPath(Path("dropped.kvs"), "DXF Files");
+    m_prompts.Push(MXPromptAnswer::Cancel);
+    view.OnCommand(MX_ID_FILE_EXPORT);
+    EXPECT_FALSE(std::filesystem::exists(Path("dropped.kvs")));
+    EXPECT_FALSE(std::filesystem::exists(Path("dropped.dxf")));
 }
 
 } // namespace

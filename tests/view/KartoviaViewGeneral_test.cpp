@@ -4,8 +4,8 @@
 #include "../Vector/EngineTestSupport.h"
 #include "Control/MXDialogUtil.h"
 #include "Platform/FrameServices.h"
+#include "Platform/MXAppSettings.h"
 #include "Platform/Prompt.h"
-#include "Utility/MXAppSettings.h"
 #include "Vector/Data/MXPolygon.h"
 #include "Vector/Edit/MXSelect.h"
 #include "Vector/Engine/MXUndoManager.h"
@@ -185,6 +185,47 @@ TEST_F(ViewGeneral, SeparateRunsOnTheClickAfterTheRectangle)
     ASSERT_NE(square, building);
     EXPECT_DOUBLE_EQ(square->GetRing(0)->m_arrVertex[0].x, 48.75);
     EXPECT_EQ(Select().m_nSelectState, MX_SELECT_PICKING);
+}
+
+// The operator is told what the tool wants, what was selected, that a right click
+// dropped the selection, and what the run changed.
+TEST_F(ViewGeneral, TheToolSaysWhatItWantsWhatItSelectedAndWhatItChanged)
+{
+    const auto lines = [this] {
+        std::vector<std::string> texts;
+        for (const auto& line : m_services.m_arrCommand)
+            texts.push_back(line.text);
+        m_services.m_arrCommand.clear();
+        return texts;
+    };
+    AddPolygon(*m_pDataSet, m_pLayer->m_nLayerId, Box(50, 20, 60, 30));
+    CMXPolygon* second = AddPolygon(*m_pDataSet, m_pLayer->m_nLayerId, Box(120, 20, 130, 30));
+    ASSERT_TRUE(m_view.OnCommand(33061));
+    EXPECT_EQ(lines(), std::vector<std::string>{"독립건물로 바꿀 건물을 사각형으로 선택하여 주십시요."});
+    Click(40, 10);
+    Click(80, 50);
+    EXPECT_EQ(lines(), std::vector<std::string>{"객체 1개를 선택하였습니다."});
+    // The right button drops the selection, and says so.
+    m_view.OnRButtonDown({}, m_view.m_draw.WorldToDevice(CMXVertex(150, 80, 0)), Qt::RightButton);
+    EXPECT_EQ(Select().m_nSelectState, MX_SELECT_PICKING);
+    EXPECT_EQ(lines(), (std::vector<std::string>{"선택한 객체 1개의 선택을 취소하였습니다.",
+                                                 "독립건물로 바꿀 건물을 사각형으로 선택하여 주십시요."}));
+    EXPECT_EQ(m_dialogs.m_nAsked, 0);
+    // Both buildings, then the confirming click: the result window counts the change.
+    Click(40, 10);
+    Click(140, 50);
+    lines();
+    Click(150, 80);
+    EXPECT_EQ(m_dialogs.m_nAsked, 1);
+    EXPECT_NE(Polygon(second->m_nId), second);
+    EXPECT_EQ(lines(), std::vector<std::string>{"독립건물 - 객체 2개 변경하였습니다."});
+    // A run that changes nothing (here its dialog is cancelled) says that too.
+    ASSERT_TRUE(m_view.OnCommand(33070));
+    Click(40, 10);
+    Click(140, 50);
+    lines();
+    Click(150, 80);
+    EXPECT_EQ(lines(), std::vector<std::string>{"단순화 - 바뀐 객체가 없습니다."});
 }
 
 TEST_F(ViewGeneral, AcreEditWaitsForTheConfirmingClick)

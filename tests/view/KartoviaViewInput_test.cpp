@@ -5,8 +5,8 @@
 #include "Database/MXDBConnect.h"
 #include "Database/MXDBEngine.h"
 #include "Platform/FrameServices.h"
+#include "Platform/MXAppSettings.h"
 #include "Platform/Prompt.h"
-#include "Utility/MXAppSettings.h"
 #include "Vector/Data/MXArc.h"
 #include "Vector/Data/MXCircle.h"
 #include "Vector/Data/MXEllipse.h"
@@ -423,7 +423,7 @@ TEST_F(ViewInput, RefusedInputLeavesDataSetUndoAndHistoryUnchanged)
         if (c.prepare)
             c.prepare(*this);
         const std::uint32_t nNextId = m_pDataSet->m_nNextEntityId;
-        const std::size_t nLines = m_services.m_arrCommand.size();
+        const std::size_t nErrors = m_services.Errors().size();
         const std::size_t nPrompts = m_prompts.ShownTexts().size();
         ASSERT_TRUE(m_view.OnCommand(c.nCommand));
         Run(c.script);
@@ -437,7 +437,8 @@ TEST_F(ViewInput, RefusedInputLeavesDataSetUndoAndHistoryUnchanged)
             EXPECT_EQ(shown.back(), c.message);
         } else {
             EXPECT_EQ(shown.size(), nPrompts);
-            ASSERT_EQ(m_services.m_arrCommand.size(), nLines + 1);
+            // Besides the tool's prompt, one error line says why nothing was made.
+            EXPECT_EQ(m_services.Errors().size(), nErrors + 1);
             EXPECT_EQ(m_services.m_arrCommand.back().kind, MX_COMMAND_ERROR);
         }
         m_view.EndCurrentTool();

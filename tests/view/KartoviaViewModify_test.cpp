@@ -3,8 +3,8 @@
 // right clicks.
 #include "../Vector/EngineTestSupport.h"
 #include "Platform/FrameServices.h"
+#include "Platform/MXAppSettings.h"
 #include "Platform/Prompt.h"
-#include "Utility/MXAppSettings.h"
 #include "Vector/Data/MXLine.h"
 #include "Vector/Edit/MXModifyEntity.h"
 #include "Vector/Edit/MXSelect.h"

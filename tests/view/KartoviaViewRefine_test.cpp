@@ -4,8 +4,8 @@
 #include "../Vector/EngineTestSupport.h"
 #include "Database/MXDBEngine.h"
 #include "Platform/FrameServices.h"
+#include "Platform/MXAppSettings.h"
 #include "Platform/Prompt.h"
-#include "Utility/MXAppSettings.h"
 #include "Vector/Edit/MXSelect.h"
 #include "Vector/Engine/MXUndoManager.h"
 #include "Vector/Engine/MXViewSettings.h"
@@ -120,7 +120,7 @@ TEST_F(ViewRefine, RefinementsStartWithTheirShapeAndTheEngineOrAWarning)
     EXPECT_TRUE(m_prompts.Shown().empty());
 }
 
-TEST_F(ViewRefine, FilteringDeletesLayersClearsTheHistoryAndTheSelection)
+TEST_F(ViewRefine, FilteringDeletesLayersAsOneUndoStepAndClearsTheSelection)
 {
     CMXEntity* point = MakePoint(m_pOther->m_nLayerId, 50, 50);
     m_pDataSet->AddEntity(point);
@@ -132,8 +132,13 @@ TEST_F(ViewRefine, FilteringDeletesLayersClearsTheHistoryAndTheSelection)
     ASSERT_TRUE(m_view.OnCommand(33073));
     EXPECT_EQ(m_pDataSet->FindUserLayerByName("h"), nullptr);
     EXPECT_NE(m_pDataSet->FindUserLayerByName("g"), nullptr); // holds the active layer
-    EXPECT_FALSE(m_doc.GetUndoManager().CanUndo());
     EXPECT_EQ(Select().m_listSelected.GetCount(), 0);
+    // The earlier edit stays in the history under the filtering's step; the view's Undo
+    // brings the group back with its point.
+    EXPECT_EQ(m_doc.GetUndoManager().GetUndoList().size(), 2u);
+    ASSERT_TRUE(m_view.OnCommand(57643));
+    EXPECT_NE(m_pDataSet->FindUserLayerByName("h"), nullptr);
+    EXPECT_EQ(m_pDataSet->FindEntityById(point->m_nId), point);
 }
 
 TEST_F(ViewRefine, ClassificationByTableOrBySelectionWritesTheFile)

@@ -1,7 +1,7 @@
 #include "../Vector/EngineTestSupport.h"
 #include "Vector/Data/MXCursorList.h"
 #include "Vector/Data/MXLine.h"
-#include "Vector/Edit/MXViewCodes.h"
+#include "Vector/Draw/MXViewCodes.h"
 #include "app/KartoviaDoc.h"
 #include "view/KartoviaView.h"
 #include "view/MXViewHost.h"

@@ -1,8 +1,8 @@
 // The map view driven as the operator drives it: painting, zoom and pan with the view
 // history, the click dispatch to scripted tools and the end of a tool.
 #include "../Vector/EngineTestSupport.h"
+#include "Platform/MXAppSettings.h"
 #include "Platform/Prompt.h"
-#include "Utility/MXAppSettings.h"
 #include "Vector/Data/MXLine.h"
 #include "Vector/Edit/MXTool.h"
 #include "Vector/Engine/MXViewSettings.h"

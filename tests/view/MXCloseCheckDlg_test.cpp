@@ -1,6 +1,7 @@
 // The closure check as the operator runs it: layers picked in the list, "검사", circles on
 // the error layer and the count in the command window.
 #include "../Vector/EngineTestSupport.h"
+#include "Control/MXProgressDlg.h"
 #include "Platform/FrameServices.h"
 #include "Platform/Prompt.h"
 #include "Vector/Data/MXCircle.h"
@@ -8,7 +9,6 @@
 #include "Vector/Data/MXPolygon.h"
 #include "Vector/Data/MXResultCode.h"
 #include "Vector/Edit/MXSelect.h"
-#include "app/MXProgressDlg.h"
 #include "view/MXCloseCheckDlg.h"
 
 #include <QApplication>

@@ -1,6 +1,7 @@
+#include "../ImageEngine/GridFixtures.h"
 #include "ImageEngine/MXLegendTable.h"
+#include "ImageEngine/SDM.h"
 #include "Vector/Draw/MXDraw.h"
-#include "app/SDM.h"
 #include "view/MXDEMRenderer.h"
 
 #include <gtest/gtest.h>
@@ -50,7 +51,7 @@ TEST(MXDEMRenderer, SampleStepTable)
     ASSERT_TRUE(CMXDEMRenderer::SampleWindow(grid, draw, samples));
     EXPECT_EQ(samples.nPixelsPerSample, 4);
     EXPECT_DOUBLE_EQ(samples.dStep, 28.0);
-    EXPECT_EQ(samples.nColumns, 7);                        // 150 m: 5 steps and a remainder, plus one
+    EXPECT_EQ(samples.nColumns, 6); // the grid's 135 m in the window: 4 steps and a remainder, plus one
     EXPECT_FLOAT_EQ(samples.At(0, 0), float(100.0 / 7.0)); // heights in pixel units
     // A window that does not meet the grid samples nothing.
     SetView(draw, 100, 100, CMXMBR(1000, 1000, 1700, 1700));
@@ -68,14 +69,16 @@ TEST(MXDEMRenderer, InterpolatesOnTheTwoTrianglesOfACell)
     };
     // Lower triangle: g00 + (g10 - g00) dx + (g01 - g00) dy; upper: from g11.
     for (const Case& c : {Case{0, 0, 0}, Case{5, 0, 5}, Case{0, 5, 10}, Case{2, 3, 2 + 6},
-                          Case{8, 8, 40 - 30 * 0.2 - 20 * 0.2}, Case{10, 10, 40}, Case{10, 5, 10 + 30 * 0.5}}) {
+                          Case{8, 8, 40 - 30 * 0.2 - 20 * 0.2}, Case{10, 10, 40}, Case{10, 5, 10 + 30 * 0.5},
+                          // Within half a cell beyond the nodes the edge's height holds.
+                          Case{-3, 5, 10}, Case{12, 14, 40}}) {
         double z = 0.0;
         ASSERT_TRUE(CMXDEMRenderer::InterpolateHeight(grid, c.x, c.y, z)) << c.x << ", " << c.y;
         EXPECT_NEAR(z, c.z, 1e-9) << c.x << ", " << c.y;
     }
     double z = 0.0;
-    EXPECT_FALSE(CMXDEMRenderer::InterpolateHeight(grid, -0.1, 5, z));
-    EXPECT_FALSE(CMXDEMRenderer::InterpolateHeight(grid, 5, 20.1, z));
+    EXPECT_FALSE(CMXDEMRenderer::InterpolateHeight(grid, -5.1, 5, z));
+    EXPECT_FALSE(CMXDEMRenderer::InterpolateHeight(grid, 5, 15.1, z));
 }
 
 TEST(MXDEMRenderer, ShadingFollowsTheLightFromTheSouthWestAbove)
@@ -136,10 +139,29 @@ TEST(MXDEMRenderer, LegendCellsAreWrittenBottomUpAndWhiteWhereNoRangeApplies)
     EXPECT_EQ(renderer.DrawLegendCells(image, draw, image.rect(), legend), 0); // no grid yet
     renderer.m_pDEM = &grid;
     EXPECT_EQ(renderer.DrawLegendCells(image, draw, image.rect(), legend), 1);
-    // Bottom rows of the picture show the southern nodes.
-    EXPECT_EQ(image.pixel(5, 35), qRgb(255, 0, 0));
-    EXPECT_EQ(image.pixel(15, 35), qRgb(0, 255, 0));
-    EXPECT_EQ(image.pixel(5, 25), qRgb(0, 0, 255));
-    EXPECT_EQ(image.pixel(15, 25), qRgb(255, 255, 255)); // 99 is in no range
+    // Bottom rows of the picture show the southern nodes; each node's cell reaches half a
+    // cell to either side of it (x 2.5 is node 0, x 12.5 node 1).
+    EXPECT_EQ(image.pixel(2, 37), qRgb(255, 0, 0));
+    EXPECT_EQ(image.pixel(12, 37), qRgb(0, 255, 0));
+    EXPECT_EQ(image.pixel(2, 27), qRgb(0, 0, 255));
+    EXPECT_EQ(image.pixel(12, 27), qRgb(255, 255, 255)); // 99 is in no range
     EXPECT_EQ(image.pixel(35, 5), qRgb(1, 2, 3));        // outside the grid
+}
+
+// A raster's value belongs to the centre of its pixel: the model there gives the
+// raster's own value, and half way between two pixel centres the mean of the two.
+TEST(MXDEMRendererHeights, AHeightAtAPixelCentreIsTheRastersValueThere)
+{
+    QTemporaryDir dir;
+    CSDM model;
+    ASSERT_EQ(model.SDMOpen(WriteTestGeoTiff(dir).c_str()), MX_SDM_OK) << model.GetLastError();
+    // Raster (column c, row r from the top) covers x 1000 + 5c .. +5, y 2030 - 10r .. -10.
+    for (const auto& [c, r] : {std::pair{0, 0}, {1, 2}, {3, 1}, {3, 2}, {0, 2}}) {
+        double z = -1.0;
+        ASSERT_TRUE(CMXDEMRenderer::InterpolateHeight(model, 1000 + 5 * c + 2.5, 2030 - 10 * r - 5, z)) << c << r;
+        EXPECT_NEAR(z, 10.0 * r + c, 1e-9) << c << "," << r;
+    }
+    double z = 0.0;
+    ASSERT_TRUE(CMXDEMRenderer::InterpolateHeight(model, 1000 + 5.0, 2030 - 5 - 20, z));
+    EXPECT_NEAR(z, 20.5, 1e-9);
 }

@@ -6,8 +6,8 @@
 #include "Vector/Data/MXPoint.h"
 #include "Vector/Data/MXUserLineStyle.h"
 #include "Vector/Data/MXUserStyleLine.h"
-#include "view/MXDibSurface.h"
-#include "view/MXPainterDC.h"
+#include "Vector/Draw/ui/MXDibSurface.h"
+#include "Vector/Draw/ui/MXPainterDC.h"
 
 #include <QImage>
 

@@ -1,9 +1,9 @@
 // Highlight, rubber bands and move previews; the off-screen surface.
 #include "DrawTestSupport.h"
 
+#include "Vector/Draw/ui/MXDibSurface.h"
+#include "Vector/Draw/ui/MXPainterDC.h"
 #include "Vector/Edit/MXSelect.h"
-#include "view/MXDibSurface.h"
-#include "view/MXPainterDC.h"
 
 #include <QImage>
 #include <QPainter>

@@ -6,9 +6,9 @@
 #include "Vector/Data/MXSymbolEntity.h"
 #include "Vector/Data/MXText.h"
 #include "Vector/Data/MXTextStyle.h"
-#include "view/MXDibSurface.h"
-#include "view/MXFontCache.h"
-#include "view/MXPainterDC.h"
+#include "Vector/Draw/ui/MXDibSurface.h"
+#include "Vector/Draw/ui/MXFontCache.h"
+#include "Vector/Draw/ui/MXPainterDC.h"
 
 #include <QFontInfo>
 #include <QImage>

@@ -10,11 +10,11 @@
 #include "Vector/Data/MXText.h"
 #include "Vector/Data/MXTextStyle.h"
 #include "Vector/Draw/MXDraw.h"
-#include "Vector/Edit/MXViewCodes.h"
+#include "Vector/Draw/MXViewCodes.h"
+#include "Vector/Draw/ui/MXPainterDC.h"
 #include "Vector/Engine/MXVectorEngine.h"
 #include "Vector/Engine/MXViewSettings.h"
 #include "view/MXImageTileCanvas.h"
-#include "view/MXPainterDC.h"
 
 #include <QImage>
 #include <gtest/gtest.h>

@@ -26,6 +26,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 
 namespace {
 
@@ -338,4 +339,20 @@ TEST_F(ViewMailslot, LocalSocketCarriesCommandsAndDropsMalformedOnes)
         EXPECT_EQ(m_pRoad->m_mxEntityList.GetCount(), 1);
     }
     EXPECT_TRUE(MXIsSameUserPeer(-1) == false);
+}
+
+TEST_F(ViewMailslot, ChannelClosedWhileAClientIsConnectedEndsCleanly)
+{
+    const QString path = QString::fromStdString((m_dir / "Open").string());
+    auto server = std::make_unique<CMXMailslotServer>([](const MXMailslotCommand&) {});
+    ASSERT_TRUE(server->Listen(path));
+    QLocalSocket client;
+    client.connectToServer(path);
+    ASSERT_TRUE(client.waitForConnected(2000));
+    // Let the server take the connection, then take the server down under it.
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    server.reset();
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_NE(client.state(), QLocalSocket::ConnectedState);
 }

@@ -1,6 +1,7 @@
 #include "Database/ui/MXAttributeAutoOutputDlg.h"
 
 #include "Control/MXDialogUtil.h"
+#include "Control/MXProgressDlg.h"
 #include "Control/MXSymbolPreview.h"
 #include "Database/MXDBEngine.h"
 #include "Platform/Prompt.h"
@@ -8,7 +9,6 @@
 #include "Vector/Data/MXSymbol.h"
 #include "Vector/Data/MXTextStyle.h"
 #include "Vector/Engine/MXVectorEngine.h"
-#include "app/MXProgressDlg.h"
 
 #include <QCheckBox>
 #include <QComboBox>

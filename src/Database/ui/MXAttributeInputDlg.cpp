@@ -2,11 +2,9 @@
 
 #include "Control/MXDialogUtil.h"
 #include "Control/MXMainWindowMessage.h"
+#include "Control/MXModelessDialogs.h"
 #include "Database/ui/MXAttributeSearchDlg.h"
 #include "Platform/UserMessages.h"
-#include "app/ChildFrame.h"
-#include "app/KartoviaDoc.h"
-#include "app/MainFrame.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -168,12 +166,6 @@ void CMXAttributeInputDlg::OnToolEnded(MXDialogAction action)
 
 namespace {
 
-QWidget* ActiveViewOf(const CMainFrame& frame)
-{
-    CChildFrame* child = frame.ActiveChildFrame();
-    return child ? child->View() : nullptr;
-}
-
 std::intptr_t SendTo(QWidget* view, int id, std::uintptr_t wParam, std::intptr_t lParam)
 {
     auto* target = dynamic_cast<IMXUserMessageTarget*>(view);
@@ -184,24 +176,24 @@ std::intptr_t SendTo(QWidget* view, int id, std::uintptr_t wParam, std::intptr_t
 
 void MXInstallAttributeToolDialogs()
 {
-    CMainFrame::RegisterModelessDialog(CMXAttributeInputDlg::IDD, [](CMainFrame& frame, QWidget* pParent) -> QWidget* {
+    MXRegisterModelessDialog(CMXAttributeInputDlg::IDD, [](IMXDialogFrame& frame, QWidget* pParent) -> QWidget* {
         auto* dialog = new CMXAttributeInputDlg(pParent);
         dialog->m_fnSend = [&frame](int id, std::uintptr_t wParam, std::intptr_t lParam) {
-            return SendTo(ActiveViewOf(frame), id, wParam, lParam);
+            return SendTo(frame.ActiveMapView(), id, wParam, lParam);
         };
         return dialog;
     });
-    CMainFrame::RegisterModelessDialog(CMXAttributeSearchDlg::IDD, [](CMainFrame& frame, QWidget* pParent) -> QWidget* {
+    MXRegisterModelessDialog(CMXAttributeSearchDlg::IDD, [](IMXDialogFrame& frame, QWidget* pParent) -> QWidget* {
         auto* dialog = new CMXAttributeSearchDlg(pParent);
         dialog->m_fnGetSelect = [&frame]() -> CMXSelect* {
-            CKartoviaDoc* document = frame.GetActiveDocument();
+            IMXMapDocument* document = frame.ActiveMapDocument();
             return document ? &document->GetSelect() : nullptr;
         };
         dialog->m_fnSendToActiveView = [&frame](int id, std::uintptr_t wParam, std::intptr_t lParam) {
-            return SendTo(ActiveViewOf(frame), id, wParam, lParam);
+            return SendTo(frame.ActiveMapView(), id, wParam, lParam);
         };
         dialog->m_fnSendToViews = [&frame](int id, std::uintptr_t wParam, std::intptr_t lParam) {
-            if (CKartoviaDoc* document = frame.GetActiveDocument())
+            if (IMXMapDocument* document = frame.ActiveMapDocument())
                 for (QWidget* view : document->Views())
                     SendTo(view, id, wParam, lParam);
         };

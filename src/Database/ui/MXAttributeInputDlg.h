@@ -3,8 +3,8 @@
 // layer's name and description, and a grid of the record's field names and values.
 // Apply hands the edited values to the active view, whose attribute input tool writes
 // them; the ID row cannot be edited.
+#include "Control/MXToolDialogWindow.h"
 #include "Database/MXInputAttribute.h"
-#include "view/MXViewHost.h"
 
 #include <QDialog>
 

@@ -4,6 +4,7 @@
 #include "Database/MXAttributeUpdate.h"
 #include "Database/MXDBEngine.h"
 #include "Platform/Prompt.h"
+#include "Vector/Engine/MXVectorEngine.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -182,6 +183,9 @@ void CMXAttributeUpdateDlg::OnUpdate()
                                          MXPromptIcon::Warning) != MXPromptAnswer::Ok)
         return;
     if (m_pEngine->ExecuteSQL(update.m_strSQL, update.m_arrValues)) {
+        // The values reach the store with the map's next save: closing must offer one.
+        if (m_pVectorEngine)
+            m_pVectorEngine->SetModified();
         MXMessageBox("Update is excuted successfully!!", "Success!!", MXPromptIcon::Information);
         return;
     }

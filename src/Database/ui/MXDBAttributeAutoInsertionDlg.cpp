@@ -2,10 +2,10 @@
 
 #include "Control/MXDialogUtil.h"
 #include "Control/MXFileDialog.h"
+#include "Control/MXProgressDlg.h"
 #include "Database/MXDBEngine.h"
 #include "Platform/Prompt.h"
 #include "Vector/Engine/MXVectorEngine.h"
-#include "app/MXProgressDlg.h"
 
 #include <QApplication>
 #include <QButtonGroup>

@@ -5,9 +5,9 @@
 #include "Database/MXDBEngine.h"
 #include "Database/ui/MXAddTableDlg.h"
 #include "Database/ui/MXAddTableFieldDlg.h"
+#include "Platform/MXAppSettings.h"
 #include "Platform/Profile.h"
 #include "Platform/Prompt.h"
-#include "Utility/MXAppSettings.h"
 #include "Vector/Engine/MXVectorEngine.h"
 
 #include <QComboBox>

@@ -255,11 +255,21 @@ int ImportCadDrawing(CMXVectorEngine& dataSet, const std::string& path, const st
                      std::string(), MXPromptIcon::Error);
         return MX_RESULT_FAILURE;
     }
+    const std::string omissions = exchange.GetOmissionReport();
+    // A drawing of which nothing came in is no success, whatever the reason.
+    if (drawing.GetEntityCount() == 0) {
+        MXMessageBox(path + "\n가져올 수 있는 개체가 없습니다." + (omissions.empty() ? "" : "\n" + omissions),
+                     std::string(), MXPromptIcon::Error);
+        return MX_RESULT_FAILURE;
+    }
     CCadMerge merge(dataSet, drawing, bTable ? &table : nullptr);
     merge.Run(bDxf && exchange.m_nEntityCount < MX_CAD_PROGRESS_LIMIT);
     dataSet.RecalcExtent();
     if (bDxf)
         MXFrameServices().SetProgressPos(0);
+    // Once per import: what did not come in.
+    if (!omissions.empty())
+        MXMessageBox(path + "\n" + omissions, std::string(), MXPromptIcon::Warning);
     return MX_RESULT_SUCCESS;
 }
 

@@ -5,8 +5,10 @@
 // entity copied with its layer, symbol and text-style numbers translated.
 //
 // Nothing reaches the data set before the whole drawing has been read: a drawing
-// that cannot be opened or read gives its message and MX_RESULT_FAILURE with the data
-// set as it was. An empty or unreadable table path means no table.
+// that cannot be opened or read, or that holds nothing the program imports, gives its
+// message and MX_RESULT_FAILURE with the data set as it was. What an import leaves out
+// (entity kinds it does not import, records with damaged values) is reported once, in
+// one message. An empty or unreadable table path means no table.
 #include <string>
 
 class CMXVectorEngine;

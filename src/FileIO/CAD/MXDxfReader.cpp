@@ -1,10 +1,12 @@
 #include "FileIO/CAD/MXDxfReader.h"
 
 #include "Platform/Encoding.h"
+#include "Vector/Data/MXReadReport.h"
 
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -79,7 +81,58 @@ std::string DecodeUnicodeEscapes(const std::string& text)
     return out;
 }
 
+// Why the text is no number a drawing may hold: null when it is one. A number is wholly
+// a number (a cut or run-together value is damage, not the part before the damage),
+// finite and within the coordinate limit.
+const char* NumberDamage(std::string_view text, double& value, bool bLimit)
+{
+    const char* first = text.data();
+    const char* last = text.data() + text.size();
+    if (first != last && *first == '+')
+        ++first;
+    const auto [end, ec] = std::from_chars(first, last, value);
+    if (text.empty() || end != last || ec == std::errc::invalid_argument)
+        return "숫자가 아닌 값";
+    if (ec == std::errc::result_out_of_range || !std::isfinite(value))
+        return "유한한 수가 아닌 값";
+    if (bLimit && !MXIsUsableCoordinate(value))
+        return "허용 범위(±1e12)를 벗어난 값";
+    return nullptr;
+}
+
+// A value as a message may show it: printable ASCII, at most 32 characters.
+std::string Shown(std::string_view value)
+{
+    std::string shown;
+    for (const char c : value.substr(0, 32))
+        shown += (c >= 0x20 && c < 0x7F) ? c : '?';
+    if (value.size() > 32)
+        shown += "...";
+    return shown;
+}
+
+// The iconv name of a drawing's $DWGCODEPAGE: "ANSI_1252" is CP1252, "DOS437" CP437,
+// "ISO8859-1" ISO-8859-1; other names are tried as they stand.
+std::string IconvName(const std::string& codePage)
+{
+    std::string upper;
+    for (const char c : codePage)
+        upper += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+    for (const char* prefix : {"ANSI_", "DOS_", "DOS"})
+        if (upper.rfind(prefix, 0) == 0 && upper.size() > std::strlen(prefix) &&
+            upper.find_first_not_of("0123456789", std::strlen(prefix)) == std::string::npos)
+            return "CP" + upper.substr(std::strlen(prefix));
+    if (upper.rfind("ISO8859-", 0) == 0)
+        return "ISO-8859-" + upper.substr(8);
+    if (upper == "KSC5601")
+        return "CP949";
+    return upper;
+}
+
 } // namespace
+
+CMXDxfReader::CMXDxfReader() = default;
+CMXDxfReader::~CMXDxfReader() = default;
 
 void MXDxfEntity::Reset()
 {
@@ -93,14 +146,21 @@ void MXDxfEntity::Reset()
     }
     for (double& value : real)
         value = 0.0;
-    real[1] = 1.0;
-    real[2] = 1.0;
+    realSet = 0;
     angle[0] = angle[1] = 0.0;
     elevation = 0.0;
     flags = 0;
+    for (int& value : integer)
+        value = 0;
     paperSpace = false;
+    extrusion = CMXVertex(0.0, 0.0, 1.0);
     vertices.clear();
+    bulges.clear();
     fitPoints.clear();
+    knots.clear();
+    weights.clear();
+    line = 0;
+    damage.clear();
 }
 
 bool CMXDxfReader::Fail(const Group& group, const char* pszWhy)
@@ -148,14 +208,42 @@ bool CMXDxfReader::NextGroup(std::size_t& offset, Group& group)
 
 bool CMXDxfReader::ToReal(const Group& group, double& value)
 {
-    const std::string_view text = Trim(group.value);
-    const char* first = text.data();
-    if (!text.empty() && *first == '+')
-        ++first;
-    const auto [end, ec] = std::from_chars(first, text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size() || text.empty() || !std::isfinite(value))
+    if (NumberDamage(Trim(group.value), value, false) != nullptr)
         return Fail(group, "숫자여야 할 값이 숫자가 아닙니다.");
     return true;
+}
+
+void CMXDxfReader::EntityReal(const Group& group, MXDxfEntity& entity, double& value)
+{
+    const std::string_view text = Trim(group.value);
+    const char* pszWhy = NumberDamage(text, value, true);
+    if (pszWhy == nullptr)
+        return;
+    value = 0.0;
+    // The first damage of a record names it; the value sits on the line after its code.
+    if (entity.damage.empty())
+        entity.damage = "줄 " + std::to_string(group.line + 1) + ", " + entity.kind + " (그룹 " +
+                        std::to_string(group.code) + "): " + pszWhy + " \"" + Shown(text) + "\"";
+}
+
+void CMXDxfReader::EntityInt(const Group& group, MXDxfEntity& entity, int& value)
+{
+    const std::string_view text = Trim(group.value);
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec == std::errc() && end == text.data() + text.size() && !text.empty())
+        return;
+    // Some writers put whole numbers in the real form ("1.0").
+    double real = 0.0;
+    const char* pszWhy = NumberDamage(text, real, false);
+    if (pszWhy == nullptr && real >= INT_MIN && real <= INT_MAX && real == std::trunc(real)) {
+        value = static_cast<int>(real);
+        return;
+    }
+    value = 0;
+    if (entity.damage.empty())
+        entity.damage = "줄 " + std::to_string(group.line + 1) + ", " + entity.kind + " (그룹 " +
+                        std::to_string(group.code) + "): " + (pszWhy ? pszWhy : "정수가 아닌 값") + " \"" +
+                        Shown(text) + "\"";
 }
 
 bool CMXDxfReader::ToInt(const Group& group, int& value)
@@ -178,7 +266,25 @@ std::string CMXDxfReader::ToUtf8(std::string_view raw) const
 {
     if (m_bUtf8 || CMXEncoding::IsAscii(raw))
         return DecodeUnicodeEscapes(std::string(raw));
+    if (m_pDecoder)
+        return DecodeUnicodeEscapes(m_pDecoder->Decode(raw));
     return DecodeUnicodeEscapes(CMXEncoding::FromCp949(raw));
+}
+
+void CMXDxfReader::ChooseCodePage(const std::string& codePage)
+{
+    m_pDecoder.reset();
+    const bool bNewRelease = m_version.size() == 6 && m_version.compare(0, 2, "AC") == 0 && m_version >= "AC1021";
+    m_bUtf8 = bNewRelease || EqualsNoCase(codePage, "UTF-8") || EqualsNoCase(codePage, "UTF8");
+    if (m_bUtf8 || codePage.empty())
+        return;
+    const std::string name = IconvName(codePage);
+    if (name == "CP949")
+        return;
+    auto decoder = std::make_unique<CMXCodePageDecoder>(name);
+    // A code page iconv does not know is read as the program's own.
+    if (decoder->IsKnown())
+        m_pDecoder = std::move(decoder);
 }
 
 bool CMXDxfReader::Open(const std::string& path, std::string& error)
@@ -230,6 +336,11 @@ bool CMXDxfReader::ScanSections()
         const Group start = group;
         if (!NextGroup(offset, group))
             return m_error.empty() ? Fail(start, "섹션 이름이 없습니다. 파일이 잘렸습니다.") : false;
+        // An empty section (ended at once, or by the end of the drawing) holds nothing.
+        if (group.code == 0 && Trim(group.value) == "ENDSEC")
+            continue;
+        if (group.code == 0 && Trim(group.value) == "EOF")
+            break;
         if (group.code != 2)
             return Fail(group, "섹션 이름이 없습니다.");
         bAnySection = true;
@@ -304,8 +415,7 @@ bool CMXDxfReader::ReadHeader(std::size_t offset, std::size_t end)
     }
     if (!m_error.empty())
         return false;
-    m_bUtf8 = EqualsNoCase(codePage, "UTF-8") || EqualsNoCase(codePage, "UTF8") ||
-              (m_version.size() == 6 && m_version.compare(0, 2, "AC") == 0 && m_version >= "AC1021");
+    ChooseCodePage(codePage);
     return true;
 }
 
@@ -380,6 +490,8 @@ bool CMXDxfReader::ReadEntity(std::string_view kind, std::size_t& offset, std::s
 {
     entity.Reset();
     entity.kind = kind;
+    // The group 0 that names the record was the last group read.
+    entity.line = m_nLine > 1 ? m_nLine - 1 : 1;
     Group group;
     while (offset < end) {
         const std::size_t before = offset;
@@ -413,8 +525,7 @@ bool CMXDxfReader::SetGroup(const Group& group, MXDxfEntity& entity)
         entity.text = ToUtf8(raw);
     } else if (code >= 10 && code <= 33 && code % 10 <= 3) {
         double value = 0.0;
-        if (!ToReal(group, value))
-            return false;
+        EntityReal(group, entity, value);
         const int axis = code / 10 - 1; // 0 x, 1 y, 2 z
         const int index = code % 10;
         std::vector<CMXVertex>* list = nullptr;
@@ -424,28 +535,49 @@ bool CMXDxfReader::SetGroup(const Group& group, MXDxfEntity& entity)
             list = &entity.fitPoints;
         if (list != nullptr) {
             // An x starts the next vertex; a y or z before any x has none to go to.
-            if (axis == 0)
+            if (axis == 0) {
                 list->emplace_back(value, 0.0, 0.0);
-            else if (!list->empty())
+                if (bLw)
+                    entity.bulges.push_back(0.0);
+            } else if (!list->empty()) {
                 (axis == 1 ? list->back().y : list->back().z) = value;
+            }
             return true;
         }
         CMXVertex& point = entity.point[index];
         (axis == 0 ? point.x : axis == 1 ? point.y : point.z) = value;
         entity.hasPoint[index] = true;
     } else if (code == 38) {
-        return ToReal(group, entity.elevation);
+        EntityReal(group, entity, entity.elevation);
     } else if (code >= 40 && code <= 49) {
-        return ToReal(group, entity.real[code - 40]);
+        double value = 0.0;
+        EntityReal(group, entity, value);
+        if (bSpline && code == 40) {
+            entity.knots.push_back(value);
+        } else if (bSpline && code == 41) {
+            entity.weights.push_back(value);
+        } else if (bLw && code == 42) {
+            // The bulge of the segment from the vertex just read.
+            if (!entity.bulges.empty())
+                entity.bulges.back() = value;
+        } else {
+            entity.real[code - 40] = value;
+            entity.realSet |= 1U << (code - 40);
+        }
     } else if (code == 50 || code == 51) {
-        return ToReal(group, entity.angle[code - 50]);
+        EntityReal(group, entity, entity.angle[code - 50]);
     } else if (code == 67) {
         int value = 0;
-        if (!ToInt(group, value))
-            return false;
+        EntityInt(group, entity, value);
         entity.paperSpace = value == 1;
     } else if (code == 70) {
-        return ToInt(group, entity.flags);
+        EntityInt(group, entity, entity.flags);
+    } else if (code >= 71 && code <= 79) {
+        EntityInt(group, entity, entity.integer[code - 71]);
+    } else if (code == 210 || code == 220 || code == 230) {
+        double value = 0.0;
+        EntityReal(group, entity, value);
+        (code == 210 ? entity.extrusion.x : code == 220 ? entity.extrusion.y : entity.extrusion.z) = value;
     }
     return true;
 }

@@ -5,13 +5,17 @@
 // handed out one at a time, so that a large drawing is never held twice.
 //
 // Entities come as plain records that keep what the drawing says, flags included:
-// POLYLINE, VERTEX and SEQEND stay separate records, as the file holds them. Names
-// and texts are turned into UTF-8 by the drawing's $DWGCODEPAGE: UTF-8 for
-// "UTF-8" and for release 2007 (AC1021) and later, CP949 otherwise.
+// POLYLINE, VERTEX and SEQEND stay separate records, as the file holds them. A record
+// whose number is damaged (not wholly a number, not finite, beyond the coordinate
+// limit) comes with its damage described; the rest of the file reads on. Names and
+// texts are turned into UTF-8 by the drawing's $DWGCODEPAGE ("ANSI_1252" and the
+// other code pages iconv knows), UTF-8 for "UTF-8" and for release 2007 (AC1021) and
+// later, CP949 when the drawing names no code page or one iconv does not know.
 #include "Vector/Data/MXVertex.h"
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,17 +29,30 @@ struct MXDxfEntity
     std::string text;   // group 1, cut before its first byte 0 or 1, at most 2048 bytes
     CMXVertex point[4]; // groups 10-13 / 20-23 / 30-33 (0 when absent)
     bool hasPoint[4] = {false, false, false, false};
-    double real[10] = {};    // groups 40-49 (41 and 42 default to 1)
-    double angle[2] = {};    // groups 50 and 51, in degrees as DXF holds them
-    double elevation = 0.0;  // group 38
-    int flags = 0;           // group 70
-    bool paperSpace = false; // group 67 = 1
+    double real[10] = {};               // groups 40-49 as read (0 when absent; see Real)
+    unsigned realSet = 0;               // bit i: group 40 + i was read
+    double angle[2] = {};               // groups 50 and 51, in degrees as DXF holds them
+    double elevation = 0.0;             // group 38
+    int flags = 0;                      // group 70
+    int integer[9] = {};                // groups 71-79 (a SPLINE's degree is 71)
+    bool paperSpace = false;            // group 67 = 1
+    CMXVertex extrusion{0.0, 0.0, 1.0}; // groups 210, 220, 230: the normal of the entity's plane
     // LWPOLYLINE vertices (10, 20 pairs) or SPLINE control points (10, 20, 30).
     std::vector<CMXVertex> vertices;
-    // SPLINE fit points (11, 21, 31).
+    // LWPOLYLINE: the bulge (group 42) of the segment that starts at each vertex.
+    std::vector<double> bulges;
+    // SPLINE fit points (11, 21, 31), knots (40) and control point weights (41).
     std::vector<CMXVertex> fitPoints;
+    std::vector<double> knots;
+    std::vector<double> weights;
+    std::size_t line = 0; // the line of the record's group 0
+    // Why the record cannot be used ("줄 12: ..."): a value that is not wholly a number,
+    // not finite or beyond the coordinate limit. Empty for a sound record.
+    std::string damage;
 
     void Reset();
+    // Group 40 + i when it was read, else the fallback.
+    double Real(int nIndex, double dFallback) const { return (realSet >> nIndex) & 1U ? real[nIndex] : dFallback; }
 };
 
 struct MXDxfLayerEntry
@@ -53,13 +70,20 @@ struct MXDxfBlock
     std::vector<MXDxfEntity> entities;
 };
 
+class CMXCodePageDecoder;
+
 class CMXDxfReader
 {
 public:
+    CMXDxfReader();
+    ~CMXDxfReader();
+    CMXDxfReader(const CMXDxfReader&) = delete;
+    CMXDxfReader& operator=(const CMXDxfReader&) = delete;
+
     // False with a message (which file, which line, why) when the file cannot be read,
-    // is binary DXF, or is damaged: a group code that is not a number, a group without
-    // its value, a section without its end, a value that is not the number its code
-    // needs.
+    // is binary DXF, or is damaged in its structure: a group code that is not a number,
+    // a group without its value, a section without its end, a header or table value
+    // that is not the number its code needs.
     bool Open(const std::string& path, std::string& error);
 
     const std::vector<MXDxfLayerEntry>& Layers() const { return m_layers; }
@@ -68,8 +92,8 @@ public:
     bool IsUtf8() const { return m_bUtf8; }
 
     // Hands every entity of the ENTITIES section to the function: model space first,
-    // then paper space (group 67 = 1), each in file order. False with a message on a
-    // damaged value (nothing more is handed out then).
+    // then paper space (group 67 = 1), each in file order; damaged records too, with
+    // their damage. False with a message when the structure is damaged.
     bool ReadEntities(const std::function<void(const MXDxfEntity&)>& onEntity, std::string& error);
 
 private:
@@ -93,6 +117,10 @@ private:
     bool SetGroup(const Group& group, MXDxfEntity& entity);
     bool ToReal(const Group& group, double& value);
     bool ToInt(const Group& group, int& value);
+    // The value of an entity's group; a damaged one marks the record instead of failing.
+    void EntityReal(const Group& group, MXDxfEntity& entity, double& value);
+    void EntityInt(const Group& group, MXDxfEntity& entity, int& value);
+    void ChooseCodePage(const std::string& codePage);
     std::string ToUtf8(std::string_view raw) const;
 
     std::string m_path;
@@ -100,6 +128,8 @@ private:
     std::string m_error;
     std::string m_version;
     bool m_bUtf8 = false;
+    // The decoder of a code page other than CP949 and UTF-8; null for those two.
+    std::unique_ptr<CMXCodePageDecoder> m_pDecoder;
     std::size_t m_nLine = 0; // lines before the next group
     std::size_t m_nEntitiesBegin = 0, m_nEntitiesEnd = 0;
     std::size_t m_nEntitiesLine = 0;

@@ -4,8 +4,7 @@
 #include "FileIO/Common/MXLayerNameTable.h"
 #include "Platform/Encoding.h"
 #include "Platform/FrameServices.h"
-#include "Utility/MXAppSettings.h"
-#include "Utility/MXCommonUtil.h"
+#include "Platform/MXAppSettings.h"
 #include "Vector/Data/MXArc.h"
 #include "Vector/Data/MXCircle.h"
 #include "Vector/Data/MXEllipse.h"
@@ -25,7 +24,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -43,6 +44,17 @@ std::string Real(double value)
 {
     char text[kNumberRoom];
     std::snprintf(text, sizeof text, "%f", value);
+    return text;
+}
+
+// A text height in six decimals, or, for one too small for them, in its significant
+// digits: never 0.
+std::string Height(double value)
+{
+    char text[kNumberRoom];
+    std::snprintf(text, sizeof text, "%f", value);
+    if (std::strtod(text, nullptr) == 0.0)
+        std::snprintf(text, sizeof text, "%.6g", value);
     return text;
 }
 
@@ -137,8 +149,10 @@ void CMXDxfWriter::Group(std::string_view code, std::string_view value)
 int CMXDxfWriter::WriteHeader()
 {
     const CMXMBR& extent = m_pVectorEngine->m_mxMBR;
+    // Names and texts are CP949: said so, for readers that would take another code page.
     Put("  0\nSECTION\n  2\nHEADER\n"
         "  9\n$ACADVER\n  1\nAC1009\n"
+        "  9\n$DWGCODEPAGE\n  3\nANSI_949\n"
         "  9\n$INSBASE\n 10\n0.0\n 20\n0.0\n 30\n0.0\n"
         "  9\n$EXTMIN\n");
     Group(" 10", Fixed(extent.m_vtMin.x, 11));
@@ -415,15 +429,16 @@ void CMXDxfWriter::WriteInsert(const CMXSymbolEntity& insert)
 
 void CMXDxfWriter::WriteText(const CMXText& text)
 {
+    // The style's height as held: a text of 0.4 stays 0.4, and none is written as 0
+    // high (which CAD programs do not show); without a style a text is 1 high.
     double dHeight = 1.0;
-    if (const CMXTextStyle* style = m_pVectorEngine->FindTextStyleById(text.m_nTextStyleId)) {
-        dHeight = style->m_dHeight;
-        CMXCommonUtil::RoundToDecimalPlace(dHeight, 0);
-    }
+    if (const CMXTextStyle* style = m_pVectorEngine->FindTextStyleById(text.m_nTextStyleId))
+        if (style->m_dHeight > 0.0 && std::isfinite(style->m_dHeight))
+            dHeight = style->m_dHeight;
     Put("  0\nTEXT\n");
     WriteLayerGroup();
     WriteCoordinates(text.m_vtInsertion);
-    Group(" 40", Real(dHeight));
+    Group(" 40", Height(dHeight));
     Group(" 1", TextValue(text.m_pszText));
     if (text.m_nAngle != 0)
         Group("  50", Real(text.m_nAngle));

@@ -1,7 +1,8 @@
 #pragma once
 // Writes one data set as an ASCII DXF file of release 12 ("AC1009"): header, line
 // type, layer and style tables, one block per symbol, and the entities layer by
-// layer. Every line ends with a single LF; names and texts are written in CP949.
+// layer. Every line ends with a single LF; names and texts are written in CP949, as the
+// header's $DWGCODEPAGE (ANSI_949) says.
 //
 // The file is written beside the target and renamed over it only when every write
 // succeeded, so a failed export leaves the previous file as it was. The data set is

@@ -2,17 +2,10 @@
 
 #include "FileIO/CAD/MXAciColor.h"
 #include "FileIO/CAD/MXDwgSource.h"
-#include "FileIO/CAD/MXSpline.h"
-#include "GeoProcess/MXGeometry.h"
 #include "Platform/FrameServices.h"
-#include "Utility/MXAppSettings.h"
-#include "Utility/MXCommonUtil.h"
-#include "Vector/Data/MXArc.h"
-#include "Vector/Data/MXCircle.h"
-#include "Vector/Data/MXEllipse.h"
+#include "Platform/MXAppSettings.h"
+#include "Platform/MXCommonUtil.h"
 #include "Vector/Data/MXLine.h"
-#include "Vector/Data/MXPoint.h"
-#include "Vector/Data/MXPolygon.h"
 #include "Vector/Data/MXResultCode.h"
 #include "Vector/Data/MXSymbol.h"
 #include "Vector/Data/MXSymbolEntity.h"
@@ -34,30 +27,37 @@ constexpr const char* kTextFont = "굴림";
 constexpr std::uint32_t kImportedEntityColor = 0x00FF0000;
 // Fill colour of imported layers: green.
 constexpr std::uint32_t kImportedLayerFill = 0x00FF00;
-// The flatness the spline smoothing is run with, in map units.
-constexpr double kSplineTolerance = 0.2617;
-// Places the light-weight polyline vertices of model space are rounded to.
-constexpr int kLwPolylinePlaces = 4;
 // Table entries of an external reference (group 70 bit 16) are another drawing's.
 constexpr int kExternalEntry = 16;
 // Block flags of an external reference (bit 4) and of its dependants (bit 16).
 constexpr int kExternalBlock = 4 | 16;
-// DXF polyline flags: closed, polygon mesh, mesh closed in N; and the vertex flags.
-constexpr int kPolylineClosed = 1 | 16 | 32;
-constexpr int kLwPolylineClosed = 1;
-constexpr int kVertexSplineFrame = 16;
-constexpr int kVertexPolyface = 128;
-constexpr int kVertexMeshPoint = 64;
+// Blocks placed in blocks deeper than this are not followed (a chain that deep is
+// damage, and each level is a call).
+constexpr int kMaxBlockDepth = 64;
+// The shapes one block may gather from the blocks placed in it: nesting multiplies.
+constexpr std::size_t kMaxBlockShapes = 1000000;
+// Damaged records described one by one in the report; the rest are counted.
+constexpr std::size_t kDescribedDamage = 10;
+constexpr double kPi = 3.14159265358979323846;
 
-// Whole degrees, truncated toward zero (held to the range of int).
-int TruncateDegrees(double dDegrees)
+// The nearest whole degrees (held to the range of int); CAD programs store 90 degrees
+// as 89.9999999, which is meant as 90, not 89.
+int NearestDegrees(double dDegrees)
 {
-    const double whole = std::trunc(dDegrees);
+    const double whole = std::floor(dDegrees + 0.5);
     if (!(whole > INT_MIN))
         return INT_MIN;
     if (!(whole < INT_MAX))
         return INT_MAX;
     return static_cast<int>(whole);
+}
+
+// Records that draw nothing themselves and are not worth a word when left out: table
+// records of a block's frame, polyline parts, view windows, attribute templates.
+bool IsSilentKind(const std::string& kind)
+{
+    return kind == "BLOCK" || kind == "ENDBLK" || kind == "SEQEND" || kind == "VERTEX" || kind == "VIEWPORT" ||
+           kind == "ATTDEF";
 }
 
 double Round(double value, int nPlaces)
@@ -177,10 +177,90 @@ CMXSystemLayer* CMXImportExportCAD::LayerFor(const std::string& name, CMXVectorE
     return AddLayer(name, 7, dataSet);
 }
 
-CMXSymbol* CMXImportExportCAD::FindSymbol(const std::string& name) const
+CMXImportExportCAD::Block* CMXImportExportCAD::FindBlock(const std::string& name)
 {
-    const auto found = m_symbolsByName.find(name);
-    return found == m_symbolsByName.end() ? nullptr : found->second;
+    auto found = m_blocks.find(name);
+    // An INSERT of "*U12" finds the block whose symbol dropped the '*'.
+    if (found == m_blocks.end() && !name.empty())
+        found = m_blocks.find(name.substr(1));
+    return found == m_blocks.end() ? nullptr : &found->second;
+}
+
+void CMXImportExportCAD::NoteDamaged(const std::string& what)
+{
+    ++m_nDamaged;
+    if (m_damaged.size() < kDescribedDamage)
+        m_damaged.push_back(what);
+}
+
+void CMXImportExportCAD::CountBlockOmissions(Block& block)
+{
+    if (block.bCounted)
+        return;
+    block.bCounted = true;
+    for (const auto& [kind, count] : block.notImported)
+        m_notImported[kind] += count;
+    for (Block* nested : block.nested)
+        CountBlockOmissions(*nested);
+}
+
+void CMXImportExportCAD::ConvertBlockEntity(const MXDxfEntity& entity, Block& block, CMXDxfShapeBuilder& builder,
+                                            int nDepth)
+{
+    if (!entity.damage.empty()) {
+        NoteDamaged(entity.damage);
+        if (entity.kind == "POLYLINE" || entity.kind == "VERTEX")
+            builder.DiscardPolyline();
+        return;
+    }
+    if (entity.kind == "BLOCK" || entity.kind == "ENDBLK")
+        return;
+    if (entity.kind != "INSERT") {
+        const std::size_t nBefore = block.shapes.size();
+        if (!builder.Add(entity, block.shapes) && !IsSilentKind(entity.kind))
+            ++block.notImported[entity.kind];
+        // Shapes in a block carry no layer: the placed symbol gives its own.
+        for (std::size_t i = nBefore; i < block.shapes.size(); ++i)
+            block.shapes[i].layer.clear();
+        return;
+    }
+    Block* inner = FindBlock(entity.name);
+    if (inner == nullptr) {
+        ++block.notImported["INSERT"];
+        return;
+    }
+    if (inner->bConverting || nDepth >= kMaxBlockDepth) {
+        m_notes.push_back("블록 " + block.source->name + ": 블록 " + inner->source->name +
+                          (inner->bConverting ? "이(가) 자기 자신을 포함하므로" : "의 중첩이 너무 깊어") +
+                          " 안쪽의 삽입은 가져오지 않았습니다.");
+        return;
+    }
+    ConvertBlock(*inner, nDepth + 1);
+    block.nested.push_back(inner);
+    // The inner block's drawing goes into this block's, placed as the INSERT says.
+    const MXCadAffine placement =
+        MXCadAffine::Placement(inner->base, entity.point[0], entity.Real(1, 1.0), entity.Real(2, 1.0),
+                               entity.Real(3, 1.0), entity.angle[0], entity.extrusion);
+    for (const MXCadShape& shape : inner->shapes) {
+        if (block.shapes.size() >= kMaxBlockShapes) {
+            m_notes.push_back("블록 " + block.source->name + ": 안에 놓인 블록이 너무 많아 일부만 가져왔습니다.");
+            return;
+        }
+        block.shapes.push_back(shape);
+        block.shapes.back().Transform(placement);
+    }
+}
+
+void CMXImportExportCAD::ConvertBlock(Block& block, int nDepth)
+{
+    if (block.bConverted || block.bConverting)
+        return;
+    block.bConverting = true;
+    CMXDxfShapeBuilder builder(true);
+    for (const MXDxfEntity& entity : block.source->entities)
+        ConvertBlockEntity(entity, block, builder, nDepth);
+    block.bConverting = false;
+    block.bConverted = true;
 }
 
 bool CMXImportExportCAD::ReadBlocks(CMXVectorEngine* dataSet)
@@ -190,47 +270,56 @@ bool CMXImportExportCAD::ReadBlocks(CMXVectorEngine* dataSet)
     const auto symbolName = [](const std::string& name) {
         return !name.empty() && name[0] == '*' ? name.substr(1) : name;
     };
-    const auto kept = [](const MXDxfBlock& block) {
-        return (block.flags & kExternalBlock) == 0 && !block.name.empty();
-    };
-    for (const MXDxfBlock& block : m_pReader->Blocks()) {
-        if (!kept(block))
+    for (const MXDxfBlock& source : m_pReader->Blocks()) {
+        if ((source.flags & kExternalBlock) != 0 || source.name.empty())
             continue;
-        auto* symbol = new CMXSymbol;
-        symbol->SetName(symbolName(block.name).c_str());
-        symbol->m_vtOrigin = CMXVertex(0, 0, 0);
-        dataSet->AddSymbol(symbol);
-        m_symbolsByName.emplace(symbol->m_pszName, symbol);
+        // A block whose own record is damaged has no base point to place it by.
+        if (!source.entities.empty() && !source.entities.front().damage.empty()) {
+            NoteDamaged(source.entities.front().damage);
+            continue;
+        }
+        Block block;
+        block.source = &source;
+        if (!source.entities.empty())
+            block.base = source.entities.front().point[0];
+        m_blocks.emplace(symbolName(source.name), std::move(block));
     }
-    for (const MXDxfBlock& block : m_pReader->Blocks()) {
-        if (!kept(block))
+    for (auto& [name, block] : m_blocks)
+        ConvertBlock(block, 0);
+    // Symbols in the drawing's order; a block of nothing the program draws leaves none.
+    for (const MXDxfBlock& source : m_pReader->Blocks()) {
+        Block* block = FindBlock(symbolName(source.name));
+        if (block == nullptr || block->source != &source || block->symbol != nullptr)
             continue;
-        CMXSymbol* symbol = FindSymbol(symbolName(block.name));
-        if (symbol == nullptr)
-            continue;
-        for (const MXDxfEntity& entity : block.entities)
-            ConvertBlockEntity(entity, symbol, dataSet);
-        // A polyline that its block does not end is lost with the block.
-        m_pPendingLine.reset();
-    }
-    // Blocks of nothing the program draws leave no symbol.
-    std::vector<CMXSymbol*> empty;
-    for (CMXSymbol* symbol : dataSet->m_mxSymbolList)
+        auto symbol = std::make_unique<CMXSymbol>();
+        for (const MXCadShape& shape : block->shapes) {
+            std::unique_ptr<CMXEntity> made = MakeEntity(shape, dataSet);
+            if (!made)
+                continue;
+            if (made->GetType() != MX_ENTITY_TEXT) {
+                made->m_nLineType = 0;
+                made->m_nLineWidth = 1;
+            }
+            CMXEntity* entity = made.release();
+            symbol->AddEntity(entity);
+            symbol->m_mxMBR.Union(entity->m_mxMBR);
+        }
         if (symbol->m_mxEntityList.GetCount() == 0)
-            empty.push_back(symbol);
-    for (CMXSymbol* symbol : empty) {
-        const auto found = m_symbolsByName.find(symbol->m_pszName);
-        if (found != m_symbolsByName.end() && found->second == symbol)
-            m_symbolsByName.erase(found);
-        dataSet->RemoveSymbol(symbol);
-        delete symbol;
+            continue;
+        symbol->SetName(symbolName(source.name).c_str());
+        symbol->m_vtOrigin = block->base;
+        block->symbol = symbol.get();
+        dataSet->AddSymbol(symbol.release());
     }
     return true;
 }
 
 bool CMXImportExportCAD::ReadEntities(CMXVectorEngine* dataSet)
 {
-    const auto convert = [this, dataSet](const MXDxfEntity& entity) { ConvertEntity(entity, dataSet); };
+    CMXDxfShapeBuilder builder(false);
+    const auto convert = [this, dataSet, &builder](const MXDxfEntity& entity) {
+        ConvertEntity(entity, builder, dataSet);
+    };
     bool bRead = true;
     if (m_pReader) {
         bRead = m_pReader->ReadEntities(convert, m_strError);
@@ -238,7 +327,6 @@ bool CMXImportExportCAD::ReadEntities(CMXVectorEngine* dataSet)
         for (const MXDxfEntity& entity : m_dwgEntities)
             convert(entity);
     }
-    m_pPendingLine.reset();
     if (!bRead)
         return false;
     m_nEntityCount = dataSet->GetEntityCount();
@@ -249,6 +337,31 @@ bool CMXImportExportCAD::ReadEntities(CMXVectorEngine* dataSet)
         frame.SetProgressStep(1);
     }
     return true;
+}
+
+std::string CMXImportExportCAD::GetOmissionReport() const
+{
+    std::string report;
+    if (!m_notImported.empty()) {
+        // The most frequent kind first.
+        std::vector<std::pair<std::string, int>> kinds(m_notImported.begin(), m_notImported.end());
+        std::stable_sort(kinds.begin(), kinds.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+        for (std::size_t i = 0; i < kinds.size(); ++i)
+            report += (i ? ", " : "") + kinds[i].first + " " + std::to_string(kinds[i].second) + "개";
+        report += "는 가져오지 않았습니다.";
+    }
+    if (m_nDamaged > 0) {
+        if (!report.empty())
+            report += "\n";
+        report += "값이 손상된 레코드 " + std::to_string(m_nDamaged) + "개를 가져오지 않았습니다:";
+        for (const std::string& what : m_damaged)
+            report += "\n  " + what;
+        if (m_nDamaged > static_cast<int>(m_damaged.size()))
+            report += "\n  ... 외 " + std::to_string(m_nDamaged - static_cast<int>(m_damaged.size())) + "개";
+    }
+    for (const std::string& note : m_notes)
+        report += (report.empty() ? "" : "\n") + note;
+    return report;
 }
 
 CMXTextStyle* CMXImportExportCAD::TextStyleFor(double dHeight, double dWidth, CMXVectorEngine* dataSet)
@@ -272,232 +385,123 @@ CMXTextStyle* CMXImportExportCAD::TextStyleFor(double dHeight, double dWidth, CM
     return style;
 }
 
-CMXEntity* CMXImportExportCAD::MakeText(const MXDxfEntity& entity, CMXVectorEngine* dataSet)
+std::unique_ptr<CMXEntity> CMXImportExportCAD::MakeEntity(const MXCadShape& shape, CMXVectorEngine* dataSet)
 {
-    auto* text = new CMXText;
-    text->m_vtInsertion = entity.point[0];
-    const double dHeight = Round(entity.real[0] * 1.0, m_nDecimalPlaces);
-    const double dWidth = Round(dHeight * entity.real[1], m_nDecimalPlaces);
+    if (shape.kind != MXCadShapeKind::Text) {
+        std::unique_ptr<CMXEntity> made = shape.MakeEntity(MX_CAD_CHORD_TOLERANCE);
+        // A line without vertices has nothing to show or select.
+        if (made && made->GetType() == MX_ENTITY_LINE &&
+            static_cast<const CMXLine&>(*made).m_mxVertices.GetCount() == 0)
+            return nullptr;
+        return made;
+    }
+    auto text = std::make_unique<CMXText>();
+    text->m_vtInsertion = shape.points.empty() ? CMXVertex(0.0, 0.0, 0.0) : shape.points[0];
+    const double dHeight = Round(shape.dHeight * 1.0, m_nDecimalPlaces);
+    const double dWidth = Round(dHeight * shape.dWidthFactor, m_nDecimalPlaces);
     CMXTextStyle* style = TextStyleFor(dHeight, dWidth, dataSet);
     text->m_nTextStyleId = style->m_nTextStyleId;
     text->m_pTextStyle = style;
-    text->m_nAngle = TruncateDegrees(entity.angle[0]);
-    text->SetText(entity.text.c_str());
+    text->m_nAngle = NearestDegrees(shape.TextAngle());
+    text->SetText(shape.text.c_str());
     text->SetAlignment(MX_TEXT_ALIGN_LEFT | MX_TEXT_ALIGN_BOTTOM);
     text->SetByLayer(true);
     text->m_crLineColor = kImportedEntityColor;
     return text;
 }
 
-CMXLine* CMXImportExportCAD::TakePolylineRecord(const MXDxfEntity& entity, bool bInBlock)
+void CMXImportExportCAD::AddToLayer(std::unique_ptr<CMXEntity> entity, CMXSystemLayer& layer, CMXVectorEngine* dataSet)
 {
-    if (entity.kind == "POLYLINE") {
-        m_pPendingLine = std::make_unique<CMXLine>();
-        m_bPendingClosed = (entity.flags & kPolylineClosed) != 0;
-        return nullptr;
-    }
-    if (!m_pPendingLine)
-        return nullptr;
-    CMXVertexList& vertices = m_pPendingLine->m_mxVertices;
-    if (entity.kind == "VERTEX") {
-        const int flags = entity.flags;
-        if (flags == kVertexSplineFrame)
-            return nullptr;
-        const CMXVertex& at = entity.point[0];
-        if ((flags & kVertexPolyface) != 0 && (flags & kVertexMeshPoint) == 0) {
-            // A face record of a polyface mesh: the first vertex again.
-            if (vertices.GetCount() > 0) {
-                const CMXVertex first = vertices.m_arrVertex[0];
-                vertices.AddVertex(first);
-            }
-        } else {
-            vertices.AddXYZ(at.x, at.y, at.z);
-        }
-        return nullptr;
-    }
-    // SEQEND. Inside a block a closed polyline always gets its first vertex again.
-    const int n = vertices.GetCount();
-    if (m_bPendingClosed && n > 0 && (bInBlock || !(vertices.m_arrVertex[0] == vertices.m_arrVertex[n - 1]))) {
-        const CMXVertex first = vertices.m_arrVertex[0];
-        vertices.AddVertex(first);
-    }
-    return m_pPendingLine.release();
+    SetModelDefaults(*entity, layer);
+    if (dataSet->AddEntity(entity.get()) == MX_RESULT_SUCCESS)
+        entity.release();
 }
 
-CMXLine* CMXImportExportCAD::MakeLwPolyline(const MXDxfEntity& entity, bool bInBlock)
+void CMXImportExportCAD::PlaceInsert(const MXDxfEntity& entity, CMXVectorEngine* dataSet)
 {
-    auto* line = new CMXLine;
-    for (const CMXVertex& at : entity.vertices) {
-        if (bInBlock)
-            line->AddVertex(at.x, at.y, 0.0);
-        else
-            line->AddVertex(Round(at.x, kLwPolylinePlaces), Round(at.y, kLwPolylinePlaces),
-                            Round(entity.elevation, kLwPolylinePlaces));
+    Block* block = FindBlock(entity.name);
+    if (block == nullptr) {
+        ++m_notImported["INSERT"];
+        return;
     }
-    if ((entity.flags & kLwPolylineClosed) != 0 && line->m_mxVertices.GetCount() > 0) {
-        const CMXVertex first = line->m_mxVertices.m_arrVertex[0];
-        line->m_mxVertices.AddVertex(first);
+    CountBlockOmissions(*block);
+    if (block->shapes.empty())
+        return;
+    CMXSystemLayer* layer = LayerFor(entity.layer, dataSet);
+    if (layer == nullptr)
+        return;
+    const double dScaleX = entity.Real(1, 1.0);
+    const double dScaleY = entity.Real(2, 1.0);
+    const MXCadAffine placement = MXCadAffine::Placement(block->base, entity.point[0], dScaleX, dScaleY,
+                                                         entity.Real(3, 1.0), entity.angle[0], entity.extrusion);
+    // A placed symbol turns by whole degrees and scales without mirroring, in the plan.
+    const CMXVertex columnX(placement.m[0][0], placement.m[1][0], 0.0);
+    const CMXVertex columnY(placement.m[0][1], placement.m[1][1], 0.0);
+    const double lengthX = std::hypot(columnX.x, columnX.y);
+    const double lengthY = std::hypot(columnY.x, columnY.y);
+    const bool bPlain = placement.KeepsPlan() && placement.PlanDeterminant() > 0.0 &&
+                        std::fabs(columnX.x * columnY.x + columnX.y * columnY.y) <= 1e-9 * lengthX * lengthY;
+    // As the drawing says when it says it plainly; else as the placement works out.
+    const bool bAsDrawn = entity.extrusion.x == 0.0 && entity.extrusion.y == 0.0 && entity.extrusion.z > 0.0 &&
+                          dScaleX > 0.0 && dScaleY > 0.0;
+    const double rotation = bAsDrawn ? entity.angle[0] : std::atan2(columnX.y, columnX.x) * 180.0 / kPi;
+    const int nRotation = NearestDegrees(rotation);
+    bool bSymbol = bPlain && block->symbol != nullptr;
+    if (bSymbol) {
+        // The farthest point of the drawing must not move by more than the tolerance.
+        const CMXMBR& extent = block->symbol->m_mxMBR;
+        double radius = 0.0;
+        for (const double x : {extent.m_vtMin.x, extent.m_vtMax.x})
+            for (const double y : {extent.m_vtMin.y, extent.m_vtMax.y})
+                radius = std::max(radius, std::hypot(x - block->base.x, y - block->base.y));
+        radius *= std::max(lengthX, lengthY);
+        bSymbol = 2.0 * radius * std::sin(std::fabs(rotation - nRotation) * kPi / 360.0) <= MX_CAD_CHORD_TOLERANCE;
     }
-    return line;
-}
-
-CMXLine* CMXImportExportCAD::MakeSpline(const MXDxfEntity& entity)
-{
-    auto* line = new CMXLine;
-    for (const CMXVertex& at : entity.vertices)
-        line->AddVertex(at.x, at.y, at.z);
-    for (const CMXVertex& at : entity.fitPoints)
-        line->AddVertex(at.x, at.y, at.z);
-    if (MXSmoothSpline(line, kSplineTolerance)) {
-        line->m_mxVertices.RemoveAll();
-        for (const CMXVertex& at : g_arrSplinePoints)
-            line->AddVertex(at.x, at.y, at.z);
-        g_arrSplinePoints.clear();
-    }
-    return line;
-}
-
-CMXEntity* CMXImportExportCAD::MakeSimpleEntity(const MXDxfEntity& entity, bool bInBlock, CMXVectorEngine* dataSet)
-{
-    const std::string& kind = entity.kind;
-    // A polyline that no SEQEND ended is lost when the next line begins.
-    if (kind == "LINE" || kind == "3DLINE" || kind == "SPLINE" || kind == "POLYLINE" || kind == "LWPOLYLINE")
-        m_pPendingLine.reset();
-    if (kind == "LINE" || kind == "3DLINE") {
-        auto* line = new CMXLine;
-        const bool bKeepZ = bInBlock || kind == "3DLINE";
-        line->AddVertex(entity.point[0].x, entity.point[0].y, bKeepZ ? entity.point[0].z : 0.0);
-        line->AddVertex(entity.point[1].x, entity.point[1].y, bKeepZ ? entity.point[1].z : 0.0);
-        return line;
-    }
-    if (kind == "POINT") {
-        auto* point = new CMXPoint;
-        point->m_vtPoint = entity.point[0];
-        return point;
-    }
-    if (kind == "CIRCLE") {
-        auto* circle = new CMXCircle;
-        circle->m_vtCentre = entity.point[0];
-        circle->m_dRadius = entity.real[0];
-        return circle;
-    }
-    if (kind == "ARC") {
-        const int nStart = TruncateDegrees(entity.angle[0]);
-        const int nEnd = TruncateDegrees(entity.angle[1]);
-        if (nStart == nEnd)
-            return nullptr;
-        auto* arc = new CMXArc;
-        arc->m_vtCentre = CMXVertex(entity.point[0].x, entity.point[0].y, bInBlock ? entity.point[0].z : 0.0);
-        arc->m_dRadiusX = arc->m_dRadiusY = entity.real[0];
-        arc->m_nRotation = 0;
-        arc->m_nStartAngle = nStart;
-        arc->m_nEndAngle = nEnd;
-        return arc;
-    }
-    if (kind == "ELLIPSE") {
-        auto* ellipse = new CMXEllipse;
-        const CMXVertex& axis = entity.point[1];
-        const double dMajor = std::hypot(axis.x, axis.y);
-        ellipse->m_vtCentre = entity.point[0];
-        ellipse->m_dRadiusX = dMajor;
-        ellipse->m_dRadiusY = dMajor * entity.real[0];
-        ellipse->m_nRotation = TruncateDegrees(MXDirectionAngleXY(0, 0, axis.x, axis.y) + 0.5);
-        return ellipse;
-    }
-    if (kind == "SOLID") {
-        auto* polygon = new CMXPolygon;
-        auto ring = std::make_unique<CMXVertexList>();
-        // A triangle leaves out its fourth corner, which then is the third.
-        const CMXVertex& fourth = entity.hasPoint[3] ? entity.point[3] : entity.point[2];
-        for (const CMXVertex* corner :
-             {&entity.point[0], &entity.point[1], &fourth, &entity.point[2], &entity.point[0]})
-            ring->AddVertex(*corner);
-        polygon->m_ringList.push_back(std::move(ring));
-        return polygon;
-    }
-    if (kind == "TEXT")
-        return MakeText(entity, dataSet);
-    if (kind == "POLYLINE" || kind == "VERTEX" || kind == "SEQEND")
-        return TakePolylineRecord(entity, bInBlock);
-    if (kind == "LWPOLYLINE")
-        return MakeLwPolyline(entity, bInBlock);
-    return nullptr;
-}
-
-bool CMXImportExportCAD::ConvertEntity(const MXDxfEntity& entity, CMXVectorEngine* dataSet)
-{
-    if (entity.kind == "INSERT") {
-        CMXSymbol* symbol = FindSymbol(entity.name);
-        if (symbol == nullptr && !entity.name.empty())
-            symbol = FindSymbol(entity.name.substr(1));
-        CMXSystemLayer* layer = symbol ? LayerFor(entity.layer, dataSet) : nullptr;
-        if (layer == nullptr)
-            return true;
-        auto* insert = new CMXSymbolEntity;
+    if (bSymbol) {
+        auto insert = std::make_unique<CMXSymbolEntity>();
         insert->m_nLayerId = layer->m_nLayerId;
-        insert->m_vtInsertion = entity.point[0];
-        insert->m_dScaleX = entity.real[1];
-        insert->m_dScaleY = entity.real[2];
-        insert->m_nRotation = TruncateDegrees(entity.angle[0]);
-        insert->m_nSymbolId = symbol->m_nSymbolId;
-        if (dataSet->AddEntity(insert) != MX_RESULT_SUCCESS)
-            delete insert;
-        return true;
+        insert->m_vtInsertion = placement.Apply(block->base);
+        insert->m_dScaleX = bAsDrawn ? dScaleX : lengthX;
+        insert->m_dScaleY = bAsDrawn ? dScaleY : lengthY;
+        insert->m_nRotation = nRotation;
+        insert->m_nSymbolId = block->symbol->m_nSymbolId;
+        if (dataSet->AddEntity(insert.get()) == MX_RESULT_SUCCESS)
+            insert.release();
+        return;
     }
-    const bool bLineRecord = entity.kind == "POLYLINE" || entity.kind == "VERTEX" || entity.kind == "SEQEND";
-    // The records of a polyline take the layer of its POLYLINE record.
-    short nPendingLayer = m_pPendingLine ? m_pPendingLine->m_nLayerId : short(0);
-    CMXEntity* made = entity.kind == "SPLINE" ? MakeSpline(entity) : MakeSimpleEntity(entity, false, dataSet);
-    if (entity.kind == "POLYLINE" && m_pPendingLine) {
-        if (CMXSystemLayer* layer = LayerFor(entity.layer, dataSet))
-            SetModelDefaults(*m_pPendingLine, *layer);
-        else
-            m_pPendingLine.reset();
-        return true;
+    // The block's drawing itself, placed, on the INSERT's layer.
+    for (const MXCadShape& shape : block->shapes) {
+        MXCadShape placed = shape;
+        placed.Transform(placement);
+        if (std::unique_ptr<CMXEntity> made = MakeEntity(placed, dataSet))
+            AddToLayer(std::move(made), *layer, dataSet);
     }
-    if (made == nullptr)
-        return true;
-    CMXSystemLayer* layer = bLineRecord ? dataSet->FindSystemLayerById(nPendingLayer) : LayerFor(entity.layer, dataSet);
-    auto* line = made->GetType() == MX_ENTITY_LINE ? static_cast<CMXLine*>(made) : nullptr;
-    // A line without vertices has nothing to show or select.
-    if (layer == nullptr || (line != nullptr && line->m_mxVertices.GetCount() == 0)) {
-        delete made;
-        return true;
-    }
-    SetModelDefaults(*made, *layer);
-    if (line != nullptr)
-        line->ComputeLength();
-    if (dataSet->AddEntity(made) != MX_RESULT_SUCCESS)
-        delete made;
-    return true;
 }
 
-bool CMXImportExportCAD::ConvertBlockEntity(const MXDxfEntity& entity, CMXSymbol* symbol, CMXVectorEngine* dataSet)
+bool CMXImportExportCAD::ConvertEntity(const MXDxfEntity& entity, CMXDxfShapeBuilder& builder, CMXVectorEngine* dataSet)
 {
-    if (symbol == nullptr)
-        return false;
-    if (entity.kind == "BLOCK") {
-        symbol->m_vtOrigin = entity.point[0];
+    if (!entity.damage.empty()) {
+        NoteDamaged(entity.damage);
+        if (entity.kind == "POLYLINE" || entity.kind == "VERTEX")
+            builder.DiscardPolyline();
         return true;
     }
-    if (entity.kind == "INSERT" || entity.kind == "SPLINE")
+    if (entity.kind == "INSERT") {
+        PlaceInsert(entity, dataSet);
         return true;
-    CMXEntity* made = MakeSimpleEntity(entity, true, dataSet);
-    if (made == nullptr)
+    }
+    std::vector<MXCadShape> shapes;
+    if (!builder.Add(entity, shapes)) {
+        if (!IsSilentKind(entity.kind))
+            ++m_notImported[entity.kind];
         return true;
-    if (made->GetType() == MX_ENTITY_LINE) {
-        auto* line = static_cast<CMXLine*>(made);
-        if (line->m_mxVertices.GetCount() == 0) {
-            delete made;
-            return true;
-        }
-        line->ComputeLength();
     }
-    if (made->GetType() != MX_ENTITY_TEXT) {
-        made->m_nLineType = 0;
-        made->m_nLineWidth = 1;
+    for (const MXCadShape& shape : shapes) {
+        std::unique_ptr<CMXEntity> made = MakeEntity(shape, dataSet);
+        // The records of a polyline take the layer of its POLYLINE record.
+        CMXSystemLayer* layer = made ? LayerFor(shape.layer, dataSet) : nullptr;
+        if (layer != nullptr)
+            AddToLayer(std::move(made), *layer, dataSet);
     }
-    symbol->AddEntity(made);
-    symbol->m_mxMBR.Union(made->m_mxMBR);
     return true;
 }

@@ -2,15 +2,19 @@
 // The exchange object that reads a DXF or DWG drawing into a fresh data set: drawing
 // layers become system layers of the data set's first layer group, named blocks
 // become symbols, and the entities of model space and then paper space become the
-// program's entities (types 1 to 8). DXF is read by the program's own group reader
+// program's entities (types 1 to 8), in world coordinates (entities drawn in their own
+// plane are placed by their extrusion direction). Curves the data model cannot hold
+// exactly are stroked within the chord tolerance. DXF is read by the program's own group reader
 // (CMXDxfReader); DWG through GDAL's CAD driver, where that driver can read the file.
 //
 // One object serves one import: OpenDrawing, ReadLayers, ReadBlocks, ReadEntities.
 // Everything is written into the data set given, which the caller merges and
 // discards (MXCadImport.h); a failure therefore never touches the caller's map.
+#include "FileIO/CAD/MXCadShape.h"
 #include "FileIO/CAD/MXDxfReader.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -18,7 +22,6 @@
 #include <vector>
 
 class CMXEntity;
-class CMXLine;
 class CMXSymbol;
 class CMXSystemLayer;
 class CMXTextStyle;
@@ -39,11 +42,21 @@ public:
     // DWG, anything else DXF. False with "파일 읽기 오류 [<why>]" in the error text.
     bool OpenDrawing(const std::string& path, std::string& error);
     bool ReadLayers(CMXVectorEngine* dataSet);
+    // Every block becomes a symbol of what it draws; a block placed inside a block is
+    // drawn into the outer block's symbol (the data model keeps no symbols of symbols).
     bool ReadBlocks(CMXVectorEngine* dataSet);
-    // False when an entity's values are damaged; GetLastError says where.
+    // False when the drawing's structure is damaged; GetLastError says where.
     bool ReadEntities(CMXVectorEngine* dataSet);
     const std::string& GetLastError() const { return m_strError; }
     bool IsDwg() const { return m_bDwg; }
+
+    // What the import left out, for the operator: the entity kinds it does not import
+    // with their counts ("MTEXT 3개, DIMENSION 2개는 가져오지 않았습니다."), the records
+    // refused for a damaged value (which line, what was wrong) and blocks placed in
+    // themselves. Empty when everything came in.
+    std::string GetOmissionReport() const;
+    const std::map<std::string, int>& GetNotImported() const { return m_notImported; }
+    int GetDamagedCount() const { return m_nDamaged; }
 
     // The drawing import's colour of an AutoCAD colour index (red for a layer that is off).
     static std::uint32_t ColorFromIndex(int nIndex);
@@ -54,21 +67,40 @@ public:
     int m_nEntityCount = 0;
 
 private:
-    bool ConvertEntity(const MXDxfEntity& entity, CMXVectorEngine* dataSet);
-    bool ConvertBlockEntity(const MXDxfEntity& entity, CMXSymbol* symbol, CMXVectorEngine* dataSet);
-    // The parts both conversions share; null when the record makes nothing.
-    CMXEntity* MakeSimpleEntity(const MXDxfEntity& entity, bool bInBlock, CMXVectorEngine* dataSet);
-    CMXEntity* MakeText(const MXDxfEntity& entity, CMXVectorEngine* dataSet);
-    // POLYLINE, VERTEX and SEQEND; the finished line, or null.
-    CMXLine* TakePolylineRecord(const MXDxfEntity& entity, bool bInBlock);
-    CMXLine* MakeLwPolyline(const MXDxfEntity& entity, bool bInBlock);
-    CMXLine* MakeSpline(const MXDxfEntity& entity);
+    // A block of the drawing, converted once into shapes in its own coordinates.
+    struct Block
+    {
+        const MXDxfBlock* source = nullptr;
+        CMXVertex base{0.0, 0.0, 0.0};
+        std::vector<MXCadShape> shapes;
+        // Kinds left out, by this block and the blocks placed in it.
+        std::map<std::string, int> notImported;
+        std::vector<Block*> nested;
+        CMXSymbol* symbol = nullptr;
+        bool bConverted = false;
+        bool bConverting = false;
+        bool bCounted = false;
+    };
+
+    bool ConvertEntity(const MXDxfEntity& entity, CMXDxfShapeBuilder& builder, CMXVectorEngine* dataSet);
+    void ConvertBlockEntity(const MXDxfEntity& entity, Block& block, CMXDxfShapeBuilder& builder, int nDepth);
+    void ConvertBlock(Block& block, int nDepth);
+    Block* FindBlock(const std::string& name);
+    // A model-space INSERT: a placed symbol, or the block's drawing itself where a
+    // placed symbol cannot show it (mirrored, tilted, turned by a fraction of a degree
+    // that would move its far end).
+    void PlaceInsert(const MXDxfEntity& entity, CMXVectorEngine* dataSet);
+    // The entity of a shape (texts with their style); null when it shows nothing.
+    std::unique_ptr<CMXEntity> MakeEntity(const MXCadShape& shape, CMXVectorEngine* dataSet);
+    void AddToLayer(std::unique_ptr<CMXEntity> entity, CMXSystemLayer& layer, CMXVectorEngine* dataSet);
     // The text style of font "굴림" with the size, made when there is none.
     CMXTextStyle* TextStyleFor(double dHeight, double dWidth, CMXVectorEngine* dataSet);
     // The system layer of the drawing layer; one is made for a layer the table lacks.
     CMXSystemLayer* LayerFor(const std::string& name, CMXVectorEngine* dataSet);
     CMXSystemLayer* AddLayer(const std::string& name, int nColorIndex, CMXVectorEngine* dataSet);
-    CMXSymbol* FindSymbol(const std::string& name) const;
+    void NoteDamaged(const std::string& what);
+    // Counts the kinds a used block leaves out, once per block.
+    void CountBlockOmissions(Block& block);
 
     std::unique_ptr<CMXDxfReader> m_pReader;
     // A DWG drawing as GDAL gives it, in the reader's records.
@@ -76,16 +108,17 @@ private:
     std::vector<MXDxfEntity> m_dwgEntities;
     bool m_bDwg = false;
     std::string m_strError;
-
-    // The line between a POLYLINE and its SEQEND.
-    std::unique_ptr<CMXLine> m_pPendingLine;
-    bool m_bPendingClosed = false;
     int m_nDecimalPlaces = 5;
+
+    std::map<std::string, Block> m_blocks; // by symbol name (a leading '*' dropped)
+    std::map<std::string, int> m_notImported;
+    std::vector<std::string> m_damaged; // the first few, described
+    int m_nDamaged = 0;
+    std::vector<std::string> m_notes;
 
     // Look-ups by name and size, so that each entity costs the same however large the
     // drawing's tables are.
     std::unordered_map<std::string, CMXSystemLayer*> m_layersByName; // lower-case names
-    std::unordered_map<std::string, CMXSymbol*> m_symbolsByName;     // exact names
     struct SizeHash
     {
         std::size_t operator()(const std::pair<double, double>& size) const;

@@ -4,6 +4,8 @@
 #include "FileIO/DGN/MXDgnPlacement.h"
 #include "Platform/Encoding.h"
 #include "Platform/FrameServices.h"
+#include "Platform/MXAppSettings.h"
+#include "Platform/MXCommonUtil.h"
 #include "Vector/Data/MXArc.h"
 #include "Vector/Data/MXCircle.h"
 #include "Vector/Data/MXEllipse.h"
@@ -16,6 +18,7 @@
 #include "Vector/Data/MXText.h"
 #include "Vector/Data/MXTextStyle.h"
 #include "Vector/Data/MXUserLayer.h"
+#include "Vector/Data/MXReadReport.h"
 #include "Vector/Engine/MXVectorEngine.h"
 
 #include <cpl_error.h>
@@ -27,6 +30,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <unistd.h>
 
 CMXImportExportDGN::CMXImportExportDGN() = default;
@@ -132,6 +137,19 @@ private:
     int m_nPercent = 0;
 };
 
+// Offsets of a text element's stored length and height multipliers (2D and 3D alike).
+constexpr int kTextLengthOffset = 38;
+constexpr int kTextHeightOffset = 42;
+
+// Whether the element's stored 32-bit value at the offset is 0.
+bool StoredZero(const DGNElemCore* element, int nOffset)
+{
+    if (element->raw_data == nullptr || element->raw_bytes < nOffset + 4)
+        return false;
+    const unsigned char* value = element->raw_data + nOffset;
+    return value[0] == 0 && value[1] == 0 && value[2] == 0 && value[3] == 0;
+}
+
 // Whole degrees into 0..359.
 int NormalDegrees(double dDegrees)
 {
@@ -164,9 +182,192 @@ std::uint32_t CMXImportExportDGN::LookupColour(int nIndex) const
 
 // ---- Import ----
 
+namespace {
+
+// The design file's element chain, walked by the element headers before anything is
+// read: every element must lie whole in the file, the elements the import reads must
+// hold what their type needs, and the chain must end on the end-of-design word.
+class CDgnStructure
+{
+public:
+    CDgnStructure(const std::string& bytes, int nDimension) : m_bytes(bytes), m_nPoint(nDimension == 3 ? 12 : 8) {}
+
+    // False with the reason and the element's number and offset.
+    bool Check(std::string& why, int& nElement, std::size_t& offset)
+    {
+        nElement = 0;
+        offset = 0;
+        while (true) {
+            if (offset + 2 > m_bytes.size()) {
+                why = "파일 끝 표시가 없습니다. 파일이 잘렸습니다.";
+                return false;
+            }
+            const unsigned header = Word(offset);
+            if (header == 0xFFFF)
+                return true;
+            ++nElement;
+            if (offset + 4 > m_bytes.size()) {
+                why = "요소의 머리가 잘렸습니다. 파일이 잘렸습니다.";
+                return false;
+            }
+            const std::size_t size = 4 + 2 * static_cast<std::size_t>(Word(offset + 2));
+            if (offset + size > m_bytes.size()) {
+                why = "요소가 파일 끝을 넘습니다. 파일이 잘렸습니다.";
+                return false;
+            }
+            const bool bDeleted = (header & 0x8000U) != 0;
+            if (!bDeleted && !CheckElement(offset, size, static_cast<int>((header >> 8) & 0x7F), why))
+                return false;
+            offset += size;
+        }
+    }
+
+private:
+    unsigned Word(std::size_t at) const
+    {
+        return static_cast<unsigned char>(m_bytes[at]) |
+               (static_cast<unsigned>(static_cast<unsigned char>(m_bytes[at + 1])) << 8);
+    }
+
+    // The element's data (up to its attributes) must hold what its type stores.
+    bool CheckElement(std::size_t offset, std::size_t size, int nType, std::string& why) const
+    {
+        const bool b3D = m_nPoint == 12;
+        std::size_t nNeed = 0;
+        switch (nType) {
+        case DGNT_CELL_HEADER:
+            nNeed = b3D ? 124 : 92;
+            break;
+        case DGNT_LINE:
+            nNeed = 36 + 2 * m_nPoint;
+            break;
+        case DGNT_LINE_STRING:
+        case DGNT_SHAPE:
+        case 11: // curve
+            nNeed = 38;
+            break;
+        case DGNT_COMPLEX_CHAIN_HEADER:
+        case DGNT_COMPLEX_SHAPE_HEADER:
+            nNeed = 40;
+            break;
+        case DGNT_ELLIPSE:
+            nNeed = b3D ? 92 : 72;
+            break;
+        case DGNT_ARC:
+            nNeed = b3D ? 100 : 80;
+            break;
+        case DGNT_TEXT:
+            nNeed = b3D ? 76 : 60;
+            break;
+        default:
+            // Elements the import does not read need no more than to lie in the file.
+            return true;
+        }
+        if (size < 36) {
+            why = "요소가 머리보다 짧습니다.";
+            return false;
+        }
+        // Words from the attribute index to the attribute data: the element's own data
+        // ends there.
+        const std::size_t dataEnd = 32 + 2 * static_cast<std::size_t>(Word(offset + 30));
+        if (dataEnd > size) {
+            why = "요소의 속성 위치가 요소 밖을 가리킵니다.";
+            return false;
+        }
+        if (nNeed <= dataEnd) {
+            if (nType == DGNT_LINE_STRING || nType == DGNT_SHAPE || nType == 11)
+                nNeed += m_nPoint * Word(offset + 36);
+            else if (nType == DGNT_TEXT)
+                nNeed += static_cast<unsigned char>(m_bytes[offset + (b3D ? 74 : 58)]);
+        }
+        if (nNeed > dataEnd) {
+            why = "요소의 내용이 요소의 크기와 맞지 않습니다.";
+            return false;
+        }
+        return true;
+    }
+
+    const std::string& m_bytes;
+    std::size_t m_nPoint;
+};
+
+bool Usable(double value)
+{
+    return MXIsUsableCoordinate(value);
+}
+
+bool Usable(const DGNPoint& point)
+{
+    return Usable(point.x) && Usable(point.y) && Usable(point.z);
+}
+
+// Why the element's values cannot be taken: null when they can.
+const char* ElementDamage(const DGNElemCore* element)
+{
+    switch (element->stype) {
+    case DGNST_MULTIPOINT: {
+        const auto* multi = reinterpret_cast<const DGNElemMultiPoint*>(element);
+        const DGNPoint* vertices = multi->vertices;
+        for (int i = 0; i < multi->num_vertices; ++i)
+            if (!Usable(vertices[i]))
+                return "좌표가 유한하지 않거나 허용 범위(±1e12)를 벗어났습니다";
+        return nullptr;
+    }
+    case DGNST_ARC: {
+        const auto* arc = reinterpret_cast<const DGNElemArc*>(element);
+        if (!Usable(arc->origin) || !Usable(arc->primary_axis) || !Usable(arc->secondary_axis))
+            return "중심이나 반지름이 유한하지 않거나 허용 범위(±1e12)를 벗어났습니다";
+        if (!std::isfinite(arc->startang) || !std::isfinite(arc->sweepang) || !std::isfinite(arc->rotation))
+            return "각도가 유한하지 않습니다";
+        return nullptr;
+    }
+    case DGNST_TEXT: {
+        const auto* text = reinterpret_cast<const DGNElemText*>(element);
+        if (!Usable(text->origin) || !Usable(text->height_mult) || !Usable(text->length_mult) ||
+            !std::isfinite(text->rotation))
+            return "위치나 크기가 유한하지 않거나 허용 범위(±1e12)를 벗어났습니다";
+        return nullptr;
+    }
+    case DGNST_CELL_HEADER: {
+        const auto* cell = reinterpret_cast<const DGNElemCellHeader*>(element);
+        if (!Usable(cell->origin) || !std::isfinite(cell->xscale) || !std::isfinite(cell->yscale) ||
+            !std::isfinite(cell->rotation))
+            return "원점이나 축척이 유한하지 않거나 허용 범위(±1e12)를 벗어났습니다";
+        return nullptr;
+    }
+    default:
+        return nullptr;
+    }
+}
+
+std::string ReadWholeFile(const std::string& path, bool& bRead)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream content;
+    content << file.rdbuf();
+    bRead = static_cast<bool>(file) || file.eof();
+    return std::move(content).str();
+}
+
+// Whether the point lies inside the ring (crossings of a ray to the right).
+bool RingHolds(const std::vector<CMXVertex>& ring, const CMXVertex& point)
+{
+    bool bInside = false;
+    for (std::size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
+        const CMXVertex& a = ring[i];
+        const CMXVertex& b = ring[j];
+        if ((a.y > point.y) != (b.y > point.y) && point.x < (b.x - a.x) * (point.y - a.y) / (b.y - a.y) + a.x)
+            bInside = !bInside;
+    }
+    return bInside;
+}
+
+} // namespace
+
 int CMXImportExportDGN::Import(const std::string& path, const std::string&)
 {
     m_strError.clear();
+    m_arrNotice.clear();
     if (m_pVectorEngine == nullptr)
         return MX_RESULT_FAILURE;
     CQuietGdalErrors quiet;
@@ -178,26 +379,98 @@ int CMXImportExportDGN::Import(const std::string& path, const std::string&)
     m_hDGN = hDGN;
     DGNSetSpatialFilter(hDGN, 0.0, 0.0, 0.0, 0.0);
     m_nDimension = DGNGetDimension(hDGN) == 3 ? 3 : 2;
+    // Everything is read and checked before anything is added: a damaged file leaves
+    // the map as it was. The element chain is checked first, so that the library never
+    // reads an element that does not fit its file.
+    std::vector<DGNElemCore*> elements;
+    const auto release = [&]() {
+        for (DGNElemCore* element : elements)
+            DGNFreeElement(hDGN, element);
+        DGNClose(hDGN);
+        m_hDGN = nullptr;
+    };
+    bool bRead = false;
+    const std::string bytes = ReadWholeFile(path, bRead);
+    std::string why;
+    int nBroken = 0;
+    std::size_t endAt = 0;
+    if (!bRead) {
+        m_strError = path + ": 파일을 읽을 수 없습니다.";
+    } else if (!CDgnStructure(bytes, m_nDimension).Check(why, nBroken, endAt)) {
+        m_strError = path + ": DGN 파일이 손상되었습니다 (요소 " + std::to_string(nBroken) + ", 바이트 " +
+                     std::to_string(endAt) + "): " + why + " 아무것도 가져오지 않았습니다.";
+    } else {
+        while (DGNElemCore* element = DGNReadElement(hDGN))
+            elements.push_back(element);
+        const int nReadTo = elements.empty() ? 0 : elements.back()->offset + elements.back()->size;
+        if (elements.empty()) {
+            // Every design file begins with its control block.
+            m_strError = path + ": DGN 파일이 손상되어 읽을 수 있는 요소가 없습니다.";
+        } else if (nReadTo < static_cast<int>(endAt)) {
+            // The library stopped before the end of an intact chain: it could not read on.
+            m_strError = path + ": DGN 파일의 바이트 " + std::to_string(nReadTo) +
+                         "부터 요소를 읽을 수 없습니다. 아무것도 가져오지 않았습니다.";
+        }
+    }
+    if (!m_strError.empty()) {
+        release();
+        return MX_RESULT_FAILURE;
+    }
+
+    // A complex element or cell is taken whole or not at all: its components follow
+    // its header with the complex flag set.
+    std::vector<bool> skip(elements.size(), false);
+    for (std::size_t first = 0; first < elements.size();) {
+        std::size_t end = first + 1;
+        while (end < elements.size() && elements[end]->complex)
+            ++end;
+        for (std::size_t i = first; i < end; ++i) {
+            if (elements[i]->deleted)
+                continue;
+            if (const char* pszWhy = ElementDamage(elements[i])) {
+                m_arrNotice.push_back("요소 " + std::to_string(i + 1) + " (바이트 " +
+                                      std::to_string(elements[i]->offset) + "): " + pszWhy +
+                                      ". 이 요소를 가져오지 않았습니다.");
+                std::fill(skip.begin() + static_cast<std::ptrdiff_t>(first),
+                          skip.begin() + static_cast<std::ptrdiff_t>(end), true);
+                break;
+            }
+        }
+        first = end;
+    }
+
+    const int nEntitiesBefore = m_pVectorEngine->GetEntityCount();
     std::vector<CMXSymbolEntity*> placed;
-    int nElements = 0;
-    std::error_code error;
-    const auto nFileSize = std::filesystem::file_size(path, error);
-    CPercentProgress progress(error ? 0 : static_cast<long long>(nFileSize));
-    while (DGNElemCore* element = DGNReadElement(hDGN)) {
-        ++nElements;
-        progress.Reach(element->offset);
+    CPercentProgress progress(static_cast<long long>(elements.size()));
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        progress.Reach(static_cast<long long>(i));
+        if (skip[i])
+            continue;
+        DGNElemCore* element = elements[i];
+        if (!element->complex)
+            FinishComplex();
+        if (element->stype == DGNST_CELL_HEADER && !element->deleted) {
+            std::size_t end = i + 1;
+            while (end < elements.size() && elements[end]->complex)
+                ++end;
+            const std::vector<DGNElemCore*> components(elements.begin() + static_cast<std::ptrdiff_t>(i + 1),
+                                                       elements.begin() + static_cast<std::ptrdiff_t>(end));
+            if (ConvertHolePolygon(element, components)) {
+                i = end - 1;
+                continue;
+            }
+        }
         CMXSymbolEntity* before = m_pPlacedSymbol;
         ConvertElement(element);
         if (m_pPlacedSymbol != before && m_pPlacedSymbol != nullptr)
             placed.push_back(m_pPlacedSymbol);
-        DGNFreeElement(hDGN, element);
     }
-    DGNClose(hDGN);
-    m_hDGN = nullptr;
-    // Every design file begins with its control block: a file without one element is
-    // damaged (nothing was added to the data set then).
-    if (nElements == 0) {
-        m_strError = path + ": DGN 파일이 손상되어 읽을 수 있는 요소가 없습니다.";
+    FinishComplex();
+    release();
+    // A file of which nothing came in is no success, whatever the reason.
+    if (m_pVectorEngine->GetEntityCount() == nEntitiesBefore) {
+        m_strError = path + ": DGN 파일에서 가져올 수 있는 요소가 없습니다." +
+                     (m_arrNotice.empty() ? std::string() : " " + m_arrNotice.front());
         return MX_RESULT_FAILURE;
     }
     // A cell's drawing is complete only after its components: its extent is known now.
@@ -213,6 +486,135 @@ int CMXImportExportDGN::Import(const std::string& path, const std::string&)
         }
     }
     return MX_RESULT_SUCCESS;
+}
+
+bool CMXImportExportDGN::ConvertHolePolygon(DGNElemCore* header, const std::vector<DGNElemCore*>& components)
+{
+    // A cell without a name whose components are closed shapes (simple, or complex
+    // shapes of line pieces) is one polygon with holes, as GIS writers store it: the
+    // shapes flagged as holes lie in the others.
+    const auto* cell = reinterpret_cast<const DGNElemCellHeader*>(header);
+    const std::string name(cell->name, strnlen(cell->name, sizeof cell->name));
+    if (name.find_first_not_of(' ') != std::string::npos || components.empty())
+        return false;
+    struct Ring
+    {
+        std::vector<CMXVertex> vertices;
+        bool bHole = false;
+    };
+    std::vector<Ring> rings;
+    auto z = [this](const DGNPoint& point) { return m_nDimension == 3 ? point.z : 0.0; };
+    bool bInComplexShape = false;
+    for (const DGNElemCore* component : components) {
+        if (component->deleted)
+            continue;
+        const bool bHole = (component->properties & 0x8000) != 0;
+        if (component->type == DGNT_COMPLEX_SHAPE_HEADER) {
+            rings.push_back({{}, bHole});
+            bInComplexShape = true;
+            continue;
+        }
+        const bool bPiece = bInComplexShape && (component->type == DGNT_LINE || component->type == DGNT_LINE_STRING);
+        if (component->type != DGNT_SHAPE && !bPiece)
+            return false;
+        if (!bPiece) {
+            rings.push_back({{}, bHole});
+            bInComplexShape = false;
+        }
+        const auto* multi = reinterpret_cast<const DGNElemMultiPoint*>(component);
+        const DGNPoint* vertices = multi->vertices;
+        std::vector<CMXVertex>& ring = rings.back().vertices;
+        for (int k = 0; k < multi->num_vertices; ++k) {
+            const CMXVertex vertex(vertices[k].x, vertices[k].y, z(vertices[k]));
+            if (k == 0 && !ring.empty() && ring.back() == vertex)
+                continue;
+            ring.push_back(vertex);
+        }
+    }
+    for (Ring& ring : rings) {
+        if (ring.vertices.size() < 3)
+            return false;
+        if (!(ring.vertices.front() == ring.vertices.back()))
+            ring.vertices.push_back(ring.vertices.front());
+    }
+    // Each outer ring with the holes inside it; a shape not flagged as a hole is an
+    // outer ring of its own.
+    std::vector<std::unique_ptr<CMXPolygon>> polygons;
+    std::vector<const Ring*> outers;
+    for (const Ring& ring : rings) {
+        if (ring.bHole)
+            continue;
+        auto polygon = std::make_unique<CMXPolygon>();
+        auto list = std::make_unique<CMXVertexList>();
+        for (const CMXVertex& vertex : ring.vertices)
+            list->AddVertex(vertex);
+        polygon->m_ringList.push_back(std::move(list));
+        polygons.push_back(std::move(polygon));
+        outers.push_back(&ring);
+    }
+    if (polygons.empty())
+        return false;
+    for (const Ring& ring : rings) {
+        if (!ring.bHole)
+            continue;
+        std::size_t owner = 0;
+        for (std::size_t k = 0; k < outers.size(); ++k)
+            if (RingHolds(outers[k]->vertices, ring.vertices.front()))
+                owner = k;
+        auto list = std::make_unique<CMXVertexList>();
+        for (const CMXVertex& vertex : ring.vertices)
+            list->AddVertex(vertex);
+        polygons[owner]->m_ringList.push_back(std::move(list));
+    }
+    char layerName[32];
+    std::snprintf(layerName, sizeof layerName, "LEVEL_%d", header->level);
+    CMXSystemLayer* layer = m_pVectorEngine->FindSystemLayerByName(layerName);
+    if (layer == nullptr)
+        layer = GetLevelLayer(std::to_string(header->level), header);
+    if (layer == nullptr)
+        return true;
+    for (std::unique_ptr<CMXPolygon>& polygon : polygons) {
+        polygon->UpdateMBR();
+        polygon->UpdateArea();
+        polygon->m_nLayerId = layer->m_nLayerId;
+        if (m_pVectorEngine->AddEntity(polygon.get()) == MX_RESULT_SUCCESS)
+            polygon.release();
+    }
+    return true;
+}
+
+void CMXImportExportDGN::FinishComplex()
+{
+    if (!m_pComplex)
+        return;
+    std::unique_ptr<PendingComplex> pending = std::move(m_pComplex);
+    std::vector<CMXVertex>& vertices = pending->vertices;
+    const bool bShape = pending->nType == DGNT_COMPLEX_SHAPE_HEADER;
+    if (bShape && vertices.size() >= 3 && !(vertices.front() == vertices.back()))
+        vertices.push_back(vertices.front());
+    if (vertices.size() < (bShape ? 4u : 2u))
+        return;
+    std::unique_ptr<CMXEntity> entity;
+    if (bShape) {
+        auto polygon = std::make_unique<CMXPolygon>();
+        auto ring = std::make_unique<CMXVertexList>();
+        for (const CMXVertex& vertex : vertices)
+            ring->AddVertex(vertex);
+        polygon->m_ringList.push_back(std::move(ring));
+        polygon->UpdateMBR();
+        polygon->UpdateArea();
+        entity = std::move(polygon);
+    } else {
+        auto line = std::make_unique<CMXLine>();
+        for (const CMXVertex& vertex : vertices)
+            line->m_mxVertices.AddVertex(vertex);
+        line->UpdateMBR();
+        line->ComputeLength();
+        entity = std::move(line);
+    }
+    entity->m_nLayerId = pending->nLayerId;
+    if (m_pVectorEngine->AddEntity(entity.get()) == MX_RESULT_SUCCESS)
+        entity.release();
 }
 
 void CMXImportExportDGN::ConvertElement(DGNElemCore* element)
@@ -279,32 +681,37 @@ void CMXImportExportDGN::ConvertMultiPoint(DGNElemCore* element, CMXSystemLayer*
     auto z = [this](const DGNPoint& point) { return m_nDimension == 3 ? point.z : 0.0; };
     if (element->complex &&
         (m_nComplexType == DGNT_COMPLEX_CHAIN_HEADER || m_nComplexType == DGNT_COMPLEX_SHAPE_HEADER)) {
-        if (m_pComplexLine == nullptr)
+        if (!m_pComplex)
             return;
-        CMXVertexList& list = m_pComplexLine->m_mxVertices;
+        std::vector<CMXVertex>& list = m_pComplex->vertices;
         for (int i = 0; i < nCount; ++i) {
             const CMXVertex vertex(vertices[i].x, vertices[i].y, z(vertices[i]));
             // Consecutive components share their joint; it is kept once.
-            if (i == 0 && list.m_nCount > 0 && list.m_arrVertex[list.m_nCount - 1] == vertex)
+            if (i == 0 && !list.empty() && list.back() == vertex)
                 continue;
-            list.AddVertex(vertex);
-        }
-        m_pComplexLine->UpdateMBR();
-        if (CMXSystemLayer* owner = m_pComplexLine->m_pSystemLayer) {
-            owner->m_mxMBR.Union(m_pComplexLine->m_mxMBR);
-            if (owner->m_pUserLayer)
-                owner->m_pUserLayer->m_mxMBR.Union(m_pComplexLine->m_mxMBR);
+            list.push_back(vertex);
         }
         return;
     }
     if (element->complex && !m_bBuildingSymbol)
         return;
+    // A shape is a closed area: a polygon, its ring closed.
+    if (element->type == DGNT_SHAPE && nCount >= 3) {
+        auto ring = std::make_unique<CMXVertexList>();
+        for (int i = 0; i < nCount; ++i)
+            ring->AddXYZ(vertices[i].x, vertices[i].y, z(vertices[i]));
+        if (vertices[nCount - 1].x != vertices[0].x || vertices[nCount - 1].y != vertices[0].y)
+            ring->AddXYZ(vertices[0].x, vertices[0].y, z(vertices[0]));
+        auto polygon = std::make_unique<CMXPolygon>();
+        polygon->m_ringList.push_back(std::move(ring));
+        polygon->UpdateMBR();
+        polygon->UpdateArea();
+        AddConverted(std::move(polygon), element, layer);
+        return;
+    }
     auto line = std::make_unique<CMXLine>();
     for (int i = 0; i < nCount; ++i)
         line->m_mxVertices.AddXYZ(vertices[i].x, vertices[i].y, z(vertices[i]));
-    if (element->type == DGNT_SHAPE &&
-        (vertices[nCount - 1].x != vertices[0].x || vertices[nCount - 1].y != vertices[0].y))
-        line->m_mxVertices.AddXYZ(vertices[0].x, vertices[0].y, z(vertices[0]));
     line->UpdateMBR();
     AddConverted(std::move(line), element, layer);
 }
@@ -349,12 +756,16 @@ void CMXImportExportDGN::ConvertText(DGNElemCore* element, CMXSystemLayer* layer
     if (element->complex && !m_bBuildingSymbol)
         return;
     const auto* source = reinterpret_cast<const DGNElemText*>(element);
-    auto whole = [](double dValue) {
-        const double d = std::isfinite(dValue) ? std::trunc(dValue) : 0.0;
-        return d == 0.0 ? 1.0 : d;
+    // The sizes as the file stores them, to the program's decimal places; a text of no
+    // size would not show and is 1.
+    const int nPlaces = std::clamp(MXAppSettings().Setting_DecimalPlace, 0, 10);
+    auto stored = [nPlaces](double dValue) {
+        double d = std::isfinite(dValue) ? dValue : 0.0;
+        CMXCommonUtil::RoundToDecimalPlace(d, nPlaces);
+        return d > 0.0 ? d : 1.0;
     };
-    const double dWidth = whole(source->length_mult);
-    const double dHeight = whole(source->height_mult);
+    const double dWidth = stored(source->length_mult);
+    const double dHeight = stored(source->height_mult);
     CMXTextStyle* style = m_pVectorEngine->FindTextStyleByFont(kTextFont, dHeight, dWidth);
     if (style == nullptr) {
         auto made = std::make_unique<CMXTextStyle>();
@@ -387,12 +798,11 @@ void CMXImportExportDGN::ConvertComplexHeader(DGNElemCore* element, CMXSystemLay
         layer = GetLevelLayer(std::to_string(element->level), element);
     if (layer == nullptr)
         return;
-    auto line = std::make_unique<CMXLine>();
-    line->m_nLayerId = layer->m_nLayerId;
-    m_pComplexLine = nullptr;
+    // The components that follow make one line (a chain) or one polygon (a shape).
+    m_pComplex = std::make_unique<PendingComplex>();
+    m_pComplex->nType = element->type;
+    m_pComplex->nLayerId = layer->m_nLayerId;
     m_nComplexType = element->type;
-    if (m_pVectorEngine->AddEntity(line.get()) == MX_RESULT_SUCCESS)
-        m_pComplexLine = line.release();
 }
 
 void CMXImportExportDGN::ConvertCellHeader(DGNElemCore* element)
@@ -695,6 +1105,37 @@ void CMXImportExportDGN::ExportLine(const CMXVertexList& vertices, bool bInCell,
         WriteAndFree(piece);
 }
 
+DGNElemCore* CMXImportExportDGN::CreateText(const std::string& text, int nJustification, double dWidth, double dHeight,
+                                            double dRotation, const CMXVertex& origin)
+{
+    const double dAskedWidth = dWidth;
+    const double dAskedHeight = dHeight;
+    // The file stores sizes as whole units of its resolution: a size below half a unit
+    // would be stored as 0, a text of no size. It is raised to the smallest size stored.
+    for (int nTry = 0; nTry < 64; ++nTry) {
+        DGNElemCore* element = DGNCreateTextElem(m_hDGN, text.c_str(), kExportFontId, nJustification, dWidth, dHeight,
+                                                 dRotation, nullptr, origin.x, origin.y, origin.z);
+        if (element == nullptr)
+            return nullptr;
+        const bool bZeroWidth = StoredZero(element, kTextLengthOffset);
+        const bool bZeroHeight = StoredZero(element, kTextHeightOffset);
+        if (!bZeroWidth && !bZeroHeight) {
+            if (dWidth != dAskedWidth || dHeight != dAskedHeight)
+                m_arrNotice.push_back("텍스트 \"" + CMXEncoding::FromCp949(text) + "\"의 크기(" +
+                                      std::to_string(dAskedWidth) + " x " + std::to_string(dAskedHeight) +
+                                      ")는 DGN 파일의 해상도보다 작아 " + std::to_string(dWidth) + " x " +
+                                      std::to_string(dHeight) + "(으)로 내보냈습니다.");
+            return element;
+        }
+        DGNFreeElement(m_hDGN, element);
+        if (bZeroWidth)
+            dWidth *= 2.0;
+        if (bZeroHeight)
+            dHeight *= 2.0;
+    }
+    return nullptr;
+}
+
 void CMXImportExportDGN::ExportShape(CMXEntity& entity, std::vector<DGNElemCore*>* cellElements)
 {
     const bool bInCell = cellElements != nullptr;
@@ -712,12 +1153,13 @@ void CMXImportExportDGN::ExportShape(CMXEntity& entity, std::vector<DGNElemCore*
     case MX_ENTITY_TEXT: {
         auto& text = static_cast<CMXText&>(entity);
         const CMXTextStyle* style = m_pVectorEngine->FindTextStyleById(text.m_nTextStyleId);
-        const double dWidth = style ? style->m_dWidth : 1.0;
-        const double dHeight = style ? style->m_dHeight : 1.0;
+        const auto size = [](double dValue) { return dValue > 0.0 && std::isfinite(dValue) ? dValue : 1.0; };
+        const double dWidth = style ? size(style->m_dWidth) : 1.0;
+        const double dHeight = style ? size(style->m_dHeight) : 1.0;
         const std::string string = CMXEncoding::ToCp949(text.m_pszText);
-        element = DGNCreateTextElem(m_hDGN, string.c_str(), kExportFontId, JustificationOfAlignment(text.m_byAlignment),
-                                    dWidth, dHeight, text.m_nAngle, nullptr, text.m_vtInsertion.x, text.m_vtInsertion.y,
-                                    bInCell ? dZ0 : text.m_vtInsertion.z);
+        element =
+            CreateText(string, JustificationOfAlignment(text.m_byAlignment), dWidth, dHeight, text.m_nAngle,
+                       CMXVertex(text.m_vtInsertion.x, text.m_vtInsertion.y, bInCell ? dZ0 : text.m_vtInsertion.z));
         break;
     }
     case MX_ENTITY_CIRCLE: {

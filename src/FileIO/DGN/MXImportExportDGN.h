@@ -3,10 +3,12 @@
 // through GDAL's DGN library: the library parses and builds the elements, this class
 // decides which elements become which entities and back.
 //
-// Import: lines, line strings and shapes become lines (the components of a complex
-// chain or shape join one line), ellipses and arcs their entities, texts texts with a
-// style of the font "굴림", and each cell a placed symbol of a symbol made from the
-// first placement's components. Layers are named "LEVEL_<level>".
+// Import: lines and line strings become lines (the components of a complex chain join
+// one line), shapes and complex shapes polygons, a nameless cell of shapes (as GIS
+// writers store a polygon with holes) polygons with their holes, ellipses and arcs
+// their entities, texts texts with a style of the font "굴림" in the sizes stored, and
+// each other cell a placed symbol of a symbol made from the first placement's
+// components. Layers are named "LEVEL_<level>".
 // Export: the file is made from a seed DGN file; lines and polygon rings are cut into
 // pieces of at most 101 vertices (a complex chain when there are several), circles,
 // ellipses, arcs and texts become their elements and placed symbols cells.
@@ -15,6 +17,7 @@
 // and moved to the cell's origin. A symbol holds its drawing unplaced, so the import
 // takes each component back by the cell's placement and the export places it again.
 #include "FileIO/Common/MXDgnLevelTable.h"
+#include "Vector/Data/MXVertex.h"
 
 #include <array>
 #include <cstdint>
@@ -24,7 +27,6 @@
 #include <vector>
 
 class CMXEntity;
-class CMXLine;
 class CMXSymbol;
 class CMXSymbolEntity;
 class CMXSystemLayer;
@@ -43,9 +45,13 @@ public:
     // False when the program was built with a GDAL that lacks the DGN library.
     static bool IsAvailable();
 
-    // Reads the file's elements into the data set. 1, or 5 when the file cannot be
-    // opened as a DGN file (the data set is then unchanged; m_strError says why). The
-    // level table is not used: layers are named by level number alone.
+    // Reads the file's elements into the data set. The whole file is read and checked
+    // first: 5, with the data set unchanged and m_strError naming the file, the element
+    // and the reason, when it cannot be opened as a DGN file or is damaged (cut short, an
+    // element that does not fit its size or the file). An element whose values are not
+    // finite or beyond the coordinate limit is left out with its complex element or
+    // cell (a line of m_arrNotice says which); the rest reads. 1 otherwise. The level
+    // table is not used: layers are named by level number alone.
     int Import(const std::string& path, const std::string& levelTablePath);
     // Writes the data set to a file made from the seed file. The new file is written
     // beside the target and renamed over it when whole. 1, or 5 when the file cannot be
@@ -59,7 +65,8 @@ public:
     std::string m_strError;
     // What an export changed to fit the format, one line each, for the caller to show:
     // a layer whose number (or table level) is outside the DGN levels 1..63 is written on
-    // the lowest level no other layer takes (held to 1 or 63 when none is free).
+    // the lowest level no other layer takes (held to 1 or 63 when none is free). After an
+    // import: the elements left out for damaged values.
     std::vector<std::string> m_arrNotice;
 
     // The RGB of a colour index (0..255) as a COLORREF (red in the low byte): from the
@@ -73,6 +80,10 @@ private:
     void ConvertText(DGNElemCore* element, CMXSystemLayer* layer);
     void ConvertComplexHeader(DGNElemCore* element, CMXSystemLayer* layer);
     void ConvertCellHeader(DGNElemCore* element);
+    // A nameless cell of closed shapes as polygons with holes; false when the cell is
+    // something else (it is then converted as a cell).
+    bool ConvertHolePolygon(DGNElemCore* header, const std::vector<DGNElemCore*>& components);
+    void FinishComplex();
     void ReadColourTable(DGNElemCore* element);
     // Adds a converted entity: into the symbol being built (taken back from the cell's
     // placement) when the element is a cell component, else to the data set on the
@@ -86,6 +97,9 @@ private:
     void ExportPlacedSymbol(CMXSymbolEntity& placed);
     // Element(s) of one entity in place; appended to the list (when given) or written.
     void ExportShape(CMXEntity& entity, std::vector<DGNElemCore*>* cellElements);
+    // A text element whose sizes the file stores as more than 0 (noted when raised).
+    DGNElemCore* CreateText(const std::string& text, int nJustification, double dWidth, double dHeight,
+                            double dRotation, const CMXVertex& origin);
     void SetElementSymbology(CMXEntity& entity);
     void ApplySymbology(DGNElemCore* element);
     // Writes and frees the element; a failed write is remembered.
@@ -97,7 +111,15 @@ private:
 
     int m_nDimension = 2;
     int m_nComplexType = 0;
-    CMXLine* m_pComplexLine = nullptr;
+    // The complex chain or shape whose components are being read; it becomes an entity
+    // when the next element outside it comes.
+    struct PendingComplex
+    {
+        int nType = 0;
+        short nLayerId = 0;
+        std::vector<CMXVertex> vertices;
+    };
+    std::unique_ptr<PendingComplex> m_pComplex;
     bool m_bBuildingSymbol = false;
     int m_nCellBytesLeft = 0;
     bool m_bInCell = false;

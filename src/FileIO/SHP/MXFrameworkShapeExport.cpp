@@ -4,12 +4,12 @@
 #include "FileIO/SHP/MXShapeProgress.h"
 #include "FileIO/SHP/MXShapefileSet.h"
 #include "FileIO/ZRM/MXImportExportZRM.h"
-#include "FileIO/ZRM/ZrmAttributeTable.h"
-#include "FileIO/ZRM/ZrmBinaryFile.h"
-#include "FileIO/ZRM/ZrmSpatialLayer.h"
+#include "FileIO/ZRM/Translator/ZrmAttributeTable.h"
+#include "FileIO/ZRM/Translator/ZrmBinaryFile.h"
+#include "FileIO/ZRM/Translator/ZrmSpatialLayer.h"
 #include "Platform/Encoding.h"
+#include "Platform/MXPathUtil.h"
 #include "Platform/Prompt.h"
-#include "Utility/MXPathUtil.h"
 #include "Vector/Data/MXTextCompare.h"
 #include "Vector/Engine/MXFormatHandlers.h"
 
@@ -106,16 +106,8 @@ Parts PartsOf(const ZrmGeometry& block, bool b3D)
         break;
     }
     case ZRM_KIND_MULTIPOINT:
-        // A point shape holds one point: the first.
-        if (ZrmPartVertexCount(block, 2) > 0) {
-            parts.starts.push_back(0);
-            const ZrmVertex3D v = b3D ? ZrmPartVertex3D(block, 2, 0) : [&] {
-                const ZrmVertex2D w = ZrmPartVertex2D(block, 2, 0);
-                return ZrmVertex3D{w.x, w.y, 0.0};
-            }();
-            parts.x.push_back(v.x);
-            parts.y.push_back(v.y);
-        }
+        // Every point; the file is then a multipoint one (PointFileType).
+        AddPart(parts, block, 2, b3D, false);
         break;
     case ZRM_KIND_LINESTRING:
         AddPart(parts, block, 2, b3D, false);
@@ -154,12 +146,28 @@ Parts PartsOf(const ZrmGeometry& block, bool b3D)
     return parts;
 }
 
+// A point map holding a multipoint record is written as a multipoint file, a single
+// point becoming a multipoint of one: a point shape could keep only one of the points.
+int PointFileType(CZrmSpatialFile& spatial)
+{
+    for (std::int32_t l = 0; l < spatial.GetLayerCount(); ++l) {
+        CZrmSpatialLayer* layer = spatial.GetLayer(l);
+        for (std::int32_t r = 0; layer && r < layer->GetRecordCount(); ++r)
+            if (const ZrmSpatialRecord* record = layer->GetRecord(r);
+                record && record->m_geometry.Kind() == ZRM_KIND_MULTIPOINT)
+                return MX_SHAPE_MULTIPOINT;
+    }
+    return MX_SHAPE_POINT;
+}
+
 bool WriteShape(SHPHandle hSHP, int nType, Parts& parts)
 {
     if (parts.x.empty())
         return false;
+    // Points of a multipoint are no parts.
+    const int nParts = nType == MX_SHAPE_MULTIPOINT ? 0 : static_cast<int>(parts.starts.size());
     SHPObject* object =
-        SHPCreateObject(nType, -1, static_cast<int>(parts.starts.size()), parts.starts.data(), nullptr,
+        SHPCreateObject(nType, -1, nParts, nParts > 0 ? parts.starts.data() : nullptr, nullptr,
                         static_cast<int>(parts.x.size()), parts.x.data(), parts.y.data(), nullptr, nullptr);
     if (!object)
         return false;
@@ -265,10 +273,12 @@ bool MXExportFrameworkShapefiles(const std::string& source)
         return true;
     const std::string outputBase = base + "_" + CMXShape::SafeFileName(first->GetName());
     const CZrmAttributeTable* firstTable = FindTableNoCase(attributes, first->GetName());
+    // The kind of shape every record must make; the file's type is that, or multipoint.
     const int nType = ShapeTypeOfKind(first->GetRecord(0)->m_geometry.Kind());
+    const int nFileType = nType == MX_SHAPE_POINT ? PointFileType(spatial) : nType;
 
     CMXShapefileSet files(outputBase + ".shp", outputBase + ".dbf");
-    if ((nType != MX_SHAPE_NULL && !files.CreateShapes(nType)) || !files.CreateAttributes()) {
+    if ((nType != MX_SHAPE_NULL && !files.CreateShapes(nFileType)) || !files.CreateAttributes()) {
         MXMessageBox(outputBase + " 파일을 만들 수 없습니다.", std::string(), MXPromptIcon::Error);
         return true;
     }
@@ -292,7 +302,7 @@ bool MXExportFrameworkShapefiles(const std::string& source)
             if (!record || ShapeTypeOfKind(record->m_geometry.Kind()) != nType)
                 continue;
             Parts parts = PartsOf(record->m_geometry, layer->GetDimension() == 3);
-            if (!WriteShape(files.Shapes(), nType, parts))
+            if (!WriteShape(files.Shapes(), nFileType, parts))
                 continue;
             const auto row = rows.find(record->m_nId);
             WriteRow(files.Attributes(), nRow++, columns, table, row != rows.end() ? row->second : nullptr);

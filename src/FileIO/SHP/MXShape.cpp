@@ -1,13 +1,14 @@
 #include "FileIO/SHP/MXShape.h"
 
 #include "Database/MXDBEngine.h"
+#include "Database/MXDbaseCodePage.h"
 #include "FileIO/SHP/MXShapeProgress.h"
 #include "FileIO/SHP/MXShapefileSet.h"
 #include "Platform/Encoding.h"
+#include "Platform/MXAppSettings.h"
+#include "Platform/MXCommonUtil.h"
+#include "Platform/MXPathUtil.h"
 #include "Platform/Prompt.h"
-#include "Utility/MXAppSettings.h"
-#include "Utility/MXCommonUtil.h"
-#include "Utility/MXPathUtil.h"
 #include "Vector/Data/MXArc.h"
 #include "Vector/Data/MXCircle.h"
 #include "Vector/Data/MXEllipse.h"
@@ -20,12 +21,18 @@
 #include "Vector/Data/MXUserLayer.h"
 #include "Vector/Data/MXVertexList.h"
 #include "Vector/Engine/MXFormatHandlers.h"
+#include "Vector/Data/MXReadReport.h"
 #include "Vector/Engine/MXVectorEngine.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <set>
+#include <system_error>
 
 namespace {
 
@@ -109,49 +116,43 @@ struct ShapeObjectDeleter
 };
 using ShapeObject = std::unique_ptr<SHPObject, ShapeObjectDeleter>;
 
-// Vertex range [first, last) of a part of a shape.
-std::pair<int, int> PartRange(const SHPObject& shape, int nPart)
+bool IsZShape(int nType)
 {
-    const int first = shape.panPartStart ? shape.panPartStart[nPart] : 0;
-    const int last = nPart + 1 < shape.nParts ? shape.panPartStart[nPart + 1] : shape.nVertices;
-    return {std::max(first, 0), std::min(last, shape.nVertices)};
+    return nType == MX_SHAPE_POINTZ || nType == MX_SHAPE_ARCZ || nType == MX_SHAPE_POLYGONZ;
 }
 
-// The entity a shape record becomes, or null for a record that makes none.
-std::unique_ptr<CMXEntity> EntityOfShape(const SHPObject& shape, const CMXVectorEngine& dataSet, short nLayerId)
+// The entities a shape record becomes: a point; one line per part of an arc (the parts
+// of a record are apart, a line through them all would draw a segment the data does not
+// have); one polygon with a ring per part. None for a record without vertices.
+std::vector<std::unique_ptr<CMXEntity>> EntitiesOfShape(const SHPObject& shape, const CMXVectorEngine& dataSet)
 {
-    const bool bZ =
-        shape.nSHPType == MX_SHAPE_POINTZ || shape.nSHPType == MX_SHAPE_ARCZ || shape.nSHPType == MX_SHAPE_POLYGONZ;
+    const bool bZ = IsZShape(shape.nSHPType);
     const auto z = [&](int i) { return bZ && shape.padfZ ? shape.padfZ[i] : 0.0; };
-    std::unique_ptr<CMXEntity> entity;
+    std::vector<std::unique_ptr<CMXEntity>> entities;
+    const std::vector<std::pair<int, int>> parts = MXShapePartRanges(shape);
+    if (parts.empty())
+        return entities;
     switch (shape.nSHPType) {
     case MX_SHAPE_POINT:
     case MX_SHAPE_POINTZ: {
-        if (shape.nVertices < 1)
-            return nullptr;
         auto point = std::make_unique<CMXPoint>();
         point->m_vtPoint = CMXVertex(shape.padfX[0], shape.padfY[0], z(0));
-        entity = std::move(point);
+        entities.push_back(std::move(point));
         break;
     }
     case MX_SHAPE_ARC:
-    case MX_SHAPE_ARCZ: {
-        if (shape.nVertices < 1)
-            return nullptr;
-        auto line = std::make_unique<CMXLine>();
-        for (int i = 0; i < shape.nVertices; ++i)
-            line->AddVertex(shape.padfX[i], shape.padfY[i], z(i));
-        entity = std::move(line);
+    case MX_SHAPE_ARCZ:
+        for (const auto& [first, last] : parts) {
+            auto line = std::make_unique<CMXLine>();
+            for (int i = first; i < last; ++i)
+                line->AddVertex(shape.padfX[i], shape.padfY[i], z(i));
+            entities.push_back(std::move(line));
+        }
         break;
-    }
     case MX_SHAPE_POLYGON:
     case MX_SHAPE_POLYGONZ: {
         auto polygon = std::make_unique<CMXPolygon>();
-        const int nParts = std::max(shape.nParts, 1);
-        for (int nPart = 0; nPart < nParts; ++nPart) {
-            const auto [first, last] = PartRange(shape, nPart);
-            if (first >= last)
-                continue;
+        for (const auto& [first, last] : parts) {
             auto ring = std::make_unique<CMXVertexList>();
             for (int i = first; i < last; ++i)
                 ring->AddXYZ(shape.padfX[i], shape.padfY[i], z(i));
@@ -160,23 +161,104 @@ std::unique_ptr<CMXEntity> EntityOfShape(const SHPObject& shape, const CMXVector
                 ring->AddXYZ(shape.padfX[first], shape.padfY[first], z(first));
             polygon->m_ringList.push_back(std::move(ring));
         }
-        if (polygon->m_ringList.empty())
-            return nullptr;
-        entity = std::move(polygon);
+        entities.push_back(std::move(polygon));
         break;
     }
     default:
-        return nullptr;
+        break;
     }
-    entity->m_nLayerId = nLayerId;
-    entity->SetByLayer(true);
-    entity->m_crLineColor = dataSet.m_crLineColor;
-    if (entity->GetType() != MX_ENTITY_POINT) {
-        entity->m_nLineType = dataSet.m_nLineType;
-        entity->m_nLineWidth = dataSet.m_nLineWidth;
+    for (const auto& entity : entities) {
+        entity->SetByLayer(true);
+        entity->m_crLineColor = dataSet.m_crLineColor;
+        if (entity->GetType() != MX_ENTITY_POINT) {
+            entity->m_nLineType = dataSet.m_nLineType;
+            entity->m_nLineWidth = dataSet.m_nLineWidth;
+        }
+        entity->UpdateMBR();
     }
-    entity->UpdateMBR();
-    return entity;
+    return entities;
+}
+
+// shapelib's hooks without its messages on standard error: the import says itself
+// what it could not read.
+SAHooks QuietHooks()
+{
+    SAHooks hooks;
+    SASetupDefaultHooks(&hooks);
+    hooks.Error = [](const char*) {};
+    return hooks;
+}
+
+bool FileExists(const std::string& path)
+{
+    std::error_code error;
+    return std::filesystem::is_regular_file(path, error);
+}
+
+// Why a shapefile does not open.
+std::string OpenFailureMessage(const std::string& path)
+{
+    std::string text = Format(MSG_OPEN_FAILED, path);
+    if (!FileExists(path))
+        return text;
+    if (!FileExists(MXFindCompanion(path, "shx")))
+        return text + "\n색인 파일(.shx)이 없습니다.";
+    return text + "\n.shp 또는 .shx 파일의 머리부나 색인이 잘렸거나 손상되었습니다.";
+}
+
+// "레코드 1, 4, 9" for the first places of a list (numbers from 1), "..." after them.
+std::string RecordList(const std::vector<int>& records)
+{
+    std::string text;
+    constexpr std::size_t kShown = 10;
+    for (std::size_t i = 0; i < records.size() && i < kShown; ++i)
+        text += (i ? ", " : "레코드 ") + std::to_string(records[i] + 1);
+    if (records.size() > kShown)
+        text += ", ...";
+    return text;
+}
+
+// What is wrong with the .dbf beside a shapefile of nShapes records; empty when it is
+// sound or absent.
+std::string CheckAttributeFile(const std::string& shpPath, int nShapes)
+{
+    const std::string dbfPath = MXFindCompanion(shpPath, "dbf");
+    if (!FileExists(dbfPath))
+        return std::string();
+    SAHooks hooks = QuietHooks();
+    DBFHandle hDBF = DBFOpenLL(dbfPath.c_str(), "rb", &hooks);
+    if (!hDBF)
+        return "속성 파일(" + FileNameOf(dbfPath) + ")을 읽을 수 없어 속성 없이 읽었습니다.";
+    std::string text;
+    const int nRecords = DBFGetRecordCount(hDBF);
+    std::error_code error;
+    const auto size = static_cast<std::uintmax_t>(std::filesystem::file_size(dbfPath, error));
+    const std::uintmax_t header = static_cast<std::uintmax_t>(std::max(hDBF->nHeaderLength, 0));
+    const std::uintmax_t recordLength = static_cast<std::uintmax_t>(std::max(hDBF->nRecordLength, 1));
+    const std::uintmax_t whole = !error && size > header ? (size - header) / recordLength : 0;
+    const CMXDbaseCodePage codePage = CMXDbaseCodePage::Of(hDBF);
+    DBFClose(hDBF);
+    if (whole < static_cast<std::uintmax_t>(nRecords))
+        text += "속성 파일(" + FileNameOf(dbfPath) + ")이 잘렸습니다: 레코드 " + std::to_string(nRecords) + "개 중 " +
+                std::to_string(whole) + "개만 남아 있어, 나머지 도형은 속성 없이 읽었습니다.\n";
+    else if (nRecords < nShapes)
+        text += "속성 파일(" + FileNameOf(dbfPath) + ")의 레코드가 도형보다 " + std::to_string(nShapes - nRecords) +
+                "개 적습니다: 레코드 " + std::to_string(nRecords + 1) + "부터는 속성이 없습니다.\n";
+    if (!codePage.UnknownDeclaration().empty())
+        text += "속성 파일의 인코딩(" + codePage.UnknownDeclaration() + ")을 알 수 없어 CP949로 읽었습니다.\n";
+    return text;
+}
+
+// The text of the .prj beside a shapefile; empty when there is none.
+std::string ReadProjection(const std::string& shpPath)
+{
+    std::ifstream in(MXFindCompanion(shpPath, "prj"), std::ios::binary);
+    if (!in)
+        return std::string();
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
+        text.pop_back();
+    return text;
 }
 
 // The system layer of the name, made (with its user layer when that is missing too)
@@ -294,6 +376,45 @@ bool MXShapeEntityHasZ(const CMXEntity& entity)
     }
 }
 
+std::vector<std::pair<int, int>> MXShapePartRanges(const SHPObject& shape)
+{
+    std::vector<std::pair<int, int>> ranges;
+    if (shape.nVertices <= 0 || !shape.padfX || !shape.padfY)
+        return ranges;
+    if (shape.nParts <= 0 || !shape.panPartStart) {
+        ranges.emplace_back(0, shape.nVertices);
+        return ranges;
+    }
+    for (int nPart = 0; nPart < shape.nParts; ++nPart) {
+        const int first = std::clamp(shape.panPartStart[nPart], 0, shape.nVertices);
+        const int last = nPart + 1 < shape.nParts ? std::clamp(shape.panPartStart[nPart + 1], first, shape.nVertices)
+                                                  : shape.nVertices;
+        if (first < last)
+            ranges.emplace_back(first, last);
+    }
+    return ranges;
+}
+
+bool MXShapeHasUsableCoordinates(const SHPObject& shape)
+{
+    const bool bZ = IsZShape(shape.nSHPType) && shape.padfZ;
+    for (int i = 0; i < shape.nVertices; ++i)
+        if (!MXIsUsableCoordinate(shape.padfX[i]) || !MXIsUsableCoordinate(shape.padfY[i]) ||
+            (bZ && !MXIsUsableCoordinate(shape.padfZ[i])))
+            return false;
+    return true;
+}
+
+bool MXWriteNullShape(SHPHandle hSHP)
+{
+    SHPObject* object = SHPCreateSimpleObject(SHPT_NULL, 0, nullptr, nullptr, nullptr);
+    if (!object)
+        return false;
+    const int nWritten = SHPWriteObject(hSHP, -1, object);
+    SHPDestroyObject(object);
+    return nWritten >= 0;
+}
+
 CMXShape::CMXShape() : m_nDecimalPlace(MXAppSettings().Setting_DecimalPlace) {}
 
 CMXShape::~CMXShape()
@@ -333,9 +454,10 @@ int CMXShape::Import(const std::string& path)
 {
     if (!m_pVectorEngine)
         return 0;
-    SHPHandle hSHP = SHPOpen(path.c_str(), "rb");
+    SAHooks hooks = QuietHooks();
+    SHPHandle hSHP = SHPOpenLL(path.c_str(), "rb", &hooks);
     if (!hSHP) {
-        MXMessageBox(Format(MSG_OPEN_FAILED, path), std::string(), MXPromptIcon::Warning);
+        MXMessageBox(OpenFailureMessage(path), std::string(), MXPromptIcon::Warning);
         return 0;
     }
     int nRecords = 0;
@@ -347,38 +469,99 @@ int CMXShape::Import(const std::string& path)
         MXMessageBox(RefusedTypeMessage(nType, path), std::string(), MXPromptIcon::Warning);
         return 0;
     }
+
+    // Every record is read before the data set changes, so that a file of which
+    // nothing can be read leaves it as it was.
+    struct RecordEntities
+    {
+        int nRecord;
+        std::vector<std::unique_ptr<CMXEntity>> entities;
+    };
+    std::vector<RecordEntities> read;
+    std::vector<int> unreadable;
+    std::vector<int> badCoordinates;
+    CMXShapeProgress progress;
+    progress.Start(path + " 파일을 읽어옵니다.", nRecords);
+    for (int i = 0; i < nRecords; ++i) {
+        ShapeObject shape(SHPReadObject(hSHP, i));
+        if (!shape) {
+            unreadable.push_back(i);
+            continue;
+        }
+        if (shape->nSHPType == MX_SHAPE_NULL)
+            continue;
+        if (!MXShapeHasUsableCoordinates(*shape)) {
+            badCoordinates.push_back(i);
+            continue;
+        }
+        std::vector<std::unique_ptr<CMXEntity>> entities = EntitiesOfShape(*shape, *m_pVectorEngine);
+        if (entities.empty())
+            continue;
+        read.push_back({i, std::move(entities)});
+        progress.Item();
+    }
+    progress.Finish();
+    SHPClose(hSHP);
+
+    std::string damage;
+    if (!unreadable.empty())
+        damage += "레코드 " + std::to_string(nRecords) + "개 중 " + std::to_string(unreadable.size()) +
+                  "개를 읽지 못했습니다: .shp 파일이 잘렸거나 손상되었습니다 (" + RecordList(unreadable) + ").\n";
+    if (!badCoordinates.empty())
+        damage += "좌표가 수가 아니거나 1e12를 넘는 레코드 " + std::to_string(badCoordinates.size()) +
+                  "개를 읽지 않았습니다 (" + RecordList(badCoordinates) + ").\n";
+    damage += CheckAttributeFile(path, nRecords);
+    const auto tell = [&](bool bNothingRead) {
+        if (damage.empty())
+            return;
+        damage.pop_back();
+        MXMessageBox(path + (bNothingRead ? "\n읽을 수 있는 레코드가 없어 파일을 읽지 않았습니다.\n" : "\n") + damage,
+                     std::string(), MXPromptIcon::Warning);
+    };
+    if (read.empty() && (!unreadable.empty() || !badCoordinates.empty())) {
+        tell(true);
+        return 0;
+    }
+
     std::string name = TitleOf(path);
     for (char& c : name)
         if (c == '-')
             c = '_';
     CMXSystemLayer* layer = LayerForImport(*m_pVectorEngine, name);
-    if (!layer) {
-        SHPClose(hSHP);
+    if (!layer)
         return 0;
-    }
     // Into a data set of its own, an entity's id is its record number, which is how
-    // the dBase store beside the file finds its row, also after a null record.
+    // the dBase store beside the file finds its row, also after a null record. The
+    // further parts of a multi-part record take ids after every record's.
     const bool bIdIsRecord = m_pVectorEngine->m_nNextEntityId == 0;
     std::vector<std::pair<int, int>> recordIds;
-    CMXShapeProgress progress;
-    progress.Start(path + " 파일을 읽어옵니다.", nRecords);
-    for (int i = 0; i < nRecords; ++i) {
-        ShapeObject shape(SHPReadObject(hSHP, i));
-        if (!shape || shape->nSHPType == MX_SHAPE_NULL)
-            continue;
-        std::unique_ptr<CMXEntity> entity = EntityOfShape(*shape, *m_pVectorEngine, layer->m_nLayerId);
-        if (!entity)
-            continue;
-        if (bIdIsRecord)
-            m_pVectorEngine->m_nNextEntityId = static_cast<std::uint32_t>(i);
+    std::vector<std::pair<int, std::unique_ptr<CMXEntity>>> furtherParts;
+    const auto add = [&](int nRecord, std::unique_ptr<CMXEntity> entity) {
+        entity->m_nLayerId = layer->m_nLayerId;
         if (m_pVectorEngine->AddEntity(entity.get()) == 1)
-            recordIds.emplace_back(i, entity.release()->m_nId);
-        progress.Item();
-    }
-    progress.Finish();
-    SHPClose(hSHP);
+            recordIds.emplace_back(nRecord, entity.release()->m_nId);
+    };
+    for (RecordEntities& record : read)
+        for (std::size_t n = 0; n < record.entities.size(); ++n) {
+            if (n > 0) {
+                furtherParts.emplace_back(record.nRecord, std::move(record.entities[n]));
+                continue;
+            }
+            if (bIdIsRecord)
+                m_pVectorEngine->m_nNextEntityId = static_cast<std::uint32_t>(record.nRecord);
+            add(record.nRecord, std::move(record.entities[n]));
+        }
+    if (bIdIsRecord)
+        m_pVectorEngine->m_nNextEntityId =
+            std::max(m_pVectorEngine->m_nNextEntityId, static_cast<std::uint32_t>(nRecords));
+    for (auto& [nRecord, entity] : furtherParts)
+        add(nRecord, std::move(entity));
+
+    if (m_pVectorEngine->m_strCoordinateSystem.empty())
+        m_pVectorEngine->m_strCoordinateSystem = ReadProjection(path);
     ImportRows(path, name, recordIds);
     CloseAttributeFile();
+    tell(false);
     return 1;
 }
 
@@ -386,19 +569,28 @@ void CMXShape::ImportRows(const std::string& path, const std::string& table,
                           const std::vector<std::pair<int, int>>& recordIds)
 {
     const std::string dbfPath = MXFindCompanion(path, "dbf");
-    // A dBase store on that very file already holds the rows.
-    if (!m_pDBEngine || recordIds.empty() ||
-        (m_pDBEngine->m_nKind == MX_DBKIND_DBASE && m_pDBEngine->m_strPath == dbfPath) || !OpenAttributeFile(dbfPath))
+    if (!m_pDBEngine || recordIds.empty())
+        return;
+    // A dBase store on that very file already holds the rows: an entity whose id is
+    // not its record number finds its row through the store's shared-record table.
+    if (m_pDBEngine->m_nKind == MX_DBKIND_DBASE && m_pDBEngine->m_strPath == dbfPath) {
+        for (const auto& [nRecord, nId] : recordIds)
+            if (nRecord != nId)
+                m_pDBEngine->m_dbaseSharedRecords[nId] = nRecord;
+        return;
+    }
+    if (!OpenAttributeFile(dbfPath))
         return;
     if (!m_pDBEngine->TableExists(table)) {
         MXStringArray names{"ID"};
         MXStringArray types{"long"};
+        const CMXDbaseCodePage codePage = CMXDbaseCodePage::Of(m_hDBF);
         for (int i = 0; i < m_nFieldCount; ++i) {
             char name[XBASE_FLDNAME_LEN_READ + 1] = {};
             int nDecimals = 0;
             const DBFFieldType type = DBFGetFieldInfo(m_hDBF, i, name, nullptr, &nDecimals);
-            names.push_back(CMXEncoding::FromCp949(name));
-            types.emplace_back(type == FTString ? "string" : type == FTDouble ? "double" : "long");
+            names.push_back(codePage.ToUtf8(name));
+            types.emplace_back(type == FTInteger ? "long" : type == FTDouble ? "double" : "string");
         }
         if (!m_pDBEngine->CreateTable(table, names, types)) {
             CloseAttributeFile();
@@ -579,34 +771,112 @@ std::string CMXShape::TableForLayer(const std::string& userLayerName)
 
 int CMXShape::Save(const std::string& path)
 {
-    return WriteOneLayer(path, true);
+    return SaveLayer(path);
 }
 
-int CMXShape::ExportLayer(const std::string& path)
+namespace {
+
+// The .dbf path beside a .shp path.
+std::string DbfPathOf(const std::string& shpPath)
 {
-    return WriteOneLayer(path, false);
+    return shpPath.substr(0, shpPath.size() >= 3 ? shpPath.size() - 3 : 0) + "dbf";
 }
 
-int CMXShape::WriteOneLayer(const std::string& path, bool bSave)
+// The entities in record order for a save: record n holds the entity of id n, so that
+// ids come back as record numbers when the file is read again. Ids that cannot be
+// records (negative, or met twice) are given the records after the others.
+std::vector<CMXEntity*> EntitiesByRecord(CMXSystemLayer& layer)
+{
+    std::vector<CMXEntity*> byRecord;
+    std::vector<CMXEntity*> homeless;
+    for (CMXEntity* entity : layer.m_mxEntityList) {
+        if (entity->m_nId < 0) {
+            homeless.push_back(entity);
+            continue;
+        }
+        const std::size_t at = static_cast<std::size_t>(entity->m_nId);
+        if (at >= byRecord.size())
+            byRecord.resize(at + 1, nullptr);
+        if (byRecord[at])
+            homeless.push_back(entity);
+        else
+            byRecord[at] = entity;
+    }
+    for (CMXEntity* entity : homeless) {
+        entity->m_nId = static_cast<int>(byRecord.size());
+        byRecord.push_back(entity);
+    }
+    return byRecord;
+}
+
+// Moves the written set over the target; false, told, when it could not.
+bool CommitOrTell(CMXShapefileSet& files, const std::string& path)
+{
+    if (files.Commit())
+        return true;
+    MXMessageBox(path + " 파일을 저장하지 못했습니다. 이전 파일은 그대로 남아 있습니다.", std::string(),
+                 MXPromptIcon::Error);
+    return false;
+}
+
+// A record of blanks, marked deleted: the place of an entity id no entity holds.
+void WriteDeletedRecord(DBFHandle hDBF, int nRecord)
+{
+    const std::vector<char> blanks(static_cast<std::size_t>(std::max(hDBF->nRecordLength, 1)), ' ');
+    DBFWriteTuple(hDBF, nRecord, const_cast<char*>(blanks.data()));
+    DBFMarkRecordDeleted(hDBF, nRecord, 1);
+}
+
+} // namespace
+
+int CMXShape::SaveLayer(const std::string& path)
 {
     if (!m_pVectorEngine)
         return 0;
     CMXSystemLayer* layer = SingleWrittenLayer(path);
     if (!layer)
         return 0;
-    // Save rebuilds the .dbf only when rows were deleted or changed; an export always
-    // writes one.
-    const bool bRows = m_pDBEngine && (!bSave || m_pDBEngine->HasDeleteOrModifyEdits());
-    const std::string dbfPath = !bRows  ? std::string()
-                                : bSave ? m_pDBEngine->m_strPath
-                                        : path.substr(0, path.size() >= 3 ? path.size() - 3 : 0) + "dbf";
-    CMXShapefileSet files(path, dbfPath);
+    const std::vector<CMXEntity*> byRecord = EntitiesByRecord(*layer);
+    const int nRecords = static_cast<int>(byRecord.size());
+    const std::string dbfPath = DbfPathOf(path);
+
+    // The rows of a dBase store are copied byte for byte from its file (every field
+    // kind, the declared code page), record n from the record the entity of id n reads.
+    // The .dbf is rewritten only when its records would not pair with the shapes.
+    const bool bDbaseStore = m_pDBEngine && m_pDBEngine->m_nKind == MX_DBKIND_DBASE;
+    SAHooks hooks = QuietHooks();
+    DBFHandle hSource = bDbaseStore ? DBFOpenLL(m_pDBEngine->m_strPath.c_str(), "rb", &hooks) : nullptr;
+    struct SourceCloser
+    {
+        DBFHandle h;
+        ~SourceCloser()
+        {
+            if (h)
+                DBFClose(h);
+        }
+    } sourceCloser{hSource};
+    bool bRows = false;
+    if (hSource) {
+        bRows = m_pDBEngine->m_strPath != dbfPath || m_pDBEngine->HasDeleteOrModifyEdits() ||
+                !m_pDBEngine->m_dbaseSharedRecords.empty() || DBFGetRecordCount(hSource) != nRecords ||
+                std::find(byRecord.begin(), byRecord.end(), nullptr) != byRecord.end();
+    } else if (m_pDBEngine && !bDbaseStore) {
+        bRows = m_pDBEngine->HasDeleteOrModifyEdits();
+    }
+    CMXShapefileSet files(path, bRows ? dbfPath : std::string());
+    files.SetProjection(m_pVectorEngine->m_strCoordinateSystem);
     std::string table;
     const TableSchema* schema = nullptr;
     if (bRows) {
-        table = TableForLayer(layer->m_pUserLayer ? layer->m_pUserLayer->m_pszName : std::string());
-        schema = &SchemaOf(table);
-        if (!files.CreateAttributes() || !AddColumns(files.Attributes(), *schema)) {
+        bool ok = false;
+        if (hSource) {
+            ok = files.CloneAttributes(hSource);
+        } else {
+            table = TableForLayer(layer->m_pUserLayer ? layer->m_pUserLayer->m_pszName : std::string());
+            schema = &SchemaOf(table);
+            ok = files.CreateAttributes() && AddColumns(files.Attributes(), *schema);
+        }
+        if (!ok) {
             MXMessageBox(Format(MSG_OPEN_FAILED, dbfPath), std::string(), MXPromptIcon::Error);
             return 0;
         }
@@ -614,17 +884,101 @@ int CMXShape::WriteOneLayer(const std::string& path, bool bSave)
     // The type is fixed by the first entity that writes a shape; an empty layer keeps
     // the type of the file it replaces (a point file when there is none).
     int nType = 0;
-    for (CMXEntity* entity : layer->m_mxEntityList)
-        if ((nType = FileTypeFor(*entity)) != 0)
+    for (CMXEntity* entity : byRecord)
+        if (entity && (nType = FileTypeFor(*entity)) != 0)
             break;
     if (nType == 0) {
-        SHPHandle old = SHPOpen(path.c_str(), "rb");
-        if (old)
+        if (SHPHandle old = SHPOpenLL(path.c_str(), "rb", &hooks)) {
             SHPGetInfo(old, nullptr, &nType, nullptr, nullptr);
-        if (old)
             SHPClose(old);
+        }
         if (nType == 0)
             nType = MX_SHAPE_POINT;
+    }
+    if (!files.CreateShapes(nType)) {
+        MXMessageBox(Format(MSG_OPEN_FAILED, path), std::string(), MXPromptIcon::Error);
+        return 0;
+    }
+    CMXShapeProgress progress;
+    progress.Start(path + " 파일을 저장합니다.", nRecords);
+    int nSkipped = 0;
+    std::vector<char> tupleCopy;
+    for (int nRecord = 0; nRecord < nRecords; ++nRecord) {
+        CMXEntity* entity = byRecord[static_cast<std::size_t>(nRecord)];
+        // An id no entity holds, or an entity the file cannot hold, keeps its place as a
+        // null shape.
+        const bool bWritten = entity && WriteEntity(files.Shapes(), nType, *entity);
+        if (!bWritten)
+            MXWriteNullShape(files.Shapes());
+        if (entity && !bWritten && MXShapeTypeOfEntity(*entity) != MX_SHAPE_NULL)
+            ++nSkipped;
+        if (bRows && hSource) {
+            const int nFrom = entity ? m_pDBEngine->DbaseRecordOf(entity->m_nId) : -1;
+            const char* tuple =
+                nFrom >= 0 && nFrom < DBFGetRecordCount(hSource) ? DBFReadTuple(hSource, nFrom) : nullptr;
+            if (entity) {
+                // A row the old file does not have stays blank beside its shape.
+                if (tuple) {
+                    tupleCopy.assign(tuple, tuple + std::max(hSource->nRecordLength, 0));
+                    DBFWriteTuple(files.Attributes(), nRecord, tupleCopy.data());
+                } else {
+                    WriteDeletedRecord(files.Attributes(), nRecord);
+                }
+                DBFMarkRecordDeleted(files.Attributes(), nRecord, 0);
+            } else {
+                WriteDeletedRecord(files.Attributes(), nRecord);
+            }
+        } else if (bRows) {
+            if (entity)
+                WriteRow(files.Attributes(), table, *schema, entity->m_nId, nRecord);
+            else
+                WriteDeletedRecord(files.Attributes(), nRecord);
+        }
+        if (entity)
+            progress.Item();
+    }
+    progress.Finish();
+    if (!CommitOrTell(files, path))
+        return 0;
+    // Every entity now has a record of its own.
+    if (bRows && hSource)
+        m_pDBEngine->m_dbaseSharedRecords.clear();
+    if (nSkipped > 0)
+        MXMessageBox(path + "\n파일의 형식과 다른 객체 " + std::to_string(nSkipped) +
+                         "개는 셰이프를 저장하지 않았습니다 (빈 도형으로 남겼습니다).",
+                     std::string(), MXPromptIcon::Warning);
+    return 1;
+}
+
+int CMXShape::ExportLayer(const std::string& path)
+{
+    if (!m_pVectorEngine)
+        return 0;
+    CMXSystemLayer* layer = SingleWrittenLayer(path);
+    if (!layer)
+        return 0;
+    const std::string dbfPath = DbfPathOf(path);
+    // The type is fixed by the first entity that writes a shape.
+    int nType = 0;
+    bool bTexts = false;
+    for (CMXEntity* entity : layer->m_mxEntityList) {
+        if (nType == 0)
+            nType = FileTypeFor(*entity);
+        bTexts = bTexts || entity->GetType() == MX_ENTITY_TEXT;
+    }
+    if (nType == 0)
+        nType = MX_SHAPE_POINT;
+    const bool bText = bTexts && BaseTypeOf(nType) == MX_SHAPE_POINT;
+    CMXShapefileSet files(path, dbfPath);
+    files.SetProjection(m_pVectorEngine->m_strCoordinateSystem);
+    const std::string table =
+        m_pDBEngine ? TableForLayer(layer->m_pUserLayer ? layer->m_pUserLayer->m_pszName : std::string()) : "";
+    const TableSchema& schema = SchemaOf(table);
+    int nLead = -1;
+    if (!files.CreateAttributes() || (nLead = AddLeadColumns(files.Attributes(), bText)) < 0 ||
+        !AddColumns(files.Attributes(), schema, nLead)) {
+        MXMessageBox(Format(MSG_OPEN_FAILED, dbfPath), std::string(), MXPromptIcon::Error);
+        return 0;
     }
     if (!files.CreateShapes(nType)) {
         MXMessageBox(Format(MSG_OPEN_FAILED, path), std::string(), MXPromptIcon::Error);
@@ -634,7 +988,6 @@ int CMXShape::WriteOneLayer(const std::string& path, bool bSave)
     progress.Start(path + " 파일을 저장합니다.", layer->m_mxEntityList.GetCount());
     int nRecord = 0;
     int nSkipped = 0;
-    std::vector<CMXEntity*> written;
     for (CMXEntity* entity : layer->m_mxEntityList) {
         if (MXShapeTypeOfEntity(*entity) == MX_SHAPE_NULL)
             continue;
@@ -642,33 +995,18 @@ int CMXShape::WriteOneLayer(const std::string& path, bool bSave)
             ++nSkipped;
             continue;
         }
-        if (bRows)
-            WriteRow(files.Attributes(), table, *schema, entity->m_nId, nRecord);
-        written.push_back(entity);
+        WriteLeadColumns(files.Attributes(), nRecord, *entity, bText);
+        WriteRow(files.Attributes(), table, schema, entity->m_nId, nRecord, nLead);
         ++nRecord;
         progress.Item();
     }
     progress.Finish();
-    if (!files.Commit()) {
-        MXMessageBox(path + " 파일을 저장하지 못했습니다. 이전 파일은 그대로 남아 있습니다.", std::string(),
-                     MXPromptIcon::Error);
+    if (!CommitOrTell(files, path))
         return 0;
-    }
     if (nSkipped > 0)
         MXMessageBox(path + "\n파일의 형식과 다른 객체 " + std::to_string(nSkipped) +
                          "개는 셰이프와 속성을 저장하지 않았습니다.",
                      std::string(), MXPromptIcon::Warning);
-    // A rebuilt .dbf holds the rows in the order written: the dBase store finds a row
-    // by its record number, so the entities take those numbers as their ids.
-    if (bSave && bRows) {
-        int nId = 0;
-        for (CMXEntity* entity : written)
-            entity->m_nId = nId++;
-        for (CMXEntity* entity : layer->m_mxEntityList)
-            if (std::find(written.begin(), written.end(), entity) == written.end())
-                entity->m_nId = nId++;
-        m_pVectorEngine->m_nNextEntityId = static_cast<std::uint32_t>(nId);
-    }
     return 1;
 }
 
@@ -684,6 +1022,8 @@ int CMXShape::ExportByKind(const std::string& folder)
         std::string table;
         const TableSchema* schema = nullptr;
         int nRecords = 0;
+        bool bText = false;
+        int nLead = 0;
     };
     // Every set stays open through the run; each is new in this run, so an earlier
     // export into the folder is replaced, not appended to.
@@ -703,18 +1043,22 @@ int CMXShape::ExportByKind(const std::string& folder)
                 if (it == sets.end()) {
                     OpenSet set;
                     const std::string stem = base + "/" + fileName;
-                    set.files = std::make_unique<CMXShapefileSet>(stem + ".shp", m_pDBEngine ? stem + ".dbf" : "");
+                    set.bText = entity->GetType() == MX_ENTITY_TEXT;
+                    set.files = std::make_unique<CMXShapefileSet>(stem + ".shp", stem + ".dbf");
+                    set.files->SetProjection(m_pVectorEngine->m_strCoordinateSystem);
                     if (!set.files->CreateShapes(FileTypeFor(*entity))) {
                         MXMessageBox(Format(MSG_OPEN_FAILED, stem + ".shp"), std::string(), MXPromptIcon::Error);
                         return 0;
                     }
-                    if (m_pDBEngine) {
-                        set.table = TableForLayer(user->m_pszName);
-                        set.schema = &SchemaOf(set.table);
-                        if (!set.files->CreateAttributes() || !AddColumns(set.files->Attributes(), *set.schema)) {
-                            MXMessageBox(Format(MSG_OPEN_FAILED, stem + ".dbf"), std::string(), MXPromptIcon::Error);
-                            return 0;
-                        }
+                    // Every set has its .dbf, one record per shape with the entity id,
+                    // whether or not the layer has a table.
+                    set.table = m_pDBEngine ? TableForLayer(user->m_pszName) : std::string();
+                    set.schema = &SchemaOf(set.table);
+                    if (!set.files->CreateAttributes() ||
+                        (set.nLead = AddLeadColumns(set.files->Attributes(), set.bText)) < 0 ||
+                        !AddColumns(set.files->Attributes(), *set.schema, set.nLead)) {
+                        MXMessageBox(Format(MSG_OPEN_FAILED, stem + ".dbf"), std::string(), MXPromptIcon::Error);
+                        return 0;
                     }
                     it = sets.emplace(fileName, std::move(set)).first;
                 }
@@ -723,8 +1067,8 @@ int CMXShape::ExportByKind(const std::string& folder)
                     ++nSkipped;
                     continue;
                 }
-                if (set.schema)
-                    WriteRow(set.files->Attributes(), set.table, *set.schema, entity->m_nId, set.nRecords);
+                WriteLeadColumns(set.files->Attributes(), set.nRecords, *entity, set.bText);
+                WriteRow(set.files->Attributes(), set.table, *set.schema, entity->m_nId, set.nRecords, set.nLead);
                 ++set.nRecords;
             }
         }

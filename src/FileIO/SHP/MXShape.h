@@ -141,16 +141,23 @@ public:
 
 private:
     const TableSchema& SchemaOf(const std::string& table);
-    // Adds the columns of the schema to the open .dbf; false when one could not be added.
-    bool AddColumns(DBFHandle hDBF, const TableSchema& schema) const;
+    // Adds the columns of the schema to the open .dbf after nFirstIndex columns; false
+    // when one could not be added.
+    bool AddColumns(DBFHandle hDBF, const TableSchema& schema, int nFirstIndex = 0) const;
     // Writes the entity's row into the record (NULL values for a missing row).
-    void WriteRow(DBFHandle hDBF, const std::string& table, const TableSchema& schema, long nEntityId,
-                  int nRecord) const;
+    void WriteRow(DBFHandle hDBF, const std::string& table, const TableSchema& schema, long nEntityId, int nRecord,
+                  int nFirstIndex = 0) const;
+    // The columns an export writes before the table's: "ID" (the entity id) and, for a
+    // set of texts, "TEXT", "HEIGHT" (of the text's style) and "ANGLE" (whole degrees).
+    // The number of columns added, or -1 when one could not be added.
+    int AddLeadColumns(DBFHandle hDBF, bool bText) const;
+    void WriteLeadColumns(DBFHandle hDBF, int nRecord, const CMXEntity& entity, bool bText) const;
     // The shape of an entity in a file of the given type; false for a kind the file
     // cannot hold or one that writes nothing.
     bool WriteEntity(SHPHandle hSHP, int nFileType, const CMXEntity& entity) const;
     bool WriteParts(SHPHandle hSHP, int nType, const std::vector<const CMXVertexList*>& parts) const;
-    int WriteOneLayer(const std::string& path, bool bSave);
+    // Save: one record per entity id (see Save).
+    int SaveLayer(const std::string& path);
     // The one layer Save and ExportLayer write, or null with a message when another
     // layer holds entities.
     CMXSystemLayer* SingleWrittenLayer(const std::string& path) const;
@@ -173,3 +180,13 @@ private:
 int MXShapeTypeOfEntity(const CMXEntity& entity);
 // Whether the entity's first coordinate has a non-zero z (circles, ellipses and arcs: never).
 bool MXShapeEntityHasZ(const CMXEntity& entity);
+
+// The vertex ranges [first, last) of a shape record's parts, empty parts left out. Part
+// starts are checked against the vertex count: a record without part starts (a point,
+// or a polygon of no parts) is one part of all its vertices.
+std::vector<std::pair<int, int>> MXShapePartRanges(const SHPObject& shape);
+// Whether every coordinate of the record may be kept: finite and within the coordinate
+// limit (x, y, and z of the Z types).
+bool MXShapeHasUsableCoordinates(const SHPObject& shape);
+// Appends a null shape, which keeps a record's place.
+bool MXWriteNullShape(SHPHandle hSHP);

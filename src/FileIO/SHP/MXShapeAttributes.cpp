@@ -1,13 +1,18 @@
 // The attribute part of a shapefile set: dBase fields from an attribute table, and
 // one row per shape.
 #include "Database/MXDBEngine.h"
+#include "Database/MXDbaseCodePage.h"
 #include "FileIO/SHP/MXShape.h"
 #include "Platform/Encoding.h"
 #include "Platform/Prompt.h"
+#include "Vector/Data/MXText.h"
+#include "Vector/Data/MXTextStyle.h"
+#include "Vector/Engine/MXVectorEngine.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -16,6 +21,9 @@ constexpr int STRING_WIDTH_UNKNOWN = 64;
 // The widest character field dBase holds.
 constexpr int STRING_WIDTH_MAX = 254;
 constexpr int NUMBER_WIDTH = 16;
+// The entity id column of exports, and a text's angle in whole degrees.
+constexpr int ID_WIDTH = 11;
+constexpr int ANGLE_WIDTH = 4;
 
 bool IsIdField(const std::string& name)
 {
@@ -88,26 +96,60 @@ const CMXShape::TableSchema& CMXShape::SchemaOf(const std::string& table)
             const int nSize = m_pDBEngine->GetFieldSize(table, name);
             column.nWidth = nSize > 0 ? std::min(nSize, STRING_WIDTH_MAX) : STRING_WIDTH_UNKNOWN;
         }
-        column.nDecimals = type == "double" ? m_nDecimalPlace : 0;
+        column.nDecimals = type == "double" ? std::clamp(m_nDecimalPlace, 0, 10) : 0;
         column.nDbfIndex = static_cast<int>(schema.columns.size());
         schema.columns.push_back(column);
     }
     return schema;
 }
 
-bool CMXShape::AddColumns(DBFHandle hDBF, const TableSchema& schema) const
+bool CMXShape::AddColumns(DBFHandle hDBF, const TableSchema& schema, int nFirstIndex) const
 {
     for (const FieldColumn& column : schema.columns) {
         const DBFFieldType type = column.type == "string" ? FTString : column.type == "double" ? FTDouble : FTInteger;
         if (DBFAddField(hDBF, DbaseFieldName(column.name).c_str(), type, column.nWidth, column.nDecimals) !=
-            column.nDbfIndex)
+            column.nDbfIndex + nFirstIndex)
             return false;
     }
     return true;
 }
 
+int CMXShape::AddLeadColumns(DBFHandle hDBF, bool bText) const
+{
+    int nAdded = DBFAddField(hDBF, "ID", FTInteger, ID_WIDTH, 0) == 0 ? 1 : -1;
+    if (nAdded > 0 && bText) {
+        const bool ok = DBFAddField(hDBF, "TEXT", FTString, STRING_WIDTH_MAX, 0) == 1 &&
+                        DBFAddField(hDBF, "HEIGHT", FTDouble, NUMBER_WIDTH, std::clamp(m_nDecimalPlace, 0, 10)) == 2 &&
+                        DBFAddField(hDBF, "ANGLE", FTInteger, ANGLE_WIDTH, 0) == 3;
+        nAdded = ok ? 4 : -1;
+    }
+    return nAdded;
+}
+
+void CMXShape::WriteLeadColumns(DBFHandle hDBF, int nRecord, const CMXEntity& entity, bool bText) const
+{
+    DBFWriteIntegerAttribute(hDBF, nRecord, 0, entity.m_nId);
+    if (!bText)
+        return;
+    if (entity.GetType() != MX_ENTITY_TEXT) {
+        for (int i = 1; i <= 3; ++i)
+            DBFWriteNULLAttribute(hDBF, nRecord, i);
+        return;
+    }
+    const auto& text = static_cast<const CMXText&>(entity);
+    DBFWriteStringAttribute(hDBF, nRecord, 1, CMXEncoding::ToCp949(text.m_pszText).c_str());
+    const CMXTextStyle* style = text.m_pTextStyle;
+    if (!style && m_pVectorEngine)
+        style = m_pVectorEngine->FindTextStyleById(text.m_nTextStyleId);
+    if (style)
+        DBFWriteDoubleAttribute(hDBF, nRecord, 2, style->m_dHeight);
+    else
+        DBFWriteNULLAttribute(hDBF, nRecord, 2);
+    DBFWriteIntegerAttribute(hDBF, nRecord, 3, text.m_nAngle);
+}
+
 void CMXShape::WriteRow(DBFHandle hDBF, const std::string& table, const TableSchema& schema, long nEntityId,
-                        int nRecord) const
+                        int nRecord, int nFirstIndex) const
 {
     if (schema.columns.empty())
         return;
@@ -121,14 +163,15 @@ void CMXShape::WriteRow(DBFHandle hDBF, const std::string& table, const TableSch
         const std::string value = bHas ? (*values)[at] : std::string();
         // A missing row (or an empty number) stays empty: the row is kept so that the
         // n-th row still belongs to the n-th shape.
+        const int nField = column.nDbfIndex + nFirstIndex;
         if (!bHas || (value.empty() && column.type != "string"))
-            DBFWriteNULLAttribute(hDBF, nRecord, column.nDbfIndex);
+            DBFWriteNULLAttribute(hDBF, nRecord, nField);
         else if (column.type == "string")
-            DBFWriteStringAttribute(hDBF, nRecord, column.nDbfIndex, CMXEncoding::ToCp949(value).c_str());
+            DBFWriteStringAttribute(hDBF, nRecord, nField, CMXEncoding::ToCp949(value).c_str());
         else if (column.type == "double")
-            DBFWriteDoubleAttribute(hDBF, nRecord, column.nDbfIndex, std::atof(value.c_str()));
+            DBFWriteDoubleAttribute(hDBF, nRecord, nField, std::atof(value.c_str()));
         else
-            DBFWriteIntegerAttribute(hDBF, nRecord, column.nDbfIndex, static_cast<int>(std::atol(value.c_str())));
+            DBFWriteIntegerAttribute(hDBF, nRecord, nField, static_cast<int>(std::atol(value.c_str())));
     }
 }
 
@@ -188,7 +231,8 @@ int CMXShape::OpenAttributeFile(const std::string& dbfPath)
     if (!m_pDBEngine)
         return 0;
     CloseAttributeFile();
-    m_hDBF = DBFOpen(dbfPath.c_str(), "rb+");
+    // Read only: an import never writes the file, which may lie on a read-only medium.
+    m_hDBF = DBFOpen(dbfPath.c_str(), "rb");
     if (!m_hDBF)
         return 0;
     m_nFieldCount = DBFGetFieldCount(m_hDBF);
@@ -200,26 +244,32 @@ int CMXShape::ImportAttributeRecord(const std::string& table, int nRecordIndex, 
 {
     if (!m_pDBEngine || !m_hDBF || nRecordIndex < 0 || nRecordIndex >= m_nRecordCount)
         return 0;
+    const CMXDbaseCodePage codePage = CMXDbaseCodePage::Of(m_hDBF);
     MXStringArray values;
     values.push_back(std::to_string(nEntityId));
     char buffer[64];
     for (int i = 0; i < m_nFieldCount; ++i) {
-        switch (DBFGetFieldInfo(m_hDBF, i, nullptr, nullptr, nullptr)) {
-        case FTString: {
-            const char* text = DBFReadStringAttribute(m_hDBF, nRecordIndex, i);
-            values.push_back(text ? CMXEncoding::FromCp949(text) : std::string());
-            break;
-        }
-        case FTInteger:
+        int nDecimals = 0;
+        const DBFFieldType type = DBFGetFieldInfo(m_hDBF, i, nullptr, nullptr, &nDecimals);
+        const char native = DBFGetNativeFieldType(m_hDBF, i);
+        const char* text = DBFReadStringAttribute(m_hDBF, nRecordIndex, i);
+        if (type == FTString) {
+            values.push_back(text ? codePage.ToUtf8(text) : std::string());
+        } else if (type == FTInteger) {
             std::snprintf(buffer, sizeof buffer, "%d", DBFReadIntegerAttribute(m_hDBF, nRecordIndex, i));
             values.emplace_back(buffer);
-            break;
-        case FTDouble:
-            std::snprintf(buffer, sizeof buffer, "%lf", DBFReadDoubleAttribute(m_hDBF, nRecordIndex, i));
+        } else if (type == FTDouble) {
+            // Six decimals, or as many as the field stores when it stores more.
+            std::snprintf(buffer, sizeof buffer, "%.*f", std::clamp(nDecimals, 6, 15),
+                          DBFReadDoubleAttribute(m_hDBF, nRecordIndex, i));
             values.emplace_back(buffer);
-            break;
-        default:
-            return 0;
+        } else if (native == 'D' && text && std::strlen(text) == 8 && std::strcmp(text, "00000000") != 0) {
+            values.push_back(std::string(text, 4) + '-' + std::string(text + 4, 2) + '-' + std::string(text + 6, 2));
+        } else if (native == 'L' && text && std::strchr("TtYyFfNn", text[0]) && text[0]) {
+            values.emplace_back(1, text[0]);
+        } else {
+            // A kind the attribute tables cannot hold keeps its row, with the value empty.
+            values.emplace_back();
         }
     }
     return m_pDBEngine->InsertRecord(table, static_cast<int>(nEntityId), values);

@@ -3,9 +3,9 @@
 
 #include "Database/MXDBEngine.h"
 #include "FileIO/SHP/MXShape.h"
+#include "Platform/MXPathUtil.h"
 #include "Platform/Profile.h"
 #include "Platform/Prompt.h"
-#include "Utility/MXPathUtil.h"
 #include "Vector/Data/MXResultCode.h"
 #include "Vector/Engine/MXFormatHandlers.h"
 #include "Vector/Engine/MXMapFileSet.h"

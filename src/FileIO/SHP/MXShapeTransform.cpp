@@ -7,7 +7,10 @@
 #include "Vector/Data/MXPolygon.h"
 #include "Vector/Data/MXVertexList.h"
 
+#include <algorithm>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -30,16 +33,6 @@ bool Convert(ITransformation& transformation, const SHPObject& shape, int i, CMX
         return transformation.Transformation3D(shape.padfX[i], shape.padfY[i], shape.padfZ ? shape.padfZ[i] : 0.0,
                                                &out.x, &out.y, &out.z) == S_OK;
     return transformation.Transformation2D(shape.padfX[i], shape.padfY[i], &out.x, &out.y) == S_OK;
-}
-
-bool WriteNullShape(SHPHandle hSHP)
-{
-    SHPObject* object = SHPCreateSimpleObject(SHPT_NULL, 0, nullptr, nullptr, nullptr);
-    if (!object)
-        return false;
-    const int nWritten = SHPWriteObject(hSHP, -1, object);
-    SHPDestroyObject(object);
-    return nWritten >= 0;
 }
 
 std::string FileNameOf(const std::string& path)
@@ -74,6 +67,7 @@ int CMXShape::TransformFile(const std::string& sourcePath, ITransformation* tran
         MXMessageBox("'" + outputPath + "'파일을 만들 수 없습니다.", std::string(), MXPromptIcon::Error);
         return 0;
     }
+    std::vector<int> badRecords;
     for (int n = 0; n < nRecords; ++n) {
         ShapeObject shape(SHPReadObject(hSource, n));
         bool bWritten = false;
@@ -84,7 +78,11 @@ int CMXShape::TransformFile(const std::string& sourcePath, ITransformation* tran
             nRefusedHere += ok ? 0 : 1;
             return ok;
         };
-        if (shape && shape->nVertices > 0) {
+        // A record with a coordinate that is no usable number is not converted.
+        const bool bUsable = shape && shape->nVertices > 0 && MXShapeHasUsableCoordinates(*shape);
+        if (shape && shape->nVertices > 0 && !bUsable)
+            badRecords.push_back(n);
+        if (bUsable) {
             const bool bZ = IsZType(shape->nSHPType);
             switch (shape->nSHPType) {
             case MX_SHAPE_POINT:
@@ -96,25 +94,27 @@ int CMXShape::TransformFile(const std::string& sourcePath, ITransformation* tran
             }
             case MX_SHAPE_ARC:
             case MX_SHAPE_ARCZ: {
-                // Every part's vertices, in file order, as one part.
-                CMXVertexList list;
+                // Each part stays a part: joined into one they would gain a segment
+                // between them that the data does not have.
+                std::vector<CMXVertexList> lists;
                 CMXVertex v;
-                for (int i = 0; i < shape->nVertices; ++i)
-                    if (convert(i, v))
-                        list.AddVertex(v);
-                if (nRefusedHere == 0)
-                    bWritten = bZ ? WriteArcZ(files.Shapes(), list) : WriteArc(files.Shapes(), list);
+                for (const auto& [first, last] : MXShapePartRanges(*shape)) {
+                    lists.emplace_back();
+                    for (int i = first; i < last; ++i)
+                        if (convert(i, v))
+                            lists.back().AddVertex(v);
+                }
+                std::vector<const CMXVertexList*> parts;
+                for (const CMXVertexList& list : lists)
+                    parts.push_back(&list);
+                if (nRefusedHere == 0 && !parts.empty())
+                    bWritten = WriteParts(files.Shapes(), shape->nSHPType, parts);
                 break;
             }
             case MX_SHAPE_POLYGON:
             case MX_SHAPE_POLYGONZ: {
                 CMXPolygon polygon;
-                const int nParts = std::max(shape->nParts, 1);
-                for (int nPart = 0; nPart < nParts; ++nPart) {
-                    const int first = shape->nParts > 0 ? shape->panPartStart[nPart] : 0;
-                    const int last = nPart + 1 < shape->nParts ? shape->panPartStart[nPart + 1] : shape->nVertices;
-                    if (first < 0 || first >= last || last > shape->nVertices)
-                        continue;
+                for (const auto& [first, last] : MXShapePartRanges(*shape)) {
                     auto ring = std::make_unique<CMXVertexList>();
                     CMXVertex v;
                     for (int i = first; i < last; ++i)
@@ -138,13 +138,22 @@ int CMXShape::TransformFile(const std::string& sourcePath, ITransformation* tran
         // A record that gives no shape stays as a null shape, so the source's .dbf
         // copied beside the output still pairs with it.
         if (!bWritten) {
-            WriteNullShape(files.Shapes());
+            MXWriteNullShape(files.Shapes());
         }
     }
     SHPClose(hSource);
     if (!files.Commit()) {
         MXMessageBox("'" + outputPath + "'파일을 저장하지 못했습니다.", std::string(), MXPromptIcon::Error);
         return 0;
+    }
+    if (!badRecords.empty()) {
+        std::string places;
+        for (std::size_t i = 0; i < badRecords.size() && i < 10; ++i)
+            places += (i ? ", " : "") + std::to_string(badRecords[i] + 1);
+        MXMessageBox(sourcePath + "\n좌표가 수가 아니거나 1e12를 넘는 레코드 " + std::to_string(badRecords.size()) +
+                         "개는 빈 도형으로 저장했습니다 (레코드 " + places + (badRecords.size() > 10 ? ", ..." : "") +
+                         ").",
+                     std::string(), MXPromptIcon::Warning);
     }
     if (m_nRefusedPoints > 0)
         MXMessageBox(outputPath + "\n좌표를 변환할 수 없는 점이 " + std::to_string(m_nRefusedPoints) +

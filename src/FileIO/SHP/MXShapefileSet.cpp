@@ -1,7 +1,10 @@
 #include "FileIO/SHP/MXShapefileSet.h"
 
+#include "Database/MXDbaseCodePage.h"
+
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
 namespace {
@@ -14,6 +17,12 @@ std::string WithoutExtension(const std::string& path)
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
         return path;
     return path.substr(0, dot);
+}
+
+bool FileExists(const std::string& path)
+{
+    std::error_code error;
+    return std::filesystem::is_regular_file(path, error);
 }
 
 void RemoveFile(const std::string& path)
@@ -55,8 +64,35 @@ bool CMXShapefileSet::CreateAttributes()
 {
     if (m_hDBF)
         DBFClose(m_hDBF);
-    m_hDBF = DBFCreateEx((m_strTempBase + ".dbf").c_str(), "LDID/121");
+    m_hDBF = DBFCreateEx((m_strTempBase + ".dbf").c_str(), CMXDbaseCodePage::kExportLanguageDriver);
+    if (!m_hDBF)
+        return false;
+    std::ofstream cpg(m_strTempBase + ".cpg", std::ios::binary | std::ios::trunc);
+    cpg << CMXDbaseCodePage::kExportCpgText << "\n";
+    return static_cast<bool>(cpg);
+}
+
+bool CMXShapefileSet::CloneAttributes(DBFHandle hSource)
+{
+    if (m_hDBF)
+        DBFClose(m_hDBF);
+    RemoveFile(m_strTempBase + ".cpg");
+    // shapelib writes the source's .cpg beside the clone when it has one.
+    m_hDBF = hSource ? DBFCloneEmpty(hSource, (m_strTempBase + ".dbf").c_str()) : nullptr;
     return m_hDBF != nullptr;
+}
+
+void CMXShapefileSet::SetProjection(const std::string& text)
+{
+    m_bProjectionSet = true;
+    m_strProjection = text;
+}
+
+bool CMXShapefileSet::WriteTempProjection()
+{
+    std::ofstream prj(m_strTempBase + ".prj", std::ios::binary | std::ios::trunc);
+    prj << m_strProjection;
+    return static_cast<bool>(prj.flush());
 }
 
 void CMXShapefileSet::Close()
@@ -74,12 +110,25 @@ bool CMXShapefileSet::Commit()
     const bool bShapes = m_bShapesMade;
     const bool bAttributes = m_hDBF != nullptr && !m_strDbfPath.empty();
     Close();
-    bool ok = true;
-    if (bShapes)
-        ok = MoveOver(m_strTempBase + ".shx", WithoutExtension(m_strShpPath) + ".shx") &&
-             MoveOver(m_strTempBase + ".shp", m_strShpPath);
-    if (ok && bAttributes)
+    const std::string base = WithoutExtension(m_strShpPath);
+    bool ok = !m_bProjectionSet || m_strProjection.empty() || WriteTempProjection();
+    if (ok && bShapes)
+        ok = MoveOver(m_strTempBase + ".shx", base + ".shx") && MoveOver(m_strTempBase + ".shp", m_strShpPath);
+    if (ok && bAttributes) {
+        // The .cpg goes with its .dbf: a new .dbf without one drops the old one's.
+        const std::string cpg = WithoutExtension(m_strDbfPath) + ".cpg";
         ok = MoveOver(m_strTempBase + ".dbf", m_strDbfPath);
+        if (ok && FileExists(m_strTempBase + ".cpg"))
+            ok = MoveOver(m_strTempBase + ".cpg", cpg);
+        else if (ok)
+            RemoveFile(cpg);
+    }
+    if (ok && m_bProjectionSet) {
+        if (m_strProjection.empty())
+            RemoveFile(base + ".prj");
+        else
+            ok = MoveOver(m_strTempBase + ".prj", base + ".prj");
+    }
     if (!ok)
         Abandon();
     m_bDone = true;
@@ -89,7 +138,7 @@ bool CMXShapefileSet::Commit()
 void CMXShapefileSet::Abandon()
 {
     Close();
-    for (const char* extension : {".shp", ".shx", ".dbf"})
+    for (const char* extension : {".shp", ".shx", ".dbf", ".cpg", ".prj"})
         RemoveFile(m_strTempBase + extension);
     m_bDone = true;
 }

@@ -1,7 +1,8 @@
 #pragma once
-// A shapefile set being written: the .shp/.shx pair and the .dbf go to files beside
-// their targets and replace them only on Commit, so a write that fails part-way
-// leaves the previous files as they were. Without Commit the new files are removed.
+// A shapefile set being written: the .shp/.shx pair, the .dbf with its .cpg and the .prj
+// go to files beside their targets and replace them only on Commit, so a write that
+// fails part-way leaves the previous files as they were. Without Commit the new files
+// are removed.
 #include <shapefil.h>
 
 #include <string>
@@ -18,8 +19,14 @@ public:
 
     // An empty shapefile of the type (truncating a file this set made before).
     bool CreateShapes(int nShapeType);
-    // An empty .dbf whose text is CP949 (language driver 0x79 in its header).
+    // An empty .dbf whose text is CP949: language driver 0x79 in its header and a .cpg
+    // that says 949, as other GIS read it.
     bool CreateAttributes();
+    // An empty .dbf with the fields and the declared code page of another one.
+    bool CloneAttributes(DBFHandle hSource);
+    // The coordinate system of the set (the text of a .prj); empty: the set has none,
+    // and a .prj of the target's name is removed on Commit. Untouched when not called.
+    void SetProjection(const std::string& text);
     SHPHandle Shapes() const { return m_hSHP; }
     DBFHandle Attributes() const { return m_hDBF; }
     int ShapeType() const { return m_nShapeType; }
@@ -33,6 +40,7 @@ public:
 
 private:
     void Close();
+    bool WriteTempProjection();
     std::string m_strShpPath;
     std::string m_strDbfPath;
     std::string m_strTempBase;
@@ -40,5 +48,7 @@ private:
     DBFHandle m_hDBF = nullptr;
     int m_nShapeType = 0;
     bool m_bShapesMade = false;
+    bool m_bProjectionSet = false;
+    std::string m_strProjection;
     bool m_bDone = false;
 };

@@ -167,8 +167,10 @@ public:
     // Parses the .zrm into `spatial` and, when `attributes` is given, the .zra into
     // it (emptied first). Layers and tables that `keep` refuses are dropped. False when
     // the .zrm cannot be opened or the attribute file is broken; both are then empty.
+    // With `attributeProblem` a broken attribute file does not fail the map: the tables
+    // stay empty and the problem says where and why.
     bool ParseTextMap(const std::string& path, CZrmSpatialFile& spatial, CZrmAttributeFile* attributes,
-                      const std::function<bool(const std::string&)>& keep);
+                      const std::function<bool(const std::string&)>& keep, std::string* attributeProblem = nullptr);
 
 private:
     struct ReadState;

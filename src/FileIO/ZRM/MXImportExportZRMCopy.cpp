@@ -1,6 +1,6 @@
 #include "Database/MXDBEngine.h"
 #include "FileIO/ZRM/MXImportExportZRM.h"
-#include "FileIO/ZRM/ZrmBinaryFile.h"
+#include "FileIO/ZRM/Translator/ZrmBinaryFile.h"
 #include "Platform/FrameServices.h"
 #include "Platform/Prompt.h"
 #include "Vector/Data/MXTextCompare.h"

@@ -1,25 +1,28 @@
 #include "Database/MXDBEngine.h"
 #include "FileIO/ZRM/MXImportExportZRM.h"
-#include "FileIO/ZRM/ZrmBinaryFile.h"
-#include "FileIO/ZRM/ZrmTextFile.h"
-#include "FileIO/ZRM/ZrmTextReader.h"
+#include "FileIO/ZRM/Translator/ZrmBinaryFile.h"
+#include "FileIO/ZRM/Translator/ZrmTextFile.h"
+#include "FileIO/ZRM/Translator/ZrmTextReader.h"
 #include "Platform/FrameServices.h"
 #include "Platform/HeapSettings.h"
-#include "Utility/MXAppSettings.h"
-#include "Utility/MXPathUtil.h"
+#include "Platform/MXAppSettings.h"
+#include "Platform/MXPathUtil.h"
 #include "Vector/Data/MXLine.h"
 #include "Vector/Data/MXPoint.h"
 #include "Vector/Data/MXPolygon.h"
+#include "Vector/Data/MXReadReport.h"
 #include "Vector/Data/MXResultCode.h"
 #include "Vector/Data/MXText.h"
 #include "Vector/Data/MXTextCompare.h"
 #include "Vector/Engine/MXFormatHandlers.h"
-#include "Vector/Engine/MXReadReport.h"
 #include "Vector/Engine/MXVectorEngine.h"
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
+#include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -28,6 +31,15 @@ namespace {
 
 constexpr int GRAPHIC = ZRM_TEXT_GRAPHIC;
 constexpr int ATTRIBUTE = ZRM_TEXT_ATTRIBUTE;
+
+// A number of the file as a whole number, cut toward zero; one beyond what an int holds
+// is held at the limit, and one that is not a number gives 0.
+int WholeNumber(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    return static_cast<int>(std::clamp(value, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
+}
 // The progress range is 16 bits wide.
 constexpr std::int32_t PROGRESS_LIMIT = 32768;
 constexpr char CONTOUR_LAYER[] = "F001";
@@ -134,39 +146,20 @@ int CMXImportExportZRM::GetLineTypeCode(const std::string& name)
 namespace {
 
 // The attribute tables of the .zra beside the base into `attributes` (empty on entry);
-// a missing .zra reads as none. False when the file is broken.
+// a missing .zra reads as none. False, with the reason, when the file is broken.
 bool ReadAttributeTables(const std::string& base, CZrmAttributeFile& attributes,
-                         const std::function<bool(const std::string&)>& keep)
+                         const std::function<bool(const std::string&)>& keep, std::string& problem)
 {
     CZrmTextFile file;
     file.Open(base, ZRM_TEXT_READ, true);
-    CZrmTextStream* attributeStream = file.GetAttributeStream();
-    if (!attributeStream || !attributeStream->IsOpen())
-        return true;
-    while (!attributeStream->HasReachedEnd()) {
-        std::int32_t id = 0;
-        std::string name;
-        if (!ZrmReadLayerHeader(file, id, name, ATTRIBUTE))
-            break;
-        CZrmAttributeTable* table = attributes.AddTable(name, id);
-        if (!table || !ZrmReadHeader(file, nullptr, table))
-            return false;
-        const bool bRead = ZrmReadData(file, nullptr, table);
-        if (table->GetRecordCount() > 0 && (!keep || keep(table->GetName())))
-            table->UpdateDataSize();
-        else
-            attributes.RemoveTableAt(attributes.GetTableCount() - 1);
-        if (!bRead)
-            return false;
-        file.ReadToken(ATTRIBUTE);
-    }
-    return true;
+    return ZrmReadAttributeTables(file, attributes, keep, problem);
 }
 
 } // namespace
 
 bool CMXImportExportZRM::ParseTextMap(const std::string& path, CZrmSpatialFile& spatial, CZrmAttributeFile* attributes,
-                                      const std::function<bool(const std::string&)>& keep)
+                                      const std::function<bool(const std::string&)>& keep,
+                                      std::string* attributeProblem)
 {
     CZrmTextFile file;
     if (!file.Open(BaseName(path), ZRM_TEXT_READ, false) || !file.GetGraphicStream() ||
@@ -181,6 +174,7 @@ bool CMXImportExportZRM::ParseTextMap(const std::string& path, CZrmSpatialFile& 
     // this one reads the layers. That thread's command-window lines are kept and shown
     // after the layers' own, in the order of a read of one file after the other.
     bool bTablesRead = true;
+    std::string tableProblem;
     CMXDeferredCommandMessages tableMessages;
     std::jthread tableReader;
     if (attributes)
@@ -188,7 +182,7 @@ bool CMXImportExportZRM::ParseTextMap(const std::string& path, CZrmSpatialFile& 
             // Room for the first of the tables' records, taken at once.
             MXReserveThreadHeap(TABLE_THREAD_HEAP);
             const CMXThreadFrameServicesScope deferred(tableMessages);
-            bTablesRead = ReadAttributeTables(BaseName(path), *attributes, keep);
+            bTablesRead = ReadAttributeTables(BaseName(path), *attributes, keep, tableProblem);
         });
     const auto fail = [&] {
         if (tableReader.joinable())
@@ -241,8 +235,10 @@ bool CMXImportExportZRM::ParseTextMap(const std::string& path, CZrmSpatialFile& 
     if (tableReader.joinable())
         tableReader.join();
     tableMessages.Replay();
-    if (!bTablesRead)
+    if (!bTablesRead && !attributeProblem)
         return fail();
+    if (attributeProblem)
+        *attributeProblem = tableProblem;
     return true;
 }
 
@@ -251,8 +247,13 @@ bool CMXImportExportZRM::ReadZrm(const std::string& path)
     if (!m_pVectorEngine)
         return false;
     CZrmSpatialFile spatial;
-    if (!ParseTextMap(path, spatial, m_pDBEngine ? &m_pDBEngine->m_zraFile : nullptr, nullptr))
+    std::string attributeProblem;
+    if (!ParseTextMap(path, spatial, m_pDBEngine ? &m_pDBEngine->m_zraFile : nullptr, nullptr, &attributeProblem))
         return false;
+    // The engine was bound to an attribute file that exists: read whole, the engine
+    // works on its tables; damaged, the map goes on without attributes.
+    if (m_pDBEngine)
+        m_pDBEngine->NoteTablesRead(attributeProblem);
     const bool bUseImportTable = !MXAppSettings().ZRMTablePath.empty() && m_pDBEngine != nullptr;
     MXFrameServices().SetStatusText(BaseName(path) + " 파일을 읽어옵니다.");
     ConvertLayers(spatial, bUseImportTable, true);
@@ -345,11 +346,16 @@ bool CMXImportExportZRM::ReadZrb(const std::string& path)
         attributes.Clear();
         attributes.SetMode(ZRM_MODE_READ);
         const std::string zrnPath = MXFindCompanion(path, "zrn");
+        const bool bExists = std::filesystem::exists(zrnPath);
         if (attributes.Open(zrnPath) != ZrmResult::Done || attributes.ReadHeader() != ZrmResult::Done ||
-            attributes.ReadAll() != ZrmResult::Done)
+            attributes.ReadAll() != ZrmResult::Done) {
             attributes.Clear();
-        else
+            if (bExists)
+                m_pDBEngine->NoteTablesRead(zrnPath + ": 속성 파일의 헤더나 테이블이 손상되었습니다");
+        } else {
             m_pDBEngine->m_pVectorEngine = m_pVectorEngine;
+            m_pDBEngine->NoteTablesRead(std::string());
+        }
         attributes.CloseStream();
     }
     ConvertLayers(spatial, false, false);
@@ -657,9 +663,9 @@ void CMXImportExportZRM::ConvertText(const ZrmSpatialRecord& record, const CZrmS
         text->m_vtInsertion = CMXVertex(v.x, v.y, 0.0);
         text->SetText(ZrmGeometryText2D(block).c_str());
     }
-    text->m_nAngle = static_cast<int>(angle);
+    text->m_nAngle = WholeNumber(angle);
     text->m_crLineColor = color;
-    text->m_nLineWidth = static_cast<int>(size);
+    text->m_nLineWidth = WholeNumber(size);
     text->m_nTextStyleId = textStyle->m_nTextStyleId;
     text->m_byAlignment = AlignmentFromCode(code);
     if (AddConverted(text, record.m_nId, style == nullptr) && text->m_pSystemLayer) {

@@ -1,9 +1,9 @@
 #include "FileIO/ZRM/MXImportExportZRM.h"
 
-#include "FileIO/ZRM/ZrmAttributeTable.h"
-#include "FileIO/ZRM/ZrmBinaryStream.h"
-#include "FileIO/ZRM/ZrmSpatialLayer.h"
-#include "FileIO/ZRM/ZrmTextFile.h"
+#include "FileIO/ZRM/Translator/ZrmAttributeTable.h"
+#include "FileIO/ZRM/Translator/ZrmBinaryStream.h"
+#include "FileIO/ZRM/Translator/ZrmSpatialLayer.h"
+#include "FileIO/ZRM/Translator/ZrmTextFile.h"
 #include "Platform/Encoding.h"
 #include "Platform/FrameServices.h"
 

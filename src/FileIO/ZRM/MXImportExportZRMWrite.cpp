@@ -1,13 +1,13 @@
 #include "Database/MXDBEngine.h"
 #include "FileIO/ZRM/MXImportExportZRM.h"
-#include "FileIO/ZRM/ZrmBinaryFile.h"
-#include "FileIO/ZRM/ZrmNames.h"
-#include "FileIO/ZRM/ZrmTextFile.h"
+#include "FileIO/ZRM/Translator/ZrmBinaryFile.h"
+#include "FileIO/ZRM/Translator/ZrmNames.h"
+#include "FileIO/ZRM/Translator/ZrmTextFile.h"
 #include "Platform/Encoding.h"
 #include "Platform/FrameServices.h"
+#include "Platform/MXAppSettings.h"
+#include "Platform/MXCommonUtil.h"
 #include "Platform/Prompt.h"
-#include "Utility/MXAppSettings.h"
-#include "Utility/MXCommonUtil.h"
 #include "Vector/Data/MXLine.h"
 #include "Vector/Data/MXPoint.h"
 #include "Vector/Data/MXPolygon.h"
@@ -88,6 +88,14 @@ int WrittenVertexCount(const CMXVertexList& ring)
 bool IsIdName(const std::string& name)
 {
     return MXSameTextIgnoringCase(name, "ID");
+}
+
+// Whether a record without an attribute row (no values) gets the entity id in its first
+// field: when that field is the table's ID, as every record of the general writer has it.
+// An ID of 0 in a record keyed by the entity would name no entity.
+bool GivesEntityIdToEmptyRow(const CZrmAttributeTable& table, const MXStringArray* values)
+{
+    return (!values || values->empty()) && table.GetFieldCount() > 0 && IsIdName(table.GetField(0)->m_strName);
 }
 
 std::string Extension(const std::string& path)
@@ -703,7 +711,7 @@ void CMXImportExportZRM::AddAttributeRecord(CZrmAttributeTable& table, CMXDBEngi
             key = static_cast<std::int32_t>(number);
     }
     if (ZrmAttributeRecord* record = table.AddRecord(key))
-        FillRecord(*record, table, entity.m_nId, values.get(), 0, false);
+        FillRecord(*record, table, entity.m_nId, values.get(), 0, GivesEntityIdToEmptyRow(table, values.get()));
 }
 
 bool CMXImportExportZRM::BuildMap(CZrmSpatialFile& spatial, CZrmAttributeFile* attributes, MapLayout layout,
@@ -930,7 +938,8 @@ bool CMXImportExportZRM::PrintDeferredTable(CZrmTextFile& file, TableSource& sou
         if (printer.IsReady() &&
             source.engine->GetStoredRecord(source.engineTable, entity.m_nId, layout, stored) >= 0) {
             const std::int32_t key = bKeyFromRow ? printer.KeyFromRow(entity.m_nId, layout, stored) : entity.m_nId;
-            ok = printer.Print(file, key, entity.m_nId, layout, stored, shift, !bKeyFromRow);
+            ok = printer.Print(file, key, entity.m_nId, layout, stored, shift,
+                               !bKeyFromRow || (!stored && GivesEntityIdToEmptyRow(table, nullptr)));
             continue;
         }
         AddAttributeRecord(table, *source.engine, source.engineTable, entity, source.bIdAdded, bKeyFromRow);
@@ -1010,7 +1019,8 @@ bool CMXImportExportZRM::WriteZrbStreaming(const std::string& path, int nDimensi
                     continue;
                 const std::unique_ptr<MXStringArray> values = m_pDBEngine->GetRecordValues(
                     engineTable, entity->m_nId, static_cast<std::int16_t>(table->GetFieldCount()));
-                FillRecord(*record, *table, entity->m_nId, values.get(), 0, false);
+                FillRecord(*record, *table, entity->m_nId, values.get(), 0,
+                           GivesEntityIdToEmptyRow(*table, values.get()));
                 const ZrmResult result = record->Write(stream, table->GetRecordLength());
                 table->RemoveRecordAt(0);
                 if (result != ZrmResult::Done)
@@ -1178,7 +1188,11 @@ bool CMXImportExportZRM::WriteSetAsOneZrm(const std::list<CMXVectorEngine*>& dat
             entry.engine = engine;
             entry.table = attributes.AddTable(name, attributes.GetTableCount() + 1);
             const std::unique_ptr<MXStringArray> fields = engine->GetFieldNames(name);
-            if (!fields || fields->empty() || !IsIdName(fields->front())) {
+            // A shapefile's own table (a dBase store) holds the user's data from its
+            // first field on: the map's "ID" comes before it, and a field of its own
+            // named id keeps its values as "SHP_ID".
+            const bool bUserTable = engine->m_nKind == MX_DBKIND_DBASE;
+            if (bUserTable || !fields || fields->empty() || !IsIdName(fields->front())) {
                 ZrmFieldDef id;
                 id.Set("ID", ZRM_FIELD_NUMERIC, 9, 0, 1);
                 entry.table->AddField(id);
@@ -1186,9 +1200,22 @@ bool CMXImportExportZRM::WriteSetAsOneZrm(const std::list<CMXVectorEngine*>& dat
             }
             for (const std::string& fieldName : fields ? *fields : MXStringArray()) {
                 ZrmFieldDef field;
-                if (!FieldOfType(fieldName, engine->GetFieldType(name, fieldName), 256, 9, field)) {
+                // A field kind a shapefile's table cannot read is carried as text (its
+                // values read empty): the layer and its rows are kept.
+                std::string type = engine->GetFieldType(name, fieldName);
+                if (type.empty() && bUserTable)
+                    type = "string";
+                const std::string written = bUserTable && IsIdName(fieldName) ? "SHP_ID" : fieldName;
+                if (!FieldOfType(written, type, 256, 9, field)) {
                     ReportMissingField(name, fieldName);
                     return false;
+                }
+                // Decimal numbers keep the decimals their store holds.
+                if (type == "double") {
+                    const int decimals = engine->GetFieldDecimals(name, fieldName);
+                    const int kept = decimals >= 0 ? std::min(decimals, 15) : DecimalPlace();
+                    field.Set(written, ZRM_FIELD_NUMERIC, static_cast<std::int16_t>(std::max(16, kept + 12)),
+                              static_cast<std::int16_t>(kept), 1);
                 }
                 if (entry.table->AddField(field) < 0)
                     MXMessageBox("Field를 추가하지 못하였습니다.");

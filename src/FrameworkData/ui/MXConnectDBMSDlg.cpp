@@ -27,6 +27,21 @@ constexpr char MSG_CONNECTED[] = "데이터베이스 서버에 접속 하였습�
 constexpr char MSG_CONNECT_FAILED[] =
     "데이터베이스 서버에 접속 실패 하였습니다. 데이터 베이스 연결을 확인하시기 바랍니다.\n";
 constexpr char MSG_ALREADY[] = "이미 접속되어 있는 서버입니다..\n";
+constexpr char MSG_BAD_PORT[] = "포트 번호는 1에서 65535 사이의 숫자로 입력하십시오. 비워 두면 기본 포트를 씁니다.";
+// Ids of the server's host and port edits.
+constexpr int kHostId = 1571;
+constexpr int kPortId = 1572;
+
+// Empty, or a TCP port number.
+bool IsPortText(const std::string& text)
+{
+    if (text.empty())
+        return true;
+    if (text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    const int port = std::stoi(text);
+    return port >= 1 && port <= 65535;
+}
 
 QString Q(const std::string& text)
 {
@@ -61,19 +76,29 @@ CMXConnectDBMSDlg::CMXConnectDBMSDlg(QWidget* parent) : QDialog(parent ? parent 
     layout->addWidget(m_pDisconnect);
 
     auto* grid = new QGridLayout;
-    grid->addWidget(new QLabel("Server Name", this), 0, 0);
+    grid->addWidget(new QLabel("Server Host", this), 0, 0);
+    m_pHost = MXSetControlId(new QLineEdit(this), kHostId);
+    m_pHost->setPlaceholderText("PGHOST");
+    m_pHost->setToolTip("데이터베이스 서버의 주소(이름, IP 주소 또는 소켓 폴더). 비워 두면 PGHOST 환경 변수를 씁니다.");
+    grid->addWidget(m_pHost, 0, 1);
+    grid->addWidget(new QLabel("Server Port", this), 1, 0);
+    m_pPort = MXSetControlId(new QLineEdit(this), kPortId);
+    m_pPort->setPlaceholderText("5432");
+    m_pPort->setToolTip("데이터베이스 서버의 포트 번호. 비워 두면 PGPORT 환경 변수나 5432를 씁니다.");
+    grid->addWidget(m_pPort, 1, 1);
+    grid->addWidget(new QLabel("Database Name", this), 2, 0);
     m_pDatabase = MXSetControlId(new QComboBox(this), 1570);
     m_pDatabase->setEditable(true);
     m_pDatabase->setInsertPolicy(QComboBox::NoInsert);
-    grid->addWidget(m_pDatabase, 0, 1);
-    grid->addWidget(new QLabel("User Name", this), 1, 0);
+    grid->addWidget(m_pDatabase, 2, 1);
+    grid->addWidget(new QLabel("User Name", this), 3, 0);
     m_pUserName = MXSetControlId(new QLineEdit(this), 1003);
-    grid->addWidget(m_pUserName, 1, 1);
-    grid->addWidget(new QLabel("Password", this), 2, 0);
+    grid->addWidget(m_pUserName, 3, 1);
+    grid->addWidget(new QLabel("Password", this), 4, 0);
     m_pPassword = MXSetControlId(new QLineEdit(this), 1004);
     // The password is never shown on the screen.
     m_pPassword->setEchoMode(QLineEdit::Password);
-    grid->addWidget(m_pPassword, 2, 1);
+    grid->addWidget(m_pPassword, 4, 1);
     layout->addLayout(grid);
 
     auto* buttons = new QDialogButtonBox(this);
@@ -99,6 +124,11 @@ void CMXConnectDBMSDlg::OnInitDialog()
     setWindowTitle(kCaption);
     // The result starts as the real state, so that closing without a change keeps it.
     m_nConnected = CMXSpatialDB::IsConnected() ? 1 : 0;
+    const MXFrameworkServer server = MXFrameworkServerSetting();
+    m_strHost = server.host;
+    m_strPort = server.port;
+    m_pHost->setText(Q(m_strHost));
+    m_pPort->setText(Q(m_strPort));
     m_pDatabase->clear();
     if (const char* folder = std::getenv("ZEUSX_DATABASES"); folder && *folder) {
         QStringList names;
@@ -138,6 +168,8 @@ void CMXConnectDBMSDlg::OnConnectMode()
     m_pConnect->setChecked(true);
     m_pPassword->setEnabled(true);
     m_pUserName->setEnabled(true);
+    m_pHost->setEnabled(true);
+    m_pPort->setEnabled(true);
 }
 
 void CMXConnectDBMSDlg::OnDisconnectMode()
@@ -147,6 +179,8 @@ void CMXConnectDBMSDlg::OnDisconnectMode()
     m_pDisconnect->setChecked(true);
     m_pPassword->setEnabled(false);
     m_pUserName->setEnabled(false);
+    m_pHost->setEnabled(false);
+    m_pPort->setEnabled(false);
     // The database the client is connected to, if any.
     m_strDatabase = CMXSpatialDB::IsConnected() ? CMXSpatialDB::GetConnectedDatabaseName() : std::string();
     UpdateData(false);
@@ -160,6 +194,8 @@ void CMXConnectDBMSDlg::UpdateData(bool bSaveAndValidate)
         m_strPassword = m_pPassword->text().toStdString();
         m_strUserName = m_pUserName->text().toStdString();
         m_strDatabase = m_pDatabase->currentText().toStdString();
+        m_strHost = m_pHost->text().trimmed().toStdString();
+        m_strPort = m_pPort->text().trimmed().toStdString();
         m_nMode = m_pDisconnect->isChecked() ? 1 : 0;
     } else {
         m_pDatabase->setEditText(Q(m_strDatabase));
@@ -188,14 +224,23 @@ void CMXConnectDBMSDlg::OnOK()
         return;
     }
 
+    if (!IsPortText(m_strPort)) {
+        MXWipeText(m_strPassword);
+        MXMessageBox(MSG_BAD_PORT);
+        return;
+    }
     const bool bLoggedIn = m_db.Login(m_strUserName, m_strPassword);
     MXWipeText(m_strPassword);
     if (!bLoggedIn) {
         MXMessageBox(MSG_BAD_USER);
         return;
     }
+    // A connection the server has ended counts as none: choosing its database again
+    // connects anew.
     const std::string remembered = CMXSpatialDB::IsConnected() ? CMXSpatialDB::GetConnectedDatabaseName() : "";
-    if (!remembered.empty() && m_strDatabase == remembered) {
+    const MXFrameworkServer connectedServer = CMXFrameworkSession::Instance().m_connectedServer;
+    const bool bSameServer = connectedServer.host == m_strHost && connectedServer.port == m_strPort;
+    if (!remembered.empty() && m_strDatabase == remembered && bSameServer) {
         m_nConnected = 1;
         MXMessageBox(MSG_ALREADY);
         return;
@@ -210,7 +255,9 @@ void CMXConnectDBMSDlg::OnOK()
         }
     }
     // Restart replaces the open connection only when the new one is made, so a failed
-    // switch leaves the previous database connected.
+    // switch leaves the previous database connected. The server typed is kept for the
+    // next time, whatever the outcome.
+    MXSetFrameworkServerSetting({m_strHost, m_strPort});
     if (m_db.Restart(m_strDatabase)) {
         CMXSpatialDB::SetConnectedDatabaseName(m_strDatabase);
         m_nConnected = 1;

@@ -1,8 +1,9 @@
 #pragma once
 // The dialog with which the operator connects the program to a framework database or
 // disconnects it. The database list comes from ordblist.txt in the folder named by
-// ZEUSX_DATABASES (the first word of each line); a name may also be typed. The
-// connection result always tells whether a connection is really open.
+// ZEUSX_DATABASES (the first word of each line); a name may also be typed. The server's
+// host and port are kept in the settings (empty: libpq's environment); the password is
+// never kept. The connection result always tells whether a connection is really open.
 #include "FrameworkData/MXSpatialDB.h"
 
 #include <QDialog>
@@ -35,6 +36,8 @@ public:
     std::string m_strPassword;
     std::string m_strUserName;
     std::string m_strDatabase;
+    std::string m_strHost;
+    std::string m_strPort;
     int m_nMode = 0;
 
 private:
@@ -44,6 +47,8 @@ private:
     CMXSpatialDB m_db;
     int m_nConnected = 0;
     QComboBox* m_pDatabase = nullptr;
+    QLineEdit* m_pHost = nullptr;
+    QLineEdit* m_pPort = nullptr;
     QLineEdit* m_pUserName = nullptr;
     QLineEdit* m_pPassword = nullptr;
     QRadioButton* m_pConnect = nullptr;

@@ -18,22 +18,25 @@
 namespace {
 
 // Tells a cancel from a refused statement.
-class CancelWatch : public IMXFrameworkProgress
+class CancelWatch : public IMXOperationProgress
 {
 public:
-    explicit CancelWatch(IMXFrameworkProgress& inner) : m_inner(inner) {}
-    void Begin(const std::string& status, int nLower, int nUpper) override { m_inner.Begin(status, nLower, nUpper); }
-    void Step(int nCount) override { m_inner.Step(nCount); }
-    bool CheckCancel() override
+    explicit CancelWatch(IMXOperationProgress& inner) : m_inner(inner) {}
+    void Create(const std::string& status) override { m_inner.Create(status); }
+    void SetRange(int nLower, int nUpper) override { m_inner.SetRange(nLower, nUpper); }
+    void SetStep(int nStep) override { m_inner.SetStep(nStep); }
+    void StepIt() override { m_inner.StepIt(); }
+    void OffsetPos(int nDelta) override { m_inner.OffsetPos(nDelta); }
+    bool CheckCancelButton() override
     {
-        m_bCancelled = m_bCancelled || m_inner.CheckCancel();
+        m_bCancelled = m_bCancelled || m_inner.CheckCancelButton();
         return m_bCancelled;
     }
-    void End() override { m_inner.End(); }
+    void DestroyWindow() override { m_inner.DestroyWindow(); }
     bool m_bCancelled = false;
 
 private:
-    IMXFrameworkProgress& m_inner;
+    IMXOperationProgress& m_inner;
 };
 
 } // namespace
@@ -117,7 +120,7 @@ void CMXFWDDeleteFeaturesDlg::DeleteClasses(const std::vector<std::string>& name
     CancelWatch watch(m_pProgress ? *m_pProgress : window);
     long nDeleted = 0;
     const bool bDone = m_db.DeleteFeatures(names, &watch, &nDeleted);
-    window.End();
+    window.DestroyWindow();
     if (bDone && m_db.CommitTransaction()) {
         char text[128];
         std::snprintf(text, sizeof text, "총 %ld 개의 데이터를 삭제하였습니다.", nDeleted);

@@ -36,7 +36,7 @@ public:
     // The UGID counter read before the deletion.
     int m_nMaxSoid = 0;
     // The progress of the deletion; null: the dialog's own progress window.
-    IMXFrameworkProgress* m_pProgress = nullptr;
+    IMXOperationProgress* m_pProgress = nullptr;
 
 private:
     CMXSpatialDB m_db;

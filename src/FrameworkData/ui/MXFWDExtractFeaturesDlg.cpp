@@ -1,6 +1,7 @@
 #include "FrameworkData/ui/MXFWDExtractFeaturesDlg.h"
 
 #include "Control/MXDialogUtil.h"
+#include "Control/MXOperationProgressDlg.h"
 #include "Platform/Prompt.h"
 #include "Vector/Data/MXMBR.h"
 #include "Vector/Data/MXSystemLayer.h"
@@ -78,24 +79,20 @@ std::string EasyValue(const std::string& value)
 }
 
 // The progress window of the joined selections, one showing per geometry table.
-class CProgressWindow : public IMXFrameworkProgress
+class CProgressWindow : public CMXProgressDlgWindow
 {
 public:
-    void Begin(const std::string& status, int nLower, int nUpper) override
+    void Create(const std::string& status) override
     {
         m_dialog.Create(nullptr);
         m_dialog.show();
         m_dialog.SetStatus(status);
+    }
+    void SetRange(int nLower, int nUpper) override
+    {
         m_dialog.SetRange(nLower, nUpper);
-        m_dialog.SetStep(1);
         m_dialog.SetPos(0);
     }
-    void Step(int nCount) override { m_dialog.OffsetPos(nCount); }
-    bool CheckCancel() override { return m_dialog.CheckCancelButton(); }
-    void End() override { m_dialog.DestroyWindow(); }
-
-private:
-    CMXProgressDlg m_dialog;
 };
 
 QTreeWidget* MakeList(QWidget* parent, int id, const QStringList& columns)
@@ -347,6 +344,7 @@ void CMXFWDExtractFeaturesDlg::UpdateData(bool bSaveAndValidate)
 void CMXFWDExtractFeaturesDlg::OnOK()
 {
     UpdateData(true);
+    CMXSpatialDB::ResetReadReport();
     std::vector<std::string> categories;
     switch (m_nMode) {
     case 0:
@@ -357,6 +355,11 @@ void CMXFWDExtractFeaturesDlg::OnOK()
                 categories.push_back(S(item->text(0)));
         }
         ExtractClasses(categories);
+        // Nothing chosen: that message alone.
+        if (categories.empty()) {
+            accept();
+            return;
+        }
         break;
     case 2:
         ExtractByMapNumber();
@@ -376,7 +379,15 @@ void CMXFWDExtractFeaturesDlg::OnOK()
             return;
         break;
     }
+    ReportExtraction();
     accept();
+}
+
+void CMXFWDExtractFeaturesDlg::ReportExtraction()
+{
+    const MXFrameworkReadReport& report = CMXSpatialDB::GetReadReport();
+    const bool bTrouble = report.SkippedCount() > 0 || !report.errors.empty();
+    MXMessageBox(report.Summary(), "Extract Features", bTrouble ? MXPromptIcon::Warning : MXPromptIcon::Information);
 }
 
 std::uint32_t CMXFWDExtractFeaturesDlg::MakeLayerColour()
@@ -508,7 +519,10 @@ bool CMXFWDExtractFeaturesDlg::ExtractBySQL()
             bOk = m_db.SelectJoinedFeaturesInRectangle(m_pDataSet, typed.statement, rect, typed.table, &progress);
         }
     }
-    if (!bOk)
-        MXMessageBox(MSG_INVALID_SQL);
+    if (!bOk) {
+        // The server's own reason, when it gave one, tells the operator what to mend.
+        const auto& errors = CMXSpatialDB::GetReadReport().errors;
+        MXMessageBox(errors.empty() ? std::string(MSG_INVALID_SQL) : MSG_INVALID_SQL + ("\n" + errors.back()));
+    }
     return bOk;
 }

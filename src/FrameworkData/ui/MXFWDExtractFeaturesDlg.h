@@ -3,8 +3,8 @@
 // categories, a map number, a rectangle, a query of four combo boxes ("Easy SQL") or an
 // SQL query typed by the operator. The images of the image category are offered for
 // export to files instead (CMXFWDExtractImageDlg).
+#include "Control/MXProgressDlg.h"
 #include "FrameworkData/MXSpatialDB.h"
-#include "app/MXProgressDlg.h"
 
 #include <QDialog>
 #include <cstdint>
@@ -67,6 +67,9 @@ public:
     // A random colour whose channels lie in 100-127 or 150-249.
     static std::uint32_t MakeLayerColour();
     void StartProgress(int nCount);
+    // Tells the operator what the extraction read, skipped (by reason) and why a query
+    // failed (the server's text).
+    void ReportExtraction();
 
     int m_nMode = 0;
     std::string m_strLeftBottomX, m_strLeftBottomY, m_strRightTopX, m_strRightTopY;

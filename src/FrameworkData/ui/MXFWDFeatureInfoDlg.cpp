@@ -2,8 +2,8 @@
 
 #include "Control/GridCtrl.h"
 #include "Control/MXDialogUtil.h"
+#include "Control/MXModelessDialogs.h"
 #include "Platform/UserMessages.h"
-#include "app/MainFrame.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -137,7 +137,7 @@ void CMXFWDFeatureInfoDlg::OnUpdate()
 
 void MXInstallFeatureInfoDialog()
 {
-    CMainFrame::RegisterModelessDialog(CMXFWDFeatureInfoDlg::IDD, [](CMainFrame&, QWidget* pParent) -> QWidget* {
+    MXRegisterModelessDialog(CMXFWDFeatureInfoDlg::IDD, [](IMXDialogFrame&, QWidget* pParent) -> QWidget* {
         return new CMXFWDFeatureInfoDlg(pParent);
     });
 }

@@ -2,13 +2,13 @@
 
 #include "Control/MXDialogUtil.h"
 #include "Control/MXFileDialog.h"
+#include "Control/MXOperationProgressDlg.h"
 #include "ImageEngine/MXImgEngine.h"
+#include "ImageEngine/SDM.h"
 #include "Platform/Profile.h"
 #include "Platform/Prompt.h"
 #include "Vector/Data/MXUserLayer.h"
 #include "Vector/Engine/MXVectorEngine.h"
-#include "app/MXProgressDlg.h"
-#include "app/SDM.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -33,36 +33,35 @@ constexpr int kNoLayer = -1;
 // Failures listed in the closing message; the rest are counted.
 constexpr std::size_t kListedFailures = 15;
 
-class CProgressWindow : public IMXFrameworkProgress
+class CProgressWindow : public CMXProgressDlgWindow
 {
 public:
     explicit CProgressWindow(const char* title) : m_title(title) {}
-    void Begin(const std::string& status, int nLower, int nUpper) override
+    void Create(const std::string& status) override
     {
         m_dialog.Create(nullptr);
         m_dialog.setWindowTitle(QString::fromUtf8(m_title));
         m_dialog.show();
         m_dialog.SetStatus(status);
-        m_dialog.SetRange(nLower, nUpper);
-        m_dialog.SetStep(1);
-        m_dialog.SetPos(0);
         QApplication::setOverrideCursor(Qt::WaitCursor);
         m_bCursor = true;
     }
-    void Step(int nCount) override { m_dialog.OffsetPos(nCount); }
-    bool CheckCancel() override { return m_dialog.CheckCancelButton(); }
-    void End() override
+    void SetRange(int nLower, int nUpper) override
+    {
+        m_dialog.SetRange(nLower, nUpper);
+        m_dialog.SetPos(0);
+    }
+    void DestroyWindow() override
     {
         m_dialog.DestroyWindow();
         if (m_bCursor)
             QApplication::restoreOverrideCursor();
         m_bCursor = false;
     }
-    ~CProgressWindow() override { End(); }
+    ~CProgressWindow() override { DestroyWindow(); }
 
 private:
     const char* m_title;
-    CMXProgressDlg m_dialog;
     bool m_bCursor = false;
 };
 
@@ -322,7 +321,7 @@ void CMXFWDInsertFeaturesDlg::InsertDataSet()
 {
     CProgressWindow progress("Insert Feature");
     const MXFWDInsertReport report = CMXFWDInsertFeatures::InsertDataSet(&progress);
-    progress.End();
+    progress.DestroyWindow();
     if (report.bStopped)
         return;
     char text[160];
@@ -344,7 +343,7 @@ void CMXFWDInsertFeaturesDlg::InsertFiles()
     }
     CProgressWindow progress("Multi Insert");
     const MXFWDInsertReport report = CMXFWDInsertFeatures::InsertFiles(files, &progress);
-    progress.End();
+    progress.DestroyWindow();
     if (report.bStopped && report.nWritten == 0 && report.skippedFiles.empty())
         return;
     ShowReport(report, "작업을 완료하였습니다.\n" + std::to_string(report.nWritten) + " 개체가 입력되었습니다.");

@@ -76,7 +76,7 @@ void CMXFWDInsertUFIDDlg::OnOK()
     m_pProgress = &window;
     m_nUpdated = m_nFailed = 0;
     m_strError.clear();
-    window.Begin(std::string(), 0, 100);
+    MXBeginProgress(window, std::string(), 0, 100);
     const int nFrames = static_cast<int>(frames.size());
     for (int i = 0; i < nFrames; ++i) {
         const CMXEntity& frame = *frames[std::size_t(i)];
@@ -106,7 +106,7 @@ void CMXFWDInsertUFIDDlg::OnOK()
         if (!UpdateAreas(box, sheet) || !UpdateLines(box, sheet) || !UpdatePoints(box, sheet))
             break;
     }
-    window.End();
+    window.DestroyWindow();
     m_pProgress = nullptr;
     if (!m_strError.empty())
         MXMessageBox("UFID를 입력하지 못하였습니다.\n" + m_strError);

@@ -231,10 +231,11 @@ bool CMXFWDJoinDlg::OnExtract()
     }
     if (!m_pDataSet)
         return false;
+    CMXSpatialDB::ResetReadReport();
     CMXFWDProgressWindow window("Framework Database Extract");
-    window.Begin(std::string(), 0, static_cast<int>(selected.size()));
+    MXBeginProgress(window, std::string(), 0, static_cast<int>(selected.size()));
     for (const int i : selected) {
-        if (window.CheckCancel())
+        if (window.CheckCancelButton())
             break;
         const MXFWDJoinRow& row = m_rows[std::size_t(i)];
         const double x1 = std::strtod(row.x1.c_str(), nullptr);
@@ -246,11 +247,12 @@ bool CMXFWDJoinDlg::OnExtract()
         rect.m_vtMax = CMXVertex(std::max(x1, x2) + 0.1, std::max(y1, y2) + 0.1, 0);
         m_db.SelectAreasInRectangle(m_pDataSet, rect);
         m_db.SelectLinesCrossingLineUnion(m_pDataSet, x1, y1, x2, y2);
-        window.Step(1);
+        window.OffsetPos(1);
     }
-    window.End();
-    // Nothing was written: the reads end with the transaction.
-    m_db.AbortTransaction();
+    window.DestroyWindow();
+    const MXFrameworkReadReport& report = CMXSpatialDB::GetReadReport();
+    const bool bTrouble = report.SkippedCount() > 0 || !report.errors.empty();
+    MXMessageBox(report.Summary(), "Framework Join", bTrouble ? MXPromptIcon::Warning : MXPromptIcon::Information);
     return true;
 }
 
@@ -263,14 +265,14 @@ void CMXFWDJoinDlg::OnBatchJoin()
     CMXFWDJoin join;
     join.m_strLogPath = m_strLogPath;
     CMXFWDProgressWindow window("Framework Database Join");
-    IMXFrameworkProgress* progress = m_pProgress ? m_pProgress : &window;
+    IMXOperationProgress* progress = m_pProgress ? m_pProgress : &window;
     if (m_nMode == CMXFWDJoin::SheetJoin) {
         join.BatchSheetJoin(m_rows, progress);
-        window.End();
+        window.DestroyWindow();
         MXMessageBox("도곽 조인을 완료하였습니다");
     } else {
         join.BatchInnerJoin(progress);
-        window.End();
+        window.DestroyWindow();
         MXMessageBox("내부 조인을 완료하였습니다");
     }
 }

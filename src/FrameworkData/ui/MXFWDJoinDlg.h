@@ -49,7 +49,7 @@ public:
     std::string m_strLogPath;
     int m_nMode = CMXFWDJoin::SheetJoin;
     // The progress of a batch; null: the dialog's own progress window.
-    IMXFrameworkProgress* m_pProgress = nullptr;
+    IMXOperationProgress* m_pProgress = nullptr;
 
 private:
     void SetMode(int nMode);

@@ -1,21 +1,21 @@
 #pragma once
 // The progress dialog with its Cancel button as the framework client's long operations
 // see it, with the wait cursor while it is shown.
-#include "FrameworkData/MXSpatialDB.h"
-#include "app/MXProgressDlg.h"
+#include "Control/MXOperationProgressDlg.h"
 
 #include <QApplication>
 #include <string>
 
-class CMXFWDProgressWindow : public IMXFrameworkProgress
+class CMXFWDProgressWindow : public CMXProgressDlgWindow
 {
 public:
     explicit CMXFWDProgressWindow(std::string title) : m_title(std::move(title)) {}
-    ~CMXFWDProgressWindow() override { End(); }
+    ~CMXFWDProgressWindow() override { DestroyWindow(); }
     CMXFWDProgressWindow(const CMXFWDProgressWindow&) = delete;
     CMXFWDProgressWindow& operator=(const CMXFWDProgressWindow&) = delete;
 
-    void Begin(const std::string& status, int nLower, int nUpper) override
+    // The window is made and shown once; later calls only change its text.
+    void Create(const std::string& status) override
     {
         if (!m_bShown) {
             m_dialog.Create(nullptr);
@@ -25,13 +25,14 @@ public:
             m_bShown = true;
         }
         m_dialog.SetStatus(status);
+    }
+    // A new range starts at its lower end.
+    void SetRange(int nLower, int nUpper) override
+    {
         m_dialog.SetRange(nLower, nUpper);
-        m_dialog.SetStep(1);
         m_dialog.SetPos(nLower);
     }
-    void Step(int nCount) override { m_dialog.OffsetPos(nCount); }
-    bool CheckCancel() override { return m_dialog.CheckCancelButton(); }
-    void End() override
+    void DestroyWindow() override
     {
         if (!m_bShown)
             return;
@@ -43,6 +44,5 @@ public:
 
 private:
     std::string m_title;
-    CMXProgressDlg m_dialog;
     bool m_bShown = false;
 };

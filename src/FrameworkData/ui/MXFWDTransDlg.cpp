@@ -182,7 +182,7 @@ void CMXFWDTransDlg::OnOK()
     CMXFWDProgressWindow window("DB Transmformation & Copy");
     const CMXFWDTransCopy::Result result =
         copy.Run(input, output, m_tables, *m_transformation.Get(), m_pProgress ? m_pProgress : &window);
-    window.End();
+    window.DestroyWindow();
     MXWipeText(input.password);
     MXWipeText(output.password);
     char text[512];

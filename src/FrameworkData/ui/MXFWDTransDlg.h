@@ -38,7 +38,7 @@ public:
     std::string m_strTablePath;
     // Where refused rows are logged; empty: the client's log folder.
     std::string m_strErrorFolder;
-    IMXFrameworkProgress* m_pProgress = nullptr;
+    IMXOperationProgress* m_pProgress = nullptr;
 
 private:
     QLineEdit* Edit(int id) const;

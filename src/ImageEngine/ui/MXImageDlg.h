@@ -4,8 +4,8 @@
 // one the Warping dialog works on) and saves warped images. Modeless, made hidden with
 // the main frame; the view's "&Image..." command shows it. Its list mirrors the frame's
 // image engine, one row per image in load order.
+#include "Control/MXFrameClient.h"
 #include "Dialog/MXInputDialogSupport.h"
-#include "app/MainFrame.h"
 
 #include <QDialog>
 

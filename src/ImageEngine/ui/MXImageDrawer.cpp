@@ -16,11 +16,15 @@ namespace {
 // A cached block is this many device-resolution pixels square.
 constexpr int kBlockPixels = 256;
 // Rows decoded at once while blocks are reduced: at least this many, more to take in a
-// whole strip or tile, at most the second (a file of a single strip is decoded in parts).
+// whole tile or strip, at most the second for tiles and the third for strips (strips are
+// read on from row to row, so a tall strip is decoded in parts without starting again).
 constexpr int kMinChunkRows = 64;
 constexpr std::uint32_t kMaxChunkRows = 1024;
+constexpr std::uint32_t kMaxStripChunkRows = 256;
 // View widths of blocks decoded on either side of the view from a striped image.
 constexpr int kStripMarginViews = 4;
+// Files kept open between draws.
+constexpr std::size_t kOpenFiles = 8;
 // New subfile type bit of a reduced-resolution copy of the image.
 constexpr int kTagNewSubfileType = 254;
 
@@ -68,6 +72,22 @@ void XorInto(QImage& picture, const QImage& layer, const QRect& clip)
 
 CMXImageDrawer::CMXImageDrawer(std::size_t nCacheBytes) : m_nCacheBytes(nCacheBytes) {}
 
+CMXImageDrawer::~CMXImageDrawer() = default;
+
+CBridgeTiff* CMXImageDrawer::OpenDirectory(const std::string& path, std::int64_t nStamp, int nDirectory)
+{
+    const std::string key = path + '|' + std::to_string(nStamp) + '|' + std::to_string(nDirectory);
+    if (const auto it = m_openFiles.find(key); it != m_openFiles.end())
+        return it->second.get();
+    // A handful of files is enough for the images of one view; the others close.
+    if (m_openFiles.size() >= kOpenFiles)
+        m_openFiles.clear();
+    auto file = std::make_unique<CBridgeTiff>();
+    if (file->Open(path) < 0 || file->SetDirectory(static_cast<std::uint16_t>(nDirectory)) <= 0)
+        return nullptr;
+    return (m_openFiles[key] = std::move(file)).get();
+}
+
 int CMXImageDrawer::ChooseDirectory(const std::vector<std::uint32_t>& widths, double dDeviceWidth)
 {
     if (widths.empty() || widths[0] == 0)
@@ -88,6 +108,7 @@ void CMXImageDrawer::ClearCache()
     m_blocks.clear();
     m_lru.clear();
     m_files.clear();
+    m_openFiles.clear();
     m_nCachedBytes = 0;
 }
 
@@ -226,9 +247,11 @@ void CMXImageDrawer::DrawImage(CMXImage& image, QPainter& layer, const CMXDraw& 
 bool CMXImageDrawer::DecodeBlocks(CMXImage& image, const Directory& dir, int nFactor, int nBlockY, int nFirstX,
                                   int nLastX, const std::string& keyPrefix)
 {
-    CBridgeTiff file;
-    if (file.Open(image.GetReadPath()) < 0 || file.SetDirectory(static_cast<std::uint16_t>(dir.nIndex)) <= 0)
+    const FileInfo* info = Info(image.GetReadPath());
+    CBridgeTiff* opened = info ? OpenDirectory(image.GetReadPath(), info->nStamp, dir.nIndex) : nullptr;
+    if (!opened)
         return false;
+    CBridgeTiff& file = *opened;
     const std::uint32_t blockSize = std::uint32_t(kBlockPixels) * nFactor;
     const std::uint32_t x0 = std::uint32_t(nFirstX) * blockSize;
     const std::uint32_t y0 = std::uint32_t(nBlockY) * blockSize;
@@ -244,7 +267,7 @@ bool CMXImageDrawer::DecodeBlocks(CMXImage& image, const Directory& dir, int nFa
     std::uint32_t pieceRows = 0;
     if (!file.GetField(file.IsTiled() ? MX_TAG_TILE_LENGTH : MX_TAG_ROWS_PER_STRIP, pieceRows))
         pieceRows = 1;
-    pieceRows = std::clamp<std::uint32_t>(pieceRows, 1, kMaxChunkRows);
+    pieceRows = std::clamp<std::uint32_t>(pieceRows, 1, file.IsTiled() ? kMaxChunkRows : kMaxStripChunkRows);
     std::uint32_t chunkRows = std::uint32_t(nFactor) * std::max(1, kMinChunkRows / nFactor);
     if (pieceRows > chunkRows)
         chunkRows = (pieceRows + nFactor - 1) / nFactor * nFactor;

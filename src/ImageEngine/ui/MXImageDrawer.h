@@ -16,10 +16,12 @@
 
 #include <cstdint>
 #include <list>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+class CBridgeTiff;
 class CMXDraw;
 class CMXImage;
 class CMXImgEngine;
@@ -29,6 +31,9 @@ class CMXImageDrawer
 {
 public:
     explicit CMXImageDrawer(std::size_t nCacheBytes = std::size_t(192) << 20);
+    ~CMXImageDrawer();
+    CMXImageDrawer(const CMXImageDrawer&) = delete;
+    CMXImageDrawer& operator=(const CMXImageDrawer&) = delete;
 
     // Draws every shown image that meets the clip rectangle of the picture, placed by
     // the renderer's world window and viewport. Images that do not open are skipped.
@@ -66,6 +71,9 @@ private:
     };
 
     const FileInfo* Info(const std::string& path);
+    // The file open at the directory. Files stay open between draws, so that rows read
+    // further down a strip continue its decoding instead of starting it again.
+    CBridgeTiff* OpenDirectory(const std::string& path, std::int64_t nStamp, int nDirectory);
     void DrawImage(CMXImage& image, QPainter& layer, const CMXDraw& draw, const QRect& clip, bool& bDrewAny);
     bool DecodeBlocks(CMXImage& image, const Directory& dir, int nFactor, int nBlockY, int nFirstX, int nLastX,
                       const std::string& keyPrefix);
@@ -77,4 +85,5 @@ private:
     std::unordered_map<std::string, FileInfo> m_files;
     std::unordered_map<std::string, Block> m_blocks;
     std::list<std::string> m_lru; // most recently used first
+    std::unordered_map<std::string, std::unique_ptr<CBridgeTiff>> m_openFiles;
 };

@@ -2,9 +2,9 @@
 
 #include "ImageEngine/MXImgEngine.h"
 #include "Vector/Draw/MXDraw.h"
+#include "Vector/Draw/ui/MXPainterDC.h"
 #include "Vector/Engine/MXMapFileSet.h"
 #include "Vector/Engine/MXViewSettings.h"
-#include "view/MXPainterDC.h"
 
 #include <QImage>
 

@@ -2,9 +2,9 @@
 
 #include "Control/MXDialogUtil.h"
 #include "Control/MXFileDialog.h"
+#include "Control/MXWaitCursor.h"
 #include "ImageEngine/MXTableWarp.h"
 #include "Platform/Prompt.h"
-#include "view/MXWaitCursor.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -58,9 +58,9 @@ void CMXTableWarpingDlg::OnOK()
         result = MXWarpDataSetByTable(m_editPath->text().trimmed().toStdString(), *m_pDataSet, m_mapping,
                                       m_pUndoManager, message);
     }
-    if (result != MXTableWarpResult::Done) {
+    if (!message.empty())
         MXMessageBox(message);
+    if (result != MXTableWarpResult::Done)
         return;
-    }
     done(QDialog::Accepted);
 }

@@ -1,18 +1,18 @@
 #include "ImageEngine/ui/MXWarpingDlg.h"
 
 #include "Control/MXDialogUtil.h"
+#include "Control/MXModelessDialogs.h"
+#include "Control/MXProgressDlg.h"
+#include "Control/MXWaitCursor.h"
 #include "ImageEngine/MXImgEngine.h"
 #include "ImageEngine/MXVectorWarp.h"
 #include "ImageEngine/ui/MXImageDlg.h"
 #include "Platform/Prompt.h"
 #include "Platform/UserMessages.h"
 #include "Vector/Draw/MXDraw.h"
+#include "Vector/Draw/ui/MXPainterDC.h"
 #include "Vector/Engine/MXUndoManager.h"
 #include "Vector/Engine/MXVectorEngine.h"
-#include "app/MXProgressDlg.h"
-#include "app/MainFrame.h"
-#include "view/MXPainterDC.h"
-#include "view/MXWaitCursor.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -470,12 +470,12 @@ void CMXWarpingDlg::OnToolEnded(MXDialogAction)
 
 void MXInstallImageDialogs()
 {
-    CMainFrame::RegisterModelessDialog(CMXImageDlg::IDD, [](CMainFrame& frame, QWidget* pParent) -> QWidget* {
+    MXRegisterModelessDialog(CMXImageDlg::IDD, [](IMXDialogFrame& frame, QWidget* pParent) -> QWidget* {
         auto* dialog = new CMXImageDlg(pParent);
         dialog->SetImgEngine(&frame.ImgEngine());
         return dialog;
     });
-    CMainFrame::RegisterModelessDialog(CMXWarpingDlg::IDD, [](CMainFrame& frame, QWidget* pParent) -> QWidget* {
+    MXRegisterModelessDialog(CMXWarpingDlg::IDD, [](IMXDialogFrame& frame, QWidget* pParent) -> QWidget* {
         auto* dialog = new CMXWarpingDlg(pParent);
         dialog->SetImgEngine(&frame.ImgEngine());
         return dialog;

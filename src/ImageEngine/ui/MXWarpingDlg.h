@@ -7,12 +7,12 @@
 //
 // A vector warp is one step of the document's history; Undo and Redo of the dialog step
 // back and forth over that same step while it is the newest one.
+#include "Control/MXToolDialogWindow.h"
 #include "Dialog/MXInputDialogSupport.h"
 #include "GeoProcess/MXPoint2D.h"
+#include "GeoProcess/MXWarping.h"
 #include "ImageEngine/MXImageWarp.h"
-#include "ImageEngine/MXWarping.h"
 #include "Vector/Edit/MXTool.h"
-#include "view/MXViewHost.h"
 
 #include <QDialog>
 

@@ -32,6 +32,36 @@ public:
         return *m_itCursor++;
     }
     void AddTail(T item) { m_items.push_back(item); }
+    // Position of the first occurrence of the item; -1 when it is not there.
+    int IndexOfItem(T item) const
+    {
+        int nIndex = 0;
+        for (const T& each : m_items) {
+            if (each == item)
+                return nIndex;
+            ++nIndex;
+        }
+        return -1;
+    }
+    // Puts the item before the one at the index (at the end when the index is not below
+    // the count); the cursor stays on its item.
+    void InsertItemAt(int nIndex, T item)
+    {
+        auto it = m_items.begin();
+        for (int i = 0; i < nIndex && it != m_items.end(); ++i)
+            ++it;
+        m_items.insert(it, item);
+    }
+    // Unlinks the first occurrence of the item; false when it is not there.
+    bool UnlinkItem(T item)
+    {
+        for (auto it = m_items.begin(); it != m_items.end(); ++it)
+            if (*it == item) {
+                Erase(it);
+                return true;
+            }
+        return false;
+    }
     // Moves every item of the other list behind this list's items, in order, without
     // copying them; the other list is left empty. This list's cursor stays where it was.
     void SpliceTail(CMXCursorListOf& other)

@@ -82,7 +82,8 @@ public:
     virtual void WriteBody(CMXRecordWriter& writer) const;
 
     // Spatial relations to another entity through GEOS; false also when either entity
-    // gives no geometry (a line of one vertex, a type without one).
+    // gives no geometry (a line of one vertex, a type without one). These and the
+    // operations below are defined beside the GEOS bridge (GeoProcess/MXEntityRelations.cpp).
     bool Equals(const CMXEntity& other) const;
     bool Disjoint(const CMXEntity& other) const;
     bool Intersects(const CMXEntity& other) const;

@@ -91,3 +91,14 @@ const CMXVertex* MXEntityPlacePoint(const CMXEntity& entity)
         return nullptr;
     }
 }
+
+const CMXVertexList* MXEntityOutline(const CMXEntity& entity)
+{
+    if (entity.GetType() == MX_ENTITY_LINE)
+        return &static_cast<const CMXLine&>(entity).m_mxVertices;
+    if (entity.GetType() == MX_ENTITY_POLYGON) {
+        const auto& polygon = static_cast<const CMXPolygon&>(entity);
+        return polygon.GetRingCount() > 0 ? polygon.GetRing(0) : nullptr;
+    }
+    return nullptr;
+}

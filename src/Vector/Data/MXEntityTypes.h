@@ -6,6 +6,7 @@
 class CMXEntity;
 class CMXRecordReader;
 class CMXVertex;
+class CMXVertexList;
 
 // An empty entity of the class the code names; null for a code without a class.
 std::unique_ptr<CMXEntity> MXCreateEntity(int nType);
@@ -23,3 +24,7 @@ bool MXDestroyEntity(CMXEntity* entity);
 // a placed symbol's or text's insertion point, a circle's, ellipse's or arc's centre.
 // Null for every other type.
 const CMXVertex* MXEntityPlacePoint(const CMXEntity& entity);
+
+// The vertices that outline an entity: a line's vertex list, a polygon's outer ring. Null
+// for every other type and for a polygon without rings.
+const CMXVertexList* MXEntityOutline(const CMXEntity& entity);

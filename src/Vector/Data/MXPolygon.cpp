@@ -1,6 +1,5 @@
 #include "Vector/Data/MXPolygon.h"
 
-#include "GeoProcess/MXGeometry.h"
 #include "Vector/Data/MXRecordReader.h"
 #include "Vector/Data/MXRecordWriter.h"
 
@@ -23,24 +22,6 @@ CMXVertexList* CMXPolygon::GetRing(int nIndex) const
     if (nIndex < 0 || nIndex >= GetRingCount())
         return nullptr;
     return m_ringList[static_cast<std::size_t>(nIndex)].get();
-}
-
-void CMXPolygon::UpdateArea()
-{
-    if (m_ringList.empty())
-        return;
-    const CMXVertexList* outer = m_ringList.front().get();
-    double dHoles = 0.0;
-    double dParts = 0.0;
-    for (std::size_t i = 1; i < m_ringList.size(); ++i) {
-        const CMXVertexList* ring = m_ringList[i].get();
-        if (MXVertexListInsideRing(ring, outer) == 1)
-            dHoles += MXRingArea(ring);
-        else
-            dParts += MXRingArea(ring);
-    }
-    const double dArea = MXRingArea(outer) - dHoles + dParts;
-    m_dArea = dArea < 0.0 ? 0.0 : dArea;
 }
 
 void CMXPolygon::UpdateMBR()

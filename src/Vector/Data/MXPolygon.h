@@ -19,7 +19,8 @@ public:
     CMXVertexList* GetRing(int nIndex) const;
 
     // Outer ring area minus the holes plus the separate parts, never below 0; left
-    // as it was for a polygon without rings.
+    // as it was for a polygon without rings. Defined with the geometry algorithms it uses
+    // (GeoProcess/MXEntityRelations.cpp).
     void UpdateArea();
     // The rectangle of every vertex of every ring; left as it was without rings.
     void UpdateMBR();

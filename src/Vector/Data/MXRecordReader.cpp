@@ -1,9 +1,10 @@
 #include "Vector/Data/MXRecordReader.h"
 
 #include "Platform/Encoding.h"
+#include "Vector/Data/MXCoordinateRule.h"
 #include "Vector/Data/MXDatatype.h"
+#include "Vector/Data/MXReadReport.h"
 #include "Vector/Data/MXResultCode.h"
-#include "Vector/Engine/MXReadReport.h"
 
 #include <algorithm>
 #include <bit>
@@ -42,6 +43,12 @@ bool IsStorableCoordinate(double value)
 bool IsStorablePosition(const CMXVertex& vertex)
 {
     return IsStorableCoordinate(vertex.x) && IsStorableCoordinate(vertex.y) && IsStorableCoordinate(vertex.z);
+}
+
+// The first coordinate of the vertex that is not storable.
+double FirstRefused(const CMXVertex& vertex)
+{
+    return !IsStorableCoordinate(vertex.x) ? vertex.x : !IsStorableCoordinate(vertex.y) ? vertex.y : vertex.z;
 }
 
 } // namespace
@@ -217,6 +224,7 @@ bool CMXRecordReader::ReadPosition(CMXVertex& value)
         return false;
     if (!IsStorablePosition(read)) {
         m_nOffset = start;
+        m_refusedCoordinate = FirstRefused(read);
         return false;
     }
     value = read;
@@ -259,6 +267,11 @@ bool CMXRecordReader::ReadVertexList(CMXVertexList& list)
     }
     if (!storable) {
         m_nOffset = start;
+        for (int i = 0; i < count; ++i)
+            if (!IsStorablePosition(read.m_arrVertex[i])) {
+                m_refusedCoordinate = FirstRefused(read.m_arrVertex[i]);
+                break;
+            }
         return false;
     }
     m_nOffset += static_cast<std::size_t>(count) * 24;

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
 class CMXVertex;
@@ -73,6 +74,11 @@ public:
     // A signed 32-bit count followed by that many vertices. The list is replaced only
     // when the whole array was there and every vertex passes ReadPosition's rule.
     bool ReadVertexList(CMXVertexList& list);
+    // The coordinate ReadPosition or ReadVertexList last refused, since the last call of
+    // ForgetRefusedCoordinate: a record that failed for it alone is whole and sound
+    // otherwise, and a reader may pass over it.
+    const std::optional<double>& RefusedCoordinate() const { return m_refusedCoordinate; }
+    void ForgetRefusedCoordinate() { m_refusedCoordinate.reset(); }
 
     // The four string forms. Text is stored in CP949 and returned as UTF-8; the
     // length counts CP949 bytes and the terminating NUL follows the characters.
@@ -127,6 +133,7 @@ private:
     std::size_t m_nWindowSize = 0;
     std::size_t m_nSize = 0;
     std::size_t m_nOffset = 0;
+    std::optional<double> m_refusedCoordinate;
 };
 
 // Type code of the entity record that starts at the current position, leaving the

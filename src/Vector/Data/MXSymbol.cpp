@@ -71,6 +71,10 @@ int CMXSymbol::Read(CMXRecordReader& reader)
               reader.HasRoomFor(nCount, kSmallestEntityRecord);
     std::vector<std::unique_ptr<CMXEntity>> entities;
     for (std::int32_t i = 0; ok && i < nCount; ++i) {
+        // A record of a type no reader knows cannot be measured: the drawing keeps the
+        // entities before it, and the read stops at that record for the caller.
+        if (reader.GetRemains() >= sizeof(std::int32_t) && !MXCreateEntity(MXPeekEntityType(reader)))
+            break;
         std::unique_ptr<CMXEntity> entity;
         ok = MXReadEntity(reader, entity) == MX_RESULT_SUCCESS;
         if (ok)

@@ -4,6 +4,7 @@
 #include "Vector/Data/MXRecordWriter.h"
 #include "Vector/Data/MXResultCode.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -110,6 +111,24 @@ CMXTextStyle* CMXTextStyleList::AddTail(std::unique_ptr<CMXTextStyle> style)
         return nullptr;
     m_items.push_back(std::move(style));
     return m_items.back().get();
+}
+
+int CMXTextStyleList::IndexOf(const CMXTextStyle* style) const
+{
+    for (std::size_t i = 0; i < m_items.size(); ++i)
+        if (m_items[i].get() == style)
+            return static_cast<int>(i);
+    return -1;
+}
+
+CMXTextStyle* CMXTextStyleList::InsertAt(int nIndex, std::unique_ptr<CMXTextStyle> style)
+{
+    if (!style)
+        return nullptr;
+    const std::size_t at = std::min(static_cast<std::size_t>(std::max(nIndex, 0)), m_items.size());
+    if (m_nCursor > at)
+        ++m_nCursor;
+    return m_items.insert(m_items.begin() + static_cast<std::ptrdiff_t>(at), std::move(style))->get();
 }
 
 std::unique_ptr<CMXTextStyle> CMXTextStyleList::Release(const CMXTextStyle* style)

@@ -73,6 +73,11 @@ public:
     CMXTextStyle* AddTail(std::unique_ptr<CMXTextStyle> style);
     // Unlinks the style and hands it to the caller; null when it is not in the list.
     std::unique_ptr<CMXTextStyle> Release(const CMXTextStyle* style);
+    // Position of the style; -1 when it is not in the list.
+    int IndexOf(const CMXTextStyle* style) const;
+    // Puts the style before the one at the index (at the end when the index is not below
+    // the count) and takes it over; returns the pointer the list keeps.
+    CMXTextStyle* InsertAt(int nIndex, std::unique_ptr<CMXTextStyle> style);
     // Deletes every style.
     void DeleteAll();
 

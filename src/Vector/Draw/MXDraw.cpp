@@ -20,7 +20,6 @@
 #include "Vector/Data/MXUserLineStyle.h"
 #include "Vector/Data/MXUserStyleLine.h"
 #include "Vector/Data/MXVertexList.h"
-#include "Vector/Edit/MXSelect.h"
 #include "Vector/Engine/MXVectorEngine.h"
 #include "Vector/Engine/MXViewSettings.h"
 
@@ -1158,22 +1157,6 @@ void CMXDraw::InvalidateTextBox(const CMXEntity& text)
     const QPoint a = WorldToDevice(CMXVertex(r.m_vtMin.x + m_vMoveOffset.x, r.m_vtMin.y + m_vMoveOffset.y, 0.0));
     const QPoint b = WorldToDevice(CMXVertex(r.m_vtMax.x + m_vMoveOffset.x, r.m_vtMax.y + m_vMoveOffset.y, 0.0));
     m_fnInvalidateRect(QRect(a, b).normalized());
-}
-
-void CMXDraw::DrawSelection(const CMXSelect& select, double dMarkerSize)
-{
-    DrawHighlightList(select.m_listSelected, dMarkerSize);
-    for (CMXSelectionRecord* item : select.m_listClip) {
-        const auto* clip = dynamic_cast<const CMXClipRecord*>(item);
-        if (!clip)
-            continue;
-        if (clip->m_listSelectedPart.GetCount() > 0) {
-            for (CMXEntity* e : clip->m_listSelectedPart)
-                DrawEntityHighlighted(e);
-        } else {
-            DrawEntityHighlighted(clip->m_pEntity);
-        }
-    }
 }
 
 void CMXDraw::DrawHighlightList(const CMXCursorList& entities, double dMarkerSize)

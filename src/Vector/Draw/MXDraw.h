@@ -13,7 +13,7 @@
 #include "Vector/Data/MXVertex.h"
 #include "Vector/Draw/MXDC.h"
 #include "Vector/Draw/MXLayerIndex.h"
-#include "Vector/Edit/MXViewCodes.h"
+#include "Vector/Draw/MXViewCodes.h"
 
 #include <QPoint>
 #include <QRect>
@@ -167,7 +167,8 @@ public:
     // Asks the owner to repaint the device box a displaced text will cover.
     void InvalidateTextBox(const CMXEntity& text);
     // The selected entities, then each clipped record's pieces (or its entity when it
-    // has none), highlighted with markers of the world size.
+    // has none), highlighted with markers of the world size. Defined with the selection
+    // (Vector/Edit/MXSelect.cpp).
     void DrawSelection(const CMXSelect& select, double dMarkerSize);
     void DrawHighlightList(const CMXCursorList& entities, double dMarkerSize);
     void DrawEntityHighlighted(CMXEntity* entity);

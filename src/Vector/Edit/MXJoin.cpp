@@ -1,15 +1,15 @@
 #include "Vector/Edit/MXJoin.h"
 
 #include "GeoProcess/MXGeosBridge.h"
+#include "Platform/MXAppSettings.h"
 #include "Platform/Prompt.h"
-#include "Utility/MXAppSettings.h"
 #include "Vector/Data/MXEntityTypes.h"
 #include "Vector/Data/MXLine.h"
 #include "Vector/Data/MXPolygon.h"
 #include "Vector/Data/MXResultCode.h"
 #include "Vector/Data/MXSystemLayer.h"
 #include "Vector/Data/MXUserLayer.h"
-#include "Vector/Edit/MXViewCodes.h"
+#include "Vector/Draw/MXViewCodes.h"
 #include "Vector/Engine/MXRemoveEntities.h"
 #include "Vector/Engine/MXUndoManager.h"
 #include "Vector/Engine/MXVectorEngine.h"
@@ -26,6 +26,7 @@
 namespace {
 
 IMXJoinAttributeStore* g_attributeStore = nullptr;
+IMXFrameworkAttributeReader* g_frameworkReader = nullptr;
 
 bool Meets(double x1, double y1, double x2, double y2, double dTolerance)
 {
@@ -420,6 +421,16 @@ std::string FormatNumber(double dValue)
 }
 
 } // namespace
+
+void MXSetFrameworkAttributeReader(IMXFrameworkAttributeReader* reader)
+{
+    g_frameworkReader = reader;
+}
+
+IMXFrameworkAttributeReader* MXFrameworkAttributeReader()
+{
+    return g_frameworkReader && g_frameworkReader->IsConnected() ? g_frameworkReader : nullptr;
+}
 
 void MXSetJoinAttributeStore(IMXJoinAttributeStore* store)
 {

@@ -39,14 +39,21 @@ enum MXJoinBase : int
 constexpr short MX_OPERATION_JOIN_KEEPING_SOURCES = 91;
 
 // The framework database's attribute values of a feature, for the attribute base.
-// Null until a framework connection hands one over.
 class IMXFrameworkAttributeReader
 {
 public:
     virtual ~IMXFrameworkAttributeReader() = default;
+    // Whether a framework database is connected to read from.
+    virtual bool IsConnected() = 0;
     // Appends the feature's values; the count appended (0 or less: none).
     virtual int ReadFeatureAttributes(const CMXEntity& entity, std::vector<std::string>& values) = 0;
 };
+// The framework client installs its reader where the program starts. The join takes it
+// (the main frame's framework handle) only while a framework database is connected:
+// MXFrameworkAttributeReader is null otherwise, and always when none is installed, and
+// the attribute base then compares the attribute store's records.
+void MXSetFrameworkAttributeReader(IMXFrameworkAttributeReader* reader);
+IMXFrameworkAttributeReader* MXFrameworkAttributeReader();
 
 // What the join needs of an attribute store. The store belongs to the database side,
 // which installs this; without it the attribute base compares nothing and records

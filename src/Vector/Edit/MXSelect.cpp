@@ -661,3 +661,20 @@ int CMXSelect::ClipByRing(bool bInside, CMXEntity* pEntity, const CMXVertexList&
     m_listClip.Add(record.release());
     return 1;
 }
+
+// The renderer knows the selection by name only: its drawing is defined here, beside it.
+void CMXDraw::DrawSelection(const CMXSelect& select, double dMarkerSize)
+{
+    DrawHighlightList(select.m_listSelected, dMarkerSize);
+    for (CMXSelectionRecord* item : select.m_listClip) {
+        const auto* clip = dynamic_cast<const CMXClipRecord*>(item);
+        if (!clip)
+            continue;
+        if (clip->m_listSelectedPart.GetCount() > 0) {
+            for (CMXEntity* e : clip->m_listSelectedPart)
+                DrawEntityHighlighted(e);
+        } else {
+            DrawEntityHighlighted(clip->m_pEntity);
+        }
+    }
+}

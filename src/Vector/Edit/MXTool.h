@@ -7,7 +7,7 @@
 // Every pointer member is borrowed from the document or the view. The view deletes the
 // tool through the virtual destructor when the tool ends.
 #include "Vector/Data/MXVertex.h"
-#include "Vector/Edit/MXViewCodes.h"
+#include "Vector/Draw/MXViewCodes.h"
 
 #include <cstdint>
 

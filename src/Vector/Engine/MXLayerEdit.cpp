@@ -5,7 +5,7 @@
 #include "Vector/Data/MXSystemLayer.h"
 #include "Vector/Data/MXUserLayer.h"
 #include "Vector/Engine/MXMapFileSet.h"
-#include "Vector/Engine/MXUndoManager.h"
+#include "Vector/Engine/MXRemovalStep.h"
 #include "Vector/Engine/MXVectorEngine.h"
 
 #include <fstream>
@@ -13,25 +13,12 @@
 
 int MXDeleteSystemLayerWithEntities(CMXVectorEngine& dataSet, CMXSystemLayer* layer, CMXUndoManager* history)
 {
-    if (!layer || layer->m_pUserLayer == nullptr || layer->m_pUserLayer->m_pVectorEngine != &dataSet)
-        return MX_RESULT_FAILURE;
-    if (layer->m_nLayerId == dataSet.m_nActiveLayerId)
-        return dataSet.DeleteSystemLayer(layer); // refused with the data set's own message
-    if (history)
-        history->Clear();
-    layer->m_mxEntityList.DeleteAllEntities();
-    return dataSet.DeleteSystemLayer(layer);
+    return CMXRemovalStep(dataSet, history).RemoveSystemLayer(layer);
 }
 
 int MXDeleteUserLayerWithEntities(CMXVectorEngine& dataSet, CMXUserLayer* group, CMXUndoManager* history)
 {
-    if (!group || group->m_pVectorEngine != &dataSet)
-        return MX_RESULT_FAILURE;
-    const CMXSystemLayer* active = dataSet.FindSystemLayerById(dataSet.m_nActiveLayerId);
-    const bool bHoldsActive = active && active->m_pUserLayer == group;
-    if (history && !bHoldsActive)
-        history->Clear();
-    return dataSet.DeleteUserLayer(group);
+    return CMXRemovalStep(dataSet, history).RemoveUserLayer(group);
 }
 
 int MXRelinkSystemLayer(CMXVectorEngine& dataSet, CMXSystemLayer* layer, CMXUserLayer* group)

@@ -10,12 +10,12 @@ class CMXUndoManager;
 class CMXUserLayer;
 class CMXVectorEngine;
 
-// Deletes the layer with its entities. The active layer is refused by the data set
-// before any entity is touched. The edit history (when given) is cleared first: its
-// records may point at the entities that are freed here. MX_RESULT_SUCCESS / FAILURE.
+// Deletes the layer with its entities, as one step of the edit history when one is given
+// (Undo brings layer and entities back), for good otherwise. The active layer is refused
+// by the data set before any entity is touched. MX_RESULT_SUCCESS / FAILURE.
 int MXDeleteSystemLayerWithEntities(CMXVectorEngine& dataSet, CMXSystemLayer* layer, CMXUndoManager* history);
-// Deletes the group with its layers and entities; the group holding the active layer
-// is refused by the data set. The edit history is cleared first, as above.
+// Deletes the group with its layers and entities, as above; the group holding the active
+// layer is refused by the data set.
 int MXDeleteUserLayerWithEntities(CMXVectorEngine& dataSet, CMXUserLayer* group, CMXUndoManager* history);
 
 // Moves the layer into the other group of its data set. It keeps its place in the

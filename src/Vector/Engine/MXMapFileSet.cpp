@@ -1,17 +1,17 @@
 #include "Vector/Engine/MXMapFileSet.h"
 
 #include "Platform/FrameServices.h"
+#include "Platform/MXAppSettings.h"
+#include "Platform/MXPathUtil.h"
 #include "Platform/Prompt.h"
-#include "Utility/MXAppSettings.h"
-#include "Utility/MXPathUtil.h"
 #include "Vector/Data/MXEntity.h"
-#include "Vector/Data/MXLayerExtents.h"
 #include "Vector/Data/MXPriorityTable.h"
 #include "Vector/Data/MXRecordReader.h"
 #include "Vector/Data/MXRecordWriter.h"
 #include "Vector/Data/MXResultCode.h"
 #include "Vector/Data/MXSystemLayer.h"
 #include "Vector/Engine/MXFormatHandlers.h"
+#include "Vector/Engine/MXLayerExtents.h"
 #include "Vector/Engine/MXMapImageExport.h"
 #include "Vector/Engine/MXReplacingFile.h"
 #include "Vector/Engine/MXStoreLink.h"
@@ -45,15 +45,6 @@ bool SameIgnoringCase(const std::string& a, const std::string& b)
             return false;
     }
     return true;
-}
-
-bool RecordTouches(const CMXUndoManager& history, short nId)
-{
-    for (const auto* list : {&history.GetUndoList(), &history.GetRedoList()})
-        for (const auto& record : *list)
-            if (record && record->m_nDataSetId == nId)
-                return true;
-    return false;
 }
 
 void ShowReadFailure(const std::string& path)
@@ -93,8 +84,9 @@ int CMXMapFileSet::RemoveById(short nId)
     for (auto it = m_dataSets.begin(); it != m_dataSets.end(); ++it) {
         if (*it && (*it)->m_nDataSetId == nId) {
             // Records of the data set may hold its entities; they must go before it does.
-            if (m_pUndoManager && RecordTouches(*m_pUndoManager, nId))
-                m_pUndoManager->Clear();
+            // The other data sets' records stay: their edits still wait for their tables.
+            if (m_pUndoManager)
+                m_pUndoManager->ForgetDataSet(nId);
             if (m_itCursor == it)
                 ++m_itCursor;
             delete *it;
@@ -609,6 +601,11 @@ int CMXMapFileSet::ExportActive(const std::string& path, CMXDBEngineArray* engin
     }
     if (extension == "dxf" || extension == "dgn")
         return active->ExportByExtension(path, engine);
+    // The export dialog offers the seed format too: a copy of the map that stays apart
+    // from it (the map keeps its own path and its unsaved state).
+    if (extension == "kvs")
+        return ConfirmOverwrite(path) ? WriteSeedFile(*active, path, MX_SEED_VERSION_CURRENT, false, true)
+                                      : MX_RESULT_FAILURE;
     if (extension == "tif")
         return MXRunMapImageExporter(*this, path);
     return MX_RESULT_FAILURE;

@@ -3,7 +3,6 @@
 #include "Vector/Data/MXArc.h"
 #include "Vector/Data/MXCircle.h"
 #include "Vector/Data/MXEllipse.h"
-#include "Vector/Data/MXLayerExtents.h"
 #include "Vector/Data/MXLine.h"
 #include "Vector/Data/MXPoint.h"
 #include "Vector/Data/MXPolygon.h"
@@ -12,6 +11,7 @@
 #include "Vector/Data/MXText.h"
 #include "Vector/Data/MXUserLayer.h"
 #include "Vector/Data/MXUserStyleLine.h"
+#include "Vector/Engine/MXLayerExtents.h"
 #include "Vector/Engine/MXVectorEngine.h"
 
 #include <utility>

@@ -167,7 +167,7 @@ void FreeOutside(const Records& records, const PresenceMap& presence, std::unord
 // The snapshots a coordinate record owns.
 template <typename Visit> void ForEachSnapshot(const CMXUndoRecord& record, Visit visit)
 {
-    if (record.m_nKind != MX_UNDO_COORDINATES)
+    if (!MXIsSnapshotKind(record.m_nKind))
         return;
     for (CMXEntity* entity : record.m_mxExtraList)
         if (auto* snapshot = dynamic_cast<CMXUndoSnapshot*>(entity))
@@ -180,16 +180,33 @@ void FreeSnapshots(const Records& records)
         ForEachSnapshot(*record, [](CMXUndoSnapshot* snapshot) { delete snapshot; });
 }
 
+// Frees what only these records hold: the entities outside the model and the stand-ins.
+void FreeHeld(const Records& undoList, const Records& redoList)
+{
+    const PresenceMap presence(undoList, redoList);
+    std::unordered_set<CMXEntity*> done;
+    FreeOutside(undoList, presence, done);
+    FreeOutside(redoList, presence, done);
+    FreeSnapshots(undoList);
+    FreeSnapshots(redoList);
+}
+
 } // namespace
 
 const CMXUndoRecord* MXAddSnapshotRecord(CMXUndoManager& undo, std::unique_ptr<CMXUndoSnapshot> snapshot,
-                                         short nDataSetId, short nOperation)
+                                         short nDataSetId, short nOperation, int nKind, const CMXCursorList* pNamed)
 {
     CMXCursorList kept;
     kept.AddTail(snapshot.release());
-    undo.AddRecord(MX_UNDO_COORDINATES, nullptr, nOperation, &kept);
+    undo.AddRecord(nKind, nullptr, nOperation, &kept);
     CMXUndoRecord* record = undo.GetUndoList().back().get();
     record->m_nDataSetId = nDataSetId;
+    if (pNamed) {
+        // Removals name what left the model, in-place changes what was changed.
+        CMXCursorList& names = nKind == MX_UNDO_STRUCTURE ? record->m_mxBeforeList : record->m_mxAfterList;
+        for (CMXEntity* entity : *pNamed)
+            names.AddTail(entity);
+    }
     return record;
 }
 
@@ -211,7 +228,11 @@ CMXVectorEngine* CMXUndoManager::FindDataSet(short nId) const
 void CMXUndoManager::PushRecord(std::unique_ptr<CMXUndoRecord> record)
 {
     DiscardRedo();
+    if (m_pFollower)
+        record->m_nFollowerMark = m_pFollower->Mark(record->m_nDataSetId);
     m_undoList.push_back(std::move(record));
+    if (m_fnRecorded)
+        m_fnRecorded(*m_undoList.back());
 }
 
 int CMXUndoManager::AddRecord(int nKind, CMXCursorList* pEntities, short nOperation, CMXCursorList* pSources)
@@ -228,7 +249,7 @@ int CMXUndoManager::AddRecord(int nKind, CMXCursorList* pEntities, short nOperat
     } else if (nKind == MX_UNDO_DELETED) {
         if (pEntities)
             record->m_mxBeforeList.AppendList(*pEntities);
-    } else if (nKind == MX_UNDO_COORDINATES) {
+    } else if (MXIsSnapshotKind(nKind)) {
         if (pSources)
             record->m_mxExtraList.AppendList(*pSources);
     }
@@ -275,19 +296,37 @@ void CMXUndoManager::MoveNewest(Records& from, Records& to, bool bForward)
     if (movement.arriving)
         ApplyStep(dataSet, *movement.arriving, LinkStep::Link);
     ForEachSnapshot(*record, [dataSet](CMXUndoSnapshot* snapshot) { snapshot->Exchange(dataSet); });
+    if (m_pFollower && bForward)
+        m_pFollower->StepForward(record->m_nDataSetId, record->m_nFollowerSteps);
+    else if (m_pFollower)
+        record->m_nFollowerSteps = m_pFollower->StepBack(record->m_nDataSetId, record->m_nFollowerMark);
     to.push_back(std::move(record));
 }
 
 void CMXUndoManager::Clear()
 {
-    const PresenceMap presence(m_undoList, m_redoList);
-    std::unordered_set<CMXEntity*> done;
-    FreeOutside(m_undoList, presence, done);
-    FreeOutside(m_redoList, presence, done);
-    FreeSnapshots(m_undoList);
-    FreeSnapshots(m_redoList);
+    FreeHeld(m_undoList, m_redoList);
     m_undoList.clear();
     m_redoList.clear();
+}
+
+void CMXUndoManager::ForgetDataSet(short nDataSetId)
+{
+    // A data set's entities stand only in its own records: those records alone tell
+    // which of them are outside the model.
+    const auto ofDataSet = [nDataSetId](const std::unique_ptr<CMXUndoRecord>& record) {
+        return record && record->m_nDataSetId == nDataSetId;
+    };
+    Records undo, redo;
+    for (Records* list : {&m_undoList, &m_redoList})
+        for (auto& record : *list)
+            if (ofDataSet(record))
+                (list == &m_undoList ? undo : redo).push_back(std::move(record));
+    if (undo.empty() && redo.empty())
+        return;
+    std::erase_if(m_undoList, [](const std::unique_ptr<CMXUndoRecord>& record) { return !record; });
+    std::erase_if(m_redoList, [](const std::unique_ptr<CMXUndoRecord>& record) { return !record; });
+    FreeHeld(undo, redo);
 }
 
 void CMXUndoManager::DiscardRedo()

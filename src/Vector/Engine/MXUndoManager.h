@@ -11,6 +11,7 @@
 // records on the redo stack are outside the model, and the history frees exactly those.
 #include "Vector/Data/MXCursorList.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -40,6 +41,26 @@ public:
     CMXCursorList m_mxExtraList;
     // The view mode code of the tool that made the change.
     short m_nOperation = 0;
+    // Where the follower's own history stood when the record was pushed, and how many
+    // steps undoing the record took it back (IMXUndoFollower).
+    int m_nFollowerMark = -1;
+    int m_nFollowerSteps = 0;
+};
+
+// What steps back and forward with the edit history besides the entities: the attribute
+// change history that the edits of a data set leave. The document installs it.
+class IMXUndoFollower
+{
+public:
+    virtual ~IMXUndoFollower() = default;
+    // A record of the data set was pushed: where the follower's history stands now (a
+    // negative mark: it has none).
+    virtual int Mark(short nDataSetId) = 0;
+    // The record is undone: the data set's history steps back to the mark. Returns the
+    // number of steps taken.
+    virtual int StepBack(short nDataSetId, int nMark) = 0;
+    // The record is redone: as many steps forward again.
+    virtual void StepForward(short nDataSetId, int nSteps) = 0;
 };
 
 class CMXUndoManager
@@ -66,6 +87,9 @@ public:
     int Redo();
     // Frees the entities that only the history holds, then every record.
     void Clear();
+    // Drops the records of one data set (which is about to go) from both stacks, freeing
+    // the entities only they hold; the records of the other data sets stay, in order.
+    void ForgetDataSet(short nDataSetId);
 
     // The records, oldest first, for the tables that catch up with the edits.
     const std::vector<std::unique_ptr<CMXUndoRecord>>& GetUndoList() const { return m_undoList; }
@@ -76,6 +100,11 @@ public:
     // The document's map file set (not owned); without one, records belong to data set 0
     // and undo and redo touch no layer.
     IMXDataSetDirectory* m_pMapFileSet = nullptr;
+    // Steps with undo and redo (not owned); none: nothing else steps.
+    IMXUndoFollower* m_pFollower = nullptr;
+    // Called with every new record (none by default): the window tells the operator
+    // what an edit changed.
+    std::function<void(const CMXUndoRecord&)> m_fnRecorded;
 
 private:
     short GetActiveDataSetId() const;

@@ -180,6 +180,9 @@ public:
     short m_nReserved = 0;
     // Holds the attribute store binding; empty when none.
     std::string m_pszDescription;
+    // The map's coordinate system as a shapefile's .prj gives it (WKT); empty while
+    // unknown. Files that hold one take it from here (shapefile .prj, GeoTIFF).
+    std::string m_strCoordinateSystem;
     // Version of the seed file last read into the data set; 0.0 before any.
     int m_nVersionMajor = 0;
     int m_nVersionMinor = 0;

@@ -1,7 +1,7 @@
 // Merging another map file (a seed file or a ZRM text map) into a data set, with the
 // attribute rows of its entities, and the two layer helpers that go with it.
+#include "Platform/MXPathUtil.h"
 #include "Platform/Prompt.h"
-#include "Utility/MXPathUtil.h"
 #include "Vector/Data/MXEntity.h"
 #include "Vector/Data/MXEntityTypes.h"
 #include "Vector/Data/MXLineStyleElement.h"

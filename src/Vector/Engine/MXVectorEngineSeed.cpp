@@ -12,6 +12,7 @@
 #include "Vector/Data/MXSymbolEntity.h"
 #include "Vector/Data/MXSystemLayer.h"
 #include "Vector/Data/MXText.h"
+#include "Vector/Data/MXReadReport.h"
 #include "Vector/Engine/MXSeedEntityBlocks.h"
 
 #include <algorithm>
@@ -725,6 +726,37 @@ private:
     std::size_t m_nNeeded = 0;
 };
 
+// Passes over the entity record at the reader's position, which is whole but holds a
+// coordinate the reader refused. False when its size cannot be told.
+bool SkipEntityRecord(CMXRecordReader& reader)
+{
+    const std::size_t at = reader.GetOffset();
+    const std::size_t remaining = reader.GetRemains();
+    std::vector<unsigned char> bytes(std::min<std::size_t>(remaining, 4096));
+    for (;;) {
+        if (!reader.ReadAt(at, bytes.data(), bytes.size()))
+            return false;
+        std::size_t size = 0;
+        const MXRecordExtent extent = MXMeasureEntityRecord(bytes.data(), bytes.size(), remaining, size);
+        if (extent == MXRecordExtent::Whole)
+            return reader.Seek(at + size);
+        if (extent == MXRecordExtent::Invalid || bytes.size() == remaining)
+            return false;
+        bytes.resize(std::min(remaining, std::max(size, 2 * bytes.size())));
+    }
+}
+
+// Notes an entity record dropped for a coordinate, by its place among the file's
+// entity records.
+void NoteRefusedEntity(const CMXRecordReader& reader, std::int64_t nRecord, std::int32_t nId)
+{
+    MXReadReport& report = MXCurrentReadReport();
+    report.SetUnit(MXReadReport::Unit::Record);
+    const double bad = reader.RefusedCoordinate().value_or(0.0);
+    report.NoteDropped(nRecord, "개체 ID " + std::to_string(nId) + ": " +
+                                    MXDescribeCoordinateFault(MXCheckCoordinate(bad), bad));
+}
+
 } // namespace
 
 int CMXVectorEngine::ReadEntities(CMXRecordReader& reader, int nFirstUserLayer)
@@ -780,6 +812,8 @@ int CMXVectorEngine::ReadEntities(CMXRecordReader& reader, int nFirstUserLayer)
         reader.Seek(start);
     }
 
+    // Entity records counted from 1 across the section, to name a dropped one.
+    std::int64_t nRecord = 0;
     for (CMXSystemLayer* layer : layers) {
         std::int32_t nCount = 0;
         if (!ReadCount(reader, MX_ENTITY_HEADER_SIZE, nCount))
@@ -787,8 +821,17 @@ int CMXVectorEngine::ReadEntities(CMXRecordReader& reader, int nFirstUserLayer)
         bAnyEntity = bAnyEntity || nCount > 0;
         for (std::int32_t i = 0; i < nCount; ++i) {
             std::unique_ptr<CMXEntity> entity;
-            if (MXReadEntity(reader, entity) != MX_RESULT_SUCCESS)
-                return MX_RESULT_FAILURE;
+            ++nRecord;
+            reader.ForgetRefusedCoordinate();
+            if (MXReadEntity(reader, entity) != MX_RESULT_SUCCESS) {
+                // A record refused for a coordinate alone is dropped; the others read on.
+                std::int32_t nId = 0;
+                if (!reader.RefusedCoordinate() || reader.GetRemains() < 8 ||
+                    !reader.ReadAt(reader.GetOffset() + 4, &nId, sizeof nId) || !SkipEntityRecord(reader))
+                    return MX_RESULT_FAILURE;
+                NoteRefusedEntity(reader, nRecord, nId);
+                continue;
+            }
             if (!settle(*entity))
                 continue;
             entity->m_pSystemLayer = layer;

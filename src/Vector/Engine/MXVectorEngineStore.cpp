@@ -1,8 +1,8 @@
 // Opening and exporting a data set by extension, and its way to its attribute store.
+#include "Platform/MXAppSettings.h"
+#include "Platform/MXCommonUtil.h"
+#include "Platform/MXPathUtil.h"
 #include "Platform/Prompt.h"
-#include "Utility/MXAppSettings.h"
-#include "Utility/MXCommonUtil.h"
-#include "Utility/MXPathUtil.h"
 #include "Vector/Data/MXPriorityTable.h"
 #include "Vector/Data/MXRecordReader.h"
 #include "Vector/Data/MXResultCode.h"

@@ -1,6 +1,6 @@
 #include "Vector/Engine/MXViewSettings.h"
 
-#include "Utility/MXAppSettings.h"
+#include "Platform/MXAppSettings.h"
 
 // The flag is the application setting itself ("BackGroundColor"), so that the settings
 // read at start and those the settings sheet changes are what the map is drawn on.

@@ -2,9 +2,9 @@
 
 #include "Control/MXDialogUtil.h"
 #include "Control/MXFileDialog.h"
+#include "Platform/MXCommonUtil.h"
 #include "Platform/Profile.h"
 #include "Platform/Prompt.h"
-#include "Utility/MXCommonUtil.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>

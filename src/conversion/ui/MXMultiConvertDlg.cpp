@@ -2,12 +2,12 @@
 
 #include "Control/MXDialogUtil.h"
 #include "Control/MXFileDialog.h"
+#include "Control/MXProgressDlg.h"
+#include "Platform/MXAppSettings.h"
+#include "Platform/MXCommonUtil.h"
 #include "Platform/Profile.h"
 #include "Platform/Prompt.h"
-#include "Utility/MXAppSettings.h"
-#include "Utility/MXCommonUtil.h"
-#include "app/MXProgressDlg.h"
-#include "conversion/ui/MXLayerNameDlg.h"
+#include "Dialog/MXLayerNameDlg.h"
 
 #include <QApplication>
 #include <QComboBox>

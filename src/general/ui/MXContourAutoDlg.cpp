@@ -1,8 +1,8 @@
 #include "general/ui/MXContourAutoDlg.h"
 
 #include "Control/MXDialogUtil.h"
+#include "Control/MXModelessDialogs.h"
 #include "Platform/Prompt.h"
-#include "app/MainFrame.h"
 
 #include <QFormLayout>
 #include <QLabel>
@@ -77,7 +77,7 @@ void CMXContourAutoDlg::accept()
 
 void MXInstallContourAutoDialog()
 {
-    CMainFrame::RegisterModelessDialog(CMXContourAutoDlg::IDD, [](CMainFrame&, QWidget* pParent) -> QWidget* {
+    MXRegisterModelessDialog(CMXContourAutoDlg::IDD, [](IMXDialogFrame&, QWidget* pParent) -> QWidget* {
         return new CMXContourAutoDlg(pParent);
     });
 }

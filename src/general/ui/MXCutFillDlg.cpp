@@ -1,8 +1,8 @@
 #include "general/ui/MXCutFillDlg.h"
 
 #include "Control/MXDialogUtil.h"
+#include "Control/MXModelessDialogs.h"
 #include "Platform/UserMessages.h"
-#include "app/MainFrame.h"
 
 #include <QGroupBox>
 #include <QRadioButton>
@@ -69,6 +69,6 @@ void CMXCutFillDlg::reject()
 
 void MXInstallCutFillDialog()
 {
-    CMainFrame::RegisterModelessDialog(
-        CMXCutFillDlg::IDD, [](CMainFrame&, QWidget* pParent) -> QWidget* { return new CMXCutFillDlg(pParent); });
+    MXRegisterModelessDialog(CMXCutFillDlg::IDD,
+                             [](IMXDialogFrame&, QWidget* pParent) -> QWidget* { return new CMXCutFillDlg(pParent); });
 }

@@ -295,8 +295,9 @@ void CMXMergeTextDlg::OnApply()
         MXMessageBox("Load된 Seed Style 파일이 존재하지 않습니다!");
         return;
     }
-    if (m_pTargetStyles)
-        MXMergeTextStyles(*m_pTargetStyles, m_listed);
+    // Changed styles change the map: closing must offer to save it.
+    if (m_pTargetStyles && MXMergeTextStyles(*m_pTargetStyles, m_listed) > 0 && m_fnModified)
+        m_fnModified();
     if (m_fnRedraw)
         m_fnRedraw();
     MXMessageBox("Style을 변경하였습니다.");

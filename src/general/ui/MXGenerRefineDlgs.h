@@ -112,6 +112,8 @@ public:
     int m_nScaleTo = 25000;
     // Asked after Apply changed styles: the view's full redraw.
     std::function<void()> m_fnRedraw;
+    // Asked when Apply changed at least one style: marks the data set modified.
+    std::function<void()> m_fnModified;
 
 private:
     void ShowStyle(const CMXTextStyle* style);

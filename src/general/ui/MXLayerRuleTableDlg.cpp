@@ -2,6 +2,7 @@
 
 #include "Control/MXDialogUtil.h"
 #include "Control/MXFileDialog.h"
+#include "Dialog/MXLayerNameDlg.h"
 #include "Platform/Prompt.h"
 #include "general/MXLayerRuleTable.h"
 
@@ -43,29 +44,6 @@ std::string ChooseTableFile(bool bOpen, const std::string& initial)
 }
 
 } // namespace
-
-// ---- Layer Name ----
-
-CMXLayerNameDlg::CMXLayerNameDlg(QWidget* parent) : QDialog(parent)
-{
-    setObjectName(MXControlName(IDD));
-    setWindowTitle("Layer Name");
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel("Layer Name ; U or S", this));
-    m_pEdit = MXSetControlId(new QLineEdit(this), 1318);
-    layout->addWidget(m_pEdit);
-    QDialogButtonBox* buttons = AddOkCancel(this, layout);
-    connect(buttons, &QDialogButtonBox::accepted, this, [this] {
-        m_strLayerName = m_pEdit->text().toStdString();
-        accept();
-    });
-}
-
-int CMXLayerNameDlg::DoModal()
-{
-    m_pEdit->setText(QString::fromStdString(m_strLayerName));
-    return exec() == QDialog::Accepted ? MX_IDOK : MX_IDCANCEL;
-}
 
 // ---- Layer-rule table ----
 
@@ -182,10 +160,10 @@ void CMXLayerRuleTableDlg::OnBrowse()
 bool CMXLayerRuleTableDlg::AskLayerName(std::string& text)
 {
     CMXLayerNameDlg dialog;
-    dialog.m_strLayerName = text;
+    dialog.m_strName = QString::fromStdString(text);
     if (dialog.DoModal() != MX_IDOK)
         return false;
-    text = dialog.m_strLayerName;
+    text = dialog.m_strName.toStdString();
     return true;
 }
 

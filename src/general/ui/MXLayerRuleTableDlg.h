@@ -1,5 +1,5 @@
 #pragma once
-// The layer-rule table dialog (9101) with its one-row dialog "Layer Name" (278), the
+// The layer-rule table dialog (9101), which asks for each row through the "Layer Name" dialog (278), the
 // classification type dialog (316), and the window side of IMXGenerTableDialogs.
 // The table dialog lives on its caller's stack: set m_nMode, DoModal, and on OK read
 // m_listRows in order.
@@ -13,23 +13,6 @@
 class QLineEdit;
 class QPushButton;
 class QTreeWidget;
-
-class CMXLayerNameDlg : public QDialog
-{
-public:
-    enum
-    {
-        IDD = 278
-    };
-    explicit CMXLayerNameDlg(QWidget* parent = nullptr);
-    // MX_IDOK or MX_IDCANCEL; on OK m_strLayerName holds the text as typed.
-    int DoModal();
-
-    std::string m_strLayerName;
-
-private:
-    QLineEdit* m_pEdit = nullptr;
-};
 
 class CMXLayerRuleTableDlg : public QDialog
 {

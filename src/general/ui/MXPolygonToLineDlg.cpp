@@ -1,13 +1,13 @@
 #include "general/ui/MXPolygonToLineDlg.h"
 
 #include "Control/MXDialogUtil.h"
+#include "Control/MXWaitCursor.h"
 #include "Platform/Prompt.h"
 #include "Vector/Data/MXUserLayer.h"
 #include "Vector/Engine/MXVectorEngine.h"
 #include "general/MXPolygonToLine.h"
 #include "general/ui/MXGenerProgressWindow.h"
 #include "general/ui/MXLayerGroupCombo.h"
-#include "view/MXWaitCursor.h"
 
 #include <QComboBox>
 #include <QGroupBox>

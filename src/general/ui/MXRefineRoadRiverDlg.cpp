@@ -1,7 +1,7 @@
 #include "general/ui/MXRefineRoadRiverDlg.h"
 
 #include "Control/MXDialogUtil.h"
-#include "Utility/ui/MXOperationProgressDlg.h"
+#include "Control/MXOperationProgressDlg.h"
 #include "general/MXRefineRoadRiver.h"
 
 #include <QGridLayout>

@@ -5,8 +5,8 @@
 #include "FileIO/CAD/MXDxfWriter.h"
 #include "Platform/Encoding.h"
 #include "Platform/FrameServices.h"
+#include "Platform/MXAppSettings.h"
 #include "Platform/Prompt.h"
-#include "Utility/MXAppSettings.h"
 #include "Vector/Data/MXResultCode.h"
 #include "Vector/Engine/MXFormatHandlers.h"
 
@@ -17,6 +17,8 @@
 #include <ogr_api.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -207,53 +209,34 @@ TEST_F(MXCadImport, ConvertsEachDrawingEntityByItsRule)
         std::string blocks;
         std::string layers;
         std::function<void(CMXVectorEngine&)> check;
+        // The one message the import shows, if any: what it left out.
+        std::string report = std::string();
     };
     const std::vector<Case> cases = {
-        {"LINE drops z in model space and keeps it in a block; 3DLINE keeps it",
+        {"LINE and 3DLINE keep z in model space and in a block",
          Line(1, 2, 5, 3, 4, 5) + Line(1, 2, 5, 3, 4, 6, "3DLINE") + Insert("B"), Block("B", Line(0, 0, 5, 1, 1, 5)),
          "",
          [](CMXVectorEngine& d) {
              const auto all = Entities(d);
              ASSERT_EQ(all.size(), 3u);
-             EXPECT_EQ(Vertices(all[0]), (std::vector<CMXVertex>{{1, 2, 0}, {3, 4, 0}}));
+             EXPECT_EQ(Vertices(all[0]), (std::vector<CMXVertex>{{1, 2, 5}, {3, 4, 5}}));
              EXPECT_EQ(Vertices(all[1]), (std::vector<CMXVertex>{{1, 2, 5}, {3, 4, 6}}));
              CMXSymbol* symbol = SymbolNamed(d, "b");
              ASSERT_NE(symbol, nullptr);
              EXPECT_EQ(Vertices(symbol->m_mxEntityList.GetAt(0))[0].z, 5.0);
          }},
-        {"ARC angles truncate; equal whole degrees make nothing",
-         Groups({{0, "ARC"}, {8, "L"}}) + Xyz(10, 1, 1, 7) + Groups({{40, "2"}, {50, "10.2"}, {51, "10.9"}}) +
-             Groups({{0, "ARC"}, {8, "L"}}) + Xyz(10, 1, 1, 7) + Groups({{40, "2"}, {50, "359.9"}, {51, "0.5"}}),
-         "", "",
+        {"a whole ELLIPSE whose major axis points along -y is turned 270",
+         Groups({{0, "ELLIPSE"}, {8, "L"}}) + Xyz(10, 0, 0, 0) + Xyz(11, 0, -4, 0) + Groups({{40, "0.25"}}), "", "",
          [](CMXVectorEngine& d) {
              const auto all = Entities(d);
              ASSERT_EQ(all.size(), 1u);
-             const auto* arc = dynamic_cast<const CMXArc*>(all[0]);
-             ASSERT_NE(arc, nullptr);
-             EXPECT_EQ(arc->m_nStartAngle, 359);
-             EXPECT_EQ(arc->m_nEndAngle, 0);
-             EXPECT_EQ(arc->m_vtCentre.z, 0.0);
-             EXPECT_EQ(arc->m_dRadiusX, 2.0);
-             EXPECT_EQ(arc->m_dRadiusY, 2.0);
-         }},
-        {"ELLIPSE becomes a full ellipse; a major axis along -y turns it 270",
-         Groups({{0, "ELLIPSE"}, {8, "L"}}) + Xyz(10, 0, 0, 0) + Xyz(11, 10, 0, 0) +
-             Groups({{40, "0.5"}, {41, "0"}, {42, "3.14159"}}) + Groups({{0, "ELLIPSE"}, {8, "L"}}) +
-             Xyz(10, 0, 0, 0) + Xyz(11, 0, -4, 0) + Groups({{40, "0.25"}}),
-         "", "",
-         [](CMXVectorEngine& d) {
-             const auto all = Entities(d);
-             ASSERT_EQ(all.size(), 2u);
-             const auto* half = dynamic_cast<const CMXEllipse*>(all[0]);
-             const auto* down = dynamic_cast<const CMXEllipse*>(all[1]);
-             ASSERT_TRUE(half && down);
-             EXPECT_EQ(half->m_dRadiusX, 10.0);
-             EXPECT_EQ(half->m_dRadiusY, 5.0);
-             EXPECT_EQ(half->m_nRotation, 0);
+             const auto* down = dynamic_cast<const CMXEllipse*>(all[0]);
+             ASSERT_NE(down, nullptr);
              EXPECT_EQ(down->m_nRotation, 270);
+             EXPECT_EQ(down->m_dRadiusX, 4.0);
              EXPECT_EQ(down->m_dRadiusY, 1.0);
          }},
-        {"TEXT sizes give styles of font 굴림 named by their number; a byte 1 ends the text",
+        {"TEXT sizes give styles of font 굴림 named by their number; a byte 1 ends the text; angles round",
          Text(2.5, 0.8, "AB\x01" "CD", 45.7) + Text(2.5, 0.8, "second") + Text(2.50001, 0.8, "third"), "", "",
          [](CMXVectorEngine& d) {
              ASSERT_EQ(d.m_mxTextStyleList.GetCount(), 2);
@@ -268,7 +251,7 @@ TEST_F(MXCadImport, ConvertsEachDrawingEntityByItsRule)
              const auto* text = dynamic_cast<const CMXText*>(all[0]);
              ASSERT_NE(text, nullptr);
              EXPECT_EQ(text->m_pszText, "AB");
-             EXPECT_EQ(text->m_nAngle, 45);
+             EXPECT_EQ(text->m_nAngle, 46);
              EXPECT_EQ(text->m_nTextStyleId, first->m_nTextStyleId);
              EXPECT_EQ(dynamic_cast<const CMXText*>(all[1])->m_nTextStyleId, first->m_nTextStyleId);
          }},
@@ -286,7 +269,7 @@ TEST_F(MXCadImport, ConvertsEachDrawingEntityByItsRule)
              EXPECT_EQ(Vertices(all[2]),
                        (std::vector<CMXVertex>{{0, 0, 2.5}, {1.2346, 0, 2.5}, {1, 1, 2.5}, {0, 0, 2.5}, {0, 0, 2.5}}));
          }},
-        {"inside a block a closed POLYLINE always closes and LWPOLYLINE keeps z 0 unrounded",
+        {"inside a block a closed POLYLINE always closes and LWPOLYLINE keeps its elevation unrounded",
          Insert("B"),
          Block("B", Polyline(1, {{{0, 0, 0}, 0}, {{1, 0, 0}, 0}, {{0, 0, 0}, 0}}) +
                         LwPolyline(0, 2.5, {{0, 0}, {1.234567, 0}})),
@@ -297,7 +280,7 @@ TEST_F(MXCadImport, ConvertsEachDrawingEntityByItsRule)
              ASSERT_EQ(symbol->m_mxEntityList.GetCount(), 2);
              EXPECT_EQ(Vertices(symbol->m_mxEntityList.GetAt(0)).size(), 4u);
              EXPECT_EQ(Vertices(symbol->m_mxEntityList.GetAt(1)),
-                       (std::vector<CMXVertex>{{0, 0, 0}, {1.234567, 0, 0}}));
+                       (std::vector<CMXVertex>{{0, 0, 2.5}, {1.234567, 0, 2.5}}));
          }},
         {"a polyface mesh gives its vertices and the first vertex once per face record",
          Polyline(64, {{{0, 0, 0}, 192}, {{1, 0, 0}, 192}, {{1, 1, 0}, 192}, {{0, 0, 0}, 128}, {{0, 0, 0}, 128}}), "",
@@ -326,9 +309,10 @@ TEST_F(MXCadImport, ConvertsEachDrawingEntityByItsRule)
              EXPECT_EQ(insert->m_nSymbolId, u12->m_nSymbolId);
              EXPECT_EQ(insert->m_dScaleX, 2.0);
              EXPECT_EQ(insert->m_dScaleY, 3.0);
-             EXPECT_EQ(insert->m_nRotation, 90);
-         }},
-        {"SPLINE of two points keeps them; of more it is smoothed",
+             EXPECT_EQ(insert->m_nRotation, 91);
+         },
+         "INSERT 1개는 가져오지 않았습니다."},
+        {"SPLINE of two control points keeps them; of more it follows its control points",
          Groups({{0, "SPLINE"}, {8, "L"}, {70, "8"}, {40, "0"}, {40, "1"}}) + Xyz(10, 0, 0, 0) + Xyz(10, 4, 0, 0) +
              Groups({{0, "SPLINE"}, {8, "L"}, {70, "4"}}) + Xyz(10, 0, 0, 0) + Groups({{41, "1"}}) +
              Xyz(10, 10, 10, 0) + Groups({{41, "1"}}) + Xyz(10, 20, 0, 0) + Xyz(11, 30, 10, 0),
@@ -371,9 +355,295 @@ TEST_F(MXCadImport, ConvertsEachDrawingEntityByItsRule)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CMXVectorEngine target;
+        m_prompts.Clear();
         ASSERT_EQ(Import(target, Drawing(c.entities, c.blocks, c.layers)), MX_RESULT_SUCCESS);
-        EXPECT_TRUE(m_prompts.Shown().empty());
+        if (c.report.empty()) {
+            EXPECT_TRUE(m_prompts.Shown().empty());
+        } else {
+            ASSERT_EQ(m_prompts.ShownTexts().size(), 1u);
+            EXPECT_NE(m_prompts.ShownTexts()[0].find(c.report), std::string::npos) << m_prompts.ShownTexts()[0];
+        }
         c.check(target);
+    }
+}
+
+// Drawings as other CAD programs write them: entities in their own plane, bulges,
+// blocks in blocks, exact arcs, splines, partial ellipses, and what cannot come in.
+TEST_F(MXCadImport, BringsOtherProgramsDrawingsInWhereTheyBelong)
+{
+    constexpr double kPi = 3.14159265358979323846;
+    const auto lwPolyline = [](const std::vector<std::array<double, 3>>& vertices, int flags,
+                               const std::string& extra) {
+        std::string text =
+            Groups({{0, "LWPOLYLINE"}, {8, "L"}, {90, std::to_string(vertices.size())}, {70, std::to_string(flags)}}) +
+            extra;
+        for (const auto& [x, y, bulge] : vertices)
+            text += Groups({{10, std::to_string(x)}, {20, std::to_string(y)}, {42, std::to_string(bulge)}});
+        return text;
+    };
+    const auto near = [](const CMXVertex& a, const CMXVertex& b, double tolerance) {
+        return std::fabs(a.x - b.x) <= tolerance && std::fabs(a.y - b.y) <= tolerance &&
+               std::fabs(a.z - b.z) <= tolerance;
+    };
+    const auto area = [](const std::vector<CMXVertex>& ring) {
+        double twice = 0.0;
+        for (std::size_t i = 0; i + 1 < ring.size(); ++i)
+            twice += ring[i].x * ring[i + 1].y - ring[i + 1].x * ring[i].y;
+        return std::fabs(twice) / 2.0;
+    };
+    const auto arc = [](double r, double start, double end) {
+        return Groups({{0, "ARC"}, {8, "L"}}) + Xyz(10, 0, 0, 0) +
+               Groups({{40, std::to_string(r)}, {50, std::to_string(start)}, {51, std::to_string(end)}});
+    };
+    struct Case
+    {
+        const char* name;
+        std::string drawing;
+        std::function<void(CMXVectorEngine&, const std::string& report)> check;
+    };
+    const std::vector<Case> cases = {
+        {"an LWPOLYLINE drawn from below (extrusion 0,0,-1) is mirrored into the world",
+         Drawing(lwPolyline({{10, 0, 0}, {20, 0, 0}, {20, 10, 0}}, 0,
+                            Groups({{38, "5"}, {210, "0"}, {220, "0"}, {230, "-1"}}))),
+         [](CMXVectorEngine& d, const std::string&) {
+             const auto all = Entities(d);
+             ASSERT_EQ(all.size(), 1u);
+             EXPECT_EQ(Vertices(all[0]), (std::vector<CMXVertex>{{-10, 0, -5}, {-20, 0, -5}, {-20, 10, -5}}));
+         }},
+        {"a closed LWPOLYLINE with a bulge keeps its area (a square and a half circle)",
+         Drawing(lwPolyline({{0, 0, 0}, {20, 0, 0}, {20, 20, 1}, {0, 20, 0}}, 1, "")),
+         [&](CMXVectorEngine& d, const std::string&) {
+             const auto all = Entities(d);
+             ASSERT_EQ(all.size(), 1u);
+             const std::vector<CMXVertex> ring = Vertices(all[0]);
+             EXPECT_NEAR(area(ring), 400.0 + kPi * 100.0 / 2.0, (400.0 + kPi * 50.0) * 0.001);
+             // The half circle bulges out, up to y = 30, and the ends stay the drawing's.
+             double top = 0.0;
+             for (const CMXVertex& v : ring)
+                 top = std::max(top, v.y);
+             EXPECT_NEAR(top, 30.0, 0.01);
+             EXPECT_EQ(ring.front(), ring.back());
+             EXPECT_TRUE(std::find(ring.begin(), ring.end(), CMXVertex(0, 20, 0)) != ring.end());
+         }},
+        {"a block placed in a block, and a block holding only an INSERT, draw their inner blocks",
+         Drawing(Groups({{0, "INSERT"}, {8, "L"}, {2, "ONLY"}}) + Xyz(10, 1000, 0, 0),
+                 Block("INNER", Line(0, 0, 0, 1, 0, 0)) +
+                     Block("OUTER", Groups({{0, "INSERT"}, {8, "0"}, {2, "INNER"}}) + Xyz(10, 10, 0, 0) +
+                                        Groups({{41, "2"}, {42, "2"}, {50, "90"}})) +
+                     Block("ONLY", Groups({{0, "INSERT"}, {8, "0"}, {2, "OUTER"}}) + Xyz(10, 100, 0, 0))),
+         [&](CMXVectorEngine& d, const std::string& report) {
+             EXPECT_EQ(report, "");
+             CMXSymbol* only = SymbolNamed(d, "only");
+             ASSERT_NE(only, nullptr);
+             ASSERT_EQ(only->m_mxEntityList.GetCount(), 1);
+             const std::vector<CMXVertex> line = Vertices(only->m_mxEntityList.GetAt(0));
+             ASSERT_EQ(line.size(), 2u);
+             EXPECT_TRUE(near(line[0], {110, 0, 0}, 1e-9) && near(line[1], {110, 2, 0}, 1e-9));
+             ASSERT_NE(SymbolNamed(d, "outer"), nullptr);
+             const auto all = Entities(d);
+             ASSERT_EQ(all.size(), 1u);
+             const auto* insert = dynamic_cast<const CMXSymbolEntity*>(all[0]);
+             ASSERT_NE(insert, nullptr);
+             EXPECT_EQ(insert->m_nSymbolId, only->m_nSymbolId);
+             EXPECT_EQ(insert->m_vtInsertion, CMXVertex(1000, 0, 0));
+         }},
+        {"a mirrored INSERT (x scale -1) comes in as its drawing, mirrored",
+         Drawing(Groups({{0, "INSERT"}, {8, "L"}, {2, "B"}}) + Xyz(10, 50, 0, 0) + Groups({{41, "-1"}}),
+                 Block("B", Line(1, 0, 0, 3, 2, 0))),
+         [](CMXVectorEngine& d, const std::string&) {
+             const auto all = Entities(d);
+             ASSERT_EQ(all.size(), 1u);
+             EXPECT_EQ(Vertices(all[0]), (std::vector<CMXVertex>{{49, 0, 0}, {47, 2, 0}}));
+         }},
+        {"arcs keep their ends: whole degrees where they hold them, else a stroked line",
+         Drawing(arc(2, 10.2, 10.9) + arc(5000, 10.4, 20.6) + arc(2000, 45.1, 45.4)),
+         [&](CMXVectorEngine& d, const std::string&) {
+             const auto all = Entities(d);
+             ASSERT_EQ(all.size(), 3u);
+             const auto* small = dynamic_cast<const CMXArc*>(all[0]);
+             ASSERT_NE(small, nullptr);
+             EXPECT_EQ(small->m_nStartAngle, 10);
+             EXPECT_EQ(small->m_nEndAngle, 11);
+             for (std::size_t k = 1; k < 3; ++k) {
+                 const double r = k == 1 ? 5000 : 2000;
+                 const double from = (k == 1 ? 10.4 : 45.1) * kPi / 180;
+                 const double to = (k == 1 ? 20.6 : 45.4) * kPi / 180;
+                 const std::vector<CMXVertex> line = Vertices(all[k]);
+                 ASSERT_GE(line.size(), 2u);
+                 EXPECT_TRUE(near(line.front(), {r * std::cos(from), r * std::sin(from), 0}, 1e-6));
+                 EXPECT_TRUE(near(line.back(), {r * std::cos(to), r * std::sin(to), 0}, 1e-6));
+                 // Every chord stays within the tolerance of the circle.
+                 for (std::size_t i = 0; i + 1 < line.size(); ++i) {
+                     const double middle = std::hypot((line[i].x + line[i + 1].x) / 2, (line[i].y + line[i + 1].y) / 2);
+                     EXPECT_NEAR(std::hypot(line[i].x, line[i].y), r, 1e-6);
+                     EXPECT_LE(r - middle, 0.2617);
+                 }
+             }
+         }},
+        {"a partial ELLIPSE stays partial: an exact quarter as an arc, a large odd part as a line",
+         Drawing(Groups({{0, "ELLIPSE"}, {8, "L"}}) + Xyz(10, 0, 0, 0) + Xyz(11, 10, 0, 0) +
+                 Groups({{40, "0.5"}, {41, "0"}, {42, std::to_string(kPi / 2)}}) + Groups({{0, "ELLIPSE"}, {8, "L"}}) +
+                 Xyz(10, 0, 0, 0) + Xyz(11, 1000, 0, 0) + Groups({{40, "0.5"}, {41, "0.3"}, {42, "2.0"}})),
+         [&](CMXVectorEngine& d, const std::string&) {
+             const auto all = Entities(d);
+             ASSERT_EQ(all.size(), 2u);
+             const auto* quarter = dynamic_cast<const CMXArc*>(all[0]);
+             ASSERT_NE(quarter, nullptr);
+             EXPECT_EQ(quarter->m_dRadiusX, 10.0);
+             EXPECT_EQ(quarter->m_dRadiusY, 5.0);
+             EXPECT_EQ(quarter->m_nStartAngle, 0);
+             EXPECT_EQ(quarter->m_nEndAngle, 90);
+             const std::vector<CMXVertex> part = Vertices(all[1]);
+             ASSERT_GE(part.size(), 2u);
+             EXPECT_TRUE(near(part.front(), {1000 * std::cos(0.3), 500 * std::sin(0.3), 0}, 1e-6));
+             EXPECT_TRUE(near(part.back(), {1000 * std::cos(2.0), 500 * std::sin(2.0), 0}, 1e-6));
+         }},
+        {"a closed SPLINE follows its control points and knots and closes",
+         Drawing(Groups({{0, "SPLINE"}, {8, "L"}, {70, "1"}, {71, "3"}}) +
+                 Groups({{40, "0"},
+                         {40, "0"},
+                         {40, "0"},
+                         {40, "0"},
+                         {40, "0.5"},
+                         {40, "1"},
+                         {40, "1"},
+                         {40, "1"},
+                         {40, "1"}}) +
+                 Xyz(10, 0, 0, 0) + Xyz(10, 10, -5, 0) + Xyz(10, 20, 5, 0) + Xyz(10, 10, 15, 0) + Xyz(10, 0, 0, 0) +
+                 Xyz(11, 99, 99, 0)),
+         [&](CMXVectorEngine& d, const std::string&) {
+             const auto all = Entities(d);
+             ASSERT_EQ(all.size(), 1u);
+             const std::vector<CMXVertex> curve = Vertices(all[0]);
+             ASSERT_GT(curve.size(), 5u);
+             EXPECT_TRUE(near(curve.front(), {0, 0, 0}, 1e-9) && near(curve.back(), {0, 0, 0}, 1e-9));
+             // Inside the control polygon's box, never at the fit point.
+             for (const CMXVertex& v : curve)
+                 EXPECT_TRUE(v.x >= -1e-9 && v.x <= 20 && v.y >= -5 && v.y <= 15) << v.x << " " << v.y;
+         }},
+        {"a SPLINE of fit points only passes through them",
+         Drawing(Groups({{0, "SPLINE"}, {8, "L"}, {70, "8"}, {71, "3"}}) + Xyz(11, 0, 0, 0) + Xyz(11, 10, 10, 0) +
+                 Xyz(11, 20, 0, 0) + Xyz(11, 30, 10, 0)),
+         [&](CMXVectorEngine& d, const std::string&) {
+             const auto all = Entities(d);
+             ASSERT_EQ(all.size(), 1u);
+             const std::vector<CMXVertex> curve = Vertices(all[0]);
+             for (const CMXVertex& fit : {CMXVertex(10, 10, 0), CMXVertex(20, 0, 0)}) {
+                 // The distance from the fit point to the stroked curve.
+                 double nearest = 1e9;
+                 for (std::size_t i = 0; i + 1 < curve.size(); ++i) {
+                     const CMXVertex a = curve[i], b = curve[i + 1];
+                     const double length2 = (b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y);
+                     const double t = std::clamp(
+                         length2 > 0 ? ((fit.x - a.x) * (b.x - a.x) + (fit.y - a.y) * (b.y - a.y)) / length2 : 0.0, 0.0,
+                         1.0);
+                     nearest =
+                         std::min(nearest, std::hypot(a.x + t * (b.x - a.x) - fit.x, a.y + t * (b.y - a.y) - fit.y));
+                 }
+                 EXPECT_LT(nearest, 0.2617);
+             }
+             EXPECT_TRUE(near(curve.front(), {0, 0, 0}, 1e-9) && near(curve.back(), {30, 10, 0}, 1e-9));
+         }},
+        {"a CIRCLE and a TEXT in their own plane land where the world has them",
+         Drawing(Groups({{0, "CIRCLE"}, {8, "L"}}) + Xyz(10, 10, 20, 3) +
+                 Groups({{40, "2"}, {210, "0"}, {220, "0"}, {230, "-1"}}) + Groups({{0, "TEXT"}, {8, "L"}}) +
+                 Xyz(10, 5, 6, 0) + Groups({{40, "2"}, {1, "T"}, {50, "30"}, {210, "0"}, {220, "0"}, {230, "-1"}})),
+         [](CMXVectorEngine& d, const std::string&) {
+             const auto all = Entities(d);
+             ASSERT_EQ(all.size(), 2u);
+             const auto* circle = dynamic_cast<const CMXCircle*>(all[0]);
+             ASSERT_NE(circle, nullptr);
+             EXPECT_EQ(circle->m_vtCentre, CMXVertex(-10, 20, -3));
+             const auto* text = dynamic_cast<const CMXText*>(all[1]);
+             ASSERT_NE(text, nullptr);
+             EXPECT_EQ(text->m_vtInsertion, CMXVertex(-5, 6, 0));
+             EXPECT_EQ(text->m_nAngle, 150);
+         }},
+        {"a drawing ending in an empty SECTION reads",
+         [] {
+             std::string text = Drawing(Line(0, 0, 0, 1, 1, 0));
+             text.replace(text.rfind("0\nEOF"), 0, "0\nSECTION\n0\nENDSEC\n0\nSECTION\n");
+             return text;
+         }(),
+         [](CMXVectorEngine& d, const std::string&) { EXPECT_EQ(Entities(d).size(), 1u); }},
+        {"an ANSI_1252 drawing decodes its Latin-1 bytes",
+         [] {
+             std::string text = Drawing(Text(1, 1, "Caf\xE9 \xC4"));
+             text.replace(text.find("9\n$ACADVER"), 0, "9\n$DWGCODEPAGE\n3\nANSI_1252\n");
+             return text;
+         }(),
+         [](CMXVectorEngine& d, const std::string&) {
+             const auto all = Entities(d);
+             ASSERT_EQ(all.size(), 1u);
+             EXPECT_EQ(dynamic_cast<const CMXText*>(all[0])->m_pszText, "Café Ä");
+         }},
+        {"MTEXT and DIMENSION are counted and named once",
+         Drawing(Line(0, 0, 0, 1, 1, 0) + Groups({{0, "MTEXT"}, {8, "L"}, {1, "a"}}) +
+                 Groups({{0, "MTEXT"}, {8, "L"}, {1, "b"}}) + Groups({{0, "DIMENSION"}, {8, "L"}}) +
+                 Groups({{0, "VIEWPORT"}, {8, "L"}})),
+         [](CMXVectorEngine& d, const std::string& report) {
+             EXPECT_EQ(Entities(d).size(), 1u);
+             EXPECT_NE(report.find("MTEXT 2개, DIMENSION 1개는 가져오지 않았습니다."), std::string::npos) << report;
+             EXPECT_EQ(report.find("VIEWPORT"), std::string::npos);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CMXVectorEngine target;
+        m_prompts.Clear();
+        ASSERT_EQ(Import(target, c.drawing), MX_RESULT_SUCCESS);
+        // The one message of an import is what it left out.
+        ASSERT_LE(m_prompts.ShownTexts().size(), 1u);
+        const std::string report = m_prompts.ShownTexts().empty() ? "" : m_prompts.ShownTexts()[0];
+        c.check(target, report);
+    }
+}
+
+// A value that is not wholly a finite number within 1e12 costs its record, not the file.
+TEST_F(MXCadImport, DamagedCoordinateRefusesItsRecordAndTheRestReads)
+{
+    const struct
+    {
+        const char* value;
+        const char* why;
+    } cases[] = {
+        {"46x7521.21000", "숫자가 아닌 값"},
+        {"7521.2 4", "숫자가 아닌 값"},
+        {"12.5.3", "숫자가 아닌 값"},
+        {"-", "숫자가 아닌 값"},
+        {"nan", "유한한 수가 아닌 값"},
+        {"-inf", "유한한 수가 아닌 값"},
+        {"1e999", "유한한 수가 아닌 값"},
+        {"1e300", "허용 범위(±1e12)를 벗어난 값"},
+        {"-2e12", "허용 범위(±1e12)를 벗어난 값"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        const std::string bad = c.value;
+        const std::string entities = Line(0, 0, 0, 1, 1, 0) +
+                                     Groups({{0, "LINE"}, {8, "L"}, {10, bad}, {20, "1"}, {11, "2"}, {21, "2"}}) +
+                                     Polyline(0, {{{0, 0, 0}, 0}, {{5, 5, 0}, 0}}) + Circle(1, 1, 1) + Insert("B");
+        std::string blockLine = Groups({{0, "LINE"}, {8, "0"}, {10, "0"}, {20, bad}, {11, "1"}, {21, "1"}});
+        std::string text = Drawing(entities, Block("B", blockLine + Circle(0, 0, 1)));
+        // The polyline's second vertex is damaged too: the whole polyline goes.
+        text.replace(text.find("10\n5.000000"), 11, "10\n" + bad);
+        CMXVectorEngine target;
+        BuildTarget(target);
+        const Census before = Count(target);
+        m_prompts.Clear();
+        ASSERT_EQ(Import(target, text), MX_RESULT_SUCCESS);
+        EXPECT_EQ(target.GetEntityCount(), before.entities + 3); // the good line, the circle, the insert
+        EXPECT_EQ(SymbolNamed(target, "b")->m_mxEntityList.GetCount(), 1);
+        ASSERT_EQ(m_prompts.ShownTexts().size(), 1u);
+        const std::string shown = m_prompts.ShownTexts()[0];
+        EXPECT_NE(shown.find(Path("in.dxf")), std::string::npos) << shown;
+        EXPECT_NE(shown.find("레코드 3개"), std::string::npos) << shown;
+        EXPECT_NE(shown.find(c.why), std::string::npos) << shown;
+        // The line of the damaged value: its group code is on the line before.
+        const std::size_t at = text.find("\n10\n" + bad + "\n");
+        ASSERT_NE(at, std::string::npos);
+        const auto line = std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at) + 4, '\n') + 1;
+        EXPECT_NE(shown.find("줄 " + std::to_string(line) + ", LINE (그룹 10)"), std::string::npos) << shown;
     }
 }
 
@@ -535,11 +805,8 @@ TEST_F(MXCadImport, FailedImportLeavesTheMapUnchanged)
     const std::string good = Drawing(Line(0, 0, 0, 1, 1, 0) + Circle(1, 1, 1));
     std::string badCode = good;
     badCode.replace(badCode.find("10\n0.0"), 2, "1x");
-    std::string badNumber = good;
-    badNumber.replace(badNumber.find("40\n1.0"), 6, "40\nabc");
     const std::string truncated = good.substr(0, good.find("CIRCLE\n") + 7);
-    std::string hugeValue = good;
-    hugeValue.replace(hugeValue.find("40\n1.0"), 6, "40\n1e999");
+    const std::string nothingToImport = Drawing(Groups({{0, "MTEXT"}, {8, "L"}, {1, "x"}}));
     const struct
     {
         const char* name;
@@ -547,8 +814,7 @@ TEST_F(MXCadImport, FailedImportLeavesTheMapUnchanged)
         const char* expect;
     } cases[] = {
         {"a group code that is no number", badCode, "그룹 코드가 숫자가 아닙니다"},
-        {"a coordinate that is no number", badNumber, "숫자가 아닙니다"},
-        {"a number out of range", hugeValue, "숫자가 아닙니다"},
+        {"a drawing of nothing the program imports", nothingToImport, "MTEXT 1개는 가져오지 않았습니다"},
         {"a section cut short", truncated, "섹션이 끝나지 않았습니다"},
         {"a group code without its value", "0\nSECTION\n2\nENTITIES\n0", "값이 없습니다"},
         {"binary DXF", std::string("AutoCAD Binary DXF\r\n\x1a\0", 22), "이진 DXF"},

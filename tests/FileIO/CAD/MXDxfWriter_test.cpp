@@ -4,8 +4,8 @@
 #include "FileIO/Common/MXLayerNameTable.h"
 #include "Platform/Encoding.h"
 #include "Platform/FrameServices.h"
+#include "Platform/MXAppSettings.h"
 #include "Platform/Prompt.h"
-#include "Utility/MXAppSettings.h"
 #include "Vector/Data/MXResultCode.h"
 #include "Vector/Engine/MXFormatHandlers.h"
 #include "Vector/Engine/MXMapFileSet.h"
@@ -247,14 +247,20 @@ TEST_F(MXDxfWriter, GdalReadsEveryLayerEntityCoordinateAndKoreanText)
 {
     CMXVectorEngine dataSet;
     dxftest::Build(dataSet);
+    // A small text keeps its height (it was once written 0 high).
+    auto* small = new CMXTextStyle;
+    small->SetFontName("굴림");
+    small->m_dHeight = small->m_dWidth = 0.4;
+    dataSet.AddTextStyle(small);
+    dataSet.AddEntity(dxftest::MakeText(dataSet.FindSystemLayerByName("RIVER")->m_nLayerId, small->m_nTextStyleId,
+                                        {8, 9, 0}, "작은 글", 0));
     Export(dataSet);
 
+    // The file says its code page: GDAL reads the Korean names and texts as they are.
     GDALAllRegister();
-    CPLSetConfigOption("DXF_ENCODING", "CP949");
     CPLSetConfigOption("DXF_INLINE_BLOCKS", "FALSE");
     const char* const drivers[] = {"DXF", nullptr};
     GDALDatasetH source = GDALOpenEx(Path("out.dxf").c_str(), GDAL_OF_VECTOR, drivers, nullptr, nullptr);
-    CPLSetConfigOption("DXF_ENCODING", nullptr);
     CPLSetConfigOption("DXF_INLINE_BLOCKS", nullptr);
     ASSERT_NE(source, nullptr);
     OGRLayerH entities = GDALDatasetGetLayerByName(source, "entities");
@@ -264,13 +270,19 @@ TEST_F(MXDxfWriter, GdalReadsEveryLayerEntityCoordinateAndKoreanText)
     std::vector<std::string> texts;
     std::vector<std::string> blocks;
     std::vector<std::vector<double>> firstPoints;
+    std::vector<std::string> heights;
     OGR_L_ResetReading(entities);
     while (OGRFeatureH feature = OGR_L_GetNextFeature(entities)) {
         const std::string layer = OGR_F_GetFieldAsString(feature, OGR_F_GetFieldIndex(feature, "Layer"));
         ++perLayer[layer];
         const std::string text = OGR_F_GetFieldAsString(feature, OGR_F_GetFieldIndex(feature, "Text"));
-        if (!text.empty())
+        if (!text.empty()) {
             texts.push_back(text);
+            // The label's size in ground units: "s:2.5g".
+            const std::string style = OGR_F_GetStyleString(feature) ? OGR_F_GetStyleString(feature) : "";
+            const std::size_t at = style.find(",s:");
+            heights.push_back(at == std::string::npos ? style : style.substr(at + 3, style.find('g', at) - at - 3));
+        }
         const int nBlock = OGR_F_GetFieldIndex(feature, "BlockName");
         if (nBlock >= 0 && OGR_F_IsFieldSetAndNotNull(feature, nBlock))
             blocks.emplace_back(OGR_F_GetFieldAsString(feature, nBlock));
@@ -281,9 +293,10 @@ TEST_F(MXDxfWriter, GdalReadsEveryLayerEntityCoordinateAndKoreanText)
     }
     GDALClose(source);
 
-    const std::map<std::string, int> expected = {{"ROAD_A", 2}, {"건물", 4}, {"RIVER", 4}};
+    const std::map<std::string, int> expected = {{"ROAD_A", 2}, {"건물", 4}, {"RIVER", 5}};
     EXPECT_EQ(perLayer, expected);
-    EXPECT_EQ(texts, (std::vector<std::string>{"도로 1  길", "R"}));
+    EXPECT_EQ(texts, (std::vector<std::string>{"도로 1  길", "R", "작은 글"}));
+    EXPECT_EQ(heights, (std::vector<std::string>{"2.5", "2.5", "0.4"}));
     EXPECT_EQ(blocks, (std::vector<std::string>{"my_sym"}));
     ASSERT_GE(firstPoints.size(), 4u);
     EXPECT_EQ(firstPoints[0], (std::vector<double>{1, 2, 3, 1})); // the point

@@ -132,10 +132,11 @@ public:
         for (DGNElemCore* component : components)
             Write(component);
     }
-    void Chain(std::vector<DGNElemCore*> components, int nLevel = 1)
+    // A complex chain (or, with DGNT_COMPLEX_SHAPE_HEADER, shape) over the components.
+    void Chain(std::vector<DGNElemCore*> components, int nLevel = 1, int nType = DGNT_COMPLEX_CHAIN_HEADER)
     {
-        DGNElemCore* header = DGNCreateComplexHeaderFromGroup(m_hDGN, DGNT_COMPLEX_CHAIN_HEADER,
-                                                              static_cast<int>(components.size()), components.data());
+        DGNElemCore* header =
+            DGNCreateComplexHeaderFromGroup(m_hDGN, nType, static_cast<int>(components.size()), components.data());
         DGNUpdateElemCore(m_hDGN, header, nLevel, 0, 0, 0, 0);
         Write(header);
         for (DGNElemCore* component : components)

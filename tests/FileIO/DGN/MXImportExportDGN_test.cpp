@@ -5,6 +5,7 @@
 #include "../../TempFolderTest.h"
 #include "DgnTestFiles.h"
 #include "FileIO/DGN/MXDgnPlacement.h"
+#include "Platform/Encoding.h"
 #include "Platform/FrameServices.h"
 #include "Vector/Data/MXArc.h"
 #include "Vector/Data/MXCircle.h"
@@ -23,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -33,6 +35,8 @@ using namespace dgntest;
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
+// Where the control block stores the x of the design's global origin (a VAX double).
+constexpr std::size_t kGlobalOriginOffset = 1240;
 
 CMXSystemLayer* AddLayer(CMXVectorEngine& dataSet, const char* name, std::uint32_t colour)
 {
@@ -79,6 +83,61 @@ CMXText* AddText(CMXVectorEngine& dataSet, const CMXSystemLayer& layer, short nS
     entity->m_vtInsertion.Set(dX, 50.0, 0.0);
     dataSet.AddEntity(entity);
     return entity;
+}
+
+// A polygon of one ring, the triangle (0, 0), (10, 0), (10, 10).
+void AddTriangle(CMXVectorEngine& dataSet, const CMXSystemLayer& layer)
+{
+    auto* polygon = new CMXPolygon;
+    polygon->m_nLayerId = layer.m_nLayerId;
+    auto ring = std::make_unique<CMXVertexList>();
+    for (const CMXVertex& v : {CMXVertex(0, 0, 0), CMXVertex(10, 0, 0), CMXVertex(10, 10, 0), CMXVertex(0, 0, 0)})
+        ring->AddVertex(v);
+    polygon->m_ringList.push_back(std::move(ring));
+    dataSet.AddEntity(polygon);
+}
+
+CMXArc* AddArc(CMXVectorEngine& dataSet, const CMXSystemLayer& layer, double dRadius, int nStart, int nEnd,
+               const CMXVertex& centre)
+{
+    auto* arc = new CMXArc;
+    arc->m_nLayerId = layer.m_nLayerId;
+    arc->m_dRadiusX = arc->m_dRadiusY = dRadius;
+    arc->m_nStartAngle = nStart;
+    arc->m_nEndAngle = nEnd;
+    arc->m_vtCentre = centre;
+    dataSet.AddEntity(arc);
+    return arc;
+}
+
+CMXCircle* AddCircle(CMXVectorEngine& dataSet, const CMXSystemLayer& layer, double dRadius, const CMXVertex& centre)
+{
+    auto* circle = new CMXCircle;
+    circle->m_nLayerId = layer.m_nLayerId;
+    circle->m_dRadius = dRadius;
+    circle->m_vtCentre = centre;
+    dataSet.AddEntity(circle);
+    return circle;
+}
+
+// A symbol of one two-point line, placed once on the layer.
+CMXSymbolEntity* AddPlacedLine(CMXVectorEngine& dataSet, const CMXSystemLayer& layer, const char* name,
+                               const CMXVertex& end, const CMXVertex& insertion)
+{
+    auto* symbol = new CMXSymbol;
+    symbol->SetName(name);
+    symbol->m_vtOrigin.Set(0.0, 0.0, 0.0);
+    auto* component = new CMXLine;
+    component->AddVertex(0, 0, 0);
+    component->AddVertex(end.x, end.y, end.z);
+    symbol->AddEntity(component);
+    dataSet.AddSymbol(symbol);
+    auto* placed = new CMXSymbolEntity;
+    placed->m_nLayerId = layer.m_nLayerId;
+    placed->m_nSymbolId = symbol->m_nSymbolId;
+    placed->m_vtInsertion = insertion;
+    dataSet.AddEntity(placed);
+    return placed;
 }
 
 std::map<int, int> CountByType(const std::vector<OgrFeature>& features)
@@ -141,13 +200,7 @@ TEST_F(DgnExchangeTest, ExportCutsLinesIntoPiecesOf101VerticesOnBothSeeds)
         AddLine(dataSet, *layer, 250);
         AddLine(dataSet, *layer, 101, 1000.0);
         AddLine(dataSet, *layer, 2, 2000.0);
-        auto* polygon = new CMXPolygon;
-        polygon->m_nLayerId = layer->m_nLayerId;
-        auto ring = std::make_unique<CMXVertexList>();
-        for (const CMXVertex& v : {CMXVertex(0, 0, 0), CMXVertex(10, 0, 0), CMXVertex(10, 10, 0), CMXVertex(0, 0, 0)})
-            ring->AddVertex(v);
-        polygon->m_ringList.push_back(std::move(ring));
-        dataSet.AddEntity(polygon);
+        AddTriangle(dataSet, *layer);
 
         const std::string path = Path("chunks.dgn");
         ASSERT_EQ(Export(dataSet, path, seed), MX_RESULT_SUCCESS) << seed << m_error;
@@ -224,18 +277,8 @@ TEST_F(DgnExchangeTest, ExportArcSweepsCounterClockwiseThroughZero)
 {
     CMXVectorEngine dataSet;
     CMXSystemLayer* layer = AddLayer(dataSet, "ARCS", 255);
-    auto* arc = new CMXArc;
-    arc->m_nLayerId = layer->m_nLayerId;
-    arc->m_dRadiusX = arc->m_dRadiusY = 100.0;
-    arc->m_nStartAngle = 350;
-    arc->m_nEndAngle = 10;
-    arc->m_vtCentre.Set(1000.0, 1000.0, 0.0);
-    dataSet.AddEntity(arc);
-    auto* circle = new CMXCircle;
-    circle->m_nLayerId = layer->m_nLayerId;
-    circle->m_dRadius = 20.0;
-    circle->m_vtCentre.Set(500.0, 500.0, 0.0);
-    dataSet.AddEntity(circle);
+    AddArc(dataSet, *layer, 100.0, 350, 10, {1000.0, 1000.0, 0.0});
+    AddCircle(dataSet, *layer, 20.0, {500.0, 500.0, 0.0});
 
     const std::string path = Path("arcs.dgn");
     ASSERT_EQ(Export(dataSet, path), MX_RESULT_SUCCESS) << m_error;
@@ -328,8 +371,15 @@ TEST_F(DgnExchangeTest, ImportBuildsLayersLinesArcsAndTextStyles)
     EXPECT_EQ(level5->m_crLineColor, 0x0000FFu); // index 3, red in the default table
     ASSERT_NE(dataSet.FindUserLayerByName("LEVEL_5"), nullptr);
     ASSERT_EQ(level5->m_mxEntityList.GetCount(), 3);
-    EXPECT_EQ(static_cast<CMXLine*>(level5->m_mxEntityList.GetAt(1))->m_mxVertices.GetCount(), 4);
-    EXPECT_EQ(static_cast<CMXLine*>(level5->m_mxEntityList.GetAt(2))->m_mxVertices.GetCount(), 4);
+    EXPECT_EQ(level5->m_mxEntityList.GetAt(0)->GetType(), MX_ENTITY_LINE);
+    // Shapes are areas: polygons, the open one closed.
+    for (int i = 1; i <= 2; ++i) {
+        auto* shape = dynamic_cast<CMXPolygon*>(level5->m_mxEntityList.GetAt(i));
+        ASSERT_NE(shape, nullptr);
+        ASSERT_EQ(shape->GetRingCount(), 1);
+        EXPECT_EQ(shape->GetRing(0)->GetCount(), 4);
+        EXPECT_NEAR(shape->m_dArea, 50.0, 1e-6);
+    }
 
     CMXSystemLayer* level6 = dataSet.FindSystemLayerByName("LEVEL_6");
     ASSERT_NE(level6, nullptr);
@@ -354,9 +404,10 @@ TEST_F(DgnExchangeTest, ImportBuildsLayersLinesArcsAndTextStyles)
     auto* text = static_cast<CMXText*>(texts[0]);
     const CMXTextStyle* style = dataSet.FindTextStyleById(text->m_nTextStyleId);
     ASSERT_NE(style, nullptr);
+    // The sizes as stored, not cut to whole numbers.
     EXPECT_EQ(style->m_pszFontName, "굴림");
-    EXPECT_EQ(style->m_dWidth, 1.0);
-    EXPECT_EQ(style->m_dHeight, 2.0);
+    EXPECT_EQ(style->m_dWidth, 0.4);
+    EXPECT_EQ(style->m_dHeight, 2.7);
     EXPECT_EQ(text->m_nAngle, 15);
     EXPECT_EQ(text->GetAlignment(), 0x88);
 }
@@ -451,21 +502,9 @@ TEST_F(DgnExchangeTest, ExportThenImportKeepsTheGeometryAndPlacesRotatedSymbols)
     ellipse->m_nRotation = 20;
     ellipse->m_vtCentre.Set(700.0, 700.0, 0.0);
     dataSet.AddEntity(ellipse);
-    auto* symbol = new CMXSymbol;
-    symbol->SetName("mark");
-    symbol->m_vtOrigin.Set(0.0, 0.0, 0.0);
-    auto* component = new CMXLine;
-    component->AddVertex(0, 0, 0);
-    component->AddVertex(10, 0, 0);
-    symbol->AddEntity(component);
-    dataSet.AddSymbol(symbol);
-    auto* placed = new CMXSymbolEntity;
-    placed->m_nLayerId = layer->m_nLayerId;
-    placed->m_nSymbolId = symbol->m_nSymbolId;
-    placed->m_vtInsertion.Set(1000.0, 1000.0, 0.0);
+    CMXSymbolEntity* placed = AddPlacedLine(dataSet, *layer, "mark", {10, 0, 0}, {1000.0, 1000.0, 0.0});
     placed->m_nRotation = 90;
     placed->m_dScaleX = placed->m_dScaleY = 3.0;
-    dataSet.AddEntity(placed);
 
     const std::string path = Path("round.dgn");
     ASSERT_EQ(Export(dataSet, path), MX_RESULT_SUCCESS) << m_error;
@@ -518,20 +557,6 @@ TEST_F(DgnExchangeTest, MalformedFileOrMissingSeedFailsWithMessageAndChangesNoth
     EXPECT_NE(m_error.find(bad), std::string::npos);
     EXPECT_EQ(dataSet.m_mxUserLayerList.GetCount(), 0);
 
-    // A good file cut short reads what is whole, and never crashes.
-    const std::string good = Path("good.dgn");
-    {
-        CDgnFixtureWriter writer(good);
-        for (int i = 0; i < 20; ++i)
-            writer.Write(writer.MultiPoint(DGNT_LINE, {{0, 0, 0}, {10.0 * i, 5, 0}}, 2));
-    }
-    const std::string content = ReadFile(good);
-    const std::string cut = Path("cut.dgn");
-    WriteFile(cut, content.substr(0, content.size() - 61));
-    CMXVectorEngine partial;
-    EXPECT_EQ(Import(partial, cut), MX_RESULT_SUCCESS);
-    EXPECT_LT(partial.GetEntityCount(), 20);
-
     // Export with a missing seed leaves the old target as it was and nothing beside it.
     const std::string target = Path("old.dgn");
     WriteFile(target, "previous");
@@ -543,7 +568,227 @@ TEST_F(DgnExchangeTest, MalformedFileOrMissingSeedFailsWithMessageAndChangesNoth
     int nFiles = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(m_dir))
         ++nFiles;
-    EXPECT_EQ(nFiles, 4); // bad, good, cut, old
+    EXPECT_EQ(nFiles, 2); // bad, old
+}
+
+// Polygons as a GIS library writes them: a polygon with a hole is a nameless cell of
+// shapes (the hole flagged), a simple one a shape; a complex shape is one polygon.
+TEST_F(DgnExchangeTest, ImportsShapesAsPolygonsAndNamelessCellsOfShapesAsPolygonsWithHoles)
+{
+    const std::string path = Path("polygons.dgn");
+    {
+        GDALAllRegister();
+        GDALDatasetH dataset = GDALCreate(GDALGetDriverByName("DGN"), path.c_str(), 0, 0, 0, GDT_Unknown, nullptr);
+        ASSERT_NE(dataset, nullptr);
+        OGRLayerH layer = GDALDatasetCreateLayer(dataset, "elements", nullptr, wkbUnknown, nullptr);
+        for (const char* wkt : {"POLYGON((0 0,100 0,100 100,0 100,0 0),(10 10,20 10,20 20,10 10))",
+                                "POLYGON((200 0,210 0,210 10,200 0))"}) {
+            OGRFeatureH feature = OGR_F_Create(OGR_L_GetLayerDefn(layer));
+            OGRGeometryH geometry = nullptr;
+            char* text = const_cast<char*>(wkt);
+            ASSERT_EQ(OGR_G_CreateFromWkt(&text, nullptr, &geometry), OGRERR_NONE);
+            OGR_F_SetGeometryDirectly(feature, geometry);
+            OGR_F_SetFieldInteger(feature, OGR_F_GetFieldIndex(feature, "Level"), 7);
+            ASSERT_EQ(OGR_L_CreateFeature(layer, feature), OGRERR_NONE);
+            OGR_F_Destroy(feature);
+        }
+        GDALClose(dataset);
+    }
+    {
+        // A complex shape of two line strings, after GDAL's elements.
+        const std::string copy = ReadFile(path);
+        const std::string complexPath = Path("complex.dgn");
+        CDgnFixtureWriter writer(complexPath);
+        writer.Chain({writer.MultiPoint(DGNT_LINE_STRING, {{300, 0, 0}, {310, 0, 0}, {310, 10, 0}}, 8),
+                      writer.MultiPoint(DGNT_LINE_STRING, {{310, 10, 0}, {300, 10, 0}}, 8)},
+                     8, DGNT_COMPLEX_SHAPE_HEADER);
+    }
+    for (const char* file : {"polygons.dgn", "complex.dgn"}) {
+        SCOPED_TRACE(file);
+        CMXVectorEngine dataSet;
+        ASSERT_EQ(Import(dataSet, Path(file)), MX_RESULT_SUCCESS) << m_error;
+        EXPECT_EQ(dataSet.m_mxSymbolList.GetCount(), 0);
+        EXPECT_TRUE(Entities(dataSet, MX_ENTITY_SYMBOL).empty());
+        std::vector<CMXEntity*> polygons = Entities(dataSet, MX_ENTITY_POLYGON);
+        if (std::string(file) == "complex.dgn") {
+            ASSERT_EQ(polygons.size(), 1u);
+            auto* shape = static_cast<CMXPolygon*>(polygons[0]);
+            EXPECT_EQ(shape->GetRing(0)->GetCount(), 5); // the joint once, closed
+            EXPECT_NEAR(shape->m_dArea, 100.0, 1e-6);
+            EXPECT_EQ(shape->m_pSystemLayer, dataSet.FindSystemLayerByName("LEVEL_8"));
+            continue;
+        }
+        ASSERT_EQ(polygons.size(), 2u);
+        auto* holed = static_cast<CMXPolygon*>(polygons[0]);
+        ASSERT_EQ(holed->GetRingCount(), 2);
+        EXPECT_NEAR(holed->m_dArea, 10000.0 - 50.0, 1e-3);
+        EXPECT_NEAR(holed->GetRing(1)->m_arrVertex[0].x, 10.0, 1e-3);
+        auto* simple = static_cast<CMXPolygon*>(polygons[1]);
+        EXPECT_EQ(simple->GetRingCount(), 1);
+        EXPECT_NEAR(simple->m_dArea, 50.0, 1e-3);
+        // Where the file puts them: the cell's level.
+        EXPECT_EQ(holed->m_pSystemLayer, dataSet.FindSystemLayerByName("LEVEL_7"));
+    }
+}
+
+// A design file cut short or with a flipped bit is refused whole, naming the file and the
+// element, and the open map keeps what it had.
+TEST_F(DgnExchangeTest, DamagedFileIsRefusedAndTheMapStaysAsItWas)
+{
+    const std::string good = Path("good.dgn");
+    {
+        CDgnFixtureWriter writer(good);
+        for (int i = 0; i < 5; ++i)
+            writer.Write(writer.MultiPoint(DGNT_LINE, {{0, 0, 0}, {10.0 * i, 5, 0}}, 2));
+        writer.Write(writer.MultiPoint(DGNT_LINE_STRING, {{0, 0, 0}, {1, 1, 0}, {2, 0, 0}}, 3));
+        writer.Write(writer.Text("ABC", 2, 1, 1, 0, 5, 5, 4));
+        writer.Write(writer.Arc(DGNT_ARC, 100, 100, 20, 20, 30, 90, 0, 7));
+    }
+    struct Element
+    {
+        int offset, size, type;
+    };
+    std::vector<Element> elements;
+    {
+        DGNHandle hDGN = DGNOpen(good.c_str(), 0);
+        ASSERT_NE(hDGN, nullptr);
+        while (DGNElemCore* element = DGNReadElement(hDGN)) {
+            elements.push_back({element->offset, element->size, element->type});
+            DGNFreeElement(hDGN, element);
+        }
+        DGNClose(hDGN);
+    }
+    const auto offsetOf = [&](int type, int nth) {
+        for (const Element& e : elements)
+            if (e.type == type && nth-- == 0)
+                return static_cast<std::size_t>(e.offset);
+        ADD_FAILURE() << "no element of type " << type;
+        return std::size_t(0);
+    };
+    const std::string content = ReadFile(good);
+    const auto cut = [&](std::size_t size) { return content.substr(0, size); };
+    const auto flip = [&](std::size_t at, unsigned char bit) {
+        std::string bytes = content;
+        bytes[at] = static_cast<char>(bytes[at] ^ bit);
+        return bytes;
+    };
+    const std::size_t line = offsetOf(DGNT_LINE, 2);
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"cut inside the last element", cut(content.size() - 10)},
+        {"cut after the last element, the end word gone", cut(content.size() - 2)},
+        {"cut inside an element's header", cut(line + 2)},
+        {"cut inside a line", cut(line + 40)},
+        {"a flipped bit in a line's size", flip(line + 2, 0x04)},
+        {"a flipped bit high in a line's size", flip(line + 3, 0x01)},
+        {"a flipped bit in a line's attribute index", flip(line + 30, 0x20)},
+        {"a flipped bit in a line string's vertex count", flip(offsetOf(DGNT_LINE_STRING, 0) + 36, 0x10)},
+        {"a flipped bit in a text's length", flip(offsetOf(DGNT_TEXT, 0) + 58, 0x40)},
+    };
+    CMXVectorEngine unchanged;
+    ASSERT_EQ(Import(unchanged, good), MX_RESULT_SUCCESS) << m_error;
+    EXPECT_EQ(unchanged.GetEntityCount(), 8);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string damaged = Path("damaged.dgn");
+        WriteFile(damaged, c.bytes);
+        CMXVectorEngine map;
+        AddLine(map, *AddLayer(map, "MINE", 255), 3);
+        const int nEntities = map.GetEntityCount();
+        const int nGroups = map.m_mxUserLayerList.GetCount();
+        const int nStyles = map.m_mxTextStyleList.GetCount();
+        EXPECT_EQ(Import(map, damaged), MX_RESULT_FAILURE);
+        EXPECT_EQ(map.GetEntityCount(), nEntities);
+        EXPECT_EQ(map.m_mxUserLayerList.GetCount(), nGroups);
+        EXPECT_EQ(map.m_mxTextStyleList.GetCount(), nStyles);
+        EXPECT_NE(m_error.find(damaged), std::string::npos) << m_error;
+        EXPECT_NE(m_error.find("손상되었습니다 (요소 "), std::string::npos) << m_error;
+    }
+
+    // A control block whose global origin lies at about -8.5e35 puts every coordinate
+    // beyond the limit: each element is left out and named, and a file that brings
+    // nothing is refused.
+    std::string farAway = content;
+    const unsigned char huge[8] = {0x80, 0x7F, 0, 0, 0, 0, 0, 0}; // the largest VAX exponent
+    farAway.replace(kGlobalOriginOffset, 8, reinterpret_cast<const char*>(huge), 8);
+    WriteFile(Path("far.dgn"), farAway);
+    CMXVectorEngine map;
+    EXPECT_EQ(Import(map, Path("far.dgn")), MX_RESULT_FAILURE);
+    EXPECT_EQ(map.GetEntityCount(), 0);
+    EXPECT_EQ(map.m_mxUserLayerList.GetCount(), 0);
+    EXPECT_NE(m_error.find("가져올 수 있는 요소가 없습니다"), std::string::npos) << m_error;
+    EXPECT_NE(m_error.find("(바이트 " + std::to_string(offsetOf(DGNT_LINE, 0)) + "): 좌표가"), std::string::npos)
+        << m_error;
+}
+
+// Every element kind the export writes passes the import's checks on both seed files.
+TEST_F(DgnExchangeTest, EveryExportedKindReadsBackOnBothSeeds)
+{
+    for (const char* seed : {kSeed2D, kSeed3D}) {
+        SCOPED_TRACE(seed);
+        CMXVectorEngine dataSet;
+        CMXSystemLayer* layer = AddLayer(dataSet, "ALL", 255);
+        AddLine(dataSet, *layer, 150);
+        AddText(dataSet, *layer, AddStyle(dataSet, 1.5, 2.5), "T", 0x44, 10.0);
+        AddCircle(dataSet, *layer, 5.0, {50, 50, 0});
+        AddArc(dataSet, *layer, 7.0, 10, 100, {80, 80, 0});
+        AddPlacedLine(dataSet, *layer, "pole", {0, 3, 0}, {200, 200, 0});
+        const std::string path = Path("kinds.dgn");
+        ASSERT_EQ(Export(dataSet, path, seed), MX_RESULT_SUCCESS) << m_error;
+        CMXVectorEngine again;
+        ASSERT_EQ(Import(again, path), MX_RESULT_SUCCESS) << m_error;
+        EXPECT_EQ(again.GetEntityCount(), dataSet.GetEntityCount());
+    }
+}
+
+// Exports read back by OGR's DGN driver: Korean texts, text heights, element counts.
+TEST_F(DgnExchangeTest, ExportIsReadBackByOgrWithKoreanTextsSizesAndCounts)
+{
+    CMXVectorEngine dataSet;
+    CMXSystemLayer* layer = AddLayer(dataSet, "도로", 255);
+    AddLine(dataSet, *layer, 4);
+    AddTriangle(dataSet, *layer);
+    AddText(dataSet, *layer, AddStyle(dataSet, 0.4, 0.4), "도로 1", 0x88, 100.0);
+    AddText(dataSet, *layer, AddStyle(dataSet, 2.5, 2.5), "하천", 0x88, 200.0);
+    AddText(dataSet, *layer, AddStyle(dataSet, 1e-6, 1e-6), "작은 글자", 0x88, 300.0);
+
+    const std::string path = Path("korean.dgn");
+    ASSERT_EQ(Export(dataSet, path), MX_RESULT_SUCCESS) << m_error;
+    const std::vector<OgrFeature> features = ReadWithOgr(path);
+    std::map<int, int> counts = CountByType(features);
+    EXPECT_EQ(counts[DGNT_LINE_STRING], 2);
+    EXPECT_EQ(counts[DGNT_TEXT], 3);
+    EXPECT_EQ(features.size(), 5u);
+    std::vector<std::string> texts;
+    std::vector<double> heights;
+    for (const OgrFeature& feature : features) {
+        if (feature.nType != DGNT_TEXT)
+            continue;
+        texts.push_back(CMXEncoding::FromCp949(feature.text));
+        const std::size_t at = feature.styleString.find("s:");
+        ASSERT_NE(at, std::string::npos) << feature.styleString;
+        heights.push_back(std::stod(feature.styleString.substr(at + 2)));
+    }
+    EXPECT_EQ(texts, (std::vector<std::string>{"도로 1", "하천", "작은 글자"}));
+    ASSERT_EQ(heights.size(), 3u);
+    EXPECT_NEAR(heights[0], 0.4, 1e-6);
+    EXPECT_NEAR(heights[1], 2.5, 1e-6);
+    // Too small for the file's resolution: raised to the smallest size it stores, and said so.
+    EXPECT_GT(heights[2], 0.0);
+    EXPECT_EQ(std::count_if(m_notices.begin(), m_notices.end(),
+                            [](const std::string& notice) { return notice.find("작은 글자") != std::string::npos; }),
+              1);
+
+    // Read back by the exchange: the sizes as stored.
+    CMXVectorEngine again;
+    ASSERT_EQ(Import(again, path), MX_RESULT_SUCCESS) << m_error;
+    std::vector<CMXEntity*> read = Entities(again, MX_ENTITY_TEXT);
+    ASSERT_EQ(read.size(), 3u);
+    EXPECT_EQ(again.FindTextStyleById(static_cast<CMXText*>(read[0])->m_nTextStyleId)->m_dHeight, 0.4);
+    EXPECT_EQ(static_cast<CMXText*>(read[0])->m_pszText, "도로 1");
 }
 
 TEST_F(DgnExchangeTest, FormatHandlersReadAndExportByExtensionAndReport)

@@ -26,6 +26,34 @@ protected:
             text += line + "\r\n";
         WriteFile(Path(name), CMXEncoding::ToCp949(text));
     }
+    // The shapes of the set as GDAL reads them: "WKT|field|field|..." per shape, "-" for
+    // a null field; the field names into *pNames.
+    std::vector<std::string> ReadBack(const std::string& name, std::vector<std::string>* pNames = nullptr)
+    {
+        GDALAllRegister();
+        std::vector<std::string> rows;
+        GDALDatasetH ds = GDALOpenEx(Path(name).c_str(), GDAL_OF_VECTOR, nullptr, nullptr, nullptr);
+        if (!ds)
+            return {"(no file)"};
+        OGRLayerH layer = GDALDatasetGetLayer(ds, 0);
+        OGRFeatureDefnH defn = OGR_L_GetLayerDefn(layer);
+        for (int i = 0; pNames && i < OGR_FD_GetFieldCount(defn); ++i)
+            pNames->emplace_back(OGR_Fld_GetNameRef(OGR_FD_GetFieldDefn(defn, i)));
+        OGR_L_ResetReading(layer);
+        while (OGRFeatureH feature = OGR_L_GetNextFeature(layer)) {
+            char* wkt = nullptr;
+            OGR_G_ExportToWkt(OGR_F_GetGeometryRef(feature), &wkt);
+            std::string row = wkt ? wkt : "";
+            CPLFree(wkt);
+            for (int i = 0; i < OGR_FD_GetFieldCount(defn); ++i)
+                row += OGR_F_IsFieldSetAndNotNull(feature, i) ? "|" + std::string(OGR_F_GetFieldAsString(feature, i))
+                                                              : std::string("|-");
+            rows.push_back(row);
+            OGR_F_Destroy(feature);
+        }
+        GDALClose(ds);
+        return rows;
+    }
 
     CMXScriptedPrompts m_prompts;
 };
@@ -116,29 +144,9 @@ TEST_F(FrameworkShapeExportTest, WritesTheFirstLayersKindWithRowsPairedToShapes)
     ASSERT_TRUE(MXExportFrameworkShapefiles(Path("a.zrm")));
     EXPECT_TRUE(m_prompts.Shown().empty());
 
-    GDALAllRegister();
-    GDALDatasetH ds = GDALOpenEx(Path("a_도로경계.shp").c_str(), GDAL_OF_VECTOR, nullptr, nullptr, nullptr);
-    ASSERT_NE(ds, nullptr);
-    OGRLayerH layer = GDALDatasetGetLayer(ds, 0);
-    OGRFeatureDefnH defn = OGR_L_GetLayerDefn(layer);
     std::vector<std::string> names;
-    for (int i = 0; i < OGR_FD_GetFieldCount(defn); ++i)
-        names.emplace_back(OGR_Fld_GetNameRef(OGR_FD_GetFieldDefn(defn, i)));
+    const std::vector<std::string> rows = ReadBack("a_도로경계.shp", &names);
     EXPECT_EQ(names, (std::vector<std::string>{"ID", "NAME", "AREA"}));
-    std::vector<std::string> rows;
-    OGR_L_ResetReading(layer);
-    while (OGRFeatureH feature = OGR_L_GetNextFeature(layer)) {
-        char* wkt = nullptr;
-        OGR_G_ExportToWkt(OGR_F_GetGeometryRef(feature), &wkt);
-        std::string row = wkt ? wkt : "";
-        CPLFree(wkt);
-        for (int i = 0; i < 3; ++i)
-            row += OGR_F_IsFieldSetAndNotNull(feature, i) ? "|" + std::string(OGR_F_GetFieldAsString(feature, i))
-                                                          : std::string("|-");
-        rows.push_back(row);
-        OGR_F_Destroy(feature);
-    }
-    GDALClose(ds);
     EXPECT_EQ(rows, (std::vector<std::string>{
                         "POLYGON ((0 0,4 4,4 0,0 0))|1|공원|123.45000",
                         "POLYGON ((5 5,6 6,6 5,5 5))|3|강변|2.50000",
@@ -155,4 +163,37 @@ TEST_F(FrameworkShapeExportTest, AMissingAttributeFileIsToldAndAFolderRowDoesNot
     EXPECT_TRUE(MXExportFrameworkShapefiles(m_dir.string()));
     EXPECT_EQ(m_prompts.Shown().size(), 1u);
     EXPECT_FALSE(std::filesystem::exists(Path("b_도로경계.shp")));
+}
+
+TEST_F(FrameworkShapeExportTest, AMultipointKeepsEveryPoint)
+{
+    // A point layer with a multipoint of three points: the file holds multipoints, the
+    // single point as one of one point.
+    WriteText("c.zrm", Joined(kHeader, {
+                                           "$GEOMETRIC_METADATA",
+                                           "MASK(POINT,MULTIPOINT)",
+                                           "DIM(2)",
+                                           "BOUND(0.000000, 0.000000, 10.000000, 10.000000)",
+                                           "$END",
+                                           "<END>",
+                                           "<DATA>",
+                                           "$RECORD 1",
+                                           "POINT",
+                                           "1.000 2.000",
+                                           "SYMBOLGATTR(1)",
+                                           "$RECORD 2",
+                                           "MULTIPOINT 3",
+                                           "3.000 4.000",
+                                           "5.000 6.000",
+                                           "7.000 8.000",
+                                           "SYMBOLGATTR(1)",
+                                           "<END>",
+                                           "<LAYER_END>",
+                                       }));
+    WriteText("c.zra", kAttributes);
+    ASSERT_TRUE(MXExportFrameworkShapefiles(Path("c.zrm")));
+    EXPECT_TRUE(m_prompts.Shown().empty());
+
+    EXPECT_EQ(ReadBack("c_도로경계.shp"),
+              (std::vector<std::string>{"MULTIPOINT (1 2)|1|공원|123.45000", "MULTIPOINT (3 4,5 6,7 8)|2|길|1.00000"}));
 }

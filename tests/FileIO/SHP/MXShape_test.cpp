@@ -7,12 +7,15 @@
 #include "FileIO/ZRM/MXImportExportZRM.h"
 #include "Platform/Encoding.h"
 #include "Platform/Prompt.h"
+#include "Vector/Data/MXArc.h"
 #include "Vector/Data/MXCircle.h"
+#include "Vector/Data/MXEntityTypes.h"
 #include "Vector/Data/MXLine.h"
 #include "Vector/Data/MXPoint.h"
 #include "Vector/Data/MXPolygon.h"
 #include "Vector/Data/MXSystemLayer.h"
 #include "Vector/Data/MXText.h"
+#include "Vector/Data/MXTextStyle.h"
 #include "Vector/Data/MXUserLayer.h"
 #include "Vector/Engine/MXMapFileSet.h"
 #include "Vector/Engine/MXVectorEngine.h"
@@ -20,9 +23,17 @@
 #include <cpl_conv.h>
 #include <gdal.h>
 #include <ogr_api.h>
+#include <ogr_srs_api.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <limits>
+#include <map>
 #include <memory>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -243,33 +254,37 @@ TEST_F(ShapeTest, ExportByKindRoundTripsEveryKindWithRowsPairedAndGdalReadsTheSa
         EXPECT_EQ(info.nCount, e.nCount) << e.file;
     }
 
-    // GDAL's driver: rounding, shape n with row n, the id field left out, Korean text.
+    // GDAL's driver: rounding, shape n with row n, the entity id first and the table's
+    // id field left out, Korean text.
     std::vector<std::string> names;
     const std::vector<OgrFeature> points = ReadWithOgr(out + "/road_point.shp", &names);
     ASSERT_EQ(points.size(), 2u);
-    EXPECT_EQ(names, (std::vector<std::string>{"이름", "CODE", "AREA"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"ID", "이름", "CODE", "AREA"}));
     EXPECT_EQ(points[0].wkt, "POINT (1.235 2.0)");
-    EXPECT_EQ(points[0].fields[0], "도로 0");
-    EXPECT_EQ(points[0].fields[1], "0");
-    EXPECT_DOUBLE_EQ(std::stod(points[0].fields[2]), 1.25);
-    // An entity without a row keeps an empty row beside its shape.
+    EXPECT_EQ(points[0].fields[0], "0");
+    EXPECT_EQ(points[0].fields[1], "도로 0");
+    EXPECT_EQ(points[0].fields[2], "0");
+    EXPECT_DOUBLE_EQ(std::stod(points[0].fields[3]), 1.25);
+    // An entity without a row keeps its id and an empty row beside its shape.
     EXPECT_EQ(points[1].wkt, "POINT (-3 -4)");
-    EXPECT_FALSE(points[1].set[0] || points[1].set[1] || points[1].set[2]);
+    EXPECT_EQ(points[1].fields[0], "4");
+    EXPECT_FALSE(points[1].set[1] || points[1].set[2] || points[1].set[3]);
     EXPECT_EQ(unpaired->m_nId, 4);
     const std::vector<OgrFeature> lines = ReadWithOgr(out + "/road_line.shp");
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].wkt, "LINESTRING (0 0,10 0)");
-    EXPECT_EQ(lines[0].fields[0], "도로 1");
+    EXPECT_EQ(lines[0].fields[1], "도로 1");
     const std::vector<OgrFeature> polygons = ReadWithOgr(out + "/road_polygon.shp");
     ASSERT_EQ(polygons.size(), 1u);
     EXPECT_EQ(polygons[0].wkt, "POLYGON Z ((0 0 7,0 4 7,4 4 7,4 0 7,0 0 7),(1 1 7,2 1 7,2 2 7,1 1 7))");
-    EXPECT_EQ(polygons[0].fields[1], "20");
+    EXPECT_EQ(polygons[0].fields[2], "20");
 
-    // The text in the .dbf itself is CP949.
+    // The text in the .dbf itself is CP949, and its .cpg says so.
     DBFHandle dbf = DBFOpen((out + "/road_point.dbf").c_str(), "rb");
     ASSERT_NE(dbf, nullptr);
-    EXPECT_EQ(std::string(DBFReadStringAttribute(dbf, 0, 0)), CMXEncoding::ToCp949("도로 0"));
+    EXPECT_EQ(std::string(DBFReadStringAttribute(dbf, 0, 1)), CMXEncoding::ToCp949("도로 0"));
     DBFClose(dbf);
+    EXPECT_EQ(ReadFile(out + "/road_point.cpg"), "949\n");
 
     // Read back: the open ring is closed on import, the hole kept as stored, z kept.
     CMXVectorEngine back;
@@ -318,7 +333,9 @@ TEST_F(ShapeTest, ExportByKindMakesSafeNamesInTheFolderAndARerunReplacesTheFiles
         if (entry.is_regular_file())
             made.push_back(fs::relative(entry.path(), m_dir).string());
     std::sort(made.begin(), made.end());
-    EXPECT_EQ(made, (std::vector<std::string>{"Mixed/Case/.._up_road_point.shp", "Mixed/Case/.._up_road_point.shx",
+    EXPECT_EQ(made, (std::vector<std::string>{"Mixed/Case/.._up_road_point.cpg", "Mixed/Case/.._up_road_point.dbf",
+                                              "Mixed/Case/.._up_road_point.shp", "Mixed/Case/.._up_road_point.shx",
+                                              "Mixed/Case/____line.cpg", "Mixed/Case/____line.dbf",
                                               "Mixed/Case/____line.shp", "Mixed/Case/____line.shx"}));
 }
 
@@ -371,9 +388,11 @@ TEST_F(ShapeTest, SaveSkipsEntitiesOfAnotherShapeWithTheirRowsAndSaysSoOnce)
     EXPECT_NE(m_prompts.Shown().back().text.find("2개"), std::string::npos);
     const std::vector<OgrFeature> features = ReadWithOgr(Path("parcel.shp"));
     ASSERT_EQ(features.size(), 2u);
-    EXPECT_EQ(features[0].fields[0], "100");
+    EXPECT_EQ(features[0].fields[0], "0");
+    EXPECT_EQ(features[0].fields[1], "100");
     EXPECT_EQ(features[1].wkt, "POINT (2 2)");
-    EXPECT_EQ(features[1].fields[0], "103");
+    EXPECT_EQ(features[1].fields[0], "3");
+    EXPECT_EQ(features[1].fields[1], "103");
 }
 
 TEST_F(ShapeTest, ImportNamesTheLayerByTheFileAndKeepsRecordNumbersAsIds)
@@ -386,14 +405,20 @@ TEST_F(ShapeTest, ImportNamesTheLayerByTheFileAndKeepsRecordNumbersAsIds)
     ASSERT_EQ(shape.Import(path), 1);
     ASSERT_NE(dataSet.FindUserLayerByName("road_center"), nullptr);
     const std::vector<CMXEntity*> entities = EntitiesOf(dataSet, "road_center");
-    ASSERT_EQ(entities.size(), 2u);
-    // A two-part arc is one line through both parts; the null record keeps its number.
+    ASSERT_EQ(entities.size(), 3u);
+    // A two-part arc is a line per part, with no segment between them; the null record
+    // keeps its number and the further part takes the id after every record's.
     const std::vector<CMXVertex> first = VerticesOf(static_cast<CMXLine*>(entities[0])->m_mxVertices);
-    ASSERT_EQ(first.size(), 4u);
-    EXPECT_EQ(first[2].x, 5.0);
-    EXPECT_EQ(first[3].z, 4.0);
+    ASSERT_EQ(first.size(), 2u);
+    EXPECT_EQ(first[1].z, 2.0);
     EXPECT_EQ(entities[0]->m_nId, 0);
     EXPECT_EQ(entities[1]->m_nId, 2);
+    const std::vector<CMXVertex> second = VerticesOf(static_cast<CMXLine*>(entities[2])->m_mxVertices);
+    ASSERT_EQ(second.size(), 2u);
+    EXPECT_EQ(second[0].x, 5.0);
+    EXPECT_EQ(second[1].z, 4.0);
+    EXPECT_EQ(entities[2]->m_nId, 3);
+    EXPECT_EQ(dataSet.m_nNextEntityId, 4u);
 }
 
 TEST_F(ShapeTest, ImportRefusesMultipointFilesWithTheBareNameAndChangesNothing)
@@ -491,7 +516,7 @@ TEST_F(ShapeTest, TransformFileConvertsEveryTypeAndReportsRefusedPoints)
          SHPT_ARC,
          {{{{0, 0, 0}, {1, 0, 0}}, {{2, 2, 0}, {3, 3, 0}}}},
          0,
-         {"LINESTRING (1000 2000,1001 2000,1002 2002,1003 2003)"}},
+         {"MULTILINESTRING ((1000 2000,1001 2000),(1002 2002,1003 2003))"}},
         {"g.shp",
          SHPT_POLYGON,
          {{{{0, 0, 0}, {0, 4, 0}, {4, 4, 0}}}, {}},
@@ -598,4 +623,515 @@ TEST_F(ShapeTest, FolderOfShapefilesIsWrittenAsOneZrmMapWithTheirRowsUnderTheNew
     EXPECT_EQ(readBack.FindEntityById(2)->GetType(), MX_ENTITY_LINE);
     EXPECT_EQ(readEngine.GetValueByName(nFound, "RIVER", 1, "NAME").substr(0, 2), "r1");
     EXPECT_EQ(readEngine.GetValueByName(nFound, "ROAD", 2, "NAME").substr(0, 4), "main");
+}
+
+namespace {
+
+// A .dbf in the code page the declaration names (a .cpg text, or "LDID/<n>"), with a
+// field CODE and a field 이름, one record per value.
+void WriteDbf(const std::string& path, const char* declaration, const std::string& encoding,
+              const std::vector<std::string>& names)
+{
+    DBFHandle dbf = DBFCreateEx(path.c_str(), declaration);
+    ASSERT_NE(dbf, nullptr);
+    const auto encode = [&](const std::string& utf8) {
+        return encoding == "UTF-8" ? utf8 : CMXEncoding::ToCp949(utf8);
+    };
+    DBFAddField(dbf, "CODE", FTInteger, 6, 0);
+    DBFAddField(dbf, encode("이름").c_str(), FTString, 30, 0);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        DBFWriteIntegerAttribute(dbf, static_cast<int>(i), 0, static_cast<int>(100 + i));
+        DBFWriteStringAttribute(dbf, static_cast<int>(i), 1, encode(names[i]).c_str());
+    }
+    DBFClose(dbf);
+}
+
+// The engine a shapefile data set has: its own .dbf as a dBase store.
+void UseDbaseStore(CMXDBEngine& engine, const std::string& dbfPath)
+{
+    engine.m_nKind = MX_DBKIND_DBASE;
+    engine.m_strDriver = MX_DRIVER_DBASE;
+    engine.m_strPath = dbfPath;
+}
+
+std::string RawString(const std::string& dbfPath, int nRecord, int nField)
+{
+    DBFHandle dbf = DBFOpen(dbfPath.c_str(), "rb");
+    if (!dbf)
+        return "<none>";
+    const char* text = DBFReadStringAttribute(dbf, nRecord, nField);
+    const std::string value = text ? text : "";
+    DBFClose(dbf);
+    return value;
+}
+
+} // namespace
+
+// Text in a .dbf follows the .cpg, else the language-driver byte, else CP949, through
+// both ways a shapefile's rows are read: the dBase store of a shapefile data set and
+// the import into another data set's table. A value written back keeps the file's code.
+TEST_F(ShapeTest, AttributeTextFollowsTheCpgOrTheLanguageDriver)
+{
+    struct Case
+    {
+        const char* name;
+        const char* declaration;
+        const char* encoding;
+    };
+    const Case cases[] = {{"utf8", "UTF-8", "UTF-8"},   {"cp949", "CP949", "CP949"},   {"number", "949", "CP949"},
+                          {"euckr", "EUC-KR", "CP949"}, {"ldid", "LDID/121", "CP949"}, {"ansi", "LDID/87", "CP949"},
+                          {"none", "LDID/0", "CP949"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string shp = Path(std::string(c.name) + ".shp");
+        const std::string dbf = Path(std::string(c.name) + ".dbf");
+        WriteShapefile(shp, SHPT_POINT, {{{{1, 1, 0}}}, {{{2, 2, 0}}}});
+        WriteDbf(dbf, c.declaration, c.encoding, {"서울 한강", "부산"});
+
+        CMXDBEngine store;
+        UseDbaseStore(store, dbf);
+        EXPECT_EQ(*store.GetFieldNames(dbf), (MXStringArray{"CODE", "이름"}));
+        std::int16_t nFound = 0;
+        EXPECT_EQ(store.GetValueByName(nFound, dbf, 0, "이름"), "서울 한강");
+        ASSERT_EQ(store.UpdateValue(dbf, "이름", "대구 수성", 1), 1);
+        const std::string written =
+            std::string(c.encoding) == "UTF-8" ? "대구 수성" : CMXEncoding::ToCp949("대구 수성");
+        EXPECT_EQ(RawString(dbf, 1, 1), written);
+
+        CMXVectorEngine dataSet;
+        dataSet.m_nNextEntityId = 7;
+        CMXShape shape;
+        Prepare(shape, dataSet);
+        ASSERT_EQ(shape.Import(shp), 1);
+        const std::vector<CMXEntity*> entities = EntitiesOf(dataSet, c.name);
+        ASSERT_EQ(entities.size(), 2u);
+        EXPECT_EQ(m_engine.GetValueByName(nFound, c.name, entities[0]->m_nId, "이름"), "서울 한강");
+        EXPECT_EQ(m_engine.GetValueByName(nFound, c.name, entities[1]->m_nId, "이름"), "대구 수성");
+    }
+    EXPECT_TRUE(m_prompts.Shown().empty());
+}
+
+// A Date column reads as "YYYY-MM-DD" through the store, the import into a table and
+// the batch import of a folder, with no message per value; the store writes it back.
+TEST_F(ShapeTest, DateFieldsReadAsIsoDatesEverywhereAndWriteBack)
+{
+    fs::create_directories(Path("batch"));
+    const std::string shp = Path("batch/bridge.shp");
+    const std::string dbf = Path("batch/bridge.dbf");
+    WriteShapefile(shp, SHPT_POINT, {{{{1, 1, 0}}}, {{{2, 2, 0}}}});
+    DBFHandle h = DBFCreateEx(dbf.c_str(), "UTF-8");
+    DBFAddField(h, "NAME", FTString, 10, 0);
+    DBFAddNativeFieldType(h, "BUILT", 'D', 8, 0);
+    DBFWriteStringAttribute(h, 0, 0, "a");
+    DBFWriteAttributeDirectly(h, 0, 1, const_cast<char*>("20240131"));
+    DBFWriteStringAttribute(h, 1, 0, "b");
+    DBFWriteNULLAttribute(h, 1, 1);
+    DBFClose(h);
+
+    CMXDBEngine store;
+    UseDbaseStore(store, dbf);
+    EXPECT_EQ(store.GetFieldType(dbf, "BUILT"), "string");
+    EXPECT_EQ(*store.GetRecordValues(dbf, 0, 2), (MXStringArray{"a", "2024-01-31"}));
+    EXPECT_EQ(*store.GetRecordValues(dbf, 1, 2), (MXStringArray{"b", ""}));
+    ASSERT_EQ(store.UpdateValue(dbf, "BUILT", "2025-02-03", 1), 1);
+    EXPECT_EQ(RawString(dbf, 1, 1), "20250203");
+    EXPECT_EQ(store.UpdateValue(dbf, "BUILT", "next week", 1), 0) << "no date: refused, the value stays";
+    EXPECT_EQ(RawString(dbf, 1, 1), "20250203");
+
+    CMXVectorEngine dataSet;
+    CMXShape shape;
+    Prepare(shape, dataSet);
+    ASSERT_EQ(shape.Import(shp), 1);
+    std::int16_t nFound = 0;
+    EXPECT_EQ(m_engine.GetValueByName(nFound, "bridge", EntitiesOf(dataSet, "bridge")[0]->m_nId, "BUILT"),
+              "2024-01-31");
+
+    CMXMapFileSet set;
+    CMXDBEngineArray engines;
+    ASSERT_EQ(set.ImportShapeFolder(Path("batch"), &engines), 1);
+    const std::string out = Path("bridge.zrm");
+    const int result = set.WriteAsOneZrm(out, &engines, 2);
+    for (int i = 0; i < engines.GetSize(); ++i)
+        delete engines.GetAt(i);
+    ASSERT_EQ(result, 1);
+    CMXVectorEngine readBack;
+    CMXDBEngine readEngine;
+    readEngine.m_nKind = MX_DBKIND_ZRA;
+    CMXImportExportZRM reader;
+    reader.m_pVectorEngine = &readBack;
+    reader.m_pDBEngine = &readEngine;
+    ASSERT_TRUE(reader.ReadZrm(out));
+    EXPECT_EQ(readEngine.GetValueByName(nFound, "BRIDGE", 0, "BUILT").substr(0, 10), "2024-01-31");
+    EXPECT_EQ(readEngine.GetValueByName(nFound, "BRIDGE", 1, "BUILT").substr(0, 10), "2025-02-03");
+    EXPECT_TRUE(m_prompts.Shown().empty());
+}
+
+// A shapefile data set keeps every entity's id, UFID and row through a save and a
+// reopen, also after a deletion, an addition and a multi-part line whose further part
+// shares its record's row; the ids come back as record numbers (gaps are null shapes
+// with deleted rows). GDAL reads the saved set as the live entities.
+TEST_F(ShapeTest, SaveAndReopenKeepIdsUfidsAndRowsOfAShapefileDataSet)
+{
+    const std::string shp = Path("road.shp");
+    const std::string dbf = Path("road.dbf");
+    WriteShapefile(shp, SHPT_ARC,
+                   {{{{0, 0, 0}, {1, 0, 0}}, {{5, 5, 0}, {6, 6, 0}}},
+                    {{{0, 1, 0}, {1, 1, 0}}},
+                    {{{0, 2, 0}, {1, 2, 0}}},
+                    {{{0, 3, 0}, {1, 3, 0}}}});
+    DBFHandle h = DBFCreateEx(dbf.c_str(), "UTF-8");
+    DBFAddField(h, "UFID", FTString, 20, 0);
+    DBFAddField(h, "NAME", FTString, 20, 0);
+    for (int i = 0; i < 4; ++i) {
+        DBFWriteStringAttribute(h, i, 0, ("U" + std::to_string(i)).c_str());
+        DBFWriteStringAttribute(h, i, 1, ("도로 " + std::to_string(i)).c_str());
+    }
+    DBFClose(h);
+
+    CMXVectorEngine dataSet;
+    dataSet.m_pszFilePath = shp;
+    CMXDBEngine store;
+    UseDbaseStore(store, dbf);
+    CMXShape reader;
+    Prepare(reader, dataSet);
+    reader.m_pDBEngine = &store;
+    ASSERT_EQ(reader.Import(shp), 1);
+    std::int16_t nFound = 0;
+    // The further part of record 0 took id 4 and reads record 0's row.
+    EXPECT_EQ(store.GetValueByName(nFound, dbf, 4, "NAME"), "도로 0");
+    CMXEntity* removed = dataSet.FindEntityById(2);
+    ASSERT_NE(removed, nullptr);
+    ASSERT_EQ(dataSet.RemoveEntity(removed), 1);
+    MXDestroyEntity(removed);
+    ASSERT_EQ(store.DeleteRecord(dbf, 2), 1);
+    CMXEntity* added = Add(dataSet, dataSet.FindSystemLayerByName("road"), Line({{0, 9, 0}, {1, 9, 0}}));
+    ASSERT_EQ(added->m_nId, 5);
+    ASSERT_EQ(store.InsertEmptyRecord(dbf, 5), 1);
+    ASSERT_EQ(store.UpdateValue(dbf, "NAME", "새 도로", 5), 1);
+
+    std::map<int, std::pair<std::string, std::string>> before;
+    for (CMXEntity* entity : EntitiesOf(dataSet, "road"))
+        before[entity->m_nId] = {store.GetValueByName(nFound, dbf, entity->m_nId, "UFID"),
+                                 store.GetValueByName(nFound, dbf, entity->m_nId, "NAME")};
+    ASSERT_EQ(before.size(), 5u);
+
+    for (const std::string& target : {shp, Path("copy.shp")}) {
+        SCOPED_TRACE(target);
+        CMXShape writer;
+        Prepare(writer, dataSet);
+        writer.m_pDBEngine = &store;
+        ASSERT_EQ(writer.Save(target), 1);
+        EXPECT_TRUE(store.m_dbaseSharedRecords.empty());
+
+        CMXVectorEngine reopened;
+        CMXDBEngine reopenedStore;
+        const std::string targetDbf = target.substr(0, target.size() - 3) + "dbf";
+        UseDbaseStore(reopenedStore, targetDbf);
+        CMXShape again;
+        Prepare(again, reopened);
+        again.m_pDBEngine = &reopenedStore;
+        ASSERT_EQ(again.Import(target), 1);
+        std::map<int, std::pair<std::string, std::string>> after;
+        for (CMXEntity* entity : EntitiesOf(reopened, fs::path(target).stem().string()))
+            after[entity->m_nId] = {reopenedStore.GetValueByName(nFound, targetDbf, entity->m_nId, "UFID"),
+                                    reopenedStore.GetValueByName(nFound, targetDbf, entity->m_nId, "NAME")};
+        EXPECT_EQ(after, before);
+        EXPECT_EQ(ReadWithOgr(target).size(), 5u);
+    }
+}
+
+namespace {
+
+void Truncate(const std::string& path, std::uintmax_t nBytesOff)
+{
+    fs::resize_file(path, fs::file_size(path) - nBytesOff);
+}
+
+} // namespace
+
+// Damaged files: what can be read is read and the operator is told how many records
+// were lost and why; a file of which nothing can be read is refused and leaves the data
+// set as it was. Coordinates that are no usable numbers refuse their record.
+TEST_F(ShapeTest, DamagedFilesAreReadInPartWithAMessageOrRefused)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::vector<std::vector<std::vector<CMXVertex>>> fourPoints = {
+        {{{1, 1, 0}}}, {{{2, 2, 0}}}, {{{3, 3, 0}}}, {{{4, 4, 0}}}};
+    struct Case
+    {
+        const char* name;
+        std::function<void(const std::string& shp)> damage;
+        int nResult;
+        std::size_t nEntities;
+        std::vector<std::string> told; // parts of the one message
+    };
+    const Case cases[] = {
+        {"cut_shp",
+         [](const std::string& shp) { Truncate(shp, 10); },
+         1,
+         3,
+         {"레코드 4개 중 1개를 읽지 못했습니다", "레코드 4"}},
+        {"cut_shx",
+         [](const std::string& shp) { Truncate(shp.substr(0, shp.size() - 1) + "x", 4); },
+         0,
+         0,
+         {"잘렸거나 손상되었습니다"}},
+        {"no_shx",
+         [](const std::string& shp) { fs::remove(shp.substr(0, shp.size() - 1) + "x"); },
+         0,
+         0,
+         {"색인 파일(.shx)이 없습니다"}},
+        {"cut_dbf",
+         [](const std::string& shp) {
+             WriteDbf(shp.substr(0, shp.size() - 3) + "dbf", "UTF-8", "UTF-8", {"a", "b", "c", "d"});
+             Truncate(shp.substr(0, shp.size() - 3) + "dbf", 50);
+         },
+         1,
+         4,
+         {"잘렸습니다", "4개 중 2개만"}},
+        {"short_dbf",
+         [](const std::string& shp) {
+             WriteDbf(shp.substr(0, shp.size() - 3) + "dbf", "UTF-8", "UTF-8", {"a", "b", "c"});
+         },
+         1,
+         4,
+         {"1개 적습니다", "레코드 4부터"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string shp = Path(std::string(c.name) + ".shp");
+        WriteShapefile(shp, SHPT_POINT, fourPoints);
+        c.damage(shp);
+        CMXVectorEngine dataSet;
+        CMXShape shape;
+        Prepare(shape, dataSet);
+        const std::size_t shownBefore = m_prompts.Shown().size();
+        EXPECT_EQ(shape.Import(shp), c.nResult);
+        EXPECT_EQ(EntitiesOf(dataSet, c.name).size(), c.nEntities);
+        ASSERT_EQ(m_prompts.Shown().size(), shownBefore + 1);
+        const std::string& text = m_prompts.Shown().back().text;
+        EXPECT_NE(text.find(shp), std::string::npos) << text;
+        for (const std::string& part : c.told)
+            EXPECT_NE(text.find(part), std::string::npos) << text;
+    }
+
+    // Records whose coordinates are no usable numbers are refused by number; the others read.
+    const std::string bad = Path("bad.shp");
+    WriteShapefile(bad, SHPT_POINTZ,
+                   {{{{nan, 1, 0}}}, {{{1, inf, 0}}}, {{{1e300, 1, 0}}}, {{{1, 1, 2e12}}}, {{{5, 6, 7}}}});
+    CMXVectorEngine dataSet;
+    CMXShape shape;
+    Prepare(shape, dataSet);
+    ASSERT_EQ(shape.Import(bad), 1);
+    const std::vector<CMXEntity*> kept = EntitiesOf(dataSet, "bad");
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0]->m_nId, 4);
+    EXPECT_NE(m_prompts.Shown().back().text.find("4개를 읽지 않았습니다 (레코드 1, 2, 3, 4)"), std::string::npos)
+        << m_prompts.Shown().back().text;
+    // Nothing usable at all: refused, no layer made.
+    const std::string allBad = Path("all_bad.shp");
+    WriteShapefile(allBad, SHPT_POINT, {{{{nan, 1, 0}}}});
+    EXPECT_EQ(shape.Import(allBad), 0);
+    EXPECT_EQ(dataSet.FindUserLayerByName("all_bad"), nullptr);
+}
+
+// The 152-byte shapefile of one polygon record without parts or points, which GDAL
+// reads as a valid file, reads as a file without entities (it once read past the part
+// list).
+TEST_F(ShapeTest, AnEmptyPolygonRecordReadsAsNoEntity)
+{
+    // The header, then one record: type 5, a zero box, 0 parts, 0 points.
+    const auto bigEndian = [](std::string& out, std::uint32_t v) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            out += static_cast<char>((v >> shift) & 0xFF);
+    };
+    const auto littleEndian = [](std::string& out, std::uint32_t v) {
+        for (int shift = 0; shift <= 24; shift += 8)
+            out += static_cast<char>((v >> shift) & 0xFF);
+    };
+    const auto header = [&](std::uint32_t nBytes) {
+        std::string out;
+        bigEndian(out, 9994);
+        out.append(20, '\0');
+        bigEndian(out, nBytes / 2);
+        littleEndian(out, 1000);
+        littleEndian(out, 5);
+        out.append(64, '\0');
+        return out;
+    };
+    std::string shpBytes = header(152);
+    bigEndian(shpBytes, 1);
+    bigEndian(shpBytes, 22);
+    littleEndian(shpBytes, 5);
+    shpBytes.append(32, '\0');
+    littleEndian(shpBytes, 0);
+    littleEndian(shpBytes, 0);
+    std::string shxBytes = header(108);
+    bigEndian(shxBytes, 50);
+    bigEndian(shxBytes, 22);
+    const std::string shp = Path("empty_polygon.shp");
+    std::ofstream(shp, std::ios::binary) << shpBytes;
+    std::ofstream(Path("empty_polygon.shx"), std::ios::binary) << shxBytes;
+    ASSERT_EQ(fs::file_size(shp), 152u);
+    GDALAllRegister();
+    GDALDatasetH ds = GDALOpenEx(shp.c_str(), GDAL_OF_VECTOR, nullptr, nullptr, nullptr);
+    ASSERT_NE(ds, nullptr);
+    EXPECT_EQ(OGR_L_GetFeatureCount(GDALDatasetGetLayer(ds, 0), 1), 1);
+    GDALClose(ds);
+
+    CMXVectorEngine dataSet;
+    CMXShape shape;
+    Prepare(shape, dataSet);
+    EXPECT_EQ(shape.Import(shp), 1);
+    EXPECT_TRUE(EntitiesOf(dataSet, "empty_polygon").empty());
+    EXPECT_TRUE(m_prompts.Shown().empty());
+}
+
+// Exports as other GIS read them: one .dbf record per shape with the entity id, texts
+// with their string, height and angle, layers without a table too; the .prj names the
+// map's coordinate system and the .cpg the code page of the text.
+TEST_F(ShapeTest, ExportsGiveGdalOneRecordPerShapeWithIdTextAndCoordinateSystem)
+{
+    OGRSpatialReferenceH epsg5186 = OSRNewSpatialReference(nullptr);
+    ASSERT_EQ(OSRImportFromEPSG(epsg5186, 5186), OGRERR_NONE);
+    OGRSpatialReferenceH reference = OSRClone(epsg5186);
+    OSRMorphToESRI(reference);
+    char* esri = nullptr;
+    OSRExportToWkt(reference, &esri);
+    CMXVectorEngine dataSet;
+    dataSet.m_strCoordinateSystem = esri;
+    CPLFree(esri);
+
+    auto* style = new CMXTextStyle;
+    style->m_dHeight = 2.5;
+    dataSet.AddTextStyle(style);
+    CMXSystemLayer* label = AddLayer(dataSet, "label", "label");
+    for (const char* word : {"한강", "남산"}) {
+        auto* text = new CMXText;
+        text->m_vtInsertion = CMXVertex(10, 20, 0);
+        text->SetText(word);
+        text->m_nAngle = 30;
+        text->m_nTextStyleId = style->m_nTextStyleId;
+        Add(dataSet, label, text);
+    }
+    CMXSystemLayer* curves = AddLayer(dataSet, "curve", "curve");
+    auto* circle = new CMXCircle;
+    circle->m_vtCentre = CMXVertex(0, 0, 0);
+    circle->m_dRadius = 3;
+    Add(dataSet, curves, circle);
+    auto* arc = new CMXArc;
+    arc->m_vtCentre = CMXVertex(0, 0, 0);
+    arc->m_dRadiusX = arc->m_dRadiusY = 4;
+    arc->m_nEndAngle = 90;
+    ASSERT_EQ(arc->GetType(), MX_ENTITY_ARC);
+    Add(dataSet, curves, arc);
+    CMXSystemLayer* plain = AddLayer(dataSet, "plain", "plain");
+    Add(dataSet, plain, Point(1, 2));
+    Add(dataSet, plain, Point(3, 4));
+
+    for (const bool bEngine : {true, false}) {
+        SCOPED_TRACE(bEngine);
+        const std::string out = Path(bEngine ? "with_engine" : "without_engine");
+        fs::create_directories(out);
+        CMXShape shape;
+        Prepare(shape, dataSet);
+        if (!bEngine)
+            shape.m_pDBEngine = nullptr;
+        ASSERT_EQ(shape.ExportByKind(out), 1);
+        struct Expected
+        {
+            const char* file;
+            std::vector<std::string> ids;
+        };
+        for (const Expected& e : {Expected{"label_text.shp", {"0", "1"}}, Expected{"curve_circle.shp", {"2"}},
+                                  Expected{"curve_arc.shp", {"3"}}, Expected{"plain_point.shp", {"4", "5"}}}) {
+            SCOPED_TRACE(e.file);
+            std::vector<std::string> names;
+            const std::vector<OgrFeature> features = ReadWithOgr(out + "/" + e.file, &names);
+            ASSERT_EQ(features.size(), e.ids.size());
+            ASSERT_FALSE(names.empty());
+            EXPECT_EQ(names[0], "ID");
+            for (std::size_t i = 0; i < features.size(); ++i)
+                EXPECT_EQ(features[i].fields[0], e.ids[i]);
+            GDALDatasetH ds = GDALOpenEx((out + "/" + e.file).c_str(), GDAL_OF_VECTOR, nullptr, nullptr, nullptr);
+            ASSERT_NE(ds, nullptr);
+            OGRSpatialReferenceH read = OGR_L_GetSpatialRef(GDALDatasetGetLayer(ds, 0));
+            ASSERT_NE(read, nullptr);
+            const char* criteria[] = {"CRITERION=EQUIVALENT_EXCEPT_AXIS_ORDER_GEOGCRS",
+                                      "IGNORE_DATA_AXIS_TO_SRS_AXIS_MAPPING=YES", nullptr};
+            EXPECT_TRUE(OSRIsSameEx(read, epsg5186, criteria));
+            GDALClose(ds);
+        }
+        std::vector<std::string> names;
+        const std::vector<OgrFeature> texts = ReadWithOgr(out + "/label_text.shp", &names);
+        EXPECT_EQ(names, (std::vector<std::string>{"ID", "TEXT", "HEIGHT", "ANGLE"}));
+        ASSERT_EQ(texts.size(), 2u);
+        EXPECT_EQ(texts[1].fields[1], "남산");
+        EXPECT_DOUBLE_EQ(std::stod(texts[1].fields[2]), 2.5);
+        EXPECT_EQ(texts[1].fields[3], "30");
+    }
+
+    // The first layer alone, a text layer, exported to one file.
+    CMXVectorEngine labels;
+    labels.m_strCoordinateSystem = dataSet.m_strCoordinateSystem;
+    auto* onlyStyle = new CMXTextStyle;
+    onlyStyle->m_dHeight = 1;
+    labels.AddTextStyle(onlyStyle);
+    CMXSystemLayer* only = AddLayer(labels, "only", "only");
+    auto* text = new CMXText;
+    text->m_nTextStyleId = onlyStyle->m_nTextStyleId;
+    text->m_vtInsertion = CMXVertex(1, 1, 0);
+    text->SetText("글자");
+    Add(labels, only, text);
+    CMXShape shape;
+    Prepare(shape, labels);
+    ASSERT_EQ(shape.ExportLayer(Path("only.shp")), 1);
+    const std::vector<OgrFeature> one = ReadWithOgr(Path("only.shp"));
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_EQ(one[0].fields[1], "글자");
+    EXPECT_EQ(ReadFile(Path("only.cpg")), "949\n");
+    EXPECT_FALSE(ReadFile(Path("only.prj")).empty());
+    OSRDestroySpatialReference(reference);
+    OSRDestroySpatialReference(epsg5186);
+}
+
+// A .dbf that cannot be opened for writing (a read-only medium, another user's file)
+// is read all the same: nothing of a read opens it for writing.
+TEST_F(ShapeTest, AReadOnlyDbfIsRead)
+{
+    const std::string shp = Path("locked.shp");
+    const std::string dbf = Path("locked.dbf");
+    WriteShapefile(shp, SHPT_POINT, {{{{1, 1, 0}}}});
+    WriteDbf(dbf, "UTF-8", "UTF-8", {"잠김"});
+    fs::permissions(dbf, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::permissions(m_dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                               fs::perms::others_read | fs::perms::others_exec);
+    // Permission bits do not bind the superuser: the reads then run as another user.
+    const auto readAll = [&]() {
+        CMXDBEngine store;
+        UseDbaseStore(store, dbf);
+        std::int16_t nFound = 0;
+        CMXVectorEngine dataSet;
+        CMXShape shape;
+        Prepare(shape, dataSet);
+        const bool bImported =
+            shape.Import(shp) == 1 &&
+            m_engine.GetValueByName(nFound, "locked", EntitiesOf(dataSet, "locked")[0]->m_nId, "이름") == "잠김";
+        return bImported && store.GetValueByName(nFound, dbf, 0, "이름") == "잠김" &&
+               store.UpdateValue(dbf, "이름", "바뀜", 0) == 0;
+    };
+    if (::geteuid() != 0) {
+        EXPECT_TRUE(readAll());
+        return;
+    }
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const bool ok = ::setgid(65534) == 0 && ::setuid(65534) == 0 && readAll();
+        std::_Exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }

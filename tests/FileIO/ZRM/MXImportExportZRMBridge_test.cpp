@@ -1,11 +1,11 @@
 #include "Database/MXDBEngine.h"
 #include "FileIO/ZRM/MXImportExportZRM.h"
-#include "FileIO/ZRM/ZrmBinaryFile.h"
-#include "FileIO/ZRM/ZrmTextFile.h"
+#include "FileIO/ZRM/Translator/ZrmBinaryFile.h"
+#include "FileIO/ZRM/Translator/ZrmTextFile.h"
 #include "Platform/Encoding.h"
 #include "Platform/FrameServices.h"
+#include "Platform/MXAppSettings.h"
 #include "Platform/Prompt.h"
-#include "Utility/MXAppSettings.h"
 #include "Vector/Data/MXArc.h"
 #include "Vector/Data/MXLine.h"
 #include "Vector/Data/MXPoint.h"
@@ -490,6 +490,60 @@ TEST_F(ZrmBridgeTest, RoundTripKeepsEveryEntityAndAttributeRowForBothPairs)
     }
 }
 
+TEST_F(ZrmBridgeTest, SaveAndReopenKeepEveryIdUfidAndRowInBothPairs)
+{
+    // Ids with gaps, as edits leave them, a UFID column, and an entity without a row.
+    const auto build = [](CMXVectorEngine& dataSet, CMXDBEngine& engine) {
+        CMXSystemLayer* road = AddLayers(dataSet, "ROAD", "ROAD");
+        for (const int id : {41, 7, 3, 99})
+            Add(dataSet, road, id, new CMXPoint)->m_vtPoint = CMXVertex(id, id + 1, 0);
+        engine.m_nKind = MX_DBKIND_ZRA;
+        ASSERT_EQ(engine.CreateTable("ROAD", {"ID", "UFID", "NAME"}, {"long", "string", "string"}), 1);
+        for (const int id : {41, 7, 3})
+            engine.InsertRecord("ROAD", id,
+                                {std::to_string(id), "1111" + std::to_string(id), "road " + std::to_string(id)});
+    };
+    // Per table and id: the values, leading blanks dropped.
+    const auto rows = [](CMXDBEngine& engine) {
+        auto all = Rows(engine);
+        for (auto& [table, byId] : all)
+            for (auto& [id, values] : byId)
+                for (std::string& value : values)
+                    value.erase(0, value.find_first_not_of(' '));
+        return all;
+    };
+    for (const char* extension : {".zrm", ".zrb"}) {
+        SCOPED_TRACE(extension);
+        const bool bBinary = std::string(extension) == ".zrb";
+        CMXVectorEngine dataSet;
+        CMXDBEngine engine;
+        build(dataSet, engine);
+        CMXImportExportZRM writer;
+        writer.m_pVectorEngine = &dataSet;
+        writer.m_pDBEngine = &engine;
+        // The saves of the two pairs with an attribute engine.
+        ASSERT_TRUE(bBinary ? writer.WriteZrbStreaming(Base() + extension, 2) : writer.WriteZrm(Base() + extension, 2));
+
+        CMXVectorEngine back;
+        CMXDBEngine backEngine;
+        backEngine.m_nKind = bBinary ? MX_DBKIND_ZRN : MX_DBKIND_ZRA;
+        backEngine.m_strPath = Base() + (bBinary ? ".zrn" : ".zra");
+        CMXImportExportZRM reader;
+        reader.m_pVectorEngine = &back;
+        reader.m_pDBEngine = &backEngine;
+        ASSERT_TRUE(bBinary ? reader.ReadZrb(Base() + extension) : reader.ReadZrm(Base() + extension));
+        auto expected = Summarize(dataSet);
+        for (auto& [id, summary] : expected)
+            summary.systemLayer = "ROAD";
+        EXPECT_EQ(Summarize(back), expected);
+        EXPECT_EQ(back.m_nNextEntityId, 100u);
+        auto expectedRows = rows(engine);
+        // The entity without a row has an empty one now, under its own id.
+        expectedRows["ROAD"][99] = {"99", "", ""};
+        EXPECT_EQ(rows(backEngine), expectedRows);
+    }
+}
+
 TEST_F(ZrmBridgeTest, AUserLayerWithoutATableKeepsItsGraphicsInEveryWriter)
 {
     struct Case
@@ -582,6 +636,37 @@ TEST_F(ZrmBridgeTest, StreamedBinaryPairEqualsTheInMemoryOneByteForByte)
     // No temporary file stays behind.
     for (const auto& entry : std::filesystem::directory_iterator(m_dir))
         EXPECT_EQ(entry.path().filename().string().find("_savingdb"), std::string::npos);
+}
+
+TEST_F(ZrmBridgeTest, EveryBinaryWriterGivesAnEntityWithoutARowItsOwnIdInTheIdField)
+{
+    CMXVectorEngine dataSet;
+    CMXDBEngine engine;
+    BuildDataSet(dataSet, engine, false);
+    Add(dataSet, dataSet.FindSystemLayerByName("BUILDING"), 13, new CMXPoint)->m_vtPoint = CMXVertex(1, 1, 0);
+    CMXImportExportZRM bridge;
+    bridge.m_pVectorEngine = &dataSet;
+    bridge.m_pDBEngine = &engine;
+    ASSERT_TRUE(bridge.WriteZrm(Base("memory") + ".zrb", 2));
+    ASSERT_TRUE(bridge.WriteZrbStreaming(Base("streamed") + ".zrb", 2));
+    ASSERT_TRUE(bridge.ExportZrm(Base("export") + ".zrb", 2));
+    EXPECT_EQ(ReadFile(Base("streamed") + ".zrn"), ReadFile(Base("memory") + ".zrn"));
+    for (const char* name : {"memory", "streamed", "export"}) {
+        SCOPED_TRACE(name);
+        CZrmAttributeFile attributes;
+        attributes.SetMode(ZRM_MODE_READ);
+        ASSERT_EQ(attributes.Open(Base(name) + ".zrn"), ZrmResult::Done);
+        ASSERT_EQ(attributes.ReadHeader(), ZrmResult::Done);
+        ASSERT_EQ(attributes.ReadAll(), ZrmResult::Done);
+        attributes.CloseStream();
+        CZrmAttributeTable* buildings = attributes.GetTable(1);
+        ASSERT_NE(buildings, nullptr);
+        const ZrmAttributeRecord* record = buildings->FindRecord(13);
+        ASSERT_NE(record, nullptr);
+        std::string id;
+        record->GetText(0, *buildings->GetField(0), id, 64);
+        EXPECT_EQ(id.substr(id.find_first_not_of(' ')), "13");
+    }
 }
 
 TEST_F(ZrmBridgeTest, AbandonedWritesLeaveTheFilesOnDiskUntouched)

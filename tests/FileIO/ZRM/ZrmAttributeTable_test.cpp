@@ -1,5 +1,5 @@
-#include "FileIO/ZRM/ZrmAttributeTable.h"
-#include "FileIO/ZRM/ZrmBinaryFile.h"
+#include "FileIO/ZRM/Translator/ZrmAttributeTable.h"
+#include "FileIO/ZRM/Translator/ZrmBinaryFile.h"
 
 #include <gtest/gtest.h>
 
@@ -82,6 +82,37 @@ TEST(ZrmAttributeRecord, StoresNumericValuesAndReportsOverflow)
         std::string text;
         EXPECT_TRUE(record->GetText(0, numeric, text, 2047));
         EXPECT_EQ(text, c.readBack);
+    }
+}
+
+// What a file holds wider than its field is kept cut as the format cuts it: the last
+// digits of a number's integer part, the first bytes (whole characters) of any other value.
+TEST(ZrmAttributeRecord, ValuesTooWideForTheFieldAreKeptCut)
+{
+    const struct
+    {
+        std::int16_t type;
+        std::int16_t width;
+        std::int16_t decimals;
+        std::string text;
+        std::string stored;
+    } cases[] = {
+        {ZRM_FIELD_NUMERIC, 7, 2, "123456.789", "2345678"},
+        {ZRM_FIELD_NUMERIC, 5, 2, "-123.4", "-2340"},
+        {ZRM_FIELD_NUMERIC, 3, 2, "10.5", "050"},
+        {ZRM_FIELD_NUMERIC, 5, 1, "50000", "00000"},
+        {ZRM_FIELD_NUMERIC, 9, 0, "1234567890", "123456789"},
+        {ZRM_FIELD_STRING, 3, 0, "\xB0\xA1\xB3\xAA", std::string("\xB0\xA1\0", 3)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        CZrmAttributeTable table;
+        const ZrmFieldDef field = Field("V", c.type, c.width, c.decimals);
+        ASSERT_EQ(table.AddField(field), 0);
+        ZrmAttributeRecord* record = table.AddRecord(1);
+        ASSERT_NE(record, nullptr);
+        record->SetCutStoredText(0, field, c.text);
+        EXPECT_EQ(Stored(*record, 0, static_cast<std::size_t>(c.width)), c.stored);
     }
 }
 

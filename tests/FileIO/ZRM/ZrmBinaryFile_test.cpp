@@ -1,11 +1,13 @@
-#include "FileIO/ZRM/ZrmBinaryFile.h"
+#include "FileIO/ZRM/Translator/ZrmBinaryFile.h"
 #include "Platform/Prompt.h"
+#include "Vector/Data/MXReadReport.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -447,6 +449,31 @@ TEST_F(ZrmBinaryFileTest, LayersTheReaderWouldRefuseAreNotWrittenAndTheOldFileSt
         if (c.message) {
             EXPECT_EQ(m_prompts.Shown()[0].text, "this translator do not support 3-dimension (only 2-dim)");
         }
+    }
+}
+
+TEST_F(ZrmBinaryFileTest, RecordsWithUnusableCoordinatesAreDroppedByPlaceAndIdAndTheRestReads)
+{
+    const double kInf = std::numeric_limits<double>::infinity();
+    for (const double bad : {std::numeric_limits<double>::quiet_NaN(), kInf, -kInf, 1e300, -2e12}) {
+        SCOPED_TRACE(bad);
+        CZrmSpatialFile spatial;
+        CZrmAttributeFile attributes;
+        BuildMap(spatial, attributes);
+        // The second record of the first layer gets the bad coordinate in its second part.
+        const ZrmGeometry parts[] = {ZrmMakeVertexList2D(std::vector<ZrmVertex2D>{{0, 0}, {5, 5}}),
+                                     ZrmMakeVertexList2D(std::vector<ZrmVertex2D>{{6, 6}, {7, bad}})};
+        spatial.GetLayer(0)->GetRecord(1)->m_geometry = ZrmMakeMultiLineString2D(parts);
+        ASSERT_EQ(WriteFile(spatial, Path("map.zrb")), ZrmResult::Done);
+
+        CZrmSpatialFile back;
+        CMXReadReportScope scope;
+        ASSERT_EQ(ReadFile(back, Path("map.zrb")), ZrmResult::Done);
+        ASSERT_EQ(back.GetLayer(0)->GetRecordCount(), 2);
+        EXPECT_EQ(back.GetLayer(0)->GetRecord(1)->m_nId, 12);
+        EXPECT_EQ(back.GetLayer(1)->GetRecordCount(), 3);
+        ASSERT_EQ(scope.Report().DroppedAt(), std::vector<std::int64_t>{2});
+        EXPECT_EQ(scope.Report().DroppedWhy()[0], "ID 11: " + MXDescribeCoordinateFault(MXCheckCoordinate(bad), bad));
     }
 }
 

@@ -3,9 +3,9 @@
 // refused read stays as it was.
 #include "FileIO/ZRM/MXImportExportZRM.h"
 #include "Platform/FrameServices.h"
+#include "Platform/MXAppSettings.h"
 #include "Platform/Prompt.h"
-#include "Utility/MXAppSettings.h"
-#include "Vector/Engine/MXReadReport.h"
+#include "Vector/Data/MXReadReport.h"
 #include "Vector/Engine/MXVectorEngine.h"
 #include "ZrmTextTestSupport.h"
 
@@ -68,20 +68,48 @@ protected:
     MXReadReport m_report;
 };
 
-TEST_F(ZrmDamagedMapTest, RecordsWithUnusableCoordinatesAreDroppedWithTheirLine)
+TEST_F(ZrmDamagedMapTest, RecordsWithUnusableCoordinatesAreDroppedWithTheirLineAndWhatWasWrong)
 {
     // The first record's lines are 15 to 20, the second's 21 to 26: its bad vertex is on 25.
     const std::string good = "10.0 10.0";
-    for (const char* bad : {"nan 5.0", "5.0 inf", "-inf 1", "1e308 1.0", "1.0 -2e12", "1e400 0"}) {
-        SCOPED_TRACE(bad);
-        ASSERT_TRUE(Read(Write(MapText({good, bad, good}))));
+    const struct
+    {
+        const char* vertex;
+        // The token at fault as the reader names it (tokens are read upper-cased).
+        const char* token;
+        MXCoordinateFault fault;
+    } cases[] = {
+        // Letters inside, and numbers cut short: never read as their leading digits.
+        {"46x7521.21000 5.0", "46X7521.21000", MXCoordinateFault::NotANumber},
+        {"5.0 12e", "12E", MXCoordinateFault::NotANumber},
+        {"- 1", "-", MXCoordinateFault::NotANumber},
+        {"1.5.2 0", "1.5.2", MXCoordinateFault::NotANumber},
+        {"0x10 1", "0X10", MXCoordinateFault::NotANumber},
+        {"nan 5.0", "NAN", MXCoordinateFault::NotFinite},
+        {"5.0 inf", "INF", MXCoordinateFault::NotFinite},
+        {"-inf 1", "-INF", MXCoordinateFault::NotFinite},
+        {"1e308 1.0", "1E308", MXCoordinateFault::OutOfRange},
+        {"1.0 -2e12", "-2E12", MXCoordinateFault::OutOfRange},
+        {"1e400 0", "1E400", MXCoordinateFault::OutOfRange},
+        {"1e300 0", "1E300", MXCoordinateFault::OutOfRange},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.vertex);
+        m_frame.m_arrCommand.clear();
+        const std::string path = Write(MapText({good, c.vertex, good}));
+        ASSERT_TRUE(Read(path));
         EXPECT_EQ(m_pDataSet->GetEntityCount(), 2);
+        EXPECT_EQ(m_pDataSet->FindEntityById(2), nullptr);
         EXPECT_EQ(m_report.DroppedCount(), 1);
         ASSERT_EQ(m_report.DroppedAt().size(), 1u);
         EXPECT_EQ(m_report.DroppedAt()[0], 25);
+        const std::string why = "레코드 2: " + MXDescribeCoordinateFault(c.fault, c.token);
+        EXPECT_EQ(m_report.DroppedWhy()[0], why);
         EXPECT_FALSE(m_report.HasStopped());
         EXPECT_NE(m_report.Summary().find("1개"), std::string::npos);
-        EXPECT_NE(m_report.Summary().find("줄 25"), std::string::npos);
+        EXPECT_NE(m_report.Summary().find("줄 25: " + why), std::string::npos);
+        // The command window names the file and the line.
+        EXPECT_EQ(m_frame.Errors(), std::vector<std::string>{path + ", line 25: " + why});
         // The extent stays that of the kept records.
         EXPECT_LE(m_pDataSet->m_mxMBR.m_vtMax.x, 10.0);
     }

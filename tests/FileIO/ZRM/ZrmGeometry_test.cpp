@@ -1,5 +1,5 @@
-#include "FileIO/ZRM/ZrmGeometry.h"
-#include "FileIO/ZRM/ZrmSpatialLayer.h"
+#include "FileIO/ZRM/Translator/ZrmGeometry.h"
+#include "FileIO/ZRM/Translator/ZrmSpatialLayer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "FileIO/ZRM/ZrmTextFile.h"
+#include "FileIO/ZRM/Translator/ZrmTextFile.h"
 
-#include "FileIO/ZRM/ZrmAttributeTable.h"
-#include "FileIO/ZRM/ZrmGeometry.h"
-#include "FileIO/ZRM/ZrmSpatialLayer.h"
+#include "FileIO/ZRM/Translator/ZrmAttributeTable.h"
+#include "FileIO/ZRM/Translator/ZrmGeometry.h"
+#include "FileIO/ZRM/Translator/ZrmSpatialLayer.h"
 #include "Platform/FrameServices.h"
 #include "Platform/Profile.h"
 #include "ZrmTextTestSupport.h"
@@ -404,8 +404,9 @@ TEST(ZrmParseDouble, ReadsDecimalsAsStrtodDoes)
     }
 }
 
-// A number read in one step gives the token ReadToken gives and the value ZrmParseDouble
-// reads from it, whatever the token and its separators: plain decimals, tokens the quick
+// A number read in one step gives the token ReadToken gives and the value and fault the
+// coordinate rule reads from it (a token that is not wholly a number is refused, never cut
+// to its leading digits), whatever the token and its separators: plain decimals, tokens the quick
 // way leaves to the tokenizer (signs, exponents, letters, quotes, lead bytes, 16 digits,
 // commas after them), tokens across the ends of the read buffer, a token given back
 // before it is read again, a last token without a separator after it, and random
@@ -467,14 +468,18 @@ TEST_F(ZrmTextFileTest, NumberTokensReadAsTheTokenAndItsParsedValue)
     {
         std::string token;
         std::uint64_t value = 0;
+        MXCoordinateFault fault = MXCoordinateFault::None;
         bool operator==(const Read&) const = default;
     };
     std::vector<Read> expected;
     {
         CZrmTextFile file;
         ASSERT_TRUE(file.Open(Base(), ZRM_TEXT_READ, false));
-        while (file.ReadToken(ZRM_TEXT_GRAPHIC))
-            expected.push_back({std::string(file.GetToken()), bits(ZrmParseDouble(file.GetToken()))});
+        while (file.ReadToken(ZRM_TEXT_GRAPHIC)) {
+            double value = 0;
+            const MXCoordinateFault fault = MXParseCoordinate(file.GetToken(), value);
+            expected.push_back({std::string(file.GetToken()), bits(value), fault});
+        }
     }
     const std::vector<std::string> expectedErrors = recorder.Errors();
     recorder.m_arrCommand.clear();
@@ -483,12 +488,13 @@ TEST_F(ZrmTextFileTest, NumberTokensReadAsTheTokenAndItsParsedValue)
         CZrmTextFile file;
         ASSERT_TRUE(file.Open(Base(), ZRM_TEXT_READ, false));
         double value = 0;
-        for (int i = 0; file.ReadNumberToken(ZRM_TEXT_GRAPHIC, value); ++i) {
-            read.push_back({std::string(file.GetToken()), bits(value)});
+        MXCoordinateFault fault = MXCoordinateFault::None;
+        for (int i = 0; file.ReadNumberToken(ZRM_TEXT_GRAPHIC, value, fault); ++i) {
+            read.push_back({std::string(file.GetToken()), bits(value), fault});
             if (i % 7 == 3) {
                 file.PutBackToken(ZRM_TEXT_GRAPHIC);
-                ASSERT_TRUE(file.ReadNumberToken(ZRM_TEXT_GRAPHIC, value));
-                ASSERT_EQ(Read({std::string(file.GetToken()), bits(value)}), read.back());
+                ASSERT_TRUE(file.ReadNumberToken(ZRM_TEXT_GRAPHIC, value, fault));
+                ASSERT_EQ(Read({std::string(file.GetToken()), bits(value), fault}), read.back());
             }
         }
         EXPECT_EQ(value, 0.0);

@@ -1,12 +1,12 @@
-#include "FileIO/ZRM/ZrmTextReader.h"
+#include "FileIO/ZRM/Translator/ZrmTextReader.h"
 
 #include "FileIO/ZRM/MXImportExportZRM.h"
-#include "FileIO/ZRM/ZrmBinaryFile.h"
-#include "FileIO/ZRM/ZrmSpatialLayer.h"
-#include "FileIO/ZRM/ZrmTextFile.h"
+#include "FileIO/ZRM/Translator/ZrmBinaryFile.h"
+#include "FileIO/ZRM/Translator/ZrmSpatialLayer.h"
+#include "FileIO/ZRM/Translator/ZrmTextFile.h"
 #include "Platform/Encoding.h"
 #include "Platform/FrameServices.h"
-#include "Vector/Engine/MXReadReport.h"
+#include "Vector/Data/MXReadReport.h"
 #include "ZrmTextTestSupport.h"
 
 #include <algorithm>
@@ -625,11 +625,12 @@ TEST_F(ZrmTextReaderTest, AttributeRowsFillFieldsInOrder)
          Lines({"$RECORD 5", "\"Park\", 12.5, \"n\"", "$RECORD 6 \"Lake\", -3", "<END>"}),
          true,
          {{"Park", "   12.50", "n"}, {"Lake", "   -3.00", ""}}},
-        // Values are cut to their field; a number that does not fit is left blank.
+        // Values are cut to their field, a number to the last digits of its integer part,
+        // and each cut number is reported with its line and field.
         {"too long",
          Lines({"$RECORD 7", "\"Riverside\", 123456.7, \"long note\"", "<END>"}),
          true,
-         {{"Rivers", "", "long"}}},
+         {{"Rivers", "23456.70", "long"}}},
         {"no values", Lines({"$RECORD 8", "", "", "<END>"}), false, {}},
         {"no record keyword", Lines({"\"Park\", 1", "<END>"}), false, {}},
     };
@@ -656,8 +657,8 @@ TEST_F(ZrmTextReaderTest, AttributeRowsFillFieldsInOrder)
         }
         if (std::string(c.name) == "too long") {
             ASSERT_EQ(recorder.Errors().size(), 1u);
-            EXPECT_EQ(recorder.Errors()[0],
-                      Base() + ".zra, line 10: the value \"123456.7\" does not fit the field AREA");
+            EXPECT_EQ(recorder.Errors()[0], Base() + ".zra, line 10: the value \"123456.7\" does not fit the field "
+                                                     "AREA and was cut to \"23456.70\"");
         }
     }
     // A table without fields cannot take a row.
@@ -722,7 +723,7 @@ namespace {
 // Rows read into a table large enough to take its pages from mapped blocks store every
 // field as the way through UTF-8 stores it: plain and Korean text, bytes that are not
 // CP949 or do not come back from UTF-8, a pair cut at the field's end, numbers, missing
-// and refused values. Every byte of every record is compared.
+// and over-wide (cut) values. Every byte of every record is compared.
 TEST_F(ZrmTextReaderTest, AttributeRowsStoreEveryValueAsThroughUtf8)
 {
     const char* const values[] = {"plain",
@@ -792,9 +793,11 @@ TEST_F(ZrmTextReaderTest, AttributeRowsStoreEveryValueAsThroughUtf8)
         std::int32_t offset = 0;
         for (std::int32_t f = 0; f < table->GetFieldCount(); ++f) {
             const ZrmFieldDef& field = *table->GetField(f);
-            if (static_cast<std::size_t>(f) < rows[static_cast<std::size_t>(i)].size() &&
-                !record->SetText(offset, field, CMXEncoding::FromCp949(rows[static_cast<std::size_t>(i)][f])))
-                record->ClearField(offset, field);
+            if (static_cast<std::size_t>(f) < rows[static_cast<std::size_t>(i)].size()) {
+                const std::string text = CMXEncoding::FromCp949(rows[static_cast<std::size_t>(i)][f]);
+                if (!record->SetText(offset, field, text))
+                    record->SetCutStoredText(offset, field, CMXEncoding::ToCp949(text));
+            }
             offset += field.m_nWidth;
         }
         const ZrmAttributeRecord& read = *table->GetRecord(i);

@@ -8,13 +8,13 @@
 #include "../../TempFolderTest.h"
 #include "Database/MXDBEngine.h"
 #include "FileIO/ZRM/MXImportExportZRM.h"
-#include "FileIO/ZRM/ZrmBinaryFile.h"
-#include "FileIO/ZRM/ZrmGeometry.h"
-#include "FileIO/ZRM/ZrmSpatialLayer.h"
-#include "FileIO/ZRM/ZrmTextFile.h"
+#include "FileIO/ZRM/Translator/ZrmBinaryFile.h"
+#include "FileIO/ZRM/Translator/ZrmGeometry.h"
+#include "FileIO/ZRM/Translator/ZrmSpatialLayer.h"
+#include "FileIO/ZRM/Translator/ZrmTextFile.h"
 #include "Platform/Encoding.h"
 #include "Platform/FrameServices.h"
-#include "Utility/MXAppSettings.h"
+#include "Platform/MXAppSettings.h"
 #include "Vector/Data/MXLine.h"
 #include "Vector/Data/MXPoint.h"
 #include "Vector/Data/MXPolygon.h"
@@ -336,7 +336,7 @@ TEST_F(ZrmWrittenBytesTest, AttributeValuesOfEveryStoredFormSaveAsBefore)
 // The tables of a text pair are read beside its layers; what the table reader reports
 // reaches the command window after the layers' lines, and a broken table file leaves
 // the data set as it was.
-TEST_F(ZrmWrittenBytesTest, TableLinesFollowTheLayersAndABrokenTableFileReadsNothing)
+TEST_F(ZrmWrittenBytesTest, TableLinesFollowTheLayersAndABrokenTableFileLeavesTheMapWithoutAttributes)
 {
     CMXVectorEngine dataSet;
     CMXDBEngine engine;
@@ -391,10 +391,13 @@ TEST_F(ZrmWrittenBytesTest, TableLinesFollowTheLayersAndABrokenTableFileReadsNot
     CMXImportExportZRM reader;
     reader.m_pVectorEngine = &readBack;
     reader.m_pDBEngine = &readEngine;
-    EXPECT_FALSE(reader.ReadZrm(base + ".zrm"));
-    EXPECT_EQ(readBack.GetEntityCount(), 0);
-    EXPECT_EQ(readBack.m_mxUserLayerList.GetCount(), 0);
+    // The map is read; the broken table file leaves the engine closed, with the reason.
+    EXPECT_TRUE(reader.ReadZrm(base + ".zrm"));
+    EXPECT_GT(readBack.GetEntityCount(), 0);
     EXPECT_EQ(readEngine.m_zraFile.GetTableCount(), 0);
+    EXPECT_FALSE(readEngine.IsOpen());
+    EXPECT_FALSE(readEngine.CanSaveStore());
+    EXPECT_NE(readEngine.GetOpenProblem().find(".zra, 줄 "), std::string::npos) << readEngine.GetOpenProblem();
 }
 
 } // namespace

@@ -2,11 +2,11 @@
 #include "../../app/DocumentTestSupport.h"
 #include "../RasterFixtures.h"
 #include "ImageEngine/MXImgEngine.h"
+#include "MXStartup.h"
 #include "Vector/Data/MXLine.h"
 #include "Vector/Engine/MXViewSettings.h"
 #include "app/ChildFrame.h"
 #include "app/KartoviaApp.h"
-#include "app/MXStartup.h"
 #include "view/KartoviaView.h"
 
 #include <QImage>

@@ -3,10 +3,10 @@
 #include "../../app/DocumentTestSupport.h"
 #include "ImageEngine/ui/MXImageDlg.h"
 #include "ImageEngine/ui/MXWarpingDlg.h"
-#include "Vector/Edit/MXViewCodes.h"
+#include "MXStartup.h"
+#include "Vector/Draw/MXViewCodes.h"
 #include "app/ChildFrame.h"
 #include "app/KartoviaApp.h"
-#include "app/MXStartup.h"
 #include "view/KartoviaView.h"
 
 #include <QRadioButton>

@@ -1,0 +1,116 @@
+#include "Database/MXAttributeUndo.h"
+
+#include "Database/MXDBEngine.h"
+#include "Vector/Draw/MXViewCodes.h"
+#include "Vector/Engine/MXDataSetObserver.h"
+#include "Vector/Engine/MXUndoSnapshot.h"
+
+#include <algorithm>
+#include <memory>
+#include <utility>
+
+namespace {
+
+// An attribute row as it was before a write and as the write left it. While the write is
+// applied the store holds the new values; undone, the old ones, or no row when the write
+// made it.
+class CAttributeRowSnapshot : public CMXUndoSnapshot
+{
+public:
+    CAttributeRowSnapshot(const CMXDBEngineArray& engines, short nDataSetId, std::string table, int nId,
+                          std::vector<std::string> names, std::vector<std::string> types,
+                          std::vector<std::string> oldValues, bool bHadRow, std::vector<std::string> newValues)
+        : m_engines(engines), m_nDataSetId(nDataSetId), m_strTable(std::move(table)), m_nId(nId),
+          m_names(std::move(names)), m_types(std::move(types)), m_oldValues(std::move(oldValues)),
+          m_newValues(std::move(newValues)), m_bHadRow(bHadRow)
+    {}
+
+    void Exchange(CMXVectorEngine*) override
+    {
+        CMXDBEngine* engine = m_engines.FindByDataSetId(m_nDataSetId);
+        if (!engine)
+            return;
+        // A form that shows the row would show values that are no longer there.
+        MXNotifyObjectsLeaving();
+        if (m_bApplied && !m_bHadRow)
+            engine->DeleteRecord(m_strTable, m_nId);
+        else if (m_bApplied)
+            engine->UpdateRecordByFields(m_strTable, m_names, m_types, m_oldValues);
+        else if (m_bHadRow)
+            engine->UpdateRecordByFields(m_strTable, m_names, m_types, m_newValues);
+        else
+            engine->InsertRecordByFields(m_strTable, m_names, m_types, m_newValues);
+        m_bApplied = !m_bApplied;
+    }
+
+private:
+    const CMXDBEngineArray& m_engines;
+    short m_nDataSetId;
+    std::string m_strTable;
+    int m_nId;
+    std::vector<std::string> m_names;
+    std::vector<std::string> m_types;
+    std::vector<std::string> m_oldValues;
+    std::vector<std::string> m_newValues;
+    bool m_bHadRow;
+    bool m_bApplied = true;
+};
+
+} // namespace
+
+int CMXAttributeHistoryFollower::Mark(short nDataSetId)
+{
+    const CMXDBEngine* engine = m_engines.FindByDataSetId(nDataSetId);
+    return engine ? engine->m_history.GetAppliedCount() : -1;
+}
+
+int CMXAttributeHistoryFollower::StepBack(short nDataSetId, int nMark)
+{
+    CMXDBEngine* engine = m_engines.FindByDataSetId(nDataSetId);
+    if (!engine || nMark < 0)
+        return 0;
+    int nSteps = 0;
+    // The records past the mark are those the undone edit left.
+    while (engine->m_history.GetAppliedCount() > nMark) {
+        engine->m_history.StepBack();
+        ++nSteps;
+    }
+    return nSteps;
+}
+
+void CMXAttributeHistoryFollower::StepForward(short nDataSetId, int nSteps)
+{
+    CMXDBEngine* engine = m_engines.FindByDataSetId(nDataSetId);
+    for (int i = 0; engine && i < nSteps; ++i)
+        engine->m_history.StepForward();
+}
+
+int MXWriteAttributeRow(CMXDBEngine& engine, const CMXDBEngineArray& engines, CMXUndoManager* pHistory,
+                        short nDataSetId, const std::string& table, int nId, const std::vector<std::string>& names,
+                        const std::vector<std::string>& types, const std::vector<std::string>& values)
+{
+    const auto nCount = static_cast<std::int16_t>(names.size());
+    std::int16_t nFound = 0;
+    engine.GetValueByIndex(nFound, table, nId, nCount > 1 ? 1 : 0);
+    const bool bHadRow = nFound != 0;
+    std::vector<std::string> oldValues;
+    for (std::int16_t i = 0; bHadRow && i < nCount; ++i)
+        oldValues.push_back(engine.GetValueByIndex(nFound, table, nId, i));
+    int nResult = 0;
+    if (bHadRow)
+        // A record of the id field alone has nothing else to update.
+        nResult = nCount == 1 ? 1 : engine.UpdateRecordByFields(table, names, types, values);
+    else
+        nResult = engine.InsertRecordByFields(table, names, types, values);
+    // Writing the values a row already holds changes nothing to undo (the id field is the
+    // entity's own whatever its form).
+    const bool bChanged = !bHadRow || oldValues.size() != values.size() ||
+                          !std::equal(oldValues.begin() + (oldValues.empty() ? 0 : 1), oldValues.end(),
+                                      values.begin() + (values.empty() ? 0 : 1));
+    if (nResult && pHistory && bChanged)
+        MXAddSnapshotRecord(*pHistory,
+                            std::make_unique<CAttributeRowSnapshot>(engines, nDataSetId, table, nId, names, types,
+                                                                    std::move(oldValues), bHadRow, values),
+                            nDataSetId, static_cast<short>(MX_MODE_ATTRIBUTE_INPUT), MX_UNDO_ATTRIBUTES);
+    return nResult;
+}

@@ -1,0 +1,837 @@
+#include "FileIO/ZRM/Translator/ZrmAttributeTable.h"
+
+#include "FileIO/ZRM/Translator/ZrmNames.h"
+#include "Platform/Encoding.h"
+
+#include <algorithm>
+#include <atomic>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <new>
+
+namespace {
+
+// Packed records are carved from chunks of the store, the first this large, each next
+// one twice the one before up to the largest.
+constexpr std::size_t FIRST_CHUNK = 16 * 1024;
+constexpr std::size_t LARGEST_CHUNK = 1024 * 1024;
+// The store is compacted once the bytes left behind pass this and the bytes in use.
+constexpr std::size_t WASTE_TO_COMPACT = 1024 * 1024;
+// A packed field is its length, in one byte below this or three bytes (this byte and
+// the length as an unsigned 16-bit number), then its bytes.
+constexpr std::uint8_t LONG_LENGTH = 0xFF;
+
+std::size_t PackedSize(std::size_t length)
+{
+    return (length < LONG_LENGTH ? 1 : 3) + length;
+}
+
+// The bytes of the field up to its last non-zero one; blank tails are passed over a
+// word at a time.
+std::size_t UsedLength(const std::uint8_t* field, std::size_t width)
+{
+    while (width >= 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, field + width - 8, sizeof word);
+        if (word != 0)
+            break;
+        width -= 8;
+    }
+    while (width > 0 && field[width - 1] == 0)
+        --width;
+    return width;
+}
+
+// Reads the length of the packed field at `at`; false past the end of the bytes.
+bool ReadPackedLength(const std::uint8_t* bytes, std::size_t size, std::size_t& at, std::size_t& length)
+{
+    if (at >= size)
+        return false;
+    if (bytes[at] != LONG_LENGTH) {
+        length = bytes[at++];
+        return true;
+    }
+    length = static_cast<std::size_t>(bytes[at + 1]) | (static_cast<std::size_t>(bytes[at + 2]) << 8);
+    at += 3;
+    return true;
+}
+
+std::uint8_t* WritePacked(std::uint8_t* out, const std::uint8_t* field, std::size_t length)
+{
+    if (length < LONG_LENGTH) {
+        *out++ = static_cast<std::uint8_t>(length);
+    } else {
+        *out++ = LONG_LENGTH;
+        *out++ = static_cast<std::uint8_t>(length & 0xFF);
+        *out++ = static_cast<std::uint8_t>(length >> 8);
+    }
+    std::memcpy(out, field, length);
+    return out + length;
+}
+
+// The used length of each field of the area laid out by `offsets` and `fields` into
+// `lengths`; the size of the packed form, which ends with the last field that holds
+// anything.
+std::size_t MeasurePacked(const std::uint8_t* area, const std::vector<std::int32_t>& offsets,
+                          const std::vector<ZrmFieldDef>& fields, std::vector<std::size_t>& lengths)
+{
+    lengths.resize(fields.size());
+    std::size_t size = 0;
+    std::size_t used = 0;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        lengths[i] =
+            UsedLength(area + offsets[i], static_cast<std::size_t>(std::max<std::int16_t>(fields[i].m_nWidth, 0)));
+        size += PackedSize(lengths[i]);
+        if (lengths[i] > 0)
+            used = size;
+    }
+    return used;
+}
+
+// The packed form of `size` bytes, as MeasurePacked measured it.
+void WritePackedArea(const std::uint8_t* area, const std::vector<std::int32_t>& offsets,
+                     const std::vector<std::size_t>& lengths, std::uint8_t* out, std::size_t size)
+{
+    const std::uint8_t* end = out + size;
+    for (std::size_t i = 0; i < lengths.size() && out < end; ++i)
+        out = WritePacked(out, area + offsets[i], lengths[i]);
+}
+
+// The packed bytes back into a zero-filled field area laid out by `offsets`.
+void Unpack(const std::uint8_t* packed, std::size_t size, const std::vector<std::int32_t>& offsets,
+            const std::vector<ZrmFieldDef>& fields, std::uint8_t* area)
+{
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        std::size_t length = 0;
+        if (!ReadPackedLength(packed, size, at, length))
+            return;
+        std::memcpy(area + offsets[i], packed + at, length);
+        at += length;
+    }
+}
+
+bool HasImpliedDecimals(const ZrmFieldDef& field)
+{
+    return field.m_nType == ZRM_FIELD_NUMERIC && field.m_nDecimals > 0;
+}
+
+// Bytes of the integer part of a NUMERIC field with implied decimals.
+std::size_t IntegerWidth(const ZrmFieldDef& field)
+{
+    return static_cast<std::size_t>(std::max(field.m_nWidth - field.m_nDecimals, 0));
+}
+
+std::string_view IntegerPart(std::string_view text)
+{
+    return text.substr(0, text.find('.'));
+}
+
+// The integer part as it must at least be stored: leading zeros carry nothing, so
+// "0.125" needs no integer position and "-0.25" only one, for its sign; a sign before
+// nothing but zeros (a negative zero, "-0.0000000") carries nothing either.
+std::string SignificantIntegerPart(std::string_view text, std::size_t decimals)
+{
+    std::string_view integer = IntegerPart(text);
+    const std::string_view fraction = integer.size() < text.size() ? text.substr(integer.size() + 1) : "";
+    const bool negative = !integer.empty() && integer.front() == '-';
+    if (negative)
+        integer.remove_prefix(1);
+    const std::size_t digits = integer.find_first_not_of('0');
+    integer = digits == std::string_view::npos ? std::string_view() : integer.substr(digits);
+    const bool zero = integer.empty() && fraction.substr(0, decimals).find_first_not_of('0') == std::string_view::npos;
+    return (negative && !zero ? "-" : "") + std::string(integer);
+}
+
+} // namespace
+
+void ZrmFieldDef::Set(std::string_view name, std::int16_t type, std::int16_t width, std::int16_t decimals,
+                      std::int16_t flag)
+{
+    m_strName = ZrmCutText(name, ZRM_NAME_MAX);
+    m_nType = type;
+    m_nWidth = width;
+    m_nDecimals = decimals;
+    m_nFlag = flag;
+}
+
+std::size_t ZrmAttributeRecord::Length() const
+{
+    return m_pTable ? static_cast<std::size_t>(m_pTable->m_nRecordLength) : 0;
+}
+
+bool ZrmAttributeRecord::IsInside(std::int32_t offset, const ZrmFieldDef& field) const
+{
+    return offset >= 0 && field.m_nWidth >= 0 &&
+           static_cast<std::size_t>(offset) + static_cast<std::size_t>(field.m_nWidth) <= Length();
+}
+
+std::uint8_t* ZrmAttributeRecord::OpenArea()
+{
+    if (!m_bOpen)
+        m_pTable->Open(*this);
+    return m_pBytes;
+}
+
+std::string_view ZrmAttributeRecord::StoredValue(std::int32_t offset, const ZrmFieldDef& field) const
+{
+    if (!IsInside(offset, field))
+        return {};
+    const auto width = static_cast<std::size_t>(field.m_nWidth);
+    if (m_bOpen) {
+        const char* value = reinterpret_cast<const char*>(m_pBytes) + offset;
+        return {value, strnlen(value, width)};
+    }
+    std::string_view packed;
+    if (!m_pTable->PackedField(*this, offset, field.m_nWidth, packed)) {
+        // Not a field of the layout: the bytes at the offset, from the whole area.
+        thread_local std::vector<std::uint8_t> area;
+        m_pTable->CopyArea(*this, area);
+        const char* value = reinterpret_cast<const char*>(area.data()) + offset;
+        return {value, strnlen(value, width)};
+    }
+    return packed.substr(0, std::min(packed.find('\0'), packed.size()));
+}
+
+bool ZrmAttributeRecord::StoredValues(const CZrmAttributeTable& layout, std::vector<std::string_view>& values) const
+{
+    values.clear();
+    if (!m_pTable)
+        return false;
+    const std::vector<ZrmFieldDef>& fields = m_pTable->m_fields;
+    if (&layout != m_pTable) {
+        if (layout.m_fields.size() != fields.size())
+            return false;
+        for (std::size_t i = 0; i < fields.size(); ++i)
+            if (layout.m_fields[i].m_nWidth != fields[i].m_nWidth)
+                return false;
+    }
+    values.resize(fields.size());
+    const auto upToZero = [](const char* bytes, std::size_t length) {
+        return std::string_view(bytes, strnlen(bytes, length));
+    };
+    if (m_bOpen) {
+        for (std::size_t i = 0; i < fields.size(); ++i)
+            values[i] = upToZero(reinterpret_cast<const char*>(m_pBytes) + m_pTable->m_offsets[i],
+                                 static_cast<std::size_t>(std::max<std::int16_t>(fields[i].m_nWidth, 0)));
+        return true;
+    }
+    std::size_t at = 0;
+    std::size_t length = 0;
+    for (std::size_t i = 0; i < fields.size() && ReadPackedLength(m_pBytes, m_nBytes, at, length); ++i) {
+        values[i] = upToZero(reinterpret_cast<const char*>(m_pBytes) + at, length);
+        at += length;
+    }
+    return true;
+}
+
+bool ZrmAttributeRecord::GetText(std::int32_t offset, const ZrmFieldDef& field, std::string& text,
+                                 std::int32_t outputSize) const
+{
+    text.clear();
+    if (!IsInside(offset, field))
+        return false;
+    const auto width = static_cast<std::size_t>(field.m_nWidth);
+    const auto size = static_cast<std::size_t>(std::max(outputSize, 0));
+    // The value ends at the first zero byte of the field.
+    const std::string_view stored = StoredValue(offset, field);
+
+    std::string bytes;
+    bool whole = true;
+    if (HasImpliedDecimals(field)) {
+        const std::size_t integer = IntegerWidth(field);
+        const bool hasFraction = stored.size() > integer;
+        if (width <= size) {
+            bytes.assign(stored.substr(0, integer));
+            if (hasFraction)
+                bytes.append(".").append(stored.substr(integer));
+        } else if (integer > size) {
+            bytes.assign(stored.substr(0, size));
+            whole = false;
+        } else {
+            bytes.assign(stored.substr(0, integer));
+            if (hasFraction)
+                bytes.append(".");
+            whole = false;
+        }
+    } else {
+        const std::size_t length = ZrmCp949CutLength(stored, size);
+        bytes.assign(stored.substr(0, length));
+        whole = length == stored.size();
+    }
+    text = CMXEncoding::FromCp949(bytes);
+    return whole;
+}
+
+bool ZrmAttributeRecord::SetText(std::int32_t offset, const ZrmFieldDef& field, std::string_view text)
+{
+    if (!IsInside(offset, field))
+        return false;
+    return SetStoredText(offset, field, CMXEncoding::ToCp949(text));
+}
+
+void ZrmAttributeRecord::ClearField(std::int32_t offset, const ZrmFieldDef& field)
+{
+    if (IsInside(offset, field))
+        std::memset(OpenArea() + offset, 0, static_cast<std::size_t>(field.m_nWidth));
+}
+
+bool ZrmAttributeRecord::SetStoredText(std::int32_t offset, const ZrmFieldDef& field, std::string_view stored,
+                                       bool bBlank)
+{
+    if (!IsInside(offset, field))
+        return false;
+    const auto width = static_cast<std::size_t>(field.m_nWidth);
+
+    // An empty text leaves the field blank, as a new record has it, so that a blank
+    // value reads and stores back unchanged.
+    if (stored.empty()) {
+        if (!bBlank)
+            std::memset(OpenArea() + offset, 0, width);
+        return true;
+    }
+    if (HasImpliedDecimals(field)) {
+        const std::size_t integerWidth = IntegerWidth(field);
+        const std::string_view written = IntegerPart(stored);
+        const std::string_view fraction =
+            written.size() < stored.size() ? std::string_view(stored).substr(written.size() + 1) : std::string_view();
+        // Written as given when it fits ("0.5" keeps its zero), else without what carries
+        // nothing; a value whose significant digits would be cut is refused.
+        const std::string significant = SignificantIntegerPart(stored, width - integerWidth);
+        const std::string_view integer = written.size() <= integerWidth ? written : std::string_view(significant);
+        if (integer.size() > integerWidth)
+            return false;
+        std::uint8_t* out = OpenArea() + offset;
+        WriteImpliedDecimals(out, field, integer, stored, fraction);
+        return true;
+    }
+    if (field.m_nType == ZRM_FIELD_NUMERIC && stored.size() > width)
+        return false;
+    const std::size_t length = ZrmCp949CutLength(stored, width);
+    std::uint8_t* out = OpenArea() + offset;
+    std::memcpy(out, stored.data(), length);
+    if (!bBlank)
+        std::memset(out + length, 0, width - length);
+    return true;
+}
+
+void ZrmAttributeRecord::SetCutStoredText(std::int32_t offset, const ZrmFieldDef& field, std::string_view stored)
+{
+    if (!IsInside(offset, field))
+        return;
+    const auto width = static_cast<std::size_t>(field.m_nWidth);
+    std::uint8_t* out = OpenArea() + offset;
+    if (HasImpliedDecimals(field)) {
+        const std::size_t integerWidth = IntegerWidth(field);
+        const std::string_view written = IntegerPart(stored);
+        const std::string_view fraction =
+            written.size() < stored.size() ? std::string_view(stored).substr(written.size() + 1) : std::string_view();
+        const std::string_view integer =
+            written.size() > integerWidth ? written.substr(written.size() - integerWidth) : written;
+        WriteImpliedDecimals(out, field, integer, stored, fraction);
+        return;
+    }
+    const std::size_t length = ZrmCp949CutLength(stored, width);
+    std::memcpy(out, stored.data(), length);
+    std::memset(out + length, 0, width - length);
+}
+
+void ZrmAttributeRecord::WriteImpliedDecimals(std::uint8_t* out, const ZrmFieldDef& field, std::string_view integer,
+                                              std::string_view stored, std::string_view fraction)
+{
+    const auto width = static_cast<std::size_t>(field.m_nWidth);
+    const std::size_t integerWidth = IntegerWidth(field);
+    std::memset(out, ' ', integerWidth - integer.size());
+    std::memcpy(out + integerWidth - integer.size(), integer.data(), integer.size());
+    if (stored.find('-') != std::string::npos && integerWidth > 0 && out[0] != ' ')
+        out[0] = '-';
+    for (std::size_t i = 0; integerWidth + i < width; ++i)
+        out[integerWidth + i] = static_cast<std::uint8_t>(i < fraction.size() ? fraction[i] : '0');
+}
+
+// Numbers print as plain ASCII, which is its own CP949 form: they are stored as printed.
+// std::to_chars prints exactly as "%.7f" and "%d" do, without printf's machinery; a
+// double in fixed form with 7 decimals takes under 330 bytes.
+bool ZrmAttributeRecord::SetDouble(std::int32_t offset, const ZrmFieldDef& field, double value)
+{
+    char text[340];
+    const char* end = std::to_chars(text, text + sizeof(text), value, std::chars_format::fixed, 7).ptr;
+    return SetStoredText(offset, field, std::string_view(text, static_cast<std::size_t>(end - text)));
+}
+
+bool ZrmAttributeRecord::SetInt(std::int32_t offset, const ZrmFieldDef& field, std::int32_t value)
+{
+    char text[16];
+    const char* end = std::to_chars(text, text + sizeof(text), value).ptr;
+    return SetStoredText(offset, field, std::string_view(text, static_cast<std::size_t>(end - text)));
+}
+
+std::int16_t ZrmAttributeRecord::RequiredNumericWidth(std::string_view text, std::int16_t decimals)
+{
+    const std::size_t length = decimals > 0 ? SignificantIntegerPart(text, static_cast<std::size_t>(decimals)).size() +
+                                                  static_cast<std::size_t>(decimals)
+                                            : text.size();
+    return static_cast<std::int16_t>(std::min<std::size_t>(length, std::numeric_limits<std::int16_t>::max()));
+}
+
+ZrmResult ZrmAttributeRecord::Write(CZrmBinaryStream& stream, std::int32_t recordLength) const
+{
+    std::uint8_t key[4];
+    ZrmBytes::PutInt32(key, m_nKey);
+    ZrmResult result = stream.Write(key, sizeof(key));
+    if (result != ZrmResult::Done)
+        return result;
+    const auto length = static_cast<std::size_t>(std::max(recordLength, 0));
+    if (length == 0)
+        return ZrmResult::Done;
+    thread_local std::vector<std::uint8_t> area;
+    if (m_pTable)
+        m_pTable->CopyArea(*this, area);
+    else
+        area.clear();
+    area.resize(std::max(length, area.size()), 0);
+    return stream.Write(area.data(), length);
+}
+
+std::vector<std::uint8_t> ZrmAttributeRecord::FieldArea() const
+{
+    std::vector<std::uint8_t> area;
+    if (m_pTable)
+        m_pTable->CopyArea(*this, area);
+    return area;
+}
+
+CZrmAttributeTable::CZrmAttributeTable()
+{
+    static std::atomic<std::uint64_t> tables{0};
+    m_nChanges = tables.fetch_add(1) << 32;
+}
+
+void CZrmAttributeTable::Init()
+{
+    Free();
+    ResetHead();
+}
+
+void CZrmAttributeTable::Free()
+{
+    m_fields.clear();
+    m_offsets.clear();
+    m_records.clear();
+    m_pOpen = nullptr;
+    m_openArea.clear();
+    m_chunks.clear();
+    m_nChunkUsed = m_nChunkSize = 0;
+    m_nLiveBytes = m_nWastedBytes = 0;
+    m_nRecordLength = 0;
+    ++m_nChanges;
+    SetDataSize(0);
+}
+
+std::int32_t CZrmAttributeTable::AddField(const ZrmFieldDef& field)
+{
+    if (field.m_nType < ZRM_FIELD_STRING || field.m_nType > ZRM_FIELD_DATE || field.m_nWidth < 0 ||
+        field.m_nDecimals < 0)
+        return -1;
+    ZrmFieldDef added = field;
+    added.m_strName = ZrmElementName(field.m_strName);
+    added.m_nWidth = std::max(added.m_nWidth, added.m_nDecimals);
+    if (static_cast<std::int64_t>(m_nRecordLength) + added.m_nWidth > std::numeric_limits<std::int32_t>::max())
+        return -1;
+    std::vector<ZrmFieldDef> fields = m_fields;
+    fields.push_back(added);
+    SetFields(std::move(fields));
+    return static_cast<std::int32_t>(m_fields.size()) - 1;
+}
+
+void CZrmAttributeTable::SetFields(std::vector<ZrmFieldDef> fields)
+{
+    Seal();
+    ++m_nChanges;
+    std::vector<std::int32_t> offsets(fields.size());
+    std::int64_t length = 0;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        offsets[i] = static_cast<std::int32_t>(length);
+        length += std::max<std::int16_t>(fields[i].m_nWidth, 0);
+    }
+    // Fields added after the old ones need nothing: a packed record holds no bytes for
+    // them, which reads as blank. Any other change moves every record to the new layout.
+    bool bAppended = fields.size() >= m_fields.size();
+    for (std::size_t i = 0; bAppended && i < m_fields.size(); ++i)
+        bAppended = fields[i].m_nWidth == m_fields[i].m_nWidth;
+    if (!bAppended && !m_records.empty()) {
+        const auto oldLength = static_cast<std::size_t>(m_nRecordLength);
+        const auto newLength = static_cast<std::size_t>(length);
+        std::vector<std::uint8_t> area(std::max(oldLength, newLength));
+        std::vector<std::unique_ptr<std::uint8_t[]>> oldChunks = std::move(m_chunks);
+        m_chunks.clear();
+        m_nChunkUsed = m_nChunkSize = 0;
+        m_nLiveBytes = m_nWastedBytes = 0;
+        for (ZrmAttributeRecord& record : m_records) {
+            std::fill(area.begin(), area.end(), std::uint8_t{0});
+            Unpack(record.m_pBytes, record.m_nBytes, m_offsets, m_fields, area.data());
+            std::fill(area.begin() + static_cast<std::ptrdiff_t>(std::min(oldLength, newLength)), area.end(),
+                      std::uint8_t{0});
+            StorePacked(record, area.data(), offsets, fields);
+        }
+    }
+    m_fields = std::move(fields);
+    m_offsets = std::move(offsets);
+    m_nRecordLength = static_cast<std::int32_t>(length);
+}
+
+const ZrmFieldDef* CZrmAttributeTable::GetField(std::int32_t index) const
+{
+    if (index < 0 || index >= GetFieldCount())
+        return nullptr;
+    return &m_fields[static_cast<std::size_t>(index)];
+}
+
+std::uint8_t* CZrmAttributeTable::Allocate(std::size_t size)
+{
+    if (size == 0)
+        return nullptr;
+    if (size > LARGEST_CHUNK / 2) {
+        // A record this large has a chunk of its own, kept before the one being carved.
+        auto chunk = std::make_unique_for_overwrite<std::uint8_t[]>(size);
+        std::uint8_t* bytes = chunk.get();
+        m_chunks.insert(m_chunks.empty() ? m_chunks.end() : m_chunks.end() - 1, std::move(chunk));
+        return bytes;
+    }
+    if (m_chunks.empty() || m_nChunkUsed + size > m_nChunkSize) {
+        m_nChunkSize = m_chunks.empty() ? FIRST_CHUNK : std::min(m_nChunkSize * 2, LARGEST_CHUNK);
+        m_chunks.push_back(std::make_unique_for_overwrite<std::uint8_t[]>(m_nChunkSize));
+        m_nChunkUsed = 0;
+    }
+    std::uint8_t* bytes = m_chunks.back().get() + m_nChunkUsed;
+    m_nChunkUsed += size;
+    return bytes;
+}
+
+void CZrmAttributeTable::DropRecordBytes(const ZrmAttributeRecord& record)
+{
+    if (record.m_bOpen)
+        return;
+    m_nLiveBytes -= record.m_nBytes;
+    m_nWastedBytes += record.m_nBytes;
+}
+
+void CZrmAttributeTable::CompactIfWasteful()
+{
+    if (m_nWastedBytes < WASTE_TO_COMPACT || m_nWastedBytes < m_nLiveBytes)
+        return;
+    ++m_nChanges;
+    std::vector<std::unique_ptr<std::uint8_t[]>> oldChunks = std::move(m_chunks);
+    m_chunks.clear();
+    m_nChunkUsed = m_nChunkSize = 0;
+    m_nWastedBytes = 0;
+    if (m_nLiveBytes > 0) {
+        m_nChunkSize = m_nLiveBytes;
+        m_chunks.push_back(std::make_unique_for_overwrite<std::uint8_t[]>(m_nChunkSize));
+    }
+    for (ZrmAttributeRecord& record : m_records) {
+        if (record.m_bOpen || record.m_nBytes == 0)
+            continue;
+        std::uint8_t* bytes = m_chunks.back().get() + m_nChunkUsed;
+        std::memcpy(bytes, record.m_pBytes, record.m_nBytes);
+        m_nChunkUsed += record.m_nBytes;
+        record.m_pBytes = bytes;
+    }
+}
+
+void CZrmAttributeTable::StorePacked(ZrmAttributeRecord& record, const std::uint8_t* area,
+                                     const std::vector<std::int32_t>& offsets, const std::vector<ZrmFieldDef>& fields)
+{
+    const std::size_t size = MeasurePacked(area, offsets, fields, m_packLengths);
+    record.m_pBytes = Allocate(size);
+    record.m_nBytes = static_cast<std::uint32_t>(size);
+    WritePackedArea(area, offsets, m_packLengths, record.m_pBytes, size);
+    m_nLiveBytes += size;
+}
+
+void CZrmAttributeTable::Seal()
+{
+    if (!m_pOpen)
+        return;
+    ++m_nChanges;
+    ZrmAttributeRecord& record = *m_pOpen;
+    m_pOpen = nullptr;
+    record.m_bOpen = false;
+    StorePacked(record, m_openArea.data(), m_offsets, m_fields);
+    CompactIfWasteful();
+}
+
+void CZrmAttributeTable::Open(ZrmAttributeRecord& record)
+{
+    if (m_pOpen == &record)
+        return;
+    Seal();
+    ++m_nChanges;
+    m_openArea.assign(static_cast<std::size_t>(m_nRecordLength), 0);
+    Unpack(record.m_pBytes, record.m_nBytes, m_offsets, m_fields, m_openArea.data());
+    DropRecordBytes(record);
+    record.m_pBytes = m_openArea.data();
+    record.m_nBytes = 0;
+    record.m_bOpen = true;
+    m_pOpen = &record;
+}
+
+void CZrmAttributeTable::CopyArea(const ZrmAttributeRecord& record, std::vector<std::uint8_t>& area) const
+{
+    area.assign(static_cast<std::size_t>(m_nRecordLength), 0);
+    if (record.m_bOpen)
+        std::copy(m_openArea.begin(), m_openArea.end(), area.begin());
+    else
+        Unpack(record.m_pBytes, record.m_nBytes, m_offsets, m_fields, area.data());
+}
+
+bool CZrmAttributeTable::PackedField(const ZrmAttributeRecord& record, std::int32_t offset, std::int16_t width,
+                                     std::string_view& bytes) const
+{
+    auto found = std::lower_bound(m_offsets.begin(), m_offsets.end(), offset);
+    while (found != m_offsets.end() && *found == offset &&
+           m_fields[static_cast<std::size_t>(found - m_offsets.begin())].m_nWidth != width)
+        ++found;
+    if (found == m_offsets.end() || *found != offset)
+        return false;
+    const auto index = static_cast<std::size_t>(found - m_offsets.begin());
+    // Rows are read a field after the other: the walk starts where the last one ended
+    // when that was an earlier field of the same record, unchanged since.
+    thread_local struct
+    {
+        const CZrmAttributeTable* table = nullptr;
+        std::uint64_t nChanges = 0;
+        const ZrmAttributeRecord* record = nullptr;
+        std::size_t index = 0;
+        std::size_t at = 0;
+    } last;
+    std::size_t i = 0;
+    std::size_t at = 0;
+    if (last.table == this && last.nChanges == m_nChanges && last.record == &record && last.index <= index) {
+        i = last.index;
+        at = last.at;
+    }
+    std::size_t length = 0;
+    for (;; ++i) {
+        const std::size_t start = at;
+        if (!ReadPackedLength(record.m_pBytes, record.m_nBytes, at, length)) {
+            bytes = {};
+            return true;
+        }
+        if (i == index) {
+            last = {this, m_nChanges, &record, index, start};
+            break;
+        }
+        at += length;
+    }
+    bytes = std::string_view(reinterpret_cast<const char*>(record.m_pBytes) + at, length);
+    return true;
+}
+
+ZrmAttributeRecord* CZrmAttributeTable::AddRecord(std::int32_t key)
+{
+    return AppendRecord(key);
+}
+
+ZrmAttributeRecord* CZrmAttributeTable::AddRecordForOverwrite(std::int32_t key)
+{
+    return AppendRecord(key);
+}
+
+ZrmAttributeRecord* CZrmAttributeTable::AddRecord(std::int32_t key, std::span<const std::uint8_t> fields)
+{
+    ZrmAttributeRecord* record = AppendRecord(key);
+    if (record) {
+        const std::size_t kept = std::min(fields.size(), m_openArea.size());
+        if (kept > 0)
+            std::memcpy(record->m_pBytes, fields.data(), kept);
+    }
+    return record;
+}
+
+ZrmAttributeRecord* CZrmAttributeTable::AppendRecord(std::int32_t key)
+{
+    if (m_fields.empty() || m_records.size() >= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
+        return nullptr;
+    Seal();
+    ZrmAttributeRecord& record = m_records.emplace_back();
+    record.m_nKey = key;
+    record.m_pTable = this;
+    Open(record);
+    return &record;
+}
+
+ZrmAttributeRecord* CZrmAttributeTable::GetRecord(std::int32_t index)
+{
+    if (index < 0 || index >= GetRecordCount())
+        return nullptr;
+    return &m_records[static_cast<std::size_t>(index)];
+}
+
+const ZrmAttributeRecord* CZrmAttributeTable::GetRecord(std::int32_t index) const
+{
+    return const_cast<CZrmAttributeTable*>(this)->GetRecord(index);
+}
+
+ZrmAttributeRecord* CZrmAttributeTable::FindRecord(std::int32_t key)
+{
+    for (ZrmAttributeRecord& record : m_records)
+        if (record.m_nKey == key)
+            return &record;
+    return nullptr;
+}
+
+bool CZrmAttributeTable::RemoveRecord(std::int32_t key)
+{
+    for (std::size_t i = 0; i < m_records.size(); ++i)
+        if (m_records[i].m_nKey == key)
+            return RemoveRecordAt(static_cast<std::int32_t>(i));
+    return false;
+}
+
+bool CZrmAttributeTable::RemoveRecordAt(std::int32_t index)
+{
+    if (index < 0 || index >= GetRecordCount())
+        return false;
+    const auto position = static_cast<std::size_t>(index);
+    // The open last record simply goes (a table filled and emptied one record at a time
+    // packs nothing); otherwise the records are packed and later ones move their keys
+    // and bytes one place towards the front.
+    if (m_pOpen != &m_records.back() || position + 1 != m_records.size())
+        Seal();
+    else
+        m_pOpen = nullptr;
+    ++m_nChanges;
+    DropRecordBytes(m_records[position]);
+    for (std::size_t i = position; i + 1 < m_records.size(); ++i) {
+        m_records[i].m_nKey = m_records[i + 1].m_nKey;
+        m_records[i].m_pBytes = m_records[i + 1].m_pBytes;
+        m_records[i].m_nBytes = m_records[i + 1].m_nBytes;
+    }
+    m_records.pop_back();
+    CompactIfWasteful();
+    return true;
+}
+
+void CZrmAttributeTable::RemoveRecordsAt(const std::vector<bool>& marked)
+{
+    Seal();
+    ++m_nChanges;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < m_records.size(); ++i) {
+        if (i < marked.size() && marked[i]) {
+            DropRecordBytes(m_records[i]);
+            continue;
+        }
+        if (kept != i) {
+            m_records[kept].m_nKey = m_records[i].m_nKey;
+            m_records[kept].m_pBytes = m_records[i].m_pBytes;
+            m_records[kept].m_nBytes = m_records[i].m_nBytes;
+        }
+        ++kept;
+    }
+    while (m_records.size() > kept)
+        m_records.pop_back();
+    CompactIfWasteful();
+}
+
+void CZrmAttributeTable::UpdateDataSize()
+{
+    SetDataSize((static_cast<std::int64_t>(m_nRecordLength) + 4) * GetRecordCount());
+}
+
+ZrmResult CZrmAttributeTable::WriteHeader(CZrmBinaryStream& stream, bool rewrite)
+{
+    return WriteElementHeader(stream, rewrite, GetRecordCount());
+}
+
+ZrmResult CZrmAttributeTable::WriteFields(CZrmBinaryStream& stream) const
+{
+    std::uint8_t count[4];
+    ZrmBytes::PutInt32(count, GetFieldCount());
+    ZrmResult result = stream.Write(count, sizeof(count));
+    if (result != ZrmResult::Done || m_fields.empty())
+        return result;
+    std::vector<std::uint8_t> bytes(m_fields.size() * ZRM_FIELD_DEF_SIZE);
+    std::uint8_t* p = bytes.data();
+    for (const ZrmFieldDef& field : m_fields) {
+        ZrmBytes::PutText(p, 128, field.m_strName);
+        ZrmBytes::PutInt16(p + 128, field.m_nType);
+        ZrmBytes::PutInt16(p + 130, field.m_nWidth);
+        ZrmBytes::PutInt16(p + 132, field.m_nDecimals);
+        ZrmBytes::PutInt16(p + 134, field.m_nFlag);
+        p += ZRM_FIELD_DEF_SIZE;
+    }
+    return stream.Write(bytes.data(), bytes.size());
+}
+
+ZrmResult CZrmAttributeTable::WriteRecords(CZrmBinaryStream& stream) const
+{
+    for (const ZrmAttributeRecord& record : m_records) {
+        const ZrmResult result = record.Write(stream, m_nRecordLength);
+        if (result != ZrmResult::Done)
+            return result;
+    }
+    return ZrmResult::Done;
+}
+
+ZrmResult CZrmAttributeTable::ReadFields(CZrmBinaryStream& stream)
+{
+    std::int32_t count = 0;
+    std::vector<std::uint8_t> bytes;
+    const ZrmResult result = stream.ReadCounted(ZRM_FIELD_DEF_SIZE, count, bytes);
+    if (result != ZrmResult::Done)
+        return result;
+    std::vector<ZrmFieldDef> fields(static_cast<std::size_t>(count));
+    std::int64_t length = 0;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const std::uint8_t* p = bytes.data() + i * ZRM_FIELD_DEF_SIZE;
+        ZrmFieldDef& field = fields[i];
+        field.m_strName = ZrmElementName(ZrmBytes::GetText(p, 128));
+        field.m_nType = ZrmBytes::GetInt16(p + 128);
+        field.m_nWidth = ZrmBytes::GetInt16(p + 130);
+        field.m_nDecimals = ZrmBytes::GetInt16(p + 132);
+        field.m_nFlag = ZrmBytes::GetInt16(p + 134);
+        // A negative width, decimals wider than the field or an unknown type would
+        // break the record layout.
+        if (field.m_nType < ZRM_FIELD_STRING || field.m_nType > ZRM_FIELD_DATE || field.m_nWidth < 0 ||
+            field.m_nDecimals < 0 || field.m_nDecimals > field.m_nWidth)
+            return ZrmResult::BadSize;
+        length += field.m_nWidth;
+    }
+    if (length > std::numeric_limits<std::int32_t>::max())
+        return ZrmResult::BadSize;
+    SetFields(std::move(fields));
+    return ZrmResult::Done;
+}
+
+ZrmResult CZrmAttributeTable::ReadRecords(CZrmBinaryStream& stream, const ZrmElementHeader& header)
+{
+    if (header.m_nRecordCount < 0)
+        return ZrmResult::BadSize;
+    // Every record is read before the next is made, so a count larger than the file
+    // ends at the file's end with Short.
+    for (std::int32_t i = 0; i < header.m_nRecordCount; ++i) {
+        std::uint8_t key[4];
+        ZrmResult result = stream.Read(key, sizeof(key));
+        if (result != ZrmResult::Done)
+            return result;
+        const std::int64_t before = stream.Tell();
+        ZrmAttributeRecord* record = AppendRecord(ZrmBytes::GetInt32(key));
+        if (record == nullptr)
+            return ZrmResult::NoMemory;
+        const std::size_t length = m_openArea.size();
+        result = stream.Read(record->m_pBytes, length);
+        if (result != ZrmResult::Done) {
+            // The record stays, with what was read and zeros after it.
+            const std::size_t got = std::min<std::size_t>(
+                length, static_cast<std::size_t>(std::max<std::int64_t>(stream.Tell() - before, 0)));
+            std::memset(record->m_pBytes + got, 0, length - got);
+            return result;
+        }
+    }
+    return ZrmResult::Done;
+}

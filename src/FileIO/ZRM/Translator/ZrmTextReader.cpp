@@ -1,0 +1,680 @@
+#include "FileIO/ZRM/Translator/ZrmTextReader.h"
+
+#include "FileIO/ZRM/Translator/ZrmAttributeTable.h"
+#include "FileIO/ZRM/Translator/ZrmBinaryFile.h"
+#include "FileIO/ZRM/Translator/ZrmBinaryStream.h"
+#include "FileIO/ZRM/Translator/ZrmNames.h"
+#include "FileIO/ZRM/Translator/ZrmSpatialLayer.h"
+#include "FileIO/ZRM/Translator/ZrmTextFile.h"
+#include "Platform/Encoding.h"
+#include "Vector/Data/MXReadReport.h"
+
+#include <algorithm>
+#include <functional>
+#include <limits>
+#include <optional>
+#include <vector>
+
+namespace {
+
+constexpr int GRAPHIC = ZRM_TEXT_GRAPHIC;
+constexpr int ATTRIBUTE = ZRM_TEXT_ATTRIBUTE;
+
+// Why the last attribute block failed, in the operator's words; set where the reading
+// fails and taken by ZrmReadAttributeTables. Per thread: the tables of a map are read
+// on a thread of their own.
+thread_local std::string t_attributeProblem;
+// The line the problem stands on; 0: where the reading stopped.
+thread_local std::int64_t t_attributeLine = 0;
+
+bool AttributeProblem(std::string problem, std::int64_t nLine = 0)
+{
+    t_attributeProblem = std::move(problem);
+    t_attributeLine = nLine;
+    return false;
+}
+
+bool EqualsNoCase(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+               return upper(x) == upper(y);
+           });
+}
+
+// CP949 bytes of the file as UTF-8, without a copy for plain ASCII.
+class CUtf8
+{
+public:
+    explicit CUtf8(std::string_view cp949)
+    {
+        if (CMXEncoding::IsAscii(cp949)) {
+            m_view = cp949;
+        } else {
+            m_converted = CMXEncoding::FromCp949(cp949);
+            m_view = m_converted;
+        }
+    }
+    operator std::string_view() const { return m_view; }
+
+private:
+    std::string_view m_view;
+    std::string m_converted;
+};
+
+// A geometry block may not exceed what a binary record can hold.
+constexpr std::size_t BLOCK_LIMIT = static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()) - 64;
+
+// Reads the records of one data block. Each record's block is built in one scratch
+// buffer, straight from the tokens, and copied out once into the layer's block store:
+// a record costs no allocation of its own whatever its number of parts.
+class CRecordReader
+{
+public:
+    CRecordReader(CZrmTextFile& file, CZrmSpatialLayer& layer, ZrmLayerTotals& totals)
+        : m_file(file), m_layer(layer), m_totals(totals)
+    {
+        const std::int16_t dimension = layer.GetDimension();
+        m_bKnownDimension = dimension == 2 || dimension == 3;
+        m_nCoordinates = dimension == 3 ? 3 : 2;
+    }
+
+    // Reads the record after its kind name; a record that cannot be built is
+    // dropped and its remaining tokens stay in the stream. False when dropped.
+    bool Read(std::int32_t id, std::int16_t kind)
+    {
+        m_nUsed = 0;
+        m_nVertices = 0;
+        m_bounds = ZrmBounds();
+        m_strBadCoordinate.clear();
+        PutInt16(kind);
+        bool built = false;
+        switch (kind) {
+        case ZRM_KIND_POINT:
+            built = ReadVertex();
+            break;
+        case ZRM_KIND_LINESTRING:
+            built = ReadLineString();
+            break;
+        case ZRM_KIND_POLYGON:
+            built = ReadPolygon();
+            break;
+        case ZRM_KIND_MULTIPOINT:
+            built = ReadPart();
+            break;
+        case ZRM_KIND_MULTILINESTRING:
+            built = ReadMultiLineString();
+            break;
+        case ZRM_KIND_MULTIPOLYGON:
+            built = ReadMultiPolygon();
+            break;
+        case ZRM_KIND_TEXT:
+            built = ReadText();
+            break;
+        case ZRM_KIND_NETWORKCHAIN:
+            built = ReadNetworkChain();
+            break;
+        default:
+            break;
+        }
+        if (!built)
+            return false;
+        const std::int32_t graphicAttribute = ReadGraphicAttribute();
+        ZrmSpatialRecord* record = m_layer.AddRecord(id);
+        if (record == nullptr)
+            return false;
+        record->m_geometry = m_layer.KeepBlock(m_block.data(), m_nUsed);
+        record->m_nGraphicAttribute = graphicAttribute;
+        m_totals.Add(m_nUsed, m_bounds);
+        return true;
+    }
+
+    // What was wrong with the coordinate the last record was dropped for; empty when
+    // it was dropped for another reason.
+    const std::string& BadCoordinate() const { return m_strBadCoordinate; }
+
+private:
+    // Room for `bytes` more in the block; false when the block would grow too large.
+    bool Reserve(std::size_t bytes)
+    {
+        if (bytes > BLOCK_LIMIT - m_nUsed)
+            return false;
+        if (m_nUsed + bytes > m_block.size())
+            m_block.resize(std::max(m_nUsed + bytes, m_block.size() * 2));
+        return true;
+    }
+    void PutInt16(std::int16_t value)
+    {
+        Reserve(2);
+        ZrmBytes::PutInt16(m_block.data() + m_nUsed, value);
+        m_nUsed += 2;
+    }
+    bool PutInt32(std::int32_t value)
+    {
+        if (!Reserve(4))
+            return false;
+        ZrmBytes::PutInt32(m_block.data() + m_nUsed, value);
+        m_nUsed += 4;
+        return true;
+    }
+
+    // False when the stream ended before the token.
+    bool Token() { return m_file.ReadToken(GRAPHIC); }
+
+    // A count of at least 1, put into the block; false for a smaller one or the end
+    // of the stream.
+    bool Count(std::int32_t& count)
+    {
+        if (!Token())
+            return false;
+        count = ZrmParseInt(m_file.GetToken());
+        return count >= 1 && PutInt32(count);
+    }
+
+    // Two or three number tokens by the layer's dimension. The record's bounds take
+    // the vertex in as the blocks' bounds do (z is 0 in 2D).
+    bool ReadVertex()
+    {
+        if (!Reserve(8 * static_cast<std::size_t>(m_nCoordinates)))
+            return false;
+        double v[3] = {0.0, 0.0, 0.0};
+        for (int i = 0; i < m_nCoordinates; ++i) {
+            double value = 0;
+            MXCoordinateFault fault = MXCoordinateFault::None;
+            if (!m_file.ReadNumberToken(GRAPHIC, value, fault))
+                return false;
+            if (fault != MXCoordinateFault::None) {
+                m_strBadCoordinate = MXDescribeCoordinateFault(fault, m_file.GetToken());
+                return false;
+            }
+            ZrmBytes::PutDouble(m_block.data() + m_nUsed, value);
+            m_nUsed += 8;
+            v[i] = value;
+        }
+        ZrmTakeVertex(m_bounds, m_nVertices++ == 0, v[0], v[1], v[2]);
+        return true;
+    }
+
+    // `count` vertices; the block grows as they are read, so a count larger than
+    // the file holds ends at the end of the stream without a large allocation.
+    bool ReadVertices(std::int32_t count)
+    {
+        const std::size_t bytes = static_cast<std::size_t>(count) * 8 * static_cast<std::size_t>(m_nCoordinates);
+        if (bytes > BLOCK_LIMIT - m_nUsed)
+            return false;
+        for (std::int32_t i = 0; i < count; ++i)
+            if (!ReadVertex())
+                return false;
+        return true;
+    }
+
+    // A vertex count and its vertices.
+    bool ReadPart()
+    {
+        std::int32_t count = 0;
+        return Count(count) && ReadVertices(count);
+    }
+
+    bool ReadParts(std::int32_t count)
+    {
+        for (std::int32_t i = 0; i < count; ++i)
+            if (!ReadPart())
+                return false;
+        return true;
+    }
+
+    // "NUMPARTS" and a part count; a missing keyword is put back.
+    bool NumParts(std::int32_t& count)
+    {
+        Token();
+        if (m_file.GetToken() != "NUMPARTS") {
+            m_file.PutBackToken(GRAPHIC);
+            return false;
+        }
+        return Count(count);
+    }
+
+    bool ReadLineString()
+    {
+        std::int32_t count = 0;
+        return Count(count) && m_bKnownDimension && ReadVertices(count);
+    }
+
+    bool ReadPolygon()
+    {
+        std::int32_t count = 0;
+        return NumParts(count) && m_bKnownDimension && ReadParts(count);
+    }
+
+    bool ReadMultiLineString()
+    {
+        std::int32_t count = 0;
+        return Count(count) && ReadParts(count);
+    }
+
+    bool ReadMultiPolygon()
+    {
+        std::int32_t polygons = 0;
+        if (!Count(polygons) || !m_bKnownDimension)
+            return false;
+        for (std::int32_t i = 0; i < polygons; ++i) {
+            std::int32_t rings = 0;
+            if (!NumParts(rings) || !ReadParts(rings))
+                return false;
+        }
+        return true;
+    }
+
+    // The tokenizer has taken "TEXT" and the parenthesis after it: the rest of the
+    // line is the quoted text and its closing quote and parenthesis. The block
+    // holds the insertion vertex, the byte length and the text with its zero.
+    bool ReadText()
+    {
+        bool cut = false;
+        if (!m_file.ReadRestOfLine(GRAPHIC, m_line, ZRM_LINE_MAX, cut))
+            return false;
+        std::string_view quoted = m_line;
+        quoted.remove_prefix(std::min<std::size_t>(1, quoted.size()));
+        if (!cut)
+            quoted.remove_suffix(std::min<std::size_t>(2, quoted.size()));
+        m_text.clear();
+        for (std::size_t i = 0; i < quoted.size();) {
+            const char c = quoted[i];
+            const bool doubleByte = static_cast<unsigned char>(c) >= 0x81 && i + 1 < quoted.size();
+            const bool doubled = (c == '"' || c == '\\') && i + 1 < quoted.size() && quoted[i + 1] == c;
+            const std::size_t take = doubleByte ? 2 : 1;
+            if (m_text.size() + take > ZRM_TEXT_MAX) {
+                cut = true;
+                break;
+            }
+            m_text.append(quoted.substr(i, take));
+            i += doubleByte || doubled ? 2 : 1;
+        }
+        if (cut)
+            m_file.Report(GRAPHIC, "a text longer than " + std::to_string(ZRM_TEXT_MAX) + " bytes was cut");
+        if (!ReadVertex() || !PutInt32(static_cast<std::int32_t>(m_text.size() + 1)) || !Reserve(m_text.size() + 1))
+            return false;
+        std::copy(m_text.begin(), m_text.end(), m_block.begin() + static_cast<std::ptrdiff_t>(m_nUsed));
+        m_nUsed += m_text.size();
+        m_block[m_nUsed++] = 0;
+        return true;
+    }
+
+    // STARTID and ENDID with their node ids; a keyword that is missing gives the id
+    // 0, and the token read in its place is lost.
+    bool ReadNetworkChain()
+    {
+        const std::string_view keywords[2] = {"STARTID", "ENDID"};
+        for (const std::string_view keyword : keywords) {
+            std::int32_t nodeId = 0;
+            Token();
+            if (m_file.GetToken() == keyword && Token())
+                nodeId = ZrmParseInt(m_file.GetToken());
+            PutInt32(nodeId);
+        }
+        return ReadPart();
+    }
+
+    // The value after a ...GATTR keyword; 1 when there is none (the token is put back).
+    std::int32_t ReadGraphicAttribute()
+    {
+        Token();
+        if (m_file.GetToken().find("GATTR") == std::string_view::npos) {
+            m_file.PutBackToken(GRAPHIC);
+            return 1;
+        }
+        Token();
+        return ZrmParseInt(m_file.GetToken());
+    }
+
+    CZrmTextFile& m_file;
+    CZrmSpatialLayer& m_layer;
+    ZrmLayerTotals& m_totals;
+    // Vertices of the record being read, and their bounds.
+    std::size_t m_nVertices = 0;
+    ZrmBounds m_bounds;
+    bool m_bKnownDimension = false;
+    std::string m_strBadCoordinate;
+    int m_nCoordinates = 2;
+    std::vector<std::uint8_t> m_block = std::vector<std::uint8_t>(4096);
+    std::size_t m_nUsed = 0;
+    std::string m_line;
+    std::string m_text;
+};
+
+// Counts a dropped record; the first few are named in the command window with their
+// line (finding a line costs a pass over the file, so later ones are only counted).
+void NoteDroppedRecord(CZrmTextFile& file, std::int32_t id, const std::string& badCoordinate)
+{
+    MXReadReport& report = MXCurrentReadReport();
+    if (report.DroppedCount() >= static_cast<std::int64_t>(MXReadReport::kKeptPlaces)) {
+        report.NoteDropped(0);
+        return;
+    }
+    const std::string why =
+        "레코드 " + std::to_string(id) + (badCoordinate.empty() ? ": 손상되어 읽지 않았습니다" : ": " + badCoordinate);
+    report.NoteDropped(file.CurrentLine(GRAPHIC), why);
+    file.Report(GRAPHIC, why);
+}
+
+bool ReadGraphicData(CZrmTextFile& file, CZrmSpatialLayer& layer, ZrmLayerTotals& totals)
+{
+    CRecordReader reader(file, layer, totals);
+    while (!file.EndBlock(GRAPHIC)) {
+        std::int32_t id = 0;
+        // When this meets "<END>" the kind below is not a kind name.
+        file.ReadRecordStart(id, GRAPHIC);
+        file.ReadToken(GRAPHIC);
+        const std::int16_t kind = ZrmKindFromName(file.GetToken());
+        if (kind < 0)
+            return false;
+        file.SetCurrentKind(kind);
+        if (!reader.Read(id, kind))
+            NoteDroppedRecord(file, id, reader.BadCoordinate());
+    }
+    return true;
+}
+
+// The item lines of a header section, up to its "$END" line. `item` gets each line
+// and gives false to fail the section. False when the stream ends first.
+template <typename Item> bool ReadSection(CZrmTextFile& file, int selector, Item item)
+{
+    while (file.ReadHeaderLine(selector)) {
+        const std::string_view line = file.GetLine();
+        if (EqualsNoCase(line.substr(0, 4), "$END"))
+            return true;
+        if (!item())
+            return false;
+    }
+    return false;
+}
+
+bool ReadMetadata(CZrmTextFile& file, CZrmSpatialLayer& layer)
+{
+    std::int32_t mask = 0;
+    std::int32_t dimension = 0;
+    std::optional<ZrmBounds> bounds;
+    const bool ok = ReadSection(file, GRAPHIC, [&] {
+        std::size_t at = 0;
+        const std::string keyword = file.NextField(at);
+        if (keyword == "MASK") {
+            // The names up to the closing parenthesis.
+            const std::string_view line = file.GetLine();
+            for (;;) {
+                while (at < line.size() && (line[at] == ' ' || line[at] == '\t' || line[at] == ',' || line[at] == '('))
+                    ++at;
+                if (at >= line.size() || line[at] == ')')
+                    break;
+                mask |= ZrmMaskBitFromName(file.NextField(at));
+            }
+        } else if (keyword == "DIM") {
+            dimension = ZrmParseInt(file.NextField(at));
+        } else if (keyword == "BOUND") {
+            ZrmBounds read = layer.m_bounds;
+            read.minX = ZrmParseDouble(file.NextField(at));
+            read.minY = ZrmParseDouble(file.NextField(at));
+            read.maxX = ZrmParseDouble(file.NextField(at));
+            read.maxY = ZrmParseDouble(file.NextField(at));
+            bounds = read;
+        }
+        return true;
+    });
+    if (!ok)
+        return false;
+    layer.m_nKindMask = mask;
+    layer.SetDimension(static_cast<std::int16_t>(std::clamp<std::int32_t>(
+        dimension, std::numeric_limits<std::int16_t>::min(), std::numeric_limits<std::int16_t>::max())));
+    if (bounds)
+        layer.m_bounds = *bounds;
+    return true;
+}
+
+// A representation section: "<id> <keyword> ..." lines; `add` takes the id and the
+// fields after the keyword and gives the stored id.
+template <typename Add>
+bool ReadRepresentSection(CZrmTextFile& file, CZrmSpatialLayer& layer, std::string_view keyword, Add add)
+{
+    return ReadSection(file, GRAPHIC, [&] {
+        std::size_t at = 0;
+        const std::int32_t id = ZrmParseInt(file.NextField(at));
+        if (file.NextField(at) != keyword)
+            return true;
+        std::string fields[6];
+        for (std::string& field : fields)
+            field = file.NextField(at);
+        return add(layer, id, fields) == id;
+    });
+}
+
+std::int16_t Short(std::string_view text)
+{
+    return static_cast<std::int16_t>(ZrmParseInt(text));
+}
+
+bool ReadReferenceNames(CZrmTextFile& file, CZrmSpatialLayer& layer)
+{
+    layer.m_strNodeName.clear();
+    layer.m_strAreaName.clear();
+    layer.m_strChainName.clear();
+    return ReadSection(file, GRAPHIC, [&] {
+        std::size_t at = 0;
+        const std::string keyword = file.NextField(at);
+        std::string* name = nullptr;
+        if (keyword == "NODE")
+            name = &layer.m_strNodeName;
+        else if (keyword == "AREA")
+            name = &layer.m_strAreaName;
+        else if (keyword == "CHAIN")
+            name = &layer.m_strChainName;
+        if (name != nullptr)
+            *name = ZrmCutText(CUtf8(file.NextField(at)), ZRM_NAME_MAX);
+        return true;
+    });
+}
+
+bool ReadFieldDefinitions(CZrmTextFile& file, CZrmAttributeTable& table)
+{
+    return ReadSection(file, ATTRIBUTE, [&] {
+        std::size_t at = 0;
+        if (file.NextField(at) != "ATTRIB")
+            return true;
+        const std::string name = file.NextField(at);
+        const std::string type = file.NextField(at);
+        const std::string width = file.NextField(at);
+        const std::string decimals = file.NextField(at);
+        const std::string flag = file.NextField(at);
+        ZrmFieldDef field;
+        field.Set(CUtf8(name), ZrmFieldTypeFromName(type), Short(width), Short(decimals), ZrmFlagFromName(flag));
+        if (table.AddField(field) >= 0)
+            return true;
+        return AttributeProblem("필드 " + std::string(std::string_view(CUtf8(name))) +
+                                "의 정의가 올바르지 않습니다 (형식 " + type + ", 너비 " + width + ", 소수 자리 " +
+                                decimals + ")");
+    });
+}
+
+bool ReadLayerSection(CZrmTextFile& file, CZrmSpatialLayer& layer, std::string_view keyword)
+{
+    if (keyword == "$GEOMETRIC_METADATA")
+        return ReadMetadata(file, layer);
+    if (keyword == "$POINT_REPRESENT")
+        return ReadRepresentSection(file, layer, "SYMBOL", [](CZrmSpatialLayer& l, std::int32_t id, std::string* f) {
+            return l.AddPointRepresent(id, CUtf8(f[0]), ZrmParseDouble(f[1]), ZrmParseInt(f[2]));
+        });
+    if (keyword == "$LINE_REPRESENT")
+        return ReadRepresentSection(file, layer, "LINEATTR", [](CZrmSpatialLayer& l, std::int32_t id, std::string* f) {
+            return l.AddLineRepresent(id, CUtf8(f[0]), Short(f[1]), ZrmParseInt(f[2]));
+        });
+    if (keyword == "$REGION_REPRESENT")
+        return ReadRepresentSection(file, layer, "REGIONATTR",
+                                    [](CZrmSpatialLayer& l, std::int32_t id, std::string* f) {
+                                        return l.AddRegionRepresent(id, CUtf8(f[0]), Short(f[1]), ZrmParseInt(f[2]),
+                                                                    CUtf8(f[3]), ZrmParseInt(f[4]), ZrmParseInt(f[5]));
+                                    });
+    if (keyword == "$TEXT_REPRESENT")
+        return ReadRepresentSection(file, layer, "FONT", [](CZrmSpatialLayer& l, std::int32_t id, std::string* f) {
+            return l.AddTextRepresent(id, CUtf8(f[0]), ZrmParseDouble(f[1]), ZrmParseInt(f[2]), ZrmParseDouble(f[3]),
+                                      Short(f[4]));
+        });
+    if (keyword == "$REFERENCE_TAB")
+        return ReadReferenceNames(file, layer);
+    return false;
+}
+
+} // namespace
+
+bool ZrmReadLayerHeader(CZrmTextFile& file, std::int32_t& id, std::string& name, int selector)
+{
+    const auto expect = [&](std::string_view keyword) {
+        file.ReadToken(selector);
+        return EqualsNoCase(file.GetToken(), keyword);
+    };
+    if (!expect("<LAYER_START>") || !expect("$LAYER_ID"))
+        return false;
+    file.ReadToken(selector);
+    id = ZrmParseInt(file.GetToken());
+    if (!expect("$END") || !expect("$LAYER_NAME"))
+        return false;
+    file.ReadToken(selector);
+    name = std::string(std::string_view(CUtf8(file.GetToken())));
+    return expect("$END");
+}
+
+bool ZrmReadHeader(CZrmTextFile& file, CZrmSpatialLayer* layer, CZrmAttributeTable* table)
+{
+    if (layer == nullptr && table == nullptr)
+        return false;
+    const int selector = layer != nullptr ? GRAPHIC : ATTRIBUTE;
+    file.ReadToken(selector);
+    if (!EqualsNoCase(file.GetToken(), "<HEADER>"))
+        return AttributeProblem("헤더의 시작(<HEADER>) 자리에 '" + std::string(file.GetToken()) + "'이(가) 있습니다");
+    for (;;) {
+        if (!file.ReadToken(selector))
+            return AttributeProblem("헤더가 끝나기(<END>) 전에 파일이 끝났습니다");
+        const std::string keyword = ZrmUpperName(file.GetToken());
+        if (keyword == "<END>")
+            return true;
+        if (keyword == "$VERSION") {
+            file.ReadToken(selector);
+            file.ReadToken(selector);
+            continue;
+        }
+        if (layer == nullptr && keyword != "$ASPATIAL_FIELD_DEF")
+            return AttributeProblem("헤더에 알 수 없는 항목 '" + keyword + "'이(가) 있습니다");
+        t_attributeProblem.clear();
+        const bool ok = layer != nullptr ? ReadLayerSection(file, *layer, keyword) : ReadFieldDefinitions(file, *table);
+        if (!ok)
+            return t_attributeProblem.empty() ? AttributeProblem("필드 정의가 끝나기($END) 전에 파일이 끝났습니다")
+                                              : false;
+    }
+}
+
+bool ZrmReadData(CZrmTextFile& file, CZrmSpatialLayer* layer, CZrmAttributeTable* table, ZrmLayerTotals* totals)
+{
+    if (layer != nullptr) {
+        if (!file.BeginBlock("DATA", GRAPHIC))
+            return false;
+        ZrmLayerTotals unused;
+        if (!ReadGraphicData(file, *layer, totals != nullptr ? *totals : unused))
+            return false;
+    }
+    if (table != nullptr) {
+        if (!file.BeginBlock("DATA", ATTRIBUTE))
+            return AttributeProblem("데이터의 시작(<DATA>)이 없습니다");
+        while (!file.EndBlock(ATTRIBUTE))
+            if (!ZrmReadAttributeRow(file, *table))
+                return false;
+    }
+    return true;
+}
+
+bool ZrmReadAttributeRow(CZrmTextFile& file, CZrmAttributeTable& table)
+{
+    // What stands where the record should start (the block's end test has put it back).
+    const std::string next(file.GetToken());
+    const std::int64_t nLine = file.CurrentLine(ATTRIBUTE);
+    std::int32_t key = 0;
+    if (!file.ReadRecordStart(key, ATTRIBUTE)) {
+        if (next.empty() || file.GetToken().empty())
+            return AttributeProblem("데이터가 끝나기(<END>) 전에 파일이 끝났습니다");
+        return AttributeProblem("레코드($RECORD)가 와야 할 자리에 '" + next + "'이(가) 있습니다", nLine);
+    }
+    const std::int32_t fieldCount = table.GetFieldCount();
+    if (fieldCount == 0)
+        return AttributeProblem("테이블에 필드가 정의되어 있지 않습니다");
+    std::size_t count = 0;
+    if (!file.ReadValueLine(static_cast<std::size_t>(fieldCount), count) || count == 0)
+        return AttributeProblem("레코드 " + std::to_string(key) + "의 값이 없습니다");
+    // A new record of a large table lies in memory that is still zero, so it costs
+    // nothing to start blank, and no field needs its unused bytes written.
+    ZrmAttributeRecord* record = table.AddRecord(key);
+    if (record == nullptr)
+        return AttributeProblem("레코드 " + std::to_string(key) + "을(를) 더할 수 없습니다 (메모리 부족)");
+    std::int32_t offset = 0;
+    for (std::int32_t i = 0; i < fieldCount; offset += table.GetField(i)->m_nWidth, ++i) {
+        const ZrmFieldDef& field = *table.GetField(i);
+        if (static_cast<std::size_t>(i) >= count)
+            continue;
+        const std::string_view value = file.GetValue(static_cast<std::size_t>(i));
+        // Text that comes back unchanged from UTF-8 is stored as it is; other text goes
+        // through UTF-8, as any value does.
+        const bool stored = CMXEncoding::RoundTripsCp949(value) ? record->SetStoredText(offset, field, value, true)
+                                                                : record->SetText(offset, field, CUtf8(value));
+        if (!stored) {
+            // Kept cut, as the format cuts a value too wide for its field, and said.
+            const std::string cp949 =
+                CMXEncoding::RoundTripsCp949(value) ? std::string(value) : CMXEncoding::ToCp949(CUtf8(value));
+            record->SetCutStoredText(offset, field, cp949);
+            std::string kept;
+            record->GetText(offset, field, kept, field.m_nWidth);
+            file.Report(ATTRIBUTE, "the value \"" + CMXEncoding::FromCp949(value) + "\" does not fit the field " +
+                                       field.m_strName + " and was cut to \"" + kept + "\"");
+        }
+    }
+    return true;
+}
+
+bool ZrmReadAttributeTables(CZrmTextFile& file, CZrmAttributeFile& attributes,
+                            const std::function<bool(const std::string&)>& keep, std::string& problem)
+{
+    problem.clear();
+    CZrmTextStream* stream = file.GetAttributeStream();
+    if (!stream || !stream->IsOpen())
+        return true;
+    const auto fail = [&](const std::string& table, const std::string& why) {
+        const std::int64_t nLine = t_attributeLine > 0 ? t_attributeLine : file.CurrentLine(ATTRIBUTE);
+        problem = std::string(stream->GetPath()) + ", 줄 " + std::to_string(nLine) + ": " +
+                  (table.empty() ? std::string() : "테이블 " + table + ": ") + why;
+        attributes.Clear();
+        return false;
+    };
+    while (!stream->HasReachedEnd()) {
+        std::int32_t id = 0;
+        std::string name;
+        if (!ZrmReadLayerHeader(file, id, name, ATTRIBUTE)) {
+            // Blanks after the last table end the file; anything else is damage.
+            if (file.GetToken().empty())
+                break;
+            return fail(name,
+                        "테이블의 시작(<LAYER_START>)이 올바르지 않습니다 ('" + std::string(file.GetToken()) + "')");
+        }
+        CZrmAttributeTable* table = attributes.AddTable(name, id);
+        if (!table)
+            return fail(name, "테이블을 만들 수 없습니다 (이름이 비었거나 겹칩니다)");
+        t_attributeProblem.clear();
+        t_attributeLine = 0;
+        if (!ZrmReadHeader(file, nullptr, table))
+            return fail(name, t_attributeProblem);
+        t_attributeProblem.clear();
+        t_attributeLine = 0;
+        const bool bRead = ZrmReadData(file, nullptr, table);
+        if (table->GetRecordCount() > 0 && (!keep || keep(table->GetName())))
+            table->UpdateDataSize();
+        else
+            attributes.RemoveTableAt(attributes.GetTableCount() - 1);
+        if (!bRead)
+            return fail(name, t_attributeProblem);
+        file.ReadToken(ATTRIBUTE);
+    }
+    return true;
+}

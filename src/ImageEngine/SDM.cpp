@@ -1,0 +1,385 @@
+#include "ImageEngine/SDM.h"
+
+#include "GeoProcess/MXDelaunay.h"
+#include "Vector/Data/MXEntity.h"
+#include "Vector/Data/MXLine.h"
+#include "Vector/Data/MXPoint.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <gdal.h>
+#include <limits>
+#include <mutex>
+
+namespace {
+
+void RegisterGdal()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { GDALAllRegister(); });
+}
+
+bool IsFinite(double d)
+{
+    return std::isfinite(d);
+}
+
+// Sorted by x, then y, with one sample per position (the first one handed over).
+std::vector<CMXDelaunayVertex> DistinctSamples(const std::vector<MXHeightPoint>& input, const CMXMBR& area)
+{
+    std::vector<CMXDelaunayVertex> samples;
+    samples.reserve(input.size());
+    for (const MXHeightPoint& p : input)
+        if (IsFinite(p.x) && IsFinite(p.y) && IsFinite(p.z) && area.ContainsVertex(CMXVertex(p.x, p.y, 0.0)))
+            samples.emplace_back(p.x, p.y, p.z, 0.0);
+    std::stable_sort(samples.begin(), samples.end());
+    samples.erase(
+        std::unique(samples.begin(), samples.end(),
+                    [](const CMXDelaunayVertex& a, const CMXDelaunayVertex& b) { return a.x == b.x && a.y == b.y; }),
+        samples.end());
+    return samples;
+}
+
+} // namespace
+
+CSDM::CSDM() = default;
+
+CSDM::~CSDM() = default;
+
+void CSDM::Init()
+{
+    m_arrHeights.clear();
+    m_arrHeights.shrink_to_fit();
+    m_arrValid.clear();
+    m_arrValid.shrink_to_fit();
+    m_pHeights = nullptr;
+    m_dOriginX = m_dOriginY = m_dCellSizeX = m_dCellSizeY = 0.0;
+    m_nColumns = m_nRows = 0;
+    m_strPath.clear();
+    m_arrInput.clear();
+    m_arrInput.shrink_to_fit();
+    m_mbrArea.SetEmpty();
+    m_bAreaSet = false;
+    m_bLoaded = 0;
+}
+
+void CSDM::SetGrid(int nColumns, int nRows, double dOriginX, double dOriginY, double dCellX, double dCellY)
+{
+    const std::size_t n = std::size_t(nColumns) * std::size_t(nRows);
+    m_arrHeights.assign(n, 0.0);
+    m_arrValid.assign(n, 0);
+    m_pHeights = m_arrHeights.data();
+    m_nColumns = nColumns;
+    m_nRows = nRows;
+    m_dOriginX = dOriginX;
+    m_dOriginY = dOriginY;
+    m_dCellSizeX = dCellX;
+    m_dCellSizeY = dCellY;
+}
+
+short CSDM::SDMOpen(const char* pszPath)
+{
+    Init();
+    m_strLastError.clear();
+    if (!pszPath || !*pszPath) {
+        m_strLastError = "파일 이름이 없습니다.";
+        return MX_SDM_NOT_A_GRID;
+    }
+    RegisterGdal();
+    GDALDatasetH hData = GDALOpenEx(pszPath, GDAL_OF_RASTER | GDAL_OF_READONLY, nullptr, nullptr, nullptr);
+    if (!hData) {
+        m_strLastError = std::string(pszPath) + ": 격자 파일로 읽을 수 없습니다.";
+        return MX_SDM_NOT_A_GRID;
+    }
+    struct Closer
+    {
+        GDALDatasetH h;
+        ~Closer() { GDALClose(h); }
+    } closer{hData};
+
+    const int nColumns = GDALGetRasterXSize(hData);
+    const int nRows = GDALGetRasterYSize(hData);
+    double gt[6] = {0.0, 1.0, 0.0, 0.0, 0.0, 1.0};
+    const bool bGeo = GDALGetGeoTransform(hData, gt) == CE_None;
+    if (GDALGetRasterCount(hData) != 1 || nColumns <= 0 || nRows <= 0) {
+        m_strLastError = std::string(pszPath) + ": 높이 격자는 밴드가 하나인 래스터여야 합니다.";
+        return MX_SDM_NOT_A_GRID;
+    }
+    // A grid without georeferencing is laid out one unit per cell, row 0 at the top.
+    if (!bGeo) {
+        gt[0] = 0.0;
+        gt[1] = 1.0;
+        gt[3] = double(nRows);
+        gt[5] = -1.0;
+    }
+    if (gt[2] != 0.0 || gt[4] != 0.0 || !(std::abs(gt[1]) > 0.0) || !(std::abs(gt[5]) > 0.0) || !IsFinite(gt[0]) ||
+        !IsFinite(gt[3]) || !IsFinite(gt[1]) || !IsFinite(gt[5]) || gt[1] < 0.0) {
+        m_strLastError = std::string(pszPath) + ": 회전되었거나 셀 크기가 잘못된 격자입니다.";
+        return MX_SDM_NOT_A_GRID;
+    }
+    const std::size_t n = std::size_t(nColumns) * std::size_t(nRows);
+    if (n > std::size_t(std::numeric_limits<int>::max())) {
+        m_strLastError = std::string(pszPath) + ": 격자가 너무 큽니다.";
+        return MX_SDM_NOT_A_GRID;
+    }
+
+    // Row 0 of the model is the southern row; a north-up raster stores it last. A
+    // raster's value belongs to the centre of its pixel (GDAL gives the pixels'
+    // corners, also for a file that declares its values as points), so node (0, 0) lies
+    // half a cell in from the raster's corner.
+    const bool bNorthUp = gt[5] < 0.0;
+    const double dCellY = std::abs(gt[5]);
+    const double dOriginY = (bNorthUp ? gt[3] + nRows * gt[5] : gt[3]) + 0.5 * dCellY;
+    GDALRasterBandH hBand = GDALGetRasterBand(hData, 1);
+    int bHasNoData = 0;
+    const double dNoData = GDALGetRasterNoDataValue(hBand, &bHasNoData);
+    try {
+        SetGrid(nColumns, nRows, gt[0] + 0.5 * gt[1], dOriginY, gt[1], dCellY);
+    } catch (const std::bad_alloc&) {
+        Init();
+        m_strLastError = std::string(pszPath) + ": 격자를 담을 메모리가 부족합니다.";
+        return MX_SDM_FAILED;
+    }
+    std::vector<double> row(std::size_t(nColumns), 0.0);
+    for (int r = 0; r < nRows; ++r) {
+        if (GDALRasterIO(hBand, GF_Read, 0, r, nColumns, 1, row.data(), nColumns, 1, GDT_Float64, 0, 0) != CE_None) {
+            Init();
+            m_strLastError = std::string(pszPath) + ": " + std::to_string(r + 1) + "번째 행을 읽을 수 없습니다.";
+            return MX_SDM_NOT_A_GRID;
+        }
+        const int j = bNorthUp ? nRows - 1 - r : r;
+        const std::size_t base = std::size_t(j) * std::size_t(nColumns);
+        for (int i = 0; i < nColumns; ++i) {
+            const double z = row[std::size_t(i)];
+            const bool bNoData =
+                !IsFinite(z) || (bHasNoData && (z == dNoData || (std::isnan(dNoData) && std::isnan(z))));
+            m_arrHeights[base + std::size_t(i)] = bNoData ? 0.0 : z;
+            m_arrValid[base + std::size_t(i)] = bNoData ? 0 : 1;
+        }
+    }
+    m_strPath = pszPath;
+    m_bLoaded = 1;
+    return MX_SDM_OK;
+}
+
+bool CSDM::SDMSave(const std::string& strPath)
+{
+    m_strLastError.clear();
+    if (!m_pHeights || strPath.empty()) {
+        m_strLastError = "저장할 높이 격자가 없습니다.";
+        return false;
+    }
+    RegisterGdal();
+    GDALDriverH hDriver = GDALGetDriverByName("GTiff");
+    const std::string strTemp = strPath + ".part";
+    const char* options[] = {"COMPRESS=DEFLATE", "PREDICTOR=3", "TILED=YES", nullptr};
+    GDALDatasetH hData =
+        hDriver ? GDALCreate(hDriver, strTemp.c_str(), m_nColumns, m_nRows, 1, GDT_Float64, const_cast<char**>(options))
+                : nullptr;
+    if (!hData) {
+        m_strLastError = strPath + ": 높이 격자 파일을 만들 수 없습니다.";
+        return false;
+    }
+    // Each node is the centre of its pixel.
+    double gt[6] = {m_dOriginX - 0.5 * m_dCellSizeX,
+                    m_dCellSizeX,
+                    0.0,
+                    m_dOriginY + (m_nRows - 0.5) * m_dCellSizeY,
+                    0.0,
+                    -m_dCellSizeY};
+    GDALSetGeoTransform(hData, gt);
+    GDALRasterBandH hBand = GDALGetRasterBand(hData, 1);
+    const double dNoData = std::numeric_limits<double>::quiet_NaN();
+    GDALSetRasterNoDataValue(hBand, dNoData);
+    std::vector<double> row(static_cast<std::size_t>(m_nColumns));
+    bool bOk = true;
+    for (int r = 0; r < m_nRows && bOk; ++r) {
+        const int j = m_nRows - 1 - r;
+        for (int i = 0; i < m_nColumns; ++i)
+            row[std::size_t(i)] = IsValid(i, j) ? GetHeight(i, j) : dNoData;
+        bOk =
+            GDALRasterIO(hBand, GF_Write, 0, r, m_nColumns, 1, row.data(), m_nColumns, 1, GDT_Float64, 0, 0) == CE_None;
+    }
+    GDALClose(hData);
+    if (!bOk || std::rename(strTemp.c_str(), strPath.c_str()) != 0) {
+        std::remove(strTemp.c_str());
+        m_strLastError = strPath + ": 높이 격자 파일을 쓸 수 없습니다.";
+        return false;
+    }
+    return true;
+}
+
+CMXMBR CSDM::GetMBR() const
+{
+    if (!m_pHeights)
+        return CMXMBR();
+    // The cells around the nodes: a raster's own extent.
+    const double x0 = m_dOriginX - 0.5 * m_dCellSizeX;
+    const double y0 = m_dOriginY - 0.5 * m_dCellSizeY;
+    return CMXMBR(x0, y0, x0 + m_nColumns * m_dCellSizeX, y0 + m_nRows * m_dCellSizeY);
+}
+
+const char* CSDM::GetDEMPath() const
+{
+    return m_bLoaded && !m_strPath.empty() ? m_strPath.c_str() : nullptr;
+}
+
+void CSDM::SetDEMPath(const char* pszPath)
+{
+    m_strBuildPath = pszPath ? pszPath : "";
+}
+
+void CSDM::EntityAdd(const CMXEntity* pEntity)
+{
+    if (!pEntity)
+        return;
+    if (pEntity->GetType() == MX_ENTITY_POINT) {
+        const CMXVertex& v = static_cast<const CMXPoint*>(pEntity)->m_vtPoint;
+        if (v.z != 0.0)
+            m_arrInput.push_back({v.x, v.y, v.z});
+        return;
+    }
+    if (pEntity->GetType() != MX_ENTITY_LINE)
+        return;
+    const CMXVertexList& list = static_cast<const CMXLine*>(pEntity)->m_mxVertices;
+    if (!list.m_arrVertex || list.m_nCount <= 0)
+        return;
+    const CMXVertex* first = list.m_arrVertex;
+    const CMXVertex* last = list.m_arrVertex + list.m_nCount;
+    if (std::all_of(first, last, [](const CMXVertex& v) { return v.z == 0.0; }))
+        return;
+    for (const CMXVertex* v = first; v != last; ++v)
+        m_arrInput.push_back({v->x, v->y, v->z});
+}
+
+short CSDM::SetValues(const CMXMBR& area)
+{
+    const double w = area.GetWidth(), h = area.GetHeight();
+    if (!IsFinite(w) || !IsFinite(h) || !(w > 0.0) || !(h > 0.0)) {
+        m_bAreaSet = false;
+        m_strLastError = "DEM을 만들 영역이 비어 있습니다.";
+        return MX_SDM_FAILED;
+    }
+    m_mbrArea = area;
+    m_bAreaSet = true;
+    return MX_SDM_OK;
+}
+
+short CSDM::MakeDEMData()
+{
+    if (!m_bAreaSet)
+        return MakeDEMData(0.0);
+    const double w = m_mbrArea.GetWidth(), h = m_mbrArea.GetHeight();
+    // About one node per sample, but never more than kMaxBuildSide nodes a side.
+    std::size_t nSamples = 0;
+    for (const MXHeightPoint& p : m_arrInput)
+        nSamples += m_mbrArea.ContainsVertex(CMXVertex(p.x, p.y, 0.0)) ? 1 : 0;
+    double dCell = std::sqrt(w * h / double(std::max<std::size_t>(nSamples, 1)));
+    dCell = std::max(dCell, std::max(w, h) / (kMaxBuildSide - 1));
+    return MakeDEMData(dCell);
+}
+
+short CSDM::MakeDEMData(double dCellSize)
+{
+    m_strLastError.clear();
+    std::vector<MXHeightPoint> input = std::move(m_arrInput);
+    const CMXMBR area = m_mbrArea;
+    const bool bAreaSet = m_bAreaSet;
+    const std::string strBuildPath = m_strBuildPath;
+    Init();
+    if (!bAreaSet || !(dCellSize > 0.0) || !IsFinite(dCellSize)) {
+        m_strLastError = "DEM을 만들 영역이 비어 있습니다.";
+        return MX_SDM_FAILED;
+    }
+    const double w = area.GetWidth(), h = area.GetHeight();
+    const double dColumns = std::floor(w / dCellSize) + 1, dRows = std::floor(h / dCellSize) + 1;
+    if (dColumns > kMaxBuildSide || dRows > kMaxBuildSide) {
+        m_strLastError = "DEM 격자가 너무 큽니다. 셀 크기를 늘리십시오.";
+        return MX_SDM_FAILED;
+    }
+    const std::vector<CMXDelaunayVertex> samples = DistinctSamples(input, area);
+    input.clear();
+    input.shrink_to_fit();
+    std::vector<const CMXDelaunayVertex*> points;
+    points.reserve(samples.size());
+    for (const CMXDelaunayVertex& v : samples)
+        points.push_back(&v);
+    const std::vector<std::uint32_t> corners = CMXDelaunay::TriangleCorners(points);
+    if (corners.empty()) {
+        m_strLastError = "높이값을 가진 점이 한 직선 위에 있지 않은 3개 이상이어야 DEM을 만들 수 있습니다.";
+        return MX_SDM_FAILED;
+    }
+
+    const int nColumns = int(dColumns), nRows = int(dRows);
+    SetGrid(nColumns, nRows, area.m_vtMin.x, area.m_vtMin.y, dCellSize, dCellSize);
+    const double x0 = m_dOriginX, y0 = m_dOriginY;
+    // Every node inside or on a triangle takes the plane through its corners.
+    for (std::size_t t = 0; t + 2 < corners.size(); t += 3) {
+        const CMXDelaunayVertex& a = *points[corners[t]];
+        const CMXDelaunayVertex& b = *points[corners[t + 1]];
+        const CMXDelaunayVertex& c = *points[corners[t + 2]];
+        const double det = (b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y);
+        if (det == 0.0)
+            continue;
+        const double dMinX = std::min({a.x, b.x, c.x}), dMaxX = std::max({a.x, b.x, c.x});
+        const double dMinY = std::min({a.y, b.y, c.y}), dMaxY = std::max({a.y, b.y, c.y});
+        const int i0 = std::max(0, int(std::ceil((dMinX - x0) / dCellSize)));
+        const int i1 = std::min(nColumns - 1, int(std::floor((dMaxX - x0) / dCellSize)));
+        const int j0 = std::max(0, int(std::ceil((dMinY - y0) / dCellSize)));
+        const int j1 = std::min(nRows - 1, int(std::floor((dMaxY - y0) / dCellSize)));
+        constexpr double kOnEdge = 1e-12; // nodes on a shared edge belong to the first triangle
+        for (int j = j0; j <= j1; ++j) {
+            const double y = y0 + j * dCellSize;
+            const std::size_t base = std::size_t(j) * std::size_t(nColumns);
+            for (int i = i0; i <= i1; ++i) {
+                if (m_arrValid[base + std::size_t(i)])
+                    continue;
+                const double x = x0 + i * dCellSize;
+                // Barycentric weights of b and c; a takes the rest.
+                const double wb = ((x - a.x) * (c.y - a.y) - (c.x - a.x) * (y - a.y)) / det;
+                const double wc = ((b.x - a.x) * (y - a.y) - (x - a.x) * (b.y - a.y)) / det;
+                const double wa = 1.0 - wb - wc;
+                if (wa < -kOnEdge || wb < -kOnEdge || wc < -kOnEdge)
+                    continue;
+                m_arrHeights[base + std::size_t(i)] = wa * a.x2 + wb * b.x2 + wc * c.x2;
+                m_arrValid[base + std::size_t(i)] = 1;
+            }
+        }
+    }
+    m_strPath = strBuildPath.empty() ? std::string("DEM") : strBuildPath;
+    m_bLoaded = 1;
+    if (!strBuildPath.empty() && !SDMSave(strBuildPath))
+        return MX_SDM_FAILED; // the model stays loaded; only the file is missing
+    return MX_SDM_OK;
+}
+
+bool CSDM::Assign(int nColumns, int nRows, double dOriginX, double dOriginY, double dCellX, double dCellY,
+                  const std::vector<double>& heights, const std::string& strPath)
+{
+    if (nColumns <= 0 || nRows <= 0 || heights.size() != std::size_t(nColumns) * std::size_t(nRows) ||
+        !(dCellX > 0.0) || !(dCellY > 0.0) || !IsFinite(dOriginX) || !IsFinite(dOriginY))
+        return false;
+    Init();
+    SetGrid(nColumns, nRows, dOriginX, dOriginY, dCellX, dCellY);
+    for (std::size_t k = 0; k < heights.size(); ++k) {
+        const bool bValid = IsFinite(heights[k]);
+        m_arrHeights[k] = bValid ? heights[k] : 0.0;
+        m_arrValid[k] = bValid ? 1 : 0;
+    }
+    m_strPath = strPath.empty() ? std::string("DEM") : strPath;
+    m_bLoaded = 1;
+    return true;
+}
+
+bool CSDM::IsValid(int i, int j) const
+{
+    if (!m_pHeights || i < 0 || j < 0 || i >= m_nColumns || j >= m_nRows)
+        return false;
+    return m_arrValid[std::size_t(j) * std::size_t(m_nColumns) + std::size_t(i)] != 0;
+}
+
+double CSDM::GetHeight(int i, int j) const
+{
+    return IsValid(i, j) ? m_pHeights[std::size_t(j) * std::size_t(m_nColumns) + std::size_t(i)] : 0.0;
+}

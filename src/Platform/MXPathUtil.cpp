@@ -1,0 +1,99 @@
+#include "Platform/MXPathUtil.h"
+
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+namespace {
+
+std::string LowerAscii(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+// Position of the last "." of the file name, or npos.
+std::size_t ExtensionDot(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    const std::size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return std::string::npos;
+    return dot;
+}
+
+} // namespace
+
+std::string MXPathExtension(const std::string& path)
+{
+    const std::size_t dot = ExtensionDot(path);
+    return dot == std::string::npos ? std::string() : LowerAscii(path.substr(dot + 1));
+}
+
+std::string MXReplaceExtension(const std::string& path, const std::string& extension)
+{
+    const std::size_t dot = ExtensionDot(path);
+    return (dot == std::string::npos ? path : path.substr(0, dot)) + "." + extension;
+}
+
+std::string MXFindCompanion(const std::string& path, const std::string& extension)
+{
+    namespace fs = std::filesystem;
+    const std::string derived = MXReplaceExtension(path, extension);
+    std::error_code error;
+    if (fs::exists(derived, error))
+        return derived;
+    const fs::path derivedPath(derived);
+    fs::path folder = derivedPath.parent_path();
+    if (folder.empty())
+        folder = ".";
+    const std::string wanted = LowerAscii(derivedPath.filename().string());
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        if (LowerAscii(it->path().filename().string()) == wanted && it->is_regular_file(error))
+            return (derivedPath.parent_path() / it->path().filename()).string();
+    }
+    return derived;
+}
+
+std::string MXUnreadableFileReason(const std::string& path, bool bNeedContent)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::file_status status = fs::status(path, error);
+    if (!fs::exists(status))
+        return "파일이 없습니다.";
+    if (fs::is_directory(status))
+        return "파일이 아니라 폴더입니다.";
+    if (!std::ifstream(path, std::ios::binary).is_open())
+        return "파일을 읽을 권한이 없습니다.";
+    if (bNeedContent && fs::file_size(path, error) == 0 && !error)
+        return "빈 파일(0 바이트)입니다.";
+    return std::string();
+}
+
+bool MXCopyFileReplacing(const std::string& from, const std::string& to)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    if (fs::equivalent(from, to, error))
+        return true;
+    error.clear();
+    const std::string working = to + ".kvtmp";
+    fs::copy_file(from, working, fs::copy_options::overwrite_existing, error);
+    if (!error)
+        fs::rename(working, to, error);
+    if (error) {
+        std::error_code ignored;
+        fs::remove(working, ignored);
+        return false;
+    }
+    return true;
+}
+
+std::string MXWorkingCopyOf(const std::string& store)
+{
+    const std::string copy = MXReplaceExtension(store, "dbk");
+    return copy == store ? std::string() : copy;
+}

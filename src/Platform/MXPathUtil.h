@@ -1,0 +1,27 @@
+#pragma once
+// File-name helpers shared by the map formats and the attribute stores: extensions,
+// companion files beside a map, the working copy of a store, and copying a file over
+// another without leaving a half-written target.
+#include <string>
+
+// The extension of a path: the text after the last "." of its file name, lower-cased
+// (A-Z only); empty when the name has none.
+std::string MXPathExtension(const std::string& path);
+// The path with its extension replaced by the given one (appended after a "." when
+// the name has none).
+std::string MXReplaceExtension(const std::string& path, const std::string& extension);
+// The companion of a path with the given extension: MXReplaceExtension, or, when that
+// file is missing, a file in the same folder whose name differs from it only in the
+// case of its letters. The derived name when neither exists.
+std::string MXFindCompanion(const std::string& path, const std::string& extension);
+
+// Why the file cannot be opened for reading ("파일이 없습니다." and the like); empty when it
+// can. An empty file counts as unreadable when bNeedContent is set.
+std::string MXUnreadableFileReason(const std::string& path, bool bNeedContent);
+
+// Copies a file over another through a new file beside the target, renamed over it
+// only when the copy is whole; true at once when both name the same file.
+bool MXCopyFileReplacing(const std::string& from, const std::string& to);
+// The working copy of an attribute store: its name with the "dbk" extension; empty
+// when that would be the store itself.
+std::string MXWorkingCopyOf(const std::string& store);

@@ -1,0 +1,91 @@
+#include "Vector/Data/MXReadReport.h"
+
+namespace {
+
+MXReadReport*& CurrentReport()
+{
+    static MXReadReport* report = nullptr;
+    return report;
+}
+
+} // namespace
+
+void MXReadReport::NoteDropped(std::int64_t at, const std::string& why)
+{
+    ++m_nDropped;
+    if (m_droppedAt.size() < kKeptPlaces) {
+        m_droppedAt.push_back(at);
+        m_droppedWhy.push_back(why);
+    }
+}
+
+void MXReadReport::NoteStopped(std::int64_t at, const std::string& reason)
+{
+    // The first stop is where the damage begins.
+    if (m_bStopped)
+        return;
+    m_bStopped = true;
+    m_nStoppedAt = at;
+    m_strStopReason = reason;
+}
+
+void MXReadReport::Merge(const MXReadReport& other)
+{
+    m_unit = other.m_unit;
+    m_nRead += other.m_nRead;
+    m_nDropped += other.m_nDropped;
+    for (std::size_t i = 0; i < other.m_droppedAt.size() && m_droppedAt.size() < kKeptPlaces; ++i) {
+        m_droppedAt.push_back(other.m_droppedAt[i]);
+        m_droppedWhy.push_back(other.m_droppedWhy[i]);
+    }
+    if (other.m_bStopped)
+        NoteStopped(other.m_nStoppedAt, other.m_strStopReason);
+}
+
+std::string MXReadReport::Place(std::int64_t at) const
+{
+    return (m_unit == Unit::Line ? "줄 " : "레코드 ") + std::to_string(at);
+}
+
+std::string MXReadReport::Summary() const
+{
+    std::string text;
+    if (m_nDropped > 0) {
+        text += "손상된 레코드 " + std::to_string(m_nDropped) + "개를 건너뛰었습니다 (";
+        std::string reasons;
+        for (std::size_t i = 0; i < m_droppedAt.size(); ++i) {
+            text += (i ? ", " : "") + Place(m_droppedAt[i]);
+            if (!m_droppedWhy[i].empty())
+                reasons += "\n" + Place(m_droppedAt[i]) + ": " + m_droppedWhy[i];
+        }
+        if (m_nDropped > static_cast<std::int64_t>(m_droppedAt.size()))
+            text += ", ...";
+        text += ")." + reasons;
+    }
+    if (m_bStopped) {
+        if (!text.empty())
+            text += "\n";
+        text += Place(m_nStoppedAt) + "부터는 읽지 못했습니다: " + m_strStopReason;
+    }
+    return text;
+}
+
+MXReadReport& MXCurrentReadReport()
+{
+    // Notes made outside a scope gather here unread; the report stays small.
+    static MXReadReport unread;
+    MXReadReport* report = CurrentReport();
+    return report ? *report : unread;
+}
+
+CMXReadReportScope::CMXReadReportScope() : m_pPrevious(CurrentReport())
+{
+    CurrentReport() = &m_report;
+}
+
+CMXReadReportScope::~CMXReadReportScope()
+{
+    CurrentReport() = m_pPrevious;
+    if (m_pPrevious)
+        m_pPrevious->Merge(m_report);
+}

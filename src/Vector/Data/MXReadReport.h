@@ -1,0 +1,86 @@
+#pragma once
+// What a map reader could not take from a file. Readers note each record they drop
+// (by the line or record where it began) and the place where they had to stop before
+// the end; the document turns the report into the operator's message: a file of
+// which nothing could be read is refused, a partly read one opens with a warning.
+//
+// A read that wants the report opens a CMXReadReportScope around it; readers note
+// into MXCurrentReadReport(), which outside any scope is a report nobody reads.
+#include "Vector/Data/MXCoordinateRule.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class MXReadReport
+{
+public:
+    // Where the places are counted: lines of a text file or records of a binary one.
+    enum class Unit
+    {
+        Line,
+        Record
+    };
+
+    void SetUnit(Unit unit) { m_unit = unit; }
+    Unit GetUnit() const { return m_unit; }
+    // A record was dropped; `at` is where it began (0: unknown), `why` what was wrong
+    // with it (empty: damaged in a way the reader does not name).
+    void NoteDropped(std::int64_t at, const std::string& why = std::string());
+    // Reading stopped at `at` before the end of the file, for the reason given.
+    void NoteStopped(std::int64_t at, const std::string& reason);
+    // Records the reader kept.
+    void NoteRead(std::int64_t count = 1) { m_nRead += count; }
+
+    std::int64_t DroppedCount() const { return m_nDropped; }
+    // The first places of dropped records (at most kKeptPlaces), and what was wrong with
+    // each (empty where the reader did not say).
+    const std::vector<std::int64_t>& DroppedAt() const { return m_droppedAt; }
+    const std::vector<std::string>& DroppedWhy() const { return m_droppedWhy; }
+    std::int64_t ReadCount() const { return m_nRead; }
+    bool HasStopped() const { return m_bStopped; }
+    std::int64_t StoppedAt() const { return m_nStoppedAt; }
+    const std::string& StopReason() const { return m_strStopReason; }
+    bool IsDamaged() const { return m_nDropped > 0 || m_bStopped; }
+
+    // Adds what another report noted (the outer read of a nested one).
+    void Merge(const MXReadReport& other);
+
+    // "줄 12" or "레코드 3": a place of this report's unit.
+    std::string Place(std::int64_t at) const;
+    // The warning for a partly read file: how many records were dropped, where and why,
+    // and where reading stopped. Empty when nothing is wrong.
+    std::string Summary() const;
+
+    static constexpr std::size_t kKeptPlaces = 10;
+
+private:
+    Unit m_unit = Unit::Line;
+    std::int64_t m_nDropped = 0;
+    std::int64_t m_nRead = 0;
+    std::vector<std::int64_t> m_droppedAt;
+    std::vector<std::string> m_droppedWhy;
+    bool m_bStopped = false;
+    std::int64_t m_nStoppedAt = 0;
+    std::string m_strStopReason;
+};
+
+// The report of the read in progress.
+MXReadReport& MXCurrentReadReport();
+
+// Collects the notes of the readers run while it lives. Scopes nest: an inner scope
+// lets its reader judge its own notes and passes them to the outer one when it ends.
+class CMXReadReportScope
+{
+public:
+    CMXReadReportScope();
+    ~CMXReadReportScope();
+    CMXReadReportScope(const CMXReadReportScope&) = delete;
+    CMXReadReportScope& operator=(const CMXReadReportScope&) = delete;
+
+    MXReadReport& Report() { return m_report; }
+
+private:
+    MXReadReport m_report;
+    MXReadReport* m_pPrevious;
+};
