@@ -58,8 +58,14 @@ public:
     void SetPosition(const char* position) { m_pPosition = position; }
     // True once a read has met the end of the file.
     bool HasReachedEnd() const { return m_bReachedEnd; }
-    // The 1-based line of the last byte read (1 before anything was read).
-    std::int64_t CurrentLine() const;
+    // The 1-based line of the last byte read (1 before anything was read). It counts
+    // the line ends from the file's start: for messages only.
+    std::int64_t CurrentLine() const { return LineAt(ReadOffset()); }
+    // How many bytes of the file have been read: a cheap mark of a place whose line a
+    // later message may want (LineAt).
+    std::int64_t ReadOffset() const { return m_buffer ? m_nBytesBefore + (m_pPosition - m_buffer.get()) : 0; }
+    // The line of the last byte before `offset` bytes had been read.
+    std::int64_t LineAt(std::int64_t offset) const;
 
     // Appends bytes to the written file.
     void Write(std::string_view bytes)
