@@ -29,8 +29,10 @@ QApplication& App()
     static char name[] = "bench_table_transform";
     static char* argv[] = {name, nullptr};
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static QApplication app(argc, argv);
-    return app;
+    // Kept to the end of the process: destroyed among the exit handlers it would outlive
+    // the input devices it owns, and the program would crash after its figures.
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
 }
 
 void FillBesselToGrs80(MXCoordalDialogValues& v)
