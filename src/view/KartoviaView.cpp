@@ -48,6 +48,22 @@ constexpr double kMinWindow = 0.001;
 // that texts and symbols reaching into the strip from outside are not cut.
 constexpr int kStripMargin = 16;
 
+// The tiles of a tiled render kept inside one strip of the picture: each tile paints
+// only where it meets the strip, so what lies outside stays as the shift left it.
+class CStripTileCanvas : public CMXTileCanvas
+{
+public:
+    CStripTileCanvas(CMXImageTileCanvas& picture, const QRect& strip) : m_picture(picture), m_strip(strip) {}
+    std::unique_ptr<CMXDeviceContext> OpenTile(const QRect& tile) override
+    {
+        return m_picture.OpenTile(tile & m_strip);
+    }
+
+private:
+    CMXImageTileCanvas& m_picture;
+    QRect m_strip;
+};
+
 // What the view does with a tool's result.
 enum : int
 {
@@ -659,7 +675,11 @@ void CKartoviaView::RenderStrip(CMXPainterDC& dc, const QRect& strip)
     const CMXVertex a = m_draw.DeviceToWorld(strip.topLeft() - QPoint(kStripMargin, kStripMargin));
     const CMXVertex b = m_draw.DeviceToWorld(strip.bottomRight() + QPoint(kStripMargin + 1, kStripMargin + 1));
     m_draw.SetCullWindow(CMXMBR(a.x, a.y, b.x, b.y));
-    m_draw.DrawDataSets(DataSets(), m_pDoc->GetActiveVectorEngine());
+    // The strip crosses several tiles of a tiled render: they are drawn at once on the
+    // machine's cores, each only inside the strip.
+    CMXImageTileCanvas picture(m_dibBack.GetImage(), BackgroundColor());
+    CStripTileCanvas canvas(picture, strip);
+    m_draw.DrawDataSetsTiled(DataSets(), m_pDoc->GetActiveVectorEngine(), canvas);
     m_draw.SetCullWindow(CMXMBR());
     painter.setClipping(false);
 }
