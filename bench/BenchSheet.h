@@ -98,15 +98,26 @@ inline void SetBox(FlatShape& shape, const CMXMBR& box)
     shape.maxY = box.m_vtMax.y;
 }
 
+// How many entities of each kind a sheet holds, over how many map units.
+struct SheetSize
+{
+    double dWorldW = kWorldW;
+    double dWorldH = kWorldH;
+    int nLines = kLines;
+    int nPolygons = kPolygons;
+    int nTexts = kTexts;
+    int nSymbols = kSymbols;
+};
+
 // Builds the sheet; its data set stays in pOwned until a caller takes it over.
-inline std::unique_ptr<Sheet> MakeSheet()
+inline std::unique_ptr<Sheet> MakeSheet(const SheetSize& size = SheetSize())
 {
     auto s = std::make_unique<Sheet>();
     s->pOwned = std::make_unique<CMXVectorEngine>();
     s->pEngine = s->pOwned.get();
     CMXVectorEngine& engine = *s->pEngine;
     std::mt19937 rng(42);
-    std::uniform_real_distribution<double> ux(0, kWorldW), uy(0, kWorldH), u01(0, 1);
+    std::uniform_real_distribution<double> ux(0, size.dWorldW), uy(0, size.dWorldH), u01(0, 1);
     auto* group = new CMXUserLayer;
     group->SetName("sheet");
     engine.AddUserLayer(group);
@@ -141,7 +152,7 @@ inline std::unique_ptr<Sheet> MakeSheet()
 
     // Lines of 6 to 12 vertices wandering over up to ~160 units.
     std::vector<std::vector<FlatShape>> perLayer(kGeometryLayers);
-    for (int i = 0; i < kLines; ++i) {
+    for (int i = 0; i < size.nLines; ++i) {
         CMXSystemLayer* layer = s->geometryLayers[std::size_t(i % kGeometryLayers)];
         auto* line = new CMXLine;
         line->m_nLayerId = layer->m_nLayerId;
@@ -161,7 +172,7 @@ inline std::unique_ptr<Sheet> MakeSheet()
         perLayer[std::size_t(i % kGeometryLayers)].push_back(shape);
     }
     // Polygons: a square-ish outer ring of 5 points with a square hole.
-    for (int i = 0; i < kPolygons; ++i) {
+    for (int i = 0; i < size.nPolygons; ++i) {
         CMXSystemLayer* layer = s->geometryLayers[std::size_t(i % kGeometryLayers)];
         auto* polygon = new CMXPolygon;
         polygon->m_nLayerId = layer->m_nLayerId;
@@ -199,7 +210,7 @@ inline std::unique_ptr<Sheet> MakeSheet()
     }
     std::vector<FlatText> texts[2];
     std::vector<FlatSymbol> symbols[2];
-    for (int i = 0; i < kTexts; ++i) {
+    for (int i = 0; i < size.nTexts; ++i) {
         auto* text = new CMXText;
         text->m_nLayerId = s->annotationLayers[std::size_t(i % 2)]->m_nLayerId;
         text->m_nTextStyleId = style->m_nTextStyleId;
@@ -214,7 +225,7 @@ inline std::unique_ptr<Sheet> MakeSheet()
                                              layer.m_crLineColor, box.m_vtMin.x, box.m_vtMin.y, box.m_vtMax.x,
                                              box.m_vtMax.y});
     }
-    for (int i = 0; i < kSymbols; ++i) {
+    for (int i = 0; i < size.nSymbols; ++i) {
         auto* placed = new CMXSymbolEntity;
         placed->m_nLayerId = s->annotationLayers[std::size_t(2 + i % 2)]->m_nLayerId;
         placed->m_nSymbolId = symbol->m_nSymbolId;

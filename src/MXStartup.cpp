@@ -18,6 +18,7 @@
 #include "FrameworkData/ui/MXFWDFeatureInfoDlg.h"
 #include "ImageEngine/ui/MXMapBandRenderer.h"
 #include "ImageEngine/ui/MXWarpingDlg.h"
+#include "Utility/ui/MXLineCloseDlg.h"
 #include "Xtreme/MXLayerPane.h"
 #include "app/ChildFrame.h"
 #include "app/KartoviaApp.h"
@@ -79,6 +80,8 @@ void MXConnectMainFrame(CKartoviaApp& app)
     MXInstallImageDialogs();
     // The attribute input and search dialogs.
     MXInstallAttributeToolDialogs();
+    // The line-closing dialog lists the active data set's layers.
+    MXInstallLineCloseDialog();
     // The layer pane shows the document's layer groups and layers.
     CMXLayerPane::Install();
     app.SetMainWindowFactory([] {

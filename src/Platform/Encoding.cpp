@@ -71,25 +71,6 @@ private:
     iconv_t m_cd;
 };
 
-// Length of the UTF-8 sequence that starts the text (1 when the lead byte is invalid).
-size_t Utf8SequenceLength(std::string_view rest)
-{
-    const auto lead = static_cast<unsigned char>(rest[0]);
-    size_t n = 1;
-    if (lead >= 0xF0 && lead <= 0xF4)
-        n = 4;
-    else if (lead >= 0xE0 && lead <= 0xEF)
-        n = 3;
-    else if (lead >= 0xC2 && lead <= 0xDF)
-        n = 2;
-    if (n > rest.size())
-        return rest.size();
-    for (size_t i = 1; i < n; ++i)
-        if ((static_cast<unsigned char>(rest[i]) & 0xC0) != 0x80)
-            return i;
-    return n;
-}
-
 // A CP949 lead byte takes its trail byte with it when the pair is broken; a lone
 // invalid byte is skipped alone.
 size_t Cp949SequenceLength(std::string_view rest)
@@ -305,6 +286,24 @@ private:
 };
 
 } // namespace
+
+size_t Utf8SequenceLength(std::string_view rest)
+{
+    const auto lead = static_cast<unsigned char>(rest[0]);
+    size_t n = 1;
+    if (lead >= 0xF0 && lead <= 0xF4)
+        n = 4;
+    else if (lead >= 0xE0 && lead <= 0xEF)
+        n = 3;
+    else if (lead >= 0xC2 && lead <= 0xDF)
+        n = 2;
+    if (n > rest.size())
+        return rest.size();
+    for (size_t i = 1; i < n; ++i)
+        if ((static_cast<unsigned char>(rest[i]) & 0xC0) != 0x80)
+            return i;
+    return n;
+}
 
 bool IsAscii(std::string_view text)
 {

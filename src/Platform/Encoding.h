@@ -20,6 +20,9 @@ std::string FromCp949(std::string_view cp949);
 // Number of bytes the text takes in CP949 (file layouts count CP949 bytes).
 std::size_t Cp949Length(std::string_view utf8);
 bool IsAscii(std::string_view text);
+// Bytes of the UTF-8 character that starts the (non-empty) text: 1 for a byte that
+// cannot start one, fewer than its lead byte says where the sequence breaks off.
+std::size_t Utf8SequenceLength(std::string_view rest);
 // True when every byte is ASCII or one of a pair that stands for a character CP949 maps
 // back to that pair: FromCp949 then gives text without private-use stand-ins.
 bool RoundTripsCp949(std::string_view cp949);

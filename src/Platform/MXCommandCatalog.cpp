@@ -117,6 +117,8 @@ const MXCatalogCommand kCatalog[] = {
     {57618, "파일_최근 파일 3", None},
     {57619, "파일_최근 파일 4", None},
     {33148, "파일_좌표 테이블 변환", None},
+    {33149, "파일_좌표 변환(Map)", None},
+    {33207, "파일_세계측지계 및 기본지리정보좌표계 변환", None},
     {33194, "파일_표준코드 변환기", None},
     {30202, "보기_다시 그림", None},
     {30218, "보기_3D View", None},
@@ -141,7 +143,12 @@ const MXCatalogCommand kCatalog[] = {
     {33158, "입력_문화재 주기 생성", None},
     {33208, "속성정보_Database Schema 관리", None},
     {33206, "측정_폐합 오류 검사", None},
+    {30804, "측정_교차점 검사", None}, // keeps its key of the main table
+    {30805, "측정_기준선 오류 검사", None},
+    {33074, "측정_Line Closing", None},
     {33079, "도구_DEM Create", None},
+    {32983, "도구_Layer Color", None},
+    {33153, "도구_Receive GPS", None}, // keeps its key of the main table
     {57664, "도구_Kartovia 정보", None},
     {33109, "일반화_Amalgamation", None},
     {33060, "일반화_Reduce", None},

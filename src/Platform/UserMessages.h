@@ -22,6 +22,8 @@ enum MXUserMessage : int
     UWM_MX_MAKE_HOLE_POLYGON = MX_WM_USER + 15,
     UWM_MX_RESTART_SELECTION = MX_WM_USER + 16,
     UWM_MX_SHOW_ENTITY_INFO = MX_WM_USER + 19,
+    // The line-closing dialog's "실행".
+    UWM_MX_RUN_LINE_CLOSING = MX_WM_USER + 20,
     // Raster line tracing: the trace paused, and the step bar's answers.
     UWM_MX_VECTORIZE_PAUSED = MX_WM_USER + 21,
     UWM_MX_VECTORIZE_PROCEED = MX_WM_USER + 22,

@@ -123,6 +123,34 @@ HRESULT CMXTransformationClient::SetParameterDialog()
     return m_pObject->SetParameterDialog();
 }
 
+HRESULT CMXTransformationClient::SetParameter(const MXCoordalDialogValues& v)
+{
+    if (m_pObject == nullptr)
+        return E_POINTER;
+    return m_pObject->SetParameter(
+        v.nInEllipsoidType, v.nInCoordType, v.dInOriginLongitude, v.dInOriginLatitude, v.dInAddX, v.dInAddY, v.dInScale,
+        v.bInCorrected, v.nOutEllipsoidType, v.nOutCoordType, v.dOutOriginLongitude, v.dOutOriginLatitude, v.dOutAddX,
+        v.dOutAddY, v.dOutScale, v.bOutCorrect, v.dDeltaX, v.dDeltaY, v.dDeltaZ, v.dOmegaX, v.dOmegaY, v.dOmegaZ,
+        v.dScaleCorrect, v.bInInterCorrect, v.bOutInterCorrect, v.nModelScaleType);
+}
+
+HRESULT CMXTransformationClient::TransTypeInfo(int* nInEllipsoid, int* nInCoord, int* nOutEllipsoid, int* nOutCoord)
+{
+    int* const codes[] = {nInEllipsoid, nInCoord, nOutEllipsoid, nOutCoord};
+    for (int* code : codes)
+        if (code != nullptr)
+            *code = 0;
+    if (m_pObject == nullptr)
+        return E_POINTER;
+    int a = 0, b = 0, c = 0, d = 0;
+    const HRESULT result = m_pObject->TransTypeInfo(&a, &b, &c, &d);
+    const int values[] = {a, b, c, d};
+    for (int i = 0; i < 4; ++i)
+        if (codes[i] != nullptr)
+            *codes[i] = values[i];
+    return result;
+}
+
 HRESULT CMXTransformationClient::CallTransformation2D(double x, double y, double* pdOutputX, double* pdOutputY)
 {
     if (m_pObject == nullptr)

@@ -37,6 +37,13 @@ public:
     // The object's SetParameterDialog; E_POINTER without an object.
     HRESULT SetParameterDialog();
 
+    // The object's SetParameter with the set-up values (the 26 of SetParameter; the grid
+    // fields are not used); E_POINTER without an object.
+    HRESULT SetParameter(const MXCoordalDialogValues& values);
+    // The codes the object uses (input and output ellipsoid and coordinate system);
+    // E_POINTER, with the codes 0, without an object.
+    HRESULT TransTypeInfo(int* nInEllipsoid, int* nInCoord, int* nOutEllipsoid, int* nOutCoord);
+
     // The object's Transformation2D / Transformation3D; E_POINTER without an object.
     HRESULT CallTransformation2D(double x, double y, double* pdOutputX, double* pdOutputY);
     HRESULT Transformation3D(double x, double y, double z, double* pdOutputX, double* pdOutputY, double* pdOutputZ);

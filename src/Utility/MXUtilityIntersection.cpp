@@ -8,6 +8,7 @@
 #include "Vector/Data/MXEntityTypes.h"
 #include "Vector/Data/MXLine.h"
 #include "Vector/Data/MXResultCode.h"
+#include "Vector/Data/MXSystemLayer.h"
 #include "Vector/Data/MXVList.h"
 #include "Vector/Engine/MXUndoManager.h"
 #include "Vector/Engine/MXVectorEngine.h"
@@ -376,6 +377,11 @@ std::vector<std::unique_ptr<CMXLine>> CMXUtilityIntersection::NewLinesOf(const C
 bool CMXUtilityIntersection::ReplaceLine(CMXEntity& source, std::vector<std::unique_ptr<CMXLine>> lines,
                                          CMXCursorList& before, CMXCursorList& after)
 {
+    // Only a line linked in its own layer of this data set is replaced: unlinking goes by
+    // id, and a line of another data set would take an entity of this one with it.
+    CMXSystemLayer* layer = m_pDataSet->FindSystemLayerById(source.m_nLayerId);
+    if (!layer || source.m_pSystemLayer != layer)
+        return false;
     std::vector<CMXEntity*> added;
     bool bRefused = false;
     for (std::unique_ptr<CMXLine>& line : lines) {

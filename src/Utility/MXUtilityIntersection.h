@@ -10,6 +10,10 @@
 // every changed line is unlinked (the undo record keeps it) and replaced by its pieces or
 // its rebuilt copy, which take over its attribute record in the attribute history.
 //
+// A second operation, ValidateSourceEntities, tests the listed lines and polygons for
+// geometric validity by the rules of GEOS and marks the invalid ones; it changes no
+// entity and records no undo step.
+//
 // The data set, the undo manager, the attribute engine, the progress window and the
 // listed entities are borrowed; the vertex lists are the object's own.
 #include "Vector/Data/MXCursorList.h"
@@ -23,6 +27,7 @@ class CMXLine;
 class CMXUndoManager;
 class CMXVList;
 class CMXVectorEngine;
+class CQAErrorList;
 class IMXOperationProgress;
 
 class CMXUtilityIntersection
@@ -47,6 +52,24 @@ public:
     short Run(short nMode);
     // Empties the source list, the result array and the vertex lists.
     void Clear();
+
+    // Tests every line, user-style line and polygon of the source list (a polygon's first
+    // ring is its shell, the others its holes) with GEOS's validity test; one that GEOS
+    // cannot even build (too few vertices, an unclosed ring) counts as invalid, and the
+    // other entity types are passed over. Every invalid entity gets a circle at the centre
+    // of its box on the layer "NotValid" under the user layer "QA_Error" (both made when
+    // missing) and an error record, and the records are written to the error file beside
+    // the data set's file. The caller shows the progress window (m_pProgress) first. 1 when
+    // an invalid entity was found; 0 when all were valid or on Cancel (then nothing is
+    // made). The source list is left as it was. Defined beside the Q/A error file it
+    // writes (QA/QAGeometryValidity.cpp).
+    unsigned char ValidateSourceEntities();
+    // Writes the records as the error file of the data set's file (its last three
+    // characters replaced by "err"): 1 when written; 0 without a data set, a file path,
+    // or when the file cannot be made ("File을 생성할수 없습니다").
+    short WriteErrFile(const CQAErrorList& errors);
+    // How many entities the last validation found invalid.
+    int m_nInvalidCount = 0;
 
     // The entities to examine, in the caller's order. An entity listed twice takes part once.
     CMXCursorList m_SourceEntityList;

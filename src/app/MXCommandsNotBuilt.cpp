@@ -8,10 +8,6 @@ namespace {
 // Grouped as the menus group them. Take an id out when its command is built.
 // clang-format off
 constexpr int kNotBuilt[] = {
-    // File: images and printing.
-    57606, 57607, 57609,
-    // Format, standard-code and coordinate conversions.
-    33149,
     // The layer composition check.
     30811,
 };

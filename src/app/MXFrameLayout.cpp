@@ -148,10 +148,19 @@ constexpr E kDocAttribute[] = {{30701, "데이터베이스 연결(&C)...\tCtrl+S
                                {30709, "속생값 검색(&e)", {}},
                                {30703, "속성 입력(&I)\tShift+I", {}},
                                {33107, "속성 복사(&A)\tAlt+Shift+C", {}}};
-constexpr E kDocMeasure[] = {{30801, "면적(&A)", {}},         {30802, "거리(&D)", {}},
-                             {30803, "각도(&n)", {}},         kSeparator,
-                             {30811, "구성 보기(&S)...", {}}, {33206, "폐합 오류 검사...", {}}};
-constexpr E kTransformItems[] = {{33149, "좌표 변환(&Map)", {}}, {33148, "&Table Transformation", {}}};
+constexpr E kDocMeasure[] = {{30801, "면적(&A)", {}},
+                             {30802, "거리(&D)", {}},
+                             {30803, "각도(&n)", {}},
+                             kSeparator,
+                             {30811, "구성 보기(&S)...", {}},
+                             {33206, "폐합 오류 검사...", {}},
+                             kSeparator,
+                             {30804, "교차점 검사(&t)\tCtrl+Alt+T", {}},
+                             {30805, "기준선 오류 검사(&U)...", {}},
+                             {33074, "&Line Closing...", {}}};
+constexpr E kTransformItems[] = {{33149, "좌표 변환(&Map)", {}},
+                                 {33207, "세계측지계 및 기본지리정보좌표계 변환", {}},
+                                 {33148, "&Table Transformation", {}}};
 constexpr E kSelectModeItems[] = {
     {32990, "&Point", {}}, {32991, "&Rectangle", {}}, {32992, "&Line String", {}}, {32993, "P&olygon", {}}};
 constexpr E kFenceItems[] = {{32994, "&Overlap Inside", {}},  {32995, "&Inside", {}},
@@ -168,6 +177,7 @@ constexpr E kDocTools[] = {{30901, "환경 설정(&f)...\tCtrl+F", {}},
                            {30904, "기호 설정(&y)\tCtrl+Y", {}},
                            {33113, "사용자 정의 라인 설정(&U)...", {}},
                            {33079, "D&EM Create...", {}},
+                           {33153, "Receive &GPS\tCtrl+Alt+Shift+G", {}},
                            kSeparator,
                            {0, "&Select Mode", kSelectModeItems},
                            {0, "&Fence 모드", kFenceItems},

@@ -726,6 +726,8 @@ std::intptr_t CMainFrame::HandleUserMessage(int id, std::uintptr_t wParam, std::
     case UWM_MX_APPLY_ENTITY_INFO:
     case UWM_MX_APPLY_TEXT_INFO:
     case UWM_MX_MAKE_HOLE_POLYGON:
+    // The line-closing dialog runs its tool.
+    case UWM_MX_RUN_LINE_CLOSING:
     // The cut/fill dialog switches between fill and cut.
     case UWM_MX_START_CUT_FILL:
     // The area dialog switches between rectangle and polygon.

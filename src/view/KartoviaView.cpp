@@ -13,6 +13,7 @@
 #include "Platform/FrameServices.h"
 #include "Platform/MXAppSettings.h"
 #include "Platform/Prompt.h"
+#include "Utility/ui/MXGpsReceiverDlg.h"
 #include "Vector/Data/MXEntity.h"
 #include "Vector/Data/MXSystemLayer.h"
 #include "Vector/Data/MXUserLayer.h"
@@ -413,6 +414,8 @@ CKartoviaView::CKartoviaView(CKartoviaDoc* pDoc, IMXViewHost* pHost, QWidget* pP
 
 CKartoviaView::~CKartoviaView()
 {
+    // The GPS reader stops before the view it stores positions in goes.
+    delete m_pGpsDlg;
     if (m_pDoc && Tool(MXToolSlot::Creation))
         m_pDoc->GetSnap().m_fnGetFirstVertex = nullptr;
     StopWatchingChanges();
@@ -524,17 +527,21 @@ bool CKartoviaView::SyncTransform()
     for (CMXVectorEngine* dataSet : dataSets) {
         if (!IsEmpty(WindowOf(*dataSet)))
             continue;
-        if (IsEmpty(whole)) {
-            CMXMapFileSet& fileSet = m_pDoc->GetMapFileSet();
-            fileSet.RecalcExtents();
-            const CMXMBR& e = fileSet.m_mxUnionMBR;
-            const double w = e.GetWidth(), h = e.GetHeight();
-            whole = CMXMBR(e.m_vtMin.x - w / 50, e.m_vtMin.y - h / 50, e.m_vtMax.x + w / 50, e.m_vtMax.y + h / 50);
-        }
+        if (IsEmpty(whole))
+            whole = WholeMapWindow();
         WindowOf(*dataSet) = whole;
     }
     m_draw.SetWorldWindow(FittedActiveWindow());
     return true;
+}
+
+CMXMBR CKartoviaView::WholeMapWindow()
+{
+    CMXMapFileSet& fileSet = m_pDoc->GetMapFileSet();
+    fileSet.RecalcExtents();
+    const CMXMBR& e = fileSet.m_mxUnionMBR;
+    const double w = e.GetWidth(), h = e.GetHeight();
+    return CMXMBR(e.m_vtMin.x - w / 50, e.m_vtMin.y - h / 50, e.m_vtMax.x + w / 50, e.m_vtMax.y + h / 50);
 }
 
 CMXVertex CKartoviaView::ClientToWorld(QPoint point)
@@ -1747,7 +1754,44 @@ void CKartoviaView::EntityInfoRightClick()
 
 // ---------------------------------------------------------------- commands and messages
 
+const std::vector<CKartoviaView::CommandGroup>& CKartoviaView::CommandGroups()
+{
+    static const std::vector<CommandGroup> groups = {
+        {&CKartoviaView::OnViewCommand, &CKartoviaView::OnUpdateViewCommand},
+        {&CKartoviaView::OnSelectModeCommand, &CKartoviaView::OnUpdateSelectModeCommand},
+        {&CKartoviaView::OnFileCommand, &CKartoviaView::OnUpdateFileCommand},
+        {&CKartoviaView::OnFrameworkCommand, nullptr},
+        {&CKartoviaView::OnGeneralisationCommand, &CKartoviaView::OnUpdateGeneralisationCommand},
+        {&CKartoviaView::OnCutFillContourCommand, &CKartoviaView::OnUpdateCutFillContourCommand},
+        {&CKartoviaView::OnAttributeToolCommand, &CKartoviaView::OnUpdateAttributeToolCommand},
+        {&CKartoviaView::OnAddOnCommand, &CKartoviaView::OnUpdateAddOnCommand},
+        {&CKartoviaView::OnWarpingCommand, &CKartoviaView::OnUpdateWarpingCommand},
+        {&CKartoviaView::OnMeasureCommand, &CKartoviaView::OnUpdateMeasureCommand},
+        {&CKartoviaView::OnCheckToolCommand, &CKartoviaView::OnUpdateCheckToolCommand},
+        {&CKartoviaView::OnPrintCommand, &CKartoviaView::OnUpdatePrintCommand},
+        {&CKartoviaView::OnColorCommand, &CKartoviaView::OnUpdateColorCommand},
+        {&CKartoviaView::OnTransformCommand, nullptr},
+    };
+    return groups;
+}
+
 bool CKartoviaView::DispatchCommand(int id)
+{
+    for (const CommandGroup& group : CommandGroups())
+        if ((this->*group.pfnCommand)(id))
+            return true;
+    return false;
+}
+
+bool CKartoviaView::OnUpdateCommand(int id, bool& bEnabled, bool& bChecked)
+{
+    for (const CommandGroup& group : CommandGroups())
+        if (group.pfnUpdate && (this->*group.pfnUpdate)(id, bEnabled, bChecked))
+            return true;
+    return false;
+}
+
+bool CKartoviaView::OnViewCommand(int id)
 {
     if (InputModeOf(id) != 0) {
         OnInputCommand(id);
@@ -1844,9 +1888,7 @@ bool CKartoviaView::DispatchCommand(int id)
         OnSchemaManage();
         return true;
     default:
-        return OnSelectModeCommand(id) || OnFileCommand(id) || OnFrameworkCommand(id) || OnGeneralisationCommand(id) ||
-               OnCutFillContourCommand(id) || OnAttributeToolCommand(id) || OnAddOnCommand(id) ||
-               OnWarpingCommand(id) || OnMeasureCommand(id);
+        return false;
     }
 }
 
@@ -1980,7 +2022,7 @@ void CKartoviaView::OnDatabaseDisconnect()
     Host().UpdateTitle();
 }
 
-bool CKartoviaView::OnUpdateCommand(int id, bool& bEnabled, bool& bChecked)
+bool CKartoviaView::OnUpdateViewCommand(int id, bool& bEnabled, bool& bChecked)
 {
     if (const short nMode = InputModeOf(id); nMode != 0) {
         bEnabled = m_pDoc && m_pDoc->GetActiveVectorEngine();
@@ -2035,11 +2077,7 @@ bool CKartoviaView::OnUpdateCommand(int id, bool& bEnabled, bool& bChecked)
         bChecked = false;
         return true;
     default:
-        return OnUpdateSelectModeCommand(id, bEnabled, bChecked) || OnUpdateFileCommand(id, bEnabled, bChecked) ||
-               OnUpdateGeneralisationCommand(id, bEnabled, bChecked) ||
-               OnUpdateCutFillContourCommand(id, bEnabled, bChecked) ||
-               OnUpdateAttributeToolCommand(id, bEnabled, bChecked) || OnUpdateAddOnCommand(id, bEnabled, bChecked) ||
-               OnUpdateWarpingCommand(id, bEnabled, bChecked) || OnUpdateMeasureCommand(id, bEnabled, bChecked);
+        return false;
     }
 }
 
@@ -2145,6 +2183,8 @@ std::intptr_t CKartoviaView::HandleUserMessage(int id, std::uintptr_t wParam, st
     case UWM_MX_APPLY_TEXT_INFO:
     case UWM_MX_MAKE_HOLE_POLYGON:
         return OnChangeToolMessage(id, wParam, lParam);
+    case UWM_MX_RUN_LINE_CLOSING:
+        return OnRunLineClosing();
     default:
         return 0;
     }

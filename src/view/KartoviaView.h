@@ -13,6 +13,7 @@
 // window (beside its layer priority list); zooming and panning change them all together
 // and record the previous windows in the view history.
 #include "Platform/UserMessages.h"
+#include "Utility/MXPrintLayout.h"
 #include "Vector/Data/MXMBR.h"
 #include "Vector/Draw/MXDraw.h"
 #include "Vector/Draw/MXViewCodes.h"
@@ -29,14 +30,15 @@
 #include <array>
 #include <cstdint>
 #include <map>
-#include <string>
 #include <memory>
+#include <string>
 #include <vector>
 
 class CKartoviaDoc;
 class CMXAttributeAutoOutputDlg;
 class CMXDBEngine;
 class CMXEntity;
+class CMXGpsReceiverDlg;
 class CMXImageDrawer;
 class CMXMailslotServer;
 struct MXMailslotCommand;
@@ -46,6 +48,9 @@ class CMXTool;
 class CMXUndoManager;
 class CMXVectorEngine;
 struct MXDataSetEntry;
+class QPaintDevice;
+class QPainter;
+class QPrinter;
 class IMXEntityInfoPane;
 class IMXViewHost;
 
@@ -195,7 +200,7 @@ public:
     void AutoOutputRightClick();
     void OnAttributeAutoInsert();
     CMXAttributeAutoOutputDlg* AttributeAutoOutputDialog() const { return m_pAutoOutputDlg; }
-    // Raster line tracing, the map-sheet, label and export files and the closure check
+    // Raster line tracing and the map-sheet, label and export files
     // (KartoviaViewVectorize.cpp, KartoviaViewSheets.cpp); false for any other id.
     bool OnAddOnCommand(int id);
     bool OnUpdateAddOnCommand(int id, bool& bEnabled, bool& bChecked);
@@ -221,6 +226,26 @@ public:
     bool OnChangeToolCommand(int id);
     bool OnUpdateChangeToolCommand(int id, bool& bEnabled, bool& bChecked);
     std::intptr_t OnChangeToolMessage(int id, std::uintptr_t wParam, std::intptr_t lParam);
+
+    // The colour popups of the active-layer toolbar and the layer colour
+    // (KartoviaViewColors.cpp); false for any other id.
+    bool OnColorCommand(int id);
+    bool OnUpdateColorCommand(int id, bool& bEnabled, bool& bChecked);
+
+    // ---- Printing (KartoviaViewPrint.cpp) ----
+    // The print, direct print, preview and print setup commands; false for any other id.
+    bool OnPrintCommand(int id);
+    bool OnUpdatePrintCommand(int id, bool& bEnabled, bool& bChecked);
+    // Lays the page out on the printer with the stored print settings and the window of
+    // the active data set, as the preview and the direct print do.
+    MXPrintLayoutRecord LayoutForPrinter(const QPrinter& printer);
+    // Draws the one page of the job into the printer (or any device of its resolution);
+    // false when the device cannot be painted on. The view's own pictures, windows and
+    // renderer are not touched.
+    bool OnPrint(QPaintDevice& device, const MXPrintLayoutRecord& layout);
+    // The layout of the last print job and its scale denominator.
+    MXPrintLayoutRecord m_printInfo;
+    int m_nPrintScale = 0;
 
     // Frame commands and messages. A command that starts a tool has it say in the
     // result window what it expects next; what a command changed is told there too.
@@ -264,6 +289,18 @@ private:
 
     // The commands themselves (OnCommand adds what is said about them).
     bool DispatchCommand(int id);
+    // The view's one command table: each group of commands with its update rule (none:
+    // always enabled). Commands and their update rules are found through it alone.
+    struct CommandGroup
+    {
+        bool (CKartoviaView::*pfnCommand)(int);
+        bool (CKartoviaView::*pfnUpdate)(int, bool&, bool&);
+    };
+    static const std::vector<CommandGroup>& CommandGroups();
+    // The view's own group: zooming, the input and edit tools, the database, layer, style
+    // and symbol commands.
+    bool OnViewCommand(int id);
+    bool OnUpdateViewCommand(int id, bool& bEnabled, bool& bChecked);
     // Result-window texts (KartoviaViewPrompts.cpp): the name of a tool by its mode, the
     // frame's numbered prompts, the running tool's prompt, and the changes the undo
     // history recorded since the last report.
@@ -294,6 +331,8 @@ private:
     IMXViewHost& Host() const { return *m_pHost; }
     // The renderer's window and viewport from the active data set's window, fitted.
     bool SyncTransform();
+    // The map file set's whole extent with a fiftieth of room on each side.
+    CMXMBR WholeMapWindow();
     // The active data set's window fitted to the client, kept at least 0.001 wide and high.
     CMXMBR FittedActiveWindow() const;
     std::vector<CMXVectorEngine*> DataSets() const;
@@ -411,17 +450,42 @@ private:
     // The trace the vectorizer filed becomes a line of the active data set, one undo step.
     void AddTracedLine();
     void DrawVectorizeFeedback(CMXPainterDC& dc);
+    // Printing (KartoviaViewPrint.cpp).
+    void OnFilePrint();
+    void OnFilePrintDirect();
+    void OnFilePrintPreview();
+    // The part of the map a print starts from: the active data set's window.
+    CMXMBR PrintWindow();
+    // The elevation layer and the raster images of the page, under the map.
+    void DrawPrintRaster(QPainter& painter, const QRect& sheet, const QRect& map, const CMXMBR& sheetWindow,
+                         double dDpiX, double dDpiY);
     // Moves the windows of every data set so that the point is in the middle of the view;
     // the view history is not touched.
     void CentreMapOn(const CMXVertex& point);
-    // The map-sheet, label and export file commands and the closure check (KartoviaViewSheets.cpp).
+    // The map-sheet, label and export file commands (KartoviaViewSheets.cpp).
     bool OnSheetCommand(int id);
+    // The map transformation commands and the GPS receiver (KartoviaViewTransform.cpp);
+    // false for any other id.
+    bool OnTransformCommand(int id);
+    void OnTransformMap();
+    void OnReceiveGps();
+    // A position the GPS dialog stores: a point (and the id as a text) in the GPS data set.
+    void StoreGpsPosition(int nId, double x, double y);
     // The measuring commands (KartoviaViewMeasure.cpp); false for any other id.
     bool OnMeasureCommand(int id);
     bool OnUpdateMeasureCommand(int id, bool& bEnabled, bool& bChecked);
     QWidget* ShowMeasureDialog(int nResourceId);
     // The area dialog chose the rectangle (0) or the polygon (1): the area tool starts over.
     void SetAreaKind(std::intptr_t nKind);
+    // The intersection check, the over- and undershoot and closure checks and line closing
+    // (KartoviaViewChecks.cpp); false for any other id.
+    bool OnCheckToolCommand(int id);
+    bool OnUpdateCheckToolCommand(int id, bool& bEnabled, bool& bChecked);
+    void OnIntersectionCheck();
+    void OnLineClosing();
+    // The line-closing dialog's "실행": the tool closes the picked lines or those of the
+    // chosen layers.
+    std::intptr_t OnRunLineClosing();
     // The symbol named like the text with its height label (the channel's codes 60 and 61).
     void PlaceLabelledSymbol(const CMXVertex& point, const std::string& name, bool bByActiveLayer);
 
@@ -443,4 +507,8 @@ private:
     QCursor m_prevCursor;
     std::unique_ptr<CMXImageDrawer> m_pImageDrawer;
     std::unique_ptr<CMXMailslotServer> m_pMailslot;
+    // The GPS receiver dialog (a child of the view, made on first use) and the data set
+    // its positions go to.
+    CMXGpsReceiverDlg* m_pGpsDlg = nullptr;
+    short m_nGpsDataSetId = -1;
 };

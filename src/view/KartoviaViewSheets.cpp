@@ -1,4 +1,4 @@
-// The map view's commands for map-sheet, label and export files, and the closure check.
+// The map view's commands for map-sheet, label and export files.
 #include "Control/MXDialogUtil.h"
 #include "Control/MXFileDialog.h"
 #include "Database/MXDBEngine.h"
@@ -11,7 +11,6 @@
 #include "Vector/Engine/MXVectorEngine.h"
 #include "app/KartoviaDoc.h"
 #include "view/KartoviaView.h"
-#include "view/MXCloseCheckDlg.h"
 
 namespace {
 
@@ -20,7 +19,6 @@ constexpr int MX_ID_HERITAGE_LABELS = 33158;
 constexpr int MX_ID_HEIGHT_CSV = 33159;
 constexpr int MX_ID_SHEET_IMPORT = 33163;
 constexpr int MX_ID_SHEET_EXPORT = 33166;
-constexpr int MX_ID_CLOSE_CHECK = 33206;
 
 // The "Code" of the frame in table "H001" of the attribute store.
 MXSheetCodeLookup SheetCodes(CMXDBEngine& engine)
@@ -126,19 +124,6 @@ bool CKartoviaView::OnSheetCommand(int id)
             return true;
         }
         MXMessageBox("완료");
-        return true;
-    }
-    case MX_ID_CLOSE_CHECK: {
-        EndCurrentTool();
-        if (!active)
-            return true;
-        CMXCloseCheckDlg dialog(this);
-        dialog.m_pSelect = &m_pDoc->GetSelect();
-        dialog.m_pVectorEngine = active;
-        dialog.OnInitDialog();
-        dialog.exec();
-        MarkStale();
-        Invalidate();
         return true;
     }
     default:

@@ -5,10 +5,9 @@
 #include "Platform/FrameServices.h"
 #include "Platform/Prompt.h"
 #include "Platform/UserMessages.h"
-#include "Vector/Data/MXCircle.h"
+#include "Utility/MXCheckErrorMarks.h"
 #include "Vector/Data/MXLine.h"
 #include "Vector/Data/MXPolygon.h"
-#include "Vector/Data/MXResultCode.h"
 #include "Vector/Data/MXSystemLayer.h"
 #include "Vector/Data/MXUserLayer.h"
 #include "Vector/Edit/MXSelect.h"
@@ -203,40 +202,14 @@ void CMXCloseCheckDlg::CheckEnds(const CMXVertexList* vertices)
 bool CMXCloseCheckDlg::AddErrorCircles()
 {
     CMXVectorEngine& dataSet = *m_pVectorEngine;
-    CMXUserLayer* group = dataSet.FindUserLayerByName("CloseError");
-    if (!group) {
-        group = new CMXUserLayer;
-        group->SetName("CloseError");
-        if (dataSet.AddUserLayer(group) != MX_RESULT_SUCCESS) {
-            delete group;
-            return false;
-        }
-    }
-    CMXSystemLayer* layer = group->FindSystemLayerByName(m_strErrorLayer.c_str());
-    if (!layer) {
-        layer = new CMXSystemLayer;
-        layer->SetName(m_strErrorLayer.c_str());
-        layer->m_nUserLayerId = group->m_nLayerId;
-        if (dataSet.AddSystemLayer(layer) != MX_RESULT_SUCCESS) {
-            delete layer;
-            return false;
-        }
+    bool bLayerMade = false;
+    CMXSystemLayer* layer = MXFindOrMakeErrorLayer(dataSet, "CloseError", "", m_strErrorLayer, "", &bLayerMade);
+    if (!layer)
+        return false;
+    if (bLayerMade)
         if (auto* frame = dynamic_cast<IMXUserMessageTarget*>(MXMainWindow()))
             frame->HandleUserMessage(UWM_MX_UPDATE_LAYER_CONTROLS,
                                      reinterpret_cast<std::uintptr_t>(&dataSet.m_mxUserLayerList), 0);
-    }
-    for (int i = 0; i < m_listError.GetCount(); ++i) {
-        auto* circle = new CMXCircle;
-        circle->m_vtCentre = CMXVertex(m_listError.m_arrVertex[i].x, m_listError.m_arrVertex[i].y, 0.0);
-        circle->m_dRadius = 4.0;
-        circle->m_nLayerId = layer->m_nLayerId;
-        circle->m_crLineColor = dataSet.m_crLineColor;
-        circle->m_nLineType = dataSet.m_nLineType;
-        circle->m_nLineWidth = dataSet.m_nLineWidth;
-        circle->SetByLayer(false);
-        circle->UpdateMBR();
-        if (dataSet.AddEntity(circle) != MX_RESULT_SUCCESS)
-            delete circle;
-    }
+    MXAddErrorCircles(dataSet, *layer, m_listError, MXCurrentDrawingCircleStyle(dataSet));
     return true;
 }

@@ -19,6 +19,8 @@
 #include "FrameworkData/ui/MXFWDFeatureInfoDlg.h"
 #include "ImageEngine/MXImgEngine.h"
 #include "Platform/UserMessages.h"
+#include "Utility/ui/MXIntersectionCheckDlg.h"
+#include "Utility/ui/MXLineCloseDlg.h"
 #include "Vector/Edit/MXTool.h"
 #include "Vector/Engine/MXVectorEngine.h"
 #include "app/ChildFrame.h"
@@ -34,8 +36,9 @@
 #include <QWidget>
 
 namespace {
-// The dialog of the join and the intersection check, which take map clicks themselves.
+// The dialogs of the join and the intersection check, which take map clicks themselves.
 constexpr int kJoinDialog = 239;
+constexpr int kIntersectionCheckDialog = CMXIntersectionCheckDlg::IDD;
 
 CMXSymbolSettingDlg* SymbolLibraryOf(const CMainFrame& frame)
 {
@@ -62,6 +65,8 @@ int CMXFrameViewHost::ResourceId(MXToolDialog dialog)
         return 255;
     case MXToolDialog::Join:
         return kJoinDialog;
+    case MXToolDialog::IntersectionCheck:
+        return kIntersectionCheckDialog;
     case MXToolDialog::ChangeEntity:
         return 240;
     case MXToolDialog::ChangeHeight:
@@ -158,6 +163,8 @@ CMXTool* CMXFrameViewHost::DialogTool(short nMode)
 {
     if (nMode == MX_MODE_JOIN)
         return dynamic_cast<CMXTool*>(m_frame.ModelessDialog(kJoinDialog));
+    if (nMode == MX_MODE_INTERSECTION_CHECK)
+        return dynamic_cast<CMXTool*>(m_frame.ModelessDialog(kIntersectionCheckDialog));
     if (nMode == MX_MODE_WARPING)
         return dynamic_cast<CMXTool*>(m_frame.ModelessDialog(ResourceId(MXToolDialog::Warping)));
     return nullptr;
@@ -177,6 +184,30 @@ bool CMXFrameViewHost::ShowJoinDialog(CMXVectorEngine* pDataSet, CMXDBEngine* pD
 void CMXFrameViewHost::UpdateModifiedMark()
 {
     m_frame.UpdateChildCaptions();
+}
+
+bool CMXFrameViewHost::ShowIntersectionCheck(CMXVectorEngine* pDataSet, CMXUndoManager* pUndoManager,
+                                             CMXDBEngine* pDBEngine)
+{
+    // The command makes it and ending the tool destroys it; the frame as its parent keeps
+    // it above the map while the operator picks.
+    auto* dialog = new CMXIntersectionCheckDlg(&m_frame);
+    dialog->SetContext(pDataSet, pUndoManager, pDBEngine);
+    dialog->OnInitDialog();
+    m_frame.AdoptModelessDialog(kIntersectionCheckDialog, dialog);
+    dialog->show();
+    return true;
+}
+
+IMXLineCloseOptions* CMXFrameViewHost::ShowLineClosing(CMXVectorEngine* pDataSet)
+{
+    auto* dialog = dynamic_cast<CMXLineCloseDlg*>(m_frame.ModelessDialog(CMXLineCloseDlg::IDD));
+    if (!dialog)
+        return nullptr;
+    dialog->SetUserLayerList(pDataSet ? &pDataSet->m_mxUserLayerList : nullptr);
+    dialog->show();
+    dialog->raise();
+    return dialog;
 }
 
 void CMXFrameViewHost::UpdateTitle()

@@ -22,6 +22,9 @@ public:
     void ToolDialog(MXToolDialog dialog, MXDialogAction action) override;
     CMXTool* DialogTool(short nMode) override;
     bool ShowJoinDialog(CMXVectorEngine* pDataSet, CMXDBEngine* pDBEngine, CMXUndoManager* pUndoManager) override;
+    bool ShowIntersectionCheck(CMXVectorEngine* pDataSet, CMXUndoManager* pUndoManager,
+                               CMXDBEngine* pDBEngine) override;
+    IMXLineCloseOptions* ShowLineClosing(CMXVectorEngine* pDataSet) override;
     void UpdateTitle() override;
     void UpdateModifiedMark() override;
     void ApplyFrameworkEdits() override;

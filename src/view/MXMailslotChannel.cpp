@@ -146,6 +146,7 @@ CMXMailslotServer::~CMXMailslotServer()
         entry.first->disconnect(this);
     if (m_pServer)
         m_pServer->close();
+    m_pServer.reset();
 }
 
 QString CMXMailslotServer::DefaultPath()

@@ -27,6 +27,16 @@ bool IMXViewHost::ShowJoinDialog(CMXVectorEngine*, CMXDBEngine*, CMXUndoManager*
     return false;
 }
 
+bool IMXViewHost::ShowIntersectionCheck(CMXVectorEngine*, CMXUndoManager*, CMXDBEngine*)
+{
+    return false;
+}
+
+IMXLineCloseOptions* IMXViewHost::ShowLineClosing(CMXVectorEngine*)
+{
+    return nullptr;
+}
+
 CMXTool* IMXViewHost::DialogTool(short)
 {
     return nullptr;

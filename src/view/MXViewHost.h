@@ -18,6 +18,7 @@ class CMXDBEngineArray;
 class CMXReferenceDlg;
 class CMXMapFileSet;
 class IMXCircleInputOptions;
+class IMXLineCloseOptions;
 class IMXSymbolInputOptions;
 class IMXTextInputOptions;
 class IMXDistanceOptions;
@@ -93,6 +94,13 @@ public:
     // Makes the join dialog for the data set, its attribute engine (may be null) and the
     // undo manager, fills its target layers and shows it; false when there is none.
     virtual bool ShowJoinDialog(CMXVectorEngine* pDataSet, CMXDBEngine* pDBEngine, CMXUndoManager* pUndoManager);
+    // Makes the intersection check dialog for the data set, the undo manager and the data
+    // set's attribute engine (may be null), fills its layer list and shows it; false when
+    // there is none.
+    virtual bool ShowIntersectionCheck(CMXVectorEngine* pDataSet, CMXUndoManager* pUndoManager, CMXDBEngine* pDBEngine);
+    // Fills the line-closing dialog's layer list from the data set and shows it; null
+    // while there is none.
+    virtual IMXLineCloseOptions* ShowLineClosing(CMXVectorEngine* pDataSet);
     // Ending the network view removes its temporary "NETWORK" layer and refreshes the
     // layer controls.
     virtual void RemoveNetworkLayer();

@@ -32,10 +32,11 @@ TEST(MenuSelectDlg, ListsTheGroupsCommandsSortedAndSkipsMultiKeyCommands)
     EXPECT_EQ(Entries(list), QStringList{"Empty"});
 
     groups->setCurrentText(QString::fromUtf8("측정"));
-    EXPECT_EQ(Entries(list), (QStringList{QString::fromUtf8("거리 계산"), QString::fromUtf8("면적 계산"),
-                                          QString::fromUtf8("폐합 오류 검사")}));
+    EXPECT_EQ(Entries(list), (QStringList{"Line Closing", QString::fromUtf8("거리 계산"),
+                                          QString::fromUtf8("교차점 검사"), QString::fromUtf8("기준선 오류 검사"),
+                                          QString::fromUtf8("면적 계산"), QString::fromUtf8("폐합 오류 검사")}));
 
-    list->setCurrentRow(1);
+    list->setCurrentRow(4);
     dialog.accept();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     ASSERT_TRUE(dialog.Result().has_value());

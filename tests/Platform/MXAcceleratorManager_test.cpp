@@ -116,11 +116,11 @@ TEST(CommandCatalog, NamesAndDefaultKeysMatchTheGoldenList)
         {"33012", "도구_Snap_Near", ""},
         {"33030", "도구_Snap_InterSect", ""},
     };
-    // Keys of the main table without a name; the hole polygon keeps its key and is named
-    // below with the other commands beyond the table.
+    // Keys of the main table without a name; the hole polygon, the intersection check and
+    // the GPS receiver keep their keys and are named below with the other commands beyond
+    // the table.
     const char* const unnamed[][2] = {
-        {"30808", "Ctrl+Alt+D"}, {"33153", "Ctrl+Alt+Shift+G"}, {"33045", "Shift+N"}, {"30807", "Ctrl+Alt+P"},
-        {"30804", "Ctrl+Alt+T"}, {"33193", "Ctrl+Esc"},         {"32981", "F1"},
+        {"30808", "Ctrl+Alt+D"}, {"33045", "Shift+N"}, {"30807", "Ctrl+Alt+P"}, {"33193", "Ctrl+Esc"}, {"32981", "F1"},
     };
     CMXAcceleratorManager manager;
     MXRegisterCommandCatalog(manager);
@@ -141,6 +141,10 @@ TEST(CommandCatalog, NamesAndDefaultKeysMatchTheGoldenList)
     }
     EXPECT_EQ(KeysText(*manager.FindCommand(30812)), "Ctrl+Alt+H");
     EXPECT_EQ(manager.FindCommand(30812)->name, "편집_Make Hole Polygon");
+    EXPECT_EQ(KeysText(*manager.FindCommand(30804)), "Ctrl+Alt+T");
+    EXPECT_EQ(manager.FindCommand(30804)->name, "측정_교차점 검사");
+    EXPECT_EQ(KeysText(*manager.FindCommand(33153)), "Ctrl+Alt+Shift+G");
+    EXPECT_EQ(manager.FindCommand(33153)->name, "도구_Receive GPS");
 }
 
 // The commands beyond the main table: every name is unique, unlocked and in a group of

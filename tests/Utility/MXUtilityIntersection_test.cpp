@@ -297,3 +297,21 @@ TEST_F(UtilityIntersection, CancelDuringTheSearchChangesNothingAndSaysNothing)
     EXPECT_EQ(m_progress.m_arrStatus, std::vector<std::string>{"Intersection 실행 중..."});
     EXPECT_FALSE(m_progress.m_bShown);
 }
+
+TEST_F(UtilityIntersection, ALineOfAnotherDataSetIsNotReplacedHere)
+{
+    // The other data set's line has this data set's layer number and the id of a line
+    // here: replacing it here would unlink that line.
+    CMXVectorEngine* other = AddDataSet(m_sets);
+    CMXEntity* mine = AddLineThrough(*m_pDataSet, {{0, 0, 0}, {10, 10, 0}});
+    CMXEntity* foreign = AddLineThrough(*other, {{0, 10, 0}, {10, 0, 0}});
+    ASSERT_EQ(foreign->m_nLayerId, mine->m_nLayerId);
+
+    // Only mine is cut; the foreign line stays whole in its own data set.
+    EXPECT_EQ(Run({mine, foreign}, kSplit), 1);
+
+    EXPECT_EQ(LinesOfDataSet(), TextsOf({{{0, 0, 0}, {5, 5, 0}}, {{5, 5, 0}, {10, 10, 0}}}));
+    EXPECT_EQ(Items((*other->m_mxUserLayerList.begin())->m_mxSystemLayerList.GetAt(0)->m_mxEntityList),
+              std::vector<CMXEntity*>{foreign});
+    EXPECT_EQ(Contents(static_cast<CMXLine*>(foreign)->m_mxVertices), (Vertices{{0, 10, 0}, {10, 0, 0}}));
+}

@@ -1,6 +1,7 @@
 // The commands that stand in no menu are bound to function keys in the keyboard
 // settings (Tools > 환경 설정, page 시스템), and after a restart of the program the keys
 // run them.
+#include "Control/MXColorChooser.h"
 #include "Control/MXDialogUtil.h"
 #include "Dialog/MXMenuSelectDlg.h"
 #include "ProgramTestSupport.h"
@@ -36,6 +37,7 @@ const KeyCase kCases[] = {
     {6, 33131, "일반화", "성절토 표현", nullptr, MX_MODE_CUTFILL_FILL},
     {7, 33132, "일반화", "Auto Refine", "Auto Refine", MX_MODE_NONE},
     {8, 33158, "입력", "문화재 주기 생성", nullptr, MX_MODE_NONE},
+    {9, 32983, "도구", "Layer Color", nullptr, MX_MODE_NONE},
 };
 
 int FunctionKeyButton(int n)
@@ -89,6 +91,8 @@ TEST_F(CommandKeys, FunctionKeysBoundInTheSettingsRunTheirCommandsAfterARestart)
     // The program starts again and reads its keys from the profile.
     ASSERT_NE(Start({Path("a.kvs")}), nullptr);
     CModalDialogCloser dialogs;
+    CMXScriptedColorChooser colors;
+    colors.Push(0x0000FF);
     for (const KeyCase& c : kCases) {
         SCOPED_TRACE(c.name);
         // The keys reach the main window when it is the active one, as after a dialog closed.
@@ -110,6 +114,10 @@ TEST_F(CommandKeys, FunctionKeysBoundInTheSettingsRunTheirCommandsAfterARestart)
             // The treasure's symbol got its label on a layer of its own.
             EXPECT_EQ(Active()->GetEntityCount(), nEntities + 1);
             EXPECT_NE(Active()->FindSystemLayerByName("국보_T3"), nullptr);
+        }
+        if (c.id == 32983) {
+            EXPECT_EQ(colors.Asked().size(), 1u);
+            EXPECT_EQ(Active()->m_crLineColor, 0x0000FFu);
         }
         Choose(MX_ID_SELECT);
     }

@@ -43,9 +43,7 @@ struct NotBuilt
     const char* readme;
 };
 const NotBuilt kNotBuilt[] = {
-    {{57606, 57607, 57609}, "printing and print preview"},
     {{30811}, "layer composition"},
-    {{33149}, "transforming a whole map"},
 };
 
 // Commands that choose one setting of several: another of the group is chosen first, so

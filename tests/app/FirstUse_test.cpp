@@ -398,15 +398,14 @@ TEST_F(FirstUse, CommandsThatAreNotBuiltAreGreyedAndHelpSaysItIsMissing)
 {
     ASSERT_TRUE(Open(Path("main.kvs")));
     m_frame->UpdateCommandUI();
-    // Conversions, printing.
-    for (const int id : {33149, 57607, 57609})
-        EXPECT_FALSE(m_frame->CommandAction(id)->isEnabled()) << id;
-    // What is built stays enabled.
-    for (const int id :
-         {57600, 57601, 57602, 57603, 57604, 30213, 30701, 30901, 30902, 57664, 30102, 30502, 30003, 32970, 33109})
+    // The layer composition check.
+    EXPECT_FALSE(m_frame->CommandAction(30811)->isEnabled());
+    // What is built stays enabled, the map transformations and the GPS receiver among it.
+    for (const int id : {57600, 57601, 57602, 57603, 57604, 57606, 57607, 57609, 30213, 30701, 30901, 30902, 57664,
+                         30102, 30502, 30003, 32970, 33109, 33149, 33207, 33153})
         EXPECT_TRUE(m_frame->CommandAction(id)->isEnabled()) << id;
     // A key naming a greyed command does nothing.
-    m_frame->OnCommand(57607);
+    m_frame->OnCommand(30811);
     EXPECT_TRUE(m_prompts.ShownTexts().empty());
 
     m_frame->OnCommand(MX_ID_HELP);

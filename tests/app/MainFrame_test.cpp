@@ -212,7 +212,7 @@ TEST(MainFrame, MenuFollowsTheMapWindows)
     EXPECT_EQ(MenuTitles(frame), withDocument);
     EXPECT_TRUE(frame.CommandAction(30213)->isEnabled());
     // A command whose work is not built stays greyed with a map window.
-    EXPECT_FALSE(frame.CommandAction(57606)->isEnabled());
+    EXPECT_FALSE(frame.CommandAction(30811)->isEnabled());
     EXPECT_FALSE(frame.CommandAction(30705)->isEnabled());
     EXPECT_TRUE(frame.ActiveLayerToolBar().IsEnabled());
     EXPECT_TRUE(frame.findChild<QComboBox*>("33168")->isEnabled());
