@@ -2,7 +2,8 @@
 // contour lines of 100 vertices each (10 million vertices), and reducing 20,000
 // building outlines, each through the command's whole run (keep flags or curve pieces,
 // replacement lines under the same ids, one undo step). The vertex marking alone is
-// measured beside the whole simplification run.
+// measured beside the whole simplification run, and the default method beside
+// Douglas-Peucker on the same lines.
 #include "Vector/Data/MXLine.h"
 #include "Vector/Data/MXPolygon.h"
 #include "Vector/Data/MXSystemLayer.h"
@@ -15,6 +16,7 @@
 #include "general/MXGenerSmooth.h"
 
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -64,17 +66,17 @@ struct Sheet
 
 // Contour lines as a digitiser leaves them: a vertex every 10 map units along a meander,
 // with half a unit of jitter, over a 100 km square.
-void AddContours(Sheet& sheet)
+void AddContours(Sheet& sheet, int nContours = kContours, int nVertices = kContourVertices)
 {
     std::mt19937_64 random(7);
     std::uniform_real_distribution<double> origin(0.0, 100000.0);
     std::uniform_real_distribution<double> jitter(-0.5, 0.5);
     std::uniform_real_distribution<double> phase(0.0, 6.283);
-    for (int n = 0; n < kContours; ++n) {
+    for (int n = 0; n < nContours; ++n) {
         auto* line = new CMXLine;
-        line->m_mxVertices.AllocVertices(kContourVertices);
+        line->m_mxVertices.AllocVertices(nVertices);
         const double x0 = origin(random), y0 = origin(random), z = 10.0 * (n % 50), p = phase(random);
-        for (int i = 0; i < kContourVertices; ++i) {
+        for (int i = 0; i < nVertices; ++i) {
             const double t = i * 10.0;
             line->m_mxVertices.AddXYZ(x0 + t + jitter(random), y0 + 40.0 * std::sin(t / 150.0 + p) + jitter(random), z);
         }
@@ -150,16 +152,70 @@ BENCHMARK(SimplifyContours)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
+// The default method (distance and angle) beside Douglas-Peucker on the same lines, in
+// the same run: the whole command for each, alternating, and the vertex marking alone
+// for each; distance_angle_over_douglas is the ratio of the commands' times (the goal is
+// at most 2), marking_ratio that of the markings.
+void SimplifyDistanceAngleBesideDouglas(benchmark::State& state)
+{
+    const auto command = [](short nMethod) {
+        auto sheet = std::make_unique<Sheet>();
+        AddContours(*sheet);
+        CMXGenerSimplification simplification;
+        simplification.Init(&sheet->sets, &sheet->undo);
+        MXSimplificationParams params;
+        params.nMethod = nMethod;
+        const auto start = std::chrono::steady_clock::now();
+        simplification.SimplifyLines(sheet->selected, params);
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        return ms;
+    };
+    Sheet lines;
+    AddContours(lines);
+    const auto marking = [&lines](short nMethod) {
+        MXSimplificationParams params;
+        params.nMethod = nMethod;
+        std::vector<short> flags;
+        long long nDropped = 0;
+        const auto start = std::chrono::steady_clock::now();
+        for (CMXEntity* entity : lines.selected)
+            nDropped +=
+                CMXGenerSimplification::MarkVertices(static_cast<CMXLine*>(entity)->m_mxVertices, params, flags);
+        benchmark::DoNotOptimize(nDropped);
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    };
+    double defaultMs = 0, douglasMs = 0, defaultMarkMs = 0, douglasMarkMs = 0;
+    for (auto _ : state) {
+        defaultMs += command(MX_SIMPLIFY_DISTANCE_ANGLE);
+        douglasMs += command(MX_SIMPLIFY_DOUGLAS);
+        defaultMarkMs += marking(MX_SIMPLIFY_DISTANCE_ANGLE);
+        douglasMarkMs += marking(MX_SIMPLIFY_DOUGLAS);
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["distance_angle_ms"] = defaultMs / n;
+    state.counters["douglas_ms"] = douglasMs / n;
+    state.counters["distance_angle_over_douglas"] = defaultMs / douglasMs;
+    state.counters["marking_ratio"] = defaultMarkMs / douglasMarkMs;
+}
+BENCHMARK(SimplifyDistanceAngleBesideDouglas)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Smoothing the 10 million vertices as 100,000 lines of 100 vertices and as 10,000 lines
+// of 1,000: ns_per_vertex stays the same when the smoothing is linear per vertex.
 void SmoothContours(benchmark::State& state)
 {
+    const int nVertices = static_cast<int>(state.range(0));
+    const int nContours = kContours * kContourVertices / nVertices;
+    double total = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto sheet = std::make_unique<Sheet>();
-        AddContours(*sheet);
+        AddContours(*sheet, nContours, nVertices);
         CMXGenerSmooth command;
         command.Init(&sheet->sets, &sheet->undo);
         state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
         command.SmoothLines(sheet->selected, 0.2617);
+        total += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
         state.PauseTiming();
         long long nPoints = 0;
         for (CMXEntity* entity : sheet->undo.GetUndoList()[0]->m_mxAfterList)
@@ -168,8 +224,10 @@ void SmoothContours(benchmark::State& state)
         sheet.reset();
         state.ResumeTiming();
     }
+    state.counters["ns_per_vertex"] =
+        total / static_cast<double>(state.iterations()) / (double(nContours) * double(nVertices));
 }
-BENCHMARK(SmoothContours)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(SmoothContours)->ArgName("vertices")->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void ReduceBuildings(benchmark::State& state)
 {

@@ -1,6 +1,7 @@
 // The coordinate table dialog: converting a 100,000-row point table (Bessel TM to GRS80
 // TM, 1/5,000 model) from the click on "변환" until the output list is filled, in ms.
-// Beside it, the same 100,000 points through the library alone, the floor.
+// Beside it, the same 100,000 points through the library alone, the floor; DialogBesideLibrary
+// runs both in turn and reports the rows per second of each and dialog_over_library.
 #include "Control/MXFileDialog.h"
 #include "Coordal/ITransformation.h"
 #include "Dialog/MXTableTransformDlg.h"
@@ -13,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <dlfcn.h>
 #include <string>
@@ -27,8 +29,10 @@ QApplication& App()
     static char name[] = "bench_table_transform";
     static char* argv[] = {name, nullptr};
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static QApplication app(argc, argv);
-    return app;
+    // Kept to the end of the process: destroyed among the exit handlers it would outlive
+    // the input devices it owns, and the program would crash after its figures.
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
 }
 
 void FillBesselToGrs80(MXCoordalDialogValues& v)
@@ -115,5 +119,44 @@ void LibraryAlone(benchmark::State& state)
     t->Release();
 }
 BENCHMARK(LibraryAlone)->Unit(benchmark::kMillisecond);
+
+void DialogBesideLibrary(benchmark::State& state)
+{
+    App();
+    QTemporaryDir& dir = Setup();
+    CMXTableTransformDlg dialog;
+    {
+        CMXScriptedFileChooser chooser;
+        chooser.PushPath((dir.path() + "/points.tbl").toStdString());
+        dialog.OnSelectInput();
+    }
+    ITransformation* t = CoordalCreateInstance(CLSID_Transformation);
+    MXCoordalDialogValues v;
+    FillBesselToGrs80(v);
+    t->SetParameter(v.nInEllipsoidType, v.nInCoordType, v.dInOriginLongitude, v.dInOriginLatitude, v.dInAddX, v.dInAddY,
+                    v.dInScale, 0, v.nOutEllipsoidType, v.nOutCoordType, v.dOutOriginLongitude, v.dOutOriginLatitude,
+                    v.dOutAddX, v.dOutAddY, v.dOutScale, 0, v.dDeltaX, v.dDeltaY, v.dDeltaZ, v.dOmegaX, v.dOmegaY,
+                    v.dOmegaZ, v.dScaleCorrect, 0, 0, v.nModelScaleType);
+    double dialogSeconds = 0, librarySeconds = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        dialog.OnTransform();
+        const auto middle = std::chrono::steady_clock::now();
+        double x = 0, y = 0;
+        for (int i = 0; i < kRows; ++i)
+            t->Transformation2D(150000 + (i % 400) * 250 + 0.125, 400000 + (i / 400) * 800 + 0.5, &x, &y);
+        benchmark::DoNotOptimize(x);
+        const auto end = std::chrono::steady_clock::now();
+        dialogSeconds += std::chrono::duration<double>(middle - start).count();
+        librarySeconds += std::chrono::duration<double>(end - middle).count();
+    }
+    t->Release();
+    const double rows = static_cast<double>(state.iterations()) * kRows;
+    state.counters["rows"] = static_cast<double>(dialog.OutputPoints().size());
+    state.counters["dialog_rows_per_s"] = rows / dialogSeconds;
+    state.counters["library_rows_per_s"] = rows / librarySeconds;
+    state.counters["dialog_over_library"] = dialogSeconds / librarySeconds;
+}
+BENCHMARK(DialogBesideLibrary)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

@@ -1,12 +1,21 @@
 // Writes and reads a ZRD file of 1,000,000 line records of 10 vertices each and
 // reports MB/s each way (bytes of the file per second; the file goes to the
 // temporary folder and is not synced, so the figures are page-cache bandwidth).
+//
+// Beside the writer, its peer: the same bytes laid out by hand and written in blocks of
+// 1 MB, what a writer that kept a buffer between records would reach. The writers take a
+// bare file descriptor and keep nothing between calls, so each record costs one write();
+// the peer shows what that costs. Its file is compared with the writer's, byte for byte.
 #include "Folium/ZRD.h"
 
 #include <benchmark/benchmark.h>
 
+#include <bit>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -35,6 +44,67 @@ bool WriteFile(const std::string& path)
         ok = ZRDWriteLine(file, ZRDCreateLine(kVertices, points.data())) == 1;
     }
     return close(file) == 0 && ok;
+}
+
+// The writer's file written by hand: each record's little-endian fields in a 1 MB
+// block, the block written whenever it is full.
+bool WriteFileInBlocks(const std::string& path)
+{
+    static_assert(std::endian::native == std::endian::little);
+    constexpr std::size_t kBlock = 1 << 20;
+    std::vector<unsigned char> block(kBlock);
+    std::size_t used = 0;
+    int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (file < 0)
+        return false;
+    bool ok = true;
+    const auto flush = [&] {
+        std::size_t done = 0;
+        while (ok && done < used) {
+            const ssize_t n = write(file, block.data() + done, used - done);
+            ok = n > 0;
+            done += ok ? std::size_t(n) : 0;
+        }
+        used = 0;
+    };
+    for (int line = 0; line < kLines && ok; ++line) {
+        if (used + 4 + kVertices * 24 > kBlock)
+            flush();
+        const int32_t count = kVertices;
+        std::memcpy(block.data() + used, &count, 4);
+        used += 4;
+        for (int v = 0; v < kVertices; ++v) {
+            const double xyz[3] = {200000.0 + line * 0.5 + v, 450000.0 - v * 0.25, double(v)};
+            std::memcpy(block.data() + used, xyz, sizeof xyz);
+            used += sizeof xyz;
+        }
+    }
+    flush();
+    return close(file) == 0 && ok;
+}
+
+std::string Contents(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void BM_WriteLinesInBlocks(benchmark::State& state)
+{
+    const std::string path = FilePath() + ".blocks";
+    if (!WriteFile(FilePath()) || !WriteFileInBlocks(path) || Contents(path) != Contents(FilePath())) {
+        state.SkipWithError("the files written in blocks and by the writer differ");
+        return;
+    }
+    std::filesystem::remove(FilePath());
+    for (auto _ : state) {
+        if (!WriteFileInBlocks(path)) {
+            state.SkipWithError("writing the file failed");
+            break;
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * kFileBytes);
+    std::filesystem::remove(path);
 }
 
 void BM_WriteLines(benchmark::State& state)
@@ -85,4 +155,5 @@ void BM_ReadLines(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_WriteLines)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_WriteLinesInBlocks)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 BENCHMARK(BM_ReadLines)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);

@@ -366,14 +366,17 @@ HRESULT CMXTransformation::Transform(bool b3D, double dInputX, double dInputY, d
 
     double latitude = 0;
     double longitude = 0;
-    const double roundedY = RoundTo(dInputY, 10);
-    const double roundedX = RoundTo(dInputX, 10);
+    // Projected input is rounded to 10 decimals first; geographic input is taken as it is.
+    double roundedY = dInputY;
+    double roundedX = dInputX;
     if (m_nInCoord == MX_COORD_GEOGRAPHIC) {
         if (!b3D && !(dInputX >= 0 && dInputX < 360 && dInputY >= 0 && dInputY < 360))
             return S_FALSE;
         longitude = dInputX;
         latitude = dInputY;
     } else {
+        roundedY = RoundTo(dInputY, 10);
+        roundedX = RoundTo(dInputX, 10);
         UnprojectTM(m_in, roundedY, roundedX, latitude, longitude);
     }
 
@@ -393,10 +396,14 @@ HRESULT CMXTransformation::Transform(bool b3D, double dInputX, double dInputY, d
     }
     const bool shifted = m_nInEllipsoid != m_nOutEllipsoid;
     if (shifted)
-        ShiftDatum(m_in, m_out, m_shift, latitude, longitude, height);
+        ShiftDatum(m_in, m_out, m_shift, latitude, longitude, height, b3D);
 
-    longitude = AddSeconds(longitude, IsGrs80ToBessel() && tokyoMeridian ? -TOKYO_LONGITUDE_SECONDS : 0.0);
-    latitude = AddSeconds(latitude, 0.0);
+    // Without a shift both values are as the first rounding left them, and for values
+    // from 0 up the rounding finds them on its grid again: it would change nothing.
+    if (shifted || !SecondsRoundingKeeps(longitude) || !SecondsRoundingKeeps(latitude)) {
+        longitude = AddSeconds(longitude, IsGrs80ToBessel() && tokyoMeridian ? -TOKYO_LONGITUDE_SECONDS : 0.0);
+        latitude = AddSeconds(latitude, 0.0);
+    }
 
     if (m_bGeocorLoaded && IsBesselToGrs80() && m_nModel == MX_MODEL_5000)
         m_nationalGrid.GeocorCorrection(latitude, longitude, m_dGridCorrN, m_dGridCorrE);

@@ -13,7 +13,10 @@
 
 namespace {
 
-constexpr double TOLERANCE_METRES = 0.002;
+constexpr double TOLERANCE_METRES = 0.001;
+// UTM-K is one zone for the whole country: 4.4 degrees east of its meridian (Dokdo) the
+// inverse series itself parts from PROJ's exact projection by up to 2 mm.
+constexpr double UTMK_INVERSE_TOLERANCE_METRES = 0.002;
 constexpr double METRES_PER_DEGREE = 111320.0;
 
 struct MXPoint
@@ -145,7 +148,9 @@ TEST(CoordalAgainstProj, ProjectionsForwardAndInverse)
                 ASSERT_EQ(Configure(inverse, side, Geographic(ellipsoid), NO_SHIFT, 1), S_OK);
                 double longitude = 0, latitude = 0;
                 ASSERT_EQ(inverse.Transformation2D(reference.enu.e, reference.enu.n, &longitude, &latitude), S_OK);
-                EXPECT_LT(DistanceMetres(latitude - p.latitude, longitude - p.longitude, p.latitude), TOLERANCE_METRES)
+                const double tolerance =
+                    side.nCoord == MX_COORD_UTMK ? UTMK_INVERSE_TOLERANCE_METRES : TOLERANCE_METRES;
+                EXPECT_LT(DistanceMetres(latitude - p.latitude, longitude - p.longitude, p.latitude), tolerance)
                     << Tmerc(side) << " at " << p.latitude << ", " << p.longitude;
             }
         }

@@ -6,10 +6,12 @@
 #include "FileIO/DGN/MXDgnFormatHandlers.h"
 #include "FileIO/ZRM/MXZrmFormatHandlers.h"
 #include "ImageEngine/MXImgEngine.h"
+#include "Platform/HeapSettings.h"
 #include "Vector/Engine/MXMapImageExport.h"
 
 void MXInstallDataCore()
 {
+    MXApplyHeapSettings();
     MXInstallDataSetStores();
     MXInstallJoinAttributes();
     MXInstallZrmFormatHandlers();

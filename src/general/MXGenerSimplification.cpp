@@ -27,11 +27,6 @@ double SlopeDegrees(const CMXVertex& a, const CMXVertex& b)
     return std::atan(dy / dx) * 180.0 / (4.0 * std::atan(1.0));
 }
 
-double DirectionDeviation(const CMXVertex& a, const CMXVertex& i, const CMXVertex& b)
-{
-    return std::fabs(SlopeDegrees(a, i) - SlopeDegrees(a, b));
-}
-
 // The first vertex after the anchor that lies farther than the tolerance from it; -1.
 int DistanceSearch(const CMXVertex* v, int a, int b, double dDistance)
 {
@@ -42,13 +37,16 @@ int DistanceSearch(const CMXVertex* v, int a, int b, double dDistance)
 }
 
 // The first vertex of the window that leaves the corridor from the anchor to the far
-// point, by distance or by direction; -1.
-int CorridorSearch(const CMXVertex* v, int a, int b, double dDistance, double dAngle)
+// point, by distance or by direction; -1. slopes[i - a] is SlopeDegrees(v[a], v[i]) for
+// every i of the window and its far point: each vertex's slope from the anchor is taken
+// once however often the window grows past it.
+int CorridorSearch(const CMXVertex* v, int a, int b, double dDistance, double dAngle, const double* slopes)
 {
+    const double dFar = slopes[b - a];
     for (int i = a + 1; i < b; ++i) {
         if (MXDistancePointToLine(v[a], v[b], v[i]) > dDistance)
             return i;
-        if (DirectionDeviation(v[a], v[i], v[b]) > dAngle)
+        if (std::fabs(slopes[i - a] - dFar) > dAngle)
             return i;
     }
     return -1;
@@ -66,19 +64,25 @@ int CMXGenerSimplification::MarkByDistanceAndAngle(const CMXVertexList& vertices
 {
     const int n = vertices.GetCount();
     const CMXVertex* v = vertices.m_arrVertex;
+    // The slopes from the current anchor, as far as a window has reached.
+    thread_local std::vector<double> slopes;
+    slopes.assign(1, 0.0);
     flags[0] = 1;
     int a = 0;
     int q = 0;
     while (a + q + 2 <= n - 1) {
         const int b = a + q + 2;
-        const int r =
-            IsDistinct(v[b], v[a]) ? CorridorSearch(v, a, b, dDistance, dAngle) : DistanceSearch(v, a, b, dDistance);
+        while (static_cast<int>(slopes.size()) <= b - a)
+            slopes.push_back(SlopeDegrees(v[a], v[a + static_cast<int>(slopes.size())]));
+        const int r = IsDistinct(v[b], v[a]) ? CorridorSearch(v, a, b, dDistance, dAngle, slopes.data())
+                                             : DistanceSearch(v, a, b, dDistance);
         if (r == -1) {
             ++q;
         } else {
             flags[r] = 1;
             a = r;
             q = 0;
+            slopes.assign(1, 0.0);
         }
     }
     flags[n - 1] = 1;

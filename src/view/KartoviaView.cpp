@@ -50,6 +50,22 @@ constexpr double kMinWindow = 0.001;
 // that texts and symbols reaching into the strip from outside are not cut.
 constexpr int kStripMargin = 16;
 
+// The tiles of a tiled render kept inside one strip of the picture: each tile paints
+// only where it meets the strip, so what lies outside stays as the shift left it.
+class CStripTileCanvas : public CMXTileCanvas
+{
+public:
+    CStripTileCanvas(CMXImageTileCanvas& picture, const QRect& strip) : m_picture(picture), m_strip(strip) {}
+    std::unique_ptr<CMXDeviceContext> OpenTile(const QRect& tile) override
+    {
+        return m_picture.OpenTile(tile & m_strip);
+    }
+
+private:
+    CMXImageTileCanvas& m_picture;
+    QRect m_strip;
+};
+
 // What the view does with a tool's result.
 enum : int
 {
@@ -124,6 +140,20 @@ void ShiftPixels(QImage& image, int dx, int dy)
     const int w = image.width();
     const int h = image.height();
     const qsizetype bpl = image.bytesPerLine();
+    if (!image.isDetached()) {
+        // The picture is still shown (the front and client pictures share it): it is
+        // copied shifted into a picture of its own, in one pass, not copied and then
+        // moved. What the shift leaves uncovered is drawn next.
+        QImage shifted(w, h, image.format());
+        const uchar* from = image.constBits();
+        uchar* to = shifted.bits();
+        const qsizetype toBpl = shifted.bytesPerLine();
+        const std::size_t count = std::size_t(w - std::abs(dx)) * 4;
+        for (int y = std::max(0, dy); y < std::min(h, h + dy); ++y)
+            std::memcpy(to + y * toBpl + (dx > 0 ? dx * 4 : 0), from + (y - dy) * bpl + (dx < 0 ? -dx * 4 : 0), count);
+        image = std::move(shifted);
+        return;
+    }
     uchar* bits = image.bits();
     const std::size_t count = std::size_t(w - std::abs(dx)) * 4;
     auto moveRow = [&](int ySource, int yTarget) {
@@ -571,8 +601,10 @@ void CKartoviaView::OnDraw()
             ++m_nRenderCount;
         }
     }
-    // The front picture: the map with the selection highlight.
-    m_dibFront.GetImage() = m_dibBack.GetImage().copy();
+    // The front picture: the map with the selection highlight. The pictures share their
+    // pixels until one is drawn on (which copies it): a frame without a selection or an
+    // overlay copies none.
+    m_dibFront.GetImage() = m_dibBack.GetImage();
     if (m_pDoc && m_dibFront.HasBitmap()) {
         CMXSelect& select = m_pDoc->GetSelect();
         // A selection in the background's own colour (black, the default, on the
@@ -587,7 +619,7 @@ void CKartoviaView::OnDraw()
             m_draw.m_pDC = nullptr;
         }
     }
-    m_imgClient = m_dibFront.HasBitmap() ? m_dibFront.GetImage().copy() : QImage(w, h, QImage::Format_RGB32);
+    m_imgClient = m_dibFront.HasBitmap() ? m_dibFront.GetImage() : QImage(w, h, QImage::Format_RGB32);
     if (!m_dibFront.HasBitmap())
         m_imgClient.fill(Qt::black);
     {
@@ -651,7 +683,11 @@ void CKartoviaView::RenderStrip(CMXPainterDC& dc, const QRect& strip)
     const CMXVertex a = m_draw.DeviceToWorld(strip.topLeft() - QPoint(kStripMargin, kStripMargin));
     const CMXVertex b = m_draw.DeviceToWorld(strip.bottomRight() + QPoint(kStripMargin + 1, kStripMargin + 1));
     m_draw.SetCullWindow(CMXMBR(a.x, a.y, b.x, b.y));
-    m_draw.DrawDataSets(DataSets(), m_pDoc->GetActiveVectorEngine());
+    // The strip crosses several tiles of a tiled render: they are drawn at once on the
+    // machine's cores, each only inside the strip.
+    CMXImageTileCanvas picture(m_dibBack.GetImage(), BackgroundColor());
+    CStripTileCanvas canvas(picture, strip);
+    m_draw.DrawDataSetsTiled(DataSets(), m_pDoc->GetActiveVectorEngine(), canvas);
     m_draw.SetCullWindow(CMXMBR());
     painter.setClipping(false);
 }

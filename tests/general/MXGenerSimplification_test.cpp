@@ -1,9 +1,11 @@
 #include "GenerTestSupport.h"
 
+#include "GeoProcess/MXGeometry.h"
 #include "general/MXGenerSimplification.h"
 #include "general/MXGenerSmooth.h"
 
 #include <cmath>
+#include <random>
 
 namespace {
 
@@ -58,6 +60,71 @@ TEST(GenerSimplification, MarkVerticesByDistanceAndAngle)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Flags(c.line, c.params), c.flags);
+    }
+}
+
+// Each vertex's slope from the anchor is taken once and kept while the window grows:
+// the flags are those of a window that takes every slope again for every far point, on
+// lines of every kind of wiggle, with repeated points and closed stretches.
+TEST(GenerSimplification, DistanceAndAngleFlagsMatchTheWindowScannedAnew)
+{
+    const auto slope = [](const CMXVertex& a, const CMXVertex& b) {
+        const double dx = b.x - a.x;
+        const double dy = b.y - a.y;
+        if (dx == 0.0)
+            return dy > 0.0 ? 90.0 : (dy < 0.0 ? -90.0 : 0.0);
+        return std::atan(dy / dx) * 180.0 / (4.0 * std::atan(1.0));
+    };
+    const auto distinct = [](const CMXVertex& a, const CMXVertex& b) {
+        return std::fabs(a.x - b.x) >= 1e-6 || std::fabs(a.y - b.y) >= 1e-6 || std::fabs(a.z - b.z) >= 1e-6;
+    };
+    const auto reference = [&](const std::vector<CMXVertex>& v, double dDistance, double dAngle) {
+        const int n = static_cast<int>(v.size());
+        std::vector<short> flags(v.size(), 0);
+        flags[0] = 1;
+        int a = 0, q = 0;
+        while (a + q + 2 <= n - 1) {
+            const int b = a + q + 2;
+            int r = -1;
+            for (int i = a + 1; i < b && r < 0; ++i) {
+                if (!distinct(v[b], v[a]))
+                    r = MXDistance2D(v[a].x, v[a].y, v[i].x, v[i].y) > dDistance ? i : -1;
+                else if (MXDistancePointToLine(v[a], v[b], v[i]) > dDistance ||
+                         std::fabs(slope(v[a], v[i]) - slope(v[a], v[b])) > dAngle)
+                    r = i;
+            }
+            if (r == -1) {
+                ++q;
+            } else {
+                flags[static_cast<std::size_t>(r)] = 1;
+                a = r;
+                q = 0;
+            }
+        }
+        flags[static_cast<std::size_t>(n - 1)] = 1;
+        return flags;
+    };
+    std::mt19937 random(41);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (int line = 0; line < 400; ++line) {
+        std::vector<CMXVertex> v;
+        double x = 0, y = 0;
+        const double step = 0.5 + 10 * unit(random), wiggle = 3 * unit(random);
+        for (int i = 0; i < 3 + line % 150; ++i) {
+            // Now and then a repeated point or a return to the start.
+            if (i > 0 && unit(random) < 0.05)
+                v.push_back(v.back());
+            else if (i > 2 && unit(random) < 0.02)
+                v.push_back(v.front());
+            else
+                v.push_back(CMXVertex(x, y, 0));
+            x += step * (unit(random) - 0.2);
+            y += wiggle * (unit(random) - 0.5) + (line % 3 == 0 ? step : 0);
+        }
+        MXSimplificationParams params;
+        params.dDistanceTolerance = 0.2 + 2 * unit(random);
+        params.dAngleTolerance = 1 + 30 * unit(random);
+        ASSERT_EQ(Flags(v, params), reference(v, params.dDistanceTolerance, params.dAngleTolerance)) << line;
     }
 }
 

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -286,8 +287,12 @@ bool MXExportFrameworkShapefiles(const std::string& source)
     // A text or network-chain map has no shape type: its .dbf gets the fields alone.
     for (std::int32_t l = 0; nType != MX_SHAPE_NULL && l < spatial.GetLayerCount(); ++l) {
         CZrmSpatialLayer* layer = spatial.GetLayer(l);
-        // A layer's rows come from the table of its own name.
+        // A layer's rows come from the table of its own name: a record's row is the first
+        // with its id, found through an index of the table made once.
         CZrmAttributeTable* table = FindTableNoCase(attributes, layer->GetName());
+        std::unordered_map<std::int32_t, const ZrmAttributeRecord*> rows;
+        for (std::int32_t i = 0; table && i < table->GetRecordCount(); ++i)
+            rows.try_emplace(table->GetRecord(i)->m_nKey, table->GetRecord(i));
         CMXShapeProgress progress;
         progress.Start(outputBase + " 파일을 저장합니다.", layer->GetRecordCount());
         for (std::int32_t r = 0; r < layer->GetRecordCount(); ++r) {
@@ -299,7 +304,8 @@ bool MXExportFrameworkShapefiles(const std::string& source)
             Parts parts = PartsOf(record->m_geometry, layer->GetDimension() == 3);
             if (!WriteShape(files.Shapes(), nFileType, parts))
                 continue;
-            WriteRow(files.Attributes(), nRow++, columns, table, table ? table->FindRecord(record->m_nId) : nullptr);
+            const auto row = rows.find(record->m_nId);
+            WriteRow(files.Attributes(), nRow++, columns, table, row != rows.end() ? row->second : nullptr);
         }
         progress.Finish();
     }

@@ -4,6 +4,7 @@
 #include "FileIO/ZRM/Translator/ZrmTextFile.h"
 #include "FileIO/ZRM/Translator/ZrmTextReader.h"
 #include "Platform/FrameServices.h"
+#include "Platform/HeapSettings.h"
 #include "Platform/MXAppSettings.h"
 #include "Platform/MXPathUtil.h"
 #include "Vector/Data/MXLine.h"
@@ -45,6 +46,8 @@ constexpr char CONTOUR_LAYER[] = "F001";
 constexpr char CODE_TRIMMED_LAYER[] = "H004";
 constexpr char CONTOUR_FIELD[] = "등고수치";
 constexpr char DEFAULT_FONT[] = "굴림";
+// The heap the table thread takes at its start (address space; pages come when used).
+constexpr std::size_t TABLE_THREAD_HEAP = std::size_t{24} << 20;
 
 // The path without its last four characters (the dot and a three-letter extension).
 std::string BaseName(const std::string& path)
@@ -176,6 +179,8 @@ bool CMXImportExportZRM::ParseTextMap(const std::string& path, CZrmSpatialFile& 
     std::jthread tableReader;
     if (attributes)
         tableReader = std::jthread([&] {
+            // Room for the first of the tables' records, taken at once.
+            MXReserveThreadHeap(TABLE_THREAD_HEAP);
             const CMXThreadFrameServicesScope deferred(tableMessages);
             bTablesRead = ReadAttributeTables(BaseName(path), *attributes, keep, tableProblem);
         });

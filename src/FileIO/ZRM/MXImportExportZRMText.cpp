@@ -161,6 +161,10 @@ struct CPrintedPiece
     std::int16_t m_nLastKind = 0;
     bool m_bOk = true;
     bool m_bDone = false;
+    // Placed: its room in the file is known (m_nOffset), or it was written in order
+    // (m_nOffset -1).
+    bool m_bPlaced = false;
+    std::int64_t m_nOffset = -1;
 };
 
 void PrintPiece(const CZrmSpatialLayer& layer, const std::string& path, int decimals, std::size_t vertexBytes,
@@ -170,6 +174,11 @@ void PrintPiece(const CZrmSpatialLayer& layer, const std::string& path, int deci
     CZrmTextFile memory;
     memory.OpenGraphicInMemory(path);
     memory.SetDecimals(decimals);
+    // A record prints in under twice its block's bytes, and a few for its lines.
+    std::size_t expected = 0;
+    for (std::int32_t i = first; i < last; ++i)
+        expected += 2 * layer.GetRecord(i)->m_geometry.Size() + 64;
+    memory.GetGraphicStream()->ReserveMemory(expected);
     CRecordPrinter printer(memory, vertexBytes);
     for (std::int32_t i = first; i < last; ++i)
         piece.m_bOk = printer.Print(*layer.GetRecord(i)) && piece.m_bOk;
@@ -177,9 +186,11 @@ void PrintPiece(const CZrmSpatialLayer& layer, const std::string& path, int deci
     piece.m_bytes = memory.GetGraphicStream()->TakeWritten();
 }
 
-// A large layer is printed in pieces by a few threads, each into memory, and the pieces
-// go to the file in order as they are done; the bytes and the command-window lines are
-// those of a print in one go.
+// A large layer is printed in pieces by a few threads, each into memory. This thread
+// places the pieces in order, as they are done: each takes the room in the file after
+// the one before, and the thread that printed it writes it there, so that the copies
+// into the file run side by side too. The bytes and the command-window lines are those
+// of a print in one go.
 bool PrintRecordsInPieces(const CZrmSpatialLayer& layer, CZrmTextFile& file, std::size_t vertexBytes)
 {
     CZrmTextStream& stream = *file.GetGraphicStream();
@@ -189,20 +200,36 @@ bool PrintRecordsInPieces(const CZrmSpatialLayer& layer, CZrmTextFile& file, std
     std::mutex mutex;
     std::condition_variable changed;
     std::int32_t nextToPrint = 0;
-    std::int32_t nextToWrite = 0;
+    std::int32_t nextToPlace = 0;
+    std::int32_t written = 0;
+    const auto print = [&](std::int32_t piece) {
+        PrintPiece(layer, stream.GetPath(), file.GetDecimals(), vertexBytes, piece * RECORDS_PER_PIECE,
+                   std::min(count, (piece + 1) * RECORDS_PER_PIECE), printed[static_cast<std::size_t>(piece)]);
+    };
+    // A placed piece into its room (one written in order is there already); its bytes go.
+    const auto write = [&](CPrintedPiece& piece) {
+        if (piece.m_nOffset >= 0)
+            stream.WriteAt(piece.m_nOffset, piece.m_bytes);
+        std::string().swap(piece.m_bytes);
+    };
     const auto work = [&] {
         std::unique_lock lock(mutex);
         while (true) {
-            changed.wait(lock, [&] { return nextToPrint >= pieces || nextToPrint < nextToWrite + PIECES_AHEAD; });
+            changed.wait(lock, [&] { return nextToPrint >= pieces || nextToPrint < nextToPlace + PIECES_AHEAD; });
             if (nextToPrint >= pieces)
                 return;
             const std::int32_t piece = nextToPrint++;
-            lock.unlock();
             CPrintedPiece& result = printed[static_cast<std::size_t>(piece)];
-            PrintPiece(layer, stream.GetPath(), file.GetDecimals(), vertexBytes, piece * RECORDS_PER_PIECE,
-                       std::min(count, (piece + 1) * RECORDS_PER_PIECE), result);
+            lock.unlock();
+            print(piece);
             lock.lock();
             result.m_bDone = true;
+            changed.notify_all();
+            changed.wait(lock, [&] { return result.m_bPlaced; });
+            lock.unlock();
+            write(result);
+            lock.lock();
+            ++written;
             changed.notify_all();
         }
     };
@@ -213,27 +240,37 @@ bool PrintRecordsInPieces(const CZrmSpatialLayer& layer, CZrmTextFile& file, std
     bool ok = true;
     for (std::int32_t piece = 0; piece < pieces; ++piece) {
         CPrintedPiece& result = printed[static_cast<std::size_t>(piece)];
+        bool bOwn = false;
         {
             std::unique_lock lock(mutex);
             changed.wait(lock, [&] { return result.m_bDone || nextToPrint <= piece; });
             if (!result.m_bDone) {
                 // Nobody has taken it yet: this thread prints it.
                 nextToPrint = piece + 1;
-                lock.unlock();
-                PrintPiece(layer, stream.GetPath(), file.GetDecimals(), vertexBytes, piece * RECORDS_PER_PIECE,
-                           std::min(count, (piece + 1) * RECORDS_PER_PIECE), result);
+                bOwn = true;
             }
         }
-        stream.Write(result.m_bytes);
+        if (bOwn)
+            print(piece);
+        // A stream that cannot leave room takes the piece in order, here.
+        result.m_nOffset = stream.Reserve(result.m_bytes.size());
+        if (result.m_nOffset < 0)
+            stream.Write(result.m_bytes);
         result.m_messages.Replay();
         if (result.m_nLastKind != 0)
             file.SetCurrentKind(result.m_nLastKind);
         ok = result.m_bOk && ok;
-        std::string().swap(result.m_bytes);
+        if (bOwn)
+            write(result);
         std::lock_guard lock(mutex);
-        nextToWrite = piece + 1;
+        result.m_bPlaced = true;
+        nextToPlace = piece + 1;
+        written += bOwn ? 1 : 0;
         changed.notify_all();
     }
+    // Every piece is in the file before anything is written after them.
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [&] { return written == pieces; });
     return ok;
 }
 

@@ -62,6 +62,13 @@ ZrmVertex3D Rounded3D(const CMXVertex& v, int places = DecimalPlace())
 
 // The record a 2D writer has just appended; its 3D twin replaces the geometry and
 // keeps the representation the 2D writer chose.
+// The record's block, kept in its layer's block store: a saved map's blocks then go with
+// the layers' stores, a few chunks, rather than one by one.
+void KeepBlock(CZrmSpatialLayer& layer, ZrmSpatialRecord& record, const ZrmGeometry& block)
+{
+    record.m_geometry = layer.KeepBlock(block.Data(), block.Size());
+}
+
 ZrmSpatialRecord& LastRecord(CZrmSpatialLayer* layer)
 {
     return *layer->GetRecord(layer->GetRecordCount() - 1);
@@ -191,14 +198,11 @@ bool AllDigits(std::string_view text)
 //  - A number with implied decimals in a field of the same layout: a value with at
 //    most 8 integer digits and 7 decimals is read as the double nearest to it, whose
 //    "%.7f" gives back its digits; stored again it takes the same bytes.
-bool AppendCopiedValue(std::string& line, const ZrmFieldDef& target, const ZrmFieldDef& source,
-                       const std::uint8_t* bytes)
+bool AppendCopiedValue(std::string& line, const ZrmFieldDef& target, const ZrmFieldDef& source, std::string_view stored)
 {
     if (source.m_nWidth < 0 || target.m_nWidth < 0)
         return false;
     const auto width = static_cast<std::size_t>(source.m_nWidth);
-    const char* chars = reinterpret_cast<const char*>(bytes);
-    const std::string_view stored(chars, strnlen(chars, width));
     if (stored.size() > static_cast<std::size_t>(VALUE_TEXT_SIZE))
         return false;
     if (target.m_nType == ZRM_FIELD_STRING && source.m_nType == ZRM_FIELD_STRING) {
@@ -287,6 +291,8 @@ public:
         if (layout != m_pLayout ||
             (layout && m_sourceOffsets.size() != static_cast<std::size_t>(layout->GetFieldCount())))
             SetLayout(layout);
+        // The source's values in one walk over its record, when it is laid out as the layout.
+        const bool bValues = layout && source->StoredValues(*layout, m_sourceValues);
         m_line.clear();
         for (std::int32_t m = 0; m < m_table.GetFieldCount(); ++m) {
             const ZrmFieldDef& field = *m_table.GetField(m);
@@ -301,8 +307,8 @@ public:
             const ZrmFieldDef* from = bHasValue ? layout->GetField(static_cast<std::int32_t>(index)) : nullptr;
             const std::int32_t sourceOffset = bHasValue ? m_sourceOffsets[index] : 0;
             if (from && sourceOffset + std::max<std::int32_t>(from->m_nWidth, 0) <= layout->GetRecordLength() &&
-                source->FieldArea().size() >= static_cast<std::size_t>(layout->GetRecordLength()) &&
-                AppendCopiedValue(m_line, field, *from, source->FieldArea().data() + sourceOffset))
+                AppendCopiedValue(m_line, field, *from,
+                                  bValues ? m_sourceValues[index] : source->StoredValue(sourceOffset, *from)))
                 continue;
             std::string value;
             if (from)
@@ -350,6 +356,7 @@ private:
 
     CZrmAttributeTable& m_table;
     ZrmAttributeRecord* m_pBlank = nullptr;
+    std::vector<std::string_view> m_sourceValues;
     std::vector<std::int32_t> m_targetOffsets;
     const CZrmAttributeTable* m_pLayout = nullptr;
     std::vector<std::int32_t> m_sourceOffsets;
@@ -456,7 +463,7 @@ std::string CMXImportExportZRM::TableNameIn(CMXDBEngine* engine, const std::stri
 void CMXImportExportZRM::WritePoint(const CMXPoint* entity, CZrmSpatialLayer* layer)
 {
     const ZrmVertex2D v = Rounded2D(entity->m_vtPoint);
-    layer->AddRecord(entity->m_nId)->m_geometry = ZrmMakePoint2D(v.x, v.y);
+    KeepBlock(*layer, *layer->AddRecord(entity->m_nId), ZrmMakePoint2D(v.x, v.y));
     layer->m_nKindMask |= ZrmKindMaskBit(ZRM_KIND_POINT);
 }
 
@@ -469,7 +476,7 @@ void CMXImportExportZRM::WriteLine(const CMXLine* entity, CZrmSpatialLayer* laye
     for (int i = 0; i < entity->m_mxVertices.m_nCount; ++i)
         vertices.push_back(Rounded2D(entity->m_mxVertices.m_arrVertex[i], places));
     ZrmSpatialRecord* record = layer->AddRecord(entity->m_nId);
-    record->m_geometry = ZrmMakeLineString2D(vertices);
+    KeepBlock(*layer, *record, ZrmMakeLineString2D(vertices));
     std::string typeName;
     GetLineTypeName(typeName, entity->GetEffectiveLineType());
     const auto width = static_cast<std::int16_t>(entity->GetEffectiveLineWidth());
@@ -500,7 +507,7 @@ void CMXImportExportZRM::WritePolygon(const CMXPolygon* entity, CZrmSpatialLayer
         parts.push_back(ZrmMakeVertexList2D(vertices));
     }
     ZrmSpatialRecord* record = layer->AddRecord(entity->m_nId);
-    record->m_geometry = ZrmMakePolygon2D(parts);
+    KeepBlock(*layer, *record, ZrmMakePolygon2D(parts));
     const auto lineColor = static_cast<std::int32_t>(entity->GetEffectiveLineColor());
     const auto fillColor = static_cast<std::int32_t>(entity->GetEffectiveFillColor());
     std::int32_t id = 0;
@@ -519,7 +526,7 @@ void CMXImportExportZRM::WriteSymbol(const CMXSymbolEntity* entity, CZrmSpatialL
 {
     const ZrmVertex2D v = Rounded2D(entity->m_vtInsertion);
     ZrmSpatialRecord* record = layer->AddRecord(entity->m_nId);
-    record->m_geometry = ZrmMakePoint2D(v.x, v.y);
+    KeepBlock(*layer, *record, ZrmMakePoint2D(v.x, v.y));
     std::string name;
     if (const CMXSymbol* symbol = m_pVectorEngine
                                       ? m_pVectorEngine->FindSymbolById(static_cast<std::uint16_t>(entity->m_nSymbolId))
@@ -544,7 +551,7 @@ void CMXImportExportZRM::WriteText(CMXText* entity, CZrmSpatialLayer* layer)
     CMXCommonUtil::RoundToDecimalPlace(entity->m_vtInsertion.x, DecimalPlace());
     CMXCommonUtil::RoundToDecimalPlace(entity->m_vtInsertion.y, DecimalPlace());
     ZrmSpatialRecord* record = layer->AddRecord(entity->m_nId);
-    record->m_geometry = ZrmMakeText2D(entity->m_vtInsertion.x, entity->m_vtInsertion.y, entity->m_pszText);
+    KeepBlock(*layer, *record, ZrmMakeText2D(entity->m_vtInsertion.x, entity->m_vtInsertion.y, entity->m_pszText));
     std::string font;
     double size = 0.0;
     if (const CMXTextStyle* style =

@@ -142,12 +142,36 @@ const Rotation& RotationOf(int nDegrees)
 }
 
 // Asks the processor for the vertices of a line or the ring list of an area.
+// The first lines of a vertex array.
+void PrefetchArray(const CMXVertex* vertices)
+{
+    __builtin_prefetch(vertices);
+    __builtin_prefetch(reinterpret_cast<const char*>(vertices) + 64);
+}
+
+// An entity's vertices are fetched in steps, each a few entities after the one before
+// has arrived: a line's vertices at once; a polygon's list of rings, then its rings,
+// then their vertices (three hops, each a miss of its own if taken at once).
 void PrefetchVertices(const CMXEntity& entity)
 {
     if (entity.GetType() == MX_ENTITY_LINE)
-        __builtin_prefetch(static_cast<const CMXLine&>(entity).m_mxVertices.m_arrVertex);
+        PrefetchArray(static_cast<const CMXLine&>(entity).m_mxVertices.m_arrVertex);
     else if (entity.GetType() == MX_ENTITY_POLYGON)
         __builtin_prefetch(static_cast<const CMXPolygon&>(entity).m_ringList.data());
+}
+
+void PrefetchRings(const CMXEntity& entity)
+{
+    if (entity.GetType() == MX_ENTITY_POLYGON)
+        for (const auto& ring : static_cast<const CMXPolygon&>(entity).m_ringList)
+            __builtin_prefetch(ring.get());
+}
+
+void PrefetchRingVertices(const CMXEntity& entity)
+{
+    if (entity.GetType() == MX_ENTITY_POLYGON)
+        for (const auto& ring : static_cast<const CMXPolygon&>(entity).m_ringList)
+            PrefetchArray(ring->m_arrVertex);
 }
 
 } // namespace
@@ -275,12 +299,32 @@ void CMXDraw::DrawDot(const CMXVertex& v, std::uint32_t crColor)
 
 const std::vector<QPoint>& CMXDraw::ToDevicePoints(const CMXVertexList& list, bool bSymbolSpace)
 {
-    m_points.resize(std::size_t(std::max(list.m_nCount, 0)));
-    for (int i = 0; i < list.m_nCount; ++i) {
-        const CMXVertex& v = list.m_arrVertex[i];
-        m_points[std::size_t(i)] = WorldToDevice(bSymbolSpace ? SymbolToWorld(v) : v);
-    }
+    ToDevicePoints(list, bSymbolSpace, m_points);
     return m_points;
+}
+
+void CMXDraw::ToDevicePoints(const CMXVertexList& list, bool bSymbolSpace, std::vector<QPoint>& out) const
+{
+    out.resize(std::size_t(std::max(list.m_nCount, 0)));
+    if (bSymbolSpace) {
+        for (int i = 0; i < list.m_nCount; ++i)
+            out[std::size_t(i)] = WorldToDevice(SymbolToWorld(list.m_arrVertex[i]));
+        return;
+    }
+    // WorldToDevice with its constants taken once: the same arithmetic, vertex by vertex,
+    // in a loop the compiler keeps tight (maps are drawn by the million vertices).
+    const double vpw = m_rcViewport.right - m_rcViewport.left;
+    const double vph = m_rcViewport.bottom - m_rcViewport.top;
+    const double minX = m_mbrWorld.m_vtMin.x, maxY = m_mbrWorld.m_vtMax.y;
+    const double width = m_mbrWorld.GetWidth(), height = m_mbrWorld.GetHeight();
+    const int left = m_rcViewport.left, top = m_rcViewport.top;
+    QPoint* points = out.data();
+    const CMXVertex* vertices = list.m_arrVertex;
+    for (int i = 0; i < list.m_nCount; ++i) {
+        const double fx = SafeRatio(vertices[i].x - minX, width);
+        const double fy = SafeRatio(maxY - vertices[i].y, height);
+        points[i] = QPoint(left + TruncToInt(vpw * fx + 0.5), top + TruncToInt(vph * fy + 0.5));
+    }
 }
 
 void CMXDraw::PolylineTo(const std::vector<QPoint>& points)
@@ -335,13 +379,21 @@ void CMXDraw::DrawLayer(CMXSystemLayer& layer)
     std::vector<CMXEntity*> visible;
     visible.swap(m_visible);
     // Entities and their vertices lie all over memory: while one is drawn, the entities a
-    // few places on are fetched, and the vertices of those nearer.
+    // few places on are fetched, the vertices (or the rings) of those nearer, and the
+    // nearest polygons' ring vertices.
     constexpr std::size_t kAhead = 4;
-    for (std::size_t i = 0; i < visible.size(); ++i) {
-        if (i + 2 * kAhead < visible.size())
-            __builtin_prefetch(reinterpret_cast<const char*>(visible[i + 2 * kAhead]) + 64);
-        if (i + kAhead < visible.size())
-            PrefetchVertices(*visible[i + kAhead]);
+    const std::size_t n = visible.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i + 3 * kAhead < n) {
+            __builtin_prefetch(visible[i + 3 * kAhead]);
+            __builtin_prefetch(reinterpret_cast<const char*>(visible[i + 3 * kAhead]) + 64);
+        }
+        if (i + 2 * kAhead < n)
+            PrefetchVertices(*visible[i + 2 * kAhead]);
+        if (i + kAhead < n)
+            PrefetchRings(*visible[i + kAhead]);
+        if (i + kAhead / 2 < n)
+            PrefetchRingVertices(*visible[i + kAhead / 2]);
         if (!m_bTile || ReachesTile(*visible[i]))
             DrawEntity(visible[i], false);
     }
@@ -626,10 +678,8 @@ void CMXDraw::DrawPolygonRings(const CMXPolygon& polygon, bool bFill, bool bSymb
         std::vector<std::vector<QPoint>> rings;
         rings.swap(m_rings);
         rings.resize(std::size_t(nRings));
-        for (int i = 0; i < nRings; ++i) {
-            const std::vector<QPoint>& points = ToDevicePoints(*polygon.GetRing(i), bSymbolSpace);
-            rings[std::size_t(i)].assign(points.begin(), points.end());
-        }
+        for (int i = 0; i < nRings; ++i)
+            ToDevicePoints(*polygon.GetRing(i), bSymbolSpace, rings[std::size_t(i)]);
         m_pDC->PaintRings(rings);
         // Every ring outlined; its own closing vertex closes it.
         for (const std::vector<QPoint>& ring : rings)

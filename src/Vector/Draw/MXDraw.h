@@ -225,6 +225,8 @@ private:
     CMXVertex SymbolToWorldUnrotated(const CMXVertex& v) const;
     // Device points of a vertex list into the scratch buffer.
     const std::vector<QPoint>& ToDevicePoints(const CMXVertexList& list, bool bSymbolSpace);
+    // The same into the given points.
+    void ToDevicePoints(const CMXVertexList& list, bool bSymbolSpace, std::vector<QPoint>& out) const;
     void PolylineTo(const std::vector<QPoint>& points);
     // The source frame of a symbol (its entities' union, degenerate sides widened to 2).
     const CMXMBR& SymbolSourceFrame(const CMXSymbol& symbol);

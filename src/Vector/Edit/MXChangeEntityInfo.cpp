@@ -91,16 +91,18 @@ short CMXChangeEntityInfo::Apply()
     CMXCursorList before;
     CMXCursorList after;
     const std::vector<CMXEntity*> entities(m_pSelected->begin(), m_pSelected->end());
+    CMXEditedCopies copies(*m_pVectorEngine);
     for (CMXEntity* entity : entities) {
         if (!entity)
             continue;
         std::unique_ptr<CMXEntity> copy = entity->Clone();
         ChangeCopy(*copy);
-        if (CMXEntity* added = MXPutEditedCopy(*m_pVectorEngine, *entity, std::move(copy))) {
+        if (CMXEntity* added = copies.Put(*entity, std::move(copy))) {
             before.AddTail(entity);
             after.AddTail(added);
         }
     }
+    copies.Finish();
     if (after.GetCount() > 0 && m_pUndoManager)
         m_pUndoManager->AddModifyRecord(&before, &after, MX_MODE_CHANGE_ENTITY);
     Disarm();

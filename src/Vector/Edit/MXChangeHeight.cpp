@@ -98,16 +98,18 @@ short CMXChangeHeight::OnLButtonDown(double, double, CMXCursorList* pSelected)
     CMXCursorList after;
     if (pSelected && m_pVectorEngine) {
         const std::vector<CMXEntity*> entities(pSelected->begin(), pSelected->end());
+        CMXEditedCopies copies(*m_pVectorEngine);
         for (CMXEntity* entity : entities) {
             if (!entity)
                 continue;
             std::unique_ptr<CMXEntity> copy = CloneEntity(*entity);
             SetHeight(*copy, z);
-            if (CMXEntity* added = MXPutEditedCopy(*m_pVectorEngine, *entity, std::move(copy))) {
+            if (CMXEntity* added = copies.Put(*entity, std::move(copy))) {
                 before.AddTail(entity);
                 after.AddTail(added);
             }
         }
+        copies.Finish();
     }
     if (after.GetCount() > 0 && m_pUndoManager)
         m_pUndoManager->AddModifyRecord(&before, &after, MX_MODE_CHANGE_HEIGHT);

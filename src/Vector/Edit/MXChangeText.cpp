@@ -99,17 +99,19 @@ short CMXChangeText::Apply()
     CMXCursorList before;
     CMXCursorList after;
     const std::vector<CMXEntity*> entities(m_pSelected->begin(), m_pSelected->end());
+    CMXEditedCopies copies(*m_pVectorEngine);
     for (CMXEntity* entity : entities) {
         if (!entity || entity->GetType() != MX_ENTITY_TEXT)
             continue;
         std::unique_ptr<CMXEntity> copy = entity->Clone();
         if (!ChangeCopy(static_cast<CMXText&>(*copy), nFlags))
             continue;
-        if (CMXEntity* added = MXPutEditedCopy(*m_pVectorEngine, *entity, std::move(copy))) {
+        if (CMXEntity* added = copies.Put(*entity, std::move(copy))) {
             before.AddTail(entity);
             after.AddTail(added);
         }
     }
+    copies.Finish();
     if (after.GetCount() > 0 && m_pUndoManager)
         m_pUndoManager->AddModifyRecord(&before, &after, MX_MODE_CHANGE_TEXT);
     return after.GetCount() > 0 ? MX_TOOL_CHANGED : MX_TOOL_NONE;

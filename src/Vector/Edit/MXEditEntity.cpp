@@ -20,6 +20,7 @@
 #include "Vector/Edit/MXPlacingPoints.h"
 #include "Vector/Edit/MXSelect.h"
 #include "Vector/Engine/MXMapFileSet.h"
+#include "Vector/Engine/MXRemoveEntities.h"
 #include "Vector/Engine/MXUndoManager.h"
 #include "Vector/Engine/MXVectorEngine.h"
 
@@ -505,9 +506,17 @@ bool CMXEditEntity::Replace(CMXVectorEngine& dataSet, CMXEntity* pOld, std::uniq
         return false;
     // The new version stands behind the old one in the layer, so the first entity with
     // the id is the old one.
-    dataSet.RemoveEntity(pOld);
+    m_replaced.push_back(pOld);
     *ppAdded = added;
     return true;
+}
+
+void CMXEditEntity::UnlinkReplaced(CMXVectorEngine& dataSet)
+{
+    if (m_replaced.empty())
+        return;
+    MXRemoveEntities(dataSet, m_replaced);
+    m_replaced.clear();
 }
 
 void CMXEditEntity::CommitOne(CMXVectorEngine& dataSet, CMXEntity* source, std::unique_ptr<CMXEntity> made, bool bMove,
@@ -519,6 +528,7 @@ void CMXEditEntity::CommitOne(CMXVectorEngine& dataSet, CMXEntity* source, std::
     if (bMove) {
         CMXEntity* added = nullptr;
         if (Replace(dataSet, source, std::move(made), &added)) {
+            UnlinkReplaced(dataSet);
             after.AddTail(added);
             if (m_pUndoManager)
                 m_pUndoManager->AddModifyRecord(&before, &after, m_nMode);
@@ -731,6 +741,7 @@ short CMXEditEntity::NormalFinish(const CMXVertex& p, CMXSelect& select)
                 sources.AddTail(entity);
             }
         }
+        UnlinkReplaced(*dataSet);
         if (m_pUndoManager && result.GetCount() > 0) {
             if (bCopy)
                 m_pUndoManager->AddRecord(MX_UNDO_ADDED, &result, m_nMode, &sources);
@@ -786,9 +797,10 @@ short CMXEditEntity::ClipMove(CMXVectorEngine& dataSet, const CMXVertex& offset,
         }
         // The first remainder took the whole entity's id, but stands behind it in the
         // layer: the whole entity is the first with that id.
-        dataSet.RemoveEntity(whole);
+        m_replaced.push_back(whole);
         before.AddTail(whole);
     }
+    UnlinkReplaced(dataSet);
     if (m_pUndoManager && before.GetCount() > 0)
         m_pUndoManager->AddModifyRecord(&before, &after, m_nMode);
     return MX_TOOL_REDRAW;
@@ -924,10 +936,9 @@ short CMXEditEntity::DeleteSelected(CMXSelect& select)
         return MX_TOOL_REDRAW;
     if (m_pUndoManager)
         m_pUndoManager->AddRecord(MX_UNDO_DELETED, &deleted, m_nMode);
-    for (CMXEntity* entity : deleted) {
-        dataSet->RemoveEntity(entity);
+    MXRemoveEntities(*dataSet, std::vector<CMXEntity*>(deleted.begin(), deleted.end()));
+    for (CMXEntity* entity : deleted)
         DeleteAttributeRecord(*entity);
-    }
     return MX_TOOL_REDRAW;
 }
 
@@ -963,9 +974,10 @@ short CMXEditEntity::ClipDelete(CMXSelect& select)
         }
         if (after.GetCount() > 0)
             after.AddTail(nullptr);
-        dataSet->RemoveEntity(whole);
+        m_replaced.push_back(whole);
         DeleteAttributeRecord(*whole);
     }
+    UnlinkReplaced(*dataSet);
     if (m_pUndoManager && (before.GetCount() > 0 || after.GetCount() > 0))
         m_pUndoManager->AddModifyRecord(&before, &after, MX_OPERATION_CLIP_DELETE);
     return MX_TOOL_REDRAW;
@@ -1001,6 +1013,7 @@ short CMXEditEntity::ResizeClick(const CMXVertex& p, CMXSelect& select)
                 after.AddTail(added);
             }
         }
+        UnlinkReplaced(*dataSet);
     }
     if (m_pUndoManager && after.GetCount() > 0)
         m_pUndoManager->AddModifyRecord(&before, &after, m_nMode);
@@ -1084,6 +1097,7 @@ short CMXEditEntity::RotateFinish(short nOperation)
                 after.AddTail(added);
             }
         }
+        UnlinkReplaced(*dataSet);
     }
     if (m_pUndoManager && after.GetCount() > 0)
         m_pUndoManager->AddModifyRecord(&before, &after, nOperation);

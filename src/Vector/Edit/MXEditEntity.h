@@ -22,6 +22,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class CMXVectorEngine;
 
@@ -107,6 +108,8 @@ public:
     CMXVertexList m_listCenter;
     CMXEntity* m_pTarEntity = nullptr;
     CMXCursorList m_listEntity;
+    // Entities replaced but still linked, in the order replaced.
+    std::vector<CMXEntity*> m_replaced;
     CMXCursorList* m_pSelected = nullptr;
     CMXVectorEngine* m_pVectorEngine = nullptr;
     // Shows one of the numbered prompts in the command window; the view sets it.
@@ -126,9 +129,12 @@ private:
     static CMXVertex RotationCentreOf(const CMXEntity& entity);
 
     // Puts the new version in the old one's place under its id: the new version goes in
-    // first; the old one is unlinked only when the data set took it. False (new version
-    // deleted, error line) otherwise.
+    // first; the old one is due to be unlinked (UnlinkReplaced) only when the data set
+    // took it. False (new version deleted, error line) otherwise.
     bool Replace(CMXVectorEngine& dataSet, CMXEntity* pOld, std::unique_ptr<CMXEntity> newEntity, CMXEntity** ppAdded);
+    // Unlinks the entities that Replace replaced, all at once: a whole selection is
+    // taken out of its layers in one walk of each, not one walk per entity.
+    void UnlinkReplaced(CMXVectorEngine& dataSet);
     // Adds with a new id; null (entity deleted, error line) when refused.
     CMXEntity* Add(CMXVectorEngine& dataSet, std::unique_ptr<CMXEntity> entity, bool bKeepId = false);
     // The one new version of a parallel or mirror: a move replaces the source under its

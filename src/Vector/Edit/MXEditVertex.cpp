@@ -294,16 +294,18 @@ short CMXEditVertex::ReverseClick(CMXCursorList* pSelected)
     CMXCursorList after;
     if (m_pSelected && m_pVectorEngine) {
         const std::vector<CMXEntity*> entities(m_pSelected->begin(), m_pSelected->end());
+        CMXEditedCopies copies(*m_pVectorEngine);
         for (CMXEntity* entity : entities) {
             if (!entity || (!IsLineOrPolygon(entity) && entity->GetType() != MX_ENTITY_USER_STYLE_LINE))
                 continue;
             std::unique_ptr<CMXEntity> copy = entity->Clone();
             ReverseVertices(*copy);
-            if (CMXEntity* added = MXPutEditedCopy(*m_pVectorEngine, *entity, std::move(copy))) {
+            if (CMXEntity* added = copies.Put(*entity, std::move(copy))) {
                 before.AddTail(entity);
                 after.AddTail(added);
             }
         }
+        copies.Finish();
     }
     // Reversing is recorded under the move code; a selection with nothing to reverse
     // leaves no step that undo would spend on nothing.

@@ -4,6 +4,7 @@
 #include "Vector/Data/MXEntity.h"
 #include "Vector/Data/MXResultCode.h"
 #include "Vector/Data/MXSystemLayer.h"
+#include "Vector/Engine/MXRemoveEntities.h"
 #include "Vector/Engine/MXVectorEngine.h"
 
 namespace {
@@ -31,6 +32,54 @@ CMXEntity* MXPutEditedCopy(CMXVectorEngine& dataSet, CMXEntity& entity, std::uni
     // entity; a copy moved to another layer is not in that layer at all.
     dataSet.RemoveEntity(&entity);
     return copy.release();
+}
+
+bool CMXEditedCopies::IsLinked(const CMXEntity& entity)
+{
+    if (m_put.count(&entity) != 0)
+        return false;
+    const CMXSystemLayer* layer = m_dataSet.FindSystemLayerById(entity.m_nLayerId);
+    if (!layer)
+        return false;
+    auto [found, bNew] = m_firstById.try_emplace(layer);
+    if (bNew)
+        for (const CMXEntity* each : layer->m_mxEntityList)
+            if (each)
+                found->second.try_emplace(each->m_nId, each);
+    if (m_putIds.count({layer, entity.m_nId}) != 0) {
+        for (const CMXEntity* each : layer->m_mxEntityList)
+            if (each && each->m_nId == entity.m_nId && m_put.count(each) == 0)
+                return each == &entity;
+        return false;
+    }
+    const auto first = found->second.find(entity.m_nId);
+    return first != found->second.end() && first->second == &entity;
+}
+
+CMXEntity* CMXEditedCopies::Put(CMXEntity& entity, std::unique_ptr<CMXEntity> copy)
+{
+    if (!copy || !IsLinked(entity)) {
+        MXFrameServices().AddCommandMessage(kCreateFailed, MX_COMMAND_ERROR);
+        return nullptr;
+    }
+    copy->m_nId = entity.m_nId;
+    if (m_dataSet.InsertEntity(copy.get()) != MX_RESULT_SUCCESS) {
+        MXFrameServices().AddCommandMessage(kCreateFailed, MX_COMMAND_ERROR);
+        return nullptr;
+    }
+    // As in MXPutEditedCopy, the copy stands behind the entity in its layer.
+    m_put.insert(&entity);
+    m_putIds.insert({m_dataSet.FindSystemLayerById(entity.m_nLayerId), entity.m_nId});
+    m_replaced.push_back(&entity);
+    return copy.release();
+}
+
+void CMXEditedCopies::Finish()
+{
+    if (m_replaced.empty())
+        return;
+    MXRemoveEntities(m_dataSet, m_replaced);
+    m_replaced.clear();
 }
 
 CMXEntity* MXAddMadeEntity(CMXVectorEngine& dataSet, std::unique_ptr<CMXEntity> entity)

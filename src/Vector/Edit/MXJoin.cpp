@@ -10,6 +10,7 @@
 #include "Vector/Data/MXSystemLayer.h"
 #include "Vector/Data/MXUserLayer.h"
 #include "Vector/Draw/MXViewCodes.h"
+#include "Vector/Engine/MXRemoveEntities.h"
 #include "Vector/Engine/MXUndoManager.h"
 #include "Vector/Engine/MXVectorEngine.h"
 
@@ -832,9 +833,11 @@ int CMXJoin::CreateJoinedEntities()
         if (m_pUndoManager && kept.GetCount() > 0)
             m_pUndoManager->AddRecord(MX_UNDO_ADDED, &kept, MX_OPERATION_JOIN_KEEPING_SOURCES);
     } else if (!committed.empty()) {
+        std::vector<CMXEntity*> leaving;
         for (CMXEntity* source : sources)
             if (source)
-                m_pDataSet->RemoveEntity(source);
+                leaving.push_back(source);
+        MXRemoveEntities(*m_pDataSet, leaving);
         if (m_pUndoManager)
             m_pUndoManager->AddModifyRecord(&sources, &made, MX_MODE_JOIN);
     }

@@ -10,12 +10,14 @@
 #include "Vector/Draw/MXDraw.h"
 #include "Vector/Edit/MXPlacingPoints.h"
 #include "Vector/Edit/MXSelect.h"
+#include "Vector/Engine/MXRemoveEntities.h"
 #include "Vector/Engine/MXUndoManager.h"
 #include "Vector/Engine/MXVectorEngine.h"
 
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <unordered_map>
 #include <utility>
 
 namespace {
@@ -605,10 +607,11 @@ short CMXModifyEntity::ExtendConfirm(CMXSelect& select)
             MXDestroyEntity(made[i]);
             continue;
         }
-        m_pVectorEngine->RemoveEntity(sources[i]);
+        m_replaced.push_back(sources[i]);
         before.AddTail(sources[i]);
         after.AddTail(made[i]);
     }
+    UnlinkReplaced();
     if (m_pUndoManager && after.GetCount() > 0)
         m_pUndoManager->AddModifyRecord(&before, &after, m_nMode);
     Draw(after);
@@ -670,21 +673,23 @@ short CMXModifyEntity::TrimPick(CMXSelect& select)
         m_mapPieces.RemoveAll();
         return MX_TOOL_NONE;
     }
-    // Each line is cut at its own picks; lines are independent of each other.
+    // Each line is cut at its own picks, in the order picked; lines are independent of
+    // each other.
+    std::unordered_map<int, std::vector<MXTrimPick>> picksById;
+    for (const MXTrimPick& pick : m_listPick)
+        picksById[pick.m_nEntityId].push_back(pick);
     const std::vector<CMXEntity*> sources(m_listSource.begin(), m_listSource.end());
     m_listSource.RemoveAll();
     for (CMXEntity* source : sources) {
-        std::vector<MXTrimPick> picks;
-        for (const MXTrimPick& pick : m_listPick)
-            if (pick.m_nEntityId == source->m_nId)
-                picks.push_back(pick);
-        TrimParent(static_cast<CMXLine&>(*source), std::move(picks));
+        const auto found = picksById.find(source->m_nId);
+        TrimParent(static_cast<CMXLine&>(*source),
+                   found != picksById.end() ? found->second : std::vector<MXTrimPick>());
         const CMXPieceMapEntry* entry = m_mapPieces.Find(source);
         if (entry && !entry->m_arrPieces.empty())
             m_listSource.AddTail(source);
-        else
-            m_mapPieces.RemoveKey(source);
     }
+    // The lines the picks left whole keep no entry.
+    m_mapPieces.RemoveKeysWithoutPieces();
     if (m_listNew.GetCount() == 0) {
         m_listSource.RemoveAll();
         m_mapPieces.RemoveAll();
@@ -779,13 +784,21 @@ bool CMXModifyEntity::ReplaceByPieces(CMXEntity& replaced, std::vector<std::uniq
     // An entity none of whose pieces could be placed stays as it is.
     if (group.m_arrPieces.empty())
         return false;
-    m_pVectorEngine->RemoveEntity(&replaced);
+    m_replaced.push_back(&replaced);
     before.AddTail(&replaced);
     before.AddTail(nullptr);
     for (const CMXEntity* piece : group.m_arrPieces)
         after.AddTail(const_cast<CMXEntity*>(piece));
     after.AddTail(nullptr);
     return true;
+}
+
+void CMXModifyEntity::UnlinkReplaced()
+{
+    if (m_replaced.empty() || !m_pVectorEngine)
+        return;
+    MXRemoveEntities(*m_pVectorEngine, m_replaced);
+    m_replaced.clear();
 }
 
 short CMXModifyEntity::TrimConfirm(CMXSelect& select)
@@ -811,6 +824,7 @@ short CMXModifyEntity::TrimConfirm(CMXSelect& select)
         }
         groups.push_back(std::move(group));
     }
+    UnlinkReplaced();
     if (m_pUndoManager && !groups.empty())
         m_pUndoManager->AddModifyRecord(&before, &after, m_nMode);
     for (const MXReplacedGroup& group : groups)
@@ -924,6 +938,7 @@ short CMXModifyEntity::Explode(CMXSelect& select)
         if (ReplaceByPieces(*entity, std::move(parts), before, after, group))
             groups.push_back(std::move(group));
     }
+    UnlinkReplaced();
     // The step is recorded even when nothing could be exploded.
     if (m_pUndoManager)
         m_pUndoManager->AddModifyRecord(&before, &after, m_nMode);

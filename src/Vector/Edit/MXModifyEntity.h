@@ -137,6 +137,8 @@ public:
     CMXVertex m_vtBreak2;
     // Trim: each cut line and the pieces that will replace it.
     CMXPieceMap m_mapPieces;
+    // Entities replaced but still linked, in the order replaced.
+    std::vector<CMXEntity*> m_replaced;
     // Whether the view's background is white (the feedback pen contrasts with it).
     bool m_bWhiteBackground = false;
     // Shows one of the numbered prompts in the command window; the view sets it.
@@ -164,11 +166,14 @@ private:
     short BreakFailed();
     short Explode(CMXSelect& select);
 
-    // Adds the pieces to the data set (new ids) and then unlinks the replaced entity,
-    // appending the group, each closed by a null entry, to the undo lists. A piece the
-    // data set refuses is deleted; when none is placed the entity stays: false.
+    // Adds the pieces to the data set (new ids) and then has the replaced entity unlinked
+    // (UnlinkReplaced), appending the group, each closed by a null entry, to the undo
+    // lists. A piece the data set refuses is deleted; when none is placed the entity
+    // stays: false.
     bool ReplaceByPieces(CMXEntity& replaced, std::vector<std::unique_ptr<CMXEntity>> pieces, CMXCursorList& before,
                          CMXCursorList& after, MXReplacedGroup& group);
+    // Unlinks the entities replaced so far, all at once: one walk of each layer.
+    void UnlinkReplaced();
     // Records, for each piece, the attribute row of the entity it replaces.
     void RecordPieces(const CMXEntity& replaced, const std::vector<const CMXEntity*>& pieces, bool bNameSource);
 };

@@ -1,12 +1,11 @@
 #include "Vector/Edit/MXPieceMap.h"
 
-#include <algorithm>
+#include <vector>
 
 CMXPieceMapEntry* CMXPieceMap::FindEntry(const CMXEntity* pParent)
 {
-    auto it = std::find_if(m_arrEntries.begin(), m_arrEntries.end(),
-                           [pParent](const CMXPieceMapEntry& entry) { return entry.m_pParent == pParent; });
-    return it == m_arrEntries.end() ? nullptr : &*it;
+    const auto found = m_first.find(pParent);
+    return found == m_first.end() ? nullptr : &m_arrEntries[found->second];
 }
 
 const CMXPieceMapEntry* CMXPieceMap::Find(const CMXEntity* pParent) const
@@ -16,6 +15,7 @@ const CMXPieceMapEntry* CMXPieceMap::Find(const CMXEntity* pParent) const
 
 void CMXPieceMap::AddKey(CMXEntity* pParent)
 {
+    m_first.try_emplace(pParent, m_arrEntries.size());
     m_arrEntries.push_back(CMXPieceMapEntry{pParent, {}});
 }
 
@@ -30,5 +30,19 @@ bool CMXPieceMap::AddValue(CMXEntity* pParent, CMXEntity* pPiece)
 
 void CMXPieceMap::RemoveKey(CMXEntity* pParent)
 {
-    std::erase_if(m_arrEntries, [pParent](const CMXPieceMapEntry& entry) { return entry.m_pParent == pParent; });
+    if (std::erase_if(m_arrEntries, [pParent](const CMXPieceMapEntry& entry) { return entry.m_pParent == pParent; }))
+        Reindex();
+}
+
+void CMXPieceMap::RemoveKeysWithoutPieces()
+{
+    if (std::erase_if(m_arrEntries, [](const CMXPieceMapEntry& entry) { return entry.m_arrPieces.empty(); }))
+        Reindex();
+}
+
+void CMXPieceMap::Reindex()
+{
+    m_first.clear();
+    for (std::size_t i = 0; i < m_arrEntries.size(); ++i)
+        m_first.try_emplace(m_arrEntries[i].m_pParent, i);
 }

@@ -2,6 +2,7 @@
 // reads and writes, and the template loader.
 #include "Vector/Engine/MXVectorEngine.h"
 
+#include "Platform/HeapSettings.h"
 #include "Vector/Data/MXEntity.h"
 #include "Vector/Data/MXEntityTypes.h"
 #include "Vector/Data/MXPolygon.h"
@@ -557,6 +558,8 @@ private:
         try {
             for (std::size_t t = 0; t < nHelpers; ++t)
                 threads.emplace_back([&] {
+                    // Room for the entities of a thread's share of the block, taken at once.
+                    MXReserveThreadHeap(std::min<std::size_t>(2 * m_nBlockBytes, std::size_t{24} << 20));
                     readPieces();
                     readRuns();
                 });

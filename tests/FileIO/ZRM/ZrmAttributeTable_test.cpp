@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -323,4 +327,113 @@ TEST(ZrmAttributeFile, NamesAreUpperCasedAndFoundByTheirFirst127Cp949Bytes)
     EXPECT_FALSE(file.RemoveTableAt(4));
     EXPECT_TRUE(file.RemoveTableAt(0));
     EXPECT_EQ(file.GetTable(0), cut);
+}
+
+// Records keep their values packed, one record at a time open in full: whatever order
+// records are added, changed again, read and removed in, every field area equals the
+// one a plain array of fixed-width areas holds. Wide fields, values of 255 bytes and
+// more, zero bytes inside a value and reads at offsets that are not a field's start are
+// all covered; enough changes are made for the store to be compacted several times.
+TEST(ZrmAttributeTable, PackedRecordsMatchPlainFieldAreasThroughAnyOrderOfChanges)
+{
+    CZrmAttributeTable table;
+    const std::vector<ZrmFieldDef> fields = {
+        Field("ID", ZRM_FIELD_NUMERIC, 9),      Field("NAME", ZRM_FIELD_STRING, 300),
+        Field("AREA", ZRM_FIELD_NUMERIC, 9, 2), Field("NOTE", ZRM_FIELD_STRING, 40),
+        Field("EMPTY", ZRM_FIELD_STRING, 0),    Field("DAY", ZRM_FIELD_DATE, 8)};
+    std::vector<std::int32_t> offsets;
+    std::int32_t length = 0;
+    for (const ZrmFieldDef& field : fields) {
+        ASSERT_GE(table.AddField(field), 0);
+        offsets.push_back(length);
+        length += field.m_nWidth;
+    }
+    struct Plain
+    {
+        std::int32_t key;
+        std::vector<std::uint8_t> area;
+    };
+    std::vector<Plain> plain;
+    std::mt19937 random(17);
+    const auto pick = [&random](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random); };
+    // A value of up to the field's width, now and then with a zero byte inside it.
+    const auto value = [&](const ZrmFieldDef& field) {
+        std::string text(pick(static_cast<std::size_t>(field.m_nWidth) + 1), 'a');
+        for (char& c : text)
+            c = static_cast<char>('a' + pick(26));
+        if (text.size() > 2 && pick(4) == 0)
+            text[pick(text.size() - 1)] = '\0';
+        return text;
+    };
+    const auto compare = [&] {
+        ASSERT_EQ(table.GetRecordCount(), static_cast<std::int32_t>(plain.size()));
+        for (std::size_t i = 0; i < plain.size(); ++i) {
+            const ZrmAttributeRecord& record = *table.GetRecord(static_cast<std::int32_t>(i));
+            ASSERT_EQ(record.m_nKey, plain[i].key) << i;
+            ASSERT_EQ(record.FieldArea(), plain[i].area) << i;
+            for (std::size_t f = 0; f < fields.size(); ++f) {
+                const auto* at = reinterpret_cast<const char*>(plain[i].area.data()) + offsets[f];
+                const std::string_view expected(at, strnlen(at, static_cast<std::size_t>(fields[f].m_nWidth)));
+                ASSERT_EQ(record.StoredValue(offsets[f], fields[f]), expected) << i << " " << f;
+            }
+            // Eight bytes across the first two fields, read as one field.
+            const ZrmFieldDef across = Field("X", ZRM_FIELD_STRING, 8);
+            const auto* at = reinterpret_cast<const char*>(plain[i].area.data()) + 5;
+            ASSERT_EQ(record.StoredValue(5, across), std::string_view(at, strnlen(at, 8))) << i;
+        }
+    };
+    for (int round = 0; round < 60; ++round) {
+        for (int n = 0; n < 40; ++n) {
+            const std::int32_t key = static_cast<std::int32_t>(pick(1000));
+            ZrmAttributeRecord* record = table.AddRecord(key);
+            plain.push_back({key, std::vector<std::uint8_t>(static_cast<std::size_t>(length))});
+            const std::size_t f = pick(fields.size());
+            if (fields[f].m_nType != ZRM_FIELD_NUMERIC) {
+                const std::string text = value(fields[f]);
+                ASSERT_TRUE(record->SetStoredText(offsets[f], fields[f], text));
+                std::copy(text.begin(), text.end(), plain.back().area.begin() + offsets[f]);
+            }
+        }
+        // Earlier records changed again, each one opened and packed anew.
+        for (int n = 0; n < 200 && !plain.empty(); ++n) {
+            const std::size_t i = pick(plain.size());
+            const std::size_t f = pick(fields.size());
+            ZrmAttributeRecord& record = *table.GetRecord(static_cast<std::int32_t>(i));
+            auto field = plain[i].area.begin() + offsets[f];
+            std::fill(field, field + fields[f].m_nWidth, std::uint8_t{0});
+            if (pick(5) == 0) {
+                record.ClearField(offsets[f], fields[f]);
+            } else if (fields[f].m_nType == ZRM_FIELD_NUMERIC) {
+                ASSERT_TRUE(record.SetInt(offsets[f], fields[f], static_cast<std::int32_t>(i)));
+                // With decimals: right-aligned before two fraction digits.
+                const std::string digits = std::to_string(i);
+                const std::string text =
+                    fields[f].m_nDecimals > 0 ? std::string(7 - digits.size(), ' ') + digits + "00" : digits;
+                std::copy(text.begin(), text.end(), field);
+            } else {
+                const std::string text = value(fields[f]);
+                ASSERT_TRUE(record.SetStoredText(offsets[f], fields[f], text));
+                std::copy(text.begin(), text.end(), field);
+            }
+        }
+        if (round % 3 == 0 && plain.size() > 10) {
+            const std::size_t i = pick(plain.size());
+            ASSERT_TRUE(table.RemoveRecordAt(static_cast<std::int32_t>(i)));
+            plain.erase(plain.begin() + static_cast<std::ptrdiff_t>(i));
+            std::vector<bool> marked(plain.size());
+            for (std::size_t k = 0; k < marked.size(); k += 7)
+                marked[k] = true;
+            table.RemoveRecordsAt(marked);
+            for (std::size_t k = marked.size(); k-- > 0;)
+                if (marked[k])
+                    plain.erase(plain.begin() + static_cast<std::ptrdiff_t>(k));
+        }
+        compare();
+    }
+    // A field added later reads blank in every record; the others keep their values.
+    const ZrmFieldDef late = Field("LATE", ZRM_FIELD_STRING, 12);
+    ASSERT_GE(table.AddField(late), 0);
+    for (Plain& p : plain)
+        p.area.resize(p.area.size() + 12, 0);
+    compare();
 }

@@ -802,9 +802,7 @@ TEST_F(ZrmTextReaderTest, AttributeRowsStoreEveryValueAsThroughUtf8)
         }
         const ZrmAttributeRecord& read = *table->GetRecord(i);
         ASSERT_EQ(read.m_nKey, i + 1);
-        ASSERT_TRUE(std::equal(read.FieldArea().begin(), read.FieldArea().end(), record->FieldArea().begin(),
-                               record->FieldArea().end()))
-            << i;
+        ASSERT_EQ(read.FieldArea(), record->FieldArea()) << i;
     }
 }
 

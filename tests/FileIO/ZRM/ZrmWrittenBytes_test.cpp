@@ -404,8 +404,9 @@ TEST_F(ZrmWrittenBytesTest, TableLinesFollowTheLayersAndABrokenTableFileLeavesTh
 
 namespace {
 
-// A large layer is printed in pieces side by side; its bytes and its command-window lines
-// are those of the same records printed as small layers, one record after another.
+// A large layer is printed in pieces side by side, each written into its room in the file;
+// its bytes and its command-window lines are those of the same records printed as small
+// layers, one record after another, between the lines written before and after them.
 TEST_F(ZrmWrittenBytesTest, ALargeLayerPrintsAsItsRecordsOneAfterAnother)
 {
     constexpr int RECORDS = 60000;
@@ -439,9 +440,12 @@ TEST_F(ZrmWrittenBytesTest, ALargeLayerPrintsAsItsRecordsOneAfterAnother)
         CZrmTextFile file;
         EXPECT_TRUE(file.Open(base, ZRM_TEXT_WRITE, false));
         file.SetDecimals(4);
+        // Lines before and after the records, which the pieces must fit between.
+        EXPECT_TRUE(file.WriteRawLine("<DATA>", ZRM_TEXT_GRAPHIC));
         bool ok = true;
         for (int l = 0; l < layers; ++l)
             ok = CMXImportExportZRM::WriteRecords(spatial.GetLayer(l), &file) && ok;
+        EXPECT_TRUE(file.WriteRawLine("<END>", ZRM_TEXT_GRAPHIC));
         EXPECT_FALSE(ok);
         EXPECT_TRUE(file.Close());
         for (const auto& line : frame.m_arrCommand)
@@ -453,6 +457,8 @@ TEST_F(ZrmWrittenBytesTest, ALargeLayerPrintsAsItsRecordsOneAfterAnother)
     const std::string small = print((m_dir / "big").string(), RECORDS / SMALL, smallLines);
     EXPECT_GT(one.size(), 1000000u);
     EXPECT_TRUE(one == small);
+    EXPECT_EQ(one.substr(0, 8), "<DATA>\r\n");
+    EXPECT_EQ(one.substr(one.size() - 7), "<END>\r\n");
     EXPECT_EQ(oneLines, smallLines);
     ASSERT_EQ(oneLines.size(), 2u);
     EXPECT_NE(oneLines[0].find("record 9002 "), std::string::npos) << oneLines[0];

@@ -4,22 +4,115 @@
 #include "Platform/Encoding.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <new>
-#include <sys/mman.h>
 
 namespace {
 
-// Records share one allocation per page, so adding a record rarely allocates.
-constexpr std::size_t RECORDS_PER_PAGE = 128;
-// A table whose pages have taken this much takes its further pages from blocks mapped
-// from the system, each as large as all before it, up to the largest block.
-constexpr std::size_t LARGE_BLOCK = std::size_t{2} << 20;
-constexpr std::size_t LARGEST_BLOCK = std::size_t{64} << 20;
+// Packed records are carved from chunks of the store, the first this large, each next
+// one twice the one before up to the largest.
+constexpr std::size_t FIRST_CHUNK = 16 * 1024;
+constexpr std::size_t LARGEST_CHUNK = 1024 * 1024;
+// The store is compacted once the bytes left behind pass this and the bytes in use.
+constexpr std::size_t WASTE_TO_COMPACT = 1024 * 1024;
+// A packed field is its length, in one byte below this or three bytes (this byte and
+// the length as an unsigned 16-bit number), then its bytes.
+constexpr std::uint8_t LONG_LENGTH = 0xFF;
+
+std::size_t PackedSize(std::size_t length)
+{
+    return (length < LONG_LENGTH ? 1 : 3) + length;
+}
+
+// The bytes of the field up to its last non-zero one; blank tails are passed over a
+// word at a time.
+std::size_t UsedLength(const std::uint8_t* field, std::size_t width)
+{
+    while (width >= 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, field + width - 8, sizeof word);
+        if (word != 0)
+            break;
+        width -= 8;
+    }
+    while (width > 0 && field[width - 1] == 0)
+        --width;
+    return width;
+}
+
+// Reads the length of the packed field at `at`; false past the end of the bytes.
+bool ReadPackedLength(const std::uint8_t* bytes, std::size_t size, std::size_t& at, std::size_t& length)
+{
+    if (at >= size)
+        return false;
+    if (bytes[at] != LONG_LENGTH) {
+        length = bytes[at++];
+        return true;
+    }
+    length = static_cast<std::size_t>(bytes[at + 1]) | (static_cast<std::size_t>(bytes[at + 2]) << 8);
+    at += 3;
+    return true;
+}
+
+std::uint8_t* WritePacked(std::uint8_t* out, const std::uint8_t* field, std::size_t length)
+{
+    if (length < LONG_LENGTH) {
+        *out++ = static_cast<std::uint8_t>(length);
+    } else {
+        *out++ = LONG_LENGTH;
+        *out++ = static_cast<std::uint8_t>(length & 0xFF);
+        *out++ = static_cast<std::uint8_t>(length >> 8);
+    }
+    std::memcpy(out, field, length);
+    return out + length;
+}
+
+// The used length of each field of the area laid out by `offsets` and `fields` into
+// `lengths`; the size of the packed form, which ends with the last field that holds
+// anything.
+std::size_t MeasurePacked(const std::uint8_t* area, const std::vector<std::int32_t>& offsets,
+                          const std::vector<ZrmFieldDef>& fields, std::vector<std::size_t>& lengths)
+{
+    lengths.resize(fields.size());
+    std::size_t size = 0;
+    std::size_t used = 0;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        lengths[i] =
+            UsedLength(area + offsets[i], static_cast<std::size_t>(std::max<std::int16_t>(fields[i].m_nWidth, 0)));
+        size += PackedSize(lengths[i]);
+        if (lengths[i] > 0)
+            used = size;
+    }
+    return used;
+}
+
+// The packed form of `size` bytes, as MeasurePacked measured it.
+void WritePackedArea(const std::uint8_t* area, const std::vector<std::int32_t>& offsets,
+                     const std::vector<std::size_t>& lengths, std::uint8_t* out, std::size_t size)
+{
+    const std::uint8_t* end = out + size;
+    for (std::size_t i = 0; i < lengths.size() && out < end; ++i)
+        out = WritePacked(out, area + offsets[i], lengths[i]);
+}
+
+// The packed bytes back into a zero-filled field area laid out by `offsets`.
+void Unpack(const std::uint8_t* packed, std::size_t size, const std::vector<std::int32_t>& offsets,
+            const std::vector<ZrmFieldDef>& fields, std::uint8_t* area)
+{
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        std::size_t length = 0;
+        if (!ReadPackedLength(packed, size, at, length))
+            return;
+        std::memcpy(area + offsets[i], packed + at, length);
+        at += length;
+    }
+}
 
 bool HasImpliedDecimals(const ZrmFieldDef& field)
 {
@@ -65,10 +158,74 @@ void ZrmFieldDef::Set(std::string_view name, std::int16_t type, std::int16_t wid
     m_nFlag = flag;
 }
 
+std::size_t ZrmAttributeRecord::Length() const
+{
+    return m_pTable ? static_cast<std::size_t>(m_pTable->m_nRecordLength) : 0;
+}
+
 bool ZrmAttributeRecord::IsInside(std::int32_t offset, const ZrmFieldDef& field) const
 {
     return offset >= 0 && field.m_nWidth >= 0 &&
-           static_cast<std::size_t>(offset) + static_cast<std::size_t>(field.m_nWidth) <= m_nLength;
+           static_cast<std::size_t>(offset) + static_cast<std::size_t>(field.m_nWidth) <= Length();
+}
+
+std::uint8_t* ZrmAttributeRecord::OpenArea()
+{
+    if (!m_bOpen)
+        m_pTable->Open(*this);
+    return m_pBytes;
+}
+
+std::string_view ZrmAttributeRecord::StoredValue(std::int32_t offset, const ZrmFieldDef& field) const
+{
+    if (!IsInside(offset, field))
+        return {};
+    const auto width = static_cast<std::size_t>(field.m_nWidth);
+    if (m_bOpen) {
+        const char* value = reinterpret_cast<const char*>(m_pBytes) + offset;
+        return {value, strnlen(value, width)};
+    }
+    std::string_view packed;
+    if (!m_pTable->PackedField(*this, offset, field.m_nWidth, packed)) {
+        // Not a field of the layout: the bytes at the offset, from the whole area.
+        thread_local std::vector<std::uint8_t> area;
+        m_pTable->CopyArea(*this, area);
+        const char* value = reinterpret_cast<const char*>(area.data()) + offset;
+        return {value, strnlen(value, width)};
+    }
+    return packed.substr(0, std::min(packed.find('\0'), packed.size()));
+}
+
+bool ZrmAttributeRecord::StoredValues(const CZrmAttributeTable& layout, std::vector<std::string_view>& values) const
+{
+    values.clear();
+    if (!m_pTable)
+        return false;
+    const std::vector<ZrmFieldDef>& fields = m_pTable->m_fields;
+    if (&layout != m_pTable) {
+        if (layout.m_fields.size() != fields.size())
+            return false;
+        for (std::size_t i = 0; i < fields.size(); ++i)
+            if (layout.m_fields[i].m_nWidth != fields[i].m_nWidth)
+                return false;
+    }
+    values.resize(fields.size());
+    const auto upToZero = [](const char* bytes, std::size_t length) {
+        return std::string_view(bytes, strnlen(bytes, length));
+    };
+    if (m_bOpen) {
+        for (std::size_t i = 0; i < fields.size(); ++i)
+            values[i] = upToZero(reinterpret_cast<const char*>(m_pBytes) + m_pTable->m_offsets[i],
+                                 static_cast<std::size_t>(std::max<std::int16_t>(fields[i].m_nWidth, 0)));
+        return true;
+    }
+    std::size_t at = 0;
+    std::size_t length = 0;
+    for (std::size_t i = 0; i < fields.size() && ReadPackedLength(m_pBytes, m_nBytes, at, length); ++i) {
+        values[i] = upToZero(reinterpret_cast<const char*>(m_pBytes) + at, length);
+        at += length;
+    }
+    return true;
 }
 
 bool ZrmAttributeRecord::GetText(std::int32_t offset, const ZrmFieldDef& field, std::string& text,
@@ -79,9 +236,8 @@ bool ZrmAttributeRecord::GetText(std::int32_t offset, const ZrmFieldDef& field, 
         return false;
     const auto width = static_cast<std::size_t>(field.m_nWidth);
     const auto size = static_cast<std::size_t>(std::max(outputSize, 0));
-    const char* value = reinterpret_cast<const char*>(m_pFields) + offset;
     // The value ends at the first zero byte of the field.
-    const std::string_view stored(value, strnlen(value, width));
+    const std::string_view stored = StoredValue(offset, field);
 
     std::string bytes;
     bool whole = true;
@@ -120,7 +276,7 @@ bool ZrmAttributeRecord::SetText(std::int32_t offset, const ZrmFieldDef& field, 
 void ZrmAttributeRecord::ClearField(std::int32_t offset, const ZrmFieldDef& field)
 {
     if (IsInside(offset, field))
-        std::memset(m_pFields + offset, 0, static_cast<std::size_t>(field.m_nWidth));
+        std::memset(OpenArea() + offset, 0, static_cast<std::size_t>(field.m_nWidth));
 }
 
 bool ZrmAttributeRecord::SetStoredText(std::int32_t offset, const ZrmFieldDef& field, std::string_view stored,
@@ -129,13 +285,12 @@ bool ZrmAttributeRecord::SetStoredText(std::int32_t offset, const ZrmFieldDef& f
     if (!IsInside(offset, field))
         return false;
     const auto width = static_cast<std::size_t>(field.m_nWidth);
-    std::uint8_t* out = m_pFields + offset;
 
     // An empty text leaves the field blank, as a new record has it, so that a blank
     // value reads and stores back unchanged.
     if (stored.empty()) {
         if (!bBlank)
-            std::memset(out, 0, width);
+            std::memset(OpenArea() + offset, 0, width);
         return true;
     }
     if (HasImpliedDecimals(field)) {
@@ -149,12 +304,14 @@ bool ZrmAttributeRecord::SetStoredText(std::int32_t offset, const ZrmFieldDef& f
         const std::string_view integer = written.size() <= integerWidth ? written : std::string_view(significant);
         if (integer.size() > integerWidth)
             return false;
+        std::uint8_t* out = OpenArea() + offset;
         WriteImpliedDecimals(out, field, integer, stored, fraction);
         return true;
     }
     if (field.m_nType == ZRM_FIELD_NUMERIC && stored.size() > width)
         return false;
     const std::size_t length = ZrmCp949CutLength(stored, width);
+    std::uint8_t* out = OpenArea() + offset;
     std::memcpy(out, stored.data(), length);
     if (!bBlank)
         std::memset(out + length, 0, width - length);
@@ -166,7 +323,7 @@ void ZrmAttributeRecord::SetCutStoredText(std::int32_t offset, const ZrmFieldDef
     if (!IsInside(offset, field))
         return;
     const auto width = static_cast<std::size_t>(field.m_nWidth);
-    std::uint8_t* out = m_pFields + offset;
+    std::uint8_t* out = OpenArea() + offset;
     if (HasImpliedDecimals(field)) {
         const std::size_t integerWidth = IntegerWidth(field);
         const std::string_view written = IntegerPart(stored);
@@ -228,11 +385,29 @@ ZrmResult ZrmAttributeRecord::Write(CZrmBinaryStream& stream, std::int32_t recor
     if (result != ZrmResult::Done)
         return result;
     const auto length = static_cast<std::size_t>(std::max(recordLength, 0));
-    if (length <= m_nLength)
-        return stream.Write(m_pFields, length);
-    std::vector<std::uint8_t> padded(m_pFields, m_pFields + m_nLength);
-    padded.resize(length, 0);
-    return stream.Write(padded.data(), length);
+    if (length == 0)
+        return ZrmResult::Done;
+    thread_local std::vector<std::uint8_t> area;
+    if (m_pTable)
+        m_pTable->CopyArea(*this, area);
+    else
+        area.clear();
+    area.resize(std::max(length, area.size()), 0);
+    return stream.Write(area.data(), length);
+}
+
+std::vector<std::uint8_t> ZrmAttributeRecord::FieldArea() const
+{
+    std::vector<std::uint8_t> area;
+    if (m_pTable)
+        m_pTable->CopyArea(*this, area);
+    return area;
+}
+
+CZrmAttributeTable::CZrmAttributeTable()
+{
+    static std::atomic<std::uint64_t> tables{0};
+    m_nChanges = tables.fetch_add(1) << 32;
 }
 
 void CZrmAttributeTable::Init()
@@ -244,12 +419,15 @@ void CZrmAttributeTable::Init()
 void CZrmAttributeTable::Free()
 {
     m_fields.clear();
+    m_offsets.clear();
     m_records.clear();
-    m_pages.clear();
-    m_sparePages.clear();
-    m_blocks.clear();
-    m_nBlockUsed = m_nBlockBytes = m_nDirtyEnd = 0;
+    m_pOpen = nullptr;
+    m_openArea.clear();
+    m_chunks.clear();
+    m_nChunkUsed = m_nChunkSize = 0;
+    m_nLiveBytes = m_nWastedBytes = 0;
     m_nRecordLength = 0;
+    ++m_nChanges;
     SetDataSize(0);
 }
 
@@ -263,92 +441,46 @@ std::int32_t CZrmAttributeTable::AddField(const ZrmFieldDef& field)
     added.m_nWidth = std::max(added.m_nWidth, added.m_nDecimals);
     if (static_cast<std::int64_t>(m_nRecordLength) + added.m_nWidth > std::numeric_limits<std::int32_t>::max())
         return -1;
-    m_fields.push_back(added);
-    // The new field lies after the others, so existing records only grow at the end.
-    Relayout(m_nRecordLength + added.m_nWidth);
+    std::vector<ZrmFieldDef> fields = m_fields;
+    fields.push_back(added);
+    SetFields(std::move(fields));
     return static_cast<std::int32_t>(m_fields.size()) - 1;
 }
 
-std::uint8_t* CZrmAttributeTable::Slot(std::size_t position) const
+void CZrmAttributeTable::SetFields(std::vector<ZrmFieldDef> fields)
 {
-    return m_pages[position / RECORDS_PER_PAGE] +
-           (position % RECORDS_PER_PAGE) * static_cast<std::size_t>(m_nRecordLength);
-}
-
-CZrmAttributeTable::CBlock::CBlock(std::size_t size) : m_nSize(size)
-{
-    if (size >= LARGE_BLOCK) {
-        void* bytes = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (bytes != MAP_FAILED) {
-            // Fewer, larger pages: the kernel zero-fills a large table's records in far
-            // fewer faults.
-            madvise(bytes, size, MADV_HUGEPAGE);
-            m_pBytes = static_cast<std::uint8_t*>(bytes);
-            m_bMapped = true;
-            return;
+    Seal();
+    ++m_nChanges;
+    std::vector<std::int32_t> offsets(fields.size());
+    std::int64_t length = 0;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        offsets[i] = static_cast<std::int32_t>(length);
+        length += std::max<std::int16_t>(fields[i].m_nWidth, 0);
+    }
+    // Fields added after the old ones need nothing: a packed record holds no bytes for
+    // them, which reads as blank. Any other change moves every record to the new layout.
+    bool bAppended = fields.size() >= m_fields.size();
+    for (std::size_t i = 0; bAppended && i < m_fields.size(); ++i)
+        bAppended = fields[i].m_nWidth == m_fields[i].m_nWidth;
+    if (!bAppended && !m_records.empty()) {
+        const auto oldLength = static_cast<std::size_t>(m_nRecordLength);
+        const auto newLength = static_cast<std::size_t>(length);
+        std::vector<std::uint8_t> area(std::max(oldLength, newLength));
+        std::vector<std::unique_ptr<std::uint8_t[]>> oldChunks = std::move(m_chunks);
+        m_chunks.clear();
+        m_nChunkUsed = m_nChunkSize = 0;
+        m_nLiveBytes = m_nWastedBytes = 0;
+        for (ZrmAttributeRecord& record : m_records) {
+            std::fill(area.begin(), area.end(), std::uint8_t{0});
+            Unpack(record.m_pBytes, record.m_nBytes, m_offsets, m_fields, area.data());
+            std::fill(area.begin() + static_cast<std::ptrdiff_t>(std::min(oldLength, newLength)), area.end(),
+                      std::uint8_t{0});
+            StorePacked(record, area.data(), offsets, fields);
         }
     }
-    m_pBytes = static_cast<std::uint8_t*>(std::calloc(size, 1));
-    if (m_pBytes == nullptr)
-        throw std::bad_alloc();
-}
-
-CZrmAttributeTable::CBlock::~CBlock()
-{
-    if (m_bMapped)
-        munmap(m_pBytes, m_nSize);
-    else
-        std::free(m_pBytes);
-}
-
-std::uint8_t* CZrmAttributeTable::NewPage(std::size_t recordLength)
-{
-    const std::size_t bytes = (std::max<std::size_t>(RECORDS_PER_PAGE * recordLength, 1) + 63) & ~std::size_t{63};
-    if (!m_sparePages.empty() && recordLength == static_cast<std::size_t>(m_nRecordLength)) {
-        std::uint8_t* page = m_sparePages.back();
-        m_sparePages.pop_back();
-        std::memset(page, 0, bytes);
-        return page;
-    }
-    if (m_blocks.empty() || m_nBlockUsed + bytes > m_blocks.back()->m_nSize) {
-        std::size_t size = bytes;
-        if (m_nBlockBytes >= LARGE_BLOCK) {
-            size = std::max(bytes, std::min(m_nBlockBytes, LARGEST_BLOCK));
-            size = (size + LARGE_BLOCK - 1) / LARGE_BLOCK * LARGE_BLOCK;
-        }
-        m_blocks.push_back(std::make_unique<CBlock>(size));
-        m_nBlockBytes += size;
-        m_nBlockUsed = 0;
-    }
-    std::uint8_t* page = m_blocks.back()->m_pBytes + m_nBlockUsed;
-    m_nBlockUsed += bytes;
-    return page;
-}
-
-void CZrmAttributeTable::Relayout(std::int32_t recordLength)
-{
-    const auto oldLength = static_cast<std::size_t>(m_nRecordLength);
-    const auto newLength = static_cast<std::size_t>(recordLength);
-    // The old pages stay until every record has moved.
-    const std::vector<std::unique_ptr<CBlock>> oldBlocks = std::move(m_blocks);
-    m_blocks.clear();
-    m_sparePages.clear();
-    m_nBlockUsed = m_nBlockBytes = 0;
-    std::vector<std::uint8_t*> pages(m_pages.size());
-    for (auto& page : pages)
-        page = NewPage(newLength);
-    for (std::size_t i = 0; i < m_records.size(); ++i) {
-        ZrmAttributeRecord& record = m_records[i];
-        std::uint8_t* slot = pages[i / RECORDS_PER_PAGE] + (i % RECORDS_PER_PAGE) * newLength;
-        const std::size_t kept = std::min(oldLength, newLength);
-        std::memcpy(slot, record.m_pFields, kept);
-        std::memset(slot + kept, 0, newLength - kept);
-        record.m_pFields = slot;
-        record.m_nLength = newLength;
-    }
-    m_pages = std::move(pages);
-    m_nRecordLength = recordLength;
-    m_nDirtyEnd = m_records.size();
+    m_fields = std::move(fields);
+    m_offsets = std::move(offsets);
+    m_nRecordLength = static_cast<std::int32_t>(length);
 }
 
 const ZrmFieldDef* CZrmAttributeTable::GetField(std::int32_t index) const
@@ -358,14 +490,150 @@ const ZrmFieldDef* CZrmAttributeTable::GetField(std::int32_t index) const
     return &m_fields[static_cast<std::size_t>(index)];
 }
 
+std::uint8_t* CZrmAttributeTable::Allocate(std::size_t size)
+{
+    if (size == 0)
+        return nullptr;
+    if (size > LARGEST_CHUNK / 2) {
+        // A record this large has a chunk of its own, kept before the one being carved.
+        auto chunk = std::make_unique_for_overwrite<std::uint8_t[]>(size);
+        std::uint8_t* bytes = chunk.get();
+        m_chunks.insert(m_chunks.empty() ? m_chunks.end() : m_chunks.end() - 1, std::move(chunk));
+        return bytes;
+    }
+    if (m_chunks.empty() || m_nChunkUsed + size > m_nChunkSize) {
+        m_nChunkSize = m_chunks.empty() ? FIRST_CHUNK : std::min(m_nChunkSize * 2, LARGEST_CHUNK);
+        m_chunks.push_back(std::make_unique_for_overwrite<std::uint8_t[]>(m_nChunkSize));
+        m_nChunkUsed = 0;
+    }
+    std::uint8_t* bytes = m_chunks.back().get() + m_nChunkUsed;
+    m_nChunkUsed += size;
+    return bytes;
+}
+
+void CZrmAttributeTable::DropRecordBytes(const ZrmAttributeRecord& record)
+{
+    if (record.m_bOpen)
+        return;
+    m_nLiveBytes -= record.m_nBytes;
+    m_nWastedBytes += record.m_nBytes;
+}
+
+void CZrmAttributeTable::CompactIfWasteful()
+{
+    if (m_nWastedBytes < WASTE_TO_COMPACT || m_nWastedBytes < m_nLiveBytes)
+        return;
+    ++m_nChanges;
+    std::vector<std::unique_ptr<std::uint8_t[]>> oldChunks = std::move(m_chunks);
+    m_chunks.clear();
+    m_nChunkUsed = m_nChunkSize = 0;
+    m_nWastedBytes = 0;
+    if (m_nLiveBytes > 0) {
+        m_nChunkSize = m_nLiveBytes;
+        m_chunks.push_back(std::make_unique_for_overwrite<std::uint8_t[]>(m_nChunkSize));
+    }
+    for (ZrmAttributeRecord& record : m_records) {
+        if (record.m_bOpen || record.m_nBytes == 0)
+            continue;
+        std::uint8_t* bytes = m_chunks.back().get() + m_nChunkUsed;
+        std::memcpy(bytes, record.m_pBytes, record.m_nBytes);
+        m_nChunkUsed += record.m_nBytes;
+        record.m_pBytes = bytes;
+    }
+}
+
+void CZrmAttributeTable::StorePacked(ZrmAttributeRecord& record, const std::uint8_t* area,
+                                     const std::vector<std::int32_t>& offsets, const std::vector<ZrmFieldDef>& fields)
+{
+    const std::size_t size = MeasurePacked(area, offsets, fields, m_packLengths);
+    record.m_pBytes = Allocate(size);
+    record.m_nBytes = static_cast<std::uint32_t>(size);
+    WritePackedArea(area, offsets, m_packLengths, record.m_pBytes, size);
+    m_nLiveBytes += size;
+}
+
+void CZrmAttributeTable::Seal()
+{
+    if (!m_pOpen)
+        return;
+    ++m_nChanges;
+    ZrmAttributeRecord& record = *m_pOpen;
+    m_pOpen = nullptr;
+    record.m_bOpen = false;
+    StorePacked(record, m_openArea.data(), m_offsets, m_fields);
+    CompactIfWasteful();
+}
+
+void CZrmAttributeTable::Open(ZrmAttributeRecord& record)
+{
+    if (m_pOpen == &record)
+        return;
+    Seal();
+    ++m_nChanges;
+    m_openArea.assign(static_cast<std::size_t>(m_nRecordLength), 0);
+    Unpack(record.m_pBytes, record.m_nBytes, m_offsets, m_fields, m_openArea.data());
+    DropRecordBytes(record);
+    record.m_pBytes = m_openArea.data();
+    record.m_nBytes = 0;
+    record.m_bOpen = true;
+    m_pOpen = &record;
+}
+
+void CZrmAttributeTable::CopyArea(const ZrmAttributeRecord& record, std::vector<std::uint8_t>& area) const
+{
+    area.assign(static_cast<std::size_t>(m_nRecordLength), 0);
+    if (record.m_bOpen)
+        std::copy(m_openArea.begin(), m_openArea.end(), area.begin());
+    else
+        Unpack(record.m_pBytes, record.m_nBytes, m_offsets, m_fields, area.data());
+}
+
+bool CZrmAttributeTable::PackedField(const ZrmAttributeRecord& record, std::int32_t offset, std::int16_t width,
+                                     std::string_view& bytes) const
+{
+    auto found = std::lower_bound(m_offsets.begin(), m_offsets.end(), offset);
+    while (found != m_offsets.end() && *found == offset &&
+           m_fields[static_cast<std::size_t>(found - m_offsets.begin())].m_nWidth != width)
+        ++found;
+    if (found == m_offsets.end() || *found != offset)
+        return false;
+    const auto index = static_cast<std::size_t>(found - m_offsets.begin());
+    // Rows are read a field after the other: the walk starts where the last one ended
+    // when that was an earlier field of the same record, unchanged since.
+    thread_local struct
+    {
+        const CZrmAttributeTable* table = nullptr;
+        std::uint64_t nChanges = 0;
+        const ZrmAttributeRecord* record = nullptr;
+        std::size_t index = 0;
+        std::size_t at = 0;
+    } last;
+    std::size_t i = 0;
+    std::size_t at = 0;
+    if (last.table == this && last.nChanges == m_nChanges && last.record == &record && last.index <= index) {
+        i = last.index;
+        at = last.at;
+    }
+    std::size_t length = 0;
+    for (;; ++i) {
+        const std::size_t start = at;
+        if (!ReadPackedLength(record.m_pBytes, record.m_nBytes, at, length)) {
+            bytes = {};
+            return true;
+        }
+        if (i == index) {
+            last = {this, m_nChanges, &record, index, start};
+            break;
+        }
+        at += length;
+    }
+    bytes = std::string_view(reinterpret_cast<const char*>(record.m_pBytes) + at, length);
+    return true;
+}
+
 ZrmAttributeRecord* CZrmAttributeTable::AddRecord(std::int32_t key)
 {
-    const bool bFresh = m_records.size() >= m_nDirtyEnd;
-    ZrmAttributeRecord* record = AppendRecord(key);
-    // A slot freed by a removal is used again: start it blank. A fresh one is.
-    if (record && !bFresh)
-        std::memset(record->m_pFields, 0, record->m_nLength);
-    return record;
+    return AppendRecord(key);
 }
 
 ZrmAttributeRecord* CZrmAttributeTable::AddRecordForOverwrite(std::int32_t key)
@@ -377,9 +645,9 @@ ZrmAttributeRecord* CZrmAttributeTable::AddRecord(std::int32_t key, std::span<co
 {
     ZrmAttributeRecord* record = AppendRecord(key);
     if (record) {
-        const std::size_t kept = std::min(fields.size(), record->m_nLength);
-        std::memcpy(record->m_pFields, fields.data(), kept);
-        std::memset(record->m_pFields + kept, 0, record->m_nLength - kept);
+        const std::size_t kept = std::min(fields.size(), m_openArea.size());
+        if (kept > 0)
+            std::memcpy(record->m_pBytes, fields.data(), kept);
     }
     return record;
 }
@@ -388,14 +656,11 @@ ZrmAttributeRecord* CZrmAttributeTable::AppendRecord(std::int32_t key)
 {
     if (m_fields.empty() || m_records.size() >= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
         return nullptr;
-    const std::size_t position = m_records.size();
-    if (position / RECORDS_PER_PAGE == m_pages.size())
-        m_pages.push_back(NewPage(static_cast<std::size_t>(m_nRecordLength)));
-    m_nDirtyEnd = std::max(m_nDirtyEnd, position + 1);
+    Seal();
     ZrmAttributeRecord& record = m_records.emplace_back();
     record.m_nKey = key;
-    record.m_pFields = Slot(position);
-    record.m_nLength = static_cast<std::size_t>(m_nRecordLength);
+    record.m_pTable = this;
+    Open(record);
     return &record;
 }
 
@@ -431,41 +696,46 @@ bool CZrmAttributeTable::RemoveRecordAt(std::int32_t index)
 {
     if (index < 0 || index >= GetRecordCount())
         return false;
-    // Later records move one place towards the front, across page borders.
-    for (std::size_t i = static_cast<std::size_t>(index); i + 1 < m_records.size(); ++i) {
+    const auto position = static_cast<std::size_t>(index);
+    // The open last record simply goes (a table filled and emptied one record at a time
+    // packs nothing); otherwise the records are packed and later ones move their keys
+    // and bytes one place towards the front.
+    if (m_pOpen != &m_records.back() || position + 1 != m_records.size())
+        Seal();
+    else
+        m_pOpen = nullptr;
+    ++m_nChanges;
+    DropRecordBytes(m_records[position]);
+    for (std::size_t i = position; i + 1 < m_records.size(); ++i) {
         m_records[i].m_nKey = m_records[i + 1].m_nKey;
-        std::memcpy(m_records[i].m_pFields, m_records[i + 1].m_pFields, m_records[i].m_nLength);
+        m_records[i].m_pBytes = m_records[i + 1].m_pBytes;
+        m_records[i].m_nBytes = m_records[i + 1].m_nBytes;
     }
     m_records.pop_back();
-    // One emptied page stays for the next record: a table that is filled and emptied one
-    // record at a time (the text writer's rows) would otherwise make and drop a page
-    // per record.
-    if (m_records.size() % RECORDS_PER_PAGE == 0 && m_pages.size() > m_records.size() / RECORDS_PER_PAGE + 1) {
-        m_sparePages.push_back(m_pages.back());
-        m_pages.pop_back();
-    }
+    CompactIfWasteful();
     return true;
 }
 
 void CZrmAttributeTable::RemoveRecordsAt(const std::vector<bool>& marked)
 {
+    Seal();
+    ++m_nChanges;
     std::size_t kept = 0;
     for (std::size_t i = 0; i < m_records.size(); ++i) {
-        if (i < marked.size() && marked[i])
+        if (i < marked.size() && marked[i]) {
+            DropRecordBytes(m_records[i]);
             continue;
+        }
         if (kept != i) {
             m_records[kept].m_nKey = m_records[i].m_nKey;
-            std::memcpy(m_records[kept].m_pFields, m_records[i].m_pFields, m_records[kept].m_nLength);
+            m_records[kept].m_pBytes = m_records[i].m_pBytes;
+            m_records[kept].m_nBytes = m_records[i].m_nBytes;
         }
         ++kept;
     }
     while (m_records.size() > kept)
         m_records.pop_back();
-    const std::size_t pages = (kept + RECORDS_PER_PAGE - 1) / RECORDS_PER_PAGE;
-    while (m_pages.size() > pages) {
-        m_sparePages.push_back(m_pages.back());
-        m_pages.pop_back();
-    }
+    CompactIfWasteful();
 }
 
 void CZrmAttributeTable::UpdateDataSize()
@@ -534,8 +804,7 @@ ZrmResult CZrmAttributeTable::ReadFields(CZrmBinaryStream& stream)
     }
     if (length > std::numeric_limits<std::int32_t>::max())
         return ZrmResult::BadSize;
-    m_fields = std::move(fields);
-    Relayout(static_cast<std::int32_t>(length));
+    SetFields(std::move(fields));
     return ZrmResult::Done;
 }
 
@@ -554,12 +823,13 @@ ZrmResult CZrmAttributeTable::ReadRecords(CZrmBinaryStream& stream, const ZrmEle
         ZrmAttributeRecord* record = AppendRecord(ZrmBytes::GetInt32(key));
         if (record == nullptr)
             return ZrmResult::NoMemory;
-        result = stream.Read(record->m_pFields, record->m_nLength);
+        const std::size_t length = m_openArea.size();
+        result = stream.Read(record->m_pBytes, length);
         if (result != ZrmResult::Done) {
             // The record stays, with what was read and zeros after it.
             const std::size_t got = std::min<std::size_t>(
-                record->m_nLength, static_cast<std::size_t>(std::max<std::int64_t>(stream.Tell() - before, 0)));
-            std::memset(record->m_pFields + got, 0, record->m_nLength - got);
+                length, static_cast<std::size_t>(std::max<std::int64_t>(stream.Tell() - before, 0)));
+            std::memset(record->m_pBytes + got, 0, length - got);
             return result;
         }
     }

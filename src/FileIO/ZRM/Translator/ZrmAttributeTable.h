@@ -33,9 +33,16 @@ struct ZrmFieldDef
     void Set(std::string_view name, std::int16_t type, std::int16_t width, std::int16_t decimals, std::int16_t flag);
 };
 
-// One record of a table. Its field area lives in a page of its table. Each value
-// operation takes the field's offset in the field area (the sum of the widths of
-// the fields before it) and its definition.
+class CZrmAttributeTable;
+
+// One record of a table. Each value operation takes the field's offset in the field
+// area (the sum of the widths of the fields before it) and its definition.
+//
+// The field area is what a .zrn file holds: record-length bytes, each value from the
+// first byte of its field and zero bytes after it. In memory a record keeps its values
+// packed (each field's bytes up to its last non-zero one), so that a table of wide text
+// fields takes about the bytes of its values rather than of its widths. The record a
+// table added or changed last is kept open as a whole field area, written in place.
 class ZrmAttributeRecord
 {
 public:
@@ -49,6 +56,14 @@ public:
     // field does. True when the whole value fit, false when it was cut (or the field
     // lies outside the record).
     bool GetText(std::int32_t offset, const ZrmFieldDef& field, std::string& text, std::int32_t outputSize) const;
+    // The field's stored bytes up to its first zero byte (CP949 text; a NUMERIC value
+    // with implied decimals as stored); empty when the field lies outside the record.
+    // Valid until the record or its table changes.
+    std::string_view StoredValue(std::int32_t offset, const ZrmFieldDef& field) const;
+    // The stored values of every field of the layout, in its order, as StoredValue gives
+    // them one by one, in one walk over the record: false (and nothing given) when the
+    // layout's field widths are not those of the record's table.
+    bool StoredValues(const CZrmAttributeTable& layout, std::vector<std::string_view>& values) const;
     // Stores the text in the field's stored form. A NUMERIC value whose digits do not
     // fit the field is refused (false) and the field keeps its value; fraction digits
     // beyond the field's decimals are cut off. A longer STRING or DATE text is cut.
@@ -75,24 +90,37 @@ public:
     // Writes the key and `recordLength` bytes of the field area.
     ZrmResult Write(CZrmBinaryStream& stream, std::int32_t recordLength) const;
 
-    std::span<const std::uint8_t> FieldArea() const { return {m_pFields, m_nLength}; }
+    // A copy of the field area (record-length bytes).
+    std::vector<std::uint8_t> FieldArea() const;
 
 private:
     friend class CZrmAttributeTable;
+    std::size_t Length() const;
     bool IsInside(std::int32_t offset, const ZrmFieldDef& field) const;
+    // The field area to write into: the record is opened first.
+    std::uint8_t* OpenArea();
     // The integer part right-aligned in the field's integer bytes (it must fit), a '-' in
     // front when the text has one, then the fraction padded with '0'.
     static void WriteImpliedDecimals(std::uint8_t* out, const ZrmFieldDef& field, std::string_view integer,
                                      std::string_view stored, std::string_view fraction);
 
-    // Owned by the table's page that holds the record.
-    std::uint8_t* m_pFields = nullptr;
-    std::size_t m_nLength = 0;
+    // The table the record belongs to (its layout, its open area and its packed bytes).
+    CZrmAttributeTable* m_pTable = nullptr;
+    // Open: the whole field area, in the table's open area. Packed: the record's bytes
+    // in the table's store, m_nBytes of them.
+    std::uint8_t* m_pBytes = nullptr;
+    std::uint32_t m_nBytes = 0;
+    bool m_bOpen = false;
 };
 
 class CZrmAttributeTable : public CZrmElement
 {
 public:
+    CZrmAttributeTable();
+    // Records point back to their table: a table stays where it was made.
+    CZrmAttributeTable(const CZrmAttributeTable&) = delete;
+    CZrmAttributeTable& operator=(const CZrmAttributeTable&) = delete;
+
     // Empties the table: no head, fields or records.
     void Init();
     void Free();
@@ -110,7 +138,7 @@ public:
     // A new blank record with the key, or null when the table has no fields. Record
     // pointers stay valid while records are added; a removal invalidates them.
     ZrmAttributeRecord* AddRecord(std::int32_t key);
-    // The same without blanking the field area: for a caller that stores every field.
+    // The same, for a caller that stores every field.
     ZrmAttributeRecord* AddRecordForOverwrite(std::int32_t key);
     // The same, with the field area copied from the bytes (cut or zero-filled to the
     // record length).
@@ -140,43 +168,56 @@ public:
 
 private:
     template <typename> friend class CZrmElementFile;
+    friend class ZrmAttributeRecord;
     using CZrmElement::SetHead;
-    // Moves every record's field area into pages of the new record length; the new
-    // bytes at the end of each area are zero.
-    void Relayout(std::int32_t recordLength);
-    std::uint8_t* Slot(std::size_t position) const;
-    // A new record whose field area the caller fills at once.
+    // Takes the fields as the new layout: every record's field area keeps its bytes by
+    // position, cut or zero-filled to the new record length.
+    void SetFields(std::vector<ZrmFieldDef> fields);
+    // A new record, open, its field area blank.
     ZrmAttributeRecord* AppendRecord(std::int32_t key);
-
-    // A page for the record at the position, zero-filled; records after it in the page
-    // are zero too.
-    std::uint8_t* NewPage(std::size_t recordLength);
+    // Makes the record the open one (packing the one open before).
+    void Open(ZrmAttributeRecord& record);
+    // Packs the open record into the store.
+    void Seal();
+    // The record's field area, whole, into `area` (record-length bytes).
+    void CopyArea(const ZrmAttributeRecord& record, std::vector<std::uint8_t>& area) const;
+    // The packed field (its bytes up to the last non-zero one), when the offset and
+    // width are those of a field of the layout; false otherwise.
+    bool PackedField(const ZrmAttributeRecord& record, std::int32_t offset, std::int16_t width,
+                     std::string_view& bytes) const;
+    // The field area laid out by the offsets and fields, packed into the store as the
+    // record's bytes.
+    void StorePacked(ZrmAttributeRecord& record, const std::uint8_t* area, const std::vector<std::int32_t>& offsets,
+                     const std::vector<ZrmFieldDef>& fields);
+    // Room for `size` packed bytes in the store.
+    std::uint8_t* Allocate(std::size_t size);
+    // Moves the packed records into fresh room once most of the store is left over
+    // from records packed again.
+    void CompactIfWasteful();
+    void DropRecordBytes(const ZrmAttributeRecord& record);
 
     std::vector<ZrmFieldDef> m_fields;
+    // Offset of each field in the field area.
+    std::vector<std::int32_t> m_offsets;
     std::int32_t m_nRecordLength = 0;
     // A deque never moves its elements when one is appended.
     std::deque<ZrmAttributeRecord> m_records;
-    // Field areas of RECORDS_PER_PAGE records each, in record order, carved out of the
-    // blocks below.
-    std::vector<std::uint8_t*> m_pages;
-    // Zero-filled memory the pages are carved from, in the order taken; a large table
-    // takes blocks straight from the system, so that no byte of them is written twice.
-    struct CBlock
-    {
-        CBlock(std::size_t size);
-        ~CBlock();
-        CBlock(const CBlock&) = delete;
-        CBlock& operator=(const CBlock&) = delete;
-        std::uint8_t* m_pBytes = nullptr;
-        std::size_t m_nSize = 0;
-        bool m_bMapped = false;
-    };
-    std::vector<std::unique_ptr<CBlock>> m_blocks;
-    // Pages given up by removals, used again before new ones are carved.
-    std::vector<std::uint8_t*> m_sparePages;
-    std::size_t m_nBlockUsed = 0;
-    std::size_t m_nBlockBytes = 0;
-    // Record positions below this may hold bytes of earlier records; those at or above
-    // it in existing pages are still zero.
-    std::size_t m_nDirtyEnd = 0;
+    // The open record and its field area.
+    ZrmAttributeRecord* m_pOpen = nullptr;
+    std::vector<std::uint8_t> m_openArea;
+    // Packed records, carved in order from chunks of the store.
+    std::vector<std::unique_ptr<std::uint8_t[]>> m_chunks;
+    std::size_t m_nChunkUsed = 0;
+    std::size_t m_nChunkSize = 0;
+    // Packed bytes in use by records, and those left behind by records packed again or
+    // removed.
+    std::size_t m_nLiveBytes = 0;
+    std::size_t m_nWastedBytes = 0;
+    // The field lengths of the record being packed.
+    std::vector<std::size_t> m_packLengths;
+    // Counts every change to where records keep their bytes (packing, opening,
+    // compacting, removing, relaying), so that a reader's remembered place in a record
+    // is known to be stale. Each table counts from a start of its own (see the
+    // constructor), so that a table made where another was never looks the same.
+    std::uint64_t m_nChanges = 0;
 };

@@ -437,6 +437,18 @@ std::int64_t CZrmTextFile::CurrentLine(int selector)
     return stream != nullptr ? stream->CurrentLine() : 0;
 }
 
+std::int64_t CZrmTextFile::ReadOffset(int selector)
+{
+    CTokenStream* stream = Stream(selector);
+    return stream != nullptr ? stream->ReadOffset() : 0;
+}
+
+std::int64_t CZrmTextFile::LineAt(int selector, std::int64_t offset)
+{
+    CTokenStream* stream = Stream(selector);
+    return stream != nullptr ? stream->LineAt(offset) : 0;
+}
+
 bool CZrmTextFile::ReadToken(int selector)
 {
     CTokenStream* stream = Stream(selector);

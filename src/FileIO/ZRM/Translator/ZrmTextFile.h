@@ -173,6 +173,10 @@ public:
     // The line of the selected stream being read; counted from the file, so only
     // for messages.
     std::int64_t CurrentLine(int selector);
+    // A cheap mark of the place in a stream (bytes read), and the line of such a mark:
+    // a reader marks every record and counts lines only for a message.
+    std::int64_t ReadOffset(int selector);
+    std::int64_t LineAt(int selector, std::int64_t offset);
 
 private:
     // One vertex line of two or three coordinates on the graphic stream.

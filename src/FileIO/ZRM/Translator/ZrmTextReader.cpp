@@ -592,12 +592,15 @@ bool ZrmReadAttributeRow(CZrmTextFile& file, CZrmAttributeTable& table)
 {
     // What stands where the record should start (the block's end test has put it back).
     const std::string next(file.GetToken());
-    const std::int64_t nLine = file.CurrentLine(ATTRIBUTE);
+    // Its line is counted only when it is not a record: counting is a walk from the
+    // file's start.
+    const std::int64_t nPlace = file.ReadOffset(ATTRIBUTE);
     std::int32_t key = 0;
     if (!file.ReadRecordStart(key, ATTRIBUTE)) {
         if (next.empty() || file.GetToken().empty())
             return AttributeProblem("데이터가 끝나기(<END>) 전에 파일이 끝났습니다");
-        return AttributeProblem("레코드($RECORD)가 와야 할 자리에 '" + next + "'이(가) 있습니다", nLine);
+        return AttributeProblem("레코드($RECORD)가 와야 할 자리에 '" + next + "'이(가) 있습니다",
+                                file.LineAt(ATTRIBUTE, nPlace));
     }
     const std::int32_t fieldCount = table.GetFieldCount();
     if (fieldCount == 0)

@@ -137,25 +137,23 @@ int CZrmTextStream::Refill()
     return static_cast<unsigned char>(*m_pPosition++);
 }
 
-std::int64_t CZrmTextStream::CurrentLine() const
+std::int64_t CZrmTextStream::LineAt(std::int64_t offset) const
 {
     if (m_pFile == nullptr || m_bWriting)
         return 0;
-    // Only a message asks for a line, so the line ends that have left the buffer
-    // are counted then, from the file itself.
+    // Only a message asks for a line, so the line ends are counted then, from the file
+    // itself. The last byte read belongs to the line it ends.
     std::int64_t lines = 1;
     char chunk[64 * 1024];
-    for (std::int64_t offset = 0; offset < m_nBytesBefore;) {
-        const auto wanted = static_cast<std::size_t>(std::min<std::int64_t>(sizeof(chunk), m_nBytesBefore - offset));
-        const ssize_t read = pread(fileno(m_pFile), chunk, wanted, offset);
+    const std::int64_t end = offset - 1;
+    for (std::int64_t at = 0; at < end;) {
+        const auto wanted = static_cast<std::size_t>(std::min<std::int64_t>(sizeof(chunk), end - at));
+        const ssize_t read = pread(fileno(m_pFile), chunk, wanted, at);
         if (read <= 0)
             break;
         lines += std::count(chunk, chunk + read, '\n');
-        offset += read;
+        at += read;
     }
-    // The last byte read belongs to the line it ends.
-    if (m_pPosition > m_buffer.get())
-        lines += std::count(static_cast<const char*>(m_buffer.get()), m_pPosition - 1, '\n');
     return lines;
 }
 
@@ -187,4 +185,32 @@ void CZrmTextStream::WriteLine(std::string_view bytes)
 {
     Write(bytes);
     Write("\r\n");
+}
+
+std::int64_t CZrmTextStream::Reserve(std::size_t size)
+{
+    if (m_pFile == nullptr || !m_bWriting || m_bMemory)
+        return -1;
+    FlushWrites();
+    const off_t offset = ftello(m_pFile);
+    if (offset < 0 || fseeko(m_pFile, static_cast<off_t>(size), SEEK_CUR) != 0) {
+        if (offset >= 0)
+            fseeko(m_pFile, offset, SEEK_SET);
+        return -1;
+    }
+    return offset;
+}
+
+void CZrmTextStream::WriteAt(std::int64_t offset, std::string_view bytes)
+{
+    const int descriptor = m_pFile != nullptr ? fileno(m_pFile) : -1;
+    while (!bytes.empty()) {
+        const ssize_t written = descriptor < 0 ? -1 : pwrite(descriptor, bytes.data(), bytes.size(), offset);
+        if (written <= 0) {
+            m_bFailed = true;
+            return;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+        offset += written;
+    }
 }

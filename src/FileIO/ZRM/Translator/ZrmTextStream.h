@@ -4,6 +4,7 @@
 // a few bytes of history, so the tokenizer can give back up to two characters;
 // writing goes to a file beside the target, which replaces the target only when
 // the stream is closed without a write failure.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -30,6 +31,9 @@ public:
     // TakeWritten gives the bytes written so far.
     bool OpenForMemory(const std::string& path);
     std::string TakeWritten();
+    // Writing into memory: room for this many bytes, taken at once, so that a large
+    // piece is not moved as it grows.
+    void ReserveMemory(std::size_t bytes) { m_memory.reserve(bytes); }
     bool IsOpen() const { return m_pFile != nullptr || m_bMemory; }
     bool IsWriting() const { return m_bWriting; }
     const std::string& GetPath() const { return m_strPath; }
@@ -54,8 +58,14 @@ public:
     void SetPosition(const char* position) { m_pPosition = position; }
     // True once a read has met the end of the file.
     bool HasReachedEnd() const { return m_bReachedEnd; }
-    // The 1-based line of the last byte read (1 before anything was read).
-    std::int64_t CurrentLine() const;
+    // The 1-based line of the last byte read (1 before anything was read). It counts
+    // the line ends from the file's start: for messages only.
+    std::int64_t CurrentLine() const { return LineAt(ReadOffset()); }
+    // How many bytes of the file have been read: a cheap mark of a place whose line a
+    // later message may want (LineAt).
+    std::int64_t ReadOffset() const { return m_buffer ? m_nBytesBefore + (m_pPosition - m_buffer.get()) : 0; }
+    // The line of the last byte before `offset` bytes had been read.
+    std::int64_t LineAt(std::int64_t offset) const;
 
     // Appends bytes to the written file.
     void Write(std::string_view bytes)
@@ -72,6 +82,14 @@ public:
     // The written file is incomplete: Close keeps the target as it was.
     void MarkFailed() { m_bFailed = true; }
 
+    // Writing to a file: room for `size` bytes after everything written so far, which
+    // later writes then follow. The bytes go in with WriteAt, from any thread, while
+    // this thread writes on. The room's offset in the file, or -1 for a stream that
+    // writes into memory or whose file cannot say where it stands (nothing is reserved).
+    std::int64_t Reserve(std::size_t size);
+    // Writes the bytes at the offset, as Reserve gave it; a failure marks the stream.
+    void WriteAt(std::int64_t offset, std::string_view bytes);
+
 private:
     int Refill();
     // The write buffer and state of a stream just opened for writing, to a file or memory.
@@ -83,7 +101,7 @@ private:
 
     std::FILE* m_pFile = nullptr;
     bool m_bWriting = false;
-    bool m_bFailed = false;
+    std::atomic<bool> m_bFailed = false;
     bool m_bReachedEnd = false;
     bool m_bMemory = false;
     std::string m_memory;

@@ -16,10 +16,37 @@ std::uint32_t MXRefFromColor(const QColor& color)
     return std::uint32_t(color.red()) | (std::uint32_t(color.green()) << 8) | (std::uint32_t(color.blue()) << 16);
 }
 
-CMXPainterDC::CMXPainterDC(QPaintDevice* device) : m_painter(device)
+namespace {
+
+QPainter::CompositionMode CompositionOf(MXRasterOp op)
 {
+    switch (op) {
+    case MXRasterOp::Xor:
+        return QPainter::RasterOp_SourceXorDestination;
+    case MXRasterOp::NotXor:
+        return QPainter::RasterOp_NotSourceXorDestination;
+    default:
+        return QPainter::CompositionMode_SourceOver;
+    }
+}
+
+} // namespace
+
+CMXPainterDC::CMXPainterDC(QPaintDevice* device) : m_pDevice(device) {}
+
+void CMXPainterDC::Begin()
+{
+    m_painter.begin(m_pDevice);
     m_painter.setRenderHint(QPainter::Antialiasing, false);
     m_painter.setRenderHint(QPainter::TextAntialiasing, true);
+    if (m_bBkColorSet)
+        m_painter.setBackground(MXColorFromRef(m_crBackground));
+    if (m_bBkModeSet)
+        m_painter.setBackgroundMode(m_bTransparent ? Qt::TransparentMode : Qt::OpaqueMode);
+    if (m_bRasterOpSet)
+        m_painter.setCompositionMode(CompositionOf(m_rop));
+    if (m_bOriginSet)
+        m_painter.setTransform(QTransform::fromTranslate(-m_ptOrigin.x(), -m_ptOrigin.y()));
 }
 
 CMXPainterDC::~CMXPainterDC() = default;
@@ -41,35 +68,33 @@ std::uint32_t CMXPainterDC::SetTextColor(std::uint32_t crColor)
 
 std::uint32_t CMXPainterDC::SetBkColor(std::uint32_t crColor)
 {
-    m_painter.setBackground(MXColorFromRef(crColor));
+    m_bBkColorSet = true;
+    if (m_painter.isActive())
+        m_painter.setBackground(MXColorFromRef(crColor));
     return std::exchange(m_crBackground, crColor);
 }
 
 bool CMXPainterDC::SetBkTransparent(bool bTransparent)
 {
-    m_painter.setBackgroundMode(bTransparent ? Qt::TransparentMode : Qt::OpaqueMode);
+    m_bBkModeSet = true;
+    if (m_painter.isActive())
+        m_painter.setBackgroundMode(bTransparent ? Qt::TransparentMode : Qt::OpaqueMode);
     return std::exchange(m_bTransparent, bTransparent);
 }
 
 MXRasterOp CMXPainterDC::SetRasterOp(MXRasterOp op)
 {
-    switch (op) {
-    case MXRasterOp::Copy:
-        m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        break;
-    case MXRasterOp::Xor:
-        m_painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-        break;
-    case MXRasterOp::NotXor:
-        m_painter.setCompositionMode(QPainter::RasterOp_NotSourceXorDestination);
-        break;
-    }
+    m_bRasterOpSet = true;
+    if (m_painter.isActive())
+        m_painter.setCompositionMode(CompositionOf(op));
     return std::exchange(m_rop, op);
 }
 
 QPoint CMXPainterDC::SetWindowOrg(QPoint origin)
 {
-    m_painter.setTransform(QTransform::fromTranslate(-origin.x(), -origin.y()));
+    m_bOriginSet = true;
+    if (m_painter.isActive())
+        m_painter.setTransform(QTransform::fromTranslate(-origin.x(), -origin.y()));
     return std::exchange(m_ptOrigin, origin);
 }
 
@@ -94,7 +119,7 @@ void CMXPainterDC::ApplyPen()
             pattern.append(d / nWidth);
         pen.setDashPattern(pattern);
     }
-    m_painter.setPen(pen);
+    Painter().setPen(pen);
     m_appliedPen = m_pen;
     m_bPenApplied = true;
 }
@@ -105,9 +130,9 @@ void CMXPainterDC::ApplyBrush(bool bUseBrush)
     if (m_bBrushApplied && m_appliedBrush == wanted)
         return;
     if (!wanted.bNull)
-        m_painter.setBrush(MXColorFromRef(wanted.crColor));
+        Painter().setBrush(MXColorFromRef(wanted.crColor));
     else
-        m_painter.setBrush(Qt::NoBrush);
+        Painter().setBrush(Qt::NoBrush);
     m_appliedBrush = wanted;
     m_bBrushApplied = true;
 }
@@ -118,9 +143,9 @@ void CMXPainterDC::Polyline(const QPoint* points, int nCount)
         return;
     ApplyPen();
     if (nCount == 1)
-        m_painter.drawPoint(points[0]);
+        Painter().drawPoint(points[0]);
     else
-        m_painter.drawPolyline(points, nCount);
+        Painter().drawPolyline(points, nCount);
 }
 
 void CMXPainterDC::Polygon(const QPoint* points, int nCount)
@@ -129,7 +154,7 @@ void CMXPainterDC::Polygon(const QPoint* points, int nCount)
         return;
     ApplyPen();
     ApplyBrush(true);
-    m_painter.drawPolygon(points, nCount, Qt::OddEvenFill);
+    Painter().drawPolygon(points, nCount, Qt::OddEvenFill);
 }
 
 void CMXPainterDC::PaintRings(const std::vector<std::vector<QPoint>>& rings)
@@ -155,10 +180,10 @@ void CMXPainterDC::PaintRings(const std::vector<std::vector<QPoint>>& rings)
     }
     if (m_bridged.empty())
         return;
-    m_painter.setPen(Qt::NoPen);
+    Painter().setPen(Qt::NoPen);
     m_bPenApplied = false;
     ApplyBrush(true);
-    m_painter.drawPolygon(m_bridged.data(), int(m_bridged.size()), Qt::OddEvenFill);
+    Painter().drawPolygon(m_bridged.data(), int(m_bridged.size()), Qt::OddEvenFill);
 }
 
 void CMXPainterDC::Ellipse(const QRect& rect)
@@ -170,16 +195,16 @@ void CMXPainterDC::Ellipse(const QRect& rect)
     // An ellipse of three pixels or less fills its whole box (a point's 3 x 3 dot); the
     // painter's own would leave the corners out.
     if (rect.width() <= 3 && rect.height() <= 3)
-        m_painter.drawRect(outline);
+        Painter().drawRect(outline);
     else
-        m_painter.drawEllipse(outline);
+        Painter().drawEllipse(outline);
 }
 
 void CMXPainterDC::Arc(const QRect& rect)
 {
     ApplyPen();
     ApplyBrush(false);
-    m_painter.drawEllipse(QRect(rect.left(), rect.top(), rect.width() - 1, rect.height() - 1));
+    Painter().drawEllipse(QRect(rect.left(), rect.top(), rect.width() - 1, rect.height() - 1));
 }
 
 CMXCachedFont& CMXPainterDC::Font(const CMXFont& font)
@@ -214,20 +239,20 @@ void CMXPainterDC::TextOut(const CMXFont& font, QPoint point, const std::string&
 {
     const CMXCachedFont& cached = Font(font);
     if (m_pPainterFont != &cached) {
-        m_painter.setFont(cached.font);
+        Painter().setFont(cached.font);
         m_pPainterFont = &cached;
     }
     ApplyTextPen();
     const QString& qtext = ToQString(text);
     if (font.nEscapement == 0) {
-        m_painter.drawText(point.x(), point.y() + cached.metrics.ascent(), qtext);
+        Painter().drawText(point.x(), point.y() + cached.metrics.ascent(), qtext);
         return;
     }
-    m_painter.save();
-    m_painter.translate(point);
-    m_painter.rotate(-font.nEscapement / 10.0);
-    m_painter.drawText(0, cached.metrics.ascent(), qtext);
-    m_painter.restore();
+    Painter().save();
+    Painter().translate(point);
+    Painter().rotate(-font.nEscapement / 10.0);
+    Painter().drawText(0, cached.metrics.ascent(), qtext);
+    Painter().restore();
 }
 
 QSize CMXPainterDC::GetTextExtent(const CMXFont& font, const std::string& text)

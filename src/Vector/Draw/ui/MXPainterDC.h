@@ -14,7 +14,10 @@ struct CMXCachedFont;
 class CMXPainterDC : public CMXDeviceContext
 {
 public:
-    // The device must outlive the context; painting ends when the context is destroyed.
+    // The device must outlive the context. Painting begins with the first drawing (or
+    // the first call of Painter()), so that a context nothing is drawn through leaves its
+    // device untouched (a picture shared with others is then not copied); it ends when the
+    // context is destroyed.
     explicit CMXPainterDC(QPaintDevice* device);
     ~CMXPainterDC() override;
     CMXPainterDC(const CMXPainterDC&) = delete;
@@ -38,15 +41,30 @@ public:
     void TextOut(const CMXFont& font, QPoint point, const std::string& text) override;
     QSize GetTextExtent(const CMXFont& font, const std::string& text) override;
 
-    QPainter& Painter() { return m_painter; }
+    QPainter& Painter()
+    {
+        if (!m_painter.isActive())
+            Begin();
+        return m_painter;
+    }
 
 private:
+    // Begins painting on the device with the state set so far.
+    void Begin();
+
     // The painter's pen and brush follow the context's lazily: map drawing selects a
     // pen per entity, mostly the same one.
     void ApplyPen();
     void ApplyBrush(bool bUseBrush);
 
+    QPaintDevice* m_pDevice = nullptr;
     QPainter m_painter;
+    // The background, its mode, the raster operation and the origin as set: the painter
+    // takes each when painting begins (those never set keep the painter's own).
+    bool m_bBkColorSet = false;
+    bool m_bBkModeSet = false;
+    bool m_bRasterOpSet = false;
+    bool m_bOriginSet = false;
     CMXPen m_pen;
     CMXBrush m_brush;
     std::uint32_t m_crText = 0;

@@ -1,0 +1,209 @@
+// The editing tools on a large selection: 10,000 and 50,000 of the 500,000 lines of a
+// sheet (200 columns of 2,500 lines, 30 units long, over 20 layers; the selection is the
+// lines of the first 4 or 20 columns) deleted, moved, and trimmed against a base line
+// that crosses them, each as the operator does it (the tool's clicks on a finished
+// selection), in ms per operation. The undo that puts the sheet back after each
+// operation is not timed. Each benchmark also reports how many lines the operation
+// replaced or removed, and the time per selected line in microseconds, which stays the
+// same from 10,000 to 50,000 lines when the tool is linear in the selection.
+#include "Vector/Data/MXLine.h"
+#include "Vector/Data/MXSystemLayer.h"
+#include "Vector/Data/MXUserLayer.h"
+#include "Vector/Edit/MXEditEntity.h"
+#include "Vector/Edit/MXModifyEntity.h"
+#include "Vector/Edit/MXSelect.h"
+#include "Vector/Engine/MXMapFileSet.h"
+#include "Vector/Engine/MXUndoManager.h"
+#include "Vector/Engine/MXVectorEngine.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr int kColumns = 200;
+constexpr int kRows = 2500;
+constexpr int kLayers = 20;
+// The selection: the lines of the first columns, at most this many.
+constexpr int kSelectedColumns = 20;
+constexpr double kTop = kRows * 10.0;
+
+struct Sheet
+{
+    Sheet()
+    {
+        data = new CMXVectorEngine;
+        auto* group = new CMXUserLayer;
+        group->SetName("g");
+        data->AddUserLayer(group);
+        std::vector<short> layers;
+        for (int i = 0; i < kLayers; ++i) {
+            auto* layer = new CMXSystemLayer;
+            layer->m_nUserLayerId = group->m_nLayerId;
+            layer->SetName(("l" + std::to_string(i)).c_str());
+            data->AddSystemLayer(layer);
+            layers.push_back(layer->m_nLayerId);
+        }
+        // Row by row, so that each layer's list holds the selected lines spread among the others.
+        for (int r = 0; r < kRows; ++r)
+            for (int c = 0; c < kColumns; ++c) {
+                auto* line = new CMXLine;
+                line->m_nLayerId = layers[std::size_t((c * kRows + r) % kLayers)];
+                line->AddVertex(c * 40.0, r * 10.0, 0.0);
+                line->AddVertex(c * 40.0 + 30.0, r * 10.0, 0.0);
+                data->AddEntity(line);
+                if (c < kSelectedColumns)
+                    selectable.push_back({c, line});
+            }
+        // Down and up through the selected columns at x = 15 within each: it crosses every
+        // selected line, and its steps from column to column run above and below them.
+        base = new CMXLine;
+        base->m_nLayerId = layers[0];
+        for (int c = 0; c < kSelectedColumns; ++c) {
+            const double x = c * 40.0 + 15.0;
+            base->AddVertex(x, c % 2 ? kTop : -5.0, 0.0);
+            base->AddVertex(x, c % 2 ? -5.0 : kTop, 0.0);
+        }
+        data->AddEntity(base);
+        fileSet.Add(data);
+        fileSet.m_nActiveId = data->m_nDataSetId;
+        undo.m_pMapFileSet = &fileSet;
+        select.m_pMapFileSet = &fileSet;
+    }
+
+    // The lines of the first nColumns columns, selected as a finished fence or window
+    // leaves them.
+    void Select(int nShape, int nColumns)
+    {
+        select.Restart();
+        select.m_nShape = nShape;
+        nSelected = 0;
+        for (const auto& [column, line] : selectable)
+            if (column < nColumns) {
+                select.m_listSelected.AddTail(line);
+                ++nSelected;
+            }
+        select.m_nSelectState = MX_SELECT_DONE;
+    }
+
+    CMXMapFileSet fileSet;
+    CMXUndoManager undo;
+    CMXSelect select;
+    CMXVectorEngine* data = nullptr;
+    CMXLine* base = nullptr;
+    std::vector<std::pair<int, CMXEntity*>> selectable;
+    int nSelected = 0;
+};
+
+Sheet& GetSheet()
+{
+    static Sheet sheet;
+    return sheet;
+}
+
+void Report(benchmark::State& state, double dMilliseconds, int nChanged)
+{
+    state.counters["lines_selected"] = GetSheet().nSelected;
+    state.counters["lines_changed"] = nChanged;
+    state.counters["sheet_entities"] = GetSheet().data->GetEntityCount();
+    state.counters["us_per_line"] = dMilliseconds * 1e3 / GetSheet().nSelected;
+}
+
+double Since(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_DeleteSelection(benchmark::State& state)
+{
+    Sheet& sheet = GetSheet();
+    CMXEditEntity tool;
+    tool.Init(&sheet.fileSet, nullptr, &sheet.undo, MX_MODE_DELETE);
+    int nChanged = 0;
+    double total = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        sheet.Select(2, static_cast<int>(state.range(0)));
+        const int before = sheet.data->GetEntityCount();
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        tool.OnLButtonDown(CMXVertex(0, 0, 0), sheet.select, 0);
+        total += Since(start);
+        state.PauseTiming();
+        nChanged = before - sheet.data->GetEntityCount();
+        sheet.undo.Undo();
+        state.ResumeTiming();
+    }
+    Report(state, total / double(state.iterations()), nChanged);
+}
+
+void BM_MoveSelection(benchmark::State& state)
+{
+    Sheet& sheet = GetSheet();
+    CMXEditEntity tool;
+    tool.Init(&sheet.fileSet, nullptr, &sheet.undo, MX_MODE_MOVE);
+    int nChanged = 0;
+    double total = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        sheet.Select(2, static_cast<int>(state.range(0)));
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        tool.OnLButtonDown(CMXVertex(0, 0, 0), sheet.select, 0);
+        tool.OnLButtonDown(CMXVertex(2.5, 1.0, 0), sheet.select, 0);
+        total += Since(start);
+        state.PauseTiming();
+        nChanged = sheet.undo.GetUndoList().empty() ? 0 : sheet.undo.GetUndoList().back()->m_mxAfterList.GetCount();
+        sheet.undo.Undo();
+        state.ResumeTiming();
+    }
+    Report(state, total / double(state.iterations()), nChanged);
+}
+
+// The fence runs down and up through the selected columns at x = 5: every selected line
+// loses its part left of the base line.
+void BM_TrimSelection(benchmark::State& state)
+{
+    Sheet& sheet = GetSheet();
+    CMXModifyEntity tool;
+    tool.Init(sheet.data, nullptr, &sheet.undo, MX_MODE_TRIM);
+    int nChanged = 0;
+    double total = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        sheet.select.Restart();
+        sheet.select.m_listCandidate.AddTail(sheet.base);
+        sheet.select.m_listSelected.AddTail(sheet.base);
+        sheet.select.m_nSelectState = MX_SELECT_PICKED;
+        tool.OnLButtonDown(CMXVertex(15, 0, 0), sheet.select, 0);
+        const int nColumns = static_cast<int>(state.range(0));
+        sheet.Select(3, nColumns);
+        for (int c = 0; c < nColumns; ++c) {
+            const double x = c * 40.0 + 5.0;
+            sheet.select.m_listPick.AddVertex(CMXVertex(x, c % 2 ? kTop + 1 : -5.0, 0));
+            sheet.select.m_listPick.AddVertex(CMXVertex(x, c % 2 ? -5.0 : kTop + 1, 0));
+        }
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        // The cutting click after the fence pick, then the confirming click.
+        tool.OnLButtonDown(CMXVertex(5, -5, 0), sheet.select, 0);
+        nChanged = tool.m_mapPieces.GetCount();
+        tool.OnLButtonDown(CMXVertex(0, 0, 0), sheet.select, 0);
+        total += Since(start);
+        state.PauseTiming();
+        sheet.undo.Undo();
+        state.ResumeTiming();
+    }
+    Report(state, total / double(state.iterations()), nChanged);
+}
+
+} // namespace
+
+BENCHMARK(BM_DeleteSelection)->ArgName("columns")->Arg(4)->Arg(20)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_MoveSelection)->ArgName("columns")->Arg(4)->Arg(20)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_TrimSelection)->ArgName("columns")->Arg(4)->Arg(20)->Unit(benchmark::kMillisecond)->Iterations(3);
