@@ -56,13 +56,13 @@ constexpr double kSheetSize = kCells * kCell;
 
 const std::vector<std::string> kFields{"ID", "UFID", "명칭", "종류", "도로구분", "형태", "하천명", "높이"};
 
-struct LayerSpec
+struct LayerPlan
 {
     const char* group;
     const char* name;
     short nClass;
 };
-const LayerSpec kLayers[] = {
+const LayerPlan kLayers[] = {
     {"frame", "H001", 11}, {"blocks", "A", 33}, {"parts", "I", 34},    {"roads", "F", 17},
     {"lines", "L", 1},     {"points", "P", 48}, {"units", "D", 35},    {"unitlines", "E", 36},
     {"parcels", "U", 38},  {"lots", "T", 37},   {"contours", "C", 32}, {"streams", "H", 41},
@@ -84,19 +84,19 @@ public:
         m_store.Open(store, MX_DRIVER_ACCESS, true);
         std::vector<std::string> types(kFields.size(), "string");
         types[0] = "long";
-        for (const LayerSpec& spec : kLayers) {
-            CMXUserLayer* group = m_pDataSet->FindUserLayerByName(spec.group);
+        for (const LayerPlan& plan : kLayers) {
+            CMXUserLayer* group = m_pDataSet->FindUserLayerByName(plan.group);
             if (!group) {
                 group = new CMXUserLayer;
-                group->SetName(spec.group);
+                group->SetName(plan.group);
                 m_pDataSet->AddUserLayer(group);
-                m_store.CreateTable(spec.group, kFields, types);
+                m_store.CreateTable(plan.group, kFields, types);
             }
             auto* layer = new CMXSystemLayer;
             layer->m_nUserLayerId = group->m_nLayerId;
-            layer->SetName(spec.name);
+            layer->SetName(plan.name);
             m_pDataSet->AddSystemLayer(layer);
-            m_layers[spec.nClass] = layer;
+            m_layers[plan.nClass] = layer;
         }
         m_pSymbol = new CMXSymbol;
         m_pSymbol->SetName("mark");
@@ -307,10 +307,10 @@ public:
 
 void AddGraphicRows(CQAGraphicList& graphic)
 {
-    for (const LayerSpec& spec : kLayers) {
+    for (const LayerPlan& plan : kLayers) {
         auto row = std::make_unique<CQAGraphicRecord>();
-        row->m_strLayerName = spec.name;
-        row->m_nClass = spec.nClass;
+        row->m_strLayerName = plan.name;
+        row->m_nClass = plan.nClass;
         graphic.Add(std::move(row));
     }
 }

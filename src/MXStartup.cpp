@@ -18,14 +18,12 @@
 #include "FrameworkData/ui/MXFWDFeatureInfoDlg.h"
 #include "ImageEngine/ui/MXMapBandRenderer.h"
 #include "ImageEngine/ui/MXWarpingDlg.h"
+#include "QA/ui/QAErrorNavigatorDlg.h"
 #include "Utility/ui/MXLineCloseDlg.h"
 #include "Utility/ui/MXMakePolygonDlg.h"
 #include "Utility/ui/MXNetworkDlgs.h"
-#include "QA/ui/QAErrorNavigatorDlg.h"
 #include "Xtreme/MXLayerPane.h"
-#include "app/ChildFrame.h"
-#include "app/KartoviaApp.h"
-#include "app/MainFrame.h"
+#include "app/MXFrameStartup.h"
 #include "general/ui/MXContourAutoDlg.h"
 #include "general/ui/MXCutFillDlg.h"
 #include "general/ui/MXGenerParameterDlgs.h"
@@ -36,15 +34,6 @@
 #include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QTranslator>
-
-namespace {
-
-CMainFrame* FrameOf(const CKartoviaApp& app)
-{
-    return qobject_cast<CMainFrame*>(app.MainWindow());
-}
-
-} // namespace
 
 void MXConnectMainFrame(CKartoviaApp& app)
 {
@@ -91,26 +80,8 @@ void MXConnectMainFrame(CKartoviaApp& app)
     MXInstallQAErrorNavigator();
     // The layer pane shows the document's layer groups and layers.
     CMXLayerPane::Install();
-    app.SetMainWindowFactory([] {
-        auto* frame = new CMainFrame;
-        MXAttachLayerDlgBar(*frame);
-        frame->StartAutosaveTimer();
-        return frame;
-    });
-    app.SetDocumentOpener([&app](const std::string& path, bool bPrint) {
-        CMainFrame* frame = FrameOf(app);
-        if (!frame || !frame->OpenDocumentFile(path))
-            return false;
-        if (bPrint)
-            if (CChildFrame* child = frame->ActiveChildFrame())
-                if (auto* view = dynamic_cast<IMXCommandTarget*>(child->View()))
-                    view->OnCommand(MX_ID_FILE_PRINT_DIRECT);
-        return true;
-    });
-    CChildFrame::SetDocumentCloser([&app] {
-        CMainFrame* frame = FrameOf(app);
-        return !frame || frame->CloseAllDocuments();
-    });
+    // The frame gets the layer docking bar.
+    MXConnectFrameToApp(app, [](CMainFrame& frame) { MXAttachLayerDlgBar(frame); });
 }
 
 bool MXInstallQtTranslations()

@@ -3,10 +3,9 @@
 // document: the main window is a CMainFrame with its autosave timer running, a file
 // named on the command line opens as the document in a map window, and the map
 // window's New closes the open document first.
-class CKartoviaApp;
+#include "app/MXFrameStartup.h"
 
-// Prints the opened map through its view.
-constexpr int MX_ID_FILE_PRINT_DIRECT = 57608;
+class CKartoviaApp;
 
 void MXConnectMainFrame(CKartoviaApp& app);
 

@@ -47,44 +47,28 @@ void StoreTolerance(const Tolerance& tolerance, double dValue, Decimals decimals
     MXProfile::WriteProfileString(MXAppKey::Section, tolerance.pszKey, FormatTolerance(dValue, decimals));
 }
 
-// The five fields of the 1/1,000 and 1/5,000 dialogs: the limits of the base line and the
-// smallest angle, distance and area.
-struct ScaleFields
+// The profile keys of the five tolerances of a scale, in the dialog's order: over, under,
+// angle, distance, area.
+struct ScaleTolerances
 {
-    QLineEdit* over;
-    QLineEdit* under;
-    QLineEdit* angle;
-    QLineEdit* distance;
-    QLineEdit* area;
+    Tolerance over, under, angle, distance, area;
 };
 
-ScaleFields BuildScaleFields(QDialog* dialog, QVBoxLayout* layout, const int (&ids)[5])
-{
-    auto* lineBox = new QGroupBox("기준선 초과/ 미달 한계치", dialog);
-    auto* lineGrid = new QGridLayout(lineBox);
-    ScaleFields fields{};
-    fields.over = QAAddLabelledEdit(lineBox, lineGrid, 0, "기준선 초과 :", ids[0]);
-    fields.under = QAAddLabelledEdit(lineBox, lineGrid, 1, "기준선 미달 :", ids[1]);
-    layout->addWidget(lineBox);
-    auto* minBox = new QGroupBox("한계치 최소값", dialog);
-    auto* minGrid = new QGridLayout(minBox);
-    fields.angle = QAAddLabelledEdit(minBox, minGrid, 0, "각도 :", ids[2], "o");
-    fields.distance = QAAddLabelledEdit(minBox, minGrid, 1, "거리 :", ids[3], "m");
-    fields.area = QAAddLabelledEdit(minBox, minGrid, 2, "면적 :", ids[4], "m²");
-    layout->addWidget(minBox);
-    return fields;
-}
+constexpr ScaleTolerances k1000{{&CMXAppSettings::QA1000Over_Tol, "QA1000Over_Tol"},
+                                {&CMXAppSettings::QA1000Under_Tol, "QA1000Under_Tol"},
+                                {&CMXAppSettings::QA1000Angle_Tol, "QA1000Angle_Tol"},
+                                {&CMXAppSettings::QA1000Dist_Tol, "QA1000Dist_Tol"},
+                                {&CMXAppSettings::QA1000Area_Tol, "QA1000Area_Tol"}};
+constexpr ScaleTolerances k5000{{&CMXAppSettings::QA5000Over_Tol, "QA5000Over_Tol"},
+                                {&CMXAppSettings::QA5000Under_Tol, "QA5000Under_Tol"},
+                                {&CMXAppSettings::QA5000Angle_Tol, "QA5000Angle_Tol"},
+                                {&CMXAppSettings::QA5000Dist_Tol, "QA5000Dist_Tol"},
+                                {&CMXAppSettings::QA5000Area_Tol, "QA5000Area_Tol"}};
 
-constexpr Tolerance k1000Angle{&CMXAppSettings::QA1000Angle_Tol, "QA1000Angle_Tol"};
-constexpr Tolerance k1000Distance{&CMXAppSettings::QA1000Dist_Tol, "QA1000Dist_Tol"};
-constexpr Tolerance k1000Over{&CMXAppSettings::QA1000Over_Tol, "QA1000Over_Tol"};
-constexpr Tolerance k1000Under{&CMXAppSettings::QA1000Under_Tol, "QA1000Under_Tol"};
-constexpr Tolerance k1000Area{&CMXAppSettings::QA1000Area_Tol, "QA1000Area_Tol"};
-constexpr Tolerance k5000Angle{&CMXAppSettings::QA5000Angle_Tol, "QA5000Angle_Tol"};
-constexpr Tolerance k5000Distance{&CMXAppSettings::QA5000Dist_Tol, "QA5000Dist_Tol"};
-constexpr Tolerance k5000Over{&CMXAppSettings::QA5000Over_Tol, "QA5000Over_Tol"};
-constexpr Tolerance k5000Under{&CMXAppSettings::QA5000Under_Tol, "QA5000Under_Tol"};
-constexpr Tolerance k5000Area{&CMXAppSettings::QA5000Area_Tol, "QA5000Area_Tol"};
+const ScaleTolerances& TolerancesOf(int nScale)
+{
+    return nScale == 1000 ? k1000 : k5000;
+}
 
 constexpr int kLabelAngle = 1411;
 constexpr int kUnitAngle = 1414;
@@ -93,27 +77,69 @@ constexpr int kUnitDistance = 1415;
 
 } // namespace
 
-// ---------------------------------------------------------------- 1/1,000
+// ---------------------------------------------------------------- 1/1,000 and 1/5,000
 
-CQA1000SettingDlg::CQA1000SettingDlg(QWidget* parent) : QDialog(parent)
+CQAScaleSettingDlg::CQAScaleSettingDlg(QWidget* parent, int nIdd, int nScale, const char* pszTitle, const int (&ids)[5])
+    : QDialog(parent), m_nScale(nScale)
 {
-    setObjectName(MXControlName(IDD));
-    setWindowTitle("1:1000 Q/A 설정");
+    setObjectName(MXControlName(nIdd));
+    setWindowTitle(pszTitle);
     auto* layout = new QVBoxLayout(this);
-    const ScaleFields fields = BuildScaleFields(this, layout, {1304, 1305, 1004, 1005, 1006});
-    m_pOver = fields.over;
-    m_pUnder = fields.under;
-    m_pAngle = fields.angle;
-    m_pDistance = fields.distance;
-    m_pArea = fields.area;
-    connect(QAAddOkCancel(this, layout, "확인", "취소"), &QPushButton::clicked, this, &CQA1000SettingDlg::OnOK);
+    auto* lineBox = new QGroupBox("기준선 초과/ 미달 한계치", this);
+    auto* lineGrid = new QGridLayout(lineBox);
+    m_pOver = QAAddLabelledEdit(lineBox, lineGrid, 0, "기준선 초과 :", ids[0]);
+    m_pUnder = QAAddLabelledEdit(lineBox, lineGrid, 1, "기준선 미달 :", ids[1]);
+    layout->addWidget(lineBox);
+    auto* minBox = new QGroupBox("한계치 최소값", this);
+    auto* minGrid = new QGridLayout(minBox);
+    m_pAngle = QAAddLabelledEdit(minBox, minGrid, 0, "각도 :", ids[2], "o");
+    m_pDistance = QAAddLabelledEdit(minBox, minGrid, 1, "거리 :", ids[3], "m");
+    m_pArea = QAAddLabelledEdit(minBox, minGrid, 2, "면적 :", ids[4], "m²");
+    layout->addWidget(minBox);
+    connect(QAAddOkCancel(this, layout, "확인", "취소"), &QPushButton::clicked, this, &CQAScaleSettingDlg::OnOK);
 }
 
-int CQA1000SettingDlg::DoModal()
+int CQAScaleSettingDlg::DoModal()
 {
     OnInitDialog();
     return exec() == QDialog::Accepted ? MX_IDOK : MX_IDCANCEL;
 }
+
+void CQAScaleSettingDlg::OnInitDialog()
+{
+    const CMXAppSettings& settings = MXAppSettings();
+    const ScaleTolerances& keys = TolerancesOf(m_nScale);
+    m_dOver = settings.*keys.over.member;
+    m_dUnder = settings.*keys.under.member;
+    m_dAngle = settings.*keys.angle.member;
+    m_dDistance = settings.*keys.distance.member;
+    m_dArea = settings.*keys.area.member;
+    CMXNumberField::Show(m_pOver, m_dOver);
+    CMXNumberField::Show(m_pUnder, m_dUnder);
+    CMXNumberField::Show(m_pAngle, m_dAngle);
+    CMXNumberField::Show(m_pDistance, m_dDistance);
+    CMXNumberField::Show(m_pArea, m_dArea);
+}
+
+void CQAScaleSettingDlg::OnOK()
+{
+    if (!m_field.Read(m_pOver, m_dOver) || !m_field.Read(m_pUnder, m_dUnder) || !m_field.Read(m_pAngle, m_dAngle) ||
+        !m_field.Read(m_pDistance, m_dDistance) || !m_field.Read(m_pArea, m_dArea))
+        return;
+    if (StoresValues()) {
+        const ScaleTolerances& keys = TolerancesOf(m_nScale);
+        StoreTolerance(keys.angle, m_dAngle, Decimals::Six);
+        StoreTolerance(keys.distance, m_dDistance, Decimals::Six);
+        StoreTolerance(keys.over, m_dOver, Decimals::Six);
+        StoreTolerance(keys.under, m_dUnder, Decimals::Six);
+        StoreTolerance(keys.area, m_dArea, Decimals::Six);
+    }
+    accept();
+}
+
+CQA1000SettingDlg::CQA1000SettingDlg(QWidget* parent)
+    : CQAScaleSettingDlg(parent, IDD, 1000, "1:1000 Q/A 설정", {1304, 1305, 1004, 1005, 1006})
+{}
 
 void CQA1000SettingDlg::OnInitDialog()
 {
@@ -121,83 +147,12 @@ void CQA1000SettingDlg::OnInitDialog()
         setWindowTitle("1:1000 Q/A Setting");
     else if (m_nMode == 6)
         setWindowTitle("VISUAL Q/A Setting");
-    const CMXAppSettings& settings = MXAppSettings();
-    m_dAngle = settings.QA1000Angle_Tol;
-    m_dDistance = settings.QA1000Dist_Tol;
-    m_dOver = settings.QA1000Over_Tol;
-    m_dUnder = settings.QA1000Under_Tol;
-    m_dArea = settings.QA1000Area_Tol;
-    CMXNumberField::Show(m_pOver, m_dOver);
-    CMXNumberField::Show(m_pUnder, m_dUnder);
-    CMXNumberField::Show(m_pAngle, m_dAngle);
-    CMXNumberField::Show(m_pDistance, m_dDistance);
-    CMXNumberField::Show(m_pArea, m_dArea);
+    CQAScaleSettingDlg::OnInitDialog();
 }
 
-void CQA1000SettingDlg::OnOK()
-{
-    if (!m_field.Read(m_pOver, m_dOver) || !m_field.Read(m_pUnder, m_dUnder) || !m_field.Read(m_pAngle, m_dAngle) ||
-        !m_field.Read(m_pDistance, m_dDistance) || !m_field.Read(m_pArea, m_dArea))
-        return;
-    if (m_nMode == 3 || m_nMode == 6) {
-        StoreTolerance(k1000Angle, m_dAngle, Decimals::Six);
-        StoreTolerance(k1000Distance, m_dDistance, Decimals::Six);
-        StoreTolerance(k1000Over, m_dOver, Decimals::Six);
-        StoreTolerance(k1000Under, m_dUnder, Decimals::Six);
-        StoreTolerance(k1000Area, m_dArea, Decimals::Six);
-    }
-    accept();
-}
-
-// ---------------------------------------------------------------- 1/5,000
-
-CQA5000SettingDlg::CQA5000SettingDlg(QWidget* parent) : QDialog(parent)
-{
-    setObjectName(MXControlName(IDD));
-    setWindowTitle("1:5000 Q/A 설정");
-    auto* layout = new QVBoxLayout(this);
-    const ScaleFields fields = BuildScaleFields(this, layout, {1300, 1301, 1302, 1303, 1304});
-    m_pOver = fields.over;
-    m_pUnder = fields.under;
-    m_pAngle = fields.angle;
-    m_pDistance = fields.distance;
-    m_pArea = fields.area;
-    connect(QAAddOkCancel(this, layout, "확인", "취소"), &QPushButton::clicked, this, &CQA5000SettingDlg::OnOK);
-}
-
-int CQA5000SettingDlg::DoModal()
-{
-    OnInitDialog();
-    return exec() == QDialog::Accepted ? MX_IDOK : MX_IDCANCEL;
-}
-
-void CQA5000SettingDlg::OnInitDialog()
-{
-    const CMXAppSettings& settings = MXAppSettings();
-    m_dAngle = settings.QA5000Angle_Tol;
-    m_dDistance = settings.QA5000Dist_Tol;
-    m_dOver = settings.QA5000Over_Tol;
-    m_dUnder = settings.QA5000Under_Tol;
-    m_dArea = settings.QA5000Area_Tol;
-    CMXNumberField::Show(m_pOver, m_dOver);
-    CMXNumberField::Show(m_pUnder, m_dUnder);
-    CMXNumberField::Show(m_pAngle, m_dAngle);
-    CMXNumberField::Show(m_pDistance, m_dDistance);
-    CMXNumberField::Show(m_pArea, m_dArea);
-}
-
-void CQA5000SettingDlg::OnOK()
-{
-    if (!m_field.Read(m_pOver, m_dOver) || !m_field.Read(m_pUnder, m_dUnder) || !m_field.Read(m_pAngle, m_dAngle) ||
-        !m_field.Read(m_pDistance, m_dDistance) || !m_field.Read(m_pArea, m_dArea))
-        return;
-    StoreTolerance(k5000Angle, m_dAngle, Decimals::Six);
-    StoreTolerance(k5000Distance, m_dDistance, Decimals::Six);
-    StoreTolerance(k5000Over, m_dOver, Decimals::Six);
-    StoreTolerance(k5000Under, m_dUnder, Decimals::Six);
-    StoreTolerance(k5000Area, m_dArea, Decimals::Six);
-    accept();
-}
+CQA5000SettingDlg::CQA5000SettingDlg(QWidget* parent)
+    : CQAScaleSettingDlg(parent, IDD, 5000, "1:5000 Q/A 설정", {1300, 1301, 1302, 1303, 1304})
+{}
 
 // ---------------------------------------------------------------- underground
 

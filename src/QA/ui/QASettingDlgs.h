@@ -13,29 +13,31 @@ class CQAGraphicList;
 class QGroupBox;
 class QLineEdit;
 
-// The 1/1,000 settings (218); mode 3 for the 1/1,000 run, 6 for the visual run (the two
-// share the values); any other mode stores nothing.
-class CQA1000SettingDlg : public QDialog
+// The five tolerances of one scale (the base line's upper and lower limits, the smallest
+// angle, distance and area) that the 1/1,000 and 1/5,000 dialogs show and store.
+class CQAScaleSettingDlg : public QDialog
 {
 public:
-    enum
-    {
-        IDD = 218
-    };
-    explicit CQA1000SettingDlg(QWidget* parent = nullptr);
     int DoModal();
-    void OnInitDialog();
+    virtual void OnInitDialog();
     // Stores the values of the controls and closes; stays open on a field that is no number.
     void OnOK();
 
-    short m_nMode = 0;
     double m_dAngle = 0.0;
     double m_dDistance = 0.0;
     double m_dOver = 0.0;
     double m_dUnder = 0.0;
     double m_dArea = 0.0;
 
+protected:
+    // nScale: 1000 or 5000, whose values the dialog edits; ids: the control ids of the
+    // over, under, angle, distance and area fields.
+    CQAScaleSettingDlg(QWidget* parent, int nIdd, int nScale, const char* pszTitle, const int (&ids)[5]);
+    // false: OK closes without storing the values.
+    virtual bool StoresValues() const { return true; }
+
 private:
+    int m_nScale;
     QLineEdit* m_pOver = nullptr;
     QLineEdit* m_pUnder = nullptr;
     QLineEdit* m_pAngle = nullptr;
@@ -44,8 +46,26 @@ private:
     CMXNumberField m_field;
 };
 
+// The 1/1,000 settings (218); mode 3 for the 1/1,000 run, 6 for the visual run (the two
+// share the values); any other mode stores nothing.
+class CQA1000SettingDlg : public CQAScaleSettingDlg
+{
+public:
+    enum
+    {
+        IDD = 218
+    };
+    explicit CQA1000SettingDlg(QWidget* parent = nullptr);
+    void OnInitDialog() override;
+
+    short m_nMode = 0;
+
+protected:
+    bool StoresValues() const override { return m_nMode == 3 || m_nMode == 6; }
+};
+
 // The 1/5,000 settings (219).
-class CQA5000SettingDlg : public QDialog
+class CQA5000SettingDlg : public CQAScaleSettingDlg
 {
 public:
     enum
@@ -53,23 +73,6 @@ public:
         IDD = 219
     };
     explicit CQA5000SettingDlg(QWidget* parent = nullptr);
-    int DoModal();
-    void OnInitDialog();
-    void OnOK();
-
-    double m_dAngle = 0.0;
-    double m_dDistance = 0.0;
-    double m_dOver = 0.0;
-    double m_dUnder = 0.0;
-    double m_dArea = 0.0;
-
-private:
-    QLineEdit* m_pOver = nullptr;
-    QLineEdit* m_pUnder = nullptr;
-    QLineEdit* m_pAngle = nullptr;
-    QLineEdit* m_pDistance = nullptr;
-    QLineEdit* m_pArea = nullptr;
-    CMXNumberField m_field;
 };
 
 // The underground settings (216): mode 1 general, 5 electronic (overshoot and undershoot
