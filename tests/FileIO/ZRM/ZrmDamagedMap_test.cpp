@@ -109,7 +109,7 @@ TEST_F(ZrmDamagedMapTest, RecordsWithUnusableCoordinatesAreDroppedWithTheirLineA
         EXPECT_NE(m_report.Summary().find("1개"), std::string::npos);
         EXPECT_NE(m_report.Summary().find("줄 25: " + why), std::string::npos);
         // The command window names the file and the line.
-        EXPECT_EQ(m_frame.Errors(), std::vector<std::string>{path + ", line 25: " + why});
+        EXPECT_EQ(m_frame.Errors(), std::vector<std::string>{path + " 25번째 줄: " + why});
         // The extent stays that of the kept records.
         EXPECT_LE(m_pDataSet->m_mxMBR.m_vtMax.x, 10.0);
     }

@@ -155,17 +155,17 @@ TEST_F(ZrmTextFileTest, OverlongTokensLinesAndValuesAreCutAndReported)
     EXPECT_EQ(file.GetValue(1), "2");
 
     const std::vector<std::string> errors = recorder.Errors();
-    const std::string zrm = Base() + ".zrm, line 2: ";
-    const std::string zra = Base() + ".zra, line ";
+    const std::string zrm = Base() + ".zrm 2번째 줄: ";
+    const std::string zra = Base() + ".zra ";
     const std::vector<std::string> expected = {
-        zrm + "a token longer than 127 bytes was cut",
-        zrm + "a token longer than 127 bytes was cut",
-        zrm + "a token longer than 127 bytes was cut",
-        zrm + "a quoted token is not closed before the end of the file",
-        zrm + "a token longer than 127 bytes was cut",
-        zra + "1: a line longer than 4095 bytes was cut",
-        zra + "1: a header field longer than 255 bytes was cut",
-        zra + "2: a value longer than 255 bytes was cut",
+        zrm + "127바이트보다 긴 값을 잘랐습니다",
+        zrm + "127바이트보다 긴 값을 잘랐습니다",
+        zrm + "127바이트보다 긴 값을 잘랐습니다",
+        zrm + "따옴표로 연 값이 파일 끝까지 닫히지 않았습니다",
+        zrm + "127바이트보다 긴 값을 잘랐습니다",
+        zra + "1번째 줄: 4095바이트보다 긴 줄을 잘랐습니다",
+        zra + "1번째 줄: 255바이트보다 긴 머리글 항목을 잘랐습니다",
+        zra + "2번째 줄: 255바이트보다 긴 속성값을 잘랐습니다",
     };
     EXPECT_EQ(errors, expected);
 }
@@ -181,7 +181,7 @@ TEST_F(ZrmTextFileTest, ReportedLinesCountFromTheStartOfALargeFile)
     ASSERT_TRUE(file.Open(Base(), ZRM_TEXT_READ, false));
     EXPECT_EQ(Tokens(file).size(), 100002u);
     EXPECT_EQ(recorder.Errors(),
-              std::vector<std::string>{Base() + ".zrm, line 100002: a token longer than 127 bytes was cut"});
+              std::vector<std::string>{Base() + ".zrm 100002번째 줄: 127바이트보다 긴 값을 잘랐습니다"});
 }
 
 TEST_F(ZrmTextFileTest, BlockPrimitivesNeedTheGraphicStream)

@@ -606,7 +606,7 @@ TEST_F(ZrmTextReaderTest, TextRecordsKeepQuotesBackslashesAndBoundedLength)
     EXPECT_EQ(ZrmGeometryText2D(read.layer->GetRecord(2)->m_geometry), std::string(ZRM_TEXT_MAX, 'x'));
     EXPECT_EQ(read.layer->GetRecord(2)->m_geometry.Vertex2DAt(2).x, 5);
     ASSERT_EQ(recorder.Errors().size(), 1u);
-    EXPECT_EQ(recorder.Errors()[0], Base() + ".zrm, line 16: a text longer than 1023 bytes was cut");
+    EXPECT_EQ(recorder.Errors()[0], Base() + ".zrm 16번째 줄: 1023바이트보다 긴 글자를 잘랐습니다");
 }
 
 TEST_F(ZrmTextReaderTest, AttributeRowsFillFieldsInOrder)
@@ -657,8 +657,8 @@ TEST_F(ZrmTextReaderTest, AttributeRowsFillFieldsInOrder)
         }
         if (std::string(c.name) == "too long") {
             ASSERT_EQ(recorder.Errors().size(), 1u);
-            EXPECT_EQ(recorder.Errors()[0], Base() + ".zra, line 10: the value \"123456.7\" does not fit the field "
-                                                     "AREA and was cut to \"23456.70\"");
+            EXPECT_EQ(recorder.Errors()[0], Base() + ".zra 10번째 줄: 값 \"123456.7\"이(가) 필드 "
+                                                     "AREA에 맞지 않아 \"23456.70\"(으)로 잘랐습니다");
         }
     }
     // A table without fields cannot take a row.

@@ -372,13 +372,13 @@ TEST_F(ZrmWrittenBytesTest, TableLinesFollowTheLayersAndABrokenTableFileLeavesTh
         for (const auto& line : frame.m_arrCommand)
             lines.push_back(line.text);
         ASSERT_GE(lines.size(), 2u);
-        const auto isTableLine = [](const std::string& line) { return line.find(".zra, line ") != std::string::npos; };
+        const auto isTableLine = [](const std::string& line) { return line.find(".zra ") != std::string::npos; };
         EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), isTableLine));
-        EXPECT_TRUE(lines.front().find(".zrm, line ") != std::string::npos) << lines.front();
+        EXPECT_TRUE(lines.front().find(".zrm ") != std::string::npos) << lines.front();
         // Every table line comes after every layer line.
         const auto firstTable = std::find_if(lines.begin(), lines.end(), isTableLine);
         EXPECT_TRUE(std::none_of(firstTable, lines.end(), [](const std::string& line) {
-            return line.find(".zrm, line ") != std::string::npos;
+            return line.find(".zrm ") != std::string::npos;
         }));
     }
 

@@ -420,8 +420,8 @@ CZrmTextFile::CTokenStream* CZrmTextFile::GraphicOut()
 
 void CZrmTextFile::Report(CTokenStream& stream, std::string_view problem)
 {
-    MXFrameServices().AddCommandMessage(stream.GetPath() + ", line " + std::to_string(stream.CurrentLine()) + ": " +
-                                            std::string(problem),
+    MXFrameServices().AddCommandMessage(stream.GetPath() + " " + std::to_string(stream.CurrentLine()) +
+                                            "번째 줄: " + std::string(problem),
                                         MX_COMMAND_ERROR);
 }
 
@@ -629,7 +629,7 @@ bool CZrmTextFile::ReadTokenFrom(CTokenStream& s)
         if (closed && token.Length() == 0 && !token.IsCut())
             token.Add(' ');
         if (!closed)
-            Report(s, "a quoted token is not closed before the end of the file");
+            Report(s, "따옴표로 연 값이 파일 끝까지 닫히지 않았습니다");
     } else {
         if (ReadPlainTokenInBuffer(s, c)) {
             s.m_szToken[s.m_nTokenLength] = '\0';
@@ -663,7 +663,7 @@ bool CZrmTextFile::ReadTokenFrom(CTokenStream& s)
         }
     }
     if (token.IsCut())
-        Report(s, "a token longer than " + std::to_string(ZRM_TOKEN_MAX) + " bytes was cut");
+        Report(s, std::to_string(ZRM_TOKEN_MAX) + "바이트보다 긴 값을 잘랐습니다");
     return finish(true);
 }
 
@@ -1108,7 +1108,7 @@ bool CZrmTextFile::ReadHeaderLine(int selector)
     if (m_strLine.empty() && !cut && !ReadLineFrom(*stream, m_strLine, ZRM_LINE_MAX, cut))
         return false;
     if (cut)
-        Report(*stream, "a line longer than " + std::to_string(ZRM_LINE_MAX) + " bytes was cut");
+        Report(*stream, std::to_string(ZRM_LINE_MAX) + "바이트보다 긴 줄을 잘랐습니다");
     return true;
 }
 
@@ -1136,7 +1136,7 @@ std::string CZrmTextFile::NextField(std::size_t& position)
     }
     if (field.size() > ZRM_FIELD_MAX) {
         field.resize(CharacterCut(field, ZRM_FIELD_MAX));
-        Report(m_nLineSelector, "a header field longer than " + std::to_string(ZRM_FIELD_MAX) + " bytes was cut");
+        Report(m_nLineSelector, std::to_string(ZRM_FIELD_MAX) + "바이트보다 긴 머리글 항목을 잘랐습니다");
     }
     UpperCp949(field);
     return field;
@@ -1287,7 +1287,7 @@ bool CZrmTextFile::ReadValueLine(std::size_t maxValues, std::size_t& count)
             lineLength = SplitValueLine(bytes, c, m_values, maxValues, count, anyCut);
         }
         if (anyCut)
-            Report(s, "a value longer than " + std::to_string(ZRM_VALUE_MAX) + " bytes was cut");
+            Report(s, std::to_string(ZRM_VALUE_MAX) + "바이트보다 긴 속성값을 잘랐습니다");
         if (lineLength > 0 || attempt > 0)
             return true;
     }

@@ -291,7 +291,7 @@ private:
             i += doubleByte || doubled ? 2 : 1;
         }
         if (cut)
-            m_file.Report(GRAPHIC, "a text longer than " + std::to_string(ZRM_TEXT_MAX) + " bytes was cut");
+            m_file.Report(GRAPHIC, std::to_string(ZRM_TEXT_MAX) + "바이트보다 긴 글자를 잘랐습니다");
         if (!ReadVertex() || !PutInt32(static_cast<std::int32_t>(m_text.size() + 1)) || !Reserve(m_text.size() + 1))
             return false;
         std::copy(m_text.begin(), m_text.end(), m_block.begin() + static_cast<std::ptrdiff_t>(m_nUsed));
@@ -630,8 +630,8 @@ bool ZrmReadAttributeRow(CZrmTextFile& file, CZrmAttributeTable& table)
             record->SetCutStoredText(offset, field, cp949);
             std::string kept;
             record->GetText(offset, field, kept, field.m_nWidth);
-            file.Report(ATTRIBUTE, "the value \"" + CMXEncoding::FromCp949(value) + "\" does not fit the field " +
-                                       field.m_strName + " and was cut to \"" + kept + "\"");
+            file.Report(ATTRIBUTE, "값 \"" + CMXEncoding::FromCp949(value) + "\"이(가) 필드 " + field.m_strName +
+                                       "에 맞지 않아 \"" + kept + "\"(으)로 잘랐습니다");
         }
     }
     return true;
