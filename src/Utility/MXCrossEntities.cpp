@@ -15,6 +15,7 @@
 
 #include <map>
 #include <memory>
+#include <unordered_set>
 #include <utility>
 
 namespace {
@@ -46,6 +47,18 @@ bool HoldsPoint(const CMXPolygon& polygon, const CMXVertex& point)
     return true;
 }
 
+// Each layer once, in the order first named: a layer named twice must not count its line
+// ends, or its polygons, twice.
+std::vector<const CMXSystemLayer*> EachLayerOnce(const std::vector<CMXSystemLayer*>& layers)
+{
+    std::vector<const CMXSystemLayer*> once;
+    std::unordered_set<const CMXSystemLayer*> seen;
+    for (const CMXSystemLayer* layer : layers)
+        if (layer && seen.insert(layer).second)
+            once.push_back(layer);
+    return once;
+}
+
 } // namespace
 
 std::vector<MXCrossing> MXFindCrossings(const std::vector<CMXSystemLayer*>& references, int nDecimalPlaces)
@@ -59,7 +72,7 @@ std::vector<MXCrossing> MXFindCrossings(const std::vector<CMXSystemLayer*>& refe
             records.push_back(MXCrossing{at, {}});
         records[it->second].farEnds.push_back(farEnd);
     };
-    for (const CMXSystemLayer* layer : references)
+    for (const CMXSystemLayer* layer : EachLayerOnce(references))
         for (const CMXEntity* entity : layer->m_mxEntityList) {
             if (!entity || entity->GetType() != MX_ENTITY_LINE)
                 continue;
@@ -105,7 +118,7 @@ int MXMakeCrossEntities(CMXVectorEngine& dataSet, CMXUndoManager* pUndoManager, 
     } else if (nType == MX_CROSS_FACES && !crossings.empty()) {
         progress.SetStatus(kMakingFaces);
         int nEntities = 0;
-        for (const CMXSystemLayer* layer : sources)
+        for (const CMXSystemLayer* layer : EachLayerOnce(sources))
             nEntities += layer->m_mxEntityList.GetCount();
         progress.SetRange(0, nEntities);
         progress.SetStep(1);
@@ -117,7 +130,7 @@ int MXMakeCrossEntities(CMXVectorEngine& dataSet, CMXUndoManager* pUndoManager, 
         // The copies go in after the walk, so that a source layer that is also the target
         // does not meet its own copies.
         std::vector<std::unique_ptr<CMXPolygon>> copies;
-        for (const CMXSystemLayer* layer : sources)
+        for (const CMXSystemLayer* layer : EachLayerOnce(sources))
             for (const CMXEntity* entity : layer->m_mxEntityList) {
                 progress.StepIt();
                 if (!entity || entity->GetType() != MX_ENTITY_POLYGON)
@@ -152,7 +165,7 @@ int MXCountIntersectedPolygons(const std::vector<CMXSystemLayer*>& sources,
 {
     std::vector<const CMXLine*> lines;
     std::vector<CMXMBR> boxes;
-    for (const CMXSystemLayer* layer : references)
+    for (const CMXSystemLayer* layer : EachLayerOnce(references))
         for (const CMXEntity* entity : layer->m_mxEntityList)
             if (entity && entity->GetType() == MX_ENTITY_LINE) {
                 lines.push_back(static_cast<const CMXLine*>(entity));
@@ -161,7 +174,7 @@ int MXCountIntersectedPolygons(const std::vector<CMXSystemLayer*>& sources,
     const CMXBoxGrid grid(boxes);
     std::vector<int> candidates;
     int nCount = 0;
-    for (const CMXSystemLayer* layer : sources)
+    for (const CMXSystemLayer* layer : EachLayerOnce(sources))
         for (const CMXEntity* entity : layer->m_mxEntityList) {
             if (!entity || entity->GetType() != MX_ENTITY_POLYGON)
                 continue;

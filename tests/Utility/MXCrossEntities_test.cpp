@@ -78,6 +78,8 @@ TEST_F(CrossEntities, CrossingsAreWhereThreeLineEndsMeet)
             lines.push_back(line);
         }
         EXPECT_EQ(MXFindCrossings({&layer}, 3).size(), static_cast<std::size_t>(c.nCrossings));
+        // A layer named twice ("A;A") counts its line ends once.
+        EXPECT_EQ(MXFindCrossings({&layer, &layer}, 3).size(), static_cast<std::size_t>(c.nCrossings));
         layer.m_mxEntityList.RemoveAll();
         for (CMXLine* line : lines)
             delete line;
@@ -116,6 +118,13 @@ TEST_F(CrossEntities, PointsAndFacesAreOneUndoStep)
     EXPECT_EQ(m_pBlocks->m_mxEntityList.GetCount(), 4);
     EXPECT_EQ(m_undo.GetUndoList().size(), 1u);
 
+    // A source layer named twice gives each polygon once.
+    m_undo.Undo();
+    EXPECT_EQ(MXMakeCrossEntities(*m_pDataSet, &m_undo, MX_CROSS_FACES, {m_pBlocks, m_pBlocks}, {m_pRoads, m_pRoads},
+                                  *m_pTarget, 3, m_progress),
+              2);
+    m_undo.Undo();
+
     // Nothing made: the message, no step.
     m_undo.Clear();
     m_prompts.Clear();
@@ -134,4 +143,5 @@ TEST_F(CrossEntities, PolygonsHoldingAWholeReferenceLineAreCountedOnce)
     Road({{3, 3, 0}, {4, 4, 0}});
     Road({{25, 5, 0}, {35, 5, 0}});
     EXPECT_EQ(MXCountIntersectedPolygons({m_pBlocks}, {m_pRoads}), 1);
+    EXPECT_EQ(MXCountIntersectedPolygons({m_pBlocks, m_pBlocks}, {m_pRoads, m_pRoads}), 1);
 }
