@@ -8,6 +8,8 @@
 #include "Vector/Data/MXSystemLayer.h"
 #include "Vector/Data/MXUserLayer.h"
 #include "Vector/Edit/MXSelect.h"
+#include "Vector/Engine/MXLinkedEntities.h"
+#include "Vector/Engine/MXVectorEngine.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -158,7 +160,16 @@ void CMXJoinDlg::FillTargetLayers(CMXUserLayerList& userLayers)
 CMXSystemLayer* CMXJoinDlg::GetTargetLayer()
 {
     ReadControls();
-    return static_cast<CMXSystemLayer*>(m_wndTarget->currentData().value<void*>());
+    auto* layer = static_cast<CMXSystemLayer*>(m_wndTarget->currentData().value<void*>());
+    // Compared by address only: a layer deleted meanwhile may be freed.
+    return m_join.m_pDataSet && MXIsLayerOf(*m_join.m_pDataSet, layer) ? layer : nullptr;
+}
+
+bool CMXJoinDlg::DropUnlinked(const CMXLinkedEntities& linked)
+{
+    const bool bLines = linked.KeepLinked(m_join.m_listLineA);
+    const bool bPolygons = linked.KeepLinked(m_join.m_listPolygonA);
+    return bLines || bPolygons;
 }
 
 void CMXJoinDlg::OnAcreJoin()
@@ -226,6 +237,15 @@ void CMXJoinDlg::OnMerge()
     ReadControls();
     if (!m_bCollected)
         return;
+    if (m_join.m_pDataSet)
+        DropUnlinked(CMXLinkedEntities(*m_join.m_pDataSet));
+    // A target deleted since the list was filled: the operator chooses again.
+    if (m_join.m_pDataSet && (m_nJoinBase == MX_JOIN_BY_TERRAIN || m_bAcreJoin) && m_wndTarget->currentIndex() >= 0 &&
+        !GetTargetLayer()) {
+        MXMessageBox("올바른 Target Layer를 지정하여 주십시요.");
+        FillTargetLayers(m_join.m_pDataSet->m_mxUserLayerList);
+        return;
+    }
     CMXWaitCursor wait;
     const int nLines = m_join.m_listLineA.GetCount();
     const int nPolygons = m_join.m_listPolygonA.GetCount();

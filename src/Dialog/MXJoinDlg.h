@@ -5,6 +5,7 @@
 // while it lives it is the tool that receives the map's clicks in the join mode.
 #include "Control/MXToolDialogWindow.h"
 #include "Dialog/MXInputDialogSupport.h"
+#include "Vector/Edit/MXHeldEntities.h"
 #include "Vector/Edit/MXJoin.h"
 #include "Vector/Edit/MXTool.h"
 
@@ -16,7 +17,7 @@ class QComboBox;
 class QPushButton;
 class QRadioButton;
 
-class CMXJoinDlg : public QDialog, public CMXTool, public IMXToolDialogWindow
+class CMXJoinDlg : public QDialog, public CMXTool, public IMXToolDialogWindow, public IMXHeldEntities
 {
 public:
     enum
@@ -43,6 +44,7 @@ public:
     void OnAttributeBase();
     // Every system layer of every user layer, sorted by name; the first is chosen.
     void FillTargetLayers(CMXUserLayerList& userLayers);
+    // The chosen target layer; null when there is none or it was deleted meanwhile.
     CMXSystemLayer* GetTargetLayer();
     void OnAcreJoin();
 
@@ -58,6 +60,8 @@ public:
     short OnLButtonDown(const CMXVertex& vtPoint, CMXSelect& select, std::uint8_t byFlag) override;
     short OnRButtonDown(const CMXVertex& vtPoint, CMXSelect& select, std::uint8_t byFlag) override;
     void OnToolEnded(MXDialogAction action) override;
+    // Picked lines and polygons that left the map are not joined.
+    bool DropUnlinked(const CMXLinkedEntities& linked) override;
     // The close box and Esc end the join tool.
     void reject() override;
 

@@ -1,5 +1,7 @@
 #include "FrameworkData/MXFWDFeatureInfoTool.h"
 
+#include "Vector/Engine/MXLinkedEntities.h"
+
 #include "FrameworkData/MXFWDModifyFeatures.h"
 #include "FrameworkData/MXFrameworkSession.h"
 #include "Platform/Prompt.h"
@@ -223,4 +225,14 @@ void CMXFWDFeatureInfoTool::UpdateAttributes()
     if (!m_db.ExecuteAndCommit(statement, params))
         MXMessageBox("기본지리정보(Framework) DBMS에 속성을 반영하지 못하였습니다.\n" + CMXSpatialDB::LastError(),
                      "Feature Information", MXPromptIcon::Warning);
+}
+
+bool CMXFWDFeatureInfoTool::DropUnlinked(const CMXLinkedEntities& linked)
+{
+    if ((!m_pCurrent || linked.Has(m_pCurrent)) && linked.HasAll(m_queue))
+        return false;
+    Reset();
+    if (m_pDialog)
+        m_pDialog->Clear();
+    return true;
 }

@@ -6,6 +6,7 @@
 // several features, right clicks step through the others.
 #include "FrameworkData/MXSpatialDB.h"
 #include "Vector/Data/MXCursorList.h"
+#include "Vector/Edit/MXHeldEntities.h"
 #include "Vector/Edit/MXTool.h"
 
 #include <string>
@@ -43,7 +44,7 @@ public:
     virtual MXFWDFeatureInfo ShownFeature() = 0;
 };
 
-class CMXFWDFeatureInfoTool : public CMXTool
+class CMXFWDFeatureInfoTool : public CMXTool, public IMXHeldEntities
 {
 public:
     CMXFWDFeatureInfoTool();
@@ -53,6 +54,8 @@ public:
     short OnLButtonDown(const CMXVertex& vtPoint, CMXSelect& select, std::uint8_t byFlag) override;
     short OnRButtonDown(const CMXVertex& vtPoint, CMXSelect& select, std::uint8_t byFlag) override;
     CMXEntity* GetHeldEntity() const override { return m_pCurrent; }
+    // A shown or queued entity that left the map ends the showing.
+    bool DropUnlinked(const CMXLinkedEntities& linked) override;
 
     // Shows the first entity of the list and queues the others.
     void OnPick(CMXCursorList& picked);

@@ -1,7 +1,7 @@
 #include "Utility/MXLineCloseTool.h"
 
 #include "Platform/Prompt.h"
-#include "Utility/MXLinkedEntities.h"
+#include "Vector/Engine/MXLinkedEntities.h"
 #include "Vector/Data/MXEntityTypes.h"
 #include "Vector/Data/MXLine.h"
 #include "Vector/Data/MXResultCode.h"

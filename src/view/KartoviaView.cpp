@@ -13,8 +13,8 @@
 #include "Platform/FrameServices.h"
 #include "Platform/MXAppSettings.h"
 #include "Platform/Prompt.h"
-#include "Utility/ui/MXGpsReceiverDlg.h"
 #include "QA/ui/QAErrorNavigatorDlg.h"
+#include "Utility/ui/MXGpsReceiverDlg.h"
 #include "Vector/Data/MXEntity.h"
 #include "Vector/Data/MXSystemLayer.h"
 #include "Vector/Data/MXUserLayer.h"
@@ -44,6 +44,19 @@
 #include <optional>
 
 namespace {
+
+// Counts a tool call or a dialog's run while it lasts.
+class CToolCallScope
+{
+public:
+    explicit CToolCallScope(int& nCalls) : m_nCalls(nCalls) { ++m_nCalls; }
+    ~CToolCallScope() { --m_nCalls; }
+    CToolCallScope(const CToolCallScope&) = delete;
+    CToolCallScope& operator=(const CToolCallScope&) = delete;
+
+private:
+    int& m_nCalls;
+};
 
 constexpr double kMinWindow = 0.001;
 // Pixels around a strip within which entities are still drawn after a pan shift, so
@@ -716,6 +729,7 @@ void CKartoviaView::DrawOverlays(CMXPainterDC& dc)
 {
     if (!m_pDoc)
         return;
+    RecheckHeldEntities();
     const CMXPen contrast = ContrastPen();
     auto feedback = [&](CMXTool* tool, bool bTextToo, bool bRepainted) {
         const CMXPen previous = dc.SetPen(contrast);
@@ -1067,6 +1081,7 @@ void CKartoviaView::DispatchClick(const CMXVertex& point, bool bCtrl, bool bType
 {
     if (!m_pDoc)
         return;
+    RecheckHeldEntities();
     SyncTransform();
     std::optional<ClientDC> dc(std::in_place, *this);
     CMXVertex p = point;
@@ -1200,7 +1215,12 @@ void CKartoviaView::ToolClick(const CMXVertex& point, bool bTyped)
     const bool bGeneralisation = IsGeneralisationMode(m_nMode);
     const std::string toolName = ToolName(m_nMode);
     const std::size_t nPendingBefore = m_pendingChanges.size();
-    const short nResult = tool->OnLButtonDown(point, select, byFlag);
+    short nResult = MX_TOOL_DONE;
+    {
+        const CToolCallScope busy(m_nToolCalls);
+        nResult = tool->OnLButtonDown(point, select, byFlag);
+    }
+    NoteToolChanges();
     ApplyActions(ActionsOf(*rule, nResult));
     // A generalisation run says what it changed, or that it changed nothing.
     if (bGeneralisation && nResult != MX_TOOL_DONE && m_pendingChanges.size() == nPendingBefore)
@@ -1225,7 +1245,13 @@ void CKartoviaView::ToolRightClick(const CMXVertex& point)
     if (!tool)
         return;
     const std::uint8_t byFlag = rule->flag == FlagKind::ByLayer ? Host().IsByLayer() : 0;
-    const short nResult = tool->OnRButtonDown(point, m_pDoc->GetSelect(), byFlag);
+    RecheckHeldEntities();
+    short nResult = MX_TOOL_DONE;
+    {
+        const CToolCallScope busy(m_nToolCalls);
+        nResult = tool->OnRButtonDown(point, m_pDoc->GetSelect(), byFlag);
+    }
+    NoteToolChanges();
     ApplyActions(ActionsOf(*rule, nResult));
 }
 
@@ -1309,6 +1335,7 @@ void CKartoviaView::OnMouseMove(QPoint point)
 {
     if (!m_pDoc)
         return;
+    RecheckHeldEntities();
     const bool bHasData = SyncTransform();
     const CMXVertex p = m_draw.DeviceToWorld(point);
     if (bHasData) {
@@ -2104,6 +2131,8 @@ bool CKartoviaView::OnUpdateViewCommand(int id, bool& bEnabled, bool& bChecked)
 
 std::intptr_t CKartoviaView::HandleUserMessage(int id, std::uintptr_t wParam, std::intptr_t lParam)
 {
+    RecheckHeldEntities();
+    const CToolCallScope busy(m_nToolCalls);
     switch (id) {
     case UWM_MX_REFRESH_VIEW:
         if (wParam)

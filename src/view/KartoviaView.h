@@ -13,8 +13,8 @@
 // window (beside its layer priority list); zooming and panning change them all together
 // and record the previous windows in the view history.
 #include "Platform/UserMessages.h"
-#include "Utility/MXPrintLayout.h"
 #include "Utility/MXNetworkInfo.h"
+#include "Utility/MXPrintLayout.h"
 #include "Vector/Data/MXMBR.h"
 #include "Vector/Draw/MXDraw.h"
 #include "Vector/Draw/MXViewCodes.h"
@@ -231,6 +231,12 @@ public:
     void OnMakePolygon();
     // The polygon-making dialog's "제작": the tool runs on the picked lines or the chosen layers.
     std::intptr_t OnRunMakePolygon();
+    // Entities left the map since the tools last looked (an undo, a layer's deletion, a
+    // dialog's run): the running tool and the selection drop what of theirs is gone,
+    // before anything reads it.
+    void RecheckHeldEntities();
+    // The tool's own changes need no re-check.
+    void NoteToolChanges();
     void OnCrossEntity(bool bMake);
     // The line network (KartoviaViewNetwork.cpp): building it, its display and the
     // network order tool; false for any other id.
@@ -520,6 +526,10 @@ private:
     std::unique_ptr<IMXViewHost> m_pDefaultHost;
     std::unique_ptr<IMXViewHost> m_pOwnedHost;
     std::array<std::unique_ptr<CMXTool>, std::size_t(MXToolSlot::Count)> m_tools;
+    // The count of objects leaving the map when the tools last looked.
+    unsigned m_nLeavingSeen = 0;
+    // Tool calls and dialog runs under way (a prompt inside one lets the view paint).
+    int m_nToolCalls = 0;
     QImage m_imgClient;
     bool m_bComposeNeeded = true;
     // Set by every change but the window's: the next render draws the whole map.

@@ -6,13 +6,17 @@
 #include "Utility/MXCrossEntities.h"
 #include "Utility/MXMakePolygonTool.h"
 #include "Utility/ui/MXCleanupDlgs.h"
+#include "Vector/Edit/MXHeldEntities.h"
 #include "Vector/Edit/MXSelect.h"
+#include "Vector/Engine/MXDataSetObserver.h"
+#include "Vector/Engine/MXLinkedEntities.h"
 #include "Vector/Engine/MXVectorEngine.h"
 #include "app/KartoviaDoc.h"
 #include "view/KartoviaView.h"
 #include "view/MXViewHost.h"
 
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -153,4 +157,43 @@ void CKartoviaView::OnCrossEntity(bool bMake)
         MarkStale();
         Invalidate();
     }
+}
+
+void CKartoviaView::RecheckHeldEntities()
+{
+    // Not while a tool or a dialog's run is at work: a prompt it shows lets the view
+    // paint, and its own half-done step must stay as it is.
+    const unsigned nLeaving = MXObjectsLeavingCount();
+    if (nLeaving == m_nLeavingSeen || !m_pDoc || m_nToolCalls > 0)
+        return;
+    m_nLeavingSeen = nLeaving;
+    std::vector<IMXHeldEntities*> holders;
+    auto collect = [&holders](CMXTool* tool) {
+        if (auto* holder = dynamic_cast<IMXHeldEntities*>(tool))
+            holders.push_back(holder);
+    };
+    for (const std::unique_ptr<CMXTool>& tool : m_tools)
+        collect(tool.get());
+    collect(Host().DialogTool(m_nMode));
+    CMXSelect& select = m_pDoc->GetSelect();
+    // The linked set costs a walk over the map: only when something is held.
+    if (holders.empty() && select.m_listSelected.GetCount() == 0 && select.m_listCandidate.GetCount() == 0)
+        return;
+    const CMXLinkedEntities linked(m_pDoc->GetMapFileSet());
+    bool bDropped = !linked.HasAll(select.m_listSelected) || !linked.HasAll(select.m_listCandidate);
+    for (IMXHeldEntities* holder : holders)
+        bDropped = holder->DropUnlinked(linked) || bDropped;
+    if (!bDropped)
+        return;
+    // What was picked is partly gone: the operator picks again.
+    if (select.m_nSelectState == MX_SELECT_IDLE)
+        select.Reset();
+    else
+        select.Restart();
+    Invalidate();
+}
+
+void CKartoviaView::NoteToolChanges()
+{
+    m_nLeavingSeen = MXObjectsLeavingCount();
 }

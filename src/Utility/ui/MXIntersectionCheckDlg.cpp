@@ -6,7 +6,7 @@
 #include "Platform/FrameServices.h"
 #include "Platform/Prompt.h"
 #include "Platform/UserMessages.h"
-#include "Utility/MXLinkedEntities.h"
+#include "Vector/Engine/MXLinkedEntities.h"
 #include "Vector/Data/MXEntity.h"
 #include "Vector/Data/MXEntityTypes.h"
 #include "Vector/Data/MXSystemLayer.h"

@@ -1,5 +1,7 @@
 #include "Vector/Edit/MXEditEntity.h"
 
+#include "Vector/Engine/MXLinkedEntities.h"
+
 #include "GeoProcess/MXGeometry.h"
 #include "Platform/FrameServices.h"
 #include "Platform/Prompt.h"
@@ -1206,4 +1208,21 @@ short CMXEditEntity::MirrorRightClick(CMXSelect& select)
         return MX_TOOL_NONE;
     }
     return 1;
+}
+
+bool CMXEditEntity::DropUnlinked(const CMXLinkedEntities& linked)
+{
+    const bool bGone = (m_pSrcEntity && !linked.Has(m_pSrcEntity)) || (m_pTarEntity && !linked.Has(m_pTarEntity)) ||
+                       !linked.HasAll(m_listEntity);
+    if (!bGone)
+        return false;
+    m_pSrcEntity = nullptr;
+    m_pTarEntity = nullptr;
+    m_listEntity.RemoveAll();
+    m_listBase.RemoveAll();
+    m_listCenter.RemoveAll();
+    m_bPreviewShown = false;
+    m_nState = 1;
+    m_nStep = 0;
+    return true;
 }

@@ -18,6 +18,7 @@
 #include "Vector/Data/MXCursorList.h"
 #include "Vector/Data/MXVertexList.h"
 #include "Vector/Edit/MXEditOptions.h"
+#include "Vector/Edit/MXHeldEntities.h"
 #include "Vector/Edit/MXTool.h"
 
 #include <functional>
@@ -40,7 +41,7 @@ enum MXEditPrompt : int
 // Operation code of the undo record of a delete under a clip fence.
 constexpr short MX_OPERATION_CLIP_DELETE = 0x3A;
 
-class CMXEditEntity : public CMXTool
+class CMXEditEntity : public CMXTool, public IMXHeldEntities
 {
 public:
     CMXEditEntity();
@@ -54,6 +55,8 @@ public:
     // leaves the view nothing to do answers 1.
     short OnLButtonDown(const CMXVertex& vtPoint, CMXSelect& select, std::uint8_t byFlag) override;
     short OnRButtonDown(const CMXVertex& vtPoint, CMXSelect& select, std::uint8_t byFlag) override;
+    // A picked entity that left the map starts the pick over.
+    bool DropUnlinked(const CMXLinkedEntities& linked) override;
     void OnMouseMove(const CMXVertex& vtPoint) override;
     // After the view repainted: the previews of the running operation.
     void DrawFeedback() override;

@@ -1,5 +1,7 @@
 #include "Vector/Edit/MXEditVertex.h"
 
+#include "Vector/Engine/MXLinkedEntities.h"
+
 #include "GeoProcess/MXGeometry.h"
 #include "Vector/Data/MXLine.h"
 #include "Vector/Data/MXPolygon.h"
@@ -425,4 +427,13 @@ void CMXEditVertex::Prompt(int nPrompt) const
 {
     if (m_fnShowPrompt)
         m_fnShowPrompt(nPrompt);
+}
+
+bool CMXEditVertex::DropUnlinked(const CMXLinkedEntities& linked)
+{
+    if (!m_pEntity || linked.Has(m_pEntity))
+        return false;
+    Reset();
+    m_nState = 1;
+    return true;
 }

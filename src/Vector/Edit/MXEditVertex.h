@@ -12,6 +12,7 @@
 //
 // The selected list and the entities are borrowed from the document's selection.
 #include "Vector/Data/MXVertex.h"
+#include "Vector/Edit/MXHeldEntities.h"
 #include "Vector/Edit/MXTool.h"
 
 #include <functional>
@@ -31,7 +32,7 @@ enum MXInsertKind : short
     MX_INSERT_AFTER_VERTEX = 3,
 };
 
-class CMXEditVertex : public CMXTool
+class CMXEditVertex : public CMXTool, public IMXHeldEntities
 {
 public:
     // Binds the tool in one of the modes 85, 86, 87, 92; any half-done edit is dropped.
@@ -46,6 +47,8 @@ public:
     short OnRButtonDown(const CMXVertex& vtPoint, CMXSelect& select, std::uint8_t byFlag) override;
     void OnMouseMove(const CMXVertex& vtPoint) override;
     int GetStep() const override { return m_nStep; }
+    // The entity being edited left the map: the pick starts over.
+    bool DropUnlinked(const CMXLinkedEntities& linked) override;
 
     // A line's vertex list or a polygon's outer ring; null for every other type.
     static CMXVertexList* GetVertexList(CMXEntity* pEntity);

@@ -1,5 +1,7 @@
 #include "Vector/Edit/MXMakeHolePolygon.h"
 
+#include "Vector/Engine/MXLinkedEntities.h"
+
 #include "GeoProcess/MXGeometry.h"
 #include "Platform/Prompt.h"
 #include "Vector/Data/MXPolygon.h"
@@ -197,4 +199,12 @@ int CMXMakeHolePolygon::Make()
             g_recorder(m_pDBEngine, *m_pVectorEngine, *outer, *polygon);
     MXMessageBox("Hole Polygon 생성을 완료하였습니다.", std::string(), MXPromptIcon::Information);
     return 1;
+}
+
+bool CMXMakeHolePolygon::DropUnlinked(const CMXLinkedEntities& linked)
+{
+    if (!linked.KeepLinked(m_listPolygon))
+        return false;
+    m_vecGroup.clear();
+    return true;
 }

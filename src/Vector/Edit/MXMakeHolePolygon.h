@@ -15,6 +15,7 @@
 // While the tool runs the view draws polygons unfilled (the renderer's view mode), so
 // that inner polygons stay visible; the layers' own fill flags are never touched.
 #include "Vector/Data/MXCursorList.h"
+#include "Vector/Edit/MXHeldEntities.h"
 #include "Vector/Edit/MXTool.h"
 
 #include <memory>
@@ -23,7 +24,7 @@
 class CMXPolygon;
 class CMXVectorEngine;
 
-class CMXMakeHolePolygon : public CMXTool
+class CMXMakeHolePolygon : public CMXTool, public IMXHeldEntities
 {
 public:
     CMXMakeHolePolygon();
@@ -34,6 +35,8 @@ public:
     // Takes the polygons of the selected list (each id once); 0xF01 when it is empty,
     // else 0xF00 (the selection stays).
     short OnLButtonDown(const CMXVertex& vtPoint, CMXSelect& select, std::uint8_t byFlag) override;
+    // Picked polygons that left the map are no longer made into holes.
+    bool DropUnlinked(const CMXLinkedEntities& linked) override;
     short OnLButtonDown(double x, double y, CMXCursorList* pSelected);
     // Builds the new polygons of the picked ones (m_vecGroup); 0 below two picks.
     int BuildHolePolygons();

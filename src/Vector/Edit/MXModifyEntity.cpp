@@ -1,5 +1,7 @@
 #include "Vector/Edit/MXModifyEntity.h"
 
+#include "Vector/Engine/MXLinkedEntities.h"
+
 #include "GeoProcess/MXGeometry.h"
 #include "Platform/FrameServices.h"
 #include "Platform/Prompt.h"
@@ -1028,4 +1030,12 @@ void CMXModifyEntity::DrawFeedback()
         m_pDraw->SetXorMode(false);
         m_pDraw->m_pDC->SetPen(previous);
     }
+}
+
+bool CMXModifyEntity::DropUnlinked(const CMXLinkedEntities& linked)
+{
+    if ((!m_pBase || linked.Has(m_pBase)) && linked.HasAll(m_listSource) && linked.HasAll(m_listBaseCand))
+        return false;
+    Init(m_pVectorEngine, m_pDraw, m_pUndoManager, m_nMode);
+    return true;
 }

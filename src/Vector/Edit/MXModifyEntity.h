@@ -16,6 +16,7 @@
 // are freed with the tool); the selection's lists and entities are borrowed.
 #include "Vector/Data/MXCursorList.h"
 #include "Vector/Data/MXVertex.h"
+#include "Vector/Edit/MXHeldEntities.h"
 #include "Vector/Edit/MXPieceMap.h"
 #include "Vector/Edit/MXTool.h"
 
@@ -73,7 +74,7 @@ struct MXReplacedGroup
     std::vector<const CMXEntity*> m_arrPieces;
 };
 
-class CMXModifyEntity : public CMXTool
+class CMXModifyEntity : public CMXTool, public IMXHeldEntities
 {
 public:
     CMXModifyEntity();
@@ -93,6 +94,9 @@ public:
     int GetStep() const override { return m_nStep; }
     // Records where a line to trim was picked (nothing without an entity).
     void AddPickPoint(const CMXVertex& vtPoint, CMXEntity* pEntity) override;
+    // A base line or a line being cut that left the map starts the mode over; results
+    // not yet confirmed are freed.
+    bool DropUnlinked(const CMXLinkedEntities& linked) override;
 
     // ---- Geometry (public for the tests) ----
     // The source extended at the end that reaches the base line first; null when

@@ -11,6 +11,8 @@ std::vector<IMXDataSetObserver*>& Observers()
     return observers;
 }
 
+unsigned g_nLeavingCount = 0;
+
 } // namespace
 
 void MXAddDataSetObserver(IMXDataSetObserver* observer)
@@ -26,8 +28,14 @@ void MXRemoveDataSetObserver(IMXDataSetObserver* observer)
 
 void MXNotifyObjectsLeaving()
 {
+    ++g_nLeavingCount;
     // A copy: an observer may unregister while being told.
     const std::vector<IMXDataSetObserver*> observers = Observers();
     for (IMXDataSetObserver* observer : observers)
         observer->OnObjectsLeaving();
+}
+
+unsigned MXObjectsLeavingCount()
+{
+    return g_nLeavingCount;
 }

@@ -17,3 +17,6 @@ void MXAddDataSetObserver(IMXDataSetObserver* observer);
 void MXRemoveDataSetObserver(IMXDataSetObserver* observer);
 // Tells every registered observer, in registration order.
 void MXNotifyObjectsLeaving();
+// How often objects were about to leave so far: a holder of picks that saw another
+// count when it last looked re-checks them (MXLinkedEntities.h) before using them.
+unsigned MXObjectsLeavingCount();

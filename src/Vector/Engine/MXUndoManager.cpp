@@ -5,6 +5,7 @@
 #include "Vector/Data/MXSystemLayer.h"
 #include "Vector/Engine/MXChangeKind.h"
 #include "Vector/Engine/MXDataSetDirectory.h"
+#include "Vector/Engine/MXDataSetObserver.h"
 #include "Vector/Engine/MXRemoveEntities.h"
 #include "Vector/Engine/MXUndoSnapshot.h"
 #include "Vector/Engine/MXVectorEngine.h"
@@ -88,6 +89,9 @@ void ApplyStep(CMXVectorEngine* dataSet, const CMXCursorList& entities, LinkStep
     // so that a step of many entities does not walk a long layer once per entity.
     std::unordered_map<CMXSystemLayer*, std::unordered_set<CMXEntity*>> pointers;
     std::unordered_map<CMXSystemLayer*, std::unordered_map<int, int>> ids;
+    // Whoever holds picks re-checks them: an undone entity may soon be freed.
+    if (step != LinkStep::Link && entities.GetCount() > 0)
+        MXNotifyObjectsLeaving();
     LayerFinder finder(dataSet);
     for (CMXEntity* entity : entities) {
         if (!entity)

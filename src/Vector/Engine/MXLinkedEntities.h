@@ -1,0 +1,40 @@
+#pragma once
+// Picked entities and chosen layers wait in a tool, a dialog or the selection until the
+// operator goes on; an undo, a layer's deletion or a save in between may have taken some
+// of them out of the map (and the history may have freed them). Such entries are found
+// by their addresses alone, never read. MXObjectsLeavingCount tells a holder whether
+// anything left the map since it last looked.
+#include <unordered_set>
+#include <vector>
+
+class CMXCursorList;
+class CMXEntity;
+class CMXMapFileSet;
+class CMXSystemLayer;
+class CMXVectorEngine;
+
+// The entities linked in a layer of one data set, or of any data set of a map.
+class CMXLinkedEntities
+{
+public:
+    explicit CMXLinkedEntities(const CMXVectorEngine& dataSet);
+    explicit CMXLinkedEntities(const CMXMapFileSet& files);
+
+    bool Has(const CMXEntity* pEntity) const { return m_linked.count(pEntity) != 0; }
+    // Whether every entity of the list is linked.
+    bool HasAll(const CMXCursorList& list) const;
+    // Keeps only the list's linked entities, in order; true when any was dropped.
+    bool KeepLinked(CMXCursorList& list) const;
+
+private:
+    void Add(const CMXVectorEngine& dataSet);
+
+    std::unordered_set<const CMXEntity*> m_linked;
+};
+
+// Keeps only the list's entities that are linked in a layer of the data set, in order.
+void MXKeepLinkedEntities(const CMXVectorEngine& dataSet, CMXCursorList& list);
+// Whether the layer is one of the data set's system layers.
+bool MXIsLayerOf(const CMXVectorEngine& dataSet, const CMXSystemLayer* pLayer);
+// Keeps only the data set's system layers of the list, each once, in order.
+void MXKeepLinkedLayers(const CMXVectorEngine& dataSet, std::vector<CMXSystemLayer*>& layers);
