@@ -15,6 +15,7 @@
 #include "Vector/Data/MXSystemLayer.h"
 #include "Vector/Data/MXUserLayer.h"
 #include "Vector/Edit/MXSelect.h"
+#include "Vector/Engine/MXLinkedEntities.h"
 #include "Vector/Engine/MXRemoveEntities.h"
 #include "Vector/Engine/MXUndoManager.h"
 #include "Vector/Engine/MXVectorEngine.h"
@@ -427,6 +428,13 @@ bool CMXMakePolygonTool::MarkFreeEnds(const std::vector<CMXVertex>& ends)
     return circles.GetCount() > 0;
 }
 
+std::vector<CMXSystemLayer*> CMXMakePolygonTool::ChosenLayers() const
+{
+    std::vector<CMXSystemLayer*> layers = m_pDialog->GetChosenLayers();
+    MXKeepLinkedLayers(*m_pDataSet, layers);
+    return layers;
+}
+
 bool CMXMakePolygonTool::MakeBySymbols(std::vector<MXTracedFace>& result, IMXOperationProgress* pProgress)
 {
     const std::string symbolLayerName = m_pDialog->GetSymbolLayerName();
@@ -466,7 +474,7 @@ bool CMXMakePolygonTool::MakeBySymbols(std::vector<MXTracedFace>& result, IMXOpe
     if (bFromSelection)
         addPool(m_listSource);
     else
-        for (CMXSystemLayer* layer : m_pDialog->GetChosenLayers())
+        for (CMXSystemLayer* layer : ChosenLayers())
             addPool(layer->m_mxEntityList);
     std::vector<CMXMBR> boxes;
     boxes.reserve(pool.size());
@@ -582,8 +590,11 @@ short CMXMakePolygonTool::Run()
     CMXNoProgress noProgress;
     IMXOperationProgress& progress = m_pDialog->GetProgress() ? *m_pDialog->GetProgress() : noProgress;
     const CProgressCloser closer(progress);
+    // Picks and layers wait in the tool and the dialog while the operator may undo,
+    // delete layers or save: only what the map still holds takes part.
+    MXKeepLinkedEntities(*m_pDataSet, m_listSource);
     CMXSystemLayer* target = m_pDialog->GetTargetLayer();
-    if (!target || m_pDataSet->FindSystemLayerById(target->m_nLayerId) != target) {
+    if (!MXIsLayerOf(*m_pDataSet, target)) {
         MXMessageBox(kNoTarget);
         return MX_TOOL_NONE;
     }
@@ -606,7 +617,7 @@ short CMXMakePolygonTool::Run()
     if (bFromSelection) {
         AddLinesToGraph(graph, m_listSource, lines);
     } else {
-        for (CMXSystemLayer* layer : m_pDialog->GetChosenLayers())
+        for (CMXSystemLayer* layer : ChosenLayers())
             AddLinesToGraph(graph, layer->m_mxEntityList, lines);
         if (lines.empty()) {
             MXMessageBox(kNoLines);

@@ -13,7 +13,9 @@
 // island) stays a face of its own.
 #include "Vector/Data/MXCursorList.h"
 #include "Vector/Data/MXMBR.h"
+#include "Vector/Edit/MXHeldEntities.h"
 #include "Vector/Edit/MXTool.h"
+#include "Vector/Engine/MXLinkedEntities.h"
 
 #include <memory>
 #include <string>
@@ -58,7 +60,7 @@ struct MXTracedFace
     CMXMBR mbr;
 };
 
-class CMXMakePolygonTool : public CMXTool
+class CMXMakePolygonTool : public CMXTool, public IMXHeldEntities
 {
 public:
     // The undo step's operation code (the tool's view mode).
@@ -76,6 +78,8 @@ public:
     short SetSourceEntities(const CMXCursorList& entities);
     // The view's left click in the tool's mode: a completed selection is taken.
     short OnLButtonDown(const CMXVertex& vtPoint, CMXSelect& select, std::uint8_t byFlag) override;
+    // Picked lines that left the map are no longer the source.
+    bool DropUnlinked(const CMXLinkedEntities& linked) override { return linked.KeepLinked(m_listSource); }
     // The whole job: MX_TOOL_CHANGED when the map changed (polygons, or the circles of
     // free ends), MX_TOOL_NONE when nothing changed or the run failed.
     short Run();
@@ -100,6 +104,8 @@ public:
     bool m_bLayerMade = false;
 
 private:
+    // The dialog's chosen layers that are still the data set's, each once.
+    std::vector<CMXSystemLayer*> ChosenLayers() const;
     // The polygons of the symbol mode, one per symbol whose face was found; false when
     // the mode failed (no symbol layer, or cancelled).
     bool MakeBySymbols(std::vector<MXTracedFace>& result, IMXOperationProgress* pProgress);

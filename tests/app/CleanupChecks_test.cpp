@@ -92,6 +92,87 @@ TEST_F(CleanupChecks, MakePolygonFromChosenLayersIsOneUndoStep)
     EXPECT_EQ(View()->m_nMode, MX_MODE_NONE);
 }
 
+// Two parcels drawn as two lines on the layer: an outline and the shared edge.
+void DrawTwoParcels(CMXVectorEngine& dataSet, short nLayer)
+{
+    AddLineThrough(dataSet, {{0, 0, 0}, {10, 0, 0}, {20, 0, 0}, {20, 10, 0}, {10, 10, 0}, {0, 10, 0}, {0, 0, 0}},
+                   nLayer);
+    AddLineThrough(dataSet, {{10, 0, 0}, {10, 10, 0}}, nLayer);
+}
+
+// Moves the named row of the available list to the chosen list.
+void ChooseRow(QWidget* dialog, const char* name)
+{
+    auto* available = MXFindControl<QTreeWidget>(dialog, CMXMakePolygonDlg::IDC_AVAILABLE);
+    available->clearSelection();
+    const QList<QTreeWidgetItem*> found = available->findItems(QString::fromUtf8(name), Qt::MatchExactly, 0);
+    ASSERT_EQ(found.size(), 1) << name;
+    found.front()->setSelected(true);
+    MXFindControl<QPushButton>(dialog, CMXMakePolygonDlg::IDC_ADD)->click();
+}
+
+TEST_F(CleanupChecks, MakePolygonDeletesTheSourceLinesOnceInOneUndoStep)
+{
+    // The parcels have a group of their own, so that the group and its layer can both
+    // be chosen: the layer is then chosen twice.
+    CMXSystemLayer* parcels = AddLayer(*Active(), *AddGroup(*Active(), "parcels"), "P");
+    DrawTwoParcels(*Active(), parcels->m_nLayerId);
+    const int nB = Layer("B")->m_mxEntityList.GetCount();
+
+    Choose(30807);
+    QWidget* dialog = m_pFrame->ModelessDialog(CMXMakePolygonDlg::IDD);
+    ASSERT_NE(dialog, nullptr);
+    ChooseRow(dialog, "parcels");
+    Control<QRadioButton>(dialog, CMXMakePolygonDlg::IDC_SYSTEM_LAYERS)->click();
+    ChooseRow(dialog, "P");
+    auto* target = Control<QComboBox>(dialog, CMXMakePolygonDlg::IDC_TARGET);
+    target->setCurrentIndex(target->findText("B"));
+    Control<QCheckBox>(dialog, CMXMakePolygonDlg::IDC_DELETE_SOURCE)->click();
+    m_prompts.Clear();
+    Control<QPushButton>(dialog, CMXMakePolygonDlg::IDC_MAKE)->click();
+
+    EXPECT_EQ(m_prompts.ShownTexts(), std::vector<std::string>{"MakePolygon Complete!"});
+    EXPECT_EQ(Layer("B")->m_mxEntityList.GetCount(), nB + 2);
+    EXPECT_EQ(parcels->m_mxEntityList.GetCount(), 0);
+    // One Ctrl+Z brings back each line once and takes the polygons away.
+    Choose(kUndo);
+    EXPECT_EQ(Layer("B")->m_mxEntityList.GetCount(), nB);
+    EXPECT_EQ(parcels->m_mxEntityList.GetCount(), 2);
+    EXPECT_FALSE(Document()->GetUndoManager().CanUndo());
+}
+
+TEST_F(CleanupChecks, MakePolygonTakesATypedTargetOnlyWhenItBeginsALayerName)
+{
+    DrawTwoParcels(*Active(), Layer("A")->m_nLayerId);
+    const int nB = Layer("B")->m_mxEntityList.GetCount();
+    Choose(30807);
+    QWidget* dialog = m_pFrame->ModelessDialog(CMXMakePolygonDlg::IDD);
+    ASSERT_NE(dialog, nullptr);
+    Control<QRadioButton>(dialog, CMXMakePolygonDlg::IDC_SYSTEM_LAYERS)->click();
+    ChooseRow(dialog, "A");
+    auto* target = Control<QComboBox>(dialog, CMXMakePolygonDlg::IDC_TARGET);
+    const struct Case
+    {
+        const char* typed;
+        std::vector<std::string> said;
+        int nAdded;
+        const char* shownAfter;
+    } cases[] = {
+        {"없는레이어", {"올바른 Target Layer를 지정하여 주십시요."}, 0, "A"},
+        {"b", {"MakePolygon Complete!"}, 2, "B"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        target->setEditText(QString::fromUtf8(c.typed));
+        m_prompts.Clear();
+        Control<QPushButton>(dialog, CMXMakePolygonDlg::IDC_MAKE)->click();
+        EXPECT_EQ(m_prompts.ShownTexts(), c.said);
+        EXPECT_EQ(Layer("B")->m_mxEntityList.GetCount(), nB + c.nAdded);
+        EXPECT_EQ(Document()->GetUndoManager().CanUndo(), c.nAdded > 0);
+        EXPECT_EQ(target->currentText(), QString::fromUtf8(c.shownAfter));
+    }
+}
+
 TEST_F(CleanupChecks, DuplicateCheckAndPolygonFilterThroughTheirDialogs)
 {
     const short nA = Layer("A")->m_nLayerId;

@@ -8,6 +8,7 @@
 #include "Platform/UserMessages.h"
 #include "Vector/Data/MXSystemLayer.h"
 #include "Vector/Data/MXUserLayer.h"
+#include "Vector/Engine/MXVectorEngine.h"
 #include "general/MXGenerTableDialogs.h"
 #include "general/MXLayerRuleTable.h"
 
@@ -26,12 +27,14 @@
 #include <QVBoxLayout>
 
 #include <cstdio>
+#include <unordered_set>
 
 namespace {
 
 constexpr const char* kAlreadyChosen = "선택하신 Layer가 이미 삽입되어 있습니다.";
 constexpr const char* kChooseLayer = "삽입할 Layer를 선택하여 주십시오.";
 constexpr const char* kNoLayers = "선택하신 Layer에 개체가 없거나 Layer를 선택하지 않았습니다.!";
+constexpr const char* kWrongTarget = "올바른 Target Layer를 지정하여 주십시요.";
 constexpr const char* kDeleteWarning = "삭제된 선형개체는 복구하실수 없습니다..\n\n 확인을 하시면 계속 진행됩니다.";
 constexpr const char* kFreeEnds =
     "폐합되지 않은 %d개의 오류가 발생하였습니다. \n계속 진행시 오류들로 인해 올바른 결과가 "
@@ -169,12 +172,27 @@ void CMXMakePolygonDlg::UpdateControls()
     m_wndSymbolLayer->setEnabled(m_wndInSymbol->isChecked());
 }
 
-void CMXMakePolygonDlg::SetUserLayerList(CMXUserLayerList* pList)
+void CMXMakePolygonDlg::SetUserLayerList(const CMXUserLayerList* pList)
 {
     m_pUserLayers = pList;
     m_arrChosen.clear();
+    // Only addresses are compared here: a layer that went may already be freed.
+    const int nOldTarget = m_wndTarget->currentIndex();
+    void* oldTarget = nOldTarget >= 0 ? m_wndTarget->itemData(nOldTarget).value<void*>() : nullptr;
     m_wndTarget->clear();
-    m_wndChosen->clear();
+    for (int i = m_wndChosen->topLevelItemCount() - 1; i >= 0; --i) {
+        QTreeWidgetItem* item = m_wndChosen->topLevelItem(i);
+        const bool bGroup = item->data(1, kLayerRole).toBool();
+        if (!IsListed(LayerOf(item), bGroup)) {
+            delete m_wndChosen->takeTopLevelItem(i);
+            continue;
+        }
+        // A kept layer may have been renamed.
+        if (bGroup)
+            item->setText(0, QString::fromStdString(static_cast<CMXUserLayer*>(LayerOf(item))->m_pszName));
+        else
+            item->setText(0, QString::fromStdString(static_cast<CMXSystemLayer*>(LayerOf(item))->m_pszName));
+    }
     if (pList) {
         std::vector<std::pair<QString, CMXSystemLayer*>> names;
         for (CMXUserLayer* group : *pList)
@@ -184,9 +202,43 @@ void CMXMakePolygonDlg::SetUserLayerList(CMXUserLayerList* pList)
                          [](const auto& a, const auto& b) { return a.first.toUtf8() < b.first.toUtf8(); });
         for (const auto& [name, layer] : names)
             m_wndTarget->addItem(name, QVariant::fromValue(static_cast<void*>(layer)));
-        m_wndTarget->setCurrentIndex(m_wndTarget->count() > 0 ? 0 : -1);
+        // The target stays while its layer is listed: a refill after an unrelated change
+        // must not send the polygons elsewhere.
+        const int nKept = oldTarget ? m_wndTarget->findData(QVariant::fromValue(oldTarget)) : -1;
+        m_wndTarget->setCurrentIndex(nKept >= 0 ? nKept : (m_wndTarget->count() > 0 ? 0 : -1));
     }
     FillLayerLists();
+}
+
+bool CMXMakePolygonDlg::IsListed(const void* pLayer, bool bGroup) const
+{
+    if (!m_pUserLayers || !pLayer)
+        return false;
+    for (const CMXUserLayer* group : *m_pUserLayers) {
+        if (bGroup && group == pLayer)
+            return true;
+        if (!bGroup && group)
+            for (const CMXSystemLayer* layer : group->m_mxSystemLayerList)
+                if (layer == pLayer)
+                    return true;
+    }
+    return false;
+}
+
+void CMXMakePolygonDlg::RefillLayerLists(const CMXUserLayerList* pList)
+{
+    // The dialog serves the data set its tool was started on; another data set's change
+    // leaves it as it is.
+    if (m_pDataSet && pList != &m_pDataSet->m_mxUserLayerList)
+        return;
+    SetUserLayerList(pList);
+}
+
+void CMXMakePolygonDlg::OnDocumentCleared()
+{
+    m_pDataSet = nullptr;
+    m_pUndoManager = nullptr;
+    SetUserLayerList(nullptr);
 }
 
 void CMXMakePolygonDlg::FillLayerLists()
@@ -267,15 +319,26 @@ void CMXMakePolygonDlg::OnRemove()
 
 void CMXMakePolygonDlg::OnMake()
 {
+    if (!CheckTypedTarget())
+        return;
     if (!IsFromSelection()) {
         m_arrChosen.clear();
+        // A layer chosen twice (itself and with its group) is taken once.
+        std::unordered_set<const CMXSystemLayer*> seen;
+        auto choose = [this, &seen](CMXSystemLayer* layer) {
+            if (layer && seen.insert(layer).second)
+                m_arrChosen.push_back(layer);
+        };
         for (int i = 0; i < m_wndChosen->topLevelItemCount(); ++i) {
             const QTreeWidgetItem* item = m_wndChosen->topLevelItem(i);
-            if (item->data(1, kLayerRole).toBool()) {
+            const bool bGroup = item->data(1, kLayerRole).toBool();
+            if (!IsListed(LayerOf(item), bGroup))
+                continue;
+            if (bGroup) {
                 for (CMXSystemLayer* layer : static_cast<CMXUserLayer*>(LayerOf(item))->m_mxSystemLayerList)
-                    m_arrChosen.push_back(layer);
+                    choose(layer);
             } else {
-                m_arrChosen.push_back(static_cast<CMXSystemLayer*>(LayerOf(item)));
+                choose(static_cast<CMXSystemLayer*>(LayerOf(item)));
             }
         }
         if (m_arrChosen.empty()) {
@@ -287,6 +350,27 @@ void CMXMakePolygonDlg::OnMake()
     m_pProgress->SetCaption("Polygon 제작");
     m_fnSend(UWM_MX_MAKE_POLYGON, 0, 0);
     m_pProgress.reset();
+}
+
+bool CMXMakePolygonDlg::CheckTypedTarget()
+{
+    const QString typed = m_wndTarget->currentText().trimmed();
+    const int nCurrent = m_wndTarget->currentIndex();
+    if (nCurrent >= 0 && m_wndTarget->itemText(nCurrent) == typed)
+        return true;
+    for (int i = 0; i < m_wndTarget->count(); ++i)
+        if (!typed.isEmpty() && m_wndTarget->itemText(i).startsWith(typed, Qt::CaseInsensitive)) {
+            m_wndTarget->setCurrentIndex(i);
+            m_wndTarget->setEditText(m_wndTarget->itemText(i));
+            return true;
+        }
+    MXMessageBox(kWrongTarget);
+    if (m_wndTarget->count() > 0) {
+        m_wndTarget->setCurrentIndex(0);
+        m_wndTarget->setEditText(m_wndTarget->itemText(0));
+    }
+    m_wndTarget->setFocus();
+    return false;
 }
 
 void CMXMakePolygonDlg::OnDeleteLines()
@@ -319,7 +403,9 @@ bool CMXMakePolygonDlg::IsInSymbol()
 
 bool CMXMakePolygonDlg::IsDeleteSource()
 {
-    return m_wndDeleteSource->isChecked() && m_wndDeleteSource->isEnabled();
+    // Read from the options, not from the box being enabled: the progress window
+    // disables the whole dialog while the run asks.
+    return m_wndDeleteSource->isChecked() && !IsFromSelection() && !IsInSymbol();
 }
 
 std::string CMXMakePolygonDlg::GetSymbolLayerName()

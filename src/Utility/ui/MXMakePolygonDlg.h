@@ -2,7 +2,10 @@
 // The options dialog of polygon making ("Polygon 제작"): the layers whose lines are used,
 // the target layer, the error layer, the selection and symbol modes. "제작" asks the
 // active view to run the tool; "선 삭제" removes the lines of the layers a line-deletion
-// table names. Modeless, made hidden with the main frame and shown by the command.
+// table names. Modeless, made hidden with the main frame and shown by the command; its
+// layer lists follow the frame's layer changes, so that it never hands on a layer that
+// is gone.
+#include "Control/MXFrameClient.h"
 #include "Dialog/MXInputDialogSupport.h"
 #include "Utility/MXMakePolygonTool.h"
 
@@ -20,7 +23,7 @@ class QLineEdit;
 class QRadioButton;
 class QTreeWidget;
 
-class CMXMakePolygonDlg : public QDialog, public IMXMakePolygonOptions
+class CMXMakePolygonDlg : public QDialog, public IMXMakePolygonOptions, public IMXFrameClient
 {
 public:
     enum
@@ -46,7 +49,8 @@ public:
     ~CMXMakePolygonDlg() override;
 
     // The active data set's layers (null: none): the target combo and the lists refill.
-    void SetUserLayerList(CMXUserLayerList* pList);
+    // The chosen layers and the target stay while their layers are still listed.
+    void SetUserLayerList(const CMXUserLayerList* pList);
     void FillLayerLists();
     void OnAdd();
     void OnRemove();
@@ -69,6 +73,10 @@ public:
     bool ContinueWithFreeEnds(int nCount) override;
     IMXOperationProgress* GetProgress() override;
 
+    // IMXFrameClient: layers added, deleted or brought back; the map closed.
+    void RefillLayerLists(const CMXUserLayerList* pList) override;
+    void OnDocumentCleared() override;
+
     // Sends to the active view; tests replace it.
     MXViewMessageSender m_fnSend;
     // The free-ends question ("계속 진행" true, "오류 표시" false); tests replace it.
@@ -78,7 +86,13 @@ public:
     CMXUndoManager* m_pUndoManager = nullptr;
 
 private:
-    CMXUserLayerList* m_pUserLayers = nullptr;
+    // Whether the layer (or, for a user layer's entry, the group) is still listed.
+    bool IsListed(const void* pLayer, bool bGroup) const;
+    // The target as typed: the first entry the text begins; otherwise the operator is
+    // told, the first entry is selected and false comes back.
+    bool CheckTypedTarget();
+
+    const CMXUserLayerList* m_pUserLayers = nullptr;
     std::vector<CMXSystemLayer*> m_arrChosen;
     // Per list and column: the last sort was descending. The first click sorts descending.
     std::map<std::pair<QTreeWidget*, int>, bool> m_sortDescending;
