@@ -13,6 +13,8 @@
 #include "Vector/Data/MXSymbol.h"
 #include "Vector/Data/MXSymbolEntity.h"
 #include "Vector/Data/MXUserLayer.h"
+#include "Vector/Engine/MXDataSetObserver.h"
+#include "Vector/Engine/MXLinkedEntities.h"
 #include "Vector/Engine/MXUndoManager.h"
 
 #include <gtest/gtest.h>
@@ -261,6 +263,49 @@ TEST_F(MakePolygon, RefusedRunsChangeNothingAndRecordNothing)
         EXPECT_EQ(m_pTarget->m_mxEntityList.GetCount(), 0);
         EXPECT_FALSE(m_undo.CanUndo());
     }
+}
+
+TEST_F(MakePolygon, PicksAndLayersThatLeftTheMapAreLeftOut)
+{
+    // Picked lines undone, and the history cleared (as a save does): the run must not
+    // read them (the sanitizer build watches), and the undo tells the holders.
+    CMXCursorList added;
+    added.AddTail(AddLineThrough(*m_pDataSet, Square(0, 0, 10, 10)));
+    m_undo.AddRecord(MX_UNDO_ADDED, &added, 0);
+    m_options.m_bFromSelection = true;
+    EXPECT_EQ(m_tool.SetSourceEntities(added), MX_TOOL_DONE);
+    const unsigned nLeaving = MXObjectsLeavingCount();
+    m_undo.Undo();
+    EXPECT_NE(MXObjectsLeavingCount(), nLeaving);
+    EXPECT_TRUE(m_tool.DropUnlinked(CMXLinkedEntities(*m_pDataSet)));
+    m_tool.SetSourceEntities(added);
+    m_undo.Clear();
+    EXPECT_EQ(m_tool.Run(), MX_TOOL_NONE);
+    EXPECT_EQ(m_prompts.ShownTexts(), std::vector<std::string>{"선택된 개체가 없습니다!"});
+    EXPECT_EQ(m_pTarget->m_mxEntityList.GetCount(), 0);
+
+    // Layers: one chosen twice, one deleted and freed; the target deleted and freed.
+    CMXEntity* line = AddLineThrough(*m_pDataSet, Square(0, 0, 10, 10));
+    CMXUserLayer& group = *m_pDataSet->m_mxUserLayerList.GetAt(0);
+    CMXSystemLayer* gone = AddLayer(*m_pDataSet, group, "gone");
+    ASSERT_EQ(m_pDataSet->DeleteSystemLayer(gone), MX_RESULT_SUCCESS);
+    m_options.m_bFromSelection = false;
+    m_options.m_bDeleteSource = true;
+    m_options.m_arrLayers = {m_pLines, gone, m_pLines};
+    CMXSystemLayer* goneTarget = AddLayer(*m_pDataSet, group, "gone target");
+    ASSERT_EQ(m_pDataSet->DeleteSystemLayer(goneTarget), MX_RESULT_SUCCESS);
+    m_options.m_pTarget = goneTarget;
+    m_prompts.Clear();
+    EXPECT_EQ(m_tool.Run(), MX_TOOL_NONE);
+    EXPECT_EQ(m_prompts.ShownTexts(),
+              std::vector<std::string>{"Polygon을 넣을 대상 레이어가 없습니다. 대상 레이어를 지정하여 주십시요."});
+
+    m_options.m_pTarget = m_pTarget;
+    EXPECT_EQ(m_tool.Run(), MX_TOOL_CHANGED);
+    EXPECT_EQ(m_pLines->m_mxEntityList.GetCount(), 0);
+    EXPECT_EQ(m_pTarget->m_mxEntityList.GetCount(), 1);
+    m_undo.Undo();
+    EXPECT_EQ(Items(m_pLines->m_mxEntityList), std::vector<CMXEntity*>{line});
 }
 
 TEST_F(MakePolygon, CancelDuringTracingAddsNothing)
