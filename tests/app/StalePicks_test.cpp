@@ -68,9 +68,14 @@ protected:
             Choose(MX_ID_FILE_SAVE);
             break;
         case Between::DeleteLayerAndSave: {
-            auto* pane = dynamic_cast<CMXLayerPane*>(m_pFrame->PaneWindow(MX_PANE_LAYER));
+            auto* pane = dynamic_cast<CMXLayerPane*>(m_pFrame->EnsurePaneWindow(MX_PANE_LAYER));
             ASSERT_NE(pane, nullptr);
-            ASSERT_TRUE(pane->SelectContextRow(pane->LayerRow(Active()->FindSystemLayerByName("A"))));
+            CMXSystemLayer* layer = Active()->FindSystemLayerByName("A");
+            if (!pane->LayerRow(layer)) {
+                pane->SetMapFileSet(&Document()->GetMapFileSet());
+                pane->UpdateLayers(nullptr);
+            }
+            ASSERT_TRUE(pane->SelectContextRow(pane->LayerRow(layer)));
             m_prompts.Push(MXPromptAnswer::Ok);
             pane->OnCommand(kLayerDelete);
             ASSERT_EQ(Active()->FindSystemLayerByName("A"), nullptr);
