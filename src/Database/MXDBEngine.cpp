@@ -1,8 +1,13 @@
 #include "Database/MXDBEngine.h"
 
+#include "Database/MXDbaseSideTables.h"
 #include "FileIO/ZRM/Translator/ZrmNames.h"
 #include "Platform/FrameServices.h"
 #include "Platform/Prompt.h"
+
+#include <filesystem>
+
+#include <utility>
 
 namespace {
 
@@ -54,6 +59,33 @@ auto CMXDBEngine::ByStore(OnZra onZra, OnAccess onAccess, OnDbase onDbase, std::
     }
 }
 
+namespace {
+
+// The dBase route of an operation on one table: a table kept beside the file goes the
+// in-memory way.
+template <class OnZra, class OnDbase>
+auto SideOr(const CMXDBEngine& engine, const std::string& table, OnZra onZra, OnDbase onDbase)
+{
+    return [&engine, &table, onZra, onDbase]() -> std::invoke_result_t<OnZra> {
+        if (MXDbaseHasSideTable(engine, table))
+            return onZra();
+        return onDbase();
+    };
+}
+
+} // namespace
+
+bool MXDbaseHasSideTable(const CMXDBEngine& engine, const std::string& table)
+{
+    return engine.m_nKind == MX_DBKIND_DBASE && engine.m_zraFile.FindTable(table) != nullptr;
+}
+
+bool MXDbaseIsOwnTable(const CMXDBEngine& engine, const std::string& table)
+{
+    const std::string& path = engine.m_strPath;
+    return !path.empty() && (table == path || table == std::filesystem::path(path).stem().string());
+}
+
 // ---------------------------------------------------------------- catalogue
 
 int CMXDBEngine::Open(const std::string& path, const std::string& driver, bool)
@@ -70,7 +102,14 @@ int CMXDBEngine::Close()
 std::unique_ptr<MXStringArray> CMXDBEngine::GetTableNames()
 {
     return ByStore([&] { return GetTableNamesZra(); }, [&] { return Odbc().GetTableNames(); },
-                   [&] { return Dbase().GetTableNames(); }, nullptr);
+                   [&] {
+                       auto names = Dbase().GetTableNames();
+                       if (names)
+                           for (std::int32_t i = 0; i < m_zraFile.GetTableCount(); ++i)
+                               names->push_back(m_zraFile.GetTable(i)->GetName());
+                       return names;
+                   },
+                   nullptr);
 }
 
 int CMXDBEngine::GetTableCount()
@@ -79,7 +118,7 @@ int CMXDBEngine::GetTableCount()
     case Route::Access:
         return -1;
     case Route::Dbase:
-        return 1;
+        return 1 + m_zraFile.GetTableCount();
     default:
         return m_zraFile.GetTableCount();
     }
@@ -88,7 +127,10 @@ int CMXDBEngine::GetTableCount()
 int CMXDBEngine::TableExists(const std::string& table)
 {
     return ByStore([&] { return m_zraFile.FindTable(table) ? 1 : 0; }, [&] { return Odbc().TableExists(table); },
-                   [&] { return Dbase().TableExists(table); }, 0);
+                   SideOr(
+                       *this, table, [&] { return m_zraFile.FindTable(table) ? 1 : 0; },
+                       [&] { return Dbase().TableExists(table); }),
+                   0);
 }
 
 int CMXDBEngine::TableExistsExact(const std::string& table)
@@ -104,9 +146,17 @@ int CMXDBEngine::TableExistsExact(const std::string& table)
 
 int CMXDBEngine::CreateTable(const std::string& table, const MXStringArray& names, const MXStringArray& types)
 {
+    // A dBase store's file is the table named after it; any other table is kept beside
+    // it in memory and reaches a file only through a save or an export.
     return ByStore([&] { return CreateTableZra(table, names, types); },
                    [&] { return Odbc().CreateTable(table, names, types); },
-                   [&] { return Dbase().CreateTable(names, types); }, 0);
+                   SideOr(
+                       *this, table, [&] { return CreateTableZra(table, names, types); },
+                       [&] {
+                           return MXDbaseIsOwnTable(*this, table) ? Dbase().CreateTable(names, types)
+                                                                  : CreateTableZra(table, names, types);
+                       }),
+                   0);
 }
 
 int CMXDBEngine::CreateTableFromSchema(const CMXSchemaTable& table)
@@ -137,18 +187,22 @@ int CMXDBEngine::DropTable(const std::string& table)
 std::int16_t CMXDBEngine::GetFieldCount(const std::string& table)
 {
     return ByStore([&] { return GetFieldCountZra(table); }, [&] { return Odbc().GetFieldCount(table); },
-                   [&] { return Dbase().GetFieldCount(); }, -1);
+                   SideOr(
+                       *this, table, [&] { return GetFieldCountZra(table); }, [&] { return Dbase().GetFieldCount(); }),
+                   -1);
 }
 
 std::unique_ptr<MXStringArray> CMXDBEngine::GetFieldNames(const std::string& table)
 {
     return ByStore([&] { return GetFieldNamesZra(table); }, [&] { return Odbc().GetFieldNames(table); },
-                   [&] { return Dbase().GetFieldNames(); }, nullptr);
+                   SideOr(
+                       *this, table, [&] { return GetFieldNamesZra(table); }, [&] { return Dbase().GetFieldNames(); }),
+                   nullptr);
 }
 
 std::string CMXDBEngine::GetFieldType(const std::string& table, const std::string& field)
 {
-    switch (GetRoute()) {
+    switch (MXDbaseHasSideTable(*this, table) ? Route::Zra : GetRoute()) {
     case Route::Access:
         return Odbc().GetFieldType(table, field);
     case Route::Dbase:
@@ -162,7 +216,10 @@ std::string CMXDBEngine::GetFieldTypeAt(const std::string& table, const std::str
 {
     return ByStore([&] { return GetFieldTypeAtZra(table, nIndex); },
                    [&] { return Odbc().GetFieldTypeAt(table, nIndex); },
-                   [&] { return Dbase().GetFieldTypeAt(field, nIndex); }, std::string());
+                   SideOr(
+                       *this, table, [&] { return GetFieldTypeAtZra(table, nIndex); },
+                       [&] { return Dbase().GetFieldTypeAt(field, nIndex); }),
+                   std::string());
 }
 
 int CMXDBEngine::IsFieldOfType(const std::string& table, const std::string& field, const std::string& type)
@@ -192,7 +249,7 @@ int CMXDBEngine::GetFieldSize(const std::string& table, const std::string& field
 
 std::int16_t CMXDBEngine::GetFieldWidth(const std::string& table, const std::string& field)
 {
-    switch (GetRoute()) {
+    switch (MXDbaseHasSideTable(*this, table) ? Route::Zra : GetRoute()) {
     case Route::Zra:
     case Route::Zrn:
         return GetFieldWidthZra(table, field);
@@ -205,7 +262,7 @@ std::int16_t CMXDBEngine::GetFieldWidth(const std::string& table, const std::str
 
 int CMXDBEngine::AddField(const std::string& table, const std::string& field, const std::string& type)
 {
-    switch (GetRoute()) {
+    switch (MXDbaseHasSideTable(*this, table) ? Route::Zra : GetRoute()) {
     case Route::Zra:
         return AddFieldZra(table, field, type);
     case Route::Access:
@@ -305,7 +362,8 @@ int CMXDBEngine::GetRecordCount(const std::string& table)
         return found ? found->GetRecordCount() : 0;
     };
     return ByStore(
-        zra, [&] { return Odbc().GetRecordCount(table); }, [&] { return Dbase().GetRecordCount(); }, -1);
+        zra, [&] { return Odbc().GetRecordCount(table); },
+        SideOr(*this, table, zra, [&] { return Dbase().GetRecordCount(); }), -1);
 }
 
 bool CMXDBEngine::ReadRows(const std::string& table,
@@ -332,7 +390,7 @@ int CMXDBEngine::ReadRecordColumns(const std::string& table, int nId, std::vecto
 
 int CMXDBEngine::InsertRecord(const std::string& table, int nId, const MXStringArray& values)
 {
-    switch (GetRoute()) {
+    switch (MXDbaseHasSideTable(*this, table) ? Route::Zra : GetRoute()) {
     case Route::Zra:
         return InsertRecordZra(table, nId, values);
     case Route::Access:
@@ -346,7 +404,7 @@ int CMXDBEngine::InsertRecord(const std::string& table, int nId, const MXStringA
 
 int CMXDBEngine::InsertEmptyRecord(const std::string& table, int nId)
 {
-    switch (GetRoute()) {
+    switch (MXDbaseHasSideTable(*this, table) ? Route::Zra : GetRoute()) {
     case Route::Zra:
         return InsertEmptyRecordZra(table, nId);
     case Route::Access:
@@ -361,7 +419,7 @@ int CMXDBEngine::InsertEmptyRecord(const std::string& table, int nId)
 int CMXDBEngine::InsertRecordByFields(const std::string& table, const MXStringArray& names, const MXStringArray& types,
                                       const MXStringArray& values)
 {
-    switch (GetRoute()) {
+    switch (MXDbaseHasSideTable(*this, table) ? Route::Zra : GetRoute()) {
     case Route::Access:
         return Odbc().InsertRecordByFields(table, names, types, values);
     case Route::Dbase:
@@ -373,7 +431,7 @@ int CMXDBEngine::InsertRecordByFields(const std::string& table, const MXStringAr
 
 int CMXDBEngine::UpdateValue(const std::string& table, const std::string& field, const std::string& value, int nId)
 {
-    switch (GetRoute()) {
+    switch (MXDbaseHasSideTable(*this, table) ? Route::Zra : GetRoute()) {
     case Route::Access:
         return Odbc().UpdateValue(table, field, value, nId);
     case Route::Dbase:
@@ -386,7 +444,7 @@ int CMXDBEngine::UpdateValue(const std::string& table, const std::string& field,
 int CMXDBEngine::UpdateRecordByFields(const std::string& table, const MXStringArray& names, const MXStringArray& types,
                                       const MXStringArray& values)
 {
-    switch (GetRoute()) {
+    switch (MXDbaseHasSideTable(*this, table) ? Route::Zra : GetRoute()) {
     case Route::Access:
         return Odbc().UpdateRecordByFields(table, names, types, values);
     case Route::Dbase:
@@ -398,7 +456,7 @@ int CMXDBEngine::UpdateRecordByFields(const std::string& table, const MXStringAr
 
 int CMXDBEngine::CopyRecord(const std::string& table, int nNewId, int nSourceId)
 {
-    switch (GetRoute()) {
+    switch (MXDbaseHasSideTable(*this, table) ? Route::Zra : GetRoute()) {
     case Route::Access:
         return Odbc().CopyRecord(table, nNewId, nSourceId);
     case Route::Dbase:
@@ -410,7 +468,7 @@ int CMXDBEngine::CopyRecord(const std::string& table, int nNewId, int nSourceId)
 
 int CMXDBEngine::DeleteRecord(const std::string& table, int nId)
 {
-    switch (GetRoute()) {
+    switch (MXDbaseHasSideTable(*this, table) ? Route::Zra : GetRoute()) {
     case Route::Zra:
         return DeleteRecordZra(table, nId);
     case Route::Access:
@@ -440,7 +498,7 @@ std::unique_ptr<MXStringArray> CMXDBEngine::GetRecordValues(const std::string& t
     };
     return ByStore(
         zra, [&] { return Odbc().GetRecordValues(table, nId, nFieldCount); },
-        [&] { return Dbase().GetRecordValues(nId); }, nullptr);
+        SideOr(*this, table, zra, [&] { return Dbase().GetRecordValues(nId); }), nullptr);
 }
 
 std::string CMXDBEngine::GetValueByIndex(std::int16_t& nFound, const std::string& table, int nId, std::int16_t nIndex)
@@ -457,7 +515,7 @@ std::string CMXDBEngine::GetValueByIndex(std::int16_t& nFound, const std::string
     };
     return ByStore(
         zra, [&] { return Odbc().GetValueByIndex(nFound, table, nId, nIndex); },
-        [&] { return Dbase().GetValueByIndex(nFound, nId, nIndex); }, std::string());
+        SideOr(*this, table, zra, [&] { return Dbase().GetValueByIndex(nFound, nId, nIndex); }), std::string());
 }
 
 std::string CMXDBEngine::GetValueByName(std::int16_t& nFound, const std::string& table, int nId,
@@ -481,7 +539,7 @@ std::string CMXDBEngine::GetValueByName(std::int16_t& nFound, const std::string&
     };
     return ByStore(
         zra, [&] { return Odbc().GetValueByName(nFound, table, nId, field); },
-        [&] { return Dbase().GetValueByName(nFound, table, nId, field); }, std::string());
+        SideOr(*this, table, zra, [&] { return Dbase().GetValueByName(nFound, table, nId, field); }), std::string());
 }
 
 std::unique_ptr<MXStringArray> CMXDBEngine::GetValuesByFieldNames(const std::string& table, const std::string& id,

@@ -209,7 +209,7 @@ public:
     CMXUndoManager* m_pUndoManager = nullptr;
     // Kind 2: entities that share a record of the file with the entity of that record
     // (the further parts of a multi-part line), entity id -> record number. Saving the
-    // shapefile gives each its own record and empties the table.
+    // shapefile writes each multi-part record as one record again.
     std::map<int, int> m_dbaseSharedRecords;
     // Kind 2: the record that holds the entity's row.
     int DbaseRecordOf(int nId) const { return Dbase().RecordOf(nId); }

@@ -1,6 +1,8 @@
 #include "Database/MXDbaseStore.h"
 
+#include "Database/MXDBEngine.h"
 #include "Database/MXDbaseCodePage.h"
+#include "Database/MXDbaseSideTables.h"
 #include "Database/MXSchema.h"
 #include "Platform/Profile.h"
 #include "Platform/Prompt.h"
@@ -495,4 +497,19 @@ int CMXDbaseStore::RecordOf(int nId) const
         return nId;
     const auto it = m_pSharedRecords->find(nId);
     return it == m_pSharedRecords->end() ? nId : it->second;
+}
+
+bool MXDbaseFieldInfo(const CMXDBEngine& engine, const std::string& table, const std::string& field, char& type,
+                      int& width, int& decimals)
+{
+    if (engine.m_nKind != MX_DBKIND_DBASE || MXDbaseHasSideTable(engine, table))
+        return false;
+    DbfFile file(engine.m_strPath, false);
+    for (int i = 0; file && i < file.FieldCount(); ++i)
+        if (file.FieldName(i) == field) {
+            DBFGetFieldInfo(file.Get(), i, nullptr, &width, &decimals);
+            type = DBFGetNativeFieldType(file.Get(), i);
+            return true;
+        }
+    return false;
 }

@@ -1,11 +1,14 @@
 #include "ImageEngine/MXBridgeTiff.h"
+#include "ImageEngine/MXTiffCheck.h"
 
 #include <tiffio.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
+#include <string>
 
 namespace {
 
@@ -258,11 +261,97 @@ bool TakesSingleRows(tiff* tif, const TIFFRGBAImage& image)
 
 } // namespace
 
+namespace {
+
+// The widest row decoded: a row is held as 32-bit pixels.
+constexpr std::uint64_t kMaxRowPixels = std::uint64_t(1) << 26;
+// The most a block of LZW, Deflate or JPEG bytes expands to (a run of one value coded
+// by LZW with 12-bit codes comes nearest).
+constexpr std::uint64_t kMaxExpansion = 4096;
+
+std::string StorageProblem(TIFF* tiff, std::uint64_t nFileSize)
+{
+    std::uint32_t width = 0;
+    std::uint32_t length = 0;
+    TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &length);
+    const std::string size = "가로 " + std::to_string(width) + ", 세로 " + std::to_string(length) + " 화소";
+    if (width > kMaxRowPixels)
+        return "영상의 폭이 너무 커서(" + size + ") 읽을 수 없습니다.";
+    const bool bTiled = TIFFIsTiled(tiff) != 0;
+    const std::uint32_t nBlocks = bTiled ? TIFFNumberOfTiles(tiff) : TIFFNumberOfStrips(tiff);
+    std::uint64_t* offsets = nullptr;
+    std::uint64_t* counts = nullptr;
+    if (nBlocks == 0 || !TIFFGetField(tiff, bTiled ? TIFFTAG_TILEOFFSETS : TIFFTAG_STRIPOFFSETS, &offsets) ||
+        !TIFFGetField(tiff, bTiled ? TIFFTAG_TILEBYTECOUNTS : TIFFTAG_STRIPBYTECOUNTS, &counts) || !offsets || !counts)
+        return "영상 자료가 어디 있는지 머리부에 없습니다. 파일이 손상되었습니다.";
+    std::uint64_t nStored = 0;
+    for (std::uint32_t i = 0; i < nBlocks; ++i) {
+        if (offsets[i] > nFileSize || counts[i] > nFileSize - offsets[i])
+            return "영상 자료가 파일 끝을 넘습니다(" + std::to_string(i + 1) + "번째 " + (bTiled ? "타일" : "띠") +
+                   "). 파일이 잘렸습니다.";
+        nStored += counts[i];
+    }
+    const std::uint64_t nBlockBytes =
+        bTiled ? std::uint64_t(TIFFTileSize64(tiff)) : std::uint64_t(TIFFStripSize64(tiff));
+    const std::uint64_t nRaw = bTiled ? nBlockBytes * nBlocks : std::uint64_t(TIFFScanlineSize64(tiff)) * length;
+    std::uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
+    // How far each coding can expand its bytes at most; the fax codings (bounded by
+    // rows, not bytes) and the general-purpose ones of no practical bound are not held
+    // to a ratio.
+    std::uint64_t nExpansion = 0;
+    switch (compression) {
+    case COMPRESSION_NONE:
+        nExpansion = 1;
+        break;
+    case COMPRESSION_PACKBITS:
+        nExpansion = 64;
+        break;
+    case COMPRESSION_LZW:
+    case COMPRESSION_ADOBE_DEFLATE:
+    case COMPRESSION_DEFLATE:
+    case COMPRESSION_JPEG:
+        nExpansion = kMaxExpansion;
+        break;
+    default:
+        break;
+    }
+    // Uncompressed strips hold every byte; a coded block may end short of its last row.
+    const std::uint64_t nSlack = compression == COMPRESSION_NONE ? 0 : nBlockBytes;
+    if (nExpansion > 0 && nRaw > nStored * nExpansion + nSlack)
+        return "머리부의 크기(" + size + ")에 비해 파일에 담긴 영상 자료가 너무 적습니다. 파일이 손상되었습니다.";
+    return std::string();
+}
+
+std::uint64_t FileSizeOf(const std::string& path)
+{
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    return error ? 0 : std::uint64_t(size);
+}
+
+} // namespace
+
+std::string MXTiffFileProblem(const std::string& path)
+{
+    SilenceTiffDiagnostics();
+    TIFF* tiff = TIFFOpen(path.c_str(), "r");
+    if (!tiff)
+        return std::string();
+    std::string problem = StorageProblem(tiff, FileSizeOf(path));
+    TIFFClose(tiff);
+    return problem.empty() ? problem : path + ": " + problem;
+}
+
 bool CBridgeTiff::PrepareDecoding()
 {
     if (m_eMode != DecodeMode::Unknown)
         return m_eMode != DecodeMode::None;
     m_eMode = DecodeMode::None;
+    // Nothing is decoded, and no buffer is sized, for data the file does not hold.
+    if (!StorageProblem(m_pTiff, FileSizeOf(m_strPath)).empty())
+        return false;
     char message[1024] = {};
     if (!TIFFRGBAImageOK(m_pTiff, message))
         return false;

@@ -1,5 +1,7 @@
 #include "ImageEngine/MXImgEngine.h"
 
+#include "ImageEngine/MXTiffCheck.h"
+
 #include "Platform/MXPathUtil.h"
 #include "Platform/Prompt.h"
 
@@ -174,6 +176,11 @@ int CMXImgEngine::AddImage(const std::string& path)
     CBridgeTiff file;
     if (file.Open(path) < 0)
         return 0;
+    // A damaged file is refused with what is wrong with it.
+    if (const std::string problem = MXTiffFileProblem(path); !problem.empty()) {
+        MXMessageBox(problem, std::string(), MXPromptIcon::Warning);
+        return 0;
+    }
     std::uint16_t bits = 1;
     file.GetFieldDefaulted(MX_TAG_BITS_PER_SAMPLE, bits);
     image->m_nBitsPerSample = bits;

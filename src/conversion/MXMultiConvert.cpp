@@ -302,8 +302,15 @@ bool CMXMultiConvert::ImportRow(int nKind, const std::string& source)
     case MX_CONVERT_IMPORT_DGN: {
         MXFormatOptions options;
         options.levelTablePath = m_strDgnTablePath;
+        // The map a design file is read into starts from the seed file: without one the
+        // line says so, not only that the file did not open.
+        if (dataSet->LoadSeedFile(m_strSeedFilePath) != MX_RESULT_SUCCESS) {
+            Status("변환 : [" + NameOf(source) + "] file open Error: 시드 파일(" +
+                   (m_strSeedFilePath.empty() ? std::string("지정되지 않음") : m_strSeedFilePath) +
+                   ")을 읽을 수 없습니다.\r\n");
+            return false;
+        }
         bRead =
-            dataSet->LoadSeedFile(m_strSeedFilePath) == MX_RESULT_SUCCESS &&
             MXRunFormatHandler(MXFormatOperation::Read, "dgn", *dataSet, nullptr, source, options) == MX_RESULT_SUCCESS;
         if (bRead)
             dataSet->RecalcExtent();
@@ -561,14 +568,42 @@ int CMXMultiConvert::VerifyConversion(int nKind, CMXVectorEngine& source, CMXDBE
     };
     bool bReadBack = false;
     if (nKind == MX_CONVERT_EXPORT_SHP) {
+        // Only the files this conversion wrote are read back: the folder may hold the
+        // source's own shapefiles or others', which are no part of the output.
+        std::vector<std::string> written;
+        for (const std::string& file : MXShapefilesInFolder(target)) {
+            const std::string name = std::filesystem::path(file).stem().string();
+            bool bOurs = false;
+            for (CMXUserLayer* group : source.m_mxUserLayerList)
+                for (const char* kind :
+                     {"_point", "_line", "_polygon", "_insert", "_text", "_circle", "_ellipse", "_arc"})
+                    bOurs = bOurs || name == LowerAscii(CMXShape::SafeFileName(group->m_pszName) + kind);
+            if (bOurs)
+                written.push_back(file);
+        }
         CMXMapFileSet shapes;
         CMXDBEngineArray engines;
-        bReadBack = shapes.ImportShapeFolder(target, &engines) == MX_RESULT_SUCCESS;
-        if (bReadBack)
-            eachSourceLayer([&](CMXSystemLayer& layer) { CheckSystemLayerInShapeSet(layer, shapes); });
+        for (const std::string& file : written) {
+            auto* dataSet = new CMXVectorEngine();
+            dataSet->m_pszFilePath = file;
+            shapes.Add(dataSet);
+            auto* engine = new CMXDBEngine();
+            engine->m_nKind = MX_DBKIND_DBASE;
+            engine->m_strDriver = MX_DRIVER_DBASE;
+            engine->m_strPath = file.substr(0, file.size() - 3) + "dbf";
+            engine->m_nDataSetId = dataSet->m_nDataSetId;
+            dataSet->ConnectDatabase(engine, false);
+            engines.Add(engine);
+            CMXShape reader;
+            reader.m_pVectorEngine = dataSet;
+            reader.m_pDBEngine = engine;
+            reader.Import(file);
+        }
+        bReadBack = true;
+        eachSourceLayer([&](CMXSystemLayer& layer) { CheckSystemLayerInShapeSet(layer, shapes); });
         // Other GIS pair the n-th .dbf record with the n-th shape: a set whose .dbf is
         // missing or holds another number of records is no conversion.
-        for (const std::string& file : MXShapefilesInFolder(target)) {
+        for (const std::string& file : written) {
             int nShapes = 0;
             if (SHPHandle hSHP = SHPOpen(file.c_str(), "rb")) {
                 SHPGetInfo(hSHP, &nShapes, nullptr, nullptr, nullptr);

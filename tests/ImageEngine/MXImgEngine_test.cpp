@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <set>
 #include <sys/stat.h>
+#include <utility>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -287,4 +289,85 @@ TEST(ImgEngine, FitsTheWindowCentredToTheDeviceAspect)
     const CMXMBR point = CMXImgEngine::FitWindowToViewport(CMXMBR(5, 5, 5, 5), 0, 0, 100, 200);
     EXPECT_NEAR(point.GetHeight(), 2 * point.GetWidth(), 1e-9);
     EXPECT_NEAR(point.GetCentre().x, 5, 1e-9);
+}
+
+namespace {
+
+// Sets the value of a one-value LONG or SHORT tag of the first directory of a little-
+// endian TIFF, as a LONG.
+bool PatchTag(const std::string& path, std::uint16_t nTag, std::uint32_t nValue)
+{
+    std::string bytes = FileBytes(path);
+    const auto u16 = [&](std::size_t at) {
+        return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[at]) |
+                                          static_cast<unsigned char>(bytes[at + 1]) << 8);
+    };
+    if (bytes.size() < 8 || bytes.compare(0, 4, std::string("II*\0", 4)) != 0)
+        return false;
+    std::uint32_t ifd = 0;
+    for (int i = 3; i >= 0; --i)
+        ifd = ifd << 8 | static_cast<unsigned char>(bytes[4 + std::size_t(i)]);
+    for (std::size_t e = 0; e < u16(ifd); ++e) {
+        const std::size_t at = ifd + 2 + 12 * e;
+        if (u16(at) != nTag)
+            continue;
+        const char entry[10] = {4,
+                                0,
+                                1,
+                                0,
+                                0,
+                                0,
+                                static_cast<char>(nValue & 0xFF),
+                                static_cast<char>(nValue >> 8 & 0xFF),
+                                static_cast<char>(nValue >> 16 & 0xFF),
+                                static_cast<char>(nValue >> 24 & 0xFF)};
+        bytes.replace(at + 2, 10, entry, 10);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// A header that claims more than the file holds is refused before anything is sized
+// from it, and the operator is told what is wrong: a width of 2^31 - 1 over one strip
+// of 256 bytes, a strip that runs past the end of a cut file.
+TEST_F(ImgEngineTest, RefusesHeadersTheFileCannotHoldWithTheReason)
+{
+    CMXScriptedPrompts prompts;
+    RasterFixture f;
+    f.nRowsPerStrip = 16;
+    struct Case
+    {
+        const char* name;
+        std::vector<std::pair<std::uint16_t, std::uint32_t>> patches; // tag, value
+        const char* why;
+    };
+    const Case cases[] = {
+        {"wide.tif", {{256, 0x7FFFFFFF}}, "너무 커서"},
+        // The library may trim the strip to the file: then the file holds too little.
+        {"long.tif", {{257, 0x0FFFFFFF}, {278, 0x0FFFFFFF}}, "파일이"},
+        {"cut.tif", {{273, 0}}, "파일이"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Write(c.name, f);
+        for (auto [nTag, nValue] : c.patches) {
+            // An offset of 0 stands for "ten bytes before the end": the strip runs past it.
+            if (nTag == 273 && nValue == 0)
+                nValue = static_cast<std::uint32_t>(fs::file_size(path) - 10);
+            ASSERT_TRUE(PatchTag(path, nTag, nValue));
+        }
+        prompts.Clear();
+        CMXImgEngine engine;
+        EXPECT_EQ(engine.AddImage(path), 0);
+        EXPECT_EQ(engine.GetImageCount(), 0);
+        ASSERT_EQ(prompts.ShownTexts().size(), 1u);
+        EXPECT_NE(prompts.ShownTexts()[0].find(path), std::string::npos);
+        EXPECT_NE(prompts.ShownTexts()[0].find(c.why), std::string::npos) << prompts.ShownTexts()[0];
+    }
+    // The sound file is read as before.
+    CMXImgEngine engine;
+    EXPECT_EQ(engine.AddImage(Write("sound.tif", f)), 1);
 }

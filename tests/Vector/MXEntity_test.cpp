@@ -245,12 +245,14 @@ TEST(CurveOutline, ArcRunsCounterClockwiseAndWrapsThroughZero)
         std::vector<int> angles; // empty: the whole ellipse
     };
     const Case cases[] = {
-        {350, 10, {350, 353, 356, 359, 0, 3, 6, 9}},
-        {0, 10, {0, 3, 6, 9}},
+        {350, 10, {350, 353, 356, 359, 360, 3, 6, 9, 10}}, // through angle 0 once, ending on the end angle
+        {0, 10, {0, 3, 6, 9, 10}},
         {30, 36, {30, 33, 36}},
-        {357, 0, {357, 360, 0}}, // the first run reaches 360, so angle 0 comes twice
+        {10, 12, {10, 12}}, // under one step: both ends
+        {50, 100, {50, 53, 56, 59, 62, 65, 68, 71, 74, 77, 80, 83, 86, 89, 92, 95, 98, 100}},
+        {357, 0, {357, 360}},
         {90, 90, {}},
-        {-370, 730, {350, 353, 356, 359, 0, 3, 6, 9}}, // angles outside one turn are brought into it
+        {-370, 730, {350, 353, 356, 359, 360, 3, 6, 9, 10}}, // angles outside one turn are brought into it
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.nStart << " to " << c.nEnd);
@@ -305,7 +307,7 @@ TEST(CurveOutline, RectanglesComeFromTheSampledOutline)
     static_cast<CMXEntity&>(ellipse).UpdateMBR();
     ExpectMBR(ellipse.m_mxMBR, 95, 190, 105, 210);
 
-    // An arc through 0 degrees covers only its sampled points (350 .. 9 degrees).
+    // An arc through 0 degrees covers its sampled points, its end angle among them.
     CMXArc arc;
     arc.m_dRadiusX = 10;
     arc.m_dRadiusY = 10;
@@ -314,7 +316,7 @@ TEST(CurveOutline, RectanglesComeFromTheSampledOutline)
     arc.m_vtCentre = CMXVertex(0, 0, 0);
     static_cast<CMXEntity&>(arc).UpdateMBR();
     const double dDegree = 4.0 * std::atan(1.0) / 180.0;
-    ExpectMBR(arc.m_mxMBR, 10 * std::cos(350 * dDegree), 10 * std::sin(350 * dDegree), 10, 10 * std::sin(9 * dDegree));
+    ExpectMBR(arc.m_mxMBR, 10 * std::cos(350 * dDegree), 10 * std::sin(350 * dDegree), 10, 10 * std::sin(10 * dDegree));
 
     // Equal angles: the whole ellipse.
     arc.m_nStartAngle = 90;

@@ -427,3 +427,33 @@ TEST_F(MultiConvertTest, ShapeFolderImportKeepsHeightsTheSourceIdsAndDecimals)
     EXPECT_EQ(engine.GetValueByName(nFound, "WELL", 1, "SHP_ID"), "502");
     EXPECT_DOUBLE_EQ(std::stod(engine.GetValueByName(nFound, "WELL", 1, "DEPTH")), 2.2345678);
 }
+
+// The check of a shapefile export reads back the files the conversion wrote and no
+// others: the operator's own shapefile of a layer's name in the output folder, its
+// .dbf a record short, is no part of the output and fails nothing.
+TEST_F(MultiConvertTest, ShapeExportCheckReadsOnlyTheFilesTheConversionWrote)
+{
+    const std::string source = Path("map.zrm");
+    WriteZrmMap(source);
+    fs::create_directories(Path("map"));
+    SHPHandle hSHP = SHPCreate(Path("map/road.shp").c_str(), SHPT_POINT);
+    ASSERT_NE(hSHP, nullptr);
+    for (int i = 0; i < 3; ++i) {
+        double x = i;
+        double y = i;
+        SHPObject* point = SHPCreateSimpleObject(SHPT_POINT, 1, &x, &y, nullptr);
+        SHPWriteObject(hSHP, -1, point);
+        SHPDestroyObject(point);
+    }
+    SHPClose(hSHP);
+    DBFHandle hDBF = DBFCreate(Path("map/road.dbf").c_str());
+    DBFAddField(hDBF, "NAME", FTString, 10, 0);
+    DBFWriteStringAttribute(hDBF, 0, 0, "mine");
+    DBFClose(hDBF);
+
+    m_convert.m_nLevel = 2;
+    m_convert.Run(true, MX_CONVERT_EXPORT_SHP, {source}, std::time(nullptr));
+    ASSERT_EQ(m_convert.m_arrRowSucceeded, std::vector<bool>{true}) << m_status;
+    EXPECT_NE(m_status.find(" - Success.\r\n"), std::string::npos) << m_status;
+    EXPECT_EQ(m_status.find("fail"), std::string::npos) << m_status;
+}

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -254,6 +255,7 @@ void CMXDxfShapeBuilder::AddPolylineRecord(const MXDxfEntity& record, std::vecto
         // A 2D polyline lies in its plane at its elevation; 3D polylines and meshes are
         // in the world.
         pending.bPlan = (record.flags & (kPolyline3D | kPolygonMesh | kPolyfaceMesh)) == 0;
+        pending.bPolyface = (record.flags & kPolyfaceMesh) != 0;
         if (pending.bPlan) {
             pending.toWorld = MXCadAffine::FromExtrusion(record.extrusion);
             pending.dElevation = record.point[0].z;
@@ -264,6 +266,19 @@ void CMXDxfShapeBuilder::AddPolylineRecord(const MXDxfEntity& record, std::vecto
     if (!m_pending)
         return;
     std::vector<CMXVertex>& vertices = m_pending->shape.points;
+    if (record.kind == "VERTEX" && m_pending->bPolyface) {
+        // A polyface mesh lists its vertices, then its faces by vertex number.
+        if ((record.flags & kVertexMeshPoint) != 0) {
+            m_pending->meshVertices.push_back(record.point[0]);
+        } else if ((record.flags & kVertexPolyface) != 0) {
+            std::vector<int> face;
+            for (int i = 0; i < 4; ++i)
+                if (record.integer[i] != 0)
+                    face.push_back(record.integer[i]);
+            m_pending->faces.push_back(std::move(face));
+        }
+        return;
+    }
     if (record.kind == "VERTEX") {
         const int flags = record.flags;
         if ((flags & kVertexSplineFrame) != 0 && (flags & (kVertexMeshPoint | kVertexPolyface)) == 0)
@@ -285,6 +300,29 @@ void CMXDxfShapeBuilder::AddPolylineRecord(const MXDxfEntity& record, std::vecto
     // SEQEND. Inside a block a closed polyline always gets its first vertex again.
     Pending pending = std::move(*m_pending);
     m_pending.reset();
+    if (pending.bPolyface) {
+        // Each face is a closed outline of its vertices; a face naming a vertex the mesh
+        // does not have is left out.
+        for (const std::vector<int>& face : pending.faces) {
+            std::vector<CMXVertex> corners;
+            for (const int nNumber : face) {
+                const long long nIndex = std::llabs(static_cast<long long>(nNumber)) - 1;
+                if (nIndex < 0 || nIndex >= static_cast<long long>(pending.meshVertices.size())) {
+                    corners.clear();
+                    break;
+                }
+                corners.push_back(pending.meshVertices[static_cast<std::size_t>(nIndex)]);
+            }
+            if (corners.size() < 2)
+                continue;
+            const CMXVertex first = corners.front();
+            corners.push_back(first);
+            MXCadShape outline = pending.shape;
+            SetBentPath(outline, corners, std::vector<double>(), pending.toWorld);
+            out.push_back(std::move(outline));
+        }
+        return;
+    }
     std::vector<CMXVertex> points = std::move(pending.shape.points);
     if (pending.bClosed && !points.empty() && (m_bInBlock || !(points.front() == points.back()))) {
         const CMXVertex first = points.front();

@@ -80,6 +80,11 @@ private:
         double dElevation = 0.0;
         bool bClosed = false;
         bool bPlan = false; // a 2D polyline: vertices in object coordinates, with bulges
+        // A polyface mesh: its vertices, and its faces as 1-based vertex numbers (a
+        // negative number marks an invisible edge; the vertex is the same).
+        bool bPolyface = false;
+        std::vector<CMXVertex> meshVertices;
+        std::vector<std::vector<int>> faces;
     };
     std::optional<Pending> m_pending;
     bool m_bInBlock;

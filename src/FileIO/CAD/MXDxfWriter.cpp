@@ -23,6 +23,7 @@
 #include "Vector/Engine/MXVectorEngine.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -232,7 +233,17 @@ int CMXDxfWriter::WriteBlocks()
         Put("  0\nBLOCK\n");
         Group("  8", m_strCurrentSymbol);
         Group("  2", m_strCurrentSymbol);
-        Put(" 70\n    0\n 10\n 0.0\n 20\n 0.0\n 30\n 0.0\n");
+        // The base point is the symbol's origin, the point that goes on an insertion
+        // point: a drawing kept around an origin off 0,0 lands where it was.
+        const CMXVertex& origin = symbol->m_vtOrigin;
+        if (origin.x == -DBL_MAX || (origin.x == 0.0 && origin.y == 0.0 && origin.z == 0.0)) {
+            Put(" 70\n    0\n 10\n 0.0\n 20\n 0.0\n 30\n 0.0\n");
+        } else {
+            Put(" 70\n    0\n");
+            Group(" 10", Fixed(origin.x, m_nDecimalPlaces));
+            Group(" 20", Fixed(origin.y, m_nDecimalPlaces));
+            Group(" 30", Fixed(origin.z, m_nDecimalPlaces));
+        }
         Group("  3", m_strCurrentSymbol);
         for (const CMXEntity* entity : symbol->m_mxEntityList) {
             // Points, polygons and user-style lines have no form inside a block.

@@ -36,6 +36,8 @@ constexpr int kExternalBlock = 4 | 16;
 constexpr int kMaxBlockDepth = 64;
 // The shapes one block may gather from the blocks placed in it: nesting multiplies.
 constexpr std::size_t kMaxBlockShapes = 1000000;
+// The shapes all blocks together may gather from the blocks placed in them.
+constexpr std::size_t kMaxExpandedShapes = 500000;
 // Damaged records described one by one in the report; the rest are counted.
 constexpr std::size_t kDescribedDamage = 10;
 constexpr double kPi = 3.14159265358979323846;
@@ -246,6 +248,15 @@ void CMXImportExportCAD::ConvertBlockEntity(const MXDxfEntity& entity, Block& bl
             m_notes.push_back("블록 " + block.source->name + ": 안에 놓인 블록이 너무 많아 일부만 가져왔습니다.");
             return;
         }
+        if (m_nExpandedShapes >= kMaxExpandedShapes) {
+            if (!m_bExpansionCut)
+                m_notes.push_back("블록 " + block.source->name + ": 블록 안에 블록이 겹겹이 놓여 펼치면 도형이 " +
+                                  std::to_string(kMaxExpandedShapes) +
+                                  "개를 넘으므로, 그 뒤의 안쪽 블록은 가져오지 않았습니다.");
+            m_bExpansionCut = true;
+            return;
+        }
+        ++m_nExpandedShapes;
         block.shapes.push_back(shape);
         block.shapes.back().Transform(placement);
     }

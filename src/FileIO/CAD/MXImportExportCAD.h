@@ -115,6 +115,10 @@ private:
     std::vector<std::string> m_damaged; // the first few, described
     int m_nDamaged = 0;
     std::vector<std::string> m_notes;
+    // Shapes copied into blocks from the blocks placed in them, over all blocks: nesting
+    // multiplies, so the whole tree has one limit besides each block's.
+    std::size_t m_nExpandedShapes = 0;
+    bool m_bExpansionCut = false;
 
     // Look-ups by name and size, so that each entity costs the same however large the
     // drawing's tables are.

@@ -10,7 +10,9 @@
 #include "Vector/Data/MXCircle.h"
 #include "Vector/Data/MXEllipse.h"
 #include "Vector/Data/MXLine.h"
+#include "Vector/Data/MXPoint.h"
 #include "Vector/Data/MXPolygon.h"
+#include "Vector/Data/MXReadReport.h"
 #include "Vector/Data/MXResultCode.h"
 #include "Vector/Data/MXSymbol.h"
 #include "Vector/Data/MXSymbolEntity.h"
@@ -18,7 +20,6 @@
 #include "Vector/Data/MXText.h"
 #include "Vector/Data/MXTextStyle.h"
 #include "Vector/Data/MXUserLayer.h"
-#include "Vector/Data/MXReadReport.h"
 #include "Vector/Engine/MXVectorEngine.h"
 
 #include <cpl_error.h>
@@ -55,6 +56,9 @@ constexpr const char* kTextFont = "굴림";
 constexpr int kExportFontId = 85;
 constexpr int kMaxPieceVertices = 101;
 constexpr int kFirstLevel = 1;
+// Written files: metres of 1,000 millimetres, one position per millimetre.
+constexpr int kSubUnitsPerMetre = 1000;
+constexpr int kPositionsPerSubUnit = 1;
 constexpr int kLastLevel = 63;
 
 std::string Upper(std::string text)
@@ -368,6 +372,7 @@ int CMXImportExportDGN::Import(const std::string& path, const std::string&)
 {
     m_strError.clear();
     m_arrNotice.clear();
+    m_mapSkippedTypes.clear();
     if (m_pVectorEngine == nullptr)
         return MX_RESULT_FAILURE;
     CQuietGdalErrors quiet;
@@ -467,6 +472,10 @@ int CMXImportExportDGN::Import(const std::string& path, const std::string&)
     }
     FinishComplex();
     release();
+    for (const auto& [nType, nCount] : m_mapSkippedTypes)
+        m_arrNotice.push_back("변환하지 않는 DGN 요소 유형 " + std::to_string(nType) + "의 요소 " +
+                              std::to_string(nCount) + "개를 가져오지 않았습니다.");
+    m_mapSkippedTypes.clear();
     // A file of which nothing came in is no success, whatever the reason.
     if (m_pVectorEngine->GetEntityCount() == nEntitiesBefore) {
         m_strError = path + ": DGN 파일에서 가져올 수 있는 요소가 없습니다." +
@@ -652,6 +661,7 @@ void CMXImportExportDGN::ConvertElement(DGNElemCore* element)
         ConvertCellHeader(element);
         break;
     default:
+        NoteSkippedElement(element);
         break;
     }
 }
@@ -669,10 +679,31 @@ void CMXImportExportDGN::ReadColourTable(DGNElemCore* element)
     }
 }
 
+void CMXImportExportDGN::NoteSkippedElement(const DGNElemCore* element)
+{
+    // Elements that draw nothing (the design file's settings, level symbology, the
+    // digitiser set-up, group data, application data) are no loss.
+    switch (element->type) {
+    case 5:
+    case 8:
+    case 9:
+    case 10:
+    case 66:
+        return;
+    default:
+        // A component is told with its header.
+        if (!element->complex)
+            ++m_mapSkippedTypes[element->type];
+    }
+}
+
 void CMXImportExportDGN::ConvertMultiPoint(DGNElemCore* element, CMXSystemLayer* layer)
 {
-    if (element->type != DGNT_LINE && element->type != DGNT_LINE_STRING && element->type != DGNT_SHAPE)
+    if (element->type != DGNT_LINE && element->type != DGNT_LINE_STRING && element->type != DGNT_SHAPE) {
+        // Curves and point strings.
+        NoteSkippedElement(element);
         return;
+    }
     const auto* multi = reinterpret_cast<const DGNElemMultiPoint*>(element);
     const DGNPoint* vertices = multi->vertices;
     const int nCount = multi->num_vertices;
@@ -707,6 +738,17 @@ void CMXImportExportDGN::ConvertMultiPoint(DGNElemCore* element, CMXSystemLayer*
         polygon->UpdateMBR();
         polygon->UpdateArea();
         AddConverted(std::move(polygon), element, layer);
+        return;
+    }
+    // A line of one position (both ends the same, or a lone vertex) is how a design
+    // file holds a point.
+    if (element->type == DGNT_LINE && !m_bBuildingSymbol &&
+        (nCount == 1 || (nCount == 2 && vertices[0].x == vertices[1].x && vertices[0].y == vertices[1].y &&
+                         z(vertices[0]) == z(vertices[1])))) {
+        auto point = std::make_unique<CMXPoint>();
+        point->m_vtPoint = CMXVertex(vertices[0].x, vertices[0].y, z(vertices[0]));
+        point->UpdateMBR();
+        AddConverted(std::move(point), element, layer);
         return;
     }
     auto line = std::make_unique<CMXLine>();
@@ -922,8 +964,17 @@ int CMXImportExportDGN::Export(const std::string& path, const std::string& seedF
     m_bUseLevelTable = !levelTablePath.empty() && m_levelTable.Load(levelTablePath) == 1;
     const std::string working = WorkingPathBeside(path);
     CQuietGdalErrors quiet;
-    DGNHandle hDGN = DGNCreate(working.c_str(), seedFilePath.c_str(), DGNCF_USE_SEED_UNITS | DGNCF_USE_SEED_ORIGIN, 0.0,
-                               0.0, 0.0, 0, 0, "", "");
+    // The map's unit is the metre: the file says so, with millimetres as its sub-unit and
+    // one position per millimetre, whatever units the seed was made in. Positions are
+    // 32-bit, so the design plane is centred on the map: over 2,000 km every way.
+    const CMXMBR& extent = m_pVectorEngine->m_mxMBR;
+    const bool bExtent = extent.m_vtMin.x <= extent.m_vtMax.x && extent.m_vtMin.y <= extent.m_vtMax.y &&
+                         std::isfinite(extent.m_vtMin.x) && std::isfinite(extent.m_vtMax.x) &&
+                         std::isfinite(extent.m_vtMin.y) && std::isfinite(extent.m_vtMax.y);
+    const double dCentreX = bExtent ? std::round((extent.m_vtMin.x + extent.m_vtMax.x) / 2.0) : 0.0;
+    const double dCentreY = bExtent ? std::round((extent.m_vtMin.y + extent.m_vtMax.y) / 2.0) : 0.0;
+    DGNHandle hDGN = DGNCreate(working.c_str(), seedFilePath.c_str(), 0, -dCentreX, -dCentreY, 0.0, kSubUnitsPerMetre,
+                               kPositionsPerSubUnit, "m", "mm");
     if (hDGN == nullptr) {
         std::remove(working.c_str());
         m_strError = path + ": 시드 파일(" + seedFilePath + ")로 DGN 파일을 만들 수 없습니다.";
@@ -965,6 +1016,15 @@ void CMXImportExportDGN::ExportEntity(CMXEntity& entity)
     case MX_ENTITY_SYMBOL:
         ExportPlacedSymbol(static_cast<CMXSymbolEntity&>(entity));
         break;
+    case MX_ENTITY_POINT: {
+        // A point is a line whose two ends are the same position.
+        const CMXVertex& at = static_cast<CMXPoint&>(entity).m_vtPoint;
+        CMXVertexList both;
+        both.AddVertex(at);
+        both.AddVertex(at);
+        ExportLine(both, false, nullptr);
+        break;
+    }
     case MX_ENTITY_LINE:
     case MX_ENTITY_POLYGON:
     case MX_ENTITY_TEXT:
@@ -978,6 +1038,34 @@ void CMXImportExportDGN::ExportEntity(CMXEntity& entity)
     }
 }
 
+namespace {
+
+// The level a layer is written on: a layer the import named after its level
+// ("LEVEL_<n>") goes back on that level, so a round trip keeps the levels; any other
+// layer on its number.
+int LevelOfLayer(const CMXSystemLayer& layer)
+{
+    const std::string& name = layer.m_pszName;
+    constexpr char kPrefix[] = "LEVEL_";
+    constexpr std::size_t kPrefixLength = sizeof kPrefix - 1;
+    if (name.size() > kPrefixLength && name.size() <= kPrefixLength + 2) {
+        bool bPrefix = true;
+        for (std::size_t i = 0; i < kPrefixLength; ++i)
+            bPrefix = bPrefix && std::toupper(static_cast<unsigned char>(name[i])) == kPrefix[i];
+        bool bDigits = true;
+        for (std::size_t i = kPrefixLength; i < name.size(); ++i)
+            bDigits = bDigits && std::isdigit(static_cast<unsigned char>(name[i]));
+        if (bPrefix && bDigits) {
+            const int nLevel = std::stoi(name.substr(kPrefixLength));
+            if (nLevel >= kFirstLevel && nLevel <= kLastLevel)
+                return nLevel;
+        }
+    }
+    return layer.m_nLayerId;
+}
+
+} // namespace
+
 void CMXImportExportDGN::CollectUsedLevels()
 {
     m_arrLevelUsed.fill(false);
@@ -985,7 +1073,7 @@ void CMXImportExportDGN::CollectUsedLevels()
     for (CMXUserLayer* user : m_pVectorEngine->m_mxUserLayerList) {
         for (CMXSystemLayer* layer : user->m_mxSystemLayerList) {
             const MXDgnLevelRow* row = m_bUseLevelTable ? m_levelTable.FindByName(layer->m_pszName) : nullptr;
-            const int nLevel = row != nullptr && row->level >= 0 ? row->level : layer->m_nLayerId;
+            const int nLevel = row != nullptr && row->level >= 0 ? row->level : LevelOfLayer(*layer);
             if (nLevel >= kFirstLevel && nLevel <= kLastLevel)
                 m_arrLevelUsed[static_cast<std::size_t>(nLevel)] = true;
         }
@@ -1019,7 +1107,7 @@ int CMXImportExportDGN::ClampLevel(int nLevel, const std::string& layerName)
 void CMXImportExportDGN::SetElementSymbology(CMXEntity& entity)
 {
     const CMXSystemLayer* layer = entity.m_pSystemLayer;
-    const int nLayerNumber = layer ? layer->m_nLayerId : entity.m_nLayerId;
+    const int nLayerNumber = layer ? LevelOfLayer(*layer) : entity.m_nLayerId;
     const std::string layerName = layer ? layer->m_pszName : std::to_string(entity.m_nLayerId);
     // The library's default table (the created file has read no colour table of its own).
     int nColour = 0;

@@ -137,4 +137,8 @@ private:
     bool m_bWriteFailed = false;
     std::array<bool, 64> m_arrLevelUsed{};
     std::map<std::string, int> m_mapMovedLevel;
+    // Import: drawing elements of the types the import does not convert, by type, so
+    // that the operator is told what was left out and how much.
+    std::map<int, int> m_mapSkippedTypes;
+    void NoteSkippedElement(const DGNElemCore* element);
 };

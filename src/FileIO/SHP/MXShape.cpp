@@ -2,6 +2,7 @@
 
 #include "Database/MXDBEngine.h"
 #include "Database/MXDbaseCodePage.h"
+#include "Database/MXDbaseSideTables.h"
 #include "FileIO/SHP/MXShapeProgress.h"
 #include "FileIO/SHP/MXShapefileSet.h"
 #include "Platform/Encoding.h"
@@ -15,13 +16,13 @@
 #include "Vector/Data/MXLine.h"
 #include "Vector/Data/MXPoint.h"
 #include "Vector/Data/MXPolygon.h"
+#include "Vector/Data/MXReadReport.h"
 #include "Vector/Data/MXSymbolEntity.h"
 #include "Vector/Data/MXSystemLayer.h"
 #include "Vector/Data/MXText.h"
 #include "Vector/Data/MXUserLayer.h"
 #include "Vector/Data/MXVertexList.h"
 #include "Vector/Engine/MXFormatHandlers.h"
-#include "Vector/Data/MXReadReport.h"
 #include "Vector/Engine/MXVectorEngine.h"
 
 #include <algorithm>
@@ -742,6 +743,65 @@ bool CMXShape::WriteEntity(SHPHandle hSHP, int nFileType, const CMXEntity& entit
     }
 }
 
+bool CMXShape::WriteRecord(SHPHandle hSHP, int nFileType, const CMXEntity& entity,
+                           const std::vector<CMXEntity*>& furtherParts) const
+{
+    if (furtherParts.empty())
+        return WriteEntity(hSHP, nFileType, entity);
+    if (MXShapeTypeOfEntity(entity) != BaseTypeOf(nFileType))
+        return false;
+    std::vector<const CMXVertexList*> parts;
+    const auto add = [&](const CMXEntity& part) {
+        if (part.GetType() == MX_ENTITY_LINE)
+            parts.push_back(&static_cast<const CMXLine&>(part).m_mxVertices);
+        else if (part.GetType() == MX_ENTITY_POLYGON)
+            for (const CMXVertexList* ring : RingsOf(static_cast<const CMXPolygon&>(part)))
+                parts.push_back(ring);
+    };
+    add(entity);
+    for (const CMXEntity* part : furtherParts)
+        add(*part);
+    return !parts.empty() && WriteParts(hSHP, nFileType, parts);
+}
+
+std::vector<std::pair<CMXEntity*, std::vector<CMXEntity*>>>
+CMXShape::GroupRecords(const std::vector<CMXEntity*>& entities) const
+{
+    std::vector<std::pair<CMXEntity*, std::vector<CMXEntity*>>> records;
+    const bool bShared = m_pDBEngine && m_pDBEngine->m_nKind == MX_DBKIND_DBASE;
+    if (!bShared) {
+        for (CMXEntity* entity : entities)
+            records.push_back({entity, {}});
+        return records;
+    }
+    const auto joins = [](const CMXEntity& entity) {
+        return entity.GetType() == MX_ENTITY_LINE || entity.GetType() == MX_ENTITY_POLYGON;
+    };
+    // The record of each dBase row: the entity holding it (id equal to the row), or
+    // the first entity met that reads it.
+    std::map<int, CMXEntity*> holder;
+    for (CMXEntity* entity : entities) {
+        const int nRow = m_pDBEngine->DbaseRecordOf(entity->m_nId);
+        auto [it, bNew] = holder.emplace(nRow, entity);
+        if (!bNew && entity->m_nId == nRow)
+            it->second = entity;
+    }
+    std::map<CMXEntity*, std::size_t> at;
+    std::vector<CMXEntity*> further;
+    for (CMXEntity* entity : entities) {
+        CMXEntity* first = holder[m_pDBEngine->DbaseRecordOf(entity->m_nId)];
+        if (first != entity && joins(*entity) && first->GetType() == entity->GetType()) {
+            further.push_back(entity);
+            continue;
+        }
+        at[entity] = records.size();
+        records.push_back({entity, {}});
+    }
+    for (CMXEntity* entity : further)
+        records[at[holder[m_pDBEngine->DbaseRecordOf(entity->m_nId)]]].second.push_back(entity);
+    return records;
+}
+
 // ---- Save and ExportLayer ----
 
 CMXSystemLayer* CMXShape::SingleWrittenLayer(const std::string& path) const
@@ -764,7 +824,8 @@ std::string CMXShape::TableForLayer(const std::string& userLayerName)
 {
     if (!m_pDBEngine)
         return std::string();
-    if (m_pDBEngine->m_nKind != MX_DBKIND_DBASE && m_pDBEngine->GetFieldCount(userLayerName) >= 0)
+    if ((m_pDBEngine->m_nKind != MX_DBKIND_DBASE || MXDbaseHasSideTable(*m_pDBEngine, userLayerName)) &&
+        m_pDBEngine->GetFieldCount(userLayerName) >= 0)
         return userLayerName;
     return TableNameOf(m_pDBEngine->m_strPath);
 }
@@ -785,11 +846,11 @@ std::string DbfPathOf(const std::string& shpPath)
 // The entities in record order for a save: record n holds the entity of id n, so that
 // ids come back as record numbers when the file is read again. Ids that cannot be
 // records (negative, or met twice) are given the records after the others.
-std::vector<CMXEntity*> EntitiesByRecord(CMXSystemLayer& layer)
+std::vector<CMXEntity*> EntitiesByRecord(const std::vector<CMXEntity*>& entities)
 {
     std::vector<CMXEntity*> byRecord;
     std::vector<CMXEntity*> homeless;
-    for (CMXEntity* entity : layer.m_mxEntityList) {
+    for (CMXEntity* entity : entities) {
         if (entity->m_nId < 0) {
             homeless.push_back(entity);
             continue;
@@ -836,7 +897,19 @@ int CMXShape::SaveLayer(const std::string& path)
     CMXSystemLayer* layer = SingleWrittenLayer(path);
     if (!layer)
         return 0;
-    const std::vector<CMXEntity*> byRecord = EntitiesByRecord(*layer);
+    // The further parts of a multi-part record are written into their first part's
+    // record again, as one shape.
+    std::vector<CMXEntity*> layerEntities;
+    for (CMXEntity* entity : layer->m_mxEntityList)
+        layerEntities.push_back(entity);
+    std::map<CMXEntity*, std::vector<CMXEntity*>> furtherParts;
+    std::vector<CMXEntity*> firstParts;
+    for (auto& [entity, parts] : GroupRecords(layerEntities)) {
+        firstParts.push_back(entity);
+        if (!parts.empty())
+            furtherParts[entity] = std::move(parts);
+    }
+    const std::vector<CMXEntity*> byRecord = EntitiesByRecord(firstParts);
     const int nRecords = static_cast<int>(byRecord.size());
     const std::string dbfPath = DbfPathOf(path);
 
@@ -907,7 +980,10 @@ int CMXShape::SaveLayer(const std::string& path)
         CMXEntity* entity = byRecord[static_cast<std::size_t>(nRecord)];
         // An id no entity holds, or an entity the file cannot hold, keeps its place as a
         // null shape.
-        const bool bWritten = entity && WriteEntity(files.Shapes(), nType, *entity);
+        const auto further = entity ? furtherParts.find(entity) : furtherParts.end();
+        const bool bWritten =
+            entity && WriteRecord(files.Shapes(), nType, *entity,
+                                  further == furtherParts.end() ? std::vector<CMXEntity*>() : further->second);
         if (!bWritten)
             MXWriteNullShape(files.Shapes());
         if (entity && !bWritten && MXShapeTypeOfEntity(*entity) != MX_SHAPE_NULL)
@@ -940,9 +1016,13 @@ int CMXShape::SaveLayer(const std::string& path)
     progress.Finish();
     if (!CommitOrTell(files, path))
         return 0;
-    // Every entity now has a record of its own.
-    if (bRows && hSource)
+    // The rows now lie at the records of the first parts; further parts read those.
+    if (bRows && hSource) {
         m_pDBEngine->m_dbaseSharedRecords.clear();
+        for (const auto& [first, parts] : furtherParts)
+            for (const CMXEntity* part : parts)
+                m_pDBEngine->m_dbaseSharedRecords[part->m_nId] = first->m_nId;
+    }
     if (nSkipped > 0)
         MXMessageBox(path + "\n파일의 형식과 다른 객체 " + std::to_string(nSkipped) +
                          "개는 셰이프를 저장하지 않았습니다 (빈 도형으로 남겼습니다).",
@@ -975,7 +1055,7 @@ int CMXShape::ExportLayer(const std::string& path)
         m_pDBEngine ? TableForLayer(layer->m_pUserLayer ? layer->m_pUserLayer->m_pszName : std::string()) : "";
     const TableSchema& schema = SchemaOf(table);
     int nLead = -1;
-    if (!files.CreateAttributes() || (nLead = AddLeadColumns(files.Attributes(), bText)) < 0 ||
+    if (!files.CreateAttributes() || (nLead = AddLeadColumns(files.Attributes(), bText, !schema.bOwnId)) < 0 ||
         !AddColumns(files.Attributes(), schema, nLead)) {
         MXMessageBox(Format(MSG_OPEN_FAILED, dbfPath), std::string(), MXPromptIcon::Error);
         return 0;
@@ -988,14 +1068,16 @@ int CMXShape::ExportLayer(const std::string& path)
     progress.Start(path + " 파일을 저장합니다.", layer->m_mxEntityList.GetCount());
     int nRecord = 0;
     int nSkipped = 0;
-    for (CMXEntity* entity : layer->m_mxEntityList) {
-        if (MXShapeTypeOfEntity(*entity) == MX_SHAPE_NULL)
-            continue;
-        if (!WriteEntity(files.Shapes(), nType, *entity)) {
-            ++nSkipped;
+    std::vector<CMXEntity*> entities;
+    for (CMXEntity* entity : layer->m_mxEntityList)
+        if (MXShapeTypeOfEntity(*entity) != MX_SHAPE_NULL)
+            entities.push_back(entity);
+    for (const auto& [entity, further] : GroupRecords(entities)) {
+        if (!WriteRecord(files.Shapes(), nType, *entity, further)) {
+            nSkipped += 1 + static_cast<int>(further.size());
             continue;
         }
-        WriteLeadColumns(files.Attributes(), nRecord, *entity, bText);
+        WriteLeadColumns(files.Attributes(), nRecord, *entity, bText, !schema.bOwnId);
         WriteRow(files.Attributes(), table, schema, entity->m_nId, nRecord, nLead);
         ++nRecord;
         progress.Item();
@@ -1024,6 +1106,7 @@ int CMXShape::ExportByKind(const std::string& folder)
         int nRecords = 0;
         bool bText = false;
         int nLead = 0;
+        std::vector<CMXEntity*> entities;
     };
     // Every set stays open through the run; each is new in this run, so an earlier
     // export into the folder is replaced, not appended to.
@@ -1055,22 +1138,26 @@ int CMXShape::ExportByKind(const std::string& folder)
                     set.table = m_pDBEngine ? TableForLayer(user->m_pszName) : std::string();
                     set.schema = &SchemaOf(set.table);
                     if (!set.files->CreateAttributes() ||
-                        (set.nLead = AddLeadColumns(set.files->Attributes(), set.bText)) < 0 ||
+                        (set.nLead = AddLeadColumns(set.files->Attributes(), set.bText, !set.schema->bOwnId)) < 0 ||
                         !AddColumns(set.files->Attributes(), *set.schema, set.nLead)) {
                         MXMessageBox(Format(MSG_OPEN_FAILED, stem + ".dbf"), std::string(), MXPromptIcon::Error);
                         return 0;
                     }
                     it = sets.emplace(fileName, std::move(set)).first;
                 }
-                OpenSet& set = it->second;
-                if (!WriteEntity(set.files->Shapes(), set.files->ShapeType(), *entity)) {
-                    ++nSkipped;
-                    continue;
-                }
-                WriteLeadColumns(set.files->Attributes(), set.nRecords, *entity, set.bText);
-                WriteRow(set.files->Attributes(), set.table, *set.schema, entity->m_nId, set.nRecords, set.nLead);
-                ++set.nRecords;
+                it->second.entities.push_back(entity);
             }
+        }
+    }
+    for (auto& [name, set] : sets) {
+        for (const auto& [entity, further] : GroupRecords(set.entities)) {
+            if (!WriteRecord(set.files->Shapes(), set.files->ShapeType(), *entity, further)) {
+                nSkipped += 1 + static_cast<int>(further.size());
+                continue;
+            }
+            WriteLeadColumns(set.files->Attributes(), set.nRecords, *entity, set.bText, !set.schema->bOwnId);
+            WriteRow(set.files->Attributes(), set.table, *set.schema, entity->m_nId, set.nRecords, set.nLead);
+            ++set.nRecords;
         }
     }
     bool ok = true;

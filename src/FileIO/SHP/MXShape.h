@@ -127,7 +127,7 @@ public:
     {
         int nTableIndex = 0;
         std::string name;
-        std::string type; // "string", "long", "short", "double"
+        std::string type; // "string", "long", "short", "double", "date" (a dBase date field)
         int nWidth = 0;
         int nDecimals = 0;
         int nDbfIndex = -1;
@@ -136,6 +136,9 @@ public:
     {
         bool bKnown = false;
         int nFieldCount = 0;
+        // A column of the operator's own named "id": it is written as the ID column, in
+        // place of the entity number.
+        bool bOwnId = false;
         std::vector<FieldColumn> columns;
     };
 
@@ -147,14 +150,26 @@ private:
     // Writes the entity's row into the record (NULL values for a missing row).
     void WriteRow(DBFHandle hDBF, const std::string& table, const TableSchema& schema, long nEntityId, int nRecord,
                   int nFirstIndex = 0) const;
-    // The columns an export writes before the table's: "ID" (the entity id) and, for a
-    // set of texts, "TEXT", "HEIGHT" (of the text's style) and "ANGLE" (whole degrees).
-    // The number of columns added, or -1 when one could not be added.
-    int AddLeadColumns(DBFHandle hDBF, bool bText) const;
-    void WriteLeadColumns(DBFHandle hDBF, int nRecord, const CMXEntity& entity, bool bText) const;
+    // The columns an export writes before the table's: "ID" (the entity id; left out
+    // when the table has an id column of its own) and, for a set of texts, "TEXT",
+    // "HEIGHT" (of the text's style) and "ANGLE" (whole degrees). The number of columns
+    // added, or -1 when one could not be added.
+    int AddLeadColumns(DBFHandle hDBF, bool bText, bool bEntityId = true) const;
+    void WriteLeadColumns(DBFHandle hDBF, int nRecord, const CMXEntity& entity, bool bText,
+                          bool bEntityId = true) const;
     // The shape of an entity in a file of the given type; false for a kind the file
     // cannot hold or one that writes nothing.
     bool WriteEntity(SHPHandle hSHP, int nFileType, const CMXEntity& entity) const;
+    // One record of the entity and the further parts that share its record (lines or
+    // polygons of a multi-part record read from a shapefile): one shape of all parts.
+    bool WriteRecord(SHPHandle hSHP, int nFileType, const CMXEntity& entity,
+                     const std::vector<CMXEntity*>& furtherParts) const;
+    // The records the entities make in one file, in order: each entity alone, except
+    // that the further parts of a multi-part record of a dBase store go back into
+    // the record of their first part (the entity holding the record, or else the first
+    // met) when they are of the same kind.
+    std::vector<std::pair<CMXEntity*, std::vector<CMXEntity*>>>
+    GroupRecords(const std::vector<CMXEntity*>& entities) const;
     bool WriteParts(SHPHandle hSHP, int nType, const std::vector<const CMXVertexList*>& parts) const;
     // Save: one record per entity id (see Save).
     int SaveLayer(const std::string& path);

@@ -2,6 +2,7 @@
 // one row per shape.
 #include "Database/MXDBEngine.h"
 #include "Database/MXDbaseCodePage.h"
+#include "Database/MXDbaseSideTables.h"
 #include "FileIO/SHP/MXShape.h"
 #include "Platform/Encoding.h"
 #include "Platform/Prompt.h"
@@ -75,10 +76,21 @@ const CMXShape::TableSchema& CMXShape::SchemaOf(const std::string& table)
     const std::unique_ptr<MXStringArray> names = m_pDBEngine->GetFieldNames(table);
     if (!names)
         return schema;
+    // A table's key field "id" holds the entity id, not the operator's data; the fields
+    // of a .dbf read as a table are all the operator's, an "id" among them too, and so
+    // is any further "id" of a table.
+    char letter = 0;
+    int nFileWidth = 0;
+    int nFileDecimals = 0;
+    const bool bFileTable =
+        !names->empty() && MXDbaseFieldInfo(*m_pDBEngine, table, names->front(), letter, nFileWidth, nFileDecimals);
+    bool bKeySkipped = bFileTable;
     for (int i = 0; i < static_cast<int>(names->size()); ++i) {
         const std::string& name = (*names)[static_cast<std::size_t>(i)];
-        if (IsIdField(name))
+        if (IsIdField(name) && !bKeySkipped) {
+            bKeySkipped = true;
             continue;
+        }
         const std::string type = m_pDBEngine->GetFieldType(table, name);
         if (type.empty()) {
             MXMessageBox(MissingFieldMessage(table, name), std::string(), MXPromptIcon::Warning);
@@ -97,7 +109,21 @@ const CMXShape::TableSchema& CMXShape::SchemaOf(const std::string& table)
             column.nWidth = nSize > 0 ? std::min(nSize, STRING_WIDTH_MAX) : STRING_WIDTH_UNKNOWN;
         }
         column.nDecimals = type == "double" ? std::clamp(m_nDecimalPlace, 0, 10) : 0;
+        // A .dbf's own field keeps what the file declares: its dates stay dates, its
+        // widths and decimals stay as they were.
+        if (bFileTable && MXDbaseFieldInfo(*m_pDBEngine, table, name, letter, nFileWidth, nFileDecimals)) {
+            if (letter == 'D') {
+                column.type = "date";
+                column.nWidth = 8;
+                column.nDecimals = 0;
+            } else if (nFileWidth > 0) {
+                column.nWidth = std::min(nFileWidth, type == "string" ? STRING_WIDTH_MAX : 32);
+                if (type == "double")
+                    column.nDecimals = std::clamp(nFileDecimals, 0, 15);
+            }
+        }
         column.nDbfIndex = static_cast<int>(schema.columns.size());
+        schema.bOwnId = schema.bOwnId || IsIdField(name);
         schema.columns.push_back(column);
     }
     return schema;
@@ -106,7 +132,10 @@ const CMXShape::TableSchema& CMXShape::SchemaOf(const std::string& table)
 bool CMXShape::AddColumns(DBFHandle hDBF, const TableSchema& schema, int nFirstIndex) const
 {
     for (const FieldColumn& column : schema.columns) {
-        const DBFFieldType type = column.type == "string" ? FTString : column.type == "double" ? FTDouble : FTInteger;
+        const DBFFieldType type = column.type == "string"   ? FTString
+                                  : column.type == "double" ? FTDouble
+                                  : column.type == "date"   ? FTDate
+                                                            : FTInteger;
         if (DBFAddField(hDBF, DbaseFieldName(column.name).c_str(), type, column.nWidth, column.nDecimals) !=
             column.nDbfIndex + nFirstIndex)
             return false;
@@ -114,38 +143,43 @@ bool CMXShape::AddColumns(DBFHandle hDBF, const TableSchema& schema, int nFirstI
     return true;
 }
 
-int CMXShape::AddLeadColumns(DBFHandle hDBF, bool bText) const
+int CMXShape::AddLeadColumns(DBFHandle hDBF, bool bText, bool bEntityId) const
 {
-    int nAdded = DBFAddField(hDBF, "ID", FTInteger, ID_WIDTH, 0) == 0 ? 1 : -1;
-    if (nAdded > 0 && bText) {
-        const bool ok = DBFAddField(hDBF, "TEXT", FTString, STRING_WIDTH_MAX, 0) == 1 &&
-                        DBFAddField(hDBF, "HEIGHT", FTDouble, NUMBER_WIDTH, std::clamp(m_nDecimalPlace, 0, 10)) == 2 &&
-                        DBFAddField(hDBF, "ANGLE", FTInteger, ANGLE_WIDTH, 0) == 3;
-        nAdded = ok ? 4 : -1;
+    int nAdded = 0;
+    if (bEntityId && DBFAddField(hDBF, "ID", FTInteger, ID_WIDTH, 0) != nAdded++)
+        return -1;
+    if (bText) {
+        const bool ok =
+            DBFAddField(hDBF, "TEXT", FTString, STRING_WIDTH_MAX, 0) == nAdded &&
+            DBFAddField(hDBF, "HEIGHT", FTDouble, NUMBER_WIDTH, std::clamp(m_nDecimalPlace, 0, 10)) == nAdded + 1 &&
+            DBFAddField(hDBF, "ANGLE", FTInteger, ANGLE_WIDTH, 0) == nAdded + 2;
+        nAdded = ok ? nAdded + 3 : -1;
     }
     return nAdded;
 }
 
-void CMXShape::WriteLeadColumns(DBFHandle hDBF, int nRecord, const CMXEntity& entity, bool bText) const
+void CMXShape::WriteLeadColumns(DBFHandle hDBF, int nRecord, const CMXEntity& entity, bool bText, bool bEntityId) const
 {
-    DBFWriteIntegerAttribute(hDBF, nRecord, 0, entity.m_nId);
+    if (bEntityId)
+        DBFWriteIntegerAttribute(hDBF, nRecord, 0, entity.m_nId);
     if (!bText)
         return;
+    const int nText = bEntityId ? 1 : 0;
     if (entity.GetType() != MX_ENTITY_TEXT) {
-        for (int i = 1; i <= 3; ++i)
+        for (int i = nText; i < nText + 3; ++i)
             DBFWriteNULLAttribute(hDBF, nRecord, i);
         return;
     }
     const auto& text = static_cast<const CMXText&>(entity);
-    DBFWriteStringAttribute(hDBF, nRecord, 1, CMXEncoding::ToCp949(text.m_pszText).c_str());
+    DBFWriteStringAttribute(hDBF, nRecord, nText, CMXEncoding::ToCp949(text.m_pszText).c_str());
     const CMXTextStyle* style = text.m_pTextStyle;
     if (!style && m_pVectorEngine)
         style = m_pVectorEngine->FindTextStyleById(text.m_nTextStyleId);
     if (style)
-        DBFWriteDoubleAttribute(hDBF, nRecord, 2, style->m_dHeight);
+        DBFWriteDoubleAttribute(hDBF, nRecord, nText + 1, style->m_dHeight);
     else
-        DBFWriteNULLAttribute(hDBF, nRecord, 2);
-    DBFWriteIntegerAttribute(hDBF, nRecord, 3, text.m_nAngle);
+        DBFWriteNULLAttribute(hDBF, nRecord, nText + 1);
+    DBFWriteIntegerAttribute(hDBF, nRecord, nText + 2, text.m_nAngle);
 }
 
 void CMXShape::WriteRow(DBFHandle hDBF, const std::string& table, const TableSchema& schema, long nEntityId,
@@ -164,8 +198,15 @@ void CMXShape::WriteRow(DBFHandle hDBF, const std::string& table, const TableSch
         // A missing row (or an empty number) stays empty: the row is kept so that the
         // n-th row still belongs to the n-th shape.
         const int nField = column.nDbfIndex + nFirstIndex;
-        if (!bHas || (value.empty() && column.type != "string"))
+        std::string digits;
+        if (column.type == "date")
+            for (const char c : value)
+                if (c >= '0' && c <= '9')
+                    digits += c;
+        if (!bHas || (value.empty() && column.type != "string") || (column.type == "date" && digits.size() != 8))
             DBFWriteNULLAttribute(hDBF, nRecord, nField);
+        else if (column.type == "date")
+            DBFWriteAttributeDirectly(hDBF, nRecord, nField, digits.data());
         else if (column.type == "string")
             DBFWriteStringAttribute(hDBF, nRecord, nField, CMXEncoding::ToCp949(value).c_str());
         else if (column.type == "double")

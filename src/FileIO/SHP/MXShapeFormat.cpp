@@ -90,6 +90,18 @@ int CMXVectorEngine::ImportShapefile(const std::string& path, CMXDBEngineArray* 
                     MXMessageBox("Database 파일을 생성할 수 없습니다.", std::string(), MXPromptIcon::Error);
             }
             engines->Add(engine);
+        } else if (!engine) {
+            // A map whose own format has no attribute file (a drawing, a design file)
+            // keeps the imported rows in tables in memory, as a new map does: they
+            // reach a file with a save or an export that writes attributes.
+            engine = new CMXDBEngine();
+            engine->m_nKind = MX_DBKIND_ZRA;
+            engine->m_strDriver = MX_DRIVER_ZRA;
+            engine->m_pVectorEngine = this;
+            engine->m_nDataSetId = m_nDataSetId;
+            engine->m_zraFile.Init();
+            engine->m_bOpen = 1;
+            engines->Add(engine);
         }
     }
     Prepare(shape, *this, engine);

@@ -68,6 +68,7 @@ int CMXShape::TransformFile(const std::string& sourcePath, ITransformation* tran
         return 0;
     }
     std::vector<int> badRecords;
+    std::vector<int> otherTypeRecords;
     for (int n = 0; n < nRecords; ++n) {
         ShapeObject shape(SHPReadObject(hSource, n));
         bool bWritten = false;
@@ -78,9 +79,15 @@ int CMXShape::TransformFile(const std::string& sourcePath, ITransformation* tran
             nRefusedHere += ok ? 0 : 1;
             return ok;
         };
+        // A record of another type than the file's (its index says one type, the record
+        // another) cannot be written into a file of the index's type: it keeps its place
+        // as a null shape and is told.
+        const bool bOtherType = shape && shape->nSHPType != MX_SHAPE_NULL && shape->nSHPType != nType;
+        if (bOtherType)
+            otherTypeRecords.push_back(n);
         // A record with a coordinate that is no usable number is not converted.
-        const bool bUsable = shape && shape->nVertices > 0 && MXShapeHasUsableCoordinates(*shape);
-        if (shape && shape->nVertices > 0 && !bUsable)
+        const bool bUsable = shape && !bOtherType && shape->nVertices > 0 && MXShapeHasUsableCoordinates(*shape);
+        if (shape && !bOtherType && shape->nVertices > 0 && !bUsable)
             badRecords.push_back(n);
         if (bUsable) {
             const bool bZ = IsZType(shape->nSHPType);
@@ -146,15 +153,21 @@ int CMXShape::TransformFile(const std::string& sourcePath, ITransformation* tran
         MXMessageBox("'" + outputPath + "'파일을 저장하지 못했습니다.", std::string(), MXPromptIcon::Error);
         return 0;
     }
-    if (!badRecords.empty()) {
-        std::string places;
-        for (std::size_t i = 0; i < badRecords.size() && i < 10; ++i)
-            places += (i ? ", " : "") + std::to_string(badRecords[i] + 1);
+    const auto places = [](const std::vector<int>& records) {
+        std::string text;
+        for (std::size_t i = 0; i < records.size() && i < 10; ++i)
+            text += (i ? ", " : "") + std::to_string(records[i] + 1);
+        return text + (records.size() > 10 ? ", ..." : "");
+    };
+    if (!badRecords.empty())
         MXMessageBox(sourcePath + "\n좌표가 수가 아니거나 1e12를 넘는 레코드 " + std::to_string(badRecords.size()) +
-                         "개는 빈 도형으로 저장했습니다 (레코드 " + places + (badRecords.size() > 10 ? ", ..." : "") +
-                         ").",
+                         "개는 빈 도형으로 저장했습니다 (레코드 " + places(badRecords) + ").",
                      std::string(), MXPromptIcon::Warning);
-    }
+    if (!otherTypeRecords.empty())
+        MXMessageBox(sourcePath + "\n파일의 형식(" + std::to_string(nType) + ")과 다른 형식의 레코드 " +
+                         std::to_string(otherTypeRecords.size()) + "개는 빈 도형으로 저장했습니다 (레코드 " +
+                         places(otherTypeRecords) + ").",
+                     std::string(), MXPromptIcon::Warning);
     if (m_nRefusedPoints > 0)
         MXMessageBox(outputPath + "\n좌표를 변환할 수 없는 점이 " + std::to_string(m_nRefusedPoints) +
                          "개 있어, 그 점이 속한 도형은 빈 도형으로 저장했습니다.",

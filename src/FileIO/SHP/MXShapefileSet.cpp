@@ -77,9 +77,34 @@ bool CMXShapefileSet::CloneAttributes(DBFHandle hSource)
     if (m_hDBF)
         DBFClose(m_hDBF);
     RemoveFile(m_strTempBase + ".cpg");
-    // shapelib writes the source's .cpg beside the clone when it has one.
-    m_hDBF = hSource ? DBFCloneEmpty(hSource, (m_strTempBase + ".dbf").c_str()) : nullptr;
-    return m_hDBF != nullptr;
+    m_hDBF = nullptr;
+    if (!hSource)
+        return false;
+    // A new file made from the source's field definitions, not a copy of its header: a
+    // header with room after its fields (a backlink, padding) is read the same by every
+    // reader but cannot be cloned byte for byte. The records keep their layout, so each
+    // copies over whole. shapelib writes the .cpg for a code page that needs one.
+    const char* codePage = DBFGetCodePage(hSource);
+    m_hDBF = DBFCreateEx((m_strTempBase + ".dbf").c_str(), codePage && *codePage ? codePage : nullptr);
+    if (!m_hDBF)
+        return false;
+    for (int i = 0; i < DBFGetFieldCount(hSource); ++i) {
+        char name[XBASE_FLDNAME_LEN_READ + 1] = {};
+        int nWidth = 0;
+        int nDecimals = 0;
+        DBFGetFieldInfo(hSource, i, name, &nWidth, &nDecimals);
+        if (DBFAddNativeFieldType(m_hDBF, name, DBFGetNativeFieldType(hSource, i), nWidth, nDecimals) < 0) {
+            DBFClose(m_hDBF);
+            m_hDBF = nullptr;
+            return false;
+        }
+    }
+    if (m_hDBF->nRecordLength != hSource->nRecordLength) {
+        DBFClose(m_hDBF);
+        m_hDBF = nullptr;
+        return false;
+    }
+    return true;
 }
 
 void CMXShapefileSet::SetProjection(const std::string& text)

@@ -15,10 +15,19 @@ int IntoOneTurn(int nDegrees)
     return nRest < 0 ? nRest + 360 : nRest;
 }
 
-void AppendRun(CMXVertexList& list, const CMXArc& arc, int nFrom, int nTo)
+// Vertices every 3 degrees from nFrom, and always one on nTo itself: an arc reaches its
+// end angle whatever its sweep, and one of under 3 degrees still has both ends. With
+// bSkipFirst the run continues one that ended on nFrom.
+void AppendRun(CMXVertexList& list, const CMXArc& arc, int nFrom, int nTo, bool bSkipFirst = false)
 {
-    for (int t = nFrom; t <= nTo; t += 3)
+    const auto add = [&](int t) {
         list.AddVertex(MXEllipsePointAtAngle(arc.m_dRadiusX, arc.m_dRadiusY, arc.m_nRotation, t));
+    };
+    for (int t = nFrom; t < nTo; t += 3)
+        if (t != nFrom || !bSkipFirst)
+            add(t);
+    if (nTo != nFrom || !bSkipFirst)
+        add(nTo);
 }
 
 } // namespace
@@ -82,8 +91,9 @@ void MXVertexListAddArc(CMXVertexList& list, const CMXArc& arc)
     } else if (nStart == nEnd) {
         AppendRun(list, arc, 0, 360);
     } else {
+        // Over angle 0: to 360, then on from 0 (the same point, not repeated).
         AppendRun(list, arc, nStart, 360);
-        AppendRun(list, arc, 0, nEnd);
+        AppendRun(list, arc, 0, nEnd, true);
     }
     list.MoveByVertex(arc.m_vtCentre);
 }

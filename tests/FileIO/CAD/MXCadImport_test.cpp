@@ -282,14 +282,14 @@ TEST_F(MXCadImport, ConvertsEachDrawingEntityByItsRule)
              EXPECT_EQ(Vertices(symbol->m_mxEntityList.GetAt(1)),
                        (std::vector<CMXVertex>{{0, 0, 2.5}, {1.234567, 0, 2.5}}));
          }},
-        {"a polyface mesh gives its vertices and the first vertex once per face record",
-         Polyline(64, {{{0, 0, 0}, 192}, {{1, 0, 0}, 192}, {{1, 1, 0}, 192}, {{0, 0, 0}, 128}, {{0, 0, 0}, 128}}), "",
-         "",
+        {"a polyface mesh whose face records name no vertices draws no line through its vertex list",
+         Polyline(64, {{{0, 0, 0}, 192}, {{1, 0, 0}, 192}, {{1, 1, 0}, 192}, {{0, 0, 0}, 128}, {{0, 0, 0}, 128}}) +
+             Line(0, 0, 0, 5, 5, 0),
+         "", "",
          [](CMXVectorEngine& d) {
              const auto all = Entities(d);
              ASSERT_EQ(all.size(), 1u);
-             EXPECT_EQ(Vertices(all[0]),
-                       (std::vector<CMXVertex>{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 0, 0}, {0, 0, 0}}));
+             EXPECT_EQ(Vertices(all[0]), (std::vector<CMXVertex>{{0, 0, 0}, {5, 5, 0}}));
          }},
         {"'*' blocks lose the star; an INSERT in other case finds nothing; empty blocks leave no symbol",
          Insert("*U12") + Insert("tree"),
@@ -946,4 +946,55 @@ TEST_F(MXCadImport, FormatHandlersReadDrawingsAndRefuseDwgExport)
     EXPECT_FALSE(std::filesystem::exists(Path("out.dwg")));
     ASSERT_EQ(m_prompts.ShownTexts().size(), 1u);
     EXPECT_NE(m_prompts.ShownTexts()[0].find("DWG"), std::string::npos);
+}
+
+// Blocks placed twice in each other twenty levels deep would expand to two million
+// shapes: the tree as a whole stops at its limit, the drawing still comes in and the
+// operator is told where the blocks were cut.
+TEST_F(MXCadImport, DeeplyNestedBlocksStopAtOneLimitForTheWholeTree)
+{
+    std::string blocks = Block("B0", Line(0, 0, 0, 1, 1, 0));
+    for (int level = 1; level <= 20; ++level) {
+        const std::string inner = "B" + std::to_string(level - 1);
+        blocks += Block("B" + std::to_string(level), Insert(inner) + Insert(inner));
+    }
+    CMXVectorEngine dataSet;
+    ASSERT_EQ(Import(dataSet, Drawing(Insert("B20") + Line(0, 0, 0, 5, 5, 0), blocks)), MX_RESULT_SUCCESS);
+    // The line; the outer blocks, cut before they got a shape, leave no symbol to place.
+    EXPECT_EQ(dataSet.GetEntityCount(), 1);
+    std::size_t nShapes = 0;
+    for (const CMXSymbol* symbol : dataSet.m_mxSymbolList)
+        nShapes += static_cast<std::size_t>(symbol->m_mxEntityList.GetCount());
+    EXPECT_LE(nShapes, 500001u);
+    ASSERT_EQ(m_prompts.ShownTexts().size(), 1u);
+    EXPECT_NE(m_prompts.ShownTexts()[0].find("500000개를 넘으므로"), std::string::npos) << m_prompts.ShownTexts()[0];
+}
+
+// A polyface mesh comes in as its faces, each a closed outline of its corners, not as
+// one line through the mesh's vertex list.
+TEST_F(MXCadImport, PolyfaceMeshComesInAsItsFaces)
+{
+    std::string mesh =
+        Groups({{0, "POLYLINE"}, {8, "L"}, {66, "1"}, {70, "64"}, {71, "5"}, {72, "2"}}) + Xyz(10, 0, 0, 0);
+    const double corners[5][3] = {{0, 0, 0}, {10, 0, 0}, {10, 10, 1}, {0, 10, 1}, {20, 0, 2}};
+    for (const auto& c : corners)
+        mesh += Groups({{0, "VERTEX"}, {8, "L"}}) + Xyz(10, c[0], c[1], c[2]) + Groups({{70, "192"}});
+    // A four-cornered face with an invisible edge, and a three-cornered one.
+    mesh += Groups({{0, "VERTEX"}, {8, "L"}}) + Xyz(10, 0, 0, 0) +
+            Groups({{70, "128"}, {71, "1"}, {72, "2"}, {73, "-3"}, {74, "4"}});
+    mesh +=
+        Groups({{0, "VERTEX"}, {8, "L"}}) + Xyz(10, 0, 0, 0) + Groups({{70, "128"}, {71, "2"}, {72, "5"}, {73, "3"}});
+    mesh += Groups({{0, "SEQEND"}, {8, "L"}});
+    CMXVectorEngine dataSet;
+    ASSERT_EQ(Import(dataSet, Drawing(mesh)), MX_RESULT_SUCCESS);
+    const std::vector<CMXEntity*> faces = Entities(dataSet);
+    ASSERT_EQ(faces.size(), 2u);
+    std::vector<std::vector<CMXVertex>> outlines;
+    for (CMXEntity* face : faces) {
+        ASSERT_EQ(face->GetType(), MX_ENTITY_LINE);
+        const CMXVertexList& list = static_cast<CMXLine*>(face)->m_mxVertices;
+        outlines.emplace_back(list.m_arrVertex, list.m_arrVertex + list.m_nCount);
+    }
+    EXPECT_EQ(outlines[0], (std::vector<CMXVertex>{{0, 0, 0}, {10, 0, 0}, {10, 10, 1}, {0, 10, 1}, {0, 0, 0}}));
+    EXPECT_EQ(outlines[1], (std::vector<CMXVertex>{{10, 0, 0}, {20, 0, 2}, {10, 10, 1}, {10, 0, 0}}));
 }

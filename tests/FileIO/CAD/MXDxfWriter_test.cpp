@@ -304,3 +304,58 @@ TEST_F(MXDxfWriter, GdalReadsEveryLayerEntityCoordinateAndKoreanText)
     EXPECT_EQ(firstPoints[2], (std::vector<double>{0, 0, 0, 4})); // the outer ring
     EXPECT_EQ(firstPoints[3], (std::vector<double>{2, 1, 0, 4})); // the hole
 }
+
+// A symbol drawn around an origin off 0,0 lands where the map shows it, placed plain,
+// scaled and turned: the block's base point is the symbol's origin.
+TEST_F(MXDxfWriter, GdalPlacesBlocksDrawnAroundAnOriginOffZeroWhereTheMapHasThem)
+{
+    CMXVectorEngine dataSet;
+    CMXUserLayer* group = dxftest::AddGroup(dataSet, "g", 0);
+    CMXSystemLayer* layer = dxftest::AddLayer(dataSet, *group, "L", 0, true);
+    auto* symbol = new CMXSymbol;
+    symbol->SetName("mark");
+    symbol->m_vtOrigin = CMXVertex(100, 200, 0);
+    symbol->AddEntity(dxftest::MakeLine(0, {{100, 200, 0}, {110, 200, 0}}));
+    dataSet.AddSymbol(symbol);
+    struct Case
+    {
+        double dScale;
+        int nRotation;
+        double dEndX; // the line's far end on the map
+        double dEndY;
+    };
+    const Case cases[] = {{1, 0, 1010, 2000}, {2, 0, 1020, 2000}, {2, 90, 1000, 2020}};
+    for (const Case& c : cases) {
+        auto* insert = new CMXSymbolEntity;
+        insert->m_nLayerId = layer->m_nLayerId;
+        insert->m_nSymbolId = symbol->m_nSymbolId;
+        insert->m_vtInsertion = CMXVertex(1000, 2000, 0);
+        insert->m_dScaleX = insert->m_dScaleY = c.dScale;
+        insert->m_nRotation = c.nRotation;
+        dataSet.AddEntity(insert);
+    }
+    Export(dataSet);
+
+    GDALAllRegister();
+    const char* const drivers[] = {"DXF", nullptr};
+    GDALDatasetH source = GDALOpenEx(Path("out.dxf").c_str(), GDAL_OF_VECTOR, drivers, nullptr, nullptr);
+    ASSERT_NE(source, nullptr);
+    OGRLayerH entities = GDALDatasetGetLayer(source, 0);
+    std::vector<std::vector<double>> ends;
+    OGR_L_ResetReading(entities);
+    while (OGRFeatureH feature = OGR_L_GetNextFeature(entities)) {
+        if (OGRGeometryH geometry = OGR_F_GetGeometryRef(feature); geometry && OGR_G_GetPointCount(geometry) == 2)
+            ends.push_back(
+                {OGR_G_GetX(geometry, 0), OGR_G_GetY(geometry, 0), OGR_G_GetX(geometry, 1), OGR_G_GetY(geometry, 1)});
+        OGR_F_Destroy(feature);
+    }
+    GDALClose(source);
+    ASSERT_EQ(ends.size(), std::size(cases));
+    for (std::size_t i = 0; i < ends.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(ends[i][0], 1000, 1e-6);
+        EXPECT_NEAR(ends[i][1], 2000, 1e-6);
+        EXPECT_NEAR(ends[i][2], cases[i].dEndX, 1e-6);
+        EXPECT_NEAR(ends[i][3], cases[i].dEndY, 1e-6);
+    }
+}

@@ -11,6 +11,7 @@
 #include "Vector/Data/MXCircle.h"
 #include "Vector/Data/MXEllipse.h"
 #include "Vector/Data/MXLine.h"
+#include "Vector/Data/MXPoint.h"
 #include "Vector/Data/MXPolygon.h"
 #include "Vector/Data/MXResultCode.h"
 #include "Vector/Data/MXSymbol.h"
@@ -812,6 +813,88 @@ TEST_F(DgnExchangeTest, FormatHandlersReadAndExportByExtensionAndReport)
     EXPECT_EQ(MXRunFormatHandler(MXFormatOperation::Read, "dgn", failed, nullptr, bad), MX_RESULT_FAILURE);
     ASSERT_EQ(recorder.Errors().size(), 1u);
     EXPECT_NE(recorder.Errors()[0].find(bad), std::string::npos);
+}
+
+// An export is in metres to the millimetre, far from the origin too, whatever the
+// seed's units; a point goes out as a line of one position and comes back a point; a
+// map read from a design file goes back on the levels it came from.
+TEST_F(DgnExchangeTest, ExportInMetresToTheMillimetreKeepsPointsAndLevelsThroughARoundTrip)
+{
+    for (const char* seed : {kSeed2D, kSeed3D}) {
+        SCOPED_TRACE(seed);
+        CMXVectorEngine dataSet;
+        // Layers named as the import names them, made out of level order.
+        CMXSystemLayer* level3 = AddLayer(dataSet, "LEVEL_3", 255);
+        CMXSystemLayer* level1 = AddLayer(dataSet, "LEVEL_1", 255);
+        CMXSystemLayer* level2 = AddLayer(dataSet, "LEVEL_2", 255);
+        const std::vector<CMXVertex> ends = {{200000.1234, 450000.5678, 0}, {1000000.3337, 1950000.6661, 0}};
+        auto* line = new CMXLine;
+        line->m_nLayerId = level3->m_nLayerId;
+        for (const CMXVertex& v : ends)
+            line->AddVertex(v.x, v.y, 0.0);
+        dataSet.AddEntity(line);
+        auto* point = new CMXPoint;
+        point->m_nLayerId = level1->m_nLayerId;
+        point->m_vtPoint = CMXVertex(300000.0004, 500000.9996, 0.0);
+        dataSet.AddEntity(point);
+        AddArc(dataSet, *level2, 50.0, 0, 2, {400000.25, 600000.75, 0.0});
+        dataSet.RecalcExtent();
+
+        const std::string path = Path("metres.dgn");
+        ASSERT_EQ(Export(dataSet, path, seed), MX_RESULT_SUCCESS) << m_error;
+        // The control block names the units: metres of millimetres.
+        const std::string bytes = ReadFile(path);
+        ASSERT_GT(bytes.size(), 1124u);
+        EXPECT_EQ(bytes.substr(1120, 1), "m");
+        EXPECT_EQ(bytes.substr(1122, 2), "mm");
+
+        const std::vector<OgrFeature> features = ReadWithOgr(path);
+        ASSERT_EQ(features.size(), 3u);
+        EXPECT_EQ(features[0].nLevel, 3);
+        ASSERT_EQ(features[0].points.size(), 2u);
+        for (std::size_t i = 0; i < 2; ++i) {
+            EXPECT_NEAR(features[0].points[i].x, ends[i].x, 0.001);
+            EXPECT_NEAR(features[0].points[i].y, ends[i].y, 0.001);
+        }
+        EXPECT_EQ(features[1].nLevel, 1);
+        ASSERT_FALSE(features[1].points.empty());
+        EXPECT_NEAR(features[1].points[0].x, 300000.0004, 0.001);
+        EXPECT_NEAR(features[1].points[0].y, 500000.9996, 0.001);
+        EXPECT_EQ(features[2].nLevel, 2);
+
+        CMXVectorEngine back;
+        ASSERT_EQ(Import(back, path), MX_RESULT_SUCCESS) << m_error;
+        const std::vector<CMXEntity*> points = Entities(back, MX_ENTITY_POINT);
+        ASSERT_EQ(points.size(), 1u);
+        EXPECT_NEAR(static_cast<CMXPoint*>(points[0])->m_vtPoint.x, 300000.0004, 0.001);
+        ASSERT_EQ(Export(back, Path("again.dgn"), seed), MX_RESULT_SUCCESS) << m_error;
+        std::vector<int> levels;
+        for (const OgrFeature& feature : ReadWithOgr(Path("again.dgn")))
+            levels.push_back(feature.nLevel);
+        std::sort(levels.begin(), levels.end());
+        EXPECT_EQ(levels, (std::vector<int>{1, 2, 3}));
+    }
+}
+
+// Elements of a kind the import does not convert are named with their count.
+TEST_F(DgnExchangeTest, ImportNamesTheElementsItLeavesOutWithTheirCount)
+{
+    const std::string path = Path("curves.dgn");
+    {
+        CDgnFixtureWriter writer(path);
+        ASSERT_TRUE(writer.IsOpen());
+        constexpr int kCurve = 11;
+        for (int i = 0; i < 2; ++i)
+            writer.Write(writer.MultiPoint(kCurve, {{0, 0, 0}, {1, 1, 0}, {2, 0, 0}, {3, 1, 0}, {4, 0, 0}, {5, 1, 0}}));
+        writer.Write(writer.MultiPoint(DGNT_LINE, {{0, 0, 0}, {10, 10, 0}}));
+    }
+    CMXVectorEngine dataSet;
+    CMXImportExportDGN exchange;
+    exchange.m_pVectorEngine = &dataSet;
+    ASSERT_EQ(exchange.Import(path, std::string()), MX_RESULT_SUCCESS) << exchange.m_strError;
+    EXPECT_EQ(dataSet.GetEntityCount(), 1);
+    ASSERT_EQ(exchange.m_arrNotice.size(), 1u);
+    EXPECT_NE(exchange.m_arrNotice[0].find("유형 11의 요소 2개"), std::string::npos) << exchange.m_arrNotice[0];
 }
 
 #endif // KARTOVIA_HAVE_DGNLIB

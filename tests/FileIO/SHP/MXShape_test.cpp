@@ -28,6 +28,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <functional>
 #include <limits>
 #include <map>
@@ -821,7 +822,7 @@ TEST_F(ShapeTest, SaveAndReopenKeepIdsUfidsAndRowsOfAShapefileDataSet)
         Prepare(writer, dataSet);
         writer.m_pDBEngine = &store;
         ASSERT_EQ(writer.Save(target), 1);
-        EXPECT_TRUE(store.m_dbaseSharedRecords.empty());
+        EXPECT_EQ(store.m_dbaseSharedRecords, (std::map<int, int>{{4, 0}}));
 
         CMXVectorEngine reopened;
         CMXDBEngine reopenedStore;
@@ -835,8 +836,15 @@ TEST_F(ShapeTest, SaveAndReopenKeepIdsUfidsAndRowsOfAShapefileDataSet)
         for (CMXEntity* entity : EntitiesOf(reopened, fs::path(target).stem().string()))
             after[entity->m_nId] = {reopenedStore.GetValueByName(nFound, targetDbf, entity->m_nId, "UFID"),
                                     reopenedStore.GetValueByName(nFound, targetDbf, entity->m_nId, "NAME")};
-        EXPECT_EQ(after, before);
-        EXPECT_EQ(ReadWithOgr(target).size(), 5u);
+        // The two-part record is one record again: its further part comes back with an
+        // id after every record's (6), every other entity with its own.
+        std::map<int, std::pair<std::string, std::string>> expected = before;
+        expected[6] = expected[4];
+        expected.erase(4);
+        EXPECT_EQ(after, expected);
+        const std::vector<OgrFeature> features = ReadWithOgr(target);
+        ASSERT_EQ(features.size(), 4u);
+        EXPECT_EQ(features[0].wkt, "MULTILINESTRING ((0 0,1 0),(5 5,6 6))");
     }
 }
 
@@ -1134,4 +1142,224 @@ TEST_F(ShapeTest, AReadOnlyDbfIsRead)
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// Importing a shapefile into a map opened from another shapefile leaves that map's .dbf
+// exactly as it is until something is saved: the imported rows wait beside it in a
+// table of their own, and an export writes both layers' rows. A map opened from a
+// drawing keeps the imported rows the same way.
+TEST_F(ShapeTest, ImportIntoAShapefileMapNeverRewritesItsDbfAndKeepsTheImportedRows)
+{
+    const std::string roadShp = Path("road.shp");
+    const std::string roadDbf = Path("road.dbf");
+    WriteShapefile(roadShp, SHPT_ARC, {{{{0, 0, 0}, {1, 0, 0}}}, {{{0, 1, 0}, {1, 1, 0}}}});
+    DBFHandle h = DBFCreateEx(roadDbf.c_str(), "UTF-8");
+    DBFAddField(h, "NAME", FTString, 20, 0);
+    for (int i = 0; i < 2; ++i)
+        DBFWriteStringAttribute(h, i, 0, ("도로 " + std::to_string(i)).c_str());
+    DBFClose(h);
+    const std::string riverShp = Path("river.shp");
+    WriteShapefile(riverShp, SHPT_POINT, {{{{5, 5, 0}}}, {{{6, 6, 0}}}, {{{7, 7, 0}}}});
+    h = DBFCreateEx(Path("river.dbf").c_str(), "UTF-8");
+    DBFAddField(h, "이름", FTString, 20, 0);
+    DBFAddField(h, "LEN", FTDouble, 12, 2);
+    for (int i = 0; i < 3; ++i) {
+        DBFWriteStringAttribute(h, i, 0, ("강 " + std::to_string(i)).c_str());
+        DBFWriteDoubleAttribute(h, i, 1, i + 0.25);
+    }
+    DBFClose(h);
+    const std::string roadBytes = ReadFile(roadDbf);
+    const std::string riverBytes = ReadFile(Path("river.dbf"));
+
+    CMXVectorEngine dataSet;
+    dataSet.m_pszFilePath = roadShp;
+    CMXDBEngine store;
+    UseDbaseStore(store, roadDbf);
+    for (const std::string& path : {roadShp, riverShp, riverShp}) {
+        CMXShape reader;
+        Prepare(reader, dataSet);
+        reader.m_pDBEngine = &store;
+        ASSERT_EQ(reader.Import(path), 1);
+    }
+    EXPECT_EQ(ReadFile(roadDbf), roadBytes);
+    EXPECT_EQ(ReadFile(Path("river.dbf")), riverBytes);
+    EXPECT_EQ(*store.GetFieldNames(roadDbf), (MXStringArray{"NAME"}));
+    const std::vector<CMXEntity*> rivers = EntitiesOf(dataSet, "river");
+    ASSERT_EQ(rivers.size(), 6u);
+    std::int16_t nFound = 0;
+    EXPECT_EQ(store.GetValueByName(nFound, "river", rivers[4]->m_nId, "이름"), "강 1");
+    EXPECT_DOUBLE_EQ(std::stod(store.GetValueByName(nFound, "river", rivers[5]->m_nId, "LEN")), 2.25);
+    EXPECT_EQ(store.GetValueByName(nFound, roadDbf, 1, "NAME"), "도로 1");
+
+    const std::string out = Path("out");
+    fs::create_directories(out);
+    CMXShape writer;
+    Prepare(writer, dataSet);
+    writer.m_pDBEngine = &store;
+    ASSERT_EQ(writer.ExportByKind(out), 1);
+    std::vector<std::string> roadFields;
+    const std::vector<OgrFeature> roads = ReadWithOgr(out + "/road_line.shp", &roadFields);
+    ASSERT_EQ(roads.size(), 2u);
+    EXPECT_EQ(roadFields.back(), "NAME");
+    EXPECT_EQ(roads[1].fields.back(), "도로 1");
+    std::vector<std::string> riverFields;
+    const std::vector<OgrFeature> riverRows = ReadWithOgr(out + "/river_point.shp", &riverFields);
+    ASSERT_EQ(riverRows.size(), 6u);
+    ASSERT_GE(riverFields.size(), 2u);
+    EXPECT_EQ(riverFields[riverFields.size() - 2], "이름");
+    EXPECT_EQ(riverRows[2].fields[riverFields.size() - 2], "강 2");
+    EXPECT_DOUBLE_EQ(std::stod(riverRows[2].fields.back()), 2.25);
+    EXPECT_EQ(ReadFile(roadDbf), roadBytes);
+
+    // A map opened from a drawing has no store of its own: one in memory takes the rows.
+    CMXVectorEngine drawing;
+    drawing.m_pszFilePath = Path("map.dxf");
+    CMXDBEngineArray engines;
+    ASSERT_EQ(drawing.ImportShapefile(riverShp, &engines), 1);
+    ASSERT_EQ(engines.GetSize(), 1);
+    std::unique_ptr<CMXDBEngine> kept(engines.GetAt(0));
+    const std::vector<CMXEntity*> drawn = EntitiesOf(drawing, "river");
+    ASSERT_EQ(drawn.size(), 3u);
+    EXPECT_EQ(kept->GetValueByName(nFound, "river", drawn[2]->m_nId, "이름"), "강 2");
+    EXPECT_EQ(ReadFile(Path("river.dbf")), riverBytes);
+}
+
+namespace {
+
+// Gives the .dbf's header room after its fields, as Visual FoxPro's 263-byte backlink
+// does: the records move down, the header length says where they begin.
+void PadDbfHeader(const std::string& path, int nPadding)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    ASSERT_GT(bytes.size(), 32u);
+    const int nHeader = static_cast<unsigned char>(bytes[8]) | static_cast<unsigned char>(bytes[9]) << 8;
+    bytes.insert(static_cast<std::size_t>(nHeader), static_cast<std::size_t>(nPadding), '\0');
+    const int nPadded = nHeader + nPadding;
+    bytes[8] = static_cast<char>(nPadded & 0xFF);
+    bytes[9] = static_cast<char>(nPadded >> 8);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// Sets the shape type both headers declare (byte 32 of the .shp and of the .shx).
+void SetDeclaredType(const std::string& shpPath, int nType)
+{
+    for (const std::string& path : {shpPath, shpPath.substr(0, shpPath.size() - 3) + "shx"}) {
+        std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+        file.seekp(32);
+        file.put(static_cast<char>(nType));
+    }
+}
+
+} // namespace
+
+// A .dbf whose header has room after its fields saves like any other, its rows beside
+// their shapes; a file whose header declares another type than its records are of is
+// converted with those records as null shapes, told, not stopped on.
+TEST_F(ShapeTest, PaddedDbfHeadersSaveAndRecordsOfAnotherTypeAreSkippedWithAMessage)
+{
+    const std::string shp = Path("road.shp");
+    const std::string dbf = Path("road.dbf");
+    WriteShapefile(shp, SHPT_ARC, {{{{0, 0, 0}, {1, 0, 0}}}, {{{0, 1, 0}, {1, 1, 0}}}, {{{0, 2, 0}, {1, 2, 0}}}});
+    DBFHandle h = DBFCreateEx(dbf.c_str(), "UTF-8");
+    DBFAddField(h, "NAME", FTString, 20, 0);
+    DBFAddField(h, "LEN", FTDouble, 12, 3);
+    for (int i = 0; i < 3; ++i) {
+        DBFWriteStringAttribute(h, i, 0, ("도로 " + std::to_string(i)).c_str());
+        DBFWriteDoubleAttribute(h, i, 1, i + 0.125);
+    }
+    DBFClose(h);
+    PadDbfHeader(dbf, 263);
+    ASSERT_EQ(ReadWithOgr(shp).size(), 3u);
+
+    CMXVectorEngine dataSet;
+    dataSet.m_pszFilePath = shp;
+    CMXDBEngine store;
+    UseDbaseStore(store, dbf);
+    CMXShape reader;
+    Prepare(reader, dataSet);
+    reader.m_pDBEngine = &store;
+    ASSERT_EQ(reader.Import(shp), 1);
+    CMXEntity* removed = dataSet.FindEntityById(1);
+    ASSERT_NE(removed, nullptr);
+    ASSERT_EQ(dataSet.RemoveEntity(removed), 1);
+    MXDestroyEntity(removed);
+    ASSERT_EQ(store.DeleteRecord(dbf, 1), 1);
+    for (const std::string& target : {Path("copy.shp"), shp}) {
+        SCOPED_TRACE(target);
+        CMXShape writer;
+        Prepare(writer, dataSet);
+        writer.m_pDBEngine = &store;
+        ASSERT_EQ(writer.Save(target), 1);
+        std::vector<std::string> names;
+        const std::vector<OgrFeature> rows = ReadWithOgr(target, &names);
+        EXPECT_EQ(names, (std::vector<std::string>{"NAME", "LEN"}));
+        std::vector<std::string> kept;
+        for (const OgrFeature& row : rows)
+            if (!row.wkt.empty())
+                kept.push_back(row.fields[0] + "|" + row.fields[1]);
+        EXPECT_EQ(kept, (std::vector<std::string>{"도로 0|0.125", "도로 2|2.125"}));
+    }
+
+    WriteShapefile(Path("mixed.shp"), SHPT_POINT, {{{{1, 2, 0}}}, {{{3, 4, 0}}}});
+    SetDeclaredType(Path("mixed.shp"), SHPT_ARC);
+    fs::create_directories(Path("out"));
+    m_prompts.Clear();
+    FakeTransformation transformation;
+    CMXShape shape;
+    shape.m_strOutputFolder = Path("out");
+    ASSERT_EQ(shape.TransformFile(Path("mixed.shp"), &transformation), 1);
+    EXPECT_EQ(InfoOf(Path("out/mixed.shp")).nCount, 2);
+    ASSERT_EQ(m_prompts.Shown().size(), 1u);
+    EXPECT_NE(m_prompts.Shown()[0].text.find("다른 형식의 레코드 2개"), std::string::npos);
+}
+
+// What other GIS read back from an export of a map opened from a shapefile is what the
+// map had: a multi-part line is one record of its parts, the operator's own id column
+// keeps its values (no entity numbers in its place), a date field stays a date field.
+TEST_F(ShapeTest, ExportsKeepMultiPartRecordsTheOwnIdColumnAndDates)
+{
+    const std::string shp = Path("road.shp");
+    WriteShapefile(shp, SHPT_ARC, {{{{0, 0, 0}, {1, 0, 0}}, {{5, 5, 0}, {6, 6, 0}}}, {{{0, 1, 0}, {1, 1, 0}}}});
+    DBFHandle h = DBFCreateEx(Path("road.dbf").c_str(), "UTF-8");
+    DBFAddField(h, "id", FTInteger, 6, 0);
+    DBFAddNativeFieldType(h, "DAY", 'D', 8, 0);
+    DBFAddField(h, "NAME", FTString, 20, 0);
+    for (int i = 0; i < 2; ++i) {
+        DBFWriteIntegerAttribute(h, i, 0, 101 + i);
+        DBFWriteAttributeDirectly(h, i, 1, const_cast<char*>(i == 0 ? "20240517" : "19991231"));
+        DBFWriteStringAttribute(h, i, 2, ("도로 " + std::to_string(i)).c_str());
+    }
+    DBFClose(h);
+    CMXVectorEngine dataSet;
+    dataSet.m_pszFilePath = shp;
+    CMXDBEngine store;
+    UseDbaseStore(store, Path("road.dbf"));
+    CMXShape reader;
+    Prepare(reader, dataSet);
+    reader.m_pDBEngine = &store;
+    ASSERT_EQ(reader.Import(shp), 1);
+    ASSERT_EQ(EntitiesOf(dataSet, "road").size(), 3u);
+
+    fs::create_directories(Path("out"));
+    for (const std::string& target : {Path("out/road_line.shp"), Path("layer.shp")}) {
+        SCOPED_TRACE(target);
+        CMXShape writer;
+        Prepare(writer, dataSet);
+        writer.m_pDBEngine = &store;
+        ASSERT_EQ(target == Path("layer.shp") ? writer.ExportLayer(target) : writer.ExportByKind(Path("out")), 1);
+        std::vector<std::string> names;
+        const std::vector<OgrFeature> features = ReadWithOgr(target, &names);
+        EXPECT_EQ(names, (std::vector<std::string>{"id", "DAY", "NAME"}));
+        ASSERT_EQ(features.size(), 2u);
+        EXPECT_EQ(features[0].wkt, "MULTILINESTRING ((0 0,1 0),(5 5,6 6))");
+        EXPECT_EQ(features[0].fields, (std::vector<std::string>{"101", "2024/05/17", "도로 0"}));
+        EXPECT_EQ(features[1].fields, (std::vector<std::string>{"102", "1999/12/31", "도로 1"}));
+        GDALDatasetH ds = GDALOpenEx(target.c_str(), GDAL_OF_VECTOR, nullptr, nullptr, nullptr);
+        ASSERT_NE(ds, nullptr);
+        OGRFeatureDefnH defn = OGR_L_GetLayerDefn(GDALDatasetGetLayer(ds, 0));
+        EXPECT_EQ(OGR_Fld_GetType(OGR_FD_GetFieldDefn(defn, 1)), OFTDate);
+        GDALClose(ds);
+    }
 }
