@@ -342,7 +342,6 @@ void BM_QA20Batch(benchmark::State& state)
         paths.push_back(writer.Path());
     }
     CMXAppSettings saved = MXAppSettings();
-    MXAppSettings().m_nQAOption = 0;
     MXAppSettings().Join_Tol = 0.05;
     MXAppSettings().QA5000Over_Tol = 1.0;
     MXAppSettings().QA5000Under_Tol = 1.0;

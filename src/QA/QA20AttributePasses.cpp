@@ -160,13 +160,17 @@ void CQA20Main::CheckDuplicatedEntity(const CMXEntity* entity, const CMXSystemLa
     m_pDuplicateIndex->Query(CMXMBR(box.m_vtMin.x - kDuplicateTolerance, box.m_vtMin.y - kDuplicateTolerance,
                                     box.m_vtMax.x + kDuplicateTolerance, box.m_vtMax.y + kDuplicateTolerance),
                              candidates);
+    // Attribute rows tell two copies apart only where both have one: identical geometry
+    // without a row on one side or both is a duplicate all the same.
+    const std::string table = layer->m_pUserLayer ? layer->m_pUserLayer->m_pszName : std::string();
+    const auto hasRow = [&](const CMXEntity* e) { return attributes && attributes->RecordValues(table, e->m_nId); };
     for (int i : candidates) {
         if (i <= nPosition)
             continue;
         const CMXEntity* other = m_pDuplicateIndex->At(i);
-        if (other == entity || other->GetType() != entity->GetType())
+        if (other == entity || other->GetType() != entity->GetType() || !SameGeometry(layer, *entity, *other))
             continue;
-        if (SameGeometry(layer, *entity, *other) && HaveSameAttributes(layer, entity, other, attributes))
+        if (!hasRow(entity) || !hasRow(other) || HaveSameAttributes(layer, entity, other, attributes))
             AddError(QA_ERR_ENTITY_DUPLICATED, entity, 0);
     }
 }

@@ -9,9 +9,10 @@
 // Passes never change the checked map: they only append to the error list. A run the
 // operator cancels (StepProgress answered false) makes no marks and writes no file, so
 // nothing of the cancelled sheet is half written; ClearCancel readies the next run.
+#include "Platform/MXOperationProgress.h"
 #include "QA/QAFrameNode.h"
 #include "QA/QARecords.h"
-#include "Platform/MXOperationProgress.h"
+#include "QA/QARunSummary.h"
 #include "Vector/Engine/MXMapFileSet.h"
 
 #include <functional>
@@ -115,6 +116,8 @@ public:
     // Data set 0 the checked map, 1 to 4 the neighbouring sheets; the set owns them.
     CMXMapFileSet m_mapFileSet;
     CQAErrorList m_errorList;
+    // What the run found per sheet, for the operator's summary; emptied when a run starts.
+    CQARunSummary m_summary;
 
 private:
     void AddRecord(short nCode, int nEntityId, std::optional<std::string> text, const CMXVertex& where);

@@ -171,7 +171,6 @@ void CQA20Main::MatchNode(const CQAFrameNode& node, const std::vector<Position>&
         CMXEntity* theirs = other.m_pEntity;
         if (!theirs || !theirs->m_pSystemLayer || theirs->m_pSystemLayer->m_pszName != layer->m_pszName)
             continue;
-        bCandidate = true;
         bool bRefused = false;
         if (group1 == "G001") {
             std::string mine;
@@ -186,8 +185,10 @@ void CQA20Main::MatchNode(const CQAFrameNode& node, const std::vector<Position>&
         if (layer->m_pszName == "2119") {
             if (!IsLine(checked))
                 AddErrorAt(QA_ERR_LAYER_MISS, checked, node.m_vtPoint);
+            // The neighbour's entity is not in the checked map: the error stands on the
+            // checked entity it was matched with, at the neighbour's node.
             if (!IsLine(theirs))
-                AddErrorAt(QA_ERR_LAYER_MISS, theirs, other.m_vtPoint);
+                AddErrorAt(QA_ERR_LAYER_MISS, checked, other.m_vtPoint);
             if (IsLine(checked) && IsLine(theirs) &&
                 (MXVertexEqual3D(FirstOf(checked), FirstOf(theirs)) ||
                  MXVertexEqual3D(LastOf(checked), LastOf(theirs))))
@@ -195,11 +196,14 @@ void CQA20Main::MatchNode(const CQAFrameNode& node, const std::vector<Position>&
         }
         if (bRefused)
             continue;
+        bCandidate = true;
         taken[r] = true;
         if (CompareReferenceAttributes(reference, checked, theirs))
             return;
         AddError(QA_ERR_REF_ATTRIBUTE_MISS, checked, node.m_nVertexIndex);
     }
+    // A node of the layer that a rule refused is no partner either: the checked entity is
+    // reported, not only the neighbour's node left free.
     if (!bCandidate)
         AddError(QA_ERR_REF_LAYER_MISS, checked, node.m_nVertexIndex);
 }

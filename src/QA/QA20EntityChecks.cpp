@@ -173,7 +173,10 @@ int CQA20Main::TestEndAgainstFrame(const CMXVertex& point, const CMXVertex& /*ne
 
 void CQA20Main::CheckFrameBoundary(CMXEntity* entity)
 {
+    // In land-information mode only the frame nodes are gathered.
     const auto report = [&](int nResult, int nVertex) {
+        if (m_nLandInfoMode)
+            return;
         if (nResult == 1)
             AddError(QA_ERR_OVER_SHOOT, entity, nVertex);
         else if (nResult == -1)
@@ -201,7 +204,7 @@ void CQA20Main::CheckFrameBoundary(CMXEntity* entity)
     }
     case MX_ENTITY_SYMBOL:
     case MX_ENTITY_TEXT:
-        if (m_vlFrame.m_nCount >= 5 && MXPointInRingV(&m_vlFrame, *InsertionPoint(entity)) == -1)
+        if (!m_nLandInfoMode && m_vlFrame.m_nCount >= 5 && MXPointInRingV(&m_vlFrame, *InsertionPoint(entity)) == -1)
             AddError(QA_ERR_OVER_SHOOT, entity, 0);
         return;
     default:

@@ -10,6 +10,7 @@
 #include "Platform/Prompt.h"
 #include "QA/QAEntityIndex.h"
 #include "QA/QAErrorCode.h"
+#include "QA/QAErrorFile.h"
 #include "Vector/Data/MXLine.h"
 #include "Vector/Data/MXReadReport.h"
 #include "Vector/Data/MXRecordReader.h"
@@ -105,7 +106,8 @@ bool LoadMapFile(CMXVectorEngine& dataSet, const std::string& path, CMXDBEngine*
 
 } // namespace
 
-CQA20Main::CQA20Main() = default;
+// Without a run's own choice the application-wide land-information value holds.
+CQA20Main::CQA20Main() : m_nLandInfoMode(MXAppSettings().m_nQAOption) {}
 
 CQA20Main::~CQA20Main() = default;
 
@@ -169,6 +171,7 @@ void CQA20Main::ShowSheetMessage(const std::string& text)
 short CQA20Main::Run()
 {
     ClearCancel();
+    m_summary.Clear();
     Progress().Create("Q/A");
     if (!m_pCommandList || m_pCommandList->IsEmpty()) {
         m_nDocumentMode = 1;
@@ -182,6 +185,8 @@ short CQA20Main::Run()
             }
         }
         m_attributes.Reset(nullptr);
+        if (IsCancelled())
+            m_summary.SetCancelled();
         Progress().DestroyWindow();
         return 0;
     }
@@ -206,6 +211,7 @@ short CQA20Main::Run()
     for (const auto& row : *m_pCommandList) {
         ++nRow;
         if (!PollCancel()) {
+            m_summary.SetCancelled();
             ResetForNextFile(true);
             break;
         }
@@ -263,8 +269,11 @@ void CQA20Main::CheckDocument()
         return;
     }
     RunScalePasses();
-    CreateErrCircle(checked);
-    WriteErrFile(checked, m_nScaleCode);
+    const bool bMarked = CreateErrCircle(checked) == 1;
+    const bool bWritten = WriteErrFile(checked, m_nScaleCode) == 1;
+    if (!IsCancelled())
+        m_summary.AddSheet(checked->m_pszFilePath, bWritten ? QAErrorFilePath(checked->m_pszFilePath) : std::string(),
+                           m_errorList, &QAGetErrorTypeName, bMarked ? QAMarksPlace::OpenMap : QAMarksPlace::None);
     m_errorList.RemoveAll();
     m_vlFrame.RemoveAll();
     RemoveAllFrameNodes();
@@ -339,10 +348,16 @@ int CQA20Main::FinishBatchFile()
 {
     CMXVectorEngine* checked = GetCheckedDataSet(0);
     const short nMarked = CreateErrCircle(checked);
-    if (nMarked != 1)
+    if (nMarked != 1) {
+        if (checked && !IsCancelled())
+            m_summary.AddSheet(checked->m_pszFilePath, std::string(), m_errorList, &QAGetErrorTypeName,
+                               QAMarksPlace::None);
         return nMarked;
-    if (WriteErrFile(checked, m_nScaleCode) == 0)
+    }
+    if (WriteErrFile(checked, m_nScaleCode) == 0) {
+        m_summary.AddSheet(checked->m_pszFilePath, std::string(), m_errorList, &QAGetErrorTypeName, QAMarksPlace::None);
         return 0;
+    }
     for (short k = 1; k <= 4; ++k) {
         if (!m_arrReferenceFlags[static_cast<std::size_t>(k)])
             continue;
@@ -367,6 +382,8 @@ int CQA20Main::FinishBatchFile()
     if (nSaved != MX_RESULT_SUCCESS)
         MXFrameServices().AddCommandMessage(checked->m_pszFilePath + ": 검수 결과를 지도 파일에 저장하지 못했습니다.",
                                             MX_COMMAND_ERROR);
+    m_summary.AddSheet(checked->m_pszFilePath, QAErrorFilePath(checked->m_pszFilePath), m_errorList,
+                       &QAGetErrorTypeName, nSaved == MX_RESULT_SUCCESS ? QAMarksPlace::MapFile : QAMarksPlace::None);
     return nSaved;
 }
 

@@ -67,7 +67,8 @@ public:
     // ---- Set-up and runs ----
 
     // Stores the tables (not owned) and the run's choices: scale code 2 (1/5,000), 3
-    // (1/1,000), 8 or 9; 34 and 35 run as 2 and 3 in land-information mode. A nonzero
+    // (1/1,000), 8 or 9; 34 and 35 run as 2 and 3 in land-information mode, the others
+    // outside it (the operator's choice of entry decides, not the application). A nonzero
     // frameFromLayer takes each batch sheet's frame from its frame layer, 0 from the index
     // table. Returns 1.
     int SetUp(short nScaleCode, CQACommandList* commands, CQAIndexList* index, CQAGraphicList* graphic,
@@ -114,7 +115,8 @@ public:
     // line is a "목교").
     int CheckLayerType(CMXEntity* entity, short nCheckClass);
     void CheckSmallArea(const CMXPolygon* polygon);
-    // Overshoots and undershoots against the sheet frame; collects the frame nodes.
+    // Overshoots and undershoots against the sheet frame (none in land-information mode);
+    // collects the frame nodes.
     void CheckFrameBoundary(CMXEntity* entity);
     // 0 on the frame, 1 overshoot, -1 undershoot, 2 nothing.
     int TestEndAgainstFrame(const CMXVertex& point, const CMXVertex& neighbour, CMXEntity* entity, int nVertexIndex);
@@ -151,8 +153,8 @@ public:
 
     short CheckUselessEntity(const CMXEntity* entity);
     short CheckUFID(const CMXEntity* entity);
-    // Later entities of the layer (from position + 1) with the same geometry, style and
-    // attributes.
+    // Later entities of the layer (from position + 1) with the same geometry and style, and
+    // the same attributes where both have an attribute row.
     void CheckDuplicatedEntity(const CMXEntity* entity, const CMXSystemLayer* layer, int nPosition,
                                CQAAttributeCache* attributes);
     void CheckHolePolygon(const QAEntityList& list);
@@ -182,6 +184,8 @@ public:
     // Nonzero: the batch takes each frame from the checked map's frame layer.
     int m_nFrameFromLayer = 0;
     int m_nDocumentMode = 0;
+    // 1: the frame is not checked (its nodes are still gathered), small areas and holes
+    // are not reported, and layer "A001" takes any entity.
     int m_nLandInfoMode = 0;
     short m_nScaleCode = 0;
     // Entry k (1 to 4): the neighbour of command column k is loaded as data set k.

@@ -2,11 +2,11 @@
 // entity and sorts it into the lists of its layer's check class, then the list passes in
 // their fixed order, then (in a batch) the edge matching with each neighbouring sheet.
 #include "Database/MXDBEngine.h"
+#include "Platform/MXAppSettings.h"
+#include "Platform/MXPathUtil.h"
 #include "QA/QA20Main.h"
 #include "QA/QAEntityIndex.h"
 #include "QA/QAErrorCode.h"
-#include "Platform/MXAppSettings.h"
-#include "Platform/MXPathUtil.h"
 #include "Vector/Data/MXLine.h"
 #include "Vector/Data/MXSystemLayer.h"
 #include "Vector/Data/MXTextCompare.h"
@@ -62,7 +62,6 @@ void CQA20Main::RunPassSet(bool bFullSet)
     m_dDistTol = b1000 ? settings.QA1000Dist_Tol : settings.QA5000Dist_Tol;
     m_dOverTol = b1000 ? settings.QA1000Over_Tol : settings.QA5000Over_Tol;
     m_dUnderTol = b1000 ? settings.QA1000Under_Tol : settings.QA5000Under_Tol;
-    m_nLandInfoMode = settings.m_nQAOption;
 
     CMXVectorEngine* dataSet = GetCheckedDataSet(m_nDocumentMode);
     if (!dataSet)
@@ -120,7 +119,9 @@ void CQA20Main::WalkActiveFile(CMXVectorEngine& dataSet, PassLists& lists, std::
 {
     const CQAAttributeRecord* contourRow =
         m_pAttributeList ? m_pAttributeList->FindFirstByKind(QA_ATTRIBUTE_CON) : nullptr;
-    const bool bFrameCheck = !m_nLandInfoMode && m_nScaleCode != 8;
+    // In land-information mode the frame is not checked, but its nodes are still gathered:
+    // contours and edge matching need to know which ends lie on the frame.
+    const bool bFrameCheck = m_nScaleCode != 8;
     Progress().SetStatus("Q/A - Active File");
     Progress().SetRange(0, dataSet.m_mxUserLayerList.GetCount());
     Progress().SetPos(0);

@@ -3,6 +3,7 @@
 #include "QA/QAErrorCode.h"
 #include "QA/QAErrorFile.h"
 #include "Vector/Data/MXCircle.h"
+#include "Vector/Data/MXMBR.h"
 #include "Vector/Data/MXResultCode.h"
 #include "Vector/Data/MXSystemLayer.h"
 #include "Vector/Data/MXUserLayer.h"
@@ -14,6 +15,8 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <set>
+#include <utility>
 
 namespace {
 
@@ -80,21 +83,15 @@ CMXSystemLayer* FindOrMakeLinkLayer(CMXVectorEngine& dataSet, CMXUserLayer& grou
     return layer.release();
 }
 
-bool IsCircleAt(const CMXEntity* entity, const CMXVertex& centre)
+bool IsLinkCircle(const CMXEntity* entity)
 {
-    if (!entity || entity->GetType() != MX_ENTITY_CIRCLE)
-        return false;
-    const auto* circle = static_cast<const CMXCircle*>(entity);
-    return circle->m_vtCentre.x == centre.x && circle->m_vtCentre.y == centre.y &&
-           circle->m_dRadius == QA_LINK_CIRCLE_RADIUS;
+    return entity && entity->GetType() == MX_ENTITY_CIRCLE &&
+           static_cast<const CMXCircle*>(entity)->m_dRadius == QA_LINK_CIRCLE_RADIUS;
 }
 
-bool HasCircleAt(const CMXSystemLayer& layer, const CMXVertex& centre)
+bool HasBox(const CMXEntity& entity)
 {
-    for (const CMXEntity* entity : layer.m_mxEntityList)
-        if (IsCircleAt(entity, centre))
-            return true;
-    return false;
+    return entity.m_mxMBR.m_vtMin.x <= entity.m_mxMBR.m_vtMax.x;
 }
 
 } // namespace
@@ -139,19 +136,60 @@ bool QAReadErrorFileIdPairs(const std::string& path, std::vector<QAErrorIdPair>&
     return true;
 }
 
+CQAEntityIdIndex::CQAEntityIdIndex(const CMXVectorEngine& dataSet)
+{
+    for (const CMXUserLayer* group : dataSet.m_mxUserLayerList)
+        if (group)
+            for (const CMXSystemLayer* layer : group->m_mxSystemLayerList)
+                if (layer)
+                    for (CMXEntity* entity : layer->m_mxEntityList)
+                        if (entity)
+                            m_byId.emplace(entity->m_nId, entity);
+}
+
+CMXEntity* CQAEntityIdIndex::Find(int nId) const
+{
+    const auto found = m_byId.find(nId);
+    return found == m_byId.end() ? nullptr : found->second;
+}
+
+void QADropPairsAwayFromTheirMarks(const CQAEntityIdIndex& index, std::vector<QAErrorIdPair>& pairs)
+{
+    std::erase_if(pairs, [&](const QAErrorIdPair& pair) {
+        const CMXEntity* mark = index.Find(pair.nCircleId);
+        const CMXEntity* entity = index.Find(pair.nEntityId);
+        if (!mark || !entity || mark == entity || !HasBox(*mark) || !HasBox(*entity))
+            return false;
+        return !CMXMBR::IsIntersectRelation(mark->m_mxMBR.GetRelation(entity->m_mxMBR));
+    });
+}
+
 CMXSystemLayer* QALinkErrorCircles(CMXVectorEngine& dataSet, const std::vector<QAErrorIdPair>& pairs)
+{
+    return QALinkErrorCircles(dataSet, pairs, CQAEntityIdIndex(dataSet));
+}
+
+CMXSystemLayer* QALinkErrorCircles(CMXVectorEngine& dataSet, const std::vector<QAErrorIdPair>& pairs,
+                                   const CQAEntityIdIndex& index)
 {
     CMXUserLayer* group = QAFindOrMakeErrorGroup(dataSet);
     CMXSystemLayer* layer = group ? FindOrMakeLinkLayer(dataSet, *group) : nullptr;
     if (!layer)
         return nullptr;
+    // The centres already circled, so each entity keeps one circle however often linked.
+    std::set<std::pair<double, double>> circled;
+    for (const CMXEntity* entity : layer->m_mxEntityList)
+        if (IsLinkCircle(entity)) {
+            const CMXVertex& centre = static_cast<const CMXCircle*>(entity)->m_vtCentre;
+            circled.emplace(centre.x, centre.y);
+        }
     for (const QAErrorIdPair& pair : pairs) {
-        const CMXEntity* entity = dataSet.FindEntityById(pair.nEntityId);
-        if (!entity || entity->m_mxMBR.m_vtMin.x > entity->m_mxMBR.m_vtMax.x)
+        const CMXEntity* entity = index.Find(pair.nEntityId);
+        if (!entity || !HasBox(*entity))
             continue;
         CMXVertex centre = entity->m_mxMBR.GetCentre();
         centre.z = 0.0;
-        if (HasCircleAt(*layer, centre))
+        if (!circled.emplace(centre.x, centre.y).second)
             continue;
         auto circle = std::make_unique<CMXCircle>();
         circle->m_vtCentre = centre;

@@ -78,10 +78,12 @@ void CQAMain::BeginStage(const std::string& caption, int nCount)
 int CQAMain::Run()
 {
     ClearCancel();
+    m_summary.Clear();
     Progress().Create("Q/A");
     const int nRows = m_pCommands ? m_pCommands->GetCount() : 0;
     for (int i = 0; i < nRows; ++i) {
         if (!PollCancel()) {
+            m_summary.SetCancelled();
             ResetFile();
             break;
         }
@@ -103,6 +105,7 @@ int CQAMain::Run()
         }
         RunCheck();
         if (IsCancelled()) {
+            m_summary.SetCancelled();
             ResetFile();
             break;
         }
@@ -296,9 +299,15 @@ bool CQAMain::MakeOutlineFromFrame()
 
 void CQAMain::FinishFile()
 {
-    if (CreateErrCircle() != 1 || WriteErrFile() != 1)
+    const CMXVectorEngine* checked = GetCheckedDataSet();
+    const std::string mapPath = checked ? checked->m_pszFilePath : std::string();
+    if (CreateErrCircle() != 1 || WriteErrFile() != 1) {
+        m_summary.AddSheet(mapPath, std::string(), m_errorList, &QAGetFacilityErrorTypeName, QAMarksPlace::None);
         return;
-    m_mapFileSet.SaveActive(false);
+    }
+    const bool bSaved = m_mapFileSet.SaveActive(false) == MX_RESULT_SUCCESS;
+    m_summary.AddSheet(mapPath, QAErrorFilePath(mapPath), m_errorList, &QAGetFacilityErrorTypeName,
+                       bSaved ? QAMarksPlace::MapFile : QAMarksPlace::None);
 }
 
 void CQAMain::ResetFile()

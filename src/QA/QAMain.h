@@ -277,7 +277,9 @@ private:
     // Open ends (3) and duplicate vertices of areas, shared by the flat-data runs.
     void AreaEndsStep(CMXEntity& entity, short nClass);
     void ContourHeight(const CMXEntity* entity, short nClass, double dInterval, double dIndexInterval);
-    void ReportNodes(short nCode, CQAFrameNodeLists::Position from, CQAFrameNodeLists::Position to);
+    // An error at each node, on its entity when bOnEntity, else at the bare position: a
+    // neighbour's entity is no entity of the checked map, and its id would name one there.
+    void ReportNodes(short nCode, CQAFrameNodeLists::Position from, CQAFrameNodeLists::Position to, bool bOnEntity);
     bool OnEALine(const CMXEntity* entity, const CMXVertex& end);
     // The area's ring for the building checks: a closed line's vertices, an open line
     // closed along the outline, a polygon's outer ring.

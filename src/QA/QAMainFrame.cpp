@@ -111,10 +111,10 @@ void CQAMain::CollectReferenceNodes(short nSide, CMXVectorEngine& reference)
     }
 }
 
-void CQAMain::ReportNodes(short nCode, Position from, Position to)
+void CQAMain::ReportNodes(short nCode, Position from, Position to, bool bOnEntity)
 {
     for (; from != to; ++from)
-        AddErrorAt(nCode, (*from)->m_pEntity, (*from)->m_vtPoint);
+        AddErrorAt(nCode, bOnEntity ? (*from)->m_pEntity : nullptr, (*from)->m_vtPoint);
 }
 
 void CQAMain::CheckReferenceFile(short nSide)
@@ -153,18 +153,18 @@ void CQAMain::CheckReferenceFile(short nSide)
             // The neighbour has ends this sheet lacks before the partner of a.
             const Position partner = FindFrameNode(pr, kReferenceList, a.m_vtPoint);
             if (partner != referenceNodes.end()) {
-                ReportNodes(QA_ERR_ENTITY_NONE, pr, partner);
+                ReportNodes(QA_ERR_ENTITY_NONE, pr, partner, false);
                 pr = partner;
                 continue;
             }
             // This sheet has ends the neighbour lacks before the partner of r.
             const Position own = FindFrameNode(pa, static_cast<short>(nSide - 1), r.m_vtPoint);
             if (own != sheetNodes.end()) {
-                ReportNodes(QA_ERR_EDGE_MATCH_MISS, pa, own);
+                ReportNodes(QA_ERR_EDGE_MATCH_MISS, pa, own, true);
                 pa = own;
                 continue;
             }
-            AddErrorAt(QA_ERR_EDGE_MATCH_MISS, r.m_pEntity, r.m_vtPoint);
+            AddErrorAt(QA_ERR_EDGE_MATCH_MISS, nullptr, r.m_vtPoint);
             AddErrorAt(QA_ERR_EDGE_MATCH_MISS, a.m_pEntity, a.m_vtPoint);
         }
         ++pa;
@@ -172,6 +172,6 @@ void CQAMain::CheckReferenceFile(short nSide)
         if (!StepProgress())
             return;
     }
-    ReportNodes(QA_ERR_ENTITY_NONE, pr, referenceNodes.end());
+    ReportNodes(QA_ERR_ENTITY_NONE, pr, referenceNodes.end(), false);
     SetCaption("Q/A");
 }

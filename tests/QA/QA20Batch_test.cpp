@@ -88,10 +88,10 @@ protected:
         row->m_arrReference = references;
         m_commands.Add(std::move(row));
     }
-    short RunBatch(IMXOperationProgress* progress = nullptr, IQA20Document* document = nullptr)
+    short RunBatch(IMXOperationProgress* progress = nullptr, IQA20Document* document = nullptr, short nScaleCode = 2)
     {
         CQA20Main engine;
-        engine.SetUp(2, &m_commands, &m_index, &m_graphic, 1, &m_attributes);
+        engine.SetUp(nScaleCode, &m_commands, &m_index, &m_graphic, 1, &m_attributes);
         engine.SetProgress(progress);
         engine.SetDocument(document);
         return engine.Run();
@@ -236,7 +236,6 @@ TEST_F(QA20BatchTest, DecliningToCloseTheOpenDocumentChecksNothing)
 
 TEST_F(QA20BatchTest, EdgeMatchingWithTheNeighbourSheets)
 {
-    MXAppSettings().m_nQAOption = 0;
     auto fixRow = std::make_unique<CQAAttributeRecord>();
     fixRow->m_strTable = "roads";
     fixRow->m_strField = "명칭";
@@ -285,5 +284,112 @@ TEST_F(QA20BatchTest, EdgeMatchingWithTheNeighbourSheets)
                   "EDGE MATCH MISS               11       -1((null))    1000.0000 500.0000 0.0000",
                   "REF RIVER FLOW MISS           12        6((null))    1000.0000 600.0000 0.0000",
                   "EDGE MATCH MISS               13       -1((null))    1000.0000 800.0000 0.0000",
+              }));
+}
+
+TEST_F(QA20BatchTest, EachScaleEntryChecksTheFrameAndTheEdgesAsItsModeSays)
+{
+    // The application-wide land-information value is 1 and nothing changes it: the entry
+    // the operator chose decides.
+    MXAppSettings().m_nQAOption = 1;
+    for (double CMXAppSettings::*tolerance : {&CMXAppSettings::QA5000Over_Tol, &CMXAppSettings::QA5000Under_Tol,
+                                              &CMXAppSettings::QA1000Over_Tol, &CMXAppSettings::QA1000Under_Tol})
+        MXAppSettings().*tolerance = 1.0;
+    GraphicRow("C", 32);
+    // The checked sheet is made afresh for each run (a run saves its marks into it).
+    const auto makeLeft = [&] {
+        return MakeSheet("left", [](CQA20Sheet& sheet) {
+            CMXSystemLayer* roads = sheet.Layer("roads", "F", -1);
+            sheet.AddLine(roads, {{500, 500, 0}, {999.5, 500, 0}}); // stops 0.5 short of the frame
+            sheet.AddLine(roads, {{900, 700, 0}, {1000, 700, 0}});  // on the shared edge, nothing beyond
+            // A contour from frame to frame, continued on the neighbour: no open end.
+            sheet.AddLine(sheet.Layer("contours", "C", -1), {{0, 300, 0}, {1000, 300, 0}});
+        });
+    };
+    const std::string left = (m_dir / "left.kvs").string();
+    const std::string right = MakeSheet(
+        "right",
+        [](CQA20Sheet& sheet) {
+            sheet.AddLine(sheet.Layer("contours", "C", -1), {{1000, 300, 0}, {1100, 300, 0}});
+        },
+        1000);
+    Row(left, {"*", right, "*", "*"});
+
+    const std::string note = "Attribute Table에 CON관련 정의가 존재하지 않습니다.";
+    // On the road that ends on the shared edge (entity 2); the marks follow the 4 entities.
+    const std::string edge = "EDGE MATCH MISS                5        2((null))    1000.0000 700.0000 0.0000";
+    const std::string edgeAlone = "EDGE MATCH MISS                4        2((null))    1000.0000 700.0000 0.0000";
+    struct Case
+    {
+        short nEntry;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases{
+        {2, {note, "UNDER SHOOT", edge}},
+        {3, {note, "UNDER SHOOT", edge}},
+        // Land-information mode: the frame is not checked, yet its nodes still close the
+        // contour and match the edges.
+        {34, {note, edgeAlone}},
+        {35, {note, edgeAlone}},
+    };
+    for (const Case& c : cases) {
+        for (const fs::path& made : {fs::path(left), m_dir / "left.mdb", fs::path(QAErrorFilePath(left))})
+            fs::remove(made);
+        makeLeft();
+        EXPECT_EQ(RunBatch(nullptr, nullptr, c.nEntry), 1);
+        std::vector<std::string> found;
+        for (const std::string& line : QAErrorLines(QAErrorFilePath(left)))
+            found.push_back(line.rfind("EDGE", 0) == 0 || line == note ? line : line.substr(0, line.find("  ")));
+        EXPECT_EQ(found, c.expected) << "entry " << c.nEntry;
+    }
+}
+
+// Both sheets number their entities alike, so an error that carried a neighbour's entity id
+// would name an unrelated entity of the checked sheet: every error below stands on the
+// checked sheet's own entity at fault or at the bare position (id -1).
+TEST_F(QA20BatchTest, NeighbourRulesRefusePartnersAndErrorsStayOnTheCheckedSheet)
+{
+    GraphicRow("R", 17);
+    const auto build = [](CQA20Sheet& sheet, double x0, bool bRight) {
+        const double x1 = x0 + 100;
+        sheet.Fields("G001", {"구분"});
+        CMXSystemLayer* roads = sheet.Layer("G001", "R", -1);
+        CMXSystemLayer* units = sheet.Layer("units", "D", -1);
+        CMXSystemLayer* rivers = sheet.Layer("rivers", "2119", -1);
+        // The neighbour's ids run one ahead of this sheet's.
+        if (bRight)
+            sheet.AddLine(roads, {{1500, 950, 0}, {1600, 950, 0}}, {{"구분", "국도"}});
+        // National roads of the group "G001" continue only into roads of the same "구분".
+        sheet.AddLine(roads, {{x0, 100, 0}, {x1, 100, 0}}, {{"구분", "국도"}});
+        sheet.AddLine(roads, {{x0, 200, 0}, {x1, 200, 0}}, {{"구분", bRight ? "지방도" : "국도"}});
+        // Areas continue where they share two corners on the edge, not one.
+        sheet.AddPolygon(units, {CQA20Sheet::Square(x0, 300, x1, 400)});
+        if (bRight)
+            sheet.AddPolygon(units, {{{1000, 600, 0}, {1100, 600, 0}, {1100, 700, 0}, {1000, 600, 0}}});
+        else
+            sheet.AddPolygon(units, {CQA20Sheet::Square(900, 500, 1000, 600)});
+        // A river line met by an area of the river layer.
+        if (bRight)
+            sheet.AddPolygon(rivers, {CQA20Sheet::Square(1000, 800, 1100, 900)});
+        else
+            sheet.AddLine(rivers, {{900, 800, 0}, {1000, 800, 0}});
+    };
+    const std::string left = MakeSheet("left", [&](CQA20Sheet& sheet) { build(sheet, 900, false); });
+    const std::string right = MakeSheet(
+        "right", [&](CQA20Sheet& sheet) { build(sheet, 1000, true); }, 1000);
+    Row(left, {"*", right, "*", "*"});
+    EXPECT_EQ(RunBatch(), 1);
+    EXPECT_EQ(QAErrorLines(QAErrorFilePath(left)),
+              (std::vector<std::string>{
+                  // "구분" differs: refused, so the checked road has no partner; the neighbour's node is free.
+                  "REF LAYER MISS                 6        2(R)    1000.0000 200.0000 0.0000",
+                  "EDGE MATCH MISS                7       -1((null))    1000.0000 200.0000 0.0000",
+                  // One shared corner: the other corner has no partner, the shared one is refused.
+                  "EDGE MATCH MISS                8        4((null))    1000.0000 500.0000 0.0000",
+                  "REF LAYER MISS                 9        4(D)    1000.0000 600.0000 0.0000",
+                  "EDGE MATCH MISS               10       -1((null))    1000.0000 600.0000 0.0000",
+                  // The neighbour's river area is no line: told on this sheet's river line.
+                  "LAYER MISS                    11        5((null))    1000.0000 800.0000 0.0000",
+                  "EDGE MATCH MISS               12       -1((null))    1000.0000 900.0000 0.0000",
               }));
 }

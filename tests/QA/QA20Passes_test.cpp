@@ -134,10 +134,26 @@ TEST_F(QA20PassesTest, Duplicates)
     point(100.0009);
     point(200);
     point(200.001);
+    // Rows tell copies apart only where both have one: copies without a row on either
+    // side, or on one side, are duplicates (their missing rows are errors of their own).
+    const auto line = [&](double x, bool bRecord) {
+        auto* copy = new CMXLine;
+        copy->m_mxVertices = ListOf({{x, 300, 0}, {x + 10, 300, 0}});
+        m_sheet->Add(lines, copy, {{"명칭", "가"}}, bRecord);
+    };
+    line(300, false);
+    line(300, false);
+    line(400, true);
+    line(400, false);
     EXPECT_EQ(Check(2), (std::vector<std::string>{
-                            "ENTITY DUPLICATED              8        1(L)    0.0000 0.0000 0.0000",
-                            "ENTITY DUPLICATED              9        4(P)    100.0000 50.0000 0.0000",
-                            "TOTAL       2 Found Error",
+                            "ENTITY DUPLICATED             12        1(L)    0.0000 0.0000 0.0000",
+                            "UFID NONE                     13        8(L)    300.0000 300.0000 0.0000",
+                            "ENTITY DUPLICATED             14        8(L)    300.0000 300.0000 0.0000",
+                            "UFID NONE                     15        9(L)    300.0000 300.0000 0.0000",
+                            "ENTITY DUPLICATED             16       10(L)    400.0000 300.0000 0.0000",
+                            "UFID NONE                     17       11(L)    400.0000 300.0000 0.0000",
+                            "ENTITY DUPLICATED             18        4(P)    100.0000 50.0000 0.0000",
+                            "TOTAL       7 Found Error",
                         }));
 }
 
@@ -243,7 +259,6 @@ TEST_F(QA20PassesTest, RiverFlowAndConnectionPoints)
 
 TEST_F(QA20PassesTest, BridgeNamesOneAcreAndHoles)
 {
-    MXAppSettings().m_nQAOption = 0;
     m_sheet->Fields("bridges", {"하천명"});
     m_sheet->Fields("streams", {"명칭", "형태"});
     CMXSystemLayer* bridges = m_sheet->Layer("bridges", "N", 45);
@@ -267,6 +282,31 @@ TEST_F(QA20PassesTest, BridgeNamesOneAcreAndHoles)
                             "ONE ACRE                      11        6(T)    500.0000 100.0000 0.0000",
                             "BRIDGE NAME                   12        3((null))    150.0000 195.0000 0.0000",
                             "TOTAL       3 Found Error",
+                        }));
+}
+
+TEST_F(QA20PassesTest, SelfEntityStageChecksEachLayerAgainstTheListsOfItsClass)
+{
+    CMXSystemLayer* blocks = m_sheet->Layer("blocks", "A", 33);
+    CMXSystemLayer* bridges = m_sheet->Layer("bridges", "N", 45);
+    CMXSystemLayer* parts = m_sheet->Layer("parts", "I", 34);
+    CMXSystemLayer* walls = m_sheet->Layer("walls", "X", 43);
+    CMXSystemLayer* yards = m_sheet->Layer("yards", "K", 42);
+    m_sheet->AddPolygon(blocks, {CQA20Sheet::Square(100, 100, 300, 300)});
+    m_sheet->AddPolygon(bridges, {CQA20Sheet::Square(100, 190, 110, 210)}); // covers (100, 200)
+    m_sheet->AddPolygon(parts, {CQA20Sheet::Square(290, 240, 300, 260)});   // covers (300, 250)
+    // Class-43 lines may cross a block only where a bridge or a block part covers the
+    // crossing; a class-43 line over a class-42 area marks the area at each crossing.
+    m_sheet->AddLine(walls, {{50, 200, 0}, {350, 200, 0}});
+    m_sheet->AddLine(walls, {{50, 250, 0}, {350, 250, 0}});
+    m_sheet->AddPolygon(yards, {CQA20Sheet::Square(500, 100, 600, 300)});
+    m_sheet->AddLine(walls, {{450, 200, 0}, {650, 200, 0}});
+    EXPECT_EQ(Check(2), (std::vector<std::string>{
+                            "SELF ENTITY                    8        6((null))    600.0000 200.0000 0.0000",
+                            "SELF ENTITY                    9        6((null))    500.0000 200.0000 0.0000",
+                            "SELF ENTITY                   10        4((null))    300.0000 200.0000 0.0000",
+                            "SELF ENTITY                   11        5((null))    100.0000 250.0000 0.0000",
+                            "TOTAL       4 Found Error",
                         }));
 }
 
@@ -312,12 +352,14 @@ TEST_F(QA20PassesTest, LandInformationModeLeavesOutFrameAreaAndHoleChecks)
     m_sheet->AddPolygon(blocks, {CQA20Sheet::Square(500, 500, 500.1, 500.1)});
     MXAppSettings().QA5000Over_Tol = 1;
     MXAppSettings().QA5000Under_Tol = 1;
+    // The KLIS entry runs in land-information mode whatever the application-wide value.
+    MXAppSettings().m_nQAOption = 0;
     std::vector<std::string> codes;
-    for (const std::string& line : Check(2))
+    for (const std::string& line : Check(34))
         codes.push_back(line.substr(0, line.find("  ")));
     EXPECT_EQ(codes, std::vector<std::string>{"TOTAL"});
 
-    MXAppSettings().m_nQAOption = 0;
+    MXAppSettings().m_nQAOption = 1;
     codes.clear();
     for (const std::string& line : Check(2))
         codes.push_back(line.substr(0, line.find("  ")));

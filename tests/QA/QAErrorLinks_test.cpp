@@ -113,4 +113,28 @@ TEST(QAErrorLinks, CirclesEachEntityAtFaultOnceOnOneLayerHoweverOftenLinked)
     EXPECT_TRUE(circle->IsByLayer());
 }
 
+// An error file from before neighbour errors stopped carrying the neighbour's entity id
+// names an unrelated entity of the checked map: the mark lies apart from that entity, and
+// the navigator neither names nor circles it. A mark on its entity, or a mark that is
+// gone, keeps its pair.
+TEST(QAErrorLinks, PairsWhoseEntityLiesApartFromTheMarkAreDropped)
+{
+    CMXVectorEngine dataSet;
+    CMXSystemLayer* roads = AddLayer(dataSet, *AddGroup(dataSet, "road"), "A001");
+    CMXSystemLayer* marks = AddLayer(dataSet, *AddGroup(dataSet, QA_ERROR_GROUP_NAME), "QAErr_EntityNone");
+    CMXEntity* road = AddLineThrough(dataSet, {{0, 0, 0}, {100, 0, 0}}, roads->m_nLayerId);
+    CMXEntity* onRoad = AddLineThrough(dataSet, {{98, -2, 0}, {102, 2, 0}}, marks->m_nLayerId);
+    CMXEntity* apart = AddLineThrough(dataSet, {{498, 498, 0}, {502, 502, 0}}, marks->m_nLayerId);
+    std::vector<QAErrorIdPair> pairs{{onRoad->m_nId, road->m_nId}, {apart->m_nId, road->m_nId}, {987654, road->m_nId}};
+
+    const CQAEntityIdIndex index(dataSet);
+    EXPECT_EQ(index.Find(road->m_nId), road);
+    EXPECT_EQ(index.Find(987654), nullptr);
+    QADropPairsAwayFromTheirMarks(index, pairs);
+    std::vector<std::pair<int, int>> kept;
+    for (const QAErrorIdPair& pair : pairs)
+        kept.emplace_back(pair.nCircleId, pair.nEntityId);
+    EXPECT_EQ(kept, (std::vector<std::pair<int, int>>{{onRoad->m_nId, road->m_nId}, {987654, road->m_nId}}));
+}
+
 } // namespace

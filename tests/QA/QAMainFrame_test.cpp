@@ -4,8 +4,11 @@
 #include "Platform/FrameServices.h"
 #include "Platform/Prompt.h"
 #include "QA/QAErrorCode.h"
+#include "QA/QAErrorLinks.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 using namespace facility;
 
@@ -252,7 +255,7 @@ TEST_F(QAMainEdgeMatch, TwoNeighbouringSeedSheets)
               header +
                   "REF LAYER MISS                 6        0((null))    100.0000 10.0000 0.0000\r\n"
                   "REF Z-VALUE MISS               7        1((null))    100.0000 20.0000 10.0000\r\n"
-                  "ENTITY NONE                    8        3((null))    100.0000 40.0000 0.0000\r\n"
+                  "ENTITY NONE                    8       -1((null))    100.0000 40.0000 0.0000\r\n"
                   "EDGE MATCH MISS                9        4((null))    100.0000 60.0000 0.0000\r\n" +
                   footer + "TOTAL       4 Found Error");
     EXPECT_EQ(ReadFile(Path("right.err")),
@@ -261,6 +264,17 @@ TEST_F(QAMainEdgeMatch, TwoNeighbouringSeedSheets)
                   "REF LAYER MISS                 7        0((null))    100.0000 10.0000 0.0000\r\n"
                   "REF Z-VALUE MISS               8        1((null))    100.0000 20.0000 10.5000\r\n"
                   "EDGE MATCH MISS                9        3((null))    100.0000 40.0000 0.0000\r\n"
-                  "ENTITY NONE                   10        4((null))    100.0000 60.0000 0.0000\r\n" +
+                  "ENTITY NONE                   10       -1((null))    100.0000 60.0000 0.0000\r\n" +
                   footer + "TOTAL       5 Found Error");
+    // The neighbour's extra ends name no entity: the navigator links their marks to none,
+    // so the road of the same id on the checked sheet (matched correctly) is not circled.
+    const std::map<std::string, std::vector<int>> linked{{"left.err", {0, 1, 4}}, {"right.err", {1, 0, 1, 3}}};
+    for (const auto& [file, expected] : linked) {
+        std::vector<QAErrorIdPair> pairs;
+        ASSERT_TRUE(QAReadErrorFileIdPairs(Path(file.c_str()), pairs));
+        std::vector<int> entities;
+        for (const QAErrorIdPair& pair : pairs)
+            entities.push_back(pair.nEntityId);
+        EXPECT_EQ(entities, expected) << file;
+    }
 }

@@ -201,4 +201,35 @@ TEST_F(ViewQANavigator, WithoutTheErrorFileTheMarksAreStillListedUnderTheirOwnId
     EXPECT_EQ(IdCaption(), "Err Circle ID");
 }
 
+// An error found on a neighbouring sheet names no entity of this map (id -1), and a file
+// written before that, whose line names an entity of this map away from the mark (the
+// neighbour's id), is not believed: the mark shows under its own id and no entity of the
+// same id is circled or named.
+TEST_F(ViewQANavigator, MarksOfNeighbourErrorsNeverNameAnEntityOfTheSameId)
+{
+    for (const int nNamed : {-1, m_pFirst->m_nId}) {
+        CQAErrorList errors;
+        for (const auto& [nMark, nEntity] : {std::pair{m_nMarks[0], m_pFirst->m_nId}, std::pair{m_nMarks[1], nNamed}}) {
+            auto record = std::make_unique<CQAErrorRecord>();
+            record->m_nCode = QA_ERR_EDGE_MATCH_MISS;
+            record->m_nCircleId = nMark;
+            record->m_nEntityId = nEntity;
+            errors.Add(std::move(record));
+        }
+        ASSERT_TRUE(QAWriteErrorFile(QAErrorFilePath(m_pDataSet->m_pszFilePath),
+                                     QAErrorFileText("", errors, &QAGetErrorTypeName)));
+        m_view.OnCommand(33045);
+        ASSERT_EQ(m_navigator->IdPairs().size(), 1u) << nNamed;
+        EXPECT_EQ(m_navigator->IdPairs()[0].nEntityId, m_pFirst->m_nId);
+        Click(1033);
+        EXPECT_EQ(m_navigator->CurrentEntity(), m_pDataSet->FindEntityById(m_nMarks[1]));
+        EXPECT_EQ(TypedId(), QString::number(m_nMarks[1])) << nNamed;
+        EXPECT_EQ(IdCaption(), "Err Circle ID");
+        const CMXSystemLayer* links =
+            m_pDataSet->FindUserLayerByName(QA_ERROR_GROUP_NAME)->FindSystemLayerByName("QA_Error");
+        ASSERT_NE(links, nullptr);
+        EXPECT_EQ(links->m_mxEntityList.GetCount(), 1) << "only the first line is circled";
+    }
+}
+
 } // namespace

@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -171,10 +172,16 @@ void CQAErrorNavigatorDlg::Refresh(CMXVectorEngine* dataSet)
     if (bQAGroup) {
         // The file is found as the engines wrote it: beside the map, its name as given.
         const std::string errorFile = QAErrorFilePath(dataSet->m_pszFilePath);
-        if (!QAReadErrorFileIdPairs(errorFile, m_arrIdPairs))
+        if (!QAReadErrorFileIdPairs(errorFile, m_arrIdPairs)) {
             MXMessageBox("Q/A Error layer는 존재하나, err 파일을 찾을수 없어 연동에 실패하였습니다.\n" + errorFile);
-        else
-            QALinkErrorCircles(*dataSet, m_arrIdPairs);
+        } else {
+            // A large error file takes a moment: one index of the ids serves every line.
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+            const CQAEntityIdIndex index(*dataSet);
+            QADropPairsAwayFromTheirMarks(index, m_arrIdPairs);
+            QALinkErrorCircles(*dataSet, m_arrIdPairs, index);
+            QGuiApplication::restoreOverrideCursor();
+        }
     }
     if (m_pLayers->count() > 0)
         m_pLayers->setCurrentIndex(0);
