@@ -13,8 +13,8 @@
 #include "Platform/FrameServices.h"
 #include "Platform/MXAppSettings.h"
 #include "Platform/Prompt.h"
-#include "Utility/ui/MXGpsReceiverDlg.h"
 #include "QA/ui/QAErrorNavigatorDlg.h"
+#include "Utility/ui/MXGpsReceiverDlg.h"
 #include "Vector/Data/MXEntity.h"
 #include "Vector/Data/MXSystemLayer.h"
 #include "Vector/Data/MXUserLayer.h"
@@ -1670,6 +1670,17 @@ void CKartoviaView::OnInputCommand(int id)
                      MXPromptButtons::YesNo, MXPromptAnswer::No);
         if (answer == MXPromptAnswer::Yes)
             OnTextStyle();
+        return;
+    }
+    // Symbols are made in the symbol settings, as text styles in the text styles: an empty
+    // list would leave clicks that place nothing.
+    if (nMode == MX_MODE_SYMBOL && active->m_mxSymbolList.GetCount() == 0) {
+        const MXPromptAnswer answer =
+            MXPrompt("기호가 하나이상 존재해야 기호 입력이 가능합니다.\n\n 기호를 만들기 위해 기호 설정(Ctrl+Y)을 "
+                     "실행시키시겠습니까?",
+                     MXPromptButtons::YesNo, MXPromptAnswer::No);
+        if (answer == MXPromptAnswer::Yes)
+            OnSymbolSetting();
         return;
     }
     auto tool = std::make_unique<CMXCreateEntity>();
