@@ -86,7 +86,10 @@ TEST_F(ChangeReports, EachToolIsNamedWithItsCountsAndCheckCirclesAreMarks)
         {"make polygon marks free ends",
          [this] {
              Choose(30807);
-             QWidget* dialog = m_pFrame->ModelessDialog(CMXMakePolygonDlg::IDD);
+             auto* dialog = dynamic_cast<CMXMakePolygonDlg*>(m_pFrame->ModelessDialog(CMXMakePolygonDlg::IDD));
+             EXPECT_NE(dialog, nullptr);
+             // The two crossing lines leave free ends: the operator has them marked.
+             dialog->m_fnAskFreeEnds = [](const std::string&) { return false; };
              Control<QRadioButton>(dialog, CMXMakePolygonDlg::IDC_SYSTEM_LAYERS)->click();
              SelectRow(Control<QTreeWidget>(dialog, CMXMakePolygonDlg::IDC_AVAILABLE), "B");
              Control<QPushButton>(dialog, CMXMakePolygonDlg::IDC_ADD)->click();
