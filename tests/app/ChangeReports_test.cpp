@@ -39,8 +39,9 @@ protected:
     {
         const CMXSystemLayer* layer = Layer(layerName);
         int nCount = 0;
-        for (const CMXEntity* entity : layer ? layer->m_mxEntityList : CMXCursorList())
-            nCount += entity->GetType() == MX_ENTITY_CIRCLE ? 1 : 0;
+        if (layer)
+            for (const CMXEntity* entity : layer->m_mxEntityList)
+                nCount += entity->GetType() == MX_ENTITY_CIRCLE ? 1 : 0;
         return nCount;
     }
     // The lines the result window got since the mark.
