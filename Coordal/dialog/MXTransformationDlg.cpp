@@ -19,7 +19,9 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -105,6 +107,19 @@ QString WithoutTrailingZeros(const QString& text)
         while (result.endsWith('0'))
             result.chop(1);
     return result;
+}
+
+// A value with the fifteen significant digits a double carries, in plain decimals and
+// without trailing zeros: the float noise of a longer print is left out.
+QString PreciseText(double dValue)
+{
+    if (dValue == 0 || !std::isfinite(dValue))
+        return QStringLiteral("0");
+    const int nDecimals = std::max(0, 14 - static_cast<int>(std::floor(std::log10(std::fabs(dValue)))));
+    QString text = WithoutTrailingZeros(QString::number(dValue, 'f', nDecimals));
+    if (text.endsWith('.'))
+        text.chop(1);
+    return text;
 }
 
 // The leading decimal number of a text, as the C library reads it (0 when there is
@@ -341,9 +356,14 @@ void CMXTransformationDlg::LoadProfile()
         SelectPosition(m_wndModel, ProfilePosition("Trans_Model_Type", "2"));
         SelectPosition(m_wndParameterKind, ProfilePosition("Trans_Param_Type", "3"));
     }
-    for (int i = 0; i < 7; ++i)
+    // The first use opens on the shift of the chosen ellipsoids, which the model can run;
+    // zero parameters would be refused.
+    const bool bParametersStored = !ProfileText("Trans_Param_1", "").empty();
+    for (int i = 0; i < 7; ++i) {
         m_wndParameters[i]->setText(
             QString::fromStdString(ProfileText(("Trans_Param_" + std::to_string(i + 1)).c_str(), "0.0")));
+        m_wndParameters[i]->setCursorPosition(0);
+    }
     const int nModel = SelectedData(m_wndModel);
     if ((nModel == MX_MODEL_USER_DEFINE || nModel == MX_MODEL_1000) && m_out.distortion->isChecked()) {
         m_wndInfoPath->setText(QString::fromStdString(ProfileText("Trans_InterpolInfo", "")));
@@ -353,6 +373,8 @@ void CMXTransformationDlg::LoadProfile()
     m_bLoading = false;
     ApplyDatumEnableRules();
     ApplyDistortionRules();
+    if (!bParametersStored)
+        ApplyDatumPreset();
 }
 
 void CMXTransformationDlg::FillOriginList(Side& side, int nPreviousOrigin)
@@ -457,9 +479,10 @@ void CMXTransformationDlg::ApplyDatumPreset()
 {
     const MXPreset preset =
         PresetFor(SelectedData(m_in.ellipsoid), SelectedData(m_out.ellipsoid), SelectedData(m_wndModel));
-    for (int i = 0; i < 6; ++i)
-        m_wndParameters[i]->setText(WithoutTrailingZeros(QString::asprintf("%f", preset[i])));
-    m_wndParameters[6]->setText(WithoutTrailingZeros(QString::asprintf("%.20f", preset[6])));
+    for (int i = 0; i < 7; ++i) {
+        m_wndParameters[i]->setText(PreciseText(preset[i]));
+        m_wndParameters[i]->setCursorPosition(0);
+    }
     ApplyDatumEnableRules();
 }
 

@@ -60,6 +60,8 @@ CMXTextInputDlg::CMXTextInputDlg(QWidget* parent) : QDialog(parent), m_fnSend(MX
     grid->addWidget(m_wndText, 5, 0, 1, 2);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(group);
+    // Never smaller than its controls: the text line at the bottom stays whole.
+    layout->setSizeConstraint(QLayout::SetMinimumSize);
     CMXNumberField::Show(m_wndAngle, m_dAngle);
     connect(m_wndText, &QLineEdit::textChanged, this, [this] { OnTextChange(); });
     MXRestoreDialogPosition(this);

@@ -346,7 +346,7 @@ bool CMXDuplicateCheck::Check(CMXVectorEngine& dataSet, CMXUndoManager* pUndoMan
         Say("중복개체 발생개수 : " + std::to_string(m_listDuplicate.GetCount()), MX_COMMAND_ERROR);
     }
     MXMessageBox(kDone, std::string(), MXPromptIcon::Information);
-    Say(std::to_string(m_nRemovedVertexCount) + "개의 중복점을 삭제하였습니다.", MX_COMMAND_ERROR);
+    Say(std::to_string(m_nRemovedVertexCount) + "개의 중복점을 삭제하였습니다.", MX_COMMAND_INFO);
     return true;
 }
 

@@ -98,7 +98,8 @@ short CMXLineCloseTool::Run(int nSelectionMode)
     else if (after.GetCount() == 0)
         MXMessageBox(kNoResult);
     m_listLine.RemoveAll();
-    MXMessageBox(kComplete);
+    MXMessageBox(std::string(kComplete) + "\n선 " + std::to_string(after.GetCount()) + "개를 폐합하였습니다.",
+                 std::string(), MXPromptIcon::Information);
     return 1;
 }
 

@@ -137,6 +137,8 @@ short CMXUtilityIntersection::Run(short nMode)
         MXMessageBox(kNoResult);
         return 0;
     }
+    m_nReplacedLines = before.GetCount();
+    m_nResultLines = after.GetCount();
     before.AddTail(nullptr);
     after.AddTail(nullptr);
     if (m_pUndoManager)

@@ -70,6 +70,10 @@ public:
     short WriteErrFile(const CQAErrorList& errors);
     // How many entities the last validation found invalid.
     int m_nInvalidCount = 0;
+    // What the last run that changed the data set did: the lines it replaced and the
+    // lines that took their place.
+    int m_nReplacedLines = 0;
+    int m_nResultLines = 0;
 
     // The entities to examine, in the caller's order. An entity listed twice takes part once.
     CMXCursorList m_SourceEntityList;

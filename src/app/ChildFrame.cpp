@@ -23,8 +23,10 @@ std::function<bool()>& DocumentCloser()
     return closer;
 }
 
-// The elevation grids have an entry of their own, so that the operator can find them.
-const char* const kOpenFilter = "Map Files (*.zrm;*.zrb;*.dxf;*.shp)|*.zrm;*.zrb;*.dxf;*.shp|Mirox Files (*.kvs)|*.kvs|"
+// The elevation grids have an entry of their own, so that the operator can find them; the
+// first entry lists the seed form too, which opens like the other maps.
+const char* const kOpenFilter = "Map Files (*.zrm;*.zrb;*.dxf;*.shp;*.kvs)|*.zrm;*.zrb;*.dxf;*.shp;*.kvs|"
+                                "Mirox Files (*.kvs)|*.kvs|"
                                 "Elevation Grids (*.sdm)|*.sdm||";
 
 std::string LowerExtension(const std::string& path)

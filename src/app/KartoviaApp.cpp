@@ -9,7 +9,9 @@
 #include "Utility/MXCommandLine.h"
 #include "app/MXShortcutManager.h"
 
+#include <QApplication>
 #include <QByteArray>
+#include <QIcon>
 #include <QMainWindow>
 #include <QScreen>
 
@@ -86,6 +88,8 @@ bool CKartoviaApp::InitInstance(const std::vector<std::string>& arguments)
     if (!m_pMainWindow)
         return false;
     MXSetMainWindow(m_pMainWindow);
+    // Every window without an icon of its own (map windows, dialogs) shows the program's.
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/program/kartovia.svg")));
     m_pMainWindow->setWindowTitle(QString::fromUtf8(g_szMainWindowTitle));
     MXProfile::WriteProfileString(std::string(), MXAppKey::ClassName, m_pMainWindow->metaObject()->className());
     m_pMainWindow->setAcceptDrops(true);

@@ -5,6 +5,7 @@
 #include "Control/MXDialogUtil.h"
 #include "Control/MXFileDialog.h"
 #include "Database/MXDBConnect.h"
+#include "FileIO/ZRM/MXZrmSaveCheck.h"
 #include "Platform/FileError.h"
 #include "Platform/FrameServices.h"
 #include "Platform/MXAppSettings.h"
@@ -412,6 +413,39 @@ void CKartoviaDoc::SetActiveSystemLayer(CMXSystemLayer* pActiveLayer)
     }
 }
 
+namespace {
+
+// Saves the active data set under the new name, in the format of that name, and makes
+// the new name the document's; false when the save failed (reported).
+bool SaveActiveUnder(CKartoviaDoc& document, CMainFrame* pFrame, const std::string& newPath)
+{
+    CMXMapFileSet& fileSet = document.GetMapFileSet();
+    CMXVectorEngine* active = fileSet.GetActive();
+    if (!active)
+        return false;
+    const std::string oldPath = active->m_pszFilePath;
+    if (fileSet.SaveActiveAs(newPath, &document.GetDBEngines(), MX_SEED_VERSION_CURRENT) != MX_RESULT_SUCCESS) {
+        MXMessageBox(MXSaveFailedMessage(newPath), std::string(), MXPromptIcon::Error);
+        return false;
+    }
+    // The autosave file of the old name has no use any more.
+    if (MXDocumentExtension(oldPath) != "kvk") {
+        std::error_code error;
+        std::filesystem::remove(MXReplaceExtension(oldPath, "kvk"), error);
+    }
+    document.SetPathName(newPath);
+    document.GetUndoManager().Clear();
+    if (pFrame) {
+        pFrame->SetMapFileSet(&fileSet);
+        pFrame->UpdateLayerControls(&active->m_mxUserLayerList, 0);
+        pFrame->UpdateTitle();
+        pFrame->UpdateChildCaptions();
+    }
+    return true;
+}
+
+} // namespace
+
 void CKartoviaDoc::OnFileSaveAs()
 {
     CMXVectorEngine* active = m_mapFileSet.GetActive();
@@ -426,24 +460,16 @@ void CKartoviaDoc::OnFileSaveAs()
                          filter.c_str(), m_pFrame);
     if (dialog.DoModal() != MX_IDOK)
         return;
-    const std::string newPath = dialog.GetPathName();
-    if (m_mapFileSet.SaveActiveAs(newPath, &m_dbEngines, MX_SEED_VERSION_CURRENT) != MX_RESULT_SUCCESS) {
-        MXMessageBox(MXSaveFailedMessage(newPath), std::string(), MXPromptIcon::Error);
-        return;
+    std::string newPath = dialog.GetPathName();
+    const std::string newExtension = MXDocumentExtension(newPath);
+    if (newExtension == "zrm" || newExtension == "zrb") {
+        const MXZrmSaveChoice choice = MXConfirmZrmSave(*active, newPath);
+        if (choice == MXZrmSaveChoice::Cancel)
+            return;
+        if (choice == MXZrmSaveChoice::SaveSeedForm)
+            newPath = MXReplaceExtension(newPath, "kvs");
     }
-    // The autosave file of the old name has no use any more.
-    if (MXDocumentExtension(oldPath) != "kvk") {
-        std::error_code error;
-        std::filesystem::remove(MXReplaceExtension(oldPath, "kvk"), error);
-    }
-    SetPathName(newPath);
-    m_undoManager.Clear();
-    if (m_pFrame) {
-        m_pFrame->SetMapFileSet(&m_mapFileSet);
-        m_pFrame->UpdateLayerControls(&active->m_mxUserLayerList, 0);
-        m_pFrame->UpdateTitle();
-        m_pFrame->UpdateChildCaptions();
-    }
+    SaveActiveUnder(*this, m_pFrame, newPath);
 }
 
 bool CKartoviaDoc::SaveActive()
@@ -451,6 +477,22 @@ bool CKartoviaDoc::SaveActive()
     CMXVectorEngine* active = m_mapFileSet.GetActive();
     if (!active)
         return false;
+    // A ZRM map cannot hold symbol shapes or user line styles: the operator chooses
+    // between the seed form, the ZRM map without them, and not saving.
+    if (const std::string extension = MXDocumentExtension(active->m_pszFilePath);
+        extension == "zrm" || extension == "zrb") {
+        switch (MXConfirmZrmSave(*active, active->m_pszFilePath)) {
+        case MXZrmSaveChoice::Cancel:
+            return false;
+        case MXZrmSaveChoice::SaveSeedForm:
+            if (!SaveActiveUnder(*this, m_pFrame, MXReplaceExtension(active->m_pszFilePath, "kvs")))
+                return false;
+            RemoveAutosaveFile();
+            return true;
+        case MXZrmSaveChoice::WriteZrm:
+            break;
+        }
+    }
     CMXDBEngine* engine = m_dbEngines.FindByDataSetId(active->m_nDataSetId);
     // A store used through a working copy is written back to the store it stands for;
     // other stores are written by the map's own writer.
@@ -470,7 +512,8 @@ bool CKartoviaDoc::SaveAll()
 {
     if (m_mapFileSet.SaveAll(true) != MX_RESULT_SUCCESS) {
         const CMXVectorEngine* active = m_mapFileSet.GetActive();
-        std::string message = (active ? active->m_pszFilePath + " " : std::string()) + "파일들을 모두 저장하지 못했습니다.";
+        std::string message =
+            (active ? active->m_pszFilePath + " " : std::string()) + "파일들을 모두 저장하지 못했습니다.";
         for (const CMXVectorEngine* dataSet : m_mapFileSet.m_dataSets)
             if (const std::string reason = dataSet ? MXWriteFailureReason(dataSet->m_pszFilePath) : std::string();
                 !reason.empty())

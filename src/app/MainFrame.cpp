@@ -81,7 +81,7 @@ const char* const kSkinFiles[] = {"Office2007.cjstyles", "Vista.cjstyles", "WinX
 constexpr int kClassifyResultDialog = 386;
 constexpr char kNewFilter[] = "Kartovia Files (*.zrm)|*.zrm|Mirox Files (*.kvs)|*.kvs||";
 constexpr char kOpenFilter[] =
-    "Map Files (*.zrm;*.zrb;*.dxf;*.shp)|*.zrm;*.zrb;*.dxf;*.shp|Mirox Files (*.kvs)|*.kvs||";
+    "Map Files (*.zrm;*.zrb;*.dxf;*.shp;*.kvs)|*.zrm;*.zrb;*.dxf;*.shp;*.kvs|Mirox Files (*.kvs)|*.kvs||";
 // The first four dialogs keep their screen position when the frame goes.
 constexpr std::size_t kPositionedDialogs = 4;
 

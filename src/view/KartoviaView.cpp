@@ -1699,6 +1699,17 @@ void CKartoviaView::OnInputCommand(int id)
             OnTextStyle();
         return;
     }
+    // Symbols are made in the symbol settings, as text styles in the text styles: an empty
+    // list would leave clicks that place nothing.
+    if (nMode == MX_MODE_SYMBOL && active->m_mxSymbolList.GetCount() == 0) {
+        const MXPromptAnswer answer =
+            MXPrompt("기호가 하나이상 존재해야 기호 입력이 가능합니다.\n\n 기호를 만들기 위해 기호 설정(Ctrl+Y)을 "
+                     "실행시키시겠습니까?",
+                     MXPromptButtons::YesNo, MXPromptAnswer::No);
+        if (answer == MXPromptAnswer::Yes)
+            OnSymbolSetting();
+        return;
+    }
     auto tool = std::make_unique<CMXCreateEntity>();
     CMXCreateEntity& input = *tool;
     if (nMode == MX_MODE_CIRCLE) {

@@ -341,13 +341,21 @@ private:
     {
         return nMode >= MX_MODE_CLASSIFICATION && nMode <= MX_MODE_ACRE_EDIT && nMode != MX_MODE_ENHANCEMENT;
     }
+    // The name the change report gives the tool or command that is making a change.
+    std::string ChangingToolName() const;
     struct PendingChange
     {
+        std::string toolName;
         int nAdded = 0;
         int nChanged = 0;
         int nDeleted = 0;
+        // Error circles a check put on the map: marks, not the tool's own entities.
+        int nMarks = 0;
     };
-    std::map<short, PendingChange> m_pendingChanges;
+    // In the order the tools first changed something.
+    std::vector<PendingChange> m_pendingChanges;
+    // The command being dispatched (0 outside one).
+    int m_nRunningCommand = 0;
     bool m_bReportQueued = false;
     CMXUndoManager* m_pWatchedUndo = nullptr;
     int m_nPromptCount = 0;
@@ -506,6 +514,9 @@ private:
     // The measuring commands (KartoviaViewMeasure.cpp); false for any other id.
     bool OnMeasureCommand(int id);
     bool OnUpdateMeasureCommand(int id, bool& bEnabled, bool& bChecked);
+    // Shows a modeless result dialog beside the view's centre, where the operator's
+    // target lies (a measured point, the error the navigator zoomed to), never over it.
+    void ShowBesideTarget(QWidget* dialog);
     QWidget* ShowMeasureDialog(int nResourceId);
     // The area dialog chose the rectangle (0) or the polygon (1): the area tool starts over.
     void SetAreaKind(std::intptr_t nKind);

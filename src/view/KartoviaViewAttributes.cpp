@@ -125,9 +125,6 @@ void CKartoviaView::StartAttributeInput()
     auto tool = std::make_unique<CMXInputAttribute>();
     tool->Init(Host().AttributeInputForm(), &m_pDoc->GetMapFileSet(), &m_pDoc->GetDBEngines());
     SetTool(MXToolSlot::AttributeInput, std::move(tool));
-    // The stores of ZRM maps are saved with their map: what Apply writes needs a save.
-    if (CMXVectorEngine* dataSet = m_pDoc->GetActiveVectorEngine())
-        dataSet->SetModified();
     Host().ToolDialog(MXToolDialog::ChangeEntity, MXDialogAction::Hide);
     CMXSelect& select = m_pDoc->GetSelect();
     select.SetAllFiles(false);

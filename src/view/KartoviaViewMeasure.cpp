@@ -1,5 +1,6 @@
 // The map view's measuring commands: angle, distance and area, each a tool with its
 // result dialog from the main frame.
+#include "Control/MXDialogPlacement.h"
 #include "Utility/MXMeasureTools.h"
 #include "Vector/Edit/MXSelect.h"
 #include "view/KartoviaView.h"
@@ -22,11 +23,14 @@ constexpr int kAngleDialog = 245;
 QWidget* CKartoviaView::ShowMeasureDialog(int nResourceId)
 {
     QWidget* dialog = Host().ModelessDialog(nResourceId);
-    if (dialog) {
-        dialog->show();
-        dialog->raise();
-    }
+    ShowBesideTarget(dialog);
     return dialog;
+}
+
+void CKartoviaView::ShowBesideTarget(QWidget* dialog)
+{
+    const QRect area(mapToGlobal(QPoint(0, 0)), size());
+    MXShowBeside(dialog, area, mapToGlobal(rect().center()));
 }
 
 bool CKartoviaView::OnMeasureCommand(int id)

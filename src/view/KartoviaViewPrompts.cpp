@@ -1,14 +1,17 @@
 // What the view says in the result window: what a tool started from a menu expects
 // next, and what a command changed in the map.
 #include "Platform/FrameServices.h"
+#include "Vector/Data/MXEntity.h"
 #include "Vector/Edit/MXSelect.h"
 #include "Vector/Engine/MXUndoManager.h"
 #include "app/KartoviaDoc.h"
+#include "app/MXFrameLayout.h"
 #include "view/KartoviaView.h"
 #include "view/MXViewHost.h"
 
 #include <QTimer>
 
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -70,7 +73,7 @@ const std::map<short, ToolText>& ToolTexts()
         {MX_MODE_INTERSECTION_CHECK, {"교차점 검사", "검사할 영역을 선택하여 주십시요."}},
         {MX_MODE_MAKE_POLYGON, {"면 생성", "면을 만들 선형 객체를 선택하고 대화상자에서 실행하여 주십시요."}},
         {MX_MODE_HOLE_POLYGON, {"구멍 면 생성", "바깥 면과 구멍이 될 면을 선택하여 주십시요."}},
-        {MX_MODE_ANGLE, {"각도", "각의 꼭지점과 두 변의 끝점을 차례로 클릭하여 주십시요."}},
+        {MX_MODE_ANGLE, {"각도", "한 변의 끝점, 각의 꼭지점, 다른 변의 끝점을 차례로 클릭하여 주십시요."}},
         {MX_MODE_DISTANCE, {"거리", "거리를 잴 점을 차례로 클릭하여 주십시요."}},
         {MX_MODE_AREA_RECTANGLE, {"면적", "면적을 잴 사각형의 두 모서리를 클릭하여 주십시요."}},
         {MX_MODE_AREA_POLYGON, {"면적", "면적을 잴 다각형의 정점을 차례로 클릭하여 주십시요."}},
@@ -132,12 +135,58 @@ void Say(const std::string& text)
     MXFrameServices().AddCommandMessage(text, MX_COMMAND_INFO);
 }
 
+// A menu text as a name: without its key, mnemonic and the dots of a dialog.
+std::string NameOfMenuText(std::string text)
+{
+    text = text.substr(0, text.find('\t'));
+    if (const std::size_t open = text.find("(&"); open != std::string::npos) {
+        const std::size_t close = text.find(')', open);
+        text.erase(open, close == std::string::npos ? std::string::npos : close - open + 1);
+    }
+    std::string name;
+    for (const char c : text)
+        if (c != '&')
+            name += c;
+    while (!name.empty() && (name.back() == '.' || name.back() == ' '))
+        name.pop_back();
+    return name;
+}
+
+// Entities that are the tool's own work even when they are circles.
+bool MakesCircles(short nMode)
+{
+    return nMode == MX_MODE_CIRCLE || nMode == MX_MODE_CIRCLE_2 || nMode == MX_MODE_CIRCLE_3 || nMode == MX_MODE_COPY ||
+           nMode == MX_MODE_COPY_PARALLEL || nMode == MX_MODE_COPY_MIRROR;
+}
+
+int CountEntities(const CMXCursorList& list, bool bCircles)
+{
+    int nCount = 0;
+    for (const CMXEntity* entity : list)
+        if (entity && (entity->GetType() == MX_ENTITY_CIRCLE) == bCircles)
+            ++nCount;
+    return nCount;
+}
+
 } // namespace
 
 std::string CKartoviaView::ToolName(short nMode)
 {
     const auto it = ToolTexts().find(nMode);
     return it == ToolTexts().end() ? std::string("편집") : std::string(it->second.name);
+}
+
+std::string CKartoviaView::ChangingToolName() const
+{
+    // A command that changes the map itself (a check run from its dialog) is named by
+    // its menu text; a click of a tool by the tool.
+    if (m_nRunningCommand != 0)
+        if (const char* text = MXCommandMenuText(m_nRunningCommand))
+            if (std::string name = NameOfMenuText(text); !name.empty())
+                return name;
+    if (m_nMode != MX_MODE_NONE && m_nMode != MX_MODE_DIALOG_SHOWN && ToolTexts().count(m_nMode))
+        return ToolName(m_nMode);
+    return "편집";
 }
 
 void CKartoviaView::ShowPrompt(int nPrompt)
@@ -168,7 +217,10 @@ bool CKartoviaView::OnCommand(int id)
     const int nZoomBefore = m_nZoomMode;
     const int nPromptsBefore = m_nPromptCount;
     const int nEndsBefore = m_nToolEndCount;
+    const int nCommandBefore = m_nRunningCommand;
+    m_nRunningCommand = id;
     const bool bHandled = DispatchCommand(id);
+    m_nRunningCommand = nCommandBefore;
     if (!bHandled)
         return false;
     // A tool the command started (or started again) says what it expects, unless the
@@ -188,9 +240,25 @@ void CKartoviaView::WatchChanges()
     if (!m_pDoc)
         return;
     m_pDoc->GetUndoManager().m_fnRecorded = [this](const CMXUndoRecord& record) {
-        PendingChange& change = m_pendingChanges[record.m_nOperation];
-        const int nBefore = record.m_mxBeforeList.GetCount();
-        const int nAfter = record.m_mxAfterList.GetCount();
+        const std::string name = ChangingToolName();
+        auto it = std::find_if(m_pendingChanges.begin(), m_pendingChanges.end(),
+                               [&name](const PendingChange& change) { return change.toolName == name; });
+        if (it == m_pendingChanges.end()) {
+            PendingChange first;
+            first.toolName = name;
+            it = m_pendingChanges.insert(m_pendingChanges.end(), first);
+        }
+        PendingChange& change = *it;
+        // Circles a check adds around what it found are its marks; a circle tool's
+        // circles (or a copy's) are entities like any other.
+        const bool bMarks = m_nRunningCommand != 0 || !MakesCircles(m_nMode);
+        const int nBefore = CountEntities(record.m_mxBeforeList, false) + CountEntities(record.m_mxBeforeList, true);
+        int nAfter = CountEntities(record.m_mxAfterList, false) + CountEntities(record.m_mxAfterList, true);
+        if (record.m_nKind == MX_UNDO_ADDED && bMarks) {
+            const int nCircles = CountEntities(record.m_mxAfterList, true);
+            change.nMarks += nCircles;
+            nAfter -= nCircles;
+        }
         if (record.m_nKind == MX_UNDO_ADDED)
             change.nAdded += nAfter;
         else if (record.m_nKind == MX_UNDO_DELETED)
@@ -221,7 +289,7 @@ void CKartoviaView::ReportChanges()
     m_bReportQueued = false;
     if (m_pendingChanges.empty())
         return;
-    for (const auto& [nOperation, change] : m_pendingChanges) {
+    for (const PendingChange& change : m_pendingChanges) {
         std::string parts;
         const auto add = [&parts](int nCount, const char* what) {
             if (nCount <= 0)
@@ -232,7 +300,9 @@ void CKartoviaView::ReportChanges()
         add(change.nChanged, "변경");
         add(change.nDeleted, "삭제");
         if (!parts.empty())
-            Say(ToolName(nOperation) + " - 객체 " + parts + "하였습니다.");
+            Say(change.toolName + " - 객체 " + parts + "하였습니다.");
+        if (change.nMarks > 0)
+            Say(change.toolName + " - 오류 표시 " + std::to_string(change.nMarks) + "개를 추가하였습니다.");
     }
     m_pendingChanges.clear();
     Host().UpdateModifiedMark();

@@ -29,9 +29,15 @@ bool CKartoviaView::OnQACommand(int id)
     m_nMode = MX_MODE_QA_NAVIGATOR;
     auto* navigator = dynamic_cast<CQAErrorNavigatorDlg*>(Host().ModelessDialog(CQAErrorNavigatorDlg::IDD));
     if (navigator) {
-        navigator->Refresh(m_pDoc ? m_pDoc->GetActiveVectorEngine() : nullptr);
-        navigator->show();
-        navigator->raise();
+        CMXVectorEngine* active = m_pDoc ? m_pDoc->GetActiveVectorEngine() : nullptr;
+        // Linking the error file's marks to the map is no edit of the operator's: the
+        // map's unsaved state stays as it was.
+        const auto bWasModified = active ? active->m_bModified : 0;
+        navigator->Refresh(active);
+        if (active)
+            active->m_bModified = bWasModified;
+        // The errors it zooms to come to the view's centre: the navigator keeps clear of it.
+        ShowBesideTarget(navigator);
     }
     Invalidate();
     return true;

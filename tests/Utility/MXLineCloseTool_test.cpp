@@ -16,7 +16,11 @@ namespace {
 
 using Vertices = std::vector<CMXVertex>;
 
-constexpr const char* kComplete = "Line Close Complete";
+// The completion box, with the number of lines closed.
+std::string Complete(int nClosed)
+{
+    return "Line Close Complete\n선 " + std::to_string(nClosed) + "개를 폐합하였습니다.";
+}
 constexpr const char* kNoResult = "결과값이 존재하지 않습니다!";
 
 class ChosenLayers : public IMXLineCloseOptions
@@ -94,14 +98,15 @@ TEST_F(LineClose, ClosesOpenLinesOfThreeVerticesOrMore)
             EXPECT_EQ(after, line);
             EXPECT_EQ(VerticesOf(after), c.line);
             EXPECT_FALSE(m_undo.CanUndo());
-            EXPECT_EQ(m_prompts.ShownTexts(), (std::vector<std::string>{kNoResult, kComplete}));
+            EXPECT_EQ(m_prompts.ShownTexts(), (std::vector<std::string>{kNoResult, Complete(0)}));
         } else {
             EXPECT_NE(after, line);
             EXPECT_EQ(VerticesOf(after), c.closed);
             EXPECT_EQ(after->m_nId, nId);
             EXPECT_EQ(after->m_strUFID, "UFID-0001");
             EXPECT_EQ(after->m_nLayerId, m_pLayer->m_nLayerId);
-            EXPECT_EQ(m_prompts.ShownTexts(), std::vector<std::string>{kComplete});
+            EXPECT_EQ(m_prompts.ShownTexts(), std::vector<std::string>{Complete(1)});
+            EXPECT_EQ(m_prompts.Shown().back().icon, MXPromptIcon::Information);
         }
     }
 }
@@ -192,7 +197,7 @@ TEST_F(LineClose, ALineTheDataSetCannotTakeStaysAsItWas)
     ASSERT_EQ(m_undo.GetUndoList().size(), 1u);
     EXPECT_EQ(Items(m_undo.GetUndoList().front()->m_mxBeforeList), std::vector<CMXEntity*>{open});
     EXPECT_EQ(m_prompts.ShownTexts(),
-              (std::vector<std::string>{"1개의 선은 데이터에 넣을 수 없어 폐합하지 못했습니다.", kComplete}));
+              (std::vector<std::string>{"1개의 선은 데이터에 넣을 수 없어 폐합하지 못했습니다.", Complete(1)}));
 }
 
 TEST_F(LineClose, NothingToCloseSaysSo)

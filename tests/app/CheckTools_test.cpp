@@ -131,7 +131,8 @@ TEST_F(CheckTools, IntersectionCheckSplitsTheChosenLayersInOneUndoStep)
     Control<QLineEdit>(dialog, 1346)->setText("0.005");
     Control<QRadioButton>(dialog, 1092)->click();
     Press(dialog, 1140);
-    EXPECT_EQ(m_prompts.ShownTexts(), std::vector<std::string>{"Intersection Complete"});
+    EXPECT_EQ(m_prompts.ShownTexts(), std::vector<std::string>{"Intersection Complete\n선 2개를 4개로 나누었습니다."});
+    EXPECT_EQ(m_prompts.Shown().back().icon, MXPromptIcon::Information);
     const std::vector<std::string> split = {"20,50 60,50", "60,20 60,50", "60,50 60,80", "60,50 80,50"};
     EXPECT_EQ(Lines("B"), split);
     EXPECT_EQ(Active()->GetEntityCount(), 5 + 4 + 1 + 1);
@@ -167,7 +168,7 @@ TEST_F(CheckTools, IntersectionCheckGivesPickedLinesAVertexAtTheirCrossing)
     m_prompts.Clear();
     Pick({{30, 50}, {60, 30}}, {170, 10});
     Press(dialog, 1140);
-    EXPECT_EQ(m_prompts.ShownTexts(), std::vector<std::string>{"Intersection Complete"});
+    EXPECT_EQ(m_prompts.ShownTexts(), std::vector<std::string>{"Intersection Complete\n선 2개에 교차점을 넣었습니다."});
     EXPECT_EQ(Lines("B"), (std::vector<std::string>{"20,50 60,50 80,50", "60,20 60,50 60,80"}));
     Choose(kUndo);
     EXPECT_EQ(Lines("B"), kCrossing);
@@ -254,7 +255,7 @@ TEST_F(CheckTools, LineClosingClosesTheChosenLayersLinesInOneUndoStep)
     Press(dialog, 1329);
     Press(dialog, 1331);
 
-    EXPECT_EQ(m_prompts.ShownTexts(), std::vector<std::string>{"Line Close Complete"});
+    EXPECT_EQ(m_prompts.ShownTexts(), std::vector<std::string>{"Line Close Complete\n선 1개를 폐합하였습니다."});
     EXPECT_EQ(Lines("A"), (std::vector<std::string>{"10,10 30,10 30,30 10,10", "50,10 60,10"}));
     EXPECT_EQ(Active()->FindEntityById(nId)->GetType(), MX_ENTITY_LINE);
     Choose(kUndo);
@@ -275,5 +276,5 @@ TEST_F(CheckTools, LineClosingClosesPickedLines)
     Press(dialog, 1331);
 
     EXPECT_EQ(Lines("B"), (std::vector<std::string>{"150,10 190,10 190,40 150,10", "20,50 80,50", "60,20 60,80"}));
-    EXPECT_EQ(m_prompts.ShownTexts(), std::vector<std::string>{"Line Close Complete"});
+    EXPECT_EQ(m_prompts.ShownTexts(), std::vector<std::string>{"Line Close Complete\n선 1개를 폐합하였습니다."});
 }

@@ -82,8 +82,10 @@ TEST_F(ChildFrameTest, OpenPicksTheBranchByLoweredExtension)
     const MXFileRequest& request = chooser.Asked().front();
     EXPECT_EQ(request.kind, MXFileRequest::OpenFile);
     EXPECT_EQ(request.defaultExtension, "zrm");
-    EXPECT_EQ(request.nameFilters, MXConvertFileFilter("Map Files (*.zrm;*.zrb;*.dxf;*.shp)|*.zrm;*.zrb;*.dxf;*.shp|"
-                                                       "Mirox Files (*.kvs)|*.kvs|Elevation Grids (*.sdm)|*.sdm||"));
+    // The first entry, shown first, lists every map form, the seed form included.
+    EXPECT_EQ(request.nameFilters,
+              MXConvertFileFilter("Map Files (*.zrm;*.zrb;*.dxf;*.shp;*.kvs)|*.zrm;*.zrb;*.dxf;*.shp;*.kvs|"
+                                  "Mirox Files (*.kvs)|*.kvs|Elevation Grids (*.sdm)|*.sdm||"));
     // The elevation grid does not go to the document; the map does, in open mode 2.
     EXPECT_EQ(m_opened, std::vector<std::string>{"/maps/b.ZRM"});
     EXPECT_EQ(m_frame.m_nOpenMode, 2);

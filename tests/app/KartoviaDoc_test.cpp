@@ -3,6 +3,8 @@
 #include "Control/MXFileDialog.h"
 #include "DocumentTestSupport.h"
 #include "Vector/Data/MXPriorityTable.h"
+#include "Vector/Data/MXSymbol.h"
+#include "Vector/Data/MXSymbolEntity.h"
 #include "Vector/Engine/MXFormatHandlers.h"
 #include "app/ChildFrame.h"
 
@@ -248,6 +250,52 @@ TEST_F(KartoviaDocTest, SaveAsOffersTheFormatOfTheMapAndKeepsTheNewName)
     EXPECT_EQ(document->GetPathName(), Path("b.kvs"));
     CMXVectorEngine reread;
     EXPECT_EQ(reread.LoadSeedFile(Path("b.kvs")), MX_RESULT_SUCCESS);
+}
+
+TEST_F(KartoviaDocTest, SavingSymbolShapesToZrmAsksAndOffersTheSeedForm)
+{
+    std::ofstream(Path("m.zrm")) << "read by the test's reader";
+    MXAppSettings().SeedFilePath.reset();
+    int nZrmWrites = 0;
+    MXSetFormatHandler(MXFormatOperation::Write, "zrm", [&](CMXVectorEngine&, CMXDBEngine*, const std::string&) {
+        ++nZrmWrites;
+        return static_cast<int>(MX_RESULT_SUCCESS);
+    });
+    ASSERT_TRUE(Open(Path("m.zrm"), 2));
+    CKartoviaDoc* document = m_frame.GetOpenDocument();
+    CMXVectorEngine* map = Active();
+    auto* tree = new CMXSymbol;
+    tree->SetName("TREE");
+    tree->AddEntity(MakePoint(0, 1, 1));
+    map->AddSymbol(tree);
+    auto* placed = new CMXSymbolEntity;
+    placed->m_nSymbolId = tree->m_nSymbolId;
+    placed->m_vtInsertion = CMXVertex(3, 3, 0);
+    placed->m_nLayerId = map->m_nActiveLayerId;
+    ASSERT_EQ(map->AddEntity(placed), MX_RESULT_SUCCESS);
+    m_prompts.Clear();
+
+    // Cancel: nothing is written; No: the ZRM map without the shape; Yes: the seed form.
+    m_prompts.Push(MXPromptAnswer::Cancel);
+    EXPECT_FALSE(document->SaveActive());
+    EXPECT_EQ(nZrmWrites, 0);
+    m_prompts.Push(MXPromptAnswer::No);
+    EXPECT_TRUE(document->SaveActive());
+    EXPECT_EQ(nZrmWrites, 1);
+    m_prompts.Push(MXPromptAnswer::Yes);
+    EXPECT_TRUE(document->SaveActive());
+    EXPECT_EQ(nZrmWrites, 1);
+    ASSERT_EQ(m_prompts.Shown().size(), 3u);
+    EXPECT_NE(m_prompts.Shown()[0].text.find("기호 1개의 모양"), std::string::npos);
+    EXPECT_EQ(Active()->m_pszFilePath, Path("m.kvs"));
+    EXPECT_EQ(document->GetPathName(), Path("m.kvs"));
+    CMXVectorEngine reread;
+    ASSERT_EQ(reread.LoadSeedFile(Path("m.kvs")), MX_RESULT_SUCCESS);
+    std::string name = "TREE";
+    const CMXSymbol* kept = reread.FindSymbolByName(name);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->m_mxEntityList.GetCount(), 1);
+    MXSetFormatHandler(MXFormatOperation::Write, "zrm", nullptr);
 }
 
 } // namespace

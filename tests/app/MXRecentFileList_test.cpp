@@ -88,7 +88,7 @@ TEST_F(RecentFileMenu, BothFileMenusListTheEntriesOrTheGrayedPlaceholder)
 {
     {
         CMainFrame frame;
-        EXPECT_EQ(Entries(frame), std::vector<QStringList>(2, {"-Re&cent"}));
+        EXPECT_EQ(Entries(frame), std::vector<QStringList>(2, {"-Recent(&U)"}));
     }
     StoreList({"/maps/a&b.zrm", "/maps/c.zrm"});
     CMainFrame frame;

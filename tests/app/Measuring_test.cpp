@@ -1,6 +1,7 @@
 // The measuring commands of the running program: each tool with its result dialog, the
 // points given by typed coordinates or mouse clicks, and the figure under way drawn over
 // the map picture without touching it.
+#include "CommandWindowLines.h"
 #include "Control/MXDialogUtil.h"
 #include "ProgramTestSupport.h"
 #include "Utility/ui/MXCommandEdit.h"
@@ -108,3 +109,42 @@ TEST_F(Measuring, RubberBandIsDrawnOverTheMapPictureAndSwitchingKindsDropsIt)
 }
 
 } // namespace
+
+TEST_F(Measuring, AngleClickedInThePromptsOrderMeasuresTheCorner)
+{
+    // The prompt names the vertex second, as the tool takes it.
+    const int nMark = static_cast<int>(PrintedCommandLines(*m_pFrame).split('\n').size());
+    Choose(30803);
+    const QString said = PrintedCommandLines(*m_pFrame).split('\n').mid(nMark).join('\n');
+    EXPECT_TRUE(said.contains(" :한 변의 끝점, 각의 꼭지점, 다른 변의 끝점을 차례로 클릭하여 주십시요."))
+        << said.toStdString();
+    // A right angle at (60, 50) between the two lines of the map, clicked end, vertex, end.
+    Click(60, 80);
+    Click(60, 50);
+    Click(80, 50);
+    EXPECT_EQ(Field(CMXAngleDlg::IDD, CMXAngleDlg::IDC_VALUE), "90");
+}
+
+TEST_F(Measuring, ResultDialogsOpenBesideTheViewCentreAndStayWhereTheOperatorMovedThem)
+{
+    const struct
+    {
+        int nCommand;
+        int nDialog;
+    } tools[] = {{30803, CMXAngleDlg::IDD}, {30802, CMXDistanceDlg::IDD}, {30801, CMXAreaDlg::IDD}};
+    for (const auto& tool : tools) {
+        SCOPED_TRACE(tool.nCommand);
+        Choose(tool.nCommand);
+        QWidget* dialog = Dialog(tool.nDialog);
+        ASSERT_TRUE(dialog->isVisible());
+        const QPoint centre = View()->mapToGlobal(View()->rect().center());
+        EXPECT_FALSE(dialog->frameGeometry().contains(centre)) << "the first click lands on the map";
+    }
+    // Moved by the operator, the distance dialog comes back where it was put.
+    Choose(30802);
+    Dialog(CMXDistanceDlg::IDD)->move(13, 17);
+    Choose(30803);
+    EXPECT_FALSE(Dialog(CMXDistanceDlg::IDD)->isVisible());
+    Choose(30802);
+    EXPECT_EQ(Dialog(CMXDistanceDlg::IDD)->pos(), QPoint(13, 17));
+}

@@ -98,6 +98,7 @@ TEST_F(ViewAttributeTest, CommandsAreBuiltAndNeedAStore)
 TEST_F(ViewAttributeTest, InputClickLoadsTheFirstHitRightClicksStepAndApplyWrites)
 {
     CMXDBEngine& engine = Connect();
+    m_pDataSet->m_bModified = 0;
     m_view.OnCommand(30703);
     EXPECT_EQ(m_view.m_nMode, MX_MODE_ATTRIBUTE_INPUT);
     ASSERT_NE(m_view.Tool(MXToolSlot::AttributeInput), nullptr);
@@ -110,6 +111,7 @@ TEST_F(ViewAttributeTest, InputClickLoadsTheFirstHitRightClicksStepAndApplyWrite
     EXPECT_NE(form.m_strId, first) << "the other entity under the click";
     CMXEntity* shown = m_view.Tool(MXToolSlot::AttributeInput)->GetHeldEntity();
     ASSERT_NE(shown, nullptr);
+    EXPECT_FALSE(m_pDataSet->m_bModified) << "starting the tool and picking change nothing";
 
     form.m_arrValue[1] = "고속도로";
     const std::string before = Name(engine, shown);

@@ -108,6 +108,14 @@ public:
     ~ViewInput() override { m_view.EndCurrentTool(); }
 
     CMXVertex World(int x, int y) { return m_view.ClientToWorld(QPoint(x, y)); }
+    CMXSymbol* AddSymbolNamed(const char* name)
+    {
+        auto* symbol = new CMXSymbol;
+        symbol->SetName(name);
+        symbol->AddEntity(MakePoint(0, 0, 0));
+        m_pDataSet->AddSymbol(symbol);
+        return symbol;
+    }
     void Click(int x, int y) { m_view.OnLButtonDown({}, QPoint(x, y), Qt::LeftButton); }
     void RightClick(int x, int y = 50) { m_view.OnRButtonDown({}, QPoint(x, y), Qt::RightButton); }
     void Move(int x, int y) { m_view.OnMouseMove(QPoint(x, y)); }
@@ -407,7 +415,8 @@ TEST_F(ViewInput, RefusedInputLeavesDataSetUndoAndHistoryUnchanged)
         {"ellipse axis on the centre", 30410, nullptr, "L 50 50 L 50 50", "타원을 생성할수가 없습니다."},
         {"arc start on the centre", 30411, nullptr, "L 50 50 L 50 50", "호를 생성할수가 없습니다."},
         {"arc end on the centre", 30411, nullptr, "L 50 50 L 60 50 M 55 40 L 50 50", "호를 생성할수가 없습니다."},
-        {"no symbol selected", 30413, nullptr, "L 50 50", "선택되지 않았거나 Symbol이 존재하지 않습니다."},
+        {"no symbol selected", 30413, [](ViewInput& t) { t.AddSymbolNamed("tree"); }, "L 50 50",
+         "선택되지 않았거나 Symbol이 존재하지 않습니다."},
         {"symbol number not in the data set", 30413, [](ViewInput& t) { t.m_host.m_symbol.m_nSymbol = 42; }, "L 50 50",
          "선택되지 않았거나 Symbol이 존재하지 않습니다."},
         {"text style gone", 30412,
@@ -551,4 +560,24 @@ TEST_F(ViewInput, TheCircleDialogSwitchesTheKindAndDropsTheClick)
     ASSERT_TRUE(m_view.OnCommand(30401));
     EXPECT_TRUE(Entities().empty());
     EXPECT_EQ(m_view.Tool(MXToolSlot::Creation)->m_nMode, MX_MODE_POINT);
+}
+
+TEST_F(ViewInput, SymbolInputWithoutSymbolsSaysWhereTheyAreMade)
+{
+    // No: nothing starts; Yes: the symbol settings open, where symbols are made.
+    for (const MXPromptAnswer answer : {MXPromptAnswer::No, MXPromptAnswer::Yes}) {
+        m_prompts.Clear();
+        m_prompts.Push(answer);
+        ASSERT_TRUE(m_view.OnCommand(30413));
+        ASSERT_EQ(m_prompts.ShownTexts().size(), 1u);
+        EXPECT_NE(m_prompts.ShownTexts()[0].find("기호 설정"), std::string::npos);
+        EXPECT_EQ(m_view.m_nMode, answer == MXPromptAnswer::Yes ? MX_MODE_SYMBOL_LIBRARY : MX_MODE_NONE);
+        EXPECT_EQ(m_view.Tool(MXToolSlot::Creation), nullptr);
+    }
+    // With a symbol the tool starts without a question.
+    AddSymbolNamed("tree");
+    m_prompts.Clear();
+    ASSERT_TRUE(m_view.OnCommand(30413));
+    EXPECT_TRUE(m_prompts.ShownTexts().empty());
+    EXPECT_EQ(m_view.m_nMode, MX_MODE_SYMBOL);
 }

@@ -123,9 +123,13 @@ protected:
 
 TEST_F(ViewQANavigator, StepsThroughTheErrorsWithTheViewOnEachAndTheEntityAtFaultNamed)
 {
+    m_pDataSet->m_bModified = 0;
     m_view.OnCommand(33045);
     EXPECT_TRUE(m_navigator->isVisible());
     EXPECT_TRUE(m_prompts.Shown().empty()) << m_prompts.ShownTexts().front();
+    EXPECT_FALSE(m_pDataSet->m_bModified) << "opening the navigator changes nothing";
+    // The errors come to the view's centre; the navigator keeps clear of it.
+    EXPECT_FALSE(m_navigator->frameGeometry().contains(m_view.mapToGlobal(m_view.rect().center())));
     ASSERT_EQ(m_navigator->IdPairs().size(), 2u);
     EXPECT_EQ(m_navigator->IdPairs()[0].nCircleId, m_nMarks[0]);
     EXPECT_EQ(m_navigator->IdPairs()[0].nEntityId, m_pFirst->m_nId);

@@ -103,7 +103,11 @@ TEST_F(TransformationDlgTest, EmptyProfileOpensOnTheCentralBeltsFromBesselToGrs8
               (std::vector<QString>{"38.0", "127.0", "200000", "500000", "1.0000", "read-only"}));
     EXPECT_EQ(Selected(dialog, 1015), "Moldensky(1/5,000)");
     EXPECT_EQ(Selected(dialog, 1020), "7 Parameter");
-    EXPECT_EQ(Parameters(dialog), std::vector<QString>(7, "0.0"));
+    // The first use opens on the model's shift for these ellipsoids, which it can run,
+    // each number with the digits it carries.
+    EXPECT_EQ(Parameters(dialog),
+              (std::vector<QString>{"-145.907", "505.034", "685.756", "-1.162", "2.347", "1.592", "1.000006342"}));
+    EXPECT_EQ(Control<QLineEdit>(dialog, 1089)->cursorPosition(), 0) << "the field shows the number's start";
     EXPECT_EQ(ParametersEnabled(dialog), std::vector<bool>(7, false));
     for (int id : {1081, 1082}) {
         EXPECT_TRUE(Enabled(dialog, id));
@@ -116,8 +120,8 @@ TEST_F(TransformationDlgTest, EmptyProfileOpensOnTheCentralBeltsFromBesselToGrs8
 
 TEST_F(TransformationDlgTest, EnableAndPresetRules)
 {
-    const std::vector<QString> besselToGrs80 = {
-        "-145.907", "505.034", "685.756", "-1.162", "2.347", "1.592", "1.00000634200000004803"};
+    const std::vector<QString> besselToGrs80 = {"-145.907", "505.034", "685.756",    "-1.162",
+                                                "2.347",    "1.592",   "1.000006342"};
     const struct Case
     {
         const char* name;
@@ -128,7 +132,7 @@ TEST_F(TransformationDlgTest, EnableAndPresetRules)
     } cases[] = {
         {"WGS84 output with the 1/5,000 model",
          [](QWidget& d) { Select(d, 1078, "WGS84(1984)"); },
-         {"-144.778", "503.702", "684.67", "0.", "0.", "0.", "1."},
+         {"-144.778", "503.702", "684.67", "0", "0", "0", "1"},
          std::vector<bool>(7, false),
          true,
          false,
@@ -177,7 +181,7 @@ TEST_F(TransformationDlgTest, EnableAndPresetRules)
              Select(d, 1015, "Moldensky(User define)");
              Select(d, 1078, "WGS84(1984)");
          },
-         {"-145.873751", "503.347515", "684.741892", "-1.161703", "2.34657", "1.591898", "1.0000063423606799784"},
+         {"-145.873751", "503.347515", "684.741892", "-1.161703177", "2.346569628", "1.591898159", "1.00000634236068"},
          std::vector<bool>(7, true),
          true,
          true,
@@ -185,7 +189,7 @@ TEST_F(TransformationDlgTest, EnableAndPresetRules)
          false},
         {"equal ellipsoids lock the datum group with a null shift",
          [](QWidget& d) { Select(d, 1078, "Bessel(1841)"); },
-         {"0.", "0.", "0.", "0.", "0.", "0.", "1."},
+         {"0", "0", "0", "0", "0", "0", "1"},
          std::vector<bool>(7, false),
          false,
          false,
@@ -290,7 +294,7 @@ TEST_F(TransformationDlgTest, OkPassesTheValuesAndSavesTheKeys)
                                                                     {"Trans_Model_Type", "0"},
                                                                     {"Trans_Param_Type", "3"},
                                                                     {"Trans_Param_1", "-145.907"},
-                                                                    {"Trans_Param_7", "1.00000634200000004803"},
+                                                                    {"Trans_Param_7", "1.000006342"},
                                                                     {"Trans_InterpolInfo", "/grid/info.dat"},
                                                                     {"Trans_InterpolDX", "/grid/dx.txt"},
                                                                     {"Trans_InterpolDY", "/grid/dy.txt"}};
@@ -342,7 +346,7 @@ TEST_F(TransformationDlgTest, ParameterFileFillsTheSevenEdits)
     } cases[] = {
         {"1.5  2\t3\r\n4 5 6 1.000001 9 9\n", {"1.5", "2", "3", "4", "5", "6", "1.000001"}},
         // Text after the last separator is no number.
-        {"1 2 3 4 5 6 7", {"1", "2", "3", "4", "5", "6", "1.00000634200000004803"}},
+        {"1 2 3 4 5 6 7", {"1", "2", "3", "4", "5", "6", "1.000006342"}},
     };
     for (const auto& c : cases) {
         QFile file(path);

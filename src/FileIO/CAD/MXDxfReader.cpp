@@ -153,6 +153,7 @@ void MXDxfEntity::Reset()
     for (int& value : integer)
         value = 0;
     paperSpace = false;
+    invisible = false;
     extrusion = CMXVertex(0.0, 0.0, 1.0);
     vertices.clear();
     bulges.clear();
@@ -570,6 +571,10 @@ bool CMXDxfReader::SetGroup(const Group& group, MXDxfEntity& entity)
         int value = 0;
         EntityInt(group, entity, value);
         entity.paperSpace = value == 1;
+    } else if (code == 60) {
+        int value = 0;
+        EntityInt(group, entity, value);
+        entity.invisible = value == 1;
     } else if (code == 70) {
         EntityInt(group, entity, entity.flags);
     } else if (code >= 71 && code <= 79) {

@@ -36,6 +36,7 @@ struct MXDxfEntity
     int flags = 0;                      // group 70
     int integer[9] = {};                // groups 71-79 (a SPLINE's degree is 71)
     bool paperSpace = false;            // group 67 = 1
+    bool invisible = false;             // group 60 = 1
     CMXVertex extrusion{0.0, 0.0, 1.0}; // groups 210, 220, 230: the normal of the entity's plane
     // LWPOLYLINE vertices (10, 20 pairs) or SPLINE control points (10, 20, 30).
     std::vector<CMXVertex> vertices;

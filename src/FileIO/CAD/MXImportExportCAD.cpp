@@ -62,6 +62,15 @@ bool IsSilentKind(const std::string& kind)
            kind == "ATTDEF";
 }
 
+// A text the drawing marks invisible (group 60) is not drawn by CAD either: it stays out
+// of the map and the import report names how many.
+constexpr const char* kHiddenText = "보이지 않는 TEXT";
+
+bool IsHiddenText(const MXDxfEntity& entity)
+{
+    return entity.invisible && (entity.kind == "TEXT" || entity.kind == "MTEXT");
+}
+
 double Round(double value, int nPlaces)
 {
     CMXCommonUtil::RoundToDecimalPlace(value, nPlaces);
@@ -217,6 +226,10 @@ void CMXImportExportCAD::ConvertBlockEntity(const MXDxfEntity& entity, Block& bl
     }
     if (entity.kind == "BLOCK" || entity.kind == "ENDBLK")
         return;
+    if (IsHiddenText(entity)) {
+        ++block.notImported[kHiddenText];
+        return;
+    }
     if (entity.kind != "INSERT") {
         const std::size_t nBefore = block.shapes.size();
         if (!builder.Add(entity, block.shapes) && !IsSilentKind(entity.kind))
@@ -495,6 +508,10 @@ bool CMXImportExportCAD::ConvertEntity(const MXDxfEntity& entity, CMXDxfShapeBui
         NoteDamaged(entity.damage);
         if (entity.kind == "POLYLINE" || entity.kind == "VERTEX")
             builder.DiscardPolyline();
+        return true;
+    }
+    if (IsHiddenText(entity)) {
+        ++m_notImported[kHiddenText];
         return true;
     }
     if (entity.kind == "INSERT") {

@@ -12,6 +12,7 @@
 #include "Vector/Data/MXPolygon.h"
 #include "Vector/Data/MXReadReport.h"
 #include "Vector/Data/MXResultCode.h"
+#include "Vector/Data/MXSymbolEntity.h"
 #include "Vector/Data/MXText.h"
 #include "Vector/Data/MXTextCompare.h"
 #include "Vector/Engine/MXFormatHandlers.h"
@@ -535,18 +536,36 @@ bool CMXImportExportZRM::AddConverted(CMXEntity* entity, std::int32_t nRecordId,
 
 void CMXImportExportZRM::ConvertPoint(const ZrmSpatialRecord& record, const CZrmSpatialLayer& layer)
 {
+    const ZrmGeometry& block = record.m_geometry;
+    CMXVertex position;
+    if (layer.GetDimension() == 3) {
+        const ZrmVertex3D v = block.Vertex3DAt(2);
+        position = CMXVertex(v.x, v.y, v.z);
+    } else {
+        const ZrmVertex2D v = block.Vertex2DAt(2);
+        position = CMXVertex(v.x, v.y, 0.0);
+    }
+    // The map keeps only a symbol's name: a name the data set already knows (from the
+    // seed it was opened with) brings the placed symbol back with its shape.
+    if (const ZrmPointRepresent* style = layer.FindPointRepresent(record.m_nGraphicAttribute)) {
+        std::string name = style->m_strSymbolName;
+        if (const CMXSymbol* symbol = name.empty() ? nullptr : m_pVectorEngine->FindSymbolByName(name)) {
+            auto* placed = new CMXSymbolEntity;
+            placed->m_nSymbolId = symbol->m_nSymbolId;
+            placed->m_vtInsertion = position;
+            placed->m_dScaleX = placed->m_dScaleY = style->m_dSize;
+            placed->m_crLineColor = static_cast<std::uint32_t>(style->m_nColor);
+            placed->m_nLineType = m_pVectorEngine->m_nLineType;
+            placed->m_nLineWidth = m_pVectorEngine->m_nLineWidth;
+            AddConverted(placed, record.m_nId, false);
+            return;
+        }
+    }
     auto* point = new CMXPoint;
     point->m_nLineType = m_pVectorEngine->m_nLineType;
     point->m_nLineWidth = m_pVectorEngine->m_nLineWidth;
     point->m_crLineColor = m_pVectorEngine->m_crLineColor;
-    const ZrmGeometry& block = record.m_geometry;
-    if (layer.GetDimension() == 3) {
-        const ZrmVertex3D v = block.Vertex3DAt(2);
-        point->m_vtPoint = CMXVertex(v.x, v.y, v.z);
-    } else {
-        const ZrmVertex2D v = block.Vertex2DAt(2);
-        point->m_vtPoint = CMXVertex(v.x, v.y, 0.0);
-    }
+    point->m_vtPoint = position;
     AddConverted(point, record.m_nId, true);
 }
 

@@ -559,11 +559,8 @@ void CMXImportExportZRM::WriteText(CMXText* entity, CZrmSpatialLayer* layer)
         font = style->m_pszFontName;
         size = style->m_dHeight;
     }
-    auto color = static_cast<std::int32_t>(entity->m_crLineColor);
-    if (const CMXSystemLayer* systemLayer =
-            m_pVectorEngine ? m_pVectorEngine->FindSystemLayerById(entity->m_nLayerId) : nullptr)
-        if (const CMXUserLayer* userLayer = m_pVectorEngine->FindUserLayerById(systemLayer->m_nUserLayerId))
-            color = static_cast<std::int32_t>(userLayer->m_crLineColor);
+    // Each text's own colour goes into its representation: texts of one layer may differ.
+    const auto color = static_cast<std::int32_t>(entity->GetEffectiveLineColor());
     const std::int16_t code = TextAlignmentCode(entity->m_byAlignment);
     const double angle = entity->m_nAngle;
     std::int32_t id = 0;

@@ -270,6 +270,11 @@ void CQA20Dlg::OnOK()
             return;
         }
     }
+    // Paths typed into the fields are offered next time, as the chosen ones are.
+    MXProfile::WriteProfileString(MXAppKey::Section, MXAppKey::QAGraphicTable, m_strGraphicPath);
+    MXAppSettings().QAGraphicTable = m_strGraphicPath;
+    MXProfile::WriteProfileString(MXAppKey::Section, MXAppKey::QAAttributeTable, m_strAttributePath);
+    MXAppSettings().QAAttributeTable = m_strAttributePath;
     // A batch starts only on rows it can run; without rows the open map is checked.
     if (!Commands().IsEmpty() && !CheckSourceFileSet())
         return;

@@ -178,7 +178,12 @@ void CMXIntersectionCheckDlg::OnExecute()
     const short nResult = m_utility.Run(static_cast<short>(m_nResultKind));
     m_utility.m_pProgress = nullptr;
     if (nResult != 0)
-        MXMessageBox(kComplete);
+        MXMessageBox(std::string(kComplete) + "\n" +
+                         (m_nResultKind == CMXUtilityIntersection::kSplitMode
+                              ? "선 " + std::to_string(m_utility.m_nReplacedLines) + "개를 " +
+                                    std::to_string(m_utility.m_nResultLines) + "개로 나누었습니다."
+                              : "선 " + std::to_string(m_utility.m_nReplacedLines) + "개에 교차점을 넣었습니다."),
+                     std::string(), MXPromptIcon::Information);
     m_fnSend(UWM_MX_RESTART_SELECTION, 0, 0);
 }
 

@@ -3,7 +3,9 @@
 #include "Control/MXDialogUtil.h"
 #include "Platform/UserMessages.h"
 
+#include <QApplication>
 #include <QButtonGroup>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -24,7 +26,10 @@ CMXMeasureDlg::CMXMeasureDlg(int nResourceId, const char* caption, QWidget* pare
     QFont font(QStringLiteral("굴림"));
     font.setPointSize(9);
     setFont(font);
-    new QGridLayout(this);
+    auto* grid = new QGridLayout(this);
+    grid->setSizeConstraint(QLayout::SetMinimumSize);
+    // Wide enough for the whole caption beside the title bar's buttons.
+    setMinimumWidth(QFontMetrics(QApplication::font()).horizontalAdvance(windowTitle()) * 3 / 2 + 120);
 }
 
 CMXMeasureDlg::~CMXMeasureDlg()

@@ -553,7 +553,9 @@ int CMXMapFileSet::SaveActiveAs(const std::string& newPath, CMXDBEngineArray* en
             MoveStore(*active, *engines);
         return MX_RESULT_SUCCESS;
     }
-    if (extension == "zrm" || extension == "dxf" || extension == "shp") {
+    // A binary ZRM map may go on as a seed file (its own format is written by Save only).
+    if (extension == "zrm" || extension == "dxf" || extension == "shp" ||
+        (extension == "zrb" && MXPathExtension(newPath) == "kvs")) {
         if (!ConfirmOverwrite(newPath))
             return MX_RESULT_FAILURE;
         CMXDBEngine* engine = engines ? MXStoreLink().FindEngine(*engines, active->m_nDataSetId) : nullptr;

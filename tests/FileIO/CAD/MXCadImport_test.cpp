@@ -586,6 +586,17 @@ TEST_F(MXCadImport, BringsOtherProgramsDrawingsInWhereTheyBelong)
              EXPECT_NE(report.find("MTEXT 2개, DIMENSION 1개는 가져오지 않았습니다."), std::string::npos) << report;
              EXPECT_EQ(report.find("VIEWPORT"), std::string::npos);
          }},
+        {"a TEXT marked invisible stays out of the map and is named",
+         Drawing(Text(1, 1, "seen") + Groups({{0, "TEXT"}, {8, "L"}}) + Xyz(10, 2, 2, 0) +
+                 Groups({{40, "2"}, {1, "hidden"}, {60, "1"}}) + Groups({{0, "TEXT"}, {8, "L"}}) + Xyz(10, 3, 3, 0) +
+                 Groups({{40, "2"}, {1, "shown"}, {60, "0"}})),
+         [](CMXVectorEngine& d, const std::string& report) {
+             const auto all = Entities(d);
+             ASSERT_EQ(all.size(), 2u);
+             for (const CMXEntity* entity : all)
+                 EXPECT_NE(dynamic_cast<const CMXText*>(entity)->m_pszText, "hidden");
+             EXPECT_NE(report.find("보이지 않는 TEXT 1개는 가져오지 않았습니다."), std::string::npos) << report;
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

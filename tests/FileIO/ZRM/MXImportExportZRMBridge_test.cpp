@@ -1,5 +1,6 @@
 #include "Database/MXDBEngine.h"
 #include "FileIO/ZRM/MXImportExportZRM.h"
+#include "FileIO/ZRM/MXZrmSaveCheck.h"
 #include "FileIO/ZRM/Translator/ZrmBinaryFile.h"
 #include "FileIO/ZRM/Translator/ZrmTextFile.h"
 #include "Platform/Encoding.h"
@@ -1155,4 +1156,138 @@ TEST_F(ZrmOneMapTest, AFieldOfUnknownTypeStopsBeforeAnythingIsWritten)
     EXPECT_FALSE(std::filesystem::exists(Base() + ".zrm"));
     EXPECT_FALSE(std::filesystem::exists(Base() + ".zra"));
     EXPECT_EQ(dataSet->FindEntityById(1)->GetType(), MX_ENTITY_POINT);
+}
+
+namespace {
+
+// A symbol named TREE drawn as one line, added to the data set.
+CMXSymbol* AddTreeSymbol(CMXVectorEngine& dataSet)
+{
+    auto* definition = new CMXSymbol;
+    definition->SetName("TREE");
+    definition->m_vtOrigin = CMXVertex(0, 0, 0);
+    definition->AddEntity(MakeLine({{0, 0, 0}, {0, 3, 0}}));
+    dataSet.AddSymbol(definition);
+    return definition;
+}
+
+} // namespace
+
+TEST_F(ZrmBridgeTest, TextsKeepTheirOwnColoursAndSymbolsKnownByTheSeedKeepTheirShape)
+{
+    for (const char* extension : {".zrm", ".zrb"}) {
+        SCOPED_TRACE(extension);
+        CMXVectorEngine dataSet;
+        CMXSystemLayer* layer = AddLayers(dataSet, "L", "L");
+        dataSet.FindUserLayerByName("L")->m_crLineColor = layer->m_crLineColor = 0x202020;
+        auto* style = new CMXTextStyle;
+        style->SetFontName("굴림");
+        style->m_dHeight = style->m_dWidth = 2;
+        dataSet.AddTextStyle(style);
+        // Three texts of their own colours in one layer, one drawn by layer.
+        const std::map<int, std::uint32_t> colours{{1, 0x0000FF}, {2, 0x00FF00}, {3, 0xFF0000}, {4, 0x202020}};
+        for (const auto& [id, colour] : colours) {
+            auto* text = new CMXText;
+            text->SetText("t");
+            text->m_vtInsertion = CMXVertex(id, id, 0);
+            text->m_nTextStyleId = style->m_nTextStyleId;
+            text->m_crLineColor = id == 4 ? 1u : colour;
+            Add(dataSet, layer, id, text)->SetByLayer(id == 4);
+        }
+        auto* placed = new CMXSymbolEntity;
+        placed->m_nSymbolId = AddTreeSymbol(dataSet)->m_nSymbolId;
+        placed->m_vtInsertion = CMXVertex(9, 9, 0);
+        placed->m_dScaleX = placed->m_dScaleY = 2;
+        placed->m_crLineColor = 5;
+        Add(dataSet, layer, 10, placed)->SetByLayer(false);
+
+        CMXImportExportZRM writer;
+        writer.m_pVectorEngine = &dataSet;
+        ASSERT_TRUE(writer.WriteZrm(Base() + extension, 2));
+
+        // Read on a data set that knows TREE (as one made from the seed does) and on one that does not.
+        for (const bool bSeeded : {true, false}) {
+            SCOPED_TRACE(bSeeded ? "seeded" : "bare");
+            CMXVectorEngine readBack;
+            const short nTree = bSeeded ? AddTreeSymbol(readBack)->m_nSymbolId : 0;
+            CMXImportExportZRM reader;
+            reader.m_pVectorEngine = &readBack;
+            ASSERT_TRUE(std::string(extension) == ".zrb" ? reader.ReadZrb(Base() + extension)
+                                                         : reader.ReadZrm(Base() + extension));
+            for (const auto& [id, colour] : colours) {
+                const CMXEntity* text = readBack.FindEntityById(id);
+                ASSERT_NE(text, nullptr) << id;
+                EXPECT_EQ(text->GetEffectiveLineColor(), colour) << id;
+            }
+            const CMXEntity* tree = readBack.FindEntityById(10);
+            ASSERT_NE(tree, nullptr);
+            if (bSeeded) {
+                ASSERT_EQ(tree->GetType(), MX_ENTITY_SYMBOL);
+                const auto* symbol = static_cast<const CMXSymbolEntity*>(tree);
+                EXPECT_EQ(symbol->m_nSymbolId, nTree);
+                EXPECT_EQ(symbol->m_dScaleX, 2.0);
+                EXPECT_EQ(symbol->m_vtInsertion.x, 9.0);
+                EXPECT_EQ(symbol->GetEffectiveLineColor(), 5u);
+            } else {
+                EXPECT_EQ(tree->GetType(), MX_ENTITY_POINT);
+            }
+        }
+    }
+}
+
+TEST_F(ZrmBridgeTest, SaveCheckCountsSymbolShapesAndUserLineStylesTheMapCannotHold)
+{
+    CMXVectorEngine dataSet;
+    CMXSystemLayer* layer = AddLayers(dataSet, "L", "L");
+    const short nTree = AddTreeSymbol(dataSet)->m_nSymbolId;
+    auto* bare = new CMXSymbol;
+    bare->SetName("NAMEONLY");
+    dataSet.AddSymbol(bare);
+    // TREE is placed twice (one shape), NAMEONLY has no shape to lose.
+    for (const auto& [id, symbolId] :
+         std::vector<std::pair<int, short>>{{1, nTree}, {2, nTree}, {3, bare->m_nSymbolId}}) {
+        auto* placed = new CMXSymbolEntity;
+        placed->m_nSymbolId = symbolId;
+        placed->m_vtInsertion = CMXVertex(id, id, 0);
+        Add(dataSet, layer, id, placed);
+    }
+    CMXLine* styled = Add(dataSet, layer, 4, MakeLine({{0, 0, 0}, {1, 1, 0}}));
+    styled->SetByLayer(false);
+    styled->m_nLineType = MX_FIRST_USER_LINE_STYLE;
+    Add(dataSet, layer, 5, MakeLine({{0, 0, 0}, {2, 2, 0}}));
+
+    CMXVectorEngine seedWithTree;
+    AddTreeSymbol(seedWithTree);
+    const CMXVectorEngine emptySeed;
+    const struct
+    {
+        const char* name;
+        const CMXVectorEngine* seed;
+        int nShapes;
+    } cases[] = {{"no seed", nullptr, 1}, {"seed without TREE", &emptySeed, 1}, {"seed with TREE", &seedWithTree, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const MXZrmUnkept unkept = MXFindZrmUnkept(dataSet, c.seed);
+        EXPECT_EQ(unkept.nSymbolShapes, c.nShapes);
+        EXPECT_EQ(unkept.nUserLineStyleEntities, 1);
+    }
+
+    // The operator is asked before the save; batch runs write the map as asked.
+    MXAppSettings().SeedFilePath.reset();
+    CMXScriptedPrompts prompts;
+    prompts.Push(MXPromptAnswer::Yes);
+    EXPECT_EQ(MXConfirmZrmSave(dataSet, "a.zrm"), MXZrmSaveChoice::SaveSeedForm);
+    prompts.Push(MXPromptAnswer::Cancel);
+    EXPECT_EQ(MXConfirmZrmSave(dataSet, "a.zrm"), MXZrmSaveChoice::Cancel);
+    EXPECT_EQ(MXConfirmZrmSave(dataSet, "a.zrm"), MXZrmSaveChoice::WriteZrm);
+    ASSERT_EQ(prompts.Shown().size(), 3u);
+    const std::string& text = prompts.Shown()[0].text;
+    EXPECT_NE(text.find("기호 1개의 모양"), std::string::npos) << text;
+    EXPECT_NE(text.find("사용자 선 스타일을 쓰는 객체 1개"), std::string::npos) << text;
+    EXPECT_NE(text.find(".kvs"), std::string::npos) << text;
+    // Nothing to lose: no question.
+    CMXVectorEngine plain;
+    Add(plain, AddLayers(plain, "L", "L"), 1, MakeLine({{0, 0, 0}, {1, 1, 0}}));
+    EXPECT_EQ(MXConfirmZrmSave(plain, "b.zrm"), MXZrmSaveChoice::WriteZrm);
+    EXPECT_EQ(prompts.Shown().size(), 3u);
 }

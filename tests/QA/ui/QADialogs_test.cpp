@@ -463,6 +463,11 @@ TEST_F(QADialogsTest, RunDialogsStayOpenUntilTheTablesAndTheSourceFileSetCanBeRu
     ASSERT_EQ(run.m_attributes.GetCount(), 1);
     EXPECT_EQ(*run.m_attributes.GetAt(0)->m_values, (std::vector<std::string>{"1", "2"}));
     EXPECT_EQ(MXProfile::GetProfileInt("QA20", "Scale", -1), 2);
+    // The typed table paths come back the next time.
+    CQA20Dlg again;
+    again.OnInitDialog();
+    EXPECT_EQ(MXFindControl<QLineEdit>(&again, 1097)->text().toStdString(), Path("graphic.tbl"));
+    EXPECT_EQ(MXFindControl<QLineEdit>(&again, 1098)->text().toStdString(), Path("attr.tbl"));
 
     // The facilities dialog: new-address by default, and no run without a class table.
     CQA10Dlg facilities;
