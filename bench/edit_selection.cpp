@@ -6,6 +6,10 @@
 // operation is not timed. Each benchmark also reports how many lines the operation
 // replaced or removed, and the time per selected line in microseconds, which stays the
 // same from 10,000 to 50,000 lines when the tool is linear in the selection.
+//
+// BM_MoveFewLines and BM_DeleteFewLines hold the selection at 100 lines and vary the
+// sheet instead (125,000 to 1,000,000 lines, the same 200 columns over 20 layers): an
+// edit that costs what it touches takes the same time on every sheet.
 #include "Vector/Data/MXLine.h"
 #include "Vector/Data/MXSystemLayer.h"
 #include "Vector/Data/MXUserLayer.h"
@@ -35,7 +39,7 @@ constexpr double kTop = kRows * 10.0;
 
 struct Sheet
 {
-    Sheet()
+    explicit Sheet(int nRows = kRows)
     {
         data = new CMXVectorEngine;
         auto* group = new CMXUserLayer;
@@ -50,10 +54,10 @@ struct Sheet
             layers.push_back(layer->m_nLayerId);
         }
         // Row by row, so that each layer's list holds the selected lines spread among the others.
-        for (int r = 0; r < kRows; ++r)
+        for (int r = 0; r < nRows; ++r)
             for (int c = 0; c < kColumns; ++c) {
                 auto* line = new CMXLine;
-                line->m_nLayerId = layers[std::size_t((c * kRows + r) % kLayers)];
+                line->m_nLayerId = layers[std::size_t((c * nRows + r) % kLayers)];
                 line->AddVertex(c * 40.0, r * 10.0, 0.0);
                 line->AddVertex(c * 40.0 + 30.0, r * 10.0, 0.0);
                 data->AddEntity(line);
@@ -104,6 +108,71 @@ Sheet& GetSheet()
 {
     static Sheet sheet;
     return sheet;
+}
+
+// A sheet of nEntities lines, kept until a sheet of another size is asked for.
+Sheet& GetSheetOf(int nEntities)
+{
+    static std::unique_ptr<Sheet> sheet;
+    static int nHeld = 0;
+    if (!sheet || nHeld != nEntities) {
+        sheet.reset();
+        sheet = std::make_unique<Sheet>(nEntities / kColumns);
+        nHeld = nEntities;
+    }
+    return *sheet;
+}
+
+// The first nLines lines of the first column (spread over its layers), selected.
+void SelectLines(Sheet& sheet, int nLines)
+{
+    sheet.select.Restart();
+    sheet.select.m_nShape = 2;
+    sheet.nSelected = 0;
+    for (const auto& [column, line] : sheet.selectable)
+        if (column == 0 && sheet.nSelected < nLines) {
+            sheet.select.m_listSelected.AddTail(line);
+            ++sheet.nSelected;
+        }
+    sheet.select.m_nSelectState = MX_SELECT_DONE;
+}
+
+constexpr int kFewLines = 100;
+
+// Moves (or deletes) kFewLines lines of a sheet of range(0) lines, as the tool's clicks
+// do; the undo that puts the sheet back is not timed.
+void EditFewLines(benchmark::State& state, short nMode)
+{
+    Sheet& sheet = GetSheetOf(static_cast<int>(state.range(0)));
+    CMXEditEntity tool;
+    tool.Init(&sheet.fileSet, nullptr, &sheet.undo, nMode);
+    double total = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        SelectLines(sheet, kFewLines);
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        tool.OnLButtonDown(CMXVertex(0, 0, 0), sheet.select, 0);
+        if (nMode == MX_MODE_MOVE)
+            tool.OnLButtonDown(CMXVertex(2.5, 1.0, 0), sheet.select, 0);
+        total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        state.PauseTiming();
+        sheet.undo.Undo();
+        state.ResumeTiming();
+    }
+    state.counters["lines_selected"] = sheet.nSelected;
+    state.counters["sheet_entities"] = sheet.data->GetEntityCount();
+    state.counters["ms_per_edit"] = total / double(state.iterations());
+}
+
+void BM_MoveFewLines(benchmark::State& state)
+{
+    EditFewLines(state, MX_MODE_MOVE);
+}
+
+void BM_DeleteFewLines(benchmark::State& state)
+{
+    EditFewLines(state, MX_MODE_DELETE);
 }
 
 void Report(benchmark::State& state, double dMilliseconds, int nChanged)
@@ -207,3 +276,17 @@ void BM_TrimSelection(benchmark::State& state)
 BENCHMARK(BM_DeleteSelection)->ArgName("columns")->Arg(4)->Arg(20)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_MoveSelection)->ArgName("columns")->Arg(4)->Arg(20)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_TrimSelection)->ArgName("columns")->Arg(4)->Arg(20)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_MoveFewLines)
+    ->ArgName("sheet_entities")
+    ->Arg(125000)
+    ->Arg(500000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+BENCHMARK(BM_DeleteFewLines)
+    ->ArgName("sheet_entities")
+    ->Arg(125000)
+    ->Arg(500000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);

@@ -113,7 +113,7 @@ void BM_LoadSeedFile(benchmark::State& state)
             return;
         }
     }
-    // Threads 0: one record after another, as before block reading; otherwise blocks
+    // Threads 0: one record after another, the program's default; otherwise blocks
     // read by that many threads.
     const int nThreads = static_cast<int>(state.range(0));
     MXSeedBlockReading settings;

@@ -2,10 +2,11 @@
 // reports MB/s each way (bytes of the file per second; the file goes to the
 // temporary folder and is not synced, so the figures are page-cache bandwidth).
 //
-// Beside the writer, its peer: the same bytes laid out by hand and written in blocks of
-// 1 MB, what a writer that kept a buffer between records would reach. The writers take a
-// bare file descriptor and keep nothing between calls, so each record costs one write();
-// the peer shows what that costs. Its file is compared with the writer's, byte for byte.
+// Beside the writers, their peer: the same bytes laid out by hand and written in blocks
+// of 1 MB. The plain writers take a bare file descriptor and keep nothing between calls,
+// so each record costs one write(); the buffered writer gathers records in the caller's
+// ZRDBufferedWriter. The peer's and the buffered writer's files are compared with the
+// plain writer's, byte for byte, before anything is timed.
 #include "Folium/ZRD.h"
 
 #include <benchmark/benchmark.h>
@@ -16,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -31,18 +33,22 @@ std::string FilePath()
     return (std::filesystem::temp_directory_path() / "bench_zrd_file.zrd").string();
 }
 
-bool WriteFile(const std::string& path)
+bool WriteFile(const std::string& path, bool bBuffered = false)
 {
     std::vector<ZRDPoint> points(kVertices);
     int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (file < 0)
         return false;
+    auto writer = std::make_unique<ZRDBufferedWriter>();
+    ZRDBufferStart(writer.get(), file);
     bool ok = true;
     for (int line = 0; line < kLines && ok; ++line) {
         for (int v = 0; v < kVertices; ++v)
             points[v] = ZRDCreatePoint(200000.0 + line * 0.5 + v, 450000.0 - v * 0.25, v);
-        ok = ZRDWriteLine(file, ZRDCreateLine(kVertices, points.data())) == 1;
+        const ZRDLine record = ZRDCreateLine(kVertices, points.data());
+        ok = (bBuffered ? ZRDBufferLine(writer.get(), record) : ZRDWriteLine(file, record)) == 1;
     }
+    ok = ZRDBufferFinish(writer.get()) == 1 && ok;
     return close(file) == 0 && ok;
 }
 
@@ -92,11 +98,14 @@ std::string Contents(const std::string& path)
 void BM_WriteLinesInBlocks(benchmark::State& state)
 {
     const std::string path = FilePath() + ".blocks";
-    if (!WriteFile(FilePath()) || !WriteFileInBlocks(path) || Contents(path) != Contents(FilePath())) {
-        state.SkipWithError("the files written in blocks and by the writer differ");
+    const std::string buffered = FilePath() + ".buffered";
+    if (!WriteFile(FilePath()) || !WriteFileInBlocks(path) || !WriteFile(buffered, true) ||
+        Contents(path) != Contents(FilePath()) || Contents(buffered) != Contents(FilePath())) {
+        state.SkipWithError("the files written in blocks, by the writer and by the buffered writer differ");
         return;
     }
     std::filesystem::remove(FilePath());
+    std::filesystem::remove(buffered);
     for (auto _ : state) {
         if (!WriteFileInBlocks(path)) {
             state.SkipWithError("writing the file failed");
@@ -112,6 +121,19 @@ void BM_WriteLines(benchmark::State& state)
     const std::string path = FilePath();
     for (auto _ : state) {
         if (!WriteFile(path)) {
+            state.SkipWithError("writing the file failed");
+            break;
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * kFileBytes);
+    std::filesystem::remove(path);
+}
+
+void BM_WriteLinesBuffered(benchmark::State& state)
+{
+    const std::string path = FilePath() + ".buffered";
+    for (auto _ : state) {
+        if (!WriteFile(path, true)) {
             state.SkipWithError("writing the file failed");
             break;
         }
@@ -156,4 +178,5 @@ void BM_ReadLines(benchmark::State& state)
 
 BENCHMARK(BM_WriteLines)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 BENCHMARK(BM_WriteLinesInBlocks)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_WriteLinesBuffered)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 BENCHMARK(BM_ReadLines)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);

@@ -8,7 +8,8 @@
 
 /* A record's fields are gathered into this much stack memory and written with as
  * few system writes as the record needs; one write per field would cost a system
- * call per coordinate. Nothing is kept between calls. */
+ * call per coordinate. Nothing is kept between calls: the buffered writer (the
+ * caller's ZRDBufferedWriter) keeps its bytes across records instead. */
 #define ZRD_OUTPUT_SIZE 16384
 
 typedef struct ZRDOutput
@@ -16,14 +17,17 @@ typedef struct ZRDOutput
     ZRDHandle file;
     size_t used;
     int failed;
-    unsigned char bytes[ZRD_OUTPUT_SIZE];
+    size_t capacity;
+    unsigned char* bytes;
 } ZRDOutput;
 
-static void ZRDOutputStart(ZRDOutput* out, ZRDHandle file)
+static void ZRDOutputStart(ZRDOutput* out, ZRDHandle file, unsigned char* bytes, size_t capacity)
 {
     out->file = file;
     out->used = 0;
     out->failed = 0;
+    out->capacity = capacity;
+    out->bytes = bytes;
 }
 
 /* Writes all of data; a short write is continued, an error or a write of nothing fails. */
@@ -51,7 +55,7 @@ static void ZRDOutputFlush(ZRDOutput* out)
 
 static unsigned char* ZRDOutputReserve(ZRDOutput* out, size_t size)
 {
-    if (out->used + size > ZRD_OUTPUT_SIZE)
+    if (out->used + size > out->capacity)
         ZRDOutputFlush(out);
     unsigned char* field = out->bytes + out->used;
     out->used += size;
@@ -68,10 +72,10 @@ static void ZRDPutBytes(ZRDOutput* out, const void* data, size_t size)
 {
     const unsigned char* from = (const unsigned char*)data;
     while (size > 0) {
-        size_t room = ZRD_OUTPUT_SIZE - out->used;
+        size_t room = out->capacity - out->used;
         if (room == 0) {
             ZRDOutputFlush(out);
-            room = ZRD_OUTPUT_SIZE;
+            room = out->capacity;
         }
         size_t part = size < room ? size : room;
         memcpy(out->bytes + out->used, from, part);
@@ -237,10 +241,45 @@ typedef void (*ZRDEncoder)(ZRDOutput* out, const void* record);
 
 static int ZRDWriteRecord(ZRDHandle file, ZRDEncoder encode, const void* record)
 {
+    unsigned char bytes[ZRD_OUTPUT_SIZE];
     ZRDOutput out;
-    ZRDOutputStart(&out, file);
+    ZRDOutputStart(&out, file, bytes, sizeof bytes);
     encode(&out, record);
     return ZRDOutputFinish(&out);
+}
+
+/* The record joins the bytes the writer holds; they go out when the buffer is full. */
+static int ZRDBufferRecord(ZRDBufferedWriter* writer, ZRDEncoder encode, const void* record)
+{
+    if (writer == NULL || writer->failed)
+        return 0;
+    ZRDOutput out;
+    ZRDOutputStart(&out, writer->file, writer->bytes, sizeof writer->bytes);
+    out.used = writer->used;
+    encode(&out, record);
+    writer->used = out.used;
+    writer->failed = out.failed;
+    return !out.failed;
+}
+
+void ZRDBufferStart(ZRDBufferedWriter* writer, ZRDHandle file)
+{
+    writer->file = file;
+    writer->used = 0;
+    writer->failed = 0;
+}
+
+int ZRDBufferFinish(ZRDBufferedWriter* writer)
+{
+    if (writer == NULL)
+        return 0;
+    ZRDOutput out;
+    ZRDOutputStart(&out, writer->file, writer->bytes, sizeof writer->bytes);
+    out.used = writer->used;
+    out.failed = writer->failed;
+    writer->failed = !ZRDOutputFinish(&out);
+    writer->used = 0;
+    return !writer->failed;
 }
 
 /* Both layer lists end with the name and the value. */
@@ -375,6 +414,32 @@ static void ZRDEncodeSystemLayerPriority(ZRDOutput* out, const void* record)
         ZRDPut16(out, priority->values[i]);
 }
 
+static int ZRDPolygonWritable(const ZRDPolygon* polygon)
+{
+    if (polygon->ringCount > 0 && polygon->rings == NULL)
+        return 0;
+    for (int32_t i = 0; i < polygon->ringCount; ++i)
+        if (!ZRDPointsWritable(polygon->rings[i].pointCount, polygon->rings[i].points))
+            return 0;
+    return 1;
+}
+
+/* Each record kind is written the same way by the unbuffered and the buffered
+ * writer: the same check (a refused record writes nothing), then the same encoder. */
+#define ZRD_WRITERS(Name, Type, writable, encoder)                                                                     \
+    int ZRDWrite##Name(ZRDHandle file, Type record)                                                                    \
+    {                                                                                                                  \
+        if (!(writable))                                                                                               \
+            return 0;                                                                                                  \
+        return ZRDWriteRecord(file, encoder, &record);                                                                 \
+    }                                                                                                                  \
+    int ZRDBuffer##Name(ZRDBufferedWriter* writer, Type record)                                                        \
+    {                                                                                                                  \
+        if (!(writable))                                                                                               \
+            return 0;                                                                                                  \
+        return ZRDBufferRecord(writer, encoder, &record);                                                              \
+    }
+
 int ZRDWriteFileIdentifier(ZRDHandle file, const char* identifier)
 {
     if (identifier == NULL)
@@ -382,91 +447,31 @@ int ZRDWriteFileIdentifier(ZRDHandle file, const char* identifier)
     return ZRDWriteRecord(file, ZRDEncodeFileIdentifier, identifier);
 }
 
-int ZRDWriteHeader(ZRDHandle file, int32_t header)
+int ZRDBufferFileIdentifier(ZRDBufferedWriter* writer, const char* identifier)
 {
-    return ZRDWriteRecord(file, ZRDEncodeHeader, &header);
-}
-
-int ZRDWriteLayerList(ZRDHandle file, ZRDLayerListEntry entry)
-{
-    if (!ZRDStringWritable(entry.nameLength, entry.name))
+    if (identifier == NULL)
         return 0;
-    return ZRDWriteRecord(file, ZRDEncodeLayerList, &entry);
+    return ZRDBufferRecord(writer, ZRDEncodeFileIdentifier, identifier);
 }
 
-int ZRDWriteSystemLayerList(ZRDHandle file, ZRDSystemLayerListEntry entry)
-{
-    if (!ZRDStringWritable(entry.nameLength, entry.name))
-        return 0;
-    return ZRDWriteRecord(file, ZRDEncodeSystemLayerList, &entry);
-}
-
-int ZRDWriteEntityHead(ZRDHandle file, ZRDEntityHead head)
-{
-    return ZRDWriteRecord(file, ZRDEncodeEntityHead, &head);
-}
-
-int ZRDWritePoint(ZRDHandle file, ZRDPoint point)
-{
-    return ZRDWriteRecord(file, ZRDEncodePoint, &point);
-}
-
-int ZRDWriteLine(ZRDHandle file, ZRDLine line)
-{
-    if (!ZRDPointsWritable(line.pointCount, line.points))
-        return 0;
-    return ZRDWriteRecord(file, ZRDEncodeLine, &line);
-}
-
-int ZRDWritePolygon(ZRDHandle file, ZRDPolygon polygon)
-{
-    if (polygon.ringCount > 0 && polygon.rings == NULL)
-        return 0;
-    for (int32_t i = 0; i < polygon.ringCount; ++i)
-        if (!ZRDPointsWritable(polygon.rings[i].pointCount, polygon.rings[i].points))
-            return 0;
-    return ZRDWriteRecord(file, ZRDEncodePolygon, &polygon);
-}
-
-int ZRDWriteCircle(ZRDHandle file, ZRDCircle circle)
-{
-    return ZRDWriteRecord(file, ZRDEncodeCircle, &circle);
-}
-
-int ZRDWriteEllipse(ZRDHandle file, ZRDEllipse ellipse)
-{
-    return ZRDWriteRecord(file, ZRDEncodeEllipse, &ellipse);
-}
-
-int ZRDWriteArc(ZRDHandle file, ZRDArc arc)
-{
-    return ZRDWriteRecord(file, ZRDEncodeArc, &arc);
-}
-
-int ZRDWriteSymbol(ZRDHandle file, ZRDSymbol symbol)
-{
-    if (!ZRDStringWritable(symbol.nameLength, symbol.name))
-        return 0;
-    return ZRDWriteRecord(file, ZRDEncodeSymbol, &symbol);
-}
-
-int ZRDWriteText(ZRDHandle file, ZRDText text)
-{
-    if (!ZRDStringWritable(text.firstLength, text.first) || !ZRDStringWritable(text.secondLength, text.second))
-        return 0;
-    return ZRDWriteRecord(file, ZRDEncodeText, &text);
-}
-
-int ZRDWriteUserDefinedLine(ZRDHandle file, ZRDUserDefinedLine line)
-{
-    if (!ZRDStringWritable(line.nameLength, line.name) || !ZRDPointsWritable(line.pointCount, line.points))
-        return 0;
-    return ZRDWriteRecord(file, ZRDEncodeUserDefinedLine, &line);
-}
-
-int ZRDWriteSystemLayerPriority(ZRDHandle file, ZRDSystemLayerPriority priority)
-{
-    if (priority.count > 0 && priority.values == NULL)
-        return 0;
-    return ZRDWriteRecord(file, ZRDEncodeSystemLayerPriority, &priority);
-}
+ZRD_WRITERS(Header, int32_t, 1, ZRDEncodeHeader)
+ZRD_WRITERS(LayerList, ZRDLayerListEntry, ZRDStringWritable(record.nameLength, record.name), ZRDEncodeLayerList)
+ZRD_WRITERS(SystemLayerList, ZRDSystemLayerListEntry, ZRDStringWritable(record.nameLength, record.name),
+            ZRDEncodeSystemLayerList)
+ZRD_WRITERS(EntityHead, ZRDEntityHead, 1, ZRDEncodeEntityHead)
+ZRD_WRITERS(Point, ZRDPoint, 1, ZRDEncodePoint)
+ZRD_WRITERS(Line, ZRDLine, ZRDPointsWritable(record.pointCount, record.points), ZRDEncodeLine)
+ZRD_WRITERS(Polygon, ZRDPolygon, ZRDPolygonWritable(&record), ZRDEncodePolygon)
+ZRD_WRITERS(Circle, ZRDCircle, 1, ZRDEncodeCircle)
+ZRD_WRITERS(Ellipse, ZRDEllipse, 1, ZRDEncodeEllipse)
+ZRD_WRITERS(Arc, ZRDArc, 1, ZRDEncodeArc)
+ZRD_WRITERS(Symbol, ZRDSymbol, ZRDStringWritable(record.nameLength, record.name), ZRDEncodeSymbol)
+ZRD_WRITERS(Text, ZRDText,
+            ZRDStringWritable(record.firstLength, record.first) &&
+                ZRDStringWritable(record.secondLength, record.second),
+            ZRDEncodeText)
+ZRD_WRITERS(UserDefinedLine, ZRDUserDefinedLine,
+            ZRDStringWritable(record.nameLength, record.name) && ZRDPointsWritable(record.pointCount, record.points),
+            ZRDEncodeUserDefinedLine)
+ZRD_WRITERS(SystemLayerPriority, ZRDSystemLayerPriority, record.count <= 0 || record.values != NULL,
+            ZRDEncodeSystemLayerPriority)

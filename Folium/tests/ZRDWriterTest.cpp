@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <string>
 #include <unistd.h>
+#include <vector>
 
 using namespace zrdtest;
 
@@ -178,4 +181,114 @@ TEST(ZRDWriter, EndsStoredStringsWithANulOfItsOwn)
     EXPECT_EQ(1, ZRDWriteLayerList(fd, ZRDCreateLayerList(7, 4, unterminated, -2)));
     close(fd);
     EXPECT_EQ(Hex("0700 0500 524F414400 FEFFFFFF"), file.Contents());
+}
+
+// The buffered writer lays out every record exactly as the unbuffered one: the golden
+// records one after another, many times over so that the buffer fills and empties
+// between records and inside them, come out as the same bytes as when each record is
+// written with its own write().
+TEST(ZRDWriter, BufferedWriterWritesTheSameBytesAcrossBufferEdges)
+{
+    TempFile unbuffered("unbuffered.zrd");
+    TempFile buffered("buffered.zrd");
+    std::string longName(20000, 'L');
+    const auto buffer = [&](ZRDBufferedWriter* w, const GoldenCase& c) {
+        // The golden case's record again, through the buffered writer.
+        const std::string record = c.record;
+        ZRDPoint point = Point();
+        if (record == "file identifier")
+            return ZRDBufferFileIdentifier(w, kIdentifier);
+        if (record == "header")
+            return ZRDBufferHeader(w, ZRDCreateHeader(0x01020304));
+        if (record == "layer list")
+            return ZRDBufferLayerList(w, ZRDCreateLayerList(7, 4, g_road, -2));
+        if (record == "system layer list")
+            return ZRDBufferSystemLayerList(w, ZRDCreateSystemLayerList(0x0102, 3, 1, 2, 3, 4, 5, -6, 2, g_ab, 9));
+        if (record == "entity head, flag 0")
+            return ZRDBufferEntityHead(w, ZRDCreateEntityHead(0x10, 0x20, 5, 0, 77, 88));
+        if (record == "entity head, flag 2")
+            return ZRDBufferEntityHead(w, ZRDCreateEntityHead(0x10, 0x20, 5, 2, 77, 88));
+        if (record == "point")
+            return ZRDBufferPoint(w, point);
+        if (record == "line")
+            return ZRDBufferLine(w, ZRDCreateLine(2, g_points));
+        if (record == "line, no points")
+            return ZRDBufferLine(w, ZRDCreateLine(0, nullptr));
+        if (record == "line, negative count")
+            return ZRDBufferLine(w, ZRDCreateLine(-3, nullptr));
+        if (record == "polygon")
+            return ZRDBufferPolygon(w, ZRDCreatePolygon(2, g_rings));
+        if (record == "polygon, no rings")
+            return ZRDBufferPolygon(w, ZRDCreatePolygon(0, nullptr));
+        if (record == "circle")
+            return ZRDBufferCircle(w, ZRDCreateCircle(2.0, point));
+        if (record == "ellipse")
+            return ZRDBufferEllipse(w, ZRDCreateEllipse(1.0, 2.0, -90, point));
+        if (record == "arc")
+            return ZRDBufferArc(w, ZRDCreateArc(1.0, 2.0, 10, 20, 30, point));
+        if (record == "symbol")
+            return ZRDBufferSymbol(w, ZRDCreateSymbol(3, g_tree, 1.0, 2.0, 45, point));
+        if (record == "text")
+            return ZRDBufferText(w, ZRDCreateText(30, 0x21, 2, g_ab, 0, g_empty, point));
+        if (record == "user-defined line")
+            return ZRDBufferUserDefinedLine(w, ZRDCreateUserDefinedLine(4, g_dash, 1, g_points));
+        if (record == "system-layer priority")
+            return ZRDBufferSystemLayerPriority(w, ZRDCreateSystemLayerPriority(3, g_priorities));
+        if (record == "system-layer priority, count -1")
+            return ZRDBufferSystemLayerPriority(w, ZRDCreateSystemLayerPriority(-1, nullptr));
+        ADD_FAILURE() << "no buffered writer for " << record;
+        return 0;
+    };
+    const std::vector<GoldenCase> cases = GoldenCases();
+    int plain = unbuffered.OpenForWriting();
+    int gathered = buffered.OpenForWriting();
+    ASSERT_GE(plain, 0);
+    ASSERT_GE(gathered, 0);
+    auto writer = std::make_unique<ZRDBufferedWriter>();
+    ZRDBufferStart(writer.get(), gathered);
+    for (int round = 0; round < 400; ++round) {
+        for (const GoldenCase& c : cases) {
+            SCOPED_TRACE(c.record);
+            ASSERT_EQ(1, c.write(plain));
+            ASSERT_EQ(1, buffer(writer.get(), c));
+        }
+        // A record larger than the part of the buffer left, every few rounds.
+        if (round % 50 == 0) {
+            ASSERT_EQ(1, ZRDWriteLayerList(plain, ZRDCreateLayerList(1, 20000, longName.data(), round)));
+            ASSERT_EQ(1, ZRDBufferLayerList(writer.get(), ZRDCreateLayerList(1, 20000, longName.data(), round)));
+        }
+    }
+    // A refused record adds nothing to either file.
+    EXPECT_EQ(0, ZRDBufferLine(writer.get(), ZRDCreateLine(2, nullptr)));
+    EXPECT_EQ(1, ZRDBufferFinish(writer.get()));
+    close(plain);
+    close(gathered);
+    const Bytes expected = unbuffered.Contents();
+    EXPECT_GT(expected.size(), size_t(3 * ZRD_WRITER_BUFFER_SIZE));
+    EXPECT_EQ(expected, buffered.Contents());
+}
+
+// A file that refuses the bytes: the record that fills the buffer, or at the latest
+// the finish, reports the failure, and every later record is refused.
+TEST(ZRDWriter, BufferedWriterReportsAFailedWriteAtTheFlushAndAfter)
+{
+    TempFile file("buffered-readonly.zrd");
+    file.SetContents({});
+    int readOnly = file.OpenReadOnly();
+    ASSERT_GE(readOnly, 0);
+    for (const int handle : {readOnly, int(ZRD_INVALID_HANDLE)}) {
+        auto writer = std::make_unique<ZRDBufferedWriter>();
+        ZRDBufferStart(writer.get(), handle);
+        EXPECT_EQ(1, ZRDBufferPoint(writer.get(), Point())); // held, not yet written
+        EXPECT_EQ(0, ZRDBufferFinish(writer.get()));
+        EXPECT_EQ(0, ZRDBufferPoint(writer.get(), Point()));
+        ZRDBufferStart(writer.get(), handle);
+        int nAccepted = 0;
+        while (ZRDBufferPoint(writer.get(), Point()) == 1)
+            ++nAccepted;
+        EXPECT_EQ(ZRD_WRITER_BUFFER_SIZE / 24, nAccepted);
+        EXPECT_EQ(0, ZRDBufferFinish(writer.get()));
+    }
+    close(readOnly);
+    EXPECT_TRUE(file.Contents().empty());
 }

@@ -6,6 +6,10 @@
 #include "Vector/Data/MXResultCode.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <random>
 #include <vector>
 
 namespace {
@@ -114,6 +118,130 @@ TEST(CursorList, LookupAndRemoval)
     list.AddTail(&sameId);
     EXPECT_EQ(list.Remove(&sameId), MX_RESULT_SUCCESS); // every occurrence
     EXPECT_EQ(Walk(list), (std::vector<CMXEntity*>{&a}));
+}
+
+// A list that keeps places (a layer's) unlinks an entity where it holds it, without a
+// walk. Whatever the list went through - appends, inserts, replacements, unlinking,
+// splices in and out, emptying, and the same entity in two keeping lists or twice in
+// one - an unlinking at the place takes out exactly one occurrence of that entity and
+// leaves the rest in order, or refuses and changes nothing. Random operations are
+// checked against a plain vector.
+TEST(CursorList, KeptPlacesUnlinkTheEntityItselfAfterAnyChange)
+{
+    std::vector<std::unique_ptr<CMXPoint>> points;
+    for (int i = 0; i < 12; ++i) {
+        points.push_back(std::make_unique<CMXPoint>());
+        points.back()->m_nId = i % 9; // some share an id
+    }
+    std::mt19937 random(97);
+    const auto any = [&] { return points[random() % points.size()].get(); };
+    const auto unlinkAtPlace = [](CMXCursorList& list, std::vector<CMXEntity*>& model, CMXEntity* p) {
+        const std::size_t nBefore = model.size();
+        const bool bUnlinked = list.UnlinkAtPlace(p);
+        const std::vector<CMXEntity*> now(list.begin(), list.end());
+        if (!bUnlinked) {
+            EXPECT_EQ(now, model);
+            return;
+        }
+        // One occurrence of p has gone, the others stay in order.
+        ASSERT_EQ(now.size() + 1, nBefore);
+        std::size_t i = 0;
+        while (i < now.size() && now[i] == model[i])
+            ++i;
+        ASSERT_EQ(model[i], p);
+        model.erase(model.begin() + std::ptrdiff_t(i));
+        EXPECT_EQ(now, model);
+    };
+    for (int round = 0; round < 300; ++round) {
+        CMXCursorList first;
+        CMXCursorList second;
+        first.KeepPlaces();
+        if (round % 2)
+            second.KeepPlaces();
+        std::vector<CMXEntity*> model;
+        std::vector<CMXEntity*> secondModel;
+        for (int step = 0; step < 30; ++step) {
+            switch (random() % 9) {
+            case 0:
+            case 1: {
+                CMXEntity* p = any();
+                first.AddTail(p);
+                model.push_back(p);
+                break;
+            }
+            case 2: {
+                CMXEntity* p = any();
+                const int nIndex = int(random() % (model.size() + 2));
+                first.InsertItemAt(nIndex, p);
+                model.insert(model.begin() + std::min<std::size_t>(nIndex, model.size()), p);
+                break;
+            }
+            case 3:
+                if (!model.empty()) {
+                    const int nIndex = int(random() % model.size());
+                    CMXEntity* p = any();
+                    first.SetAt(nIndex, p);
+                    model[nIndex] = p;
+                }
+                break;
+            case 4: {
+                CMXEntity* p = any();
+                first.UnlinkItem(p);
+                const auto it = std::find(model.begin(), model.end(), p);
+                if (it != model.end())
+                    model.erase(it);
+                break;
+            }
+            case 5: {
+                CMXEntity* p = any();
+                second.AddTail(p);
+                secondModel.push_back(p);
+                break;
+            }
+            case 6:
+                if (random() % 2) {
+                    first.SpliceTail(second);
+                    model.insert(model.end(), secondModel.begin(), secondModel.end());
+                    secondModel.clear();
+                } else {
+                    second.SpliceTail(first);
+                    secondModel.insert(secondModel.end(), model.begin(), model.end());
+                    model.clear();
+                }
+                break;
+            case 7:
+                if (random() % 4 == 0) {
+                    first.RemoveAll();
+                    model.clear();
+                }
+                break;
+            case 8:
+                unlinkAtPlace(first, model, any());
+                break;
+            }
+            ASSERT_EQ(std::vector<CMXEntity*>(first.begin(), first.end()), model) << round << " " << step;
+        }
+        for (const auto& point : points)
+            unlinkAtPlace(first, model, point.get());
+    }
+
+    // Entities linked once each, however they came in, are all found at their places.
+    CMXCursorList layer;
+    CMXCursorList incoming;
+    for (int i = 0; i < 4; ++i)
+        incoming.AddTail(points[i].get());
+    layer.AddTail(points[4].get());
+    layer.KeepPlaces();
+    layer.SpliceTail(incoming);
+    layer.InsertItemAt(2, points[5].get());
+    layer.AddTail(points[6].get());
+    layer.SetAt(0, points[7].get());
+    for (int i : {7, 6, 0, 5, 2, 1, 3}) {
+        EXPECT_TRUE(layer.UnlinkAtPlace(points[i].get())) << i;
+        EXPECT_FALSE(layer.UnlinkAtPlace(points[i].get())) << i;
+    }
+    EXPECT_EQ(layer.GetCount(), 0);
+    EXPECT_FALSE(incoming.UnlinkAtPlace(points[0].get())); // a list that keeps none
 }
 
 TEST(CursorList, DeletesByTypeCodeSkippingNullAndUnknownCodes)

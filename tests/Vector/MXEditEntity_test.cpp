@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -250,6 +251,107 @@ TEST_F(EditTool, MoveKeepsIdsAndCopyGivesNewOnes)
     m_undo.Undo();
     EXPECT_EQ(m_pDataSet->FindEntityById(nA), a);
     EXPECT_EQ(m_pDataSet->FindEntityById(nB), b);
+}
+
+// Moving or deleting k of a map's entities touches only those k: each layer keeps its
+// other entities in order, a moved entity keeps its id and stands at its layer's end
+// (in selection order); undo links the original entities themselves again at their
+// layers' ends, and redo gives back exactly the lists after the edit. Layers of different lengths, selections scattered
+// over them in an order of their own, and entities that were moved before (so stand
+// where earlier moves put them).
+TEST_F(EditTool, MoveAndDeleteOfSomeEntitiesKeepOrderIdsAndUndo)
+{
+    CMXSystemLayer* other = AddLayer(*m_pDataSet, *m_pDataSet->m_mxUserLayerList.GetAt(0), "m");
+    std::vector<CMXEntity*> all;
+    for (int i = 0; i < 60; ++i)
+        all.push_back(Add(MakePoint(i % 3 ? m_pLayer->m_nLayerId : other->m_nLayerId, i, 0)));
+    using Layers = std::vector<std::vector<std::pair<int, double>>>;
+    const auto layers = [&] {
+        Layers result;
+        for (CMXSystemLayer* layer : {m_pLayer, other}) {
+            result.emplace_back();
+            for (CMXEntity* entity : layer->m_mxEntityList)
+                result.back().emplace_back(entity->m_nId, static_cast<CMXPoint*>(entity)->m_vtPoint.y);
+        }
+        return result;
+    };
+    const auto pointers = [&] {
+        std::vector<std::vector<CMXEntity*>> result;
+        for (CMXSystemLayer* layer : {m_pLayer, other})
+            result.emplace_back(layer->m_mxEntityList.begin(), layer->m_mxEntityList.end());
+        return result;
+    };
+    struct Case
+    {
+        short nMode;
+        std::vector<int> picked; // indexes into the entities as they stand now
+    };
+    const std::vector<Case> cases = {
+        {MX_MODE_MOVE, {7, 3, 59, 0, 30}},  {MX_MODE_MOVE, {3, 1, 2}},
+        {MX_MODE_DELETE, {59, 10, 11, 12}}, {MX_MODE_MOVE, {0}},
+        {MX_MODE_DELETE, {5, 3, 7, 0}},     {MX_MODE_MOVE, {58, 57, 1, 2, 40}},
+    };
+    double dStep = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.picked.size());
+        const Layers before = layers();
+        const auto beforePointers = pointers();
+        // The entities as they stand, layer by layer: what is picked by index.
+        std::vector<CMXEntity*> standing;
+        for (const auto& list : beforePointers)
+            standing.insert(standing.end(), list.begin(), list.end());
+        std::vector<CMXEntity*> picked;
+        for (int i : c.picked)
+            picked.push_back(standing.at(std::size_t(i) % standing.size()));
+        // What each layer should hold afterwards.
+        Layers expected = before;
+        dStep += 1;
+        for (std::size_t l = 0; l < expected.size(); ++l) {
+            auto& list = expected[l];
+            for (CMXEntity* entity : picked) {
+                const auto it = std::find(beforePointers[l].begin(), beforePointers[l].end(), entity);
+                if (it == beforePointers[l].end())
+                    continue;
+                const auto at = list.begin() + (it - beforePointers[l].begin());
+                at->first = -1; // marked to go
+                if (c.nMode == MX_MODE_MOVE)
+                    list.emplace_back(entity->m_nId, static_cast<CMXPoint*>(entity)->m_vtPoint.y + dStep);
+            }
+            list.erase(std::remove_if(list.begin(), list.end(), [](const auto& item) { return item.first == -1; }),
+                       list.end());
+        }
+        Start(c.nMode);
+        m_select.Restart();
+        for (CMXEntity* entity : picked)
+            m_select.m_listSelected.AddTail(entity);
+        m_select.m_nSelectState = MX_SELECT_DONE;
+        if (c.nMode == MX_MODE_MOVE) {
+            Click(0, 0);
+            Click(0, dStep);
+        } else {
+            Click(0, 0);
+        }
+        const Layers after = layers();
+        EXPECT_EQ(after, expected);
+        // Undo links the picked entities themselves again, at their layers' ends.
+        auto undone = beforePointers;
+        for (auto& list : undone) {
+            std::vector<CMXEntity*> back;
+            for (CMXEntity* entity : picked)
+                if (std::find(list.begin(), list.end(), entity) != list.end())
+                    back.push_back(entity);
+            list.erase(
+                std::remove_if(list.begin(), list.end(),
+                               [&](CMXEntity* e) { return std::find(back.begin(), back.end(), e) != back.end(); }),
+                list.end());
+            list.insert(list.end(), back.begin(), back.end());
+        }
+        const auto afterPointers = pointers();
+        m_undo.Undo();
+        EXPECT_EQ(pointers(), undone);
+        m_undo.Redo();
+        EXPECT_EQ(pointers(), afterPointers);
+    }
 }
 
 TEST_F(EditTool, FailedInsertNeverLosesTheOriginal)

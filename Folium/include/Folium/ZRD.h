@@ -22,6 +22,7 @@
 #ifndef FOLIUM_ZRD_H
 #define FOLIUM_ZRD_H
 
+#include <stddef.h>
 #include <stdint.h>
 
 #if defined(FOLIUM_BUILDING_LIBRARY)
@@ -233,6 +234,45 @@ FOLIUM_API int ZRDWriteSymbol(ZRDHandle file, ZRDSymbol symbol);
 FOLIUM_API int ZRDWriteText(ZRDHandle file, ZRDText text);
 FOLIUM_API int ZRDWriteUserDefinedLine(ZRDHandle file, ZRDUserDefinedLine line);
 FOLIUM_API int ZRDWriteSystemLayerPriority(ZRDHandle file, ZRDSystemLayerPriority priority);
+
+/*
+ * ---- buffered writing: the same records and the same bytes, in fewer system writes ----
+ * The write functions above send each record with its own write(), which for small
+ * records costs more than the bytes. A ZRDBufferedWriter (the caller's memory, bound to
+ * a file with ZRDBufferStart) gathers the records and writes them ZRD_WRITER_BUFFER_SIZE
+ * bytes at a time. Each ZRDBuffer... function checks its record exactly as the matching
+ * ZRDWrite... function does (a refused record adds nothing) and returns 0 also once a
+ * write to the file has failed; from then on nothing more reaches the file. The last
+ * records reach the file only with ZRDBufferFinish, which returns 1 when every byte
+ * gathered was written. Like the write functions it never opens, positions, syncs nor
+ * closes the file; calls on one writer must not overlap.
+ */
+#define ZRD_WRITER_BUFFER_SIZE 65536
+typedef struct ZRDBufferedWriter
+{
+    ZRDHandle file;
+    size_t used;
+    int failed;
+    unsigned char bytes[ZRD_WRITER_BUFFER_SIZE];
+} ZRDBufferedWriter;
+
+FOLIUM_API void ZRDBufferStart(ZRDBufferedWriter* writer, ZRDHandle file);
+FOLIUM_API int ZRDBufferFinish(ZRDBufferedWriter* writer);
+FOLIUM_API int ZRDBufferFileIdentifier(ZRDBufferedWriter* writer, const char* identifier);
+FOLIUM_API int ZRDBufferHeader(ZRDBufferedWriter* writer, int32_t header);
+FOLIUM_API int ZRDBufferLayerList(ZRDBufferedWriter* writer, ZRDLayerListEntry entry);
+FOLIUM_API int ZRDBufferSystemLayerList(ZRDBufferedWriter* writer, ZRDSystemLayerListEntry entry);
+FOLIUM_API int ZRDBufferEntityHead(ZRDBufferedWriter* writer, ZRDEntityHead head);
+FOLIUM_API int ZRDBufferPoint(ZRDBufferedWriter* writer, ZRDPoint point);
+FOLIUM_API int ZRDBufferLine(ZRDBufferedWriter* writer, ZRDLine line);
+FOLIUM_API int ZRDBufferPolygon(ZRDBufferedWriter* writer, ZRDPolygon polygon);
+FOLIUM_API int ZRDBufferCircle(ZRDBufferedWriter* writer, ZRDCircle circle);
+FOLIUM_API int ZRDBufferEllipse(ZRDBufferedWriter* writer, ZRDEllipse ellipse);
+FOLIUM_API int ZRDBufferArc(ZRDBufferedWriter* writer, ZRDArc arc);
+FOLIUM_API int ZRDBufferSymbol(ZRDBufferedWriter* writer, ZRDSymbol symbol);
+FOLIUM_API int ZRDBufferText(ZRDBufferedWriter* writer, ZRDText text);
+FOLIUM_API int ZRDBufferUserDefinedLine(ZRDBufferedWriter* writer, ZRDUserDefinedLine line);
+FOLIUM_API int ZRDBufferSystemLayerPriority(ZRDBufferedWriter* writer, ZRDSystemLayerPriority priority);
 
 /* ---- reading ---- */
 

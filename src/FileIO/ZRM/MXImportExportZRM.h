@@ -5,6 +5,7 @@
 // text file alone.
 #include "FileIO/ZRM/MXZrmImportTable.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <list>
@@ -52,6 +53,11 @@ public:
     int m_nDimension = 2;
 
     // ---- Reading (true on success; a failed read leaves the data set as it was) ----
+
+    // The heap the thread reading the tables takes at its start, for a .zra of the
+    // size: twice the file's bytes, at most 24 MB; none for a file under 1 MB, which is
+    // read before the room would pay for itself.
+    static std::size_t TableThreadHeap(std::uintmax_t nTableFileBytes);
 
     // The text pair: path of the .zrm; with an attribute engine the .zra tables go
     // into its ZRA file object and the import table places the records.

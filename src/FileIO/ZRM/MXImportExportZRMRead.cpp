@@ -47,8 +47,10 @@ constexpr char CONTOUR_LAYER[] = "F001";
 constexpr char CODE_TRIMMED_LAYER[] = "H004";
 constexpr char CONTOUR_FIELD[] = "등고수치";
 constexpr char DEFAULT_FONT[] = "굴림";
-// The heap the table thread takes at its start (address space; pages come when used).
+// The most the table thread takes at its start (address space; pages come when used).
 constexpr std::size_t TABLE_THREAD_HEAP = std::size_t{24} << 20;
+// Below this a table file is read before a reserved heap would pay for itself.
+constexpr std::uintmax_t SMALLEST_RESERVING_TABLE_FILE = std::uintmax_t{1} << 20;
 
 // The path without its last four characters (the dot and a three-letter extension).
 std::string BaseName(const std::string& path)
@@ -144,6 +146,13 @@ int CMXImportExportZRM::GetLineTypeCode(const std::string& name)
     return 0;
 }
 
+std::size_t CMXImportExportZRM::TableThreadHeap(std::uintmax_t nTableFileBytes)
+{
+    if (nTableFileBytes < SMALLEST_RESERVING_TABLE_FILE)
+        return 0;
+    return static_cast<std::size_t>(std::min<std::uintmax_t>(nTableFileBytes * 2, TABLE_THREAD_HEAP));
+}
+
 namespace {
 
 // The attribute tables of the .zra beside the base into `attributes` (empty on entry);
@@ -178,13 +187,19 @@ bool CMXImportExportZRM::ParseTextMap(const std::string& path, CZrmSpatialFile& 
     std::string tableProblem;
     CMXDeferredCommandMessages tableMessages;
     std::jthread tableReader;
-    if (attributes)
-        tableReader = std::jthread([&] {
-            // Room for the first of the tables' records, taken at once.
-            MXReserveThreadHeap(TABLE_THREAD_HEAP);
+    if (attributes) {
+        std::error_code error;
+        const std::uintmax_t nTableBytes =
+            std::filesystem::file_size(MXFindCompanion(BaseName(path) + ".zra", "zra"), error);
+        const std::size_t nHeap = error ? 0 : TableThreadHeap(nTableBytes);
+        tableReader = std::jthread([&, nHeap] {
+            // Room for the tables' records, taken at once.
+            if (nHeap > 0)
+                MXReserveThreadHeap(nHeap);
             const CMXThreadFrameServicesScope deferred(tableMessages);
             bTablesRead = ReadAttributeTables(BaseName(path), *attributes, keep, tableProblem);
         });
+    }
     const auto fail = [&] {
         if (tableReader.joinable())
             tableReader.join();

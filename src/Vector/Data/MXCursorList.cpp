@@ -5,6 +5,7 @@
 #include "Vector/Data/MXResultCode.h"
 
 #include <algorithm>
+#include <atomic>
 #include <iterator>
 
 namespace {
@@ -19,6 +20,39 @@ bool SameTextIgnoringCase(const std::string& a, const std::string& b)
 }
 
 } // namespace
+
+std::uint64_t MXNewListPlaceStamp()
+{
+    static std::atomic<std::uint64_t> s_nLast{0};
+    return ++s_nLast;
+}
+
+void MXNoteListPlace(CMXEntity* entity, std::uint64_t nStamp, std::list<CMXEntity*>::iterator itNode)
+{
+    if (entity && entity->m_place.nStamp != nStamp) {
+        entity->m_place.nStamp = nStamp;
+        entity->m_place.itNode = itNode;
+    }
+}
+
+void MXForgetListPlace(CMXEntity* entity, std::uint64_t nStamp, std::list<CMXEntity*>::iterator itNode)
+{
+    if (entity && entity->m_place.nStamp == nStamp && entity->m_place.itNode == itNode)
+        entity->m_place.nStamp = 0;
+}
+
+bool MXHasListPlace(const CMXEntity* entity, std::uint64_t nStamp)
+{
+    return entity && nStamp && entity->m_place.nStamp == nStamp;
+}
+
+bool CMXCursorList::UnlinkAtPlace(CMXEntity* entity)
+{
+    if (!MXHasListPlace(entity, m_nPlaceStamp))
+        return false;
+    Erase(entity->m_place.itNode);
+    return true;
+}
 
 int CMXCursorList::AppendList(CMXCursorList& other)
 {
@@ -60,7 +94,11 @@ CMXEntity* CMXCursorList::SetAt(int nIndex, CMXEntity* entity)
         return nullptr;
     auto it = std::next(m_items.begin(), nIndex);
     CMXEntity* old = *it;
+    if (m_nPlaceStamp)
+        MXForgetListPlace(old, m_nPlaceStamp, it);
     *it = entity;
+    if (m_nPlaceStamp)
+        MXNoteListPlace(entity, m_nPlaceStamp, it);
     return old;
 }
 
@@ -106,9 +144,7 @@ int CMXCursorList::DeleteEntityById(int nId)
 void CMXCursorList::DeleteAllEntities()
 {
     // Unlink first, so that no list item ever points at a destroyed entity.
-    Items items;
-    items.swap(m_items);
-    m_itCursor = m_items.end();
+    Items items = TakeAll();
     for (CMXEntity* entity : items)
         MXDestroyEntity(entity);
 }

@@ -9,10 +9,24 @@
 // A list of pointers does not own what they point to: clearing or destroying it only
 // unlinks. Entities are deleted only by DeleteEntityById and DeleteAllEntities.
 #include <cstdint>
+#include <iterator>
 #include <list>
 #include <string>
+#include <type_traits>
 
 class CMXEntity;
+
+// The bookkeeping of entity lists that keep places (see CMXCursorListOf::KeepPlaces).
+// A stamp is never handed out twice, so a place recorded by a list that was emptied or
+// destroyed can never be taken for a place in another list.
+std::uint64_t MXNewListPlaceStamp();
+// Records the node as the entity's place in the list of the stamp, unless the entity
+// already has a place there (an entity linked twice keeps the place it had).
+void MXNoteListPlace(CMXEntity* entity, std::uint64_t nStamp, std::list<CMXEntity*>::iterator itNode);
+// Forgets the entity's place when it is that node of the list of the stamp.
+void MXForgetListPlace(CMXEntity* entity, std::uint64_t nStamp, std::list<CMXEntity*>::iterator itNode);
+// Whether the entity has a place in the list of the stamp.
+bool MXHasListPlace(const CMXEntity* entity, std::uint64_t nStamp);
 
 template <typename T, T kEndValue = T{}> class CMXCursorListOf
 {
@@ -31,7 +45,25 @@ public:
             return kEndValue;
         return *m_itCursor++;
     }
-    void AddTail(T item) { m_items.push_back(item); }
+    void AddTail(T item)
+    {
+        m_items.push_back(item);
+        if constexpr (kEntities)
+            if (m_nPlaceStamp)
+                MXNoteListPlace(item, m_nPlaceStamp, std::prev(m_items.end()));
+    }
+    // From now on the list records in each entity it links where it holds it, so that
+    // the entity can be unlinked without a walk (CMXCursorList::UnlinkAtPlace). For the
+    // data set's layers: an entity keeps the place of one list only.
+    void KeepPlaces()
+    {
+        static_assert(kEntities, "only lists of entities keep places");
+        if (m_nPlaceStamp)
+            return;
+        m_nPlaceStamp = MXNewListPlaceStamp();
+        for (auto it = m_items.begin(); it != m_items.end(); ++it)
+            MXNoteListPlace(*it, m_nPlaceStamp, it);
+    }
     // Position of the first occurrence of the item; -1 when it is not there.
     int IndexOfItem(T item) const
     {
@@ -50,7 +82,10 @@ public:
         auto it = m_items.begin();
         for (int i = 0; i < nIndex && it != m_items.end(); ++i)
             ++it;
-        m_items.insert(it, item);
+        it = m_items.insert(it, item);
+        if constexpr (kEntities)
+            if (m_nPlaceStamp)
+                MXNoteListPlace(item, m_nPlaceStamp, it);
     }
     // Unlinks the first occurrence of the item; false when it is not there.
     bool UnlinkItem(T item)
@@ -66,6 +101,18 @@ public:
     // copying them; the other list is left empty. This list's cursor stays where it was.
     void SpliceTail(CMXCursorListOf& other)
     {
+        if constexpr (kEntities) {
+            if (other.m_nPlaceStamp)
+                other.m_nPlaceStamp = MXNewListPlaceStamp();
+            if (m_nPlaceStamp && !other.m_items.empty()) {
+                auto itFirst = other.m_items.begin();
+                m_items.splice(m_items.end(), other.m_items);
+                for (auto it = itFirst; it != m_items.end(); ++it)
+                    MXNoteListPlace(*it, m_nPlaceStamp, it);
+                other.m_itCursor = other.m_items.end();
+                return;
+            }
+        }
         m_items.splice(m_items.end(), other.m_items);
         other.m_itCursor = other.m_items.end();
     }
@@ -74,14 +121,29 @@ public:
     auto end() const { return m_items.cend(); }
     void RemoveAll()
     {
+        ForgetPlaces();
         m_items.clear();
         m_itCursor = m_items.end();
     }
+    // The cursor past the last item: GetNext gives the end value until MoveFirst.
+    void ParkCursor() { m_itCursor = m_items.end(); }
 
 protected:
+    static constexpr bool kEntities = std::is_same_v<T, CMXEntity*>;
     using Items = std::list<T>;
+    // Every place recorded by the list becomes void (the list is about to let go of
+    // its nodes all at once).
+    void ForgetPlaces()
+    {
+        if constexpr (kEntities)
+            if (m_nPlaceStamp)
+                m_nPlaceStamp = MXNewListPlaceStamp();
+    }
     typename Items::iterator Erase(typename Items::iterator it)
     {
+        if constexpr (kEntities)
+            if (m_nPlaceStamp)
+                MXForgetListPlace(*it, m_nPlaceStamp, it);
         const bool bUnderCursor = it == m_itCursor;
         it = m_items.erase(it);
         if (bUnderCursor)
@@ -103,6 +165,7 @@ protected:
     // Unlinks every item and hands them to the caller (the lists that delete their items).
     Items TakeAll()
     {
+        ForgetPlaces();
         Items items;
         items.swap(m_items);
         m_itCursor = m_items.end();
@@ -111,6 +174,8 @@ protected:
 
     Items m_items;
     typename Items::iterator m_itCursor = m_items.end();
+    // The stamp of the places this list records; 0 when it keeps none.
+    std::uint64_t m_nPlaceStamp = 0;
 };
 
 // The list of entities (of any type) used everywhere entities are collected.
@@ -132,6 +197,10 @@ public:
     CMXEntity* SetAt(int nIndex, CMXEntity* entity);
     CMXEntity* FindById(int nId) const;
 
+    // Unlinks the entity from the place the list keeps for it without walking the list
+    // (an entity linked twice loses the node of its place); false, changing nothing,
+    // when the list keeps no place for it.
+    bool UnlinkAtPlace(CMXEntity* entity);
     // Unlinks every occurrence of the pointer; returns 1.
     int Remove(CMXEntity* entity);
     // Unlinks the first item with the id: MX_RESULT_SUCCESS, or MX_RESULT_FAILURE when none.

@@ -11,14 +11,29 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <list>
 #include <memory>
 #include <string>
 
 class CMXCursorList;
+class CMXEntity;
 class CMXRecordReader;
 class CMXRecordWriter;
 class CMXSystemLayer;
 class CMXVertexList;
+
+// Where a list that keeps places (a system layer's) holds the entity: that list's stamp
+// and the entity's node in it. Only the list writes it; a stamp of 0 or of another list
+// means no place is known. Copying an entity copies no place: the copy is linked nowhere.
+struct CMXListPlace
+{
+    CMXListPlace() = default;
+    CMXListPlace(const CMXListPlace&) {}
+    CMXListPlace& operator=(const CMXListPlace&) { return *this; }
+
+    std::uint64_t nStamp = 0;
+    std::list<CMXEntity*>::iterator itNode;
+};
 
 // Type codes stored in entity records.
 enum MXEntityType : int
@@ -112,6 +127,8 @@ public:
     // The system layer holding the entity (not owned); null for symbol and free entities.
     CMXSystemLayer* m_pSystemLayer = nullptr;
     std::string m_strUFID;
+    // Kept by the system layer's list, so that unlinking an entity does not walk the layer.
+    CMXListPlace m_place;
 
 protected:
     explicit CMXEntity(int nType);

@@ -26,7 +26,7 @@ constexpr std::uint32_t MX_COLOR_WHITE = 0xFFFFFF;
 class CMXSystemLayer
 {
 public:
-    CMXSystemLayer() = default;
+    CMXSystemLayer() { m_mxEntityList.KeepPlaces(); }
     CMXSystemLayer(const CMXSystemLayer&) = delete;
     CMXSystemLayer& operator=(const CMXSystemLayer&) = delete;
 

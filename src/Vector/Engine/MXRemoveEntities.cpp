@@ -61,6 +61,7 @@ void MXRemoveEntities(CMXVectorEngine& dataSet, const std::vector<CMXEntity*>& e
     CMXSystemLayer* lastFound = nullptr;
     short nLastLayerId = 0;
     bool bHaveLast = false;
+    bool bAny = false;
     for (CMXEntity* entity : entities) {
         if (!entity)
             continue;
@@ -72,6 +73,12 @@ void MXRemoveEntities(CMXVectorEngine& dataSet, const std::vector<CMXEntity*>& e
         CMXSystemLayer* layer = lastFound ? lastFound : entity->m_pSystemLayer;
         if (!layer)
             continue;
+        bAny = true;
+        if (layer->m_mxEntityList.UnlinkAtPlace(entity)) {
+            // As after a walk that removed something.
+            layer->m_mxEntityList.ParkCursor();
+            continue;
+        }
         const auto [slot, bNew] = slots.emplace(layer, byLayer.size());
         if (bNew)
             byLayer.emplace_back(layer, std::unordered_map<int, int>());
@@ -79,6 +86,6 @@ void MXRemoveEntities(CMXVectorEngine& dataSet, const std::vector<CMXEntity*>& e
     }
     for (auto& [layer, counts] : byLayer)
         MXRemoveByIdCounts(layer->m_mxEntityList, counts);
-    if (!byLayer.empty())
+    if (bAny)
         dataSet.SetModified();
 }

@@ -18,6 +18,8 @@ void MXRemoveByIdCounts(CMXCursorList& list, std::unordered_map<int, int>& count
 // Every occurrence of every pointer of the set goes, as Remove would take them.
 void MXRemoveEach(CMXCursorList& list, const std::unordered_set<CMXEntity*>& entities);
 // What CMXVectorEngine::RemoveEntity does for each entity in turn (the first entity with
-// its id leaves its layer), walking each layer's list once. Null entities and those
-// without a layer are passed over.
+// its id leaves its layer). An entity linked in its layer is unlinked where the layer
+// keeps it, so k entities cost k steps whatever the layer's length; only the others (an
+// entity not linked there, a copy standing for one by its id) make a walk of each layer
+// they name, once. Null entities and those without a layer are passed over.
 void MXRemoveEntities(CMXVectorEngine& dataSet, const std::vector<CMXEntity*>& entities);

@@ -9,8 +9,11 @@ struct MXSeedBlockReading
 {
     // Bytes read from the file at a time (a record larger than this widens the block).
     std::size_t nBlockBytes = std::size_t(8) << 20;
-    // Threads that read records, the calling one included; 0 for one per processor, at
-    // most four (the work is bound by memory: more threads gained nothing measurable).
+    // Threads that read records in blocks, the calling one included; 0 reads the section
+    // one record after another. That is the default: the work is bound by the first touch
+    // of new memory, which threads of one process take in turn, so on the machines
+    // measured four threads read at half the speed of one record after another, for
+    // four to six times the processor time.
     int nThreads = 0;
     // A section smaller than this is read one record after another: starting threads
     // would cost more than it saves.

@@ -193,7 +193,9 @@ int CMXVectorEngine::RemoveEntity(CMXEntity* entity)
         layer = entity->m_pSystemLayer;
     if (!layer)
         return MX_RESULT_FAILURE;
-    layer->m_mxEntityList.RemoveById(entity->m_nId);
+    // The entity itself where the layer keeps it; otherwise the first with its id.
+    if (!layer->m_mxEntityList.UnlinkAtPlace(entity))
+        layer->m_mxEntityList.RemoveById(entity->m_nId);
     SetModified();
     return MX_RESULT_SUCCESS;
 }

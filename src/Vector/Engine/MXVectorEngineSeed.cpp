@@ -6,13 +6,13 @@
 #include "Vector/Data/MXEntity.h"
 #include "Vector/Data/MXEntityTypes.h"
 #include "Vector/Data/MXPolygon.h"
+#include "Vector/Data/MXReadReport.h"
 #include "Vector/Data/MXRecordReader.h"
 #include "Vector/Data/MXRecordWriter.h"
 #include "Vector/Data/MXResultCode.h"
 #include "Vector/Data/MXSymbolEntity.h"
 #include "Vector/Data/MXSystemLayer.h"
 #include "Vector/Data/MXText.h"
-#include "Vector/Data/MXReadReport.h"
 #include "Vector/Engine/MXSeedEntityBlocks.h"
 
 #include <algorithm>
@@ -490,8 +490,7 @@ public:
         : m_reader(reader), m_layers(layers), m_settle(settle), m_nSectionStart(reader.GetOffset()),
           m_nSection(reader.GetRemains()),
           m_nBlockBytes(std::max<std::size_t>(settings.nBlockBytes, MX_ENTITY_HEADER_SIZE)),
-          m_nThreads(settings.nThreads > 0 ? settings.nThreads
-                                           : std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 4))
+          m_nThreads(std::max(settings.nThreads, 1))
     {}
 
     // Appends every entity to its layer, raises the next id and tells whether any
@@ -795,7 +794,7 @@ int CMXVectorEngine::ReadEntities(CMXRecordReader& reader, int nFirstUserLayer)
 
     bool bAnyEntity = false;
     const MXSeedBlockReading settings = MXGetSeedBlockReading();
-    if (reader.GetRemains() >= settings.nSmallestSection) {
+    if (settings.nThreads > 0 && reader.GetRemains() >= settings.nSmallestSection) {
         const std::size_t start = reader.GetOffset();
         const std::uint32_t nNextEntityId = m_nNextEntityId;
         if (CEntityBlockReader(reader, layers, settle, settings).Read(m_nNextEntityId, bAnyEntity)) {
