@@ -437,7 +437,8 @@ void CKartoviaDoc::OnFileSaveAs()
         std::filesystem::remove(MXReplaceExtension(oldPath, "kvk"), error);
     }
     SetPathName(newPath);
-    m_undoManager.Clear();
+    // The other data sets' edits are not saved: they stay undoable.
+    m_undoManager.ForgetDataSet(active->m_nDataSetId);
     if (m_pFrame) {
         m_pFrame->SetMapFileSet(&m_mapFileSet);
         m_pFrame->UpdateLayerControls(&active->m_mxUserLayerList, 0);
@@ -461,7 +462,7 @@ bool CKartoviaDoc::SaveActive()
         MXMessageBox(MXSaveFailedMessage(active->m_pszFilePath), std::string(), MXPromptIcon::Error);
         return false;
     }
-    m_undoManager.Clear();
+    m_undoManager.ForgetDataSet(active->m_nDataSetId);
     RemoveAutosaveFile();
     return true;
 }
@@ -470,7 +471,8 @@ bool CKartoviaDoc::SaveAll()
 {
     if (m_mapFileSet.SaveAll(true) != MX_RESULT_SUCCESS) {
         const CMXVectorEngine* active = m_mapFileSet.GetActive();
-        std::string message = (active ? active->m_pszFilePath + " " : std::string()) + "파일들을 모두 저장하지 못했습니다.";
+        std::string message =
+            (active ? active->m_pszFilePath + " " : std::string()) + "파일들을 모두 저장하지 못했습니다.";
         for (const CMXVectorEngine* dataSet : m_mapFileSet.m_dataSets)
             if (const std::string reason = dataSet ? MXWriteFailureReason(dataSet->m_pszFilePath) : std::string();
                 !reason.empty())
