@@ -13,8 +13,8 @@
 #include "Platform/FrameServices.h"
 #include "Platform/MXAppSettings.h"
 #include "Platform/Prompt.h"
-#include "Utility/ui/MXGpsReceiverDlg.h"
 #include "QA/ui/QAErrorNavigatorDlg.h"
+#include "Utility/ui/MXGpsReceiverDlg.h"
 #include "Vector/Data/MXEntity.h"
 #include "Vector/Data/MXSystemLayer.h"
 #include "Vector/Data/MXUserLayer.h"
@@ -794,7 +794,7 @@ void CKartoviaView::paintEvent(QPaintEvent* event)
 {
     // A paint composes again whenever the map or the overlays changed; otherwise it
     // shows the client picture as the rubber bands left it.
-    if (m_bComposeNeeded || m_dibBack.IsDirty() || m_imgClient.size() != size())
+    if (!m_bMapBusy && (m_bComposeNeeded || m_dibBack.IsDirty() || m_imgClient.size() != size()))
         OnDraw();
     QPainter painter(this);
     painter.drawImage(event->rect(), m_imgClient, event->rect());

@@ -13,8 +13,8 @@
 // window (beside its layer priority list); zooming and panning change them all together
 // and record the previous windows in the view history.
 #include "Platform/UserMessages.h"
-#include "Utility/MXPrintLayout.h"
 #include "Utility/MXNetworkInfo.h"
+#include "Utility/MXPrintLayout.h"
 #include "Vector/Data/MXMBR.h"
 #include "Vector/Draw/MXDraw.h"
 #include "Vector/Draw/MXViewCodes.h"
@@ -414,6 +414,10 @@ private:
     void OnFileImport();
     // Imports one file into the active data set by its extension; false ends the import.
     bool ImportOneFile(const std::string& path, bool& bEndAtOnce);
+    // Merges a seed file into the active data set on a worker thread while the view's
+    // progress window shows the phase and percentage and offers Cancel. False when it
+    // failed (the reason shown); a cancelled merge changes nothing and is not a failure.
+    bool MergeSeedFileWithProgress(const std::string& path);
     bool ImportZrb(const std::string& path);
     // A TIF file of the Import command: added to the frame's raster images.
     void ImportImage(const std::string& path);
@@ -522,6 +526,8 @@ private:
     std::array<std::unique_ptr<CMXTool>, std::size_t(MXToolSlot::Count)> m_tools;
     QImage m_imgClient;
     bool m_bComposeNeeded = true;
+    // While another thread changes the map, paints show the last picture and draw nothing anew.
+    bool m_bMapBusy = false;
     // Set by every change but the window's: the next render draws the whole map.
     bool m_bFullRenderNeeded = true;
     // The window the back surface was last rendered with.
