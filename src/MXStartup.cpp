@@ -24,6 +24,7 @@
 #include "Utility/ui/MXNetworkDlgs.h"
 #include "Xtreme/MXLayerPane.h"
 #include "app/MXFrameStartup.h"
+#include "general/ui/MXClassifyResultDlg.h"
 #include "general/ui/MXContourAutoDlg.h"
 #include "general/ui/MXCutFillDlg.h"
 #include "general/ui/MXGenerParameterDlgs.h"
@@ -59,6 +60,7 @@ void MXConnectMainFrame(CKartoviaApp& app)
     // The parameter dialogs of the generalisation commands.
     MXInstallGenerDialogs();
     MXInstallGenerTableDialogs();
+    MXInstallClassifyResultDialog();
     MXInstallRefineDialogs();
     // The option dialogs of the entity edit tool.
     MXInstallDistanceSettingDialog();

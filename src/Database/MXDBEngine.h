@@ -184,9 +184,9 @@ public:
     };
 
     // ---- Synchronisation with the edit history ----
-    // Gives the entities the edits created a record (a copy of their source's, or an
-    // empty one), deletes the records of the entities they removed, then clears the
-    // undo history.
+    // Gives the entities the edits of this engine's data set created a record (a copy of
+    // their source's, or an empty one), deletes the records of the entities they removed,
+    // then drops those edits from the undo history; other data sets' edits stay.
     void ApplyEditHistory();
     // The same for the records of this engine's own data set, leaving the history as it
     // is: what a synchronisation that clears the history for another reason runs first,
@@ -297,8 +297,8 @@ private:
     void ApplyJoinedValues(const std::string& table, int nId);
     void ApplyCreateRecord(const CMXUndoRecord& record);
     void ApplyDeleteRecord(const CMXUndoRecord& record);
-    // The tables follow the undo list's records (of this engine's data set only, with the flag).
-    void ApplyEditRecords(bool bOwnDataSetOnly);
+    // The tables follow the undo list's records of this engine's data set.
+    void ApplyEditRecords();
 
     bool m_bOpenFailed = false;
     std::string m_strOpenProblem;

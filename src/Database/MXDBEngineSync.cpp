@@ -126,22 +126,24 @@ void CMXDBEngine::ApplyEditHistory()
 {
     if (!m_pUndoManager)
         return;
-    ApplyEditRecords(false);
-    m_pUndoManager->Clear();
+    // Only this data set's records reach its tables and leave the history: the waiting
+    // edits of the other data sets stay undoable and wait for their own save.
+    ApplyEditRecords();
+    m_pUndoManager->ForgetDataSet(m_nDataSetId);
 }
 
 void CMXDBEngine::CatchUpWithEditHistory()
 {
     if (m_pUndoManager)
-        ApplyEditRecords(true);
+        ApplyEditRecords();
 }
 
-void CMXDBEngine::ApplyEditRecords(bool bOwnDataSetOnly)
+void CMXDBEngine::ApplyEditRecords()
 {
     {
         const CRemovalBatch batch(this);
         for (const auto& record : m_pUndoManager->GetUndoList()) {
-            if (!record || (bOwnDataSetOnly && record->m_nDataSetId != m_nDataSetId))
+            if (!record || record->m_nDataSetId != m_nDataSetId)
                 continue;
             const std::uint16_t flags = MXFWDGetChangeKind(static_cast<std::uint16_t>(record->m_nOperation));
             if ((flags & CT_CREATE) && (flags & CT_SOURCE_GROUPS))

@@ -1,5 +1,6 @@
 #include "DialogBar/MXIndexDlgBar.h"
 
+#include "ImageEngine/SDM.h"
 #include "Platform/MXAppSettings.h"
 #include "Vector/Draw/ui/MXPainterDC.h"
 #include "Vector/Engine/MXMapFileSet.h"
@@ -155,10 +156,11 @@ CMXMBR CMXIndexDlgBar::FitToClientAspect(CMXMBR rect) const
 CMXMBR CMXIndexDlgBar::WholeExtent() const
 {
     CMXMBR extent;
-    // Raster images and the elevation model grow the extent here once the program has them.
     for (CMXVectorEngine* dataSet : m_pMapFileSet->m_dataSets)
         if (dataSet && !IsEmptyWindow(dataSet->m_mxMBR))
             extent.Union(dataSet->m_mxMBR);
+    if (m_pElevationModel && m_pElevationModel->m_bLoaded && !IsEmptyWindow(m_pElevationModel->GetMBR()))
+        extent.Union(m_pElevationModel->GetMBR());
     return extent;
 }
 

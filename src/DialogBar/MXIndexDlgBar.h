@@ -24,6 +24,7 @@
 #include <functional>
 
 class CMXMapFileSet;
+class CSDM;
 
 // Commands of the bar's right-button menu.
 enum MXIndexCommand : int
@@ -56,6 +57,9 @@ public:
 
     void SetMapFileSet(CMXMapFileSet* pMapFileSet);
     CMXMapFileSet* GetMapFileSet() const { return m_pMapFileSet; }
+    // The frame's elevation model (not owned; null: none): while a model is loaded its
+    // extent is part of the overview's.
+    void SetElevationModel(const CSDM* pModel) { m_pElevationModel = pModel; }
 
     // The background setting changed: the overview is drawn again.
     void SetWhiteBackground(int bWhite);
@@ -100,7 +104,7 @@ private:
     bool HasDataSets() const;
     bool IsInsideClient(QPoint point) const;
     std::uint32_t BackgroundColor() const;
-    // The union of the data sets' extents.
+    // The union of the data sets' extents and the loaded elevation model's.
     CMXMBR WholeExtent() const;
     void Rebuild();
     void OnLButtonDown(QPoint point);
@@ -113,6 +117,7 @@ private:
     void ShowMenu(QPoint point);
 
     CMXMapFileSet* m_pMapFileSet = nullptr;
+    const CSDM* m_pElevationModel = nullptr;
     int m_nZoomMode = MX_ZOOM_PAN;
     bool m_bButtonDown = false;
     CMXVertexList m_listOutline;

@@ -1,6 +1,7 @@
 #include "ImageEngine/SDM.h"
 
 #include "GeoProcess/MXDelaunay.h"
+#include "Platform/MXOperationProgress.h"
 #include "Vector/Data/MXEntity.h"
 #include "Vector/Data/MXLine.h"
 #include "Vector/Data/MXPoint.h"
@@ -266,10 +267,10 @@ short CSDM::SetValues(const CMXMBR& area)
     return MX_SDM_OK;
 }
 
-short CSDM::MakeDEMData()
+short CSDM::MakeDEMData(IMXOperationProgress* pProgress)
 {
     if (!m_bAreaSet)
-        return MakeDEMData(0.0);
+        return MakeDEMData(0.0, pProgress);
     const double w = m_mbrArea.GetWidth(), h = m_mbrArea.GetHeight();
     // About one node per sample, but never more than kMaxBuildSide nodes a side.
     std::size_t nSamples = 0;
@@ -277,11 +278,13 @@ short CSDM::MakeDEMData()
         nSamples += m_mbrArea.ContainsVertex(CMXVertex(p.x, p.y, 0.0)) ? 1 : 0;
     double dCell = std::sqrt(w * h / double(std::max<std::size_t>(nSamples, 1)));
     dCell = std::max(dCell, std::max(w, h) / (kMaxBuildSide - 1));
-    return MakeDEMData(dCell);
+    return MakeDEMData(dCell, pProgress);
 }
 
-short CSDM::MakeDEMData(double dCellSize)
+short CSDM::MakeDEMData(double dCellSize, IMXOperationProgress* pProgress)
 {
+    CMXNoProgress noProgress;
+    IMXOperationProgress& progress = pProgress ? *pProgress : noProgress;
     m_strLastError.clear();
     std::vector<MXHeightPoint> input = std::move(m_arrInput);
     const CMXMBR area = m_mbrArea;
@@ -314,8 +317,23 @@ short CSDM::MakeDEMData(double dCellSize)
     const int nColumns = int(dColumns), nRows = int(dRows);
     SetGrid(nColumns, nRows, area.m_vtMin.x, area.m_vtMin.y, dCellSize, dCellSize);
     const double x0 = m_dOriginX, y0 = m_dOriginY;
+    // The bar moves in whole percents of the triangles.
+    const std::size_t nTriangles = corners.size() / 3;
+    MXBeginProgress(progress, "DEM을 만들고 있습니다.", 0, 100);
+    int nShown = 0;
     // Every node inside or on a triangle takes the plane through its corners.
     for (std::size_t t = 0; t + 2 < corners.size(); t += 3) {
+        const int nPercent = int(t / 3 * 100 / nTriangles);
+        if (nPercent > nShown) {
+            nShown = nPercent;
+            progress.SetPos(nPercent);
+            if (progress.CheckCancelButton()) {
+                progress.DestroyWindow();
+                Init();
+                m_strLastError = "DEM 만들기를 취소하였습니다.";
+                return MX_SDM_FAILED;
+            }
+        }
         const CMXDelaunayVertex& a = *points[corners[t]];
         const CMXDelaunayVertex& b = *points[corners[t + 1]];
         const CMXDelaunayVertex& c = *points[corners[t + 2]];
@@ -347,9 +365,13 @@ short CSDM::MakeDEMData(double dCellSize)
             }
         }
     }
+    progress.SetPos(100);
+    progress.SetStatus("DEM 파일을 저장하고 있습니다.");
     m_strPath = strBuildPath.empty() ? std::string("DEM") : strBuildPath;
     m_bLoaded = 1;
-    if (!strBuildPath.empty() && !SDMSave(strBuildPath))
+    const bool bSaved = strBuildPath.empty() || SDMSave(strBuildPath);
+    progress.DestroyWindow();
+    if (!bSaved)
         return MX_SDM_FAILED; // the model stays loaded; only the file is missing
     return MX_SDM_OK;
 }

@@ -18,6 +18,7 @@
 #include <vector>
 
 class CMXEntity;
+class IMXOperationProgress;
 
 // Result codes of the model's file and build operations.
 enum MXSDMResult : short
@@ -71,10 +72,12 @@ public:
     // the density of the samples (at most kMaxBuildSide nodes a side), each node takes
     // the height of the triangle of samples that holds it, and nodes outside every
     // triangle have no height. MX_SDM_FAILED (and no model) when fewer than three
-    // samples that are not on one line lie in the area.
-    short MakeDEMData();
+    // samples that are not on one line lie in the area. With a progress window the
+    // build shows how far it is over the triangles and stops, leaving no model, when
+    // the operator cancels.
+    short MakeDEMData(IMXOperationProgress* pProgress = nullptr);
     // The same with a cell size of the caller's choosing.
-    short MakeDEMData(double dCellSize);
+    short MakeDEMData(double dCellSize, IMXOperationProgress* pProgress = nullptr);
 
     // Takes a grid made elsewhere (row 0 south, NaN for no height) as the loaded model.
     // False, and nothing changed, when the sizes do not agree or a cell size is not

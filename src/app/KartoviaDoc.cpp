@@ -434,7 +434,8 @@ bool SaveActiveUnder(CKartoviaDoc& document, CMainFrame* pFrame, const std::stri
         std::filesystem::remove(MXReplaceExtension(oldPath, "kvk"), error);
     }
     document.SetPathName(newPath);
-    document.GetUndoManager().Clear();
+    // The other data sets' edits are not saved: they stay undoable.
+    document.GetUndoManager().ForgetDataSet(active->m_nDataSetId);
     if (pFrame) {
         pFrame->SetMapFileSet(&fileSet);
         pFrame->UpdateLayerControls(&active->m_mxUserLayerList, 0);
@@ -503,7 +504,7 @@ bool CKartoviaDoc::SaveActive()
         MXMessageBox(MXSaveFailedMessage(active->m_pszFilePath), std::string(), MXPromptIcon::Error);
         return false;
     }
-    m_undoManager.Clear();
+    m_undoManager.ForgetDataSet(active->m_nDataSetId);
     RemoveAutosaveFile();
     return true;
 }

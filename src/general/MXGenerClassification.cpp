@@ -322,6 +322,25 @@ public:
         return true;
     }
 
+    // The layers of the new data set with the entity counts of both sides.
+    std::vector<MXClassifyLayerCount> LayerCounts() const
+    {
+        std::vector<MXClassifyLayerCount> counts;
+        for (const CMXUserLayer* group : m_pTarget->m_mxUserLayerList) {
+            if (!group)
+                continue;
+            for (const CMXSystemLayer* layer : group->m_mxSystemLayerList) {
+                if (!layer || layer->m_mxEntityList.GetCount() == 0)
+                    continue;
+                const CMXSystemLayer* sourceLayer = m_source.FindSystemLayerByName(layer->m_pszName.c_str());
+                counts.push_back({layer->m_pszName, group->m_pszName,
+                                  sourceLayer ? sourceLayer->m_mxEntityList.GetCount() : 0,
+                                  layer->m_mxEntityList.GetCount()});
+            }
+        }
+        return counts;
+    }
+
     int m_nSkipped = 0;
     CMXDBEngine* m_pEngine = nullptr;
 
@@ -385,6 +404,19 @@ void ReportSkipped(int nSkipped)
                                             MX_COMMAND_ERROR);
 }
 
+// Saves the run's file and, when it was written, keeps its layer counts and tells the
+// command's watcher.
+void FinishRun(CMXGenerClassification& command, CClassifyRun& run, const std::string& path)
+{
+    std::vector<MXClassifyLayerCount> counts = run.LayerCounts();
+    if (!run.Save())
+        return;
+    command.m_strWrittenPath = path;
+    command.m_arrLayerCounts = std::move(counts);
+    if (command.m_fnFinished)
+        command.m_fnFinished(command);
+}
+
 } // namespace
 
 void CMXGenerClassification::Init(CMXMapFileSet* pMapFileSet, CMXDBEngineArray* pDBEngines)
@@ -406,6 +438,8 @@ CMXDBEngine* CMXGenerClassification::SourceEngine(const CMXVectorEngine& source)
 short CMXGenerClassification::Run(CMXSelect* pSelect)
 {
     m_nSkipped = 0;
+    m_strWrittenPath.clear();
+    m_arrLayerCounts.clear();
     if (!pSelect || pSelect->m_nSelectState != MX_SELECT_DONE)
         return MX_TOOL_CHANGED;
     const bool bClip = pSelect->m_nFenceMode == kClipInside;
@@ -465,13 +499,15 @@ short CMXGenerClassification::Run(CMXSelect* pSelect)
     }
     m_nSkipped = run.m_nSkipped;
     ReportSkipped(m_nSkipped);
-    run.Save();
+    FinishRun(*this, run, path);
     return MX_TOOL_CHANGED;
 }
 
 short CMXGenerClassification::RunByTable()
 {
     m_nSkipped = 0;
+    m_strWrittenPath.clear();
+    m_arrLayerCounts.clear();
     CMXVectorEngine* source = ActiveDataSet();
     if (!source)
         return MX_TOOL_NONE;
@@ -556,6 +592,6 @@ short CMXGenerClassification::RunByTable()
     }
     m_nSkipped = run.m_nSkipped;
     ReportSkipped(m_nSkipped);
-    run.Save();
+    FinishRun(*this, run, path);
     return MX_TOOL_CHANGED;
 }

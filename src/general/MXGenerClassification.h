@@ -12,11 +12,23 @@
 // target as it was.
 #include "general/MXGenerCommand.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
 class CMXDBEngineArray;
 class IMXGenerTableDialogs;
+
+// One layer of the file a classification wrote: its name, its layer group's, how many
+// entities the layer of that name holds in the active data set and how many the file
+// received.
+struct MXClassifyLayerCount
+{
+    std::string layer;
+    std::string group;
+    int nSourceCount = 0;
+    int nWrittenCount = 0;
+};
 
 class CMXGenerClassification : public CMXGenerCommand
 {
@@ -35,6 +47,12 @@ public:
     // placed symbol or text whose definition could not be re-bound, or one the new
     // data set refused); they are reported in the command window and left out.
     int m_nSkipped = 0;
+    // The file the last run wrote and its layers in the file's order; empty when the
+    // last run wrote nothing.
+    std::string m_strWrittenPath;
+    std::vector<MXClassifyLayerCount> m_arrLayerCounts;
+    // Told after each run that wrote a file (none by default): the window shows the result.
+    std::function<void(const CMXGenerClassification&)> m_fnFinished;
 
     CMXDBEngineArray* m_pDBEngines = nullptr;
     // The table and file questions; null: the installed ones.

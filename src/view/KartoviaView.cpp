@@ -808,7 +808,7 @@ void CKartoviaView::paintEvent(QPaintEvent* event)
 {
     // A paint composes again whenever the map or the overlays changed; otherwise it
     // shows the client picture as the rubber bands left it.
-    if (m_bComposeNeeded || m_dibBack.IsDirty() || m_imgClient.size() != size())
+    if (!m_bMapBusy && (m_bComposeNeeded || m_dibBack.IsDirty() || m_imgClient.size() != size()))
         OnDraw();
     QPainter painter(this);
     painter.drawImage(event->rect(), m_imgClient, event->rect());

@@ -428,6 +428,10 @@ private:
     void OnFileImport();
     // Imports one file into the active data set by its extension; false ends the import.
     bool ImportOneFile(const std::string& path, bool& bEndAtOnce);
+    // Merges a seed file into the active data set on a worker thread while the view's
+    // progress window shows the phase and percentage and offers Cancel. False when it
+    // failed (the reason shown); a cancelled merge changes nothing and is not a failure.
+    bool MergeSeedFileWithProgress(const std::string& path);
     bool ImportZrb(const std::string& path);
     // A TIF file of the Import command: added to the frame's raster images.
     void ImportImage(const std::string& path);
@@ -543,6 +547,8 @@ private:
     int m_nToolCalls = 0;
     QImage m_imgClient;
     bool m_bComposeNeeded = true;
+    // While another thread changes the map, paints show the last picture and draw nothing anew.
+    bool m_bMapBusy = false;
     // Set by every change but the window's: the next render draws the whole map.
     bool m_bFullRenderNeeded = true;
     // The window the back surface was last rendered with.

@@ -1,6 +1,7 @@
 // The view's elevation commands: the elevation model built from the active data set,
 // the 3D view of a rectangle of the map, the 3D Viewer of the active layer, and the model
 // drawn under the vectors.
+#include "Control/MXOperationProgressDlg.h"
 #include "ImageEngine/SDM.h"
 #include "Platform/MXAppSettings.h"
 #include "Platform/Prompt.h"
@@ -65,7 +66,9 @@ void CKartoviaView::OnMakeDEM()
         MXMessageBox(model->GetLastError());
         return;
     }
-    if (model->MakeDEMData() != MX_SDM_OK)
+    CMXOperationProgressDlg progress(this);
+    progress.SetCaption("DEM");
+    if (model->MakeDEMData(&progress) != MX_SDM_OK)
         MXMessageBox(model->GetLastError());
     if (model->m_bLoaded) {
         MarkStale();

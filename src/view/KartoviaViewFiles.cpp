@@ -14,15 +14,20 @@
 #include "Vector/Data/MXResultCode.h"
 #include "Vector/Engine/MXFormatHandlers.h"
 #include "Vector/Engine/MXMapFileSet.h"
+#include "Vector/Engine/MXMergeProgress.h"
 #include "Vector/Engine/MXUndoManager.h"
 #include "Vector/Engine/MXUndoSnapshot.h"
 #include "Vector/Engine/MXVectorEngine.h"
 #include "app/KartoviaDoc.h"
 #include "view/KartoviaView.h"
 #include "view/MXViewHost.h"
+#include "view/MXViewProgressDlg.h"
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <optional>
+#include <thread>
 
 namespace {
 
@@ -183,8 +188,7 @@ bool CKartoviaView::ImportOneFile(const std::string& path, bool& bEndAtOnce)
     CMXDBEngine* engine = ActiveDBEngine();
     const std::string extension = MXPathExtension(path);
     if (extension == "kvs") {
-        if (active.MergeSeedFile(path, engine) != MX_RESULT_SUCCESS)
-            MXMessageBox("Import 할 수 없습니다.", std::string(), MXPromptIcon::Error);
+        MergeSeedFileWithProgress(path);
     } else if (extension == "zrm") {
         if (active.MergeZrmFile(path, engine) != MX_RESULT_SUCCESS)
             ReportReadFailure(path);
@@ -214,6 +218,39 @@ bool CKartoviaView::ImportOneFile(const std::string& path, bool& bEndAtOnce)
         return false;
     }
     return true;
+}
+
+bool CKartoviaView::MergeSeedFileWithProgress(const std::string& path)
+{
+    CMXVectorEngine& active = *m_pDoc->GetActiveVectorEngine();
+    CMXDBEngine* engine = ActiveDBEngine();
+    CMXMergeProgress progress;
+    std::atomic<int> nResult{-1};
+    CMXViewProgressDlg dialog(this);
+    dialog.Create(this);
+    dialog.setWindowTitle(QStringLiteral("Import"));
+    dialog.SetRange(0, 100);
+    dialog.show();
+    m_bMapBusy = true;
+    std::thread worker([&] { nResult = active.MergeSeedFileWithProgress(path, progress, engine); });
+    // The window follows the merge until it returns; Cancel asks it to stop before its
+    // next item.
+    while (nResult < 0) {
+        dialog.m_strStatus = progress.GetStatus();
+        dialog.ShowStatus();
+        dialog.SetPos(progress.GetPercent());
+        if (dialog.CheckCancelButton())
+            progress.Cancel();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    worker.join();
+    m_bMapBusy = false;
+    dialog.DestroyWindow();
+    if (nResult == MX_RESULT_SUCCESS || progress.IsCancelled())
+        return true;
+    const std::string reason = progress.GetFailure();
+    MXMessageBox(reason.empty() ? std::string("Import 할 수 없습니다.") : reason, std::string(), MXPromptIcon::Error);
+    return false;
 }
 
 void CKartoviaView::ImportImage(const std::string& path)

@@ -14,6 +14,7 @@
 #include "general/MXGenerRefinLength.h"
 #include "general/MXGenerRefinSymbol.h"
 #include "general/MXGenerTableDialogs.h"
+#include "general/ui/MXClassifyResultDlg.h"
 #include "general/ui/MXGenerRefineDlgs.h"
 #include "general/ui/MXRefineRoadRiverDlg.h"
 #include "view/KartoviaView.h"
@@ -101,6 +102,11 @@ void CKartoviaView::StartClassification()
     auto tool = std::make_unique<CMXGenerClassification>();
     tool->Init(&m_pDoc->GetMapFileSet(), &m_pDoc->GetDBEngines());
     CMXGenerClassification* classification = tool.get();
+    // A run that wrote its file shows what went into it.
+    classification->m_fnFinished = [this](const CMXGenerClassification& run) {
+        if (auto* result = dynamic_cast<CMXClassifyResultDlg*>(Host().ModelessDialog(CMXClassifyResultDlg::IDD)))
+            result->ShowResult(run);
+    };
     SetTool(SlotOfMode(MX_MODE_CLASSIFICATION), std::move(tool));
     m_nMode = MX_MODE_CLASSIFICATION;
     const short nType = MXGenerTableDialogs().AskClassifySelectType();

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QPointer>
 #include <QStandardPaths>
 
 #include <sys/socket.h>
@@ -232,8 +233,15 @@ void CMXMailslotServer::OnReadyRead(QLocalSocket* socket)
             socket->deleteLater();
             return;
         }
-        if (m_handler)
-            m_handler(command);
+        if (!m_handler)
+            continue;
+        // The handler may end the channel (the map window closing on the command): the
+        // call runs on its own copy, and nothing of this object is touched once it is gone.
+        const QPointer<CMXMailslotServer> alive(this);
+        const Handler handler = m_handler;
+        handler(command);
+        if (!alive)
+            return;
     }
 }
 

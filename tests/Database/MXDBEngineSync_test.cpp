@@ -162,9 +162,42 @@ TEST_F(SyncTest, EditsOfEveryKindLeaveTheTablesRightAndTheHistoryCleared)
     EXPECT_EQ(m_engine.GetRecordCount("ROAD"), 10);
     EXPECT_EQ(m_engine.GetRecordCount("RIVER"), 2);
 
-    EXPECT_FALSE(m_undo.CanUndo());
+    // Only the record of the other data set stays, for that data set's own save.
+    ASSERT_EQ(m_undo.GetUndoList().size(), 1u);
+    EXPECT_EQ(m_undo.GetUndoList().front()->m_nDataSetId, 9);
     EXPECT_FALSE(m_undo.CanRedo());
     EXPECT_EQ(m_engine.HasDeleteOrModifyEdits(), 0);
+}
+
+TEST_F(SyncTest, AnotherDataSetsEditsNeitherReachTheTablesNorLeaveTheHistory)
+{
+    CMXVectorEngine other;
+    other.m_nDataSetId = 4;
+    const short nOtherRoad = AddLayer(other, *AddGroup(other, "ROAD"), "r")->m_nLayerId;
+    m_sets.m_dataSets[4] = &other;
+    // Interleaved edits: one of data set 3, then one of data set 4, then 3 again.
+    CMXEntity* own = New(m_nRoad);
+    Added({own}, 15);
+    m_sets.m_nActiveId = 4;
+    CMXEntity* foreign = MakePoint(nOtherRoad, 7.0, 7.0);
+    ASSERT_EQ(other.AddEntity(foreign), MX_RESULT_SUCCESS);
+    Added({foreign}, 15);
+    m_sets.m_nActiveId = 3;
+    CMXEntity* gone = Feature(m_nRiver, "G");
+    const int nGone = gone->m_nId;
+    Deleted({Unlink(gone)}, 54);
+
+    m_engine.ApplyEditHistory();
+    EXPECT_EQ(Name("ROAD", own->m_nId), "");
+    EXPECT_EQ(Name("RIVER", nGone), "-");
+    EXPECT_EQ(m_engine.GetRecordCount("ROAD"), 1);
+    // Data set 4's edit is still waiting and still undoes.
+    ASSERT_EQ(m_undo.GetUndoList().size(), 1u);
+    EXPECT_EQ(m_undo.GetUndoList().front()->m_nDataSetId, 4);
+    m_undo.Undo();
+    EXPECT_EQ(other.FindSystemLayerById(nOtherRoad)->m_mxEntityList.GetCount(), 0);
+    EXPECT_EQ(m_data.FindSystemLayerById(m_nRoad)->m_mxEntityList.GetCount(), 1);
+    m_sets.m_dataSets.erase(4);
 }
 
 TEST_F(SyncTest, ADeletionRemovesTheRecordThatExistedAtItsTurn)

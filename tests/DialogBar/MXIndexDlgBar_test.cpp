@@ -1,5 +1,6 @@
 #include "../view/DrawTestSupport.h"
 #include "DialogBar/MXIndexDlgBar.h"
+#include "ImageEngine/SDM.h"
 #include "Platform/MXAppSettings.h"
 #include "Vector/Data/MXText.h"
 #include "Vector/Data/MXTextStyle.h"
@@ -9,6 +10,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -251,3 +253,22 @@ TEST_F(IndexBarTest, PanDragFollowsTheMouseAndTheWheelDoesNothing)
 }
 
 } // namespace
+
+TEST_F(IndexBarTest, TheLoadedElevationModelWidensTheOverview)
+{
+    // A model of 3 x 3 nodes 100 apart from (-100, -100): its cells cover (-150, -150)-(150, 150).
+    CSDM model;
+    ASSERT_TRUE(model.Assign(3, 3, -100, -100, 100, 100, std::vector<double>(9, 5.0), "dem"));
+    m_bar.SetElevationModel(&model);
+    m_bar.RequestRedraw(1);
+    m_bar.RebuildIfDirty();
+    // The whole extent (-150, -150)-(200, 150), fitted to the square bar.
+    ExpectWindow(m_bar.Renderer().m_mbrWorld, -150, -175, 200, 175, "with the model");
+
+    // Without a loaded model the overview is the maps' again.
+    model.Init();
+    m_bar.RequestRedraw(1);
+    m_bar.RebuildIfDirty();
+    ExpectWindow(m_bar.Renderer().m_mbrWorld, 0, -50, 200, 150, "model unloaded");
+    m_bar.SetElevationModel(nullptr);
+}

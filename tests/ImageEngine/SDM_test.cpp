@@ -1,6 +1,7 @@
 #include "GeoProcess/MXDelaunay.h"
 #include "GridFixtures.h"
 #include "ImageEngine/SDM.h"
+#include "Platform/MXOperationProgress.h"
 #include "Vector/Data/MXLine.h"
 #include "Vector/Data/MXPoint.h"
 
@@ -12,6 +13,8 @@
 #include <cmath>
 #include <fstream>
 #include <random>
+#include <string>
+#include <vector>
 
 TEST(SDM, LoadsAGeoTiffWithItsExtentRowsFromTheSouthAndNoDataMaskedAndResets)
 {
@@ -149,4 +152,72 @@ TEST(SDM, BuildingFailsOnAnEmptyAreaOrTooFewHeights)
     EXPECT_DOUBLE_EQ(model.GetHeight(5, 5), 10 + 2 * 5 + 3 * 5);
     EXPECT_DOUBLE_EQ(model.GetHeight(0, 10), 40.0);
     EXPECT_FALSE(model.IsValid(10, 10));
+}
+
+namespace {
+
+// The build's progress window: where the bar went, and Cancel pressed at a chosen poll.
+class RecordedProgress : public IMXOperationProgress
+{
+public:
+    explicit RecordedProgress(int nCancelAt) : m_nCancelAt(nCancelAt) {}
+    void Create(const std::string& status) override { m_statuses.push_back(status); }
+    void SetStatus(const std::string& status) override { m_statuses.push_back(status); }
+    void SetRange(int, int nUpper) override { m_nUpper = nUpper; }
+    void SetStep(int) override {}
+    void SetPos(int nPos) override
+    {
+        EXPECT_GE(nPos, m_nLastPos);
+        m_nLastPos = nPos;
+    }
+    void StepIt() override {}
+    void OffsetPos(int) override {}
+    bool CheckCancelButton() override { return ++m_nPolls == m_nCancelAt; }
+    void DestroyWindow() override { ++m_nDestroyed; }
+
+    int m_nCancelAt = 0;
+    int m_nPolls = 0;
+    int m_nUpper = 0;
+    int m_nLastPos = 0;
+    int m_nDestroyed = 0;
+    std::vector<std::string> m_statuses;
+};
+
+} // namespace
+
+TEST(SDM, BuildingShowsItsProgressAndCancelLeavesNoModel)
+{
+    const struct
+    {
+        int nCancelAt;
+        bool bBuilt;
+    } cases[] = {{0, true}, {1, false}, {20, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.nCancelAt);
+        std::mt19937 random(3);
+        std::uniform_real_distribution<double> coordinate(0.0, 100.0);
+        CSDM model;
+        for (int n = 0; n < 300; ++n)
+            model.AddHeightPoint({coordinate(random), coordinate(random), coordinate(random)});
+        QTemporaryDir dir;
+        const std::string path = dir.filePath("built.sdm").toStdString();
+        model.SetDEMPath(path.c_str());
+        ASSERT_EQ(model.SetValues(CMXMBR(0, 0, 100, 100)), MX_SDM_OK);
+        RecordedProgress progress(c.nCancelAt);
+        EXPECT_EQ(model.MakeDEMData(&progress), c.bBuilt ? MX_SDM_OK : MX_SDM_FAILED);
+        EXPECT_EQ(model.m_bLoaded, c.bBuilt ? 1 : 0);
+        EXPECT_EQ(std::ifstream(path).good(), c.bBuilt);
+        ASSERT_FALSE(progress.m_statuses.empty());
+        EXPECT_EQ(progress.m_statuses.front(), "DEM을 만들고 있습니다.");
+        EXPECT_EQ(progress.m_nUpper, 100);
+        EXPECT_EQ(progress.m_nDestroyed, 1);
+        if (c.bBuilt) {
+            EXPECT_EQ(progress.m_nLastPos, 100);
+            EXPECT_GT(progress.m_nPolls, 50); // about once a percent
+        } else {
+            EXPECT_EQ(progress.m_nPolls, c.nCancelAt);
+            EXPECT_EQ(model.GetLastError(), "DEM 만들기를 취소하였습니다.");
+            EXPECT_EQ(model.GetMBR().GetRelation(CMXMBR()), MX_MBR_EQUAL);
+        }
+    }
 }

@@ -1,5 +1,7 @@
 #include "PickTestSupport.h"
 
+#include "Vector/Data/MXSymbol.h"
+#include "Vector/Data/MXSymbolEntity.h"
 #include "Vector/Draw/MXDraw.h"
 #include "Vector/Draw/MXRecordingDC.h"
 #include "Vector/Edit/MXSelect.h"
@@ -80,6 +82,25 @@ TEST(SelectPoint, HitTestFollowsEachEntityType)
         AddPolygonOf(ds, {Square(0, 0, 200, 200), Square(50, 50, 150, 150)});
     };
     const auto circle = [](CMXVectorEngine& ds) { AddCircleAt(ds, 100, 100, 50); };
+    // A square drawing (-6, 0)-(6, 12) about its origin, placed at (100, 100) at scale 4
+    // and turned 30 degrees: its drawn outline's centre lies near (88, 120.8), well
+    // outside the definition's own box at the insertion point.
+    const auto symbol = [](CMXVectorEngine& ds) {
+        auto* definition = new CMXSymbol;
+        definition->SetName("square");
+        definition->m_vtOrigin = CMXVertex(0, 0, 0);
+        auto* square = new CMXPolygon;
+        square->m_ringList.push_back(std::make_unique<CMXVertexList>(ListOf(Square(-6, 0, 6, 12))));
+        definition->AddEntity(square);
+        ds.AddSymbol(definition);
+        auto* placed = new CMXSymbolEntity;
+        placed->m_nLayerId = FirstLayerId(ds);
+        placed->m_nSymbolId = definition->m_nSymbolId;
+        placed->m_vtInsertion = CMXVertex(100, 100, 0);
+        placed->m_dScaleX = placed->m_dScaleY = 4;
+        placed->m_nRotation = 30;
+        ds.AddEntity(placed);
+    };
     struct Case
     {
         const char* name;
@@ -118,6 +139,8 @@ TEST(SelectPoint, HitTestFollowsEachEntityType)
         {"circle centre", circle, 100, 100, false, false},
         {"on the circumference", circle, 150, 100, false, true},
         {"beyond half the pick diagonal", circle, 157, 100, false, false},
+        {"inside a scaled, turned symbol's drawing", symbol, 88, 120.8, false, true},
+        {"outside a scaled, turned symbol's drawing", symbol, 160, 100, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

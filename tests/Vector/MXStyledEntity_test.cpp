@@ -1,3 +1,4 @@
+#include "EngineTestSupport.h"
 #include "RecordTestUtil.h"
 
 #include "Vector/Data/MXCursorList.h"
@@ -11,7 +12,9 @@
 #include "Vector/Data/MXText.h"
 #include "Vector/Data/MXTextStyle.h"
 #include "Vector/Data/MXUserStyleLine.h"
+#include "Vector/Engine/MXVectorEngine.h"
 
+#include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -218,21 +221,51 @@ void BuildSymbol(CMXSymbol& symbol)
 
 } // namespace
 
-TEST(PlacedSymbol, RectangleIsTheSymbolExtentMovedToTheInsertionPoint)
+TEST(PlacedSymbol, RectangleFollowsScaleAndRotationAsDrawn)
 {
-    CMXSymbol symbol;
-    BuildSymbol(symbol);
-    CMXSymbolEntity placed;
-    placed.m_vtInsertion = CMXVertex(110.0, 210.0, 3.0);
-    for (double scale : {1.0, 2.0}) {
-        placed.m_dScaleX = placed.m_dScaleY = scale;
-        placed.m_nRotation = scale == 2.0 ? 45 : 0;
+    // The definition spans (0, 0)-(20, 15) about its origin (10, 10): relative to the
+    // insertion point x runs -10..10 and y -10..5 before scaling.
+    const double c = std::cos(M_PI / 6), s = std::sin(M_PI / 6);
+    const struct
+    {
+        const char* name;
+        double dScaleX, dScaleY;
+        int nRotation;
+        bool bOrigin;
+        CMXMBR expected;
+    } cases[] = {
+        {"as defined", 1, 1, 0, true, CMXMBR(100, 200, 120, 215)},
+        {"stretched", 2, 3, 0, true, CMXMBR(90, 180, 130, 225)},
+        {"negative scales do not mirror", -2, -3, 0, true, CMXMBR(90, 180, 130, 225)},
+        {"quarter turn", 1, 1, 90, true, CMXMBR(105, 200, 120, 220)},
+        // Scale 4, turned 30 degrees: the box of the turned corners (+-40, -40..20).
+        {"scale 4 turned 30", 4, 4, 30, true,
+         CMXMBR(110 - 40 * c - 20 * s, 210 - 40 * s - 40 * c, 110 + 40 * c + 40 * s, 210 + 40 * s + 20 * c)},
+        // No origin ever set: the centre of the drawing goes on the insertion point.
+        {"without an origin", 1, 1, 0, false, CMXMBR(100, 202.5, 120, 217.5)},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        CMXSymbol symbol;
+        BuildSymbol(symbol);
+        if (!k.bOrigin)
+            symbol.m_vtOrigin = CMXVertex();
+        CMXSymbolEntity placed;
+        placed.m_vtInsertion = CMXVertex(110.0, 210.0, 3.0);
+        placed.m_dScaleX = k.dScaleX;
+        placed.m_dScaleY = k.dScaleY;
+        placed.m_nRotation = k.nRotation;
         placed.UpdateMBR(symbol);
-        EXPECT_EQ(placed.m_mxMBR.GetRelation(CMXMBR(100.0, 200.0, 120.0, 215.0)), MX_MBR_EQUAL) << scale;
+        EXPECT_NEAR(placed.m_mxMBR.m_vtMin.x, k.expected.m_vtMin.x, 1e-9);
+        EXPECT_NEAR(placed.m_mxMBR.m_vtMin.y, k.expected.m_vtMin.y, 1e-9);
+        EXPECT_NEAR(placed.m_mxMBR.m_vtMax.x, k.expected.m_vtMax.x, 1e-9);
+        EXPECT_NEAR(placed.m_mxMBR.m_vtMax.y, k.expected.m_vtMax.y, 1e-9);
     }
 
     CMXSymbol empty;
     empty.m_vtOrigin = CMXVertex(0.0, 0.0, 0.0);
+    CMXSymbolEntity placed;
+    placed.m_vtInsertion = CMXVertex(110.0, 210.0, 3.0);
     placed.UpdateMBR(empty);
     EXPECT_EQ(placed.m_mxMBR.GetRelation(CMXMBR()), MX_MBR_EQUAL);
 
@@ -240,6 +273,26 @@ TEST(PlacedSymbol, RectangleIsTheSymbolExtentMovedToTheInsertionPoint)
     placed.m_mxMBR = CMXMBR(0.0, 0.0, 1.0, 1.0);
     static_cast<CMXEntity&>(placed).UpdateMBR();
     EXPECT_EQ(placed.m_mxMBR.GetRelation(CMXMBR(0.0, 0.0, 110.0, 210.0)), MX_MBR_EQUAL);
+}
+
+TEST(PlacedSymbol, ASymbolWithoutAnOriginLeavesTheDataSetsExtentFinite)
+{
+    CMXVectorEngine dataSet;
+    CMXSystemLayer* layer = AddLayer(dataSet, *AddGroup(dataSet, "g"), "s");
+    auto* symbol = new CMXSymbol;
+    BuildSymbol(*symbol);
+    symbol->m_vtOrigin = CMXVertex();
+    symbol->SetName("loose");
+    dataSet.AddSymbol(symbol);
+    auto* placed = new CMXSymbolEntity;
+    placed->m_nLayerId = layer->m_nLayerId;
+    placed->m_nSymbolId = symbol->m_nSymbolId;
+    placed->m_vtInsertion = CMXVertex(500.0, 600.0, 0.0);
+    ASSERT_EQ(dataSet.AddEntity(placed), MX_RESULT_SUCCESS);
+    for (const CMXMBR* mbr : {&placed->m_mxMBR, &layer->m_mxMBR, &dataSet.m_mxMBR}) {
+        EXPECT_TRUE(std::isfinite(mbr->GetWidth()) && std::isfinite(mbr->GetHeight()));
+        EXPECT_EQ(mbr->GetRelation(CMXMBR(490, 592.5, 510, 607.5)), MX_MBR_EQUAL);
+    }
 }
 
 TEST(PlacedSymbol, ExplodeGivesMovedCopiesOnThePlacedSymbolsLayerAndColour)

@@ -8,6 +8,7 @@
 #include "Vector/Data/MXResultCode.h"
 #include "Vector/Data/MXSymbolEntity.h"
 #include "Vector/Data/MXText.h"
+#include "Vector/Engine/MXMergeProgress.h"
 #include "Vector/Engine/MXVectorEngine.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -142,6 +145,32 @@ protected:
         EXPECT_EQ(rows.CreateTable("C", {"ID", "DEPTH"}, {"long", "double"}), 1);
         EXPECT_EQ(rows.InsertRecord("C", 2, {"", "4.5"}), 1);
         return m_dir / "source.kvs";
+    }
+
+    // The target anew, with a new store.
+    void RemakeTarget()
+    {
+        m_target.reset();
+        m_engine.Close();
+        fs::remove(m_dir / "target.mdb");
+        fs::remove(m_dir / "ImportLog.txt");
+        MakeTarget();
+    }
+    // The target's seed-file bytes and its store's rows of every table: equal when the
+    // two data sets and stores hold the same.
+    std::string Contents()
+    {
+        const std::string path = (m_dir / "contents.kvs").string();
+        EXPECT_TRUE(WriteSeedFileAt(*m_target, path));
+        std::string contents = ReadFile(path);
+        const auto tables = m_engine.GetTableNames();
+        for (const std::string& table : tables ? *tables : MXStringArray()) {
+            contents += "\n" + table + ":";
+            for (int nId = 0; nId < 10; ++nId)
+                for (const char* field : {"KIND", "NAME", "DEPTH"})
+                    contents += " " + ValueOf(m_engine, table, nId, field);
+        }
+        return contents;
     }
 
     fs::path m_previousFolder;
@@ -279,6 +308,91 @@ TEST_F(VectorEngineMerge, FailedMergeLeavesTargetAndStoreAsTheyWere)
     }
     EXPECT_FALSE(fs::exists(m_dir / "ImportLog.txt"));
     EXPECT_EQ(m_prompts.ShownTexts().back(), "Z 테이블 또는 ODD 필드가 존재하지 않습니다.");
+}
+
+TEST_F(VectorEngineMerge, MergeWithProgressReportsItsPhasesAndMakesTheSameMap)
+{
+    const fs::path file = MakeSeedSource();
+    ASSERT_EQ(m_target->MergeSeedFile(file.string(), &m_engine), MX_RESULT_SUCCESS);
+    const std::string plain = Contents();
+    const std::string plainLog = ReadFile((m_dir / "ImportLog.txt").string());
+
+    RemakeTarget();
+    CMXMergeProgress progress;
+    std::vector<std::pair<std::string, int>> reports;
+    progress.m_fnChanged = [&reports](const std::string& status, int nPercent) {
+        if (reports.empty() || reports.back() != std::pair(status, nPercent))
+            reports.emplace_back(status, nPercent);
+    };
+    ASSERT_EQ(m_target->MergeSeedFileWithProgress(file.string(), progress, &m_engine), MX_RESULT_SUCCESS);
+    EXPECT_EQ(Contents(), plain);
+    EXPECT_EQ(ReadFile((m_dir / "ImportLog.txt").string()), plainLog);
+    // The file has 2 symbols, 2 text styles, 1 user line style and 2 layer groups: each
+    // item starts at the share of the 7 done before it.
+    const std::vector<std::pair<std::string, int>> expected = {
+        {"파일을 읽고 있습니다.", 0},
+        {"DB를 읽고 있습니다.", 0},
+        {"Symbol을 읽고 있습니다.", 0},
+        {"Symbol을 읽고 있습니다.", 14},
+        {"Style을 읽고 있습니다.", 14},
+        {"Style을 읽고 있습니다.", 28},
+        {"Style을 읽고 있습니다.", 42},
+        {"User Line Style을 읽고 있습니다.", 42},
+        {"User Line Style을 읽고 있습니다.", 57},
+        {"레이어 그룹을 읽고 있습니다.", 57},
+        {"레이어 그룹을 읽고 있습니다.", 71},
+        {"레이어 그룹을 읽고 있습니다.", 85},
+        {"레이어 그룹을 읽고 있습니다.", 100},
+    };
+    EXPECT_EQ(reports, expected);
+    EXPECT_TRUE(m_prompts.Shown().empty());
+}
+
+TEST_F(VectorEngineMerge, CancelledOrFailedMergeWithProgressLeavesTargetAndStoreAsTheyWere)
+{
+    const fs::path file = MakeSeedSource();
+    const std::string before = Contents();
+    // Cancel pressed when the merge reports this phase and percentage.
+    const struct
+    {
+        const char* status;
+        int nPercent;
+    } cancels[] = {
+        {"파일을 읽고 있습니다.", 0},
+        {"DB를 읽고 있습니다.", 0},
+        {"Symbol을 읽고 있습니다.", 14},
+        {"Style을 읽고 있습니다.", 42},
+        {"User Line Style을 읽고 있습니다.", 57},
+        {"레이어 그룹을 읽고 있습니다.", 85},
+    };
+    for (const auto& c : cancels) {
+        SCOPED_TRACE(std::string(c.status) + " " + std::to_string(c.nPercent));
+        CMXMergeProgress progress;
+        progress.m_fnChanged = [&](const std::string& status, int nPercent) {
+            if (status == c.status && nPercent == c.nPercent)
+                progress.Cancel();
+        };
+        EXPECT_EQ(m_target->MergeSeedFileWithProgress(file.string(), progress, &m_engine), MX_RESULT_FAILURE);
+        EXPECT_TRUE(progress.IsCancelled());
+        EXPECT_EQ(Contents(), before);
+        // The next entity still gets the next id, as if no merge had started.
+        EXPECT_EQ(m_target->m_nNextEntityId, 1u);
+    }
+    // A table of the file's store that cannot be made here stops the merge after the
+    // entities were copied: they are taken out again.
+    CMXOdbcStore rows;
+    ASSERT_EQ(rows.Open((m_dir / "source.mdb").string()), 1);
+    ASSERT_EQ(rows.ExecuteSQL("CREATE TABLE \"Z\" (ID INTEGER, ODD BLOB)"), 1);
+    rows.Close();
+    CMXMergeProgress progress;
+    EXPECT_EQ(m_target->MergeSeedFileWithProgress(file.string(), progress, &m_engine), MX_RESULT_FAILURE);
+    EXPECT_EQ(Contents(), before);
+    EXPECT_EQ(progress.GetFailure(), "Z 테이블 또는 ODD 필드가 존재하지 않습니다.");
+    EXPECT_TRUE(m_prompts.Shown().empty());
+    // Once cancelled nothing is left behind that a later merge would trip over.
+    CMXMergeProgress again;
+    ASSERT_EQ(m_target->MergeSeedFileWithProgress(file.string(), again, nullptr), MX_RESULT_SUCCESS);
+    EXPECT_EQ(m_target->GetEntityCount(), 4);
 }
 
 TEST_F(VectorEngineMerge, LayerPairAndStandardCodeOrder)

@@ -6,6 +6,7 @@
 #include "Vector/Data/MXSymbol.h"
 #include "Vector/Data/MXSymbolEntity.h"
 #include "Vector/Engine/MXFormatHandlers.h"
+#include "Vector/Engine/MXUndoManager.h"
 #include "app/ChildFrame.h"
 
 #include <QString>
@@ -296,6 +297,45 @@ TEST_F(KartoviaDocTest, SavingSymbolShapesToZrmAsksAndOffersTheSeedForm)
     ASSERT_NE(kept, nullptr);
     EXPECT_EQ(kept->m_mxEntityList.GetCount(), 1);
     MXSetFormatHandler(MXFormatOperation::Write, "zrm", nullptr);
+}
+
+TEST_F(KartoviaDocTest, SavingOneDataSetKeepsTheOtherDataSetsEditsUndoable)
+{
+    CKartoviaDoc document(nullptr);
+    CMXMapFileSet& set = document.GetMapFileSet();
+    CMXUndoManager& undo = document.GetUndoManager();
+    CMXVectorEngine* first = MakeRoads(m_dir / "first.kvs", {});
+    CMXVectorEngine* second = MakeRoads(m_dir / "second.kvs", {});
+    ASSERT_EQ(set.Add(first), MX_RESULT_SUCCESS);
+    ASSERT_EQ(set.Add(second), MX_RESULT_SUCCESS);
+    // One waiting edit in each data set, each made while its data set was active.
+    const auto addPoint = [&](CMXVectorEngine& dataSet, double x) {
+        set.m_nActiveId = dataSet.m_nDataSetId;
+        CMXEntity* point = MakePoint(dataSet.FindSystemLayerByName("A")->m_nLayerId, x, x);
+        ASSERT_EQ(dataSet.AddEntity(point), MX_RESULT_SUCCESS);
+        CMXCursorList made;
+        made.AddTail(point);
+        undo.AddRecord(MX_UNDO_ADDED, &made, 0);
+    };
+    addPoint(*second, 5);
+    addPoint(*first, 1);
+    addPoint(*second, 6);
+
+    set.m_nActiveId = first->m_nDataSetId;
+    ASSERT_TRUE(document.SaveActive());
+    EXPECT_FALSE(first->m_bModified);
+    ASSERT_EQ(undo.GetUndoList().size(), 2u);
+    for (const auto& record : undo.GetUndoList())
+        EXPECT_EQ(record->m_nDataSetId, second->m_nDataSetId);
+
+    // Both of the other data set's edits still undo, newest first; the saved one keeps its point.
+    const CMXSystemLayer& layer = *second->FindSystemLayerByName("A");
+    undo.Undo();
+    EXPECT_EQ(layer.m_mxEntityList.GetCount(), 1);
+    undo.Undo();
+    EXPECT_EQ(layer.m_mxEntityList.GetCount(), 0);
+    EXPECT_FALSE(undo.CanUndo());
+    EXPECT_EQ(first->FindSystemLayerByName("A")->m_mxEntityList.GetCount(), 1);
 }
 
 } // namespace

@@ -181,8 +181,18 @@ TEST_F(GenerClassification, TableRunCopiesGroupsAndLayersWithDefaultLayerRebindi
     const std::string target = Path("out.kvs");
     m_tables.m_rows = std::vector<std::string>{"road;u", "  House ; s ", "RoadA;S", "bogus;X", "Missing;U", "x"};
     m_tables.m_path = target;
+    int nFinished = 0;
+    m_command.m_fnFinished = [&nFinished](const CMXGenerClassification&) { ++nFinished; };
     EXPECT_EQ(m_command.RunByTable(), MX_TOOL_CHANGED);
     EXPECT_EQ(m_tables.m_nAskedMode, MX_RULE_TABLE_CF);
+    // The result: the file and each of its layers holding entities, with both counts.
+    EXPECT_EQ(nFinished, 1);
+    EXPECT_EQ(m_command.m_strWrittenPath, target);
+    std::vector<std::string> counts;
+    for (const MXClassifyLayerCount& count : m_command.m_arrLayerCounts)
+        counts.push_back(count.layer + "/" + count.group + " " + std::to_string(count.nSourceCount) + " " +
+                         std::to_string(count.nWrittenCount));
+    EXPECT_EQ(counts, (std::vector<std::string>{"RoadA/Road 2 4", "RoadB/Road 1 1", "House/Bldg 2 2"}));
     EXPECT_EQ(m_tables.m_filters,
               (std::vector<std::string>{"ZRM Files(*.zrm)|*.zrm|DXF Files(*.dxf)|*.dxf|DGN Files(*.dgn)|*.dgn|"}));
     EXPECT_TRUE(m_prompts.Shown().empty());
@@ -317,6 +327,8 @@ TEST_F(GenerClassification, FailedRunsLeaveAnExistingTargetByteIdentical)
     AddLayer(*m_pSource, *group, "Shed");
     m_tables.m_rows = std::vector<std::string>{"Road;U", "Bldg2;U"};
     m_tables.m_path = target;
+    int nFinished = 0;
+    m_command.m_fnFinished = [&nFinished](const CMXGenerClassification&) { ++nFinished; };
     EXPECT_EQ(m_command.RunByTable(), MX_TOOL_NONE);
     EXPECT_EQ(m_prompts.ShownTexts(), (std::vector<std::string>{"Bldg2 테이블 또는 WHEN 필드가 존재하지 않습니다."}));
 
@@ -328,6 +340,10 @@ TEST_F(GenerClassification, FailedRunsLeaveAnExistingTargetByteIdentical)
     m_command.RunByTable();
     EXPECT_EQ(m_prompts.ShownTexts().back(), Path("keep.dgn") + " 파일을 저장할 수 없습니다.");
 
+    // Nothing written, no result to show.
+    EXPECT_EQ(nFinished, 0);
+    EXPECT_TRUE(m_command.m_strWrittenPath.empty());
+    EXPECT_TRUE(m_command.m_arrLayerCounts.empty());
     EXPECT_EQ(ReadFile(target), "old map");
     EXPECT_EQ(ReadFile(Path("keep.zra")), "old attributes");
     EXPECT_EQ(ReadFile(Path("keep.dgn")), "old drawing");

@@ -16,8 +16,14 @@
 #include "../ImageEngine/RasterFixtures.h"
 #include "ImageEngine/MXImgEngine.h"
 
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 
@@ -114,6 +120,56 @@ TEST_F(ViewFiles, ImportIntoAnEmptyMapMergesTheFilesAndShowsTheWholeMap)
     const CMXMBR& window = m_pActive->m_mxPriorityList.m_mxViewWindow;
     EXPECT_LE(window.m_vtMin.x, 1000);
     EXPECT_GE(window.m_vtMax.x, 1100);
+}
+
+TEST_F(ViewFiles, ImportOfAMapFileRunsInTheProgressWindowAndCancelLeavesTheMapAsItWas)
+{
+    // A map large enough that reading it outlasts the window's first look at it.
+    {
+        CMXVectorEngine big;
+        const short nLayer = AddLayer(big, *AddGroup(big, "g"), "l")->m_nLayerId;
+        for (int i = 0; i < 40000; ++i)
+            big.AddEntity(MakePoint(nLayer, i % 200, i / 200));
+        ASSERT_TRUE(WriteSeedFileAt(big, Path("big.kvs")));
+    }
+    m_pActive->AddEntity(MakePoint(m_nLayer, 5, 5));
+    m_pActive->m_bModified = 0;
+    // The operator watches the window and presses its Cancel button at once.
+    std::vector<QString> statuses;
+    bool bCancelled = false;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (window->objectName() != "355" || !window->isVisible())
+                continue;
+            if (auto* status = window->findChild<QLabel*>("1322"))
+                statuses.push_back(status->text());
+            if (!bCancelled)
+                if (auto* cancel = window->findChild<QPushButton*>("2")) {
+                    cancel->click();
+                    bCancelled = true;
+                }
+        }
+    });
+    watcher.start(0);
+    CMXScriptedFileChooser chooser;
+    chooser.PushPaths({Path("big.kvs")});
+    EXPECT_TRUE(m_view->OnCommand(kImport));
+    watcher.stop();
+    EXPECT_TRUE(bCancelled);
+    ASSERT_FALSE(statuses.empty());
+    EXPECT_EQ(statuses.front(), "파일을 읽고 있습니다.");
+    EXPECT_EQ(m_pActive->GetEntityCount(), 1);
+    EXPECT_EQ(m_pActive->m_nNextEntityId, 1u);
+    EXPECT_FALSE(m_pActive->m_bModified);
+    EXPECT_TRUE(m_prompts.ShownTexts().empty());
+
+    // Left to run, the same import brings every point.
+    chooser.PushPaths({Path("big.kvs")});
+    EXPECT_TRUE(m_view->OnCommand(kImport));
+    EXPECT_EQ(m_pActive->GetEntityCount(), 40001);
+    EXPECT_TRUE(m_pActive->m_bModified);
+    EXPECT_TRUE(m_prompts.ShownTexts().empty());
 }
 
 TEST_F(ViewFiles, ImportStopsAtAnUnsupportedFileAndRefusesTheMapsOwnFile)

@@ -19,6 +19,7 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <random>
 #include <string>
@@ -147,8 +148,6 @@ std::unique_ptr<CMXVectorEngine> MakeMap()
         posted->m_nLayerId = symbols->m_nLayerId;
         posted->m_nSymbolId = post->m_nSymbolId;
         posted->m_vtInsertion = CMXVertex(u(rng), u(rng), 0);
-        // A placed symbol's rectangle is its definition's unscaled and unturned: the scales
-        // stay small enough that the tiles' margin still holds what lies outside it.
         posted->m_dScaleX = 0.6 + 0.6 * r01(rng);
         posted->m_dScaleY = 0.6 + 0.6 * r01(rng);
         posted->m_nRotation = 37 * i;
@@ -251,4 +250,79 @@ TEST(MXDrawTiles, TilesLeaveThePictureOutsideTheViewportAndAnEmptyViewportAlone)
     draw.SetViewport(0, 0, 0, 0);
     draw.DrawDataSetsTiled({map.get()}, map.get(), none);
     EXPECT_EQ(DifferentPixels(untouched, Blank(50, 50)), 0);
+}
+
+TEST(MXDrawTiles, LargeTurnedSymbolsAreDrawnWholeAcrossTileEdges)
+{
+    MXSetWhiteBackground(true);
+    CMXVectorEngine map;
+    CMXSystemLayer* layer = AddLayer(map, *AddGroup(map, "map"), "symbols");
+    // A house outline (lines and a point only) and a label sign holding a text; the sign
+    // has no origin, so its centre goes on the insertion point.
+    auto* house = new CMXSymbol;
+    house->SetName("house");
+    house->m_vtOrigin = CMXVertex(0, 0, 0);
+    auto* outline = new CMXLine;
+    for (auto [x, y] : {std::pair{-5.0, 0.0}, {5.0, 0.0}, {5.0, 8.0}, {0.0, 12.0}, {-5.0, 8.0}, {-5.0, 0.0}})
+        outline->AddVertex(x, y, 0);
+    house->AddEntity(outline);
+    house->AddEntity(MakePoint(0, 0, 5));
+    map.AddSymbol(house);
+    auto* style = new CMXTextStyle;
+    style->SetFontName("굴림체");
+    style->SetStyleName("label");
+    style->m_dWidth = style->m_dHeight = 4;
+    map.AddTextStyle(style);
+    auto* sign = new CMXSymbol;
+    sign->SetName("sign");
+    auto* board = new CMXLine;
+    for (auto [x, y] : {std::pair{0.0, 0.0}, {16.0, 0.0}, {16.0, 6.0}, {0.0, 6.0}, {0.0, 0.0}})
+        board->AddVertex(x, y, 0);
+    sign->AddEntity(board);
+    auto* word = new CMXText;
+    word->m_nTextStyleId = style->m_nTextStyleId;
+    word->SetText("AB");
+    word->m_vtInsertion = CMXVertex(8, 3, 0);
+    word->m_byAlignment = 0x44;
+    word->UpdateMBR(style);
+    sign->AddEntity(word);
+    map.AddSymbol(sign);
+    const struct
+    {
+        const CMXSymbol* symbol;
+        double x, y, dScale;
+        int nRotation;
+    } placements[] = {{house, 100, 60, 4, 30}, {house, 250, 200, 6, 200}, {sign, 200, 80, 4, 30}};
+    for (const auto& p : placements) {
+        auto* placed = new CMXSymbolEntity;
+        placed->m_nLayerId = layer->m_nLayerId;
+        placed->m_nSymbolId = p.symbol->m_nSymbolId;
+        placed->m_vtInsertion = CMXVertex(p.x, p.y, 0);
+        placed->m_dScaleX = placed->m_dScaleY = p.dScale;
+        placed->m_nRotation = p.nRotation;
+        ASSERT_EQ(map.AddEntity(placed), MX_RESULT_SUCCESS);
+        EXPECT_TRUE(std::isfinite(placed->m_mxMBR.GetWidth()) && std::isfinite(placed->m_mxMBR.GetHeight()));
+    }
+    const int nWidth = 640, nHeight = 480;
+    QImage single = Blank(nWidth, nHeight);
+    {
+        CMXDraw draw;
+        Aim(draw, nWidth, nHeight);
+        CMXPainterDC dc(&single);
+        draw.m_pDC = &dc;
+        draw.DrawDataSets({&map}, &map);
+    }
+    // Tiles far smaller than the symbols: most of each symbol lies in tiles that its
+    // insertion point's tile does not reach.
+    for (int nTileSize : {16, 40}) {
+        SCOPED_TRACE(nTileSize);
+        QImage tiled = Blank(nWidth, nHeight);
+        CMXDraw draw;
+        Aim(draw, nWidth, nHeight);
+        draw.SetSpatialIndexEnabled(true);
+        CMXImageTileCanvas canvas(tiled, 0xFFFFFF);
+        draw.DrawDataSetsTiled({&map}, &map, canvas, nTileSize, 3);
+        EXPECT_EQ(DifferentPixels(single, tiled), 0);
+    }
+    EXPECT_GT(DifferentPixels(single, Blank(nWidth, nHeight)), 500);
 }

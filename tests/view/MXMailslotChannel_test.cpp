@@ -23,8 +23,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <memory>
 
@@ -355,4 +361,100 @@ TEST_F(ViewMailslot, ChannelClosedWhileAClientIsConnectedEndsCleanly)
     server.reset();
     QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_NE(client.state(), QLocalSocket::ConnectedState);
+}
+
+namespace {
+
+// Another program on the machine: a child process that connects to the channel, writes
+// the bytes and holds the connection until told to go (its pipe closes).
+class PeerProcess
+{
+public:
+    PeerProcess(const std::string& path, const std::string& bytes)
+    {
+        int go[2];
+        if (::pipe(go) != 0)
+            return;
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::close(go[1]);
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+            if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) [[maybe_unused]]
+                const auto n = ::write(fd, bytes.data(), bytes.size());
+            char c = 0;
+            [[maybe_unused]] const auto n = ::read(go[0], &c, 1);
+            ::_exit(0);
+        }
+        ::close(go[0]);
+        m_nGo = go[1];
+    }
+    ~PeerProcess()
+    {
+        if (m_nGo >= 0)
+            ::close(m_nGo);
+        if (m_pid > 0)
+            ::waitpid(m_pid, nullptr, 0);
+    }
+    bool Started() const { return m_pid > 0; }
+
+private:
+    pid_t m_pid = -1;
+    int m_nGo = -1;
+};
+
+bool RunUntil(const std::function<bool()>& done)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+} // namespace
+
+TEST_F(ViewMailslot, ChannelEndedByItsOwnCommandTouchesNothingOfItAfterwards)
+{
+    const std::string path = (m_dir / "Ending").string();
+    std::unique_ptr<CMXMailslotServer> server;
+    int nCommands = 0;
+    // The map window closes on the first command, with more of the peer's bytes waiting.
+    server = std::make_unique<CMXMailslotServer>([&](const MXMailslotCommand&) {
+        ++nCommands;
+        server.reset();
+    });
+    ASSERT_TRUE(server->Listen(QString::fromStdString(path)));
+    PeerProcess peer(path, Bytes().Code(27).Vertex(1, 1, 0).Code(27).Vertex(2, 2, 0).Code(28).data);
+    ASSERT_TRUE(peer.Started());
+    EXPECT_TRUE(RunUntil([&] { return !server; }));
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(nCommands, 1);
+}
+
+TEST_F(ViewMailslot, MapWindowClosingWhileOtherProgramsAreConnectedEndsCleanly)
+{
+    const std::string path = (m_dir / "Shared").string();
+    auto view = std::make_unique<CKartoviaView>(&m_doc);
+    view->resize(200, 100);
+    view->OnInitialUpdate();
+    ASSERT_TRUE(view->OpenMailslot(QString::fromStdString(path)));
+    // One program has drawn a point and left a command half written; a second one is
+    // connected in this process.
+    PeerProcess peer(path, Bytes().Code(27).Vertex(30, 30, 0).Code(27).Vertex(40, 40, 0).data.substr(0, 40));
+    ASSERT_TRUE(peer.Started());
+    QLocalSocket second;
+    second.connectToServer(QString::fromStdString(path));
+    ASSERT_TRUE(second.waitForConnected(2000));
+    EXPECT_TRUE(RunUntil([&] { return m_pRoad->m_mxEntityList.GetCount() == 1; }));
+    // The window goes with both connections open; their ends reach nothing of it.
+    view->EndCurrentTool();
+    view.reset();
+    second.write("\x1b\x00", 2);
+    second.flush();
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+    EXPECT_TRUE(RunUntil([&] { return second.state() != QLocalSocket::ConnectedState; }));
+    EXPECT_EQ(m_pRoad->m_mxEntityList.GetCount(), 1);
 }

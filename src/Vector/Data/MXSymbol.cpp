@@ -7,6 +7,8 @@
 #include "Vector/Data/MXRecordWriter.h"
 #include "Vector/Data/MXResultCode.h"
 
+#include <cfloat>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -32,6 +34,38 @@ void CMXSymbol::SetName(const char* pszName)
 void CMXSymbol::SetDescription(const char* pszDescription)
 {
     m_pszDescription = pszDescription ? pszDescription : "";
+}
+
+CMXMBR CMXSymbol::SourceFrame() const
+{
+    CMXMBR frame;
+    bool bAny = false;
+    for (const CMXEntity* entity : m_mxEntityList)
+        if (entity) {
+            frame.Union(entity->m_mxMBR);
+            bAny = true;
+        }
+    if (!bAny)
+        return frame;
+    if (frame.m_vtMin.x == frame.m_vtMax.x) {
+        frame.m_vtMin.x -= 1.0;
+        frame.m_vtMax.x += 1.0;
+    }
+    if (frame.m_vtMin.y == frame.m_vtMax.y) {
+        frame.m_vtMin.y -= 1.0;
+        frame.m_vtMax.y += 1.0;
+    }
+    return frame;
+}
+
+CMXVertex CMXSymbol::PlacementOrigin(const CMXMBR& frame) const
+{
+    if (std::isfinite(m_vtOrigin.x) && std::isfinite(m_vtOrigin.y) && m_vtOrigin.x > -DBL_MAX &&
+        m_vtOrigin.y > -DBL_MAX)
+        return m_vtOrigin;
+    if (frame.m_vtMin.x > frame.m_vtMax.x)
+        return CMXVertex(0.0, 0.0, 0.0);
+    return CMXVertex((frame.m_vtMin.x + frame.m_vtMax.x) / 2, (frame.m_vtMin.y + frame.m_vtMax.y) / 2, 0.0);
 }
 
 void CMXSymbol::AddEntity(CMXEntity* entity)

@@ -38,6 +38,15 @@ public:
     // nothing after it could be read in step).
     int Read(CMXRecordReader& reader);
 
+    // The frame of the drawing that a placed symbol maps onto the map: the union of its
+    // entities' rectangles, widened to 2 units where it has no width or height. Empty
+    // when the drawing has no entity.
+    CMXMBR SourceFrame() const;
+    // The point of the drawing that a placed symbol puts on its insertion point: the
+    // origin, or the centre of the frame when no origin was ever set (an unset origin
+    // would throw the symbol to the end of the number range).
+    CMXVertex PlacementOrigin(const CMXMBR& frame) const;
+
     short m_nSymbolId = 0;
     // Unset (-DBL_MAX, -DBL_MAX, 0) when made.
     CMXVertex m_vtOrigin;

@@ -6,23 +6,7 @@
 #include "Vector/Data/MXSymbol.h"
 #include "Vector/Data/MXSymbolPlacement.h"
 
-namespace {
-
-// The union of the rectangles of the symbol's entities; empty when it has none.
-CMXMBR SymbolExtent(const CMXSymbol& symbol, bool& bAny)
-{
-    CMXMBR extent;
-    bAny = false;
-    for (const CMXEntity* entity : symbol.m_mxEntityList) {
-        if (!entity)
-            continue;
-        extent.Union(entity->m_mxMBR);
-        bAny = true;
-    }
-    return extent;
-}
-
-} // namespace
+#include <cmath>
 
 CMXSymbolEntity::CMXSymbolEntity() : CMXEntity(MX_ENTITY_SYMBOL) {}
 
@@ -39,15 +23,29 @@ void CMXSymbolEntity::Offset(double dX, double dY, double dZ)
 
 void CMXSymbolEntity::UpdateMBR(const CMXSymbol& symbol)
 {
-    bool bAny = false;
-    CMXMBR extent = SymbolExtent(symbol, bAny);
-    if (bAny) {
-        const double dX = m_vtInsertion.x - symbol.m_vtOrigin.x;
-        const double dY = m_vtInsertion.y - symbol.m_vtOrigin.y;
-        extent.m_vtMin.Offset(dX, dY, 0.0);
-        extent.m_vtMax.Offset(dX, dY, 0.0);
-    }
-    m_mxMBR = extent;
+    m_mxMBR = PlacedRectangle(symbol);
+}
+
+CMXMBR CMXSymbolEntity::PlacedRectangle(const CMXSymbol& symbol) const
+{
+    const CMXMBR frame = symbol.SourceFrame();
+    if (frame.m_vtMin.x > frame.m_vtMax.x)
+        return CMXMBR();
+    const CMXVertex origin = symbol.PlacementOrigin(frame);
+    // The drawing is stretched by the sizes of the scales (a negative scale does not
+    // mirror it) with its origin on the insertion point, then turned about that point.
+    const double sx = std::fabs(m_dScaleX), sy = std::fabs(m_dScaleY);
+    const double r = m_nRotation * 3.14159265358979323846 / 180.0;
+    const double c = std::cos(r), s = std::sin(r);
+    CMXMBR placed;
+    for (double x : {frame.m_vtMin.x, frame.m_vtMax.x})
+        for (double y : {frame.m_vtMin.y, frame.m_vtMax.y}) {
+            const double dx = (x - origin.x) * sx, dy = (y - origin.y) * sy;
+            placed.ExtendXY(m_vtInsertion.x + dx * c - dy * s, m_vtInsertion.y + dx * s + dy * c);
+        }
+    placed.m_vtMin.z = frame.m_vtMin.z;
+    placed.m_vtMax.z = frame.m_vtMax.z;
+    return placed;
 }
 
 void CMXSymbolEntity::Explode(const CMXSymbol& symbol, CMXCursorList& out) const

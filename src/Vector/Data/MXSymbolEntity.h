@@ -21,11 +21,14 @@ public:
     void OffsetByVertex(const CMXVertex& offset) override { Offset(offset.x, offset.y, offset.z); }
 
     // The type dispatch (CMXEntity::UpdateMBR) only extends the rectangle by the
-    // insertion point; this one computes the full extent from the symbol: the union of
-    // its entities' rectangles, moved by insertion point minus symbol origin. Scale and
-    // rotation are not applied; a symbol without entities gives the empty rectangle.
+    // insertion point; this one gives the rectangle PlacedRectangle.
     using CMXEntity::UpdateMBR;
     void UpdateMBR(const CMXSymbol& symbol);
+    // What the placed symbol covers on the map, as it is drawn: the symbol's frame with
+    // its placement origin on the insertion point, stretched by the scales and turned by
+    // the rotation about the insertion point. The empty rectangle for a symbol without
+    // entities.
+    CMXMBR PlacedRectangle(const CMXSymbol& symbol) const;
 
     // Appends to out a copy of every entity of the symbol (types 1 to 9; others are
     // skipped), moved by insertion point minus symbol origin and given this entity's

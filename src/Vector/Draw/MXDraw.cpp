@@ -989,7 +989,7 @@ void CMXDraw::DrawSymbolAt(const CMXSymbol& symbol, const CMXVertex& point, doub
                            int nRotation)
 {
     const CMXMBR s = SymbolSourceFrame(symbol);
-    const CMXVertex& o = symbol.m_vtOrigin;
+    const CMXVertex o = symbol.PlacementOrigin(s);
     CMXMBR t;
     t.ExtendXY(point.x - (o.x - s.m_vtMin.x) * dScaleX, point.y - (o.y - s.m_vtMin.y) * dScaleY);
     t.ExtendXY(point.x + (s.m_vtMax.x - o.x) * dScaleX, point.y + (s.m_vtMax.y - o.y) * dScaleY);

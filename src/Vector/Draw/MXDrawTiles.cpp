@@ -233,8 +233,8 @@ bool CMXDraw::ReachesTile(const CMXEntity& entity) const
             return true;
         if (!(vertices.mbr.m_vtMin.x <= vertices.mbr.m_vtMax.x && vertices.mbr.m_vtMin.y <= vertices.mbr.m_vtMax.y))
             return false; // no vertices, nothing drawn
-        const CMXMBR placedBox =
-            PlacedBox(vertices.mbr, self.SymbolSourceFrame(*definition), definition->m_vtOrigin, placed);
+        const CMXMBR& frame = self.SymbolSourceFrame(*definition);
+        const CMXMBR placedBox = PlacedBox(vertices.mbr, frame, definition->PlacementOrigin(frame), placed);
         // A symbol's pen is one pixel wide and its points are three-pixel dots.
         return MeetsGrown(placedBox, m_mbrTile, kGeometryReach * m_vPixel.x, kGeometryReach * m_vPixel.y);
     }

@@ -24,6 +24,7 @@
 class CMXDBEngine;
 class CMXDBEngineArray;
 class CMXEntity;
+class CMXMergeProgress;
 class CMXRecordReader;
 class CMXRecordWriter;
 class CMXSystemLayer;
@@ -248,6 +249,12 @@ public:
     // its store are then as they were.
     int MergeSeedFile(const std::string& path, CMXDBEngine* engine);
     int MergeZrmFile(const std::string& path, CMXDBEngine* engine);
+    // The seed merge for a worker thread: it writes its phase and percentage into the
+    // progress and stops before the next item once the progress is cancelled. A merge
+    // that is cancelled or fails leaves the data set and its store as they were
+    // (MX_RESULT_FAILURE; a reason to show is left in the progress, as no message is
+    // shown from the worker). Nothing else may touch the data set while it runs.
+    int MergeSeedFileWithProgress(const std::string& path, CMXMergeProgress& progress, CMXDBEngine* engine);
     // Makes the layer groups and layers of the source that are missing here; a layer that
     // sits in another group here gets a line in "ImportLog.txt" of the current folder
     // (appended). True when no line was written.

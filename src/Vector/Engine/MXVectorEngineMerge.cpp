@@ -10,12 +10,14 @@
 #include "Vector/Data/MXSymbolEntity.h"
 #include "Vector/Data/MXSystemLayer.h"
 #include "Vector/Data/MXText.h"
+#include "Vector/Engine/MXMergeProgress.h"
 #include "Vector/Engine/MXStoreLink.h"
 #include "Vector/Engine/MXVectorEngine.h"
 
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -88,12 +90,23 @@ struct NumberMaps
     }
 };
 
-void MergeTextStyles(CMXVectorEngine& target, const CMXVectorEngine& source, NumberMaps& maps)
+// Called before each item of a merge; false stops the merge there.
+using ItemHook = std::function<bool()>;
+
+bool NoHook()
+{
+    return true;
+}
+
+bool MergeTextStyles(CMXVectorEngine& target, const CMXVectorEngine& source, NumberMaps& maps,
+                     const ItemHook& next = NoHook)
 {
     for (int i = 0; i < source.m_mxTextStyleList.GetCount(); ++i) {
         const CMXTextStyle* style = source.m_mxTextStyleList.GetAt(i);
         if (!style)
             continue;
+        if (!next())
+            return false;
         CMXTextStyle* match =
             target.FindTextStyleByFont(style->m_pszFontName.c_str(), style->m_dHeight, style->m_dWidth);
         if (!match) {
@@ -108,16 +121,23 @@ void MergeTextStyles(CMXVectorEngine& target, const CMXVectorEngine& source, Num
         }
         maps.textStyles[style->m_nTextStyleId] = match->m_nTextStyleId;
     }
+    return true;
 }
 
+// The symbols the target did not have, with the source symbol each was made from.
+using AddedSymbols = std::vector<std::pair<const CMXSymbol*, CMXSymbol*>>;
+
 // Every symbol is numbered first, so that symbols placed inside other symbols can be
-// given their target numbers whatever the order of the list.
-void MergeSymbols(CMXVectorEngine& target, const CMXVectorEngine& source, NumberMaps& maps)
+// given their target numbers whatever the order of the list; the drawings follow
+// (CopySymbolDrawings) once the text styles are numbered too.
+bool AddMissingSymbols(CMXVectorEngine& target, const CMXVectorEngine& source, NumberMaps& maps, AddedSymbols& added,
+                       const ItemHook& next = NoHook)
 {
-    std::vector<std::pair<const CMXSymbol*, CMXSymbol*>> added;
     for (const CMXSymbol* symbol : source.m_mxSymbolList) {
         if (!symbol)
             continue;
+        if (!next())
+            return false;
         std::string name = symbol->m_pszName;
         CMXSymbol* match = target.FindSymbolByName(name);
         if (!match) {
@@ -130,6 +150,11 @@ void MergeSymbols(CMXVectorEngine& target, const CMXVectorEngine& source, Number
         }
         maps.symbols[symbol->m_nSymbolId] = match->m_nSymbolId;
     }
+    return true;
+}
+
+void CopySymbolDrawings(const AddedSymbols& added, const NumberMaps& maps)
+{
     for (auto& [symbol, copy] : added) {
         for (const CMXEntity* entity : symbol->m_mxEntityList) {
             if (!entity)
@@ -143,11 +168,14 @@ void MergeSymbols(CMXVectorEngine& target, const CMXVectorEngine& source, Number
     }
 }
 
-void MergeUserLineStyles(CMXVectorEngine& target, const CMXVectorEngine& source, NumberMaps& maps)
+bool MergeUserLineStyles(CMXVectorEngine& target, const CMXVectorEngine& source, NumberMaps& maps,
+                         const ItemHook& next = NoHook)
 {
     for (const CMXUserLineStyle* style : source.m_mxUserLineStyleList) {
         if (!style)
             continue;
+        if (!next())
+            return false;
         std::string name = style->m_pszName;
         CMXUserLineStyle* match = target.FindUserLineStyleByName(name);
         if (!match) {
@@ -170,6 +198,7 @@ void MergeUserLineStyles(CMXVectorEngine& target, const CMXVectorEngine& source,
         }
         maps.lineTypes[style->m_nLineStyleId] = match->m_nLineStyleId;
     }
+    return true;
 }
 
 void AppendLogLine(std::ofstream& log, const std::string& line)
@@ -179,85 +208,117 @@ void AppendLogLine(std::ofstream& log, const std::string& line)
     log << line << '\n';
 }
 
-bool MergeLayers(CMXVectorEngine& target, const CMXVectorEngine& source, const NumberMaps& maps)
+// Makes the layer group and the layers of one source group that the target lacks; a
+// layer that sits in another group of the target gets a line in the log. False when a
+// line was written.
+bool MergeGroupLayers(CMXVectorEngine& target, const CMXUserLayer& group, const NumberMaps& maps, std::ofstream& log)
 {
-    std::ofstream log;
     bool bLogged = false;
-    for (const CMXUserLayer* group : source.m_mxUserLayerList) {
-        if (!group)
+    CMXUserLayer* targetGroup = target.FindUserLayerByName(group.m_pszName.c_str());
+    if (!targetGroup) {
+        targetGroup = new CMXUserLayer;
+        targetGroup->m_crLineColor = group.m_crLineColor;
+        targetGroup->m_crFillColor = group.m_crFillColor;
+        targetGroup->m_nLineType = NumberMaps::Translate(maps.lineTypes, group.m_nLineType);
+        targetGroup->m_nLineWidth = group.m_nLineWidth;
+        targetGroup->SetName(group.m_pszName.c_str());
+        targetGroup->SetDescription(group.m_pszDescription.c_str());
+        target.AddUserLayer(targetGroup);
+    }
+    for (const CMXSystemLayer* layer : group.m_mxSystemLayerList) {
+        if (!layer)
             continue;
-        CMXUserLayer* targetGroup = target.FindUserLayerByName(group->m_pszName.c_str());
-        if (!targetGroup) {
-            targetGroup = new CMXUserLayer;
-            targetGroup->m_crLineColor = group->m_crLineColor;
-            targetGroup->m_crFillColor = group->m_crFillColor;
-            targetGroup->m_nLineType = NumberMaps::Translate(maps.lineTypes, group->m_nLineType);
-            targetGroup->m_nLineWidth = group->m_nLineWidth;
-            targetGroup->SetName(group->m_pszName.c_str());
-            targetGroup->SetDescription(group->m_pszDescription.c_str());
-            target.AddUserLayer(targetGroup);
-        }
-        for (const CMXSystemLayer* layer : group->m_mxSystemLayerList) {
-            if (!layer)
-                continue;
-            const CMXSystemLayer* found = target.FindSystemLayerByName(layer->m_pszName.c_str());
-            if (!found) {
-                auto* copy = new CMXSystemLayer;
-                copy->m_crLineColor = layer->m_crLineColor;
-                copy->m_crFillColor = layer->m_crFillColor;
-                copy->m_nLineType = NumberMaps::Translate(maps.lineTypes, layer->m_nLineType);
-                copy->m_nLineWidth = layer->m_nLineWidth;
-                copy->m_nUserLayerId = targetGroup->m_nLayerId;
-                copy->SetName(layer->m_pszName.c_str());
-                copy->m_byFlags = layer->m_byFlags & (MX_LAYER_FLAG_BYLAYER | MX_LAYER_FLAG_FILL_POLYGON);
-                copy->SetDescription(layer->m_pszDescription.c_str());
-                target.AddSystemLayer(copy);
-            } else if (found->m_nUserLayerId != targetGroup->m_nLayerId) {
-                const CMXUserLayer* holder = target.FindUserLayerById(found->m_nUserLayerId);
-                AppendLogLine(log, layer->m_pszName + " : " + (holder ? holder->m_pszName : std::string()) + " --> " +
-                                       group->m_pszName);
-                bLogged = true;
-            }
+        const CMXSystemLayer* found = target.FindSystemLayerByName(layer->m_pszName.c_str());
+        if (!found) {
+            auto* copy = new CMXSystemLayer;
+            copy->m_crLineColor = layer->m_crLineColor;
+            copy->m_crFillColor = layer->m_crFillColor;
+            copy->m_nLineType = NumberMaps::Translate(maps.lineTypes, layer->m_nLineType);
+            copy->m_nLineWidth = layer->m_nLineWidth;
+            copy->m_nUserLayerId = targetGroup->m_nLayerId;
+            copy->SetName(layer->m_pszName.c_str());
+            copy->m_byFlags = layer->m_byFlags & (MX_LAYER_FLAG_BYLAYER | MX_LAYER_FLAG_FILL_POLYGON);
+            copy->SetDescription(layer->m_pszDescription.c_str());
+            target.AddSystemLayer(copy);
+        } else if (found->m_nUserLayerId != targetGroup->m_nLayerId) {
+            const CMXUserLayer* holder = target.FindUserLayerById(found->m_nUserLayerId);
+            AppendLogLine(log, layer->m_pszName + " : " + (holder ? holder->m_pszName : std::string()) + " --> " +
+                                   group.m_pszName);
+            bLogged = true;
         }
     }
     return !bLogged;
 }
 
-// Copies every entity of the source into the target layer of its layer's name, and its
-// attribute row, when both engines are there, under its new id.
-void MergeEntities(CMXVectorEngine& target, const CMXVectorEngine& source, const NumberMaps& maps,
-                   CMXDBEngine* sourceEngine, CMXDBEngine* targetEngine)
+bool MergeLayers(CMXVectorEngine& target, const CMXVectorEngine& source, const NumberMaps& maps)
 {
-    IMXStoreLink& link = MXStoreLink();
-    for (const CMXUserLayer* group : source.m_mxUserLayerList) {
-        if (!group)
+    std::ofstream log;
+    bool bClean = true;
+    for (const CMXUserLayer* group : source.m_mxUserLayerList)
+        if (group)
+            bClean = MergeGroupLayers(target, *group, maps, log) && bClean;
+    return bClean;
+}
+
+// An attribute row to copy: the source entity's id in the table of the source group,
+// and the id its copy was given.
+struct RowToCopy
+{
+    std::string table;
+    std::string targetTable;
+    int nSourceId;
+    int nNewId;
+};
+
+// Copies every entity of one source group into the target layers of its layers' names.
+// The rows to copy go to rows.
+void MergeGroupEntities(CMXVectorEngine& target, const CMXUserLayer& group, const NumberMaps& maps,
+                        std::vector<RowToCopy>& rows)
+{
+    const CMXUserLayer* targetGroup = target.FindUserLayerByName(group.m_pszName.c_str());
+    if (!targetGroup)
+        return;
+    for (const CMXSystemLayer* layer : group.m_mxSystemLayerList) {
+        if (!layer)
             continue;
-        const CMXUserLayer* targetGroup = target.FindUserLayerByName(group->m_pszName.c_str());
-        for (const CMXSystemLayer* layer : group->m_mxSystemLayerList) {
-            if (!layer || !targetGroup)
+        const CMXSystemLayer* targetLayer = target.FindSystemLayerByName(layer->m_pszName.c_str());
+        if (!targetLayer)
+            continue;
+        for (const CMXEntity* entity : layer->m_mxEntityList) {
+            if (!entity)
                 continue;
-            const CMXSystemLayer* targetLayer = target.FindSystemLayerByName(layer->m_pszName.c_str());
-            if (!targetLayer)
+            std::unique_ptr<CMXEntity> copy = entity->Clone();
+            maps.Apply(*copy);
+            copy->m_nLayerId = targetLayer->m_nLayerId;
+            CMXEntity* added = copy.release();
+            if (target.AddEntity(added) != MX_RESULT_SUCCESS) {
+                MXDestroyEntity(added);
                 continue;
-            for (const CMXEntity* entity : layer->m_mxEntityList) {
-                if (!entity)
-                    continue;
-                std::unique_ptr<CMXEntity> copy = entity->Clone();
-                maps.Apply(*copy);
-                copy->m_nLayerId = targetLayer->m_nLayerId;
-                CMXEntity* added = copy.release();
-                if (target.AddEntity(added) != MX_RESULT_SUCCESS) {
-                    MXDestroyEntity(added);
-                    continue;
-                }
-                // The row goes to the table named after the file's layer group, whose
-                // fields the table merge has just made sure of.
-                if (sourceEngine && targetEngine)
-                    link.CopyStoreRow(*sourceEngine, group->m_pszName, *targetEngine, targetGroup->m_pszName,
-                                      entity->m_nId, added->m_nId);
             }
+            // The row goes to the table named after the file's layer group.
+            rows.push_back({group.m_pszName, targetGroup->m_pszName, entity->m_nId, added->m_nId});
         }
     }
+}
+
+void CopyRows(const std::vector<RowToCopy>& rows, CMXDBEngine* sourceEngine, CMXDBEngine* targetEngine)
+{
+    if (!sourceEngine || !targetEngine)
+        return;
+    IMXStoreLink& link = MXStoreLink();
+    for (const RowToCopy& row : rows)
+        link.CopyStoreRow(*sourceEngine, row.table, *targetEngine, row.targetTable, row.nSourceId, row.nNewId);
+}
+
+// An empty target takes the extent of what it receives, not the union with its old one.
+void EmptyExtents(CMXVectorEngine& target)
+{
+    target.m_mxMBR.SetEmpty();
+    for (CMXUserLayer* group : target.m_mxUserLayerList)
+        if (group)
+            for (CMXSystemLayer* layer : group->m_mxSystemLayerList)
+                if (layer)
+                    layer->m_mxMBR.SetEmpty();
 }
 
 // The merge after the file has been read into the source data set. The tables are
@@ -272,23 +333,22 @@ int MergeFrom(CMXVectorEngine& target, CMXVectorEngine& source, CMXDBEngine* sou
             return MX_RESULT_FAILURE;
         }
     }
-    // An empty target takes the extent of what it receives, not the union with its old one.
-    if (target.GetEntityCount() == 0) {
-        target.m_mxMBR.SetEmpty();
-        for (CMXUserLayer* group : target.m_mxUserLayerList)
-            if (group)
-                for (CMXSystemLayer* layer : group->m_mxSystemLayerList)
-                    if (layer)
-                        layer->m_mxMBR.SetEmpty();
-    }
+    if (target.GetEntityCount() == 0)
+        EmptyExtents(target);
     NumberMaps maps;
-    // Styles before symbols, symbols before line styles: each later kind refers to the
-    // earlier ones by number.
+    // Symbols and styles before the symbol drawings and the line styles, which refer to
+    // them by number.
+    AddedSymbols added;
+    AddMissingSymbols(target, source, maps, added);
     MergeTextStyles(target, source, maps);
-    MergeSymbols(target, source, maps);
+    CopySymbolDrawings(added, maps);
     MergeUserLineStyles(target, source, maps);
     MergeLayers(target, source, maps);
-    MergeEntities(target, source, maps, sourceEngine, targetEngine);
+    std::vector<RowToCopy> rows;
+    for (const CMXUserLayer* group : source.m_mxUserLayerList)
+        if (group)
+            MergeGroupEntities(target, *group, maps, rows);
+    CopyRows(rows, sourceEngine, targetEngine);
     target.SetModified();
     return MX_RESULT_SUCCESS;
 }
@@ -305,6 +365,114 @@ void StoreOfSeedFile(const CMXVectorEngine& source, std::string& store, std::str
     store = source.m_pszDescription.substr(0, separator);
     driver = separator == std::string::npos ? std::string() : source.m_pszDescription.substr(separator + 1);
 }
+
+// Keeps the prior items of a list and hands back the ones added after them.
+template <typename Item, typename List> std::vector<Item*> CutAfter(List& list, int nKeep)
+{
+    std::vector<Item*> kept, cut;
+    int i = 0;
+    for (Item* item : list)
+        (i++ < nKeep ? kept : cut).push_back(item);
+    list.RemoveAll();
+    for (Item* item : kept)
+        list.AddTail(item);
+    return cut;
+}
+
+// What the target was before a merge that may be cancelled, and how to go back to it:
+// a merge only appends (groups, layers, entities, symbols and styles at the ends of their
+// lists) and grows extents, so counts and rectangles are enough.
+class MergeRollback
+{
+public:
+    explicit MergeRollback(CMXVectorEngine& target)
+        : m_target(target), m_mbr(target.m_mxMBR), m_bModified(target.m_bModified),
+          m_nNextEntityId(target.m_nNextEntityId), m_nNextSystemLayerId(target.m_nNextSystemLayerId),
+          m_nNextUserLayerId(target.m_nNextUserLayerId), m_nNextSymbolId(target.m_nNextSymbolId),
+          m_nNextTextStyleId(target.m_nNextTextStyleId), m_nNextLineStyleId(target.m_nNextLineStyleId),
+          m_nSymbols(target.m_mxSymbolList.GetCount()), m_nTextStyles(target.m_mxTextStyleList.GetCount()),
+          m_nLineStyles(target.m_mxUserLineStyleList.GetCount()),
+          m_priority(target.m_mxPriorityList.begin(), target.m_mxPriorityList.end())
+    {
+        for (CMXUserLayer* group : target.m_mxUserLayerList) {
+            if (!group)
+                continue;
+            m_groups.push_back({group, group->m_mxSystemLayerList.GetCount(), group->m_mxMBR});
+            for (CMXSystemLayer* layer : group->m_mxSystemLayerList)
+                if (layer)
+                    m_layers.push_back({layer, layer->m_mxEntityList.GetCount(), layer->m_mxMBR});
+        }
+        m_nGroups = target.m_mxUserLayerList.GetCount();
+    }
+
+    void RollBack()
+    {
+        for (const Layer& layer : m_layers) {
+            for (CMXEntity* entity : CutAfter<CMXEntity>(layer.pLayer->m_mxEntityList, layer.nEntities))
+                MXDestroyEntity(entity);
+            layer.pLayer->m_mxMBR = layer.mbr;
+        }
+        for (const Group& group : m_groups) {
+            for (CMXSystemLayer* layer : CutAfter<CMXSystemLayer>(group.pGroup->m_mxSystemLayerList, group.nLayers)) {
+                layer->m_mxEntityList.DeleteAllEntities();
+                delete layer;
+            }
+            group.pGroup->m_mxMBR = group.mbr;
+        }
+        for (CMXUserLayer* group : CutAfter<CMXUserLayer>(m_target.m_mxUserLayerList, m_nGroups)) {
+            group->m_mxSystemLayerList.DeleteAll();
+            delete group;
+        }
+        for (CMXSymbol* symbol : CutAfter<CMXSymbol>(m_target.m_mxSymbolList, m_nSymbols))
+            delete symbol;
+        while (m_target.m_mxTextStyleList.GetCount() > m_nTextStyles)
+            m_target.m_mxTextStyleList.Release(
+                m_target.m_mxTextStyleList.GetAt(m_target.m_mxTextStyleList.GetCount() - 1));
+        for (CMXUserLineStyle* style : CutAfter<CMXUserLineStyle>(m_target.m_mxUserLineStyleList, m_nLineStyles))
+            delete style;
+        m_target.m_mxPriorityList.RemoveAll();
+        for (short nNumber : m_priority)
+            m_target.m_mxPriorityList.AddTail(nNumber);
+        m_target.m_mxMBR = m_mbr;
+        m_target.m_bModified = m_bModified;
+        m_target.m_nNextEntityId = m_nNextEntityId;
+        m_target.m_nNextSystemLayerId = m_nNextSystemLayerId;
+        m_target.m_nNextUserLayerId = m_nNextUserLayerId;
+        m_target.m_nNextSymbolId = m_nNextSymbolId;
+        m_target.m_nNextTextStyleId = m_nNextTextStyleId;
+        m_target.m_nNextLineStyleId = m_nNextLineStyleId;
+    }
+
+private:
+    struct Group
+    {
+        CMXUserLayer* pGroup;
+        int nLayers;
+        CMXMBR mbr;
+    };
+    struct Layer
+    {
+        CMXSystemLayer* pLayer;
+        int nEntities;
+        CMXMBR mbr;
+    };
+    CMXVectorEngine& m_target;
+    CMXMBR m_mbr;
+    std::uint8_t m_bModified;
+    std::uint32_t m_nNextEntityId;
+    short m_nNextSystemLayerId;
+    short m_nNextUserLayerId;
+    std::uint16_t m_nNextSymbolId;
+    short m_nNextTextStyleId;
+    std::uint16_t m_nNextLineStyleId;
+    int m_nGroups = 0;
+    int m_nSymbols;
+    int m_nTextStyles;
+    int m_nLineStyles;
+    std::vector<short> m_priority;
+    std::vector<Group> m_groups;
+    std::vector<Layer> m_layers;
+};
 
 } // namespace
 
@@ -329,6 +497,90 @@ int CMXVectorEngine::MergeSeedFile(const std::string& path, CMXDBEngine* engine)
             sourceEngine.Reset(MXStoreLink().OpenStoreToRead(store, driver));
     }
     return MergeFrom(*this, source, sourceEngine.Get(), engine);
+}
+
+int CMXVectorEngine::MergeSeedFileWithProgress(const std::string& path, CMXMergeProgress& progress, CMXDBEngine* engine)
+{
+    progress.SetStatus("파일을 읽고 있습니다.");
+    progress.SetPercent(0);
+    if (SamePathIgnoringCase(path, m_pszFilePath))
+        return MX_RESULT_FAILURE;
+    CMXVectorEngine source;
+    source.m_pszFilePath = path;
+    {
+        CMXRecordReader reader;
+        if (reader.Open(path) != MX_RESULT_SUCCESS || source.ReadSeed(reader) != MX_RESULT_SUCCESS)
+            return MX_RESULT_FAILURE;
+    }
+    if (progress.IsCancelled())
+        return MX_RESULT_FAILURE;
+    progress.SetStatus("DB를 읽고 있습니다.");
+    SourceEngine sourceEngine;
+    if (engine) {
+        std::string store;
+        std::string driver;
+        StoreOfSeedFile(source, store, driver);
+        std::error_code error;
+        if (!store.empty() && std::filesystem::exists(store, error))
+            sourceEngine.Reset(MXStoreLink().OpenStoreToRead(store, driver));
+    }
+
+    MergeRollback rollback(*this);
+    if (GetEntityCount() == 0)
+        EmptyExtents(*this);
+    const int nTotal = source.m_mxSymbolList.GetCount() + source.m_mxTextStyleList.GetCount() +
+                       source.m_mxUserLineStyleList.GetCount() + source.m_mxUserLayerList.GetCount();
+    int nDone = 0;
+    // Before each item: the share done so far, and whether to go on.
+    const ItemHook next = [&] {
+        progress.SetPercent(nTotal > 0 ? nDone * 100 / nTotal : 0);
+        ++nDone;
+        return !progress.IsCancelled();
+    };
+    NumberMaps maps;
+    AddedSymbols added;
+    std::vector<RowToCopy> rows;
+    bool bGoOn = true;
+    progress.SetStatus("Symbol을 읽고 있습니다.");
+    bGoOn = AddMissingSymbols(*this, source, maps, added, next);
+    if (bGoOn) {
+        progress.SetStatus("Style을 읽고 있습니다.");
+        bGoOn = MergeTextStyles(*this, source, maps, next);
+    }
+    if (bGoOn) {
+        CopySymbolDrawings(added, maps);
+        progress.SetStatus("User Line Style을 읽고 있습니다.");
+        bGoOn = MergeUserLineStyles(*this, source, maps, next);
+    }
+    if (bGoOn) {
+        progress.SetStatus("레이어 그룹을 읽고 있습니다.");
+        std::ofstream log;
+        for (const CMXUserLayer* group : source.m_mxUserLayerList) {
+            if (!group)
+                continue;
+            if (!(bGoOn = next()))
+                break;
+            MergeGroupLayers(*this, *group, maps, log);
+            MergeGroupEntities(*this, *group, maps, rows);
+        }
+    }
+    if (!bGoOn) {
+        rollback.RollBack();
+        return MX_RESULT_FAILURE;
+    }
+    // The store changes last, once nothing can stop the merge any more.
+    if (sourceEngine.Get()) {
+        std::string message;
+        if (!MXStoreLink().MergeStoreTables(*sourceEngine.Get(), *engine, message)) {
+            rollback.RollBack();
+            progress.SetFailure(message);
+            return MX_RESULT_FAILURE;
+        }
+        CopyRows(rows, sourceEngine.Get(), engine);
+    }
+    SetModified();
+    progress.SetPercent(100);
+    return MX_RESULT_SUCCESS;
 }
 
 int CMXVectorEngine::MergeZrmFile(const std::string& path, CMXDBEngine* engine)

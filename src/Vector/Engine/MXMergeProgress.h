@@ -1,0 +1,62 @@
+#pragma once
+// What a merge running on a worker thread shares with the window that watches it: the
+// phase text and the percentage it writes, and the operator's request to stop, which
+// it reads before each item. Every member may be used from either thread.
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <string>
+
+class CMXMergeProgress
+{
+public:
+    void SetStatus(const std::string& status)
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_lock);
+            m_strStatus = status;
+        }
+        Changed();
+    }
+    std::string GetStatus() const
+    {
+        const std::lock_guard<std::mutex> lock(m_lock);
+        return m_strStatus;
+    }
+    void SetPercent(int nPercent)
+    {
+        m_nPercent = nPercent;
+        Changed();
+    }
+    int GetPercent() const { return m_nPercent; }
+    // What stopped the merge, for the caller to show once the merge returned (a worker
+    // thread shows no message); empty when nothing did or the operator cancelled.
+    void SetFailure(const std::string& message)
+    {
+        const std::lock_guard<std::mutex> lock(m_lock);
+        m_strFailure = message;
+    }
+    std::string GetFailure() const
+    {
+        const std::lock_guard<std::mutex> lock(m_lock);
+        return m_strFailure;
+    }
+    void Cancel() { m_bCancel = true; }
+    bool IsCancelled() const { return m_bCancel; }
+
+    // Called on the merging thread after each new status or percentage; none by default.
+    std::function<void(const std::string& status, int nPercent)> m_fnChanged;
+
+private:
+    void Changed()
+    {
+        if (m_fnChanged)
+            m_fnChanged(GetStatus(), m_nPercent);
+    }
+
+    mutable std::mutex m_lock;
+    std::string m_strStatus;
+    std::string m_strFailure;
+    std::atomic<int> m_nPercent{0};
+    std::atomic<bool> m_bCancel{false};
+};
