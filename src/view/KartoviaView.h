@@ -13,8 +13,8 @@
 // window (beside its layer priority list); zooming and panning change them all together
 // and record the previous windows in the view history.
 #include "Platform/UserMessages.h"
-#include "Utility/MXPrintLayout.h"
 #include "Utility/MXNetworkInfo.h"
+#include "Utility/MXPrintLayout.h"
 #include "Vector/Data/MXMBR.h"
 #include "Vector/Draw/MXDraw.h"
 #include "Vector/Draw/MXViewCodes.h"
@@ -285,6 +285,9 @@ public:
     QPoint m_ptLastDown{-1, -1};
     bool m_bMiddlePan = false;
     bool m_bCaptured = false;
+    // The left button's press reached the view and its release has not yet: the window
+    // system sends the second press of a double click before the double click itself.
+    bool m_bLeftPressDispatched = false;
     CMXDibSurface m_dibBack;
     CMXDibSurface m_dibFront;
     CMXDibSurface m_dibSpare;
