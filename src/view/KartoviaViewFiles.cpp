@@ -127,9 +127,13 @@ void CKartoviaView::OnEditUndo(bool bRedo)
     if (!m_pDoc)
         return;
     CMXUndoManager& undo = m_pDoc->GetUndoManager();
-    // A step that removed layers or definitions changes what the layer panes list.
+    // A step that removed layers or definitions, or that changed layers' settings together
+    // with its entities, changes what the layer panes show.
     const auto& records = bRedo ? undo.GetRedoList() : undo.GetUndoList();
-    const bool bLayers = !records.empty() && records.back()->m_nKind == MX_UNDO_STRUCTURE;
+    const bool bLayers =
+        !records.empty() &&
+        (records.back()->m_nKind == MX_UNDO_STRUCTURE ||
+         (records.back()->m_nKind == MX_UNDO_MODIFIED && records.back()->m_mxExtraList.GetCount() > 0));
     if (bRedo)
         undo.Redo();
     else
