@@ -151,7 +151,7 @@ TEST_F(FirstUse, AFileThatCannotBeReadLeavesTheOpenMapAsItWas)
     } cases[] = {
         {"garbage.kvs", ""},
         {"garbage.zrb", "File Open Fail"},
-        {"garbage.dxf", "불러오는데 실패"},
+        {"garbage.dxf", "그룹 코드가 숫자가 아닙니다"},
         {"garbage.zrm", "File open Fail"},
         {"empty.zrm", "빈 파일"},
         {"letter.txt", "지도 파일이 아닙니다"},
