@@ -31,7 +31,7 @@ public:
     bool IsOpen() const { return m_cd != reinterpret_cast<iconv_t>(-1); }
 
     // Converts the text; at an invalid or unmappable sequence, appends `replacement`
-    // and skips `skip(rest)` bytes of input.
+    // (an empty one: the stand-in of each byte skipped) and skips `skip(rest)` bytes.
     template <typename Skip> std::string Convert(std::string_view input, std::string_view replacement, Skip skip)
     {
         std::string out;
@@ -53,9 +53,14 @@ public:
                 break;
             if (errno == E2BIG)
                 continue;
-            // EILSEQ or EINVAL (truncated sequence at the end): replace and go on.
-            out.append(replacement);
+            // EILSEQ or EINVAL (truncated sequence at the end): replace and go on. Without
+            // a replacement each skipped byte is kept as its stand-in.
             const size_t n = skip(std::string_view(in, inLeft));
+            if (replacement.empty())
+                for (size_t k = 0; k < n; ++k)
+                    CMXEncoding::AppendStandIn(out, static_cast<unsigned char>(in[k]));
+            else
+                out.append(replacement);
             in += n;
             inLeft -= n;
             iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
@@ -305,6 +310,52 @@ size_t Utf8SequenceLength(std::string_view rest)
     return n;
 }
 
+void AppendStandIn(std::string& out, unsigned char byte)
+{
+    // U+EF80 + (byte - 0x80), as FromCp949 keeps a byte that does not convert; an ASCII
+    // byte stands for itself.
+    if (byte < 0x80) {
+        out += static_cast<char>(byte);
+        return;
+    }
+    const unsigned code = 0xEF00U + byte;
+    out += static_cast<char>(0xE0 | (code >> 12));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+}
+
+std::string KeepInvalidUtf8(std::string_view text)
+{
+    if (IsAscii(text))
+        return std::string(text);
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        if (lead < 0x80) {
+            out += text[i++];
+            continue;
+        }
+        const std::size_t n = Utf8SequenceLength(text.substr(i));
+        const std::size_t expected = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+        bool bValid = lead >= 0xC2 && lead <= 0xF4 && n == expected;
+        if (bValid && n >= 3) {
+            // No overlong forms, no surrogate halves, nothing beyond U+10FFFF.
+            const auto second = static_cast<unsigned char>(text[i + 1]);
+            bValid = !(lead == 0xE0 && second < 0xA0) && !(lead == 0xED && second >= 0xA0) &&
+                     !(lead == 0xF0 && second < 0x90) && !(lead == 0xF4 && second >= 0x90);
+        }
+        if (bValid) {
+            out.append(text.substr(i, n));
+            i += n;
+        } else {
+            AppendStandIn(out, lead);
+            ++i;
+        }
+    }
+    return out;
+}
+
 bool IsAscii(std::string_view text)
 {
     for (char c : text)
@@ -406,5 +457,6 @@ std::string CMXCodePageDecoder::Decode(std::string_view text)
 {
     if (CMXEncoding::IsAscii(text))
         return std::string(text);
-    return m_pConverter->converter.Convert(text, "\xEF\xBF\xBD", [](std::string_view) { return std::size_t(1); });
+    // A byte that does not convert is kept as its stand-in, so that it is written back.
+    return m_pConverter->converter.Convert(text, std::string_view(), [](std::string_view) { return std::size_t(1); });
 }

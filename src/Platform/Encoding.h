@@ -23,6 +23,11 @@ bool IsAscii(std::string_view text);
 // Bytes of the UTF-8 character that starts the (non-empty) text: 1 for a byte that
 // cannot start one, fewer than its lead byte says where the sequence breaks off.
 std::size_t Utf8SequenceLength(std::string_view rest);
+// The text with every byte that is not part of a valid UTF-8 sequence (a text of another
+// code page read as UTF-8) kept as its private-use stand-in, as FromCp949 keeps one.
+std::string KeepInvalidUtf8(std::string_view text);
+// Appends the private-use stand-in of a byte from 0x80 up (an ASCII byte as itself).
+void AppendStandIn(std::string& out, unsigned char byte);
 // True when every byte is ASCII or one of a pair that stands for a character CP949 maps
 // back to that pair: FromCp949 then gives text without private-use stand-ins.
 bool RoundTripsCp949(std::string_view cp949);
@@ -30,8 +35,8 @@ bool RoundTripsCp949(std::string_view cp949);
 } // namespace CMXEncoding
 
 // Decodes the text of a code page that iconv knows by name (CP1252, CP936, ...) into
-// UTF-8; a byte that does not convert becomes U+FFFD. A name iconv does not know leaves
-// IsKnown false, and Decode then gives the bytes back as they are.
+// UTF-8; a byte that does not convert becomes its private-use stand-in (as in FromCp949). A name iconv does not know
+// leaves IsKnown false, and Decode then gives the bytes back as they are.
 class CMXCodePageDecoder
 {
 public:

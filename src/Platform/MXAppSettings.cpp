@@ -61,7 +61,7 @@ void CMXAppSettings::SetDecimalPlace(int nPlaces)
     m_strCoordinateFormat = MXCoordinateFormat(Setting_DecimalPlace);
 }
 
-double MXParseSettingReal(const std::string& text)
+double MXParseSettingReal(const std::string& text, double fallback)
 {
     const char* last = text.data() + text.size();
     const char* first = SkipBlanks(text.data(), last);
@@ -78,7 +78,7 @@ double MXParseSettingReal(const std::string& text)
     else if (first != last && *first != '+' && *first != '-')
         result = std::from_chars(first, last, value);
     if (result.ec != std::errc() || !std::isfinite(value))
-        return 0.0;
+        return fallback;
     return bNegative ? -value : value;
 }
 
@@ -125,8 +125,9 @@ void MXReadAppSettings(CMXAppSettings& settings)
     settings.m_bWhiteBackground = text(BackGroundColor) == White ? 1 : 0;
     settings.m_nDEMViewType = text(DEMViewType) == DemLegend ? 1 : 0;
     settings.m_nAutoSaveInterval = MXProfile::GetProfileInt(Section, AutoSaveInterval, 10);
+    // A stored tolerance that is no number ("nan", "inf") is refused: the default holds.
     settings.Join_Tol = MXParseSettingReal(text(JoinTol));
-    settings.Join_Warning_Tolerance = MXParseSettingReal(text(JoinWarningTolerance, "0.05"));
+    settings.Join_Warning_Tolerance = MXParseSettingReal(text(JoinWarningTolerance, "0.05"), 0.05);
     settings.SetDecimalPlace(MXParseSettingInteger(text(DecimalPlace, "5")));
     settings.m_nZoomRate = MXProfile::GetProfileInt(Section, ZoomRate, 20);
     for (int n = 1; n <= MX_FUNCTION_KEY_COUNT; ++n)

@@ -123,9 +123,10 @@ void MXReadAppSettings(CMXAppSettings& settings);
 std::string MXCoordinateFormat(int nPlaces);
 
 // Decimal text as the settings are stored: leading blanks skipped, then the longest
-// number, decimal or hexadecimal ("0x10" is 16) as the C library reads it; empty,
-// malformed or infinite text gives 0 (a point is always the decimal separator).
-double MXParseSettingReal(const std::string& text);
+// number, decimal or hexadecimal ("0x10" is 16) as the C library reads it (a point is
+// always the decimal separator). Text that is no finite number (empty, malformed, "inf",
+// "nan", out of range) is refused: the result is fallback, the value the setting keeps.
+double MXParseSettingReal(const std::string& text, double fallback = 0.0);
 int MXParseSettingInteger(const std::string& text);
 // A real as "%f" writes it (six decimals, a point as separator).
 std::string MXFormatSettingReal(double value);

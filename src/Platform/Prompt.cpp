@@ -1,8 +1,11 @@
 #include "Platform/Prompt.h"
 
+#include <atomic>
 #include <cstdio>
 
 namespace {
+std::atomic<unsigned long> g_nPromptsShown{0};
+
 IMXPromptResponder*& CurrentResponder()
 {
     static IMXPromptResponder* responder = nullptr;
@@ -24,6 +27,7 @@ MXPromptAnswer MXPrompt(const std::string& text, MXPromptButtons buttons, MXProm
                         const std::string& caption, MXPromptIcon icon)
 {
     MXPromptRequest request{text, caption, buttons, icon, batchAnswer};
+    ++g_nPromptsShown;
     if (IMXPromptResponder* responder = CurrentResponder())
         return responder->Answer(request);
     std::fprintf(stderr, "%s%s%s\n", caption.c_str(), caption.empty() ? "" : ": ", text.c_str());
@@ -33,6 +37,11 @@ MXPromptAnswer MXPrompt(const std::string& text, MXPromptButtons buttons, MXProm
 void MXMessageBox(const std::string& text, const std::string& caption, MXPromptIcon icon)
 {
     MXPrompt(text, MXPromptButtons::Ok, MXPromptAnswer::Ok, caption, icon);
+}
+
+unsigned long MXPromptsShown()
+{
+    return g_nPromptsShown.load();
 }
 
 CMXScriptedPrompts::CMXScriptedPrompts() : m_previous(MXPromptResponder())

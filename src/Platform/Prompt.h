@@ -7,10 +7,31 @@
 #include <string>
 #include <vector>
 
-enum class MXPromptButtons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel };
-enum class MXPromptIcon { None, Information, Question, Warning, Error };
+enum class MXPromptButtons
+{
+    Ok,
+    OkCancel,
+    YesNo,
+    YesNoCancel,
+    RetryCancel
+};
+enum class MXPromptIcon
+{
+    None,
+    Information,
+    Question,
+    Warning,
+    Error
+};
 // The numbers are those of the classic message-box answers, which some callers store.
-enum class MXPromptAnswer { Ok = 1, Cancel = 2, Retry = 4, Yes = 6, No = 7 };
+enum class MXPromptAnswer
+{
+    Ok = 1,
+    Cancel = 2,
+    Retry = 4,
+    Yes = 6,
+    No = 7
+};
 
 struct MXPromptRequest
 {
@@ -38,6 +59,10 @@ MXPromptAnswer MXPrompt(const std::string& text, MXPromptButtons buttons, MXProm
 // Shows a message with an OK button.
 void MXMessageBox(const std::string& text, const std::string& caption = std::string(),
                   MXPromptIcon icon = MXPromptIcon::Warning);
+// How many prompts have been shown so far. A caller that would report a reader's failure
+// compares it with the count before the read: a reader that refused a file has already
+// told the operator why, and a second, general message only repeats it.
+unsigned long MXPromptsShown();
 
 // Answers prompts from a script and records every prompt shown. Installs itself for
 // its lifetime and restores the previous responder afterwards. When the script is

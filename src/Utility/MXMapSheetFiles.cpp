@@ -217,6 +217,31 @@ double MXParseDmsText(const std::string& text)
     return d + m / 60.0 + s / 3600.0;
 }
 
+MXCoordinateFault MXParseDmsCoordinate(const std::string& text, double& value)
+{
+    value = 0;
+    double parts[3] = {};
+    std::size_t start = 0;
+    for (int i = 0; i < 3; ++i) {
+        const std::size_t dash = text.find('-', start);
+        const bool bLast = dash == std::string::npos;
+        const std::string part = text.substr(start, bLast ? std::string::npos : dash - start);
+        const MXCoordinateFault fault = MXParseCoordinate(part, parts[i]);
+        // An empty part ("127--30") makes the whole text no number.
+        if (fault == MXCoordinateFault::Empty && i > 0)
+            return MXCoordinateFault::NotANumber;
+        if (fault != MXCoordinateFault::None)
+            return fault;
+        if (bLast) {
+            value = parts[0] + parts[1] / 60.0 + parts[2] / 3600.0;
+            return MXCheckCoordinate(value);
+        }
+        start = dash + 1;
+    }
+    // A fourth part: the text is no degrees-minutes-seconds.
+    return MXCoordinateFault::NotANumber;
+}
+
 std::vector<std::string> MXSplitLayerNames(const std::string& text)
 {
     const std::string trimmed = Trim(text);
@@ -387,7 +412,8 @@ int MXImportHeightCsv(CMXVectorEngine& dataSet, const std::string& path, std::st
     return nRecords;
 }
 
-int MXImportSheetFrames(CMXVectorEngine& dataSet, const std::string& path, std::string& error)
+int MXImportSheetFrames(CMXVectorEngine& dataSet, const std::string& path, std::string& error,
+                        std::vector<std::string>* pRefused)
 {
     CMXSystemLayer* layer = dataSet.FindSystemLayerById(dataSet.m_nActiveLayerId);
     if (!layer) {
@@ -415,10 +441,23 @@ int MXImportSheetFrames(CMXVectorEngine& dataSet, const std::string& path, std::
                     "번째 줄이 도곽 형식(mapname,mapsecname,minx_east,miny_north,maxx_east,maxy_north)이 아닙니다.";
             return -1;
         }
-        const double minX = MXParseDmsText(Trim(fields[2]));
-        const double minY = MXParseDmsText(Trim(fields[3]));
-        const double maxX = MXParseDmsText(Trim(fields[4]));
-        const double maxY = MXParseDmsText(Trim(fields[5]));
+        double corners[4] = {};
+        std::string why;
+        for (std::size_t k = 0; k < 4 && why.empty(); ++k) {
+            const std::string field = Trim(fields[k + 2]);
+            const MXCoordinateFault fault = MXParseDmsCoordinate(field, corners[k]);
+            if (fault != MXCoordinateFault::None)
+                why = MXDescribeCoordinateFault(fault, field);
+        }
+        if (!why.empty()) {
+            if (pRefused)
+                pRefused->push_back("줄 " + std::to_string(nLine) + ": " + why);
+            continue;
+        }
+        const double minX = corners[0];
+        const double minY = corners[1];
+        const double maxX = corners[2];
+        const double maxY = corners[3];
         auto polygon = std::make_unique<CMXPolygon>();
         auto ring = std::make_unique<CMXVertexList>();
         for (const CMXVertex& v : {CMXVertex(minX, maxY, 0), CMXVertex(maxX, maxY, 0), CMXVertex(maxX, minY, 0),

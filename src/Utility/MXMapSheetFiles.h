@@ -8,9 +8,13 @@
 #include <vector>
 
 class CMXVectorEngine;
+enum class MXCoordinateFault;
 
 // "d-m-s" in whole numbers to decimal degrees.
 double MXParseDmsText(const std::string& text);
+// "d", "d-m" or "d-m-s", each part wholly a number, to decimal degrees under the
+// coordinate rule; the fault of the first part that breaks it.
+MXCoordinateFault MXParseDmsCoordinate(const std::string& text, double& value);
 
 // Cuts the text at every comma: every piece before a comma is kept (an empty one too), the
 // piece after the last comma only when it is not empty. The text is trimmed first, the
@@ -38,8 +42,10 @@ int MXImportHeightCsv(CMXVectorEngine& dataSet, const std::string& path, std::st
 
 // Reads the map-sheet frame file: one rectangle polygon per line on the active layer. The
 // number of frames; -1 with the reason (file and line) when the file does not read or a line
-// is not a frame (nothing is added then).
-int MXImportSheetFrames(CMXVectorEngine& dataSet, const std::string& path, std::string& error);
+// is not a frame (nothing is added then). A line whose corner breaks the coordinate rule
+// is left out and named in pRefused by its line.
+int MXImportSheetFrames(CMXVectorEngine& dataSet, const std::string& path, std::string& error,
+                        std::vector<std::string>* pRefused = nullptr);
 
 // Writes the corners of the polygons of layer "H001" whose code the lookup finds. The number
 // of frames written; -1 with the reason when the file cannot be created.

@@ -116,11 +116,12 @@ void MXCalcPageLayout(const MXPrintSettings& settings, const MXPrintPage& page, 
     const int frameRight = page.MmToPixelsX(settings.m_nFrameRight);
     const int frameBottom = page.MmToPixelsY(settings.m_nFrameBottom);
     const MXPrintRect paper = page.Rect();
+    inner = Grown(paper, -page.MmToPixelsX(settings.m_nMarginLeft), -page.MmToPixelsY(settings.m_nMarginTop),
+                  -page.MmToPixelsX(settings.m_nMarginRight), -page.MmToPixelsY(settings.m_nMarginBottom));
+    // The frame band lies inside the margins: a window that fills the width or height
+    // would otherwise put the frame line on the paper's edge, where no printer prints.
     if (settings.m_bUseFrame)
-        inner = Grown(paper, -frameLeft, -frameTop, -frameRight, -frameBottom);
-    else
-        inner = Grown(paper, -page.MmToPixelsX(settings.m_nMarginLeft), -page.MmToPixelsY(settings.m_nMarginTop),
-                      -page.MmToPixelsX(settings.m_nMarginRight), -page.MmToPixelsY(settings.m_nMarginBottom));
+        inner = Grown(inner, -frameLeft, -frameTop, -frameRight, -frameBottom);
     // The window in millimetres of map units, whole.
     const double w = std::trunc(window.GetWidth() * 1000.0);
     const double h = std::trunc(window.GetHeight() * 1000.0);

@@ -8,9 +8,11 @@
 #include "Vector/Data/MXEntityTypes.h"
 #include "Vector/Data/MXLine.h"
 #include "Vector/Data/MXSystemLayer.h"
+#include "Vector/Data/MXUserLayer.h"
 #include "Vector/Edit/MXPickSupport.h"
 #include "Vector/Engine/MXVectorEngine.h"
 
+#include <cctype>
 #include <limits>
 
 namespace {
@@ -18,6 +20,23 @@ namespace {
 bool IsLine(const CMXEntity* entity)
 {
     return entity && entity->GetType() == MX_ENTITY_LINE;
+}
+
+// The user layer under which the Q/A runs draw their error marks (closed lines): the marks
+// are no map lines that an end may reach.
+constexpr char kQAErrorGroup[] = "qa_error";
+
+bool HoldsQAErrorMarks(const CMXSystemLayer& layer)
+{
+    if (!layer.m_pUserLayer)
+        return false;
+    const std::string& name = layer.m_pUserLayer->m_pszName;
+    if (name.size() != sizeof(kQAErrorGroup) - 1)
+        return false;
+    for (std::size_t i = 0; i < name.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(name[i])) != kQAErrorGroup[i])
+            return false;
+    return true;
 }
 
 // The segment of the line nearest to the point and its distance: the true distance to
@@ -79,12 +98,15 @@ int CMXUnderOverCheck::CheckEnds(CMXVectorEngine& dataSet, IMXOperationProgress&
     // priority order, each with at least one segment.
     std::vector<CMXLine*> nearby;
     std::vector<CMXMBR> boxes;
-    for (CMXSystemLayer* layer : MXLayersInPriorityOrder(dataSet))
+    for (CMXSystemLayer* layer : MXLayersInPriorityOrder(dataSet)) {
+        if (HoldsQAErrorMarks(*layer))
+            continue;
         for (CMXEntity* entity : layer->m_mxEntityList)
             if (IsLine(entity) && static_cast<CMXLine*>(entity)->m_mxVertices.m_nCount >= 2) {
                 nearby.push_back(static_cast<CMXLine*>(entity));
                 boxes.push_back(entity->m_mxMBR);
             }
+    }
     const CMXBoxGrid grid(boxes);
 
     std::vector<int> candidates;

@@ -177,6 +177,7 @@ bool CKartoviaDoc::ImportByExtension(CMXVectorEngine& dataSet, const std::string
     if (extension == "shp") {
         // The .dbf beside the shapefile becomes the data set's dBase attribute engine.
         CMXDBEngineArray made;
+        const unsigned long nPromptsBefore = MXPromptsShown();
         const bool bRead =
             dataSet.LoadShapefile(path, &made) == MX_RESULT_SUCCESS && dataSet.m_mxUserLayerList.GetCount() > 0;
         for (int i = 0; i < made.GetSize(); ++i) {
@@ -189,22 +190,27 @@ bool CKartoviaDoc::ImportByExtension(CMXVectorEngine& dataSet, const std::string
             }
         }
         if (!bRead) {
-            MXMessageBox(path + " 파일을 불러오는데 실패하였습니다.\n" + kNotReadable, std::string(),
-                         MXPromptIcon::Error);
+            if (MXPromptsShown() == nPromptsBefore)
+                MXMessageBox(path + " 파일을 불러오는데 실패하였습니다.\n" + kNotReadable, std::string(),
+                             MXPromptIcon::Error);
             return false;
         }
         dataSet.RecalcExtent();
         return true;
     }
     if (extension == "dxf" || extension == "dwg" || extension == "dgn") {
+        const unsigned long nPromptsBefore = MXPromptsShown();
         const bool bRead =
             MXRunFormatHandler(MXFormatOperation::Read, extension, dataSet, nullptr, path) == MX_RESULT_SUCCESS;
         if (extension == "dgn")
             dataSet.RecalcExtent();
         if (bRead)
             return true;
-        // A failed import that read nothing is refused; one that read part goes on.
+        // A failed import that read nothing is refused; one that read part goes on. The
+        // reader's own message, when it gave one, is the only one.
         const bool bNothingRead = dataSet.GetEntityCount() == 0;
+        if (MXPromptsShown() != nPromptsBefore)
+            return !bNothingRead;
         MXMessageBox(path + " 파일을 불러오는데 실패하였습니다." +
                          (bNothingRead ? "\n" + std::string(kNotReadable) : std::string()),
                      std::string(), MXPromptIcon::Error);

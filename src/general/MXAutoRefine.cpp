@@ -8,6 +8,7 @@
 #include "Vector/Data/MXSystemLayer.h"
 #include "Vector/Data/MXUserStyleLine.h"
 #include "Vector/Engine/MXUndoManager.h"
+#include "Vector/Engine/MXUndoSnapshot.h"
 #include "Vector/Engine/MXVectorEngine.h"
 
 #include <algorithm>
@@ -15,6 +16,8 @@
 #include <climits>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <unordered_set>
 
 namespace {
 
@@ -157,6 +160,65 @@ void RestyleEntities(CMXVectorEngine& dataSet, CMXSystemLayer& layer, int nLineW
     }
 }
 
+// The settings an apply changes on its layers and on their entities. Undo and redo both
+// exchange what is kept with what the layers hold now.
+class CLayerSettingsSnapshot : public CMXUndoSnapshot
+{
+public:
+    // Keeps the layer's settings and the by-layer flags of its entities, once per layer.
+    void Keep(const CMXSystemLayer& layer)
+    {
+        for (const Settings& kept : m_layers)
+            if (kept.nLayerId == layer.m_nLayerId)
+                return;
+        m_layers.push_back({layer.m_nLayerId, layer.m_bOn, layer.m_byFlags, layer.m_crFillColor, layer.m_crLineColor,
+                            layer.m_nLineType, layer.m_nLineWidth});
+        for (CMXEntity* entity : layer.m_mxEntityList)
+            if (entity)
+                m_flags.emplace_back(entity, entity->m_byFlags);
+    }
+
+    void Exchange(CMXVectorEngine* pDataSet) override
+    {
+        if (!pDataSet)
+            return;
+        // Only entities still in the kept layers are touched: a pointer to one that left
+        // is never followed.
+        std::unordered_set<const CMXEntity*> present;
+        for (Settings& kept : m_layers) {
+            CMXSystemLayer* layer = pDataSet->FindSystemLayerById(kept.nLayerId);
+            if (!layer)
+                continue;
+            std::swap(layer->m_bOn, kept.bOn);
+            std::swap(layer->m_byFlags, kept.byFlags);
+            std::swap(layer->m_crFillColor, kept.crFill);
+            std::swap(layer->m_crLineColor, kept.crLine);
+            std::swap(layer->m_nLineType, kept.nLineType);
+            std::swap(layer->m_nLineWidth, kept.nLineWidth);
+            for (const CMXEntity* entity : layer->m_mxEntityList)
+                present.insert(entity);
+        }
+        for (auto& [entity, byFlags] : m_flags)
+            if (present.count(entity))
+                std::swap(entity->m_byFlags, byFlags);
+        pDataSet->SetModified();
+    }
+
+private:
+    struct Settings
+    {
+        short nLayerId;
+        int bOn;
+        std::uint8_t byFlags;
+        std::uint32_t crFill;
+        std::uint32_t crLine;
+        int nLineType;
+        int nLineWidth;
+    };
+    std::vector<Settings> m_layers;
+    std::vector<std::pair<CMXEntity*, std::uint8_t>> m_flags;
+};
+
 } // namespace
 
 CMXAutoRefineRow* CMXAutoRefineRowList::GetAt(int nIndex) const
@@ -239,6 +301,7 @@ int MXApplyAutoRefine(CMXVectorEngine& dataSet, const CMXAutoRefineRowList& rows
 {
     CMXCursorList oldList;
     CMXCursorList newList;
+    auto settings = std::make_unique<CLayerSettingsSnapshot>();
     int nApplied = 0;
     for (int i = 0; i < rows.GetCount(); ++i) {
         const CMXAutoRefineRow& row = *rows.GetAt(i);
@@ -246,6 +309,7 @@ int MXApplyAutoRefine(CMXVectorEngine& dataSet, const CMXAutoRefineRowList& rows
         if (!layer)
             continue;
         ++nApplied;
+        settings->Keep(*layer);
         if (row.m_strView)
             layer->m_bOn = IsOn(*row.m_strView) ? 1 : 0;
         if (row.m_strFill)
@@ -263,12 +327,13 @@ int MXApplyAutoRefine(CMXVectorEngine& dataSet, const CMXAutoRefineRowList& rows
             layer->m_nLineWidth = nLineWidth;
         layer->SetByLayer(false);
     }
-    if (nApplied > 0)
-        dataSet.SetModified();
-    if (oldList.GetCount() == 0)
-        return nApplied;
+    if (nApplied == 0)
+        return 0;
+    dataSet.SetModified();
     if (pUndo) {
+        // One step: the replaced entities and the layers' settings come back together.
         pUndo->AddModifyRecord(&oldList, &newList, MX_AUTO_REFINE_OPERATION);
+        pUndo->GetUndoList().back()->m_mxExtraList.AddTail(settings.release());
     } else {
         // Without a history nothing could bring them back.
         for (CMXEntity* entity : oldList)

@@ -73,7 +73,8 @@ int MXAutoRefineLineTypeNumber(const CMXVectorEngine& dataSet, const std::string
 constexpr short MX_AUTO_REFINE_OPERATION = 0;
 
 // Applies the rows in order to the data set's system layers (rows naming no layer are
-// skipped). The lines and polygons replaced by user-style lines are recorded as one
-// modify step (old versions -> new lines) when an undo manager is given. Returns the
-// number of rows that found their layer.
+// skipped). With an undo manager the apply is one modify step: the lines and polygons
+// replaced by user-style lines (old versions -> new lines) and the settings of the layers
+// and of their entities' by-layer flags all come back with one Undo. Returns the number
+// of rows that found their layer.
 int MXApplyAutoRefine(CMXVectorEngine& dataSet, const CMXAutoRefineRowList& rows, CMXUndoManager* pUndo);

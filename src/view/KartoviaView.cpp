@@ -222,13 +222,13 @@ const ClickRule kLeftRules[] = {
     {{{{0x1040, 0x1040}, kNoModes}},          S4,  kNoFlag,  false, kRestart,                   {{kNo, kNo, kNo, kNo}},                                                                    0},
     {{{{80, 83}, kNoModes}},                  S34, kNoFlag,  false, 0,                          {{{CHANGED, kRestart | kStale | kRepaint}, {REDRAW, kRestart | kStale | kRepaint},
                                                                                                   {NONE, kRestart}, {RESET, kReset | kStale | kRepaint}}},                                  kRepaint},
-    {{{{84, 84}, kNoModes}},                  S3,  kNoFlag,  true,  0,                          {{{CHANGED, kRestart}, {NONE, kRestart}, {REDRAW, kRestart | kRepaint}, kNo}},            0},
+    {{{{84, 84}, kNoModes}},                  S34, kNoFlag,  true,  0,                          {{{CHANGED, kRestart}, {NONE, kRestart}, {REDRAW, kRestart | kRepaint}, kNo}},            0},
     {{{{88, 88}, {90, 90}}},                  S34, kNoFlag,  false, 0,                          {{{CHANGED, kRestart | kStale | kRepaint}, kNo, kNo, kNo}},                               0},
     {{{{85, 87}, {92, 92}}},                  S34, kTyped,   false, 0,                          {{{CHANGED, kRestart}, {NONE, kRestart}, {REDRAW, kRestart | kStale | kRepaint}, kNo}},   0},
     {{{{89, 89}, kNoModes}},                  S34, kNoFlag,  false, 0,                          {{{CHANGED, kRestart | kRepaint}, kNo, kNo, kNo}},                                        0},
     {{{{93, 93}, kNoModes}},                  S34, kNoFlag,  false, 0,                          {{{CHANGED, kRestart | kStale | kRepaint}, kNo, kNo, kNo}},                               0},
-    {{{{96, 96}, kNoModes}},                  S3,  kNoFlag,  true,  0,                          {{{CHANGED, kRestart}, kNo, kNo, kNo}},                                                   0},
-    {{{{105, 105}, kNoModes}},                S3,  kNoFlag,  false, 0,                          {{{CHANGED, kRestart}, kNo, kNo, kNo}},                                                   0},
+    {{{{96, 96}, kNoModes}},                  S34, kNoFlag,  true,  0,                          {{{CHANGED, kRestart}, {NONE, kRestart}, kNo, kNo}},                                      0},
+    {{{{105, 105}, kNoModes}},                S34, kNoFlag,  false, 0,                          {{{CHANGED, kRestart}, {NONE, kRestart}, kNo, kNo}},                                      0},
     {{{{97, 97}, kNoModes}},                  S34, kNoFlag,  false, 0,                          {{{CHANGED, kRestart | kStale | kRepaint}, {NONE, kRestart}, kNo, kNo}},                  0},
     {{{{98, 98}, kNoModes}},                  S34, kNoFlag,  false, 0,                          {{{REDRAW, kStale | kRepaint}, {NONE, kRestart}, kNo, kNo}},                              0},
     {{{{100, 103}, kNoModes}},                0,   kNoFlag,  false, 0,                          {{{CHANGED, kRepaint}, {DONE, kRepaint}, kNo, kNo}},                                      0},
@@ -262,6 +262,11 @@ const ClickRule kRightRules[] = {
 };
 
 // clang-format on
+
+bool CollectsOverClicks(short nMode)
+{
+    return nMode == MX_MODE_JOIN || nMode == MX_MODE_INTERSECTION_CHECK || nMode == MX_MODE_LINE_CLOSING;
+}
 
 template <std::size_t N> const ClickRule* FindRule(const ClickRule (&rules)[N], short nMode)
 {
@@ -1112,7 +1117,7 @@ void CKartoviaView::DispatchClick(const CMXVertex& point, bool bCtrl, bool bType
             Invalidate();
             // A completed rectangle reaches the tool in the same click only in the modes
             // that act on a whole fence at once.
-            static constexpr short kActOnRectangle[] = {97, 96, 89, 93, 84, 98, 88, 90};
+            static constexpr short kActOnRectangle[] = {97, 96, 89, 93, 84, 98, 88, 90, 105};
             if (select.m_nSelectState == MX_SELECT_DONE &&
                 std::find(std::begin(kActOnRectangle), std::end(kActOnRectangle), m_nMode) ==
                     std::end(kActOnRectangle)) {
@@ -1222,6 +1227,13 @@ void CKartoviaView::ToolClick(const CMXVertex& point, bool bTyped)
     }
     NoteToolChanges();
     ApplyActions(ActionsOf(*rule, nResult));
+    // The join, the intersection check and the line closing collect entities over several
+    // clicks: after a plain pick has been handed over the pick starts again, so that the
+    // operator's later Ctrl+clicks still collect.
+    if (CollectsOverClicks(m_nMode) && select.m_nSelectState == MX_SELECT_PICKED) {
+        select.Restart();
+        Invalidate();
+    }
     // A generalisation run says what it changed, or that it changed nothing.
     if (bGeneralisation && nResult != MX_TOOL_DONE && m_pendingChanges.size() == nPendingBefore)
         MXFrameServices().AddCommandMessage(toolName + " - 바뀐 객체가 없습니다.", MX_COMMAND_INFO);
@@ -1509,6 +1521,7 @@ void CKartoviaView::mousePressEvent(QMouseEvent* event)
     const QPoint p = event->position().toPoint();
     switch (event->button()) {
     case Qt::LeftButton:
+        m_bLeftPressDispatched = true;
         OnLButtonDown(event->modifiers(), p, event->buttons());
         break;
     case Qt::RightButton:
@@ -1525,9 +1538,10 @@ void CKartoviaView::mousePressEvent(QMouseEvent* event)
 void CKartoviaView::mouseReleaseEvent(QMouseEvent* event)
 {
     const QPoint p = event->position().toPoint();
-    if (event->button() == Qt::LeftButton)
+    if (event->button() == Qt::LeftButton) {
+        m_bLeftPressDispatched = false;
         OnLButtonUp(p);
-    else if (event->button() == Qt::MiddleButton)
+    } else if (event->button() == Qt::MiddleButton)
         OnMButtonUp(p);
 }
 
@@ -1538,10 +1552,15 @@ void CKartoviaView::mouseMoveEvent(QMouseEvent* event)
 
 void CKartoviaView::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton)
-        OnLButtonDblClk(event->modifiers(), event->position().toPoint());
-    else
+    // The second press of a double click has already been dispatched as a press; only a
+    // double click that arrives without its press (the press went to a window that has
+    // since closed) acts as the click.
+    if (event->button() == Qt::LeftButton) {
+        if (!m_bLeftPressDispatched)
+            OnLButtonDblClk(event->modifiers(), event->position().toPoint());
+    } else {
         mousePressEvent(event);
+    }
 }
 
 void CKartoviaView::wheelEvent(QWheelEvent* event)

@@ -291,6 +291,9 @@ public:
     QPoint m_ptLastDown{-1, -1};
     bool m_bMiddlePan = false;
     bool m_bCaptured = false;
+    // The left button's press reached the view and its release has not yet: the window
+    // system sends the second press of a double click before the double click itself.
+    bool m_bLeftPressDispatched = false;
     CMXDibSurface m_dibBack;
     CMXDibSurface m_dibFront;
     CMXDibSurface m_dibSpare;

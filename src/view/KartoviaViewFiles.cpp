@@ -46,9 +46,11 @@ constexpr char kImportFilter[] =
 constexpr char kDgnWarning[] = "Complex 객체 및 Text 객체를 지원하지 않습니다.\r\n일부 데이터가 손실될 가능성이 "
                                "있습니다.\r\n계속 진행하시겠습니까?";
 
-void ReportReadFailure(const std::string& path)
+// A reader that refused the file has told the operator why already.
+void ReportReadFailure(const std::string& path, unsigned long nPromptsBefore)
 {
-    MXMessageBox(path + " 파일을 불러오는데 실패하였습니다.", std::string(), MXPromptIcon::Error);
+    if (MXPromptsShown() == nPromptsBefore)
+        MXMessageBox(path + " 파일을 불러오는데 실패하였습니다.", std::string(), MXPromptIcon::Error);
 }
 
 // Reads a file of another format into the data set through its installed reader; the
@@ -58,10 +60,11 @@ void ReadIntoDataSet(CMXVectorEngine& dataSet, const std::string& extension, con
 {
     const bool bReader = MXHasFormatHandler(MXFormatOperation::Read, extension);
     const std::string ownPath = dataSet.m_pszFilePath;
+    const unsigned long nPromptsBefore = MXPromptsShown();
     const int nResult = MXRunFormatHandler(MXFormatOperation::Read, extension, dataSet, nullptr, path, options);
     dataSet.m_pszFilePath = ownPath;
     if (nResult != MX_RESULT_SUCCESS && bReader)
-        ReportReadFailure(path);
+        ReportReadFailure(path, nPromptsBefore);
 }
 
 bool FileExists(const std::string& path)
@@ -129,9 +132,13 @@ void CKartoviaView::OnEditUndo(bool bRedo)
     if (!m_pDoc)
         return;
     CMXUndoManager& undo = m_pDoc->GetUndoManager();
-    // A step that removed layers or definitions changes what the layer panes list.
+    // A step that removed layers or definitions, or that changed layers' settings together
+    // with its entities, changes what the layer panes show.
     const auto& records = bRedo ? undo.GetRedoList() : undo.GetUndoList();
-    const bool bLayers = !records.empty() && records.back()->m_nKind == MX_UNDO_STRUCTURE;
+    const bool bLayers =
+        !records.empty() &&
+        (records.back()->m_nKind == MX_UNDO_STRUCTURE ||
+         (records.back()->m_nKind == MX_UNDO_MODIFIED && records.back()->m_mxExtraList.GetCount() > 0));
     if (bRedo)
         undo.Redo();
     else
@@ -190,8 +197,9 @@ bool CKartoviaView::ImportOneFile(const std::string& path, bool& bEndAtOnce)
     if (extension == "kvs") {
         MergeSeedFileWithProgress(path);
     } else if (extension == "zrm") {
+        const unsigned long nPromptsBefore = MXPromptsShown();
         if (active.MergeZrmFile(path, engine) != MX_RESULT_SUCCESS)
-            ReportReadFailure(path);
+            ReportReadFailure(path, nPromptsBefore);
     } else if (extension == "dxf" || extension == "dwg") {
         ReadIntoDataSet(active, extension, path);
     } else if (extension == "dgn") {
@@ -202,8 +210,9 @@ bool CKartoviaView::ImportOneFile(const std::string& path, bool& bEndAtOnce)
         ReadIntoDataSet(active, extension, path, options);
         active.RecalcExtent();
     } else if (extension == "shp") {
+        const unsigned long nPromptsBefore = MXPromptsShown();
         if (active.ImportShapefile(path, &m_pDoc->GetDBEngines()) != MX_RESULT_SUCCESS)
-            ReportReadFailure(path);
+            ReportReadFailure(path, nPromptsBefore);
         active.RecalcExtent();
     } else if (extension == "zrb") {
         if (!ImportZrb(path)) {
@@ -278,8 +287,9 @@ bool CKartoviaView::ImportZrb(const std::string& path)
     CMXVectorEngine& active = *m_pDoc->GetActiveVectorEngine();
     CMXImportExportZRM bridge;
     bridge.m_pVectorEngine = &active;
+    const unsigned long nPromptsBefore = MXPromptsShown();
     if (!bridge.ReadZrb(path)) {
-        ReportReadFailure(path);
+        ReportReadFailure(path, nPromptsBefore);
         return true;
     }
     CMXDBEngine* engine = ActiveDBEngine();

@@ -327,7 +327,8 @@ void CKartoviaView::DrawPrintRaster(QPainter& painter, const QRect& sheet, const
     }
     if (bImages) {
         CMXImageDrawer drawer;
-        drawer.Draw(*images, raster, rasterDraw, QRect(0, 0, width, height));
+        // On paper the images show their own colours, never inverted on the white sheet.
+        drawer.Draw(*images, raster, rasterDraw, QRect(0, 0, width, height), MXImageCombine::Over);
     }
     painter.drawImage(sheet, raster);
 }

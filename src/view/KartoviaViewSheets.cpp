@@ -101,12 +101,18 @@ bool CKartoviaView::OnSheetCommand(int id)
             MXMessageBox("활성화 된 파일이 없습니다.");
             return true;
         }
-        if (MXImportSheetFrames(*active, dialog.GetPathName(), error) < 0) {
+        std::vector<std::string> refused;
+        if (MXImportSheetFrames(*active, dialog.GetPathName(), error, &refused) < 0) {
             MXMessageBox(error);
             return true;
         }
         ZoomAll();
-        MXMessageBox("웹기반 도곽 파일 로딩 완료");
+        std::string text = "웹기반 도곽 파일 로딩 완료";
+        if (!refused.empty())
+            text += "\n" + dialog.GetPathName() + "\n좌표가 잘못된 도곽을 읽지 않았습니다.";
+        for (const std::string& each : refused)
+            text += "\n" + each;
+        MXMessageBox(text);
         return true;
     }
     case MX_ID_SHEET_EXPORT: {

@@ -146,3 +146,33 @@ TEST(Encoding, EveryPairAndCharacterConvertsAsIconvDoes)
             ASSERT_EQ(CMXEncoding::ToCp949(text), expected == "<refused>" ? "a?z" : expected) << code;
     }
 }
+
+// Text of another code page: a byte that is no character there is kept as its stand-in,
+// which the way back to CP949 gives as the same byte.
+TEST(Encoding, BytesOfNoCharacterOfTheirCodePageAreKeptAsStandIns)
+{
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+        std::string kept; // UTF-8 with the stand-ins, or "" for the bytes as they are
+    } cases[] = {
+        {"valid UTF-8", "a\xEA\xB0\x80z", ""},
+        {"lone byte", "a\xFFz", "a\xEE\xBF\xBFz"},
+        {"cut sequence", "a\xEA\xB0", "a\xEE\xBF\xAA\xEE\xBE\xB0"},
+        {"overlong form", "\xC0\xAF", "\xEE\xBF\x80\xEE\xBE\xAF"},
+        {"surrogate half", "\xED\xA0\x80", "\xEE\xBF\xAD\xEE\xBE\xA0\xEE\xBE\x80"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string kept = CMXEncoding::KeepInvalidUtf8(c.bytes);
+        EXPECT_EQ(kept, c.kept.empty() ? c.bytes : c.kept);
+        if (!c.kept.empty())
+            EXPECT_EQ(CMXEncoding::ToCp949(kept), c.bytes);
+    }
+    CMXCodePageDecoder cp1252("CP1252");
+    ASSERT_TRUE(cp1252.IsKnown());
+    const std::string decoded = cp1252.Decode("a\x81z");
+    EXPECT_EQ(decoded, "a\xEE\xBE\x81z");
+    EXPECT_EQ(CMXEncoding::ToCp949(decoded), "a\x81z");
+}

@@ -208,4 +208,22 @@ TEST(AppSettingsText, RealsReadAsTheCLibraryReadsThem)
         EXPECT_EQ(MXParseSettingReal(c.text), c.value) << c.text;
 }
 
+// Text that is no finite number is refused and the setting keeps the value it is given.
+TEST(AppSettingsText, RealsThatAreNoFiniteNumberAreRefused)
+{
+    for (const char* text : {"inf", "-inf", "INFINITY", "nan", " NaN(1)", "1e999", "abc", ""})
+        EXPECT_EQ(MXParseSettingReal(text, 0.25), 0.25) << text;
+    EXPECT_EQ(MXParseSettingReal("0.5", 0.25), 0.5);
+    EXPECT_EQ(MXParseSettingReal("-0", 0.25), 0.0);
+}
+
+TEST_F(AppSettingsTest, AStoredToleranceThatIsNoNumberKeepsItsDefault)
+{
+    MXProfile::WriteProfileString("Application", "Join_Warning_Tolerance", "nan");
+    MXProfile::WriteProfileString("Application", "QA5000Under_Tol", "inf");
+    const CMXAppSettings s = Read();
+    EXPECT_DOUBLE_EQ(s.Join_Warning_Tolerance, 0.05);
+    EXPECT_EQ(s.QA5000Under_Tol, 0.0);
+}
+
 } // namespace

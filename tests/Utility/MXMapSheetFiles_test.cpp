@@ -218,6 +218,31 @@ TEST_F(MapSheetFiles, SheetFramesImportAsClosedRectanglesOrNotAtAll)
     EXPECT_TRUE(polygons[0]->IsByLayer());
 }
 
+TEST_F(MapSheetFiles, SheetFramesRefuseALineWithADamagedCornerAndReadOn)
+{
+    CMXSystemLayer* frames = Layer("frame");
+    m_dataSet.m_nActiveLayerId = frames->m_nLayerId;
+    for (const char* bad : {"nan-0-0", "127-3x-0", "inf", "1e300-0-0", "127--0", "127-0-0-0"}) {
+        SCOPED_TRACE(bad);
+        std::ofstream(Path("frames.txt"), std::ios::binary)
+            << "a,1,127-0-0,37-30-0,127-7-30,37-37-30\r\nb,2," << bad
+            << ",37-30-0,127-15-0,37-37-30\r\nc,3,127-15-0,37-30-0,127-22-30,37-37-30\r\n";
+        const int nBefore = m_dataSet.GetEntityCount();
+        std::string error;
+        std::vector<std::string> refused;
+        ASSERT_EQ(MXImportSheetFrames(m_dataSet, Path("frames.txt"), error, &refused), 2) << error;
+        EXPECT_EQ(m_dataSet.GetEntityCount() - nBefore, 2);
+        ASSERT_EQ(refused.size(), 1u);
+        EXPECT_EQ(refused[0].rfind("줄 2: ", 0), 0u) << refused[0];
+        EXPECT_NE(refused[0].find(bad), std::string::npos) << refused[0];
+    }
+    double value = 0;
+    EXPECT_EQ(MXParseDmsCoordinate("127-30-36", value), MXCoordinateFault::None);
+    EXPECT_DOUBLE_EQ(value, 127 + 30 / 60.0 + 36 / 3600.0);
+    EXPECT_EQ(MXParseDmsCoordinate("37.5", value), MXCoordinateFault::None);
+    EXPECT_DOUBLE_EQ(value, 37.5);
+}
+
 TEST_F(MapSheetFiles, SheetFramesExportMatchesGoldenFile)
 {
     CMXSystemLayer* frames = Layer("H001");

@@ -42,14 +42,15 @@ TEST(MXPrintLayout, PlacesTheMapWithTheWindowsAspectAndFindsTheFitScale)
          {472, 472, 4328, 6128},
          {472, 2336, 4328, 4264},
          6125},
-        // Page minus 10/30 mm frame margins; a tall window fills the height; the band
-        // then follows the map by the frame margins (236 and 709 pixels).
+        // Page minus the 20 mm margins and the 10/30 mm frame margins; a tall window fills
+        // the height; the band then follows the map by the frame margins (236 and 709
+        // pixels), ending at the margins.
         {"frame",
          Settings(true, 10, 30),
          CMXMBR(5000, 7000, 5300, 7900),
-         {1300, 0, 3499, 6600},
-         {1536, 709, 3263, 5891},
-         4103},
+         {1457, 472, 3342, 6128},
+         {1693, 1181, 3106, 5419},
+         5015},
     };
     for (const LayoutCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -58,6 +59,25 @@ TEST(MXPrintLayout, PlacesTheMapWithTheWindowsAspectAndFindsTheFitScale)
         EXPECT_EQ(inner, c.inner);
         EXPECT_EQ(map, c.map);
         EXPECT_EQ(MXFitScale(kPage, map, c.window), c.nFitScale);
+    }
+}
+
+// With the frame band on, a window as wide or as tall as the page allows still leaves the
+// frame line inside the margins (20 mm, 472 pixels), never on the paper's edge.
+TEST(MXPrintLayout, TheFrameBandStaysInsideTheMarginsWhateverTheWindow)
+{
+    for (const CMXMBR& window : {CMXMBR(0, 0, 1000, 10), CMXMBR(0, 0, 10, 1000), CMXMBR(0, 0, 1000, 1000)}) {
+        SCOPED_TRACE(window.GetWidth() / window.GetHeight());
+        const MXPrintSettings settings = Settings(true, 10, 30);
+        MXPrintRect inner, map;
+        MXCalcPageLayout(settings, kPage, window, inner, map);
+        EXPECT_GE(inner.left, 472);
+        EXPECT_GE(inner.top, 472);
+        EXPECT_LE(inner.right, 4800 - 472);
+        EXPECT_LE(inner.bottom, 6600 - 472);
+        // The band follows the map by the frame margins (236 and 709 pixels).
+        EXPECT_EQ(map.left - inner.left, 236);
+        EXPECT_EQ(inner.bottom - map.bottom, 709);
     }
 }
 

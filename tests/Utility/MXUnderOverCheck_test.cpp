@@ -115,6 +115,12 @@ TEST(UnderOverCheck, SeesLayersThatAreOnAndSwitchesTheChosenOnesOn)
     AddLineThrough(*dataSet, {{25, 5, 0}, {25, 0.005, 0}}, chosen->m_nLayerId);
     AddLineThrough(*dataSet, {{0, 0, 0}, {10, 0, 0}}, hidden->m_nLayerId);
     AddLineThrough(*dataSet, {{20, 0, 0}, {30, 0, 0}}, shown->m_nLayerId);
+    // A third ends 0.005 short of a Q/A error mark (a closed line on a layer that is on):
+    // the marks are no lines of the map.
+    CMXUserLayer* marks = AddGroup(*dataSet, "QA_Error");
+    CMXSystemLayer* markLayer = AddLayer(*dataSet, *marks, "UnderShoot");
+    AddLineThrough(*dataSet, {{45, 5, 0}, {45, 0.005, 0}}, chosen->m_nLayerId);
+    AddLineThrough(*dataSet, {{40, 0, 0}, {50, 0, 0}, {50, -5, 0}, {40, -5, 0}, {40, 0, 0}}, markLayer->m_nLayerId);
 
     CMXUnderOverCheck check;
     check.TakeLayers({chosen});
@@ -124,7 +130,7 @@ TEST(UnderOverCheck, SeesLayersThatAreOnAndSwitchesTheChosenOnesOn)
     EXPECT_EQ(chosen->m_bOn, 1);
     EXPECT_EQ(hidden->m_bOn, 0);
     EXPECT_EQ(Contents(check.m_listError), (Vertices{{25, 0.005, 0}}));
-    EXPECT_EQ(progress.m_nSteps, 2);
+    EXPECT_EQ(progress.m_nSteps, 3);
 }
 
 TEST(UnderOverCheck, MarksTheEndsOnTheErrorLayerAndPrintsTheCounts)

@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QTranslator>
+#include <shapefil.h>
 #include <sys/stat.h>
 
 namespace {
@@ -150,7 +151,7 @@ TEST_F(FirstUse, AFileThatCannotBeReadLeavesTheOpenMapAsItWas)
     } cases[] = {
         {"garbage.kvs", ""},
         {"garbage.zrb", "File Open Fail"},
-        {"garbage.dxf", "불러오는데 실패"},
+        {"garbage.dxf", "그룹 코드가 숫자가 아닙니다"},
         {"garbage.zrm", "File open Fail"},
         {"empty.zrm", "빈 파일"},
         {"letter.txt", "지도 파일이 아닙니다"},
@@ -178,6 +179,39 @@ TEST_F(FirstUse, AFileThatCannotBeReadLeavesTheOpenMapAsItWas)
         EXPECT_EQ(m_frame->GetMapFileSet(), &document->GetMapFileSet());
     }
     ::chmod(Path("locked.zrm").c_str(), 0644);
+}
+
+TEST_F(FirstUse, ARefusedImportShowsItsReasonOnce)
+{
+    ASSERT_TRUE(Open(Path("main.kvs")));
+    // A shapefile of a kind that is not read, and a drawing with nothing to take.
+    SHPHandle shp = SHPCreate(Path("points.shp").c_str(), SHPT_MULTIPOINT);
+    double x[] = {1, 2};
+    double y[] = {1, 2};
+    SHPObject* object = SHPCreateSimpleObject(SHPT_MULTIPOINT, 2, x, y, nullptr);
+    SHPWriteObject(shp, -1, object);
+    SHPDestroyObject(object);
+    SHPClose(shp);
+    Write("notes.dxf", "0\nSECTION\n2\nENTITIES\n0\nMTEXT\n8\n0\n10\n1\n20\n1\n40\n2\n1\nnote\n"
+                       "0\nENDSEC\n0\nEOF\n");
+    const struct
+    {
+        const char* name;
+        const char* why;
+    } cases[] = {
+        {"points.shp", "Multi Point"},
+        {"notes.dxf", "가져올 수 있는 개체가 없습니다"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_prompts.Clear();
+        EXPECT_FALSE(Open(Path(c.name)));
+        ASSERT_EQ(m_prompts.ShownTexts().size(), 1u);
+        const std::string message = m_prompts.ShownTexts()[0];
+        EXPECT_NE(message.find(Path(c.name)), std::string::npos) << message;
+        EXPECT_NE(message.find(c.why), std::string::npos) << message;
+        EXPECT_EQ(message.find("불러오는데 실패"), std::string::npos) << message;
+    }
 }
 
 TEST_F(FirstUse, APartlyReadMapOpensWithAWarningOfWhatWasDropped)
@@ -399,8 +433,8 @@ TEST_F(FirstUse, CommandsThatAreNotBuiltAreGreyedAndHelpSaysItIsMissing)
     ASSERT_TRUE(Open(Path("main.kvs")));
     m_frame->UpdateCommandUI();
     // What is built stays enabled, the map transformations and the GPS receiver among it.
-    for (const int id : {57600, 57601, 57602, 57603, 57604, 57606, 57607, 57609, 30213, 30701, 30901, 30902, 57664,
-                         30102, 30502, 30003, 32970, 33109, 33149, 33207, 33153})
+    for (const int id : {57600, 57601, 57602, 57603, 57604, 57606, 57607, 57609, 30213, 30701, 30901,
+                         30902, 57664, 30102, 30502, 30003, 32970, 33109, 33149, 33207, 33153})
         EXPECT_TRUE(m_frame->CommandAction(id)->isEnabled()) << id;
     EXPECT_TRUE(m_prompts.ShownTexts().empty());
 

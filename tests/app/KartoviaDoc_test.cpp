@@ -107,11 +107,15 @@ TEST_F(KartoviaDocTest, OpensByExtensionOrMakesTheNewMapFromTheSeed)
             MXAppSettings().SeedFilePath.reset();
         const std::string path = Path(c.name);
         EXPECT_EQ(Open(path, c.nOpenMode), c.bOpens);
-        // Whatever DXF reader is installed, the document's own message comes last.
-        std::vector<std::string> shown = m_prompts.ShownTexts();
-        if (MXDocumentExtension(c.name) == "dxf" && shown.size() > c.messages.size())
-            shown.erase(shown.begin(), shown.end() - static_cast<std::ptrdiff_t>(c.messages.size()));
-        EXPECT_EQ(shown, c.messages);
+        // A refused drawing is told once: by the DXF reader when one is installed (its
+        // own reason, with the file), else by the document.
+        const std::vector<std::string> shown = m_prompts.ShownTexts();
+        if (MXDocumentExtension(c.name) == "dxf" && MXHasFormatHandler(MXFormatOperation::Read, "dxf")) {
+            ASSERT_EQ(shown.size(), 1u);
+            EXPECT_NE(shown[0].find(path), std::string::npos) << shown[0];
+        } else {
+            EXPECT_EQ(shown, c.messages);
+        }
         EXPECT_EQ(m_nReads, c.nReads);
         if (!c.bOpens) {
             // The map that was open stays open.

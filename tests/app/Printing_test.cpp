@@ -118,9 +118,9 @@ TEST_F(Printing, PageShowsTheMapItsBorderTitleAndCommentWhereTheLayoutPutsThem)
     const QImage page = RenderedPage();
     ASSERT_EQ(page.size(), QSize(510, 660));
 
-    // The border is the band's rectangle (here as wide as the page: its right side lies
-    // on the paper's edge); the title lies between it and the map, the comment below
-    // the map, both centred; nothing is printed outside the border.
+    // The border is the band's rectangle, inside the margins even for a window as wide as
+    // the page; the title lies between it and the map, the comment below the map, both
+    // centred; nothing is printed outside the border.
     const MXPrintLayoutRecord& layout = view->m_printInfo;
     const QPoint topLeft = Rendered(layout.rcInner.left, layout.rcInner.top);
     const QPoint bottomRight = Rendered(layout.rcInner.right, layout.rcInner.bottom);
@@ -130,6 +130,9 @@ TEST_F(Printing, PageShowsTheMapItsBorderTitleAndCommentWhereTheLayoutPutsThem)
     EXPECT_TRUE(Inked(page, {middle, topLeft.y()}));
     EXPECT_TRUE(Inked(page, {middle, bottomRight.y()}));
     EXPECT_TRUE(Inked(page, {topLeft.x(), (topLeft.y() + bottomRight.y()) / 2}));
+    EXPECT_TRUE(Inked(page, {bottomRight.x(), (topLeft.y() + bottomRight.y()) / 2}));
+    EXPECT_GT(topLeft.x(), 0);
+    EXPECT_LT(bottomRight.x(), page.width() - 1);
     EXPECT_EQ(InkIn(page, QRect(QPoint(0, 0), QPoint(page.width() - 1, topLeft.y() - 2))), 0);
     EXPECT_EQ(InkIn(page, QRect(QPoint(0, bottomRight.y() + 2), QPoint(page.width() - 1, page.height() - 1))), 0);
     const QRect titleBand(QPoint(topLeft.x() + 3, topLeft.y() + 2), QPoint(bottomRight.x() - 3, mapTop.y() - 2));

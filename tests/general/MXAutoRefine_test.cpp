@@ -2,6 +2,7 @@
 // including the undoable replacement of lines and polygons by user-style lines.
 #include "../Vector/PickTestSupport.h"
 
+#include "Vector/Data/MXEntityTypes.h"
 #include "Vector/Data/MXPoint.h"
 #include "Vector/Data/MXSystemLayer.h"
 #include "Vector/Data/MXUserStyleLine.h"
@@ -203,7 +204,53 @@ TEST_F(AutoRefineApply, BuiltInLineTypeKeepsTheEntitiesAndSetsTheirByLayerFlag)
     EXPECT_EQ(Entities(), (std::vector<CMXEntity*>{line, polygon}));
     EXPECT_TRUE(line->IsByLayer());
     EXPECT_TRUE(polygon->IsByLayer());
-    EXPECT_FALSE(m_undo.CanUndo());
+    // The settings alone are a step of the history.
+    EXPECT_TRUE(m_undo.CanUndo());
+}
+
+TEST_F(AutoRefineApply, UndoBringsBackTheLayerSettingsAndTheEntitiesFlagsAndRedoAppliesThemAgain)
+{
+    for (const char* lineType : {"DASH", "Rail"}) {
+        SCOPED_TRACE(lineType);
+        m_undo.Clear();
+        m_pRoad->m_bOn = 0;
+        m_pRoad->SetFillPolygon(false);
+        m_pRoad->m_crFillColor = 0x00AA00;
+        m_pRoad->m_crLineColor = 0x0000AA;
+        m_pRoad->m_nLineType = 2;
+        m_pRoad->m_nLineWidth = 3;
+        m_pRoad->SetByLayer(true);
+        CMXEntity* point = Plain(AddPointAt(*m_pDataSet, 3, 3));
+        CMXEntity* line = Plain(AddLineThrough(*m_pDataSet, {{0, 0, 0}, {10, 0, 0}}));
+        const auto settings = [this] {
+            return std::vector<long long>{m_pRoad->m_bOn,         m_pRoad->IsFillPolygon(), m_pRoad->m_crFillColor,
+                                          m_pRoad->m_crLineColor, m_pRoad->m_nLineType,     m_pRoad->m_nLineWidth,
+                                          m_pRoad->IsByLayer()};
+        };
+        const std::vector<long long> before = settings();
+
+        Apply(std::string("road ON ON 1 2 3 4 5 6 ") + lineType + " 7");
+        const std::vector<long long> applied = settings();
+        EXPECT_NE(applied, before);
+        EXPECT_TRUE(point->IsByLayer());
+        ASSERT_EQ(m_undo.GetUndoList().size(), 1u);
+
+        m_undo.Undo();
+        EXPECT_EQ(settings(), before);
+        EXPECT_FALSE(point->IsByLayer());
+        EXPECT_NE(m_pDataSet->FindEntityById(line->m_nId), nullptr);
+        EXPECT_FALSE(line->IsByLayer());
+
+        m_undo.Redo();
+        EXPECT_EQ(settings(), applied);
+        EXPECT_TRUE(point->IsByLayer());
+        // The next case starts from an empty layer.
+        m_undo.Clear();
+        for (CMXEntity* entity : Entities()) {
+            m_pDataSet->RemoveEntity(entity);
+            MXDestroyEntity(entity);
+        }
+    }
 }
 
 TEST_F(AutoRefineApply, UserStyleTurnsEveryLineAndRingIntoUserStyleLinesAsOneUndoableStep)

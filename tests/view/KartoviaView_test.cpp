@@ -427,7 +427,11 @@ const DispatchCase kDispatchCases[] = {
     {false, MX_MODE_EXPLODE, 3, MX_TOOL_RESET, kCalled | kReset | kStale | kRepaint},
     {false, MX_MODE_EXPLODE, 4, MX_TOOL_DONE, kCalled | kRepaint},
     {false, MX_MODE_JOIN, 3, MX_TOOL_REDRAW, kCalled | kRestart | kRepaint},
-    {false, MX_MODE_JOIN, 4, MX_TOOL_REDRAW, kNone},
+    {false, MX_MODE_JOIN, 4, MX_TOOL_REDRAW, kCalled | kRestart | kRepaint},
+    {false, MX_MODE_JOIN, 4, MX_TOOL_DONE, kCalled | kRestart | kRepaint},
+    {false, MX_MODE_INTERSECTION_CHECK, 4, MX_TOOL_NONE, kCalled | kRestart},
+    {false, MX_MODE_LINE_CLOSING, 3, MX_TOOL_CHANGED, kCalled | kRestart},
+    {false, MX_MODE_LINE_CLOSING, 4, MX_TOOL_NONE, kCalled | kRestart},
     {false, MX_MODE_CHANGE_ENTITY, 3, MX_TOOL_CHANGED, kCalled | kRestart | kStale | kRepaint},
     {false, MX_MODE_VERTEX_DELETE, 4, MX_TOOL_CHANGED, kCalled | kRestart},
     {false, MX_MODE_VERTEX_MOVE, 3, MX_TOOL_REDRAW, kCalled | kRestart | kStale | kRepaint},
@@ -574,6 +578,58 @@ TEST_F(ViewTest, CtrlPicksCollectAndThePlainClickActsOnAll)
     EXPECT_EQ(select.m_nSelectState, MX_SELECT_PICKING);
 }
 
+TEST_F(ViewTest, CollectingModesTakeAPlainPickAndKeepCtrlPicking)
+{
+    CMXSelect& select = m_doc.GetSelect();
+    for (const short nMode : {MX_MODE_JOIN, MX_MODE_INTERSECTION_CHECK, MX_MODE_LINE_CLOSING}) {
+        SCOPED_TRACE(nMode);
+        m_view.EndCurrentTool();
+        ScriptedTool dialogTool;
+        ScriptedTool* tool = &dialogTool;
+        const MXToolSlot slot = CKartoviaView::SlotOfMode(nMode);
+        if (slot == MXToolSlot::Count) {
+            m_host.m_pDialogTool = &dialogTool;
+            m_view.m_nMode = nMode;
+        } else {
+            tool = Install(slot, nMode, MX_TOOL_DONE);
+        }
+        select.Restart();
+        select.m_nShape = 1;
+        select.m_bMultiPick = 0;
+        // A plain click on the first line (world (10, 10)) is handed over at once ...
+        m_view.OnLButtonDown({}, QPoint(10, 90), Qt::LeftButton);
+        EXPECT_EQ(tool->m_nLeft, 1);
+        EXPECT_EQ(tool->m_nSelectedSeen, 1);
+        EXPECT_EQ(select.m_nSelectState, MX_SELECT_PICKING);
+        // ... and a Ctrl+click on the second line (world (10, 90)) still collects.
+        m_view.OnLButtonDown(Qt::ControlModifier, QPoint(10, 10), Qt::LeftButton);
+        EXPECT_EQ(select.m_nSelectState, MX_SELECT_DONE);
+        EXPECT_EQ(select.m_listSelected.GetCount(), 1);
+        EXPECT_EQ(tool->m_nLeft, 1);
+        m_view.OnLButtonDown({}, QPoint(150, 50), Qt::LeftButton);
+        EXPECT_EQ(tool->m_nLeft, 2);
+        EXPECT_EQ(tool->m_nSelectedSeen, 1);
+        m_host.m_pDialogTool = nullptr;
+    }
+}
+
+TEST_F(ViewTest, TheSecondPressOfADoubleClickIsDispatchedOnce)
+{
+    ScriptedTool* distance = Install(CKartoviaView::SlotOfMode(MX_MODE_DISTANCE), MX_MODE_DISTANCE, MX_TOOL_DONE);
+    // What the window system delivers for a double click: the second press comes before
+    // the double click itself.
+    QTest::mousePress(&m_view, Qt::LeftButton, {}, QPoint(40, 40));
+    QTest::mouseRelease(&m_view, Qt::LeftButton, {}, QPoint(40, 40));
+    QTest::mousePress(&m_view, Qt::LeftButton, {}, QPoint(40, 40));
+    QTest::mouseDClick(&m_view, Qt::LeftButton, {}, QPoint(40, 40));
+    QTest::mouseRelease(&m_view, Qt::LeftButton, {}, QPoint(40, 40));
+    EXPECT_EQ(distance->m_nLeft, 2);
+    // A double click whose press never reached the view still acts as the click.
+    QTest::mouseDClick(&m_view, Qt::LeftButton, {}, QPoint(40, 40));
+    QTest::mouseRelease(&m_view, Qt::LeftButton, {}, QPoint(40, 40));
+    EXPECT_EQ(distance->m_nLeft, 3);
+}
+
 TEST_F(ViewTest, OnlyFenceModesActOnTheRectanglesSecondCorner)
 {
     struct Case
@@ -586,8 +642,9 @@ TEST_F(ViewTest, OnlyFenceModesActOnTheRectanglesSecondCorner)
         {MX_MODE_CHANGE_HEIGHT, true}, {MX_MODE_CONTOUR_INTERPOLATION, true},
         {MX_MODE_JOIN, true},          {MX_MODE_HOLE_POLYGON, true},
         {MX_MODE_CHANGE_ENTITY, true}, {MX_MODE_CHANGE_TEXT, true},
-        {MX_MODE_DELETE, false},       {MX_MODE_EXTEND, false},
-        {MX_MODE_COPY, false},         {MX_MODE_SEPARATE, false},
+        {MX_MODE_LINE_CLOSING, true},  {MX_MODE_DELETE, false},
+        {MX_MODE_EXTEND, false},       {MX_MODE_COPY, false},
+        {MX_MODE_SEPARATE, false},
     };
     CMXSelect& select = m_doc.GetSelect();
     for (const Case& c : cases) {

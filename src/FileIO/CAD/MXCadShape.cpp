@@ -5,6 +5,7 @@
 #include "Vector/Data/MXLine.h"
 #include "Vector/Data/MXPoint.h"
 #include "Vector/Data/MXPolygon.h"
+#include "Vector/Data/MXTextBox.h"
 #include "Vector/Data/MXVertexList.h"
 
 #include <algorithm>
@@ -12,6 +13,22 @@
 #include <cstdlib>
 
 namespace {
+
+// The alignment byte of a TEXT's justification: group 72 left 0, centre 1, right 2,
+// aligned 3, middle 4, fit 5; group 73 baseline 0, bottom 1, middle 2, top 3. The map
+// has no baseline: a text on its baseline is bottom-aligned.
+std::uint8_t TextAlignment(int nHorizontal, int nVertical)
+{
+    if (nHorizontal == 4)
+        return MX_TEXT_ALIGN_H_CENTER | MX_TEXT_ALIGN_V_CENTER;
+    const std::uint8_t horizontal = nHorizontal == 1   ? MX_TEXT_ALIGN_H_CENTER
+                                    : nHorizontal == 2 ? MX_TEXT_ALIGN_RIGHT
+                                                       : MX_TEXT_ALIGN_LEFT;
+    const std::uint8_t vertical = nVertical == 2   ? MX_TEXT_ALIGN_V_CENTER
+                                  : nVertical == 3 ? MX_TEXT_ALIGN_TOP
+                                                   : MX_TEXT_ALIGN_BOTTOM;
+    return static_cast<std::uint8_t>(horizontal | vertical);
+}
 
 constexpr double kPi = 3.14159265358979323846;
 // Places the light-weight polyline vertices of model space are rounded to.
@@ -219,7 +236,14 @@ bool CMXDxfShapeBuilder::Add(const MXDxfEntity& record, std::vector<MXCadShape>&
     } else if (kind == "TEXT") {
         MXCadShape text = Shape(MXCadShapeKind::Text, record);
         const double q = record.angle[0] * kPi / 180.0;
-        text.points = {record.point[0]};
+        const int nHorizontal = record.integer[1]; // group 72
+        const int nVertical = record.integer[2];   // group 73
+        // A justified text stands at its second point; aligned (3) and fit (5) texts run
+        // from the first point to the second, so they stand at the first, on the left.
+        const bool bAtSecond =
+            (nHorizontal != 0 || nVertical != 0) && nHorizontal != 3 && nHorizontal != 5 && record.hasPoint[1];
+        text.points = {bAtSecond ? record.point[1] : record.point[0]};
+        text.byAlignment = TextAlignment(nHorizontal, nVertical);
         text.text = record.text;
         text.dHeight = record.real[0];
         text.dWidthFactor = record.Real(1, 1.0);

@@ -7,6 +7,7 @@
 #include "FileIO/CAD/MXCadGeometry.h"
 #include "Vector/Data/MXVertex.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -42,6 +43,9 @@ struct MXCadShape
     CMXVertex up{0.0, 1.0, 0.0};
     double dHeight = 0.0;
     double dWidthFactor = 1.0;
+    // The text alignment byte (MXTextAlignment) of the drawing's justification: points[0]
+    // is the point the text is justified to.
+    std::uint8_t byAlignment = 0x88;
 
     void Transform(const MXCadAffine& map);
     // The entity of a point, path, curve, spline or solid (texts need a text style: the

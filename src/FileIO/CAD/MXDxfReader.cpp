@@ -265,8 +265,12 @@ bool CMXDxfReader::ToInt(const Group& group, int& value)
 
 std::string CMXDxfReader::ToUtf8(std::string_view raw) const
 {
-    if (m_bUtf8 || CMXEncoding::IsAscii(raw))
+    if (CMXEncoding::IsAscii(raw))
         return DecodeUnicodeEscapes(std::string(raw));
+    // Bytes that are no character of the drawing's code page are kept as stand-ins, which
+    // a save writes back as the same bytes.
+    if (m_bUtf8)
+        return DecodeUnicodeEscapes(CMXEncoding::KeepInvalidUtf8(raw));
     if (m_pDecoder)
         return DecodeUnicodeEscapes(m_pDecoder->Decode(raw));
     return DecodeUnicodeEscapes(CMXEncoding::FromCp949(raw));
@@ -413,6 +417,12 @@ bool CMXDxfReader::ReadHeader(std::size_t offset, std::size_t end)
             m_version = Trim(group.value);
         else if (variable == "$DWGCODEPAGE" && group.code == 3)
             codePage = Trim(group.value);
+        else if (variable == "$TEXTSIZE" && group.code == 40) {
+            // A size that is no usable number leaves the default.
+            double value = 0.0;
+            if (NumberDamage(Trim(group.value), value, true) == nullptr && value > 0.0)
+                m_dTextSize = value;
+        }
     }
     if (!m_error.empty())
         return false;

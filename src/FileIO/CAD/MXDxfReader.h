@@ -10,7 +10,9 @@
 // limit) comes with its damage described; the rest of the file reads on. Names and
 // texts are turned into UTF-8 by the drawing's $DWGCODEPAGE ("ANSI_1252" and the
 // other code pages iconv knows), UTF-8 for "UTF-8" and for release 2007 (AC1021) and
-// later, CP949 when the drawing names no code page or one iconv does not know.
+// later, CP949 when the drawing names no code page or one iconv does not know. A byte
+// that is no character of that code page is kept as its private-use stand-in (as the
+// map readers keep one), so that writing the text back gives the same byte.
 #include "Vector/Data/MXVertex.h"
 
 #include <cstddef>
@@ -91,6 +93,9 @@ public:
     const std::vector<MXDxfBlock>& Blocks() const { return m_blocks; }
     const std::string& Version() const { return m_version; }
     bool IsUtf8() const { return m_bUtf8; }
+    // The drawing's default text height ($TEXTSIZE; 2.5 when it names none), which a
+    // TEXT of no height takes.
+    double TextSize() const { return m_dTextSize; }
 
     // Hands every entity of the ENTITIES section to the function: model space first,
     // then paper space (group 67 = 1), each in file order; damaged records too, with
@@ -129,6 +134,7 @@ private:
     std::string m_error;
     std::string m_version;
     bool m_bUtf8 = false;
+    double m_dTextSize = 2.5;
     // The decoder of a code page other than CP949 and UTF-8; null for those two.
     std::unique_ptr<CMXCodePageDecoder> m_pDecoder;
     std::size_t m_nLine = 0; // lines before the next group

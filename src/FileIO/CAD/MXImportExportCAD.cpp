@@ -38,6 +38,9 @@ constexpr int kMaxBlockDepth = 64;
 constexpr std::size_t kMaxBlockShapes = 1000000;
 // The shapes all blocks together may gather from the blocks placed in them.
 constexpr std::size_t kMaxExpandedShapes = 500000;
+// The most cells of an array insert that are placed; a larger array is damage or a
+// drawing no map holds.
+constexpr long long kMaxArrayCells = 65536;
 // Damaged records described one by one in the report; the rest are counted.
 constexpr std::size_t kDescribedDamage = 10;
 constexpr double kPi = 3.14159265358979323846;
@@ -421,14 +424,19 @@ std::unique_ptr<CMXEntity> CMXImportExportCAD::MakeEntity(const MXCadShape& shap
     }
     auto text = std::make_unique<CMXText>();
     text->m_vtInsertion = shape.points.empty() ? CMXVertex(0.0, 0.0, 0.0) : shape.points[0];
-    const double dHeight = Round(shape.dHeight * 1.0, m_nDecimalPlaces);
+    // A text of no height takes the drawing's default text height.
+    const double dHeight = Round((shape.dHeight > 0.0 ? shape.dHeight
+                                  : m_pReader         ? m_pReader->TextSize()
+                                                      : 2.5) *
+                                     1.0,
+                                 m_nDecimalPlaces);
     const double dWidth = Round(dHeight * shape.dWidthFactor, m_nDecimalPlaces);
     CMXTextStyle* style = TextStyleFor(dHeight, dWidth, dataSet);
     text->m_nTextStyleId = style->m_nTextStyleId;
     text->m_pTextStyle = style;
     text->m_nAngle = NearestDegrees(shape.TextAngle());
     text->SetText(shape.text.c_str());
-    text->SetAlignment(MX_TEXT_ALIGN_LEFT | MX_TEXT_ALIGN_BOTTOM);
+    text->SetAlignment(shape.byAlignment);
     text->SetByLayer(true);
     text->m_crLineColor = kImportedEntityColor;
     return text;
@@ -502,6 +510,37 @@ void CMXImportExportCAD::PlaceInsert(const MXDxfEntity& entity, CMXVectorEngine*
     }
 }
 
+void CMXImportExportCAD::PlaceArrayInsert(const MXDxfEntity& entity, CMXVectorEngine* dataSet)
+{
+    const long long nColumns = std::max(entity.flags, 1);
+    const long long nRows = std::max(entity.integer[0], 1);
+    if (nColumns * nRows == 1) {
+        PlaceInsert(entity, dataSet);
+        return;
+    }
+    if (nColumns * nRows > kMaxArrayCells) {
+        m_notes.push_back("줄 " + std::to_string(entity.line) + ": 블록 " + entity.name + "의 배열 삽입(" +
+                          std::to_string(nColumns) + " x " + std::to_string(nRows) +
+                          ")은 칸이 너무 많아 첫 칸만 가져왔습니다.");
+        PlaceInsert(entity, dataSet);
+        return;
+    }
+    // The spacing is in the insert's own plane, turned with it and not scaled.
+    const double q = entity.angle[0] * kPi / 180.0;
+    const double c = std::cos(q);
+    const double s = std::sin(q);
+    MXDxfEntity cell = entity;
+    for (long long row = 0; row < nRows; ++row) {
+        for (long long column = 0; column < nColumns; ++column) {
+            const double dx = static_cast<double>(column) * entity.Real(4, 0.0);
+            const double dy = static_cast<double>(row) * entity.Real(5, 0.0);
+            cell.point[0] =
+                CMXVertex(entity.point[0].x + c * dx - s * dy, entity.point[0].y + s * dx + c * dy, entity.point[0].z);
+            PlaceInsert(cell, dataSet);
+        }
+    }
+}
+
 bool CMXImportExportCAD::ConvertEntity(const MXDxfEntity& entity, CMXDxfShapeBuilder& builder, CMXVectorEngine* dataSet)
 {
     if (!entity.damage.empty()) {
@@ -515,7 +554,7 @@ bool CMXImportExportCAD::ConvertEntity(const MXDxfEntity& entity, CMXDxfShapeBui
         return true;
     }
     if (entity.kind == "INSERT") {
-        PlaceInsert(entity, dataSet);
+        PlaceArrayInsert(entity, dataSet);
         return true;
     }
     std::vector<MXCadShape> shapes;

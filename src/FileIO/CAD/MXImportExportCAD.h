@@ -90,6 +90,9 @@ private:
     // placed symbol cannot show it (mirrored, tilted, turned by a fraction of a degree
     // that would move its far end).
     void PlaceInsert(const MXDxfEntity& entity, CMXVectorEngine* dataSet);
+    // An INSERT with columns (group 70) and rows (group 71): one placement per cell, the
+    // cells spaced by groups 44 and 45 along the insert's turned axes.
+    void PlaceArrayInsert(const MXDxfEntity& entity, CMXVectorEngine* dataSet);
     // The entity of a shape (texts with their style); null when it shows nothing.
     std::unique_ptr<CMXEntity> MakeEntity(const MXCadShape& shape, CMXVectorEngine* dataSet);
     void AddToLayer(std::unique_ptr<CMXEntity> entity, CMXSystemLayer& layer, CMXVectorEngine* dataSet);

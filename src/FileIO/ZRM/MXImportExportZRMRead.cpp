@@ -1,5 +1,6 @@
 #include "Database/MXDBEngine.h"
 #include "FileIO/ZRM/MXImportExportZRM.h"
+
 #include "FileIO/ZRM/Translator/ZrmBinaryFile.h"
 #include "FileIO/ZRM/Translator/ZrmTextFile.h"
 #include "FileIO/ZRM/Translator/ZrmTextReader.h"
@@ -7,6 +8,7 @@
 #include "Platform/HeapSettings.h"
 #include "Platform/MXAppSettings.h"
 #include "Platform/MXPathUtil.h"
+#include "Vector/Data/MXCoordinateRule.h"
 #include "Vector/Data/MXLine.h"
 #include "Vector/Data/MXPoint.h"
 #include "Vector/Data/MXPolygon.h"
@@ -93,13 +95,14 @@ void ReadPartVertices(const ZrmGeometry& block, std::size_t part, std::int32_t c
                            b3D ? ZrmBytes::GetDouble(bytes + 16) : 0.0);
 }
 
-// The number a text begins with, when it begins with one.
+// The number a text begins with, when it begins with one that may stand as a coordinate
+// ("nan", "inf" and huge values may not).
 bool LeadingNumber(const std::string& text, double& value)
 {
     const char* begin = text.c_str();
     char* end = nullptr;
     value = std::strtod(begin, &end);
-    return end != begin;
+    return end != begin && MXIsUsableCoordinate(value);
 }
 
 std::uint8_t AlignmentFromCode(std::int16_t code)

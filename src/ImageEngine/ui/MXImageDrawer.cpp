@@ -141,7 +141,8 @@ const CMXImageDrawer::FileInfo* CMXImageDrawer::Info(const std::string& path)
     return &(m_files[path] = std::move(info));
 }
 
-void CMXImageDrawer::Draw(CMXImgEngine& engine, QImage& picture, const CMXDraw& draw, const QRect& clipRect)
+void CMXImageDrawer::Draw(CMXImgEngine& engine, QImage& picture, const CMXDraw& draw, const QRect& clipRect,
+                          MXImageCombine combine)
 {
     const QRect clip = clipRect & picture.rect();
     if (engine.GetImageCount() == 0 || clip.isEmpty())
@@ -149,8 +150,10 @@ void CMXImageDrawer::Draw(CMXImgEngine& engine, QImage& picture, const CMXDraw& 
     const QTransform toWorld = WorldToDevice(draw).inverted();
     const QRectF visible = toWorld.mapRect(QRectF(clip));
     const CMXMBR window(visible.left(), visible.top(), visible.right(), visible.bottom());
-    QImage layer(clip.size(), QImage::Format_RGB32);
-    layer.fill(Qt::black);
+    // Transparent where no image lies: the exclusive or leaves those pixels as they are
+    // (their colour is 0), and laying the layer over the picture shows the picture there.
+    QImage layer(clip.size(), QImage::Format_ARGB32_Premultiplied);
+    layer.fill(Qt::transparent);
     bool bDrewAny = false;
     {
         QPainter painter(&layer);
@@ -162,8 +165,14 @@ void CMXImageDrawer::Draw(CMXImgEngine& engine, QImage& picture, const CMXDraw& 
             DrawImage(image, painter, draw, clip, bDrewAny);
         }
     }
-    if (bDrewAny)
+    if (!bDrewAny)
+        return;
+    if (combine == MXImageCombine::Xor) {
         XorInto(picture, layer, clip);
+    } else {
+        QPainter painter(&picture);
+        painter.drawImage(clip.topLeft(), layer);
+    }
 }
 
 void CMXImageDrawer::DrawImage(CMXImage& image, QPainter& layer, const CMXDraw& draw, const QRect& clip, bool& bDrewAny)

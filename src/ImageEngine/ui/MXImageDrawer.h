@@ -8,9 +8,10 @@
 // blocks are kept, up to a memory budget, so panning and repainting decode only what
 // came into sight, and a zoom within the same power of two decodes nothing.
 //
-// The images are combined with the picture by exclusive or: on the black background
-// they show their own colours, on white inverted. Bilevel images are drawn in their
-// display colours (CMXImage::RecolourBilevel).
+// On the screen the images are combined with the picture by exclusive or: on the black
+// background they show their own colours, on white inverted. On paper they are laid over
+// the picture in their own colours. Bilevel images are drawn in their display colours
+// (CMXImage::RecolourBilevel).
 #include <QImage>
 #include <QRect>
 
@@ -27,6 +28,13 @@ class CMXImage;
 class CMXImgEngine;
 class QPainter;
 
+// How the images meet the picture: by exclusive or (the screen), or laid over it (paper).
+enum class MXImageCombine
+{
+    Xor,
+    Over,
+};
+
 class CMXImageDrawer
 {
 public:
@@ -37,7 +45,8 @@ public:
 
     // Draws every shown image that meets the clip rectangle of the picture, placed by
     // the renderer's world window and viewport. Images that do not open are skipped.
-    void Draw(CMXImgEngine& engine, QImage& picture, const CMXDraw& draw, const QRect& clip);
+    void Draw(CMXImgEngine& engine, QImage& picture, const CMXDraw& draw, const QRect& clip,
+              MXImageCombine combine = MXImageCombine::Xor);
     // Forgets every decoded block (the images changed in a way their files do not show).
     void ClearCache();
 

@@ -47,6 +47,13 @@ bool SameIgnoringCase(const std::string& a, const std::string& b)
     return true;
 }
 
+// A reader that refused the file has told the operator why already.
+void ReportReadFailure(const std::string& path, unsigned long nPromptsBefore)
+{
+    if (MXPromptsShown() == nPromptsBefore)
+        MXMessageBox(path + " 파일을 불러오는데 실패하였습니다.", std::string(), MXPromptIcon::Error);
+}
+
 void ShowReadFailure(const std::string& path)
 {
     MXFrameServices().AddCommandMessage(path + " 파일을 읽는데 실패하였습니다.", MX_COMMAND_ERROR);
@@ -336,9 +343,10 @@ int CMXMapFileSet::OpenFile(const std::string& path, CMXDBEngineArray* engines, 
         // The .dbf beside the shapefile becomes the data set's dBase attribute engine.
         IMXStoreLink& stores = MXStoreLink();
         CMXDBEngineArray* made = engines ? stores.NewEngineArray() : nullptr;
+        const unsigned long nPromptsBefore = MXPromptsShown();
         if (dataSet->LoadShapefile(path, made) != MX_RESULT_SUCCESS || dataSet->m_mxUserLayerList.GetCount() == 0) {
             stores.DeleteEngineArray(made, true);
-            MXMessageBox(path + " 파일을 불러오는데 실패하였습니다.", std::string(), MXPromptIcon::Error);
+            ReportReadFailure(path, nPromptsBefore);
             delete dataSet;
             return 0;
         }
@@ -346,8 +354,9 @@ int CMXMapFileSet::OpenFile(const std::string& path, CMXDBEngineArray* engines, 
         engine = made ? stores.FirstEngine(*made) : nullptr;
         stores.DeleteEngineArray(made, false);
     } else {
+        const unsigned long nPromptsBefore = MXPromptsShown();
         if (MXRunFormatHandler(MXFormatOperation::Read, extension, *dataSet, nullptr, path) != MX_RESULT_SUCCESS) {
-            MXMessageBox(path + " 파일을 불러오는데 실패하였습니다.", std::string(), MXPromptIcon::Error);
+            ReportReadFailure(path, nPromptsBefore);
             delete dataSet;
             return 0;
         }

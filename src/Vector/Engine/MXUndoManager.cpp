@@ -168,10 +168,11 @@ void FreeOutside(const Records& records, const PresenceMap& presence, std::unord
                     MXDestroyEntity(entity);
 }
 
-// The snapshots a coordinate record owns.
+// The snapshots a record owns: a snapshot record's, or the one a modify record keeps of
+// settings changed together with its entities.
 template <typename Visit> void ForEachSnapshot(const CMXUndoRecord& record, Visit visit)
 {
-    if (!MXIsSnapshotKind(record.m_nKind))
+    if (!MXIsSnapshotKind(record.m_nKind) && record.m_nKind != MX_UNDO_MODIFIED)
         return;
     for (CMXEntity* entity : record.m_mxExtraList)
         if (auto* snapshot = dynamic_cast<CMXUndoSnapshot*>(entity))

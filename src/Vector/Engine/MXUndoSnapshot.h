@@ -6,6 +6,9 @@
 // type that never enters a layer and belongs to the record. Undo and redo alike exchange
 // what the stand-in keeps with the model, so both are exact.
 //
+// A modify record may keep such a stand-in too, for settings changed in the same step as
+// its entities (a restyle of layers that also replaces their lines).
+//
 // The record names the entities the change touched, for the tables that follow the edits:
 // a removal those that left the model (its 'before' list, as a deletion), a change in
 // place those that were changed (its 'after' list).

@@ -19,6 +19,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -754,6 +756,167 @@ TEST_F(MXCadImport, AgreesWithGdalsDxfDriver)
     std::sort(theirs.begin(), theirs.end());
     EXPECT_EQ(ours, theirs);
     EXPECT_EQ(ourTexts, theirTexts);
+}
+
+// The anchor of a label in GDAL's style string ("p:7" top left), as our alignment byte.
+std::uint8_t AlignmentOfAnchor(const std::string& style)
+{
+    const std::size_t at = style.find("p:");
+    const int anchor = at == std::string::npos ? 1 : std::atoi(style.c_str() + at + 2);
+    const int row = (anchor - 1) / 3; // 0 bottom, 1 middle, 2 top, 3 baseline
+    const int column = (anchor - 1) % 3;
+    const std::uint8_t vertical = row == 1   ? MX_TEXT_ALIGN_V_CENTER
+                                  : row == 2 ? MX_TEXT_ALIGN_TOP
+                                             : MX_TEXT_ALIGN_BOTTOM;
+    const std::uint8_t horizontal = column == 1   ? MX_TEXT_ALIGN_H_CENTER
+                                    : column == 2 ? MX_TEXT_ALIGN_RIGHT
+                                                  : MX_TEXT_ALIGN_LEFT;
+    return static_cast<std::uint8_t>(vertical | horizontal);
+}
+
+// A style string's offset ("dx:4g"), 0 when it has none.
+double StyleOffset(const std::string& style, const char* key)
+{
+    const std::size_t at = style.find(key);
+    return at == std::string::npos ? 0.0 : std::atof(style.c_str() + at + std::strlen(key));
+}
+
+// Justified texts and an array insert of two columns and three rows, against GDAL's
+// reading of the same drawing: each text at its justification point with its alignment,
+// each cell of the array a placed symbol where GDAL places the block.
+TEST_F(MXCadImport, TextJustificationAndArrayInsertsAgreeWithGdal)
+{
+    const struct
+    {
+        int horizontal, vertical;
+        bool bSecondPoint;
+        bool bStandsAtFirst; // aligned and fit texts run from the first point on
+    } cases[] = {{0, 0, false, true}, {1, 0, true, false}, {2, 0, true, false}, {0, 1, true, false},
+                 {0, 2, true, false}, {0, 3, true, false}, {1, 2, true, false}, {2, 3, true, false},
+                 {4, 0, true, false}, {3, 0, true, true},  {5, 0, true, true}};
+    std::string entities;
+    for (const auto& c : cases) {
+        const std::string name = "t" + std::to_string(c.horizontal) + std::to_string(c.vertical);
+        entities += Groups({{0, "TEXT"}, {8, "L"}}) + Xyz(10, 1, 2, 0) +
+                    Groups({{40, "2"}, {1, name}, {72, std::to_string(c.horizontal)}}) +
+                    (c.bSecondPoint ? Xyz(11, 5, 6, 0) : "") + Groups({{73, std::to_string(c.vertical)}});
+    }
+    const std::string block = Block("CELL", Groups({{0, "POINT"}, {8, "0"}}) + Xyz(10, 0, 0, 0));
+    entities += Groups({{0, "INSERT"}, {8, "L"}, {2, "CELL"}}) + Xyz(10, 100, 20, 0) +
+                Groups({{50, "30"}, {70, "2"}, {71, "3"}, {44, "5"}, {45, "7"}});
+    const std::string path = Path("justified.dxf");
+    WriteFile(path, Drawing(entities, block, Layer("L", 1)));
+    CMXVectorEngine target;
+    ASSERT_EQ(MXImportDxf(target, path, ""), MX_RESULT_SUCCESS);
+    std::map<std::string, const CMXText*> ourTexts;
+    std::vector<std::pair<double, double>> ourCells;
+    for (const CMXEntity* entity : Entities(target)) {
+        if (const auto* text = dynamic_cast<const CMXText*>(entity))
+            ourTexts[text->m_pszText] = text;
+        if (const auto* insert = dynamic_cast<const CMXSymbolEntity*>(entity))
+            ourCells.emplace_back(std::round(insert->m_vtInsertion.x * 1e6) / 1e6,
+                                  std::round(insert->m_vtInsertion.y * 1e6) / 1e6);
+    }
+
+    GDALAllRegister();
+    const char* const drivers[] = {"DXF", nullptr};
+    GDALDatasetH dataset = GDALOpenEx(path.c_str(), GDAL_OF_VECTOR, drivers, nullptr, nullptr);
+    ASSERT_NE(dataset, nullptr);
+    OGRLayerH layer = GDALDatasetGetLayer(dataset, 0);
+    std::vector<std::pair<double, double>> theirCells;
+    int nTexts = 0;
+    while (OGRFeatureH feature = OGR_L_GetNextFeature(layer)) {
+        OGRGeometryH geometry = OGR_F_GetGeometryRef(feature);
+        const double x = OGR_G_GetX(geometry, 0);
+        const double y = OGR_G_GetY(geometry, 0);
+        const std::string name = OGR_F_GetFieldAsString(feature, OGR_F_GetFieldIndex(feature, "Text"));
+        const std::string style = OGR_F_GetStyleString(feature) ? OGR_F_GetStyleString(feature) : "";
+        OGR_F_Destroy(feature);
+        if (name.empty()) {
+            theirCells.emplace_back(std::round(x * 1e6) / 1e6, std::round(y * 1e6) / 1e6);
+            continue;
+        }
+        SCOPED_TRACE(name + " " + style);
+        ++nTexts;
+        const auto& c =
+            cases[std::find_if(std::begin(cases), std::end(cases),
+                               [&](const auto& each) {
+                                   return "t" + std::to_string(each.horizontal) + std::to_string(each.vertical) == name;
+                               }) -
+                  std::begin(cases)];
+        ASSERT_EQ(ourTexts.count(name), 1u);
+        const CMXText& ours = *ourTexts[name];
+        EXPECT_EQ(ours.m_byAlignment, AlignmentOfAnchor(style));
+        // GDAL keeps the first point and gives the second as an offset of the label.
+        const double dx = c.bStandsAtFirst ? 0.0 : StyleOffset(style, "dx:");
+        const double dy = c.bStandsAtFirst ? 0.0 : StyleOffset(style, "dy:");
+        EXPECT_DOUBLE_EQ(ours.m_vtInsertion.x, x + dx);
+        EXPECT_DOUBLE_EQ(ours.m_vtInsertion.y, y + dy);
+    }
+    GDALClose(dataset);
+    EXPECT_EQ(nTexts, static_cast<int>(std::size(cases)));
+    ASSERT_EQ(theirCells.size(), 6u);
+    std::sort(ourCells.begin(), ourCells.end());
+    std::sort(theirCells.begin(), theirCells.end());
+    EXPECT_EQ(ourCells, theirCells);
+}
+
+// A text of no height takes the drawing's default text height, 2.5 when it names none.
+TEST_F(MXCadImport, TextOfNoHeightTakesTheDrawingsTextSize)
+{
+    for (const auto& [header, height] : {std::pair<std::string, double>{"", 2.5}, {"9\n$TEXTSIZE\n40\n3.5\n", 3.5}}) {
+        SCOPED_TRACE(height);
+        std::string text = Drawing(Groups({{0, "TEXT"}, {8, "L"}}) + Xyz(10, 1, 2, 0) + Groups({{40, "0"}, {1, "z"}}));
+        text.replace(text.find("9\n$ACADVER"), 0, header);
+        CMXVectorEngine target;
+        ASSERT_EQ(Import(target, text), MX_RESULT_SUCCESS);
+        const auto all = Entities(target);
+        ASSERT_EQ(all.size(), 1u);
+        const auto* made = dynamic_cast<const CMXText*>(all[0]);
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(target.FindTextStyleById(made->m_nTextStyleId)->m_dHeight, height);
+    }
+}
+
+// A byte that is no character of the drawing's code page is kept and written back.
+TEST_F(MXCadImport, BytesOfNoCharacterAreKeptAndWrittenBackUnchanged)
+{
+    const struct
+    {
+        const char* codePage;
+        const char* version;
+        std::string bytes;
+    } cases[] = {
+        {"UTF-8", "AC1015",
+         "a\xFF"
+         "b"},
+        {"", "AC1024",
+         "a\xC3"
+         "b"},
+        {"ANSI_1252", "AC1015",
+         "a\x81"
+         "b"},
+        {"", "AC1015",
+         "a\xFF"
+         "b"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.codePage) + " " + c.version);
+        std::string text = Drawing(Text(1, 1, c.bytes), "", "", c.version);
+        if (*c.codePage)
+            text.replace(text.find("9\n$ACADVER"), 0, std::string("9\n$DWGCODEPAGE\n3\n") + c.codePage + "\n");
+        CMXVectorEngine target;
+        ASSERT_EQ(Import(target, text), MX_RESULT_SUCCESS);
+        const auto all = Entities(target);
+        ASSERT_EQ(all.size(), 1u);
+        const std::string kept = dynamic_cast<const CMXText*>(all[0])->m_pszText;
+        EXPECT_EQ(kept.find("\xEF\xBF\xBD"), std::string::npos);
+        EXPECT_EQ(CMXEncoding::ToCp949(kept), c.bytes);
+        CMXDxfWriter writer;
+        writer.m_pVectorEngine = &target;
+        ASSERT_EQ(writer.Write(Path("back.dxf")), MX_RESULT_SUCCESS);
+        EXPECT_NE(ReadFile(Path("back.dxf")).find("\n" + c.bytes + "\n"), std::string::npos);
+    }
 }
 
 // What the program's own DXF writer puts out comes back with its geometry and texts.

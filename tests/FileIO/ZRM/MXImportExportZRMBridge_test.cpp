@@ -309,12 +309,14 @@ TEST_F(ZrmBridgeTest, ImportTablePlacesRecordsAndEachContourTakesItsOwnHeight)
     AddRecord(contour, 2, line3D(8));  // kind 2 (no row), height -5: keeps its own z
     AddRecord(contour, 3, line3D(9));  // no attribute row: keeps its own z
     AddRecord(contour, 4, line3D(10)); // kind 1, height 40
+    AddRecord(contour, 7, line3D(11)); // kind 1, height no finite number: keeps its own z
+    AddRecord(contour, 8, line3D(12)); // kind 1, height beyond any coordinate: keeps its own z
     CZrmSpatialLayer& trimmed = *spatial.AddLayer("H004", 2);
     AddRecord(trimmed, 5, ZrmMakePoint2D(1, 1));
     AddRecord(trimmed, 6, ZrmMakePoint2D(2, 2));
     CZrmAttributeFile attributes;
     AddTable(attributes, "F001", {{"KIND", -1}, {"등고수치", 2}},
-             {{1, {"1", "125.5"}}, {2, {"2", "-5"}}, {4, {"1", "40"}}});
+             {{1, {"1", "125.5"}}, {2, {"2", "-5"}}, {4, {"1", "40"}}, {7, {"1", "nan"}}, {8, {"1", "1e300"}}});
     AddTable(attributes, "H004", {{"CODE", -1}}, {{5, {"2101"}}, {6, {"2"}}});
     ASSERT_TRUE(WriteTextMap(Base(), spatial, &attributes));
 
@@ -331,7 +333,8 @@ TEST_F(ZrmBridgeTest, ImportTablePlacesRecordsAndEachContourTakesItsOwnHeight)
         int id;
         const char* layer;
         double z;
-    } cases[] = {{1, "F0011", 125.5}, {2, "F001", 8}, {3, "F001", 9}, {4, "F0011", 40}};
+    } cases[] = {{1, "F0011", 125.5}, {2, "F001", 8},   {3, "F001", 9},
+                 {4, "F0011", 40},    {7, "F0011", 11}, {8, "F0011", 12}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
         auto* line = dynamic_cast<CMXLine*>(dataSet.FindEntityById(c.id));

@@ -354,6 +354,27 @@ TEST_F(ZrmTextReaderTest, HeaderSectionsReadInAnyOrderAndLetterCase)
     }
 }
 
+TEST_F(ZrmTextReaderTest, ABoundLineWithADamagedCornerIsReportedAndNotTaken)
+{
+    for (const char* bound :
+         {"BOUND(nan, 2, 30, 40)", "BOUND(1.5, 2, inf, 40)", "BOUND(1.5, 2x, 30, 40)", "BOUND(1.5, 2, 30, 1e300)"}) {
+        SCOPED_TRACE(bound);
+        CMXFrameServicesRecorder recorder;
+        WriteFile(Base() + ".zrm",
+                  Lines({"<HEADER>", "$GEOMETRIC_METADATA", "DIM(2)", bound, "$END", "<END>"}) + "<DATA>");
+        CZrmSpatialFile spatial;
+        CZrmSpatialLayer& layer = *spatial.AddLayer("L", 1);
+        CZrmTextFile file;
+        ASSERT_TRUE(file.Open(Base(), ZRM_TEXT_READ, false));
+        ASSERT_TRUE(ZrmReadHeader(file, &layer, nullptr));
+        EXPECT_EQ(layer.m_bounds.minX, 0);
+        EXPECT_EQ(layer.m_bounds.maxY, 0);
+        ASSERT_EQ(recorder.Errors().size(), 1u);
+        EXPECT_NE(recorder.Errors()[0].find(Base() + ".zrm 4번째 줄: BOUND: 좌표"), std::string::npos)
+            << recorder.Errors()[0];
+    }
+}
+
 TEST_F(ZrmTextReaderTest, HeaderFailsOnTheMismatchesThatEndIt)
 {
     struct Case

@@ -26,14 +26,15 @@ protected:
         return path;
     }
     // The picture shows the map window 1:1 when the window is the picture's size.
-    QImage Draw(const CMXMBR& window, int w, int h, QRgb background = 0xFF000000, QRect clip = QRect())
+    QImage Draw(const CMXMBR& window, int w, int h, QRgb background = 0xFF000000, QRect clip = QRect(),
+                MXImageCombine combine = MXImageCombine::Xor)
     {
         QImage picture(w, h, QImage::Format_RGB32);
         picture.fill(background);
         CMXDraw draw;
         draw.SetViewport(0, 0, w, h);
         draw.SetWorldWindow(window);
-        m_drawer.Draw(m_engine, picture, draw, clip.isNull() ? picture.rect() : clip);
+        m_drawer.Draw(m_engine, picture, draw, clip.isNull() ? picture.rect() : clip, combine);
         return picture;
     }
 
@@ -148,6 +149,11 @@ TEST_F(ImageDrawerTest, BilevelColoursAndTheExclusiveOrWithTheBackground)
     QImage picture = Draw(Pixels(8, 0, 0, 8, 8), 8, 8, 0xFFFFFFFF);
     EXPECT_EQ(picture.pixel(1, 1), 0xFF000000u);
     EXPECT_EQ(picture.pixel(6, 1), 0xFFFFFFFFu);
+    // Laid over white paper it keeps its own colours, and only where it lies.
+    picture = Draw(Pixels(8, 0, 0, 10, 8), 10, 8, 0xFFFFFFFF, QRect(), MXImageCombine::Over);
+    EXPECT_EQ(picture.pixel(1, 1), 0xFFFFFFFFu);
+    EXPECT_EQ(picture.pixel(6, 1), 0xFF000000u);
+    EXPECT_EQ(picture.pixel(9, 1), 0xFFFFFFFFu);
 
     // The colour replaces white; the switch paints the black pixels in it instead.
     image.SetColor(0x0000FF); // red

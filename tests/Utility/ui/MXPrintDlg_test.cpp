@@ -17,9 +17,9 @@
 namespace {
 
 // US Letter is a whole number of pixels at 1200 dpi: 10200 x 13200, 215 x 279 whole
-// millimetres. Frame margins of 20 mm leave 175.9 mm for a wide window, so a window
-// 1000 m wide fits at 1 : 5685.
-constexpr int kFitScale = 5685;
+// millimetres. Margins and frame margins of 20 mm each leave 135.9 mm for a wide window,
+// so a window 1000 m wide fits at 1 : 7358.
+constexpr int kFitScale = 7358;
 
 class PrintDialog : public CTempFolderTest
 {
@@ -79,20 +79,21 @@ TEST_F(PrintDialog, FreshProfileShowsTheDefaultsAndTheFitScale)
     EXPECT_TRUE(title->isVisible());
     EXPECT_EQ(MXFindControl<QPushButton>(dialog.get(), CPrintDlg::IDC_DETAIL)->text(), "<< Hide");
     EXPECT_EQ(Stored("Detail"), 1);
-    // The page picture: the map fills the width of the paper less the frame margins.
+    // The page picture: the map fills the width of the paper less the margins and the
+    // frame margins.
     const MXPrintPreviewRects& preview = dialog->findChild<CMXPrintPreviewStatic*>()->m_rects;
-    EXPECT_NEAR(double(preview.map.Width()) / preview.paper.Width(), 175.9 / 215.9, 0.02);
+    EXPECT_NEAR(double(preview.map.Width()) / preview.paper.Width(), 135.9 / 215.9, 0.02);
 
     Press(*dialog, MX_IDOK);
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
     EXPECT_EQ(Stored("Scale"), kFitScale);
     EXPECT_EQ(Stored("UseFrame"), 1);
-    // The window fills the map rectangle, which sits inside the frame margins
-    // (945 pixels), centred up and down.
-    EXPECT_EQ(m_record.rcMap.left, 945);
-    EXPECT_EQ(m_record.rcMap.right, 10200 - 945);
+    // The window fills the map rectangle, which sits inside the margins and the frame
+    // margins (945 pixels each), centred up and down; the frame band ends at the margins.
+    EXPECT_EQ(m_record.rcMap.left, 1890);
+    EXPECT_EQ(m_record.rcMap.right, 10200 - 1890);
     EXPECT_NEAR(m_record.rcMap.top + m_record.rcMap.bottom, 13200, 1);
-    EXPECT_EQ(m_record.rcInner.left, 0);
+    EXPECT_EQ(m_record.rcInner.left, 945);
     EXPECT_EQ(m_record.rcInner.top, m_record.rcMap.top - 945);
     EXPECT_NEAR(m_record.mbrWindow.GetWidth(), 1000, 1e-9);
 }
@@ -103,7 +104,7 @@ TEST_F(PrintDialog, OkPrintsTheWindowAtTheTypedScaleAboutItsCentre)
     {
         int nScale;
         double dWidth;
-    } cases[] = {{kFitScale, 1000}, {2 * kFitScale, 2000}, {kFitScale / 5, 200}, {25000, 1000.0 * 25000 / kFitScale}};
+    } cases[] = {{kFitScale, 1000}, {2 * kFitScale, 2000}, {kFitScale / 2, 500}, {25000, 1000.0 * 25000 / kFitScale}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.nScale);
         std::unique_ptr<CPrintDlg> dialog = Open();

@@ -410,12 +410,19 @@ bool ReadMetadata(CZrmTextFile& file, CZrmSpatialLayer& layer)
         } else if (keyword == "DIM") {
             dimension = ZrmParseInt(file.NextField(at));
         } else if (keyword == "BOUND") {
+            // Its corners are coordinates: one that breaks the rule refuses the line.
             ZrmBounds read = layer.m_bounds;
-            read.minX = ZrmParseDouble(file.NextField(at));
-            read.minY = ZrmParseDouble(file.NextField(at));
-            read.maxX = ZrmParseDouble(file.NextField(at));
-            read.maxY = ZrmParseDouble(file.NextField(at));
-            bounds = read;
+            std::string why;
+            for (double* corner : {&read.minX, &read.minY, &read.maxX, &read.maxY}) {
+                const std::string field = file.NextField(at);
+                const MXCoordinateFault fault = MXParseCoordinate(field, *corner);
+                if (fault != MXCoordinateFault::None && why.empty())
+                    why = MXDescribeCoordinateFault(fault, field);
+            }
+            if (why.empty())
+                bounds = read;
+            else
+                file.Report(GRAPHIC, "BOUND: " + why + " (읽지 않았습니다)");
         }
         return true;
     });
