@@ -10,6 +10,7 @@
 #include "Platform/Prompt.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -28,8 +29,18 @@ bool IsIdName(const std::string& name)
 }
 
 // The field definition a type text creates; false for a text that is none of the four.
+// "double(w,d)" asks for a decimal field of that width and those decimals (held to
+// 9..32 and 1..15), so that values read from a wider file keep their digits.
 bool FieldFromType(const std::string& name, const std::string& type, ZrmFieldDef& field)
 {
+    int nWidth = 0;
+    int nDecimals = 0;
+    char close = 0;
+    if (std::sscanf(type.c_str(), "double(%d,%d%c", &nWidth, &nDecimals, &close) == 3 && close == ')') {
+        field.Set(name, ZRM_FIELD_NUMERIC, static_cast<std::int16_t>(std::clamp(nWidth, 9, 32)),
+                  static_cast<std::int16_t>(std::clamp(nDecimals, 1, 15)), 1);
+        return true;
+    }
     if (type == "string")
         field.Set(name, ZRM_FIELD_STRING, 256, 0, 1);
     else if (type == "long" || type == "short")

@@ -589,9 +589,18 @@ void CMXShape::ImportRows(const std::string& path, const std::string& table,
         for (int i = 0; i < m_nFieldCount; ++i) {
             char name[XBASE_FLDNAME_LEN_READ + 1] = {};
             int nDecimals = 0;
-            const DBFFieldType type = DBFGetFieldInfo(m_hDBF, i, name, nullptr, &nDecimals);
+            int nWidth = 0;
+            const DBFFieldType type = DBFGetFieldInfo(m_hDBF, i, name, &nWidth, &nDecimals);
             names.push_back(codePage.ToUtf8(name));
-            types.emplace_back(type == FTInteger ? "long" : type == FTDouble ? "double" : "string");
+            // Tables in memory take a decimal field as wide as the file's, so no digit is
+            // cut; other stores take their own decimal type.
+            const bool bInMemory = m_pDBEngine->m_nKind == MX_DBKIND_ZRA || m_pDBEngine->m_nKind == MX_DBKIND_ZRN ||
+                                   m_pDBEngine->m_nKind == MX_DBKIND_DBASE;
+            if (type == FTDouble && bInMemory)
+                types.push_back("double(" + std::to_string(nWidth + 1) + "," + std::to_string(std::max(nDecimals, 1)) +
+                                ")");
+            else
+                types.emplace_back(type == FTInteger ? "long" : type == FTDouble ? "double" : "string");
         }
         if (!m_pDBEngine->CreateTable(table, names, types)) {
             CloseAttributeFile();

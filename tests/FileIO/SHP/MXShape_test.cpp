@@ -28,8 +28,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <memory>
@@ -1162,10 +1162,10 @@ TEST_F(ShapeTest, ImportIntoAShapefileMapNeverRewritesItsDbfAndKeepsTheImportedR
     WriteShapefile(riverShp, SHPT_POINT, {{{{5, 5, 0}}}, {{{6, 6, 0}}}, {{{7, 7, 0}}}});
     h = DBFCreateEx(Path("river.dbf").c_str(), "UTF-8");
     DBFAddField(h, "이름", FTString, 20, 0);
-    DBFAddField(h, "LEN", FTDouble, 12, 2);
+    DBFAddField(h, "LEN", FTDouble, 14, 4);
     for (int i = 0; i < 3; ++i) {
         DBFWriteStringAttribute(h, i, 0, ("강 " + std::to_string(i)).c_str());
-        DBFWriteDoubleAttribute(h, i, 1, i + 0.25);
+        DBFWriteDoubleAttribute(h, i, 1, 123456.7891 + i);
     }
     DBFClose(h);
     const std::string roadBytes = ReadFile(roadDbf);
@@ -1188,7 +1188,8 @@ TEST_F(ShapeTest, ImportIntoAShapefileMapNeverRewritesItsDbfAndKeepsTheImportedR
     ASSERT_EQ(rivers.size(), 6u);
     std::int16_t nFound = 0;
     EXPECT_EQ(store.GetValueByName(nFound, "river", rivers[4]->m_nId, "이름"), "강 1");
-    EXPECT_DOUBLE_EQ(std::stod(store.GetValueByName(nFound, "river", rivers[5]->m_nId, "LEN")), 2.25);
+    // Every digit of the file's reals is kept.
+    EXPECT_NEAR(std::stod(store.GetValueByName(nFound, "river", rivers[5]->m_nId, "LEN")), 123458.7891, 1e-9);
     EXPECT_EQ(store.GetValueByName(nFound, roadDbf, 1, "NAME"), "도로 1");
 
     const std::string out = Path("out");
@@ -1208,7 +1209,7 @@ TEST_F(ShapeTest, ImportIntoAShapefileMapNeverRewritesItsDbfAndKeepsTheImportedR
     ASSERT_GE(riverFields.size(), 2u);
     EXPECT_EQ(riverFields[riverFields.size() - 2], "이름");
     EXPECT_EQ(riverRows[2].fields[riverFields.size() - 2], "강 2");
-    EXPECT_DOUBLE_EQ(std::stod(riverRows[2].fields.back()), 2.25);
+    EXPECT_NEAR(std::stod(riverRows[2].fields.back()), 123458.7891, 1e-3);
     EXPECT_EQ(ReadFile(roadDbf), roadBytes);
 
     // A map opened from a drawing has no store of its own: one in memory takes the rows.
