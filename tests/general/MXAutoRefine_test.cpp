@@ -177,10 +177,12 @@ TEST_F(AutoRefineApply, SetsTheLayerFromItsRowAndSkipsUnknownLayers)
     EXPECT_EQ(m_pRoad->m_nLineType, 3);
     EXPECT_EQ(m_pRoad->m_nLineWidth, 7);
 
+    // A table that names no layer of the map changes nothing and leaves no step.
     m_pDataSet->m_bModified = 0;
+    const std::size_t nSteps = m_undo.GetUndoList().size();
     EXPECT_EQ(Apply("street ON ON 1 1 1 1 1 1 SOLID 1"), 0);
     EXPECT_EQ(m_pDataSet->m_bModified, 0);
-    EXPECT_FALSE(m_undo.CanUndo());
+    EXPECT_EQ(m_undo.GetUndoList().size(), nSteps);
 }
 
 TEST_F(AutoRefineApply, NamesLineTypesBuiltInIgnoringCaseAndUserStylesExactly)
