@@ -1,22 +1,33 @@
 // Framework database client: inserting 100,000 line features and deleting them by class,
-// and inserting a list of 20 map files of 20,000 features each as the Insert Features
-// dialog does, against a throwaway PostgreSQL/PostGIS server that the benchmark starts beside itself
-// (scripts/framework-test-server) and stops at the end. The server belongs to this
-// process: should the benchmark crash, the script's watcher stops it.
+// inserting a list of 20 map files of 20,000 features each as the Insert Features dialog
+// does, and sending the edit history of 10,000 and 100,000 new or moved points beside
+// psql's COPY of the same rows in the same run, against a throwaway PostgreSQL/PostGIS server that the benchmark starts
+// beside itself (scripts/framework-test-server) and stops at the end. The server belongs to this process: should the
+// benchmark crash, the script's watcher stops it.
 #include "Coordal/ITransformation.h"
 #include "FrameworkData/MXFWDInsertFeatures.h"
+#include "FrameworkData/MXFWDModifyFeatures.h"
 #include "FrameworkData/MXFWDTransform.h"
 #include "FrameworkData/MXSpatialDB.h"
+#include "Platform/Prompt.h"
 #include "Vector/Data/MXLine.h"
+#include "Vector/Data/MXPoint.h"
+#include "Vector/Data/MXSystemLayer.h"
+#include "Vector/Data/MXUserLayer.h"
+#include "Vector/Engine/MXDataSetDirectory.h"
+#include "Vector/Engine/MXUndoManager.h"
 #include "Vector/Engine/MXVectorEngine.h"
 
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -161,7 +172,8 @@ void BM_Extract100kFeatures(benchmark::State& state)
     for (auto _ : state) {
         CMXVectorEngine dataSet;
         dataSet.EnsureDefaultLayer();
-        db.SelectFeaturesByClass("도로%", &dataSet, "");
+        db.SelectFeaturesByClass("도로경계", &dataSet, "");
+        db.SelectFeaturesByClass("도로중심선", &dataSet, "");
         if (dataSet.GetEntityCount() != kFeatures)
             state.SkipWithError("not every feature was extracted");
     }
@@ -273,5 +285,190 @@ void BM_InsertMapList20x20k(benchmark::State& state)
         benchmark::Counter(kMaps * kFeaturesPerMap, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_InsertMapList20x20k)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// --- sending the edit history beside psql's COPY ---------------------------------------
+
+// The one data set of a map window, as the undo manager finds it.
+class CBenchDirectory : public IMXDataSetDirectory
+{
+public:
+    explicit CBenchDirectory(CMXVectorEngine& dataSet) : m_dataSet(dataSet) {}
+    short GetActiveId() const override { return m_dataSet.m_nDataSetId; }
+    CMXVectorEngine* FindById(short nId) override { return nId == m_dataSet.m_nDataSetId ? &m_dataSet : nullptr; }
+
+private:
+    CMXVectorEngine& m_dataSet;
+};
+
+// A map with the class layer 도로경계 (user layer 교통) active.
+struct CBenchMap
+{
+    CBenchMap() : directory(dataSet)
+    {
+        dataSet.m_nDataSetId = 1;
+        auto group = std::make_unique<CMXUserLayer>();
+        group->SetName("교통");
+        dataSet.AddUserLayer(group.get());
+        auto layer = std::make_unique<CMXSystemLayer>();
+        layer->SetName("도로경계");
+        layer->m_nUserLayerId = group.release()->m_nLayerId;
+        dataSet.AddSystemLayer(layer.get());
+        pLayer = layer.release();
+        dataSet.m_nActiveLayerId = pLayer->m_nLayerId;
+        undo.m_pMapFileSet = &directory;
+    }
+    CMXVectorEngine dataSet;
+    CBenchDirectory directory;
+    CMXUndoManager undo;
+    CMXSystemLayer* pLayer = nullptr;
+};
+
+double Seconds(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Runs psql on the bench database with the commands, as the administrator.
+bool Psql(const std::vector<std::string>& commands)
+{
+    std::string line = "PGUSER=kartovia_admin PGDATABASE=bench PGPASSFILE='" + ServerFolder() +
+                       "/credentials' psql -X -q -v ON_ERROR_STOP=1";
+    for (const std::string& command : commands)
+        line += " -c \"" + command + "\"";
+    return std::system((line + " > /dev/null").c_str()) == 0;
+}
+
+void Admin(const char* statement)
+{
+    PGconn* admin = AdminConnection("bench");
+    PQclear(PQexec(admin, statement));
+    PQfinish(admin);
+}
+
+std::string PointUfid(int i)
+{
+    char serial[40];
+    std::snprintf(serial, sizeof serial, "%034d", i);
+    return serial;
+}
+
+// psql's COPY of the same new rows the send writes (ugid, ufid, class, point).
+std::string WriteCreateRows(int nFeatures)
+{
+    const std::string path = ServerFolder() + "/creates.csv";
+    std::ofstream out(path);
+    for (int i = 0; i < nFeatures; ++i)
+        out << i + 1 << ',' << PointUfid(i) << ",도로경계,POINT(" << 200000 + i % 1000 << ' ' << 450000 + i / 1000
+            << ")\n";
+    return path;
+}
+
+void SendCreatesBesideCopy(benchmark::State& state)
+{
+    if (!Server().IsReady()) {
+        state.SkipWithError("the framework test server did not start");
+        return;
+    }
+    CMXScriptedPrompts prompts;
+    const int nFeatures = static_cast<int>(state.range(0));
+    const std::string rows = WriteCreateRows(nFeatures);
+    std::vector<double> sends, copies;
+    for (auto _ : state) {
+        for (int run = 0; run < 5; ++run) {
+            Admin("TRUNCATE \"점객체\"; UPDATE framework_info SET soid = 0");
+            CBenchMap map;
+            CMXCursorList made;
+            for (int i = 0; i < nFeatures; ++i) {
+                auto* point = new CMXPoint;
+                point->m_vtPoint = CMXVertex(200000 + i % 1000, 450000 + i / 1000, 0);
+                point->m_nLayerId = map.pLayer->m_nLayerId;
+                map.dataSet.AddEntity(point);
+                made.AddTail(point);
+            }
+            map.undo.AddRecord(MX_UNDO_ADDED, &made, 15);
+            auto start = std::chrono::steady_clock::now();
+            const bool bSent = MXFWDApplyEditRecords(map.undo);
+            sends.push_back(Seconds(start));
+            if (!bSent)
+                state.SkipWithError(("the send failed: " + CMXSpatialDB::LastError()).c_str());
+            Admin("TRUNCATE \"점객체\"");
+            start = std::chrono::steady_clock::now();
+            if (!Psql(
+                    {"\\copy \\\"점객체\\\" (ugid, ufid, class_name, location) FROM '" + rows + "' WITH (FORMAT csv)"}))
+                state.SkipWithError("psql's COPY failed");
+            copies.push_back(Seconds(start));
+        }
+    }
+    Admin("TRUNCATE \"점객체\"; UPDATE framework_info SET soid = 0");
+    state.counters["send_s"] = Median(sends);
+    state.counters["copy_s"] = Median(copies);
+    state.counters["send/copy"] = Median(sends) / Median(copies);
+}
+BENCHMARK(SendCreatesBesideCopy)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+void SendMovesBesideCopy(benchmark::State& state)
+{
+    if (!Server().IsReady()) {
+        state.SkipWithError("the framework test server did not start");
+        return;
+    }
+    CMXScriptedPrompts prompts;
+    const int nFeatures = static_cast<int>(state.range(0));
+    const std::string rows = WriteCreateRows(nFeatures);
+    // The moved points as psql's COPY sends them: UFID and new geometry.
+    const std::string moves = ServerFolder() + "/moves.csv";
+    {
+        std::ofstream out(moves);
+        for (int i = 0; i < nFeatures; ++i)
+            out << PointUfid(i) << ",POINT(" << 200001 + i % 1000 << ' ' << 450001 + i / 1000 << ")\n";
+    }
+    std::vector<double> sends, copies;
+    for (auto _ : state) {
+        for (int run = 0; run < 5; ++run) {
+            Admin("TRUNCATE \"점객체\"");
+            Psql({"\\copy \\\"점객체\\\" (ugid, ufid, class_name, location) FROM '" + rows + "' WITH (FORMAT csv)"});
+            CBenchMap map;
+            CMXSpatialDB db;
+            db.SelectFeaturesByClass("도로경계", &map.dataSet, "");
+            // Every point read is moved by one unit: the old ones go to the history.
+            CMXCursorList read, moved;
+            read.AppendList(map.pLayer->m_mxEntityList);
+            map.pLayer->m_mxEntityList.RemoveAll();
+            for (CMXEntity* entity : read) {
+                auto copy = entity->Clone();
+                copy->OffsetByVertex(CMXVertex(1, 1, 0));
+                moved.AddTail(copy.get());
+                map.dataSet.AddEntity(copy.release());
+            }
+            if (moved.GetCount() != nFeatures)
+                state.SkipWithError("not every point was read");
+            map.undo.AddModifyRecord(&read, &moved, 51);
+            auto start = std::chrono::steady_clock::now();
+            const bool bSent = MXFWDApplyEditRecords(map.undo);
+            sends.push_back(Seconds(start));
+            if (!bSent)
+                state.SkipWithError(("the send failed: " + CMXSpatialDB::LastError()).c_str());
+            start = std::chrono::steady_clock::now();
+            if (!Psql({"CREATE TABLE moved (ufid text, geometry text)",
+                       "\\copy moved FROM '" + moves + "' WITH (FORMAT csv)",
+                       "UPDATE \\\"점객체\\\" AS t SET location = ST_GeomFromText(m.geometry) FROM moved AS m "
+                       "WHERE t.ufid = m.ufid",
+                       "DROP TABLE moved"}))
+                state.SkipWithError("psql's COPY and UPDATE failed");
+            copies.push_back(Seconds(start));
+        }
+    }
+    Admin("TRUNCATE \"점객체\"");
+    state.counters["send_s"] = Median(sends);
+    state.counters["copy_s"] = Median(copies);
+    state.counters["send/copy"] = Median(sends) / Median(copies);
+}
+BENCHMARK(SendMovesBesideCopy)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 } // namespace

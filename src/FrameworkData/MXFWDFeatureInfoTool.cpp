@@ -163,10 +163,14 @@ void CMXFWDFeatureInfoTool::ShowFeature(CMXEntity* pEntity)
     info.ugid = std::to_string(pEntity->m_nId);
     if (CMXSpatialDB::IsConnected() && !info.className.empty()) {
         const auto table = Session().FindClass(MXFWDTableOfLayer(info.className));
-        const CMXPgResult row =
-            table ? Session().Run("SELECT * FROM " + table->quoted + " WHERE ufid = $1 LIMIT 1", {pEntity->m_strUFID})
-                  : CMXPgResult();
-        for (int i = 0; row && row.RowCount() > 0 && i < row.FieldCount(); ++i) {
+        const CMXPgResult row = table ? Session().Run("SELECT *, xmin::text AS kartovia_row_version FROM " +
+                                                          table->quoted + " WHERE ufid = $1 LIMIT 1",
+                                                      {pEntity->m_strUFID})
+                                      : CMXPgResult();
+        // The row's version, read with its values: the update finds the row only as it was shown.
+        if (row && row.RowCount() > 0)
+            info.version = row.Text(0, "kartovia_row_version");
+        for (int i = 0; row && row.RowCount() > 0 && i + 1 < row.FieldCount(); ++i) {
             const std::string name = row.FieldName(i);
             const std::string text = row.TextAt(0, i);
             if (SameName(name, "setof_ugid"))
@@ -201,28 +205,51 @@ void CMXFWDFeatureInfoTool::UpdateAttributes()
         MXMessageBox("Table is not existed");
         return;
     }
-    // Every value is a bound parameter; the server converts it to its column's type and
-    // refuses a text that is no number for a numeric column.
+    // Only the values the operator changed are written, each a bound parameter the server
+    // converts to its column's type (a text that is no number is refused for a numeric
+    // column): another operator's change of another column stays as it is.
     std::string assignments;
     std::vector<std::string> params;
     for (std::size_t i = 0; i < info.names.size() && i < info.values.size() && i < info.types.size(); ++i) {
         const int code = TypeCodeOf(info.types[i]);
         if (code == 0)
             continue;
+        const std::string stored = i < info.stored.size() ? info.stored[i] : std::string();
+        if (info.values[i] == ValueText(code, stored))
+            continue;
         char* quoted = PQescapeIdentifier(Session().Connection(), info.names[i].c_str(), info.names[i].size());
         if (!quoted)
             continue;
-        const std::string stored = i < info.stored.size() ? info.stored[i] : std::string();
-        params.push_back(info.values[i] == ValueText(code, stored) ? stored : info.values[i]);
+        params.push_back(info.values[i]);
         assignments += (assignments.empty() ? "" : ", ") + std::string(quoted) + " = $" + std::to_string(params.size());
         PQfreemem(quoted);
     }
     if (params.empty())
         return;
+    // The row must still be the one shown: its version, when it was read with one.
     params.push_back(info.ufid);
-    const std::string statement =
-        "UPDATE " + table->quoted + " SET " + assignments + " WHERE ufid = $" + std::to_string(params.size());
-    if (!m_db.ExecuteAndCommit(statement, params))
+    std::string condition = "ufid = $" + std::to_string(params.size());
+    if (!info.version.empty()) {
+        params.push_back(info.version);
+        condition += " AND xmin = $" + std::to_string(params.size()) + "::xid";
+    }
+    const std::string feature = info.className + " " + info.ufid;
+    const CMXPgResult result =
+        Session().RunWrite("UPDATE " + table->quoted + " SET " + assignments + " WHERE " + condition, params);
+    const long nUpdated = result ? result.AffectedRows() : 0;
+    // The update alone is in the transaction; a refused one changed nothing.
+    const bool bCommitted = m_db.CommitTransaction();
+    if (result && nUpdated == 0) {
+        const CMXPgResult still =
+            Session().Run("SELECT 1 AS hit FROM " + table->quoted + " WHERE ufid = $1 LIMIT 1", {info.ufid});
+        const char* why = still && still.RowCount() > 0 ? "다른 사용자가 바꾸었습니다" : "다른 사용자가 지웠습니다";
+        MXAppendFrameworkLog("errlog.txt", feature + " : " + why);
+        MXMessageBox("기본지리정보(Framework) DBMS에 속성을 반영하지 못하였습니다.\n" + feature + ": " + why +
+                         "\n객체를 다시 선택하여 지금의 값을 읽은 뒤 고치십시오.",
+                     "Feature Information", MXPromptIcon::Warning);
+        return;
+    }
+    if (!result || !bCommitted)
         MXMessageBox("기본지리정보(Framework) DBMS에 속성을 반영하지 못하였습니다.\n" + CMXSpatialDB::LastError(),
                      "Feature Information", MXPromptIcon::Warning);
 }

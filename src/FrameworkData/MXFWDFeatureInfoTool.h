@@ -27,6 +27,8 @@ struct MXFWDFeatureInfo
     // The row's own texts: a value the operator left as shown is written back as the
     // row had it (a real number is shown with two decimals only).
     std::vector<std::string> stored;
+    // The version of the attribute row shown (the server's xmin); empty without a row.
+    std::string version;
 };
 
 // The Feature Information dialog as the tool sees it.

@@ -15,9 +15,12 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <random>
+#include <set>
 #include <strings.h>
 #include <utility>
 #include <vector>
@@ -71,6 +74,17 @@ void Conflict(MXFWDApplyProblems* pProblems, const char* geometryTable, const st
 }
 
 constexpr char kWrongLength[] = "UFID가 34자가 아닙니다";
+
+// The counter of one send: read (and locked) by the first new feature, counted up here
+// and written back once before the commit, so that a send of many new features costs the
+// counter row one read and one write, whatever their number.
+struct SendCounter
+{
+    bool bActive = false;
+    bool bRead = false;
+    int nValue = 0;
+};
+SendCounter g_sendCounter;
 
 bool SameName(const std::string& a, const char* b)
 {
@@ -188,28 +202,154 @@ void ApplyGroupedRecord(const CRecordContext& context, const CMXUndoRecord& reco
     }
 }
 
+// The geometry row of one new feature, the single way.
+bool InsertSingle(CMXSpatialDB& db, CMXEntity& entity, const std::string& table, const std::string& ufid)
+{
+    switch (entity.GetType()) {
+    case MX_ENTITY_POINT:
+        return db.InsertPoint(MX_FWD_POINT, "점객체", table, entity, ufid, false);
+    case MX_ENTITY_LINE:
+        return db.InsertPolyline(MX_FWD_POLYLINE, "선객체", table, static_cast<const CMXLine&>(entity), ufid);
+    default:
+        return CMXSpatialDB::IsHPolygonStore()
+                   ? db.InsertHPolygon(MX_FWD_HPOLYGON, "면객체", table, static_cast<const CMXPolygon&>(entity), ufid)
+                   : db.InsertPolygon(MX_FWD_POLYGON, "면객체", table, static_cast<const CMXPolygon&>(entity), ufid);
+    }
+}
+
+// New features without a source (nothing to copy), many at once: their UFIDs are
+// checked against their classes in a few statements and their geometry rows written in
+// a few more. Each gets the UFID and UGID the single way would give it.
+void CreateBatch(const std::vector<std::pair<CMXEntity*, std::string>>& made, MXFWDApplyProblems* pProblems)
+{
+    if (made.empty())
+        return;
+    const CRefusalCheck check;
+    CMXSpatialDB db;
+    // Only features of classes the database has; the others are passed over as single.
+    std::vector<std::pair<CMXEntity*, std::string>> features;
+    for (const auto& [entity, table] : made) {
+        if (Session().FindClass(table)) {
+            features.emplace_back(entity, table);
+            continue;
+        }
+        if (check.Refused()) {
+            check.Report(pProblems);
+            return;
+        }
+        LogPassedOver(table, "no such framework class");
+    }
+    if (features.empty())
+        return;
+    SendCounter& counter = g_sendCounter;
+    if (!counter.bRead) {
+        bool bRead = false;
+        counter.nValue = std::max(db.GetMaxSoid(&bRead), 0);
+        if (!bRead) {
+            if (pProblems)
+                pProblems->bRefused = true;
+            return;
+        }
+        counter.bRead = true;
+    }
+    // UFIDs free in their classes: candidates are made, the taken ones found in one
+    // statement per class and a few hundred candidates, and made anew.
+    std::vector<std::string> ufids(features.size());
+    std::set<std::string> used;
+    std::map<std::string, std::vector<std::size_t>> pending;
+    for (std::size_t i = 0; i < features.size(); ++i)
+        pending[features[i].second].push_back(i);
+    for (int attempt = 0; attempt < 100 && !pending.empty(); ++attempt) {
+        std::map<std::string, std::vector<std::size_t>> retry;
+        for (const auto& [table, indices] : pending) {
+            const auto found = Session().FindClass(table);
+            std::vector<std::string> candidates;
+            for (const std::size_t i : indices) {
+                do
+                    ufids[i] = MakeUFID("");
+                while (!used.insert(ufids[i]).second);
+                candidates.push_back(ufids[i]);
+            }
+            std::string literal = "{";
+            for (const std::string& candidate : candidates)
+                literal += (literal.size() > 1 ? "," : "") + candidate;
+            literal += "}";
+            const CMXPgResult taken =
+                found ? Session().Run("SELECT ufid FROM " + found->quoted + " WHERE ufid = ANY($1::text[])", {literal})
+                      : CMXPgResult();
+            if (!taken) {
+                if (pProblems)
+                    pProblems->bRefused = true;
+                return;
+            }
+            std::set<std::string> takenSet;
+            for (int r = 0; r < taken.RowCount(); ++r)
+                takenSet.insert(taken.Text(r, "ufid"));
+            for (const std::size_t i : indices)
+                if (takenSet.count(ufids[i]))
+                    retry[table].push_back(i);
+        }
+        pending = std::move(retry);
+    }
+    std::vector<CMXSpatialDB::NewRow> rows;
+    for (std::size_t i = 0; i < features.size(); ++i) {
+        if (std::find_if(pending.begin(), pending.end(), [i](const auto& entry) {
+                return std::find(entry.second.begin(), entry.second.end(), i) != entry.second.end();
+            }) != pending.end()) {
+            Skip(pProblems, features[i].second, "", "이 머리글로 쓸 수 있는 UFID가 남아 있지 않습니다");
+            continue;
+        }
+        features[i].first->m_strUFID = ufids[i];
+        rows.push_back({features[i].first, features[i].second, ufids[i], ++counter.nValue});
+    }
+    std::vector<CMXSpatialDB::BatchOutcome> outcomes;
+    if (!db.InsertGeometryRows(rows, outcomes)) {
+        if (pProblems)
+            pProblems->bRefused = true;
+        return;
+    }
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (outcomes[i] == CMXSpatialDB::BatchOutcome::Written)
+            continue;
+        CMXEntity& entity = *const_cast<CMXEntity*>(rows[i].entity);
+        CMXSpatialDB::SetCurrentUGID(rows[i].nUGID);
+        if (!InsertSingle(db, entity, rows[i].className, rows[i].ufid) && !check.Refused())
+            Skip(pProblems, rows[i].className, rows[i].ufid,
+                 "도형을 저장할 수 없습니다(좌표가 없거나 숫자가 아닙니다)");
+    }
+    CMXSpatialDB::SetCurrentUGID(counter.nValue);
+    check.Report(pProblems);
+}
+
 void ApplyCreateRecord(const CRecordContext& context, const CMXUndoRecord& record, std::uint16_t flags,
                        MXFWDApplyProblems* pProblems)
 {
     auto source = record.m_mxExtraList.begin();
     const auto sourceEnd = record.m_mxExtraList.end();
     std::string table;
+    std::vector<std::pair<CMXEntity*, std::string>> batch;
     for (CMXEntity* made : record.m_mxAfterList) {
         if (!made || !context.TableOf(made, table))
             continue;
+        // New features of their own go together; copies take their source's row one by one.
+        if (!(flags & CT_USE_ATTRIBUTE) && HasFrameworkGeometry(*made) && g_sendCounter.bActive) {
+            batch.emplace_back(made, table);
+            continue;
+        }
         std::string sourceUFID;
         if (flags & CT_USE_ATTRIBUTE) {
             if (source == sourceEnd || !*source)
                 continue;
             sourceUFID = (*source)->m_strUFID;
             ++source;
-            if (sourceUFID.size() != MX_UFID_LENGTH) {
+            if (MXFWDUfidLength(sourceUFID) != MX_UFID_LENGTH) {
                 Skip(pProblems, table, sourceUFID, std::string("복사한 원본 객체의 ") + kWrongLength);
                 continue;
             }
         }
         CreateRecord(made, table, sourceUFID, pProblems);
     }
+    CreateBatch(batch, pProblems);
 }
 
 void ApplyDeleteRecord(const CRecordContext& context, const CMXUndoRecord& record, MXFWDApplyProblems* pProblems)
@@ -226,13 +366,62 @@ void ApplyUpdateRecord(const CMXUndoRecord& record, MXFWDApplyProblems* pProblem
 {
     const bool bPaired = record.m_mxBeforeList.GetCount() == record.m_mxAfterList.GetCount();
     auto before = record.m_mxBeforeList.begin();
+    // Features whose row this program read go in batches under the version test; the
+    // others (known from the map only, odd geometry) one by one.
+    std::vector<CMXSpatialDB::ChangedRow> batch;
+    std::vector<std::pair<CMXEntity*, const CMXEntity*>> single;
+    std::set<std::string> batched;
     for (CMXEntity* changed : record.m_mxAfterList) {
         const CMXEntity* old = bPaired ? *before++ : nullptr;
         if (!changed)
             continue;
         const bool bSameFeature = old && old->GetType() == changed->GetType() && old->m_strUFID == changed->m_strUFID;
-        UpdateRecord(changed, pProblems, bSameFeature ? old : nullptr);
+        if (bSameFeature && HasFrameworkGeometry(*changed) && MXFWDUfidLength(changed->m_strUFID) == MX_UFID_LENGTH &&
+            batched.insert(changed->m_strUFID).second)
+            batch.push_back({changed, old, changed->m_strUFID});
+        else
+            single.emplace_back(changed, bSameFeature ? old : nullptr);
     }
+    const CRefusalCheck check;
+    std::vector<CMXSpatialDB::BatchOutcome> outcomes;
+    if (!CMXSpatialDB().UpdateGeometryRows(batch, outcomes)) {
+        check.Report(pProblems);
+        if (pProblems)
+            pProblems->bRefused = true;
+        return;
+    }
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+        CMXEntity* changed = const_cast<CMXEntity*>(batch[i].entity);
+        if (outcomes[i] == CMXSpatialDB::BatchOutcome::Missed)
+            Conflict(pProblems, GeometryTable(changed->GetType()), GeometryTable(changed->GetType()), batch[i].ufid);
+        else if (outcomes[i] == CMXSpatialDB::BatchOutcome::Single)
+            UpdateRecord(changed, pProblems, batch[i].pReadAs);
+    }
+    for (const auto& [changed, old] : single)
+        UpdateRecord(changed, pProblems, old);
+}
+
+} // namespace
+
+std::size_t MXFWDUfidLength(const std::string& ufid)
+{
+    std::size_t nCharacters = 0;
+    for (const char c : ufid)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
+            ++nCharacters;
+    return nCharacters;
+}
+
+namespace {
+
+// The byte offset where the text's nth character starts (its size when it is shorter).
+std::size_t CharacterOffset(const std::string& text, std::size_t nCharacter)
+{
+    std::size_t nSeen = 0;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && nSeen++ == nCharacter)
+            return i;
+    return text.size();
 }
 
 } // namespace
@@ -249,7 +438,8 @@ std::string MXFWDTableOfLayer(const std::string& layerName)
 int CalcUFIDCheckDigit(const std::string& ufid)
 {
     std::uint16_t sum = 0;
-    for (std::size_t i = 0; i < ufid.size() && i < MX_UFID_LENGTH - 1; ++i)
+    const std::size_t nEnd = CharacterOffset(ufid, MX_UFID_LENGTH - 1);
+    for (std::size_t i = 0; i < nEnd; ++i)
         sum = static_cast<std::uint16_t>(sum + static_cast<std::uint16_t>(static_cast<unsigned char>(ufid[i]) - 48));
     // Only the first two digits are added each time: 233 gives 5, 100 gives 1.
     while (sum >= 10) {
@@ -262,12 +452,15 @@ int CalcUFIDCheckDigit(const std::string& ufid)
 std::string MakeUFID(const std::string& sourceUFID)
 {
     std::string padded = sourceUFID;
-    if (padded.size() < MX_UFID_LENGTH)
-        padded.append(MX_UFID_LENGTH - padded.size(), '0');
+    const std::size_t nLength = MXFWDUfidLength(padded);
+    if (nLength < MX_UFID_LENGTH)
+        padded.append(MX_UFID_LENGTH - nLength, '0');
     thread_local std::mt19937_64 generator{std::random_device{}()};
     char serial[17];
     std::snprintf(serial, sizeof serial, "%016llX", static_cast<unsigned long long>(generator()));
-    std::string ufid = padded.substr(0, padded.size() - 16) + std::string(serial + 1, 15);
+    // All but the last 16 characters (not bytes: a sheet number may be Korean).
+    const std::size_t nKept = std::max(MXFWDUfidLength(padded), MX_UFID_LENGTH) - 16;
+    std::string ufid = padded.substr(0, CharacterOffset(padded, nKept)) + std::string(serial + 1, 15);
     ufid += static_cast<char>('0' + CalcUFIDCheckDigit(ufid));
     return ufid;
 }
@@ -291,14 +484,18 @@ bool CreateRecord(CMXEntity* entity, const std::string& table, const std::string
         return true;
     }
     CMXSpatialDB db;
-    bool bRead = false;
-    int nUGID = db.GetMaxSoid(&bRead);
-    if (!bRead) {
-        if (pProblems)
-            pProblems->bRefused = true;
-        return true;
+    SendCounter& counter = g_sendCounter;
+    int nUGID = counter.nValue;
+    if (!counter.bActive || !counter.bRead) {
+        bool bRead = false;
+        nUGID = std::max(db.GetMaxSoid(&bRead), 0);
+        if (!bRead) {
+            if (pProblems)
+                pProblems->bRefused = true;
+            return true;
+        }
+        counter.bRead = counter.bActive;
     }
-    nUGID = std::max(nUGID, 0);
     // A UFID that is taken already gives way to another; the serial has 60 random bits.
     std::string ufid;
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -339,16 +536,10 @@ bool CreateRecord(CMXEntity* entity, const std::string& table, const std::string
     }
     if (!bInserted && !check.Refused())
         Skip(pProblems, table, ufid, "도형을 저장할 수 없습니다(좌표가 없거나 숫자가 아닙니다)");
-    // A later change of the new feature in this run or the next finds the row by its version.
-    if (bInserted)
-        if (const auto written = Session()
-                                     .Run("SELECT xmin::text AS version FROM \"" +
-                                              std::string(GeometryTable(entity->GetType())) + "\" WHERE ugid = $1",
-                                          {std::to_string(nUGID)})
-                                     .Integer(0, "version"))
-            Session().NoteRowVersion(GeometryTable(entity->GetType()), ufid, static_cast<std::uint32_t>(*written));
     CopyAttributeRecord(ufid, nUGID, sourceUFID, table, pProblems);
-    if (!db.SetFrameworkSoid(nUGID) && pProblems)
+    if (counter.bActive)
+        counter.nValue = nUGID;
+    else if (!db.SetFrameworkSoid(nUGID) && pProblems)
         pProblems->bRefused = true;
     check.Report(pProblems);
     return true;
@@ -404,7 +595,7 @@ bool DeleteRecord(const std::string& ufid, const std::string& table, int nTypeCo
 {
     if (ufid.empty())
         return false;
-    if (ufid.size() != MX_UFID_LENGTH) {
+    if (MXFWDUfidLength(ufid) != MX_UFID_LENGTH) {
         Skip(pProblems, table, ufid, std::string("지운 객체의 ") + kWrongLength);
         return true;
     }
@@ -431,7 +622,7 @@ bool UpdateRecord(CMXEntity* entity, MXFWDApplyProblems* pProblems, const CMXEnt
         return false;
     const std::string& ufid = entity->m_strUFID;
     const char* geometry = GeometryTable(entity->GetType());
-    if (ufid.size() != MX_UFID_LENGTH) {
+    if (MXFWDUfidLength(ufid) != MX_UFID_LENGTH) {
         Skip(pProblems, geometry, ufid, std::string("바꾼 객체의 ") + kWrongLength);
         return true;
     }
@@ -470,7 +661,7 @@ std::string GetUFID(int nUGID, int nKind)
     const CMXPgResult rows =
         Session().Run("SELECT ufid FROM \"" + std::string(geometry) + "\" WHERE ugid = $1", {std::to_string(nUGID)});
     std::string ufid = rows && rows.RowCount() > 0 ? rows.Text(0, "ufid") : std::string();
-    return ufid.size() == MX_UFID_LENGTH ? ufid : std::string();
+    return MXFWDUfidLength(ufid) == MX_UFID_LENGTH ? ufid : std::string();
 }
 
 namespace {
@@ -512,6 +703,12 @@ bool MXFWDApplyEditRecords(CMXUndoManager& undo, const std::function<void()>& fn
 
     MXFWDApplyProblems problems;
     std::string firstError;
+    // The counter is read by the first new feature and written once, below.
+    struct CounterScope
+    {
+        CounterScope() { g_sendCounter = SendCounter{true, false, 0}; }
+        ~CounterScope() { g_sendCounter = SendCounter(); }
+    } counterScope;
     // Every record is tried, so that all features changed by others are named at once;
     // a refused statement ends the run.
     for (const auto& record : records) {
@@ -533,6 +730,11 @@ bool MXFWDApplyEditRecords(CMXUndoManager& undo, const std::function<void()>& fn
         }
     }
     CMXSpatialDB db;
+    if (!problems.bRefused && problems.conflicts.empty() && g_sendCounter.bRead &&
+        !db.SetFrameworkSoid(g_sendCounter.nValue)) {
+        problems.bRefused = true;
+        firstError = CMXSpatialDB::LastError();
+    }
     if (!problems.bRefused && problems.conflicts.empty() && !db.CommitTransaction()) {
         problems.bRefused = true;
         firstError = CMXSpatialDB::LastError();
@@ -546,7 +748,8 @@ bool MXFWDApplyEditRecords(CMXUndoManager& undo, const std::function<void()>& fn
         if (problems.bRefused)
             text += "\n" + firstError;
         else
-            text += "\n다른 사용자가 먼저 바꾸거나 지운 객체가 있습니다. 데이터베이스에서 다시 읽은 뒤 "
+            text += "\n다른 사용자가 먼저 바꾸거나 지운 객체가 있습니다. 이 편집은 다시 보내도 반영되지 "
+                    "않습니다: 아래 객체의 편집을 되돌린 뒤(Undo) 그 객체를 데이터베이스에서 다시 추출하여 "
                     "편집하십시오." +
                     ListForMessage(problems.conflicts);
         MXMessageBox(text, "Warning!!", MXPromptIcon::Warning);
@@ -557,6 +760,14 @@ bool MXFWDApplyEditRecords(CMXUndoManager& undo, const std::function<void()>& fn
         if (entity->m_strUFID != ufid && entity->m_pSystemLayer && entity->m_pSystemLayer->m_pUserLayer &&
             entity->m_pSystemLayer->m_pUserLayer->m_pVectorEngine)
             entity->m_pSystemLayer->m_pUserLayer->m_pVectorEngine->SetModified();
+    // The entities the history holds go with it, and what they saw of the rows with them.
+    std::vector<const CMXEntity*> leaving;
+    for (const auto& record : records)
+        if (record)
+            for (const CMXEntity* entity : record->m_mxBeforeList)
+                if (entity)
+                    leaving.push_back(entity);
+    Session().ForgetRowVersions(leaving);
     clear();
     if (!problems.skipped.empty()) {
         MXMessageBox("기본지리정보(Framework) DBMS에 편집 내용을 반영하였으나, 다음 객체는 반영하지 못하였습니다." +

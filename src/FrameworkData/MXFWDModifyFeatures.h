@@ -55,7 +55,8 @@ bool DeleteRecord(const std::string& ufid, const std::string& table, int nTypeCo
 // Replaces the geometry of the row with the entity's UFID, when it is as this program
 // read it. False for types other than point, line and polygon.
 bool UpdateRecord(CMXEntity* entity, MXFWDApplyProblems* pProblems = nullptr, const CMXEntity* pReadAs = nullptr);
-// A new UFID: the source padded with '0' to 34 characters keeps all but its last 16,
+// A new UFID: the source padded with '0' to 34 characters (not bytes) keeps all but its
+// last 16,
 // then 15 random hexadecimal digits, then the check digit.
 std::string MakeUFID(const std::string& sourceUFID);
 // The check digit (0 to 9) of the first 33 characters.
@@ -67,5 +68,7 @@ bool CopyAttributeRecord(const std::string& newUFID, int nUGID, const std::strin
 // The UFID of the geometry row with the UGID in 점객체 (1), 선객체 (2) or 면객체 (3);
 // empty when there is none.
 std::string GetUFID(int nUGID, int nKind);
+// The length of a UFID in characters (UTF-8), as the operator counts them.
+std::size_t MXFWDUfidLength(const std::string& ufid);
 // The class table of a layer: its name with every "_FRAME" removed.
 std::string MXFWDTableOfLayer(const std::string& layerName);

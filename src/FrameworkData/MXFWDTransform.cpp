@@ -225,6 +225,35 @@ std::string FileName(const std::string& table)
     return name;
 }
 
+// When the output holds the row already (its UFID), the counter value an earlier run
+// shifted UGIDs by: the output's identifier minus the input's, minus one. Nullopt
+// without such a row or identifier.
+std::optional<long long> EarlierShift(PGconn* output, const std::string& quotedTable, const CMXFWDTransTable& table,
+                                      PGresult* rows, int nRow)
+{
+    int nUfid = -1;
+    int nId = -1;
+    for (std::size_t c = 0; c < table.m_ColumnList.size(); ++c) {
+        if (strcasecmp(table.m_ColumnList[c].name.c_str(), "ufid") == 0)
+            nUfid = static_cast<int>(c);
+        else if (IsIdentifierColumn(table.m_ColumnList[c].name) && nId < 0)
+            nId = static_cast<int>(c);
+    }
+    if (nUfid < 0 || nId < 0 || PQgetisnull(rows, nRow, nUfid) || PQgetisnull(rows, nRow, nId))
+        return std::nullopt;
+    const std::string id = QuoteColumn(output, table.m_strName, table.m_ColumnList[nId].name);
+    const std::string ufid = QuoteColumn(output, table.m_strName, "ufid");
+    const PgResult found = Exec(output, "SELECT " + id + " FROM " + quotedTable + " WHERE " + ufid + " = $1 LIMIT 1",
+                                {PQgetvalue(rows, nRow, nUfid)});
+    if (!Ok(found) || PQntuples(found.get()) == 0 || PQgetisnull(found.get(), 0, 0))
+        return std::nullopt;
+    const long long nOutput = std::strtoll(PQgetvalue(found.get(), 0, 0), nullptr, 10);
+    const long long nInput = std::strtoll(PQgetvalue(rows, nRow, nId), nullptr, 10);
+    const long long nShift = nOutput - nInput - 1;
+    // An unshifted copy (the output's counter was 0) keeps its identifiers as they are.
+    return nOutput == nInput ? std::optional<long long>(0) : std::optional<long long>(nShift);
+}
+
 class CTableCopy
 {
 public:
@@ -238,8 +267,15 @@ public:
             names += (i ? ", " : "") + QuoteColumn(output, table.m_strName, column.name);
             const std::string param = "$" + std::to_string(i + 1);
             values += (i ? ", " : "") + (IsGeometry(column.nType) ? "ST_GeomFromText(" + param + ")" : param);
+            if (strcasecmp(column.name.c_str(), "ufid") == 0 && m_nUfid < 0)
+                m_nUfid = static_cast<int>(i);
         }
         m_insert = "INSERT INTO " + quotedTable + " (" + names + ") VALUES (" + values + ")";
+        // A row whose UFID the output holds already was copied by an earlier run cut
+        // short: it is skipped, not copied twice.
+        if (m_nUfid >= 0)
+            m_exists = "SELECT 1 FROM " + quotedTable + " WHERE " + QuoteColumn(output, table.m_strName, "ufid") +
+                       " = $1 LIMIT 1";
     }
 
     // Sends one row; commits when the batch is full.
@@ -249,6 +285,10 @@ public:
             if (!Ok(Exec(m_output, "BEGIN")))
                 return Fail();
             m_bOpen = true;
+        }
+        if (m_nUfid >= 0 && row[m_nUfid] && IsThere(*row[m_nUfid])) {
+            ++m_copy.m_report.nSkipped;
+            return true;
         }
         std::size_t nBytes = 0;
         for (const Value& value : row)
@@ -305,6 +345,12 @@ private:
                                   nullptr, nullptr, 0));
         return Ok(m_last);
     }
+    // Whether the output has a row with the UFID (the rows of the open batch included).
+    bool IsThere(const std::string& ufid)
+    {
+        const PgResult found = Exec(m_output, m_exists, {ufid});
+        return Ok(found) && PQntuples(found.get()) > 0;
+    }
 
     // "<server's text> - Error at charactor <position> in query : <statement>", the
     // statement readable with its values as literals.
@@ -338,6 +384,8 @@ private:
     const CMXFWDTransTable& m_table;
     CMXFWDTransCopy& m_copy;
     std::string m_insert;
+    std::string m_exists;
+    int m_nUfid = -1;
     std::vector<std::vector<Value>> m_batch;
     std::size_t m_nBytes = 0;
     bool m_bOpen = false;
@@ -405,7 +453,10 @@ CMXFWDTransCopy::Result CMXFWDTransCopy::Run(const MXFWDTransServer& input, cons
     Connection target = Connect(output, m_strError);
     if (!target)
         return TargetConnectError;
-    const long long nTargetSoid = ReadInteger(target.get(), "SELECT max(soid) FROM framework_info");
+    long long nTargetSoid = ReadInteger(target.get(), "SELECT max(soid) FROM framework_info");
+    // UGIDs are shifted as the earlier run shifted them when one was cut short: found by
+    // the first row it copied (below), so that a feature's rows keep one UGID.
+    bool bShiftChecked = false;
     Connection source = Connect(input, m_strError);
     if (!source)
         return SourceOpenError;
@@ -462,6 +513,12 @@ CMXFWDTransCopy::Result CMXFWDTransCopy::Run(const MXFWDTransServer& input, cons
                 if (pProgress && pProgress->CheckCancelButton()) {
                     result = Cancelled;
                     break;
+                }
+                if (!bShiftChecked && !outputTable.empty()) {
+                    bShiftChecked = true;
+                    const auto earlier = EarlierShift(target.get(), outputTable, table, rows.get(), r);
+                    if (earlier)
+                        nTargetSoid = *earlier;
                 }
                 std::vector<Value> row;
                 for (std::size_t c = 0; c < table.m_ColumnList.size(); ++c) {

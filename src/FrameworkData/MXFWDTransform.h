@@ -59,6 +59,8 @@ struct MXFWDTransReport
     long nRead = 0;
     long nWritten = 0;
     long nFailed = 0;
+    // Rows the output held already (by UFID): copied by an earlier run cut short.
+    long nSkipped = 0;
     // Per table with failed rows: where they are logged.
     std::vector<std::string> errorFiles;
     bool bCancelled = false;
@@ -80,7 +82,10 @@ public:
 
     // Copies the tables; each coordinate goes through the transformation. With the
     // output's UGID counter M at 1 or more, setof_UGID and UGID columns get M + value +
-    // 1. At the end the output's counter covers every UGID it holds.
+    // 1. At the end the output's counter covers every UGID it holds. A row of a table
+    // with a UFID column that the output holds already is skipped and counted (a rerun
+    // after a run cut short copies the rest only, its UGIDs shifted as the first run
+    // shifted them).
     Result Run(const MXFWDTransServer& input, const MXFWDTransServer& output,
                const std::vector<CMXFWDTransTable>& tables, ITransformation& transformation,
                IMXOperationProgress* pProgress = nullptr);

@@ -4,14 +4,17 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <poll.h>
 #include <strings.h>
 
 CMXPgResult::CMXPgResult(pg_result* result) : m_result(result) {}
@@ -192,23 +195,86 @@ bool IsTransactionOpen(PGconn* conn)
 
 } // namespace
 
+const std::vector<std::string>& MXFrameworkSslModes()
+{
+    static const std::vector<std::string> modes{"prefer", "require", "verify-full"};
+    return modes;
+}
+
+namespace {
+
+// The modes libpq knows; anything else in the settings is taken as the default.
+bool IsSslMode(const std::string& mode)
+{
+    for (const char* known : {"disable", "allow", "prefer", "require", "verify-ca", "verify-full"})
+        if (mode == known)
+            return true;
+    return false;
+}
+
+} // namespace
+
 MXFrameworkServer MXFrameworkServerSetting()
 {
-    return {MXProfile::GetProfileString(kServerSection, "Host"), MXProfile::GetProfileString(kServerSection, "Port")};
+    MXFrameworkServer server;
+    server.host = MXProfile::GetProfileString(kServerSection, "Host");
+    server.port = MXProfile::GetProfileString(kServerSection, "Port");
+    const std::string mode = MXProfile::GetProfileString(kServerSection, "SSLMode");
+    if (IsSslMode(mode))
+        server.sslMode = mode;
+    return server;
 }
 
 void MXSetFrameworkServerSetting(const MXFrameworkServer& server)
 {
     MXProfile::WriteProfileString(kServerSection, "Host", server.host);
     MXProfile::WriteProfileString(kServerSection, "Port", server.port);
+    MXProfile::WriteProfileString(kServerSection, "SSLMode", IsSslMode(server.sslMode) ? server.sslMode : "prefer");
+}
+
+MXFrameworkLimits MXFrameworkLimitsSetting()
+{
+    MXFrameworkLimits limits;
+    const auto seconds = [](const char* entry, int nDefault) {
+        return std::clamp(MXProfile::GetProfileInt(kServerSection, entry, nDefault), 0, 24 * 3600);
+    };
+    limits.nConnectSeconds = seconds("ConnectTimeout", limits.nConnectSeconds);
+    limits.nStatementSeconds = seconds("StatementTimeout", limits.nStatementSeconds);
+    limits.nLockSeconds = seconds("LockTimeout", limits.nLockSeconds);
+    return limits;
 }
 
 PGconn* MXConnectFramework(const std::string& database, const std::string& user, const std::string& password,
                            std::string& error)
 {
     const MXFrameworkServer server = MXFrameworkServerSetting();
-    std::vector<const char*> keywords{"dbname", "user", "password", "application_name", "client_encoding"};
-    std::vector<const char*> values{database.c_str(), user.c_str(), password.c_str(), "Kartovia 2.2", "UTF8"};
+    const MXFrameworkLimits limits = MXFrameworkLimitsSetting();
+    // A host that accepts and never answers, or one that goes away, must not hold the
+    // program: the connection has a time limit, TCP keepalives and a limit on unanswered
+    // data; every statement and every wait for a lock has its own limit on the server.
+    const std::string connectTimeout = std::to_string(limits.nConnectSeconds);
+    const std::string options = "-c statement_timeout=" + std::to_string(limits.nStatementSeconds) +
+                                "s -c lock_timeout=" + std::to_string(limits.nLockSeconds) + "s";
+    std::vector<const char*> keywords{"dbname",           "user",
+                                      "password",         "application_name",
+                                      "client_encoding",  "sslmode",
+                                      "connect_timeout",  "keepalives",
+                                      "keepalives_idle",  "keepalives_interval",
+                                      "keepalives_count", "tcp_user_timeout",
+                                      "options"};
+    std::vector<const char*> values{database.c_str(),
+                                    user.c_str(),
+                                    password.c_str(),
+                                    "Kartovia 2.2",
+                                    "UTF8",
+                                    server.sslMode.c_str(),
+                                    connectTimeout.c_str(),
+                                    "1",
+                                    "30",
+                                    "10",
+                                    "3",
+                                    "60000",
+                                    options.c_str()};
     if (!server.host.empty()) {
         keywords.push_back("host");
         values.push_back(server.host.c_str());
@@ -244,8 +310,62 @@ void CMXFrameworkSession::DropIfLost()
     if (PQstatus(m_pConn) == CONNECTION_OK && PQtransactionStatus(m_pConn) == PQTRANS_IDLE)
         for (int i = 0; i < 2 && PQconsumeInput(m_pConn) == 1; ++i)
             PQisBusy(m_pConn);
-    if (PQstatus(m_pConn) != CONNECTION_OK)
+    if (PQstatus(m_pConn) != CONNECTION_OK) {
+        m_bLost = true;
         Disconnect();
+    }
+}
+
+std::string CMXFrameworkSession::Unreachable(const std::string& why) const
+{
+    if (m_bLost)
+        return "데이터베이스 서버와의 연결이 끊어졌습니다. 다시 접속하십시오(DBMS 연결)." +
+               (why.empty() ? std::string() : " (" + why + ")");
+    if (!m_pConn)
+        return "데이터베이스에 접속되어 있지 않습니다.";
+    return why;
+}
+
+bool CMXFrameworkSession::AwaitResult()
+{
+    using Clock = std::chrono::steady_clock;
+    std::optional<Clock::time_point> cancelledAt;
+    while (m_pConn && PQisBusy(m_pConn)) {
+        const int socket = PQsocket(m_pConn);
+        if (socket < 0)
+            return false;
+        pollfd fd{socket, POLLIN, 0};
+        // Short waits keep the progress window's Cancel answered.
+        const int ready = ::poll(&fd, 1, m_pWaitProgress ? 100 : 1000);
+        if (ready < 0 && errno != EINTR)
+            return false;
+        if (ready > 0 && PQconsumeInput(m_pConn) == 0)
+            return false;
+        // Only a statement the server has worked on for a while is cancelled: a cancel
+        // request that reached the server after a quick answer could stop the next one.
+        if (!m_pWaitProgress || (ready > 0 && !cancelledAt))
+            continue;
+        if (!cancelledAt && (m_bStopWanted || m_pWaitProgress->CheckCancelButton())) {
+            cancelledAt = Clock::now();
+            m_bCancelled = true;
+            m_bStopWanted = true;
+            if (PGcancel* cancel = PQgetCancel(m_pConn)) {
+                char error[256] = {};
+                PQcancel(cancel, error, sizeof error);
+                PQfreeCancel(cancel);
+            }
+        }
+        // A server that does not even answer the cancel (stopped, or the network gone)
+        // is given up: the operator is not held.
+        if (cancelledAt && Clock::now() - *cancelledAt > std::chrono::seconds(3)) {
+            PQfinish(m_pConn);
+            m_pConn = nullptr;
+            Disconnect();
+            m_bLost = true;
+            return false;
+        }
+    }
+    return m_pConn != nullptr;
 }
 
 bool CMXFrameworkSession::Connect(const std::string& database)
@@ -265,6 +385,7 @@ bool CMXFrameworkSession::Connect(const std::string& database)
     }
     Disconnect();
     m_pConn = conn;
+    m_bLost = false;
     m_connectedServer = MXFrameworkServerSetting();
     return true;
 }
@@ -283,17 +404,26 @@ void CMXFrameworkSession::Disconnect()
 bool CMXFrameworkSession::RunControl(const char* statement)
 {
     if (!m_pConn) {
-        m_lastError = "not connected";
+        m_lastError = Unreachable("not connected");
         return false;
     }
-    PGresult* result = PQexec(m_pConn, statement);
-    const bool bOk = PQresultStatus(result) == PGRES_COMMAND_OK;
-    if (!bOk)
-        RecordError(statement, ConnectionMessage(m_pConn));
+    // Sent and awaited as every statement is, so that a server that stopped answering
+    // holds no one beyond the operator's Cancel.
+    std::string error;
+    PGresult* result = PQsendQuery(m_pConn, statement) == 1 ? TakeResult(error) : nullptr;
+    const bool bOk = result && PQresultStatus(result) == PGRES_COMMAND_OK;
     PQclear(result);
-    if (!bOk)
-        DropIfLost();
-    return bOk;
+    if (bOk)
+        return true;
+    if (error.empty())
+        error = m_pConn ? ConnectionMessage(m_pConn) : std::string("connection lost");
+    while (!error.empty() && (error.back() == '\n' || error.back() == '\r'))
+        error.pop_back();
+    RecordError(statement, error);
+    DropIfLost();
+    if (!m_pConn)
+        m_lastError = Unreachable(m_lastError);
+    return false;
 }
 
 bool CMXFrameworkSession::InTransaction() const
@@ -310,6 +440,8 @@ bool CMXFrameworkSession::Commit()
 {
     if (!InTransaction()) {
         m_pendingVersions.clear();
+        if (!m_pConn)
+            RecordError("COMMIT", Unreachable("not connected"));
         return m_pConn != nullptr;
     }
     // The server answers the COMMIT of a failed transaction by rolling it back.
@@ -322,11 +454,11 @@ bool CMXFrameworkSession::Commit()
                     bFailedBefore ? "the transaction had failed and was rolled back" : ConnectionMessage(m_pConn));
     PQclear(result);
     if (bCommitted)
-        for (auto& [key, version] : m_pendingVersions) {
-            if (version)
-                m_versions[key] = *version;
+        for (auto& [entity, seen] : m_pendingVersions) {
+            if (seen.version)
+                m_versions[entity] = std::move(seen);
             else
-                m_versions.erase(key);
+                m_versions.erase(entity);
         }
     m_pendingVersions.clear();
     if (InTransaction())
@@ -358,7 +490,7 @@ void CMXFrameworkSession::EndStep(bool bKeep)
 CMXPgResult CMXFrameworkSession::Run(const std::string& statement, const std::vector<std::string>& params)
 {
     if (!m_pConn) {
-        m_lastError = "not connected";
+        m_lastError = Unreachable("not connected");
         return CMXPgResult();
     }
     if (InTransaction())
@@ -367,18 +499,47 @@ CMXPgResult CMXFrameworkSession::Run(const std::string& statement, const std::ve
     values.reserve(params.size());
     for (const std::string& param : params)
         values.push_back(param.c_str());
-    PGresult* result = PQexecParams(m_pConn, statement.c_str(), static_cast<int>(values.size()), nullptr, values.data(),
-                                    nullptr, nullptr, 0);
+    m_bCancelled = false;
+    std::string error;
+    PGresult* result = nullptr;
+    if (PQsendQueryParams(m_pConn, statement.c_str(), static_cast<int>(values.size()), nullptr, values.data(), nullptr,
+                          nullptr, 0) == 1)
+        result = TakeResult(error);
+    else
+        error = ConnectionMessage(m_pConn);
     const ExecStatusType status = PQresultStatus(result);
-    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
+    if (result && (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK))
         return CMXPgResult(result);
-    std::string error = result ? PQresultErrorMessage(result) : ConnectionMessage(m_pConn);
     PQclear(result);
     while (!error.empty() && (error.back() == '\n' || error.back() == '\r'))
         error.pop_back();
     RecordError(statement, error.empty() ? "no result" : error);
     DropIfLost();
+    if (!m_pConn)
+        m_lastError = Unreachable(m_lastError);
     return CMXPgResult();
+}
+
+PGresult* CMXFrameworkSession::TakeResult(std::string& error)
+{
+    PGresult* kept = nullptr;
+    for (;;) {
+        if (!AwaitResult()) {
+            error = m_bCancelled ? "작업을 취소하였습니다(서버가 응답하지 않아 연결을 끊었습니다)."
+                                 : (m_pConn ? ConnectionMessage(m_pConn) : std::string("connection lost"));
+            PQclear(kept);
+            return nullptr;
+        }
+        PGresult* result = PQgetResult(m_pConn);
+        if (!result)
+            break;
+        const ExecStatusType status = PQresultStatus(result);
+        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK && error.empty())
+            error = m_bCancelled ? std::string("작업을 취소하였습니다.") : PQresultErrorMessage(result);
+        PQclear(kept);
+        kept = result;
+    }
+    return kept;
 }
 
 CMXPgResult CMXFrameworkSession::RunWrite(const std::string& statement, const std::vector<std::string>& params)
@@ -408,7 +569,14 @@ CMXPgResult CMXFrameworkSession::RunInStep(const std::string& statement, const s
     PGresult* kept = nullptr;
     // Each query's results end with a null; the sync ends the whole. A lost connection
     // gives nulls only, hence the bound on the count.
+    m_bCancelled = false;
     for (int query = 0; bSynced && query < 8;) {
+        if (!AwaitResult()) {
+            error = m_bCancelled ? "작업을 취소하였습니다(서버가 응답하지 않아 연결을 끊었습니다)."
+                                 : (m_pConn ? ConnectionMessage(m_pConn) : std::string("connection lost"));
+            bOk = false;
+            break;
+        }
         PGresult* result = PQgetResult(m_pConn);
         if (!result) {
             ++query;
@@ -421,7 +589,9 @@ CMXPgResult CMXFrameworkSession::RunInStep(const std::string& statement, const s
         }
         if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
             if (error.empty())
-                error = status == PGRES_PIPELINE_ABORTED ? "statement not run" : PQresultErrorMessage(result);
+                error = status == PGRES_PIPELINE_ABORTED ? "statement not run"
+                        : m_bCancelled                   ? "작업을 취소하였습니다."
+                                                         : PQresultErrorMessage(result);
             bOk = false;
         } else if (query == 1 && !kept) {
             kept = result;
@@ -429,15 +599,18 @@ CMXPgResult CMXFrameworkSession::RunInStep(const std::string& statement, const s
         }
         PQclear(result);
     }
-    PQexitPipelineMode(m_pConn);
+    if (m_pConn)
+        PQexitPipelineMode(m_pConn);
     if (!bOk || !kept) {
         PQclear(kept);
         while (!error.empty() && (error.back() == '\n' || error.back() == '\r'))
             error.pop_back();
         RecordError(statement, error.empty() ? "no result" : error);
-        if (bSynced && InTransaction())
+        if (m_pConn && bSynced && InTransaction())
             EndStep(false);
         DropIfLost();
+        if (!m_pConn)
+            m_lastError = Unreachable(m_lastError);
         return CMXPgResult();
     }
     return CMXPgResult(kept);
@@ -472,40 +645,51 @@ CMXPgResult CMXFrameworkSession::RunReadOnly(const std::string& statement, const
     return result;
 }
 
-namespace {
-
-std::string VersionKey(const std::string& table, const std::string& ufid)
-{
-    return table + '\x1f' + ufid;
-}
-
-} // namespace
-
-void CMXFrameworkSession::NoteRowVersion(const std::string& table, const std::string& ufid,
+void CMXFrameworkSession::NoteRowVersion(const CMXEntity* entity, const std::string& table, const std::string& ufid,
                                          std::optional<std::uint32_t> version)
 {
-    const std::string key = VersionKey(table, ufid);
+    if (!entity)
+        return;
     if (InTransaction())
-        m_pendingVersions[key] = version;
+        m_pendingVersions[entity] = SeenRow{table, ufid, version};
     else if (version)
-        m_versions[key] = *version;
+        m_versions[entity] = SeenRow{table, ufid, version};
     else
-        m_versions.erase(key);
+        m_versions.erase(entity);
 }
 
-std::optional<std::uint32_t> CMXFrameworkSession::RowVersion(const std::string& table, const std::string& ufid) const
+std::optional<std::uint32_t> CMXFrameworkSession::RowVersion(const CMXEntity* entity, const std::string& table,
+                                                             const std::string& ufid) const
 {
-    const std::string key = VersionKey(table, ufid);
-    if (const auto pending = m_pendingVersions.find(key); pending != m_pendingVersions.end())
-        return pending->second;
-    if (const auto found = m_versions.find(key); found != m_versions.end())
-        return found->second;
+    if (!entity)
+        return std::nullopt;
+    const auto matching = [&](const SeenRow& seen) -> std::optional<std::uint32_t> {
+        if (seen.table != table || seen.ufid != ufid)
+            return std::nullopt;
+        return seen.version;
+    };
+    if (const auto pending = m_pendingVersions.find(entity); pending != m_pendingVersions.end())
+        return matching(pending->second);
+    if (const auto found = m_versions.find(entity); found != m_versions.end())
+        return matching(found->second);
     return std::nullopt;
+}
+
+void CMXFrameworkSession::ForgetRowVersions(const std::vector<const CMXEntity*>& entities)
+{
+    for (const CMXEntity* entity : entities) {
+        m_versions.erase(entity);
+        m_pendingVersions.erase(entity);
+    }
 }
 
 std::optional<MXFrameworkClass> CMXFrameworkSession::FindClass(const std::string& name)
 {
-    if (!m_pConn || name.empty())
+    if (!m_pConn) {
+        m_lastError = Unreachable("not connected");
+        return std::nullopt;
+    }
+    if (name.empty())
         return std::nullopt;
     if (const auto found = m_classes.find(name); found != m_classes.end())
         return found->second;

@@ -2,6 +2,7 @@
 // The one connection of the process to the framework database and the values every
 // CMXSpatialDB shares. Internal to the framework client: commands use CMXSpatialDB.
 #include "FrameworkData/MXSpatialDB.h"
+#include "Platform/MXOperationProgress.h"
 
 #include <cstdint>
 #include <map>
@@ -11,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+class CMXEntity;
 struct pg_conn;
 struct pg_result;
 
@@ -58,16 +60,37 @@ struct MXFrameworkClass
 // The server the connections go to: the host and port kept in the settings (section
 // "Framework", values "Host" and "Port"), each left to libpq's environment (PGHOST,
 // PGPORT, a service file) when empty. The password is never kept there.
+//
+// The connection's TLS mode is the value "SSLMode": prefer (the default: TLS whenever
+// the server offers it), require (never without TLS) or verify-full (TLS with the
+// server's certificate checked against its host name); disable is taken as well.
 struct MXFrameworkServer
 {
     std::string host;
     std::string port;
+    std::string sslMode = "prefer";
 };
 MXFrameworkServer MXFrameworkServerSetting();
 void MXSetFrameworkServerSetting(const MXFrameworkServer& server);
+// The TLS modes offered, the default first.
+const std::vector<std::string>& MXFrameworkSslModes();
+
+// The time limits of every connection, in seconds, from the settings (section
+// "Framework"): "ConnectTimeout" (default 10) for making the connection, "StatementTimeout"
+// (default 600) for one statement, "LockTimeout" (default 30) for waiting on a row or
+// table another user holds. 0 means no limit. A TCP connection also sends keepalives, so
+// a server that is gone is noticed within about a minute.
+struct MXFrameworkLimits
+{
+    int nConnectSeconds = 10;
+    int nStatementSeconds = 600;
+    int nLockSeconds = 30;
+};
+MXFrameworkLimits MXFrameworkLimitsSetting();
+
 // Opens a connection to the database of the set server with that login (password in
-// memory only, client encoding UTF8, application name "Kartovia 2.2"). Null with the
-// server's reason in error when it fails.
+// memory only, client encoding UTF8, application name "Kartovia 2.2", the TLS mode and
+// time limits of the settings). Null with the server's reason in error when it fails.
 pg_conn* MXConnectFramework(const std::string& database, const std::string& user, const std::string& password,
                             std::string& error);
 
@@ -113,12 +136,34 @@ public:
 
     // Records a failure: kept for LastError and appended to the error log.
     void RecordError(const std::string& what, const std::string& message);
+    // What to tell of a class or statement that could not be reached: the lost
+    // connection when the server went away, else the reason given.
+    std::string Unreachable(const std::string& why) const;
 
-    // Row versions (the server's xmin) of the geometry rows this program read or wrote,
-    // by geometry table and UFID: an update or delete of the row must find it unchanged.
-    // Versions noted inside a transaction count once it is committed. nullopt forgets.
-    void NoteRowVersion(const std::string& table, const std::string& ufid, std::optional<std::uint32_t> version);
-    std::optional<std::uint32_t> RowVersion(const std::string& table, const std::string& ufid) const;
+    // While set, a statement waiting for the server asks the progress window for Cancel
+    // (and keeps the window alive); a Cancel asks the server to stop the statement, and
+    // when the server does not answer that either within a few seconds the connection is
+    // given up. The statement then fails as cancelled.
+    IMXOperationProgress* m_pWaitProgress = nullptr;
+    // The operator pressed Cancel while m_pWaitProgress was watched: later waits of the
+    // same work are cancelled at once. Cleared with m_pWaitProgress.
+    bool m_bStopWanted = false;
+
+    // Row versions (the server's xmin) of geometry rows, kept by the entity that was read
+    // from the row or written to it: an update or delete of the row must find it as that
+    // entity saw it. Reading the row again gives the new entity its own version and never
+    // touches the one an older entity (or an edit record holding it) keeps. Versions noted
+    // inside a transaction count once it is committed. nullopt forgets.
+    void NoteRowVersion(const CMXEntity* entity, const std::string& table, const std::string& ufid,
+                        std::optional<std::uint32_t> version);
+    // The version the entity saw of the row of that table and UFID; nullopt when it saw
+    // none (or saw another row).
+    std::optional<std::uint32_t> RowVersion(const CMXEntity* entity, const std::string& table,
+                                            const std::string& ufid) const;
+    // Forgets what the entities saw (they are about to be freed).
+    void ForgetRowVersions(const std::vector<const CMXEntity*>& entities);
+    // How many versions are kept (for the tests of their release).
+    std::size_t KeptRowVersions() const { return m_versions.size(); }
 
     pg_conn* Connection() const { return m_pConn; }
 
@@ -144,11 +189,26 @@ private:
     bool RunControl(const char* statement);
     // Releases a connection the server has ended.
     void DropIfLost();
+    // Waits for the server's answer to what was sent, watching m_pWaitProgress; false
+    // when the connection was lost or given up.
+    bool AwaitResult();
+    // Collects the result of one statement sent (the last of several); null on failure.
+    pg_result* TakeResult(std::string& error);
+
+    // The connection was lost (not closed by the program) since the last connect.
+    bool m_bLost = false;
+    bool m_bCancelled = false;
 
     pg_conn* m_pConn = nullptr;
     std::map<std::string, MXFrameworkClass> m_classes;
-    std::unordered_map<std::string, std::uint32_t> m_versions;
-    std::unordered_map<std::string, std::optional<std::uint32_t>> m_pendingVersions;
+    struct SeenRow
+    {
+        std::string table;
+        std::string ufid;
+        std::optional<std::uint32_t> version;
+    };
+    std::unordered_map<const CMXEntity*, SeenRow> m_versions;
+    std::unordered_map<const CMXEntity*, SeenRow> m_pendingVersions;
 };
 
 // The per-user folder of the framework client's logs ($XDG_STATE_HOME/Kartovia, by

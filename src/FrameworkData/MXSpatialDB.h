@@ -147,11 +147,13 @@ public:
                      const std::string& ufid, bool bSymbol);
 
     // Replace the geometry of the first row with the UFID; false when there is none, or
-    // when the row has changed since this program read or wrote it: the row's version
-    // must be the one seen then, or, for a row this program has not seen, its geometry
-    // must still be pReadAs's (the feature as the map had it), within half a unit of the
-    // last decimal place written. LastError stays empty on those two paths, so a caller
-    // tells them from a refused statement.
+    // when the row has changed since pReadAs (the feature as the map had it) saw it: the
+    // row's version must be the one read or written with that very entity (a later
+    // reading of the row into another entity changes nothing of it), or, for an entity
+    // never read from the row, its geometry must still be pReadAs's, within half a unit
+    // of the last decimal place written. LastError stays empty on those two paths, so a
+    // caller tells them from a refused statement. The row's new version is kept for the
+    // entity written; an insert keeps its row's version for its entity likewise.
     bool UpdatePoint(int nType, const std::string& table, const CMXEntity& entity, const std::string& ufid,
                      bool bSymbol, const CMXEntity* pReadAs = nullptr);
     bool UpdatePolyline(int nType, const std::string& table, const CMXLine& line, const std::string& ufid,
@@ -162,6 +164,40 @@ public:
     // Deletes the geometry row with the UFID under the same test as the updates; false
     // when no row was deleted (none, changed, or a refused statement).
     bool DeleteGeometryRow(const std::string& table, const std::string& ufid, const CMXEntity* pReadAs = nullptr);
+
+    // --- writing many features at once --------------------------------------------
+    // What became of one row of a batch: left to the single writes (a geometry the batch
+    // does not take: a line of one vertex, a polygon the store cannot hold, no vertex or
+    // a coordinate that is not a number; for an update also a reader without a version),
+    // written, or missed (an update whose row another user changed or deleted).
+    enum class BatchOutcome
+    {
+        Single,
+        Written,
+        Missed
+    };
+    // The geometry rows of many new features in few statements, each row as InsertPoint,
+    // InsertPolyline or InsertPolygon/InsertHPolygon (by the store) writes it, its version
+    // kept for its entity. False when the server refused a statement (its rows are undone
+    // with it).
+    struct NewRow
+    {
+        const CMXEntity* entity = nullptr; // a point, a line or a polygon
+        std::string className;
+        std::string ufid;
+        int nUGID = 0;
+    };
+    bool InsertGeometryRows(const std::vector<NewRow>& rows, std::vector<BatchOutcome>& outcomes);
+    // New geometry for many rows in few statements, each row only while its version is
+    // still the one pReadAs was read or written with; the new version is kept for the
+    // entity. False when the server refused a statement.
+    struct ChangedRow
+    {
+        const CMXEntity* entity = nullptr; // the new geometry: a point, a line or a polygon
+        const CMXEntity* pReadAs = nullptr;
+        std::string ufid;
+    };
+    bool UpdateGeometryRows(const std::vector<ChangedRow>& rows, std::vector<BatchOutcome>& outcomes);
 
     // Deletes the rows of every framework class of the categories and their geometry
     // rows; a category that is an image class itself loses its images (rows and files).
@@ -237,9 +273,10 @@ public:
     bool SelectPointsByUFID(CMXVectorEngine* pDataSet, const std::string& text);
 
     // Over the three geometry tables (areas, lines, points), onto the active layer. The
-    // class pattern is a LIKE pattern; an empty UFID part adds no UFID condition. A table
+    // class is matched by its exact name ("_" and "%" are no wildcards); an empty UFID
+    // part adds no UFID condition. A table
     // whose statement fails gives no rows; true at the end.
-    bool SelectFeaturesByClass(const std::string& classPattern, CMXVectorEngine* pDataSet, const std::string& ufidPart);
+    bool SelectFeaturesByClass(const std::string& className, CMXVectorEngine* pDataSet, const std::string& ufidPart);
     // The class by name, the features wholly inside the rectangle (ST_Contains).
     bool SelectFeaturesInRectangle(const std::string& className, CMXVectorEngine* pDataSet, const std::string& ufidPart,
                                    const CMXVertex& minVertex, const CMXVertex& maxVertex);
@@ -270,14 +307,18 @@ public:
 };
 
 // The operator's typed query of the extraction: the attribute class it names (the word
-// after its first lower-case "from"; without one, from its fifth character) and the query
-// rewritten so that it selects that class's UFIDs ("*" -> "UFID" -> class + ".UFID").
+// after its first "from" outside literals; without one, from its fifth character) and the
+// query rewritten so that it selects that class's UFIDs ("*" and the word UFID become
+// class + ".UFID"; string literals, quoted names and comments are left as typed).
 struct MXFrameworkTypedQuery
 {
     std::string table;
     std::string statement;
 };
 MXFrameworkTypedQuery MXRewriteFrameworkQuery(const std::string& query);
-// The condition of an attribute query: the text after its first "where" (not at its very
-// start) and the character after it; empty without one.
+// The condition of an attribute query: the text after its first "where" outside literals
+// and comments (not at its very start) and the character after it; empty without one.
 std::string MXFrameworkQueryCondition(const std::string& query);
+// Why the condition cannot stand on its own inside a statement (an unclosed literal or
+// comment, unbalanced brackets, a second statement), for the operator; empty when it can.
+std::string MXFrameworkConditionProblem(const std::string& condition);

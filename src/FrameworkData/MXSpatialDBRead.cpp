@@ -6,17 +6,20 @@
 #include "Vector/Data/MXMBR.h"
 #include "Vector/Data/MXPoint.h"
 #include "Vector/Data/MXPolygon.h"
+#include "Vector/Data/MXReadReport.h"
 #include "Vector/Data/MXSystemLayer.h"
 #include "Vector/Data/MXUserLayer.h"
-#include "Vector/Data/MXReadReport.h"
 #include "Vector/Engine/MXVectorEngine.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <optional>
+#include <strings.h>
 
 namespace {
 
@@ -265,7 +268,7 @@ void AddRow(CMXVectorEngine& dataSet, const CMXPgResult& rows, int nRow, const c
         return;
     }
     if (const auto version = rows.Integer(nRow, "version"))
-        Session().NoteRowVersion(table, entity->m_strUFID, static_cast<std::uint32_t>(*version));
+        Session().NoteRowVersion(entity.get(), table, entity->m_strUFID, static_cast<std::uint32_t>(*version));
     entity.release();
     ++report.nRead;
 }
@@ -331,6 +334,24 @@ constexpr GeometryTable kAllTables[] = {kAreas, kLines, kPoints};
 bool SelectJoined(CMXVectorEngine* pDataSet, const std::string& attributeQuery, const std::string& attributeClass,
                   const CMXMBR* pRect, IMXOperationProgress* pProgress)
 {
+    // From the first statement on, while the server works, the progress window stays alive and its Cancel stops the
+    // statement.
+    struct WatchCancel
+    {
+        explicit WatchCancel(IMXOperationProgress* pProgress) : m_pPrevious(Session().m_pWaitProgress)
+        {
+            if (pProgress) {
+                Session().m_pWaitProgress = pProgress;
+                Session().m_bStopWanted = false;
+            }
+        }
+        ~WatchCancel()
+        {
+            Session().m_pWaitProgress = m_pPrevious;
+            Session().m_bStopWanted = false;
+        }
+        IMXOperationProgress* m_pPrevious;
+    } watchCancel(pProgress);
     if (!pDataSet)
         return false;
     const auto attribute = Session().FindClass(attributeClass);
@@ -340,31 +361,58 @@ bool SelectJoined(CMXVectorEngine* pDataSet, const std::string& attributeQuery, 
         return Failed();
     }
     const std::string condition = MXFrameworkQueryCondition(attributeQuery);
+    // The condition goes to the server as typed; it must stand on its own, so that a
+    // bracket, a quote or a comment in it cannot reach into the statement around it.
+    if (const std::string why = MXFrameworkConditionProblem(condition); !why.empty()) {
+        Session().RecordError(condition, why);
+        return Failed();
+    }
+    // Whatever session state the condition leaves behind (a session lock) is released
+    // after it; settings it changed are undone with its read-only transaction.
+    struct ResetAfter
+    {
+        ~ResetAfter()
+        {
+            if (Session().IsConnected())
+                Session().Run("SELECT pg_catalog.pg_advisory_unlock_all()");
+        }
+    } resetAfter;
+
     for (const GeometryTable& table : kAllTables) {
         const auto found = Session().FindClass(table.name);
         if (!found)
             return Failed();
         const std::string geometry = found->quoted + "." + table.column;
-        std::string statement = SelectList(found->quoted, table.column) + " FROM " + found->quoted + ", " +
-                                attribute->quoted + " WHERE " + found->quoted + ".ufid = " + attribute->quoted +
-                                ".ufid";
-        // The operator's condition is bracketed, so that an "or" in it cannot reach past
-        // the join or the rectangle.
+        // Each feature with a row of the class that meets the condition, once. The
+        // condition is bracketed inside its own subquery, so that an "or" in it cannot
+        // reach past the class or the rectangle.
+        std::string statement = SelectList(found->quoted, table.column) + " FROM " + found->quoted +
+                                " WHERE EXISTS (SELECT 1 FROM " + attribute->quoted + " WHERE " + attribute->quoted +
+                                ".ufid = " + found->quoted + ".ufid";
         if (!condition.empty())
             statement += " AND (" + condition + "\n)";
+        statement += ")";
         std::vector<std::string> params;
         if (pRect) {
             statement += " AND ST_Intersects(" + Envelope(1) + ", " + geometry + ")";
             params = RectangleParams(*pRect, "%.2f");
         }
         statement += " ORDER BY " + found->quoted + ".ugid";
-        const CMXPgResult rows = Session().RunReadOnly(statement, params);
-        if (!rows)
-            return Failed();
-        if (rows.RowCount() == 0)
-            continue;
         if (pProgress)
-            MXBeginProgress(*pProgress, "", 0, rows.RowCount());
+            MXBeginProgress(*pProgress, "기본지리정보(Framework) DBMS에서 객체를 읽고 있습니다...", 0, 1);
+        const CMXPgResult rows = Session().RunReadOnly(statement, params);
+        if (!rows) {
+            if (pProgress)
+                pProgress->DestroyWindow();
+            return Failed();
+        }
+        if (rows.RowCount() == 0) {
+            if (pProgress)
+                pProgress->DestroyWindow();
+            continue;
+        }
+        if (pProgress)
+            pProgress->SetRange(0, rows.RowCount());
         for (int i = 0; i < rows.RowCount(); ++i) {
             AddRow(*pDataSet, rows, i, table.name, Shape::Any, LayerChoice::ByClass);
             if (pProgress) {
@@ -447,13 +495,14 @@ bool CMXSpatialDB::SelectPointsByUFID(CMXVectorEngine* pDataSet, const std::stri
     return SelectSingle(pDataSet, kPoints, Shape::Point, LayerChoice::ByClass, UfidContains("ufid", 1), {text});
 }
 
-bool CMXSpatialDB::SelectFeaturesByClass(const std::string& classPattern, CMXVectorEngine* pDataSet,
+bool CMXSpatialDB::SelectFeaturesByClass(const std::string& className, CMXVectorEngine* pDataSet,
                                          const std::string& ufidPart)
 {
     if (!pDataSet)
         return false;
-    std::string condition = "class_name LIKE $1";
-    std::vector<std::string> params{classPattern};
+    // The name as it is: "_" and "%" are characters of a class name, not wildcards.
+    std::string condition = "class_name = $1";
+    std::vector<std::string> params{className};
     if (!ufidPart.empty()) {
         condition += " AND " + UfidContains("ufid", 2);
         params.push_back(ufidPart);
@@ -561,42 +610,152 @@ int CMXSpatialDB::ReadFeatureAttributes(const CMXEntity& entity, std::vector<std
     return nCount;
 }
 
+namespace {
+
+// Walks SQL text and calls visit(position, depth) for each character outside string
+// literals, quoted identifiers, dollar-quoted strings and comments, with the bracket
+// depth there. The text of a problem (an unclosed literal, an unbalanced bracket) or
+// empty.
+template <typename Visit> std::string WalkSql(const std::string& text, Visit&& visit)
+{
+    int depth = 0;
+    size_t i = 0;
+    while (i < text.size()) {
+        const char c = text[i];
+        if (c == '\'' || c == '"') {
+            // A doubled quote is the quote itself; E'' strings may escape with a backslash.
+            const bool bEscapes = c == '\'' && i > 0 && (text[i - 1] == 'E' || text[i - 1] == 'e');
+            size_t j = i + 1;
+            for (;; ++j) {
+                if (j >= text.size())
+                    return c == '"' ? "따옴표(\")가 닫히지 않았습니다" : "따옴표(')가 닫히지 않았습니다";
+                if (bEscapes && text[j] == '\\') {
+                    ++j;
+                    continue;
+                }
+                if (text[j] == c) {
+                    if (j + 1 < text.size() && text[j + 1] == c) {
+                        ++j;
+                        continue;
+                    }
+                    break;
+                }
+            }
+            i = j + 1;
+            continue;
+        }
+        if (c == '-' && i + 1 < text.size() && text[i + 1] == '-') {
+            const size_t end = text.find('\n', i);
+            i = end == std::string::npos ? text.size() : end + 1;
+            continue;
+        }
+        if (c == '/' && i + 1 < text.size() && text[i + 1] == '*') {
+            const size_t end = text.find("*/", i + 2);
+            if (end == std::string::npos)
+                return "주석(/*)이 닫히지 않았습니다";
+            i = end + 2;
+            continue;
+        }
+        if (c == '$') {
+            size_t j = i + 1;
+            while (j < text.size() && (std::isalnum(static_cast<unsigned char>(text[j])) || text[j] == '_' ||
+                                       (static_cast<unsigned char>(text[j]) & 0x80)))
+                ++j;
+            const bool bTag = j < text.size() && text[j] == '$' &&
+                              (j == i + 1 || !std::isdigit(static_cast<unsigned char>(text[i + 1])));
+            if (bTag) {
+                const std::string tag = text.substr(i, j - i + 1);
+                const size_t end = text.find(tag, j + 1);
+                if (end == std::string::npos)
+                    return "달러 따옴표($...$)가 닫히지 않았습니다";
+                i = end + tag.size();
+                continue;
+            }
+        }
+        if (c == '(')
+            ++depth;
+        if (c == ')' && --depth < 0)
+            return "닫는 괄호가 여는 괄호보다 많습니다";
+        visit(i, depth);
+        ++i;
+    }
+    return depth == 0 ? std::string() : "괄호가 닫히지 않았습니다";
+}
+
+bool IsWordCharacter(char c)
+{
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || (static_cast<unsigned char>(c) & 0x80);
+}
+
+// Whether the word starts at pos in the text, as a word of its own (case ignored unless
+// bExactCase).
+bool WordAt(const std::string& text, size_t pos, const char* word, bool bExactCase = false)
+{
+    const size_t length = std::strlen(word);
+    if (pos + length > text.size() || (bExactCase ? std::strncmp(text.c_str() + pos, word, length)
+                                                  : strncasecmp(text.c_str() + pos, word, length)) != 0)
+        return false;
+    return (pos == 0 || !IsWordCharacter(text[pos - 1])) &&
+           (pos + length == text.size() || !IsWordCharacter(text[pos + length]));
+}
+
+} // namespace
+
+std::string MXFrameworkConditionProblem(const std::string& condition)
+{
+    bool bSemicolon = false;
+    std::string why = WalkSql(condition, [&](size_t pos, int) { bSemicolon |= condition[pos] == ';'; });
+    if (why.empty() && bSemicolon)
+        why = "조건에는 문장 하나만 쓸 수 있습니다(;)";
+    return why;
+}
+
 MXFrameworkTypedQuery MXRewriteFrameworkQuery(const std::string& query)
 {
     MXFrameworkTypedQuery typed;
-    size_t start = 0;
-    if (const size_t from = query.find("from"); from != std::string::npos)
-        start = from + 5;
-    else
+    // The class: the word after the first "from" outside literals; without one, from the
+    // fifth character.
+    size_t start = std::string::npos;
+    WalkSql(query, [&](size_t pos, int) {
+        if (start == std::string::npos && WordAt(query, pos, "from"))
+            start = pos + 5;
+    });
+    if (start == std::string::npos)
         start = std::min<size_t>(4, query.size());
     start = std::min(start, query.size());
     const size_t end = query.find(' ', start);
     typed.table = query.substr(start, end == std::string::npos ? std::string::npos : end - start);
 
-    std::string statement;
-    for (const char c : query) {
-        if (c == '*')
-            statement += "UFID";
-        else
-            statement += c;
-    }
+    // "*" of the select list and the word UFID become the class's UFID column, outside
+    // literals only (a "*" of the condition multiplies).
+    std::vector<std::pair<size_t, size_t>> replaced;
+    WalkSql(query, [&](size_t pos, int) {
+        if (query[pos] == '*' && pos < start)
+            replaced.emplace_back(pos, 1);
+        else if (WordAt(query, pos, "UFID", true) && (pos == 0 || query[pos - 1] != '.'))
+            replaced.emplace_back(pos, 4);
+    });
     std::string rewritten;
-    for (size_t pos = 0;;) {
-        const size_t hit = statement.find("UFID", pos);
-        if (hit == std::string::npos) {
-            rewritten += statement.substr(pos);
-            break;
-        }
-        rewritten += statement.substr(pos, hit - pos) + typed.table + ".UFID";
-        pos = hit + 4;
+    size_t pos = 0;
+    for (const auto& [at, length] : replaced) {
+        if (at < pos)
+            continue;
+        rewritten += query.substr(pos, at - pos) + typed.table + ".UFID";
+        pos = at + length;
     }
+    rewritten += query.substr(pos);
     typed.statement = rewritten;
     return typed;
 }
 
 std::string MXFrameworkQueryCondition(const std::string& query)
 {
-    const size_t where = query.find("where", 1);
+    // The first "where" outside literals and comments, not at the very start.
+    size_t where = std::string::npos;
+    WalkSql(query, [&](size_t pos, int) {
+        if (where == std::string::npos && pos >= 1 && WordAt(query, pos, "where"))
+            where = pos;
+    });
     if (where == std::string::npos)
         return std::string();
     return query.substr(std::min(query.size(), where + 6));

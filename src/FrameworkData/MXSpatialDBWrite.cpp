@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <optional>
 
 namespace {
@@ -143,17 +144,24 @@ bool Refuse(const std::string& what, const std::string& why)
     return false;
 }
 
+// The new row's version is noted for the entity written, so that a later change of the
+// new feature finds the row as it was written.
 bool InsertGeometryRow(const std::string& table, const char* column, const std::string& expression,
-                       const std::string& className, const std::string& geometry, const std::string& ufid)
+                       const std::string& className, const std::string& geometry, const std::string& ufid,
+                       const CMXEntity& written)
 {
     const auto found = Session().FindClass(table);
     if (!found)
         return Refuse(table, "no such class");
     const CMXPgResult result =
         Session().RunWrite("INSERT INTO " + found->quoted + " (ugid, ufid, class_name, " + column +
-                               ") VALUES ($1, $2, $3, " + expression + ")",
+                               ") VALUES ($1, $2, $3, " + expression + ") RETURNING xmin::text AS version",
                            {std::to_string(CMXSpatialDB::GetCurrentUGID()), ufid, className, geometry});
-    return result && result.AffectedRows() == 1;
+    if (!result || result.RowCount() != 1)
+        return false;
+    if (const auto version = result.Integer(0, "version"))
+        Session().NoteRowVersion(&written, table, ufid, static_cast<std::uint32_t>(*version));
+    return true;
 }
 
 // The geometry of the entity as the stored row should still have it, every digit
@@ -179,18 +187,17 @@ std::optional<std::string> ReadAsText(const CMXEntity& entity)
     }
 }
 
-// The condition that finds the feature's row only while it is as this program last saw
-// it: by the row's version when this program has read or written the row, else by the
-// geometry the map had (pReadAs), vertex for vertex within half a unit of the last
-// decimal place written. Without either, the row need only exist. Its values are
-// appended to params.
+// The condition that finds the feature's row only while it is as the entity pReadAs saw
+// it: by the row's version when that entity was read from the row or written to it, else
+// by its geometry, vertex for vertex within half a unit of the last decimal place
+// written. Without either, the row need only exist. Its values are appended to params.
 std::string UnchangedRow(const std::string& table, const char* column, const std::string& ufid,
                          const CMXEntity* pReadAs, std::vector<std::string>& params)
 {
     const auto place = [&params] { return "$" + std::to_string(params.size()); };
     params.push_back(ufid);
     std::string condition = "ufid = " + place();
-    if (const auto version = Session().RowVersion(table, ufid)) {
+    if (const auto version = Session().RowVersion(pReadAs, table, ufid)) {
         params.push_back(std::to_string(*version));
         return condition + " AND xmin = " + place() + "::xid";
     }
@@ -216,7 +223,8 @@ const char* GeometryColumn(const std::string& table)
 
 // Replaces the geometry of the feature's row, when it is unchanged (UnchangedRow).
 bool UpdateGeometryRow(const std::string& table, const char* column, const std::string& expression,
-                       const std::string& geometry, const std::string& ufid, const CMXEntity* pReadAs)
+                       const std::string& geometry, const std::string& ufid, const CMXEntity* pReadAs,
+                       const CMXEntity& written)
 {
     const auto found = Session().FindClass(table);
     if (!found)
@@ -230,7 +238,7 @@ bool UpdateGeometryRow(const std::string& table, const char* column, const std::
     if (!result || result.RowCount() != 1)
         return false;
     if (const auto version = result.Integer(0, "version"))
-        Session().NoteRowVersion(table, ufid, static_cast<std::uint32_t>(*version));
+        Session().NoteRowVersion(&written, table, ufid, static_cast<std::uint32_t>(*version));
     return true;
 }
 
@@ -332,7 +340,7 @@ bool CMXSpatialDB::InsertPolyline(int nType, const std::string& table, const std
 {
     const auto value = LineText(line);
     if (nType == MX_FWD_POLYLINE && value &&
-        InsertGeometryRow(table, "path", LineExpression(*value, "$4"), className, value->text, ufid))
+        InsertGeometryRow(table, "path", LineExpression(*value, "$4"), className, value->text, ufid, line))
         return true;
     // The refused lines are kept for the operator, one readable statement a line.
     MXAppendFrameworkLog("err_polyline.txt", "insert into " + table + " (ugid, ufid, class_name, path) values (" +
@@ -347,7 +355,7 @@ bool CMXSpatialDB::InsertPolylineObject(int nType, const std::string& table, con
 {
     const auto value = LineText(line);
     return nType == MX_FWD_POLYLINE && value &&
-           InsertGeometryRow(table, "path", LineExpression(*value, "$4"), className, value->text, ufid);
+           InsertGeometryRow(table, "path", LineExpression(*value, "$4"), className, value->text, ufid, line);
 }
 
 bool CMXSpatialDB::InsertPolygon(int nType, const std::string& table, const std::string& className,
@@ -355,7 +363,7 @@ bool CMXSpatialDB::InsertPolygon(int nType, const std::string& table, const std:
 {
     const auto text = PolygonText(polygon, 1);
     return nType == MX_FWD_POLYGON && text &&
-           InsertGeometryRow(table, "boundary", "ST_GeomFromText($4)", className, *text, ufid);
+           InsertGeometryRow(table, "boundary", "ST_GeomFromText($4)", className, *text, ufid, polygon);
 }
 
 bool CMXSpatialDB::InsertHPolygon(int nType, const std::string& table, const std::string& className,
@@ -363,7 +371,7 @@ bool CMXSpatialDB::InsertHPolygon(int nType, const std::string& table, const std
 {
     const auto text = PolygonText(polygon, polygon.GetRingCount());
     return nType == MX_FWD_HPOLYGON && text &&
-           InsertGeometryRow(table, "boundary", "ST_GeomFromText($4)", className, *text, ufid);
+           InsertGeometryRow(table, "boundary", "ST_GeomFromText($4)", className, *text, ufid, polygon);
 }
 
 bool CMXSpatialDB::InsertPoint(int nType, const std::string& table, const std::string& className,
@@ -371,7 +379,7 @@ bool CMXSpatialDB::InsertPoint(int nType, const std::string& table, const std::s
 {
     const auto text = PointText(entity, bSymbol);
     return nType == MX_FWD_POINT && text &&
-           InsertGeometryRow(table, "location", "ST_GeomFromText($4)", className, *text, ufid);
+           InsertGeometryRow(table, "location", "ST_GeomFromText($4)", className, *text, ufid, entity);
 }
 
 bool CMXSpatialDB::UpdatePoint(int nType, const std::string& table, const CMXEntity& entity, const std::string& ufid,
@@ -379,7 +387,7 @@ bool CMXSpatialDB::UpdatePoint(int nType, const std::string& table, const CMXEnt
 {
     const auto text = PointText(entity, bSymbol);
     return nType == MX_FWD_POINT && text &&
-           UpdateGeometryRow(table, "location", "ST_GeomFromText($1)", *text, ufid, pReadAs);
+           UpdateGeometryRow(table, "location", "ST_GeomFromText($1)", *text, ufid, pReadAs, entity);
 }
 
 bool CMXSpatialDB::UpdatePolyline(int nType, const std::string& table, const CMXLine& line, const std::string& ufid,
@@ -387,7 +395,7 @@ bool CMXSpatialDB::UpdatePolyline(int nType, const std::string& table, const CMX
 {
     const auto value = LineText(line);
     return nType == MX_FWD_POLYLINE && value &&
-           UpdateGeometryRow(table, "path", LineExpression(*value, "$1"), value->text, ufid, pReadAs);
+           UpdateGeometryRow(table, "path", LineExpression(*value, "$1"), value->text, ufid, pReadAs, line);
 }
 
 bool CMXSpatialDB::UpdatePolygon(int nType, const std::string& table, const CMXPolygon& polygon,
@@ -398,7 +406,178 @@ bool CMXSpatialDB::UpdatePolygon(int nType, const std::string& table, const CMXP
         text = PolygonText(polygon, 1);
     else if (nType == MX_FWD_HPOLYGON)
         text = PolygonText(polygon, polygon.GetRingCount());
-    return text && UpdateGeometryRow(table, "boundary", "ST_GeomFromText($1)", *text, ufid, pReadAs);
+    return text && UpdateGeometryRow(table, "boundary", "ST_GeomFromText($1)", *text, ufid, pReadAs, polygon);
+}
+
+namespace {
+
+// A text array literal of the server: every element double-quoted, '"' and '\\' escaped.
+std::string ArrayLiteral(const std::vector<std::string>& elements)
+{
+    std::string literal = "{";
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        literal += i > 0 ? ",\"" : "\"";
+        for (const char c : elements[i]) {
+            if (c == '"' || c == '\\')
+                literal += '\\';
+            literal += c;
+        }
+        literal += '"';
+    }
+    return literal + "}";
+}
+
+// The geometry table, its column and the text of the entity's geometry as the single
+// writes give it; nullopt for what cannot be written in a batch (a line of one vertex
+// goes the single way).
+struct GeometryValue
+{
+    const char* table;
+    const char* column;
+    std::string text;
+};
+
+std::optional<GeometryValue> BatchGeometry(const CMXEntity& entity)
+{
+    switch (entity.GetType()) {
+    case MX_ENTITY_POINT:
+        if (const auto text = PointText(entity, false))
+            return GeometryValue{"점객체", "location", *text};
+        return std::nullopt;
+    case MX_ENTITY_LINE: {
+        const auto value = LineText(static_cast<const CMXLine&>(entity));
+        if (value && !value->bSingleVertex)
+            return GeometryValue{"선객체", "path", value->text};
+        return std::nullopt;
+    }
+    case MX_ENTITY_POLYGON: {
+        const auto& polygon = static_cast<const CMXPolygon&>(entity);
+        const bool bHPolygon = CMXSpatialDB::IsHPolygonStore();
+        if (!bHPolygon && polygon.GetRingCount() != 1)
+            return std::nullopt;
+        if (const auto text = PolygonText(polygon, bHPolygon ? polygon.GetRingCount() : 1))
+            return GeometryValue{"면객체", "boundary", *text};
+        return std::nullopt;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+// Rows per statement: large enough that a round trip is shared by many rows, small
+// enough that one statement's text stays modest.
+constexpr std::size_t kBatchRows = 2000;
+
+} // namespace
+
+bool CMXSpatialDB::InsertGeometryRows(const std::vector<NewRow>& rows, std::vector<BatchOutcome>& outcomes)
+{
+    outcomes.assign(rows.size(), BatchOutcome::Single);
+    // Rows by geometry table, in their order.
+    std::map<std::string, std::vector<std::pair<std::size_t, GeometryValue>>> byTable;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].entity)
+            if (auto value = BatchGeometry(*rows[i].entity))
+                byTable[value->table].emplace_back(i, std::move(*value));
+    for (const auto& [table, entries] : byTable) {
+        const auto found = Session().FindClass(table);
+        if (!found)
+            return Refuse(table, "no such class");
+        const char* column = entries.front().second.column;
+        const std::string statement =
+            "INSERT INTO " + found->quoted + " (ugid, ufid, class_name, " + column +
+            ") SELECT v.ugid, v.ufid, v.class_name, ST_GeomFromText(v.geometry) FROM unnest($1::int4[], $2::text[], "
+            "$3::text[], $4::text[]) AS v(ugid, ufid, class_name, geometry) RETURNING ufid, xmin::text AS version";
+        for (std::size_t start = 0; start < entries.size(); start += kBatchRows) {
+            const std::size_t end = std::min(entries.size(), start + kBatchRows);
+            std::vector<std::string> ugids, ufids, classes, geometries;
+            std::map<std::string, std::size_t> rowOfUfid;
+            for (std::size_t k = start; k < end; ++k) {
+                const NewRow& row = rows[entries[k].first];
+                ugids.push_back(std::to_string(row.nUGID));
+                ufids.push_back(row.ufid);
+                classes.push_back(row.className);
+                geometries.push_back(entries[k].second.text);
+                rowOfUfid[row.ufid] = entries[k].first;
+            }
+            const CMXPgResult result = Session().RunWrite(
+                statement, {ArrayLiteral(ugids), ArrayLiteral(ufids), ArrayLiteral(classes), ArrayLiteral(geometries)});
+            if (!result || result.RowCount() != static_cast<int>(end - start))
+                return false;
+            for (int r = 0; r < result.RowCount(); ++r) {
+                const auto at = rowOfUfid.find(result.Text(r, "ufid"));
+                if (at == rowOfUfid.end())
+                    continue;
+                outcomes[at->second] = BatchOutcome::Written;
+                if (const auto version = result.Integer(r, "version"))
+                    Session().NoteRowVersion(rows[at->second].entity, table, at->first,
+                                             static_cast<std::uint32_t>(*version));
+            }
+        }
+    }
+    return true;
+}
+
+bool CMXSpatialDB::UpdateGeometryRows(const std::vector<ChangedRow>& rows, std::vector<BatchOutcome>& outcomes)
+{
+    outcomes.assign(rows.size(), BatchOutcome::Single);
+    struct Entry
+    {
+        std::size_t index;
+        GeometryValue value;
+        std::uint32_t version;
+    };
+    std::map<std::string, std::vector<Entry>> byTable;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (!rows[i].entity)
+            continue;
+        auto value = BatchGeometry(*rows[i].entity);
+        if (!value)
+            continue;
+        const auto version = Session().RowVersion(rows[i].pReadAs, value->table, rows[i].ufid);
+        if (!version)
+            continue;
+        byTable[value->table].push_back({i, std::move(*value), *version});
+        outcomes[i] = BatchOutcome::Missed;
+    }
+    for (const auto& [table, entries] : byTable) {
+        const auto found = Session().FindClass(table);
+        if (!found)
+            return Refuse(table, "no such class");
+        const std::string column = entries.front().value.column;
+        // The row is found by UFID and the version its reader saw; one a user changed
+        // since has another version and is left alone.
+        const std::string statement = "UPDATE " + found->quoted + " AS t SET " + column +
+                                      " = ST_GeomFromText(v.geometry) FROM unnest($1::text[], $2::text[], "
+                                      "$3::text[]) AS v(ufid, geometry, version) WHERE t.ufid = v.ufid AND t.xmin = "
+                                      "v.version::xid RETURNING t.ufid, t.xmin::text AS version";
+        for (std::size_t start = 0; start < entries.size(); start += kBatchRows) {
+            const std::size_t end = std::min(entries.size(), start + kBatchRows);
+            std::vector<std::string> ufids, geometries, versions;
+            std::map<std::string, std::size_t> rowOfUfid;
+            for (std::size_t k = start; k < end; ++k) {
+                const ChangedRow& row = rows[entries[k].index];
+                ufids.push_back(row.ufid);
+                geometries.push_back(entries[k].value.text);
+                versions.push_back(std::to_string(entries[k].version));
+                rowOfUfid[row.ufid] = entries[k].index;
+            }
+            const CMXPgResult result =
+                Session().RunWrite(statement, {ArrayLiteral(ufids), ArrayLiteral(geometries), ArrayLiteral(versions)});
+            if (!result)
+                return false;
+            for (int r = 0; r < result.RowCount(); ++r) {
+                const auto at = rowOfUfid.find(result.Text(r, "ufid"));
+                if (at == rowOfUfid.end())
+                    continue;
+                outcomes[at->second] = BatchOutcome::Written;
+                if (const auto version = result.Integer(r, "version"))
+                    Session().NoteRowVersion(rows[at->second].entity, table, at->first,
+                                             static_cast<std::uint32_t>(*version));
+            }
+        }
+    }
+    return true;
 }
 
 bool CMXSpatialDB::DeleteGeometryRow(const std::string& table, const std::string& ufid, const CMXEntity* pReadAs)
@@ -411,7 +590,7 @@ bool CMXSpatialDB::DeleteGeometryRow(const std::string& table, const std::string
     const CMXPgResult result = Session().RunWrite("DELETE FROM " + found->quoted + " WHERE " + condition, params);
     if (!result || result.AffectedRows() == 0)
         return false;
-    Session().NoteRowVersion(table, ufid, std::nullopt);
+    Session().NoteRowVersion(pReadAs, table, ufid, std::nullopt);
     return true;
 }
 

@@ -51,3 +51,17 @@ TEST(MXFWDUfid, ClassTableOfALayerDropsEveryFrameSuffix)
     EXPECT_EQ(MXFWDTableOfLayer("도로경계"), "도로경계");
     EXPECT_EQ(MXFWDTableOfLayer("A_FRAME_FRAMEB"), "AB");
 }
+
+TEST(MXFWDUfid, LengthIsCountedInCharactersSoKoreanSheetNumbersFit)
+{
+    // A sheet number of Korean syllables: 34 characters, more bytes.
+    const std::string korean = "도엽가나" + std::string(30, '3');
+    EXPECT_EQ(MXFWDUfidLength(korean), MX_UFID_LENGTH);
+    EXPECT_GT(korean.size(), MX_UFID_LENGTH);
+    EXPECT_EQ(MXFWDUfidLength(""), 0u);
+    const std::string ufid = MakeUFID(korean);
+    EXPECT_EQ(MXFWDUfidLength(ufid), MX_UFID_LENGTH) << ufid;
+    // The first 18 characters are the source's, whole syllables and all.
+    EXPECT_EQ(ufid.substr(0, korean.size() - 16), korean.substr(0, korean.size() - 16));
+    EXPECT_EQ(ufid.back() - '0', CalcUFIDCheckDigit(ufid));
+}

@@ -219,3 +219,55 @@ TEST_F(ConnectDBMSDlgTest, HostAndPortAreKeptThePasswordNeverAndADeadConnectionI
     MXSetFrameworkServerSetting({});
     UseTestServer();
 }
+
+TEST_F(ConnectDBMSDlgTest, TheOpenConnectionKeepsItsLoginAndTheDialogItsSslMode)
+{
+    ASSERT_EQ(Press(0, m_polygonDb).connected, 1);
+    CMXFrameworkSession& session = CMXFrameworkSession::Instance();
+    // Another password typed where no new connection is made: "already connected", a
+    // switch the operator declines, a switch that fails. The open connection's login stays.
+    const struct
+    {
+        std::string database;
+        MXPromptAnswer answer;
+    } cases[] = {
+        {m_polygonDb, MXPromptAnswer::Ok},
+        {m_hpolygonDb, MXPromptAnswer::Cancel},
+        {"no_such_database", MXPromptAnswer::Ok},
+    };
+    for (const auto& c : cases) {
+        m_prompts.Push(c.answer);
+        const Outcome outcome = Press(0, c.database, "typed but not used");
+        EXPECT_EQ(outcome.connected, 1) << c.database;
+        EXPECT_EQ(session.m_user, kClientUser) << c.database;
+        EXPECT_EQ(session.m_password, ClientPassword()) << c.database;
+        EXPECT_EQ(CMXSpatialDB::GetConnectedDatabaseName(), m_polygonDb);
+    }
+    // So a connection the server ended opens anew with it.
+    ASSERT_TRUE(TerminateClientSession(m_polygonDb));
+    EXPECT_TRUE(session.Connect(m_polygonDb)) << CMXSpatialDB::LastError();
+
+    // The TLS mode is offered, kept with the server and shown again.
+    {
+        CMXConnectDBMSDlg dialog;
+        dialog.OnInitDialog();
+        auto* modes = dialog.findChild<QComboBox*>("1573");
+        ASSERT_NE(modes, nullptr);
+        EXPECT_EQ(modes->currentText().toStdString(), "prefer");
+        std::vector<std::string> offered;
+        for (int i = 0; i < modes->count(); ++i)
+            offered.push_back(modes->itemText(i).toStdString());
+        EXPECT_EQ(offered, (std::vector<std::string>{"prefer", "require", "verify-full"}));
+        modes->setCurrentText("verify-full");
+        dialog.findChild<QComboBox*>("1570")->setEditText(QString::fromStdString(m_hpolygonDb));
+        dialog.findChild<QLineEdit*>("1003")->setText(kClientUser);
+        dialog.findChild<QLineEdit*>("1004")->setText(QString::fromStdString(ClientPassword()));
+        m_prompts.Push(MXPromptAnswer::Ok);
+        dialog.OnOK();
+    }
+    EXPECT_EQ(MXFrameworkServerSetting().sslMode, "verify-full");
+    CMXConnectDBMSDlg again;
+    again.OnInitDialog();
+    EXPECT_EQ(again.findChild<QComboBox*>("1573")->currentText().toStdString(), "verify-full");
+    MXSetFrameworkServerSetting({});
+}

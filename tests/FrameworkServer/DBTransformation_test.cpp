@@ -194,3 +194,49 @@ TEST_F(DBTransformationTest, WrongLoginsAndEmptyServersStopBeforeCopying)
     CAdminConnection output(m_outputDb);
     EXPECT_EQ(output.Value("SELECT count(*) FROM \"면객체\""), "0");
 }
+
+namespace {
+
+// Presses Cancel once the copy has asked a given number of times.
+class CCancelAfter : public CMXNoProgress
+{
+public:
+    explicit CCancelAfter(int nChecks) : m_nLeft(nChecks) {}
+    bool CheckCancelButton() override { return --m_nLeft < 0; }
+
+private:
+    int m_nLeft;
+};
+
+} // namespace
+
+TEST_F(DBTransformationTest, ARunCutShortAndRunAgainCopiesEachRowOnceWithOneUGIDPerFeature)
+{
+    CAdminConnection output(m_outputDb);
+    output.Query("DELETE FROM \"선객체\"");
+    std::vector<CMXFWDTransTable> tables;
+    std::ifstream in(m_tablePath, std::ios::binary);
+    ASSERT_TRUE(MXFWDParseTransTable(std::string((std::istreambuf_iterator<char>(in)), {}), tables));
+    const MXFWDTransServer input{m_hpolygonDb, kClientUser, ClientPassword()};
+    const MXFWDTransServer target{m_outputDb, kClientUser, ClientPassword()};
+    // The first run commits each row and is cancelled after two; the counter moves on.
+    CMXFWDTransCopy first;
+    first.m_nBatchRows = 1;
+    first.m_strErrorFolder = m_folder.string();
+    CCancelAfter cancel(2);
+    ASSERT_EQ(first.Run(input, target, tables, *m_shift.Get(), &cancel), CMXFWDTransCopy::Cancelled);
+    EXPECT_EQ(first.m_report.nWritten, 2);
+    output.Query("UPDATE framework_info SET soid = soid + 40");
+
+    CMXFWDTransCopy again;
+    again.m_strErrorFolder = m_folder.string();
+    ASSERT_EQ(again.Run(input, target, tables, *m_shift.Get()), CMXFWDTransCopy::Done) << again.m_strError;
+    EXPECT_EQ(again.m_report.nSkipped, 2);
+    EXPECT_EQ(again.m_report.nWritten, 3);
+    // Each feature once, its geometry row and attribute row under one UGID.
+    EXPECT_EQ(output.Query("SELECT ufid || ' ' || ugid FROM (SELECT ufid, ugid FROM \"면객체\" UNION ALL SELECT ufid, "
+                           "ugid FROM \"선객체\" UNION ALL SELECT ufid, ugid FROM \"점객체\") AS g ORDER BY ufid"),
+              (std::vector<std::string>{"A7 508", "L8 509", "P9 510"}));
+    EXPECT_EQ(output.Query("SELECT ufid || ' ' || setof_ugid FROM \"도로경계\" ORDER BY ufid"),
+              (std::vector<std::string>{"A7 508", "X3 504"}));
+}

@@ -133,3 +133,50 @@ TEST_F(FeatureInfoTool, WithoutARowOrAConnectionOnlyTheLayerNamesAreShown)
     m_tool.UpdateAttributes();
     EXPECT_EQ(m_prompts.ShownTexts(), std::vector<std::string>{"Table is not existed"});
 }
+
+TEST_F(FeatureInfoTool, AnotherSessionsChangeIsNeverRevertedUntold)
+{
+    // Another operator acts on feature A between this tool's showing it and its update of
+    // the name; the tool may show it again (a fresh pick) before the update.
+    const struct
+    {
+        const char* other;
+        bool bShowAgain;
+        // Empty: the name is written; else the refusal named with the feature.
+        const char* refusal;
+        const char* rowAfter;
+    } cases[] = {
+        {"", false, "", "mine 2.126"},
+        {"UPDATE \"건물경계\" SET val = 9 WHERE ufid = $1", false, "다른 사용자가 바꾸었습니다", "one 9"},
+        {"UPDATE \"건물경계\" SET name = 'theirs' WHERE ufid = $1", false, "다른 사용자가 바꾸었습니다",
+         "theirs 2.126"},
+        {"DELETE FROM \"건물경계\" WHERE ufid = $1", false, "다른 사용자가 지웠습니다", "(no row)"},
+        // Shown again, the row's present values are the base: only the name changes.
+        {"UPDATE \"건물경계\" SET val = 9 WHERE ufid = $1", true, "", "mine 9"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.other) + (c.bShowAgain ? " / shown again" : ""));
+        CAdminConnection admin(m_hpolygonDb);
+        admin.Query("DELETE FROM \"건물경계\" WHERE ufid = $1", {Ufid('A')});
+        admin.Query("INSERT INTO \"건물경계\" (setof_ugid, ufid, name, val) VALUES (11, $1, 'one', 2.126)",
+                    {Ufid('A')});
+        m_prompts.Clear();
+        m_tool.OnPick(m_picked);
+        if (*c.other) {
+            ASSERT_EQ(admin.Query(c.other, {Ufid('A')}), std::vector<std::string>{});
+        }
+        if (c.bShowAgain)
+            m_tool.OnPick(m_picked);
+        m_dialog.m_wndGrid->item(0, 1)->setText(QStringLiteral("mine"));
+        m_dialog.OnUpdate();
+        m_tool.UpdateAttributes();
+        EXPECT_EQ(admin.Value("SELECT name || ' ' || val FROM \"건물경계\" WHERE ufid = $1", {Ufid('A')}), c.rowAfter);
+        if (!*c.refusal) {
+            EXPECT_TRUE(m_prompts.Shown().empty());
+            continue;
+        }
+        ASSERT_EQ(m_prompts.Shown().size(), 1u);
+        EXPECT_NE(m_prompts.Shown()[0].text.find("건물경계 " + Ufid('A') + ": " + c.refusal), std::string::npos)
+            << m_prompts.Shown()[0].text;
+    }
+}

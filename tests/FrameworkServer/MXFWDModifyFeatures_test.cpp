@@ -3,6 +3,7 @@
 #include "../Vector/EngineTestSupport.h"
 
 #include "FrameworkData/MXFWDModifyFeatures.h"
+#include "FrameworkData/MXFrameworkSession.h"
 #include "Vector/Data/MXLine.h"
 #include "Vector/Data/MXPolygon.h"
 #include "Vector/Engine/MXUndoManager.h"
@@ -355,6 +356,9 @@ TEST_P(TwoSessions, NoEditIsLostWithoutTheOperatorBeingTold)
         EXPECT_FALSE(m_undo.CanUndo());
         EXPECT_TRUE(m_prompts.Shown().empty());
         EXPECT_EQ(path, c.edit == Edit::Move ? "LINESTRING(50 0,55 5)" : "(no row)");
+        // What the entities of the cleared history saw goes with them: only the moved
+        // feature on the map keeps the version it was written with.
+        EXPECT_EQ(CMXFrameworkSession::Instance().KeptRowVersions(), c.edit == Edit::Move ? 1u : 0u);
         if (c.other == Other::RenamesIt) {
             EXPECT_EQ(admin.Value("SELECT name FROM \"도로경계\" WHERE ufid = $1", {kSource}), "renamed");
         }
@@ -367,6 +371,34 @@ TEST_P(TwoSessions, NoEditIsLostWithoutTheOperatorBeingTold)
     ASSERT_EQ(m_prompts.Shown().size(), 1u);
     EXPECT_NE(m_prompts.Shown()[0].text.find(kSource + ": " + c.refusal), std::string::npos)
         << m_prompts.Shown()[0].text;
+
+    // Reading the area again, as often as the operator likes, never lets the stale edit
+    // through: the version belongs to the entity the edit was made on.
+    for (int i = 0; i < 2; ++i) {
+        CMXSpatialDB db;
+        ASSERT_TRUE(db.SelectLinesByUFID(&m_data, kSource));
+        m_prompts.Clear();
+        EXPECT_FALSE(MXFWDApplyEditRecords(m_undo));
+        EXPECT_TRUE(m_undo.CanUndo());
+        EXPECT_EQ(admin.Value("SELECT ST_AsText(path) FROM \"선객체\" WHERE ufid = $1", {kSource}), pathBefore);
+        EXPECT_EQ(m_prompts.Shown().size(), 1u);
+    }
+    if (c.other != Other::MovesIt)
+        return;
+    // The way out the message names: undo, take the feature as it is now, edit again.
+    m_undo.Undo();
+    CMXEntity* fresh = nullptr;
+    for (const CMXSystemLayer* layer : m_data.FindUserLayerByName("교통")->m_mxSystemLayerList)
+        for (CMXEntity* entity : layer->m_mxEntityList)
+            if (entity->m_strUFID == kSource && entity->m_mxMBR.m_vtMin.x == 100)
+                fresh = entity;
+    ASSERT_NE(fresh, nullptr);
+    Grouped({Unlink(fresh)}, {Line(m_nRoad, kSource, 50)}, 51);
+    m_prompts.Clear();
+    // The stale record was undone, so only the fresh edit is in the history.
+    EXPECT_TRUE(MXFWDApplyEditRecords(m_undo)) << (m_prompts.Shown().empty() ? "" : m_prompts.Shown()[0].text);
+    EXPECT_EQ(admin.Value("SELECT ST_AsText(path) FROM \"선객체\" WHERE ufid = $1", {kSource}),
+              "LINESTRING(50 0,55 5)");
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -129,12 +129,15 @@ TEST_F(MXSpatialDBRead, PredicatesSelectTheKnownFeatures)
              return db.SelectFeaturesInRectangle("건물경계", ds, "", CMXVertex(0, 0, 0), CMXVertex(100, 100, 0));
          },
          {"A_HOLE"}},
-        {"class pattern over the three tables",
+        {"a class over the three tables",
+         [](CMXSpatialDB& db, CMXVectorEngine* ds) { return db.SelectFeaturesByClass("도로중심선", ds, ""); },
+         {"L-IN", "L-CROSS"}},
+        {"a class with a UFID part",
+         [](CMXSpatialDB& db, CMXVectorEngine* ds) { return db.SelectFeaturesByClass("도로경계", ds, "IN"); },
+         {"A-IN"}},
+        {"a class name is no pattern",
          [](CMXSpatialDB& db, CMXVectorEngine* ds) { return db.SelectFeaturesByClass("도로%", ds, ""); },
-         {"A-IN", "A-FAR", "L-IN", "L-CROSS"}},
-        {"class pattern with a UFID part",
-         [](CMXSpatialDB& db, CMXVectorEngine* ds) { return db.SelectFeaturesByClass("도로%", ds, "IN"); },
-         {"A-IN", "L-IN"}},
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -173,7 +176,8 @@ TEST_F(MXSpatialDBRead, ClassLayersAreReusedAndMade)
     // The active-layer members put everything on the active layer.
     CMXVectorEngine active;
     active.EnsureDefaultLayer();
-    ASSERT_TRUE(m_db.SelectFeaturesByClass("%", &active, ""));
+    for (const char* className : {"도로경계", "건물경계", "도로중심선", "Road", "기준점"})
+        ASSERT_TRUE(m_db.SelectFeaturesByClass(className, &active, ""));
     EXPECT_EQ(active.GetEntityCount(), 10);
     EXPECT_EQ(FindByUfid(active, "P-IN")->m_nLayerId, active.m_nActiveLayerId);
 }
@@ -233,6 +237,79 @@ TEST_F(MXSpatialDBRead, TypedQueriesReadButNeverChangeData)
               "A-FAR:b,A-IN:a");
     EXPECT_EQ(admin.Value("SELECT count(*) FROM pg_largeobject_metadata WHERE oid = 4242"), "0");
     EXPECT_EQ(admin.Value("SELECT count(*) FROM \"점객체\""), "4");
+}
+
+TEST_F(MXSpatialDBRead, ClassesAreMatchedByTheirExactName)
+{
+    CAdminConnection admin(m_hpolygonDb);
+    const std::vector<std::string> classes{"a_b", "a;b", "axb", "%"};
+    for (size_t i = 0; i < classes.size(); ++i)
+        ASSERT_EQ(admin.Query("INSERT INTO \"점객체\" VALUES ($1, $2, $3, ST_GeomFromText('POINT(1 1)'))",
+                              {std::to_string(30 + i), "C" + std::to_string(i), classes[i]}),
+                  std::vector<std::string>{});
+    for (size_t i = 0; i < classes.size(); ++i) {
+        CMXVectorEngine dataSet;
+        dataSet.EnsureDefaultLayer();
+        ASSERT_TRUE(m_db.SelectFeaturesByClass(classes[i], &dataSet, ""));
+        EXPECT_EQ(Ufids(dataSet), std::set<std::string>{"C" + std::to_string(i)}) << classes[i];
+    }
+}
+
+TEST_F(MXSpatialDBRead, TypedConditionsGiveWhatTheServerGivesForThemAndLeaveNoState)
+{
+    CAdminConnection admin(m_hpolygonDb);
+    ASSERT_EQ(admin.Query("UPDATE \"도로경계\" SET name = 'a*b' WHERE ufid = 'A-FAR'"), std::vector<std::string>{});
+    const char* conditions[] = {
+        "name = 'a*b'",
+        "name = $$a*b$$",
+        "1=1) or (1=1",
+        "name = 'a' or name = 'x'",
+        "UFID = 'A-IN'",
+        "name = 'it''s where'' or ufid = ''' or kind = '2'",
+        "kind::int * 2 = 4",
+        "name = 'a') --",
+        "name = 'a' /* ) or (1=1",
+        "name = 'a'; select 1",
+    };
+    for (const char* condition : conditions) {
+        SCOPED_TRACE(condition);
+        // What the server gives for the condition on the class alone; an error there is
+        // a refusal here.
+        const std::string expected = admin.Value(
+            std::string("SELECT coalesce(string_agg(ufid, ',' ORDER BY ufid), '') FROM \"도로경계\" WHERE ") +
+            condition);
+        const MXFrameworkTypedQuery typed =
+            MXRewriteFrameworkQuery(std::string("select * from 도로경계 where ") + condition);
+        EXPECT_EQ(typed.table, "도로경계");
+        CMXVectorEngine dataSet;
+        dataSet.EnsureDefaultLayer();
+        const bool bRead = m_db.SelectJoinedFeatures(&dataSet, typed.statement, typed.table);
+        if (expected.rfind("ERROR", 0) == 0) {
+            EXPECT_FALSE(bRead);
+            EXPECT_TRUE(Ufids(dataSet).empty());
+            continue;
+        }
+        ASSERT_TRUE(bRead) << CMXSpatialDB::LastError();
+        std::string got;
+        for (const std::string& ufid : Ufids(dataSet))
+            got += (got.empty() ? "" : ",") + ufid;
+        EXPECT_EQ(got, expected);
+    }
+
+    // A session lock and a setting taken by a condition do not outlive its query.
+    CMXVectorEngine dataSet;
+    dataSet.EnsureDefaultLayer();
+    ASSERT_TRUE(m_db.SelectJoinedFeatures(&dataSet,
+                                          "select * from 도로경계 where pg_try_advisory_lock(7707) and "
+                                          "set_config('search_path', 'nowhere', false) <> '' and name = 'a'",
+                                          "도로경계"))
+        << CMXSpatialDB::LastError();
+    EXPECT_EQ(Ufids(dataSet), std::set<std::string>{"A-IN"});
+    EXPECT_EQ(admin.Value("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND objid = 7707"), "0");
+    CMXVectorEngine after;
+    after.EnsureDefaultLayer();
+    ASSERT_TRUE(m_db.SelectPointsInRectangle(&after, Rect(0, 0, 100, 100))) << CMXSpatialDB::LastError();
+    EXPECT_EQ(Ufids(after), (std::set<std::string>{"P-IN", "P-EDGE"}));
 }
 
 TEST_F(MXSpatialDBRead, ListingsAndFeatureAttributes)

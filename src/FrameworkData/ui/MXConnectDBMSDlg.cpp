@@ -31,6 +31,7 @@ constexpr char MSG_BAD_PORT[] = "포트 번호는 1에서 65535 사이의 숫자
 // Ids of the server's host and port edits.
 constexpr int kHostId = 1571;
 constexpr int kPortId = 1572;
+constexpr int kSslModeId = 1573;
 
 // Empty, or a TCP port number.
 bool IsPortText(const std::string& text)
@@ -86,19 +87,26 @@ CMXConnectDBMSDlg::CMXConnectDBMSDlg(QWidget* parent) : QDialog(parent ? parent 
     m_pPort->setPlaceholderText("5432");
     m_pPort->setToolTip("데이터베이스 서버의 포트 번호. 비워 두면 PGPORT 환경 변수나 5432를 씁니다.");
     grid->addWidget(m_pPort, 1, 1);
-    grid->addWidget(new QLabel("Database Name", this), 2, 0);
+    grid->addWidget(new QLabel("SSL Mode", this), 2, 0);
+    m_pSslMode = MXSetControlId(new QComboBox(this), kSslModeId);
+    for (const std::string& mode : MXFrameworkSslModes())
+        m_pSslMode->addItem(Q(mode));
+    m_pSslMode->setToolTip("암호화(TLS) 사용 방식. prefer: 서버가 지원하면 암호화, require: 암호화 없이는 접속하지 "
+                           "않음, verify-full: 암호화하고 서버 인증서와 주소까지 확인.");
+    grid->addWidget(m_pSslMode, 2, 1);
+    grid->addWidget(new QLabel("Database Name", this), 3, 0);
     m_pDatabase = MXSetControlId(new QComboBox(this), 1570);
     m_pDatabase->setEditable(true);
     m_pDatabase->setInsertPolicy(QComboBox::NoInsert);
-    grid->addWidget(m_pDatabase, 2, 1);
-    grid->addWidget(new QLabel("User Name", this), 3, 0);
+    grid->addWidget(m_pDatabase, 3, 1);
+    grid->addWidget(new QLabel("User Name", this), 4, 0);
     m_pUserName = MXSetControlId(new QLineEdit(this), 1003);
-    grid->addWidget(m_pUserName, 3, 1);
-    grid->addWidget(new QLabel("Password", this), 4, 0);
+    grid->addWidget(m_pUserName, 4, 1);
+    grid->addWidget(new QLabel("Password", this), 5, 0);
     m_pPassword = MXSetControlId(new QLineEdit(this), 1004);
     // The password is never shown on the screen.
     m_pPassword->setEchoMode(QLineEdit::Password);
-    grid->addWidget(m_pPassword, 4, 1);
+    grid->addWidget(m_pPassword, 5, 1);
     layout->addLayout(grid);
 
     auto* buttons = new QDialogButtonBox(this);
@@ -127,8 +135,12 @@ void CMXConnectDBMSDlg::OnInitDialog()
     const MXFrameworkServer server = MXFrameworkServerSetting();
     m_strHost = server.host;
     m_strPort = server.port;
+    m_strSslMode = server.sslMode;
     m_pHost->setText(Q(m_strHost));
     m_pPort->setText(Q(m_strPort));
+    if (m_pSslMode->findText(Q(m_strSslMode)) < 0)
+        m_pSslMode->addItem(Q(m_strSslMode));
+    m_pSslMode->setCurrentText(Q(m_strSslMode));
     m_pDatabase->clear();
     if (const char* folder = std::getenv("ZEUSX_DATABASES"); folder && *folder) {
         QStringList names;
@@ -170,6 +182,7 @@ void CMXConnectDBMSDlg::OnConnectMode()
     m_pUserName->setEnabled(true);
     m_pHost->setEnabled(true);
     m_pPort->setEnabled(true);
+    m_pSslMode->setEnabled(true);
 }
 
 void CMXConnectDBMSDlg::OnDisconnectMode()
@@ -181,6 +194,7 @@ void CMXConnectDBMSDlg::OnDisconnectMode()
     m_pUserName->setEnabled(false);
     m_pHost->setEnabled(false);
     m_pPort->setEnabled(false);
+    m_pSslMode->setEnabled(false);
     // The database the client is connected to, if any.
     m_strDatabase = CMXSpatialDB::IsConnected() ? CMXSpatialDB::GetConnectedDatabaseName() : std::string();
     UpdateData(false);
@@ -196,6 +210,7 @@ void CMXConnectDBMSDlg::UpdateData(bool bSaveAndValidate)
         m_strDatabase = m_pDatabase->currentText().toStdString();
         m_strHost = m_pHost->text().trimmed().toStdString();
         m_strPort = m_pPort->text().trimmed().toStdString();
+        m_strSslMode = m_pSslMode->currentText().toStdString();
         m_nMode = m_pDisconnect->isChecked() ? 1 : 0;
     } else {
         m_pDatabase->setEditText(Q(m_strDatabase));
@@ -229,9 +244,8 @@ void CMXConnectDBMSDlg::OnOK()
         MXMessageBox(MSG_BAD_PORT);
         return;
     }
-    const bool bLoggedIn = m_db.Login(m_strUserName, m_strPassword);
-    MXWipeText(m_strPassword);
-    if (!bLoggedIn) {
+    if (m_strUserName.empty()) {
+        MXWipeText(m_strPassword);
         MXMessageBox(MSG_BAD_USER);
         return;
     }
@@ -239,8 +253,12 @@ void CMXConnectDBMSDlg::OnOK()
     // connects anew.
     const std::string remembered = CMXSpatialDB::IsConnected() ? CMXSpatialDB::GetConnectedDatabaseName() : "";
     const MXFrameworkServer connectedServer = CMXFrameworkSession::Instance().m_connectedServer;
-    const bool bSameServer = connectedServer.host == m_strHost && connectedServer.port == m_strPort;
+    const bool bSameServer = connectedServer.host == m_strHost && connectedServer.port == m_strPort &&
+                             connectedServer.sslMode == m_strSslMode;
+    // The login of the open connection stays until a new connection is really made: the
+    // "already connected" answer, a refused switch and a failed one all keep it.
     if (!remembered.empty() && m_strDatabase == remembered && bSameServer) {
+        MXWipeText(m_strPassword);
         m_nConnected = 1;
         MXMessageBox(MSG_ALREADY);
         return;
@@ -249,22 +267,37 @@ void CMXConnectDBMSDlg::OnOK()
         const std::string question =
             "'" + remembered + "'가(이) 이미 접속되어 있습니다. 접속을 해제하고 연결 하시겠습니까?";
         if (MXPrompt(question, MXPromptButtons::OkCancel, MXPromptAnswer::Cancel, "Kartovia") != MXPromptAnswer::Ok) {
+            MXWipeText(m_strPassword);
             m_nConnected = CMXSpatialDB::IsConnected() ? 1 : 0;
             accept();
             return;
         }
     }
+    CMXFrameworkSession& session = CMXFrameworkSession::Instance();
+    std::string keptUser = session.m_user;
+    std::string keptPassword = session.m_password;
+    m_db.Login(m_strUserName, m_strPassword);
+    MXWipeText(m_strPassword);
     // Restart replaces the open connection only when the new one is made, so a failed
     // switch leaves the previous database connected. The server typed is kept for the
     // next time, whatever the outcome.
-    MXSetFrameworkServerSetting({m_strHost, m_strPort});
+    MXFrameworkServer server = MXFrameworkServerSetting();
+    server.host = m_strHost;
+    server.port = m_strPort;
+    server.sslMode = m_strSslMode;
+    MXSetFrameworkServerSetting(server);
     if (m_db.Restart(m_strDatabase)) {
+        MXWipeText(keptPassword);
         CMXSpatialDB::SetConnectedDatabaseName(m_strDatabase);
         m_nConnected = 1;
         MXMessageBox(MSG_CONNECTED);
         accept();
         return;
     }
+    // The connection still open keeps the login it was made with.
+    if (!remembered.empty() && CMXSpatialDB::IsConnected())
+        m_db.Login(keptUser, keptPassword);
+    MXWipeText(keptPassword);
     if (!remembered.empty()) {
         m_strDatabase = remembered;
         UpdateData(false);

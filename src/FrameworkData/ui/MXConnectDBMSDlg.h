@@ -2,8 +2,8 @@
 // The dialog with which the operator connects the program to a framework database or
 // disconnects it. The database list comes from ordblist.txt in the folder named by
 // ZEUSX_DATABASES (the first word of each line); a name may also be typed. The server's
-// host and port are kept in the settings (empty: libpq's environment); the password is
-// never kept. The connection result always tells whether a connection is really open.
+// host, port and TLS mode are kept in the settings (empty host and port: libpq's
+// environment); the password is never kept. The connection result always tells whether a connection is really open.
 #include "FrameworkData/MXSpatialDB.h"
 
 #include <QDialog>
@@ -38,6 +38,8 @@ public:
     std::string m_strDatabase;
     std::string m_strHost;
     std::string m_strPort;
+    // The TLS mode (see MXFrameworkServer).
+    std::string m_strSslMode = "prefer";
     int m_nMode = 0;
 
 private:
@@ -49,6 +51,7 @@ private:
     QComboBox* m_pDatabase = nullptr;
     QLineEdit* m_pHost = nullptr;
     QLineEdit* m_pPort = nullptr;
+    QComboBox* m_pSslMode = nullptr;
     QLineEdit* m_pUserName = nullptr;
     QLineEdit* m_pPassword = nullptr;
     QRadioButton* m_pConnect = nullptr;

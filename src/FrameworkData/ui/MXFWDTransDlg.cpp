@@ -205,12 +205,21 @@ void CMXFWDTransDlg::OnOK()
         MXMessageBox(text + std::string("\n") + copy.m_strError);
         return;
     case CMXFWDTransCopy::Cancelled:
-        std::snprintf(text, sizeof text, "변환을 취소하였습니다. %ld 개의 레코드가 입력되었습니다.",
+        std::snprintf(text, sizeof text,
+                      "변환을 취소하였습니다. %ld 개의 레코드가 입력되었습니다. 다시 실행하면 입력된 레코드는 "
+                      "건너뛰고 나머지를 입력합니다.",
                       copy.m_report.nWritten);
         MXMessageBox(text);
         return;
     case CMXFWDTransCopy::Done:
         break;
+    }
+    if (copy.m_report.nSkipped > 0) {
+        std::snprintf(text, sizeof text,
+                      "%ld 개의 레코드는 대상 데이터베이스에 이미 있어(같은 UFID) 건너뛰었습니다. %ld 개의 레코드를 "
+                      "입력하였습니다.",
+                      copy.m_report.nSkipped, copy.m_report.nWritten);
+        MXMessageBox(text);
     }
     if (copy.m_report.nFailed > 0) {
         std::string files;
