@@ -137,6 +137,13 @@ static void ZRDPutString(ZRDOutput* out, uint16_t length, const char* text)
 static void ZRDPutPoints(ZRDOutput* out, int32_t count, const ZRDPoint* points)
 {
     ZRDPut32(out, count);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    /* Three little-endian doubles without padding are the file's bytes already. */
+    if (count > 0 && sizeof(ZRDPoint) == ZRD_POINT_SIZE) {
+        ZRDPutBytes(out, points, (size_t)count * ZRD_POINT_SIZE);
+        return;
+    }
+#endif
     for (int32_t i = 0; i < count; ++i)
         ZRDPutPoint(out, points[i]);
 }
