@@ -2,6 +2,7 @@
 
 #include "Control/MXDialogUtil.h"
 #include "Control/MXOperationProgressDlg.h"
+#include "Platform/FrameServices.h"
 #include "Platform/Prompt.h"
 #include "QA/QA20Main.h"
 #include "QA/QAMain.h"
@@ -9,7 +10,36 @@
 #include "QA/ui/QASourceFileSetEditor.h"
 #include "Vector/Engine/MXVectorEngine.h"
 
+#include <filesystem>
 #include <string>
+
+namespace {
+
+bool SameFile(const std::string& a, const std::string& b)
+{
+    std::error_code error;
+    return a == b || std::filesystem::equivalent(a, b, error);
+}
+
+// The map the operator is left on after a batch: the map that was open when the run marked
+// it, else the first checked map that holds marks, else the map that was open.
+std::string MapToOpenAfter(const CQARunSummary& summary, const std::string& wasOpen)
+{
+    for (const QASheetResult& sheet : summary.Sheets())
+        if (sheet.marks == QAMarksPlace::MapFile && !wasOpen.empty() && SameFile(sheet.mapPath, wasOpen))
+            return wasOpen;
+    const std::string marked = summary.FirstMarkedMap();
+    return marked.empty() ? wasOpen : marked;
+}
+
+} // namespace
+
+void QAReportRunSummary(const CQARunSummary& summary)
+{
+    for (const std::string& line : summary.ResultLines())
+        MXFrameServices().AddCommandMessage(line, MX_COMMAND_INFO);
+    MXMessageBox(summary.MessageText(), "Q/A");
+}
 
 bool QARunQA20Command(QWidget* parent, IQA20Document* document)
 {
@@ -23,6 +53,7 @@ bool QARunQA20Command(QWidget* parent, IQA20Document* document)
     CMXOperationProgressDlg progress(parent);
     engine.SetProgress(&progress);
     engine.Run();
+    QAReportRunSummary(engine.m_summary);
     return true;
 }
 
@@ -50,7 +81,10 @@ bool QARunQA10Command(QWidget* parent, IQA20Document* document)
     CMXOperationProgressDlg progress(parent);
     engine.SetProgress(&progress);
     engine.Run();
-    if (document && !reopen.empty())
-        document->ReopenDocument(reopen);
+    // The marks were saved into the checked maps: the operator is left on one that shows them.
+    const std::string open = MapToOpenAfter(engine.m_summary, reopen);
+    if (document && !open.empty())
+        document->ReopenDocument(open);
+    QAReportRunSummary(engine.m_summary);
     return true;
 }

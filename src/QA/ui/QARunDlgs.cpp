@@ -143,7 +143,9 @@ CQA20Dlg::CQA20Dlg(QWidget* parent) : QDialog(parent)
                             {{"1/5,000 Facilities", 2},
                              {"1/1,000 Facilities", 3},
                              {"KLIS 1/5,000 Facilities", 34},
-                             {"KLIS 1/1,000 Facilities", 35}});
+                             {"KLIS 1/1,000 Facilities", 35},
+                             {"1/5,000 Facilities (No Frame)", 8},
+                             {"Road Hole Polygon", 9}});
     auto* neighbourBox = new QGroupBox("인접 설정", this);
     auto* neighbourRow = new QHBoxLayout(neighbourBox);
     neighbourRow->addWidget(new QLabel("인접 도곽 파일 열기 :", neighbourBox));
@@ -308,7 +310,9 @@ CQA10Dlg::CQA10Dlg(QWidget* parent) : QDialog(parent)
                             {"1/5,000 Facilities", 2},
                             {"Add Future Facilities", 4},
                             {"Visual Assurance Facilities", 6},
-                            {"Underground Facilities", 1}});
+                            {"Underground Facilities", 1},
+                            {"Underground Electronic Facilities", 5},
+                            {"Underground Water Facilities", 7}});
     m_pEditor = new CQASourceFileSetEditor({"Source File Set",
                                             "Table File:",
                                             1273,

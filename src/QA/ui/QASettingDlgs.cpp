@@ -284,7 +284,8 @@ int CQANewAddressSettingDlg::DoModal()
 
 void QAOpenQA20Settings(short nScaleCode, QWidget* parent)
 {
-    if (nScaleCode == 2 || nScaleCode == 34) {
+    // Pass set 8 checks with the 1/5,000 tolerances; the road-hole pass has none.
+    if (nScaleCode == 2 || nScaleCode == 34 || nScaleCode == 8) {
         CQA5000SettingDlg dialog(parent);
         dialog.DoModal();
     } else if (nScaleCode == 3 || nScaleCode == 35) {

@@ -121,8 +121,8 @@ public:
     int DoModal();
 };
 
-// The settings of the Q/A 2.0 run's scale code (2 or 34: 1/5,000; 3 or 35: 1/1,000);
-// other codes open nothing.
+// The settings of the Q/A 2.0 run's scale code (2, 34 or 8: 1/5,000; 3 or 35: 1/1,000);
+// other codes (9, the road-hole pass, uses no tolerance) open nothing.
 void QAOpenQA20Settings(short nScaleCode, QWidget* parent);
 // The settings of the facilities run's kind, the underground ones with the skip layers
 // and their path (taken back after OK); other kinds open nothing.

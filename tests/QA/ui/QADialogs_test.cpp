@@ -2,6 +2,7 @@
 // values, the table editors and the source file set editor (edit, save, read back), the
 // run dialogs' refusals, and a Q/A 2.0 run from its dialog to the error file.
 #include "../../TempFolderTest.h"
+#include "../FacilityTestSupport.h"
 #include "../QA20Sheet.h"
 
 #include "Control/MXDialogUtil.h"
@@ -528,6 +529,143 @@ TEST_F(QADialogsTest, AQA20RunFromItsDialogWritesTheErrorFileOfTheSheet)
     EXPECT_TRUE(QARunQA20Command(nullptr, nullptr));
     const std::string errors = ReadFile(QAErrorFilePath(sheetPath));
     EXPECT_NE(errors.find("OUTBOUNDARY"), std::string::npos) << errors;
+}
+
+// Pass sets 8 and 9 of Q/A 2.0 and the electronic and water runs of Q/A 1.0 start from
+// their run dialogs: "옵션"/"Option" opens the tolerances the entry uses, and the run writes
+// the sheet's error file and ends with its summary.
+TEST_F(QADialogsTest, EveryBuiltPassSetAndFacilityKindRunsFromItsDialog)
+{
+    // Q/A 2.0: a line leaving its unit (a list pass) and a road area with a hole.
+    CQAGraphicList graphic;
+    for (const auto& [name, nClass] :
+         std::vector<std::pair<const char*, short>>{{"H001", 11}, {"D", 35}, {"E", 36}, {"A", 33}}) {
+        auto record = std::make_unique<CQAGraphicRecord>();
+        record->m_strLayerName = name;
+        record->m_nClass = nClass;
+        graphic.Add(std::move(record));
+    }
+    ASSERT_TRUE(QASaveGraphicTable(Path("graphic.tbl"), graphic));
+    ASSERT_TRUE(QASaveAttributeTable(Path("attr.tbl"), CQAAttributeList()));
+    const auto makeQA20Sheet = [this] {
+        for (const char* pszMade : {"Sheet.kvs", "Sheet.mdb", "Sheet.err"})
+            std::filesystem::remove(Path(pszMade));
+        CQA20Sheet sheet(m_dir, "Sheet");
+        sheet.AddFrame(0, 0, 1000, 1000);
+        sheet.AddPolygon(sheet.Layer("units", "D", -1), {CQA20Sheet::Square(100, 100, 300, 300)});
+        sheet.AddLine(sheet.Layer("lines", "E", -1), {{200, 200, 0}, {400, 200, 0}});
+        sheet.AddPolygon(sheet.Layer("roads", "A", -1),
+                         {CQA20Sheet::Square(500, 500, 700, 700), CQA20Sheet::Square(550, 550, 600, 600)});
+        sheet.Save();
+        return sheet.Path();
+    };
+    MXAppSettings().Join_Tol = 0.5;
+    MXProfile::WriteProfileInt("QA20", "MultiIndex", 1);
+    struct QA20Case
+    {
+        int nEntry;
+        short nCode;
+        int nSettings; // the tolerance dialog "옵션" opens; 0: none
+        const char* found;
+        const char* notFound;
+    };
+    for (const QA20Case& c :
+         std::vector<QA20Case>{{4, 8, 219, "OUTBOUNDARY", "HOLE POLYGON"}, {5, 9, 0, "HOLE POLYGON", "OUTBOUNDARY"}}) {
+        const std::string sheetPath = makeQA20Sheet();
+        MXAppSettings().QA5000Over_Tol = 0;
+        bool bSettingsShown = false;
+        OnModal(317, [&](QWidget* run) {
+            auto* scale = MXFindControl<QComboBox>(run, 1416);
+            scale->setCurrentIndex(c.nEntry);
+            if (c.nSettings)
+                OnModal(c.nSettings, [&](QWidget* settings) {
+                    bSettingsShown = true;
+                    Type(settings, 1300, "1.5");
+                    Click(settings, 1);
+                });
+            Click(run, 1285);
+            Type(run, 1097, Path("graphic.tbl").c_str());
+            Type(run, 1098, Path("attr.tbl").c_str());
+            OnModal(318, [&](QWidget* multi) {
+                OnModal(215, [&](QWidget* row) {
+                    Type(row, 1279, sheetPath.c_str());
+                    Click(row, 1);
+                });
+                Click(multi, 1030);
+                Click(multi, 1);
+            });
+            Click(run, 1029);
+            Click(run, 1);
+        });
+        m_prompts.Clear();
+        EXPECT_TRUE(QARunQA20Command(nullptr, nullptr)) << c.nCode;
+        EXPECT_EQ(bSettingsShown, c.nSettings != 0) << c.nCode;
+        EXPECT_DOUBLE_EQ(MXAppSettings().QA5000Over_Tol, c.nSettings ? 1.5 : 0.0) << c.nCode;
+        const std::string errors = ReadFile(QAErrorFilePath(sheetPath));
+        EXPECT_NE(errors.find(c.found), std::string::npos) << c.nCode << "\n" << errors;
+        EXPECT_EQ(errors.find(c.notFound), std::string::npos) << c.nCode << "\n" << errors;
+        ASSERT_FALSE(m_prompts.ShownTexts().empty());
+        const std::string summary = m_prompts.ShownTexts().back();
+        EXPECT_NE(summary.find(std::string(c.found) + ": 1개"), std::string::npos) << summary;
+        EXPECT_NE(summary.find(QAErrorFilePath(sheetPath)), std::string::npos) << summary;
+    }
+
+    // Q/A 1.0: a cable or pipe whose ends meet nothing and a symbol no cable reaches.
+    CQAGraphicList classes;
+    facility::FillClasses(classes, {{"FRAME", QA_LM_Z}, {"B", QA_LM_B}, {"K", QA_LM_K}});
+    ASSERT_TRUE(QASaveLayerMissTable(Path("classes.tbl"), classes));
+    MXProfile::WriteProfileString("QA10", "QAGraphicTable", Path("classes.tbl"));
+    MXProfile::WriteProfileInt("QA10", "MultiIndex", 1);
+    const std::string seedPath = Path("under.kvs");
+    struct QA10Case
+    {
+        int nEntry;
+        const char* title; // of the settings "Option" opens
+        double CMXAppSettings::*over;
+        int nMisses; // PIPE CONNECTION MISS errors
+    };
+    for (const QA10Case& c : std::vector<QA10Case>{
+             {5, "Underground Facilities (Electronic) Setting", &CMXAppSettings::QAUnderEletroOver_Tol, 3},
+             {6, "Underground Facilities (Water) Setting", &CMXAppSettings::QAUnderWaterOver_Tol, 2}}) {
+        auto* dataSet = new CMXVectorEngine;
+        facility::Sheet sheet(*dataSet);
+        sheet.Line("FRAME", facility::Square(0, 0, 100, 100));
+        sheet.Symbol("B", {50, 50, 0});
+        sheet.Line("K", {{20, 20, 0}, {40, 20, 0}});
+        ASSERT_TRUE(facility::WriteSeedFile(dataSet, seedPath));
+        std::filesystem::remove(QAErrorFilePath(seedPath));
+        std::string title;
+        OnModal(214, [&](QWidget* run) {
+            MXFindControl<QComboBox>(run, 1270)->setCurrentIndex(c.nEntry);
+            OnModal(216, [&](QWidget* settings) {
+                title = settings->windowTitle().toStdString();
+                Type(settings, 1306, "0.25");
+                Click(settings, 1);
+            });
+            Click(run, 1285);
+            OnModal(215, [&](QWidget* row) {
+                Type(row, 1279, seedPath.c_str());
+                Click(row, 1);
+            });
+            Click(run, 1276);
+            Click(run, 1);
+        });
+        m_prompts.Clear();
+        CQA20TestDocument document;
+        EXPECT_TRUE(QARunQA10Command(nullptr, &document)) << c.nEntry;
+        EXPECT_EQ(title, c.title);
+        EXPECT_DOUBLE_EQ(MXAppSettings().*c.over, 0.25) << c.title;
+        const std::string errors = ReadFile(QAErrorFilePath(seedPath));
+        int nMisses = 0;
+        for (std::size_t at = errors.find("PIPE CONNECTION MISS"); at != std::string::npos;
+             at = errors.find("PIPE CONNECTION MISS", at + 1))
+            ++nMisses;
+        EXPECT_EQ(nMisses, c.nMisses) << c.title << "\n" << errors;
+        // The operator is left on the checked map, which holds the marks.
+        EXPECT_EQ(document.m_reopened, std::vector<std::string>{seedPath}) << c.title;
+        ASSERT_FALSE(m_prompts.ShownTexts().empty());
+        EXPECT_NE(m_prompts.ShownTexts().back().find(QAErrorFilePath(seedPath)), std::string::npos);
+    }
 }
 
 } // namespace
