@@ -1,6 +1,7 @@
 #include "../Vector/EngineTestSupport.h"
 
 #include "Database/MXDBEngine.h"
+#include "Vector/Data/MXResultCode.h"
 #include "Vector/Engine/MXUndoManager.h"
 
 #include <gtest/gtest.h>

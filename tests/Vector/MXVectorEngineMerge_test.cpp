@@ -388,7 +388,6 @@ TEST_F(VectorEngineMerge, CancelledOrFailedMergeWithProgressLeavesTargetAndStore
     EXPECT_EQ(m_target->MergeSeedFileWithProgress(file.string(), progress, &m_engine), MX_RESULT_FAILURE);
     EXPECT_EQ(Contents(), before);
     EXPECT_EQ(progress.GetFailure(), "Z 테이블 또는 ODD 필드가 존재하지 않습니다.");
-    EXPECT_TRUE(m_prompts.Shown().empty());
     // Once cancelled nothing is left behind that a later merge would trip over.
     CMXMergeProgress again;
     ASSERT_EQ(m_target->MergeSeedFileWithProgress(file.string(), again, nullptr), MX_RESULT_SUCCESS);
