@@ -19,6 +19,15 @@
 
 namespace {
 
+// The entities of an undo list (the lists also hold the separators between replaced lines).
+int CountEntities(const CMXCursorList& list)
+{
+    int nCount = 0;
+    for (const CMXEntity* entity : list)
+        nCount += entity ? 1 : 0;
+    return nCount;
+}
+
 constexpr const char* kStatus = "Intersection 실행 중...";
 constexpr const char* kNoResult = "Intersection을 수행하였으나 결과값이 존재하지 않습니다!";
 // Two points are one vertex when they differ by less than this in x and in y.
@@ -137,8 +146,8 @@ short CMXUtilityIntersection::Run(short nMode)
         MXMessageBox(kNoResult);
         return 0;
     }
-    m_nReplacedLines = before.GetCount();
-    m_nResultLines = after.GetCount();
+    m_nReplacedLines = CountEntities(before);
+    m_nResultLines = CountEntities(after);
     before.AddTail(nullptr);
     after.AddTail(nullptr);
     if (m_pUndoManager)

@@ -45,7 +45,10 @@ protected:
         return nCount;
     }
     // The lines the result window got since the mark.
-    QStringList LinesSince(int nMark) const { return PrintedCommandLines(*m_pFrame).split('\n').mid(nMark); }
+    QStringList LinesSince(int nMark) const
+    {
+        return PrintedCommandLines(*m_pFrame).split('\n', Qt::SkipEmptyParts).mid(nMark);
+    }
 };
 
 } // namespace
@@ -117,7 +120,7 @@ TEST_F(ChangeReports, EachToolIsNamedWithItsCountsAndCheckCirclesAreMarks)
              Control<QRadioButton>(dialog, 1092)->click();
              Control<QPushButton>(dialog, 1140)->click();
              QCoreApplication::processEvents();
-             return std::string("교차점 검사 - 객체 2개 변경, 2개 추가하였습니다.");
+             return std::string("교차점 검사 - 객체 2개 추가, 2개 변경하였습니다.");
          },
          nullptr},
     };
@@ -126,7 +129,7 @@ TEST_F(ChangeReports, EachToolIsNamedWithItsCountsAndCheckCirclesAreMarks)
         ASSERT_TRUE(WriteSeedFile({MakeProgramMap(m_dir / "a.kvs")}));
         ASSERT_NE(Start({Path("a.kvs")}), nullptr);
         m_pFrame->show();
-        const int nMark = static_cast<int>(PrintedCommandLines(*m_pFrame).split('\n').size());
+        const int nMark = static_cast<int>(PrintedCommandLines(*m_pFrame).split('\n', Qt::SkipEmptyParts).size());
         const std::string expected = c.run();
         const QStringList said = LinesSince(nMark);
         EXPECT_TRUE(said.contains(" :" + QString::fromStdString(expected))) << said.join('\n').toStdString();

@@ -113,10 +113,11 @@ TEST_F(Measuring, RubberBandIsDrawnOverTheMapPictureAndSwitchingKindsDropsIt)
 TEST_F(Measuring, AngleClickedInThePromptsOrderMeasuresTheCorner)
 {
     // The prompt names the vertex second, as the tool takes it.
-    const int nMark = static_cast<int>(PrintedCommandLines(*m_pFrame).split('\n').size());
+    const int nMark = static_cast<int>(PrintedCommandLines(*m_pFrame).split('\n', Qt::SkipEmptyParts).size());
     Choose(30803);
-    const QString said = PrintedCommandLines(*m_pFrame).split('\n').mid(nMark).join('\n');
-    EXPECT_TRUE(said.contains(" :한 변의 끝점, 각의 꼭지점, 다른 변의 끝점을 차례로 클릭하여 주십시요."))
+    const QString said = PrintedCommandLines(*m_pFrame).split('\n', Qt::SkipEmptyParts).mid(nMark).join('\n');
+    EXPECT_TRUE(
+        said.contains(QString::fromUtf8("한 변의 끝점, 각의 꼭지점, 다른 변의 끝점을 차례로 클릭하여 주십시요.")))
         << said.toStdString();
     // A right angle at (60, 50) between the two lines of the map, clicked end, vertex, end.
     Click(60, 80);

@@ -26,9 +26,9 @@ CMXMeasureDlg::CMXMeasureDlg(int nResourceId, const char* caption, QWidget* pare
     QFont font(QStringLiteral("굴림"));
     font.setPointSize(9);
     setFont(font);
-    auto* grid = new QGridLayout(this);
-    grid->setSizeConstraint(QLayout::SetMinimumSize);
-    // Wide enough for the whole caption beside the title bar's buttons.
+    new QGridLayout(this);
+    // Wide enough for the whole caption beside the title bar's buttons (the layout keeps an
+    // explicit minimum and still opens the dialog at its full height).
     setMinimumWidth(QFontMetrics(QApplication::font()).horizontalAdvance(windowTitle()) * 3 / 2 + 120);
 }
 
