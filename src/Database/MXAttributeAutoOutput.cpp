@@ -12,6 +12,7 @@
 #include "Vector/Data/MXSymbolEntity.h"
 #include "Vector/Data/MXText.h"
 #include "Vector/Draw/MXViewCodes.h"
+#include "Vector/Engine/MXLinkedEntities.h"
 #include "Vector/Engine/MXUndoManager.h"
 #include "Vector/Engine/MXVectorEngine.h"
 
@@ -177,7 +178,8 @@ CMXEntity* CMXAttributeAutoOutput::MakeSymbolOutput(const CMXSymbol& symbol, con
 
 int CMXAttributeAutoOutput::Output(const std::function<bool(int, int)>& progress)
 {
-    if (!m_pVectorEngine || !m_pSourceLayer)
+    // The source layer may have been deleted since it was chosen.
+    if (!m_pVectorEngine || !MXIsLayerOf(*m_pVectorEngine, m_pSourceLayer))
         return 0;
     if (Trimmed(m_strOutputLayerName).empty()) {
         MXMessageBox(MSG_NO_OUTPUT_NAME);
@@ -272,6 +274,10 @@ short CMXAttributeAutoOutput::OnMapClick(CMXEntity* entity, double dX, double dY
         return -1;
     };
     if (!m_pVectorEngine || !m_pSourceLayer || !m_pPickedEntity)
+        return refuse(nullptr);
+    // An undo or a layer's deletion since the first click may have taken the picked
+    // entity or the source layer out of the map: the operator picks again.
+    if (!MXIsLayerOf(*m_pVectorEngine, m_pSourceLayer) || !CMXLinkedEntities(*m_pVectorEngine).Has(m_pPickedEntity))
         return refuse(nullptr);
     CMXSystemLayer* outputLayer = OutputLayer(MSG_CLICK_SAME_LAYER);
     if (!outputLayer)

@@ -13,8 +13,8 @@
 #include "Platform/FrameServices.h"
 #include "Platform/MXAppSettings.h"
 #include "Platform/Prompt.h"
-#include "QA/ui/QAErrorNavigatorDlg.h"
 #include "Utility/ui/MXGpsReceiverDlg.h"
+#include "QA/ui/QAErrorNavigatorDlg.h"
 #include "Vector/Data/MXEntity.h"
 #include "Vector/Data/MXSystemLayer.h"
 #include "Vector/Data/MXUserLayer.h"
@@ -1271,6 +1271,7 @@ void CKartoviaView::OnRButtonDown(Qt::KeyboardModifiers modifiers, QPoint point,
 {
     if (!m_pDoc)
         return;
+    RecheckHeldEntities();
     const CMXVertex p = ClientToWorld(point);
     ClientDC dc(*this);
     if (buttons & Qt::LeftButton) {

@@ -5,7 +5,9 @@
 #include "Database/MXDBEngine.h"
 #include "Platform/Encoding.h"
 #include "Platform/Prompt.h"
+#include "Vector/Data/MXEntityTypes.h"
 #include "Vector/Data/MXPoint.h"
+#include "Vector/Data/MXResultCode.h"
 #include "Vector/Draw/MXViewCodes.h"
 #include "Vector/Engine/MXUndoManager.h"
 
@@ -321,6 +323,21 @@ TEST_F(AttributeAutoOutputTest, PickOnAnotherLayerIsRefusedAndTheNextClickPicksA
     EXPECT_EQ(m_prompts.ShownTexts(), std::vector<std::string>{"Extract할 필드를 선택하여 주십시요."});
     EXPECT_EQ(m_output.m_nClickStep, 0);
     EXPECT_FALSE(m_undo.CanUndo());
+}
+
+TEST_F(AttributeAutoOutputTest, APickThatLeftTheMapBeforeTheSecondClickIsPickedAgain)
+{
+    CMXEntity* entity = AddBox(m_data, m_pSource->m_nLayerId, 0, 0, 10, 10);
+    Record(entity->m_nId, "A", "", "");
+    EXPECT_EQ(m_output.OnMapClick(entity, 0, 0), 0);
+    // Taken out of the map between the clicks, as an undo does.
+    ASSERT_EQ(m_data.RemoveEntity(entity), MX_RESULT_SUCCESS);
+    m_prompts.Clear();
+    EXPECT_EQ(m_output.OnMapClick(nullptr, 1, 1), -1);
+    EXPECT_TRUE(m_prompts.ShownTexts().empty());
+    EXPECT_EQ(m_output.m_nClickStep, 0);
+    EXPECT_FALSE(m_undo.CanUndo());
+    MXDestroyEntity(entity);
 }
 
 TEST(AttributeAutoOutputTrim, KeepsOneDigitAfterTheFirstPoint)
