@@ -8,6 +8,7 @@
 #include "Platform/UserMessages.h"
 #include "Vector/Data/MXSystemLayer.h"
 #include "Vector/Data/MXUserLayer.h"
+#include "Vector/Engine/MXMapFileSet.h"
 #include "Vector/Engine/MXVectorEngine.h"
 #include "general/MXGenerTableDialogs.h"
 #include "general/MXLayerRuleTable.h"
@@ -26,6 +27,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdio>
 #include <unordered_set>
 
@@ -239,6 +241,18 @@ void CMXMakePolygonDlg::OnDocumentCleared()
     m_pDataSet = nullptr;
     m_pUndoManager = nullptr;
     SetUserLayerList(nullptr);
+}
+
+void CMXMakePolygonDlg::OnMapFileSetChanged(CMXMapFileSet* pMapFileSet)
+{
+    // Closing the map window or opening another map frees the data set the lists point into.
+    if (!m_pDataSet)
+        return;
+    if (pMapFileSet &&
+        std::find(pMapFileSet->m_dataSets.begin(), pMapFileSet->m_dataSets.end(), m_pDataSet) !=
+            pMapFileSet->m_dataSets.end())
+        return;
+    OnDocumentCleared();
 }
 
 void CMXMakePolygonDlg::FillLayerLists()

@@ -76,6 +76,7 @@ public:
     // IMXFrameClient: layers added, deleted or brought back; the map closed.
     void RefillLayerLists(const CMXUserLayerList* pList) override;
     void OnDocumentCleared() override;
+    void OnMapFileSetChanged(CMXMapFileSet* pMapFileSet) override;
 
     // Sends to the active view; tests replace it.
     MXViewMessageSender m_fnSend;
