@@ -94,10 +94,11 @@ TEST_F(FrameworkTimeouts, StatementAndLockLimitsComeFromTheSettingsAndALockedCou
     EXPECT_EQ(session.Run("SHOW lock_timeout").TextAt(0, 0), "1s");
     EXPECT_EQ(MXFrameworkServerSetting().sslMode, "require");
     bool bSslRequired = false;
-    for (PQconninfoOption *options = PQconninfo(session.Connection()), *option = options; option && option->keyword;
-         ++option)
+    PQconninfoOption* options = PQconninfo(session.Connection());
+    for (PQconninfoOption* option = options; option && option->keyword; ++option)
         if (std::string(option->keyword) == "sslmode" && option->val)
             bSslRequired = std::string(option->val) == "require";
+    PQconninfoFree(options);
     EXPECT_TRUE(bSslRequired);
 
     // Another operator holds the UGID counter: the wait ends at the lock limit, named.
