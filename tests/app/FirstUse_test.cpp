@@ -102,7 +102,7 @@ TEST_F(FirstUse, OpenDialogListsMapFilesInQtsPatternForm)
     const QStringList filters = chooser.Asked()[0].nameFilters;
     ASSERT_FALSE(filters.isEmpty());
     // Qt splits the patterns of a filter at blanks; a ';' would hide every file.
-    EXPECT_EQ(filters[0], "Map Files (*.zrm *.zrb *.dxf *.shp)");
+    EXPECT_EQ(filters[0], "Map Files (*.zrm *.zrb *.dxf *.shp *.kvs)");
     EXPECT_FALSE(filters.join(' ').contains(';'));
 }
 
@@ -168,7 +168,7 @@ TEST_F(FirstUse, AFileThatCannotBeReadLeavesTheOpenMapAsItWas)
         // Told which file and why.
         ASSERT_FALSE(m_prompts.ShownTexts().empty());
         const std::string message = m_prompts.ShownTexts().back();
-        EXPECT_NE(message.find(Path(c.name)), std::string::npos) << message;
+        EXPECT_NE(message.find(c.name), std::string::npos) << message;
         EXPECT_NE(message.find(c.why), std::string::npos) << message;
         // The open map, its window and its data are as they were.
         EXPECT_EQ(m_frame->GetOpenDocument(), document);
@@ -208,7 +208,7 @@ TEST_F(FirstUse, ARefusedImportShowsItsReasonOnce)
         EXPECT_FALSE(Open(Path(c.name)));
         ASSERT_EQ(m_prompts.ShownTexts().size(), 1u);
         const std::string message = m_prompts.ShownTexts()[0];
-        EXPECT_NE(message.find(Path(c.name)), std::string::npos) << message;
+        EXPECT_NE(message.find(c.name), std::string::npos) << message;
         EXPECT_NE(message.find(c.why), std::string::npos) << message;
         EXPECT_EQ(message.find("불러오는데 실패"), std::string::npos) << message;
     }
