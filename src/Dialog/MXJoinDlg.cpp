@@ -9,6 +9,7 @@
 #include "Vector/Data/MXUserLayer.h"
 #include "Vector/Edit/MXSelect.h"
 #include "Vector/Engine/MXLinkedEntities.h"
+#include "Vector/Engine/MXMapFileSet.h"
 #include "Vector/Engine/MXVectorEngine.h"
 
 #include <QCheckBox>
@@ -20,6 +21,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_set>
 
@@ -293,6 +295,19 @@ void CMXJoinDlg::OnToolEnded(MXDialogAction)
 {
     m_join.Reset();
     m_bCollected = 0;
+}
+
+void CMXJoinDlg::OnMapFileSetChanged(CMXMapFileSet* pMapFileSet)
+{
+    CMXVectorEngine* dataSet = m_join.m_pDataSet;
+    if (!dataSet || (pMapFileSet && std::find(pMapFileSet->m_dataSets.begin(), pMapFileSet->m_dataSets.end(),
+                                              dataSet) != pMapFileSet->m_dataSets.end()))
+        return;
+    m_join.Reset();
+    m_bCollected = 0;
+    SetTarget(nullptr, nullptr, nullptr);
+    m_wndTarget->clear();
+    m_wndMerge->setEnabled(false);
 }
 
 void CMXJoinDlg::reject()

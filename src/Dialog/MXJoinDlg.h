@@ -3,6 +3,7 @@
 // sources are replaced; the operator picks the lines or polygons in the map and 병합
 // joins them. The join command makes the dialog and ending the join tool destroys it;
 // while it lives it is the tool that receives the map's clicks in the join mode.
+#include "Control/MXFrameClient.h"
 #include "Control/MXToolDialogWindow.h"
 #include "Dialog/MXInputDialogSupport.h"
 #include "Vector/Edit/MXHeldEntities.h"
@@ -17,7 +18,11 @@ class QComboBox;
 class QPushButton;
 class QRadioButton;
 
-class CMXJoinDlg : public QDialog, public CMXTool, public IMXToolDialogWindow, public IMXHeldEntities
+class CMXJoinDlg : public QDialog,
+                   public CMXTool,
+                   public IMXToolDialogWindow,
+                   public IMXHeldEntities,
+                   public IMXFrameClient
 {
 public:
     enum
@@ -62,6 +67,8 @@ public:
     void OnToolEnded(MXDialogAction action) override;
     // Picked lines and polygons that left the map are not joined.
     bool DropUnlinked(const CMXLinkedEntities& linked) override;
+    // The map the join works in was closed or replaced: nothing of it is kept.
+    void OnMapFileSetChanged(CMXMapFileSet* pMapFileSet) override;
     // The close box and Esc end the join tool.
     void reject() override;
 

@@ -255,8 +255,8 @@ TEST_F(Printing, ElevationAndImagesArePrintedUnderTheMap)
     };
     EXPECT_TRUE(near(page.pixel(Printed(30, 20)), legend.ColorOf(10)));
     EXPECT_TRUE(near(page.pixel(Printed(160, 40)), legend.ColorOf(150)));
-    // Images are laid over what lies under them by exclusive or, as on the screen.
-    EXPECT_TRUE(near(page.pixel(Printed(80, 72)), legend.ColorOf(10) ^ 0xFF0000));
+    // On paper images are laid over what lies under them in their own colours.
+    EXPECT_TRUE(near(page.pixel(Printed(80, 72)), 0xFF0000));
     // The vectors lie on top.
     EXPECT_TRUE(Inked(page, Printed(60, 30)));
 }

@@ -76,8 +76,13 @@ protected:
                 pane->UpdateLayers(nullptr);
             }
             ASSERT_TRUE(pane->SelectContextRow(pane->LayerRow(layer)));
-            m_prompts.Push(MXPromptAnswer::Ok);
-            pane->OnCommand(kLayerDelete);
+            {
+                // Its own script: answers left over from closing earlier maps must not
+                // answer the deletion's question.
+                CMXScriptedPrompts deletion;
+                deletion.Push(MXPromptAnswer::Ok);
+                pane->OnCommand(kLayerDelete);
+            }
             ASSERT_EQ(Active()->FindSystemLayerByName("A"), nullptr);
             Choose(MX_ID_FILE_SAVE);
             break;

@@ -248,9 +248,8 @@ void CMXMakePolygonDlg::OnMapFileSetChanged(CMXMapFileSet* pMapFileSet)
     // Closing the map window or opening another map frees the data set the lists point into.
     if (!m_pDataSet)
         return;
-    if (pMapFileSet &&
-        std::find(pMapFileSet->m_dataSets.begin(), pMapFileSet->m_dataSets.end(), m_pDataSet) !=
-            pMapFileSet->m_dataSets.end())
+    if (pMapFileSet && std::find(pMapFileSet->m_dataSets.begin(), pMapFileSet->m_dataSets.end(), m_pDataSet) !=
+                           pMapFileSet->m_dataSets.end())
         return;
     OnDocumentCleared();
 }

@@ -184,7 +184,8 @@ TEST_F(PrintDialog, CancelKeepsThePreviousSettingsAndPreviewSavesThem)
     EXPECT_EQ(Stored("UseTitle"), 1);
     EXPECT_EQ(MXProfile::GetProfileString("PrintConfiguration", "TitleString"), "새 제목");
     EXPECT_NEAR(m_record.mbrWindow.GetWidth(), 1000, 1e-9);
-    EXPECT_EQ(m_record.rcMap.right, 10200 - 945);
+    // The frame band lies inside the paper's margin.
+    EXPECT_EQ(m_record.rcMap.right, 10200 - 945 - 945);
 }
 
 TEST_F(PrintDialog, FrameFileIsLoadedOnceAndUnloadedOnlyWhenConfirmed)
