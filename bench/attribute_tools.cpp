@@ -62,8 +62,11 @@ bool OpenSqlite(CMXDBEngine& engine, CMXVectorEngine& data, const std::string& p
     engine.BeginTrans();
     int n = 0;
     for (const CMXSystemLayer* layer : data.FindUserLayerByName("ROAD")->m_mxSystemLayerList)
-        for (const CMXEntity* entity : layer->m_mxEntityList)
-            engine.InsertRecord("ROAD", entity->m_nId, {"", (n++ % 10 == 0 ? "ab" : "cd") + std::to_string(n), ""});
+        for (const CMXEntity* entity : layer->m_mxEntityList) {
+            const int nRow = n++;
+            engine.InsertRecord("ROAD", entity->m_nId,
+                                {"", (nRow % 10 == 0 ? "ab" : "cd") + std::to_string(nRow + 1), ""});
+        }
     engine.CommitTrans();
     return true;
 }
