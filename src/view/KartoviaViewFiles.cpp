@@ -8,6 +8,7 @@
 #include "FileIO/ZRM/MXImportExportZRM.h"
 #include "ImageEngine/MXImgEngine.h"
 #include "ImageEngine/ui/MXImageDlg.h"
+#include "Platform/HeldPrompts.h"
 #include "Platform/MXAppSettings.h"
 #include "Platform/MXPathUtil.h"
 #include "Platform/Prompt.h"
@@ -255,6 +256,8 @@ bool CKartoviaView::MergeSeedFileWithProgress(const std::string& path)
     worker.join();
     m_bMapBusy = false;
     dialog.DestroyWindow();
+    // What the merge's steps had to say was kept on the worker; it is shown here.
+    MXShowHeldPrompts(progress.GetHeldPrompts());
     if (nResult == MX_RESULT_SUCCESS || progress.IsCancelled())
         return true;
     const std::string reason = progress.GetFailure();
