@@ -20,6 +20,7 @@
 #include "Platform/Prompt.h"
 #include "QA/QA20Main.h"
 #include "QA/ui/QARunCommands.h"
+#include "Vector/Data/MXCursorList.h"
 #include "Vector/Data/MXLine.h"
 #include "Vector/Data/MXPoint.h"
 #include "Vector/Data/MXResultCode.h"
@@ -28,6 +29,7 @@
 #include "Vector/Draw/MXViewCodes.h"
 #include "Vector/Engine/MXMapFileSet.h"
 #include "Vector/Engine/MXTransformEntity.h"
+#include "Vector/Engine/MXUndoManager.h"
 #include "Vector/Engine/MXVectorEngine.h"
 #include "app/ChildFrame.h"
 #include "app/KartoviaApp.h"
@@ -79,6 +81,8 @@ const char* const kFallbackSkin = "Vista.cjstyles";
 const char* const kSkinFiles[] = {"Office2007.cjstyles", "Vista.cjstyles", "WinXP.Luna.cjstyles"};
 // The view's redraw message: wParam the new stale flag, lParam 0 to repaint.
 constexpr int kClassifyResultDialog = 386;
+// The operation of the GPS log's undo step: point input, whose entities are new ones.
+constexpr short kGpsLogOperation = 15;
 constexpr char kNewFilter[] = "Kartovia Files (*.zrm)|*.zrm|Mirox Files (*.kvs)|*.kvs||";
 constexpr char kOpenFilter[] =
     "Map Files (*.zrm;*.zrb;*.dxf;*.shp;*.kvs)|*.zrm;*.zrb;*.dxf;*.shp;*.kvs|Mirox Files (*.kvs)|*.kvs||";
@@ -1608,7 +1612,11 @@ void CMainFrame::ImportGpsLog()
         return;
     }
     std::vector<std::string> refused;
-    const int nLine = MXReadGpsLog(file, *active, &refused);
+    CMXCursorList added;
+    const int nLine = MXReadGpsLog(file, *active, &refused, &added);
+    // What the log brought is one undo step of new entities, as if drawn.
+    if (added.GetCount() > 0 && m_pDocument)
+        m_pDocument->GetUndoManager().AddRecord(MX_UNDO_ADDED, &added, kGpsLogOperation);
     if (!refused.empty()) {
         std::string text = dialog.GetPathName() + "\n좌표가 잘못된 레코드를 읽지 않았습니다.";
         for (const std::string& each : refused)
