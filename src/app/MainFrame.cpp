@@ -16,6 +16,7 @@
 #include "Platform/FileError.h"
 #include "Platform/MXAppSettings.h"
 #include "Platform/MXCommonUtil.h"
+#include "Platform/MXPathUtil.h"
 #include "Platform/Profile.h"
 #include "Platform/Prompt.h"
 #include "QA/QA20Main.h"
@@ -1649,11 +1650,19 @@ int CMainFrame::QueryCloseDocument()
             return 0;
         if (answer != MXPromptAnswer::Yes)
             continue;
+        const bool bActive = dataSet->m_nDataSetId == fileSet.GetActiveId();
+        // The active ZRM map is saved as the Save command saves it: the operator hears
+        // first what the map cannot keep and may take the seed form or not save.
+        if (const std::string extension = MXPathExtension(dataSet->m_pszFilePath);
+            bActive && (extension == "zrm" || extension == "zrb")) {
+            if (!m_pDocument->SaveActive())
+                return 0;
+            continue;
+        }
         CMXDBEngine* engine = engines.FindByDataSetId(dataSet->m_nDataSetId);
         // A store used through a working copy is written back below, to the store the
         // engine is connected to; other stores are written by the map's own writer.
         CMXDBEngine* mapEngine = engine && engine->m_nKind != MX_DBKIND_ACCESS ? engine : nullptr;
-        const bool bActive = dataSet->m_nDataSetId == fileSet.GetActiveId();
         const int nSaved =
             bActive ? fileSet.SaveActiveWithDatabase(mapEngine, false) : fileSet.SaveSeedFileOf(dataSet, false);
         bool bStoreSaved = true;
