@@ -201,6 +201,8 @@ int CMXAttributeAutoOutput::Output(const std::function<bool(int, int)>& progress
         return 0;
     }
     const CMXSymbol* fixedSymbol = m_pFixedSymbol;
+    // Everything one run places is one undo step, as a click's output is.
+    CMXCursorList added;
     auto addPlaced = [&](std::unique_ptr<CMXEntity> output, const CMXEntity& source) {
         if (!PlaceOutputEntity(source, *output))
             return;
@@ -213,7 +215,7 @@ int CMXAttributeAutoOutput::Output(const std::function<bool(int, int)>& progress
             static_cast<CMXText&>(*output).UpdateMBR(m_pTextStyle);
         }
         if (m_pVectorEngine->AddEntity(output.get()) == MX_RESULT_SUCCESS)
-            output.release();
+            added.AddTail(output.release());
     };
 
     // The new outputs join the layer list while it is read: take the sources first.
@@ -249,6 +251,8 @@ int CMXAttributeAutoOutput::Output(const std::function<bool(int, int)>& progress
         if (progress && !progress(nDone, nTotal))
             break;
     }
+    if (added.GetCount() > 0 && m_pUndoManager)
+        m_pUndoManager->AddRecord(MX_UNDO_ADDED, &added, MX_MODE_ATTRIBUTE_AUTO_OUTPUT);
     m_pVectorEngine->SetModified();
     return 1;
 }

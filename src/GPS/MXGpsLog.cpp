@@ -2,6 +2,7 @@
 
 #include "Platform/Encoding.h"
 #include "Vector/Data/MXCoordinateRule.h"
+#include "Vector/Data/MXCursorList.h"
 #include "Vector/Data/MXLine.h"
 #include "Vector/Data/MXPoint.h"
 #include "Vector/Data/MXResultCode.h"
@@ -108,7 +109,7 @@ CMXSystemLayer* GpsLayer(CMXVectorEngine& dataSet, const std::string& name)
 
 } // namespace
 
-int MXReadGpsLog(std::istream& in, CMXVectorEngine& dataSet, std::vector<std::string>* pRefused)
+int MXReadGpsLog(std::istream& in, CMXVectorEngine& dataSet, std::vector<std::string>* pRefused, CMXCursorList* pAdded)
 {
     std::unique_ptr<CMXLine> open; // the line or polygon under construction
     bool bPolygon = false;
@@ -145,8 +146,11 @@ int MXReadGpsLog(std::istream& in, CMXVectorEngine& dataSet, std::vector<std::st
             point->m_vtPoint = p;
             point->m_nLayerId = layer->m_nLayerId;
             point->UpdateMBR();
-            if (dataSet.AddEntity(point.get()) == MX_RESULT_SUCCESS)
+            if (dataSet.AddEntity(point.get()) == MX_RESULT_SUCCESS) {
+                if (pAdded)
+                    pAdded->AddTail(point.get());
                 point.release();
+            }
             break;
         }
         case GpsKeyword::LineStart:
@@ -164,8 +168,11 @@ int MXReadGpsLog(std::istream& in, CMXVectorEngine& dataSet, std::vector<std::st
         default: // the end of a line or polygon
             open->AddVertex(p.x, p.y, p.z);
             open->ComputeLength();
-            if (!bOpenRefused && !bRefused && dataSet.AddEntity(open.get()) == MX_RESULT_SUCCESS)
+            if (!bOpenRefused && !bRefused && dataSet.AddEntity(open.get()) == MX_RESULT_SUCCESS) {
+                if (pAdded)
+                    pAdded->AddTail(open.get());
                 open.release();
+            }
             open.reset();
             bOpenRefused = false;
             break;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+class CMXCursorList;
 class CMXVectorEngine;
 
 // Adds the log's points, lines and polygons (as lines) to the data set, each on the
@@ -16,5 +17,7 @@ class CMXVectorEngine;
 // point, or the whole line or polygon it belongs to) and named in pRefused by its line
 // and what was wrong; the rest reads on. Reading stops at the first line that is not a
 // record or comes out of turn; what was added before it stays. 0 when reading reached
-// the end, else the number (from 1) of that line.
-int MXReadGpsLog(std::istream& in, CMXVectorEngine& dataSet, std::vector<std::string>* pRefused = nullptr);
+// the end, else the number (from 1) of that line. pAdded (when given) receives every
+// entity added, for the caller's undo step.
+int MXReadGpsLog(std::istream& in, CMXVectorEngine& dataSet, std::vector<std::string>* pRefused = nullptr,
+                 CMXCursorList* pAdded = nullptr);

@@ -1,10 +1,15 @@
 #include "Platform/Prompt.h"
 
+#include "Platform/HeldPrompts.h"
+
 #include <atomic>
 #include <cstdio>
 
 namespace {
 std::atomic<unsigned long> g_nPromptsShown{0};
+
+// The hold of this thread's prompts, if any.
+thread_local CMXHeldPrompts* t_pHeld = nullptr;
 
 IMXPromptResponder*& CurrentResponder()
 {
@@ -28,6 +33,10 @@ MXPromptAnswer MXPrompt(const std::string& text, MXPromptButtons buttons, MXProm
 {
     MXPromptRequest request{text, caption, buttons, icon, batchAnswer};
     ++g_nPromptsShown;
+    if (t_pHeld) {
+        t_pHeld->Hold(request);
+        return batchAnswer;
+    }
     if (IMXPromptResponder* responder = CurrentResponder())
         return responder->Answer(request);
     std::fprintf(stderr, "%s%s%s\n", caption.c_str(), caption.empty() ? "" : ": ", text.c_str());
@@ -72,4 +81,30 @@ std::vector<std::string> CMXScriptedPrompts::ShownTexts() const
     for (const MXPromptRequest& request : m_shown)
         texts.push_back(request.text);
     return texts;
+}
+
+CMXHeldPrompts::CMXHeldPrompts() : m_previous(t_pHeld)
+{
+    t_pHeld = this;
+}
+
+CMXHeldPrompts::~CMXHeldPrompts()
+{
+    t_pHeld = m_previous;
+    if (m_previous)
+        for (const MXPromptRequest& request : m_held)
+            m_previous->Hold(request);
+}
+
+std::vector<MXPromptRequest> CMXHeldPrompts::Take()
+{
+    std::vector<MXPromptRequest> held;
+    held.swap(m_held);
+    return held;
+}
+
+void MXShowHeldPrompts(const std::vector<MXPromptRequest>& prompts)
+{
+    for (const MXPromptRequest& request : prompts)
+        MXMessageBox(request.text, request.caption, request.icon);
 }

@@ -16,10 +16,12 @@
 #include "Platform/FileError.h"
 #include "Platform/MXAppSettings.h"
 #include "Platform/MXCommonUtil.h"
+#include "Platform/MXPathUtil.h"
 #include "Platform/Profile.h"
 #include "Platform/Prompt.h"
 #include "QA/QA20Main.h"
 #include "QA/ui/QARunCommands.h"
+#include "Vector/Data/MXCursorList.h"
 #include "Vector/Data/MXLine.h"
 #include "Vector/Data/MXPoint.h"
 #include "Vector/Data/MXResultCode.h"
@@ -28,6 +30,7 @@
 #include "Vector/Draw/MXViewCodes.h"
 #include "Vector/Engine/MXMapFileSet.h"
 #include "Vector/Engine/MXTransformEntity.h"
+#include "Vector/Engine/MXUndoManager.h"
 #include "Vector/Engine/MXVectorEngine.h"
 #include "app/ChildFrame.h"
 #include "app/KartoviaApp.h"
@@ -79,6 +82,8 @@ const char* const kFallbackSkin = "Vista.cjstyles";
 const char* const kSkinFiles[] = {"Office2007.cjstyles", "Vista.cjstyles", "WinXP.Luna.cjstyles"};
 // The view's redraw message: wParam the new stale flag, lParam 0 to repaint.
 constexpr int kClassifyResultDialog = 386;
+// The operation of the GPS log's undo step: point input, whose entities are new ones.
+constexpr short kGpsLogOperation = 15;
 constexpr char kNewFilter[] = "Kartovia Files (*.zrm)|*.zrm|Mirox Files (*.kvs)|*.kvs||";
 constexpr char kOpenFilter[] =
     "Map Files (*.zrm;*.zrb;*.dxf;*.shp;*.kvs)|*.zrm;*.zrb;*.dxf;*.shp;*.kvs|Mirox Files (*.kvs)|*.kvs||";
@@ -1608,7 +1613,11 @@ void CMainFrame::ImportGpsLog()
         return;
     }
     std::vector<std::string> refused;
-    const int nLine = MXReadGpsLog(file, *active, &refused);
+    CMXCursorList added;
+    const int nLine = MXReadGpsLog(file, *active, &refused, &added);
+    // What the log brought is one undo step of new entities, as if drawn.
+    if (added.GetCount() > 0 && m_pDocument)
+        m_pDocument->GetUndoManager().AddRecord(MX_UNDO_ADDED, &added, kGpsLogOperation);
     if (!refused.empty()) {
         std::string text = dialog.GetPathName() + "\n좌표가 잘못된 레코드를 읽지 않았습니다.";
         for (const std::string& each : refused)
@@ -1641,11 +1650,19 @@ int CMainFrame::QueryCloseDocument()
             return 0;
         if (answer != MXPromptAnswer::Yes)
             continue;
+        const bool bActive = dataSet->m_nDataSetId == fileSet.GetActiveId();
+        // The active ZRM map is saved as the Save command saves it: the operator hears
+        // first what the map cannot keep and may take the seed form or not save.
+        if (const std::string extension = MXPathExtension(dataSet->m_pszFilePath);
+            bActive && (extension == "zrm" || extension == "zrb")) {
+            if (!m_pDocument->SaveActive())
+                return 0;
+            continue;
+        }
         CMXDBEngine* engine = engines.FindByDataSetId(dataSet->m_nDataSetId);
         // A store used through a working copy is written back below, to the store the
         // engine is connected to; other stores are written by the map's own writer.
         CMXDBEngine* mapEngine = engine && engine->m_nKind != MX_DBKIND_ACCESS ? engine : nullptr;
-        const bool bActive = dataSet->m_nDataSetId == fileSet.GetActiveId();
         const int nSaved =
             bActive ? fileSet.SaveActiveWithDatabase(mapEngine, false) : fileSet.SaveSeedFileOf(dataSet, false);
         bool bStoreSaved = true;

@@ -8,6 +8,7 @@
 #include "FileIO/ZRM/MXImportExportZRM.h"
 #include "ImageEngine/MXImgEngine.h"
 #include "ImageEngine/ui/MXImageDlg.h"
+#include "Platform/HeldPrompts.h"
 #include "Platform/MXAppSettings.h"
 #include "Platform/MXPathUtil.h"
 #include "Platform/Prompt.h"
@@ -28,6 +29,7 @@
 #include <filesystem>
 #include <optional>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -255,10 +257,16 @@ bool CKartoviaView::MergeSeedFileWithProgress(const std::string& path)
     worker.join();
     m_bMapBusy = false;
     dialog.DestroyWindow();
+    // What the merge's steps had to say was kept on the worker; it is shown here.
+    const std::vector<MXPromptRequest> held = progress.GetHeldPrompts();
+    MXShowHeldPrompts(held);
     if (nResult == MX_RESULT_SUCCESS || progress.IsCancelled())
         return true;
-    const std::string reason = progress.GetFailure();
-    MXMessageBox(reason.empty() ? std::string("Import 할 수 없습니다.") : reason, std::string(), MXPromptIcon::Error);
+    // A reader that has said why it refused the file is not repeated by a general line.
+    if (const std::string reason = progress.GetFailure(); !reason.empty())
+        MXMessageBox(reason, std::string(), MXPromptIcon::Error);
+    else if (held.empty())
+        MXMessageBox("Import 할 수 없습니다.", std::string(), MXPromptIcon::Error);
     return false;
 }
 

@@ -114,6 +114,9 @@ protected:
         m_engine.CreateTable("A001", {"ID", "NAME", "CODE", "SIZE"}, {"long", "string", "string", "string"});
         m_output.m_pVectorEngine = &m_data;
         m_output.m_pDBEngine = &m_engine;
+        m_sets.m_dataSets[m_data.m_nDataSetId] = &m_data;
+        m_sets.m_nActiveId = m_data.m_nDataSetId;
+        m_undo.m_pMapFileSet = &m_sets;
         m_output.m_pUndoManager = &m_undo;
         m_output.m_pTextStyle = m_pStyle;
         m_output.SetSourceLayer(m_pSource);
@@ -145,6 +148,7 @@ protected:
     CMXScriptedPrompts m_prompts;
     CMXVectorEngine m_data;
     CMXDBEngine m_engine;
+    TestDataSetDirectory m_sets;
     CMXUndoManager m_undo;
     CMXAttributeAutoOutput m_output;
     CMXSystemLayer* m_pSource = nullptr;
@@ -186,7 +190,7 @@ TEST_F(AttributeAutoOutputTest, OutputPointFollowsTheEntityType)
     EXPECT_EQ(CMXAttributeAutoOutput::PlaceOutputEntity(*point, notAnOutput), 0);
 }
 
-TEST_F(AttributeAutoOutputTest, BatchJoinsTextsUntrimmedAddsMappedSymbolsAndRecordsNoUndo)
+TEST_F(AttributeAutoOutputTest, BatchJoinsTextsUntrimmedAddsMappedSymbolsAsOneUndoStep)
 {
     const CMXEntity* first = AddBox(m_data, m_pSource->m_nLayerId, 0, 0, 10, 10);
     const CMXEntity* second = AddBox(m_data, m_pSource->m_nLayerId, 20, 0, 30, 10);
@@ -212,7 +216,15 @@ TEST_F(AttributeAutoOutputTest, BatchJoinsTextsUntrimmedAddsMappedSymbolsAndReco
     EXPECT_EQ(static_cast<const CMXText*>(outputs[1])->GetAlignment(), 0x88);
     EXPECT_EQ(static_cast<const CMXText*>(outputs[2])->m_pszText, "B");
     EXPECT_TRUE(m_data.FindSystemLayerByName("2111_T")->IsByLayer());
-    EXPECT_FALSE(m_undo.CanUndo());
+    // The whole run is one step, which Undo takes back and Redo brings again.
+    ASSERT_EQ(m_undo.GetUndoList().size(), 1u);
+    EXPECT_EQ(m_undo.GetUndoList()[0]->m_nKind, MX_UNDO_ADDED);
+    EXPECT_EQ(m_undo.GetUndoList()[0]->m_nOperation, MX_MODE_ATTRIBUTE_AUTO_OUTPUT);
+    EXPECT_EQ(m_undo.GetUndoList()[0]->m_mxAfterList.GetCount(), 3);
+    m_undo.Undo();
+    EXPECT_TRUE(Outputs().empty());
+    m_undo.Redo();
+    EXPECT_EQ(Outputs(), outputs);
 }
 
 TEST_F(AttributeAutoOutputTest, OutputLayerIsMadeOnceAndFoundIgnoringCase)

@@ -1,7 +1,11 @@
 #include "Platform/FrameServices.h"
+#include "Platform/HeldPrompts.h"
 #include "Platform/Prompt.h"
 
 #include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
 
 TEST(Prompt, ScriptedResponderAnswersInOrderAndRecordsWhatWasShown)
 {
@@ -34,6 +38,40 @@ TEST(Prompt, WithoutResponderTheBatchAnswerIsTakenAndTheScopedResponderIsRestore
     }
     EXPECT_EQ(MXPromptResponder(), nullptr);
     EXPECT_EQ(MXPrompt("batch", MXPromptButtons::YesNo, MXPromptAnswer::No), MXPromptAnswer::No);
+}
+
+TEST(Prompt, AHoldKeepsItsOwnThreadsPromptsForTheWindowThreadToShowLater)
+{
+    CMXScriptedPrompts prompts;
+    std::vector<MXPromptRequest> held;
+    // A worker's messages and questions are kept, each answered with its batch answer;
+    // the window thread's own prompt meanwhile is shown at once.
+    std::thread worker([&held] {
+        CMXHeldPrompts hold;
+        {
+            CMXHeldPrompts inner;
+            MXMessageBox("필드 타입 오류!!!", std::string(), MXPromptIcon::Error);
+        }
+        EXPECT_EQ(MXPrompt("계속?", MXPromptButtons::YesNo, MXPromptAnswer::No), MXPromptAnswer::No);
+        held = hold.Take();
+    });
+    worker.join();
+    MXMessageBox("창의 메시지");
+    ASSERT_EQ(prompts.ShownTexts(), std::vector<std::string>{"창의 메시지"});
+    ASSERT_EQ(held.size(), 2u);
+    EXPECT_EQ(held[0].text, "필드 타입 오류!!!");
+    EXPECT_EQ(held[0].icon, MXPromptIcon::Error);
+    EXPECT_EQ(held[1].text, "계속?");
+
+    MXShowHeldPrompts(held);
+    EXPECT_EQ(prompts.ShownTexts(), (std::vector<std::string>{"창의 메시지", "필드 타입 오류!!!", "계속?"}));
+    EXPECT_EQ(prompts.Shown()[1].icon, MXPromptIcon::Error);
+    // Once the hold is gone, the thread's prompts are shown again.
+    {
+        CMXHeldPrompts hold;
+    }
+    MXMessageBox("다시");
+    EXPECT_EQ(prompts.ShownTexts().back(), "다시");
 }
 
 TEST(FrameServices, RecorderCollectsProgressStatusAndCommandLines)

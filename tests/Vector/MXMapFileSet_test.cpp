@@ -13,13 +13,16 @@
 #include "Vector/Engine/MXMapImageExport.h"
 #include "Vector/Engine/MXUndoManager.h"
 
+#include <gdal.h>
 #include <gtest/gtest.h>
+#include <ogr_api.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <sstream>
 #include <sys/resource.h>
 
@@ -162,6 +165,53 @@ TEST_F(MapFileSet, RemovingADataSetFirstDropsItsOwnRecordsAndKeepsTheOthers)
     history.Redo();
     history.Redo();
     EXPECT_EQ(set.FindById(0)->GetEntityCount(), 0);
+}
+
+TEST_F(MapFileSet, AShapeFolderGivesEveryDataSetAndItsEngineTheirOwnNumber)
+{
+    // Three shapefiles with their .dbf, written by GDAL, into a set that already holds
+    // a data set.
+    GDALAllRegister();
+    GDALDriverH driver = GDALGetDriverByName("ESRI Shapefile");
+    ASSERT_NE(driver, nullptr);
+    for (const char* name : {"a", "b", "c"}) {
+        const std::string path = (m_dir / (std::string(name) + ".shp")).string();
+        GDALDatasetH file = GDALCreate(driver, path.c_str(), 0, 0, 0, GDT_Unknown, nullptr);
+        ASSERT_NE(file, nullptr);
+        OGRLayerH layer = GDALDatasetCreateLayer(file, name, nullptr, wkbPoint, nullptr);
+        OGRFieldDefnH field = OGR_Fld_Create("NAME", OFTString);
+        OGR_L_CreateField(layer, field, 1);
+        OGR_Fld_Destroy(field);
+        OGRFeatureH feature = OGR_F_Create(OGR_L_GetLayerDefn(layer));
+        OGR_F_SetFieldString(feature, 0, name);
+        OGRGeometryH point = OGR_G_CreateGeometry(wkbPoint);
+        OGR_G_SetPoint_2D(point, 0, 1, 2);
+        OGR_F_SetGeometryDirectly(feature, point);
+        EXPECT_EQ(OGR_L_CreateFeature(layer, feature), OGRERR_NONE);
+        OGR_F_Destroy(feature);
+        GDALClose(file);
+    }
+    CMXScriptedPrompts prompts;
+    CMXMapFileSet set;
+    set.Add(new CMXVectorEngine);
+    CMXDBEngineArray engines;
+    ASSERT_EQ(set.ImportShapeFolder(m_dir.string(), &engines), MX_RESULT_SUCCESS);
+    ASSERT_EQ(set.GetCount(), 4);
+    ASSERT_EQ(engines.GetSize(), 3);
+    std::set<short> numbers;
+    for (int i = 0; i < engines.GetSize(); ++i) {
+        CMXDBEngine* engine = engines.GetAt(i);
+        const CMXVectorEngine* dataSet = set.GetAt(static_cast<short>(i + 1));
+        EXPECT_EQ(engine->m_nDataSetId, dataSet->m_nDataSetId);
+        EXPECT_EQ(engines.FindByDataSetId(dataSet->m_nDataSetId), engine);
+        numbers.insert(engine->m_nDataSetId);
+    }
+    EXPECT_EQ(numbers, (std::set<short>{1, 2, 3}));
+    for (int i = 0; i < engines.GetSize(); ++i) {
+        engines.GetAt(i)->Close();
+        delete engines.GetAt(i);
+    }
+    EXPECT_TRUE(prompts.Shown().empty()) << prompts.ShownTexts().front();
 }
 
 TEST_F(MapFileSet, SeedSaveWritesReferenceSectionAndTrailer)

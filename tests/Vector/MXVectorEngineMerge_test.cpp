@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -378,6 +379,8 @@ TEST_F(VectorEngineMerge, CancelledOrFailedMergeWithProgressLeavesTargetAndStore
         // The next entity still gets the next id, as if no merge had started.
         EXPECT_EQ(m_target->m_nNextEntityId, 1u);
     }
+    // Nor is the layer that group A's merge logged before the cancel left in the log.
+    EXPECT_FALSE(fs::exists(m_dir / "ImportLog.txt"));
     // A table of the file's store that cannot be made here stops the merge after the
     // entities were copied: they are taken out again.
     CMXOdbcStore rows;
@@ -392,6 +395,34 @@ TEST_F(VectorEngineMerge, CancelledOrFailedMergeWithProgressLeavesTargetAndStore
     CMXMergeProgress again;
     ASSERT_EQ(m_target->MergeSeedFileWithProgress(file.string(), again, nullptr), MX_RESULT_SUCCESS);
     EXPECT_EQ(m_target->GetEntityCount(), 4);
+}
+
+TEST_F(VectorEngineMerge, FieldTypeTroubleOnTheMergingThreadIsHeldForTheWindowThread)
+{
+    const fs::path file = MakeSeedSource();
+    const std::string before = Contents();
+    CMXOdbcStore rows;
+    ASSERT_EQ(rows.Open((m_dir / "source.mdb").string()), 1);
+    ASSERT_EQ(rows.ExecuteSQL("CREATE TABLE \"Z\" (ID INTEGER, ODD BLOB)"), 1);
+    rows.Close();
+    // On a worker, as the map window runs it: the store's complaint reaches no message
+    // box there, it comes back with the merge's own failure.
+    CMXMergeProgress progress;
+    int nResult = 0;
+    std::thread worker([&] { nResult = m_target->MergeSeedFileWithProgress(file.string(), progress, &m_engine); });
+    worker.join();
+    EXPECT_EQ(nResult, MX_RESULT_FAILURE);
+    EXPECT_TRUE(m_prompts.Shown().empty());
+    const std::vector<MXPromptRequest> held = progress.GetHeldPrompts();
+    ASSERT_EQ(held.size(), 1u);
+    EXPECT_EQ(held[0].text, "필드 타입 오류!!!");
+    EXPECT_EQ(progress.GetFailure(), "Z 테이블 또는 ODD 필드가 존재하지 않습니다.");
+    EXPECT_EQ(Contents(), before);
+    EXPECT_FALSE(fs::exists(m_dir / "ImportLog.txt"));
+    // The plain merge, on the window thread, shows both in that order.
+    EXPECT_EQ(m_target->MergeSeedFile(file.string(), &m_engine), MX_RESULT_FAILURE);
+    EXPECT_EQ(m_prompts.ShownTexts(),
+              (std::vector<std::string>{"필드 타입 오류!!!", "Z 테이블 또는 ODD 필드가 존재하지 않습니다."}));
 }
 
 TEST_F(VectorEngineMerge, LayerPairAndStandardCodeOrder)

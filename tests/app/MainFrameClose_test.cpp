@@ -6,6 +6,8 @@
 #include "DocumentTestSupport.h"
 #include "MXStartup.h"
 #include "Platform/MXPathUtil.h"
+#include "Vector/Data/MXSymbol.h"
+#include "Vector/Data/MXSymbolEntity.h"
 #include "Vector/Data/MXTextStyle.h"
 #include "Vector/Engine/MXFormatHandlers.h"
 #include "app/ChildFrame.h"
@@ -130,6 +132,47 @@ TEST_F(MainFrameClose, AFailedSaveKeepsTheDocumentOpen)
     m_prompts.Clear();
     EXPECT_TRUE(m_frame.close());
     EXPECT_TRUE(m_prompts.Shown().empty());
+}
+
+TEST_F(MainFrameClose, ClosingAChangedZrmMapAsksWhatTheMapCannotKeepAsSaveDoes)
+{
+    OpenChanged();
+    MXAppSettings().SeedFilePath.reset();
+    // The main map becomes a ZRM map holding a placed symbol whose shape a ZRM map
+    // cannot keep.
+    CMXVectorEngine* main = DataSet(0);
+    main->m_pszFilePath = Path("main.zrm");
+    auto* tree = new CMXSymbol;
+    tree->SetName("TREE");
+    tree->AddEntity(MakePoint(0, 0, 0));
+    main->AddSymbol(tree);
+    auto* placed = new CMXSymbolEntity;
+    placed->m_nSymbolId = tree->m_nSymbolId;
+    placed->m_nLayerId = main->FindSystemLayerByName("A")->m_nLayerId;
+    placed->m_vtInsertion = CMXVertex(5, 5, 0);
+    main->AddEntity(placed);
+
+    // Yes to saving, then Cancel where the loss is told: nothing written, the map stays.
+    m_prompts.Push(MXPromptAnswer::Yes);
+    m_prompts.Push(MXPromptAnswer::Cancel);
+    EXPECT_FALSE(m_frame.close());
+    ASSERT_EQ(m_prompts.Shown().size(), 2u);
+    EXPECT_EQ(m_prompts.ShownTexts()[0], Question("main.zrm"));
+    EXPECT_NE(m_prompts.ShownTexts()[1].find("Seed 파일(.kvs)로 저장하시겠습니까?"), std::string::npos)
+        << m_prompts.ShownTexts()[1];
+    EXPECT_FALSE(std::filesystem::exists(Path("main.zrm")));
+    EXPECT_NE(m_frame.GetOpenDocument(), nullptr);
+
+    // Yes, in the seed form; No for the reference: the map is kept whole as main.kvs.
+    m_prompts.Clear();
+    m_prompts.Push(MXPromptAnswer::Yes);
+    m_prompts.Push(MXPromptAnswer::Yes);
+    m_prompts.Push(MXPromptAnswer::No);
+    EXPECT_TRUE(m_frame.close());
+    EXPECT_EQ(m_prompts.ShownTexts().back(), Question("ref.kvs"));
+    EXPECT_EQ(EntitiesInFile(Path("main.kvs")), 4);
+    EXPECT_FALSE(std::filesystem::exists(Path("main.zrm")));
+    EXPECT_EQ(m_frame.GetOpenDocument(), nullptr);
 }
 
 TEST_F(MainFrameClose, AutosaveWritesTheSeedCopyAtTheIntervalAndLeavesTheMapAlone)

@@ -5,6 +5,7 @@
 #include "Vector/Data/MXLine.h"
 #include "Vector/Draw/MXViewCodes.h"
 #include "Vector/Engine/MXTransformEntity.h"
+#include "Vector/Engine/MXUndoManager.h"
 #include "app/ChildFrame.h"
 #include "app/MXFrameLayout.h"
 #include "app/XTPActiveLayerToolBar.h"
@@ -420,6 +421,16 @@ TEST_F(MainFrameServices, GpsLogComesFromTheChosenFileRecordByRecord)
     for (CMXEntity* entity : gps->m_mxEntityList)
         nLines += entity->GetType() == MX_ENTITY_LINE;
     EXPECT_EQ(nLines, 2); // the polygon came as a line
+    // Each log that brought something is one undo step of its entities: Undo takes the
+    // last one (not_finite.txt, one point) back, Redo brings it again.
+    CMXUndoManager& undo = document.GetUndoManager();
+    ASSERT_EQ(undo.GetUndoList().size(), 4u);
+    EXPECT_EQ(undo.GetUndoList()[0]->m_mxAfterList.GetCount(), 3);
+    EXPECT_EQ(undo.GetUndoList().back()->m_nKind, MX_UNDO_ADDED);
+    undo.Undo();
+    EXPECT_EQ(active->GetEntityCount() - nBefore, 5);
+    undo.Redo();
+    EXPECT_EQ(active->GetEntityCount() - nBefore, 6);
     chooser.PushCancel();
     Send(UWM_MX_IMPORT_GPS_LOG);
     EXPECT_EQ(active->GetEntityCount() - nBefore, 6);

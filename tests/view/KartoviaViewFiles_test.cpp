@@ -6,6 +6,8 @@
 #include "../Vector/SeedFileTestSupport.h"
 #include "Control/MXDialogUtil.h"
 #include "Control/MXFileDialog.h"
+#include "Database/MXDBEngine.h"
+#include "Database/MXOdbcStore.h"
 #include "Dialog/MXReferenceDlg.h"
 #include "Platform/Prompt.h"
 #include "Vector/Engine/MXUndoManager.h"
@@ -24,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -173,6 +176,50 @@ TEST_F(ViewFiles, ImportOfAMapFileRunsInTheProgressWindowAndCancelLeavesTheMapAs
     EXPECT_EQ(m_pActive->GetEntityCount(), 40001);
     EXPECT_TRUE(m_pActive->m_bModified);
     EXPECT_TRUE(m_prompts.ShownTexts().empty());
+}
+
+// Answers prompts like the scripted responder and notes the thread of each, as a message
+// box would be opened on it.
+class ThreadNotingPrompts : public CMXScriptedPrompts
+{
+public:
+    MXPromptAnswer Answer(const MXPromptRequest& request) override
+    {
+        m_threads.push_back(std::this_thread::get_id());
+        return CMXScriptedPrompts::Answer(request);
+    }
+    std::vector<std::thread::id> m_threads;
+};
+
+TEST_F(ViewFiles, ImportWhoseStoreHasAFieldOfNoKnownTypeSaysSoFromTheWindowThread)
+{
+    ThreadNotingPrompts prompts;
+    // The active map's store, and a map file whose store has a table of a field type the
+    // merge cannot make.
+    ASSERT_TRUE(CMXOdbcStore::CreateEmptyStore(Path("active.mdb")));
+    auto* engine = new CMXDBEngine;
+    engine->m_nKind = MX_DBKIND_ACCESS;
+    ASSERT_EQ(engine->Open(Path("active.mdb"), MX_DRIVER_ACCESS, false), 1);
+    engine->m_nDataSetId = m_pActive->m_nDataSetId;
+    m_doc.GetDBEngines().Add(engine);
+    WriteMap("odd.kvs", 10, 20);
+    {
+        CMXOdbcStore rows;
+        ASSERT_TRUE(CMXOdbcStore::CreateEmptyStore(Path("odd.mdb")));
+        ASSERT_EQ(rows.Open(Path("odd.mdb")), 1);
+        ASSERT_EQ(rows.ExecuteSQL("CREATE TABLE \"Z\" (ID INTEGER, ODD BLOB)"), 1);
+    }
+    m_pActive->m_bModified = 0;
+    CMXScriptedFileChooser chooser;
+    chooser.PushPaths({Path("odd.kvs")});
+    m_view->OnCommand(kImport);
+
+    EXPECT_EQ(prompts.ShownTexts(),
+              (std::vector<std::string>{"필드 타입 오류!!!", "Z 테이블 또는 ODD 필드가 존재하지 않습니다."}));
+    for (const std::thread::id& thread : prompts.m_threads)
+        EXPECT_EQ(thread, std::this_thread::get_id());
+    EXPECT_EQ(m_pActive->GetEntityCount(), 0);
+    EXPECT_FALSE(m_pActive->m_bModified);
 }
 
 TEST_F(ViewFiles, ImportStopsAtAnUnsupportedFileAndRefusesTheMapsOwnFile)

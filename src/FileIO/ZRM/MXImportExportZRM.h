@@ -33,6 +33,11 @@ class CMXText;
 class CMXUserLayer;
 class CMXVectorEngine;
 
+// The pattern names of a region representation: polygons of a layer drawn filled, and of
+// a layer drawn as outlines only. A reader that knows no other name fills.
+inline constexpr char MX_ZRM_FILL_PATTERN[] = "SOLID100";
+inline constexpr char MX_ZRM_NO_FILL_PATTERN[] = "NONE";
+
 // Made by a caller for one read, write or copy. It owns nothing but its import
 // table: the data set and the attribute engine belong to the caller.
 class CMXImportExportZRM

@@ -496,6 +496,20 @@ CMXUserLayer* CMXImportExportZRM::FindOrAddUserLayer(const std::string& name)
     return layer;
 }
 
+namespace {
+
+// A layer draws its polygons filled unless each of its region representations names the
+// pattern of outlines only (a layer without polygons keeps the usual fill).
+bool DrawsFilled(const CZrmSpatialLayer& layer)
+{
+    const std::vector<ZrmRegionRepresent>& regions = layer.GetRegionRepresents();
+    return regions.empty() || std::any_of(regions.begin(), regions.end(), [](const ZrmRegionRepresent& region) {
+               return !MXSameTextIgnoringCase(region.m_strPatternName, MX_ZRM_NO_FILL_PATTERN);
+           });
+}
+
+} // namespace
+
 CMXSystemLayer* CMXImportExportZRM::FindOrAddSystemLayer(const std::string& name, const std::string& description,
                                                          bool bFill, bool bByLayer)
 {
@@ -532,7 +546,7 @@ bool CMXImportExportZRM::PlaceRecord(const ZrmSpatialRecord& record, const CZrmS
         break;
     }
     if (!target)
-        target = FindOrAddSystemLayer(layer.GetName(), layer.GetName(), true, true);
+        target = FindOrAddSystemLayer(layer.GetName(), layer.GetName(), DrawsFilled(layer), true);
     if (!target)
         return false;
     m_pVectorEngine->m_nActiveLayerId = target->m_nLayerId;

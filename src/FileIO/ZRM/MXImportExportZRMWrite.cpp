@@ -510,14 +510,17 @@ void CMXImportExportZRM::WritePolygon(const CMXPolygon* entity, CZrmSpatialLayer
     KeepBlock(*layer, *record, ZrmMakePolygon2D(parts));
     const auto lineColor = static_cast<std::int32_t>(entity->GetEffectiveLineColor());
     const auto fillColor = static_cast<std::int32_t>(entity->GetEffectiveFillColor());
+    // A polygon of a layer drawn without fill says so, so that the map reads back as drawn.
+    const bool bFilled = !entity->m_pSystemLayer || entity->m_pSystemLayer->IsFillPolygon();
+    const char* pattern = bFilled ? MX_ZRM_FILL_PATTERN : MX_ZRM_NO_FILL_PATTERN;
     std::int32_t id = 0;
     for (const ZrmRegionRepresent& style : layer->GetRegionRepresents())
-        if (style.m_nLineColor == lineColor && style.m_nFillColor == fillColor) {
+        if (style.m_nLineColor == lineColor && style.m_nFillColor == fillColor && style.m_strPatternName == pattern) {
             id = style.m_nId;
             break;
         }
     if (id == 0)
-        id = layer->AddRegionRepresent(0, "SOLID", 1, lineColor, "SOLID100", fillColor, fillColor);
+        id = layer->AddRegionRepresent(0, "SOLID", 1, lineColor, pattern, fillColor, fillColor);
     record->m_nGraphicAttribute = id;
     layer->m_nKindMask |= ZrmKindMaskBit(ZRM_KIND_POLYGON);
 }

@@ -2,10 +2,14 @@
 // What a merge running on a worker thread shares with the window that watches it: the
 // phase text and the percentage it writes, and the operator's request to stop, which
 // it reads before each item. Every member may be used from either thread.
+#include "Platform/Prompt.h"
+
 #include <atomic>
 #include <functional>
 #include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 class CMXMergeProgress
 {
@@ -41,6 +45,18 @@ public:
         const std::lock_guard<std::mutex> lock(m_lock);
         return m_strFailure;
     }
+    // Messages the merge's own steps (the attribute store, the readers) raised on the
+    // merging thread, kept for the caller to show on the window thread afterwards.
+    void SetHeldPrompts(std::vector<MXPromptRequest> prompts)
+    {
+        const std::lock_guard<std::mutex> lock(m_lock);
+        m_heldPrompts = std::move(prompts);
+    }
+    std::vector<MXPromptRequest> GetHeldPrompts() const
+    {
+        const std::lock_guard<std::mutex> lock(m_lock);
+        return m_heldPrompts;
+    }
     void Cancel() { m_bCancel = true; }
     bool IsCancelled() const { return m_bCancel; }
 
@@ -57,6 +73,7 @@ private:
     mutable std::mutex m_lock;
     std::string m_strStatus;
     std::string m_strFailure;
+    std::vector<MXPromptRequest> m_heldPrompts;
     std::atomic<int> m_nPercent{0};
     std::atomic<bool> m_bCancel{false};
 };

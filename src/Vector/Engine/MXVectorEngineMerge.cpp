@@ -1,5 +1,6 @@
 // Merging another map file (a seed file or a ZRM text map) into a data set, with the
 // attribute rows of its entities, and the two layer helpers that go with it.
+#include "Platform/HeldPrompts.h"
 #include "Platform/MXPathUtil.h"
 #include "Platform/Prompt.h"
 #include "Vector/Data/MXEntity.h"
@@ -201,17 +202,29 @@ bool MergeUserLineStyles(CMXVectorEngine& target, const CMXVectorEngine& source,
     return true;
 }
 
-void AppendLogLine(std::ofstream& log, const std::string& line)
+// The lines of the import log one merge leaves: written together once the merge has
+// gone through, so a merge that is cancelled or fails leaves no line behind.
+class ImportLog
 {
-    if (!log.is_open())
-        log.open(kImportLog, std::ios::binary | std::ios::app);
-    log << line << '\n';
-}
+public:
+    void Add(const std::string& line) { m_lines.push_back(line); }
+    void Write() const
+    {
+        if (m_lines.empty())
+            return;
+        std::ofstream log(kImportLog, std::ios::binary | std::ios::app);
+        for (const std::string& line : m_lines)
+            log << line << '\n';
+    }
+
+private:
+    std::vector<std::string> m_lines;
+};
 
 // Makes the layer group and the layers of one source group that the target lacks; a
 // layer that sits in another group of the target gets a line in the log. False when a
 // line was written.
-bool MergeGroupLayers(CMXVectorEngine& target, const CMXUserLayer& group, const NumberMaps& maps, std::ofstream& log)
+bool MergeGroupLayers(CMXVectorEngine& target, const CMXUserLayer& group, const NumberMaps& maps, ImportLog& log)
 {
     bool bLogged = false;
     CMXUserLayer* targetGroup = target.FindUserLayerByName(group.m_pszName.c_str());
@@ -242,8 +255,8 @@ bool MergeGroupLayers(CMXVectorEngine& target, const CMXUserLayer& group, const 
             target.AddSystemLayer(copy);
         } else if (found->m_nUserLayerId != targetGroup->m_nLayerId) {
             const CMXUserLayer* holder = target.FindUserLayerById(found->m_nUserLayerId);
-            AppendLogLine(log, layer->m_pszName + " : " + (holder ? holder->m_pszName : std::string()) + " --> " +
-                                   group.m_pszName);
+            log.Add(layer->m_pszName + " : " + (holder ? holder->m_pszName : std::string()) + " --> " +
+                    group.m_pszName);
             bLogged = true;
         }
     }
@@ -252,11 +265,12 @@ bool MergeGroupLayers(CMXVectorEngine& target, const CMXUserLayer& group, const 
 
 bool MergeLayers(CMXVectorEngine& target, const CMXVectorEngine& source, const NumberMaps& maps)
 {
-    std::ofstream log;
+    ImportLog log;
     bool bClean = true;
     for (const CMXUserLayer* group : source.m_mxUserLayerList)
         if (group)
             bClean = MergeGroupLayers(target, *group, maps, log) && bClean;
+    log.Write();
     return bClean;
 }
 
@@ -379,6 +393,21 @@ template <typename Item, typename List> std::vector<Item*> CutAfter(List& list, 
     return cut;
 }
 
+// Holds the prompts of the merging thread while the merge runs and hands them to the
+// progress when it returns, whichever way.
+class HeldPromptsToProgress
+{
+public:
+    explicit HeldPromptsToProgress(CMXMergeProgress& progress) : m_progress(progress) {}
+    ~HeldPromptsToProgress() { m_progress.SetHeldPrompts(m_held.Take()); }
+    HeldPromptsToProgress(const HeldPromptsToProgress&) = delete;
+    HeldPromptsToProgress& operator=(const HeldPromptsToProgress&) = delete;
+
+private:
+    CMXMergeProgress& m_progress;
+    CMXHeldPrompts m_held;
+};
+
 // What the target was before a merge that may be cancelled, and how to go back to it:
 // a merge only appends (groups, layers, entities, symbols and styles at the ends of their
 // lists) and grows extents, so counts and rectangles are enough.
@@ -478,29 +507,21 @@ private:
 
 int CMXVectorEngine::MergeSeedFile(const std::string& path, CMXDBEngine* engine)
 {
-    if (SamePathIgnoringCase(path, m_pszFilePath))
-        return MX_RESULT_FAILURE;
-    CMXVectorEngine source;
-    source.m_pszFilePath = path;
-    {
-        CMXRecordReader reader;
-        if (reader.Open(path) != MX_RESULT_SUCCESS || source.ReadSeed(reader) != MX_RESULT_SUCCESS)
-            return MX_RESULT_FAILURE;
-    }
-    SourceEngine sourceEngine;
-    if (engine) {
-        std::string store;
-        std::string driver;
-        StoreOfSeedFile(source, store, driver);
-        std::error_code error;
-        if (!store.empty() && std::filesystem::exists(store, error))
-            sourceEngine.Reset(MXStoreLink().OpenStoreToRead(store, driver));
-    }
-    return MergeFrom(*this, source, sourceEngine.Get(), engine);
+    // The same merge with a progress nobody watches; on the caller's thread, what it
+    // would tell the operator is shown at once.
+    CMXMergeProgress progress;
+    const int nResult = MergeSeedFileWithProgress(path, progress, engine);
+    MXShowHeldPrompts(progress.GetHeldPrompts());
+    if (const std::string failure = progress.GetFailure(); !failure.empty())
+        MXMessageBox(failure, std::string(), MXPromptIcon::Error);
+    return nResult;
 }
 
 int CMXVectorEngine::MergeSeedFileWithProgress(const std::string& path, CMXMergeProgress& progress, CMXDBEngine* engine)
 {
+    // The merge may run on a worker thread, where no message box may open: what its steps
+    // (the stores, the readers) would tell the operator travels back in the progress.
+    const HeldPromptsToProgress held(progress);
     progress.SetStatus("파일을 읽고 있습니다.");
     progress.SetPercent(0);
     if (SamePathIgnoringCase(path, m_pszFilePath))
@@ -540,6 +561,7 @@ int CMXVectorEngine::MergeSeedFileWithProgress(const std::string& path, CMXMerge
     NumberMaps maps;
     AddedSymbols added;
     std::vector<RowToCopy> rows;
+    ImportLog log;
     bool bGoOn = true;
     progress.SetStatus("Symbol을 읽고 있습니다.");
     bGoOn = AddMissingSymbols(*this, source, maps, added, next);
@@ -554,7 +576,6 @@ int CMXVectorEngine::MergeSeedFileWithProgress(const std::string& path, CMXMerge
     }
     if (bGoOn) {
         progress.SetStatus("레이어 그룹을 읽고 있습니다.");
-        std::ofstream log;
         for (const CMXUserLayer* group : source.m_mxUserLayerList) {
             if (!group)
                 continue;
@@ -578,6 +599,7 @@ int CMXVectorEngine::MergeSeedFileWithProgress(const std::string& path, CMXMerge
         }
         CopyRows(rows, sourceEngine.Get(), engine);
     }
+    log.Write();
     SetModified();
     progress.SetPercent(100);
     return MX_RESULT_SUCCESS;

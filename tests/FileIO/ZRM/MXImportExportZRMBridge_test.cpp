@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -622,6 +623,67 @@ TEST_F(ZrmBridgeTest, WriterRoundsDropsOnlyClosingVertexAndSharesRepresentations
     const ZrmGeometry& ring = written.GetRecord(3)->m_geometry;
     EXPECT_EQ(ZrmPartVertexCount(ring, ZrmNextPart2D(ring, 0)), 3);
     EXPECT_EQ(written.m_nKindMask, 0x06);
+}
+
+TEST_F(ZrmBridgeTest, PolygonsOfALayerDrawnWithoutFillReadBackWithoutFill)
+{
+    // Squares in a filled layer, in a layer of outlines, and in a group holding one of
+    // each.
+    CMXVectorEngine dataSet;
+    AddLayers(dataSet, "PARCEL", "PARCEL")->SetFillPolygon(true);
+    AddLayers(dataSet, "FRAME", "FRAME")->SetFillPolygon(false);
+    AddLayers(dataSet, "MIXED", "M1")->SetFillPolygon(false);
+    AddLayers(dataSet, "MIXED", "M2")->SetFillPolygon(true);
+    const char* layers[] = {"PARCEL", "FRAME", "M1", "M2"};
+    for (int i = 0; i < 4; ++i)
+        Add(dataSet, dataSet.FindSystemLayerByName(layers[i]), i + 1,
+            MakePolygon({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {0, 0, 0}}));
+    const auto readBack = [](const std::string& path, CMXVectorEngine& back) {
+        CMXImportExportZRM reader;
+        reader.m_pVectorEngine = &back;
+        return path.ends_with(".zrb") ? reader.ReadZrb(path) : reader.ReadZrm(path);
+    };
+    // The save writers keep a layer per layer (each comes back as it was drawn), the
+    // streamed binary writer and the export a layer per group (a group of both kinds
+    // comes back filled, as one layer cannot be both).
+    const auto fillOf = [](const CMXVectorEngine& back, const char* name) {
+        const CMXSystemLayer* layer = back.FindSystemLayerByName(name);
+        return layer ? (layer->IsFillPolygon() ? 1 : 0) : -1;
+    };
+    const struct
+    {
+        const char* name;
+        std::string path;
+        std::function<bool(CMXImportExportZRM&, const std::string&)> write;
+        bool bByGroup;
+    } writers[] = {
+        {"text pair", Base() + ".zrm", [](auto& w, const auto& path) { return w.WriteZrm(path, 2); }, false},
+        {"binary pair", Base() + ".zrb", [](auto& w, const auto& path) { return w.WriteZrm(path, 2); }, false},
+        {"streamed binary pair", Base("streamed") + ".zrb",
+         [](auto& w, const auto& path) { return w.WriteZrbStreaming(path, 2); }, true},
+        {"export", Base("export") + ".zrm", [](auto& w, const auto& path) { return w.ExportZrm(path, 2); }, true},
+    };
+    for (const auto& w : writers) {
+        SCOPED_TRACE(w.name);
+        CMXImportExportZRM writer;
+        writer.m_pVectorEngine = &dataSet;
+        ASSERT_TRUE(w.write(writer, w.path));
+        CMXVectorEngine back;
+        ASSERT_TRUE(readBack(w.path, back));
+        ASSERT_EQ(back.GetEntityCount(), 4);
+        EXPECT_EQ(fillOf(back, "PARCEL"), 1);
+        EXPECT_EQ(fillOf(back, "FRAME"), 0);
+        if (w.bByGroup) {
+            EXPECT_EQ(fillOf(back, "MIXED"), 1);
+        } else {
+            EXPECT_EQ(fillOf(back, "M1"), 0);
+            EXPECT_EQ(fillOf(back, "M2"), 1);
+        }
+    }
+    // The outlines' representation names its pattern; a filled one keeps the usual name.
+    const std::string text = ReadFile(Base() + ".zrm");
+    EXPECT_NE(text.find(", NONE, "), std::string::npos) << text;
+    EXPECT_NE(text.find(", SOLID100, "), std::string::npos);
 }
 
 TEST_F(ZrmBridgeTest, StreamedBinaryPairEqualsTheInMemoryOneByteForByte)
