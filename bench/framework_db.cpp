@@ -9,6 +9,7 @@
 #include "FrameworkData/MXFWDModifyFeatures.h"
 #include "FrameworkData/MXFWDTransform.h"
 #include "FrameworkData/MXSpatialDB.h"
+#include "Platform/Encoding.h"
 #include "Platform/Prompt.h"
 #include "Vector/Data/MXLine.h"
 #include "Vector/Data/MXPoint.h"
@@ -268,7 +269,9 @@ void BM_InsertMapList20x20k(benchmark::State& state)
     const std::filesystem::path folder = std::filesystem::path(ServerFolder()) / "maps";
     const std::vector<std::string> files = WriteMapList(folder);
     CMXFWDInsertFeatures insert;
-    MXFWDParseInsertTable(std::string(MX_FWD_INSERT_TABLE_HEADER) + "\n\n[A001] c 도로경계\nNAME=name\nKIND=kind\n",
+    // The Insert Table is a CP949 file, as the dialog reads it.
+    MXFWDParseInsertTable(std::string(MX_FWD_INSERT_TABLE_HEADER) + "\n\n" +
+                              CMXEncoding::ToCp949("[A001] c 도로경계\nNAME=name\nKIND=kind\n"),
                           insert.m_arrEntry);
     insert.m_arrRow.push_back({MXFWDInsertRowKind::Layer, "c", "A001", nullptr});
     for (auto _ : state) {
@@ -521,7 +524,9 @@ void InsertMapFilesBesideCopy(benchmark::State& state)
     }
     CMXScriptedPrompts prompts;
     CMXFWDInsertFeatures insert;
-    MXFWDParseInsertTable(std::string(MX_FWD_INSERT_TABLE_HEADER) + "\n\n[A001] c 도로경계\nNAME=name\nKIND=kind\n",
+    // The Insert Table is a CP949 file, as the dialog reads it.
+    MXFWDParseInsertTable(std::string(MX_FWD_INSERT_TABLE_HEADER) + "\n\n" +
+                              CMXEncoding::ToCp949("[A001] c 도로경계\nNAME=name\nKIND=kind\n"),
                           insert.m_arrEntry);
     insert.m_arrRow.push_back({MXFWDInsertRowKind::Layer, "c", "A001", nullptr});
     std::vector<double> inserts, copies;
