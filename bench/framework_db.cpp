@@ -1,14 +1,15 @@
 // Framework database client: inserting 100,000 line features and deleting them by class,
 // inserting a list of 20 map files of 20,000 features each as the Insert Features dialog
-// does, and sending the edit history of 10,000 and 100,000 new or moved points beside
-// psql's COPY of the same rows in the same run, against a throwaway PostgreSQL/PostGIS server that the benchmark starts
-// beside itself (scripts/framework-test-server) and stops at the end. The server belongs to this process: should the
-// benchmark crash, the script's watcher stops it.
+// does (and a list of five beside psql's COPY of the same rows), and sending the edit history of 10,000 and 100,000 new
+// or moved points beside psql's COPY of the same rows in the same run, against a throwaway PostgreSQL/PostGIS server
+// that the benchmark starts beside itself (scripts/framework-test-server) and stops at the end. The server belongs to
+// this process: should the benchmark crash, the script's watcher stops it.
 #include "Coordal/ITransformation.h"
 #include "FrameworkData/MXFWDInsertFeatures.h"
 #include "FrameworkData/MXFWDModifyFeatures.h"
 #include "FrameworkData/MXFWDTransform.h"
 #include "FrameworkData/MXSpatialDB.h"
+#include "Platform/Encoding.h"
 #include "Platform/Prompt.h"
 #include "Vector/Data/MXLine.h"
 #include "Vector/Data/MXPoint.h"
@@ -268,7 +269,9 @@ void BM_InsertMapList20x20k(benchmark::State& state)
     const std::filesystem::path folder = std::filesystem::path(ServerFolder()) / "maps";
     const std::vector<std::string> files = WriteMapList(folder);
     CMXFWDInsertFeatures insert;
-    MXFWDParseInsertTable(std::string(MX_FWD_INSERT_TABLE_HEADER) + "\n\n[A001] c 도로경계\nNAME=name\nKIND=kind\n",
+    // The Insert Table is a CP949 file, as the dialog reads it.
+    MXFWDParseInsertTable(std::string(MX_FWD_INSERT_TABLE_HEADER) + "\n\n" +
+                              CMXEncoding::ToCp949("[A001] c 도로경계\nNAME=name\nKIND=kind\n"),
                           insert.m_arrEntry);
     insert.m_arrRow.push_back({MXFWDInsertRowKind::Layer, "c", "A001", nullptr});
     for (auto _ : state) {
@@ -470,5 +473,87 @@ void SendMovesBesideCopy(benchmark::State& state)
     state.counters["send/copy"] = Median(sends) / Median(copies);
 }
 BENCHMARK(SendMovesBesideCopy)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// --- inserting map files beside psql's COPY ---------------------------------------------
+
+// Five ZRM maps of 20,000 lines of three vertices with their attribute rows (100,000
+// features), inserted as the Insert Features dialog inserts a file list; beside them
+// psql's COPY of the same rows: the geometry rows into 선객체 and the attribute rows
+// into 도로경계, from CSV files written beforehand.
+void InsertMapFilesBesideCopy(benchmark::State& state)
+{
+    if (!Server().IsReady()) {
+        state.SkipWithError("the framework test server did not start");
+        return;
+    }
+    constexpr int nMaps = 5;
+    constexpr int nPerMap = 20000;
+    const std::filesystem::path folder = std::filesystem::path(ServerFolder()) / "copy-maps";
+    std::filesystem::create_directories(folder);
+    const std::string header =
+        "<LAYER_START>\n$LAYER_ID\n1\n$END\n$LAYER_NAME\n\"A001\"\n$END\n<HEADER>\n$VERSION\n1\n$END\n";
+    std::vector<std::string> files;
+    const std::string geometryRows = (folder / "lines.csv").string();
+    const std::string attributeRows = (folder / "attributes.csv").string();
+    {
+        std::ofstream lines(geometryRows);
+        std::ofstream attributes(attributeRows);
+        int nUgid = 0;
+        for (int m = 0; m < nMaps; ++m) {
+            const std::string base = (folder / ("3760" + std::to_string(8000 + m))).string();
+            std::string map = header + "$GEOMETRIC_METADATA\nMASK(LINESTRING)\nDIM(2)\n$END\n<END>\n<DATA>\n";
+            std::string table =
+                header + "$ASPATIAL_FIELD_DEF\nATTRIB(\"ID\",NUMERIC, 9, 0, TRUE)\n"
+                         "ATTRIB(\"NAME\",STRING, 32, 0, TRUE)\nATTRIB(\"KIND\",STRING, 8, 0, TRUE)\n$END\n<END>\n"
+                         "<DATA>\n";
+            for (int i = 1; i <= nPerMap; ++i) {
+                const double x = 200000.0 + i * 2.5;
+                map += "$RECORD " + std::to_string(i) + "\nLINESTRING\n3\n" + std::to_string(x) + " 450000.0\n" +
+                       std::to_string(x + 1.0) + " 450001.5\n" + std::to_string(x + 2.0) + " 450000.5\nLINEGATTR(1)\n";
+                table += "$RECORD " + std::to_string(i) + "\n" + std::to_string(i) + ", \"road " + std::to_string(i) +
+                         "\", \"k" + std::to_string(i % 7) + "\"\n";
+                const std::string ufid = PointUfid(++nUgid);
+                lines << nUgid << ',' << ufid << ",도로경계,\"LINESTRING(" << std::to_string(x) << " 450000.0,"
+                      << std::to_string(x + 1.0) << " 450001.5," << std::to_string(x + 2.0) << " 450000.5)\"\n";
+                attributes << nUgid << ',' << ufid << ",road " << i << ",k" << i % 7 << '\n';
+            }
+            std::ofstream(base + ".zrm", std::ios::binary) << map << "<END>\n";
+            std::ofstream(base + ".zra", std::ios::binary) << table << "<END>\n";
+            files.push_back(base + ".zrm");
+        }
+    }
+    CMXScriptedPrompts prompts;
+    CMXFWDInsertFeatures insert;
+    // The Insert Table is a CP949 file, as the dialog reads it.
+    MXFWDParseInsertTable(std::string(MX_FWD_INSERT_TABLE_HEADER) + "\n\n" +
+                              CMXEncoding::ToCp949("[A001] c 도로경계\nNAME=name\nKIND=kind\n"),
+                          insert.m_arrEntry);
+    insert.m_arrRow.push_back({MXFWDInsertRowKind::Layer, "c", "A001", nullptr});
+    std::vector<double> inserts, copies;
+    for (auto _ : state) {
+        for (int run = 0; run < 5; ++run) {
+            Admin("TRUNCATE \"선객체\"; TRUNCATE ONLY \"도로경계\"; UPDATE framework_info SET soid = 0");
+            auto start = std::chrono::steady_clock::now();
+            const MXFWDInsertReport report = insert.InsertFiles(files, nullptr);
+            inserts.push_back(Seconds(start));
+            if (report.nWritten != nMaps * nPerMap)
+                state.SkipWithError("not every feature was inserted");
+            Admin("TRUNCATE \"선객체\"; TRUNCATE ONLY \"도로경계\"");
+            start = std::chrono::steady_clock::now();
+            if (!Psql({"\\copy \\\"선객체\\\" (ugid, ufid, class_name, path) FROM '" + geometryRows +
+                           "' WITH (FORMAT csv)",
+                       "\\copy \\\"도로경계\\\" (setof_ugid, ufid, name, kind) FROM '" + attributeRows +
+                           "' WITH (FORMAT csv)"}))
+                state.SkipWithError("psql's COPY failed");
+            copies.push_back(Seconds(start));
+        }
+    }
+    Admin("TRUNCATE \"선객체\"; TRUNCATE ONLY \"도로경계\"; UPDATE framework_info SET soid = 0");
+    std::filesystem::remove_all(folder);
+    state.counters["insert_s"] = Median(inserts);
+    state.counters["copy_s"] = Median(copies);
+    state.counters["insert/copy"] = Median(inserts) / Median(copies);
+}
+BENCHMARK(InsertMapFilesBesideCopy)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 } // namespace

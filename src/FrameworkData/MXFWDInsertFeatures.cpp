@@ -1,6 +1,7 @@
 #include "FrameworkData/MXFWDInsertFeatures.h"
 
 #include "Database/MXDBEngine.h"
+#include "FrameworkData/MXFrameworkSession.h"
 #include "Platform/Encoding.h"
 #include "Platform/MXOperationProgress.h"
 #include "Platform/Prompt.h"
@@ -19,6 +20,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -28,6 +30,8 @@ constexpr char kSeparators[] = " \t=,\r\n]|";
 constexpr std::size_t kUFIDLength = 34;
 constexpr char kImageClass[] = "위성및항공영상";
 constexpr char kElevationClass[] = "DEM";
+// Features per batch of a map-file insert.
+constexpr std::size_t kPendingRows = 2000;
 
 bool EqualsNoCase(const std::string& a, const std::string& b)
 {
@@ -193,11 +197,9 @@ std::string CMXFWDInsertFeatures::MakeUFID(const std::string& sheetNumber, const
     return CMXEncoding::Cp949Length(ufid) == kUFIDLength ? ufid : std::string();
 }
 
-bool CMXFWDInsertFeatures::InsertAttributeRow(const std::string& ufid, const std::string& layerName, int nEntityId,
-                                              const std::string& frameworkClass)
+std::vector<std::pair<std::string, std::optional<std::string>>>
+CMXFWDInsertFeatures::AttributeColumns(const std::string& layerName, int nEntityId) const
 {
-    if (m_arrEntry.empty())
-        return true;
     std::vector<std::pair<std::string, std::optional<std::string>>> columns;
     if (const CMXFWDInsertTableEntry* entry = FindEntry(layerName)) {
         for (const CMXFWDAttributeMapping& mapping : entry->m_arrMapping) {
@@ -211,7 +213,81 @@ bool CMXFWDInsertFeatures::InsertAttributeRow(const std::string& ufid, const std
             columns.emplace_back(mapping.m_strColumn, value.empty() ? std::nullopt : std::optional(value));
         }
     }
-    return m_db.InsertClassRow(frameworkClass, CMXSpatialDB::GetCurrentUGID(), ufid, columns);
+    return columns;
+}
+
+bool CMXFWDInsertFeatures::InsertAttributeRow(const std::string& ufid, const std::string& layerName, int nEntityId,
+                                              const std::string& frameworkClass)
+{
+    if (m_arrEntry.empty())
+        return true;
+    return m_db.InsertClassRow(frameworkClass, CMXSpatialDB::GetCurrentUGID(), ufid,
+                               AttributeColumns(layerName, nEntityId));
+}
+
+bool CMXFWDInsertFeatures::InsertSingle(const Pending& row)
+{
+    const CMXEntity& entity = *row.entity;
+    CMXSpatialDB::SetCurrentUGID(row.nUGID);
+    switch (entity.GetType()) {
+    case MX_ENTITY_POLYGON:
+        return CMXSpatialDB::IsHPolygonStore() ? m_db.InsertHPolygon(MX_FWD_HPOLYGON, "면객체", row.className,
+                                                                     static_cast<const CMXPolygon&>(entity), row.ufid)
+                                               : m_db.InsertPolygon(MX_FWD_POLYGON, "면객체", row.className,
+                                                                    static_cast<const CMXPolygon&>(entity), row.ufid);
+    case MX_ENTITY_LINE:
+        return m_db.InsertPolyline(MX_FWD_POLYLINE, "선객체", row.className, static_cast<const CMXLine&>(entity),
+                                   row.ufid);
+    default:
+        return m_db.InsertPoint(MX_FWD_POINT, "점객체", row.className, entity, row.ufid,
+                                entity.GetType() == MX_ENTITY_SYMBOL);
+    }
+}
+
+void CMXFWDInsertFeatures::FlushPending(MXFWDInsertReport& report)
+{
+    if (m_pending.empty())
+        return;
+    std::vector<CMXSpatialDB::NewRow> rows;
+    rows.reserve(m_pending.size());
+    for (const Pending& row : m_pending)
+        rows.push_back({row.entity, row.className, row.ufid, row.nUGID});
+    // The rows of a refused statement (and of the statements not tried after it) are
+    // written again one by one, so that the rows the server takes are kept and each
+    // refused one is named with its reason.
+    std::vector<CMXSpatialDB::BatchOutcome> outcomes;
+    m_db.InsertGeometryRows(rows, outcomes, m_bKeepVersions);
+    std::map<std::string, std::vector<std::size_t>> byClass;
+    for (std::size_t i = 0; i < m_pending.size(); ++i) {
+        bool bWritten = outcomes[i] == CMXSpatialDB::BatchOutcome::Written;
+        if (!bWritten) {
+            bWritten = InsertSingle(m_pending[i]);
+            if (!m_bKeepVersions)
+                CMXFrameworkSession::Instance().ForgetRowVersions({m_pending[i].entity});
+        }
+        if (!bWritten) {
+            report.failures.push_back(Describe(m_pending[i].where));
+            continue;
+        }
+        ++report.nWritten;
+        if (!m_arrEntry.empty())
+            byClass[m_pending[i].className].push_back(i);
+    }
+    for (const auto& [className, indices] : byClass) {
+        std::vector<CMXSpatialDB::ClassRow> attributeRows;
+        for (const std::size_t i : indices) {
+            const Pending& row = m_pending[i];
+            attributeRows.push_back({row.nUGID, row.ufid, AttributeColumns(row.layerName, row.nEntityId)});
+        }
+        if (m_db.InsertClassRows(className, attributeRows))
+            continue;
+        for (std::size_t k = 0; k < indices.size(); ++k) {
+            const Pending& row = m_pending[indices[k]];
+            if (!m_db.InsertClassRow(className, row.nUGID, row.ufid, attributeRows[k].columns))
+                report.failures.push_back(Describe(row.where + " (" + className + ")"));
+        }
+    }
+    m_pending.clear();
 }
 
 bool CMXFWDInsertFeatures::InsertImageRow(const char* pszTable, const std::string& ufid, const std::string& path)
@@ -235,9 +311,16 @@ bool CMXFWDInsertFeatures::InsertElevationFile(const std::string& ufid, const st
 bool CMXFWDInsertFeatures::InsertRows(const std::string& sheetNumber, IMXOperationProgress* pProgress,
                                       bool bStepPerEntity, MXFWDInsertReport& report)
 {
-    const bool bHPolygon = CMXSpatialDB::IsHPolygonStore();
+    // Features are written a few thousand at a time; images one by one, in their turn.
+    struct FlushAtEnd
+    {
+        CMXFWDInsertFeatures& self;
+        MXFWDInsertReport& report;
+        ~FlushAtEnd() { self.FlushPending(report); }
+    } flushAtEnd{*this, report};
     for (const MXFWDInsertRow& row : m_arrRow) {
         if (row.kind != MXFWDInsertRowKind::Layer) {
+            FlushPending(report);
             const bool bImage = row.kind == MXFWDInsertRowKind::Image;
             CMXSpatialDB::SetCurrentUGID(++m_nCounter);
             ++report.nVisited;
@@ -267,32 +350,21 @@ bool CMXFWDInsertFeatures::InsertRows(const std::string& sheetNumber, IMXOperati
                 if (nType >= MX_ENTITY_POINT && nType <= MX_ENTITY_SYMBOL) {
                     const std::string where = layer->m_pszName + " " + std::to_string(entity->m_nId);
                     const std::string ufid = MakeUFID(sheetNumber, layer->m_pszName, entity->m_nId);
-                    bool bWritten = false;
                     if (ufid.empty())
                         report.failures.push_back(where + ": " + MX_FWD_UFID_LENGTH_ERROR);
                     else if (frameworkClass.empty())
                         report.failures.push_back(where + ": 분류 테이블에 없는 Layer입니다.");
-                    else if (nType == MX_ENTITY_POLYGON)
-                        bWritten = bHPolygon ? m_db.InsertHPolygon(MX_FWD_HPOLYGON, "면객체", frameworkClass,
-                                                                   static_cast<const CMXPolygon&>(*entity), ufid)
-                                             : m_db.InsertPolygon(MX_FWD_POLYGON, "면객체", frameworkClass,
-                                                                  static_cast<const CMXPolygon&>(*entity), ufid);
-                    else if (nType == MX_ENTITY_LINE)
-                        bWritten = m_db.InsertPolyline(MX_FWD_POLYLINE, "선객체", frameworkClass,
-                                                       static_cast<const CMXLine&>(*entity), ufid);
                     else
-                        bWritten = m_db.InsertPoint(MX_FWD_POINT, "점객체", frameworkClass, *entity, ufid,
-                                                    nType == MX_ENTITY_SYMBOL);
-                    if (bWritten) {
-                        ++report.nWritten;
-                        if (!InsertAttributeRow(ufid, layer->m_pszName, entity->m_nId, frameworkClass))
-                            report.failures.push_back(Describe(where + " (" + frameworkClass + ")"));
-                    } else if (!ufid.empty() && !frameworkClass.empty()) {
-                        report.failures.push_back(Describe(where));
-                    }
+                        m_pending.push_back(
+                            {entity, frameworkClass, ufid, m_nCounter, where, layer->m_pszName, entity->m_nId});
+                    if (m_pending.size() >= kPendingRows)
+                        FlushPending(report);
                 }
-                if (bStepPerEntity && pProgress && pProgress->CheckCancelButton())
+                if (CMXSpatialDB::CCancelScope::Cancelled() ||
+                    (bStepPerEntity && pProgress && pProgress->CheckCancelButton())) {
+                    FlushPending(report);
                     return false;
+                }
             }
         }
     }
@@ -369,16 +441,25 @@ MXFWDInsertReport CMXFWDInsertFeatures::InsertDataSet(IMXOperationProgress* pPro
         if (row.kind == MXFWDInsertRowKind::Layer)
             if (CMXUserLayer* layer = m_pDataSet->FindUserLayerByName(row.layerOrPath.c_str()))
                 nTotal += layer->GetEntityCount();
-    const auto start = StartCounter(m_db);
-    if (!start) {
-        MXMessageBox(MSG_NOT_CONNECTED);
-        report.bStopped = true;
-        return report;
-    }
-    m_nCounter = *start;
     if (pProgress)
         MXBeginProgress(*pProgress, "DBMS에 객체를 입력하고 있습니다.", 0, nTotal);
-    report.bCancelled = !InsertRows(MXFWDMapSheetNumber(m_pDataSet->m_pszFilePath), pProgress, true, report);
+    {
+        // Waits for the server (the counter another user holds, a slow server) answer
+        // Cancel too. The commit of what was written comes after.
+        const CMXSpatialDB::CCancelScope cancel(pProgress);
+        const auto start = StartCounter(m_db);
+        if (!start) {
+            if (pProgress)
+                pProgress->DestroyWindow();
+            m_db.AbortTransaction();
+            report.bCancelled = CMXSpatialDB::CCancelScope::Cancelled();
+            MXMessageBox(report.bCancelled ? std::string("작업을 취소하였습니다.") : std::string(MSG_NOT_CONNECTED));
+            report.bStopped = true;
+            return report;
+        }
+        m_nCounter = *start;
+        report.bCancelled = !InsertRows(MXFWDMapSheetNumber(m_pDataSet->m_pszFilePath), pProgress, true, report);
+    }
     if (pProgress)
         pProgress->DestroyWindow();
     Finish(m_db, m_nCounter, 0, report);
@@ -391,6 +472,8 @@ MXFWDInsertReport CMXFWDInsertFeatures::InsertFiles(const std::vector<std::strin
     MXFWDInsertReport report;
     CMXVectorEngine* const ownDataSet = m_pDataSet;
     CMXDBEngine* const ownEngine = m_pAttributeEngine;
+    // The files' entities go with their data sets: nothing keeps what they saw.
+    m_bKeepVersions = false;
     if (pProgress)
         MXBeginProgress(*pProgress, "파일을 Insert 하고 있습니다.", 0, static_cast<int>(files.size()));
     for (const std::string& path : files) {
@@ -415,10 +498,15 @@ MXFWDInsertReport CMXFWDInsertFeatures::InsertFiles(const std::vector<std::strin
         }
         m_nCounter = *start;
         const int nWrittenBefore = report.nWritten;
-        InsertRows(MXFWDMapSheetNumber(path), nullptr, false, report);
+        bool bStopped = false;
+        {
+            const CMXSpatialDB::CCancelScope cancel(pProgress);
+            InsertRows(MXFWDMapSheetNumber(path), nullptr, false, report);
+            bStopped = CMXSpatialDB::CCancelScope::Cancelled();
+        }
         Finish(m_db, m_nCounter, nWrittenBefore, report);
         engine->Close();
-        if (pProgress && pProgress->CheckCancelButton()) {
+        if (bStopped || (pProgress && pProgress->CheckCancelButton())) {
             report.bCancelled = true;
             break;
         }
@@ -427,6 +515,7 @@ MXFWDInsertReport CMXFWDInsertFeatures::InsertFiles(const std::vector<std::strin
     }
     m_pDataSet = ownDataSet;
     m_pAttributeEngine = ownEngine;
+    m_bKeepVersions = true;
     if (pProgress)
         pProgress->DestroyWindow();
     return report;

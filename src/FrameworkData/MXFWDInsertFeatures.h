@@ -7,8 +7,10 @@
 #include "FrameworkData/MXSpatialDB.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class CMXDBEngine;
@@ -129,6 +131,27 @@ private:
     bool InsertRows(const std::string& sheetNumber, IMXOperationProgress* pProgress, bool bStepPerEntity,
                     MXFWDInsertReport& report);
     bool InsertImageRow(const char* pszTable, const std::string& ufid, const std::string& path);
+    // The mapped attribute columns of the entity's row in the map's attribute table.
+    std::vector<std::pair<std::string, std::optional<std::string>>> AttributeColumns(const std::string& layerName,
+                                                                                     int nEntityId) const;
+
+    // A feature waiting for its batch.
+    struct Pending
+    {
+        const CMXEntity* entity = nullptr;
+        std::string className;
+        std::string ufid;
+        int nUGID = 0;
+        std::string where; // layer and entity id, for the report
+        std::string layerName;
+        int nEntityId = 0;
+    };
+    bool InsertSingle(const Pending& row);
+    // Writes the waiting features (geometry rows, then their attribute rows by class).
+    void FlushPending(MXFWDInsertReport& report);
 
     int m_nCounter = 0;
+    std::vector<Pending> m_pending;
+    // Whether the entities written stay (the open map) and keep their rows' versions.
+    bool m_bKeepVersions = true;
 };

@@ -10,6 +10,7 @@
 #include "Vector/Data/MXUserLayer.h"
 #include "Vector/Engine/MXChangeKind.h"
 #include "Vector/Engine/MXDataSetDirectory.h"
+#include "Vector/Engine/MXMapFileSet.h"
 #include "Vector/Engine/MXUndoManager.h"
 #include "Vector/Engine/MXVectorEngine.h"
 
@@ -164,44 +165,6 @@ private:
     CMXVectorEngine* m_pDataSet;
 };
 
-void ApplyGroupedRecord(const CRecordContext& context, const CMXUndoRecord& record, std::uint16_t flags,
-                        MXFWDApplyProblems* pProblems)
-{
-    auto result = record.m_mxAfterList.begin();
-    const auto resultEnd = record.m_mxAfterList.end();
-    std::vector<CMXEntity*> sources;
-    std::string sourceUFID;
-    std::string table;
-    for (CMXEntity* entry : record.m_mxBeforeList) {
-        if (entry) {
-            if ((flags & CT_USE_ATTRIBUTE) && sources.empty()) {
-                sourceUFID = entry->m_strUFID;
-                // A group whose first source is no framework feature ends the record.
-                if (sourceUFID.empty())
-                    return;
-            }
-            sources.push_back(entry);
-            continue;
-        }
-        for (; result != resultEnd; ++result) {
-            CMXEntity* made = *result;
-            if (!made) {
-                ++result;
-                break;
-            }
-            if (context.TableOf(made, table))
-                CreateRecord(made, table, sourceUFID, pProblems);
-        }
-        if (flags & CT_DELETE) {
-            for (const CMXEntity* source : sources)
-                if (!source->m_strUFID.empty() && context.TableOf(source, table))
-                    DeleteRecord(source->m_strUFID, table, source->GetType(), pProblems, source);
-        }
-        sources.clear();
-        sourceUFID.clear();
-    }
-}
-
 // The geometry row of one new feature, the single way.
 bool InsertSingle(CMXSpatialDB& db, CMXEntity& entity, const std::string& table, const std::string& ufid)
 {
@@ -217,20 +180,31 @@ bool InsertSingle(CMXSpatialDB& db, CMXEntity& entity, const std::string& table,
     }
 }
 
-// New features without a source (nothing to copy), many at once: their UFIDs are
-// checked against their classes in a few statements and their geometry rows written in
-// a few more. Each gets the UFID and UGID the single way would give it.
-void CreateBatch(const std::vector<std::pair<CMXEntity*, std::string>>& made, MXFWDApplyProblems* pProblems)
+// A new feature of a send: its entity, its class and the UFID of the feature whose
+// attribute row it copies (empty: none).
+struct MadeFeature
+{
+    CMXEntity* entity = nullptr;
+    std::string table;
+    std::string sourceUFID;
+};
+
+// New features, many at once: their UFIDs are checked against their classes in a few
+// statements, their geometry rows written in a few more, and the attribute rows of
+// copies copied from their sources a class at a time. Each gets the UFID and UGID the
+// single way would give it.
+void CreateBatch(const std::vector<MadeFeature>& made, MXFWDApplyProblems* pProblems)
 {
     if (made.empty())
         return;
     const CRefusalCheck check;
     CMXSpatialDB db;
     // Only features of classes the database has; the others are passed over as single.
-    std::vector<std::pair<CMXEntity*, std::string>> features;
-    for (const auto& [entity, table] : made) {
+    std::vector<MadeFeature> features;
+    for (const MadeFeature& feature : made) {
+        const std::string& table = feature.table;
         if (Session().FindClass(table)) {
-            features.emplace_back(entity, table);
+            features.push_back(feature);
             continue;
         }
         if (check.Refused()) {
@@ -258,7 +232,7 @@ void CreateBatch(const std::vector<std::pair<CMXEntity*, std::string>>& made, MX
     std::set<std::string> used;
     std::map<std::string, std::vector<std::size_t>> pending;
     for (std::size_t i = 0; i < features.size(); ++i)
-        pending[features[i].second].push_back(i);
+        pending[features[i].table].push_back(i);
     for (int attempt = 0; attempt < 100 && !pending.empty(); ++attempt) {
         std::map<std::string, std::vector<std::size_t>> retry;
         for (const auto& [table, indices] : pending) {
@@ -266,13 +240,22 @@ void CreateBatch(const std::vector<std::pair<CMXEntity*, std::string>>& made, MX
             std::vector<std::string> candidates;
             for (const std::size_t i : indices) {
                 do
-                    ufids[i] = MakeUFID("");
+                    ufids[i] = MakeUFID(features[i].sourceUFID);
                 while (!used.insert(ufids[i]).second);
                 candidates.push_back(ufids[i]);
             }
+            // An array of the server: each UFID double-quoted (a source's prefix may hold
+            // any character), '"' and '\\' escaped.
             std::string literal = "{";
-            for (const std::string& candidate : candidates)
-                literal += (literal.size() > 1 ? "," : "") + candidate;
+            for (const std::string& candidate : candidates) {
+                literal += literal.size() > 1 ? ",\"" : "\"";
+                for (const char c : candidate) {
+                    if (c == '"' || c == '\\')
+                        literal += '\\';
+                    literal += c;
+                }
+                literal += '"';
+            }
             literal += "}";
             const CMXPgResult taken =
                 found ? Session().Run("SELECT ufid FROM " + found->quoted + " WHERE ufid = ANY($1::text[])", {literal})
@@ -292,15 +275,18 @@ void CreateBatch(const std::vector<std::pair<CMXEntity*, std::string>>& made, MX
         pending = std::move(retry);
     }
     std::vector<CMXSpatialDB::NewRow> rows;
+    std::vector<std::string> sources;
     for (std::size_t i = 0; i < features.size(); ++i) {
         if (std::find_if(pending.begin(), pending.end(), [i](const auto& entry) {
                 return std::find(entry.second.begin(), entry.second.end(), i) != entry.second.end();
             }) != pending.end()) {
-            Skip(pProblems, features[i].second, "", "이 머리글로 쓸 수 있는 UFID가 남아 있지 않습니다");
+            Skip(pProblems, features[i].table, features[i].sourceUFID.substr(0, 18),
+                 "이 머리글로 쓸 수 있는 UFID가 남아 있지 않습니다");
             continue;
         }
-        features[i].first->m_strUFID = ufids[i];
-        rows.push_back({features[i].first, features[i].second, ufids[i], ++counter.nValue});
+        features[i].entity->m_strUFID = ufids[i];
+        rows.push_back({features[i].entity, features[i].table, ufids[i], ++counter.nValue});
+        sources.push_back(features[i].sourceUFID);
     }
     std::vector<CMXSpatialDB::BatchOutcome> outcomes;
     if (!db.InsertGeometryRows(rows, outcomes)) {
@@ -308,17 +294,152 @@ void CreateBatch(const std::vector<std::pair<CMXEntity*, std::string>>& made, MX
             pProblems->bRefused = true;
         return;
     }
+    // Copies by class: an attribute row only for a feature whose geometry row was written.
+    std::map<std::string, std::vector<CMXSpatialDB::CopiedRow>> copies;
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (outcomes[i] == CMXSpatialDB::BatchOutcome::Written)
-            continue;
-        CMXEntity& entity = *const_cast<CMXEntity*>(rows[i].entity);
-        CMXSpatialDB::SetCurrentUGID(rows[i].nUGID);
-        if (!InsertSingle(db, entity, rows[i].className, rows[i].ufid) && !check.Refused())
-            Skip(pProblems, rows[i].className, rows[i].ufid,
-                 "도형을 저장할 수 없습니다(좌표가 없거나 숫자가 아닙니다)");
+        bool bWritten = outcomes[i] == CMXSpatialDB::BatchOutcome::Written;
+        if (!bWritten) {
+            CMXEntity& entity = *const_cast<CMXEntity*>(rows[i].entity);
+            CMXSpatialDB::SetCurrentUGID(rows[i].nUGID);
+            bWritten = InsertSingle(db, entity, rows[i].className, rows[i].ufid);
+            if (!bWritten && check.Refused())
+                break;
+            if (!bWritten)
+                Skip(pProblems, rows[i].className, rows[i].ufid,
+                     "도형을 저장할 수 없습니다(좌표가 없거나 숫자가 아닙니다)");
+        }
+        if (bWritten && !sources[i].empty())
+            copies[rows[i].className].push_back({sources[i], rows[i].ufid, rows[i].nUGID});
     }
     CMXSpatialDB::SetCurrentUGID(counter.nValue);
+    for (const auto& [className, copied] : copies) {
+        if (check.Refused())
+            break;
+        if (!db.CopyAttributeRows(className, copied) && pProblems)
+            pProblems->bRefused = true;
+    }
     check.Report(pProblems);
+}
+
+// Deleted features of a send: their geometry rows go under the version test in a few
+// statements (features never read from the database one by one, by their geometry), and
+// their attribute rows a class at a time after them. A feature another user changed or
+// deleted keeps its rows and is named.
+struct RemovedFeature
+{
+    const CMXEntity* pReadAs = nullptr;
+    std::string table;
+};
+
+void DeleteBatch(const std::vector<RemovedFeature>& removed, MXFWDApplyProblems* pProblems)
+{
+    std::vector<CMXSpatialDB::RemovedRow> rows;
+    std::vector<const RemovedFeature*> features;
+    std::vector<const RemovedFeature*> single;
+    std::set<std::pair<std::string, std::string>> seen;
+    for (const RemovedFeature& feature : removed) {
+        const std::string& ufid = feature.pReadAs->m_strUFID;
+        if (ufid.empty())
+            continue;
+        if (MXFWDUfidLength(ufid) != MX_UFID_LENGTH) {
+            Skip(pProblems, feature.table, ufid, std::string("지운 객체의 ") + kWrongLength);
+            continue;
+        }
+        const char* geometry = GeometryTable(feature.pReadAs->GetType());
+        if (geometry && seen.insert({geometry, ufid}).second) {
+            rows.push_back({feature.pReadAs, geometry, ufid});
+            features.push_back(&feature);
+        } else {
+            single.push_back(&feature);
+        }
+    }
+    const CRefusalCheck check;
+    CMXSpatialDB db;
+    std::vector<CMXSpatialDB::BatchOutcome> outcomes;
+    if (!db.DeleteGeometryRows(rows, outcomes)) {
+        check.Report(pProblems);
+        if (pProblems)
+            pProblems->bRefused = true;
+        return;
+    }
+    std::map<std::string, std::vector<std::string>> attributeRows;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (outcomes[i] == CMXSpatialDB::BatchOutcome::Written)
+            attributeRows[features[i]->table].push_back(rows[i].ufid);
+        else if (outcomes[i] == CMXSpatialDB::BatchOutcome::Missed)
+            Conflict(pProblems, rows[i].table.c_str(), features[i]->table, rows[i].ufid);
+        else
+            single.push_back(features[i]);
+    }
+    for (const auto& [className, ufids] : attributeRows)
+        if (Session().FindClass(className))
+            db.DeleteClassRows(className, ufids);
+    check.Report(pProblems);
+    for (const RemovedFeature* feature : single) {
+        if (pProblems && pProblems->bRefused)
+            return;
+        DeleteRecord(feature->pReadAs->m_strUFID, feature->table, feature->pReadAs->GetType(), pProblems,
+                     feature->pReadAs);
+    }
+}
+
+// A record whose new features each come from a group of sources (joins, explodes): the
+// features of every group are made first (copying the first source's attribute row when
+// the record says so), then the sources are deleted when the record deletes them.
+void ApplyGroupedRecord(const CRecordContext& context, const CMXUndoRecord& record, std::uint16_t flags,
+                        MXFWDApplyProblems* pProblems)
+{
+    auto result = record.m_mxAfterList.begin();
+    const auto resultEnd = record.m_mxAfterList.end();
+    std::vector<CMXEntity*> sources;
+    std::string sourceUFID;
+    std::string table;
+    std::vector<MadeFeature> made;
+    std::vector<RemovedFeature> removed;
+    const auto flush = [&] {
+        if (g_sendCounter.bActive)
+            CreateBatch(made, pProblems);
+        else
+            for (const MadeFeature& feature : made)
+                CreateRecord(feature.entity, feature.table, feature.sourceUFID, pProblems);
+        if (!pProblems || !pProblems->bRefused)
+            DeleteBatch(removed, pProblems);
+    };
+    for (CMXEntity* entry : record.m_mxBeforeList) {
+        if (entry) {
+            if ((flags & CT_USE_ATTRIBUTE) && sources.empty()) {
+                sourceUFID = entry->m_strUFID;
+                // A group whose first source is no framework feature ends the record.
+                if (sourceUFID.empty()) {
+                    flush();
+                    return;
+                }
+            }
+            sources.push_back(entry);
+            continue;
+        }
+        for (; result != resultEnd; ++result) {
+            CMXEntity* entity = *result;
+            if (!entity) {
+                ++result;
+                break;
+            }
+            if (!context.TableOf(entity, table))
+                continue;
+            if (HasFrameworkGeometry(*entity))
+                made.push_back({entity, table, sourceUFID});
+            else
+                CreateRecord(entity, table, sourceUFID, pProblems);
+        }
+        if (flags & CT_DELETE) {
+            for (const CMXEntity* source : sources)
+                if (!source->m_strUFID.empty() && context.TableOf(source, table))
+                    removed.push_back({source, table});
+        }
+        sources.clear();
+        sourceUFID.clear();
+    }
+    flush();
 }
 
 void ApplyCreateRecord(const CRecordContext& context, const CMXUndoRecord& record, std::uint16_t flags,
@@ -327,13 +448,13 @@ void ApplyCreateRecord(const CRecordContext& context, const CMXUndoRecord& recor
     auto source = record.m_mxExtraList.begin();
     const auto sourceEnd = record.m_mxExtraList.end();
     std::string table;
-    std::vector<std::pair<CMXEntity*, std::string>> batch;
+    std::vector<MadeFeature> batch;
     for (CMXEntity* made : record.m_mxAfterList) {
         if (!made || !context.TableOf(made, table))
             continue;
-        // New features of their own go together; copies take their source's row one by one.
+        // New features go together, copies with their sources' UFIDs.
         if (!(flags & CT_USE_ATTRIBUTE) && HasFrameworkGeometry(*made) && g_sendCounter.bActive) {
-            batch.emplace_back(made, table);
+            batch.push_back({made, table, {}});
             continue;
         }
         std::string sourceUFID;
@@ -346,6 +467,10 @@ void ApplyCreateRecord(const CRecordContext& context, const CMXUndoRecord& recor
                 Skip(pProblems, table, sourceUFID, std::string("복사한 원본 객체의 ") + kWrongLength);
                 continue;
             }
+            if (HasFrameworkGeometry(*made) && g_sendCounter.bActive) {
+                batch.push_back({made, table, sourceUFID});
+                continue;
+            }
         }
         CreateRecord(made, table, sourceUFID, pProblems);
     }
@@ -355,9 +480,11 @@ void ApplyCreateRecord(const CRecordContext& context, const CMXUndoRecord& recor
 void ApplyDeleteRecord(const CRecordContext& context, const CMXUndoRecord& record, MXFWDApplyProblems* pProblems)
 {
     std::string table;
+    std::vector<RemovedFeature> batch;
     for (const CMXEntity* removed : record.m_mxBeforeList)
         if (removed && context.TableOf(removed, table))
-            DeleteRecord(removed->m_strUFID, table, removed->GetType(), pProblems, removed);
+            batch.push_back({removed, table});
+    DeleteBatch(batch, pProblems);
 }
 
 // A change record holds the old versions ('before') and the new ones ('after') in the
@@ -680,7 +807,8 @@ std::string ListForMessage(const std::vector<std::string>& lines)
 
 } // namespace
 
-bool MXFWDApplyEditRecords(CMXUndoManager& undo, const std::function<void()>& fnBeforeClear)
+bool MXFWDApplyEditRecords(CMXUndoManager& undo, const std::function<void()>& fnBeforeClear,
+                           IMXOperationProgress* pProgress)
 {
     const auto& records = undo.GetUndoList();
     const auto clear = [&] {
@@ -703,6 +831,19 @@ bool MXFWDApplyEditRecords(CMXUndoManager& undo, const std::function<void()>& fn
 
     MXFWDApplyProblems problems;
     std::string firstError;
+    if (pProgress)
+        MXBeginProgress(*pProgress, "기본지리정보(Framework) DBMS에 편집 내용을 반영하고 있습니다...", 0,
+                        static_cast<int>(records.size()));
+    struct Window
+    {
+        IMXOperationProgress* pProgress;
+        ~Window()
+        {
+            if (pProgress)
+                pProgress->DestroyWindow();
+        }
+    } window{pProgress};
+    const CMXSpatialDB::CCancelScope cancelScope(pProgress);
     // The counter is read by the first new feature and written once, below.
     struct CounterScope
     {
@@ -728,6 +869,8 @@ bool MXFWDApplyEditRecords(CMXUndoManager& undo, const std::function<void()>& fn
             firstError = CMXSpatialDB::LastError();
             break;
         }
+        if (pProgress)
+            pProgress->OffsetPos(1);
     }
     CMXSpatialDB db;
     if (!problems.bRefused && problems.conflicts.empty() && g_sendCounter.bRead &&
@@ -739,8 +882,13 @@ bool MXFWDApplyEditRecords(CMXUndoManager& undo, const std::function<void()>& fn
         problems.bRefused = true;
         firstError = CMXSpatialDB::LastError();
     }
-    if (problems.bRefused || !problems.conflicts.empty()) {
+    if (problems.bRefused || !problems.conflicts.empty())
         db.AbortTransaction();
+    if (pProgress) {
+        pProgress->DestroyWindow();
+        window.pProgress = nullptr;
+    }
+    if (problems.bRefused || !problems.conflicts.empty()) {
         for (auto& [entity, ufid] : ufids)
             entity->m_strUFID = ufid;
         std::string text = "기본지리정보(Framework) DBMS에 편집 내용을 반영하지 못하였습니다. 편집 내역은 그대로 "
@@ -776,4 +924,27 @@ bool MXFWDApplyEditRecords(CMXUndoManager& undo, const std::function<void()>& fn
         return false;
     }
     return true;
+}
+
+void MXFWDForgetRowVersions(const CMXMapFileSet& maps, const CMXUndoManager& undo)
+{
+    std::vector<const CMXEntity*> leaving;
+    for (const CMXVectorEngine* dataSet : maps.m_dataSets) {
+        if (!dataSet)
+            continue;
+        for (const CMXUserLayer* group : dataSet->m_mxUserLayerList)
+            if (group)
+                for (const CMXSystemLayer* layer : group->m_mxSystemLayerList)
+                    if (layer)
+                        for (const CMXEntity* entity : layer->m_mxEntityList)
+                            leaving.push_back(entity);
+    }
+    for (const auto* list : {&undo.GetUndoList(), &undo.GetRedoList()})
+        for (const auto& record : *list)
+            if (record)
+                for (const CMXCursorList* entities :
+                     {&record->m_mxBeforeList, &record->m_mxAfterList, &record->m_mxExtraList})
+                    for (const CMXEntity* entity : *entities)
+                        leaving.push_back(entity);
+    Session().ForgetRowVersions(leaving);
 }

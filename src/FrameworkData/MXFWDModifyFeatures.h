@@ -9,7 +9,9 @@
 #include <vector>
 
 class CMXEntity;
+class CMXMapFileSet;
 class CMXUndoManager;
+class IMXOperationProgress;
 
 // Length of a UFID: an 18-character prefix inherited from the source feature, a
 // 15-character serial and a check digit.
@@ -25,7 +27,11 @@ constexpr std::size_t MX_UFID_LENGTH = 34;
 // history is cleared without a commit).
 // fnBeforeClear runs just before the history is cleared: the attribute tables catch up
 // with the edits there, so that none of them is dropped.
-bool MXFWDApplyEditRecords(CMXUndoManager& undo, const std::function<void()>& fnBeforeClear = {});
+// pProgress, when given, is shown while the edits are sent; its Cancel stops a statement
+// the server is slow at (or never answers) and the whole send is rolled back, the
+// history kept.
+bool MXFWDApplyEditRecords(CMXUndoManager& undo, const std::function<void()>& fnBeforeClear = {},
+                           IMXOperationProgress* pProgress = nullptr);
 
 // What went wrong in the steps of an apply.
 struct MXFWDApplyProblems
@@ -72,3 +78,7 @@ std::string GetUFID(int nUGID, int nKind);
 std::size_t MXFWDUfidLength(const std::string& ufid);
 // The class table of a layer: its name with every "_FRAME" removed.
 std::string MXFWDTableOfLayer(const std::string& layerName);
+
+// Forgets the row versions the entities of the maps and of the edit history saw: they
+// are about to be freed with the map window that holds them.
+void MXFWDForgetRowVersions(const CMXMapFileSet& maps, const CMXUndoManager& undo);

@@ -7,6 +7,7 @@
 #include "Platform/MXOperationProgress.h"
 
 #include <libpq-fe.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -48,13 +49,48 @@ Connection Connect(const MXFWDTransServer& server, std::string& error)
     return Connection(MXConnectFramework(server.database, server.user, server.password, error));
 }
 
+// While a copy runs, its progress window: every statement waits watching its Cancel, as
+// the client's own statements do. Set while CMXFWDTransCopy::Run works.
+struct CopyWatch
+{
+    IMXOperationProgress* pProgress = nullptr;
+    bool bStopWanted = false;
+};
+CopyWatch g_watch;
+
 PgResult Exec(PGconn* conn, const std::string& statement, const std::vector<std::string>& params = {})
 {
     std::vector<const char*> values;
     for (const std::string& param : params)
         values.push_back(param.c_str());
-    return PgResult(PQexecParams(conn, statement.c_str(), static_cast<int>(values.size()), nullptr, values.data(),
-                                 nullptr, nullptr, 0));
+    if (!g_watch.pProgress)
+        return PgResult(PQexecParams(conn, statement.c_str(), static_cast<int>(values.size()), nullptr, values.data(),
+                                     nullptr, nullptr, 0));
+    if (!conn || PQsendQueryParams(conn, statement.c_str(), static_cast<int>(values.size()), nullptr, values.data(),
+                                   nullptr, nullptr, 0) != 1)
+        return PgResult();
+    PGresult* kept = nullptr;
+    for (;;) {
+        bool bCancelSent = false;
+        const MXAwaitOutcome outcome =
+            MXAwaitFrameworkResult(conn, g_watch.pProgress, g_watch.bStopWanted, bCancelSent);
+        if (outcome == MXAwaitOutcome::GivenUp) {
+            // The server did not even answer the cancel: the connection is of no more use.
+            PQclear(kept);
+            ::shutdown(PQsocket(conn), SHUT_RDWR);
+            return PgResult();
+        }
+        if (outcome != MXAwaitOutcome::Ready) {
+            PQclear(kept);
+            return PgResult();
+        }
+        PGresult* result = PQgetResult(conn);
+        if (!result)
+            break;
+        PQclear(kept);
+        kept = result;
+    }
+    return PgResult(kept);
 }
 
 bool Ok(const PgResult& result)
@@ -453,13 +489,18 @@ CMXFWDTransCopy::Result CMXFWDTransCopy::Run(const MXFWDTransServer& input, cons
     Connection target = Connect(output, m_strError);
     if (!target)
         return TargetConnectError;
-    long long nTargetSoid = ReadInteger(target.get(), "SELECT max(soid) FROM framework_info");
     // UGIDs are shifted as the earlier run shifted them when one was cut short: found by
     // the first row it copied (below), so that a feature's rows keep one UGID.
     bool bShiftChecked = false;
     Connection source = Connect(input, m_strError);
     if (!source)
         return SourceOpenError;
+    // Every statement from here on answers the progress window's Cancel.
+    struct Watching
+    {
+        explicit Watching(IMXOperationProgress* pProgress) { g_watch = CopyWatch{pProgress, false}; }
+        ~Watching() { g_watch = CopyWatch(); }
+    } watching(pProgress);
 
     // The tables of the input, with their row counts.
     std::vector<std::string> quoted(tables.size());
@@ -471,6 +512,33 @@ CMXFWDTransCopy::Result CMXFWDTransCopy::Run(const MXFWDTransServer& input, cons
     }
     if (nTotal == 0)
         return NoRecords;
+    // The target's counter is read with its row locked and moved at once past every UGID
+    // the copy gives (the source's own UGIDs, shifted), in a transaction of its own: a
+    // user who creates features on the target meanwhile takes UGIDs above the copied ones.
+    const long long nSourceHighest =
+        std::max(ReadInteger(source.get(), "SELECT max(soid) FROM framework_info"),
+                 ReadInteger(source.get(), "SELECT max(ugid) FROM (SELECT ugid FROM \"면객체\" UNION ALL SELECT ugid "
+                                           "FROM \"선객체\" UNION ALL SELECT ugid FROM \"점객체\") AS u"));
+    long long nTargetSoid = 0;
+    {
+        bool bReserved = Ok(Exec(target.get(), "BEGIN"));
+        const PgResult counter =
+            bReserved ? Exec(target.get(), "SELECT soid FROM framework_info FOR UPDATE") : PgResult();
+        bReserved = Ok(counter);
+        if (bReserved && PQntuples(counter.get()) > 0 && !PQgetisnull(counter.get(), 0, 0))
+            nTargetSoid = std::strtoll(PQgetvalue(counter.get(), 0, 0), nullptr, 10);
+        const long long nReserved = nTargetSoid >= 1 ? nTargetSoid + nSourceHighest + 1 : nSourceHighest;
+        bReserved = bReserved &&
+                    Ok(Exec(target.get(), "UPDATE framework_info SET soid = GREATEST(soid, $1::int8)",
+                            {std::to_string(nReserved)})) &&
+                    Ok(Exec(target.get(), "COMMIT"));
+        if (!bReserved) {
+            m_strError =
+                g_watch.bStopWanted ? std::string("작업을 취소하였습니다.") : Trimmed(PQerrorMessage(target.get()));
+            Exec(target.get(), "ROLLBACK");
+            return g_watch.bStopWanted ? Cancelled : TargetConnectError;
+        }
+    }
     if (pProgress)
         MXBeginProgress(*pProgress, "Transformation", 0, static_cast<int>(nTotal));
 
@@ -551,6 +619,9 @@ CMXFWDTransCopy::Result CMXFWDTransCopy::Run(const MXFWDTransServer& input, cons
         if (!copy.Commit() && result == Done)
             result = WriteError;
     }
+    // A statement stopped by Cancel ends the copy as a cancel, not as a fault.
+    if (g_watch.bStopWanted && result != Done)
+        result = Cancelled;
     if (pProgress)
         pProgress->DestroyWindow();
     if (result == Cancelled)

@@ -326,30 +326,31 @@ std::string CMXFrameworkSession::Unreachable(const std::string& why) const
     return why;
 }
 
-bool CMXFrameworkSession::AwaitResult()
+MXAwaitOutcome MXAwaitFrameworkResult(pg_conn* conn, IMXOperationProgress* pProgress, bool& bStopWanted,
+                                      bool& bCancelSent)
 {
     using Clock = std::chrono::steady_clock;
     std::optional<Clock::time_point> cancelledAt;
-    while (m_pConn && PQisBusy(m_pConn)) {
-        const int socket = PQsocket(m_pConn);
+    while (PQisBusy(conn)) {
+        const int socket = PQsocket(conn);
         if (socket < 0)
-            return false;
+            return MXAwaitOutcome::Failed;
         pollfd fd{socket, POLLIN, 0};
         // Short waits keep the progress window's Cancel answered.
-        const int ready = ::poll(&fd, 1, m_pWaitProgress ? 100 : 1000);
+        const int ready = ::poll(&fd, 1, pProgress ? 100 : 1000);
         if (ready < 0 && errno != EINTR)
-            return false;
-        if (ready > 0 && PQconsumeInput(m_pConn) == 0)
-            return false;
+            return MXAwaitOutcome::Failed;
+        if (ready > 0 && PQconsumeInput(conn) == 0)
+            return MXAwaitOutcome::Failed;
         // Only a statement the server has worked on for a while is cancelled: a cancel
         // request that reached the server after a quick answer could stop the next one.
-        if (!m_pWaitProgress || (ready > 0 && !cancelledAt))
+        if (!pProgress || (ready > 0 && !cancelledAt))
             continue;
-        if (!cancelledAt && (m_bStopWanted || m_pWaitProgress->CheckCancelButton())) {
+        if (!cancelledAt && (bStopWanted || pProgress->CheckCancelButton())) {
             cancelledAt = Clock::now();
-            m_bCancelled = true;
-            m_bStopWanted = true;
-            if (PGcancel* cancel = PQgetCancel(m_pConn)) {
+            bCancelSent = true;
+            bStopWanted = true;
+            if (PGcancel* cancel = PQgetCancel(conn)) {
                 char error[256] = {};
                 PQcancel(cancel, error, sizeof error);
                 PQfreeCancel(cancel);
@@ -357,15 +358,28 @@ bool CMXFrameworkSession::AwaitResult()
         }
         // A server that does not even answer the cancel (stopped, or the network gone)
         // is given up: the operator is not held.
-        if (cancelledAt && Clock::now() - *cancelledAt > std::chrono::seconds(3)) {
-            PQfinish(m_pConn);
-            m_pConn = nullptr;
-            Disconnect();
-            m_bLost = true;
-            return false;
-        }
+        if (cancelledAt && Clock::now() - *cancelledAt > std::chrono::seconds(3))
+            return MXAwaitOutcome::GivenUp;
     }
-    return m_pConn != nullptr;
+    return MXAwaitOutcome::Ready;
+}
+
+bool CMXFrameworkSession::AwaitResult()
+{
+    if (!m_pConn)
+        return false;
+    bool bCancelSent = false;
+    const MXAwaitOutcome outcome = MXAwaitFrameworkResult(m_pConn, m_pWaitProgress, m_bStopWanted, bCancelSent);
+    if (bCancelSent)
+        m_bCancelled = true;
+    if (outcome == MXAwaitOutcome::GivenUp) {
+        PQfinish(m_pConn);
+        m_pConn = nullptr;
+        Disconnect();
+        m_bLost = true;
+        return false;
+    }
+    return outcome == MXAwaitOutcome::Ready;
 }
 
 bool CMXFrameworkSession::Connect(const std::string& database)

@@ -94,6 +94,20 @@ MXFrameworkLimits MXFrameworkLimitsSetting();
 pg_conn* MXConnectFramework(const std::string& database, const std::string& user, const std::string& password,
                             std::string& error);
 
+// Waits for the answer to what was sent on the connection. While it waits, the progress
+// window (when given) is asked for Cancel every tenth of a second; a Cancel (or
+// bStopWanted set already) asks the server to stop the statement (bCancelSent,
+// bStopWanted then set). Failed: the connection broke; given up: the server did not
+// answer even the cancel within three seconds (the caller closes the connection).
+enum class MXAwaitOutcome
+{
+    Ready,
+    Failed,
+    GivenUp
+};
+MXAwaitOutcome MXAwaitFrameworkResult(pg_conn* conn, IMXOperationProgress* pProgress, bool& bStopWanted,
+                                      bool& bCancelSent);
+
 class CMXFrameworkSession
 {
 public:

@@ -43,6 +43,26 @@ bool FitsInt(long long value)
 
 } // namespace
 
+CMXSpatialDB::CCancelScope::CCancelScope(IMXOperationProgress* pProgress)
+    : m_pPrevious(Session().m_pWaitProgress), m_bPreviousStop(Session().m_bStopWanted)
+{
+    if (pProgress) {
+        Session().m_pWaitProgress = pProgress;
+        Session().m_bStopWanted = false;
+    }
+}
+
+CMXSpatialDB::CCancelScope::~CCancelScope()
+{
+    Session().m_pWaitProgress = m_pPrevious;
+    Session().m_bStopWanted = m_bPreviousStop;
+}
+
+bool CMXSpatialDB::CCancelScope::Cancelled()
+{
+    return Session().m_bStopWanted;
+}
+
 bool CMXSpatialDB::Login(const std::string& user, const std::string& password)
 {
     if (user.empty())

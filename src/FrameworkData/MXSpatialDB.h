@@ -95,6 +95,27 @@ public:
     static void ResetReadReport();
     static const MXFrameworkReadReport& GetReadReport();
 
+    // While one lives, every statement that keeps the server busy keeps the progress
+    // window alive and answers its Cancel: the server is asked to stop the statement
+    // (PQcancel), and a server that does not answer even that within a few seconds is
+    // given up (the connection closed). The statement then fails as cancelled, so the
+    // work it belongs to stops (a write is rolled back whole). Scopes nest; a null
+    // window changes nothing.
+    class CCancelScope
+    {
+    public:
+        explicit CCancelScope(IMXOperationProgress* pProgress);
+        ~CCancelScope();
+        CCancelScope(const CCancelScope&) = delete;
+        CCancelScope& operator=(const CCancelScope&) = delete;
+        // Whether the operator pressed Cancel while a statement was waiting.
+        static bool Cancelled();
+
+    private:
+        IMXOperationProgress* m_pPrevious;
+        bool m_bPreviousStop;
+    };
+
     // Process-wide values shared by every framework command.
     static bool IsHPolygonStore();
     static int GetCurrentUGID();
@@ -179,7 +200,8 @@ public:
     // The geometry rows of many new features in few statements, each row as InsertPoint,
     // InsertPolyline or InsertPolygon/InsertHPolygon (by the store) writes it, its version
     // kept for its entity. False when the server refused a statement (its rows are undone
-    // with it).
+    // with it and stay single, as do the rows of the statements not tried after it; the
+    // rows of the statements before it stay written).
     struct NewRow
     {
         const CMXEntity* entity = nullptr; // a point, a line or a polygon
@@ -187,7 +209,10 @@ public:
         std::string ufid;
         int nUGID = 0;
     };
-    bool InsertGeometryRows(const std::vector<NewRow>& rows, std::vector<BatchOutcome>& outcomes);
+    // bKeepVersions false: the entities are not kept (a map file read for the insert
+    // only), so no version is noted for them.
+    bool InsertGeometryRows(const std::vector<NewRow>& rows, std::vector<BatchOutcome>& outcomes,
+                            bool bKeepVersions = true);
     // New geometry for many rows in few statements, each row only while its version is
     // still the one pReadAs was read or written with; the new version is kept for the
     // entity. False when the server refused a statement.
@@ -198,6 +223,38 @@ public:
         std::string ufid;
     };
     bool UpdateGeometryRows(const std::vector<ChangedRow>& rows, std::vector<BatchOutcome>& outcomes);
+    // Deletes many geometry rows in few statements, each only while its version is still
+    // the one pReadAs was read or written with (written: deleted; missed: changed or
+    // deleted by another user; single: no version known, left to DeleteGeometryRow).
+    // False when the server refused a statement.
+    struct RemovedRow
+    {
+        const CMXEntity* pReadAs = nullptr;
+        std::string table; // 점객체, 선객체 or 면객체
+        std::string ufid;
+    };
+    bool DeleteGeometryRows(const std::vector<RemovedRow>& rows, std::vector<BatchOutcome>& outcomes);
+    // Deletes the attribute rows of the class with these UFIDs, in few statements.
+    bool DeleteClassRows(const std::string& className, const std::vector<std::string>& ufids);
+    // New attribute rows of a class, each a copy of the first row of its source UFID
+    // (numbers and texts; other columns take their defaults) with its own UFID and UGID;
+    // a source without a row gives none.
+    struct CopiedRow
+    {
+        std::string sourceUFID;
+        std::string ufid;
+        int nUGID = 0;
+    };
+    bool CopyAttributeRows(const std::string& className, const std::vector<CopiedRow>& rows);
+    // Many InsertClassRow at once, in few statements; the same checks of the class and
+    // its columns, and nothing written of a group of rows the server refuses.
+    struct ClassRow
+    {
+        int nSetOfUGID = 0;
+        std::string ufid;
+        std::vector<std::pair<std::string, std::optional<std::string>>> columns;
+    };
+    bool InsertClassRows(const std::string& className, const std::vector<ClassRow>& rows);
 
     // Deletes the rows of every framework class of the categories and their geometry
     // rows; a category that is an image class itself loses its images (rows and files).

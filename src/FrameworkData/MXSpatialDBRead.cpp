@@ -336,22 +336,7 @@ bool SelectJoined(CMXVectorEngine* pDataSet, const std::string& attributeQuery, 
 {
     // From the first statement on, while the server works, the progress window stays alive and its Cancel stops the
     // statement.
-    struct WatchCancel
-    {
-        explicit WatchCancel(IMXOperationProgress* pProgress) : m_pPrevious(Session().m_pWaitProgress)
-        {
-            if (pProgress) {
-                Session().m_pWaitProgress = pProgress;
-                Session().m_bStopWanted = false;
-            }
-        }
-        ~WatchCancel()
-        {
-            Session().m_pWaitProgress = m_pPrevious;
-            Session().m_bStopWanted = false;
-        }
-        IMXOperationProgress* m_pPrevious;
-    } watchCancel(pProgress);
+    const CMXSpatialDB::CCancelScope watchCancel(pProgress);
     if (!pDataSet)
         return false;
     const auto attribute = Session().FindClass(attributeClass);

@@ -444,6 +444,10 @@ std::optional<GeometryValue> BatchGeometry(const CMXEntity& entity)
         if (const auto text = PointText(entity, false))
             return GeometryValue{"점객체", "location", *text};
         return std::nullopt;
+    case MX_ENTITY_SYMBOL:
+        if (const auto text = PointText(entity, true))
+            return GeometryValue{"점객체", "location", *text};
+        return std::nullopt;
     case MX_ENTITY_LINE: {
         const auto value = LineText(static_cast<const CMXLine&>(entity));
         if (value && !value->bSingleVertex)
@@ -470,7 +474,41 @@ constexpr std::size_t kBatchRows = 2000;
 
 } // namespace
 
-bool CMXSpatialDB::InsertGeometryRows(const std::vector<NewRow>& rows, std::vector<BatchOutcome>& outcomes)
+namespace {
+
+// Reads what a batch statement returned (ufid and the row's new version): each returned
+// row counts as written, and the entity entityOf gives for it (none: nothing noted)
+// keeps that version.
+template <class EntityOf>
+void TakeReturnedRows(const CMXPgResult& result, const std::map<std::string, std::size_t>& rowOfUfid,
+                      const std::string& table, std::vector<CMXSpatialDB::BatchOutcome>& outcomes, EntityOf entityOf)
+{
+    for (int r = 0; r < result.RowCount(); ++r) {
+        const auto at = rowOfUfid.find(result.Text(r, "ufid"));
+        if (at == rowOfUfid.end())
+            continue;
+        outcomes[at->second] = CMXSpatialDB::BatchOutcome::Written;
+        const CMXEntity* entity = entityOf(at->second);
+        if (!entity)
+            continue;
+        if (const auto version = result.Integer(r, "version"))
+            Session().NoteRowVersion(entity, table, at->first, static_cast<std::uint32_t>(*version));
+    }
+}
+
+// The entries of one table, a batch at a time: fn(first, last) for each slice.
+template <class Entries, class Fn> bool ForEachBatch(const Entries& entries, Fn&& fn)
+{
+    for (std::size_t start = 0; start < entries.size(); start += kBatchRows)
+        if (!fn(start, std::min(entries.size(), start + kBatchRows)))
+            return false;
+    return true;
+}
+
+} // namespace
+
+bool CMXSpatialDB::InsertGeometryRows(const std::vector<NewRow>& rows, std::vector<BatchOutcome>& outcomes,
+                                      bool bKeepVersions)
 {
     outcomes.assign(rows.size(), BatchOutcome::Single);
     // Rows by geometry table, in their order.
@@ -488,8 +526,7 @@ bool CMXSpatialDB::InsertGeometryRows(const std::vector<NewRow>& rows, std::vect
             "INSERT INTO " + found->quoted + " (ugid, ufid, class_name, " + column +
             ") SELECT v.ugid, v.ufid, v.class_name, ST_GeomFromText(v.geometry) FROM unnest($1::int4[], $2::text[], "
             "$3::text[], $4::text[]) AS v(ugid, ufid, class_name, geometry) RETURNING ufid, xmin::text AS version";
-        for (std::size_t start = 0; start < entries.size(); start += kBatchRows) {
-            const std::size_t end = std::min(entries.size(), start + kBatchRows);
+        const bool bDone = ForEachBatch(entries, [&](std::size_t start, std::size_t end) {
             std::vector<std::string> ugids, ufids, classes, geometries;
             std::map<std::string, std::size_t> rowOfUfid;
             for (std::size_t k = start; k < end; ++k) {
@@ -504,16 +541,12 @@ bool CMXSpatialDB::InsertGeometryRows(const std::vector<NewRow>& rows, std::vect
                 statement, {ArrayLiteral(ugids), ArrayLiteral(ufids), ArrayLiteral(classes), ArrayLiteral(geometries)});
             if (!result || result.RowCount() != static_cast<int>(end - start))
                 return false;
-            for (int r = 0; r < result.RowCount(); ++r) {
-                const auto at = rowOfUfid.find(result.Text(r, "ufid"));
-                if (at == rowOfUfid.end())
-                    continue;
-                outcomes[at->second] = BatchOutcome::Written;
-                if (const auto version = result.Integer(r, "version"))
-                    Session().NoteRowVersion(rows[at->second].entity, table, at->first,
-                                             static_cast<std::uint32_t>(*version));
-            }
-        }
+            TakeReturnedRows(result, rowOfUfid, table, outcomes,
+                             [&](std::size_t i) { return bKeepVersions ? rows[i].entity : nullptr; });
+            return true;
+        });
+        if (!bDone)
+            return false;
     }
     return true;
 }
@@ -551,8 +584,7 @@ bool CMXSpatialDB::UpdateGeometryRows(const std::vector<ChangedRow>& rows, std::
                                       " = ST_GeomFromText(v.geometry) FROM unnest($1::text[], $2::text[], "
                                       "$3::text[]) AS v(ufid, geometry, version) WHERE t.ufid = v.ufid AND t.xmin = "
                                       "v.version::xid RETURNING t.ufid, t.xmin::text AS version";
-        for (std::size_t start = 0; start < entries.size(); start += kBatchRows) {
-            const std::size_t end = std::min(entries.size(), start + kBatchRows);
+        const bool bDone = ForEachBatch(entries, [&](std::size_t start, std::size_t end) {
             std::vector<std::string> ufids, geometries, versions;
             std::map<std::string, std::size_t> rowOfUfid;
             for (std::size_t k = start; k < end; ++k) {
@@ -566,16 +598,222 @@ bool CMXSpatialDB::UpdateGeometryRows(const std::vector<ChangedRow>& rows, std::
                 Session().RunWrite(statement, {ArrayLiteral(ufids), ArrayLiteral(geometries), ArrayLiteral(versions)});
             if (!result)
                 return false;
-            for (int r = 0; r < result.RowCount(); ++r) {
-                const auto at = rowOfUfid.find(result.Text(r, "ufid"));
-                if (at == rowOfUfid.end())
-                    continue;
-                outcomes[at->second] = BatchOutcome::Written;
-                if (const auto version = result.Integer(r, "version"))
-                    Session().NoteRowVersion(rows[at->second].entity, table, at->first,
-                                             static_cast<std::uint32_t>(*version));
+            TakeReturnedRows(result, rowOfUfid, table, outcomes, [&](std::size_t i) { return rows[i].entity; });
+            return true;
+        });
+        if (!bDone)
+            return false;
+    }
+    return true;
+}
+
+bool CMXSpatialDB::DeleteGeometryRows(const std::vector<RemovedRow>& rows, std::vector<BatchOutcome>& outcomes)
+{
+    outcomes.assign(rows.size(), BatchOutcome::Single);
+    std::map<std::string, std::vector<std::pair<std::size_t, std::uint32_t>>> byTable;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const auto version = Session().RowVersion(rows[i].pReadAs, rows[i].table, rows[i].ufid);
+        if (!version)
+            continue;
+        byTable[rows[i].table].emplace_back(i, *version);
+        outcomes[i] = BatchOutcome::Missed;
+    }
+    for (const auto& [table, entries] : byTable) {
+        const auto found = Session().FindClass(table);
+        if (!found)
+            return Refuse(table, "no such class");
+        // As the moves: only a row still at the version its reader saw is deleted.
+        const std::string statement =
+            "DELETE FROM " + found->quoted +
+            " AS t USING unnest($1::text[], $2::text[]) AS v(ufid, version) WHERE t.ufid = v.ufid AND t.xmin = "
+            "v.version::xid RETURNING t.ufid";
+        const bool bDone = ForEachBatch(entries, [&](std::size_t start, std::size_t end) {
+            std::vector<std::string> ufids, versions;
+            std::map<std::string, std::size_t> rowOfUfid;
+            for (std::size_t k = start; k < end; ++k) {
+                ufids.push_back(rows[entries[k].first].ufid);
+                versions.push_back(std::to_string(entries[k].second));
+                rowOfUfid[ufids.back()] = entries[k].first;
             }
+            const CMXPgResult result = Session().RunWrite(statement, {ArrayLiteral(ufids), ArrayLiteral(versions)});
+            if (!result)
+                return false;
+            TakeReturnedRows(result, rowOfUfid, table, outcomes,
+                             [](std::size_t) -> const CMXEntity* { return nullptr; });
+            return true;
+        });
+        if (!bDone)
+            return false;
+    }
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (outcomes[i] == BatchOutcome::Written)
+            Session().NoteRowVersion(rows[i].pReadAs, rows[i].table, rows[i].ufid, std::nullopt);
+    return true;
+}
+
+bool CMXSpatialDB::DeleteClassRows(const std::string& className, const std::vector<std::string>& ufids)
+{
+    const auto found = Session().FindClass(className);
+    if (!found)
+        return Refuse(className, "no such class");
+    const std::string statement = "DELETE FROM " + found->quoted + " WHERE ufid = ANY($1::text[])";
+    return ForEachBatch(ufids, [&](std::size_t start, std::size_t end) {
+        return static_cast<bool>(Session().RunWrite(
+            statement, {ArrayLiteral(std::vector<std::string>(ufids.begin() + static_cast<std::ptrdiff_t>(start),
+                                                              ufids.begin() + static_cast<std::ptrdiff_t>(end)))}));
+    });
+}
+
+namespace {
+
+// Column types whose text is copied from one attribute row to the next; others (times,
+// large objects) are left to their defaults in the new row.
+bool IsCopiedType(unsigned int oid)
+{
+    switch (oid) {
+    case 20:   // int8
+    case 21:   // int2
+    case 23:   // int4
+    case 700:  // float4
+    case 701:  // float8
+    case 1700: // numeric
+    case 25:   // text
+    case 1042: // bpchar
+    case 1043: // varchar
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A JSON string of the text (quotes, backslashes and control characters escaped).
+void AppendJsonString(std::string& json, const std::string& text)
+{
+    json += '"';
+    for (const char c : text) {
+        if (c == '"' || c == '\\') {
+            json += '\\';
+            json += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
+            json += escaped;
+        } else {
+            json += c;
         }
+    }
+    json += '"';
+}
+
+} // namespace
+
+bool CMXSpatialDB::CopyAttributeRows(const std::string& className, const std::vector<CopiedRow>& rows)
+{
+    if (rows.empty())
+        return true;
+    const auto found = Session().FindClass(className);
+    if (!found)
+        return Refuse(className, "no such class");
+    const CMXPgResult columns =
+        Session().Run("SELECT quote_ident(attname) AS name, atttypid::int8 AS type FROM pg_catalog.pg_attribute WHERE "
+                      "attrelid = $1::oid AND attnum > 0 AND NOT attisdropped AND attname NOT IN ('setof_ugid', "
+                      "'ufid') ORDER BY attnum",
+                      {std::to_string(found->oid)});
+    if (!columns)
+        return false;
+    std::string names = "setof_ugid, ufid";
+    std::string values = "v.ugid, v.ufid";
+    for (int i = 0; i < columns.RowCount(); ++i) {
+        if (!IsCopiedType(static_cast<unsigned int>(columns.Integer(i, "type").value_or(0))))
+            continue;
+        names += ", " + columns.Text(i, "name");
+        values += ", s." + columns.Text(i, "name");
+    }
+    // Each new row takes the values of its source's first row, as the single copy does;
+    // a source without a row gives none.
+    const std::string statement = "INSERT INTO " + found->quoted + " (" + names + ") SELECT " + values +
+                                  " FROM unnest($1::text[], $2::text[], $3::int4[]) AS v(source, ufid, ugid) "
+                                  "CROSS JOIN LATERAL (SELECT * FROM " +
+                                  found->quoted + " AS c WHERE c.ufid = v.source LIMIT 1) AS s";
+    return ForEachBatch(rows, [&](std::size_t start, std::size_t end) {
+        std::vector<std::string> sources, ufids, ugids;
+        for (std::size_t k = start; k < end; ++k) {
+            sources.push_back(rows[k].sourceUFID);
+            ufids.push_back(rows[k].ufid);
+            ugids.push_back(std::to_string(rows[k].nUGID));
+        }
+        return static_cast<bool>(
+            Session().RunWrite(statement, {ArrayLiteral(sources), ArrayLiteral(ufids), ArrayLiteral(ugids)}));
+    });
+}
+
+bool CMXSpatialDB::InsertClassRows(const std::string& className, const std::vector<ClassRow>& rows)
+{
+    if (rows.empty())
+        return true;
+    CMXFrameworkSession& session = Session();
+    const auto found = session.FindClass(className);
+    if (!found)
+        return Refuse(className, "no such class");
+    auto known = session.m_columns.find(found->oid);
+    if (known == session.m_columns.end())
+        known = session.m_columns.emplace(found->oid, GetAttributeNames(className)).first;
+    const auto lower = [](std::string text) {
+        for (char& c : text)
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+        return text;
+    };
+    // Rows by the columns they name; each group is one statement a batch, its values
+    // turned into the class's row type by the server (each column's own input).
+    std::map<std::vector<std::string>, std::vector<std::size_t>> byColumns;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        std::vector<std::string> spelledNames;
+        for (const auto& column : rows[i].columns) {
+            const auto spelled = std::find_if(
+                known->second.begin(), known->second.end(),
+                [&lower, &wanted = column.first](const std::string& name) { return lower(name) == lower(wanted); });
+            if (spelled == known->second.end())
+                return Refuse(className, "no column \"" + column.first + "\"");
+            spelledNames.push_back(*spelled);
+        }
+        byColumns[spelledNames].push_back(i);
+    }
+    for (const auto& [spelledNames, indices] : byColumns) {
+        std::string names = "setof_ugid, ufid";
+        for (const std::string& name : spelledNames) {
+            char* quoted = PQescapeIdentifier(session.Connection(), name.c_str(), name.size());
+            if (!quoted)
+                return Refuse(className, "column name \"" + name + "\" cannot be quoted");
+            names += std::string(", ") + quoted;
+            PQfreemem(quoted);
+        }
+        const std::string statement = "INSERT INTO " + found->quoted + " (" + names + ") SELECT " + names +
+                                      " FROM json_populate_recordset(NULL::" + found->quoted + ", $1::json)";
+        const bool bDone = ForEachBatch(indices, [&](std::size_t start, std::size_t end) {
+            std::string json = "[";
+            for (std::size_t k = start; k < end; ++k) {
+                const ClassRow& row = rows[indices[k]];
+                json += k > start ? ",{\"setof_ugid\":" : "{\"setof_ugid\":";
+                json += std::to_string(row.nSetOfUGID) + ",\"ufid\":";
+                AppendJsonString(json, row.ufid);
+                for (std::size_t c = 0; c < spelledNames.size(); ++c) {
+                    json += ',';
+                    AppendJsonString(json, spelledNames[c]);
+                    json += ':';
+                    if (rows[indices[k]].columns[c].second)
+                        AppendJsonString(json, *rows[indices[k]].columns[c].second);
+                    else
+                        json += "null";
+                }
+                json += '}';
+            }
+            json += ']';
+            const CMXPgResult result = session.RunWrite(statement, {json});
+            return result && result.AffectedRows() == static_cast<long>(end - start);
+        });
+        if (!bDone)
+            return false;
     }
     return true;
 }
@@ -607,6 +845,7 @@ bool CMXSpatialDB::DeleteFeatures(const std::vector<std::string>& categories, IM
     SetCurrentUGID(nSoid);
     if (pProgress)
         MXBeginProgress(*pProgress, "DBMS에서 데이터를 삭제합니다...", 0, std::max(nSoid, 0));
+    const CCancelScope cancel(pProgress);
     bool bDone = true;
     if (nSoid > 0) {
         for (const std::string& category : categories) {

@@ -6,6 +6,7 @@
 #include "Control/MXFileDialog.h"
 #include "Database/MXDBConnect.h"
 #include "FileIO/ZRM/MXZrmSaveCheck.h"
+#include "FrameworkData/MXFWDModifyFeatures.h"
 #include "Platform/FileError.h"
 #include "Platform/FrameServices.h"
 #include "Platform/MXAppSettings.h"
@@ -125,6 +126,8 @@ CKartoviaDoc::~CKartoviaDoc()
             engine->Close();
         delete engine;
     }
+    // What the framework client kept of the rows its entities were read from goes with them.
+    MXFWDForgetRowVersions(m_mapFileSet, m_undoManager);
     // The history may hold entities of the data sets: it goes first.
     m_undoManager.Clear();
 }

@@ -17,6 +17,7 @@
 #include "Dialog/MXTextInputDlg.h"
 #include "FrameworkData/MXFWDModifyFeatures.h"
 #include "FrameworkData/ui/MXFWDFeatureInfoDlg.h"
+#include "FrameworkData/ui/MXFWDProgressWindow.h"
 #include "ImageEngine/MXImgEngine.h"
 #include "Platform/UserMessages.h"
 #include "Utility/ui/MXIntersectionCheckDlg.h"
@@ -442,11 +443,15 @@ void CMXFrameViewHost::ApplyFrameworkEdits()
         return;
     // The sync clears the history: the attribute tables take their edits from it first.
     CMXDBEngineArray& engines = document->GetDBEngines();
-    MXFWDApplyEditRecords(document->GetUndoManager(), [&engines] {
-        for (int i = 0; i < engines.GetSize(); ++i)
-            if (CMXDBEngine* engine = engines.GetAt(i))
-                engine->CatchUpWithEditHistory();
-    });
+    CMXFWDProgressWindow progress("Modify Features");
+    MXFWDApplyEditRecords(
+        document->GetUndoManager(),
+        [&engines] {
+            for (int i = 0; i < engines.GetSize(); ++i)
+                if (CMXDBEngine* engine = engines.GetAt(i))
+                    engine->CatchUpWithEditHistory();
+        },
+        &progress);
 }
 
 IMXFWDFeatureInfoView* CMXFrameViewHost::FeatureInfoDialog()

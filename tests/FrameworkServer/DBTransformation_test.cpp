@@ -5,9 +5,12 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <utility>
 
 using namespace FrameworkServerTest;
 
@@ -208,6 +211,20 @@ private:
     int m_nLeft;
 };
 
+// Presses Cancel once the copy has stepped past a given number of rows (questions asked
+// while a statement waits do not count).
+class CCancelAfterRows : public CMXNoProgress
+{
+public:
+    explicit CCancelAfterRows(int nRows) : m_nRows(nRows) {}
+    void OffsetPos(int nDelta) override { m_nDone += nDelta; }
+    bool CheckCancelButton() override { return m_nDone >= m_nRows; }
+
+private:
+    int m_nRows;
+    int m_nDone = 0;
+};
+
 } // namespace
 
 TEST_F(DBTransformationTest, ARunCutShortAndRunAgainCopiesEachRowOnceWithOneUGIDPerFeature)
@@ -223,7 +240,7 @@ TEST_F(DBTransformationTest, ARunCutShortAndRunAgainCopiesEachRowOnceWithOneUGID
     CMXFWDTransCopy first;
     first.m_nBatchRows = 1;
     first.m_strErrorFolder = m_folder.string();
-    CCancelAfter cancel(2);
+    CCancelAfterRows cancel(2);
     ASSERT_EQ(first.Run(input, target, tables, *m_shift.Get(), &cancel), CMXFWDTransCopy::Cancelled);
     EXPECT_EQ(first.m_report.nWritten, 2);
     output.Query("UPDATE framework_info SET soid = soid + 40");
@@ -239,4 +256,68 @@ TEST_F(DBTransformationTest, ARunCutShortAndRunAgainCopiesEachRowOnceWithOneUGID
               (std::vector<std::string>{"A7 508", "L8 509", "P9 510"}));
     EXPECT_EQ(output.Query("SELECT ufid || ' ' || setof_ugid FROM \"도로경계\" ORDER BY ufid"),
               (std::vector<std::string>{"A7 508", "X3 504"}));
+}
+
+namespace {
+
+// Asks fn at its first question, then never cancels.
+class CAtFirstQuestion : public CMXNoProgress
+{
+public:
+    explicit CAtFirstQuestion(std::function<void()> fn) : m_fn(std::move(fn)) {}
+    bool CheckCancelButton() override
+    {
+        if (m_fn)
+            std::exchange(m_fn, nullptr)();
+        return false;
+    }
+
+private:
+    std::function<void()> m_fn;
+};
+
+} // namespace
+
+TEST_F(DBTransformationTest, TheTargetsCounterIsTakenLockedAndAWaitForItIsCancelled)
+{
+    std::vector<CMXFWDTransTable> tables;
+    std::ifstream in(m_tablePath, std::ios::binary);
+    ASSERT_TRUE(MXFWDParseTransTable(std::string((std::istreambuf_iterator<char>(in)), {}), tables));
+    const MXFWDTransServer input{m_hpolygonDb, kClientUser, ClientPassword()};
+    const MXFWDTransServer target{m_outputDb, kClientUser, ClientPassword()};
+    CAdminConnection output(m_outputDb);
+    output.Query("DELETE FROM \"선객체\"");
+
+    // Another operator holds the counter: the copy waits for it, and Cancel ends the wait.
+    {
+        CAdminConnection holder(m_outputDb);
+        holder.Query("BEGIN");
+        holder.Query("SELECT soid FROM framework_info FOR UPDATE");
+        CMXFWDTransCopy copy;
+        copy.m_strErrorFolder = m_folder.string();
+        CCancelAfter cancel(5);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(copy.Run(input, target, tables, *m_shift.Get(), &cancel), CMXFWDTransCopy::Cancelled);
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 10.0);
+        holder.Query("ROLLBACK");
+        EXPECT_EQ(output.Value("SELECT count(*) FROM \"면객체\""), "0");
+        EXPECT_EQ(output.Value("SELECT soid FROM framework_info"), "500");
+    }
+
+    // An operator who creates ten features on the target while the copy runs takes UGIDs
+    // above every copied one.
+    std::string senderLast;
+    CAtFirstQuestion sender([&] {
+        senderLast = CAdminConnection(m_outputDb).Value("UPDATE framework_info SET soid = soid + 10 RETURNING soid");
+    });
+    CMXFWDTransCopy copy;
+    copy.m_strErrorFolder = m_folder.string();
+    ASSERT_EQ(copy.Run(input, target, tables, *m_shift.Get(), &sender), CMXFWDTransCopy::Done) << copy.m_strError;
+    ASSERT_NE(senderLast, "");
+    const long nSenderFirst = std::stol(senderLast) - 9;
+    EXPECT_EQ(output.Value("SELECT max(ugid) FROM (SELECT ugid FROM \"면객체\" UNION ALL SELECT ugid FROM \"선객체\" "
+                           "UNION ALL SELECT ugid FROM \"점객체\" UNION ALL SELECT setof_ugid FROM \"도로경계\") AS u"),
+              "510");
+    EXPECT_GT(nSenderFirst, 510);
+    EXPECT_EQ(output.Value("SELECT soid FROM framework_info"), senderLast);
 }

@@ -5,11 +5,13 @@
 #include "Database/MXOdbcStore.h"
 #include "FrameworkData/MXFWDInsertFeatures.h"
 #include "Platform/Encoding.h"
+#include "Platform/Profile.h"
 #include "Vector/Data/MXLine.h"
 #include "Vector/Data/MXPolygon.h"
 #include "Vector/Data/MXSymbolEntity.h"
 #include "Vector/Data/MXText.h"
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -236,4 +238,67 @@ TEST_F(InsertFeatures, FileListSkipsUnreadableFilesAndRestoresTheDataSet)
     EXPECT_EQ(m_admin->Value("SELECT string_agg(name, ',' ORDER BY name) FROM \"도로경계\""), "eight,seven");
     EXPECT_EQ(m_admin->Value("SELECT soid FROM framework_info"), "103");
     EXPECT_EQ(m_admin->Value("SELECT substr(name, 1, 18) FROM \"위성및항공영상\""), "1000000037700I0011");
+}
+
+TEST_F(InsertFeatures, ThousandsOfFeaturesGoInBatchesAndARefusedOneIsNamedAlone)
+{
+    // 4,500 more points after the five features; the server refuses the one at x = 7777.
+    CMXSystemLayer* layer = m_data.FindSystemLayerByName("A001");
+    ASSERT_NE(layer, nullptr);
+    constexpr int kPoints = 4500;
+    int nRefusedId = 0;
+    for (int i = 0; i < kPoints; ++i) {
+        CMXEntity* point = MakePoint(layer->m_nLayerId, i == 3000 ? 7777 : i, 1);
+        point->m_nId = 10 + i;
+        point->m_pSystemLayer = layer;
+        layer->m_mxEntityList.AddTail(point);
+        if (i == 3000)
+            nRefusedId = point->m_nId;
+    }
+    ASSERT_EQ(m_admin->Query("ALTER TABLE \"점객체\" ADD CONSTRAINT not_7777 CHECK (ST_X(location) <> 7777)"),
+              std::vector<std::string>{});
+
+    const MXFWDInsertReport report = m_insert.InsertDataSet(nullptr);
+    EXPECT_EQ(report.nVisited, 5 + kPoints);
+    EXPECT_EQ(report.nWritten, 4 + kPoints - 1);
+    ASSERT_EQ(report.failures.size(), 1u);
+    EXPECT_EQ(report.failures.front().rfind("A001 " + std::to_string(nRefusedId) + ": ", 0), 0u)
+        << report.failures.front();
+    EXPECT_NE(report.failures.front().find("not_7777"), std::string::npos) << report.failures.front();
+    // Every written feature has its attribute row under its own UGID, in the map's order.
+    EXPECT_EQ(m_admin->Value("SELECT count(*) FROM \"점객체\""), std::to_string(2 + kPoints - 1));
+    EXPECT_EQ(m_admin->Value("SELECT count(*) FROM \"도로경계\" a WHERE EXISTS (SELECT 1 FROM \"점객체\" g WHERE "
+                             "g.ugid = a.setof_ugid AND g.ufid = a.ufid) OR EXISTS (SELECT 1 FROM \"선객체\" g WHERE "
+                             "g.ugid = a.setof_ugid) OR EXISTS (SELECT 1 FROM \"면객체\" g WHERE g.ugid = "
+                             "a.setof_ugid)"),
+              std::to_string(4 + kPoints - 1));
+    EXPECT_EQ(m_admin->Value("SELECT count(*) FROM \"도로경계\""), std::to_string(4 + kPoints - 1));
+    EXPECT_EQ(m_admin->Value("SELECT ugid FROM \"점객체\" WHERE ST_X(location) = 2999"), std::to_string(105 + 3000));
+    EXPECT_EQ(m_admin->Value("SELECT ugid FROM \"점객체\" WHERE ST_X(location) = 3001"), std::to_string(105 + 3002));
+    EXPECT_EQ(m_admin->Value("SELECT soid FROM framework_info"), std::to_string(105 + kPoints));
+    EXPECT_EQ(m_admin->Value("SELECT name FROM \"도로경계\" WHERE setof_ugid = 101"), "O'Brien");
+}
+
+TEST_F(InsertFeatures, AnInsertTheCounterHoldsUpIsCancelledFromItsWindow)
+{
+    MXProfile::WriteProfileInt("Framework", "LockTimeout", 120);
+    struct Restore
+    {
+        ~Restore() { MXProfile::RemoveProfileValue("Framework", "LockTimeout"); }
+    } restore;
+    ASSERT_TRUE(Connect(m_hpolygonDb));
+    CAdminConnection other(m_hpolygonDb);
+    other.Query("BEGIN");
+    other.Query("SELECT soid FROM framework_info FOR UPDATE");
+    CCancelAt progress(5);
+    const auto start = std::chrono::steady_clock::now();
+    const MXFWDInsertReport report = m_insert.InsertDataSet(&progress);
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 10.0);
+    other.Query("ROLLBACK");
+    EXPECT_TRUE(report.bCancelled);
+    EXPECT_EQ(report.nWritten, 0);
+    ASSERT_EQ(m_prompts.ShownTexts().size(), 1u);
+    EXPECT_NE(m_prompts.ShownTexts().front().find("취소"), std::string::npos);
+    EXPECT_EQ(m_admin->Value("SELECT count(*) FROM \"점객체\""), "0");
+    EXPECT_EQ(m_admin->Value("SELECT soid FROM framework_info"), "100");
 }

@@ -4,10 +4,15 @@
 
 #include "FrameworkData/MXFWDModifyFeatures.h"
 #include "FrameworkData/MXFrameworkSession.h"
+#include "Platform/MXOperationProgress.h"
+#include "Platform/Profile.h"
 #include "Vector/Data/MXLine.h"
 #include "Vector/Data/MXPolygon.h"
+#include "Vector/Engine/MXMapFileSet.h"
 #include "Vector/Engine/MXUndoManager.h"
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <initializer_list>
@@ -416,3 +421,168 @@ INSTANTIATE_TEST_SUITE_P(
                       TwoSessionsCase{Other::DeletesIt, Edit::Delete, false, "다른 사용자가 지웠습니다"},
                       TwoSessionsCase{Other::Nothing, Edit::Delete, false, ""}),
     TwoSessionsName);
+
+namespace {
+
+// 2,500 lines of 도로경계 (UFIDs "BULK" and digits, UGIDs 11..2510) with attribute rows,
+// read into the map; the counter stands at 3000. One send copies the source feature
+// 2,100 times (attribute row and all) and deletes every bulk line: more rows than one
+// statement of a batch takes.
+class BulkSend : public MXFWDModifyFeatures
+{
+protected:
+    static constexpr int kLines = 2500;
+    static constexpr int kCopies = 2100;
+
+    void SetUp() override
+    {
+        MXFWDModifyFeatures::SetUp();
+        CAdminConnection admin(m_hpolygonDb);
+        for (const char* statement :
+             {"INSERT INTO \"선객체\" SELECT 10 + n, 'BULK' || lpad(n::text, 30, '0'), '도로경계', "
+              "ST_MakeLine(ST_MakePoint(n, 0), ST_MakePoint(n, 1)) FROM generate_series(1, 2500) n",
+              "INSERT INTO \"도로경계\" (setof_ugid, ufid, name) SELECT 10 + n, 'BULK' || lpad(n::text, 30, '0'), "
+              "'bulk' FROM generate_series(1, 2500) n",
+              "UPDATE framework_info SET soid = 3000"})
+            ASSERT_EQ(admin.Query(statement), std::vector<std::string>{});
+        CMXSpatialDB db;
+        ASSERT_TRUE(db.SelectLinesByUFID(&m_data, "BULK"));
+        std::vector<CMXEntity*> bulk;
+        for (const CMXSystemLayer* layer : m_data.FindUserLayerByName("교통")->m_mxSystemLayerList)
+            for (CMXEntity* entity : layer->m_mxEntityList)
+                if (entity->m_strUFID.rfind("BULK", 0) == 0)
+                    bulk.push_back(entity);
+        ASSERT_EQ(bulk.size(), static_cast<std::size_t>(kLines));
+
+        CMXCursorList made, sources;
+        for (int i = 0; i < kCopies; ++i) {
+            m_copies.push_back(Line(m_nRoad, "", 100 + i));
+            made.AddTail(m_copies.back());
+            sources.AddTail(Line(m_nRoad, kSource, 0));
+        }
+        m_undo.AddRecord(MX_UNDO_ADDED, &made, 0x1030, &sources);
+        CMXCursorList removed;
+        for (CMXEntity* entity : bulk)
+            removed.AddTail(Unlink(entity));
+        m_undo.AddRecord(MX_UNDO_DELETED, &removed, 54);
+    }
+
+    std::string Count(const std::string& query) { return CAdminConnection(m_hpolygonDb).Value(query, {kSource}); }
+
+    std::vector<CMXEntity*> m_copies;
+};
+
+constexpr char kCopiedRows[] = "SELECT count(*) FROM \"선객체\" g JOIN \"도로경계\" a ON a.ufid = g.ufid AND "
+                               "a.setof_ugid = g.ugid WHERE a.name = 'O''Brien' AND g.ufid <> $1 AND "
+                               "left(g.ufid, 18) = left($1, 18)";
+constexpr char kBulkRows[] = "SELECT (SELECT count(*) FROM \"선객체\" WHERE ufid LIKE 'BULK%' AND $1 <> '') || ' ' || "
+                             "(SELECT count(*) FROM \"도로경계\" WHERE ufid LIKE 'BULK%')";
+
+} // namespace
+
+TEST_F(BulkSend, ThousandsOfCopiesAndDeletesGoInOneSend)
+{
+    ASSERT_TRUE(MXFWDApplyEditRecords(m_undo)) << (m_prompts.Shown().empty() ? "" : m_prompts.Shown()[0].text);
+    EXPECT_EQ(Count(kBulkRows), "0 0");
+    // Every copy has its geometry row and its copied attribute row under one UGID.
+    EXPECT_EQ(Count(kCopiedRows), std::to_string(kCopies));
+    EXPECT_EQ(Count("SELECT soid || left($1, 0) FROM framework_info"), std::to_string(3000 + kCopies));
+    for (const CMXEntity* copy : m_copies)
+        ASSERT_EQ(MXFWDUfidLength(copy->m_strUFID), MX_UFID_LENGTH);
+    EXPECT_EQ(CMXFrameworkSession::Instance().KeptRowVersions(), static_cast<std::size_t>(kCopies));
+}
+
+TEST_F(BulkSend, OneFeatureAnotherUserMovedStopsTheWholeSendAndIsNamed)
+{
+    const std::string moved = "BULK" + std::string(26, '0') + "1234";
+    CAdminConnection other(m_hpolygonDb);
+    ASSERT_EQ(other.Query("UPDATE \"선객체\" SET path = 'LINESTRING(9 9,8 8)' WHERE ufid = $1", {moved}),
+              std::vector<std::string>{});
+
+    EXPECT_FALSE(MXFWDApplyEditRecords(m_undo));
+    EXPECT_TRUE(m_undo.CanUndo());
+    ASSERT_EQ(m_prompts.Shown().size(), 1u);
+    EXPECT_NE(m_prompts.Shown()[0].text.find(moved + ": 다른 사용자가 바꾸었습니다"), std::string::npos)
+        << m_prompts.Shown()[0].text;
+    // Only that one is named, and nothing of the send stays.
+    EXPECT_EQ(m_prompts.Shown()[0].text.find("외 "), std::string::npos) << m_prompts.Shown()[0].text;
+    EXPECT_EQ(Count(kBulkRows), "2500 2500");
+    EXPECT_EQ(Count(kCopiedRows), "0");
+    EXPECT_EQ(Count("SELECT soid || left($1, 0) FROM framework_info"), "3000");
+    EXPECT_EQ(m_copies.front()->m_strUFID, "");
+}
+
+TEST_F(MXFWDModifyFeatures, ASendTheServerHoldsUpIsCancelledWholeAndKeepsTheHistory)
+{
+    // Long enough that only Cancel ends the wait.
+    MXProfile::WriteProfileInt("Framework", "LockTimeout", 120);
+    struct Restore
+    {
+        ~Restore() { MXProfile::RemoveProfileValue("Framework", "LockTimeout"); }
+    } restore;
+    class CCancelling : public CMXNoProgress
+    {
+    public:
+        bool CheckCancelButton() override { return ++m_nAsked > 5; }
+        int m_nAsked = 0;
+    };
+    CAdminConnection admin(m_hpolygonDb);
+    CMXEntity* point = Point(m_nRoad, 3, 4);
+    Added({point}, 15);
+    for (const bool bStopBackend : {false, true}) {
+        SCOPED_TRACE(bStopBackend ? "a backend stopped mid-send" : "the counter held by another operator");
+        ASSERT_TRUE(Connect(m_hpolygonDb));
+        const std::string pid =
+            CAdminConnection("postgres")
+                .Value("SELECT pid FROM pg_stat_activity WHERE datname = $1 AND application_name = 'Kartovia 2.2'",
+                       {m_hpolygonDb});
+        CAdminConnection other(m_hpolygonDb);
+        if (bStopBackend) {
+            ASSERT_EQ(::kill(std::stoi(pid), SIGSTOP), 0);
+        } else {
+            other.Query("BEGIN");
+            other.Query("SELECT soid FROM framework_info FOR UPDATE");
+        }
+        m_prompts.Clear();
+        CCancelling progress;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(MXFWDApplyEditRecords(m_undo, {}, &progress));
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 10.0);
+        if (bStopBackend)
+            ::kill(std::stoi(pid), SIGCONT);
+        else
+            other.Query("ROLLBACK");
+        EXPECT_GT(progress.m_nAsked, 5);
+        EXPECT_TRUE(m_undo.CanUndo());
+        EXPECT_EQ(point->m_strUFID, "");
+        ASSERT_EQ(m_prompts.Shown().size(), 1u);
+        EXPECT_NE(m_prompts.Shown()[0].text.find("취소"), std::string::npos) << m_prompts.Shown()[0].text;
+        EXPECT_EQ(admin.Value("SELECT count(*) FROM \"점객체\""), "0");
+        EXPECT_EQ(admin.Value("SELECT soid FROM framework_info"), "2");
+    }
+    // Once the server answers again, the same history goes through.
+    ASSERT_TRUE(Connect(m_hpolygonDb));
+    m_prompts.Clear();
+    EXPECT_TRUE(MXFWDApplyEditRecords(m_undo));
+    EXPECT_EQ(admin.Value("SELECT count(*) FROM \"점객체\""), "1");
+}
+
+TEST_F(MXFWDModifyFeatures, ClosingTheMapForgetsWhatItsEntitiesSawOfTheRows)
+{
+    CMXSpatialDB db;
+    ASSERT_TRUE(db.SelectLinesByUFID(&m_data, kSource.substr(0, 10)));
+    CMXEntity* read = nullptr;
+    for (const CMXSystemLayer* layer : m_data.FindUserLayerByName("교통")->m_mxSystemLayerList)
+        for (CMXEntity* entity : layer->m_mxEntityList)
+            if (entity->m_strUFID == kSource)
+                read = entity;
+    ASSERT_NE(read, nullptr);
+    // An edit record keeps the entity as it was read; the map keeps its moved copy.
+    Grouped({Unlink(read)}, {Line(m_nRoad, kSource, 50)}, 51);
+    EXPECT_EQ(CMXFrameworkSession::Instance().KeptRowVersions(), 1u);
+    CMXMapFileSet maps;
+    maps.m_dataSets.push_back(&m_data);
+    MXFWDForgetRowVersions(maps, m_undo);
+    maps.m_dataSets.clear();
+    EXPECT_EQ(CMXFrameworkSession::Instance().KeptRowVersions(), 0u);
+}

@@ -452,6 +452,17 @@ void CMXFWDExtractFeaturesDlg::ExtractClasses(const std::vector<std::string>& ca
         return;
     WaitCursor wait;
     StartProgress(static_cast<int>(categories.size()));
+    // A class the server is slow to give is stopped by Cancel as well.
+    class CCancelOnly : public CMXNoProgress
+    {
+    public:
+        explicit CCancelOnly(CMXProgressDlg& dialog) : m_dialog(dialog) {}
+        bool CheckCancelButton() override { return m_dialog.CheckCancelButton(); }
+
+    private:
+        CMXProgressDlg& m_dialog;
+    } watched(m_progress);
+    const CMXSpatialDB::CCancelScope cancel(&watched);
     for (const std::string& category : categories) {
         m_progress.StepIt();
         const short nUserLayerId = CategoryLayer(category);
@@ -472,9 +483,11 @@ void CMXFWDExtractFeaturesDlg::ExtractClasses(const std::vector<std::string>& ca
             for (const std::string& className : classes) {
                 ActivateClassLayer(className, nUserLayerId);
                 m_db.SelectFeaturesByClass(className, m_pDataSet, "");
+                if (CMXSpatialDB::CCancelScope::Cancelled())
+                    break;
             }
         }
-        if (m_progress.CheckCancelButton())
+        if (CMXSpatialDB::CCancelScope::Cancelled() || m_progress.CheckCancelButton())
             break;
     }
     m_progress.DestroyWindow();
