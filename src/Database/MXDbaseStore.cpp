@@ -5,6 +5,7 @@
 #include "Database/MXDbaseReadHold.h"
 #include "Database/MXDbaseSideTables.h"
 #include "Database/MXSchema.h"
+#include "Database/MXShapelibReadAhead.h"
 #include "Platform/Profile.h"
 #include "Platform/Prompt.h"
 #include "Vector/Data/MXTextCompare.h"
@@ -67,15 +68,26 @@ void DropHeldReading(const std::string& path);
 class DbfFile
 {
 public:
-    DbfFile(const std::string& path, bool bWrite)
-        : m_path(Prepared(path, bWrite)),
-          m_handle(path.empty() ? nullptr : DBFOpen(path.c_str(), bWrite ? "rb+" : "rb")),
+    // bReadAhead: the file is read in large blocks (for many records read in a row).
+    DbfFile(const std::string& path, bool bWrite, bool bReadAhead = false)
+        : m_path(Prepared(path, bWrite)), m_handle(OpenHandle(path, bWrite, bReadAhead)),
           m_codePage(CMXDbaseCodePage::Of(m_handle))
     {}
     ~DbfFile()
     {
         if (m_handle)
             DBFClose(m_handle);
+    }
+    static DBFHandle OpenHandle(const std::string& path, bool bWrite, bool bReadAhead)
+    {
+        if (path.empty())
+            return nullptr;
+        if (bWrite || !bReadAhead)
+            return DBFOpen(path.c_str(), bWrite ? "rb+" : "rb");
+        SAHooks hooks;
+        SASetupDefaultHooks(&hooks);
+        hooks = CMXShapelibReadAhead::Hooks(hooks);
+        return DBFOpenLL(path.c_str(), "rb", &hooks);
     }
     // A file opened for writing is no longer read from a held copy.
     static const std::string& Prepared(const std::string& path, bool bWrite)
@@ -303,7 +315,7 @@ const DbfFile* HeldFile(const std::string& path)
     if (held.nHolds == 0 || held.path != path)
         return nullptr;
     if (!held.file)
-        held.file = std::make_unique<DbfFile>(path, false);
+        held.file = std::make_unique<DbfFile>(path, false, true);
     return *held.file ? held.file.get() : nullptr;
 }
 

@@ -4,6 +4,7 @@
 #include "Database/MXDbaseCodePage.h"
 #include "Database/MXDbaseReadHold.h"
 #include "Database/MXDbaseSideTables.h"
+#include "Database/MXShapelibReadAhead.h"
 #include "FileIO/SHP/MXShapeProgress.h"
 #include "FileIO/SHP/MXShapefileSet.h"
 #include "Platform/Encoding.h"
@@ -468,7 +469,8 @@ int CMXShape::Import(const std::string& path)
 {
     if (!m_pVectorEngine)
         return 0;
-    SAHooks hooks = QuietHooks();
+    // Records are read one after another: in blocks, not one system call each.
+    SAHooks hooks = CMXShapelibReadAhead::Hooks(QuietHooks());
     SHPHandle hSHP = SHPOpenLL(path.c_str(), "rb", &hooks);
     if (!hSHP) {
         MXMessageBox(OpenFailureMessage(path), std::string(), MXPromptIcon::Warning);
