@@ -5,6 +5,7 @@
 // rectangles, beside the pairwise walk of the layer on a tenth of the sheet. Time and the
 // peak memory the run added.
 #include "BenchMemory.h"
+#include "BenchPairs.h"
 
 #include "Platform/FrameServices.h"
 #include "Platform/MXOperationProgress.h"
@@ -163,6 +164,53 @@ void GeosPolygonizeLines(benchmark::State& state)
     state.counters["peak_MB"] = dPeak;
 }
 BENCHMARK(GeosPolygonizeLines)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Ours beside the peer in the same run: each of five runs builds the sheet, lets GEOS
+// polygonize its lines (geometries made from the lines' vertex arrays in one copy each,
+// as a caller that knows the layout would make them) and then runs the whole command
+// on the same sheet. Medians of the runs; make_over_polygonize is the goal's ratio.
+void MakePolygonBesideGeosPolygonize(benchmark::State& state)
+{
+    static_assert(sizeof(CMXVertex) == 3 * sizeof(double), "vertex arrays are x, y, z triples");
+    CMXFrameServicesRecorder frame;
+    CMXScriptedPrompts prompts;
+    GEOSContextHandle_t context = GEOS_init_r();
+    bench::CPairedTimes times;
+    int nOurs = 0, nPeer = 0;
+    for (auto _ : state) {
+        auto sheet = std::make_unique<Sheet>();
+        AddParcelLines(*sheet);
+        const double dPeerMs = bench::TimeMs([&] {
+            std::vector<GEOSGeometry*> lines;
+            lines.reserve(static_cast<std::size_t>(sheet->layers[0]->m_mxEntityList.GetCount()));
+            for (const CMXEntity* entity : sheet->layers[0]->m_mxEntityList) {
+                const CMXVertexList& vertices = static_cast<const CMXLine*>(entity)->m_mxVertices;
+                GEOSCoordSequence* sequence = GEOSCoordSeq_copyFromBuffer_r(
+                    context, &vertices.m_arrVertex[0].x, static_cast<unsigned>(vertices.m_nCount), 1, 0);
+                lines.push_back(GEOSGeom_createLineString_r(context, sequence));
+            }
+            GEOSGeometry* faces = GEOSPolygonize_r(context, lines.data(), static_cast<unsigned>(lines.size()));
+            nPeer = GEOSGetNumGeometries_r(context, faces);
+            GEOSGeom_destroy_r(context, faces);
+            for (GEOSGeometry* line : lines)
+                GEOSGeom_destroy_r(context, line);
+        });
+        CBenchOptions options(*sheet);
+        CMXMakePolygonTool tool;
+        tool.Init(sheet->pDataSet, &sheet->undo);
+        tool.m_pDialog = &options;
+        const double dOursMs = bench::TimeMs([&] { tool.Run(); });
+        nOurs = tool.m_nPolygonCount;
+        times.Add(state, dOursMs, dPeerMs);
+        sheet.reset();
+    }
+    GEOS_finish_r(context);
+    times.Report(state, "make", "polygonize");
+    state.counters["lines"] = 2 * kCells * (kCells + 1);
+    state.counters["polygons"] = nOurs;
+    state.counters["geos_polygons"] = nPeer;
+}
+BENCHMARK(MakePolygonBesideGeosPolygonize)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 
 // Points and lines scattered over 10 km, every tenth a repeat of an earlier one.
 void AddScatter(Sheet& sheet, int nPoints, int nLines)

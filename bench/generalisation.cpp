@@ -4,6 +4,8 @@
 // replacement lines under the same ids, one undo step). The vertex marking alone is
 // measured beside the whole simplification run, and the default method beside
 // Douglas-Peucker on the same lines.
+#include "BenchPairs.h"
+
 #include "Vector/Data/MXLine.h"
 #include "Vector/Data/MXPolygon.h"
 #include "Vector/Data/MXSystemLayer.h"
@@ -18,6 +20,7 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cmath>
+#include <geos_c.h>
 #include <memory>
 #include <random>
 #include <vector>
@@ -198,6 +201,103 @@ void SimplifyDistanceAngleBesideDouglas(benchmark::State& state)
     state.counters["marking_ratio"] = defaultMarkMs / douglasMarkMs;
 }
 BENCHMARK(SimplifyDistanceAngleBesideDouglas)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The default method beside GEOS's Douglas-Peucker simplifier at the same tolerance
+// (the dialog's distance tolerance), on the same 100,000 contours, five paired runs:
+// - whole: ours is the whole command (keep flags, replacement lines under the same ids,
+//   one undo step); the peer makes a geometry of each line from its vertex array in one
+//   copy, simplifies it and copies the kept vertices back into a vertex list that it
+//   keeps, as a caller replacing the lines would need them;
+// - marking: our vertex marking alone beside GEOSSimplify alone on geometries made
+//   beforehand.
+// Medians of the runs; simplify_over_douglas_peucker is the goal's ratio.
+void SimplifyBesideGeosDouglasPeucker(benchmark::State& state)
+{
+    static_assert(sizeof(CMXVertex) == 3 * sizeof(double), "vertex arrays are x, y, z triples");
+    const MXSimplificationParams params;
+    const double dTolerance = params.dDistanceTolerance;
+    GEOSContextHandle_t context = GEOS_init_r();
+    const auto geometryOf = [context](const CMXVertexList& vertices) {
+        GEOSCoordSequence* sequence = GEOSCoordSeq_copyFromBuffer_r(context, &vertices.m_arrVertex[0].x,
+                                                                    static_cast<unsigned>(vertices.m_nCount), 1, 0);
+        return GEOSGeom_createLineString_r(context, sequence);
+    };
+    bench::CPairedTimes whole, marking;
+    long long nOursKept = 0, nPeerKept = 0;
+    for (auto _ : state) {
+        auto sheet = std::make_unique<Sheet>();
+        AddContours(*sheet);
+        // The peer, whole.
+        long long nKept = 0;
+        // The peer keeps its results, as ours does (freed after the timing).
+        std::vector<CMXVertexList> results;
+        const double dPeerMs = bench::TimeMs([&] {
+            results.reserve(static_cast<std::size_t>(sheet->selected.GetCount()));
+            std::vector<double> buffer;
+            for (CMXEntity* entity : sheet->selected) {
+                GEOSGeometry* line = geometryOf(static_cast<CMXLine*>(entity)->m_mxVertices);
+                GEOSGeometry* simple = GEOSSimplify_r(context, line, dTolerance);
+                const GEOSCoordSequence* sequence = GEOSGeom_getCoordSeq_r(context, simple);
+                unsigned nSize = 0;
+                GEOSCoordSeq_getSize_r(context, sequence, &nSize);
+                buffer.resize(3 * std::size_t(nSize));
+                GEOSCoordSeq_copyToBuffer_r(context, sequence, buffer.data(), 1, 0);
+                CMXVertexList kept;
+                kept.AllocVertices(static_cast<int>(nSize));
+                for (unsigned i = 0; i < nSize; ++i)
+                    kept.AddXYZ(buffer[3 * i], buffer[3 * i + 1], buffer[3 * i + 2]);
+                nKept += kept.GetCount();
+                results.push_back(std::move(kept));
+                GEOSGeom_destroy_r(context, simple);
+                GEOSGeom_destroy_r(context, line);
+            }
+        });
+        nPeerKept = nKept;
+        results.clear();
+        results.shrink_to_fit();
+        // Ours, whole.
+        CMXGenerSimplification command;
+        command.Init(&sheet->sets, &sheet->undo);
+        MXSimplificationParams ours;
+        const double dOursMs = bench::TimeMs([&] { command.SimplifyLines(sheet->selected, ours); });
+        whole.Add(state, dOursMs, dPeerMs);
+        nOursKept = 0;
+        for (CMXEntity* entity : sheet->pDataSet->FindSystemLayerById(sheet->nLayer)->m_mxEntityList)
+            nOursKept += static_cast<CMXLine*>(entity)->m_mxVertices.GetCount();
+        sheet.reset();
+
+        // The kernels alone, on fresh lines.
+        Sheet lines;
+        AddContours(lines);
+        std::vector<GEOSGeometry*> geometries;
+        for (CMXEntity* entity : lines.selected)
+            geometries.push_back(geometryOf(static_cast<CMXLine*>(entity)->m_mxVertices));
+        const double dPeerMarkMs = bench::TimeMs([&] {
+            for (GEOSGeometry* line : geometries)
+                GEOSGeom_destroy_r(context, GEOSSimplify_r(context, line, dTolerance));
+        });
+        std::vector<short> flags;
+        const double dOursMarkMs = bench::TimeMs([&] {
+            long long nDropped = 0;
+            for (CMXEntity* entity : lines.selected)
+                nDropped +=
+                    CMXGenerSimplification::MarkVertices(static_cast<CMXLine*>(entity)->m_mxVertices, params, flags);
+            benchmark::DoNotOptimize(nDropped);
+        });
+        marking.Add(state, dOursMarkMs, dPeerMarkMs);
+        for (GEOSGeometry* line : geometries)
+            GEOSGeom_destroy_r(context, line);
+        // The iteration's time is the whole command's.
+        state.SetIterationTime(dOursMs / 1e3);
+    }
+    GEOS_finish_r(context);
+    whole.Report(state, "simplify", "douglas_peucker");
+    marking.Report(state, "marking", "geos_simplify");
+    state.counters["vertices"] = double(kContours) * kContourVertices;
+    state.counters["kept"] = static_cast<double>(nOursKept);
+    state.counters["geos_kept"] = static_cast<double>(nPeerKept);
+}
+BENCHMARK(SimplifyBesideGeosDouglasPeucker)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 
 // Smoothing the 10 million vertices as 100,000 lines of 100 vertices and as 10,000 lines
 // of 1,000: ns_per_vertex stays the same when the smoothing is linear per vertex.

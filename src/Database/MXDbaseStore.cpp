@@ -2,8 +2,10 @@
 
 #include "Database/MXDBEngine.h"
 #include "Database/MXDbaseCodePage.h"
+#include "Database/MXDbaseReadHold.h"
 #include "Database/MXDbaseSideTables.h"
 #include "Database/MXSchema.h"
+#include "Database/MXShapelibReadAhead.h"
 #include "Platform/Profile.h"
 #include "Platform/Prompt.h"
 #include "Vector/Data/MXTextCompare.h"
@@ -58,19 +60,41 @@ std::string DateDigits(const std::string& text)
     return month >= 1 && month <= 12 && day >= 1 && day <= 31 ? digits : std::string();
 }
 
+// Closes the file held for reading when it is this one (see CMXDbaseReadHold).
+void DropHeldReading(const std::string& path);
+
 // An open dBase file, closed with the scope: read-only unless the caller writes, so a
 // file on a read-only medium or of another user still reads.
 class DbfFile
 {
 public:
-    DbfFile(const std::string& path, bool bWrite)
-        : m_path(path), m_handle(path.empty() ? nullptr : DBFOpen(path.c_str(), bWrite ? "rb+" : "rb")),
+    // bReadAhead: the file is read in large blocks (for many records read in a row).
+    DbfFile(const std::string& path, bool bWrite, bool bReadAhead = false)
+        : m_path(Prepared(path, bWrite)), m_handle(OpenHandle(path, bWrite, bReadAhead)),
           m_codePage(CMXDbaseCodePage::Of(m_handle))
     {}
     ~DbfFile()
     {
         if (m_handle)
             DBFClose(m_handle);
+    }
+    static DBFHandle OpenHandle(const std::string& path, bool bWrite, bool bReadAhead)
+    {
+        if (path.empty())
+            return nullptr;
+        if (bWrite || !bReadAhead)
+            return DBFOpen(path.c_str(), bWrite ? "rb+" : "rb");
+        SAHooks hooks;
+        SASetupDefaultHooks(&hooks);
+        hooks = CMXShapelibReadAhead::Hooks(hooks);
+        return DBFOpenLL(path.c_str(), "rb", &hooks);
+    }
+    // A file opened for writing is no longer read from a held copy.
+    static const std::string& Prepared(const std::string& path, bool bWrite)
+    {
+        if (bWrite)
+            DropHeldReading(path);
+        return path;
     }
     DbfFile(const DbfFile&) = delete;
     DbfFile& operator=(const DbfFile&) = delete;
@@ -263,6 +287,38 @@ private:
     CMXDbaseCodePage m_codePage;
 };
 
+// The file held for reading on this thread, opened at its first read.
+struct HeldReading
+{
+    std::string path;
+    std::unique_ptr<DbfFile> file;
+    int nHolds = 0;
+};
+
+HeldReading& Held()
+{
+    thread_local HeldReading held;
+    return held;
+}
+
+void DropHeldReading(const std::string& path)
+{
+    HeldReading& held = Held();
+    if (held.file && held.path == path)
+        held.file.reset();
+}
+
+// The held file when the path is the one held and it opens; null otherwise.
+const DbfFile* HeldFile(const std::string& path)
+{
+    HeldReading& held = Held();
+    if (held.nHolds == 0 || held.path != path)
+        return nullptr;
+    if (!held.file)
+        held.file = std::make_unique<DbfFile>(path, false, true);
+    return *held.file ? held.file.get() : nullptr;
+}
+
 } // namespace
 
 std::string CMXDbaseStore::ResolveTable(const std::string& table) const
@@ -453,15 +509,20 @@ int CMXDbaseStore::DeleteRecord(int nId)
 std::unique_ptr<CMXDbaseStore::Strings> CMXDbaseStore::GetRecordValues(int nId) const
 {
     nId = RecordOf(nId);
+    const auto read = [nId](const DbfFile& file) {
+        auto values = std::make_unique<Strings>();
+        if (!file.HasRecord(nId))
+            return values;
+        for (int i = 0; i < file.FieldCount(); ++i)
+            values->push_back(file.Read(nId, i));
+        return values;
+    };
+    if (const DbfFile* held = HeldFile(m_strPath))
+        return read(*held);
     DbfFile file(m_strPath, false);
     if (!file)
         return nullptr;
-    auto values = std::make_unique<Strings>();
-    if (!file.HasRecord(nId))
-        return values;
-    for (int i = 0; i < file.FieldCount(); ++i)
-        values->push_back(file.Read(nId, i));
-    return values;
+    return read(file);
 }
 
 std::string CMXDbaseStore::GetValueByIndex(std::int16_t& nFound, int nId, std::int16_t nIndex) const
@@ -512,4 +573,23 @@ bool MXDbaseFieldInfo(const CMXDBEngine& engine, const std::string& table, const
             return true;
         }
     return false;
+}
+
+CMXDbaseReadHold::CMXDbaseReadHold(const std::string& path)
+{
+    HeldReading& held = Held();
+    if (path.empty() || (held.nHolds > 0 && held.path != path))
+        return;
+    held.path = path;
+    ++held.nHolds;
+    m_bHeld = true;
+}
+
+CMXDbaseReadHold::~CMXDbaseReadHold()
+{
+    HeldReading& held = Held();
+    if (m_bHeld && --held.nHolds == 0) {
+        held.file.reset();
+        held.path.clear();
+    }
 }

@@ -106,22 +106,14 @@ void AppendFace(const CMXNodeGraph& graph, const std::vector<int>& nodeIndexes, 
     if (nodeIndexes.size() <= 2)
         return;
     MXTracedFace face;
-    face.ring.reserve(nodeIndexes.size() + 1);
+    face.ring.AllocVertices(static_cast<int>(nodeIndexes.size()) + 1);
     for (int nIndex : nodeIndexes) {
         const CMXGraphNode& node = *graph.GetNode(nIndex);
-        face.ring.emplace_back(node.m_dX, node.m_dY, node.m_dZ);
+        face.ring.AddXYZ(node.m_dX, node.m_dY, node.m_dZ);
         face.mbr.ExtendXY(node.m_dX, node.m_dY);
     }
-    face.ring.push_back(face.ring.front());
+    face.ring.AddVertex(CMXVertex(face.ring.m_arrVertex[0]));
     faces.push_back(std::move(face));
-}
-
-CMXVertexList ListOf(const std::vector<CMXVertex>& vertices)
-{
-    CMXVertexList list;
-    for (const CMXVertex& v : vertices)
-        list.AddVertex(v);
-    return list;
 }
 
 // The edges of a long ring by the cells of a grid over the ring's rectangle, so that
@@ -131,7 +123,7 @@ class CRingEdges
 public:
     explicit CRingEdges(const MXTracedFace& face) : m_face(face)
     {
-        const int nEdges = static_cast<int>(face.ring.size()) - 1;
+        const int nEdges = face.ring.GetCount() - 1;
         const double dWidth = std::max(face.mbr.GetWidth(), 1e-9);
         const double dHeight = std::max(face.mbr.GetHeight(), 1e-9);
         const double dCells = std::max(1.0, std::sqrt(static_cast<double>(nEdges)));
@@ -143,8 +135,8 @@ public:
         // An edge reaches a point within 1e-6 of its extent; it is entered a little wider.
         constexpr double kReach = 2e-6;
         for (int i = 0; i < nEdges; ++i) {
-            const CMXVertex& a = face.ring[i];
-            const CMXVertex& b = face.ring[i + 1];
+            const CMXVertex& a = face.ring.m_arrVertex[i];
+            const CMXVertex& b = face.ring.m_arrVertex[i + 1];
             const int c0 = Column(std::min(a.x, b.x) - kReach), c1 = Column(std::max(a.x, b.x) + kReach);
             const int r0 = Row(std::min(a.y, b.y) - kReach), r1 = Row(std::max(a.y, b.y) + kReach);
             for (int r = r0; r <= r1; ++r)
@@ -157,7 +149,7 @@ public:
     bool OnBoundary(const CMXVertex& p) const
     {
         for (int i : m_cells[static_cast<std::size_t>(Row(p.y)) * m_nColumns + Column(p.x)])
-            if (MXPointOnRingEdge(m_face.ring[i], m_face.ring[i + 1], p.x, p.y))
+            if (MXPointOnRingEdge(m_face.ring.m_arrVertex[i], m_face.ring.m_arrVertex[i + 1], p.x, p.y))
                 return true;
         return false;
     }
@@ -194,17 +186,18 @@ bool WithinWithSlack(const CMXMBR& inner, const CMXMBR& outer)
 // strictly inside. A vertex outside the larger ring's rectangle is outside the ring, and
 // without a vertex on the larger ring the answer is no: the long rings answer both from
 // their edge index before any full point-in-ring test.
-bool IsRingWithinTouching(const MXTracedFace& smaller, const MXTracedFace& larger, const CRingEdges* pLargerEdges,
-                          const CMXVertexList& largerRing)
+bool IsRingWithinTouching(const MXTracedFace& smaller, const MXTracedFace& larger, const CRingEdges* pLargerEdges)
 {
     if (!WithinWithSlack(smaller.mbr, larger.mbr))
         return false;
-    if (pLargerEdges && std::none_of(smaller.ring.begin(), smaller.ring.end(),
-                                     [pLargerEdges](const CMXVertex& v) { return pLargerEdges->OnBoundary(v); }))
+    const CMXVertex* first = smaller.ring.m_arrVertex;
+    const CMXVertex* last = first + smaller.ring.GetCount();
+    if (pLargerEdges &&
+        std::none_of(first, last, [pLargerEdges](const CMXVertex& v) { return pLargerEdges->OnBoundary(v); }))
         return false;
     bool bAllInside = true;
-    for (const CMXVertex& v : smaller.ring) {
-        const short nWhere = MXPointInRing(&largerRing, v.x, v.y);
+    for (const CMXVertex* v = first; v != last; ++v) {
+        const short nWhere = MXPointInRing(&larger.ring, v->x, v->y);
         if (nWhere == -1)
             return false;
         if (nWhere != 1)
@@ -333,13 +326,10 @@ void CMXMakePolygonTool::RemoveDuplicateFaces(std::vector<MXTracedFace>& faces)
     std::vector<bool> dropped(nFaces, false);
     // Made when a face is first the larger one of a test.
     std::vector<std::unique_ptr<CRingEdges>> edges(nFaces);
-    std::vector<std::unique_ptr<CMXVertexList>> rings(nFaces);
-    auto larger = [&](std::size_t n) -> std::pair<const CRingEdges*, const CMXVertexList*> {
-        if (!rings[n])
-            rings[n] = std::make_unique<CMXVertexList>(ListOf(faces[n].ring));
-        if (!edges[n] && faces[n].ring.size() > static_cast<std::size_t>(kIndexedRing))
+    auto larger = [&](std::size_t n) -> const CRingEdges* {
+        if (!edges[n] && faces[n].ring.GetCount() > kIndexedRing)
             edges[n] = std::make_unique<CRingEdges>(faces[n]);
-        return {edges[n].get(), rings[n].get()};
+        return edges[n].get();
     };
     std::vector<int> candidates;
     for (std::size_t i = 0; i < nFaces; ++i) {
@@ -352,8 +342,8 @@ void CMXMakePolygonTool::RemoveDuplicateFaces(std::vector<MXTracedFace>& faces)
             // dropped for drops as well.
             if (j <= i || dropped[j])
                 continue;
-            const std::size_t nCountI = faces[i].ring.size();
-            const std::size_t nCountJ = faces[j].ring.size();
+            const int nCountI = faces[i].ring.GetCount();
+            const int nCountJ = faces[j].ring.GetCount();
             if (nCountI == nCountJ && MXMBREqual(faces[i].mbr, faces[j].mbr)) {
                 dropped[j] = true;
                 continue;
@@ -362,8 +352,7 @@ void CMXMakePolygonTool::RemoveDuplicateFaces(std::vector<MXTracedFace>& faces)
                 continue;
             const std::size_t nSmall = nCountJ < nCountI ? j : i;
             const std::size_t nLarge = nSmall == j ? i : j;
-            const auto [pEdges, pRing] = larger(nLarge);
-            if (!IsRingWithinTouching(faces[nSmall], faces[nLarge], pEdges, *pRing))
+            if (!IsRingWithinTouching(faces[nSmall], faces[nLarge], larger(nLarge)))
                 continue;
             dropped[nLarge] = true;
             if (nLarge == i)
@@ -524,8 +513,7 @@ bool CMXMakePolygonTool::MakeBySymbols(std::vector<MXTracedFace>& result, IMXOpe
             RemoveDuplicateFaces(faces);
             bool bFound = false;
             for (MXTracedFace& face : faces) {
-                const CMXVertexList ring = ListOf(face.ring);
-                if (MXPointInRing(&ring, symbol->m_vtInsertion.x, symbol->m_vtInsertion.y) == 1) {
+                if (MXPointInRing(&face.ring, symbol->m_vtInsertion.x, symbol->m_vtInsertion.y) == 1) {
                     result.push_back(std::move(face));
                     bFound = true;
                     break;
@@ -547,7 +535,7 @@ short CMXMakePolygonTool::StoreResult(std::vector<MXTracedFace>& faces, const st
     CMXCursorList added;
     for (MXTracedFace& face : faces) {
         auto polygon = std::make_unique<CMXPolygon>();
-        polygon->m_ringList.push_back(std::make_unique<CMXVertexList>(ListOf(face.ring)));
+        polygon->m_ringList.push_back(std::make_unique<CMXVertexList>(std::move(face.ring)));
         polygon->m_nLayerId = target->m_nLayerId;
         polygon->m_crLineColor = target->m_crLineColor;
         polygon->m_nLineType = target->m_nLineType;

@@ -13,6 +13,7 @@
 // island) stays a face of its own.
 #include "Vector/Data/MXCursorList.h"
 #include "Vector/Data/MXMBR.h"
+#include "Vector/Data/MXVertexList.h"
 #include "Vector/Edit/MXHeldEntities.h"
 #include "Vector/Edit/MXTool.h"
 #include "Vector/Engine/MXLinkedEntities.h"
@@ -56,7 +57,9 @@ public:
 // repeats the first) and their rectangle.
 struct MXTracedFace
 {
-    std::vector<CMXVertex> ring;
+    // Closed: the last vertex repeats the first. Made to its size once; the polygon made
+    // of the face takes it over.
+    CMXVertexList ring;
     CMXMBR mbr;
 };
 

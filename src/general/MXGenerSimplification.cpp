@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -36,20 +37,112 @@ int DistanceSearch(const CMXVertex* v, int a, int b, double dDistance)
     return -1;
 }
 
-// The first vertex of the window that leaves the corridor from the anchor to the far
-// point, by distance or by direction; -1. slopes[i - a] is SlopeDegrees(v[a], v[i]) for
-// every i of the window and its far point: each vertex's slope from the anchor is taken
-// once however often the window grows past it.
-int CorridorSearch(const CMXVertex* v, int a, int b, double dDistance, double dAngle, const double* slopes)
+// The direction test of the corridor: whether the slopes of a->i and a->b (SlopeDegrees)
+// differ by more than the angle tolerance. Taking the two arctangents for every vertex
+// of every window is most of the work, so the test first compares the cosine of that
+// difference with the tolerance's cosine: the one-argument arctangent measures a
+// direction turned into the half-plane x > 0, so with the unit vectors of the two
+// directions so turned, their dot product is the cosine of the difference of the two
+// slopes, which lies between 0 and 180 degrees, where the cosine falls. Only where the
+// dot product is within kCosineMargin of the tolerance's cosine (far beyond the
+// rounding of either way), or where a direction is vertical, unset or not finite, do the
+// slopes themselves decide, so the answer is always SlopeDegrees'.
+class CDirectionTest
 {
-    const double dFar = slopes[b - a];
+public:
+    explicit CDirectionTest(double dAngle)
+        : m_dAngle(dAngle), m_bByCosine(dAngle >= 0.0 && dAngle <= 180.0),
+          m_dCosine(std::cos(dAngle * (4.0 * std::atan(1.0)) / 180.0))
+    {}
+
+    struct Direction
+    {
+        double x;
+        double y;
+    };
+
+    // The unit vector of a->b turned into x > 0; NaN where the slope is not the
+    // arctangent's (dx = 0) or the length is out of safe range.
+    static Direction Of(const CMXVertex& a, const CMXVertex& b)
+    {
+        const double dx = b.x - a.x;
+        const double dy = b.y - a.y;
+        const double dLength = std::sqrt(dx * dx + dy * dy);
+        if (dx == 0.0 || !(dLength > 1e-150 && dLength < 1e150))
+            return {std::nan(""), std::nan("")};
+        const double dTurn = dx > 0.0 ? 1.0 / dLength : -1.0 / dLength;
+        return {dx * dTurn, dy * dTurn};
+    }
+
+    bool Leaves(const CMXVertex& a, const CMXVertex& i, const CMXVertex& b, const Direction& toI,
+                const Direction& toB) const
+    {
+        if (m_bByCosine) {
+            const double dCosine = toI.x * toB.x + toI.y * toB.y;
+            if (dCosine < m_dCosine - kCosineMargin)
+                return true;
+            if (dCosine > m_dCosine + kCosineMargin)
+                return false;
+        }
+        return std::fabs(SlopeDegrees(a, i) - SlopeDegrees(a, b)) > m_dAngle;
+    }
+
+private:
+    static constexpr double kCosineMargin = 1e-9;
+    double m_dAngle;
+    bool m_bByCosine;
+    double m_dCosine;
+};
+
+// The first vertex of the window that leaves the corridor from the anchor to the far
+// point, by distance or by direction; -1. directions[i - a] is the direction of a->i
+// for every i of the window and its far point: each vertex's direction from the anchor
+// is taken once however often the window grows past it.
+int CorridorSearch(const CMXVertex* v, int a, int b, double dDistance, const CDirectionTest& test,
+                   const CDirectionTest::Direction* directions)
+{
+    const CDirectionTest::Direction& toFar = directions[b - a];
+    // The terms of the distance from the line through v[a] and v[b] (MXDistancePointToLine,
+    // the same operations in the same order, so the same values) are the window's, taken
+    // once instead of once per vertex.
+    const double dy = v[b].y - v[a].y;
+    const double dx = v[b].x - v[a].x;
+    const double den = std::sqrt(dy * dy + dx * dx);
+    if (den == 0.0) {
+        // The far point differs from the anchor in z alone.
+        for (int i = a + 1; i < b; ++i)
+            if (MXDistancePointToLine(v[a], v[b], v[i]) > dDistance ||
+                test.Leaves(v[a], v[i], v[b], directions[i - a], toFar))
+                return i;
+        return -1;
+    }
+    const double offset = dy * v[a].x - dx * v[a].y;
     for (int i = a + 1; i < b; ++i) {
-        if (MXDistancePointToLine(v[a], v[b], v[i]) > dDistance)
+        if (std::fabs(dy * v[i].x - dx * v[i].y - offset) / den > dDistance)
             return i;
-        if (std::fabs(slopes[i - a] - dFar) > dAngle)
+        if (test.Leaves(v[a], v[i], v[b], directions[i - a], toFar))
             return i;
     }
     return -1;
+}
+
+// What MXGenerReplacement makes of the line with the kept vertices, once linked, without
+// copying the old line's own vertices on the way: they are set aside while its other
+// members are copied, and are back in place before this returns.
+std::unique_ptr<CMXEntity> ReplacementLine(CMXLine& line, CMXVertexList&& kept)
+{
+    struct SetAside
+    {
+        CMXVertexList& place;
+        CMXVertexList held;
+        ~SetAside() { place = std::move(held); }
+    } own{line.m_mxVertices, std::move(line.m_mxVertices)};
+    auto replacement = std::make_unique<CMXLine>(line);
+    replacement->m_mxVertices = std::move(kept);
+    replacement->m_nId = line.m_nId;
+    // Its rectangle and length are taken when the data set links it (CMXGenerChange::
+    // Replace inserts it), as MXGenerReplacement takes them beforehand: the same values.
+    return replacement;
 }
 
 int CountDropped(const std::vector<short>& flags)
@@ -64,17 +157,18 @@ int CMXGenerSimplification::MarkByDistanceAndAngle(const CMXVertexList& vertices
 {
     const int n = vertices.GetCount();
     const CMXVertex* v = vertices.m_arrVertex;
-    // The slopes from the current anchor, as far as a window has reached.
-    thread_local std::vector<double> slopes;
-    slopes.assign(1, 0.0);
+    const CDirectionTest test(dAngle);
+    // The directions from the current anchor, as far as a window has reached.
+    thread_local std::vector<CDirectionTest::Direction> directions;
+    directions.assign(1, CDirectionTest::Direction{0.0, 0.0});
     flags[0] = 1;
     int a = 0;
     int q = 0;
     while (a + q + 2 <= n - 1) {
         const int b = a + q + 2;
-        while (static_cast<int>(slopes.size()) <= b - a)
-            slopes.push_back(SlopeDegrees(v[a], v[a + static_cast<int>(slopes.size())]));
-        const int r = IsDistinct(v[b], v[a]) ? CorridorSearch(v, a, b, dDistance, dAngle, slopes.data())
+        while (static_cast<int>(directions.size()) <= b - a)
+            directions.push_back(CDirectionTest::Of(v[a], v[a + static_cast<int>(directions.size())]));
+        const int r = IsDistinct(v[b], v[a]) ? CorridorSearch(v, a, b, dDistance, test, directions.data())
                                              : DistanceSearch(v, a, b, dDistance);
         if (r == -1) {
             ++q;
@@ -82,7 +176,7 @@ int CMXGenerSimplification::MarkByDistanceAndAngle(const CMXVertexList& vertices
             flags[r] = 1;
             a = r;
             q = 0;
-            slopes.assign(1, 0.0);
+            directions.assign(1, CDirectionTest::Direction{0.0, 0.0});
         }
     }
     flags[n - 1] = 1;
@@ -170,13 +264,17 @@ void CMXGenerSimplification::SimplifyLines(const CMXCursorList& selected, const 
         if (!entity || entity->GetType() != MX_ENTITY_LINE)
             continue;
         const CMXVertexList& vertices = static_cast<CMXLine*>(entity)->m_mxVertices;
-        if (vertices.GetCount() <= 2 || MarkVertices(vertices, params, flags) == 0)
+        if (vertices.GetCount() <= 2)
+            continue;
+        const int nDropped = MarkVertices(vertices, params, flags);
+        if (nDropped == 0)
             continue;
         CMXVertexList kept;
+        kept.AllocVertices(vertices.GetCount() - nDropped);
         for (int i = 0; i < vertices.GetCount(); ++i)
             if (flags[static_cast<std::size_t>(i)] == 1)
                 kept.AddVertex(vertices.m_arrVertex[i]);
-        change.Replace(entity, MXGenerReplacement(*entity, kept));
+        change.Replace(entity, ReplacementLine(*static_cast<CMXLine*>(entity), std::move(kept)));
     }
     change.Record(m_pUndoManager, MX_MODE_SIMPLIFICATION);
 }

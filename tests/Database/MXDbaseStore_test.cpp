@@ -1,3 +1,4 @@
+#include "Database/MXDbaseReadHold.h"
 #include "Database/MXDbaseStore.h"
 #include "DatabaseTestSupport.h"
 #include "Platform/Profile.h"
@@ -99,6 +100,29 @@ TEST_F(DbaseStoreTest, RecordNumberIsTheEntityId)
     EXPECT_EQ(m_store.GetRecordCount(), 6);
     EXPECT_EQ(m_store.GetValueByName(found, m_path, 5, "NAME"), "x");
     EXPECT_TRUE(m_store.GetRecordValues(3)->empty());
+}
+
+// An export keeps the file open for its reads of rows: what the store writes meanwhile
+// (a value, a new record, a deletion) is read back as written, and a hold of another
+// file while one is held holds nothing.
+TEST_F(DbaseStoreTest, RowsReadWhileTheFileIsHeldFollowTheStoresWrites)
+{
+    ASSERT_EQ(m_store.CreateTable({"ID", "NAME", "WIDTH"}, {"long", "string", "double"}), 1);
+    ASSERT_EQ(m_store.InsertRecordByFields({"0", "한강대로", "12.5"}), 1);
+    {
+        const CMXDbaseReadHold hold(m_path);
+        const CMXDbaseReadHold other(Path("other.dbf"));
+        EXPECT_EQ(*m_store.GetRecordValues(0), (Strings{"0", "한강대로", "12.500000"}));
+        ASSERT_EQ(m_store.UpdateValue("WIDTH", "3.25", 0), 1);
+        EXPECT_EQ(*m_store.GetRecordValues(0), (Strings{"0", "한강대로", "3.250000"}));
+        ASSERT_EQ(m_store.InsertRecordByFields({"1", "세종로", "8"}), 1);
+        EXPECT_EQ(*m_store.GetRecordValues(1), (Strings{"0", "세종로", "8.000000"}));
+        ASSERT_EQ(m_store.DeleteRecord(1), 1);
+        EXPECT_TRUE(m_store.GetRecordValues(1)->empty());
+        CMXDbaseStore missing(Path("other.dbf"));
+        EXPECT_EQ(missing.GetRecordValues(0), nullptr);
+    }
+    EXPECT_EQ(*m_store.GetRecordValues(0), (Strings{"0", "한강대로", "3.250000"}));
 }
 
 TEST_F(DbaseStoreTest, TableNamesCannotLeaveTheStoreFolder)

@@ -4,6 +4,7 @@
 #include "general/MXGenerSimplification.h"
 #include "general/MXGenerSmooth.h"
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -63,9 +64,11 @@ TEST(GenerSimplification, MarkVerticesByDistanceAndAngle)
     }
 }
 
-// Each vertex's slope from the anchor is taken once and kept while the window grows:
-// the flags are those of a window that takes every slope again for every far point, on
-// lines of every kind of wiggle, with repeated points and closed stretches.
+// Each vertex's direction from the anchor is taken once and kept while the window grows,
+// and the corridor's terms once per window: the flags are those of a window that takes
+// every distance and slope again for every far point, on lines of every kind of wiggle,
+// with repeated points, points above one another, vertical steps and closed stretches,
+// also with the angle tolerance exactly one of the line's own slope differences.
 TEST(GenerSimplification, DistanceAndAngleFlagsMatchTheWindowScannedAnew)
 {
     const auto slope = [](const CMXVertex& a, const CMXVertex& b) {
@@ -112,9 +115,14 @@ TEST(GenerSimplification, DistanceAndAngleFlagsMatchTheWindowScannedAnew)
         const double step = 0.5 + 10 * unit(random), wiggle = 3 * unit(random);
         for (int i = 0; i < 3 + line % 150; ++i) {
             // Now and then a repeated point or a return to the start.
-            if (i > 0 && unit(random) < 0.05)
+            const double dChance = unit(random);
+            if (i > 0 && dChance < 0.05)
                 v.push_back(v.back());
-            else if (i > 2 && unit(random) < 0.02)
+            else if (i > 0 && dChance < 0.08)
+                v.push_back(CMXVertex(v.back().x, v.back().y, v.back().z + 1));
+            else if (i > 0 && dChance < 0.11)
+                v.push_back(CMXVertex(v.back().x, v.back().y + step, 0));
+            else if (i > 2 && dChance < 0.13)
                 v.push_back(v.front());
             else
                 v.push_back(CMXVertex(x, y, 0));
@@ -124,6 +132,10 @@ TEST(GenerSimplification, DistanceAndAngleFlagsMatchTheWindowScannedAnew)
         MXSimplificationParams params;
         params.dDistanceTolerance = 0.2 + 2 * unit(random);
         params.dAngleTolerance = 1 + 30 * unit(random);
+        ASSERT_EQ(Flags(v, params), reference(v, params.dDistanceTolerance, params.dAngleTolerance)) << line;
+        // The tolerance on the edge: the slope difference of a vertex and a far point.
+        const std::size_t nFar = std::min<std::size_t>(v.size() - 1, 2 + line % 4);
+        params.dAngleTolerance = std::fabs(slope(v[0], v[1]) - slope(v[0], v[nFar]));
         ASSERT_EQ(Flags(v, params), reference(v, params.dDistanceTolerance, params.dAngleTolerance)) << line;
     }
 }

@@ -2,7 +2,9 @@
 
 #include "Database/MXDBEngine.h"
 #include "Database/MXDbaseCodePage.h"
+#include "Database/MXDbaseReadHold.h"
 #include "Database/MXDbaseSideTables.h"
+#include "Database/MXShapelibReadAhead.h"
 #include "FileIO/SHP/MXShapeProgress.h"
 #include "FileIO/SHP/MXShapefileSet.h"
 #include "Platform/Encoding.h"
@@ -145,6 +147,8 @@ std::vector<std::unique_ptr<CMXEntity>> EntitiesOfShape(const SHPObject& shape, 
     case MX_SHAPE_ARCZ:
         for (const auto& [first, last] : parts) {
             auto line = std::make_unique<CMXLine>();
+            // One array of the part's size, not one grown vertex by vertex.
+            line->m_mxVertices.AllocVertices(last - first);
             for (int i = first; i < last; ++i)
                 line->AddVertex(shape.padfX[i], shape.padfY[i], z(i));
             entities.push_back(std::move(line));
@@ -155,10 +159,13 @@ std::vector<std::unique_ptr<CMXEntity>> EntitiesOfShape(const SHPObject& shape, 
         auto polygon = std::make_unique<CMXPolygon>();
         for (const auto& [first, last] : parts) {
             auto ring = std::make_unique<CMXVertexList>();
+            // Every ring is closed: an open part gets its first vertex once more.
+            const bool bOpen =
+                shape.padfX[last - 1] != shape.padfX[first] || shape.padfY[last - 1] != shape.padfY[first];
+            ring->AllocVertices(last - first + (bOpen ? 1 : 0));
             for (int i = first; i < last; ++i)
                 ring->AddXYZ(shape.padfX[i], shape.padfY[i], z(i));
-            // Every ring is closed: an open part gets its first vertex once more.
-            if (shape.padfX[last - 1] != shape.padfX[first] || shape.padfY[last - 1] != shape.padfY[first])
+            if (bOpen)
                 ring->AddXYZ(shape.padfX[first], shape.padfY[first], z(first));
             polygon->m_ringList.push_back(std::move(ring));
         }
@@ -333,6 +340,13 @@ const char* KindSuffix(int nEntityType)
     }
 }
 
+// The attribute engine's .dbf when the engine is a dBase store, whose rows an export
+// reads one by one and keeps open for that; empty otherwise.
+std::string HeldDbasePath(const CMXDBEngine* engine)
+{
+    return engine && engine->m_nKind == MX_DBKIND_DBASE ? engine->m_strPath : std::string();
+}
+
 } // namespace
 
 int MXShapeTypeOfEntity(const CMXEntity& entity)
@@ -455,7 +469,8 @@ int CMXShape::Import(const std::string& path)
 {
     if (!m_pVectorEngine)
         return 0;
-    SAHooks hooks = QuietHooks();
+    // Records are read one after another: in blocks, not one system call each.
+    SAHooks hooks = CMXShapelibReadAhead::Hooks(QuietHooks());
     SHPHandle hSHP = SHPOpenLL(path.c_str(), "rb", &hooks);
     if (!hSHP) {
         MXMessageBox(OpenFailureMessage(path), std::string(), MXPromptIcon::Warning);
@@ -1081,15 +1096,18 @@ int CMXShape::ExportLayer(const std::string& path)
     for (CMXEntity* entity : layer->m_mxEntityList)
         if (MXShapeTypeOfEntity(*entity) != MX_SHAPE_NULL)
             entities.push_back(entity);
-    for (const auto& [entity, further] : GroupRecords(entities)) {
-        if (!WriteRecord(files.Shapes(), nType, *entity, further)) {
-            nSkipped += 1 + static_cast<int>(further.size());
-            continue;
+    {
+        const CMXDbaseReadHold hold(HeldDbasePath(m_pDBEngine));
+        for (const auto& [entity, further] : GroupRecords(entities)) {
+            if (!WriteRecord(files.Shapes(), nType, *entity, further)) {
+                nSkipped += 1 + static_cast<int>(further.size());
+                continue;
+            }
+            WriteLeadColumns(files.Attributes(), nRecord, *entity, bText, !schema.bOwnId);
+            WriteRow(files.Attributes(), table, schema, entity->m_nId, nRecord, nLead);
+            ++nRecord;
+            progress.Item();
         }
-        WriteLeadColumns(files.Attributes(), nRecord, *entity, bText, !schema.bOwnId);
-        WriteRow(files.Attributes(), table, schema, entity->m_nId, nRecord, nLead);
-        ++nRecord;
-        progress.Item();
     }
     progress.Finish();
     if (!CommitOrTell(files, path))
@@ -1158,15 +1176,18 @@ int CMXShape::ExportByKind(const std::string& folder)
             }
         }
     }
-    for (auto& [name, set] : sets) {
-        for (const auto& [entity, further] : GroupRecords(set.entities)) {
-            if (!WriteRecord(set.files->Shapes(), set.files->ShapeType(), *entity, further)) {
-                nSkipped += 1 + static_cast<int>(further.size());
-                continue;
+    {
+        const CMXDbaseReadHold hold(HeldDbasePath(m_pDBEngine));
+        for (auto& [name, set] : sets) {
+            for (const auto& [entity, further] : GroupRecords(set.entities)) {
+                if (!WriteRecord(set.files->Shapes(), set.files->ShapeType(), *entity, further)) {
+                    nSkipped += 1 + static_cast<int>(further.size());
+                    continue;
+                }
+                WriteLeadColumns(set.files->Attributes(), set.nRecords, *entity, set.bText, !set.schema->bOwnId);
+                WriteRow(set.files->Attributes(), set.table, *set.schema, entity->m_nId, set.nRecords, set.nLead);
+                ++set.nRecords;
             }
-            WriteLeadColumns(set.files->Attributes(), set.nRecords, *entity, set.bText, !set.schema->bOwnId);
-            WriteRow(set.files->Attributes(), set.table, *set.schema, entity->m_nId, set.nRecords, set.nLead);
-            ++set.nRecords;
         }
     }
     bool ok = true;

@@ -3,9 +3,11 @@
 #include "Database/MXDbaseCodePage.h"
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
+#include <vector>
 
 namespace {
 
@@ -36,6 +38,113 @@ bool MoveOver(const std::string& from, const std::string& to)
     return std::rename(from.c_str(), to.c_str()) == 0;
 }
 
+// A file the set writes through shapelib, with a write-back stretch of its own: shapelib
+// seeks before every record it writes, to where the last one ended or just before (the
+// .dbf's end-of-file mark), and every seek of a stdio stream pushes its buffer out, one
+// system call per record and file. Writes inside the pending stretch or right after it
+// stay in memory until it is large, or until a read, a seek to the end, a flush or the
+// close; the file's bytes are the same.
+class CWriteBackFile
+{
+public:
+    explicit CWriteBackFile(FILE* stream) : m_stream(stream) {}
+
+    static SAFile Open(const char* filename, const char* access)
+    {
+        FILE* stream = std::fopen(filename, access);
+        return stream ? reinterpret_cast<SAFile>(new CWriteBackFile(stream)) : nullptr;
+    }
+    static CWriteBackFile& Of(SAFile file) { return *reinterpret_cast<CWriteBackFile*>(file); }
+
+    SAOffset Write(const void* data, SAOffset size, SAOffset count)
+    {
+        const std::size_t bytes = static_cast<std::size_t>(size * count);
+        if (!m_pending.empty() && (m_position < m_pendingStart || m_position > m_pendingStart + m_pending.size()))
+            Flush();
+        if (m_pending.empty())
+            m_pendingStart = m_position;
+        const std::size_t at = static_cast<std::size_t>(m_position - m_pendingStart);
+        if (m_pending.size() < at + bytes)
+            m_pending.resize(at + bytes);
+        std::memcpy(m_pending.data() + at, data, bytes);
+        m_position += bytes;
+        if (m_pending.size() >= kPendingLimit)
+            Flush();
+        return m_bFailed ? 0 : count;
+    }
+    SAOffset Read(void* data, SAOffset size, SAOffset count)
+    {
+        if (!Flush() || fseeko(m_stream, static_cast<off_t>(m_position), SEEK_SET) != 0)
+            return 0;
+        const std::size_t got =
+            std::fread(data, static_cast<std::size_t>(size), static_cast<std::size_t>(count), m_stream);
+        m_position += got * size;
+        return got;
+    }
+    SAOffset Seek(SAOffset offset, int whence)
+    {
+        if (whence == SEEK_SET) {
+            m_position = offset;
+        } else if (whence == SEEK_CUR) {
+            m_position += offset;
+        } else {
+            if (!Flush() || fseeko(m_stream, static_cast<off_t>(offset), SEEK_END) != 0)
+                return static_cast<SAOffset>(-1);
+            m_position = static_cast<SAOffset>(ftello(m_stream));
+        }
+        return 0;
+    }
+    SAOffset Tell() const { return m_position; }
+    int FlushAll() { return Flush() ? std::fflush(m_stream) : EOF; }
+    int Close()
+    {
+        const bool bFlushed = Flush();
+        const int nClosed = std::fclose(m_stream);
+        delete this;
+        return bFlushed ? nClosed : EOF;
+    }
+
+private:
+    static constexpr std::size_t kPendingLimit = 1 << 20;
+
+    bool Flush()
+    {
+        if (m_pending.empty())
+            return !m_bFailed;
+        if (fseeko(m_stream, static_cast<off_t>(m_pendingStart), SEEK_SET) != 0 ||
+            std::fwrite(m_pending.data(), 1, m_pending.size(), m_stream) != m_pending.size())
+            m_bFailed = true;
+        m_pending.clear();
+        return !m_bFailed;
+    }
+
+    FILE* m_stream;
+    SAOffset m_position = 0;
+    SAOffset m_pendingStart = 0;
+    std::vector<char> m_pending;
+    bool m_bFailed = false;
+};
+
+SAHooks WriteBackHooks()
+{
+    SAHooks hooks;
+    SASetupDefaultHooks(&hooks);
+    hooks.FOpen = &CWriteBackFile::Open;
+    hooks.FRead = [](void* p, SAOffset size, SAOffset count, SAFile file) {
+        return CWriteBackFile::Of(file).Read(p, size, count);
+    };
+    hooks.FWrite = [](void* p, SAOffset size, SAOffset count, SAFile file) {
+        return CWriteBackFile::Of(file).Write(p, size, count);
+    };
+    hooks.FSeek = [](SAFile file, SAOffset offset, int whence) {
+        return CWriteBackFile::Of(file).Seek(offset, whence);
+    };
+    hooks.FTell = [](SAFile file) { return CWriteBackFile::Of(file).Tell(); };
+    hooks.FFlush = [](SAFile file) { return CWriteBackFile::Of(file).FlushAll(); };
+    hooks.FClose = [](SAFile file) { return CWriteBackFile::Of(file).Close(); };
+    return hooks;
+}
+
 } // namespace
 
 CMXShapefileSet::CMXShapefileSet(std::string shpPath, std::string dbfPath)
@@ -54,7 +163,8 @@ bool CMXShapefileSet::CreateShapes(int nShapeType)
     if (m_hSHP)
         SHPClose(m_hSHP);
     // shapelib drops the extension it is given and adds its own.
-    m_hSHP = SHPCreate((m_strTempBase + ".shp").c_str(), nShapeType);
+    SAHooks hooks = WriteBackHooks();
+    m_hSHP = SHPCreateLL((m_strTempBase + ".shp").c_str(), nShapeType, &hooks);
     m_nShapeType = m_hSHP ? nShapeType : 0;
     m_bShapesMade = m_hSHP != nullptr;
     return m_hSHP != nullptr;
@@ -64,7 +174,8 @@ bool CMXShapefileSet::CreateAttributes()
 {
     if (m_hDBF)
         DBFClose(m_hDBF);
-    m_hDBF = DBFCreateEx((m_strTempBase + ".dbf").c_str(), CMXDbaseCodePage::kExportLanguageDriver);
+    SAHooks hooks = WriteBackHooks();
+    m_hDBF = DBFCreateLL((m_strTempBase + ".dbf").c_str(), CMXDbaseCodePage::kExportLanguageDriver, &hooks);
     if (!m_hDBF)
         return false;
     std::ofstream cpg(m_strTempBase + ".cpg", std::ios::binary | std::ios::trunc);
@@ -85,7 +196,8 @@ bool CMXShapefileSet::CloneAttributes(DBFHandle hSource)
     // reader but cannot be cloned byte for byte. The records keep their layout, so each
     // copies over whole. shapelib writes the .cpg for a code page that needs one.
     const char* codePage = DBFGetCodePage(hSource);
-    m_hDBF = DBFCreateEx((m_strTempBase + ".dbf").c_str(), codePage && *codePage ? codePage : nullptr);
+    SAHooks hooks = WriteBackHooks();
+    m_hDBF = DBFCreateLL((m_strTempBase + ".dbf").c_str(), codePage && *codePage ? codePage : nullptr, &hooks);
     if (!m_hDBF)
         return false;
     for (int i = 0; i < DBFGetFieldCount(hSource); ++i) {
