@@ -28,7 +28,7 @@ endfunction()
 # file from reshuffling the groups of other folders.
 # These are still compiled file by file: their groups have not all been checked for clashing
 # names yet (each check is a cold build of the groups).
-set(KARTOVIA_UNITY_NOT_YET kartovia_ui kartovia_ui_tests kartovia_framework_tests kartovia_core_tests)
+set(KARTOVIA_UNITY_NOT_YET kartovia_ui kartovia_ui_tests kartovia_framework_tests)
 function(kartovia_unity target)
   if(NOT KARTOVIA_UNITY OR target IN_LIST KARTOVIA_UNITY_NOT_YET)
     return()
