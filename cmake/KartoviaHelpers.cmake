@@ -6,6 +6,7 @@ set(KARTOVIA_SOURCE_ROOT ${CMAKE_CURRENT_LIST_DIR}/..)
 # a header of cmake/pch (Std, QtCore, QtWidgets, Test, QtTest). Only outside headers go there, so
 # a change to the project's own headers rebuilds no more than before. C files are left alone.
 function(kartovia_precompile target)
+  kartovia_unity(${target})
   if(NOT KARTOVIA_PCH)
     return()
   endif()
@@ -14,6 +15,67 @@ function(kartovia_precompile target)
     list(APPEND headers "$<$<COMPILE_LANGUAGE:CXX>:${KARTOVIA_SOURCE_ROOT}/cmake/pch/${set}.h>")
   endforeach()
   target_precompile_headers(${target} PRIVATE ${headers})
+endfunction()
+
+# kartovia_unity(<target>)
+# With KARTOVIA_UNITY, compiles the target's C++ files in groups of up to KARTOVIA_UNITY_SIZE
+# files of one folder, each group as one compile: the headers every file includes (the
+# standard library, Qt, GDAL, GoogleTest) are then parsed, instantiated, instrumented and
+# optimised once per group instead of once per file, which is most of a sanitizer build's
+# time. The files of a group share one translation unit, so their file-local names must
+# differ; a file that cannot share one (a helper named like a neighbour's) is listed in
+# cmake/unity-alone.txt and compiled on its own. Grouping by folder keeps a new or listed
+# file from reshuffling the groups of other folders.
+# These are still compiled file by file: their groups have not all been checked for clashing
+# names yet (each check is a cold build of the groups).
+set(KARTOVIA_UNITY_NOT_YET kartovia_ui kartovia_ui_tests kartovia_framework_tests)
+function(kartovia_unity target)
+  if(NOT KARTOVIA_UNITY OR target IN_LIST KARTOVIA_UNITY_NOT_YET)
+    return()
+  endif()
+  file(STRINGS ${KARTOVIA_SOURCE_ROOT}/cmake/unity-alone.txt alone REGEX "^[^#]")
+  # A line added to the list regroups at the next build.
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${KARTOVIA_SOURCE_ROOT}/cmake/unity-alone.txt)
+  cmake_path(ABSOLUTE_PATH KARTOVIA_SOURCE_ROOT NORMALIZE OUTPUT_VARIABLE root)
+  string(REGEX REPLACE "/$" "" root "${root}")
+  list(TRANSFORM alone PREPEND "${root}/")
+  get_target_property(sources ${target} SOURCES)
+  set(files)
+  foreach(src IN LISTS sources)
+    if(src MATCHES "\\.cpp$")
+      cmake_path(ABSOLUTE_PATH src NORMALIZE)
+      list(APPEND files ${src})
+    endif()
+  endforeach()
+  list(SORT files)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+  foreach(src IN LISTS files)
+    cmake_path(GET src PARENT_PATH folder)
+    string(MAKE_C_IDENTIFIER "${folder}" key)
+    if(NOT DEFINED count_${key})
+      set(count_${key} 0)
+    endif()
+    math(EXPR group "${count_${key}} / ${KARTOVIA_UNITY_SIZE}")
+    math(EXPR count_${key} "${count_${key}} + 1")
+    # A listed file keeps its place in the count: taking it out of its group leaves the
+    # other groups as they were, so listing a file never makes a new clash elsewhere.
+    if(src IN_LIST alone)
+      continue()
+    endif()
+    string(REPLACE "${root}/" "" name "${folder}")
+    string(MAKE_C_IDENTIFIER "${name}_${group}" name)
+    set_source_files_properties(${src} PROPERTIES UNITY_GROUP ${name})
+  endforeach()
+endfunction()
+
+# kartovia_fast_start(<target>)
+# Every test case runs in a fresh process, so a test run starts a test program some two
+# thousand times. Linked at a fixed address, the program's own pointers need no relocation
+# at start (a sanitizer build has millions of them, and each written page costs a fault).
+function(kartovia_fast_start target)
+  if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    target_link_options(${target} PRIVATE -no-pie)
+  endif()
 endfunction()
 
 # kartovia_add_gtest(<target> SOURCES ... LIBS ... [FIXTURES_REQUIRED name ...] [PCH set ...])
@@ -28,6 +90,7 @@ function(kartovia_add_gtest target)
   add_executable(${target} ${ARG_SOURCES} ${KARTOVIA_SOURCE_ROOT}/tests/IsolatedTestMain.cpp)
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
   target_compile_definitions(${target} PRIVATE KARTOVIA_TEST_DATA_DIR="${KARTOVIA_TEST_DATA_DIR}")
+  kartovia_fast_start(${target})
   if(NOT ARG_PCH)
     set(ARG_PCH Std Test)
   endif()
