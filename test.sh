@@ -10,12 +10,13 @@ export CCACHE_SLOPPINESS=pch_defines,time_macros
 jobs=${KARTOVIA_JOBS:-$(nproc)}
 build=build/test
 # The benchmarks are not built here (no test runs them): bench/build.sh builds them.
-# The layers and test programs are compiled in groups of files (KARTOVIA_UNITY=OFF ./test.sh
-# compiles file by file) and linked statically into test programs at a fixed address: a cold
-# build, and the two thousand program starts of a test run, cost far less.
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKARTOVIA_SANITIZE=ON -DKARTOVIA_SHARED_LIBS=OFF \
-  -DKARTOVIA_UNITY="${KARTOVIA_UNITY:-ON}" -DKARTOVIA_BUILD_BENCH=OFF \
-  -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" >/dev/null
+# Test programs link at a fixed address, so their many starts in a test run relocate little.
+# KARTOVIA_UNITY=ON ./test.sh compiles the layers in groups of files (a cheaper cold build) and
+# KARTOVIA_SHARED_LIBS=OFF links them statically (cheaper starts); both are off until every
+# test program has been run in that layout.
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKARTOVIA_SANITIZE=ON \
+  -DKARTOVIA_SHARED_LIBS="${KARTOVIA_SHARED_LIBS:-ON}" -DKARTOVIA_UNITY="${KARTOVIA_UNITY:-OFF}" \
+  -DKARTOVIA_BUILD_BENCH=OFF -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" >/dev/null
 cmake --build "$build" -j "$jobs"
 export QT_QPA_PLATFORM=offscreen
 # A fresh home and settings folders for this run: no test sees the user's own profile.
