@@ -460,10 +460,11 @@ bool CMXMultiConvert::ExportRow(int nKind, const std::string& source)
         return true;
     }
     case MX_CONVERT_EXPORT_SHP: {
-        if (!attributes) {
-            Message("연결된 Database 가 존재하지 않습니다.\r\n변환을 진행할 수 없습니다.");
-            return false;
-        }
+        // A map without its attribute file still has its drawing: it is converted, each
+        // .dbf holding the entity numbers only, and the operator is told why.
+        if (!attributes)
+            Status("변환 : [" + NameOf(source) + "] 속성 파일(" + NameOf(attributePath) +
+                   ")이 없어 도형만 변환합니다. .dbf에는 객체 번호만 기록됩니다.\r\n");
         const std::size_t dot = source.find_last_of('.');
         const std::string target = dot == std::string::npos ? source : source.substr(0, dot);
         fs::create_directories(target, error);

@@ -2,14 +2,20 @@
 #include "Control/MXDialogUtil.h"
 #include "Control/MXFileDialog.h"
 #include "Control/MXWaitCursor.h"
+#include "Database/MXDBEngine.h"
+#include "FileIO/DGN/MXImportExportDGN.h"
 #include "Platform/FrameServices.h"
 #include "Platform/MXPathUtil.h"
 #include "Platform/Prompt.h"
 #include "Vector/Data/MXResultCode.h"
 #include "Vector/Engine/MXFormatHandlers.h"
 #include "Vector/Engine/MXMapFileSet.h"
+#include "Vector/Engine/MXVectorEngine.h"
 #include "app/KartoviaDoc.h"
 #include "view/KartoviaView.h"
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -29,11 +35,22 @@ void CKartoviaView::OnFileExport()
         return;
     const std::string path = dialog.GetPathName();
     const std::string extension = MXPathExtension(path);
-    if (extension == "dgn" &&
-        MXPrompt("Complex 객체 및 Text 객체를 지원하지 않습니다.\r\n일부 데이터가 손실될 가능성이 "
-                 "있습니다.\r\n계속 진행하시겠습니까?",
-                 MXPromptButtons::OkCancel, MXPromptAnswer::Cancel) == MXPromptAnswer::Cancel)
-        return;
+    if (extension == "dgn") {
+        // The operator is asked only when the file cannot hold the map as it is, and
+        // told what it leaves out.
+        const CMXVectorEngine& dataSet = *m_pDoc->GetMapFileSet().GetActive();
+        std::vector<std::string> losses = CMXImportExportDGN::ExportLosses(dataSet);
+        if (CMXDBEngine* engine = m_pDoc->GetDBEngines().FindByDataSetId(dataSet.m_nDataSetId);
+            engine && engine->GetTableCount() > 0)
+            losses.push_back("속성 정보(테이블)는 저장되지 않습니다.");
+        std::string text = "DGN 파일에는 지도의 일부가 그대로 저장되지 않습니다.\r\n";
+        for (const std::string& loss : losses)
+            text += "- " + loss + "\r\n";
+        text += "계속 진행하시겠습니까?";
+        if (!losses.empty() &&
+            MXPrompt(text, MXPromptButtons::OkCancel, MXPromptAnswer::Cancel) == MXPromptAnswer::Cancel)
+            return;
+    }
     int nResult = MX_RESULT_FAILURE;
     {
         CMXWaitCursor wait;

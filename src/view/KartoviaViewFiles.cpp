@@ -45,8 +45,10 @@ constexpr char kImportFilter[] =
     "Kartovia Files(*.zrm)|*.zrm|AutoCAD Files(*.dxf)|*.dxf|Shape Files(*.shp)|*.shp|TIFF File(*.tif)|*.tif|"
     "Mirox Files(*.kvs)|*.kvs|"
     "MicroStation Files(*.dgn)|*.dgn|";
-constexpr char kDgnWarning[] = "Complex 객체 및 Text 객체를 지원하지 않습니다.\r\n일부 데이터가 손실될 가능성이 "
-                               "있습니다.\r\n계속 진행하시겠습니까?";
+// What a DGN import leaves out (it names each element type with its count afterwards).
+constexpr char kDgnWarning[] = "DGN 파일의 곡선, B-spline 요소, 텍스트 노드와 복합 체인 안의 호는 가져오지 "
+                               "않습니다.\r\n가져온 뒤 가져오지 않은 요소를 종류별 개수와 함께 알려 드립니다.\r\n"
+                               "계속 진행하시겠습니까?";
 
 // A reader that refused the file has told the operator why already.
 void ReportReadFailure(const std::string& path, unsigned long nPromptsBefore)

@@ -457,3 +457,36 @@ TEST_F(MultiConvertTest, ShapeExportCheckReadsOnlyTheFilesTheConversionWrote)
     EXPECT_NE(m_status.find(" - Success.\r\n"), std::string::npos) << m_status;
     EXPECT_EQ(m_status.find("fail"), std::string::npos) << m_status;
 }
+
+// A map whose attribute file is missing is converted with its drawing; the status says
+// why the .dbf files hold the entity numbers only.
+TEST_F(MultiConvertTest, ShapeExportOfAMapWithoutItsAttributeFileKeepsTheDrawingAndSaysSo)
+{
+    const std::string source = Path("bare.zrm");
+    WriteZrmMap(source);
+    ASSERT_TRUE(fs::remove(Path("bare.zra")));
+    m_convert.m_nLevel = 1;
+    m_convert.Run(true, MX_CONVERT_EXPORT_SHP, {source}, std::time(nullptr));
+    ASSERT_EQ(m_convert.m_arrRowSucceeded, std::vector<bool>{true}) << m_status;
+    EXPECT_TRUE(m_messages.empty());
+    EXPECT_NE(m_status.find("속성 파일(bare.zra)이 없어 도형만 변환합니다"), std::string::npos) << m_status;
+    EXPECT_EQ(m_status.find("fail"), std::string::npos) << m_status;
+    // Each layer group's kinds, with one .dbf record per shape.
+    for (const auto& [name, nCount] :
+         std::map<std::string, int>{{"road_line", 2}, {"label_text", 1}, {"river_polygon", 1}}) {
+        SCOPED_TRACE(name);
+        SHPHandle hSHP = SHPOpen(Path("bare/" + name + ".shp").c_str(), "rb");
+        std::string written;
+        for (const auto& entry : fs::directory_iterator(Path("bare")))
+            written += entry.path().filename().string() + " ";
+        ASSERT_NE(hSHP, nullptr) << written;
+        int nShapes = 0;
+        SHPGetInfo(hSHP, &nShapes, nullptr, nullptr, nullptr);
+        SHPClose(hSHP);
+        EXPECT_EQ(nShapes, nCount);
+        DBFHandle hDBF = DBFOpen(Path("bare/" + name + ".dbf").c_str(), "rb");
+        ASSERT_NE(hDBF, nullptr);
+        EXPECT_EQ(DBFGetRecordCount(hDBF), nCount);
+        DBFClose(hDBF);
+    }
+}

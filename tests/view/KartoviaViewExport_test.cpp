@@ -10,8 +10,11 @@
 
 #include "../TempFolderTest.h"
 #include "Platform/FrameServices.h"
+#include "Vector/Data/MXEntityTypes.h"
 #include "Vector/Data/MXRecordReader.h"
 #include "Vector/Data/MXResultCode.h"
+#include "Vector/Data/MXSystemLayer.h"
+#include "Vector/Data/MXUserLayer.h"
 
 #include <functional>
 #include <gdal.h>
@@ -63,13 +66,41 @@ TEST_F(ViewExport, WritesTheChosenDxfAndAsksFirstForDgn)
     EXPECT_TRUE(m_prompts.ShownTexts().empty());
     EXPECT_EQ(m_doc.GetMapFileSet().GetActive()->m_pszFilePath, Path("map.zrm"));
 
-    // DGN: the warning first; Cancel writes nothing.
+    // DGN: first what the file leaves out of this map (texts and symbols are written);
+    // Cancel writes nothing.
     chooser.PushPath(Path("out.dgn"));
     m_prompts.Push(MXPromptAnswer::Cancel);
     view.OnCommand(MX_ID_FILE_EXPORT);
     ASSERT_EQ(m_prompts.ShownTexts().size(), 1u);
-    EXPECT_EQ(m_prompts.ShownTexts()[0].rfind("Complex 객체 및 Text 객체를 지원하지 않습니다.\r\n", 0), 0u);
+    EXPECT_EQ(m_prompts.ShownTexts()[0], "DGN 파일에는 지도의 일부가 그대로 저장되지 않습니다.\r\n"
+                                         "- 면(폴리곤) 1개는 테두리마다 닫힌 선으로 저장됩니다.\r\n"
+                                         "- 사용자 선형 객체 1개는 저장되지 않습니다.\r\n"
+                                         "- 심볼이 없는 심볼 배치 1개는 저장되지 않습니다.\r\n"
+                                         "계속 진행하시겠습니까?");
     EXPECT_FALSE(std::filesystem::exists(Path("out.dgn")));
+
+    // A map the file holds whole goes to the export without a question (no seed file
+    // stands beside the test program, so the export itself then says it failed).
+    {
+        CMXVectorEngine* dataSet = m_doc.GetMapFileSet().GetActive();
+        std::vector<std::pair<CMXSystemLayer*, CMXEntity*>> leftOut;
+        for (CMXUserLayer* user : dataSet->m_mxUserLayerList)
+            for (CMXSystemLayer* layer : user->m_mxSystemLayerList)
+                for (CMXEntity* entity : layer->m_mxEntityList)
+                    if (entity->GetType() == MX_ENTITY_POLYGON || entity->GetType() == MX_ENTITY_USER_STYLE_LINE ||
+                        entity->GetType() == MX_ENTITY_SYMBOL)
+                        leftOut.emplace_back(layer, entity);
+        ASSERT_EQ(leftOut.size(), 4u);
+        for (auto [layer, entity] : leftOut) {
+            layer->m_mxEntityList.Remove(entity);
+            MXDestroyEntity(entity);
+        }
+    }
+    m_prompts.Clear();
+    chooser.PushPath(Path("whole.dgn"));
+    view.OnCommand(MX_ID_FILE_EXPORT);
+    for (const MXPromptRequest& request : m_prompts.Shown())
+        EXPECT_NE(request.buttons, MXPromptButtons::OkCancel) << request.text;
 
     // A cancelled dialog does nothing; a target that cannot be written is told.
     m_prompts.Clear();

@@ -230,7 +230,8 @@ private:
     std::unordered_map<std::int16_t, CMXTextStyle*> m_styleIds;
 };
 
-int ImportCadDrawing(CMXVectorEngine& dataSet, const std::string& path, const std::string& layerTablePath, bool bDxf)
+int ImportCadDrawing(CMXVectorEngine& dataSet, const std::string& path, const std::string& layerTablePath, bool bDxf,
+                     std::size_t nMaxExpandedShapes = MX_CAD_MAX_EXPANDED_SHAPES)
 {
     CMXLayerNameTable table;
     const bool bTable = !layerTablePath.empty() && table.Load(layerTablePath) == 1;
@@ -241,6 +242,7 @@ int ImportCadDrawing(CMXVectorEngine& dataSet, const std::string& path, const st
     drawing.AddUserLayer(group);
 
     CMXImportExportCAD exchange;
+    exchange.m_nMaxExpandedShapes = nMaxExpandedShapes;
     std::string error;
     if (!exchange.OpenDrawing(path, error)) {
         MXMessageBox(error, std::string(), MXPromptIcon::Error);
@@ -275,9 +277,10 @@ int ImportCadDrawing(CMXVectorEngine& dataSet, const std::string& path, const st
 
 } // namespace
 
-int MXImportDxf(CMXVectorEngine& dataSet, const std::string& path, const std::string& layerTablePath)
+int MXImportDxf(CMXVectorEngine& dataSet, const std::string& path, const std::string& layerTablePath,
+                std::size_t nMaxExpandedShapes)
 {
-    return ImportCadDrawing(dataSet, path, layerTablePath, true);
+    return ImportCadDrawing(dataSet, path, layerTablePath, true, nMaxExpandedShapes);
 }
 
 int MXImportDwg(CMXVectorEngine& dataSet, const std::string& path, const std::string& layerTablePath)

@@ -36,8 +36,6 @@ constexpr int kExternalBlock = 4 | 16;
 constexpr int kMaxBlockDepth = 64;
 // The shapes one block may gather from the blocks placed in it: nesting multiplies.
 constexpr std::size_t kMaxBlockShapes = 1000000;
-// The shapes all blocks together may gather from the blocks placed in them.
-constexpr std::size_t kMaxExpandedShapes = 500000;
 // The most cells of an array insert that are placed; a larger array is damage or a
 // drawing no map holds.
 constexpr long long kMaxArrayCells = 65536;
@@ -264,10 +262,10 @@ void CMXImportExportCAD::ConvertBlockEntity(const MXDxfEntity& entity, Block& bl
             m_notes.push_back("블록 " + block.source->name + ": 안에 놓인 블록이 너무 많아 일부만 가져왔습니다.");
             return;
         }
-        if (m_nExpandedShapes >= kMaxExpandedShapes) {
+        if (m_nExpandedShapes >= m_nMaxExpandedShapes) {
             if (!m_bExpansionCut)
                 m_notes.push_back("블록 " + block.source->name + ": 블록 안에 블록이 겹겹이 놓여 펼치면 도형이 " +
-                                  std::to_string(kMaxExpandedShapes) +
+                                  std::to_string(m_nMaxExpandedShapes) +
                                   "개를 넘으므로, 그 뒤의 안쪽 블록은 가져오지 않았습니다.");
             m_bExpansionCut = true;
             return;

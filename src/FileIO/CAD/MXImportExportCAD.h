@@ -10,6 +10,7 @@
 // One object serves one import: OpenDrawing, ReadLayers, ReadBlocks, ReadEntities.
 // Everything is written into the data set given, which the caller merges and
 // discards (MXCadImport.h); a failure therefore never touches the caller's map.
+#include "FileIO/CAD/MXCadImport.h"
 #include "FileIO/CAD/MXCadShape.h"
 #include "FileIO/CAD/MXDxfReader.h"
 
@@ -65,6 +66,8 @@ public:
 
     // The data set's entity count after ReadEntities.
     int m_nEntityCount = 0;
+    // The shapes all blocks together may gather from the blocks placed in them.
+    std::size_t m_nMaxExpandedShapes = MX_CAD_MAX_EXPANDED_SHAPES;
 
 private:
     // A block of the drawing, converted once into shapes in its own coordinates.

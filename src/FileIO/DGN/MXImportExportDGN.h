@@ -69,6 +69,11 @@ public:
     // import: the elements left out for damaged values.
     std::vector<std::string> m_arrNotice;
 
+    // What an export of the data set leaves out or keeps in another form, one line
+    // each, for the operator to see before writing; empty when the file holds it all.
+    // (Attribute rows never go into a design file; the caller knows whether there are any.)
+    static std::vector<std::string> ExportLosses(const CMXVectorEngine& dataSet);
+
     // The RGB of a colour index (0..255) as a COLORREF (red in the low byte): from the
     // file's colour table once one was read, else from the library's default table.
     std::uint32_t LookupColour(int nIndex) const;

@@ -543,6 +543,19 @@ int CMXShape::Import(const std::string& path)
     for (char& c : name)
         if (c == '-')
             c = '_';
+    // Another file of the name of the map's own .dbf: its rows cannot join that file's
+    // (they would be written into the operator's file before any save, in fields that
+    // need not match), so it comes in as a layer of its own that a save writes beside.
+    const std::string dbfOfImport = MXFindCompanion(path, "dbf");
+    std::error_code fileError;
+    if (m_pDBEngine && m_pDBEngine->m_nKind == MX_DBKIND_DBASE && MXDbaseIsOwnTable(*m_pDBEngine, name) &&
+        m_pDBEngine->m_strPath != dbfOfImport && std::filesystem::is_regular_file(dbfOfImport, fileError)) {
+        const std::string own = name;
+        name += "_2";
+        MXMessageBox(path + "\n지도의 레이어 " + own + "와(과) 이름이 같은 다른 파일이므로 레이어 " + name +
+                         "(으)로 가져왔습니다.",
+                     std::string(), MXPromptIcon::Information);
+    }
     CMXSystemLayer* layer = LayerForImport(*m_pVectorEngine, name);
     if (!layer)
         return 0;
@@ -828,18 +841,10 @@ CMXShape::GroupRecords(const std::vector<CMXEntity*>& entities) const
 
 // ---- Save and ExportLayer ----
 
-CMXSystemLayer* CMXShape::SingleWrittenLayer(const std::string& path) const
+CMXSystemLayer* CMXShape::FirstWrittenLayer() const
 {
     CMXUserLayer* user = m_pVectorEngine->m_mxUserLayerList.GetAt(0);
     CMXSystemLayer* first = user ? user->m_mxSystemLayerList.GetAt(0) : nullptr;
-    for (CMXUserLayer* other : m_pVectorEngine->m_mxUserLayerList)
-        for (CMXSystemLayer* layer : other->m_mxSystemLayerList)
-            if (layer != first && layer->m_mxEntityList.GetCount() > 0) {
-                MXMessageBox(path + "\n셰이프 파일에는 첫 레이어 하나만 저장할 수 있습니다. 다른 레이어(" +
-                                 layer->m_pszName + ")에 객체가 있어 저장하지 않았습니다.",
-                             std::string(), MXPromptIcon::Warning);
-                return nullptr;
-            }
     static CMXSystemLayer emptyLayer;
     return first ? first : &emptyLayer;
 }
@@ -918,8 +923,10 @@ int CMXShape::SaveLayer(const std::string& path)
 {
     if (!m_pVectorEngine)
         return 0;
-    CMXSystemLayer* layer = SingleWrittenLayer(path);
-    if (!layer)
+    CMXSystemLayer* layer = FirstWrittenLayer();
+    std::vector<std::unique_ptr<CMXShapefileSet>> furtherSets;
+    int nFurtherSkipped = 0;
+    if (!WriteFurtherLayers(layer, path, furtherSets, nFurtherSkipped))
         return 0;
     // The further parts of a multi-part record are written into their first part's
     // record again, as one shape.
@@ -1040,6 +1047,7 @@ int CMXShape::SaveLayer(const std::string& path)
     progress.Finish();
     if (!CommitOrTell(files, path))
         return 0;
+    const bool bFurther = CommitFurtherLayers(path, furtherSets);
     // The rows now lie at the records of the first parts; further parts read those.
     if (bRows && hSource) {
         m_pDBEngine->m_dbaseSharedRecords.clear();
@@ -1051,21 +1059,20 @@ int CMXShape::SaveLayer(const std::string& path)
         MXMessageBox(path + "\n파일의 형식과 다른 객체 " + std::to_string(nSkipped) +
                          "개는 셰이프를 저장하지 않았습니다 (빈 도형으로 남겼습니다).",
                      std::string(), MXPromptIcon::Warning);
-    return 1;
+    if (nFurtherSkipped > 0)
+        MXMessageBox(path + "\n다른 레이어의 객체 중 파일의 형식과 다른 객체 " + std::to_string(nFurtherSkipped) +
+                         "개는 셰이프와 속성을 저장하지 않았습니다.",
+                     std::string(), MXPromptIcon::Warning);
+    return bFurther ? 1 : 0;
 }
 
-int CMXShape::ExportLayer(const std::string& path)
+std::unique_ptr<CMXShapefileSet> CMXShape::WriteLayerSet(CMXSystemLayer& layer, const std::string& path, int& nSkipped)
 {
-    if (!m_pVectorEngine)
-        return 0;
-    CMXSystemLayer* layer = SingleWrittenLayer(path);
-    if (!layer)
-        return 0;
     const std::string dbfPath = DbfPathOf(path);
     // The type is fixed by the first entity that writes a shape.
     int nType = 0;
     bool bTexts = false;
-    for (CMXEntity* entity : layer->m_mxEntityList) {
+    for (CMXEntity* entity : layer.m_mxEntityList) {
         if (nType == 0)
             nType = FileTypeFor(*entity);
         bTexts = bTexts || entity->GetType() == MX_ENTITY_TEXT;
@@ -1073,50 +1080,141 @@ int CMXShape::ExportLayer(const std::string& path)
     if (nType == 0)
         nType = MX_SHAPE_POINT;
     const bool bText = bTexts && BaseTypeOf(nType) == MX_SHAPE_POINT;
-    CMXShapefileSet files(path, dbfPath);
-    files.SetProjection(m_pVectorEngine->m_strCoordinateSystem);
+    auto files = std::make_unique<CMXShapefileSet>(path, dbfPath);
+    files->SetProjection(m_pVectorEngine->m_strCoordinateSystem);
     const std::string table =
-        m_pDBEngine ? TableForLayer(layer->m_pUserLayer ? layer->m_pUserLayer->m_pszName : std::string()) : "";
+        m_pDBEngine ? TableForLayer(layer.m_pUserLayer ? layer.m_pUserLayer->m_pszName : std::string()) : "";
     const TableSchema& schema = SchemaOf(table);
     int nLead = -1;
-    if (!files.CreateAttributes() || (nLead = AddLeadColumns(files.Attributes(), bText, !schema.bOwnId)) < 0 ||
-        !AddColumns(files.Attributes(), schema, nLead)) {
+    if (!files->CreateAttributes() || (nLead = AddLeadColumns(files->Attributes(), bText, !schema.bOwnId)) < 0 ||
+        !AddColumns(files->Attributes(), schema, nLead)) {
         MXMessageBox(Format(MSG_OPEN_FAILED, dbfPath), std::string(), MXPromptIcon::Error);
-        return 0;
+        return nullptr;
     }
-    if (!files.CreateShapes(nType)) {
+    if (!files->CreateShapes(nType)) {
         MXMessageBox(Format(MSG_OPEN_FAILED, path), std::string(), MXPromptIcon::Error);
-        return 0;
+        return nullptr;
     }
     CMXShapeProgress progress;
-    progress.Start(path + " 파일을 저장합니다.", layer->m_mxEntityList.GetCount());
+    progress.Start(path + " 파일을 저장합니다.", layer.m_mxEntityList.GetCount());
     int nRecord = 0;
-    int nSkipped = 0;
     std::vector<CMXEntity*> entities;
-    for (CMXEntity* entity : layer->m_mxEntityList)
+    for (CMXEntity* entity : layer.m_mxEntityList)
         if (MXShapeTypeOfEntity(*entity) != MX_SHAPE_NULL)
             entities.push_back(entity);
     {
         const CMXDbaseReadHold hold(HeldDbasePath(m_pDBEngine));
         for (const auto& [entity, further] : GroupRecords(entities)) {
-            if (!WriteRecord(files.Shapes(), nType, *entity, further)) {
+            if (!WriteRecord(files->Shapes(), nType, *entity, further)) {
                 nSkipped += 1 + static_cast<int>(further.size());
                 continue;
             }
-            WriteLeadColumns(files.Attributes(), nRecord, *entity, bText, !schema.bOwnId);
-            WriteRow(files.Attributes(), table, schema, entity->m_nId, nRecord, nLead);
+            WriteLeadColumns(files->Attributes(), nRecord, *entity, bText, !schema.bOwnId);
+            WriteRow(files->Attributes(), table, schema, entity->m_nId, nRecord, nLead);
             ++nRecord;
             progress.Item();
         }
     }
     progress.Finish();
-    if (!CommitOrTell(files, path))
+    return files;
+}
+
+namespace {
+
+// The files beside each map's path that its saves wrote for its further layers in this
+// run: a later save replaces them without asking again.
+std::set<std::string>& FilesWrittenBeside(const std::string& mainPath)
+{
+    static std::map<std::string, std::set<std::string>> written;
+    return written[LowerAscii(mainPath)];
+}
+
+std::string FolderOf(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+} // namespace
+
+bool CMXShape::WriteFurtherLayers(const CMXSystemLayer* first, const std::string& path,
+                                  std::vector<std::unique_ptr<CMXShapefileSet>>& sets, int& nSkipped)
+{
+    std::set<std::string> taken{LowerAscii(path)};
+    const std::set<std::string>& ours = FilesWrittenBeside(path);
+    for (CMXUserLayer* user : m_pVectorEngine->m_mxUserLayerList)
+        for (CMXSystemLayer* layer : user->m_mxSystemLayerList) {
+            if (layer == first || layer->m_mxEntityList.GetCount() == 0)
+                continue;
+            // Two layers never share a file, nor one the map's own.
+            const std::string stem = FolderOf(path) + SafeFileName(layer->m_pszName);
+            std::string target = stem + ".shp";
+            for (int n = 2; taken.count(LowerAscii(target)) > 0; ++n)
+                target = stem + "_" + std::to_string(n) + ".shp";
+            taken.insert(LowerAscii(target));
+            std::error_code error;
+            if (std::filesystem::exists(target, error) && ours.count(LowerAscii(target)) == 0 &&
+                MXPrompt(target + "\n파일이 이미 있습니다. 셰이프 파일에는 레이어 하나만 담기므로 레이어 " +
+                             layer->m_pszName + "의 객체를 이 파일에 저장합니다. 바꾸어 쓰시겠습니까?",
+                         MXPromptButtons::YesNo, MXPromptAnswer::No, "저장",
+                         MXPromptIcon::Question) != MXPromptAnswer::Yes) {
+                MXMessageBox(path + "\n레이어 " + layer->m_pszName +
+                                 "을(를) 저장할 파일이 없어 지도를 저장하지 않았습니다. 지도의 내용은 그대로 "
+                                 "남아 있습니다.",
+                             std::string(), MXPromptIcon::Warning);
+                sets.clear();
+                return false;
+            }
+            std::unique_ptr<CMXShapefileSet> set = WriteLayerSet(*layer, target, nSkipped);
+            if (!set) {
+                sets.clear();
+                return false;
+            }
+            sets.push_back(std::move(set));
+        }
+    return true;
+}
+
+bool CMXShape::CommitFurtherLayers(const std::string& path, std::vector<std::unique_ptr<CMXShapefileSet>>& sets)
+{
+    std::set<std::string>& ours = FilesWrittenBeside(path);
+    std::string newFiles;
+    bool ok = true;
+    for (const auto& set : sets) {
+        const std::string target = set->ShapePath();
+        if (!CommitOrTell(*set, target)) {
+            ok = false;
+            continue;
+        }
+        if (ours.insert(LowerAscii(target)).second)
+            newFiles += "\n" + target;
+    }
+    sets.clear();
+    if (!newFiles.empty())
+        MXMessageBox(path +
+                         "\n셰이프 파일에는 레이어 하나만 담기므로 다른 레이어는 옆의 파일에 저장했습니다:" + newFiles,
+                     std::string(), MXPromptIcon::Information);
+    return ok;
+}
+
+int CMXShape::ExportLayer(const std::string& path)
+{
+    if (!m_pVectorEngine)
         return 0;
+    CMXSystemLayer* layer = FirstWrittenLayer();
+    std::vector<std::unique_ptr<CMXShapefileSet>> furtherSets;
+    int nSkipped = 0;
+    if (!WriteFurtherLayers(layer, path, furtherSets, nSkipped))
+        return 0;
+    std::unique_ptr<CMXShapefileSet> files = WriteLayerSet(*layer, path, nSkipped);
+    if (!files || !CommitOrTell(*files, path))
+        return 0;
+    const bool ok = CommitFurtherLayers(path, furtherSets);
     if (nSkipped > 0)
         MXMessageBox(path + "\n파일의 형식과 다른 객체 " + std::to_string(nSkipped) +
                          "개는 셰이프와 속성을 저장하지 않았습니다.",
                      std::string(), MXPromptIcon::Warning);
-    return 1;
+    return ok ? 1 : 0;
 }
 
 // ---- Export by kind ----

@@ -20,6 +20,7 @@ class CMXDBEngine;
 class CMXEntity;
 class CMXPolygon;
 class CMXShapeTypeTable;
+class CMXShapefileSet;
 class CMXSystemLayer;
 class CMXVectorEngine;
 class CMXVertex;
@@ -56,11 +57,12 @@ public:
     // made when missing. 0 when the file does not open or its type is refused.
     int Import(const std::string& path);
     // Writes the first system layer of the first user layer back to the path, and
-    // rebuilds the .dbf when the edit history holds deletions or modifications.
-    // Refused with a message when another layer holds entities.
+    // rebuilds the .dbf when the edit history holds deletions or modifications. A
+    // shapefile holds one layer: every other layer holding entities is written beside
+    // it as a shapefile set of its own, named after the layer (see WriteFurtherLayers).
     int Save(const std::string& path);
     // Writes the first system layer of the first user layer to a new shapefile at the
-    // path with a .dbf of the layer's attribute rows beside it.
+    // path with a .dbf of the layer's attribute rows beside it; other layers as Save.
     int ExportLayer(const std::string& path);
     // Writes every entity into one shapefile set per user layer and kind in the folder
     // ("<layer>_point.shp", "_line", "_polygon", "_insert", "_text", "_circle",
@@ -173,9 +175,24 @@ private:
     bool WriteParts(SHPHandle hSHP, int nType, const std::vector<const CMXVertexList*>& parts) const;
     // Save: one record per entity id (see Save).
     int SaveLayer(const std::string& path);
-    // The one layer Save and ExportLayer write, or null with a message when another
-    // layer holds entities.
-    CMXSystemLayer* SingleWrittenLayer(const std::string& path) const;
+    // The layer Save and ExportLayer write to their path: the first system layer of
+    // the first user layer (an empty layer when there is none).
+    CMXSystemLayer* FirstWrittenLayer() const;
+    // Writes the layer into a new set at the path, not yet committed: one record per
+    // shape with the lead columns and the layer's rows. Null, told, when a file could
+    // not be made; nSkipped counts the entities the file's type cannot hold.
+    std::unique_ptr<CMXShapefileSet> WriteLayerSet(CMXSystemLayer& layer, const std::string& path, int& nSkipped);
+    // Writes every layer other than the first that holds entities beside the path,
+    // each into "<layer>.shp" with its .dbf, not yet committed. A file of that name
+    // that no earlier save of this map wrote is replaced only when the operator says
+    // so. False (told; nothing written) when the operator keeps such a file or a set
+    // could not be made.
+    bool WriteFurtherLayers(const CMXSystemLayer* first, const std::string& path,
+                            std::vector<std::unique_ptr<CMXShapefileSet>>& sets, int& nSkipped);
+    // Commits the further sets once the first layer's file is in place; false, told,
+    // when one could not be moved. The operator is told where layers went the first
+    // time a file is written for them.
+    bool CommitFurtherLayers(const std::string& path, std::vector<std::unique_ptr<CMXShapefileSet>>& sets);
     // The table holding the rows of the layer: the one named like the user layer, else
     // the one named after the attribute engine's file.
     std::string TableForLayer(const std::string& userLayerName);

@@ -1124,7 +1124,9 @@ TEST_F(MXCadImport, FormatHandlersReadDrawingsAndRefuseDwgExport)
 
 // Blocks placed twice in each other twenty levels deep would expand to two million
 // shapes: the tree as a whole stops at its limit, the drawing still comes in and the
-// operator is told where the blocks were cut.
+// operator is told where the blocks were cut. The import's limit is lowered here so
+// that the cut comes after a thousand shapes; the same tree meets the operator's
+// limit the same way.
 TEST_F(MXCadImport, DeeplyNestedBlocksStopAtOneLimitForTheWholeTree)
 {
     std::string blocks = Block("B0", Line(0, 0, 0, 1, 1, 0));
@@ -1132,16 +1134,21 @@ TEST_F(MXCadImport, DeeplyNestedBlocksStopAtOneLimitForTheWholeTree)
         const std::string inner = "B" + std::to_string(level - 1);
         blocks += Block("B" + std::to_string(level), Insert(inner) + Insert(inner));
     }
+    WriteFile(Path("in.dxf"), Drawing(Insert("B20") + Line(0, 0, 0, 5, 5, 0), blocks));
+    constexpr std::size_t kLimit = 1000;
+    static_assert(kLimit < MX_CAD_MAX_EXPANDED_SHAPES);
     CMXVectorEngine dataSet;
-    ASSERT_EQ(Import(dataSet, Drawing(Insert("B20") + Line(0, 0, 0, 5, 5, 0), blocks)), MX_RESULT_SUCCESS);
+    ASSERT_EQ(MXImportDxf(dataSet, Path("in.dxf"), std::string(), kLimit), MX_RESULT_SUCCESS);
     // The line; the outer blocks, cut before they got a shape, leave no symbol to place.
     EXPECT_EQ(dataSet.GetEntityCount(), 1);
     std::size_t nShapes = 0;
     for (const CMXSymbol* symbol : dataSet.m_mxSymbolList)
         nShapes += static_cast<std::size_t>(symbol->m_mxEntityList.GetCount());
-    EXPECT_LE(nShapes, 500001u);
+    // B0's own line and the thousand shapes the placements gathered.
+    EXPECT_LE(nShapes, kLimit + 1);
+    EXPECT_GT(nShapes, kLimit / 2);
     ASSERT_EQ(m_prompts.ShownTexts().size(), 1u);
-    EXPECT_NE(m_prompts.ShownTexts()[0].find("500000개를 넘으므로"), std::string::npos) << m_prompts.ShownTexts()[0];
+    EXPECT_NE(m_prompts.ShownTexts()[0].find("1000개를 넘으므로"), std::string::npos) << m_prompts.ShownTexts()[0];
 }
 
 // A polyface mesh comes in as its faces, each a closed outline of its corners, not as

@@ -359,13 +359,13 @@ TEST_F(ShapeTest, SaveKeepsTheOldFilesWhenItFailsAndRefusesOtherLayers)
     EXPECT_EQ(ReadFile(path), before);
     fs::remove(Path("parcel.kvsaving.shp"));
 
-    // Another layer holds entities: nothing is written and the operator is told.
+    // Another layer holds entities: it goes beside the map's file, and the operator is
+    // told where.
     Add(dataSet, AddLayer(dataSet, "other", "other"), Point(3, 3));
-    m_prompts.Shown();
-    EXPECT_EQ(shape.Save(path), 0);
-    EXPECT_EQ(ReadFile(path), before);
+    EXPECT_EQ(shape.Save(path), 1);
+    EXPECT_EQ(InfoOf(Path("other.shp")).nCount, 1);
     ASSERT_FALSE(m_prompts.Shown().empty());
-    EXPECT_NE(m_prompts.Shown().back().text.find("other"), std::string::npos);
+    EXPECT_NE(m_prompts.Shown().back().text.find("other.shp"), std::string::npos);
 }
 
 TEST_F(ShapeTest, SaveSkipsEntitiesOfAnotherShapeWithTheirRowsAndSaysSoOnce)
@@ -1223,6 +1223,121 @@ TEST_F(ShapeTest, ImportIntoAShapefileMapNeverRewritesItsDbfAndKeepsTheImportedR
     ASSERT_EQ(drawn.size(), 3u);
     EXPECT_EQ(kept->GetValueByName(nFound, "river", drawn[2]->m_nId, "이름"), "강 2");
     EXPECT_EQ(ReadFile(Path("river.dbf")), riverBytes);
+}
+
+// A shapefile holds one layer: the layers imported into a map opened from a shapefile
+// keep their rows in memory until Save, which writes each beside the map's file with
+// its rows. A file of that name the operator already has is replaced only when they
+// say so; saying no saves nothing.
+TEST_F(ShapeTest, SaveOfAShapefileMapWritesEveryImportedLayerBesideItWithItsRows)
+{
+    fs::create_directories(m_dir / "a");
+    fs::create_directories(m_dir / "b");
+    const auto writeSet = [](const std::string& stem, int nType, const std::vector<CMXVertex>& at,
+                             const std::string& prefix) {
+        std::vector<std::vector<std::vector<CMXVertex>>> shapes;
+        for (const CMXVertex& v : at)
+            shapes.push_back(nType == SHPT_POINT ? std::vector<std::vector<CMXVertex>>{{v}}
+                                                 : std::vector<std::vector<CMXVertex>>{{v, {v.x + 1, v.y, 0}}});
+        WriteShapefile(stem + ".shp", nType, shapes);
+        DBFHandle h = DBFCreateEx((stem + ".dbf").c_str(), "UTF-8");
+        DBFAddField(h, "이름", FTString, 20, 0);
+        DBFAddField(h, "LEN", FTDouble, 14, 4);
+        for (std::size_t i = 0; i < at.size(); ++i) {
+            DBFWriteStringAttribute(h, static_cast<int>(i), 0, (prefix + std::to_string(i)).c_str());
+            DBFWriteDoubleAttribute(h, static_cast<int>(i), 1, 1000.125 + static_cast<double>(i));
+        }
+        DBFClose(h);
+    };
+    const std::string road = Path("a/road");
+    writeSet(road, SHPT_ARC, {{0, 0, 0}, {0, 1, 0}}, "도로 ");
+    writeSet(Path("a/river"), SHPT_POINT, {{5, 5, 0}, {6, 6, 0}, {7, 7, 0}}, "강 ");
+    writeSet(Path("b/lake"), SHPT_POINT, {{9, 9, 0}}, "호수 ");
+    // Another file of the map's own name.
+    writeSet(Path("b/road"), SHPT_ARC, {{3, 3, 0}}, "딴길 ");
+    std::map<std::string, std::string> bytes;
+    const auto files = [&] {
+        std::map<std::string, std::string> now;
+        for (const char* name : {"a/road", "a/river", "b/lake", "b/road"})
+            for (const char* ext : {".shp", ".shx", ".dbf"})
+                now[std::string(name) + ext] = ReadFile(Path(std::string(name) + ext));
+        return now;
+    };
+    bytes = files();
+
+    CMXVectorEngine dataSet;
+    dataSet.m_pszFilePath = road + ".shp";
+    CMXDBEngine store;
+    UseDbaseStore(store, road + ".dbf");
+    for (const std::string& path : {road + ".shp", Path("a/river.shp"), Path("b/lake.shp"), Path("b/road.shp")}) {
+        CMXShape reader;
+        Prepare(reader, dataSet);
+        reader.m_pDBEngine = &store;
+        ASSERT_EQ(reader.Import(path), 1);
+    }
+    EXPECT_EQ(files(), bytes);
+    EXPECT_EQ(EntitiesOf(dataSet, "road").size(), 2u);
+    EXPECT_EQ(EntitiesOf(dataSet, "road_2").size(), 1u);
+    ASSERT_EQ(m_prompts.Shown().size(), 1u);
+    EXPECT_NE(m_prompts.Shown()[0].text.find("road_2"), std::string::npos);
+    m_prompts.Clear();
+    const auto save = [&](const std::string& path) {
+        CMXShape writer;
+        Prepare(writer, dataSet);
+        writer.m_pDBEngine = &store;
+        return writer.Save(path);
+    };
+
+    // river.shp beside the map is the operator's: kept when they say no, and then
+    // nothing at all is written.
+    m_prompts.Push(MXPromptAnswer::No);
+    EXPECT_EQ(save(road + ".shp"), 0);
+    EXPECT_EQ(files(), bytes);
+    EXPECT_FALSE(fs::exists(Path("a/lake.shp")));
+    ASSERT_GE(m_prompts.Shown().size(), 2u);
+    EXPECT_EQ(m_prompts.Shown()[0].buttons, MXPromptButtons::YesNo);
+    EXPECT_NE(m_prompts.Shown()[0].text.find("river.shp"), std::string::npos);
+
+    m_prompts.Clear();
+    m_prompts.Push(MXPromptAnswer::Yes);
+    ASSERT_EQ(save(road + ".shp"), 1);
+    EXPECT_EQ(ReadFile(Path("b/lake.dbf")), bytes["b/lake.dbf"]);
+    ASSERT_EQ(m_prompts.Shown().size(), 2u);
+    EXPECT_NE(m_prompts.Shown()[1].text.find("lake.shp"), std::string::npos);
+    const auto check = [&](const std::string& folder) {
+        SCOPED_TRACE(folder);
+        std::vector<std::string> roadFields;
+        const std::vector<OgrFeature> roads = ReadWithOgr(folder + "/road.shp", &roadFields);
+        ASSERT_EQ(roads.size(), 2u);
+        EXPECT_EQ(roads[1].wkt, "LINESTRING (0 1,1 1)");
+        EXPECT_EQ(roads[1].fields[roadFields.size() - 2], "도로 1");
+        for (const auto& [name, expected] : std::vector<std::pair<std::string, std::vector<std::string>>>{
+                 {"river", {"강 0", "강 1", "강 2"}}, {"lake", {"호수 0"}}, {"road_2", {"딴길 0"}}}) {
+            std::vector<std::string> fields;
+            const std::vector<OgrFeature> features = ReadWithOgr(folder + "/" + name + ".shp", &fields);
+            ASSERT_EQ(features.size(), expected.size()) << name;
+            ASSERT_GE(fields.size(), 2u);
+            EXPECT_EQ(fields[fields.size() - 2], "이름");
+            EXPECT_EQ(fields.back(), "LEN");
+            for (std::size_t i = 0; i < expected.size(); ++i) {
+                EXPECT_EQ(features[i].fields[fields.size() - 2], expected[i]);
+                EXPECT_NEAR(std::stod(features[i].fields.back()), 1000.125 + static_cast<double>(i), 1e-6);
+            }
+        }
+    };
+    check(Path("a"));
+
+    // A later save replaces what the earlier one wrote without asking; Save As writes
+    // every layer beside its new path.
+    m_prompts.Clear();
+    ASSERT_EQ(save(road + ".shp"), 1);
+    EXPECT_TRUE(m_prompts.Shown().empty());
+    fs::create_directories(m_dir / "c");
+    CMXShape exporter;
+    Prepare(exporter, dataSet);
+    exporter.m_pDBEngine = &store;
+    ASSERT_EQ(exporter.ExportLayer(Path("c/road.shp")), 1);
+    check(Path("c"));
 }
 
 namespace {
