@@ -11,12 +11,16 @@
 //   the page cache with posix_fadvise(DONTNEED) before each process): from the process's
 //   start to the end of the first painted frame of the map; its peak resident memory
 //   (the kernel's maxrss) beside the pair's size. Peers in the same run, each under the
-//   same cache state: `wc -l` and `cat` of the pair.
+//   same cache state: `wc -l` and `cat` of the pair. In the same iteration the program
+//   runs once more with KARTOVIA_NO_HUGE_HEAP (4 KB pages for its heap, as before the
+//   program asked for huge pages): small_pages_*, the lever's share.
 // - BM_ProgramReopen: the same start, then the same file opened again in the process as
 //   File > Open does (to that map's first frame), then the whole map rendered once more
 //   (a later full frame): the first open over the second, the first frame over the later.
 // - BM_ProgramSeedFirstFrame: the program shown the seed file below, from process start
 //   to its first frame, in GB/s (10^9 bytes); peer `cat` of the seed.
+// - BM_ProgramSmallMapFirstFrame: the project's small fixture map, with and without the
+//   huge-page restart (median of nine pairs): what the restart costs every start.
 //
 // The data core alone, in a child of this benchmark:
 // Open and save of the map of BenchBridgeMap.h (the text pair, 500,000 features): the
@@ -30,7 +34,8 @@
 // - Save: the child first opens the map, then times the save alone: wall time, processor
 //   time over all its threads, and the peak resident memory during the save (the peak
 //   mark is reset before it; the figure includes the open map, and save_peak_above_open
-//   is what the save added over the pair's size). Beside it, `cp` of the pair.
+//   is what the save added over the pair's size). Beside it, `cp` of the pair, and the
+//   same child with KARTOVIA_NO_HUGE_HEAP (small_pages_*).
 // Seed load: a seed file of 1,000,000 lines of 10 vertices over 100 layers (323 MB,
 // written once into the temporary folder, "kartovia_bench_seed.kvs", and kept) read by
 // OpenByExtension; the load's own wall time and GB/s (10^9 bytes), the whole process's
@@ -230,7 +235,8 @@ void BM_SaveInFreshProcess(benchmark::State& state)
         std::filesystem::create_directories(PeerFolder());
         const ProcessRun peer = Spawn({"cp", bench::Base() + ".zrm", bench::Base() + ".zra", PeerFolder()}, {});
         const ProcessRun ours = Spawn({SelfPath()}, {std::string(kChildMode) + "=save"});
-        if (!peer.bOk || !ours.bOk || ChildFigure(ours.strOutput, "entities") != bench::FEATURES) {
+        const ProcessRun without = Spawn({SelfPath()}, {std::string(kChildMode) + "=save", "KARTOVIA_NO_HUGE_HEAP=1"});
+        if (!peer.bOk || !ours.bOk || !without.bOk || ChildFigure(ours.strOutput, "entities") != bench::FEATURES) {
             state.SkipWithError("a process failed");
             return;
         }
@@ -240,6 +246,8 @@ void BM_SaveInFreshProcess(benchmark::State& state)
         ++runs;
         means.Add("MB_per_s", savedMB / (saveMs / 1e3));
         means.Add("save_wall_ms", saveMs);
+        means.Add("small_pages_save_wall_ms", ChildFigure(without.strOutput, "save_ms"));
+        means.Add("small_pages_open_ms", ChildFigure(without.strOutput, "open_ms"));
         means.Add("save_cpu_ms", ChildFigure(ours.strOutput, "save_cpu_ms"));
         means.Add("save_peak_MB", ChildFigure(ours.strOutput, "save_peak_MB"));
         means.Add("save_peak_above_open_over_file",
@@ -247,6 +255,7 @@ void BM_SaveInFreshProcess(benchmark::State& state)
         means.Add("ratio_cp_over_ours_MB_per_s", (pairMB / (peer.dWallMs / 1e3)) / (savedMB / (saveMs / 1e3)));
         means.Add("saved_MB", savedMB);
         means.Add("process_wall_ms", ours.dWallMs);
+        means.Add("open_ms", ChildFigure(ours.strOutput, "open_ms"));
         means.Add("peer_cp_MB_per_s", pairMB / (peer.dWallMs / 1e3));
         means.Add("peer_cp_wall_ms", peer.dWallMs);
     }
@@ -414,7 +423,14 @@ void BM_ProgramFirstFrame(benchmark::State& state)
         prepare();
         const double cachedBefore = CachedShare(zrm);
         const ProcessRun ours = Spawn({ProgramPath(), zrm}, ProgramEnvironment("first-frame"));
-        if (!wc.bOk || !cat.bOk || !ours.bOk || ChildFigure(ours.strOutput, "first_frame_end_ns") == 0) {
+        // The same program without the huge-page heap (4 KB pages), for the lever's share.
+        prepare();
+        std::vector<std::string> smallPages = ProgramEnvironment("first-frame");
+        smallPages.emplace_back("KARTOVIA_NO_HUGE_HEAP=1");
+        const ProcessRun without = Spawn({ProgramPath(), zrm}, smallPages);
+        if (!wc.bOk || !cat.bOk || !ours.bOk || !without.bOk ||
+            ChildFigure(ours.strOutput, "first_frame_end_ns") == 0 ||
+            ChildFigure(without.strOutput, "first_frame_end_ns") == 0) {
             state.SkipWithError(("a process failed: " + ours.strOutput).c_str());
             return;
         }
@@ -428,6 +444,9 @@ void BM_ProgramFirstFrame(benchmark::State& state)
         means.Add("peak_MB", ours.dPeakMB);
         means.Add("peak_over_file", ours.dPeakMB / pairMB);
         means.Add("cached_share_before", cachedBefore);
+        means.Add("small_pages_shown_ms", ShownMs(without, "first_frame_end_ns"));
+        means.Add("small_pages_peak_MB", without.dPeakMB);
+        means.Add("ratio_small_pages_over_ours", ShownMs(without, "first_frame_end_ns") / shownMs);
         means.Add("peer_wc_ms", wc.dWallMs);
         means.Add("peer_cat_ms", cat.dWallMs);
         means.Add("ratio_over_wc", shownMs / wc.dWallMs);
@@ -503,6 +522,34 @@ void BM_ProgramSeedFirstFrame(benchmark::State& state)
     state.counters["file_MB"] = bytes / 1e6;
 }
 
+// The cost of the huge-page restart where it cannot pay: a small map (the project's
+// fixture), from process start to its first frame, with and without the restart.
+void BM_ProgramSmallMapFirstFrame(benchmark::State& state)
+{
+    if (ProgramMissing(state))
+        return;
+    const std::string map = std::string(KARTOVIA_SOURCE_DIR) + "/tests/data/zrm/written/map.zrm";
+    Means means;
+    for (auto _ : state) {
+        const ProcessRun ours = Spawn({ProgramPath(), map}, ProgramEnvironment("first-frame"));
+        std::vector<std::string> smallPages = ProgramEnvironment("first-frame");
+        smallPages.emplace_back("KARTOVIA_NO_HUGE_HEAP=1");
+        const ProcessRun without = Spawn({ProgramPath(), map}, smallPages);
+        if (!ours.bOk || !without.bOk || ChildFigure(ours.strOutput, "first_frame_end_ns") == 0 ||
+            ChildFigure(without.strOutput, "first_frame_end_ns") == 0) {
+            state.SkipWithError(("a process failed: " + ours.strOutput).c_str());
+            return;
+        }
+        const double shownMs = ShownMs(ours, "first_frame_end_ns");
+        const double smallMs = ShownMs(without, "first_frame_end_ns");
+        state.SetIterationTime(shownMs / 1e3);
+        means.Add("shown_ms", shownMs);
+        means.Add("small_pages_shown_ms", smallMs);
+        means.Add("restart_cost_ms", shownMs - smallMs);
+    }
+    means.Report(state, 0);
+}
+
 double SelfProcessorMilliseconds()
 {
     rusage usage{};
@@ -554,6 +601,7 @@ int RunChild(const std::string& mode)
 } // namespace
 
 BENCHMARK(BM_ProgramFirstFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+BENCHMARK(BM_ProgramSmallMapFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(9)->UseManualTime();
 BENCHMARK(BM_ProgramReopen)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 BENCHMARK(BM_ProgramSeedFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 BENCHMARK(BM_OpenInFreshProcess)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
