@@ -5,7 +5,7 @@
 // The program itself (bin/Kartovia beside the bench folder, or KARTOVIA_PROGRAM): started
 // with the map on its command line (read by the frame's open, as File > Open reads it) and
 // KARTOVIA_TIMING_RUN set, it reports when the map view has painted its first frame and
-// ends (app/MXTimingRun.h). It runs on the display of the environment (offscreen when
+// ends (view/MXTimingRun.h). It runs on the display of the environment (offscreen when
 // there is none), with a fresh home folder of its own.
 // - BM_ProgramFirstFrame/0 (cached) and /1 (cold: every file of the run is dropped from
 //   the page cache with posix_fadvise(DONTNEED) before each process): from the process's

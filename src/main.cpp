@@ -5,8 +5,8 @@
 #include "Utility/MXTransformationClient.h"
 #include "app/KartoviaApp.h"
 #include "app/MXMessageBoxResponder.h"
-#include "app/MXTimingRun.h"
 #include "app/MainFrame.h"
+#include "view/MXTimingRun.h"
 
 #include <QApplication>
 

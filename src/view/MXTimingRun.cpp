@@ -1,4 +1,4 @@
-#include "app/MXTimingRun.h"
+#include "view/MXTimingRun.h"
 
 #include "app/ChildFrame.h"
 #include "app/KartoviaApp.h"
