@@ -60,14 +60,15 @@ void MXRestartWithHugePageHeap(char** argv)
     const char* tunables = std::getenv(TUNABLES);
     if ((tunables && std::strstr(tunables, HUGE_HEAP)) || !HugePagesOnRequest())
         return;
-    std::string value = tunables && *tunables ? std::string(tunables) + ":" : std::string();
-    value += std::string(HUGE_HEAP) + "=1";
-    if (setenv(TUNABLES, value.c_str(), 1) != 0 || setenv(RESTARTED, "1", 1) != 0)
-        return;
-    execv("/proc/self/exe", argv);
+    // Kept by value: setting the variable may free the string getenv pointed at.
+    const bool bHadTunables = tunables != nullptr;
+    const std::string before = bHadTunables ? tunables : "";
+    const std::string value = (before.empty() ? std::string() : before + ":") + HUGE_HEAP + "=1";
+    if (setenv(TUNABLES, value.c_str(), 1) == 0 && setenv(RESTARTED, "1", 1) == 0)
+        execv("/proc/self/exe", argv);
     // Not restarted: the program runs on as it is, without the settings it could not have.
-    if (tunables)
-        setenv(TUNABLES, tunables, 1);
+    if (bHadTunables)
+        setenv(TUNABLES, before.c_str(), 1);
     else
         unsetenv(TUNABLES);
     unsetenv(RESTARTED);
