@@ -2,6 +2,27 @@
 // it, as the program has it: nothing runs before the operation (no warm-up), and the
 // process has no allocator settings but the program's own (those the data core applies).
 //
+// The program itself (bin/Kartovia beside the bench folder, or KARTOVIA_PROGRAM): started
+// with the map on its command line (read by the frame's open, as File > Open reads it) and
+// KARTOVIA_TIMING_RUN set, it reports when the map view has painted its first frame and
+// ends (view/MXTimingRun.h). It runs on the display of the environment (offscreen when
+// there is none), with a fresh home folder of its own.
+// - BM_ProgramFirstFrame/0 (cached) and /1 (cold: every file of the run is dropped from
+//   the page cache with posix_fadvise(DONTNEED) before each process): from the process's
+//   start to the end of the first painted frame of the map; its peak resident memory
+//   (the kernel's maxrss) beside the pair's size. Peers in the same run, each under the
+//   same cache state: `wc -l` and `cat` of the pair. In the same iteration the program
+//   runs once more with KARTOVIA_NO_HUGE_HEAP (4 KB pages for its heap, as before the
+//   program asked for huge pages): small_pages_*, the lever's share.
+// - BM_ProgramReopen: the same start, then the same file opened again in the process as
+//   File > Open does (to that map's first frame), then the whole map rendered once more
+//   (a later full frame): the first open over the second, the first frame over the later.
+// - BM_ProgramSeedFirstFrame: the program shown the seed file below, from process start
+//   to its first frame, in GB/s (10^9 bytes); peer `cat` of the seed.
+// - BM_ProgramSmallMapFirstFrame: the project's small fixture map, with and without the
+//   huge-page restart (median of nine pairs): what the restart costs every start.
+//
+// The data core alone, in a child of this benchmark:
 // Open and save of the map of BenchBridgeMap.h (the text pair, 500,000 features): the
 // child opens the map the way the document does (CMXVectorEngine::OpenByExtension with a
 // new attribute engine) and, for a save, writes it back the way Save does (the map's
@@ -12,19 +33,22 @@
 //   ends. Beside it, in the same run, the peer: `wc -l` over the same pair.
 // - Save: the child first opens the map, then times the save alone: wall time, processor
 //   time over all its threads, and the peak resident memory during the save (the peak
-//   mark is reset before it; the figure includes the open map). Beside it, `cp` of the
-//   pair.
+//   mark is reset before it; the figure includes the open map, and save_peak_above_open
+//   is what the save added over the pair's size). Beside it, `cp` of the pair, and the
+//   same child with KARTOVIA_NO_HUGE_HEAP (small_pages_*).
 // Seed load: a seed file of 1,000,000 lines of 10 vertices over 100 layers (323 MB,
 // written once into the temporary folder, "kartovia_bench_seed.kvs", and kept) read by
 // OpenByExtension; the load's own wall time and GB/s (10^9 bytes), the whole process's
 // wall time, and cores_free, how many cores the machine could give just before.
 //
-// Each iteration runs the peer and then our process, so the files are in the page cache
-// for both. Figures are means over the iterations: MB/s of the pair's bytes (2^20 bytes),
-// wall and processor ms, peak MB and the peak over the pair's size.
+// Each iteration runs the peers and then our process (a paired run). Every figure is the
+// median over the iterations (five): MB/s of the pair's bytes (2^20 bytes), wall and
+// processor ms, peak MB and the peak over the pair's size; a ratio is the median of the
+// runs' own ratios.
 #include "BenchBridgeMap.h"
 #include "BenchCores.h"
 #include "BenchMemory.h"
+#include "Platform/HeapSettings.h"
 #include "Vector/Data/MXRecordWriter.h"
 #include "Vector/Data/MXResultCode.h"
 #include "Vector/Data/MXSystemLayer.h"
@@ -34,13 +58,17 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
+#include <map>
 #include <spawn.h>
 #include <string>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -82,6 +110,8 @@ struct ProcessRun
     double dWallMs = 0;
     double dCpuMs = 0;
     double dSystemMs = 0;
+    double dPeakMB = 0;
+    long long nStartNs = 0;
     std::string strOutput;
 };
 
@@ -111,6 +141,7 @@ ProcessRun Spawn(const std::vector<std::string>& arguments, const std::vector<st
     posix_spawn_file_actions_addclose(&actions, pipeEnds[1]);
     pid_t child = 0;
     const auto start = std::chrono::steady_clock::now();
+    run.nStartNs = std::chrono::duration_cast<std::chrono::nanoseconds>(start.time_since_epoch()).count();
     const int spawned = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     close(pipeEnds[1]);
@@ -130,6 +161,7 @@ ProcessRun Spawn(const std::vector<std::string>& arguments, const std::vector<st
     run.dWallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     run.dCpuMs = ProcessorMilliseconds(usage);
     run.dSystemMs = Milliseconds(usage.ru_stime);
+    run.dPeakMB = double(usage.ru_maxrss) / 1024.0;
     run.bOk = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return run;
 }
@@ -146,16 +178,19 @@ double ChildFigure(const std::string& output, const std::string& name)
     return at == std::string::npos ? 0.0 : std::atof(output.c_str() + at + name.size() + 1);
 }
 
-// Sums of the figures over the iterations, reported as means.
+// The figures of each iteration, reported as medians.
 struct Means
 {
-    void Add(const std::string& name, double value) { m_sums.emplace_back(name, value); }
-    void Report(benchmark::State& state, int runs) const
+    void Add(const std::string& name, double value) { m_values[name].push_back(value); }
+    void Report(benchmark::State& state, int /*runs*/) const
     {
-        for (const auto& [name, value] : m_sums)
-            state.counters[name] = state.counters[name].value + value / runs;
+        for (auto [name, values] : m_values) {
+            std::sort(values.begin(), values.end());
+            const std::size_t n = values.size();
+            state.counters[name] = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+        }
     }
-    std::vector<std::pair<std::string, double>> m_sums;
+    std::map<std::string, std::vector<double>> m_values;
 };
 
 void BM_OpenInFreshProcess(benchmark::State& state)
@@ -200,7 +235,8 @@ void BM_SaveInFreshProcess(benchmark::State& state)
         std::filesystem::create_directories(PeerFolder());
         const ProcessRun peer = Spawn({"cp", bench::Base() + ".zrm", bench::Base() + ".zra", PeerFolder()}, {});
         const ProcessRun ours = Spawn({SelfPath()}, {std::string(kChildMode) + "=save"});
-        if (!peer.bOk || !ours.bOk || ChildFigure(ours.strOutput, "entities") != bench::FEATURES) {
+        const ProcessRun without = Spawn({SelfPath()}, {std::string(kChildMode) + "=save", "KARTOVIA_NO_HUGE_HEAP=1"});
+        if (!peer.bOk || !ours.bOk || !without.bOk || ChildFigure(ours.strOutput, "entities") != bench::FEATURES) {
             state.SkipWithError("a process failed");
             return;
         }
@@ -210,10 +246,16 @@ void BM_SaveInFreshProcess(benchmark::State& state)
         ++runs;
         means.Add("MB_per_s", savedMB / (saveMs / 1e3));
         means.Add("save_wall_ms", saveMs);
+        means.Add("small_pages_save_wall_ms", ChildFigure(without.strOutput, "save_ms"));
+        means.Add("small_pages_open_ms", ChildFigure(without.strOutput, "open_ms"));
         means.Add("save_cpu_ms", ChildFigure(ours.strOutput, "save_cpu_ms"));
         means.Add("save_peak_MB", ChildFigure(ours.strOutput, "save_peak_MB"));
+        means.Add("save_peak_above_open_over_file",
+                  (ChildFigure(ours.strOutput, "save_peak_MB") - ChildFigure(ours.strOutput, "open_rss_MB")) / pairMB);
+        means.Add("ratio_cp_over_ours_MB_per_s", (pairMB / (peer.dWallMs / 1e3)) / (savedMB / (saveMs / 1e3)));
         means.Add("saved_MB", savedMB);
         means.Add("process_wall_ms", ours.dWallMs);
+        means.Add("open_ms", ChildFigure(ours.strOutput, "open_ms"));
         means.Add("peer_cp_MB_per_s", pairMB / (peer.dWallMs / 1e3));
         means.Add("peer_cp_wall_ms", peer.dWallMs);
     }
@@ -291,6 +333,223 @@ void BM_SeedLoadInFreshProcess(benchmark::State& state)
     state.counters["file_MB"] = bytes / 1e6;
 }
 
+// ---- The program itself
+
+std::string ProgramPath()
+{
+    if (const char* program = std::getenv("KARTOVIA_PROGRAM"))
+        return program;
+    return (std::filesystem::path(SelfPath()).parent_path().parent_path() / "bin" / "Kartovia").string();
+}
+
+bool ProgramMissing(benchmark::State& state)
+{
+    if (std::filesystem::exists(ProgramPath()))
+        return false;
+    state.SkipWithError("no program: bench/build.sh Kartovia bench_fresh_process");
+    return true;
+}
+
+// A home of its own for the program: the operator's settings are never read or written.
+std::vector<std::string> ProgramEnvironment(const std::string& mode)
+{
+    const std::filesystem::path home = std::filesystem::temp_directory_path() / "kartovia_bench_home";
+    std::filesystem::create_directories(home / "config");
+    std::filesystem::create_directories(home / "data");
+    std::filesystem::create_directories(home / "cache");
+    std::vector<std::string> environment = {
+        "KARTOVIA_TIMING_RUN=" + mode, "HOME=" + home.string(), "XDG_CONFIG_HOME=" + (home / "config").string(),
+        "XDG_DATA_HOME=" + (home / "data").string(), "XDG_CACHE_HOME=" + (home / "cache").string()};
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+        environment.emplace_back("QT_QPA_PLATFORM=offscreen");
+    return environment;
+}
+
+// Drops the file's pages from the page cache (they are clean: nothing is lost).
+void DropFromCache(const std::string& path)
+{
+    const int fd = open(path.c_str(), O_RDONLY);
+    if (fd < 0)
+        return;
+    posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    close(fd);
+}
+
+// The share of the file's pages in the page cache now, 0 to 1.
+double CachedShare(const std::string& path)
+{
+    const int fd = open(path.c_str(), O_RDONLY);
+    if (fd < 0)
+        return 0;
+    const auto bytes = static_cast<std::size_t>(std::filesystem::file_size(path));
+    double share = 0;
+    if (void* map = bytes ? mmap(nullptr, bytes, PROT_READ, MAP_SHARED, fd, 0) : MAP_FAILED; map != MAP_FAILED) {
+        const long page = sysconf(_SC_PAGESIZE);
+        std::vector<unsigned char> resident((bytes + page - 1) / page);
+        if (mincore(map, bytes, resident.data()) == 0)
+            share = double(std::count_if(resident.begin(), resident.end(), [](unsigned char c) { return c & 1; })) /
+                    double(resident.size());
+        munmap(map, bytes);
+    }
+    close(fd);
+    return share;
+}
+
+// The time from the process's start to the end of the frame the program reported, in ms.
+double ShownMs(const ProcessRun& run, const std::string& name)
+{
+    return (ChildFigure(run.strOutput, name) - double(run.nStartNs)) / 1e6;
+}
+
+void BM_ProgramFirstFrame(benchmark::State& state)
+{
+    if (ProgramMissing(state))
+        return;
+    bench::EnsureFiles();
+    const bool bCold = state.range(0) != 0;
+    const std::string zrm = bench::Base() + ".zrm", zra = bench::Base() + ".zra";
+    const double pairMB = double(bench::PairBytes(bench::Base(), false)) / kMegabyte;
+    const auto prepare = [&] {
+        if (bCold)
+            for (const std::string& path : {zrm, zra})
+                DropFromCache(path);
+    };
+    Means means;
+    for (auto _ : state) {
+        prepare();
+        const ProcessRun wc = Spawn({"wc", "-l", zrm, zra}, {});
+        prepare();
+        const ProcessRun cat = Spawn({"sh", "-c", "cat \"$0\" \"$1\" >/dev/null", zrm, zra}, {});
+        prepare();
+        const double cachedBefore = CachedShare(zrm);
+        const ProcessRun ours = Spawn({ProgramPath(), zrm}, ProgramEnvironment("first-frame"));
+        // The same program without the huge-page heap (4 KB pages), for the lever's share.
+        prepare();
+        std::vector<std::string> smallPages = ProgramEnvironment("first-frame");
+        smallPages.emplace_back("KARTOVIA_NO_HUGE_HEAP=1");
+        const ProcessRun without = Spawn({ProgramPath(), zrm}, smallPages);
+        if (!wc.bOk || !cat.bOk || !ours.bOk || !without.bOk ||
+            ChildFigure(ours.strOutput, "first_frame_end_ns") == 0 ||
+            ChildFigure(without.strOutput, "first_frame_end_ns") == 0) {
+            state.SkipWithError(("a process failed: " + ours.strOutput).c_str());
+            return;
+        }
+        const double shownMs = ShownMs(ours, "first_frame_end_ns");
+        state.SetIterationTime(shownMs / 1e3);
+        means.Add("shown_ms", shownMs);
+        means.Add("shown_MB_per_s", pairMB / (shownMs / 1e3));
+        means.Add("first_frame_ms", ChildFigure(ours.strOutput, "first_frame_ms"));
+        means.Add("process_cpu_ms", ours.dCpuMs);
+        means.Add("process_system_ms", ours.dSystemMs);
+        means.Add("peak_MB", ours.dPeakMB);
+        means.Add("peak_over_file", ours.dPeakMB / pairMB);
+        means.Add("cached_share_before", cachedBefore);
+        means.Add("small_pages_shown_ms", ShownMs(without, "first_frame_end_ns"));
+        means.Add("small_pages_peak_MB", without.dPeakMB);
+        means.Add("ratio_small_pages_over_ours", ShownMs(without, "first_frame_end_ns") / shownMs);
+        means.Add("peer_wc_ms", wc.dWallMs);
+        means.Add("peer_cat_ms", cat.dWallMs);
+        means.Add("ratio_over_wc", shownMs / wc.dWallMs);
+        means.Add("ratio_over_cat", shownMs / cat.dWallMs);
+    }
+    means.Report(state, 0);
+    state.counters["file_MB"] = pairMB;
+}
+
+void BM_ProgramReopen(benchmark::State& state)
+{
+    if (ProgramMissing(state))
+        return;
+    bench::EnsureFiles();
+    const std::string zrm = bench::Base() + ".zrm", zra = bench::Base() + ".zra";
+    const double pairMB = double(bench::PairBytes(bench::Base(), false)) / kMegabyte;
+    Means means;
+    for (auto _ : state) {
+        const ProcessRun cat = Spawn({"sh", "-c", "cat \"$0\" \"$1\" >/dev/null", zrm, zra}, {});
+        const ProcessRun ours = Spawn({ProgramPath(), zrm}, ProgramEnvironment("reopen"));
+        if (!cat.bOk || !ours.bOk || ChildFigure(ours.strOutput, "later_frame_ms") == 0) {
+            state.SkipWithError(("a process failed: " + ours.strOutput).c_str());
+            return;
+        }
+        const double shownMs = ShownMs(ours, "first_frame_end_ns");
+        const double secondMs = ChildFigure(ours.strOutput, "second_open_ms");
+        const double firstFrameMs = ChildFigure(ours.strOutput, "first_frame_ms");
+        const double laterFrameMs = ChildFigure(ours.strOutput, "later_frame_ms");
+        state.SetIterationTime(shownMs / 1e3);
+        means.Add("shown_ms", shownMs);
+        means.Add("second_open_ms", secondMs);
+        means.Add("ratio_first_over_second_open", shownMs / secondMs);
+        means.Add("first_frame_ms", firstFrameMs);
+        means.Add("second_frame_ms", ChildFigure(ours.strOutput, "second_frame_ms"));
+        means.Add("later_frame_ms", laterFrameMs);
+        means.Add("ratio_first_over_later_frame", firstFrameMs / laterFrameMs);
+        means.Add("first_peak_MB", ChildFigure(ours.strOutput, "first_peak_kb") / 1024.0);
+        means.Add("second_peak_MB", ChildFigure(ours.strOutput, "second_peak_kb") / 1024.0);
+        means.Add("peer_cat_ms", cat.dWallMs);
+    }
+    means.Report(state, 0);
+    state.counters["file_MB"] = pairMB;
+}
+
+void BM_ProgramSeedFirstFrame(benchmark::State& state)
+{
+    if (ProgramMissing(state))
+        return;
+    if (!EnsureSeedFile()) {
+        state.SkipWithError("no seed file");
+        return;
+    }
+    const double bytes = static_cast<double>(std::filesystem::file_size(SeedPath()));
+    Means means;
+    for (auto _ : state) {
+        const ProcessRun cat = Spawn({"sh", "-c", "cat \"$0\" >/dev/null", SeedPath()}, {});
+        const ProcessRun ours = Spawn({ProgramPath(), SeedPath()}, ProgramEnvironment("first-frame"));
+        if (!cat.bOk || !ours.bOk || ChildFigure(ours.strOutput, "first_frame_end_ns") == 0) {
+            state.SkipWithError(("a process failed: " + ours.strOutput).c_str());
+            return;
+        }
+        const double shownMs = ShownMs(ours, "first_frame_end_ns");
+        state.SetIterationTime(shownMs / 1e3);
+        means.Add("shown_ms", shownMs);
+        means.Add("shown_GB_per_s", bytes / 1e9 / (shownMs / 1e3));
+        means.Add("first_frame_ms", ChildFigure(ours.strOutput, "first_frame_ms"));
+        means.Add("peak_MB", ours.dPeakMB);
+        means.Add("peer_cat_ms", cat.dWallMs);
+        means.Add("peer_cat_GB_per_s", bytes / 1e9 / (cat.dWallMs / 1e3));
+        means.Add("ratio_over_cat", shownMs / cat.dWallMs);
+    }
+    means.Report(state, 0);
+    state.counters["file_MB"] = bytes / 1e6;
+}
+
+// The cost of the huge-page restart where it cannot pay: a small map (the project's
+// fixture), from process start to its first frame, with and without the restart.
+void BM_ProgramSmallMapFirstFrame(benchmark::State& state)
+{
+    if (ProgramMissing(state))
+        return;
+    const std::string map = std::string(KARTOVIA_SOURCE_DIR) + "/tests/data/zrm/written/map.zrm";
+    Means means;
+    for (auto _ : state) {
+        const ProcessRun ours = Spawn({ProgramPath(), map}, ProgramEnvironment("first-frame"));
+        std::vector<std::string> smallPages = ProgramEnvironment("first-frame");
+        smallPages.emplace_back("KARTOVIA_NO_HUGE_HEAP=1");
+        const ProcessRun without = Spawn({ProgramPath(), map}, smallPages);
+        if (!ours.bOk || !without.bOk || ChildFigure(ours.strOutput, "first_frame_end_ns") == 0 ||
+            ChildFigure(without.strOutput, "first_frame_end_ns") == 0) {
+            state.SkipWithError(("a process failed: " + ours.strOutput).c_str());
+            return;
+        }
+        const double shownMs = ShownMs(ours, "first_frame_end_ns");
+        const double smallMs = ShownMs(without, "first_frame_end_ns");
+        state.SetIterationTime(shownMs / 1e3);
+        means.Add("shown_ms", shownMs);
+        means.Add("small_pages_shown_ms", smallMs);
+        means.Add("restart_cost_ms", shownMs - smallMs);
+    }
+    means.Report(state, 0);
+}
+
 double SelfProcessorMilliseconds()
 {
     rusage usage{};
@@ -322,6 +581,7 @@ int RunChild(const std::string& mode)
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - openStart).count();
     std::printf("entities=%d open_ms=%.3f", dataSet->GetEntityCount(), openMs);
     if (mode == "save") {
+        const double openRssMB = bench::StatusMegabytes("VmRSS");
         bench::ResetPeak();
         const double cpuBefore = SelfProcessorMilliseconds();
         const auto saveStart = std::chrono::steady_clock::now();
@@ -330,8 +590,8 @@ int RunChild(const std::string& mode)
             _exit(1);
         const double saveMs =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - saveStart).count();
-        std::printf(" save_ms=%.3f save_cpu_ms=%.3f save_peak_MB=%.1f", saveMs, SelfProcessorMilliseconds() - cpuBefore,
-                    bench::StatusMegabytes("VmHWM"));
+        std::printf(" save_ms=%.3f save_cpu_ms=%.3f save_peak_MB=%.1f open_rss_MB=%.1f", saveMs,
+                    SelfProcessorMilliseconds() - cpuBefore, bench::StatusMegabytes("VmHWM"), openRssMB);
     }
     std::printf(" peak_MB=%.1f\n", bench::StatusMegabytes("VmHWM"));
     std::fflush(stdout);
@@ -340,14 +600,21 @@ int RunChild(const std::string& mode)
 
 } // namespace
 
-BENCHMARK(BM_OpenInFreshProcess)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
-BENCHMARK(BM_SaveInFreshProcess)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+BENCHMARK(BM_ProgramFirstFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+BENCHMARK(BM_ProgramSmallMapFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(9)->UseManualTime();
+BENCHMARK(BM_ProgramReopen)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+BENCHMARK(BM_ProgramSeedFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+BENCHMARK(BM_OpenInFreshProcess)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+BENCHMARK(BM_SaveInFreshProcess)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 BENCHMARK(BM_SeedLoadInFreshProcess)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 
 int main(int argc, char** argv)
 {
-    if (const char* mode = std::getenv(kChildMode))
+    if (const char* mode = std::getenv(kChildMode)) {
+        // As the program starts.
+        MXRestartWithHugePageHeap(argv);
         return RunChild(mode);
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

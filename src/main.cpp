@@ -1,15 +1,18 @@
 #include "MXStartup.h"
 #include "MXTransformationDlg.h"
+#include "Platform/HeapSettings.h"
 #include "Platform/Prompt.h"
 #include "Utility/MXTransformationClient.h"
 #include "app/KartoviaApp.h"
 #include "app/MXMessageBoxResponder.h"
 #include "app/MainFrame.h"
+#include "view/MXTimingRun.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv)
 {
+    MXRestartWithHugePageHeap(argv);
     QApplication application(argc, argv);
     QCoreApplication::setOrganizationName("Quorvane");
     QCoreApplication::setApplicationName("Kartovia");
@@ -30,6 +33,7 @@ int main(int argc, char** argv)
     if (app.InitInstance(arguments)) {
         if (auto* frame = qobject_cast<CMainFrame*>(app.MainWindow()))
             frame->AttachShortcutManager(app.ShortcutManager());
+        MXStartTimingRun(app);
         result = QApplication::exec();
     }
     app.ExitInstance();

@@ -15,3 +15,13 @@ void MXApplyHeapSettings();
 // calls this first. Costs nothing when the room is there already. Keep `bytes` below
 // 32 MB: a larger block is mapped on its own, not taken from the heap.
 void MXReserveThreadHeap(std::size_t bytes);
+
+// Restarts the program, once, with the allocator asked to back its heaps with huge pages
+// (glibc's malloc "hugetlb" setting, read only from the environment when a process
+// starts), where the system gives huge pages on request only. Opening a large map touches
+// hundreds of megabytes for the first time; in 4 KB pages that is tens of thousands of
+// page faults, which cost more than reading the file. Call first thing in main, before
+// any thread or window exists. Returns (without restarting) when the setting is there
+// already, the system gives huge pages always or never, the variable KARTOVIA_NO_HUGE_HEAP
+// is set, or the restart fails.
+void MXRestartWithHugePageHeap(char** argv);
