@@ -3,11 +3,11 @@
 #include "Control/MXDialogUtil.h"
 #include "Control/MXFileDialog.h"
 #include "Control/MXProgressDlg.h"
+#include "Dialog/MXLayerNameDlg.h"
 #include "Platform/MXAppSettings.h"
 #include "Platform/MXCommonUtil.h"
 #include "Platform/Profile.h"
 #include "Platform/Prompt.h"
-#include "Dialog/MXLayerNameDlg.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -275,10 +275,14 @@ void CMXMultiConvertDlg::OnExportDirection()
 void CMXMultiConvertDlg::OnKindChange()
 {
     switch (SelectedKind()) {
+    // Each direction names what it really leaves out: texts and cells convert both ways.
     case MX_CONVERT_IMPORT_DGN:
+        AppendStatus("DGN 포맷 변환시 곡선, B-spline 요소, 텍스트 노드와 복합 체인 안의 호는 가져오지 않습니다.\r\n"
+                     "일부 데이터가 손실될 가능성이 있습니다.\r\n");
+        break;
     case MX_CONVERT_EXPORT_DGN:
-        AppendStatus("DGN 포맷 변환시 Complex 객체 및 Text 객체를 지원하지 않습니다.\r\n일부 데이터가 손실될 가능성이 "
-                     "있습니다.\r\n");
+        AppendStatus("DGN 포맷 변환시 면(폴리곤)은 테두리마다 닫힌 선으로 저장되고 사용자 선형 객체는 저장되지 "
+                     "않습니다.\r\n일부 데이터가 손실될 가능성이 있습니다.\r\n");
         break;
     case MX_CONVERT_EXPORT_DXF:
         AppendStatus("DXF 포맷 변환시 일부 색상 정보가 손실될 가능성이 있습니다.\r\n");

@@ -127,8 +127,9 @@ TEST_F(ConvertDialogsTest, MultiConvertStartsAfreshAndFollowsDirectionAndKind)
     kinds->setCurrentIndex(kinds->findData(MX_CONVERT_IMPORT_DGN));
     dialog.OnKindChange();
     dialog.OnKindChange();
-    const QString warning = "DGN 포맷 변환시 Complex 객체 및 Text 객체를 지원하지 않습니다.\r\n일부 데이터가 손실될 "
-                            "가능성이 있습니다.\r\n";
+    // The warning names what the import leaves out (texts are read).
+    const QString warning = "DGN 포맷 변환시 곡선, B-spline 요소, 텍스트 노드와 복합 체인 안의 호는 가져오지 "
+                            "않습니다.\r\n일부 데이터가 손실될 가능성이 있습니다.\r\n";
     EXPECT_EQ(dialog.StatusText(), "Ready.\r\n" + warning + warning);
     EXPECT_FALSE(dialog.IsOptionAreaShown());
 
@@ -144,6 +145,13 @@ TEST_F(ConvertDialogsTest, MultiConvertStartsAfreshAndFollowsDirectionAndKind)
     kinds->setCurrentIndex(kinds->findData(MX_CONVERT_EXPORT_ZRB));
     dialog.OnKindChange();
     EXPECT_TRUE(dialog.IsOptionAreaShown());
+    // The DGN export names what the file cannot hold.
+    kinds->setCurrentIndex(kinds->findData(MX_CONVERT_EXPORT_DGN));
+    dialog.OnKindChange();
+    EXPECT_TRUE(
+        dialog.StatusText().endsWith("DGN 포맷 변환시 면(폴리곤)은 테두리마다 닫힌 선으로 저장되고 사용자 선형 "
+                                     "객체는 저장되지 않습니다.\r\n일부 데이터가 손실될 가능성이 있습니다.\r\n"))
+        << dialog.StatusText().toStdString();
 
     // Folders: the SHP import adds the folder and its subfolders, depth first.
     fs::create_directories(m_dir / "data/a/b");
