@@ -2,6 +2,7 @@
 
 #include "Control/MXDialogUtil.h"
 #include "FrameworkData/ui/MXFWDExtractFeaturesDlg.h"
+#include "Platform/Profile.h"
 #include "Vector/Data/MXEntity.h"
 #include "Vector/Data/MXSystemLayer.h"
 #include "Vector/Data/MXUserLayer.h"
@@ -14,6 +15,8 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -266,4 +269,80 @@ TEST_F(ExtractFeaturesDlgTest, SkippedRowsAndTheServersRefusalAreReported)
                                 0),
               0u)
         << report.text;
+}
+
+TEST_F(ExtractFeaturesDlgTest, AMapNumberOrLocationExtractionTheServerHoldsUpEndsOnCancel)
+{
+    // Long enough that only Cancel ends the wait for the lock.
+    MXProfile::WriteProfileInt("Framework", "LockTimeout", 120);
+    struct Restore
+    {
+        ~Restore() { MXProfile::RemoveProfileValue("Framework", "LockTimeout"); }
+    } restore;
+    const struct
+    {
+        const char* what;
+        int nMode;
+        bool bStopBackend;
+        std::set<std::string> read; // what was read before the held-up table
+    } cases[] = {
+        {"map number, the line table locked by another operator", 2, false, {"P-IN"}},
+        {"location, the backend stopped", 3, true, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(Connect(m_hpolygonDb));
+        const std::string pid =
+            CAdminConnection("postgres")
+                .Value("SELECT pid FROM pg_stat_activity WHERE datname = $1 AND application_name = 'Kartovia 2.2'",
+                       {m_hpolygonDb});
+        ASSERT_NE(pid, "(no row)");
+        CAdminConnection other(m_hpolygonDb);
+        if (c.bStopBackend) {
+            ASSERT_EQ(::kill(std::stoi(pid), SIGSTOP), 0);
+        } else {
+            other.Query("BEGIN");
+            other.Query("LOCK TABLE \"선객체\" IN ACCESS EXCLUSIVE MODE");
+        }
+        CMXVectorEngine dataSet;
+        dataSet.EnsureDefaultLayer();
+        m_dialog->SetDataSet(&dataSet);
+        m_dialog->setResult(0);
+        m_dialog->OnMode(c.nMode);
+        Type(1003, "-IN");
+        for (const int id : {1007, 1008})
+            Type(id, "0");
+        for (const int id : {1009, 1010})
+            Type(id, "100");
+        // The operator presses Cancel on the progress window while the server holds the read.
+        bool bWindowShown = false;
+        QTimer::singleShot(1500, [&bWindowShown] {
+            for (QWidget* window : QApplication::topLevelWidgets())
+                if (window->isVisible() && window->windowTitle() == "Extract Features") {
+                    bWindowShown = true;
+                    MXFindControl<QPushButton>(window, 2)->click();
+                }
+        });
+        m_prompts.Clear();
+        const auto start = std::chrono::steady_clock::now();
+        m_dialog->OnOK();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (c.bStopBackend)
+            ::kill(std::stoi(pid), SIGCONT);
+        else
+            other.Query("ROLLBACK");
+        EXPECT_TRUE(bWindowShown);
+        EXPECT_LT(seconds, 10.0);
+        EXPECT_EQ(EntitiesOn(dataSet, "기준점"), c.read);
+        EXPECT_TRUE(EntitiesOn(dataSet, "도로중심선").empty());
+        EXPECT_TRUE(EntitiesOn(dataSet, "도로경계").empty());
+        ASSERT_EQ(m_prompts.ShownTexts().size(), 1u);
+        EXPECT_NE(m_prompts.ShownTexts()[0].find("취소"), std::string::npos) << m_prompts.ShownTexts()[0];
+        m_dialog->SetDataSet(&m_dataSet);
+    }
+    // Once the server answers again, the same extraction reads all three tables.
+    ASSERT_TRUE(Connect(m_hpolygonDb));
+    m_dialog->OnMode(2);
+    m_dialog->OnOK();
+    EXPECT_EQ(m_dataSet.GetEntityCount(), 3);
 }

@@ -32,9 +32,9 @@ inline std::string CredentialsPath()
 }
 
 // The password of the user, read from the credentials file; empty when it is missing.
-inline std::string PasswordOf(const std::string& user)
+inline std::string PasswordOf(const std::string& user, const std::string& credentials = CredentialsPath())
 {
-    std::ifstream in(CredentialsPath());
+    std::ifstream in(credentials);
     std::string line;
     while (std::getline(in, line)) {
         std::vector<std::string> fields(1);

@@ -8,6 +8,8 @@
 #include <arpa/inet.h>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
+#include <filesystem>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -173,4 +175,89 @@ TEST_F(FrameworkTimeouts, ALostConnectionIsSaidAsSuchNotAsAMissingClass)
     // Connecting again is the way back.
     ASSERT_TRUE(Connect(m_hpolygonDb));
     EXPECT_TRUE(db.IsUFIDFree("X", "도로경계"));
+}
+
+TEST_F(FrameworkTimeouts, VerifyFullTrustsOnlyTheRightRootForTheRightHostName)
+{
+    // A server of this test alone, with TLS on 127.0.0.1 and a certificate made now for
+    // "localhost"; the shared server keeps its socket only.
+    char folderTemplate[] = "/tmp/k-tls-XXXXXX";
+    ASSERT_NE(::mkdtemp(folderTemplate), nullptr);
+    const std::filesystem::path folder = folderTemplate;
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all | std::filesystem::perms::group_exec |
+                                             std::filesystem::perms::others_exec);
+    const std::string root = (folder / "root.crt").string();
+    const std::string key = (folder / "server.key").string();
+    ASSERT_EQ(std::system(("openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=localhost -addext "
+                           "subjectAltName=DNS:localhost -keyout " +
+                           key + " -out " + root + " >/dev/null 2>&1")
+                              .c_str()),
+              0);
+    std::filesystem::permissions(root, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                                           std::filesystem::perms::group_read | std::filesystem::perms::others_read);
+    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const std::string port = std::to_string(ntohs(address.sin_port));
+    ::close(probe);
+    const std::string script =
+        (std::filesystem::path(KARTOVIA_FRAMEWORK_SCHEMA).parent_path().parent_path() / "scripts/framework-test-server")
+            .string();
+    const std::string server = (folder / "srv").string();
+    struct Stop
+    {
+        std::string command;
+        std::filesystem::path folder;
+        ~Stop()
+        {
+            (void)std::system(command.c_str());
+            std::filesystem::remove_all(folder);
+            ::unsetenv("PGSSLROOTCERT");
+        }
+    } stop{script + " stop " + server + " >/dev/null 2>&1", folder};
+    ASSERT_EQ(std::system(("FRAMEWORK_TEST_SERVER_TLS=" + port + ":" + root + ":" + key + " " + script + " start " +
+                           server + " " + KARTOVIA_FRAMEWORK_SCHEMA + " " + std::to_string(::getpid()))
+                              .c_str()),
+              0);
+    const std::string password = PasswordOf(kClientUser, server + "/credentials");
+    ASSERT_FALSE(password.empty());
+
+    const struct
+    {
+        const char* host;
+        bool bRoot;
+        const char* refusal; // empty: the login goes through, over TLS
+    } cases[] = {
+        {"localhost", true, ""},
+        {"127.0.0.1", true, "does not match host name \"127.0.0.1\""},
+        {"localhost", false, "root certificate file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.host) + (c.bRoot ? " with the root" : " without a root"));
+        if (c.bRoot)
+            ::setenv("PGSSLROOTCERT", root.c_str(), 1);
+        else
+            ::unsetenv("PGSSLROOTCERT");
+        MXSetFrameworkServerSetting({c.host, port, "verify-full"});
+        m_prompts.Clear();
+        CMXSpatialDB db;
+        const bool bConnected = db.Login(kClientUser, password) && db.Restart("framework_hpolygon");
+        if (*c.refusal == '\0') {
+            ASSERT_TRUE(bConnected) << CMXSpatialDB::LastError();
+            EXPECT_EQ(CMXFrameworkSession::Instance()
+                          .Run("SELECT ssl FROM pg_stat_ssl WHERE pid = pg_backend_pid()")
+                          .TextAt(0, 0),
+                      "t");
+            CMXFrameworkSession::Instance().Disconnect();
+        } else {
+            EXPECT_FALSE(bConnected);
+            EXPECT_FALSE(CMXSpatialDB::IsConnected());
+            ASSERT_EQ(m_prompts.Shown().size(), 1u);
+            EXPECT_NE(m_prompts.Shown()[0].text.find(c.refusal), std::string::npos) << m_prompts.Shown()[0].text;
+        }
+    }
 }

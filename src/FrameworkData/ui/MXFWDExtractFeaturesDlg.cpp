@@ -95,6 +95,18 @@ public:
     }
 };
 
+// Lets the statements of a read watch the progress window's Cancel button; the window
+// itself is stepped by the dialog.
+class CCancelOnly : public CMXNoProgress
+{
+public:
+    explicit CCancelOnly(CMXProgressDlg& dialog) : m_dialog(dialog) {}
+    bool CheckCancelButton() override { return m_dialog.CheckCancelButton(); }
+
+private:
+    CMXProgressDlg& m_dialog;
+};
+
 QTreeWidget* MakeList(QWidget* parent, int id, const QStringList& columns)
 {
     auto* list = MXSetControlId(new QTreeWidget(parent), id);
@@ -453,15 +465,7 @@ void CMXFWDExtractFeaturesDlg::ExtractClasses(const std::vector<std::string>& ca
     WaitCursor wait;
     StartProgress(static_cast<int>(categories.size()));
     // A class the server is slow to give is stopped by Cancel as well.
-    class CCancelOnly : public CMXNoProgress
-    {
-    public:
-        explicit CCancelOnly(CMXProgressDlg& dialog) : m_dialog(dialog) {}
-        bool CheckCancelButton() override { return m_dialog.CheckCancelButton(); }
-
-    private:
-        CMXProgressDlg& m_dialog;
-    } watched(m_progress);
+    CCancelOnly watched(m_progress);
     const CMXSpatialDB::CCancelScope cancel(&watched);
     for (const std::string& category : categories) {
         m_progress.StepIt();
@@ -493,22 +497,38 @@ void CMXFWDExtractFeaturesDlg::ExtractClasses(const std::vector<std::string>& ca
     m_progress.DestroyWindow();
 }
 
+void CMXFWDExtractFeaturesDlg::ExtractTables(std::initializer_list<std::function<void()>> reads)
+{
+    if (!m_pDataSet)
+        return;
+    WaitCursor wait;
+    StartProgress(static_cast<int>(reads.size()));
+    // Cancel stops the statement the server is working on and skips the tables not yet read.
+    CCancelOnly watched(m_progress);
+    const CMXSpatialDB::CCancelScope cancel(&watched);
+    for (const std::function<void()>& read : reads) {
+        m_progress.StepIt();
+        read();
+        if (CMXSpatialDB::CCancelScope::Cancelled() || m_progress.CheckCancelButton())
+            break;
+    }
+    m_progress.DestroyWindow();
+}
+
 void CMXFWDExtractFeaturesDlg::ExtractByMapNumber()
 {
-    WaitCursor wait;
-    m_db.SelectPointsByUFID(m_pDataSet, m_strMapNumber);
-    m_db.SelectLinesByUFID(m_pDataSet, m_strMapNumber);
-    m_db.SelectAreasByUFID(m_pDataSet, m_strMapNumber);
+    ExtractTables({[this] { m_db.SelectPointsByUFID(m_pDataSet, m_strMapNumber); },
+                   [this] { m_db.SelectLinesByUFID(m_pDataSet, m_strMapNumber); },
+                   [this] { m_db.SelectAreasByUFID(m_pDataSet, m_strMapNumber); }});
 }
 
 void CMXFWDExtractFeaturesDlg::ExtractByLocation(const CMXVertex& first, const CMXVertex& second)
 {
-    WaitCursor wait;
     CMXMBR rect;
     rect.SetFromVertices(first, second);
-    m_db.SelectPointsInRectangle(m_pDataSet, rect);
-    m_db.SelectLinesInRectangle(m_pDataSet, rect);
-    m_db.SelectAreasInRectangle(m_pDataSet, rect);
+    ExtractTables({[this, &rect] { m_db.SelectPointsInRectangle(m_pDataSet, rect); },
+                   [this, &rect] { m_db.SelectLinesInRectangle(m_pDataSet, rect); },
+                   [this, &rect] { m_db.SelectAreasInRectangle(m_pDataSet, rect); }});
 }
 
 bool CMXFWDExtractFeaturesDlg::ExtractBySQL()

@@ -8,6 +8,8 @@
 
 #include <QDialog>
 #include <cstdint>
+#include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -61,6 +63,8 @@ public:
     void OnOK();
 
     void ExtractClasses(const std::vector<std::string>& categories);
+    // Reads one geometry table a step under the progress window, with Cancel.
+    void ExtractTables(std::initializer_list<std::function<void()>> reads);
     void ExtractByMapNumber();
     void ExtractByLocation(const CMXVertex& first, const CMXVertex& second);
     bool ExtractBySQL();
