@@ -121,26 +121,6 @@ std::string QuotedIdentifier(const std::string& name)
     return text;
 }
 
-// Column types whose text is copied from one attribute row to the next; others (times,
-// large objects) are left to their defaults in the new row.
-bool IsCopiedType(unsigned int oid)
-{
-    switch (oid) {
-    case 20:   // int8
-    case 21:   // int2
-    case 23:   // int4
-    case 700:  // float4
-    case 701:  // float8
-    case 1700: // numeric
-    case 25:   // text
-    case 1042: // bpchar
-    case 1043: // varchar
-        return true;
-    default:
-        return false;
-    }
-}
-
 // Where the entities of one edit record are found.
 class CRecordContext
 {
@@ -700,7 +680,7 @@ bool CopyAttributeRecord(const std::string& newUFID, int nUGID, const std::strin
             value = std::to_string(nUGID);
         else if (SameName(name, "ufid"))
             value = newUFID;
-        else if (!source.IsNullAt(0, i) && IsCopiedType(source.FieldType(i)))
+        else if (!source.IsNullAt(0, i) && MXFrameworkCopiesColumnType(source.FieldType(i)))
             value = source.TextAt(0, i);
         else
             continue;

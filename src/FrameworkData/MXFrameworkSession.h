@@ -232,3 +232,6 @@ std::string MXFrameworkLogFolder();
 void MXAppendFrameworkLog(const std::string& fileName, const std::string& line);
 // Overwrites the text's bytes before it is released (the password).
 void MXWipeText(std::string& text);
+// Whether a column of this server type (pg_type oid) has its text copied from one attribute
+// row to the next; others (times, large objects) are left to their defaults in the new row.
+bool MXFrameworkCopiesColumnType(unsigned int oid);

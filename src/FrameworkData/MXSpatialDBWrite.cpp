@@ -664,11 +664,7 @@ bool CMXSpatialDB::DeleteClassRows(const std::string& className, const std::vect
     });
 }
 
-namespace {
-
-// Column types whose text is copied from one attribute row to the next; others (times,
-// large objects) are left to their defaults in the new row.
-bool IsCopiedType(unsigned int oid)
+bool MXFrameworkCopiesColumnType(unsigned int oid)
 {
     switch (oid) {
     case 20:   // int8
@@ -684,6 +680,23 @@ bool IsCopiedType(unsigned int oid)
     default:
         return false;
     }
+}
+
+namespace {
+
+// The column as the catalogue spells it, for a name written in any case; null when the
+// class has no such column.
+const std::string* SpelledColumn(const std::vector<std::string>& columns, const std::string& wanted)
+{
+    const auto found = std::find_if(columns.begin(), columns.end(), [&wanted](const std::string& name) {
+        return name.size() == wanted.size() && std::equal(name.begin(), name.end(), wanted.begin(), [](char a, char b) {
+                   const auto lower = [](char c) {
+                       return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+                   };
+                   return lower(a) == lower(b);
+               });
+    });
+    return found == columns.end() ? nullptr : &*found;
 }
 
 // A JSON string of the text (quotes, backslashes and control characters escaped).
@@ -724,7 +737,7 @@ bool CMXSpatialDB::CopyAttributeRows(const std::string& className, const std::ve
     std::string names = "setof_ugid, ufid";
     std::string values = "v.ugid, v.ufid";
     for (int i = 0; i < columns.RowCount(); ++i) {
-        if (!IsCopiedType(static_cast<unsigned int>(columns.Integer(i, "type").value_or(0))))
+        if (!MXFrameworkCopiesColumnType(static_cast<unsigned int>(columns.Integer(i, "type").value_or(0))))
             continue;
         names += ", " + columns.Text(i, "name");
         values += ", s." + columns.Text(i, "name");
@@ -758,22 +771,14 @@ bool CMXSpatialDB::InsertClassRows(const std::string& className, const std::vect
     auto known = session.m_columns.find(found->oid);
     if (known == session.m_columns.end())
         known = session.m_columns.emplace(found->oid, GetAttributeNames(className)).first;
-    const auto lower = [](std::string text) {
-        for (char& c : text)
-            if (c >= 'A' && c <= 'Z')
-                c = static_cast<char>(c - 'A' + 'a');
-        return text;
-    };
     // Rows by the columns they name; each group is one statement a batch, its values
     // turned into the class's row type by the server (each column's own input).
     std::map<std::vector<std::string>, std::vector<std::size_t>> byColumns;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         std::vector<std::string> spelledNames;
         for (const auto& column : rows[i].columns) {
-            const auto spelled = std::find_if(
-                known->second.begin(), known->second.end(),
-                [&lower, &wanted = column.first](const std::string& name) { return lower(name) == lower(wanted); });
-            if (spelled == known->second.end())
+            const std::string* spelled = SpelledColumn(known->second, column.first);
+            if (!spelled)
                 return Refuse(className, "no column \"" + column.first + "\"");
             spelledNames.push_back(*spelled);
         }
@@ -931,20 +936,12 @@ bool CMXSpatialDB::InsertClassRow(const std::string& className, int nSetOfUGID, 
     auto known = session.m_columns.find(found->oid);
     if (known == session.m_columns.end())
         known = session.m_columns.emplace(found->oid, GetAttributeNames(className)).first;
-    const auto lower = [](std::string text) {
-        for (char& c : text)
-            if (c >= 'A' && c <= 'Z')
-                c = static_cast<char>(c - 'A' + 'a');
-        return text;
-    };
     std::string names = "setof_ugid, ufid";
     std::string placeholders = "$1, $2";
     std::vector<std::string> values{std::to_string(nSetOfUGID), ufid};
     for (const auto& [column, value] : columns) {
-        const auto spelled =
-            std::find_if(known->second.begin(), known->second.end(),
-                         [&lower, &wanted = column](const std::string& name) { return lower(name) == lower(wanted); });
-        if (spelled == known->second.end())
+        const std::string* spelled = SpelledColumn(known->second, column);
+        if (!spelled)
             return Refuse(className, "no column \"" + column + "\"");
         char* quoted = PQescapeIdentifier(session.Connection(), spelled->c_str(), spelled->size());
         if (!quoted)
