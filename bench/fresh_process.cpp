@@ -12,15 +12,17 @@
 //   start to the end of the first painted frame of the map; its peak resident memory
 //   (the kernel's maxrss) beside the pair's size. Peers in the same run, each under the
 //   same cache state: `wc -l` and `cat` of the pair. In the same iteration the program
-//   runs once more with KARTOVIA_NO_HUGE_HEAP (4 KB pages for its heap, as before the
-//   program asked for huge pages): small_pages_*, the lever's share.
+//   runs once more with KARTOVIA_NO_HUGE_HEAP (the heap filled in ahead on 4 KB pages,
+//   no huge pages): small_pages_*, the huge pages' share. With KARTOVIA_PEER_PROGRAM set
+//   to another build of the program (say, the one before a change), that one runs too,
+//   under the same cache state: peer_program_*, before and after in one run.
 // - BM_ProgramReopen: the same start, then the same file opened again in the process as
 //   File > Open does (to that map's first frame), then the whole map rendered once more
 //   (a later full frame): the first open over the second, the first frame over the later.
 // - BM_ProgramSeedFirstFrame: the program shown the seed file below, from process start
 //   to its first frame, in GB/s (10^9 bytes); peer `cat` of the seed.
-// - BM_ProgramSmallMapFirstFrame: the project's small fixture map, with and without the
-//   huge-page restart (median of nine pairs): what the restart costs every start.
+// - BM_ProgramSmallMapFirstFrame: the project's small fixture map, with and without huge
+//   pages for the heap (median of nine pairs): the program's fixed cost of a start.
 //
 // The data core alone, in a child of this benchmark:
 // Open and save of the map of BenchBridgeMap.h (the text pair, 500,000 features): the
@@ -48,7 +50,6 @@
 #include "BenchBridgeMap.h"
 #include "BenchCores.h"
 #include "BenchMemory.h"
-#include "Platform/HeapSettings.h"
 #include "Vector/Data/MXRecordWriter.h"
 #include "Vector/Data/MXResultCode.h"
 #include "Vector/Data/MXSystemLayer.h"
@@ -428,6 +429,16 @@ void BM_ProgramFirstFrame(benchmark::State& state)
         std::vector<std::string> smallPages = ProgramEnvironment("first-frame");
         smallPages.emplace_back("KARTOVIA_NO_HUGE_HEAP=1");
         const ProcessRun without = Spawn({ProgramPath(), zrm}, smallPages);
+        if (const char* peer = std::getenv("KARTOVIA_PEER_PROGRAM")) {
+            prepare();
+            const ProcessRun other = Spawn({peer, zrm}, ProgramEnvironment("first-frame"));
+            if (other.bOk && ChildFigure(other.strOutput, "first_frame_end_ns") != 0) {
+                const double otherMs = ShownMs(other, "first_frame_end_ns");
+                means.Add("peer_program_shown_ms", otherMs);
+                means.Add("peer_program_peak_MB", other.dPeakMB);
+                means.Add("ratio_ours_over_peer_program", ShownMs(ours, "first_frame_end_ns") / otherMs);
+            }
+        }
         if (!wc.bOk || !cat.bOk || !ours.bOk || !without.bOk ||
             ChildFigure(ours.strOutput, "first_frame_end_ns") == 0 ||
             ChildFigure(without.strOutput, "first_frame_end_ns") == 0) {
@@ -522,8 +533,8 @@ void BM_ProgramSeedFirstFrame(benchmark::State& state)
     state.counters["file_MB"] = bytes / 1e6;
 }
 
-// The cost of the huge-page restart where it cannot pay: a small map (the project's
-// fixture), from process start to its first frame, with and without the restart.
+// The fixed cost of a start: a small map (the project's fixture), from process start to
+// its first frame, with and without huge pages for the heap.
 void BM_ProgramSmallMapFirstFrame(benchmark::State& state)
 {
     if (ProgramMissing(state))
@@ -545,7 +556,7 @@ void BM_ProgramSmallMapFirstFrame(benchmark::State& state)
         state.SetIterationTime(shownMs / 1e3);
         means.Add("shown_ms", shownMs);
         means.Add("small_pages_shown_ms", smallMs);
-        means.Add("restart_cost_ms", shownMs - smallMs);
+        means.Add("huge_pages_cost_ms", shownMs - smallMs);
     }
     means.Report(state, 0);
 }
@@ -610,11 +621,8 @@ BENCHMARK(BM_SeedLoadInFreshProcess)->Unit(benchmark::kMillisecond)->Iterations(
 
 int main(int argc, char** argv)
 {
-    if (const char* mode = std::getenv(kChildMode)) {
-        // As the program starts.
-        MXRestartWithHugePageHeap(argv);
+    if (const char* mode = std::getenv(kChildMode))
         return RunChild(mode);
-    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

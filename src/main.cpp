@@ -1,6 +1,5 @@
 #include "MXStartup.h"
 #include "MXTransformationDlg.h"
-#include "Platform/HeapSettings.h"
 #include "Platform/Prompt.h"
 #include "Utility/MXTransformationClient.h"
 #include "app/KartoviaApp.h"
@@ -12,7 +11,6 @@
 
 int main(int argc, char** argv)
 {
-    MXRestartWithHugePageHeap(argv);
     QApplication application(argc, argv);
     QCoreApplication::setOrganizationName("Quorvane");
     QCoreApplication::setApplicationName("Kartovia");

@@ -1,10 +1,16 @@
 #include "Platform/HeapSettings.h"
 
+#include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <malloc.h>
+#include <mutex>
 #include <string>
+#include <sys/mman.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -35,12 +41,8 @@ void MXReserveThreadHeap(std::size_t bytes)
     std::free(room);
 }
 
+#if defined(__linux__) && defined(__GLIBC__)
 namespace {
-
-constexpr const char* TUNABLES = "GLIBC_TUNABLES";
-constexpr const char* HUGE_HEAP = "glibc.malloc.hugetlb";
-// Set by the restart itself: a second start never restarts again.
-constexpr const char* RESTARTED = "KARTOVIA_HEAP_RESTARTED";
 
 // True when transparent huge pages are given only to memory that asks for them.
 bool HugePagesOnRequest()
@@ -50,29 +52,79 @@ bool HugePagesOnRequest()
     return std::getline(mode, line) && line.find("[madvise]") != std::string::npos;
 }
 
-} // namespace
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23
+#endif
 
-void MXRestartWithHugePageHeap(char** argv)
+constexpr std::uintptr_t SMALL_PAGE = 4096;
+constexpr std::uintptr_t HUGE_PAGE = std::uintptr_t{2} << 20;
+// How often the watcher looks at the heap's end when it has nothing to do.
+constexpr auto WATCH_INTERVAL = std::chrono::microseconds(200);
+
+std::mutex g_watchMutex;
+int g_nWatchers = 0;
+std::thread g_watcher;
+std::atomic<bool> g_bStopWatching{false};
+
+std::uintptr_t HeapEnd()
 {
-#ifdef __GLIBC__
-    if (!argv || !argv[0] || std::getenv(RESTARTED) || std::getenv("KARTOVIA_NO_HUGE_HEAP"))
+    return reinterpret_cast<std::uintptr_t>(sbrk(0));
+}
+
+void WatchHeap(std::uintptr_t from, bool bHuge)
+{
+    std::uintptr_t done = from;
+    while (!g_bStopWatching.load(std::memory_order_acquire)) {
+        const std::uintptr_t end = HeapEnd();
+        if (end <= done) {
+            // The heap gave memory back (or has not grown): go on from its end.
+            done = std::min(done, end & ~(SMALL_PAGE - 1));
+            std::this_thread::sleep_for(WATCH_INTERVAL);
+            continue;
+        }
+        if (bHuge)
+            madvise(reinterpret_cast<void*>(done), end - done, MADV_HUGEPAGE);
+        // In huge-page steps, so that the work stays just behind and the stop is quick.
+        while (done < end && !g_bStopWatching.load(std::memory_order_acquire)) {
+            const std::uintptr_t next = std::min(((done + HUGE_PAGE) & ~(HUGE_PAGE - 1)), end);
+            // Fails harmlessly for a stretch the heap has given back meanwhile.
+            madvise(reinterpret_cast<void*>(done), next - done, MADV_POPULATE_WRITE);
+            done = next;
+        }
+    }
+}
+
+} // namespace
+#endif
+
+CMXHeapPrefault::CMXHeapPrefault()
+{
+#if defined(__linux__) && defined(__GLIBC__)
+    const std::lock_guard lock(g_watchMutex);
+    if (g_nWatchers++ > 0)
         return;
-    const char* tunables = std::getenv(TUNABLES);
-    if ((tunables && std::strstr(tunables, HUGE_HEAP)) || !HugePagesOnRequest())
+    g_bStopWatching.store(false, std::memory_order_release);
+    // From the heap's end as it is: below it the heap is in use, and lower down may lie
+    // memory that is not the heap's.
+    const std::uintptr_t from = HeapEnd() & ~(SMALL_PAGE - 1);
+    const bool bHuge = !std::getenv("KARTOVIA_NO_HUGE_HEAP") && HugePagesOnRequest();
+    try {
+        g_watcher = std::thread(WatchHeap, from, bHuge);
+    } catch (...) {
+        // Without a thread the work simply takes its pages itself.
+    }
+#endif
+}
+
+CMXHeapPrefault::~CMXHeapPrefault()
+{
+#if defined(__linux__) && defined(__GLIBC__)
+    const std::lock_guard lock(g_watchMutex);
+    // The last scope to end stops the watcher, whichever started it.
+    if (--g_nWatchers > 0)
         return;
-    // Kept by value: setting the variable may free the string getenv pointed at.
-    const bool bHadTunables = tunables != nullptr;
-    const std::string before = bHadTunables ? tunables : "";
-    const std::string value = (before.empty() ? std::string() : before + ":") + HUGE_HEAP + "=1";
-    if (setenv(TUNABLES, value.c_str(), 1) == 0 && setenv(RESTARTED, "1", 1) == 0)
-        execv("/proc/self/exe", argv);
-    // Not restarted: the program runs on as it is, without the settings it could not have.
-    if (bHadTunables)
-        setenv(TUNABLES, before.c_str(), 1);
-    else
-        unsetenv(TUNABLES);
-    unsetenv(RESTARTED);
-#else
-    (void)argv;
+    g_bStopWatching.store(true, std::memory_order_release);
+    if (g_watcher.joinable())
+        g_watcher.join();
 #endif
 }

@@ -16,12 +16,20 @@ void MXApplyHeapSettings();
 // 32 MB: a larger block is mapped on its own, not taken from the heap.
 void MXReserveThreadHeap(std::size_t bytes);
 
-// Restarts the program, once, with the allocator asked to back its heaps with huge pages
-// (glibc's malloc "hugetlb" setting, read only from the environment when a process
-// starts), where the system gives huge pages on request only. Opening a large map touches
-// hundreds of megabytes for the first time; in 4 KB pages that is tens of thousands of
-// page faults, which cost more than reading the file. Call first thing in main, before
-// any thread or window exists. Returns (without restarting) when the setting is there
-// already, the system gives huge pages always or never, the variable KARTOVIA_NO_HUGE_HEAP
-// is set, or the restart fails.
-void MXRestartWithHugePageHeap(char** argv);
+// While it lives, a thread of its own takes in, ahead of use, the memory that the main
+// heap has just been given by the system, and asks for huge pages for it. A large open,
+// save or seed load otherwise stops at each new page of its heap while the kernel clears
+// it (on a virtual machine several times the work of the parsing itself); the watcher
+// does that on another core instead. It only ever faults in pages of the heap's own
+// mapping and never writes them, so what the program keeps there is untouched. Made on
+// the thread that does the work (the main heap belongs to the main thread); nested
+// scopes share one watcher. Huge pages are asked for only where the system gives them on
+// request, and not when the variable KARTOVIA_NO_HUGE_HEAP is set.
+class CMXHeapPrefault
+{
+public:
+    CMXHeapPrefault();
+    ~CMXHeapPrefault();
+    CMXHeapPrefault(const CMXHeapPrefault&) = delete;
+    CMXHeapPrefault& operator=(const CMXHeapPrefault&) = delete;
+};

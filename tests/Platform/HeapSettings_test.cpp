@@ -1,62 +1,83 @@
 #include "Platform/HeapSettings.h"
 
-#include <cstdlib>
+#include <chrono>
+#include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <string>
+#include <optional>
+#include <sys/mman.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
-constexpr const char* kProbe = "KARTOVIA_HEAP_RESTART_PROBE";
+constexpr std::size_t kGrowth = std::size_t{8} << 20;
 
-// A test program started again by the restart answers here, before any test runs:
-// 0 when it has the huge-page heap setting and its own restart does nothing.
-struct CRestartProbe
+// How many pages of [start, start + bytes) are in memory.
+std::size_t ResidentPages(char* start, std::size_t bytes)
 {
-    CRestartProbe()
-    {
-        if (!std::getenv(kProbe))
-            return;
-        const char* tunables = std::getenv("GLIBC_TUNABLES");
-        const bool bSetting = tunables && std::string(tunables) == "glibc.malloc.tcache_count=5:glibc.malloc.hugetlb=1";
-        char program[] = "probe";
-        char* argv[] = {program, nullptr};
-        MXRestartWithHugePageHeap(argv);
-        _exit(bSetting ? 0 : 1);
-    }
-} g_restartProbe;
-
-bool HugePagesOnRequest()
-{
-    std::ifstream mode("/sys/kernel/mm/transparent_hugepage/enabled");
-    std::string line;
-    return std::getline(mode, line) && line.find("[madvise]") != std::string::npos;
+    const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    std::vector<unsigned char> state((bytes + page - 1) / page);
+    if (mincore(start, bytes, state.data()) != 0)
+        return 0;
+    std::size_t n = 0;
+    for (unsigned char s : state)
+        n += s & 1;
+    return n;
 }
 
-// Runs the restart in a child with the given environment changes; its exit code: 0 from
-// the restarted probe, 1 from a probe without the setting, 7 when it did not restart.
-int RestartInChild(const char* tunables, bool bRestartedBefore, bool bRefused)
+// Grows the heap's end by kGrowth and returns the new stretch's page-aligned start.
+char* GrowHeap()
+{
+    const std::uintptr_t page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    void* before = sbrk(static_cast<intptr_t>(kGrowth + page));
+    if (before == reinterpret_cast<void*>(-1))
+        return nullptr;
+    return reinterpret_cast<char*>((reinterpret_cast<std::uintptr_t>(before) + page - 1) & ~(page - 1));
+}
+
+// Waits up to five seconds for every page of the stretch to be in memory.
+bool BecomesResident(char* start)
+{
+    const std::size_t pages = kGrowth / static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    for (int i = 0; i < 500; ++i) {
+        if (ResidentPages(start, kGrowth) == pages)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+// In a child process, so that the test program's own heap is left as it was: 0 when the
+// watcher took in the grown stretch's pages while a scope lived, kept what was written
+// there, left the rest zero, and stopped with the last scope.
+int PrefaultInChild()
 {
     const pid_t child = fork();
     if (child == 0) {
-        setenv(kProbe, "1", 1);
-        unsetenv("KARTOVIA_HEAP_RESTARTED");
-        unsetenv("KARTOVIA_NO_HUGE_HEAP");
-        if (tunables)
-            setenv("GLIBC_TUNABLES", tunables, 1);
-        else
-            unsetenv("GLIBC_TUNABLES");
-        if (bRestartedBefore)
-            setenv("KARTOVIA_HEAP_RESTARTED", "1", 1);
-        if (bRefused)
-            setenv("KARTOVIA_NO_HUGE_HEAP", "1", 1);
-        char program[] = "kartovia_platform_tests";
-        char* argv[] = {program, nullptr};
-        MXRestartWithHugePageHeap(argv);
-        _exit(7);
+        std::optional<CMXHeapPrefault> outer(std::in_place);
+        std::optional<CMXHeapPrefault> inner(std::in_place);
+        // The first scope ends before the second: the watcher stays for the second.
+        outer.reset();
+        char* start = GrowHeap();
+        if (!start)
+            _exit(2);
+        std::memcpy(start, "kept", 5);
+        std::memcpy(start + kGrowth / 2, "kept too", 9);
+        if (!BecomesResident(start))
+            _exit(3);
+        if (std::strcmp(start, "kept") != 0 || std::strcmp(start + kGrowth / 2, "kept too") != 0 ||
+            start[kGrowth - 1] != 0 || start[kGrowth / 4] != 0)
+            _exit(4);
+        inner.reset();
+        // No scope now: a new stretch stays untouched.
+        char* later = GrowHeap();
+        if (!later)
+            _exit(2);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        _exit(ResidentPages(later, kGrowth) < kGrowth / static_cast<std::size_t>(sysconf(_SC_PAGESIZE)) / 2 ? 0 : 5);
     }
     int status = 0;
     if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status))
@@ -66,14 +87,11 @@ int RestartInChild(const char* tunables, bool bRestartedBefore, bool bRefused)
 
 } // namespace
 
-TEST(HeapSettings, RestartsOnceWithHugePageHeapKeepingOtherSettings)
+TEST(HeapSettings, PrefaultTakesInNewHeapPagesKeepingTheirContentsWhileAScopeLives)
 {
-    if (!HugePagesOnRequest())
-        GTEST_SKIP() << "huge pages are not given on request here";
-    // The program's own allocator settings stay; the restarted program does not restart.
-    EXPECT_EQ(RestartInChild("glibc.malloc.tcache_count=5", false, false), 0);
-    // Nothing to do, or not wanted: the program runs on without a restart.
-    EXPECT_EQ(RestartInChild("glibc.malloc.hugetlb=0", false, false), 7);
-    EXPECT_EQ(RestartInChild(nullptr, true, false), 7);
-    EXPECT_EQ(RestartInChild(nullptr, false, true), 7);
+#if defined(__linux__) && defined(__GLIBC__)
+    EXPECT_EQ(PrefaultInChild(), 0);
+#else
+    GTEST_SKIP() << "the heap is watched on Linux with glibc only";
+#endif
 }

@@ -1,5 +1,6 @@
 #include "Vector/Engine/MXFormatHandlers.h"
 
+#include "Platform/HeapSettings.h"
 #include "Platform/Prompt.h"
 #include "Vector/Data/MXResultCode.h"
 #include "Vector/Engine/MXVectorEngine.h"
@@ -90,5 +91,7 @@ int MXRunFormatHandler(MXFormatOperation operation, const std::string& extension
                      MXPromptIcon::Warning);
         return MX_RESULT_FAILURE;
     }
+    // Reads and writes of whole maps make and drop hundreds of megabytes.
+    const CMXHeapPrefault prefault;
     return it->second(dataSet, engine, path, options) == MX_RESULT_SUCCESS ? MX_RESULT_SUCCESS : MX_RESULT_FAILURE;
 }

@@ -1,4 +1,5 @@
 // Opening and exporting a data set by extension, and its way to its attribute store.
+#include "Platform/HeapSettings.h"
 #include "Platform/MXAppSettings.h"
 #include "Platform/MXCommonUtil.h"
 #include "Platform/MXPathUtil.h"
@@ -110,6 +111,8 @@ short CMXVectorEngine::OpenByExtension(const std::string& path, CMXDBEngine* eng
 {
     const std::string extension = MXPathExtension(path);
     m_pszFilePath = path;
+    // A map or seed read makes hundreds of megabytes of entities.
+    const CMXHeapPrefault prefault;
     if (extension == "zrd" || extension == "kvs") {
         if (engine)
             MXStoreLink().SetKindForMapExtension(*engine, extension);
