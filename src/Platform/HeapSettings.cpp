@@ -63,7 +63,9 @@ constexpr auto WATCH_INTERVAL = std::chrono::microseconds(200);
 
 std::mutex g_watchMutex;
 int g_nWatchers = 0;
-std::thread g_watcher;
+// Not a plain object: a program that ends while a scope lives must not stop on a
+// thread object that is still running.
+std::thread* g_pWatcher = nullptr;
 std::atomic<bool> g_bStopWatching{false};
 
 std::uintptr_t HeapEnd()
@@ -109,7 +111,7 @@ CMXHeapPrefault::CMXHeapPrefault()
     const std::uintptr_t from = HeapEnd() & ~(SMALL_PAGE - 1);
     const bool bHuge = !std::getenv("KARTOVIA_NO_HUGE_HEAP") && HugePagesOnRequest();
     try {
-        g_watcher = std::thread(WatchHeap, from, bHuge);
+        g_pWatcher = new std::thread(WatchHeap, from, bHuge);
     } catch (...) {
         // Without a thread the work simply takes its pages itself.
     }
@@ -124,7 +126,10 @@ CMXHeapPrefault::~CMXHeapPrefault()
     if (--g_nWatchers > 0)
         return;
     g_bStopWatching.store(true, std::memory_order_release);
-    if (g_watcher.joinable())
-        g_watcher.join();
+    if (g_pWatcher) {
+        g_pWatcher->join();
+        delete g_pWatcher;
+        g_pWatcher = nullptr;
+    }
 #endif
 }
