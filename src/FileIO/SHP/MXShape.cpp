@@ -29,7 +29,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <clocale>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -349,6 +351,30 @@ std::string HeldDbasePath(const CMXDBEngine* engine)
 
 } // namespace
 
+CMXShape::RowSourceScope::RowSourceScope(CMXShape& shape) : m_shape(shape)
+{
+    const std::string path = HeldDbasePath(shape.m_pDBEngine);
+    if (path.empty() || shape.m_rowSource.hDBF)
+        return;
+    SAHooks hooks = CMXShapelibReadAhead::Hooks(QuietHooks());
+    RowSource& source = shape.m_rowSource;
+    source.hDBF = DBFOpenLL(path.c_str(), "rb", &hooks);
+    if (!source.hDBF)
+        return;
+    m_bOpened = true;
+    source.bCp949 = CMXDbaseCodePage::Of(source.hDBF).Name() == "CP949";
+    const char* point = std::localeconv()->decimal_point;
+    source.bPointDecimal = point && std::strcmp(point, ".") == 0;
+}
+
+CMXShape::RowSourceScope::~RowSourceScope()
+{
+    if (!m_bOpened)
+        return;
+    DBFClose(m_shape.m_rowSource.hDBF);
+    m_shape.m_rowSource.hDBF = nullptr;
+}
+
 int MXShapeTypeOfEntity(const CMXEntity& entity)
 {
     switch (entity.GetType()) {
@@ -430,7 +456,9 @@ bool MXWriteNullShape(SHPHandle hSHP)
     return nWritten >= 0;
 }
 
-CMXShape::CMXShape() : m_nDecimalPlace(MXAppSettings().Setting_DecimalPlace) {}
+CMXShape::CMXShape()
+    : m_nDecimalPlace(MXAppSettings().Setting_DecimalPlace), m_pScratch(std::make_unique<ShapeScratch>())
+{}
 
 CMXShape::~CMXShape()
 {
@@ -646,40 +674,73 @@ bool CMXShape::WriteParts(SHPHandle hSHP, int nType, const std::vector<const CMX
 {
     const bool bZ = nType == MX_SHAPE_POINTZ || nType == MX_SHAPE_ARCZ || nType == MX_SHAPE_POLYGONZ;
     const bool bPolygon = nType == MX_SHAPE_POLYGON || nType == MX_SHAPE_POLYGONZ;
-    std::vector<double> x;
-    std::vector<double> y;
-    std::vector<double> z;
-    std::vector<int> starts;
+    const bool bParts = nType == MX_SHAPE_ARC || nType == MX_SHAPE_ARCZ || bPolygon;
+    ShapeScratch& scratch = *m_pScratch;
+    std::size_t nTotal = 0;
+    for (const CMXVertexList* part : parts)
+        nTotal += static_cast<std::size_t>(std::max(part->m_nCount, 0)) + (bPolygon ? 1 : 0);
+    scratch.x.clear();
+    scratch.y.clear();
+    scratch.z.clear();
+    scratch.starts.clear();
+    scratch.x.reserve(nTotal);
+    scratch.y.reserve(nTotal);
+    scratch.z.reserve(nTotal);
     for (const CMXVertexList* part : parts) {
-        starts.push_back(static_cast<int>(x.size()));
+        scratch.starts.push_back(static_cast<int>(scratch.x.size()));
         for (int i = 0; i < part->m_nCount; ++i) {
             CMXVertex v = part->m_arrVertex[i];
             CMXCommonUtil::RoundToDecimalPlace(v.x, m_nDecimalPlace);
             CMXCommonUtil::RoundToDecimalPlace(v.y, m_nDecimalPlace);
-            CMXCommonUtil::RoundToDecimalPlace(v.z, m_nDecimalPlace);
-            x.push_back(v.x);
-            y.push_back(v.y);
-            z.push_back(v.z);
+            scratch.x.push_back(v.x);
+            scratch.y.push_back(v.y);
+            if (bZ) {
+                CMXCommonUtil::RoundToDecimalPlace(v.z, m_nDecimalPlace);
+                scratch.z.push_back(v.z);
+            }
         }
         // Shapefile rings are closed: an open ring gets its first vertex once more.
-        const std::size_t first = static_cast<std::size_t>(starts.back());
-        if (bPolygon && x.size() > first + 1 && (x.back() != x[first] || y.back() != y[first])) {
-            x.push_back(x[first]);
-            y.push_back(y[first]);
-            z.push_back(z[first]);
+        const std::size_t first = static_cast<std::size_t>(scratch.starts.back());
+        if (bPolygon && scratch.x.size() > first + 1 &&
+            (scratch.x.back() != scratch.x[first] || scratch.y.back() != scratch.y[first])) {
+            scratch.x.push_back(scratch.x[first]);
+            scratch.y.push_back(scratch.y[first]);
+            if (bZ)
+                scratch.z.push_back(scratch.z[first]);
         }
     }
-    SHPObject* object =
-        SHPCreateObject(nType, -1, static_cast<int>(starts.size()), starts.data(), nullptr, static_cast<int>(x.size()),
-                        x.data(), y.data(), bZ ? z.data() : nullptr, nullptr);
-    if (!object)
-        return false;
+    // The shape as shapelib's own constructor makes it (every part a ring, no measures,
+    // z 0 in a file without heights), over this writer's arrays: no allocation and copy of
+    // every coordinate per record.
+    const std::size_t nVertices = scratch.x.size();
+    if (!bZ)
+        scratch.z.assign(nVertices, 0.0);
+    scratch.m.assign(nVertices, 0.0);
+    SHPObject object;
+    std::memset(&object, 0, sizeof object);
+    object.nSHPType = nType;
+    object.nShapeId = -1;
+    if (bParts) {
+        if (scratch.starts.empty())
+            scratch.starts.push_back(0);
+        scratch.starts.front() = 0;
+        scratch.types.assign(scratch.starts.size(), SHPP_RING);
+        object.nParts = static_cast<int>(scratch.starts.size());
+        object.panPartStart = scratch.starts.data();
+        object.panPartType = scratch.types.data();
+    }
+    object.nVertices = static_cast<int>(nVertices);
+    if (nVertices > 0) {
+        object.padfX = scratch.x.data();
+        object.padfY = scratch.y.data();
+        object.padfZ = scratch.z.data();
+        object.padfM = scratch.m.data();
+    }
+    SHPComputeExtents(&object);
     // Readers tell outer rings from holes by their direction: outer rings clockwise.
     if (bPolygon)
-        SHPRewindObject(hSHP, object);
-    const int nWritten = SHPWriteObject(hSHP, -1, object);
-    SHPDestroyObject(object);
-    return nWritten >= 0;
+        SHPRewindObject(hSHP, &object);
+    return SHPWriteObject(hSHP, -1, &object) >= 0;
 }
 
 namespace {
@@ -753,8 +814,9 @@ bool CMXShape::WriteEntity(SHPHandle hSHP, int nFileType, const CMXEntity& entit
         return bZ ? WritePointZ(hSHP, v) : WritePoint(hSHP, v);
     }
     case MX_ENTITY_LINE: {
+        // Straight from the line's own vertices, not a copy of them.
         const CMXVertexList& list = static_cast<const CMXLine&>(entity).m_mxVertices;
-        return bZ ? WriteArcZ(hSHP, list) : WriteArc(hSHP, list);
+        return WriteParts(hSHP, bZ ? MX_SHAPE_ARCZ : MX_SHAPE_ARC, {&list});
     }
     case MX_ENTITY_POLYGON: {
         const auto& polygon = static_cast<const CMXPolygon&>(entity);
@@ -801,12 +863,43 @@ bool CMXShape::WriteRecord(SHPHandle hSHP, int nFileType, const CMXEntity& entit
     return !parts.empty() && WriteParts(hSHP, nFileType, parts);
 }
 
+namespace {
+
+// Whether two of the entities hold the same id. Ids in a range of a few times the
+// count are marked in a table; any others make the answer a careful yes.
+bool HasRepeatedId(const std::vector<CMXEntity*>& entities)
+{
+    const std::size_t nLimit = entities.size() * 4 + 1024;
+    std::vector<bool> seen;
+    for (const CMXEntity* entity : entities) {
+        if (entity->m_nId < 0 || static_cast<std::size_t>(entity->m_nId) >= nLimit)
+            return true;
+        const auto at = static_cast<std::size_t>(entity->m_nId);
+        if (at >= seen.size())
+            seen.resize(std::min(nLimit, std::max(at + 1, seen.size() * 2)));
+        if (seen[at])
+            return true;
+        seen[at] = true;
+    }
+    return false;
+}
+
+} // namespace
+
 std::vector<std::pair<CMXEntity*, std::vector<CMXEntity*>>>
 CMXShape::GroupRecords(const std::vector<CMXEntity*>& entities) const
 {
     std::vector<std::pair<CMXEntity*, std::vector<CMXEntity*>>> records;
     const bool bShared = m_pDBEngine && m_pDBEngine->m_nKind == MX_DBKIND_DBASE;
     if (!bShared) {
+        for (CMXEntity* entity : entities)
+            records.push_back({entity, {}});
+        return records;
+    }
+    // Without shared records every entity reads the row of its own id: records join only
+    // where two entities hold the same id, which is told without the maps below.
+    if (m_pDBEngine->m_dbaseSharedRecords.empty() && !HasRepeatedId(entities)) {
+        records.reserve(entities.size());
         for (CMXEntity* entity : entities)
             records.push_back({entity, {}});
         return records;
@@ -1104,6 +1197,7 @@ std::unique_ptr<CMXShapefileSet> CMXShape::WriteLayerSet(CMXSystemLayer& layer, 
             entities.push_back(entity);
     {
         const CMXDbaseReadHold hold(HeldDbasePath(m_pDBEngine));
+        const RowSourceScope rows(*this);
         for (const auto& [entity, further] : GroupRecords(entities)) {
             if (!WriteRecord(files->Shapes(), nType, *entity, further)) {
                 nSkipped += 1 + static_cast<int>(further.size());
@@ -1276,6 +1370,7 @@ int CMXShape::ExportByKind(const std::string& folder)
     }
     {
         const CMXDbaseReadHold hold(HeldDbasePath(m_pDBEngine));
+        const RowSourceScope rows(*this);
         for (auto& [name, set] : sets) {
             for (const auto& [entity, further] : GroupRecords(set.entities)) {
                 if (!WriteRecord(set.files->Shapes(), set.files->ShapeType(), *entity, further)) {

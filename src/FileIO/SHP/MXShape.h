@@ -141,6 +141,8 @@ public:
         // A column of the operator's own named "id": it is written as the ID column, in
         // place of the entity number.
         bool bOwnId = false;
+        // The table is the dBase store's own file: column n reads field nTableIndex of it.
+        bool bFileTable = false;
         std::vector<FieldColumn> columns;
     };
 
@@ -205,6 +207,48 @@ private:
 
     std::map<std::string, TableSchema> m_schemas;
     int m_nRefusedPoints = 0;
+    // The arrays of the shape being written, kept from one record to the next.
+    struct ShapeScratch
+    {
+        std::vector<double> x, y, z, m;
+        std::vector<int> starts, types;
+    };
+    std::unique_ptr<ShapeScratch> m_pScratch;
+
+    // The dBase store's own file, read record by record while an export writes its rows:
+    // a field whose bytes are already what the row's conversion would write (same field
+    // definition, text that converts back to itself, numbers and dates as the writer
+    // formats them) is copied as it stands; any other field is converted as before.
+    struct RowSource
+    {
+        DBFHandle hDBF = nullptr;
+        // Text other than ASCII is copied only from a CP949 file (the export's own).
+        bool bCp949 = false;
+        // Numbers with decimals are copied only where the C library writes a '.'.
+        bool bPointDecimal = false;
+        // One field's bytes, and which columns of the row were copied.
+        std::vector<char> field;
+        std::vector<bool> copied;
+    };
+    // Scratch of the const row writer, as m_pScratch.
+    mutable RowSource m_rowSource;
+    // Opens the store's file as the row source while an export writes rows (closed at the
+    // end of the scope); nothing for an attribute engine of another kind.
+    class RowSourceScope
+    {
+    public:
+        explicit RowSourceScope(CMXShape& shape);
+        ~RowSourceScope();
+        RowSourceScope(const RowSourceScope&) = delete;
+        RowSourceScope& operator=(const RowSourceScope&) = delete;
+
+    private:
+        CMXShape& m_shape;
+        bool m_bOpened = false;
+    };
+    // Writes the fields of the entity's row that can be copied from the row source, noting
+    // them in m_rowSource.copied; true when every column was copied.
+    bool CopyRowFields(DBFHandle hDBF, const TableSchema& schema, long nEntityId, int nRecord, int nFirstIndex) const;
 };
 
 // The shape type an entity kind writes (1 point, 3 arc, 5 polygon), before the Z test;

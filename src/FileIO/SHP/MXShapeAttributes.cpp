@@ -11,9 +11,12 @@
 #include "Vector/Engine/MXVectorEngine.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <string_view>
 
 namespace {
 
@@ -23,7 +26,7 @@ constexpr int STRING_WIDTH_UNKNOWN = 64;
 constexpr int STRING_WIDTH_MAX = 254;
 constexpr int NUMBER_WIDTH = 16;
 // The entity id column of exports, and a text's angle in whole degrees.
-constexpr int ID_WIDTH = 11;
+constexpr std::size_t ID_WIDTH = 11;
 constexpr int ANGLE_WIDTH = 4;
 
 bool IsIdField(const std::string& name)
@@ -58,6 +61,80 @@ std::string MissingFieldMessage(const std::string& table, const std::string& fie
     return text;
 }
 
+// Whether a field's bytes are already what reading the field and writing its value again
+// gives (the row's conversion: text trimmed and padded, numbers formatted to the field),
+// so that they may be copied as they stand. Anything unusual answers no and is converted.
+
+// Text without leading blanks or NUL bytes, and ASCII or (bCp949) CP949 that converts
+// back to itself; an all-blank field too.
+bool TextStands(const char* bytes, int nWidth, bool bCp949)
+{
+    int nEnd = nWidth;
+    while (nEnd > 0 && bytes[nEnd - 1] == ' ')
+        --nEnd;
+    if (nEnd > 0 && bytes[0] == ' ')
+        return false;
+    bool bAscii = true;
+    for (int i = 0; i < nEnd; ++i) {
+        if (bytes[i] == '\0')
+            return false;
+        bAscii = bAscii && static_cast<unsigned char>(bytes[i]) < 0x80;
+    }
+    return bAscii || (bCp949 && CMXEncoding::RoundTripsCp949(std::string_view(bytes, static_cast<std::size_t>(nEnd))));
+}
+
+// A number right-aligned in the whole field: blanks, an optional '-', digits without
+// leading zeros, and with nDecimals > 0 a '.' and exactly that many digits. Whole numbers
+// stay within int; numbers with decimals have at most 15 digits in all (a double holds
+// them exactly enough that they print back the same). No negative zero.
+bool NumberStands(const char* bytes, int nWidth, int nDecimals)
+{
+    int i = 0;
+    while (i < nWidth && bytes[i] == ' ')
+        ++i;
+    const bool bNegative = i < nWidth && bytes[i] == '-';
+    if (bNegative)
+        ++i;
+    const int nFirst = i;
+    long long nValue = 0;
+    int nDigits = 0;
+    bool bNonZero = false;
+    for (; i < nWidth && bytes[i] >= '0' && bytes[i] <= '9'; ++i, ++nDigits) {
+        nValue = nValue * 10 + (bytes[i] - '0');
+        bNonZero = bNonZero || bytes[i] != '0';
+        if (nDigits > 15)
+            return false;
+    }
+    if (nDigits == 0 || (bytes[nFirst] == '0' && nDigits > 1))
+        return false;
+    if (nDecimals == 0) {
+        if (i != nWidth || (bNegative && !bNonZero))
+            return false;
+        return bNegative ? -nValue >= std::numeric_limits<int>::min() : nValue <= std::numeric_limits<int>::max();
+    }
+    if (i >= nWidth || bytes[i] != '.' || nWidth - i - 1 != nDecimals)
+        return false;
+    for (++i; i < nWidth; ++i) {
+        if (bytes[i] < '0' || bytes[i] > '9')
+            return false;
+        bNonZero = bNonZero || bytes[i] != '0';
+    }
+    return nDigits + nDecimals <= 15 && !(bNegative && !bNonZero);
+}
+
+// Eight digits of a date with a month 1-12 and a day 1-31.
+bool DateStands(const char* bytes, int nWidth)
+{
+    if (nWidth != 8)
+        return false;
+    for (int i = 0; i < 8; ++i)
+        if (bytes[i] < '0' || bytes[i] > '9')
+            return false;
+    const int nMonth = (bytes[4] - '0') * 10 + (bytes[5] - '0');
+    const int nDay = (bytes[6] - '0') * 10 + (bytes[7] - '0');
+    return nMonth >= 1 && nMonth <= 12 && nDay >= 1 && nDay <= 31;
+}
+
 } // namespace
 
 const CMXShape::TableSchema& CMXShape::SchemaOf(const std::string& table)
@@ -84,6 +161,7 @@ const CMXShape::TableSchema& CMXShape::SchemaOf(const std::string& table)
     int nFileDecimals = 0;
     const bool bFileTable =
         !names->empty() && MXDbaseFieldInfo(*m_pDBEngine, table, names->front(), letter, nFileWidth, nFileDecimals);
+    schema.bFileTable = bFileTable;
     bool bKeySkipped = bFileTable;
     for (int i = 0; i < static_cast<int>(names->size()); ++i) {
         const std::string& name = (*names)[static_cast<std::size_t>(i)];
@@ -146,7 +224,7 @@ bool CMXShape::AddColumns(DBFHandle hDBF, const TableSchema& schema, int nFirstI
 int CMXShape::AddLeadColumns(DBFHandle hDBF, bool bText, bool bEntityId) const
 {
     int nAdded = 0;
-    if (bEntityId && DBFAddField(hDBF, "ID", FTInteger, ID_WIDTH, 0) != nAdded++)
+    if (bEntityId && DBFAddField(hDBF, "ID", FTInteger, static_cast<int>(ID_WIDTH), 0) != nAdded++)
         return -1;
     if (bText) {
         const bool ok =
@@ -160,8 +238,22 @@ int CMXShape::AddLeadColumns(DBFHandle hDBF, bool bText, bool bEntityId) const
 
 void CMXShape::WriteLeadColumns(DBFHandle hDBF, int nRecord, const CMXEntity& entity, bool bText, bool bEntityId) const
 {
-    if (bEntityId)
-        DBFWriteIntegerAttribute(hDBF, nRecord, 0, entity.m_nId);
+    if (bEntityId) {
+        // The id right-aligned in its field, as shapelib formats a whole number, without
+        // a formatting call per record (an int always fits the field's eleven places).
+        char digits[16];
+        const auto [end, error] = std::to_chars(digits, digits + sizeof digits, entity.m_nId);
+        const std::size_t nDigits = error == std::errc() ? static_cast<std::size_t>(end - digits) : ID_WIDTH + 1;
+        if (nDigits <= ID_WIDTH) {
+            char field[ID_WIDTH + 1];
+            std::memset(field, ' ', ID_WIDTH - nDigits);
+            std::memcpy(field + ID_WIDTH - nDigits, digits, nDigits);
+            field[ID_WIDTH] = '\0';
+            DBFWriteAttributeDirectly(hDBF, nRecord, 0, field);
+        } else {
+            DBFWriteIntegerAttribute(hDBF, nRecord, 0, entity.m_nId);
+        }
+    }
     if (!bText)
         return;
     const int nText = bEntityId ? 1 : 0;
@@ -182,16 +274,81 @@ void CMXShape::WriteLeadColumns(DBFHandle hDBF, int nRecord, const CMXEntity& en
     DBFWriteIntegerAttribute(hDBF, nRecord, nText + 2, text.m_nAngle);
 }
 
+bool CMXShape::CopyRowFields(DBFHandle hDBF, const TableSchema& schema, long nEntityId, int nRecord,
+                             int nFirstIndex) const
+{
+    RowSource& source = m_rowSource;
+    source.copied.assign(schema.columns.size(), false);
+    DBFHandle hSource = source.hDBF;
+    if (!hSource || !schema.bFileTable || !m_pDBEngine || nEntityId < std::numeric_limits<int>::min() ||
+        nEntityId > std::numeric_limits<int>::max())
+        return false;
+    // The record of the entity's row (a further part of a multi-part record reads its
+    // first part's), looked up without making a store per row.
+    const auto shared = m_pDBEngine->m_dbaseSharedRecords.find(static_cast<int>(nEntityId));
+    const int nFrom = shared == m_pDBEngine->m_dbaseSharedRecords.end() ? static_cast<int>(nEntityId) : shared->second;
+    const char* tuple = nFrom >= 0 && nFrom < DBFGetRecordCount(hSource) ? DBFReadTuple(hSource, nFrom) : nullptr;
+    // A missing or deleted row is written as the conversion writes it (empty values).
+    if (!tuple || tuple[0] == '*')
+        return false;
+    bool bAll = true;
+    for (std::size_t c = 0; c < schema.columns.size(); ++c) {
+        const FieldColumn& column = schema.columns[c];
+        const int nField = column.nDbfIndex + nFirstIndex;
+        const int nSourceField = column.nTableIndex;
+        int nWidth = 0;
+        int nDecimals = 0;
+        int nSourceWidth = 0;
+        int nSourceDecimals = 0;
+        bool bStands = nSourceField < DBFGetFieldCount(hSource) && nField < DBFGetFieldCount(hDBF);
+        if (bStands) {
+            DBFGetFieldInfo(hDBF, nField, nullptr, &nWidth, &nDecimals);
+            DBFGetFieldInfo(hSource, nSourceField, nullptr, &nSourceWidth, &nSourceDecimals);
+            const char letter = DBFGetNativeFieldType(hSource, nSourceField);
+            bStands = letter == DBFGetNativeFieldType(hDBF, nField) && nWidth == nSourceWidth &&
+                      nDecimals == nSourceDecimals && nWidth > 0;
+            const char* bytes = tuple + hSource->panFieldOffset[nSourceField];
+            if (bStands && column.type == "string")
+                bStands = letter == 'C' && TextStands(bytes, nWidth, source.bCp949);
+            else if (bStands && column.type == "long")
+                bStands = (letter == 'N' || letter == 'F') && nDecimals == 0 && NumberStands(bytes, nWidth, 0);
+            else if (bStands && column.type == "double")
+                bStands = (letter == 'N' || letter == 'F') && nDecimals > 0 && source.bPointDecimal &&
+                          NumberStands(bytes, nWidth, nDecimals);
+            else if (bStands && column.type == "date")
+                bStands = letter == 'D' && DateStands(bytes, nWidth);
+            else
+                bStands = false;
+            if (bStands) {
+                source.field.assign(bytes, bytes + nWidth);
+                source.field.push_back('\0');
+                bStands = DBFWriteAttributeDirectly(hDBF, nRecord, nField, source.field.data()) != 0;
+            }
+        }
+        source.copied[c] = bStands;
+        bAll = bAll && bStands;
+    }
+    return bAll;
+}
+
 void CMXShape::WriteRow(DBFHandle hDBF, const std::string& table, const TableSchema& schema, long nEntityId,
                         int nRecord, int nFirstIndex) const
 {
     if (schema.columns.empty())
         return;
+    // The fields the store's record gives as they stand are copied; only the others are
+    // read and converted.
+    if (CopyRowFields(hDBF, schema, nEntityId, nRecord, nFirstIndex))
+        return;
+    const std::vector<bool>& copied = m_rowSource.copied;
     const std::unique_ptr<MXStringArray> values =
         m_pDBEngine ? m_pDBEngine->GetRecordValues(table, static_cast<int>(nEntityId),
                                                    static_cast<std::int16_t>(schema.nFieldCount))
                     : nullptr;
-    for (const FieldColumn& column : schema.columns) {
+    for (std::size_t c = 0; c < schema.columns.size(); ++c) {
+        const FieldColumn& column = schema.columns[c];
+        if (copied[c])
+            continue;
         const std::size_t at = static_cast<std::size_t>(column.nTableIndex);
         const bool bHas = values && at < values->size();
         const std::string value = bHas ? (*values)[at] : std::string();

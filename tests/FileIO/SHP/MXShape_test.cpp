@@ -666,6 +666,20 @@ std::string RawString(const std::string& dbfPath, int nRecord, int nField)
     return value;
 }
 
+// A field's bytes as the file holds them, blanks kept.
+std::string RawField(const std::string& dbfPath, int nRecord, int nField)
+{
+    DBFHandle dbf = DBFOpen(dbfPath.c_str(), "rb");
+    if (!dbf)
+        return "<none>";
+    const char* tuple = nField < DBFGetFieldCount(dbf) ? DBFReadTuple(dbf, nRecord) : nullptr;
+    const std::string value =
+        tuple ? std::string(tuple + dbf->panFieldOffset[nField], static_cast<std::size_t>(dbf->panFieldSize[nField]))
+              : "<none>";
+    DBFClose(dbf);
+    return value;
+}
+
 } // namespace
 
 // Text in a .dbf follows the .cpg, else the language-driver byte, else CP949, through
@@ -1478,4 +1492,91 @@ TEST_F(ShapeTest, ExportsKeepMultiPartRecordsTheOwnIdColumnAndDates)
         EXPECT_EQ(OGR_Fld_GetType(OGR_FD_GetFieldDefn(defn, 1)), OFTDate);
         GDALClose(ds);
     }
+}
+
+// An export of a shapefile map copies the fields of its .dbf whose bytes already are what
+// the export writes, and converts every other one as before: text with leading blanks,
+// numbers with leading zeros or in another notation, a date that is none, a deleted row,
+// and a field added to the table after the import (wider than an export field), whose
+// values come from the store. GDAL reads the same values for copied and converted fields.
+TEST_F(ShapeTest, ExportsCopyTheFieldsThatStandAndConvertTheOthers)
+{
+    const std::string shp = Path("road.shp");
+    const std::string dbf = Path("road.dbf");
+    WriteShapefile(shp, SHPT_ARC,
+                   {{{{0, 0, 0}, {1, 0, 0}}},
+                    {{{0, 1, 0}, {1, 1, 0}}},
+                    {{{0, 2, 0}, {1, 2, 0}}},
+                    {{{0, 3, 0}, {1, 3, 0}}},
+                    {{{0, 4, 0}, {1, 4, 0}}}});
+    struct Row
+    {
+        std::string name; // UTF-8; written in CP949
+        const char* code;
+        const char* width;
+        const char* day;
+        bool bDeleted;
+    };
+    const Row rows[] = {{"중앙로", "    12", "    4.50", "20240517", false},
+                        {"  lead", "000012", " 4.5    ", "20241399", false},
+                        {"x", "    -0", "   1.5e1", "20240517", false},
+                        {"gone", "     9", "    9.00", "20240517", true},
+                        {"시청길 2", "    -7", "   -1.25", "19991231", false}};
+    DBFHandle h = DBFCreateEx(dbf.c_str(), "LDID/121");
+    ASSERT_NE(h, nullptr);
+    DBFAddField(h, "NAME", FTString, 20, 0);
+    DBFAddField(h, "CODE", FTInteger, 6, 0);
+    DBFAddField(h, "WIDTH", FTDouble, 8, 2);
+    DBFAddNativeFieldType(h, "DAY", 'D', 8, 0);
+    for (int i = 0; i < 5; ++i) {
+        const Row& row = rows[i];
+        DBFWriteStringAttribute(h, i, 0, CMXEncoding::ToCp949(row.name).c_str());
+        DBFWriteAttributeDirectly(h, i, 1, const_cast<char*>(row.code));
+        DBFWriteAttributeDirectly(h, i, 2, const_cast<char*>(row.width));
+        DBFWriteAttributeDirectly(h, i, 3, const_cast<char*>(row.day));
+        if (row.bDeleted)
+            DBFMarkRecordDeleted(h, i, 1);
+    }
+    DBFClose(h);
+
+    CMXVectorEngine dataSet;
+    dataSet.m_pszFilePath = shp;
+    CMXDBEngine store;
+    UseDbaseStore(store, dbf);
+    CMXShape reader;
+    Prepare(reader, dataSet);
+    reader.m_pDBEngine = &store;
+    ASSERT_EQ(reader.Import(shp), 1);
+    ASSERT_EQ(EntitiesOf(dataSet, "road").size(), 5u);
+    ASSERT_EQ(store.AddField(dbf, "NOTE", "string"), 1);
+    ASSERT_EQ(store.UpdateValue(dbf, "NOTE", "비고", 4), 1);
+
+    const std::vector<std::vector<std::string>> expected = {{"0", "중앙로", "12", "4.50", "2024/05/17", ""},
+                                                            {"1", "lead", "12", "4.50", "", ""},
+                                                            {"2", "x", "0", "15.00", "2024/05/17", ""},
+                                                            {"3", "", "", "", "", ""},
+                                                            {"4", "시청길 2", "-7", "-1.25", "1999/12/31", "비고"}};
+    fs::create_directories(Path("out"));
+    for (const std::string& target : {Path("out/road_line.shp"), Path("layer.shp")}) {
+        SCOPED_TRACE(target);
+        CMXShape writer;
+        Prepare(writer, dataSet);
+        writer.m_pDBEngine = &store;
+        ASSERT_EQ(target == Path("layer.shp") ? writer.ExportLayer(target) : writer.ExportByKind(Path("out")), 1);
+        std::vector<std::string> names;
+        const std::vector<OgrFeature> features = ReadWithOgr(target, &names);
+        EXPECT_EQ(names, (std::vector<std::string>{"ID", "NAME", "CODE", "WIDTH", "DAY", "NOTE"}));
+        ASSERT_EQ(features.size(), expected.size());
+        for (std::size_t i = 0; i < expected.size(); ++i)
+            EXPECT_EQ(features[i].fields, expected[i]) << "row " << i;
+        // GDAL reads loosely; the bytes show the fields that did not stand were rewritten.
+        const std::string written = target.substr(0, target.size() - 3) + "dbf";
+        EXPECT_EQ(RawField(written, 1, 1), "lead                ");
+        EXPECT_EQ(RawField(written, 1, 2), "    12");
+        EXPECT_EQ(RawField(written, 1, 3), "    4.50");
+        EXPECT_EQ(RawField(written, 2, 2), "     0");
+        EXPECT_EQ(RawField(written, 2, 3), "   15.00");
+        EXPECT_EQ(RawField(written, 4, 1), CMXEncoding::ToCp949("시청길 2") + std::string(12, ' '));
+    }
+    EXPECT_TRUE(m_prompts.Shown().empty());
 }
