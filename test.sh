@@ -10,12 +10,11 @@ export CCACHE_SLOPPINESS=pch_defines,time_macros
 jobs=${KARTOVIA_JOBS:-$(nproc)}
 build=build/test
 # The benchmarks are not built here (no test runs them): bench/build.sh builds them.
-# Test programs link at a fixed address, so their many starts in a test run relocate little.
-# KARTOVIA_UNITY=ON ./test.sh compiles the layers in groups of files (a cheaper cold build) and
-# KARTOVIA_SHARED_LIBS=OFF links them statically (cheaper starts); both are off until every
-# test program has been run in that layout.
+# Test programs link at a fixed address and the layers statically, so their many starts in a
+# test run relocate little (KARTOVIA_SHARED_LIBS=ON ./test.sh: shared layers). Files are
+# compiled in groups (a cheaper cold build; KARTOVIA_UNITY=OFF ./test.sh: file by file).
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKARTOVIA_SANITIZE=ON \
-  -DKARTOVIA_SHARED_LIBS="${KARTOVIA_SHARED_LIBS:-ON}" -DKARTOVIA_UNITY="${KARTOVIA_UNITY:-OFF}" \
+  -DKARTOVIA_SHARED_LIBS="${KARTOVIA_SHARED_LIBS:-OFF}" -DKARTOVIA_UNITY="${KARTOVIA_UNITY:-ON}" \
   -DKARTOVIA_BUILD_BENCH=OFF -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" >/dev/null
 cmake --build "$build" -j "$jobs"
 export QT_QPA_PLATFORM=offscreen

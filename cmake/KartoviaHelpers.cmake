@@ -26,11 +26,8 @@ endfunction()
 # differ; a file that cannot share one (a helper named like a neighbour's) is listed in
 # cmake/unity-alone.txt and compiled on its own. Grouping by folder keeps a new or listed
 # file from reshuffling the groups of other folders.
-# These are still compiled file by file: their groups have not all been checked for clashing
-# names yet (each check is a cold build of the groups).
-set(KARTOVIA_UNITY_NOT_YET kartovia_ui kartovia_ui_tests kartovia_framework_tests)
 function(kartovia_unity target)
-  if(NOT KARTOVIA_UNITY OR target IN_LIST KARTOVIA_UNITY_NOT_YET)
+  if(NOT KARTOVIA_UNITY)
     return()
   endif()
   file(STRINGS ${KARTOVIA_SOURCE_ROOT}/cmake/unity-alone.txt alone REGEX "^[^#]")
