@@ -88,6 +88,12 @@ function(kartovia_add_gtest target)
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
   target_compile_definitions(${target} PRIVATE KARTOVIA_TEST_DATA_DIR="${KARTOVIA_TEST_DATA_DIR}")
   kartovia_fast_start(${target})
+  # A test run's time goes into starting the programs, not into the test bodies, while their
+  # instrumented bodies are most of a cold test build: the layers under test keep the build's
+  # optimisation, the tests' own code is compiled without any.
+  if(KARTOVIA_TEST_O0)
+    target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-O0>)
+  endif()
   if(NOT ARG_PCH)
     set(ARG_PCH Std Test)
   endif()
