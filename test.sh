@@ -10,12 +10,13 @@ export CCACHE_SLOPPINESS=pch_defines,time_macros
 jobs=${KARTOVIA_JOBS:-$(nproc)}
 build=build/test
 # The benchmarks are not built here (no test runs them): bench/build.sh builds them.
-# Test programs link at a fixed address, so their many starts in a test run relocate little.
-# KARTOVIA_UNITY=ON ./test.sh compiles the layers in groups of files (a cheaper cold build) and
-# KARTOVIA_SHARED_LIBS=OFF links them statically (cheaper starts); both are off until every
-# test program has been run in that layout.
+# Test programs link at a fixed address and the layers statically, so their many starts in a
+# test run relocate little (KARTOVIA_SHARED_LIBS=ON ./test.sh: shared layers). Files are
+# compiled in groups (a cheaper cold build; KARTOVIA_UNITY=OFF ./test.sh: file by file), the
+# tests' own code unoptimised (the layers they test stay optimised), and linked with lld.
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKARTOVIA_SANITIZE=ON \
-  -DKARTOVIA_SHARED_LIBS="${KARTOVIA_SHARED_LIBS:-ON}" -DKARTOVIA_UNITY="${KARTOVIA_UNITY:-OFF}" \
+  -DKARTOVIA_SHARED_LIBS="${KARTOVIA_SHARED_LIBS:-OFF}" -DKARTOVIA_UNITY="${KARTOVIA_UNITY:-ON}" \
+  -DKARTOVIA_TEST_O0=ON -DKARTOVIA_LINKER=lld \
   -DKARTOVIA_BUILD_BENCH=OFF -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" >/dev/null
 cmake --build "$build" -j "$jobs"
 export QT_QPA_PLATFORM=offscreen
@@ -25,4 +26,6 @@ rm -rf "$home"
 mkdir -p "$home/.config" "$home/.local/share" "$home/.cache" "$home/.local/state"
 export HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
   XDG_CACHE_HOME="$home/.cache" XDG_STATE_HOME="$home/.local/state"
-ctest --test-dir "$build" --output-on-failure -j "$jobs" "$@"
+# A test waits on files, sockets and the database server part of its time: two tests per core
+# keep the cores busy.
+ctest --test-dir "$build" --output-on-failure -j "$((jobs * 2))" "$@"

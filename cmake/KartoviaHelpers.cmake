@@ -26,11 +26,8 @@ endfunction()
 # differ; a file that cannot share one (a helper named like a neighbour's) is listed in
 # cmake/unity-alone.txt and compiled on its own. Grouping by folder keeps a new or listed
 # file from reshuffling the groups of other folders.
-# These are still compiled file by file: their groups have not all been checked for clashing
-# names yet (each check is a cold build of the groups).
-set(KARTOVIA_UNITY_NOT_YET kartovia_ui kartovia_ui_tests kartovia_framework_tests)
 function(kartovia_unity target)
-  if(NOT KARTOVIA_UNITY OR target IN_LIST KARTOVIA_UNITY_NOT_YET)
+  if(NOT KARTOVIA_UNITY)
     return()
   endif()
   file(STRINGS ${KARTOVIA_SOURCE_ROOT}/cmake/unity-alone.txt alone REGEX "^[^#]")
@@ -91,6 +88,12 @@ function(kartovia_add_gtest target)
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
   target_compile_definitions(${target} PRIVATE KARTOVIA_TEST_DATA_DIR="${KARTOVIA_TEST_DATA_DIR}")
   kartovia_fast_start(${target})
+  # A test run's time goes into starting the programs, not into the test bodies, while their
+  # instrumented bodies are most of a cold test build: the layers under test keep the build's
+  # optimisation, the tests' own code is compiled without any.
+  if(KARTOVIA_TEST_O0)
+    target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-O0>)
+  endif()
   if(NOT ARG_PCH)
     set(ARG_PCH Std Test)
   endif()
