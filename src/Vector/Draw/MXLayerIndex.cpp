@@ -43,6 +43,9 @@ void CMXLayerIndex::Build(const CMXSystemLayer& layer)
     m_large.clear();
     m_nBuiltCount = layer.m_mxEntityList.GetCount();
     m_mbrBuiltLayer = layer.m_mxMBR;
+    // Made to its size at once: growing by doubling touches twice the memory, which on a
+    // fresh program costs more than filling the items.
+    m_items.reserve(static_cast<std::size_t>(std::max(m_nBuiltCount, 0)));
     CMXMBR extent;
     for (CMXEntity* e : layer.m_mxEntityList) {
         if (!e)

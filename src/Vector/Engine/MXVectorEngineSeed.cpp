@@ -180,6 +180,8 @@ void CMXVectorEngine::Restore(const SeedSnapshot& snapshot)
 
 int CMXVectorEngine::ReadSeed(CMXRecordReader& reader)
 {
+    // A seed of a whole sheet makes hundreds of megabytes of entities.
+    const CMXHeapPrefault prefault;
     const std::size_t start = reader.GetOffset();
     const SeedSnapshot snapshot = TakeSnapshot();
     if (ReadIdentifier(reader) != MX_RESULT_SUCCESS || ReadSections(reader) != MX_RESULT_SUCCESS) {
