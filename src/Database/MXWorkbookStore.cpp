@@ -1,10 +1,9 @@
 #include "Database/MXWorkbookStore.h"
 
+#include "Platform/MXGdalLibrary.h"
+
 #include <algorithm>
-#include <cpl_conv.h>
 #include <cstdlib>
-#include <gdal.h>
-#include <ogr_api.h>
 
 namespace {
 
@@ -47,13 +46,18 @@ CMXWorkbookStore::~CMXWorkbookStore()
 int CMXWorkbookStore::Open(const std::string& path)
 {
     Close();
-    GDALAllRegister();
+    // Without GDAL no workbook can be read: the store stays closed.
+    const MXGdalApi* api = MXGdal();
+    if (api == nullptr)
+        return 0;
+    const MXGdalApi& gdal = *api;
+    gdal.GDALAllRegister();
     static const char* const kDrivers[] = {"XLSX", "XLS", nullptr};
     // The first row names the columns even when all its cells look like data.
     static const char* const kOptions[] = {"HEADERS=FORCE", "FIELD_TYPES=AUTO", nullptr};
-    CPLSetThreadLocalConfigOption("OGR_XLS_HEADERS", "FORCE");
-    m_hDataset = GDALOpenEx(path.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, kDrivers, kOptions, nullptr);
-    CPLSetThreadLocalConfigOption("OGR_XLS_HEADERS", nullptr);
+    gdal.CPLSetThreadLocalConfigOption("OGR_XLS_HEADERS", "FORCE");
+    m_hDataset = gdal.GDALOpenEx(path.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, kDrivers, kOptions, nullptr);
+    gdal.CPLSetThreadLocalConfigOption("OGR_XLS_HEADERS", nullptr);
     return m_hDataset ? 1 : 0;
 }
 
@@ -61,7 +65,7 @@ void CMXWorkbookStore::Close()
 {
     m_sheets.clear();
     if (m_hDataset)
-        GDALClose(static_cast<GDALDatasetH>(m_hDataset));
+        MXGdal()->GDALClose(static_cast<GDALDatasetH>(m_hDataset));
     m_hDataset = nullptr;
 }
 
@@ -69,29 +73,32 @@ CMXWorkbookStore::Sheet* CMXWorkbookStore::FindSheet(const std::string& sheet)
 {
     if (!m_hDataset)
         return nullptr;
+    // An open workbook means GDAL is loaded.
+    const MXGdalApi& gdal = *MXGdal();
     const std::string name = SheetName(sheet);
     const auto found = m_sheets.find(name);
     if (found != m_sheets.end())
         return found->second.get();
-    OGRLayerH layer = GDALDatasetGetLayerByName(static_cast<GDALDatasetH>(m_hDataset), name.c_str());
+    OGRLayerH layer = gdal.GDALDatasetGetLayerByName(static_cast<GDALDatasetH>(m_hDataset), name.c_str());
     if (!layer)
         return nullptr;
     auto read = std::make_unique<Sheet>();
-    OGRFeatureDefnH definition = OGR_L_GetLayerDefn(layer);
-    const int nColumns = OGR_FD_GetFieldCount(definition);
+    OGRFeatureDefnH definition = gdal.OGR_L_GetLayerDefn(layer);
+    const int nColumns = gdal.OGR_FD_GetFieldCount(definition);
     int nKey = -1;
     for (int i = 0; i < nColumns; ++i) {
-        read->m_columns.emplace_back(OGR_Fld_GetNameRef(OGR_FD_GetFieldDefn(definition, i)));
+        read->m_columns.emplace_back(gdal.OGR_Fld_GetNameRef(gdal.OGR_FD_GetFieldDefn(definition, i)));
         if (read->m_columns.back() == kKeyColumn && nKey < 0)
             nKey = i;
     }
-    OGR_L_ResetReading(layer);
-    while (OGRFeatureH feature = OGR_L_GetNextFeature(layer)) {
+    gdal.OGR_L_ResetReading(layer);
+    while (OGRFeatureH feature = gdal.OGR_L_GetNextFeature(layer)) {
         MXStringArray row;
         row.reserve(std::size_t(nColumns));
         for (int i = 0; i < nColumns; ++i)
-            row.emplace_back(OGR_F_IsFieldSetAndNotNull(feature, i) ? OGR_F_GetFieldAsString(feature, i) : "");
-        OGR_F_Destroy(feature);
+            row.emplace_back(gdal.OGR_F_IsFieldSetAndNotNull(feature, i) ? gdal.OGR_F_GetFieldAsString(feature, i)
+                                                                         : "");
+        gdal.OGR_F_Destroy(feature);
         const std::size_t nRow = read->m_rows.size();
         if (nKey >= 0) {
             const std::string& key = row[std::size_t(nKey)];

@@ -1,19 +1,18 @@
 // The map export to a GeoTIFF: the page drawn band by band and written as it is drawn.
 #include "ImageEngine/MXImgEngine.h"
 
+#include "Platform/MXGdalLibrary.h"
 #include "Platform/Prompt.h"
 #include "Vector/Data/MXResultCode.h"
 #include "Vector/Engine/MXMapFileSet.h"
 #include "Vector/Engine/MXVectorEngine.h"
-
-#include <gdal_priv.h>
-#include <ogr_spatialref.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <sys/stat.h>
+#include <type_traits>
 #include <unistd.h>
 #include <vector>
 
@@ -28,11 +27,15 @@ MXMapBandRenderer& BandRenderer()
     return renderer;
 }
 
-GDALDriver* GeoTiffDriver()
+// GDAL's GeoTIFF driver, GDAL loaded and its drivers registered on the first call.
+GDALDriverH GeoTiffDriver()
 {
+    const MXGdalApi* gdal = MXGdal();
+    if (!gdal)
+        return nullptr;
     static std::once_flag once;
-    std::call_once(once, [] { GDALAllRegister(); });
-    return GetGDALDriverManager()->GetDriverByName("GTiff");
+    std::call_once(once, [gdal] { gdal->GDALAllRegister(); });
+    return gdal->GDALGetDriverByName("GTiff");
 }
 
 // A new empty file beside the target whose name no other file has; empty on failure.
@@ -50,28 +53,37 @@ std::string MakeSiblingTempFile(const std::string& path)
     return pattern;
 }
 
+struct CSpatialReferenceRelease
+{
+    void operator()(OGRSpatialReferenceH reference) const { MXGdal()->OSRDestroySpatialReference(reference); }
+};
+using CSpatialReference = std::unique_ptr<std::remove_pointer_t<OGRSpatialReferenceH>, CSpatialReferenceRelease>;
+
 // The map's coordinate system as a spatial reference; none when unknown or unreadable.
-std::unique_ptr<OGRSpatialReference> SpatialReferenceOf(const std::string& text)
+CSpatialReference SpatialReferenceOf(const MXGdalApi& gdal, const std::string& text)
 {
     if (text.empty())
         return nullptr;
-    auto reference = std::make_unique<OGRSpatialReference>();
-    reference->SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
-    if (reference->SetFromUserInput(text.c_str()) != OGRERR_NONE)
+    CSpatialReference reference(gdal.OSRNewSpatialReference(nullptr));
+    if (!reference)
+        return nullptr;
+    gdal.OSRSetAxisMappingStrategy(reference.get(), OAMS_TRADITIONAL_GIS_ORDER);
+    if (gdal.OSRSetFromUserInput(reference.get(), text.c_str()) != OGRERR_NONE)
         return nullptr;
     return reference;
 }
 
-bool WritePage(GDALDriver& driver, const std::string& tempPath, const CMXMBR& window, CMXMapFileSet& fileSet,
-               const OGRSpatialReference* reference)
+bool WritePage(const MXGdalApi& gdal, GDALDriverH driver, const std::string& tempPath, const CMXMBR& window,
+               CMXMapFileSet& fileSet, OGRSpatialReferenceH reference)
 {
     // A failed write shows as the last error; the user hears of it through our message.
-    CPLErrorReset();
+    gdal.CPLErrorReset();
     char** options = nullptr;
-    options = CSLSetNameValue(options, "NBITS", "1");
-    options = CSLSetNameValue(options, "COMPRESS", "CCITTFAX4");
-    GDALDataset* dataset = driver.Create(tempPath.c_str(), MXMapPage::kWidth, MXMapPage::kHeight, 1, GDT_Byte, options);
-    CSLDestroy(options);
+    options = gdal.CSLSetNameValue(options, "NBITS", "1");
+    options = gdal.CSLSetNameValue(options, "COMPRESS", "CCITTFAX4");
+    GDALDatasetH dataset =
+        gdal.GDALCreate(driver, tempPath.c_str(), MXMapPage::kWidth, MXMapPage::kHeight, 1, GDT_Byte, options);
+    gdal.CSLDestroy(options);
     if (!dataset)
         return false;
     // Pixel corners: the map area's left and top edges are the window's minimum x and
@@ -80,11 +92,11 @@ bool WritePage(GDALDriver& driver, const std::string& tempPath, const CMXMBR& wi
     const double dy = window.GetHeight() / (MXMapPage::kMapBottom - MXMapPage::kMapTop);
     double transform[6] = {window.m_vtMin.x - MXMapPage::kMapLeft * dx, dx,  0.0,
                            window.m_vtMax.y + MXMapPage::kMapTop * dy,  0.0, -dy};
-    bool bOk = dataset->SetGeoTransform(transform) == CE_None;
+    bool bOk = gdal.GDALSetGeoTransform(dataset, transform) == CE_None;
     if (reference)
-        bOk = bOk && dataset->SetSpatialRef(reference) == CE_None;
-    GDALRasterBand* band = dataset->GetRasterBand(1);
-    band->SetColorInterpretation(GCI_GrayIndex);
+        bOk = bOk && gdal.GDALSetSpatialRef(dataset, reference) == CE_None;
+    GDALRasterBandH band = gdal.GDALGetRasterBand(dataset, 1);
+    gdal.GDALSetRasterColorInterpretation(band, GCI_GrayIndex);
     std::vector<std::uint8_t> grey(std::size_t(MXMapPage::kWidth) * kBandRows);
     for (int top = 0; bOk && top < MXMapPage::kHeight; top += kBandRows) {
         const int rows = std::min(kBandRows, MXMapPage::kHeight - top);
@@ -93,17 +105,16 @@ bool WritePage(GDALDriver& driver, const std::string& tempPath, const CMXMBR& wi
         // White stays white (1); whatever was drawn is black (0).
         for (std::size_t i = 0, n = std::size_t(MXMapPage::kWidth) * rows; bOk && i < n; ++i)
             grey[i] = grey[i] == 255 ? 1 : 0;
-        bOk = bOk && band->RasterIO(GF_Write, 0, top, MXMapPage::kWidth, rows, grey.data(), MXMapPage::kWidth, rows,
-                                    GDT_Byte, 0, 0, nullptr) == CE_None;
+        bOk = bOk && gdal.GDALRasterIO(band, GF_Write, 0, top, MXMapPage::kWidth, rows, grey.data(), MXMapPage::kWidth,
+                                       rows, GDT_Byte, 0, 0) == CE_None;
         // Written out and dropped from the block cache band by band: the page is never
         // held whole.
-        dataset->FlushCache(false);
-        bOk = bOk && CPLGetLastErrorType() < CE_Failure;
+        gdal.GDALFlushCache(dataset);
+        bOk = bOk && gdal.CPLGetLastErrorType() < CE_Failure;
     }
-    dataset->FlushCache(true);
-    bOk = bOk && CPLGetLastErrorType() < CE_Failure;
-    GDALClose(dataset);
-    return bOk && CPLGetLastErrorType() < CE_Failure;
+    // Closing writes what is left and the file's directory.
+    gdal.GDALClose(dataset);
+    return bOk && gdal.CPLGetLastErrorType() < CE_Failure;
 }
 
 } // namespace
@@ -116,7 +127,7 @@ void MXSetMapBandRenderer(MXMapBandRenderer renderer)
 int CMXImgEngine::ExportDrawnMapAsGeoTiff(const std::string& path, CMXMapFileSet& fileSet)
 {
     CMXVectorEngine* active = fileSet.GetActive();
-    GDALDriver* driver = GeoTiffDriver();
+    GDALDriverH driver = GeoTiffDriver();
     if (!active || active->m_mxMBR.GetWidth() < 0 || active->m_mxMBR.GetHeight() < 0 || !BandRenderer() || !driver) {
         MXMessageBox(path + " : 지도를 그릴 수 없어 TIFF 파일을 만들지 못했습니다.", std::string(),
                      MXPromptIcon::Error);
@@ -125,12 +136,14 @@ int CMXImgEngine::ExportDrawnMapAsGeoTiff(const std::string& path, CMXMapFileSet
     const CMXMBR window = FitWindowToViewport(active->m_mxMBR, MXMapPage::kMapLeft, MXMapPage::kMapTop,
                                               MXMapPage::kMapRight, MXMapPage::kMapBottom);
     const std::string tempPath = MakeSiblingTempFile(path);
-    CPLPushErrorHandler(CPLQuietErrorHandler);
+    // The driver was found, so GDAL is loaded.
+    const MXGdalApi& gdal = *MXGdal();
+    gdal.CPLPushErrorHandler(gdal.CPLQuietErrorHandler);
     // The map's coordinate system goes into the GeoTIFF keys when it is known.
-    const std::unique_ptr<OGRSpatialReference> reference = SpatialReferenceOf(active->m_strCoordinateSystem);
-    const bool bWritten = !tempPath.empty() && WritePage(*driver, tempPath, window, fileSet, reference.get()) &&
+    const CSpatialReference reference = SpatialReferenceOf(gdal, active->m_strCoordinateSystem);
+    const bool bWritten = !tempPath.empty() && WritePage(gdal, driver, tempPath, window, fileSet, reference.get()) &&
                           std::rename(tempPath.c_str(), path.c_str()) == 0;
-    CPLPopErrorHandler();
+    gdal.CPLPopErrorHandler();
     if (!bWritten) {
         if (!tempPath.empty())
             std::remove(tempPath.c_str());

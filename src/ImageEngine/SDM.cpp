@@ -1,6 +1,7 @@
 #include "ImageEngine/SDM.h"
 
 #include "GeoProcess/MXDelaunay.h"
+#include "Platform/MXGdalLibrary.h"
 #include "Platform/MXOperationProgress.h"
 #include "Vector/Data/MXEntity.h"
 #include "Vector/Data/MXLine.h"
@@ -9,16 +10,19 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <gdal.h>
 #include <limits>
 #include <mutex>
 
 namespace {
 
-void RegisterGdal()
+// GDAL with its drivers registered; nullptr when it cannot be loaded.
+const MXGdalApi* RegisteredGdal()
 {
+    const MXGdalApi* gdal = MXGdal();
     static std::once_flag once;
-    std::call_once(once, [] { GDALAllRegister(); });
+    if (gdal)
+        std::call_once(once, [gdal] { gdal->GDALAllRegister(); });
+    return gdal;
 }
 
 bool IsFinite(double d)
@@ -87,8 +91,13 @@ short CSDM::SDMOpen(const char* pszPath)
         m_strLastError = "파일 이름이 없습니다.";
         return MX_SDM_NOT_A_GRID;
     }
-    RegisterGdal();
-    GDALDatasetH hData = GDALOpenEx(pszPath, GDAL_OF_RASTER | GDAL_OF_READONLY, nullptr, nullptr, nullptr);
+    const MXGdalApi* api = RegisteredGdal();
+    if (!api) {
+        m_strLastError = std::string(pszPath) + ": " + MXGdalError();
+        return MX_SDM_NOT_A_GRID;
+    }
+    const MXGdalApi& gdal = *api;
+    GDALDatasetH hData = gdal.GDALOpenEx(pszPath, GDAL_OF_RASTER | GDAL_OF_READONLY, nullptr, nullptr, nullptr);
     if (!hData) {
         m_strLastError = std::string(pszPath) + ": 격자 파일로 읽을 수 없습니다.";
         return MX_SDM_NOT_A_GRID;
@@ -96,14 +105,14 @@ short CSDM::SDMOpen(const char* pszPath)
     struct Closer
     {
         GDALDatasetH h;
-        ~Closer() { GDALClose(h); }
+        ~Closer() { MXGdal()->GDALClose(h); }
     } closer{hData};
 
-    const int nColumns = GDALGetRasterXSize(hData);
-    const int nRows = GDALGetRasterYSize(hData);
+    const int nColumns = gdal.GDALGetRasterXSize(hData);
+    const int nRows = gdal.GDALGetRasterYSize(hData);
     double gt[6] = {0.0, 1.0, 0.0, 0.0, 0.0, 1.0};
-    const bool bGeo = GDALGetGeoTransform(hData, gt) == CE_None;
-    if (GDALGetRasterCount(hData) != 1 || nColumns <= 0 || nRows <= 0) {
+    const bool bGeo = gdal.GDALGetGeoTransform(hData, gt) == CE_None;
+    if (gdal.GDALGetRasterCount(hData) != 1 || nColumns <= 0 || nRows <= 0) {
         m_strLastError = std::string(pszPath) + ": 높이 격자는 밴드가 하나인 래스터여야 합니다.";
         return MX_SDM_NOT_A_GRID;
     }
@@ -132,9 +141,9 @@ short CSDM::SDMOpen(const char* pszPath)
     const bool bNorthUp = gt[5] < 0.0;
     const double dCellY = std::abs(gt[5]);
     const double dOriginY = (bNorthUp ? gt[3] + nRows * gt[5] : gt[3]) + 0.5 * dCellY;
-    GDALRasterBandH hBand = GDALGetRasterBand(hData, 1);
+    GDALRasterBandH hBand = gdal.GDALGetRasterBand(hData, 1);
     int bHasNoData = 0;
-    const double dNoData = GDALGetRasterNoDataValue(hBand, &bHasNoData);
+    const double dNoData = gdal.GDALGetRasterNoDataValue(hBand, &bHasNoData);
     try {
         SetGrid(nColumns, nRows, gt[0] + 0.5 * gt[1], dOriginY, gt[1], dCellY);
     } catch (const std::bad_alloc&) {
@@ -144,7 +153,8 @@ short CSDM::SDMOpen(const char* pszPath)
     }
     std::vector<double> row(std::size_t(nColumns), 0.0);
     for (int r = 0; r < nRows; ++r) {
-        if (GDALRasterIO(hBand, GF_Read, 0, r, nColumns, 1, row.data(), nColumns, 1, GDT_Float64, 0, 0) != CE_None) {
+        if (gdal.GDALRasterIO(hBand, GF_Read, 0, r, nColumns, 1, row.data(), nColumns, 1, GDT_Float64, 0, 0) !=
+            CE_None) {
             Init();
             m_strLastError = std::string(pszPath) + ": " + std::to_string(r + 1) + "번째 행을 읽을 수 없습니다.";
             return MX_SDM_NOT_A_GRID;
@@ -171,13 +181,18 @@ bool CSDM::SDMSave(const std::string& strPath)
         m_strLastError = "저장할 높이 격자가 없습니다.";
         return false;
     }
-    RegisterGdal();
-    GDALDriverH hDriver = GDALGetDriverByName("GTiff");
+    const MXGdalApi* api = RegisteredGdal();
+    if (!api) {
+        m_strLastError = strPath + ": " + MXGdalError();
+        return false;
+    }
+    const MXGdalApi& gdal = *api;
+    GDALDriverH hDriver = gdal.GDALGetDriverByName("GTiff");
     const std::string strTemp = strPath + ".part";
     const char* options[] = {"COMPRESS=DEFLATE", "PREDICTOR=3", "TILED=YES", nullptr};
-    GDALDatasetH hData =
-        hDriver ? GDALCreate(hDriver, strTemp.c_str(), m_nColumns, m_nRows, 1, GDT_Float64, const_cast<char**>(options))
-                : nullptr;
+    GDALDatasetH hData = hDriver ? gdal.GDALCreate(hDriver, strTemp.c_str(), m_nColumns, m_nRows, 1, GDT_Float64,
+                                                   const_cast<char**>(options))
+                                 : nullptr;
     if (!hData) {
         m_strLastError = strPath + ": 높이 격자 파일을 만들 수 없습니다.";
         return false;
@@ -189,20 +204,20 @@ bool CSDM::SDMSave(const std::string& strPath)
                     m_dOriginY + (m_nRows - 0.5) * m_dCellSizeY,
                     0.0,
                     -m_dCellSizeY};
-    GDALSetGeoTransform(hData, gt);
-    GDALRasterBandH hBand = GDALGetRasterBand(hData, 1);
+    gdal.GDALSetGeoTransform(hData, gt);
+    GDALRasterBandH hBand = gdal.GDALGetRasterBand(hData, 1);
     const double dNoData = std::numeric_limits<double>::quiet_NaN();
-    GDALSetRasterNoDataValue(hBand, dNoData);
+    gdal.GDALSetRasterNoDataValue(hBand, dNoData);
     std::vector<double> row(static_cast<std::size_t>(m_nColumns));
     bool bOk = true;
     for (int r = 0; r < m_nRows && bOk; ++r) {
         const int j = m_nRows - 1 - r;
         for (int i = 0; i < m_nColumns; ++i)
             row[std::size_t(i)] = IsValid(i, j) ? GetHeight(i, j) : dNoData;
-        bOk =
-            GDALRasterIO(hBand, GF_Write, 0, r, m_nColumns, 1, row.data(), m_nColumns, 1, GDT_Float64, 0, 0) == CE_None;
+        bOk = gdal.GDALRasterIO(hBand, GF_Write, 0, r, m_nColumns, 1, row.data(), m_nColumns, 1, GDT_Float64, 0, 0) ==
+              CE_None;
     }
-    GDALClose(hData);
+    gdal.GDALClose(hData);
     if (!bOk || std::rename(strTemp.c_str(), strPath.c_str()) != 0) {
         std::remove(strTemp.c_str());
         m_strLastError = strPath + ": 높이 격자 파일을 쓸 수 없습니다.";

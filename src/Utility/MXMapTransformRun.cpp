@@ -3,14 +3,13 @@
 #include "Database/MXDBEngine.h"
 #include "Platform/MXAppSettings.h"
 #include "Platform/MXCommonUtil.h"
+#include "Platform/MXGdalLibrary.h"
 #include "Platform/MXPathUtil.h"
 #include "Platform/Prompt.h"
 #include "Utility/MXMapTransformer.h"
 #include "Vector/Data/MXResultCode.h"
 #include "Vector/Engine/MXMapFileSet.h"
 #include "Vector/Engine/MXVectorEngine.h"
-
-#include <cpl_conv.h>
 
 #include <filesystem>
 #include <memory>
@@ -102,7 +101,8 @@ std::string DgnSeedFile()
     std::error_code error;
     if (fs::exists(beside, error))
         return beside;
-    const char* gdalSeed = CPLFindFile("gdal", "seed_2d.dgn");
+    const MXGdalApi* gdal = MXGdal();
+    const char* gdalSeed = gdal ? gdal->CPLFindFile("gdal", "seed_2d.dgn") : nullptr;
     return gdalSeed ? std::string(gdalSeed) : beside;
 }
 

@@ -52,7 +52,9 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDockWidget>
+#include <QFile>
 #include <QFileInfo>
+#include <QIconEngine>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenu>
@@ -70,10 +72,76 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <unistd.h>
 
 namespace {
+
+// A command's picture, drawn from its SVG when it is first shown or asked about: the frame
+// gives some hundred commands a picture at start, and most of them wait in hidden toolbars
+// and closed menus. Drawn, it is the icon it always was: each size drawn from the SVG
+// itself, so the outlines stay sharp at 16 and 24 pixels.
+class CCommandIconEngine : public QIconEngine
+{
+public:
+    explicit CCommandIconEngine(QString path) : m_strPath(std::move(path)) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        Drawn().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return Drawn().pixmap(size, mode, state);
+    }
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    {
+        // Asked in device pixels; the drawn icon takes the size before the scale.
+        return Drawn().pixmap(size / scale, scale, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return Drawn().actualSize(size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return Drawn().availableSizes(mode, state);
+    }
+    // The file is there (the icon is made only then); whether it draws is known once drawn.
+    bool isNull() override { return m_drawn && m_drawn->isNull(); }
+    QString key() const override { return QStringLiteral("KartoviaCommandIcon"); }
+    QIconEngine* clone() const override { return new CCommandIconEngine(*this); }
+
+private:
+    const QIcon& Drawn()
+    {
+        if (!m_drawn)
+            m_drawn = Draw(m_strPath);
+        return *m_drawn;
+    }
+
+    static QIcon Draw(const QString& path)
+    {
+        QSvgRenderer renderer(path);
+        if (!renderer.isValid())
+            return QIcon();
+        QIcon icon;
+        for (const int size : {16, 24, 32, 48}) {
+            QPixmap pixmap(size, size);
+            pixmap.fill(Qt::transparent);
+            QPainter painter(&pixmap);
+            renderer.render(&painter);
+            painter.end();
+            icon.addPixmap(pixmap);
+        }
+        return icon;
+    }
+
+    QString m_strPath;
+    std::optional<QIcon> m_drawn;
+};
+
 const char* const kStateSection = "CommandBars";
 const char* const kLayoutValue = "Layout";
 const char* const kPaneOptionsValue = "PaneOptions";
@@ -220,21 +288,11 @@ QString CMainFrame::CommandIconPath(int id)
 
 QIcon CMainFrame::CommandIcon(int id)
 {
-    // Each size is drawn from the SVG itself, so the outlines stay sharp at 16 and 24
-    // pixels; a command without a picture gets none.
-    QSvgRenderer renderer(CommandIconPath(id));
-    if (!renderer.isValid())
+    // A command without a picture gets none.
+    const QString path = CommandIconPath(id);
+    if (!QFile::exists(path))
         return QIcon();
-    QIcon icon;
-    for (const int size : {16, 24, 32, 48}) {
-        QPixmap pixmap(size, size);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        renderer.render(&painter);
-        painter.end();
-        icon.addPixmap(pixmap);
-    }
-    return icon;
+    return QIcon(new CCommandIconEngine(path));
 }
 
 void CMainFrame::SetPaneFactory(int nPaneId, PaneFactory factory)

@@ -44,6 +44,9 @@ TEST(ToolbarIcons, EveryButtonHasAPictureOfItsOwnAtBothSizes)
             ++nButtons;
             EXPECT_FALSE(action->icon().isNull());
             EXPECT_TRUE(QFile::exists(CMainFrame::CommandIconPath(id)));
+            // Drawn when first asked for (not at start), at each size from the SVG itself.
+            EXPECT_EQ(action->icon().availableSizes(),
+                      (QList<QSize>{QSize(16, 16), QSize(24, 24), QSize(32, 32), QSize(48, 48)}));
             for (const int size : {16, 24}) {
                 const QImage image = action->icon().pixmap(size, size).toImage();
                 EXPECT_EQ(image.size(), QSize(size, size));

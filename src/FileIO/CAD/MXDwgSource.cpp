@@ -1,8 +1,6 @@
 #include "FileIO/CAD/MXDwgSource.h"
 
-#include <cpl_error.h>
-#include <gdal.h>
-#include <ogr_api.h>
+#include "Platform/MXGdalLibrary.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,7 +10,9 @@ namespace {
 
 CMXVertex PointOf(OGRGeometryH geometry, int nIndex)
 {
-    return CMXVertex(OGR_G_GetX(geometry, nIndex), OGR_G_GetY(geometry, nIndex), OGR_G_GetZ(geometry, nIndex));
+    const MXGdalApi& gdal = *MXGdal();
+    return CMXVertex(gdal.OGR_G_GetX(geometry, nIndex), gdal.OGR_G_GetY(geometry, nIndex),
+                     gdal.OGR_G_GetZ(geometry, nIndex));
 }
 
 MXDxfEntity Record(const char* pszKind, const std::string& layer)
@@ -27,7 +27,8 @@ MXDxfEntity Record(const char* pszKind, const std::string& layer)
 // A run of vertices as the DXF records of a 3D polyline, or one LINE for two.
 void AddVertices(OGRGeometryH line, const std::string& layer, std::vector<MXDxfEntity>& out)
 {
-    const int n = OGR_G_GetPointCount(line);
+    const MXGdalApi& gdal = *MXGdal();
+    const int n = gdal.OGR_G_GetPointCount(line);
     if (n == 2) {
         MXDxfEntity record = Record("3DLINE", layer);
         record.point[0] = PointOf(line, 0);
@@ -47,7 +48,8 @@ void AddVertices(OGRGeometryH line, const std::string& layer, std::vector<MXDxfE
 void AddGeometry(OGRGeometryH geometry, const std::string& layer, const std::string& cadType, const std::string& text,
                  std::vector<MXDxfEntity>& out)
 {
-    const OGRwkbGeometryType type = wkbFlatten(OGR_G_GetGeometryType(geometry));
+    const MXGdalApi& gdal = *MXGdal();
+    const OGRwkbGeometryType type = gdal.OGR_GT_Flatten(gdal.OGR_G_GetGeometryType(geometry));
     if (type == wkbPoint) {
         const bool bText = !text.empty();
         MXDxfEntity record = Record(bText ? "TEXT" : "POINT", layer);
@@ -58,7 +60,7 @@ void AddGeometry(OGRGeometryH geometry, const std::string& layer, const std::str
     } else if (type == wkbLineString) {
         AddVertices(geometry, layer, out);
     } else if (type == wkbCircularString && cadType.find("Circle") != std::string::npos &&
-               OGR_G_GetPointCount(geometry) == 3) {
+               gdal.OGR_G_GetPointCount(geometry) == 3) {
         // A full circle is the string start, opposite point, start.
         const CMXVertex a = PointOf(geometry, 0);
         const CMXVertex b = PointOf(geometry, 1);
@@ -66,24 +68,25 @@ void AddGeometry(OGRGeometryH geometry, const std::string& layer, const std::str
         record.point[0] = CMXVertex((a.x + b.x) / 2, (a.y + b.y) / 2, a.z);
         record.real[0] = std::hypot(b.x - a.x, b.y - a.y) / 2;
         out.push_back(std::move(record));
-    } else if (OGR_GT_IsCurve(type)) {
-        OGRGeometryH linear = OGR_G_GetLinearGeometry(geometry, 0, nullptr);
+    } else if (gdal.OGR_GT_IsCurve(type)) {
+        OGRGeometryH linear = gdal.OGR_G_GetLinearGeometry(geometry, 0, nullptr);
         if (linear != nullptr)
             AddGeometry(linear, layer, std::string(), text, out);
-        OGR_G_DestroyGeometry(linear);
+        gdal.OGR_G_DestroyGeometry(linear);
     } else {
         // Polygons (their rings), multi-parts and collections part by part.
-        for (int i = 0; i < OGR_G_GetGeometryCount(geometry); ++i)
-            AddGeometry(OGR_G_GetGeometryRef(geometry, i), layer, cadType, text, out);
+        for (int i = 0; i < gdal.OGR_G_GetGeometryCount(geometry); ++i)
+            AddGeometry(gdal.OGR_G_GetGeometryRef(geometry, i), layer, cadType, text, out);
     }
 }
 
 std::string FieldText(OGRFeatureH feature, const char* pszField)
 {
-    const int index = OGR_F_GetFieldIndex(feature, pszField);
-    if (index < 0 || !OGR_F_IsFieldSetAndNotNull(feature, index))
+    const MXGdalApi& gdal = *MXGdal();
+    const int index = gdal.OGR_F_GetFieldIndex(feature, pszField);
+    if (index < 0 || !gdal.OGR_F_IsFieldSetAndNotNull(feature, index))
         return {};
-    return OGR_F_GetFieldAsString(feature, index);
+    return gdal.OGR_F_GetFieldAsString(feature, index);
 }
 
 } // namespace
@@ -91,32 +94,38 @@ std::string FieldText(OGRFeatureH feature, const char* pszField)
 bool MXReadDwgThroughGdal(const std::string& path, std::vector<MXDxfLayerEntry>& layers,
                           std::vector<MXDxfEntity>& entities, std::string& error)
 {
-    GDALAllRegister();
+    const MXGdalApi* api = MXGdal();
+    if (api == nullptr) {
+        error = path + ": DWG 파일을 읽을 수 없습니다 (" + MXGdalError() + ").";
+        return false;
+    }
+    const MXGdalApi& gdal = *api;
+    gdal.GDALAllRegister();
     const char* const drivers[] = {"CAD", nullptr};
     // The driver's complaint goes into the message, not to the terminal.
-    CPLPushErrorHandler(CPLQuietErrorHandler);
-    CPLErrorReset();
-    GDALDatasetH dataset = GDALOpenEx(path.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, drivers, nullptr, nullptr);
-    CPLPopErrorHandler();
+    gdal.CPLPushErrorHandler(gdal.CPLQuietErrorHandler);
+    gdal.CPLErrorReset();
+    GDALDatasetH dataset = gdal.GDALOpenEx(path.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, drivers, nullptr, nullptr);
+    gdal.CPLPopErrorHandler();
     if (dataset == nullptr) {
-        std::string why = CPLGetLastErrorMsg();
+        std::string why = gdal.CPLGetLastErrorMsg();
         std::replace(why.begin(), why.end(), '\n', ' ');
         error = path + ": DWG 파일을 읽을 수 없습니다" + (why.empty() ? std::string() : " (" + why + ")") + ".";
         return false;
     }
-    for (int i = 0; i < GDALDatasetGetLayerCount(dataset); ++i) {
-        OGRLayerH layer = GDALDatasetGetLayer(dataset, i);
+    for (int i = 0; i < gdal.GDALDatasetGetLayerCount(dataset); ++i) {
+        OGRLayerH layer = gdal.GDALDatasetGetLayer(dataset, i);
         MXDxfLayerEntry entry;
-        entry.name = OGR_L_GetName(layer);
+        entry.name = gdal.OGR_L_GetName(layer);
         layers.push_back(entry);
-        OGR_L_ResetReading(layer);
-        while (OGRFeatureH feature = OGR_L_GetNextFeature(layer)) {
-            if (OGRGeometryH geometry = OGR_F_GetGeometryRef(feature))
+        gdal.OGR_L_ResetReading(layer);
+        while (OGRFeatureH feature = gdal.OGR_L_GetNextFeature(layer)) {
+            if (OGRGeometryH geometry = gdal.OGR_F_GetGeometryRef(feature))
                 AddGeometry(geometry, entry.name, FieldText(feature, "CADGeometry"), FieldText(feature, "Text"),
                             entities);
-            OGR_F_Destroy(feature);
+            gdal.OGR_F_Destroy(feature);
         }
     }
-    GDALClose(dataset);
+    gdal.GDALClose(dataset);
     return true;
 }

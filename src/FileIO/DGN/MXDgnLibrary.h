@@ -4,10 +4,14 @@
 // declared here from the library's documented interface (GDAL 3.x). The build defines
 // KARTOVIA_HAVE_DGNLIB only when every function below links against the GDAL found;
 // without it this header declares nothing and the exchange says DGN is not available.
+// The program does not link GDAL (it is loaded on first use): the exchange calls the
+// functions through MXDgn()'s table; the prototypes give the table its types.
 //
 // The structures carry the element data dgnlib has parsed; every variable-length tail
 // (vertices, text) is read through a pointer, never by indexing the declared array.
 #ifdef KARTOVIA_HAVE_DGNLIB
+
+#include <string>
 
 extern "C" {
 
@@ -147,5 +151,35 @@ constexpr int DGNT_TEXT = 17;
 // DGNCreate: take the seed file's units and origin.
 constexpr int DGNCF_USE_SEED_UNITS = 0x01;
 constexpr int DGNCF_USE_SEED_ORIGIN = 0x02;
+
+#define MX_DGN_FUNCTIONS(X)                                                                                            \
+    X(DGNOpen)                                                                                                         \
+    X(DGNClose)                                                                                                        \
+    X(DGNGetDimension)                                                                                                 \
+    X(DGNSetSpatialFilter)                                                                                             \
+    X(DGNReadElement)                                                                                                  \
+    X(DGNFreeElement)                                                                                                  \
+    X(DGNLookupColor)                                                                                                  \
+    X(DGNCreate)                                                                                                       \
+    X(DGNWriteElement)                                                                                                 \
+    X(DGNUpdateElemCore)                                                                                               \
+    X(DGNCreateMultiPointElem)                                                                                         \
+    X(DGNCreateArcElem)                                                                                                \
+    X(DGNCreateTextElem)                                                                                               \
+    X(DGNCreateComplexHeaderFromGroup)                                                                                 \
+    X(DGNCreateCellHeaderFromGroup)                                                                                    \
+    X(DGNAddShapeFillInfo)
+
+struct MXDgnApi
+{
+#define MX_DGN_MEMBER(name) decltype(&::name) name = nullptr;
+    MX_DGN_FUNCTIONS(MX_DGN_MEMBER)
+#undef MX_DGN_MEMBER
+};
+
+// The DGN library's functions, GDAL loaded on the first call; nullptr (and the reason in
+// MXDgnError) when GDAL or one of the functions cannot be found.
+const MXDgnApi* MXDgn();
+std::string MXDgnError();
 
 #endif // KARTOVIA_HAVE_DGNLIB

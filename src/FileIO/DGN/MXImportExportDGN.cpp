@@ -6,6 +6,7 @@
 #include "Platform/FrameServices.h"
 #include "Platform/MXAppSettings.h"
 #include "Platform/MXCommonUtil.h"
+#include "Platform/MXGdalLibrary.h"
 #include "Vector/Data/MXArc.h"
 #include "Vector/Data/MXCircle.h"
 #include "Vector/Data/MXEllipse.h"
@@ -21,8 +22,6 @@
 #include "Vector/Data/MXTextStyle.h"
 #include "Vector/Data/MXUserLayer.h"
 #include "Vector/Engine/MXVectorEngine.h"
-
-#include <cpl_error.h>
 
 #include <algorithm>
 #include <cctype>
@@ -72,8 +71,8 @@ std::string Upper(std::string text)
 class CQuietGdalErrors
 {
 public:
-    CQuietGdalErrors() { CPLPushErrorHandler(CPLQuietErrorHandler); }
-    ~CQuietGdalErrors() { CPLPopErrorHandler(); }
+    CQuietGdalErrors() { MXGdal()->CPLPushErrorHandler(MXGdal()->CPLQuietErrorHandler); }
+    ~CQuietGdalErrors() { MXGdal()->CPLPopErrorHandler(); }
     CQuietGdalErrors(const CQuietGdalErrors&) = delete;
     CQuietGdalErrors& operator=(const CQuietGdalErrors&) = delete;
 };
@@ -179,7 +178,7 @@ std::uint32_t CMXImportExportDGN::LookupColour(int nIndex) const
         return (*m_pColorTable)[static_cast<std::size_t>(nIndex)];
     int r = 0, g = 0, b = 0;
     // Without a colour table read from the file the library answers from its default one.
-    if (m_hDGN == nullptr || !DGNLookupColor(m_hDGN, nIndex, &r, &g, &b))
+    if (m_hDGN == nullptr || !MXDgn()->DGNLookupColor(m_hDGN, nIndex, &r, &g, &b))
         return 0;
     return static_cast<std::uint32_t>(r) | (static_cast<std::uint32_t>(g) << 8) | (static_cast<std::uint32_t>(b) << 16);
 }
@@ -375,23 +374,27 @@ int CMXImportExportDGN::Import(const std::string& path, const std::string&)
     m_mapSkippedTypes.clear();
     if (m_pVectorEngine == nullptr)
         return MX_RESULT_FAILURE;
+    if (MXDgn() == nullptr) {
+        m_strError = path + ": DGN 파일을 읽을 수 없습니다 (" + MXDgnError() + ").";
+        return MX_RESULT_FAILURE;
+    }
     CQuietGdalErrors quiet;
-    DGNHandle hDGN = DGNOpen(path.c_str(), 0);
+    DGNHandle hDGN = MXDgn()->DGNOpen(path.c_str(), 0);
     if (hDGN == nullptr) {
         m_strError = path + ": DGN(v7) 파일이 아니거나 읽을 수 없는 파일입니다.";
         return MX_RESULT_FAILURE;
     }
     m_hDGN = hDGN;
-    DGNSetSpatialFilter(hDGN, 0.0, 0.0, 0.0, 0.0);
-    m_nDimension = DGNGetDimension(hDGN) == 3 ? 3 : 2;
+    MXDgn()->DGNSetSpatialFilter(hDGN, 0.0, 0.0, 0.0, 0.0);
+    m_nDimension = MXDgn()->DGNGetDimension(hDGN) == 3 ? 3 : 2;
     // Everything is read and checked before anything is added: a damaged file leaves
     // the map as it was. The element chain is checked first, so that the library never
     // reads an element that does not fit its file.
     std::vector<DGNElemCore*> elements;
     const auto release = [&]() {
         for (DGNElemCore* element : elements)
-            DGNFreeElement(hDGN, element);
-        DGNClose(hDGN);
+            MXDgn()->DGNFreeElement(hDGN, element);
+        MXDgn()->DGNClose(hDGN);
         m_hDGN = nullptr;
     };
     bool bRead = false;
@@ -405,7 +408,7 @@ int CMXImportExportDGN::Import(const std::string& path, const std::string&)
         m_strError = path + ": DGN 파일이 손상되었습니다 (요소 " + std::to_string(nBroken) + ", 바이트 " +
                      std::to_string(endAt) + "): " + why + " 아무것도 가져오지 않았습니다.";
     } else {
-        while (DGNElemCore* element = DGNReadElement(hDGN))
+        while (DGNElemCore* element = MXDgn()->DGNReadElement(hDGN))
             elements.push_back(element);
         const int nReadTo = elements.empty() ? 0 : elements.back()->offset + elements.back()->size;
         if (elements.empty()) {
@@ -646,7 +649,7 @@ void CMXImportExportDGN::ConvertElement(DGNElemCore* element)
         ReadColourTable(element);
         break;
     case DGNST_TCB:
-        m_nDimension = DGNGetDimension(m_hDGN) == 3 ? 3 : 2;
+        m_nDimension = MXDgn()->DGNGetDimension(m_hDGN) == 3 ? 3 : 2;
         break;
     case DGNST_ARC:
         ConvertArc(element, layer);
@@ -961,6 +964,10 @@ int CMXImportExportDGN::Export(const std::string& path, const std::string& seedF
     m_bWriteFailed = false;
     if (m_pVectorEngine == nullptr)
         return MX_RESULT_FAILURE;
+    if (MXDgn() == nullptr) {
+        m_strError = path + ": DGN 파일을 쓸 수 없습니다 (" + MXDgnError() + ").";
+        return MX_RESULT_FAILURE;
+    }
     m_bUseLevelTable = !levelTablePath.empty() && m_levelTable.Load(levelTablePath) == 1;
     const std::string working = WorkingPathBeside(path);
     CQuietGdalErrors quiet;
@@ -973,8 +980,8 @@ int CMXImportExportDGN::Export(const std::string& path, const std::string& seedF
                          std::isfinite(extent.m_vtMin.y) && std::isfinite(extent.m_vtMax.y);
     const double dCentreX = bExtent ? std::round((extent.m_vtMin.x + extent.m_vtMax.x) / 2.0) : 0.0;
     const double dCentreY = bExtent ? std::round((extent.m_vtMin.y + extent.m_vtMax.y) / 2.0) : 0.0;
-    DGNHandle hDGN = DGNCreate(working.c_str(), seedFilePath.c_str(), 0, -dCentreX, -dCentreY, 0.0, kSubUnitsPerMetre,
-                               kPositionsPerSubUnit, "m", "mm");
+    DGNHandle hDGN = MXDgn()->DGNCreate(working.c_str(), seedFilePath.c_str(), 0, -dCentreX, -dCentreY, 0.0,
+                                        kSubUnitsPerMetre, kPositionsPerSubUnit, "m", "mm");
     if (hDGN == nullptr) {
         std::remove(working.c_str());
         m_strError = path + ": 시드 파일(" + seedFilePath + ")로 DGN 파일을 만들 수 없습니다.";
@@ -991,7 +998,7 @@ int CMXImportExportDGN::Export(const std::string& path, const std::string& seedF
             progress.Reach(nDone);
         }
     }
-    DGNClose(hDGN);
+    MXDgn()->DGNClose(hDGN);
     m_hDGN = nullptr;
     if (m_bWriteFailed || std::rename(working.c_str(), path.c_str()) != 0) {
         std::remove(working.c_str());
@@ -1141,14 +1148,14 @@ void CMXImportExportDGN::SetElementSymbology(CMXEntity& entity)
 
 void CMXImportExportDGN::ApplySymbology(DGNElemCore* element)
 {
-    DGNUpdateElemCore(m_hDGN, element, m_nLevel, 0, m_nColor, m_nWeight, m_nStyle);
+    MXDgn()->DGNUpdateElemCore(m_hDGN, element, m_nLevel, 0, m_nColor, m_nWeight, m_nStyle);
 }
 
 void CMXImportExportDGN::WriteAndFree(DGNElemCore* element)
 {
-    if (!DGNWriteElement(m_hDGN, element))
+    if (!MXDgn()->DGNWriteElement(m_hDGN, element))
         m_bWriteFailed = true;
-    DGNFreeElement(m_hDGN, element);
+    MXDgn()->DGNFreeElement(m_hDGN, element);
 }
 
 void CMXImportExportDGN::ExportLine(const CMXVertexList& vertices, bool bInCell,
@@ -1168,7 +1175,8 @@ void CMXImportExportDGN::ExportLine(const CMXVertexList& vertices, bool bInCell,
             points.push_back({v.x, v.y, v.z});
         }
         const int nType = points.size() < 3 ? DGNT_LINE : DGNT_LINE_STRING;
-        DGNElemCore* piece = DGNCreateMultiPointElem(m_hDGN, nType, static_cast<int>(points.size()), points.data());
+        DGNElemCore* piece =
+            MXDgn()->DGNCreateMultiPointElem(m_hDGN, nType, static_cast<int>(points.size()), points.data());
         if (piece == nullptr)
             continue;
         ApplySymbology(piece);
@@ -1179,11 +1187,11 @@ void CMXImportExportDGN::ExportLine(const CMXVertexList& vertices, bool bInCell,
         return;
     }
     if (pieces.size() > 1) {
-        DGNElemCore* header = DGNCreateComplexHeaderFromGroup(m_hDGN, DGNT_COMPLEX_CHAIN_HEADER,
-                                                              static_cast<int>(pieces.size()), pieces.data());
+        DGNElemCore* header = MXDgn()->DGNCreateComplexHeaderFromGroup(m_hDGN, DGNT_COMPLEX_CHAIN_HEADER,
+                                                                       static_cast<int>(pieces.size()), pieces.data());
         if (header != nullptr) {
             ApplySymbology(header);
-            DGNAddShapeFillInfo(m_hDGN, header, 7);
+            MXDgn()->DGNAddShapeFillInfo(m_hDGN, header, 7);
             WriteAndFree(header);
         } else {
             m_bWriteFailed = true;
@@ -1201,8 +1209,8 @@ DGNElemCore* CMXImportExportDGN::CreateText(const std::string& text, int nJustif
     // The file stores sizes as whole units of its resolution: a size below half a unit
     // would be stored as 0, a text of no size. It is raised to the smallest size stored.
     for (int nTry = 0; nTry < 64; ++nTry) {
-        DGNElemCore* element = DGNCreateTextElem(m_hDGN, text.c_str(), kExportFontId, nJustification, dWidth, dHeight,
-                                                 dRotation, nullptr, origin.x, origin.y, origin.z);
+        DGNElemCore* element = MXDgn()->DGNCreateTextElem(m_hDGN, text.c_str(), kExportFontId, nJustification, dWidth,
+                                                          dHeight, dRotation, nullptr, origin.x, origin.y, origin.z);
         if (element == nullptr)
             return nullptr;
         const bool bZeroWidth = StoredZero(element, kTextLengthOffset);
@@ -1215,7 +1223,7 @@ DGNElemCore* CMXImportExportDGN::CreateText(const std::string& text, int nJustif
                                       std::to_string(dHeight) + "(으)로 내보냈습니다.");
             return element;
         }
-        DGNFreeElement(m_hDGN, element);
+        MXDgn()->DGNFreeElement(m_hDGN, element);
         if (bZeroWidth)
             dWidth *= 2.0;
         if (bZeroHeight)
@@ -1252,16 +1260,16 @@ void CMXImportExportDGN::ExportShape(CMXEntity& entity, std::vector<DGNElemCore*
     }
     case MX_ENTITY_CIRCLE: {
         auto& circle = static_cast<CMXCircle&>(entity);
-        element = DGNCreateArcElem(m_hDGN, DGNT_ELLIPSE, circle.m_vtCentre.x, circle.m_vtCentre.y,
-                                   bInCell ? dZ0 : circle.m_vtCentre.z, circle.m_dRadius, circle.m_dRadius, 0.0, 360.0,
-                                   0.0, nullptr);
+        element = MXDgn()->DGNCreateArcElem(m_hDGN, DGNT_ELLIPSE, circle.m_vtCentre.x, circle.m_vtCentre.y,
+                                            bInCell ? dZ0 : circle.m_vtCentre.z, circle.m_dRadius, circle.m_dRadius,
+                                            0.0, 360.0, 0.0, nullptr);
         break;
     }
     case MX_ENTITY_ELLIPSE: {
         auto& ellipse = static_cast<CMXEllipse&>(entity);
-        element = DGNCreateArcElem(m_hDGN, DGNT_ELLIPSE, ellipse.m_vtCentre.x, ellipse.m_vtCentre.y,
-                                   bInCell ? dZ0 : ellipse.m_vtCentre.z, ellipse.m_dRadiusX, ellipse.m_dRadiusY, 0.0,
-                                   360.0, ellipse.m_nRotation, nullptr);
+        element = MXDgn()->DGNCreateArcElem(m_hDGN, DGNT_ELLIPSE, ellipse.m_vtCentre.x, ellipse.m_vtCentre.y,
+                                            bInCell ? dZ0 : ellipse.m_vtCentre.z, ellipse.m_dRadiusX,
+                                            ellipse.m_dRadiusY, 0.0, 360.0, ellipse.m_nRotation, nullptr);
         break;
     }
     case MX_ENTITY_ARC: {
@@ -1271,9 +1279,9 @@ void CMXImportExportDGN::ExportShape(CMXEntity& entity, std::vector<DGNElemCore*
         int nSweep = (arc.m_nEndAngle - arc.m_nStartAngle) % 360;
         if (nSweep <= 0)
             nSweep += 360;
-        element =
-            DGNCreateArcElem(m_hDGN, DGNT_ARC, arc.m_vtCentre.x, arc.m_vtCentre.y, bInCell ? dZ0 : arc.m_vtCentre.z,
-                             arc.m_dRadiusX, arc.m_dRadiusY, arc.m_nStartAngle, nSweep, arc.m_nRotation, nullptr);
+        element = MXDgn()->DGNCreateArcElem(m_hDGN, DGNT_ARC, arc.m_vtCentre.x, arc.m_vtCentre.y,
+                                            bInCell ? dZ0 : arc.m_vtCentre.z, arc.m_dRadiusX, arc.m_dRadiusY,
+                                            arc.m_nStartAngle, nSweep, arc.m_nRotation, nullptr);
         break;
     }
     default:
@@ -1313,13 +1321,13 @@ void CMXImportExportDGN::ExportPlacedSymbol(CMXSymbolEntity& placed)
     // Cell names are six characters of the file's radix-50 alphabet (upper case).
     const std::string name = Upper(symbol->m_pszName).substr(0, 6);
     DGNPoint origin{placed.m_vtInsertion.x, placed.m_vtInsertion.y, placed.m_vtInsertion.z};
-    DGNElemCore* header =
-        DGNCreateCellHeaderFromGroup(m_hDGN, name.c_str(), 1, nullptr, static_cast<int>(elements.size()),
-                                     elements.data(), &origin, placed.m_dScaleX, placed.m_dScaleY, placed.m_nRotation);
+    DGNElemCore* header = MXDgn()->DGNCreateCellHeaderFromGroup(
+        m_hDGN, name.c_str(), 1, nullptr, static_cast<int>(elements.size()), elements.data(), &origin, placed.m_dScaleX,
+        placed.m_dScaleY, placed.m_nRotation);
     if (header == nullptr) {
         m_bWriteFailed = true;
         for (DGNElemCore* element : elements)
-            DGNFreeElement(m_hDGN, element);
+            MXDgn()->DGNFreeElement(m_hDGN, element);
         return;
     }
     ApplySymbology(header);
