@@ -19,6 +19,7 @@
 // the per-run ratio ours over ogr2ogr (the goal is at most 1.0 for both). The export's own share (export process minus
 // import process of the same program) is given for both too.
 #include "BenchPairs.h"
+#include "BenchProcess.h"
 
 #include "Database/MXDBEngine.h"
 #include "FileIO/SHP/MXShape.h"
@@ -35,14 +36,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <random>
-#include <spawn.h>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -121,73 +117,20 @@ void EnsureSource()
             y += 12.0 * std::sin(heading);
         }
         OGR_F_SetGeometryDirectly(feature, line);
-        OGR_L_CreateFeature(layer, feature);
+        // A fixture short of a feature would time another file than the one described.
+        if (OGR_L_CreateFeature(layer, feature) != OGRERR_NONE) {
+            std::fprintf(stderr, "could not write the benchmark's shapefile\n");
+            std::exit(1);
+        }
         OGR_F_Destroy(feature);
     }
     OSRDestroySpatialReference(srs);
     OGR_DS_Destroy(source);
 }
 
-std::string SelfPath()
-{
-    return fs::read_symlink("/proc/self/exe").string();
-}
-
-struct ProcessRun
-{
-    bool bOk = false;
-    double dWallMs = 0;
-    // Processor time (user and system) the kernel reports for the process.
-    double dCpuMs = 0;
-    std::string strOutput;
-};
-
-// Runs a program with its arguments (and an extra environment entry), its output into a
-// pipe, and times it from its start to its end.
-ProcessRun Spawn(const std::vector<std::string>& arguments, const std::string& extraEnvironment = {})
-{
-    ProcessRun run;
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0)
-        return run;
-    std::vector<char*> argv, envp;
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    if (!extraEnvironment.empty())
-        envp.push_back(const_cast<char*>(extraEnvironment.c_str()));
-    for (char** entry = environ; *entry; ++entry)
-        envp.push_back(*entry);
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
-    posix_spawn_file_actions_addclose(&actions, pipeEnds[1]);
-    pid_t child = 0;
-    const auto start = std::chrono::steady_clock::now();
-    const int spawned = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeEnds[1]);
-    if (spawned != 0) {
-        close(pipeEnds[0]);
-        return run;
-    }
-    char buffer[4096];
-    ssize_t got = 0;
-    while ((got = read(pipeEnds[0], buffer, sizeof buffer)) > 0)
-        run.strOutput.append(buffer, static_cast<std::size_t>(got));
-    close(pipeEnds[0]);
-    int status = 0;
-    rusage usage{};
-    if (wait4(child, &status, 0, &usage) != child)
-        return run;
-    run.dWallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    const auto ms = [](const timeval& t) { return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3; };
-    run.dCpuMs = ms(usage.ru_utime) + ms(usage.ru_stime);
-    run.bOk = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return run;
-}
+using bench::ProcessRun;
+using bench::SelfPath;
+using bench::Spawn;
 
 void Fresh(const fs::path& folder)
 {
@@ -209,13 +152,13 @@ ProcessRun PeerExport()
 
 ProcessRun OursImport()
 {
-    return Spawn({SelfPath()}, std::string(kChildMode) + "=import");
+    return Spawn({SelfPath()}, {std::string(kChildMode) + "=import"});
 }
 
 ProcessRun OursExport()
 {
     Fresh(OursOut());
-    return Spawn({SelfPath()}, std::string(kChildMode) + "=export");
+    return Spawn({SelfPath()}, {std::string(kChildMode) + "=export"});
 }
 
 bool Failed(benchmark::State& state, const ProcessRun& run, const char* what)
