@@ -506,8 +506,10 @@ void CMXDraw::DrawDataSets(const std::vector<CMXVectorEngine*>& dataSets, CMXVec
     m_pCurrentEngine = pActive;
 }
 
-void CMXDraw::PrepareTiles(const std::vector<CMXVectorEngine*>& dataSets, CMXVectorEngine* pActive)
+std::vector<std::pair<CMXLayerIndex*, const CMXSystemLayer*>>
+CMXDraw::PrepareTiles(const std::vector<CMXVectorEngine*>& dataSets, CMXVectorEngine* pActive)
 {
+    std::vector<std::pair<CMXLayerIndex*, const CMXSystemLayer*>> stale;
     for (CMXVectorEngine* dataSet : dataSets) {
         if (!dataSet || !dataSet->m_bVisible || !Meets(dataSet->m_mxMBR, CullWindow()))
             continue;
@@ -519,9 +521,15 @@ void CMXDraw::PrepareTiles(const std::vector<CMXVectorEngine*>& dataSets, CMXVec
             if (user)
                 for (CMXSystemLayer* layer : user->m_mxSystemLayerList)
                     if (layer && layer->m_bOn && layer->m_mxEntityList.GetCount() > 0 &&
-                        Meets(layer->m_mxMBR, CullWindow()))
-                        LayerIndex(*layer);
+                        Meets(layer->m_mxMBR, CullWindow())) {
+                        std::unique_ptr<CMXLayerIndex>& index = m_layerIndexes[layer];
+                        if (!index)
+                            index = std::make_unique<CMXLayerIndex>();
+                        if (!index->IsBuiltFrom(*layer))
+                            stale.emplace_back(index.get(), layer);
+                    }
     }
+    return stale;
 }
 
 void CMXDraw::DrawOverviewDataSets(const std::vector<CMXVectorEngine*>& dataSets, CMXVectorEngine* pActive)

@@ -217,8 +217,11 @@ private:
     // The grid of the layer, built when it is missing or out of date.
     CMXLayerIndex& LayerIndex(const CMXSystemLayer& layer);
     // What a render of the data sets changes in shared state, done before the tiles
-    // start: the active data set's empty priority list filled, every grid built.
-    void PrepareTiles(const std::vector<CMXVectorEngine*>& dataSets, CMXVectorEngine* pActive);
+    // start: the active data set's empty priority list filled, a grid made for every
+    // layer the tiles may draw. Returns the grids still to be built from their layers
+    // (the caller builds them, several at once).
+    std::vector<std::pair<CMXLayerIndex*, const CMXSystemLayer*>>
+    PrepareTiles(const std::vector<CMXVectorEngine*>& dataSets, CMXVectorEngine* pActive);
     void DrawActiveDataSet(CMXVectorEngine& dataSet);
     void DrawReferenceDataSet(CMXVectorEngine& dataSet, CMXVectorEngine* pActive);
     // SymbolToWorld without the rotation: sizes are measured before the text is turned.

@@ -39,7 +39,8 @@ int CMXLayerIndex::CellY(double y) const
 void CMXLayerIndex::Build(const CMXSystemLayer& layer)
 {
     m_items.clear();
-    m_cells.clear();
+    m_cellStart.clear();
+    m_cellItems.clear();
     m_large.clear();
     m_nBuiltCount = layer.m_mxEntityList.GetCount();
     m_mbrBuiltLayer = layer.m_mxMBR;
@@ -68,21 +69,45 @@ void CMXLayerIndex::Build(const CMXSystemLayer& layer)
     m_dOriginY = extent.m_vtMin.y;
     m_dCellW = std::max(extent.GetWidth() / m_nCells, 1e-9);
     m_dCellH = std::max(extent.GetHeight() / m_nCells, 1e-9);
-    m_cells.resize(std::size_t(m_nCells) * m_nCells);
+    // The cells' lists lie one after another in one array: counted first, then filled in
+    // item order, so each list is ascending. Two allocations a layer, not one or more a
+    // cell, and no list grows while it is filled.
+    const std::size_t nCells = std::size_t(m_nCells) * m_nCells;
+    m_cellStart.assign(nCells + 1, 0);
+    // The cells an item is listed in; false for an empty rectangle (it meets no window)
+    // and for one reaching into too many cells (tested on every query).
+    const auto cells = [this](Item& it, int& x1, int& y1) {
+        if (!(it.minX <= it.maxX && it.minY <= it.maxY))
+            return false;
+        it.nCellX = CellX(it.minX);
+        it.nCellY = CellY(it.minY);
+        x1 = CellX(it.maxX);
+        y1 = CellY(it.maxY);
+        return static_cast<long long>(x1 - it.nCellX + 1) * (y1 - it.nCellY + 1) <= kMaxCellsPerEntity;
+    };
+    int x1 = 0, y1 = 0;
     for (std::uint32_t i = 0; i < m_items.size(); ++i) {
         Item& it = m_items[i];
-        if (!(it.minX <= it.maxX && it.minY <= it.maxY))
-            continue; // an empty rectangle meets no window
-        const int x0 = CellX(it.minX), x1 = CellX(it.maxX), y0 = CellY(it.minY), y1 = CellY(it.maxY);
-        it.nCellX = x0;
-        it.nCellY = y0;
-        if (static_cast<long long>(x1 - x0 + 1) * (y1 - y0 + 1) > kMaxCellsPerEntity) {
-            m_large.push_back(i);
+        if (!cells(it, x1, y1)) {
+            if (it.minX <= it.maxX && it.minY <= it.maxY)
+                m_large.push_back(i);
             continue;
         }
-        for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x)
-                m_cells[std::size_t(y) * m_nCells + x].push_back(i);
+        for (int y = it.nCellY; y <= y1; ++y)
+            for (int x = it.nCellX; x <= x1; ++x)
+                ++m_cellStart[std::size_t(y) * m_nCells + x + 1];
+    }
+    for (std::size_t c = 0; c < nCells; ++c)
+        m_cellStart[c + 1] += m_cellStart[c];
+    m_cellItems.resize(m_cellStart[nCells]);
+    std::vector<std::uint32_t> next(m_cellStart.begin(), m_cellStart.end() - 1);
+    for (std::uint32_t i = 0; i < m_items.size(); ++i) {
+        Item& it = m_items[i];
+        if (!cells(it, x1, y1))
+            continue;
+        for (int y = it.nCellY; y <= y1; ++y)
+            for (int x = it.nCellX; x <= x1; ++x)
+                m_cellItems[next[std::size_t(y) * m_nCells + x]++] = i;
     }
 }
 
@@ -109,7 +134,10 @@ void CMXLayerIndex::Query(const CMXMBR& window, std::vector<CMXEntity*>& out) co
     found.clear();
     for (int y = y0; y <= y1; ++y)
         for (int x = x0; x <= x1; ++x)
-            for (std::uint32_t i : m_cells[std::size_t(y) * m_nCells + x]) {
+            for (std::uint32_t k = m_cellStart[std::size_t(y) * m_nCells + x],
+                               end = m_cellStart[std::size_t(y) * m_nCells + x + 1];
+                 k < end; ++k) {
+                const std::uint32_t i = m_cellItems[k];
                 const Item& it = m_items[i];
                 if ((x == x0 || it.nCellX == x) && (y == y0 || it.nCellY == y) && Meets(it, window))
                     found.push_back(i);

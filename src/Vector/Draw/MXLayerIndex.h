@@ -46,6 +46,9 @@ private:
     // of the entities that reach into it. Entities spanning many cells are kept apart.
     int m_nCells = 0;
     double m_dOriginX = 0, m_dOriginY = 0, m_dCellW = 1, m_dCellH = 1;
-    std::vector<std::vector<std::uint32_t>> m_cells;
+    // The lists lie one after another in one array: a cell's list starts at its entry in
+    // m_cellStart and ends at the next cell's.
+    std::vector<std::uint32_t> m_cellStart;
+    std::vector<std::uint32_t> m_cellItems;
     std::vector<std::uint32_t> m_large;
 };
