@@ -837,3 +837,60 @@ TEST_F(MapFileSet, OpenFileAddsTheMapAndSetsEveryDisplayWindow)
     EXPECT_EQ(prompts.Shown()[1].text, (m_dir / "gone.kvs").string() + "파일을 읽는데 실패하였습니다.");
     EXPECT_EQ(set.GetCount(), 2);
 }
+
+// Every layer's rectangle, each group's and each data set's are those of what they hold,
+// on a map large enough that its layers are walked by several threads (and on a small
+// one, walked on the calling thread). Empty layers stay empty; the count is every entity.
+TEST_F(MapFileSet, RecalcExtentsUnitesEveryLayerOfSmallAndLargeMaps)
+{
+    for (const int nPerLayer : {3, 12000}) {
+        SCOPED_TRACE(nPerLayer);
+        CMXMapFileSet set;
+        for (int d = 0; d < 2; ++d) {
+            auto* dataSet = new CMXVectorEngine;
+            for (int g = 0; g < 3; ++g) {
+                CMXUserLayer* group = AddGroup(*dataSet, ("group" + std::to_string(g)).c_str());
+                for (int l = 0; l < 3; ++l) {
+                    CMXSystemLayer* layer = AddLayer(*dataSet, *group, ("layer" + std::to_string(l)).c_str());
+                    if (l == 2)
+                        continue; // left empty
+                    for (int i = 0; i < nPerLayer; ++i)
+                        dataSet->AddEntity(MakePoint(layer->m_nLayerId, 100 * d + 10 * g + l + i % 7, -i % 5 - g));
+                }
+            }
+            // Stale rectangles, as an edit without a recalculation leaves them.
+            dataSet->m_mxMBR.SetRect(-1e6, -1e6, 1e6, 1e6);
+            for (CMXUserLayer* group : dataSet->m_mxUserLayerList)
+                for (CMXSystemLayer* layer : group->m_mxSystemLayerList)
+                    layer->m_mxMBR.SetRect(-5, -5, 5, 5);
+            set.Add(dataSet);
+        }
+        EXPECT_EQ(set.RecalcExtents(), 2 * 3 * 2 * nPerLayer);
+        for (int d = 0; d < 2; ++d) {
+            CMXVectorEngine* dataSet = set.GetAt(d);
+            int g = 0;
+            for (CMXUserLayer* group : dataSet->m_mxUserLayerList) {
+                int l = 0;
+                for (CMXSystemLayer* layer : group->m_mxSystemLayerList) {
+                    const CMXMBR& r = layer->m_mxMBR;
+                    if (l == 2) {
+                        EXPECT_GT(r.m_vtMin.x, r.m_vtMax.x) << "an empty layer has an empty rectangle";
+                    } else {
+                        EXPECT_EQ(r.m_vtMin.x, 100 * d + 10 * g + l);
+                        EXPECT_EQ(r.m_vtMax.x, 100 * d + 10 * g + l + std::min(nPerLayer - 1, 6));
+                        EXPECT_EQ(r.m_vtMax.y, -g);
+                        EXPECT_EQ(r.m_vtMin.y, -std::min(nPerLayer - 1, 4) - g);
+                    }
+                    ++l;
+                }
+                EXPECT_EQ(group->m_mxMBR.m_vtMin.x, 100 * d + 10 * g);
+                EXPECT_EQ(group->m_mxMBR.m_vtMax.x, 100 * d + 10 * g + 1 + std::min(nPerLayer - 1, 6));
+                ++g;
+            }
+            EXPECT_EQ(dataSet->m_mxMBR.m_vtMin.x, 100 * d);
+            EXPECT_EQ(dataSet->m_mxMBR.m_vtMax.y, 0);
+        }
+        EXPECT_EQ(set.m_mxUnionMBR.m_vtMin.x, 0);
+        EXPECT_EQ(set.m_mxUnionMBR.m_vtMax.x, 100 + 20 + 1 + std::min(nPerLayer - 1, 6));
+    }
+}

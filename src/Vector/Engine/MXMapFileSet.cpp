@@ -1,5 +1,7 @@
 #include "Vector/Engine/MXMapFileSet.h"
 
+#include "Platform/Parallel.h"
+
 #include "Platform/FrameServices.h"
 #include "Platform/MXAppSettings.h"
 #include "Platform/MXPathUtil.h"
@@ -145,11 +147,57 @@ CMXVectorEngine* CMXMapFileSet::FindByPath(const std::string& path)
 
 int CMXMapFileSet::RecalcExtents()
 {
+    // The layers' rectangles are independent of one another: on a large map the walk over
+    // every entity, which waits on memory, is shared among threads a layer at a time.
+    std::vector<CMXSystemLayer*> layers;
+    std::size_t nEntities = 0;
+    MoveFirst();
+    while (CMXVectorEngine* dataSet = GetNext())
+        for (CMXUserLayer* userLayer : dataSet->m_mxUserLayerList)
+            if (userLayer)
+                for (CMXSystemLayer* layer : userLayer->m_mxSystemLayerList)
+                    if (layer) {
+                        layers.push_back(layer);
+                        nEntities += std::size_t(layer->m_mxEntityList.GetCount());
+                    }
+    // Threads would cost more than they save on a small map.
+    constexpr std::size_t kParallelFrom = 100000;
+    std::vector<int> counts(layers.size(), 0);
+    MXRunInParallel(
+        layers.size(),
+        [&](std::size_t i) {
+            // Counted and united in locals: threads writing beside one another would share
+            // cache lines.
+            CMXMBR mbr;
+            int nLayerCount = 0;
+            for (CMXEntity* entity : layers[i]->m_mxEntityList) {
+                if (!entity)
+                    continue;
+                ++nLayerCount;
+                mbr.Union(entity->m_mxMBR);
+            }
+            layers[i]->m_mxMBR = mbr;
+            counts[i] = nLayerCount;
+        },
+        nEntities < kParallelFrom ? 1 : 0);
     int nCount = 0;
+    std::size_t nLayer = 0;
     m_mxUnionMBR.SetEmpty();
     MoveFirst();
     while (CMXVectorEngine* dataSet = GetNext()) {
-        nCount += MXRecalcExtentsFromEntities(*dataSet, [](CMXEntity&) {});
+        dataSet->m_mxMBR.SetEmpty();
+        for (CMXUserLayer* userLayer : dataSet->m_mxUserLayerList) {
+            if (!userLayer)
+                continue;
+            userLayer->m_mxMBR.SetEmpty();
+            for (CMXSystemLayer* layer : userLayer->m_mxSystemLayerList) {
+                if (!layer)
+                    continue;
+                nCount += counts[nLayer++];
+                userLayer->m_mxMBR.Union(layer->m_mxMBR);
+            }
+            dataSet->m_mxMBR.Union(userLayer->m_mxMBR);
+        }
         if (nCount > 0)
             m_mxUnionMBR.Union(dataSet->m_mxMBR);
     }
