@@ -237,83 +237,89 @@ TEST(RecordReader, OpensFilesAndRefusesMissingOrEmptyOnes)
 
 // A file several times the size of the reader's window: records that cross the window's
 // edges, a vertex list larger than the window, a step back to the start, and a file cut
-// short after it was opened.
+// short after it was opened. A file of a whole sheet's size has the bytes after the
+// window read ahead by a thread of its own: there, records longer than what a read-ahead
+// block carries of a record the window cut go between as well.
 TEST(RecordReader, ReadsLargeFilesWholeAcrossItsWindowsAndFailsOnACutFile)
 {
-    const auto vertexAt = [](int record, int v) { return CMXVertex(record + v * 0.25, -record - v * 0.5, v); };
-    const auto countOf = [](int record) { return record == 900 ? 70000 : record % 37; };
-    CMXRecordWriter writer;
-    constexpr int RECORDS = 6000;
-    for (int i = 0; i < RECORDS; ++i) {
-        writer.WriteInt32(i);
-        writer.WriteCountedString("레코드 " + std::to_string(i));
-        const int count = countOf(i);
-        writer.WriteInt32(count);
-        for (int v = 0; v < count; ++v)
-            writer.WriteVertex(vertexAt(i, v));
-        writer.WriteDouble(i * 1.5);
-    }
-    ASSERT_GT(writer.Bytes().size(), 3u * 1024 * 1024);
-    QTemporaryDir dir;
-    const std::string path = WriteFile(dir, "large.bin", writer.Bytes());
-
-    CMXRecordReader reader;
-    ASSERT_EQ(reader.Open(path), MX_RESULT_SUCCESS);
-    for (int pass = 0; pass < 2; ++pass) {
+    for (const int RECORDS : {6000, 36000}) {
+        SCOPED_TRACE(RECORDS);
+        const auto vertexAt = [](int record, int v) { return CMXVertex(record + v * 0.25, -record - v * 0.5, v); };
+        const auto countOf = [](int record) {
+            return record == 900 ? 70000 : record % 1500 == 1499 ? 4000 + record % 3000 : record % 37;
+        };
+        CMXRecordWriter writer;
         for (int i = 0; i < RECORDS; ++i) {
-            SCOPED_TRACE(i);
-            std::int32_t id = -1;
-            std::string text;
-            CMXVertexList list;
-            double value = 0.0;
-            ASSERT_TRUE(reader.ReadInt32(id) && reader.ReadCountedString(text) && reader.ReadVertexList(list) &&
-                        reader.ReadDouble(value));
-            EXPECT_EQ(id, i);
-            EXPECT_EQ(text, "레코드 " + std::to_string(i));
-            ASSERT_EQ(list.m_nCount, countOf(i));
-            for (int v = 0; v < list.m_nCount; v += 1 + list.m_nCount / 7)
-                EXPECT_EQ(list.m_arrVertex[v], vertexAt(i, v));
-            EXPECT_EQ(value, i * 1.5);
+            writer.WriteInt32(i);
+            writer.WriteCountedString("레코드 " + std::to_string(i));
+            const int count = countOf(i);
+            writer.WriteInt32(count);
+            for (int v = 0; v < count; ++v)
+                writer.WriteVertex(vertexAt(i, v));
+            writer.WriteDouble(i * 1.5);
         }
-        EXPECT_EQ(reader.GetRemains(), 0u);
-        ASSERT_TRUE(reader.Seek(0)); // the second pass reads it all again from the start
-    }
-    // A read larger than the window gives the file's bytes as well.
-    std::string block(std::size_t(1) << 20, '\0');
-    ASSERT_TRUE(reader.Seek(12345));
-    ASSERT_TRUE(reader.Read(block.data(), block.size()));
-    EXPECT_TRUE(block == writer.Bytes().substr(12345, block.size()));
-    EXPECT_EQ(reader.GetOffset(), 12345 + block.size());
-    ASSERT_TRUE(reader.Seek(0));
+        ASSERT_GT(writer.Bytes().size(), (RECORDS > 6000 ? 16u : 3u) * 1024 * 1024);
+        QTemporaryDir dir;
+        const std::string path = WriteFile(dir, "large.bin", writer.Bytes());
 
-    // Cut to half after the open: the bytes beyond the cut cannot be read, and each read
-    // that needs them fails without moving.
-    ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(writer.Bytes().size() / 2)), 0);
-    int read = 0;
-    std::int32_t id = 0;
-    std::string text;
-    CMXVertexList list;
-    double value = 0.0;
-    while (reader.ReadInt32(id) && reader.ReadCountedString(text) && reader.ReadVertexList(list) &&
-           reader.ReadDouble(value))
-        ++read;
-    EXPECT_LT(read, RECORDS);
-    EXPECT_GT(reader.GetRemains(), 0u);
-    // So does a large read across the cut.
-    const std::size_t stopped = reader.GetOffset();
-    block.assign(std::min(reader.GetRemains(), writer.Bytes().size() / 2), '\0');
-    EXPECT_FALSE(reader.Read(block.data(), block.size()));
-    EXPECT_EQ(reader.GetOffset(), stopped);
-    // What is left before the cut still reads; nothing beyond it does, and the failed
-    // read leaves the position where it was.
-    const std::size_t cut = writer.Bytes().size() / 2;
-    std::uint8_t byte = 0;
-    while (reader.ReadByte(byte))
-        ASSERT_LE(reader.GetOffset(), cut);
-    EXPECT_EQ(reader.GetOffset(), cut);
-    EXPECT_GT(reader.GetRemains(), 0u);
-    EXPECT_FALSE(reader.ReadDouble(value));
-    EXPECT_EQ(reader.GetOffset(), cut);
+        CMXRecordReader reader;
+        ASSERT_EQ(reader.Open(path), MX_RESULT_SUCCESS);
+        for (int pass = 0; pass < 2; ++pass) {
+            for (int i = 0; i < RECORDS; ++i) {
+                SCOPED_TRACE(i);
+                std::int32_t id = -1;
+                std::string text;
+                CMXVertexList list;
+                double value = 0.0;
+                ASSERT_TRUE(reader.ReadInt32(id) && reader.ReadCountedString(text) && reader.ReadVertexList(list) &&
+                            reader.ReadDouble(value));
+                EXPECT_EQ(id, i);
+                EXPECT_EQ(text, "레코드 " + std::to_string(i));
+                ASSERT_EQ(list.m_nCount, countOf(i));
+                for (int v = 0; v < list.m_nCount; v += 1 + list.m_nCount / 7)
+                    EXPECT_EQ(list.m_arrVertex[v], vertexAt(i, v));
+                EXPECT_EQ(value, i * 1.5);
+            }
+            EXPECT_EQ(reader.GetRemains(), 0u);
+            ASSERT_TRUE(reader.Seek(0)); // the second pass reads it all again from the start
+        }
+        // A read larger than the window gives the file's bytes as well.
+        std::string block(std::size_t(1) << 20, '\0');
+        ASSERT_TRUE(reader.Seek(12345));
+        ASSERT_TRUE(reader.Read(block.data(), block.size()));
+        EXPECT_TRUE(block == writer.Bytes().substr(12345, block.size()));
+        EXPECT_EQ(reader.GetOffset(), 12345 + block.size());
+        ASSERT_TRUE(reader.Seek(0));
+
+        // Cut to half after the open: the bytes beyond the cut cannot be read, and each read
+        // that needs them fails without moving.
+        ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(writer.Bytes().size() / 2)), 0);
+        int read = 0;
+        std::int32_t id = 0;
+        std::string text;
+        CMXVertexList list;
+        double value = 0.0;
+        while (reader.ReadInt32(id) && reader.ReadCountedString(text) && reader.ReadVertexList(list) &&
+               reader.ReadDouble(value))
+            ++read;
+        EXPECT_LT(read, RECORDS);
+        EXPECT_GT(reader.GetRemains(), 0u);
+        // So does a large read across the cut.
+        const std::size_t stopped = reader.GetOffset();
+        block.assign(std::min(reader.GetRemains(), writer.Bytes().size() / 2), '\0');
+        EXPECT_FALSE(reader.Read(block.data(), block.size()));
+        EXPECT_EQ(reader.GetOffset(), stopped);
+        // What is left before the cut still reads; nothing beyond it does, and the failed
+        // read leaves the position where it was.
+        const std::size_t cut = writer.Bytes().size() / 2;
+        std::uint8_t byte = 0;
+        while (reader.ReadByte(byte))
+            ASSERT_LE(reader.GetOffset(), cut);
+        EXPECT_EQ(reader.GetOffset(), cut);
+        EXPECT_GT(reader.GetRemains(), 0u);
+        EXPECT_FALSE(reader.ReadDouble(value));
+        EXPECT_EQ(reader.GetOffset(), cut);
+    }
 }
 
 TEST(RecordWriter, WritesThroughToAFileAndReportsAFullDisk)

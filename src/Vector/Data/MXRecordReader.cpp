@@ -10,11 +10,14 @@
 #include <bit>
 #include <cerrno>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
+#include <mutex>
 #include <string_view>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 
@@ -23,6 +26,26 @@ namespace {
 // Bytes read into the window at a time: enough that the reads cost nothing beside the
 // decoding, few enough that the window stays in the processor's cache.
 constexpr std::size_t kWindowBytes = 512 * 1024;
+// Files from this size on are read ahead by a thread of their own (a seed or a map of a
+// whole sheet): the copy out of the system's cache is then off the decoding thread.
+constexpr std::size_t kReadAheadFrom = 16 * 1024 * 1024;
+// Room before a read-ahead block for the start of a record that the old window cut.
+constexpr std::size_t kCarriedBytes = 64 * 1024;
+
+// pread until size bytes are in or the file gives no more; the bytes read.
+std::size_t ReadFully(int fd, unsigned char* bytes, std::size_t size, std::size_t offset)
+{
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t got = ::pread(fd, bytes + done, size - done, static_cast<off_t>(offset + done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        done += static_cast<std::size_t>(got);
+    }
+    return done;
+}
 
 std::uint64_t LoadLittleEndian(const unsigned char* bytes, int width)
 {
@@ -53,6 +76,69 @@ double FirstRefused(const CMXVertex& vertex)
 
 } // namespace
 
+// One block at a time: the reader asks for the bytes after its window and takes them
+// when it needs them, while this thread reads the block after.
+struct CMXRecordReader::ReadAhead
+{
+    explicit ReadAhead(int fd) : nFd(fd), thread([this] { Run(); }) {}
+    ~ReadAhead()
+    {
+        {
+            const std::lock_guard lock(mutex);
+            bStop = true;
+        }
+        changed.notify_all();
+        thread.join();
+    }
+    void Request(std::size_t offset, std::size_t size)
+    {
+        {
+            const std::lock_guard lock(mutex);
+            nOffset = offset;
+            nSize = size;
+            nGot = 0;
+            bPending = true;
+            bReady = false;
+        }
+        changed.notify_all();
+    }
+    // Waits for the asked block; the bytes read.
+    std::size_t Wait()
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [this] { return bReady || !bPending; });
+        return bReady ? nGot : 0;
+    }
+    void Run()
+    {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            changed.wait(lock, [this] { return bStop || (bPending && !bReady); });
+            if (bStop)
+                return;
+            const std::size_t offset = nOffset, size = nSize;
+            lock.unlock();
+            const std::size_t got = ReadFully(nFd, pBlock.get() + kCarriedBytes, size, offset);
+            lock.lock();
+            nGot = got;
+            bReady = true;
+            changed.notify_all();
+        }
+    }
+
+    int nFd;
+    // Room for the carried start of a record, then the block.
+    std::unique_ptr<unsigned char[]> pBlock =
+        std::make_unique_for_overwrite<unsigned char[]>(kCarriedBytes + kWindowBytes);
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::size_t nOffset = 0, nSize = 0, nGot = 0;
+    bool bPending = false, bReady = false, bStop = false;
+    std::thread thread;
+};
+
+CMXRecordReader::CMXRecordReader() = default;
+
 CMXRecordReader::~CMXRecordReader()
 {
     Close();
@@ -75,6 +161,13 @@ int CMXRecordReader::Open(const std::string& path)
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     m_nFd = fd;
     m_nSize = static_cast<std::size_t>(st.st_size);
+    if (m_nSize >= kReadAheadFrom) {
+        try {
+            m_pReadAhead = std::make_unique<ReadAhead>(fd);
+        } catch (...) {
+            // Without the thread the window is filled as the records need it.
+        }
+    }
     return MX_RESULT_SUCCESS;
 }
 
@@ -92,6 +185,8 @@ void CMXRecordReader::AttachBuffer(const void* data, std::size_t size)
 
 int CMXRecordReader::Close()
 {
+    // Before the file closes: the thread may be reading it.
+    m_pReadAhead.reset();
     if (m_nFd >= 0)
         ::close(m_nFd);
     m_nFd = -1;
@@ -111,26 +206,59 @@ const unsigned char* CMXRecordReader::Peek(std::size_t size)
     if (m_nFd < 0)
         return nullptr;
     if (m_nOffset >= m_nWindowStart && m_nOffset - m_nWindowStart + size <= m_nWindowSize)
-        return m_window.get() + (m_nOffset - m_nWindowStart);
+        return m_pWindowBytes + (m_nOffset - m_nWindowStart);
+    if (m_pReadAhead && TakeReadAhead(size))
+        return m_pWindowBytes;
     // The window moves to the position and takes the next bytes, at least the size asked.
     const std::size_t wanted = std::min(std::max(size, kWindowBytes), m_nSize - m_nOffset);
+    if (m_pReadAhead)
+        m_pReadAhead->Wait(); // its block is dropped: the reading jumped elsewhere
     if (wanted > m_nWindowCapacity) {
         m_window = std::make_unique_for_overwrite<unsigned char[]>(wanted);
         m_nWindowCapacity = wanted;
     }
     m_pWindowBytes = m_window.get();
     m_nWindowStart = m_nOffset;
-    m_nWindowSize = 0;
-    while (m_nWindowSize < wanted) {
-        const ssize_t got = ::pread(m_nFd, m_window.get() + m_nWindowSize, wanted - m_nWindowSize,
-                                    static_cast<off_t>(m_nWindowStart + m_nWindowSize));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-        m_nWindowSize += static_cast<std::size_t>(got);
-    }
-    return size <= m_nWindowSize ? m_window.get() : nullptr;
+    m_nWindowSize = ReadFully(m_nFd, m_window.get(), wanted, m_nWindowStart);
+    if (m_pReadAhead)
+        RequestReadAhead();
+    return size <= m_nWindowSize ? m_pWindowBytes : nullptr;
+}
+
+bool CMXRecordReader::TakeReadAhead(std::size_t size)
+{
+    // The asked block starts where the window ends; what of the window is still to be
+    // read goes just before it, so that the new window holds the record the old one cut.
+    const std::size_t end = m_nWindowStart + m_nWindowSize;
+    ReadAhead& ahead = *m_pReadAhead;
+    if (m_nWindowSize == 0 || ahead.nOffset != end || m_nOffset < m_nWindowStart || m_nOffset > end ||
+        end - m_nOffset > kCarriedBytes)
+        return false;
+    const std::size_t got = ahead.Wait();
+    const std::size_t carried = end - m_nOffset;
+    if (carried + got < std::min(size, m_nSize - m_nOffset) || got == 0)
+        return false;
+    unsigned char* start = ahead.pBlock.get() + kCarriedBytes - carried;
+    std::memmove(start, m_pWindowBytes + (m_nOffset - m_nWindowStart), carried);
+    // The block becomes the window, and the old window's buffer the next block's.
+    std::unique_ptr<unsigned char[]> previous = std::move(m_window);
+    const bool bReusable = m_nWindowCapacity == kCarriedBytes + kWindowBytes;
+    m_window = std::move(ahead.pBlock);
+    m_nWindowCapacity = kCarriedBytes + kWindowBytes;
+    ahead.pBlock =
+        bReusable ? std::move(previous) : std::make_unique_for_overwrite<unsigned char[]>(kCarriedBytes + kWindowBytes);
+    m_pWindowBytes = start;
+    m_nWindowStart = m_nOffset;
+    m_nWindowSize = carried + got;
+    RequestReadAhead();
+    return size <= m_nWindowSize;
+}
+
+void CMXRecordReader::RequestReadAhead()
+{
+    const std::size_t end = m_nWindowStart + m_nWindowSize;
+    if (end < m_nSize)
+        m_pReadAhead->Request(end, std::min(kWindowBytes, m_nSize - end));
 }
 
 bool CMXRecordReader::Seek(std::size_t offset)

@@ -30,7 +30,7 @@ class CMXVertexList;
 class CMXRecordReader
 {
 public:
-    CMXRecordReader() = default;
+    CMXRecordReader();
     CMXRecordReader(const CMXRecordReader&) = delete;
     CMXRecordReader& operator=(const CMXRecordReader&) = delete;
     ~CMXRecordReader();
@@ -129,6 +129,15 @@ private:
     std::unique_ptr<unsigned char[]> m_window;
     const unsigned char* m_pWindowBytes = nullptr;
     std::size_t m_nWindowCapacity = 0;
+    // A large file read from start to end has the bytes after the window read by a
+    // thread of its own while the window's records are decoded; null otherwise.
+    struct ReadAhead;
+    std::unique_ptr<ReadAhead> m_pReadAhead;
+    // The window moved on to the bytes the read-ahead thread has read; false when they
+    // are not the ones wanted (the window is then filled as without the thread).
+    bool TakeReadAhead(std::size_t size);
+    // The read-ahead thread asked for the bytes after the window.
+    void RequestReadAhead();
     std::size_t m_nWindowStart = 0;
     std::size_t m_nWindowSize = 0;
     std::size_t m_nSize = 0;
