@@ -20,7 +20,8 @@
 //   File > Open does (to that map's first frame), then the whole map rendered once more
 //   (a later full frame): the first open over the second, the first frame over the later.
 // - BM_ProgramSeedFirstFrame: the program shown the seed file below, from process start
-//   to its first frame, in GB/s (10^9 bytes); peer `cat` of the seed.
+//   to its first frame, in GB/s (10^9 bytes); peer `cat` of the seed, and the program
+//   KARTOVIA_PEER_PROGRAM names when set (peer_program_*, as above).
 // - BM_ProgramSmallMapFirstFrame: the project's small fixture map, with and without huge
 //   pages for the heap (median of nine pairs): the program's fixed cost of a start.
 //
@@ -455,6 +456,14 @@ void BM_ProgramSeedFirstFrame(benchmark::State& state)
         means.Add("peer_cat_ms", cat.dWallMs);
         means.Add("peer_cat_GB_per_s", bytes / 1e9 / (cat.dWallMs / 1e3));
         means.Add("ratio_over_cat", shownMs / cat.dWallMs);
+        if (const char* peer = std::getenv("KARTOVIA_PEER_PROGRAM")) {
+            const ProcessRun other = Spawn({peer, SeedPath()}, ProgramEnvironment("first-frame"));
+            if (other.bOk && ChildFigure(other.strOutput, "first_frame_end_ns") != 0) {
+                const double otherMs = ShownMs(other, "first_frame_end_ns");
+                means.Add("peer_program_shown_ms", otherMs);
+                means.Add("ratio_ours_over_peer_program", shownMs / otherMs);
+            }
+        }
     }
     means.Report(state, 0);
     state.counters["file_MB"] = bytes / 1e6;
