@@ -4,8 +4,8 @@
 #include "Vector/Data/MXLine.h"
 #include "Vector/Data/MXPoint.h"
 #include "Vector/Data/MXPolygon.h"
-#include "Vector/Data/MXSymbol.h"
 #include "Vector/Data/MXResultCode.h"
+#include "Vector/Data/MXSymbol.h"
 #include "Vector/Data/MXSymbolEntity.h"
 #include "Vector/Data/MXSystemLayer.h"
 #include "Vector/Data/MXText.h"
@@ -326,4 +326,47 @@ TEST(MXDrawTiles, LargeTurnedSymbolsAreDrawnWholeAcrossTileEdges)
         EXPECT_EQ(DifferentPixels(single, tiled), 0);
     }
     EXPECT_GT(DifferentPixels(single, Blank(nWidth, nHeight)), 500);
+}
+
+// Points on the same pixel are dropped from a polyline only where the painter would
+// paint nothing more for them: every pen, thin and wide, solid and dashed, paints the
+// same pixels through the shortened polyline as through the whole one.
+TEST(MXDrawTiles, RepeatedPixelsDroppedFromAPolylineChangeNoPixel)
+{
+    std::mt19937 rng(5);
+    std::uniform_int_distribution<int> at(10, 190), step(-3, 3), repeat(1, 4);
+    std::vector<std::vector<QPoint>> polylines;
+    for (int i = 0; i < 300; ++i) {
+        std::vector<QPoint> points;
+        QPoint p(at(rng), at(rng));
+        for (int k = 0; k < 2 + i % 15; ++k, p += QPoint(step(rng), step(rng)))
+            for (int r = repeat(rng); r > 0; --r)
+                points.push_back(p);
+        polylines.push_back(points);
+    }
+    polylines.push_back({QPoint(50, 50), QPoint(50, 50), QPoint(50, 50)}); // a line on one pixel
+    int nShorter = 0;
+    for (int nWidth : {1, 2, 3, 5, 8})
+        for (int nStyle : {MX_PS_SOLID, MX_PS_DASH, MX_PS_DOT, MX_PS_DASHDOT, MX_PS_DASHDOTDOT})
+            for (bool bFlatCap : {false, true}) {
+                SCOPED_TRACE("width " + std::to_string(nWidth) + " style " + std::to_string(nStyle) +
+                             (bFlatCap ? " flat" : ""));
+                QImage whole = Blank(200, 200), shortened = Blank(200, 200);
+                {
+                    CMXPainterDC a(&whole), b(&shortened);
+                    const CMXPen pen{nStyle, nWidth, 0x336699, bFlatCap};
+                    a.SetPen(pen);
+                    b.SetPen(pen);
+                    for (const std::vector<QPoint>& points : polylines) {
+                        a.Polyline(points.data(), int(points.size()));
+                        std::vector<QPoint> fewer = points;
+                        MXDropRepeatedPixels(fewer);
+                        nShorter += fewer.size() < points.size() ? 1 : 0;
+                        b.Polyline(fewer.data(), int(fewer.size()));
+                    }
+                }
+                EXPECT_EQ(DifferentPixels(whole, shortened), 0);
+                EXPECT_GT(DifferentPixels(whole, Blank(200, 200)), 1000);
+            }
+    EXPECT_GT(nShorter, 50 * 100);
 }

@@ -327,6 +327,17 @@ void CMXDraw::ToDevicePoints(const CMXVertexList& list, bool bSymbolSpace, std::
     }
 }
 
+void MXDropRepeatedPixels(std::vector<QPoint>& points)
+{
+    if (points.size() < 3)
+        return;
+    std::size_t nKept = 2;
+    for (std::size_t i = 2; i < points.size(); ++i)
+        if (points[i] != points[nKept - 1] || points[i] != points[nKept - 2])
+            points[nKept++] = points[i];
+    points.resize(nKept);
+}
+
 void CMXDraw::PolylineTo(const std::vector<QPoint>& points)
 {
     if (points.size() >= 2)
@@ -337,7 +348,11 @@ void CMXDraw::DrawPolyline(const CMXVertexList& list, bool bSymbolSpace)
 {
     if (list.m_nCount < 2)
         return; // a single MoveTo leaves no mark
-    const std::vector<QPoint>& points = ToDevicePoints(list, bSymbolSpace);
+    ToDevicePoints(list, bSymbolSpace, m_points);
+    // A map shown whole puts many vertices of a line on one pixel; the painter's work
+    // follows the points it is given, not the pixels they fall on.
+    MXDropRepeatedPixels(m_points);
+    const std::vector<QPoint>& points = m_points;
     PolylineTo(points);
     if (bSymbolSpace || m_nViewMode != MX_MODE_REVERSE_DIRECTION)
         return;

@@ -48,6 +48,12 @@ class CMXUserStyleLine;
 class CMXVectorEngine;
 class CMXVertexList;
 
+// Leaves two of every run of three or more equal points. A polyline through the points
+// paints the same pixels with any pen: one step of no length still paints what a
+// painter paints for it (the last pixel of a line, a dash's phase), and more of them
+// paint nothing more.
+void MXDropRepeatedPixels(std::vector<QPoint>& points);
+
 // The device rectangle a world window maps onto (right and bottom as GDI gives them).
 struct CMXViewportRect
 {
