@@ -24,18 +24,6 @@ bool CMXLayerIndex::IsBuiltFrom(const CMXSystemLayer& layer) const
     return m_nBuiltCount == layer.m_mxEntityList.GetCount() && SameRect(m_mbrBuiltLayer, layer.m_mxMBR);
 }
 
-int CMXLayerIndex::CellX(double x) const
-{
-    const double c = std::floor((x - m_dOriginX) / m_dCellW);
-    return int(std::clamp(c, 0.0, double(m_nCells - 1)));
-}
-
-int CMXLayerIndex::CellY(double y) const
-{
-    const double c = std::floor((y - m_dOriginY) / m_dCellH);
-    return int(std::clamp(c, 0.0, double(m_nCells - 1)));
-}
-
 void CMXLayerIndex::Build(const CMXSystemLayer& layer)
 {
     m_items.clear();

@@ -7,6 +7,8 @@
 // Once built, it may be queried from several threads at once.
 #include "Vector/Data/MXMBR.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -36,8 +38,18 @@ private:
         return !(item.maxX < w.m_vtMin.x || w.m_vtMax.x < item.minX || item.maxY < w.m_vtMin.y ||
                  w.m_vtMax.y < item.minY);
     }
-    int CellX(double x) const;
-    int CellY(double y) const;
+    // The grid column and row of a coordinate, those outside the grid taken to its edge.
+    // Inline: a build asks them four times an entity.
+    int CellX(double x) const
+    {
+        const double c = std::floor((x - m_dOriginX) / m_dCellW);
+        return int(std::clamp(c, 0.0, double(m_nCells - 1)));
+    }
+    int CellY(double y) const
+    {
+        const double c = std::floor((y - m_dOriginY) / m_dCellH);
+        return int(std::clamp(c, 0.0, double(m_nCells - 1)));
+    }
 
     std::vector<Item> m_items;
     int m_nBuiltCount = -1;
