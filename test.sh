@@ -16,7 +16,7 @@ build=build/test
 # tests' own code unoptimised (the layers they test stay optimised), and linked with lld.
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKARTOVIA_SANITIZE=ON \
   -DKARTOVIA_SHARED_LIBS="${KARTOVIA_SHARED_LIBS:-OFF}" -DKARTOVIA_UNITY="${KARTOVIA_UNITY:-ON}" \
-  -DKARTOVIA_TEST_O0=ON -DKARTOVIA_LINKER=lld \
+  -DKARTOVIA_TEST_O0=ON -DKARTOVIA_LINKER=lld -DKARTOVIA_TEST_PER_CASE="${KARTOVIA_TEST_PER_CASE:-OFF}" \
   -DKARTOVIA_BUILD_BENCH=OFF -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" >/dev/null
 cmake --build "$build" -j "$jobs"
 export QT_QPA_PLATFORM=offscreen
@@ -28,4 +28,19 @@ export HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/
   XDG_CACHE_HOME="$home/.cache" XDG_STATE_HOME="$home/.local/state"
 # A test waits on files, sockets and the database server part of its time: two tests per core
 # keep the cores busy.
-ctest --test-dir "$build" --output-on-failure -j "$((jobs * 2))" "$@"
+# Each test is one suite of a test program, run in one process and named "<program>:<suite>"
+# (program without kartovia_ and _tests: core, ui, platform, framework, coordal, ...), so
+# arguments select suites: ./test.sh -R MXProfile runs every suite whose name holds MXProfile,
+# ./test.sh -R '^ui:' the window tests. A failed test shows its suite's output, which names the
+# failed cases ("[  FAILED  ] Suite.Case"). KARTOVIA_TEST_PER_CASE=ON ./test.sh registers every
+# case on its own again ("Suite.Case", one process each: slower, for -R on a single case).
+status=0
+ctest --test-dir "$build" --output-on-failure -j "$((jobs * 2))" "$@" || status=$?
+# ctest counts suites: name the cases that were skipped inside suites that passed.
+skipped=$(grep -ah '^\[  SKIPPED \] [A-Za-z_]' "$build/Testing/Temporary/LastTest.log" 2>/dev/null |
+  sed 's/ (.*//' | sort -u || true)
+if [ -n "$skipped" ]; then
+  echo "Skipped cases:"
+  echo "$skipped"
+fi
+exit "$status"

@@ -1,5 +1,7 @@
 # The source tree, for the files every test program shares.
 set(KARTOVIA_SOURCE_ROOT ${CMAKE_CURRENT_LIST_DIR}/..)
+# What a test program prints when every case it ran was skipped (tests/IsolatedTestMain.cpp).
+set(KARTOVIA_EVERY_CASE_SKIPPED "Every case of this run was skipped")
 
 # kartovia_precompile(<target> <set> ...)
 # Parses the common outside headers once per program instead of once per file: each <set> names
@@ -66,8 +68,8 @@ function(kartovia_unity target)
 endfunction()
 
 # kartovia_fast_start(<target>)
-# Every test case runs in a fresh process, so a test run starts a test program some two
-# thousand times. Linked at a fixed address, the program's own pointers need no relocation
+# A test run starts the test programs hundreds of times (once per suite; some two thousand
+# times with a process per case). Linked at a fixed address, the program's own pointers need no relocation
 # at start (a sanitizer build has millions of them, and each written page costs a fault).
 function(kartovia_fast_start target)
   if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
@@ -76,7 +78,8 @@ function(kartovia_fast_start target)
 endfunction()
 
 # kartovia_add_gtest(<target> SOURCES ... LIBS ... [FIXTURES_REQUIRED name ...] [PCH set ...])
-# Builds one GoogleTest executable and registers each case with CTest.
+# Builds one GoogleTest executable and registers its suites with CTest (each case on its own
+# with KARTOVIA_TEST_PER_CASE).
 # GUI tests run headless; the profile of every test run lives in the build tree.
 function(kartovia_add_gtest target)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;FIXTURES_REQUIRED;PCH" ${ARGN})
@@ -98,15 +101,50 @@ function(kartovia_add_gtest target)
     set(ARG_PCH Std Test)
   endif()
   kartovia_precompile(${target} ${ARG_PCH})
-  set(fixtures)
-  if(ARG_FIXTURES_REQUIRED)
-    set(fixtures FIXTURES_REQUIRED "${ARG_FIXTURES_REQUIRED}")
+  set(environment "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1")
+  if(KARTOVIA_TEST_PER_CASE)
+    set(fixtures)
+    if(ARG_FIXTURES_REQUIRED)
+      set(fixtures FIXTURES_REQUIRED "${ARG_FIXTURES_REQUIRED}")
+    endif()
+    gtest_discover_tests(${target}
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 120
+      PROPERTIES ENVIRONMENT "${environment}" ${fixtures})
+  else()
+    kartovia_add_gtest_suites(${target} "${environment}" "${ARG_FIXTURES_REQUIRED}")
   endif()
-  gtest_discover_tests(${target}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 120
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1"
-               ${fixtures})
+endfunction()
+
+# kartovia_add_gtest_suites(<target> <environment> <fixtures>)
+# Registers one test per GoogleTest suite of <target>, named "<program>:<suite>" (the program
+# without its kartovia_ and _tests), that runs the suite's cases in one process: a test run
+# then starts each program once per suite instead of once per case, and the start of a
+# sanitizer test program costs more than most of its cases. The cases are listed by ctest
+# from the built program (cmake/GTestSuites.cmake), so building never runs a test program.
+# IsolatedTestMain.cpp gives every case a home and settings folders of its own, as a process
+# of its own used to.
+function(kartovia_add_gtest_suites target environment fixtures)
+  string(REGEX REPLACE "^kartovia_" "" tag ${target})
+  string(REGEX REPLACE "_tests$" "" tag ${tag})
+  set(properties "WORKING_DIRECTORY [==[${CMAKE_CURRENT_BINARY_DIR}]==] ENVIRONMENT [==[${environment}]==]")
+  # A suite all of whose cases were skipped (no OpenGL, no server) shows as skipped, not passed.
+  string(APPEND properties " SKIP_REGULAR_EXPRESSION [==[${KARTOVIA_EVERY_CASE_SKIPPED}]==]")
+  if(fixtures)
+    string(APPEND properties " FIXTURES_REQUIRED [==[${fixtures}]==]")
+  endif()
+  set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites_include.cmake)
+  file(GENERATE OUTPUT ${include_file} CONTENT
+"set(KARTOVIA_SUITES_PROGRAM [==[$<TARGET_FILE:${target}>]==])
+set(KARTOVIA_SUITES_TAG [==[${tag}]==])
+set(KARTOVIA_SUITES_FILE [==[${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake]==])
+set(KARTOVIA_SUITES_INCLUDE [==[${include_file}]==])
+set(KARTOVIA_SUITES_PROPERTIES [===[${properties}]===])
+set(KARTOVIA_SUITES_CMAKE [==[${CMAKE_COMMAND}]==])
+set(KARTOVIA_SUITES_CHUNK [==[${KARTOVIA_TEST_CHUNK}]==])
+include([==[${KARTOVIA_SOURCE_ROOT}/cmake/GTestSuites.cmake]==])
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
 # Collects the source files (.cpp, .c, .h) below each listed folder of `base` (recursively).

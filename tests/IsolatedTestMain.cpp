@@ -1,7 +1,8 @@
 // The main of every test program. Before any test runs, the program gets a home and
 // settings folders of its own, so that no test reads or writes the profile, the
 // recent files or any other setting of the person running it, whether the program
-// runs under ctest or by hand.
+// runs under ctest or by hand. ctest runs a whole suite in one process, so every case
+// then gets new, empty folders of its own too: no case sees what an earlier one saved.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <string>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -43,6 +45,44 @@ void UseHome(const std::string& home)
     }
 }
 
+// Every home folder this process made, removed when it ends.
+std::vector<std::string>& Homes()
+{
+    static std::vector<std::string> homes;
+    return homes;
+}
+
+} // namespace
+
+// The platform layer's profile, once opened, stays open at the folder it was opened in for
+// the life of the process. Programs that link that layer are given the profile anew for
+// every case; in the others the declaration stays unresolved (null) and nothing is kept.
+namespace MXProfile {
+void SetStoragePath(const std::string& path) __attribute__((weak));
+}
+
+namespace {
+
+// Gives each case the empty home and settings folders a process of its own would have had.
+// The variables are all set by main before any case runs, so this only replaces their
+// values.
+class FreshHomePerCase : public ::testing::EmptyTestEventListener
+{
+    void OnTestStart(const ::testing::TestInfo&) override
+    {
+        const std::string home = MakeTestHome();
+        if (home.empty()) {
+            // The earlier case's folders are still the program's own, never the user's.
+            std::fprintf(stderr, "cannot make a temporary home folder for this case\n");
+            return;
+        }
+        Homes().push_back(home);
+        UseHome(home);
+        if (&MXProfile::SetStoragePath)
+            MXProfile::SetStoragePath(std::string());
+    }
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -53,10 +93,19 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot make a temporary home folder for the tests\n");
         return 2;
     }
+    Homes().push_back(home);
     UseHome(home);
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest& tests = *::testing::UnitTest::GetInstance();
+    tests.listeners().Append(new FreshHomePerCase);
     const int result = RUN_ALL_TESTS();
-    std::error_code error;
-    std::filesystem::remove_all(home, error);
+    // ctest shows a run whose every case was skipped (no OpenGL, no server) as skipped
+    // rather than passed; cmake/KartoviaHelpers.cmake looks for this line.
+    if (result == 0 && tests.test_to_run_count() > 0 && tests.skipped_test_count() == tests.test_to_run_count())
+        std::printf("Every case of this run was skipped\n");
+    for (const std::string& folder : Homes()) {
+        std::error_code error;
+        std::filesystem::remove_all(folder, error);
+    }
     return result;
 }
