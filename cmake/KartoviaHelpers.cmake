@@ -69,8 +69,9 @@ endfunction()
 
 # kartovia_fast_start(<target>)
 # A test run starts the test programs hundreds of times (once per suite; some two thousand
-# times with a process per case). Linked at a fixed address, the program's own pointers need no relocation
-# at start (a sanitizer build has millions of them, and each written page costs a fault).
+# times with a process per case). Linked at a fixed address, the program's own pointers need
+# no relocation at start (a sanitizer build has millions of them, and each written page costs
+# a fault).
 function(kartovia_fast_start target)
   if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
     target_link_options(${target} PRIVATE -no-pie)
@@ -122,8 +123,9 @@ endfunction()
 # then starts each program once per suite instead of once per case, and the start of a
 # sanitizer test program costs more than most of its cases. The cases are listed by ctest
 # from the built program (cmake/GTestSuites.cmake), so building never runs a test program.
-# IsolatedTestMain.cpp gives every case a home and settings folders of its own, as a process
-# of its own used to.
+# Each case still starts as a process of its own would: IsolatedTestMain.cpp gives it new home
+# and settings folders and reopens the profile there, DataCoreTestEnvironment.cpp resets the
+# program's settings.
 function(kartovia_add_gtest_suites target environment fixtures)
   string(REGEX REPLACE "^kartovia_" "" tag ${target})
   string(REGEX REPLACE "_tests$" "" tag ${tag})
