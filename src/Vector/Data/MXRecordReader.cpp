@@ -308,17 +308,7 @@ bool CMXRecordReader::ReadAt(std::size_t offset, void* destination, std::size_t 
     }
     if (m_nFd < 0)
         return false;
-    auto* bytes = static_cast<unsigned char*>(destination);
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t got = ::pread(m_nFd, bytes + done, size - done, static_cast<off_t>(offset + done));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return false;
-        done += static_cast<std::size_t>(got);
-    }
-    return true;
+    return ReadFully(m_nFd, static_cast<unsigned char*>(destination), size, offset) == size;
 }
 
 bool CMXRecordReader::TakeOutsideWindow(std::size_t size, const unsigned char*& bytes)

@@ -4,6 +4,7 @@
 // reach near it; the grids of the layers are built before and only read by the tiles.
 #include "Vector/Draw/MXDraw.h"
 
+#include "Platform/Parallel.h"
 #include "Vector/Data/MXEntity.h"
 #include "Vector/Data/MXLine.h"
 #include "Vector/Data/MXPoint.h"
@@ -48,28 +49,6 @@ QThreadPool& TilePool()
         return threads;
     }();
     return *pool;
-}
-
-// Calls work(i) for each i below n, on the pool's threads and the caller's at once;
-// returns when every call has returned.
-template <typename Work> void RunOnPool(std::size_t n, const Work& work)
-{
-    if (n == 0)
-        return;
-    std::atomic<std::size_t> next{0};
-    const auto run = [&] {
-        for (std::size_t i = next++; i < n; i = next++)
-            work(i);
-    };
-    const int nHelpers = int(std::min<std::size_t>(std::size_t(TilePool().maxThreadCount()), n) - 1);
-    std::latch done(std::max(nHelpers, 0));
-    for (int i = 0; i < nHelpers; ++i)
-        TilePool().start([&] {
-            run();
-            done.count_down();
-        });
-    run();
-    done.wait();
 }
 
 // The common part of two windows; false when they do not meet.
@@ -188,7 +167,7 @@ void CMXDraw::DrawDataSetsTiled(const std::vector<CMXVectorEngine*>& dataSets, C
     // The grids are independent of one another: a large map's are built side by side
     // (their first build is most of a first frame's time).
     const auto stale = PrepareTiles(dataSets, pActive);
-    RunOnPool(stale.size(), [&stale](std::size_t i) { stale[i].first->Build(*stale[i].second); });
+    MXRunInParallel(stale.size(), [&stale](std::size_t i) { stale[i].first->Build(*stale[i].second); });
     const CMXMBR cull = CullWindow();
     std::atomic<std::size_t> next{0};
     auto work = [&] {

@@ -150,9 +150,11 @@ int CMXMapFileSet::RecalcExtents()
     // The layers' rectangles are independent of one another: on a large map the walk over
     // every entity, which waits on memory, is shared among threads a layer at a time.
     std::vector<CMXSystemLayer*> layers;
+    std::vector<std::size_t> firstLayer; // of each data set, in layers
     std::size_t nEntities = 0;
     MoveFirst();
-    while (CMXVectorEngine* dataSet = GetNext())
+    while (CMXVectorEngine* dataSet = GetNext()) {
+        firstLayer.push_back(layers.size());
         for (CMXUserLayer* userLayer : dataSet->m_mxUserLayerList)
             if (userLayer)
                 for (CMXSystemLayer* layer : userLayer->m_mxSystemLayerList)
@@ -160,44 +162,23 @@ int CMXMapFileSet::RecalcExtents()
                         layers.push_back(layer);
                         nEntities += std::size_t(layer->m_mxEntityList.GetCount());
                     }
+    }
+    firstLayer.push_back(layers.size());
     // Threads would cost more than they save on a small map.
     constexpr std::size_t kParallelFrom = 100000;
     std::vector<int> counts(layers.size(), 0);
     MXRunInParallel(
-        layers.size(),
-        [&](std::size_t i) {
-            // Counted and united in locals: threads writing beside one another would share
-            // cache lines.
-            CMXMBR mbr;
-            int nLayerCount = 0;
-            for (CMXEntity* entity : layers[i]->m_mxEntityList) {
-                if (!entity)
-                    continue;
-                ++nLayerCount;
-                mbr.Union(entity->m_mxMBR);
-            }
-            layers[i]->m_mxMBR = mbr;
-            counts[i] = nLayerCount;
-        },
+        layers.size(), [&](std::size_t i) { counts[i] = MXLayerExtentFromEntities(*layers[i], [](CMXEntity&) {}); },
         nEntities < kParallelFrom ? 1 : 0);
     int nCount = 0;
-    std::size_t nLayer = 0;
+    std::size_t nDataSet = 0;
     m_mxUnionMBR.SetEmpty();
     MoveFirst();
     while (CMXVectorEngine* dataSet = GetNext()) {
-        dataSet->m_mxMBR.SetEmpty();
-        for (CMXUserLayer* userLayer : dataSet->m_mxUserLayerList) {
-            if (!userLayer)
-                continue;
-            userLayer->m_mxMBR.SetEmpty();
-            for (CMXSystemLayer* layer : userLayer->m_mxSystemLayerList) {
-                if (!layer)
-                    continue;
-                nCount += counts[nLayer++];
-                userLayer->m_mxMBR.Union(layer->m_mxMBR);
-            }
-            dataSet->m_mxMBR.Union(userLayer->m_mxMBR);
-        }
+        for (std::size_t i = firstLayer[nDataSet]; i < firstLayer[nDataSet + 1]; ++i)
+            nCount += counts[i];
+        ++nDataSet;
+        MXUniteLayerExtents(*dataSet);
         if (nCount > 0)
             m_mxUnionMBR.Union(dataSet->m_mxMBR);
     }
