@@ -1,7 +1,9 @@
 #include "Platform/HeapSettings.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +24,9 @@ constexpr int KEPT_FREE_MEMORY = 256 * 1024 * 1024;
 // The main heap grows by at least this much at a time (address space only: pages are
 // taken when first touched).
 constexpr int HEAP_GROWTH = 16 * 1024 * 1024;
+// What a reserve leaves at the heap's top when it ends, for the work that follows the
+// read it was made for (the first drawing of a map builds its grids there).
+constexpr int KEPT_AFTER_RESERVE = 64 * 1024 * 1024;
 
 } // namespace
 
@@ -98,6 +103,45 @@ void WatchHeap(std::uintptr_t from, bool bHuge)
 
 } // namespace
 #endif
+
+CMXHeapReserve::CMXHeapReserve(std::size_t bytes)
+{
+#if defined(__linux__) && defined(__GLIBC__)
+    // Never more than a quarter of the machine's memory: the room is taken in whether or
+    // not the read comes to use it all.
+    const long nPages = sysconf(_SC_PHYS_PAGES), nPageSize = sysconf(_SC_PAGESIZE);
+    if (nPages > 0 && nPageSize > 0)
+        bytes = std::min(bytes, static_cast<std::size_t>(nPages) / 4 * static_cast<std::size_t>(nPageSize));
+    if (bytes == 0)
+        return;
+    // The room is made of the program's heap settings (blocks up to the limit from the
+    // heap), whether or not the data core has applied them yet.
+    MXApplyHeapSettings();
+    // The room stays in the heap while it is free: freed memory at the top is not given
+    // back before the scope ends.
+    mallopt(M_TRIM_THRESHOLD, static_cast<int>(std::min<std::size_t>(bytes + KEPT_FREE_MEMORY, INT_MAX)));
+    // One block larger than any the heap's top holds (the top keeps at most its growth
+    // step) makes the heap grow by the pad as well: one call into the system, and the
+    // new pages stay untouched here.
+    mallopt(M_TOP_PAD, static_cast<int>(std::min<std::size_t>(bytes, INT_MAX)));
+    void* volatile block = std::malloc(HEAP_BLOCK_LIMIT - HEAP_GROWTH / 2);
+    std::free(block);
+    mallopt(M_TOP_PAD, HEAP_GROWTH);
+    m_bGrown = true;
+#else
+    (void)bytes;
+#endif
+}
+
+CMXHeapReserve::~CMXHeapReserve()
+{
+#if defined(__linux__) && defined(__GLIBC__)
+    if (!m_bGrown)
+        return;
+    mallopt(M_TRIM_THRESHOLD, KEPT_FREE_MEMORY);
+    malloc_trim(KEPT_AFTER_RESERVE);
+#endif
+}
 
 CMXHeapPrefault::CMXHeapPrefault()
 {

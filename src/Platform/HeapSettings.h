@@ -33,3 +33,23 @@ public:
     CMXHeapPrefault(const CMXHeapPrefault&) = delete;
     CMXHeapPrefault& operator=(const CMXHeapPrefault&) = delete;
 };
+
+// Grows the main heap at once by about `bytes`, for a large read that is still to come,
+// and has the watcher above take the new pages in on its own thread while the caller
+// goes on with other work (the program builds its window while the map named on its
+// command line waits to be read). Made on the main thread, before the read; the heap
+// keeps the room until the scope ends, and then gives back to the system what is left
+// beyond a few tens of megabytes (kept for the work that follows the read).
+class CMXHeapReserve
+{
+public:
+    explicit CMXHeapReserve(std::size_t bytes);
+    ~CMXHeapReserve();
+    CMXHeapReserve(const CMXHeapReserve&) = delete;
+    CMXHeapReserve& operator=(const CMXHeapReserve&) = delete;
+
+private:
+    // Started before the heap grows, so that it follows the growth.
+    CMXHeapPrefault m_prefault;
+    bool m_bGrown = false;
+};

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <optional>
@@ -85,7 +86,91 @@ int PrefaultInChild()
     return WEXITSTATUS(status);
 }
 
+// The program's allocator is the system's, not a sanitizer's (which keeps a heap of its own).
+constexpr bool SystemAllocator()
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+    return false;
+#else
+    return true;
+#endif
+#else
+    return true;
+#endif
+}
+
+// In a child process, as above: 0 when a reserve grew the heap by what it was asked at
+// once, had its pages taken in without touching what the heap held, served the
+// allocations made while it lived, and gave back on its end all but what it keeps.
+int ReserveInChild()
+{
+    constexpr std::size_t kReserve = std::size_t{160} << 20;
+    // What a reserve leaves at the heap's top, and room for the allocator's own rounding.
+    constexpr std::size_t kKept = std::size_t{64} << 20;
+    constexpr std::size_t kSlack = std::size_t{4} << 20;
+    const pid_t child = fork();
+    if (child == 0) {
+        MXApplyHeapSettings();
+        char* before = static_cast<char*>(std::malloc(4096));
+        std::memset(before, 'a', 4096);
+        const auto end = [] { return reinterpret_cast<std::uintptr_t>(sbrk(0)); };
+        const std::uintptr_t start = end();
+        std::vector<char*> used;
+        {
+            const CMXHeapReserve reserve(kReserve);
+            if (end() < start + kReserve)
+                _exit(2);
+            const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+            char* const first = reinterpret_cast<char*>((start + page - 1) & ~(page - 1));
+            const std::size_t pages = (kReserve - page) / page;
+            bool bResident = false;
+            for (int i = 0; i < 500 && !bResident; ++i) {
+                bResident = ResidentPages(first, pages * page) == pages;
+                if (!bResident)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            if (!bResident)
+                _exit(3);
+            // 40 MB of blocks from the room, written through, without the heap growing.
+            const std::uintptr_t grown = end();
+            for (int i = 0; i < 40; ++i) {
+                used.push_back(static_cast<char*>(std::malloc(std::size_t{1} << 20)));
+                std::memset(used.back(), 'b', std::size_t{1} << 20);
+            }
+            if (end() != grown)
+                _exit(4);
+        }
+        // The blocks in use and what they hold stay; the room beyond what is kept goes.
+        if (end() > start + (std::size_t{40} << 20) + kKept + kSlack)
+            _exit(5);
+        for (char* block : used)
+            if (block[0] != 'b' || block[(std::size_t{1} << 20) - 1] != 'b')
+                _exit(6);
+        if (before[0] != 'a' || before[4095] != 'a')
+            _exit(7);
+        _exit(0);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
 } // namespace
+
+TEST(HeapSettings, ReserveGrowsTheHeapAtOnceAndGivesBackWhatIsLeftAtItsEnd)
+{
+#if defined(__linux__) && defined(__GLIBC__)
+    if (!SystemAllocator())
+        GTEST_SKIP() << "the heap is the sanitizer's, not the system allocator's";
+    EXPECT_EQ(ReserveInChild(), 0);
+#else
+    GTEST_SKIP() << "the heap is reserved on Linux with glibc only";
+#endif
+}
 
 TEST(HeapSettings, PrefaultTakesInNewHeapPagesKeepingTheirContentsWhileAScopeLives)
 {

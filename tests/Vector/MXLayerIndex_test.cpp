@@ -8,6 +8,7 @@
 
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -61,7 +62,9 @@ TEST(LayerIndex, QueryGivesEveryEntityThatMeetsTheWindowInListOrder)
         }
     }
     CMXLayerIndex index;
-    index.Build(*layer);
+    // As a first frame builds it: its memory taken first, on another thread than the build.
+    index.Reserve(*layer);
+    std::thread([&] { index.Build(*layer); }).join();
     ASSERT_TRUE(index.IsBuiltFrom(*layer));
 
     std::vector<CMXMBR> windows = {CMXMBR(-10, -10, 1010, 1010), CMXMBR(0, 0, 1000, 1000), CMXMBR(500, 500, 500, 500),

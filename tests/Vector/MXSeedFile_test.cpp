@@ -9,12 +9,12 @@
 #include "Vector/Data/MXLineStyleElement.h"
 #include "Vector/Data/MXPoint.h"
 #include "Vector/Data/MXPolygon.h"
+#include "Vector/Data/MXReadReport.h"
 #include "Vector/Data/MXRecordReader.h"
 #include "Vector/Data/MXResultCode.h"
 #include "Vector/Data/MXSymbolEntity.h"
 #include "Vector/Data/MXText.h"
 #include "Vector/Data/MXUserStyleLine.h"
-#include "Vector/Data/MXReadReport.h"
 #include "Vector/Engine/MXReplacingFile.h"
 #include "Vector/Engine/MXSeedEntityBlocks.h"
 
@@ -1019,4 +1019,35 @@ TEST(SeedFile, SectionReadInBlocksTakesAndRefusesWhatTheRecordReadersDo)
     // A coordinate overwritten drops its record only, so fewer damages fail the read.
     EXPECT_GT(nFailed, 20);
     EXPECT_GT(nRead, 50);
+}
+
+// A seed named on the command line has its memory taken in while the window is built;
+// only seeds large enough to be worth it, and only seeds, are sized.
+TEST_F(SeedFolder, OpenMemoryIsExpectedForLargeSeedsOnly)
+{
+    constexpr std::uintmax_t kLarge = std::uintmax_t(100) << 20;
+    const struct
+    {
+        const char* name;
+        std::uintmax_t size;
+        std::size_t expected;
+    } cases[] = {
+        {"sheet.kvs", kLarge, std::size_t(kLarge / 4 * 7)},
+        {"SHEET.ZRD", kLarge, std::size_t(kLarge / 4 * 7)},
+        {"small.kvs", std::uintmax_t(1) << 20, 0},
+        {"map.zrm", kLarge, 0},
+        {"nothing", kLarge, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path path = m_dir / c.name;
+        // Sparse: the size is what is sized, not the bytes.
+        std::ofstream(path).close();
+        fs::resize_file(path, c.size);
+        EXPECT_EQ(CMXVectorEngine::ExpectedOpenMemory(path.string()), c.expected);
+    }
+    EXPECT_EQ(CMXVectorEngine::ExpectedOpenMemory((m_dir / "missing.kvs").string()), 0u);
+    // A folder is no seed, whatever its name.
+    fs::create_directories(m_dir / "folder.kvs");
+    EXPECT_EQ(CMXVectorEngine::ExpectedOpenMemory((m_dir / "folder.kvs").string()), 0u);
 }

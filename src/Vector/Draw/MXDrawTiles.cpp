@@ -4,6 +4,7 @@
 // reach near it; the grids of the layers are built before and only read by the tiles.
 #include "Vector/Draw/MXDraw.h"
 
+#include "Platform/HeapSettings.h"
 #include "Platform/Parallel.h"
 #include "Vector/Data/MXEntity.h"
 #include "Vector/Data/MXLine.h"
@@ -11,6 +12,7 @@
 #include "Vector/Data/MXPolygon.h"
 #include "Vector/Data/MXSymbol.h"
 #include "Vector/Data/MXSymbolEntity.h"
+#include "Vector/Data/MXSystemLayer.h"
 #include "Vector/Data/MXVertexList.h"
 
 #include <QThread>
@@ -21,6 +23,7 @@
 #include <cmath>
 #include <cstddef>
 #include <latch>
+#include <optional>
 #include <unordered_map>
 
 namespace {
@@ -39,6 +42,8 @@ constexpr int kMinTileSize = 64;
 constexpr int kGeometryReach = 6;
 // The direction arrow at the end of every line in that view mode.
 constexpr int kArrowReach = 10;
+// Grids over more entities than this have their memory taken in ahead of the build.
+constexpr std::size_t kLargeGridEntities = 100000;
 
 QThreadPool& TilePool()
 {
@@ -167,7 +172,18 @@ void CMXDraw::DrawDataSetsTiled(const std::vector<CMXVectorEngine*>& dataSets, C
     // The grids are independent of one another: a large map's are built side by side
     // (their first build is most of a first frame's time).
     const auto stale = PrepareTiles(dataSets, pActive);
-    MXRunInParallel(stale.size(), [&stale](std::size_t i) { stale[i].first->Build(*stale[i].second); });
+    {
+        // Their memory comes from this thread's heap, taken in ahead by its watcher.
+        std::optional<CMXHeapPrefault> prefault;
+        std::size_t nEntities = 0;
+        for (const auto& [index, layer] : stale)
+            nEntities += static_cast<std::size_t>(std::max(layer->m_mxEntityList.GetCount(), 0));
+        if (nEntities >= kLargeGridEntities)
+            prefault.emplace();
+        for (const auto& [index, layer] : stale)
+            index->Reserve(*layer);
+        MXRunInParallel(stale.size(), [&stale](std::size_t i) { stale[i].first->Build(*stale[i].second); });
+    }
     const CMXMBR cull = CullWindow();
     std::atomic<std::size_t> next{0};
     auto work = [&] {

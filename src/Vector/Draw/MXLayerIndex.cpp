@@ -24,6 +24,14 @@ bool CMXLayerIndex::IsBuiltFrom(const CMXSystemLayer& layer) const
     return m_nBuiltCount == layer.m_mxEntityList.GetCount() && SameRect(m_mbrBuiltLayer, layer.m_mxMBR);
 }
 
+void CMXLayerIndex::Reserve(const CMXSystemLayer& layer)
+{
+    const std::size_t n = static_cast<std::size_t>(std::max(layer.m_mxEntityList.GetCount(), 0));
+    m_items.reserve(n);
+    // Most entities of a map lie in one cell, some in two or four.
+    m_cellItems.reserve(n + n / 4);
+}
+
 void CMXLayerIndex::Build(const CMXSystemLayer& layer)
 {
     m_items.clear();

@@ -19,6 +19,10 @@ class CMXLayerIndex
 {
 public:
     void Build(const CMXSystemLayer& layer);
+    // Takes the memory a build from the layer will need, on the calling thread: builds
+    // run on other threads, and memory taken there comes from heaps of their own,
+    // page by page, which on a fresh program costs more than the build itself.
+    void Reserve(const CMXSystemLayer& layer);
     // Whether the index was built from this layer as it stands (count and rectangle).
     bool IsBuiltFrom(const CMXSystemLayer& layer) const;
     // Appends to out every entity whose rectangle meets the window (touching counts),

@@ -269,6 +269,9 @@ public:
 
     // Fills this empty data set from the file at the path, by its extension.
     short OpenByExtension(const std::string& path, CMXDBEngine* engine);
+    // About how much new memory opening the file at the path will take, for the program
+    // to take it in ahead of the read; 0 for a small file, or a kind not worth it.
+    static std::size_t ExpectedOpenMemory(const std::string& path);
     // The priority list becomes the named layers in the given order, then every other
     // layer in layer order.
     void ApplyPriorityNames(const std::vector<std::string>& names);

@@ -12,7 +12,9 @@
 #include "Vector/Engine/MXStoreLink.h"
 #include "Vector/Engine/MXVectorEngine.h"
 
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -105,6 +107,23 @@ int CMXVectorEngine::ImportZrm(CMXDBEngine* engine)
 int CMXVectorEngine::ImportZrb(CMXDBEngine* engine)
 {
     return ImportZrmLike(*this, engine, "zrb", "zrn");
+}
+
+std::size_t CMXVectorEngine::ExpectedOpenMemory(const std::string& path)
+{
+    // Seeds: the entities of a seed take about one and a half times its bytes (a line of
+    // ten vertices, 323 bytes in the file, is some 500 in memory with its rectangle, name
+    // and list place), and the drawing grids of its first frame a little more. A smaller
+    // figure is the safe side: the heap grows past it as it always does.
+    constexpr std::size_t kSmallestWorthIt = std::size_t(64) << 20;
+    const std::string extension = MXPathExtension(path);
+    if (extension != "zrd" && extension != "kvs")
+        return 0;
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (error || size < kSmallestWorthIt)
+        return 0;
+    return static_cast<std::size_t>(size) / 4 * 7;
 }
 
 short CMXVectorEngine::OpenByExtension(const std::string& path, CMXDBEngine* engine)
