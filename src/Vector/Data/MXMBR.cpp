@@ -45,10 +45,13 @@ void CMXMBR::SetEmpty()
 
 void CMXMBR::Union(const CMXMBR& other)
 {
-    for (int axis = 0; axis < 3; ++axis) {
-        m_vtMin[axis] = std::min(m_vtMin[axis], other.m_vtMin[axis]);
-        m_vtMax[axis] = std::max(m_vtMax[axis], other.m_vtMax[axis]);
-    }
+    // By member, not by index: a layer's extent unites every entity's, a million on a large map.
+    m_vtMin.x = std::min(m_vtMin.x, other.m_vtMin.x);
+    m_vtMin.y = std::min(m_vtMin.y, other.m_vtMin.y);
+    m_vtMin.z = std::min(m_vtMin.z, other.m_vtMin.z);
+    m_vtMax.x = std::max(m_vtMax.x, other.m_vtMax.x);
+    m_vtMax.y = std::max(m_vtMax.y, other.m_vtMax.y);
+    m_vtMax.z = std::max(m_vtMax.z, other.m_vtMax.z);
 }
 
 bool CMXMBR::ContainsVertex(const CMXVertex& vertex) const
