@@ -9,8 +9,6 @@
 #   KARTOVIA_SUITES_PROPERTIES  the test properties, as text for set_tests_properties
 #   KARTOVIA_SUITES_CMAKE       the cmake program, to report a program that cannot list its cases
 #   KARTOVIA_SUITES_INCLUDE     the including file (a new one lists the cases again)
-#   KARTOVIA_SUITES_CHUNK       at most this many cases per test; a longer suite is cut into
-#                               parts named "<suite>#1", "<suite>#2", ... (0: never cut)
 #
 # The cases are listed from the built program (--gtest_list_tests) when the program is newer
 # than the kept list, so a build never has to run a test program and an unchanged program is
@@ -22,46 +20,12 @@ function(kartovia_suites_write_failure file name message)
        "set_tests_properties([==[${name}]==] PROPERTIES WILL_FAIL TRUE)\n")
 endfunction()
 
-# Adds to `text` one test running the cases matched by `filter`.
-macro(kartovia_suites_add_test name filter)
-  string(APPEND text "add_test([==[${name}]==] [==[${KARTOVIA_SUITES_PROGRAM}]==] "
-         "[==[--gtest_filter=${filter}]==])\n"
-         "set_tests_properties([==[${name}]==] PROPERTIES ${KARTOVIA_SUITES_PROPERTIES})\n")
-endmacro()
-
-# Adds the tests of one suite: the whole suite, or parts of it when it has more than
-# KARTOVIA_SUITES_CHUNK cases (parts of near-equal size, cases in their listed order).
+# Adds to `text` the test of the suite read so far, running all its cases.
 macro(kartovia_suites_flush)
   if(suite AND cases)
-    list(LENGTH cases count)
-    set(limit ${KARTOVIA_SUITES_CHUNK})
-    if(NOT limit OR count LESS_EQUAL limit)
-      kartovia_suites_add_test("${KARTOVIA_SUITES_TAG}:${suite}" "${suite}.*")
-    else()
-      math(EXPR parts "(${count} + ${limit} - 1) / ${limit}")
-      math(EXPR last "${count} - 1")
-      set(part 1)
-      set(filter)
-      set(taken 0)
-      foreach(index RANGE ${last})
-        list(GET cases ${index} case)
-        list(APPEND filter "${suite}.${case}")
-        math(EXPR taken "${taken} + 1")
-        # The first (count mod parts) parts take one case more than the others.
-        math(EXPR size "${count} / ${parts}")
-        math(EXPR longer "${count} % ${parts}")
-        if(part LESS_EQUAL longer)
-          math(EXPR size "${size} + 1")
-        endif()
-        if(taken EQUAL size)
-          list(JOIN filter ":" joined)
-          kartovia_suites_add_test("${KARTOVIA_SUITES_TAG}:${suite}#${part}" "${joined}")
-          math(EXPR part "${part} + 1")
-          set(filter)
-          set(taken 0)
-        endif()
-      endforeach()
-    endif()
+    string(APPEND text "add_test([==[${KARTOVIA_SUITES_TAG}:${suite}]==] [==[${KARTOVIA_SUITES_PROGRAM}]==] "
+           "[==[--gtest_filter=${suite}.*]==])\n"
+           "set_tests_properties([==[${KARTOVIA_SUITES_TAG}:${suite}]==] PROPERTIES ${KARTOVIA_SUITES_PROPERTIES})\n")
   endif()
   set(cases)
 endmacro()

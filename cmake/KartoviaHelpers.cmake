@@ -143,7 +143,6 @@ set(KARTOVIA_SUITES_FILE [==[${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake]
 set(KARTOVIA_SUITES_INCLUDE [==[${include_file}]==])
 set(KARTOVIA_SUITES_PROPERTIES [===[${properties}]===])
 set(KARTOVIA_SUITES_CMAKE [==[${CMAKE_COMMAND}]==])
-set(KARTOVIA_SUITES_CHUNK [==[${KARTOVIA_TEST_CHUNK}]==])
 include([==[${KARTOVIA_SOURCE_ROOT}/cmake/GTestSuites.cmake]==])
 ")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})

@@ -415,14 +415,20 @@ void CMXDraw::DrawLayer(CMXSystemLayer& layer)
     visible.swap(m_visible);
 }
 
-CMXLayerIndex& CMXDraw::LayerIndex(const CMXSystemLayer& layer)
+CMXLayerIndex& CMXDraw::LayerIndexSlot(const CMXSystemLayer& layer)
 {
     std::unique_ptr<CMXLayerIndex>& index = m_layerIndexes[&layer];
     if (!index)
         index = std::make_unique<CMXLayerIndex>();
-    if (!index->IsBuiltFrom(layer))
-        index->Build(layer);
     return *index;
+}
+
+CMXLayerIndex& CMXDraw::LayerIndex(const CMXSystemLayer& layer)
+{
+    CMXLayerIndex& index = LayerIndexSlot(layer);
+    if (!index.IsBuiltFrom(layer))
+        index.Build(layer);
+    return index;
 }
 
 void CMXDraw::FillEmptyPriorityList(CMXVectorEngine& dataSet)
@@ -537,11 +543,9 @@ CMXDraw::PrepareTiles(const std::vector<CMXVectorEngine*>& dataSets, CMXVectorEn
                 for (CMXSystemLayer* layer : user->m_mxSystemLayerList)
                     if (layer && layer->m_bOn && layer->m_mxEntityList.GetCount() > 0 &&
                         Meets(layer->m_mxMBR, CullWindow())) {
-                        std::unique_ptr<CMXLayerIndex>& index = m_layerIndexes[layer];
-                        if (!index)
-                            index = std::make_unique<CMXLayerIndex>();
-                        if (!index->IsBuiltFrom(*layer))
-                            stale.emplace_back(index.get(), layer);
+                        CMXLayerIndex& index = LayerIndexSlot(*layer);
+                        if (!index.IsBuiltFrom(*layer))
+                            stale.emplace_back(&index, layer);
                     }
     }
     return stale;

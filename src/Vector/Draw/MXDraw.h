@@ -220,6 +220,8 @@ private:
     void DrawLayer(CMXSystemLayer& layer);
     // The layers of the active data set in drawing order, when its priority list is empty.
     static void FillEmptyPriorityList(CMXVectorEngine& dataSet);
+    // The grid of the layer, made when missing, as it stands.
+    CMXLayerIndex& LayerIndexSlot(const CMXSystemLayer& layer);
     // The grid of the layer, built when it is missing or out of date.
     CMXLayerIndex& LayerIndex(const CMXSystemLayer& layer);
     // What a render of the data sets changes in shared state, done before the tiles

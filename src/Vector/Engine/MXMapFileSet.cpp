@@ -1,10 +1,9 @@
 #include "Vector/Engine/MXMapFileSet.h"
 
-#include "Platform/Parallel.h"
-
 #include "Platform/FrameServices.h"
 #include "Platform/MXAppSettings.h"
 #include "Platform/MXPathUtil.h"
+#include "Platform/Parallel.h"
 #include "Platform/Prompt.h"
 #include "Vector/Data/MXEntity.h"
 #include "Vector/Data/MXPriorityTable.h"
@@ -22,6 +21,7 @@
 
 #include <cfloat>
 #include <filesystem>
+#include <numeric>
 #include <sys/stat.h>
 #include <system_error>
 
@@ -150,11 +150,9 @@ int CMXMapFileSet::RecalcExtents()
     // The layers' rectangles are independent of one another: on a large map the walk over
     // every entity, which waits on memory, is shared among threads a layer at a time.
     std::vector<CMXSystemLayer*> layers;
-    std::vector<std::size_t> firstLayer; // of each data set, in layers
     std::size_t nEntities = 0;
     MoveFirst();
-    while (CMXVectorEngine* dataSet = GetNext()) {
-        firstLayer.push_back(layers.size());
+    while (CMXVectorEngine* dataSet = GetNext())
         for (CMXUserLayer* userLayer : dataSet->m_mxUserLayerList)
             if (userLayer)
                 for (CMXSystemLayer* layer : userLayer->m_mxSystemLayerList)
@@ -162,25 +160,19 @@ int CMXMapFileSet::RecalcExtents()
                         layers.push_back(layer);
                         nEntities += std::size_t(layer->m_mxEntityList.GetCount());
                     }
-    }
-    firstLayer.push_back(layers.size());
     // Threads would cost more than they save on a small map.
     constexpr std::size_t kParallelFrom = 100000;
     std::vector<int> counts(layers.size(), 0);
     MXRunInParallel(
         layers.size(), [&](std::size_t i) { counts[i] = MXLayerExtentFromEntities(*layers[i], [](CMXEntity&) {}); },
         nEntities < kParallelFrom ? 1 : 0);
-    int nCount = 0;
-    std::size_t nDataSet = 0;
+    const int nCount = std::accumulate(counts.begin(), counts.end(), 0);
+    // A data set without entities has an empty rectangle, which adds nothing to the union.
     m_mxUnionMBR.SetEmpty();
     MoveFirst();
     while (CMXVectorEngine* dataSet = GetNext()) {
-        for (std::size_t i = firstLayer[nDataSet]; i < firstLayer[nDataSet + 1]; ++i)
-            nCount += counts[i];
-        ++nDataSet;
         MXUniteLayerExtents(*dataSet);
-        if (nCount > 0)
-            m_mxUnionMBR.Union(dataSet->m_mxMBR);
+        m_mxUnionMBR.Union(dataSet->m_mxMBR);
     }
     if (nCount == 0)
         m_mxUnionMBR.SetRect(0, 0, 1000, 1000);
