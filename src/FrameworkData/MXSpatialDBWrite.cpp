@@ -517,7 +517,9 @@ bool CMXSpatialDB::InsertGeometryRows(const std::vector<NewRow>& rows, std::vect
         if (rows[i].entity)
             if (auto value = BatchGeometry(*rows[i].entity))
                 byTable[value->table].emplace_back(i, std::move(*value));
-    for (const auto& [table, entries] : byTable) {
+    for (const auto& group : byTable) {
+        const auto& table = group.first;
+        const auto& entries = group.second;
         const auto found = Session().FindClass(table);
         if (!found)
             return Refuse(table, "no such class");
@@ -573,7 +575,9 @@ bool CMXSpatialDB::UpdateGeometryRows(const std::vector<ChangedRow>& rows, std::
         byTable[value->table].push_back({i, std::move(*value), *version});
         outcomes[i] = BatchOutcome::Missed;
     }
-    for (const auto& [table, entries] : byTable) {
+    for (const auto& group : byTable) {
+        const auto& table = group.first;
+        const auto& entries = group.second;
         const auto found = Session().FindClass(table);
         if (!found)
             return Refuse(table, "no such class");
@@ -618,7 +622,9 @@ bool CMXSpatialDB::DeleteGeometryRows(const std::vector<RemovedRow>& rows, std::
         byTable[rows[i].table].emplace_back(i, *version);
         outcomes[i] = BatchOutcome::Missed;
     }
-    for (const auto& [table, entries] : byTable) {
+    for (const auto& group : byTable) {
+        const auto& table = group.first;
+        const auto& entries = group.second;
         const auto found = Session().FindClass(table);
         if (!found)
             return Refuse(table, "no such class");
@@ -784,7 +790,9 @@ bool CMXSpatialDB::InsertClassRows(const std::string& className, const std::vect
         }
         byColumns[spelledNames].push_back(i);
     }
-    for (const auto& [spelledNames, indices] : byColumns) {
+    for (const auto& group : byColumns) {
+        const auto& spelledNames = group.first;
+        const auto& indices = group.second;
         std::string names = "setof_ugid, ufid";
         for (const std::string& name : spelledNames) {
             char* quoted = PQescapeIdentifier(session.Connection(), name.c_str(), name.size());
