@@ -5,6 +5,7 @@
 #include "Platform/FrameServices.h"
 #include "Platform/MXAppSettings.h"
 #include "Platform/MXCommonUtil.h"
+#include "Vector/Data/MXArc.h"
 #include "Vector/Data/MXLine.h"
 #include "Vector/Data/MXResultCode.h"
 #include "Vector/Data/MXSymbol.h"
@@ -413,7 +414,7 @@ CMXTextStyle* CMXImportExportCAD::TextStyleFor(double dHeight, double dWidth, CM
 std::unique_ptr<CMXEntity> CMXImportExportCAD::MakeEntity(const MXCadShape& shape, CMXVectorEngine* dataSet)
 {
     if (shape.kind != MXCadShapeKind::Text) {
-        std::unique_ptr<CMXEntity> made = shape.MakeEntity(MX_CAD_CHORD_TOLERANCE);
+        std::unique_ptr<CMXEntity> made = shape.MakeEntity(MX_CHORD_TOLERANCE);
         // A line without vertices has nothing to show or select.
         if (made && made->GetType() == MX_ENTITY_LINE &&
             static_cast<const CMXLine&>(*made).m_mxVertices.GetCount() == 0)
@@ -485,7 +486,7 @@ void CMXImportExportCAD::PlaceInsert(const MXDxfEntity& entity, CMXVectorEngine*
             for (const double y : {extent.m_vtMin.y, extent.m_vtMax.y})
                 radius = std::max(radius, std::hypot(x - block->base.x, y - block->base.y));
         radius *= std::max(lengthX, lengthY);
-        bSymbol = 2.0 * radius * std::sin(std::fabs(rotation - nRotation) * kPi / 360.0) <= MX_CAD_CHORD_TOLERANCE;
+        bSymbol = 2.0 * radius * std::sin(std::fabs(rotation - nRotation) * kPi / 360.0) <= MX_CHORD_TOLERANCE;
     }
     if (bSymbol) {
         auto insert = std::make_unique<CMXSymbolEntity>();
