@@ -302,7 +302,10 @@ namespace {
 // the longest.
 constexpr int kSortedAt = 5;
 constexpr int kTriangulatedAt = 85;
+constexpr int kInterpolatedAt = 94;
 constexpr int kFilledAt = 98;
+// Enough to smooth the terraces of the nodes beyond the samples' hull over a few cells.
+constexpr int kSmoothingPasses = 32;
 
 // The number of cells of at most dCellSize that tile a side exactly; 0 when there would
 // be more than nMax.
@@ -316,11 +319,16 @@ int CellsAlong(double dSide, double dCellSize, int nMax)
 // Gives every node without a height the height of the nearest node that has one (by
 // distance on the ground): first the nearest in each column, then along each row the
 // lower envelope of their distance parabolas. At least one node must have a height.
-void FillFromNearestNodes(std::vector<double>& heights, std::vector<std::uint8_t>& valid, int nColumns, int nRows,
-                          double dCellX, double dCellY)
+// Returns the nodes it gave a height, in row order.
+std::vector<std::uint32_t> FillFromNearestNodes(std::vector<double>& heights, std::vector<std::uint8_t>& valid,
+                                                int nColumns, int nRows, double dCellX, double dCellY)
 {
-    if (std::find(valid.begin(), valid.end(), std::uint8_t(0)) == valid.end())
-        return;
+    std::vector<std::uint32_t> filled;
+    for (std::size_t k = 0; k < valid.size(); ++k)
+        if (!valid[k])
+            filled.push_back(std::uint32_t(k));
+    if (filled.empty())
+        return filled;
     const std::size_t nColumnsZ = std::size_t(nColumns);
     // The row of the nearest node with a height in the same column, -1 where there is none.
     std::vector<int> nearestRow(heights.size(), -1);
@@ -376,6 +384,37 @@ void FillFromNearestNodes(std::vector<double>& heights, std::vector<std::uint8_t
         }
     }
     std::fill(valid.begin(), valid.end(), std::uint8_t(1));
+    return filled;
+}
+
+// One pass over the filled nodes (the triangulated ones stay as they are), each set to the
+// mean of its neighbours, forward or backward: the nearest heights stand in terraces,
+// which the relief would show as steps.
+void SmoothFilledNodes(std::vector<double>& heights, const std::vector<std::uint32_t>& filled, int nColumns, int nRows,
+                       bool bBackward)
+{
+    const std::size_t nColumnsZ = std::size_t(nColumns), nRowsZ = std::size_t(nRows);
+    const auto relax = [&](std::size_t k) {
+        const std::size_t i = k % nColumnsZ, j = k / nColumnsZ;
+        double dSum = 0.0;
+        int nCount = 0;
+        const auto add = [&](bool bThere, std::size_t m) {
+            if (bThere) {
+                dSum += heights[m];
+                ++nCount;
+            }
+        };
+        add(i > 0, k - 1);
+        add(i + 1 < nColumnsZ, k + 1);
+        add(j > 0, k - nColumnsZ);
+        add(j + 1 < nRowsZ, k + nColumnsZ);
+        if (nCount > 0)
+            heights[k] = dSum / nCount;
+    };
+    if (bBackward)
+        std::for_each(filled.rbegin(), filled.rend(), relax);
+    else
+        std::for_each(filled.begin(), filled.end(), relax);
 }
 
 } // namespace
@@ -455,7 +494,7 @@ short CSDM::MakeDEMData(double dCellSize, IMXOperationProgress* pProgress)
     nShown = kTriangulatedAt;
     // Every node inside or on a triangle takes the plane through its corners.
     for (std::size_t t = 0; t + 2 < corners.size(); t += 3) {
-        const int nPos = kTriangulatedAt + int(t / 3 * (kFilledAt - kTriangulatedAt) / nTriangles);
+        const int nPos = kTriangulatedAt + int(t / 3 * (kInterpolatedAt - kTriangulatedAt) / nTriangles);
         if (nPos > nShown) {
             nShown = nPos;
             if (!carryOn(nPos))
@@ -493,12 +532,20 @@ short CSDM::MakeDEMData(double dCellSize, IMXOperationProgress* pProgress)
         }
     }
     // The samples' hull seldom reaches every corner of the area: the nodes outside it
-    // take the nearest height, so that the model covers the area to its edges.
+    // take the nearest height, smoothed, so that the model covers the area to its edges.
     if (std::find(m_arrValid.begin(), m_arrValid.end(), std::uint8_t(1)) == m_arrValid.end()) {
         m_strLastError = "높이값을 가진 점들이 격자 한 칸보다 좁은 곳에 모여 있어 DEM을 만들 수 없습니다.";
         return stop();
     }
-    FillFromNearestNodes(m_arrHeights, m_arrValid, nColumns, nRows, dCellX, dCellY);
+    if (!carryOn(kInterpolatedAt))
+        return stop();
+    const std::vector<std::uint32_t> filled =
+        FillFromNearestNodes(m_arrHeights, m_arrValid, nColumns, nRows, dCellX, dCellY);
+    for (int nPass = 0; nPass < kSmoothingPasses && !filled.empty(); ++nPass) {
+        SmoothFilledNodes(m_arrHeights, filled, nColumns, nRows, nPass % 2 == 1);
+        if (!carryOn(kInterpolatedAt + (kFilledAt - kInterpolatedAt) * nPass / kSmoothingPasses))
+            return stop();
+    }
     if (!carryOn(kFilledAt))
         return stop();
 

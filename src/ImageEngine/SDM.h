@@ -73,10 +73,10 @@ public:
     // at the centre of each, so the model's extent is the area: the cell size follows the
     // density of the samples (at most kMaxBuildSide cells a side); each node takes the
     // height of the triangle of samples that holds it, and a node outside every triangle
-    // that of the nearest node that has one. MX_SDM_FAILED (and no model) when fewer than
-    // three samples that are not on one line lie in the area. The progress window shows
-    // every stage from the first; Cancel stops the build at once and leaves no model and
-    // no file.
+    // that of the nearest node that has one, smoothed with its neighbours'.
+    // MX_SDM_FAILED (and no model) when fewer than three samples that are not on one line
+    // lie in the area. The progress window shows every stage from the first; Cancel
+    // stops the build at once and leaves no model and no file.
     short MakeDEMData(IMXOperationProgress* pProgress = nullptr);
     // The same with cells of at most the caller's size (shrunk to tile the area).
     short MakeDEMData(double dCellSize, IMXOperationProgress* pProgress = nullptr);
