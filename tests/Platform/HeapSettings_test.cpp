@@ -86,22 +86,6 @@ int PrefaultInChild()
     return WEXITSTATUS(status);
 }
 
-// The program's allocator is the system's, not a sanitizer's (which keeps a heap of its own).
-constexpr bool SystemAllocator()
-{
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    return false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
-    return false;
-#else
-    return true;
-#endif
-#else
-    return true;
-#endif
-}
-
 // In a child process, as above: 0 when a reserve grew the heap by what it was asked at
 // once, had its pages taken in without touching what the heap held, served the
 // allocations made while it lived, and gave back on its end all but what it keeps.
@@ -164,8 +148,6 @@ int ReserveInChild()
 TEST(HeapSettings, ReserveGrowsTheHeapAtOnceAndGivesBackWhatIsLeftAtItsEnd)
 {
 #if defined(__linux__) && defined(__GLIBC__)
-    if (!SystemAllocator())
-        GTEST_SKIP() << "the heap is the sanitizer's, not the system allocator's";
     EXPECT_EQ(ReserveInChild(), 0);
 #else
     GTEST_SKIP() << "the heap is reserved on Linux with glibc only";
