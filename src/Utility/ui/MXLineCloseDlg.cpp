@@ -45,6 +45,14 @@ int CMXLineCloseDlg::SetUserLayerList(const CMXUserLayerList* pUserLayers)
     return 0;
 }
 
+void CMXLineCloseDlg::OnDataSetLeaving(CMXVectorEngine* pDataSet)
+{
+    if (!pDataSet || m_pUserLayers != &pDataSet->m_mxUserLayerList)
+        return;
+    m_arrChosenLayers.clear();
+    SetUserLayerList(nullptr);
+}
+
 void CMXLineCloseDlg::OnSelectionMode()
 {
     m_bSelectionMode = m_wndSelectionMode->isChecked() ? 1 : 0;
