@@ -5,6 +5,7 @@
 #include "Control/MXModelessDialogs.h"
 #include "Platform/UserMessages.h"
 #include "Vector/Data/MXUserLayer.h"
+#include "Vector/Engine/MXVectorEngine.h"
 
 #include <QCheckBox>
 #include <QPushButton>
