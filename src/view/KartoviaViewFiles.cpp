@@ -299,6 +299,7 @@ void CKartoviaView::ImportImage(const std::string& path)
         dialog->FillList();
     MarkStale();
     Invalidate();
+    Host().RedrawIndex();
 }
 
 bool CKartoviaView::ImportZrb(const std::string& path)
