@@ -1,9 +1,10 @@
 // Framework database client: inserting 100,000 line features and deleting them by class,
 // inserting a list of 20 map files of 20,000 features each as the Insert Features dialog
-// does (and a list of five beside psql's COPY of the same rows), and sending the edit history of 10,000 and 100,000 new
-// or moved points beside psql's COPY of the same rows in the same run, against a throwaway PostgreSQL/PostGIS server
-// that the benchmark starts beside itself (scripts/framework-test-server) and stops at the end. The server belongs to
-// this process: should the benchmark crash, the script's watcher stops it.
+// does (and a list of five beside psql's COPY of the same rows), and sending the edit history of 1,000, 10,000 and
+// 50,000 new or moved points beside psql's COPY of the same rows in the same run, recorded either as one edit record
+// of them all or one record per feature (as drawing tools record), against a throwaway PostgreSQL/PostGIS server that
+// the benchmark starts beside itself (scripts/framework-test-server) and stops at the end. The server belongs to this
+// process: should the benchmark crash, the script's watcher stops it.
 #include "Coordal/ITransformation.h"
 #include "FrameworkData/MXFWDInsertFeatures.h"
 #include "FrameworkData/MXFWDModifyFeatures.h"
@@ -380,6 +381,7 @@ void SendCreatesBesideCopy(benchmark::State& state)
     }
     CMXScriptedPrompts prompts;
     const int nFeatures = static_cast<int>(state.range(0));
+    const bool bOnePerRecord = state.range(1) != 0;
     const std::string rows = WriteCreateRows(nFeatures);
     std::vector<double> sends, copies;
     for (auto _ : state) {
@@ -393,8 +395,13 @@ void SendCreatesBesideCopy(benchmark::State& state)
                 point->m_nLayerId = map.pLayer->m_nLayerId;
                 map.dataSet.AddEntity(point);
                 made.AddTail(point);
+                if (bOnePerRecord) {
+                    map.undo.AddRecord(MX_UNDO_ADDED, &made, 15);
+                    made.RemoveAll();
+                }
             }
-            map.undo.AddRecord(MX_UNDO_ADDED, &made, 15);
+            if (!bOnePerRecord)
+                map.undo.AddRecord(MX_UNDO_ADDED, &made, 15);
             auto start = std::chrono::steady_clock::now();
             const bool bSent = MXFWDApplyEditRecords(map.undo);
             sends.push_back(Seconds(start));
@@ -413,7 +420,12 @@ void SendCreatesBesideCopy(benchmark::State& state)
     state.counters["copy_s"] = Median(copies);
     state.counters["send/copy"] = Median(sends) / Median(copies);
 }
-BENCHMARK(SendCreatesBesideCopy)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+// Arguments: the features, and 1 for one edit record per feature (0: one record of all).
+BENCHMARK(SendCreatesBesideCopy)
+    ->ArgsProduct({{1000, 10000, 50000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
 void SendMovesBesideCopy(benchmark::State& state)
 {
@@ -423,6 +435,7 @@ void SendMovesBesideCopy(benchmark::State& state)
     }
     CMXScriptedPrompts prompts;
     const int nFeatures = static_cast<int>(state.range(0));
+    const bool bOnePerRecord = state.range(1) != 0;
     const std::string rows = WriteCreateRows(nFeatures);
     // The moved points as psql's COPY sends them: UFID and new geometry.
     const std::string moves = ServerFolder() + "/moves.csv";
@@ -451,7 +464,18 @@ void SendMovesBesideCopy(benchmark::State& state)
             }
             if (moved.GetCount() != nFeatures)
                 state.SkipWithError("not every point was read");
-            map.undo.AddModifyRecord(&read, &moved, 51);
+            if (bOnePerRecord) {
+                // One record per moved point, in the order they were moved.
+                auto old = read.begin();
+                for (CMXEntity* entity : moved) {
+                    CMXCursorList before, after;
+                    before.AddTail(*old++);
+                    after.AddTail(entity);
+                    map.undo.AddModifyRecord(&before, &after, 51);
+                }
+            } else {
+                map.undo.AddModifyRecord(&read, &moved, 51);
+            }
             auto start = std::chrono::steady_clock::now();
             const bool bSent = MXFWDApplyEditRecords(map.undo);
             sends.push_back(Seconds(start));
@@ -472,7 +496,11 @@ void SendMovesBesideCopy(benchmark::State& state)
     state.counters["copy_s"] = Median(copies);
     state.counters["send/copy"] = Median(sends) / Median(copies);
 }
-BENCHMARK(SendMovesBesideCopy)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(SendMovesBesideCopy)
+    ->ArgsProduct({{1000, 10000, 50000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
 // --- inserting map files beside psql's COPY ---------------------------------------------
 

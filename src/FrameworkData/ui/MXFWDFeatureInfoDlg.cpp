@@ -128,6 +128,12 @@ MXFWDFeatureInfo CMXFWDFeatureInfoDlg::ShownFeature()
     return m_info;
 }
 
+void CMXFWDFeatureInfoDlg::TakeWrittenRow(const MXFWDFeatureInfo& info)
+{
+    m_info = info;
+    FillGrid();
+}
+
 void CMXFWDFeatureInfoDlg::OnUpdate()
 {
     ReadGridValues();
