@@ -910,6 +910,8 @@ struct SentRecord
 // tells whether the server stored it.
 struct UnknownSend
 {
+    // Which send it is (a later unknown send of the history takes its place).
+    int nId = 0;
     CMXUndoManager* pUndo = nullptr;
     std::vector<SentRecord> records;
     // The UFIDs the new features were given, by the index of their record.
@@ -938,9 +940,9 @@ void MarkModified(CMXEntity* entity)
 // edits still and the next send sends them. Stored: the new features take the UFIDs they
 // were stored with, and the history lets go of the records sent (all of it when nothing
 // was added since, else they are passed over by the next send).
-void ResolveUnknownSend(bool bStored)
+void ResolveUnknownSend(int nId, bool bStored)
 {
-    if (!g_unknownSend)
+    if (!g_unknownSend || g_unknownSend->nId != nId)
         return;
     UnknownSend sent = std::move(*g_unknownSend);
     g_unknownSend.reset();
@@ -1080,7 +1082,9 @@ bool MXFWDApplyEditRecords(CMXUndoManager& undo, const std::function<void()>& fn
     }
     if (committed == MXCommitOutcome::Unknown) {
         // The history stays until a connection tells whether the server stored it.
+        static int s_nSends = 0;
         UnknownSend sent;
+        sent.nId = ++s_nSends;
         sent.pUndo = &undo;
         sent.fnBeforeClear = fnBeforeClear;
         for (const auto& record : records) {
@@ -1091,8 +1095,10 @@ bool MXFWDApplyEditRecords(CMXUndoManager& undo, const std::function<void()>& fn
                 if (entity)
                     sent.ufids.push_back({sent.records.size() - 1, {entity, entity->m_strUFID}});
         }
+        const int nId = sent.nId;
         g_unknownSend = std::move(sent);
-        Session().m_fnUnknownCommitResolved = ResolveUnknownSend;
+        if (!Session().m_unknownCommits.empty())
+            Session().m_unknownCommits.back().fnResolved = [nId](bool bStored) { ResolveUnknownSend(nId, bStored); };
     }
     if (problems.bRefused || !problems.conflicts.empty()) {
         for (auto& [entity, ufid] : ufids)

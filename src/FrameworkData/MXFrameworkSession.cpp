@@ -846,7 +846,7 @@ MXCommitOutcome CMXFrameworkSession::CommitWithOutcome()
     }
     m_pendingVersions.clear();
     if (bSent && !bAnswered && !xid.empty() && (!m_pConn || PQstatus(m_pConn) != CONNECTION_OK)) {
-        m_unknownCommit = UnknownCommit{m_database, MXFrameworkServerKey(m_connectedServer), xid};
+        m_unknownCommits.push_back({m_database, MXFrameworkServerKey(m_connectedServer), xid, {}});
         RecordError("COMMIT", "서버가 반영(COMMIT)에 응답하지 않아 연결을 끊었습니다. 편집 내용이 서버에 "
                               "저장되었는지 알 수 없습니다: 다시 접속하면 저장 여부를 확인하여 알려 드립니다." +
                                   (error.empty() ? std::string() : " (" + WithoutLineEnd(error) + ")"));
@@ -863,36 +863,43 @@ MXCommitOutcome CMXFrameworkSession::CommitWithOutcome()
     return MXCommitOutcome::RolledBack;
 }
 
-std::string CMXFrameworkSession::ResolveUnknownCommit()
+std::string CMXFrameworkSession::ResolveUnknownCommits()
 {
-    if (!m_pConn || !m_unknownCommit || m_unknownCommit->database != m_database ||
-        m_unknownCommit->serverKey != MXFrameworkServerKey(m_connectedServer))
-        return std::string();
-    const CMXPgResult status = Run("SELECT txid_status($1::bigint)::text AS status", {m_unknownCommit->xid});
-    if (!status)
-        return std::string();
-    const std::string state = status.Text(0, "status");
-    const std::string head = "지난번에 결과를 알 수 없었던 반영(COMMIT)은 데이터베이스 '" + m_database + "'에 ";
-    if (state == "in progress")
-        return head + "아직 끝나지 않았습니다. 잠시 뒤에 다시 접속하여 확인하십시오.";
-    std::optional<bool> stored;
-    std::string text;
-    if (state == "committed") {
-        stored = true;
-        text = head + "저장되었습니다.";
-    } else if (state == "aborted") {
-        stored = false;
-        text = head + "저장되지 않았습니다.";
-    } else {
-        text = head + "저장되었는지 서버도 알 수 없습니다(오래된 트랜잭션). 편집한 객체를 데이터베이스에서 "
-                      "확인하십시오.";
+    std::string told;
+    for (std::size_t i = 0; m_pConn && i < m_unknownCommits.size();) {
+        UnknownCommit& commit = m_unknownCommits[i];
+        if (commit.database != m_database || commit.serverKey != MXFrameworkServerKey(m_connectedServer)) {
+            ++i;
+            continue;
+        }
+        const CMXPgResult status = Run("SELECT txid_status($1::bigint)::text AS status", {commit.xid});
+        if (!status)
+            break;
+        const std::string state = status.Text(0, "status");
+        std::string text = "지난번에 결과를 알 수 없었던 반영(COMMIT)은 데이터베이스 '" + m_database + "'에 ";
+        std::optional<bool> stored;
+        if (state == "in progress") {
+            text += "아직 끝나지 않았습니다. 잠시 뒤에 다시 접속하여 확인하십시오.";
+        } else if (state == "committed") {
+            stored = true;
+            text += "저장되었습니다.";
+        } else if (state == "aborted") {
+            stored = false;
+            text += "저장되지 않았습니다.";
+        } else {
+            text += "저장되었는지 서버도 알 수 없습니다(오래된 트랜잭션). 편집한 객체를 데이터베이스에서 확인하십시오.";
+        }
+        told += (told.empty() ? "" : "\n") + text;
+        if (state == "in progress") {
+            ++i;
+            continue;
+        }
+        const auto resolved = std::move(commit.fnResolved);
+        m_unknownCommits.erase(m_unknownCommits.begin() + static_cast<std::ptrdiff_t>(i));
+        if (resolved && stored)
+            resolved(*stored);
     }
-    m_unknownCommit.reset();
-    auto resolved = std::move(m_fnUnknownCommitResolved);
-    m_fnUnknownCommitResolved = nullptr;
-    if (resolved && stored)
-        resolved(*stored);
-    return text;
+    return told;
 }
 
 bool CMXFrameworkSession::Abort()

@@ -173,7 +173,7 @@ public:
     bool InTransaction() const;
     // End the open transaction (nothing to do without one). A refused commit rolls back.
     // A commit left without an answer is remembered (its transaction id): the next
-    // connection to the same database says whether it was stored (ResolveUnknownCommit).
+    // connection to the same database says whether it was stored (ResolveUnknownCommits).
     bool Commit();
     MXCommitOutcome CommitWithOutcome();
     bool Abort();
@@ -221,21 +221,20 @@ public:
     // what the tests of batching count.
     std::size_t RoundTrips() const { return m_nRoundTrips; }
 
-    // A commit whose outcome is unknown, until a connection to its database tells.
+    // The commits whose outcome is unknown, until a connection to their database tells.
     struct UnknownCommit
     {
         std::string database;
         std::string serverKey;
         std::string xid;
+        // Told whether it was stored, once a connection has found out (the send that
+        // made it lets its history go or keeps it).
+        std::function<void(bool bStored)> fnResolved;
     };
-    std::optional<UnknownCommit> m_unknownCommit;
-    // Told whether the unknown commit was stored, once a connection has found out
-    // (the send that made it takes its history back or clears it). Called once.
-    std::function<void(bool bStored)> m_fnUnknownCommitResolved;
-    // On a connection to the database of an unknown commit: asks the server whether it
-    // was stored and tells the operator; the text said, empty when there was nothing to
-    // tell.
-    std::string ResolveUnknownCommit();
+    std::vector<UnknownCommit> m_unknownCommits;
+    // On a connection to the database of unknown commits: asks the server whether they
+    // were stored; the text to tell the operator, empty when there is nothing to tell.
+    std::string ResolveUnknownCommits();
     // What the last commit that succeeded had to say besides (the server cancelled its
     // wait for a standby at the operator's Cancel: stored here, perhaps not yet there).
     std::string m_commitNote;

@@ -91,7 +91,7 @@ bool CMXSpatialDB::Restart(std::string database)
     session.m_bHPolygonStore = BoundaryIsHPolygon();
     // A commit left without an answer on an earlier connection to this database: the
     // server now tells whether it was stored.
-    if (const std::string told = session.ResolveUnknownCommit(); !told.empty())
+    if (const std::string told = session.ResolveUnknownCommits(); !told.empty())
         MXMessageBox(told, "Kartovia", MXPromptIcon::Information);
     return true;
 }

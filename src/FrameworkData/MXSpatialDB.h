@@ -107,10 +107,9 @@ public:
 
     // While one lives, every statement that keeps the server busy keeps the progress
     // window alive and answers its Cancel: the server is asked to stop the statement
-    // (PQcancel), and a server that does not answer even that within a few seconds is
-    // given up (the connection closed). The statement then fails as cancelled, so the
-    // work it belongs to stops (a write is rolled back whole). Scopes nest; a null
-    // window changes nothing.
+    // (over a connection of the program's own, never blocking), and a server that does
+    // not answer within three seconds is given up (the connection closed). The statement then fails as cancelled, so
+    // the work it belongs to stops (a write is rolled back whole). Scopes nest; a null window changes nothing.
     class CCancelScope
     {
     public:

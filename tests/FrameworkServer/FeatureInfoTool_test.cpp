@@ -8,7 +8,9 @@
 #include "Platform/UserMessages.h"
 #include "Vector/Data/MXLine.h"
 
+#include <QLineEdit>
 #include <QTableWidgetItem>
+#include <QTest>
 #include <csignal>
 #include <optional>
 
@@ -51,6 +53,25 @@ protected:
             return 0;
         };
         m_tool.m_pDialog = &m_dialog;
+    }
+
+    // Types the text into a cell as the operator does, in the cell's own editor, and ends
+    // the edit with Enter or (bEnter false) leaves it open, as when the operator goes
+    // straight to Update; false when the cell offers no editor.
+    bool TypeInto(int row, int column, const QString& text, bool bEnter = true)
+    {
+        CGridCtrl* grid = m_dialog.m_wndGrid;
+        QTableWidgetItem* cell = grid->item(row, column);
+        grid->setCurrentItem(cell);
+        grid->editItem(cell);
+        auto* editor = grid->viewport()->findChild<QLineEdit*>();
+        if (!editor || !editor->isVisible())
+            return false;
+        editor->selectAll();
+        QTest::keyClicks(editor, text);
+        if (bEnter)
+            QTest::keyClick(editor, Qt::Key_Return);
+        return true;
     }
 
     std::string Cell(int row, int column)
@@ -190,9 +211,15 @@ TEST_F(FeatureInfoTool, TheDialogsOwnSecondUpdateIsTakenAsItsOwn)
     CAdminConnection admin(m_hpolygonDb);
     // Two updates from the one dialog, the second without a fresh pick: the first one's
     // new version is the dialog's, so the second is no "other user's change".
+    // The names are not to be edited.
+    EXPECT_FALSE(TypeInto(0, 0, QStringLiteral("other")));
     for (const char* name : {"first", "second"}) {
         SCOPED_TRACE(name);
-        m_dialog.m_wndGrid->item(0, 1)->setText(QString::fromUtf8(name));
+        // The first edit ended with Enter, the second left open for Update.
+        const bool bEnter = std::string(name) == "first";
+        ASSERT_TRUE(TypeInto(0, 1, QString::fromUtf8(name), bEnter));
+        if (bEnter)
+            EXPECT_EQ(Cell(0, 1), name);
         m_dialog.OnUpdate();
         m_tool.UpdateAttributes();
         EXPECT_TRUE(m_prompts.Shown().empty()) << (m_prompts.Shown().empty() ? "" : m_prompts.Shown()[0].text);

@@ -101,6 +101,8 @@ void CMXFWDFeatureInfoDlg::FillGrid()
     const int nRows = static_cast<int>(m_info.names.size());
     m_wndGrid->setRowCount(nRows);
     m_wndGrid->setColumnCount(2);
+    // The operator edits the values in column 1 in place; the names stay as they are.
+    m_wndGrid->SetColumnEditorType(1, MX_GRID_EDITOR_TEXT);
     for (int i = 0; i < nRows; ++i) {
         auto* name = new QTableWidgetItem(Text(m_info.names[static_cast<std::size_t>(i)]));
         name->setFlags(Qt::ItemIsEnabled);
@@ -118,8 +120,12 @@ void CMXFWDFeatureInfoDlg::FillGrid()
 void CMXFWDFeatureInfoDlg::ReadGridValues()
 {
     for (int i = 0; i < m_wndGrid->rowCount() && i < static_cast<int>(m_info.values.size()); ++i) {
+        // A value still in its editor (the operator went straight to Update) counts as typed.
+        const auto* editor = qobject_cast<const QLineEdit*>(m_wndGrid->indexWidget(m_wndGrid->model()->index(i, 1)));
         const QTableWidgetItem* cell = m_wndGrid->item(i, 1);
-        m_info.values[static_cast<std::size_t>(i)] = cell ? cell->text().toStdString() : std::string();
+        m_info.values[static_cast<std::size_t>(i)] = editor ? editor->text().toStdString()
+                                                     : cell ? cell->text().toStdString()
+                                                            : std::string();
     }
 }
 
