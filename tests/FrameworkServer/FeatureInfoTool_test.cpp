@@ -64,13 +64,16 @@ protected:
         QTableWidgetItem* cell = grid->item(row, column);
         grid->setCurrentItem(cell);
         grid->editItem(cell);
-        auto* editor = grid->viewport()->findChild<QLineEdit*>();
+        auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(grid->model()->index(row, column)));
         if (!editor || !editor->isVisible())
             return false;
         editor->selectAll();
         QTest::keyClicks(editor, text);
-        if (bEnter)
+        if (bEnter) {
             QTest::keyClick(editor, Qt::Key_Return);
+            // The grid takes the text and closes the editor from its event loop.
+            QCoreApplication::processEvents();
+        }
         return true;
     }
 
@@ -226,10 +229,15 @@ TEST_F(FeatureInfoTool, TheDialogsOwnSecondUpdateIsTakenAsItsOwn)
         EXPECT_EQ(admin.Value("SELECT name || ' ' || val FROM \"건물경계\" WHERE ufid = $1", {Ufid('A')}),
                   std::string(name) + " 2.126");
         EXPECT_EQ(m_dialog.m_info.stored[0], name);
+        EXPECT_EQ(Cell(0, 1), name);
+        // Update hides the dialog; the one dialog of the main frame is shown again as it
+        // was, the row not read anew.
+        EXPECT_FALSE(m_dialog.isVisible());
+        m_dialog.show();
     }
     // Another user's change after it is still refused and named.
     ASSERT_EQ(admin.Query("UPDATE \"건물경계\" SET val = 9 WHERE ufid = $1", {Ufid('A')}), std::vector<std::string>{});
-    m_dialog.m_wndGrid->item(0, 1)->setText(QStringLiteral("third"));
+    ASSERT_TRUE(TypeInto(0, 1, QStringLiteral("third")));
     m_dialog.OnUpdate();
     m_tool.UpdateAttributes();
     ASSERT_EQ(m_prompts.Shown().size(), 1u);

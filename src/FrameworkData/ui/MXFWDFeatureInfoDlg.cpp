@@ -5,6 +5,7 @@
 #include "Control/MXModelessDialogs.h"
 #include "Platform/UserMessages.h"
 
+#include <QAbstractItemDelegate>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -120,12 +121,16 @@ void CMXFWDFeatureInfoDlg::FillGrid()
 void CMXFWDFeatureInfoDlg::ReadGridValues()
 {
     for (int i = 0; i < m_wndGrid->rowCount() && i < static_cast<int>(m_info.values.size()); ++i) {
-        // A value still in its editor (the operator went straight to Update) counts as typed.
-        const auto* editor = qobject_cast<const QLineEdit*>(m_wndGrid->indexWidget(m_wndGrid->model()->index(i, 1)));
+        // A value still in its editor (the operator went straight to Update) counts as typed:
+        // it goes into its cell and the editor is closed, so that the cell shows what was
+        // sent and the next edit of it opens a fresh editor.
+        if (QWidget* editor = m_wndGrid->indexWidget(m_wndGrid->model()->index(i, 1))) {
+            QAbstractItemDelegate* delegate = m_wndGrid->itemDelegateForIndex(m_wndGrid->model()->index(i, 1));
+            emit delegate->commitData(editor);
+            emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
+        }
         const QTableWidgetItem* cell = m_wndGrid->item(i, 1);
-        m_info.values[static_cast<std::size_t>(i)] = editor ? editor->text().toStdString()
-                                                     : cell ? cell->text().toStdString()
-                                                            : std::string();
+        m_info.values[static_cast<std::size_t>(i)] = cell ? cell->text().toStdString() : std::string();
     }
 }
 
