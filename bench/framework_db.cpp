@@ -348,6 +348,36 @@ bool Psql(const std::vector<std::string>& commands)
     return std::system((line + " > /dev/null").c_str()) == 0;
 }
 
+// The runs of one size, each a send and psql's COPY of the same rows one after the other,
+// and psql's own start beside them (login, and PostGIS loaded by a geometry of nothing):
+// the part of a COPY's time that does not grow with the rows, which the client, connected
+// already, does not pay in its send.
+struct CPairedRuns
+{
+    std::vector<double> sends, copies, starts;
+
+    void TimePsqlStart()
+    {
+        const auto start = std::chrono::steady_clock::now();
+        Psql({"SELECT 'POINT(0 0)'::geometry"});
+        starts.push_back(Seconds(start));
+    }
+
+    void Report(benchmark::State& state) const
+    {
+        std::vector<double> ratios, rows;
+        for (std::size_t i = 0; i < sends.size() && i < copies.size() && i < starts.size(); ++i) {
+            ratios.push_back(sends[i] / copies[i]);
+            rows.push_back(std::max(copies[i] - starts[i], 1e-3));
+        }
+        state.counters["send_s"] = Median(sends);
+        state.counters["copy_s"] = Median(copies);
+        state.counters["send/copy"] = Median(ratios);
+        state.counters["psql_start_s"] = Median(starts);
+        state.counters["send/copy_rows"] = Median(sends) / Median(rows);
+    }
+};
+
 void Admin(const char* statement)
 {
     PGconn* admin = AdminConnection("bench");
@@ -383,7 +413,7 @@ void SendCreatesBesideCopy(benchmark::State& state)
     const int nFeatures = static_cast<int>(state.range(0));
     const bool bOnePerRecord = state.range(1) != 0;
     const std::string rows = WriteCreateRows(nFeatures);
-    std::vector<double> sends, copies;
+    CPairedRuns runs;
     for (auto _ : state) {
         for (int run = 0; run < 5; ++run) {
             Admin("TRUNCATE \"점객체\"; UPDATE framework_info SET soid = 0");
@@ -404,7 +434,7 @@ void SendCreatesBesideCopy(benchmark::State& state)
                 map.undo.AddRecord(MX_UNDO_ADDED, &made, 15);
             auto start = std::chrono::steady_clock::now();
             const bool bSent = MXFWDApplyEditRecords(map.undo);
-            sends.push_back(Seconds(start));
+            runs.sends.push_back(Seconds(start));
             if (!bSent)
                 state.SkipWithError(("the send failed: " + CMXSpatialDB::LastError()).c_str());
             Admin("TRUNCATE \"점객체\"");
@@ -412,13 +442,12 @@ void SendCreatesBesideCopy(benchmark::State& state)
             if (!Psql(
                     {"\\copy \\\"점객체\\\" (ugid, ufid, class_name, location) FROM '" + rows + "' WITH (FORMAT csv)"}))
                 state.SkipWithError("psql's COPY failed");
-            copies.push_back(Seconds(start));
+            runs.copies.push_back(Seconds(start));
+            runs.TimePsqlStart();
         }
     }
     Admin("TRUNCATE \"점객체\"; UPDATE framework_info SET soid = 0");
-    state.counters["send_s"] = Median(sends);
-    state.counters["copy_s"] = Median(copies);
-    state.counters["send/copy"] = Median(sends) / Median(copies);
+    runs.Report(state);
 }
 // Arguments: the features, and 1 for one edit record per feature (0: one record of all).
 BENCHMARK(SendCreatesBesideCopy)
@@ -444,7 +473,7 @@ void SendMovesBesideCopy(benchmark::State& state)
         for (int i = 0; i < nFeatures; ++i)
             out << PointUfid(i) << ",POINT(" << 200001 + i % 1000 << ' ' << 450001 + i / 1000 << ")\n";
     }
-    std::vector<double> sends, copies;
+    CPairedRuns runs;
     for (auto _ : state) {
         for (int run = 0; run < 5; ++run) {
             Admin("TRUNCATE \"점객체\"");
@@ -478,7 +507,7 @@ void SendMovesBesideCopy(benchmark::State& state)
             }
             auto start = std::chrono::steady_clock::now();
             const bool bSent = MXFWDApplyEditRecords(map.undo);
-            sends.push_back(Seconds(start));
+            runs.sends.push_back(Seconds(start));
             if (!bSent)
                 state.SkipWithError(("the send failed: " + CMXSpatialDB::LastError()).c_str());
             start = std::chrono::steady_clock::now();
@@ -488,13 +517,12 @@ void SendMovesBesideCopy(benchmark::State& state)
                        "WHERE t.ufid = m.ufid",
                        "DROP TABLE moved"}))
                 state.SkipWithError("psql's COPY and UPDATE failed");
-            copies.push_back(Seconds(start));
+            runs.copies.push_back(Seconds(start));
+            runs.TimePsqlStart();
         }
     }
     Admin("TRUNCATE \"점객체\"");
-    state.counters["send_s"] = Median(sends);
-    state.counters["copy_s"] = Median(copies);
-    state.counters["send/copy"] = Median(sends) / Median(copies);
+    runs.Report(state);
 }
 BENCHMARK(SendMovesBesideCopy)
     ->ArgsProduct({{1000, 10000, 50000}, {0, 1}})
