@@ -1,9 +1,10 @@
 // Framework database client: inserting 100,000 line features and deleting them by class,
 // inserting a list of 20 map files of 20,000 features each as the Insert Features dialog
-// does (and a list of five beside psql's COPY of the same rows), and sending the edit history of 10,000 and 100,000 new
-// or moved points beside psql's COPY of the same rows in the same run, against a throwaway PostgreSQL/PostGIS server
-// that the benchmark starts beside itself (scripts/framework-test-server) and stops at the end. The server belongs to
-// this process: should the benchmark crash, the script's watcher stops it.
+// does (and a list of five beside psql's COPY of the same rows), and sending the edit history of 1,000, 10,000 and
+// 50,000 new or moved points beside psql's COPY of the same rows in the same run, recorded either as one edit record
+// of them all or one record per feature (as drawing tools record), against a throwaway PostgreSQL/PostGIS server that
+// the benchmark starts beside itself (scripts/framework-test-server) and stops at the end. The server belongs to this
+// process: should the benchmark crash, the script's watcher stops it.
 #include "Coordal/ITransformation.h"
 #include "FrameworkData/MXFWDInsertFeatures.h"
 #include "FrameworkData/MXFWDModifyFeatures.h"
@@ -347,6 +348,36 @@ bool Psql(const std::vector<std::string>& commands)
     return std::system((line + " > /dev/null").c_str()) == 0;
 }
 
+// The runs of one size, each a send and psql's COPY of the same rows one after the other,
+// and psql's own start beside them (login, and PostGIS loaded by a geometry of nothing):
+// the part of a COPY's time that does not grow with the rows, which the client, connected
+// already, does not pay in its send.
+struct CPairedRuns
+{
+    std::vector<double> sends, copies, starts;
+
+    void TimePsqlStart()
+    {
+        const auto start = std::chrono::steady_clock::now();
+        Psql({"SELECT 'POINT(0 0)'::geometry"});
+        starts.push_back(Seconds(start));
+    }
+
+    void Report(benchmark::State& state) const
+    {
+        std::vector<double> ratios, rows;
+        for (std::size_t i = 0; i < sends.size() && i < copies.size() && i < starts.size(); ++i) {
+            ratios.push_back(sends[i] / copies[i]);
+            rows.push_back(std::max(copies[i] - starts[i], 1e-3));
+        }
+        state.counters["send_s"] = Median(sends);
+        state.counters["copy_s"] = Median(copies);
+        state.counters["send/copy"] = Median(ratios);
+        state.counters["psql_start_s"] = Median(starts);
+        state.counters["send/copy_rows"] = Median(sends) / Median(rows);
+    }
+};
+
 void Admin(const char* statement)
 {
     PGconn* admin = AdminConnection("bench");
@@ -380,8 +411,9 @@ void SendCreatesBesideCopy(benchmark::State& state)
     }
     CMXScriptedPrompts prompts;
     const int nFeatures = static_cast<int>(state.range(0));
+    const bool bOnePerRecord = state.range(1) != 0;
     const std::string rows = WriteCreateRows(nFeatures);
-    std::vector<double> sends, copies;
+    CPairedRuns runs;
     for (auto _ : state) {
         for (int run = 0; run < 5; ++run) {
             Admin("TRUNCATE \"점객체\"; UPDATE framework_info SET soid = 0");
@@ -393,11 +425,16 @@ void SendCreatesBesideCopy(benchmark::State& state)
                 point->m_nLayerId = map.pLayer->m_nLayerId;
                 map.dataSet.AddEntity(point);
                 made.AddTail(point);
+                if (bOnePerRecord) {
+                    map.undo.AddRecord(MX_UNDO_ADDED, &made, 15);
+                    made.RemoveAll();
+                }
             }
-            map.undo.AddRecord(MX_UNDO_ADDED, &made, 15);
+            if (!bOnePerRecord)
+                map.undo.AddRecord(MX_UNDO_ADDED, &made, 15);
             auto start = std::chrono::steady_clock::now();
             const bool bSent = MXFWDApplyEditRecords(map.undo);
-            sends.push_back(Seconds(start));
+            runs.sends.push_back(Seconds(start));
             if (!bSent)
                 state.SkipWithError(("the send failed: " + CMXSpatialDB::LastError()).c_str());
             Admin("TRUNCATE \"점객체\"");
@@ -405,15 +442,19 @@ void SendCreatesBesideCopy(benchmark::State& state)
             if (!Psql(
                     {"\\copy \\\"점객체\\\" (ugid, ufid, class_name, location) FROM '" + rows + "' WITH (FORMAT csv)"}))
                 state.SkipWithError("psql's COPY failed");
-            copies.push_back(Seconds(start));
+            runs.copies.push_back(Seconds(start));
+            runs.TimePsqlStart();
         }
     }
     Admin("TRUNCATE \"점객체\"; UPDATE framework_info SET soid = 0");
-    state.counters["send_s"] = Median(sends);
-    state.counters["copy_s"] = Median(copies);
-    state.counters["send/copy"] = Median(sends) / Median(copies);
+    runs.Report(state);
 }
-BENCHMARK(SendCreatesBesideCopy)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+// Arguments: the features, and 1 for one edit record per feature (0: one record of all).
+BENCHMARK(SendCreatesBesideCopy)
+    ->ArgsProduct({{1000, 10000, 50000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
 void SendMovesBesideCopy(benchmark::State& state)
 {
@@ -423,6 +464,7 @@ void SendMovesBesideCopy(benchmark::State& state)
     }
     CMXScriptedPrompts prompts;
     const int nFeatures = static_cast<int>(state.range(0));
+    const bool bOnePerRecord = state.range(1) != 0;
     const std::string rows = WriteCreateRows(nFeatures);
     // The moved points as psql's COPY sends them: UFID and new geometry.
     const std::string moves = ServerFolder() + "/moves.csv";
@@ -431,7 +473,7 @@ void SendMovesBesideCopy(benchmark::State& state)
         for (int i = 0; i < nFeatures; ++i)
             out << PointUfid(i) << ",POINT(" << 200001 + i % 1000 << ' ' << 450001 + i / 1000 << ")\n";
     }
-    std::vector<double> sends, copies;
+    CPairedRuns runs;
     for (auto _ : state) {
         for (int run = 0; run < 5; ++run) {
             Admin("TRUNCATE \"점객체\"");
@@ -451,10 +493,21 @@ void SendMovesBesideCopy(benchmark::State& state)
             }
             if (moved.GetCount() != nFeatures)
                 state.SkipWithError("not every point was read");
-            map.undo.AddModifyRecord(&read, &moved, 51);
+            if (bOnePerRecord) {
+                // One record per moved point, in the order they were moved.
+                auto old = read.begin();
+                for (CMXEntity* entity : moved) {
+                    CMXCursorList before, after;
+                    before.AddTail(*old++);
+                    after.AddTail(entity);
+                    map.undo.AddModifyRecord(&before, &after, 51);
+                }
+            } else {
+                map.undo.AddModifyRecord(&read, &moved, 51);
+            }
             auto start = std::chrono::steady_clock::now();
             const bool bSent = MXFWDApplyEditRecords(map.undo);
-            sends.push_back(Seconds(start));
+            runs.sends.push_back(Seconds(start));
             if (!bSent)
                 state.SkipWithError(("the send failed: " + CMXSpatialDB::LastError()).c_str());
             start = std::chrono::steady_clock::now();
@@ -464,15 +517,18 @@ void SendMovesBesideCopy(benchmark::State& state)
                        "WHERE t.ufid = m.ufid",
                        "DROP TABLE moved"}))
                 state.SkipWithError("psql's COPY and UPDATE failed");
-            copies.push_back(Seconds(start));
+            runs.copies.push_back(Seconds(start));
+            runs.TimePsqlStart();
         }
     }
     Admin("TRUNCATE \"점객체\"");
-    state.counters["send_s"] = Median(sends);
-    state.counters["copy_s"] = Median(copies);
-    state.counters["send/copy"] = Median(sends) / Median(copies);
+    runs.Report(state);
 }
-BENCHMARK(SendMovesBesideCopy)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(SendMovesBesideCopy)
+    ->ArgsProduct({{1000, 10000, 50000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
 // --- inserting map files beside psql's COPY ---------------------------------------------
 

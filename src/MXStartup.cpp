@@ -16,6 +16,7 @@
 #include "FileIO/SHP/MXShapeFormat.h"
 #include "FrameworkData/MXFWDAttributeReader.h"
 #include "FrameworkData/ui/MXFWDFeatureInfoDlg.h"
+#include "FrameworkData/ui/MXFWDProgressWindow.h"
 #include "ImageEngine/ui/MXMapBandRenderer.h"
 #include "ImageEngine/ui/MXWarpingDlg.h"
 #include "QA/ui/QAErrorNavigatorDlg.h"
@@ -55,6 +56,8 @@ void MXConnectMainFrame(CKartoviaApp& app)
     // The option dialogs of the entity input tool.
     MXInstallCircleInputDialog();
     MXInstallFeatureInfoDialog();
+    // A wait on the framework database with no progress window of its own shows one.
+    MXInstallFrameworkWaitWindow();
     MXInstallSymbolInputDialog();
     MXInstallTextInputDialog();
     // The parameter dialogs of the generalisation commands.

@@ -161,12 +161,16 @@ void CMXFWDFeatureInfoTool::ShowFeature(CMXEntity* pEntity)
             info.frameworkClass = layer->m_pUserLayer->m_pszName;
     }
     info.ugid = std::to_string(pEntity->m_nId);
+    // A read the server does not answer ends at the wait window's Cancel or at the time
+    // limit, and is said; the dialog then shows what the map knows.
+    bool bReadFailed = false;
     if (CMXSpatialDB::IsConnected() && !info.className.empty()) {
         const auto table = Session().FindClass(MXFWDTableOfLayer(info.className));
         const CMXPgResult row = table ? Session().Run("SELECT *, xmin::text AS kartovia_row_version FROM " +
                                                           table->quoted + " WHERE ufid = $1 LIMIT 1",
                                                       {pEntity->m_strUFID})
                                       : CMXPgResult();
+        bReadFailed = table ? !row : !CMXSpatialDB::IsConnected();
         // The row's version, read with its values: the update finds the row only as it was shown.
         if (row && row.RowCount() > 0)
             info.version = row.Text(0, "kartovia_row_version");
@@ -189,6 +193,10 @@ void CMXFWDFeatureInfoTool::ShowFeature(CMXEntity* pEntity)
     }
     if (m_pDialog)
         m_pDialog->ShowFeature(info);
+    if (bReadFailed)
+        MXMessageBox("기본지리정보(Framework) DBMS에서 " + info.className + " " + pEntity->m_strUFID +
+                         "의 속성을 읽지 못하였습니다.\n" + CMXSpatialDB::LastError(),
+                     "Feature Information", MXPromptIcon::Warning);
 }
 
 void CMXFWDFeatureInfoTool::UpdateAttributes()
@@ -209,7 +217,11 @@ void CMXFWDFeatureInfoTool::UpdateAttributes()
     // converts to its column's type (a text that is no number is refused for a numeric
     // column): another operator's change of another column stays as it is.
     std::string assignments;
+    // The row as written comes back: its new version and the values as stored, so that a
+    // later update from the same dialog starts from them.
+    std::string returning = "xmin::text AS kartovia_row_version";
     std::vector<std::string> params;
+    std::vector<std::size_t> written;
     for (std::size_t i = 0; i < info.names.size() && i < info.values.size() && i < info.types.size(); ++i) {
         const int code = TypeCodeOf(info.types[i]);
         if (code == 0)
@@ -222,6 +234,8 @@ void CMXFWDFeatureInfoTool::UpdateAttributes()
             continue;
         params.push_back(info.values[i]);
         assignments += (assignments.empty() ? "" : ", ") + std::string(quoted) + " = $" + std::to_string(params.size());
+        returning += ", " + std::string(quoted) + "::text AS kartovia_value_" + std::to_string(written.size());
+        written.push_back(i);
         PQfreemem(quoted);
     }
     if (params.empty())
@@ -234,11 +248,24 @@ void CMXFWDFeatureInfoTool::UpdateAttributes()
         condition += " AND xmin = $" + std::to_string(params.size()) + "::xid";
     }
     const std::string feature = info.className + " " + info.ufid;
-    const CMXPgResult result =
-        Session().RunWrite("UPDATE " + table->quoted + " SET " + assignments + " WHERE " + condition, params);
-    const long nUpdated = result ? result.AffectedRows() : 0;
+    const CMXPgResult result = Session().RunWrite(
+        "UPDATE " + table->quoted + " SET " + assignments + " WHERE " + condition + " RETURNING " + returning, params);
+    const long nUpdated = result ? result.RowCount() : 0;
     // The update alone is in the transaction; a refused one changed nothing.
     const bool bCommitted = m_db.CommitTransaction();
+    if (result && nUpdated > 0 && bCommitted) {
+        MXFWDFeatureInfo now = info;
+        now.version = result.Text(0, "kartovia_row_version");
+        for (std::size_t k = 0; k < written.size(); ++k) {
+            const std::size_t i = written[k];
+            if (now.stored.size() <= i)
+                now.stored.resize(i + 1);
+            now.stored[i] = result.Text(0, ("kartovia_value_" + std::to_string(k)).c_str());
+            now.values[i] = ValueText(TypeCodeOf(now.types[i]), now.stored[i]);
+        }
+        m_pDialog->TakeWrittenRow(now);
+        return;
+    }
     if (result && nUpdated == 0) {
         const CMXPgResult still =
             Session().Run("SELECT 1 AS hit FROM " + table->quoted + " WHERE ufid = $1 LIMIT 1", {info.ufid});

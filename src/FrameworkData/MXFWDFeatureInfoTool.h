@@ -44,6 +44,9 @@ public:
     virtual void ActivateDialog() = 0;
     // The feature shown, with the grid's values as the operator left them.
     virtual MXFWDFeatureInfo ShownFeature() = 0;
+    // The feature shown as its row now is, after the dialog's own update: its values and
+    // version (the dialog is neither shown nor hidden by this).
+    virtual void TakeWrittenRow(const MXFWDFeatureInfo& info) = 0;
 };
 
 class CMXFWDFeatureInfoTool : public CMXTool, public IMXHeldEntities

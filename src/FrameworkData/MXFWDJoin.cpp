@@ -315,7 +315,11 @@ bool CMXFWDJoin::Step(Mode mode, const std::string& sheetKey, const MXFWDJoinRow
         return false;
     }
     RunJoin(mode);
-    return MXFWDApplyEditRecords(*m_pUndo);
+    const bool bSent = MXFWDApplyEditRecords(*m_pUndo);
+    // The step's scratch history is freed with its entities: a send of it whose answer
+    // was lost is only told at the next connection, never taken back.
+    MXFWDForgetUnknownSend(*m_pUndo);
+    return bSent;
 }
 
 bool CMXFWDJoin::BatchSheetJoin(const std::vector<MXFWDJoinRow>& rows, IMXOperationProgress* pProgress)

@@ -20,6 +20,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <map>
+#include <memory>
+#include <optional>
 #include <random>
 #include <set>
 #include <strings.h>
@@ -336,24 +338,30 @@ void DeleteBatch(const std::vector<RemovedFeature>& removed, MXFWDApplyProblems*
     const CRefusalCheck check;
     CMXSpatialDB db;
     std::vector<CMXSpatialDB::BatchOutcome> outcomes;
-    if (!db.DeleteGeometryRows(rows, outcomes)) {
+    std::vector<std::string> rowClasses;
+    if (!db.DeleteGeometryRows(rows, outcomes, &rowClasses)) {
         check.Report(pProblems);
         if (pProblems)
             pProblems->bRefused = true;
         return;
     }
-    std::map<std::string, std::vector<std::string>> attributeRows;
+    // The attribute rows go with their geometry: those of the class the row named, of
+    // the layer's class and of any other class that holds the UFID.
+    std::vector<std::string> deleted;
+    std::set<std::string> classes;
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (outcomes[i] == CMXSpatialDB::BatchOutcome::Written)
-            attributeRows[features[i]->table].push_back(rows[i].ufid);
-        else if (outcomes[i] == CMXSpatialDB::BatchOutcome::Missed)
+        if (outcomes[i] == CMXSpatialDB::BatchOutcome::Written) {
+            deleted.push_back(rows[i].ufid);
+            classes.insert(rowClasses[i]);
+            classes.insert(features[i]->table);
+        } else if (outcomes[i] == CMXSpatialDB::BatchOutcome::Missed) {
             Conflict(pProblems, rows[i].table.c_str(), features[i]->table, rows[i].ufid);
-        else
+        } else {
             single.push_back(features[i]);
+        }
     }
-    for (const auto& [className, ufids] : attributeRows)
-        if (Session().FindClass(className))
-            db.DeleteClassRows(className, ufids);
+    if (!db.DeleteAttributeRowsOf(deleted, std::vector<std::string>(classes.begin(), classes.end())) && pProblems)
+        pProblems->bRefused = true;
     check.Report(pProblems);
     for (const RemovedFeature* feature : single) {
         if (pProblems && pProblems->bRefused)
@@ -362,6 +370,114 @@ void DeleteBatch(const std::vector<RemovedFeature>& removed, MXFWDApplyProblems*
                      feature->pReadAs);
     }
 }
+
+// The edits of consecutive records of one kind wait here and go to the server
+// together: a drawing tool that records one feature per record costs no more
+// statements per feature than one record of many. A record of another kind, or a change
+// of a feature already waiting, sends what waits first, so that the edits reach the
+// database in the order they were made.
+class CPendingEdits
+{
+public:
+    explicit CPendingEdits(MXFWDApplyProblems* pProblems) : m_pProblems(pProblems) {}
+
+    void AddMade(MadeFeature feature)
+    {
+        Switch(Kind::Made);
+        m_madeEntities.insert(feature.entity);
+        m_made.push_back(std::move(feature));
+        FlushWhenFull(m_made.size());
+    }
+    // Whether the entity is a new feature still waiting (it has no UFID yet).
+    bool IsWaiting(const CMXEntity* entity) const { return m_madeEntities.count(entity) > 0; }
+    void AddRemoved(RemovedFeature feature)
+    {
+        Switch(Kind::Removed);
+        m_removed.push_back(std::move(feature));
+        FlushWhenFull(m_removed.size());
+    }
+    // A changed feature read from the database (tested by its version).
+    void AddChanged(CMXEntity* changed, const CMXEntity* old)
+    {
+        if (m_kind == Kind::Changed && m_changedUfids.count(changed->m_strUFID))
+            Flush();
+        Switch(Kind::Changed);
+        m_changedUfids.insert(changed->m_strUFID);
+        m_changed.push_back({changed, old, changed->m_strUFID});
+        FlushWhenFull(m_changed.size());
+    }
+    // Sends what waits.
+    void Flush()
+    {
+        const Kind kind = m_kind;
+        m_kind = Kind::None;
+        if (Refused())
+            return;
+        if (kind == Kind::Made)
+            CreateBatch(m_made, m_pProblems);
+        else if (kind == Kind::Removed)
+            DeleteBatch(m_removed, m_pProblems);
+        else if (kind == Kind::Changed)
+            UpdateBatch();
+        m_made.clear();
+        m_madeEntities.clear();
+        m_removed.clear();
+        m_changed.clear();
+        m_changedUfids.clear();
+    }
+
+private:
+    enum class Kind
+    {
+        None,
+        Made,
+        Removed,
+        Changed
+    };
+    // Features per sending: several full statements, and a modest list of new UFIDs to
+    // check.
+    static constexpr std::size_t kWaitingFeatures = 6000;
+
+    bool Refused() const { return m_pProblems && m_pProblems->bRefused; }
+    void Switch(Kind kind)
+    {
+        if (m_kind != kind && m_kind != Kind::None)
+            Flush();
+        m_kind = kind;
+    }
+    void FlushWhenFull(std::size_t nWaiting)
+    {
+        if (nWaiting >= kWaitingFeatures)
+            Flush();
+    }
+    void UpdateBatch()
+    {
+        const CRefusalCheck check;
+        std::vector<CMXSpatialDB::BatchOutcome> outcomes;
+        if (!CMXSpatialDB().UpdateGeometryRows(m_changed, outcomes)) {
+            check.Report(m_pProblems);
+            if (m_pProblems)
+                m_pProblems->bRefused = true;
+            return;
+        }
+        for (std::size_t i = 0; i < m_changed.size() && !Refused(); ++i) {
+            CMXEntity* changed = const_cast<CMXEntity*>(m_changed[i].entity);
+            if (outcomes[i] == CMXSpatialDB::BatchOutcome::Missed)
+                Conflict(m_pProblems, GeometryTable(changed->GetType()), GeometryTable(changed->GetType()),
+                         m_changed[i].ufid);
+            else if (outcomes[i] == CMXSpatialDB::BatchOutcome::Single)
+                UpdateRecord(changed, m_pProblems, m_changed[i].pReadAs);
+        }
+    }
+
+    MXFWDApplyProblems* m_pProblems;
+    Kind m_kind = Kind::None;
+    std::vector<MadeFeature> m_made;
+    std::set<const CMXEntity*> m_madeEntities;
+    std::vector<RemovedFeature> m_removed;
+    std::vector<CMXSpatialDB::ChangedRow> m_changed;
+    std::set<std::string> m_changedUfids;
+};
 
 // A record whose new features each come from a group of sources (joins, explodes): the
 // features of every group are made first (copying the first source's attribute row when
@@ -377,11 +493,7 @@ void ApplyGroupedRecord(const CRecordContext& context, const CMXUndoRecord& reco
     std::vector<MadeFeature> made;
     std::vector<RemovedFeature> removed;
     const auto flush = [&] {
-        if (g_sendCounter.bActive)
-            CreateBatch(made, pProblems);
-        else
-            for (const MadeFeature& feature : made)
-                CreateRecord(feature.entity, feature.table, feature.sourceUFID, pProblems);
+        CreateBatch(made, pProblems);
         if (!pProblems || !pProblems->bRefused)
             DeleteBatch(removed, pProblems);
     };
@@ -423,89 +535,73 @@ void ApplyGroupedRecord(const CRecordContext& context, const CMXUndoRecord& reco
 }
 
 void ApplyCreateRecord(const CRecordContext& context, const CMXUndoRecord& record, std::uint16_t flags,
-                       MXFWDApplyProblems* pProblems)
+                       CPendingEdits& pending, MXFWDApplyProblems* pProblems)
 {
     auto source = record.m_mxExtraList.begin();
     const auto sourceEnd = record.m_mxExtraList.end();
     std::string table;
-    std::vector<MadeFeature> batch;
     for (CMXEntity* made : record.m_mxAfterList) {
         if (!made || !context.TableOf(made, table))
             continue;
         // New features go together, copies with their sources' UFIDs.
-        if (!(flags & CT_USE_ATTRIBUTE) && HasFrameworkGeometry(*made) && g_sendCounter.bActive) {
-            batch.push_back({made, table, {}});
-            continue;
-        }
         std::string sourceUFID;
         if (flags & CT_USE_ATTRIBUTE) {
             if (source == sourceEnd || !*source)
                 continue;
+            // A copy of a new feature still waiting: that one goes first, for its UFID.
+            if (pending.IsWaiting(*source))
+                pending.Flush();
             sourceUFID = (*source)->m_strUFID;
             ++source;
             if (MXFWDUfidLength(sourceUFID) != MX_UFID_LENGTH) {
                 Skip(pProblems, table, sourceUFID, std::string("복사한 원본 객체의 ") + kWrongLength);
                 continue;
             }
-            if (HasFrameworkGeometry(*made) && g_sendCounter.bActive) {
-                batch.push_back({made, table, sourceUFID});
-                continue;
-            }
         }
-        CreateRecord(made, table, sourceUFID, pProblems);
+        if (HasFrameworkGeometry(*made))
+            pending.AddMade({made, table, sourceUFID});
+        else
+            CreateRecord(made, table, sourceUFID, pProblems);
     }
-    CreateBatch(batch, pProblems);
 }
 
-void ApplyDeleteRecord(const CRecordContext& context, const CMXUndoRecord& record, MXFWDApplyProblems* pProblems)
+void ApplyDeleteRecord(const CRecordContext& context, const CMXUndoRecord& record, CPendingEdits& pending)
 {
     std::string table;
-    std::vector<RemovedFeature> batch;
     for (const CMXEntity* removed : record.m_mxBeforeList)
         if (removed && context.TableOf(removed, table))
-            batch.push_back({removed, table});
-    DeleteBatch(batch, pProblems);
+            pending.AddRemoved({removed, table});
 }
 
 // A change record holds the old versions ('before') and the new ones ('after') in the
 // same order; an old version tells how the feature's row should still be.
-void ApplyUpdateRecord(const CMXUndoRecord& record, MXFWDApplyProblems* pProblems)
+void ApplyUpdateRecord(const CMXUndoRecord& record, CPendingEdits& pending, MXFWDApplyProblems* pProblems)
 {
     const bool bPaired = record.m_mxBeforeList.GetCount() == record.m_mxAfterList.GetCount();
     auto before = record.m_mxBeforeList.begin();
-    // Features whose row this program read go in batches under the version test; the
-    // others (known from the map only, odd geometry) one by one.
-    std::vector<CMXSpatialDB::ChangedRow> batch;
+    // Features whose row this program read wait to go in batches under the version test;
+    // the others (known from the map only, odd geometry) go one by one, after what waits.
     std::vector<std::pair<CMXEntity*, const CMXEntity*>> single;
-    std::set<std::string> batched;
     for (CMXEntity* changed : record.m_mxAfterList) {
         const CMXEntity* old = bPaired ? *before++ : nullptr;
         if (!changed)
             continue;
         const bool bSameFeature = old && old->GetType() == changed->GetType() && old->m_strUFID == changed->m_strUFID;
-        if (bSameFeature && HasFrameworkGeometry(*changed) && MXFWDUfidLength(changed->m_strUFID) == MX_UFID_LENGTH &&
-            batched.insert(changed->m_strUFID).second)
-            batch.push_back({changed, old, changed->m_strUFID});
+        const char* geometry = GeometryTable(changed->GetType());
+        if (bSameFeature && geometry && MXFWDUfidLength(changed->m_strUFID) == MX_UFID_LENGTH &&
+            Session().RowVersion(old, geometry, changed->m_strUFID))
+            pending.AddChanged(changed, old);
         else
             single.emplace_back(changed, bSameFeature ? old : nullptr);
     }
-    const CRefusalCheck check;
-    std::vector<CMXSpatialDB::BatchOutcome> outcomes;
-    if (!CMXSpatialDB().UpdateGeometryRows(batch, outcomes)) {
-        check.Report(pProblems);
-        if (pProblems)
-            pProblems->bRefused = true;
+    if (single.empty())
         return;
+    pending.Flush();
+    for (const auto& entry : single) {
+        if (pProblems && pProblems->bRefused)
+            return;
+        UpdateRecord(entry.first, pProblems, entry.second);
     }
-    for (std::size_t i = 0; i < batch.size(); ++i) {
-        CMXEntity* changed = const_cast<CMXEntity*>(batch[i].entity);
-        if (outcomes[i] == CMXSpatialDB::BatchOutcome::Missed)
-            Conflict(pProblems, GeometryTable(changed->GetType()), GeometryTable(changed->GetType()), batch[i].ufid);
-        else if (outcomes[i] == CMXSpatialDB::BatchOutcome::Single)
-            UpdateRecord(changed, pProblems, batch[i].pReadAs);
-    }
-    for (const auto& [changed, old] : single)
-        UpdateRecord(changed, pProblems, old);
 }
 
 } // namespace
@@ -643,7 +739,9 @@ bool CreateRecord(CMXEntity* entity, const std::string& table, const std::string
     }
     if (!bInserted && !check.Refused())
         Skip(pProblems, table, ufid, "도형을 저장할 수 없습니다(좌표가 없거나 숫자가 아닙니다)");
-    CopyAttributeRecord(ufid, nUGID, sourceUFID, table, pProblems);
+    // An attribute row only beside a geometry row: never one that names no feature.
+    if (bInserted)
+        CopyAttributeRecord(ufid, nUGID, sourceUFID, table, pProblems);
     if (counter.bActive)
         counter.nValue = nUGID;
     else if (!db.SetFrameworkSoid(nUGID) && pProblems)
@@ -709,16 +807,19 @@ bool DeleteRecord(const std::string& ufid, const std::string& table, int nTypeCo
     const CRefusalCheck check;
     // The geometry row goes first: when another user changed or deleted it, nothing of
     // the feature is dropped.
+    CMXSpatialDB db;
+    std::string rowClass;
     if (const char* geometry = GeometryTable(nTypeCode)) {
-        if (!CMXSpatialDB().DeleteGeometryRow(geometry, ufid, pReadAs)) {
+        if (!db.DeleteGeometryRow(geometry, ufid, pReadAs, &rowClass)) {
             if (!check.Refused())
                 Conflict(pProblems, geometry, table, ufid);
             check.Report(pProblems);
             return true;
         }
     }
-    if (const auto found = Session().FindClass(table))
-        Session().RunWrite("DELETE FROM " + found->quoted + " WHERE ufid = $1", {ufid});
+    // Then every attribute row of the feature, wherever it is.
+    if (!db.DeleteAttributeRowsOf({ufid}, {table, rowClass}) && pProblems)
+        pProblems->bRefused = true;
     check.Report(pProblems);
     return true;
 }
@@ -787,6 +888,108 @@ std::string ListForMessage(const std::vector<std::string>& lines)
 
 } // namespace
 
+namespace {
+
+// A record of the history as a send saw it: the record and every entity it held, so
+// that it is known again only while it is still that very record.
+struct SentRecord
+{
+    const CMXUndoRecord* pRecord = nullptr;
+    std::vector<const CMXEntity*> entities;
+
+    explicit SentRecord(const CMXUndoRecord& record) : pRecord(&record)
+    {
+        for (const CMXCursorList* list : {&record.m_mxBeforeList, &record.m_mxAfterList, &record.m_mxExtraList})
+            for (const CMXEntity* entity : *list)
+                entities.push_back(entity);
+    }
+    bool Is(const CMXUndoRecord& record) const { return pRecord == &record && SentRecord(record).entities == entities; }
+};
+
+// A send whose COMMIT went unanswered: what it sent, until a connection to its database
+// tells whether the server stored it.
+struct UnknownSend
+{
+    // Which send it is (a later unknown send of the history takes its place).
+    int nId = 0;
+    CMXUndoManager* pUndo = nullptr;
+    std::vector<SentRecord> records;
+    // The UFIDs the new features were given, by the index of their record.
+    std::vector<std::pair<std::size_t, std::pair<CMXEntity*, std::string>>> ufids;
+    std::function<void()> fnBeforeClear;
+};
+std::optional<UnknownSend> g_unknownSend;
+// Records of the history that a send stored although its answer was lost: the next send
+// passes over them, so that nothing is written twice.
+std::vector<SentRecord> g_storedRecords;
+
+bool IsStored(const CMXUndoRecord& record)
+{
+    return std::any_of(g_storedRecords.begin(), g_storedRecords.end(),
+                       [&record](const SentRecord& stored) { return stored.Is(record); });
+}
+
+void MarkModified(CMXEntity* entity)
+{
+    if (entity->m_pSystemLayer && entity->m_pSystemLayer->m_pUserLayer &&
+        entity->m_pSystemLayer->m_pUserLayer->m_pVectorEngine)
+        entity->m_pSystemLayer->m_pUserLayer->m_pVectorEngine->SetModified();
+}
+
+// The server has told what became of the unknown send. Not stored: the history holds the
+// edits still and the next send sends them. Stored: the new features take the UFIDs they
+// were stored with, and the history lets go of the records sent (all of it when nothing
+// was added since, else they are passed over by the next send).
+void ResolveUnknownSend(int nId, bool bStored)
+{
+    if (!g_unknownSend || g_unknownSend->nId != nId)
+        return;
+    UnknownSend sent = std::move(*g_unknownSend);
+    g_unknownSend.reset();
+    if (!bStored)
+        return;
+    const auto& list = sent.pUndo->GetUndoList();
+    std::vector<bool> present(sent.records.size(), false);
+    for (std::size_t i = 0; i < sent.records.size(); ++i)
+        present[i] = std::any_of(list.begin(), list.end(), [&](const std::unique_ptr<CMXUndoRecord>& record) {
+            return record && sent.records[i].Is(*record);
+        });
+    for (const auto& entry : sent.ufids) {
+        if (!present[entry.first])
+            continue;
+        CMXEntity* entity = entry.second.first;
+        entity->m_strUFID = entry.second.second;
+        MarkModified(entity);
+    }
+    const bool bWhole =
+        list.size() == sent.records.size() && std::all_of(present.begin(), present.end(), [](bool b) { return b; });
+    if (bWhole) {
+        std::vector<const CMXEntity*> leaving;
+        for (const auto& record : list)
+            for (const CMXEntity* entity : record->m_mxBeforeList)
+                if (entity)
+                    leaving.push_back(entity);
+        Session().ForgetRowVersions(leaving);
+        if (sent.fnBeforeClear)
+            sent.fnBeforeClear();
+        sent.pUndo->Clear();
+        return;
+    }
+    for (std::size_t i = 0; i < sent.records.size(); ++i)
+        if (present[i])
+            g_storedRecords.push_back(sent.records[i]);
+}
+
+} // namespace
+
+void MXFWDForgetUnknownSend(const CMXUndoManager& undo)
+{
+    if (g_unknownSend && g_unknownSend->pUndo == &undo) {
+        g_unknownSend.reset();
+        g_storedRecords.clear();
+    }
+}
+
 bool MXFWDApplyEditRecords(CMXUndoManager& undo, const std::function<void()>& fnBeforeClear,
                            IMXOperationProgress* pProgress)
 {
@@ -832,35 +1035,44 @@ bool MXFWDApplyEditRecords(CMXUndoManager& undo, const std::function<void()>& fn
     } counterScope;
     // Every record is tried, so that all features changed by others are named at once;
     // a refused statement ends the run.
+    CPendingEdits pending(&problems);
     for (const auto& record : records) {
-        if (!record)
+        // A record already stored by a send whose answer was lost is not sent again.
+        if (!record || IsStored(*record))
             continue;
         const CRecordContext context(undo, *record);
         const std::uint16_t flags = MXFWDGetChangeKind(static_cast<std::uint16_t>(record->m_nOperation));
-        if ((flags & CT_CREATE) && (flags & CT_SOURCE_GROUPS))
+        if ((flags & CT_CREATE) && (flags & CT_SOURCE_GROUPS)) {
+            pending.Flush();
             ApplyGroupedRecord(context, *record, flags, &problems);
-        else if (flags & CT_CREATE)
-            ApplyCreateRecord(context, *record, flags, &problems);
-        else if (flags & CT_DELETE)
-            ApplyDeleteRecord(context, *record, &problems);
-        else if (flags & CT_UPDATE)
-            ApplyUpdateRecord(*record, &problems);
-        if (problems.bRefused) {
-            firstError = CMXSpatialDB::LastError();
-            break;
+        } else if (flags & CT_CREATE) {
+            ApplyCreateRecord(context, *record, flags, pending, &problems);
+        } else if (flags & CT_DELETE) {
+            ApplyDeleteRecord(context, *record, pending);
+        } else if (flags & CT_UPDATE) {
+            ApplyUpdateRecord(*record, pending, &problems);
         }
+        if (problems.bRefused)
+            break;
         if (pProgress)
             pProgress->OffsetPos(1);
     }
+    pending.Flush();
+    if (problems.bRefused)
+        firstError = CMXSpatialDB::LastError();
     CMXSpatialDB db;
     if (!problems.bRefused && problems.conflicts.empty() && g_sendCounter.bRead &&
         !db.SetFrameworkSoid(g_sendCounter.nValue)) {
         problems.bRefused = true;
         firstError = CMXSpatialDB::LastError();
     }
-    if (!problems.bRefused && problems.conflicts.empty() && !db.CommitTransaction()) {
-        problems.bRefused = true;
-        firstError = CMXSpatialDB::LastError();
+    MXCommitOutcome committed = MXCommitOutcome::RolledBack;
+    if (!problems.bRefused && problems.conflicts.empty()) {
+        committed = Session().CommitWithOutcome();
+        if (committed != MXCommitOutcome::Committed) {
+            problems.bRefused = true;
+            firstError = CMXSpatialDB::LastError();
+        }
     }
     if (problems.bRefused || !problems.conflicts.empty())
         db.AbortTransaction();
@@ -868,11 +1080,34 @@ bool MXFWDApplyEditRecords(CMXUndoManager& undo, const std::function<void()>& fn
         pProgress->DestroyWindow();
         window.pProgress = nullptr;
     }
+    if (committed == MXCommitOutcome::Unknown) {
+        // The history stays until a connection tells whether the server stored it.
+        static int s_nSends = 0;
+        UnknownSend sent;
+        sent.nId = ++s_nSends;
+        sent.pUndo = &undo;
+        sent.fnBeforeClear = fnBeforeClear;
+        for (const auto& record : records) {
+            if (!record)
+                continue;
+            sent.records.emplace_back(*record);
+            for (CMXEntity* entity : record->m_mxAfterList)
+                if (entity)
+                    sent.ufids.push_back({sent.records.size() - 1, {entity, entity->m_strUFID}});
+        }
+        const int nId = sent.nId;
+        g_unknownSend = std::move(sent);
+        if (!Session().m_unknownCommits.empty())
+            Session().m_unknownCommits.back().fnResolved = [nId](bool bStored) { ResolveUnknownSend(nId, bStored); };
+    }
     if (problems.bRefused || !problems.conflicts.empty()) {
         for (auto& [entity, ufid] : ufids)
             entity->m_strUFID = ufid;
-        std::string text = "기본지리정보(Framework) DBMS에 편집 내용을 반영하지 못하였습니다. 편집 내역은 그대로 "
-                           "남아 있습니다.";
+        std::string text = committed == MXCommitOutcome::Unknown
+                               ? "기본지리정보(Framework) DBMS에 편집 내용이 반영되었는지 알 수 없습니다. 편집 "
+                                 "내역은 그대로 남아 있습니다."
+                               : "기본지리정보(Framework) DBMS에 편집 내용을 반영하지 못하였습니다. 편집 내역은 "
+                                 "그대로 남아 있습니다.";
         if (problems.bRefused)
             text += "\n" + firstError;
         else
@@ -885,9 +1120,9 @@ bool MXFWDApplyEditRecords(CMXUndoManager& undo, const std::function<void()>& fn
     }
     // A feature given its UFID here keeps it only when its map is saved.
     for (const auto& [entity, ufid] : ufids)
-        if (entity->m_strUFID != ufid && entity->m_pSystemLayer && entity->m_pSystemLayer->m_pUserLayer &&
-            entity->m_pSystemLayer->m_pUserLayer->m_pVectorEngine)
-            entity->m_pSystemLayer->m_pUserLayer->m_pVectorEngine->SetModified();
+        if (entity->m_strUFID != ufid)
+            MarkModified(entity);
+    g_storedRecords.clear();
     // The entities the history holds go with it, and what they saw of the rows with them.
     std::vector<const CMXEntity*> leaving;
     for (const auto& record : records)
@@ -897,6 +1132,9 @@ bool MXFWDApplyEditRecords(CMXUndoManager& undo, const std::function<void()>& fn
                     leaving.push_back(entity);
     Session().ForgetRowVersions(leaving);
     clear();
+    // The server stored the edits but has more to say (a standby not yet reached).
+    if (const std::string note = Session().m_commitNote; !note.empty())
+        MXMessageBox(note, "Kartovia", MXPromptIcon::Information);
     if (!problems.skipped.empty()) {
         MXMessageBox("기본지리정보(Framework) DBMS에 편집 내용을 반영하였으나, 다음 객체는 반영하지 못하였습니다." +
                          ListForMessage(problems.skipped),
@@ -908,6 +1146,7 @@ bool MXFWDApplyEditRecords(CMXUndoManager& undo, const std::function<void()>& fn
 
 void MXFWDForgetRowVersions(const CMXMapFileSet& maps, const CMXUndoManager& undo)
 {
+    MXFWDForgetUnknownSend(undo);
     std::vector<const CMXEntity*> leaving;
     for (const CMXVectorEngine* dataSet : maps.m_dataSets) {
         if (!dataSet)

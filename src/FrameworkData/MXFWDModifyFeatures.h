@@ -29,7 +29,7 @@ constexpr std::size_t MX_UFID_LENGTH = 34;
 // with the edits there, so that none of them is dropped.
 // pProgress, when given, is shown while the edits are sent; its Cancel stops a statement
 // the server is slow at (or never answers) and the whole send is rolled back, the
-// history kept.
+// history kept. A COMMIT that goes unanswered is told as such (see MXFWDForgetUnknownSend).
 bool MXFWDApplyEditRecords(CMXUndoManager& undo, const std::function<void()>& fnBeforeClear = {},
                            IMXOperationProgress* pProgress = nullptr);
 
@@ -82,3 +82,10 @@ std::string MXFWDTableOfLayer(const std::string& layerName);
 // Forgets the row versions the entities of the maps and of the edit history saw: they
 // are about to be freed with the map window that holds them.
 void MXFWDForgetRowVersions(const CMXMapFileSet& maps, const CMXUndoManager& undo);
+
+// A send whose COMMIT went unanswered keeps its history: the next connection to the
+// database asks the server whether the commit was stored and says so; stored, the new
+// features take their UFIDs and the records sent leave the history (or, when more were
+// recorded since, are passed over by the next send), so nothing is written twice. This
+// forgets such a send of the history (which is about to be freed).
+void MXFWDForgetUnknownSend(const CMXUndoManager& undo);

@@ -58,14 +58,20 @@ struct CopyWatch
 };
 CopyWatch g_watch;
 
+PgResult ExecValues(PGconn* conn, const std::string& statement, const std::vector<const char*>& values);
+
 PgResult Exec(PGconn* conn, const std::string& statement, const std::vector<std::string>& params = {})
 {
     std::vector<const char*> values;
     for (const std::string& param : params)
         values.push_back(param.c_str());
-    if (!g_watch.pProgress)
-        return PgResult(PQexecParams(conn, statement.c_str(), static_cast<int>(values.size()), nullptr, values.data(),
-                                     nullptr, nullptr, 0));
+    return ExecValues(conn, statement, values);
+}
+
+// As Exec, with the values as the client takes them (null for SQL NULL). Every
+// statement waits as the client's own do: bounded, and stopped by Cancel.
+PgResult ExecValues(PGconn* conn, const std::string& statement, const std::vector<const char*>& values)
+{
     if (!conn || PQsendQueryParams(conn, statement.c_str(), static_cast<int>(values.size()), nullptr, values.data(),
                                    nullptr, nullptr, 0) != 1)
         return PgResult();
@@ -377,8 +383,7 @@ private:
         std::vector<const char*> params;
         for (const Value& value : row)
             params.push_back(value ? value->c_str() : nullptr);
-        m_last.reset(PQexecParams(m_output, m_insert.c_str(), static_cast<int>(params.size()), nullptr, params.data(),
-                                  nullptr, nullptr, 0));
+        m_last = ExecValues(m_output, m_insert, params);
         return Ok(m_last);
     }
     // Whether the output has a row with the UFID (the rows of the open batch included).

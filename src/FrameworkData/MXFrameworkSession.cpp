@@ -4,6 +4,10 @@
 
 #include <libpq-fe.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -14,6 +18,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <poll.h>
 #include <strings.h>
 
@@ -109,6 +114,8 @@ CMXFrameworkSession::~CMXFrameworkSession()
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 // The server's message without the trailing line end.
 std::string ConnectionMessage(PGconn* conn)
 {
@@ -118,7 +125,171 @@ std::string ConnectionMessage(PGconn* conn)
     return message;
 }
 
+std::string WithoutLineEnd(std::string text)
+{
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.pop_back();
+    return text;
+}
+
 constexpr char kServerSection[] = "Framework";
+
+// How long a wait may run past the statement limit before the program cancels it (the
+// server's own limit should have answered by then), how long a cancelled wait is given
+// for the server's answer, and how long a wait runs before its wait window shows.
+constexpr auto kWaitGrace = std::chrono::seconds(2);
+constexpr auto kCancelAnswer = std::chrono::seconds(3);
+constexpr auto kWaitWindowDelay = std::chrono::milliseconds(500);
+constexpr char kWaitText[] =
+    "기본지리정보(Framework) DBMS의 응답을 기다리고 있습니다... 기다리지 않으려면 Cancel을 누르십시오.";
+constexpr char kGivenUpText[] = "작업을 취소하였습니다(서버가 응답하지 않아 연결을 끊었습니다).";
+
+// The limits of the connections made last (a wait is limited by their statement limit).
+MXFrameworkLimits g_activeLimits;
+
+MXFrameworkWaitWindowFactory& WaitWindowFactory()
+{
+    static MXFrameworkWaitWindowFactory factory;
+    return factory;
+}
+
+// Who may stop a wait: the command's progress window, or else the wait window, shown
+// once the wait has lasted a moment.
+class CWaitWatch
+{
+public:
+    explicit CWaitWatch(IMXOperationProgress* pProgress) : m_pProgress(pProgress), m_start(Clock::now()) {}
+    ~CWaitWatch()
+    {
+        if (m_window)
+            m_window->DestroyWindow();
+    }
+    CWaitWatch(const CWaitWatch&) = delete;
+    CWaitWatch& operator=(const CWaitWatch&) = delete;
+
+    Clock::duration Elapsed() const { return Clock::now() - m_start; }
+    // Whether the operator pressed Cancel; *pByCommand: in the command's own window.
+    bool CancelPressed(bool* pByCommand)
+    {
+        if (!m_pProgress && !m_window && Elapsed() >= kWaitWindowDelay && WaitWindowFactory()) {
+            m_window = WaitWindowFactory()();
+            if (m_window)
+                MXBeginProgress(*m_window, kWaitText, 0, 1);
+        }
+        IMXOperationProgress* watched = m_pProgress ? m_pProgress : m_window.get();
+        if (pByCommand)
+            *pByCommand = m_pProgress != nullptr;
+        return watched && watched->CheckCancelButton();
+    }
+
+private:
+    IMXOperationProgress* m_pProgress;
+    Clock::time_point m_start;
+    std::unique_ptr<IMXOperationProgress> m_window;
+};
+
+// The request that the server stop what the connection waits for, sent over a
+// connection of its own (pg_cancel_backend, as the same login) and made entirely without
+// blocking: the waiting loop drives it and drops it when it gives up, so neither a dark
+// network path nor a stopped server holds the program. The connection goes to the
+// address the waiting one is connected to (no name lookup).
+class CCancelRequest
+{
+public:
+    explicit CCancelRequest(PGconn* target) : m_pid(std::to_string(PQbackendPID(target)))
+    {
+        std::string hostaddr;
+        sockaddr_storage peer{};
+        socklen_t length = sizeof peer;
+        if (::getpeername(PQsocket(target), reinterpret_cast<sockaddr*>(&peer), &length) == 0) {
+            char text[INET6_ADDRSTRLEN] = {};
+            if (peer.ss_family == AF_INET)
+                ::inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(&peer)->sin_addr, text, sizeof text);
+            else if (peer.ss_family == AF_INET6)
+                ::inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(&peer)->sin6_addr, text, sizeof text);
+            hostaddr = text;
+        }
+        std::string sslMode;
+        if (PQconninfoOption* options = PQconninfo(target)) {
+            for (PQconninfoOption* option = options; option->keyword; ++option)
+                if (std::strcmp(option->keyword, "sslmode") == 0 && option->val)
+                    sslMode = option->val;
+            PQconninfoFree(options);
+        }
+        std::vector<const char*> keywords{"dbname", "user", "password", "host", "port", "sslmode", "application_name"};
+        std::vector<const char*> values{PQdb(target),   PQuser(target),  PQpass(target),       PQhost(target),
+                                        PQport(target), sslMode.c_str(), "Kartovia 2.2 cancel"};
+        if (!hostaddr.empty()) {
+            keywords.push_back("hostaddr");
+            values.push_back(hostaddr.c_str());
+        }
+        keywords.push_back(nullptr);
+        values.push_back(nullptr);
+        m_pConn = PQconnectStartParams(keywords.data(), values.data(), 0);
+        if (!m_pConn || PQstatus(m_pConn) == CONNECTION_BAD)
+            m_state = State::Over;
+    }
+    ~CCancelRequest() { PQfinish(m_pConn); }
+    CCancelRequest(const CCancelRequest&) = delete;
+    CCancelRequest& operator=(const CCancelRequest&) = delete;
+
+    // The socket and the events the request waits for; -1 once it is over.
+    int Socket() const { return m_state == State::Over ? -1 : PQsocket(m_pConn); }
+    short Events() const
+    {
+        if (m_state == State::Connecting)
+            return m_poll == PGRES_POLLING_READING ? POLLIN : POLLOUT;
+        return static_cast<short>(POLLIN | (m_bFlushing ? POLLOUT : 0));
+    }
+    // One step on what poll reported for the socket.
+    void Step(short revents)
+    {
+        if (m_state == State::Over || revents == 0)
+            return;
+        if (m_state == State::Connecting) {
+            m_poll = PQconnectPoll(m_pConn);
+            if (m_poll == PGRES_POLLING_FAILED) {
+                m_state = State::Over;
+            } else if (m_poll == PGRES_POLLING_OK) {
+                const char* params[] = {m_pid.c_str()};
+                m_state = PQsetnonblocking(m_pConn, 1) == 0 &&
+                                  PQsendQueryParams(m_pConn, "SELECT pg_catalog.pg_cancel_backend($1::int)", 1, nullptr,
+                                                    params, nullptr, nullptr, 0) == 1
+                              ? State::Asking
+                              : State::Over;
+                m_bFlushing = true;
+            }
+            return;
+        }
+        const int flushed = PQflush(m_pConn);
+        m_bFlushing = flushed == 1;
+        if (flushed < 0 || ((revents & POLLIN) && PQconsumeInput(m_pConn) == 0)) {
+            m_state = State::Over;
+            return;
+        }
+        while (!PQisBusy(m_pConn)) {
+            PGresult* result = PQgetResult(m_pConn);
+            if (!result) {
+                m_state = State::Over;
+                return;
+            }
+            PQclear(result);
+        }
+    }
+
+private:
+    enum class State
+    {
+        Connecting,
+        Asking,
+        Over
+    };
+    std::string m_pid;
+    PGconn* m_pConn = nullptr;
+    State m_state = State::Connecting;
+    PostgresPollingStatusType m_poll = PGRES_POLLING_WRITING;
+    bool m_bFlushing = false;
+};
 
 // The tables and columns the client reads and writes; a database without them is no
 // framework database.
@@ -134,28 +305,72 @@ constexpr RequiredColumn kRequiredColumns[] = {
     {"면객체", "boundary"},
 };
 
-// What the database lacks of the framework schema, for the operator: PostGIS, whole
-// tables, then single columns. Empty when nothing is missing.
-std::string MissingFrameworkParts(PGconn* conn)
+// One statement on a connection, sent and awaited as every statement is (bounded, and
+// stopped by the Cancel of the wait window). Null with the reason when it failed; a
+// connection given up is of no use afterwards (*pGivenUp).
+PGresult* ExecBounded(PGconn* conn, const char* statement, std::string& error, bool* pGivenUp)
 {
+    if (PQsendQuery(conn, statement) != 1) {
+        error = ConnectionMessage(conn);
+        return nullptr;
+    }
+    PGresult* kept = nullptr;
+    for (;;) {
+        bool bStop = false;
+        bool bCancelSent = false;
+        const MXAwaitOutcome outcome = MXAwaitFrameworkResult(conn, nullptr, bStop, bCancelSent);
+        if (outcome != MXAwaitOutcome::Ready) {
+            *pGivenUp = outcome == MXAwaitOutcome::GivenUp;
+            error = *pGivenUp ? std::string(kGivenUpText) : ConnectionMessage(conn);
+            PQclear(kept);
+            return nullptr;
+        }
+        PGresult* result = PQgetResult(conn);
+        if (!result)
+            break;
+        const ExecStatusType status = PQresultStatus(result);
+        if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK && error.empty())
+            error = WithoutLineEnd(PQresultErrorMessage(result));
+        PQclear(kept);
+        kept = result;
+    }
+    if (!error.empty()) {
+        PQclear(kept);
+        return nullptr;
+    }
+    return kept;
+}
+
+// What the database lacks of the framework schema, for the operator: PostGIS, whole
+// tables, then single columns. Empty when nothing is missing; nullopt when the server
+// could not be asked (the reason in error).
+std::optional<std::string> MissingFrameworkParts(PGconn* conn, std::string& error)
+{
+    bool bGivenUp = false;
     std::vector<std::string> missing;
-    PGresult* postgis = PQexec(conn, "SELECT 1 FROM pg_catalog.pg_extension WHERE extname = 'postgis'");
-    if (PQresultStatus(postgis) != PGRES_TUPLES_OK || PQntuples(postgis) == 0)
+    PGresult* postgis =
+        ExecBounded(conn, "SELECT 1 FROM pg_catalog.pg_extension WHERE extname = 'postgis'", error, &bGivenUp);
+    if (!postgis)
+        return std::nullopt;
+    if (PQntuples(postgis) == 0)
         missing.push_back("PostGIS 확장(extension postgis)");
     PQclear(postgis);
     PGresult* columns =
-        PQexec(conn, "SELECT c.relname, a.attname FROM pg_catalog.pg_class c JOIN "
-                     "pg_catalog.pg_attribute a ON a.attrelid = c.oid WHERE a.attnum > 0 AND NOT "
-                     "a.attisdropped AND c.relkind IN ('r', 'p') AND pg_catalog.pg_table_is_visible(c.oid)"
-                     " AND c.relname IN ('framework_info', '점객체', '선객체', '면객체')");
+        ExecBounded(conn,
+                    "SELECT c.relname, a.attname FROM pg_catalog.pg_class c JOIN "
+                    "pg_catalog.pg_attribute a ON a.attrelid = c.oid WHERE a.attnum > 0 AND NOT "
+                    "a.attisdropped AND c.relkind IN ('r', 'p') AND pg_catalog.pg_table_is_visible(c.oid)"
+                    " AND c.relname IN ('framework_info', '점객체', '선객체', '면객체')",
+                    error, &bGivenUp);
+    if (!columns)
+        return std::nullopt;
     std::vector<std::pair<std::string, std::string>> present;
-    if (PQresultStatus(columns) == PGRES_TUPLES_OK)
-        for (int i = 0; i < PQntuples(columns); ++i)
-            present.emplace_back(PQgetvalue(columns, i, 0), PQgetvalue(columns, i, 1));
+    for (int i = 0; i < PQntuples(columns); ++i)
+        present.emplace_back(PQgetvalue(columns, i, 0), PQgetvalue(columns, i, 1));
     PQclear(columns);
     const auto has = [&present](const std::string& table, const char* column) {
-        for (const auto& [t, c] : present)
-            if (t == table && (!column || c == column))
+        for (const auto& entry : present)
+            if (entry.first == table && (!column || entry.second == column))
                 return true;
         return false;
     };
@@ -179,10 +394,7 @@ std::string MissingFrameworkParts(PGconn* conn)
 // use) go to the error log, not to the terminal the program may not have.
 void LogNotice(void*, const char* message)
 {
-    std::string line = message ? message : "";
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
-        line.pop_back();
-    MXAppendFrameworkLog("errlog.txt", "server notice : " + line);
+    MXAppendFrameworkLog("errlog.txt", "server notice : " + WithoutLineEnd(message ? message : ""));
 }
 
 bool IsTransactionOpen(PGconn* conn)
@@ -193,16 +405,6 @@ bool IsTransactionOpen(PGconn* conn)
     return status == PQTRANS_INTRANS || status == PQTRANS_INERROR;
 }
 
-} // namespace
-
-const std::vector<std::string>& MXFrameworkSslModes()
-{
-    static const std::vector<std::string> modes{"prefer", "require", "verify-full"};
-    return modes;
-}
-
-namespace {
-
 // The modes libpq knows; anything else in the settings is taken as the default.
 bool IsSslMode(const std::string& mode)
 {
@@ -212,7 +414,72 @@ bool IsSslMode(const std::string& mode)
     return false;
 }
 
+// Whether one entry of a host list is a Unix socket (a folder, or an abstract socket).
+bool IsSocketHost(const std::string& host)
+{
+    return host.empty() || host.front() == '/' || host.front() == '@';
+}
+
 } // namespace
+
+void MXSetFrameworkWaitWindow(MXFrameworkWaitWindowFactory factory)
+{
+    WaitWindowFactory() = std::move(factory);
+}
+
+const std::vector<std::string>& MXFrameworkSslModes()
+{
+    static const std::vector<std::string> modes{"require", "verify-full", "prefer"};
+    return modes;
+}
+
+bool MXFrameworkSslModeAllowsClearText(const std::string& mode)
+{
+    return mode == "prefer" || mode == "allow" || mode == "disable";
+}
+
+std::string MXFrameworkServerKey(const MXFrameworkServer& server)
+{
+    return server.host + ":" + server.port;
+}
+
+bool MXFrameworkGoesOverLocalSocket(const MXFrameworkServer& server)
+{
+    std::string host = server.host;
+    std::string hostaddr;
+    // Left empty, the host is libpq's: the environment's or a service's.
+    if (host.empty()) {
+        if (PQconninfoOption* defaults = PQconndefaults()) {
+            for (PQconninfoOption* option = defaults; option->keyword; ++option) {
+                if (std::strcmp(option->keyword, "host") == 0 && option->val)
+                    host = option->val;
+                else if (std::strcmp(option->keyword, "hostaddr") == 0 && option->val)
+                    hostaddr = option->val;
+            }
+            PQconninfoFree(defaults);
+        }
+    }
+    if (!hostaddr.empty())
+        return false;
+    // Every host of a list must be a socket.
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t comma = host.find(',', start);
+        if (!IsSocketHost(host.substr(start, comma == std::string::npos ? std::string::npos : comma - start)))
+            return false;
+        if (comma == std::string::npos)
+            return true;
+        start = comma + 1;
+    }
+}
+
+std::string MXFrameworkEffectiveSslMode(const MXFrameworkServer& server)
+{
+    if (!MXFrameworkSslModeAllowsClearText(server.sslMode) || MXFrameworkGoesOverLocalSocket(server) ||
+        (!server.clearTextHost.empty() && server.clearTextHost == MXFrameworkServerKey(server)))
+        return server.sslMode;
+    return "require";
+}
 
 MXFrameworkServer MXFrameworkServerSetting()
 {
@@ -222,6 +489,7 @@ MXFrameworkServer MXFrameworkServerSetting()
     const std::string mode = MXProfile::GetProfileString(kServerSection, "SSLMode");
     if (IsSslMode(mode))
         server.sslMode = mode;
+    server.clearTextHost = MXProfile::GetProfileString(kServerSection, "SSLModeHost");
     return server;
 }
 
@@ -229,7 +497,8 @@ void MXSetFrameworkServerSetting(const MXFrameworkServer& server)
 {
     MXProfile::WriteProfileString(kServerSection, "Host", server.host);
     MXProfile::WriteProfileString(kServerSection, "Port", server.port);
-    MXProfile::WriteProfileString(kServerSection, "SSLMode", IsSslMode(server.sslMode) ? server.sslMode : "prefer");
+    MXProfile::WriteProfileString(kServerSection, "SSLMode", IsSslMode(server.sslMode) ? server.sslMode : "require");
+    MXProfile::WriteProfileString(kServerSection, "SSLModeHost", server.clearTextHost);
 }
 
 MXFrameworkLimits MXFrameworkLimitsSetting()
@@ -245,16 +514,20 @@ MXFrameworkLimits MXFrameworkLimitsSetting()
 }
 
 PGconn* MXConnectFramework(const std::string& database, const std::string& user, const std::string& password,
-                           std::string& error)
+                           std::string& error, IMXOperationProgress* pProgress)
 {
     const MXFrameworkServer server = MXFrameworkServerSetting();
     const MXFrameworkLimits limits = MXFrameworkLimitsSetting();
+    g_activeLimits = limits;
     // A host that accepts and never answers, or one that goes away, must not hold the
     // program: the connection has a time limit, TCP keepalives and a limit on unanswered
     // data; every statement and every wait for a lock has its own limit on the server.
     const std::string connectTimeout = std::to_string(limits.nConnectSeconds);
     const std::string options = "-c statement_timeout=" + std::to_string(limits.nStatementSeconds) +
                                 "s -c lock_timeout=" + std::to_string(limits.nLockSeconds) + "s";
+    // The password never crosses the network in clear unless the operator chose so for
+    // this very server: elsewhere TLS is required before the server may ask for it.
+    const std::string sslMode = MXFrameworkEffectiveSslMode(server);
     std::vector<const char*> keywords{"dbname",           "user",
                                       "password",         "application_name",
                                       "client_encoding",  "sslmode",
@@ -267,7 +540,7 @@ PGconn* MXConnectFramework(const std::string& database, const std::string& user,
                                     password.c_str(),
                                     "Kartovia 2.2",
                                     "UTF8",
-                                    server.sslMode.c_str(),
+                                    sslMode.c_str(),
                                     connectTimeout.c_str(),
                                     "1",
                                     "30",
@@ -285,12 +558,39 @@ PGconn* MXConnectFramework(const std::string& database, const std::string& user,
     }
     keywords.push_back(nullptr);
     values.push_back(nullptr);
-    PGconn* conn = PQconnectdbParams(keywords.data(), values.data(), 0);
-    if (!conn || PQstatus(conn) != CONNECTION_OK) {
-        error = ConnectionMessage(conn);
+    PGconn* conn = PQconnectStartParams(keywords.data(), values.data(), 0);
+    const auto fail = [&](const std::string& why) -> PGconn* {
+        error = why;
         PQfinish(conn);
         return nullptr;
+    };
+    if (!conn || PQstatus(conn) == CONNECTION_BAD)
+        return fail(ConnectionMessage(conn));
+    // Made step by step, so that the limit and the operator's Cancel are looked at while
+    // the server is slow to answer.
+    CWaitWatch watch(pProgress);
+    PostgresPollingStatusType state = PGRES_POLLING_WRITING;
+    while (state != PGRES_POLLING_OK) {
+        if (state == PGRES_POLLING_FAILED)
+            return fail(ConnectionMessage(conn));
+        pollfd fd{PQsocket(conn), static_cast<short>(state == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
+        const int ready = fd.fd >= 0 ? ::poll(&fd, 1, 100) : -1;
+        if (ready < 0 && errno != EINTR)
+            return fail(ConnectionMessage(conn));
+        if (ready > 0) {
+            state = PQconnectPoll(conn);
+            continue;
+        }
+        if (limits.nConnectSeconds > 0 && watch.Elapsed() > std::chrono::seconds(limits.nConnectSeconds))
+            return fail("서버가 " + std::to_string(limits.nConnectSeconds) +
+                        "초 안에 접속에 응답하지 않았습니다 (timeout expired)");
+        if (watch.CancelPressed(nullptr))
+            return fail("데이터베이스 서버 접속을 취소하였습니다.");
     }
+    // From here on what is sent goes out while the waits watch the socket: a full
+    // network buffer never blocks the program.
+    if (PQsetnonblocking(conn, 1) != 0)
+        return fail(ConnectionMessage(conn));
     PQsetNoticeProcessor(conn, LogNotice, nullptr);
     return conn;
 }
@@ -327,41 +627,64 @@ std::string CMXFrameworkSession::Unreachable(const std::string& why) const
 }
 
 MXAwaitOutcome MXAwaitFrameworkResult(pg_conn* conn, IMXOperationProgress* pProgress, bool& bStopWanted,
-                                      bool& bCancelSent)
+                                      bool& bCancelSent, bool* pTimedOut)
 {
-    using Clock = std::chrono::steady_clock;
+    CWaitWatch watch(pProgress);
+    const int nLimit = g_activeLimits.nStatementSeconds;
     std::optional<Clock::time_point> cancelledAt;
-    while (PQisBusy(conn)) {
+    std::unique_ptr<CCancelRequest> cancel;
+    for (;;) {
+        // What is still to go is sent as the socket takes it.
+        const int flushed = PQflush(conn);
+        if (flushed < 0)
+            return MXAwaitOutcome::Failed;
+        if (flushed == 0 && !PQisBusy(conn))
+            return MXAwaitOutcome::Ready;
         const int socket = PQsocket(conn);
         if (socket < 0)
             return MXAwaitOutcome::Failed;
-        pollfd fd{socket, POLLIN, 0};
-        // Short waits keep the progress window's Cancel answered.
-        const int ready = ::poll(&fd, 1, pProgress ? 100 : 1000);
+        pollfd fds[2] = {{socket, static_cast<short>(POLLIN | (flushed == 1 ? POLLOUT : 0)), 0}, {-1, 0, 0}};
+        if (cancel && cancel->Socket() >= 0)
+            fds[1] = {cancel->Socket(), cancel->Events(), 0};
+        // Short waits keep the Cancel button answered.
+        const int ready = ::poll(fds, fds[1].fd >= 0 ? 2 : 1, 100);
         if (ready < 0 && errno != EINTR)
             return MXAwaitOutcome::Failed;
-        if (ready > 0 && PQconsumeInput(conn) == 0)
+        const bool bAnswered = ready > 0 && (fds[0].revents & (POLLIN | POLLERR | POLLHUP)) != 0;
+        if (bAnswered && PQconsumeInput(conn) == 0)
             return MXAwaitOutcome::Failed;
-        // Only a statement the server has worked on for a while is cancelled: a cancel
-        // request that reached the server after a quick answer could stop the next one.
-        if (!pProgress || (ready > 0 && !cancelledAt))
+        if (cancel && fds[1].fd >= 0)
+            cancel->Step(fds[1].revents);
+        if (cancelledAt) {
+            // A server that does not even answer the cancel (stopped, or the network
+            // gone) is given up: the operator is not held.
+            if (Clock::now() - *cancelledAt > kCancelAnswer)
+                return MXAwaitOutcome::GivenUp;
             continue;
-        if (!cancelledAt && (bStopWanted || pProgress->CheckCancelButton())) {
-            cancelledAt = Clock::now();
-            bCancelSent = true;
-            bStopWanted = true;
-            if (PGcancel* cancel = PQgetCancel(conn)) {
-                char error[256] = {};
-                PQcancel(cancel, error, sizeof error);
-                PQfreeCancel(cancel);
-            }
         }
-        // A server that does not even answer the cancel (stopped, or the network gone)
-        // is given up: the operator is not held.
-        if (cancelledAt && Clock::now() - *cancelledAt > std::chrono::seconds(3))
-            return MXAwaitOutcome::GivenUp;
+        const bool bTimedOut = nLimit > 0 && watch.Elapsed() > std::chrono::seconds(nLimit) + kWaitGrace;
+        // Only a statement the server has kept quiet about for a moment is cancelled at
+        // the operator's word: a cancel that reached the server after a quick answer
+        // could stop the next statement.
+        bool bByCommand = false;
+        const bool bPressed = !bTimedOut && !bAnswered && (bStopWanted || watch.CancelPressed(&bByCommand));
+        if (!bTimedOut && !bPressed)
+            continue;
+        // The command's own Cancel stops the rest of its work too.
+        if (bByCommand)
+            bStopWanted = true;
+        if (bTimedOut && pTimedOut)
+            *pTimedOut = true;
+        cancelledAt = Clock::now();
+        bCancelSent = true;
+        cancel = std::make_unique<CCancelRequest>(conn);
     }
-    return MXAwaitOutcome::Ready;
+}
+
+void CMXFrameworkSession::GiveUp()
+{
+    Disconnect();
+    m_bLost = true;
 }
 
 bool CMXFrameworkSession::AwaitResult()
@@ -369,14 +692,15 @@ bool CMXFrameworkSession::AwaitResult()
     if (!m_pConn)
         return false;
     bool bCancelSent = false;
-    const MXAwaitOutcome outcome = MXAwaitFrameworkResult(m_pConn, m_pWaitProgress, m_bStopWanted, bCancelSent);
+    bool bTimedOut = false;
+    const MXAwaitOutcome outcome =
+        MXAwaitFrameworkResult(m_pConn, m_pWaitProgress, m_bStopWanted, bCancelSent, &bTimedOut);
     if (bCancelSent)
         m_bCancelled = true;
+    if (bTimedOut)
+        m_bTimedOut = true;
     if (outcome == MXAwaitOutcome::GivenUp) {
-        PQfinish(m_pConn);
-        m_pConn = nullptr;
-        Disconnect();
-        m_bLost = true;
+        GiveUp();
         return false;
     }
     return outcome == MXAwaitOutcome::Ready;
@@ -385,22 +709,26 @@ bool CMXFrameworkSession::AwaitResult()
 bool CMXFrameworkSession::Connect(const std::string& database)
 {
     std::string error;
-    PGconn* conn = MXConnectFramework(database, m_user, m_password, error);
+    PGconn* conn = MXConnectFramework(database, m_user, m_password, error, m_pWaitProgress);
     if (!conn) {
         RecordError("connect to " + database, error);
         return false;
     }
-    const std::string missing = MissingFrameworkParts(conn);
-    if (!missing.empty()) {
+    const std::optional<std::string> missing = MissingFrameworkParts(conn, error);
+    if (!missing || !missing->empty()) {
         PQfinish(conn);
         RecordError("connect to " + database,
-                    "'" + database + "'은(는) 기본지리정보(Framework) 데이터베이스가 아닙니다. 없는 항목: " + missing);
+                    missing ? "'" + database +
+                                  "'은(는) 기본지리정보(Framework) 데이터베이스가 아닙니다. 없는 항목: " + *missing
+                            : error);
         return false;
     }
     Disconnect();
     m_pConn = conn;
     m_bLost = false;
+    m_database = database;
     m_connectedServer = MXFrameworkServerSetting();
+    m_connectedServer.sslMode = MXFrameworkEffectiveSslMode(m_connectedServer);
     return true;
 }
 
@@ -415,6 +743,19 @@ void CMXFrameworkSession::Disconnect()
     m_pendingVersions.clear();
 }
 
+namespace {
+
+// The text of a cancelled or timed-out wait.
+std::string StoppedText(bool bGivenUp, bool bTimedOut)
+{
+    if (bTimedOut)
+        return std::string("서버가 제한 시간 안에 응답하지 않아 작업을 멈추었습니다") +
+               (bGivenUp ? "(응답이 없어 연결을 끊었습니다)." : ".");
+    return bGivenUp ? kGivenUpText : "작업을 취소하였습니다.";
+}
+
+} // namespace
+
 bool CMXFrameworkSession::RunControl(const char* statement)
 {
     if (!m_pConn) {
@@ -423,6 +764,7 @@ bool CMXFrameworkSession::RunControl(const char* statement)
     }
     // Sent and awaited as every statement is, so that a server that stopped answering
     // holds no one beyond the operator's Cancel.
+    ++m_nRoundTrips;
     std::string error;
     PGresult* result = PQsendQuery(m_pConn, statement) == 1 ? TakeResult(error) : nullptr;
     const bool bOk = result && PQresultStatus(result) == PGRES_COMMAND_OK;
@@ -431,9 +773,7 @@ bool CMXFrameworkSession::RunControl(const char* statement)
         return true;
     if (error.empty())
         error = m_pConn ? ConnectionMessage(m_pConn) : std::string("connection lost");
-    while (!error.empty() && (error.back() == '\n' || error.back() == '\r'))
-        error.pop_back();
-    RecordError(statement, error);
+    RecordError(statement, WithoutLineEnd(error));
     DropIfLost();
     if (!m_pConn)
         m_lastError = Unreachable(m_lastError);
@@ -452,33 +792,114 @@ bool CMXFrameworkSession::BeginWrite()
 
 bool CMXFrameworkSession::Commit()
 {
+    return CommitWithOutcome() == MXCommitOutcome::Committed;
+}
+
+MXCommitOutcome CMXFrameworkSession::CommitWithOutcome()
+{
+    m_commitNote.clear();
     if (!InTransaction()) {
         m_pendingVersions.clear();
         if (!m_pConn)
             RecordError("COMMIT", Unreachable("not connected"));
-        return m_pConn != nullptr;
+        return m_pConn ? MXCommitOutcome::Committed : MXCommitOutcome::RolledBack;
     }
     // The server answers the COMMIT of a failed transaction by rolling it back.
-    const bool bFailedBefore = PQtransactionStatus(m_pConn) == PQTRANS_INERROR;
-    PGresult* result = PQexec(m_pConn, "COMMIT");
+    if (PQtransactionStatus(m_pConn) == PQTRANS_INERROR) {
+        RecordError("COMMIT", "the transaction had failed and was rolled back");
+        m_pendingVersions.clear();
+        RunControl("ROLLBACK");
+        return MXCommitOutcome::RolledBack;
+    }
+    // The transaction's id first: should the COMMIT go unanswered, the next connection
+    // asks the server what became of it. Without an id the transaction wrote nothing.
+    const std::string xid = Run("SELECT txid_current_if_assigned()::text AS xid").Text(0, "xid");
+    if (!m_pConn || !InTransaction()) {
+        m_pendingVersions.clear();
+        if (m_pConn)
+            RunControl("ROLLBACK");
+        return MXCommitOutcome::RolledBack;
+    }
+    m_bCancelled = false;
+    m_bTimedOut = false;
+    ++m_nRoundTrips;
+    std::string error;
+    const bool bSent = PQsendQuery(m_pConn, "COMMIT") == 1;
+    PGresult* result = bSent ? TakeResult(error) : nullptr;
     const bool bCommitted =
-        !bFailedBefore && PQresultStatus(result) == PGRES_COMMAND_OK && std::strcmp(PQcmdStatus(result), "COMMIT") == 0;
-    if (!bCommitted)
-        RecordError("COMMIT",
-                    bFailedBefore ? "the transaction had failed and was rolled back" : ConnectionMessage(m_pConn));
+        result && PQresultStatus(result) == PGRES_COMMAND_OK && std::strcmp(PQcmdStatus(result), "COMMIT") == 0;
+    const bool bAnswered = result != nullptr;
     PQclear(result);
-    if (bCommitted)
-        for (auto& [entity, seen] : m_pendingVersions) {
-            if (seen.version)
-                m_versions[entity] = std::move(seen);
+    if (bCommitted) {
+        // A cancelled wait for a standby: the server stored the transaction first.
+        if (m_bCancelled)
+            m_commitNote = "반영(COMMIT)을 기다리다 취소하였으나, 서버는 이미 편집 내용을 저장하였습니다. 복제 "
+                           "서버(standby)에는 아직 반영되지 않았을 수 있습니다.";
+        for (auto& entry : m_pendingVersions) {
+            if (entry.second.version)
+                m_versions[entry.first] = std::move(entry.second);
             else
-                m_versions.erase(entity);
+                m_versions.erase(entry.first);
         }
+        m_pendingVersions.clear();
+        return MXCommitOutcome::Committed;
+    }
     m_pendingVersions.clear();
+    if (bSent && !bAnswered && !xid.empty() && (!m_pConn || PQstatus(m_pConn) != CONNECTION_OK)) {
+        m_unknownCommits.push_back({m_database, MXFrameworkServerKey(m_connectedServer), xid, {}});
+        RecordError("COMMIT", "서버가 반영(COMMIT)에 응답하지 않아 연결을 끊었습니다. 편집 내용이 서버에 "
+                              "저장되었는지 알 수 없습니다: 다시 접속하면 저장 여부를 확인하여 알려 드립니다." +
+                                  (error.empty() ? std::string() : " (" + WithoutLineEnd(error) + ")"));
+        if (m_pConn)
+            GiveUp();
+        return MXCommitOutcome::Unknown;
+    }
+    RecordError("COMMIT", error.empty() ? ConnectionMessage(m_pConn) : WithoutLineEnd(error));
     if (InTransaction())
         RunControl("ROLLBACK");
     DropIfLost();
-    return bCommitted;
+    if (!m_pConn)
+        m_lastError = Unreachable(m_lastError);
+    return MXCommitOutcome::RolledBack;
+}
+
+std::string CMXFrameworkSession::ResolveUnknownCommits()
+{
+    std::string told;
+    for (std::size_t i = 0; m_pConn && i < m_unknownCommits.size();) {
+        UnknownCommit& commit = m_unknownCommits[i];
+        if (commit.database != m_database || commit.serverKey != MXFrameworkServerKey(m_connectedServer)) {
+            ++i;
+            continue;
+        }
+        const CMXPgResult status = Run("SELECT txid_status($1::bigint)::text AS status", {commit.xid});
+        if (!status)
+            break;
+        const std::string state = status.Text(0, "status");
+        std::string text = "지난번에 결과를 알 수 없었던 반영(COMMIT)은 데이터베이스 '" + m_database + "'에 ";
+        std::optional<bool> stored;
+        if (state == "in progress") {
+            text += "아직 끝나지 않았습니다. 잠시 뒤에 다시 접속하여 확인하십시오.";
+        } else if (state == "committed") {
+            stored = true;
+            text += "저장되었습니다.";
+        } else if (state == "aborted") {
+            stored = false;
+            text += "저장되지 않았습니다.";
+        } else {
+            text += "저장되었는지 서버도 알 수 없습니다(오래된 트랜잭션). 편집한 객체를 데이터베이스에서 확인하십시오.";
+        }
+        told += (told.empty() ? "" : "\n") + text;
+        if (state == "in progress") {
+            ++i;
+            continue;
+        }
+        const auto resolved = std::move(commit.fnResolved);
+        m_unknownCommits.erase(m_unknownCommits.begin() + static_cast<std::ptrdiff_t>(i));
+        if (resolved && stored)
+            resolved(*stored);
+    }
+    return told;
 }
 
 bool CMXFrameworkSession::Abort()
@@ -501,6 +922,64 @@ void CMXFrameworkSession::EndStep(bool bKeep)
     RunControl("RELEASE SAVEPOINT kartovia_step");
 }
 
+void CMXFrameworkSession::NoteRefusal(const pg_result* result)
+{
+    const char* state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
+    const char* context = PQresultErrorField(result, PG_DIAG_CONTEXT);
+    m_lastSqlState = state ? state : "";
+    m_lastContext = context ? context : "";
+}
+
+std::string CMXFrameworkSession::Explained(const std::string& error)
+{
+    // Only a wait for a lock that ran out is explained (lock_not_available), and never
+    // from inside the explaining.
+    if (m_lastSqlState != "55P03" || m_bExplaining || !m_pConn)
+        return error;
+    const std::string context = m_lastContext;
+    m_bExplaining = true;
+    struct Done
+    {
+        bool& bExplaining;
+        ~Done() { bExplaining = false; }
+    } done{m_bExplaining};
+    // The server tells the row it waited for: "... tuple (0,5) in relation "점객체"".
+    const std::size_t relationAt = context.find("in relation \"");
+    if (relationAt == std::string::npos)
+        return error;
+    std::string relation = context.substr(relationAt + 13);
+    relation = relation.substr(0, relation.find('"'));
+    std::string ctid;
+    if (const std::size_t tupleAt = context.find("tuple ("); tupleAt != std::string::npos && tupleAt < relationAt)
+        ctid = context.substr(tupleAt + 6, context.find(')', tupleAt) - tupleAt - 5);
+    std::string ufid;
+    std::string holder;
+    if (const auto found = ctid.empty() ? std::nullopt : FindClass(relation)) {
+        const CMXPgResult row = Run("SELECT to_jsonb(t) ->> 'ufid' AS ufid, t.xmax::text AS xmax FROM " +
+                                        found->quoted + " AS t WHERE t.ctid = $1::tid",
+                                    {ctid});
+        ufid = row.Text(0, "ufid");
+        const std::string xmax = row.Text(0, "xmax");
+        if (!xmax.empty() && xmax != "0") {
+            const CMXPgResult who =
+                Run("SELECT a.usename, a.application_name, host(a.client_addr) AS address FROM pg_catalog.pg_locks l "
+                    "JOIN pg_catalog.pg_stat_activity a ON a.pid = l.pid WHERE l.locktype = 'transactionid' AND "
+                    "l.transactionid = $1::xid AND l.granted AND a.pid <> pg_catalog.pg_backend_pid() LIMIT 1",
+                    {xmax});
+            for (const char* column : {"usename", "application_name", "address"}) {
+                const std::string part = who.Text(0, column);
+                if (!part.empty())
+                    holder += (holder.empty() ? "" : ", ") + part;
+            }
+        }
+    }
+    std::string feature = relation == "framework_info" ? std::string("UGID 카운터(framework_info)") : relation;
+    if (!ufid.empty())
+        feature += " " + ufid;
+    return feature + ": 다른 사용자" + (holder.empty() ? std::string() : "(" + holder + ")") +
+           "가 잠그고 있어 기다리다 그만두었습니다. 그 사용자의 작업이 끝난 뒤에 다시 하십시오. (" + error + ")";
+}
+
 CMXPgResult CMXFrameworkSession::Run(const std::string& statement, const std::vector<std::string>& params)
 {
     if (!m_pConn) {
@@ -514,6 +993,9 @@ CMXPgResult CMXFrameworkSession::Run(const std::string& statement, const std::ve
     for (const std::string& param : params)
         values.push_back(param.c_str());
     m_bCancelled = false;
+    m_bTimedOut = false;
+    m_lastSqlState.clear();
+    ++m_nRoundTrips;
     std::string error;
     PGresult* result = nullptr;
     if (PQsendQueryParams(m_pConn, statement.c_str(), static_cast<int>(values.size()), nullptr, values.data(), nullptr,
@@ -525,9 +1007,7 @@ CMXPgResult CMXFrameworkSession::Run(const std::string& statement, const std::ve
     if (result && (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK))
         return CMXPgResult(result);
     PQclear(result);
-    while (!error.empty() && (error.back() == '\n' || error.back() == '\r'))
-        error.pop_back();
-    RecordError(statement, error.empty() ? "no result" : error);
+    RecordError(statement, Explained(error.empty() ? std::string("no result") : WithoutLineEnd(error)));
     DropIfLost();
     if (!m_pConn)
         m_lastError = Unreachable(m_lastError);
@@ -539,7 +1019,7 @@ PGresult* CMXFrameworkSession::TakeResult(std::string& error)
     PGresult* kept = nullptr;
     for (;;) {
         if (!AwaitResult()) {
-            error = m_bCancelled ? "작업을 취소하였습니다(서버가 응답하지 않아 연결을 끊었습니다)."
+            error = m_bCancelled ? StoppedText(true, m_bTimedOut)
                                  : (m_pConn ? ConnectionMessage(m_pConn) : std::string("connection lost"));
             PQclear(kept);
             return nullptr;
@@ -548,8 +1028,10 @@ PGresult* CMXFrameworkSession::TakeResult(std::string& error)
         if (!result)
             break;
         const ExecStatusType status = PQresultStatus(result);
-        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK && error.empty())
-            error = m_bCancelled ? std::string("작업을 취소하였습니다.") : PQresultErrorMessage(result);
+        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK && error.empty()) {
+            error = m_bCancelled ? StoppedText(false, m_bTimedOut) : PQresultErrorMessage(result);
+            NoteRefusal(result);
+        }
         PQclear(kept);
         kept = result;
     }
@@ -571,6 +1053,8 @@ CMXPgResult CMXFrameworkSession::RunInStep(const std::string& statement, const s
         values.push_back(param.c_str());
     // The savepoint, the statement and the release go to the server together, so a
     // statement costs one round trip.
+    ++m_nRoundTrips;
+    m_lastSqlState.clear();
     const char* savepoint = "SAVEPOINT kartovia_step";
     const char* release = "RELEASE SAVEPOINT kartovia_step";
     bool bOk = PQenterPipelineMode(m_pConn) == 1;
@@ -584,9 +1068,10 @@ CMXPgResult CMXFrameworkSession::RunInStep(const std::string& statement, const s
     // Each query's results end with a null; the sync ends the whole. A lost connection
     // gives nulls only, hence the bound on the count.
     m_bCancelled = false;
+    m_bTimedOut = false;
     for (int query = 0; bSynced && query < 8;) {
         if (!AwaitResult()) {
-            error = m_bCancelled ? "작업을 취소하였습니다(서버가 응답하지 않아 연결을 끊었습니다)."
+            error = m_bCancelled ? StoppedText(true, m_bTimedOut)
                                  : (m_pConn ? ConnectionMessage(m_pConn) : std::string("connection lost"));
             bOk = false;
             break;
@@ -602,10 +1087,12 @@ CMXPgResult CMXFrameworkSession::RunInStep(const std::string& statement, const s
             break;
         }
         if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
-            if (error.empty())
+            if (error.empty()) {
                 error = status == PGRES_PIPELINE_ABORTED ? "statement not run"
-                        : m_bCancelled                   ? "작업을 취소하였습니다."
+                        : m_bCancelled                   ? StoppedText(false, m_bTimedOut)
                                                          : PQresultErrorMessage(result);
+                NoteRefusal(result);
+            }
             bOk = false;
         } else if (query == 1 && !kept) {
             kept = result;
@@ -617,11 +1104,10 @@ CMXPgResult CMXFrameworkSession::RunInStep(const std::string& statement, const s
         PQexitPipelineMode(m_pConn);
     if (!bOk || !kept) {
         PQclear(kept);
-        while (!error.empty() && (error.back() == '\n' || error.back() == '\r'))
-            error.pop_back();
-        RecordError(statement, error.empty() ? "no result" : error);
+        error = WithoutLineEnd(error);
         if (m_pConn && bSynced && InTransaction())
             EndStep(false);
+        RecordError(statement, Explained(error.empty() ? std::string("no result") : error));
         DropIfLost();
         if (!m_pConn)
             m_lastError = Unreachable(m_lastError);

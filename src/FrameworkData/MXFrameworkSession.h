@@ -5,6 +5,7 @@
 #include "Platform/MXOperationProgress.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -61,19 +62,35 @@ struct MXFrameworkClass
 // "Framework", values "Host" and "Port"), each left to libpq's environment (PGHOST,
 // PGPORT, a service file) when empty. The password is never kept there.
 //
-// The connection's TLS mode is the value "SSLMode": prefer (the default: TLS whenever
-// the server offers it), require (never without TLS) or verify-full (TLS with the
-// server's certificate checked against its host name); disable is taken as well.
+// The connection's TLS mode is the value "SSLMode": require (the default: never without
+// TLS, so the password never crosses the network in clear), verify-full (TLS with the
+// server's certificate checked against its host name) or prefer (TLS when the server
+// offers it, else none: a server that asks for the password in clear then gets it).
+// A mode weaker than require holds only for the server it was chosen for (the value
+// "SSLModeHost", "host:port" as typed): a connection to any other host that is not the
+// local socket still requires TLS.
 struct MXFrameworkServer
 {
     std::string host;
     std::string port;
-    std::string sslMode = "prefer";
+    std::string sslMode = "require";
+    // "host:port" of the server the operator let go without TLS; empty: none.
+    std::string clearTextHost;
 };
 MXFrameworkServer MXFrameworkServerSetting();
 void MXSetFrameworkServerSetting(const MXFrameworkServer& server);
 // The TLS modes offered, the default first.
 const std::vector<std::string>& MXFrameworkSslModes();
+// Whether the mode may send a password without TLS (prefer, allow, disable).
+bool MXFrameworkSslModeAllowsClearText(const std::string& mode);
+// The key of the server a weaker mode is chosen for: "host:port" as typed.
+std::string MXFrameworkServerKey(const MXFrameworkServer& server);
+// Whether connections to the server go over the local Unix socket (no network): its
+// host, or libpq's (PGHOST, a service), is empty or a socket folder.
+bool MXFrameworkGoesOverLocalSocket(const MXFrameworkServer& server);
+// The TLS mode a connection to the server is made with: the chosen one, except that a
+// mode weaker than require becomes require for a network host it was not chosen for.
+std::string MXFrameworkEffectiveSslMode(const MXFrameworkServer& server);
 
 // The time limits of every connection, in seconds, from the settings (section
 // "Framework"): "ConnectTimeout" (default 10) for making the connection, "StatementTimeout"
@@ -90,15 +107,24 @@ MXFrameworkLimits MXFrameworkLimitsSetting();
 
 // Opens a connection to the database of the set server with that login (password in
 // memory only, client encoding UTF8, application name "Kartovia 2.2", the TLS mode and
-// time limits of the settings). Null with the server's reason in error when it fails.
+// time limits of the settings). The connection is made without blocking: it ends at the
+// connect limit, and at the Cancel of the progress window (when given) or of the wait
+// window that a connection slow to come shows. The connection is in non-blocking mode:
+// what is sent goes out while MXAwaitFrameworkResult waits. Null with the server's
+// reason in error when it fails.
 pg_conn* MXConnectFramework(const std::string& database, const std::string& user, const std::string& password,
-                            std::string& error);
+                            std::string& error, IMXOperationProgress* pProgress = nullptr);
 
-// Waits for the answer to what was sent on the connection. While it waits, the progress
-// window (when given) is asked for Cancel every tenth of a second; a Cancel (or
-// bStopWanted set already) asks the server to stop the statement (bCancelSent,
-// bStopWanted then set). Failed: the connection broke; given up: the server did not
-// answer even the cancel within three seconds (the caller closes the connection).
+// Waits for the answer to what was sent on the connection, sending what is still to go.
+// While it waits, the progress window (when given) is asked for Cancel every tenth of a
+// second; without one, a wait past half a second shows the wait window (see
+// MXSetFrameworkWaitWindow) with its own Cancel. A Cancel (or bStopWanted set already)
+// asks the server to stop the statement (bCancelSent set; bStopWanted set when the
+// Cancel was the given window's). A wait past the statement limit of the settings (plus
+// a few seconds' grace) is cancelled the same way (*pTimedOut set). The request to stop
+// goes over a connection of its own, made without blocking: it never holds the program.
+// Failed: the connection broke; given up: the server did not answer the cancel within
+// three seconds (the caller closes the connection).
 enum class MXAwaitOutcome
 {
     Ready,
@@ -106,7 +132,15 @@ enum class MXAwaitOutcome
     GivenUp
 };
 MXAwaitOutcome MXAwaitFrameworkResult(pg_conn* conn, IMXOperationProgress* pProgress, bool& bStopWanted,
-                                      bool& bCancelSent);
+                                      bool& bCancelSent, bool* pTimedOut = nullptr);
+// How a commit ended. Unknown: the COMMIT was sent and no answer came (the connection
+// was given up or broke): the transaction may or may not have been stored.
+enum class MXCommitOutcome
+{
+    Committed,
+    RolledBack,
+    Unknown
+};
 
 class CMXFrameworkSession
 {
@@ -138,7 +172,10 @@ public:
     bool BeginWrite();
     bool InTransaction() const;
     // End the open transaction (nothing to do without one). A refused commit rolls back.
+    // A commit left without an answer is remembered (its transaction id): the next
+    // connection to the same database says whether it was stored (ResolveUnknownCommits).
     bool Commit();
+    MXCommitOutcome CommitWithOutcome();
     bool Abort();
     // Begins a savepoint for work of several steps (large objects), opening the
     // transaction when none is open; EndStep releases it or rolls back to it.
@@ -180,6 +217,27 @@ public:
     std::size_t KeptRowVersions() const { return m_versions.size(); }
 
     pg_conn* Connection() const { return m_pConn; }
+    // Statements sent to the server since the program started (each a round trip):
+    // what the tests of batching count.
+    std::size_t RoundTrips() const { return m_nRoundTrips; }
+
+    // The commits whose outcome is unknown, until a connection to their database tells.
+    struct UnknownCommit
+    {
+        std::string database;
+        std::string serverKey;
+        std::string xid;
+        // Told whether it was stored, once a connection has found out (the send that
+        // made it lets its history go or keeps it).
+        std::function<void(bool bStored)> fnResolved;
+    };
+    std::vector<UnknownCommit> m_unknownCommits;
+    // On a connection to the database of unknown commits: asks the server whether they
+    // were stored; the text to tell the operator, empty when there is nothing to tell.
+    std::string ResolveUnknownCommits();
+    // What the last commit that succeeded had to say besides (the server cancelled its
+    // wait for a standby at the operator's Cancel: stored here, perhaps not yet there).
+    std::string m_commitNote;
 
     std::string m_user;
     std::string m_password;
@@ -208,10 +266,26 @@ private:
     bool AwaitResult();
     // Collects the result of one statement sent (the last of several); null on failure.
     pg_result* TakeResult(std::string& error);
+    // Keeps the server's code and context of a refused statement (for the lock waits).
+    void NoteRefusal(const pg_result* result);
+    // The refusal said for the operator: a lock wait names the feature and who holds it,
+    // as far as the server tells.
+    std::string Explained(const std::string& error);
+    // Closes a connection given up (the server did not answer even the cancel).
+    void GiveUp();
+
+    std::size_t m_nRoundTrips = 0;
+    std::string m_lastSqlState;
+    std::string m_lastContext;
+    bool m_bExplaining = false;
 
     // The connection was lost (not closed by the program) since the last connect.
     bool m_bLost = false;
     bool m_bCancelled = false;
+    // The last wait ran out of time (the program cancelled it).
+    bool m_bTimedOut = false;
+    // The database of the open connection.
+    std::string m_database;
 
     pg_conn* m_pConn = nullptr;
     std::map<std::string, MXFrameworkClass> m_classes;

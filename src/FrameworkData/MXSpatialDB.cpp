@@ -78,10 +78,21 @@ bool CMXSpatialDB::Restart(std::string database)
 {
     CMXFrameworkSession& session = Session();
     if (!session.Connect(database)) {
-        MXMessageBox(session.m_lastError);
+        std::string text = session.m_lastError;
+        // The password is never sent in clear to a network host by default: say what
+        // the operator may choose instead.
+        if (text.find("does not support SSL") != std::string::npos)
+            text += "\n서버가 암호화(TLS)를 지원하지 않아 접속하지 않았습니다. 암호화되지 않은 연결에서는 "
+                    "비밀번호가 평문으로 전송될 수 있습니다. 그래도 이 서버에 접속하려면 접속 대화상자의 SSL "
+                    "Mode에서 prefer를 고르십시오.";
+        MXMessageBox(text);
         return false;
     }
     session.m_bHPolygonStore = BoundaryIsHPolygon();
+    // A commit left without an answer on an earlier connection to this database: the
+    // server now tells whether it was stored.
+    if (const std::string told = session.ResolveUnknownCommits(); !told.empty())
+        MXMessageBox(told, "Kartovia", MXPromptIcon::Information);
     return true;
 }
 

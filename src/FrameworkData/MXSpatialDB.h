@@ -15,6 +15,8 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -67,6 +69,14 @@ struct MXFrameworkReadReport
 // The operator's name of a reason ("빈 도형(EMPTY)", ...).
 const char* MXFrameworkSkipName(MXFrameworkSkip reason);
 
+// The window shown while the server keeps the operator waiting (past half a second)
+// and no progress window of the command watches the wait: its Cancel stops the
+// statement, and a server that answers not even that is given up within three seconds.
+// The window side installs it; without one (tests, batch runs) a wait ends at its time
+// limit only.
+using MXFrameworkWaitWindowFactory = std::function<std::unique_ptr<IMXOperationProgress>()>;
+void MXSetFrameworkWaitWindow(MXFrameworkWaitWindowFactory factory);
+
 class CMXSpatialDB
 {
 public:
@@ -97,10 +107,9 @@ public:
 
     // While one lives, every statement that keeps the server busy keeps the progress
     // window alive and answers its Cancel: the server is asked to stop the statement
-    // (PQcancel), and a server that does not answer even that within a few seconds is
-    // given up (the connection closed). The statement then fails as cancelled, so the
-    // work it belongs to stops (a write is rolled back whole). Scopes nest; a null
-    // window changes nothing.
+    // (over a connection of the program's own, never blocking), and a server that does
+    // not answer within three seconds is given up (the connection closed). The statement then fails as cancelled, so
+    // the work it belongs to stops (a write is rolled back whole). Scopes nest; a null window changes nothing.
     class CCancelScope
     {
     public:
@@ -184,7 +193,9 @@ public:
                        const CMXEntity* pReadAs = nullptr);
     // Deletes the geometry row with the UFID under the same test as the updates; false
     // when no row was deleted (none, changed, or a refused statement).
-    bool DeleteGeometryRow(const std::string& table, const std::string& ufid, const CMXEntity* pReadAs = nullptr);
+    // *pClassName: the class the deleted row named.
+    bool DeleteGeometryRow(const std::string& table, const std::string& ufid, const CMXEntity* pReadAs = nullptr,
+                           std::string* pClassName = nullptr);
 
     // --- writing many features at once --------------------------------------------
     // What became of one row of a batch: left to the single writes (a geometry the batch
@@ -233,9 +244,15 @@ public:
         std::string table; // 점객체, 선객체 or 면객체
         std::string ufid;
     };
-    bool DeleteGeometryRows(const std::vector<RemovedRow>& rows, std::vector<BatchOutcome>& outcomes);
+    // *pClassNames: for each row deleted, the class it named (empty for the others).
+    bool DeleteGeometryRows(const std::vector<RemovedRow>& rows, std::vector<BatchOutcome>& outcomes,
+                            std::vector<std::string>* pClassNames = nullptr);
     // Deletes the attribute rows of the class with these UFIDs, in few statements.
     bool DeleteClassRows(const std::string& className, const std::vector<std::string>& ufids);
+    // Deletes every attribute row of the features (their geometry rows are gone): in the
+    // classes named and in every other class that holds a row with one of the UFIDs, so
+    // that no attribute row outlives its geometry. False when the server refused.
+    bool DeleteAttributeRowsOf(const std::vector<std::string>& ufids, const std::vector<std::string>& classNames);
     // New attribute rows of a class, each a copy of the first row of its source UFID
     // (numbers and texts; other columns take their defaults) with its own UFID and UGID;
     // a source without a row gives none.
@@ -362,6 +379,14 @@ public:
     // the feature's UFID, 0 when the statement fails.
     int ReadFeatureAttributes(const CMXEntity& entity, std::vector<std::string>& values);
 };
+
+// The layers of a data set named exactly so (letter case counts): framework classes and
+// the map's layers meet by their exact names only, so that the class aXb never lands on
+// the layer axb. Null when there is none.
+class CMXSystemLayer;
+class CMXUserLayer;
+CMXSystemLayer* MXFrameworkSystemLayerNamed(const CMXVectorEngine& dataSet, const std::string& name);
+CMXUserLayer* MXFrameworkUserLayerNamed(const CMXVectorEngine& dataSet, const std::string& name);
 
 // The operator's typed query of the extraction: the attribute class it names (the word
 // after its first "from" outside literals; without one, from its fifth character) and the

@@ -195,14 +195,14 @@ std::optional<std::vector<std::vector<CMXVertex>>> RowRings(const CMXPgResult& r
     return rings;
 }
 
-// The system layer named after the class: found in any case, or made (with its user
-// layer, found or made likewise) under the user layer named like the class.
+// The system layer named after the class: found by its exact name, or made (with its
+// user layer, found or made likewise) under the user layer named like the class.
 short ClassLayer(CMXVectorEngine& dataSet, const std::string& className, bool bFrame)
 {
     const std::string layerName = bFrame ? className + "_FRAME" : className;
-    if (CMXSystemLayer* found = dataSet.FindSystemLayerByName(layerName.c_str()))
+    if (CMXSystemLayer* found = MXFrameworkSystemLayerNamed(dataSet, layerName))
         return found->m_nLayerId;
-    CMXUserLayer* group = dataSet.FindUserLayerByName(className.c_str());
+    CMXUserLayer* group = MXFrameworkUserLayerNamed(dataSet, className);
     if (!group) {
         auto made = std::make_unique<CMXUserLayer>();
         made->SetName(className.c_str());
@@ -413,6 +413,24 @@ bool SelectJoined(CMXVectorEngine* pDataSet, const std::string& attributeQuery, 
 }
 
 } // namespace
+
+CMXSystemLayer* MXFrameworkSystemLayerNamed(const CMXVectorEngine& dataSet, const std::string& name)
+{
+    for (CMXUserLayer* group : dataSet.m_mxUserLayerList)
+        if (group)
+            for (CMXSystemLayer* layer : group->m_mxSystemLayerList)
+                if (layer && layer->m_pszName == name)
+                    return layer;
+    return nullptr;
+}
+
+CMXUserLayer* MXFrameworkUserLayerNamed(const CMXVectorEngine& dataSet, const std::string& name)
+{
+    for (CMXUserLayer* group : dataSet.m_mxUserLayerList)
+        if (group && group->m_pszName == name)
+            return group;
+    return nullptr;
+}
 
 bool CMXSpatialDB::SelectAreasInRectangle(CMXVectorEngine* pDataSet, const CMXMBR& rect)
 {

@@ -16,8 +16,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <fstream>
 #include <map>
 #include <optional>
+#include <set>
 
 namespace {
 
@@ -611,9 +613,12 @@ bool CMXSpatialDB::UpdateGeometryRows(const std::vector<ChangedRow>& rows, std::
     return true;
 }
 
-bool CMXSpatialDB::DeleteGeometryRows(const std::vector<RemovedRow>& rows, std::vector<BatchOutcome>& outcomes)
+bool CMXSpatialDB::DeleteGeometryRows(const std::vector<RemovedRow>& rows, std::vector<BatchOutcome>& outcomes,
+                                      std::vector<std::string>* pClassNames)
 {
     outcomes.assign(rows.size(), BatchOutcome::Single);
+    if (pClassNames)
+        pClassNames->assign(rows.size(), std::string());
     std::map<std::string, std::vector<std::pair<std::size_t, std::uint32_t>>> byTable;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const auto version = Session().RowVersion(rows[i].pReadAs, rows[i].table, rows[i].ufid);
@@ -632,7 +637,7 @@ bool CMXSpatialDB::DeleteGeometryRows(const std::vector<RemovedRow>& rows, std::
         const std::string statement =
             "DELETE FROM " + found->quoted +
             " AS t USING unnest($1::text[], $2::text[]) AS v(ufid, version) WHERE t.ufid = v.ufid AND t.xmin = "
-            "v.version::xid RETURNING t.ufid";
+            "v.version::xid RETURNING t.ufid, t.class_name";
         const bool bDone = ForEachBatch(entries, [&](std::size_t start, std::size_t end) {
             std::vector<std::string> ufids, versions;
             std::map<std::string, std::size_t> rowOfUfid;
@@ -646,6 +651,10 @@ bool CMXSpatialDB::DeleteGeometryRows(const std::vector<RemovedRow>& rows, std::
                 return false;
             TakeReturnedRows(result, rowOfUfid, table, outcomes,
                              [](std::size_t) -> const CMXEntity* { return nullptr; });
+            // The class each deleted row named: its attribute row is there.
+            for (int r = 0; pClassNames && r < result.RowCount(); ++r)
+                if (const auto at = rowOfUfid.find(result.Text(r, "ufid")); at != rowOfUfid.end())
+                    (*pClassNames)[at->second] = result.Text(r, "class_name");
             return true;
         });
         if (!bDone)
@@ -831,17 +840,56 @@ bool CMXSpatialDB::InsertClassRows(const std::string& className, const std::vect
     return true;
 }
 
-bool CMXSpatialDB::DeleteGeometryRow(const std::string& table, const std::string& ufid, const CMXEntity* pReadAs)
+bool CMXSpatialDB::DeleteGeometryRow(const std::string& table, const std::string& ufid, const CMXEntity* pReadAs,
+                                     std::string* pClassName)
 {
     const auto found = Session().FindClass(table);
     if (!found)
         return Refuse(table, "no such class");
     std::vector<std::string> params;
     const std::string condition = UnchangedRow(table, GeometryColumn(table), ufid, pReadAs, params);
-    const CMXPgResult result = Session().RunWrite("DELETE FROM " + found->quoted + " WHERE " + condition, params);
-    if (!result || result.AffectedRows() == 0)
+    const CMXPgResult result =
+        Session().RunWrite("DELETE FROM " + found->quoted + " WHERE " + condition + " RETURNING class_name", params);
+    if (!result || result.RowCount() == 0)
         return false;
+    if (pClassName)
+        *pClassName = result.Text(0, "class_name");
     Session().NoteRowVersion(pReadAs, table, ufid, std::nullopt);
+    return true;
+}
+
+bool CMXSpatialDB::DeleteAttributeRowsOf(const std::vector<std::string>& ufids,
+                                         const std::vector<std::string>& classNames)
+{
+    if (ufids.empty())
+        return true;
+    std::map<std::string, std::set<std::string>> byClass;
+    for (const std::string& className : classNames)
+        if (!className.empty())
+            byClass[className].insert(ufids.begin(), ufids.end());
+    // Every class inherits framework_object: one reading of it finds each class that
+    // holds a row of these features, whatever the geometry rows or the map's layers say.
+    if (const auto root = Session().FindClass("framework_object")) {
+        const CMXPgResult held = Session().Run("SELECT c.relname AS class, o.ufid FROM " + root->quoted +
+                                                   " AS o JOIN pg_catalog.pg_class c ON c.oid = o.tableoid WHERE "
+                                                   "o.ufid = ANY($1::text[])",
+                                               {ArrayLiteral(ufids)});
+        if (!held)
+            return false;
+        for (int r = 0; r < held.RowCount(); ++r)
+            byClass[held.Text(r, "class")].insert(held.Text(r, "ufid"));
+    }
+    for (const auto& entry : byClass) {
+        const auto found = Session().FindClass(entry.first);
+        if (!found) {
+            // A class the geometry row names but the database lacks holds no row.
+            if (!Session().IsConnected())
+                return false;
+            continue;
+        }
+        if (!DeleteClassRows(entry.first, std::vector<std::string>(entry.second.begin(), entry.second.end())))
+            return false;
+    }
     return true;
 }
 
@@ -968,6 +1016,119 @@ bool CMXSpatialDB::InsertClassRow(const std::string& className, int nSetOfUGID, 
     return result && result.AffectedRows() == 1;
 }
 
+namespace {
+
+// Large objects travel in pieces of this size, each one statement waited for as every
+// statement is (bounded, and stopped by Cancel), as hexadecimal text.
+constexpr std::size_t kLargeObjectPiece = 256 * 1024;
+
+std::string Hex(const char* bytes, std::size_t nBytes)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string text;
+    text.reserve(nBytes * 2);
+    for (std::size_t i = 0; i < nBytes; ++i) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        text += digits[byte >> 4];
+        text += digits[byte & 15];
+    }
+    return text;
+}
+
+// The bytes of hexadecimal text; false for text that is not.
+bool FromHex(const std::string& text, std::string& bytes)
+{
+    const auto value = [](char c) {
+        return c >= '0' && c <= '9'   ? c - '0'
+               : c >= 'a' && c <= 'f' ? c - 'a' + 10
+               : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                      : -1;
+    };
+    if (text.size() % 2 != 0)
+        return false;
+    bytes.clear();
+    bytes.reserve(text.size() / 2);
+    for (std::size_t i = 0; i < text.size(); i += 2) {
+        const int high = value(text[i]);
+        const int low = value(text[i + 1]);
+        if (high < 0 || low < 0)
+            return false;
+        bytes += static_cast<char>(high * 16 + low);
+    }
+    return true;
+}
+
+// Stores the file as a new large object in the open transaction; its oid, or nullopt.
+std::optional<std::string> ImportLargeObject(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        Session().RecordError("lo_import " + path, "the file cannot be read");
+        return std::nullopt;
+    }
+    const std::string oid = Session().RunWrite("SELECT pg_catalog.lo_create(0)::text AS oid").Text(0, "oid");
+    if (oid.empty())
+        return std::nullopt;
+    std::vector<char> piece(kLargeObjectPiece);
+    for (long long offset = 0;;) {
+        in.read(piece.data(), static_cast<std::streamsize>(piece.size()));
+        const std::size_t nRead = static_cast<std::size_t>(in.gcount());
+        if (nRead == 0)
+            break;
+        if (!Session().RunWrite("SELECT pg_catalog.lo_put($1::oid, $2::int8, decode($3, 'hex'))",
+                                {oid, std::to_string(offset), Hex(piece.data(), nRead)}))
+            return std::nullopt;
+        offset += static_cast<long long>(nRead);
+    }
+    if (in.bad()) {
+        Session().RecordError("lo_import " + path, "the file cannot be read");
+        return std::nullopt;
+    }
+    return oid;
+}
+
+// Writes the large object to the file: beside it first, then in its place, so that a
+// failed export leaves no half file.
+bool ExportLargeObject(const std::string& oid, const std::string& path)
+{
+    const std::string partial = path + ".part";
+    {
+        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+        if (!out) {
+            Session().RecordError("lo_export " + path, "the file cannot be written");
+            return false;
+        }
+        std::string bytes;
+        for (long long offset = 0;; offset += static_cast<long long>(kLargeObjectPiece)) {
+            const CMXPgResult piece =
+                Session().Run("SELECT encode(pg_catalog.lo_get($1::oid, $2::int8, $3::int4), 'hex') AS data",
+                              {oid, std::to_string(offset), std::to_string(kLargeObjectPiece)});
+            if (!piece || !FromHex(piece.Text(0, "data"), bytes)) {
+                out.close();
+                std::remove(partial.c_str());
+                return false;
+            }
+            out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+            if (bytes.size() < kLargeObjectPiece)
+                break;
+        }
+        if (!out.flush()) {
+            out.close();
+            std::remove(partial.c_str());
+            Session().RecordError("lo_export " + path, "the file cannot be written");
+            return false;
+        }
+    }
+    if (std::rename(partial.c_str(), path.c_str()) != 0) {
+        std::remove(partial.c_str());
+        Session().RecordError("lo_export " + path, "the file cannot be written");
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool CMXSpatialDB::InsertImage(const std::string& table, const std::string& imageName, int nImageId,
                                const std::string& imagePath)
 {
@@ -979,17 +1140,15 @@ bool CMXSpatialDB::InsertImage(const std::string& table, const std::string& imag
         return false;
     // The file is read here and sent over the connection: the server's file system is
     // never involved.
-    const Oid image = lo_import(session.Connection(), imagePath.c_str());
     bool bStored = false;
-    if (image == InvalidOid) {
-        session.RecordError("lo_import " + imagePath, PQerrorMessage(session.Connection()));
-    } else {
+    if (const auto image = ImportLargeObject(imagePath)) {
         const CMXPgResult result =
             session.RunWrite("INSERT INTO " + found->quoted + " (name, setof_ugid, filename) VALUES ($1, $2, $3)",
-                             {imageName, std::to_string(nImageId), std::to_string(image)});
+                             {imageName, std::to_string(nImageId), *image});
         bStored = result && result.AffectedRows() == 1;
     }
-    session.EndStep(bStored);
+    if (session.IsConnected())
+        session.EndStep(bStored);
     return bStored;
 }
 
@@ -1017,23 +1176,13 @@ int CMXSpatialDB::ExportImage(const std::string& table, const std::string& prefi
         session.Run("SELECT DISTINCT ON (setof_ugid) setof_ugid, filename FROM " + found->quoted +
                         " WHERE setof_ugid BETWEEN 0 AND $1 AND filename IS NOT NULL ORDER BY setof_ugid",
                     {std::to_string(nLast)});
-    // Large objects are read inside a transaction; one opened here for the reading ends
-    // with it.
-    const bool bOwnTransaction = !session.InTransaction();
     int nWritten = 0;
-    for (int i = 0; i < images.RowCount(); ++i) {
+    for (int i = 0; i < images.RowCount() && session.IsConnected(); ++i) {
         const auto id = images.Integer(i, "setof_ugid");
-        const auto image = images.Integer(i, "filename");
-        if (!id || !image || !session.BeginStep())
+        const std::string image = images.Text(i, "filename");
+        if (!id || image.empty())
             continue;
-        const std::string file = prefix + "_" + std::to_string(*id) + ".tif";
-        const bool bWritten = lo_export(session.Connection(), static_cast<Oid>(*image), file.c_str()) == 1;
-        if (!bWritten)
-            session.RecordError("lo_export " + file, PQerrorMessage(session.Connection()));
-        session.EndStep(bWritten);
-        nWritten += bWritten ? 1 : 0;
+        nWritten += ExportLargeObject(image, prefix + "_" + std::to_string(*id) + ".tif") ? 1 : 0;
     }
-    if (bOwnTransaction)
-        session.Commit();
     return nWritten;
 }

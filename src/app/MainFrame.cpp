@@ -839,6 +839,8 @@ std::intptr_t CMainFrame::HandleUserMessage(int id, std::uintptr_t wParam, std::
     case UWM_MX_START_CUT_FILL:
     // The area dialog switches between rectangle and polygon.
     case UWM_MX_SET_AREA_KIND:
+    // The Feature Information dialog's Update writes through the view's tool.
+    case UWM_MX_FEATURE_INFO_UPDATE:
         return ForwardToView(ActiveView(), id, wParam, lParam);
     case UWM_MX_GET_CLASSIFY_RESULT_DLG:
         return address(ModelessDialog(kClassifyResultDialog));

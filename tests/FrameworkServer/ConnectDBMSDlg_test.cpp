@@ -6,6 +6,7 @@
 #include "Platform/Profile.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <filesystem>
 #include <fstream>
@@ -247,17 +248,23 @@ TEST_F(ConnectDBMSDlgTest, TheOpenConnectionKeepsItsLoginAndTheDialogItsSslMode)
     ASSERT_TRUE(TerminateClientSession(m_polygonDb));
     EXPECT_TRUE(session.Connect(m_polygonDb)) << CMXSpatialDB::LastError();
 
-    // The TLS mode is offered, kept with the server and shown again.
+    // The TLS mode is offered, TLS required by default, what each choice means said under
+    // it, the choice kept with the server and shown again.
     {
         CMXConnectDBMSDlg dialog;
         dialog.OnInitDialog();
         auto* modes = dialog.findChild<QComboBox*>("1573");
+        auto* meaning = dialog.findChild<QLabel*>("1574");
         ASSERT_NE(modes, nullptr);
-        EXPECT_EQ(modes->currentText().toStdString(), "prefer");
+        ASSERT_NE(meaning, nullptr);
+        EXPECT_EQ(modes->currentText().toStdString(), "require");
         std::vector<std::string> offered;
         for (int i = 0; i < modes->count(); ++i)
             offered.push_back(modes->itemText(i).toStdString());
-        EXPECT_EQ(offered, (std::vector<std::string>{"prefer", "require", "verify-full"}));
+        EXPECT_EQ(offered, (std::vector<std::string>{"require", "verify-full", "prefer"}));
+        EXPECT_GE(meaning->text().indexOf("평문으로 전송되지 않습니다"), 0) << meaning->text().toStdString();
+        modes->setCurrentText("prefer");
+        EXPECT_GE(meaning->text().indexOf("평문(clear text)으로 네트워크에 전송"), 0) << meaning->text().toStdString();
         modes->setCurrentText("verify-full");
         dialog.findChild<QComboBox*>("1570")->setEditText(QString::fromStdString(m_hpolygonDb));
         dialog.findChild<QLineEdit*>("1003")->setText(kClientUser);

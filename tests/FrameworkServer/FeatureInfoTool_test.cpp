@@ -4,10 +4,15 @@
 
 #include "Control/GridCtrl.h"
 #include "FrameworkData/ui/MXFWDFeatureInfoDlg.h"
+#include "Platform/Profile.h"
 #include "Platform/UserMessages.h"
 #include "Vector/Data/MXLine.h"
 
+#include <QLineEdit>
 #include <QTableWidgetItem>
+#include <QTest>
+#include <csignal>
+#include <optional>
 
 using namespace FrameworkServerTest;
 
@@ -48,6 +53,28 @@ protected:
             return 0;
         };
         m_tool.m_pDialog = &m_dialog;
+    }
+
+    // Types the text into a cell as the operator does, in the cell's own editor, and ends
+    // the edit with Enter or (bEnter false) leaves it open, as when the operator goes
+    // straight to Update; false when the cell offers no editor.
+    bool TypeInto(int row, int column, const QString& text, bool bEnter = true)
+    {
+        CGridCtrl* grid = m_dialog.m_wndGrid;
+        QTableWidgetItem* cell = grid->item(row, column);
+        grid->setCurrentItem(cell);
+        grid->editItem(cell);
+        auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(grid->model()->index(row, column)));
+        if (!editor || !editor->isVisible())
+            return false;
+        editor->selectAll();
+        QTest::keyClicks(editor, text);
+        if (bEnter) {
+            QTest::keyClick(editor, Qt::Key_Return);
+            // The grid takes the text and closes the editor from its event loop.
+            QCoreApplication::processEvents();
+        }
+        return true;
     }
 
     std::string Cell(int row, int column)
@@ -179,4 +206,94 @@ TEST_F(FeatureInfoTool, AnotherSessionsChangeIsNeverRevertedUntold)
         EXPECT_NE(m_prompts.Shown()[0].text.find("건물경계 " + Ufid('A') + ": " + c.refusal), std::string::npos)
             << m_prompts.Shown()[0].text;
     }
+}
+
+TEST_F(FeatureInfoTool, TheDialogsOwnSecondUpdateIsTakenAsItsOwn)
+{
+    m_tool.OnPick(m_picked);
+    CAdminConnection admin(m_hpolygonDb);
+    // Two updates from the one dialog, the second without a fresh pick: the first one's
+    // new version is the dialog's, so the second is no "other user's change".
+    // The names are not to be edited.
+    EXPECT_FALSE(TypeInto(0, 0, QStringLiteral("other")));
+    for (const char* name : {"first", "second"}) {
+        SCOPED_TRACE(name);
+        // The first edit ended with Enter, the second left open for Update.
+        const bool bEnter = std::string(name) == "first";
+        ASSERT_TRUE(TypeInto(0, 1, QString::fromUtf8(name), bEnter));
+        if (bEnter)
+            EXPECT_EQ(Cell(0, 1), name);
+        m_dialog.OnUpdate();
+        m_tool.UpdateAttributes();
+        EXPECT_TRUE(m_prompts.Shown().empty()) << (m_prompts.Shown().empty() ? "" : m_prompts.Shown()[0].text);
+        EXPECT_EQ(admin.Value("SELECT name || ' ' || val FROM \"건물경계\" WHERE ufid = $1", {Ufid('A')}),
+                  std::string(name) + " 2.126");
+        EXPECT_EQ(m_dialog.m_info.stored[0], name);
+        EXPECT_EQ(Cell(0, 1), name);
+        // Update hides the dialog; the one dialog of the main frame is shown again as it
+        // was, the row not read anew.
+        EXPECT_FALSE(m_dialog.isVisible());
+        m_dialog.show();
+    }
+    // Another user's change after it is still refused and named.
+    ASSERT_EQ(admin.Query("UPDATE \"건물경계\" SET val = 9 WHERE ufid = $1", {Ufid('A')}), std::vector<std::string>{});
+    ASSERT_TRUE(TypeInto(0, 1, QStringLiteral("third")));
+    m_dialog.OnUpdate();
+    m_tool.UpdateAttributes();
+    ASSERT_EQ(m_prompts.Shown().size(), 1u);
+    EXPECT_NE(m_prompts.Shown()[0].text.find("다른 사용자가 바꾸었습니다"), std::string::npos);
+    EXPECT_EQ(admin.Value("SELECT name || ' ' || val FROM \"건물경계\" WHERE ufid = $1", {Ufid('A')}), "second 9");
+}
+
+TEST_F(FeatureInfoTool, AReadTheStoppedServerNeverAnswersEndsWithinTheBoundWithAMessage)
+{
+    // The operator's Cancel in the wait window; without any window, the time limit.
+    const struct
+    {
+        const char* what;
+        bool bWindow;
+        double dBound;
+    } cases[] = {
+        {"Cancel in the wait window", true, 3.0},
+        {"no window: the time limit", false, 1.0 + 2.0 + 3.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MXProfile::WriteProfileInt("Framework", "StatementTimeout", 1);
+        ASSERT_TRUE(Connect(m_hpolygonDb));
+        MXProfile::RemoveProfileValue("Framework", "StatementTimeout");
+        const std::string pid = ClientBackend(m_hpolygonDb);
+        ASSERT_NE(pid, "(no row)");
+        m_prompts.Clear();
+        std::optional<CWaitWindowScope> window;
+        if (c.bWindow)
+            window.emplace([this] { return true; });
+        ASSERT_EQ(::kill(std::stoi(pid), SIGSTOP), 0);
+        const Clock::time_point start = Clock::now();
+        m_tool.OnPick(m_picked);
+        const double dWaited = SecondsSince(start);
+        ::kill(std::stoi(pid), SIGCONT);
+        // From the Cancel (shown half a second into the wait), or from the start.
+        if (c.bWindow) {
+            ASSERT_TRUE(window->Cancel().pressedAt.has_value());
+            EXPECT_LT(std::chrono::duration<double>(Clock::now() - *window->Cancel().pressedAt).count(),
+                      c.dBound + 1.0);
+        } else {
+            EXPECT_LT(dWaited, c.dBound + 1.5);
+        }
+        // The dialog shows what the map knows, and the operator is told why no more.
+        EXPECT_EQ(m_dialog.m_info.className, "건물경계");
+        EXPECT_EQ(m_dialog.m_info.ugid, std::to_string(m_picked.GetAt(0)->m_nId));
+        EXPECT_EQ(m_dialog.m_wndGrid->rowCount(), 0);
+        ASSERT_EQ(m_prompts.Shown().size(), 1u);
+        EXPECT_NE(m_prompts.Shown()[0].text.find("속성을 읽지 못하였습니다"), std::string::npos)
+            << m_prompts.Shown()[0].text;
+        EXPECT_FALSE(CMXSpatialDB::IsConnected());
+    }
+    // Connected again, the row is as it was and is shown whole.
+    ASSERT_TRUE(Connect(m_hpolygonDb));
+    m_prompts.Clear();
+    m_tool.OnPick(m_picked);
+    EXPECT_TRUE(m_prompts.Shown().empty());
+    EXPECT_EQ(Cell(0, 1), "one");
 }

@@ -5,14 +5,19 @@
 // tests may run at once; the client connects to it as an ordinary login.
 #include "FrameworkData/MXSpatialDB.h"
 #include "Platform/MXAppSettings.h"
+#include "Platform/MXOperationProgress.h"
 #include "Platform/Prompt.h"
 
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -129,6 +134,72 @@ inline bool TerminateClientSession(const std::string& database)
         ::usleep(50000);
     return ended == "1";
 }
+
+// The process id of the client's session on the database, "(no row)" when it has none.
+inline std::string ClientBackend(const std::string& database)
+{
+    CAdminConnection admin("postgres");
+    return admin.Value("SELECT pid FROM pg_stat_activity WHERE datname = $1 AND application_name = 'Kartovia 2.2'",
+                       {database});
+}
+
+using Clock = std::chrono::steady_clock;
+
+inline double SecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// A progress window whose Cancel button the test presses: fnPress is asked at every look
+// at the button (true: pressed now). The moment of the first press is kept.
+struct CScriptedCancel
+{
+    std::function<bool()> fnPress;
+    int nAsked = 0;
+    std::optional<Clock::time_point> pressedAt;
+
+    bool Ask()
+    {
+        ++nAsked;
+        if (pressedAt || !fnPress || !fnPress())
+            return pressedAt.has_value();
+        pressedAt = Clock::now();
+        return true;
+    }
+    // Seconds from the press to now.
+    double SincePress() const { return pressedAt ? SecondsSince(*pressedAt) : -1.0; }
+};
+
+class CScriptedProgress : public CMXNoProgress
+{
+public:
+    explicit CScriptedProgress(std::shared_ptr<CScriptedCancel> cancel) : m_cancel(std::move(cancel)) {}
+    bool CheckCancelButton() override { return m_cancel->Ask(); }
+
+private:
+    std::shared_ptr<CScriptedCancel> m_cancel;
+};
+
+// While it lives, a wait on the server with no progress window of its own shows this
+// scripted one (as the program shows its wait window).
+class CWaitWindowScope
+{
+public:
+    explicit CWaitWindowScope(std::function<bool()> fnPress) : m_cancel(std::make_shared<CScriptedCancel>())
+    {
+        m_cancel->fnPress = std::move(fnPress);
+        auto cancel = m_cancel;
+        MXSetFrameworkWaitWindow([cancel] { return std::make_unique<CScriptedProgress>(cancel); });
+    }
+    ~CWaitWindowScope() { MXSetFrameworkWaitWindow({}); }
+    CWaitWindowScope(const CWaitWindowScope&) = delete;
+    CWaitWindowScope& operator=(const CWaitWindowScope&) = delete;
+
+    const CScriptedCancel& Cancel() const { return *m_cancel; }
+
+private:
+    std::shared_ptr<CScriptedCancel> m_cancel;
+};
 
 // A fresh database of the framework schema for one test, dropped afterwards.
 class CFrameworkDatabaseTest : public ::testing::Test

@@ -1,28 +1,345 @@
 #include "FrameworkServerTest.h"
 
+#include "../Vector/EngineTestSupport.h"
+
+#include "FrameworkData/MXFWDModifyFeatures.h"
 #include "FrameworkData/MXFrameworkSession.h"
 #include "Platform/MXOperationProgress.h"
 #include "Platform/Profile.h"
+#include "Vector/Engine/MXUndoManager.h"
 #include "Vector/Engine/MXVectorEngine.h"
 
 #include <arpa/inet.h>
+#include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
+#include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace FrameworkServerTest;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double SecondsSince(Clock::time_point start)
+// A throwaway server of the test's own (scripts/framework-test-server), for what must not
+// touch the shared one: TLS on 127.0.0.1, or a setting of the whole server. Its folder is
+// made first, so that certificates can be put there before the start.
+class COwnServer
 {
-    return std::chrono::duration<double>(Clock::now() - start).count();
+public:
+    COwnServer()
+    {
+        char folderTemplate[] = "/tmp/k-own-XXXXXX";
+        if (::mkdtemp(folderTemplate))
+            m_folder = folderTemplate;
+        // The server's account (a root run) must reach its data folder inside.
+        std::filesystem::permissions(m_folder, std::filesystem::perms::owner_all | std::filesystem::perms::group_exec |
+                                                   std::filesystem::perms::others_exec);
+    }
+    ~COwnServer()
+    {
+        (void)std::system((Script() + " stop " + Socket() + " >/dev/null 2>&1").c_str());
+        std::filesystem::remove_all(m_folder);
+    }
+    COwnServer(const COwnServer&) = delete;
+    COwnServer& operator=(const COwnServer&) = delete;
+
+    // tls: FRAMEWORK_TEST_SERVER_TLS's value (port:certificate:key); empty for a server
+    // on its socket only.
+    bool Start(const std::string& tls = std::string())
+    {
+        return std::system(((tls.empty() ? std::string() : "FRAMEWORK_TEST_SERVER_TLS=" + tls + " ") + Script() +
+                            " start " + Socket() + " " + KARTOVIA_FRAMEWORK_SCHEMA + " " + std::to_string(::getpid()))
+                               .c_str()) == 0;
+    }
+    const std::filesystem::path& Folder() const { return m_folder; }
+    // The folder of the server's socket: its host.
+    std::string Socket() const { return (m_folder / "srv").string(); }
+    std::string Password(const char* user) const { return PasswordOf(user, Socket() + "/credentials"); }
+    // The first column of the statement's first row, run by the administrator on the database.
+    std::string Admin(const std::string& database, const std::string& sql)
+    {
+        const std::string socket = Socket();
+        const std::string password = Password(kAdminUser);
+        const char* keywords[] = {"host", "dbname", "user", "password", nullptr};
+        const char* values[] = {socket.c_str(), database.c_str(), kAdminUser, password.c_str(), nullptr};
+        PGconn* conn = PQconnectdbParams(keywords, values, 0);
+        PGresult* result = PQexec(conn, sql.c_str());
+        std::string value = PQresultStatus(result) == PGRES_TUPLES_OK && PQntuples(result) > 0
+                                ? PQgetvalue(result, 0, 0)
+                            : PQresultStatus(result) == PGRES_TUPLES_OK || PQresultStatus(result) == PGRES_COMMAND_OK
+                                ? ""
+                                : std::string("ERROR: ") + PQerrorMessage(conn);
+        PQclear(result);
+        PQfinish(conn);
+        return value;
+    }
+
+private:
+    static std::string Script()
+    {
+        return (std::filesystem::path(KARTOVIA_FRAMEWORK_SCHEMA).parent_path().parent_path() /
+                "scripts/framework-test-server")
+            .string();
+    }
+    std::filesystem::path m_folder;
+};
+
+// A listening socket on 127.0.0.1 at a port of the system's choosing.
+int ListenOnLoopback(std::string& port)
+{
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(listener, 8) != 0)
+        return -1;
+    socklen_t length = sizeof address;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    port = std::to_string(ntohs(address.sin_port));
+    return listener;
+}
+
+// A network path to the shared server (TCP on 127.0.0.1 to its socket) that the test can
+// make go dark: from then on nothing passes either way, and nothing is closed either (as
+// when a cable is pulled), until the test drops the connections made so far.
+class CDarkeningPath
+{
+public:
+    CDarkeningPath()
+    {
+        m_listener = ListenOnLoopback(m_port);
+        m_thread = std::thread([this] { Run(); });
+    }
+    ~CDarkeningPath()
+    {
+        m_bStop = true;
+        m_thread.join();
+        ::close(m_listener);
+    }
+    CDarkeningPath(const CDarkeningPath&) = delete;
+    CDarkeningPath& operator=(const CDarkeningPath&) = delete;
+
+    const std::string& Port() const { return m_port; }
+    void GoDark() { m_bDark = true; }
+    // The connections made so far are closed (their server sessions end); new ones pass.
+    void DropAndResume()
+    {
+        m_bDrop = true;
+        while (m_bDrop)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        m_bDark = false;
+    }
+
+private:
+    void Run()
+    {
+        std::vector<std::pair<int, int>> pairs;
+        const auto closeAll = [&pairs] {
+            for (const auto& pair : pairs) {
+                ::close(pair.first);
+                ::close(pair.second);
+            }
+            pairs.clear();
+        };
+        while (!m_bStop) {
+            if (m_bDrop) {
+                closeAll();
+                m_bDrop = false;
+            }
+            if (m_bDark) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                continue;
+            }
+            std::vector<pollfd> fds{{m_listener, POLLIN, 0}};
+            for (const auto& pair : pairs) {
+                fds.push_back({pair.first, POLLIN, 0});
+                fds.push_back({pair.second, POLLIN, 0});
+            }
+            if (::poll(fds.data(), fds.size(), 50) <= 0)
+                continue;
+            if (fds[0].revents & POLLIN) {
+                const int client = ::accept(m_listener, nullptr, nullptr);
+                const int server = ::socket(AF_UNIX, SOCK_STREAM, 0);
+                sockaddr_un address{};
+                address.sun_family = AF_UNIX;
+                const std::string path = std::string(KARTOVIA_FRAMEWORK_SERVER_DIR) + "/.s.PGSQL.5432";
+                std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+                if (::connect(server, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+                    pairs.emplace_back(client, server);
+                } else {
+                    ::close(client);
+                    ::close(server);
+                }
+                continue;
+            }
+            // Either end closing closes the pair.
+            std::vector<std::pair<int, int>> open;
+            for (std::size_t i = 0; i < pairs.size(); ++i) {
+                bool bOpen = true;
+                for (const bool bFromClient : {true, false}) {
+                    if (!bOpen || !(fds[1 + 2 * i + (bFromClient ? 0 : 1)].revents & (POLLIN | POLLHUP | POLLERR)))
+                        continue;
+                    const int from = bFromClient ? pairs[i].first : pairs[i].second;
+                    const int to = bFromClient ? pairs[i].second : pairs[i].first;
+                    char buffer[65536];
+                    const ssize_t n = ::read(from, buffer, sizeof buffer);
+                    bOpen = n > 0 && ::send(to, buffer, static_cast<size_t>(n), MSG_NOSIGNAL) == n;
+                }
+                if (bOpen) {
+                    open.push_back(pairs[i]);
+                } else {
+                    ::close(pairs[i].first);
+                    ::close(pairs[i].second);
+                }
+            }
+            pairs = std::move(open);
+        }
+        closeAll();
+    }
+
+    int m_listener = -1;
+    std::string m_port;
+    std::thread m_thread;
+    std::atomic<bool> m_bStop{false};
+    std::atomic<bool> m_bDark{false};
+    std::atomic<bool> m_bDrop{false};
+};
+
+// A server that offers no TLS and asks for the password in clear text; it keeps what
+// the client sends once asked.
+class CClearTextAsker
+{
+public:
+    CClearTextAsker()
+    {
+        m_listener = ListenOnLoopback(m_port);
+        m_thread = std::thread([this] { Serve(); });
+    }
+    ~CClearTextAsker()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+        ::close(m_listener);
+    }
+    CClearTextAsker(const CClearTextAsker&) = delete;
+    CClearTextAsker& operator=(const CClearTextAsker&) = delete;
+
+    const std::string& Port() const { return m_port; }
+    // What the client sent after it was asked for its password (the exchange over).
+    std::string Received()
+    {
+        m_thread.join();
+        return m_received;
+    }
+    bool AskedForPassword() const { return m_bAsked; }
+
+private:
+    static bool ReadAll(int socket, char* bytes, std::size_t nBytes)
+    {
+        for (std::size_t done = 0; done < nBytes;) {
+            pollfd fd{socket, POLLIN, 0};
+            if (::poll(&fd, 1, 5000) <= 0)
+                return false;
+            const ssize_t n = ::read(socket, bytes + done, nBytes - done);
+            if (n <= 0)
+                return false;
+            done += static_cast<std::size_t>(n);
+        }
+        return true;
+    }
+    void Serve()
+    {
+        pollfd waiting{m_listener, POLLIN, 0};
+        if (::poll(&waiting, 1, 10000) <= 0)
+            return;
+        const int client = ::accept(m_listener, nullptr, nullptr);
+        for (;;) {
+            unsigned char head[8];
+            if (!ReadAll(client, reinterpret_cast<char*>(head), sizeof head))
+                break;
+            const std::uint32_t length = (head[0] << 24) | (head[1] << 16) | (head[2] << 8) | head[3];
+            const std::uint32_t code = (head[4] << 24) | (head[5] << 16) | (head[6] << 8) | head[7];
+            // A request for TLS or GSS encryption: "N", not offered.
+            if (length == 8 && (code == 80877103 || code == 80877104)) {
+                ::send(client, "N", 1, MSG_NOSIGNAL);
+                continue;
+            }
+            std::string rest(length > 8 ? length - 8 : 0, '\0');
+            if (!ReadAll(client, rest.data(), rest.size()))
+                break;
+            // AuthenticationCleartextPassword.
+            const char ask[] = {'R', 0, 0, 0, 8, 0, 0, 0, 3};
+            ::send(client, ask, sizeof ask, MSG_NOSIGNAL);
+            m_bAsked = true;
+            for (;;) {
+                pollfd fd{client, POLLIN, 0};
+                char buffer[4096];
+                if (::poll(&fd, 1, 1000) <= 0)
+                    break;
+                const ssize_t n = ::read(client, buffer, sizeof buffer);
+                if (n <= 0)
+                    break;
+                m_received.append(buffer, static_cast<std::size_t>(n));
+            }
+            break;
+        }
+        ::close(client);
+    }
+
+    int m_listener = -1;
+    std::string m_port;
+    std::thread m_thread;
+    std::string m_received;
+    std::atomic<bool> m_bAsked{false};
+};
+
+// A map whose edits go to the framework database: data set 2, the class layer 도로경계
+// under 교통, its undo history.
+struct CEditedMap
+{
+    CEditedMap()
+    {
+        data.m_nDataSetId = 2;
+        nRoad = AddLayer(data, *AddGroup(data, "교통"), "도로경계")->m_nLayerId;
+        sets.m_dataSets[2] = &data;
+        sets.m_nActiveId = 2;
+        undo.m_pMapFileSet = &sets;
+    }
+    ~CEditedMap() { MXFWDForgetUnknownSend(undo); }
+    // A new point, recorded as drawn.
+    CMXEntity* Draw(double x, double y)
+    {
+        CMXPoint* point = MakePoint(nRoad, x, y);
+        data.AddEntity(point);
+        CMXCursorList made;
+        made.AddTail(point);
+        undo.AddRecord(MX_UNDO_ADDED, &made, 15);
+        return point;
+    }
+
+    CMXVectorEngine data;
+    TestDataSetDirectory sets;
+    CMXUndoManager undo;
+    short nRoad = 0;
+};
+
+// Waits until the server process has ended (at most ten seconds).
+bool WaitForBackendToEnd(const std::function<std::string()>& fnCount)
+{
+    for (int i = 0; i < 200; ++i) {
+        if (fnCount() == "0")
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
 }
 
 // A progress window whose operator presses Cancel once the work has waited a while.
@@ -41,17 +358,10 @@ class FrameworkTimeouts : public CFrameworkDatabaseTest
 protected:
     void TearDown() override
     {
-        for (const char* entry : {"ConnectTimeout", "StatementTimeout", "LockTimeout", "SSLMode"})
+        for (const char* entry : {"ConnectTimeout", "StatementTimeout", "LockTimeout", "SSLMode", "SSLModeHost"})
             MXProfile::RemoveProfileValue("Framework", entry);
         MXSetFrameworkServerSetting({});
         CFrameworkDatabaseTest::TearDown();
-    }
-
-    std::string ClientBackend(const std::string& database)
-    {
-        CAdminConnection admin("postgres");
-        return admin.Value("SELECT pid FROM pg_stat_activity WHERE datname = $1 AND application_name = 'Kartovia 2.2'",
-                           {database});
     }
 };
 
@@ -181,13 +491,9 @@ TEST_F(FrameworkTimeouts, VerifyFullTrustsOnlyTheRightRootForTheRightHostName)
 {
     // A server of this test alone, with TLS on 127.0.0.1 and a certificate made now for
     // "localhost"; the shared server keeps its socket only.
-    char folderTemplate[] = "/tmp/k-tls-XXXXXX";
-    ASSERT_NE(::mkdtemp(folderTemplate), nullptr);
-    const std::filesystem::path folder = folderTemplate;
-    std::filesystem::permissions(folder, std::filesystem::perms::owner_all | std::filesystem::perms::group_exec |
-                                             std::filesystem::perms::others_exec);
-    const std::string root = (folder / "root.crt").string();
-    const std::string key = (folder / "server.key").string();
+    COwnServer server;
+    const std::string root = (server.Folder() / "root.crt").string();
+    const std::string key = (server.Folder() / "server.key").string();
     ASSERT_EQ(std::system(("openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=localhost -addext "
                            "subjectAltName=DNS:localhost -keyout " +
                            key + " -out " + root + " >/dev/null 2>&1")
@@ -195,35 +501,14 @@ TEST_F(FrameworkTimeouts, VerifyFullTrustsOnlyTheRightRootForTheRightHostName)
               0);
     std::filesystem::permissions(root, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
                                            std::filesystem::perms::group_read | std::filesystem::perms::others_read);
-    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    socklen_t length = sizeof address;
-    ASSERT_EQ(::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length), 0);
-    const std::string port = std::to_string(ntohs(address.sin_port));
-    ::close(probe);
-    const std::string script =
-        (std::filesystem::path(KARTOVIA_FRAMEWORK_SCHEMA).parent_path().parent_path() / "scripts/framework-test-server")
-            .string();
-    const std::string server = (folder / "srv").string();
-    struct Stop
+    std::string port;
+    ::close(ListenOnLoopback(port));
+    ASSERT_TRUE(server.Start(port + ":" + root + ":" + key));
+    struct Unset
     {
-        std::string command;
-        std::filesystem::path folder;
-        ~Stop()
-        {
-            (void)std::system(command.c_str());
-            std::filesystem::remove_all(folder);
-            ::unsetenv("PGSSLROOTCERT");
-        }
-    } stop{script + " stop " + server + " >/dev/null 2>&1", folder};
-    ASSERT_EQ(std::system(("FRAMEWORK_TEST_SERVER_TLS=" + port + ":" + root + ":" + key + " " + script + " start " +
-                           server + " " + KARTOVIA_FRAMEWORK_SCHEMA + " " + std::to_string(::getpid()))
-                              .c_str()),
-              0);
-    const std::string password = PasswordOf(kClientUser, server + "/credentials");
+        ~Unset() { ::unsetenv("PGSSLROOTCERT"); }
+    } unset;
+    const std::string password = server.Password(kClientUser);
     ASSERT_FALSE(password.empty());
 
     const struct
@@ -260,4 +545,229 @@ TEST_F(FrameworkTimeouts, VerifyFullTrustsOnlyTheRightRootForTheRightHostName)
             EXPECT_NE(m_prompts.Shown()[0].text.find(c.refusal), std::string::npos) << m_prompts.Shown()[0].text;
         }
     }
+}
+
+TEST_F(FrameworkTimeouts, AServerAskingForThePasswordInClearGetsNothingWithoutTls)
+{
+    const std::string password = "Secret-Pw-4711";
+    const struct
+    {
+        const char* what;
+        const char* sslMode;
+        bool bChosenForThisServer;
+        bool bSent;
+    } cases[] = {
+        {"by default", "", false, false},
+        {"prefer, chosen for another server", "prefer", false, false},
+        {"prefer, chosen for this server", "prefer", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CClearTextAsker fake;
+        MXFrameworkServer server{"127.0.0.1", fake.Port()};
+        if (*c.sslMode) {
+            server.sslMode = c.sslMode;
+            server.clearTextHost = c.bChosenForThisServer ? "127.0.0.1:" + fake.Port() : "elsewhere:5432";
+        }
+        MXSetFrameworkServerSetting(server);
+        if (!*c.sslMode)
+            MXProfile::RemoveProfileValue("Framework", "SSLMode");
+        m_prompts.Clear();
+        CMXSpatialDB db;
+        EXPECT_FALSE(db.Login("someone", password) && db.Restart("fw"));
+        const std::string received = fake.Received();
+        EXPECT_EQ(received.find(password) != std::string::npos, c.bSent) << received.size();
+        EXPECT_EQ(fake.AskedForPassword(), c.bSent);
+        ASSERT_EQ(m_prompts.Shown().size(), 1u);
+        if (!c.bSent)
+            EXPECT_NE(m_prompts.Shown()[0].text.find("암호화(TLS)를 지원하지 않아"), std::string::npos)
+                << m_prompts.Shown()[0].text;
+    }
+    // A local socket stays as it is: no TLS there, and the login goes through.
+    MXSetFrameworkServerSetting({});
+    EXPECT_TRUE(Connect(m_hpolygonDb)) << CMXSpatialDB::LastError();
+}
+
+TEST_F(FrameworkTimeouts, APathThatGoesDarkEndsWithinTheBoundAndWritesNothing)
+{
+    CDarkeningPath path;
+    // TLS is not offered by the test server: the operator chose to go without for it.
+    MXSetFrameworkServerSetting({"127.0.0.1", path.Port(), "prefer", "127.0.0.1:" + path.Port()});
+    ASSERT_TRUE(Connect(m_hpolygonDb)) << CMXSpatialDB::LastError();
+    CMXSpatialDB db;
+    ASSERT_TRUE(db.SetFrameworkSoid(77));
+    path.GoDark();
+    {
+        // The commit of the open write: the operator cancels in the wait window.
+        CWaitWindowScope window([] { return true; });
+        EXPECT_FALSE(db.CommitTransaction());
+        ASSERT_TRUE(window.Cancel().pressedAt.has_value());
+        EXPECT_LT(window.Cancel().SincePress(), 4.0);
+        EXPECT_NE(CMXSpatialDB::LastError().find("연결을 끊었습니다"), std::string::npos) << CMXSpatialDB::LastError();
+        EXPECT_FALSE(CMXSpatialDB::IsConnected());
+    }
+    {
+        // A connection tried over the dark path ends at Cancel as well.
+        CWaitWindowScope window([] { return true; });
+        m_prompts.Clear();
+        EXPECT_FALSE(Connect(m_hpolygonDb));
+        ASSERT_TRUE(window.Cancel().pressedAt.has_value());
+        EXPECT_LT(window.Cancel().SincePress(), 4.0);
+        ASSERT_EQ(m_prompts.Shown().size(), 1u);
+        EXPECT_NE(m_prompts.Shown()[0].text.find("취소"), std::string::npos) << m_prompts.Shown()[0].text;
+    }
+    // Once the server sees the old session go, nothing of it is left.
+    path.DropAndResume();
+    CAdminConnection admin(m_hpolygonDb);
+    EXPECT_TRUE(WaitForBackendToEnd([&] {
+        return admin.Value("SELECT count(*) FROM pg_stat_activity WHERE datname = $1 AND state LIKE 'idle in%'",
+                           {m_hpolygonDb});
+    }));
+    EXPECT_EQ(admin.Value("SELECT soid FROM framework_info"), "0");
+    // The path back, the same database takes the write.
+    ASSERT_TRUE(Connect(m_hpolygonDb)) << CMXSpatialDB::LastError();
+    EXPECT_TRUE(db.SetFrameworkSoid(78) && db.CommitTransaction());
+    EXPECT_EQ(admin.Value("SELECT soid FROM framework_info"), "78");
+}
+
+TEST_F(FrameworkTimeouts, ACommitStoppedBeforeItLandsIsToldAsSuchAndTheHistoryGoesAgain)
+{
+    // Every new point makes the COMMIT wait (a deferred check that sleeps).
+    CAdminConnection admin(m_hpolygonDb);
+    for (const char* statement :
+         {"CREATE FUNCTION slow_commit() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN PERFORM pg_sleep(60); RETURN "
+          "NULL; END$$",
+          "CREATE CONSTRAINT TRIGGER slow_commit AFTER INSERT ON \"점객체\" DEFERRABLE INITIALLY DEFERRED FOR EACH "
+          "ROW EXECUTE FUNCTION slow_commit()"})
+        ASSERT_EQ(admin.Query(statement), std::vector<std::string>{}) << statement;
+    CEditedMap map;
+    CMXEntity* point = map.Draw(3, 4);
+    const struct
+    {
+        const char* what;
+        bool bStop;
+        const char* said;
+    } cases[] = {
+        // The server answers the Cancel: the transaction is rolled back, and said so.
+        {"the server answers the Cancel", false, "취소"},
+        // The server, stopped, answers nothing: the outcome is unknown until it is asked.
+        {"the server stopped at the commit", true, "반영되었는지 알 수 없습니다"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(Connect(m_hpolygonDb));
+        const std::string pid = ClientBackend(m_hpolygonDb);
+        CAdminConnection watcher("postgres");
+        auto cancel = std::make_shared<CScriptedCancel>();
+        cancel->fnPress = [&] {
+            if (watcher.Value("SELECT wait_event FROM pg_stat_activity WHERE pid = " + pid) != "PgSleep")
+                return false;
+            if (c.bStop)
+                ::kill(std::stoi(pid), SIGSTOP);
+            return true;
+        };
+        CScriptedProgress progress(cancel);
+        m_prompts.Clear();
+        EXPECT_FALSE(MXFWDApplyEditRecords(map.undo, {}, &progress));
+        ASSERT_TRUE(cancel->pressedAt.has_value());
+        EXPECT_LT(cancel->SincePress(), 4.0);
+        ASSERT_EQ(m_prompts.Shown().size(), 1u);
+        EXPECT_NE(m_prompts.Shown()[0].text.find(c.said), std::string::npos) << m_prompts.Shown()[0].text;
+        EXPECT_TRUE(map.undo.CanUndo());
+        EXPECT_EQ(point->m_strUFID, "");
+        if (c.bStop) {
+            // The administrator ends the stopped session: the commit never lands.
+            watcher.Query("SELECT pg_terminate_backend(" + pid + ")");
+            ::kill(std::stoi(pid), SIGCONT);
+            EXPECT_TRUE(WaitForBackendToEnd(
+                [&] { return watcher.Value("SELECT count(*) FROM pg_stat_activity WHERE pid = " + pid); }));
+        }
+        EXPECT_EQ(admin.Value("SELECT count(*) FROM \"점객체\""), "0");
+    }
+    // The next connection to the database tells what became of it.
+    ASSERT_EQ(admin.Query("DROP TRIGGER slow_commit ON \"점객체\""), std::vector<std::string>{});
+    m_prompts.Clear();
+    ASSERT_TRUE(Connect(m_hpolygonDb));
+    ASSERT_EQ(m_prompts.Shown().size(), 1u);
+    EXPECT_NE(m_prompts.Shown()[0].text.find("저장되지 않았습니다"), std::string::npos) << m_prompts.Shown()[0].text;
+    // The history is still there and goes through once.
+    EXPECT_TRUE(map.undo.CanUndo());
+    m_prompts.Clear();
+    EXPECT_TRUE(MXFWDApplyEditRecords(map.undo));
+    EXPECT_EQ(admin.Value("SELECT count(*) FROM \"점객체\" WHERE ufid = $1", {point->m_strUFID}), "1");
+    EXPECT_EQ(admin.Value("SELECT count(*) FROM \"점객체\""), "1");
+}
+
+TEST_F(FrameworkTimeouts, ACommitWaitingForAStandbyThatNeverComesEndsAtCancel)
+{
+    // A server whose commits wait for a standby that does not exist (a setting of the
+    // whole server, hence a server of this test alone).
+    COwnServer server;
+    ASSERT_TRUE(server.Start());
+    ASSERT_EQ(server.Admin("postgres", "CREATE DATABASE fw TEMPLATE framework_hpolygon"), "");
+    ASSERT_EQ(server.Admin("postgres", "ALTER SYSTEM SET synchronous_standby_names = 'nowhere'"), "");
+    ASSERT_EQ(server.Admin("postgres", "SELECT pg_reload_conf()"), "t");
+    MXSetFrameworkServerSetting({server.Socket(), "5432"});
+    const auto connect = [&] {
+        CMXSpatialDB db;
+        return db.Login(kClientUser, server.Password(kClientUser)) && db.Restart("fw");
+    };
+    CEditedMap map;
+    const struct
+    {
+        const char* what;
+        bool bStop;
+    } cases[] = {
+        // The server answers the Cancel: it had stored the edits before it waited.
+        {"the server answers the Cancel", false},
+        // Stopped while it waits, it answers nothing: unknown until the next connection.
+        {"the server stopped while it waits", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CMXEntity* point = map.Draw(c.bStop ? 2 : 1, 1);
+        ASSERT_TRUE(connect()) << CMXSpatialDB::LastError();
+        const std::string pid = server.Admin(
+            "postgres", "SELECT pid FROM pg_stat_activity WHERE datname = 'fw' AND application_name = 'Kartovia 2.2'");
+        auto cancel = std::make_shared<CScriptedCancel>();
+        cancel->fnPress = [&] {
+            if (server.Admin("postgres", "SELECT wait_event FROM pg_stat_activity WHERE pid = " + pid) != "SyncRep")
+                return false;
+            if (c.bStop)
+                ::kill(std::stoi(pid), SIGSTOP);
+            return true;
+        };
+        CScriptedProgress progress(cancel);
+        m_prompts.Clear();
+        const bool bSent = MXFWDApplyEditRecords(map.undo, {}, &progress);
+        ASSERT_TRUE(cancel->pressedAt.has_value());
+        EXPECT_LT(cancel->SincePress(), 4.0);
+        ASSERT_EQ(m_prompts.Shown().size(), 1u);
+        const std::string said = m_prompts.Shown()[0].text;
+        if (!c.bStop) {
+            EXPECT_TRUE(bSent);
+            EXPECT_NE(said.find("이미 편집 내용을 저장하였습니다"), std::string::npos) << said;
+            EXPECT_FALSE(map.undo.CanUndo());
+            EXPECT_EQ(MXFWDUfidLength(point->m_strUFID), MX_UFID_LENGTH);
+            continue;
+        }
+        EXPECT_FALSE(bSent);
+        EXPECT_NE(said.find("반영되었는지 알 수 없습니다"), std::string::npos) << said;
+        EXPECT_TRUE(map.undo.CanUndo());
+        EXPECT_EQ(point->m_strUFID, "");
+        // Woken, the server finishes what it had begun: the commit had landed here.
+        ::kill(std::stoi(pid), SIGCONT);
+        EXPECT_TRUE(WaitForBackendToEnd(
+            [&] { return server.Admin("postgres", "SELECT count(*) FROM pg_stat_activity WHERE pid = " + pid); }));
+        m_prompts.Clear();
+        ASSERT_TRUE(connect()) << CMXSpatialDB::LastError();
+        ASSERT_EQ(m_prompts.Shown().size(), 1u);
+        EXPECT_NE(m_prompts.Shown()[0].text.find("저장되었습니다"), std::string::npos) << m_prompts.Shown()[0].text;
+        // So the history sent is let go, and the new feature keeps the UFID it was stored with.
+        EXPECT_FALSE(map.undo.CanUndo());
+        EXPECT_EQ(MXFWDUfidLength(point->m_strUFID), MX_UFID_LENGTH);
+        EXPECT_EQ(server.Admin("fw", "SELECT count(*) FROM \"점객체\" WHERE ufid = '" + point->m_strUFID + "'"), "1");
+    }
+    EXPECT_EQ(server.Admin("fw", "SELECT count(*) FROM \"점객체\""), "2");
+    CMXSpatialDB().Shutdown();
 }

@@ -7,6 +7,7 @@
 #include "Platform/MXOperationProgress.h"
 #include "Platform/Profile.h"
 #include "Vector/Data/MXLine.h"
+#include "Vector/Data/MXMBR.h"
 #include "Vector/Data/MXPolygon.h"
 #include "Vector/Engine/MXMapFileSet.h"
 #include "Vector/Engine/MXUndoManager.h"
@@ -85,6 +86,16 @@ protected:
     {
         m_data.RemoveEntity(entity);
         return entity;
+    }
+    // The entities of the map whose UFID begins with the prefix (read from the database).
+    std::vector<CMXEntity*> InMap(const std::string& prefix)
+    {
+        std::vector<CMXEntity*> found;
+        for (const CMXSystemLayer* layer : m_data.FindUserLayerByName("교통")->m_mxSystemLayerList)
+            for (CMXEntity* entity : layer->m_mxEntityList)
+                if (entity->m_strUFID.rfind(prefix, 0) == 0)
+                    found.push_back(entity);
+        return found;
     }
     static void Fill(CMXCursorList& list, std::initializer_list<CMXEntity*> entities)
     {
@@ -293,11 +304,8 @@ protected:
             return Line(m_nRoad, kSource, 0);
         CMXSpatialDB db;
         EXPECT_TRUE(db.SelectLinesByUFID(&m_data, kSource));
-        for (const CMXSystemLayer* layer : m_data.FindUserLayerByName("교통")->m_mxSystemLayerList)
-            for (CMXEntity* entity : layer->m_mxEntityList)
-                if (entity->m_strUFID == kSource)
-                    return entity;
-        return nullptr;
+        const std::vector<CMXEntity*> found = InMap(kSource);
+        return found.empty() ? nullptr : found.front();
     }
     void OtherSession(Other action)
     {
@@ -447,11 +455,7 @@ protected:
             ASSERT_EQ(admin.Query(statement), std::vector<std::string>{});
         CMXSpatialDB db;
         ASSERT_TRUE(db.SelectLinesByUFID(&m_data, "BULK"));
-        std::vector<CMXEntity*> bulk;
-        for (const CMXSystemLayer* layer : m_data.FindUserLayerByName("교통")->m_mxSystemLayerList)
-            for (CMXEntity* entity : layer->m_mxEntityList)
-                if (entity->m_strUFID.rfind("BULK", 0) == 0)
-                    bulk.push_back(entity);
+        const std::vector<CMXEntity*> bulk = InMap("BULK");
         ASSERT_EQ(bulk.size(), static_cast<std::size_t>(kLines));
 
         CMXCursorList made, sources;
@@ -571,12 +575,9 @@ TEST_F(MXFWDModifyFeatures, ClosingTheMapForgetsWhatItsEntitiesSawOfTheRows)
 {
     CMXSpatialDB db;
     ASSERT_TRUE(db.SelectLinesByUFID(&m_data, kSource.substr(0, 10)));
-    CMXEntity* read = nullptr;
-    for (const CMXSystemLayer* layer : m_data.FindUserLayerByName("교통")->m_mxSystemLayerList)
-        for (CMXEntity* entity : layer->m_mxEntityList)
-            if (entity->m_strUFID == kSource)
-                read = entity;
-    ASSERT_NE(read, nullptr);
+    const std::vector<CMXEntity*> found = InMap(kSource);
+    ASSERT_EQ(found.size(), 1u);
+    CMXEntity* read = found.front();
     // An edit record keeps the entity as it was read; the map keeps its moved copy.
     Grouped({Unlink(read)}, {Line(m_nRoad, kSource, 50)}, 51);
     EXPECT_EQ(CMXFrameworkSession::Instance().KeptRowVersions(), 1u);
@@ -585,4 +586,177 @@ TEST_F(MXFWDModifyFeatures, ClosingTheMapForgetsWhatItsEntitiesSawOfTheRows)
     MXFWDForgetRowVersions(maps, m_undo);
     maps.m_dataSets.clear();
     EXPECT_EQ(CMXFrameworkSession::Instance().KeptRowVersions(), 0u);
+}
+
+TEST_F(MXFWDModifyFeatures, OneFeaturePerRecordCostsNoMoreStatementsThanOneRecordOfMany)
+{
+    // Drawing tools record one feature per record: the statements a send takes do not
+    // grow with the features, whichever way they were recorded.
+    enum class Edit
+    {
+        Create,
+        Move,
+        Delete
+    };
+    CAdminConnection admin(m_hpolygonDb);
+    int nPrefix = 0;
+    const auto send = [&](Edit edit, int nFeatures, bool bOnePerRecord) -> std::size_t {
+        // Connected anew, so that every send looks its classes up alike.
+        EXPECT_TRUE(Connect(m_hpolygonDb));
+        // Features to move or delete are in the database and read from it.
+        std::vector<CMXEntity*> read;
+        if (edit != Edit::Create) {
+            const std::string prefix = "P" + std::to_string(++nPrefix) + "X";
+            EXPECT_EQ(
+                admin.Query("INSERT INTO \"점객체\" SELECT 100000 * $2::int + n, $1 || lpad(n::text, 34 - "
+                            "length($1), '0'), '도로경계', ST_MakePoint(n, $2::int) FROM generate_series(1, $3::int) n",
+                            {prefix, std::to_string(nPrefix), std::to_string(nFeatures)}),
+                std::vector<std::string>{});
+            EXPECT_TRUE(CMXSpatialDB().SelectPointsByUFID(&m_data, prefix));
+            read = InMap(prefix);
+            EXPECT_EQ(read.size(), static_cast<std::size_t>(nFeatures));
+        }
+        CMXCursorList before, after;
+        const auto record = [&] {
+            if (edit == Edit::Create)
+                m_undo.AddRecord(MX_UNDO_ADDED, &after, 15);
+            else if (edit == Edit::Move)
+                m_undo.AddModifyRecord(&before, &after, 51);
+            else
+                m_undo.AddRecord(MX_UNDO_DELETED, &before, 54);
+            before.RemoveAll();
+            after.RemoveAll();
+        };
+        for (int i = 0; i < nFeatures; ++i) {
+            if (edit == Edit::Create) {
+                after.AddTail(Point(m_nRoad, i, -nFeatures));
+            } else {
+                before.AddTail(Unlink(read[static_cast<std::size_t>(i)]));
+                if (edit == Edit::Move) {
+                    CMXEntity* moved = Point(m_nRoad, i + 0.5, 0.5);
+                    moved->m_strUFID = read[static_cast<std::size_t>(i)]->m_strUFID;
+                    after.AddTail(moved);
+                }
+            }
+            if (bOnePerRecord)
+                record();
+        }
+        if (!bOnePerRecord)
+            record();
+        const std::size_t nBefore = CMXFrameworkSession::Instance().RoundTrips();
+        EXPECT_TRUE(MXFWDApplyEditRecords(m_undo)) << (m_prompts.Shown().empty() ? "" : m_prompts.Shown()[0].text);
+        return CMXFrameworkSession::Instance().RoundTrips() - nBefore;
+    };
+    for (const Edit edit : {Edit::Create, Edit::Move, Edit::Delete}) {
+        SCOPED_TRACE(static_cast<int>(edit));
+        const std::size_t nFew = send(edit, 20, true);
+        const std::size_t nMany = send(edit, 600, true);
+        const std::size_t nOneRecord = send(edit, 600, false);
+        EXPECT_EQ(nMany, nFew);
+        EXPECT_EQ(nMany, nOneRecord);
+        EXPECT_LE(nMany, 10u);
+    }
+    // Every edit arrived: 1,220 new points, the moved ones where they were moved to, the
+    // deleted ones gone.
+    EXPECT_EQ(admin.Value("SELECT count(*) FROM \"점객체\" WHERE ufid LIKE '000000000000000000%'"), "1220");
+    EXPECT_EQ(admin.Value("SELECT count(*) FROM \"점객체\" WHERE ST_X(location) - floor(ST_X(location)) = 0.5"),
+              "1220");
+    EXPECT_EQ(admin.Value("SELECT count(*) FROM \"점객체\""), "2440");
+}
+
+TEST_F(MXFWDModifyFeatures, AClassAndALayerThatDifferInCaseNeverMeetAndNoAttributeRowOutlivesItsGeometry)
+{
+    CAdminConnection admin(m_hpolygonDb);
+    const std::string upper = "UPPER" + std::string(29, '1');
+    const std::string lower = "LOWER" + std::string(29, '2');
+    const std::string mapOnly = "MAPON" + std::string(29, '3');
+    for (const std::string& statement :
+         {std::string("CREATE TABLE \"aXb\" (name text) INHERITS (\"교통\")"),
+          std::string("CREATE TABLE \"axb\" (name text) INHERITS (\"교통\")"),
+          std::string("GRANT ALL ON \"aXb\", \"axb\" TO ") + kClientUser,
+          "INSERT INTO \"면객체\" VALUES (101, '" + upper +
+              "', 'aXb', 'POLYGON((1000 1000,1010 1000,1010 1010,1000 "
+              "1000))'), (102, '" +
+              lower + "', 'axb', 'POLYGON((1020 1000,1030 1000,1030 1010,1020 1000))'), (103, '" + mapOnly +
+              "', 'aXb', 'POLYGON((0 0,1 0,1 1,0 0))')",
+          "INSERT INTO \"aXb\" (setof_ugid, ufid, name) VALUES (101, '" + upper + "', 'u'), (103, '" + mapOnly +
+              "', 'm')",
+          "INSERT INTO \"axb\" (setof_ugid, ufid, name) VALUES (102, '" + lower + "', 'l')"})
+        ASSERT_EQ(admin.Query(statement), std::vector<std::string>{}) << statement;
+    // The map has a layer axb already.
+    const short nLower = AddLayer(m_data, *m_data.FindUserLayerByName("교통"), "axb")->m_nLayerId;
+    ASSERT_TRUE(Connect(m_hpolygonDb));
+    CMXMBR rect;
+    rect.SetFromVertices(CMXVertex(990, 990, 0), CMXVertex(1040, 1020, 0));
+    ASSERT_TRUE(CMXSpatialDB().SelectAreasInRectangle(&m_data, rect));
+    CMXEntity* upperArea = nullptr;
+    for (const CMXUserLayer* group : m_data.m_mxUserLayerList)
+        for (const CMXSystemLayer* layer : group->m_mxSystemLayerList)
+            for (CMXEntity* entity : layer->m_mxEntityList) {
+                if (entity->m_strUFID == upper)
+                    upperArea = entity;
+                if (entity->m_strUFID == lower)
+                    EXPECT_EQ(layer->m_nLayerId, nLower);
+            }
+    ASSERT_NE(upperArea, nullptr);
+    EXPECT_EQ(upperArea->m_pSystemLayer->m_pszName, "aXb");
+    EXPECT_EQ(upperArea->m_pSystemLayer->m_pUserLayer->m_pszName, "aXb");
+
+    // The aXb feature deleted, and a feature of class aXb that the map knows on its
+    // layer axb only (not read from the database): each goes whole, the axb one stays.
+    auto* known = new CMXPolygon;
+    auto ring = std::make_unique<CMXVertexList>();
+    for (const auto& [x, y] : {std::pair{0.0, 0.0}, {1.0, 0.0}, {1.0, 1.0}, {0.0, 0.0}})
+        ring->AddVertex(CMXVertex(x, y, 0));
+    known->m_ringList.push_back(std::move(ring));
+    known->m_nLayerId = nLower;
+    known->m_strUFID = mapOnly;
+    m_data.AddEntity(known);
+    Deleted({Unlink(upperArea), Unlink(known)});
+    ASSERT_TRUE(MXFWDApplyEditRecords(m_undo)) << (m_prompts.Shown().empty() ? "" : m_prompts.Shown()[0].text);
+    EXPECT_EQ(admin.Value("SELECT string_agg(ufid, ',' ORDER BY ufid) FROM \"면객체\" WHERE ugid > 100"), lower);
+    EXPECT_EQ(admin.Value("SELECT string_agg(ufid, ',' ORDER BY ufid) FROM framework_object WHERE ufid LIKE "
+                          "'UPPER%' OR ufid LIKE 'LOWER%' OR ufid LIKE 'MAPON%'"),
+              lower);
+}
+
+TEST_F(MXFWDModifyFeatures, ALockAnotherOperatorHoldsIsNamedWithTheFeatureAndTheOperator)
+{
+    MXProfile::WriteProfileInt("Framework", "LockTimeout", 1);
+    ASSERT_TRUE(Connect(m_hpolygonDb));
+    MXProfile::RemoveProfileValue("Framework", "LockTimeout");
+    ASSERT_TRUE(CMXSpatialDB().SelectLinesByUFID(&m_data, kSource));
+    const std::vector<CMXEntity*> found = InMap(kSource);
+    ASSERT_EQ(found.size(), 1u);
+    CMXEntity* read = found.front();
+    Grouped({Unlink(read)}, {Line(m_nRoad, kSource, 50)}, 51);
+    // Another operator has the row in an open transaction of theirs.
+    CAdminConnection other(m_hpolygonDb);
+    other.Query("BEGIN");
+    ASSERT_EQ(other.Query("SELECT 1 FROM \"선객체\" WHERE ufid = $1 FOR UPDATE", {kSource}),
+              std::vector<std::string>{"1"});
+    EXPECT_FALSE(MXFWDApplyEditRecords(m_undo));
+    ASSERT_EQ(m_prompts.Shown().size(), 1u);
+    const std::string& said = m_prompts.Shown()[0].text;
+    EXPECT_NE(said.find("선객체 " + kSource), std::string::npos) << said;
+    EXPECT_NE(said.find(std::string("다른 사용자(") + kAdminUser), std::string::npos) << said;
+    EXPECT_NE(said.find("lock timeout"), std::string::npos) << said;
+    // Once they are done, the same history goes through.
+    other.Query("ROLLBACK");
+    m_prompts.Clear();
+    EXPECT_TRUE(MXFWDApplyEditRecords(m_undo)) << (m_prompts.Shown().empty() ? "" : m_prompts.Shown()[0].text);
+    EXPECT_EQ(CAdminConnection(m_hpolygonDb).Value("SELECT ST_AsText(path) FROM \"선객체\" WHERE ufid = $1", {kSource}),
+              "LINESTRING(50 0,55 5)");
+}
+
+TEST_F(MXFWDModifyFeatures, ACopyOfAFeatureDrawnJustBeforeGoesInTheSameSend)
+{
+    // The drawn point waits to go with others; its copy needs its UFID first.
+    CMXEntity* drawn = Point(m_nRoad, 3, 4);
+    Added({drawn}, 15);
+    CMXEntity* copy = Point(m_nRoad, 13, 4);
+    Added({copy}, 0x1030, {drawn});
+    EXPECT_TRUE(MXFWDApplyEditRecords(m_undo)) << (m_prompts.Shown().empty() ? "" : m_prompts.Shown()[0].text);
+    EXPECT_EQ(copy->m_strUFID.substr(0, 18), drawn->m_strUFID.substr(0, 18));
+    EXPECT_EQ(CAdminConnection(m_hpolygonDb).Value("SELECT count(*) FROM \"점객체\""), "2");
 }

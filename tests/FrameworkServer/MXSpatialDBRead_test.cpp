@@ -151,19 +151,26 @@ TEST_F(MXSpatialDBRead, PredicatesSelectTheKnownFeatures)
 
 TEST_F(MXSpatialDBRead, ClassLayersAreReusedAndMade)
 {
-    // An existing layer of the class, named in another case, is reused.
+    // An existing layer of the class, named exactly so, is reused; one named in another
+    // case is another layer and is left alone.
     auto group = std::make_unique<CMXUserLayer>();
     group->SetName("roads");
     ASSERT_GE(m_dataSet.AddUserLayer(group.get()), 0);
-    auto layer = std::make_unique<CMXSystemLayer>();
-    layer->SetName("ROAD");
-    layer->m_nUserLayerId = group.release()->m_nLayerId;
-    ASSERT_GE(m_dataSet.AddSystemLayer(layer.get()), 0);
-    const CMXSystemLayer* road = layer.release();
+    const short nGroup = group.release()->m_nLayerId;
+    std::vector<const CMXSystemLayer*> layers;
+    for (const char* name : {"ROAD", "Road"}) {
+        auto layer = std::make_unique<CMXSystemLayer>();
+        layer->SetName(name);
+        layer->m_nUserLayerId = nGroup;
+        ASSERT_GE(m_dataSet.AddSystemLayer(layer.get()), 0);
+        layers.push_back(layer.release());
+    }
+    const CMXSystemLayer* road = layers[1];
 
     ASSERT_TRUE(m_db.SelectLinesInRectangle(&m_dataSet, Rect(-1000, -1000, 1000, 1000)));
     ASSERT_TRUE(m_db.SelectFrameAreasCrossingLine(&m_dataSet, 15, -5, 15, 25));
     EXPECT_EQ(FindByUfid(m_dataSet, "L-OUT")->m_pSystemLayer, road);
+    EXPECT_EQ(layers[0]->m_mxEntityList.GetCount(), 0);
     const CMXSystemLayer* centre = FindByUfid(m_dataSet, "L-IN")->m_pSystemLayer;
     EXPECT_EQ(centre->m_pszName, "도로중심선");
     EXPECT_EQ(centre->m_pUserLayer->m_pszName, "도로중심선");

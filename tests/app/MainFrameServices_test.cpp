@@ -177,7 +177,7 @@ TEST_F(MainFrameServices, ToolDialogMessagesReachTheActiveView)
     ASSERT_NE(m_pView, nullptr);
     m_pView->m_messages.clear();
     const int ids[] = {UWM_MX_SET_ROTATE_KIND, UWM_MX_RESET_EDIT_FEEDBACK, UWM_MX_APPLY_ENTITY_INFO,
-                       UWM_MX_APPLY_TEXT_INFO, UWM_MX_MAKE_HOLE_POLYGON};
+                       UWM_MX_APPLY_TEXT_INFO, UWM_MX_MAKE_HOLE_POLYGON,   UWM_MX_FEATURE_INFO_UPDATE};
     std::vector<CRecordingView::Message> expected;
     for (int id : ids) {
         EXPECT_EQ(Send(id, 0, 1), 42) << id;

@@ -32,6 +32,23 @@ constexpr char MSG_BAD_PORT[] = "포트 번호는 1에서 65535 사이의 숫자
 constexpr int kHostId = 1571;
 constexpr int kPortId = 1572;
 constexpr int kSslModeId = 1573;
+constexpr int kSslMeaningId = 1574;
+
+// What the TLS mode means for the password, shown under the choice.
+QString SslModeMeaning(const std::string& mode)
+{
+    if (mode == "verify-full")
+        return QString::fromUtf8("verify-full: TLS로 암호화하고 서버 인증서와 호스트 이름까지 확인합니다. 비밀번호는 "
+                                 "평문으로 전송되지 않습니다.");
+    if (MXFrameworkSslModeAllowsClearText(mode))
+        return QString::fromUtf8("%1: 서버가 TLS를 제공하지 않으면 암호화하지 않고 접속합니다. 서버가 요구하면 "
+                                 "비밀번호가 평문(clear text)으로 네트워크에 전송되어 엿보일 수 있습니다. 이 선택은 "
+                                 "지금 입력한 서버(호스트와 포트)에만 적용됩니다.")
+            .arg(QString::fromStdString(mode));
+    return QString::fromUtf8("require: TLS로 암호화된 연결로만 접속합니다(기본값). 서버가 TLS를 제공하지 않으면 "
+                             "접속하지 않으며, 비밀번호는 평문으로 전송되지 않습니다. 로컬 소켓 연결에는 TLS가 "
+                             "쓰이지 않습니다.");
+}
 
 // Empty, or a TCP port number.
 bool IsPortText(const std::string& text)
@@ -91,22 +108,26 @@ CMXConnectDBMSDlg::CMXConnectDBMSDlg(QWidget* parent) : QDialog(parent ? parent 
     m_pSslMode = MXSetControlId(new QComboBox(this), kSslModeId);
     for (const std::string& mode : MXFrameworkSslModes())
         m_pSslMode->addItem(Q(mode));
-    m_pSslMode->setToolTip("암호화(TLS) 사용 방식. prefer: 서버가 지원하면 암호화, require: 암호화 없이는 접속하지 "
-                           "않음, verify-full: 암호화하고 서버 인증서와 주소까지 확인.");
+    m_pSslMode->setToolTip("암호화(TLS) 사용 방식. require: 암호화 없이는 접속하지 않음, verify-full: 암호화하고 "
+                           "서버 인증서와 주소까지 확인, prefer: 서버가 지원하지 않으면 암호화 없이 접속(비밀번호가 "
+                           "평문으로 전송될 수 있음).");
     grid->addWidget(m_pSslMode, 2, 1);
-    grid->addWidget(new QLabel("Database Name", this), 3, 0);
+    m_pSslMeaning = MXSetControlId(new QLabel(this), kSslMeaningId);
+    m_pSslMeaning->setWordWrap(true);
+    grid->addWidget(m_pSslMeaning, 3, 0, 1, 2);
+    grid->addWidget(new QLabel("Database Name", this), 4, 0);
     m_pDatabase = MXSetControlId(new QComboBox(this), 1570);
     m_pDatabase->setEditable(true);
     m_pDatabase->setInsertPolicy(QComboBox::NoInsert);
-    grid->addWidget(m_pDatabase, 3, 1);
-    grid->addWidget(new QLabel("User Name", this), 4, 0);
+    grid->addWidget(m_pDatabase, 4, 1);
+    grid->addWidget(new QLabel("User Name", this), 5, 0);
     m_pUserName = MXSetControlId(new QLineEdit(this), 1003);
-    grid->addWidget(m_pUserName, 4, 1);
-    grid->addWidget(new QLabel("Password", this), 5, 0);
+    grid->addWidget(m_pUserName, 5, 1);
+    grid->addWidget(new QLabel("Password", this), 6, 0);
     m_pPassword = MXSetControlId(new QLineEdit(this), 1004);
     // The password is never shown on the screen.
     m_pPassword->setEchoMode(QLineEdit::Password);
-    grid->addWidget(m_pPassword, 5, 1);
+    grid->addWidget(m_pPassword, 6, 1);
     layout->addLayout(grid);
 
     auto* buttons = new QDialogButtonBox(this);
@@ -116,6 +137,8 @@ CMXConnectDBMSDlg::CMXConnectDBMSDlg(QWidget* parent) : QDialog(parent ? parent 
     layout->addWidget(buttons);
     setMinimumSize(MXDialogUnitsToPixels(this, 187, 119));
 
+    connect(m_pSslMode, &QComboBox::currentTextChanged, this,
+            [this](const QString& mode) { m_pSslMeaning->setText(SslModeMeaning(mode.toStdString())); });
     connect(m_pConnect, &QRadioButton::clicked, this, [this] { OnConnectMode(); });
     connect(m_pDisconnect, &QRadioButton::clicked, this, [this] { OnDisconnectMode(); });
     connect(ok, &QPushButton::clicked, this, [this] { OnOK(); });
@@ -135,12 +158,15 @@ void CMXConnectDBMSDlg::OnInitDialog()
     const MXFrameworkServer server = MXFrameworkServerSetting();
     m_strHost = server.host;
     m_strPort = server.port;
-    m_strSslMode = server.sslMode;
+    // The mode a connection to this server is made with: a weaker one chosen for another
+    // server does not hold here.
+    m_strSslMode = MXFrameworkEffectiveSslMode(server);
     m_pHost->setText(Q(m_strHost));
     m_pPort->setText(Q(m_strPort));
     if (m_pSslMode->findText(Q(m_strSslMode)) < 0)
         m_pSslMode->addItem(Q(m_strSslMode));
     m_pSslMode->setCurrentText(Q(m_strSslMode));
+    m_pSslMeaning->setText(SslModeMeaning(m_strSslMode));
     m_pDatabase->clear();
     if (const char* folder = std::getenv("ZEUSX_DATABASES"); folder && *folder) {
         QStringList names;
@@ -285,6 +311,8 @@ void CMXConnectDBMSDlg::OnOK()
     server.host = m_strHost;
     server.port = m_strPort;
     server.sslMode = m_strSslMode;
+    // A mode that lets the password go in clear holds for this server only.
+    server.clearTextHost = MXFrameworkSslModeAllowsClearText(m_strSslMode) ? MXFrameworkServerKey(server) : "";
     MXSetFrameworkServerSetting(server);
     if (m_db.Restart(m_strDatabase)) {
         MXWipeText(keptPassword);

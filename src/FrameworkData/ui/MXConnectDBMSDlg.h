@@ -11,6 +11,7 @@
 #include <vector>
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QRadioButton;
 
@@ -39,7 +40,7 @@ public:
     std::string m_strHost;
     std::string m_strPort;
     // The TLS mode (see MXFrameworkServer).
-    std::string m_strSslMode = "prefer";
+    std::string m_strSslMode = "require";
     int m_nMode = 0;
 
 private:
@@ -52,6 +53,7 @@ private:
     QLineEdit* m_pHost = nullptr;
     QLineEdit* m_pPort = nullptr;
     QComboBox* m_pSslMode = nullptr;
+    QLabel* m_pSslMeaning = nullptr;
     QLineEdit* m_pUserName = nullptr;
     QLineEdit* m_pPassword = nullptr;
     QRadioButton* m_pConnect = nullptr;

@@ -425,7 +425,7 @@ void CMXFWDExtractFeaturesDlg::StartProgress(int nCount)
 
 short CMXFWDExtractFeaturesDlg::CategoryLayer(const std::string& name)
 {
-    if (CMXUserLayer* found = m_pDataSet->FindUserLayerByName(name.c_str()))
+    if (CMXUserLayer* found = MXFrameworkUserLayerNamed(*m_pDataSet, name))
         return found->m_nLayerId;
     auto layer = std::make_unique<CMXUserLayer>();
     layer->SetName(name.c_str());
@@ -439,7 +439,7 @@ short CMXFWDExtractFeaturesDlg::CategoryLayer(const std::string& name)
 
 void CMXFWDExtractFeaturesDlg::ActivateClassLayer(const std::string& name, short nUserLayerId)
 {
-    CMXSystemLayer* layer = m_pDataSet->FindSystemLayerByName(name.c_str());
+    CMXSystemLayer* layer = MXFrameworkSystemLayerNamed(*m_pDataSet, name);
     if (!layer) {
         auto made = std::make_unique<CMXSystemLayer>();
         made->SetName(name.c_str());

@@ -5,6 +5,7 @@
 #include "Control/MXModelessDialogs.h"
 #include "Platform/UserMessages.h"
 
+#include <QAbstractItemDelegate>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -101,6 +102,8 @@ void CMXFWDFeatureInfoDlg::FillGrid()
     const int nRows = static_cast<int>(m_info.names.size());
     m_wndGrid->setRowCount(nRows);
     m_wndGrid->setColumnCount(2);
+    // The operator edits the values in column 1 in place; the names stay as they are.
+    m_wndGrid->SetColumnEditorType(1, MX_GRID_EDITOR_TEXT);
     for (int i = 0; i < nRows; ++i) {
         auto* name = new QTableWidgetItem(Text(m_info.names[static_cast<std::size_t>(i)]));
         name->setFlags(Qt::ItemIsEnabled);
@@ -118,6 +121,14 @@ void CMXFWDFeatureInfoDlg::FillGrid()
 void CMXFWDFeatureInfoDlg::ReadGridValues()
 {
     for (int i = 0; i < m_wndGrid->rowCount() && i < static_cast<int>(m_info.values.size()); ++i) {
+        // A value still in its editor (the operator went straight to Update) counts as typed:
+        // it goes into its cell and the editor is closed, so that the cell shows what was
+        // sent and the next edit of it opens a fresh editor.
+        if (QWidget* editor = m_wndGrid->indexWidget(m_wndGrid->model()->index(i, 1))) {
+            QAbstractItemDelegate* delegate = m_wndGrid->itemDelegateForIndex(m_wndGrid->model()->index(i, 1));
+            emit delegate->commitData(editor);
+            emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
+        }
         const QTableWidgetItem* cell = m_wndGrid->item(i, 1);
         m_info.values[static_cast<std::size_t>(i)] = cell ? cell->text().toStdString() : std::string();
     }
@@ -126,6 +137,12 @@ void CMXFWDFeatureInfoDlg::ReadGridValues()
 MXFWDFeatureInfo CMXFWDFeatureInfoDlg::ShownFeature()
 {
     return m_info;
+}
+
+void CMXFWDFeatureInfoDlg::TakeWrittenRow(const MXFWDFeatureInfo& info)
+{
+    m_info = info;
+    FillGrid();
 }
 
 void CMXFWDFeatureInfoDlg::OnUpdate()

@@ -38,6 +38,7 @@ public:
     void HideDialog() override { hide(); }
     void ActivateDialog() override;
     MXFWDFeatureInfo ShownFeature() override;
+    void TakeWrittenRow(const MXFWDFeatureInfo& info) override;
 
     MXViewMessageSender m_fnSend;
     MXFWDFeatureInfo m_info;

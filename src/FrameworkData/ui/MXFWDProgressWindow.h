@@ -46,3 +46,7 @@ private:
     std::string m_title;
     bool m_bShown = false;
 };
+
+// Every wait on the framework database that keeps the operator waiting without a progress
+// window of its own shows this one, whose Cancel stops the wait.
+void MXInstallFrameworkWaitWindow();
