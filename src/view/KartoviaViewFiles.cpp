@@ -290,6 +290,7 @@ void CKartoviaView::ImportImage(const std::string& path)
         dialog->FillList();
     MarkStale();
     Invalidate();
+    Host().RedrawIndex();
 }
 
 bool CKartoviaView::ImportZrb(const std::string& path)

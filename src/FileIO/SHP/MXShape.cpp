@@ -703,6 +703,10 @@ void CMXShape::ImportRows(const std::string& path, const std::string& table,
                 types.push_back("string(" + width + ")");
             layouts[ZrmElementName(names.back())] = layout;
         }
+        // The file's own ID beside the entity ids, under a name of its own.
+        const std::string renamed = MXRenameFieldsLikeTheKey(table, names);
+        if (!renamed.empty())
+            MXMessageBox(path + "\n" + renamed, std::string(), MXPromptIcon::Information);
         if (!m_pDBEngine->CreateTable(table, names, types)) {
             CloseAttributeFile();
             return;
