@@ -130,16 +130,37 @@ TEST_F(ShapeWriters, EveryWriterGivesBackTheSourceTableOrNamesWhatItCannotHold)
     ExpectSameTable(ReadOgrTable(Path("save/road.shp")), m_source, "Save of an edited map");
 
     // Save As offers the map's own format: another name is refused before anything is
-    // written.
-    m_prompts.Clear();
-    m_chooser.PushPath(Path("save/saved-as.kvs"));
-    Choose(MX_ID_FILE_SAVE_AS);
-    EXPECT_TRUE(Mentions(m_prompts.ShownTexts(), "이 형식으로는 저장할 수 없습니다"));
-    EXPECT_FALSE(fs::exists(Path("save/saved-as.kvs")));
-    EXPECT_FALSE(fs::exists(Path("save/saved-as.kvs.shp")));
+    // written, and no shapefile is written under it.
+    for (const char* name : {"saved-as.kvs", "saved-as.zrm", "saved-as.dxf"}) {
+        m_prompts.Clear();
+        m_chooser.PushPath(Path(std::string("save/") + name));
+        Choose(MX_ID_FILE_SAVE_AS);
+        EXPECT_TRUE(Mentions(m_prompts.ShownTexts(), "이 형식으로는 저장할 수 없습니다")) << name;
+        EXPECT_FALSE(fs::exists(Path(std::string("save/") + name))) << name;
+        EXPECT_FALSE(fs::exists(Path(std::string("save/") + name + ".shp"))) << name;
+    }
     m_chooser.PushPath(Path("save/saved-as.shp"));
     Choose(MX_ID_FILE_SAVE_AS);
     ExpectSameTable(ReadOgrTable(Path("save/saved-as.shp")), m_source, "Save As");
+
+    // Save As of the file set (as the batch converter calls it) under a .zrm name writes
+    // a ZRM map, which opens with every row; under a seed name it refuses with a message.
+    document = OpenCopy("saveaszrm");
+    m_prompts.Clear();
+    EXPECT_EQ(document->GetMapFileSet().SaveActiveAs(Path("saveaszrm/road.kvs"), &document->GetDBEngines(),
+                                                     MX_SEED_VERSION_CURRENT),
+              MX_RESULT_FAILURE);
+    EXPECT_TRUE(Mentions(m_prompts.ShownTexts(), "셰이프 파일 지도는"));
+    EXPECT_FALSE(fs::exists(Path("saveaszrm/road.kvs")));
+    ASSERT_EQ(document->GetMapFileSet().SaveActiveAs(Path("saveaszrm/road.zrm"), &document->GetDBEngines(),
+                                                     MX_SEED_VERSION_CURRENT),
+              MX_RESULT_SUCCESS);
+    Choose(MX_ID_FILE_CLOSE);
+    ASSERT_NE(Open("saveaszrm/road.zrm"), nullptr);
+    fs::create_directories(Path("saveaszrm/out"));
+    m_chooser.PushPath(Path("saveaszrm/out"));
+    Choose(MX_ID_SHAPE_EXPORT);
+    ExpectSameTable(ReadOgrTable(Path("saveaszrm/out/road_line.shp")), ThroughZrm(m_source), "Save As under .zrm");
 
     // Shape Export.
     document = OpenCopy("export");

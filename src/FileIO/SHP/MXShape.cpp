@@ -5,7 +5,6 @@
 #include "Database/MXDbaseReadHold.h"
 #include "Database/MXDbaseSideTables.h"
 #include "Database/MXShapelibReadAhead.h"
-#include "FileIO/Common/MXOwnIdField.h"
 #include "FileIO/Common/MXRecordParts.h"
 #include "FileIO/SHP/MXShapeProgress.h"
 #include "FileIO/SHP/MXShapefileSet.h"
@@ -670,8 +669,8 @@ void CMXShape::ImportRows(const std::string& path, const std::string& table,
     if (!OpenAttributeFile(dbfPath))
         return;
     if (!m_pDBEngine->TableExists(table)) {
-        // The table's own "ID" holds the entity id: a field of the file of that name
-        // comes in as "SHP_ID", and the writers give it back its name.
+        // The table's own "ID" holds the entity id (a field of the file of that name is
+        // renamed below; its layout keeps the file's name for the writers).
         MXStringArray names{"ID"};
         MXStringArray types{"long"};
         const CMXDbaseCodePage codePage = CMXDbaseCodePage::Of(m_hDBF);
@@ -680,7 +679,7 @@ void CMXShape::ImportRows(const std::string& path, const std::string& table,
         // their own types.
         const bool bInMemory = m_pDBEngine->m_nKind == MX_DBKIND_ZRA || m_pDBEngine->m_nKind == MX_DBKIND_ZRN ||
                                m_pDBEngine->m_nKind == MX_DBKIND_DBASE;
-        std::map<std::string, MXFieldLayout> layouts;
+        std::vector<MXFieldLayout> fileLayouts;
         for (int i = 0; i < m_nFieldCount; ++i) {
             char name[XBASE_FLDNAME_LEN_READ + 1] = {};
             MXFieldLayout layout;
@@ -690,7 +689,7 @@ void CMXShape::ImportRows(const std::string& path, const std::string& table,
             layout.kind = letter == 'N' || letter == 'F' ? 'N' : letter == 'D' || letter == 'L' ? letter : 'C';
             if (layout.kind != 'N')
                 layout.decimals = 0;
-            names.push_back(MXShapeIsIdName(layout.name) ? MX_SHAPE_OWN_ID_FIELD : layout.name);
+            names.push_back(layout.name);
             const std::string width = std::to_string(layout.width);
             if (!bInMemory)
                 types.emplace_back(layout.kind != 'N' ? "string" : layout.decimals > 0 ? "double" : "long");
@@ -701,12 +700,15 @@ void CMXShape::ImportRows(const std::string& path, const std::string& table,
                 types.push_back("long(" + width + ")");
             else
                 types.push_back("string(" + width + ")");
-            layouts[ZrmElementName(names.back())] = layout;
+            fileLayouts.push_back(layout);
         }
         // The file's own ID beside the entity ids, under a name of its own.
         const std::string renamed = MXRenameFieldsLikeTheKey(table, names);
         if (!renamed.empty())
             MXMessageBox(path + "\n" + renamed, std::string(), MXPromptIcon::Information);
+        std::map<std::string, MXFieldLayout> layouts;
+        for (std::size_t i = 0; i < fileLayouts.size(); ++i)
+            layouts[ZrmElementName(names[i + 1])] = fileLayouts[i];
         if (!m_pDBEngine->CreateTable(table, names, types)) {
             CloseAttributeFile();
             return;

@@ -86,10 +86,16 @@ std::vector<std::string> MXZrmAttributeLosses(const CMXVectorEngine& dataSet, CM
             const std::string name = engine->GetFieldLayout(table, field, layout) ? layout.name : field;
             if (layout.kind == 'L')
                 logical += (logical.empty() ? "" : ", ") + name;
-            if (MXShapeIsIdName(name) && (bOwnTable || MXIsShapeOwnIdName(field)))
-                ownId = name;
-            else if (ZrmElementName(name) != name)
-                renamed += (renamed.empty() ? "" : ", ") + name + " → " + ZrmElementName(name);
+            // The name the map writes: upper-cased, and a shapefile's own id apart from
+            // the map's (kept under another name already in a table in memory).
+            const std::string written =
+                bOwnTable && MXShapeIsIdName(field) ? std::string(MX_SHAPE_OWN_ID_FIELD) : ZrmElementName(field);
+            if (written == name)
+                continue;
+            if (MXShapeIsIdName(name) && written != ZrmElementName(name))
+                ownId += (ownId.empty() ? "" : ", ") + name + " → " + written;
+            else
+                renamed += (renamed.empty() ? "" : ", ") + name + " → " + written;
         }
     }
     if (!renamed.empty())
@@ -97,8 +103,7 @@ std::vector<std::string> MXZrmAttributeLosses(const CMXVectorEngine& dataSet, CM
     if (!logical.empty())
         losses.push_back("논리 필드는 문자(T/F) 필드로 저장됩니다: " + logical);
     if (!ownId.empty())
-        losses.push_back("필드 " + ownId + "는 ID(객체 번호)와 겹치므로 " + MX_SHAPE_OWN_ID_FIELD +
-                         " 필드로 저장됩니다");
+        losses.push_back("필드 ID에는 객체 번호를 두므로 다음 필드는 다른 이름으로 저장됩니다: " + ownId);
     return losses;
 }
 

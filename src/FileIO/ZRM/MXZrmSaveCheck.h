@@ -36,7 +36,8 @@ MXZrmSaveChoice MXConfirmZrmSave(const CMXVectorEngine& dataSet, const std::stri
 
 // What a ZRM map cannot hold of the data set's attribute tables as they are, one line
 // each: field names in any case but upper (a ZRM map keeps names upper-cased), logical
-// fields (kept as text), a shapefile's own "id" (kept as SHP_ID). Empty when nothing.
+// fields (kept as text), a field of the operator's named id (kept under another name).
+// Empty when nothing.
 std::vector<std::string> MXZrmAttributeLosses(const CMXVectorEngine& dataSet, CMXDBEngine* engine);
 // Before the data set is written to the ZRM path with its attribute engine: when its
 // tables lose something, the operator is told what and may cancel (false). Batch runs

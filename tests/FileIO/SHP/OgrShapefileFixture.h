@@ -11,7 +11,7 @@
 #include <vector>
 
 // The fields of the road fixture, in the file's order, as GDAL declares them.
-struct OgrFieldSpec
+struct OgrFieldDefinition
 {
     std::string name;
     OGRFieldType type;
@@ -43,16 +43,16 @@ inline bool WriteRoadFixture(const std::string& path)
     char** options = CSLSetNameValue(nullptr, "ENCODING", "CP949");
     OGRLayerH layer = GDALDatasetCreateLayer(file, "road", nullptr, wkbMultiLineString, options);
     CSLDestroy(options);
-    const std::vector<OgrFieldSpec> fields = {
+    const std::vector<OgrFieldDefinition> fields = {
         {"id", OFTInteger, 9, 0},        {"RoadName", OFTString, 80, 0}, {"Ratio", OFTReal, 24, 15},
         {"BigNum", OFTInteger64, 18, 0}, {"Opened", OFTDate, 8, 0},      {"Paved", OFTInteger, 1, 0, OFSTBoolean},
         {"Kind", OFTString, 10, 0},
     };
-    for (const OgrFieldSpec& spec : fields) {
-        OGRFieldDefnH field = OGR_Fld_Create(spec.name.c_str(), spec.type);
-        OGR_Fld_SetWidth(field, spec.width);
-        OGR_Fld_SetPrecision(field, spec.precision);
-        OGR_Fld_SetSubType(field, spec.subType);
+    for (const OgrFieldDefinition& wanted : fields) {
+        OGRFieldDefnH field = OGR_Fld_Create(wanted.name.c_str(), wanted.type);
+        OGR_Fld_SetWidth(field, wanted.width);
+        OGR_Fld_SetPrecision(field, wanted.precision);
+        OGR_Fld_SetSubType(field, wanted.subType);
         OGR_L_CreateField(layer, field, TRUE);
         OGR_Fld_Destroy(field);
     }
