@@ -244,6 +244,40 @@ int CMXDBEngine::GetFieldDecimals(const std::string&, const std::string& field) 
     return GetRoute() == Route::Dbase ? Dbase().GetFieldDecimals(field) : -1;
 }
 
+bool CMXDBEngine::GetFieldLayout(const std::string& table, const std::string& field, MXFieldLayout& layout)
+{
+    switch (MXDbaseHasSideTable(*this, table) ? Route::Zra : GetRoute()) {
+    case Route::Zra:
+    case Route::Zrn:
+        return GetFieldLayoutZra(table, field, layout);
+    case Route::Dbase: {
+        char letter = 0;
+        int width = 0;
+        int decimals = 0;
+        if (!MXDbaseFieldInfo(*this, table, field, letter, width, decimals))
+            return false;
+        layout.name = field;
+        layout.width = width;
+        layout.decimals = letter == 'N' || letter == 'F' ? decimals : 0;
+        switch (letter) {
+        case 'C':
+        case 'D':
+        case 'L':
+            layout.kind = letter;
+            return true;
+        case 'N':
+        case 'F':
+            layout.kind = 'N';
+            return true;
+        default:
+            return false;
+        }
+    }
+    default:
+        return false;
+    }
+}
+
 int CMXDBEngine::GetFieldSize(const std::string& table, const std::string& field)
 {
     return GetRoute() == Route::Access ? Odbc().GetFieldSize(table, field) : -1;

@@ -44,6 +44,19 @@ inline constexpr char MX_DRIVER_DBASE[] = "Driver do Microsoft dBase (*.dbf)";
 
 using MXStringArray = std::vector<std::string>;
 
+// How a store lays a field out: what a writer of another format needs to keep every
+// value of it whole.
+struct MXFieldLayout
+{
+    // The name as the file it came from writes it (UTF-8).
+    std::string name;
+    // 'C' text, 'N' number, 'D' date (values as YYYY-MM-DD or YYYYMMDD), 'L' logical.
+    char kind = 'C';
+    // Bytes of a text, places of a number (sign and point included); 0 when not known.
+    int width = 0;
+    int decimals = 0;
+};
+
 enum MXFieldOperation : int
 {
     MX_FIELD_ADD = 1,
@@ -91,6 +104,11 @@ public:
     std::int16_t GetFieldWidth(const std::string& table, const std::string& field);
     // The decimals a store keeps for a decimal field: kind 2 the file's; -1 unknown.
     int GetFieldDecimals(const std::string& table, const std::string& field) const;
+    // The layout of a field of the table (named as GetFieldNames names it): kind 2 its
+    // file's field definition, kinds 1 and 4 the table's (with the layout of the file
+    // the table was filled from, when one was noted); false for the other kinds and for
+    // a field the store does not have.
+    bool GetFieldLayout(const std::string& table, const std::string& field, MXFieldLayout& layout);
     int AddField(const std::string& table, const std::string& field, const std::string& type);
     int DeleteField(const std::string& table, const std::string& field);
     int RenameField(const std::string& table, const std::string& oldName, const std::string& newName);
@@ -213,6 +231,18 @@ public:
     std::map<int, int> m_dbaseSharedRecords;
     // Kind 2: the record that holds the entity's row.
     int DbaseRecordOf(int nId) const { return Dbase().RecordOf(nId); }
+    // Kind 2: a .dbf that a save wrote the rows into under another name (a Save As), and
+    // where each entity's row lies in it: the store takes that table once it is bound to
+    // that file (BindDbaseFile).
+    std::string m_strWrittenDbase;
+    std::map<int, int> m_writtenDbaseRecords;
+    // Kind 2: the store works on the file from now on; its entities find their rows where
+    // a save wrote them into that file.
+    void BindDbaseFile(const std::string& path);
+    // Tables in memory filled from a file whose fields they lay out otherwise (a .dbf's
+    // names in their own case, its logical fields): the file's layout of each field, by
+    // table and by the table's name of the field.
+    std::map<std::string, std::map<std::string, MXFieldLayout>> m_sourceLayouts;
 
 private:
     enum class Route
@@ -264,6 +294,7 @@ private:
     std::string GetFieldTypeZra(const std::string& table, const std::string& field) const;
     std::string GetFieldTypeAtZra(const std::string& table, std::int16_t nIndex) const;
     std::int16_t GetFieldWidthZra(const std::string& table, const std::string& field) const;
+    bool GetFieldLayoutZra(const std::string& table, const std::string& field, MXFieldLayout& layout) const;
     int AddFieldZra(const std::string& table, const std::string& field, const std::string& type);
     int InsertRecordZra(const std::string& table, int nId, const MXStringArray& values);
     int InsertEmptyRecordZra(const std::string& table, int nId);

@@ -15,6 +15,18 @@ int CMXDBEngine::CloseAccess()
     return 1;
 }
 
+void CMXDBEngine::BindDbaseFile(const std::string& path)
+{
+    if (path == m_strWrittenDbase) {
+        m_dbaseSharedRecords = std::move(m_writtenDbaseRecords);
+        m_writtenDbaseRecords.clear();
+        m_strWrittenDbase.clear();
+    } else if (path != m_strPath) {
+        m_dbaseSharedRecords.clear();
+    }
+    m_strPath = path;
+}
+
 int CMXDBEngine::OpenDbase()
 {
     if (!m_pVectorEngine)

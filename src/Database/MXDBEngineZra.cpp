@@ -30,7 +30,9 @@ bool IsIdName(const std::string& name)
 
 // The field definition a type text creates; false for a text that is none of the four.
 // "double(w,d)" asks for a decimal field of that width and those decimals (held to
-// 9..32 and 1..15), so that values read from a wider file keep their digits.
+// 9..32 and 1..15), so that values read from a wider file keep their digits; likewise
+// "string(w)" a text field of that width (at least 256) and "long(w)" a whole-number
+// field of that many places (9..32).
 bool FieldFromType(const std::string& name, const std::string& type, ZrmFieldDef& field)
 {
     int nWidth = 0;
@@ -39,6 +41,14 @@ bool FieldFromType(const std::string& name, const std::string& type, ZrmFieldDef
     if (std::sscanf(type.c_str(), "double(%d,%d%c", &nWidth, &nDecimals, &close) == 3 && close == ')') {
         field.Set(name, ZRM_FIELD_NUMERIC, static_cast<std::int16_t>(std::clamp(nWidth, 9, 32)),
                   static_cast<std::int16_t>(std::clamp(nDecimals, 1, 15)), 1);
+        return true;
+    }
+    if (std::sscanf(type.c_str(), "string(%d%c", &nWidth, &close) == 2 && close == ')') {
+        field.Set(name, ZRM_FIELD_STRING, static_cast<std::int16_t>(std::clamp(nWidth, 256, 4096)), 0, 1);
+        return true;
+    }
+    if (std::sscanf(type.c_str(), "long(%d%c", &nWidth, &close) == 2 && close == ')') {
+        field.Set(name, ZRM_FIELD_NUMERIC, static_cast<std::int16_t>(std::clamp(nWidth, 9, 32)), 0, 1);
         return true;
     }
     if (type == "string")
@@ -52,6 +62,7 @@ bool FieldFromType(const std::string& name, const std::string& type, ZrmFieldDef
     return true;
 }
 
+// A date field has no type text (GetFieldLayout tells it).
 std::string TypeOfField(const ZrmFieldDef& field)
 {
     if (field.m_nType == ZRM_FIELD_STRING)
@@ -77,7 +88,14 @@ std::vector<std::int32_t> FieldOffsets(const CZrmAttributeTable& table)
 // atof and atol read them.
 void WriteValue(ZrmAttributeRecord& record, std::int32_t offset, const ZrmFieldDef& field, const std::string& text)
 {
-    if (field.m_nType == ZRM_FIELD_STRING)
+    // A number or date written as the field holds it keeps every digit (a whole number
+    // wider than 32 bits, fifteen decimals); anything else is read as C reads it.
+    if (record.SetExactValue(offset, field, text))
+        return;
+    // No value stays no value, in a number field too.
+    if (field.m_nType == ZRM_FIELD_DATE || text.empty())
+        record.ClearField(offset, field);
+    else if (field.m_nType == ZRM_FIELD_STRING)
         record.SetText(offset, field, text);
     else if (field.m_nType == ZRM_FIELD_NUMERIC && field.m_nDecimals != 0)
         record.SetDouble(offset, field, ZrmParseDouble(text));
@@ -106,8 +124,15 @@ void TextsOfFields(const CZrmAttributeTable& table, const ZrmAttributeRecord& re
 {
     const std::vector<std::int32_t> offsets = FieldOffsets(table);
     texts.resize(offsets.size());
-    for (std::size_t i = 0; i < offsets.size(); ++i)
-        record.GetText(offsets[i], *table.GetField(static_cast<std::int32_t>(i)), texts[i], outputSize);
+    for (std::size_t i = 0; i < offsets.size(); ++i) {
+        const ZrmFieldDef& field = *table.GetField(static_cast<std::int32_t>(i));
+        std::string& text = texts[i];
+        record.GetText(offsets[i], field, text, outputSize);
+        // A date reads as every store gives one: YYYY-MM-DD.
+        if (field.m_nType == ZRM_FIELD_DATE && text.size() == 8 &&
+            std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            text = text.substr(0, 4) + '-' + text.substr(4, 2) + '-' + text.substr(6, 2);
+    }
 }
 
 } // namespace
@@ -365,6 +390,39 @@ std::int16_t CMXDBEngine::GetFieldWidthZra(const std::string& table, const std::
     return -1;
 }
 
+bool CMXDBEngine::GetFieldLayoutZra(const std::string& table, const std::string& field, MXFieldLayout& layout) const
+{
+    const CZrmAttributeTable* found = m_zraFile.FindTable(table);
+    if (!found)
+        return false;
+    const std::string wanted = ZrmElementName(field);
+    for (std::int32_t i = 0; i < found->GetFieldCount(); ++i) {
+        const ZrmFieldDef& definition = *found->GetField(i);
+        if (definition.m_strName != wanted)
+            continue;
+        layout.name = definition.m_strName;
+        layout.kind = definition.m_nType == ZRM_FIELD_NUMERIC ? 'N' : definition.m_nType == ZRM_FIELD_DATE ? 'D' : 'C';
+        layout.width = definition.m_nWidth;
+        layout.decimals = definition.m_nType == ZRM_FIELD_NUMERIC ? definition.m_nDecimals : 0;
+        // The file the table was filled from names the field as it does, and lays it out.
+        const auto source = m_sourceLayouts.find(found->GetName());
+        if (source != m_sourceLayouts.end())
+            if (const auto it = source->second.find(definition.m_strName); it != source->second.end()) {
+                // A file's logical and date fields are kept as text in a table.
+                const MXFieldLayout& file = it->second;
+                const bool bText = file.kind == 'C' || file.kind == 'L' || file.kind == 'D';
+                layout.name = file.name;
+                if ((bText && layout.kind == 'C') || file.kind == layout.kind) {
+                    layout.kind = file.kind;
+                    layout.width = file.width;
+                    layout.decimals = file.decimals;
+                }
+            }
+        return true;
+    }
+    return false;
+}
+
 int CMXDBEngine::AddFieldZra(const std::string& table, const std::string& field, const std::string& type)
 {
     CZrmAttributeTable* found = m_zraFile.FindTable(table);
@@ -491,6 +549,8 @@ int CMXDBEngine::CopyRecordZra(const std::string& table, int nNewId, int nSource
         const std::int32_t offset = offsets[static_cast<std::size_t>(i)];
         if (i == 0 && IsIdName(field.m_strName))
             WriteValue(*record, offset, field, IdText(nNewId));
+        else if (bHasSource && static_cast<std::size_t>(i) < source.size() && field.m_nType == ZRM_FIELD_DATE)
+            WriteValue(*record, offset, field, source[static_cast<std::size_t>(i)]);
         else if (bHasSource && static_cast<std::size_t>(i) < source.size())
             record->SetText(offset, field, source[static_cast<std::size_t>(i)]);
     }

@@ -75,7 +75,10 @@ bool ConnectFileStore(CMXVectorEngine& dataSet, CMXDBEngine* engine, const char*
     if (!engine->Open(store, pszDriver, true))
         return false;
     engine->m_nDataSetId = dataSet.m_nDataSetId;
-    engine->m_strPath = store;
+    if (engine->m_nKind == MX_DBKIND_DBASE)
+        engine->BindDbaseFile(store);
+    else
+        engine->m_strPath = store;
     engine->m_strDriver = pszDriver;
     dataSet.SetDescription((store + ";" + pszDriver).c_str());
     return true;

@@ -4,6 +4,7 @@
 #include "Database/MXDbaseCodePage.h"
 #include "Database/MXDbaseReadHold.h"
 #include "Database/MXDbaseSideTables.h"
+#include "Database/MXDbaseValues.h"
 #include "Database/MXSchema.h"
 #include "Database/MXShapelibReadAhead.h"
 #include "Platform/Profile.h"
@@ -183,7 +184,11 @@ public:
     std::string Read(int record, int field) const
     {
         char buffer[64];
-        switch (KindOf(field)) {
+        const Kind kind = KindOf(field);
+        // A number without a value reads as none, not as 0.
+        if ((kind == Kind::Integer || kind == Kind::Real) && DBFIsAttributeNULL(m_handle, record, field))
+            return std::string();
+        switch (kind) {
         case Kind::Text: {
             const char* text = DBFReadStringAttribute(m_handle, record, field);
             return text ? m_codePage.ToUtf8(text) : std::string();
@@ -198,9 +203,12 @@ public:
             const char* text = DBFReadLogicalAttribute(m_handle, record, field);
             return text && std::strchr("TtYyFfNn", text[0]) && text[0] ? std::string(1, text[0]) : std::string();
         }
-        case Kind::Integer:
-            std::snprintf(buffer, sizeof buffer, "%d", DBFReadIntegerAttribute(m_handle, record, field));
+        case Kind::Integer: {
+            // Read from the digits: a whole number wider than 32 bits keeps its value.
+            const char* text = DBFReadStringAttribute(m_handle, record, field);
+            std::snprintf(buffer, sizeof buffer, "%lld", text ? std::strtoll(text, nullptr, 10) : 0LL);
             return buffer;
+        }
         case Kind::Real: {
             // Six decimals, or as many as the field stores when it stores more: nothing
             // of the value is cut.
@@ -232,7 +240,7 @@ public:
         case Kind::Logical:
             return DBFWriteLogicalAttribute(m_handle, record, field, value.empty() ? '?' : value[0]) != 0;
         case Kind::Integer:
-            return DBFWriteIntegerAttribute(m_handle, record, field, std::atoi(value.c_str())) != 0;
+            return MXDbfWriteWholeNumber(m_handle, record, field, std::strtoll(value.c_str(), nullptr, 10));
         case Kind::Real:
             return DBFWriteDoubleAttribute(m_handle, record, field, std::atof(value.c_str())) != 0;
         default:
@@ -458,6 +466,8 @@ int CMXDbaseStore::InsertRecord() const
 
 int CMXDbaseStore::InsertEmptyRecord(int nId)
 {
+    // A save may have written the entity's row to another record.
+    nId = RecordOf(nId);
     DbfFile file(m_strPath, true);
     if (!file || nId < 0 || !file.PadTo(nId))
         return 0;

@@ -63,6 +63,23 @@ std::string RefusalReason(const MXReadReport& report)
     return reason;
 }
 
+// What a read left out of a file, as a save over the file would lose it.
+std::string LeftOutOf(const MXReadReport& report)
+{
+    std::string text;
+    if (report.DroppedCount() > 0) {
+        text = "읽지 못한 레코드 " + std::to_string(report.DroppedCount()) + "개 (";
+        for (std::size_t i = 0; i < report.DroppedAt().size(); ++i)
+            text += (i ? ", " : "") + report.Place(report.DroppedAt()[i]);
+        text +=
+            std::string(report.DroppedCount() > static_cast<std::int64_t>(report.DroppedAt().size()) ? ", ..." : "") +
+            ")";
+    }
+    if (report.HasStopped())
+        text += (text.empty() ? "" : ", ") + report.Place(report.StoppedAt()) + "부터 파일 끝까지";
+    return text + "와(과) 그 속성 행";
+}
+
 // The extent a new or empty map starts with.
 void GiveStartExtent(CMXVectorEngine& dataSet)
 {
@@ -329,8 +346,12 @@ bool CKartoviaDoc::ReadDocument(const std::string& path, int nOpenMode)
     }
     // The readers' "reading ..." line has done its work.
     MXFrameServices().SetStatusText(std::string());
-    if (readReport.Report().IsDamaged())
+    if (readReport.Report().IsDamaged()) {
         m_strOpenWarning = path + " 파일의 일부만 읽었습니다.\n" + readReport.Report().Summary();
+        // A save over the file would lose what was not read: the savers ask first.
+        if (CMXVectorEngine* read = m_mapFileSet.GetActive(); read && !m_bNewMap)
+            read->m_filesReadInPart[path] = LeftOutOf(readReport.Report());
+    }
     if (!m_strStoreWarning.empty())
         m_strOpenWarning += (m_strOpenWarning.empty() ? "" : "\n\n") + m_strStoreWarning;
 
@@ -456,11 +477,11 @@ bool SaveActiveUnder(CKartoviaDoc& document, CMainFrame* pFrame, const std::stri
 
 } // namespace
 
-void CKartoviaDoc::OnFileSaveAs()
+bool CKartoviaDoc::OnFileSaveAs()
 {
     CMXVectorEngine* active = m_mapFileSet.GetActive();
     if (!active)
-        return;
+        return false;
     const std::string oldPath = active->m_pszFilePath;
     const std::string fileName = CMXCommonUtil::GetPathPart(oldPath, 0x0011);
     const std::size_t dot = oldPath.find_last_of('.');
@@ -469,17 +490,19 @@ void CKartoviaDoc::OnFileSaveAs()
     CMXFileDialog dialog(false, extension.c_str(), fileName.c_str(), MX_OFN_HIDEREADONLY | MX_OFN_OVERWRITEPROMPT,
                          filter.c_str(), m_pFrame);
     if (dialog.DoModal() != MX_IDOK)
-        return;
+        return false;
     std::string newPath = dialog.GetPathName();
     const std::string newExtension = MXDocumentExtension(newPath);
     if (newExtension == "zrm" || newExtension == "zrb") {
         const MXZrmSaveChoice choice = MXConfirmZrmSave(*active, newPath);
         if (choice == MXZrmSaveChoice::Cancel)
-            return;
+            return false;
         if (choice == MXZrmSaveChoice::SaveSeedForm)
             newPath = MXReplaceExtension(newPath, "kvs");
+        else if (!MXConfirmZrmAttributeLosses(*active, m_dbEngines.FindByDataSetId(active->m_nDataSetId), newPath))
+            return false;
     }
-    SaveActiveUnder(*this, m_pFrame, newPath);
+    return SaveActiveUnder(*this, m_pFrame, newPath);
 }
 
 bool CKartoviaDoc::SaveActive()
@@ -487,10 +510,19 @@ bool CKartoviaDoc::SaveActive()
     CMXVectorEngine* active = m_mapFileSet.GetActive();
     if (!active)
         return false;
+    // An edited map read only in part keeps its file: the operator may save it under
+    // another name. (Unedited, the file set writes nothing.)
+    const std::string leftOut = active->ReadInPart(active->m_pszFilePath);
+    if (!leftOut.empty() && active->m_bModified)
+        return MXPrompt(MXPartlyReadLossText(active->m_pszFilePath, leftOut) +
+                            "\n\n이 파일은 그대로 두고 다른 이름으로 저장하시겠습니까?\n아니요: 저장하지 않습니다.",
+                        MXPromptButtons::YesNo, MXPromptAnswer::No, "저장경고",
+                        MXPromptIcon::Warning) == MXPromptAnswer::Yes &&
+               OnFileSaveAs();
     // A ZRM map cannot hold symbol shapes or user line styles: the operator chooses
     // between the seed form, the ZRM map without them, and not saving.
     if (const std::string extension = MXDocumentExtension(active->m_pszFilePath);
-        extension == "zrm" || extension == "zrb") {
+        leftOut.empty() && (extension == "zrm" || extension == "zrb")) {
         switch (MXConfirmZrmSave(*active, active->m_pszFilePath)) {
         case MXZrmSaveChoice::Cancel:
             return false;
@@ -500,6 +532,9 @@ bool CKartoviaDoc::SaveActive()
             RemoveAutosaveFile();
             return true;
         case MXZrmSaveChoice::WriteZrm:
+            if (!MXConfirmZrmAttributeLosses(*active, m_dbEngines.FindByDataSetId(active->m_nDataSetId),
+                                             active->m_pszFilePath))
+                return false;
             break;
         }
     }

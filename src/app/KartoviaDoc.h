@@ -77,9 +77,12 @@ public:
     bool OnCloseDocument();
     // Lets the frame clear its document controls (not in print mode).
     void DeleteContents();
-    // Save As (57604): asks for a new name of the active data set's format.
-    void OnFileSaveAs();
-    // Save (57603): the active data set by its format, with its attribute store.
+    // Save As (57604): asks for a new name of the active data set's format; true when
+    // the map was saved under it.
+    bool OnFileSaveAs();
+    // Save (57603): the active data set by its format, with its attribute store. A map
+    // read only in part is not written over its file: unedited nothing is written,
+    // edited the operator hears what would be lost and may save it under another name.
     // Save all (30002): every data set by its format, then every attribute store.
     // Each empties the edit history and removes the autosave file once the map is
     // on disk; false when a save failed (reported, the map stays as it is).

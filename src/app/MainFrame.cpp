@@ -1748,10 +1748,12 @@ int CMainFrame::QueryCloseDocument()
         if (answer != MXPromptAnswer::Yes)
             continue;
         const bool bActive = dataSet->m_nDataSetId == fileSet.GetActiveId();
-        // The active ZRM map is saved as the Save command saves it: the operator hears
-        // first what the map cannot keep and may take the seed form or not save.
+        // The active ZRM map, and a map read only in part, is saved as the Save command
+        // saves it: the operator hears first what the file cannot keep, or would lose,
+        // and may choose another form or name, or not to save.
         if (const std::string extension = MXPathExtension(dataSet->m_pszFilePath);
-            bActive && (extension == "zrm" || extension == "zrb")) {
+            bActive &&
+            (extension == "zrm" || extension == "zrb" || !dataSet->ReadInPart(dataSet->m_pszFilePath).empty())) {
             if (!m_pDocument->SaveActive())
                 return 0;
             continue;

@@ -8,6 +8,7 @@
 #include "FileIO/SHP/MXShape.h"
 #include "FileIO/SHP/MXShapeFormat.h"
 #include "FileIO/ZRM/MXImportExportZRM.h"
+#include "FileIO/ZRM/MXZrmSaveCheck.h"
 #include "Platform/Encoding.h"
 #include "Vector/Data/MXEntity.h"
 #include "Vector/Data/MXLine.h"
@@ -257,6 +258,10 @@ bool CMXMultiConvert::ImportShapeFolderRow(const std::string& source)
     CMXDBEngineArray engines;
     const bool bRead = shapes.ImportShapeFolder(source, &engines) == MX_RESULT_SUCCESS && shapes.GetCount() > 0;
     bool ok = false;
+    // What the map cannot hold of the files' tables is said before it is written.
+    for (CMXVectorEngine* dataSet : bRead ? shapes.m_dataSets : std::list<CMXVectorEngine*>())
+        for (const std::string& loss : MXZrmAttributeLosses(*dataSet, engines.FindByDataSetId(dataSet->m_nDataSetId)))
+            Status("\r\n - " + NameOf(dataSet->m_pszFilePath) + ": " + loss);
     if (!bRead) {
         Status(" file open Error\r\n");
     } else if (shapes.WriteAsOneZrm(target, &engines,

@@ -4,6 +4,7 @@
 #include "Control/MXWaitCursor.h"
 #include "Database/MXDBEngine.h"
 #include "FileIO/DGN/MXImportExportDGN.h"
+#include "FileIO/ZRM/MXZrmSaveCheck.h"
 #include "Platform/FrameServices.h"
 #include "Platform/MXPathUtil.h"
 #include "Platform/Prompt.h"
@@ -49,6 +50,13 @@ void CKartoviaView::OnFileExport()
         text += "계속 진행하시겠습니까?";
         if (!losses.empty() &&
             MXPrompt(text, MXPromptButtons::OkCancel, MXPromptAnswer::Cancel) == MXPromptAnswer::Cancel)
+            return;
+    }
+    // A ZRM map written from tables it cannot hold as they are: the operator hears what
+    // changes before anything is written.
+    if (extension == "zrm") {
+        const CMXVectorEngine& dataSet = *m_pDoc->GetMapFileSet().GetActive();
+        if (!MXConfirmZrmAttributeLosses(dataSet, m_pDoc->GetDBEngines().FindByDataSetId(dataSet.m_nDataSetId), path))
             return;
     }
     int nResult = MX_RESULT_FAILURE;

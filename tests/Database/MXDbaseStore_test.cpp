@@ -70,8 +70,10 @@ TEST_F(DbaseStoreTest, RecordNumberIsTheEntityId)
     ASSERT_EQ(m_store.InsertRecordByFields({"1", "한강대로", "12.5"}), 1);
     EXPECT_EQ(m_store.GetRecordCount(), 2);
 
+    // An empty record holds zeros; field 0 of a record written by its fields is never
+    // written: it holds no value, which reads as none (not as 0).
     EXPECT_EQ(*m_store.GetRecordValues(0), (Strings{"0", "", "0.000000"}));
-    EXPECT_EQ(*m_store.GetRecordValues(1), (Strings{"0", "한강대로", "12.500000"}));
+    EXPECT_EQ(*m_store.GetRecordValues(1), (Strings{"", "한강대로", "12.500000"}));
     EXPECT_TRUE(m_store.GetRecordValues(7)->empty()) << "a missing record reads as missing, not as zeros";
 
     ASSERT_EQ(m_store.UpdateValue("width", "3.25", 1), 1);
@@ -112,17 +114,17 @@ TEST_F(DbaseStoreTest, RowsReadWhileTheFileIsHeldFollowTheStoresWrites)
     {
         const CMXDbaseReadHold hold(m_path);
         const CMXDbaseReadHold other(Path("other.dbf"));
-        EXPECT_EQ(*m_store.GetRecordValues(0), (Strings{"0", "한강대로", "12.500000"}));
+        EXPECT_EQ(*m_store.GetRecordValues(0), (Strings{"", "한강대로", "12.500000"}));
         ASSERT_EQ(m_store.UpdateValue("WIDTH", "3.25", 0), 1);
-        EXPECT_EQ(*m_store.GetRecordValues(0), (Strings{"0", "한강대로", "3.250000"}));
+        EXPECT_EQ(*m_store.GetRecordValues(0), (Strings{"", "한강대로", "3.250000"}));
         ASSERT_EQ(m_store.InsertRecordByFields({"1", "세종로", "8"}), 1);
-        EXPECT_EQ(*m_store.GetRecordValues(1), (Strings{"0", "세종로", "8.000000"}));
+        EXPECT_EQ(*m_store.GetRecordValues(1), (Strings{"", "세종로", "8.000000"}));
         ASSERT_EQ(m_store.DeleteRecord(1), 1);
         EXPECT_TRUE(m_store.GetRecordValues(1)->empty());
         CMXDbaseStore missing(Path("other.dbf"));
         EXPECT_EQ(missing.GetRecordValues(0), nullptr);
     }
-    EXPECT_EQ(*m_store.GetRecordValues(0), (Strings{"0", "한강대로", "3.250000"}));
+    EXPECT_EQ(*m_store.GetRecordValues(0), (Strings{"", "한강대로", "3.250000"}));
 }
 
 TEST_F(DbaseStoreTest, TableNamesCannotLeaveTheStoreFolder)

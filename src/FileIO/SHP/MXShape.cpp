@@ -5,8 +5,10 @@
 #include "Database/MXDbaseReadHold.h"
 #include "Database/MXDbaseSideTables.h"
 #include "Database/MXShapelibReadAhead.h"
+#include "FileIO/Common/MXRecordParts.h"
 #include "FileIO/SHP/MXShapeProgress.h"
 #include "FileIO/SHP/MXShapefileSet.h"
+#include "FileIO/ZRM/Translator/ZrmNames.h"
 #include "Platform/Encoding.h"
 #include "Platform/MXAppSettings.h"
 #include "Platform/MXCommonUtil.h"
@@ -524,6 +526,7 @@ int CMXShape::Import(const std::string& path)
     std::vector<RecordEntities> read;
     std::vector<int> unreadable;
     std::vector<int> badCoordinates;
+    std::vector<int> nullShapes;
     CMXShapeProgress progress;
     progress.Start(path + " 파일을 읽어옵니다.", nRecords);
     for (int i = 0; i < nRecords; ++i) {
@@ -532,15 +535,19 @@ int CMXShape::Import(const std::string& path)
             unreadable.push_back(i);
             continue;
         }
-        if (shape->nSHPType == MX_SHAPE_NULL)
+        if (shape->nSHPType == MX_SHAPE_NULL) {
+            nullShapes.push_back(i);
             continue;
+        }
         if (!MXShapeHasUsableCoordinates(*shape)) {
             badCoordinates.push_back(i);
             continue;
         }
         std::vector<std::unique_ptr<CMXEntity>> entities = EntitiesOfShape(*shape, *m_pVectorEngine);
-        if (entities.empty())
+        if (entities.empty()) {
+            nullShapes.push_back(i);
             continue;
+        }
         read.push_back({i, std::move(entities)});
         progress.Item();
     }
@@ -589,24 +596,38 @@ int CMXShape::Import(const std::string& path)
         return 0;
     // Into a data set of its own, an entity's id is its record number, which is how
     // the dBase store beside the file finds its row, also after a null record. The
-    // further parts of a multi-part record take ids after every record's.
+    // further parts of a multi-part record take ids after every record's there; into
+    // another data set they take their first part's id, which keys the one row they
+    // share (as the parts of a ZRM record do).
     const bool bIdIsRecord = m_pVectorEngine->m_nNextEntityId == 0;
     std::vector<std::pair<int, int>> recordIds;
     std::vector<std::pair<int, std::unique_ptr<CMXEntity>>> furtherParts;
     const auto add = [&](int nRecord, std::unique_ptr<CMXEntity> entity) {
         entity->m_nLayerId = layer->m_nLayerId;
-        if (m_pVectorEngine->AddEntity(entity.get()) == 1)
-            recordIds.emplace_back(nRecord, entity.release()->m_nId);
+        if (m_pVectorEngine->AddEntity(entity.get()) != 1)
+            return false;
+        recordIds.emplace_back(nRecord, entity.release()->m_nId);
+        return true;
     };
     for (RecordEntities& record : read)
         for (std::size_t n = 0; n < record.entities.size(); ++n) {
-            if (n > 0) {
+            if (n > 0 && bIdIsRecord) {
                 furtherParts.emplace_back(record.nRecord, std::move(record.entities[n]));
+                continue;
+            }
+            if (n > 0) {
+                const std::uint32_t nNext = m_pVectorEngine->m_nNextEntityId;
+                m_pVectorEngine->m_nNextEntityId = static_cast<std::uint32_t>(recordIds.back().second);
+                record.entities[n]->m_nLayerId = layer->m_nLayerId;
+                if (m_pVectorEngine->AddEntity(record.entities[n].get()) == 1)
+                    record.entities[n].release();
+                m_pVectorEngine->m_nNextEntityId = nNext;
                 continue;
             }
             if (bIdIsRecord)
                 m_pVectorEngine->m_nNextEntityId = static_cast<std::uint32_t>(record.nRecord);
-            add(record.nRecord, std::move(record.entities[n]));
+            if (!add(record.nRecord, std::move(record.entities[n])))
+                break;
         }
     if (bIdIsRecord)
         m_pVectorEngine->m_nNextEntityId =
@@ -614,6 +635,15 @@ int CMXShape::Import(const std::string& path)
     for (auto& [nRecord, entity] : furtherParts)
         add(nRecord, std::move(entity));
 
+    // Records that no entity stands for would be gone from a file written over this one.
+    std::vector<int> leftOut = unreadable;
+    leftOut.insert(leftOut.end(), badCoordinates.begin(), badCoordinates.end());
+    leftOut.insert(leftOut.end(), nullShapes.begin(), nullShapes.end());
+    std::sort(leftOut.begin(), leftOut.end());
+    if (!leftOut.empty())
+        m_pVectorEngine->m_filesReadInPart[path] = "읽지 못했거나 도형이 없는 레코드 " +
+                                                   std::to_string(leftOut.size()) + "개 (" + RecordList(leftOut) +
+                                                   ")와 그 속성 행";
     if (m_pVectorEngine->m_strCoordinateSystem.empty())
         m_pVectorEngine->m_strCoordinateSystem = ReadProjection(path);
     ImportRows(path, name, recordIds);
@@ -639,33 +669,52 @@ void CMXShape::ImportRows(const std::string& path, const std::string& table,
     if (!OpenAttributeFile(dbfPath))
         return;
     if (!m_pDBEngine->TableExists(table)) {
+        // The table's own "ID" holds the entity id (a field of the file of that name is
+        // renamed below; its layout keeps the file's name for the writers).
         MXStringArray names{"ID"};
         MXStringArray types{"long"};
         const CMXDbaseCodePage codePage = CMXDbaseCodePage::Of(m_hDBF);
+        // Tables in memory lay every field out as wide as the file's, so no digit is cut,
+        // and keep the file's own layout beside them for the writers; other stores take
+        // their own types.
+        const bool bInMemory = m_pDBEngine->m_nKind == MX_DBKIND_ZRA || m_pDBEngine->m_nKind == MX_DBKIND_ZRN ||
+                               m_pDBEngine->m_nKind == MX_DBKIND_DBASE;
+        std::vector<MXFieldLayout> fileLayouts;
         for (int i = 0; i < m_nFieldCount; ++i) {
             char name[XBASE_FLDNAME_LEN_READ + 1] = {};
-            int nDecimals = 0;
-            int nWidth = 0;
-            const DBFFieldType type = DBFGetFieldInfo(m_hDBF, i, name, &nWidth, &nDecimals);
-            names.push_back(codePage.ToUtf8(name));
-            // Tables in memory take a decimal field as wide as the file's, so no digit is
-            // cut; other stores take their own decimal type.
-            const bool bInMemory = m_pDBEngine->m_nKind == MX_DBKIND_ZRA || m_pDBEngine->m_nKind == MX_DBKIND_ZRN ||
-                                   m_pDBEngine->m_nKind == MX_DBKIND_DBASE;
-            if (type == FTDouble && bInMemory)
-                types.push_back("double(" + std::to_string(nWidth + 1) + "," + std::to_string(std::max(nDecimals, 1)) +
+            MXFieldLayout layout;
+            DBFGetFieldInfo(m_hDBF, i, name, &layout.width, &layout.decimals);
+            layout.name = codePage.ToUtf8(name);
+            const char letter = DBFGetNativeFieldType(m_hDBF, i);
+            layout.kind = letter == 'N' || letter == 'F' ? 'N' : letter == 'D' || letter == 'L' ? letter : 'C';
+            if (layout.kind != 'N')
+                layout.decimals = 0;
+            names.push_back(layout.name);
+            const std::string width = std::to_string(layout.width);
+            if (!bInMemory)
+                types.emplace_back(layout.kind != 'N' ? "string" : layout.decimals > 0 ? "double" : "long");
+            else if (layout.kind == 'N' && layout.decimals > 0)
+                types.push_back("double(" + std::to_string(layout.width + 1) + "," + std::to_string(layout.decimals) +
                                 ")");
+            else if (layout.kind == 'N')
+                types.push_back("long(" + width + ")");
             else
-                types.emplace_back(type == FTInteger ? "long" : type == FTDouble ? "double" : "string");
+                types.push_back("string(" + width + ")");
+            fileLayouts.push_back(layout);
         }
         // The file's own ID beside the entity ids, under a name of its own.
         const std::string renamed = MXRenameFieldsLikeTheKey(table, names);
         if (!renamed.empty())
             MXMessageBox(path + "\n" + renamed, std::string(), MXPromptIcon::Information);
+        std::map<std::string, MXFieldLayout> layouts;
+        for (std::size_t i = 0; i < fileLayouts.size(); ++i)
+            layouts[ZrmElementName(names[i + 1])] = fileLayouts[i];
         if (!m_pDBEngine->CreateTable(table, names, types)) {
             CloseAttributeFile();
             return;
         }
+        if (bInMemory)
+            m_pDBEngine->m_sourceLayouts[ZrmElementName(table)] = std::move(layouts);
     }
     for (const auto& [nRecord, nId] : recordIds)
         ImportAttributeRecord(table, nRecord, nId);
@@ -867,73 +916,10 @@ bool CMXShape::WriteRecord(SHPHandle hSHP, int nFileType, const CMXEntity& entit
     return !parts.empty() && WriteParts(hSHP, nFileType, parts);
 }
 
-namespace {
-
-// Whether two of the entities hold the same id. Ids in a range of a few times the
-// count are marked in a table; any others make the answer a careful yes.
-bool HasRepeatedId(const std::vector<CMXEntity*>& entities)
-{
-    const std::size_t nLimit = entities.size() * 4 + 1024;
-    std::vector<bool> seen;
-    for (const CMXEntity* entity : entities) {
-        if (entity->m_nId < 0 || static_cast<std::size_t>(entity->m_nId) >= nLimit)
-            return true;
-        const auto at = static_cast<std::size_t>(entity->m_nId);
-        if (at >= seen.size())
-            seen.resize(std::min(nLimit, std::max(at + 1, seen.size() * 2)));
-        if (seen[at])
-            return true;
-        seen[at] = true;
-    }
-    return false;
-}
-
-} // namespace
-
 std::vector<std::pair<CMXEntity*, std::vector<CMXEntity*>>>
 CMXShape::GroupRecords(const std::vector<CMXEntity*>& entities) const
 {
-    std::vector<std::pair<CMXEntity*, std::vector<CMXEntity*>>> records;
-    const bool bShared = m_pDBEngine && m_pDBEngine->m_nKind == MX_DBKIND_DBASE;
-    if (!bShared) {
-        for (CMXEntity* entity : entities)
-            records.push_back({entity, {}});
-        return records;
-    }
-    // Without shared records every entity reads the row of its own id: records join only
-    // where two entities hold the same id, which is told without the maps below.
-    if (m_pDBEngine->m_dbaseSharedRecords.empty() && !HasRepeatedId(entities)) {
-        records.reserve(entities.size());
-        for (CMXEntity* entity : entities)
-            records.push_back({entity, {}});
-        return records;
-    }
-    const auto joins = [](const CMXEntity& entity) {
-        return entity.GetType() == MX_ENTITY_LINE || entity.GetType() == MX_ENTITY_POLYGON;
-    };
-    // The record of each dBase row: the entity holding it (id equal to the row), or
-    // the first entity met that reads it.
-    std::map<int, CMXEntity*> holder;
-    for (CMXEntity* entity : entities) {
-        const int nRow = m_pDBEngine->DbaseRecordOf(entity->m_nId);
-        auto [it, bNew] = holder.emplace(nRow, entity);
-        if (!bNew && entity->m_nId == nRow)
-            it->second = entity;
-    }
-    std::map<CMXEntity*, std::size_t> at;
-    std::vector<CMXEntity*> further;
-    for (CMXEntity* entity : entities) {
-        CMXEntity* first = holder[m_pDBEngine->DbaseRecordOf(entity->m_nId)];
-        if (first != entity && joins(*entity) && first->GetType() == entity->GetType()) {
-            further.push_back(entity);
-            continue;
-        }
-        at[entity] = records.size();
-        records.push_back({entity, {}});
-    }
-    for (CMXEntity* entity : further)
-        records[at[holder[m_pDBEngine->DbaseRecordOf(entity->m_nId)]]].second.push_back(entity);
-    return records;
+    return MXGroupRecordParts(entities, m_pDBEngine);
 }
 
 // ---- Save and ExportLayer ----
@@ -969,31 +955,17 @@ std::string DbfPathOf(const std::string& shpPath)
     return shpPath.substr(0, shpPath.size() >= 3 ? shpPath.size() - 3 : 0) + "dbf";
 }
 
-// The entities in record order for a save: record n holds the entity of id n, so that
-// ids come back as record numbers when the file is read again. Ids that cannot be
-// records (negative, or met twice) are given the records after the others.
-std::vector<CMXEntity*> EntitiesByRecord(const std::vector<CMXEntity*>& entities)
+// The entities in record order for a save: by id, so that a file saved again keeps the
+// order of its records and new entities follow them; ids that cannot be records
+// (negative) come last. No record is kept for an id that no entity holds.
+std::vector<CMXEntity*> EntitiesInRecordOrder(std::vector<CMXEntity*> entities)
 {
-    std::vector<CMXEntity*> byRecord;
-    std::vector<CMXEntity*> homeless;
-    for (CMXEntity* entity : entities) {
-        if (entity->m_nId < 0) {
-            homeless.push_back(entity);
-            continue;
-        }
-        const std::size_t at = static_cast<std::size_t>(entity->m_nId);
-        if (at >= byRecord.size())
-            byRecord.resize(at + 1, nullptr);
-        if (byRecord[at])
-            homeless.push_back(entity);
-        else
-            byRecord[at] = entity;
-    }
-    for (CMXEntity* entity : homeless) {
-        entity->m_nId = static_cast<int>(byRecord.size());
-        byRecord.push_back(entity);
-    }
-    return byRecord;
+    std::stable_sort(entities.begin(), entities.end(), [](const CMXEntity* a, const CMXEntity* b) {
+        if ((a->m_nId < 0) != (b->m_nId < 0))
+            return b->m_nId < 0;
+        return a->m_nId >= 0 && a->m_nId < b->m_nId;
+    });
+    return entities;
 }
 
 // Moves the written set over the target; false, told, when it could not.
@@ -1006,12 +978,12 @@ bool CommitOrTell(CMXShapefileSet& files, const std::string& path)
     return false;
 }
 
-// A record of blanks, marked deleted: the place of an entity id no entity holds.
-void WriteDeletedRecord(DBFHandle hDBF, int nRecord)
+// A record of blanks: the row of an entity that the old file has no row for.
+void WriteBlankRecord(DBFHandle hDBF, int nRecord)
 {
     const std::vector<char> blanks(static_cast<std::size_t>(std::max(hDBF->nRecordLength, 1)), ' ');
     DBFWriteTuple(hDBF, nRecord, const_cast<char*>(blanks.data()));
-    DBFMarkRecordDeleted(hDBF, nRecord, 1);
+    DBFMarkRecordDeleted(hDBF, nRecord, 0);
 }
 
 } // namespace
@@ -1037,13 +1009,13 @@ int CMXShape::SaveLayer(const std::string& path)
         if (!parts.empty())
             furtherParts[entity] = std::move(parts);
     }
-    const std::vector<CMXEntity*> byRecord = EntitiesByRecord(firstParts);
+    const std::vector<CMXEntity*> byRecord = EntitiesInRecordOrder(firstParts);
     const int nRecords = static_cast<int>(byRecord.size());
     const std::string dbfPath = DbfPathOf(path);
 
     // The rows of a dBase store are copied byte for byte from its file (every field
-    // kind, the declared code page), record n from the record the entity of id n reads.
-    // The .dbf is rewritten only when its records would not pair with the shapes.
+    // kind, the declared code page), record n from the record its entity reads. The
+    // .dbf is rewritten only when its records would not pair with the shapes.
     const bool bDbaseStore = m_pDBEngine && m_pDBEngine->m_nKind == MX_DBKIND_DBASE;
     SAHooks hooks = QuietHooks();
     DBFHandle hSource = bDbaseStore ? DBFOpenLL(m_pDBEngine->m_strPath.c_str(), "rb", &hooks) : nullptr;
@@ -1058,11 +1030,14 @@ int CMXShape::SaveLayer(const std::string& path)
     } sourceCloser{hSource};
     bool bRows = false;
     if (hSource) {
+        bool bMoved = false;
+        for (int nRecord = 0; nRecord < nRecords && !bMoved; ++nRecord)
+            bMoved = m_pDBEngine->DbaseRecordOf(byRecord[static_cast<std::size_t>(nRecord)]->m_nId) != nRecord;
         bRows = m_pDBEngine->m_strPath != dbfPath || m_pDBEngine->HasDeleteOrModifyEdits() ||
-                !m_pDBEngine->m_dbaseSharedRecords.empty() || DBFGetRecordCount(hSource) != nRecords ||
-                std::find(byRecord.begin(), byRecord.end(), nullptr) != byRecord.end();
+                !m_pDBEngine->m_dbaseSharedRecords.empty() || DBFGetRecordCount(hSource) != nRecords || bMoved;
     } else if (m_pDBEngine && !bDbaseStore) {
-        bRows = m_pDBEngine->HasDeleteOrModifyEdits();
+        // Rows kept elsewhere are always written: the .dbf holds them only once saved.
+        bRows = true;
     }
     CMXShapefileSet files(path, bRows ? dbfPath : std::string());
     files.SetProjection(m_pVectorEngine->m_strCoordinateSystem);
@@ -1086,7 +1061,7 @@ int CMXShape::SaveLayer(const std::string& path)
     // the type of the file it replaces (a point file when there is none).
     int nType = 0;
     for (CMXEntity* entity : byRecord)
-        if (entity && (nType = FileTypeFor(*entity)) != 0)
+        if ((nType = FileTypeFor(*entity)) != 0)
             break;
     if (nType == 0) {
         if (SHPHandle old = SHPOpenLL(path.c_str(), "rb", &hooks)) {
@@ -1106,51 +1081,45 @@ int CMXShape::SaveLayer(const std::string& path)
     std::vector<char> tupleCopy;
     for (int nRecord = 0; nRecord < nRecords; ++nRecord) {
         CMXEntity* entity = byRecord[static_cast<std::size_t>(nRecord)];
-        // An id no entity holds, or an entity the file cannot hold, keeps its place as a
-        // null shape.
-        const auto further = entity ? furtherParts.find(entity) : furtherParts.end();
-        const bool bWritten =
-            entity && WriteRecord(files.Shapes(), nType, *entity,
-                                  further == furtherParts.end() ? std::vector<CMXEntity*>() : further->second);
+        // An entity the file cannot hold keeps its row, beside a null shape.
+        const auto further = furtherParts.find(entity);
+        const bool bWritten = WriteRecord(files.Shapes(), nType, *entity,
+                                          further == furtherParts.end() ? std::vector<CMXEntity*>() : further->second);
         if (!bWritten)
             MXWriteNullShape(files.Shapes());
-        if (entity && !bWritten && MXShapeTypeOfEntity(*entity) != MX_SHAPE_NULL)
+        if (!bWritten && MXShapeTypeOfEntity(*entity) != MX_SHAPE_NULL)
             ++nSkipped;
         if (bRows && hSource) {
-            const int nFrom = entity ? m_pDBEngine->DbaseRecordOf(entity->m_nId) : -1;
+            const int nFrom = m_pDBEngine->DbaseRecordOf(entity->m_nId);
             const char* tuple =
                 nFrom >= 0 && nFrom < DBFGetRecordCount(hSource) ? DBFReadTuple(hSource, nFrom) : nullptr;
-            if (entity) {
-                // A row the old file does not have stays blank beside its shape.
-                if (tuple) {
-                    tupleCopy.assign(tuple, tuple + std::max(hSource->nRecordLength, 0));
-                    DBFWriteTuple(files.Attributes(), nRecord, tupleCopy.data());
-                } else {
-                    WriteDeletedRecord(files.Attributes(), nRecord);
-                }
+            // A row the old file does not have stays blank beside its shape.
+            if (tuple) {
+                tupleCopy.assign(tuple, tuple + std::max(hSource->nRecordLength, 0));
+                DBFWriteTuple(files.Attributes(), nRecord, tupleCopy.data());
                 DBFMarkRecordDeleted(files.Attributes(), nRecord, 0);
             } else {
-                WriteDeletedRecord(files.Attributes(), nRecord);
+                WriteBlankRecord(files.Attributes(), nRecord);
             }
         } else if (bRows) {
-            if (entity)
-                WriteRow(files.Attributes(), table, *schema, entity->m_nId, nRecord);
-            else
-                WriteDeletedRecord(files.Attributes(), nRecord);
+            WriteRow(files.Attributes(), table, *schema, entity->m_nId, nRecord);
         }
-        if (entity)
-            progress.Item();
+        progress.Item();
     }
     progress.Finish();
     if (!CommitOrTell(files, path))
         return 0;
     const bool bFurther = CommitFurtherLayers(path, furtherSets);
-    // The rows now lie at the records of the first parts; further parts read those.
+    // Where each entity's row now lies in the written file: at once when it is the store's
+    // own file, else once the store is bound to it (a Save As).
     if (bRows && hSource) {
-        m_pDBEngine->m_dbaseSharedRecords.clear();
-        for (const auto& [first, parts] : furtherParts)
-            for (const CMXEntity* part : parts)
-                m_pDBEngine->m_dbaseSharedRecords[part->m_nId] = first->m_nId;
+        std::map<int, int> records = RecordsOfSavedRows(byRecord, furtherParts);
+        if (dbfPath == m_pDBEngine->m_strPath) {
+            m_pDBEngine->m_dbaseSharedRecords = std::move(records);
+        } else {
+            m_pDBEngine->m_strWrittenDbase = dbfPath;
+            m_pDBEngine->m_writtenDbaseRecords = std::move(records);
+        }
     }
     if (nSkipped > 0)
         MXMessageBox(path + "\n파일의 형식과 다른 객체 " + std::to_string(nSkipped) +
@@ -1161,6 +1130,28 @@ int CMXShape::SaveLayer(const std::string& path)
                          "개는 셰이프와 속성을 저장하지 않았습니다.",
                      std::string(), MXPromptIcon::Warning);
     return bFurther ? 1 : 0;
+}
+
+std::map<int, int> CMXShape::RecordsOfSavedRows(const std::vector<CMXEntity*>& byRecord,
+                                                const std::map<CMXEntity*, std::vector<CMXEntity*>>& furtherParts) const
+{
+    // Every entity finds its row at the record it was written to, and an entity whose row
+    // the file does not hold finds none.
+    std::map<int, int> records;
+    for (CMXUserLayer* user : m_pVectorEngine->m_mxUserLayerList)
+        for (CMXSystemLayer* system : user->m_mxSystemLayerList)
+            for (CMXEntity* entity : system->m_mxEntityList)
+                records[entity->m_nId] = -1;
+    for (int nRecord = 0; nRecord < static_cast<int>(byRecord.size()); ++nRecord) {
+        CMXEntity* entity = byRecord[static_cast<std::size_t>(nRecord)];
+        records[entity->m_nId] = nRecord;
+        if (const auto further = furtherParts.find(entity); further != furtherParts.end())
+            for (const CMXEntity* part : further->second)
+                records[part->m_nId] = nRecord;
+    }
+    for (auto it = records.begin(); it != records.end();)
+        it = it->first == it->second ? records.erase(it) : std::next(it);
+    return records;
 }
 
 std::unique_ptr<CMXShapefileSet> CMXShape::WriteLayerSet(CMXSystemLayer& layer, const std::string& path, int& nSkipped)
@@ -1251,6 +1242,19 @@ bool CMXShape::WriteFurtherLayers(const CMXSystemLayer* first, const std::string
                 target = stem + "_" + std::to_string(n) + ".shp";
             taken.insert(LowerAscii(target));
             std::error_code error;
+            // The file the layer was read from, read only in part, holds more than the
+            // layer: it is never replaced by the layer.
+            if (const std::string leftOut = m_pVectorEngine->ReadInPart(target);
+                !leftOut.empty() && std::filesystem::exists(target, error)) {
+                MXMessageBox(target + "\n레이어 " + layer->m_pszName +
+                                 "을(를) 읽어 온 이 파일은 일부만 읽었으므로 레이어로 바꾸어 쓰지 않습니다 (" +
+                                 leftOut +
+                                 "이 없어집니다). 지도를 저장하지 않았습니다. 레이어 이름을 바꾸거나 "
+                                 "다른 폴더에 다른 이름으로 저장하십시오.",
+                             std::string(), MXPromptIcon::Warning);
+                sets.clear();
+                return false;
+            }
             if (std::filesystem::exists(target, error) && ours.count(LowerAscii(target)) == 0 &&
                 MXPrompt(target + "\n파일이 이미 있습니다. 셰이프 파일에는 레이어 하나만 담기므로 레이어 " +
                              layer->m_pszName + "의 객체를 이 파일에 저장합니다. 바꾸어 쓰시겠습니까?",

@@ -56,8 +56,9 @@ public:
     // Reads the shapefile into the layer named after the file's title ('-' as '_'),
     // made when missing. 0 when the file does not open or its type is refused.
     int Import(const std::string& path);
-    // Writes the first system layer of the first user layer back to the path, and
-    // rebuilds the .dbf when the edit history holds deletions or modifications. A
+    // Writes the first system layer of the first user layer back to the path, one
+    // record per entity (an id no entity holds leaves no record), and rebuilds the .dbf
+    // when its records would no longer pair with the shapes. A
     // shapefile holds one layer: every other layer holding entities is written beside
     // it as a shapefile set of its own, named after the layer (see WriteFurtherLayers).
     int Save(const std::string& path);
@@ -168,15 +169,16 @@ private:
     // polygons of a multi-part record read from a shapefile): one shape of all parts.
     bool WriteRecord(SHPHandle hSHP, int nFileType, const CMXEntity& entity,
                      const std::vector<CMXEntity*>& furtherParts) const;
-    // The records the entities make in one file, in order: each entity alone, except
-    // that the further parts of a multi-part record of a dBase store go back into
-    // the record of their first part (the entity holding the record, or else the first
-    // met) when they are of the same kind.
+    // The records the entities make in one file, in order (MXGroupRecordParts).
     std::vector<std::pair<CMXEntity*, std::vector<CMXEntity*>>>
     GroupRecords(const std::vector<CMXEntity*>& entities) const;
     bool WriteParts(SHPHandle hSHP, int nType, const std::vector<const CMXVertexList*>& parts) const;
-    // Save: one record per entity id (see Save).
+    // Save: one record per written entity (see Save).
     int SaveLayer(const std::string& path);
+    // After a save that wrote the dBase store's rows anew: where each entity's row lies in
+    // the written file (entity id -> record, for ids that are not their record).
+    std::map<int, int> RecordsOfSavedRows(const std::vector<CMXEntity*>& byRecord,
+                                          const std::map<CMXEntity*, std::vector<CMXEntity*>>& furtherParts) const;
     // The layer Save and ExportLayer write to their path: the first system layer of
     // the first user layer (an empty layer when there is none).
     CMXSystemLayer* FirstWrittenLayer() const;

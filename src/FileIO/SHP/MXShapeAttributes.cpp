@@ -3,6 +3,8 @@
 #include "Database/MXDBEngine.h"
 #include "Database/MXDbaseCodePage.h"
 #include "Database/MXDbaseSideTables.h"
+#include "Database/MXDbaseValues.h"
+#include "FileIO/Common/MXOwnIdField.h"
 #include "FileIO/SHP/MXShape.h"
 #include "Platform/Encoding.h"
 #include "Platform/Prompt.h"
@@ -25,6 +27,8 @@ constexpr int STRING_WIDTH_UNKNOWN = 64;
 // The widest character field dBase holds.
 constexpr int STRING_WIDTH_MAX = 254;
 constexpr int NUMBER_WIDTH = 16;
+// The widest number field other software reads.
+constexpr int NUMBER_WIDTH_MAX = 32;
 // The entity id column of exports, and a text's angle in whole degrees.
 constexpr std::size_t ID_WIDTH = 11;
 constexpr int ANGLE_WIDTH = 4;
@@ -137,6 +141,40 @@ bool DateStands(const char* bytes, int nWidth)
 
 } // namespace
 
+namespace {
+
+// The column of a field that a store lays out: its name, type, width and decimals.
+void ApplyLayout(const MXFieldLayout& layout, CMXShape::FieldColumn& column)
+{
+    column.name = layout.name;
+    switch (layout.kind) {
+    case 'D':
+        column.type = "date";
+        column.nWidth = 8;
+        column.nDecimals = 0;
+        return;
+    case 'L':
+        column.type = "logical";
+        column.nWidth = 1;
+        column.nDecimals = 0;
+        return;
+    case 'N':
+        column.nDecimals = std::clamp(layout.decimals, 0, 15);
+        column.type = column.nDecimals > 0 ? "double" : "long";
+        if (layout.width > 0)
+            column.nWidth = std::clamp(layout.width, column.nDecimals > 0 ? column.nDecimals + 2 : 1, NUMBER_WIDTH_MAX);
+        return;
+    default:
+        column.type = "string";
+        column.nDecimals = 0;
+        if (layout.width > 0)
+            column.nWidth = std::min(layout.width, STRING_WIDTH_MAX);
+        return;
+    }
+}
+
+} // namespace
+
 const CMXShape::TableSchema& CMXShape::SchemaOf(const std::string& table)
 {
     const auto found = m_schemas.find(table);
@@ -169,7 +207,12 @@ const CMXShape::TableSchema& CMXShape::SchemaOf(const std::string& table)
             bKeySkipped = true;
             continue;
         }
-        const std::string type = m_pDBEngine->GetFieldType(table, name);
+        std::string type = m_pDBEngine->GetFieldType(table, name);
+        // A date has no type text; its layout tells it.
+        MXFieldLayout layout;
+        const bool bLayout = m_pDBEngine->GetFieldLayout(table, name, layout);
+        if (type.empty() && bLayout && layout.kind == 'D')
+            type = "string";
         if (type.empty()) {
             MXMessageBox(MissingFieldMessage(table, name), std::string(), MXPromptIcon::Warning);
             break;
@@ -187,21 +230,16 @@ const CMXShape::TableSchema& CMXShape::SchemaOf(const std::string& table)
             column.nWidth = nSize > 0 ? std::min(nSize, STRING_WIDTH_MAX) : STRING_WIDTH_UNKNOWN;
         }
         column.nDecimals = type == "double" ? std::clamp(m_nDecimalPlace, 0, 10) : 0;
-        // A .dbf's own field keeps what the file declares: its dates stay dates, its
-        // widths and decimals stay as they were.
-        if (bFileTable && MXDbaseFieldInfo(*m_pDBEngine, table, name, letter, nFileWidth, nFileDecimals)) {
-            if (letter == 'D') {
-                column.type = "date";
-                column.nWidth = 8;
-                column.nDecimals = 0;
-            } else if (nFileWidth > 0) {
-                column.nWidth = std::min(nFileWidth, type == "string" ? STRING_WIDTH_MAX : 32);
-                if (type == "double")
-                    column.nDecimals = std::clamp(nFileDecimals, 0, 15);
-            }
-        }
+        // Where the store knows how the field is laid out (a .dbf's own field, a table
+        // read from a file), the file keeps it: its name as written, dates as dates,
+        // logical fields, widths and decimals as they were.
+        if (bLayout)
+            ApplyLayout(layout, column);
+        // A shapefile's own id kept under another name in a table gets its name back.
+        if (!bFileTable && MXIsShapeOwnIdName(column.name))
+            column.name = "ID";
         column.nDbfIndex = static_cast<int>(schema.columns.size());
-        schema.bOwnId = schema.bOwnId || IsIdField(name);
+        schema.bOwnId = schema.bOwnId || IsIdField(column.name);
         schema.columns.push_back(column);
     }
     return schema;
@@ -210,10 +248,11 @@ const CMXShape::TableSchema& CMXShape::SchemaOf(const std::string& table)
 bool CMXShape::AddColumns(DBFHandle hDBF, const TableSchema& schema, int nFirstIndex) const
 {
     for (const FieldColumn& column : schema.columns) {
-        const DBFFieldType type = column.type == "string"   ? FTString
-                                  : column.type == "double" ? FTDouble
-                                  : column.type == "date"   ? FTDate
-                                                            : FTInteger;
+        const DBFFieldType type = column.type == "string"    ? FTString
+                                  : column.type == "double"  ? FTDouble
+                                  : column.type == "date"    ? FTDate
+                                  : column.type == "logical" ? FTLogical
+                                                             : FTInteger;
         if (DBFAddField(hDBF, DbaseFieldName(column.name).c_str(), type, column.nWidth, column.nDecimals) !=
             column.nDbfIndex + nFirstIndex)
             return false;
@@ -317,6 +356,8 @@ bool CMXShape::CopyRowFields(DBFHandle hDBF, const TableSchema& schema, long nEn
                           NumberStands(bytes, nWidth, nDecimals);
             else if (bStands && column.type == "date")
                 bStands = letter == 'D' && DateStands(bytes, nWidth);
+            else if (bStands && column.type == "logical")
+                bStands = letter == 'L' && std::strchr("TtYyFfNn", bytes[0]) && bytes[0] != '\0';
             else
                 bStands = false;
             if (bStands) {
@@ -360,16 +401,20 @@ void CMXShape::WriteRow(DBFHandle hDBF, const std::string& table, const TableSch
             for (const char c : value)
                 if (c >= '0' && c <= '9')
                     digits += c;
-        if (!bHas || (value.empty() && column.type != "string") || (column.type == "date" && digits.size() != 8))
+        const bool bLogical = column.type == "logical" && !value.empty() && std::strchr("TtYyFfNn", value[0]);
+        if (!bHas || (value.empty() && column.type != "string") || (column.type == "date" && digits.size() != 8) ||
+            (column.type == "logical" && !bLogical))
             DBFWriteNULLAttribute(hDBF, nRecord, nField);
         else if (column.type == "date")
             DBFWriteAttributeDirectly(hDBF, nRecord, nField, digits.data());
+        else if (column.type == "logical")
+            DBFWriteLogicalAttribute(hDBF, nRecord, nField, value[0]);
         else if (column.type == "string")
             DBFWriteStringAttribute(hDBF, nRecord, nField, CMXEncoding::ToCp949(value).c_str());
         else if (column.type == "double")
             DBFWriteDoubleAttribute(hDBF, nRecord, nField, std::atof(value.c_str()));
-        else
-            DBFWriteIntegerAttribute(hDBF, nRecord, nField, static_cast<int>(std::atol(value.c_str())));
+        else if (!MXDbfWriteWholeNumber(hDBF, nRecord, nField, std::strtoll(value.c_str(), nullptr, 10)))
+            DBFWriteNULLAttribute(hDBF, nRecord, nField);
     }
 }
 
@@ -453,10 +498,14 @@ int CMXShape::ImportAttributeRecord(const std::string& table, int nRecordIndex, 
         const char* text = DBFReadStringAttribute(m_hDBF, nRecordIndex, i);
         if (type == FTString) {
             values.push_back(text ? codePage.ToUtf8(text) : std::string());
-        } else if (type == FTInteger) {
-            std::snprintf(buffer, sizeof buffer, "%d", DBFReadIntegerAttribute(m_hDBF, nRecordIndex, i));
+        } else if (DBFIsAttributeNULL(m_hDBF, nRecordIndex, i)) {
+            // A number without a value stays without one (not 0).
+            values.emplace_back();
+        } else if ((native == 'N' || native == 'F') && nDecimals == 0) {
+            // From the digits: a whole number wider than 32 bits keeps its value.
+            std::snprintf(buffer, sizeof buffer, "%lld", text ? std::strtoll(text, nullptr, 10) : 0LL);
             values.emplace_back(buffer);
-        } else if (type == FTDouble) {
+        } else if (type == FTInteger || type == FTDouble) {
             // Six decimals, or as many as the field stores when it stores more.
             std::snprintf(buffer, sizeof buffer, "%.*f", std::clamp(nDecimals, 6, 15),
                           DBFReadDoubleAttribute(m_hDBF, nRecordIndex, i));

@@ -59,6 +59,10 @@ public:
     SAOffset Write(const void* data, SAOffset size, SAOffset count)
     {
         const std::size_t bytes = static_cast<std::size_t>(size * count);
+        // shapelib writes nothing at times (the field list of a file without fields): no
+        // copy is made from a pointer that may be null.
+        if (bytes == 0)
+            return m_bFailed ? 0 : count;
         if (!m_pending.empty() && (m_position < m_pendingStart || m_position > m_pendingStart + m_pending.size()))
             Flush();
         if (m_pending.empty())

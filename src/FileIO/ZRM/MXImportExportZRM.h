@@ -3,6 +3,7 @@
 // bridge's import table and the printers that write a layer's or table's header,
 // records and rows into a text ZRM map; the printers work on the records and the
 // text file alone.
+#include "FileIO/Common/MXRecordParts.h"
 #include "FileIO/ZRM/MXZrmImportTable.h"
 
 #include <cstddef>
@@ -85,9 +86,10 @@ public:
     bool ReadZrmGraphics(const std::string& path);
 
     // Each makes one entity of the record in the data set's active system layer,
-    // with the record's id. The line's fixed z applies when it is 0.0 or more.
+    // with the record's id. The line's fixed z applies when it is 0.0 or more; the line
+    // is the part of the block at the offset `part` (2 for a LINESTRING's own).
     void ConvertPoint(const ZrmSpatialRecord& record, const CZrmSpatialLayer& layer);
-    void ConvertLine(const ZrmSpatialRecord& record, const CZrmSpatialLayer& layer, double dFixedZ);
+    void ConvertLine(const ZrmSpatialRecord& record, const CZrmSpatialLayer& layer, double dFixedZ, std::size_t part);
     void ConvertPolygon(const ZrmSpatialRecord& record, const CZrmSpatialLayer& layer);
     void ConvertText(const ZrmSpatialRecord& record, const CZrmSpatialLayer& layer);
     // "SOLID" 0, "DASH" 1, "DOT" 2, "DASHDOT" 3, "DASHDOTDOT" 4 ignoring case; else 0.
@@ -232,6 +234,11 @@ private:
     bool PrintDeferredTable(CZrmTextFile& file, TableSource& source, bool bKeyFromRow);
     bool WriteEntity(CMXEntity* entity, CZrmSpatialLayer* layer);
     bool WriteEntity3D(CMXEntity* entity, CZrmSpatialLayer* layer);
+    // The records a system layer's entities make: the parts of a multi-part line (a
+    // shapefile's record, a ZRM record read back) go into one record.
+    static std::vector<MXRecordParts> RecordsOf(const std::vector<CMXEntity*>& entities, const CMXDBEngine* engine);
+    // Writes a record: one entity, or the parts of a line as one MULTILINESTRING.
+    void WriteRecordParts(const MXRecordParts& parts, CZrmSpatialLayer* layer);
     void ReportUnwritable();
     void AddAttributeRecord(CZrmAttributeTable& table, CMXDBEngine& engine, const std::string& engineTable,
                             const CMXEntity& entity, bool bIdAdded, bool bKeyFromRow);

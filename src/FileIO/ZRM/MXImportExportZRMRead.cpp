@@ -463,7 +463,8 @@ void CMXImportExportZRM::ConvertRecord(const ZrmSpatialRecord& record, const CZr
     if (block.IsNull() || !ZrmIsWellFormedGeometry(block.Bytes().data(), block.Size(), VertexBytes(layer)))
         return;
     const std::int16_t kind = block.Kind();
-    if (kind != ZRM_KIND_POINT && kind != ZRM_KIND_LINESTRING && kind != ZRM_KIND_POLYGON && kind != ZRM_KIND_TEXT)
+    if (kind != ZRM_KIND_POINT && kind != ZRM_KIND_LINESTRING && kind != ZRM_KIND_MULTILINESTRING &&
+        kind != ZRM_KIND_POLYGON && kind != ZRM_KIND_TEXT)
         return;
     state.ids.push_back(record.m_nId);
     switch (kind) {
@@ -471,8 +472,21 @@ void CMXImportExportZRM::ConvertRecord(const ZrmSpatialRecord& record, const CZr
         ConvertPoint(record, layer);
         break;
     case ZRM_KIND_LINESTRING:
-        ConvertLine(record, layer, dFixedZ);
+        // A line string is one part right after the kind code.
+        ConvertLine(record, layer, dFixedZ, 2);
         break;
+    case ZRM_KIND_MULTILINESTRING: {
+        // One line per part, each with the record's id: the parts share its row, and a
+        // save writes them as one record again.
+        const bool b3D = layer.GetDimension() == 3;
+        const std::int32_t partCount = block.Int32At(2);
+        std::size_t part = 0;
+        for (std::int32_t p = 0; p < partCount; ++p) {
+            part = b3D ? ZrmNextPart3D(block, part) : ZrmNextPart2D(block, part);
+            ConvertLine(record, layer, dFixedZ, part);
+        }
+        break;
+    }
     case ZRM_KIND_POLYGON:
         ConvertPolygon(record, layer);
         break;
@@ -601,20 +615,19 @@ void CMXImportExportZRM::ConvertPoint(const ZrmSpatialRecord& record, const CZrm
     AddConverted(point, record.m_nId, true);
 }
 
-void CMXImportExportZRM::ConvertLine(const ZrmSpatialRecord& record, const CZrmSpatialLayer& layer, double dFixedZ)
+void CMXImportExportZRM::ConvertLine(const ZrmSpatialRecord& record, const CZrmSpatialLayer& layer, double dFixedZ,
+                                     std::size_t part)
 {
     auto* line = new CMXLine;
     const ZrmGeometry& block = record.m_geometry;
     const bool b3D = layer.GetDimension() == 3;
-    // A line string is one part right after the kind code.
-    constexpr std::size_t PART = 2;
-    const std::int32_t count = ZrmPartVertexCount(block, PART);
+    const std::int32_t count = ZrmPartVertexCount(block, part);
     CMXVertexList& vertices = line->m_mxVertices;
     if (count > 0) {
         vertices.AllocVertices(count);
         vertices.m_nCount = count;
     }
-    ReadPartVertices(block, PART, count, b3D, vertices.m_arrVertex);
+    ReadPartVertices(block, part, count, b3D, vertices.m_arrVertex);
     for (std::int32_t i = 0; dFixedZ >= 0.0 && i < count; ++i)
         vertices.m_arrVertex[i].z = dFixedZ;
     const ZrmLineRepresent* style = layer.FindLineRepresent(record.m_nGraphicAttribute);

@@ -1,4 +1,7 @@
 #include "Database/MXDBEngine.h"
+#include "Database/MXDbaseSideTables.h"
+#include "FileIO/Common/MXOwnIdField.h"
+#include "FileIO/Common/MXRecordParts.h"
 #include "FileIO/ZRM/MXImportExportZRM.h"
 #include "FileIO/ZRM/Translator/ZrmBinaryFile.h"
 #include "FileIO/ZRM/Translator/ZrmNames.h"
@@ -132,10 +135,72 @@ void ReportMissingField(const std::string& table, const std::string& field)
     MXMessageBox(table + " 테이블 또는 " + field + " 필드가 존재하지 않습니다.");
 }
 
-// Stores the value by the field's type: text as it is, numbers by the number the
-// text begins with (0 when none); DATE fields keep their zero bytes.
+// Adds the fields of the engine's table to the written table. With bIdFirst the map's
+// "ID" (the entity id) comes first unless the table's first field is one; a dBase
+// store's own table always gets it, its fields being all the operator's (its own "id"
+// is kept as SHP_ID, and a field kind it cannot read as text). A field the store lays
+// out keeps its decimals and at least its width, and dates stay dates; others take the
+// map's default widths. False (told) for a field whose type is unknown.
+bool AddEngineFields(CMXDBEngine& engine, const std::string& engineTable, CZrmAttributeTable& table, bool bIdFirst,
+                     bool& bIdAdded)
+{
+    bIdAdded = false;
+    const std::unique_ptr<MXStringArray> fields = engine.GetFieldNames(engineTable);
+    const bool bOwnTable = engine.m_nKind == MX_DBKIND_DBASE && !MXDbaseHasSideTable(engine, engineTable);
+    if (bIdFirst && (bOwnTable || !fields || fields->empty() || !IsIdName(fields->front()))) {
+        ZrmFieldDef id;
+        id.Set("ID", ZRM_FIELD_NUMERIC, 9, 0, 1);
+        table.AddField(id);
+        bIdAdded = true;
+    }
+    for (const std::string& name : fields ? *fields : MXStringArray()) {
+        std::string type = engine.GetFieldType(engineTable, name);
+        MXFieldLayout layout;
+        const bool bLayout = engine.GetFieldLayout(engineTable, name, layout);
+        // A date has no type text; its layout tells it.
+        if (type.empty() && (bOwnTable || (bLayout && layout.kind == 'D')))
+            type = "string";
+        const std::string written = bOwnTable && MXShapeIsIdName(name) ? MX_SHAPE_OWN_ID_FIELD : name;
+        ZrmFieldDef field;
+        if (!FieldOfType(written, type, 256, 9, field)) {
+            ReportMissingField(engineTable, name);
+            return false;
+        }
+        if (bLayout) {
+            // A field laid out by the file it was read from keeps that width exactly, so
+            // that the file can be written again as it was; a table of a map keeps its
+            // width where it is wider than the map's default. Its values fit either.
+            const bool bFileLayout =
+                engine.m_nKind == MX_DBKIND_DBASE || engine.m_sourceLayouts.count(ZrmElementName(engineTable)) > 0;
+            const auto width = [&](int nAtLeast) {
+                if (layout.width <= 0)
+                    return field.m_nWidth;
+                const int nWidth = bFileLayout ? layout.width : std::max<int>(layout.width, field.m_nWidth);
+                return static_cast<std::int16_t>(std::clamp(nWidth, nAtLeast, 4096));
+            };
+            const auto decimals = static_cast<std::int16_t>(std::clamp(layout.decimals, 0, 15));
+            if (layout.kind == 'D')
+                field.Set(written, ZRM_FIELD_DATE, 8, 0, 1);
+            else if (layout.kind == 'N')
+                field.Set(written, ZRM_FIELD_NUMERIC, width(decimals + 1), decimals, 1);
+            else
+                field.Set(written, ZRM_FIELD_STRING, width(1), 0, 1);
+        }
+        if (table.AddField(field) < 0)
+            MXMessageBox("Field를 추가하지 못하였습니다.");
+    }
+    return true;
+}
+
+// Stores the value by the field's type into a blank field: text as it is, numbers
+// written plainly with every digit, others by the number the text begins with (0 when
+// none); dates as their eight digits (a value that is no date leaves the field blank).
 void StoreValue(ZrmAttributeRecord& record, std::int32_t offset, const ZrmFieldDef& field, const std::string& value)
 {
+    // A number or a date written as the field holds it keeps every digit; no value stays
+    // no value (the field blank, as a new record has it), in a number field too.
+    if (value.empty() || record.SetExactValue(offset, field, value))
+        return;
     if (field.m_nType == ZRM_FIELD_STRING) {
         record.SetText(offset, field, value);
     } else if (field.m_nType == ZRM_FIELD_NUMERIC) {
@@ -677,6 +742,53 @@ bool CMXImportExportZRM::WriteEntity3D(CMXEntity* entity, CZrmSpatialLayer* laye
     }
 }
 
+std::vector<MXRecordParts> CMXImportExportZRM::RecordsOf(const std::vector<CMXEntity*>& entities,
+                                                         const CMXDBEngine* engine)
+{
+    // Only the parts of a line are gathered into one record (a MULTILINESTRING); any
+    // other parts go on as records of their own.
+    std::vector<MXRecordParts> records;
+    for (MXRecordParts& parts : MXGroupRecordParts(entities, engine)) {
+        if (parts.first->GetType() == MX_ENTITY_LINE) {
+            records.push_back(std::move(parts));
+            continue;
+        }
+        records.push_back({parts.first, {}});
+        for (CMXEntity* part : parts.second)
+            records.push_back({part, {}});
+    }
+    return records;
+}
+
+void CMXImportExportZRM::WriteRecordParts(const MXRecordParts& parts, CZrmSpatialLayer* layer)
+{
+    if (!WriteEntity(parts.first, layer) || parts.second.empty())
+        return;
+    // The record the first part made takes every part, in order, keeping its style.
+    const bool b3D = layer->GetDimension() == 3;
+    const int places = DecimalPlace();
+    std::vector<ZrmGeometry> blocks;
+    const auto add = [&](const CMXEntity& entity) {
+        const CMXVertexList& list = static_cast<const CMXLine&>(entity).m_mxVertices;
+        if (b3D) {
+            std::vector<ZrmVertex3D> vertices;
+            for (int i = 0; i < list.m_nCount; ++i)
+                vertices.push_back(Rounded3D(list.m_arrVertex[i], places));
+            blocks.push_back(ZrmMakeVertexList3D(vertices));
+        } else {
+            std::vector<ZrmVertex2D> vertices;
+            for (int i = 0; i < list.m_nCount; ++i)
+                vertices.push_back(Rounded2D(list.m_arrVertex[i], places));
+            blocks.push_back(ZrmMakeVertexList2D(vertices));
+        }
+    };
+    add(*parts.first);
+    for (const CMXEntity* part : parts.second)
+        add(*part);
+    KeepBlock(*layer, LastRecord(layer), ZrmMakeMultiLineString2D(blocks));
+    layer->m_nKindMask |= ZrmKindMaskBit(ZRM_KIND_MULTILINESTRING);
+}
+
 void CMXImportExportZRM::ReportUnwritable()
 {
     if (m_nUnwritable > 0)
@@ -742,21 +854,8 @@ bool CMXImportExportZRM::BuildMap(CZrmSpatialFile& spatial, CZrmAttributeFile* a
         if (attributes && !entry.engineTable.empty()) {
             CMXDBEngine& engine = *entry.engine;
             entry.table = attributes->AddTable(entry.engineTable, attributes->GetTableCount() + 1);
-            const std::unique_ptr<MXStringArray> fields = engine.GetFieldNames(entry.engineTable);
-            if (!bKeyFromRow && fields && !fields->empty() && !fields->front().empty() && !IsIdName(fields->front())) {
-                ZrmFieldDef id;
-                id.Set("ID", ZRM_FIELD_NUMERIC, 9, 0, 1);
-                entry.table->AddField(id);
-                entry.bIdAdded = true;
-            }
-            for (const std::string& name : fields ? *fields : MXStringArray()) {
-                ZrmFieldDef field;
-                if (!FieldOfType(name, engine.GetFieldType(entry.engineTable, name), 256, 9, field)) {
-                    ReportMissingField(entry.engineTable, name);
-                    return false;
-                }
-                entry.table->AddField(field);
-            }
+            if (!AddEngineFields(engine, entry.engineTable, *entry.table, !bKeyFromRow, entry.bIdAdded))
+                return false;
         }
         entries.push_back(entry);
     }
@@ -773,14 +872,16 @@ bool CMXImportExportZRM::BuildMap(CZrmSpatialFile& spatial, CZrmAttributeFile* a
                     target = spatial.GetLayer(i);
             if (!target)
                 target = AddSpatialLayer(spatial, systemLayer->m_pszName, m_nDimension);
-            for (CMXEntity* entity : systemLayer->m_mxEntityList) {
-                WriteEntity(entity, target);
+            const std::vector<CMXEntity*> entities(systemLayer->m_mxEntityList.begin(),
+                                                   systemLayer->m_mxEntityList.end());
+            for (const MXRecordParts& parts : RecordsOf(entities, entry.engine ? entry.engine : m_pDBEngine)) {
+                WriteRecordParts(parts, target);
                 // Every record stays in its user layer's table, whatever layer its
                 // graphics went to.
                 if (entry.table && deferred)
-                    entry.entities.push_back(entity);
+                    entry.entities.push_back(parts.first);
                 else if (entry.table)
-                    AddAttributeRecord(*entry.table, *entry.engine, entry.engineTable, *entity, entry.bIdAdded,
+                    AddAttributeRecord(*entry.table, *entry.engine, entry.engineTable, *parts.first, entry.bIdAdded,
                                        bKeyFromRow);
             }
         }
@@ -942,11 +1043,13 @@ bool CMXImportExportZRM::PrintDeferredTable(CZrmTextFile& file, TableSource& sou
                                !bKeyFromRow || (!stored && GivesEntityIdToEmptyRow(table, nullptr)));
             continue;
         }
+        // The entity's own record is the one just added, after the printer's blank one.
+        const std::int32_t nBefore = table.GetRecordCount();
         AddAttributeRecord(table, *source.engine, source.engineTable, entity, source.bIdAdded, bKeyFromRow);
-        if (table.GetRecordCount() == 0)
+        if (table.GetRecordCount() == nBefore)
             continue;
-        ok = WriteAttributeRow(&table, table.GetRecord(0), &file);
-        table.RemoveRecordAt(0);
+        ok = WriteAttributeRow(&table, table.GetRecord(nBefore), &file);
+        table.RemoveRecordAt(nBefore);
     }
     return ok && file.EndBlock(ATTRIBUTE) && file.BeginBlock("LAYER_END", ATTRIBUTE);
 }
@@ -1187,39 +1290,8 @@ bool CMXImportExportZRM::WriteSetAsOneZrm(const std::list<CMXVectorEngine*>& dat
             TableEntry entry;
             entry.engine = engine;
             entry.table = attributes.AddTable(name, attributes.GetTableCount() + 1);
-            const std::unique_ptr<MXStringArray> fields = engine->GetFieldNames(name);
-            // A shapefile's own table (a dBase store) holds the user's data from its
-            // first field on: the map's "ID" comes before it, and a field of its own
-            // named id keeps its values as "SHP_ID".
-            const bool bUserTable = engine->m_nKind == MX_DBKIND_DBASE;
-            if (bUserTable || !fields || fields->empty() || !IsIdName(fields->front())) {
-                ZrmFieldDef id;
-                id.Set("ID", ZRM_FIELD_NUMERIC, 9, 0, 1);
-                entry.table->AddField(id);
-                entry.bIdAdded = true;
-            }
-            for (const std::string& fieldName : fields ? *fields : MXStringArray()) {
-                ZrmFieldDef field;
-                // A field kind a shapefile's table cannot read is carried as text (its
-                // values read empty): the layer and its rows are kept.
-                std::string type = engine->GetFieldType(name, fieldName);
-                if (type.empty() && bUserTable)
-                    type = "string";
-                const std::string written = bUserTable && IsIdName(fieldName) ? "SHP_ID" : fieldName;
-                if (!FieldOfType(written, type, 256, 9, field)) {
-                    ReportMissingField(name, fieldName);
-                    return false;
-                }
-                // Decimal numbers keep the decimals their store holds.
-                if (type == "double") {
-                    const int decimals = engine->GetFieldDecimals(name, fieldName);
-                    const int kept = decimals >= 0 ? std::min(decimals, 15) : DecimalPlace();
-                    field.Set(written, ZRM_FIELD_NUMERIC, static_cast<std::int16_t>(std::max(16, kept + 12)),
-                              static_cast<std::int16_t>(kept), 1);
-                }
-                if (entry.table->AddField(field) < 0)
-                    MXMessageBox("Field를 추가하지 못하였습니다.");
-            }
+            if (!AddEngineFields(*engine, name, *entry.table, true, entry.bIdAdded))
+                return false;
             // A user layer of a name met before finds the first table of that name.
             tables.emplace(name, entry);
         }
@@ -1258,11 +1330,17 @@ bool CMXImportExportZRM::WriteSetAsOneZrm(const std::list<CMXVectorEngine*>& dat
                     return false;
             }
             for (CMXSystemLayer* systemLayer : userLayer->m_mxSystemLayerList) {
-                for (CMXEntity* entity : systemLayer->m_mxEntityList) {
+                const std::vector<CMXEntity*> entities(systemLayer->m_mxEntityList.begin(),
+                                                       systemLayer->m_mxEntityList.end());
+                for (const MXRecordParts& parts : RecordsOf(entities, entry ? entry->engine : nullptr)) {
+                    CMXEntity* entity = parts.first;
                     const int oldId = entity->m_nId;
+                    // The parts of a record share its new id, as they share its row.
                     entity->m_nId = nextId++;
+                    for (CMXEntity* part : parts.second)
+                        part->m_nId = entity->m_nId;
                     if (target)
-                        WriteEntity(entity, target);
+                        WriteRecordParts(parts, target);
                     if (entry) {
                         CZrmAttributeTable& table = *entry->table;
                         const std::size_t shift = entry->bIdAdded ? 1 : 0;
@@ -1276,7 +1354,7 @@ bool CMXImportExportZRM::WriteSetAsOneZrm(const std::list<CMXVectorEngine*>& dat
                                 return false;
                         }
                     }
-                    ++done;
+                    done += 1 + static_cast<int>(parts.second.size());
                     if (step == 1 || done % step == 0)
                         frame.StepProgress();
                 }

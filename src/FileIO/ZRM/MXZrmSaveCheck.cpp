@@ -1,5 +1,10 @@
 #include "FileIO/ZRM/MXZrmSaveCheck.h"
 
+#include "Database/MXDBEngine.h"
+#include "Database/MXDbaseSideTables.h"
+#include "FileIO/Common/MXOwnIdField.h"
+#include "FileIO/ZRM/Translator/ZrmNames.h"
+
 #include "Platform/MXAppSettings.h"
 #include "Platform/Prompt.h"
 #include "Vector/Data/MXResultCode.h"
@@ -57,4 +62,60 @@ MXZrmSaveChoice MXConfirmZrmSave(const CMXVectorEngine& dataSet, const std::stri
     default:
         return MXZrmSaveChoice::Cancel;
     }
+}
+
+std::vector<std::string> MXZrmAttributeLosses(const CMXVectorEngine& dataSet, CMXDBEngine* engine)
+{
+    std::vector<std::string> losses;
+    if (!engine)
+        return losses;
+    std::set<std::string> tables;
+    const std::unique_ptr<MXStringArray> names = engine->GetTableNames();
+    for (const CMXUserLayer* userLayer : dataSet.m_mxUserLayerList)
+        for (const std::string& name : names ? *names : MXStringArray())
+            if (name == userLayer->m_pszName || name == ZrmElementName(userLayer->m_pszName))
+                tables.insert(name);
+    std::string renamed;
+    std::string logical;
+    std::string ownId;
+    for (const std::string& table : tables) {
+        const bool bOwnTable = engine->m_nKind == MX_DBKIND_DBASE && !MXDbaseHasSideTable(*engine, table);
+        const std::unique_ptr<MXStringArray> fields = engine->GetFieldNames(table);
+        for (const std::string& field : fields ? *fields : MXStringArray()) {
+            MXFieldLayout layout;
+            const std::string name = engine->GetFieldLayout(table, field, layout) ? layout.name : field;
+            if (layout.kind == 'L')
+                logical += (logical.empty() ? "" : ", ") + name;
+            // The name the map writes: upper-cased, and a shapefile's own id apart from
+            // the map's (kept under another name already in a table in memory).
+            const std::string written =
+                bOwnTable && MXShapeIsIdName(field) ? std::string(MX_SHAPE_OWN_ID_FIELD) : ZrmElementName(field);
+            if (written == name)
+                continue;
+            if (MXShapeIsIdName(name) && written != ZrmElementName(name))
+                ownId += (ownId.empty() ? "" : ", ") + name + " → " + written;
+            else
+                renamed += (renamed.empty() ? "" : ", ") + name + " → " + written;
+        }
+    }
+    if (!renamed.empty())
+        losses.push_back("필드 이름은 대문자로 저장됩니다: " + renamed);
+    if (!logical.empty())
+        losses.push_back("논리 필드는 문자(T/F) 필드로 저장됩니다: " + logical);
+    if (!ownId.empty())
+        losses.push_back("필드 ID에는 객체 번호를 두므로 다음 필드는 다른 이름으로 저장됩니다: " + ownId);
+    return losses;
+}
+
+bool MXConfirmZrmAttributeLosses(const CMXVectorEngine& dataSet, CMXDBEngine* engine, const std::string& path)
+{
+    const std::vector<std::string> losses = MXZrmAttributeLosses(dataSet, engine);
+    if (losses.empty())
+        return true;
+    std::string text = path + "\nZRM 지도에는 속성의 다음을 그대로 저장할 수 없습니다.\n";
+    for (const std::string& loss : losses)
+        text += "- " + loss + "\n";
+    text += "\n계속 진행하시겠습니까?";
+    return MXPrompt(text, MXPromptButtons::OkCancel, MXPromptAnswer::Ok, "저장경고", MXPromptIcon::Warning) ==
+           MXPromptAnswer::Ok;
 }

@@ -3,7 +3,9 @@
 // ZRM map keeps a placed symbol's name only (its shape comes back only from the seed
 // the map is opened with) and knows the five built-in line types only.
 #include <string>
+#include <vector>
 
+class CMXDBEngine;
 class CMXVectorEngine;
 
 struct MXZrmUnkept
@@ -31,3 +33,13 @@ enum class MXZrmSaveChoice
 // tells the operator what and offers the seed form (.kvs) instead. Batch runs write
 // the ZRM map as asked.
 MXZrmSaveChoice MXConfirmZrmSave(const CMXVectorEngine& dataSet, const std::string& path);
+
+// What a ZRM map cannot hold of the data set's attribute tables as they are, one line
+// each: field names in any case but upper (a ZRM map keeps names upper-cased), logical
+// fields (kept as text), a field of the operator's named id (kept under another name).
+// Empty when nothing.
+std::vector<std::string> MXZrmAttributeLosses(const CMXVectorEngine& dataSet, CMXDBEngine* engine);
+// Before the data set is written to the ZRM path with its attribute engine: when its
+// tables lose something, the operator is told what and may cancel (false). Batch runs
+// write the map.
+bool MXConfirmZrmAttributeLosses(const CMXVectorEngine& dataSet, CMXDBEngine* engine, const std::string& path);

@@ -453,8 +453,43 @@ int CMXMapFileSet::WriteSeedFile(CMXVectorEngine& dataSet, const std::string& pa
     return MX_RESULT_SUCCESS;
 }
 
+std::string MXPartlyReadLossText(const std::string& path, const std::string& leftOut)
+{
+    return path + "\n이 파일은 일부만 읽었습니다. 이 파일에 저장하면 읽지 못한 다음 내용이 파일에서 없어집니다:\n- " +
+           leftOut;
+}
+
+int CMXMapFileSet::KeepPartlyReadFile(CMXVectorEngine& dataSet, const std::string& path)
+{
+    const std::string leftOut = dataSet.ReadInPart(path);
+    if (leftOut.empty())
+        return -1;
+    if (!dataSet.m_bModified) {
+        MXFrameServices().AddCommandMessage(path + " : 일부만 읽은 파일이고 바뀐 내용이 없어 저장하지 않았습니다.",
+                                            MX_COMMAND_INFO);
+        return MX_RESULT_SUCCESS;
+    }
+    if (MXPrompt(MXPartlyReadLossText(path, leftOut) + "\n\n그래도 이 파일에 저장하시겠습니까?", MXPromptButtons::YesNo,
+                 MXPromptAnswer::No, "저장경고", MXPromptIcon::Warning) != MXPromptAnswer::Yes)
+        return MX_RESULT_FAILURE;
+    return -1;
+}
+
 int CMXMapFileSet::SaveDataSet(CMXVectorEngine& dataSet, CMXDBEngine* engine, bool bWithReferences, bool bRemap,
                                bool bMessage)
+{
+    // A file read only in part is written over only when the operator says so.
+    const std::string& path = dataSet.m_pszFilePath;
+    if (const int nKept = KeepPartlyReadFile(dataSet, path); nKept >= 0)
+        return nKept;
+    const int nResult = WriteDataSet(dataSet, engine, bWithReferences, bRemap, bMessage);
+    if (nResult == MX_RESULT_SUCCESS)
+        dataSet.ForgetReadInPart(path);
+    return nResult;
+}
+
+int CMXMapFileSet::WriteDataSet(CMXVectorEngine& dataSet, CMXDBEngine* engine, bool bWithReferences, bool bRemap,
+                                bool bMessage)
 {
     const std::string& path = dataSet.m_pszFilePath;
     const std::string extension = MXPathExtension(path);
@@ -508,10 +543,15 @@ int CMXMapFileSet::SaveActiveWithDatabase(CMXDBEngine* engine, bool bRemap)
 
 int CMXMapFileSet::SaveSeedFileOf(CMXVectorEngine* dataSet, bool bRemap)
 {
-    if (!dataSet || !ConfirmOverwrite(dataSet->m_pszFilePath))
+    if (!dataSet)
+        return MX_RESULT_FAILURE;
+    if (const int nKept = KeepPartlyReadFile(*dataSet, dataSet->m_pszFilePath); nKept >= 0)
+        return nKept;
+    if (!ConfirmOverwrite(dataSet->m_pszFilePath))
         return MX_RESULT_FAILURE;
     if (WriteSeedFile(*dataSet, dataSet->m_pszFilePath, MX_SEED_VERSION_CURRENT, false, false) != MX_RESULT_SUCCESS)
         return MX_RESULT_FAILURE;
+    dataSet->ForgetReadInPart(dataSet->m_pszFilePath);
     Remap(dataSet->m_pszFilePath, bRemap);
     return MX_RESULT_SUCCESS;
 }
@@ -578,6 +618,16 @@ int CMXMapFileSet::SaveActiveAs(const std::string& newPath, CMXDBEngineArray* en
         return MX_RESULT_FAILURE;
     const std::string extension = MXPathExtension(active->m_pszFilePath);
     const std::string oldPath = active->m_pszFilePath;
+    // A shapefile map goes on as a shapefile or as a ZRM map, whose writers keep its rows;
+    // under any other name it is refused before anything is written.
+    if (extension == "shp" && MXPathExtension(newPath) != "shp" && MXPathExtension(newPath) != "zrm") {
+        MXMessageBox(newPath + "\n셰이프 파일 지도는 셰이프 파일(.shp)이나 ZRM 지도(.zrm)로만 다른 이름으로 저장할 수 "
+                               "있습니다. 다른 형식으로는 내보내기를 쓰십시오.",
+                     std::string(), MXPromptIcon::Error);
+        return MX_RESULT_FAILURE;
+    }
+    if (const int nKept = KeepPartlyReadFile(*active, newPath); nKept >= 0)
+        return nKept;
     if (extension == "kvs") {
         if (!ConfirmOverwrite(newPath))
             return MX_RESULT_FAILURE;
@@ -599,8 +649,8 @@ int CMXMapFileSet::SaveActiveAs(const std::string& newPath, CMXDBEngineArray* en
             return MX_RESULT_FAILURE;
         CMXDBEngine* engine = engines ? MXStoreLink().FindEngine(*engines, active->m_nDataSetId) : nullptr;
         active->m_pszFilePath = newPath;
-        // A ZRM or DXF data set goes on in the format of the new name; a shapefile stays one.
-        const std::string newExtension = extension == "shp" ? extension : MXPathExtension(newPath);
+        // The data set goes on in the format of the new name.
+        const std::string newExtension = MXPathExtension(newPath);
         int nResult = MX_RESULT_FAILURE;
         if (newExtension == "kvs")
             nResult = WriteSeedFile(*active, newPath, nVersionSelector, true, false);
@@ -614,6 +664,7 @@ int CMXMapFileSet::SaveActiveAs(const std::string& newPath, CMXDBEngineArray* en
         }
         if (engine)
             active->ConnectDatabase(engine, false);
+        active->ForgetReadInPart(newPath);
         return MX_RESULT_SUCCESS;
     }
     MXMessageBox(kUnsupportedSaveAs, std::string(), MXPromptIcon::Error);
@@ -628,6 +679,8 @@ int CMXMapFileSet::ExportActive(const std::string& path, CMXDBEngineArray* engin
     CMXDBEngine* engine = engines ? MXStoreLink().FindEngine(*engines, active->m_nDataSetId) : nullptr;
     const std::string extension = MXPathExtension(path);
     if (extension == "zrm") {
+        if (const int nKept = KeepPartlyReadFile(*active, path); nKept >= 0)
+            return nKept;
         if (!ConfirmOverwrite(path))
             return MX_RESULT_FAILURE;
         const std::string oldPath = active->m_pszFilePath;

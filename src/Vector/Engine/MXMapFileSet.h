@@ -118,8 +118,13 @@ private:
     // other data sets, or none) and the trailer, written beside the path and renamed.
     int WriteSeedFile(CMXVectorEngine& dataSet, const std::string& path, short nVersionSelector, bool bWithReferences,
                       bool bKeepModified);
-    // Saves one data set by the extension of its path.
+    // Saves one data set by the extension of its path (WriteDataSet), over a file read
+    // only in part only when the operator agrees.
     int SaveDataSet(CMXVectorEngine& dataSet, CMXDBEngine* engine, bool bWithReferences, bool bRemap, bool bMessage);
+    int WriteDataSet(CMXVectorEngine& dataSet, CMXDBEngine* engine, bool bWithReferences, bool bRemap, bool bMessage);
+    // Before the data set is written over a file it read only in part: unedited, nothing
+    // is written (1); edited, the operator is asked, and No gives 5. -1: write.
+    static int KeepPartlyReadFile(CMXVectorEngine& dataSet, const std::string& path);
     // Moves the active data set's attribute store along with a Save As.
     void MoveStore(CMXVectorEngine& dataSet, CMXDBEngineArray& engines);
     void Remap(const std::string& path, bool bRemap);
@@ -128,3 +133,7 @@ private:
     // Holds the active seed file while it is the document's.
     CMXFileLock m_lock;
 };
+
+// The operator's text for a write over a file the data set read only in part: the file
+// and what reading left out of it, which the write would lose.
+std::string MXPartlyReadLossText(const std::string& path, const std::string& leftOut);

@@ -10,8 +10,10 @@
 #include "Vector/Engine/MXDataSetObserver.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <iterator>
 #include <memory>
+#include <system_error>
 #include <type_traits>
 #include <vector>
 
@@ -142,6 +144,36 @@ bool CMXVectorEngine::PrepareEntity(CMXEntity& entity)
         entity.UpdateMBR();
         return true;
     }
+}
+
+namespace {
+
+// Whether the two paths name one file.
+bool SameFile(const std::string& a, const std::string& b)
+{
+    if (a == b)
+        return true;
+    std::error_code error;
+    const std::filesystem::path first = std::filesystem::weakly_canonical(a, error);
+    if (error)
+        return false;
+    const std::filesystem::path second = std::filesystem::weakly_canonical(b, error);
+    return !error && first == second;
+}
+
+} // namespace
+
+std::string CMXVectorEngine::ReadInPart(const std::string& path) const
+{
+    for (const auto& [file, left] : m_filesReadInPart)
+        if (!path.empty() && SameFile(file, path))
+            return left;
+    return std::string();
+}
+
+void CMXVectorEngine::ForgetReadInPart(const std::string& path)
+{
+    std::erase_if(m_filesReadInPart, [&](const auto& entry) { return SameFile(entry.first, path); });
 }
 
 int CMXVectorEngine::AddEntity(CMXEntity* entity)

@@ -17,6 +17,7 @@
 #include "Vector/Data/MXUserLineStyle.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -184,6 +185,14 @@ public:
     // The map's coordinate system as a shapefile's .prj gives it (WKT); empty while
     // unknown. Files that hold one take it from here (shapefile .prj, GeoTIFF).
     std::string m_strCoordinateSystem;
+    // Files read into the data set only in part (its own file, or one imported into it),
+    // with what reading left out of each, in the operator's words: writing over such a
+    // file loses that, so no save does it without asking.
+    std::map<std::string, std::string> m_filesReadInPart;
+    // What reading left out of the file, or empty when it was read whole.
+    std::string ReadInPart(const std::string& path) const;
+    // The file now holds what the data set holds (it was written over).
+    void ForgetReadInPart(const std::string& path);
     // Version of the seed file last read into the data set; 0.0 before any.
     int m_nVersionMajor = 0;
     int m_nVersionMinor = 0;

@@ -5,6 +5,7 @@
 #include "FileIO/SHP/MXShape.h"
 #include "FileIO/SHP/MXShapeProgress.h"
 #include "FileIO/ZRM/MXImportExportZRM.h"
+#include "FileIO/ZRM/MXZrmSaveCheck.h"
 #include "Platform/Encoding.h"
 #include "Platform/Prompt.h"
 #include "Vector/Data/MXArc.h"
@@ -194,6 +195,16 @@ void WriteShapefile(const std::string& path, int nType, const std::vector<std::v
         SHPDestroyObject(object);
     }
     SHPClose(h);
+}
+
+// Reads a ZRM text map (with its .zra) into the data set, its tables into the engine.
+bool ReadZrmMap(const std::string& path, CMXVectorEngine& dataSet, CMXDBEngine& engine)
+{
+    engine.m_nKind = MX_DBKIND_ZRA;
+    CMXImportExportZRM reader;
+    reader.m_pVectorEngine = &dataSet;
+    reader.m_pDBEngine = &engine;
+    return reader.ReadZrm(path);
 }
 
 std::vector<CMXVertex> VerticesOf(const CMXVertexList& list)
@@ -664,11 +675,7 @@ TEST_F(ShapeTest, FolderOfShapefilesIsWrittenAsOneZrmMapWithTheirRowsUnderTheNew
 
     CMXVectorEngine readBack;
     CMXDBEngine readEngine;
-    readEngine.m_nKind = MX_DBKIND_ZRA;
-    CMXImportExportZRM reader;
-    reader.m_pVectorEngine = &readBack;
-    reader.m_pDBEngine = &readEngine;
-    ASSERT_TRUE(reader.ReadZrm(out));
+    ASSERT_TRUE(ReadZrmMap(out, readBack, readEngine));
     EXPECT_EQ(readBack.GetEntityCount(), 3);
     // The shapefiles are read in name order: river's two points, then road's line.
     std::int16_t nFound = 0;
@@ -823,20 +830,17 @@ TEST_F(ShapeTest, DateFieldsReadAsIsoDatesEverywhereAndWriteBack)
     ASSERT_EQ(result, 1);
     CMXVectorEngine readBack;
     CMXDBEngine readEngine;
-    readEngine.m_nKind = MX_DBKIND_ZRA;
-    CMXImportExportZRM reader;
-    reader.m_pVectorEngine = &readBack;
-    reader.m_pDBEngine = &readEngine;
-    ASSERT_TRUE(reader.ReadZrm(out));
+    ASSERT_TRUE(ReadZrmMap(out, readBack, readEngine));
     EXPECT_EQ(readEngine.GetValueByName(nFound, "BRIDGE", 0, "BUILT").substr(0, 10), "2024-01-31");
     EXPECT_EQ(readEngine.GetValueByName(nFound, "BRIDGE", 1, "BUILT").substr(0, 10), "2025-02-03");
     EXPECT_TRUE(m_prompts.Shown().empty());
 }
 
-// A shapefile data set keeps every entity's id, UFID and row through a save and a
-// reopen, also after a deletion, an addition and a multi-part line whose further part
-// shares its record's row; the ids come back as record numbers (gaps are null shapes
-// with deleted rows). GDAL reads the saved set as the live entities.
+// A shapefile data set keeps every entity's UFID and row through a save and a reopen,
+// also after a deletion, an addition and a multi-part line whose further part shares its
+// record's row. The records follow the entities' ids and an id no entity holds leaves
+// no record: reopened, the entities' ids are their record numbers. GDAL reads the saved
+// set as the live entities.
 TEST_F(ShapeTest, SaveAndReopenKeepIdsUfidsAndRowsOfAShapefileDataSet)
 {
     const std::string shp = Path("road.shp");
@@ -888,7 +892,10 @@ TEST_F(ShapeTest, SaveAndReopenKeepIdsUfidsAndRowsOfAShapefileDataSet)
         Prepare(writer, dataSet);
         writer.m_pDBEngine = &store;
         ASSERT_EQ(writer.Save(target), 1);
-        EXPECT_EQ(store.m_dbaseSharedRecords, (std::map<int, int>{{4, 0}}));
+        // Entity 3 moved up into the deleted entity's record, the added one after it: the
+        // store reads its own file so at once, and a copy so once it is bound to it.
+        EXPECT_EQ(target == shp ? store.m_dbaseSharedRecords : store.m_writtenDbaseRecords,
+                  (std::map<int, int>{{3, 2}, {4, 0}, {5, 3}}));
 
         CMXVectorEngine reopened;
         CMXDBEngine reopenedStore;
@@ -903,10 +910,9 @@ TEST_F(ShapeTest, SaveAndReopenKeepIdsUfidsAndRowsOfAShapefileDataSet)
             after[entity->m_nId] = {reopenedStore.GetValueByName(nFound, targetDbf, entity->m_nId, "UFID"),
                                     reopenedStore.GetValueByName(nFound, targetDbf, entity->m_nId, "NAME")};
         // The two-part record is one record again: its further part comes back with an
-        // id after every record's (6), every other entity with its own.
-        std::map<int, std::pair<std::string, std::string>> expected = before;
-        expected[6] = expected[4];
-        expected.erase(4);
+        // id after every record's (4), every other entity with its record number.
+        const std::map<int, std::pair<std::string, std::string>> expected = {
+            {0, before[0]}, {1, before[1]}, {2, before[3]}, {3, before[5]}, {4, before[4]}};
         EXPECT_EQ(after, expected);
         const std::vector<OgrFeature> features = ReadWithOgr(target);
         ASSERT_EQ(features.size(), 4u);
@@ -1631,4 +1637,104 @@ TEST_F(ShapeTest, ExportsCopyTheFieldsThatStandAndConvertTheOthers)
         EXPECT_EQ(RawField(written, 4, 1), CMXEncoding::ToCp949("시청길 2") + std::string(12, ' '));
     }
     EXPECT_TRUE(m_prompts.Shown().empty());
+}
+
+// A logical field of a .dbf (other GIS write them; GDAL reads them as booleans) stays a
+// logical field in a table read into a map, written beside it or exported by kind; a
+// ZRM map, which has no such field, names it, with the names it upper-cases, first.
+TEST_F(ShapeTest, LogicalFieldsStayLogicalAndAZrmMapNamesWhatItCannotHold)
+{
+    const std::string shp = Path("gate.shp");
+    WriteShapefile(shp, SHPT_POINT, {{{{1, 1, 0}}}, {{{2, 2, 0}}}, {{{3, 3, 0}}}});
+    DBFHandle h = DBFCreateEx(Path("gate.dbf").c_str(), "UTF-8");
+    DBFAddField(h, "Open", FTLogical, 1, 0);
+    DBFAddField(h, "NAME", FTString, 8, 0);
+    DBFWriteLogicalAttribute(h, 0, 0, 'T');
+    DBFWriteLogicalAttribute(h, 1, 0, 'F');
+    DBFWriteNULLAttribute(h, 2, 0);
+    for (int i = 0; i < 3; ++i)
+        DBFWriteStringAttribute(h, i, 1, ("g" + std::to_string(i)).c_str());
+    DBFClose(h);
+    const std::vector<OgrFeature> source = ReadWithOgr(shp);
+
+    CMXVectorEngine dataSet;
+    CMXShape reader;
+    Prepare(reader, dataSet);
+    ASSERT_EQ(reader.Import(shp), 1);
+    fs::create_directories(Path("out"));
+    CMXShape writer;
+    Prepare(writer, dataSet);
+    ASSERT_EQ(writer.ExportByKind(Path("out")), 1);
+    std::vector<std::string> names;
+    const std::vector<OgrFeature> exported = ReadWithOgr(Path("out/gate_point.shp"), &names);
+    EXPECT_EQ(names, (std::vector<std::string>{"ID", "Open", "NAME"}));
+    ASSERT_EQ(exported.size(), source.size());
+    for (std::size_t i = 0; i < source.size(); ++i) {
+        EXPECT_EQ(exported[i].fields[1], source[i].fields[0]) << i;
+        EXPECT_EQ(exported[i].set[1], source[i].set[0]) << i;
+    }
+    DBFHandle out = DBFOpen(Path("out/gate_point.dbf").c_str(), "rb");
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(DBFGetNativeFieldType(out, 1), 'L');
+    DBFClose(out);
+
+    const std::vector<std::string> losses = MXZrmAttributeLosses(dataSet, &m_engine);
+    ASSERT_EQ(losses.size(), 2u);
+    EXPECT_EQ(losses[0], "필드 이름은 대문자로 저장됩니다: Open → OPEN");
+    EXPECT_EQ(losses[1], "논리 필드는 문자(T/F) 필드로 저장됩니다: Open");
+}
+
+// Save As of a map opened from a shapefile writes the format its new name says: a
+// shapefile, or a ZRM map whose rows are each entity's own with the operator's id kept;
+// under any other name it is refused with a message before anything is written.
+TEST_F(ShapeTest, SaveAsWritesTheFormatItsNameSaysOrRefuses)
+{
+    const std::string shp = Path("road.shp");
+    WriteShapefile(shp, SHPT_ARC, {{{{0, 0, 0}, {1, 0, 0}}}, {{{0, 1, 0}, {1, 1, 0}}}});
+    DBFHandle h = DBFCreateEx(Path("road.dbf").c_str(), "UTF-8");
+    DBFAddField(h, "id", FTInteger, 9, 0);
+    DBFAddField(h, "NAME", FTString, 12, 0);
+    for (int i = 0; i < 2; ++i) {
+        DBFWriteIntegerAttribute(h, i, 0, 501 + i);
+        DBFWriteStringAttribute(h, i, 1, ("길 " + std::to_string(i)).c_str());
+    }
+    DBFClose(h);
+
+    CMXMapFileSet set;
+    auto* dataSet = new CMXVectorEngine;
+    dataSet->m_pszFilePath = shp;
+    set.Add(dataSet);
+    set.m_nActiveId = dataSet->m_nDataSetId;
+    CMXDBEngineArray engines;
+    auto* store = new CMXDBEngine;
+    UseDbaseStore(*store, Path("road.dbf"));
+    store->m_nDataSetId = dataSet->m_nDataSetId;
+    engines.Add(store);
+    CMXShape reader;
+    Prepare(reader, *dataSet);
+    reader.m_pDBEngine = store;
+    ASSERT_EQ(reader.Import(shp), 1);
+
+    for (const char* name : {"road.kvs", "road.dxf", "road.dgn"}) {
+        m_prompts.Clear();
+        EXPECT_EQ(set.SaveActiveAs(Path(name), &engines, 0), 5) << name;
+        EXPECT_FALSE(fs::exists(Path(name))) << name;
+        ASSERT_EQ(m_prompts.Shown().size(), 1u) << name;
+        EXPECT_NE(m_prompts.Shown()[0].text.find("셰이프 파일(.shp)이나 ZRM 지도(.zrm)로만"), std::string::npos);
+        EXPECT_EQ(dataSet->m_pszFilePath, shp);
+    }
+
+    ASSERT_EQ(set.SaveActiveAs(Path("road.zrm"), &engines, 0), 1);
+    EXPECT_EQ(dataSet->m_pszFilePath, Path("road.zrm"));
+    CMXVectorEngine readBack;
+    CMXDBEngine readEngine;
+    ASSERT_TRUE(ReadZrmMap(Path("road.zrm"), readBack, readEngine));
+    std::int16_t nFound = 0;
+    for (int id = 0; id < 2; ++id) {
+        EXPECT_EQ(readEngine.GetValueByName(nFound, "ROAD", id, "ID"), std::to_string(id));
+        EXPECT_EQ(readEngine.GetValueByName(nFound, "ROAD", id, "SHP_ID"), std::to_string(501 + id));
+        EXPECT_EQ(readEngine.GetValueByName(nFound, "ROAD", id, "NAME"), "길 " + std::to_string(id));
+    }
+    for (int i = 0; i < engines.GetSize(); ++i)
+        delete engines.GetAt(i);
 }

@@ -740,11 +740,12 @@ TEST_F(ZrmBridgeTest, AbandonedWritesLeaveTheFilesOnDiskUntouched)
     CMXVectorEngine dataSet;
     CMXDBEngine engine;
     BuildDataSet(dataSet, engine, false);
-    // A field whose type the engine cannot report.
+    // A field whose type the engine cannot report: a type code no writer knows, as a
+    // damaged store could hold.
     CZrmAttributeTable* road = engine.m_zraFile.FindTable("ROAD");
-    ZrmFieldDef date;
-    date.Set("BUILT", ZRM_FIELD_DATE, 8, 0, 1);
-    road->AddField(date);
+    ZrmFieldDef built;
+    built.Set("BUILT", ZRM_FIELD_STRING, 8, 0, 1);
+    const_cast<ZrmFieldDef*>(road->GetField(road->AddField(built)))->m_nType = 9;
     WriteFile(Base("map") + ".zra", "old zra");
     WriteFile(Base("map") + ".zrm", "old zrm");
     WriteFile(Base("map") + ".zrb", "old zrb");
@@ -1218,9 +1219,11 @@ TEST_F(ZrmOneMapTest, AFieldOfUnknownTypeStopsBeforeAnythingIsWritten)
     set.Add(dataSet);
     Add(*dataSet, AddLayers(*dataSet, "ROAD", "ROAD"), 1, new CMXPoint)->m_vtPoint = CMXVertex(1, 1, 0);
     const auto road = Engine("ROAD", {"NAME"}, {"string"}, {{1, {"a"}}});
-    ZrmFieldDef date;
-    date.Set("BUILT", ZRM_FIELD_DATE, 8, 0, 1);
-    road->m_zraFile.FindTable("ROAD")->AddField(date);
+    // A type code no writer knows, as a damaged store could hold.
+    CZrmAttributeTable* table = road->m_zraFile.FindTable("ROAD");
+    ZrmFieldDef built;
+    built.Set("BUILT", ZRM_FIELD_STRING, 8, 0, 1);
+    const_cast<ZrmFieldDef*>(table->GetField(table->AddField(built)))->m_nType = 9;
     CMXDBEngineArray engines;
     engines.Add(road.get());
 

@@ -218,10 +218,11 @@ TEST_F(ZrmWrittenBytesTest, TextAndBinaryPairsKeepTheirBytesAndReadBackToTheSame
 }
 
 // Attribute values in every stored form the stores can hold, saved as a text pair: tables
-// read from a .zra whose fields are narrower, wider or of other decimals than the written
-// ones (values cut, refused, re-rounded), numbers in forms other than the printed one,
-// Korean text, text cut inside a character, bytes that are not CP949, empty fields and an
-// entity without a row; and the same tables read back from a .zrn holding such bytes.
+// read from a .zra whose fields are narrower or wider than the written ones by default
+// (a wider field keeps its width and decimals, so no value is cut or re-rounded), numbers
+// in forms other than the printed one, Korean text, long texts, bytes that are not CP949,
+// empty fields (written empty) and an entity without a row; and the same tables read back
+// from a .zrn holding such bytes.
 TEST_F(ZrmWrittenBytesTest, AttributeValuesOfEveryStoredFormSaveAsBefore)
 {
     // The layer's graphics: a point per row, and one without a row.
@@ -274,7 +275,8 @@ TEST_F(ZrmWrittenBytesTest, AttributeValuesOfEveryStoredFormSaveAsBefore)
     bridge.m_pVectorEngine = &dataSet;
     bridge.m_pDBEngine = &engine;
     ASSERT_TRUE(bridge.ReadZrm(base + ".zrm"));
-    // Texts longer than the written field: cut at 256 bytes, once inside a character.
+    // Texts longer than the default width (256 bytes), one ending inside a character there:
+    // the written field keeps the table's width of 300, and they are written whole.
     std::string korean;
     for (int i = 0; i < 145; ++i)
         korean += "가";
@@ -298,8 +300,8 @@ TEST_F(ZrmWrittenBytesTest, AttributeValuesOfEveryStoredFormSaveAsBefore)
     ASSERT_TRUE(bridge.WriteZrm(binary + ".zrb", 2));
     std::string zrn = ReadFile(binary + ".zrn");
     // Field offsets in a record after its 4-byte key: the binary pair holds the written
-    // widths (texts 256, numbers 9).
-    const std::size_t name = 9, count = name + 256 + 256, ratio = count + 9, score = ratio + 9, tag = score + 9;
+    // widths (NAME 256, NOTE 300, COUNT 12, RATIO 12 with 4 decimals, SCORE 9).
+    const std::size_t name = 9, count = name + 256 + 300, ratio = count + 12, score = ratio + 12, tag = score + 9;
     const auto patch = [&](const std::string& tagValue, std::size_t offset, const std::string& bytes) {
         const std::size_t at = zrn.find(tagValue + std::string(1, '\0'));
         ASSERT_NE(at, std::string::npos) << tagValue;
@@ -310,13 +312,13 @@ TEST_F(ZrmWrittenBytesTest, AttributeValuesOfEveryStoredFormSaveAsBefore)
                       "ab\xC8",
                       5) +
               std::string(7, '\0'));
-    patch("plain", count, std::string("00042") + std::string(4, '\0'));
+    patch("plain", count, std::string("00042") + std::string(7, '\0'));
     patch("plain", score, "000001250");
-    patch("end", count, "   -17   ");
-    patch("end", ratio, "-00012500");
+    patch("end", count, "   -17      ");
+    patch("end", ratio, "-00001250000");
     patch("end", tag, std::string("\xB0\xA1\xFF\xFE\xA4", 5));
     patch("zero", score, "     -0 5");
-    patch("zero", count, std::string("-0") + std::string(7, '\\0'));
+    patch("zero", count, std::string("-0") + std::string(10, '\\0'));
     patch("last", name, std::string("\xB0\xA1\xB0\xA1\xB0\xA1\xB0\xA1\xB0\xA1\xB0\xA1", 12));
     patch("last", score, std::string("12\0\0\0\0\0\0\0", 9));
     WriteFile(binary + ".zrn", zrn);
@@ -377,9 +379,8 @@ TEST_F(ZrmWrittenBytesTest, TableLinesFollowTheLayersAndABrokenTableFileLeavesTh
         EXPECT_TRUE(lines.front().find(".zrm ") != std::string::npos) << lines.front();
         // Every table line comes after every layer line.
         const auto firstTable = std::find_if(lines.begin(), lines.end(), isTableLine);
-        EXPECT_TRUE(std::none_of(firstTable, lines.end(), [](const std::string& line) {
-            return line.find(".zrm ") != std::string::npos;
-        }));
+        EXPECT_TRUE(std::none_of(firstTable, lines.end(),
+                                 [](const std::string& line) { return line.find(".zrm ") != std::string::npos; }));
     }
 
     // The table file ends inside a field definition.

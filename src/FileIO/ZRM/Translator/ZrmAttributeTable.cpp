@@ -385,6 +385,58 @@ bool ZrmAttributeRecord::SetInt(std::int32_t offset, const ZrmFieldDef& field, s
     return SetStoredText(offset, field, std::string_view(text, static_cast<std::size_t>(end - text)));
 }
 
+namespace {
+
+// The digits of a date written YYYY-MM-DD or YYYYMMDD; empty for any other text.
+std::string DateDigits(std::string_view text)
+{
+    const bool bDashed = text.size() == 10 && text[4] == '-' && text[7] == '-';
+    if (!bDashed && text.size() != 8)
+        return std::string();
+    std::string digits;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (bDashed && (i == 4 || i == 7))
+            continue;
+        if (text[i] < '0' || text[i] > '9')
+            return std::string();
+        digits += text[i];
+    }
+    return digits;
+}
+
+// Whether the text is a plain number with at most `decimals` fraction digits.
+bool IsPlainNumber(std::string_view text, std::int16_t decimals)
+{
+    std::size_t i = !text.empty() && text[0] == '-' ? 1 : 0;
+    const std::size_t first = i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+        ++i;
+    if (i == first || (text[first] == '0' && i - first > 1))
+        return false;
+    if (i == text.size())
+        return true;
+    if (text[i] != '.' || decimals <= 0)
+        return false;
+    const std::size_t point = i++;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+        ++i;
+    return i == text.size() && i > point + 1 && i - point - 1 <= static_cast<std::size_t>(decimals);
+}
+
+} // namespace
+
+bool ZrmAttributeRecord::SetExactValue(std::int32_t offset, const ZrmFieldDef& field, std::string_view text)
+{
+    if (field.m_nType == ZRM_FIELD_DATE) {
+        const std::string digits = DateDigits(text);
+        return !digits.empty() &&
+               static_cast<std::size_t>(std::max<std::int16_t>(field.m_nWidth, 0)) >= digits.size() &&
+               SetStoredText(offset, field, digits);
+    }
+    return field.m_nType == ZRM_FIELD_NUMERIC && IsPlainNumber(text, field.m_nDecimals) &&
+           SetStoredText(offset, field, text);
+}
+
 std::int16_t ZrmAttributeRecord::RequiredNumericWidth(std::string_view text, std::int16_t decimals)
 {
     const std::size_t length = decimals > 0 ? SignificantIntegerPart(text, static_cast<std::size_t>(decimals)).size() +

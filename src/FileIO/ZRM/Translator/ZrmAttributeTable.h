@@ -83,6 +83,12 @@ public:
     bool SetDouble(std::int32_t offset, const ZrmFieldDef& field, double value);
     // Stores the value through the text made with "%d".
     bool SetInt(std::int32_t offset, const ZrmFieldDef& field, std::int32_t value);
+    // Stores a NUMERIC or DATE value given as text exactly as it is written, when the
+    // field holds it so: a plain number (an optional '-', digits without a leading zero,
+    // a fraction of at most the field's decimals) whose digits fit, or a date (YYYY-MM-DD
+    // or YYYYMMDD) as its eight digits. False, with the field unchanged, for any other
+    // text or field, which the caller stores its own way.
+    bool SetExactValue(std::int32_t offset, const ZrmFieldDef& field, std::string_view text);
 
     // The smallest NUMERIC width with `decimals` that holds the text without overflow.
     static std::int16_t RequiredNumericWidth(std::string_view text, std::int16_t decimals);
