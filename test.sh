@@ -9,6 +9,14 @@ export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 export CCACHE_SLOPPINESS=pch_defines,time_macros
 jobs=${KARTOVIA_JOBS:-$(nproc)}
 build=build/test
+# How the heap takes and gives back memory is tried on the system's allocator, which the
+# sanitizers replace: that test program alone is built without them, in a small tree of its
+# own, and runs with the others ("heap:<suite>").
+heap_build=build/test-heap
+cmake -S . -B "$heap_build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKARTOVIA_SANITIZE=OFF -DKARTOVIA_PCH=OFF \
+  -DKARTOVIA_LINKER=lld -DKARTOVIA_BUILD_BENCH=OFF -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" \
+  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" >/dev/null
+cmake --build "$heap_build" -j "$jobs" --target kartovia_heap_tests
 # The benchmarks are not built here (no test runs them): bench/build.sh builds them.
 # Test programs link at a fixed address and the layers statically, so their many starts in a
 # test run relocate little (KARTOVIA_SHARED_LIBS=ON ./test.sh: shared layers). Files are
@@ -17,7 +25,8 @@ build=build/test
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKARTOVIA_SANITIZE=ON \
   -DKARTOVIA_SHARED_LIBS="${KARTOVIA_SHARED_LIBS:-OFF}" -DKARTOVIA_UNITY="${KARTOVIA_UNITY:-ON}" \
   -DKARTOVIA_TEST_O0=ON -DKARTOVIA_LINKER=lld -DKARTOVIA_TEST_PER_CASE="${KARTOVIA_TEST_PER_CASE:-OFF}" \
-  -DKARTOVIA_BUILD_BENCH=OFF -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" >/dev/null
+  -DKARTOVIA_BUILD_BENCH=OFF -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
+  -DKARTOVIA_SYSTEM_HEAP_TESTS="$PWD/$heap_build/tests/kartovia_heap_tests" >/dev/null
 cmake --build "$build" -j "$jobs"
 export QT_QPA_PLATFORM=offscreen
 # A fresh home and settings folders for this run: no test sees the user's own profile.

@@ -1,16 +1,22 @@
 // Elevation models: shaded relief and legend colours of a 5,000 x 5,000 grid drawn into
 // a 3840 x 2160 view (the whole grid, and a zoom on a quarter of it), and a grid built
-// from 1,000,000 scattered spot heights by triangulation.
+// from 1,000,000 scattered spot heights by triangulation, with the longest time the
+// operator's Cancel goes unanswered during it.
+#include "GeoProcess/MXDelaunay.h"
 #include "ImageEngine/MXLegendTable.h"
 #include "ImageEngine/SDM.h"
+#include "Platform/MXOperationProgress.h"
 #include "Vector/Draw/MXDraw.h"
 #include "view/MXDEMRenderer.h"
 
 #include <QImage>
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cmath>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -76,9 +82,38 @@ void LegendCells(benchmark::State& state)
 }
 BENCHMARK(LegendCells)->Unit(benchmark::kMillisecond);
 
-void BuildFromPoints(benchmark::State& state)
+// How long the operator waits for Cancel to answer: the longest time between two looks at
+// the button (or from the start to the first one, or from the last one to the end).
+class CancelWatch : public IMXOperationProgress
 {
-    const int n = int(state.range(0));
+public:
+    using Clock = std::chrono::steady_clock;
+    void Create(const std::string&) override { m_last = Clock::now(); }
+    void SetRange(int, int) override {}
+    void SetStep(int) override {}
+    void StepIt() override {}
+    void OffsetPos(int) override {}
+    bool CheckCancelButton() override
+    {
+        Look();
+        return false;
+    }
+    void DestroyWindow() override { Look(); }
+    double LongestMs() const { return std::chrono::duration<double, std::milli>(m_longest).count(); }
+
+private:
+    void Look()
+    {
+        const Clock::time_point now = Clock::now();
+        m_longest = std::max(m_longest, now - m_last);
+        m_last = now;
+    }
+    Clock::time_point m_last = Clock::now();
+    Clock::duration m_longest{};
+};
+
+std::vector<MXHeightPoint> ScatteredHeights(int n)
+{
     std::mt19937_64 random(11);
     std::uniform_real_distribution<double> coordinate(0.0, 100000.0);
     std::vector<MXHeightPoint> points(static_cast<std::size_t>(n));
@@ -87,16 +122,40 @@ void BuildFromPoints(benchmark::State& state)
         p.y = coordinate(random);
         p.z = Terrain(p.x, p.y);
     }
+    return points;
+}
+
+void BuildFromPoints(benchmark::State& state)
+{
+    const std::vector<MXHeightPoint> points = ScatteredHeights(int(state.range(0)));
     for (auto _ : state) {
         CSDM model;
         for (const MXHeightPoint& p : points)
             model.AddHeightPoint(p);
         model.SetValues(CMXMBR(0, 0, 100000, 100000));
-        if (model.MakeDEMData() != MX_SDM_OK)
+        CancelWatch watch;
+        if (model.MakeDEMData(&watch) != MX_SDM_OK)
             state.SkipWithError("build failed");
         state.counters["columns"] = model.m_nColumns;
+        state.counters["longest_wait_for_cancel_ms"] = watch.LongestMs();
     }
 }
 BENCHMARK(BuildFromPoints)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The peer of the wait above: the triangulation of the same heights alone, which the build
+// used to run without a look at Cancel.
+void TriangulationOfTheHeights(benchmark::State& state)
+{
+    const std::vector<MXHeightPoint> heights = ScatteredHeights(int(state.range(0)));
+    std::vector<CMXDelaunayVertex> vertices;
+    for (const MXHeightPoint& p : heights)
+        vertices.emplace_back(p.x, p.y, p.z, 0.0);
+    std::vector<const CMXDelaunayVertex*> points;
+    for (const CMXDelaunayVertex& v : vertices)
+        points.push_back(&v);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(CMXDelaunay::TriangleCorners(points).size());
+}
+BENCHMARK(TriangulationOfTheHeights)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

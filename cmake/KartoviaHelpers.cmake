@@ -2,6 +2,8 @@
 set(KARTOVIA_SOURCE_ROOT ${CMAKE_CURRENT_LIST_DIR}/..)
 # What a test program prints when every case it ran was skipped (tests/IsolatedTestMain.cpp).
 set(KARTOVIA_EVERY_CASE_SKIPPED "Every case of this run was skipped")
+# The environment every test program runs in.
+set(KARTOVIA_TEST_ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1")
 
 # kartovia_precompile(<target> <set> ...)
 # Parses the common outside headers once per program instead of once per file: each <set> names
@@ -102,7 +104,7 @@ function(kartovia_add_gtest target)
     set(ARG_PCH Std Test)
   endif()
   kartovia_precompile(${target} ${ARG_PCH})
-  set(environment "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1")
+  set(environment "${KARTOVIA_TEST_ENVIRONMENT}")
   if(KARTOVIA_TEST_PER_CASE)
     set(fixtures)
     if(ARG_FIXTURES_REQUIRED)
@@ -113,33 +115,34 @@ function(kartovia_add_gtest target)
       DISCOVERY_TIMEOUT 120
       PROPERTIES ENVIRONMENT "${environment}" ${fixtures})
   else()
-    kartovia_add_gtest_suites(${target} "${environment}" "${ARG_FIXTURES_REQUIRED}")
+    string(REGEX REPLACE "^kartovia_" "" tag ${target})
+    string(REGEX REPLACE "_tests$" "" tag ${tag})
+    kartovia_add_gtest_suites(${tag} $<TARGET_FILE:${target}> "${environment}" "${ARG_FIXTURES_REQUIRED}")
   endif()
 endfunction()
 
-# kartovia_add_gtest_suites(<target> <environment> <fixtures>)
-# Registers one test per GoogleTest suite of <target>, named "<program>:<suite>" (the program
-# without its kartovia_ and _tests), that runs the suite's cases in one process: a test run
+# kartovia_add_gtest_suites(<tag> <program> <environment> <fixtures>)
+# Registers one test per GoogleTest suite of <program> (a path; a test program of this tree is
+# given as $<TARGET_FILE:...>), named "<tag>:<suite>" (the tag of a program of this tree is its
+# name without kartovia_ and _tests), that runs the suite's cases in one process: a test run
 # then starts each program once per suite instead of once per case, and the start of a
 # sanitizer test program costs more than most of its cases. The cases are listed by ctest
 # from the built program (cmake/GTestSuites.cmake), so building never runs a test program.
 # Each case still starts as a process of its own would: IsolatedTestMain.cpp gives it new home
 # and settings folders and reopens the profile there, DataCoreTestEnvironment.cpp resets the
 # program's settings.
-function(kartovia_add_gtest_suites target environment fixtures)
-  string(REGEX REPLACE "^kartovia_" "" tag ${target})
-  string(REGEX REPLACE "_tests$" "" tag ${tag})
+function(kartovia_add_gtest_suites tag program environment fixtures)
   set(properties "WORKING_DIRECTORY [==[${CMAKE_CURRENT_BINARY_DIR}]==] ENVIRONMENT [==[${environment}]==]")
   # A suite all of whose cases were skipped (no OpenGL, no server) shows as skipped, not passed.
   string(APPEND properties " SKIP_REGULAR_EXPRESSION [==[${KARTOVIA_EVERY_CASE_SKIPPED}]==]")
   if(fixtures)
     string(APPEND properties " FIXTURES_REQUIRED [==[${fixtures}]==]")
   endif()
-  set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites_include.cmake)
+  set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${tag}_suites_include.cmake)
   file(GENERATE OUTPUT ${include_file} CONTENT
-"set(KARTOVIA_SUITES_PROGRAM [==[$<TARGET_FILE:${target}>]==])
+"set(KARTOVIA_SUITES_PROGRAM [==[${program}]==])
 set(KARTOVIA_SUITES_TAG [==[${tag}]==])
-set(KARTOVIA_SUITES_FILE [==[${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake]==])
+set(KARTOVIA_SUITES_FILE [==[${CMAKE_CURRENT_BINARY_DIR}/${tag}_suites.cmake]==])
 set(KARTOVIA_SUITES_INCLUDE [==[${include_file}]==])
 set(KARTOVIA_SUITES_PROPERTIES [===[${properties}]===])
 set(KARTOVIA_SUITES_CMAKE [==[${CMAKE_COMMAND}]==])

@@ -4,7 +4,9 @@
 #include "FileIO/ZRM/Translator/ZrmNames.h"
 #include "Platform/FrameServices.h"
 #include "Platform/Prompt.h"
+#include "Vector/Data/MXTextCompare.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include <utility>
@@ -546,6 +548,27 @@ std::unique_ptr<MXStringArray> CMXDBEngine::GetValuesByFieldNames(const std::str
                                                                   const MXStringArray& names, const MXStringArray&)
 {
     return GetRoute() == Route::Access ? Odbc().GetValuesByFieldNames(table, id, names) : nullptr;
+}
+
+std::string MXRenameFieldsLikeTheKey(const std::string& table, MXStringArray& names)
+{
+    const auto taken = [&names](const std::string& name) {
+        return std::any_of(names.begin(), names.end(),
+                           [&name](const std::string& held) { return MXSameTextIgnoringCase(held, name); });
+    };
+    std::string message;
+    for (std::size_t i = 1; i < names.size(); ++i) {
+        if (!MXSameTextIgnoringCase(names[i], "ID"))
+            continue;
+        std::string free;
+        for (int n = 1; free.empty() || taken(free); ++n)
+            free = "ID_" + std::to_string(n);
+        message += (message.empty() ? "테이블 " + table + ": " : ", ") + "필드 " + names[i] + "은(는) " + free;
+        names[i] = free;
+    }
+    if (!message.empty())
+        message += "(으)로 가져왔습니다. 필드 ID에는 지도의 객체 번호를 둡니다.";
+    return message;
 }
 
 // ---------------------------------------------------------------- engine array

@@ -310,6 +310,13 @@ private:
     std::unordered_map<CZrmAttributeTable*, std::vector<bool>> m_marked;
 };
 
+// Field names for a table made from another file's fields behind the key column "ID"
+// (names[0]), which holds the entity ids: a field of the file named ID as well, in any
+// letter case, becomes the first "ID_<n>" that no field holds, so that its values are
+// kept beside the ids. The line that tells the operator about the table, "" when no
+// field was renamed.
+std::string MXRenameFieldsLikeTheKey(const std::string& table, MXStringArray& names);
+
 // The document's engines, found by data-set number. It does not own them.
 class CMXDBEngineArray
 {

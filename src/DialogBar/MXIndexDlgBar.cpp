@@ -1,5 +1,6 @@
 #include "DialogBar/MXIndexDlgBar.h"
 
+#include "ImageEngine/MXImgEngine.h"
 #include "ImageEngine/SDM.h"
 #include "Platform/MXAppSettings.h"
 #include "Vector/Draw/ui/MXPainterDC.h"
@@ -161,6 +162,12 @@ CMXMBR CMXIndexDlgBar::WholeExtent() const
             extent.Union(dataSet->m_mxMBR);
     if (m_pElevationModel && m_pElevationModel->m_bLoaded && !IsEmptyWindow(m_pElevationModel->GetMBR()))
         extent.Union(m_pElevationModel->GetMBR());
+    // The extents the images were placed by (the image drawing uses the same), without
+    // reading the files again.
+    if (m_pImageEngine)
+        for (const CMXImage* image : m_pImageEngine->m_arrImage)
+            if (image && !IsEmptyWindow(image->m_mbrExtent))
+                extent.Union(image->m_mbrExtent);
     return extent;
 }
 
@@ -169,7 +176,12 @@ void CMXIndexDlgBar::RebuildIfDirty()
     // A new size needs a new overview; a resize event that keeps the size does not.
     if (m_dibSurface.GetWidth() != width() || m_dibSurface.GetHeight() != height())
         m_dibSurface.SetDirty(1);
-    if (m_dibSurface.IsDirty() && IsDocumentOpen() && HasDataSets())
+    if (!IsDocumentOpen() || !HasDataSets())
+        return;
+    const CMXMBR extent = WholeExtent();
+    if (extent.m_vtMin != m_mbrDrawnExtent.m_vtMin || extent.m_vtMax != m_mbrDrawnExtent.m_vtMax)
+        m_dibSurface.SetDirty(1);
+    if (m_dibSurface.IsDirty())
         Rebuild();
 }
 
@@ -182,6 +194,7 @@ void CMXIndexDlgBar::Rebuild()
     CMXPainterDC dc(&m_dibSurface.GetImage());
     dc.Painter().fillRect(QRect(0, 0, w, h), MXColorFromRef(BackgroundColor()));
     const CMXMBR extent = WholeExtent();
+    m_mbrDrawnExtent = extent;
     m_bMapped = !IsEmptyWindow(extent);
     if (m_bMapped) {
         m_draw.m_pDC = &dc;

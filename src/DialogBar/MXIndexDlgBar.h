@@ -7,8 +7,9 @@
 //
 // The overview is drawn once into the bar's own surface with its own renderer and kept;
 // ordinary repaints only copy it and draw the outline again. It is drawn anew after a
-// resize, a background change, a change of the overview's layers and whenever a caller
-// asks for it (RequestRedraw with bRebuild).
+// resize, a background change, a change of the overview's layers, whenever a caller
+// asks for it (RequestRedraw with bRebuild) and on any paint once what is loaded (data
+// sets, elevation model, raster images) spans another extent than the drawn one.
 #include "Vector/Data/MXVertex.h"
 #include "Vector/Data/MXVertexList.h"
 #include "Vector/Draw/MXDraw.h"
@@ -23,6 +24,7 @@
 
 #include <functional>
 
+class CMXImgEngine;
 class CMXMapFileSet;
 class CSDM;
 
@@ -60,6 +62,9 @@ public:
     // The frame's elevation model (not owned; null: none): while a model is loaded its
     // extent is part of the overview's.
     void SetElevationModel(const CSDM* pModel) { m_pElevationModel = pModel; }
+    // The frame's raster images (not owned; null: none): the extents of the loaded images
+    // are part of the overview's.
+    void SetImageEngine(const CMXImgEngine* pImages) { m_pImageEngine = pImages; }
 
     // The background setting changed: the overview is drawn again.
     void SetWhiteBackground(int bWhite);
@@ -104,7 +109,8 @@ private:
     bool HasDataSets() const;
     bool IsInsideClient(QPoint point) const;
     std::uint32_t BackgroundColor() const;
-    // The union of the data sets' extents and the loaded elevation model's.
+    // The union of the data sets' extents, the loaded elevation model's and the raster
+    // images'.
     CMXMBR WholeExtent() const;
     void Rebuild();
     void OnLButtonDown(QPoint point);
@@ -118,6 +124,10 @@ private:
 
     CMXMapFileSet* m_pMapFileSet = nullptr;
     const CSDM* m_pElevationModel = nullptr;
+    const CMXImgEngine* m_pImageEngine = nullptr;
+    // The whole extent the overview was last drawn for: when what is loaded has another,
+    // the next paint draws it anew.
+    CMXMBR m_mbrDrawnExtent;
     int m_nZoomMode = MX_ZOOM_PAN;
     bool m_bButtonDown = false;
     CMXVertexList m_listOutline;

@@ -38,6 +38,7 @@ void MXInstallInformationPanes()
         bar->m_fnRefreshView = [&frame] { SendToViews(frame, UWM_MX_REFRESH_VIEW, 1, 0); };
         bar->SetMapFileSet(frame.GetMapFileSet());
         bar->SetElevationModel(&frame.ElevationModel());
+        bar->SetImageEngine(&frame.ImgEngine());
         return bar;
     });
     CMainFrame::SetPaneFactory(MX_PANE_ENTITY_INFO, [](CMainFrame& frame) -> QWidget* {

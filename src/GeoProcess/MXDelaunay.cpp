@@ -297,8 +297,11 @@ int InCircle(const Position& a, const Position& b, const Position& c, const Posi
 class DelaunayMesh
 {
 public:
-    // The points' first pairs; the triangles name them by their place in the vector.
-    explicit DelaunayMesh(const std::vector<const CMXDelaunayVertex*>& points);
+    // The points' first pairs; the triangles name them by their place in the vector. The
+    // progress callback (optional) hears of the insertions; when it stops the work the
+    // mesh is left without triangles.
+    explicit DelaunayMesh(const std::vector<const CMXDelaunayVertex*>& points,
+                          const MXDelaunayProgress& fnProgress = {});
 
     // Three corners per finite triangle, counter-clockwise, by place in the caller's vector.
     std::vector<std::uint32_t> Corners() const;
@@ -424,7 +427,7 @@ std::vector<std::uint32_t> DelaunayMesh::InsertionOrder(const std::vector<Positi
     return order;
 }
 
-DelaunayMesh::DelaunayMesh(const std::vector<const CMXDelaunayVertex*>& points)
+DelaunayMesh::DelaunayMesh(const std::vector<const CMXDelaunayVertex*>& points, const MXDelaunayProgress& fnProgress)
 {
     if (points.size() < 3)
         return;
@@ -465,9 +468,16 @@ DelaunayMesh::DelaunayMesh(const std::vector<const CMXDelaunayVertex*>& points)
     m_triangles.reserve(2 * static_cast<std::size_t>(n) + 2);
     m_startingAt.assign(static_cast<std::size_t>(n) + 1, kNone);
     Start(0, b, c);
-    for (std::uint32_t i = 1; i < n; ++i)
+    // Often enough for a Cancel button to answer at once, seldom enough to cost nothing.
+    constexpr std::uint32_t kReportEvery = 1u << 14;
+    for (std::uint32_t i = 1; i < n; ++i) {
+        if (i % kReportEvery == 0 && fnProgress && !fnProgress(i, n)) {
+            m_triangles.clear();
+            return;
+        }
         if (i != b && i != c)
             Insert(i);
+    }
 }
 
 void DelaunayMesh::Start(std::uint32_t a, std::uint32_t b, std::uint32_t c)
@@ -846,11 +856,12 @@ void CMXDelaunay::BuildTriangles(const CMXDelaunayVertexSet& vertices, CMXDelaun
                                CMXDelaunayTriangle::KnownCircle(t.dCentreX, t.dCentreY, t.dSquaredRadius));
 }
 
-std::vector<std::uint32_t> CMXDelaunay::TriangleCorners(const std::vector<const CMXDelaunayVertex*>& points)
+std::vector<std::uint32_t> CMXDelaunay::TriangleCorners(const std::vector<const CMXDelaunayVertex*>& points,
+                                                        const MXDelaunayProgress& fnProgress)
 {
     if (points.size() < 3)
         return {};
-    return DelaunayMesh(points).Corners();
+    return DelaunayMesh(points, fnProgress).Corners();
 }
 
 void CMXDelaunay::CollectEdges(const CMXDelaunayTriangleSet& triangles, CMXDelaunayEdgeSet& edges)

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -41,6 +42,10 @@ public:
 };
 
 using CMXDelaunayVertexSet = std::set<CMXDelaunayVertex>;
+
+// Told now and then how many of the points the triangulation has put in (of all it takes);
+// answering false stops it, and it makes nothing.
+using MXDelaunayProgress = std::function<bool(std::size_t nDone, std::size_t nTotal)>;
 
 // An edge with its smaller vertex (vertex order) first.
 class CMXDelaunayEdge
@@ -241,8 +246,10 @@ public:
     static void BuildTriangles(const CMXDelaunayVertexSet& vertices, CMXDelaunayTriangleSet& triangles);
     // The same triangulation as the mesh alone: three corners per triangle (places in the
     // vector), counter-clockwise. A point at the position of an earlier one, or with a
-    // coordinate that is not finite or beyond 1e60, is left out.
-    static std::vector<std::uint32_t> TriangleCorners(const std::vector<const CMXDelaunayVertex*>& points);
+    // coordinate that is not finite or beyond 1e60, is left out. With a progress callback
+    // that stops the work, nothing.
+    static std::vector<std::uint32_t> TriangleCorners(const std::vector<const CMXDelaunayVertex*>& points,
+                                                      const MXDelaunayProgress& fnProgress = {});
     // Every edge of the triangles, once.
     static void CollectEdges(const CMXDelaunayTriangleSet& triangles, CMXDelaunayEdgeSet& edges);
     static void AddEdge(const CMXDelaunayVertex* pA, const CMXDelaunayVertex* pB, CMXDelaunayEdgeSet& edges);

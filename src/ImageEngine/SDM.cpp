@@ -292,15 +292,139 @@ short CSDM::MakeDEMData(IMXOperationProgress* pProgress)
     for (const MXHeightPoint& p : m_arrInput)
         nSamples += m_mbrArea.ContainsVertex(CMXVertex(p.x, p.y, 0.0)) ? 1 : 0;
     double dCell = std::sqrt(w * h / double(std::max<std::size_t>(nSamples, 1)));
-    dCell = std::max(dCell, std::max(w, h) / (kMaxBuildSide - 1));
+    dCell = std::max(dCell, std::max(w, h) / kMaxBuildSide);
     return MakeDEMData(dCell, pProgress);
 }
+
+namespace {
+
+// The parts of the bar each stage of a build takes (of 100): the triangulation is by far
+// the longest.
+constexpr int kSortedAt = 5;
+constexpr int kTriangulatedAt = 85;
+constexpr int kInterpolatedAt = 94;
+constexpr int kFilledAt = 98;
+// Enough to smooth the terraces of the nodes beyond the samples' hull over a few cells.
+constexpr int kSmoothingPasses = 32;
+
+// The number of cells of at most dCellSize that tile a side exactly; 0 when there would
+// be more than nMax.
+int CellsAlong(double dSide, double dCellSize, int nMax)
+{
+    // A side that is a whole number of cells up to rounding takes no extra sliver of a cell.
+    const double dCells = std::ceil(dSide / dCellSize * (1.0 - 1e-12));
+    return dCells > nMax ? 0 : std::max(1, int(dCells));
+}
+
+// Gives every node without a height the height of the nearest node that has one (by
+// distance on the ground): first the nearest in each column, then along each row the
+// lower envelope of their distance parabolas. At least one node must have a height.
+// Returns the nodes it gave a height, in row order.
+std::vector<std::uint32_t> FillFromNearestNodes(std::vector<double>& heights, std::vector<std::uint8_t>& valid,
+                                                int nColumns, int nRows, double dCellX, double dCellY)
+{
+    std::vector<std::uint32_t> filled;
+    for (std::size_t k = 0; k < valid.size(); ++k)
+        if (!valid[k])
+            filled.push_back(std::uint32_t(k));
+    if (filled.empty())
+        return filled;
+    const std::size_t nColumnsZ = std::size_t(nColumns);
+    // The row of the nearest node with a height in the same column, -1 where there is none.
+    std::vector<int> nearestRow(heights.size(), -1);
+    std::vector<int> last(nColumnsZ, -1);
+    for (int j = 0; j < nRows; ++j)
+        for (std::size_t i = 0; i < nColumnsZ; ++i) {
+            const std::size_t k = std::size_t(j) * nColumnsZ + i;
+            if (valid[k])
+                last[i] = j;
+            nearestRow[k] = last[i];
+        }
+    std::fill(last.begin(), last.end(), -1);
+    for (int j = nRows - 1; j >= 0; --j)
+        for (std::size_t i = 0; i < nColumnsZ; ++i) {
+            const std::size_t k = std::size_t(j) * nColumnsZ + i;
+            if (valid[k])
+                last[i] = j;
+            if (last[i] >= 0 && (nearestRow[k] < 0 || last[i] - j < j - nearestRow[k]))
+                nearestRow[k] = last[i];
+        }
+
+    std::vector<int> sites(nColumnsZ);
+    std::vector<double> starts(nColumnsZ + 1);
+    for (int j = 0; j < nRows; ++j) {
+        const std::size_t base = std::size_t(j) * nColumnsZ;
+        const auto lift = [&](int i) {
+            const double dy = (nearestRow[base + std::size_t(i)] - j) * dCellY, x = i * dCellX;
+            return dy * dy + x * x;
+        };
+        // Column i's parabola is (X - i cx)^2 + dy^2; where two meet: X of equal distance.
+        const auto meet = [&](int a, int b) { return (lift(b) - lift(a)) / (2.0 * (b - a) * dCellX); };
+        int nSites = 0;
+        for (int i = 0; i < nColumns; ++i) {
+            if (nearestRow[base + std::size_t(i)] < 0)
+                continue;
+            double s = 0.0;
+            while (nSites > 0 && (s = meet(sites[std::size_t(nSites - 1)], i)) <= starts[std::size_t(nSites - 1)])
+                --nSites;
+            starts[std::size_t(nSites)] = nSites == 0 ? -std::numeric_limits<double>::infinity() : s;
+            sites[std::size_t(nSites++)] = i;
+        }
+        if (nSites == 0)
+            continue;
+        int nSite = 0;
+        for (int i = 0; i < nColumns; ++i) {
+            while (nSite + 1 < nSites && starts[std::size_t(nSite + 1)] <= i * dCellX)
+                ++nSite;
+            const std::size_t k = base + std::size_t(i);
+            if (valid[k])
+                continue;
+            const int q = sites[std::size_t(nSite)];
+            heights[k] = heights[std::size_t(nearestRow[base + std::size_t(q)]) * nColumnsZ + std::size_t(q)];
+        }
+    }
+    std::fill(valid.begin(), valid.end(), std::uint8_t(1));
+    return filled;
+}
+
+// One pass over the filled nodes (the triangulated ones stay as they are), each set to the
+// mean of its neighbours, forward or backward: the nearest heights stand in terraces,
+// which the relief would show as steps.
+void SmoothFilledNodes(std::vector<double>& heights, const std::vector<std::uint32_t>& filled, int nColumns, int nRows,
+                       bool bBackward)
+{
+    const std::size_t nColumnsZ = std::size_t(nColumns), nRowsZ = std::size_t(nRows);
+    const auto relax = [&](std::size_t k) {
+        const std::size_t i = k % nColumnsZ, j = k / nColumnsZ;
+        double dSum = 0.0;
+        int nCount = 0;
+        const auto add = [&](bool bThere, std::size_t m) {
+            if (bThere) {
+                dSum += heights[m];
+                ++nCount;
+            }
+        };
+        add(i > 0, k - 1);
+        add(i + 1 < nColumnsZ, k + 1);
+        add(j > 0, k - nColumnsZ);
+        add(j + 1 < nRowsZ, k + nColumnsZ);
+        if (nCount > 0)
+            heights[k] = dSum / nCount;
+    };
+    if (bBackward)
+        std::for_each(filled.rbegin(), filled.rend(), relax);
+    else
+        std::for_each(filled.begin(), filled.end(), relax);
+}
+
+} // namespace
 
 short CSDM::MakeDEMData(double dCellSize, IMXOperationProgress* pProgress)
 {
     CMXNoProgress noProgress;
     IMXOperationProgress& progress = pProgress ? *pProgress : noProgress;
     m_strLastError.clear();
+    m_bCancelled = false;
     std::vector<MXHeightPoint> input = std::move(m_arrInput);
     const CMXMBR area = m_mbrArea;
     const bool bAreaSet = m_bAreaSet;
@@ -310,44 +434,71 @@ short CSDM::MakeDEMData(double dCellSize, IMXOperationProgress* pProgress)
         m_strLastError = "DEM을 만들 영역이 비어 있습니다.";
         return MX_SDM_FAILED;
     }
+    // The cells tile the area exactly, each node at the centre of its cell as in a grid
+    // file: the model's extent is the area, and the relief ends at its edges.
     const double w = area.GetWidth(), h = area.GetHeight();
-    const double dColumns = std::floor(w / dCellSize) + 1, dRows = std::floor(h / dCellSize) + 1;
-    if (dColumns > kMaxBuildSide || dRows > kMaxBuildSide) {
+    const int nColumns = CellsAlong(w, dCellSize, kMaxBuildSide), nRows = CellsAlong(h, dCellSize, kMaxBuildSide);
+    if (nColumns == 0 || nRows == 0) {
         m_strLastError = "DEM 격자가 너무 큽니다. 셀 크기를 늘리십시오.";
         return MX_SDM_FAILED;
     }
+    const double dCellX = w / nColumns, dCellY = h / nRows;
+
+    MXBeginProgress(progress, "DEM을 만들고 있습니다.", 0, 100);
+    // Moves the bar and asks for Cancel; false once the operator has cancelled.
+    const auto carryOn = [&](int nPos) {
+        progress.SetPos(nPos);
+        m_bCancelled = m_bCancelled || progress.CheckCancelButton();
+        return !m_bCancelled;
+    };
+    const auto stop = [&]() {
+        progress.DestroyWindow();
+        Init();
+        if (m_bCancelled)
+            m_strLastError = "DEM 만들기를 취소하였습니다.";
+        return MX_SDM_FAILED;
+    };
+    if (!carryOn(0))
+        return stop();
+
     const std::vector<CMXDelaunayVertex> samples = DistinctSamples(input, area);
     input.clear();
     input.shrink_to_fit();
+    if (!carryOn(kSortedAt))
+        return stop();
+    progress.SetStatus("높이값의 삼각망을 만들고 있습니다.");
     std::vector<const CMXDelaunayVertex*> points;
     points.reserve(samples.size());
     for (const CMXDelaunayVertex& v : samples)
         points.push_back(&v);
-    const std::vector<std::uint32_t> corners = CMXDelaunay::TriangleCorners(points);
+    int nShown = kSortedAt;
+    const std::vector<std::uint32_t> corners =
+        CMXDelaunay::TriangleCorners(points, [&](std::size_t nDone, std::size_t nTotal) {
+            const int nPos = kSortedAt + int(double(nDone) / double(nTotal) * (kTriangulatedAt - kSortedAt));
+            if (nPos == nShown)
+                return true;
+            nShown = nPos;
+            return carryOn(nPos);
+        });
+    if (m_bCancelled || !carryOn(kTriangulatedAt))
+        return stop();
     if (corners.empty()) {
         m_strLastError = "높이값을 가진 점이 한 직선 위에 있지 않은 3개 이상이어야 DEM을 만들 수 있습니다.";
-        return MX_SDM_FAILED;
+        return stop();
     }
 
-    const int nColumns = int(dColumns), nRows = int(dRows);
-    SetGrid(nColumns, nRows, area.m_vtMin.x, area.m_vtMin.y, dCellSize, dCellSize);
+    progress.SetStatus("격자의 높이를 계산하고 있습니다.");
+    SetGrid(nColumns, nRows, area.m_vtMin.x + 0.5 * dCellX, area.m_vtMin.y + 0.5 * dCellY, dCellX, dCellY);
     const double x0 = m_dOriginX, y0 = m_dOriginY;
-    // The bar moves in whole percents of the triangles.
     const std::size_t nTriangles = corners.size() / 3;
-    MXBeginProgress(progress, "DEM을 만들고 있습니다.", 0, 100);
-    int nShown = 0;
+    nShown = kTriangulatedAt;
     // Every node inside or on a triangle takes the plane through its corners.
     for (std::size_t t = 0; t + 2 < corners.size(); t += 3) {
-        const int nPercent = int(t / 3 * 100 / nTriangles);
-        if (nPercent > nShown) {
-            nShown = nPercent;
-            progress.SetPos(nPercent);
-            if (progress.CheckCancelButton()) {
-                progress.DestroyWindow();
-                Init();
-                m_strLastError = "DEM 만들기를 취소하였습니다.";
-                return MX_SDM_FAILED;
-            }
+        const int nPos = kTriangulatedAt + int(t / 3 * (kInterpolatedAt - kTriangulatedAt) / nTriangles);
+        if (nPos > nShown) {
+            nShown = nPos;
+            if (!carryOn(nPos))
+                return stop();
         }
         const CMXDelaunayVertex& a = *points[corners[t]];
         const CMXDelaunayVertex& b = *points[corners[t + 1]];
@@ -357,18 +508,18 @@ short CSDM::MakeDEMData(double dCellSize, IMXOperationProgress* pProgress)
             continue;
         const double dMinX = std::min({a.x, b.x, c.x}), dMaxX = std::max({a.x, b.x, c.x});
         const double dMinY = std::min({a.y, b.y, c.y}), dMaxY = std::max({a.y, b.y, c.y});
-        const int i0 = std::max(0, int(std::ceil((dMinX - x0) / dCellSize)));
-        const int i1 = std::min(nColumns - 1, int(std::floor((dMaxX - x0) / dCellSize)));
-        const int j0 = std::max(0, int(std::ceil((dMinY - y0) / dCellSize)));
-        const int j1 = std::min(nRows - 1, int(std::floor((dMaxY - y0) / dCellSize)));
+        const int i0 = std::max(0, int(std::ceil((dMinX - x0) / dCellX)));
+        const int i1 = std::min(nColumns - 1, int(std::floor((dMaxX - x0) / dCellX)));
+        const int j0 = std::max(0, int(std::ceil((dMinY - y0) / dCellY)));
+        const int j1 = std::min(nRows - 1, int(std::floor((dMaxY - y0) / dCellY)));
         constexpr double kOnEdge = 1e-12; // nodes on a shared edge belong to the first triangle
         for (int j = j0; j <= j1; ++j) {
-            const double y = y0 + j * dCellSize;
+            const double y = y0 + j * dCellY;
             const std::size_t base = std::size_t(j) * std::size_t(nColumns);
             for (int i = i0; i <= i1; ++i) {
                 if (m_arrValid[base + std::size_t(i)])
                     continue;
-                const double x = x0 + i * dCellSize;
+                const double x = x0 + i * dCellX;
                 // Barycentric weights of b and c; a takes the rest.
                 const double wb = ((x - a.x) * (c.y - a.y) - (c.x - a.x) * (y - a.y)) / det;
                 const double wc = ((b.x - a.x) * (y - a.y) - (x - a.x) * (b.y - a.y)) / det;
@@ -380,11 +531,29 @@ short CSDM::MakeDEMData(double dCellSize, IMXOperationProgress* pProgress)
             }
         }
     }
-    progress.SetPos(100);
+    // The samples' hull seldom reaches every corner of the area: the nodes outside it
+    // take the nearest height, smoothed, so that the model covers the area to its edges.
+    if (std::find(m_arrValid.begin(), m_arrValid.end(), std::uint8_t(1)) == m_arrValid.end()) {
+        m_strLastError = "높이값을 가진 점들이 격자 한 칸보다 좁은 곳에 모여 있어 DEM을 만들 수 없습니다.";
+        return stop();
+    }
+    if (!carryOn(kInterpolatedAt))
+        return stop();
+    const std::vector<std::uint32_t> filled =
+        FillFromNearestNodes(m_arrHeights, m_arrValid, nColumns, nRows, dCellX, dCellY);
+    for (int nPass = 0; nPass < kSmoothingPasses && !filled.empty(); ++nPass) {
+        SmoothFilledNodes(m_arrHeights, filled, nColumns, nRows, nPass % 2 == 1);
+        if (!carryOn(kInterpolatedAt + (kFilledAt - kInterpolatedAt) * nPass / kSmoothingPasses))
+            return stop();
+    }
+    if (!carryOn(kFilledAt))
+        return stop();
+
     progress.SetStatus("DEM 파일을 저장하고 있습니다.");
     m_strPath = strBuildPath.empty() ? std::string("DEM") : strBuildPath;
     m_bLoaded = 1;
     const bool bSaved = strBuildPath.empty() || SDMSave(strBuildPath);
+    progress.SetPos(100);
     progress.DestroyWindow();
     if (!bSaved)
         return MX_SDM_FAILED; // the model stays loaded; only the file is missing

@@ -68,15 +68,17 @@ public:
     std::size_t GetInputCount() const { return m_arrInput.size(); }
     // The area of the model to build; MX_SDM_FAILED for an empty or degenerate area.
     short SetValues(const CMXMBR& area);
-    // Builds the grid over the area from the heights handed over: the cell size follows
-    // the density of the samples (at most kMaxBuildSide nodes a side), each node takes
-    // the height of the triangle of samples that holds it, and nodes outside every
-    // triangle have no height. MX_SDM_FAILED (and no model) when fewer than three
-    // samples that are not on one line lie in the area. With a progress window the
-    // build shows how far it is over the triangles and stops, leaving no model, when
-    // the operator cancels.
+    // Builds the grid over the area from the heights handed over and writes it to the
+    // path set for the build (when there is one). The cells tile the area exactly, a node
+    // at the centre of each, so the model's extent is the area: the cell size follows the
+    // density of the samples (at most kMaxBuildSide cells a side); each node takes the
+    // height of the triangle of samples that holds it, and a node outside every triangle
+    // that of the nearest node that has one, smoothed with its neighbours'.
+    // MX_SDM_FAILED (and no model) when fewer than three samples that are not on one line
+    // lie in the area. The progress window shows every stage from the first; Cancel
+    // stops the build at once and leaves no model and no file.
     short MakeDEMData(IMXOperationProgress* pProgress = nullptr);
-    // The same with a cell size of the caller's choosing.
+    // The same with cells of at most the caller's size (shrunk to tile the area).
     short MakeDEMData(double dCellSize, IMXOperationProgress* pProgress = nullptr);
 
     // Takes a grid made elsewhere (row 0 south, NaN for no height) as the loaded model.
@@ -92,6 +94,8 @@ public:
     const std::uint8_t* GetValidity() const { return m_arrValid.empty() ? nullptr : m_arrValid.data(); }
 
     const std::string& GetLastError() const { return m_strLastError; }
+    // Whether the last build stopped because the operator cancelled it.
+    bool WasCancelled() const { return m_bCancelled; }
 
     static constexpr int kMaxBuildSide = 4000;
 
@@ -117,4 +121,5 @@ private:
     CMXMBR m_mbrArea;
     bool m_bAreaSet = false;
     std::string m_strLastError;
+    bool m_bCancelled = false;
 };

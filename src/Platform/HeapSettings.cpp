@@ -8,12 +8,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <malloc.h>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <sys/mman.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -44,6 +47,176 @@ void MXReserveThreadHeap(std::size_t bytes)
     // pointer is volatile so that the pair is not left out.
     void* volatile room = std::malloc(bytes);
     std::free(room);
+}
+
+namespace {
+
+// The first word of a file as a number; empty when the file is missing or holds none
+// ("max": no limit).
+std::optional<std::uint64_t> ReadNumber(const std::string& path)
+{
+    std::ifstream file(path);
+    std::string word;
+    if (!(file >> word) || word.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    try {
+        return std::stoull(word);
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+std::vector<std::string> Split(const std::string& text, char separator)
+{
+    std::vector<std::string> parts;
+    std::istringstream stream(text);
+    for (std::string part; std::getline(stream, part, separator);)
+        parts.push_back(part);
+    return parts;
+}
+
+// What is left below the memory limits of a control group and of every group above it,
+// up to the hierarchy's mount point; the limits are the files named.
+std::optional<std::uint64_t> GroupHeadroom(const std::string& root, const std::string& mountPoint, std::string folder,
+                                           const char* limitFile, const char* usageFile)
+{
+    std::optional<std::uint64_t> headroom;
+    for (;;) {
+        const std::optional<std::uint64_t> limit = ReadNumber(root + folder + "/" + limitFile);
+        const std::optional<std::uint64_t> usage = ReadNumber(root + folder + "/" + usageFile);
+        if (limit && usage) {
+            const std::uint64_t left = *limit > *usage ? *limit - *usage : 0;
+            headroom = std::min(headroom.value_or(left), left);
+        }
+        const std::size_t slash = folder.rfind('/');
+        if (folder.size() <= mountPoint.size() || slash == std::string::npos || slash < mountPoint.size())
+            return headroom;
+        folder.erase(slash);
+    }
+}
+
+// The least headroom of the program's memory control groups, v2 and v1 alike; empty when
+// no group of the program has a limit.
+std::optional<std::uint64_t> ControlGroupHeadroom(const std::string& root)
+{
+    // The program's group in each hierarchy: "0::<path>" (v2), "<n>:<controllers>:<path>" (v1).
+    std::string unifiedGroup, memoryGroup;
+    bool bUnified = false, bMemory = false;
+    std::ifstream groups(root + "/proc/self/cgroup");
+    for (std::string line; std::getline(groups, line);) {
+        const std::size_t first = line.find(':'), second = line.find(':', first + 1);
+        if (first == std::string::npos || second == std::string::npos)
+            continue;
+        const std::string controllers = line.substr(first + 1, second - first - 1);
+        const std::vector<std::string> names = Split(controllers, ',');
+        if (line.compare(0, first, "0") == 0 && controllers.empty()) {
+            unifiedGroup = line.substr(second + 1);
+            bUnified = true;
+        } else if (std::find(names.begin(), names.end(), "memory") != names.end()) {
+            memoryGroup = line.substr(second + 1);
+            bMemory = true;
+        }
+    }
+    // Where each hierarchy is mounted: "<id> <parent> <device> <root> <mount point> ... - <type>
+    // <source> <options>". The group's folder is its path below the mount's root.
+    std::optional<std::uint64_t> headroom;
+    std::ifstream mounts(root + "/proc/self/mountinfo");
+    for (std::string line; std::getline(mounts, line);) {
+        const std::size_t dash = line.find(" - ");
+        if (dash == std::string::npos)
+            continue;
+        const std::vector<std::string> fields = Split(line.substr(0, dash), ' ');
+        const std::vector<std::string> kind = Split(line.substr(dash + 3), ' ');
+        if (fields.size() < 5 || kind.size() < 3)
+            continue;
+        const std::vector<std::string> options = Split(kind[2], ',');
+        const bool bV2 = kind[0] == "cgroup2" && bUnified;
+        const bool bV1 =
+            kind[0] == "cgroup" && bMemory && std::find(options.begin(), options.end(), "memory") != options.end();
+        if (!bV2 && !bV1)
+            continue;
+        const std::string& mountRoot = fields[3];
+        const std::string& mountPoint = fields[4];
+        std::string group = bV2 ? unifiedGroup : memoryGroup;
+        // Seen from a container the mount's root is the group itself.
+        if (mountRoot != "/")
+            group = group.compare(0, mountRoot.size(), mountRoot) == 0 ? group.substr(mountRoot.size()) : "";
+        if (!group.empty() && group.back() == '/')
+            group.pop_back();
+        const std::optional<std::uint64_t> left =
+            bV2 ? GroupHeadroom(root, mountPoint, mountPoint + group, "memory.max", "memory.current")
+                : GroupHeadroom(root, mountPoint, mountPoint + group, "memory.limit_in_bytes", "memory.usage_in_bytes");
+        if (left)
+            headroom = std::min(headroom.value_or(*left), *left);
+    }
+    return headroom;
+}
+
+} // namespace
+
+std::optional<std::size_t> MXAvailableMemory(const std::string& root)
+{
+    std::optional<std::uint64_t> available;
+    std::ifstream info(root + "/proc/meminfo");
+    for (std::string name; info >> name;) {
+        std::uint64_t nKiloBytes = 0;
+        if (!(info >> nKiloBytes))
+            break;
+        if (name == "MemAvailable:") {
+            available = nKiloBytes * 1024;
+            break;
+        }
+        info.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+    }
+    if (!available)
+        return std::nullopt;
+    if (const std::optional<std::uint64_t> headroom = ControlGroupHeadroom(root))
+        available = std::min(*available, *headroom);
+    return static_cast<std::size_t>(std::min<std::uint64_t>(*available, SIZE_MAX));
+}
+
+#if defined(__linux__) && defined(__GLIBC__)
+namespace {
+
+std::mutex g_giveBackMutex;
+bool g_bGivingBack = false;
+bool g_bGiveBackAgain = false;
+
+void GiveBackUntilNoMoreAsked()
+{
+    for (;;) {
+        malloc_trim(0);
+        const std::lock_guard lock(g_giveBackMutex);
+        if (!g_bGiveBackAgain) {
+            g_bGivingBack = false;
+            return;
+        }
+        g_bGiveBackAgain = false;
+    }
+}
+
+} // namespace
+#endif
+
+void MXGiveBackFreeMemory()
+{
+#if defined(__linux__) && defined(__GLIBC__)
+    {
+        const std::lock_guard lock(g_giveBackMutex);
+        if (g_bGivingBack) {
+            g_bGiveBackAgain = true;
+            return;
+        }
+        g_bGivingBack = true;
+    }
+    try {
+        // Not waited for: a program that ends meanwhile ends it with it.
+        std::thread(GiveBackUntilNoMoreAsked).detach();
+    } catch (...) {
+        // Without a thread the memory is given back here.
+        GiveBackUntilNoMoreAsked();
+    }
+#endif
 }
 
 #if defined(__linux__) && defined(__GLIBC__)
@@ -104,14 +277,12 @@ void WatchHeap(std::uintptr_t from, bool bHuge)
 } // namespace
 #endif
 
-CMXHeapReserve::CMXHeapReserve(std::size_t bytes)
+CMXHeapReserve::CMXHeapReserve(std::size_t bytes) : CMXHeapReserve(bytes, MXAvailableMemory()) {}
+
+CMXHeapReserve::CMXHeapReserve(std::size_t bytes, std::optional<std::size_t> available)
 {
 #if defined(__linux__) && defined(__GLIBC__)
-    // Never more than a quarter of the machine's memory: the room is taken in whether or
-    // not the read comes to use it all.
-    const long nPages = sysconf(_SC_PHYS_PAGES), nPageSize = sysconf(_SC_PAGESIZE);
-    if (nPages > 0 && nPageSize > 0)
-        bytes = std::min(bytes, static_cast<std::size_t>(nPages) / 4 * static_cast<std::size_t>(nPageSize));
+    bytes = std::min(bytes, available.value_or(0) / 2);
     if (bytes == 0)
         return;
     // The room is made of the program's heap settings (blocks up to the limit from the
@@ -122,14 +293,16 @@ CMXHeapReserve::CMXHeapReserve(std::size_t bytes)
     mallopt(M_TRIM_THRESHOLD, static_cast<int>(std::min<std::size_t>(bytes + KEPT_FREE_MEMORY, INT_MAX)));
     // One block larger than any the heap's top holds (the top keeps at most its growth
     // step) makes the heap grow by the pad as well: one call into the system, and the
-    // new pages stay untouched here.
-    mallopt(M_TOP_PAD, static_cast<int>(std::min<std::size_t>(bytes, INT_MAX)));
-    void* volatile block = std::malloc(HEAP_BLOCK_LIMIT - HEAP_GROWTH / 2);
-    std::free(block);
+    // new pages stay untouched here. Block and pad together are the room asked for.
+    const std::size_t block = std::min<std::size_t>(bytes, HEAP_BLOCK_LIMIT - HEAP_GROWTH / 2);
+    mallopt(M_TOP_PAD, static_cast<int>(std::min<std::size_t>(bytes - block, INT_MAX)));
+    void* volatile room = std::malloc(block);
+    std::free(room);
     mallopt(M_TOP_PAD, HEAP_GROWTH);
     m_bGrown = true;
 #else
     (void)bytes;
+    (void)available;
 #endif
 }
 

@@ -6,8 +6,24 @@
 // program keeps them in its heap instead, up to a limit, for the next block to reuse,
 // and grows its heap in large steps.
 #include <cstddef>
+#include <optional>
+#include <string>
 
 void MXApplyHeapSettings();
+
+// The memory the program may still take without crowding out the rest of the system:
+// what the system counts as available (MemAvailable), or less where a control group of
+// the program (v2 or v1, its own or one above it) has a memory limit: that limit less what
+// the group uses. The system's files are read below `root` (tests give a tree of their
+// own). Empty when the system does not say.
+std::optional<std::size_t> MXAvailableMemory(const std::string& root = std::string());
+
+// Gives back to the system the free memory inside the program's heaps. The blocks of a
+// map that another one has replaced lie below the new map's, out of reach of the trimming
+// that the heap does at its top, so they would stay with the program until it ends.
+// Freeing a few hundred megabytes of pages takes the system a good part of a second, so
+// it is done on a thread of its own; a request while one runs has it run once more.
+void MXGiveBackFreeMemory();
 
 // Makes the calling thread's heap hold at least `bytes` free, in one step. A worker
 // thread's heap otherwise grows a page at a time, each step a call into the system
@@ -40,10 +56,15 @@ public:
 // command line waits to be read). Made on the main thread, before the read; the heap
 // keeps the room until the scope ends, and then gives back to the system what is left
 // beyond a few tens of megabytes (kept for the work that follows the read).
+// The room is taken in whether or not the read comes to use it all, so it is never more
+// than half the memory available (MXAvailableMemory; none when that is not known): the
+// rest is left for the window, the mapped file and the other programs.
 class CMXHeapReserve
 {
 public:
     explicit CMXHeapReserve(std::size_t bytes);
+    // The same with the memory available as given.
+    CMXHeapReserve(std::size_t bytes, std::optional<std::size_t> available);
     ~CMXHeapReserve();
     CMXHeapReserve(const CMXHeapReserve&) = delete;
     CMXHeapReserve& operator=(const CMXHeapReserve&) = delete;

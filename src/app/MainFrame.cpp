@@ -15,6 +15,7 @@
 #include "ImageEngine/SDM.h"
 #include "Platform/Encoding.h"
 #include "Platform/FileError.h"
+#include "Platform/HeapSettings.h"
 #include "Platform/MXAppSettings.h"
 #include "Platform/MXCommonUtil.h"
 #include "Platform/MXPathUtil.h"
@@ -65,6 +66,7 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QSvgRenderer>
+#include <QTimer>
 #include <QTimerEvent>
 #include <QToolBar>
 #include <QToolButton>
@@ -78,6 +80,14 @@
 #include <unistd.h>
 
 namespace {
+
+// The memory a closed or replaced map (or a read that failed) leaves free inside the
+// heap goes back to the system once the frame has shown what follows: freeing the pages
+// of a large map takes a good part of a second, which the operator should not wait for.
+void GiveBackFreeMemoryLater(QObject* frame)
+{
+    QTimer::singleShot(0, frame, [] { MXGiveBackFreeMemory(); });
+}
 
 // A command's picture, drawn from its SVG when it is first shown or asked about: the frame
 // gives some hundred commands a picture at start, and most of them wait in hidden toolbars
@@ -1323,6 +1333,8 @@ bool CMainFrame::OpenDocumentFile(const std::string& path)
     // leaves the open map as it was.
     auto document = std::make_unique<CKartoviaDoc>(this);
     if (!document->ReadDocument(path, nOpenMode)) {
+        document.reset();
+        GiveBackFreeMemoryLater(this);
         UpdateCommandUI();
         return false;
     }
@@ -1392,6 +1404,9 @@ bool CMainFrame::CloseAllDocuments(CChildFrame* pClosing)
         m_pElevationLegend->RemoveAll();
     if (m_pElevationModel->m_bLoaded)
         m_pElevationModel->Init();
+    // When the program ends, its end gives everything back.
+    if (!m_bClosingApplication)
+        GiveBackFreeMemoryLater(this);
     UpdateCommandUI();
     return true;
 }

@@ -557,6 +557,7 @@ std::string CMXMultiConvert::StripGeometrySuffix(const std::string& name)
 int CMXMultiConvert::VerifyConversion(int nKind, CMXVectorEngine& source, CMXDBEngine*, const std::string& target)
 {
     m_nErrorFlag = 0;
+    m_bVerifyingDxf = nKind == MX_CONVERT_EXPORT_DXF;
     if (nKind == MX_CONVERT_EXPORT_SHP)
         AppendErrorLog("\r\n# Convert File [" + NameOf(source.m_pszFilePath) + "] to [" + NameOf(target) + "\\*.shp]");
     else
@@ -638,14 +639,48 @@ int CMXMultiConvert::VerifyConversion(int nKind, CMXVectorEngine& source, CMXDBE
     return m_nErrorFlag ? MX_RESULT_FAILURE : MX_RESULT_SUCCESS;
 }
 
+std::vector<CMXEntity*> CMXMultiConvert::HeldEntities(CMXSystemLayer& layer,
+                                                      std::vector<std::unique_ptr<CMXEntity>>& rings) const
+{
+    std::vector<CMXEntity*> held;
+    for (CMXEntity* entity : layer.m_mxEntityList) {
+        if (!m_bVerifyingDxf || entity->GetType() != MX_ENTITY_POLYGON) {
+            held.push_back(entity);
+            continue;
+        }
+        // The writer leaves out a ring without vertices, as it does a line.
+        const auto& polygon = static_cast<const CMXPolygon&>(*entity);
+        for (const auto& ring : polygon.m_ringList) {
+            if (!ring || ring->m_nCount <= 0)
+                continue;
+            auto line = std::make_unique<CMXLine>();
+            for (int i = 0; i < ring->m_nCount; ++i)
+                line->m_mxVertices.AddVertex(ring->m_arrVertex[i]);
+            line->UpdateMBR();
+            line->m_nId = entity->m_nId;
+            held.push_back(line.get());
+            rings.push_back(std::move(line));
+        }
+    }
+    return held;
+}
+
+std::string CMXMultiConvert::HeldLayerName(const CMXSystemLayer& layer) const
+{
+    // A DXF layer name is one token: the writer puts '_' for its blanks.
+    return m_bVerifyingDxf ? CMXEncoding::FromCp949(MXDxfName(layer.m_pszName)) : std::string(layer.m_pszName);
+}
+
 int CMXMultiConvert::CheckSystemLayer(CMXSystemLayer& layer, CMXVectorEngine& output)
 {
-    const int nCount = layer.m_mxEntityList.GetCount();
+    std::vector<std::unique_ptr<CMXEntity>> rings;
+    const int nCount = static_cast<int>(HeldEntities(layer, rings).size());
+    const std::string name = HeldLayerName(layer);
     bool bFound = false;
     int nOutput = 0;
     for (CMXUserLayer* group : output.m_mxUserLayerList)
         for (CMXSystemLayer* candidate : group->m_mxSystemLayerList)
-            if (EqualNoCase(candidate->m_pszName, layer.m_pszName)) {
+            if (EqualNoCase(candidate->m_pszName, name)) {
                 bFound = true;
                 nOutput = CompareLayerEntities(layer, *candidate);
             }
@@ -681,17 +716,19 @@ int CMXMultiConvert::CheckSystemLayerInShapeSet(CMXSystemLayer& layer, CMXMapFil
 
 int CMXMultiConvert::CompareLayerEntities(CMXSystemLayer& layer, CMXSystemLayer& outputLayer)
 {
-    const int nCount = layer.m_mxEntityList.GetCount();
     const int nOutput = outputLayer.m_mxEntityList.GetCount();
     if (m_nLevel < 2)
         return nOutput;
+    std::vector<std::unique_ptr<CMXEntity>> rings;
+    const std::vector<CMXEntity*> held = HeldEntities(layer, rings);
+    const int nCount = static_cast<int>(held.size());
     if (nCount == nOutput) {
         for (int i = 0; i < nCount; ++i)
-            CompareEntity(*layer.m_mxEntityList.GetAt(i), *outputLayer.m_mxEntityList.GetAt(i), layer.m_pszName);
+            CompareEntity(*held[static_cast<std::size_t>(i)], *outputLayer.m_mxEntityList.GetAt(i), layer.m_pszName);
         return nOutput;
     }
     // Counts differ: entities are paired by equal bounding rectangles.
-    for (CMXEntity* entity : layer.m_mxEntityList)
+    for (CMXEntity* entity : held)
         for (CMXEntity* candidate : outputLayer.m_mxEntityList)
             if (entity->m_mxMBR.GetRelation(candidate->m_mxMBR) == MX_MBR_EQUAL)
                 CompareEntity(*entity, *candidate, layer.m_pszName);
@@ -731,9 +768,13 @@ int CMXMultiConvert::CompareEntity(CMXEntity& entity, CMXEntity& outputEntity, c
             const auto& output = static_cast<const CMXText&>(outputEntity);
             const CMXTextStyle* a = text.m_pTextStyle;
             const CMXTextStyle* b = output.m_pTextStyle;
+            // A DXF text holds its style's height alone: the writer gives it no font,
+            // width or flags of the style.
             if (a && b && a != b &&
-                (a->m_byFlag != b->m_byFlag || a->m_dWidth != b->m_dWidth || a->m_dHeight != b->m_dHeight ||
-                 !EqualNoCase(a->m_pszFontName, b->m_pszFontName)))
+                (m_bVerifyingDxf
+                     ? a->m_dHeight != b->m_dHeight
+                     : a->m_byFlag != b->m_byFlag || a->m_dWidth != b->m_dWidth || a->m_dHeight != b->m_dHeight ||
+                           !EqualNoCase(a->m_pszFontName, b->m_pszFontName)))
                 WriteCheckError(MX_CHECK_TEXT_DETAIL, layer, entity.m_nId, 0);
             if (!EqualNoCase(text.m_pszText, output.m_pszText))
                 WriteCheckError(MX_CHECK_TEXT_DETAIL, layer, entity.m_nId, 0);

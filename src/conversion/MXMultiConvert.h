@@ -12,6 +12,7 @@
 
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -116,5 +117,13 @@ private:
     bool ReportWriteFailure(const std::string& target);
     void Status(const std::string& text);
     void Message(const std::string& text);
+    // What the output of the conversion being verified holds of a source layer, in
+    // order: a DXF holds each ring of a polygon as a polyline of its own, under the
+    // polygon's id (the ring lines are kept in `rings`).
+    std::vector<CMXEntity*> HeldEntities(CMXSystemLayer& layer, std::vector<std::unique_ptr<CMXEntity>>& rings) const;
+    // The name the output gives the source layer.
+    std::string HeldLayerName(const CMXSystemLayer& layer) const;
     std::string m_strLogTime;
+    // The output being verified is a DXF drawing.
+    bool m_bVerifyingDxf = false;
 };

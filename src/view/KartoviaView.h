@@ -335,6 +335,8 @@ private:
     static std::string ToolName(short nMode);
     void ShowPrompt(int nPrompt);
     void ShowToolPrompt();
+    // A line of the command's own in the result window; the tool's prompt does not follow.
+    void SayCommandLine(const std::string& text, bool bError = false);
     void WatchChanges();
     void StopWatchingChanges();
     void ReportChanges();

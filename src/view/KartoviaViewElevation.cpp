@@ -19,13 +19,17 @@
 #include "view/MXViewHost.h"
 #include "view/MXViewer3DDlg.h"
 
+#include <cstdio>
+#include <string>
+
 namespace {
 
 // The boundary of the model: the line entities of the first of these layers that holds
 // entities.
 constexpr const char* kBoundaryLayers[] = {"ZD001", "7334", "H001"};
 
-CMXMBR ModelArea(const CMXVectorEngine& dataSet)
+// The model's area and, for the result window, what it is.
+CMXMBR ModelArea(const CMXVectorEngine& dataSet, std::string& description)
 {
     for (const char* name : kBoundaryLayers) {
         const CMXSystemLayer* layer = dataSet.FindSystemLayerByName(name);
@@ -35,9 +39,31 @@ CMXMBR ModelArea(const CMXVectorEngine& dataSet)
         for (const CMXEntity* entity : layer->m_mxEntityList)
             if (entity && entity->GetType() == MX_ENTITY_LINE)
                 area.Union(entity->m_mxMBR);
+        description = std::string("레이어 ") + name + "의 범위";
         return area;
     }
+    description = "작업중인 파일 전체";
     return dataSet.m_mxMBR;
+}
+
+// The model's file: the data set's path with its extension replaced; empty for a data
+// set that has never been saved.
+std::string ModelPathOf(const CMXVectorEngine& dataSet)
+{
+    std::string path = dataSet.m_pszFilePath;
+    const std::size_t dot = path.find_last_of('.');
+    const std::size_t slash = path.find_last_of("/\\");
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
+        path.erase(dot);
+    return path.empty() ? path : path + ".sdm";
+}
+
+// "격자 500 x 400 (셀 2.00 x 2.00 m)".
+std::string GridSizeText(const CSDM& model)
+{
+    char cells[64];
+    std::snprintf(cells, sizeof cells, "%.2f x %.2f", model.m_dCellSizeX, model.m_dCellSizeY);
+    return "격자 " + std::to_string(model.m_nColumns) + " x " + std::to_string(model.m_nRows) + " (셀 " + cells + " m)";
 }
 
 } // namespace
@@ -51,29 +77,46 @@ void CKartoviaView::OnMakeDEM()
     if (!model || !dataSet)
         return;
     model->Init();
-    std::string path = dataSet->m_pszFilePath;
-    const std::size_t dot = path.find_last_of('.');
-    const std::size_t slash = path.find_last_of("/\\");
-    if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
-        path.erase(dot);
-    model->SetDEMPath(path.empty() ? nullptr : (path + ".sdm").c_str());
+    // The model that was shown is gone whatever the build does.
+    MarkStale();
+    Invalidate();
+    Host().RedrawIndex();
+    const std::string path = ModelPathOf(*dataSet);
+    model->SetDEMPath(path.empty() ? nullptr : path.c_str());
     for (CMXUserLayer* group : dataSet->m_mxUserLayerList)
         for (CMXSystemLayer* layer : group->m_mxSystemLayerList)
             for (const CMXEntity* entity : layer->m_mxEntityList)
                 model->EntityAdd(entity);
-    if (model->SetValues(ModelArea(*dataSet)) == MX_SDM_FAILED) {
+    std::string areaText;
+    const std::string name = "DEM 생성 - ";
+    if (model->SetValues(ModelArea(*dataSet, areaText)) == MX_SDM_FAILED) {
         m_nMode = MX_MODE_NONE;
+        SayCommandLine(name + "DEM을 만들 영역(" + areaText + ")이 비어 있어 DEM을 만들지 않았습니다.", true);
         MXMessageBox(model->GetLastError());
         return;
     }
+    SayCommandLine(name + areaText + "에서 높이값 " + std::to_string(model->GetInputCount()) +
+                   "개로 DEM을 만들고 있습니다. 진행 창의 Cancel로 멈출 수 있습니다.");
     CMXOperationProgressDlg progress(this);
     progress.SetCaption("DEM");
-    if (model->MakeDEMData(&progress) != MX_SDM_OK)
+    const short nResult = model->MakeDEMData(&progress);
+    MarkStale();
+    Invalidate();
+    Host().RedrawIndex();
+    if (nResult == MX_SDM_OK && !path.empty()) {
+        SayCommandLine(name + GridSizeText(*model) + "의 DEM을 만들어 " + path + " 파일에 저장하였습니다.");
+    } else if (nResult == MX_SDM_OK) {
+        SayCommandLine(name + GridSizeText(*model) +
+                       "의 DEM을 만들었습니다. 작업중인 파일이 저장된 적이 없어 .sdm 파일은 만들지 않았습니다.");
+    } else if (model->WasCancelled()) {
+        SayCommandLine(name + "취소하였습니다. DEM도 .sdm 파일도 만들지 않았습니다.");
+    } else if (model->m_bLoaded) {
+        SayCommandLine(name + GridSizeText(*model) + "의 DEM을 만들었으나 " + path + " 파일에 저장하지 못했습니다.",
+                       true);
         MXMessageBox(model->GetLastError());
-    if (model->m_bLoaded) {
-        MarkStale();
-        Invalidate();
-        Host().RedrawIndex();
+    } else {
+        SayCommandLine(name + "DEM을 만들지 못했습니다. " + model->GetLastError(), true);
+        MXMessageBox(model->GetLastError());
     }
 }
 
@@ -114,7 +157,8 @@ void CKartoviaView::View3DClick(const CMXVertex& point)
 void CKartoviaView::DrawElevation(QImage& image, const QRect& area)
 {
     CSDM* model = Host().ElevationModel();
-    if (!model || !model->m_pHeights)
+    // A model being built (the progress window lets the view repaint) is not drawn half made.
+    if (!model || !model->m_bLoaded || !model->m_pHeights)
         return;
     m_demRenderer.m_pDEM = model;
     if (MXAppSettings().m_nDEMViewType == 1) {

@@ -370,6 +370,7 @@ bool CKartoviaView::ImportImage(const std::string& path)
                                         MX_COMMAND_INFO);
     MarkStale();
     Invalidate();
+    Host().RedrawIndex();
     return true;
 }
 

@@ -78,7 +78,8 @@ const std::map<short, ToolText>& ToolTexts()
         {MX_MODE_AREA_RECTANGLE, {"면적", "면적을 잴 사각형의 두 모서리를 클릭하여 주십시요."}},
         {MX_MODE_AREA_POLYGON, {"면적", "면적을 잴 다각형의 정점을 차례로 클릭하여 주십시요."}},
         {MX_MODE_LINE_CLOSING, {"폐합", "폐합할 선형 객체를 선택하여 주십시요."}},
-        {MX_MODE_MAKE_DEM, {"DEM 생성", "DEM을 만들 영역의 두 모서리를 클릭하여 주십시요."}},
+        {MX_MODE_MAKE_DEM,
+         {"DEM 생성", "DEM은 작업중인 파일 전체로 만들어지므로 클릭할 곳이 없습니다. 다른 명령을 선택하여 주십시요."}},
         {MX_MODE_VECTORIZE, {"Vectorizing", "영상의 선 위에서 추적을 시작할 점을 클릭하여 주십시요."}},
         {MX_MODE_SYMBOL_PICK, {"기호 설정", "기호로 만들 객체를 선택하여 주십시요."}},
         {MX_MODE_SYMBOL_LIBRARY, {"기호 설정", "기호 설정 창에서 기호를 고르거나 만들어 주십시요."}},
@@ -193,6 +194,12 @@ void CKartoviaView::ShowPrompt(int nPrompt)
 {
     ++m_nPromptCount;
     Host().ShowCommandPrompt(nPrompt);
+}
+
+void CKartoviaView::SayCommandLine(const std::string& text, bool bError)
+{
+    ++m_nPromptCount;
+    MXFrameServices().AddCommandMessage(text, bError ? MX_COMMAND_ERROR : MX_COMMAND_INFO);
 }
 
 void CKartoviaView::ShowToolPrompt()

@@ -85,22 +85,15 @@ int CMXDEMRenderer::PixelsPerSample(double dMinCellSize, double dPixelWidth)
     return q >= 1.0 ? int(std::min(q, 1e6)) : 1;
 }
 
-bool CMXDEMRenderer::InterpolateHeight(const CSDM& grid, double x, double y, double& z)
+namespace {
+
+// The height on the two triangles of cell (i, j) at node coordinates (fx, fy), which may
+// lie beyond the cell; the cell's east and north nodes are used only where the grid has
+// them. False where a node it needs has no height.
+bool HeightOnCell(const CSDM& grid, int i, int j, double fx, double fy, double& z)
 {
-    if (!grid.m_pHeights || !grid.GetValidity())
-        return false;
-    double fx = (x - grid.m_dOriginX) / grid.m_dCellSizeX;
-    double fy = (y - grid.m_dOriginY) / grid.m_dCellSizeY;
-    // The grid covers its cells, half a cell beyond the outer nodes: there the height of
-    // the nearest edge holds.
-    if (!(fx >= -0.5) || !(fy >= -0.5) || fx > grid.m_nColumns - 0.5 || fy > grid.m_nRows - 0.5)
-        return false;
-    fx = std::clamp(fx, 0.0, double(grid.m_nColumns - 1));
-    fy = std::clamp(fy, 0.0, double(grid.m_nRows - 1));
-    const int i = int(fx), j = int(fy);
     const double dx = fx - i, dy = fy - j;
     const bool bEast = i < grid.m_nColumns - 1, bNorth = j < grid.m_nRows - 1;
-    // (i, j) is inside the grid; the east and north neighbours are read only when they are.
     const std::size_t k = std::size_t(j) * std::size_t(grid.m_nColumns) + std::size_t(i);
     const std::size_t north = std::size_t(grid.m_nColumns);
     const double* g = grid.m_pHeights;
@@ -123,6 +116,39 @@ bool CMXDEMRenderer::InterpolateHeight(const CSDM& grid, double x, double y, dou
     return true;
 }
 
+// The height on the cells' planes at node coordinates (fx, fy). Beyond the outer nodes
+// the outer cell's planes go on where its nodes have heights, else the edge's height
+// holds.
+bool HeightOnCellPlanes(const CSDM& grid, double fx, double fy, double& z)
+{
+    if (!grid.m_pHeights || !grid.GetValidity() || !std::isfinite(fx) || !std::isfinite(fy))
+        return false;
+    const double dLastX = grid.m_nColumns - 1, dLastY = grid.m_nRows - 1;
+    if (fx < 0.0 || fy < 0.0 || fx > dLastX || fy > dLastY) {
+        const int i = std::clamp(int(std::floor(std::clamp(fx, -1.0, dLastX))), 0, std::max(0, grid.m_nColumns - 2));
+        const int j = std::clamp(int(std::floor(std::clamp(fy, -1.0, dLastY))), 0, std::max(0, grid.m_nRows - 2));
+        if (HeightOnCell(grid, i, j, std::clamp(fx, -2.0, dLastX + 2.0), std::clamp(fy, -2.0, dLastY + 2.0), z))
+            return true;
+        fx = std::clamp(fx, 0.0, dLastX);
+        fy = std::clamp(fy, 0.0, dLastY);
+    }
+    return HeightOnCell(grid, int(fx), int(fy), fx, fy, z);
+}
+
+} // namespace
+
+bool CMXDEMRenderer::InterpolateHeight(const CSDM& grid, double x, double y, double& z)
+{
+    const double fx = (x - grid.m_dOriginX) / grid.m_dCellSizeX;
+    const double fy = (y - grid.m_dOriginY) / grid.m_dCellSizeY;
+    // The grid covers its cells, half a cell beyond the outer nodes: there the slope of
+    // the outer cell goes on, so that the relief keeps its shading up to the grid's edge
+    // (a height held level there would show as a flat band along the edges).
+    if (!(fx >= -0.5) || !(fy >= -0.5) || fx > grid.m_nColumns - 0.5 || fy > grid.m_nRows - 0.5)
+        return false;
+    return HeightOnCellPlanes(grid, fx, fy, z);
+}
+
 bool CMXDEMRenderer::SampleWindow(const CSDM& grid, const CMXDraw& draw, MXReliefSamples& samples)
 {
     CMXMBR visible;
@@ -136,6 +162,8 @@ bool CMXDEMRenderer::SampleWindow(const CSDM& grid, const CMXDraw& draw, MXRelie
     samples.nRows = SampleCount(visible.GetHeight(), samples.dStep);
     samples.dMinX = visible.m_vtMin.x;
     samples.dMinY = visible.m_vtMin.y;
+    samples.dMaxX = visible.m_vtMax.x;
+    samples.dMaxY = visible.m_vtMax.y;
     const std::size_t n = std::size_t(samples.nColumns) * std::size_t(samples.nRows);
     samples.z.assign(n, 0.0f);
     samples.valid.assign(n, 0);
@@ -146,7 +174,13 @@ bool CMXDEMRenderer::SampleWindow(const CSDM& grid, const CMXDraw& draw, MXRelie
             const double y = samples.dMinY + r * samples.dStep;
             for (int c = 0; c < samples.nColumns; ++c) {
                 double z = 0.0;
-                if (!InterpolateHeight(grid, samples.dMinX + c * samples.dStep, y, z))
+                // The last row and column may lie beyond the sampled part, where the
+                // facets are cut: their heights continue the cells' planes.
+                const double x = samples.dMinX + c * samples.dStep;
+                const bool bBeyond = x > samples.dMaxX || y > samples.dMaxY;
+                if (!(bBeyond ? HeightOnCellPlanes(grid, (x - grid.m_dOriginX) / grid.m_dCellSizeX,
+                                                   (y - grid.m_dOriginY) / grid.m_dCellSizeY, z)
+                              : InterpolateHeight(grid, x, y, z)))
                     continue;
                 const std::size_t k = std::size_t(r) * std::size_t(samples.nColumns) + std::size_t(c);
                 samples.z[k] = float(z * dScale);
@@ -189,6 +223,8 @@ void CMXDEMRenderer::DrawRelief(QImage& surface, const CMXDraw& draw, const QRec
         return;
     const int L = samples.nPixelsPerSample;
     const QPoint o = draw.WorldToDevice(CMXVertex(samples.dMinX, samples.dMinY, 0.0));
+    // The relief ends where the sampled part ends, not at the last whole facet.
+    const QPoint far = draw.WorldToDevice(CMXVertex(samples.dMaxX, samples.dMaxY, 0.0));
     // Facet (r, c) spans the samples r..r+1 and c..c+1: device columns o.x + c L to
     // o.x + (c + 1) L - 1 and rows o.y - (r + 1) L to o.y - r L - 1.
     const int c0 = std::max(0, (area.left() - o.x()) / L - 1);
@@ -204,7 +240,7 @@ void CMXDEMRenderer::DrawRelief(QImage& surface, const CMXDraw& draw, const QRec
     ForRowRanges(r1 - r0 + 1, [&, r0](int first, int last) {
         for (int r = r0 + first; r < r0 + last; ++r) {
             const double yr = double(r) * L;
-            const int yTop = std::max(area.top(), o.y() - (r + 1) * L);
+            const int yTop = std::max({area.top(), o.y() - (r + 1) * L, far.y()});
             const int yBottom = std::min(area.bottom(), o.y() - r * L - 1);
             if (yTop > yBottom)
                 continue;
@@ -213,7 +249,7 @@ void CMXDEMRenderer::DrawRelief(QImage& surface, const CMXDraw& draw, const QRec
                     !samples.IsValid(r + 1, c + 1))
                     continue;
                 const int xLeft = std::max(area.left(), o.x() + c * L);
-                const int xRight = std::min(area.right(), o.x() + (c + 1) * L - 1);
+                const int xRight = std::min({area.right(), o.x() + (c + 1) * L - 1, far.x() - 1});
                 if (xLeft > xRight)
                     continue;
                 const double x = double(c) * L;

@@ -26,6 +26,8 @@ struct MXReliefSamples
     int nRows = 0;            // Q
     double dMinX = 0.0;       // world position of sample (0, 0)
     double dMinY = 0.0;
+    double dMaxX = 0.0;   // the far corner of the sampled part: the last samples lie up to a
+    double dMaxY = 0.0;   // step beyond it, and the relief is cut there
     std::vector<float> z; // heights in pixel units, row after row from the south
     std::vector<std::uint8_t> valid;
     float At(int r, int c) const { return z[std::size_t(r) * std::size_t(nColumns) + std::size_t(c)]; }

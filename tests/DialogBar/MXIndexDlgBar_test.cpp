@@ -1,5 +1,7 @@
+#include "../ImageEngine/RasterFixtures.h"
 #include "../view/DrawTestSupport.h"
 #include "DialogBar/MXIndexDlgBar.h"
+#include "ImageEngine/MXImgEngine.h"
 #include "ImageEngine/SDM.h"
 #include "Platform/MXAppSettings.h"
 #include "Vector/Data/MXText.h"
@@ -7,6 +9,7 @@
 #include "Vector/Engine/MXMapFileSet.h"
 
 #include <QMenu>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <cmath>
@@ -271,4 +274,57 @@ TEST_F(IndexBarTest, TheLoadedElevationModelWidensTheOverview)
     m_bar.RebuildIfDirty();
     ExpectWindow(m_bar.Renderer().m_mbrWorld, 0, -50, 200, 150, "model unloaded");
     m_bar.SetElevationModel(nullptr);
+}
+
+namespace {
+
+// A raster image 200 x 100 m west of the maps, (-300, 0)-(-100, 100), in a GeoTIFF.
+std::string WriteWestImage(const QTemporaryDir& dir)
+{
+    RasterFixture image;
+    image.nWidth = 20;
+    image.nHeight = 10;
+    image.bNorthUp = true;
+    image.aTransform = {-300, 10, 0, 100, 0, -10};
+    const std::string path = dir.filePath("west.tif").toStdString();
+    EXPECT_TRUE(WriteRasterFixture(path, image));
+    return path;
+}
+
+} // namespace
+
+// Loaded raster images are part of what the overview fits; the repaint that follows
+// loading or unloading one (no rebuild asked for) fits the new extent.
+TEST_F(IndexBarTest, LoadedRasterImagesWidenTheOverview)
+{
+    QTemporaryDir dir;
+    const std::string path = WriteWestImage(dir);
+    CMXImgEngine images;
+    m_bar.SetImageEngine(&images);
+    ASSERT_EQ(images.AddImage(path), 1);
+    m_bar.RequestRedraw(0);
+    m_bar.RebuildIfDirty();
+    // The whole extent (-300, 0)-(200, 100), fitted to the square bar.
+    ExpectWindow(m_bar.Renderer().m_mbrWorld, -300, -200, 200, 300, "with the image");
+
+    ASSERT_TRUE(images.RemoveImage(path));
+    m_bar.RequestRedraw(0);
+    m_bar.RebuildIfDirty();
+    ExpectWindow(m_bar.Renderer().m_mbrWorld, 0, -50, 200, 150, "image unloaded");
+    m_bar.SetImageEngine(nullptr);
+}
+
+TEST(IndexBarImage, AMapWithOneRasterImageFitsTheImagesExtent)
+{
+    QTemporaryDir dir;
+    CMXImgEngine images;
+    ASSERT_EQ(images.AddImage(WriteWestImage(dir)), 1);
+    CMXMapFileSet files;
+    files.Add(new CMXVectorEngine); // a new, empty map
+    CMXIndexDlgBar bar;
+    bar.resize(200, 200);
+    bar.SetMapFileSet(&files);
+    bar.SetImageEngine(&images);
+    bar.RebuildIfDirty();
+    ExpectWindow(bar.Renderer().m_mbrWorld, -300, -50, -100, 150, "the image alone");
 }

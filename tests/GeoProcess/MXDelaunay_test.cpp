@@ -701,6 +701,34 @@ TEST(MXDelaunay, TheMeshIsTheDelaunayTriangulationAndDoesNotDependOnTheInputOrde
     }
 }
 
+// A long triangulation tells how far it is, and stops, making nothing, when told to.
+TEST(MXDelaunay, TheMeshReportsItsProgressAndStopsWhenAsked)
+{
+    std::mt19937 random(5);
+    std::uniform_real_distribution<double> coordinate(0.0, 1.0);
+    std::vector<CMXDelaunayVertex> vertices;
+    for (int i = 0; i < 50000; ++i)
+        vertices.emplace_back(coordinate(random), coordinate(random), 0.0, 0.0);
+    std::vector<const CMXDelaunayVertex*> points;
+    for (const CMXDelaunayVertex& v : vertices)
+        points.push_back(&v);
+
+    std::vector<std::size_t> reports;
+    const std::vector<std::uint32_t> corners =
+        CMXDelaunay::TriangleCorners(points, [&](std::size_t nDone, std::size_t nTotal) {
+            EXPECT_EQ(nTotal, points.size());
+            EXPECT_TRUE(reports.empty() || nDone > reports.back());
+            reports.push_back(nDone);
+            return true;
+        });
+    EXPECT_GE(reports.size(), 2u);
+    EXPECT_TRUE(corners == CMXDelaunay::TriangleCorners(points)) << "watching changes nothing";
+
+    int nCalls = 0;
+    EXPECT_TRUE(CMXDelaunay::TriangleCorners(points, [&](std::size_t, std::size_t) { return ++nCalls < 2; }).empty());
+    EXPECT_EQ(nCalls, 2);
+}
+
 TEST(MXDelaunay, PointsBeyondTheDoubleRangeOfTheTestsAreLeftOut)
 {
     // A square with its centre, and points a table file could hold: not a number, infinite,

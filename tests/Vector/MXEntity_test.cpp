@@ -277,6 +277,81 @@ TEST(CurveOutline, ArcRunsCounterClockwiseAndWrapsThroughZero)
     }
 }
 
+// However large the radius, no chord of an arc's outline strays from the curve by more
+// than the chord tolerance the drawing import keeps curves within, and both ends are on
+// the curve at their angles.
+TEST(CurveOutline, ArcChordsStayWithinTheChordToleranceAtAnyRadius)
+{
+    const double dDegree = 4.0 * std::atan(1.0) / 180.0;
+    struct Case
+    {
+        double a, b;
+        int nStart, nEnd, nRotation;
+    } cases[] = {
+        {5000, 5000, 10, 12, 0},   // one 3-degree step would be 0.76 off
+        {5000, 5000, 359, 1, 0},   // through angle 0
+        {100000, 100000, 7, 7, 0}, // the whole circle
+        {8000, 2000, 30, 100, 25}, // elliptical, turned
+        {40000, 40000, 0, 90, 0},  // ends on an axis point
+        {1e7, 0.5, 0, 180, 0},     // all but flat: bounded
+        {0.2, 0.2, 10, 12, 0},     // smaller than the tolerance: ends only
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.a << " x " << c.b << ", " << c.nStart << " to " << c.nEnd);
+        CMXArc arc;
+        arc.m_dRadiusX = c.a;
+        arc.m_dRadiusY = c.b;
+        arc.m_nStartAngle = c.nStart;
+        arc.m_nEndAngle = c.nEnd;
+        arc.m_nRotation = c.nRotation;
+        arc.m_vtCentre = CMXVertex(300000, 500000, 0);
+        CMXVertexList outline;
+        MXVertexListAddArc(outline, arc);
+        ASSERT_GE(outline.m_nCount, 2);
+        EXPECT_LE(outline.m_nCount, 2 * 120 * 1000 + 1);
+        const auto onCurve = [&](double t) {
+            CMXVertex p = MXEllipsePointAtAngle(c.a, c.b, c.nRotation, t);
+            p.Offset(arc.m_vtCentre.x, arc.m_vtCentre.y, 0.0);
+            return p;
+        };
+        const int nFirst = c.nStart == c.nEnd ? 0 : c.nStart;
+        const int nLast = c.nStart == c.nEnd ? 360 : c.nEnd;
+        EXPECT_NEAR(outline.m_arrVertex[0].Distance2D(onCurve(nFirst)), 0.0, 1e-6);
+        EXPECT_NEAR(outline.m_arrVertex[outline.m_nCount - 1].Distance2D(onCurve(nLast)), 0.0, 1e-6);
+        if (c.b < 1.0)
+            continue;
+        // The curve between two neighbours, sampled densely, against their chord.
+        double dWorst = 0.0;
+        double dFrom = nFirst;
+        const double dSweep = (nLast - nFirst + 360) % 360 == 0 ? 360.0 : (nLast - nFirst + 360) % 360;
+        for (int i = 1; i < outline.m_nCount; ++i) {
+            const CMXVertex& p = outline.m_arrVertex[i - 1];
+            const CMXVertex& q = outline.m_arrVertex[i];
+            const double dPolar = [&] {
+                // The polar angle of q in the ellipse's own frame, past dFrom.
+                const double r = c.nRotation * dDegree;
+                const double x = (q.x - arc.m_vtCentre.x) * std::cos(r) + (q.y - arc.m_vtCentre.y) * std::sin(r);
+                const double y = (q.y - arc.m_vtCentre.y) * std::cos(r) - (q.x - arc.m_vtCentre.x) * std::sin(r);
+                double t = std::atan2(y, x) / dDegree;
+                while (t < dFrom - 1e-9)
+                    t += 360.0;
+                return t;
+            }();
+            for (int k = 1; k < 20; ++k) {
+                const CMXVertex s = onCurve(std::fmod(dFrom + (dPolar - dFrom) * k / 20.0, 360.0));
+                const double dx = q.x - p.x;
+                const double dy = q.y - p.y;
+                const double u = ((s.x - p.x) * dx + (s.y - p.y) * dy) / (dx * dx + dy * dy);
+                const CMXVertex foot(p.x + u * dx, p.y + u * dy, 0.0);
+                dWorst = std::max(dWorst, s.Distance2D(foot));
+            }
+            dFrom = dPolar;
+        }
+        EXPECT_NEAR(dFrom - nFirst, dSweep, 1e-6);
+        EXPECT_LE(dWorst, MX_CHORD_TOLERANCE);
+    }
+}
+
 TEST(CurveOutline, ArcFromDamagedAnglesStaysWithinTwoTurns)
 {
     CMXArc arc;

@@ -20,7 +20,9 @@
 #include "Vector/Engine/MXMapFileSet.h"
 #include "Vector/Engine/MXVectorEngine.h"
 
+#include <gdal.h>
 #include <gtest/gtest.h>
+#include <ogr_api.h>
 #include <shapefil.h>
 
 #include <filesystem>
@@ -488,5 +490,87 @@ TEST_F(MultiConvertTest, ShapeExportOfAMapWithoutItsAttributeFileKeepsTheDrawing
         ASSERT_NE(hDBF, nullptr);
         EXPECT_EQ(DBFGetRecordCount(hDBF), nCount);
         DBFClose(hDBF);
+    }
+}
+
+// A DXF holds each ring of a polygon as a polyline of its own and a layer name with '_'
+// for its blanks: a complete drawing passes the check at every level, and a drawing that
+// lost a ring or a ring's vertex does not.
+TEST_F(MultiConvertTest, DxfExportCheckCountsEachPolygonRingAsAPolyline)
+{
+    const auto build = [](CMXVectorEngine& dataSet, int nRings, int nHoleVertices) {
+        BuildMap(dataSet, nullptr);
+        CMXSystemLayer* bank = AddLayer(dataSet, "RIVER", "RIVER BANK");
+        CMXPolygon* lake = Square(100, 100);
+        auto hole = std::make_unique<CMXVertexList>();
+        for (int i = 0; i < nHoleVertices; ++i)
+            hole->AddVertex(CMXVertex(101 + (i % 3 == 1), 101 + (i % 3 == 2), 0));
+        hole->AddVertex(CMXVertex(101, 101, 0));
+        if (nRings > 1)
+            lake->m_ringList.push_back(std::move(hole));
+        Add(dataSet, bank, lake);
+        Add(dataSet, bank, Square(200, 200));
+        dataSet.RecalcExtent();
+    };
+    const std::string source = Path("lake.zrm");
+    {
+        CMXVectorEngine dataSet;
+        build(dataSet, 2, 3);
+        dataSet.m_pszFilePath = source;
+        CMXImportExportZRM bridge;
+        bridge.m_pVectorEngine = &dataSet;
+        ASSERT_TRUE(bridge.WriteZrm(source, 2));
+    }
+    for (int nLevel : {1, 2, 3}) {
+        SCOPED_TRACE(nLevel);
+        m_status.clear();
+        m_convert.m_nLevel = nLevel;
+        m_convert.Run(true, MX_CONVERT_EXPORT_DXF, {source}, std::time(nullptr));
+        ASSERT_EQ(m_convert.m_arrRowSucceeded, std::vector<bool>{true})
+            << m_status << CMXEncoding::FromCp949(ReadFile(m_convert.m_strErrorLogPath));
+        EXPECT_NE(m_status.find(" - Success.\r\n"), std::string::npos) << m_status;
+        EXPECT_EQ(m_status.find("fail"), std::string::npos) << m_status;
+    }
+    // GDAL reads three polylines on the layer: the lake's two rings and the square.
+    GDALAllRegister();
+    const char* const drivers[] = {"DXF", nullptr};
+    GDALDatasetH drawing = GDALOpenEx(Path("lake.dxf").c_str(), GDAL_OF_VECTOR, drivers, nullptr, nullptr);
+    ASSERT_NE(drawing, nullptr);
+    OGRLayerH entities = GDALDatasetGetLayer(drawing, 0);
+    OGR_L_SetAttributeFilter(entities, "Layer = 'RIVER_BANK'");
+    EXPECT_EQ(OGR_L_GetFeatureCount(entities, TRUE), 3);
+    GDALClose(drawing);
+
+    // Drawings that lost something are reported against what the DXF should hold.
+    struct Case
+    {
+        const char* name;
+        int nLevel, nRings, nHoleVertices;
+        double dTextHeight;
+        const char* line;
+    } cases[] = {
+        {"a ring lost", 2, 1, 3, 2, "[레이어 객체 갯수 오류] [레이어:RIVER BANK] [원본:3] [대상:2]"},
+        {"a vertex lost", 2, 2, 2, 2, "[객체 정점 갯수 오류] [레이어:RIVER BANK] [원본 ID:"},
+        {"a text of another height", 3, 2, 3, 3, "[정점 세부 정보 오류] [레이어:LABEL] [원본 ID:"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CMXVectorEngine original;
+        build(original, 2, 3);
+        original.m_pszFilePath = source;
+        CMXVectorEngine damaged;
+        build(damaged, c.nRings, c.nHoleVertices);
+        damaged.m_mxTextStyleList.GetAt(0)->m_dHeight = c.dTextHeight;
+        CMXDxfWriter writer;
+        writer.m_pVectorEngine = &damaged;
+        ASSERT_EQ(writer.Write(Path("damaged.dxf")), MX_RESULT_SUCCESS);
+        m_convert.m_nLevel = c.nLevel;
+        m_convert.StartErrorLog(m_dir.string(), std::time(nullptr));
+        EXPECT_EQ(m_convert.VerifyConversion(MX_CONVERT_EXPORT_DXF, original, nullptr, Path("damaged.dxf")),
+                  MX_RESULT_FAILURE);
+        const std::string log = CMXEncoding::FromCp949(ReadFile(m_convert.m_strErrorLogPath));
+        EXPECT_NE(log.find(c.line), std::string::npos) << log;
+        EXPECT_EQ(log.find("[레이어:RIVER BANK] [원본:1]"), std::string::npos) << log;
+        EXPECT_EQ(log.find("해당 레이어 존재하지 않음"), std::string::npos) << log;
     }
 }

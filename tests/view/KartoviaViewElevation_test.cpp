@@ -1,7 +1,13 @@
+#include "../TempFolderTest.h"
 #include "../Vector/EngineTestSupport.h"
+#include "Control/EstProgressCtrl.h"
+#include "Control/MXDialogUtil.h"
+#include "Control/MXProgressDlg.h"
 #include "ImageEngine/MXLegendTable.h"
 #include "ImageEngine/SDM.h"
+#include "Platform/FrameServices.h"
 #include "Platform/MXAppSettings.h"
+#include "Platform/Prompt.h"
 #include "Vector/Data/MXLine.h"
 #include "Vector/Draw/MXViewCodes.h"
 #include "Vector/Edit/MXSelect.h"
@@ -13,7 +19,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
+
+#include <filesystem>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -69,9 +81,12 @@ TEST(KartoviaViewElevation, TheDEMCommandBuildsTheModelThatPaintingDrawsUnderThe
     ASSERT_TRUE(view.OnCommand(MX_ID_MAKE_DEM));
     EXPECT_EQ(view.m_nMode, MX_MODE_MAKE_DEM);
     ASSERT_EQ(host.m_model.m_bLoaded, 1) << host.m_model.GetLastError();
-    // The first node at the area's corner; the extent is the cells around the nodes.
-    EXPECT_DOUBLE_EQ(host.m_model.m_dOriginX, 0.0);
-    EXPECT_DOUBLE_EQ(host.m_model.GetMBR().m_vtMin.x, -0.5 * host.m_model.m_dCellSizeX);
+    // The model's extent is the contours' (the layer "ZD001"), to its edges: its cells tile
+    // it with a node at the centre of each.
+    const CMXMBR extent = host.m_model.GetMBR();
+    EXPECT_EQ(extent.m_vtMin, CMXVertex(0, 0, 0));
+    EXPECT_EQ(extent.m_vtMax, CMXVertex(100, 100, 0));
+    EXPECT_DOUBLE_EQ(host.m_model.m_dOriginX, 0.5 * host.m_model.m_dCellSizeX);
     // The plane between the contours: 50 m at the south edge, 2 m lower every 5 m north.
     double z = 0.0;
     ASSERT_TRUE(CMXDEMRenderer::InterpolateHeight(host.m_model, 50, 50, z));
@@ -79,24 +94,120 @@ TEST(KartoviaViewElevation, TheDEMCommandBuildsTheModelThatPaintingDrawsUnderThe
 
     view.OnDraw();
     const QImage& relief = view.m_dibBack.GetImage();
-    // The slope falls to the north, away from the light: one grey, darker than flat.
+    // The slope falls to the north, away from the light: one grey, darker than flat, to
+    // the contours' edges (pixels 0..99 across and down) and no further.
     const QRgb inside = relief.pixel(30, 70);
     EXPECT_EQ(qRed(inside), qGreen(inside));
     EXPECT_GT(qRed(inside), 76);
     EXPECT_LT(qRed(inside), 243);
-    EXPECT_EQ(relief.pixel(150, 50), qRgb(255, 255, 255)) << "east of the grid: the white background";
+    // (Contours run along rows 0, 25, 50 and 75.)
+    for (const QPoint edge : {QPoint(0, 40), QPoint(99, 40), QPoint(30, 1), QPoint(30, 99), QPoint(99, 1)})
+        EXPECT_EQ(relief.pixel(edge), inside) << edge.x() << ", " << edge.y();
+    EXPECT_EQ(relief.pixel(100, 40), qRgb(255, 255, 255)) << "east of the grid: the white background";
+    EXPECT_EQ(relief.pixel(150, 50), qRgb(255, 255, 255));
 
-    // Legend colours, node by node: the built grid has about one node per contour vertex
-    // (cells of 31.6 m), and the nodes of its second row (37.4 m, at y 31.6) fall in the one
-    // class; each node's cell reaches half a cell to either side (y 35 is on that row).
+    // Legend colours, node by node: about one node per contour vertex (cells of 25 m, the
+    // nodes 12.5 m in from the edges), and the nodes of its second row (35 m, at y 37.5)
+    // fall in the one class; each node's cell reaches half a cell to either side.
     EXPECT_EQ(host.m_model.m_nRows, 4);
-    host.m_legend.Add(CMXLegendItem(35, 40, "", 0x00FF00));
+    host.m_legend.Add(CMXLegendItem(30, 40, "", 0x00FF00));
     MXAppSettings().m_nDEMViewType = 1;
     view.MarkStale();
     view.OnDraw();
     EXPECT_EQ(view.m_dibBack.GetImage().pixel(30, 65), qRgb(0, 255, 0));
-    EXPECT_EQ(view.m_dibBack.GetImage().pixel(30, 95), qRgb(255, 255, 255)); // 50 m: no class
+    EXPECT_EQ(view.m_dibBack.GetImage().pixel(30, 95), qRgb(255, 255, 255)); // 45 m: no class
     MXAppSettings().m_nDEMViewType = 0;
+}
+
+namespace {
+
+class DEMCreate : public CTempFolderTest
+{
+protected:
+    DEMCreate() : CTempFolderTest("kv_demcreate_") {}
+    void SetUp() override
+    {
+        CTempFolderTest::SetUp();
+        CMXVectorEngine* dataSet = ContourDataSet();
+        dataSet->m_pszFilePath = (m_dir / "map.zrm").string();
+        m_doc.GetMapFileSet().Add(dataSet);
+        MXAppSettings().m_nDEMViewType = 0;
+    }
+    std::vector<std::string> Lines() const
+    {
+        std::vector<std::string> lines;
+        for (const auto& line : m_recorder.m_arrCommand)
+            lines.push_back(line.text);
+        return lines;
+    }
+
+    CMXFrameServicesRecorder m_recorder;
+    CMXScriptedPrompts m_prompts;
+    CKartoviaDoc m_doc;
+    ElevationHost m_host;
+};
+
+const char* const kStarted = "DEM 생성 - 레이어 ZD001의 범위에서 높이값 10개로 DEM을 만들고 있습니다. "
+                             "진행 창의 Cancel로 멈출 수 있습니다.";
+
+} // namespace
+
+// The operator presses Cancel as soon as the progress window shows: nothing is built,
+// no file is written, and the result window says so.
+TEST_F(DEMCreate, CancelAtTheFirstStepLeavesNoModelAndNoFile)
+{
+    CKartoviaView view(&m_doc, &m_host);
+    view.resize(200, 100);
+    int nPosAtCancel = -1;
+    QTimer clicker;
+    clicker.setInterval(0);
+    QObject::connect(&clicker, &QTimer::timeout, [&] {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (auto* dialog = dynamic_cast<CMXProgressDlg*>(window); dialog && dialog->isVisible()) {
+                nPosAtCancel = dialog->ProgressCtrl()->GetPos();
+                QTest::mouseClick(MXFindControl<QPushButton>(dialog, MX_IDCANCEL), Qt::LeftButton);
+                clicker.stop();
+            }
+    });
+    clicker.start();
+    ASSERT_TRUE(view.OnCommand(MX_ID_MAKE_DEM));
+    clicker.stop();
+    EXPECT_EQ(nPosAtCancel, 0);
+    EXPECT_EQ(m_host.m_model.m_bLoaded, 0);
+    EXPECT_EQ(m_host.m_model.m_pHeights, nullptr);
+    EXPECT_FALSE(std::filesystem::exists(m_dir / "map.sdm"));
+    EXPECT_FALSE(CMXProgressDlg::IsAnyRunning());
+    EXPECT_EQ(Lines(),
+              (std::vector<std::string>{kStarted, "DEM 생성 - 취소하였습니다. DEM도 .sdm 파일도 만들지 않았습니다."}));
+    EXPECT_TRUE(m_prompts.ShownTexts().empty()) << "Cancel needs no message box";
+}
+
+// Built to the end, the closing line names the file and the model's size, and the file
+// holds that model.
+TEST_F(DEMCreate, TheClosingLineNamesTheFileAndTheModelsSize)
+{
+    CKartoviaView view(&m_doc, &m_host);
+    view.resize(200, 100);
+    ASSERT_TRUE(view.OnCommand(MX_ID_MAKE_DEM));
+    ASSERT_EQ(m_host.m_model.m_bLoaded, 1) << m_host.m_model.GetLastError();
+    const std::string path = (m_dir / "map.sdm").string();
+    EXPECT_EQ(Lines(),
+              (std::vector<std::string>{kStarted, "DEM 생성 - 격자 4 x 4 (셀 25.00 x 25.00 m)의 DEM을 만들어 " + path +
+                                                      " 파일에 저장하였습니다."}));
+    CSDM saved;
+    ASSERT_EQ(saved.SDMOpen(path.c_str()), MX_SDM_OK) << saved.GetLastError();
+    EXPECT_EQ(saved.m_nColumns, 4);
+    EXPECT_EQ(saved.m_nRows, 4);
+    EXPECT_EQ(saved.GetMBR().m_vtMax, CMXVertex(100, 100, 0));
+
+    // A map never saved has no place for the file: the model is built all the same.
+    m_doc.GetActiveVectorEngine()->m_pszFilePath.clear();
+    m_recorder.m_arrCommand.clear();
+    ASSERT_TRUE(view.OnCommand(MX_ID_MAKE_DEM));
+    EXPECT_EQ(m_host.m_model.m_bLoaded, 1);
+    ASSERT_EQ(Lines().size(), 2u);
+    EXPECT_EQ(Lines()[1], "DEM 생성 - 격자 4 x 4 (셀 25.00 x 25.00 m)의 DEM을 만들었습니다. "
+                          "작업중인 파일이 저장된 적이 없어 .sdm 파일은 만들지 않았습니다.");
 }
 
 TEST(KartoviaViewElevation, TheThreeDViewOpensOnTheSecondCornerWithTheEntitiesInside)

@@ -10,18 +10,18 @@
 #include <QRect>
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
-// A grid of the given heights (row 0 south), cells of the given size from the origin.
-void FillGrid(CSDM& grid, int nColumns, int nRows, double dCell, double (*height)(int, int))
+// A grid of the given heights (row 0 south), nodes dCell apart from the origin.
+void FillGrid(CSDM& grid, int nColumns, int nRows, double dCell, double (*height)(int, int), double dOrigin = 0.0)
 {
-    grid.Init();
+    std::vector<double> heights;
     for (int j = 0; j < nRows; ++j)
         for (int i = 0; i < nColumns; ++i)
-            grid.AddHeightPoint({i * dCell, j * dCell, height(i, j)});
-    ASSERT_EQ(grid.SetValues(CMXMBR(0, 0, (nColumns - 1) * dCell, (nRows - 1) * dCell)), MX_SDM_OK);
-    ASSERT_EQ(grid.MakeDEMData(dCell), MX_SDM_OK);
+            heights.push_back(height(i, j));
+    ASSERT_TRUE(grid.Assign(nColumns, nRows, dOrigin, dOrigin, dCell, dCell, heights, "grid"));
 }
 
 void SetView(CMXDraw& draw, int w, int h, const CMXMBR& window)
@@ -70,8 +70,8 @@ TEST(MXDEMRenderer, InterpolatesOnTheTwoTrianglesOfACell)
     // Lower triangle: g00 + (g10 - g00) dx + (g01 - g00) dy; upper: from g11.
     for (const Case& c : {Case{0, 0, 0}, Case{5, 0, 5}, Case{0, 5, 10}, Case{2, 3, 2 + 6},
                           Case{8, 8, 40 - 30 * 0.2 - 20 * 0.2}, Case{10, 10, 40}, Case{10, 5, 10 + 30 * 0.5},
-                          // Within half a cell beyond the nodes the edge's height holds.
-                          Case{-3, 5, 10}, Case{12, 14, 40}}) {
+                          // Within half a cell beyond the nodes the outer cell's planes go on.
+                          Case{-3, 5, -3 + 10}, Case{12, 14, 40 + 30 * 0.4 + 20 * 0.2}}) {
         double z = 0.0;
         ASSERT_TRUE(CMXDEMRenderer::InterpolateHeight(grid, c.x, c.y, z)) << c.x << ", " << c.y;
         EXPECT_NEAR(z, c.z, 1e-9) << c.x << ", " << c.y;
@@ -164,4 +164,44 @@ TEST(MXDEMRendererHeights, AHeightAtAPixelCentreIsTheRastersValueThere)
     double z = 0.0;
     ASSERT_TRUE(CMXDEMRenderer::InterpolateHeight(model, 1000 + 5.0, 2030 - 5 - 20, z));
     EXPECT_NEAR(z, 20.5, 1e-9);
+}
+
+// The relief ends at the grid's edges, also where they cut a facet of the sampling, and
+// keeps its shading up to them: no strip is left out at the top or the right and no
+// flat band is drawn along any edge.
+TEST(MXDEMRenderer, TheReliefReachesTheGridsEdgesWithItsSlope)
+{
+    // 5 x 5 nodes 9.4 m apart from (4.7, 4.7): the cells cover (0, 0)-(47, 47). Seen at
+    // 1 m a pixel the samples are 9 m apart, so the last facet of each row and column is
+    // cut by the edge. The heights rise to the east: one grey on every facet.
+    CSDM grid;
+    FillGrid(
+        grid, 5, 5, 9.4, [](int i, int) { return 6.0 * i; }, 4.7);
+    CMXDEMRenderer renderer;
+    renderer.m_pDEM = &grid;
+    CMXDraw draw;
+    // World (-10, -10)-(90, 90) on 100 x 100 pixels: the grid is columns 10..56, rows 43..89.
+    SetView(draw, 100, 100, CMXMBR(-10, -10, 90, 90));
+    QImage image(100, 100, QImage::Format_RGB32);
+    const QRgb background = qRgb(1, 2, 3);
+    image.fill(background);
+    renderer.DrawRelief(image, draw, image.rect());
+    const QRgb slope = image.pixel(33, 66);
+    ASSERT_NE(slope, background);
+    ASSERT_GT(qRed(slope), int(std::lround((0.3 + 0.8 / std::sqrt(1.5)) * 255))); // not flat: facing the light
+    const struct
+    {
+        const char* edge;
+        QPoint inside, outside;
+    } edges[] = {
+        {"west", {10, 66}, {9, 66}},
+        {"east", {56, 66}, {57, 66}},
+        {"south", {33, 89}, {33, 90}},
+        {"north", {33, 43}, {33, 42}},
+        {"north-east corner", {56, 43}, {57, 42}},
+    };
+    for (const auto& e : edges) {
+        EXPECT_EQ(image.pixel(e.inside), slope) << e.edge;
+        EXPECT_EQ(image.pixel(e.outside), background) << e.edge;
+    }
 }

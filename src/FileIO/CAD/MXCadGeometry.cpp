@@ -348,7 +348,7 @@ void MXStrokeArc(const MXCadEllipseArc& arc, double dTolerance, bool bIncludeSta
     const double sweep = arc.t1 - arc.t0;
     // A parameter step h strays at most h^2 a / 8 from the curve, a the largest radius.
     const double radius = std::sqrt(Dot(arc.u, arc.u) + Dot(arc.v, arc.v));
-    double step = MX_CAD_MAX_STEP_DEGREES * kPi / 180.0;
+    double step = MX_ARC_STEP_DEGREES * kPi / 180.0;
     if (radius > 0.0 && dTolerance > 0.0)
         step = std::min(step, std::sqrt(8.0 * dTolerance / radius));
     const int nSteps = std::clamp(static_cast<int>(std::ceil(std::fabs(sweep) / step - 1e-9)), 1, kMaxStrokes);

@@ -11,13 +11,6 @@
 
 class CMXEntity;
 
-// The largest distance a stroked or rounded curve may stray from the drawing's curve,
-// in map units: the flatness the spline smoothing has always used.
-constexpr double MX_CAD_CHORD_TOLERANCE = 0.2617;
-// The largest turn of one stroke of an arc, in degrees: the step the program draws
-// arcs with, which keeps small arcs round whatever the tolerance.
-constexpr double MX_CAD_MAX_STEP_DEGREES = 3.0;
-
 // x' = m x + t.
 struct MXCadAffine
 {
@@ -75,7 +68,7 @@ struct MXCadSpline
 };
 
 // Appends the points of the arc from its t0 to its t1 (the first point only when
-// bIncludeStart), each stroke turning at most MX_CAD_MAX_STEP_DEGREES and straying at
+// bIncludeStart), each stroke turning at most MX_ARC_STEP_DEGREES and straying at
 // most the tolerance from the curve.
 void MXStrokeArc(const MXCadEllipseArc& arc, double dTolerance, bool bIncludeStart, std::vector<CMXVertex>& out);
 // Appends the points of the spline over its whole knot range, the ends exact.

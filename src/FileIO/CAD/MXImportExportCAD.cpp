@@ -5,6 +5,7 @@
 #include "Platform/FrameServices.h"
 #include "Platform/MXAppSettings.h"
 #include "Platform/MXCommonUtil.h"
+#include "Vector/Data/MXArc.h"
 #include "Vector/Data/MXLine.h"
 #include "Vector/Data/MXResultCode.h"
 #include "Vector/Data/MXSymbol.h"
@@ -253,27 +254,31 @@ void CMXImportExportCAD::ConvertBlockEntity(const MXDxfEntity& entity, Block& bl
     }
     ConvertBlock(*inner, nDepth + 1);
     block.nested.push_back(inner);
-    // The inner block's drawing goes into this block's, placed as the INSERT says.
-    const MXCadAffine placement =
-        MXCadAffine::Placement(inner->base, entity.point[0], entity.Real(1, 1.0), entity.Real(2, 1.0),
-                               entity.Real(3, 1.0), entity.angle[0], entity.extrusion);
-    for (const MXCadShape& shape : inner->shapes) {
-        if (block.shapes.size() >= kMaxBlockShapes) {
-            m_notes.push_back("블록 " + block.source->name + ": 안에 놓인 블록이 너무 많아 일부만 가져왔습니다.");
-            return;
+    // The inner block's drawing goes into this block's, placed as the INSERT says, once
+    // for each cell of an array insert.
+    ForEachArrayCell(entity, "블록 " + block.source->name, [&](const MXDxfEntity& cell) {
+        const MXCadAffine placement =
+            MXCadAffine::Placement(inner->base, cell.point[0], cell.Real(1, 1.0), cell.Real(2, 1.0), cell.Real(3, 1.0),
+                                   cell.angle[0], cell.extrusion);
+        for (const MXCadShape& shape : inner->shapes) {
+            if (block.shapes.size() >= kMaxBlockShapes) {
+                m_notes.push_back("블록 " + block.source->name + ": 안에 놓인 블록이 너무 많아 일부만 가져왔습니다.");
+                return false;
+            }
+            if (m_nExpandedShapes >= m_nMaxExpandedShapes) {
+                if (!m_bExpansionCut)
+                    m_notes.push_back("블록 " + block.source->name + ": 블록 안에 블록이 겹겹이 놓여 펼치면 도형이 " +
+                                      std::to_string(m_nMaxExpandedShapes) +
+                                      "개를 넘으므로, 그 뒤의 안쪽 블록은 가져오지 않았습니다.");
+                m_bExpansionCut = true;
+                return false;
+            }
+            ++m_nExpandedShapes;
+            block.shapes.push_back(shape);
+            block.shapes.back().Transform(placement);
         }
-        if (m_nExpandedShapes >= m_nMaxExpandedShapes) {
-            if (!m_bExpansionCut)
-                m_notes.push_back("블록 " + block.source->name + ": 블록 안에 블록이 겹겹이 놓여 펼치면 도형이 " +
-                                  std::to_string(m_nMaxExpandedShapes) +
-                                  "개를 넘으므로, 그 뒤의 안쪽 블록은 가져오지 않았습니다.");
-            m_bExpansionCut = true;
-            return;
-        }
-        ++m_nExpandedShapes;
-        block.shapes.push_back(shape);
-        block.shapes.back().Transform(placement);
-    }
+        return true;
+    });
 }
 
 void CMXImportExportCAD::ConvertBlock(Block& block, int nDepth)
@@ -413,7 +418,7 @@ CMXTextStyle* CMXImportExportCAD::TextStyleFor(double dHeight, double dWidth, CM
 std::unique_ptr<CMXEntity> CMXImportExportCAD::MakeEntity(const MXCadShape& shape, CMXVectorEngine* dataSet)
 {
     if (shape.kind != MXCadShapeKind::Text) {
-        std::unique_ptr<CMXEntity> made = shape.MakeEntity(MX_CAD_CHORD_TOLERANCE);
+        std::unique_ptr<CMXEntity> made = shape.MakeEntity(MX_CHORD_TOLERANCE);
         // A line without vertices has nothing to show or select.
         if (made && made->GetType() == MX_ENTITY_LINE &&
             static_cast<const CMXLine&>(*made).m_mxVertices.GetCount() == 0)
@@ -485,7 +490,7 @@ void CMXImportExportCAD::PlaceInsert(const MXDxfEntity& entity, CMXVectorEngine*
             for (const double y : {extent.m_vtMin.y, extent.m_vtMax.y})
                 radius = std::max(radius, std::hypot(x - block->base.x, y - block->base.y));
         radius *= std::max(lengthX, lengthY);
-        bSymbol = 2.0 * radius * std::sin(std::fabs(rotation - nRotation) * kPi / 360.0) <= MX_CAD_CHORD_TOLERANCE;
+        bSymbol = 2.0 * radius * std::sin(std::fabs(rotation - nRotation) * kPi / 360.0) <= MX_CHORD_TOLERANCE;
     }
     if (bSymbol) {
         auto insert = std::make_unique<CMXSymbolEntity>();
@@ -508,19 +513,20 @@ void CMXImportExportCAD::PlaceInsert(const MXDxfEntity& entity, CMXVectorEngine*
     }
 }
 
-void CMXImportExportCAD::PlaceArrayInsert(const MXDxfEntity& entity, CMXVectorEngine* dataSet)
+void CMXImportExportCAD::ForEachArrayCell(const MXDxfEntity& entity, const std::string& where,
+                                          const std::function<bool(const MXDxfEntity&)>& place)
 {
     const long long nColumns = std::max(entity.flags, 1);
     const long long nRows = std::max(entity.integer[0], 1);
     if (nColumns * nRows == 1) {
-        PlaceInsert(entity, dataSet);
+        place(entity);
         return;
     }
     if (nColumns * nRows > kMaxArrayCells) {
-        m_notes.push_back("줄 " + std::to_string(entity.line) + ": 블록 " + entity.name + "의 배열 삽입(" +
-                          std::to_string(nColumns) + " x " + std::to_string(nRows) +
-                          ")은 칸이 너무 많아 첫 칸만 가져왔습니다.");
-        PlaceInsert(entity, dataSet);
+        m_notes.push_back(where + ": 블록 " + entity.name + "의 배열 삽입(" + std::to_string(nColumns) + " x " +
+                          std::to_string(nRows) + ")은 칸이 너무 많아 첫 칸만 가져오고 나머지 " +
+                          std::to_string(nColumns * nRows - 1) + "칸은 가져오지 않았습니다.");
+        place(entity);
         return;
     }
     // The spacing is in the insert's own plane, turned with it and not scaled.
@@ -534,9 +540,18 @@ void CMXImportExportCAD::PlaceArrayInsert(const MXDxfEntity& entity, CMXVectorEn
             const double dy = static_cast<double>(row) * entity.Real(5, 0.0);
             cell.point[0] =
                 CMXVertex(entity.point[0].x + c * dx - s * dy, entity.point[0].y + s * dx + c * dy, entity.point[0].z);
-            PlaceInsert(cell, dataSet);
+            if (!place(cell))
+                return;
         }
     }
+}
+
+void CMXImportExportCAD::PlaceArrayInsert(const MXDxfEntity& entity, CMXVectorEngine* dataSet)
+{
+    ForEachArrayCell(entity, "줄 " + std::to_string(entity.line), [&](const MXDxfEntity& cell) {
+        PlaceInsert(cell, dataSet);
+        return true;
+    });
 }
 
 bool CMXImportExportCAD::ConvertEntity(const MXDxfEntity& entity, CMXDxfShapeBuilder& builder, CMXVectorEngine* dataSet)

@@ -15,6 +15,7 @@
 #include "FileIO/CAD/MXDxfReader.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -93,9 +94,14 @@ private:
     // placed symbol cannot show it (mirrored, tilted, turned by a fraction of a degree
     // that would move its far end).
     void PlaceInsert(const MXDxfEntity& entity, CMXVectorEngine* dataSet);
-    // An INSERT with columns (group 70) and rows (group 71): one placement per cell, the
-    // cells spaced by groups 44 and 45 along the insert's turned axes.
+    // An INSERT with columns (group 70) and rows (group 71): one placement per cell.
     void PlaceArrayInsert(const MXDxfEntity& entity, CMXVectorEngine* dataSet);
+    // Hands `place` each cell of an INSERT as a plain insert, row by row, the cells
+    // spaced by groups 44 and 45 along the insert's turned axes, until `place` returns
+    // false; an INSERT of one cell is its only cell. Of an array of more cells than are
+    // placed only the first is handed, and a note from `where` says how many were left out.
+    void ForEachArrayCell(const MXDxfEntity& entity, const std::string& where,
+                          const std::function<bool(const MXDxfEntity&)>& place);
     // The entity of a shape (texts with their style); null when it shows nothing.
     std::unique_ptr<CMXEntity> MakeEntity(const MXCadShape& shape, CMXVectorEngine* dataSet);
     void AddToLayer(std::unique_ptr<CMXEntity> entity, CMXSystemLayer& layer, CMXVectorEngine* dataSet);

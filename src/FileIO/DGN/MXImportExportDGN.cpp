@@ -980,6 +980,7 @@ int CMXImportExportDGN::Export(const std::string& path, const std::string& seedF
                          std::isfinite(extent.m_vtMin.y) && std::isfinite(extent.m_vtMax.y);
     const double dCentreX = bExtent ? std::round((extent.m_vtMin.x + extent.m_vtMax.x) / 2.0) : 0.0;
     const double dCentreY = bExtent ? std::round((extent.m_vtMin.y + extent.m_vtMax.y) / 2.0) : 0.0;
+    m_vtDesignOrigin.Set(dCentreX, dCentreY, 0.0);
     DGNHandle hDGN = MXDgn()->DGNCreate(working.c_str(), seedFilePath.c_str(), 0, -dCentreX, -dCentreY, 0.0,
                                         kSubUnitsPerMetre, kPositionsPerSubUnit, "m", "mm");
     if (hDGN == nullptr) {
@@ -1146,6 +1147,22 @@ void CMXImportExportDGN::SetElementSymbology(CMXEntity& entity)
     m_nStyle = std::clamp(m_nStyle, 0, 7);
 }
 
+CMXVertex CMXImportExportDGN::StoredPosition(const CMXVertex& at) const
+{
+    // Without this a point on a 1 cm grid would move by 1 mm about every other time, and
+    // each export of an export would move it again.
+    constexpr double kPositionsPerMetre = kSubUnitsPerMetre * kPositionsPerSubUnit;
+    const auto stored = [](double dValue, double dOrigin) {
+        const double dPositions = (dValue - dOrigin) * kPositionsPerMetre;
+        if (!std::isfinite(dPositions))
+            return dValue;
+        const double dNearest = std::round(dPositions);
+        return dOrigin + (dNearest + (dNearest < 0.0 ? -0.5 : 0.5)) / kPositionsPerMetre;
+    };
+    return CMXVertex(stored(at.x, m_vtDesignOrigin.x), stored(at.y, m_vtDesignOrigin.y),
+                     stored(at.z, m_vtDesignOrigin.z));
+}
+
 void CMXImportExportDGN::ApplySymbology(DGNElemCore* element)
 {
     MXDgn()->DGNUpdateElemCore(m_hDGN, element, m_nLevel, 0, m_nColor, m_nWeight, m_nStyle);
@@ -1171,7 +1188,7 @@ void CMXImportExportDGN::ExportLine(const CMXVertexList& vertices, bool bInCell,
         const int nLast = std::min(nFirst + kMaxPieceVertices - 1, nCount - 1);
         std::vector<DGNPoint> points;
         for (int i = nFirst; i <= nLast; ++i) {
-            const CMXVertex& v = vertices.m_arrVertex[i];
+            const CMXVertex v = StoredPosition(vertices.m_arrVertex[i]);
             points.push_back({v.x, v.y, v.z});
         }
         const int nType = points.size() < 3 ? DGNT_LINE : DGNT_LINE_STRING;
@@ -1209,8 +1226,9 @@ DGNElemCore* CMXImportExportDGN::CreateText(const std::string& text, int nJustif
     // The file stores sizes as whole units of its resolution: a size below half a unit
     // would be stored as 0, a text of no size. It is raised to the smallest size stored.
     for (int nTry = 0; nTry < 64; ++nTry) {
+        const CMXVertex at = StoredPosition(origin);
         DGNElemCore* element = MXDgn()->DGNCreateTextElem(m_hDGN, text.c_str(), kExportFontId, nJustification, dWidth,
-                                                          dHeight, dRotation, nullptr, origin.x, origin.y, origin.z);
+                                                          dHeight, dRotation, nullptr, at.x, at.y, at.z);
         if (element == nullptr)
             return nullptr;
         const bool bZeroWidth = StoredZero(element, kTextLengthOffset);
@@ -1260,15 +1278,17 @@ void CMXImportExportDGN::ExportShape(CMXEntity& entity, std::vector<DGNElemCore*
     }
     case MX_ENTITY_CIRCLE: {
         auto& circle = static_cast<CMXCircle&>(entity);
-        element = MXDgn()->DGNCreateArcElem(m_hDGN, DGNT_ELLIPSE, circle.m_vtCentre.x, circle.m_vtCentre.y,
-                                            bInCell ? dZ0 : circle.m_vtCentre.z, circle.m_dRadius, circle.m_dRadius,
-                                            0.0, 360.0, 0.0, nullptr);
+        const CMXVertex centre =
+            StoredPosition(CMXVertex(circle.m_vtCentre.x, circle.m_vtCentre.y, bInCell ? dZ0 : circle.m_vtCentre.z));
+        element = MXDgn()->DGNCreateArcElem(m_hDGN, DGNT_ELLIPSE, centre.x, centre.y, centre.z, circle.m_dRadius,
+                                            circle.m_dRadius, 0.0, 360.0, 0.0, nullptr);
         break;
     }
     case MX_ENTITY_ELLIPSE: {
         auto& ellipse = static_cast<CMXEllipse&>(entity);
-        element = MXDgn()->DGNCreateArcElem(m_hDGN, DGNT_ELLIPSE, ellipse.m_vtCentre.x, ellipse.m_vtCentre.y,
-                                            bInCell ? dZ0 : ellipse.m_vtCentre.z, ellipse.m_dRadiusX,
+        const CMXVertex centre =
+            StoredPosition(CMXVertex(ellipse.m_vtCentre.x, ellipse.m_vtCentre.y, bInCell ? dZ0 : ellipse.m_vtCentre.z));
+        element = MXDgn()->DGNCreateArcElem(m_hDGN, DGNT_ELLIPSE, centre.x, centre.y, centre.z, ellipse.m_dRadiusX,
                                             ellipse.m_dRadiusY, 0.0, 360.0, ellipse.m_nRotation, nullptr);
         break;
     }
@@ -1279,9 +1299,10 @@ void CMXImportExportDGN::ExportShape(CMXEntity& entity, std::vector<DGNElemCore*
         int nSweep = (arc.m_nEndAngle - arc.m_nStartAngle) % 360;
         if (nSweep <= 0)
             nSweep += 360;
-        element = MXDgn()->DGNCreateArcElem(m_hDGN, DGNT_ARC, arc.m_vtCentre.x, arc.m_vtCentre.y,
-                                            bInCell ? dZ0 : arc.m_vtCentre.z, arc.m_dRadiusX, arc.m_dRadiusY,
-                                            arc.m_nStartAngle, nSweep, arc.m_nRotation, nullptr);
+        const CMXVertex centre =
+            StoredPosition(CMXVertex(arc.m_vtCentre.x, arc.m_vtCentre.y, bInCell ? dZ0 : arc.m_vtCentre.z));
+        element = MXDgn()->DGNCreateArcElem(m_hDGN, DGNT_ARC, centre.x, centre.y, centre.z, arc.m_dRadiusX,
+                                            arc.m_dRadiusY, arc.m_nStartAngle, nSweep, arc.m_nRotation, nullptr);
         break;
     }
     default:
@@ -1320,7 +1341,8 @@ void CMXImportExportDGN::ExportPlacedSymbol(CMXSymbolEntity& placed)
         return;
     // Cell names are six characters of the file's radix-50 alphabet (upper case).
     const std::string name = Upper(symbol->m_pszName).substr(0, 6);
-    DGNPoint origin{placed.m_vtInsertion.x, placed.m_vtInsertion.y, placed.m_vtInsertion.z};
+    const CMXVertex at = StoredPosition(placed.m_vtInsertion);
+    DGNPoint origin{at.x, at.y, at.z};
     DGNElemCore* header = MXDgn()->DGNCreateCellHeaderFromGroup(
         m_hDGN, name.c_str(), 1, nullptr, static_cast<int>(elements.size()), elements.data(), &origin, placed.m_dScaleX,
         placed.m_dScaleY, placed.m_nRotation);

@@ -105,6 +105,9 @@ private:
     // A text element whose sizes the file stores as more than 0 (noted when raised).
     DGNElemCore* CreateText(const std::string& text, int nJustification, double dWidth, double dHeight,
                             double dRotation, const CMXVertex& origin);
+    // The point to hand the library for a position of the map: the library cuts the
+    // position's figure toward zero, so it is handed the middle of the nearest position.
+    CMXVertex StoredPosition(const CMXVertex& at) const;
     void SetElementSymbology(CMXEntity& entity);
     void ApplySymbology(DGNElemCore* element);
     // Writes and frees the element; a failed write is remembered.
@@ -140,6 +143,8 @@ private:
     int m_nWeight = 0;
     int m_nStyle = 0;
     bool m_bWriteFailed = false;
+    // The map point at the design plane's zero (export).
+    CMXVertex m_vtDesignOrigin{0.0, 0.0, 0.0};
     std::array<bool, 64> m_arrLevelUsed{};
     std::map<std::string, int> m_mapMovedLevel;
     // Import: drawing elements of the types the import does not convert, by type, so

@@ -658,6 +658,10 @@ void CMXShape::ImportRows(const std::string& path, const std::string& table,
             else
                 types.emplace_back(type == FTInteger ? "long" : type == FTDouble ? "double" : "string");
         }
+        // The file's own ID beside the entity ids, under a name of its own.
+        const std::string renamed = MXRenameFieldsLikeTheKey(table, names);
+        if (!renamed.empty())
+            MXMessageBox(path + "\n" + renamed, std::string(), MXPromptIcon::Information);
         if (!m_pDBEngine->CreateTable(table, names, types)) {
             CloseAttributeFile();
             return;

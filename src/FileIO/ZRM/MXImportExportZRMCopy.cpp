@@ -39,8 +39,10 @@ const char* ColumnType(const ZrmFieldDef& field)
     return nullptr;
 }
 
-// The CREATE TABLE statement of the table, or "" when a name cannot be used.
-std::string CreateStatement(const std::string& tableName, const CZrmAttributeTable& table, bool bAddId)
+// The CREATE TABLE statement of the table with the column names (one per field, after
+// the key "ID" when it is added), or "" when a name cannot be used.
+std::string CreateStatement(const std::string& tableName, const CZrmAttributeTable& table, bool bAddId,
+                            const MXStringArray& names)
 {
     std::string quoted;
     if (!QuotedIdentifier(tableName, quoted))
@@ -52,7 +54,7 @@ std::string CreateStatement(const std::string& tableName, const CZrmAttributeTab
         const ZrmFieldDef& field = *table.GetField(i);
         // A DATE field has no column type of its own; it is kept as text.
         const char* type = ColumnType(field);
-        if (!QuotedIdentifier(field.m_strName, quoted))
+        if (!QuotedIdentifier(names[static_cast<std::size_t>(i + (bAddId ? 1 : 0))], quoted))
             return std::string();
         statement += quoted + " " + (type ? type : "text(255)") + ",";
     }
@@ -89,7 +91,16 @@ void CMXImportExportZRM::CopyTablesIntoDatabase(const CZrmAttributeFile& file)
         std::replace(name.begin(), name.end(), ' ', '_');
         const bool bAddId = table.GetFieldCount() == 0 || !MXSameTextIgnoringCase(table.GetField(0)->m_strName, "ID");
         if (!m_pDBEngine->TableExists(name)) {
-            const std::string statement = table.GetFieldCount() > 0 ? CreateStatement(name, table, bAddId) : "";
+            MXStringArray names;
+            if (bAddId)
+                names.emplace_back("ID");
+            for (std::int32_t i = 0; i < table.GetFieldCount(); ++i)
+                names.push_back(table.GetField(i)->m_strName);
+            // A later field named ID as well keeps its values under a name of its own.
+            const std::string renamed = MXRenameFieldsLikeTheKey(name, names);
+            if (!renamed.empty())
+                MXFrameServices().AddCommandMessage(renamed, MX_COMMAND_INFO);
+            const std::string statement = table.GetFieldCount() > 0 ? CreateStatement(name, table, bAddId, names) : "";
             if (statement.empty() || !m_pDBEngine->ExecuteSQL(statement))
                 MXMessageBox(name + " 테이블을 만들지 못했습니다.");
         }

@@ -140,6 +140,8 @@ std::vector<int> CMXImageDlg::SelectedRows() const
 void CMXImageDlg::SendRedraw()
 {
     m_fnSend(UWM_MX_REDRAW_VIEW, 1, 0);
+    // The index bar fits the images' extents too.
+    m_fnSend(UWM_MX_REDRAW_INDEX, 0, 0);
 }
 
 void CMXImageDlg::OnImageLoad()

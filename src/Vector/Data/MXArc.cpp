@@ -5,7 +5,15 @@
 #include "Vector/Data/MXRecordReader.h"
 #include "Vector/Data/MXRecordWriter.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+// At most this many parts of a step (a point every 0.003 degrees): an ellipse all but
+// flat would otherwise ask for points without end.
+constexpr int kMaxStepParts = 1000;
 
 int IntoOneTurn(int nDegrees)
 {
@@ -15,17 +23,38 @@ int IntoOneTurn(int nDegrees)
     return nRest < 0 ? nRest + 360 : nRest;
 }
 
-// Vertices every 3 degrees from nFrom, and always one on nTo itself: an arc reaches its
-// end angle whatever its sweep, and one of under 3 degrees still has both ends. With
-// bSkipFirst the run continues one that ended on nFrom.
-void AppendRun(CMXVertexList& list, const CMXArc& arc, int nFrom, int nTo, bool bSkipFirst = false)
+// Each 3-degree step of the arc's outline is cut into this many equal parts, so that no
+// chord strays from the curve by more than the chord tolerance.
+int StepParts(const CMXArc& arc)
 {
-    const auto add = [&](int t) {
+    const double a = std::max(std::fabs(arc.m_dRadiusX), std::fabs(arc.m_dRadiusY));
+    const double b = std::min(std::fabs(arc.m_dRadiusX), std::fabs(arc.m_dRadiusY));
+    // The points lie at equal steps of polar angle: an ellipse's are farthest apart and
+    // the curve tightest at the ends of its long axis, where a step strays as one of a
+    // circle of radius a^3 / b^2 does. An ellipse of no width has no curve to stray from.
+    if (!(b > 0.0) || !std::isfinite(a))
+        return 1;
+    const double dRadius = a / b * a / b * a;
+    const double dWanted = std::ceil(MX_ARC_STEP_DEGREES * kPi / 180.0 / MXArcStepRadians(dRadius) - 1e-9);
+    return static_cast<int>(std::clamp(dWanted, 1.0, static_cast<double>(kMaxStepParts)));
+}
+
+// Vertices from nFrom in steps of 3 / nParts degrees, and always one on nTo itself: an
+// arc reaches its end angle whatever its sweep, and one of under a step still has both
+// ends. With bSkipFirst the run continues one that ended on nFrom.
+void AppendRun(CMXVertexList& list, const CMXArc& arc, int nFrom, int nTo, int nParts, bool bSkipFirst = false)
+{
+    const auto add = [&](double t) {
         list.AddVertex(MXEllipsePointAtAngle(arc.m_dRadiusX, arc.m_dRadiusY, arc.m_nRotation, t));
     };
-    for (int t = nFrom; t < nTo; t += 3)
-        if (t != nFrom || !bSkipFirst)
-            add(t);
+    // Each angle from whole numbers, so that a run of whole steps meets whole degrees
+    // (and the exact axis points) without drift.
+    for (long long i = bSkipFirst ? 1 : 0;; ++i) {
+        const double t = nFrom + static_cast<double>(MX_ARC_STEP_DEGREES * i) / nParts;
+        if (t >= nTo)
+            break;
+        add(t);
+    }
     if (nTo != nFrom || !bSkipFirst)
         add(nTo);
 }
@@ -82,18 +111,29 @@ bool CMXArc::ReadBody(CMXRecordReader& reader)
     return true;
 }
 
+double MXArcStepRadians(double dRadius)
+{
+    // A chord over a turn h of a circle of radius r strays r (1 - cos(h / 2)) from it.
+    const double dLargest = MX_ARC_STEP_DEGREES * kPi / 180.0;
+    const double r = std::fabs(dRadius);
+    if (!(r > MX_CHORD_TOLERANCE) || !std::isfinite(r))
+        return std::isfinite(r) ? dLargest : 0.0;
+    return std::min(dLargest, 2.0 * std::acos(1.0 - MX_CHORD_TOLERANCE / r));
+}
+
 void MXVertexListAddArc(CMXVertexList& list, const CMXArc& arc)
 {
     const int nStart = IntoOneTurn(arc.m_nStartAngle);
     const int nEnd = IntoOneTurn(arc.m_nEndAngle);
+    const int nParts = StepParts(arc);
     if (nStart < nEnd) {
-        AppendRun(list, arc, nStart, nEnd);
+        AppendRun(list, arc, nStart, nEnd, nParts);
     } else if (nStart == nEnd) {
-        AppendRun(list, arc, 0, 360);
+        AppendRun(list, arc, 0, 360, nParts);
     } else {
         // Over angle 0: to 360, then on from 0 (the same point, not repeated).
-        AppendRun(list, arc, nStart, 360);
-        AppendRun(list, arc, 0, nEnd, true);
+        AppendRun(list, arc, nStart, 360, nParts);
+        AppendRun(list, arc, 0, nEnd, nParts, true);
     }
     list.MoveByVertex(arc.m_vtCentre);
 }

@@ -33,8 +33,19 @@ protected:
     void UpdateByType() override { UpdateMBR(); }
 };
 
-// Appends the arc's points at 3-degree steps from the start angle (the end angle
-// itself only when the steps reach it), then moves every vertex of the list by the
-// centre, so callers pass an empty list. Angles outside 0..360 are first brought into
-// 0..359, which keeps any arc to at most two turns' worth of points.
+// The largest distance an outline of a curve may stray from the curve, in map units:
+// drawings are imported to it (curves kept as arcs or stroked) and arcs outlined within it.
+constexpr double MX_CHORD_TOLERANCE = 0.2617;
+// The largest turn of one step of an arc's outline, in degrees.
+constexpr int MX_ARC_STEP_DEGREES = 3;
+
+// The largest turn, in radians, of a chord of a circle of the radius that strays at most
+// MX_CHORD_TOLERANCE from it, and at most MX_ARC_STEP_DEGREES; 0 for an infinite radius.
+double MXArcStepRadians(double dRadius);
+
+// Appends the arc's points from the start angle at 3-degree steps, each cut into equal
+// parts when the radius needs it to keep within MX_CHORD_TOLERANCE, and the end angle
+// itself; then moves every vertex of the list by the centre, so callers pass an empty
+// list. Angles outside 0..360 are first brought into 0..359, which keeps any arc within
+// two turns.
 void MXVertexListAddArc(CMXVertexList& list, const CMXArc& arc);

@@ -57,33 +57,26 @@ bool CMXEllipse::ReadBody(CMXRecordReader& reader)
     return true;
 }
 
-CMXVertex MXEllipsePointAtAngle(double dRadiusX, double dRadiusY, int nRotation, int nDegrees)
+CMXVertex MXEllipsePointAtAngle(double dRadiusX, double dRadiusY, int nRotation, double dDegrees)
 {
     double x = 0.0;
     double y = 0.0;
-    switch (nDegrees) {
-    case 0:
-    case 360:
+    if (dDegrees == 0.0 || dDegrees == 360.0) {
         x = dRadiusX;
-        break;
-    case 90:
+    } else if (dDegrees == 90.0) {
         y = dRadiusY;
-        break;
-    case 180:
+    } else if (dDegrees == 180.0) {
         x = -dRadiusX;
-        break;
-    case 270:
+    } else if (dDegrees == 270.0) {
         y = -dRadiusY;
-        break;
-    default: {
-        const double k = std::tan(DegreesToRadians(nDegrees));
+    } else {
+        const double k = std::tan(DegreesToRadians(dDegrees));
         x = dRadiusX * dRadiusY / std::sqrt(dRadiusY * dRadiusY + dRadiusX * dRadiusX * k * k);
         y = x * k;
-        if ((nDegrees > 90 && nDegrees < 180) || (nDegrees > 180 && nDegrees < 270)) {
+        if (dDegrees > 90.0 && dDegrees < 270.0) {
             x = -x;
             y = -y;
         }
-    }
     }
     const double q = DegreesToRadians(nRotation);
     return CMXVertex(x * std::cos(q) - y * std::sin(q), y * std::cos(q) + x * std::sin(q), 0.0);

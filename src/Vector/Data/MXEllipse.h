@@ -34,6 +34,6 @@ protected:
 // 0, 3, ..., 360 degrees, rotated and moved by the centre.
 void MXVertexListSetEllipse(CMXVertexList& list, const CMXEllipse& ellipse);
 
-// The point of an ellipse centred at the origin at polar angle nDegrees (before the
-// rotation), rotated by nRotation degrees; z 0. The axis points are exact.
-CMXVertex MXEllipsePointAtAngle(double dRadiusX, double dRadiusY, int nRotation, int nDegrees);
+// The point of an ellipse centred at the origin at polar angle dDegrees (0..360, before
+// the rotation), rotated by nRotation degrees; z 0. The axis points are exact.
+CMXVertex MXEllipsePointAtAngle(double dRadiusX, double dRadiusY, int nRotation, double dDegrees);

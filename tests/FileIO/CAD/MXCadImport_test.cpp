@@ -861,6 +861,68 @@ TEST_F(MXCadImport, TextJustificationAndArrayInsertsAgreeWithGdal)
     EXPECT_EQ(ourCells, theirCells);
 }
 
+// An array insert inside a block places every cell in the symbol, where GDAL places
+// them; an array of too many cells places its first and says how many it left out.
+TEST_F(MXCadImport, ArrayInsertInsideABlockPlacesEveryCell)
+{
+    const std::string cell = Block("CELL", Groups({{0, "POINT"}, {8, "0"}}) + Xyz(10, 1, 0, 0));
+    const auto outer = [&](int nColumns, int nRows) {
+        return Block(
+            "OUTER",
+            Groups({{0, "INSERT"}, {8, "0"}, {2, "CELL"}}) + Xyz(10, 100, 20, 0) +
+                Groups(
+                    {{50, "30"}, {70, std::to_string(nColumns)}, {71, std::to_string(nRows)}, {44, "5"}, {45, "7"}}));
+    };
+    const std::string placed = Groups({{0, "INSERT"}, {8, "L"}, {2, "OUTER"}}) + Xyz(10, 0, 0, 0);
+    const std::string path = Path("array.dxf");
+    WriteFile(path, Drawing(placed, cell + outer(2, 3), Layer("L", 1)));
+    CMXVectorEngine target;
+    ASSERT_EQ(MXImportDxf(target, path, ""), MX_RESULT_SUCCESS);
+    EXPECT_TRUE(m_prompts.ShownTexts().empty());
+    CMXSymbol* symbol = SymbolNamed(target, "OUTER");
+    ASSERT_NE(symbol, nullptr);
+    std::vector<std::pair<double, double>> ours;
+    for (const CMXEntity* entity : symbol->m_mxEntityList)
+        if (const auto* point = dynamic_cast<const CMXPoint*>(entity))
+            ours.emplace_back(std::round(point->m_vtPoint.x * 1e6) / 1e6, std::round(point->m_vtPoint.y * 1e6) / 1e6);
+
+    GDALAllRegister();
+    const char* const drivers[] = {"DXF", nullptr};
+    GDALDatasetH dataset = GDALOpenEx(path.c_str(), GDAL_OF_VECTOR, drivers, nullptr, nullptr);
+    ASSERT_NE(dataset, nullptr);
+    std::vector<std::pair<double, double>> theirs;
+    OGRLayerH layer = GDALDatasetGetLayer(dataset, 0);
+    // GDAL gives the placed block as one feature whose geometry gathers its points.
+    const std::function<void(OGRGeometryH)> collect = [&](OGRGeometryH geometry) {
+        for (int i = 0; i < OGR_G_GetGeometryCount(geometry); ++i)
+            collect(OGR_G_GetGeometryRef(geometry, i));
+        for (int i = 0; i < OGR_G_GetPointCount(geometry); ++i)
+            theirs.emplace_back(std::round(OGR_G_GetX(geometry, i) * 1e6) / 1e6,
+                                std::round(OGR_G_GetY(geometry, i) * 1e6) / 1e6);
+    };
+    while (OGRFeatureH feature = OGR_L_GetNextFeature(layer)) {
+        collect(OGR_F_GetGeometryRef(feature));
+        OGR_F_Destroy(feature);
+    }
+    GDALClose(dataset);
+    ASSERT_EQ(theirs.size(), 6u);
+    std::sort(ours.begin(), ours.end());
+    std::sort(theirs.begin(), theirs.end());
+    EXPECT_EQ(ours, theirs);
+
+    m_prompts.Clear();
+    WriteFile(path, Drawing(placed, cell + outer(300, 300), Layer("L", 1)));
+    CMXVectorEngine large;
+    ASSERT_EQ(MXImportDxf(large, path, ""), MX_RESULT_SUCCESS);
+    ASSERT_NE(SymbolNamed(large, "OUTER"), nullptr);
+    EXPECT_EQ(SymbolNamed(large, "OUTER")->m_mxEntityList.GetCount(), 1);
+    ASSERT_EQ(m_prompts.ShownTexts().size(), 1u);
+    EXPECT_NE(m_prompts.ShownTexts()[0].find("블록 OUTER: 블록 CELL의 배열 삽입(300 x 300)은 칸이 너무 많아 첫 칸만 "
+                                             "가져오고 나머지 89999칸은 가져오지 않았습니다."),
+              std::string::npos)
+        << m_prompts.ShownTexts()[0];
+}
+
 // A text of no height takes the drawing's default text height, 2.5 when it names none.
 TEST_F(MXCadImport, TextOfNoHeightTakesTheDrawingsTextSize)
 {

@@ -876,6 +876,57 @@ TEST_F(DgnExchangeTest, ExportInMetresToTheMillimetreKeepsPointsAndLevelsThrough
     }
 }
 
+// Positions go to the nearest millimetre: a source on a 1 cm grid comes back exactly,
+// on both sides of the design plane's zero and in z, and the export of its import is the
+// same file.
+TEST_F(DgnExchangeTest, ExportRoundsToTheNearestPositionAndAReExportIsTheSame)
+{
+    for (const char* seed : {kSeed2D, kSeed3D}) {
+        SCOPED_TRACE(seed);
+        const bool b3D = seed == kSeed3D;
+        CMXVectorEngine dataSet;
+        CMXSystemLayer* layer = AddLayer(dataSet, "LEVEL_1", 255);
+        auto* line = new CMXLine;
+        line->m_nLayerId = layer->m_nLayerId;
+        std::vector<CMXVertex> grid;
+        for (int i = 0; i < 99; ++i) {
+            grid.emplace_back(195000.0 + ((i * 7919) % 20000) * 0.01, 450000.0 + ((i * 104729) % 30000) * 0.01,
+                              b3D ? 10.0 + (i % 50) * 0.01 : 0.0);
+            line->AddVertex(grid.back().x, grid.back().y, grid.back().z);
+        }
+        dataSet.AddEntity(line);
+        auto* text = new CMXText;
+        text->m_nLayerId = layer->m_nLayerId;
+        text->m_nTextStyleId = AddStyle(dataSet, 2.0, 2.0);
+        text->SetText("grid");
+        text->m_vtInsertion.Set(195123.45, 450067.89, 0.0);
+        dataSet.AddEntity(text);
+        dataSet.RecalcExtent();
+
+        ASSERT_EQ(Export(dataSet, Path("grid.dgn"), seed), MX_RESULT_SUCCESS) << m_error;
+        const std::vector<OgrFeature> features = ReadWithOgr(Path("grid.dgn"));
+        ASSERT_EQ(features.size(), 2u);
+        ASSERT_EQ(features[0].points.size(), grid.size());
+        int nMoved = 0;
+        for (std::size_t i = 0; i < grid.size(); ++i) {
+            const CMXVertex& read = features[0].points[i];
+            nMoved += std::fabs(read.x - grid[i].x) > 1e-6;
+            nMoved += std::fabs(read.y - grid[i].y) > 1e-6;
+            nMoved += b3D && std::fabs(read.z - grid[i].z) > 1e-6;
+        }
+        EXPECT_EQ(nMoved, 0);
+        ASSERT_FALSE(features[1].points.empty());
+        EXPECT_NEAR(features[1].points[0].x, 195123.45, 1e-6);
+        EXPECT_NEAR(features[1].points[0].y, 450067.89, 1e-6);
+
+        CMXVectorEngine back;
+        ASSERT_EQ(Import(back, Path("grid.dgn")), MX_RESULT_SUCCESS) << m_error;
+        back.RecalcExtent();
+        ASSERT_EQ(Export(back, Path("again.dgn"), seed), MX_RESULT_SUCCESS) << m_error;
+        EXPECT_EQ(ReadFile(Path("again.dgn")), ReadFile(Path("grid.dgn")));
+    }
+}
+
 // Elements of a kind the import does not convert are named with their count.
 TEST_F(DgnExchangeTest, ImportNamesTheElementsItLeavesOutWithTheirCount)
 {

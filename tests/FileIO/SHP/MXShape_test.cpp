@@ -462,6 +462,58 @@ TEST_F(ShapeTest, ImportPutsTheDbaseRowsIntoTheDataSetsTable)
     EXPECT_EQ(m_engine.GetValueByName(nFound, "river", entities[0]->m_nId, "이름"), "강 0");
 }
 
+// A file written by another GIS with a field of its own named ID: the table keeps the
+// entity ids under ID and the file's values under the first free ID_<n>, and says so.
+TEST_F(ShapeTest, ImportKeepsTheFilesOwnIdBesideTheEntityIdsAndSaysSo)
+{
+    const std::string path = Path("wells.shp");
+    {
+        GDALAllRegister();
+        GDALDriverH driver = GDALGetDriverByName("ESRI Shapefile");
+        GDALDatasetH dataset = GDALCreate(driver, path.c_str(), 0, 0, 0, GDT_Unknown, nullptr);
+        ASSERT_NE(dataset, nullptr);
+        OGRLayerH layer = GDALDatasetCreateLayer(dataset, "wells", nullptr, wkbPoint, nullptr);
+        for (const auto& [name, type] : {std::pair{"id", OFTInteger}, {"ID_1", OFTString}, {"NAME", OFTString}}) {
+            OGRFieldDefnH field = OGR_Fld_Create(name, type);
+            ASSERT_EQ(OGR_L_CreateField(layer, field, TRUE), OGRERR_NONE);
+            OGR_Fld_Destroy(field);
+        }
+        for (int i = 0; i < 2; ++i) {
+            OGRFeatureH feature = OGR_F_Create(OGR_L_GetLayerDefn(layer));
+            OGR_F_SetFieldInteger(feature, 0, 700 + i);
+            OGR_F_SetFieldString(feature, 1, ("k" + std::to_string(i)).c_str());
+            OGR_F_SetFieldString(feature, 2, ("well " + std::to_string(i)).c_str());
+            OGRGeometryH point = OGR_G_CreateGeometry(wkbPoint);
+            OGR_G_SetPoint_2D(point, 0, i, i);
+            OGR_F_SetGeometryDirectly(feature, point);
+            ASSERT_EQ(OGR_L_CreateFeature(layer, feature), OGRERR_NONE);
+            OGR_F_Destroy(feature);
+        }
+        GDALClose(dataset);
+    }
+    CMXVectorEngine dataSet;
+    dataSet.m_nNextEntityId = 10;
+    CMXShape shape;
+    Prepare(shape, dataSet);
+    ASSERT_EQ(shape.Import(path), 1);
+    const std::vector<CMXEntity*> entities = EntitiesOf(dataSet, "wells");
+    ASSERT_EQ(entities.size(), 2u);
+    const auto names = m_engine.GetFieldNames("wells");
+    ASSERT_NE(names, nullptr);
+    EXPECT_EQ(*names, (MXStringArray{"ID", "ID_2", "ID_1", "NAME"}));
+    for (int i = 0; i < 2; ++i) {
+        std::int16_t nFound = 0;
+        const int nId = entities[static_cast<std::size_t>(i)]->m_nId;
+        EXPECT_EQ(m_engine.GetValueByName(nFound, "wells", nId, "ID"), std::to_string(nId));
+        EXPECT_EQ(m_engine.GetValueByName(nFound, "wells", nId, "ID_2"), std::to_string(700 + i));
+        EXPECT_EQ(m_engine.GetValueByName(nFound, "wells", nId, "ID_1"), "k" + std::to_string(i));
+    }
+    ASSERT_FALSE(m_prompts.Shown().empty());
+    EXPECT_NE(m_prompts.Shown().back().text.find("테이블 wells: 필드 id은(는) ID_2(으)로 가져왔습니다."),
+              std::string::npos)
+        << m_prompts.Shown().back().text;
+}
+
 namespace {
 
 // Moves every point by (1000, 2000, 1); refuses points left of x = 0.

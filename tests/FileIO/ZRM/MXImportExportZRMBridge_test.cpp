@@ -1076,6 +1076,8 @@ TEST_F(ZrmBridgeStoreTest, ZrnTablesAreCreatedInANewStoreAndAppendedTheSecondTim
     CZrmAttributeFile file;
     AddTable(file, "ROAD A", {{"KIND", 0}, {"NAME", -1}}, {{5, {"1", "first"}}, {6, {"2", "second"}}});
     AddTable(file, "B001", {{"id", 0}, {"WIDTH", 2}}, {{8, {"8", "2.5"}}});
+    // A field of its own named ID after the first: kept beside the entity ids.
+    AddTable(file, "C002", {{"KIND", 0}, {"Id", 0}}, {{9, {"3", "77"}}});
     file.SetMode(ZRM_MODE_WRITE);
     ASSERT_EQ(file.Open(Base() + ".zrn"), ZrmResult::Done);
     ASSERT_EQ(file.WriteHeader(false), ZrmResult::Done);
@@ -1086,8 +1088,14 @@ TEST_F(ZrmBridgeStoreTest, ZrnTablesAreCreatedInANewStoreAndAppendedTheSecondTim
     OpenStore(engine);
     CMXImportExportZRM bridge;
     bridge.m_pDBEngine = &engine;
+    CMXFrameServicesRecorder frame;
     bridge.ImportZrnToDatabase(Base() + ".zrn");
     EXPECT_TRUE(m_prompts.Shown().empty());
+    EXPECT_EQ(*engine.GetFieldNames("C002"), (MXStringArray{"ID", "KIND", "ID_1"}));
+    EXPECT_EQ(Values(engine, "C002", 9), (MXStringArray{"9", "3", "77"}));
+    ASSERT_EQ(frame.m_arrCommand.size(), 1u);
+    EXPECT_EQ(frame.m_arrCommand[0].text,
+              "테이블 C002: 필드 ID은(는) ID_1(으)로 가져왔습니다. 필드 ID에는 지도의 객체 번호를 둡니다.");
     EXPECT_EQ(*engine.GetFieldNames("ROAD_A"), (MXStringArray{"ID", "KIND", "NAME"}));
     EXPECT_EQ(engine.GetFieldType("ROAD_A", "NAME"), "string");
     EXPECT_EQ(engine.GetFieldType("B001", "WIDTH"), "double");

@@ -690,6 +690,43 @@ TEST_F(ZrmTextReaderTest, AttributeRowsFillFieldsInOrder)
     EXPECT_FALSE(ZrmReadData(file, nullptr, attributes.AddTable("L", 1)));
 }
 
+// Fields of width 0 give records of no bytes at all: every value has nowhere to go, a
+// number is reported as cut, and the rows are still read, written and read back.
+TEST_F(ZrmTextReaderTest, FieldsOfNoWidthTakeRowsWithoutBytes)
+{
+    CMXFrameServicesRecorder recorder;
+    WriteFile(Base() + ".zrm", Lines({"<DATA>", "<END>"}));
+    WriteFile(Base() + ".zra",
+              Lines({"<HEADER>", "$ASPATIAL_FIELD_DEF", "ATTRIB(\"NAME\",STRING, 0, 0, TRUE)",
+                     "ATTRIB(\"COUNT\",NUMERIC, 0, 0, TRUE)", "ATTRIB(\"BUILT\",DATE, 0, 0, TRUE)", "$END", "<END>",
+                     "<DATA>", "$RECORD 1", "\"Park\", 12, \"20240131\"", "$RECORD 2", "\"\", , ", "<END>"}));
+    CZrmAttributeFile attributes;
+    CZrmAttributeTable& table = *attributes.AddTable("L", 1);
+    {
+        CZrmTextFile file;
+        ASSERT_TRUE(file.Open(Base(), ZRM_TEXT_READ, true));
+        ASSERT_TRUE(ZrmReadHeader(file, nullptr, &table));
+        EXPECT_TRUE(ZrmReadData(file, nullptr, &table));
+    }
+    ASSERT_EQ(table.GetRecordCount(), 2);
+    EXPECT_EQ(recorder.Errors().size(), 1u);
+    for (std::int32_t r = 0; r < 2; ++r)
+        for (std::int32_t f = 0; f < 3; ++f) {
+            std::string value = "?";
+            table.GetRecord(r)->GetText(0, *table.GetField(f), value, 100);
+            EXPECT_EQ(value, "") << r << " " << f;
+            table.GetRecord(r)->ClearField(0, *table.GetField(f));
+        }
+    CZrmSpatialFile spatial;
+    spatial.AddLayer("L", 1);
+    ASSERT_TRUE(WriteMap(Base() + "_again", spatial, attributes, 3));
+    CZrmSpatialFile spatialAgain;
+    CZrmAttributeFile attributesAgain;
+    ASSERT_TRUE(ReadMap(Base() + "_again", spatialAgain, attributesAgain));
+    ASSERT_EQ(attributesAgain.GetTableCount(), 1);
+    EXPECT_EQ(attributesAgain.GetTable(0)->GetRecordCount(), 2);
+}
+
 TEST_F(ZrmTextReaderTest, LayerHeaderKeywordsIgnoreCaseAndStopAtTheFirstMismatch)
 {
     WriteFile(Base() + ".zrm", Lines({"<layer_start>", "$Layer_Id", "42", "$END", "$LAYER_NAME", "\"Mixed Name\"",

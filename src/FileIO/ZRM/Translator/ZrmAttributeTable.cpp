@@ -24,6 +24,27 @@ constexpr std::size_t WASTE_TO_COMPACT = 1024 * 1024;
 // the length as an unsigned 16-bit number), then its bytes.
 constexpr std::uint8_t LONG_LENGTH = 0xFF;
 
+// Copies and fills of no bytes are left out: memcpy and memset take no null pointer, not
+// even for no bytes, and a record whose fields are all of width 0 has no bytes at all.
+void CopyBytes(void* to, const void* from, std::size_t count)
+{
+    if (count > 0)
+        std::memcpy(to, from, count);
+}
+
+void FillBytes(void* to, int value, std::size_t count)
+{
+    if (count > 0)
+        std::memset(to, value, count);
+}
+
+// The bytes of a field up to its first zero byte; a field of no bytes, whose pointer
+// may be null, is empty.
+std::string_view TextUpToZero(const char* bytes, std::size_t length)
+{
+    return length > 0 ? std::string_view(bytes, strnlen(bytes, length)) : std::string_view();
+}
+
 std::size_t PackedSize(std::size_t length)
 {
     return (length < LONG_LENGTH ? 1 : 3) + length;
@@ -68,7 +89,7 @@ std::uint8_t* WritePacked(std::uint8_t* out, const std::uint8_t* field, std::siz
         *out++ = static_cast<std::uint8_t>(length & 0xFF);
         *out++ = static_cast<std::uint8_t>(length >> 8);
     }
-    std::memcpy(out, field, length);
+    CopyBytes(out, field, length);
     return out + length;
 }
 
@@ -109,7 +130,7 @@ void Unpack(const std::uint8_t* packed, std::size_t size, const std::vector<std:
         std::size_t length = 0;
         if (!ReadPackedLength(packed, size, at, length))
             return;
-        std::memcpy(area + offsets[i], packed + at, length);
+        CopyBytes(area + offsets[i], packed + at, length);
         at += length;
     }
 }
@@ -182,16 +203,14 @@ std::string_view ZrmAttributeRecord::StoredValue(std::int32_t offset, const ZrmF
         return {};
     const auto width = static_cast<std::size_t>(field.m_nWidth);
     if (m_bOpen) {
-        const char* value = reinterpret_cast<const char*>(m_pBytes) + offset;
-        return {value, strnlen(value, width)};
+        return TextUpToZero(reinterpret_cast<const char*>(m_pBytes) + offset, width);
     }
     std::string_view packed;
     if (!m_pTable->PackedField(*this, offset, field.m_nWidth, packed)) {
         // Not a field of the layout: the bytes at the offset, from the whole area.
         thread_local std::vector<std::uint8_t> area;
         m_pTable->CopyArea(*this, area);
-        const char* value = reinterpret_cast<const char*>(area.data()) + offset;
-        return {value, strnlen(value, width)};
+        return TextUpToZero(reinterpret_cast<const char*>(area.data()) + offset, width);
     }
     return packed.substr(0, std::min(packed.find('\0'), packed.size()));
 }
@@ -210,19 +229,16 @@ bool ZrmAttributeRecord::StoredValues(const CZrmAttributeTable& layout, std::vec
                 return false;
     }
     values.resize(fields.size());
-    const auto upToZero = [](const char* bytes, std::size_t length) {
-        return std::string_view(bytes, strnlen(bytes, length));
-    };
     if (m_bOpen) {
         for (std::size_t i = 0; i < fields.size(); ++i)
-            values[i] = upToZero(reinterpret_cast<const char*>(m_pBytes) + m_pTable->m_offsets[i],
-                                 static_cast<std::size_t>(std::max<std::int16_t>(fields[i].m_nWidth, 0)));
+            values[i] = TextUpToZero(reinterpret_cast<const char*>(m_pBytes) + m_pTable->m_offsets[i],
+                                     static_cast<std::size_t>(std::max<std::int16_t>(fields[i].m_nWidth, 0)));
         return true;
     }
     std::size_t at = 0;
     std::size_t length = 0;
     for (std::size_t i = 0; i < fields.size() && ReadPackedLength(m_pBytes, m_nBytes, at, length); ++i) {
-        values[i] = upToZero(reinterpret_cast<const char*>(m_pBytes) + at, length);
+        values[i] = TextUpToZero(reinterpret_cast<const char*>(m_pBytes) + at, length);
         at += length;
     }
     return true;
@@ -276,7 +292,7 @@ bool ZrmAttributeRecord::SetText(std::int32_t offset, const ZrmFieldDef& field, 
 void ZrmAttributeRecord::ClearField(std::int32_t offset, const ZrmFieldDef& field)
 {
     if (IsInside(offset, field))
-        std::memset(OpenArea() + offset, 0, static_cast<std::size_t>(field.m_nWidth));
+        FillBytes(OpenArea() + offset, 0, static_cast<std::size_t>(field.m_nWidth));
 }
 
 bool ZrmAttributeRecord::SetStoredText(std::int32_t offset, const ZrmFieldDef& field, std::string_view stored,
@@ -290,7 +306,7 @@ bool ZrmAttributeRecord::SetStoredText(std::int32_t offset, const ZrmFieldDef& f
     // value reads and stores back unchanged.
     if (stored.empty()) {
         if (!bBlank)
-            std::memset(OpenArea() + offset, 0, width);
+            FillBytes(OpenArea() + offset, 0, width);
         return true;
     }
     if (HasImpliedDecimals(field)) {
@@ -312,9 +328,9 @@ bool ZrmAttributeRecord::SetStoredText(std::int32_t offset, const ZrmFieldDef& f
         return false;
     const std::size_t length = ZrmCp949CutLength(stored, width);
     std::uint8_t* out = OpenArea() + offset;
-    std::memcpy(out, stored.data(), length);
+    CopyBytes(out, stored.data(), length);
     if (!bBlank)
-        std::memset(out + length, 0, width - length);
+        FillBytes(out + length, 0, width - length);
     return true;
 }
 
@@ -335,8 +351,8 @@ void ZrmAttributeRecord::SetCutStoredText(std::int32_t offset, const ZrmFieldDef
         return;
     }
     const std::size_t length = ZrmCp949CutLength(stored, width);
-    std::memcpy(out, stored.data(), length);
-    std::memset(out + length, 0, width - length);
+    CopyBytes(out, stored.data(), length);
+    FillBytes(out + length, 0, width - length);
 }
 
 void ZrmAttributeRecord::WriteImpliedDecimals(std::uint8_t* out, const ZrmFieldDef& field, std::string_view integer,
@@ -344,8 +360,8 @@ void ZrmAttributeRecord::WriteImpliedDecimals(std::uint8_t* out, const ZrmFieldD
 {
     const auto width = static_cast<std::size_t>(field.m_nWidth);
     const std::size_t integerWidth = IntegerWidth(field);
-    std::memset(out, ' ', integerWidth - integer.size());
-    std::memcpy(out + integerWidth - integer.size(), integer.data(), integer.size());
+    FillBytes(out, ' ', integerWidth - integer.size());
+    CopyBytes(out + integerWidth - integer.size(), integer.data(), integer.size());
     if (stored.find('-') != std::string::npos && integerWidth > 0 && out[0] != ' ')
         out[0] = '-';
     for (std::size_t i = 0; integerWidth + i < width; ++i)
@@ -829,7 +845,7 @@ ZrmResult CZrmAttributeTable::ReadRecords(CZrmBinaryStream& stream, const ZrmEle
             // The record stays, with what was read and zeros after it.
             const std::size_t got = std::min<std::size_t>(
                 length, static_cast<std::size_t>(std::max<std::int64_t>(stream.Tell() - before, 0)));
-            std::memset(record->m_pBytes + got, 0, length - got);
+            FillBytes(record->m_pBytes + got, 0, length - got);
             return result;
         }
     }
