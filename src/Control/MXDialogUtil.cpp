@@ -50,7 +50,12 @@ void MXRestoreDialogPosition(QWidget* window)
     const int y = MXProfile::GetProfileInt(kPositionSection, PositionKey(window, "Y"), kNoPosition);
     if (x == kNoPosition || y == kNoPosition)
         return;
+    // Placed by its inside; a window not yet sized keeps being sized to its contents as it
+    // is first shown (placing it by its geometry would otherwise fix its size as it is now).
+    const bool bSized = window->testAttribute(Qt::WA_Resized);
     window->setGeometry(QRect(QPoint(x, y), window->size()));
+    if (!bSized)
+        window->setAttribute(Qt::WA_Resized, false);
 }
 
 bool MXHasStoredDialogPosition(const QWidget* window)

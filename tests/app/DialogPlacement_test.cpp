@@ -115,18 +115,18 @@ TEST_F(DialogPlacement, ToolDialogsOpenBesideTheMapAndComeBackWhereTheOperatorMo
         dialog->hide();
     }
 
-    // The next session opens each where the operator left it.
-    const std::vector<QPoint> left = [&] {
-        std::vector<QPoint> corners;
+    // The next session opens each where the operator left it, sized to its contents as before.
+    const std::vector<QRect> left = [&] {
+        std::vector<QRect> places;
         for (const ShownByCommand& c : cases)
-            corners.push_back(m_pFrame->ModelessDialog(c.nDialog)->pos());
-        return corners;
+            places.push_back(m_pFrame->ModelessDialog(c.nDialog)->geometry());
+        return places;
     }();
     StartProgram();
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].name);
         cases[i].show();
-        EXPECT_EQ(m_pFrame->ModelessDialog(cases[i].nDialog)->pos(), left[i]);
+        EXPECT_EQ(m_pFrame->ModelessDialog(cases[i].nDialog)->geometry(), left[i]);
     }
 }
 
