@@ -15,6 +15,11 @@ public:
     virtual ~IMXFrameClient() = default;
     // The document registered its map file set; null when the document closed.
     virtual void OnMapFileSetChanged(CMXMapFileSet*) {}
+    // A data set is about to leave the map and be freed (a reference removed, the map
+    // closed); it is still whole. Whoever keeps it, its attribute engine, or a layer,
+    // symbol or entity of it forgets them here, and says why where the operator waits
+    // on it. Every frame-kept pane and dialog is told, one by one, by the frame.
+    virtual void OnDataSetLeaving(CMXVectorEngine*) {}
     // The layer pane rebuilds itself from a data set's layer groups.
     virtual void RebuildLayers(const CMXUserLayerList*) {}
     // The dialogs with layer lists refill them from a data set's layer groups.

@@ -303,6 +303,17 @@ void CMXJoinDlg::OnMapFileSetChanged(CMXMapFileSet* pMapFileSet)
     if (!dataSet || (pMapFileSet && std::find(pMapFileSet->m_dataSets.begin(), pMapFileSet->m_dataSets.end(),
                                               dataSet) != pMapFileSet->m_dataSets.end()))
         return;
+    ForgetDataSet();
+}
+
+void CMXJoinDlg::OnDataSetLeaving(CMXVectorEngine* pDataSet)
+{
+    if (pDataSet && pDataSet == m_join.m_pDataSet)
+        ForgetDataSet();
+}
+
+void CMXJoinDlg::ForgetDataSet()
+{
     m_join.Reset();
     m_bCollected = 0;
     SetTarget(nullptr, nullptr, nullptr);

@@ -69,6 +69,8 @@ public:
     bool DropUnlinked(const CMXLinkedEntities& linked) override;
     // The map the join works in was closed or replaced: nothing of it is kept.
     void OnMapFileSetChanged(CMXMapFileSet* pMapFileSet) override;
+    // The data set the join works in leaves the map: nothing of it is kept.
+    void OnDataSetLeaving(CMXVectorEngine* pDataSet) override;
     // The close box and Esc end the join tool.
     void reject() override;
 
@@ -83,6 +85,7 @@ public:
     int m_bAcreJoin = 0;
 
 private:
+    void ForgetDataSet();
     void ReadControls();
     void ShowControls();
 

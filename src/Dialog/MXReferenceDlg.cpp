@@ -257,12 +257,14 @@ void CMXReferenceDlg::OnRemove()
         if (!SaveBeforeRemoving(*dataSet))
             break;
         const short nId = dataSet->m_nDataSetId;
+        // The data set is announced as leaving while its engine is still there: whoever
+        // keeps the engine forgets it with the data set.
+        m_pMapFileSet->RemoveById(nId);
         if (m_pDBEngineArray) {
             CMXDBEngine* engine = m_pDBEngineArray->FindByDataSetId(nId);
             m_pDBEngineArray->RemoveByDataSetId(nId);
             delete engine;
         }
-        m_pMapFileSet->RemoveById(nId);
         m_bChanged = true;
     }
     if (m_bChanged)
@@ -313,6 +315,16 @@ void CMXReferenceDlg::OnItemChanged(QTreeWidgetItem* item, int nColumn)
         return;
     dataSet->m_bVisible = bVisible;
     m_fnSend(UWM_MX_REDRAW_VIEW, 1, 0);
+}
+
+void CMXReferenceDlg::OnDataSetLeaving(CMXVectorEngine* pDataSet)
+{
+    // The row goes with its data set, whoever removes it.
+    m_bFilling = true;
+    for (int nRow = m_wndList->topLevelItemCount() - 1; nRow >= 0; --nRow)
+        if (DataSetOfRow(nRow) == pDataSet)
+            delete m_wndList->takeTopLevelItem(nRow);
+    m_bFilling = false;
 }
 
 void CMXReferenceDlg::OnMapFileSetChanged(CMXMapFileSet* pMapFileSet)

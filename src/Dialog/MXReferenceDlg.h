@@ -51,6 +51,7 @@ public:
     // The frame's refresh reaches the list.
     void OnMapFileSetChanged(CMXMapFileSet* pMapFileSet) override;
     void OnDataSetActivated(CMXVectorEngine*) override { FillList(); }
+    void OnDataSetLeaving(CMXVectorEngine* pDataSet) override;
 
     // Where the dialog's messages to the main frame go (tests record them).
     MXViewMessageSender m_fnSend;

@@ -56,6 +56,12 @@ public:
     // IMXFrameClient: the list follows the open map's symbols.
     void OnSymbolsChanged(CMXVectorEngine* pDataSet) override { FillSymbolList(pDataSet); }
     void OnDocumentCleared() override { FillSymbolList(nullptr); }
+    // The data set listed leaves the map: the list and the preview empty.
+    void OnDataSetLeaving(CMXVectorEngine* pDataSet) override
+    {
+        if (pDataSet && pDataSet == m_pDataSet)
+            FillSymbolList(nullptr);
+    }
 
     CMXSymbolPreview* Preview() const { return m_wndPreview; }
 

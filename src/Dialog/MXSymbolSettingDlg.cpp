@@ -158,6 +158,12 @@ void CMXSymbolSettingDlg::OnMapFileSetChanged(CMXMapFileSet* pMapFileSet)
         SetVectorEngine(nullptr);
 }
 
+void CMXSymbolSettingDlg::OnDataSetLeaving(CMXVectorEngine* pDataSet)
+{
+    if (pDataSet && pDataSet == m_pDataSet)
+        SetVectorEngine(nullptr);
+}
+
 void CMXSymbolSettingDlg::SetVectorEngine(CMXVectorEngine* pDataSet)
 {
     m_pDataSet = pDataSet;

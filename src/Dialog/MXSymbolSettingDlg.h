@@ -87,6 +87,8 @@ public:
     // IMXFrameClient: the symbol dialogs follow the open map.
     void OnSymbolsChanged(CMXVectorEngine* pDataSet) override { SetVectorEngine(pDataSet); }
     void OnMapFileSetChanged(CMXMapFileSet* pMapFileSet) override;
+    // The data set shown leaves the map: the list, the preview and the fields empty.
+    void OnDataSetLeaving(CMXVectorEngine* pDataSet) override;
 
 private:
     void FillList();

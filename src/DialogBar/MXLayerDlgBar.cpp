@@ -229,6 +229,18 @@ void CMXLayerDlgBar::ToggleApplyAll()
     m_pApplyAll->setChecked(m_bApplyAll != 0);
 }
 
+void CMXLayerDlgBar::OnDataSetLeaving(CMXVectorEngine* pDataSet)
+{
+    const int nItem = m_pFiles->findData(QVariant::fromValue(reinterpret_cast<quintptr>(pDataSet)));
+    if (nItem >= 0)
+        m_pFiles->removeItem(nItem);
+    if (m_pGroupList->m_pVectorEngine != pDataSet)
+        return;
+    m_pGroupList->Clear();
+    m_pLayerList->Clear();
+    m_pGroupList->m_pVectorEngine = m_pLayerList->m_pVectorEngine = nullptr;
+}
+
 void CMXLayerDlgBar::SelectDataSet(int nIndex)
 {
     if (!m_pMapFileSet || nIndex < 0 || nIndex >= m_pFiles->count())

@@ -83,6 +83,8 @@ public:
     void OnMapFileSetChanged(CMXMapFileSet* pMapFileSet) override;
     void OnDataSetActivated(CMXVectorEngine* pDataSet) override;
     void RebuildLayers(const CMXUserLayerList*) override { FillLists(); }
+    // The data set's file entry goes, and its layers when the lists show them.
+    void OnDataSetLeaving(CMXVectorEngine* pDataSet) override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

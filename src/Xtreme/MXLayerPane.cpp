@@ -200,6 +200,17 @@ void CMXLayerPane::OnDocumentCleared()
     m_bindings.clear();
 }
 
+void CMXLayerPane::OnDataSetLeaving(CMXVectorEngine* pDataSet)
+{
+    const auto binding = m_bindings.find(m_pContextItem);
+    if (binding != m_bindings.end() && binding->second.dataSet == pDataSet) {
+        m_pContextLayer = nullptr;
+        m_pContextGroup = nullptr;
+        m_pContextItem = m_pContextCategory = nullptr;
+    }
+    std::erase_if(m_bindings, [pDataSet](const auto& entry) { return entry.second.dataSet == pDataSet; });
+}
+
 int CMXLayerPane::BuildGrid()
 {
     ++m_nBuildCount;

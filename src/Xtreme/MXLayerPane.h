@@ -67,6 +67,9 @@ public:
     void OnMapFileSetChanged(CMXMapFileSet* pMapFileSet) override { SetMapFileSet(pMapFileSet); }
     void RebuildLayers(const CMXUserLayerList*) override { UpdateLayers(nullptr); }
     void OnDocumentCleared() override;
+    // The data set's rows no longer reach it, and a context row of it is forgotten; the
+    // frame's refresh that follows builds the grid again.
+    void OnDataSetLeaving(CMXVectorEngine* pDataSet) override;
 
     // The right-click at a point of the grid's viewport: chooses the context row and
     // returns the menu to show (null when none is shown). Its actions run OnCommand.

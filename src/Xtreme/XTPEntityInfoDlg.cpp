@@ -138,6 +138,17 @@ void CXTPEntityInfoDlg::Reset()
     UpdateEnabled();
 }
 
+void CXTPEntityInfoDlg::OnDataSetLeaving(CMXVectorEngine& dataSet)
+{
+    Reset();
+    if (m_pVectorEngine != &dataSet)
+        return;
+    m_pVectorEngine = nullptr;
+    m_pDBEngine = nullptr;
+    m_pAttributeHistory = nullptr;
+    m_bHasAttributes = false;
+}
+
 void CXTPEntityInfoDlg::SetSelection(const CMXCursorList& candidates)
 {
     m_nPending = candidates.GetCount() - 1;

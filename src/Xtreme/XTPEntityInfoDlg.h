@@ -68,6 +68,11 @@ public:
     void OnMapFileSetChanged(CMXMapFileSet* pMapFileSet) override;
     // IMXDataSetObserver: an entity or layer is leaving its data set.
     void OnObjectsLeaving() override { Reset(); }
+    // A whole data set is leaving: the pane empties and, when it showed that data set,
+    // forgets the data set and its attribute engine.
+    void OnDataSetLeaving(CMXVectorEngine& dataSet) override;
+    // The frame's word of the same comes too; the observer's above does the work.
+    using IMXFrameClient::OnDataSetLeaving;
 
     CMXPropertyGrid& Grid() const { return *m_pGrid; }
     QListWidget& PositionList() const { return *m_pPositionList; }

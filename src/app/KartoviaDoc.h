@@ -34,6 +34,9 @@ class IMXDocumentView
 public:
     virtual ~IMXDocumentView() = default;
     virtual void OnDocumentOpened(CKartoviaDoc& document) = 0;
+    // A data set of the document is about to be freed (still whole): the tool started on
+    // it ends, and picks of its entities are dropped.
+    virtual void OnDataSetLeaving(CMXVectorEngine&) {}
 };
 
 class CKartoviaDoc : public IMXMapDocument

@@ -30,6 +30,7 @@
 #include "Vector/Data/MXSystemLayer.h"
 #include "Vector/Data/MXUserLayer.h"
 #include "Vector/Draw/MXViewCodes.h"
+#include "Vector/Engine/MXLinkedEntities.h"
 #include "Vector/Engine/MXMapFileSet.h"
 #include "Vector/Engine/MXTransformEntity.h"
 #include "Vector/Engine/MXUndoManager.h"
@@ -71,10 +72,12 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
+#include <algorithm>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <list>
 #include <optional>
 #include <sstream>
 #include <unistd.h>
@@ -366,11 +369,13 @@ CMainFrame::CMainFrame(QWidget* pParent)
     ApplyPaneOptions();
     CreateModelessDialogs();
     MXSetFrameServices(this);
+    MXAddDataSetObserver(this);
     UpdateCommandUI();
 }
 
 CMainFrame::~CMainFrame()
 {
+    MXRemoveDataSetObserver(this);
     if (&MXFrameServices() == this)
         MXSetFrameServices(nullptr);
     // The child frames talk to the frame while they go.
@@ -1606,6 +1611,23 @@ void CMainFrame::OnDataSetActivated(CMXVectorEngine* pDataSet)
     for (IMXFrameClient* client : Clients())
         client->OnDataSetActivated(pDataSet);
     UpdateTitle();
+}
+
+void CMainFrame::OnDataSetLeaving(CMXVectorEngine& dataSet)
+{
+    // The views first: a tool they end may take a dialog of its own with it, and the
+    // dialogs are listed afresh afterwards.
+    if (m_pDocument) {
+        const std::list<CMXVectorEngine*>& dataSets = m_pDocument->GetMapFileSet().m_dataSets;
+        if (std::find(dataSets.begin(), dataSets.end(), &dataSet) != dataSets.end())
+            for (QWidget* view : m_pDocument->Views())
+                if (auto* documentView = dynamic_cast<IMXDocumentView*>(view))
+                    documentView->OnDataSetLeaving(dataSet);
+    }
+    if (m_pActiveLayer && MXIsLayerOf(dataSet, m_pActiveLayer))
+        ForgetDocumentLayers();
+    for (IMXFrameClient* client : Clients())
+        client->OnDataSetLeaving(&dataSet);
 }
 
 void CMainFrame::RequestIndexRedraw(bool bRebuild)

@@ -16,6 +16,7 @@
 #include "Control/MXModelessDialogs.h"
 #include "Platform/FrameServices.h"
 #include "Platform/UserMessages.h"
+#include "Vector/Engine/MXDataSetObserver.h"
 #include "app/MXRecentFileList.h"
 
 #include <QMainWindow>
@@ -55,7 +56,11 @@ enum MXPaneOption : int
     MX_PANE_MENU_BUTTON = 16,
 };
 
-class CMainFrame : public QMainWindow, public IMXFrameServices, public IMXUserMessageTarget, public IMXDialogFrame
+class CMainFrame : public QMainWindow,
+                   public IMXFrameServices,
+                   public IMXUserMessageTarget,
+                   public IMXDialogFrame,
+                   public IMXDataSetObserver
 {
     Q_OBJECT
 public:
@@ -195,6 +200,12 @@ public:
     // Prints one of the fixed prompts 1 to 8 in the command window.
     void ShowCommandPrompt(int nPrompt);
     void OnDataSetActivated(CMXVectorEngine* pDataSet);
+    // The one place that tells the windows of a data set that is about to be freed: the
+    // document's map views (their tools and picks), the frame's own layer pointers and
+    // every pane and modeless dialog, in that order.
+    void OnDataSetLeaving(CMXVectorEngine& dataSet) override;
+    // Entities leaving one by one are told to their observers directly.
+    void OnObjectsLeaving() override {}
     void RequestIndexRedraw(bool bRebuild);
     // Sets a drawing attribute of the active data set (WM_USER+7); false when refused.
     bool SetDrawAttribute(int nKind, std::intptr_t value);

@@ -1700,6 +1700,7 @@ void CKartoviaView::EndCurrentTool()
         m_pDoc->GetSelect().Reset();
     EndToolOfMode(m_nMode);
     m_nMode = MX_MODE_NONE;
+    m_pToolDataSet = nullptr;
     m_draw.m_nViewMode = MX_MODE_NONE;
     if (!m_pDoc)
         return;
@@ -2178,6 +2179,10 @@ bool CKartoviaView::OnUpdateViewCommand(int id, bool& bEnabled, bool& bChecked)
 
 std::intptr_t CKartoviaView::HandleUserMessage(int id, std::uintptr_t wParam, std::intptr_t lParam)
 {
+    // While another thread writes into the map only repaints are taken: every other
+    // message acts on the map or on a tool that does.
+    if (m_bMapBusy && id != UWM_MX_REFRESH_VIEW && id != UWM_MX_INVALIDATE_RECT)
+        return 0;
     RecheckHeldEntities();
     const CToolCallScope busy(m_nToolCalls);
     switch (id) {

@@ -30,6 +30,8 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -40,6 +42,8 @@ class CMXAttributeAutoOutputDlg;
 class CMXDBEngine;
 class CMXEntity;
 class CMXGpsReceiverDlg;
+class CMXLinkedEntities;
+class IMXHeldEntities;
 class CMXImageDrawer;
 class CMXMailslotServer;
 struct MXMailslotCommand;
@@ -215,8 +219,16 @@ public:
     // Listens at the path (the per-user default when empty); false when it cannot.
     bool OpenMailslot(const QString& path = QString());
     QString MailslotPath() const;
-    // Performs one command of the channel as the operator's clicks would.
+    // Performs one command of the channel as the operator's clicks would. While another
+    // thread writes into the map the command waits, and runs after it in arrival order.
     void OnMailslotCommand(const MXMailslotCommand& command);
+    // While another thread writes into the map (a merge): nothing else may change it.
+    bool IsMapHeld() const { return m_bMapBusy; }
+    // Work that arrived while the map was held and waits for it (channel commands, GPS
+    // positions).
+    int HeldWorkCount() const { return static_cast<int>(m_heldWork.size()); }
+    // Runs the work that waited, in arrival order, unless the map is held again.
+    void RunHeldWork();
     std::uint16_t m_nMailslotCode = 0;
     CMXVertex m_vtPolygonFirst;
     std::uint8_t m_bMailslotFigureDone = 0;
@@ -237,6 +249,9 @@ public:
     void RecheckHeldEntities();
     // The tool's own changes need no re-check.
     void NoteToolChanges();
+    // A data set of the document is about to be freed: the tool started on it ends with
+    // a line in the result window saying why; picks of its entities are dropped.
+    void OnDataSetLeaving(CMXVectorEngine& dataSet) override;
     void OnCrossEntity(bool bMake);
     // The line network (KartoviaViewNetwork.cpp): building it, its display and the
     // network order tool; false for any other id.
@@ -345,12 +360,20 @@ private:
     // In the delete mode, with a selection made: what the next click and the right button
     // do. Nothing in other modes.
     void ReportPendingDelete();
+    // The tools' and dialogs' holders of picked entities, the selection and the snap:
+    // whether any of them holds something, and dropping what is no longer linked.
+    std::vector<IMXHeldEntities*> PickHolders() const;
+    bool HoldsPicks() const;
+    void DropUnlinkedPicks(const CMXLinkedEntities& linked);
+    void EndToolOfLeavingDataSet(const std::string& file);
     static bool IsGeneralisationMode(short nMode)
     {
         return nMode >= MX_MODE_CLASSIFICATION && nMode <= MX_MODE_ACRE_EDIT && nMode != MX_MODE_ENHANCEMENT;
     }
     // The name the change report gives the tool or command that is making a change.
     std::string ChangingToolName() const;
+    // The running tool's name in the result window.
+    std::string RunningToolName() const;
     struct PendingChange
     {
         std::string toolName;
@@ -563,12 +586,19 @@ private:
     std::array<std::unique_ptr<CMXTool>, std::size_t(MXToolSlot::Count)> m_tools;
     // The count of objects leaving the map when the tools last looked.
     unsigned m_nLeavingSeen = 0;
+    // The active data set when the running tool was started (compared only): the tool
+    // works on it, and ends when it leaves the map.
+    const CMXVectorEngine* m_pToolDataSet = nullptr;
+    // The menu text of the command that started it, as a name.
+    std::string m_strToolCommand;
     // Tool calls and dialog runs under way (a prompt inside one lets the view paint).
     int m_nToolCalls = 0;
     QImage m_imgClient;
     bool m_bComposeNeeded = true;
-    // While another thread changes the map, paints show the last picture and draw nothing anew.
+    // While another thread changes the map, paints show the last picture and draw nothing
+    // anew, commands are refused and outside input waits in m_heldWork.
     bool m_bMapBusy = false;
+    std::deque<std::function<void()>> m_heldWork;
     // Set by every change but the window's: the next render draws the whole map.
     bool m_bFullRenderNeeded = true;
     // The window the back surface was last rendered with.

@@ -1,19 +1,24 @@
 // The view's clean-up checks: polygon making from line work, the duplicate check and the
 // polygon filter, the short-line check, the layer composition and the crossing entities.
 #include "Control/MXOperationProgressDlg.h"
+#include "Platform/FrameServices.h"
 #include "Platform/MXAppSettings.h"
+#include "Platform/MXCommonUtil.h"
 #include "Platform/Prompt.h"
 #include "Utility/MXCrossEntities.h"
 #include "Utility/MXMakePolygonTool.h"
 #include "Utility/ui/MXCleanupDlgs.h"
 #include "Vector/Edit/MXHeldEntities.h"
 #include "Vector/Edit/MXSelect.h"
+#include "Vector/Edit/MXSnap.h"
 #include "Vector/Engine/MXDataSetObserver.h"
 #include "Vector/Engine/MXLinkedEntities.h"
 #include "Vector/Engine/MXVectorEngine.h"
 #include "app/KartoviaDoc.h"
 #include "view/KartoviaView.h"
 #include "view/MXViewHost.h"
+
+#include <QTimer>
 
 #include <cstdio>
 #include <vector>
@@ -167,6 +172,14 @@ void CKartoviaView::RecheckHeldEntities()
     if (nLeaving == m_nLeavingSeen || !m_pDoc || m_nToolCalls > 0)
         return;
     m_nLeavingSeen = nLeaving;
+    if (!HoldsPicks())
+        return;
+    // The linked set costs a walk over the map: only when something is held.
+    DropUnlinkedPicks(CMXLinkedEntities(m_pDoc->GetMapFileSet()));
+}
+
+std::vector<IMXHeldEntities*> CKartoviaView::PickHolders() const
+{
     std::vector<IMXHeldEntities*> holders;
     auto collect = [&holders](CMXTool* tool) {
         if (auto* holder = dynamic_cast<IMXHeldEntities*>(tool))
@@ -175,13 +188,25 @@ void CKartoviaView::RecheckHeldEntities()
     for (const std::unique_ptr<CMXTool>& tool : m_tools)
         collect(tool.get());
     collect(Host().DialogTool(m_nMode));
+    return holders;
+}
+
+bool CKartoviaView::HoldsPicks() const
+{
+    const CMXSelect& select = m_pDoc->GetSelect();
+    const CMXSnap& snap = m_pDoc->GetSnap();
+    return !PickHolders().empty() || select.m_listSelected.GetCount() > 0 || select.m_listCandidate.GetCount() > 0 ||
+           snap.m_listCurrent.GetCount() > 0 || snap.m_listCandidate.GetCount() > 0;
+}
+
+void CKartoviaView::DropUnlinkedPicks(const CMXLinkedEntities& linked)
+{
+    CMXSnap& snap = m_pDoc->GetSnap();
+    if (!linked.HasAll(snap.m_listCurrent) || !linked.HasAll(snap.m_listCandidate))
+        snap.Clear();
     CMXSelect& select = m_pDoc->GetSelect();
-    // The linked set costs a walk over the map: only when something is held.
-    if (holders.empty() && select.m_listSelected.GetCount() == 0 && select.m_listCandidate.GetCount() == 0)
-        return;
-    const CMXLinkedEntities linked(m_pDoc->GetMapFileSet());
     bool bDropped = !linked.HasAll(select.m_listSelected) || !linked.HasAll(select.m_listCandidate);
-    for (IMXHeldEntities* holder : holders)
+    for (IMXHeldEntities* holder : PickHolders())
         bDropped = holder->DropUnlinked(linked) || bDropped;
     if (!bDropped)
         return;
@@ -191,6 +216,47 @@ void CKartoviaView::RecheckHeldEntities()
     else
         select.Restart();
     Invalidate();
+}
+
+void CKartoviaView::OnDataSetLeaving(CMXVectorEngine& dataSet)
+{
+    if (!m_pDoc)
+        return;
+    const bool bToolsData = m_nMode != MX_MODE_NONE && m_pToolDataSet == &dataSet;
+    const std::string file = CMXCommonUtil::GetPathPart(dataSet.m_pszFilePath, MX_PATH_FILENAME | MX_PATH_EXTENSION);
+    if (bToolsData && m_nToolCalls > 0) {
+        // A tool call is under way (a question it asked lets events run): the tool ends
+        // once the call has returned, and takes nothing of the data set meanwhile.
+        m_pToolDataSet = nullptr;
+        const short nMode = m_nMode;
+        QTimer::singleShot(0, this, [this, nMode, file] {
+            if (m_nMode == nMode)
+                EndToolOfLeavingDataSet(file);
+        });
+    } else if (bToolsData) {
+        EndToolOfLeavingDataSet(file);
+    }
+    // Picks of its entities, in a tool that goes on with another data set or in the
+    // selection, are dropped now, while the data set can still tell which they are.
+    if (m_nToolCalls == 0) {
+        m_nLeavingSeen = MXObjectsLeavingCount();
+        if (HoldsPicks())
+            DropUnlinkedPicks(CMXLinkedEntities(m_pDoc->GetMapFileSet(), &dataSet));
+    }
+    if (m_networkInfo.m_pUserLayerList == &dataSet.m_mxUserLayerList) {
+        m_networkInfo.Clear();
+        m_networkInfo.m_arrCandidates.clear();
+        m_networkInfo.m_pUserLayerList = nullptr;
+    }
+    MarkStale();
+    Invalidate();
+}
+
+void CKartoviaView::EndToolOfLeavingDataSet(const std::string& file)
+{
+    const std::string name = RunningToolName();
+    EndCurrentTool();
+    MXFrameServices().AddCommandMessage(file + " 파일이 닫혀 " + name + " 명령을 끝냅니다.", MX_COMMAND_INFO);
 }
 
 void CKartoviaView::NoteToolChanges()

@@ -25,6 +25,8 @@
 #include "view/MXViewHost.h"
 #include "view/MXViewProgressDlg.h"
 
+#include <QTimer>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -244,6 +246,7 @@ void CKartoviaView::OnFileImport()
             ReportImported(path, *active, before, nLogSize);
         if (result == ImportResult::EndAtOnce) {
             wait.reset();
+            Host().RebuildIndex();
             MarkStale();
             Invalidate();
             return;
@@ -256,6 +259,8 @@ void CKartoviaView::OnFileImport()
     Host().UpdateLayerControls(active);
     Host().UpdateTitle();
     wait.reset();
+    // The overview and the map show what came in.
+    Host().RebuildIndex();
     MarkStale();
     Invalidate();
 }
@@ -312,8 +317,10 @@ CKartoviaView::ImportResult CKartoviaView::MergeSeedFileWithProgress(const std::
     dialog.Create(this);
     dialog.setWindowTitle(QStringLiteral("Import"));
     dialog.SetRange(0, 100);
-    dialog.show();
+    // From here until the merge has returned nothing else may change the map: events
+    // keep running under the progress window.
     m_bMapBusy = true;
+    dialog.show();
     std::thread worker([&] { nResult = active.MergeSeedFileWithProgress(path, progress, engine); });
     // The window follows the merge until it returns; Cancel asks it to stop before its
     // next item.
@@ -328,6 +335,8 @@ CKartoviaView::ImportResult CKartoviaView::MergeSeedFileWithProgress(const std::
     worker.join();
     m_bMapBusy = false;
     dialog.DestroyWindow();
+    // What waited meanwhile acts on the merged map once the command has shown it.
+    QTimer::singleShot(0, this, [this] { RunHeldWork(); });
     // What the merge's steps had to say was kept on the worker; it is shown here.
     const std::vector<MXPromptRequest> held = progress.GetHeldPrompts();
     MXShowHeldPrompts(held);

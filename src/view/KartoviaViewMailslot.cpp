@@ -103,6 +103,10 @@ bool CKartoviaView::OpenMailslot(const QString& path)
 
 void CKartoviaView::OnMailslotCommand(const MXMailslotCommand& command)
 {
+    if (m_bMapBusy) {
+        m_heldWork.push_back([this, command] { OnMailslotCommand(command); });
+        return;
+    }
     m_nMailslotCode = command.nCode;
     CMXVectorEngine* active = m_pDoc ? m_pDoc->GetActiveVectorEngine() : nullptr;
     const CMXVertex& v = command.vertex;
@@ -188,6 +192,15 @@ void CKartoviaView::OnMailslotCommand(const MXMailslotCommand& command)
         break;
     default:
         break;
+    }
+}
+
+void CKartoviaView::RunHeldWork()
+{
+    while (!m_bMapBusy && !m_heldWork.empty()) {
+        const std::function<void()> work = std::move(m_heldWork.front());
+        m_heldWork.pop_front();
+        work();
     }
 }
 

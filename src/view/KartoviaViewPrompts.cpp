@@ -110,6 +110,8 @@ const std::map<short, ToolText>& ToolTexts()
         {MX_MODE_ATTRIBUTE_COPY, {"속성 복사", "속성을 가져올 객체를 먼저, 받을 객체를 다음에 선택하여 주십시요."}},
         {MX_MODE_ATTRIBUTE_AUTO_OUTPUT, {"속성 자동출력", "대화상자에서 출력할 속성을 정하여 주십시요."}},
         {MX_MODE_WARPING, {"Warping", "기준점을 영상과 지도에서 차례로 클릭하여 주십시요."}},
+        {MX_MODE_QA_NAVIGATOR,
+         {"검수 결과 탐색", "검수 결과 탐색 창에서 오류 레이어를 골라 오류를 차례로 살펴 주십시요."}},
         {MX_MODE_NONE, {"선택", "객체를 선택하여 주십시요."}},
     };
     return texts;
@@ -177,6 +179,14 @@ std::string CKartoviaView::ToolName(short nMode)
     return it == ToolTexts().end() ? std::string("편집") : std::string(it->second.name);
 }
 
+std::string CKartoviaView::RunningToolName() const
+{
+    // The command's own menu text names a tool the result window has no name for.
+    if (!ToolTexts().count(m_nMode) && !m_strToolCommand.empty())
+        return m_strToolCommand;
+    return ToolName(m_nMode);
+}
+
 std::string CKartoviaView::ChangingToolName() const
 {
     // A command that changes the map itself (a check run from its dialog) is named by
@@ -220,6 +230,12 @@ void CKartoviaView::ShowToolPrompt()
 
 bool CKartoviaView::OnCommand(int id)
 {
+    if (m_bMapBusy) {
+        // Another thread writes into the map: the command would change it or read it
+        // half written.
+        Say("파일을 병합하는 동안에는 명령을 실행할 수 없습니다. 병합이 끝난 뒤에 다시 실행하여 주십시요.");
+        return true;
+    }
     const short nModeBefore = m_nMode;
     const int nZoomBefore = m_nZoomMode;
     const int nPromptsBefore = m_nPromptCount;
@@ -234,6 +250,11 @@ bool CKartoviaView::OnCommand(int id)
     // command has said so itself.
     const bool bStarted = m_nMode != MX_MODE_NONE && m_nMode != MX_MODE_DIALOG_SHOWN &&
                           (m_nMode != nModeBefore || m_nToolEndCount != nEndsBefore);
+    if (bStarted) {
+        m_pToolDataSet = m_pDoc ? m_pDoc->GetActiveVectorEngine() : nullptr;
+        const char* text = MXCommandMenuText(id);
+        m_strToolCommand = text ? NameOfMenuText(text) : std::string();
+    }
     const bool bZoomStarted = m_nZoomMode != MX_ZOOM_NONE && m_nZoomMode != nZoomBefore;
     if ((bStarted || bZoomStarted) && m_nPromptCount == nPromptsBefore)
         ShowToolPrompt();

@@ -91,6 +91,10 @@ void CKartoviaView::StoreGpsPosition(int nId, double x, double y)
 {
     if (!m_pDoc)
         return;
+    if (m_bMapBusy) {
+        m_heldWork.push_back([this, nId, x, y] { StoreGpsPosition(nId, x, y); });
+        return;
+    }
     // The data set the command was given for, or the active one when that has gone.
     CMXVectorEngine* dataSet = m_pDoc->GetMapFileSet().FindById(m_nGpsDataSetId);
     if (!dataSet)

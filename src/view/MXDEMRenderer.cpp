@@ -143,8 +143,12 @@ bool CMXDEMRenderer::InterpolateHeight(const CSDM& grid, double x, double y, dou
     const double fy = (y - grid.m_dOriginY) / grid.m_dCellSizeY;
     // The grid covers its cells, half a cell beyond the outer nodes: there the slope of
     // the outer cell goes on, so that the relief keeps its shading up to the grid's edge
-    // (a height held level there would show as a flat band along the edges).
-    if (!(fx >= -0.5) || !(fy >= -0.5) || fx > grid.m_nColumns - 0.5 || fy > grid.m_nRows - 0.5)
+    // (a height held level there would show as a flat band along the edges). A point on
+    // the outer edge may come out a hair beyond it in map coordinates far from zero: it
+    // still belongs to the grid, else the outer row of cells would not be drawn.
+    constexpr double kEdgeSlack = 1e-7;
+    if (!(fx >= -0.5 - kEdgeSlack) || !(fy >= -0.5 - kEdgeSlack) || fx > grid.m_nColumns - 0.5 + kEdgeSlack ||
+        fy > grid.m_nRows - 0.5 + kEdgeSlack)
         return false;
     return HeightOnCellPlanes(grid, fx, fy, z);
 }

@@ -117,6 +117,11 @@ void CMXFrameViewHost::RedrawIndex()
     m_frame.HandleUserMessage(UWM_MX_REDRAW_INDEX, 0, 0);
 }
 
+void CMXFrameViewHost::RebuildIndex()
+{
+    m_frame.RequestIndexRedraw(true);
+}
+
 IMXCommandInput* CMXFrameViewHost::CommandInput() const
 {
     return dynamic_cast<IMXCommandInput*>(m_frame.PaneWindow(MX_PANE_COMMAND));

@@ -15,6 +15,7 @@ public:
 
     void SetStatusText(const std::string& text) override;
     void RedrawIndex() override;
+    void RebuildIndex() override;
     void SetLastPoint(const CMXVertex& point) override;
     bool IsCommandInputEmpty() override;
     void ForwardChar(int nChar) override;

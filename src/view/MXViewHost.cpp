@@ -5,6 +5,7 @@
 void IMXViewHost::SetStatusText(const std::string&) {}
 
 void IMXViewHost::RedrawIndex() {}
+void IMXViewHost::RebuildIndex() {}
 
 void IMXViewHost::SetLastPoint(const CMXVertex&) {}
 

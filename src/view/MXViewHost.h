@@ -80,6 +80,8 @@ public:
     virtual void SetStatusText(const std::string& text);
     // The index bar draws its overview again without rebuilding it.
     virtual void RedrawIndex();
+    // The index bar draws its overview anew: the map's contents changed.
+    virtual void RebuildIndex();
     // The command window's last point, origin of its relative coordinates.
     virtual void SetLastPoint(const CMXVertex& point);
     // True when the command window's input line holds no text.

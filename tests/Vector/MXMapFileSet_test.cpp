@@ -8,6 +8,7 @@
 #include "Platform/Prompt.h"
 #include "Vector/Data/MXRecordReader.h"
 #include "Vector/Data/MXResultCode.h"
+#include "Vector/Engine/MXDataSetObserver.h"
 #include "Vector/Engine/MXFormatHandlers.h"
 #include "Vector/Engine/MXMapFileSet.h"
 #include "Vector/Engine/MXMapImageExport.h"
@@ -165,6 +166,53 @@ TEST_F(MapFileSet, RemovingADataSetFirstDropsItsOwnRecordsAndKeepsTheOthers)
     history.Redo();
     history.Redo();
     EXPECT_EQ(set.FindById(0)->GetEntityCount(), 0);
+}
+
+// Notes each data set announced as leaving, read while it is told: the sanitizer build
+// catches one that was freed before.
+class LeavingWatch : public IMXDataSetObserver
+{
+public:
+    LeavingWatch() { MXAddDataSetObserver(this); }
+    ~LeavingWatch() override { MXRemoveDataSetObserver(this); }
+    LeavingWatch(const LeavingWatch&) = delete;
+    LeavingWatch& operator=(const LeavingWatch&) = delete;
+    void OnObjectsLeaving() override {}
+    void OnDataSetLeaving(CMXVectorEngine& dataSet) override
+    {
+        m_told.push_back(fs::path(dataSet.m_pszFilePath).filename().string() + ":" +
+                         std::to_string(dataSet.GetEntityCount()));
+    }
+    std::vector<std::string> m_told;
+};
+
+TEST_F(MapFileSet, EveryWayADataSetLeavesTheSetAnnouncesItWhileItIsWhole)
+{
+    LeavingWatch watch;
+    const unsigned nCount = MXObjectsLeavingCount();
+    {
+        CMXMapFileSet set;
+        set.Add(MakeDataSet(m_dir / "a.kvs"));
+        set.Add(MakeDataSet(m_dir / "b.kvs"));
+        set.Add(MakeDataSet(m_dir / "c.kvs"));
+        set.FindById(1)->AddEntity(MakePoint(0, 1, 1));
+        set.RemoveById(1);
+        set.RemoveById(7);
+        EXPECT_EQ(watch.m_told, (std::vector<std::string>{"b.kvs:2"}));
+        set.RemoveAll();
+        EXPECT_EQ(watch.m_told, (std::vector<std::string>{"b.kvs:2", "a.kvs:1", "c.kvs:1"}));
+        set.Add(MakeDataSet(m_dir / "d.kvs"));
+        // A reference that cannot be read is dropped from the set the same way.
+        auto* missing = new CMXVectorEngine;
+        missing->m_pszFilePath = (m_dir / "missing.kvs").string();
+        set.Add(missing);
+        EXPECT_EQ(set.LoadReference(missing->m_pszFilePath), MX_RESULT_FAILURE);
+        EXPECT_EQ(watch.m_told.back(), "missing.kvs:0");
+    }
+    EXPECT_EQ(watch.m_told.back(), "d.kvs:1");
+    EXPECT_EQ(watch.m_told.size(), 5u);
+    // Their entities count as leaving: holders of picks look again.
+    EXPECT_EQ(MXObjectsLeavingCount(), nCount + 5);
 }
 
 TEST_F(MapFileSet, AShapeFolderGivesEveryDataSetAndItsEngineTheirOwnNumber)

@@ -5,6 +5,7 @@
 #include "Platform/Prompt.h"
 #include "SeedFileTestSupport.h"
 #include "Vector/Data/MXLineStyleElement.h"
+#include "Vector/Data/MXRecordReader.h"
 #include "Vector/Data/MXResultCode.h"
 #include "Vector/Data/MXSymbolEntity.h"
 #include "Vector/Data/MXText.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -328,25 +330,73 @@ TEST_F(VectorEngineMerge, MergeWithProgressReportsItsPhasesAndMakesTheSameMap)
     ASSERT_EQ(m_target->MergeSeedFileWithProgress(file.string(), progress, &m_engine), MX_RESULT_SUCCESS);
     EXPECT_EQ(Contents(), plain);
     EXPECT_EQ(ReadFile((m_dir / "ImportLog.txt").string()), plainLog);
-    // The file has 2 symbols, 2 text styles, 1 user line style and 2 layer groups: each
-    // item starts at the share of the 7 done before it.
+    // The reading takes the first half, by the bytes read. The file's 2 symbols, 2 text
+    // styles and 1 user line style weigh one each, its 2 layer groups one and one for each
+    // of their entities (2 and 1): each item starts at the share of those done before it.
     const std::vector<std::pair<std::string, int>> expected = {
         {"파일을 읽고 있습니다.", 0},
-        {"DB를 읽고 있습니다.", 0},
-        {"Symbol을 읽고 있습니다.", 0},
-        {"Symbol을 읽고 있습니다.", 14},
-        {"Style을 읽고 있습니다.", 14},
-        {"Style을 읽고 있습니다.", 28},
-        {"Style을 읽고 있습니다.", 42},
-        {"User Line Style을 읽고 있습니다.", 42},
-        {"User Line Style을 읽고 있습니다.", 57},
-        {"레이어 그룹을 읽고 있습니다.", 57},
-        {"레이어 그룹을 읽고 있습니다.", 71},
-        {"레이어 그룹을 읽고 있습니다.", 85},
+        {"파일을 읽고 있습니다.", 50},
+        {"DB를 읽고 있습니다.", 50},
+        {"Symbol을 읽고 있습니다.", 50},
+        {"Symbol을 읽고 있습니다.", 55},
+        {"Style을 읽고 있습니다.", 55},
+        {"Style을 읽고 있습니다.", 60},
+        {"Style을 읽고 있습니다.", 65},
+        {"User Line Style을 읽고 있습니다.", 65},
+        {"User Line Style을 읽고 있습니다.", 70},
+        {"레이어 그룹을 읽고 있습니다.", 70},
+        {"레이어 그룹을 읽고 있습니다.", 75},
+        {"레이어 그룹을 읽고 있습니다.", 90},
         {"레이어 그룹을 읽고 있습니다.", 100},
     };
     EXPECT_EQ(reports, expected);
     EXPECT_TRUE(m_prompts.Shown().empty());
+}
+
+TEST_F(VectorEngineMerge, ReadingMovesThePercentageWithTheBytesRead)
+{
+    // A file of a few windows of the reader.
+    {
+        CMXVectorEngine big;
+        const short nLayer = AddLayer(big, *AddGroup(big, "g"), "l")->m_nLayerId;
+        for (int i = 0; i < 30000; ++i)
+            big.AddEntity(MakePoint(nLayer, i % 100, i / 100));
+        ASSERT_TRUE(WriteSeedFileAt(big, (m_dir / "big.kvs").string()));
+    }
+    CMXMergeProgress progress;
+    CMXRecordReader reader;
+    ASSERT_EQ(reader.Open((m_dir / "big.kvs").string()), MX_RESULT_SUCCESS);
+    const std::uint64_t nSize = reader.GetSize();
+    progress.StartReading(nSize);
+    reader.CountBytesReadInto(progress.BytesReadCounter());
+    // The percentage follows the bytes as the records are read, up to the reading's share.
+    std::vector<int> seen{progress.GetPercent()};
+    std::int32_t nValue = 0;
+    while (reader.ReadInt32(nValue))
+        if (progress.GetPercent() != seen.back())
+            seen.push_back(progress.GetPercent());
+    EXPECT_EQ(seen.front(), 0);
+    EXPECT_EQ(seen.back(), CMXMergeProgress::kReadShare);
+    EXPECT_GE(seen.size(), 4u);
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    EXPECT_EQ(progress.BytesReadCounter()->load(), nSize);
+    // Once the reading is over the merge's own percentage counts again.
+    progress.EndReading();
+    progress.SetPercent(70);
+    EXPECT_EQ(progress.GetPercent(), 70);
+
+    // A merge of the file ends its reading at the reading's share, and then moves on
+    // while the one group's entities are copied.
+    CMXMergeProgress merge;
+    std::vector<int> percents;
+    merge.m_fnChanged = [&percents](const std::string&, int nPercent) { percents.push_back(nPercent); };
+    ASSERT_EQ(m_target->MergeSeedFileWithProgress((m_dir / "big.kvs").string(), merge, nullptr), MX_RESULT_SUCCESS);
+    EXPECT_NE(std::find(percents.begin(), percents.end(), CMXMergeProgress::kReadShare), percents.end());
+    EXPECT_GE(std::count_if(percents.begin(), percents.end(),
+                            [](int n) { return n > CMXMergeProgress::kReadShare && n < 100; }),
+              10);
+    EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
+    EXPECT_EQ(percents.back(), 100);
 }
 
 TEST_F(VectorEngineMerge, CancelledOrFailedMergeWithProgressLeavesTargetAndStoreAsTheyWere)
@@ -360,11 +410,11 @@ TEST_F(VectorEngineMerge, CancelledOrFailedMergeWithProgressLeavesTargetAndStore
         int nPercent;
     } cancels[] = {
         {"파일을 읽고 있습니다.", 0},
-        {"DB를 읽고 있습니다.", 0},
-        {"Symbol을 읽고 있습니다.", 14},
-        {"Style을 읽고 있습니다.", 42},
-        {"User Line Style을 읽고 있습니다.", 57},
-        {"레이어 그룹을 읽고 있습니다.", 85},
+        {"DB를 읽고 있습니다.", 50},
+        {"Symbol을 읽고 있습니다.", 55},
+        {"Style을 읽고 있습니다.", 65},
+        {"User Line Style을 읽고 있습니다.", 70},
+        {"레이어 그룹을 읽고 있습니다.", 90},
     };
     for (const auto& c : cancels) {
         SCOPED_TRACE(std::string(c.status) + " " + std::to_string(c.nPercent));

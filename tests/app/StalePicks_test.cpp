@@ -1,24 +1,40 @@
 // Tools and modeless dialogs keep picked entities and chosen layers while the operator
-// may undo, delete a layer, save or close the map before going on. Whatever happened in
-// between, going on never reads what left the map (the sanitizer build watches): the
-// tool tells the operator, or works on what is still there.
+// may undo, delete a layer, save or close the map, or remove the reference map they
+// work on, before going on. Whatever happened in between, going on never reads what left
+// the map (the sanitizer build watches): the tool tells the operator, or works on what
+// is still there.
 #include "../Vector/PickTestSupport.h"
+#include "CommandWindowLines.h"
 #include "Control/MXDialogUtil.h"
+#include "Control/MXFileDialog.h"
 #include "Dialog/MXJoinDlg.h"
 #include "Dialog/MXMakeHolePolygonDlg.h"
+#include "Dialog/MXReferenceDlg.h"
+#include "Dialog/MXSymbolInputDlg.h"
+#include "Dialog/MXSymbolSettingDlg.h"
+#include "ImageEngine/ui/MXWarpingDlg.h"
 #include "ProgramTestSupport.h"
+#include "QA/ui/QAErrorNavigatorDlg.h"
+#include "Utility/ui/MXIntersectionCheckDlg.h"
 #include "Utility/ui/MXLineCloseDlg.h"
 #include "Utility/ui/MXMakePolygonDlg.h"
+#include "Vector/Data/MXCircle.h"
+#include "Vector/Edit/MXSelect.h"
 #include "Vector/Engine/MXUndoManager.h"
 #include "Xtreme/MXLayerPane.h"
+#include "Xtreme/XTPEntityInfoDlg.h"
 #include "app/MXFrameLayout.h"
+#include "app/MXShortcutManager.h"
 #include "view/KartoviaView.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -34,6 +50,7 @@ enum class Between
 };
 
 struct ToolCase;
+struct ReferenceHolder;
 
 class StalePicks : public ProgramTest
 {
@@ -41,6 +58,9 @@ protected:
     // Picks with the tool, does the action, then goes on with the tool.
     void Run(const ToolCase& tool, Between action, int nRun);
     static std::vector<ToolCase> Tools();
+    // Works on the reference map, removes it, then goes on.
+    void RunOnReference(const ReferenceHolder& holder, int nRun);
+    static std::vector<ReferenceHolder> ReferenceHolders();
 
     // A fresh program on a fresh map, with a closed line and a polygon on layer A that
     // one undo step takes away again.
@@ -98,6 +118,20 @@ protected:
         QCoreApplication::processEvents();
     }
 
+    // Starts the tool and clicks at the map point.
+    void StartAndPick(int nCommand, double x, double y)
+    {
+        Choose(nCommand);
+        ClickIfOpen(x, y);
+    }
+    // Starts the tool and picks the two lines that meet end to end, holding Ctrl.
+    void PickJoinedLines(int nCommand)
+    {
+        Choose(nCommand);
+        ClickIfOpen(157, 95, Qt::ControlModifier);
+        ClickIfOpen(172, 95, Qt::ControlModifier);
+        ClickIfOpen(100, 80);
+    }
     // Map clicks go nowhere once the map is closed.
     void ClickIfOpen(double x, double y, Qt::KeyboardModifiers modifiers = {})
     {
@@ -117,6 +151,90 @@ protected:
         button->click();
     }
     int EntityCount() const { return Active() ? Active()->GetEntityCount() : 0; }
+
+    // ---- The tool's data set removed as a reference ----
+
+    // The line, polygon and joinable lines the tools pick, on layer A of the map.
+    static void AddPickedEntities(CMXVectorEngine& dataSet)
+    {
+        const short nA = dataSet.FindSystemLayerByName("A")->m_nLayerId;
+        AddLineThrough(dataSet, Square(150, 20, 180, 50), nA);
+        AddPolygonOf(dataSet, {Square(150, 60, 180, 90)}, nA);
+        AddLineThrough(dataSet, {{150, 95, 0}, {165, 95, 0}}, nA);
+        AddLineThrough(dataSet, {{165, 95, 0}, {180, 95, 0}}, nA);
+    }
+    // A fresh program on a fresh map with a reference map of the same entities and a Q/A
+    // error layer; the reference is made active, as an operator does to work on it.
+    void StartOnReference(int nRun)
+    {
+        const std::string name = "main" + std::to_string(nRun) + ".kvs";
+        m_strReference = "ref" + std::to_string(nRun) + ".kvs";
+        CMXVectorEngine* main = MakeProgramMap(m_dir / name);
+        AddPickedEntities(*main);
+        ASSERT_TRUE(WriteSeedFile({main}));
+        CMXVectorEngine* reference = MakeProgramMap(m_dir / m_strReference);
+        AddPickedEntities(*reference);
+        CMXSystemLayer* errors = AddLayer(*reference, *AddGroup(*reference, "QA_Error"), "QA_Error");
+        AddCircleAt(*reference, 100, 40, 4, errors->m_nLayerId);
+        ASSERT_TRUE(WriteSeedFile({reference}));
+        ASSERT_NE(Start({Path(name)}), nullptr);
+        m_pFrame->show();
+        CMXScriptedFileChooser chooser;
+        chooser.PushPath(Path(m_strReference));
+        ReferenceButton(CMXReferenceDlg::IDC_ADD);
+        ASSERT_EQ(Document()->GetMapFileSet().GetCount(), 2);
+        SetActive(m_strReference);
+        ASSERT_EQ(Active()->m_pszFilePath, Path(m_strReference));
+    }
+    // The References dialog, opened by its command when it is not shown.
+    CMXReferenceDlg* References()
+    {
+        auto* dialog = dynamic_cast<CMXReferenceDlg*>(m_pFrame->ModelessDialog(CMXReferenceDlg::IDD));
+        if (!dialog || !dialog->isVisible())
+            Choose(32970);
+        return dynamic_cast<CMXReferenceDlg*>(m_pFrame->ModelessDialog(CMXReferenceDlg::IDD));
+    }
+    // Chooses the row of the file in the References list.
+    void SelectReference(const std::string& file)
+    {
+        auto* list = MXFindControl<QTreeWidget>(References(), CMXReferenceDlg::IDC_LIST);
+        list->clearSelection();
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            if (list->topLevelItem(i)->text(0).toStdString() == Path(file))
+                list->topLevelItem(i)->setSelected(true);
+    }
+    void ReferenceButton(int nButton)
+    {
+        MXFindControl<QPushButton>(References(), nButton)->click();
+        QCoreApplication::processEvents();
+    }
+    void SetActive(const std::string& file)
+    {
+        SelectReference(file);
+        ReferenceButton(CMXReferenceDlg::IDC_SET_ACTIVE);
+    }
+    // Back on the map, the reference removed; its changes are not saved.
+    void RemoveReference()
+    {
+        SetActive(fs::path(Document()->GetMapFileSet().GetAt(0)->m_pszFilePath).filename().string());
+        SelectReference(m_strReference);
+        ReferenceButton(CMXReferenceDlg::IDC_REMOVE);
+        ASSERT_EQ(Document()->GetMapFileSet().GetCount(), 1);
+    }
+    // Presses the dialog's button when the dialog is still there.
+    void PressIfThere(int nDialog, int nControl)
+    {
+        if (QWidget* dialog = m_pFrame->ModelessDialog(nDialog))
+            if (auto* button = MXFindControl<QPushButton>(dialog, nControl))
+                button->click();
+        QCoreApplication::processEvents();
+    }
+    template <class Dialog> Dialog* FrameDialog() const
+    {
+        return dynamic_cast<Dialog*>(m_pFrame->ModelessDialog(Dialog::IDD));
+    }
+
+    std::string m_strReference;
 };
 
 struct ToolCase
@@ -125,6 +243,24 @@ struct ToolCase
     std::function<void(StalePicks&)> pick;
     std::function<void(StalePicks&)> goOn;
 };
+
+// A holder of something of the reference: what the operator does on the reference, what
+// goes on afterwards, and what the holder shows then. A tool that was running on the
+// reference ends, and the result window says why (toolName: the tool's name there).
+struct ReferenceHolder
+{
+    const char* name;
+    const char* toolName;
+    std::function<void(StalePicks&)> pick;
+    std::function<void(StalePicks&)> goOn;
+    std::function<void(StalePicks&)> check;
+};
+
+bool WasShown(const CMXScriptedPrompts& prompts, const std::string& text)
+{
+    const std::vector<std::string> texts = prompts.ShownTexts();
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
 
 } // namespace
 
@@ -185,13 +321,7 @@ std::vector<ToolCase> StalePicks::Tools()
              t.ClickIfOpen(165, 60);
          },
          [](StalePicks& t) { t.Press(CMXMakeHolePolygonDlg::IDD, CMXMakeHolePolygonDlg::IDC_MAKE); }},
-        {"join of picked lines",
-         [](StalePicks& t) {
-             t.Choose(30503);
-             t.ClickIfOpen(157, 95, Qt::ControlModifier);
-             t.ClickIfOpen(172, 95, Qt::ControlModifier);
-             t.ClickIfOpen(100, 80);
-         },
+        {"join of picked lines", [](StalePicks& t) { t.PickJoinedLines(30503); },
          [](StalePicks& t) { t.Press(CMXJoinDlg::IDD, CMXJoinDlg::IDC_MERGE); }},
         {"move of a picked line",
          [](StalePicks& t) {
@@ -234,4 +364,153 @@ TEST_F(StalePicks, GoingOnAfterUndoLayerDeletionSaveOrCloseNeverReadsWhatLeft)
             SCOPED_TRACE(std::string(tool.name) + " / " + action.name);
             Run(tool, action.action, nRun++);
         }
+}
+
+std::vector<ReferenceHolder> StalePicks::ReferenceHolders()
+{
+    return {
+        {"selection drawing", nullptr, [](StalePicks& t) { t.ClickIfOpen(165, 20); },
+         [](StalePicks& t) { t.View()->repaint(); },
+         [](StalePicks& t) {
+             EXPECT_EQ(t.Document()->GetSelect().m_listSelected.GetCount(), 0);
+             EXPECT_EQ(t.Document()->GetSelect().m_listCandidate.GetCount(), 0);
+         }},
+        {"polygon making", "면 생성",
+         [](StalePicks& t) {
+             t.Choose(30807);
+             MXFindControl<QCheckBox>(t.FrameDialog<CMXMakePolygonDlg>(), CMXMakePolygonDlg::IDC_FROM_SELECTION)
+                 ->setChecked(true);
+             t.ClickIfOpen(165, 20);
+         },
+         [](StalePicks& t) { t.PressIfThere(CMXMakePolygonDlg::IDD, CMXMakePolygonDlg::IDC_MAKE); },
+         [](StalePicks& t) {
+             EXPECT_TRUE(WasShown(t.m_prompts, "Polygon을 제작하던 지도 파일이 닫혔습니다. Polygon 제작 명령을 "
+                                               "다시 실행하여 주십시요."));
+         }},
+        {"intersection check", "교차점 검사", [](StalePicks& t) { t.PickJoinedLines(30804); },
+         [](StalePicks& t) { t.PressIfThere(CMXIntersectionCheckDlg::IDD, CMXIntersectionCheckDlg::IDC_RUN); },
+         [](StalePicks& t) { EXPECT_EQ(t.FrameDialog<CMXIntersectionCheckDlg>(), nullptr); }},
+        {"warping", "Warping",
+         [](StalePicks& t) {
+             t.Choose(33083);
+             auto* dialog = t.FrameDialog<CMXWarpingDlg>();
+             MXFindControl<QRadioButton>(dialog, CMXWarpingDlg::IDC_VECTOR)->click();
+             const double points[][2] = {{150, 20}, {180, 20}, {180, 50}, {150, 50}};
+             for (const auto& p : points)
+                 t.ClickIfOpen(p[0], p[1]);
+             QTest::mouseClick(t.View(), Qt::RightButton, {}, t.Device(100, 80));
+             for (const auto& p : points)
+                 t.ClickIfOpen(p[0] + 2, p[1] + 1);
+             ASSERT_EQ(dialog->TargetPoints().size(), 4u);
+         },
+         [](StalePicks& t) { t.PressIfThere(CMXWarpingDlg::IDD, CMXWarpingDlg::IDC_WARP); },
+         [](StalePicks& t) {
+             auto* dialog = t.FrameDialog<CMXWarpingDlg>();
+             EXPECT_FALSE(dialog->isVisible());
+             EXPECT_TRUE(dialog->SourcePoints().empty());
+         }},
+        {"symbol settings", "기호 설정", [](StalePicks& t) { t.Choose(30904); },
+         [](StalePicks& t) {
+             auto* list =
+                 MXFindControl<QTreeWidget>(t.FrameDialog<CMXSymbolSettingDlg>(), CMXSymbolSettingDlg::IDC_LIST);
+             if (list->topLevelItemCount() > 0)
+                 list->setCurrentItem(list->topLevelItem(0));
+         },
+         [](StalePicks& t) {
+             auto* dialog = t.FrameDialog<CMXSymbolSettingDlg>();
+             EXPECT_EQ(dialog->GetVectorEngine(), nullptr);
+             EXPECT_EQ(MXFindControl<QTreeWidget>(dialog, CMXSymbolSettingDlg::IDC_LIST)->topLevelItemCount(), 0);
+         }},
+        {"symbol input", "기호 입력", [](StalePicks& t) { t.Choose(30413); },
+         [](StalePicks& t) {
+             auto* list = MXFindControl<QListWidget>(t.FrameDialog<CMXSymbolInputDlg>(), CMXSymbolInputDlg::IDC_LIST);
+             if (list->count() > 0)
+                 list->setCurrentRow(0);
+             t.ClickIfOpen(100, 80);
+         },
+         [](StalePicks& t) {
+             auto* dialog = t.FrameDialog<CMXSymbolInputDlg>();
+             EXPECT_EQ(MXFindControl<QListWidget>(dialog, CMXSymbolInputDlg::IDC_LIST)->count(), 0);
+             EXPECT_EQ(dialog->GetSelectedSymbol(), -1);
+         }},
+        {"move", "이동", [](StalePicks& t) { t.StartAndPick(30107, 165, 20); },
+         [](StalePicks& t) {
+             t.ClickIfOpen(100, 95);
+             t.ClickIfOpen(110, 95);
+         },
+         nullptr},
+        {"vertex move", "정점 이동", [](StalePicks& t) { t.StartAndPick(30509, 150, 20); },
+         [](StalePicks& t) { t.ClickIfOpen(100, 95); }, nullptr},
+        {"trim", "잘라내기", [](StalePicks& t) { t.StartAndPick(30502, 157, 95); },
+         [](StalePicks& t) { t.ClickIfOpen(165, 20); }, nullptr},
+        {"entity information", "객체 정보", [](StalePicks& t) { t.StartAndPick(30113, 165, 20); },
+         [](StalePicks& t) {
+             t.ClickIfOpen(100, 95);
+             QTest::mouseClick(t.View(), Qt::RightButton, {}, t.Device(100, 95));
+         },
+         [](StalePicks& t) {
+             auto* pane = dynamic_cast<CXTPEntityInfoDlg*>(t.m_pFrame->PaneWindow(MX_PANE_ENTITY_INFO));
+             ASSERT_NE(pane, nullptr);
+             EXPECT_EQ(pane->ShownEntity(), nullptr);
+             EXPECT_EQ(pane->m_pVectorEngine, nullptr);
+         }},
+        {"join", "합치기", [](StalePicks& t) { t.PickJoinedLines(30503); },
+         [](StalePicks& t) { t.PressIfThere(CMXJoinDlg::IDD, CMXJoinDlg::IDC_MERGE); },
+         [](StalePicks& t) { EXPECT_EQ(t.FrameDialog<CMXJoinDlg>(), nullptr); }},
+        {"navigator", "검수 결과 탐색",
+         [](StalePicks& t) {
+             // The navigator is reached by its key, Shift+N.
+             t.m_pApp->ShortcutManager()->Action(33045)->trigger();
+             QCoreApplication::processEvents();
+             ASSERT_EQ(t.View()->m_nMode, MX_MODE_QA_NAVIGATOR);
+             ASSERT_EQ(MXFindControl<QComboBox>(t.FrameDialog<CQAErrorNavigatorDlg>(), 1294)->count(), 1);
+         },
+         [](StalePicks& t) {
+             auto* dialog = t.FrameDialog<CQAErrorNavigatorDlg>();
+             for (int nButton : {1296, 1031, 1033, 1032, 1298, 1034})
+                 MXFindControl<QPushButton>(dialog, nButton)->click();
+         },
+         [](StalePicks& t) {
+             auto* dialog = t.FrameDialog<CQAErrorNavigatorDlg>();
+             EXPECT_EQ(MXFindControl<QComboBox>(dialog, 1294)->count(), 0);
+             EXPECT_EQ(dialog->CurrentEntity(), nullptr);
+             EXPECT_EQ(dialog->CurrentLayer(), nullptr);
+         }},
+    };
+}
+
+void StalePicks::RunOnReference(const ReferenceHolder& holder, int nRun)
+{
+    StartOnReference(nRun);
+    if (HasFatalFailure())
+        return;
+    holder.pick(*this);
+    RemoveReference();
+    if (HasFatalFailure())
+        return;
+    const int nBefore = EntityCount();
+    const QString lines = PrintedCommandLines(*m_pFrame);
+    m_prompts.Clear();
+    holder.goOn(*this);
+    View()->repaint();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // Nothing was made from what left, and the map left is as it was.
+    EXPECT_EQ(EntityCount(), nBefore);
+    if (holder.toolName) {
+        EXPECT_EQ(View()->m_nMode, MX_MODE_NONE);
+        const std::string ended = m_strReference + " 파일이 닫혀 " + holder.toolName + " 명령을 끝냅니다.";
+        EXPECT_TRUE(lines.contains(QString::fromStdString(ended))) << lines.toStdString();
+    }
+    if (holder.check)
+        holder.check(*this);
+}
+
+TEST_F(StalePicks, TheToolsDataSetRemovedAsAReferenceIsForgottenByEveryHolder)
+{
+    int nRun = 0;
+    for (const ReferenceHolder& holder : ReferenceHolders()) {
+        SCOPED_TRACE(holder.name);
+        RunOnReference(holder, nRun++);
+    }
 }

@@ -237,3 +237,40 @@ TEST_F(ViewQANavigator, MarksOfNeighbourErrorsNeverNameAnEntityOfTheSameId)
 }
 
 } // namespace
+
+TEST_F(ViewQANavigator, TheErrorLayerListFollowsLayerChangesAndAStepWithoutItsLayerSaysWhy)
+{
+    m_view.OnCommand(33045);
+    // The layers of the groups whose name holds "QA", as the map has them now.
+    auto errorLayers = [this] {
+        int n = 0;
+        for (const CMXUserLayer* group : m_pDataSet->m_mxUserLayerList)
+            if (group->m_pszName.find("QA") != std::string::npos)
+                n += group->m_mxSystemLayerList.GetCount();
+        return n;
+    };
+    const QComboBox* layers = MXFindControl<QComboBox>(m_navigator.get(), 1294);
+    CMXSystemLayer* current = m_navigator->CurrentLayer();
+    ASSERT_NE(current, nullptr);
+    // A layer added to the error group is listed when the frame has the layer lists
+    // refilled, as it does after every change of layers; the layer navigated stays.
+    AddLayer(*m_pDataSet, *current->m_pUserLayer, "QA_NEW");
+    m_navigator->RefillLayerLists(&m_pDataSet->m_mxUserLayerList);
+    EXPECT_EQ(layers->count(), errorLayers());
+    EXPECT_NE(layers->findText("QA_NEW"), -1);
+    EXPECT_EQ(m_navigator->CurrentLayer(), current);
+    EXPECT_EQ(m_navigator->CurrentIndex(), 0);
+
+    // The layer navigated deleted without a word to the dialog: the next step says so and
+    // the list follows the map.
+    const std::string name = current->m_pszName;
+    current->m_mxEntityList.DeleteAllEntities();
+    ASSERT_EQ(m_pDataSet->DeleteSystemLayer(current), MX_RESULT_SUCCESS);
+    m_prompts.Clear();
+    Click(1033);
+    EXPECT_EQ(
+        m_prompts.ShownTexts(),
+        std::vector<std::string>{"[" + name + "] 오류 레이어가 지도에 없습니다. 오류 레이어 목록을 다시 읽습니다."});
+    EXPECT_EQ(layers->count(), errorLayers());
+    EXPECT_EQ(layers->findText(QString::fromStdString(name)), -1);
+}

@@ -205,3 +205,33 @@ TEST(MXDEMRenderer, TheReliefReachesTheGridsEdgesWithItsSlope)
         EXPECT_EQ(image.pixel(e.outside), background) << e.edge;
     }
 }
+
+// A model built over a map in national grid coordinates: its cells' outer edges lie half a
+// cell from the outer nodes, which rounding puts a hair outside the grid. The heights
+// there are the grid's own, so the outer row and column of cells are drawn.
+TEST(MXDEMRenderer, TheOuterEdgesOfAGridFarFromTheOriginHaveHeights)
+{
+    const struct
+    {
+        double dMinX, dMinY, dWidth, dHeight;
+        int nColumns, nRows;
+    } grids[] = {
+        {198640.0, 448912.0, 2720.0, 2176.0, 72, 58},
+        {953210.7, 1951044.3, 811.1, 433.9, 217, 119},
+        {-12.5, -7.25, 3.0, 7.0, 3, 7},
+    };
+    for (const auto& g : grids) {
+        const double dCellX = g.dWidth / g.nColumns, dCellY = g.dHeight / g.nRows;
+        std::vector<double> heights(std::size_t(g.nColumns) * std::size_t(g.nRows), 50.0);
+        CSDM grid;
+        ASSERT_TRUE(grid.Assign(g.nColumns, g.nRows, g.dMinX + 0.5 * dCellX, g.dMinY + 0.5 * dCellY, dCellX, dCellY,
+                                heights, "grid"));
+        const CMXMBR cells = grid.GetMBR();
+        for (const double x : {cells.m_vtMin.x, cells.m_vtMax.x})
+            for (const double y : {cells.m_vtMin.y, cells.m_vtMax.y}) {
+                double z = 0.0;
+                EXPECT_TRUE(CMXDEMRenderer::InterpolateHeight(grid, x, y, z)) << g.dMinX << " " << x << ", " << y;
+                EXPECT_NEAR(z, 50.0, 1e-9);
+            }
+    }
+}

@@ -3,6 +3,9 @@
 // nothing.
 #include "../TempFolderTest.h"
 #include "../Vector/EngineTestSupport.h"
+#include "../Vector/SeedFileTestSupport.h"
+#include "Control/MXFileDialog.h"
+#include "DuringMergeSupport.h"
 #include "Platform/Encoding.h"
 #include "Platform/FrameServices.h"
 #include "Platform/Prompt.h"
@@ -457,4 +460,44 @@ TEST_F(ViewMailslot, MapWindowClosingWhileOtherProgramsAreConnectedEndsCleanly)
     QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
     EXPECT_TRUE(RunUntil([&] { return second.state() != QLocalSocket::ConnectedState; }));
     EXPECT_EQ(m_pRoad->m_mxEntityList.GetCount(), 1);
+}
+
+TEST_F(ViewMailslot, ACommandArrivingDuringAMergeWaitsAndThenActsOnTheMergedMap)
+{
+    // The file merged brings the layer "merged", which the map does not have yet.
+    {
+        CMXVectorEngine file;
+        CMXSystemLayer* merged = AddLayer(file, *AddGroup(file, "g2"), "merged");
+        file.AddEntity(MakePoint(merged->m_nLayerId, 5, 5));
+        ASSERT_TRUE(WriteSeedFileAt(file, (m_dir / "more.kvs").string()));
+    }
+    const QString path = QString::fromStdString((m_dir / "Test").string());
+    ASSERT_TRUE(m_view.OpenMailslot(path));
+    QLocalSocket client;
+    int nHeld = 0;
+    CDuringMerge merge([&] {
+        // The other program makes "merged" the active layer and puts a point on it.
+        client.connectToServer(path);
+        ASSERT_TRUE(client.waitForConnected(2000));
+        const std::string bytes = Bytes().Code(58).Text("merged").Code(27).Vertex(70, 70, 0).data;
+        client.write(bytes.data(), qint64(bytes.size()));
+        client.flush();
+        EXPECT_TRUE(RunUntil([&] { return m_view.HeldWorkCount() == 2; }));
+        nHeld = m_view.HeldWorkCount();
+        // Nothing changed: the commands wait for the merge.
+        EXPECT_EQ(m_pDataSet->m_nActiveLayerId, m_pRoad->m_nLayerId);
+        EXPECT_EQ(m_pDataSet->GetEntityCount(), 0);
+        EXPECT_TRUE(m_prompts.ShownTexts().empty());
+    });
+    CMXScriptedFileChooser chooser;
+    chooser.PushPath((m_dir / "more.kvs").string());
+    EXPECT_TRUE(m_view.OnCommand(30003));
+    EXPECT_EQ(nHeld, 2);
+    // After the merge they act on the merged map: its layer is there to be made active.
+    EXPECT_TRUE(RunUntil([&] { return m_view.HeldWorkCount() == 0; }));
+    const CMXSystemLayer* merged = m_pDataSet->FindSystemLayerByName("merged");
+    ASSERT_NE(merged, nullptr);
+    EXPECT_EQ(m_pDataSet->m_nActiveLayerId, merged->m_nLayerId);
+    ASSERT_EQ(merged->m_mxEntityList.GetCount(), 2);
+    EXPECT_TRUE(m_prompts.ShownTexts().empty());
 }

@@ -377,8 +377,10 @@ void CMXWarpingDlg::WarpImage()
 
 void CMXWarpingDlg::WarpVectors()
 {
-    if (!m_pDataSet)
+    if (!m_pDataSet) {
+        MXMessageBox("와핑할 지도 파일이 닫혔습니다. Warping 명령을 다시 실행하여 주십시요.");
         return;
+    }
     const CMXWarping& warping = m_warping;
     const int nMapped = MXWarpVectorData(
         *m_pDataSet, [&warping](const CMXPoint2D& p) { return warping.TransformPoint(p); }, m_pUndoManager,
@@ -460,6 +462,15 @@ void CMXWarpingDlg::DrawFeedback()
     crosses(m_arrSource, QColor(255, 0, 0));
     crosses(m_arrTarget, QColor(0, 255, 0));
     painter.restore();
+}
+
+void CMXWarpingDlg::OnDataSetLeaving(CMXVectorEngine* pDataSet)
+{
+    if (!pDataSet || pDataSet != m_pDataSet)
+        return;
+    m_pDataSet = nullptr;
+    m_pWarpRecord = nullptr;
+    UpdateUndoButtons();
 }
 
 void CMXWarpingDlg::OnToolEnded(MXDialogAction)

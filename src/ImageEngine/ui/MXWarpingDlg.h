@@ -7,6 +7,7 @@
 //
 // A vector warp is one step of the document's history; Undo and Redo of the dialog step
 // back and forth over that same step while it is the newest one.
+#include "Control/MXFrameClient.h"
 #include "Control/MXToolDialogWindow.h"
 #include "Dialog/MXInputDialogSupport.h"
 #include "GeoProcess/MXPoint2D.h"
@@ -48,7 +49,7 @@ private:
     QLineEdit* m_edits[4] = {};
 };
 
-class CMXWarpingDlg : public QDialog, public CMXTool, public IMXToolDialogWindow
+class CMXWarpingDlg : public QDialog, public CMXTool, public IMXToolDialogWindow, public IMXFrameClient
 {
 public:
     enum
@@ -105,6 +106,9 @@ public:
     // The numbered crosses, through m_pDraw (on a painter device context).
     void DrawFeedback() override;
     void OnToolEnded(MXDialogAction action) override;
+    // The data set it warps leaves the map: nothing of it is kept, not even the record
+    // of its last warp.
+    void OnDataSetLeaving(CMXVectorEngine* pDataSet) override;
 
     // Where the dialog's messages go (tests record them).
     MXViewMessageSender m_fnSend;

@@ -7,6 +7,7 @@
 #include "Vector/Data/MXEntity.h"
 #include "Vector/Data/MXSystemLayer.h"
 #include "Vector/Data/MXUserLayer.h"
+#include "Vector/Engine/MXMapFileSet.h"
 #include "Vector/Engine/MXVectorEngine.h"
 
 #include <QCheckBox>
@@ -160,16 +161,7 @@ void CQAErrorNavigatorDlg::Refresh(CMXVectorEngine* dataSet)
         return;
     }
     m_pLayers->setEnabled(true);
-    bool bQAGroup = false;
-    for (const CMXUserLayer* group : dataSet->m_mxUserLayerList) {
-        if (!group || group->m_pszName.find("QA") == std::string::npos)
-            continue;
-        bQAGroup = true;
-        for (const CMXSystemLayer* layer : group->m_mxSystemLayerList)
-            if (layer)
-                m_pLayers->addItem(QString::fromStdString(layer->m_pszName), QVariant(int(layer->m_nLayerId)));
-    }
-    if (bQAGroup) {
+    if (ListErrorLayers()) {
         // The file is found as the engines wrote it: beside the map, its name as given.
         const std::string errorFile = QAErrorFilePath(dataSet->m_pszFilePath);
         if (!QAReadErrorFileIdPairs(errorFile, m_arrIdPairs)) {
@@ -186,6 +178,55 @@ void CQAErrorNavigatorDlg::Refresh(CMXVectorEngine* dataSet)
     if (m_pLayers->count() > 0)
         m_pLayers->setCurrentIndex(0);
     OnSelchangeErrorLayer();
+}
+
+bool CQAErrorNavigatorDlg::ListErrorLayers()
+{
+    bool bQAGroup = false;
+    for (const CMXUserLayer* group : m_pDataSet->m_mxUserLayerList) {
+        if (!group || group->m_pszName.find("QA") == std::string::npos)
+            continue;
+        bQAGroup = true;
+        for (const CMXSystemLayer* layer : group->m_mxSystemLayerList)
+            if (layer)
+                m_pLayers->addItem(QString::fromStdString(layer->m_pszName), QVariant(int(layer->m_nLayerId)));
+    }
+    return bQAGroup;
+}
+
+void CQAErrorNavigatorDlg::RelistErrorLayers(const CMXUserLayerList* pUserLayers)
+{
+    if (!m_pDataSet || pUserLayers != &m_pDataSet->m_mxUserLayerList)
+        return;
+    const int nChosen = m_nCurrentLayerId;
+    m_pLayers->clear();
+    ListErrorLayers();
+    const int nItem = nChosen >= 0 ? m_pLayers->findData(QVariant(nChosen)) : -1;
+    if (nItem >= 0) {
+        // The layer navigated is still there: the step goes on where it was.
+        m_pLayers->setCurrentIndex(nItem);
+        if (const CMXSystemLayer* layer = CurrentLayer())
+            m_pCount->setText(QString::number(layer->m_mxEntityList.GetCount()));
+        UpdateNavButtons();
+        return;
+    }
+    if (m_pLayers->count() > 0)
+        m_pLayers->setCurrentIndex(0);
+    OnSelchangeErrorLayer();
+}
+
+void CQAErrorNavigatorDlg::OnMapFileSetChanged(CMXMapFileSet* pMapFileSet)
+{
+    const bool bHeld = pMapFileSet && std::find(pMapFileSet->m_dataSets.begin(), pMapFileSet->m_dataSets.end(),
+                                                m_pDataSet) != pMapFileSet->m_dataSets.end();
+    if (!bHeld)
+        Forget();
+}
+
+void CQAErrorNavigatorDlg::OnDataSetLeaving(CMXVectorEngine* pDataSet)
+{
+    if (pDataSet && pDataSet == m_pDataSet)
+        Forget();
 }
 
 void CQAErrorNavigatorDlg::OnSelchangeErrorLayer()
@@ -224,8 +265,10 @@ void CQAErrorNavigatorDlg::UpdateNavButtons()
 void CQAErrorNavigatorDlg::Step(int nIndex)
 {
     const CMXSystemLayer* layer = CurrentLayer();
-    if (!layer)
+    if (!layer) {
+        TellLayerGone();
         return;
+    }
     const int nCount = layer->m_mxEntityList.GetCount();
     m_nIndex = std::max(0, std::min(nIndex, nCount - 1));
     ShowCurrent();
@@ -252,6 +295,23 @@ void CQAErrorNavigatorDlg::OnLast()
     const CMXSystemLayer* layer = CurrentLayer();
     if (layer)
         Step(layer->m_mxEntityList.GetCount() - 1);
+    else
+        TellLayerGone();
+}
+
+void CQAErrorNavigatorDlg::TellLayerGone()
+{
+    // A step without a layer to step through: the layer left the map by a way that did
+    // not tell the dialog (or the map went). The operator hears why, and the list follows.
+    if (!m_pDataSet) {
+        MXMessageBox("검수 결과를 탐색하던 지도 파일이 닫혔습니다. 검수 결과 탐색을 다시 실행하여 주십시요.",
+                     kCaptionError);
+        return;
+    }
+    MXMessageBox("[" + m_pLayers->currentText().toStdString() +
+                     "] 오류 레이어가 지도에 없습니다. 오류 레이어 목록을 다시 읽습니다.",
+                 kCaptionError);
+    RelistErrorLayers(&m_pDataSet->m_mxUserLayerList);
 }
 
 void CQAErrorNavigatorDlg::ShowCurrent()

@@ -18,6 +18,7 @@
 
 class CMXEntity;
 class CMXSystemLayer;
+class CMXUserLayerList;
 class CMXVectorEngine;
 class QCheckBox;
 class QComboBox;
@@ -65,9 +66,16 @@ public:
     int CurrentIndex() const { return m_nIndex; }
     const std::vector<QAErrorIdPair>& IdPairs() const { return m_arrIdPairs; }
 
-    // The document went: nothing of it is kept.
-    void OnMapFileSetChanged(CMXMapFileSet*) override { Forget(); }
+    // The document went, or its set no longer holds the data set navigated: nothing of it
+    // is kept.
+    void OnMapFileSetChanged(CMXMapFileSet* pMapFileSet) override;
     void OnDocumentCleared() override { Forget(); }
+    // The data set navigated leaves the map: nothing of it is kept.
+    void OnDataSetLeaving(CMXVectorEngine* pDataSet) override;
+    // Layers of the data set were added, deleted or brought back: the error layers are
+    // listed again, the chosen one kept while it is there.
+    void RebuildLayers(const CMXUserLayerList* pUserLayers) override { RelistErrorLayers(pUserLayers); }
+    void RefillLayerLists(const CMXUserLayerList* pUserLayers) override { RelistErrorLayers(pUserLayers); }
 
 public slots:
     // The close box: the view repaints without a current error and the dialog hides.
@@ -82,6 +90,12 @@ private:
     CMXEntity* FindTypedEntity(const char* pszNotFound);
     void FocusTypedId();
     void Forget();
+    // Lists the layers of the data set's groups whose name holds "QA"; false when it has
+    // no such group.
+    bool ListErrorLayers();
+    void RelistErrorLayers(const CMXUserLayerList* pUserLayers);
+    // A step found no layer: says why and lists the layers again.
+    void TellLayerGone();
     void SetStepButtons(bool bEnable);
     void SetCurrentEntity(CMXEntity* entity);
     std::intptr_t Send(int id, std::uintptr_t wParam, const CMXEntity* entity);

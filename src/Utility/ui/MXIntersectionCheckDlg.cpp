@@ -6,11 +6,11 @@
 #include "Platform/FrameServices.h"
 #include "Platform/Prompt.h"
 #include "Platform/UserMessages.h"
-#include "Vector/Engine/MXLinkedEntities.h"
 #include "Vector/Data/MXEntity.h"
 #include "Vector/Data/MXEntityTypes.h"
 #include "Vector/Data/MXSystemLayer.h"
 #include "Vector/Edit/MXSelect.h"
+#include "Vector/Engine/MXLinkedEntities.h"
 #include "Vector/Engine/MXVectorEngine.h"
 
 #include <QCheckBox>
@@ -85,6 +85,16 @@ void CMXIntersectionCheckDlg::SetContext(CMXVectorEngine* pDataSet, CMXUndoManag
     m_pDataSet = pDataSet;
     m_pUndoManager = pUndoManager;
     m_pAttributeEngine = pDBEngine;
+}
+
+void CMXIntersectionCheckDlg::OnDataSetLeaving(CMXVectorEngine* pDataSet)
+{
+    if (!pDataSet || pDataSet != m_pDataSet)
+        return;
+    m_utility.Clear();
+    m_pDataSet = nullptr;
+    m_pAttributeEngine = nullptr;
+    FillLayerList();
 }
 
 void CMXIntersectionCheckDlg::OnInitDialog()

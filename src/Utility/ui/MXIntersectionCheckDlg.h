@@ -7,6 +7,7 @@
 //
 // The view's command makes the dialog and ending the tool destroys it; while it lives it
 // is the tool that receives the map's clicks in the intersection-check mode.
+#include "Control/MXFrameClient.h"
 #include "Control/MXToolDialogWindow.h"
 #include "Dialog/MXInputDialogSupport.h"
 #include "Utility/MXUtilityIntersection.h"
@@ -23,7 +24,7 @@ class QCheckBox;
 class QLineEdit;
 class QRadioButton;
 
-class CMXIntersectionCheckDlg : public QDialog, public CMXTool, public IMXToolDialogWindow
+class CMXIntersectionCheckDlg : public QDialog, public CMXTool, public IMXToolDialogWindow, public IMXFrameClient
 {
 public:
     enum
@@ -70,6 +71,9 @@ public:
     void OnToolEnded(MXDialogAction action) override;
     // Esc and the close box end the tool, which destroys the dialog.
     void reject() override;
+    // The data set examined leaves the map: its engine, its layers in the lists and the
+    // picked entities are forgotten.
+    void OnDataSetLeaving(CMXVectorEngine* pDataSet) override;
 
     MXViewMessageSender m_fnSend;
     CMXUtilityIntersection m_utility;

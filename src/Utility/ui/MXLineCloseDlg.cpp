@@ -5,6 +5,7 @@
 #include "Control/MXModelessDialogs.h"
 #include "Platform/UserMessages.h"
 #include "Vector/Data/MXUserLayer.h"
+#include "Vector/Engine/MXVectorEngine.h"
 
 #include <QCheckBox>
 #include <QPushButton>
@@ -43,6 +44,14 @@ int CMXLineCloseDlg::SetUserLayerList(const CMXUserLayerList* pUserLayers)
     m_pUserLayers = pUserLayers;
     m_wndLayerBox->Layers().Fill(pUserLayers);
     return 0;
+}
+
+void CMXLineCloseDlg::OnDataSetLeaving(CMXVectorEngine* pDataSet)
+{
+    if (!pDataSet || m_pUserLayers != &pDataSet->m_mxUserLayerList)
+        return;
+    m_arrChosenLayers.clear();
+    SetUserLayerList(nullptr);
 }
 
 void CMXLineCloseDlg::OnSelectionMode()

@@ -47,6 +47,8 @@ public:
     // IMXFrameClient: the frame's layer changes.
     void RefillLayerLists(const CMXUserLayerList* pUserLayers) override { SetUserLayerList(pUserLayers); }
     void OnDocumentCleared() override { SetUserLayerList(nullptr); }
+    // The data set whose layers are listed leaves the map: its layers are forgotten.
+    void OnDataSetLeaving(CMXVectorEngine* pDataSet) override;
     void OnToolEnded(MXDialogAction) override {}
     // The close box and Esc end the line-closing tool.
     void reject() override;

@@ -37,6 +37,8 @@ constexpr const char* kAlreadyChosen = "선택하신 Layer가 이미 삽입되�
 constexpr const char* kChooseLayer = "삽입할 Layer를 선택하여 주십시오.";
 constexpr const char* kNoLayers = "선택하신 Layer에 개체가 없거나 Layer를 선택하지 않았습니다.!";
 constexpr const char* kWrongTarget = "올바른 Target Layer를 지정하여 주십시요.";
+constexpr const char* kMapClosed =
+    "Polygon을 제작하던 지도 파일이 닫혔습니다. Polygon 제작 명령을 다시 실행하여 주십시요.";
 constexpr const char* kDeleteWarning = "삭제된 선형개체는 복구하실수 없습니다..\n\n 확인을 하시면 계속 진행됩니다.";
 constexpr const char* kFreeEnds =
     "폐합되지 않은 %d개의 오류가 발생하였습니다. \n계속 진행시 오류들로 인해 올바른 결과가 "
@@ -176,6 +178,8 @@ void CMXMakePolygonDlg::UpdateControls()
 
 void CMXMakePolygonDlg::SetUserLayerList(const CMXUserLayerList* pList)
 {
+    if (pList)
+        m_bMapClosed = false;
     m_pUserLayers = pList;
     m_arrChosen.clear();
     // Only addresses are compared here: a layer that went may already be freed.
@@ -238,9 +242,16 @@ void CMXMakePolygonDlg::RefillLayerLists(const CMXUserLayerList* pList)
 
 void CMXMakePolygonDlg::OnDocumentCleared()
 {
+    m_bMapClosed = m_bMapClosed || m_pDataSet != nullptr;
     m_pDataSet = nullptr;
     m_pUndoManager = nullptr;
     SetUserLayerList(nullptr);
+}
+
+void CMXMakePolygonDlg::OnDataSetLeaving(CMXVectorEngine* pDataSet)
+{
+    if (pDataSet && pDataSet == m_pDataSet)
+        OnDocumentCleared();
 }
 
 void CMXMakePolygonDlg::OnMapFileSetChanged(CMXMapFileSet* pMapFileSet)
@@ -332,6 +343,10 @@ void CMXMakePolygonDlg::OnRemove()
 
 void CMXMakePolygonDlg::OnMake()
 {
+    if (m_bMapClosed) {
+        MXMessageBox(kMapClosed);
+        return;
+    }
     if (!CheckTypedTarget())
         return;
     if (!IsFromSelection()) {

@@ -77,6 +77,9 @@ public:
     void RefillLayerLists(const CMXUserLayerList* pList) override;
     void OnDocumentCleared() override;
     void OnMapFileSetChanged(CMXMapFileSet* pMapFileSet) override;
+    // The data set whose lines are used leaves the map: its layers are forgotten, and "제작"
+    // says that the map was closed until the command starts again on an open map.
+    void OnDataSetLeaving(CMXVectorEngine* pDataSet) override;
 
     // Sends to the active view; tests replace it.
     MXViewMessageSender m_fnSend;
@@ -95,6 +98,8 @@ private:
 
     const CMXUserLayerList* m_pUserLayers = nullptr;
     std::vector<CMXSystemLayer*> m_arrChosen;
+    // The map the dialog served was closed (its data set left) since it was last given one.
+    bool m_bMapClosed = false;
     // Per list and column: the last sort was descending. The first click sorts descending.
     std::map<std::pair<QTreeWidget*, int>, bool> m_sortDescending;
     std::unique_ptr<CMXOperationProgressDlg> m_pProgress;

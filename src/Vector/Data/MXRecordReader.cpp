@@ -220,6 +220,7 @@ const unsigned char* CMXRecordReader::Peek(std::size_t size)
     m_pWindowBytes = m_window.get();
     m_nWindowStart = m_nOffset;
     m_nWindowSize = ReadFully(m_nFd, m_window.get(), wanted, m_nWindowStart);
+    CountRead(m_nWindowSize);
     if (m_pReadAhead)
         RequestReadAhead();
     return size <= m_nWindowSize ? m_pWindowBytes : nullptr;
@@ -235,6 +236,7 @@ bool CMXRecordReader::TakeReadAhead(std::size_t size)
         end - m_nOffset > kCarriedBytes)
         return false;
     const std::size_t got = ahead.Wait();
+    CountRead(got);
     const std::size_t carried = end - m_nOffset;
     if (carried + got < std::min(size, m_nSize - m_nOffset) || got == 0)
         return false;
@@ -308,7 +310,9 @@ bool CMXRecordReader::ReadAt(std::size_t offset, void* destination, std::size_t 
     }
     if (m_nFd < 0)
         return false;
-    return ReadFully(m_nFd, static_cast<unsigned char*>(destination), size, offset) == size;
+    const std::size_t got = ReadFully(m_nFd, static_cast<unsigned char*>(destination), size, offset);
+    CountRead(got);
+    return got == size;
 }
 
 bool CMXRecordReader::TakeOutsideWindow(std::size_t size, const unsigned char*& bytes)

@@ -15,6 +15,7 @@
 // Each file that is read gets its own reader object, so a record function always
 // reads the file its caller opened. Holding a file against other programs is a
 // separate matter (CMXFileLock).
+#include <atomic>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -44,6 +45,10 @@ public:
     int Close();
     bool IsOpen() const { return m_nFd >= 0 || m_pBuffer != nullptr; }
 
+    // Adds the bytes taken from the file from now on to the counter (null: none), which
+    // another thread may watch to show how far the reading is.
+    void CountBytesReadInto(std::atomic<std::uint64_t>* pCounter) { m_pBytesRead = pCounter; }
+    std::size_t GetSize() const { return m_nSize; }
     std::size_t GetOffset() const { return m_nOffset; }
     std::size_t GetRemains() const { return m_nSize - m_nOffset; }
     // Back to an earlier position (a record that failed half way); false beyond the end.
@@ -143,6 +148,12 @@ private:
     std::size_t m_nSize = 0;
     std::size_t m_nOffset = 0;
     std::optional<double> m_refusedCoordinate;
+    std::atomic<std::uint64_t>* m_pBytesRead = nullptr;
+    void CountRead(std::size_t nBytes) const
+    {
+        if (m_pBytesRead)
+            *m_pBytesRead += nBytes;
+    }
 };
 
 // Type code of the entity record that starts at the current position, leaving the

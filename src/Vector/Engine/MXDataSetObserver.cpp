@@ -13,6 +13,18 @@ std::vector<IMXDataSetObserver*>& Observers()
 
 unsigned g_nLeavingCount = 0;
 
+// Tells each observer registered now that is still registered when its turn comes: one
+// observer's answer may end another (a tool the view ends goes, and its registration
+// with it).
+template <typename Tell> void TellObservers(const Tell& tell)
+{
+    ++g_nLeavingCount;
+    const std::vector<IMXDataSetObserver*> observers = Observers();
+    for (IMXDataSetObserver* observer : observers)
+        if (std::find(Observers().begin(), Observers().end(), observer) != Observers().end())
+            tell(*observer);
+}
+
 } // namespace
 
 void MXAddDataSetObserver(IMXDataSetObserver* observer)
@@ -28,11 +40,12 @@ void MXRemoveDataSetObserver(IMXDataSetObserver* observer)
 
 void MXNotifyObjectsLeaving()
 {
-    ++g_nLeavingCount;
-    // A copy: an observer may unregister while being told.
-    const std::vector<IMXDataSetObserver*> observers = Observers();
-    for (IMXDataSetObserver* observer : observers)
-        observer->OnObjectsLeaving();
+    TellObservers([](IMXDataSetObserver& observer) { observer.OnObjectsLeaving(); });
+}
+
+void MXNotifyDataSetLeaving(CMXVectorEngine& dataSet)
+{
+    TellObservers([&dataSet](IMXDataSetObserver& observer) { observer.OnDataSetLeaving(dataSet); });
 }
 
 unsigned MXObjectsLeavingCount()

@@ -3,6 +3,8 @@
 // the attribute input dialog) register here. The data set tells them before an entity
 // or a layer leaves it, so that none of them goes on showing an object that is going
 // away. Without registered observers nothing happens.
+class CMXVectorEngine;
+
 class IMXDataSetObserver
 {
 public:
@@ -10,6 +12,10 @@ public:
     // Forget every entity and layer shown (the pane clears itself, the attribute dialog
     // clears its fields and hides).
     virtual void OnObjectsLeaving() = 0;
+    // A whole data set is about to be freed (a reference removed, the map closed): with
+    // it go its layers, its entities and its attribute engine. An observer that keeps
+    // anything of it forgets it here; by default it forgets whatever it shows.
+    virtual void OnDataSetLeaving(CMXVectorEngine&) { OnObjectsLeaving(); }
 };
 
 // The caller keeps ownership and removes the observer before destroying it.
@@ -17,6 +23,9 @@ void MXAddDataSetObserver(IMXDataSetObserver* observer);
 void MXRemoveDataSetObserver(IMXDataSetObserver* observer);
 // Tells every registered observer, in registration order.
 void MXNotifyObjectsLeaving();
+// Tells every registered observer, in registration order, that the data set is about to
+// be freed; it is still whole while they are told. Every entity of it counts as leaving.
+void MXNotifyDataSetLeaving(CMXVectorEngine& dataSet);
 // How often objects were about to leave so far: a holder of picks that saw another
 // count when it last looked re-checks them (MXLinkedEntities.h) before using them.
 unsigned MXObjectsLeavingCount();

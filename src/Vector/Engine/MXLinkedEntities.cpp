@@ -11,10 +11,10 @@ CMXLinkedEntities::CMXLinkedEntities(const CMXVectorEngine& dataSet)
     Add(dataSet);
 }
 
-CMXLinkedEntities::CMXLinkedEntities(const CMXMapFileSet& files)
+CMXLinkedEntities::CMXLinkedEntities(const CMXMapFileSet& files, const CMXVectorEngine* pLeaving)
 {
     for (const CMXVectorEngine* dataSet : files.m_dataSets)
-        if (dataSet)
+        if (dataSet && dataSet != pLeaving)
             Add(*dataSet);
 }
 

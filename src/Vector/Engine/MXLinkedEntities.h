@@ -13,12 +13,13 @@ class CMXMapFileSet;
 class CMXSystemLayer;
 class CMXVectorEngine;
 
-// The entities linked in a layer of one data set, or of any data set of a map.
+// The entities linked in a layer of one data set, or of any data set of a map (but the
+// one that is leaving it, when one is named).
 class CMXLinkedEntities
 {
 public:
     explicit CMXLinkedEntities(const CMXVectorEngine& dataSet);
-    explicit CMXLinkedEntities(const CMXMapFileSet& files);
+    explicit CMXLinkedEntities(const CMXMapFileSet& files, const CMXVectorEngine* pLeaving = nullptr);
 
     bool Has(const CMXEntity* pEntity) const { return m_linked.count(pEntity) != 0; }
     // Whether every entity of the list is linked.

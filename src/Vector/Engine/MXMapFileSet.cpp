@@ -11,6 +11,7 @@
 #include "Vector/Data/MXRecordWriter.h"
 #include "Vector/Data/MXResultCode.h"
 #include "Vector/Data/MXSystemLayer.h"
+#include "Vector/Engine/MXDataSetObserver.h"
 #include "Vector/Engine/MXFormatHandlers.h"
 #include "Vector/Engine/MXLayerExtents.h"
 #include "Vector/Engine/MXMapImageExport.h"
@@ -19,6 +20,7 @@
 #include "Vector/Engine/MXUndoManager.h"
 #include "Vector/Engine/MXVectorEngine.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <filesystem>
 #include <numeric>
@@ -70,6 +72,10 @@ CMXMapFileSet::~CMXMapFileSet()
 
 void CMXMapFileSet::FreeDataSets()
 {
+    // Whoever keeps anything of them lets go while they are still whole.
+    for (CMXVectorEngine* dataSet : m_dataSets)
+        if (dataSet)
+            MXNotifyDataSetLeaving(*dataSet);
     if (m_pUndoManager && !m_dataSets.empty())
         m_pUndoManager->Clear();
     for (CMXVectorEngine* dataSet : m_dataSets)
@@ -90,19 +96,22 @@ int CMXMapFileSet::Add(CMXVectorEngine* dataSet)
 
 int CMXMapFileSet::RemoveById(short nId)
 {
-    for (auto it = m_dataSets.begin(); it != m_dataSets.end(); ++it) {
-        if (*it && (*it)->m_nDataSetId == nId) {
-            // Records of the data set may hold its entities; they must go before it does.
-            // The other data sets' records stay: their edits still wait for their tables.
-            if (m_pUndoManager)
-                m_pUndoManager->ForgetDataSet(nId);
-            if (m_itCursor == it)
-                ++m_itCursor;
-            delete *it;
-            m_dataSets.erase(it);
-            break;
-        }
+    CMXVectorEngine* dataSet = FindById(nId);
+    if (!dataSet)
+        return MX_RESULT_SUCCESS;
+    // Whoever keeps anything of it lets go while it is still whole.
+    MXNotifyDataSetLeaving(*dataSet);
+    // Records of the data set may hold its entities; they must go before it does.
+    // The other data sets' records stay: their edits still wait for their tables.
+    if (m_pUndoManager)
+        m_pUndoManager->ForgetDataSet(nId);
+    const auto it = std::find(m_dataSets.begin(), m_dataSets.end(), dataSet);
+    if (it != m_dataSets.end()) {
+        if (m_itCursor == it)
+            ++m_itCursor;
+        m_dataSets.erase(it);
     }
+    delete dataSet;
     return MX_RESULT_SUCCESS;
 }
 

@@ -25,7 +25,9 @@ class CMXMapFileSet : public IMXDataSetDirectory
 {
 public:
     CMXMapFileSet() = default;
-    // Frees every data set.
+    // Frees every data set. Every way a data set leaves the set (the destructor,
+    // RemoveById, RemoveAll) announces it first (MXDataSetObserver.h), while it is still
+    // whole, so that the windows and tools keeping anything of it let go.
     ~CMXMapFileSet() override;
     CMXMapFileSet(const CMXMapFileSet&) = delete;
     CMXMapFileSet& operator=(const CMXMapFileSet&) = delete;
@@ -34,10 +36,11 @@ public:
 
     // Gives the data set the next number, grows the union extent and takes it over. 1.
     int Add(CMXVectorEngine* dataSet);
-    // Frees the data set with the number (1 also when there is none). The edit history
-    // is cleared first, since its records may hold that data set's entities.
+    // Frees the data set with the number (1 also when there is none), announced first.
+    // Its edit records go before it, since they may hold its entities.
     int RemoveById(short nId);
-    // Frees every data set (clearing the edit history first); numbering restarts at 0.
+    // Frees every data set, announced first (the edit history is cleared before they
+    // go); numbering restarts at 0.
     void RemoveAll();
     int GetCount() const { return static_cast<int>(m_dataSets.size()); }
     void MoveFirst() { m_itCursor = m_dataSets.begin(); }

@@ -4,7 +4,9 @@
 // it reads before each item. Every member may be used from either thread.
 #include "Platform/Prompt.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -32,7 +34,27 @@ public:
         m_nPercent = nPercent;
         Changed();
     }
-    int GetPercent() const { return m_nPercent; }
+    // While the file is read (between StartReading and EndReading) the percentage follows
+    // the bytes read, up to kReadShare; the merge's items then share the rest.
+    int GetPercent() const
+    {
+        const std::uint64_t nFileBytes = m_nFileBytes;
+        if (nFileBytes == 0)
+            return m_nPercent;
+        const std::uint64_t nRead = std::min<std::uint64_t>(m_nBytesRead, nFileBytes);
+        return static_cast<int>(nRead * kReadShare / nFileBytes);
+    }
+    // The share of the percentage the reading of the file takes: about what it takes of
+    // the merge's time.
+    static constexpr int kReadShare = 50;
+    void StartReading(std::uint64_t nFileBytes)
+    {
+        m_nBytesRead = 0;
+        m_nFileBytes = nFileBytes;
+    }
+    void EndReading() { m_nFileBytes = 0; }
+    // The reader adds the bytes it reads here.
+    std::atomic<std::uint64_t>* BytesReadCounter() { return &m_nBytesRead; }
     // What stopped the merge, for the caller to show once the merge returned (a worker
     // thread shows no message); empty when nothing did or the operator cancelled.
     void SetFailure(const std::string& message)
@@ -75,5 +97,7 @@ private:
     std::string m_strFailure;
     std::vector<MXPromptRequest> m_heldPrompts;
     std::atomic<int> m_nPercent{0};
+    std::atomic<std::uint64_t> m_nBytesRead{0};
+    std::atomic<std::uint64_t> m_nFileBytes{0};
     std::atomic<bool> m_bCancel{false};
 };

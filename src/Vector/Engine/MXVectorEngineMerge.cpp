@@ -16,6 +16,7 @@
 #include "Vector/Engine/MXVectorEngine.h"
 
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -98,6 +99,9 @@ bool NoHook()
 {
     return true;
 }
+
+// How many copied entities make the percentage move once.
+constexpr std::int64_t kEntitiesPerReport = 1024;
 
 bool MergeTextStyles(CMXVectorEngine& target, const CMXVectorEngine& source, NumberMaps& maps,
                      const ItemHook& next = NoHook)
@@ -285,13 +289,14 @@ struct RowToCopy
 };
 
 // Copies every entity of one source group into the target layers of its layers' names.
-// The rows to copy go to rows.
-void MergeGroupEntities(CMXVectorEngine& target, const CMXUserLayer& group, const NumberMaps& maps,
-                        std::vector<RowToCopy>& rows)
+// The rows to copy go to rows. After each entity the hook tells whether to go on; false
+// when it stopped the copy.
+bool MergeGroupEntities(CMXVectorEngine& target, const CMXUserLayer& group, const NumberMaps& maps,
+                        std::vector<RowToCopy>& rows, const ItemHook& entityCopied = NoHook)
 {
     const CMXUserLayer* targetGroup = target.FindUserLayerByName(group.m_pszName.c_str());
     if (!targetGroup)
-        return;
+        return true;
     for (const CMXSystemLayer* layer : group.m_mxSystemLayerList) {
         if (!layer)
             continue;
@@ -311,8 +316,20 @@ void MergeGroupEntities(CMXVectorEngine& target, const CMXUserLayer& group, cons
             }
             // The row goes to the table named after the file's layer group.
             rows.push_back({group.m_pszName, targetGroup->m_pszName, entity->m_nId, added->m_nId});
+            if (!entityCopied())
+                return false;
         }
     }
+    return true;
+}
+
+std::int64_t EntityCount(const CMXUserLayer& group)
+{
+    std::int64_t nCount = 0;
+    for (const CMXSystemLayer* layer : group.m_mxSystemLayerList)
+        if (layer)
+            nCount += layer->m_mxEntityList.GetCount();
+    return nCount;
 }
 
 void CopyRows(const std::vector<RowToCopy>& rows, CMXDBEngine* sourceEngine, CMXDBEngine* targetEngine)
@@ -530,9 +547,18 @@ int CMXVectorEngine::MergeSeedFileWithProgress(const std::string& path, CMXMerge
     source.m_pszFilePath = path;
     {
         CMXRecordReader reader;
-        if (reader.Open(path) != MX_RESULT_SUCCESS || source.ReadSeed(reader) != MX_RESULT_SUCCESS)
+        if (reader.Open(path) != MX_RESULT_SUCCESS)
+            return MX_RESULT_FAILURE;
+        // The reading is most of a large merge: the watcher sees it move with the bytes.
+        progress.StartReading(reader.GetSize());
+        reader.CountBytesReadInto(progress.BytesReadCounter());
+        const int nRead = source.ReadSeed(reader);
+        reader.CountBytesReadInto(nullptr);
+        progress.EndReading();
+        if (nRead != MX_RESULT_SUCCESS)
             return MX_RESULT_FAILURE;
     }
+    progress.SetPercent(CMXMergeProgress::kReadShare);
     if (progress.IsCancelled())
         return MX_RESULT_FAILURE;
     progress.SetStatus("DB를 읽고 있습니다.");
@@ -549,13 +575,29 @@ int CMXVectorEngine::MergeSeedFileWithProgress(const std::string& path, CMXMerge
     MergeRollback rollback(*this);
     if (GetEntityCount() == 0)
         EmptyExtents(*this);
-    const int nTotal = source.m_mxSymbolList.GetCount() + source.m_mxTextStyleList.GetCount() +
-                       source.m_mxUserLineStyleList.GetCount() + source.m_mxUserLayerList.GetCount();
-    int nDone = 0;
+    // The items after the reading share the rest of the percentage by their weight: one
+    // for a symbol or style, one for a layer group and one for each of its entities.
+    std::int64_t nTotal = source.m_mxSymbolList.GetCount() + source.m_mxTextStyleList.GetCount() +
+                          source.m_mxUserLineStyleList.GetCount();
+    for (const CMXUserLayer* group : source.m_mxUserLayerList)
+        if (group)
+            nTotal += 1 + EntityCount(*group);
+    std::int64_t nDone = 0;
+    const auto share = [&] {
+        const std::int64_t nRest = 100 - CMXMergeProgress::kReadShare;
+        return CMXMergeProgress::kReadShare + static_cast<int>(nTotal > 0 ? nDone * nRest / nTotal : nRest);
+    };
     // Before each item: the share done so far, and whether to go on.
     const ItemHook next = [&] {
-        progress.SetPercent(nTotal > 0 ? nDone * 100 / nTotal : 0);
+        progress.SetPercent(share());
         ++nDone;
+        return !progress.IsCancelled();
+    };
+    // While a group's entities are copied the share moves with them, now and then.
+    const ItemHook entityCopied = [&] {
+        if (++nDone % kEntitiesPerReport != 0)
+            return true;
+        progress.SetPercent(share());
         return !progress.IsCancelled();
     };
     NumberMaps maps;
@@ -582,7 +624,8 @@ int CMXVectorEngine::MergeSeedFileWithProgress(const std::string& path, CMXMerge
             if (!(bGoOn = next()))
                 break;
             MergeGroupLayers(*this, *group, maps, log);
-            MergeGroupEntities(*this, *group, maps, rows);
+            if (!(bGoOn = MergeGroupEntities(*this, *group, maps, rows, entityCopied)))
+                break;
         }
     }
     if (!bGoOn) {
