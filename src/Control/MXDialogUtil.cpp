@@ -1,16 +1,11 @@
 #include "Control/MXDialogUtil.h"
-#include "Control/MXDialogPlacement.h"
 
 #include "Platform/Profile.h"
 
 #include <QApplication>
 #include <QFontMetrics>
 #include <QPointer>
-#include <QScreen>
 #include <QTreeWidget>
-#include <QVariant>
-
-#include <algorithm>
 
 namespace {
 const char* const kPositionSection = "DialogPosition";
@@ -38,6 +33,15 @@ QSize MXDialogUnitsToPixels(const QWidget* widget, int nWidthUnits, int nHeightU
     return QSize(nWidthUnits * averageWidth / 4, nHeightUnits * metrics.height() / 8);
 }
 
+int MXTitleBarWidth(const QString& title)
+{
+    // The window manager's icon on the left, three buttons on the right, and the gaps.
+    constexpr int kTitleBarControls = 110;
+    QFont font = QApplication::font();
+    font.setBold(true);
+    return QFontMetrics(font).horizontalAdvance(title) + kTitleBarControls;
+}
+
 void MXRestoreDialogPosition(QWidget* window)
 {
     if (!window)
@@ -46,79 +50,27 @@ void MXRestoreDialogPosition(QWidget* window)
     const int y = MXProfile::GetProfileInt(kPositionSection, PositionKey(window, "Y"), kNoPosition);
     if (x == kNoPosition || y == kNoPosition)
         return;
-    window->move(x, y);
+    // Placed by its inside; a window not yet sized keeps being sized to its contents as it
+    // is first shown (placing it by its geometry would otherwise fix its size as it is now).
+    const bool bSized = window->testAttribute(Qt::WA_Resized);
+    window->setGeometry(QRect(QPoint(x, y), window->size()));
+    if (!bSized)
+        window->setAttribute(Qt::WA_Resized, false);
+}
+
+bool MXHasStoredDialogPosition(const QWidget* window)
+{
+    return window && MXProfile::GetProfileInt(kPositionSection, PositionKey(window, "X"), kNoPosition) != kNoPosition &&
+           MXProfile::GetProfileInt(kPositionSection, PositionKey(window, "Y"), kNoPosition) != kNoPosition;
 }
 
 void MXSaveDialogPosition(const QWidget* window)
 {
     if (!window)
         return;
-    const QPoint corner = window->pos();
+    const QPoint corner = window->geometry().topLeft();
     MXProfile::WriteProfileInt(kPositionSection, PositionKey(window, "X"), corner.x());
     MXProfile::WriteProfileInt(kPositionSection, PositionKey(window, "Y"), corner.y());
-}
-
-namespace {
-
-// Where MXShowBeside last put a dialog, and whether the operator chose its place.
-const char* const kPlacedAt = "mxPlacedAt";
-const char* const kOperatorPlaced = "mxOperatorPlaced";
-
-bool HasStoredPosition(const QWidget* window)
-{
-    return MXProfile::GetProfileInt(kPositionSection, PositionKey(window, "X"), kNoPosition) != kNoPosition &&
-           MXProfile::GetProfileInt(kPositionSection, PositionKey(window, "Y"), kNoPosition) != kNoPosition;
-}
-
-// The top-left corner for a window of the size that keeps clear of the target: the
-// area's top-right corner, else right of the area, else left of it, else below or above
-// the target (on the screen).
-QPoint BesidePosition(const QSize& size, const QRect& area, const QPoint& target, const QRect& screen)
-{
-    constexpr int kMargin = 8;
-    // The window keeps this far from the target, so a click there lands on the map.
-    constexpr int kClear = 24;
-    const QRect keepClear(target - QPoint(kClear, kClear), QSize(2 * kClear, 2 * kClear));
-    const QPoint candidates[] = {
-        QPoint(area.right() - size.width() - kMargin, area.top() + kMargin), QPoint(area.right() + kMargin, area.top()),
-        QPoint(area.left() - size.width() - kMargin, area.top()), QPoint(target.x() + kClear, target.y() + kClear),
-        QPoint(target.x() - kClear - size.width(), target.y() - kClear - size.height())};
-    QPoint chosen;
-    for (const QPoint& corner : candidates) {
-        QRect placed(corner, size);
-        if (screen.isValid())
-            placed.moveTo(
-                std::clamp(placed.x(), screen.left(), std::max(screen.left(), screen.right() - size.width())),
-                std::clamp(placed.y(), screen.top(), std::max(screen.top(), screen.bottom() - size.height())));
-        chosen = placed.topLeft();
-        if (!placed.intersects(keepClear))
-            break;
-    }
-    return chosen;
-}
-
-} // namespace
-
-void MXShowBeside(QWidget* dialog, const QRect& area, const QPoint& target)
-{
-    if (!dialog)
-        return;
-    if (!dialog->isVisible()) {
-        const QVariant placedAt = dialog->property(kPlacedAt);
-        const bool bOperatorPlaced =
-            dialog->property(kOperatorPlaced).toBool() ||
-            (placedAt.isValid() ? dialog->pos() != placedAt.toPoint() : HasStoredPosition(dialog));
-        dialog->setProperty(kOperatorPlaced, bOperatorPlaced);
-        if (!bOperatorPlaced) {
-            dialog->adjustSize();
-            const QScreen* screen = dialog->screen();
-            const QRect available = screen ? screen->availableGeometry() : QRect();
-            dialog->move(BesidePosition(dialog->frameGeometry().size(), area, target, available));
-            dialog->setProperty(kPlacedAt, dialog->pos());
-        }
-    }
-    dialog->show();
-    dialog->raise();
 }
 
 QWidget* MXMainWindow()

@@ -42,11 +42,19 @@ template <class T = QWidget> T* MXFindControl(const QWidget* dialog, int id)
 // quarter of the font's average character width, a vertical unit an eighth of its height.
 QSize MXDialogUnitsToPixels(const QWidget* widget, int nWidthUnits, int nHeightUnits);
 
+// The width a window needs for its title bar to show the whole title beside the window
+// manager's icon and buttons (the title bar's bold face of the program's font).
+int MXTitleBarWidth(const QString& title);
+
 // Moves the window to the position stored under its title; does nothing unless both
 // coordinates are stored. The window keeps its size.
 void MXRestoreDialogPosition(QWidget* window);
-// Stores the window's top-left corner (screen coordinates) under its title.
+// Stores the top-left corner (screen coordinates) of the window's inside under its title:
+// the frame the window manager adds is not known until a window is first shown, so the
+// inside is what a restore puts back exactly.
 void MXSaveDialogPosition(const QWidget* window);
+// Whether both coordinates are stored under the window's title.
+bool MXHasStoredDialogPosition(const QWidget* window);
 
 // Positions of the selected top-level rows of a list, in list order.
 std::vector<int> MXSelectedRows(const QTreeWidget* list);

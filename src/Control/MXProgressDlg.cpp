@@ -1,6 +1,7 @@
 #include "Control/MXProgressDlg.h"
 
 #include "Control/EstProgressCtrl.h"
+#include "Control/MXDialogPlacement.h"
 #include "Control/MXDialogUtil.h"
 
 #include <QApplication>
@@ -46,6 +47,8 @@ CMXProgressDlg::CMXProgressDlg(QWidget* pParent) : QDialog(nullptr), m_pParent(p
     layout->addWidget(m_wndProgress);
     layout->addLayout(buttons);
     setMinimumSize(MXDialogUnitsToPixels(this, 187, 71));
+    // Beside the map, not over its middle; where the operator moves it, it opens again.
+    MXKeepDialogPlace(this);
 }
 
 CMXProgressDlg::~CMXProgressDlg()
@@ -72,8 +75,6 @@ bool CMXProgressDlg::Create(QWidget* pParent)
     m_wndProgress->SetRange32(m_nLower, m_nUpper);
     m_wndProgress->SetStep(m_nStep);
     m_wndProgress->SetPos(m_nLower);
-    if (m_pOwner)
-        move(m_pOwner->geometry().center() - rect().center());
     m_bCreated = true;
     ++s_nRunning;
     m_pumpClock.invalidate();

@@ -92,6 +92,7 @@ int CQAMain::Run()
             char prefix[64];
             std::snprintf(prefix, sizeof prefix, "%d번째 행을 검수하지 못했습니다: ", i + 1);
             MXFrameServices().AddCommandMessage(prefix + m_strOpenError, MX_COMMAND_ERROR);
+            m_summary.AddSkippedSheet(QATrimmedPath(row->m_strTarget), m_strOpenError);
             ResetFile();
             continue;
         }
@@ -100,6 +101,7 @@ int CQAMain::Run()
         m_strRowStatus = FileNameOf(QATrimmedPath(row->m_strTarget)) + counter;
         Progress().SetStatus(m_strRowStatus);
         if (!MakeSheetOutline(*row)) {
+            m_summary.AddSkippedSheet(QATrimmedPath(row->m_strTarget), m_strSheetProblem);
             ResetFile();
             continue;
         }
@@ -191,6 +193,7 @@ bool CQAMain::ReadReferenceList(CMXRecordReader& reader, CMXVectorEngine& target
 
 void CQAMain::ShowSheetMessage(const char* pszMessage)
 {
+    m_strSheetProblem = pszMessage;
     // The message as it stands, then the sheet it is about.
     const CMXVectorEngine* checked = GetCheckedDataSet();
     MXMessageBox(checked && !checked->m_pszFilePath.empty() ? std::string(pszMessage) + "\n" + checked->m_pszFilePath

@@ -252,7 +252,8 @@ private:
     short ClassOfLayer(const CMXSystemLayer* layer);
     short ClassOf(const CMXEntity& entity);
     bool IsSkippedLayer(const CMXSystemLayer& layer) const;
-    // A message box about the sheet under check, naming its file.
+    // A message box about the sheet under check, naming its file; the message is kept as
+    // the reason the sheet was not checked.
     void ShowSheetMessage(const char* pszMessage);
     // Status text of the progress: the row's status and the stage.
     void SetCaption(const std::string& caption);
@@ -291,6 +292,8 @@ private:
     const CQAGraphicList* m_pClasses = nullptr;
     const CQAGraphicList* m_pSkipLayers = nullptr;
     std::string m_strOpenError;
+    // Why the last sheet outline could not be made.
+    std::string m_strSheetProblem;
     std::string m_strRowStatus;
     std::unordered_map<const CMXSystemLayer*, short> m_layerClasses;
     // The layer whose duplicates are searched, its entities in order and their grid.

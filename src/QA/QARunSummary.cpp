@@ -33,10 +33,31 @@ void CQARunSummary::AddSheet(const std::string& mapPath, const std::string& erro
     m_sheets.push_back(std::move(sheet));
 }
 
+void CQARunSummary::AddSkippedSheet(const std::string& mapPath, const std::string& reason)
+{
+    // One line each: a message written for a box may break its lines.
+    std::string line;
+    for (const char c : reason)
+        if (c == '\n')
+            line += ' ';
+        else if (c != '\r')
+            line += c;
+    m_skipped.emplace_back(mapPath, line);
+}
+
 void CQARunSummary::Clear()
 {
     m_sheets.clear();
+    m_skipped.clear();
     m_bCancelled = false;
+}
+
+std::string CQARunSummary::CountsText() const
+{
+    std::string text = "검수한 도엽 " + Count(static_cast<int>(m_sheets.size()));
+    if (!m_skipped.empty())
+        text += ", 검수하지 못한 도엽 " + Count(static_cast<int>(m_skipped.size()));
+    return text + ", 오류 " + Count(TotalErrors());
 }
 
 int CQARunSummary::TotalErrors() const
@@ -56,8 +77,9 @@ std::string CQARunSummary::FirstMarkedMap() const
 std::vector<std::string> CQARunSummary::ResultLines() const
 {
     std::vector<std::string> lines;
-    lines.push_back("Q/A 결과: 검수한 도엽 " + Count(static_cast<int>(m_sheets.size())) + ", 오류 " +
-                    Count(TotalErrors()) + (m_bCancelled ? " (검수를 취소하였습니다)" : ""));
+    lines.push_back("Q/A 결과: " + CountsText() + (m_bCancelled ? " (검수를 취소하였습니다)" : ""));
+    for (const auto& [mapPath, reason] : m_skipped)
+        lines.push_back(mapPath + ": 검수하지 못함 - " + reason);
     for (const QASheetResult& sheet : m_sheets) {
         if (sheet.nErrors == 0 && sheet.errorFilePath.empty()) {
             lines.push_back(sheet.mapPath + ": 오류 없음");
@@ -77,9 +99,16 @@ std::vector<std::string> CQARunSummary::ResultLines() const
 
 std::string CQARunSummary::MessageText() const
 {
-    std::string text = "검수한 도엽 " + Count(static_cast<int>(m_sheets.size())) + ", 오류 " + Count(TotalErrors());
+    std::string text = CountsText();
     if (m_bCancelled)
         text += "\n검수를 취소하였습니다.";
+    if (!m_skipped.empty()) {
+        text += "\n\n검수하지 못한 도엽:";
+        for (std::size_t i = 0; i < m_skipped.size() && i < kFilesInMessage; ++i)
+            text += "\n  " + m_skipped[i].first + ": " + m_skipped[i].second;
+        if (m_skipped.size() > kFilesInMessage)
+            text += "\n  외 " + Count(static_cast<int>(m_skipped.size() - kFilesInMessage)) + " (결과창 참고)";
+    }
     std::map<std::string, int> totals;
     for (const QASheetResult& sheet : m_sheets)
         for (const auto& [kind, n] : sheet.countsByKind)

@@ -6,6 +6,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CQAErrorList;
@@ -36,10 +37,15 @@ public:
     // Counts the errors of the list by kind (named as the error file names them) for the sheet.
     void AddSheet(const std::string& mapPath, const std::string& errorFilePath, const CQAErrorList& errors,
                   QAErrorTypeNamer typeName, QAMarksPlace marks);
+    // A sheet the run could not check, with why (a file that does not read, no sheet
+    // outline): counted and named apart from the checked ones.
+    void AddSkippedSheet(const std::string& mapPath, const std::string& reason);
     void SetCancelled() { m_bCancelled = true; }
     void Clear();
 
     const std::vector<QASheetResult>& Sheets() const { return m_sheets; }
+    // The skipped sheets' maps with why each was skipped, in run order.
+    const std::vector<std::pair<std::string, std::string>>& SkippedSheets() const { return m_skipped; }
     int TotalErrors() const;
     // The map of the first sheet whose marks were saved into its file; empty when none.
     std::string FirstMarkedMap() const;
@@ -51,6 +57,10 @@ public:
     std::string MessageText() const;
 
 private:
+    // The first line of both reports: the sheets checked and skipped, and the errors.
+    std::string CountsText() const;
+
     std::vector<QASheetResult> m_sheets;
+    std::vector<std::pair<std::string, std::string>> m_skipped;
     bool m_bCancelled = false;
 };

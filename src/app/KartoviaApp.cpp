@@ -1,5 +1,6 @@
 #include "app/KartoviaApp.h"
 
+#include "Control/MXDialogFit.h"
 #include "Control/MXDialogUtil.h"
 #include "Platform/MXAppSettings.h"
 #include "Platform/MXCommandCatalog.h"
@@ -88,6 +89,7 @@ bool CKartoviaApp::InitInstance(const std::vector<std::string>& arguments)
     if (!m_pMainWindow)
         return false;
     MXSetMainWindow(m_pMainWindow);
+    MXInstallDialogFit();
     // Every window without an icon of its own (map windows, dialogs) shows the program's.
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/program/kartovia.svg")));
     m_pMainWindow->setWindowTitle(QString::fromUtf8(g_szMainWindowTitle));

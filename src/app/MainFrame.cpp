@@ -1,6 +1,7 @@
 #include "app/MainFrame.h"
 
 #include "Control/EstProgressCtrl.h"
+#include "Control/MXDialogPlacement.h"
 #include "Control/MXDialogUtil.h"
 #include "Control/MXFileDialog.h"
 #include "Control/MXProgressDlg.h"
@@ -640,6 +641,7 @@ void CMainFrame::CreateModelessDialogs()
         dialog->hide();
         if (slot.restorePosition)
             CKartoviaApp::RestoreDialogPosition(dialog);
+        MXKeepDialogPlace(dialog);
         m_mapDialog[slot.resourceId] = dialog;
     }
 }
@@ -656,6 +658,7 @@ void CMainFrame::AdoptModelessDialog(int nResourceId, QWidget* dialog)
     if (slot && slot.data() != dialog)
         delete slot.data();
     slot = dialog;
+    MXKeepDialogPlace(dialog);
 }
 
 void CMainFrame::HideModelessDialogs()

@@ -1109,8 +1109,10 @@ void CKartoviaView::DispatchClick(const CMXVertex& point, bool bCtrl, bool bType
     if (select.m_nSelectState == MX_SELECT_PICKING) {
         switch (select.m_nShape) {
         case 1:
-            if (!PointPick(p, bCtrl))
+            if (!PointPick(p, bCtrl)) {
+                ReportPendingDelete();
                 return;
+            }
             break;
         case 2: {
             select.AddPickPoint(p.x, p.y);
@@ -1121,9 +1123,11 @@ void CKartoviaView::DispatchClick(const CMXVertex& point, bool bCtrl, bool bType
             if (select.m_nSelectState == MX_SELECT_DONE &&
                 std::find(std::begin(kActOnRectangle), std::end(kActOnRectangle), m_nMode) ==
                     std::end(kActOnRectangle)) {
-                // The generalisation tools run on the next click: the operator is told.
+                // The generalisation tools and the delete run on the next click: the
+                // operator is told.
                 if (IsGeneralisationMode(m_nMode))
                     ReportSelectionForGeneralisation();
+                ReportPendingDelete();
                 return;
             }
             break;
@@ -1137,6 +1141,7 @@ void CKartoviaView::DispatchClick(const CMXVertex& point, bool bCtrl, bool bType
             if (select.m_nSelectState == MX_SELECT_DONE) {
                 if (IsGeneralisationMode(m_nMode))
                     ReportSelectionForGeneralisation();
+                ReportPendingDelete();
                 return;
             }
             break;
@@ -1217,7 +1222,8 @@ void CKartoviaView::ToolClick(const CMXVertex& point, bool bTyped)
         CMXVectorEngine* dataSet = group ? group->m_pVectorEngine : nullptr;
         tool->m_pDBEngine = dataSet ? m_pDoc->GetDBEngines().FindByDataSetId(dataSet->m_nDataSetId) : nullptr;
     }
-    const bool bGeneralisation = IsGeneralisationMode(m_nMode);
+    // Classification writes a file, which it reports itself; the map never changes.
+    const bool bGeneralisation = IsGeneralisationMode(m_nMode) && m_nMode != MX_MODE_CLASSIFICATION;
     const std::string toolName = ToolName(m_nMode);
     const std::size_t nPendingBefore = m_pendingChanges.size();
     short nResult = MX_TOOL_DONE;
@@ -1238,6 +1244,13 @@ void CKartoviaView::ToolClick(const CMXVertex& point, bool bTyped)
     if (bGeneralisation && nResult != MX_TOOL_DONE && m_pendingChanges.size() == nPendingBefore)
         MXFrameServices().AddCommandMessage(toolName + " - 바뀐 객체가 없습니다.", MX_COMMAND_INFO);
     ReportChanges();
+    // A single pick waits for the click that deletes; after a deletion the next pick is asked for.
+    if (m_nMode == MX_MODE_DELETE) {
+        if (tool->GetStep() == 1)
+            ReportPendingDelete();
+        else
+            ShowToolPrompt();
+    }
 }
 
 void CKartoviaView::ToolRightClick(const CMXVertex& point)
@@ -1303,6 +1316,7 @@ void CKartoviaView::OnRButtonDown(Qt::KeyboardModifiers modifiers, QPoint point,
     } else if (select.m_nSelectState == MX_SELECT_PICKED && select.m_nShape == 1) {
         select.NextCandidate();
         Invalidate();
+        ReportPendingDelete();
     } else if (select.m_nSelectState == MX_SELECT_PICKING && select.m_nShape == 3) {
         select.FinishShapeSelection();
         // A trim by line string cuts where the fence crosses the lines: its vertices
@@ -1310,18 +1324,20 @@ void CKartoviaView::OnRButtonDown(Qt::KeyboardModifiers modifiers, QPoint point,
         if (m_nMode != MX_MODE_TRIM)
             select.m_listPick.RemoveAll();
         Invalidate();
-        if (select.m_nSelectState == MX_SELECT_DONE)
+        if (select.m_nSelectState == MX_SELECT_DONE) {
+            ReportPendingDelete();
             return;
+        }
     } else if (select.m_nSelectState == MX_SELECT_PICKING && select.m_nShape == 4) {
         select.Restart();
         Invalidate();
     }
     // A generalisation tool's finished selection is dropped by the right button: said
     // in the result window, with what the tool expects again.
-    const int nDropped =
-        IsGeneralisationMode(m_nMode) && select.m_nSelectState == MX_SELECT_DONE && select.m_nShape != 1
-            ? select.m_listSelected.GetCount()
-            : 0;
+    const int nDropped = (IsGeneralisationMode(m_nMode) || m_nMode == MX_MODE_DELETE) &&
+                                 select.m_nSelectState == MX_SELECT_DONE && select.m_nShape != 1
+                             ? select.m_listSelected.GetCount()
+                             : 0;
     ToolRightClick(p);
     if (select.m_nSelectState == MX_SELECT_DONE) {
         if (select.m_nShape != 1)

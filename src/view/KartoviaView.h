@@ -357,6 +357,9 @@ private:
     void ReportChanges();
     void ReportSelectionForGeneralisation();
     void ReportDroppedSelection(int nCount);
+    // In the delete mode, with a selection made: what the next click and the right button
+    // do. Nothing in other modes.
+    void ReportPendingDelete();
     // The tools' and dialogs' holders of picked entities, the selection and the snap:
     // whether any of them holds something, and dropping what is no longer linked.
     std::vector<IMXHeldEntities*> PickHolders() const;
@@ -454,15 +457,27 @@ private:
     bool OnUpdateFileCommand(int id, bool& bEnabled, bool& bChecked);
     void OnReference();
     void OnFileImport();
-    // Imports one file into the active data set by its extension; false ends the import.
-    bool ImportOneFile(const std::string& path, bool& bEndAtOnce);
+    // What became of one file of the Import command.
+    enum class ImportResult
+    {
+        Imported,
+        Failed,    // the reason has been shown; the next file is taken
+        Cancelled, // by the operator: nothing changed; the next file is taken
+        Stop,      // the operator declined: no further file is taken
+        EndAtOnce, // the command ends without updating the layer controls
+    };
+    // Imports one file into the active data set by its extension.
+    ImportResult ImportOneFile(const std::string& path);
     // Merges a seed file into the active data set on a worker thread while the view's
-    // progress window shows the phase and percentage and offers Cancel. False when it
-    // failed (the reason shown); a cancelled merge changes nothing and is not a failure.
-    bool MergeSeedFileWithProgress(const std::string& path);
-    bool ImportZrb(const std::string& path);
-    // A TIF file of the Import command: added to the frame's raster images.
-    void ImportImage(const std::string& path);
+    // progress window shows the phase and percentage and offers Cancel. A failure has its
+    // reason shown; a cancelled merge changes nothing.
+    ImportResult MergeSeedFileWithProgress(const std::string& path);
+    // Failed: the reason has been shown; EndAtOnce: the operator declined to go on
+    // without a database.
+    ImportResult ImportZrb(const std::string& path);
+    // A TIF file of the Import command: added to the frame's raster images. False when
+    // it was not added (the reason shown or said).
+    bool ImportImage(const std::string& path);
     void OnEditUndo(bool bRedo);
     // The schema, table-field and attribute update commands (KartoviaViewSchema.cpp).
     void OnSchemaFile();

@@ -238,7 +238,7 @@ void CKartoviaView::OnAttributeAutoOutput()
     select.SetAllFiles(false);
     select.m_nShape = 1;
     select.Restart();
-    m_pAutoOutputDlg->show();
+    ShowBesideTarget(m_pAutoOutputDlg);
     UpdateCursor();
 }
 

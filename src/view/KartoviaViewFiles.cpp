@@ -8,6 +8,7 @@
 #include "FileIO/ZRM/MXImportExportZRM.h"
 #include "ImageEngine/MXImgEngine.h"
 #include "ImageEngine/ui/MXImageDlg.h"
+#include "Platform/FrameServices.h"
 #include "Platform/HeldPrompts.h"
 #include "Platform/MXAppSettings.h"
 #include "Platform/MXPathUtil.h"
@@ -26,9 +27,12 @@
 
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -47,6 +51,8 @@ constexpr char kImportFilter[] =
     "Kartovia Files(*.zrm)|*.zrm|AutoCAD Files(*.dxf)|*.dxf|Shape Files(*.shp)|*.shp|TIFF File(*.tif)|*.tif|"
     "Mirox Files(*.kvs)|*.kvs|"
     "MicroStation Files(*.dgn)|*.dgn|";
+// The merges' log of layers they found in another layer group, in the current folder.
+constexpr char kImportLogName[] = "ImportLog.txt";
 // What a DGN import leaves out (it names each element type with its count afterwards).
 constexpr char kDgnWarning[] = "DGN 파일의 곡선, B-spline 요소, 텍스트 노드와 복합 체인 안의 호는 가져오지 "
                                "않습니다.\r\n가져온 뒤 가져오지 않은 요소를 종류별 개수와 함께 알려 드립니다.\r\n"
@@ -61,7 +67,7 @@ void ReportReadFailure(const std::string& path, unsigned long nPromptsBefore)
 
 // Reads a file of another format into the data set through its installed reader; the
 // data set keeps its own path. A format without a reader has said so already.
-void ReadIntoDataSet(CMXVectorEngine& dataSet, const std::string& extension, const std::string& path,
+bool ReadIntoDataSet(CMXVectorEngine& dataSet, const std::string& extension, const std::string& path,
                      const MXFormatOptions& options = MXFormatOptions())
 {
     const bool bReader = MXHasFormatHandler(MXFormatOperation::Read, extension);
@@ -71,6 +77,64 @@ void ReadIntoDataSet(CMXVectorEngine& dataSet, const std::string& extension, con
     dataSet.m_pszFilePath = ownPath;
     if (nResult != MX_RESULT_SUCCESS && bReader)
         ReportReadFailure(path, nPromptsBefore);
+    return nResult == MX_RESULT_SUCCESS;
+}
+
+// What a data set holds, to tell what an import added to it.
+struct DataSetCounts
+{
+    explicit DataSetCounts(const CMXVectorEngine& dataSet)
+        : nEntities(dataSet.GetEntityCount()), nGroups(dataSet.m_mxUserLayerList.GetCount())
+    {
+        for (const CMXUserLayer* group : dataSet.m_mxUserLayerList)
+            if (group)
+                nLayers += group->m_mxSystemLayerList.GetCount();
+    }
+    int nEntities = 0;
+    int nGroups = 0;
+    int nLayers = 0;
+};
+
+// The size of the merges' log of layers found in another group (0 while there is none):
+// what a merge appends to it comes after.
+std::uintmax_t ImportLogSize()
+{
+    std::error_code error;
+    const std::uintmax_t nSize = std::filesystem::file_size(kImportLogName, error);
+    return error ? 0 : nSize;
+}
+
+int ImportLogLinesSince(std::uintmax_t nSizeBefore)
+{
+    std::ifstream log(kImportLogName, std::ios::binary);
+    log.seekg(static_cast<std::streamoff>(nSizeBefore));
+    const std::string added((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    return static_cast<int>(std::count(added.begin(), added.end(), '\n'));
+}
+
+// The closing line of one imported file: what it added to the map, and where the merge's
+// log of layers kept in another group went.
+void ReportImported(const std::string& path, const CMXVectorEngine& dataSet, const DataSetCounts& before,
+                    std::uintmax_t nLogSizeBefore)
+{
+    const DataSetCounts after(dataSet);
+    std::string text = path + " 파일을 가져왔습니다: 객체 " + std::to_string(after.nEntities - before.nEntities) + "개";
+    if (after.nGroups > before.nGroups)
+        text += ", 레이어 그룹 " + std::to_string(after.nGroups - before.nGroups) + "개";
+    if (after.nLayers > before.nLayers)
+        text += ", 레이어 " + std::to_string(after.nLayers - before.nLayers) + "개";
+    const std::string name = dataSet.m_pszFilePath.empty()
+                                 ? std::string("새 지도")
+                                 : std::filesystem::path(dataSet.m_pszFilePath).filename().string();
+    MXFrameServices().AddCommandMessage(text + "를 " + name + "에 더했습니다 (저장 전).", MX_COMMAND_INFO);
+    if (const std::uintmax_t nLogSize = ImportLogSize(); nLogSize > nLogSizeBefore) {
+        std::error_code error;
+        const std::filesystem::path log = std::filesystem::absolute(kImportLogName, error);
+        MXFrameServices().AddCommandMessage("    다른 레이어 그룹에 이미 있는 레이어 " +
+                                                std::to_string(ImportLogLinesSince(nLogSizeBefore)) +
+                                                "개는 그 레이어에 넣었습니다. 목록: " + log.string(),
+                                            MX_COMMAND_INFO);
+    }
 }
 
 bool FileExists(const std::string& path)
@@ -175,16 +239,19 @@ void CKartoviaView::OnFileImport()
     std::optional<CMXWaitCursor> wait(std::in_place);
     const bool bWasEmpty = active->m_nNextEntityId == 0;
     for (const std::string& path : paths) {
-        bool bEndAtOnce = false;
-        const bool bGoOn = ImportOneFile(path, bEndAtOnce);
-        if (bEndAtOnce) {
+        const DataSetCounts before(*active);
+        const std::uintmax_t nLogSize = ImportLogSize();
+        const ImportResult result = ImportOneFile(path);
+        if (result == ImportResult::Imported && MXPathExtension(path) != "tif")
+            ReportImported(path, *active, before, nLogSize);
+        if (result == ImportResult::EndAtOnce) {
             wait.reset();
             Host().RebuildIndex();
             MarkStale();
             Invalidate();
             return;
         }
-        if (!bGoOn)
+        if (result == ImportResult::Stop)
             break;
     }
     if (bWasEmpty)
@@ -198,47 +265,49 @@ void CKartoviaView::OnFileImport()
     Invalidate();
 }
 
-bool CKartoviaView::ImportOneFile(const std::string& path, bool& bEndAtOnce)
+CKartoviaView::ImportResult CKartoviaView::ImportOneFile(const std::string& path)
 {
     CMXVectorEngine& active = *m_pDoc->GetActiveVectorEngine();
     CMXDBEngine* engine = ActiveDBEngine();
     const std::string extension = MXPathExtension(path);
-    if (extension == "kvs") {
-        MergeSeedFileWithProgress(path);
-    } else if (extension == "zrm") {
+    const auto done = [](bool bDone) { return bDone ? ImportResult::Imported : ImportResult::Failed; };
+    if (extension == "kvs")
+        return MergeSeedFileWithProgress(path);
+    if (extension == "zrm") {
         const unsigned long nPromptsBefore = MXPromptsShown();
-        if (active.MergeZrmFile(path, engine) != MX_RESULT_SUCCESS)
-            ReportReadFailure(path, nPromptsBefore);
-    } else if (extension == "dxf" || extension == "dwg") {
-        ReadIntoDataSet(active, extension, path);
-    } else if (extension == "dgn") {
+        if (active.MergeZrmFile(path, engine) == MX_RESULT_SUCCESS)
+            return ImportResult::Imported;
+        ReportReadFailure(path, nPromptsBefore);
+        return ImportResult::Failed;
+    }
+    if (extension == "dxf" || extension == "dwg")
+        return done(ReadIntoDataSet(active, extension, path));
+    if (extension == "dgn") {
         if (MXPrompt(kDgnWarning, MXPromptButtons::OkCancel, MXPromptAnswer::Cancel) == MXPromptAnswer::Cancel)
-            return false;
+            return ImportResult::Stop;
         MXFormatOptions options;
         options.levelTablePath = MXAppSettings().DGNTablePath;
-        ReadIntoDataSet(active, extension, path, options);
+        const bool bRead = ReadIntoDataSet(active, extension, path, options);
         active.RecalcExtent();
-    } else if (extension == "shp") {
+        return done(bRead);
+    }
+    if (extension == "shp") {
         const unsigned long nPromptsBefore = MXPromptsShown();
-        if (active.ImportShapefile(path, &m_pDoc->GetDBEngines()) != MX_RESULT_SUCCESS)
+        const bool bRead = active.ImportShapefile(path, &m_pDoc->GetDBEngines()) == MX_RESULT_SUCCESS;
+        if (!bRead)
             ReportReadFailure(path, nPromptsBefore);
         active.RecalcExtent();
-    } else if (extension == "zrb") {
-        if (!ImportZrb(path)) {
-            bEndAtOnce = true;
-            return false;
-        }
-    } else if (extension == "tif") {
-        ImportImage(path);
-    } else {
-        MXMessageBox("지원하지 않는 형식의 파일입니다");
-        bEndAtOnce = true;
-        return false;
+        return done(bRead);
     }
-    return true;
+    if (extension == "zrb")
+        return ImportZrb(path);
+    if (extension == "tif")
+        return done(ImportImage(path));
+    MXMessageBox("지원하지 않는 형식의 파일입니다");
+    return ImportResult::EndAtOnce;
 }
 
-bool CKartoviaView::MergeSeedFileWithProgress(const std::string& path)
+CKartoviaView::ImportResult CKartoviaView::MergeSeedFileWithProgress(const std::string& path)
 {
     CMXVectorEngine& active = *m_pDoc->GetActiveVectorEngine();
     CMXDBEngine* engine = ActiveDBEngine();
@@ -271,38 +340,50 @@ bool CKartoviaView::MergeSeedFileWithProgress(const std::string& path)
     // What the merge's steps had to say was kept on the worker; it is shown here.
     const std::vector<MXPromptRequest> held = progress.GetHeldPrompts();
     MXShowHeldPrompts(held);
-    if (nResult == MX_RESULT_SUCCESS || progress.IsCancelled())
-        return true;
+    if (nResult == MX_RESULT_SUCCESS)
+        return ImportResult::Imported;
+    if (progress.IsCancelled()) {
+        MXFrameServices().AddCommandMessage(path + " 파일 가져오기를 취소하였습니다. 지도는 그대로입니다.",
+                                            MX_COMMAND_INFO);
+        return ImportResult::Cancelled;
+    }
     // A reader that has said why it refused the file is not repeated by a general line.
     if (const std::string reason = progress.GetFailure(); !reason.empty())
         MXMessageBox(reason, std::string(), MXPromptIcon::Error);
     else if (held.empty())
         MXMessageBox("Import 할 수 없습니다.", std::string(), MXPromptIcon::Error);
-    return false;
+    return ImportResult::Failed;
 }
 
-void CKartoviaView::ImportImage(const std::string& path)
+bool CKartoviaView::ImportImage(const std::string& path)
 {
     CMXImgEngine* images = Host().ImageEngine();
-    if (!images || images->HasImage(path))
-        return;
+    if (!images)
+        return false;
+    if (images->HasImage(path)) {
+        MXFrameServices().AddCommandMessage(path + " 영상은 이미 불러와 있습니다.", MX_COMMAND_INFO);
+        return false;
+    }
     const int nBefore = images->GetImageCount();
     // The engine places the image by its own georeference or the world file beside it.
     if (!images->AddImage(path)) {
         MXMessageBox(path + " 파일을 표시할 수 없습니다!", std::string(), MXPromptIcon::Warning);
-        return;
+        return false;
     }
     if (nBefore == 0)
         images->SetActiveIndex(0);
     // The Images dialog lists the new image.
     if (auto* dialog = dynamic_cast<CMXImageDlg*>(Host().ModelessDialog(CMXImageDlg::IDD)))
         dialog->FillList();
+    MXFrameServices().AddCommandMessage(path + " 영상을 지도 아래에 불러왔습니다 (영상 목록: Images 창).",
+                                        MX_COMMAND_INFO);
     MarkStale();
     Invalidate();
     Host().RedrawIndex();
+    return true;
 }
 
-bool CKartoviaView::ImportZrb(const std::string& path)
+CKartoviaView::ImportResult CKartoviaView::ImportZrb(const std::string& path)
 {
     CMXVectorEngine& active = *m_pDoc->GetActiveVectorEngine();
     CMXImportExportZRM bridge;
@@ -310,14 +391,14 @@ bool CKartoviaView::ImportZrb(const std::string& path)
     const unsigned long nPromptsBefore = MXPromptsShown();
     if (!bridge.ReadZrb(path)) {
         ReportReadFailure(path, nPromptsBefore);
-        return true;
+        return ImportResult::Failed;
     }
     CMXDBEngine* engine = ActiveDBEngine();
     if (!engine) {
         if (MXPrompt("데이터베이스가 존재하지 않습니다. 계속 진행하시겠습니까?", MXPromptButtons::OkCancel,
                      MXPromptAnswer::Cancel) == MXPromptAnswer::Cancel) {
             MXMessageBox(path + " 파일 불러오기를 취소하였습니다.");
-            return false;
+            return ImportResult::EndAtOnce;
         }
         auto* made = new CMXDBEngine;
         made->m_nKind = MX_DBKIND_ACCESS;
@@ -344,5 +425,5 @@ bool CKartoviaView::ImportZrb(const std::string& path)
         bridge.ImportZrnToDatabase(attributes);
     }
     active.RecalcExtent();
-    return true;
+    return ImportResult::Imported;
 }

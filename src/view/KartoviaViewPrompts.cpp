@@ -348,3 +348,20 @@ void CKartoviaView::ReportDroppedSelection(int nCount)
     Say("선택한 객체 " + std::to_string(nCount) + "개의 선택을 취소하였습니다.");
     ShowToolPrompt();
 }
+
+void CKartoviaView::ReportPendingDelete()
+{
+    if (m_nMode != MX_MODE_DELETE || !m_pDoc)
+        return;
+    const CMXSelect& select = m_pDoc->GetSelect();
+    const bool bClip = select.m_nFenceMode == 5 || select.m_nFenceMode == 6;
+    const int nCount = bClip ? select.m_listClip.GetCount() : select.m_listSelected.GetCount();
+    if (nCount == 0) {
+        ShowToolPrompt();
+        return;
+    }
+    // A single pick's right button takes the next entity under the point; a fence's drops it.
+    const bool bPointPick = select.m_nSelectState == MX_SELECT_PICKED;
+    Say("객체 " + std::to_string(nCount) + "개를 선택하였습니다. 지도를 한 번 더 클릭하면 삭제합니다. (오른쪽 버튼: " +
+        (bPointPick ? "겹친 다음 객체 선택)" : "선택 취소)"));
+}

@@ -3,6 +3,7 @@
 // deletes the records of the entities they remove.
 #include "Control/MXDialogUtil.h"
 #include "Database/MXDBEngine.h"
+#include "Platform/FrameServices.h"
 #include "Platform/Prompt.h"
 #include "Vector/Edit/MXSelect.h"
 #include "Vector/Engine/MXVectorEngine.h"
@@ -20,6 +21,7 @@
 #include "view/KartoviaView.h"
 #include "view/MXViewHost.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -102,8 +104,11 @@ void CKartoviaView::StartClassification()
     auto tool = std::make_unique<CMXGenerClassification>();
     tool->Init(&m_pDoc->GetMapFileSet(), &m_pDoc->GetDBEngines());
     CMXGenerClassification* classification = tool.get();
-    // A run that wrote its file shows what went into it.
+    // A run that wrote its file says so and shows what went into it.
     classification->m_fnFinished = [this](const CMXGenerClassification& run) {
+        std::string text = CMXClassifyResultDlg::ResultText(run);
+        std::replace(text.begin(), text.end(), '\n', ' ');
+        MXFrameServices().AddCommandMessage("분류 - " + text, MX_COMMAND_INFO);
         if (auto* result = dynamic_cast<CMXClassifyResultDlg*>(Host().ModelessDialog(CMXClassifyResultDlg::IDD)))
             result->ShowResult(run);
     };

@@ -2,8 +2,10 @@
 // active data set, and export the active data set as shapefiles by layer and kind.
 #include "Control/MXDialogUtil.h"
 #include "Control/MXFileDialog.h"
+#include "Control/MXWaitCursor.h"
 #include "Database/MXDBEngine.h"
 #include "FileIO/SHP/MXShape.h"
+#include "Platform/FrameServices.h"
 #include "Platform/Profile.h"
 #include "Platform/Prompt.h"
 #include "Platform/UserMessages.h"
@@ -12,9 +14,33 @@
 #include "view/KartoviaView.h"
 #include "view/MXViewHost.h"
 
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace {
 
 constexpr char MSG_NO_DATA_SET[] = "작업중인 파일이 존재하지 않습니다.";
+
+// The export names its files itself: the operator is told which were written, and how
+// they are named.
+void ReportShapeExport(const std::string& folder, const std::vector<std::pair<std::string, int>>& files)
+{
+    IMXFrameServices& services = MXFrameServices();
+    if (files.empty()) {
+        services.AddCommandMessage(folder + " 폴더에 셰이프 파일을 만들지 않았습니다: 내보낼 객체가 없습니다.",
+                                   MX_COMMAND_INFO);
+        return;
+    }
+    services.AddCommandMessage(folder + " 폴더에 셰이프 파일 " + std::to_string(files.size()) +
+                                   "개를 내보냈습니다 (이름: 레이어 그룹_종류.shp, 각각 .shx와 .dbf 함께):",
+                               MX_COMMAND_INFO);
+    for (const auto& [path, nRecords] : files)
+        services.AddCommandMessage("    " + std::filesystem::path(path).filename().string() + ": 객체 " +
+                                       std::to_string(nRecords) + "개",
+                                   MX_COMMAND_INFO);
+}
 
 } // namespace
 
@@ -60,8 +86,13 @@ void CKartoviaView::OnShapeExport()
     CMXFileDialog dialog;
     if (dialog.BrowseFolder("Select the folder to export shape files", nullptr, 0, this) != 1)
         return;
+    const std::string folder = dialog.GetFolderPath();
     CMXShape shape;
     shape.m_pVectorEngine = active;
     shape.m_pDBEngine = engine;
-    shape.ExportByKind(dialog.GetFolderPath());
+    {
+        CMXWaitCursor wait;
+        shape.ExportByKind(folder);
+    }
+    ReportShapeExport(folder, shape.m_arrExportedFiles);
 }

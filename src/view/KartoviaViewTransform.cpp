@@ -84,8 +84,7 @@ void CKartoviaView::OnReceiveGps()
             Host().UpdateLayerControls(active);
         m_nGpsDataSetId = active->m_nDataSetId;
     }
-    m_pGpsDlg->show();
-    m_pGpsDlg->raise();
+    ShowBesideTarget(m_pGpsDlg);
 }
 
 void CKartoviaView::StoreGpsPosition(int nId, double x, double y)

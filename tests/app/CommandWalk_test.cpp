@@ -11,6 +11,7 @@
 #include "Control/MXFileDialog.h"
 #include "Database/MXDBConnect.h"
 #include "Database/MXDBEngine.h"
+#include "DialogTextFit.h"
 #include "ImageEngine/MXImgEngine.h"
 #include "ImageEngine/MXLegendTable.h"
 #include "ImageEngine/SDM.h"
@@ -217,6 +218,15 @@ protected:
         Choose(id == MX_ID_SELECT ? 30401 : MX_ID_SELECT);
     }
 
+    // The working set in place and the command's precondition made to hold.
+    void ReadyFor(QAction* action)
+    {
+        KeepWorkingSet();
+        Prepare(action);
+        KeepWorkingSet();
+        m_pFrame->UpdateCommandUI();
+    }
+
     // The lines the result window holds.
     int CommandWindowLines() const
     {
@@ -286,12 +296,9 @@ TEST_F(CommandWalk, EveryEnabledCommandDoesSomethingAndEveryGreyedOneIsListedAsN
     for (QAction* action : actions) {
         const int id = action->objectName().toInt();
         SCOPED_TRACE(std::to_string(id) + " " + action->text().toStdString());
-        KeepWorkingSet();
-        Prepare(action);
-        KeepWorkingSet();
+        ReadyFor(action);
         if (HasFatalFailure())
             return;
-        m_pFrame->UpdateCommandUI();
         if (!action->isVisible())
             continue; // a recent-file entry beyond the files there are
         if (!action->isEnabled()) {
@@ -339,6 +346,56 @@ TEST_F(CommandWalk, EveryEnabledCommandDoesSomethingAndEveryGreyedOneIsListedAsN
             EXPECT_TRUE(greyed.count(id)) << id;
             EXPECT_TRUE(MXIsCommandNotBuilt(id)) << id;
         }
+}
+
+// Every window a command opens, modal or not, and every tool dialog of the frame, as the
+// operator first sees it: its title, captions and list columns whole.
+TEST_F(CommandWalk, EveryWindowShowsItsTitleCaptionsAndColumnsWhole)
+{
+    ASSERT_NE(Start({Path("a.kvs")}), nullptr);
+    CMXScriptedFileChooser files;
+    CModalDialogCloser dialogs;
+    std::set<std::string> faults;
+    std::set<std::string> checked;
+    const auto check = [&](QWidget* window) {
+        checked.insert(window->objectName().toStdString() + " " + window->windowTitle().toStdString());
+        for (const std::string& fault : dialog_text_fit::CutTexts(window))
+            faults.insert(fault);
+    };
+    dialogs.Inspect(check);
+    KeepWorkingSet();
+    for (const int id : CMainFrame::ModelessDialogIds())
+        if (QWidget* dialog = m_pFrame->ModelessDialog(id)) {
+            dialog->show();
+            QCoreApplication::processEvents();
+            check(dialog);
+            dialog->hide();
+        }
+    std::vector<QAction*> actions = WalkedActions();
+    std::erase_if(actions, [](QAction* action) { return action->objectName().toInt() == kExit; });
+    for (QAction* action : actions) {
+        ReadyFor(action);
+        if (HasFatalFailure())
+            return;
+        if (!action->isVisible() || !action->isEnabled())
+            continue;
+        action->trigger();
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window != m_pFrame && window->isVisible())
+                check(window);
+    }
+    EXPECT_GT(checked.size(), 60u) << [&] {
+        std::string names;
+        for (const std::string& name : checked)
+            names += name + "\n";
+        return names;
+    }();
+    std::string all;
+    for (const std::string& fault : faults)
+        all += fault + "\n";
+    EXPECT_TRUE(faults.empty()) << faults.size() << " cut texts:\n" << all;
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // through the frame's menu and toolbar actions, the keys and the mouse on the map view.
 #include "../ImageEngine/RasterFixtures.h"
 #include "DocumentTestSupport.h"
+#include "MXStartup.h"
 #include "Vector/Data/MXLine.h"
 #include "Vector/Data/MXPolygon.h"
 #include "Vector/Data/MXSymbol.h"
@@ -11,7 +12,6 @@
 #include "Vector/Data/MXTextStyle.h"
 #include "app/ChildFrame.h"
 #include "app/KartoviaApp.h"
-#include "MXStartup.h"
 #include "view/KartoviaView.h"
 
 #include <QAction>
@@ -37,6 +37,8 @@ public:
                 return;
             m_handled.append(modal);
             m_seen.push_back(QString::fromLatin1(modal->metaObject()->className()) + " " + modal->windowTitle());
+            if (m_inspect)
+                m_inspect(modal);
             QPointer<QWidget> target(modal);
             std::function<void(QWidget*)> act;
             if (!m_answers.empty()) {
@@ -59,6 +61,8 @@ public:
         m_timer.start(5);
     }
     void Answer(std::function<void(QWidget*)> act) { m_answers.push_back(std::move(act)); }
+    // Called with every modal window when it is first seen, before it is answered.
+    void Inspect(std::function<void(QWidget*)> inspect) { m_inspect = std::move(inspect); }
     const QStringList& Seen() const { return m_seen; }
 
 private:
@@ -66,6 +70,7 @@ private:
     QStringList m_seen;
     QList<QPointer<QWidget>> m_handled;
     std::deque<std::function<void(QWidget*)>> m_answers;
+    std::function<void(QWidget*)> m_inspect;
 };
 
 // A map for the program tests, seen in a window of about 200 x 100 map units:

@@ -1323,6 +1323,7 @@ int CMXShape::ExportLayer(const std::string& path)
 
 int CMXShape::ExportByKind(const std::string& folder)
 {
+    m_arrExportedFiles.clear();
     if (!m_pVectorEngine)
         return 0;
     struct OpenSet
@@ -1393,7 +1394,9 @@ int CMXShape::ExportByKind(const std::string& folder)
     }
     bool ok = true;
     for (auto& [name, set] : sets)
-        if (!set.files->Commit()) {
+        if (set.files->Commit()) {
+            m_arrExportedFiles.emplace_back(set.files->ShapePath(), set.nRecords);
+        } else {
             ok = false;
             MXMessageBox(set.files->ShapePath() + " 파일을 저장하지 못했습니다.", std::string(), MXPromptIcon::Error);
         }

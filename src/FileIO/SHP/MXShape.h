@@ -120,6 +120,9 @@ public:
     CMXDBEngine* m_pDBEngine = nullptr;
     // Output folder of TransformFile.
     std::string m_strOutputFolder;
+    // The shapefiles the last ExportByKind wrote (the .shp path; its .shx and .dbf beside
+    // it) with their record counts, by file name.
+    std::vector<std::pair<std::string, int>> m_arrExportedFiles;
     // Places that written coordinates are rounded to (the program's setting).
     int m_nDecimalPlace = 5;
     DBFHandle m_hDBF = nullptr;

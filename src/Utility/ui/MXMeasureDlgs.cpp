@@ -3,9 +3,7 @@
 #include "Control/MXDialogUtil.h"
 #include "Platform/UserMessages.h"
 
-#include <QApplication>
 #include <QButtonGroup>
-#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -27,9 +25,6 @@ CMXMeasureDlg::CMXMeasureDlg(int nResourceId, const char* caption, QWidget* pare
     font.setPointSize(9);
     setFont(font);
     new QGridLayout(this);
-    // Wide enough for the whole caption beside the title bar's buttons (the layout keeps an
-    // explicit minimum and still opens the dialog at its full height).
-    setMinimumWidth(QFontMetrics(QApplication::font()).horizontalAdvance(windowTitle()) * 3 / 2 + 120);
 }
 
 CMXMeasureDlg::~CMXMeasureDlg()

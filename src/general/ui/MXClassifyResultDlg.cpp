@@ -35,18 +35,23 @@ CMXClassifyResultDlg::CMXClassifyResultDlg(QWidget* pParent) : QDialog(pParent)
     resize(300, 260);
 }
 
+std::string CMXClassifyResultDlg::ResultText(const CMXGenerClassification& run)
+{
+    int nWritten = 0;
+    for (const MXClassifyLayerCount& count : run.m_arrLayerCounts)
+        nWritten += count.nWrittenCount;
+    std::string text = run.m_strWrittenPath + " 파일에 " + std::to_string(run.m_arrLayerCounts.size()) + "개 레이어, " +
+                       std::to_string(nWritten) + "개 객체를 저장하였습니다.";
+    if (run.m_nSkipped > 0)
+        text += "\n옮기지 못한 객체: " + std::to_string(run.m_nSkipped) + "개";
+    return text;
+}
+
 void CMXClassifyResultDlg::ShowResult(const CMXGenerClassification& run)
 {
     m_arrCounts = run.m_arrLayerCounts;
     m_bAscending[0] = m_bAscending[1] = true;
-    int nWritten = 0;
-    for (const MXClassifyLayerCount& count : m_arrCounts)
-        nWritten += count.nWrittenCount;
-    std::string text = run.m_strWrittenPath + " 파일에 " + std::to_string(m_arrCounts.size()) + "개 레이어, " +
-                       std::to_string(nWritten) + "개 객체를 저장하였습니다.";
-    if (run.m_nSkipped > 0)
-        text += "\n옮기지 못한 객체: " + std::to_string(run.m_nSkipped) + "개";
-    m_wndText->setPlainText(QString::fromStdString(text));
+    m_wndText->setPlainText(QString::fromStdString(ResultText(run)));
     FillList();
     show();
     raise();

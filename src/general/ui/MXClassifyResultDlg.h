@@ -29,6 +29,9 @@ public:
 
     // Fills the text and the list from the run and shows the dialog.
     void ShowResult(const CMXGenerClassification& run);
+    // What the run wrote, as the dialog's text says it: the file, its layers and entities,
+    // and the entities it could not move.
+    static std::string ResultText(const CMXGenerClassification& run);
     // A click on the header of a column.
     void OnColumnClick(int nColumn);
 

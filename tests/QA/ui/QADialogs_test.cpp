@@ -28,6 +28,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 
@@ -665,6 +666,54 @@ TEST_F(QADialogsTest, EveryBuiltPassSetAndFacilityKindRunsFromItsDialog)
         EXPECT_EQ(document.m_reopened, std::vector<std::string>{seedPath}) << c.title;
         ASSERT_FALSE(m_prompts.ShownTexts().empty());
         EXPECT_NE(m_prompts.ShownTexts().back().find(QAErrorFilePath(seedPath)), std::string::npos);
+    }
+}
+
+TEST_F(QADialogsTest, AQA10RunSaysWhichSheetsItCouldNotCheckAndWhy)
+{
+    CQAGraphicList classes;
+    facility::FillClasses(classes, {{"FRAME", QA_LM_Z}, {"B", QA_LM_B}, {"K", QA_LM_K}});
+    ASSERT_TRUE(QASaveLayerMissTable(Path("classes.tbl"), classes));
+    MXProfile::WriteProfileString("QA10", "QAGraphicTable", Path("classes.tbl"));
+    MXProfile::WriteProfileInt("QA10", "MultiIndex", 1);
+    // A file that is no map, and a map without its sheet frame.
+    WriteFile(Path("bad.kvs"), "not a map");
+    auto* frameless = new CMXVectorEngine;
+    facility::Sheet sheet(*frameless);
+    sheet.Line("K", {{20, 20, 0}, {40, 20, 0}});
+    ASSERT_TRUE(facility::WriteSeedFile(frameless, Path("frameless.kvs")));
+    const struct
+    {
+        const char* file;
+        std::string why;
+    } cases[] = {
+        {"bad.kvs", Path("bad.kvs") + " 파일이 Seed 파일(.kvs)이 아니거나 손상되었습니다."},
+        {"frameless.kvs", "현재 검수중인 파일에 도곽이 존재하지 않아 현재 파일의 검수를 수행할 수 없습니다.!"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        OnModal(214, [&](QWidget* run) {
+            MXFindControl<QComboBox>(run, 1270)->setCurrentIndex(4);
+            OnModal(215, [&](QWidget* row) {
+                Type(row, 1279, Path(c.file).c_str());
+                Click(row, 1);
+            });
+            Click(run, 1276);
+            Click(run, 1);
+        });
+        m_prompts.Clear();
+        m_frame.m_arrCommand.clear();
+        CQA20TestDocument document;
+        ASSERT_TRUE(QARunQA10Command(nullptr, &document));
+        std::vector<std::string> lines;
+        for (const auto& line : m_frame.m_arrCommand)
+            lines.push_back(line.text);
+        const std::string counts = "검수한 도엽 0개, 검수하지 못한 도엽 1개, 오류 0개";
+        EXPECT_NE(std::find(lines.begin(), lines.end(), "Q/A 결과: " + counts), lines.end());
+        EXPECT_NE(std::find(lines.begin(), lines.end(), Path(c.file) + ": 검수하지 못함 - " + c.why), lines.end());
+        ASSERT_FALSE(m_prompts.ShownTexts().empty());
+        const std::string summary = m_prompts.ShownTexts().back();
+        EXPECT_EQ(summary.rfind(counts, 0), 0u) << summary;
+        EXPECT_NE(summary.find("검수하지 못한 도엽:\n  " + Path(c.file) + ": " + c.why), std::string::npos) << summary;
     }
 }
 
