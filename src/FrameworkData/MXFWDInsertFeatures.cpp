@@ -331,7 +331,7 @@ bool CMXFWDInsertFeatures::InsertRows(const std::string& sheetNumber, IMXOperati
                 report.failures.push_back(Describe(row.layerOrPath));
             continue;
         }
-        CMXUserLayer* layer = m_pDataSet ? m_pDataSet->FindUserLayerByName(row.layerOrPath.c_str()) : nullptr;
+        CMXUserLayer* layer = m_pDataSet ? MXFrameworkUserLayerNamed(*m_pDataSet, row.layerOrPath) : nullptr;
         if (!layer)
             continue;
         std::string caption;
@@ -439,7 +439,7 @@ MXFWDInsertReport CMXFWDInsertFeatures::InsertDataSet(IMXOperationProgress* pPro
     int nTotal = 0;
     for (const MXFWDInsertRow& row : m_arrRow)
         if (row.kind == MXFWDInsertRowKind::Layer)
-            if (CMXUserLayer* layer = m_pDataSet->FindUserLayerByName(row.layerOrPath.c_str()))
+            if (CMXUserLayer* layer = MXFrameworkUserLayerNamed(*m_pDataSet, row.layerOrPath))
                 nTotal += layer->GetEntityCount();
     if (pProgress)
         MXBeginProgress(*pProgress, "DBMS에 객체를 입력하고 있습니다.", 0, nTotal);

@@ -999,6 +999,17 @@ bool MXFWDApplyEditRecords(CMXUndoManager& undo, const std::function<void()>& fn
             fnBeforeClear();
         undo.Clear();
     };
+    // A send of this history whose COMMIT went unanswered may still land: sending the
+    // edits again before the server has told would store them twice.
+    if (g_unknownSend && g_unknownSend->pUndo == &undo) {
+        if (const std::string told = Session().ResolveUnknownCommits(); !told.empty())
+            MXMessageBox(told, "Kartovia", MXPromptIcon::Information);
+        if (g_unknownSend && g_unknownSend->pUndo == &undo) {
+            MXMessageBox("지난번 반영(COMMIT)이 서버에 저장되었는지 아직 알 수 없어 편집 내용을 다시 보내지 "
+                         "않았습니다. 편집 내역은 그대로 남아 있습니다. 잠시 뒤에 다시 반영하십시오.");
+            return false;
+        }
+    }
     if (records.empty()) {
         clear();
         return true;

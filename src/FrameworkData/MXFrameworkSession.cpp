@@ -896,8 +896,10 @@ std::string CMXFrameworkSession::ResolveUnknownCommits()
         }
         const auto resolved = std::move(commit.fnResolved);
         m_unknownCommits.erase(m_unknownCommits.begin() + static_cast<std::ptrdiff_t>(i));
-        if (resolved && stored)
-            resolved(*stored);
+        // A transaction too old for the server to tell is let go as not stored: the
+        // operator has been told to look, and the edits may be sent again.
+        if (resolved)
+            resolved(stored.value_or(false));
     }
     return told;
 }

@@ -755,6 +755,13 @@ TEST_F(FrameworkTimeouts, ACommitWaitingForAStandbyThatNeverComesEndsAtCancel)
         EXPECT_NE(said.find("반영되었는지 알 수 없습니다"), std::string::npos) << said;
         EXPECT_TRUE(map.undo.CanUndo());
         EXPECT_EQ(point->m_strUFID, "");
+        // Sent again before the server has told what became of the first send, the edits
+        // could be stored twice: the send is refused and the history kept.
+        m_prompts.Clear();
+        EXPECT_FALSE(MXFWDApplyEditRecords(map.undo, {}, nullptr));
+        ASSERT_EQ(m_prompts.Shown().size(), 1u);
+        EXPECT_NE(m_prompts.Shown()[0].text.find("아직 알 수 없어"), std::string::npos) << m_prompts.Shown()[0].text;
+        EXPECT_TRUE(map.undo.CanUndo());
         // Woken, the server finishes what it had begun: the commit had landed here.
         ::kill(std::stoi(pid), SIGCONT);
         EXPECT_TRUE(WaitForBackendToEnd(
