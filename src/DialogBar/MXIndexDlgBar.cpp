@@ -84,9 +84,17 @@ void CMXIndexDlgBar::SetWhiteBackground(int)
 
 void CMXIndexDlgBar::RequestRedraw(int bRebuild)
 {
-    if (bRebuild & 0xFF)
+    // What is loaded is compared here, when a command has changed it, not on every paint:
+    // a paint may come while a merge still writes the map on its worker.
+    if ((bRebuild & 0xFF) || (IsDocumentOpen() && HasDataSets() && ExtentMoved()))
         m_dibSurface.SetDirty(1);
     InvalidateIfShown(false);
+}
+
+bool CMXIndexDlgBar::ExtentMoved() const
+{
+    const CMXMBR extent = WholeExtent();
+    return extent.m_vtMin != m_mbrDrawnExtent.m_vtMin || extent.m_vtMax != m_mbrDrawnExtent.m_vtMax;
 }
 
 void CMXIndexDlgBar::InvalidateIfShown(bool)
@@ -178,9 +186,6 @@ void CMXIndexDlgBar::RebuildIfDirty()
         m_dibSurface.SetDirty(1);
     if (!IsDocumentOpen() || !HasDataSets())
         return;
-    const CMXMBR extent = WholeExtent();
-    if (extent.m_vtMin != m_mbrDrawnExtent.m_vtMin || extent.m_vtMax != m_mbrDrawnExtent.m_vtMax)
-        m_dibSurface.SetDirty(1);
     if (m_dibSurface.IsDirty())
         Rebuild();
 }

@@ -8,8 +8,9 @@
 // The overview is drawn once into the bar's own surface with its own renderer and kept;
 // ordinary repaints only copy it and draw the outline again. It is drawn anew after a
 // resize, a background change, a change of the overview's layers, whenever a caller
-// asks for it (RequestRedraw with bRebuild) and on any paint once what is loaded (data
-// sets, elevation model, raster images) spans another extent than the drawn one.
+// asks for it (RequestRedraw with bRebuild), and on any redraw request once what is
+// loaded (data sets, elevation model, raster images) spans another extent than the drawn
+// one.
 #include "Vector/Data/MXVertex.h"
 #include "Vector/Data/MXVertexList.h"
 #include "Vector/Draw/MXDraw.h"
@@ -112,6 +113,8 @@ private:
     // The union of the data sets' extents, the loaded elevation model's and the raster
     // images'.
     CMXMBR WholeExtent() const;
+    // Whether what is loaded spans another extent than the overview drawn.
+    bool ExtentMoved() const;
     void Rebuild();
     void OnLButtonDown(QPoint point);
     void OnRButtonUp(QPoint point);
