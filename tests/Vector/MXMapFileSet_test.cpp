@@ -381,6 +381,26 @@ TEST_F(MapFileSet, ReadOnlyTargetAsksBeforeSaving)
     EXPECT_TRUE(ReadTail(path).ok);
 }
 
+// A file imported into the map only in part is not the map's own: an unedited map saved
+// under its name would still lose what reading left out of it, so the operator is asked.
+TEST_F(MapFileSet, SaveAsOverAnotherFileReadInPartAsksEvenUnedited)
+{
+    CMXMapFileSet set;
+    set.Add(MakeDataSet(m_dir / "a.kvs"));
+    CMXVectorEngine& map = *set.GetActive();
+    const fs::path imported = m_dir / "b.kvs";
+    WriteText(imported, "imported in part");
+    map.m_filesReadInPart[imported.string()] = "레코드 3개";
+    map.m_bModified = 0;
+    CMXScriptedPrompts prompts;
+    prompts.Push(MXPromptAnswer::No);
+    EXPECT_NE(set.SaveActiveAs(imported.string(), nullptr, MX_SEED_VERSION_CURRENT), MX_RESULT_SUCCESS);
+    ASSERT_EQ(prompts.Shown().size(), 1u);
+    EXPECT_NE(prompts.Shown()[0].text.find("레코드 3개"), std::string::npos) << prompts.Shown()[0].text;
+    EXPECT_EQ(ReadAll(imported), "imported in part");
+    EXPECT_EQ(map.m_pszFilePath, (m_dir / "a.kvs").string());
+}
+
 TEST_F(MapFileSet, AutosaveWritesACompleteSeedFileForEveryFormat)
 {
     for (const char* name : {"a.kvs", "b.zrm", "c.DXF"}) {

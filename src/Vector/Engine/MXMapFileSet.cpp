@@ -464,7 +464,9 @@ int CMXMapFileSet::KeepPartlyReadFile(CMXVectorEngine& dataSet, const std::strin
     const std::string leftOut = dataSet.ReadInPart(path);
     if (leftOut.empty())
         return -1;
-    if (!dataSet.m_bModified) {
+    // Unedited, the map's own file already holds all it was read with; written under
+    // another name, the unread part of that file would be lost all the same.
+    if (!dataSet.m_bModified && dataSet.IsOwnFile(path)) {
         MXFrameServices().AddCommandMessage(path + " : 일부만 읽은 파일이고 바뀐 내용이 없어 저장하지 않았습니다.",
                                             MX_COMMAND_INFO);
         return MX_RESULT_SUCCESS;

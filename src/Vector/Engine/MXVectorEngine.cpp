@@ -171,6 +171,11 @@ std::string CMXVectorEngine::ReadInPart(const std::string& path) const
     return std::string();
 }
 
+bool CMXVectorEngine::IsOwnFile(const std::string& path) const
+{
+    return !path.empty() && SameFile(m_pszFilePath, path);
+}
+
 void CMXVectorEngine::ForgetReadInPart(const std::string& path)
 {
     std::erase_if(m_filesReadInPart, [&](const auto& entry) { return SameFile(entry.first, path); });

@@ -191,6 +191,8 @@ public:
     std::map<std::string, std::string> m_filesReadInPart;
     // What reading left out of the file, or empty when it was read whole.
     std::string ReadInPart(const std::string& path) const;
+    // Whether the path names the file this data set was read from.
+    bool IsOwnFile(const std::string& path) const;
     // The file now holds what the data set holds (it was written over).
     void ForgetReadInPart(const std::string& path);
     // Version of the seed file last read into the data set; 0.0 before any.
