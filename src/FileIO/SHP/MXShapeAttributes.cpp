@@ -372,6 +372,24 @@ bool CMXShape::CopyRowFields(DBFHandle hDBF, const TableSchema& schema, long nEn
     return bAll;
 }
 
+namespace {
+
+// The file's fields keep the widths they were read with; a value the operator has made
+// longer widens its field (up to what a .dbf field holds) instead of being cut.
+void WidenToHold(DBFHandle hDBF, int nField, std::size_t nNeeded, int nMax)
+{
+    char name[XBASE_FLDNAME_LEN_READ + 1] = {};
+    int nWidth = 0;
+    int nDecimals = 0;
+    DBFGetFieldInfo(hDBF, nField, name, &nWidth, &nDecimals);
+    if (nNeeded <= std::size_t(nWidth) || nWidth >= nMax)
+        return;
+    DBFAlterFieldDefn(hDBF, nField, name, DBFGetNativeFieldType(hDBF, nField),
+                      int(std::min(nNeeded, std::size_t(nMax))), nDecimals);
+}
+
+} // namespace
+
 void CMXShape::WriteRow(DBFHandle hDBF, const std::string& table, const TableSchema& schema, long nEntityId,
                         int nRecord, int nFirstIndex) const
 {
@@ -409,12 +427,18 @@ void CMXShape::WriteRow(DBFHandle hDBF, const std::string& table, const TableSch
             DBFWriteAttributeDirectly(hDBF, nRecord, nField, digits.data());
         else if (column.type == "logical")
             DBFWriteLogicalAttribute(hDBF, nRecord, nField, value[0]);
-        else if (column.type == "string")
-            DBFWriteStringAttribute(hDBF, nRecord, nField, CMXEncoding::ToCp949(value).c_str());
-        else if (column.type == "double")
+        else if (column.type == "string") {
+            const std::string text = CMXEncoding::ToCp949(value);
+            WidenToHold(hDBF, nField, text.size(), STRING_WIDTH_MAX);
+            DBFWriteStringAttribute(hDBF, nRecord, nField, text.c_str());
+        } else if (column.type == "double") {
             DBFWriteDoubleAttribute(hDBF, nRecord, nField, std::atof(value.c_str()));
-        else if (!MXDbfWriteWholeNumber(hDBF, nRecord, nField, std::strtoll(value.c_str(), nullptr, 10)))
-            DBFWriteNULLAttribute(hDBF, nRecord, nField);
+        } else {
+            const long long nValue = std::strtoll(value.c_str(), nullptr, 10);
+            WidenToHold(hDBF, nField, std::to_string(nValue).size(), NUMBER_WIDTH_MAX);
+            if (!MXDbfWriteWholeNumber(hDBF, nRecord, nField, nValue))
+                DBFWriteNULLAttribute(hDBF, nRecord, nField);
+        }
     }
 }
 

@@ -473,6 +473,40 @@ TEST_F(ShapeTest, ImportPutsTheDbaseRowsIntoTheDataSetsTable)
     EXPECT_EQ(m_engine.GetValueByName(nFound, "river", entities[0]->m_nId, "이름"), "강 0");
 }
 
+// A table read from a .dbf keeps the file's widths when written back; a value the operator
+// made longer than its field widens the field instead of being cut, and the other rows
+// keep their values.
+TEST_F(ShapeTest, AValueEditedLongerThanItsFieldWidensTheFieldInsteadOfBeingCut)
+{
+    const std::string path = Path("river.shp");
+    WriteShapefile(path, SHPT_POINT, {{{{1, 1, 0}}}, {{{2, 2, 0}}}});
+    DBFHandle dbf = DBFCreateEx(Path("river.dbf").c_str(), "LDID/121");
+    DBFAddField(dbf, "NAME", FTString, 6, 0);
+    DBFAddField(dbf, "CODE", FTInteger, 3, 0);
+    for (int i = 0; i < 2; ++i) {
+        DBFWriteStringAttribute(dbf, i, 0, ("r" + std::to_string(i)).c_str());
+        DBFWriteIntegerAttribute(dbf, i, 1, 7 + i);
+    }
+    DBFClose(dbf);
+    CMXVectorEngine dataSet;
+    CMXShape reader;
+    Prepare(reader, dataSet);
+    ASSERT_EQ(reader.Import(path), 1);
+    const std::vector<CMXEntity*> entities = EntitiesOf(dataSet, "river");
+    ASSERT_EQ(entities.size(), 2u);
+    const std::string longer = "강 하류 제2 구간";
+    ASSERT_EQ(m_engine.UpdateValue("river", "NAME", longer, entities[1]->m_nId), 1);
+    ASSERT_EQ(m_engine.UpdateValue("river", "CODE", "123456", entities[1]->m_nId), 1);
+
+    CMXShape writer;
+    Prepare(writer, dataSet);
+    ASSERT_EQ(writer.ExportLayer(Path("out.shp")), 1);
+    const std::vector<OgrFeature> features = ReadWithOgr(Path("out.shp"));
+    ASSERT_EQ(features.size(), 2u);
+    EXPECT_EQ(features[0].fields, (std::vector<std::string>{"0", "r0", "7"}));
+    EXPECT_EQ(features[1].fields, (std::vector<std::string>{"1", longer, "123456"}));
+}
+
 // A file written by another GIS with a field of its own named ID: the table keeps the
 // entity ids under ID and the file's values under the first free ID_<n>, and says so.
 TEST_F(ShapeTest, ImportKeepsTheFilesOwnIdBesideTheEntityIdsAndSaysSo)
