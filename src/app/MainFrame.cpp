@@ -1605,8 +1605,13 @@ void CMainFrame::OnDataSetActivated(CMXVectorEngine* pDataSet)
 {
     if (!pDataSet)
         return;
-    if (m_pDocument)
+    if (m_pDocument) {
+        // The views first: a tool picked in the data set before would otherwise change
+        // it while the operator works on this one.
+        for (QWidget* view : m_pDocument->Views())
+            ForwardToView(view, UWM_MX_DATA_SET_ACTIVATED, reinterpret_cast<std::uintptr_t>(pDataSet), 0);
         m_pDocument->SetPathName(pDataSet->m_pszFilePath);
+    }
     m_pActiveLayerToolBar->FillLayers(&pDataSet->m_mxUserLayerList);
     if (CMXSystemLayer* layer = pDataSet->FindSystemLayerById(pDataSet->m_nActiveLayerId))
         SetActiveLayer(layer);

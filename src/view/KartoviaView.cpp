@@ -12,6 +12,7 @@
 #include "ImageEngine/ui/MXImageDrawer.h"
 #include "Platform/FrameServices.h"
 #include "Platform/MXAppSettings.h"
+#include "Platform/MXCommonUtil.h"
 #include "Platform/Prompt.h"
 #include "QA/ui/QAErrorNavigatorDlg.h"
 #include "Utility/ui/MXGpsReceiverDlg.h"
@@ -34,6 +35,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -2183,6 +2185,48 @@ std::intptr_t CKartoviaView::HandleUserMessage(int id, std::uintptr_t wParam, st
     // message acts on the map or on a tool that does.
     if (m_bMapBusy && id != UWM_MX_REFRESH_VIEW && id != UWM_MX_INVALIDATE_RECT)
         return 0;
+    if (id == UWM_MX_DATA_SET_ACTIVATED) {
+        // Another data set became the active one. A tool started on another data set ends,
+        // saying why, so that what it picked and what it changes stay in one data set; the
+        // selection's picks, made in the data set before, are dropped.
+        auto* dataSet = reinterpret_cast<CMXVectorEngine*>(wParam);
+        if (!dataSet || !m_pDoc)
+            return 0;
+        const std::string file =
+            CMXCommonUtil::GetPathPart(dataSet->m_pszFilePath, MX_PATH_FILENAME | MX_PATH_EXTENSION);
+        const auto endTool = [this, file] {
+            const std::string name = RunningToolName();
+            EndCurrentTool();
+            MXFrameServices().AddCommandMessage(file + " 파일이 Active로 지정되어 " + name + " 명령을 끝냅니다.",
+                                                MX_COMMAND_INFO);
+        };
+        if (m_nMode != MX_MODE_NONE && m_pToolDataSet != dataSet) {
+            if (m_nToolCalls == 0) {
+                endTool();
+            } else {
+                // A tool call is under way (a question it asked lets events run): the tool
+                // ends once the call has returned.
+                const short nMode = m_nMode;
+                QTimer::singleShot(0, this, [this, nMode, endTool] {
+                    if (m_nMode == nMode && m_pDoc && m_pToolDataSet != m_pDoc->GetActiveVectorEngine())
+                        endTool();
+                });
+            }
+        } else if (m_nMode == MX_MODE_NONE && m_nToolCalls == 0) {
+            CMXSelect& select = m_pDoc->GetSelect();
+            CMXSnap& snap = m_pDoc->GetSnap();
+            if (select.m_listSelected.GetCount() > 0 || select.m_listCandidate.GetCount() > 0 ||
+                snap.m_listCurrent.GetCount() > 0 || snap.m_listCandidate.GetCount() > 0) {
+                snap.Clear();
+                if (select.m_nSelectState == MX_SELECT_IDLE)
+                    select.Reset();
+                else
+                    select.Restart();
+                Invalidate();
+            }
+        }
+        return 0;
+    }
     RecheckHeldEntities();
     const CToolCallScope busy(m_nToolCalls);
     switch (id) {

@@ -209,13 +209,16 @@ void CKartoviaView::OnEditUndo(bool bRedo)
         !records.empty() &&
         (records.back()->m_nKind == MX_UNDO_STRUCTURE ||
          (records.back()->m_nKind == MX_UNDO_MODIFIED && records.back()->m_mxExtraList.GetCount() > 0));
+    // The step changes the data set it was recorded in, which need not be the active one.
+    CMXVectorEngine* changed =
+        records.empty() ? nullptr : m_pDoc->GetMapFileSet().FindById(records.back()->m_nDataSetId);
     if (bRedo)
         undo.Redo();
     else
         undo.Undo();
+    if (changed)
+        changed->SetModified();
     CMXVectorEngine* active = m_pDoc->GetActiveVectorEngine();
-    if (active)
-        active->SetModified();
     if (bLayers && active)
         Host().UpdateLayerControls(active);
     MarkStale();

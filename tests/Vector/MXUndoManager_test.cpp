@@ -1,7 +1,9 @@
 #include "EngineTestSupport.h"
+#include "PickTestSupport.h"
 
 #include "Vector/Data/MXResultCode.h"
 #include "Vector/Engine/MXChangeKind.h"
+#include "Vector/Engine/MXMapFileSet.h"
 #include "Vector/Engine/MXUndoManager.h"
 
 #include <gtest/gtest.h>
@@ -232,4 +234,95 @@ TEST_F(UndoTest, SourceEntitiesAreKeptOnlyForAttributeTakingOperations)
     m_undo.AddRecord(7, &ListOf({copy}, any), 15);
     EXPECT_EQ(m_undo.GetUndoList().back()->m_mxAfterList.GetCount(), 0);
     EXPECT_EQ(m_undo.GetUndoList().back()->m_mxBeforeList.GetCount(), 0);
+}
+
+// Two data sets whose layers carry the same numbers, as a map and its reference do: each
+// record belongs to the data set that holds its entities, whichever is active when it is
+// made or stepped, and its entities never go into the other data set.
+TEST(UndoAcrossDataSets, EachRecordStepsInTheDataSetItsEntitiesBelongTo)
+{
+    enum class Change
+    {
+        Added,
+        Deleted,
+        Modified
+    };
+    const struct
+    {
+        Change change;
+        bool bOwnActive; // the data set of the change is active when it is recorded
+        const char* name;
+    } cases[] = {
+        {Change::Added, true, "added, own data set active"},     {Change::Added, false, "added, other active"},
+        {Change::Deleted, true, "deleted, own data set active"}, {Change::Deleted, false, "deleted, other active"},
+        {Change::Modified, true, "modified, own active"},        {Change::Modified, false, "modified, other active"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CMXMapFileSet set;
+        CMXVectorEngine* own = AddDataSet(set);
+        CMXVectorEngine* other = AddDataSet(set);
+        ASSERT_EQ(FirstLayerId(*own), FirstLayerId(*other));
+        const short nLayer = FirstLayerId(*own);
+        CMXSystemLayer* ownLayer = own->FindSystemLayerById(nLayer);
+        CMXSystemLayer* otherLayer = other->FindSystemLayerById(nLayer);
+        CMXEntity* kept = AddPointAt(*own, 1, 1);
+        CMXEntity* changed = AddPointAt(*own, 2, 2);
+        CMXEntity* stranger = AddPointAt(*other, 3, 3);
+        const std::vector<CMXEntity*> otherItems{stranger};
+        // Declared after the set: the history goes first.
+        CMXUndoManager undo;
+        undo.m_pMapFileSet = &set;
+        set.m_nActiveId = (c.bOwnActive ? own : other)->m_nDataSetId;
+
+        CMXCursorList before;
+        CMXCursorList after;
+        std::vector<CMXEntity*> ownBefore{kept, changed};
+        std::vector<CMXEntity*> ownAfter;
+        switch (c.change) {
+        case Change::Added:
+            after.AddTail(changed);
+            undo.AddRecord(MX_UNDO_ADDED, &after, 15);
+            ownBefore = {kept};
+            ownAfter = {kept, changed};
+            break;
+        case Change::Deleted:
+            before.AddTail(changed);
+            own->RemoveEntity(changed);
+            undo.AddRecord(MX_UNDO_DELETED, &before, 54);
+            ownAfter = {kept};
+            break;
+        case Change::Modified: {
+            CMXPoint* moved = MakePoint(nLayer, 9, 9);
+            moved->m_nId = changed->m_nId;
+            own->ReplaceEntity(changed, moved);
+            before.AddTail(changed);
+            after.AddTail(moved);
+            undo.AddModifyRecord(&before, &after, 51);
+            ownAfter = {kept, moved};
+            break;
+        }
+        }
+        ASSERT_EQ(undo.GetUndoList().back()->m_nDataSetId, own->m_nDataSetId);
+
+        // Stepped with the other data set active.
+        set.m_nActiveId = other->m_nDataSetId;
+        undo.Undo();
+        EXPECT_EQ(std::vector<CMXEntity*>(ownLayer->m_mxEntityList.begin(), ownLayer->m_mxEntityList.end()), ownBefore);
+        EXPECT_EQ(std::vector<CMXEntity*>(otherLayer->m_mxEntityList.begin(), otherLayer->m_mxEntityList.end()),
+                  otherItems);
+        undo.Redo();
+        EXPECT_EQ(std::vector<CMXEntity*>(ownLayer->m_mxEntityList.begin(), ownLayer->m_mxEntityList.end()), ownAfter);
+        EXPECT_EQ(std::vector<CMXEntity*>(otherLayer->m_mxEntityList.begin(), otherLayer->m_mxEntityList.end()),
+                  otherItems);
+
+        // A record that names the wrong data set still never moves an entity across.
+        undo.GetUndoList().back()->m_nDataSetId = other->m_nDataSetId;
+        undo.Undo();
+        undo.Redo();
+        EXPECT_EQ(std::vector<CMXEntity*>(ownLayer->m_mxEntityList.begin(), ownLayer->m_mxEntityList.end()), ownAfter);
+        EXPECT_EQ(std::vector<CMXEntity*>(otherLayer->m_mxEntityList.begin(), otherLayer->m_mxEntityList.end()),
+                  otherItems);
+        undo.Clear();
+    }
 }

@@ -10,6 +10,8 @@
 #include "Dialog/MXJoinDlg.h"
 #include "Dialog/MXMakeHolePolygonDlg.h"
 #include "Dialog/MXReferenceDlg.h"
+#include "Dialog/MXResizeDlg.h"
+#include "Dialog/MXRotateDlg.h"
 #include "Dialog/MXSymbolInputDlg.h"
 #include "Dialog/MXSymbolSettingDlg.h"
 #include "ImageEngine/ui/MXWarpingDlg.h"
@@ -19,6 +21,8 @@
 #include "Utility/ui/MXLineCloseDlg.h"
 #include "Utility/ui/MXMakePolygonDlg.h"
 #include "Vector/Data/MXCircle.h"
+#include "Vector/Data/MXLine.h"
+#include "Vector/Data/MXPolygon.h"
 #include "Vector/Edit/MXSelect.h"
 #include "Vector/Engine/MXUndoManager.h"
 #include "Xtreme/MXLayerPane.h"
@@ -29,6 +33,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -36,10 +41,14 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
+#include <set>
+#include <sstream>
 
 namespace {
 
 constexpr int kUndo = 57643;
+constexpr int kRedo = 57644;
 constexpr int kLayerDelete = 33099;
 
 enum class Between
@@ -51,6 +60,11 @@ enum class Between
 
 struct ToolCase;
 struct ReferenceHolder;
+struct AcrossCase;
+
+// Each map's entities, by file name: one row per entity (id, type, vertex count, extent),
+// sorted, so that a change of any entity, and any entity gone or come, shows.
+using MapRows = std::map<std::string, std::vector<std::string>>;
 
 class StalePicks : public ProgramTest
 {
@@ -234,6 +248,84 @@ protected:
         return dynamic_cast<Dialog*>(m_pFrame->ModelessDialog(Dialog::IDD));
     }
 
+    // ---- A tool picked in one map, Set Active the other ----
+
+    // Picks in the first map, makes the second active, then clicks on; also an edit of the
+    // first map made in full before, which Undo and Redo step over afterwards.
+    void RunAcross(const AcrossCase& tool, bool bFromReference, int nRun);
+    static std::vector<AcrossCase> AcrossCases();
+
+    // A fresh program on the main map with the reference loaded beside it, the main map
+    // active. The reference's picked entities have ids of their own.
+    void StartWithReference(int nRun)
+    {
+        m_strMain = "across" + std::to_string(nRun) + ".kvs";
+        m_strReference = "beside" + std::to_string(nRun) + ".kvs";
+        CMXVectorEngine* main = MakeProgramMap(m_dir / m_strMain);
+        AddPickedEntities(*main);
+        ASSERT_TRUE(WriteSeedFile({main}));
+        CMXVectorEngine* reference = MakeProgramMap(m_dir / m_strReference);
+        reference->m_nNextEntityId = 1000;
+        AddPickedEntities(*reference);
+        ASSERT_TRUE(WriteSeedFile({reference}));
+        ASSERT_NE(Start({Path(m_strMain)}), nullptr);
+        m_pFrame->show();
+        CMXScriptedFileChooser chooser;
+        chooser.PushPath(Path(m_strReference));
+        ReferenceButton(CMXReferenceDlg::IDC_ADD);
+        ASSERT_EQ(Document()->GetMapFileSet().GetCount(), 2);
+        ASSERT_EQ(Active()->m_pszFilePath, Path(m_strMain));
+    }
+    static std::string RowOf(const CMXEntity& entity)
+    {
+        int nVertices = 0;
+        if (const auto* line = dynamic_cast<const CMXLine*>(&entity))
+            nVertices = line->m_mxVertices.GetCount();
+        if (const auto* polygon = dynamic_cast<const CMXPolygon*>(&entity))
+            for (const auto& ring : polygon->m_ringList)
+                nVertices += ring->GetCount();
+        const CMXMBR& box = entity.m_mxMBR;
+        std::ostringstream row;
+        row.precision(6);
+        row << std::fixed << entity.m_nId << " type " << entity.GetType() << " vertices " << nVertices << " ("
+            << box.m_vtMin.x << ", " << box.m_vtMin.y << ")-(" << box.m_vtMax.x << ", " << box.m_vtMax.y << ")";
+        return row.str();
+    }
+    static std::vector<std::string> RowsOf(const CMXVectorEngine& dataSet, std::set<const CMXEntity*>* pSeen = nullptr)
+    {
+        std::vector<std::string> rows;
+        for (CMXUserLayer* group : dataSet.m_mxUserLayerList)
+            for (CMXSystemLayer* layer : group->m_mxSystemLayerList)
+                for (CMXEntity* entity : layer->m_mxEntityList) {
+                    if (!entity)
+                        continue;
+                    // No object is linked twice, in one map or in both.
+                    if (pSeen) {
+                        EXPECT_TRUE(pSeen->insert(entity).second) << RowOf(*entity);
+                    }
+                    rows.push_back(RowOf(*entity));
+                }
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    }
+    MapRows Rows() const
+    {
+        MapRows rows;
+        std::set<const CMXEntity*> seen;
+        CMXMapFileSet& set = Document()->GetMapFileSet();
+        for (short i = 0; i < set.GetCount(); ++i)
+            rows[fs::path(set.GetAt(i)->m_pszFilePath).filename().string()] = RowsOf(*set.GetAt(i), &seen);
+        return rows;
+    }
+    // The rows of the map as its file holds it.
+    std::vector<std::string> RowsOnDisk(const std::string& file) const
+    {
+        CMXMapFileSet saved;
+        EXPECT_EQ(saved.OpenSeedWithReferences(Path(file), nullptr, true), MX_RESULT_SUCCESS) << file;
+        return saved.GetCount() > 0 ? RowsOf(*saved.GetAt(0)) : std::vector<std::string>();
+    }
+
+    std::string m_strMain;
     std::string m_strReference;
 };
 
@@ -254,6 +346,16 @@ struct ReferenceHolder
     std::function<void(StalePicks&)> pick;
     std::function<void(StalePicks&)> goOn;
     std::function<void(StalePicks&)> check;
+};
+
+// An editing tool as the operator drives it: the command and the click that picks, then
+// the clicks that make the edit.
+struct AcrossCase
+{
+    const char* name;
+    const char* toolName;
+    std::function<void(StalePicks&)> pick;
+    std::function<void(StalePicks&)> finish;
 };
 
 bool WasShown(const CMXScriptedPrompts& prompts, const std::string& text)
@@ -498,8 +600,10 @@ void StalePicks::RunOnReference(const ReferenceHolder& holder, int nRun)
     // Nothing was made from what left, and the map left is as it was.
     EXPECT_EQ(EntityCount(), nBefore);
     if (holder.toolName) {
+        // The tool ended already when the main map was made active, before the removal.
         EXPECT_EQ(View()->m_nMode, MX_MODE_NONE);
-        const std::string ended = m_strReference + " 파일이 닫혀 " + holder.toolName + " 명령을 끝냅니다.";
+        const std::string main = fs::path(Document()->GetMapFileSet().GetAt(0)->m_pszFilePath).filename().string();
+        const std::string ended = main + " 파일이 Active로 지정되어 " + holder.toolName + " 명령을 끝냅니다.";
         EXPECT_TRUE(lines.contains(QString::fromStdString(ended))) << lines.toStdString();
     }
     if (holder.check)
@@ -513,4 +617,120 @@ TEST_F(StalePicks, TheToolsDataSetRemovedAsAReferenceIsForgottenByEveryHolder)
         SCOPED_TRACE(holder.name);
         RunOnReference(holder, nRun++);
     }
+}
+
+std::vector<AcrossCase> StalePicks::AcrossCases()
+{
+    // The closed line of the square (150, 20)-(180, 50) is the one edited.
+    return {
+        {"vertex move", "정점 이동", [](StalePicks& t) { t.StartAndPick(30509, 150, 20); },
+         [](StalePicks& t) { t.ClickIfOpen(100, 95); }},
+        {"vertex add", "정점 추가", [](StalePicks& t) { t.StartAndPick(30510, 165, 20); },
+         [](StalePicks& t) { t.ClickIfOpen(165, 20); }},
+        {"vertex delete", "정점 삭제", [](StalePicks& t) { t.StartAndPick(30511, 165, 20); },
+         [](StalePicks& t) { t.ClickIfOpen(180, 50); }},
+        {"move", "이동", [](StalePicks& t) { t.StartAndPick(30107, 165, 20); },
+         [](StalePicks& t) {
+             t.ClickIfOpen(100, 95);
+             t.ClickIfOpen(110, 95);
+         }},
+        {"rotate", "회전",
+         [](StalePicks& t) {
+             t.Choose(30110);
+             QWidget* dialog = t.m_pFrame->ModelessDialog(CMXRotateDlg::IDD);
+             ASSERT_NE(dialog, nullptr);
+             auto* fixed = MXFindControl<QCheckBox>(dialog, CMXRotateDlg::IDC_FIXED_ANGLE);
+             if (!fixed->isChecked())
+                 fixed->click();
+             MXFindControl<QLineEdit>(dialog, CMXRotateDlg::IDC_ANGLE)->setText("30");
+             t.ClickIfOpen(165, 20);
+         },
+         [](StalePicks& t) {
+             t.ClickIfOpen(100, 95);
+             t.ClickIfOpen(100, 95);
+         }},
+        {"resize", "크기 변경",
+         [](StalePicks& t) {
+             t.Choose(30112);
+             QWidget* dialog = t.m_pFrame->ModelessDialog(CMXResizeDlg::IDD);
+             ASSERT_NE(dialog, nullptr);
+             auto* useScale = MXFindControl<QCheckBox>(dialog, CMXResizeDlg::IDC_USE_SCALE);
+             if (!useScale->isChecked())
+                 useScale->click();
+             MXFindControl<QLineEdit>(dialog, CMXResizeDlg::IDC_SCALE_X)->setText("2");
+             MXFindControl<QLineEdit>(dialog, CMXResizeDlg::IDC_SCALE_Y)->setText("2");
+             t.ClickIfOpen(165, 20);
+         },
+         [](StalePicks& t) {
+             t.ClickIfOpen(100, 95);
+             t.ClickIfOpen(110, 95);
+         }},
+    };
+}
+
+void StalePicks::RunAcross(const AcrossCase& tool, bool bFromReference, int nRun)
+{
+    StartWithReference(nRun);
+    if (HasFatalFailure())
+        return;
+    const std::string first = bFromReference ? m_strReference : m_strMain;
+    const std::string second = bFromReference ? m_strMain : m_strReference;
+    const MapRows before = Rows();
+    if (bFromReference)
+        SetActive(m_strReference);
+
+    // An edit of the first map, made in full.
+    tool.pick(*this);
+    if (HasFatalFailure())
+        return;
+    tool.finish(*this);
+    const MapRows edited = Rows();
+    ASSERT_NE(edited.at(first), before.at(first)) << "the edit itself did nothing";
+    ASSERT_EQ(edited.at(second), before.at(second));
+
+    // Picked in the first map, finished after the second was made active: the tool ends
+    // at Set Active, and the clicks after it edit nothing.
+    tool.pick(*this);
+    if (HasFatalFailure())
+        return;
+    SetActive(second);
+    EXPECT_EQ(View()->m_nMode, MX_MODE_NONE);
+    const std::string ended = second + " 파일이 Active로 지정되어 " + tool.toolName + " 명령을 끝냅니다.";
+    const QString lines = PrintedCommandLines(*m_pFrame);
+    EXPECT_TRUE(lines.contains(QString::fromStdString(ended))) << lines.toStdString();
+    tool.finish(*this);
+    EXPECT_EQ(Rows(), edited);
+
+    // Undo and Redo step the first map's edit there, the second map active.
+    Choose(kUndo);
+    EXPECT_EQ(Rows(), before);
+    Choose(kRedo);
+    EXPECT_EQ(Rows(), edited);
+
+    Choose(MX_ID_FILE_SAVE);
+    EXPECT_EQ(Rows(), edited);
+    for (int i = 0; i < 4; ++i)
+        m_prompts.Push(MXPromptAnswer::No);
+    ASSERT_TRUE(m_pFrame->ActiveChildFrame()->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(View(), nullptr);
+    m_prompts.Clear();
+
+    // The saved map holds exactly its own entities; the other one was either not saved or
+    // saved with its own edit.
+    EXPECT_EQ(RowsOnDisk(second), edited.at(second));
+    const std::vector<std::string> firstOnDisk = RowsOnDisk(first);
+    EXPECT_TRUE(firstOnDisk == before.at(first) || firstOnDisk == edited.at(first));
+}
+
+TEST_F(StalePicks, AToolPickedInOneMapEndsWhenAnotherIsMadeActiveAndUndoStepsEachEditInItsOwnMap)
+{
+    int nRun = 0;
+    for (const AcrossCase& tool : AcrossCases())
+        for (const bool bFromReference : {true, false}) {
+            SCOPED_TRACE(std::string(tool.name) + (bFromReference
+                                                       ? " / picked in the reference, main made active"
+                                                       : " / picked in the main map, reference made active"));
+            RunAcross(tool, bFromReference, nRun++);
+        }
 }

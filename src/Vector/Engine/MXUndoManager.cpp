@@ -6,6 +6,7 @@
 #include "Vector/Engine/MXChangeKind.h"
 #include "Vector/Engine/MXDataSetDirectory.h"
 #include "Vector/Engine/MXDataSetObserver.h"
+#include "Vector/Engine/MXMapFileSet.h"
 #include "Vector/Engine/MXRemoveEntities.h"
 #include "Vector/Engine/MXUndoSnapshot.h"
 #include "Vector/Engine/MXVectorEngine.h"
@@ -83,7 +84,54 @@ Movement MovementOf(const CMXUndoRecord& record, bool bForward)
     return movement;
 }
 
-void ApplyStep(CMXVectorEngine* dataSet, const CMXCursorList& entities, LinkStep step)
+// The number of the data set whose layer the entity names as its own (its layer pointer is
+// that data set's layer of the entity's layer number); -1 when none is, or when the
+// directory is not a map file set. Only the pointer is compared: the layer may be gone.
+short OwnerOf(IMXDataSetDirectory* directory, const CMXEntity& entity)
+{
+    auto* set = dynamic_cast<CMXMapFileSet*>(directory);
+    if (!set || !entity.m_pSystemLayer)
+        return -1;
+    for (CMXVectorEngine* dataSet : set->m_dataSets)
+        if (dataSet && dataSet->FindSystemLayerById(entity.m_nLayerId) == entity.m_pSystemLayer)
+            return dataSet->m_nDataSetId;
+    return -1;
+}
+
+// The data set a new record belongs to: the one whose layers hold the entities the change
+// put into the model, else those it took out; a tool may have changed a data set that is
+// not the active one by now. A few entities tell (one change lies in one data set), so a
+// large record costs nothing more; entities that do not tell leave the active data set.
+short DataSetIdOf(IMXDataSetDirectory* directory, const CMXUndoRecord& record)
+{
+    const short nActive = directory ? directory->GetActiveId() : 0;
+    int nAsked = 0;
+    for (const CMXCursorList* list : {&record.m_mxAfterList, &record.m_mxBeforeList})
+        for (CMXEntity* entity : *list) {
+            if (!entity || !entity->m_pSystemLayer)
+                continue;
+            if (const short nId = OwnerOf(directory, *entity); nId >= 0)
+                return nId;
+            if (++nAsked == 8)
+                return nActive;
+        }
+    return nActive;
+}
+
+// Whether the entity belongs to another data set of the directory than the one numbered:
+// its layer pointer is a layer of that other one. Such an entity never goes into or out of
+// this data set's layers, whatever the record says.
+bool BelongsElsewhere(IMXDataSetDirectory* directory, short nDataSetId, const CMXEntity& entity,
+                      const CMXSystemLayer* layer)
+{
+    if (!directory || !entity.m_pSystemLayer || entity.m_pSystemLayer == layer)
+        return false;
+    const short nOwner = OwnerOf(directory, entity);
+    return nOwner >= 0 && nOwner != nDataSetId;
+}
+
+void ApplyStep(IMXDataSetDirectory* directory, short nDataSetId, CMXVectorEngine* dataSet,
+               const CMXCursorList& entities, LinkStep step)
 {
     // Unlinking gathers what leaves each layer first and walks each layer's list once,
     // so that a step of many entities does not walk a long layer once per entity.
@@ -97,7 +145,7 @@ void ApplyStep(CMXVectorEngine* dataSet, const CMXCursorList& entities, LinkStep
         if (!entity)
             continue; // group separators
         CMXSystemLayer* layer = finder.Find(*entity);
-        if (!layer)
+        if (!layer || BelongsElsewhere(directory, nDataSetId, *entity, layer))
             continue;
         switch (step) {
         case LinkStep::Link:
@@ -243,7 +291,6 @@ void CMXUndoManager::PushRecord(std::unique_ptr<CMXUndoRecord> record)
 int CMXUndoManager::AddRecord(int nKind, CMXCursorList* pEntities, short nOperation, CMXCursorList* pSources)
 {
     auto record = std::make_unique<CMXUndoRecord>();
-    record->m_nDataSetId = GetActiveDataSetId();
     record->m_nKind = nKind;
     record->m_nOperation = nOperation;
     if (nKind == MX_UNDO_ADDED) {
@@ -258,6 +305,7 @@ int CMXUndoManager::AddRecord(int nKind, CMXCursorList* pEntities, short nOperat
         if (pSources)
             record->m_mxExtraList.AppendList(*pSources);
     }
+    record->m_nDataSetId = DataSetIdOf(m_pMapFileSet, *record);
     PushRecord(std::move(record));
     return 1;
 }
@@ -265,13 +313,13 @@ int CMXUndoManager::AddRecord(int nKind, CMXCursorList* pEntities, short nOperat
 int CMXUndoManager::AddModifyRecord(CMXCursorList* pOldEntities, CMXCursorList* pNewEntities, short nOperation)
 {
     auto record = std::make_unique<CMXUndoRecord>();
-    record->m_nDataSetId = GetActiveDataSetId();
     record->m_nKind = MX_UNDO_MODIFIED;
     record->m_nOperation = nOperation;
     if (pOldEntities)
         record->m_mxBeforeList.AppendList(*pOldEntities);
     if (pNewEntities)
         record->m_mxAfterList.AppendList(*pNewEntities);
+    record->m_nDataSetId = DataSetIdOf(m_pMapFileSet, *record);
     PushRecord(std::move(record));
     return 1;
 }
@@ -296,10 +344,12 @@ void CMXUndoManager::MoveNewest(Records& from, Records& to, bool bForward)
     from.pop_back();
     CMXVectorEngine* dataSet = FindDataSet(record->m_nDataSetId);
     const Movement movement = MovementOf(*record, bForward);
+    const short nId = record->m_nDataSetId;
     if (movement.leaving)
-        ApplyStep(dataSet, *movement.leaving, movement.bById ? LinkStep::UnlinkSameId : LinkStep::Unlink);
+        ApplyStep(m_pMapFileSet, nId, dataSet, *movement.leaving,
+                  movement.bById ? LinkStep::UnlinkSameId : LinkStep::Unlink);
     if (movement.arriving)
-        ApplyStep(dataSet, *movement.arriving, LinkStep::Link);
+        ApplyStep(m_pMapFileSet, nId, dataSet, *movement.arriving, LinkStep::Link);
     ForEachSnapshot(*record, [dataSet](CMXUndoSnapshot* snapshot) { snapshot->Exchange(dataSet); });
     if (m_pFollower && bForward)
         m_pFollower->StepForward(record->m_nDataSetId, record->m_nFollowerSteps);

@@ -29,7 +29,7 @@ enum MXUndoKind : int
 class CMXUndoRecord
 {
 public:
-    // The data set the change belongs to (the active one when it was recorded).
+    // The data set whose layers hold the change's entities (else the active one).
     short m_nDataSetId = 0;
     int m_nKind = 0;
     // The deleted entities (kind 2) or the old versions (kind 3).
@@ -75,7 +75,7 @@ public:
     // Records kind 1 (the entities go to 'after', the sources to 'extra' when the
     // operation's new entities take over their source's attributes), kind 2 (the
     // entities go to 'before') or any other kind (nothing kept). The record belongs to
-    // the active data set. The lists stay the caller's: their pointers are copied (which
+    // its entities' data set. The lists stay the caller's: their pointers are copied (which
     // moves their cursors to the end). A new record ends what can be redone: the redo
     // stack is emptied and the entities only it held are freed. Returns 1.
     int AddRecord(int nKind, CMXCursorList* pEntities, short nOperation, CMXCursorList* pSources = nullptr);
