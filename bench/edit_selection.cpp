@@ -10,6 +10,11 @@
 // BM_MoveFewLines and BM_DeleteFewLines hold the selection at 100 lines and vary the
 // sheet instead (125,000 to 1,000,000 lines, the same 200 columns over 20 layers): an
 // edit that costs what it touches takes the same time on every sheet.
+//
+// BM_UndoMoveFewLines times the Undo and the Redo of such a move of 100 lines, each of
+// the run's steps on its own (undo_1_ms, redo_1_ms, ...) besides the mean and the
+// largest: a step that costs what the record holds takes the same time on every sheet,
+// and no step of the run is slower than the others.
 #include "Vector/Data/MXLine.h"
 #include "Vector/Data/MXSystemLayer.h"
 #include "Vector/Data/MXUserLayer.h"
@@ -22,6 +27,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -175,6 +181,50 @@ void BM_DeleteFewLines(benchmark::State& state)
     EditFewLines(state, MX_MODE_DELETE);
 }
 
+constexpr int kUndoSteps = 8;
+
+void BM_UndoMoveFewLines(benchmark::State& state)
+{
+    Sheet& sheet = GetSheetOf(static_cast<int>(state.range(0)));
+    CMXEditEntity tool;
+    tool.Init(&sheet.fileSet, nullptr, &sheet.undo, MX_MODE_MOVE);
+    std::vector<double> undos;
+    std::vector<double> redos;
+    for (auto _ : state) {
+        state.PauseTiming();
+        SelectLines(sheet, kFewLines);
+        tool.OnLButtonDown(CMXVertex(0, 0, 0), sheet.select, 0);
+        tool.OnLButtonDown(CMXVertex(2.5, 1.0, 0), sheet.select, 0);
+        state.ResumeTiming();
+        auto start = std::chrono::steady_clock::now();
+        sheet.undo.Undo();
+        undos.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        start = std::chrono::steady_clock::now();
+        sheet.undo.Redo();
+        redos.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        state.PauseTiming();
+        // The sheet as it was, for the next move.
+        sheet.undo.Undo();
+        state.ResumeTiming();
+    }
+    double dUndoSum = 0, dUndoMax = 0, dRedoSum = 0, dRedoMax = 0;
+    for (std::size_t i = 0; i < undos.size(); ++i) {
+        state.counters["undo_" + std::to_string(i + 1) + "_ms"] = undos[i];
+        state.counters["redo_" + std::to_string(i + 1) + "_ms"] = redos[i];
+        dUndoSum += undos[i];
+        dRedoSum += redos[i];
+        dUndoMax = std::max(dUndoMax, undos[i]);
+        dRedoMax = std::max(dRedoMax, redos[i]);
+    }
+    const double dSteps = std::max<double>(1, static_cast<double>(undos.size()));
+    state.counters["undo_mean_ms"] = dUndoSum / dSteps;
+    state.counters["undo_max_ms"] = dUndoMax;
+    state.counters["redo_mean_ms"] = dRedoSum / dSteps;
+    state.counters["redo_max_ms"] = dRedoMax;
+    state.counters["lines_moved"] = sheet.nSelected;
+    state.counters["sheet_entities"] = sheet.data->GetEntityCount();
+}
+
 void Report(benchmark::State& state, double dMilliseconds, int nChanged)
 {
     state.counters["lines_selected"] = GetSheet().nSelected;
@@ -283,6 +333,12 @@ BENCHMARK(BM_MoveFewLines)
     ->Arg(1000000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
+BENCHMARK(BM_UndoMoveFewLines)
+    ->ArgName("sheet_entities")
+    ->Arg(125000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(kUndoSteps);
 BENCHMARK(BM_DeleteFewLines)
     ->ArgName("sheet_entities")
     ->Arg(125000)

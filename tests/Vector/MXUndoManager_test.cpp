@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -323,6 +324,111 @@ TEST(UndoAcrossDataSets, EachRecordStepsInTheDataSetItsEntitiesBelongTo)
         EXPECT_EQ(std::vector<CMXEntity*>(ownLayer->m_mxEntityList.begin(), ownLayer->m_mxEntityList.end()), ownAfter);
         EXPECT_EQ(std::vector<CMXEntity*>(otherLayer->m_mxEntityList.begin(), otherLayer->m_mxEntityList.end()),
                   otherItems);
+        undo.Clear();
+    }
+}
+
+// Undo and redo take the recorded entities out where their layer holds them and put
+// them back at its end: every other entity of the layer keeps its place, whatever the
+// kind of the step; an entity that is not itself linked leaves by its id.
+TEST_F(UndoTest, StepsKeepTheOrderOfEveryOtherEntity)
+{
+    enum class Kind
+    {
+        Added,
+        Deleted,
+        Modified,
+        ModifiedStandIn, // the layer holds another object with the new version's id
+    };
+    const struct
+    {
+        Kind kind;
+        const char* name;
+    } cases[] = {{Kind::Added, "added"},
+                 {Kind::Deleted, "deleted"},
+                 {Kind::Modified, "modified"},
+                 {Kind::ModifiedStandIn, "modified, a stand-in linked"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CMXVectorEngine engine;
+        CMXUserLayer* group = AddGroup(engine, "g");
+        CMXSystemLayer* layer = AddLayer(engine, *group, "a");
+        TestDataSetDirectory sets;
+        sets.m_dataSets[0] = &engine;
+        CMXUndoManager undo;
+        undo.m_pMapFileSet = &sets;
+        std::vector<CMXEntity*> all;
+        for (int i = 0; i < 12; ++i) {
+            all.push_back(MakePoint(layer->m_nLayerId, i, 0));
+            engine.AddEntity(all.back());
+        }
+        const auto items = [layer] {
+            return std::vector<CMXEntity*>(layer->m_mxEntityList.begin(), layer->m_mxEntityList.end());
+        };
+        // The entities at 2, 5 and 9 are the step's, recorded in the order 9, 2, 5.
+        const std::vector<CMXEntity*> picked{all[9], all[2], all[5]};
+        std::vector<CMXEntity*> others;
+        for (CMXEntity* entity : all)
+            if (std::find(picked.begin(), picked.end(), entity) == picked.end())
+                others.push_back(entity);
+        const auto then = [&others](const std::vector<CMXEntity*>& last) {
+            std::vector<CMXEntity*> order = others;
+            order.insert(order.end(), last.begin(), last.end());
+            return order;
+        };
+        CMXCursorList before;
+        CMXCursorList after;
+        std::vector<CMXEntity*> versions;
+        switch (c.kind) {
+        case Kind::Added:
+            for (CMXEntity* entity : picked)
+                after.AddTail(entity);
+            undo.AddRecord(MX_UNDO_ADDED, &after, 15);
+            undo.Undo();
+            EXPECT_EQ(items(), others);
+            undo.Redo();
+            EXPECT_EQ(items(), then(picked));
+            break;
+        case Kind::Deleted:
+            for (CMXEntity* entity : picked) {
+                before.AddTail(entity);
+                engine.RemoveEntity(entity);
+            }
+            undo.AddRecord(MX_UNDO_DELETED, &before, 54);
+            undo.Undo();
+            EXPECT_EQ(items(), then(picked));
+            undo.Redo();
+            EXPECT_EQ(items(), others);
+            break;
+        case Kind::Modified:
+        case Kind::ModifiedStandIn:
+            for (CMXEntity* entity : picked) {
+                CMXPoint* moved = MakePoint(layer->m_nLayerId, 50, 50);
+                moved->m_nId = entity->m_nId;
+                engine.ReplaceEntity(entity, moved);
+                before.AddTail(entity);
+                after.AddTail(moved);
+                versions.push_back(moved);
+            }
+            undo.AddModifyRecord(&before, &after, 51);
+            if (c.kind == Kind::ModifiedStandIn) {
+                // The middle version is swapped for another object with its id, which
+                // then stands last; the recorded version is the history's to free.
+                CMXPoint* standIn = MakePoint(layer->m_nLayerId, 60, 60);
+                standIn->m_nId = versions[1]->m_nId;
+                layer->m_mxEntityList.Remove(versions[1]);
+                engine.InsertEntity(standIn);
+                versions[1] = standIn;
+            }
+            undo.Undo();
+            EXPECT_EQ(items(), then(picked));
+            undo.Redo();
+            // The recorded versions come back; a stand-in left by its id on undo and stays out.
+            EXPECT_EQ(items(), then({after.begin(), after.end()}));
+            if (c.kind == Kind::ModifiedStandIn)
+                delete versions[1];
+            break;
+        }
         undo.Clear();
     }
 }

@@ -133,8 +133,10 @@ bool BelongsElsewhere(IMXDataSetDirectory* directory, short nDataSetId, const CM
 void ApplyStep(IMXDataSetDirectory* directory, short nDataSetId, CMXVectorEngine* dataSet,
                const CMXCursorList& entities, LinkStep step)
 {
-    // Unlinking gathers what leaves each layer first and walks each layer's list once,
-    // so that a step of many entities does not walk a long layer once per entity.
+    // An entity linked in its layer leaves from where the layer keeps it, so a step costs
+    // what the record holds whatever the layers' lengths; the layer's other entities keep
+    // their order. Only the others (an entity not linked there, a version standing for
+    // another by its id) are gathered, and each layer they name is walked once.
     std::unordered_map<CMXSystemLayer*, std::unordered_set<CMXEntity*>> pointers;
     std::unordered_map<CMXSystemLayer*, std::unordered_map<int, int>> ids;
     // Whoever holds picks re-checks them: an undone entity may soon be freed.
@@ -152,10 +154,15 @@ void ApplyStep(IMXDataSetDirectory* directory, short nDataSetId, CMXVectorEngine
             layer->m_mxEntityList.AddTail(entity);
             break;
         case LinkStep::Unlink:
-            pointers[layer].insert(entity);
-            break;
         case LinkStep::UnlinkSameId:
-            ++ids[layer][entity->m_nId];
+            if (layer->m_mxEntityList.UnlinkAtPlace(entity)) {
+                // As after a walk that removed something.
+                layer->m_mxEntityList.ParkCursor();
+            } else if (step == LinkStep::Unlink) {
+                pointers[layer].insert(entity);
+            } else {
+                ++ids[layer][entity->m_nId];
+            }
             break;
         }
     }
