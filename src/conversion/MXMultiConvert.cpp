@@ -23,6 +23,7 @@
 #include "Vector/Data/MXUserLayer.h"
 #include "Vector/Engine/MXFormatHandlers.h"
 #include "Vector/Engine/MXMapFileSet.h"
+#include "Vector/Engine/MXShapelessRecords.h"
 #include "Vector/Engine/MXVectorEngine.h"
 
 #include <cstdio>
@@ -259,9 +260,12 @@ bool CMXMultiConvert::ImportShapeFolderRow(const std::string& source)
     const bool bRead = shapes.ImportShapeFolder(source, &engines) == MX_RESULT_SUCCESS && shapes.GetCount() > 0;
     bool ok = false;
     // What the map cannot hold of the files' tables is said before it is written.
-    for (CMXVectorEngine* dataSet : bRead ? shapes.m_dataSets : std::list<CMXVectorEngine*>())
+    for (CMXVectorEngine* dataSet : bRead ? shapes.m_dataSets : std::list<CMXVectorEngine*>()) {
         for (const std::string& loss : MXZrmAttributeLosses(*dataSet, engines.FindByDataSetId(dataSet->m_nDataSetId)))
             Status("\r\n - " + NameOf(dataSet->m_pszFilePath) + ": " + loss);
+        if (const std::string loss = MXShapelessRecordLoss(*dataSet); !loss.empty())
+            Status("\r\n - " + NameOf(dataSet->m_pszFilePath) + ": " + loss);
+    }
     if (!bRead) {
         Status(" file open Error\r\n");
     } else if (shapes.WriteAsOneZrm(target, &engines,
@@ -388,6 +392,9 @@ bool CMXMultiConvert::ExportRow(int nKind, const std::string& source)
     case MX_CONVERT_EXPORT_DXF: {
         const std::string target = ChangeExtension(source, "dxf");
         Status(ConversionLine(source, target));
+        // What the file cannot hold is said before it is written.
+        for (const std::string& loss : CMXDxfWriter::ExportLosses(*dataSet))
+            Status("\r\n - " + loss);
         CMXDxfWriter writer;
         writer.m_pVectorEngine = dataSet.get();
         if (writer.Write(target) != MX_RESULT_SUCCESS)
@@ -728,8 +735,34 @@ int CMXMultiConvert::CompareLayerEntities(CMXSystemLayer& layer, CMXSystemLayer&
     const std::vector<CMXEntity*> held = HeldEntities(layer, rings);
     const int nCount = static_cast<int>(held.size());
     if (nCount == nOutput) {
+        // Entities pair by position, unless the output holds them in another order (a
+        // reader puts the further parts of a multi-part record after every record): an
+        // entity whose place holds another rectangle pairs with the unpaired entity of
+        // its own rectangle, and only without one with what is left.
+        const auto sameBox = [&](int i, int j) {
+            return held[static_cast<std::size_t>(i)]->m_mxMBR.GetRelation(
+                       outputLayer.m_mxEntityList.GetAt(j)->m_mxMBR) == MX_MBR_EQUAL;
+        };
+        std::vector<int> partner(static_cast<std::size_t>(nCount), -1);
+        std::vector<bool> taken(static_cast<std::size_t>(nOutput), false);
+        const auto pair = [&](int i, int j) {
+            partner[static_cast<std::size_t>(i)] = j;
+            taken[static_cast<std::size_t>(j)] = true;
+        };
         for (int i = 0; i < nCount; ++i)
-            CompareEntity(*held[static_cast<std::size_t>(i)], *outputLayer.m_mxEntityList.GetAt(i), layer.m_pszName);
+            if (sameBox(i, i))
+                pair(i, i);
+        for (int i = 0; i < nCount; ++i)
+            for (int j = 0; j < nOutput && partner[static_cast<std::size_t>(i)] < 0; ++j)
+                if (!taken[static_cast<std::size_t>(j)] && sameBox(i, j))
+                    pair(i, j);
+        for (int i = 0; i < nCount; ++i)
+            for (int j = 0; j < nOutput && partner[static_cast<std::size_t>(i)] < 0; ++j)
+                if (!taken[static_cast<std::size_t>((i + j) % nOutput)])
+                    pair(i, (i + j) % nOutput);
+        for (int i = 0; i < nCount; ++i)
+            CompareEntity(*held[static_cast<std::size_t>(i)],
+                          *outputLayer.m_mxEntityList.GetAt(partner[static_cast<std::size_t>(i)]), layer.m_pszName);
         return nOutput;
     }
     // Counts differ: entities are paired by equal bounding rectangles.

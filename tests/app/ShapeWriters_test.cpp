@@ -359,3 +359,72 @@ TEST_F(ShapeWriters, ALineDrawnIntoAShapefileMapLeavesNoHoleRecord)
         EXPECT_EQ(saved.features[i], source.features[i]);
     EXPECT_EQ(saved.features[4][0].rfind("LINESTRING (", 0), 0u) << saved.features[4][0];
 }
+
+// A record without geometry (a legal null shape) comes in with its row and goes out again
+// in its place from Save, Save As and Shape Export, as GDAL reads the file; the map is not
+// read in part for it, so an edited map saves in place without a question. File > Export
+// to .zrm, which cannot hold it, names it before anything is written.
+TEST_F(ShapeWriters, ARecordWithoutGeometryKeepsItsRowThroughEveryWriter)
+{
+    fs::create_directories(Path("null"));
+    {
+        GDALDatasetH file = GDALCreate(GDALGetDriverByName("ESRI Shapefile"), Path("null/road.shp").c_str(), 0, 0, 0,
+                                       GDT_Unknown, nullptr);
+        ASSERT_NE(file, nullptr);
+        OGRLayerH layer = GDALDatasetCreateLayer(file, "road", nullptr, wkbLineString, nullptr);
+        OGRFieldDefnH field = OGR_Fld_Create("NAME", OFTString);
+        OGR_Fld_SetWidth(field, 12);
+        OGR_L_CreateField(layer, field, TRUE);
+        OGR_Fld_Destroy(field);
+        for (const char* wkt : {"LINESTRING (0 0,1 1)", "", "LINESTRING (2 2,3 4)", "LINESTRING (5 5,6 7)"}) {
+            OGRFeatureH feature = OGR_F_Create(OGR_L_GetLayerDefn(layer));
+            OGR_F_SetFieldString(feature, 0, *wkt ? wkt + 11 : "no geometry");
+            if (*wkt) {
+                OGRGeometryH geometry = nullptr;
+                char* text = const_cast<char*>(wkt);
+                OGR_G_CreateFromWkt(&text, nullptr, &geometry);
+                OGR_F_SetGeometryDirectly(feature, geometry);
+            }
+            OGR_L_CreateFeature(layer, feature);
+            OGR_F_Destroy(feature);
+        }
+        GDALClose(file);
+    }
+    const OgrTable source = ReadOgrTable(Path("null/road.shp"));
+    ASSERT_EQ(source.features.size(), 4u);
+    ASSERT_EQ(source.features[1][0], "");
+
+    CKartoviaDoc* document = Open("null/road.shp");
+    ASSERT_NE(document, nullptr);
+    CMXVectorEngine* map = document->GetActiveVectorEngine();
+    EXPECT_EQ(map->GetEntityCount(), 3);
+    EXPECT_TRUE(map->ReadInPart(Path("null/road.shp")).empty());
+    m_prompts.Clear();
+    map->m_bModified = 1;
+    Choose(MX_ID_FILE_SAVE);
+    EXPECT_TRUE(m_prompts.ShownTexts().empty());
+    ExpectSameTable(ReadOgrTable(Path("null/road.shp")), source, "Save");
+    m_chooser.PushPath(Path("null/saved-as.shp"));
+    Choose(MX_ID_FILE_SAVE_AS);
+    const OgrTable savedAs = ReadOgrTable(Path("null/saved-as.shp"));
+    ASSERT_EQ(savedAs.features.size(), 4u);
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(savedAs.features[i].front(), source.features[i].front()) << i;
+        EXPECT_EQ(savedAs.features[i].back(), source.features[i].back()) << i;
+    }
+    fs::create_directories(Path("null/out"));
+    m_chooser.PushPath(Path("null/out"));
+    Choose(MX_ID_SHAPE_EXPORT);
+    const OgrTable exported = ReadOgrTable(Path("null/out/road_line.shp"));
+    ASSERT_EQ(exported.features.size(), 4u);
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(exported.features[i].front(), source.features[i].front()) << i;
+        EXPECT_EQ(exported.features[i].back(), source.features[i].back()) << i;
+    }
+
+    m_prompts.Clear();
+    m_chooser.PushPath(Path("null/road.zrm"));
+    Choose(MX_ID_FILE_EXPORT);
+    EXPECT_TRUE(Mentions(m_prompts.ShownTexts(), "도형이 없는 레코드 1개는 속성 행과 함께 저장되지 않습니다"));
+    EXPECT_TRUE(fs::exists(Path("null/road.zrm")));
+}

@@ -574,3 +574,63 @@ TEST_F(MultiConvertTest, DxfExportCheckCountsEachPolygonRingAsAPolyline)
         EXPECT_EQ(log.find("해당 레이어 존재하지 않음"), std::string::npos) << log;
     }
 }
+
+// SHP -> ZRM -> SHP of a folder whose first record is a line of two parts, before other
+// records, and of one whose second record has no geometry: GDAL reads every record back,
+// and the check of every level passes the correct result. The ZRM map cannot hold the
+// record without geometry: the import row says how many it leaves out.
+TEST_F(MultiConvertTest, ShapeRoundTripWithATwoPartLineFirstPassesTheCheck)
+{
+    const std::string folder = Path("sheet");
+    fs::create_directories(folder);
+    GDALAllRegister();
+    const auto write = [&](const std::string& name, const std::vector<const char*>& wkts) {
+        GDALDatasetH file = GDALCreate(GDALGetDriverByName("ESRI Shapefile"), (folder + "/" + name + ".shp").c_str(), 0,
+                                       0, 0, GDT_Unknown, nullptr);
+        ASSERT_NE(file, nullptr);
+        OGRLayerH layer = GDALDatasetCreateLayer(file, name.c_str(), nullptr, wkbMultiLineString, nullptr);
+        OGRFieldDefnH field = OGR_Fld_Create("NAME", OFTString);
+        OGR_Fld_SetWidth(field, 10);
+        OGR_L_CreateField(layer, field, TRUE);
+        OGR_Fld_Destroy(field);
+        for (std::size_t i = 0; i < wkts.size(); ++i) {
+            OGRFeatureH feature = OGR_F_Create(OGR_L_GetLayerDefn(layer));
+            OGR_F_SetFieldString(feature, 0, ("r" + std::to_string(i)).c_str());
+            if (*wkts[i]) {
+                OGRGeometryH geometry = nullptr;
+                char* wkt = const_cast<char*>(wkts[i]);
+                OGR_G_CreateFromWkt(&wkt, nullptr, &geometry);
+                OGR_F_SetGeometryDirectly(feature, geometry);
+            }
+            OGR_L_CreateFeature(layer, feature);
+            OGR_F_Destroy(feature);
+        }
+        GDALClose(file);
+    };
+    write("road",
+          {"MULTILINESTRING ((0 0,1 0,2 1),(5 5,6 6))", "LINESTRING (10 10,11 12)", "LINESTRING (20 20,21 21,22 23)"});
+    write("river", {"LINESTRING (30 30,31 31)", "", "LINESTRING (40 40,41 42)"});
+
+    m_convert.m_nLevel = 3;
+    m_convert.Run(false, MX_CONVERT_IMPORT_SHP, {folder}, std::time(nullptr));
+    ASSERT_EQ(m_convert.m_arrRowSucceeded, std::vector<bool>{true}) << m_status;
+    EXPECT_NE(m_status.find("river.shp: 도형이 없는 레코드 1개는 속성 행과 함께 저장되지 않습니다."), std::string::npos)
+        << m_status;
+    for (const int nLevel : {1, 2, 3}) {
+        SCOPED_TRACE(nLevel);
+        m_status.clear();
+        m_convert.m_nLevel = nLevel;
+        m_convert.Run(true, MX_CONVERT_EXPORT_SHP, {folder + ".zrm"}, std::time(nullptr));
+        ASSERT_EQ(m_convert.m_arrRowSucceeded, std::vector<bool>{true}) << m_status;
+        EXPECT_NE(m_status.find(" - Success.\r\n"), std::string::npos) << m_status;
+        EXPECT_EQ(m_status.find("fail"), std::string::npos) << m_status;
+    }
+    GDALDatasetH road = GDALOpenEx((folder + "/road_line.shp").c_str(), GDAL_OF_VECTOR, nullptr, nullptr, nullptr);
+    ASSERT_NE(road, nullptr);
+    EXPECT_EQ(OGR_L_GetFeatureCount(GDALDatasetGetLayer(road, 0), 1), 3);
+    OGRFeatureH first = OGR_L_GetFeature(GDALDatasetGetLayer(road, 0), 0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(OGR_G_GetGeometryCount(OGR_F_GetGeometryRef(first)), 2);
+    OGR_F_Destroy(first);
+    GDALClose(road);
+}

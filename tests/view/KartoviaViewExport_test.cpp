@@ -63,7 +63,10 @@ TEST_F(ViewExport, WritesTheChosenDxfAndAsksFirstForDgn)
     EXPECT_EQ(request.defaultExtension, "zrm");
     EXPECT_EQ(request.nameFilters.size(), 5);
     EXPECT_EQ(ReadFile(Path("out.dxf")).rfind("  0\nSECTION\n  2\nHEADER\n", 0), 0u);
-    EXPECT_TRUE(m_prompts.ShownTexts().empty());
+    // What the DXF file leaves out of this map was named first (the batch answer goes on).
+    ASSERT_EQ(m_prompts.ShownTexts().size(), 1u);
+    EXPECT_NE(m_prompts.ShownTexts()[0].find("사용자 선형 객체 1개는 저장되지 않습니다."), std::string::npos);
+    m_prompts.Clear();
     EXPECT_EQ(m_doc.GetMapFileSet().GetActive()->m_pszFilePath, Path("map.zrm"));
 
     // DGN: first what the file leaves out of this map (texts and symbols are written);
@@ -166,7 +169,10 @@ TEST_F(ViewExport, EachFileTypeChosenWithABareNameWritesThatType)
         EXPECT_EQ(frame.m_arrCommand.back().text, written + " 파일로 내보냈습니다.");
         EXPECT_TRUE(c.readsBack(written));
     }
-    EXPECT_TRUE(m_prompts.ShownTexts().empty());
+    // Only the DXF export asked, naming what the file leaves out of this map.
+    for (const std::string& text : m_prompts.ShownTexts())
+        EXPECT_NE(text.find("DXF 파일에는 지도의 일부가 그대로 저장되지 않습니다."), std::string::npos) << text;
+    m_prompts.Clear();
 
     // A typed extension of another file type is asked about: Yes takes the chosen type,
     // No the typed one, Cancel writes nothing.
@@ -175,7 +181,7 @@ TEST_F(ViewExport, EachFileTypeChosenWithABareNameWritesThatType)
     view.OnCommand(MX_ID_FILE_EXPORT);
     EXPECT_TRUE(readsAsVector(Path("typed.dxf"), "DXF"));
     EXPECT_FALSE(std::filesystem::exists(Path("typed.zrm")));
-    ASSERT_EQ(m_prompts.ShownTexts().size(), 1u);
+    ASSERT_GE(m_prompts.ShownTexts().size(), 1u);
     EXPECT_NE(m_prompts.ShownTexts()[0].find("(.zrm)"), std::string::npos);
     chooser.PushPath(Path("kept.zrm"), "DXF Files");
     m_prompts.Push(MXPromptAnswer::No);

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class CMXArc;
 class CMXCircle;
@@ -41,6 +42,10 @@ public:
     // Writes the whole file: MX_RESULT_SUCCESS, or MX_RESULT_FAILURE when the file
     // cannot be created or any write fails (the target is then untouched).
     int Write(const std::string& path);
+    // What a DXF file leaves out of the data set, one line each with how many: lines of
+    // user line styles, placements of missing symbols, records without geometry. Empty
+    // when the file holds everything.
+    static std::vector<std::string> ExportLosses(const CMXVectorEngine& dataSet);
 
     // The data set to write and the optional layer-name table (null: none); set by the
     // caller, not owned.

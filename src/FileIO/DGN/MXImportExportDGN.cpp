@@ -21,6 +21,7 @@
 #include "Vector/Data/MXText.h"
 #include "Vector/Data/MXTextStyle.h"
 #include "Vector/Data/MXUserLayer.h"
+#include "Vector/Engine/MXShapelessRecords.h"
 #include "Vector/Engine/MXVectorEngine.h"
 
 #include <algorithm>
@@ -1421,5 +1422,7 @@ std::vector<std::string> CMXImportExportDGN::ExportLosses(const CMXVectorEngine&
         losses.push_back("사용자 선형 객체 " + std::to_string(nStyledLines) + "개는 저장되지 않습니다.");
     if (nOrphans > 0)
         losses.push_back("심볼이 없는 심볼 배치 " + std::to_string(nOrphans) + "개는 저장되지 않습니다.");
+    if (const std::string shapeless = MXShapelessRecordLoss(dataSet); !shapeless.empty())
+        losses.push_back(shapeless);
     return losses;
 }

@@ -10,6 +10,7 @@
 #include "FileIO/SHP/MXShapefileSet.h"
 #include "FileIO/ZRM/Translator/ZrmNames.h"
 #include "Platform/Encoding.h"
+#include "Platform/FrameServices.h"
 #include "Platform/MXAppSettings.h"
 #include "Platform/MXCommonUtil.h"
 #include "Platform/MXPathUtil.h"
@@ -27,6 +28,7 @@
 #include "Vector/Data/MXUserLayer.h"
 #include "Vector/Data/MXVertexList.h"
 #include "Vector/Engine/MXFormatHandlers.h"
+#include "Vector/Engine/MXShapelessRecords.h"
 #include "Vector/Engine/MXVectorEngine.h"
 
 #include <algorithm>
@@ -216,6 +218,32 @@ std::string OpenFailureMessage(const std::string& path)
     if (!FileExists(MXFindCompanion(path, "shx")))
         return text + "\n색인 파일(.shx)이 없습니다.";
     return text + "\n.shp 또는 .shx 파일의 머리부나 색인이 잘렸거나 손상되었습니다.";
+}
+
+// What is wrong with the .shx beside a shapefile whose header claims more than the file
+// holds (shapelib would first try to read every record it claims); empty when its size
+// agrees or there is no .shx (the open then says so).
+std::string ShxSizeProblem(const std::string& shpPath)
+{
+    const std::string shxPath = MXFindCompanion(shpPath, "shx");
+    std::error_code error;
+    const std::uintmax_t nSize = std::filesystem::file_size(shxPath, error);
+    if (error)
+        return std::string();
+    constexpr std::uintmax_t kHeader = 100;
+    std::ifstream in(shxPath, std::ios::binary);
+    unsigned char header[28] = {};
+    if (nSize < kHeader || !in.read(reinterpret_cast<char*>(header), sizeof header))
+        return Format(MSG_OPEN_FAILED, shpPath) + "\n색인 파일(" + FileNameOf(shxPath) + ")이 " +
+               std::to_string(nSize) + "바이트로, 100바이트 머리부보다 짧습니다.";
+    // The file length in 16-bit words, big-endian, at byte 24.
+    const std::uintmax_t nClaimed = 2 * ((std::uintmax_t{header[24]} << 24) | (std::uintmax_t{header[25]} << 16) |
+                                         (std::uintmax_t{header[26]} << 8) | std::uintmax_t{header[27]});
+    if (nClaimed <= nSize)
+        return std::string();
+    return Format(MSG_OPEN_FAILED, shpPath) + "\n색인 파일(" + FileNameOf(shxPath) + ")의 머리부는 " +
+           std::to_string(nClaimed) + "바이트라고 하지만 파일은 " + std::to_string(nSize) +
+           "바이트입니다: 색인이 잘렸거나 손상되었습니다.";
 }
 
 // "레코드 1, 4, 9" for the first places of a list (numbers from 1), "..." after them.
@@ -499,6 +527,11 @@ int CMXShape::Import(const std::string& path)
 {
     if (!m_pVectorEngine)
         return 0;
+    // The index is checked against its header before shapelib reads what it claims.
+    if (const std::string problem = ShxSizeProblem(path); !problem.empty()) {
+        MXMessageBox(problem, std::string(), MXPromptIcon::Warning);
+        return 0;
+    }
     // Records are read one after another: in blocks, not one system call each.
     SAHooks hooks = CMXShapelibReadAhead::Hooks(QuietHooks());
     SHPHandle hSHP = SHPOpenLL(path.c_str(), "rb", &hooks);
@@ -609,7 +642,20 @@ int CMXShape::Import(const std::string& path)
         recordIds.emplace_back(nRecord, entity.release()->m_nId);
         return true;
     };
-    for (RecordEntities& record : read)
+    // A record without geometry keeps its row under an id of its own, taken in record
+    // order (its record number in a data set of its own), so that the writers give it
+    // back in its place.
+    std::size_t nNextShapeless = 0;
+    const auto takeShapeless = [&](int nBefore) {
+        for (; nNextShapeless < nullShapes.size() && nullShapes[nNextShapeless] < nBefore; ++nNextShapeless) {
+            const int nRecord = nullShapes[nNextShapeless];
+            const int nId = bIdIsRecord ? nRecord : static_cast<int>(m_pVectorEngine->m_nNextEntityId++);
+            MXAddShapelessRecord(*m_pVectorEngine, *layer, nId, nType);
+            recordIds.emplace_back(nRecord, nId);
+        }
+    };
+    for (RecordEntities& record : read) {
+        takeShapeless(record.nRecord);
         for (std::size_t n = 0; n < record.entities.size(); ++n) {
             if (n > 0 && bIdIsRecord) {
                 furtherParts.emplace_back(record.nRecord, std::move(record.entities[n]));
@@ -629,21 +675,28 @@ int CMXShape::Import(const std::string& path)
             if (!add(record.nRecord, std::move(record.entities[n])))
                 break;
         }
+    }
+    takeShapeless(nRecords);
     if (bIdIsRecord)
         m_pVectorEngine->m_nNextEntityId =
             std::max(m_pVectorEngine->m_nNextEntityId, static_cast<std::uint32_t>(nRecords));
     for (auto& [nRecord, entity] : furtherParts)
         add(nRecord, std::move(entity));
+    if (!nullShapes.empty())
+        MXFrameServices().AddCommandMessage(path + ": 도형이 없는 레코드 " + std::to_string(nullShapes.size()) +
+                                                "개 (" + RecordList(nullShapes) +
+                                                ")를 속성 행과 함께 읽었습니다. 지도에는 그려지지 않으며 셰이프 "
+                                                "파일로 저장하면 빈 도형으로 다시 저장됩니다.",
+                                            MX_COMMAND_INFO);
 
-    // Records that no entity stands for would be gone from a file written over this one.
+    // Records that no entity stands for would be gone from a file written over this one;
+    // a record without geometry is kept by the layer and is no loss.
     std::vector<int> leftOut = unreadable;
     leftOut.insert(leftOut.end(), badCoordinates.begin(), badCoordinates.end());
-    leftOut.insert(leftOut.end(), nullShapes.begin(), nullShapes.end());
     std::sort(leftOut.begin(), leftOut.end());
     if (!leftOut.empty())
-        m_pVectorEngine->m_filesReadInPart[path] = "읽지 못했거나 도형이 없는 레코드 " +
-                                                   std::to_string(leftOut.size()) + "개 (" + RecordList(leftOut) +
-                                                   ")와 그 속성 행";
+        m_pVectorEngine->m_filesReadInPart[path] =
+            "읽지 못한 레코드 " + std::to_string(leftOut.size()) + "개 (" + RecordList(leftOut) + ")와 그 속성 행";
     if (m_pVectorEngine->m_strCoordinateSystem.empty())
         m_pVectorEngine->m_strCoordinateSystem = ReadProjection(path);
     ImportRows(path, name, recordIds);
@@ -922,6 +975,21 @@ CMXShape::GroupRecords(const std::vector<CMXEntity*>& entities) const
     return MXGroupRecordParts(entities, m_pDBEngine);
 }
 
+std::vector<CMXShape::FileRecord> CMXShape::FileRecords(const std::vector<CMXEntity*>& entities,
+                                                        const std::vector<int>& shapelessIds) const
+{
+    std::vector<FileRecord> records;
+    std::size_t nNext = 0;
+    for (auto& [entity, further] : GroupRecords(entities)) {
+        while (nNext < shapelessIds.size() && entity->m_nId >= 0 && shapelessIds[nNext] < entity->m_nId)
+            records.push_back({nullptr, {}, shapelessIds[nNext++]});
+        records.push_back({entity, std::move(further), entity->m_nId});
+    }
+    for (; nNext < shapelessIds.size(); ++nNext)
+        records.push_back({nullptr, {}, shapelessIds[nNext]});
+    return records;
+}
+
 // ---- Save and ExportLayer ----
 
 CMXSystemLayer* CMXShape::FirstWrittenLayer() const
@@ -955,17 +1023,17 @@ std::string DbfPathOf(const std::string& shpPath)
     return shpPath.substr(0, shpPath.size() >= 3 ? shpPath.size() - 3 : 0) + "dbf";
 }
 
-// The entities in record order for a save: by id, so that a file saved again keeps the
+// The records in record order for a save: by id, so that a file saved again keeps the
 // order of its records and new entities follow them; ids that cannot be records
-// (negative) come last. No record is kept for an id that no entity holds.
-std::vector<CMXEntity*> EntitiesInRecordOrder(std::vector<CMXEntity*> entities)
+// (negative) come last. No record is kept for an id that nothing holds.
+template <class Record> std::vector<Record> InRecordOrder(std::vector<Record> records)
 {
-    std::stable_sort(entities.begin(), entities.end(), [](const CMXEntity* a, const CMXEntity* b) {
-        if ((a->m_nId < 0) != (b->m_nId < 0))
-            return b->m_nId < 0;
-        return a->m_nId >= 0 && a->m_nId < b->m_nId;
+    std::stable_sort(records.begin(), records.end(), [](const Record& a, const Record& b) {
+        if ((a.nId < 0) != (b.nId < 0))
+            return b.nId < 0;
+        return a.nId >= 0 && a.nId < b.nId;
     });
-    return entities;
+    return records;
 }
 
 // Moves the written set over the target; false, told, when it could not.
@@ -1002,14 +1070,8 @@ int CMXShape::SaveLayer(const std::string& path)
     std::vector<CMXEntity*> layerEntities;
     for (CMXEntity* entity : layer->m_mxEntityList)
         layerEntities.push_back(entity);
-    std::map<CMXEntity*, std::vector<CMXEntity*>> furtherParts;
-    std::vector<CMXEntity*> firstParts;
-    for (auto& [entity, parts] : GroupRecords(layerEntities)) {
-        firstParts.push_back(entity);
-        if (!parts.empty())
-            furtherParts[entity] = std::move(parts);
-    }
-    const std::vector<CMXEntity*> byRecord = EntitiesInRecordOrder(firstParts);
+    const MXShapelessRecords shapeless = MXShapelessRecordsOf(*m_pVectorEngine, *layer);
+    const std::vector<FileRecord> byRecord = InRecordOrder(FileRecords(layerEntities, shapeless.ids));
     const int nRecords = static_cast<int>(byRecord.size());
     const std::string dbfPath = DbfPathOf(path);
 
@@ -1032,7 +1094,7 @@ int CMXShape::SaveLayer(const std::string& path)
     if (hSource) {
         bool bMoved = false;
         for (int nRecord = 0; nRecord < nRecords && !bMoved; ++nRecord)
-            bMoved = m_pDBEngine->DbaseRecordOf(byRecord[static_cast<std::size_t>(nRecord)]->m_nId) != nRecord;
+            bMoved = m_pDBEngine->DbaseRecordOf(byRecord[static_cast<std::size_t>(nRecord)].nId) != nRecord;
         bRows = m_pDBEngine->m_strPath != dbfPath || m_pDBEngine->HasDeleteOrModifyEdits() ||
                 !m_pDBEngine->m_dbaseSharedRecords.empty() || DBFGetRecordCount(hSource) != nRecords || bMoved;
     } else if (m_pDBEngine && !bDbaseStore) {
@@ -1050,6 +1112,11 @@ int CMXShape::SaveLayer(const std::string& path)
         } else {
             table = TableForLayer(layer->m_pUserLayer ? layer->m_pUserLayer->m_pszName : std::string());
             schema = &SchemaOf(table);
+            std::vector<long> ids;
+            for (const FileRecord& record : byRecord)
+                ids.push_back(record.nId);
+            if (!FitColumnsOrAsk(table, ids, path, {}))
+                return 0;
             ok = files.CreateAttributes() && AddColumns(files.Attributes(), *schema);
         }
         if (!ok) {
@@ -1057,12 +1124,15 @@ int CMXShape::SaveLayer(const std::string& path)
             return 0;
         }
     }
-    // The type is fixed by the first entity that writes a shape; an empty layer keeps
-    // the type of the file it replaces (a point file when there is none).
+    // The type is fixed by the first entity that writes a shape; a layer without one
+    // keeps the type of the file its records came from or that it replaces (a point
+    // file when there is none).
     int nType = 0;
-    for (CMXEntity* entity : byRecord)
-        if ((nType = FileTypeFor(*entity)) != 0)
+    for (const FileRecord& record : byRecord)
+        if (record.entity && (nType = FileTypeFor(*record.entity)) != 0)
             break;
+    if (nType == 0)
+        nType = shapeless.nShapeType;
     if (nType == 0) {
         if (SHPHandle old = SHPOpenLL(path.c_str(), "rb", &hooks)) {
             SHPGetInfo(old, nullptr, &nType, nullptr, nullptr);
@@ -1080,17 +1150,16 @@ int CMXShape::SaveLayer(const std::string& path)
     int nSkipped = 0;
     std::vector<char> tupleCopy;
     for (int nRecord = 0; nRecord < nRecords; ++nRecord) {
-        CMXEntity* entity = byRecord[static_cast<std::size_t>(nRecord)];
-        // An entity the file cannot hold keeps its row, beside a null shape.
-        const auto further = furtherParts.find(entity);
-        const bool bWritten = WriteRecord(files.Shapes(), nType, *entity,
-                                          further == furtherParts.end() ? std::vector<CMXEntity*>() : further->second);
+        const FileRecord& record = byRecord[static_cast<std::size_t>(nRecord)];
+        // An entity the file cannot hold keeps its row, beside a null shape, as a record
+        // without geometry does.
+        const bool bWritten = record.entity && WriteRecord(files.Shapes(), nType, *record.entity, record.further);
         if (!bWritten)
             MXWriteNullShape(files.Shapes());
-        if (!bWritten && MXShapeTypeOfEntity(*entity) != MX_SHAPE_NULL)
+        if (!bWritten && record.entity && MXShapeTypeOfEntity(*record.entity) != MX_SHAPE_NULL)
             ++nSkipped;
         if (bRows && hSource) {
-            const int nFrom = m_pDBEngine->DbaseRecordOf(entity->m_nId);
+            const int nFrom = m_pDBEngine->DbaseRecordOf(record.nId);
             const char* tuple =
                 nFrom >= 0 && nFrom < DBFGetRecordCount(hSource) ? DBFReadTuple(hSource, nFrom) : nullptr;
             // A row the old file does not have stays blank beside its shape.
@@ -1102,7 +1171,7 @@ int CMXShape::SaveLayer(const std::string& path)
                 WriteBlankRecord(files.Attributes(), nRecord);
             }
         } else if (bRows) {
-            WriteRow(files.Attributes(), table, *schema, entity->m_nId, nRecord);
+            WriteRow(files.Attributes(), table, *schema, record.nId, nRecord);
         }
         progress.Item();
     }
@@ -1113,7 +1182,7 @@ int CMXShape::SaveLayer(const std::string& path)
     // Where each entity's row now lies in the written file: at once when it is the store's
     // own file, else once the store is bound to it (a Save As).
     if (bRows && hSource) {
-        std::map<int, int> records = RecordsOfSavedRows(byRecord, furtherParts);
+        std::map<int, int> records = RecordsOfSavedRows(byRecord);
         if (dbfPath == m_pDBEngine->m_strPath) {
             m_pDBEngine->m_dbaseSharedRecords = std::move(records);
         } else {
@@ -1132,8 +1201,7 @@ int CMXShape::SaveLayer(const std::string& path)
     return bFurther ? 1 : 0;
 }
 
-std::map<int, int> CMXShape::RecordsOfSavedRows(const std::vector<CMXEntity*>& byRecord,
-                                                const std::map<CMXEntity*, std::vector<CMXEntity*>>& furtherParts) const
+std::map<int, int> CMXShape::RecordsOfSavedRows(const std::vector<FileRecord>& byRecord) const
 {
     // Every entity finds its row at the record it was written to, and an entity whose row
     // the file does not hold finds none.
@@ -1143,11 +1211,10 @@ std::map<int, int> CMXShape::RecordsOfSavedRows(const std::vector<CMXEntity*>& b
             for (CMXEntity* entity : system->m_mxEntityList)
                 records[entity->m_nId] = -1;
     for (int nRecord = 0; nRecord < static_cast<int>(byRecord.size()); ++nRecord) {
-        CMXEntity* entity = byRecord[static_cast<std::size_t>(nRecord)];
-        records[entity->m_nId] = nRecord;
-        if (const auto further = furtherParts.find(entity); further != furtherParts.end())
-            for (const CMXEntity* part : further->second)
-                records[part->m_nId] = nRecord;
+        const FileRecord& record = byRecord[static_cast<std::size_t>(nRecord)];
+        records[record.nId] = nRecord;
+        for (const CMXEntity* part : record.further)
+            records[part->m_nId] = nRecord;
     }
     for (auto it = records.begin(); it != records.end();)
         it = it->first == it->second ? records.erase(it) : std::next(it);
@@ -1157,6 +1224,7 @@ std::map<int, int> CMXShape::RecordsOfSavedRows(const std::vector<CMXEntity*>& b
 std::unique_ptr<CMXShapefileSet> CMXShape::WriteLayerSet(CMXSystemLayer& layer, const std::string& path, int& nSkipped)
 {
     const std::string dbfPath = DbfPathOf(path);
+    const MXShapelessRecords shapeless = MXShapelessRecordsOf(*m_pVectorEngine, layer);
     // The type is fixed by the first entity that writes a shape.
     int nType = 0;
     bool bTexts = false;
@@ -1166,6 +1234,8 @@ std::unique_ptr<CMXShapefileSet> CMXShape::WriteLayerSet(CMXSystemLayer& layer, 
         bTexts = bTexts || entity->GetType() == MX_ENTITY_TEXT;
     }
     if (nType == 0)
+        nType = shapeless.nShapeType;
+    if (nType == 0)
         nType = MX_SHAPE_POINT;
     const bool bText = bTexts && BaseTypeOf(nType) == MX_SHAPE_POINT;
     auto files = std::make_unique<CMXShapefileSet>(path, dbfPath);
@@ -1173,6 +1243,17 @@ std::unique_ptr<CMXShapefileSet> CMXShape::WriteLayerSet(CMXSystemLayer& layer, 
     const std::string table =
         m_pDBEngine ? TableForLayer(layer.m_pUserLayer ? layer.m_pUserLayer->m_pszName : std::string()) : "";
     const TableSchema& schema = SchemaOf(table);
+    std::vector<CMXEntity*> entities;
+    for (CMXEntity* entity : layer.m_mxEntityList)
+        if (MXShapeTypeOfEntity(*entity) != MX_SHAPE_NULL)
+            entities.push_back(entity);
+    const std::vector<FileRecord> records = FileRecords(entities, shapeless.ids);
+    const CMXDbaseReadHold hold(HeldDbasePath(m_pDBEngine));
+    std::vector<long> ids;
+    for (const FileRecord& record : records)
+        ids.push_back(record.nId);
+    if (!FitColumnsOrAsk(table, ids, path, LeadTextNotes(entities, bText)))
+        return nullptr;
     int nLead = -1;
     if (!files->CreateAttributes() || (nLead = AddLeadColumns(files->Attributes(), bText, !schema.bOwnId)) < 0 ||
         !AddColumns(files->Attributes(), schema, nLead)) {
@@ -1184,22 +1265,19 @@ std::unique_ptr<CMXShapefileSet> CMXShape::WriteLayerSet(CMXSystemLayer& layer, 
         return nullptr;
     }
     CMXShapeProgress progress;
-    progress.Start(path + " 파일을 저장합니다.", layer.m_mxEntityList.GetCount());
+    progress.Start(path + " 파일을 저장합니다.", static_cast<int>(records.size()));
     int nRecord = 0;
-    std::vector<CMXEntity*> entities;
-    for (CMXEntity* entity : layer.m_mxEntityList)
-        if (MXShapeTypeOfEntity(*entity) != MX_SHAPE_NULL)
-            entities.push_back(entity);
     {
-        const CMXDbaseReadHold hold(HeldDbasePath(m_pDBEngine));
         const RowSourceScope rows(*this);
-        for (const auto& [entity, further] : GroupRecords(entities)) {
-            if (!WriteRecord(files->Shapes(), nType, *entity, further)) {
-                nSkipped += 1 + static_cast<int>(further.size());
+        for (const FileRecord& record : records) {
+            if (!record.entity) {
+                MXWriteNullShape(files->Shapes());
+            } else if (!WriteRecord(files->Shapes(), nType, *record.entity, record.further)) {
+                nSkipped += 1 + static_cast<int>(record.further.size());
                 continue;
             }
-            WriteLeadColumns(files->Attributes(), nRecord, *entity, bText, !schema.bOwnId);
-            WriteRow(files->Attributes(), table, schema, entity->m_nId, nRecord, nLead);
+            WriteLeadColumns(files->Attributes(), nRecord, record.nId, record.entity, bText, !schema.bOwnId);
+            WriteRow(files->Attributes(), table, schema, record.nId, nRecord, nLead);
             ++nRecord;
             progress.Item();
         }
@@ -1233,7 +1311,8 @@ bool CMXShape::WriteFurtherLayers(const CMXSystemLayer* first, const std::string
     const std::set<std::string>& ours = FilesWrittenBeside(path);
     for (CMXUserLayer* user : m_pVectorEngine->m_mxUserLayerList)
         for (CMXSystemLayer* layer : user->m_mxSystemLayerList) {
-            if (layer == first || layer->m_mxEntityList.GetCount() == 0)
+            if (layer == first ||
+                (layer->m_mxEntityList.GetCount() == 0 && MXShapelessRecordsOf(*m_pVectorEngine, *layer).ids.empty()))
                 continue;
             // Two layers never share a file, nor one the map's own.
             const std::string stem = FolderOf(path) + SafeFileName(layer->m_pszName);
@@ -1335,6 +1414,8 @@ int CMXShape::ExportByKind(const std::string& folder)
         bool bText = false;
         int nLead = 0;
         std::vector<CMXEntity*> entities;
+        std::vector<int> shapelessIds;
+        std::vector<FileRecord> records;
     };
     // Every set stays open through the run; each is new in this run, so an earlier
     // export into the folder is replaced, not appended to.
@@ -1343,51 +1424,97 @@ int CMXShape::ExportByKind(const std::string& folder)
     while (base.size() > 1 && base.back() == '/')
         base.pop_back();
     int nSkipped = 0;
+    // The set of the user layer and kind, made at the first record it takes.
+    const auto setFor = [&](const CMXUserLayer& user, const char* suffix, int nFileType, bool bText) -> OpenSet* {
+        const std::string fileName = LowerAscii(SafeFileName(user.m_pszName) + suffix);
+        auto it = sets.find(fileName);
+        if (it != sets.end())
+            return &it->second;
+        OpenSet set;
+        const std::string stem = base + "/" + fileName;
+        set.bText = bText;
+        set.files = std::make_unique<CMXShapefileSet>(stem + ".shp", stem + ".dbf");
+        set.files->SetProjection(m_pVectorEngine->m_strCoordinateSystem);
+        if (!set.files->CreateShapes(nFileType)) {
+            MXMessageBox(Format(MSG_OPEN_FAILED, stem + ".shp"), std::string(), MXPromptIcon::Error);
+            return nullptr;
+        }
+        // Every set has its .dbf, one record per shape with the entity id, whether or not
+        // the layer has a table; its fields are added once its rows are known.
+        set.table = m_pDBEngine ? TableForLayer(user.m_pszName) : std::string();
+        set.schema = &SchemaOf(set.table);
+        return &sets.emplace(fileName, std::move(set)).first->second;
+    };
     for (CMXUserLayer* user : m_pVectorEngine->m_mxUserLayerList) {
         for (CMXSystemLayer* layer : user->m_mxSystemLayerList) {
             for (CMXEntity* entity : layer->m_mxEntityList) {
                 const char* suffix = KindSuffix(entity->GetType());
                 if (!suffix)
                     continue;
-                const std::string fileName = LowerAscii(SafeFileName(user->m_pszName) + suffix);
-                auto it = sets.find(fileName);
-                if (it == sets.end()) {
-                    OpenSet set;
-                    const std::string stem = base + "/" + fileName;
-                    set.bText = entity->GetType() == MX_ENTITY_TEXT;
-                    set.files = std::make_unique<CMXShapefileSet>(stem + ".shp", stem + ".dbf");
-                    set.files->SetProjection(m_pVectorEngine->m_strCoordinateSystem);
-                    if (!set.files->CreateShapes(FileTypeFor(*entity))) {
-                        MXMessageBox(Format(MSG_OPEN_FAILED, stem + ".shp"), std::string(), MXPromptIcon::Error);
-                        return 0;
-                    }
-                    // Every set has its .dbf, one record per shape with the entity id,
-                    // whether or not the layer has a table.
-                    set.table = m_pDBEngine ? TableForLayer(user->m_pszName) : std::string();
-                    set.schema = &SchemaOf(set.table);
-                    if (!set.files->CreateAttributes() ||
-                        (set.nLead = AddLeadColumns(set.files->Attributes(), set.bText, !set.schema->bOwnId)) < 0 ||
-                        !AddColumns(set.files->Attributes(), *set.schema, set.nLead)) {
-                        MXMessageBox(Format(MSG_OPEN_FAILED, stem + ".dbf"), std::string(), MXPromptIcon::Error);
-                        return 0;
-                    }
-                    it = sets.emplace(fileName, std::move(set)).first;
-                }
-                it->second.entities.push_back(entity);
+                OpenSet* set = setFor(*user, suffix, FileTypeFor(*entity), entity->GetType() == MX_ENTITY_TEXT);
+                if (!set)
+                    return 0;
+                set->entities.push_back(entity);
             }
+            // Records without geometry go, as null shapes with their rows, into the set of
+            // the kind their file held.
+            const MXShapelessRecords shapeless = MXShapelessRecordsOf(*m_pVectorEngine, *layer);
+            if (shapeless.ids.empty())
+                continue;
+            const int nBase = BaseTypeOf(shapeless.nShapeType);
+            const int nKind = nBase == MX_SHAPE_ARC       ? MX_ENTITY_LINE
+                              : nBase == MX_SHAPE_POLYGON ? MX_ENTITY_POLYGON
+                                                          : MX_ENTITY_POINT;
+            OpenSet* set = setFor(*user, KindSuffix(nKind),
+                                  shapeless.nShapeType != 0 ? shapeless.nShapeType : MX_SHAPE_POINT, false);
+            if (!set)
+                return 0;
+            set->shapelessIds.insert(set->shapelessIds.end(), shapeless.ids.begin(), shapeless.ids.end());
         }
     }
     {
         const CMXDbaseReadHold hold(HeldDbasePath(m_pDBEngine));
+        // The fields of every set are as wide as the rows it takes, before any is written;
+        // the sets of one table share its widths.
+        std::map<std::string, std::vector<long>> tableIds;
+        std::vector<std::string> textNotes;
+        for (auto& [name, set] : sets) {
+            std::sort(set.shapelessIds.begin(), set.shapelessIds.end());
+            set.records = FileRecords(set.entities, set.shapelessIds);
+            std::vector<long>& ids = tableIds[set.table];
+            for (const FileRecord& record : set.records)
+                ids.push_back(record.nId);
+            for (const std::string& note : LeadTextNotes(set.entities, set.bText))
+                textNotes.push_back(note);
+        }
+        std::vector<std::string> notes;
+        for (const auto& [table, ids] : tableIds)
+            for (std::string& note : FitColumnsToRows(table, ids))
+                notes.push_back(std::move(note));
+        notes.insert(notes.end(), textNotes.begin(), textNotes.end());
+        if (!ConfirmValuesCut(folder, notes))
+            return 0;
+        for (auto& [name, set] : sets)
+            if (!set.files->CreateAttributes() ||
+                (set.nLead = AddLeadColumns(set.files->Attributes(), set.bText, !set.schema->bOwnId)) < 0 ||
+                !AddColumns(set.files->Attributes(), *set.schema, set.nLead)) {
+                MXMessageBox(Format(MSG_OPEN_FAILED,
+                                    set.files->ShapePath().substr(0, set.files->ShapePath().size() - 3) + "dbf"),
+                             std::string(), MXPromptIcon::Error);
+                return 0;
+            }
         const RowSourceScope rows(*this);
         for (auto& [name, set] : sets) {
-            for (const auto& [entity, further] : GroupRecords(set.entities)) {
-                if (!WriteRecord(set.files->Shapes(), set.files->ShapeType(), *entity, further)) {
-                    nSkipped += 1 + static_cast<int>(further.size());
+            for (const FileRecord& record : set.records) {
+                if (!record.entity) {
+                    MXWriteNullShape(set.files->Shapes());
+                } else if (!WriteRecord(set.files->Shapes(), set.files->ShapeType(), *record.entity, record.further)) {
+                    nSkipped += 1 + static_cast<int>(record.further.size());
                     continue;
                 }
-                WriteLeadColumns(set.files->Attributes(), set.nRecords, *entity, set.bText, !set.schema->bOwnId);
-                WriteRow(set.files->Attributes(), set.table, *set.schema, entity->m_nId, set.nRecords, set.nLead);
+                WriteLeadColumns(set.files->Attributes(), set.nRecords, record.nId, record.entity, set.bText,
+                                 !set.schema->bOwnId);
+                WriteRow(set.files->Attributes(), set.table, *set.schema, record.nId, set.nRecords, set.nLead);
                 ++set.nRecords;
             }
         }

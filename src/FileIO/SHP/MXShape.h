@@ -57,7 +57,8 @@ public:
     // made when missing. 0 when the file does not open or its type is refused.
     int Import(const std::string& path);
     // Writes the first system layer of the first user layer back to the path, one
-    // record per entity (an id no entity holds leaves no record), and rebuilds the .dbf
+    // record per entity and per record without geometry the layer holds (a null shape),
+    // by id (an id that neither holds leaves no record), and rebuilds the .dbf
     // when its records would no longer pair with the shapes. A
     // shapefile holds one layer: every other layer holding entities is written beside
     // it as a shapefile set of its own, named after the layer (see WriteFurtherLayers).
@@ -152,6 +153,20 @@ public:
 
 private:
     const TableSchema& SchemaOf(const std::string& table);
+    // Widens the columns of the table's schema (read before) so that the rows of the ids
+    // fit them whole, before any row is written: no field is widened over the written
+    // records later. The notes name the values no .dbf field holds whole (a text over 254
+    // bytes, a number over 32 characters), with how many.
+    std::vector<std::string> FitColumnsToRows(const std::string& table, const std::vector<long>& ids);
+    // FitColumnsToRows, asking the operator whether to go on when a value cannot be held
+    // whole (the path names the file); false when they stop.
+    bool FitColumnsOrAsk(const std::string& table, const std::vector<long>& ids, const std::string& path,
+                         const std::vector<std::string>& moreNotes);
+    // Asks whether to go on when the notes name values that cannot be held whole; true
+    // without notes.
+    static bool ConfirmValuesCut(const std::string& path, const std::vector<std::string>& notes);
+    // The note naming the texts of a set's TEXT column over 254 bytes; none without.
+    static std::vector<std::string> LeadTextNotes(const std::vector<CMXEntity*>& entities, bool bText);
     // Adds the columns of the schema to the open .dbf after nFirstIndex columns; false
     // when one could not be added.
     bool AddColumns(DBFHandle hDBF, const TableSchema& schema, int nFirstIndex = 0) const;
@@ -163,7 +178,9 @@ private:
     // "HEIGHT" (of the text's style) and "ANGLE" (whole degrees). The number of columns
     // added, or -1 when one could not be added.
     int AddLeadColumns(DBFHandle hDBF, bool bText, bool bEntityId = true) const;
-    void WriteLeadColumns(DBFHandle hDBF, int nRecord, const CMXEntity& entity, bool bText,
+    // The lead columns of a record: the id, and the text's columns from the entity (empty
+    // without one: a record without geometry).
+    void WriteLeadColumns(DBFHandle hDBF, int nRecord, long nId, const CMXEntity* entity, bool bText,
                           bool bEntityId = true) const;
     // The shape of an entity in a file of the given type; false for a kind the file
     // cannot hold or one that writes nothing.
@@ -175,13 +192,24 @@ private:
     // The records the entities make in one file, in order (MXGroupRecordParts).
     std::vector<std::pair<CMXEntity*, std::vector<CMXEntity*>>>
     GroupRecords(const std::vector<CMXEntity*>& entities) const;
+    // One record of a file: an entity with the further parts of its record, or (entity
+    // null) a record without geometry of that id, written as a null shape with its row.
+    struct FileRecord
+    {
+        CMXEntity* entity = nullptr;
+        std::vector<CMXEntity*> further;
+        int nId = 0;
+    };
+    // The entities' records in order with the records without geometry put back in
+    // their places: each before the first entity's record of a larger id.
+    std::vector<FileRecord> FileRecords(const std::vector<CMXEntity*>& entities,
+                                        const std::vector<int>& shapelessIds) const;
     bool WriteParts(SHPHandle hSHP, int nType, const std::vector<const CMXVertexList*>& parts) const;
     // Save: one record per written entity (see Save).
     int SaveLayer(const std::string& path);
     // After a save that wrote the dBase store's rows anew: where each entity's row lies in
     // the written file (entity id -> record, for ids that are not their record).
-    std::map<int, int> RecordsOfSavedRows(const std::vector<CMXEntity*>& byRecord,
-                                          const std::map<CMXEntity*, std::vector<CMXEntity*>>& furtherParts) const;
+    std::map<int, int> RecordsOfSavedRows(const std::vector<FileRecord>& byRecord) const;
     // The layer Save and ExportLayer write to their path: the first system layer of
     // the first user layer (an empty layer when there is none).
     CMXSystemLayer* FirstWrittenLayer() const;

@@ -43,18 +43,23 @@ bool IsKnownType(const std::string& type)
     return type == "string" || type == "long" || type == "short" || type == "double";
 }
 
-// The CP949 field name cut to dBase's ten bytes without splitting a character.
-std::string DbaseFieldName(const std::string& name)
+// The CP949 text cut to at most nMax bytes without splitting a character.
+std::string CutToBytes(const std::string& bytes, std::size_t nMax)
 {
-    const std::string bytes = CMXEncoding::ToCp949(name);
     std::size_t end = 0;
     while (end < bytes.size()) {
         const std::size_t next = static_cast<unsigned char>(bytes[end]) >= 0x81 ? end + 2 : end + 1;
-        if (next > XBASE_FLDNAME_LEN_WRITE)
+        if (next > nMax)
             break;
         end = next;
     }
     return bytes.substr(0, end);
+}
+
+// The CP949 field name cut to dBase's ten bytes without splitting a character.
+std::string DbaseFieldName(const std::string& name)
+{
+    return CutToBytes(CMXEncoding::ToCp949(name), XBASE_FLDNAME_LEN_WRITE);
 }
 
 std::string MissingFieldMessage(const std::string& table, const std::string& field)
@@ -275,13 +280,14 @@ int CMXShape::AddLeadColumns(DBFHandle hDBF, bool bText, bool bEntityId) const
     return nAdded;
 }
 
-void CMXShape::WriteLeadColumns(DBFHandle hDBF, int nRecord, const CMXEntity& entity, bool bText, bool bEntityId) const
+void CMXShape::WriteLeadColumns(DBFHandle hDBF, int nRecord, long nId, const CMXEntity* entity, bool bText,
+                                bool bEntityId) const
 {
     if (bEntityId) {
         // The id right-aligned in its field, as shapelib formats a whole number, without
         // a formatting call per record (an int always fits the field's eleven places).
-        char digits[16];
-        const auto [end, error] = std::to_chars(digits, digits + sizeof digits, entity.m_nId);
+        char digits[24];
+        const auto [end, error] = std::to_chars(digits, digits + sizeof digits, nId);
         const std::size_t nDigits = error == std::errc() ? static_cast<std::size_t>(end - digits) : ID_WIDTH + 1;
         if (nDigits <= ID_WIDTH) {
             char field[ID_WIDTH + 1];
@@ -290,19 +296,20 @@ void CMXShape::WriteLeadColumns(DBFHandle hDBF, int nRecord, const CMXEntity& en
             field[ID_WIDTH] = '\0';
             DBFWriteAttributeDirectly(hDBF, nRecord, 0, field);
         } else {
-            DBFWriteIntegerAttribute(hDBF, nRecord, 0, entity.m_nId);
+            DBFWriteIntegerAttribute(hDBF, nRecord, 0, static_cast<int>(nId));
         }
     }
     if (!bText)
         return;
     const int nText = bEntityId ? 1 : 0;
-    if (entity.GetType() != MX_ENTITY_TEXT) {
+    if (!entity || entity->GetType() != MX_ENTITY_TEXT) {
         for (int i = nText; i < nText + 3; ++i)
             DBFWriteNULLAttribute(hDBF, nRecord, i);
         return;
     }
-    const auto& text = static_cast<const CMXText&>(entity);
-    DBFWriteStringAttribute(hDBF, nRecord, nText, CMXEncoding::ToCp949(text.m_pszText).c_str());
+    const auto& text = static_cast<const CMXText&>(*entity);
+    DBFWriteStringAttribute(hDBF, nRecord, nText,
+                            CutToBytes(CMXEncoding::ToCp949(text.m_pszText), STRING_WIDTH_MAX).c_str());
     const CMXTextStyle* style = text.m_pTextStyle;
     if (!style && m_pVectorEngine)
         style = m_pVectorEngine->FindTextStyleById(text.m_nTextStyleId);
@@ -374,21 +381,106 @@ bool CMXShape::CopyRowFields(DBFHandle hDBF, const TableSchema& schema, long nEn
 
 namespace {
 
-// The file's fields keep the widths they were read with; a value the operator has made
-// longer widens its field (up to what a .dbf field holds) instead of being cut.
-void WidenToHold(DBFHandle hDBF, int nField, std::size_t nNeeded, int nMax)
+// The characters a value takes in its column as the writer formats it.
+std::size_t WidthOfValue(const CMXShape::FieldColumn& column, const std::string& value)
 {
-    char name[XBASE_FLDNAME_LEN_READ + 1] = {};
-    int nWidth = 0;
-    int nDecimals = 0;
-    DBFGetFieldInfo(hDBF, nField, name, &nWidth, &nDecimals);
-    if (nNeeded <= std::size_t(nWidth) || nWidth >= nMax)
-        return;
-    DBFAlterFieldDefn(hDBF, nField, name, DBFGetNativeFieldType(hDBF, nField),
-                      int(std::min(nNeeded, std::size_t(nMax))), nDecimals);
+    if (column.type == "string")
+        return CMXEncoding::ToCp949(value).size();
+    if (value.empty())
+        return 0;
+    if (column.type == "long")
+        return std::to_string(std::strtoll(value.c_str(), nullptr, 10)).size();
+    if (column.type == "double") {
+        char text[400];
+        const int n = std::snprintf(text, sizeof text, "%.*f", column.nDecimals, std::atof(value.c_str()));
+        return n > 0 ? static_cast<std::size_t>(n) : 0;
+    }
+    return 0;
 }
 
 } // namespace
+
+std::vector<std::string> CMXShape::FitColumnsToRows(const std::string& table, const std::vector<long>& ids)
+{
+    std::vector<std::string> notes;
+    const auto found = m_schemas.find(table);
+    if (!m_pDBEngine || found == m_schemas.end() || found->second.columns.empty())
+        return notes;
+    TableSchema& schema = found->second;
+    // The rows of the dBase store's own file are read from its fields, which hold them.
+    if (schema.bFileTable)
+        return notes;
+    // The widest value of each column, and the values no field can hold whole.
+    std::vector<std::size_t> widest(schema.columns.size(), 0);
+    std::vector<int> overLong(schema.columns.size(), 0);
+    std::vector<long> firstOverLong(schema.columns.size(), 0);
+    for (const long nId : ids) {
+        const std::unique_ptr<MXStringArray> values =
+            m_pDBEngine->GetRecordValues(table, static_cast<int>(nId), static_cast<std::int16_t>(schema.nFieldCount));
+        if (!values)
+            continue;
+        for (std::size_t c = 0; c < schema.columns.size(); ++c) {
+            const FieldColumn& column = schema.columns[c];
+            const std::size_t at = static_cast<std::size_t>(column.nTableIndex);
+            if (at >= values->size())
+                continue;
+            const std::size_t nWidth = WidthOfValue(column, (*values)[at]);
+            const int nMax = column.type == "string" ? STRING_WIDTH_MAX : NUMBER_WIDTH_MAX;
+            if (nWidth > static_cast<std::size_t>(nMax) && overLong[c]++ == 0)
+                firstOverLong[c] = nId;
+            widest[c] = std::max(widest[c], nWidth);
+        }
+    }
+    for (std::size_t c = 0; c < schema.columns.size(); ++c) {
+        FieldColumn& column = schema.columns[c];
+        const int nMax = column.type == "string" ? STRING_WIDTH_MAX : NUMBER_WIDTH_MAX;
+        if (widest[c] > static_cast<std::size_t>(column.nWidth) && column.nWidth < nMax)
+            column.nWidth = static_cast<int>(std::min(widest[c], static_cast<std::size_t>(nMax)));
+        if (overLong[c] == 0)
+            continue;
+        notes.push_back("테이블 " + table + "의 필드 " + column.name + ": " + std::to_string(overLong[c]) +
+                        "개 (첫째는 객체 ID " + std::to_string(firstOverLong[c]) + ")" +
+                        (column.type == "string" ? "의 텍스트가 254바이트를 넘어 254바이트까지만 저장됩니다."
+                                                 : "의 수가 32자리를 넘어 빈 값으로 저장됩니다."));
+    }
+    return notes;
+}
+
+bool CMXShape::FitColumnsOrAsk(const std::string& table, const std::vector<long>& ids, const std::string& path,
+                               const std::vector<std::string>& moreNotes)
+{
+    std::vector<std::string> notes = FitColumnsToRows(table, ids);
+    notes.insert(notes.end(), moreNotes.begin(), moreNotes.end());
+    return ConfirmValuesCut(path, notes);
+}
+
+std::vector<std::string> CMXShape::LeadTextNotes(const std::vector<CMXEntity*>& entities, bool bText)
+{
+    if (!bText)
+        return {};
+    int nOver = 0;
+    long nFirst = 0;
+    for (const CMXEntity* entity : entities)
+        if (entity->GetType() == MX_ENTITY_TEXT &&
+            CMXEncoding::ToCp949(static_cast<const CMXText*>(entity)->m_pszText).size() > STRING_WIDTH_MAX &&
+            nOver++ == 0)
+            nFirst = entity->m_nId;
+    if (nOver == 0)
+        return {};
+    return {"필드 TEXT: " + std::to_string(nOver) + "개 (첫째는 객체 ID " + std::to_string(nFirst) +
+            ")의 텍스트가 254바이트를 넘어 254바이트까지만 저장됩니다."};
+}
+
+bool CMXShape::ConfirmValuesCut(const std::string& path, const std::vector<std::string>& notes)
+{
+    if (notes.empty())
+        return true;
+    std::string text = path + "\n.dbf 필드에 다 담을 수 없는 값이 있습니다.\n";
+    for (const std::string& note : notes)
+        text += "- " + note + "\n";
+    text += "계속 진행하시겠습니까?";
+    return MXPrompt(text, MXPromptButtons::OkCancel, MXPromptAnswer::Ok) == MXPromptAnswer::Ok;
+}
 
 void CMXShape::WriteRow(DBFHandle hDBF, const std::string& table, const TableSchema& schema, long nEntityId,
                         int nRecord, int nFirstIndex) const
@@ -428,14 +520,25 @@ void CMXShape::WriteRow(DBFHandle hDBF, const std::string& table, const TableSch
         else if (column.type == "logical")
             DBFWriteLogicalAttribute(hDBF, nRecord, nField, value[0]);
         else if (column.type == "string") {
+            // The fields were made wide enough before the rows (FitColumnsToRows); a text
+            // longer than any field, told before, keeps its whole characters.
+            int nWidth = 0;
+            DBFGetFieldInfo(hDBF, nField, nullptr, &nWidth, nullptr);
             const std::string text = CMXEncoding::ToCp949(value);
-            WidenToHold(hDBF, nField, text.size(), STRING_WIDTH_MAX);
-            DBFWriteStringAttribute(hDBF, nRecord, nField, text.c_str());
+            DBFWriteStringAttribute(hDBF, nRecord, nField,
+                                    text.size() > static_cast<std::size_t>(nWidth)
+                                        ? CutToBytes(text, static_cast<std::size_t>(nWidth)).c_str()
+                                        : text.c_str());
         } else if (column.type == "double") {
-            DBFWriteDoubleAttribute(hDBF, nRecord, nField, std::atof(value.c_str()));
+            // A number too wide for its field is never cut to other digits: it stays empty.
+            int nWidth = 0;
+            DBFGetFieldInfo(hDBF, nField, nullptr, &nWidth, nullptr);
+            if (WidthOfValue(column, value) > static_cast<std::size_t>(nWidth))
+                DBFWriteNULLAttribute(hDBF, nRecord, nField);
+            else
+                DBFWriteDoubleAttribute(hDBF, nRecord, nField, std::atof(value.c_str()));
         } else {
             const long long nValue = std::strtoll(value.c_str(), nullptr, 10);
-            WidenToHold(hDBF, nField, std::to_string(nValue).size(), NUMBER_WIDTH_MAX);
             if (!MXDbfWriteWholeNumber(hDBF, nRecord, nField, nValue))
                 DBFWriteNULLAttribute(hDBF, nRecord, nField);
         }

@@ -3,6 +3,7 @@
 #include "FileIO/ZRM/MXImportExportZRM.h"
 #include "Vector/Data/MXResultCode.h"
 #include "Vector/Engine/MXFormatHandlers.h"
+#include "Vector/Engine/MXShapelessRecords.h"
 #include "Vector/Engine/MXVectorEngine.h"
 
 #include <string>
@@ -14,6 +15,10 @@ namespace {
 int RunZrm(MXFormatOperation operation, const std::string& extension, CMXVectorEngine& dataSet, CMXDBEngine* engine,
            const std::string& path)
 {
+    // Records without geometry have no place in a ZRM map: the operator hears how many
+    // stay behind before anything is written.
+    if (operation != MXFormatOperation::Read && !MXConfirmShapelessRecordsLeftOut(dataSet, path))
+        return MX_RESULT_FAILURE;
     CMXImportExportZRM bridge;
     bridge.m_pVectorEngine = &dataSet;
     bridge.m_pDBEngine = engine;
@@ -26,8 +31,10 @@ int RunZrm(MXFormatOperation operation, const std::string& extension, CMXVectorE
         ok = bridge.WriteZrbStreaming(path, 2);
     else
         ok = bridge.WriteZrm(path, 2);
-    if (ok && operation == MXFormatOperation::Write)
+    if (ok && operation == MXFormatOperation::Write) {
         dataSet.m_bModified = 0;
+        MXForgetShapelessRecords(dataSet);
+    }
     return ok ? MX_RESULT_SUCCESS : MX_RESULT_FAILURE;
 }
 

@@ -8,6 +8,7 @@
 #include "Vector/Data/MXText.h"
 #include "Vector/Data/MXTextCompare.h"
 #include "Vector/Engine/MXDataSetObserver.h"
+#include "Vector/Engine/MXShapelessRecords.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -116,6 +117,8 @@ CMXVectorEngine::~CMXVectorEngine()
     m_mxSymbolList.DeleteAll();
     m_mxUserLineStyleList.DeleteAll();
     m_mxTextStyleList.DeleteAll();
+    // The records without geometry kept beside the data set go with it.
+    MXForgetShapelessRecords(*this);
 }
 
 // ---- Entities ----

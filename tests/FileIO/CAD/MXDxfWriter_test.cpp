@@ -239,7 +239,41 @@ TEST_F(MXDxfWriter, MapFileSetSavesAndExportsThroughTheWriter)
     dataSet->m_pszFilePath = Path("gone/map.dxf");
     EXPECT_EQ(set.SaveActive(false), MX_RESULT_FAILURE);
     EXPECT_EQ(dataSet->m_bModified, 1);
-    EXPECT_TRUE(prompts.Shown().empty());
+    // Each write asked only what it leaves out of the map (a batch run goes on).
+    ASSERT_EQ(prompts.Shown().size(), 3u);
+    for (const MXPromptRequest& shown : prompts.Shown())
+        EXPECT_EQ(shown.buttons, MXPromptButtons::OkCancel);
+}
+
+// What a DXF file cannot hold is named with how many before anything is written, as the
+// DGN export does: lines of user line styles and placements of missing symbols. A
+// Cancel writes nothing; a map the file holds whole is written without a question.
+TEST_F(MXDxfWriter, ExportNamesWhatItLeavesOutBeforeWriting)
+{
+    CMXVectorEngine dataSet;
+    dxftest::Build(dataSet);
+    EXPECT_EQ(CMXDxfWriter::ExportLosses(dataSet),
+              (std::vector<std::string>{"사용자 선형 객체 1개는 저장되지 않습니다.",
+                                        "심볼이 없는 심볼 배치 1개는 저장되지 않습니다."}));
+    CMXScriptedPrompts prompts;
+    prompts.Push(MXPromptAnswer::Cancel);
+    EXPECT_EQ(MXRunFormatHandler(MXFormatOperation::Export, "dxf", dataSet, nullptr, Path("out.dxf")),
+              MX_RESULT_FAILURE);
+    EXPECT_FALSE(std::filesystem::exists(Path("out.dxf")));
+    ASSERT_EQ(prompts.Shown().size(), 1u);
+    const std::string& text = prompts.Shown()[0].text;
+    EXPECT_NE(text.find(Path("out.dxf")), std::string::npos) << text;
+    EXPECT_NE(text.find("사용자 선형 객체 1개"), std::string::npos) << text;
+    EXPECT_NE(text.find("심볼이 없는 심볼 배치 1개"), std::string::npos) << text;
+
+    CMXVectorEngine whole;
+    CMXUserLayer* group = dxftest::AddGroup(whole, "ROAD", 1);
+    CMXSystemLayer* layer = dxftest::AddLayer(whole, *group, "ROAD", 1, true);
+    whole.AddEntity(dxftest::MakeLine(layer->m_nLayerId, {{0, 0, 0}, {1, 1, 0}}));
+    EXPECT_TRUE(CMXDxfWriter::ExportLosses(whole).empty());
+    EXPECT_EQ(MXRunFormatHandler(MXFormatOperation::Export, "dxf", whole, nullptr, Path("whole.dxf")),
+              MX_RESULT_SUCCESS);
+    EXPECT_EQ(prompts.Shown().size(), 1u);
 }
 
 // GDAL's own DXF driver reads back what the writer wrote.

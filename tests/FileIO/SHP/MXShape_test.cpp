@@ -1,4 +1,5 @@
 #include "../../TempFolderTest.h"
+#include "OgrShapefileFixture.h"
 
 #include "Coordal/ITransformation.h"
 #include "Database/MXDBEngine.h"
@@ -996,6 +997,16 @@ TEST_F(ShapeTest, DamagedFilesAreReadInPartWithAMessageOrRefused)
          0,
          0,
          {"색인 파일(.shx)이 없습니다"}},
+        // A header claiming far more than the .shx holds is refused before shapelib reads it.
+        {"shx_claims_more",
+         [](const std::string& shp) {
+             std::fstream shx(shp.substr(0, shp.size() - 1) + "x", std::ios::binary | std::ios::in | std::ios::out);
+             shx.seekp(24);
+             shx.write("\x7f\xff\xff\xff", 4);
+         },
+         0,
+         0,
+         {"색인 파일(shx_claims_more.shx)의 머리부는 4294967294바이트", "파일은 132바이트"}},
         {"cut_dbf",
          [](const std::string& shp) {
              WriteDbf(shp.substr(0, shp.size() - 3) + "dbf", "UTF-8", "UTF-8", {"a", "b", "c", "d"});
@@ -1771,4 +1782,103 @@ TEST_F(ShapeTest, SaveAsWritesTheFormatItsNameSaysOrRefuses)
     }
     for (int i = 0; i < engines.GetSize(); ++i)
         delete engines.GetAt(i);
+}
+
+// Fields are made as wide as their rows before any row is written: a number of N(8,2)
+// edited to 1234567.89, a text longer than C(10) and a whole number longer than N(4,0)
+// come back whole from Save As, Shape Export and Save. A text over 254 bytes, which no
+// .dbf field holds, is named with its field and count before anything is written.
+TEST_F(ShapeTest, FieldsFitTheirRowsBeforeWritingAndTextsOverTheLimitAreNamedFirst)
+{
+    const std::string shp = Path("parcel.shp");
+    {
+        GDALAllRegister();
+        GDALDatasetH file =
+            GDALCreate(GDALGetDriverByName("ESRI Shapefile"), shp.c_str(), 0, 0, 0, GDT_Unknown, nullptr);
+        ASSERT_NE(file, nullptr);
+        OGRLayerH layer = GDALDatasetCreateLayer(file, "parcel", nullptr, wkbPoint, nullptr);
+        const OgrFieldDefinition fields[] = {
+            {"NAME", OFTString, 10, 0}, {"AREA", OFTReal, 8, 2}, {"CODE", OFTInteger, 4, 0}};
+        for (const OgrFieldDefinition& wanted : fields) {
+            OGRFieldDefnH field = OGR_Fld_Create(wanted.name.c_str(), wanted.type);
+            OGR_Fld_SetWidth(field, wanted.width);
+            OGR_Fld_SetPrecision(field, wanted.precision);
+            OGR_L_CreateField(layer, field, TRUE);
+            OGR_Fld_Destroy(field);
+        }
+        for (int i = 0; i < 3; ++i) {
+            OGRFeatureH feature = OGR_F_Create(OGR_L_GetLayerDefn(layer));
+            OGR_F_SetFieldString(feature, 0, ("p" + std::to_string(i)).c_str());
+            OGR_F_SetFieldDouble(feature, 1, 12.5 + i);
+            OGR_F_SetFieldInteger(feature, 2, 7 + i);
+            OGRGeometryH point = OGR_G_CreateGeometry(wkbPoint);
+            OGR_G_SetPoint_2D(point, 0, i, i);
+            OGR_F_SetGeometryDirectly(feature, point);
+            OGR_L_CreateFeature(layer, feature);
+            OGR_F_Destroy(feature);
+        }
+        GDALClose(file);
+    }
+    CMXVectorEngine dataSet;
+    CMXShape reader;
+    Prepare(reader, dataSet);
+    ASSERT_EQ(reader.Import(shp), 1);
+    const std::vector<CMXEntity*> entities = EntitiesOf(dataSet, "parcel");
+    ASSERT_EQ(entities.size(), 3u);
+    const std::string name = "둘째 필지의 긴 이름";
+    ASSERT_EQ(m_engine.UpdateValue("parcel", "AREA", "1234567.89", entities[1]->m_nId), 1);
+    ASSERT_EQ(m_engine.UpdateValue("parcel", "NAME", name, entities[1]->m_nId), 1);
+    ASSERT_EQ(m_engine.UpdateValue("parcel", "CODE", "123456", entities[1]->m_nId), 1);
+
+    fs::create_directories(Path("kind"));
+    const struct
+    {
+        const char* name;
+        std::function<int(CMXShape&)> write;
+        std::string target;
+    } writers[] = {
+        {"save as", [&](CMXShape& shape) { return shape.ExportLayer(Path("as.shp")); }, Path("as.shp")},
+        {"shape export", [&](CMXShape& shape) { return shape.ExportByKind(Path("kind")); },
+         Path("kind/parcel_point.shp")},
+        {"save", [&](CMXShape& shape) { return shape.Save(Path("saved.shp")); }, Path("saved.shp")},
+    };
+    for (const auto& writer : writers) {
+        SCOPED_TRACE(writer.name);
+        CMXShape shape;
+        Prepare(shape, dataSet);
+        ASSERT_EQ(writer.write(shape), 1);
+        const OgrTable table = ReadOgrTable(writer.target);
+        ASSERT_EQ(table.features.size(), 3u);
+        const std::size_t nFields = table.fields.size();
+        ASSERT_GE(nFields, 3u);
+        const std::vector<std::string> second(table.features[1].end() - 3, table.features[1].end());
+        EXPECT_EQ(second, (std::vector<std::string>{name, "1234567.89", "123456"}));
+        const std::vector<std::string> first(table.features[0].end() - 3, table.features[0].end());
+        EXPECT_EQ(first, (std::vector<std::string>{"p0", "12.50", "7"}));
+        EXPECT_EQ(table.fields[nFields - 2].precision, 2);
+        EXPECT_TRUE(m_prompts.Shown().empty());
+    }
+
+    // Over 254 bytes: named before writing; Cancel leaves no file, OK writes the first
+    // 254 bytes.
+    const std::string tooLong(300, 'x');
+    ASSERT_EQ(m_engine.UpdateValue("parcel", "NAME", tooLong, entities[2]->m_nId), 1);
+    m_prompts.Push(MXPromptAnswer::Cancel);
+    CMXShape refused;
+    Prepare(refused, dataSet);
+    EXPECT_EQ(refused.ExportLayer(Path("long.shp")), 0);
+    EXPECT_FALSE(fs::exists(Path("long.shp")));
+    EXPECT_FALSE(fs::exists(Path("long.dbf")));
+    ASSERT_EQ(m_prompts.Shown().size(), 1u);
+    const std::string& text = m_prompts.Shown()[0].text;
+    EXPECT_NE(text.find("필드 NAME: 1개"), std::string::npos) << text;
+    EXPECT_NE(text.find("254바이트"), std::string::npos) << text;
+    m_prompts.Clear();
+    m_prompts.Push(MXPromptAnswer::Ok);
+    CMXShape written;
+    Prepare(written, dataSet);
+    ASSERT_EQ(written.ExportLayer(Path("long.shp")), 1);
+    const OgrTable table = ReadOgrTable(Path("long.shp"));
+    ASSERT_EQ(table.features.size(), 3u);
+    EXPECT_EQ(table.features[2][table.features[2].size() - 3], tooLong.substr(0, 254));
 }

@@ -1,0 +1,105 @@
+// Writing a shapefile of 200,000 points with a .dbf whose rows hold values wider than
+// their fields (a text field of 10 and a whole-number field of 4 characters, as read from
+// a file): with no value wider, and with 50 and 200 rows each wider than every row before
+// them (each used to widen its field once more, rewriting every record written so far).
+// Prints the wall time of Save As (the layer with its .dbf) per case and the rows per second;
+// the fields are made as wide as their rows before any row is written, so the three cases
+// should cost about the same.
+#include "Database/MXDBEngine.h"
+#include "FileIO/SHP/MXShape.h"
+#include "FileIO/ZRM/Translator/ZrmNames.h"
+#include "Vector/Data/MXPoint.h"
+#include "Vector/Data/MXSystemLayer.h"
+#include "Vector/Data/MXUserLayer.h"
+#include "Vector/Engine/MXVectorEngine.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr int ROWS = 200000;
+
+std::string Folder()
+{
+    static const std::string folder = [] {
+        const auto path = std::filesystem::temp_directory_path() / "kartovia_bench_dbf_widths";
+        std::filesystem::create_directories(path);
+        return path.string();
+    }();
+    return folder;
+}
+
+// One layer "parcel" of points with a table of a text field of 10 and a whole-number field
+// of 4; nWider rows spread over the layer hold values one character longer than every row
+// before them.
+struct Sheet
+{
+    CMXVectorEngine dataSet;
+    CMXDBEngine engine;
+
+    explicit Sheet(int nWider)
+    {
+        engine.m_nKind = MX_DBKIND_ZRA;
+        engine.CreateTable("parcel", {"ID", "NAME", "CODE"}, {"long", "string(10)", "long(4)"});
+        // The fields as a .dbf read into the table lays them out.
+        engine.m_sourceLayouts[ZrmElementName("parcel")] = {{ZrmElementName("NAME"), {"NAME", 'C', 10, 0}},
+                                                            {ZrmElementName("CODE"), {"CODE", 'N', 4, 0}}};
+        auto* user = new CMXUserLayer;
+        user->SetName("parcel");
+        dataSet.AddUserLayer(user);
+        auto* layer = new CMXSystemLayer;
+        layer->SetName("parcel");
+        layer->m_pUserLayer = user;
+        layer->m_nUserLayerId = user->m_nLayerId;
+        dataSet.AddSystemLayer(layer);
+        const int nEvery = nWider > 0 ? ROWS / nWider : ROWS + 1;
+        for (int i = 0; i < ROWS; ++i) {
+            auto* point = new CMXPoint;
+            point->m_vtPoint = CMXVertex(200000 + (i % 1000) * 10.0, 450000 + (i / 1000) * 10.0, 0);
+            point->m_nLayerId = layer->m_nLayerId;
+            dataSet.AddEntity(point);
+            const int nStep = i % nEvery == nEvery - 1 ? i / nEvery + 1 : 0;
+            const std::string name = nStep > 0 ? std::string(10 + nStep, 'n') : "p" + std::to_string(i % 10000);
+            const std::string code = nStep > 0 ? std::string(4 + std::min(nStep, 14), '9') : std::to_string(i % 9999);
+            engine.InsertRecord("parcel", point->m_nId, {std::to_string(point->m_nId), name, code});
+        }
+    }
+};
+
+Sheet& TheSheet(int nWider)
+{
+    static std::map<int, std::unique_ptr<Sheet>> sheets;
+    std::unique_ptr<Sheet>& sheet = sheets[nWider];
+    if (!sheet)
+        sheet = std::make_unique<Sheet>(nWider);
+    return *sheet;
+}
+
+void BM_SaveAsWithWiderRows(benchmark::State& state)
+{
+    Sheet& sheet = TheSheet(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        CMXShape shape;
+        shape.m_pVectorEngine = &sheet.dataSet;
+        shape.m_pDBEngine = &sheet.engine;
+        if (shape.ExportLayer(Folder() + "/parcel.shp") != 1)
+            state.SkipWithError("export failed");
+    }
+    state.counters["rows/s"] =
+        benchmark::Counter(static_cast<double>(ROWS), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_SaveAsWithWiderRows)
+    ->ArgName("wider")
+    ->Arg(0)
+    ->Arg(50)
+    ->Arg(200)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
+
+} // namespace
