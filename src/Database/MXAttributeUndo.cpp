@@ -1,6 +1,7 @@
 #include "Database/MXAttributeUndo.h"
 
 #include "Database/MXDBEngine.h"
+#include "Database/MXValueFit.h"
 #include "Vector/Draw/MXViewCodes.h"
 #include "Vector/Engine/MXDataSetObserver.h"
 #include "Vector/Engine/MXUndoSnapshot.h"
@@ -32,14 +33,11 @@ public:
             return;
         // A form that shows the row would show values that are no longer there.
         MXNotifyObjectsLeaving();
+        MXValueMisfit misfit;
         if (m_bApplied && !m_bHadRow)
             engine->DeleteRecord(m_strTable, m_nId);
-        else if (m_bApplied)
-            engine->UpdateRecordByFields(m_strTable, m_names, m_types, m_oldValues);
-        else if (m_bHadRow)
-            engine->UpdateRecordByFields(m_strTable, m_names, m_types, m_newValues);
         else
-            engine->InsertRecordByFields(m_strTable, m_names, m_types, m_newValues);
+            engine->WriteEntityRow(m_strTable, m_nId, m_names, m_types, m_bApplied ? m_oldValues : m_newValues, misfit);
         m_bApplied = !m_bApplied;
     }
 
@@ -53,6 +51,43 @@ private:
     std::vector<std::string> m_oldValues;
     std::vector<std::string> m_newValues;
     bool m_bHadRow;
+    bool m_bApplied = true;
+};
+
+// A dBase file's record as it was before a write and as the write left it, byte for
+// byte: Undo puts back exactly what the file held (a record the write made is marked
+// deleted again), Redo what the write wrote.
+class CDbaseRecordSnapshot : public CMXUndoSnapshot
+{
+public:
+    CDbaseRecordSnapshot(const CMXDBEngineArray& engines, short nDataSetId, int nId, std::string oldBytes,
+                         std::string newBytes)
+        : m_engines(engines), m_nDataSetId(nDataSetId), m_nId(nId), m_oldBytes(std::move(oldBytes)),
+          m_newBytes(std::move(newBytes))
+    {}
+
+    void Exchange(CMXVectorEngine*) override
+    {
+        CMXDBEngine* engine = m_engines.FindByDataSetId(m_nDataSetId);
+        if (!engine)
+            return;
+        MXNotifyObjectsLeaving();
+        std::string bytes = m_bApplied ? m_oldBytes : m_newBytes;
+        // No record before the write: the one it made goes as a deleted record.
+        if (bytes.empty() && !m_newBytes.empty()) {
+            bytes = m_newBytes;
+            bytes[0] = '*';
+        }
+        engine->WriteDbaseRecordBytes(m_nId, bytes);
+        m_bApplied = !m_bApplied;
+    }
+
+private:
+    const CMXDBEngineArray& m_engines;
+    short m_nDataSetId;
+    int m_nId;
+    std::string m_oldBytes;
+    std::string m_newBytes;
     bool m_bApplied = true;
 };
 
@@ -87,30 +122,52 @@ void CMXAttributeHistoryFollower::StepForward(short nDataSetId, int nSteps)
 
 int MXWriteAttributeRow(CMXDBEngine& engine, const CMXDBEngineArray& engines, CMXUndoManager* pHistory,
                         short nDataSetId, const std::string& table, int nId, const std::vector<std::string>& names,
-                        const std::vector<std::string>& types, const std::vector<std::string>& values)
+                        const std::vector<std::string>& types, const std::vector<std::string>& values,
+                        MXValueMisfit& misfit, bool* pbChanged)
 {
+    bool bChangedHere = false;
+    bool& bRowChanged = pbChanged ? *pbChanged : bChangedHere;
+    bRowChanged = false;
     const auto nCount = static_cast<std::int16_t>(names.size());
+    // A dBase file's own table is undone by its record's bytes.
+    if (engine.IsDbaseFileTable(table)) {
+        std::string oldBytes;
+        engine.ReadDbaseRecordBytes(nId, oldBytes);
+        const int nResult = engine.WriteEntityRow(table, nId, names, types, values, misfit);
+        std::string newBytes;
+        bRowChanged = nResult && engine.ReadDbaseRecordBytes(nId, newBytes) && newBytes != oldBytes;
+        if (bRowChanged && pHistory)
+            MXAddSnapshotRecord(*pHistory,
+                                std::make_unique<CDbaseRecordSnapshot>(engines, nDataSetId, nId, std::move(oldBytes),
+                                                                       std::move(newBytes)),
+                                nDataSetId, static_cast<short>(MX_MODE_ATTRIBUTE_INPUT), MX_UNDO_ATTRIBUTES);
+        return nResult;
+    }
     std::int16_t nFound = 0;
     engine.GetValueByIndex(nFound, table, nId, nCount > 1 ? 1 : 0);
     const bool bHadRow = nFound != 0;
     std::vector<std::string> oldValues;
     for (std::int16_t i = 0; bHadRow && i < nCount; ++i)
         oldValues.push_back(engine.GetValueByIndex(nFound, table, nId, i));
-    int nResult = 0;
-    if (bHadRow)
-        // A record of the id field alone has nothing else to update.
-        nResult = nCount == 1 ? 1 : engine.UpdateRecordByFields(table, names, types, values);
-    else
-        nResult = engine.InsertRecordByFields(table, names, types, values);
+    const int nResult = engine.WriteEntityRow(table, nId, names, types, values, misfit);
+    // What the row holds now: a value the store laid out as its field holds it is undone
+    // and redone in that form.
+    std::vector<std::string> newValues;
+    for (std::int16_t i = 0; nResult && i < nCount; ++i)
+        newValues.push_back(engine.GetValueByIndex(nFound, table, nId, i));
     // Writing the values a row already holds changes nothing to undo (the id field is the
     // entity's own whatever its form).
-    const bool bChanged = !bHadRow || oldValues.size() != values.size() ||
-                          !std::equal(oldValues.begin() + (oldValues.empty() ? 0 : 1), oldValues.end(),
-                                      values.begin() + (values.empty() ? 0 : 1));
+    // A table without an id field compares its first field too.
+    const std::ptrdiff_t nFirst = engine.HasKeyField(table) ? 1 : 0;
+    const bool bChanged = !bHadRow || oldValues.size() != newValues.size() ||
+                          !std::equal(oldValues.begin() + (oldValues.empty() ? 0 : nFirst), oldValues.end(),
+                                      newValues.begin() + (newValues.empty() ? 0 : nFirst));
+    bRowChanged = nResult && bChanged;
     if (nResult && pHistory && bChanged)
         MXAddSnapshotRecord(*pHistory,
                             std::make_unique<CAttributeRowSnapshot>(engines, nDataSetId, table, nId, names, types,
-                                                                    std::move(oldValues), bHadRow, values),
+                                                                    std::move(oldValues), bHadRow,
+                                                                    std::move(newValues)),
                             nDataSetId, static_cast<short>(MX_MODE_ATTRIBUTE_INPUT), MX_UNDO_ATTRIBUTES);
     return nResult;
 }

@@ -1,6 +1,7 @@
 #include "Database/MXDBEngine.h"
 
 #include "Database/MXDbaseSideTables.h"
+#include "Database/MXValueFit.h"
 #include "FileIO/ZRM/Translator/ZrmNames.h"
 #include "Platform/FrameServices.h"
 #include "Platform/Prompt.h"
@@ -488,6 +489,59 @@ int CMXDBEngine::UpdateRecordByFields(const std::string& table, const MXStringAr
     default:
         return UpdateRecordByFieldsZra(table, names, values);
     }
+}
+
+bool CMXDBEngine::IsDbaseFileTable(const std::string& table) const
+{
+    return m_nKind == MX_DBKIND_DBASE && !MXDbaseHasSideTable(*this, table);
+}
+
+bool CMXDBEngine::HasKeyField(const std::string& table) const
+{
+    if (IsDbaseFileTable(table))
+        return false;
+    const bool bSide = m_nKind == MX_DBKIND_DBASE;
+    // A table in memory is keyed by its records' ids; its first field holds the id only
+    // when it is the "ID" field.
+    if (bSide || m_nKind == MX_DBKIND_ZRA || m_nKind == MX_DBKIND_ZRN) {
+        const CZrmAttributeTable* found = m_zraFile.FindTable(table);
+        return !found || (found->GetFieldCount() > 0 && ZrmUpperName(found->GetField(0)->m_strName) == "ID");
+    }
+    return true;
+}
+
+int CMXDBEngine::WriteEntityRow(const std::string& table, int nId, const MXStringArray& names,
+                                const MXStringArray& types, const MXStringArray& values, MXValueMisfit& misfit)
+{
+    misfit = MXValueMisfit();
+    switch (MXDbaseHasSideTable(*this, table) ? Route::Zra : GetRoute()) {
+    case Route::Zra:
+    case Route::Zrn:
+        return WriteEntityRowZra(table, nId, values, misfit);
+    case Route::Dbase:
+        return Dbase().WriteRow(nId, values, misfit);
+    case Route::Access: {
+        std::int16_t nFound = 0;
+        GetValueByIndex(nFound, table, nId, static_cast<std::int16_t>(names.size() > 1 ? 1 : 0));
+        if (nFound != 0 && names.size() == 1)
+            return 1;
+        return nFound != 0 ? UpdateRecordByFields(table, names, types, values)
+                           : InsertRecordByFields(table, names, types, values);
+    }
+    default:
+        return 0;
+    }
+}
+
+bool CMXDBEngine::ReadDbaseRecordBytes(int nId, std::string& bytes) const
+{
+    bytes.clear();
+    return m_nKind == MX_DBKIND_DBASE && Dbase().ReadRecordBytes(nId, bytes);
+}
+
+int CMXDBEngine::WriteDbaseRecordBytes(int nId, const std::string& bytes)
+{
+    return m_nKind == MX_DBKIND_DBASE ? Dbase().WriteRecordBytes(nId, bytes) : 0;
 }
 
 int CMXDBEngine::CopyRecord(const std::string& table, int nNewId, int nSourceId)

@@ -28,6 +28,7 @@ class CMXUndoManager;
 class CMXVectorEngine;
 class CMXEntity;
 class CMXUndoRecord;
+struct MXValueMisfit;
 
 enum MXDBKind : int
 {
@@ -152,6 +153,23 @@ public:
     int UpdateRecordByFields(const std::string& table, const MXStringArray& names, const MXStringArray& types,
                              const MXStringArray& values);
     int CopyRecord(const std::string& table, int nNewId, int nSourceId);
+    // Whether the table's first field holds the entity id. A dBase file's own table has
+    // none: its record number is the id, and its first field is the operator's.
+    bool HasKeyField(const std::string& table) const;
+    // Kind 2: the table is the dBase file itself (not a table kept beside it).
+    bool IsDbaseFileTable(const std::string& table) const;
+    // Writes the values (one per field in store order, as GetFieldNames names them) as
+    // the entity's row: the row is updated, or made when the entity has none. A value that
+    // equals what the row holds is not written, so fields nobody changed keep their
+    // values. Every other value is checked before anything is written: one that its field
+    // cannot hold whole, where the store cannot widen the field without loss (the tables
+    // in memory widen theirs), is named in misfit and nothing is written. 1 or 0.
+    int WriteEntityRow(const std::string& table, int nId, const MXStringArray& names, const MXStringArray& types,
+                       const MXStringArray& values, MXValueMisfit& misfit);
+    // Kind 2, the file's own table: the bytes of the record that holds the entity's row
+    // (false when there is none), and those bytes put back as they were.
+    bool ReadDbaseRecordBytes(int nId, std::string& bytes) const;
+    int WriteDbaseRecordBytes(int nId, const std::string& bytes);
     int DeleteRecord(const std::string& table, int nId);
     // Null when the table is missing; an empty array when the record is.
     std::unique_ptr<MXStringArray> GetRecordValues(const std::string& table, int nId, std::int16_t nFieldCount);
@@ -301,6 +319,7 @@ private:
     int InsertRecordByFieldsZra(const std::string& table, const MXStringArray& values);
     int UpdateValueZra(const std::string& table, const std::string& field, const std::string& value, int nId);
     int UpdateRecordByFieldsZra(const std::string& table, const MXStringArray& names, const MXStringArray& values);
+    int WriteEntityRowZra(const std::string& table, int nId, const MXStringArray& values, MXValueMisfit& misfit);
     int CopyRecordZra(const std::string& table, int nNewId, int nSourceId);
     int DeleteRecordZra(const std::string& table, int nId);
     // The stored texts of the record's fields (kind 1 from memory, kind 4 from the

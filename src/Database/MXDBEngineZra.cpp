@@ -2,6 +2,7 @@
 // reads record values from the .zrn file on disk instead of memory.
 #include "Database/MXDBEngine.h"
 #include "Database/MXSchema.h"
+#include "Database/MXValueFit.h"
 
 #include "FileIO/ZRM/Translator/ZrmNames.h"
 #include "FileIO/ZRM/Translator/ZrmTextFile.h"
@@ -116,6 +117,78 @@ void WriteAllValues(ZrmAttributeRecord& record, const CZrmAttributeTable& table,
 std::string IdText(int nId)
 {
     return std::to_string(nId);
+}
+
+// Widest text field an edit may widen to: what the readers give back whole.
+constexpr auto EDIT_TEXT_WIDTH_MAX = static_cast<std::int16_t>(VALUE_TEXT_MAX);
+// Widest number field other formats take.
+constexpr std::int16_t EDIT_NUMBER_WIDTH_MAX = 32;
+
+// Most fraction digits an edit may give a number field.
+constexpr std::int16_t EDIT_DECIMALS_MAX = 15;
+
+// The value as the field stores it, and the width and decimals the field needs for it
+// (never less than it has); false, with the misfit, for a value the field cannot hold
+// however it is widened.
+bool FitValue(const ZrmFieldDef& field, const std::string& value, std::string& stored, std::int16_t& width,
+              std::int16_t& decimals, MXValueMisfit& misfit)
+{
+    misfit.field = field.m_strName;
+    misfit.width = field.m_nWidth;
+    misfit.value = value;
+    misfit.length = static_cast<int>(value.size());
+    stored = value;
+    width = field.m_nWidth;
+    decimals = field.m_nDecimals;
+    if (value.empty())
+        return true;
+    std::size_t need = 0;
+    std::size_t widest = 0;
+    if (field.m_nType == ZRM_FIELD_STRING) {
+        need = CMXEncoding::ToCp949(value).size();
+        widest = EDIT_TEXT_WIDTH_MAX;
+    } else if (field.m_nType == ZRM_FIELD_DATE) {
+        std::string digits;
+        for (const char c : value)
+            if (c >= '0' && c <= '9')
+                digits += c;
+        const bool bDashed = value.size() == 10 && value[4] == '-' && value[7] == '-';
+        if (digits.size() != 8 || (value.size() != 8 && !bDashed)) {
+            misfit.kind = MXValueMisfit::Kind::NotDate;
+            return false;
+        }
+        return true;
+    } else {
+        MXPlainNumber number;
+        if (!MXParsePlainNumber(value, number)) {
+            misfit.kind = MXValueMisfit::Kind::NotNumber;
+            return false;
+        }
+        const int held = std::max<int>(field.m_nDecimals, 0);
+        if (number.fraction.size() > static_cast<std::size_t>(std::max<int>(held, EDIT_DECIMALS_MAX))) {
+            misfit.kind = MXValueMisfit::Kind::TooManyDecimals;
+            misfit.width = std::max<int>(held, EDIT_DECIMALS_MAX);
+            misfit.length = static_cast<int>(number.fraction.size());
+            return false;
+        }
+        // More fraction digits than the field keeps give it more decimals (its integer
+        // part keeps its room).
+        decimals =
+            static_cast<std::int16_t>(std::max<std::size_t>(static_cast<std::size_t>(held), number.fraction.size()));
+        stored = MXFormatPlainNumber(number, decimals);
+        need =
+            std::max<std::size_t>(static_cast<std::size_t>(ZrmAttributeRecord::RequiredNumericWidth(stored, decimals)),
+                                  static_cast<std::size_t>(std::max<int>(field.m_nWidth, 0) + decimals - held));
+        widest = EDIT_NUMBER_WIDTH_MAX;
+    }
+    misfit.length = static_cast<int>(field.m_nType == ZRM_FIELD_STRING ? need : stored.size());
+    if (need > std::max(widest, static_cast<std::size_t>(std::max<std::int16_t>(field.m_nWidth, 0)))) {
+        misfit.width = std::max<int>(field.m_nWidth, static_cast<int>(widest));
+        misfit.kind = MXValueMisfit::Kind::TooLong;
+        return false;
+    }
+    width = std::max(field.m_nWidth, static_cast<std::int16_t>(need));
+    return true;
 }
 
 // The texts of every field of a field area laid out like the table's records.
@@ -527,6 +600,50 @@ int CMXDBEngine::UpdateRecordByFieldsZra(const std::string& table, const MXStrin
     if (!record)
         return 0;
     WriteAllValues(*record, *found, values);
+    return 1;
+}
+
+int CMXDBEngine::WriteEntityRowZra(const std::string& table, int nId, const MXStringArray& values,
+                                   MXValueMisfit& misfit)
+{
+    CZrmAttributeTable* found = m_zraFile.FindTable(table);
+    if (!found || values.size() < static_cast<std::size_t>(found->GetFieldCount()))
+        return 0;
+    MXStringArray current;
+    bool bTableFound = false;
+    const bool bHadRow = ReadRecordTexts(table, nId, current, bTableFound) && FindZraRecord(*found, nId);
+    // Every value is checked, and the widths it needs noted, before anything changes.
+    struct Change
+    {
+        std::int32_t field;
+        std::string stored;
+        std::int16_t width;
+        std::int16_t decimals;
+    };
+    std::vector<Change> changes;
+    for (std::int32_t i = 0; i < found->GetFieldCount(); ++i) {
+        const ZrmFieldDef& field = *found->GetField(i);
+        const auto at = static_cast<std::size_t>(i);
+        const std::string value = i == 0 && IsIdName(field.m_strName) ? IdText(nId) : values[at];
+        if (bHadRow && at < current.size() && current[at] == value)
+            continue;
+        Change change{i, std::string(), field.m_nWidth, field.m_nDecimals};
+        if (!FitValue(field, value, change.stored, change.width, change.decimals, misfit))
+            return 0;
+        changes.push_back(std::move(change));
+    }
+    for (const Change& change : changes)
+        if (!found->WidenField(change.field, std::max(change.width, found->GetField(change.field)->m_nWidth),
+                               std::max(change.decimals, found->GetField(change.field)->m_nDecimals)))
+            return 0;
+    misfit = MXValueMisfit();
+    ZrmAttributeRecord* record = bHadRow ? FindZraRecord(*found, nId) : AppendZraRecord(*found, nId);
+    if (!record)
+        return 0;
+    const std::vector<std::int32_t> offsets = FieldOffsets(*found);
+    for (const Change& change : changes)
+        WriteValue(*record, offsets[static_cast<std::size_t>(change.field)], *found->GetField(change.field),
+                   change.stored);
     return 1;
 }
 

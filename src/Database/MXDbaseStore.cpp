@@ -7,6 +7,7 @@
 #include "Database/MXDbaseValues.h"
 #include "Database/MXSchema.h"
 #include "Database/MXShapelibReadAhead.h"
+#include "Database/MXValueFit.h"
 #include "Platform/Profile.h"
 #include "Platform/Prompt.h"
 #include "Vector/Data/MXTextCompare.h"
@@ -224,30 +225,104 @@ public:
         }
     }
 
+    int Width(int field) const
+    {
+        int width = 0;
+        DBFGetFieldInfo(m_handle, field, nullptr, &width, nullptr);
+        return width;
+    }
+    int Decimals(int field) const
+    {
+        int decimals = 0;
+        DBFGetFieldInfo(m_handle, field, nullptr, nullptr, &decimals);
+        return decimals;
+    }
+
+    // Whether Write stores the value whole in the field; misfit says why not.
+    bool Fits(int field, const std::string& value, MXValueMisfit& misfit) const
+    {
+        misfit = MXValueMisfit();
+        misfit.field = FieldName(field);
+        misfit.width = Width(field);
+        misfit.value = value;
+        misfit.length = static_cast<int>(value.size());
+        if (value.empty())
+            return true;
+        switch (KindOf(field)) {
+        case Kind::Text:
+            misfit.length = static_cast<int>(m_codePage.FromUtf8(value).size());
+            if (misfit.length > misfit.width)
+                misfit.kind = MXValueMisfit::Kind::TooLong;
+            break;
+        case Kind::Date:
+            if (DateDigits(value).empty())
+                misfit.kind = MXValueMisfit::Kind::NotDate;
+            break;
+        case Kind::Logical:
+            if (value.size() != 1 || !std::strchr("TtYyFfNn", value[0]))
+                misfit.kind = MXValueMisfit::Kind::NotNumber;
+            break;
+        case Kind::Integer:
+        case Kind::Real: {
+            MXPlainNumber number;
+            const int decimals = KindOf(field) == Kind::Real ? Decimals(field) : 0;
+            if (!MXParsePlainNumber(value, number)) {
+                misfit.kind = MXValueMisfit::Kind::NotNumber;
+            } else if (number.fraction.size() > static_cast<std::size_t>(decimals)) {
+                misfit.kind = MXValueMisfit::Kind::TooManyDecimals;
+                misfit.width = decimals;
+                misfit.length = static_cast<int>(number.fraction.size());
+            } else {
+                misfit.length = static_cast<int>(MXFormatPlainNumber(number, decimals).size());
+                if (misfit.length > misfit.width)
+                    misfit.kind = MXValueMisfit::Kind::TooLong;
+            }
+            break;
+        }
+        default:
+            break;
+        }
+        return !misfit;
+    }
+
+    // Writes the value by the field's kind; no value leaves a number, a date or a
+    // logical field without one (never 0). A number is written from its own digits,
+    // right-aligned, with the field's decimals: Fits tells beforehand whether it fits.
     bool Write(int record, int field, const std::string& value)
     {
         if (record < 0 || record > RecordCount())
             return false;
-        switch (KindOf(field)) {
+        const Kind kind = KindOf(field);
+        if (value.empty() && kind != Kind::Text)
+            return kind == Kind::Unsupported || DBFWriteNULLAttribute(m_handle, record, field) != 0;
+        switch (kind) {
         case Kind::Text:
             return DBFWriteStringAttribute(m_handle, record, field, m_codePage.FromUtf8(value).c_str()) != 0;
         case Kind::Date: {
-            if (value.empty())
-                return DBFWriteNULLAttribute(m_handle, record, field) != 0;
             std::string digits = DateDigits(value);
             return !digits.empty() && DBFWriteAttributeDirectly(m_handle, record, field, digits.data()) != 0;
         }
         case Kind::Logical:
-            return DBFWriteLogicalAttribute(m_handle, record, field, value.empty() ? '?' : value[0]) != 0;
+            return DBFWriteLogicalAttribute(m_handle, record, field, value[0]) != 0;
         case Kind::Integer:
-            return MXDbfWriteWholeNumber(m_handle, record, field, std::strtoll(value.c_str(), nullptr, 10));
-        case Kind::Real:
-            return DBFWriteDoubleAttribute(m_handle, record, field, std::atof(value.c_str())) != 0;
+        case Kind::Real: {
+            MXPlainNumber number;
+            const int width = Width(field);
+            if (!MXParsePlainNumber(value, number))
+                return false;
+            const std::string text = MXFormatPlainNumber(number, kind == Kind::Real ? Decimals(field) : 0);
+            if (static_cast<int>(text.size()) > width)
+                return false;
+            std::string bytes(static_cast<std::size_t>(width) - text.size(), ' ');
+            bytes += text;
+            return DBFWriteAttributeDirectly(m_handle, record, field, bytes.data()) != 0;
+        }
         default:
             return false;
         }
     }
 
+    // A new record's field: nothing in it, a number too (never 0).
     bool WriteEmpty(int record, int field)
     {
         if (record < 0 || record > RecordCount())
@@ -255,16 +330,48 @@ public:
         switch (KindOf(field)) {
         case Kind::Text:
             return DBFWriteStringAttribute(m_handle, record, field, "") != 0;
-        case Kind::Integer:
-            return DBFWriteIntegerAttribute(m_handle, record, field, 0) != 0;
-        case Kind::Real:
-            return DBFWriteDoubleAttribute(m_handle, record, field, 0.0) != 0;
-        case Kind::Date:
-        case Kind::Logical:
-            return DBFWriteNULLAttribute(m_handle, record, field) != 0;
-        default:
+        case Kind::Unsupported:
             return true;
+        default:
+            return DBFWriteNULLAttribute(m_handle, record, field) != 0;
         }
+    }
+
+    // Writes the values of the fields from `first` on (values[i] for field i) into the
+    // record, made (every other field empty) when the file has none there. Each value
+    // that differs from what the record holds is checked first; one that does not fit
+    // is named in misfit and nothing is written.
+    bool WriteFields(int record, int first, const std::vector<std::string>& values, MXValueMisfit& misfit)
+    {
+        misfit = MXValueMisfit();
+        if (record < 0 || record - RecordCount() > kMaxPadding)
+            return false;
+        const bool bHad = HasRecord(record);
+        std::vector<int> changed;
+        for (int i = first; i < FieldCount(); ++i) {
+            const std::string& value =
+                static_cast<std::size_t>(i) < values.size() ? values[static_cast<std::size_t>(i)] : std::string();
+            if (bHad && Read(record, i) == value)
+                continue;
+            if (!Fits(i, value, misfit))
+                return false;
+            changed.push_back(i);
+        }
+        if (bHad && changed.empty())
+            return true;
+        if (!PadTo(record))
+            return false;
+        if (!bHad) {
+            for (int i = 0; i < FieldCount(); ++i)
+                if (!WriteEmpty(record, i))
+                    return false;
+            DBFMarkRecordDeleted(m_handle, record, 0);
+        }
+        for (const int i : changed)
+            if (!Write(record, i,
+                       static_cast<std::size_t>(i) < values.size() ? values[static_cast<std::size_t>(i)] : ""))
+                return false;
+        return true;
     }
 
     bool AddField(const std::string& name, const std::string& type)
@@ -482,14 +589,49 @@ int CMXDbaseStore::InsertRecordByFields(const Strings& values)
     DbfFile file(m_strPath, true);
     if (!file || values.empty())
         return 0;
-    const long record = std::atol(values[0].c_str());
-    if (record < 0 || record > std::numeric_limits<int>::max() || !file.PadTo(static_cast<int>(record)))
+    const long id = std::atol(values[0].c_str());
+    if (id < 0 || id > std::numeric_limits<int>::max())
         return 0;
-    for (int i = 1; i < file.FieldCount(); ++i)
-        if (!file.Write(static_cast<int>(record), i,
-                        static_cast<std::size_t>(i) < values.size() ? values[static_cast<std::size_t>(i)] : ""))
-            return 0;
-    return 1;
+    // The id names the entity; its row may lie in another record.
+    MXValueMisfit misfit;
+    return file.WriteFields(RecordOf(static_cast<int>(id)), 1, values, misfit) ? 1 : 0;
+}
+
+int CMXDbaseStore::WriteRow(int nId, const Strings& values, MXValueMisfit& misfit)
+{
+    misfit = MXValueMisfit();
+    DbfFile file(m_strPath, true);
+    if (!file || nId < 0)
+        return 0;
+    return file.WriteFields(RecordOf(nId), 0, values, misfit) ? 1 : 0;
+}
+
+bool CMXDbaseStore::ReadRecordBytes(int nId, std::string& bytes) const
+{
+    bytes.clear();
+    nId = RecordOf(nId);
+    DbfFile file(m_strPath, false);
+    if (!file || nId < 0 || nId >= file.RecordCount())
+        return false;
+    const char* tuple = DBFReadTuple(file.Get(), nId);
+    if (!tuple)
+        return false;
+    bytes.assign(tuple, static_cast<std::size_t>(std::max(file.Get()->nRecordLength, 0)));
+    return true;
+}
+
+int CMXDbaseStore::WriteRecordBytes(int nId, const std::string& bytes)
+{
+    nId = RecordOf(nId);
+    DbfFile file(m_strPath, true);
+    if (!file || nId < 0 || nId > file.RecordCount() ||
+        bytes.size() != static_cast<std::size_t>(std::max(file.Get()->nRecordLength, 0)))
+        return 0;
+    std::string copy = bytes;
+    if (!DBFWriteTuple(file.Get(), nId, copy.data()))
+        return 0;
+    // The tuple's first byte is the record's deletion flag, which the library keeps apart.
+    return DBFMarkRecordDeleted(file.Get(), nId, bytes[0] == '*' ? 1 : 0) ? 1 : 0;
 }
 
 int CMXDbaseStore::UpdateValue(const std::string& field, const std::string& value, int nId)

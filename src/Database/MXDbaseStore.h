@@ -18,6 +18,7 @@
 #include <vector>
 
 class CMXSchemaTable;
+struct MXValueMisfit;
 
 class CMXDbaseStore
 {
@@ -48,7 +49,19 @@ public:
 
     int InsertRecord() const;
     int InsertEmptyRecord(int nId);
+    // values[0] names the entity; fields from 1 on take values[i].
     int InsertRecordByFields(const Strings& values);
+    // The entity's row (in the record that holds it, made when there is none) takes the
+    // values, one per field from field 0 on: the record number is the id, no field is.
+    // Values equal to what the row holds are left as they are; every other one is checked
+    // before anything is written, and one its field cannot hold whole is named in misfit
+    // with nothing written (0). A number without a value stays without one.
+    int WriteRow(int nId, const Strings& values, MXValueMisfit& misfit);
+    // The bytes of the record that holds the entity's row, its deletion flag first;
+    // false when the file has no such record.
+    bool ReadRecordBytes(int nId, std::string& bytes) const;
+    // Puts such bytes back as they were read. 1 or 0.
+    int WriteRecordBytes(int nId, const std::string& bytes);
     int UpdateValue(const std::string& field, const std::string& value, int nId);
     // Marks the record deleted; 0 when there is no such record.
     int DeleteRecord(int nId);

@@ -1,6 +1,7 @@
 #include "Database/MXInputAttribute.h"
 
 #include "Database/MXAttributeUndo.h"
+#include "Database/MXValueFit.h"
 #include "Platform/Prompt.h"
 #include "Vector/Data/MXEntity.h"
 #include "Vector/Data/MXSystemLayer.h"
@@ -16,6 +17,14 @@ namespace {
 
 constexpr char MSG_FIELD_MISSING[] = "%s 테이블 또는 %s 필드가 존재하지 않습니다.";
 constexpr char MSG_TABLE_MISSING[] = "Table is not existed";
+constexpr char MSG_NOT_WRITTEN[] = "레이어 '%s'의 속성을 저장하지 못했습니다. 속성 파일을 쓸 수 없습니다.";
+
+std::string NamedText(const char* pattern, const std::string& value)
+{
+    std::string text = pattern;
+    text.replace(text.find("%s"), 2, value);
+    return text;
+}
 
 void ShowFieldMissing(const std::string& table, const std::string& field)
 {
@@ -54,6 +63,7 @@ void CMXAttributeInputForm::ClearFields()
     m_arrValue.clear();
     m_arrType.clear();
     m_pFieldNames.reset();
+    m_bFirstFieldIsKey = true;
 }
 
 CMXInputAttribute::CMXInputAttribute()
@@ -169,8 +179,11 @@ void CMXInputAttribute::LoadEntity(CMXEntity* pEntity)
                 }
                 form.m_arrType.push_back(type);
             }
+            // A table without an id field (a dBase file's own) shows its first field too.
+            const bool bKeyed = engine.HasKeyField(table);
+            form.m_bFirstFieldIsKey = bKeyed;
             for (std::int16_t j = 0; j < nCount; ++j) {
-                if (j == 0) {
+                if (j == 0 && bKeyed) {
                     form.m_arrValue.push_back(form.m_strId);
                     continue;
                 }
@@ -214,17 +227,27 @@ int CMXInputAttribute::Apply()
     int nId = 0;
     if (!ParseId(form.m_strId, nId))
         return 0;
-    // The id row is not editable: the record is always the entity's own.
+    // The record is always the entity's own: an id field holds the entity id whatever the
+    // grid shows; a table without one takes its first field as the operator gave it.
     MXStringArray values(form.m_arrValue.begin(), form.m_arrValue.begin() + nCount);
-    values[0] = form.m_strId;
+    if (engine.HasKeyField(table))
+        values[0] = form.m_strId;
     const MXStringArray fieldNames(names.begin(), names.begin() + nCount);
     // The write is a step of the edit history: Undo gives the row its old values back.
     CMXUndoManager* pHistory = m_pMapFileSet ? m_pMapFileSet->m_pUndoManager : nullptr;
+    MXValueMisfit misfit;
+    bool bChanged = false;
     const int nResult = MXWriteAttributeRow(engine, *m_pDBEngines, pHistory, engine.m_nDataSetId, table, nId,
-                                            fieldNames, types, values);
-    // The row reaches its store with the map's next save: closing must offer one.
+                                            fieldNames, types, values, misfit, &bChanged);
+    if (!nResult) {
+        MXMessageBox(misfit ? MXMisfitMessage(table, misfit) : NamedText(MSG_NOT_WRITTEN, table), std::string(),
+                     MXPromptIcon::Warning);
+        return 0;
+    }
+    // A changed row is an edit of the map (kept in memory, it reaches its store with the
+    // next save): closing must offer one.
     if (CMXVectorEngine* dataSet = m_pMapFileSet ? m_pMapFileSet->FindById(engine.m_nDataSetId) : nullptr;
-        dataSet && nResult)
+        dataSet && bChanged)
         dataSet->SetModified();
     return nResult;
 }

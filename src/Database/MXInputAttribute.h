@@ -35,6 +35,9 @@ public:
     // One value and one type text per field, index = field index.
     MXStringArray m_arrValue;
     MXStringArray m_arrType;
+    // The first field holds the entity id (shown, not edited); false for a table whose
+    // record number is the id (a dBase file's own), whose first field is edited as any.
+    bool m_bFirstFieldIsKey = true;
     std::string m_strId;
     std::string m_strLayerName;
     std::string m_strDescription;

@@ -137,8 +137,9 @@ void CKartoviaView::StartAttributeInput()
 std::intptr_t CKartoviaView::OnAttributeToolMessage(int id, std::uintptr_t wParam, std::intptr_t lParam)
 {
     if (id == UWM_MX_APPLY_ATTRIBUTES) {
-        if (auto* tool = dynamic_cast<CMXInputAttribute*>(Tool(MXToolSlot::AttributeInput)))
-            tool->Apply();
+        // The tool names what it could not store; a stored row marks the map edited.
+        if (auto* tool = dynamic_cast<CMXInputAttribute*>(Tool(MXToolSlot::AttributeInput)); tool && tool->Apply())
+            Host().UpdateTitle();
         Invalidate();
         return 1;
     }

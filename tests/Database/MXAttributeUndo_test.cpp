@@ -6,6 +6,7 @@
 #include "Database/MXAttributeUndo.h"
 #include "Database/MXDBEngine.h"
 #include "Database/MXEditEntityAttributes.h"
+#include "Database/MXValueFit.h"
 #include "Vector/Data/MXResultCode.h"
 #include "Vector/Engine/MXLayerEdit.h"
 #include "Vector/Engine/MXUndoManager.h"
@@ -64,8 +65,9 @@ protected:
     }
     int WriteName(int nId, const std::string& name)
     {
+        MXValueMisfit misfit;
         return MXWriteAttributeRow(m_engine, m_engines, &m_undo, 3, "ROAD", nId, {"ID", "NAME"}, {"long", "string"},
-                                   {std::to_string(nId), name});
+                                   {std::to_string(nId), name}, misfit);
     }
 
     CMXVectorEngine m_data;

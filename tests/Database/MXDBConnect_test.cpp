@@ -155,7 +155,8 @@ TEST_F(DBConnectTest, EngineDispatchesToTheDbaseFile)
     ASSERT_EQ(engine->CreateTable("roads", {"ID", "NAME"}, {"long", "string"}), 1);
     ASSERT_EQ(engine->InsertEmptyRecord("roads", 0), 1);
     ASSERT_EQ(engine->UpdateValue("roads", "NAME", "a", 0), 1);
-    EXPECT_EQ(*engine->GetRecordValues("roads", 0, 2), (Strings{"0", "a"}));
+    // The empty record's number holds no value (never 0).
+    EXPECT_EQ(*engine->GetRecordValues("roads", 0, 2), (Strings{"", "a"}));
     EXPECT_EQ(engine->TableExists(dbf), 1);
     EXPECT_EQ(engine->GetTableCount(), 1);
     EXPECT_EQ(engine->CopyRecord("roads", 1, 0), 0);

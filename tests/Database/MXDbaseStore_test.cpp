@@ -1,15 +1,26 @@
 #include "Database/MXDbaseReadHold.h"
 #include "Database/MXDbaseStore.h"
+#include "Database/MXValueFit.h"
 #include "DatabaseTestSupport.h"
 #include "Platform/Profile.h"
 #include "Platform/Prompt.h"
 
+#include <fstream>
+#include <gdal.h>
 #include <gtest/gtest.h>
+#include <map>
+#include <ogr_api.h>
 #include <shapefil.h>
 
 namespace {
 
 using Strings = CMXDbaseStore::Strings;
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
 
 class DbaseStoreTest : public DatabaseFileTest
 {
@@ -70,9 +81,9 @@ TEST_F(DbaseStoreTest, RecordNumberIsTheEntityId)
     ASSERT_EQ(m_store.InsertRecordByFields({"1", "한강대로", "12.5"}), 1);
     EXPECT_EQ(m_store.GetRecordCount(), 2);
 
-    // An empty record holds zeros; field 0 of a record written by its fields is never
-    // written: it holds no value, which reads as none (not as 0).
-    EXPECT_EQ(*m_store.GetRecordValues(0), (Strings{"0", "", "0.000000"}));
+    // An empty record holds no values, its numbers neither (never 0); field 0 of a record
+    // written by its fields is never written: it holds no value, which reads as none.
+    EXPECT_EQ(*m_store.GetRecordValues(0), (Strings{"", "", ""}));
     EXPECT_EQ(*m_store.GetRecordValues(1), (Strings{"", "한강대로", "12.500000"}));
     EXPECT_TRUE(m_store.GetRecordValues(7)->empty()) << "a missing record reads as missing, not as zeros";
 
@@ -102,6 +113,119 @@ TEST_F(DbaseStoreTest, RecordNumberIsTheEntityId)
     EXPECT_EQ(m_store.GetRecordCount(), 6);
     EXPECT_EQ(m_store.GetValueByName(found, m_path, 5, "NAME"), "x");
     EXPECT_TRUE(m_store.GetRecordValues(3)->empty());
+}
+
+// The attribute input's row: one value per field from field 0 on, into the record that
+// holds the entity's row (a further part's row lies in its first part's record). Every
+// changed value is checked before any is written; untouched fields keep their bytes and
+// numbers without a value stay without one. Read back through GDAL.
+TEST_F(DbaseStoreTest, WriteRowStoresEveryValueWholeOrNothingInTheEntitysOwnRecord)
+{
+    DBFHandle h = DBFCreate(m_path.c_str());
+    ASSERT_NE(h, nullptr);
+    DBFAddField(h, "NAME", FTString, 8, 0);
+    DBFAddField(h, "AMOUNT", FTDouble, 10, 2);
+    DBFAddField(h, "CNT", FTInteger, 9, 0);
+    DBFWriteStringAttribute(h, 0, 0, "first");
+    DBFWriteDoubleAttribute(h, 0, 1, 1.5);
+    DBFWriteIntegerAttribute(h, 0, 2, 3);
+    for (int field = 0; field < 3; ++field)
+        DBFWriteNULLAttribute(h, 1, field);
+    DBFClose(h);
+    std::ofstream(Path("roads.cpg")) << "CP949";
+    const std::map<int, int> shared{{5, 1}};
+    CMXDbaseStore store(m_path, &shared);
+
+    const auto gdalRows = [&] {
+        std::vector<Strings> rows;
+        GDALAllRegister();
+        GDALDatasetH file = GDALOpenEx(m_path.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, nullptr, nullptr);
+        if (!file)
+            return rows;
+        OGRLayerH layer = GDALDatasetGetLayer(file, 0);
+        while (OGRFeatureH feature = OGR_L_GetNextFeature(layer)) {
+            Strings values;
+            for (int i = 0; i < OGR_F_GetFieldCount(feature); ++i)
+                values.emplace_back(OGR_F_IsFieldSetAndNotNull(feature, i) ? OGR_F_GetFieldAsString(feature, i)
+                                                                           : "<null>");
+            rows.push_back(values);
+            OGR_F_Destroy(feature);
+        }
+        GDALClose(file);
+        return rows;
+    };
+    const struct
+    {
+        const char* what;
+        int nId;
+        Strings values;
+        int nResult;
+        MXValueMisfit::Kind misfit;
+        std::vector<Strings> rows;
+    } cases[] = {
+        {"text too long, with a number that fits",
+         0,
+         {"first-and-more", "2.25", "3"},
+         0,
+         MXValueMisfit::Kind::TooLong,
+         {{"first", "1.50", "3"}, {"<null>", "<null>", "<null>"}}},
+        {"number too long",
+         0,
+         {"first", "-123456789.25", "3"},
+         0,
+         MXValueMisfit::Kind::TooLong,
+         {{"first", "1.50", "3"}, {"<null>", "<null>", "<null>"}}},
+        {"more decimals than the field",
+         0,
+         {"first", "1.255", "3"},
+         0,
+         MXValueMisfit::Kind::TooManyDecimals,
+         {{"first", "1.50", "3"}, {"<null>", "<null>", "<null>"}}},
+        {"not a number",
+         0,
+         {"first", "1.5", "three"},
+         0,
+         MXValueMisfit::Kind::NotNumber,
+         {{"first", "1.50", "3"}, {"<null>", "<null>", "<null>"}}},
+        {"field 0 is an ordinary field",
+         0,
+         {"renamed", "1.500000", "3"},
+         1,
+         MXValueMisfit::Kind::None,
+         {{"renamed", "1.50", "3"}, {"<null>", "<null>", "<null>"}}},
+        {"a further part writes its first part's record; numbers stay without value",
+         5,
+         {"둘째", "", ""},
+         1,
+         MXValueMisfit::Kind::None,
+         {{"renamed", "1.50", "3"}, {"둘째", "<null>", "<null>"}}},
+        {"a new record holds what was given and nothing else",
+         2,
+         {"", "-12345.75", ""},
+         1,
+         MXValueMisfit::Kind::None,
+         {{"renamed", "1.50", "3"}, {"둘째", "<null>", "<null>"}, {"<null>", "-12345.75", "<null>"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string before = ReadFile(m_path);
+        MXValueMisfit misfit;
+        EXPECT_EQ(store.WriteRow(c.nId, c.values, misfit), c.nResult);
+        EXPECT_EQ(misfit.kind, c.misfit);
+        if (c.nResult == 0)
+            EXPECT_EQ(ReadFile(m_path), before) << "nothing written";
+        EXPECT_EQ(gdalRows(), c.rows);
+    }
+
+    // The record's bytes go back as they were read.
+    std::string bytes;
+    ASSERT_TRUE(store.ReadRecordBytes(0, bytes));
+    MXValueMisfit misfit;
+    const std::string before = ReadFile(m_path);
+    ASSERT_EQ(store.WriteRow(0, {"x", "9", "9"}, misfit), 1);
+    ASSERT_NE(ReadFile(m_path), before);
+    ASSERT_EQ(store.WriteRecordBytes(0, bytes), 1);
+    EXPECT_EQ(ReadFile(m_path), before);
 }
 
 // An export keeps the file open for its reads of rows: what the store writes meanwhile

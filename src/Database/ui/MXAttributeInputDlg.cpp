@@ -112,11 +112,13 @@ void CMXAttributeInputDlg::FillGrid()
         const std::size_t row = static_cast<std::size_t>(i);
         m_pGrid->setItem(i, 0, Cell((*m_pFieldNames)[row], false));
         const std::string value = row < m_arrValue.size() ? m_arrValue[row] : std::string();
-        // Row 0 is the entity id, the key of the record: not editable.
-        m_pGrid->setItem(i, 1, Cell(value, i > 0));
+        // Row 0 of a table keyed by its first field is the entity id: not editable.
+        m_pGrid->setItem(i, 1, Cell(value, i > 0 || !m_bFirstFieldIsKey));
     }
-    if (nRows >= 2)
+    if (nRows >= 2 && m_bFirstFieldIsKey)
         m_pGrid->setCurrentCell(1, 1);
+    else if (nRows >= 1 && !m_bFirstFieldIsKey)
+        m_pGrid->setCurrentCell(0, 1);
     m_pGrid->resizeColumnToContents(0);
     m_pGrid->resizeRowsToContents();
     ShowTexts();

@@ -437,3 +437,80 @@ TEST(ZrmAttributeTable, PackedRecordsMatchPlainFieldAreasThroughAnyOrderOfChange
         p.area.resize(p.area.size() + 12, 0);
     compare();
 }
+
+// A field widened for a value an edit gives keeps every record's value: text and whole
+// numbers as they were, numbers with more decimals with zeros after their fraction. A
+// layout that would lose a digit is refused with the table unchanged.
+TEST(ZrmAttributeTable, WidenFieldKeepsEveryRecordsValue)
+{
+    CZrmAttributeTable table;
+    for (const ZrmFieldDef& field : {Field("name", ZRM_FIELD_STRING, 4), Field("amt", ZRM_FIELD_NUMERIC, 7, 2),
+                                     Field("cnt", ZRM_FIELD_NUMERIC, 5), Field("note", ZRM_FIELD_STRING, 3)})
+        ASSERT_GE(table.AddField(field), 0);
+    const std::vector<std::vector<std::string>> given = {
+        {"가나", "12.5", "-42", "abc"}, {"", "", "", ""}, {"x", "-3", "7", ""}};
+    const auto offsets = [&] {
+        std::vector<std::int32_t> at;
+        std::int32_t offset = 0;
+        for (std::int32_t i = 0; i < table.GetFieldCount(); ++i) {
+            at.push_back(offset);
+            offset += table.GetField(i)->m_nWidth;
+        }
+        return at;
+    };
+    for (std::size_t r = 0; r < given.size(); ++r) {
+        ZrmAttributeRecord* record = table.AddRecord(static_cast<std::int32_t>(r + 1));
+        for (std::int32_t i = 0; i < 4; ++i)
+            ASSERT_TRUE(record->SetText(offsets()[static_cast<std::size_t>(i)], *table.GetField(i),
+                                        given[r][static_cast<std::size_t>(i)]));
+    }
+    const auto texts = [&] {
+        std::vector<std::vector<std::string>> all;
+        for (std::int32_t r = 0; r < table.GetRecordCount(); ++r) {
+            all.emplace_back();
+            for (std::int32_t i = 0; i < table.GetFieldCount(); ++i) {
+                std::string text;
+                table.GetRecord(r)->GetText(offsets()[static_cast<std::size_t>(i)], *table.GetField(i), text, 2047);
+                all.back().push_back(text.substr(std::min(text.find_first_not_of(' '), text.size())));
+            }
+        }
+        return all;
+    };
+
+    const struct
+    {
+        std::int32_t field;
+        std::int16_t width, decimals;
+        bool bWidened;
+        std::vector<std::vector<std::string>> texts;
+    } steps[] = {
+        {0, 8, 0, true, {{"가나", "12.50", "-42", "abc"}, {"", "", "", ""}, {"x", "-3.00", "7", ""}}},
+        {1, 9, 2, true, {{"가나", "12.50", "-42", "abc"}, {"", "", "", ""}, {"x", "-3.00", "7", ""}}},
+        {1, 10, 3, true, {{"가나", "12.500", "-42", "abc"}, {"", "", "", ""}, {"x", "-3.000", "7", ""}}},
+        {2, 7, 2, true, {{"가나", "12.500", "-42.00", "abc"}, {"", "", "", ""}, {"x", "-3.000", "7.00", ""}}},
+        // Narrower, fewer decimals, less room for the integer part: refused.
+        {0, 3, 0, false, {}},
+        {1, 10, 2, false, {}},
+        {1, 10, 5, false, {}},
+        {9, 10, 0, false, {}},
+    };
+    std::vector<std::vector<std::string>> expected = texts();
+    for (const auto& step : steps) {
+        SCOPED_TRACE(std::to_string(step.field) + ": " + std::to_string(step.width) + "," +
+                     std::to_string(step.decimals));
+        const std::int32_t length = table.GetRecordLength();
+        EXPECT_EQ(table.WidenField(step.field, step.width, step.decimals), step.bWidened);
+        if (step.bWidened) {
+            expected = step.texts;
+            EXPECT_EQ(table.GetField(step.field)->m_nWidth, step.width);
+        } else {
+            EXPECT_EQ(table.GetRecordLength(), length);
+        }
+        EXPECT_EQ(texts(), expected);
+    }
+    // The widened fields take values as wide as they are now.
+    ZrmAttributeRecord* record = table.GetRecord(2);
+    EXPECT_TRUE(record->SetText(offsets()[0], *table.GetField(0), "가나다라"));
+    EXPECT_TRUE(record->SetText(offsets()[1], *table.GetField(1), "123456.125"));
+    EXPECT_EQ(texts()[2], (std::vector<std::string>{"가나다라", "123456.125", "7.00", ""}));
+}

@@ -551,6 +551,92 @@ void CZrmAttributeTable::SetFields(std::vector<ZrmFieldDef> fields)
     m_nRecordLength = static_cast<std::int32_t>(length);
 }
 
+namespace {
+
+// A stored NUMERIC value laid out again for a field with room for more digits: the
+// integer part right-aligned before the new decimals (a field without decimals keeps its
+// value from its first byte); a blank value stays blank.
+void RelayNumber(const ZrmFieldDef& from, const ZrmFieldDef& to, std::string_view stored, std::uint8_t* out)
+{
+    if (stored.empty())
+        return;
+    const std::size_t integerFrom = HasImpliedDecimals(from) ? IntegerWidth(from) : stored.size();
+    std::string_view integer = stored.substr(0, std::min(integerFrom, stored.size()));
+    const std::string_view fraction = stored.substr(integer.size());
+    while (!integer.empty() && integer.front() == ' ')
+        integer.remove_prefix(1);
+    if (!HasImpliedDecimals(to)) {
+        CopyBytes(out, stored.data(), stored.size());
+        return;
+    }
+    const std::size_t integerTo = IntegerWidth(to);
+    FillBytes(out, ' ', integerTo - integer.size());
+    CopyBytes(out + integerTo - integer.size(), integer.data(), integer.size());
+    for (std::size_t i = 0; i < static_cast<std::size_t>(to.m_nDecimals); ++i)
+        out[integerTo + i] = static_cast<std::uint8_t>(i < fraction.size() ? fraction[i] : '0');
+}
+
+} // namespace
+
+bool CZrmAttributeTable::WidenField(std::int32_t index, std::int16_t width, std::int16_t decimals)
+{
+    if (index < 0 || index >= GetFieldCount())
+        return false;
+    const auto at = static_cast<std::size_t>(index);
+    const ZrmFieldDef old = m_fields[at];
+    ZrmFieldDef wider = old;
+    wider.m_nWidth = width;
+    wider.m_nDecimals = old.m_nType == ZRM_FIELD_NUMERIC ? decimals : old.m_nDecimals;
+    const bool bNumber = old.m_nType == ZRM_FIELD_NUMERIC;
+    // A whole-number field keeps its value from its first byte, a field with decimals
+    // right-aligns its integer part: room for the integer part may only grow.
+    const std::size_t integerOld = HasImpliedDecimals(old) ? IntegerWidth(old) : static_cast<std::size_t>(old.m_nWidth);
+    if (width < old.m_nWidth || wider.m_nDecimals < old.m_nDecimals || wider.m_nDecimals > width ||
+        (bNumber && HasImpliedDecimals(wider) && IntegerWidth(wider) < integerOld) ||
+        static_cast<std::int64_t>(m_nRecordLength) + width - old.m_nWidth > std::numeric_limits<std::int32_t>::max())
+        return false;
+    if (width == old.m_nWidth && wider.m_nDecimals == old.m_nDecimals)
+        return true;
+    Seal();
+    ++m_nChanges;
+    std::vector<ZrmFieldDef> fields = m_fields;
+    fields[at] = wider;
+    std::vector<std::int32_t> offsets(fields.size());
+    std::int32_t length = 0;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        offsets[i] = length;
+        length += std::max<std::int16_t>(fields[i].m_nWidth, 0);
+    }
+    const auto added = static_cast<std::size_t>(width - old.m_nWidth);
+    const auto start = static_cast<std::size_t>(m_offsets[at]);
+    const auto oldWidth = static_cast<std::size_t>(std::max<std::int16_t>(old.m_nWidth, 0));
+    std::vector<std::uint8_t> oldArea(static_cast<std::size_t>(m_nRecordLength));
+    std::vector<std::uint8_t> newArea(static_cast<std::size_t>(length));
+    // The packed bytes stay readable in the old chunks while the records move to new ones.
+    const std::vector<std::unique_ptr<std::uint8_t[]>> oldChunks = std::move(m_chunks);
+    m_chunks.clear();
+    m_nChunkUsed = m_nChunkSize = 0;
+    m_nLiveBytes = m_nWastedBytes = 0;
+    for (ZrmAttributeRecord& record : m_records) {
+        std::fill(oldArea.begin(), oldArea.end(), std::uint8_t{0});
+        std::fill(newArea.begin(), newArea.end(), std::uint8_t{0});
+        Unpack(record.m_pBytes, record.m_nBytes, m_offsets, m_fields, oldArea.data());
+        std::copy(oldArea.begin(), oldArea.begin() + static_cast<std::ptrdiff_t>(start), newArea.begin());
+        std::copy(oldArea.begin() + static_cast<std::ptrdiff_t>(start + oldWidth), oldArea.end(),
+                  newArea.begin() + static_cast<std::ptrdiff_t>(start + oldWidth + added));
+        const std::string_view stored = TextUpToZero(reinterpret_cast<const char*>(oldArea.data() + start), oldWidth);
+        if (bNumber)
+            RelayNumber(old, wider, stored, newArea.data() + start);
+        else
+            CopyBytes(newArea.data() + start, oldArea.data() + start, oldWidth);
+        StorePacked(record, newArea.data(), offsets, fields);
+    }
+    m_fields = std::move(fields);
+    m_offsets = std::move(offsets);
+    m_nRecordLength = length;
+    return true;
+}
+
 const ZrmFieldDef* CZrmAttributeTable::GetField(std::int32_t index) const
 {
     if (index < 0 || index >= GetFieldCount())

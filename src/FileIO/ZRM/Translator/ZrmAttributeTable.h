@@ -137,6 +137,12 @@ public:
     // decimals (table unchanged).
     std::int32_t AddField(const ZrmFieldDef& field);
     const ZrmFieldDef* GetField(std::int32_t index) const;
+    // Makes the field `width` bytes wide with `decimals` fraction digits (a NUMERIC
+    // field; others keep 0), keeping every record's value: text gains room after it, a
+    // number keeps its integer part and gains zeros after its fraction. False, with the
+    // table unchanged, for no such field or a layout that would lose a digit (fewer
+    // decimals, less room for the integer part).
+    bool WidenField(std::int32_t index, std::int16_t width, std::int16_t decimals);
     std::int32_t GetFieldCount() const { return static_cast<std::int32_t>(m_fields.size()); }
     // Sum of the field widths: the bytes of every record's field area.
     std::int32_t GetRecordLength() const { return m_nRecordLength; }
