@@ -627,3 +627,26 @@ TEST_F(FrameworkTimeouts, ChecksAtConnectEndAtTheConnectLimitAndSaySo)
     EXPECT_NE(said.find("접속 제한 시간(2초)"), std::string::npos) << said;
     EXPECT_EQ(said.find("취소"), std::string::npos) << said;
 }
+
+TEST_F(FrameworkTimeouts, AnExtractionByClassCancelledOnAStoppedServerReportsOneError)
+{
+    ASSERT_TRUE(Connect(m_hpolygonDb));
+    const std::string pid = ClientBackend(m_hpolygonDb);
+    ASSERT_NE(pid, "(no row)");
+    ASSERT_EQ(::kill(std::stoi(pid), SIGSTOP), 0);
+    CMXVectorEngine dataSet;
+    dataSet.EnsureDefaultLayer();
+    CCancellingProgress progress(5);
+    CMXSpatialDB::ResetReadReport();
+    {
+        const CMXSpatialDB::CCancelScope cancel(&progress);
+        CMXSpatialDB().SelectFeaturesByClass("도로경계", &dataSet, "");
+    }
+    ::kill(std::stoi(pid), SIGCONT);
+    // The class's first table was cancelled and the connection given up: the tables
+    // after it are not tried, so the report holds the one reason, not "not connected" too.
+    const auto& errors = CMXSpatialDB::GetReadReport().errors;
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("취소"), std::string::npos) << errors[0];
+    EXPECT_EQ(errors[0].find("not connected"), std::string::npos) << errors[0];
+}
