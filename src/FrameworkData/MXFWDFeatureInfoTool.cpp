@@ -264,6 +264,9 @@ void CMXFWDFeatureInfoTool::UpdateAttributes()
             now.values[i] = ValueText(TypeCodeOf(now.types[i]), now.stored[i]);
         }
         m_pDialog->TakeWrittenRow(now);
+        // Stored here, but the wait for a standby was cancelled: it may not have it yet.
+        if (const std::string note = Session().m_commitNote; !note.empty())
+            MXMessageBox(note, "Feature Information", MXPromptIcon::Information);
         return;
     }
     if (result && nUpdated == 0) {

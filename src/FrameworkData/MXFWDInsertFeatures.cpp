@@ -166,19 +166,43 @@ bool CMXFWDInsertFeatures::LoadInsertTable(const char* pszPath)
     return MXFWDParseInsertTable(bytes, m_arrEntry) > 0;
 }
 
-const CMXFWDInsertTableEntry* CMXFWDInsertFeatures::FindEntry(const std::string& layerName) const
+const CMXFWDInsertTableEntry* CMXFWDInsertFeatures::FindEntry(const std::string& layerName,
+                                                              std::string* pAmbiguity) const
 {
+    // Layers aXb1 and axb1 are two layers: an entry spelled as the layer is spelled is
+    // its own, whatever other entries differ from it in case only.
     for (const CMXFWDInsertTableEntry& entry : m_arrEntry)
-        if (EqualsNoCase(entry.m_strLayer, layerName))
+        if (entry.m_strLayer == layerName)
             return &entry;
+    // A table written in another case still serves, as long as it names one layer only.
+    const CMXFWDInsertTableEntry* found = nullptr;
+    std::vector<std::string> spellings;
+    for (const CMXFWDInsertTableEntry& entry : m_arrEntry) {
+        if (!EqualsNoCase(entry.m_strLayer, layerName))
+            continue;
+        if (!found)
+            found = &entry;
+        if (std::find(spellings.begin(), spellings.end(), entry.m_strLayer) == spellings.end())
+            spellings.push_back(entry.m_strLayer);
+    }
+    if (spellings.size() <= 1)
+        return found;
+    if (pAmbiguity) {
+        std::string names;
+        for (const std::string& spelling : spellings)
+            names += (names.empty() ? "" : ", ") + spelling;
+        *pAmbiguity = "분류 테이블에 Layer '" + layerName + "'와(과) 대소문자만 다른 항목이 여럿 있어(" + names +
+                      ") 어느 분류로 넣을지 정할 수 없습니다. 분류 테이블의 Layer 이름을 맞추어 주십시오.";
+    }
     return nullptr;
 }
 
-std::string CMXFWDInsertFeatures::FindClassForLayer(const CMXUserLayer* pLayer, std::string& caption) const
+std::string CMXFWDInsertFeatures::FindClassForLayer(const CMXUserLayer* pLayer, std::string& caption,
+                                                    std::string* pAmbiguity) const
 {
     if (!pLayer)
         return {};
-    const CMXFWDInsertTableEntry* entry = FindEntry(pLayer->m_pszName);
+    const CMXFWDInsertTableEntry* entry = FindEntry(pLayer->m_pszName, pAmbiguity);
     if (!entry)
         return {};
     caption = entry->m_strCaption;
@@ -335,7 +359,8 @@ bool CMXFWDInsertFeatures::InsertRows(const std::string& sheetNumber, IMXOperati
         if (!layer)
             continue;
         std::string caption;
-        const std::string frameworkClass = FindClassForLayer(layer, caption);
+        std::string ambiguity;
+        const std::string frameworkClass = FindClassForLayer(layer, caption, &ambiguity);
         for (CMXSystemLayer* systemLayer : layer->m_mxSystemLayerList) {
             if (!systemLayer)
                 continue;
@@ -353,7 +378,9 @@ bool CMXFWDInsertFeatures::InsertRows(const std::string& sheetNumber, IMXOperati
                     if (ufid.empty())
                         report.failures.push_back(where + ": " + MX_FWD_UFID_LENGTH_ERROR);
                     else if (frameworkClass.empty())
-                        report.failures.push_back(where + ": 분류 테이블에 없는 Layer입니다.");
+                        report.failures.push_back(
+                            where + ": " +
+                            (ambiguity.empty() ? std::string("분류 테이블에 없는 Layer입니다.") : ambiguity));
                     else
                         m_pending.push_back(
                             {entity, frameworkClass, ufid, m_nCounter, where, layer->m_pszName, entity->m_nId});

@@ -96,9 +96,12 @@ public:
     // Reads the file and appends its entries; false when it cannot be read, is no Insert
     // Table or holds no entry (entries read before stay).
     bool LoadInsertTable(const char* pszPath);
-    // The class of the first entry for the layer's name (case ignored) and its caption;
-    // empty, and the caption untouched, when there is none.
-    std::string FindClassForLayer(const CMXUserLayer* pLayer, std::string& caption) const;
+    // The class of the layer's entry and its caption: the first entry spelled as the layer
+    // is; without one, the entry whose name differs from the layer's in case only, when
+    // one name does. Empty, and the caption untouched, when there is none; *pAmbiguity
+    // then says so when several names differ from the layer's in case only.
+    std::string FindClassForLayer(const CMXUserLayer* pLayer, std::string& caption,
+                                  std::string* pAmbiguity = nullptr) const;
     // The stored UFID of the entity when the attribute table of the layer code has one,
     // else a new one (images "I001" and elevation files "F101" always get a new one).
     // Empty when the composed UFID is not 34 bytes long (a layer code of another length).
@@ -126,7 +129,7 @@ public:
     CMXDBEngine* m_pAttributeEngine = nullptr;
 
 private:
-    const CMXFWDInsertTableEntry* FindEntry(const std::string& layerName) const;
+    const CMXFWDInsertTableEntry* FindEntry(const std::string& layerName, std::string* pAmbiguity = nullptr) const;
     // Writes the rows of one data set; false when the operator cancelled.
     bool InsertRows(const std::string& sheetNumber, IMXOperationProgress* pProgress, bool bStepPerEntity,
                     MXFWDInsertReport& report);

@@ -345,22 +345,20 @@ void DeleteBatch(const std::vector<RemovedFeature>& removed, MXFWDApplyProblems*
             pProblems->bRefused = true;
         return;
     }
-    // The attribute rows go with their geometry: those of the class the row named, of
-    // the layer's class and of any other class that holds the UFID.
-    std::vector<std::string> deleted;
-    std::set<std::string> classes;
+    // The attribute rows go with their geometry: those of the class the row named and of
+    // the layer's class, and of other classes holding the UFID only where no remaining
+    // geometry carries it.
+    std::vector<CMXSpatialDB::RemovedFeatureRows> deleted;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         if (outcomes[i] == CMXSpatialDB::BatchOutcome::Written) {
-            deleted.push_back(rows[i].ufid);
-            classes.insert(rowClasses[i]);
-            classes.insert(features[i]->table);
+            deleted.push_back({rows[i].ufid, {rowClasses[i], features[i]->table}});
         } else if (outcomes[i] == CMXSpatialDB::BatchOutcome::Missed) {
             Conflict(pProblems, rows[i].table.c_str(), features[i]->table, rows[i].ufid);
         } else {
             single.push_back(features[i]);
         }
     }
-    if (!db.DeleteAttributeRowsOf(deleted, std::vector<std::string>(classes.begin(), classes.end())) && pProblems)
+    if (!db.DeleteAttributeRowsOf(deleted) && pProblems)
         pProblems->bRefused = true;
     check.Report(pProblems);
     for (const RemovedFeature* feature : single) {
@@ -818,7 +816,7 @@ bool DeleteRecord(const std::string& ufid, const std::string& table, int nTypeCo
         }
     }
     // Then every attribute row of the feature, wherever it is.
-    if (!db.DeleteAttributeRowsOf({ufid}, {table, rowClass}) && pProblems)
+    if (!db.DeleteAttributeRowsOf({{ufid, {table, rowClass}}}) && pProblems)
         pProblems->bRefused = true;
     check.Report(pProblems);
     return true;
@@ -913,20 +911,29 @@ struct UnknownSend
     // Which send it is (a later unknown send of the history takes its place).
     int nId = 0;
     CMXUndoManager* pUndo = nullptr;
+    // The database it went to, as the operator knows it.
+    std::string database;
     std::vector<SentRecord> records;
     // The UFIDs the new features were given, by the index of their record.
     std::vector<std::pair<std::size_t, std::pair<CMXEntity*, std::string>>> ufids;
     std::function<void()> fnBeforeClear;
 };
-std::optional<UnknownSend> g_unknownSend;
-// Records of the history that a send stored although its answer was lost: the next send
-// passes over them, so that nothing is written twice.
-std::vector<SentRecord> g_storedRecords;
-
-bool IsStored(const CMXUndoRecord& record)
+// What the sends of one edit history (one map window) left behind. Each history keeps its
+// own: an unknown send of one window never stands for, nor is resolved as, another's.
+struct HistoryState
 {
-    return std::any_of(g_storedRecords.begin(), g_storedRecords.end(),
-                       [&record](const SentRecord& stored) { return stored.Is(record); });
+    // The send whose COMMIT went unanswered, until the server tells.
+    std::optional<UnknownSend> unknown;
+    // Records that such a send stored although its answer was lost: the next send of the
+    // history passes over them, so that nothing is written twice.
+    std::vector<SentRecord> stored;
+};
+std::map<const CMXUndoManager*, HistoryState> g_histories;
+
+bool IsStored(const HistoryState* state, const CMXUndoRecord& record)
+{
+    return state && std::any_of(state->stored.begin(), state->stored.end(),
+                                [&record](const SentRecord& stored) { return stored.Is(record); });
 }
 
 void MarkModified(CMXEntity* entity)
@@ -936,18 +943,22 @@ void MarkModified(CMXEntity* entity)
         entity->m_pSystemLayer->m_pUserLayer->m_pVectorEngine->SetModified();
 }
 
-// The server has told what became of the unknown send. Not stored: the history holds the
-// edits still and the next send sends them. Stored: the new features take the UFIDs they
-// were stored with, and the history lets go of the records sent (all of it when nothing
-// was added since, else they are passed over by the next send).
-void ResolveUnknownSend(int nId, bool bStored)
+// The server has told what became of the unknown send of the history. Not stored: the
+// history holds the edits still and its next send sends them. Stored: the new features
+// take the UFIDs they were stored with, and the history lets go of the records sent (all
+// of it when nothing was added since, else they are passed over by its next send).
+void ResolveUnknownSend(const CMXUndoManager* pUndo, int nId, bool bStored)
 {
-    if (!g_unknownSend || g_unknownSend->nId != nId)
+    const auto found = g_histories.find(pUndo);
+    if (found == g_histories.end() || !found->second.unknown || found->second.unknown->nId != nId)
         return;
-    UnknownSend sent = std::move(*g_unknownSend);
-    g_unknownSend.reset();
-    if (!bStored)
+    UnknownSend sent = std::move(*found->second.unknown);
+    found->second.unknown.reset();
+    if (!bStored) {
+        if (found->second.stored.empty())
+            g_histories.erase(found);
         return;
+    }
     const auto& list = sent.pUndo->GetUndoList();
     std::vector<bool> present(sent.records.size(), false);
     for (std::size_t i = 0; i < sent.records.size(); ++i)
@@ -964,6 +975,7 @@ void ResolveUnknownSend(int nId, bool bStored)
     const bool bWhole =
         list.size() == sent.records.size() && std::all_of(present.begin(), present.end(), [](bool b) { return b; });
     if (bWhole) {
+        g_histories.erase(found);
         std::vector<const CMXEntity*> leaving;
         for (const auto& record : list)
             for (const CMXEntity* entity : record->m_mxBeforeList)
@@ -977,17 +989,20 @@ void ResolveUnknownSend(int nId, bool bStored)
     }
     for (std::size_t i = 0; i < sent.records.size(); ++i)
         if (present[i])
-            g_storedRecords.push_back(sent.records[i]);
+            found->second.stored.push_back(sent.records[i]);
 }
 
 } // namespace
 
 void MXFWDForgetUnknownSend(const CMXUndoManager& undo)
 {
-    if (g_unknownSend && g_unknownSend->pUndo == &undo) {
-        g_unknownSend.reset();
-        g_storedRecords.clear();
-    }
+    g_histories.erase(&undo);
+}
+
+bool MXFWDHasUnknownSend(const CMXUndoManager& undo)
+{
+    const auto found = g_histories.find(&undo);
+    return found != g_histories.end() && found->second.unknown.has_value();
 }
 
 bool MXFWDApplyEditRecords(CMXUndoManager& undo, const std::function<void()>& fnBeforeClear,
@@ -999,17 +1014,24 @@ bool MXFWDApplyEditRecords(CMXUndoManager& undo, const std::function<void()>& fn
             fnBeforeClear();
         undo.Clear();
     };
-    // A send of this history whose COMMIT went unanswered may still land: sending the
-    // edits again before the server has told would store them twice.
-    if (g_unknownSend && g_unknownSend->pUndo == &undo) {
+    // Any send asks the server first about the commits left unknown on this database,
+    // whichever window left them: each window's history is settled by its own.
+    if (!Session().m_unknownCommits.empty())
         if (const std::string told = Session().ResolveUnknownCommits(); !told.empty())
             MXMessageBox(told, "Kartovia", MXPromptIcon::Information);
-        if (g_unknownSend && g_unknownSend->pUndo == &undo) {
-            MXMessageBox("지난번 반영(COMMIT)이 서버에 저장되었는지 아직 알 수 없어 편집 내용을 다시 보내지 "
-                         "않았습니다. 편집 내역은 그대로 남아 있습니다. 잠시 뒤에 다시 반영하십시오.");
+    // A send of this history whose COMMIT went unanswered may still land: sending the
+    // edits again before the server has told would store them twice.
+    if (MXFWDHasUnknownSend(undo)) {
+        if (const auto found = g_histories.find(&undo); found != g_histories.end() && found->second.unknown) {
+            MXMessageBox("지난번 반영(COMMIT)이 데이터베이스 " + found->second.unknown->database +
+                             "에 저장되었는지 아직 알 수 없어 편집 내용을 다시 보내지 않았습니다. 편집 내역은 그대로 "
+                             "남아 있습니다. 그 데이터베이스에 접속하여 잠시 뒤에 다시 반영하십시오.",
+                         "Warning!!", MXPromptIcon::Warning);
             return false;
         }
     }
+    const auto history = g_histories.find(&undo);
+    const HistoryState* pState = history == g_histories.end() ? nullptr : &history->second;
     if (records.empty()) {
         clear();
         return true;
@@ -1049,7 +1071,7 @@ bool MXFWDApplyEditRecords(CMXUndoManager& undo, const std::function<void()>& fn
     CPendingEdits pending(&problems);
     for (const auto& record : records) {
         // A record already stored by a send whose answer was lost is not sent again.
-        if (!record || IsStored(*record))
+        if (!record || IsStored(pState, *record))
             continue;
         const CRecordContext context(undo, *record);
         const std::uint16_t flags = MXFWDGetChangeKind(static_cast<std::uint16_t>(record->m_nOperation));
@@ -1097,6 +1119,7 @@ bool MXFWDApplyEditRecords(CMXUndoManager& undo, const std::function<void()>& fn
         UnknownSend sent;
         sent.nId = ++s_nSends;
         sent.pUndo = &undo;
+        sent.database = Session().m_identityLabel;
         sent.fnBeforeClear = fnBeforeClear;
         for (const auto& record : records) {
             if (!record)
@@ -1107,9 +1130,13 @@ bool MXFWDApplyEditRecords(CMXUndoManager& undo, const std::function<void()>& fn
                     sent.ufids.push_back({sent.records.size() - 1, {entity, entity->m_strUFID}});
         }
         const int nId = sent.nId;
-        g_unknownSend = std::move(sent);
+        g_histories[&undo].unknown = std::move(sent);
+        // Resolved by its own transaction's outcome, whichever window or connection asks.
+        const CMXUndoManager* pUndo = &undo;
         if (!Session().m_unknownCommits.empty())
-            Session().m_unknownCommits.back().fnResolved = [nId](bool bStored) { ResolveUnknownSend(nId, bStored); };
+            Session().m_unknownCommits.back().fnResolved = [pUndo, nId](bool bStored) {
+                ResolveUnknownSend(pUndo, nId, bStored);
+            };
     }
     if (problems.bRefused || !problems.conflicts.empty()) {
         for (auto& [entity, ufid] : ufids)
@@ -1133,7 +1160,7 @@ bool MXFWDApplyEditRecords(CMXUndoManager& undo, const std::function<void()>& fn
     for (const auto& [entity, ufid] : ufids)
         if (entity->m_strUFID != ufid)
             MarkModified(entity);
-    g_storedRecords.clear();
+    g_histories.erase(&undo);
     // The entities the history holds go with it, and what they saw of the rows with them.
     std::vector<const CMXEntity*> leaving;
     for (const auto& record : records)

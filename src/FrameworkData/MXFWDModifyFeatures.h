@@ -84,8 +84,12 @@ std::string MXFWDTableOfLayer(const std::string& layerName);
 void MXFWDForgetRowVersions(const CMXMapFileSet& maps, const CMXUndoManager& undo);
 
 // A send whose COMMIT went unanswered keeps its history: the next connection to the
-// database asks the server whether the commit was stored and says so; stored, the new
-// features take their UFIDs and the records sent leave the history (or, when more were
-// recorded since, are passed over by the next send), so nothing is written twice. This
-// forgets such a send of the history (which is about to be freed).
+// database (by any route to it) asks the server whether the commit was stored and says
+// so; stored, the new features take their UFIDs and the records sent leave the history
+// (or, when more were recorded since, are passed over by the next send), so nothing is
+// written twice. Each history (map window) keeps its own unknown send, resolved by its
+// own transaction's outcome. This forgets such a send of the history (which is about to
+// be freed).
 void MXFWDForgetUnknownSend(const CMXUndoManager& undo);
+// Whether a send of the history waits for the server to tell what became of its COMMIT.
+bool MXFWDHasUnknownSend(const CMXUndoManager& undo);

@@ -5,6 +5,7 @@
 #include <libpq-fe.h>
 
 #include <arpa/inet.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 
@@ -19,8 +20,10 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <poll.h>
 #include <strings.h>
+#include <thread>
 
 CMXPgResult::CMXPgResult(pg_result* result) : m_result(result) {}
 
@@ -138,7 +141,9 @@ constexpr char kServerSection[] = "Framework";
 // server's own limit should have answered by then), how long a cancelled wait is given
 // for the server's answer, and how long a wait runs before its wait window shows.
 constexpr auto kWaitGrace = std::chrono::seconds(2);
-constexpr auto kCancelAnswer = std::chrono::seconds(3);
+// The press is seen up to a tenth of a second late and the give-up itself takes a moment:
+// the operator has the program back within three seconds of the press.
+constexpr auto kCancelAnswer = std::chrono::milliseconds(2700);
 constexpr auto kWaitWindowDelay = std::chrono::milliseconds(500);
 constexpr char kWaitText[] =
     "기본지리정보(Framework) DBMS의 응답을 기다리고 있습니다... 기다리지 않으려면 Cancel을 누르십시오.";
@@ -305,10 +310,25 @@ constexpr RequiredColumn kRequiredColumns[] = {
     {"면객체", "boundary"},
 };
 
-// One statement on a connection, sent and awaited as every statement is (bounded, and
-// stopped by the Cancel of the wait window). Null with the reason when it failed; a
-// connection given up is of no use afterwards (*pGivenUp).
-PGresult* ExecBounded(PGconn* conn, const char* statement, std::string& error, bool* pGivenUp)
+// Waits for the answer on the connection as MXAwaitFrameworkResult does, cancelling the
+// wait once it has lasted the limit (none: no limit).
+MXAwaitOutcome AwaitWithin(pg_conn* conn, IMXOperationProgress* pProgress, bool& bStopWanted, bool& bCancelSent,
+                           bool* pTimedOut, std::optional<Clock::duration> limit);
+
+// The checks made at connect: bounded by what is left of the connect limit (none: 0),
+// watched by the connecting command's progress window or else the wait window.
+struct ConnectChecks
+{
+    std::optional<Clock::time_point> deadline;
+    int nConnectSeconds = 0;
+    IMXOperationProgress* pProgress = nullptr;
+};
+
+// One statement on a connection, sent and awaited as every statement is (bounded by the
+// checks' deadline, and stopped by the Cancel of the wait window). Null with the reason
+// when it failed; a connection given up is of no use afterwards (*pGivenUp).
+PGresult* ExecBounded(PGconn* conn, const char* statement, std::string& error, bool* pGivenUp,
+                      const ConnectChecks& checks)
 {
     if (PQsendQuery(conn, statement) != 1) {
         error = ConnectionMessage(conn);
@@ -318,13 +338,26 @@ PGresult* ExecBounded(PGconn* conn, const char* statement, std::string& error, b
     for (;;) {
         bool bStop = false;
         bool bCancelSent = false;
-        const MXAwaitOutcome outcome = MXAwaitFrameworkResult(conn, nullptr, bStop, bCancelSent);
+        bool bTimedOut = false;
+        std::optional<Clock::duration> limit;
+        if (checks.deadline)
+            limit = std::max<Clock::duration>(*checks.deadline - Clock::now(), Clock::duration::zero());
+        const MXAwaitOutcome outcome = AwaitWithin(conn, checks.pProgress, bStop, bCancelSent, &bTimedOut, limit);
         if (outcome != MXAwaitOutcome::Ready) {
             *pGivenUp = outcome == MXAwaitOutcome::GivenUp;
-            error = *pGivenUp ? std::string(kGivenUpText) : ConnectionMessage(conn);
+            if (bTimedOut)
+                error = "서버가 접속 제한 시간(" + std::to_string(checks.nConnectSeconds) +
+                        "초) 안에 접속 확인에 응답하지 않았습니다 (timeout expired)";
+            else
+                error = *pGivenUp ? std::string(kGivenUpText) : ConnectionMessage(conn);
             PQclear(kept);
             return nullptr;
         }
+        if (bTimedOut && error.empty())
+            error = "서버가 접속 제한 시간(" + std::to_string(checks.nConnectSeconds) +
+                    "초) 안에 접속 확인에 응답하지 않았습니다 (timeout expired)";
+        else if (bCancelSent && error.empty())
+            error = "데이터베이스 서버 접속을 취소하였습니다.";
         PGresult* result = PQgetResult(conn);
         if (!result)
             break;
@@ -344,12 +377,12 @@ PGresult* ExecBounded(PGconn* conn, const char* statement, std::string& error, b
 // What the database lacks of the framework schema, for the operator: PostGIS, whole
 // tables, then single columns. Empty when nothing is missing; nullopt when the server
 // could not be asked (the reason in error).
-std::optional<std::string> MissingFrameworkParts(PGconn* conn, std::string& error)
+std::optional<std::string> MissingFrameworkParts(PGconn* conn, std::string& error, const ConnectChecks& checks)
 {
     bool bGivenUp = false;
     std::vector<std::string> missing;
     PGresult* postgis =
-        ExecBounded(conn, "SELECT 1 FROM pg_catalog.pg_extension WHERE extname = 'postgis'", error, &bGivenUp);
+        ExecBounded(conn, "SELECT 1 FROM pg_catalog.pg_extension WHERE extname = 'postgis'", error, &bGivenUp, checks);
     if (!postgis)
         return std::nullopt;
     if (PQntuples(postgis) == 0)
@@ -361,7 +394,7 @@ std::optional<std::string> MissingFrameworkParts(PGconn* conn, std::string& erro
                     "pg_catalog.pg_attribute a ON a.attrelid = c.oid WHERE a.attnum > 0 AND NOT "
                     "a.attisdropped AND c.relkind IN ('r', 'p') AND pg_catalog.pg_table_is_visible(c.oid)"
                     " AND c.relname IN ('framework_info', '점객체', '선객체', '면객체')",
-                    error, &bGivenUp);
+                    error, &bGivenUp, checks);
     if (!columns)
         return std::nullopt;
     std::vector<std::pair<std::string, std::string>> present;
@@ -388,6 +421,33 @@ std::optional<std::string> MissingFrameworkParts(PGconn* conn, std::string& erro
     for (const std::string& part : missing)
         text += (text.empty() ? "" : ", ") + part;
     return text;
+}
+
+// The identity of the connection's database, the same by every route to it (a host name,
+// an address, the local socket): the server's system identifier and the database's name;
+// second, how the operator knows it. A login that may not read the system identifier
+// falls back on the server as the settings name it. Nullopt when the server could not
+// be asked (the reason in error).
+std::optional<std::pair<std::string, std::string>> DatabaseIdentity(PGconn* conn, std::string& error,
+                                                                    const ConnectChecks& checks)
+{
+    bool bGivenUp = false;
+    PGresult* result = ExecBounded(conn,
+                                   "SELECT pg_catalog.current_database() AS db, CASE WHEN "
+                                   "pg_catalog.has_function_privilege('pg_catalog.pg_control_system()', 'EXECUTE') "
+                                   "THEN (SELECT system_identifier::text FROM pg_catalog.pg_control_system()) END AS "
+                                   "system",
+                                   error, &bGivenUp, checks);
+    if (!result)
+        return std::nullopt;
+    const std::string database = PQntuples(result) > 0 ? PQgetvalue(result, 0, 0) : "";
+    const std::string system = PQntuples(result) > 0 && !PQgetisnull(result, 0, 1) ? PQgetvalue(result, 0, 1) : "";
+    PQclear(result);
+    if (!system.empty())
+        return std::pair{"system " + system + " database " + database,
+                         "'" + database + "'(서버 시스템 식별자 " + system + ")"};
+    const std::string server = MXFrameworkServerKey(MXFrameworkServerSetting());
+    return std::pair{"server " + server + " database " + database, "'" + database + "'(서버 " + server + ")"};
 }
 
 // The server's notices and warnings (a session ended by the administrator, a deprecated
@@ -440,6 +500,10 @@ bool MXFrameworkSslModeAllowsClearText(const std::string& mode)
 
 std::string MXFrameworkServerKey(const MXFrameworkServer& server)
 {
+    // A host or port left to the environment names no server: whatever PGHOST or PGPORT
+    // say later would inherit the choice.
+    if (server.host.empty() || server.port.empty())
+        return std::string();
     return server.host + ":" + server.port;
 }
 
@@ -476,7 +540,7 @@ bool MXFrameworkGoesOverLocalSocket(const MXFrameworkServer& server)
 std::string MXFrameworkEffectiveSslMode(const MXFrameworkServer& server)
 {
     if (!MXFrameworkSslModeAllowsClearText(server.sslMode) || MXFrameworkGoesOverLocalSocket(server) ||
-        (!server.clearTextHost.empty() && server.clearTextHost == MXFrameworkServerKey(server)))
+        (!MXFrameworkServerKey(server).empty() && server.clearTextHost == MXFrameworkServerKey(server)))
         return server.sslMode;
     return "require";
 }
@@ -513,12 +577,139 @@ MXFrameworkLimits MXFrameworkLimitsSetting()
     return limits;
 }
 
+namespace {
+
+MXFrameworkResolver& Resolver()
+{
+    static MXFrameworkResolver resolver;
+    return resolver;
+}
+
+std::vector<std::string> SystemLookup(const std::string& host)
+{
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    std::vector<std::string> addresses;
+    if (::getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0)
+        return addresses;
+    for (const addrinfo* entry = found; entry; entry = entry->ai_next) {
+        char text[INET6_ADDRSTRLEN] = {};
+        if (entry->ai_family == AF_INET)
+            ::inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(entry->ai_addr)->sin_addr, text, sizeof text);
+        else if (entry->ai_family == AF_INET6)
+            ::inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(entry->ai_addr)->sin6_addr, text, sizeof text);
+        if (*text && std::find(addresses.begin(), addresses.end(), text) == addresses.end())
+            addresses.emplace_back(text);
+    }
+    ::freeaddrinfo(found);
+    return addresses;
+}
+
+// Whether the host entry is a name to look up: not a socket, not an address, no list.
+bool IsHostName(const std::string& host)
+{
+    if (IsSocketHost(host) || host.find(',') != std::string::npos)
+        return false;
+    in6_addr address{};
+    return ::inet_pton(AF_INET, host.c_str(), &address) != 1 && ::inet_pton(AF_INET6, host.c_str(), &address) != 1;
+}
+
+// The host the connection goes to: the one set, else libpq's (the environment's); and
+// whether libpq is given an address for it already.
+std::string EffectiveHost(const MXFrameworkServer& server, bool& bHasAddress)
+{
+    bHasAddress = false;
+    if (!server.host.empty())
+        return server.host;
+    std::string host;
+    if (PQconninfoOption* defaults = PQconndefaults()) {
+        for (PQconninfoOption* option = defaults; option->keyword; ++option) {
+            if (std::strcmp(option->keyword, "host") == 0 && option->val)
+                host = option->val;
+            else if (std::strcmp(option->keyword, "hostaddr") == 0 && option->val && *option->val)
+                bHasAddress = true;
+        }
+        PQconninfoFree(defaults);
+    }
+    return host;
+}
+
+// A lookup on a thread of its own; what it finds is kept here, shared with the thread,
+// so that a connection given up before the answer leaves the thread to end by itself.
+struct Lookup
+{
+    std::mutex mutex;
+    bool bDone = false;
+    std::vector<std::string> addresses;
+};
+
+} // namespace
+
+void MXSetFrameworkResolver(MXFrameworkResolver resolver)
+{
+    Resolver() = std::move(resolver);
+}
+
 PGconn* MXConnectFramework(const std::string& database, const std::string& user, const std::string& password,
                            std::string& error, IMXOperationProgress* pProgress)
 {
     const MXFrameworkServer server = MXFrameworkServerSetting();
     const MXFrameworkLimits limits = MXFrameworkLimitsSetting();
     g_activeLimits = limits;
+    // Made step by step, so that the limit and the operator's Cancel are looked at while
+    // the name is looked up or the server is slow to answer.
+    CWaitWatch watch(pProgress);
+    const auto overLimit = [&] {
+        return limits.nConnectSeconds > 0 && watch.Elapsed() > std::chrono::seconds(limits.nConnectSeconds);
+    };
+    const std::string timedOut =
+        "서버가 " + std::to_string(limits.nConnectSeconds) + "초 안에 접속에 응답하지 않았습니다 (timeout expired)";
+    constexpr char kCancelled[] = "데이터베이스 서버 접속을 취소하였습니다.";
+    // A host name is looked up away from the window's thread (libpq would look it up
+    // inside the connect call, holding the program for the resolver's whole time): the
+    // connection then goes to the addresses found, the name still being what the
+    // server's certificate is checked against.
+    bool bHasAddress = false;
+    const std::string host = EffectiveHost(server, bHasAddress);
+    std::string hostList;
+    std::string addressList;
+    if (!bHasAddress && IsHostName(host)) {
+        auto lookup = std::make_shared<Lookup>();
+        MXFrameworkResolver resolve = Resolver() ? Resolver() : MXFrameworkResolver(SystemLookup);
+        std::thread([lookup, resolve, host] {
+            std::vector<std::string> addresses = resolve(host);
+            const std::lock_guard<std::mutex> lock(lookup->mutex);
+            lookup->addresses = std::move(addresses);
+            lookup->bDone = true;
+        }).detach();
+        for (;;) {
+            {
+                const std::lock_guard<std::mutex> lock(lookup->mutex);
+                if (lookup->bDone)
+                    break;
+            }
+            if (overLimit()) {
+                error = "호스트 이름 '" + host + "'을(를) " + std::to_string(limits.nConnectSeconds) +
+                        "초 안에 찾지 못하였습니다 (timeout expired)";
+                return nullptr;
+            }
+            if (watch.CancelPressed(nullptr)) {
+                error = kCancelled;
+                return nullptr;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        if (lookup->addresses.empty()) {
+            error = "호스트 이름 '" + host + "'을(를) 찾을 수 없습니다 (could not translate host name)";
+            return nullptr;
+        }
+        for (const std::string& address : lookup->addresses) {
+            hostList += (hostList.empty() ? "" : ",") + host;
+            addressList += (addressList.empty() ? "" : ",") + address;
+        }
+    }
     // A host that accepts and never answers, or one that goes away, must not hold the
     // program: the connection has a time limit, TCP keepalives and a limit on unanswered
     // data; every statement and every wait for a lock has its own limit on the server.
@@ -548,7 +739,12 @@ PGconn* MXConnectFramework(const std::string& database, const std::string& user,
                                     "3",
                                     "60000",
                                     options.c_str()};
-    if (!server.host.empty()) {
+    if (!addressList.empty()) {
+        keywords.push_back("host");
+        values.push_back(hostList.c_str());
+        keywords.push_back("hostaddr");
+        values.push_back(addressList.c_str());
+    } else if (!server.host.empty()) {
         keywords.push_back("host");
         values.push_back(server.host.c_str());
     }
@@ -566,9 +762,6 @@ PGconn* MXConnectFramework(const std::string& database, const std::string& user,
     };
     if (!conn || PQstatus(conn) == CONNECTION_BAD)
         return fail(ConnectionMessage(conn));
-    // Made step by step, so that the limit and the operator's Cancel are looked at while
-    // the server is slow to answer.
-    CWaitWatch watch(pProgress);
     PostgresPollingStatusType state = PGRES_POLLING_WRITING;
     while (state != PGRES_POLLING_OK) {
         if (state == PGRES_POLLING_FAILED)
@@ -581,11 +774,10 @@ PGconn* MXConnectFramework(const std::string& database, const std::string& user,
             state = PQconnectPoll(conn);
             continue;
         }
-        if (limits.nConnectSeconds > 0 && watch.Elapsed() > std::chrono::seconds(limits.nConnectSeconds))
-            return fail("서버가 " + std::to_string(limits.nConnectSeconds) +
-                        "초 안에 접속에 응답하지 않았습니다 (timeout expired)");
+        if (overLimit())
+            return fail(timedOut);
         if (watch.CancelPressed(nullptr))
-            return fail("데이터베이스 서버 접속을 취소하였습니다.");
+            return fail(kCancelled);
     }
     // From here on what is sent goes out while the waits watch the socket: a full
     // network buffer never blocks the program.
@@ -629,8 +821,19 @@ std::string CMXFrameworkSession::Unreachable(const std::string& why) const
 MXAwaitOutcome MXAwaitFrameworkResult(pg_conn* conn, IMXOperationProgress* pProgress, bool& bStopWanted,
                                       bool& bCancelSent, bool* pTimedOut)
 {
-    CWaitWatch watch(pProgress);
     const int nLimit = g_activeLimits.nStatementSeconds;
+    std::optional<Clock::duration> limit;
+    if (nLimit > 0)
+        limit = std::chrono::seconds(nLimit) + kWaitGrace;
+    return AwaitWithin(conn, pProgress, bStopWanted, bCancelSent, pTimedOut, limit);
+}
+
+namespace {
+
+MXAwaitOutcome AwaitWithin(pg_conn* conn, IMXOperationProgress* pProgress, bool& bStopWanted, bool& bCancelSent,
+                           bool* pTimedOut, std::optional<Clock::duration> limit)
+{
+    CWaitWatch watch(pProgress);
     std::optional<Clock::time_point> cancelledAt;
     std::unique_ptr<CCancelRequest> cancel;
     for (;;) {
@@ -646,8 +849,15 @@ MXAwaitOutcome MXAwaitFrameworkResult(pg_conn* conn, IMXOperationProgress* pProg
         pollfd fds[2] = {{socket, static_cast<short>(POLLIN | (flushed == 1 ? POLLOUT : 0)), 0}, {-1, 0, 0}};
         if (cancel && cancel->Socket() >= 0)
             fds[1] = {cancel->Socket(), cancel->Events(), 0};
-        // Short waits keep the Cancel button answered.
-        const int ready = ::poll(fds, fds[1].fd >= 0 ? 2 : 1, 100);
+        // Short waits keep the Cancel button answered; a cancelled wait looks again just
+        // as its time for the server's answer runs out.
+        int nWaitMs = 100;
+        if (cancelledAt) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(*cancelledAt + kCancelAnswer - Clock::now());
+            nWaitMs = static_cast<int>(std::clamp<long long>(left.count(), 0, 100));
+        }
+        const int ready = ::poll(fds, fds[1].fd >= 0 ? 2 : 1, nWaitMs);
         if (ready < 0 && errno != EINTR)
             return MXAwaitOutcome::Failed;
         const bool bAnswered = ready > 0 && (fds[0].revents & (POLLIN | POLLERR | POLLHUP)) != 0;
@@ -658,11 +868,11 @@ MXAwaitOutcome MXAwaitFrameworkResult(pg_conn* conn, IMXOperationProgress* pProg
         if (cancelledAt) {
             // A server that does not even answer the cancel (stopped, or the network
             // gone) is given up: the operator is not held.
-            if (Clock::now() - *cancelledAt > kCancelAnswer)
+            if (Clock::now() - *cancelledAt >= kCancelAnswer)
                 return MXAwaitOutcome::GivenUp;
             continue;
         }
-        const bool bTimedOut = nLimit > 0 && watch.Elapsed() > std::chrono::seconds(nLimit) + kWaitGrace;
+        const bool bTimedOut = limit && watch.Elapsed() > *limit;
         // Only a statement the server has kept quiet about for a moment is cancelled at
         // the operator's word: a cancel that reached the server after a quick answer
         // could stop the next statement.
@@ -680,6 +890,8 @@ MXAwaitOutcome MXAwaitFrameworkResult(pg_conn* conn, IMXOperationProgress* pProg
         cancel = std::make_unique<CCancelRequest>(conn);
     }
 }
+
+} // namespace
 
 void CMXFrameworkSession::GiveUp()
 {
@@ -709,24 +921,39 @@ bool CMXFrameworkSession::AwaitResult()
 bool CMXFrameworkSession::Connect(const std::string& database)
 {
     std::string error;
+    // The connection and the checks made on it share the connect limit: a path that goes
+    // dark after the login holds the program no longer than one that never answers.
+    const Clock::time_point start = Clock::now();
+    const int nConnectSeconds = MXFrameworkLimitsSetting().nConnectSeconds;
+    ConnectChecks checks;
+    checks.nConnectSeconds = nConnectSeconds;
+    checks.pProgress = m_pWaitProgress;
+    if (nConnectSeconds > 0)
+        checks.deadline = start + std::chrono::seconds(nConnectSeconds);
     PGconn* conn = MXConnectFramework(database, m_user, m_password, error, m_pWaitProgress);
     if (!conn) {
         RecordError("connect to " + database, error);
         return false;
     }
-    const std::optional<std::string> missing = MissingFrameworkParts(conn, error);
-    if (!missing || !missing->empty()) {
+    const std::optional<std::string> missing = MissingFrameworkParts(conn, error, checks);
+    std::optional<std::pair<std::string, std::string>> identity;
+    if (missing && missing->empty())
+        identity = DatabaseIdentity(conn, error, checks);
+    if (!missing || !missing->empty() || !identity) {
         PQfinish(conn);
         RecordError("connect to " + database,
-                    missing ? "'" + database +
-                                  "'은(는) 기본지리정보(Framework) 데이터베이스가 아닙니다. 없는 항목: " + *missing
-                            : error);
+                    missing && !missing->empty()
+                        ? "'" + database +
+                              "'은(는) 기본지리정보(Framework) 데이터베이스가 아닙니다. 없는 항목: " + *missing
+                        : error);
         return false;
     }
     Disconnect();
     m_pConn = conn;
     m_bLost = false;
     m_database = database;
+    m_identity = identity->first;
+    m_identityLabel = identity->second;
     m_connectedServer = MXFrameworkServerSetting();
     m_connectedServer.sslMode = MXFrameworkEffectiveSslMode(m_connectedServer);
     return true;
@@ -846,7 +1073,7 @@ MXCommitOutcome CMXFrameworkSession::CommitWithOutcome()
     }
     m_pendingVersions.clear();
     if (bSent && !bAnswered && !xid.empty() && (!m_pConn || PQstatus(m_pConn) != CONNECTION_OK)) {
-        m_unknownCommits.push_back({m_database, MXFrameworkServerKey(m_connectedServer), xid, {}});
+        m_unknownCommits.push_back({m_identity, m_identityLabel, xid, {}});
         RecordError("COMMIT", "서버가 반영(COMMIT)에 응답하지 않아 연결을 끊었습니다. 편집 내용이 서버에 "
                               "저장되었는지 알 수 없습니다: 다시 접속하면 저장 여부를 확인하여 알려 드립니다." +
                                   (error.empty() ? std::string() : " (" + WithoutLineEnd(error) + ")"));
@@ -868,7 +1095,7 @@ std::string CMXFrameworkSession::ResolveUnknownCommits()
     std::string told;
     for (std::size_t i = 0; m_pConn && i < m_unknownCommits.size();) {
         UnknownCommit& commit = m_unknownCommits[i];
-        if (commit.database != m_database || commit.serverKey != MXFrameworkServerKey(m_connectedServer)) {
+        if (commit.identity != m_identity) {
             ++i;
             continue;
         }
@@ -876,7 +1103,7 @@ std::string CMXFrameworkSession::ResolveUnknownCommits()
         if (!status)
             break;
         const std::string state = status.Text(0, "status");
-        std::string text = "지난번에 결과를 알 수 없었던 반영(COMMIT)은 데이터베이스 '" + m_database + "'에 ";
+        std::string text = "지난번에 결과를 알 수 없었던 반영(COMMIT)은 데이터베이스 " + commit.label + "에 ";
         std::optional<bool> stored;
         if (state == "in progress") {
             text += "아직 끝나지 않았습니다. 잠시 뒤에 다시 접속하여 확인하십시오.";
@@ -963,16 +1190,30 @@ std::string CMXFrameworkSession::Explained(const std::string& error)
         ufid = row.Text(0, "ufid");
         const std::string xmax = row.Text(0, "xmax");
         if (!xmax.empty() && xmax != "0") {
-            const CMXPgResult who =
-                Run("SELECT a.usename, a.application_name, host(a.client_addr) AS address FROM pg_catalog.pg_locks l "
-                    "JOIN pg_catalog.pg_stat_activity a ON a.pid = l.pid WHERE l.locktype = 'transactionid' AND "
-                    "l.transactionid = $1::xid AND l.granted AND a.pid <> pg_catalog.pg_backend_pid() LIMIT 1",
-                    {xmax});
-            for (const char* column : {"usename", "application_name", "address"}) {
-                const std::string part = who.Text(0, column);
-                if (!part.empty())
-                    holder += (holder.empty() ? "" : ", ") + part;
-            }
+            constexpr char kWho[] = "SELECT DISTINCT a.pid, a.usename, a.application_name, host(a.client_addr) AS "
+                                    "address FROM pg_catalog.pg_locks l JOIN pg_catalog.pg_stat_activity a ON a.pid = "
+                                    "l.pid WHERE l.granted AND a.pid <> pg_catalog.pg_backend_pid() AND ";
+            // A holder that changed the row in its own transaction holds the lock of that
+            // transaction's id, the row's xmax.
+            CMXPgResult who =
+                Run(std::string(kWho) + "l.locktype = 'transactionid' AND l.transactionid = $1::xid", {xmax});
+            // A holder that changed it in a subtransaction (every statement of a Kartovia
+            // client runs in a savepoint) left the subtransaction's id there, whose lock
+            // the server does not show: the holder is then the session with a transaction
+            // begun no later than that id, holding the table for writing or locking rows.
+            if (who && who.RowCount() == 0)
+                who = Run(std::string(kWho) +
+                              "l.locktype = 'relation' AND l.relation = $2::oid AND l.mode IN ('RowShareLock', "
+                              "'RowExclusiveLock') AND a.backend_xid IS NOT NULL AND "
+                              "pg_catalog.age(a.backend_xid) >= pg_catalog.age($1::xid)",
+                          {xmax, std::to_string(found->oid)});
+            // Only a holder known for certain is named.
+            if (who && who.RowCount() == 1)
+                for (const char* column : {"usename", "application_name", "address"}) {
+                    const std::string part = who.Text(0, column);
+                    if (!part.empty())
+                        holder += (holder.empty() ? "" : ", ") + part;
+                }
         }
     }
     std::string feature = relation == "framework_info" ? std::string("UGID 카운터(framework_info)") : relation;

@@ -67,8 +67,9 @@ struct MXFrameworkClass
 // server's certificate checked against its host name) or prefer (TLS when the server
 // offers it, else none: a server that asks for the password in clear then gets it).
 // A mode weaker than require holds only for the server it was chosen for (the value
-// "SSLModeHost", "host:port" as typed): a connection to any other host that is not the
-// local socket still requires TLS.
+// "SSLModeHost", "host:port" as typed, both typed): a connection to any other host, or
+// to a host or port left to the environment, that is not the local socket still requires
+// TLS.
 struct MXFrameworkServer
 {
     std::string host;
@@ -83,7 +84,8 @@ void MXSetFrameworkServerSetting(const MXFrameworkServer& server);
 const std::vector<std::string>& MXFrameworkSslModes();
 // Whether the mode may send a password without TLS (prefer, allow, disable).
 bool MXFrameworkSslModeAllowsClearText(const std::string& mode);
-// The key of the server a weaker mode is chosen for: "host:port" as typed.
+// The key of the server a weaker mode is chosen for: "host:port" as typed; empty when
+// the host or the port is left to the environment (no weaker mode holds then).
 std::string MXFrameworkServerKey(const MXFrameworkServer& server);
 // Whether connections to the server go over the local Unix socket (no network): its
 // host, or libpq's (PGHOST, a service), is empty or a socket folder.
@@ -105,11 +107,20 @@ struct MXFrameworkLimits
 };
 MXFrameworkLimits MXFrameworkLimitsSetting();
 
+// Looks a host name up: its addresses as numeric text, empty when it has none. Run on a
+// thread of its own, never the window's: the connection waits for it as for the server
+// (connect limit, Cancel). Null restores the system resolver; tests put one of their own
+// in front.
+using MXFrameworkResolver = std::function<std::vector<std::string>(const std::string& host)>;
+void MXSetFrameworkResolver(MXFrameworkResolver resolver);
+
 // Opens a connection to the database of the set server with that login (password in
 // memory only, client encoding UTF8, application name "Kartovia 2.2", the TLS mode and
 // time limits of the settings). The connection is made without blocking: it ends at the
 // connect limit, and at the Cancel of the progress window (when given) or of the wait
-// window that a connection slow to come shows. The connection is in non-blocking mode:
+// window that a connection slow to come shows. A host given by name is looked up first,
+// just as watched, and the connection goes to the addresses found while the certificate
+// is still checked against the name. The connection is in non-blocking mode:
 // what is sent goes out while MXAwaitFrameworkResult waits. Null with the server's
 // reason in error when it fails.
 pg_conn* MXConnectFramework(const std::string& database, const std::string& user, const std::string& password,
@@ -224,17 +235,24 @@ public:
     // The commits whose outcome is unknown, until a connection to their database tells.
     struct UnknownCommit
     {
-        std::string database;
-        std::string serverKey;
+        // The database's identity (see m_identity) and how it is named to the operator.
+        std::string identity;
+        std::string label;
         std::string xid;
         // Told whether it was stored, once a connection has found out (the send that
         // made it lets its history go or keeps it).
         std::function<void(bool bStored)> fnResolved;
     };
     std::vector<UnknownCommit> m_unknownCommits;
-    // On a connection to the database of unknown commits: asks the server whether they
-    // were stored; the text to tell the operator, empty when there is nothing to tell.
+    // On a connection to the database of unknown commits (by whatever route: the host's
+    // name, its address or the local socket): asks the server whether they were stored;
+    // the text to tell the operator, empty when there is nothing to tell.
     std::string ResolveUnknownCommits();
+    // The identity of the database of the open connection, read at connect: the server's
+    // system identifier and the database's name, so that every route to the same database
+    // is known as one. m_identityLabel names it for the operator.
+    std::string m_identity;
+    std::string m_identityLabel;
     // What the last commit that succeeded had to say besides (the server cancelled its
     // wait for a standby at the operator's Cancel: stored here, perhaps not yet there).
     std::string m_commitNote;

@@ -249,10 +249,18 @@ public:
                             std::vector<std::string>* pClassNames = nullptr);
     // Deletes the attribute rows of the class with these UFIDs, in few statements.
     bool DeleteClassRows(const std::string& className, const std::vector<std::string>& ufids);
-    // Deletes every attribute row of the features (their geometry rows are gone): in the
-    // classes named and in every other class that holds a row with one of the UFIDs, so
-    // that no attribute row outlives its geometry. False when the server refused.
-    bool DeleteAttributeRowsOf(const std::vector<std::string>& ufids, const std::vector<std::string>& classNames);
+    // Deletes the attribute rows of deleted features (their geometry rows are gone): in
+    // each feature's own classes (the class its geometry row named, its layer's class)
+    // unless a geometry that remains with the same UFID names that class, and in every
+    // other class that holds a row with the UFID only when no geometry carries it any
+    // more. So no attribute row outlives its geometry, and another feature sharing the
+    // UFID keeps its own. False when the server refused.
+    struct RemovedFeatureRows
+    {
+        std::string ufid;
+        std::vector<std::string> classNames;
+    };
+    bool DeleteAttributeRowsOf(const std::vector<RemovedFeatureRows>& features);
     // New attribute rows of a class, each a copy of the first row of its source UFID
     // (numbers and texts; other columns take their defaults) with its own UFID and UGID;
     // a source without a row gives none.

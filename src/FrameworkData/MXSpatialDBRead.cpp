@@ -510,8 +510,13 @@ bool CMXSpatialDB::SelectFeaturesByClass(const std::string& className, CMXVector
         condition += " AND " + UfidContains("ufid", 2);
         params.push_back(ufidPart);
     }
-    for (const GeometryTable& table : kAllTables)
+    for (const GeometryTable& table : kAllTables) {
         SelectSingle(pDataSet, table, Shape::Any, LayerChoice::Active, condition, params);
+        // A Cancel, or a connection given up, ends the class: the tables after it would
+        // only add "not connected" to the report.
+        if (Session().m_bStopWanted || !Session().Connection())
+            break;
+    }
     return true;
 }
 
@@ -534,6 +539,8 @@ bool CMXSpatialDB::SelectFeaturesInRectangle(const std::string& className, CMXVe
         for (std::string& value : RectangleParams(rect, "%.4f"))
             params.push_back(std::move(value));
         SelectSingle(pDataSet, table, Shape::Any, LayerChoice::Active, condition, params);
+        if (Session().m_bStopWanted || !Session().Connection())
+            break;
     }
     return true;
 }

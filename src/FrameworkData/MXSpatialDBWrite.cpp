@@ -858,17 +858,61 @@ bool CMXSpatialDB::DeleteGeometryRow(const std::string& table, const std::string
     return true;
 }
 
-bool CMXSpatialDB::DeleteAttributeRowsOf(const std::vector<std::string>& ufids,
-                                         const std::vector<std::string>& classNames)
+bool CMXSpatialDB::DeleteAttributeRowsOf(const std::vector<RemovedFeatureRows>& features)
 {
+    if (features.empty())
+        return true;
+    std::vector<std::string> ufids;
+    std::map<std::string, std::set<std::string>> ownClasses;
+    for (const RemovedFeatureRows& feature : features) {
+        if (feature.ufid.empty())
+            continue;
+        if (ownClasses.find(feature.ufid) == ownClasses.end())
+            ufids.push_back(feature.ufid);
+        for (const std::string& className : feature.classNames)
+            if (!className.empty())
+                ownClasses[feature.ufid].insert(className);
+        ownClasses[feature.ufid];
+    }
     if (ufids.empty())
         return true;
+    // A UFID may be carried by more than one geometry (a point and a line of another
+    // class): the classes of the geometries that remain keep their rows.
+    std::map<std::string, std::set<std::string>> remaining;
+    {
+        const std::string statement =
+            "SELECT ufid, class_name FROM \"점객체\" WHERE ufid = ANY($1::text[]) UNION ALL SELECT ufid, class_name "
+            "FROM \"선객체\" WHERE ufid = ANY($1::text[]) UNION ALL SELECT ufid, class_name FROM \"면객체\" WHERE "
+            "ufid = ANY($1::text[])";
+        const bool bRead = ForEachBatch(ufids, [&](std::size_t start, std::size_t end) {
+            const CMXPgResult rows = Session().Run(
+                statement, {ArrayLiteral(std::vector<std::string>(ufids.begin() + static_cast<std::ptrdiff_t>(start),
+                                                                  ufids.begin() + static_cast<std::ptrdiff_t>(end)))});
+            for (int r = 0; rows && r < rows.RowCount(); ++r)
+                remaining[rows.Text(r, "ufid")].insert(rows.Text(r, "class_name"));
+            return static_cast<bool>(rows);
+        });
+        if (!bRead)
+            return false;
+    }
+    // The rows of a deleted feature: in its own classes (the one its geometry row named and
+    // its layer's) unless a remaining geometry names that class too; in any other class
+    // (found through framework_object, which every class inherits) only when no geometry
+    // carries the UFID any more, so that no attribute row outlives its geometry and none
+    // of another feature goes with it.
     std::map<std::string, std::set<std::string>> byClass;
-    for (const std::string& className : classNames)
-        if (!className.empty())
-            byClass[className].insert(ufids.begin(), ufids.end());
-    // Every class inherits framework_object: one reading of it finds each class that
-    // holds a row of these features, whatever the geometry rows or the map's layers say.
+    const auto consider = [&](const std::string& className, const std::string& ufid) {
+        const auto left = remaining.find(ufid);
+        if (left == remaining.end() || left->second.empty()) {
+            byClass[className].insert(ufid);
+            return;
+        }
+        if (ownClasses[ufid].count(className) && !left->second.count(className))
+            byClass[className].insert(ufid);
+    };
+    for (const auto& [ufid, classes] : ownClasses)
+        for (const std::string& className : classes)
+            consider(className, ufid);
     if (const auto root = Session().FindClass("framework_object")) {
         const CMXPgResult held = Session().Run("SELECT c.relname AS class, o.ufid FROM " + root->quoted +
                                                    " AS o JOIN pg_catalog.pg_class c ON c.oid = o.tableoid WHERE "
@@ -877,7 +921,7 @@ bool CMXSpatialDB::DeleteAttributeRowsOf(const std::vector<std::string>& ufids,
         if (!held)
             return false;
         for (int r = 0; r < held.RowCount(); ++r)
-            byClass[held.Text(r, "class")].insert(held.Text(r, "ufid"));
+            consider(held.Text(r, "class"), held.Text(r, "ufid"));
     }
     for (const auto& entry : byClass) {
         const auto found = Session().FindClass(entry.first);

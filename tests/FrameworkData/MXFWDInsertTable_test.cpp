@@ -64,21 +64,52 @@ TEST(MXFWDInsertTable, ParsesEntriesAndMappingsByTheSeparators)
     }
 }
 
-TEST(MXFWDInsertTable, FirstEntryOfALayerWinsAcrossTablesAndCase)
+TEST(MXFWDInsertTable, ALayerMeetsTheEntrySpelledAsItIsAndCaseOnlyWhenThatIsUnambiguous)
 {
     CMXFWDInsertFeatures insert;
-    ASSERT_EQ(
-        MXFWDParseInsertTable(kHead + "h\n[a001] first firstClass\n[A001] second secondClass\n", insert.m_arrEntry), 2);
-    ASSERT_EQ(MXFWDParseInsertTable(kHead + "h\n[B002] b bClass\n[A001] third thirdClass\n", insert.m_arrEntry), 2);
-    CMXUserLayer layer;
-    layer.m_pszName = "A001";
-    std::string caption = "unchanged";
-    EXPECT_EQ(insert.FindClassForLayer(&layer, caption), "firstClass");
-    EXPECT_EQ(caption, "first");
-    layer.m_pszName = "C003";
-    caption = "unchanged";
-    EXPECT_EQ(insert.FindClassForLayer(&layer, caption), "");
-    EXPECT_EQ(caption, "unchanged");
+    // Two tables: the first entry of a name wins across them.
+    ASSERT_EQ(MXFWDParseInsertTable(kHead + "h\n[a001] first firstClass\n[A001] second secondClass\n[aXb1] u aXb\n",
+                                    insert.m_arrEntry),
+              3);
+    ASSERT_EQ(MXFWDParseInsertTable(kHead + "h\n[B002] b bClass\n[A001] third thirdClass\n[axb1] l axb\n[c003] c "
+                                            "cClass\n[c003] again againClass\n",
+                                    insert.m_arrEntry),
+              5);
+    const struct
+    {
+        const char* layer;
+        const char* className; // empty: none
+        const char* caption;
+        bool bAmbiguous;
+    } cases[] = {
+        // Spelled exactly: that entry, whatever entries differ in case only.
+        {"A001", "secondClass", "second", false},
+        {"a001", "firstClass", "first", false},
+        {"aXb1", "aXb", "u", false},
+        {"axb1", "axb", "l", false},
+        // No exact entry, one name in another case: that one (the first of its name).
+        {"b002", "bClass", "b", false},
+        {"C003", "cClass", "c", false},
+        // No exact entry and several names in other cases: none, and said why.
+        {"AXB1", "", "unchanged", true},
+        {"a001 ", "", "unchanged", false},
+        {"D004", "", "unchanged", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.layer);
+        CMXUserLayer layer;
+        layer.m_pszName = c.layer;
+        std::string caption = "unchanged";
+        std::string ambiguity;
+        EXPECT_EQ(insert.FindClassForLayer(&layer, caption, &ambiguity), c.className);
+        EXPECT_EQ(caption, c.caption);
+        EXPECT_EQ(!ambiguity.empty(), c.bAmbiguous) << ambiguity;
+        if (c.bAmbiguous) {
+            EXPECT_NE(ambiguity.find("aXb1, axb1"), std::string::npos) << ambiguity;
+            EXPECT_NE(ambiguity.find("대소문자"), std::string::npos) << ambiguity;
+        }
+    }
+    std::string caption;
     EXPECT_EQ(insert.FindClassForLayer(nullptr, caption), "");
 }
 

@@ -1,4 +1,5 @@
 #include "FrameworkServerTest.h"
+#include "LoopbackServers.h"
 
 #include "Control/MXDialogUtil.h"
 #include "FrameworkData/MXFrameworkSession.h"
@@ -277,4 +278,96 @@ TEST_F(ConnectDBMSDlgTest, TheOpenConnectionKeepsItsLoginAndTheDialogItsSslMode)
     again.OnInitDialog();
     EXPECT_EQ(again.findChild<QComboBox*>("1573")->currentText().toStdString(), "verify-full");
     MXSetFrameworkServerSetting({});
+}
+
+TEST_F(ConnectDBMSDlgTest, AWeakerTlsChoiceHoldsOnlyForTheServerItWasChosenFor)
+{
+    const std::string password = "Secret-Pw-4711";
+    // Edits of the operator before OK: the server the connection then goes to is one of
+    // two fake servers that ask for the password in clear text (A or B), or A through the
+    // environment (host and port left empty).
+    enum class Edit
+    {
+        None,
+        PortToB,
+        HostToLocalhost,
+        LeftToTheEnvironment,
+        PortToBThenPreferChosen,
+    };
+    const struct
+    {
+        const char* what;
+        bool bPreferStored; // prefer kept for A (else the default)
+        Edit edit;
+        const char* shown;
+        bool bSent; // the fake server the connection went to got the password
+    } cases[] = {
+        {"prefer for A, nothing edited", true, Edit::None, "prefer", true},
+        {"prefer for A, another port typed", true, Edit::PortToB, "require", false},
+        {"prefer for A, another host name typed", true, Edit::HostToLocalhost, "require", false},
+        {"prefer for A, host and port left to the environment", true, Edit::LeftToTheEnvironment, "require", false},
+        {"prefer for A, another port typed and prefer chosen for it", true, Edit::PortToBThenPreferChosen, "prefer",
+         true},
+        {"the default, nothing edited", false, Edit::None, "require", false},
+        {"the default, another port typed", false, Edit::PortToB, "require", false},
+        {"the default, another port typed and prefer chosen for it", false, Edit::PortToBThenPreferChosen, "prefer",
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string portA;
+        ::close(ListenOnLoopback(portA));
+        const bool bToB = c.edit == Edit::PortToB || c.edit == Edit::PortToBThenPreferChosen;
+        CClearTextAsker fake;
+        MXFrameworkServer stored{"127.0.0.1", bToB ? portA : fake.Port()};
+        if (c.bPreferStored) {
+            stored.sslMode = "prefer";
+            stored.clearTextHost = MXFrameworkServerKey(stored);
+        }
+        MXSetFrameworkServerSetting(stored);
+        ::setenv("PGHOST", "127.0.0.1", 1);
+        ::setenv("PGPORT", stored.port.c_str(), 1);
+
+        CMXConnectDBMSDlg dialog;
+        dialog.OnInitDialog();
+        auto* host = dialog.findChild<QLineEdit*>("1571");
+        auto* port = dialog.findChild<QLineEdit*>("1572");
+        auto* mode = dialog.findChild<QComboBox*>("1573");
+        auto* meaning = dialog.findChild<QLabel*>("1574");
+        EXPECT_EQ(mode->currentText().toStdString(), c.bPreferStored ? "prefer" : "require");
+        switch (c.edit) {
+        case Edit::None:
+            break;
+        case Edit::PortToB:
+        case Edit::PortToBThenPreferChosen:
+            port->setText(QString::fromStdString(fake.Port()));
+            break;
+        case Edit::HostToLocalhost:
+            host->setText("localhost");
+            break;
+        case Edit::LeftToTheEnvironment:
+            host->clear();
+            port->clear();
+            break;
+        }
+        if (c.edit == Edit::PortToBThenPreferChosen)
+            mode->setCurrentText("prefer");
+        EXPECT_EQ(mode->currentText().toStdString(), c.shown);
+        EXPECT_EQ(meaning->text().toStdString().rfind(std::string(c.shown) + ":", 0), 0u)
+            << meaning->text().toStdString();
+        dialog.findChild<QComboBox*>("1570")->setEditText("fw");
+        dialog.findChild<QLineEdit*>("1003")->setText("someone");
+        dialog.findChild<QLineEdit*>("1004")->setText(QString::fromStdString(password));
+        m_prompts.Clear();
+        dialog.OnOK();
+        const std::string received = fake.Received();
+        EXPECT_EQ(received.find(password) != std::string::npos, c.bSent) << received.size();
+        EXPECT_EQ(fake.AskedForPassword(), c.bSent);
+        // The weaker mode is kept for the server it was chosen for, and only for it.
+        const MXFrameworkServer kept = MXFrameworkServerSetting();
+        EXPECT_EQ(MXFrameworkEffectiveSslMode(kept), c.shown);
+        EXPECT_EQ(kept.clearTextHost, c.bSent ? "127.0.0.1:" + fake.Port() : std::string());
+    }
+    MXSetFrameworkServerSetting({});
+    UseTestServer();
 }

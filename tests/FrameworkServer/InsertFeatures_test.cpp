@@ -302,3 +302,67 @@ TEST_F(InsertFeatures, AnInsertTheCounterHoldsUpIsCancelledFromItsWindow)
     EXPECT_EQ(m_admin->Value("SELECT count(*) FROM \"점객체\""), "0");
     EXPECT_EQ(m_admin->Value("SELECT soid FROM framework_info"), "100");
 }
+
+TEST_F(InsertFeatures, LayersThatDifferInCaseGoEachToTheClassOfItsOwnEntry)
+{
+    for (const std::string& statement : {std::string("CREATE TABLE \"aXb\" (name text) INHERITS (\"교통\")"),
+                                         std::string("CREATE TABLE \"axb\" (name text) INHERITS (\"교통\")"),
+                                         std::string("GRANT ALL ON \"aXb\", \"axb\" TO ") + kClientUser})
+        ASSERT_EQ(m_admin->Query(statement), std::vector<std::string>{}) << statement;
+    // A map of three layers, one line each at x = 0, 100 and 200: aXb1 and axb1 have
+    // entries spelled as they are; AXB1 has none, and two that differ in case only.
+    CMXVectorEngine data;
+    data.m_pszFilePath = (m_folder / "37608.kvs").string();
+    const struct
+    {
+        const char* name;
+        double x;
+    } layers[] = {{"aXb1", 0}, {"axb1", 100}, {"AXB1", 200}};
+    for (const auto& layer : layers) {
+        CMXUserLayer* group = AddGroup(data, layer.name);
+        auto* line = new CMXLine;
+        line->m_nLayerId = AddLayer(data, *group, layer.name)->m_nLayerId;
+        line->AddVertex(layer.x, 0, 0);
+        line->AddVertex(layer.x + 5, 5, 0);
+        line->UpdateMBR();
+        data.AddEntity(line);
+    }
+    const struct
+    {
+        const char* what;
+        const char* table;
+    } cases[] = {
+        {"the aXb1 entry first", "[aXb1] 교통 aXb\n[axb1] 교통 axb\n"},
+        {"the axb1 entry first", "[axb1] 교통 axb\n[aXb1] 교통 aXb\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* table : {"선객체", "aXb", "axb"})
+            ASSERT_EQ(m_admin->Query(std::string("DELETE FROM \"") + table + "\""), std::vector<std::string>{});
+        CMXFWDInsertFeatures insert;
+        ASSERT_EQ(MXFWDParseInsertTable(std::string(MX_FWD_INSERT_TABLE_HEADER) + "\nheadings\n" +
+                                            CMXEncoding::ToCp949(c.table),
+                                        insert.m_arrEntry),
+                  2);
+        insert.m_pDataSet = &data;
+        insert.m_pAttributeEngine = &m_engine;
+        for (const auto& layer : layers)
+            insert.m_arrRow.push_back(
+                {MXFWDInsertRowKind::Layer, "교통", layer.name, MXFrameworkUserLayerNamed(data, layer.name)});
+        const MXFWDInsertReport report = insert.InsertDataSet(nullptr);
+        EXPECT_EQ(report.nWritten, 2);
+        // Each line in the class of its own layer's entry, geometry and attribute row.
+        EXPECT_EQ(m_admin->Value("SELECT string_agg(class_name || ' ' || ST_XMin(path)::int, ',' ORDER BY "
+                                 "ST_XMin(path)) FROM \"선객체\""),
+                  "aXb 0,axb 100");
+        for (const auto& [className, x] : {std::pair{"aXb", "0"}, std::pair{"axb", "100"}})
+            EXPECT_EQ(m_admin->Value(std::string("SELECT string_agg(ST_XMin(l.path)::int::text, ',') FROM ONLY \"") +
+                                     className + "\" a JOIN \"선객체\" l ON l.ufid = a.ufid"),
+                      x)
+                << className;
+        // The layer whose entry cannot be told is named, with why.
+        ASSERT_EQ(report.failures.size(), 1u);
+        EXPECT_EQ(report.failures[0].rfind("AXB1 ", 0), 0u) << report.failures[0];
+        EXPECT_NE(report.failures[0].find("대소문자만 다른"), std::string::npos) << report.failures[0];
+    }
+}

@@ -730,19 +730,48 @@ TEST_F(MXFWDModifyFeatures, ALockAnotherOperatorHoldsIsNamedWithTheFeatureAndThe
     ASSERT_EQ(found.size(), 1u);
     CMXEntity* read = found.front();
     Grouped({Unlink(read)}, {Line(m_nRoad, kSource, 50)}, 51);
-    // Another operator has the row in an open transaction of theirs.
-    CAdminConnection other(m_hpolygonDb);
-    other.Query("BEGIN");
-    ASSERT_EQ(other.Query("SELECT 1 FROM \"선객체\" WHERE ufid = $1 FOR UPDATE", {kSource}),
-              std::vector<std::string>{"1"});
-    EXPECT_FALSE(MXFWDApplyEditRecords(m_undo));
-    ASSERT_EQ(m_prompts.Shown().size(), 1u);
-    const std::string& said = m_prompts.Shown()[0].text;
-    EXPECT_NE(said.find("선객체 " + kSource), std::string::npos) << said;
-    EXPECT_NE(said.find(std::string("다른 사용자(") + kAdminUser), std::string::npos) << said;
-    EXPECT_NE(said.find("lock timeout"), std::string::npos) << said;
+    // Another operator has the row in an open transaction of theirs: locked as psql would,
+    // or changed in a savepoint as another Kartovia client does (the row then names a
+    // subtransaction).
+    const struct
+    {
+        const char* what;
+        std::vector<std::string> statements;
+    } holders[] = {
+        {"a row locked in the holder's transaction", {"SELECT 1 FROM \"선객체\" WHERE ufid = $1 FOR UPDATE"}},
+        {"a row changed in a savepoint of the holder",
+         {"SAVEPOINT kartovia_step", "UPDATE \"선객체\" SET class_name = class_name WHERE ufid = $1",
+          "RELEASE SAVEPOINT kartovia_step"}},
+    };
+    for (const auto& h : holders) {
+        SCOPED_TRACE(h.what);
+        CAdminConnection other(m_hpolygonDb);
+        other.Query("SET application_name = 'Kartovia 2.2 (other)'");
+        other.Query("BEGIN");
+        for (const std::string& statement : h.statements) {
+            const auto rows =
+                other.Query(statement, statement.find("$1") != std::string::npos ? std::vector<std::string>{kSource}
+                                                                                 : std::vector<std::string>{});
+            ASSERT_TRUE(rows.empty() || rows.front() == "1") << statement << ": " << rows.front();
+        }
+        // Beside the holder, another session writes the table in a transaction begun later.
+        CAdminConnection bystander(m_hpolygonDb);
+        bystander.Query("BEGIN");
+        ASSERT_EQ(bystander.Query("INSERT INTO \"선객체\" VALUES (99, 'BYSTANDER', '도로경계', "
+                                  "ST_GeomFromText('LINESTRING(90 0, 95 5)'))"),
+                  std::vector<std::string>{});
+        m_prompts.Clear();
+        EXPECT_FALSE(MXFWDApplyEditRecords(m_undo));
+        ASSERT_EQ(m_prompts.Shown().size(), 1u);
+        const std::string& said = m_prompts.Shown()[0].text;
+        EXPECT_NE(said.find("선객체 " + kSource), std::string::npos) << said;
+        EXPECT_NE(said.find(std::string("다른 사용자(") + kAdminUser + ", Kartovia 2.2 (other)"), std::string::npos)
+            << said;
+        EXPECT_NE(said.find("lock timeout"), std::string::npos) << said;
+        other.Query("ROLLBACK");
+        bystander.Query("ROLLBACK");
+    }
     // Once they are done, the same history goes through.
-    other.Query("ROLLBACK");
     m_prompts.Clear();
     EXPECT_TRUE(MXFWDApplyEditRecords(m_undo)) << (m_prompts.Shown().empty() ? "" : m_prompts.Shown()[0].text);
     EXPECT_EQ(CAdminConnection(m_hpolygonDb).Value("SELECT ST_AsText(path) FROM \"선객체\" WHERE ufid = $1", {kSource}),
@@ -759,4 +788,60 @@ TEST_F(MXFWDModifyFeatures, ACopyOfAFeatureDrawnJustBeforeGoesInTheSameSend)
     EXPECT_TRUE(MXFWDApplyEditRecords(m_undo)) << (m_prompts.Shown().empty() ? "" : m_prompts.Shown()[0].text);
     EXPECT_EQ(copy->m_strUFID.substr(0, 18), drawn->m_strUFID.substr(0, 18));
     EXPECT_EQ(CAdminConnection(m_hpolygonDb).Value("SELECT count(*) FROM \"점객체\""), "2");
+}
+
+TEST_F(MXFWDModifyFeatures, DeletingAPointLeavesALineOfAnotherClassWithTheSameUfidAndItsRow)
+{
+    // kSource is the UFID of the road line (도로경계) and, here, of a point of class 기준점.
+    CAdminConnection admin(m_hpolygonDb);
+    const short nSurvey = AddLayer(m_data, *AddGroup(m_data, "측량"), "기준점")->m_nLayerId;
+    const struct
+    {
+        const char* what;
+        bool bRead;   // read from the database (else known from the map only)
+        bool bOnRoad; // the map's point lies on the road layer (the line's class)
+    } cases[] = {
+        {"a point read from the database", true, false},
+        {"a point the map knows on its own class's layer", false, false},
+        {"a point the map knows on the line's class's layer", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const std::string& statement :
+             {std::string("DELETE FROM \"점객체\""), std::string("DELETE FROM \"기준점\""),
+              "INSERT INTO \"점객체\" VALUES (11, '" + kSource + "', '기준점', ST_GeomFromText('POINT(3 4)'))",
+              "INSERT INTO \"기준점\" (setof_ugid, ufid, name) VALUES (11, '" + kSource + "', 'mark')"})
+            ASSERT_EQ(admin.Query(statement), std::vector<std::string>{}) << statement;
+        CMXEntity* point = nullptr;
+        if (c.bRead) {
+            ASSERT_TRUE(CMXSpatialDB().SelectPointsByUFID(&m_data, kSource));
+            for (const CMXUserLayer* group : m_data.m_mxUserLayerList)
+                for (const CMXSystemLayer* layer : group->m_mxSystemLayerList)
+                    for (CMXEntity* entity : layer->m_mxEntityList)
+                        if (entity->m_strUFID == kSource && entity->GetType() == MX_ENTITY_POINT)
+                            point = entity;
+            ASSERT_NE(point, nullptr);
+        } else {
+            point = Point(c.bOnRoad ? m_nRoad : nSurvey, 3, 4);
+            point->m_strUFID = kSource;
+        }
+        Deleted({Unlink(point)});
+        m_prompts.Clear();
+        ASSERT_TRUE(MXFWDApplyEditRecords(m_undo)) << (m_prompts.Shown().empty() ? "" : m_prompts.Shown()[0].text);
+        EXPECT_EQ(admin.Value("SELECT count(*) FROM \"점객체\""), "0");
+        EXPECT_EQ(admin.Value("SELECT count(*) FROM \"기준점\""), "0");
+        // The line and its attribute row stay as they were.
+        EXPECT_EQ(admin.Value("SELECT ST_AsText(path) FROM \"선객체\" WHERE ufid = $1", {kSource}),
+                  "LINESTRING(0 0,5 5)");
+        EXPECT_EQ(admin.Value("SELECT name FROM \"도로경계\" WHERE ufid = $1", {kSource}), "O'Brien");
+    }
+    // Once no geometry carries the UFID, a row of it left in any class goes with the last.
+    ASSERT_EQ(admin.Query("INSERT INTO \"기준점\" (setof_ugid, ufid, name) VALUES (11, '" + kSource + "', 'left')"),
+              std::vector<std::string>{});
+    ASSERT_TRUE(CMXSpatialDB().SelectLinesByUFID(&m_data, kSource));
+    const std::vector<CMXEntity*> lines = InMap(kSource);
+    ASSERT_EQ(lines.size(), 1u);
+    Deleted({Unlink(lines.front())});
+    ASSERT_TRUE(MXFWDApplyEditRecords(m_undo)) << (m_prompts.Shown().empty() ? "" : m_prompts.Shown()[0].text);
+    EXPECT_EQ(admin.Value("SELECT count(*) FROM framework_object WHERE ufid = $1", {kSource}), "0");
 }

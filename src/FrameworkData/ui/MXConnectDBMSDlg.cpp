@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include <cstdlib>
@@ -137,8 +138,9 @@ CMXConnectDBMSDlg::CMXConnectDBMSDlg(QWidget* parent) : QDialog(parent ? parent 
     layout->addWidget(buttons);
     setMinimumSize(MXDialogUnitsToPixels(this, 187, 119));
 
-    connect(m_pSslMode, &QComboBox::currentTextChanged, this,
-            [this](const QString& mode) { m_pSslMeaning->setText(SslModeMeaning(mode.toStdString())); });
+    connect(m_pSslMode, &QComboBox::currentTextChanged, this, [this](const QString& mode) { OnSslModeChosen(mode); });
+    connect(m_pHost, &QLineEdit::textChanged, this, [this] { OnServerEdited(); });
+    connect(m_pPort, &QLineEdit::textChanged, this, [this] { OnServerEdited(); });
     connect(m_pConnect, &QRadioButton::clicked, this, [this] { OnConnectMode(); });
     connect(m_pDisconnect, &QRadioButton::clicked, this, [this] { OnDisconnectMode(); });
     connect(ok, &QPushButton::clicked, this, [this] { OnOK(); });
@@ -161,12 +163,18 @@ void CMXConnectDBMSDlg::OnInitDialog()
     // The mode a connection to this server is made with: a weaker one chosen for another
     // server does not hold here.
     m_strSslMode = MXFrameworkEffectiveSslMode(server);
+    m_bLoading = true;
     m_pHost->setText(Q(m_strHost));
     m_pPort->setText(Q(m_strPort));
     if (m_pSslMode->findText(Q(m_strSslMode)) < 0)
         m_pSslMode->addItem(Q(m_strSslMode));
     m_pSslMode->setCurrentText(Q(m_strSslMode));
+    m_bLoading = false;
     m_pSslMeaning->setText(SslModeMeaning(m_strSslMode));
+    // The weaker mode shown holds for the very server it was chosen for, and no other.
+    m_weakFor = MXFrameworkSslModeAllowsClearText(m_strSslMode) ? server.clearTextHost : std::string();
+    if (m_weakFor != MXFrameworkServerKey(server))
+        m_weakFor.clear();
     m_pDatabase->clear();
     if (const char* folder = std::getenv("ZEUSX_DATABASES"); folder && *folder) {
         QStringList names;
@@ -198,6 +206,59 @@ void CMXConnectDBMSDlg::SelectDatabase(const std::string& name)
             break;
         }
     m_pDatabase->setEditText(Q(m_strDatabase));
+}
+
+MXFrameworkServer CMXConnectDBMSDlg::TypedServer() const
+{
+    MXFrameworkServer server;
+    server.host = m_pHost->text().trimmed().toStdString();
+    server.port = m_pPort->text().trimmed().toStdString();
+    return server;
+}
+
+void CMXConnectDBMSDlg::FallBackToRequire(const char* why)
+{
+    m_weakFor.clear();
+    {
+        const QSignalBlocker blocker(m_pSslMode);
+        m_pSslMode->setCurrentText("require");
+    }
+    m_pSslMeaning->setText(SslModeMeaning("require") + "\n" + QString::fromUtf8(why));
+}
+
+void CMXConnectDBMSDlg::OnSslModeChosen(const QString& mode)
+{
+    if (m_bLoading)
+        return;
+    const std::string chosen = mode.toStdString();
+    m_pSslMeaning->setText(SslModeMeaning(chosen));
+    if (!MXFrameworkSslModeAllowsClearText(chosen)) {
+        m_weakFor.clear();
+        return;
+    }
+    const MXFrameworkServer typed = TypedServer();
+    m_weakFor = MXFrameworkServerKey(typed);
+    // Over the local socket no password crosses the network: any mode will do.
+    if (!m_weakFor.empty() || MXFrameworkGoesOverLocalSocket(typed))
+        return;
+    FallBackToRequire("암호화 없는 접속은 서버의 호스트와 포트를 모두 입력했을 때 그 서버에만 고를 수 있습니다. "
+                      "비워 둔 호스트나 포트는 환경 변수(PGHOST, PGPORT)를 따르므로 require를 씁니다.");
+}
+
+void CMXConnectDBMSDlg::OnServerEdited()
+{
+    if (m_bLoading || !MXFrameworkSslModeAllowsClearText(m_pSslMode->currentText().toStdString()))
+        return;
+    const MXFrameworkServer typed = TypedServer();
+    if (MXFrameworkGoesOverLocalSocket(typed))
+        return;
+    const std::string key = MXFrameworkServerKey(typed);
+    if (!key.empty() && key == m_weakFor)
+        return;
+    FallBackToRequire(key.empty() ? "호스트나 포트를 비워 두어(환경 변수 PGHOST, PGPORT를 따름) 암호화 없는 접속 "
+                                    "선택을 되돌렸습니다."
+                                  : "서버(호스트 또는 포트)가 바뀌어 암호화 없는 접속 선택을 되돌렸습니다. 이 서버에도 "
+                                    "허용하려면 SSL Mode를 다시 고르십시오.");
 }
 
 void CMXConnectDBMSDlg::OnConnectMode()
@@ -311,8 +372,13 @@ void CMXConnectDBMSDlg::OnOK()
     server.host = m_strHost;
     server.port = m_strPort;
     server.sslMode = m_strSslMode;
-    // A mode that lets the password go in clear holds for this server only.
-    server.clearTextHost = MXFrameworkSslModeAllowsClearText(m_strSslMode) ? MXFrameworkServerKey(server) : "";
+    // A mode that lets the password go in clear holds only for the server it was chosen
+    // for, and only when that is the server typed now.
+    const std::string key = MXFrameworkServerKey(server);
+    const bool bWeak = MXFrameworkSslModeAllowsClearText(m_strSslMode);
+    if (bWeak && !MXFrameworkGoesOverLocalSocket(server) && (key.empty() || key != m_weakFor))
+        server.sslMode = "require";
+    server.clearTextHost = bWeak && !key.empty() && key == m_weakFor ? key : "";
     MXSetFrameworkServerSetting(server);
     if (m_db.Restart(m_strDatabase)) {
         MXWipeText(keptPassword);

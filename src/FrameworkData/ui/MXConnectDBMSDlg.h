@@ -4,6 +4,7 @@
 // ZEUSX_DATABASES (the first word of each line); a name may also be typed. The server's
 // host, port and TLS mode are kept in the settings (empty host and port: libpq's
 // environment); the password is never kept. The connection result always tells whether a connection is really open.
+#include "FrameworkData/MXFrameworkSession.h"
 #include "FrameworkData/MXSpatialDB.h"
 
 #include <QDialog>
@@ -45,10 +46,24 @@ public:
 
 private:
     void UpdateData(bool bSaveAndValidate);
+    // The server as the host and port fields name it now.
+    MXFrameworkServer TypedServer() const;
+    // A TLS mode picked: a weaker one holds for the server typed now (both host and port
+    // typed), else require comes back.
+    void OnSslModeChosen(const QString& mode);
+    // The host or port changed: a weaker mode chosen for another server gives way to
+    // require.
+    void OnServerEdited();
+    // Shows require again, with why the weaker choice was let go.
+    void FallBackToRequire(const char* why);
     void SelectDatabase(const std::string& name);
 
     CMXSpatialDB m_db;
     int m_nConnected = 0;
+    // The server ("host:port") the weaker mode shown holds for; empty: none.
+    std::string m_weakFor;
+    // The fields are being filled from the settings.
+    bool m_bLoading = false;
     QComboBox* m_pDatabase = nullptr;
     QLineEdit* m_pHost = nullptr;
     QLineEdit* m_pPort = nullptr;

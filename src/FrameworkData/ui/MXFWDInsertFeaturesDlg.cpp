@@ -232,8 +232,9 @@ void CMXFWDInsertFeaturesDlg::OnAddLayers()
             continue;
         }
         std::string caption;
-        if (FindClassForLayer(layer, caption).empty()) {
-            MXMessageBox("Framework DBMS에 Insert될 Layer가 아닙니다.");
+        std::string ambiguity;
+        if (FindClassForLayer(layer, caption, &ambiguity).empty()) {
+            MXMessageBox(ambiguity.empty() ? std::string("Framework DBMS에 Insert될 Layer가 아닙니다.") : ambiguity);
             continue;
         }
         m_arrRow.push_back({MXFWDInsertRowKind::Layer, caption, layer->m_pszName, layer});
