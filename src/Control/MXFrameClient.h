@@ -2,7 +2,9 @@
 // What the frame tells its panes and modeless tool dialogs about the open map. A pane
 // or dialog implements the calls that concern it (the layer pane, the index bar, the
 // References dialog, the symbol dialogs, the dialogs with layer lists, the command
-// window, the entity-information pane); the others do nothing.
+// window, the entity-information pane); the others do nothing. What a data set that
+// leaves takes with it every client says itself: a client that forgot would keep
+// pointers into freed memory.
 
 class CMXMapFileSet;
 class CMXUserLayerList;
@@ -19,7 +21,7 @@ public:
     // closed); it is still whole. Whoever keeps it, its attribute engine, or a layer,
     // symbol or entity of it forgets them here, and says why where the operator waits
     // on it. Every frame-kept pane and dialog is told, one by one, by the frame.
-    virtual void OnDataSetLeaving(CMXVectorEngine*) {}
+    virtual void OnDataSetLeaving(CMXVectorEngine*) = 0;
     // The layer pane rebuilds itself from a data set's layer groups.
     virtual void RebuildLayers(const CMXUserLayerList*) {}
     // The dialogs with layer lists refill them from a data set's layer groups.

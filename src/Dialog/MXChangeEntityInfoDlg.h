@@ -67,6 +67,9 @@ public:
 
     // IMXFrameClient: the layer list follows the data set the frame shows.
     void RefillLayerLists(const CMXUserLayerList* pUserLayers) override { FillLayerCombo(pUserLayers); }
+    // The layer list holds names and numbers only, and the tool the dialog serves ends
+    // with the view when its data set leaves: nothing to forget here.
+    void OnDataSetLeaving(CMXVectorEngine*) override {}
     // IMXToolDialogWindow: the apply button goes off with the tool.
     void OnToolEnded(MXDialogAction action) override;
 

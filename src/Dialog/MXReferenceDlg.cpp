@@ -236,7 +236,8 @@ bool CMXReferenceDlg::SaveBeforeRemoving(CMXVectorEngine& dataSet)
 
 void CMXReferenceDlg::OnRemove()
 {
-    m_fnSend(UWM_MX_RESET_ENTITY_INFO, 0, 0);
+    // The entity-information pane is not emptied here: it lets go of what it shows of a
+    // data set when that data set leaves, and keeps what it shows of the others.
     const std::vector<int> rows = SelectedRows();
     if (rows.empty() || !m_pMapFileSet) {
         MXMessageBox(kNothingSelected);

@@ -86,7 +86,9 @@ void CMXIndexDlgBar::RequestRedraw(int bRebuild)
 {
     // What is loaded is compared here, when a command has changed it, not on every paint:
     // a paint may come while a merge still writes the map on its worker.
-    if ((bRebuild & 0xFF) || (IsDocumentOpen() && HasDataSets() && ExtentMoved()))
+    // While a merge writes, the extents are not read: the overview is simply rebuilt
+    // once the merge has ended.
+    if ((bRebuild & 0xFF) || IsMapHeld() || (IsDocumentOpen() && HasDataSets() && ExtentMoved()))
         m_dibSurface.SetDirty(1);
     InvalidateIfShown(false);
 }
@@ -107,6 +109,11 @@ void CMXIndexDlgBar::InvalidateIfShown(bool)
 bool CMXIndexDlgBar::IsDocumentOpen() const
 {
     return m_fnIsDocumentOpen ? m_fnIsDocumentOpen() : m_pMapFileSet != nullptr;
+}
+
+bool CMXIndexDlgBar::IsMapHeld() const
+{
+    return m_pMapFileSet && m_pMapFileSet->IsWriteHeld();
 }
 
 bool CMXIndexDlgBar::HasDataSets() const
@@ -184,7 +191,9 @@ void CMXIndexDlgBar::RebuildIfDirty()
     // A new size needs a new overview; a resize event that keeps the size does not.
     if (m_dibSurface.GetWidth() != width() || m_dibSurface.GetHeight() != height())
         m_dibSurface.SetDirty(1);
-    if (!IsDocumentOpen() || !HasDataSets())
+    // The overview drawn before stays up while a merge writes the extents and entity
+    // lists a rebuild would read.
+    if (!IsDocumentOpen() || !HasDataSets() || IsMapHeld())
         return;
     if (m_dibSurface.IsDirty())
         Rebuild();
@@ -232,6 +241,9 @@ void CMXIndexDlgBar::paintEvent(QPaintEvent*)
     if (!m_dibSurface.HasBitmap())
         return;
     CMXPainterDC dc(this);
+    // An overview kept from before a resize covers only part of the bar.
+    if (m_dibSurface.GetImage().size() != client.size())
+        dc.Painter().fillRect(client, MXColorFromRef(BackgroundColor()));
     dc.Painter().drawImage(QPoint(0, 0), m_dibSurface.GetImage());
     if (m_bMapped && m_listOutline.m_nCount > 1 && !IsEmptyWindow(WindowOf(*active))) {
         m_draw.m_pDC = &dc;
@@ -267,7 +279,7 @@ void CMXIndexDlgBar::mousePressEvent(QMouseEvent* event)
 void CMXIndexDlgBar::OnLButtonDown(QPoint point)
 {
     m_bButtonDown = true;
-    if (!IsDocumentOpen() || !HasDataSets() || !m_bMapped || !IsInsideClient(point))
+    if (!IsDocumentOpen() || !HasDataSets() || !m_bMapped || IsMapHeld() || !IsInsideClient(point))
         return;
     m_ptDrag = m_ptAnchor = point;
     const CMXVertex p = m_draw.DeviceToWorld(point);

@@ -95,6 +95,9 @@ public:
     // IMXFrameClient
     void OnMapFileSetChanged(CMXMapFileSet* pMapFileSet) override { SetMapFileSet(pMapFileSet); }
     void OnIndexRedraw(bool bRebuild) override { RequestRedraw(bRebuild ? 1 : 0); }
+    // The overview drew the leaving data set: it is drawn again without it at the next
+    // paint, which comes after the data set is gone.
+    void OnDataSetLeaving(CMXVectorEngine*) override { RequestRedraw(1); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -107,6 +110,8 @@ protected:
 
 private:
     bool IsDocumentOpen() const;
+    // A merge writes into the map on another thread.
+    bool IsMapHeld() const;
     bool HasDataSets() const;
     bool IsInsideClient(QPoint point) const;
     std::uint32_t BackgroundColor() const;

@@ -29,6 +29,8 @@ public:
     bool IsInputEmpty() const override { return CMXCommandDlgBar::IsInputEmpty(); }
     void TypeChar(int nChar) override { OnChar(nChar); }
     void OnLastPoint(const CMXVertex& point) override { CMXCommandDlgBar::SetLastPoint(point); }
+    // The window keeps text and a point, nothing of any data set.
+    void OnDataSetLeaving(CMXVectorEngine*) override {}
 
 private:
     CKartoviaView* ActiveView() const

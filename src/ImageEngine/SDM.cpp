@@ -67,6 +67,7 @@ void CSDM::Init()
     m_mbrArea.SetEmpty();
     m_bAreaSet = false;
     m_bLoaded = 0;
+    m_pBuiltFrom = nullptr;
 }
 
 void CSDM::SetGrid(int nColumns, int nRows, double dOriginX, double dOriginY, double dCellX, double dCellY)

@@ -18,6 +18,7 @@
 #include <vector>
 
 class CMXEntity;
+class CMXVectorEngine;
 class IMXOperationProgress;
 
 // Result codes of the model's file and build operations.
@@ -101,6 +102,9 @@ public:
 
     // Non-zero while a model is loaded.
     int m_bLoaded = 0;
+    // The data set whose entities the model was built from; null for a model read from
+    // a file, or none. The model leaves the map with that data set. Init clears it.
+    const CMXVectorEngine* m_pBuiltFrom = nullptr;
     // The grid, row after row, row 0 at the origin's y; null when there is no model.
     double* m_pHeights = nullptr;
     double m_dOriginX = 0.0;

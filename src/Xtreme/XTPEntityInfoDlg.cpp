@@ -12,6 +12,7 @@
 #include "Vector/Data/MXUserLineStyle.h"
 #include "Vector/Data/MXUserStyleLine.h"
 #include "Vector/Engine/MXEntityPositionText.h"
+#include "Vector/Engine/MXLinkedEntities.h"
 #include "Vector/Engine/MXVectorEngine.h"
 
 #include <QApplication>
@@ -23,7 +24,9 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -140,13 +143,34 @@ void CXTPEntityInfoDlg::Reset()
 
 void CXTPEntityInfoDlg::OnDataSetLeaving(CMXVectorEngine& dataSet)
 {
-    Reset();
-    if (m_pVectorEngine != &dataSet)
+    const CMXLinkedEntities leaving(dataSet);
+    if (m_pVectorEngine == &dataSet || (m_pEntity && leaving.Has(m_pEntity))) {
+        Reset();
+        m_pVectorEngine = nullptr;
+        m_pDBEngine = nullptr;
+        m_pAttributeHistory = nullptr;
+        m_bHasAttributes = false;
         return;
-    m_pVectorEngine = nullptr;
-    m_pDBEngine = nullptr;
-    m_pAttributeHistory = nullptr;
-    m_bHasAttributes = false;
+    }
+    // What the pane shows is of another map, which stays; only the entities found at the
+    // same point in the leaving one are no longer offered.
+    std::vector<CMXEntity*> kept;
+    int nShownGone = 0;
+    int nWaitingGone = 0;
+    for (int i = 0; i < m_listPending.GetCount(); ++i) {
+        CMXEntity* entity = m_listPending.GetAt(i);
+        if (!leaving.Has(entity))
+            kept.push_back(entity);
+        else
+            ++(i < m_itPending ? nShownGone : nWaitingGone);
+    }
+    if (nShownGone + nWaitingGone == 0)
+        return;
+    m_listPending.RemoveAll();
+    for (CMXEntity* entity : kept)
+        m_listPending.AddTail(entity);
+    m_itPending -= nShownGone;
+    m_nPending = std::max(0, m_nPending - nWaitingGone);
 }
 
 void CXTPEntityInfoDlg::SetSelection(const CMXCursorList& candidates)

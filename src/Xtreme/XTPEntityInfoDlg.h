@@ -68,11 +68,12 @@ public:
     void OnMapFileSetChanged(CMXMapFileSet* pMapFileSet) override;
     // IMXDataSetObserver: an entity or layer is leaving its data set.
     void OnObjectsLeaving() override { Reset(); }
-    // A whole data set is leaving: the pane empties and, when it showed that data set,
-    // forgets the data set and its attribute engine.
+    // A whole data set is leaving: when the pane shows an entity of it, or its attributes,
+    // the pane empties and forgets the data set and its attribute engine; otherwise it
+    // keeps what it shows and drops only that data set's entities from those waiting.
     void OnDataSetLeaving(CMXVectorEngine& dataSet) override;
     // The frame's word of the same comes too; the observer's above does the work.
-    using IMXFrameClient::OnDataSetLeaving;
+    void OnDataSetLeaving(CMXVectorEngine*) override {}
 
     CMXPropertyGrid& Grid() const { return *m_pGrid; }
     QListWidget& PositionList() const { return *m_pPositionList; }

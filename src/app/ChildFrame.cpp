@@ -77,6 +77,13 @@ CChildFrame::~CChildFrame()
 
 void CChildFrame::closeEvent(QCloseEvent* event)
 {
+    // No window of a map closes while a merge writes into it: the merge's own window
+    // may be the one, and the last one would close the map.
+    if (m_pDocument && m_pDocument->GetMapFileSet().IsWriteHeld()) {
+        m_mainFrame.RefuseWhileMerging();
+        event->ignore();
+        return;
+    }
     // The last window of a document closes the document, which may ask to keep it.
     if (m_pDocument) {
         int nWindows = 0;

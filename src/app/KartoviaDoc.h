@@ -35,8 +35,8 @@ public:
     virtual ~IMXDocumentView() = default;
     virtual void OnDocumentOpened(CKartoviaDoc& document) = 0;
     // A data set of the document is about to be freed (still whole): the tool started on
-    // it ends, and picks of its entities are dropped.
-    virtual void OnDataSetLeaving(CMXVectorEngine&) {}
+    // it ends, and picks of its entities are dropped. Every view says what it lets go.
+    virtual void OnDataSetLeaving(CMXVectorEngine&) = 0;
 };
 
 class CKartoviaDoc : public IMXMapDocument

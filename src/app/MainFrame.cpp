@@ -32,6 +32,7 @@
 #include "Vector/Draw/MXViewCodes.h"
 #include "Vector/Engine/MXLinkedEntities.h"
 #include "Vector/Engine/MXMapFileSet.h"
+#include "Vector/Engine/MXMergeProgress.h"
 #include "Vector/Engine/MXTransformEntity.h"
 #include "Vector/Engine/MXUndoManager.h"
 #include "Vector/Engine/MXVectorEngine.h"
@@ -884,6 +885,9 @@ void CMainFrame::OnCommand(int id)
     // A key may name a command whose menu item is greyed.
     if (MXIsCommandNotBuilt(id))
         return;
+    // The frame's own commands too: New, Open and Exit close the map, the others read it.
+    if (RefuseWhileMerging())
+        return;
     CChildFrame* child = ActiveChildFrame();
     bool bHandled = false;
     if (child && !IsFrameCommand(id))
@@ -896,8 +900,18 @@ void CMainFrame::OnCommand(int id)
     UpdateCommandUI();
 }
 
+bool CMainFrame::RefuseWhileMerging()
+{
+    if (!m_pDocument || !m_pDocument->GetMapFileSet().IsWriteHeld())
+        return false;
+    AddCommandMessage(MX_MERGE_HOLD_MESSAGE, MX_COMMAND_INFO);
+    return true;
+}
+
 bool CMainFrame::OnFrameCommand(int id)
 {
+    if (RefuseWhileMerging())
+        return true;
     const bool bHandled = HandleFrameCommand(id);
     UpdateCommandUI();
     return bHandled;
@@ -1014,6 +1028,10 @@ bool CMainFrame::HandleFrameCommand(int id)
 
 void CMainFrame::UpdateCommandUI()
 {
+    // The views answer from the map, which a merge is writing: the commands keep their
+    // states, and are refused meanwhile anyway.
+    if (m_pDocument && m_pDocument->GetMapFileSet().IsWriteHeld())
+        return;
     CChildFrame* child = ActiveChildFrame();
     // A map window being closed has let its document go already: its view must not be asked.
     auto* view = child && child->GetDocument() ? dynamic_cast<IMXCommandTarget*>(child->View()) : nullptr;
@@ -1291,6 +1309,12 @@ bool CMainFrame::OpenElevationGrid(const std::string& path)
 
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
+    // The program does not end under a merge: the map it writes would go half written.
+    if (RefuseWhileMerging()) {
+        m_bCloseRefused = true;
+        event->ignore();
+        return;
+    }
     // The save questions come once, here; the document then closes without asking.
     if (!m_bClosingApplication) {
         if (QueryCloseDocument() != 1) {
@@ -1390,7 +1414,7 @@ bool CMainFrame::CloseAllDocuments(CChildFrame* pClosing)
 {
     if (!m_pDocument)
         return true;
-    if (!m_pDocument->OnCloseDocument())
+    if (RefuseWhileMerging() || !m_pDocument->OnCloseDocument())
         return false;
     // The operator has decided about the changes: the autosave copy is of no more use.
     m_pDocument->RemoveAutosaveFile();
@@ -1635,6 +1659,18 @@ void CMainFrame::OnDataSetLeaving(CMXVectorEngine& dataSet)
         ForgetDocumentLayers();
     for (IMXFrameClient* client : Clients())
         client->OnDataSetLeaving(&dataSet);
+    // An elevation model built from the data set's heights goes with it; one read from a
+    // file stays with the frame.
+    if (m_pElevationModel->m_pBuiltFrom == &dataSet) {
+        m_pElevationModel->Init();
+        AddCommandMessage(CMXCommonUtil::GetPathPart(dataSet.m_pszFilePath, 0x0011) +
+                              " 파일이 닫혀 그 파일로 만든 DEM을 지웠습니다.",
+                          MX_COMMAND_INFO);
+        if (m_pDocument)
+            for (QWidget* view : m_pDocument->Views())
+                ForwardToView(view, UWM_MX_REFRESH_VIEW, 1, 0);
+        RequestIndexRedraw(true);
+    }
 }
 
 void CMainFrame::RequestIndexRedraw(bool bRebuild)
@@ -1807,6 +1843,10 @@ void CMainFrame::timerEvent(QTimerEvent* event)
 
 void CMainFrame::OnTimer()
 {
+    // A merge writes the map's entities and its modified flag on another thread: the
+    // captions and the autosave read them once it has ended.
+    if (m_pDocument && m_pDocument->GetMapFileSet().IsWriteHeld())
+        return;
     // The mark of unsaved changes follows edits that no command reported.
     UpdateChildCaptions();
     if (!m_pDocument) {

@@ -166,7 +166,11 @@ public:
     bool OpenDocumentFile(const std::string& path);
     // Closes the open document after its close question; pClosing is a map window that
     // is closing by itself. false when the operator kept the document.
+    // While a merge writes into the open map (nothing may close it) also false.
     bool CloseAllDocuments(CChildFrame* pClosing = nullptr);
+    // True, and the operator hears the merge's message, while a merge writes into the
+    // open map: every command, the map's windows and their closing wait for it.
+    bool RefuseWhileMerging();
     // Command 33077: the multi-format conversion, with the open map closed meanwhile.
     void OnMultiConvert();
 

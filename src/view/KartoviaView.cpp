@@ -22,6 +22,7 @@
 #include "Vector/Draw/ui/MXPainterDC.h"
 #include "Vector/Edit/MXCreateEntity.h"
 #include "Vector/Edit/MXTool.h"
+#include "Vector/Engine/MXMergeProgress.h"
 #include "Vector/Engine/MXVectorEngine.h"
 #include "Vector/Engine/MXViewSettings.h"
 #include "app/KartoviaDoc.h"
@@ -815,7 +816,7 @@ void CKartoviaView::paintEvent(QPaintEvent* event)
 {
     // A paint composes again whenever the map or the overlays changed; otherwise it
     // shows the client picture as the rubber bands left it.
-    if (!m_bMapBusy && (m_bComposeNeeded || m_dibBack.IsDirty() || m_imgClient.size() != size()))
+    if (!IsMapHeld() && (m_bComposeNeeded || m_dibBack.IsDirty() || m_imgClient.size() != size()))
         OnDraw();
     QPainter painter(this);
     painter.drawImage(event->rect(), m_imgClient, event->rect());
@@ -993,7 +994,7 @@ void CKartoviaView::PreviousView()
 
 void CKartoviaView::OnMouseWheel(int nDelta)
 {
-    if (!m_pDoc)
+    if (!m_pDoc || RefuseInputWhileHeld())
         return;
     const int nKept = m_nZoomMode;
     m_nZoomMode = short(nDelta) < 1 ? MX_ZOOM_OUT : MX_ZOOM_IN;
@@ -1039,7 +1040,7 @@ void CKartoviaView::SnapGesture(QPoint point)
 
 void CKartoviaView::OnLButtonDown(Qt::KeyboardModifiers modifiers, QPoint point, Qt::MouseButtons buttons)
 {
-    if (!m_pDoc)
+    if (!m_pDoc || RefuseInputWhileHeld())
         return;
     m_bCaptured = true;
     const CMXVertex p = ClientToWorld(point);
@@ -1056,7 +1057,7 @@ void CKartoviaView::OnLButtonDown(Qt::KeyboardModifiers modifiers, QPoint point,
 
 void CKartoviaView::OnLButtonDblClk(Qt::KeyboardModifiers modifiers, QPoint point)
 {
-    if (!m_pDoc)
+    if (!m_pDoc || RefuseInputWhileHeld())
         return;
     DispatchClick(ClientToWorld(point), (modifiers & Qt::ControlModifier) != 0, false);
     UpdateCursor();
@@ -1086,7 +1087,7 @@ bool CKartoviaView::PointPick(const CMXVertex& point, bool bCtrl)
 
 void CKartoviaView::DispatchClick(const CMXVertex& point, bool bCtrl, bool bTyped)
 {
-    if (!m_pDoc)
+    if (!m_pDoc || RefuseInputWhileHeld())
         return;
     RecheckHeldEntities();
     SyncTransform();
@@ -1284,7 +1285,7 @@ void CKartoviaView::ToolRightClick(const CMXVertex& point)
 
 void CKartoviaView::OnRButtonDown(Qt::KeyboardModifiers modifiers, QPoint point, Qt::MouseButtons buttons)
 {
-    if (!m_pDoc)
+    if (!m_pDoc || RefuseInputWhileHeld())
         return;
     RecheckHeldEntities();
     const CMXVertex p = ClientToWorld(point);
@@ -1364,7 +1365,8 @@ void CKartoviaView::DrawRubberRect(const CMXVertex& a, const CMXVertex& b)
 
 void CKartoviaView::OnMouseMove(QPoint point)
 {
-    if (!m_pDoc)
+    // A move draws rubber bands and snaps on the map's entities; it says nothing.
+    if (!m_pDoc || IsMapHeld())
         return;
     RecheckHeldEntities();
     const bool bHasData = SyncTransform();
@@ -1435,7 +1437,7 @@ void CKartoviaView::OnLButtonUp(QPoint)
 
 void CKartoviaView::OnMButtonDown(QPoint point)
 {
-    if (!m_pDoc)
+    if (!m_pDoc || RefuseInputWhileHeld())
         return;
     m_vtZoomFirst = ClientToWorld(point);
     m_bCaptured = true;
@@ -1457,6 +1459,8 @@ void CKartoviaView::OnMButtonUp(QPoint)
 
 void CKartoviaView::OnChar(int nChar)
 {
+    if (RefuseInputWhileHeld())
+        return;
     if (Host().IsCommandInputEmpty() && nChar == 8) {
         if (CMXTool* creation = Tool(MXToolSlot::Creation)) {
             if (creation->RemoveLastVertex())
@@ -1533,6 +1537,21 @@ void CKartoviaView::UpdateCursor()
         setCursor(Qt::CrossCursor);
         break;
     }
+}
+
+bool CKartoviaView::IsMapHeld() const
+{
+    return m_pDoc && m_pDoc->GetMapFileSet().IsWriteHeld();
+}
+
+bool CKartoviaView::RefuseInputWhileHeld()
+{
+    if (!IsMapHeld())
+        return false;
+    // Every tool and zoom reads the map the merge is writing; the operator hears why the
+    // click did nothing.
+    SayCommandLine(MX_MERGE_HOLD_MESSAGE);
+    return true;
 }
 
 void CKartoviaView::mousePressEvent(QMouseEvent* event)
@@ -2183,7 +2202,7 @@ std::intptr_t CKartoviaView::HandleUserMessage(int id, std::uintptr_t wParam, st
 {
     // While another thread writes into the map only repaints are taken: every other
     // message acts on the map or on a tool that does.
-    if (m_bMapBusy && id != UWM_MX_REFRESH_VIEW && id != UWM_MX_INVALIDATE_RECT)
+    if (IsMapHeld() && id != UWM_MX_REFRESH_VIEW && id != UWM_MX_INVALIDATE_RECT)
         return 0;
     if (id == UWM_MX_DATA_SET_ACTIVATED) {
         // Another data set became the active one. A tool started on another data set ends,

@@ -222,8 +222,11 @@ public:
     // Performs one command of the channel as the operator's clicks would. While another
     // thread writes into the map the command waits, and runs after it in arrival order.
     void OnMailslotCommand(const MXMailslotCommand& command);
-    // While another thread writes into the map (a merge): nothing else may change it.
-    bool IsMapHeld() const { return m_bMapBusy; }
+    // While another thread writes into the map (a merge, started from any window of
+    // it): nothing else may read or change it.
+    bool IsMapHeld() const;
+    // While the map is held the operator's click or key does nothing but say why: true.
+    bool RefuseInputWhileHeld();
     // Work that arrived while the map was held and waits for it (channel commands, GPS
     // positions).
     int HeldWorkCount() const { return static_cast<int>(m_heldWork.size()); }
@@ -595,9 +598,9 @@ private:
     int m_nToolCalls = 0;
     QImage m_imgClient;
     bool m_bComposeNeeded = true;
-    // While another thread changes the map, paints show the last picture and draw nothing
-    // anew, commands are refused and outside input waits in m_heldWork.
-    bool m_bMapBusy = false;
+    // While another thread changes the map (IsMapHeld), paints show the last picture and
+    // draw nothing anew, commands and the operator's input are refused and outside input
+    // waits in m_heldWork.
     std::deque<std::function<void()>> m_heldWork;
     // Set by every change but the window's: the next render draws the whole map.
     bool m_bFullRenderNeeded = true;

@@ -100,6 +100,9 @@ void CKartoviaView::OnMakeDEM()
     CMXOperationProgressDlg progress(this);
     progress.SetCaption("DEM");
     const short nResult = model->MakeDEMData(&progress);
+    // The model is the data set's: it goes when the data set leaves the map.
+    if (model->m_bLoaded)
+        model->m_pBuiltFrom = dataSet;
     MarkStale();
     Invalidate();
     Host().RedrawIndex();

@@ -320,9 +320,12 @@ CKartoviaView::ImportResult CKartoviaView::MergeSeedFileWithProgress(const std::
     dialog.Create(this);
     dialog.setWindowTitle(QStringLiteral("Import"));
     dialog.SetRange(0, 100);
-    // From here until the merge has returned nothing else may change the map: events
-    // keep running under the progress window.
-    m_bMapBusy = true;
+    // From here until the merge has returned nothing else may read or change the map,
+    // from any of its windows: events keep running under the progress window.
+    CMXMapFileSet& fileSet = m_pDoc->GetMapFileSet();
+    fileSet.SetWriteHeld(true);
+    // Cancel reaches the merge at once, whatever the merge is doing.
+    connect(&dialog, &QDialog::rejected, this, [&progress] { progress.Cancel(); });
     dialog.show();
     std::thread worker([&] { nResult = active.MergeSeedFileWithProgress(path, progress, engine); });
     // The window follows the merge until it returns; Cancel asks it to stop before its
@@ -336,20 +339,30 @@ CKartoviaView::ImportResult CKartoviaView::MergeSeedFileWithProgress(const std::
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     worker.join();
-    m_bMapBusy = false;
+    fileSet.SetWriteHeld(false);
     dialog.DestroyWindow();
-    // What waited meanwhile acts on the merged map once the command has shown it.
-    QTimer::singleShot(0, this, [this] { RunHeldWork(); });
+    // What waited meanwhile in any window of the map acts on it once the command has
+    // shown it, and the windows draw what they could not draw meanwhile.
+    std::vector<QWidget*> windows = m_pDoc->Views();
+    if (std::find(windows.begin(), windows.end(), this) == windows.end())
+        windows.push_back(this);
+    for (QWidget* window : windows)
+        if (auto* view = dynamic_cast<CKartoviaView*>(window)) {
+            view->MarkStale();
+            view->Invalidate();
+            QTimer::singleShot(0, view, [view] { view->RunHeldWork(); });
+        }
+    if (nResult != MX_RESULT_SUCCESS && progress.IsCancelled()) {
+        // What the reading said of a file it stopped reading is of no more use.
+        MXFrameServices().AddCommandMessage(path + " 파일 가져오기를 취소하였습니다. 지도는 그대로입니다.",
+                                            MX_COMMAND_INFO);
+        return ImportResult::Cancelled;
+    }
     // What the merge's steps had to say was kept on the worker; it is shown here.
     const std::vector<MXPromptRequest> held = progress.GetHeldPrompts();
     MXShowHeldPrompts(held);
     if (nResult == MX_RESULT_SUCCESS)
         return ImportResult::Imported;
-    if (progress.IsCancelled()) {
-        MXFrameServices().AddCommandMessage(path + " 파일 가져오기를 취소하였습니다. 지도는 그대로입니다.",
-                                            MX_COMMAND_INFO);
-        return ImportResult::Cancelled;
-    }
     // A reader that has said why it refused the file is not repeated by a general line.
     if (const std::string reason = progress.GetFailure(); !reason.empty())
         MXMessageBox(reason, std::string(), MXPromptIcon::Error);

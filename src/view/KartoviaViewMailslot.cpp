@@ -103,7 +103,7 @@ bool CKartoviaView::OpenMailslot(const QString& path)
 
 void CKartoviaView::OnMailslotCommand(const MXMailslotCommand& command)
 {
-    if (m_bMapBusy) {
+    if (IsMapHeld()) {
         m_heldWork.push_back([this, command] { OnMailslotCommand(command); });
         return;
     }
@@ -197,7 +197,7 @@ void CKartoviaView::OnMailslotCommand(const MXMailslotCommand& command)
 
 void CKartoviaView::RunHeldWork()
 {
-    while (!m_bMapBusy && !m_heldWork.empty()) {
+    while (!IsMapHeld() && !m_heldWork.empty()) {
         const std::function<void()> work = std::move(m_heldWork.front());
         m_heldWork.pop_front();
         work();

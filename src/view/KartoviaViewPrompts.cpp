@@ -3,6 +3,7 @@
 #include "Platform/FrameServices.h"
 #include "Vector/Data/MXEntity.h"
 #include "Vector/Edit/MXSelect.h"
+#include "Vector/Engine/MXMergeProgress.h"
 #include "Vector/Engine/MXUndoManager.h"
 #include "app/KartoviaDoc.h"
 #include "app/MXFrameLayout.h"
@@ -230,10 +231,10 @@ void CKartoviaView::ShowToolPrompt()
 
 bool CKartoviaView::OnCommand(int id)
 {
-    if (m_bMapBusy) {
+    if (IsMapHeld()) {
         // Another thread writes into the map: the command would change it or read it
         // half written.
-        Say("파일을 병합하는 동안에는 명령을 실행할 수 없습니다. 병합이 끝난 뒤에 다시 실행하여 주십시요.");
+        Say(MX_MERGE_HOLD_MESSAGE);
         return true;
     }
     const short nModeBefore = m_nMode;

@@ -91,7 +91,7 @@ void CKartoviaView::StoreGpsPosition(int nId, double x, double y)
 {
     if (!m_pDoc)
         return;
-    if (m_bMapBusy) {
+    if (IsMapHeld()) {
         m_heldWork.push_back([this, nId, x, y] { StoreGpsPosition(nId, x, y); });
         return;
     }

@@ -204,7 +204,9 @@ TEST_F(ReferenceDlg, RemoveStopsAtTheActiveDataSetAndRefillsTheList)
     EXPECT_EQ(m_prompts.ShownTexts(), (std::vector<std::string>{"Active 파일은 닫을 수 없습니다"}));
     EXPECT_EQ(m_set.GetCount(), 2);
     EXPECT_EQ(Column(0), (std::vector<std::string>{Path("r1.kvs"), Path("r2.kvs")}));
-    EXPECT_EQ(m_sent.front(), (Message{UWM_MX_RESET_ENTITY_INFO, 0, 0}));
+    // The entity-information pane is not emptied by the dialog: it lets go of the leaving
+    // data set's entities itself and keeps the rest.
+    EXPECT_FALSE(Sent(UWM_MX_RESET_ENTITY_INFO));
     EXPECT_TRUE(Sent(UWM_MX_REFRESH_FILE_SET));
     EXPECT_EQ(m_set.GetActive()->m_bModified, 1);
 }

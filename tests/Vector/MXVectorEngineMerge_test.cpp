@@ -447,6 +447,68 @@ TEST_F(VectorEngineMerge, CancelledOrFailedMergeWithProgressLeavesTargetAndStore
     EXPECT_EQ(m_target->GetEntityCount(), 4);
 }
 
+TEST_F(VectorEngineMerge, CancelStopsTheReadingOfTheFileAndReachesTheMergeAfterItsLastItem)
+{
+    // A file of several parts of the reader's.
+    {
+        CMXVectorEngine big;
+        const short nLayer = AddLayer(big, *AddGroup(big, "g"), "l")->m_nLayerId;
+        for (int i = 0; i < 30000; ++i)
+            big.AddEntity(MakePoint(nLayer, i % 100, i / 100));
+        ASSERT_TRUE(WriteSeedFileAt(big, (m_dir / "big.kvs").string()));
+    }
+    const std::uint64_t nSize = fs::file_size(m_dir / "big.kvs");
+    const std::string before = Contents();
+    const std::uint32_t nNextId = m_target->m_nNextEntityId;
+    // Cancel pressed while the file is read (after its first part), or once every item is
+    // written and the merge would keep them.
+    class CCancelAt : public IMXMergeWatch
+    {
+    public:
+        CCancelAt(bool bWhileReading, CMXMergeProgress& progress) : m_bWhileReading(bWhileReading), m_progress(progress)
+        {
+            MXSetMergeWatch(this);
+        }
+        ~CCancelAt() override { MXSetMergeWatch(nullptr); }
+        void OnReading() override
+        {
+            if (m_bWhileReading)
+                m_progress.Cancel();
+        }
+        void OnFirstItemWritten() override { ++m_nWritten; }
+        void OnItemsWritten() override
+        {
+            if (!m_bWhileReading)
+                m_progress.Cancel();
+        }
+        int m_nWritten = 0;
+
+    private:
+        bool m_bWhileReading;
+        CMXMergeProgress& m_progress;
+    };
+    for (const bool bWhileReading : {true, false}) {
+        SCOPED_TRACE(bWhileReading ? "while reading" : "after the last item");
+        CMXMergeProgress progress;
+        CCancelAt watch(bWhileReading, progress);
+        EXPECT_EQ(m_target->MergeSeedFileWithProgress((m_dir / "big.kvs").string(), progress, nullptr),
+                  MX_RESULT_FAILURE);
+        EXPECT_TRUE(progress.IsCancelled());
+        EXPECT_EQ(Contents(), before);
+        EXPECT_EQ(m_target->m_nNextEntityId, nNextId);
+        EXPECT_TRUE(progress.GetHeldPrompts().empty());
+        if (bWhileReading) {
+            // The reading stopped at the part after the first: most of the file is unread.
+            EXPECT_LT(progress.BytesReadCounter()->load(), nSize / 2);
+            EXPECT_EQ(watch.m_nWritten, 0);
+        } else {
+            // The whole file (a few bytes are read twice).
+            EXPECT_GE(progress.BytesReadCounter()->load(), nSize);
+            EXPECT_EQ(watch.m_nWritten, 1);
+        }
+    }
+}
+
 TEST_F(VectorEngineMerge, FieldTypeTroubleOnTheMergingThreadIsHeldForTheWindowThread)
 {
     const fs::path file = MakeSeedSource();

@@ -41,6 +41,7 @@ public:
     }
     bool OnUpdateCommand(int, bool&, bool&) override { return false; }
     void OnDocumentOpened(CKartoviaDoc& document) override { m_pOpened = &document; }
+    void OnDataSetLeaving(CMXVectorEngine&) override {}
 
     std::vector<Message> m_messages;
     std::vector<int> m_commands;
@@ -67,6 +68,7 @@ public:
         Note("point" + std::to_string(static_cast<int>(point.x)), nullptr);
     }
     void OnResetEntityInfo() override { Note("reset", nullptr); }
+    void OnDataSetLeaving(CMXVectorEngine*) override {}
 
     void Note(const std::string& what, const void* object) { m_events.push_back({what, object}); }
     std::vector<std::pair<std::string, const void*>> m_events;

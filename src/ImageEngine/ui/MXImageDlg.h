@@ -61,6 +61,8 @@ public:
     MXViewMessageSender m_fnSend;
 
     void OnDocumentCleared() override { FillList(); }
+    // The images are the frame's, shown under every map: a leaving data set takes none.
+    void OnDataSetLeaving(CMXVectorEngine*) override {}
 
     // Enter does nothing; Close and Escape hide the dialog.
     void accept() override {}

@@ -207,6 +207,8 @@ const unsigned char* CMXRecordReader::Peek(std::size_t size)
         return nullptr;
     if (m_nOffset >= m_nWindowStart && m_nOffset - m_nWindowStart + size <= m_nWindowSize)
         return m_pWindowBytes + (m_nOffset - m_nWindowStart);
+    if (m_fnStop && m_nOffset > 0 && m_fnStop())
+        return nullptr;
     if (m_pReadAhead && TakeReadAhead(size))
         return m_pWindowBytes;
     // The window moves to the position and takes the next bytes, at least the size asked.

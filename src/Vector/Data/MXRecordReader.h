@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -48,6 +49,10 @@ public:
     // Adds the bytes taken from the file from now on to the counter (null: none), which
     // another thread may watch to show how far the reading is.
     void CountBytesReadInto(std::atomic<std::uint64_t>* pCounter) { m_pBytesRead = pCounter; }
+    // Asked before each further part of the file is taken in (not before the first): true
+    // stops the reading there, as if the file ended (null: the reading goes to the end).
+    // Another thread's request to stop reaches a long read this way.
+    void StopWhen(std::function<bool()> fnStop) { m_fnStop = std::move(fnStop); }
     std::size_t GetSize() const { return m_nSize; }
     std::size_t GetOffset() const { return m_nOffset; }
     std::size_t GetRemains() const { return m_nSize - m_nOffset; }
@@ -149,6 +154,7 @@ private:
     std::size_t m_nOffset = 0;
     std::optional<double> m_refusedCoordinate;
     std::atomic<std::uint64_t>* m_pBytesRead = nullptr;
+    std::function<bool()> m_fnStop;
     void CountRead(std::size_t nBytes) const
     {
         if (m_pBytesRead)

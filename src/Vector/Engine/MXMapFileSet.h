@@ -55,6 +55,15 @@ public:
     // Recomputes every extent bottom-up; returns the number of entities.
     int RecalcExtents();
 
+    // ---- A write from another thread ----
+
+    // While another thread writes into a data set of the set (an import's merge), the
+    // window thread neither reads nor changes any of them: every window of the map draws
+    // what it drew before, commands are refused and outside input waits. Set and read on
+    // the window thread only.
+    void SetWriteHeld(bool bHeld) { m_bWriteHeld = bHeld; }
+    bool IsWriteHeld() const { return m_bWriteHeld; }
+
     // ---- Opening ----
 
     // Opens a seed file as a new data set with the data sets its reference section
@@ -132,6 +141,7 @@ private:
 
     // Holds the active seed file while it is the document's.
     CMXFileLock m_lock;
+    bool m_bWriteHeld = false;
 };
 
 // The operator's text for a write over a file the data set read only in part: the file

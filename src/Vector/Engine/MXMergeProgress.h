@@ -13,6 +13,31 @@
 #include <utility>
 #include <vector>
 
+// What every command and window of the map hears while a merge writes into it.
+inline constexpr char MX_MERGE_HOLD_MESSAGE[] =
+    "파일을 병합하는 동안에는 명령을 실행할 수 없습니다. 병합이 끝난 뒤에 다시 실행하여 주십시요.";
+
+// A look into a merge at the moments that matter to what else may run meanwhile: once
+// a window of the merged file has been read and more is to come, once the first item has
+// been written into the target, and when every item is written and the merge is about to
+// keep them (or give them back when it was cancelled). Each call runs on the merging
+// thread, which goes on when it returns. Tests install one to act while the merge runs.
+class IMXMergeWatch
+{
+public:
+    virtual ~IMXMergeWatch() = default;
+    virtual void OnReading() {}
+    virtual void OnFirstItemWritten() {}
+    virtual void OnItemsWritten() {}
+};
+
+// The process's watch (null: none). The caller keeps it alive until it sets null again.
+inline std::atomic<IMXMergeWatch*> g_pMXMergeWatch{nullptr};
+inline void MXSetMergeWatch(IMXMergeWatch* pWatch)
+{
+    g_pMXMergeWatch = pWatch;
+}
+
 class CMXMergeProgress
 {
 public:

@@ -23,6 +23,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -418,6 +419,8 @@ public:
     explicit HeldPromptsToProgress(CMXMergeProgress& progress) : m_progress(progress) {}
     ~HeldPromptsToProgress() { m_progress.SetHeldPrompts(m_held.Take()); }
     HeldPromptsToProgress(const HeldPromptsToProgress&) = delete;
+    // Forgets what was held so far.
+    void Drop() { m_held.Take(); }
     HeldPromptsToProgress& operator=(const HeldPromptsToProgress&) = delete;
 
 private:
@@ -538,7 +541,7 @@ int CMXVectorEngine::MergeSeedFileWithProgress(const std::string& path, CMXMerge
 {
     // The merge may run on a worker thread, where no message box may open: what its steps
     // (the stores, the readers) would tell the operator travels back in the progress.
-    const HeldPromptsToProgress held(progress);
+    HeldPromptsToProgress held(progress);
     progress.SetStatus("파일을 읽고 있습니다.");
     progress.SetPercent(0);
     if (SamePathIgnoringCase(path, m_pszFilePath))
@@ -552,9 +555,22 @@ int CMXVectorEngine::MergeSeedFileWithProgress(const std::string& path, CMXMerge
         // The reading is most of a large merge: the watcher sees it move with the bytes.
         progress.StartReading(reader.GetSize());
         reader.CountBytesReadInto(progress.BytesReadCounter());
+        // Cancel stops a long read before its next part, not only once it is done.
+        reader.StopWhen([&progress] {
+            if (IMXMergeWatch* watch = g_pMXMergeWatch)
+                watch->OnReading();
+            return progress.IsCancelled();
+        });
         const int nRead = source.ReadSeed(reader);
+        reader.StopWhen(nullptr);
         reader.CountBytesReadInto(nullptr);
         progress.EndReading();
+        // A reading that Cancel stopped says nothing of the file: what it found missing
+        // is only what it did not read.
+        if (progress.IsCancelled()) {
+            held.Drop();
+            return MX_RESULT_FAILURE;
+        }
         if (nRead != MX_RESULT_SUCCESS)
             return MX_RESULT_FAILURE;
     }
@@ -594,7 +610,11 @@ int CMXVectorEngine::MergeSeedFileWithProgress(const std::string& path, CMXMerge
         return !progress.IsCancelled();
     };
     // While a group's entities are copied the share moves with them, now and then.
+    bool bWritten = false;
     const ItemHook entityCopied = [&] {
+        if (!std::exchange(bWritten, true))
+            if (IMXMergeWatch* watch = g_pMXMergeWatch)
+                watch->OnFirstItemWritten();
         if (++nDone % kEntitiesPerReport != 0)
             return true;
         progress.SetPercent(share());
@@ -627,6 +647,12 @@ int CMXVectorEngine::MergeSeedFileWithProgress(const std::string& path, CMXMerge
             if (!(bGoOn = MergeGroupEntities(*this, *group, maps, rows, entityCopied)))
                 break;
         }
+    }
+    // A Cancel that came after the last item read still finds everything given back.
+    if (bGoOn) {
+        if (IMXMergeWatch* watch = g_pMXMergeWatch)
+            watch->OnItemsWritten();
+        bGoOn = !progress.IsCancelled();
     }
     if (!bGoOn) {
         rollback.RollBack();
