@@ -100,6 +100,9 @@ void CKartoviaView::OnMakeDEM()
     CMXOperationProgressDlg progress(this);
     progress.SetCaption("DEM");
     const short nResult = model->MakeDEMData(&progress);
+    // A model made here is coloured by the same legend as one opened from a grid file.
+    if (model->m_bLoaded)
+        Host().LoadElevationLegend();
     MarkStale();
     Invalidate();
     Host().RedrawIndex();
