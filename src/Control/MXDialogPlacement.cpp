@@ -125,6 +125,7 @@ private:
             else
                 m_dialog->setGeometry(m_dialog->geometry());
             m_bOperatorPlaced = true;
+            MXNoteProgramPlacement(m_dialog, std::nullopt);
             return;
         }
         const std::optional<Anchor> anchor = m_anchor ? m_anchor : DefaultAnchor();
@@ -136,6 +137,7 @@ private:
         const QPoint corner = BesidePosition(m_dialog->size().grownBy(frame), anchor->area, anchor->target, available);
         m_dialog->setGeometry(QRect(corner + QPoint(frame.left(), frame.top()), m_dialog->size()));
         m_placedAt = m_dialog->geometry().topLeft();
+        MXNoteProgramPlacement(m_dialog, m_placedAt);
     }
 
     void Remember()
@@ -143,6 +145,7 @@ private:
         if (!IsOperatorPlaced())
             return;
         m_bOperatorPlaced = true;
+        MXNoteProgramPlacement(m_dialog, std::nullopt);
         MXSaveDialogPosition(m_dialog);
     }
 

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <optional>
 #include <vector>
 
 class QTreeWidget;
@@ -47,14 +48,21 @@ QSize MXDialogUnitsToPixels(const QWidget* widget, int nWidthUnits, int nHeightU
 int MXTitleBarWidth(const QString& title);
 
 // Moves the window to the position stored under its title; does nothing unless both
-// coordinates are stored. The window keeps its size.
+// coordinates are stored. The window keeps its size. A stored position that lies off every
+// screen there is now is brought onto the screen that holds the main window.
 void MXRestoreDialogPosition(QWidget* window);
 // Stores the top-left corner (screen coordinates) of the window's inside under its title:
 // the frame the window manager adds is not known until a window is first shown, so the
-// inside is what a restore puts back exactly.
+// inside is what a restore puts back exactly. Nothing is stored for a window never shown,
+// nor for one still where the program put it (MXNoteProgramPlacement).
 void MXSaveDialogPosition(const QWidget* window);
-// Whether both coordinates are stored under the window's title.
+// Whether both coordinates are stored under the window's title ((0, 0), which no
+// operator chooses, counts as nothing stored).
 bool MXHasStoredDialogPosition(const QWidget* window);
+// Notes the corner where the program itself put the window, or, with none, that the
+// operator has placed it: a window standing where the program put it has no position of
+// the operator's to store.
+void MXNoteProgramPlacement(QWidget* window, std::optional<QPoint> corner);
 
 // Positions of the selected top-level rows of a list, in list order.
 std::vector<int> MXSelectedRows(const QTreeWidget* list);

@@ -6,7 +6,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
+
+#include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -19,6 +22,9 @@ QString SixDecimals(double value)
 {
     return QString::asprintf("%f", value);
 }
+
+// Room the delegate leaves on either side of a cell's text.
+constexpr int kTextMargin = 3;
 
 // Draws each cell from the range list rather than from the row texts: the bounds with
 // six decimals, the colour as a rounded swatch, the number in a raised box.
@@ -40,7 +46,7 @@ public:
         const bool highlighted = option.state & QStyle::State_Selected;
         painter->fillRect(option.rect, highlighted ? QColor(0, 0, 255) : QColor(Qt::white));
         painter->setPen(highlighted ? option.palette.color(QPalette::HighlightedText) : QColor(Qt::black));
-        const QRect text = option.rect.adjusted(3, 0, -3, 0);
+        const QRect text = option.rect.adjusted(kTextMargin, 0, -kTextMargin, 0);
         const int leftMiddle = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
         switch (index.column()) {
         case CMXRangeListCtrl::ColumnNumber: {
@@ -125,6 +131,27 @@ void CMXRangeListCtrl::mouseDoubleClickEvent(QMouseEvent* event)
         item->SetColor(*color);
         viewport()->update();
     }
+}
+
+void CMXRangeListCtrl::FitColumnsToValues()
+{
+    if (!m_pRangeList)
+        return;
+    const QFontMetrics metrics = fontMetrics();
+    int nBounds = 0;
+    int nDescription = 0;
+    for (const CMXRangeItem& item : *m_pRangeList) {
+        nBounds = std::max({nBounds, metrics.horizontalAdvance(SixDecimals(item.GetMin())),
+                            metrics.horizontalAdvance(SixDecimals(item.GetMax()))});
+        nDescription = std::max(nDescription, metrics.horizontalAdvance(QString::fromStdString(item.GetDescription())));
+    }
+    // One more character's room: a value that just fits reads as if it were cut.
+    const int nRoom = 2 * kTextMargin + metrics.horizontalAdvance(QLatin1Char('0'));
+    const std::pair<int, int> needs[] = {
+        {ColumnMin, nBounds + nRoom}, {ColumnMax, nBounds + nRoom}, {ColumnDescription, nDescription + nRoom}};
+    for (const auto& [column, need] : needs)
+        if (columnWidth(column) < need)
+            setColumnWidth(column, need);
 }
 
 void CMXRangeListCtrl::OnEndInPlaceEdit(int nRow, int nColumn, const QString& text)

@@ -27,6 +27,10 @@ public:
     void SetRangeList(MXRangeList* pRangeList) { m_pRangeList = pRangeList; }
     MXRangeList* GetRangeList() const { return m_pRangeList; }
 
+    // Widens the bound and description columns to their widest text, so that no value is
+    // cut at a column's edge.
+    void FitColumnsToValues();
+
     // Applies the text of an in-place edit of the cell to the range list.
     void OnEndInPlaceEdit(int nRow, int nColumn, const QString& text);
 

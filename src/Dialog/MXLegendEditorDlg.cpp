@@ -180,6 +180,7 @@ void CMXLegendEditorDlg::OnRangeListChanged()
             {QStringLiteral(" "), QString::asprintf("%.2f", item.GetMin()), QString::asprintf("%.2f", item.GetMax()),
              Text(item.GetDescription()), QString::number(static_cast<long>(item.GetColor()))}));
     }
+    m_pClassList->FitColumnsToValues();
     UpdateData(false);
 }
 

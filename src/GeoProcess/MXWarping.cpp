@@ -210,6 +210,11 @@ int CMXWarping::Fit()
     return 1;
 }
 
+std::size_t CMXWarping::PairsNeeded(int nModel)
+{
+    return FewestPairs(nModel);
+}
+
 CMXPoint2D CMXWarping::TransformPoint(const CMXPoint2D& p) const
 {
     return Evaluate(m_nModel, m_dForward, p);

@@ -5,6 +5,7 @@
 // the model in m_nModel.
 #include "GeoProcess/MXPoint2D.h"
 
+#include <cstddef>
 #include <vector>
 
 enum MXWarpModel : int
@@ -37,6 +38,8 @@ public:
     // determine the model (points on one line, repeated points). Targets beyond the
     // number of sources take no part.
     int Fit();
+    // The fewest control-point pairs the model's fit takes.
+    static std::size_t PairsNeeded(int nModel);
 
     // p mapped with the forward or inverse block by the formula of m_nModel (any code
     // other than 1, 2, 3 maps as affine). A point on the projective vanishing line has no

@@ -2,7 +2,9 @@
 
 #include "Control/MXDialogUtil.h"
 
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
 
 namespace {
 QMessageBox::StandardButtons Buttons(MXPromptButtons buttons)
@@ -62,5 +64,10 @@ MXPromptAnswer CMXMessageBoxResponder::Answer(const MXPromptRequest& request)
         request.caption.empty() ? QStringLiteral("Kartovia") : QString::fromStdString(request.caption);
     QMessageBox box(Icon(request.icon), caption, QString::fromStdString(request.text), Buttons(request.buttons),
                     MXMainWindow());
+    // The box sizes itself to its text as it is shown; a short text would leave it narrower
+    // than its title bar, and the window manager would cut the caption.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(MXTitleBarWidth(caption), 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount());
     return ::Answer(box.exec());
 }

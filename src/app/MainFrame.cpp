@@ -1282,22 +1282,27 @@ void CMainFrame::EnableActiveLayerToolBar(bool bEnable)
     m_pActiveLayerToolBar->EnableControls(bEnable);
 }
 
+bool CMainFrame::LoadElevationLegend()
+{
+    CMXLegendTable& legend = ElevationLegend();
+    if (legend.GetCount() > 0)
+        return true;
+    // Without a table of the operator's the program's own legend serves; it is written out
+    // first, so that the operator can edit it like any other.
+    const std::string legendPath = MXAppSettings().LegendTablePath.value_or(MXReferenceLegendTablePath());
+    if (legendPath == MXReferenceLegendTablePath() && !MXEnsureReferenceLegendTable(legendPath))
+        return false;
+    legend.Load(legendPath);
+    return legend.GetCount() > 0;
+}
+
 bool CMainFrame::OpenElevationGrid(const std::string& path)
 {
     CSDM& model = ElevationModel();
     if (model.m_bLoaded)
         model.Init();
-    CMXLegendTable& legend = ElevationLegend();
-    if (legend.GetCount() == 0) {
-        // Without a table of the operator's the program's own legend serves; it is
-        // written out first, so that the operator can edit it like any other.
-        const std::string legendPath = MXAppSettings().LegendTablePath.value_or(MXReferenceLegendTablePath());
-        if (legendPath == MXReferenceLegendTablePath() && !MXEnsureReferenceLegendTable(legendPath))
-            return false;
-        legend.Load(legendPath);
-        if (legend.GetCount() == 0)
-            return false;
-    }
+    if (!LoadElevationLegend())
+        return false;
     if (model.SDMOpen(path.c_str()) == MX_SDM_NOT_A_GRID) {
         MXMessageBox("올바른 형식의 파일이 아닙니다.");
         model.Init();

@@ -257,6 +257,9 @@ public:
     // both for its lifetime.
     CSDM& ElevationModel() { return *m_pElevationModel; }
     CMXLegendTable& ElevationLegend() { return *m_pElevationLegend; }
+    // Reads the legend table while it is empty, from the settings' path or the program's
+    // own table; false when it holds no class afterwards.
+    bool LoadElevationLegend();
 
     // 1: the next document open creates a new map; anything else opens the file.
     int m_nOpenMode = 0;

@@ -952,9 +952,21 @@ void CKartoviaView::ZoomAll()
         return;
     PushHistory();
     CMXMapFileSet& fileSet = m_pDoc->GetMapFileSet();
-    fileSet.RecalcExtents();
-    // Active raster images grow the extent here once the image engine exists.
-    const CMXMBR& e = fileSet.m_mxUnionMBR;
+    int nFound = fileSet.RecalcExtents();
+    CMXMBR e = fileSet.m_mxUnionMBR;
+    // The active raster images belong to the whole map too; without entities the first
+    // image's extent stands in for the file set's placeholder.
+    if (CMXImgEngine* images = Host().ImageEngine())
+        for (int i = 0; i < images->GetImageCount(); ++i) {
+            CMXImage* image = images->GetImage(i);
+            if (!image || image->m_bActive != 1)
+                continue;
+            const CMXMBR extent = image->ReadExtent();
+            if (nFound++ == 0)
+                e = extent;
+            else
+                e.Union(extent);
+        }
     const double w = e.GetWidth(), h = e.GetHeight();
     const CMXMBR window(e.m_vtMin.x - w / 50, e.m_vtMin.y - h / 50, e.m_vtMax.x + w / 50, e.m_vtMax.y + h / 50);
     for (CMXVectorEngine* dataSet : DataSets())
@@ -1717,8 +1729,12 @@ void CKartoviaView::EndCurrentTool()
     if (m_nZoomMode != MX_ZOOM_NONE)
         m_nZoomMode = MX_ZOOM_NONE;
     Invalidate();
-    if (m_pDoc)
+    if (m_pDoc) {
         m_pDoc->GetSelect().Reset();
+        if (m_nShapeToGiveBack)
+            m_pDoc->GetSelect().SetShape(&m_draw, *m_nShapeToGiveBack);
+    }
+    m_nShapeToGiveBack.reset();
     EndToolOfMode(m_nMode);
     m_nMode = MX_MODE_NONE;
     m_pToolDataSet = nullptr;

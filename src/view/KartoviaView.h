@@ -34,6 +34,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -394,6 +395,9 @@ private:
     CMXUndoManager* m_pWatchedUndo = nullptr;
     int m_nPromptCount = 0;
     int m_nToolEndCount = 0;
+    // The selection shape the operator had chosen before a command took its own; given
+    // back when that command's tool ends.
+    std::optional<int> m_nShapeToGiveBack;
 
     IMXViewHost& Host() const { return *m_pHost; }
     // The renderer's window and viewport from the active data set's window, fitted.
@@ -423,6 +427,9 @@ private:
     bool OnUpdateSelectModeCommand(int id, bool& bEnabled, bool& bChecked);
     // Makes the tool the one of the mode and starts picking with the shape.
     void StartGeneralisationTool(short nMode, int nShape, std::unique_ptr<CMXTool> tool);
+    // Picks with the command's own shape until its tool ends; the operator's shape then
+    // comes back.
+    void TakeSelectShape(int nShape);
     // Classification, filtering, the refinements and the text merge (KartoviaViewRefine).
     bool OnRefinementCommand(int id);
     void StartClassification();

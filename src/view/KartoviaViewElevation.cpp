@@ -100,9 +100,12 @@ void CKartoviaView::OnMakeDEM()
     CMXOperationProgressDlg progress(this);
     progress.SetCaption("DEM");
     const short nResult = model->MakeDEMData(&progress);
-    // The model is the data set's: it goes when the data set leaves the map.
-    if (model->m_bLoaded)
+    if (model->m_bLoaded) {
+        // The model is the data set's: it goes when the data set leaves the map.
         model->m_pBuiltFrom = dataSet;
+        // A model made here is coloured by the same legend as one opened from a grid file.
+        Host().LoadElevationLegend();
+    }
     MarkStale();
     Invalidate();
     Host().RedrawIndex();

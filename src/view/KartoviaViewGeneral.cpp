@@ -63,9 +63,17 @@ void CKartoviaView::StartGeneralisationTool(short nMode, int nShape, std::unique
     CMXSelect& select = m_pDoc->GetSelect();
     select.SetAllFiles(false);
     select.Restart();
-    select.SetShape(&m_draw, nShape);
+    TakeSelectShape(nShape);
     Invalidate();
     UpdateCursor();
+}
+
+void CKartoviaView::TakeSelectShape(int nShape)
+{
+    CMXSelect& select = m_pDoc->GetSelect();
+    if (!m_nShapeToGiveBack)
+        m_nShapeToGiveBack = select.m_nShape;
+    select.SetShape(&m_draw, nShape);
 }
 
 bool CKartoviaView::OnGeneralisationCommand(int id)

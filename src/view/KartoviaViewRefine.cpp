@@ -121,7 +121,7 @@ void CKartoviaView::StartClassification()
         CMXSelect& select = m_pDoc->GetSelect();
         select.SetAllFiles(false);
         select.Restart();
-        select.SetShape(&m_draw, 2);
+        TakeSelectShape(2);
     } else {
         m_pDoc->GetSelect().Reset();
         classification->RunByTable();

@@ -51,6 +51,8 @@ bool CKartoviaView::OnSelectModeCommand(int id)
         }
         const int nShape = id - MX_ID_SELECT_POINT + 1;
         select.SetShape(&m_draw, nShape);
+        // The operator's own choice stays when the command that took a shape ends.
+        m_nShapeToGiveBack.reset();
         if (!ShapeTakesFence(nShape))
             select.m_nFenceMode = 1;
     } else if (IsFenceCommand(id)) {

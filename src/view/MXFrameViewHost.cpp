@@ -297,6 +297,11 @@ const CMXLegendTable* CMXFrameViewHost::ElevationLegend()
     return &m_frame.ElevationLegend();
 }
 
+bool CMXFrameViewHost::LoadElevationLegend()
+{
+    return m_frame.LoadElevationLegend();
+}
+
 IMXTextInputOptions* CMXFrameViewHost::ShowTextInput(CMXVectorEngine* pDataSet)
 {
     auto* dialog = dynamic_cast<CMXTextInputDlg*>(m_frame.ModelessDialog(CMXTextInputDlg::IDD));

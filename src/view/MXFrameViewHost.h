@@ -57,6 +57,7 @@ public:
     bool ShowAttributeSearch(CMXMapFileSet* pMapFileSet, CMXDBEngineArray* pEngines) override;
     CSDM* ElevationModel() override;
     const CMXLegendTable* ElevationLegend() override;
+    bool LoadElevationLegend() override;
 
     // The frame's resource id of a tool dialog; 0 for the panes and the dialogs that
     // have no id yet.

@@ -174,3 +174,8 @@ const CMXLegendTable* IMXViewHost::ElevationLegend()
 {
     return nullptr;
 }
+
+bool IMXViewHost::LoadElevationLegend()
+{
+    return false;
+}

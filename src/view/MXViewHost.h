@@ -125,6 +125,9 @@ public:
     // The model drawn under the map and its legend table; null while there is none.
     virtual CSDM* ElevationModel();
     virtual const CMXLegendTable* ElevationLegend();
+    // Reads the legend table while it is empty, as for a model opened from a grid file
+    // (a table that cannot be read is said); false when it holds no class afterwards.
+    virtual bool LoadElevationLegend();
 
     // ---- Symbols and line types ----
     // Shows the symbol library dialog, first handing it the data set unless that is null.

@@ -126,10 +126,15 @@ TEST(MXDialogUtil, KeepsDialogPositionsUnderTheTitle)
     EXPECT_EQ(dialog.pos(), QPoint(40, 30));
 
     dialog.move(120, 75);
+    MXSaveDialogPosition(&dialog); // never shown: it stands where nobody put it
+    EXPECT_FALSE(MXProfile::HasProfileValue("DialogPosition", "ImagesY"));
+    dialog.show();
+    // Stored by the window's inside, whatever frame the window system draws around it.
+    const QPoint inside = dialog.geometry().topLeft();
     MXSaveDialogPosition(&dialog);
-    EXPECT_EQ(MXProfile::GetProfileInt("DialogPosition", "ImagesX", -1), 120);
-    EXPECT_EQ(MXProfile::GetProfileInt("DialogPosition", "ImagesY", -1), 75);
-    dialog.move(0, 0);
+    EXPECT_EQ(MXProfile::GetProfileInt("DialogPosition", "ImagesX", -1), inside.x());
+    EXPECT_EQ(MXProfile::GetProfileInt("DialogPosition", "ImagesY", -1), inside.y());
+    dialog.move(5, 5);
     const QSize size = dialog.size();
     MXRestoreDialogPosition(&dialog);
     EXPECT_EQ(dialog.pos(), QPoint(120, 75));

@@ -513,3 +513,39 @@ TEST(MXColorSelectDlg, GrayScaleTurnsTheResultsGreyWithoutNewPicks)
 }
 
 } // namespace
+
+TEST_F(MXLegendEditorTest, EveryBoundAndDescriptionIsShownWholeInItsColumn)
+{
+    const Bounds cases[] = {
+        {{0, 10}, {10, 20}},
+        {{-500, 0}, {0, 20}, {20, 3000}},
+        {{-123456.5, 0}, {0, 9876543.25}},
+    };
+    for (const Bounds& bounds : cases) {
+        SCOPED_TRACE(bounds.back().second);
+        m_table.RemoveAll();
+        for (const auto& [low, high] : bounds)
+            m_table.Add(CMXLegendItem(low, high, "", 0x10));
+        CMXLegendEditorDlg dialog;
+        dialog.SetTable(&m_table);
+        std::vector<std::string> cut;
+        WhenModal([&cut](QWidget* widget) {
+            auto* editor = static_cast<CMXLegendEditorDlg*>(widget);
+            CMXRangeListCtrl* list = editor->ClassList();
+            const QFontMetrics metrics = list->fontMetrics();
+            // The text and the room the cell leaves on both sides of it.
+            const auto fits = [&](int column, const QString& text) {
+                if (list->columnWidth(column) < metrics.horizontalAdvance(text) + 6)
+                    cut.push_back(text.toStdString());
+            };
+            for (const CMXRangeItem& item : editor->RangeList()) {
+                fits(CMXRangeListCtrl::ColumnMin, QString::asprintf("%f", item.GetMin()));
+                fits(CMXRangeListCtrl::ColumnMax, QString::asprintf("%f", item.GetMax()));
+                fits(CMXRangeListCtrl::ColumnDescription, QString::fromStdString(item.GetDescription()));
+            }
+            MXFindControl<QPushButton>(widget, 2)->click();
+        });
+        EXPECT_EQ(dialog.DoModal(), MX_IDCANCEL);
+        EXPECT_TRUE(cut.empty()) << cut.front();
+    }
+}

@@ -11,9 +11,11 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QWindow>
 
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -167,4 +169,127 @@ TEST_F(DialogPlacement, ProgressWindowsOpenBesideTheMapAndWhereTheOperatorLastMo
     progress.Create("파일을 읽고 있습니다.");
     EXPECT_EQ(progress.Dialog()->pos(), QPoint(70, 80));
     progress.DestroyWindow();
+}
+
+namespace {
+
+// What the operator did with a dialog in the first session, and where it opens in the next.
+struct SessionCase
+{
+    const char* name;
+    // Stored in the profile before the first session (an earlier version's entry).
+    std::optional<QPoint> storedBefore;
+    bool bShown;
+    std::optional<QPoint> movedTo;
+    // Still open when the program exits.
+    bool bLeftOpen;
+    // Where it opens in the second session; none: beside the map.
+    std::optional<QPoint> opensAt;
+};
+
+struct ToolDialog
+{
+    const char* name;
+    int nDialog;
+    int nCommand;
+};
+
+class DialogPlacementAcrossSessions : public DialogPlacement
+{
+protected:
+    void Show(const ToolDialog& tool)
+    {
+        Choose(kSelect);
+        Choose(tool.nCommand);
+        ASSERT_TRUE(m_pFrame->ModelessDialog(tool.nDialog)->isVisible());
+    }
+    void ForgetPosition(const QString& title)
+    {
+        for (const char* axis : {"X", "Y"})
+            MXProfile::RemoveProfileValue("DialogPosition", (title + axis).toStdString());
+    }
+    void ExpectBesideTheMap(const QWidget* dialog)
+    {
+        EXPECT_FALSE(dialog->frameGeometry().contains(MapCentre())) << "opened over the middle of the map";
+        EXPECT_TRUE(MapArea().intersects(dialog->frameGeometry())) << "opened away from the map";
+    }
+};
+
+} // namespace
+
+TEST_F(DialogPlacementAcrossSessions, ADialogOpensWhereTheOperatorLeftItElseBesideTheMap)
+{
+    const ToolDialog tools[] = {{"symbol input", 137, kSymbolInput}, {"angle", 245, kAngle}};
+    const SessionCase cases[] = {
+        {"never shown", std::nullopt, false, std::nullopt, false, std::nullopt},
+        {"shown, left where it opened", std::nullopt, true, std::nullopt, false, std::nullopt},
+        {"shown and moved", std::nullopt, true, QPoint(45, 55), false, QPoint(45, 55)},
+        {"moved and open at exit", std::nullopt, true, QPoint(65, 35), true, QPoint(65, 35)},
+        {"(0, 0) from an earlier version, never shown", QPoint(0, 0), false, std::nullopt, false, std::nullopt},
+        {"(0, 0) from an earlier version, shown", QPoint(0, 0), true, std::nullopt, false, std::nullopt},
+    };
+    for (const ToolDialog& tool : tools) {
+        for (const SessionCase& c : cases) {
+            SCOPED_TRACE(std::string(tool.name) + ": " + c.name);
+            StartProgram();
+            QWidget* dialog = m_pFrame->ModelessDialog(tool.nDialog);
+            ASSERT_NE(dialog, nullptr);
+            const QString title = dialog->windowTitle();
+            ForgetPosition(title);
+            if (c.storedBefore) {
+                MXProfile::WriteProfileInt("DialogPosition", (title + "X").toStdString(), c.storedBefore->x());
+                MXProfile::WriteProfileInt("DialogPosition", (title + "Y").toStdString(), c.storedBefore->y());
+            }
+            if (c.bShown)
+                Show(tool);
+            if (c.movedTo)
+                DragTo(dialog, *c.movedTo);
+            if (!c.bLeftOpen)
+                dialog->hide();
+            Stop();
+
+            StartProgram();
+            dialog = m_pFrame->ModelessDialog(tool.nDialog);
+            EXPECT_EQ(MXProfile::HasProfileValue("DialogPosition", (title + "X").toStdString()),
+                      c.opensAt || c.storedBefore)
+                << "a position stored that nobody chose";
+            Show(tool);
+            if (c.opensAt) {
+                EXPECT_EQ(dialog->pos(), *c.opensAt);
+            } else {
+                ExpectBesideTheMap(dialog);
+            }
+            Stop();
+        }
+    }
+}
+
+TEST_F(DialogPlacementAcrossSessions, APositionKeptFromAScreenThatIsGoneComesBackOntoTheMapsScreen)
+{
+    const ToolDialog tool{"symbol input", 137, kSymbolInput};
+    // Right of and below the one screen there is: a second screen the operator had before.
+    const QPoint positions[] = {QPoint(5000, 120), QPoint(100, 4000), QPoint(-3000, -2000)};
+    for (const QPoint& stored : positions) {
+        SCOPED_TRACE(stored.x());
+        StartProgram();
+        QWidget* dialog = m_pFrame->ModelessDialog(tool.nDialog);
+        const QString title = dialog->windowTitle();
+        MXProfile::WriteProfileInt("DialogPosition", (title + "X").toStdString(), stored.x());
+        MXProfile::WriteProfileInt("DialogPosition", (title + "Y").toStdString(), stored.y());
+        Show(tool);
+        const QRect screen = m_pFrame->screen()->availableGeometry();
+        // It lies on the screen, give or take the frame the window system draws around a
+        // dialog, which is not known before the dialog is first shown.
+        constexpr int kFrame = 8;
+        EXPECT_TRUE(screen.adjusted(-kFrame, -kFrame, kFrame, kFrame).contains(dialog->frameGeometry()))
+            << "restored off the screen";
+        // The side it was kept on is kept.
+        if (stored.x() > screen.right()) {
+            EXPECT_GE(dialog->frameGeometry().right(), screen.right() - kFrame);
+        }
+        if (stored.y() > screen.bottom()) {
+            EXPECT_GE(dialog->frameGeometry().bottom(), screen.bottom() - kFrame);
+        }
+        Stop();
+    }
 }

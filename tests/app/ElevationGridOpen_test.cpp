@@ -1,17 +1,20 @@
-// An elevation grid opened from the File menu is drawn in the colours of the legend
-// table: the program's own legend while the operator has chosen none, which the settings
-// let the operator pick or edit.
+// An elevation grid opened from the File menu, or a model built by DEM Create, is drawn in
+// the colours of the legend table: the program's own legend while the operator has chosen
+// none, which the settings let the operator pick or edit.
 #include "Control/MXDialogUtil.h"
 #include "Control/MXFileDialog.h"
 #include "Dialog/MXLegendEditorDlg.h"
 #include "ImageEngine/MXLegendTable.h"
-#include "ProgramTestSupport.h"
 #include "ImageEngine/SDM.h"
+#include "ProgramTestSupport.h"
+#include "Vector/Draw/MXViewCodes.h"
 
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+
+#include <set>
 
 namespace {
 
@@ -53,6 +56,31 @@ TEST_F(ElevationGridOpen, TheGridIsDrawnInTheColoursOfTheProgramsOwnLegend)
     EXPECT_EQ(PixelAt(30, 20), Rgb(reference.ColorOf(10)));
     EXPECT_EQ(PixelAt(160, 40), Rgb(reference.ColorOf(150)));
     EXPECT_NE(reference.ColorOf(10), reference.ColorOf(150));
+}
+
+TEST_F(ElevationGridOpen, AModelBuiltByDEMCreateIsDrawnInSeveralLegendColoursNotWhite)
+{
+    MXProfile::WriteProfileString("Application", "DEMViewType", "MX_DEM_LEGEND");
+    ASSERT_NE(Start({Path("a.kvs")}), nullptr);
+    // The map's points carry heights 12 to 55: the DEM spans three of the legend's classes.
+    Choose(MX_ID_MAKE_DEM);
+    ASSERT_EQ(m_pFrame->ElevationModel().m_bLoaded, 1);
+
+    CMXLegendTable reference;
+    ASSERT_EQ(reference.Load(MXReferenceLegendTablePath()), 1);
+    std::set<QRgb> legendColours;
+    for (int i = 0; i < reference.GetCount(); ++i)
+        legendColours.insert(Rgb(reference.GetColor(i)));
+    // Inside the heights' outline, clear of the map's lines and square.
+    const std::pair<double, double> samples[] = {{30, 25}, {35, 75}, {90, 30}, {90, 75}, {165, 30}, {165, 75}};
+    std::set<QRgb> seen;
+    for (const auto& [x, y] : samples) {
+        const QRgb pixel = PixelAt(x, y);
+        EXPECT_TRUE(legendColours.contains(pixel)) << x << "," << y << ": " << std::hex << pixel;
+        seen.insert(pixel);
+    }
+    EXPECT_FALSE(seen.contains(qRgb(255, 255, 255)));
+    EXPECT_GE(seen.size(), 2u);
 }
 
 TEST_F(ElevationGridOpen, TheSettingsChooseAndEditTheLegendAndKeepTheChoice)

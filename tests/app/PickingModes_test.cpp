@@ -1,11 +1,15 @@
 // The Tools menu's picking choices as the operator uses them on the map: the selection
 // shapes and fence predicates decide which entities a pick takes, the editing tools work
-// on what the fence took, and each snap mode snaps to its own point.
+// on what the fence took, each snap mode snaps to its own point, and a command that picks
+// with a shape of its own gives the operator's shape back when it ends.
+#include "Control/MXDialogUtil.h"
 #include "Control/MXFileDialog.h"
 #include "ProgramTestSupport.h"
 #include "Vector/Data/MXPoint.h"
 #include "Vector/Edit/MXSelect.h"
 #include "Vector/Edit/MXSnap.h"
+
+#include <QPushButton>
 
 #include <algorithm>
 #include <cmath>
@@ -233,3 +237,50 @@ TEST_F(PickingModes, EachSnapModeSnapsToItsPoint)
 }
 
 } // namespace
+
+TEST_F(PickingModes, ACommandThatPicksByRectangleGivesTheOperatorsShapeBack)
+{
+    ASSERT_NE(m_pFrame, nullptr);
+    constexpr int kPointShape = 32990, kRectangleShape = 32991, kPolygonShape = 32993;
+    constexpr int kClassification = 33072, kSimplification = 33070, kDelete = 30111;
+    const struct
+    {
+        const char* name;
+        int command;
+        int operatorShape;
+    } cases[] = {
+        {"classification", kClassification, kPointShape},
+        {"simplification", kSimplification, kPointShape},
+        {"simplification after the polygon shape", kSimplification, kPolygonShape},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Choose(MX_ID_SELECT);
+        Choose(c.operatorShape);
+        CModalDialogCloser dialogs;
+        CMXScriptedFileChooser files;
+        if (c.command == kClassification) {
+            // Picked entities, written to a file of their own.
+            dialogs.Answer([](QWidget* type) { MXFindControl<QPushButton>(type, 1403)->click(); });
+            m_prompts.Push(MXPromptAnswer::Yes);
+            files.PushPath(Path("part.zrm"));
+        }
+        Choose(c.command);
+        EXPECT_TRUE(m_pFrame->CommandAction(kRectangleShape)->isChecked());
+        Click(10, 10);
+        Click(90, 90);
+        Click(50, 50); // runs the command on what the rectangle took
+        if (c.command == kClassification) {
+            EXPECT_TRUE(fs::exists(Path("part.zrm")));
+        }
+
+        Choose(kDelete);
+        EXPECT_FALSE(m_pFrame->CommandAction(kRectangleShape)->isChecked());
+        EXPECT_TRUE(m_pFrame->CommandAction(c.operatorShape)->isChecked());
+        if (c.operatorShape == kPointShape) {
+            Click(30, 50);
+            EXPECT_EQ(Picked(), "L1") << "the delete tool's click picked nothing";
+        }
+        fs::remove(Path("part.zrm"));
+    }
+}

@@ -316,3 +316,45 @@ TEST_F(ViewFiles, ImportedImagesGoToTheFramesImagesAndTheFirstBecomesActive)
     EXPECT_DOUBLE_EQ(extent.m_vtMin.x, 1000);
     EXPECT_DOUBLE_EQ(extent.m_vtMax.y, 2100);
 }
+
+TEST_F(ViewFiles, WholeMapTakesInTheActiveImages)
+{
+    // 200 x 100 map units north-east of the map's entities.
+    RasterFixture far;
+    far.nWidth = 20;
+    far.nHeight = 10;
+    far.bNorthUp = true;
+    far.aTransform = {300, 10, 0, 400, 0, -10};
+    ASSERT_TRUE(WriteRasterFixture(Path("far.tif"), far));
+    ASSERT_EQ(m_host.m_images.AddImage(Path("far.tif")), 1);
+    CMXImage* image = m_host.m_images.GetImage(0);
+    const CMXMBR extent = image->ReadExtent();
+    EXPECT_NEAR(extent.m_vtMin.x, 300, 10);
+    EXPECT_NEAR(extent.m_vtMax.y, 400, 10);
+    const auto whole = [this] {
+        m_view->OnCommand(MX_ID_VIEW_ZOOM_ALL);
+        return m_pActive->m_mxPriorityList.m_mxViewWindow;
+    };
+    const auto expectWindow = [](const CMXMBR& window, const CMXMBR& e) {
+        const double w = e.GetWidth() / 50, h = e.GetHeight() / 50;
+        EXPECT_NEAR(window.m_vtMin.x, e.m_vtMin.x - w, 1e-9);
+        EXPECT_NEAR(window.m_vtMin.y, e.m_vtMin.y - h, 1e-9);
+        EXPECT_NEAR(window.m_vtMax.x, e.m_vtMax.x + w, 1e-9);
+        EXPECT_NEAR(window.m_vtMax.y, e.m_vtMax.y + h, 1e-9);
+    };
+    {
+        SCOPED_TRACE("an active image and no entities: the image alone");
+        expectWindow(whole(), extent);
+    }
+    m_pActive->AddEntity(MakePoint(m_nLayer, 0, 0));
+    m_pActive->AddEntity(MakePoint(m_nLayer, 100, 50));
+    {
+        SCOPED_TRACE("entities and an active image: both");
+        expectWindow(whole(), CMXMBR(0, 0, extent.m_vtMax.x, extent.m_vtMax.y));
+    }
+    image->m_bActive = 0;
+    {
+        SCOPED_TRACE("an image not active: the entities alone");
+        expectWindow(whole(), CMXMBR(0, 0, 100, 50));
+    }
+}

@@ -319,6 +319,25 @@ int CMXWarpingDlg::ChosenModel() const
     return MX_WARP_AFFINE;
 }
 
+std::string CMXWarpingDlg::FitRefusal() const
+{
+    const std::size_t nSources = m_warping.m_arrSource.size();
+    const std::size_t nTargets = m_warping.m_arrTarget.size();
+    const std::size_t nNeeded = CMXWarping::PairsNeeded(m_warping.m_nModel);
+    std::string model = "Affine";
+    for (int i = 0; i < 4; ++i)
+        if (kModels[i] == m_warping.m_nModel)
+            model = m_rdoModels[i]->text().toStdString();
+    if (nSources < nNeeded)
+        return model + " 와핑에는 원점과 목표점이 " + std::to_string(nNeeded) + "쌍 이상 필요합니다. 지금은 원점 " +
+               std::to_string(nSources) + "개, 목표점 " + std::to_string(nTargets) + "개입니다.";
+    if (nTargets < nSources)
+        return "원점 " + std::to_string(nSources) + "개 중 " + std::to_string(nTargets) +
+               "개에만 목표점이 있습니다. 원점마다 목표점을 추가해주세요.";
+    return "이 원점과 목표점으로는 " + model +
+           " 와핑을 정할 수 없습니다. 점들이 한 직선 위에 있거나 같은 자리에 겹쳐 있지 않은지 확인해주세요.";
+}
+
 void CMXWarpingDlg::OnWarp()
 {
     CMXWaitCursor wait;
@@ -326,8 +345,10 @@ void CMXWarpingDlg::OnWarp()
     m_warping.m_arrSource = m_arrSource;
     m_warping.m_arrTarget = m_arrTarget;
     m_warping.m_nModel = bImage ? MX_WARP_AFFINE : ChosenModel();
-    if (!m_warping.Fit())
+    if (!m_warping.Fit()) {
+        MXMessageBox(FitRefusal());
         return;
+    }
     if (bImage)
         WarpImage();
     else

@@ -18,6 +18,7 @@
 #include <QDialog>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 class CMXImgEngine;
@@ -124,6 +125,9 @@ private:
     void UpdateUndoButtons();
     std::vector<int> SelectedRows() const;
     int ChosenModel() const;
+    // Why the fit of the points in m_warping failed: the pairs its model needs, targets
+    // missing, or points that do not determine it.
+    std::string FitRefusal() const;
     void SendRedraw();
     void WarpImage();
     void WarpVectors();

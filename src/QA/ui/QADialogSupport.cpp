@@ -2,6 +2,7 @@
 
 #include "Control/MXFileDialog.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -9,7 +10,45 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+// Draws a cell's text as QAElidedPath fits it to the room the cell leaves for it.
+class CPathCellDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const QStyle* style = option->widget ? option->widget->style() : QApplication::style();
+        const int nMargin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, option->widget) + 1;
+        option->text = QAElidedPath(option->text, option->fontMetrics, option->rect.width() - 2 * nMargin);
+    }
+};
+
+} // namespace
+
+QString QAElidedPath(const QString& text, const QFontMetrics& metrics, int nWidth)
+{
+    if (metrics.horizontalAdvance(text) <= nWidth)
+        return text;
+    const int nSlash = std::max(text.lastIndexOf(QLatin1Char('/')), text.lastIndexOf(QLatin1Char('\\')));
+    if (nSlash < 0)
+        return metrics.elidedText(text, Qt::ElideMiddle, nWidth);
+    const QString name = text.mid(nSlash);
+    const int nFolderRoom = nWidth - metrics.horizontalAdvance(name);
+    if (nFolderRoom <= 0)
+        return metrics.elidedText(name, Qt::ElideMiddle, nWidth);
+    return metrics.elidedText(text.left(nSlash), Qt::ElideMiddle, nFolderRoom) + name;
+}
 
 QTreeWidget* QAMakeRowList(QWidget* parent, int nId, std::initializer_list<std::pair<const char*, int>> columns)
 {
@@ -18,6 +57,10 @@ QTreeWidget* QAMakeRowList(QWidget* parent, int nId, std::initializer_list<std::
     list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list->setSelectionBehavior(QAbstractItemView::SelectRows);
     list->setAlternatingRowColors(true);
+    // A text too long for its column keeps its end in sight, which for a path is the file
+    // name.
+    list->setTextElideMode(Qt::ElideMiddle);
+    list->setItemDelegate(new CPathCellDelegate(list));
     list->setColumnCount(static_cast<int>(columns.size()));
     QStringList titles;
     int nColumn = 0;

@@ -6,6 +6,7 @@
 #include "Platform/Prompt.h"
 #include "QA/QARecords.h"
 
+#include <QFontMetrics>
 #include <QString>
 #include <QTreeWidget>
 
@@ -30,8 +31,13 @@ inline QString QAText(const std::string& text)
 }
 
 // A report list: full rows selected, grid lines, several rows selectable, centred columns
-// of the given titles and widths.
+// of the given titles and widths. A path too long for its cell is shown as QAElidedPath
+// gives it.
 QTreeWidget* QAMakeRowList(QWidget* parent, int nId, std::initializer_list<std::pair<const char*, int>> columns);
+
+// The text within the width: a path too long keeps its file name whole and loses the middle
+// of its folders; any other text is elided in the middle.
+QString QAElidedPath(const QString& text, const QFontMetrics& metrics, int nWidth);
 
 // Adds one item with the texts, keeping the record.
 void QAAddRowItem(QTreeWidget* list, const void* record, const QStringList& texts);

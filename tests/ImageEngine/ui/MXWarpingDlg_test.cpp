@@ -136,16 +136,71 @@ TEST_F(WarpingDlgTest, ModifyEditsOneRowOnTheSideBeingEdited)
     EXPECT_EQ(m_dialog.List()->topLevelItem(0)->text(2), "31.2500");
 }
 
-TEST_F(WarpingDlgTest, TooFewPairsDoNothingAndAnImageWarpNeedsAnActiveImage)
+TEST_F(WarpingDlgTest, AFitThatCannotBeMadeSaysWhyAndAnImageWarpNeedsAnActiveImage)
 {
     CMXImgEngine engine;
     m_dialog.SetImgEngine(&engine);
-    AddPairs({{0, 0, 1, 1}, {10, 0, 11, 1}});
+    using Pair = std::array<double, 4>;
+    const struct
+    {
+        const char* name;
+        int kind;  // image or vector warping
+        int model; // its radio for vector warping
+        std::vector<Pair> pairs;
+        // Source points picked after the pairs, without their targets.
+        int nSourcesOnly;
+        const char* said;
+    } cases[] = {
+        {"image, two pairs",
+         CMXWarpingDlg::IDC_IMAGE,
+         0,
+         {{0, 0, 1, 1}, {10, 0, 11, 1}},
+         0,
+         "Affine 와핑에는 원점과 목표점이 3쌍 이상 필요합니다. 지금은 원점 2개, 목표점 2개입니다."},
+        {"projective, four pairs",
+         CMXWarpingDlg::IDC_VECTOR,
+         CMXWarpingDlg::IDC_PROJECTIVE,
+         {{0, 0, 1, 1}, {10, 0, 11, 1}, {0, 10, 1, 11}, {10, 10, 11, 11}},
+         0,
+         "Projective 와핑에는 원점과 목표점이 6쌍 이상 필요합니다. 지금은 원점 4개, 목표점 4개입니다."},
+        {"conformal, a source without its target",
+         CMXWarpingDlg::IDC_VECTOR,
+         CMXWarpingDlg::IDC_CONFORMAL,
+         {{0, 0, 1, 1}, {10, 0, 11, 1}},
+         1,
+         "원점 3개 중 2개에만 목표점이 있습니다. 원점마다 목표점을 추가해주세요."},
+        {"affine, points on a line",
+         CMXWarpingDlg::IDC_VECTOR,
+         CMXWarpingDlg::IDC_AFFINE,
+         {{0, 0, 1, 1}, {10, 0, 11, 1}, {20, 0, 21, 1}},
+         0,
+         "이 원점과 목표점으로는 Affine 와핑을 정할 수 없습니다. 점들이 한 직선 위에 있거나 같은 자리에 겹쳐 "
+         "있지 않은지 확인해주세요."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_dialog.ClearPoints();
+        Control<QRadioButton>(c.kind)->click();
+        if (c.model)
+            Control<QRadioButton>(c.model)->click();
+        for (const Pair& p : c.pairs)
+            m_dialog.AddSourcePoint(p[0], p[1]);
+        for (const Pair& p : c.pairs)
+            m_dialog.AddTargetPoint(p[2], p[3]);
+        for (int i = 0; i < c.nSourcesOnly; ++i)
+            m_dialog.AddSourcePoint(50, 50 + i);
+        const std::size_t nShown = m_prompts.ShownTexts().size();
+        Click(CMXWarpingDlg::IDC_WARP);
+        ASSERT_EQ(m_prompts.ShownTexts().size(), nShown + 1);
+        EXPECT_EQ(m_prompts.ShownTexts().back(), c.said);
+        // Nothing was warped: the points stay for the operator to complete.
+        EXPECT_EQ(m_dialog.SourcePoints().size(), c.pairs.size() + std::size_t(c.nSourcesOnly));
+    }
+    m_dialog.ClearPoints();
+    Control<QRadioButton>(CMXWarpingDlg::IDC_IMAGE)->click();
+    AddPairs({{0, 0, 1, 1}, {10, 0, 11, 1}, {0, 10, 1, 11}});
     Click(CMXWarpingDlg::IDC_WARP);
-    EXPECT_TRUE(m_prompts.ShownTexts().empty());
-    AddPairs({{0, 10, 1, 11}});
-    Click(CMXWarpingDlg::IDC_WARP);
-    EXPECT_EQ(m_prompts.ShownTexts(), (std::vector<std::string>{"Active된 Image가 존재하지 않습니다."}));
+    EXPECT_EQ(m_prompts.ShownTexts().back(), "Active된 Image가 존재하지 않습니다.");
 }
 
 TEST_F(WarpingDlgTest, AnImageIsWarpedIntoItsTemporaryCopyAndAgainInPlace)

@@ -13,6 +13,7 @@
 #include "Platform/Prompt.h"
 #include "QA/QARecords.h"
 #include "QA/QATableFile.h"
+#include "QA/ui/QADialogSupport.h"
 #include "QA/ui/QARunCommands.h"
 #include "QA/ui/QARunDlgs.h"
 #include "QA/ui/QASettingDlgs.h"
@@ -718,3 +719,33 @@ TEST_F(QADialogsTest, AQA10RunSaysWhichSheetsItCouldNotCheckAndWhy)
 }
 
 } // namespace
+
+TEST_F(QADialogsTest, ALongMapPathShowsItsFileNameInTheActiveMapColumn)
+{
+    CQA10Dlg facilities;
+    facilities.OnInitDialog();
+    const std::string folder = "/home/operator/projects/2026 수치지형도 갱신/인천광역시 남동구/도엽별 원본 파일/";
+    auto row = std::make_unique<CQACommandRecord>();
+    row->m_strTarget = folder + "37612034.kvs";
+    row->m_arrReference = {folder + "37612044.kvs", "*", "*", "*"};
+    facilities.Editor().m_commands.Add(std::move(row));
+    facilities.Editor().FillList();
+    facilities.show();
+    auto* list = MXFindControl<QTreeWidget>(&facilities, 1273);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->topLevelItemCount(), 1);
+    const QFontMetrics metrics = list->fontMetrics();
+    for (const auto& [column, name] : {std::pair{0, "/37612034.kvs"}, {2, "/37612044.kvs"}}) {
+        const QString text = list->topLevelItem(0)->text(column);
+        const int nRoom = list->columnWidth(column) - 8;
+        ASSERT_GT(metrics.horizontalAdvance(text), nRoom) << "the path fits: nothing to prove";
+        // As the list draws it in its column: the start of the folders, the file name whole.
+        const QString shown = QAElidedPath(text, metrics, nRoom);
+        EXPECT_LE(metrics.horizontalAdvance(shown), nRoom);
+        EXPECT_TRUE(shown.endsWith(QString::fromUtf8(name))) << shown.toStdString();
+        EXPECT_TRUE(shown.startsWith(QStringLiteral("/ho"))) << shown.toStdString();
+    }
+    // A text without folders is elided in the middle.
+    const QString plain = QAElidedPath(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"), metrics, 60);
+    EXPECT_TRUE(plain.startsWith('A') && plain.endsWith('9')) << plain.toStdString();
+}

@@ -1,0 +1,47 @@
+// The program's questions and notes as message boxes: the whole caption is readable in the
+// title bar, whatever the length of the text under it.
+#include "app/MXMessageBoxResponder.h"
+
+#include "Control/MXDialogUtil.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+TEST(MXMessageBoxResponder, ABoxIsAtLeastAsWideAsItsTitleBarNeeds)
+{
+    const struct
+    {
+        const char* caption;
+        const char* text;
+        MXPromptButtons buttons;
+        QString shownCaption;
+    } cases[] = {
+        {"", "Duplicate 완료", MXPromptButtons::Ok, QStringLiteral("Kartovia")},
+        {"Multi File Import/Export", "변환하시겠습니까?", MXPromptButtons::OkCancel,
+         QStringLiteral("Multi File Import/Export")},
+        {"Warning!!", "First, Connect Database...", MXPromptButtons::Ok, QStringLiteral("Warning!!")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        QString title;
+        int nWidth = 0;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            title = box->windowTitle();
+            nWidth = box->width();
+            box->done(QMessageBox::Cancel);
+        });
+        poll.start(5);
+        CMXMessageBoxResponder responder;
+        MXPromptRequest request{c.text, c.caption, c.buttons, MXPromptIcon::Information, MXPromptAnswer::Ok};
+        responder.Answer(request);
+        EXPECT_EQ(title, c.shownCaption);
+        EXPECT_GE(nWidth, MXTitleBarWidth(title));
+    }
+}
