@@ -1,7 +1,9 @@
 // Elevation models: shaded relief and legend colours of a 5,000 x 5,000 grid drawn into
 // a 3840 x 2160 view (the whole grid, and a zoom on a quarter of it), and a grid built
 // from 1,000,000 scattered spot heights by triangulation, with the longest time the
-// operator's Cancel goes unanswered during it.
+// operator's Cancel goes unanswered during it: without a model path, and with one, so
+// that the writing of the .sdm file is measured too (its time, and the longest wait for
+// Cancel while it runs).
 #include "GeoProcess/MXDelaunay.h"
 #include "ImageEngine/MXLegendTable.h"
 #include "ImageEngine/SDM.h"
@@ -15,8 +17,10 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <random>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -89,6 +93,13 @@ class CancelWatch : public IMXOperationProgress
 public:
     using Clock = std::chrono::steady_clock;
     void Create(const std::string&) override { m_last = Clock::now(); }
+    void SetStatus(const std::string& status) override
+    {
+        if (status == "DEM 파일을 저장하고 있습니다.") {
+            m_bWriting = true;
+            m_writeStart = Clock::now();
+        }
+    }
     void SetRange(int, int) override {}
     void SetStep(int) override {}
     void StepIt() override {}
@@ -98,18 +109,32 @@ public:
         Look();
         return false;
     }
-    void DestroyWindow() override { Look(); }
+    void DestroyWindow() override
+    {
+        Look();
+        if (m_bWriting)
+            m_writing = Clock::now() - m_writeStart;
+        m_bWriting = false;
+    }
     double LongestMs() const { return std::chrono::duration<double, std::milli>(m_longest).count(); }
+    double LongestInWriteMs() const { return std::chrono::duration<double, std::milli>(m_longestInWrite).count(); }
+    double WriteMs() const { return std::chrono::duration<double, std::milli>(m_writing).count(); }
 
 private:
     void Look()
     {
         const Clock::time_point now = Clock::now();
         m_longest = std::max(m_longest, now - m_last);
+        if (m_bWriting)
+            m_longestInWrite = std::max(m_longestInWrite, now - std::max(m_last, m_writeStart));
         m_last = now;
     }
     Clock::time_point m_last = Clock::now();
     Clock::duration m_longest{};
+    bool m_bWriting = false;
+    Clock::time_point m_writeStart;
+    Clock::duration m_longestInWrite{};
+    Clock::duration m_writing{};
 };
 
 std::vector<MXHeightPoint> ScatteredHeights(int n)
@@ -125,22 +150,35 @@ std::vector<MXHeightPoint> ScatteredHeights(int n)
     return points;
 }
 
+// Argument 1: the number of heights; argument 2: 1 to write the model's file as DEM
+// Create does for a saved map, 0 to build it in memory only.
 void BuildFromPoints(benchmark::State& state)
 {
     const std::vector<MXHeightPoint> points = ScatteredHeights(int(state.range(0)));
+    const bool bWrite = state.range(1) != 0;
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("kartovia_bench_dem_" + std::to_string(::getpid()) + ".sdm");
     for (auto _ : state) {
         CSDM model;
         for (const MXHeightPoint& p : points)
             model.AddHeightPoint(p);
         model.SetValues(CMXMBR(0, 0, 100000, 100000));
+        if (bWrite)
+            model.SetDEMPath(path.string().c_str());
         CancelWatch watch;
         if (model.MakeDEMData(&watch) != MX_SDM_OK)
-            state.SkipWithError("build failed");
+            state.SkipWithError(("build failed: " + model.GetLastError()).c_str());
         state.counters["columns"] = model.m_nColumns;
         state.counters["longest_wait_for_cancel_ms"] = watch.LongestMs();
+        if (bWrite) {
+            state.counters["write_ms"] = watch.WriteMs();
+            state.counters["longest_wait_for_cancel_in_write_ms"] = watch.LongestInWriteMs();
+        }
     }
+    std::filesystem::remove(path);
+    state.SetLabel(bWrite ? "with the .sdm written" : "in memory");
 }
-BENCHMARK(BuildFromPoints)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BuildFromPoints)->Args({1000000, 0})->Args({1000000, 1})->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The peer of the wait above: the triangulation of the same heights alone, which the build
 // used to run without a look at Cancel.

@@ -6,6 +6,7 @@
 #include "Vector/Edit/MXChangeOptions.h"
 
 #include <QDialog>
+#include <QString>
 
 class QLineEdit;
 
@@ -20,12 +21,19 @@ public:
     explicit CMXChangeHeightDlg(QWidget* parent = nullptr);
     ~CMXChangeHeightDlg() override;
 
-    // IMXChangeHeightOptions: reads the field; a text that is no number is refused with
-    // the standard message and false.
+    // IMXChangeHeightOptions: reads the field; a text that is no number, or the height 0
+    // (a height of 0 counts as none: the tool would change nothing), is refused with a
+    // message and false.
     bool GetHeight(double& dHeight) override;
 
     double m_dHeight = 0.0;
 
 private:
+    // A 0 typed in the field is refused as soon as the operator leaves or confirms it.
+    void OnHeightEdited();
+
     QLineEdit* m_wndHeight = nullptr;
+    // The text last refused on leaving the field: a focus change the message box itself
+    // causes is not told twice.
+    QString m_strToldZero;
 };

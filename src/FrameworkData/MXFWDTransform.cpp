@@ -435,23 +435,48 @@ private:
     std::ofstream m_log;
 };
 
-} // namespace
-
-bool MXFWDParseTransTable(const std::string& bytes, std::vector<CMXFWDTransTable>& tables)
+struct TableToken
 {
-    const std::size_t nHeader = std::strlen(MX_FWD_TRANS_TABLE_HEADER);
-    if (bytes.compare(0, nHeader, MX_FWD_TRANS_TABLE_HEADER) != 0)
-        return false;
-    std::vector<std::string> tokens;
+    std::string text;
+    int nLine = 1;
+};
+
+// The tokens from the 49th byte on, each with the line it stands on.
+std::vector<TableToken> TableTokens(const std::string& bytes, std::size_t nHeader)
+{
+    std::vector<TableToken> tokens;
     const char* separators = "\r\n\t, :";
-    for (std::size_t at = bytes.size() > nHeader + 1 ? nHeader + 1 : bytes.size(); at < bytes.size();) {
+    int nLine =
+        1 + static_cast<int>(std::count(bytes.begin(), bytes.begin() + std::min(bytes.size(), nHeader + 1), '\n'));
+    std::size_t counted = std::min(bytes.size(), nHeader + 1);
+    for (std::size_t at = counted; at < bytes.size();) {
         at = bytes.find_first_not_of(separators, at);
         if (at == std::string::npos)
             break;
+        nLine += static_cast<int>(std::count(bytes.begin() + counted, bytes.begin() + at, '\n'));
+        counted = at;
         const std::size_t end = bytes.find_first_of(separators, at);
-        tokens.push_back(bytes.substr(at, end == std::string::npos ? std::string::npos : end - at));
+        tokens.push_back({bytes.substr(at, end == std::string::npos ? std::string::npos : end - at), nLine});
         at = end == std::string::npos ? bytes.size() : end;
     }
+    return tokens;
+}
+
+bool Refuse(MXFWDTransTableError* pError, int nLine, std::string reason)
+{
+    if (pError)
+        *pError = {nLine, std::move(reason)};
+    return false;
+}
+
+} // namespace
+
+bool MXFWDParseTransTable(const std::string& bytes, std::vector<CMXFWDTransTable>& tables, MXFWDTransTableError* pError)
+{
+    const std::size_t nHeader = std::strlen(MX_FWD_TRANS_TABLE_HEADER);
+    if (bytes.compare(0, nHeader, MX_FWD_TRANS_TABLE_HEADER) != 0)
+        return Refuse(pError, 1, "첫 줄이 \"" + std::string(MX_FWD_TRANS_TABLE_HEADER) + "\"이(가) 아닙니다.");
+    const std::vector<TableToken> tokens = TableTokens(bytes, nHeader);
     static const std::pair<const char*, int> types[] = {
         {"integer", MX_FWD_TRANS_INTEGER},   {"double", MX_FWD_TRANS_DOUBLE},     {"string", MX_FWD_TRANS_STRING},
         {"point", MX_FWD_TRANS_POINT},       {"polyline", MX_FWD_TRANS_POLYLINE}, {"polygon", MX_FWD_TRANS_POLYGON},
@@ -460,23 +485,35 @@ bool MXFWDParseTransTable(const std::string& bytes, std::vector<CMXFWDTransTable
     std::vector<CMXFWDTransTable> read;
     for (std::size_t i = 0; i < tokens.size();) {
         CMXFWDTransTable table;
-        table.m_strName = tokens[i++];
+        const TableToken& name = tokens[i++];
+        table.m_strName = name.text;
         if (i >= tokens.size())
-            return false;
-        char* end = nullptr;
-        const long nCount = std::strtol(tokens[i].c_str(), &end, 10);
-        ++i;
-        if (nCount < 1 || *end != '\0' || i + 2 * static_cast<std::size_t>(nCount) > tokens.size())
-            return false;
-        for (long c = 0; c < nCount; ++c) {
-            MXFWDTransColumn column{tokens[i], 0};
+            return Refuse(pError, name.nLine, "테이블 " + name.text + "의 열 개수가 없습니다.");
+        const TableToken& count = tokens[i++];
+        // Only digits, compared with what is left before it is used: a count near the
+        // largest number must not wrap the bound.
+        const std::size_t nPairsLeft = (tokens.size() - i) / 2;
+        const bool bDigits = count.text.find_first_not_of("0123456789") == std::string::npos;
+        const std::size_t nDigits = count.text.size() - std::min(count.text.size(), count.text.find_first_not_of('0'));
+        if (!bDigits || nDigits == 0)
+            return Refuse(pError, count.nLine,
+                          "테이블 " + name.text + "의 열 개수 \"" + count.text + "\"이(가) 1 이상의 수가 아닙니다.");
+        const std::string digits = count.text.substr(count.text.size() - nDigits);
+        const std::string left = std::to_string(nPairsLeft);
+        if (digits.size() > left.size() || (digits.size() == left.size() && digits > left))
+            return Refuse(pError, count.nLine,
+                          "테이블 " + name.text + "의 열 개수 " + digits + "만큼 열 정의가 없습니다 (남은 정의 " +
+                              left + "개).");
+        const std::size_t nCount = static_cast<std::size_t>(std::stoull(digits));
+        for (std::size_t c = 0; c < nCount; ++c, i += 2) {
+            MXFWDTransColumn column{tokens[i].text, 0};
             for (const auto& [word, code] : types)
-                if (strcasecmp(tokens[i + 1].c_str(), word) == 0)
+                if (strcasecmp(tokens[i + 1].text.c_str(), word) == 0)
                     column.nType = code;
             if (column.nType == 0)
-                return false;
+                return Refuse(pError, tokens[i + 1].nLine,
+                              "열 " + column.name + "의 형식 \"" + tokens[i + 1].text + "\"을(를) 알 수 없습니다.");
             table.m_ColumnList.push_back(std::move(column));
-            i += 2;
         }
         read.push_back(std::move(table));
     }

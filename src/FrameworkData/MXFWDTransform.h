@@ -38,12 +38,21 @@ struct CMXFWDTransTable
     std::vector<MXFWDTransColumn> m_ColumnList;
 };
 
+// Why a transformation table was refused, and the line (from 1) where.
+struct MXFWDTransTableError
+{
+    int nLine = 0;
+    std::string reason;
+};
+
 // Reads a transformation table (the whole file): the header's 47 bytes, then tokens from
 // the 49th byte on, cut at CR, LF, tab, comma, blank and colon: table name, column
 // count, then name and type word per column. Appends the tables; false (nothing
-// appended) for another header, a count below 1 or missing, a type word not known, or a
-// table cut short.
-bool MXFWDParseTransTable(const std::string& bytes, std::vector<CMXFWDTransTable>& tables);
+// appended, the reason in *pError) for another header, a count that is missing, not a
+// number of at least 1 or larger than the pairs left, a type word not known, or a table
+// cut short.
+bool MXFWDParseTransTable(const std::string& bytes, std::vector<CMXFWDTransTable>& tables,
+                          MXFWDTransTableError* pError = nullptr);
 
 // One database as the copy reaches it.
 struct MXFWDTransServer

@@ -175,7 +175,7 @@ short CSDM::SDMOpen(const char* pszPath)
     return MX_SDM_OK;
 }
 
-bool CSDM::SDMSave(const std::string& strPath)
+bool CSDM::SDMSave(const std::string& strPath, IMXOperationProgress* pProgress, int nFromPos)
 {
     m_strLastError.clear();
     if (!m_pHeights || strPath.empty()) {
@@ -190,7 +190,10 @@ bool CSDM::SDMSave(const std::string& strPath)
     const MXGdalApi& gdal = *api;
     GDALDriverH hDriver = gdal.GDALGetDriverByName("GTiff");
     const std::string strTemp = strPath + ".part";
-    const char* options[] = {"COMPRESS=DEFLATE", "PREDICTOR=3", "TILED=YES", nullptr};
+    // Tiles of kTileSide rows: the write flushes each finished row of them.
+    constexpr int kTileSide = 256;
+    const char* options[] = {"COMPRESS=DEFLATE", "PREDICTOR=3",    "TILED=YES",
+                             "BLOCKXSIZE=256",   "BLOCKYSIZE=256", nullptr};
     GDALDatasetH hData = hDriver ? gdal.GDALCreate(hDriver, strTemp.c_str(), m_nColumns, m_nRows, 1, GDT_Float64,
                                                    const_cast<char**>(options))
                                  : nullptr;
@@ -211,14 +214,29 @@ bool CSDM::SDMSave(const std::string& strPath)
     gdal.GDALSetRasterNoDataValue(hBand, dNoData);
     std::vector<double> row(static_cast<std::size_t>(m_nColumns));
     bool bOk = true;
-    for (int r = 0; r < m_nRows && bOk; ++r) {
+    bool bCancelled = false;
+    for (int r = 0; r < m_nRows && bOk && !bCancelled; ++r) {
         const int j = m_nRows - 1 - r;
         for (int i = 0; i < m_nColumns; ++i)
             row[std::size_t(i)] = IsValid(i, j) ? GetHeight(i, j) : dNoData;
         bOk = gdal.GDALRasterIO(hBand, GF_Write, 0, r, m_nColumns, 1, row.data(), m_nColumns, 1, GDT_Float64, 0, 0) ==
               CE_None;
+        if (!pProgress)
+            continue;
+        // A finished row of tiles is compressed and written now, not all at the close,
+        // so that Cancel is answered between them.
+        if ((r + 1) % kTileSide == 0)
+            gdal.GDALFlushCache(hData);
+        pProgress->SetPos(nFromPos + int(double(r + 1) / m_nRows * (100 - nFromPos)));
+        bCancelled = pProgress->CheckCancelButton();
     }
     gdal.GDALClose(hData);
+    if (bCancelled) {
+        std::remove(strTemp.c_str());
+        m_bCancelled = true;
+        m_strLastError = strPath + ": 저장을 취소하여 파일을 만들지 않았습니다.";
+        return false;
+    }
     if (!bOk || std::rename(strTemp.c_str(), strPath.c_str()) != 0) {
         std::remove(strTemp.c_str());
         m_strLastError = strPath + ": 높이 격자 파일을 쓸 수 없습니다.";
@@ -283,15 +301,23 @@ short CSDM::SetValues(const CMXMBR& area)
     return MX_SDM_OK;
 }
 
+std::size_t CSDM::GetInputCountInArea() const
+{
+    if (!m_bAreaSet)
+        return 0;
+    std::size_t nSamples = 0;
+    for (const MXHeightPoint& p : m_arrInput)
+        nSamples += m_mbrArea.ContainsVertex(CMXVertex(p.x, p.y, 0.0)) ? 1 : 0;
+    return nSamples;
+}
+
 short CSDM::MakeDEMData(IMXOperationProgress* pProgress)
 {
     if (!m_bAreaSet)
         return MakeDEMData(0.0, pProgress);
     const double w = m_mbrArea.GetWidth(), h = m_mbrArea.GetHeight();
     // About one node per sample, but never more than kMaxBuildSide nodes a side.
-    std::size_t nSamples = 0;
-    for (const MXHeightPoint& p : m_arrInput)
-        nSamples += m_mbrArea.ContainsVertex(CMXVertex(p.x, p.y, 0.0)) ? 1 : 0;
+    const std::size_t nSamples = GetInputCountInArea();
     double dCell = std::sqrt(w * h / double(std::max<std::size_t>(nSamples, 1)));
     dCell = std::max(dCell, std::max(w, h) / kMaxBuildSide);
     return MakeDEMData(dCell, pProgress);
@@ -553,7 +579,9 @@ short CSDM::MakeDEMData(double dCellSize, IMXOperationProgress* pProgress)
     progress.SetStatus("DEM 파일을 저장하고 있습니다.");
     m_strPath = strBuildPath.empty() ? std::string("DEM") : strBuildPath;
     m_bLoaded = 1;
-    const bool bSaved = strBuildPath.empty() || SDMSave(strBuildPath);
+    const bool bSaved = strBuildPath.empty() || SDMSave(strBuildPath, &progress, kFilledAt);
+    if (m_bCancelled)
+        return stop();
     progress.SetPos(100);
     progress.DestroyWindow();
     if (!bSaved)

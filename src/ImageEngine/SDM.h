@@ -51,8 +51,10 @@ public:
     // single-band raster grid; GetLastError tells why.
     short SDMOpen(const char* pszPath);
     // Writes the grid as the program's own grid file: written beside the target, then
-    // renamed over it. False, with the reason, when it cannot be written.
-    bool SDMSave(const std::string& strPath);
+    // renamed over it. False, with the reason, when it cannot be written. With a progress
+    // window the bar moves from nFromPos to 100 and Cancel is asked after every row: a
+    // cancelled write removes what it wrote (WasCancelled then tells).
+    bool SDMSave(const std::string& strPath, IMXOperationProgress* pProgress = nullptr, int nFromPos = 0);
 
     // The extent of the grid; the empty rectangle when no model is loaded.
     CMXMBR GetMBR() const;
@@ -67,6 +69,8 @@ public:
     void EntityAdd(const CMXEntity* pEntity);
     void AddHeightPoint(const MXHeightPoint& point) { m_arrInput.push_back(point); }
     std::size_t GetInputCount() const { return m_arrInput.size(); }
+    // The heights handed over that lie in the area set by SetValues (0 before).
+    std::size_t GetInputCountInArea() const;
     // The area of the model to build; MX_SDM_FAILED for an empty or degenerate area.
     short SetValues(const CMXMBR& area);
     // Builds the grid over the area from the heights handed over and writes it to the

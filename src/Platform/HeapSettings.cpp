@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <malloc.h>
 #include <mutex>
@@ -216,6 +217,70 @@ void MXGiveBackFreeMemory()
         // Without a thread the memory is given back here.
         GiveBackUntilNoMoreAsked();
     }
+#endif
+}
+
+#if defined(__linux__) && defined(__GLIBC__)
+namespace {
+
+// The sizes of the free blocks a slice takes, largest first, and how much one slice takes
+// at most. Free memory in pieces smaller than the last size is left to the trimming.
+constexpr std::size_t SLICE_BLOCK_SIZES[] = {16 << 20, 1 << 20, 128 << 10};
+constexpr std::size_t SLICE_BYTES = 32 << 20;
+
+// Where a run of slices stands: the heap's end when it began (a block beyond it was not
+// free but grown for), the block size it takes now, and the blocks it holds.
+struct GiveBackSlices
+{
+    bool bRunning = false;
+    std::uintptr_t heapEnd = 0;
+    std::size_t nSize = 0;
+    std::vector<void*> held;
+};
+GiveBackSlices g_slices;
+
+} // namespace
+#endif
+
+bool MXGiveBackFreeMemorySlice()
+{
+#if defined(__linux__) && defined(__GLIBC__)
+    GiveBackSlices& run = g_slices;
+    if (!run.bRunning) {
+        run = GiveBackSlices();
+        run.bRunning = true;
+        run.heapEnd = reinterpret_cast<std::uintptr_t>(sbrk(0));
+    }
+    const std::uintptr_t page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    std::size_t taken = 0;
+    while (run.nSize < std::size(SLICE_BLOCK_SIZES) && taken < SLICE_BYTES) {
+        const std::size_t size = SLICE_BLOCK_SIZES[run.nSize];
+        void* block = std::malloc(size);
+        const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(block);
+        // A block that does not lie in the heap as it was came from growing it (or from
+        // a mapping of its own): no free block of this size is left.
+        if (!block || at + size > run.heapEnd) {
+            std::free(block);
+            ++run.nSize;
+            continue;
+        }
+        // Its whole pages go back to the system; the allocator's header before it stays.
+        const std::uintptr_t from = (at + page - 1) & ~(page - 1);
+        const std::uintptr_t to = (at + size) & ~(page - 1);
+        if (to > from)
+            madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+        run.held.push_back(block);
+        taken += size;
+    }
+    if (run.nSize < std::size(SLICE_BLOCK_SIZES))
+        return true;
+    // Freed only now: taken again at once, a block given back would be all one finds.
+    for (void* block : run.held)
+        std::free(block);
+    run = GiveBackSlices();
+    return false;
+#else
+    return false;
 #endif
 }
 

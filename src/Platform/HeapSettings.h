@@ -25,6 +25,16 @@ std::optional<std::size_t> MXAvailableMemory(const std::string& root = std::stri
 // it is done on a thread of its own; a request while one runs has it run once more.
 void MXGiveBackFreeMemory();
 
+// Gives back one slice of the free memory of the calling thread's heap, and tells whether
+// there is more: the window thread calls it between its events until it returns false,
+// then MXGiveBackFreeMemory for what is left. The trimming above holds the heap, and with
+// it every allocation of the window thread, while it frees the pages of a whole closed
+// map; a slice takes free blocks of the heap as its own, a few tens of megabytes at a
+// time, gives their pages back and keeps them until the last slice, so the window
+// thread only ever waits for one slice. Used on the main thread (whose heap is the one
+// that grows in place); a run goes on from where the last call left it.
+bool MXGiveBackFreeMemorySlice();
+
 // Makes the calling thread's heap hold at least `bytes` free, in one step. A worker
 // thread's heap otherwise grows a page at a time, each step a call into the system
 // that every thread of the program waits on; a worker about to make many entities

@@ -20,6 +20,7 @@
 #include "Vector/Data/MXSystemLayer.h"
 #include "Vector/Data/MXUserLayer.h"
 #include "Vector/Engine/MXFormatHandlers.h"
+#include "Vector/Engine/MXSeedReadFault.h"
 #include "Vector/Engine/MXVectorEngine.h"
 #include "app/ChildFrame.h"
 #include "app/KartoviaApp.h"
@@ -180,7 +181,11 @@ CMXVectorEngine* CKartoviaDoc::CreateFromSeed(const std::string& path, bool& bSe
     auto* dataSet = new CMXVectorEngine();
     const std::optional<std::string>& seed = MXAppSettings().SeedFilePath;
     if (!seed || dataSet->LoadSeedFile(*seed) != MX_RESULT_SUCCESS) {
-        bSeedMissing = true;
+        // A seed file that is there but refused is named with its fault.
+        if (seed && FileExists(*seed))
+            m_strOpenWarning = *seed + " " + kReadFailure + "\n" + MXSeedReadFault() + "\n기본 파일을 생성합니다.";
+        else
+            bSeedMissing = true;
         if (!dataSet->EnsureDefaultLayer()) {
             delete dataSet;
             return nullptr;

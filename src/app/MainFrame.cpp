@@ -88,9 +88,27 @@ namespace {
 // The memory a closed or replaced map (or a read that failed) leaves free inside the
 // heap goes back to the system once the frame has shown what follows: freeing the pages
 // of a large map takes a good part of a second, which the operator should not wait for.
+// It goes in slices between the frame's events, the rest on a thread of its own.
 void GiveBackFreeMemoryLater(QObject* frame)
 {
-    QTimer::singleShot(0, frame, [] { MXGiveBackFreeMemory(); });
+    static bool bGivingBack = false;
+    if (bGivingBack)
+        return;
+    bGivingBack = true;
+    struct Slice
+    {
+        QObject* frame;
+        void operator()() const
+        {
+            if (MXGiveBackFreeMemorySlice()) {
+                QTimer::singleShot(0, frame, Slice{frame});
+                return;
+            }
+            bGivingBack = false;
+            MXGiveBackFreeMemory();
+        }
+    };
+    QTimer::singleShot(0, frame, Slice{frame});
 }
 
 // A command's picture, drawn from its SVG when it is first shown or asked about: the frame

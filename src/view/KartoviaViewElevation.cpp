@@ -20,7 +20,9 @@
 #include "view/MXViewer3DDlg.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 namespace {
 
@@ -50,7 +52,11 @@ CMXMBR ModelArea(const CMXVectorEngine& dataSet, std::string& description)
 // set that has never been saved.
 std::string ModelPathOf(const CMXVectorEngine& dataSet)
 {
-    std::string path = dataSet.m_pszFilePath;
+    std::error_code error;
+    // Whole, so that the closing line names the file wherever the program was started.
+    const std::filesystem::path whole = std::filesystem::absolute(dataSet.m_pszFilePath, error);
+    std::string path =
+        dataSet.m_pszFilePath.empty() || error ? dataSet.m_pszFilePath : whole.lexically_normal().string();
     const std::size_t dot = path.find_last_of('.');
     const std::size_t slash = path.find_last_of("/\\");
     if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
@@ -93,6 +99,18 @@ void CKartoviaView::OnMakeDEM()
         m_nMode = MX_MODE_NONE;
         SayCommandLine(name + "DEM을 만들 영역(" + areaText + ")이 비어 있어 DEM을 만들지 않았습니다.", true);
         MXMessageBox(model->GetLastError());
+        return;
+    }
+    // A build that cannot give a model is refused before it starts.
+    if (const std::size_t nHeights = model->GetInputCountInArea(); nHeights < 3) {
+        m_nMode = MX_MODE_NONE;
+        const std::string why = nHeights == 0
+                                    ? areaText + "에 높이값을 가진 점이나 선이 없어 DEM을 만들지 않았습니다."
+                                    : areaText + "에 높이값이 " + std::to_string(nHeights) +
+                                          "개뿐이라 DEM을 만들지 않았습니다. 높이값이 3개 이상 있어야 합니다.";
+        model->Init();
+        SayCommandLine(name + why, true);
+        MXMessageBox(why);
         return;
     }
     SayCommandLine(name + areaText + "에서 높이값 " + std::to_string(model->GetInputCount()) +

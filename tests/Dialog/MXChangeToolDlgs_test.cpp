@@ -11,6 +11,8 @@
 #include "Platform/Prompt.h"
 #include "Platform/UserMessages.h"
 #include "Vector/Data/MXTextStyle.h"
+#include "Vector/Draw/MXViewCodes.h"
+#include "Vector/Edit/MXChangeHeight.h"
 #include "ViewMessageRecorder.h"
 
 #include <QCheckBox>
@@ -22,6 +24,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -206,4 +209,39 @@ TEST(ChangeToolDialogs, HeightAndHolePolygonDialogs)
     QTest::mouseClick(MXFindControl<QPushButton>(&hole, 1267), Qt::LeftButton);
     hole.reject();
     EXPECT_EQ(sent, (std::vector<Message>{{UWM_MX_MAKE_HOLE_POLYGON, 0, 0}, kClosed}));
+}
+
+// A height of 0 counts as none: the field refuses it as soon as the operator leaves it,
+// and the change-height tool's click refuses it again and stays armed.
+TEST(ChangeToolDialogs, HeightZeroIsRefusedWhereItIsTyped)
+{
+    const char* const kRefused = "변경 높이로 0은 쓸 수 없습니다. 높이 0은 높이값이 없는 것으로 여겨집니다. 0이 아닌 "
+                                 "높이를 입력하십시오.";
+    const struct
+    {
+        const char* text;
+        bool bRefused;
+    } cases[] = {{"0", true}, {"0.000", true}, {"-0", true}, {" 0 ", true}, {"0.5", false}, {"-12", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        CMXScriptedPrompts prompts;
+        CMXChangeHeightDlg dialog;
+        auto* edit = MXFindControl<QLineEdit>(&dialog, 1148);
+        ASSERT_NE(edit, nullptr);
+        edit->setText(c.text);
+        emit edit->editingFinished();
+        // Leaving the field again (the message box takes the focus and gives it back)
+        // does not tell it twice.
+        emit edit->editingFinished();
+        EXPECT_EQ(prompts.ShownTexts(), c.bRefused ? std::vector<std::string>{kRefused} : std::vector<std::string>{});
+
+        prompts.Clear();
+        CMXChangeHeight tool;
+        tool.Init(nullptr, nullptr, nullptr);
+        tool.m_pHeightDlg = &dialog;
+        EXPECT_EQ(tool.OnLButtonDown(0, 0, nullptr), MX_TOOL_DONE); // arms
+        EXPECT_EQ(tool.OnLButtonDown(0, 0, nullptr), c.bRefused ? MX_TOOL_DONE : MX_TOOL_CHANGED);
+        EXPECT_EQ(tool.GetStep(), c.bRefused ? 1 : 0);
+        EXPECT_EQ(prompts.ShownTexts(), c.bRefused ? std::vector<std::string>{kRefused} : std::vector<std::string>{});
+    }
 }

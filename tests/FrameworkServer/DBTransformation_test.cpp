@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <unistd.h>
 #include <utility>
 
 using namespace FrameworkServerTest;
@@ -58,6 +59,59 @@ TEST(TransformationTable, TokensFromTheFortyNinthByteAndFaultyTablesRejected)
         EXPECT_EQ(MXFWDParseTransTable(c.text, tables), c.bRead) << c.text;
         EXPECT_EQ(Describe(tables), c.tables) << c.text;
     }
+}
+
+// A column count is compared with the column pairs left without any arithmetic that can
+// wrap: a count near the largest number, or of more digits than any number holds, is
+// refused with the line it stands on and why, and the tables of earlier loads are kept
+// by the parser (the dialog forgets them).
+TEST(TransformationTable, CountsAreCheckedWithoutOverflowAndRefusalsNameLineAndCause)
+{
+    struct Case
+    {
+        std::string text;
+        int nLine;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {kHeader + "\nt,9223372036854775807\n", 2,
+         "테이블 t의 열 개수 9223372036854775807만큼 열 정의가 없습니다 (남은 정의 0개)."},
+        {kHeader + "\nt,18446744073709551617\na:string\n", 2,
+         "테이블 t의 열 개수 18446744073709551617만큼 열 정의가 없습니다 (남은 정의 1개)."},
+        {kHeader + "\nt,000000000000000000000000002\na:string\nb:double\nu,2\nc:point\n", 5,
+         "테이블 u의 열 개수 2만큼 열 정의가 없습니다 (남은 정의 1개)."},
+        {kHeader + "\nt,4611686018427387904,a:string,b:double", 2, "테이블 t의 열 개수 4611686018427387904만큼"},
+        {kHeader + "\nt,-1,a:string", 2, "테이블 t의 열 개수 \"-1\"이(가) 1 이상의 수가 아닙니다."},
+        {kHeader + "\nt,0", 2, "테이블 t의 열 개수 \"0\"이(가) 1 이상의 수가 아닙니다."},
+        {kHeader + "\nt,2x", 2, "테이블 t의 열 개수 \"2x\"이(가) 1 이상의 수가 아닙니다."},
+        {kHeader + "\r\n\r\nt,1\r\na:text", 4, "열 a의 형식 \"text\"을(를) 알 수 없습니다."},
+        {kHeader + "\nt", 2, "테이블 t의 열 개수가 없습니다."},
+        {"## Mirox Framework Data Insert Table ##\nt,1,a:string", 1, "첫 줄이 \""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::vector<CMXFWDTransTable> tables(1);
+        tables[0].m_strName = "earlier";
+        MXFWDTransTableError error;
+        EXPECT_FALSE(MXFWDParseTransTable(c.text, tables, &error));
+        EXPECT_EQ(Describe(tables), "earlier:;");
+        EXPECT_EQ(error.nLine, c.nLine);
+        EXPECT_EQ(error.reason.rfind(c.reason, 0), 0u) << error.reason;
+    }
+
+    // The dialog's message names the file, the line and the cause.
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("kartovia_tbl_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string path = (folder / "crash.tbl").string();
+    std::ofstream(path, std::ios::binary) << cases[0].text;
+    ASSERT_EQ(std::filesystem::file_size(path), 70u);
+    CMXFWDTransDlg dialog(nullptr);
+    std::string why;
+    EXPECT_FALSE(dialog.LoadTable(path, &why));
+    EXPECT_EQ(why, path + " 2번째 줄: " + cases[0].reason);
+    EXPECT_TRUE(dialog.m_tables.empty());
+    std::filesystem::remove_all(folder);
 }
 
 namespace {

@@ -251,11 +251,16 @@ public:
         ++m_nPolls;
         EXPECT_FALSE(m_bCancelled) << "asked again after Cancel";
         m_bCancelled = m_nCancelAt >= 0 && m_nLastPos >= m_nCancelAt;
+        if (m_bCancelled && !m_strWritten.empty())
+            m_bWritingAtCancel = std::filesystem::exists(m_strWritten + ".part");
         return m_bCancelled;
     }
     void DestroyWindow() override { ++m_nDestroyed; }
 
     int m_nCancelAt = -1;
+    // The model's file, and whether its part written so far was there when Cancel came.
+    std::string m_strWritten;
+    bool m_bWritingAtCancel = false;
     int m_nPolls = 0;
     int m_nUpper = 0;
     int m_nLastPos = 0;
@@ -268,7 +273,8 @@ public:
 } // namespace
 
 // The window shows from the very start of the build, through the triangulation (the
-// longest part), and Cancel at any step leaves neither a model nor a file.
+// longest part), and Cancel at any step, the writing of the file included, leaves neither
+// a model nor a file.
 TEST(SDM, BuildingShowsItsProgressFromTheStartAndCancelLeavesNoModelAndNoFile)
 {
     // Enough samples for the triangulation to report on its way.
@@ -281,7 +287,11 @@ TEST(SDM, BuildingShowsItsProgressFromTheStartAndCancelLeavesNoModelAndNoFile)
     {
         const char* name;
         int nCancelAt; // -1: never
-    } cases[] = {{"to the end", -1}, {"at the first step", 0}, {"in the triangulation", 30}, {"in the grid", 90}};
+    } cases[] = {{"to the end", -1},
+                 {"at the first step", 0},
+                 {"in the triangulation", 30},
+                 {"in the grid", 90},
+                 {"while the file is written", 99}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         CSDM model;
@@ -292,6 +302,7 @@ TEST(SDM, BuildingShowsItsProgressFromTheStartAndCancelLeavesNoModelAndNoFile)
         model.SetDEMPath(path.c_str());
         ASSERT_EQ(model.SetValues(CMXMBR(0, 0, 1000, 1000)), MX_SDM_OK);
         RecordedProgress progress(c.nCancelAt);
+        progress.m_strWritten = path;
         const bool bBuilt = c.nCancelAt < 0;
         EXPECT_EQ(model.MakeDEMData(&progress), bBuilt ? MX_SDM_OK : MX_SDM_FAILED);
         EXPECT_EQ(model.m_bLoaded, bBuilt ? 1 : 0);
@@ -319,5 +330,7 @@ TEST(SDM, BuildingShowsItsProgressFromTheStartAndCancelLeavesNoModelAndNoFile)
         }
         if (c.nCancelAt == 0)
             EXPECT_EQ(progress.m_nPolls, 1);
+        // Cancel reached the build while the file was half written, and that part is gone.
+        EXPECT_EQ(progress.m_bWritingAtCancel, c.nCancelAt == 99);
     }
 }

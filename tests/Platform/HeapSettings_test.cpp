@@ -246,9 +246,56 @@ int ReplacedMapGivenBackInChild()
     return WaitForChild(child);
 }
 
+// In a child process: 0 when, after a large map was replaced by a small one read after it,
+// the slices give back the large map's memory on the calling thread, none of them more
+// than a few tens of megabytes of it, bring the resident size down to near the small
+// map's without the trimming, and the small map keeps what it holds.
+int ReplacedMapGivenBackInSlicesInChild()
+{
+    constexpr std::size_t kLargeMap = 400000;
+    constexpr std::size_t kSmallMap = 10000;
+    constexpr std::size_t kNear = kSmallMap * 512 + 16 * kMiB;
+    // What one slice may give back, with the pages the allocator touches again.
+    constexpr std::size_t kSlice = 32 * kMiB + kMiB;
+    const pid_t child = fork();
+    if (child == 0) {
+        MXApplyHeapSettings();
+        const std::size_t baseline = ResidentSize();
+        std::vector<char*> large = MakeMap(kLargeMap);
+        const std::vector<char*> small = MakeMap(kSmallMap);
+        for (char* block : large)
+            std::free(block);
+        large = std::vector<char*>();
+        int nSlices = 0;
+        for (bool bMore = true; bMore; ++nSlices) {
+            const std::size_t before = ResidentSize();
+            bMore = MXGiveBackFreeMemorySlice();
+            if (before > ResidentSize() + kSlice)
+                _exit(2);
+            if (nSlices > 1000)
+                _exit(3);
+        }
+        // The large map's 200 MB do not go in one slice.
+        if (nSlices < 4)
+            _exit(4);
+        if (ResidentSize() > baseline + kNear)
+            _exit(5);
+        for (const char* block : small)
+            if (block[0] != 'm')
+                _exit(6);
+        _exit(0);
+    }
+    return WaitForChild(child);
+}
+
 } // namespace
 
 #if defined(__linux__) && defined(__GLIBC__)
+
+TEST(HeapSettings, SlicesGiveBackAReplacedMapOnTheCallingThreadAFewMegabytesAtATime)
+{
+    EXPECT_EQ(ReplacedMapGivenBackInSlicesInChild(), 0);
+}
 
 TEST(HeapSettings, ReserveGrowsTheHeapAtOnceAndGivesBackWhatIsLeftAtItsEnd)
 {

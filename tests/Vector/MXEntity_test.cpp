@@ -5,9 +5,11 @@
 #include "Vector/Data/MXPoint.h"
 #include "Vector/Data/MXPolygon.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -348,6 +350,80 @@ TEST(CurveOutline, ArcChordsStayWithinTheChordToleranceAtAnyRadius)
             dFrom = dPolar;
         }
         EXPECT_NEAR(dFrom - nFirst, dSweep, 1e-6);
+        EXPECT_LE(dWorst, MX_CHORD_TOLERANCE);
+    }
+}
+
+// Whole circles and ellipses are outlined within the chord tolerance arcs keep: the curve
+// between two neighbouring points, sampled densely, never lies farther from their chord.
+TEST(CurveOutline, CircleAndEllipseChordsStayWithinTheChordTolerance)
+{
+    const double dDegree = 4.0 * std::atan(1.0) / 180.0;
+    struct Case
+    {
+        bool bCircle;
+        double a, b;
+        int nRotation;
+        int nMinPoints; // the outline has at least this many points
+    } cases[] = {
+        {true, 5, 5, 0, 121},          {true, 763, 763, 0, 121},
+        {true, 5000, 5000, 0, 241},    {true, 100000, 100000, 0, 1441},
+        {false, 5000, 5000, 0, 241},   {false, 5000, 1000, 30, 121},
+        {false, 1000, 5000, 0, 121},   {false, 20000, 8000, 45, 121},
+        {false, 3000, 2999, 170, 121}, {false, 1e7, 0.5, 0, 121}, // all but flat: bounded
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.bCircle ? "circle " : "ellipse ") << c.a << " x " << c.b);
+        const CMXVertex centre(300000, 500000, 0);
+        CMXVertexList outline;
+        if (c.bCircle) {
+            CMXCircle circle;
+            circle.m_dRadius = c.a;
+            circle.m_vtCentre = centre;
+            MXVertexListSetCircle(outline, circle);
+        } else {
+            CMXEllipse ellipse;
+            ellipse.m_dRadiusX = c.a;
+            ellipse.m_dRadiusY = c.b;
+            ellipse.m_nRotation = c.nRotation;
+            ellipse.m_vtCentre = centre;
+            MXVertexListSetEllipse(outline, ellipse);
+        }
+        ASSERT_GE(outline.m_nCount, c.nMinPoints);
+        EXPECT_LE(outline.m_nCount, 120 * 1000 + 1);
+        EXPECT_EQ((outline.m_nCount - 1) % 120, 0);
+        EXPECT_NEAR(outline.m_arrVertex[0].Distance2D(outline.m_arrVertex[outline.m_nCount - 1]), 0.0, 1e-6);
+        if (c.b < 1.0)
+            continue;
+        // In the ellipse's own frame a point is (a cos u, b sin u); the curve between two
+        // neighbours runs over the parameters between theirs.
+        const double q = c.nRotation * dDegree;
+        const auto own = [&](const CMXVertex& p) {
+            const double x = (p.x - centre.x) * std::cos(q) + (p.y - centre.y) * std::sin(q);
+            const double y = (p.y - centre.y) * std::cos(q) - (p.x - centre.x) * std::sin(q);
+            return std::pair<double, double>(x, y);
+        };
+        double dWorst = 0.0;
+        double dTurned = 0.0;
+        for (int i = 1; i < outline.m_nCount; ++i) {
+            const auto [px, py] = own(outline.m_arrVertex[i - 1]);
+            const auto [qx, qy] = own(outline.m_arrVertex[i]);
+            const double uFrom = std::atan2(py / c.b, px / c.a);
+            double uTo = std::atan2(qy / c.b, qx / c.a);
+            while (uTo < uFrom - 1e-12)
+                uTo += 2.0 * std::acos(-1.0);
+            dTurned += uTo - uFrom;
+            const double dx = qx - px;
+            const double dy = qy - py;
+            const double dLength = std::hypot(dx, dy);
+            for (int k = 1; k < 16; ++k) {
+                const double u = uFrom + (uTo - uFrom) * k / 16.0;
+                const double sx = c.a * std::cos(u) - px;
+                const double sy = c.b * std::sin(u) - py;
+                dWorst = std::max(dWorst, std::fabs(sx * dy - sy * dx) / dLength);
+            }
+        }
+        EXPECT_NEAR(dTurned, 2.0 * std::acos(-1.0), 1e-6); // once round, counter-clockwise
         EXPECT_LE(dWorst, MX_CHORD_TOLERANCE);
     }
 }

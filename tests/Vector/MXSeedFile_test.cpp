@@ -2,6 +2,7 @@
 #include "RecordTestUtil.h"
 
 #include "Platform/Encoding.h"
+#include "Platform/Prompt.h"
 #include "Vector/Data/MXArc.h"
 #include "Vector/Data/MXCircle.h"
 #include "Vector/Data/MXEllipse.h"
@@ -15,8 +16,10 @@
 #include "Vector/Data/MXSymbolEntity.h"
 #include "Vector/Data/MXText.h"
 #include "Vector/Data/MXUserStyleLine.h"
+#include "Vector/Engine/MXMapFileSet.h"
 #include "Vector/Engine/MXReplacingFile.h"
 #include "Vector/Engine/MXSeedEntityBlocks.h"
+#include "Vector/Engine/MXSeedReadFault.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -27,6 +30,7 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <random>
 #include <sys/resource.h>
 #include <vector>
 
@@ -1050,4 +1054,77 @@ TEST_F(SeedFolder, OpenMemoryIsExpectedForLargeSeedsOnly)
     // A folder is no seed, whatever its name.
     fs::create_directories(m_dir / "folder.kvs");
     EXPECT_EQ(CMXVectorEngine::ExpectedOpenMemory((m_dir / "folder.kvs").string()), 0u);
+}
+
+// A seed file that is cut, has a flipped byte or is random bytes is refused with a message
+// that names the file, what is wrong and where: the record and its byte offset. The
+// entity section is refused alike whether it is read record by record or in blocks.
+TEST_F(SeedFolder, RefusalNamesTheFileTheCauseAndThePlace)
+{
+    SeedFixture fixture;
+    const GoldenSeed golden = WriteGolden(fixture, 3);
+    const std::string whole = golden.bytes + TrailerBytes({0});
+    const std::string atEntities = std::to_string(golden.nEntities);
+    const std::string atFirstEntity = std::to_string(golden.nEntities + 4);
+    const auto flipped = [&](std::size_t nOffset, std::int32_t nValue) {
+        std::string bytes = whole;
+        for (int i = 0; i < 4; ++i)
+            bytes[nOffset + static_cast<std::size_t>(i)] = static_cast<char>(nValue >> (8 * i));
+        return bytes;
+    };
+    std::mt19937 random(7);
+    std::string noise(4096, '\0');
+    for (char& c : noise)
+        c = static_cast<char>(random());
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+        std::vector<std::string> told; // each is part of the message
+    } cases[] = {
+        {"cut in the identifier", whole.substr(0, 10), {"식별자: 파일이 10바이트뿐이라", "(오프셋 0바이트)"}},
+        {"cut in the header", whole.substr(0, golden.nUserLayerCount - 5), {"머리 레코드: ", "(오프셋 20바이트)"}},
+        // The first layer's count says more records than the bytes left can hold.
+        {"cut in the entities",
+         whole.substr(0, golden.nEntities + 10),
+         {"레이어 \"0\"의 개체 개수: 개수 3만큼의 레코드가 남은 6바이트에 들어가지 않습니다",
+          "(오프셋 " + atEntities + "바이트)"}},
+        {"cut in half", whole.substr(0, whole.size() / 2), {"바이트)"}},
+        {"flipped user layer count",
+         flipped(golden.nUserLayerCount, 0x7FFFFFFF),
+         {"사용자 레이어 개수: 개수 2147483647만큼의 레코드가 남은",
+          "(오프셋 " + std::to_string(golden.nUserLayerCount) + "바이트)"}},
+        {"flipped entity count",
+         flipped(golden.nEntities, -5),
+         {"레이어 \"0\"의 개체 개수: 개수 -5은(는) 음수입니다", "(오프셋 " + atEntities + "바이트)"}},
+        {"flipped entity type",
+         flipped(golden.nEntities + 4, 77),
+         {"레이어 \"0\"의 개체 레코드 1번째", "값이 맞지 않거나", "(오프셋 " + atFirstEntity + "바이트)"}},
+        {"flipped identifier", flipped(0, 0x6F72694E), {"식별자: Seed 파일이 아닙니다 (\"Niro", "(오프셋 0바이트)"}},
+        {"random bytes", noise, {"식별자: Seed 파일이 아닙니다", "(오프셋 0바이트)"}},
+        {"random after the identifier", whole.substr(0, 20) + noise, {"바이트)"}},
+    };
+    for (const bool bBlocks : {false, true}) {
+        const BlockReadingScope reading(64, bBlocks ? 2 : 0);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (bBlocks ? ", in blocks" : ""));
+            const std::string path = (m_dir / "damaged.kvs").string();
+            WriteFile(path, c.bytes);
+            CMXScriptedPrompts prompts;
+            CMXMapFileSet set;
+            EXPECT_EQ(set.OpenFile(path, nullptr, true), 0);
+            EXPECT_EQ(set.GetCount(), 0);
+            const std::vector<std::string> shown = prompts.ShownTexts();
+            ASSERT_EQ(shown.size(), 1u);
+            const std::string& text = shown[0];
+            EXPECT_EQ(text.rfind(path + " 파일을 읽는데 실패하였습니다.\n", 0), 0u) << text;
+            for (const std::string& part : c.told)
+                EXPECT_NE(text.find(part), std::string::npos) << text << "\nwants: " << part;
+
+            // The template loader says the same of the same bytes.
+            CMXVectorEngine engine;
+            EXPECT_NE(engine.LoadSeedFile(path), MX_RESULT_SUCCESS);
+            EXPECT_EQ(text.substr(text.find('\n') + 1), MXSeedReadFault());
+        }
+    }
 }

@@ -61,6 +61,9 @@ TEST_F(KartoviaDocTest, OpensByExtensionOrMakesTheNewMapFromTheSeed)
     const std::string seed = Path("seed.kvs");
     const std::string noSeed = Path("missing-seed.kvs");
     const std::string seedMessage = "Seed 파일이 없습니다.\n기본 파일을 생성합니다.";
+    const std::string badSeed = Path("bad.kvs");
+    const std::string kBadSeed =
+        " 파일을 읽는데 실패하였습니다.\n식별자: 파일이 15바이트뿐이라 20바이트의 식별자가 없습니다 (오프셋 0바이트)";
     const std::string kNotMapFormat = "지도 파일이 아닙니다. 열 수 있는 형식: zrm, zrb, kvs, zrd, dxf, dwg, dgn, shp";
 
     const struct
@@ -93,7 +96,9 @@ TEST_F(KartoviaDocTest, OpensByExtensionOrMakesTheNewMapFromTheSeed)
         // A new map takes the seed's layers, not the file's content, and no entity.
         {"new.zrm", 1, &seed, true, {"roads/A", "roads/B"}, 0, 0, {}, "A"},
         {"new.kvs", 1, &noSeed, true, {"default/0"}, 0, 0, {seedMessage}, "0"},
-        {"bad.kvs", 2, nullptr, false, {}, 0, 0, {Path("bad.kvs") + "파일을 읽는데 실패하였습니다."}, nullptr},
+        // A seed file that is refused is named with what is wrong and where.
+        {"bad.kvs", 2, nullptr, false, {}, 0, 0, {Path("bad.kvs") + kBadSeed}, nullptr},
+        {"new2.zrm", 1, &badSeed, true, {"default/0"}, 0, 0, {badSeed + kBadSeed + "\n기본 파일을 생성합니다."}, "0"},
         {"gone.kvs", 2, nullptr, false, {}, 0, 0, {Path("gone.kvs") + "\n파일이 없습니다."}, nullptr},
     };
     std::string openPath;

@@ -210,6 +210,70 @@ TEST_F(DEMCreate, TheClosingLineNamesTheFileAndTheModelsSize)
                           "작업중인 파일이 저장된 적이 없어 .sdm 파일은 만들지 않았습니다.");
 }
 
+// A map without heights enough for a model is refused before the build starts: no
+// progress window, no "만들고 있습니다" line, the reason in the result window and a box.
+TEST_F(DEMCreate, TooFewHeightsAreRefusedBeforeTheBuildStarts)
+{
+    const struct
+    {
+        const char* name;
+        int nContoursKept; // contour lines that keep their heights (2 vertices each)
+        std::string told;
+    } cases[] = {
+        // The heights taken away stay away for the next case.
+        {"two heights", 1,
+         "레이어 ZD001의 범위에 높이값이 2개뿐이라 DEM을 만들지 않았습니다. 높이값이 3개 이상 있어야 합니다."},
+        {"no heights", 0, "레이어 ZD001의 범위에 높이값을 가진 점이나 선이 없어 DEM을 만들지 않았습니다."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int nKept = 0;
+        for (CMXEntity* entity : m_doc.GetActiveVectorEngine()->FindSystemLayerByName("ZD001")->m_mxEntityList) {
+            CMXVertexList& vertices = static_cast<CMXLine*>(entity)->m_mxVertices;
+            if (nKept++ < c.nContoursKept)
+                continue;
+            for (int i = 0; i < vertices.m_nCount; ++i)
+                vertices.m_arrVertex[i].z = 0.0;
+        }
+        m_recorder.m_arrCommand.clear();
+        m_prompts.Clear();
+        CKartoviaView view(&m_doc, &m_host);
+        view.resize(200, 100);
+        bool bProgressShown = false;
+        QTimer watcher;
+        watcher.setInterval(0);
+        QObject::connect(&watcher, &QTimer::timeout, [&] { bProgressShown |= CMXProgressDlg::IsAnyRunning(); });
+        watcher.start();
+        ASSERT_TRUE(view.OnCommand(MX_ID_MAKE_DEM));
+        watcher.stop();
+        EXPECT_FALSE(bProgressShown);
+        EXPECT_EQ(Lines(), std::vector<std::string>{"DEM 생성 - " + c.told});
+        EXPECT_EQ(m_prompts.ShownTexts(), std::vector<std::string>{c.told});
+        EXPECT_EQ(m_host.m_model.m_bLoaded, 0);
+        EXPECT_FALSE(std::filesystem::exists(m_dir / "map.sdm"));
+        EXPECT_EQ(view.m_nMode, MX_MODE_NONE);
+    }
+}
+
+// A map opened by a path relative to the program's folder: the closing line names the
+// model's file by its whole path.
+TEST_F(DEMCreate, TheClosingLineNamesTheWholePathOfAMapOpenedByARelativePath)
+{
+    const std::filesystem::path relative =
+        std::filesystem::relative(m_dir / "map.zrm", std::filesystem::current_path());
+    ASSERT_TRUE(relative.is_relative());
+    m_doc.GetActiveVectorEngine()->m_pszFilePath = relative.string();
+    CKartoviaView view(&m_doc, &m_host);
+    view.resize(200, 100);
+    ASSERT_TRUE(view.OnCommand(MX_ID_MAKE_DEM));
+    ASSERT_EQ(m_host.m_model.m_bLoaded, 1) << m_host.m_model.GetLastError();
+    const std::string whole = (m_dir / "map.sdm").lexically_normal().string();
+    ASSERT_EQ(Lines().size(), 2u);
+    EXPECT_EQ(Lines()[1],
+              "DEM 생성 - 격자 4 x 4 (셀 25.00 x 25.00 m)의 DEM을 만들어 " + whole + " 파일에 저장하였습니다.");
+    EXPECT_TRUE(std::filesystem::exists(whole));
+}
+
 TEST(KartoviaViewElevation, TheThreeDViewOpensOnTheSecondCornerWithTheEntitiesInside)
 {
     CKartoviaDoc doc;

@@ -108,20 +108,27 @@ int CMXFWDTransDlg::DoModal()
     return exec() == QDialog::Accepted ? MX_IDOK : MX_IDCANCEL;
 }
 
-bool CMXFWDTransDlg::LoadTable(const std::string& path)
+bool CMXFWDTransDlg::LoadTable(const std::string& path, std::string* pWhy)
 {
+    const auto refuse = [&](const std::string& why) {
+        if (pWhy)
+            *pWhy = why;
+        return false;
+    };
     std::ifstream in(path, std::ios::binary);
     if (!in)
-        return false;
+        return refuse(path + ": 파일을 열 수 없습니다.");
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.compare(0, std::char_traits<char>::length(MX_FWD_TRANS_TABLE_HEADER), MX_FWD_TRANS_TABLE_HEADER) != 0)
-        return false;
-    if (!MXFWDParseTransTable(bytes, m_tables)) {
+    MXFWDTransTableError error;
+    if (bytes.compare(0, std::char_traits<char>::length(MX_FWD_TRANS_TABLE_HEADER), MX_FWD_TRANS_TABLE_HEADER) != 0) {
+        MXFWDParseTransTable(bytes, m_tables, &error);
+    } else if (!MXFWDParseTransTable(bytes, m_tables, &error)) {
         // A faulty table forgets the tables of earlier loads as well.
         m_tables.clear();
-        return false;
+    } else {
+        return true;
     }
-    return true;
+    return refuse(path + " " + std::to_string(error.nLine) + "번째 줄: " + error.reason);
 }
 
 void CMXFWDTransDlg::OnBrowseTable()
@@ -130,8 +137,9 @@ void CMXFWDTransDlg::OnBrowseTable()
     if (dialog.DoModal() != MX_IDOK)
         return;
     const std::string path = dialog.GetPathName();
-    if (!LoadTable(path)) {
-        MXMessageBox("다른 용도의 테이블 파일이거나 오류가 있는 테이블 파일입니다.");
+    std::string why;
+    if (!LoadTable(path, &why)) {
+        MXMessageBox("다른 용도의 테이블 파일이거나 오류가 있는 테이블 파일입니다.\n" + why);
         return;
     }
     m_strTablePath = path;

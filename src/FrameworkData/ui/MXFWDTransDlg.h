@@ -28,7 +28,9 @@ public:
     void OnInitDialog();
     int DoModal();
     void OnBrowseTable();
-    bool LoadTable(const std::string& path);
+    // False when the file cannot be read or is refused; *pWhy then names the file, the
+    // line and what is wrong.
+    bool LoadTable(const std::string& path, std::string* pWhy = nullptr);
     void OnOption();
     // Takes over a transformation made elsewhere; OK is enabled while one is held.
     void SetTransformation(CMXTransformationClient transformation);

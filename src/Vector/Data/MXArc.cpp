@@ -23,22 +23,6 @@ int IntoOneTurn(int nDegrees)
     return nRest < 0 ? nRest + 360 : nRest;
 }
 
-// Each 3-degree step of the arc's outline is cut into this many equal parts, so that no
-// chord strays from the curve by more than the chord tolerance.
-int StepParts(const CMXArc& arc)
-{
-    const double a = std::max(std::fabs(arc.m_dRadiusX), std::fabs(arc.m_dRadiusY));
-    const double b = std::min(std::fabs(arc.m_dRadiusX), std::fabs(arc.m_dRadiusY));
-    // The points lie at equal steps of polar angle: an ellipse's are farthest apart and
-    // the curve tightest at the ends of its long axis, where a step strays as one of a
-    // circle of radius a^3 / b^2 does. An ellipse of no width has no curve to stray from.
-    if (!(b > 0.0) || !std::isfinite(a))
-        return 1;
-    const double dRadius = a / b * a / b * a;
-    const double dWanted = std::ceil(MX_ARC_STEP_DEGREES * kPi / 180.0 / MXArcStepRadians(dRadius) - 1e-9);
-    return static_cast<int>(std::clamp(dWanted, 1.0, static_cast<double>(kMaxStepParts)));
-}
-
 // Vertices from nFrom in steps of 3 / nParts degrees, and always one on nTo itself: an
 // arc reaches its end angle whatever its sweep, and one of under a step still has both
 // ends. With bSkipFirst the run continues one that ended on nFrom.
@@ -121,11 +105,25 @@ double MXArcStepRadians(double dRadius)
     return std::min(dLargest, 2.0 * std::acos(1.0 - MX_CHORD_TOLERANCE / r));
 }
 
+int MXOutlineStepParts(double dRadiusX, double dRadiusY)
+{
+    const double a = std::max(std::fabs(dRadiusX), std::fabs(dRadiusY));
+    const double b = std::min(std::fabs(dRadiusX), std::fabs(dRadiusY));
+    // The points lie at equal steps of polar angle: an ellipse's are farthest apart and
+    // the curve tightest at the ends of its long axis, where a step strays as one of a
+    // circle of radius a^3 / b^2 does. An ellipse of no width has no curve to stray from.
+    if (!(b > 0.0) || !std::isfinite(a))
+        return 1;
+    const double dRadius = a / b * a / b * a;
+    const double dWanted = std::ceil(MX_ARC_STEP_DEGREES * kPi / 180.0 / MXArcStepRadians(dRadius) - 1e-9);
+    return static_cast<int>(std::clamp(dWanted, 1.0, static_cast<double>(kMaxStepParts)));
+}
+
 void MXVertexListAddArc(CMXVertexList& list, const CMXArc& arc)
 {
     const int nStart = IntoOneTurn(arc.m_nStartAngle);
     const int nEnd = IntoOneTurn(arc.m_nEndAngle);
-    const int nParts = StepParts(arc);
+    const int nParts = MXOutlineStepParts(arc.m_dRadiusX, arc.m_dRadiusY);
     if (nStart < nEnd) {
         AppendRun(list, arc, nStart, nEnd, nParts);
     } else if (nStart == nEnd) {

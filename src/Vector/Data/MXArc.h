@@ -43,6 +43,11 @@ constexpr int MX_ARC_STEP_DEGREES = 3;
 // MX_CHORD_TOLERANCE from it, and at most MX_ARC_STEP_DEGREES; 0 for an infinite radius.
 double MXArcStepRadians(double dRadius);
 
+// Into how many equal parts each 3-degree step of the outline of an ellipse (a circle
+// when both radii are equal) is cut so that no chord strays from the curve by more than
+// MX_CHORD_TOLERANCE: at least 1, at most 1000 (an ellipse all but flat is bounded).
+int MXOutlineStepParts(double dRadiusX, double dRadiusY);
+
 // Appends the arc's points from the start angle at 3-degree steps, each cut into equal
 // parts when the radius needs it to keep within MX_CHORD_TOLERANCE, and the end angle
 // itself; then moves every vertex of the list by the centre, so callers pass an empty

@@ -1,5 +1,6 @@
 #include "Vector/Data/MXCircle.h"
 
+#include "Vector/Data/MXArc.h"
 #include "Vector/Data/MXDatatype.h"
 #include "Vector/Data/MXRecordReader.h"
 #include "Vector/Data/MXRecordWriter.h"
@@ -45,9 +46,12 @@ bool CMXCircle::ReadBody(CMXRecordReader& reader)
 void MXVertexListSetCircle(CMXVertexList& list, const CMXCircle& circle)
 {
     const double dPi = 4.0 * std::atan(1.0);
+    const int nParts = MXOutlineStepParts(circle.m_dRadius, circle.m_dRadius);
+    const int nSteps = 360 / MX_ARC_STEP_DEGREES * nParts;
     list.RemoveAll();
-    for (int t = 0; t <= 360; t += 3) {
-        const double dRadians = t * dPi / 180.0;
+    for (int i = 0; i <= nSteps; ++i) {
+        // Each angle from whole numbers, so that whole degrees come out as they are.
+        const double dRadians = static_cast<double>(MX_ARC_STEP_DEGREES * i) / nParts * dPi / 180.0;
         list.AddXYZ(circle.m_dRadius * std::cos(dRadians), circle.m_dRadius * std::sin(dRadians), 0.0);
     }
     list.MoveByVertex(circle.m_vtCentre);

@@ -28,6 +28,7 @@ protected:
     void UpdateByType() override { UpdateMBR(); }
 };
 
-// Replaces the list's contents by the circle's outline: 121 points at 0, 3, ..., 360
-// degrees, moved by the centre.
+// Replaces the list's contents by the circle's outline, moved by the centre: points from
+// 0 to 360 degrees at 3-degree steps (121 points), each step cut into equal parts when
+// the radius needs it to keep every chord within the chord tolerance of arcs.
 void MXVertexListSetCircle(CMXVertexList& list, const CMXCircle& circle);

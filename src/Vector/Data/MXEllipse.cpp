@@ -1,5 +1,6 @@
 #include "Vector/Data/MXEllipse.h"
 
+#include "Vector/Data/MXArc.h"
 #include "Vector/Data/MXDatatype.h"
 #include "Vector/Data/MXRecordReader.h"
 #include "Vector/Data/MXRecordWriter.h"
@@ -84,8 +85,12 @@ CMXVertex MXEllipsePointAtAngle(double dRadiusX, double dRadiusY, int nRotation,
 
 void MXVertexListSetEllipse(CMXVertexList& list, const CMXEllipse& ellipse)
 {
+    // The outline of the whole ellipse is that of an arc whose start and end meet.
+    CMXArc whole;
+    whole.m_dRadiusX = ellipse.m_dRadiusX;
+    whole.m_dRadiusY = ellipse.m_dRadiusY;
+    whole.m_nRotation = ellipse.m_nRotation;
+    whole.m_vtCentre = ellipse.m_vtCentre;
     list.RemoveAll();
-    for (int t = 0; t <= 360; t += 3)
-        list.AddVertex(MXEllipsePointAtAngle(ellipse.m_dRadiusX, ellipse.m_dRadiusY, ellipse.m_nRotation, t));
-    list.MoveByVertex(ellipse.m_vtCentre);
+    MXVertexListAddArc(list, whole);
 }

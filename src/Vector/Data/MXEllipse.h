@@ -14,8 +14,8 @@ public:
 
     void Offset(double dX, double dY, double dZ);
     void OffsetByVertex(const CMXVertex& offset) override { Offset(offset.x, offset.y, offset.z); }
-    // The rectangle of the 121-point outline (which may lie slightly inside the true
-    // ellipse when it is rotated), z 0.
+    // The rectangle of the outline (which may lie slightly inside the true ellipse when
+    // it is rotated), z 0.
     void UpdateMBR();
 
     void WriteBody(CMXRecordWriter& writer) const override;
@@ -30,8 +30,10 @@ protected:
     void UpdateByType() override { UpdateMBR(); }
 };
 
-// Replaces the list's contents by the ellipse's outline: 121 points at polar angles
-// 0, 3, ..., 360 degrees, rotated and moved by the centre.
+// Replaces the list's contents by the ellipse's outline, rotated and moved by the centre:
+// points at polar angles from 0 to 360 degrees at 3-degree steps (121 points), each step
+// cut into equal parts when the axes need it to keep every chord within the chord
+// tolerance of arcs, as an arc's outline is.
 void MXVertexListSetEllipse(CMXVertexList& list, const CMXEllipse& ellipse);
 
 // The point of an ellipse centred at the origin at polar angle dDegrees (0..360, before

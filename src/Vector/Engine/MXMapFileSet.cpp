@@ -16,6 +16,7 @@
 #include "Vector/Engine/MXLayerExtents.h"
 #include "Vector/Engine/MXMapImageExport.h"
 #include "Vector/Engine/MXReplacingFile.h"
+#include "Vector/Engine/MXSeedReadFault.h"
 #include "Vector/Engine/MXStoreLink.h"
 #include "Vector/Engine/MXUndoManager.h"
 #include "Vector/Engine/MXVectorEngine.h"
@@ -58,9 +59,25 @@ void ReportReadFailure(const std::string& path, unsigned long nPromptsBefore)
         MXMessageBox(path + " 파일을 불러오는데 실패하였습니다.", std::string(), MXPromptIcon::Error);
 }
 
-void ShowReadFailure(const std::string& path)
+// The refusal of a seed file: the file, and what is wrong with it where.
+std::string SeedReadFailure(const std::string& path, const std::string& why)
 {
-    MXFrameServices().AddCommandMessage(path + " 파일을 읽는데 실패하였습니다.", MX_COMMAND_ERROR);
+    return path + " 파일을 읽는데 실패하였습니다." + (why.empty() ? std::string() : "\n" + why);
+}
+
+// Why the seed file could not be read: it cannot be opened at all, or what the seed
+// reader found wrong in it.
+std::string WhySeedNotRead(const std::string& path)
+{
+    CMXRecordReader reader;
+    if (reader.Open(path) != MX_RESULT_SUCCESS)
+        return "파일이 없거나 비어 있거나 읽을 수 없습니다.";
+    return MXSeedReadFault();
+}
+
+void ShowReadFailure(const std::string& path, const std::string& why)
+{
+    MXFrameServices().AddCommandMessage(SeedReadFailure(path, why), MX_COMMAND_ERROR);
 }
 
 } // namespace
@@ -227,7 +244,7 @@ int CMXMapFileSet::OpenSeedWithReferences(const std::string& path, CMXDBEngineAr
 
     for (const std::string& reference : references)
         if (LoadReference(reference) != MX_RESULT_SUCCESS)
-            ShowReadFailure(reference);
+            ShowReadFailure(reference, WhySeedNotRead(reference));
 
     if (engines) {
         IMXStoreLink& stores = MXStoreLink();
@@ -321,7 +338,7 @@ int CMXMapFileSet::OpenFile(const std::string& path, CMXDBEngineArray* engines, 
     const std::string extension = MXPathExtension(path);
     if (extension == "zrd" || extension == "kvs") {
         if (OpenSeedWithReferences(path, engines, bSkipReferences) != MX_RESULT_SUCCESS) {
-            MXMessageBox(path + "파일을 읽는데 실패하였습니다.", std::string(), MXPromptIcon::Error);
+            MXMessageBox(SeedReadFailure(path, WhySeedNotRead(path)), std::string(), MXPromptIcon::Error);
             return 0;
         }
         if (m_mxUnionMBR.m_vtMax.x <= DBL_MIN || m_mxUnionMBR.m_vtMin.x == DBL_MAX) {

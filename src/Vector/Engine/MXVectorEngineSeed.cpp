@@ -14,6 +14,7 @@
 #include "Vector/Data/MXSystemLayer.h"
 #include "Vector/Data/MXText.h"
 #include "Vector/Engine/MXSeedEntityBlocks.h"
+#include "Vector/Engine/MXSeedReadFault.h"
 
 #include <algorithm>
 #include <atomic>
@@ -23,6 +24,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 #include <type_traits>
 #include <vector>
 
@@ -54,9 +56,66 @@ enum class TextStyleLayout
     Flagged
 };
 
-bool ReadCount(CMXRecordReader& reader, std::size_t recordMin, std::int32_t& nCount)
+// What the read of a seed file on this thread found wrong first, and where; the
+// operator's message is made of it when the file is refused.
+struct SeedFault
 {
-    return reader.ReadInt32(nCount) && reader.HasRoomFor(nCount, recordMin);
+    bool bSet = false;
+    std::string what;
+};
+thread_local SeedFault t_fault;
+
+// Notes the first fault of the read: the record it lies in, the cause and the byte
+// offset of the record in the file. Always MX_RESULT_FAILURE.
+int Refuse(std::size_t nOffset, const std::string& record, const std::string& cause)
+{
+    if (!t_fault.bSet)
+        t_fault = {true, record + ": " + cause + " (오프셋 " + std::to_string(nOffset) + "바이트)"};
+    return MX_RESULT_FAILURE;
+}
+
+// Why a record beginning at nStart could not be read: the file ends where the read
+// stopped, a coordinate no map can hold, or a value the record does not take (or a
+// length that runs past the end: the two look alike).
+int RefuseRecord(const CMXRecordReader& reader, std::size_t nStart, const std::string& record)
+{
+    const std::string size = std::to_string(reader.GetSize());
+    if (const std::optional<double>& bad = reader.RefusedCoordinate())
+        return Refuse(nStart, record, MXDescribeCoordinateFault(MXCheckCoordinate(*bad), *bad));
+    // No field of a record is longer than 8 bytes but its strings and vertex arrays,
+    // whose lengths are checked against the bytes left.
+    if (reader.GetRemains() < 8)
+        return Refuse(nStart, record, "파일이 " + size + "바이트에서 끝나 레코드가 잘렸습니다");
+    return Refuse(nStart, record,
+                  "오프셋 " + std::to_string(reader.GetOffset()) + "바이트의 값이 맞지 않거나, 그 길이만큼 파일(" +
+                      size + "바이트)이 남아 있지 않습니다");
+}
+
+// Reads a count of records of at least recordMin bytes each; a count the bytes left
+// cannot hold is refused with its cause.
+bool ReadCount(CMXRecordReader& reader, std::size_t recordMin, std::int32_t& nCount, const std::string& what)
+{
+    const std::size_t nAt = reader.GetOffset();
+    if (!reader.ReadInt32(nCount)) {
+        Refuse(nAt, what, "파일이 " + std::to_string(reader.GetSize()) + "바이트에서 끝나 개수가 잘렸습니다");
+        return false;
+    }
+    if (nCount < 0) {
+        Refuse(nAt, what, "개수 " + std::to_string(nCount) + "은(는) 음수입니다");
+        return false;
+    }
+    if (!reader.HasRoomFor(nCount, recordMin)) {
+        Refuse(nAt, what,
+               "개수 " + std::to_string(nCount) + "만큼의 레코드가 남은 " + std::to_string(reader.GetRemains()) +
+                   "바이트에 들어가지 않습니다");
+        return false;
+    }
+    return true;
+}
+
+std::string Ordinal(std::int64_t nIndex)
+{
+    return std::to_string(nIndex + 1) + "번째";
 }
 
 template <typename Counter> void RaiseSigned(Counter& counter, Counter value)
@@ -178,12 +237,19 @@ void CMXVectorEngine::Restore(const SeedSnapshot& snapshot)
 
 // ---- Reading ----
 
+std::string MXSeedReadFault()
+{
+    return t_fault.what;
+}
+
 int CMXVectorEngine::ReadSeed(CMXRecordReader& reader)
 {
     // A seed of a whole sheet makes hundreds of megabytes of entities.
     const CMXHeapPrefault prefault;
     const std::size_t start = reader.GetOffset();
     const SeedSnapshot snapshot = TakeSnapshot();
+    t_fault = SeedFault();
+    reader.ForgetRefusedCoordinate();
     if (ReadIdentifier(reader) != MX_RESULT_SUCCESS || ReadSections(reader) != MX_RESULT_SUCCESS) {
         Restore(snapshot);
         reader.Seek(start);
@@ -194,32 +260,43 @@ int CMXVectorEngine::ReadSeed(CMXRecordReader& reader)
 
 int CMXVectorEngine::LoadSeedFile(const std::string& path)
 {
-    CMXRecordReader reader;
-    if (reader.Open(path) != MX_RESULT_SUCCESS)
-        return MX_RESULT_FAILURE;
+    t_fault = SeedFault();
     const SeedSnapshot snapshot = TakeSnapshot();
-    const int nIdentifier = ReadIdentifier(reader);
-    if (nIdentifier != MX_RESULT_SUCCESS) {
+    const auto fail = [&](int nResult) {
         Restore(snapshot);
-        return nIdentifier;
+        return nResult;
+    };
+    CMXRecordReader reader;
+    if (reader.Open(path) != MX_RESULT_SUCCESS) {
+        Refuse(0, "파일", "없거나 비어 있거나 읽을 수 없습니다");
+        return fail(MX_RESULT_FAILURE);
     }
+    const int nIdentifier = ReadIdentifier(reader);
+    if (nIdentifier != MX_RESULT_SUCCESS)
+        return fail(nIdentifier);
     // The reference section and the trailer's data-set count and active path are read
     // and dropped; the trailer's priority record becomes the data set's.
     bool ok = ReadSections(reader) == MX_RESULT_SUCCESS;
     std::int32_t nReferences = 0;
-    ok = ok && ReadCount(reader, kCountedStringMin + 2, nReferences);
+    ok = ok && ReadCount(reader, kCountedStringMin + 2, nReferences, "참조 파일 개수");
     std::string ignored;
     std::uint8_t byFlag = 0;
-    for (std::int32_t i = 0; ok && i < nReferences; ++i)
+    for (std::int32_t i = 0; ok && i < nReferences; ++i) {
+        const std::size_t nAt = reader.GetOffset();
         ok = reader.ReadCountedString(ignored) && reader.ReadByte(byFlag);
-    std::int32_t nDataSets = 0;
-    ok = ok && reader.ReadInt32(nDataSets) && reader.ReadCountedString(ignored) &&
-         m_mxPriorityList.Read(reader) == MX_RESULT_SUCCESS;
-    reader.Close();
-    if (!ok) {
-        Restore(snapshot);
-        return MX_RESULT_FAILURE;
+        if (!ok)
+            RefuseRecord(reader, nAt, "참조 파일 레코드 " + Ordinal(i));
     }
+    std::int32_t nDataSets = 0;
+    const std::size_t nTrailer = reader.GetOffset();
+    if (ok && !(reader.ReadInt32(nDataSets) && reader.ReadCountedString(ignored) &&
+                m_mxPriorityList.Read(reader) == MX_RESULT_SUCCESS)) {
+        RefuseRecord(reader, nTrailer, "끝 레코드 (데이터 수, 활성 파일, 레이어 우선순위)");
+        ok = false;
+    }
+    reader.Close();
+    if (!ok)
+        return fail(MX_RESULT_FAILURE);
     CheckLayerPriority();
     MakeTemplate();
     return MX_RESULT_SUCCESS;
@@ -228,8 +305,13 @@ int CMXVectorEngine::LoadSeedFile(const std::string& path)
 int CMXVectorEngine::ReadIdentifier(CMXRecordReader& reader)
 {
     char bytes[kIdentifierSize + 1] = {};
-    if (!reader.Read(bytes, kIdentifierSize))
+    const std::size_t nAt = reader.GetOffset();
+    if (!reader.Read(bytes, kIdentifierSize)) {
+        Refuse(nAt, "식별자",
+               "파일이 " + std::to_string(reader.GetSize()) + "바이트뿐이라 " + std::to_string(kIdentifierSize) +
+                   "바이트의 식별자가 없습니다");
         return MX_RESULT_NOT_SEED_FILE;
+    }
     for (const SeedIdentifier& identifier : kIdentifiers) {
         if (std::strcmp(bytes, identifier.pszText) == 0) {
             m_nVersionMajor = 2;
@@ -237,6 +319,11 @@ int CMXVectorEngine::ReadIdentifier(CMXRecordReader& reader)
             return MX_RESULT_SUCCESS;
         }
     }
+    // What the file holds instead, its bytes outside printable ASCII shown as '?'.
+    std::string shown;
+    for (std::size_t i = 0; i < kIdentifierSize && bytes[i] != '\0'; ++i)
+        shown += bytes[i] >= 0x20 && bytes[i] < 0x7F ? bytes[i] : '?';
+    Refuse(nAt, "식별자", "Seed 파일이 아닙니다 (\"" + shown + "\", 알려진 판이 아닙니다)");
     return MX_RESULT_NOT_SEED_FILE;
 }
 
@@ -278,10 +365,11 @@ int CMXVectorEngine::ReadHeader(CMXRecordReader& reader)
     std::int32_t nLineWidth = 0;
     std::int16_t nReserved = 0;
     std::string description;
+    const std::size_t nAt = reader.GetOffset();
     if (!reader.ReadMBR(mbr) || !reader.ReadUInt32(crLineColor) || !reader.ReadInt16(nActiveLayerId) ||
         !reader.ReadInt32(nLineType) || !reader.ReadInt32(nLineWidth) || !reader.ReadInt16(nReserved) ||
         !reader.ReadOptionalCountedString(description))
-        return MX_RESULT_FAILURE;
+        return RefuseRecord(reader, nAt, "머리 레코드");
     m_mxMBR = mbr;
     m_crLineColor = crLineColor;
     m_nActiveLayerId = nActiveLayerId;
@@ -297,26 +385,29 @@ int CMXVectorEngine::ReadHeader(CMXRecordReader& reader)
 int CMXVectorEngine::ReadLayers(CMXRecordReader& reader)
 {
     std::int32_t nUserLayers = 0;
-    if (!ReadCount(reader, kUserLayerRecordMin + 4, nUserLayers))
+    if (!ReadCount(reader, kUserLayerRecordMin + 4, nUserLayers, "사용자 레이어 개수"))
         return MX_RESULT_FAILURE;
     bool bAnySystemLayer = false;
     for (std::int32_t i = 0; i < nUserLayers; ++i) {
         auto userLayer = std::make_unique<CMXUserLayer>();
         userLayer->m_pVectorEngine = this;
+        const std::size_t nAt = reader.GetOffset();
         if (userLayer->Read(reader) != MX_RESULT_SUCCESS)
-            return MX_RESULT_FAILURE;
+            return RefuseRecord(reader, nAt, "사용자 레이어 레코드 " + Ordinal(i));
         CMXUserLayer* pUserLayer = userLayer.get();
         m_mxUserLayerList.AddTail(userLayer.release());
         RaiseSigned(m_nNextUserLayerId, pUserLayer->m_nLayerId);
 
         std::int32_t nSystemLayers = 0;
-        if (!ReadCount(reader, kSystemLayerRecordMin, nSystemLayers))
+        const std::string group = "사용자 레이어 \"" + pUserLayer->m_pszName + "\"";
+        if (!ReadCount(reader, kSystemLayerRecordMin, nSystemLayers, group + "의 레이어 개수"))
             return MX_RESULT_FAILURE;
         for (std::int32_t j = 0; j < nSystemLayers; ++j) {
             auto layer = std::make_unique<CMXSystemLayer>();
             layer->m_pUserLayer = pUserLayer;
+            const std::size_t nLayerAt = reader.GetOffset();
             if (layer->Read(reader, m_nVersionMajor, m_nVersionMinor) != MX_RESULT_SUCCESS)
-                return MX_RESULT_FAILURE;
+                return RefuseRecord(reader, nLayerAt, group + "의 레이어 레코드 " + Ordinal(j));
             RaiseSigned(m_nNextSystemLayerId, layer->m_nLayerId);
             pUserLayer->AddSystemLayer(layer.release());
             bAnySystemLayer = true;
@@ -332,12 +423,13 @@ int CMXVectorEngine::ReadLayers(CMXRecordReader& reader)
 int CMXVectorEngine::ReadSymbols(CMXRecordReader& reader)
 {
     std::int32_t nCount = 0;
-    if (!ReadCount(reader, 1, nCount))
+    if (!ReadCount(reader, 1, nCount, "심볼 개수"))
         return MX_RESULT_FAILURE;
     for (std::int32_t i = 0; i < nCount; ++i) {
         auto symbol = std::make_unique<CMXSymbol>();
+        const std::size_t nAt = reader.GetOffset();
         if (symbol->Read(reader) != MX_RESULT_SUCCESS)
-            return MX_RESULT_FAILURE;
+            return RefuseRecord(reader, nAt, "심볼 레코드 " + Ordinal(i));
         RaiseUnsigned(m_nNextSymbolId, symbol->m_nSymbolId);
         m_mxSymbolList.Add(symbol.release(), false);
     }
@@ -349,11 +441,12 @@ int CMXVectorEngine::ReadSymbols(CMXRecordReader& reader)
 int CMXVectorEngine::ReadTextStylesInLayout(CMXRecordReader& reader, int nLayout)
 {
     std::int32_t nCount = 0;
-    if (!ReadCount(reader, 1, nCount))
+    if (!ReadCount(reader, 1, nCount, "글자 스타일 개수"))
         return MX_RESULT_FAILURE;
     for (std::int32_t i = 0; i < nCount; ++i) {
         auto style = std::make_unique<CMXTextStyle>();
         int nResult = MX_RESULT_FAILURE;
+        const std::size_t nAt = reader.GetOffset();
         switch (static_cast<TextStyleLayout>(nLayout)) {
         case TextStyleLayout::Old:
             nResult = style->ReadOld(reader);
@@ -366,7 +459,7 @@ int CMXVectorEngine::ReadTextStylesInLayout(CMXRecordReader& reader, int nLayout
             break;
         }
         if (nResult != MX_RESULT_SUCCESS)
-            return MX_RESULT_FAILURE;
+            return RefuseRecord(reader, nAt, "글자 스타일 레코드 " + Ordinal(i));
         RaiseSigned(m_nNextTextStyleId, style->m_nTextStyleId);
         m_mxTextStyleList.AddTail(std::move(style));
     }
@@ -396,12 +489,13 @@ int ReadLineStyles(CMXRecordReader& reader, bool bDoubleForm, CMXUserLineStyleLi
                    std::uint16_t& nNextLineStyleId)
 {
     std::int32_t nCount = 0;
-    if (!ReadCount(reader, 1, nCount))
+    if (!ReadCount(reader, 1, nCount, "사용자 선 스타일 개수"))
         return MX_RESULT_FAILURE;
     for (std::int32_t i = 0; i < nCount; ++i) {
         auto style = std::make_unique<CMXUserLineStyle>();
+        const std::size_t nAt = reader.GetOffset();
         if ((bDoubleForm ? style->Read(reader) : style->ReadOld(reader)) != MX_RESULT_SUCCESS)
-            return MX_RESULT_FAILURE;
+            return RefuseRecord(reader, nAt, "사용자 선 스타일 레코드 " + Ordinal(i));
         RaiseUnsigned(nNextLineStyleId, style->m_nLineStyleId);
         list.AddTail(style.release());
     }
@@ -817,19 +911,23 @@ int CMXVectorEngine::ReadEntities(CMXRecordReader& reader, int nFirstUserLayer)
     std::int64_t nRecord = 0;
     for (CMXSystemLayer* layer : layers) {
         std::int32_t nCount = 0;
-        if (!ReadCount(reader, MX_ENTITY_HEADER_SIZE, nCount))
+        const std::string name = "레이어 \"" + layer->m_pszName + "\"";
+        if (!ReadCount(reader, MX_ENTITY_HEADER_SIZE, nCount, name + "의 개체 개수"))
             return MX_RESULT_FAILURE;
         bAnyEntity = bAnyEntity || nCount > 0;
         for (std::int32_t i = 0; i < nCount; ++i) {
             std::unique_ptr<CMXEntity> entity;
             ++nRecord;
             reader.ForgetRefusedCoordinate();
+            const std::size_t nAt = reader.GetOffset();
             if (MXReadEntity(reader, entity) != MX_RESULT_SUCCESS) {
                 // A record refused for a coordinate alone is dropped; the others read on.
                 std::int32_t nId = 0;
                 if (!reader.RefusedCoordinate() || reader.GetRemains() < 8 ||
                     !reader.ReadAt(reader.GetOffset() + 4, &nId, sizeof nId) || !SkipEntityRecord(reader))
-                    return MX_RESULT_FAILURE;
+                    return RefuseRecord(reader, nAt,
+                                        name + "의 개체 레코드 " + Ordinal(i) + " (개체 레코드 전체의 " +
+                                            Ordinal(nRecord - 1) + ")");
                 NoteRefusedEntity(reader, nRecord, nId);
                 continue;
             }
