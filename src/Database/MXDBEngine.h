@@ -85,7 +85,12 @@ public:
     // the engine. With no problem the store is open; otherwise the problem says why the
     // file cannot be used (file, line, table, field) and the engine stays closed.
     void NoteTablesRead(const std::string& problem);
+    // Kinds 1 and 4: the tables were read from a damaged attribute file as far as it
+    // could be read. The store is open on them; the warning names the file and what
+    // was left out, for the open to show.
+    void NoteTablesReadInPart(const std::string& warning);
     // Why the last opening failed, in the operator's words; empty after a good one.
+    // After a read in part: the warning of NoteTablesReadInPart, the store open.
     const std::string& GetOpenProblem() const { return m_strOpenProblem; }
     std::unique_ptr<MXStringArray> GetTableNames();
     int GetTableCount();

@@ -359,6 +359,13 @@ void CMXDBEngine::NoteTablesRead(const std::string& problem)
     m_bOpen = problem.empty() ? 1 : 0;
 }
 
+void CMXDBEngine::NoteTablesReadInPart(const std::string& warning)
+{
+    m_strOpenProblem = warning;
+    m_bOpenFailed = false;
+    m_bOpen = 1;
+}
+
 int CMXDBEngine::CloseZra()
 {
     m_bOpen = 0;

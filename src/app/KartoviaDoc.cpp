@@ -255,7 +255,15 @@ bool CKartoviaDoc::ImportByExtension(CMXVectorEngine& dataSet, const std::string
     if (engine->IsOpen()) {
         engine->m_pUndoManager = &m_undoManager;
         m_dbEngines.Add(engine);
+        // An attribute file read only in part is said at once: which file, what was left out.
+        if (!engine->GetOpenProblem().empty())
+            m_strStoreWarning = engine->GetOpenProblem();
     } else {
+        // A map without its attribute file opens without attributes, and says so.
+        if (engine->m_strPath.empty())
+            MXFrameServices().AddCommandMessage(MXReplaceExtension(path, bBinary ? "zrn" : "zra") +
+                                                    " 속성 파일이 없어 지도를 속성 없이 열었습니다.",
+                                                MX_COMMAND_INFO);
         // An attribute file that cannot be used is said at once, with its reason; the
         // map opens without it and names no store it does not use.
         if (!engine->GetOpenProblem().empty())
@@ -354,8 +362,11 @@ bool CKartoviaDoc::ReadDocument(const std::string& path, int nOpenMode)
     if (readReport.Report().IsDamaged()) {
         m_strOpenWarning = path + " 파일의 일부만 읽었습니다.\n" + readReport.Report().Summary();
         // A save over the file would lose what was not read: the savers ask first.
-        if (CMXVectorEngine* read = m_mapFileSet.GetActive(); read && !m_bNewMap)
-            read->m_filesReadInPart[path] = LeftOutOf(readReport.Report());
+        if (CMXVectorEngine* read = m_mapFileSet.GetActive(); read && !m_bNewMap) {
+            // The reader may have noted its attribute file read in part already.
+            std::string& leftOut = read->m_filesReadInPart[path];
+            leftOut = LeftOutOf(readReport.Report()) + (leftOut.empty() ? "" : ", " + leftOut);
+        }
     }
     if (!m_strStoreWarning.empty())
         m_strOpenWarning += (m_strOpenWarning.empty() ? "" : "\n\n") + m_strStoreWarning;

@@ -55,6 +55,10 @@ TEST_F(AttributeFileOpen, AGoodAttributeFileIsTheMapsStoreAndTheTitleNamesIt)
     EXPECT_EQ(m_frame.windowTitle().toStdString().rfind("Kartovia 1.0 (공개버전) [DB : sheet.zra]", 0), 0u);
 }
 
+// A file of which no row can be read is no store: the map opens without it, and saving
+// the map leaves it as the operator has it. One whose rows were read up to the damage is
+// the map's store with those rows, read in part: the open names the file and what was not
+// read, and a save over the map asks first (No leaves the file as it is).
 TEST_F(AttributeFileOpen, AnUnusableAttributeFileIsSaidWithItsReasonAndTheMapOpensWithoutIt)
 {
     const struct
@@ -62,15 +66,16 @@ TEST_F(AttributeFileOpen, AnUnusableAttributeFileIsSaidWithItsReasonAndTheMapOpe
         const char* what;
         std::string attributes;
         const char* reason; // the part of the message that says what is wrong
+        bool bRowsRead;
     } cases[] = {
         {"unknown field type", Attributes(kFields + "ATTRIB(\"WHEN\",BLOB, 8, 0, TRUE)\n", ""),
-         "줄 12: 테이블 ROAD: 필드 WHEN의 정의가 올바르지 않습니다 (형식 BLOB"},
+         "줄 12: 테이블 ROAD: 필드 WHEN의 정의가 올바르지 않습니다 (형식 BLOB", false},
         {"record without values", Attributes(kFields, "$RECORD 7\n\"Main\", 2\n$RECORD 8\n"),
-         "줄 19: 테이블 ROAD: 데이터가 끝나기(<END>) 전에 파일이 끝났습니다"},
+         "테이블 ROAD: 데이터가 끝나기(<END>) 전에 파일이 끝났습니다", true},
         {"text where a record starts", Attributes(kFields, "$RECORD 7\n\"Main\", 2\nROWS 8\n\"Side\", 1\n"),
-         "테이블 ROAD: 레코드($RECORD)가 와야 할 자리에 'ROWS'이(가) 있습니다"},
+         "테이블 ROAD: 레코드($RECORD)가 와야 할 자리에 'ROWS'이(가) 있습니다", true},
         {"no data block", "<LAYER_START>\n$LAYER_ID\n1\n$END\n$LAYER_NAME\n\"ROAD\"\n$END\n<HEADER>\n<END>\n",
-         "테이블 ROAD: 데이터의 시작(<DATA>)이 없습니다"},
+         "테이블 ROAD: 데이터의 시작(<DATA>)이 없습니다", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -79,18 +84,23 @@ TEST_F(AttributeFileOpen, AnUnusableAttributeFileIsSaidWithItsReasonAndTheMapOpe
         ASSERT_TRUE(OpenSheet());
         CKartoviaDoc& document = *m_frame.GetOpenDocument();
         EXPECT_EQ(document.GetActiveVectorEngine()->GetEntityCount(), 2);
-        EXPECT_EQ(document.GetDBEngines().GetSize(), 0);
+        EXPECT_EQ(document.GetDBEngines().GetSize(), c.bRowsRead ? 1 : 0);
         ASSERT_EQ(m_prompts.ShownTexts().size(), 1u);
         const std::string said = m_prompts.ShownTexts()[0];
-        EXPECT_EQ(said.rfind(Path("sheet.zra") + " 속성 파일을 사용할 수 없습니다.\n" + Path("sheet.zra") + ", ", 0),
-                  0u)
-            << said;
+        const std::string opening = c.bRowsRead ? Path("sheet.zra") + " 파일의 일부만 읽었습니다.\n"
+                                                : Path("sheet.zra") + " 속성 파일을 사용할 수 없습니다.\n" +
+                                                      Path("sheet.zra") + ", ";
+        EXPECT_EQ(said.rfind(opening, 0), 0u) << said;
         EXPECT_NE(said.find(c.reason), std::string::npos) << said;
-        EXPECT_EQ(m_frame.windowTitle().toStdString().find("[DB :"), std::string::npos);
+        EXPECT_EQ(m_frame.windowTitle().toStdString().find("[DB :") == std::string::npos, !c.bRowsRead);
         // Saving the map leaves the attribute file as the operator has it.
         document.GetActiveVectorEngine()->m_bModified = 1;
-        ASSERT_TRUE(document.SaveActive());
+        m_prompts.Clear();
+        m_prompts.Push(MXPromptAnswer::No);
+        EXPECT_EQ(document.SaveActive(), !c.bRowsRead);
+        EXPECT_EQ(m_prompts.ShownTexts().size(), c.bRowsRead ? 1u : 0u);
         EXPECT_EQ(ReadFile(m_dir / "sheet.zra"), c.attributes);
+        document.GetActiveVectorEngine()->m_bModified = 0;
         m_frame.CloseAllDocuments();
     }
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 class CZrmTextFile;
+class MXReadReport;
 class CZrmSpatialFile;
 class CZrmSpatialLayer;
 class CZrmAttributeFile;
@@ -180,13 +181,16 @@ public:
     // Parses the .zrm into `spatial` and, when `attributes` is given, the .zra into
     // it (emptied first). Layers and tables that `keep` refuses are dropped. False when
     // the .zrm cannot be opened or the attribute file is broken; both are then empty.
-    // With `attributeProblem` a broken attribute file does not fail the map: the tables
-    // stay empty and the problem says where and why.
+    // With `attributeReport` a damaged attribute file does not fail the map: the tables
+    // hold what could be read, and the report says what was left out, where and why.
     bool ParseTextMap(const std::string& path, CZrmSpatialFile& spatial, CZrmAttributeFile* attributes,
-                      const std::function<bool(const std::string&)>& keep, std::string* attributeProblem = nullptr);
+                      const std::function<bool(const std::string&)>& keep, MXReadReport* attributeReport = nullptr);
 
 private:
     struct ReadState;
+    // Marks the map at the path as read in part for its attribute file, as the report
+    // tells, and gives the engine the open's warning naming the file and what was left out.
+    void NoteAttributesReadInPart(const std::string& path, const std::string& zraPath, const MXReadReport& report);
     // One database table per ZRM table (blanks in the name become '_'), made when the
     // engine lacks it; one row per record, keyed by the record key.
     void CopyTablesIntoDatabase(const CZrmAttributeFile& file);
@@ -228,6 +232,9 @@ private:
     // Builds the whole map in memory: false when a field type is unknown (reported).
     // With `deferred` the attribute rows are not built: each kept table's source is
     // listed there, in table order, for PrintDeferredTable.
+    // Widens the fields of a table printed row by row, before its header is printed, so
+    // that every row's values fit whole.
+    void WidenToHoldRows(TableSource& source, bool bKeyFromRow);
     bool BuildMap(CZrmSpatialFile& spatial, CZrmAttributeFile* attributes, MapLayout layout,
                   const std::vector<CMXDBEngine*>* engines, std::vector<TableSource>* deferred = nullptr);
     // Prints the table with its rows made one at a time from its engine.
@@ -240,8 +247,10 @@ private:
     // Writes a record: one entity, or the parts of a line as one MULTILINESTRING.
     void WriteRecordParts(const MXRecordParts& parts, CZrmSpatialLayer* layer);
     void ReportUnwritable();
+    // With bWiden a field too narrow for the entity's value is widened first (the table
+    // is still in memory, not yet written).
     void AddAttributeRecord(CZrmAttributeTable& table, CMXDBEngine& engine, const std::string& engineTable,
-                            const CMXEntity& entity, bool bIdAdded, bool bKeyFromRow);
+                            const CMXEntity& entity, bool bIdAdded, bool bKeyFromRow, bool bWiden = false);
 
     std::int64_t m_nMaxIdRead = -1;
     std::int64_t m_nUnwritable = 0;

@@ -158,21 +158,40 @@ std::size_t CMXImportExportZRM::TableThreadHeap(std::uintmax_t nTableFileBytes)
 
 namespace {
 
-// The attribute tables of the .zra beside the base into `attributes` (empty on entry);
-// a missing .zra reads as none. False, with the reason, when the file is broken.
-bool ReadAttributeTables(const std::string& base, CZrmAttributeFile& attributes,
-                         const std::function<bool(const std::string&)>& keep, std::string& problem)
+// The attribute tables of the .zra beside the base into `attributes` (empty on entry),
+// as far as they can be read; a missing .zra reads as none. The report says what was
+// left out.
+void ReadAttributeTables(const std::string& base, CZrmAttributeFile& attributes,
+                         const std::function<bool(const std::string&)>& keep, MXReadReport& report)
 {
     CZrmTextFile file;
     file.Open(base, ZRM_TEXT_READ, true);
-    return ZrmReadAttributeTables(file, attributes, keep, problem);
+    ZrmReadAttributeTablesInPart(file, attributes, keep, report);
+}
+
+// What a save over the map would lose of its attribute file read in part.
+std::string AttributesLeftOut(const std::string& path, const MXReadReport& report)
+{
+    std::string text = "속성 파일 " + path + "의 ";
+    if (report.DroppedCount() > 0) {
+        text += "읽지 못한 행 " + std::to_string(report.DroppedCount()) + "개 (";
+        for (std::size_t i = 0; i < report.DroppedAt().size(); ++i)
+            text += (i ? ", " : "") + report.Place(report.DroppedAt()[i]);
+        text +=
+            std::string(report.DroppedCount() > static_cast<std::int64_t>(report.DroppedAt().size()) ? ", ..." : "") +
+            ")";
+    }
+    if (report.HasStopped())
+        text +=
+            std::string(report.DroppedCount() > 0 ? ", " : "") + report.Place(report.StoppedAt()) + "부터 파일 끝까지";
+    return text;
 }
 
 } // namespace
 
 bool CMXImportExportZRM::ParseTextMap(const std::string& path, CZrmSpatialFile& spatial, CZrmAttributeFile* attributes,
                                       const std::function<bool(const std::string&)>& keep,
-                                      std::string* attributeProblem)
+                                      MXReadReport* attributeReport)
 {
     CZrmTextFile file;
     if (!file.Open(BaseName(path), ZRM_TEXT_READ, false) || !file.GetGraphicStream() ||
@@ -186,8 +205,7 @@ bool CMXImportExportZRM::ParseTextMap(const std::string& path, CZrmSpatialFile& 
     // The two files are independent: the tables are read on a thread of their own while
     // this one reads the layers. That thread's command-window lines are kept and shown
     // after the layers' own, in the order of a read of one file after the other.
-    bool bTablesRead = true;
-    std::string tableProblem;
+    MXReadReport tableReport;
     CMXDeferredCommandMessages tableMessages;
     std::jthread tableReader;
     if (attributes) {
@@ -200,7 +218,7 @@ bool CMXImportExportZRM::ParseTextMap(const std::string& path, CZrmSpatialFile& 
             if (nHeap > 0)
                 MXReserveThreadHeap(nHeap);
             const CMXThreadFrameServicesScope deferred(tableMessages);
-            bTablesRead = ReadAttributeTables(BaseName(path), *attributes, keep, tableProblem);
+            ReadAttributeTables(BaseName(path), *attributes, keep, tableReport);
         });
     }
     const auto fail = [&] {
@@ -254,10 +272,11 @@ bool CMXImportExportZRM::ParseTextMap(const std::string& path, CZrmSpatialFile& 
     if (tableReader.joinable())
         tableReader.join();
     tableMessages.Replay();
-    if (!bTablesRead && !attributeProblem)
+    // Only a caller that says so takes the tables of a damaged attribute file in part.
+    if (tableReport.IsDamaged() && !attributeReport)
         return fail();
-    if (attributeProblem)
-        *attributeProblem = tableProblem;
+    if (attributeReport)
+        *attributeReport = tableReport;
     return true;
 }
 
@@ -266,13 +285,26 @@ bool CMXImportExportZRM::ReadZrm(const std::string& path)
     if (!m_pVectorEngine)
         return false;
     CZrmSpatialFile spatial;
-    std::string attributeProblem;
-    if (!ParseTextMap(path, spatial, m_pDBEngine ? &m_pDBEngine->m_zraFile : nullptr, nullptr, &attributeProblem))
+    MXReadReport attributeReport;
+    if (!ParseTextMap(path, spatial, m_pDBEngine ? &m_pDBEngine->m_zraFile : nullptr, nullptr, &attributeReport))
         return false;
-    // The engine was bound to an attribute file that exists: read whole, the engine
-    // works on its tables; damaged, the map goes on without attributes.
-    if (m_pDBEngine)
-        m_pDBEngine->NoteTablesRead(attributeProblem);
+    // The engine was bound to an attribute file that exists and works on the tables read
+    // from it. A damaged one was read in part, as a damaged map file is: what it holds
+    // beyond the damage would be lost by a save over the map, which therefore asks first.
+    // One of which no row could be read is no store: the map goes on without attributes,
+    // and its saves leave that file as it is.
+    if (m_pDBEngine) {
+        const std::string zraPath = MXFindCompanion(BaseName(path) + ".zra", "zra");
+        if (!attributeReport.IsDamaged()) {
+            m_pDBEngine->NoteTablesRead(std::string());
+        } else if (m_pDBEngine->m_zraFile.GetTableCount() == 0) {
+            m_pDBEngine->m_zraFile.Clear();
+            m_pDBEngine->NoteTablesRead(ZrmDescribeAttributeDamage(zraPath, attributeReport));
+        } else {
+            m_pDBEngine->NoteTablesRead(std::string());
+            NoteAttributesReadInPart(path, zraPath, attributeReport);
+        }
+    }
     const bool bUseImportTable = !MXAppSettings().ZRMTablePath.empty() && m_pDBEngine != nullptr;
     MXFrameServices().SetStatusText(BaseName(path) + " 파일을 읽어옵니다.");
     ConvertLayers(spatial, bUseImportTable, true);
@@ -280,6 +312,14 @@ bool CMXImportExportZRM::ReadZrm(const std::string& path)
     MXFrameServices().SetProgressPos(0);
     MXFrameServices().SetStatusText(std::string());
     return true;
+}
+
+void CMXImportExportZRM::NoteAttributesReadInPart(const std::string& path, const std::string& zraPath,
+                                                  const MXReadReport& report)
+{
+    std::string& leftOut = m_pVectorEngine->m_filesReadInPart[path];
+    leftOut += (leftOut.empty() ? "" : ", ") + AttributesLeftOut(zraPath, report);
+    m_pDBEngine->NoteTablesReadInPart(zraPath + " 파일의 일부만 읽었습니다.\n" + report.Summary());
 }
 
 bool CMXImportExportZRM::ReadZrmGraphics(const std::string& path)

@@ -28,6 +28,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <optional>
 #include <thread>
 #include <unistd.h>
@@ -170,19 +171,23 @@ bool AddEngineFields(CMXDBEngine& engine, const std::string& engineTable, CZrmAt
             // A field laid out by the file it was read from keeps that width exactly, so
             // that the file can be written again as it was; a table of a map keeps its
             // width where it is wider than the map's default. Its values fit either.
-            const bool bFileLayout =
-                engine.m_nKind == MX_DBKIND_DBASE || engine.m_sourceLayouts.count(ZrmElementName(engineTable)) > 0;
+            // The map's own tables (its .zra or .zrn) keep their fields exactly, however
+            // wide or precise: an unedited map is written back as it was read.
+            const bool bMapTable = engine.m_nKind == MX_DBKIND_ZRA || engine.m_nKind == MX_DBKIND_ZRN;
+            const bool bFileLayout = bMapTable || engine.m_nKind == MX_DBKIND_DBASE ||
+                                     engine.m_sourceLayouts.count(ZrmElementName(engineTable)) > 0;
+            const int nWidest = bMapTable ? std::numeric_limits<std::int16_t>::max() : 4096;
             const auto width = [&](int nAtLeast) {
                 if (layout.width <= 0)
                     return field.m_nWidth;
                 const int nWidth = bFileLayout ? layout.width : std::max<int>(layout.width, field.m_nWidth);
-                return static_cast<std::int16_t>(std::clamp(nWidth, nAtLeast, 4096));
+                return static_cast<std::int16_t>(std::clamp(nWidth, nAtLeast, nWidest));
             };
-            const auto decimals = static_cast<std::int16_t>(std::clamp(layout.decimals, 0, 15));
+            const auto decimals = static_cast<std::int16_t>(std::clamp(layout.decimals, 0, bMapTable ? nWidest : 15));
             if (layout.kind == 'D')
-                field.Set(written, ZRM_FIELD_DATE, 8, 0, 1);
+                field.Set(written, ZRM_FIELD_DATE, bMapTable ? width(1) : 8, 0, 1);
             else if (layout.kind == 'N')
-                field.Set(written, ZRM_FIELD_NUMERIC, width(decimals + 1), decimals, 1);
+                field.Set(written, ZRM_FIELD_NUMERIC, width(bMapTable ? decimals : decimals + 1), decimals, 1);
             else
                 field.Set(written, ZRM_FIELD_STRING, width(1), 0, 1);
         }
@@ -192,14 +197,27 @@ bool AddEngineFields(CMXDBEngine& engine, const std::string& engineTable, CZrmAt
     return true;
 }
 
+// A value for a NUMERIC field without the blanks around it; any other value as it is.
+std::string_view NumberWithoutBlanks(const ZrmFieldDef& field, std::string_view value)
+{
+    if (field.m_nType != ZRM_FIELD_NUMERIC)
+        return value;
+    const std::size_t first = value.find_first_not_of(' ');
+    if (first == std::string_view::npos)
+        return std::string_view();
+    return value.substr(first, value.find_last_not_of(' ') + 1 - first);
+}
+
 // Stores the value by the field's type into a blank field: text as it is, numbers
 // written plainly with every digit, others by the number the text begins with (0 when
 // none); dates as their eight digits (a value that is no date leaves the field blank).
 void StoreValue(ZrmAttributeRecord& record, std::int32_t offset, const ZrmFieldDef& field, const std::string& value)
 {
     // A number or a date written as the field holds it keeps every digit; no value stays
-    // no value (the field blank, as a new record has it), in a number field too.
-    if (value.empty() || record.SetExactValue(offset, field, value))
+    // no value (the field blank, as a new record has it), in a number field too. A number
+    // read from a fixed-width field comes with the blanks that align it.
+    const std::string_view text = NumberWithoutBlanks(field, value);
+    if (text.empty() || record.SetExactValue(offset, field, text))
         return;
     if (field.m_nType == ZRM_FIELD_STRING) {
         record.SetText(offset, field, value);
@@ -229,6 +247,56 @@ void FillRecord(ZrmAttributeRecord& record, const CZrmAttributeTable& table, std
     }
 }
 
+// Whether the text is a number as a NUMERIC field stores it as it stands: an optional
+// '-', digits, and a fraction of digits after a point.
+bool IsPlainNumberText(std::string_view text)
+{
+    std::size_t i = !text.empty() && text.front() == '-' ? 1 : 0;
+    const std::size_t first = i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+        ++i;
+    if (i == first)
+        return false;
+    if (i == text.size())
+        return true;
+    if (text[i++] != '.' || i == text.size())
+        return false;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+        ++i;
+    return i == text.size();
+}
+
+// Widens the fields of the written table, where needed, so that FillRecord stores the
+// entity's values whole (the values mapped to the fields as it maps them): a number
+// whose integer part is wider than its field, a text longer than its field. A value
+// that is not a plain number is stored its own way and is not measured.
+void WidenToHold(CZrmAttributeTable& table, std::int32_t entityId, const MXStringArray* values, std::size_t shift,
+                 bool bFirstIsId)
+{
+    for (std::int32_t m = 0; m < table.GetFieldCount(); ++m) {
+        const ZrmFieldDef& field = *table.GetField(m);
+        std::string value;
+        if (m == 0 && bFirstIsId) {
+            value = std::to_string(entityId);
+        } else {
+            const std::size_t index = static_cast<std::size_t>(m) - shift;
+            if (!values || static_cast<std::size_t>(m) < shift || index >= values->size())
+                continue;
+            value = (*values)[index];
+        }
+        std::string stored(NumberWithoutBlanks(field, value));
+        if (field.m_nType == ZRM_FIELD_NUMERIC && !IsPlainNumberText(stored))
+            continue;
+        if (field.m_nType == ZRM_FIELD_STRING)
+            stored = CMXEncoding::ToCp949(stored);
+        else if (field.m_nType == ZRM_FIELD_DATE)
+            continue;
+        // Fraction digits beyond the field's decimals are cut: they take no width.
+        if (const std::int32_t needed = table.WidthToHold(m, stored); needed > field.m_nWidth)
+            table.WidenField(m, needed);
+    }
+}
+
 // Longest value text read from a stored record or printed from one, in stored bytes.
 constexpr std::int32_t VALUE_TEXT_SIZE = 2047;
 
@@ -251,6 +319,24 @@ bool IsPlainInt32(std::string_view text)
 bool AllDigits(std::string_view text)
 {
     return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Appends a number stored with more decimals than "%.7f" prints, in a field of the same
+// layout, as it is stored: its way through a double would round away its last digits.
+// False, with nothing appended, for stored bytes that are not a number with implied
+// decimals (blanks, an optional sign and digits, then the decimals' digits).
+bool AppendExactNumber(std::string& line, std::string_view stored, const ZrmFieldDef& field)
+{
+    const std::size_t integerWidth = stored.size() - static_cast<std::size_t>(field.m_nDecimals);
+    const std::string_view integer = stored.substr(0, integerWidth);
+    const std::string_view fraction = stored.substr(integerWidth);
+    std::string_view digits = integer.substr(std::min(integer.find_first_not_of(' '), integer.size()));
+    if (!digits.empty() && (digits.front() == '-' || digits.front() == '+'))
+        digits.remove_prefix(1);
+    if (!AllDigits(digits) || !AllDigits(fraction))
+        return false;
+    line.append(integer).append(".").append(fraction);
+    return true;
 }
 
 // Appends the printed form of a stored value read for a field of the written table,
@@ -288,9 +374,11 @@ bool AppendCopiedValue(std::string& line, const ZrmFieldDef& target, const ZrmFi
         line.append(number);
         return true;
     }
-    if (target.m_nDecimals <= 0 || target.m_nDecimals > 7 || source.m_nDecimals != target.m_nDecimals ||
-        source.m_nWidth != target.m_nWidth || stored.size() != width)
+    if (target.m_nDecimals <= 0 || source.m_nDecimals != target.m_nDecimals || source.m_nWidth != target.m_nWidth ||
+        stored.size() != width)
         return false;
+    if (target.m_nDecimals > 7)
+        return AppendExactNumber(line, stored, target);
     const std::size_t integerWidth = width - static_cast<std::size_t>(target.m_nDecimals);
     const std::string_view integer = stored.substr(0, integerWidth);
     const std::string_view fraction = stored.substr(integerWidth);
@@ -800,10 +888,13 @@ void CMXImportExportZRM::ReportUnwritable()
 
 void CMXImportExportZRM::AddAttributeRecord(CZrmAttributeTable& table, CMXDBEngine& engine,
                                             const std::string& engineTable, const CMXEntity& entity, bool bIdAdded,
-                                            bool bKeyFromRow)
+                                            bool bKeyFromRow, bool bWiden)
 {
     const std::unique_ptr<MXStringArray> values =
         engine.GetRecordValues(engineTable, entity.m_nId, static_cast<std::int16_t>(table.GetFieldCount()));
+    if (bWiden)
+        WidenToHold(table, entity.m_nId, values.get(), !bKeyFromRow && bIdAdded ? 1 : 0,
+                    !bKeyFromRow || GivesEntityIdToEmptyRow(table, values.get()));
     if (!bKeyFromRow) {
         ZrmAttributeRecord* record = table.AddRecord(entity.m_nId);
         // The first field holds the entity id; the engine's own id is replaced.
@@ -882,7 +973,7 @@ bool CMXImportExportZRM::BuildMap(CZrmSpatialFile& spatial, CZrmAttributeFile* a
                     entry.entities.push_back(parts.first);
                 else if (entry.table)
                     AddAttributeRecord(*entry.table, *entry.engine, entry.engineTable, *parts.first, entry.bIdAdded,
-                                       bKeyFromRow);
+                                       bKeyFromRow, true);
             }
         }
     }
@@ -1022,9 +1113,31 @@ bool CMXImportExportZRM::WriteMap(const std::string& path, int nDimension, MapLa
     return attributes->CloseStream() == ZrmResult::Done && ok;
 }
 
+void CMXImportExportZRM::WidenToHoldRows(TableSource& source, bool bKeyFromRow)
+{
+    CZrmAttributeTable& table = *source.table;
+    const std::size_t shift = !bKeyFromRow && source.bIdAdded ? 1 : 0;
+    // The map's own tables hold every value within their fields, which are written as
+    // they are: only the entity ids that take their first field are measured.
+    if (source.engine->m_nKind == MX_DBKIND_ZRA || source.engine->m_nKind == MX_DBKIND_ZRN) {
+        if (!bKeyFromRow)
+            for (const CMXEntity* entity : source.entities)
+                WidenToHold(table, entity->m_nId, nullptr, shift, true);
+        return;
+    }
+    CMXDBEngine::CZrnReadPass pass(*source.engine);
+    for (const CMXEntity* entity : source.entities) {
+        const std::unique_ptr<MXStringArray> values = source.engine->GetRecordValues(
+            source.engineTable, entity->m_nId, static_cast<std::int16_t>(table.GetFieldCount()));
+        WidenToHold(table, entity->m_nId, values.get(), shift,
+                    !bKeyFromRow || GivesEntityIdToEmptyRow(table, values.get()));
+    }
+}
+
 bool CMXImportExportZRM::PrintDeferredTable(CZrmTextFile& file, TableSource& source, bool bKeyFromRow)
 {
     CZrmAttributeTable& table = *source.table;
+    WidenToHoldRows(source, bKeyFromRow);
     if (!ZrmWriteLayerStart(file, table.GetId(), table.GetName(), ATTRIBUTE) || !WriteTableHeader(&table, &file) ||
         !file.BeginBlock("DATA", ATTRIBUTE))
         return false;

@@ -85,34 +85,106 @@ TEST(ZrmAttributeRecord, StoresNumericValuesAndReportsOverflow)
     }
 }
 
-// What a file holds wider than its field is kept cut as the format cuts it: the last
-// digits of a number's integer part, the first bytes (whole characters) of any other value.
-TEST(ZrmAttributeRecord, ValuesTooWideForTheFieldAreKeptCut)
+// A value wider than its field widens the field to hold it whole, never the last digits
+// of a number: the width asked for is the number's integer digits (without what carries
+// nothing) and the field's decimals, or the bytes of any other value. Widening keeps the
+// values of every record, blanks going before a number's digits, and the fields after
+// the widened one in place.
+TEST(ZrmAttributeTable, AValueTooWideForItsFieldWidensTheFieldAndEveryRecordKeepsItsValue)
 {
     const struct
     {
         std::int16_t type;
         std::int16_t width;
         std::int16_t decimals;
-        std::string text;
-        std::string stored;
+        std::string kept; // the value a record holds before the widening
+        std::string wide; // the value that does not fit
+        std::int32_t needed;
+        std::string keptRead; // the kept value read back after the widening
+        std::string wideRead;
     } cases[] = {
-        {ZRM_FIELD_NUMERIC, 7, 2, "123456.789", "2345678"},
-        {ZRM_FIELD_NUMERIC, 5, 2, "-123.4", "-2340"},
-        {ZRM_FIELD_NUMERIC, 3, 2, "10.5", "050"},
-        {ZRM_FIELD_NUMERIC, 5, 1, "50000", "00000"},
-        {ZRM_FIELD_NUMERIC, 9, 0, "1234567890", "123456789"},
-        {ZRM_FIELD_STRING, 3, 0, "\xB0\xA1\xB3\xAA", std::string("\xB0\xA1\0", 3)},
+        {ZRM_FIELD_NUMERIC, 7, 2, "12.5", "123456.789", 8, "    12.50", "123456.78"},
+        {ZRM_FIELD_NUMERIC, 5, 2, "-1.5", "-123.4", 6, "  -1.50", "-123.40"},
+        {ZRM_FIELD_NUMERIC, 3, 2, "", "-0000010.5", 5, "", "-10.50"},
+        {ZRM_FIELD_NUMERIC, 4, 0, "-42", "1234567890", 10, "-42", "1234567890"},
+        {ZRM_FIELD_STRING, 3, 0, "ab", "\xB0\xA1\xB3\xAA", 4, "ab", "가나"},
+        {ZRM_FIELD_DATE, 0, 0, "", "20240131", 8, "", "20240131"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
+        SCOPED_TRACE(c.wide);
         CZrmAttributeTable table;
-        const ZrmFieldDef field = Field("V", c.type, c.width, c.decimals);
-        ASSERT_EQ(table.AddField(field), 0);
+        ASSERT_EQ(table.AddField(Field("V", c.type, c.width, c.decimals)), 0);
+        ASSERT_EQ(table.AddField(Field("AFTER", ZRM_FIELD_STRING, 4)), 1);
+        for (std::int32_t key = 1; key <= 130; ++key) {
+            ZrmAttributeRecord* record = table.AddRecord(key);
+            ASSERT_NE(record, nullptr);
+            EXPECT_TRUE(record->SetStoredText(0, *table.GetField(0), c.kept));
+            EXPECT_TRUE(record->SetText(c.width, *table.GetField(1), "k" + std::to_string(key % 100)));
+        }
+        EXPECT_EQ(table.WidthToHold(0, c.kept), c.width);
+        ASSERT_EQ(table.WidthToHold(0, c.wide), c.needed);
+        ASSERT_TRUE(table.WidenField(0, c.needed));
+        EXPECT_EQ(table.GetField(0)->m_nWidth, c.needed);
+        EXPECT_EQ(table.GetRecordLength(), c.needed + 4);
+        ZrmAttributeRecord* wide = table.AddRecord(131);
+        ASSERT_TRUE(wide->SetStoredText(0, *table.GetField(0), c.wide));
+        std::string text;
+        EXPECT_TRUE(wide->GetText(0, *table.GetField(0), text, 2047));
+        EXPECT_EQ(text, c.wideRead);
+        for (std::int32_t i = 0; i < 130; ++i) {
+            const ZrmAttributeRecord& record = *table.GetRecord(i);
+            ASSERT_EQ(record.m_nKey, i + 1);
+            record.GetText(0, *table.GetField(0), text, 2047);
+            EXPECT_EQ(text, c.keptRead);
+            record.GetText(c.needed, *table.GetField(1), text, 2047);
+            EXPECT_EQ(text, "k" + std::to_string((i + 1) % 100));
+        }
+    }
+    // Wider than a field can be: refused, the table as it was.
+    CZrmAttributeTable table;
+    table.AddField(Field("V", ZRM_FIELD_STRING, 5));
+    table.AddRecord(1)->SetText(0, *table.GetField(0), "abc");
+    EXPECT_FALSE(table.WidenField(0, 40000));
+    EXPECT_EQ(table.GetField(0)->m_nWidth, 5);
+    EXPECT_TRUE(table.WidenField(0, 3));
+    EXPECT_EQ(table.GetField(0)->m_nWidth, 5);
+}
+
+// A double goes into a field of up to seven decimals through "%.7f", as ever; a field of
+// more decimals keeps the digits it declares: the double's shortest text when that fits
+// its decimals, else the double rounded to them. A negative number below "%.7f"'s last
+// digit stays itself, not a negative zero.
+TEST(ZrmAttributeRecord, DoublesKeepTheDigitsTheirFieldDeclares)
+{
+    const struct
+    {
+        std::int16_t width;
+        std::int16_t decimals;
+        double value;
+        const char* read;
+    } cases[] = {
+        {24, 15, 1.234567890123, "        1.234567890123000"},
+        // The double nearest 12345678.123456789 reads back from 12345678.12345679.
+        {24, 15, 12345678.123456789, " 12345678.123456790000000"},
+        {24, 15, -1e-15, "       -0.000000000000001"},
+        {20, 12, 0.1, "       0.100000000000"},
+        {12, 10, 1.0 / 3.0, " 0.3333333333"},
+        {10, 8, -2.5, "-2.50000000"},
+        // Up to seven decimals: "%.7f" and the field's first decimals.
+        {9, 2, 2.999, "      2.99"},
+        {12, 7, 1.23456789, "    1.2345679"},
+        {9, 2, -1e-15, "     -0.00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.read);
+        CZrmAttributeTable table;
+        const ZrmFieldDef field = Field("V", ZRM_FIELD_NUMERIC, c.width, c.decimals);
+        table.AddField(field);
         ZrmAttributeRecord* record = table.AddRecord(1);
-        ASSERT_NE(record, nullptr);
-        record->SetCutStoredText(0, field, c.text);
-        EXPECT_EQ(Stored(*record, 0, static_cast<std::size_t>(c.width)), c.stored);
+        ASSERT_TRUE(record->SetDouble(0, field, c.value));
+        std::string text;
+        EXPECT_TRUE(record->GetText(0, field, text, 2047));
+        EXPECT_EQ(text, c.read);
     }
 }
 

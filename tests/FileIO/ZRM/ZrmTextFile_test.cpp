@@ -134,7 +134,8 @@ TEST_F(ZrmTextFileTest, OverlongTokensLinesAndValuesAreCutAndReported)
     const std::string straddling = std::string(126, 'k') + "\xb0\xa1" + "tail";
     WriteFile(Base() + ".zrm",
               "first\r\n" + longWord + " \"" + longWord + "\" " + straddling + " \"unclosed " + longWord);
-    WriteFile(Base() + ".zra", longWord + "\r\n\"" + longWord + "\", 2\r\n");
+    const std::string longValue(ZRM_VALUE_MAX + 100, 'w');
+    WriteFile(Base() + ".zra", longWord + "\r\n\"" + longValue + "\", 2\r\n");
     CZrmTextFile file;
     ASSERT_TRUE(file.Open(Base(), ZRM_TEXT_READ, true));
     std::vector<std::string> tokens = Tokens(file);
@@ -165,7 +166,7 @@ TEST_F(ZrmTextFileTest, OverlongTokensLinesAndValuesAreCutAndReported)
         zrm + "127바이트보다 긴 값을 잘랐습니다",
         zra + "1번째 줄: 4095바이트보다 긴 줄을 잘랐습니다",
         zra + "1번째 줄: 255바이트보다 긴 머리글 항목을 잘랐습니다",
-        zra + "2번째 줄: 255바이트보다 긴 속성값을 잘랐습니다",
+        zra + "2번째 줄: " + std::to_string(ZRM_VALUE_MAX) + "바이트보다 긴 속성값을 잘랐습니다",
     };
     EXPECT_EQ(errors, expected);
 }

@@ -646,12 +646,12 @@ TEST_F(ZrmTextReaderTest, AttributeRowsFillFieldsInOrder)
          Lines({"$RECORD 5", "\"Park\", 12.5, \"n\"", "$RECORD 6 \"Lake\", -3", "<END>"}),
          true,
          {{"Park", "   12.50", "n"}, {"Lake", "   -3.00", ""}}},
-        // Values are cut to their field, a number to the last digits of its integer part,
-        // and each cut number is reported with its line and field.
+        // A value wider than its field widens the field and is kept whole, a number with
+        // every digit of its integer part; each widening is reported with its line and field.
         {"too long",
          Lines({"$RECORD 7", "\"Riverside\", 123456.7, \"long note\"", "<END>"}),
          true,
-         {{"Rivers", "23456.70", "long"}}},
+         {{"Riverside", "123456.70", "long note"}}},
         {"no values", Lines({"$RECORD 8", "", "", "<END>"}), false, {}},
         {"no record keyword", Lines({"\"Park\", 1", "<END>"}), false, {}},
     };
@@ -677,9 +677,12 @@ TEST_F(ZrmTextReaderTest, AttributeRowsFillFieldsInOrder)
             }
         }
         if (std::string(c.name) == "too long") {
-            ASSERT_EQ(recorder.Errors().size(), 1u);
-            EXPECT_EQ(recorder.Errors()[0], Base() + ".zra 10번째 줄: 값 \"123456.7\"이(가) 필드 "
-                                                     "AREA에 맞지 않아 \"23456.70\"(으)로 잘랐습니다");
+            EXPECT_EQ(table.GetField(0)->m_nWidth, 9);
+            EXPECT_EQ(table.GetField(1)->m_nWidth, 8);
+            EXPECT_EQ(table.GetField(2)->m_nWidth, 9);
+            ASSERT_EQ(recorder.Errors().size(), 3u);
+            EXPECT_EQ(recorder.Errors()[1], Base() + ".zra 10번째 줄: 값 \"123456.7\"이(가) 필드 "
+                                                     "AREA의 너비 7보다 넓어 필드를 8(으)로 넓혔습니다");
         }
     }
     // A table without fields cannot take a row.
@@ -690,9 +693,9 @@ TEST_F(ZrmTextReaderTest, AttributeRowsFillFieldsInOrder)
     EXPECT_FALSE(ZrmReadData(file, nullptr, attributes.AddTable("L", 1)));
 }
 
-// Fields of width 0 give records of no bytes at all: every value has nowhere to go, a
-// number is reported as cut, and the rows are still read, written and read back.
-TEST_F(ZrmTextReaderTest, FieldsOfNoWidthTakeRowsWithoutBytes)
+// Fields of width 0 are widened to hold the values the rows give them; a row of blank
+// values takes no bytes. The rows are read, written and read back.
+TEST_F(ZrmTextReaderTest, FieldsOfNoWidthAreWidenedToHoldTheirValues)
 {
     CMXFrameServicesRecorder recorder;
     WriteFile(Base() + ".zrm", Lines({"<DATA>", "<END>"}));
@@ -709,14 +712,17 @@ TEST_F(ZrmTextReaderTest, FieldsOfNoWidthTakeRowsWithoutBytes)
         EXPECT_TRUE(ZrmReadData(file, nullptr, &table));
     }
     ASSERT_EQ(table.GetRecordCount(), 2);
-    EXPECT_EQ(recorder.Errors().size(), 1u);
-    for (std::int32_t r = 0; r < 2; ++r)
+    EXPECT_EQ(recorder.Errors().size(), 3u);
+    const char* const expected[2][3] = {{"Park", "12", "20240131"}, {"", "", ""}};
+    for (std::int32_t r = 0; r < 2; ++r) {
+        std::int32_t offset = 0;
         for (std::int32_t f = 0; f < 3; ++f) {
             std::string value = "?";
-            table.GetRecord(r)->GetText(0, *table.GetField(f), value, 100);
-            EXPECT_EQ(value, "") << r << " " << f;
-            table.GetRecord(r)->ClearField(0, *table.GetField(f));
+            table.GetRecord(r)->GetText(offset, *table.GetField(f), value, 100);
+            EXPECT_EQ(value, expected[r][f]) << r << " " << f;
+            offset += table.GetField(f)->m_nWidth;
         }
+    }
     CZrmSpatialFile spatial;
     spatial.AddLayer("L", 1);
     ASSERT_TRUE(WriteMap(Base() + "_again", spatial, attributes, 3));
@@ -780,8 +786,8 @@ namespace {
 
 // Rows read into a table large enough to take its pages from mapped blocks store every
 // field as the way through UTF-8 stores it: plain and Korean text, bytes that are not
-// CP949 or do not come back from UTF-8, a pair cut at the field's end, numbers, missing
-// and over-wide (cut) values. Every byte of every record is compared.
+// CP949 or do not come back from UTF-8, numbers, missing values and values wider than
+// their fields (which widen the fields). Every byte of every record is compared.
 TEST_F(ZrmTextReaderTest, AttributeRowsStoreEveryValueAsThroughUtf8)
 {
     const char* const values[] = {"plain",
@@ -851,11 +857,10 @@ TEST_F(ZrmTextReaderTest, AttributeRowsStoreEveryValueAsThroughUtf8)
         std::int32_t offset = 0;
         for (std::int32_t f = 0; f < table->GetFieldCount(); ++f) {
             const ZrmFieldDef& field = *table->GetField(f);
-            if (static_cast<std::size_t>(f) < rows[static_cast<std::size_t>(i)].size()) {
-                const std::string text = CMXEncoding::FromCp949(rows[static_cast<std::size_t>(i)][f]);
-                if (!record->SetText(offset, field, text))
-                    record->SetCutStoredText(offset, field, CMXEncoding::ToCp949(text));
-            }
+            // The read table's fields were widened to hold every value whole.
+            if (static_cast<std::size_t>(f) < rows[static_cast<std::size_t>(i)].size())
+                EXPECT_TRUE(
+                    record->SetText(offset, field, CMXEncoding::FromCp949(rows[static_cast<std::size_t>(i)][f])));
             offset += field.m_nWidth;
         }
         const ZrmAttributeRecord& read = *table->GetRecord(i);
@@ -1006,5 +1011,86 @@ TEST_F(ZrmTextReaderTest, BlocksLieInTheLayerStoreAndTotalsEqualTheComputedOnes)
         EXPECT_EQ(layer.GetDataSize(), dataSize + 2 + 8 * dimension + 12);
         EXPECT_EQ(layer.m_bounds.maxX, bounds.maxX);
         EXPECT_EQ(layer.m_bounds.minX, bounds.minX);
+    }
+}
+
+// A damaged attribute file is read as far as it can be: a row whose record start or number
+// is damaged is left out and noted with its line, a file cut short stops where the cut
+// begins (the row it cuts is left out too), and every row before the damage stays. The
+// reading for a store that takes no file in part refuses the file, naming it and the line.
+TEST_F(ZrmTextReaderTest, ADamagedAttributeFileKeepsTheRowsBeforeTheDamageAndSaysWhereItIs)
+{
+    std::string whole =
+        Lines({"<LAYER_START>", "$LAYER_ID", "1", "$END", "$LAYER_NAME", "\"T\"", "$END", "<HEADER>",
+               "$ASPATIAL_FIELD_DEF", "ATTRIB(\"ID\",NUMERIC, 9, 0, TRUE)", "ATTRIB(\"NAME\",STRING, 20, 0, TRUE)",
+               "ATTRIB(\"AREA\",NUMERIC, 9, 2, TRUE)", "$END", "<END>", "<DATA>"});
+    for (int id = 1; id <= 4; ++id)
+        whole += "$RECORD " + std::to_string(id) + "\r\n" + std::to_string(id) + ", \"row " + std::to_string(id) +
+                 "\",     " + std::to_string(id) + ".25\r\n";
+    whole += Lines({"<END>", "<LAYER_END>"});
+    // Row 2 starts on line 18 (its "$RECORD") and row 4 on line 22.
+    const auto replaced = [&](const std::string& from, const std::string& to) {
+        std::string text = whole;
+        text.replace(text.find(from), from.size(), to);
+        return text;
+    };
+    const struct
+    {
+        const char* name;
+        std::string text;
+        std::vector<std::int32_t> keys;
+        std::vector<std::int64_t> droppedAt;
+        std::int64_t stoppedAt; // 0: read to the end
+    } cases[] = {
+        {"whole", whole, {1, 2, 3, 4}, {}, 0},
+        {"a value line of garbage",
+         replaced("2, \"row 2\",     2.25", "\x8f\x01zq<<\xff\xfe garbage 12 $$"),
+         {1, 3, 4},
+         {18},
+         0},
+        {"a number that is none", replaced("     3.25", " 3.2\x01\xb0\xa1"), {1, 2, 4}, {20}, 0},
+        {"a damaged record start", replaced("$RECORD 2", "$REC#RD 2"), {1, 3, 4}, {18}, 0},
+        {"cut by 30 bytes", whole.substr(0, whole.size() - 30), {1, 2, 3}, {}, 22},
+        {"cut inside a row", whole.substr(0, whole.find("row 3") + 2), {1, 2}, {}, 20},
+        {"without its table end", whole.substr(0, whole.size() - 13), {1, 2, 3, 4}, {}, 24},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CMXFrameServicesRecorder recorder;
+        WriteFile(Base() + ".zrm", "");
+        WriteFile(Base() + ".zra", c.text);
+        CZrmAttributeFile attributes;
+        MXReadReport report;
+        {
+            CZrmTextFile file;
+            ASSERT_TRUE(file.Open(Base(), ZRM_TEXT_READ, true));
+            ZrmReadAttributeTablesInPart(file, attributes, nullptr, report);
+        }
+        ASSERT_EQ(attributes.GetTableCount(), 1);
+        std::vector<std::int32_t> keys;
+        for (std::int32_t i = 0; i < attributes.GetTable(0)->GetRecordCount(); ++i)
+            keys.push_back(attributes.GetTable(0)->GetRecord(i)->m_nKey);
+        EXPECT_EQ(keys, c.keys);
+        EXPECT_EQ(report.DroppedAt(), c.droppedAt);
+        EXPECT_EQ(report.HasStopped(), c.stoppedAt != 0);
+        if (c.stoppedAt != 0)
+            EXPECT_EQ(report.StoppedAt(), c.stoppedAt) << report.StopReason();
+        // Each row left out is named in the command window with its line.
+        ASSERT_EQ(recorder.Errors().size(), c.droppedAt.size());
+        for (std::size_t i = 0; i < c.droppedAt.size(); ++i)
+            EXPECT_EQ(recorder.Errors()[i].rfind(Base() + ".zra " + std::to_string(c.droppedAt[i]) + "번째 줄: ", 0),
+                      0u)
+                << recorder.Errors()[i];
+
+        // Read for a store that takes a file whole or not at all.
+        CZrmAttributeFile refused;
+        std::string problem;
+        CZrmTextFile file;
+        ASSERT_TRUE(file.Open(Base(), ZRM_TEXT_READ, true));
+        EXPECT_EQ(ZrmReadAttributeTables(file, refused, nullptr, problem), !report.IsDamaged());
+        if (report.IsDamaged()) {
+            EXPECT_EQ(problem.rfind(Base() + ".zra, 줄 ", 0), 0u) << problem;
+            EXPECT_EQ(refused.GetTableCount(), 0);
+        }
     }
 }

@@ -219,7 +219,8 @@ TEST_F(ZrmWrittenBytesTest, TextAndBinaryPairsKeepTheirBytesAndReadBackToTheSame
 
 // Attribute values in every stored form the stores can hold, saved as a text pair: tables
 // read from a .zra whose fields are narrower or wider than the written ones by default
-// (a wider field keeps its width and decimals, so no value is cut or re-rounded), numbers
+// (every field keeps its width and decimals, widened where the file holds a value wider
+// than the field, so no value is cut or re-rounded), numbers
 // in forms other than the printed one, Korean text, long texts, bytes that are not CP949,
 // empty fields (written empty) and an entity without a row; and the same tables read back
 // from a .zrn holding such bytes.
@@ -274,7 +275,19 @@ TEST_F(ZrmWrittenBytesTest, AttributeValuesOfEveryStoredFormSaveAsBefore)
     CMXImportExportZRM bridge;
     bridge.m_pVectorEngine = &dataSet;
     bridge.m_pDBEngine = &engine;
-    ASSERT_TRUE(bridge.ReadZrm(base + ".zrm"));
+    {
+        CMXFrameServicesRecorder frame;
+        ASSERT_TRUE(bridge.ReadZrm(base + ".zrm"));
+        // The values wider than their fields in the file widened them as they were read,
+        // each said with its line: NAME to 14 bytes ("서울특별시청사"), SCORE to 10 places.
+        const std::vector<std::string> said = {
+            base +
+                ".zra 26번째 줄: 값 \"서울특별시청사\"이(가) 필드 NAME의 너비 12보다 넓어 필드를 14(으)로 넓혔습니다",
+            base + ".zra 42번째 줄: 값 \"12345678.9\"이(가) 필드 SCORE의 너비 9보다 넓어 필드를 10(으)로 넓혔습니다"};
+        EXPECT_EQ(frame.Errors(), said);
+    }
+    EXPECT_EQ(engine.GetFieldWidth("PLACE", "NAME"), 14);
+    EXPECT_EQ(engine.GetFieldWidth("PLACE", "SCORE"), 10);
     // Texts longer than the default width (256 bytes), one ending inside a character there:
     // the written field keeps the table's width of 300, and they are written whole.
     std::string korean;
@@ -300,8 +313,9 @@ TEST_F(ZrmWrittenBytesTest, AttributeValuesOfEveryStoredFormSaveAsBefore)
     ASSERT_TRUE(bridge.WriteZrm(binary + ".zrb", 2));
     std::string zrn = ReadFile(binary + ".zrn");
     // Field offsets in a record after its 4-byte key: the binary pair holds the written
-    // widths (NAME 256, NOTE 300, COUNT 12, RATIO 12 with 4 decimals, SCORE 9).
-    const std::size_t name = 9, count = name + 256 + 300, ratio = count + 12, score = ratio + 12, tag = score + 9;
+    // widths, those of the table (NAME 14, NOTE 300, COUNT 12, RATIO 12 with 4 decimals,
+    // SCORE 10).
+    const std::size_t name = 9, count = name + 14 + 300, ratio = count + 12, score = ratio + 12, tag = score + 10;
     const auto patch = [&](const std::string& tagValue, std::size_t offset, const std::string& bytes) {
         const std::size_t at = zrn.find(tagValue + std::string(1, '\0'));
         ASSERT_NE(at, std::string::npos) << tagValue;
@@ -313,14 +327,14 @@ TEST_F(ZrmWrittenBytesTest, AttributeValuesOfEveryStoredFormSaveAsBefore)
                       5) +
               std::string(7, '\0'));
     patch("plain", count, std::string("00042") + std::string(7, '\0'));
-    patch("plain", score, "000001250");
+    patch("plain", score, "0000001250");
     patch("end", count, "   -17      ");
     patch("end", ratio, "-00001250000");
     patch("end", tag, std::string("\xB0\xA1\xFF\xFE\xA4", 5));
-    patch("zero", score, "     -0 5");
+    patch("zero", score, "      -0 5");
     patch("zero", count, std::string("-0") + std::string(10, '\\0'));
-    patch("last", name, std::string("\xB0\xA1\xB0\xA1\xB0\xA1\xB0\xA1\xB0\xA1\xB0\xA1", 12));
-    patch("last", score, std::string("12\0\0\0\0\0\0\0", 9));
+    patch("last", name, std::string("\xB0\xA1\xB0\xA1\xB0\xA1\xB0\xA1\xB0\xA1\xB0\xA1\xB0\xA1", 14));
+    patch("last", score, std::string("12\0\0\0\0\0\0\0\0", 10));
     WriteFile(binary + ".zrn", zrn);
     CMXVectorEngine binaryDataSet;
     CMXDBEngine binaryEngine;

@@ -334,27 +334,6 @@ bool ZrmAttributeRecord::SetStoredText(std::int32_t offset, const ZrmFieldDef& f
     return true;
 }
 
-void ZrmAttributeRecord::SetCutStoredText(std::int32_t offset, const ZrmFieldDef& field, std::string_view stored)
-{
-    if (!IsInside(offset, field))
-        return;
-    const auto width = static_cast<std::size_t>(field.m_nWidth);
-    std::uint8_t* out = OpenArea() + offset;
-    if (HasImpliedDecimals(field)) {
-        const std::size_t integerWidth = IntegerWidth(field);
-        const std::string_view written = IntegerPart(stored);
-        const std::string_view fraction =
-            written.size() < stored.size() ? std::string_view(stored).substr(written.size() + 1) : std::string_view();
-        const std::string_view integer =
-            written.size() > integerWidth ? written.substr(written.size() - integerWidth) : written;
-        WriteImpliedDecimals(out, field, integer, stored, fraction);
-        return;
-    }
-    const std::size_t length = ZrmCp949CutLength(stored, width);
-    CopyBytes(out, stored.data(), length);
-    FillBytes(out + length, 0, width - length);
-}
-
 void ZrmAttributeRecord::WriteImpliedDecimals(std::uint8_t* out, const ZrmFieldDef& field, std::string_view integer,
                                               std::string_view stored, std::string_view fraction)
 {
@@ -368,14 +347,43 @@ void ZrmAttributeRecord::WriteImpliedDecimals(std::uint8_t* out, const ZrmFieldD
         out[integerWidth + i] = static_cast<std::uint8_t>(i < fraction.size() ? fraction[i] : '0');
 }
 
+namespace {
+
+// The most decimals a double is printed with as "%.7f" prints it.
+constexpr std::int16_t PRINTED_DECIMALS = 7;
+
+// The text a double is stored through for a field of `decimals`: "%.7f" up to seven
+// decimals, whose last digits the field cuts off. A field of more decimals would lose
+// digits that way (1.234567890123 would come back 1.2345679): it takes the shortest text
+// that reads back as the same double, or the double rounded to its decimals where that
+// text has more of them.
+std::string DoubleText(double value, std::int16_t decimals)
+{
+    // A double in fixed form takes under 330 bytes before its decimals.
+    std::string text(340 + static_cast<std::size_t>(std::max(decimals, PRINTED_DECIMALS)), '\0');
+    char* const first = text.data();
+    char* const last = first + text.size();
+    char* end = nullptr;
+    if (decimals <= PRINTED_DECIMALS) {
+        end = std::to_chars(first, last, value, std::chars_format::fixed, PRINTED_DECIMALS).ptr;
+    } else {
+        end = std::to_chars(first, last, value, std::chars_format::fixed).ptr;
+        const std::string_view shortest(first, static_cast<std::size_t>(end - first));
+        const std::size_t point = shortest.find('.');
+        if (point != std::string_view::npos && shortest.size() - point - 1 > static_cast<std::size_t>(decimals))
+            end = std::to_chars(first, last, value, std::chars_format::fixed, decimals).ptr;
+    }
+    text.resize(static_cast<std::size_t>(end - first));
+    return text;
+}
+
+} // namespace
+
 // Numbers print as plain ASCII, which is its own CP949 form: they are stored as printed.
-// std::to_chars prints exactly as "%.7f" and "%d" do, without printf's machinery; a
-// double in fixed form with 7 decimals takes under 330 bytes.
+// std::to_chars prints exactly as "%.7f" and "%d" do, without printf's machinery.
 bool ZrmAttributeRecord::SetDouble(std::int32_t offset, const ZrmFieldDef& field, double value)
 {
-    char text[340];
-    const char* end = std::to_chars(text, text + sizeof(text), value, std::chars_format::fixed, 7).ptr;
-    return SetStoredText(offset, field, std::string_view(text, static_cast<std::size_t>(end - text)));
+    return SetStoredText(offset, field, DoubleText(value, field.m_nDecimals));
 }
 
 bool ZrmAttributeRecord::SetInt(std::int32_t offset, const ZrmFieldDef& field, std::int32_t value)
@@ -642,6 +650,34 @@ const ZrmFieldDef* CZrmAttributeTable::GetField(std::int32_t index) const
     if (index < 0 || index >= GetFieldCount())
         return nullptr;
     return &m_fields[static_cast<std::size_t>(index)];
+}
+
+std::int32_t CZrmAttributeTable::WidthToHold(std::int32_t index, std::string_view stored) const
+{
+    const ZrmFieldDef* field = GetField(index);
+    if (!field)
+        return 0;
+    std::size_t needed = stored.size();
+    if (HasImpliedDecimals(*field)) {
+        // As SetStoredText stores it: the integer part as written when it fits, else
+        // without what carries nothing.
+        const auto decimals = static_cast<std::size_t>(field->m_nDecimals);
+        const std::size_t written = IntegerPart(stored).size();
+        needed =
+            (written <= IntegerWidth(*field) ? written : SignificantIntegerPart(stored, decimals).size()) + decimals;
+    }
+    constexpr auto widest = static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());
+    return static_cast<std::int32_t>(std::max<std::size_t>(std::min(needed, widest), field->m_nWidth));
+}
+
+bool CZrmAttributeTable::WidenField(std::int32_t index, std::int32_t width)
+{
+    const ZrmFieldDef* field = GetField(index);
+    if (!field || width > std::numeric_limits<std::int16_t>::max())
+        return false;
+    if (width <= field->m_nWidth)
+        return true;
+    return WidenField(index, static_cast<std::int16_t>(width), field->m_nDecimals);
 }
 
 std::uint8_t* CZrmAttributeTable::Allocate(std::size_t size)

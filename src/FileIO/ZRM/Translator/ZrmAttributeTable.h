@@ -72,14 +72,11 @@ public:
     // The same with the text already in its stored encoding (CP949). With bBlank the
     // field is known to hold only zero bytes, which then need not be written again.
     bool SetStoredText(std::int32_t offset, const ZrmFieldDef& field, std::string_view stored, bool bBlank = false);
-    // Stores a text (CP949) that SetStoredText refused, cut to the field as the file
-    // format cuts it: a NUMERIC integer part keeps its last digits, any other value its
-    // first bytes. For values that files hold wider than their fields: a cut value keeps
-    // what fits rather than nothing.
-    void SetCutStoredText(std::int32_t offset, const ZrmFieldDef& field, std::string_view stored);
     // Zero bytes over the whole field, as a new record has them.
     void ClearField(std::int32_t offset, const ZrmFieldDef& field);
-    // Stores the value through the text made with "%.7f".
+    // Stores the value through the text made with "%.7f"; a field of more decimals takes
+    // the value's shortest text that reads back as the same double, or, where that has
+    // more decimals than the field, the value rounded to the field's decimals.
     bool SetDouble(std::int32_t offset, const ZrmFieldDef& field, double value);
     // Stores the value through the text made with "%d".
     bool SetInt(std::int32_t offset, const ZrmFieldDef& field, std::int32_t value);
@@ -143,6 +140,14 @@ public:
     // table unchanged, for no such field or a layout that would lose a digit (fewer
     // decimals, less room for the integer part).
     bool WidenField(std::int32_t index, std::int16_t width, std::int16_t decimals);
+    // The width the field at the index needs to hold the text (CP949) whole: every
+    // integer digit of a NUMERIC value (its fraction takes the field's decimals), every
+    // byte of any other value; never less than the field's own width.
+    std::int32_t WidthToHold(std::int32_t index, std::string_view stored) const;
+    // Widens the field at the index to the width, keeping its decimals (as the call above).
+    // False (table unchanged) when the width is beyond what a field or a record can hold;
+    // true when the field is that wide already.
+    bool WidenField(std::int32_t index, std::int32_t width);
     std::int32_t GetFieldCount() const { return static_cast<std::int32_t>(m_fields.size()); }
     // Sum of the field widths: the bytes of every record's field area.
     std::int32_t GetRecordLength() const { return m_nRecordLength; }

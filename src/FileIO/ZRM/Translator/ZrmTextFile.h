@@ -36,7 +36,9 @@ constexpr int ZRM_TEXT_WRITE = 1;
 constexpr std::size_t ZRM_TOKEN_MAX = 127;
 constexpr std::size_t ZRM_LINE_MAX = 4095;
 constexpr std::size_t ZRM_FIELD_MAX = 255;
-constexpr std::size_t ZRM_VALUE_MAX = 255;
+// A value may be as long as the widest field a definition can declare, so that every
+// value a field holds is read whole.
+constexpr std::size_t ZRM_VALUE_MAX = 32767;
 constexpr std::size_t ZRM_TEXT_MAX = 1023;
 
 // Name conversions. Kind and mask names are compared exactly (tokens are upper-cased).

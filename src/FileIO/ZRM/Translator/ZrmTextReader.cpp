@@ -7,6 +7,7 @@
 #include "FileIO/ZRM/Translator/ZrmSpatialLayer.h"
 #include "FileIO/ZRM/Translator/ZrmTextFile.h"
 #include "Platform/Encoding.h"
+#include "Platform/FrameServices.h"
 #include "Vector/Data/MXReadReport.h"
 
 #include <algorithm>
@@ -33,6 +34,10 @@ bool AttributeProblem(std::string problem, std::int64_t nLine = 0)
     t_attributeLine = nLine;
     return false;
 }
+
+// The report of the attribute file being read on this thread, when its reader keeps one:
+// the rows dropped on the way are noted there.
+thread_local MXReadReport* t_tableReport = nullptr;
 
 bool EqualsNoCase(std::string_view a, std::string_view b)
 {
@@ -528,6 +533,126 @@ bool ReadLayerSection(CZrmTextFile& file, CZrmSpatialLayer& layer, std::string_v
     return false;
 }
 
+// Counts a row left out of the attribute file; the first few are named in the command
+// window with their line (finding a line costs a pass over the file, so later ones are
+// only counted). `nOffset` is where the row begins in the file.
+void NoteDroppedRow(CZrmTextFile& file, std::int64_t nOffset, const std::string& why)
+{
+    MXReadReport& report = t_tableReport ? *t_tableReport : MXCurrentReadReport();
+    if (report.DroppedCount() >= static_cast<std::int64_t>(MXReadReport::kKeptPlaces)) {
+        report.NoteDropped(0);
+        return;
+    }
+    const std::int64_t nLine = file.LineAt(ATTRIBUTE, nOffset);
+    report.NoteDropped(nLine, why);
+    const CZrmTextStream* stream = file.GetAttributeStream();
+    MXFrameServices().AddCommandMessage((stream ? stream->GetPath() : std::string()) + " " + std::to_string(nLine) +
+                                            "번째 줄: " + why,
+                                        MX_COMMAND_ERROR);
+}
+
+// Whether a value of a NUMERIC field is damaged: numbers, however written, are printable
+// ASCII; a control byte or a byte of a multibyte character is no part of one.
+bool IsDamagedNumber(std::string_view text)
+{
+    return std::any_of(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte >= 0x7F;
+    });
+}
+
+std::string AsText(std::string_view cp949)
+{
+    return std::string(std::string_view(CUtf8(cp949)));
+}
+
+// Stores the `count` values of the value line just read as a new record with the key. A
+// value is kept whole: a field too narrow for it is widened (its other records keep their
+// values), and said. A row that cannot be kept (a number field holding no number, a value
+// wider than any field) is left out and noted; reading goes on. `nOffset` is where the
+// row begins in the file.
+bool StoreRow(CZrmTextFile& file, CZrmAttributeTable& table, std::int32_t key, std::size_t count, std::int64_t nOffset)
+{
+    const std::size_t fieldCount = static_cast<std::size_t>(table.GetFieldCount());
+    const std::size_t used = std::min(count, fieldCount);
+    // Each value in its stored encoding: text that comes back unchanged from UTF-8 as it
+    // is, other text through UTF-8, as any value goes.
+    thread_local std::vector<std::string> converted;
+    thread_local std::vector<std::string_view> values;
+    converted.resize(std::max(converted.size(), used));
+    values.assign(used, std::string_view());
+    for (std::size_t i = 0; i < used; ++i) {
+        const std::string_view value = file.GetValue(i);
+        const ZrmFieldDef& field = *table.GetField(static_cast<std::int32_t>(i));
+        if (field.m_nType == ZRM_FIELD_NUMERIC && IsDamagedNumber(value)) {
+            NoteDroppedRow(file, nOffset,
+                           "레코드 " + std::to_string(key) + ": 필드 " + field.m_strName + "의 값 '" + AsText(value) +
+                               "'은(는) 숫자가 아닙니다 (손상된 바이트)");
+            return true;
+        }
+        if (CMXEncoding::RoundTripsCp949(value)) {
+            values[i] = value;
+        } else {
+            converted[i] = CMXEncoding::ToCp949(CUtf8(value));
+            values[i] = converted[i];
+        }
+    }
+    for (std::size_t i = 0; i < used; ++i) {
+        const auto index = static_cast<std::int32_t>(i);
+        const std::int16_t width = table.GetField(index)->m_nWidth;
+        const std::int32_t needed = table.WidthToHold(index, values[i]);
+        if (needed <= width)
+            continue;
+        const std::string name = table.GetField(index)->m_strName;
+        if (!table.WidenField(index, needed)) {
+            NoteDroppedRow(file, nOffset,
+                           "레코드 " + std::to_string(key) + ": 필드 " + name + "에 담을 수 없는 긴 값(" +
+                               std::to_string(values[i].size()) + "바이트)입니다");
+            return true;
+        }
+        file.Report(ATTRIBUTE, "값 \"" + AsText(values[i]) + "\"이(가) 필드 " + name + "의 너비 " +
+                                   std::to_string(width) + "보다 넓어 필드를 " + std::to_string(needed) +
+                                   "(으)로 넓혔습니다");
+    }
+    // A new record of a large table lies in memory that is still zero, so it costs
+    // nothing to start blank, and no field needs its unused bytes written.
+    ZrmAttributeRecord* record = table.AddRecord(key);
+    if (record == nullptr)
+        return AttributeProblem("레코드 " + std::to_string(key) + "을(를) 더할 수 없습니다 (메모리 부족)");
+    std::int32_t offset = 0;
+    for (std::size_t i = 0; i < fieldCount; ++i) {
+        const ZrmFieldDef& field = *table.GetField(static_cast<std::int32_t>(i));
+        if (i < used)
+            record->SetStoredText(offset, field, values[i], true);
+        offset += field.m_nWidth;
+    }
+    return true;
+}
+
+// The data block of a table, up to its "<END>".
+bool ReadAttributeData(CZrmTextFile& file, CZrmAttributeTable& table)
+{
+    if (!file.BeginBlock("DATA", ATTRIBUTE))
+        return AttributeProblem("데이터의 시작(<DATA>)이 없습니다");
+    std::int64_t nLastRow = -1;
+    bool bLastKept = false;
+    while (!file.EndBlock(ATTRIBUTE)) {
+        const std::int64_t nAt = file.ReadOffset(ATTRIBUTE);
+        const std::int32_t nBefore = table.GetRecordCount();
+        if (!ZrmReadAttributeRow(file, table))
+            return false;
+        nLastRow = nAt;
+        bLastKept = table.GetRecordCount() > nBefore;
+    }
+    if (EqualsNoCase(file.GetToken(), "<END>"))
+        return true;
+    // The file ends inside the block: it was cut, and its last record may be cut with it.
+    if (bLastKept)
+        table.RemoveRecordAt(table.GetRecordCount() - 1);
+    return AttributeProblem("데이터가 끝나기(<END>) 전에 파일이 끝났습니다",
+                            nLastRow >= 0 ? file.LineAt(ATTRIBUTE, nLastRow) : 0);
+}
+
 } // namespace
 
 bool ZrmReadLayerHeader(CZrmTextFile& file, std::int32_t& id, std::string& name, int selector)
@@ -585,13 +710,8 @@ bool ZrmReadData(CZrmTextFile& file, CZrmSpatialLayer* layer, CZrmAttributeTable
         if (!ReadGraphicData(file, *layer, totals != nullptr ? *totals : unused))
             return false;
     }
-    if (table != nullptr) {
-        if (!file.BeginBlock("DATA", ATTRIBUTE))
-            return AttributeProblem("데이터의 시작(<DATA>)이 없습니다");
-        while (!file.EndBlock(ATTRIBUTE))
-            if (!ZrmReadAttributeRow(file, *table))
-                return false;
-    }
+    if (table != nullptr)
+        return ReadAttributeData(file, *table);
     return true;
 }
 
@@ -609,82 +729,101 @@ bool ZrmReadAttributeRow(CZrmTextFile& file, CZrmAttributeTable& table)
         return AttributeProblem("레코드($RECORD)가 와야 할 자리에 '" + next + "'이(가) 있습니다",
                                 file.LineAt(ATTRIBUTE, nPlace));
     }
+    // The record start passes over anything before the next "$RECORD": what stood there
+    // (a record whose start is damaged, with its values) is left out, and said.
+    if (!next.empty() && next != "$RECORD")
+        NoteDroppedRow(file, nPlace,
+                       "레코드($RECORD)가 와야 할 자리에 '" + std::string(std::string_view(CUtf8(next))) +
+                           "'이(가) 있어 다음 레코드까지 건너뛰었습니다");
     const std::int32_t fieldCount = table.GetFieldCount();
     if (fieldCount == 0)
         return AttributeProblem("테이블에 필드가 정의되어 있지 않습니다");
     std::size_t count = 0;
     if (!file.ReadValueLine(static_cast<std::size_t>(fieldCount), count) || count == 0)
         return AttributeProblem("레코드 " + std::to_string(key) + "의 값이 없습니다");
-    // A new record of a large table lies in memory that is still zero, so it costs
-    // nothing to start blank, and no field needs its unused bytes written.
-    ZrmAttributeRecord* record = table.AddRecord(key);
-    if (record == nullptr)
-        return AttributeProblem("레코드 " + std::to_string(key) + "을(를) 더할 수 없습니다 (메모리 부족)");
-    std::int32_t offset = 0;
-    for (std::int32_t i = 0; i < fieldCount; offset += table.GetField(i)->m_nWidth, ++i) {
-        const ZrmFieldDef& field = *table.GetField(i);
-        if (static_cast<std::size_t>(i) >= count)
-            continue;
-        const std::string_view value = file.GetValue(static_cast<std::size_t>(i));
-        // Text that comes back unchanged from UTF-8 is stored as it is; other text goes
-        // through UTF-8, as any value does.
-        const bool stored = CMXEncoding::RoundTripsCp949(value) ? record->SetStoredText(offset, field, value, true)
-                                                                : record->SetText(offset, field, CUtf8(value));
-        if (!stored) {
-            // Kept cut, as the format cuts a value too wide for its field, and said.
-            const std::string cp949 =
-                CMXEncoding::RoundTripsCp949(value) ? std::string(value) : CMXEncoding::ToCp949(CUtf8(value));
-            record->SetCutStoredText(offset, field, cp949);
-            std::string kept;
-            record->GetText(offset, field, kept, field.m_nWidth);
-            file.Report(ATTRIBUTE, "값 \"" + CMXEncoding::FromCp949(value) + "\"이(가) 필드 " + field.m_strName +
-                                       "에 맞지 않아 \"" + kept + "\"(으)로 잘랐습니다");
+    return StoreRow(file, table, key, count, nPlace);
+}
+
+void ZrmReadAttributeTablesInPart(CZrmTextFile& file, CZrmAttributeFile& attributes,
+                                  const std::function<bool(const std::string&)>& keep, MXReadReport& report)
+{
+    CZrmTextStream* stream = file.GetAttributeStream();
+    if (!stream || !stream->IsOpen())
+        return;
+    MXReadReport* const outer = t_tableReport;
+    t_tableReport = &report;
+    const auto stop = [&](const std::string& table, const std::string& why) {
+        const std::int64_t nLine = t_attributeLine > 0 ? t_attributeLine : file.CurrentLine(ATTRIBUTE);
+        report.NoteStopped(nLine, (table.empty() ? std::string() : "테이블 " + table + ": ") + why);
+    };
+    std::int64_t nRecords = 0;
+    while (!stream->HasReachedEnd()) {
+        std::int32_t id = 0;
+        std::string name;
+        if (!ZrmReadLayerHeader(file, id, name, ATTRIBUTE)) {
+            // Blanks after the last table end the file; anything else is damage.
+            if (!file.GetToken().empty())
+                stop(name, "테이블의 시작(<LAYER_START>)이 올바르지 않습니다 ('" + std::string(file.GetToken()) + "')");
+            break;
+        }
+        CZrmAttributeTable* table = attributes.AddTable(name, id);
+        if (!table) {
+            stop(name, "테이블을 만들 수 없습니다 (이름이 비었거나 겹칩니다)");
+            break;
+        }
+        t_attributeProblem.clear();
+        t_attributeLine = 0;
+        if (!ZrmReadHeader(file, nullptr, table)) {
+            attributes.RemoveTableAt(attributes.GetTableCount() - 1);
+            stop(name, t_attributeProblem);
+            break;
+        }
+        t_attributeProblem.clear();
+        t_attributeLine = 0;
+        const bool bRead = ZrmReadData(file, nullptr, table);
+        nRecords += table->GetRecordCount();
+        if (table->GetRecordCount() > 0 && (!keep || keep(table->GetName())))
+            table->UpdateDataSize();
+        else
+            attributes.RemoveTableAt(attributes.GetTableCount() - 1);
+        if (!bRead) {
+            stop(name, t_attributeProblem);
+            break;
+        }
+        // Reading a block's end puts nothing back: a table ends with its "<LAYER_END>".
+        if (!file.ReadToken(ATTRIBUTE) || !EqualsNoCase(file.GetToken(), "<LAYER_END>")) {
+            t_attributeLine = 0;
+            stop(name, "테이블이 끝나기(<LAYER_END>) 전에 파일이 끝났거나 손상되었습니다");
+            break;
         }
     }
-    return true;
+    report.NoteRead(nRecords);
+    t_tableReport = outer;
 }
 
 bool ZrmReadAttributeTables(CZrmTextFile& file, CZrmAttributeFile& attributes,
                             const std::function<bool(const std::string&)>& keep, std::string& problem)
 {
     problem.clear();
-    CZrmTextStream* stream = file.GetAttributeStream();
-    if (!stream || !stream->IsOpen())
+    MXReadReport report;
+    ZrmReadAttributeTablesInPart(file, attributes, keep, report);
+    if (!report.IsDamaged())
         return true;
-    const auto fail = [&](const std::string& table, const std::string& why) {
-        const std::int64_t nLine = t_attributeLine > 0 ? t_attributeLine : file.CurrentLine(ATTRIBUTE);
-        problem = std::string(stream->GetPath()) + ", 줄 " + std::to_string(nLine) + ": " +
-                  (table.empty() ? std::string() : "테이블 " + table + ": ") + why;
-        attributes.Clear();
-        return false;
-    };
-    while (!stream->HasReachedEnd()) {
-        std::int32_t id = 0;
-        std::string name;
-        if (!ZrmReadLayerHeader(file, id, name, ATTRIBUTE)) {
-            // Blanks after the last table end the file; anything else is damage.
-            if (file.GetToken().empty())
-                break;
-            return fail(name,
-                        "테이블의 시작(<LAYER_START>)이 올바르지 않습니다 ('" + std::string(file.GetToken()) + "')");
-        }
-        CZrmAttributeTable* table = attributes.AddTable(name, id);
-        if (!table)
-            return fail(name, "테이블을 만들 수 없습니다 (이름이 비었거나 겹칩니다)");
-        t_attributeProblem.clear();
-        t_attributeLine = 0;
-        if (!ZrmReadHeader(file, nullptr, table))
-            return fail(name, t_attributeProblem);
-        t_attributeProblem.clear();
-        t_attributeLine = 0;
-        const bool bRead = ZrmReadData(file, nullptr, table);
-        if (table->GetRecordCount() > 0 && (!keep || keep(table->GetName())))
-            table->UpdateDataSize();
-        else
-            attributes.RemoveTableAt(attributes.GetTableCount() - 1);
-        if (!bRead)
-            return fail(name, t_attributeProblem);
-        file.ReadToken(ATTRIBUTE);
-    }
-    return true;
+    const CZrmTextStream* stream = file.GetAttributeStream();
+    problem = ZrmDescribeAttributeDamage(stream ? stream->GetPath() : std::string(), report);
+    attributes.Clear();
+    return false;
+}
+
+std::string ZrmDescribeAttributeDamage(const std::string& path, const MXReadReport& report)
+{
+    if (!report.IsDamaged())
+        return std::string();
+    // Where the damage begins: the first row left out, or where the reading stopped.
+    const bool bDroppedFirst =
+        !report.DroppedAt().empty() &&
+        (!report.HasStopped() || (report.DroppedAt()[0] > 0 && report.DroppedAt()[0] < report.StoppedAt()));
+    const std::int64_t nLine = bDroppedFirst ? report.DroppedAt()[0] : report.StoppedAt();
+    const std::string& why = bDroppedFirst ? report.DroppedWhy()[0] : report.StopReason();
+    return path + ", 줄 " + std::to_string(nLine) + ": " + why;
 }

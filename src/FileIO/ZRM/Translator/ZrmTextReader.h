@@ -14,6 +14,7 @@ class CZrmAttributeFile;
 class CZrmSpatialLayer;
 class CZrmAttributeTable;
 struct ZrmLayerTotals;
+class MXReadReport;
 
 // Reads "<LAYER_START>", "$LAYER_ID", the id, "$END", "$LAYER_NAME", the name (as
 // UTF-8), "$END" from the selected stream. False at the first keyword that does not
@@ -33,8 +34,18 @@ bool ZrmReadHeader(CZrmTextFile& file, CZrmSpatialLayer* layer, CZrmAttributeTab
 bool ZrmReadData(CZrmTextFile& file, CZrmSpatialLayer* layer, CZrmAttributeTable* table,
                  ZrmLayerTotals* totals = nullptr);
 
-// Reads one attribute record: "$RECORD", the key and the value line.
+// Reads one attribute record: "$RECORD", the key and the value line. A row that cannot
+// be kept is left out and noted, and gives true: reading goes on.
 bool ZrmReadAttributeRow(CZrmTextFile& file, CZrmAttributeTable& table);
+
+// Reads every table of the opened file's .zra into `attributes` as far as it can be
+// read; `keep`, when given, says which tables to hold. A row that cannot be kept (a
+// record start or a number that is damaged) is left out and noted in `report` with its
+// line; damage that ends the reading (a table or block that is broken or cut short) is
+// noted where it begins, and the tables and rows read before it stay. A value wider than
+// its field widens the field. Nothing is noted when there is no .zra.
+void ZrmReadAttributeTablesInPart(CZrmTextFile& file, CZrmAttributeFile& attributes,
+                                  const std::function<bool(const std::string&)>& keep, MXReadReport& report);
 
 // Reads every table of the opened file's .zra into `attributes`; `keep`, when given,
 // says which tables to hold. True also when there is no .zra. False for a damaged
@@ -42,3 +53,7 @@ bool ZrmReadAttributeRow(CZrmTextFile& file, CZrmAttributeTable& table);
 // and `attributes` is emptied.
 bool ZrmReadAttributeTables(CZrmTextFile& file, CZrmAttributeFile& attributes,
                             const std::function<bool(const std::string&)>& keep, std::string& problem);
+
+// Where a read in part of the attribute file at the path met its damage first, and what
+// it was: "<path>, 줄 <line>: <what>". Empty for a report of no damage.
+std::string ZrmDescribeAttributeDamage(const std::string& path, const MXReadReport& report);

@@ -1,0 +1,286 @@
+// A ZRM map's attribute file as the program reads and writes it: an unedited Save gives
+// back every value and every field width byte for byte (fifteen decimals, a number of
+// eight integer digits, a negative number below the last decimal's half, long texts), an
+// edited Save changes only the value edited, and a damaged attribute file is read in
+// part: the open names it and what could not be read, and nothing is written over the
+// map without the operator's word.
+#include "CommandWindowLines.h"
+#include "Database/MXDBEngine.h"
+#include "Platform/Encoding.h"
+#include "ProgramTestSupport.h"
+#include "Vector/Draw/MXViewCodes.h"
+#include "app/KartoviaDoc.h"
+#include "app/MainFrame.h"
+
+#include <QAction>
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+
+namespace {
+
+std::string Crlf(std::initializer_list<std::string> lines)
+{
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\r\n";
+    return text;
+}
+
+// The long note: Korean and ASCII, 280 bytes in CP949, longer than the 256 bytes a text
+// field takes by default.
+std::string LongNote()
+{
+    std::string note;
+    for (int i = 0; i < 100; ++i)
+        note += "가";
+    return note + std::string(80, 'x');
+}
+
+// The value lines of the three parcels, as the program prints them: numbers right-aligned
+// in their fields' integer places, texts quoted.
+const char* const AREA_1 = "        1.234567890123000";
+const char* const AREA_2 = " 12345678.123456789000000";
+const char* const AREA_3 = "       -0.000000000000001";
+
+std::string ValueLine(int id, const std::string& area, const std::string& price, const std::string& note,
+                      const std::string& name)
+{
+    return std::to_string(id) + ", " + area + ", " + price + ", \"" + note + "\", \"" + name + "\"";
+}
+
+// The attribute file in CP949, as the program writes it.
+std::string AttributeFile()
+{
+    const std::string text = Crlf({"<LAYER_START>",
+                                   "$LAYER_ID",
+                                   "1",
+                                   "$END",
+                                   "$LAYER_NAME",
+                                   "\"PARCEL\"",
+                                   "$END",
+                                   "<HEADER>",
+                                   "$VERSION",
+                                   "1",
+                                   "$END",
+                                   "$ASPATIAL_FIELD_DEF",
+                                   "ATTRIB(\"ID\",NUMERIC, 9, 0, TRUE)",
+                                   "ATTRIB(\"AREA\",NUMERIC, 24, 15, TRUE)",
+                                   "ATTRIB(\"PRICE\",NUMERIC, 10, 2, TRUE)",
+                                   "ATTRIB(\"NOTE\",STRING, 300, 0, TRUE)",
+                                   "ATTRIB(\"NAME\",STRING, 20, 0, TRUE)",
+                                   "$END",
+                                   "<END>",
+                                   "<DATA>",
+                                   "$RECORD 1",
+                                   ValueLine(1, AREA_1, "    1234.50", "짧은 비고", "세종로"),
+                                   "$RECORD 2",
+                                   ValueLine(2, AREA_2, "12345678.90", "", "Main street"),
+                                   "$RECORD 3",
+                                   ValueLine(3, AREA_3, "      -0.25", LongNote(), ""),
+                                   "<END>",
+                                   "<LAYER_END>"});
+    return CMXEncoding::ToCp949(text);
+}
+
+std::string GraphicFile()
+{
+    return Crlf({"<LAYER_START>", "$LAYER_ID",   "1",
+                 "$END",          "$LAYER_NAME", "\"PARCEL\"",
+                 "$END",          "<HEADER>",    "$GEOMETRIC_METADATA",
+                 "MASK(POINT)",   "DIM(2)",      "$END",
+                 "<END>",         "<DATA>",      "$RECORD 1",
+                 "POINT",         "10.0 20.0",   "$RECORD 2",
+                 "POINT",         "30.0 40.0",   "$RECORD 3",
+                 "POINT",         "50.0 60.0",   "<END>",
+                 "<LAYER_END>"});
+}
+
+void WriteFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+// The lines of a file split at its line ends.
+std::vector<std::string> LinesOf(const std::string& bytes)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end = bytes.find("\r\n"); end != std::string::npos; end = bytes.find("\r\n", start)) {
+        lines.push_back(bytes.substr(start, end - start));
+        start = end + 2;
+    }
+    if (start < bytes.size())
+        lines.push_back(bytes.substr(start));
+    return lines;
+}
+
+// The bytes of every file of a folder, by name.
+std::map<std::string, std::string> SetBytes(const fs::path& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(folder))
+        files[entry.path().filename().string()] = ReadFile(entry.path());
+    return files;
+}
+
+bool Mentions(const std::vector<std::string>& texts, const std::string& part)
+{
+    return std::any_of(texts.begin(), texts.end(),
+                       [&](const std::string& text) { return text.find(part) != std::string::npos; });
+}
+
+class ZrmAttributeFiles : public ProgramTest
+{
+protected:
+    ZrmAttributeFiles() { EXPECT_NE(Start({}), nullptr); }
+
+    // Writes the map into the folder (graphic file, and the attribute bytes when given).
+    void WriteMap(const std::string& folder, const std::string* attributes)
+    {
+        fs::create_directories(Path(folder));
+        WriteFile(Path(folder + "/parcel.zrm"), GraphicFile());
+        if (attributes)
+            WriteFile(Path(folder + "/parcel.zra"), *attributes);
+    }
+    CKartoviaDoc* Open(const std::string& name)
+    {
+        m_pFrame->m_nOpenMode = 2;
+        EXPECT_TRUE(m_pFrame->OpenDocumentFile(Path(name))) << name;
+        return Document();
+    }
+    CMXDBEngine* Engine()
+    {
+        CKartoviaDoc* document = Document();
+        return document && Active() ? document->GetDBEngines().FindByDataSetId(Active()->m_nDataSetId) : nullptr;
+    }
+};
+
+} // namespace
+
+TEST_F(ZrmAttributeFiles, AnUneditedSaveGivesBackEveryValueAndWidthAndAnEditChangesOnlyItsValue)
+{
+    const std::string attributes = AttributeFile();
+    WriteMap("map", &attributes);
+    ASSERT_NE(Open("map/parcel.zrm"), nullptr);
+    EXPECT_TRUE(m_prompts.ShownTexts().empty()) << "a whole file opens without a word";
+    CMXDBEngine* engine = Engine();
+    ASSERT_NE(engine, nullptr);
+    std::int16_t found = 0;
+    EXPECT_EQ(engine->GetValueByName(found, "PARCEL", 2, "AREA"), AREA_2);
+    EXPECT_EQ(engine->GetValueByName(found, "PARCEL", 3, "NOTE"), LongNote());
+
+    // Unedited: every value, every width, byte for byte.
+    Choose(MX_ID_FILE_SAVE);
+    EXPECT_EQ(ReadFile(Path("map/parcel.zra")), attributes);
+
+    // Edited: the price of parcel 2 is the one value that changes.
+    ASSERT_EQ(engine->UpdateValue("PARCEL", "PRICE", "7.25", 2), 1);
+    Active()->m_bModified = 1;
+    m_prompts.Clear();
+    Choose(MX_ID_FILE_SAVE);
+    const std::vector<std::string> before = LinesOf(attributes);
+    const std::vector<std::string> after = LinesOf(ReadFile(Path("map/parcel.zra")));
+    ASSERT_EQ(after.size(), before.size());
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        if (before[i] == CMXEncoding::ToCp949(ValueLine(2, AREA_2, "12345678.90", "", "Main street")))
+            EXPECT_EQ(after[i], CMXEncoding::ToCp949(ValueLine(2, AREA_2, "       7.25", "", "Main street")));
+        else
+            EXPECT_EQ(after[i], before[i]) << "line " << i + 1;
+    }
+}
+
+TEST_F(ZrmAttributeFiles, ANumberWiderThanItsFieldWidensTheFieldAndKeepsItsDigits)
+{
+    // The file holds 123456.789 in a field of width 7 and 2 decimals: the field is
+    // widened to hold the integer part whole, never cut to its last digits.
+    std::string attributes = AttributeFile();
+    const std::string narrow = "ATTRIB(\"PRICE\",NUMERIC, 10, 2, TRUE)";
+    attributes.replace(attributes.find(narrow), narrow.size(), "ATTRIB(\"PRICE\",NUMERIC, 7, 2, TRUE)");
+    const std::string price = "12345678.90";
+    attributes.replace(attributes.find(price), price.size(), "123456.789");
+    WriteMap("wide", &attributes);
+    ASSERT_NE(Open("wide/parcel.zrm"), nullptr);
+    CMXDBEngine* engine = Engine();
+    ASSERT_NE(engine, nullptr);
+    std::int16_t found = 0;
+    EXPECT_EQ(engine->GetValueByName(found, "PARCEL", 2, "PRICE"), "123456.78");
+    EXPECT_EQ(engine->GetValueByName(found, "PARCEL", 1, "PRICE"), "  1234.50");
+    EXPECT_EQ(engine->GetFieldWidth("PARCEL", "PRICE"), 8);
+    EXPECT_TRUE(PrintedCommandLines(*m_pFrame).contains(QStringLiteral("넓혔습니다")));
+
+    Active()->m_bModified = 1;
+    Choose(MX_ID_FILE_SAVE);
+    const std::string saved = ReadFile(Path("wide/parcel.zra"));
+    EXPECT_NE(saved.find("ATTRIB(\"PRICE\",NUMERIC, 8, 2, TRUE)"), std::string::npos);
+    EXPECT_NE(saved.find("123456.78"), std::string::npos);
+    EXPECT_NE(saved.find("   1234.50"), std::string::npos);
+}
+
+TEST_F(ZrmAttributeFiles, ADamagedAttributeFileIsReadInPartAndNeverWrittenOverWithoutAsking)
+{
+    const std::string whole = AttributeFile();
+    const std::string secondRow = CMXEncoding::ToCp949(ValueLine(2, AREA_2, "12345678.90", "", "Main street"));
+    std::string garbage = whole;
+    garbage.replace(garbage.find(secondRow), secondRow.size(), "\x8f\x01zq<<\xff\xfe garbage 12 $$");
+    const struct
+    {
+        const char* name;
+        std::string attributes;
+        // Parcels whose row was read.
+        std::vector<int> rows;
+    } cases[] = {
+        {"cut by 30 bytes", whole.substr(0, whole.size() - 30), {1, 2}},
+        {"cut in half", whole.substr(0, whole.size() / 2), {1}},
+        {"a garbage record", garbage, {1, 3}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = std::string("damaged_") + std::to_string(&c - cases);
+        WriteMap(folder, &c.attributes);
+        const std::map<std::string, std::string> before = SetBytes(Path(folder));
+        m_prompts.Clear();
+        CKartoviaDoc* document = Open(folder + "/parcel.zrm");
+        ASSERT_NE(document, nullptr);
+        // The open names the attribute file and says it was read only in part.
+        EXPECT_TRUE(Mentions(m_prompts.ShownTexts(), Path(folder + "/parcel.zra") + " 파일의 일부만 읽었습니다"))
+            << (m_prompts.ShownTexts().empty() ? std::string("(nothing shown)") : m_prompts.ShownTexts().back());
+        CMXDBEngine* engine = Engine();
+        ASSERT_NE(engine, nullptr);
+        for (int id = 1; id <= 3; ++id) {
+            std::int16_t found = 0;
+            engine->GetValueByName(found, "PARCEL", id, "NAME");
+            EXPECT_EQ(found != 0, std::find(c.rows.begin(), c.rows.end(), id) != c.rows.end()) << "parcel " << id;
+        }
+
+        // Unedited, Save writes nothing.
+        m_prompts.Clear();
+        Choose(MX_ID_FILE_SAVE);
+        EXPECT_EQ(SetBytes(Path(folder)), before);
+
+        // Edited, Save names what would be lost; No leaves every byte.
+        Active()->m_bModified = 1;
+        m_prompts.Push(MXPromptAnswer::No);
+        Choose(MX_ID_FILE_SAVE);
+        ASSERT_EQ(m_prompts.ShownTexts().size(), 1u);
+        EXPECT_NE(m_prompts.ShownTexts()[0].find("parcel.zra"), std::string::npos) << m_prompts.ShownTexts()[0];
+        EXPECT_NE(m_prompts.ShownTexts()[0].find("없어집니다"), std::string::npos) << m_prompts.ShownTexts()[0];
+        EXPECT_EQ(SetBytes(Path(folder)), before);
+        Active()->m_bModified = 0;
+        Choose(MX_ID_FILE_CLOSE);
+    }
+}
+
+TEST_F(ZrmAttributeFiles, AMapWithoutItsAttributeFileSaysSoAndItsSaveMakesNoAttributeFile)
+{
+    WriteMap("missing", nullptr);
+    ASSERT_NE(Open("missing/parcel.zrm"), nullptr);
+    EXPECT_TRUE(PrintedCommandLines(*m_pFrame).contains(
+        QString::fromStdString(Path("missing/parcel.zra") + " 속성 파일이 없어 지도를 속성 없이 열었습니다.")));
+    EXPECT_EQ(Engine(), nullptr);
+    Choose(MX_ID_FILE_SAVE);
+    EXPECT_FALSE(fs::exists(Path("missing/parcel.zra")));
+    EXPECT_EQ(Active()->GetEntityCount(), 3);
+}
