@@ -1,0 +1,301 @@
+// Attribute edits as the operator makes them: the attribute input tool on a map opened from
+// a shapefile (its .dbf is the store, written at Apply). What the file holds after Apply,
+// Undo and Save, read back through GDAL, and what the operator was told.
+#include "../FileIO/SHP/OgrShapefileFixture.h"
+#include "Database/MXDBEngine.h"
+#include "ProgramTestSupport.h"
+#include "app/MXFrameLayout.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include <map>
+
+namespace {
+
+constexpr int kEditsAttributeInput = 30703;
+constexpr int kEditsUndo = 57643;
+constexpr int kEditsRedo = 57644;
+
+// One edit of the grid: the row (field index) and the value typed.
+struct GridEdit
+{
+    int row;
+    std::string value;
+};
+
+// The shapefile of these tests, as other software writes it (CP949): a first field
+// `name` that is no id, a Korean text field, Real(10,2), Real(24,15), Integer(9) and
+// Integer64; points at (10,10), (40,30) and (70,50), the second with no value at all.
+bool WriteEditsFixture(const std::string& path)
+{
+    GDALAllRegister();
+    GDALDatasetH file = GDALCreate(GDALGetDriverByName("ESRI Shapefile"), path.c_str(), 0, 0, 0, GDT_Unknown, nullptr);
+    if (!file)
+        return false;
+    char** options = CSLSetNameValue(nullptr, "ENCODING", "CP949");
+    OGRLayerH layer = GDALDatasetCreateLayer(file, "edits", nullptr, wkbPoint, options);
+    CSLDestroy(options);
+    const OgrFieldDefinition fields[] = {
+        {"name", OFTString, 12, 0}, {"kor", OFTString, 10, 0}, {"amount", OFTReal, 10, 2},
+        {"ratio", OFTReal, 24, 15}, {"cnt", OFTInteger, 9, 0}, {"big", OFTInteger64, 18, 0},
+    };
+    for (const OgrFieldDefinition& wanted : fields) {
+        OGRFieldDefnH field = OGR_Fld_Create(wanted.name.c_str(), wanted.type);
+        OGR_Fld_SetWidth(field, wanted.width);
+        OGR_Fld_SetPrecision(field, wanted.precision);
+        OGR_L_CreateField(layer, field, TRUE);
+        OGR_Fld_Destroy(field);
+    }
+    const double points[][2] = {{10, 10}, {40, 30}, {70, 50}};
+    for (int i = 0; i < 3; ++i) {
+        OGRFeatureH feature = OGR_F_Create(OGR_L_GetLayerDefn(layer));
+        if (i == 0) {
+            OGR_F_SetFieldString(feature, 0, "alpha");
+            OGR_F_SetFieldString(feature, 1, "가나");
+            OGR_F_SetFieldDouble(feature, 2, 1.5);
+            OGR_F_SetFieldDouble(feature, 3, 0.25);
+            OGR_F_SetFieldInteger(feature, 4, 3);
+            OGR_F_SetFieldInteger64(feature, 5, 7);
+        } else if (i == 2) {
+            OGR_F_SetFieldString(feature, 0, "gamma");
+            OGR_F_SetFieldString(feature, 1, "다");
+            OGR_F_SetFieldDouble(feature, 2, 2.25);
+            OGR_F_SetFieldDouble(feature, 3, 1.234567890123);
+            OGR_F_SetFieldInteger(feature, 4, 4);
+            OGR_F_SetFieldInteger64(feature, 5, 8);
+        }
+        OGRGeometryH point = OGR_G_CreateGeometry(wkbPoint);
+        OGR_G_SetPoint_2D(point, 0, points[i][0], points[i][1]);
+        OGR_F_SetGeometryDirectly(feature, point);
+        OGR_L_CreateFeature(layer, feature);
+        OGR_F_Destroy(feature);
+    }
+    GDALClose(file);
+    return true;
+}
+
+// Whether the one message told holds every part; no parts: nothing was told.
+void ExpectTold(const std::vector<std::string>& told, const std::vector<std::string>& parts)
+{
+    if (parts.empty()) {
+        EXPECT_TRUE(told.empty()) << (told.empty() ? "" : told[0]);
+        return;
+    }
+    ASSERT_EQ(told.size(), 1u);
+    for (const std::string& part : parts)
+        EXPECT_NE(told[0].find(part), std::string::npos) << "'" << part << "' in: " << told[0];
+}
+
+class AttributeEdits : public ProgramTest
+{
+protected:
+    AttributeEdits() { EXPECT_NE(Start({}), nullptr); }
+
+    CKartoviaDoc* Open(const std::string& name)
+    {
+        m_pFrame->m_nOpenMode = 2;
+        EXPECT_TRUE(m_pFrame->OpenDocumentFile(Path(name))) << name;
+        return Document();
+    }
+    QDialog* InputDialog() const { return qobject_cast<QDialog*>(m_pFrame->ModelessDialog(273)); }
+    QTableWidget* Grid() const { return InputDialog()->findChild<QTableWidget*>(QStringLiteral("1364")); }
+    // Starts the attribute input tool and clicks the entity at the point: the dialog
+    // shows its record.
+    void Pick(double x, double y)
+    {
+        Choose(kEditsAttributeInput);
+        Click(x, y);
+        ASSERT_NE(InputDialog(), nullptr);
+        ASSERT_TRUE(InputDialog()->isVisible());
+    }
+    // Types the values into the grid's value column and presses Apply; what the operator
+    // was told.
+    std::vector<std::string> TypeAndApply(const std::vector<GridEdit>& edits)
+    {
+        m_prompts.Clear();
+        for (const GridEdit& edit : edits) {
+            QTableWidgetItem* cell = Grid()->item(edit.row, 1);
+            EXPECT_NE(cell, nullptr) << edit.row;
+            if (!cell)
+                continue;
+            EXPECT_TRUE(cell->flags() & Qt::ItemIsEditable) << "row " << edit.row << " is edited as any";
+            cell->setText(QString::fromStdString(edit.value));
+        }
+        InputDialog()->findChild<QPushButton*>(QStringLiteral("1"))->click();
+        QCoreApplication::processEvents();
+        return m_prompts.ShownTexts();
+    }
+    std::string LayerShown() const
+    {
+        return InputDialog()->findChild<QLineEdit*>(QStringLiteral("1057"))->text().toStdString();
+    }
+    CMXDBEngine* Engine() const { return Document()->GetDBEngines().FindByDataSetId(Active()->m_nDataSetId); }
+};
+
+} // namespace
+
+TEST_F(AttributeEdits, ShapefileMapEditsAreStoredWholeOrRefusedAndUndoGivesBackTheRecord)
+{
+    ASSERT_TRUE(WriteEditsFixture(Path("edits.shp")));
+    const OgrTable source = ReadOgrTable(Path("edits.shp"));
+    ASSERT_EQ(source.features.size(), 3u);
+    ASSERT_NE(Open("edits.shp"), nullptr);
+    ASSERT_EQ(Engine()->m_nKind, MX_DBKIND_DBASE);
+
+    const struct
+    {
+        const char* what;
+        double x, y;
+        std::size_t nFeature;
+        std::vector<GridEdit> edits;
+        bool bStored;
+        std::vector<std::string> told;          // parts of the one message (beside the layer name)
+        std::map<std::size_t, std::string> row; // the values GDAL reads then, by field index
+    } cases[] = {
+        // Refused whole: the other field of the same edit is not written either.
+        {"text longer than its field",
+         10,
+         10,
+         0,
+         {{0, "abcdefghijklmnopqrst"}, {4, "9"}},
+         false,
+         {"'name'", "12", "20", "abcdefghijklmnopqrst"},
+         {}},
+        {"Korean text longer than its field",
+         10,
+         10,
+         0,
+         {{1, "가나다라마바사아자차"}},
+         false,
+         {"'kor'", "10", "20"},
+         {}},
+        {"number longer than its field",
+         10,
+         10,
+         0,
+         {{2, "-123456789.25"}},
+         false,
+         {"'amount'", "10", "13", "-123456789.25"},
+         {}},
+        {"more decimals than the field keeps", 10, 10, 0, {{2, "1.255"}}, false, {"'amount'", "2", "3"}, {}},
+        {"not a number", 10, 10, 0, {{4, "many"}}, false, {"'cnt'", "many"}, {}},
+        // The row without values: one text given, every number stays without a value.
+        {"one field of a row without values", 40, 30, 1, {{0, "delta"}}, true, {}, {{0, "delta"}}},
+        {"untouched row", 70, 50, 2, {}, true, {}, {}},
+        {"numbers that fit, a wide whole number",
+         70,
+         50,
+         2,
+         {{2, "-12345.75"}, {5, "123456789012345678"}},
+         true,
+         {},
+         {{2, "-12345.75"}, {5, "123456789012345678"}}},
+    };
+    OgrTable expected = source;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string before = ReadFile(Path("edits.dbf"));
+        Active()->m_bModified = 0;
+        Pick(c.x, c.y);
+        const std::vector<std::string> told = TypeAndApply(c.edits);
+        std::vector<std::string> parts = c.told;
+        if (!parts.empty())
+            parts.push_back(LayerShown());
+        ExpectTold(told, parts);
+
+        for (const auto& [field, value] : c.row)
+            expected.features[c.nFeature][field + 1] = value;
+        EXPECT_EQ(ReadOgrTable(Path("edits.shp")).features, expected.features) << "after Apply";
+        const bool bChanged = ReadFile(Path("edits.dbf")) != before;
+        EXPECT_EQ(bChanged, !c.row.empty()) << "nothing else is written";
+        EXPECT_EQ(Active()->m_bModified != 0, c.bStored && bChanged) << "a stored row marks the map edited";
+        if (!bChanged)
+            continue;
+        // Undo gives the record back byte for byte; Redo writes the edit again.
+        Choose(kEditsUndo);
+        EXPECT_EQ(ReadFile(Path("edits.dbf")), before) << "after Undo";
+        Choose(kEditsRedo);
+        EXPECT_EQ(ReadOgrTable(Path("edits.shp")).features, expected.features) << "after Redo";
+    }
+    // The row without values keeps none for its numbers.
+    EXPECT_EQ(expected.features[1], (std::vector<std::string>{source.features[1][0], "delta", "", "", "", "", ""}));
+
+    m_prompts.Clear();
+    Choose(MX_ID_FILE_SAVE);
+    EXPECT_TRUE(m_prompts.ShownTexts().empty());
+    const OgrTable saved = ReadOgrTable(Path("edits.shp"));
+    EXPECT_EQ(saved.fields, source.fields);
+    EXPECT_EQ(saved.features, expected.features) << "after Save";
+}
+
+TEST_F(AttributeEdits, ADbaseFirstFieldThatIsNoIdIsShownAndEdited)
+{
+    ASSERT_TRUE(WriteEditsFixture(Path("edits.shp")));
+    const OgrTable source = ReadOgrTable(Path("edits.shp"));
+    ASSERT_NE(Open("edits.shp"), nullptr);
+    Pick(70, 50);
+    ASSERT_GE(Grid()->rowCount(), 6);
+    EXPECT_EQ(Grid()->item(0, 0)->text().toStdString(), "name");
+    EXPECT_EQ(Grid()->item(0, 1)->text().toStdString(), "gamma") << "the field's value, not the entity id";
+    EXPECT_EQ(Grid()->item(1, 1)->text().toStdString(), "다");
+    EXPECT_EQ(InputDialog()->findChild<QLineEdit*>(QStringLiteral("1054"))->text().toStdString(), "2");
+
+    ExpectTold(TypeAndApply({{0, "omega"}}), {});
+    OgrTable expected = source;
+    expected.features[2][1] = "omega";
+    EXPECT_EQ(ReadOgrTable(Path("edits.shp")).features, expected.features);
+    Pick(70, 50);
+    EXPECT_EQ(Grid()->item(0, 1)->text().toStdString(), "omega");
+}
+
+TEST_F(AttributeEdits, ALineDrawnIntoAShapefileMapGetsARowWithoutValues)
+{
+    // Two lines with an operator's id, a length and a name, as other software writes them.
+    {
+        GDALAllRegister();
+        GDALDatasetH file =
+            GDALCreate(GDALGetDriverByName("ESRI Shapefile"), Path("lines.shp").c_str(), 0, 0, 0, GDT_Unknown, nullptr);
+        ASSERT_NE(file, nullptr);
+        OGRLayerH layer = GDALDatasetCreateLayer(file, "lines", nullptr, wkbLineString, nullptr);
+        const OgrFieldDefinition fields[] = {
+            {"id", OFTInteger, 9, 0}, {"len", OFTReal, 12, 3}, {"NAME", OFTString, 10, 0}};
+        for (const OgrFieldDefinition& wanted : fields) {
+            OGRFieldDefnH field = OGR_Fld_Create(wanted.name.c_str(), wanted.type);
+            OGR_Fld_SetWidth(field, wanted.width);
+            OGR_Fld_SetPrecision(field, wanted.precision);
+            OGR_L_CreateField(layer, field, TRUE);
+            OGR_Fld_Destroy(field);
+        }
+        for (int i = 0; i < 2; ++i) {
+            OGRFeatureH feature = OGR_F_Create(OGR_L_GetLayerDefn(layer));
+            OGR_F_SetFieldInteger(feature, 0, 100 + i);
+            OGR_F_SetFieldDouble(feature, 1, 14.142);
+            OGR_F_SetFieldString(feature, 2, ("line " + std::to_string(i)).c_str());
+            OGRGeometryH line = OGR_G_CreateGeometry(wkbLineString);
+            OGR_G_AddPoint_2D(line, 10.0 * i, 0);
+            OGR_G_AddPoint_2D(line, 10.0 * i + 5, 10);
+            OGR_F_SetGeometryDirectly(feature, line);
+            OGR_L_CreateFeature(layer, feature);
+            OGR_F_Destroy(feature);
+        }
+        GDALClose(file);
+    }
+    const OgrTable source = ReadOgrTable(Path("lines.shp"));
+    ASSERT_NE(Open("lines.shp"), nullptr);
+    Choose(30404);
+    Click(2, 1);
+    Click(12, 2);
+    Click(12, 9);
+    Click(12, 9, Qt::RightButton);
+    ASSERT_EQ(Active()->GetEntityCount(), 3);
+    Choose(MX_ID_FILE_SAVE);
+    const OgrTable saved = ReadOgrTable(Path("lines.shp"));
+    ASSERT_EQ(saved.features.size(), 3u);
+    for (std::size_t i = 0; i < 2; ++i)
+        EXPECT_EQ(saved.features[i], source.features[i]);
+    EXPECT_EQ(std::vector<std::string>(saved.features[2].begin() + 1, saved.features[2].end()),
+              (std::vector<std::string>{"", "", ""}))
+        << "no 0 where nobody gave a value";
+}
