@@ -58,6 +58,7 @@ TEST_F(KartoviaDocTest, OpensByExtensionOrMakesTheNewMapFromTheSeed)
     std::ofstream(Path("b.Zrm")) << "read by the test's reader";
     std::ofstream(Path("new.zrm")) << "";
     std::ofstream(Path("new.kvs")) << "";
+    std::ofstream(Path("new2.zrm")) << "";
     const std::string seed = Path("seed.kvs");
     const std::string noSeed = Path("missing-seed.kvs");
     const std::string seedMessage = "Seed 파일이 없습니다.\n기본 파일을 생성합니다.";
