@@ -902,7 +902,9 @@ TEST_F(MapFileSet, OpenFileAddsTheMapAndSetsEveryDisplayWindow)
     EXPECT_EQ(set.OpenFile((m_dir / "gone.kvs").string(), nullptr, false), 0);
     ASSERT_EQ(prompts.Shown().size(), 2u);
     EXPECT_EQ(prompts.Shown()[0].text, "지원하지 않는 확장자 입니다.");
-    EXPECT_EQ(prompts.Shown()[1].text, (m_dir / "gone.kvs").string() + "파일을 읽는데 실패하였습니다.");
+    EXPECT_EQ(prompts.Shown()[1].text,
+              (m_dir / "gone.kvs").string() +
+                  " 파일을 읽는데 실패하였습니다.\n파일이 없거나 비어 있거나 읽을 수 없습니다.");
     EXPECT_EQ(set.GetCount(), 2);
 }
 
