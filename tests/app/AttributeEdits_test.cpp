@@ -1,8 +1,10 @@
 // Attribute edits as the operator makes them: the attribute input tool on a map opened from
-// a shapefile (its .dbf is the store, written at Apply). What the file holds after Apply,
-// Undo and Save, read back through GDAL, and what the operator was told.
+// a shapefile (its .dbf is the store, written at Apply) and on a ZRM map (its .zra tables,
+// written by Save). What the file holds after Apply, Undo and Save, read back through GDAL
+// for the .dbf and from the .zra text, and what the operator was told.
 #include "../FileIO/SHP/OgrShapefileFixture.h"
 #include "Database/MXDBEngine.h"
+#include "Platform/Encoding.h"
 #include "ProgramTestSupport.h"
 #include "app/MXFrameLayout.h"
 
@@ -10,6 +12,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -74,6 +77,81 @@ bool WriteEditsFixture(const std::string& path)
     }
     GDALClose(file);
     return true;
+}
+
+// A ZRM map of three lines (records 7, 8 and 9, at heights 5, 20 and 35) and its .zra:
+// NAME C(6) first (no id field), AMOUNT N(7,2), CNT N(9), NOTE C(20); record 8 holds no
+// value at all.
+constexpr char kZrmMap[] = "<LAYER_START>\n$LAYER_ID\n1\n$END\n$LAYER_NAME\n\"ROAD\"\n$END\n"
+                           "<HEADER>\n$GEOMETRIC_METADATA\nMASK(LINESTRING)\nDIM(2)\n$END\n<END>\n<DATA>\n"
+                           "$RECORD 7\nLINESTRING\n2\n0 5\n20 5\n"
+                           "$RECORD 8\nLINESTRING\n2\n0 20\n20 20\n"
+                           "$RECORD 9\nLINESTRING\n2\n0 35\n20 35\n<END>\n<LAYER_END>\n";
+
+constexpr char kZrmAttributes[] =
+    "<LAYER_START>\n$LAYER_ID\n1\n$END\n$LAYER_NAME\n\"ROAD\"\n$END\n<HEADER>\n$ASPATIAL_FIELD_DEF\n"
+    "ATTRIB(\"NAME\",STRING, 6, 0, TRUE)\nATTRIB(\"AMOUNT\",NUMERIC, 7, 2, TRUE)\n"
+    "ATTRIB(\"CNT\",NUMERIC, 9, 0, TRUE)\nATTRIB(\"NOTE\",STRING, 20, 0, TRUE)\n$END\n<END>\n<DATA>\n"
+    "$RECORD 7\n\"가나다\", 12.50, 3, \"메모\"\n"
+    "$RECORD 8\n\"\", , , \"\"\n"
+    "$RECORD 9\n\"abc\", 1.00, 5, \"x\"\n<END>\n<LAYER_END>\n";
+
+// The values of a record line of a .zra (UTF-8): split at commas outside quotes, blanks
+// around each value dropped, quotes taken off.
+std::vector<std::string> ZraValues(const std::string& zra, int nRecord)
+{
+    const std::string head = "$RECORD " + std::to_string(nRecord) + "\n";
+    const std::size_t at = zra.find(head);
+    if (at == std::string::npos)
+        return {"<no record>"};
+    const std::size_t start = at + head.size();
+    const std::string line = zra.substr(start, zra.find('\n', start) - start);
+    std::vector<std::string> values(1);
+    bool bQuoted = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (c == '"' && bQuoted && i + 1 < line.size() && line[i + 1] == '"')
+            values.back() += line[++i];
+        else if (c == '"')
+            bQuoted = !bQuoted;
+        else if (c == ',' && !bQuoted)
+            values.emplace_back();
+        else if (c != ' ' || bQuoted)
+            values.back() += c;
+    }
+    return values;
+}
+
+// The width a .zra declares for a field.
+int ZraFieldWidth(const std::string& zra, const std::string& field)
+{
+    const std::string head = "ATTRIB(\"" + field + "\",";
+    const std::size_t at = zra.find(head);
+    if (at == std::string::npos)
+        return -1;
+    const std::size_t comma = zra.find(',', at + head.size());
+    return std::atoi(zra.c_str() + comma + 1);
+}
+
+// Texts equal as values: numbers by their value ("12.50" is "12.5").
+bool SameValue(const std::string& a, const std::string& b)
+{
+    if (a == b)
+        return true;
+    char* endA = nullptr;
+    char* endB = nullptr;
+    const double x = std::strtod(a.c_str(), &endA);
+    const double y = std::strtod(b.c_str(), &endB);
+    return !a.empty() && !b.empty() && *endA == 0 && *endB == 0 && x == y;
+}
+
+void ExpectSameValues(const std::vector<std::string>& actual, const std::vector<std::string>& expected,
+                      const std::string& where)
+{
+    ASSERT_EQ(actual.size(), expected.size()) << where;
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_TRUE(SameValue(actual[i], expected[i]))
+            << where << ", value " << i << ": '" << actual[i] << "', expected '" << expected[i] << "'";
 }
 
 // Whether the one message told holds every part; no parts: nothing was told.
@@ -248,6 +326,78 @@ TEST_F(AttributeEdits, ADbaseFirstFieldThatIsNoIdIsShownAndEdited)
     EXPECT_EQ(ReadOgrTable(Path("edits.shp")).features, expected.features);
     Pick(70, 50);
     EXPECT_EQ(Grid()->item(0, 1)->text().toStdString(), "omega");
+}
+
+TEST_F(AttributeEdits, ZrmMapEditsWidenTheirFieldsOrAreRefusedAndSaveKeepsThemWhole)
+{
+    std::ofstream(Path("sheet.zrm"), std::ios::binary) << kZrmMap;
+    std::ofstream(Path("sheet.zra"), std::ios::binary) << CMXEncoding::ToCp949(kZrmAttributes);
+    ASSERT_NE(Open("sheet.zrm"), nullptr);
+    CMXDBEngine* engine = Engine();
+    ASSERT_NE(engine, nullptr);
+    ASSERT_EQ(engine->m_nKind, MX_DBKIND_ZRA);
+    const auto row = [&](int nId) {
+        const auto values = engine->GetRecordValues("ROAD", nId, 4);
+        return values ? *values : std::vector<std::string>{"<no table>"};
+    };
+    std::map<int, std::vector<std::string>> expected = {
+        {7, {"가나다", "12.50", "3", "메모"}}, {8, {"", "", "", ""}}, {9, {"abc", "1.00", "5", "x"}}};
+    for (const auto& [nId, values] : expected)
+        ExpectSameValues(row(nId), values, "as read, record " + std::to_string(nId));
+
+    const struct
+    {
+        const char* what;
+        double x, y;
+        int nId;
+        std::vector<GridEdit> edits;
+        std::vector<std::string> told;
+        std::map<std::size_t, std::string> row;
+    } cases[] = {
+        {"text longer than its field", 10, 5, 7, {{0, "가나다라마바"}}, {}, {{0, "가나다라마바"}}},
+        {"number wider than its field", 10, 5, 7, {{1, "123456.78"}}, {}, {{1, "123456.78"}}},
+        {"more decimals than its field", 10, 35, 9, {{1, "1.255"}}, {}, {{1, "1.255"}}},
+        {"not a number", 10, 35, 9, {{2, "abc"}, {3, "y"}}, {"'CNT'", "abc"}, {}},
+        {"one field of a row without values", 10, 20, 8, {{3, "memo"}}, {}, {{3, "memo"}}},
+        {"untouched row", 10, 35, 9, {}, {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<std::string> before = row(c.nId);
+        Active()->m_bModified = 0;
+        Pick(c.x, c.y);
+        EXPECT_EQ(Grid()->item(0, 0)->text().toStdString(), "NAME");
+        std::vector<std::string> parts = c.told;
+        if (!parts.empty())
+            parts.push_back(LayerShown());
+        ExpectTold(TypeAndApply(c.edits), parts);
+        for (const auto& [field, value] : c.row)
+            expected[c.nId][field] = value;
+        ExpectSameValues(row(c.nId), expected[c.nId], "after Apply");
+        EXPECT_EQ(Active()->m_bModified != 0, !c.row.empty());
+        if (c.row.empty())
+            continue;
+        Choose(kEditsUndo);
+        ExpectSameValues(row(c.nId), before, "after Undo");
+        Choose(kEditsRedo);
+        ExpectSameValues(row(c.nId), expected[c.nId], "after Redo");
+    }
+
+    m_prompts.Clear();
+    Choose(MX_ID_FILE_SAVE);
+    EXPECT_TRUE(m_prompts.ShownTexts().empty());
+    std::string zra = CMXEncoding::FromCp949(ReadFile(Path("sheet.zra")));
+    zra.erase(std::remove(zra.begin(), zra.end(), '\r'), zra.end());
+    // The writer puts the entity id first, in its own "ID" field.
+    EXPECT_NE(zra.find("ATTRIB(\"ID\",NUMERIC"), std::string::npos);
+    for (const auto& [nId, values] : expected) {
+        std::vector<std::string> saved = ZraValues(zra, nId);
+        ASSERT_FALSE(saved.empty());
+        EXPECT_EQ(saved.front(), std::to_string(nId));
+        saved.erase(saved.begin());
+        ExpectSameValues(saved, values, "saved record " + std::to_string(nId));
+    }
+    EXPECT_GE(ZraFieldWidth(zra, "NAME"), 12) << "the field holds its widest value";
 }
 
 TEST_F(AttributeEdits, ALineDrawnIntoAShapefileMapGetsARowWithoutValues)
