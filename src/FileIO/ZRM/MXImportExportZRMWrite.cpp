@@ -1207,15 +1207,20 @@ bool CMXImportExportZRM::WriteZrbStreaming(const std::string& path, int nDimensi
         // A user layer without a table keeps its graphics, as in the text pair.
         if (!engineTable.empty()) {
             table = attributes.AddTable(userLayer->m_pszName, attributes.GetTableCount() + 1);
-            const std::unique_ptr<MXStringArray> fields = m_pDBEngine->GetFieldNames(engineTable);
-            for (const std::string& name : fields ? *fields : MXStringArray()) {
-                const std::int16_t width = m_pDBEngine->GetFieldWidth(engineTable, name);
-                ZrmFieldDef field;
-                if (!FieldOfType(name, m_pDBEngine->GetFieldType(engineTable, name), width, width, field)) {
-                    ReportMissingField(engineTable, name);
-                    return abandon();
+            // The fields are laid out as the in-memory writer lays them out (a map's own
+            // table exactly as read, a file's as its file, other stores by the map's
+            // defaults), and widened to every row's values before the header is written:
+            // a record written cannot grow.
+            bool bIdAdded = false;
+            if (!AddEngineFields(*m_pDBEngine, engineTable, *table, false, bIdAdded))
+                return abandon();
+            CMXDBEngine::CZrnReadPass measuring(*m_pDBEngine);
+            for (CMXSystemLayer* systemLayer : userLayer->m_mxSystemLayerList) {
+                for (CMXEntity* entity : systemLayer->m_mxEntityList) {
+                    const std::unique_ptr<MXStringArray> values = m_pDBEngine->GetRecordValues(
+                        engineTable, entity->m_nId, static_cast<std::int16_t>(table->GetFieldCount()));
+                    WidenToHold(*table, entity->m_nId, values.get(), 0, GivesEntityIdToEmptyRow(*table, values.get()));
                 }
-                table->AddField(field);
             }
             headerPosition = stream.Tell();
             if (table->WriteHeader(stream, false) != ZrmResult::Done || table->WriteFields(stream) != ZrmResult::Done)
@@ -1437,7 +1442,21 @@ bool CMXImportExportZRM::WriteSetAsOneZrm(const std::list<CMXVectorEngine*>& dat
             std::optional<CMXDBEngine::CZrnReadPass> pass;
             if (entry) {
                 pass.emplace(*entry->engine);
-                const CZrmAttributeTable& table = *entry->table;
+                CZrmAttributeTable& table = *entry->table;
+                // The header is printed before the rows: its fields are widened first to
+                // every value they will hold, the new ids included.
+                std::int32_t newId = nextId;
+                const std::size_t shift = entry->bIdAdded ? 1 : 0;
+                for (CMXSystemLayer* systemLayer : userLayer->m_mxSystemLayerList) {
+                    const std::vector<CMXEntity*> entities(systemLayer->m_mxEntityList.begin(),
+                                                           systemLayer->m_mxEntityList.end());
+                    for (const MXRecordParts& parts : RecordsOf(entities, entry->engine)) {
+                        const std::unique_ptr<MXStringArray> values =
+                            entry->engine->GetRecordValues(userLayer->m_pszName, parts.first->m_nId,
+                                                           static_cast<std::int16_t>(table.GetFieldCount() - shift));
+                        WidenToHold(table, newId++, values.get(), shift, true);
+                    }
+                }
                 if (!ZrmWriteLayerStart(file, table.GetId(), table.GetName(), ATTRIBUTE) ||
                     !WriteTableHeader(&table, &file) || !file.BeginBlock("DATA", ATTRIBUTE))
                     return false;

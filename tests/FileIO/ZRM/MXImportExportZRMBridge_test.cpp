@@ -1367,3 +1367,82 @@ TEST_F(ZrmBridgeTest, SaveCheckCountsSymbolShapesAndUserLineStylesTheMapCannotHo
     EXPECT_EQ(MXConfirmZrmSave(plain, "b.zrm"), MXZrmSaveChoice::WriteZrm);
     EXPECT_EQ(prompts.Shown().size(), 3u);
 }
+
+// A store that lays out no widths of its own (an attribute database) gets the map's
+// default widths; every writer widens them to the values before its header is written,
+// so a long text and numbers wider than the defaults come back whole from each.
+TEST_F(ZrmBridgeStoreTest, EveryWriterWidensItsFieldsToTheValuesItWrites)
+{
+    const std::string longName = [] {
+        std::string text;
+        for (int i = 0; i < 150; ++i)
+            text += "가나";
+        return text;
+    }();
+    const MXStringArray row{"4", longName, "1234567890", "-123456789.25"};
+    const auto makeEngine = [&](CMXDBEngine& engine, const std::string& name) {
+        OpenStore(engine, name);
+        ASSERT_EQ(engine.CreateTable("ROAD", {"ID", "NAME", "COUNT", "WIDTH"}, {"long", "string", "long", "double"}),
+                  1);
+        ASSERT_EQ(engine.InsertRecord("ROAD", 4, row), 1);
+    };
+    const auto makeDataSet = [](CMXVectorEngine& dataSet) {
+        CMXSystemLayer* layer = AddLayers(dataSet, "ROAD", "ROAD");
+        Add(dataSet, layer, 4, new CMXPoint)->m_vtPoint = CMXVertex(1, 1, 0);
+    };
+    const auto readBack = [](const std::string& path, int id) {
+        MXStringArray values;
+        if (path.ends_with(".zra")) {
+            CMXDBEngine read;
+            read.m_nKind = MX_DBKIND_ZRA;
+            EXPECT_EQ(read.Open(path, MX_DRIVER_ZRA, false), 1);
+            return Values(read, "ROAD", id);
+        }
+        CZrmAttributeFile attributes;
+        attributes.SetMode(ZRM_MODE_READ);
+        EXPECT_EQ(attributes.Open(path), ZrmResult::Done);
+        EXPECT_EQ(attributes.ReadHeader(), ZrmResult::Done);
+        EXPECT_EQ(attributes.ReadAll(), ZrmResult::Done);
+        attributes.CloseStream();
+        CZrmAttributeTable* table = attributes.FindTable("ROAD");
+        const ZrmAttributeRecord* record = table ? table->FindRecord(id) : nullptr;
+        if (!record)
+            return values;
+        std::int32_t offset = 0;
+        for (std::int32_t i = 0; i < table->GetFieldCount(); ++i) {
+            std::string value;
+            record->GetText(offset, *table->GetField(i), value, 4096);
+            values.push_back(Trimmed(value));
+            offset += table->GetField(i)->m_nWidth;
+        }
+        return values;
+    };
+
+    CMXDBEngine engine;
+    makeEngine(engine, "store");
+    CMXVectorEngine dataSet;
+    makeDataSet(dataSet);
+    CMXImportExportZRM bridge;
+    bridge.m_pVectorEngine = &dataSet;
+    bridge.m_pDBEngine = &engine;
+    ASSERT_TRUE(bridge.WriteZrm(Base("memory") + ".zrb", 2));
+    ASSERT_TRUE(bridge.WriteZrbStreaming(Base("streamed") + ".zrb", 2));
+    EXPECT_EQ(readBack(Base("memory") + ".zrn", 4), row);
+    EXPECT_EQ(readBack(Base("streamed") + ".zrn", 4), row);
+    EXPECT_EQ(ReadFile(Base("streamed") + ".zrn"), ReadFile(Base("memory") + ".zrn"));
+
+    // The converter's map of a set renumbers its entities from 0.
+    CMXDBEngine setEngine;
+    makeEngine(setEngine, "set");
+    CMXMapFileSet set;
+    auto* member = new CMXVectorEngine;
+    set.Add(member);
+    makeDataSet(*member);
+    CMXDBEngineArray engines;
+    engines.Add(&setEngine);
+    ASSERT_EQ(set.WriteAsOneZrm(Base("set") + ".zrm", &engines, 2), MX_RESULT_SUCCESS);
+    MXStringArray renumbered = row;
+    renumbered[0] = "0";
+    EXPECT_EQ(readBack(Base("set") + ".zra", 0), renumbered);
+    EXPECT_TRUE(m_frame.Errors().empty()) << m_frame.Errors().front();
+}
