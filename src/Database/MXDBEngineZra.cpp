@@ -550,18 +550,16 @@ int CMXDBEngine::InsertEmptyRecordZra(const std::string& table, int nId)
     ZrmAttributeRecord* record = AppendZraRecord(*found, nId);
     if (!record)
         return 0;
+    // A new entity's row holds its id and nothing else: its numbers stay without a
+    // value, as the operator has given none, rather than 0.
     const std::vector<std::int32_t> offsets = FieldOffsets(*found);
     for (std::int32_t i = 0; i < found->GetFieldCount(); ++i) {
         const ZrmFieldDef& field = *found->GetField(i);
         const std::int32_t offset = offsets[static_cast<std::size_t>(i)];
         if (IsIdName(field.m_strName))
             WriteValue(*record, offset, field, IdText(nId));
-        else if (field.m_nType == ZRM_FIELD_STRING)
-            record->SetText(offset, field, std::string());
-        else if (field.m_nType == ZRM_FIELD_NUMERIC && field.m_nDecimals != 0)
-            record->SetDouble(offset, field, 0.0);
-        else if (field.m_nType == ZRM_FIELD_NUMERIC)
-            record->SetInt(offset, field, 0);
+        else
+            record->ClearField(offset, field);
     }
     return 1;
 }

@@ -92,8 +92,9 @@ TEST_F(ZraEngineTest, RecordsAreKeyedByTheEntityId)
         EXPECT_EQ(table.GetRecord(i)->m_nKey, 42 + i);
 
     EXPECT_EQ(Trim(Values("ROAD", 42)[0]), "42");
+    // A new row holds its id only: its number has no value rather than 0.
     EXPECT_EQ(Values("ROAD", 42)[1], "");
-    EXPECT_EQ(Trim(Values("ROAD", 42)[2]), "0.00");
+    EXPECT_EQ(Trim(Values("ROAD", 42)[2]), "");
     EXPECT_EQ(Trim(Values("ROAD", 43)[0]), "43");
     EXPECT_EQ(Values("ROAD", 43)[1], "Main");
     EXPECT_EQ(Trim(Values("ROAD", 43)[2]), "12.50");
