@@ -137,11 +137,14 @@ void CKartoviaView::StartAttributeInput()
 std::intptr_t CKartoviaView::OnAttributeToolMessage(int id, std::uintptr_t wParam, std::intptr_t lParam)
 {
     if (id == UWM_MX_APPLY_ATTRIBUTES) {
-        // The tool names what it could not store; a stored row marks the map edited.
-        if (auto* tool = dynamic_cast<CMXInputAttribute*>(Tool(MXToolSlot::AttributeInput)); tool && tool->Apply())
+        // The tool names what it could not store; a stored row marks the map edited. The
+        // answer tells the dialog whether the row was stored: a refused one stays on screen.
+        auto* tool = dynamic_cast<CMXInputAttribute*>(Tool(MXToolSlot::AttributeInput));
+        const bool bStored = tool && tool->Apply();
+        if (bStored)
             Host().UpdateTitle();
         Invalidate();
-        return 1;
+        return bStored ? 1 : 0;
     }
     // UWM_MX_EDIT_ENTITY_ATTRIBUTES: another window opens the input tool on an entity.
     auto* entity = reinterpret_cast<CMXEntity*>(lParam);

@@ -282,6 +282,11 @@ TEST_F(AttributeEdits, ShapefileMapEditsAreStoredWholeOrRefusedAndUndoGivesBackT
         if (!parts.empty())
             parts.push_back(LayerShown());
         ExpectTold(told, parts);
+        // A refused row stays on screen with what was typed, to be corrected.
+        EXPECT_EQ(InputDialog()->isVisible(), !c.bStored);
+        if (!c.bStored)
+            for (const GridEdit& edit : c.edits)
+                EXPECT_EQ(Grid()->item(edit.row, 1)->text().toStdString(), edit.value);
 
         for (const auto& [field, value] : c.row)
             expected.features[c.nFeature][field + 1] = value;
@@ -371,6 +376,7 @@ TEST_F(AttributeEdits, ZrmMapEditsWidenTheirFieldsOrAreRefusedAndSaveKeepsThemWh
         if (!parts.empty())
             parts.push_back(LayerShown());
         ExpectTold(TypeAndApply(c.edits), parts);
+        EXPECT_EQ(InputDialog()->isVisible(), !c.told.empty()) << "a refused row stays on screen";
         for (const auto& [field, value] : c.row)
             expected[c.nId][field] = value;
         ExpectSameValues(row(c.nId), expected[c.nId], "after Apply");

@@ -151,8 +151,10 @@ void CMXAttributeInputDlg::OnOK()
     // An edit still open in the grid is committed first.
     m_pGrid->setCurrentItem(nullptr);
     ReadGridValues();
-    m_fnSend(UWM_MX_APPLY_ATTRIBUTES, 0, 0);
-    hide();
+    // A refused row keeps the dialog open with what the operator typed, to be corrected
+    // rather than typed again.
+    if (m_fnSend(UWM_MX_APPLY_ATTRIBUTES, 0, 0) != 0)
+        hide();
 }
 
 void CMXAttributeInputDlg::OnToolEnded(MXDialogAction action)
