@@ -13,6 +13,7 @@
 #include "Vector/Data/MXUserStyleLine.h"
 #include "Vector/Engine/MXEntityPositionText.h"
 #include "Vector/Engine/MXLinkedEntities.h"
+#include "Vector/Engine/MXMapFileSet.h"
 #include "Vector/Engine/MXVectorEngine.h"
 
 #include <QApplication>
@@ -203,6 +204,17 @@ void CXTPEntityInfoDlg::SetAttributeContext(CMXVectorEngine* pDataSet, CMXDBEngi
 
 void CXTPEntityInfoDlg::OnMapFileSetChanged(CMXMapFileSet* pMapFileSet)
 {
+    // The same map told again (a reference added or removed, another data set made
+    // active): an entity of a data set that is still one of its own stays shown. A data
+    // set that went was announced before it was freed (OnDataSetLeaving), and an entity
+    // taken out of its layer before it left (OnObjectsLeaving).
+    const bool bSameMap = pMapFileSet && pMapFileSet == m_pMapFileSet;
+    m_pMapFileSet = pMapFileSet;
+    if (bSameMap && m_pEntity && m_pVectorEngine) {
+        for (short i = 0; i < pMapFileSet->GetCount(); ++i)
+            if (pMapFileSet->GetAt(i) == m_pVectorEngine)
+                return;
+    }
     Reset();
     // The data sets and attribute engines of the old document are gone.
     SetAttributeContext(nullptr, nullptr);

@@ -104,6 +104,8 @@ private:
     void UpdateEnabled();
 
     CMXEntity* m_pEntity = nullptr;
+    // The map the frame last gave; only compared, never read.
+    CMXMapFileSet* m_pMapFileSet = nullptr;
     CMXCursorList m_listPending;
     int m_itPending = 0;
     std::string m_strLayerName;

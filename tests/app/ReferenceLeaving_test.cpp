@@ -123,7 +123,7 @@ TEST_F(ReferenceLeaving, TheElevationModelGoesWithTheMapItWasBuiltFrom)
 
 TEST_F(ReferenceLeaving, TheEntityInformationGoesWithTheMapOfItsEntity)
 {
-    for (const LeavingCase& c : {kCases[0]}) {
+    for (const LeavingCase& c : kCases) {
         SCOPED_TRACE(c.name);
         OpenWithReference();
         if (HasFatalFailure())

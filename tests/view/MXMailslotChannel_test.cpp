@@ -475,7 +475,7 @@ TEST_F(ViewMailslot, ACommandArrivingDuringAMergeWaitsAndThenActsOnTheMergedMap)
     ASSERT_TRUE(m_view.OpenMailslot(path));
     QLocalSocket client;
     int nHeld = 0;
-    CDuringMerge merge([&] {
+    CWhileMerging merge(CWhileMerging::Moment::Writing, [&] {
         // The other program makes "merged" the active layer and puts a point on it.
         client.connectToServer(path);
         ASSERT_TRUE(client.waitForConnected(2000));
@@ -484,14 +484,18 @@ TEST_F(ViewMailslot, ACommandArrivingDuringAMergeWaitsAndThenActsOnTheMergedMap)
         client.flush();
         EXPECT_TRUE(RunUntil([&] { return m_view.HeldWorkCount() == 2; }));
         nHeld = m_view.HeldWorkCount();
-        // Nothing changed: the commands wait for the merge.
+        // Nothing changed: the commands wait for the merge. Acting now, 58 would make
+        // "merged" active (the merge may have written it already) or say it is missing,
+        // and the point would stand on the active layer. The merge writes none of "road".
+        EXPECT_TRUE(m_view.IsMapHeld());
         EXPECT_EQ(m_pDataSet->m_nActiveLayerId, m_pRoad->m_nLayerId);
-        EXPECT_EQ(m_pDataSet->GetEntityCount(), 0);
+        EXPECT_EQ(m_pRoad->m_mxEntityList.GetCount(), 0);
         EXPECT_TRUE(m_prompts.ShownTexts().empty());
     });
     CMXScriptedFileChooser chooser;
     chooser.PushPath((m_dir / "more.kvs").string());
     EXPECT_TRUE(m_view.OnCommand(30003));
+    EXPECT_TRUE(merge.Ran());
     EXPECT_EQ(nHeld, 2);
     // After the merge they act on the merged map: its layer is there to be made active.
     EXPECT_TRUE(RunUntil([&] { return m_view.HeldWorkCount() == 0; }));
