@@ -1,5 +1,6 @@
 #include "Utility/ui/MXOpenGLWnd.h"
 
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QOpenGLBuffer>
 #include <QOpenGLContext>
@@ -68,6 +69,12 @@ CMXOpenGLWnd::~CMXOpenGLWnd()
 bool CMXOpenGLWnd::IsAvailable()
 {
     static const bool bAvailable = [] {
+        // The offscreen and minimal platforms may make a context (through an X display
+        // they find in the environment) but cannot compose a GL widget into a window:
+        // drawing one there crashes inside Qt.
+        const QString platform = QGuiApplication::platformName();
+        if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
+            return false;
         QOpenGLContext context;
         return context.create();
     }();
