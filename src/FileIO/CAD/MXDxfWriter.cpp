@@ -1,6 +1,7 @@
 #include "FileIO/CAD/MXDxfWriter.h"
 
 #include "FileIO/CAD/MXAciColor.h"
+#include "FileIO/Common/MXCadExportLosses.h"
 #include "FileIO/Common/MXLayerNameTable.h"
 #include "Platform/Encoding.h"
 #include "Platform/FrameServices.h"
@@ -20,7 +21,6 @@
 #include "Vector/Data/MXUserLayer.h"
 #include "Vector/Data/MXVertexList.h"
 #include "Vector/Engine/MXReplacingFile.h"
-#include "Vector/Engine/MXShapelessRecords.h"
 #include "Vector/Engine/MXVectorEngine.h"
 
 #include <algorithm>
@@ -108,28 +108,8 @@ CMXDxfWriter::~CMXDxfWriter() = default;
 
 std::vector<std::string> CMXDxfWriter::ExportLosses(const CMXVectorEngine& dataSet)
 {
-    int nStyledLines = 0;
-    int nOrphans = 0;
-    for (const CMXUserLayer* user : dataSet.m_mxUserLayerList)
-        for (const CMXSystemLayer* layer : user->m_mxSystemLayerList)
-            for (const CMXEntity* entity : layer->m_mxEntityList) {
-                if (!entity)
-                    continue;
-                if (entity->GetType() == MX_ENTITY_USER_STYLE_LINE)
-                    ++nStyledLines;
-                else if (entity->GetType() == MX_ENTITY_SYMBOL &&
-                         !dataSet.FindSymbolById(
-                             static_cast<std::uint16_t>(static_cast<const CMXSymbolEntity*>(entity)->m_nSymbolId)))
-                    ++nOrphans;
-            }
-    std::vector<std::string> losses;
-    if (nStyledLines > 0)
-        losses.push_back("사용자 선형 객체 " + std::to_string(nStyledLines) + "개는 저장되지 않습니다.");
-    if (nOrphans > 0)
-        losses.push_back("심볼이 없는 심볼 배치 " + std::to_string(nOrphans) + "개는 저장되지 않습니다.");
-    if (const std::string shapeless = MXShapelessRecordLoss(dataSet); !shapeless.empty())
-        losses.push_back(shapeless);
-    return losses;
+    // DXF holds polygons as polygons.
+    return MXCadExportLosses(dataSet, false);
 }
 
 int CMXDxfWriter::Write(const std::string& path)
