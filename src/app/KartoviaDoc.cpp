@@ -67,18 +67,7 @@ std::string RefusalReason(const MXReadReport& report)
 // What a read left out of a file, as a save over the file would lose it.
 std::string LeftOutOf(const MXReadReport& report)
 {
-    std::string text;
-    if (report.DroppedCount() > 0) {
-        text = "읽지 못한 레코드 " + std::to_string(report.DroppedCount()) + "개 (";
-        for (std::size_t i = 0; i < report.DroppedAt().size(); ++i)
-            text += (i ? ", " : "") + report.Place(report.DroppedAt()[i]);
-        text +=
-            std::string(report.DroppedCount() > static_cast<std::int64_t>(report.DroppedAt().size()) ? ", ..." : "") +
-            ")";
-    }
-    if (report.HasStopped())
-        text += (text.empty() ? "" : ", ") + report.Place(report.StoppedAt()) + "부터 파일 끝까지";
-    return text + "와(과) 그 속성 행";
+    return report.LeftOut("레코드") + "와(과) 그 속성 행";
 }
 
 // The extent a new or empty map starts with.

@@ -172,19 +172,7 @@ void ReadAttributeTables(const std::string& base, CZrmAttributeFile& attributes,
 // What a save over the map would lose of its attribute file read in part.
 std::string AttributesLeftOut(const std::string& path, const MXReadReport& report)
 {
-    std::string text = "속성 파일 " + path + "의 ";
-    if (report.DroppedCount() > 0) {
-        text += "읽지 못한 행 " + std::to_string(report.DroppedCount()) + "개 (";
-        for (std::size_t i = 0; i < report.DroppedAt().size(); ++i)
-            text += (i ? ", " : "") + report.Place(report.DroppedAt()[i]);
-        text +=
-            std::string(report.DroppedCount() > static_cast<std::int64_t>(report.DroppedAt().size()) ? ", ..." : "") +
-            ")";
-    }
-    if (report.HasStopped())
-        text +=
-            std::string(report.DroppedCount() > 0 ? ", " : "") + report.Place(report.StoppedAt()) + "부터 파일 끝까지";
-    return text;
+    return "속성 파일 " + path + "의 " + report.LeftOut("행");
 }
 
 } // namespace

@@ -70,6 +70,20 @@ std::string MXReadReport::Summary() const
     return text;
 }
 
+std::string MXReadReport::LeftOut(const std::string& what) const
+{
+    std::string text;
+    if (m_nDropped > 0) {
+        text = "읽지 못한 " + what + " " + std::to_string(m_nDropped) + "개 (";
+        for (std::size_t i = 0; i < m_droppedAt.size(); ++i)
+            text += (i ? ", " : "") + Place(m_droppedAt[i]);
+        text += std::string(m_nDropped > static_cast<std::int64_t>(m_droppedAt.size()) ? ", ..." : "") + ")";
+    }
+    if (m_bStopped)
+        text += (text.empty() ? "" : ", ") + Place(m_nStoppedAt) + "부터 파일 끝까지";
+    return text;
+}
+
 MXReadReport& MXCurrentReadReport()
 {
     // Notes made outside a scope gather here unread; the report stays small.

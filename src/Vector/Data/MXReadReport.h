@@ -51,6 +51,9 @@ public:
     // The warning for a partly read file: how many records were dropped, where and why,
     // and where reading stopped. Empty when nothing is wrong.
     std::string Summary() const;
+    // What a save over the file would lose: "읽지 못한 <what> N개 (places, ...)" and
+    // "<place>부터 파일 끝까지", joined by ", ". Empty when nothing was left out.
+    std::string LeftOut(const std::string& what) const;
 
     static constexpr std::size_t kKeptPlaces = 10;
 
