@@ -1214,9 +1214,20 @@ bool CMXImportExportZRM::WriteZrbStreaming(const std::string& path, int nDimensi
             bool bIdAdded = false;
             if (!AddEngineFields(*m_pDBEngine, engineTable, *table, false, bIdAdded))
                 return abandon();
-            CMXDBEngine::CZrnReadPass measuring(*m_pDBEngine);
+            // The map's own tables hold every value within their fields, which are taken
+            // as they are: only the entity ids that an id field gets for a row without
+            // values are measured, and the rows are not read twice.
+            const bool bMapTable = m_pDBEngine->m_nKind == MX_DBKIND_ZRA || m_pDBEngine->m_nKind == MX_DBKIND_ZRN;
+            std::optional<CMXDBEngine::CZrnReadPass> measuring;
+            if (!bMapTable)
+                measuring.emplace(*m_pDBEngine);
             for (CMXSystemLayer* systemLayer : userLayer->m_mxSystemLayerList) {
                 for (CMXEntity* entity : systemLayer->m_mxEntityList) {
+                    if (bMapTable) {
+                        if (GivesEntityIdToEmptyRow(*table, nullptr))
+                            WidenToHold(*table, entity->m_nId, nullptr, 0, true);
+                        continue;
+                    }
                     const std::unique_ptr<MXStringArray> values = m_pDBEngine->GetRecordValues(
                         engineTable, entity->m_nId, static_cast<std::int16_t>(table->GetFieldCount()));
                     WidenToHold(*table, entity->m_nId, values.get(), 0, GivesEntityIdToEmptyRow(*table, values.get()));
@@ -1444,17 +1455,25 @@ bool CMXImportExportZRM::WriteSetAsOneZrm(const std::list<CMXVectorEngine*>& dat
                 pass.emplace(*entry->engine);
                 CZrmAttributeTable& table = *entry->table;
                 // The header is printed before the rows: its fields are widened first to
-                // every value they will hold, the new ids included.
-                std::int32_t newId = nextId;
+                // every value they will hold, the new ids included. A map's own table holds
+                // its values within its fields: only the largest new id of this layer is
+                // measured, without reading the rows twice.
                 const std::size_t shift = entry->bIdAdded ? 1 : 0;
-                for (CMXSystemLayer* systemLayer : userLayer->m_mxSystemLayerList) {
-                    const std::vector<CMXEntity*> entities(systemLayer->m_mxEntityList.begin(),
-                                                           systemLayer->m_mxEntityList.end());
-                    for (const MXRecordParts& parts : RecordsOf(entities, entry->engine)) {
-                        const std::unique_ptr<MXStringArray> values =
-                            entry->engine->GetRecordValues(userLayer->m_pszName, parts.first->m_nId,
-                                                           static_cast<std::int16_t>(table.GetFieldCount() - shift));
-                        WidenToHold(table, newId++, values.get(), shift, true);
+                const bool bMapTable =
+                    entry->engine->m_nKind == MX_DBKIND_ZRA || entry->engine->m_nKind == MX_DBKIND_ZRN;
+                if (bMapTable) {
+                    WidenToHold(table, nextId + std::max(userLayer->GetEntityCount() - 1, 0), nullptr, shift, true);
+                } else {
+                    std::int32_t newId = nextId;
+                    for (CMXSystemLayer* systemLayer : userLayer->m_mxSystemLayerList) {
+                        const std::vector<CMXEntity*> entities(systemLayer->m_mxEntityList.begin(),
+                                                               systemLayer->m_mxEntityList.end());
+                        for (const MXRecordParts& parts : RecordsOf(entities, entry->engine)) {
+                            const std::unique_ptr<MXStringArray> values = entry->engine->GetRecordValues(
+                                userLayer->m_pszName, parts.first->m_nId,
+                                static_cast<std::int16_t>(table.GetFieldCount() - shift));
+                            WidenToHold(table, newId++, values.get(), shift, true);
+                        }
                     }
                 }
                 if (!ZrmWriteLayerStart(file, table.GetId(), table.GetName(), ATTRIBUTE) ||
