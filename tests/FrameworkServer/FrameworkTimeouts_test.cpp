@@ -1,5 +1,6 @@
 #include "FrameworkServerTest.h"
 #include "LoopbackServers.h"
+#include "OwnServer.h"
 
 #include "../Vector/EngineTestSupport.h"
 
@@ -30,70 +31,6 @@
 using namespace FrameworkServerTest;
 
 namespace {
-
-// A throwaway server of the test's own (scripts/framework-test-server), for what must not
-// touch the shared one: TLS on 127.0.0.1, or a setting of the whole server. Its folder is
-// made first, so that certificates can be put there before the start.
-class COwnServer
-{
-public:
-    COwnServer()
-    {
-        char folderTemplate[] = "/tmp/k-own-XXXXXX";
-        if (::mkdtemp(folderTemplate))
-            m_folder = folderTemplate;
-        // The server's account (a root run) must reach its data folder inside.
-        std::filesystem::permissions(m_folder, std::filesystem::perms::owner_all | std::filesystem::perms::group_exec |
-                                                   std::filesystem::perms::others_exec);
-    }
-    ~COwnServer()
-    {
-        (void)std::system((Script() + " stop " + Socket() + " >/dev/null 2>&1").c_str());
-        std::filesystem::remove_all(m_folder);
-    }
-    COwnServer(const COwnServer&) = delete;
-    COwnServer& operator=(const COwnServer&) = delete;
-
-    // tls: FRAMEWORK_TEST_SERVER_TLS's value (port:certificate:key); empty for a server
-    // on its socket only.
-    bool Start(const std::string& tls = std::string())
-    {
-        return std::system(((tls.empty() ? std::string() : "FRAMEWORK_TEST_SERVER_TLS=" + tls + " ") + Script() +
-                            " start " + Socket() + " " + KARTOVIA_FRAMEWORK_SCHEMA + " " + std::to_string(::getpid()))
-                               .c_str()) == 0;
-    }
-    const std::filesystem::path& Folder() const { return m_folder; }
-    // The folder of the server's socket: its host.
-    std::string Socket() const { return (m_folder / "srv").string(); }
-    std::string Password(const char* user) const { return PasswordOf(user, Socket() + "/credentials"); }
-    // The first column of the statement's first row, run by the administrator on the database.
-    std::string Admin(const std::string& database, const std::string& sql)
-    {
-        const std::string socket = Socket();
-        const std::string password = Password(kAdminUser);
-        const char* keywords[] = {"host", "dbname", "user", "password", nullptr};
-        const char* values[] = {socket.c_str(), database.c_str(), kAdminUser, password.c_str(), nullptr};
-        PGconn* conn = PQconnectdbParams(keywords, values, 0);
-        PGresult* result = PQexec(conn, sql.c_str());
-        std::string value = PQresultStatus(result) == PGRES_TUPLES_OK && PQntuples(result) > 0
-                                ? PQgetvalue(result, 0, 0)
-                            : PQresultStatus(result) == PGRES_TUPLES_OK || PQresultStatus(result) == PGRES_COMMAND_OK
-                                ? ""
-                                : std::string("ERROR: ") + PQerrorMessage(conn);
-        PQclear(result);
-        PQfinish(conn);
-        return value;
-    }
-
-private:
-    static std::string Script()
-    {
-        return (std::filesystem::path(KARTOVIA_FRAMEWORK_SCHEMA).parent_path().parent_path() /
-                "scripts/framework-test-server")
-            .string();
-    }
-    std::filesystem::path m_folder;
-};
 
 // Waits until the server process has ended (at most ten seconds).
 bool WaitForBackendToEnd(const std::function<std::string()>& fnCount)
