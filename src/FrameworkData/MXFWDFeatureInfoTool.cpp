@@ -251,8 +251,15 @@ void CMXFWDFeatureInfoTool::UpdateAttributes()
     const CMXPgResult result = Session().RunWrite(
         "UPDATE " + table->quoted + " SET " + assignments + " WHERE " + condition + " RETURNING " + returning, params);
     const long nUpdated = result ? result.RowCount() : 0;
-    // The update alone is in the transaction; a refused one changed nothing.
-    const bool bCommitted = m_db.CommitTransaction();
+    // The update alone is in the transaction: one that was refused (a lock another user
+    // holds, a value the column does not take) or found no row changed nothing, and its
+    // transaction is rolled back, never committed.
+    bool bCommitted = false;
+    const std::string refusal = CMXSpatialDB::LastError();
+    if (result && nUpdated > 0)
+        bCommitted = m_db.CommitTransaction();
+    else
+        m_db.AbortTransaction();
     if (result && nUpdated > 0 && bCommitted) {
         MXFWDFeatureInfo now = info;
         now.version = result.Text(0, "kartovia_row_version");
@@ -280,7 +287,8 @@ void CMXFWDFeatureInfoTool::UpdateAttributes()
         return;
     }
     if (!result || !bCommitted)
-        MXMessageBox("기본지리정보(Framework) DBMS에 속성을 반영하지 못하였습니다.\n" + CMXSpatialDB::LastError(),
+        MXMessageBox("기본지리정보(Framework) DBMS에 속성을 반영하지 못하였습니다.\n" +
+                         (result ? CMXSpatialDB::LastError() : refusal),
                      "Feature Information", MXPromptIcon::Warning);
 }
 

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -412,12 +413,19 @@ std::optional<int> StartCounter(CMXSpatialDB& db)
 
 // Stores the counter and commits the rows with it, in one transaction: the counter's row
 // stays locked until then, so no other writer hands out the same UGIDs. A refused commit
-// loses the rows of this transaction, so they no longer count as written.
-void Finish(CMXSpatialDB& db, int nCounter, int nWrittenBefore, MXFWDInsertReport& report)
+// loses the rows of this transaction, so they no longer count as written; nor do those of
+// a commit left unanswered, which the next connection to the database settles.
+void Finish(CMXSpatialDB& db, int nCounter, int nWrittenBefore, const std::string& mapPath, MXFWDInsertReport& report)
 {
-    if (db.SetFrameworkSoid(nCounter) && db.CommitTransaction())
+    const MXCommitOutcome outcome = db.SetFrameworkSoid(nCounter) ? CMXFrameworkSession::Instance().CommitWithOutcome()
+                                                                  : MXCommitOutcome::RolledBack;
+    if (outcome == MXCommitOutcome::Committed)
         return;
-    report.failures.push_back(Describe("DBMS에 저장할 수 없습니다"));
+    if (outcome == MXCommitOutcome::Unknown && !CMXFrameworkSession::Instance().m_unknownCommits.empty())
+        CMXFrameworkSession::Instance().m_unknownCommits.back().what =
+            "Insert Features(" + std::filesystem::path(mapPath).filename().string() + ")";
+    report.failures.push_back(Describe(outcome == MXCommitOutcome::Unknown ? "DBMS에 저장되었는지 확인할 수 없습니다"
+                                                                           : "DBMS에 저장할 수 없습니다"));
     db.AbortTransaction();
     report.nWritten = nWrittenBefore;
 }
@@ -489,7 +497,7 @@ MXFWDInsertReport CMXFWDInsertFeatures::InsertDataSet(IMXOperationProgress* pPro
     }
     if (pProgress)
         pProgress->DestroyWindow();
-    Finish(m_db, m_nCounter, 0, report);
+    Finish(m_db, m_nCounter, 0, m_pDataSet->m_pszFilePath, report);
     return report;
 }
 
@@ -531,7 +539,7 @@ MXFWDInsertReport CMXFWDInsertFeatures::InsertFiles(const std::vector<std::strin
             InsertRows(MXFWDMapSheetNumber(path), nullptr, false, report);
             bStopped = CMXSpatialDB::CCancelScope::Cancelled();
         }
-        Finish(m_db, m_nCounter, nWrittenBefore, report);
+        Finish(m_db, m_nCounter, nWrittenBefore, path, report);
         engine->Close();
         if (bStopped || (pProgress && pProgress->CheckCancelButton())) {
             report.bCancelled = true;

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
@@ -226,21 +227,10 @@ void CreateBatch(const std::vector<MadeFeature>& made, MXFWDApplyProblems* pProb
                 while (!used.insert(ufids[i]).second);
                 candidates.push_back(ufids[i]);
             }
-            // An array of the server: each UFID double-quoted (a source's prefix may hold
-            // any character), '"' and '\\' escaped.
-            std::string literal = "{";
-            for (const std::string& candidate : candidates) {
-                literal += literal.size() > 1 ? ",\"" : "\"";
-                for (const char c : candidate) {
-                    if (c == '"' || c == '\\')
-                        literal += '\\';
-                    literal += c;
-                }
-                literal += '"';
-            }
-            literal += "}";
+            // A source's prefix may hold any character: the array literal quotes each one.
             const CMXPgResult taken =
-                found ? Session().Run("SELECT ufid FROM " + found->quoted + " WHERE ufid = ANY($1::text[])", {literal})
+                found ? Session().Run("SELECT ufid FROM " + found->quoted + " WHERE ufid = ANY($1::text[])",
+                                      {MXFrameworkTextArray(candidates)})
                       : CMXPgResult();
             if (!taken) {
                 if (pProblems)
@@ -992,6 +982,27 @@ void ResolveUnknownSend(const CMXUndoManager* pUndo, int nId, bool bStored)
             found->second.stored.push_back(sent.records[i]);
 }
 
+// The maps whose edits the history holds, as the operator knows them: "지도 'a.kvs'".
+std::string MapsOf(const CMXUndoManager& undo)
+{
+    std::vector<std::string> names;
+    for (const auto& record : undo.GetUndoList()) {
+        if (!record)
+            continue;
+        const CMXVectorEngine* dataSet =
+            undo.m_pMapFileSet ? undo.m_pMapFileSet->FindById(record->m_nDataSetId) : nullptr;
+        const std::string name = dataSet && !dataSet->m_pszFilePath.empty()
+                                     ? std::filesystem::path(dataSet->m_pszFilePath).filename().string()
+                                     : std::string("이름 없는 지도");
+        if (std::find(names.begin(), names.end(), name) == names.end())
+            names.push_back(name);
+    }
+    std::string text;
+    for (const std::string& name : names)
+        text += (text.empty() ? "'" : ", '") + name + "'";
+    return "지도 " + text;
+}
+
 } // namespace
 
 void MXFWDForgetUnknownSend(const CMXUndoManager& undo)
@@ -1133,10 +1144,12 @@ bool MXFWDApplyEditRecords(CMXUndoManager& undo, const std::function<void()>& fn
         g_histories[&undo].unknown = std::move(sent);
         // Resolved by its own transaction's outcome, whichever window or connection asks.
         const CMXUndoManager* pUndo = &undo;
-        if (!Session().m_unknownCommits.empty())
+        if (!Session().m_unknownCommits.empty()) {
+            Session().m_unknownCommits.back().what = MapsOf(undo);
             Session().m_unknownCommits.back().fnResolved = [pUndo, nId](bool bStored) {
                 ResolveUnknownSend(pUndo, nId, bStored);
             };
+        }
     }
     if (problems.bRefused || !problems.conflicts.empty()) {
         for (auto& [entity, ufid] : ufids)

@@ -148,6 +148,7 @@ constexpr auto kWaitWindowDelay = std::chrono::milliseconds(500);
 constexpr char kWaitText[] =
     "기본지리정보(Framework) DBMS의 응답을 기다리고 있습니다... 기다리지 않으려면 Cancel을 누르십시오.";
 constexpr char kGivenUpText[] = "작업을 취소하였습니다(서버가 응답하지 않아 연결을 끊었습니다).";
+constexpr char kConnectCancelled[] = "데이터베이스 서버 접속을 취소하였습니다.";
 
 // The limits of the connections made last (a wait is limited by their statement limit).
 MXFrameworkLimits g_activeLimits;
@@ -326,10 +327,13 @@ struct ConnectChecks
 
 // One statement on a connection, sent and awaited as every statement is (bounded by the
 // checks' deadline, and stopped by the Cancel of the wait window). Null with the reason
-// when it failed; a connection given up is of no use afterwards (*pGivenUp).
+// when it failed; a connection given up is of no use afterwards (*pGivenUp). *pRefused:
+// the server answered, refusing the statement (no time limit, no Cancel, no lost line).
 PGresult* ExecBounded(PGconn* conn, const char* statement, std::string& error, bool* pGivenUp,
-                      const ConnectChecks& checks)
+                      const ConnectChecks& checks, bool* pRefused = nullptr)
 {
+    if (pRefused)
+        *pRefused = false;
     if (PQsendQuery(conn, statement) != 1) {
         error = ConnectionMessage(conn);
         return nullptr;
@@ -357,13 +361,16 @@ PGresult* ExecBounded(PGconn* conn, const char* statement, std::string& error, b
             error = "서버가 접속 제한 시간(" + std::to_string(checks.nConnectSeconds) +
                     "초) 안에 접속 확인에 응답하지 않았습니다 (timeout expired)";
         else if (bCancelSent && error.empty())
-            error = "데이터베이스 서버 접속을 취소하였습니다.";
+            error = kConnectCancelled;
         PGresult* result = PQgetResult(conn);
         if (!result)
             break;
         const ExecStatusType status = PQresultStatus(result);
-        if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK && error.empty())
+        if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK && error.empty()) {
             error = WithoutLineEnd(PQresultErrorMessage(result));
+            if (pRefused)
+                *pRefused = true;
+        }
         PQclear(kept);
         kept = result;
     }
@@ -424,30 +431,66 @@ std::optional<std::string> MissingFrameworkParts(PGconn* conn, std::string& erro
 }
 
 // The identity of the connection's database, the same by every route to it (a host name,
-// an address, the local socket): the server's system identifier and the database's name;
-// second, how the operator knows it. A login that may not read the system identifier
-// falls back on the server as the settings name it. Nullopt when the server could not
-// be asked (the reason in error).
-std::optional<std::pair<std::string, std::string>> DatabaseIdentity(PGconn* conn, std::string& error,
-                                                                    const ConnectChecks& checks)
+// an address, the local socket): the server's system identifier and the database's name.
+// The system identifier is read in a statement of its own, and only where the login may
+// execute pg_control_system(): the server checks that right for every function a statement
+// names, whichever branch would run. Without it the server reached (host and port as the
+// connection names them) stands for the identity: a commit left unknown can then be asked
+// about over that route only. Nullopt when the server could not be asked (the reason in
+// error); a refusal of the reading is no failure.
+struct DatabaseIdentity
+{
+    std::string identity;
+    // How the operator knows it.
+    std::string label;
+    // Whether it is the server's system identifier (else the server's host and port).
+    bool bSystem = false;
+    // Whether the login may read the server's WAL position and timeline.
+    bool bReadsWal = false;
+};
+
+std::optional<DatabaseIdentity> ReadDatabaseIdentity(PGconn* conn, std::string& error, const ConnectChecks& checks)
 {
     bool bGivenUp = false;
-    PGresult* result = ExecBounded(conn,
-                                   "SELECT pg_catalog.current_database() AS db, CASE WHEN "
-                                   "pg_catalog.has_function_privilege('pg_catalog.pg_control_system()', 'EXECUTE') "
-                                   "THEN (SELECT system_identifier::text FROM pg_catalog.pg_control_system()) END AS "
-                                   "system",
-                                   error, &bGivenUp, checks);
-    if (!result)
+    bool bRefused = false;
+    PGresult* rights =
+        ExecBounded(conn,
+                    "SELECT pg_catalog.current_database() AS db, pg_catalog.has_function_privilege("
+                    "'pg_catalog.pg_control_system()', 'EXECUTE') AS system, pg_catalog.has_function_privilege("
+                    "'pg_catalog.pg_current_wal_insert_lsn()', 'EXECUTE') AND pg_catalog.has_function_privilege("
+                    "'pg_catalog.pg_walfile_name(pg_lsn)', 'EXECUTE') AS wal",
+                    error, &bGivenUp, checks);
+    if (!rights)
         return std::nullopt;
-    const std::string database = PQntuples(result) > 0 ? PQgetvalue(result, 0, 0) : "";
-    const std::string system = PQntuples(result) > 0 && !PQgetisnull(result, 0, 1) ? PQgetvalue(result, 0, 1) : "";
-    PQclear(result);
-    if (!system.empty())
-        return std::pair{"system " + system + " database " + database,
-                         "'" + database + "'(서버 시스템 식별자 " + system + ")"};
-    const std::string server = MXFrameworkServerKey(MXFrameworkServerSetting());
-    return std::pair{"server " + server + " database " + database, "'" + database + "'(서버 " + server + ")"};
+    const bool bRow = PQntuples(rights) > 0;
+    const std::string database = bRow ? PQgetvalue(rights, 0, 0) : "";
+    const bool bMaySystem = bRow && std::strcmp(PQgetvalue(rights, 0, 1), "t") == 0;
+    DatabaseIdentity identity;
+    identity.bReadsWal = bRow && std::strcmp(PQgetvalue(rights, 0, 2), "t") == 0;
+    PQclear(rights);
+    std::string system;
+    if (bMaySystem) {
+        PGresult* result = ExecBounded(conn, "SELECT system_identifier::text FROM pg_catalog.pg_control_system()",
+                                       error, &bGivenUp, checks, &bRefused);
+        if (!result && !bRefused)
+            return std::nullopt;
+        if (result && PQntuples(result) > 0)
+            system = PQgetvalue(result, 0, 0);
+        PQclear(result);
+        error.clear();
+    }
+    if (!system.empty()) {
+        identity.identity = "system " + system + " database " + database;
+        identity.label = "'" + database + "'(서버 시스템 식별자 " + system + ")";
+        identity.bSystem = true;
+        return identity;
+    }
+    const char* host = PQhost(conn);
+    const char* port = PQport(conn);
+    const std::string server = std::string(host ? host : "") + ":" + (port ? port : "");
+    identity.identity = "server " + server + " database " + database;
+    identity.label = "'" + database + "'(서버 " + server + ")";
+    return identity;
 }
 
 // The server's notices and warnings (a session ended by the administrator, a deprecated
@@ -920,6 +963,8 @@ bool CMXFrameworkSession::AwaitResult()
 
 bool CMXFrameworkSession::Connect(const std::string& database)
 {
+    // What an earlier connection left to say is not this one's.
+    m_lastError.clear();
     std::string error;
     // The connection and the checks made on it share the connect limit: a path that goes
     // dark after the login holds the program no longer than one that never answers.
@@ -936,9 +981,9 @@ bool CMXFrameworkSession::Connect(const std::string& database)
         return false;
     }
     const std::optional<std::string> missing = MissingFrameworkParts(conn, error, checks);
-    std::optional<std::pair<std::string, std::string>> identity;
+    std::optional<DatabaseIdentity> identity;
     if (missing && missing->empty())
-        identity = DatabaseIdentity(conn, error, checks);
+        identity = ReadDatabaseIdentity(conn, error, checks);
     if (!missing || !missing->empty() || !identity) {
         PQfinish(conn);
         RecordError("connect to " + database,
@@ -952,8 +997,13 @@ bool CMXFrameworkSession::Connect(const std::string& database)
     m_pConn = conn;
     m_bLost = false;
     m_database = database;
-    m_identity = identity->first;
-    m_identityLabel = identity->second;
+    m_identity = identity->identity;
+    m_identityLabel = identity->label;
+    m_bSystemIdentity = identity->bSystem;
+    m_bReadsWal = identity->bReadsWal;
+    // A new connection tells again what is still open.
+    for (UnknownCommit& commit : m_unknownCommits)
+        commit.told.clear();
     m_connectedServer = MXFrameworkServerSetting();
     m_connectedServer.sslMode = MXFrameworkEffectiveSslMode(m_connectedServer);
     return true;
@@ -1040,13 +1090,24 @@ MXCommitOutcome CMXFrameworkSession::CommitWithOutcome()
     }
     // The transaction's id first: should the COMMIT go unanswered, the next connection
     // asks the server what became of it. Without an id the transaction wrote nothing.
-    const std::string xid = Run("SELECT txid_current_if_assigned()::text AS xid").Text(0, "xid");
+    // The server's timeline and WAL position with it, where the login may read them: a
+    // server that carries on from there is the one the commit went to.
+    const CMXPgResult before =
+        Run(m_bReadsWal ? "SELECT txid_current_if_assigned()::text AS xid, pg_current_wal_insert_lsn()::text AS lsn, "
+                          "substr(pg_walfile_name(pg_current_wal_insert_lsn()), 1, 8) AS timeline"
+                        : "SELECT txid_current_if_assigned()::text AS xid");
+    const std::string xid = before.Text(0, "xid");
     if (!m_pConn || !InTransaction()) {
         m_pendingVersions.clear();
         if (m_pConn)
             RunControl("ROLLBACK");
         return MXCommitOutcome::RolledBack;
     }
+    // What the transaction wrote is taken aside while the COMMIT waits: a connection given
+    // up meanwhile forgets what its entities saw, and a commit left unknown is asked about
+    // by the rows it wrote.
+    std::unordered_map<const CMXEntity*, SeenRow> pending = std::move(m_pendingVersions);
+    m_pendingVersions.clear();
     m_bCancelled = false;
     m_bTimedOut = false;
     ++m_nRoundTrips;
@@ -1062,21 +1123,34 @@ MXCommitOutcome CMXFrameworkSession::CommitWithOutcome()
         if (m_bCancelled)
             m_commitNote = "반영(COMMIT)을 기다리다 취소하였으나, 서버는 이미 편집 내용을 저장하였습니다. 복제 "
                            "서버(standby)에는 아직 반영되지 않았을 수 있습니다.";
-        for (auto& entry : m_pendingVersions) {
+        for (auto& entry : pending) {
             if (entry.second.version)
                 m_versions[entry.first] = std::move(entry.second);
             else
                 m_versions.erase(entry.first);
         }
-        m_pendingVersions.clear();
         return MXCommitOutcome::Committed;
     }
-    m_pendingVersions.clear();
     if (bSent && !bAnswered && !xid.empty() && (!m_pConn || PQstatus(m_pConn) != CONNECTION_OK)) {
-        m_unknownCommits.push_back({m_identity, m_identityLabel, xid, {}});
+        UnknownCommit commit;
+        commit.identity = m_identity;
+        commit.label = m_identityLabel;
+        commit.xid = xid;
+        commit.timeline = before.Text(0, "timeline");
+        commit.walPosition = before.Text(0, "lsn");
+        for (const auto& entry : pending)
+            if (entry.second.version)
+                commit.rows.push_back({entry.second.table, entry.second.ufid, *entry.second.version});
+        m_unknownCommits.push_back(std::move(commit));
+        // Without the server's own identifier, only the server reached the same way can
+        // tell: another route might lead to another server of the same name.
+        const std::string onlyThere =
+            m_bSystemIdentity ? std::string()
+                              : " 이 로그인은 서버의 시스템 식별자를 읽을 권한이 없어, 저장 여부는 데이터베이스 " +
+                                    m_identityLabel + "에 같은 서버 주소로 다시 접속했을 때만 확인할 수 있습니다.";
         RecordError("COMMIT", "서버가 반영(COMMIT)에 응답하지 않아 연결을 끊었습니다. 편집 내용이 서버에 "
                               "저장되었는지 알 수 없습니다: 다시 접속하면 저장 여부를 확인하여 알려 드립니다." +
-                                  (error.empty() ? std::string() : " (" + WithoutLineEnd(error) + ")"));
+                                  onlyThere + (error.empty() ? std::string() : " (" + WithoutLineEnd(error) + ")"));
         if (m_pConn)
             GiveUp();
         return MXCommitOutcome::Unknown;
@@ -1090,44 +1164,163 @@ MXCommitOutcome CMXFrameworkSession::CommitWithOutcome()
     return MXCommitOutcome::RolledBack;
 }
 
+namespace {
+
+// What a server can say of a commit left unknown.
+enum class CommitFate
+{
+    Stored,
+    NotStored,
+    // Still running there.
+    Pending,
+    // Too old for the server to remember.
+    Forgotten,
+    // The server is not (or cannot be shown to be) the one the commit went to.
+    Unconfirmed
+};
+
+struct CommitVerdict
+{
+    CommitFate fate = CommitFate::Unconfirmed;
+    // Why it cannot be confirmed here.
+    std::string why;
+};
+
+// Asks the server of the open connection about the commit; nullopt when the connection
+// was lost meanwhile. Its own state of the transaction (txid_status) counts only where
+// the server is shown to be the one the commit went to: it holds a row the commit wrote,
+// as the commit left it, or its timeline is the commit's and its WAL has gone past the
+// commit's position. A copy of the database that has reused the transaction's id (or not
+// reached it yet) fails both.
+std::optional<CommitVerdict> AskAbout(CMXFrameworkSession& session, const CMXFrameworkSession::UnknownCommit& commit)
+{
+    CommitVerdict verdict;
+    const CMXPgResult status = session.Run("SELECT txid_status($1::bigint)::text AS status", {commit.xid});
+    if (!session.Connection())
+        return std::nullopt;
+    if (!status) {
+        verdict.why = session.m_lastError.find("in the future") != std::string::npos
+                          ? "이 서버는 그 트랜잭션 번호에 아직 이르지 않았습니다(in the future)"
+                          : "서버가 트랜잭션 상태를 알려 주지 않았습니다 (" + session.m_lastError + ")";
+        return verdict;
+    }
+    const std::string state = status.Text(0, "status");
+    // nullopt: the commit's position is not known (the login could not read it).
+    std::optional<bool> walAgrees;
+    if (!commit.walPosition.empty()) {
+        const CMXPgResult wal = session.Run("SELECT pg_current_wal_insert_lsn() >= $1::pg_lsn AS reached, "
+                                            "substr(pg_walfile_name(pg_current_wal_insert_lsn()), 1, 8) AS timeline",
+                                            {commit.walPosition});
+        if (!session.Connection())
+            return std::nullopt;
+        const std::string timeline = wal.Text(0, "timeline");
+        walAgrees = wal && timeline == commit.timeline && wal.Text(0, "reached") == "t";
+        if (!wal)
+            verdict.why = "서버의 WAL 위치를 읽을 수 없습니다";
+        else if (timeline != commit.timeline)
+            verdict.why = "반영은 타임라인(timeline) " + commit.timeline + "에서 보냈으나 이 서버는 타임라인 " +
+                          timeline + "에 있습니다";
+        else if (!*walAgrees)
+            verdict.why = "이 서버의 WAL이 반영을 보낸 위치(" + commit.walPosition + ")에 이르지 않았습니다";
+    }
+    // nullopt: the commit wrote no row it could be known by.
+    std::optional<bool> rowsFound;
+    if (!commit.rows.empty()) {
+        rowsFound = false;
+        std::map<std::string, std::pair<std::vector<std::string>, std::vector<std::string>>> byTable;
+        for (const auto& row : commit.rows) {
+            byTable[row.table].first.push_back(row.ufid);
+            byTable[row.table].second.push_back(std::to_string(row.version));
+        }
+        for (const auto& [table, rows] : byTable) {
+            const auto found = session.FindClass(table);
+            const CMXPgResult count =
+                found ? session.Run("SELECT count(*) AS found FROM " + found->quoted +
+                                        " AS t JOIN unnest($1::text[], $2::text[]) AS v(ufid, version) ON t.ufid = "
+                                        "v.ufid AND t.xmin = v.version::xid",
+                                    {MXFrameworkTextArray(rows.first), MXFrameworkTextArray(rows.second)})
+                      : CMXPgResult();
+            if (!session.Connection())
+                return std::nullopt;
+            if (count.Integer(0, "found").value_or(0) > 0)
+                rowsFound = true;
+        }
+        if (!*rowsFound)
+            verdict.why +=
+                (verdict.why.empty() ? "" : ", ") + std::string("반영이 쓴 객체(UFID와 버전)가 이 서버에 없습니다");
+    }
+    // The server carries on from where the commit left it (without the position known, the
+    // identity alone stands for that).
+    const bool bSameLine = walAgrees.value_or(true);
+    if (state == "committed") {
+        const bool bHere = rowsFound == true || (walAgrees ? *walAgrees : !rowsFound.has_value());
+        verdict.fate = bHere ? CommitFate::Stored : CommitFate::Unconfirmed;
+    } else if (state == "aborted") {
+        // Rows of a transaction rolled back are never found as it left them.
+        verdict.fate = rowsFound != true && bSameLine ? CommitFate::NotStored : CommitFate::Unconfirmed;
+    } else if (state == "in progress") {
+        verdict.fate = bSameLine ? CommitFate::Pending : CommitFate::Unconfirmed;
+    } else {
+        verdict.fate = bSameLine ? CommitFate::Forgotten : CommitFate::Unconfirmed;
+    }
+    if (verdict.fate == CommitFate::Unconfirmed && verdict.why.empty())
+        verdict.why = "서버가 알려 준 상태(" + state + ")가 이 서버에서 보낸 반영의 것인지 확인할 수 없습니다";
+    return verdict;
+}
+
+} // namespace
+
 std::string CMXFrameworkSession::ResolveUnknownCommits()
 {
     std::string told;
+    // What is asked here is no failure of the operator's work.
+    const std::string keptError = m_lastError;
     for (std::size_t i = 0; m_pConn && i < m_unknownCommits.size();) {
-        UnknownCommit& commit = m_unknownCommits[i];
-        if (commit.identity != m_identity) {
+        if (m_unknownCommits[i].identity != m_identity) {
             ++i;
             continue;
         }
-        const CMXPgResult status = Run("SELECT txid_status($1::bigint)::text AS status", {commit.xid});
-        if (!status)
+        const std::optional<CommitVerdict> verdict = AskAbout(*this, m_unknownCommits[i]);
+        if (!verdict)
             break;
-        const std::string state = status.Text(0, "status");
-        std::string text = "지난번에 결과를 알 수 없었던 반영(COMMIT)은 데이터베이스 " + commit.label + "에 ";
-        std::optional<bool> stored;
-        if (state == "in progress") {
-            text += "아직 끝나지 않았습니다. 잠시 뒤에 다시 접속하여 확인하십시오.";
-        } else if (state == "committed") {
-            stored = true;
+        UnknownCommit& commit = m_unknownCommits[i];
+        std::string text = "지난번에 결과를 알 수 없었던 " + (commit.what.empty() ? "" : commit.what + "의 ") +
+                           "반영(COMMIT)은 데이터베이스 " + commit.label + "에 ";
+        switch (verdict->fate) {
+        case CommitFate::Stored:
             text += "저장되었습니다.";
-        } else if (state == "aborted") {
-            stored = false;
+            break;
+        case CommitFate::NotStored:
             text += "저장되지 않았습니다.";
-        } else {
+            break;
+        case CommitFate::Pending:
+            text += "아직 끝나지 않았습니다. 잠시 뒤에 다시 접속하여 확인하십시오.";
+            break;
+        case CommitFate::Forgotten:
             text += "저장되었는지 서버도 알 수 없습니다(오래된 트랜잭션). 편집한 객체를 데이터베이스에서 확인하십시오.";
+            break;
+        case CommitFate::Unconfirmed:
+            text += "저장되었는지 이 서버에서는 확인할 수 없습니다: " + verdict->why +
+                    ". 반영을 보낸 서버에 접속하면 다시 확인합니다. 그때까지 편집 내역은 그대로 남아 있습니다.";
+            break;
+        }
+        if (verdict->fate == CommitFate::Pending || verdict->fate == CommitFate::Unconfirmed) {
+            // Still open: told once on this connection.
+            if (commit.told != text)
+                told += (told.empty() ? "" : "\n") + text;
+            commit.told = text;
+            ++i;
+            continue;
         }
         told += (told.empty() ? "" : "\n") + text;
-        if (state == "in progress") {
-            ++i;
-            continue;
-        }
         const auto resolved = std::move(commit.fnResolved);
         m_unknownCommits.erase(m_unknownCommits.begin() + static_cast<std::ptrdiff_t>(i));
         // A transaction too old for the server to tell is let go as not stored: the
         // operator has been told to look, and the edits may be sent again.
         if (resolved)
-            resolved(stored.value_or(false));
+            resolved(verdict->fate == CommitFate::Stored);
     }
+    m_lastError = keptError;
     return told;
 }
 
@@ -1494,4 +1687,19 @@ void MXWipeText(std::string& text)
         bytes[i] = 0;
     text.clear();
     text.shrink_to_fit();
+}
+
+std::string MXFrameworkTextArray(const std::vector<std::string>& elements)
+{
+    std::string literal = "{";
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        literal += i > 0 ? ",\"" : "\"";
+        for (const char c : elements[i]) {
+            if (c == '"' || c == '\\')
+                literal += '\\';
+            literal += c;
+        }
+        literal += '"';
+    }
+    return literal + "}";
 }

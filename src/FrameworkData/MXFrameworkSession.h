@@ -232,6 +232,13 @@ public:
     // what the tests of batching count.
     std::size_t RoundTrips() const { return m_nRoundTrips; }
 
+    // A row a transaction wrote, with the version (xmin) it gave the row.
+    struct WrittenRow
+    {
+        std::string table;
+        std::string ufid;
+        std::uint32_t version = 0;
+    };
     // The commits whose outcome is unknown, until a connection to their database tells.
     struct UnknownCommit
     {
@@ -239,6 +246,18 @@ public:
         std::string identity;
         std::string label;
         std::string xid;
+        // The server's timeline and WAL insert position just before the COMMIT went out;
+        // empty when the login may not read them.
+        std::string timeline;
+        std::string walPosition;
+        // The rows the transaction wrote, as it left them: a server that holds one of them
+        // so has the commit.
+        std::vector<WrittenRow> rows;
+        // Whose commit it was, for the operator ("지도 'a.kvs'"); empty: not said.
+        std::string what;
+        // The line last told of it on the open connection: a commit still pending is told
+        // once, not at every send.
+        std::string told;
         // Told whether it was stored, once a connection has found out (the send that
         // made it lets its history go or keeps it).
         std::function<void(bool bStored)> fnResolved;
@@ -246,13 +265,21 @@ public:
     std::vector<UnknownCommit> m_unknownCommits;
     // On a connection to the database of unknown commits (by whatever route: the host's
     // name, its address or the local socket): asks the server whether they were stored;
-    // the text to tell the operator, empty when there is nothing to tell.
+    // the text to tell the operator, empty when there is nothing new to tell. A commit is
+    // settled only by the server it went to: one that holds a row the commit wrote, or
+    // whose timeline and WAL position carry on from where the commit left them. Another
+    // server of the same identity (a promoted standby, a restored copy that has reused the
+    // transaction's id) leaves it unknown, and says so.
     std::string ResolveUnknownCommits();
     // The identity of the database of the open connection, read at connect: the server's
     // system identifier and the database's name, so that every route to the same database
-    // is known as one. m_identityLabel names it for the operator.
+    // is known as one (without the right to read the identifier: the server reached, by
+    // host and port). m_identityLabel names it for the operator.
     std::string m_identity;
     std::string m_identityLabel;
+    bool m_bSystemIdentity = false;
+    // Whether the login may read the server's WAL position and timeline.
+    bool m_bReadsWal = false;
     // What the last commit that succeeded had to say besides (the server cancelled its
     // wait for a standby at the operator's Cancel: stored here, perhaps not yet there).
     std::string m_commitNote;
@@ -324,6 +351,9 @@ std::string MXFrameworkLogFolder();
 void MXAppendFrameworkLog(const std::string& fileName, const std::string& line);
 // Overwrites the text's bytes before it is released (the password).
 void MXWipeText(std::string& text);
+// A text array literal of the server ({"a","b"}): every element double-quoted, '"' and '\\'
+// escaped, for a list bound as one parameter.
+std::string MXFrameworkTextArray(const std::vector<std::string>& elements);
 // Whether a column of this server type (pg_type oid) has its text copied from one attribute
 // row to the next; others (times, large objects) are left to their defaults in the new row.
 bool MXFrameworkCopiesColumnType(unsigned int oid);

@@ -413,20 +413,9 @@ bool CMXSpatialDB::UpdatePolygon(int nType, const std::string& table, const CMXP
 
 namespace {
 
-// A text array literal of the server: every element double-quoted, '"' and '\\' escaped.
 std::string ArrayLiteral(const std::vector<std::string>& elements)
 {
-    std::string literal = "{";
-    for (std::size_t i = 0; i < elements.size(); ++i) {
-        literal += i > 0 ? ",\"" : "\"";
-        for (const char c : elements[i]) {
-            if (c == '"' || c == '\\')
-                literal += '\\';
-            literal += c;
-        }
-        literal += '"';
-    }
-    return literal + "}";
+    return MXFrameworkTextArray(elements);
 }
 
 // The geometry table, its column and the text of the entity's geometry as the single

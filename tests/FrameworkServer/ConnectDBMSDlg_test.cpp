@@ -98,6 +98,8 @@ TEST_F(ConnectDBMSDlgTest, StateTable)
     EXPECT_EQ(out.connected, 1);
     EXPECT_EQ(out.messages, (std::vector<std::string>{connected}));
     EXPECT_EQ(CMXSpatialDB::GetConnectedDatabaseName(), m_polygonDb);
+    // The failure of the attempt before is not this connection's.
+    EXPECT_EQ(CMXSpatialDB::LastError(), "");
 
     // Opening again shows the connected database; the same one again stays open.
     out = Press(0, m_polygonDb);

@@ -3,6 +3,7 @@
 #include "../Vector/EngineTestSupport.h"
 
 #include "Control/GridCtrl.h"
+#include "FrameworkData/MXFrameworkSession.h"
 #include "FrameworkData/ui/MXFWDFeatureInfoDlg.h"
 #include "Platform/Profile.h"
 #include "Platform/UserMessages.h"
@@ -12,6 +13,7 @@
 #include <QTableWidgetItem>
 #include <QTest>
 #include <csignal>
+#include <fstream>
 #include <optional>
 
 using namespace FrameworkServerTest;
@@ -206,6 +208,46 @@ TEST_F(FeatureInfoTool, AnotherSessionsChangeIsNeverRevertedUntold)
         EXPECT_NE(m_prompts.Shown()[0].text.find("건물경계 " + Ufid('A') + ": " + c.refusal), std::string::npos)
             << m_prompts.Shown()[0].text;
     }
+}
+
+TEST_F(FeatureInfoTool, AnUpdateThatWaitedForALockInVainIsRolledBackNotCommitted)
+{
+    // What the client sends to this database is written to the server's log, and its waits
+    // for a lock end within a second.
+    CAdminConnection admin(m_hpolygonDb);
+    ASSERT_EQ(admin.Query("ALTER DATABASE \"" + m_hpolygonDb + "\" SET log_statement = 'all'"),
+              std::vector<std::string>{});
+    MXProfile::WriteProfileInt("Framework", "LockTimeout", 1);
+    ASSERT_TRUE(Connect(m_hpolygonDb));
+    MXProfile::RemoveProfileValue("Framework", "LockTimeout");
+    const std::string pid = ClientBackend(m_hpolygonDb);
+    // Another operator holds the row of feature A.
+    CAdminConnection other(m_hpolygonDb);
+    other.Query("BEGIN");
+    ASSERT_EQ(other.Query("SELECT 1 FROM \"건물경계\" WHERE ufid = $1 FOR UPDATE", {Ufid('A')}),
+              std::vector<std::string>{"1"});
+    m_tool.OnPick(m_picked);
+    m_dialog.m_wndGrid->item(0, 1)->setText(QStringLiteral("mine"));
+    m_dialog.OnUpdate();
+    m_prompts.Clear();
+    m_tool.UpdateAttributes();
+    ASSERT_EQ(m_prompts.Shown().size(), 1u);
+    EXPECT_NE(m_prompts.Shown()[0].text.find("건물경계 " + Ufid('A') + ": 다른 사용자"), std::string::npos)
+        << m_prompts.Shown()[0].text;
+    EXPECT_NE(m_prompts.Shown()[0].text.find("lock timeout"), std::string::npos) << m_prompts.Shown()[0].text;
+    EXPECT_FALSE(CMXFrameworkSession::Instance().InTransaction());
+    other.Query("ROLLBACK");
+    EXPECT_EQ(admin.Value("SELECT name FROM \"건물경계\" WHERE ufid = $1", {Ufid('A')}), "one");
+    // The client's transaction ended with a ROLLBACK; no COMMIT went out.
+    std::ifstream log(std::string(KARTOVIA_FRAMEWORK_SERVER_DIR) + "/server.log");
+    std::vector<std::string> ended;
+    for (std::string line; std::getline(log, line);)
+        if (line.find("[" + pid + "]") != std::string::npos)
+            for (const std::string statement : {"statement: COMMIT", "statement: ROLLBACK"})
+                if (line.size() >= statement.size() &&
+                    line.compare(line.size() - statement.size(), statement.size(), statement) == 0)
+                    ended.push_back(statement);
+    EXPECT_EQ(ended, std::vector<std::string>{"statement: ROLLBACK"});
 }
 
 TEST_F(FeatureInfoTool, TheDialogsOwnSecondUpdateIsTakenAsItsOwn)

@@ -1,9 +1,11 @@
 #include "FrameworkServerTest.h"
+#include "LoopbackServers.h"
 
 #include "../Vector/EngineTestSupport.h"
 #include "Database/MXDBEngine.h"
 #include "Database/MXOdbcStore.h"
 #include "FrameworkData/MXFWDInsertFeatures.h"
+#include "FrameworkData/MXFrameworkSession.h"
 #include "Platform/Encoding.h"
 #include "Platform/Profile.h"
 #include "Vector/Data/MXLine.h"
@@ -15,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <thread>
 
 using namespace FrameworkServerTest;
 
@@ -184,6 +187,56 @@ TEST_F(InsertFeatures, CancelKeepsWhatWasWrittenAndTheCounter)
     EXPECT_EQ(report.nWritten, 2);
     EXPECT_EQ(m_admin->Value("SELECT soid FROM framework_info"), "102");
     EXPECT_EQ(m_admin->Value("SELECT count(*) FROM \"도로경계\""), "2");
+}
+
+TEST_F(InsertFeatures, ACommitLeftUnansweredIsToldAsUnconfirmedAndSettledLater)
+{
+    // The COMMIT waits at a gate the test holds while the path to the server goes deaf: the
+    // client gives the connection up not knowing what became of the rows.
+    ASSERT_EQ(m_admin->Query("CREATE FUNCTION wait_at_gate() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN PERFORM "
+                             "pg_advisory_xact_lock_shared(1); RETURN NULL; END$$"),
+              std::vector<std::string>{});
+    ASSERT_EQ(m_admin->Query("CREATE CONSTRAINT TRIGGER wait_at_gate AFTER INSERT ON \"점객체\" DEFERRABLE INITIALLY "
+                             "DEFERRED FOR EACH ROW EXECUTE FUNCTION wait_at_gate()"),
+              std::vector<std::string>{});
+    CAdminConnection gate(m_hpolygonDb);
+    ASSERT_EQ(gate.Value("SELECT pg_advisory_lock(1)"), "");
+    CDarkeningPath path;
+    MXSetFrameworkServerSetting({"127.0.0.1", path.Port(), "prefer", "127.0.0.1:" + path.Port()});
+    struct Restore
+    {
+        ~Restore() { MXSetFrameworkServerSetting({}); }
+    } restore;
+    ASSERT_TRUE(Connect(m_hpolygonDb)) << CMXSpatialDB::LastError();
+    const std::string pid = std::to_string(PQbackendPID(CMXFrameworkSession::Instance().Connection()));
+    MXFWDInsertReport report;
+    {
+        CWaitWindowScope window([&] {
+            if (m_admin->Value("SELECT wait_event FROM pg_stat_activity WHERE pid = " + pid) != "advisory")
+                return false;
+            path.GoDeaf();
+            return true;
+        });
+        report = m_insert.InsertDataSet(nullptr);
+        ASSERT_TRUE(window.Cancel().pressedAt.has_value());
+    }
+    // Said as what it is: not a refusal, an outcome that cannot be confirmed yet.
+    EXPECT_EQ(report.nWritten, 0);
+    ASSERT_EQ(report.failures.size(), 1u);
+    EXPECT_EQ(report.failures[0].rfind("DBMS에 저장되었는지 확인할 수 없습니다: ", 0), 0u) << report.failures[0];
+    EXPECT_EQ(report.failures[0].find("저장할 수 없습니다"), std::string::npos) << report.failures[0];
+    // The server stores it; the next connection by that route says so, naming the map.
+    EXPECT_EQ(gate.Value("SELECT pg_advisory_unlock(1)"), "t");
+    for (int i = 0; i < 200 && m_admin->Value("SELECT count(*) FROM pg_stat_activity WHERE pid = " + pid) != "0"; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    path.Hear();
+    m_prompts.Clear();
+    ASSERT_TRUE(Connect(m_hpolygonDb)) << CMXSpatialDB::LastError();
+    ASSERT_EQ(m_prompts.ShownTexts().size(), 1u);
+    EXPECT_NE(m_prompts.ShownTexts()[0].find("Insert Features(37608.kvs)의 반영(COMMIT)은"), std::string::npos)
+        << m_prompts.ShownTexts()[0];
+    EXPECT_NE(m_prompts.ShownTexts()[0].find("저장되었습니다"), std::string::npos) << m_prompts.ShownTexts()[0];
+    EXPECT_EQ(m_admin->Value("SELECT count(*) FROM \"도로경계\""), "4");
 }
 
 TEST_F(InsertFeatures, UnknownColumnOrClassIsReportedNotExecuted)

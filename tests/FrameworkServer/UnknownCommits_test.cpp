@@ -83,6 +83,7 @@ protected:
     std::string SendUnknown(CEditedMap& map, int nGate, const std::function<void()>& fnDecideBefore)
     {
         m_path.Hear();
+        m_prompts.Clear();
         EXPECT_TRUE(ConnectBy(true)) << CMXSpatialDB::LastError();
         const std::string pid = std::to_string(PQbackendPID(CMXFrameworkSession::Instance().Connection()));
         for (int i = 0; i < kPoints; ++i)
@@ -101,13 +102,16 @@ protected:
             return true;
         };
         CScriptedProgress progress(cancel);
-        m_prompts.Clear();
         EXPECT_FALSE(MXFWDApplyEditRecords(map.undo, {}, &progress));
         EXPECT_TRUE(bDecided);
         EXPECT_TRUE(cancel->pressedAt.has_value());
         EXPECT_LT(cancel->SincePress(), 3.0);
-        // (After what the server says of the window before, still at its gate then.)
+        // (After what the connect said of the window before, still at its gate then: told
+        // once, not again at the send.)
         EXPECT_EQ(m_prompts.ShownTexts().size(), fnDecideBefore ? 2u : 1u);
+        if (fnDecideBefore && !m_prompts.ShownTexts().empty())
+            EXPECT_NE(m_prompts.ShownTexts()[0].find("아직 끝나지 않았습니다"), std::string::npos)
+                << m_prompts.ShownTexts()[0];
         if (!m_prompts.ShownTexts().empty())
             EXPECT_NE(m_prompts.ShownTexts().back().find("반영되었는지 알 수 없습니다"), std::string::npos)
                 << m_prompts.ShownTexts().back();
@@ -186,6 +190,7 @@ TEST_F(UnknownCommits, EachHistoryIsStoredOnceWhicheverWindowOrRouteLearnsTheOut
         const auto fate = [&](std::size_t w) { return w > 0 || c.bFirstStored; };
         for (int w = 0; w < c.nWindows; ++w) {
             windows.push_back(std::make_unique<CEditedMap>());
+            windows.back()->data.m_pszFilePath = "/maps/w" + std::to_string(w + 1) + ".kvs";
             std::function<void()> fnDecideBefore;
             if (w > 0)
                 fnDecideBefore = [&, w] { Decide(w, pids[w - 1], fate(w - 1)); };
@@ -200,15 +205,25 @@ TEST_F(UnknownCommits, EachHistoryIsStoredOnceWhicheverWindowOrRouteLearnsTheOut
         ASSERT_TRUE(ConnectBy(c.bTcpFirst)) << CMXSpatialDB::LastError();
         ASSERT_EQ(m_prompts.ShownTexts().size(), 1u);
         std::string told = m_prompts.ShownTexts()[0];
-        EXPECT_NE(told.find("아직 끝나지 않았습니다"), std::string::npos) << told;
+        const std::string lastMap = "지도 'w" + std::to_string(last + 1) + ".kvs'의 반영(COMMIT)은";
+        EXPECT_NE(told.find(lastMap + " 데이터베이스 " + CMXFrameworkSession::Instance().m_identityLabel +
+                            "에 아직 끝나지 않았습니다"),
+                  std::string::npos)
+            << told;
         EXPECT_NE(told.find(m_system), std::string::npos) << told;
         if (c.nWindows > 1) {
-            EXPECT_NE(told.find(c.bFirstStored ? "저장되었습니다" : "저장되지 않았습니다"), std::string::npos) << told;
+            EXPECT_NE(told.find(std::string("지도 'w1.kvs'의 반영(COMMIT)은 데이터베이스 ") +
+                                CMXFrameworkSession::Instance().m_identityLabel + "에 " +
+                                (c.bFirstStored ? "저장되었습니다" : "저장되지 않았습니다")),
+                      std::string::npos)
+                << told;
             EXPECT_FALSE(MXFWDHasUnknownSend(windows[0]->undo));
         }
+        // The window's own send is refused, and the line of its pending commit, told at the
+        // connect, is not told again.
         m_prompts.Clear();
         EXPECT_FALSE(MXFWDApplyEditRecords(windows[last]->undo));
-        ASSERT_FALSE(m_prompts.Shown().empty());
+        ASSERT_EQ(m_prompts.Shown().size(), 1u) << m_prompts.ShownTexts()[0];
         EXPECT_NE(m_prompts.Shown().back().text.find("아직 알 수 없어"), std::string::npos)
             << m_prompts.Shown().back().text;
         EXPECT_NE(m_prompts.Shown().back().text.find(m_system), std::string::npos) << m_prompts.Shown().back().text;
@@ -235,6 +250,7 @@ TEST_F(UnknownCommits, EachHistoryIsStoredOnceWhicheverWindowOrRouteLearnsTheOut
         ASSERT_FALSE(m_prompts.ShownTexts().empty());
         told = m_prompts.ShownTexts()[0];
         EXPECT_NE(told.find(m_system), std::string::npos) << told;
+        EXPECT_NE(told.find(lastMap), std::string::npos) << told;
         EXPECT_NE(told.find(fate(last) ? "저장되었습니다" : "저장되지 않았습니다"), std::string::npos) << told;
         for (const auto& window : windows)
             EXPECT_FALSE(MXFWDHasUnknownSend(window->undo));
@@ -252,4 +268,47 @@ TEST_F(UnknownCommits, EachHistoryIsStoredOnceWhicheverWindowOrRouteLearnsTheOut
         EXPECT_EQ(m_admin->Value("SELECT count(*) FROM \"점객체\""), std::to_string(kPoints * c.nWindows));
         CMXSpatialDB().Shutdown();
     }
+}
+
+TEST_F(UnknownCommits, ALoginThatMayNotReadTheServerIdentityConnectsAndIsSettledOverItsOwnRouteOnly)
+{
+    // A hardened server: the operator's login may not execute pg_control_system().
+    ASSERT_EQ(m_admin->Query("REVOKE EXECUTE ON FUNCTION pg_control_system() FROM PUBLIC"), std::vector<std::string>{});
+    for (const bool bTcp : {false, true}) {
+        SCOPED_TRACE(bTcp ? "over TCP" : "over the socket");
+        m_prompts.Clear();
+        ASSERT_TRUE(ConnectBy(bTcp)) << CMXSpatialDB::LastError();
+        EXPECT_TRUE(m_prompts.Shown().empty()) << m_prompts.ShownTexts()[0];
+        EXPECT_EQ(CMXSpatialDB::LastError(), "");
+    }
+    // A send over TCP whose COMMIT goes unanswered: the operator is told that only the
+    // server reached that way can tell what became of it.
+    ASSERT_EQ(m_gate->Value("SELECT pg_advisory_lock(1)"), "");
+    CEditedMap map;
+    map.data.m_pszFilePath = "/maps/37612.kvs";
+    const std::string pid = SendUnknown(map, 1, {});
+    ASSERT_FALSE(m_prompts.ShownTexts().empty());
+    EXPECT_NE(m_prompts.ShownTexts().back().find("같은 서버 주소로 다시 접속했을 때만 확인할 수 있습니다"),
+              std::string::npos)
+        << m_prompts.ShownTexts().back();
+    Decide(1, pid, true);
+    // Over the socket the server is not known for the same: nothing is asked or settled.
+    m_prompts.Clear();
+    ASSERT_TRUE(ConnectBy(false)) << CMXSpatialDB::LastError();
+    EXPECT_TRUE(m_prompts.Shown().empty()) << m_prompts.ShownTexts()[0];
+    EXPECT_FALSE(MXFWDApplyEditRecords(map.undo));
+    EXPECT_TRUE(MXFWDHasUnknownSend(map.undo));
+    EXPECT_TRUE(map.undo.CanUndo());
+    // Over the route it went by, the server settles it: stored, the history let go.
+    m_path.Hear();
+    m_prompts.Clear();
+    ASSERT_TRUE(ConnectBy(true)) << CMXSpatialDB::LastError();
+    ASSERT_EQ(m_prompts.ShownTexts().size(), 1u);
+    EXPECT_NE(m_prompts.ShownTexts()[0].find("지도 '37612.kvs'의 반영(COMMIT)은 데이터베이스 '" + m_hpolygonDb +
+                                             "'(서버 127.0.0.1:" + m_path.Port() + ")에 저장되었습니다"),
+              std::string::npos)
+        << m_prompts.ShownTexts()[0];
+    EXPECT_FALSE(MXFWDHasUnknownSend(map.undo));
+    EXPECT_FALSE(map.undo.CanUndo());
+    EXPECT_EQ(Stored(map, 1), std::to_string(kPoints) + " rows " + std::to_string(kPoints) + " ufids true");
 }

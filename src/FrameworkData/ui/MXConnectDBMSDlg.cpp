@@ -312,14 +312,14 @@ void CMXConnectDBMSDlg::OnOK()
     UpdateData(true);
     if (m_nMode == 1) {
         if (m_strDatabase.empty()) {
-            MXMessageBox(MSG_NOTHING_TO_DISCONNECT);
+            MXMessageBox(MSG_NOTHING_TO_DISCONNECT, kCaption, MXPromptIcon::Warning);
         } else if (m_db.Shutdown()) {
             m_strDatabase.clear();
             CMXSpatialDB::SetConnectedDatabaseName(std::string());
             UpdateData(false);
-            MXMessageBox(MSG_DISCONNECTED);
+            MXMessageBox(MSG_DISCONNECTED, kCaption, MXPromptIcon::Information);
         } else {
-            MXMessageBox(MSG_DISCONNECT_FAILED);
+            MXMessageBox(MSG_DISCONNECT_FAILED, kCaption, MXPromptIcon::Warning);
         }
         m_nConnected = CMXSpatialDB::IsConnected() ? 1 : 0;
         accept();
@@ -328,12 +328,12 @@ void CMXConnectDBMSDlg::OnOK()
 
     if (!IsPortText(m_strPort)) {
         MXWipeText(m_strPassword);
-        MXMessageBox(MSG_BAD_PORT);
+        MXMessageBox(MSG_BAD_PORT, kCaption, MXPromptIcon::Warning);
         return;
     }
     if (m_strUserName.empty()) {
         MXWipeText(m_strPassword);
-        MXMessageBox(MSG_BAD_USER);
+        MXMessageBox(MSG_BAD_USER, kCaption, MXPromptIcon::Warning);
         return;
     }
     // A connection the server has ended counts as none: choosing its database again
@@ -347,7 +347,7 @@ void CMXConnectDBMSDlg::OnOK()
     if (!remembered.empty() && m_strDatabase == remembered && bSameServer) {
         MXWipeText(m_strPassword);
         m_nConnected = 1;
-        MXMessageBox(MSG_ALREADY);
+        MXMessageBox(MSG_ALREADY, kCaption, MXPromptIcon::Information);
         return;
     }
     if (!remembered.empty()) {
@@ -384,7 +384,7 @@ void CMXConnectDBMSDlg::OnOK()
         MXWipeText(keptPassword);
         CMXSpatialDB::SetConnectedDatabaseName(m_strDatabase);
         m_nConnected = 1;
-        MXMessageBox(MSG_CONNECTED);
+        MXMessageBox(MSG_CONNECTED, kCaption, MXPromptIcon::Information);
         accept();
         return;
     }
@@ -397,5 +397,5 @@ void CMXConnectDBMSDlg::OnOK()
         UpdateData(false);
     }
     m_nConnected = CMXSpatialDB::IsConnected() ? 1 : 0;
-    MXMessageBox(MSG_CONNECT_FAILED);
+    MXMessageBox(MSG_CONNECT_FAILED, kCaption, MXPromptIcon::Warning);
 }
