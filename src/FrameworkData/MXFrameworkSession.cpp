@@ -550,40 +550,83 @@ std::string MXFrameworkServerKey(const MXFrameworkServer& server)
     return server.host + ":" + server.port;
 }
 
-bool MXFrameworkGoesOverLocalSocket(const MXFrameworkServer& server)
+namespace {
+
+// The entries of one of libpq's comma-separated lists (hosts, addresses, ports).
+std::vector<std::string> ListEntries(const std::string& text)
 {
-    std::string host = server.host;
-    std::string hostaddr;
-    // Left empty, the host is libpq's: the environment's or a service's.
-    if (host.empty()) {
-        if (PQconninfoOption* defaults = PQconndefaults()) {
-            for (PQconninfoOption* option = defaults; option->keyword; ++option) {
-                if (std::strcmp(option->keyword, "host") == 0 && option->val)
-                    host = option->val;
-                else if (std::strcmp(option->keyword, "hostaddr") == 0 && option->val)
-                    hostaddr = option->val;
-            }
-            PQconninfoFree(defaults);
-        }
-    }
-    if (!hostaddr.empty())
-        return false;
-    // Every host of a list must be a socket.
+    std::vector<std::string> entries;
     std::size_t start = 0;
     for (;;) {
-        const std::size_t comma = host.find(',', start);
-        if (!IsSocketHost(host.substr(start, comma == std::string::npos ? std::string::npos : comma - start)))
-            return false;
+        const std::size_t comma = text.find(',', start);
+        entries.push_back(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
         if (comma == std::string::npos)
-            return true;
+            return entries;
         start = comma + 1;
     }
 }
 
+// What libpq takes for what a connection leaves out: the environment's PGHOST, PGHOSTADDR
+// and PGPORT, or a service's (PGSERVICE) values before them.
+struct LibpqDefaults
+{
+    std::string host;
+    std::string hostaddr;
+    std::string port;
+};
+
+LibpqDefaults ReadLibpqDefaults()
+{
+    LibpqDefaults defaults;
+    if (PQconninfoOption* options = PQconndefaults()) {
+        for (PQconninfoOption* option = options; option->keyword; ++option) {
+            if (!option->val)
+                continue;
+            if (std::strcmp(option->keyword, "host") == 0)
+                defaults.host = option->val;
+            else if (std::strcmp(option->keyword, "hostaddr") == 0)
+                defaults.hostaddr = option->val;
+            else if (std::strcmp(option->keyword, "port") == 0)
+                defaults.port = option->val;
+        }
+        PQconninfoFree(options);
+    }
+    return defaults;
+}
+
+bool AllSocketHosts(const std::string& hosts)
+{
+    const std::vector<std::string> entries = ListEntries(hosts);
+    return std::all_of(entries.begin(), entries.end(), IsSocketHost);
+}
+
+} // namespace
+
+std::string MXFrameworkAddressFromEnvironment(const MXFrameworkServer& server)
+{
+    const LibpqDefaults defaults = ReadLibpqDefaults();
+    // Hosts on the network are given their addresses by the program (see
+    // MXConnectFramework); a connection to sockets alone cannot be kept from the address.
+    if (defaults.hostaddr.empty() || !AllSocketHosts(server.host.empty() ? defaults.host : server.host))
+        return std::string();
+    return defaults.hostaddr;
+}
+
+bool MXFrameworkGoesOverLocalSocket(const MXFrameworkServer& server)
+{
+    // Left empty, the host is libpq's: the environment's or a service's.
+    return AllSocketHosts(server.host.empty() ? ReadLibpqDefaults().host : server.host) &&
+           MXFrameworkAddressFromEnvironment(server).empty();
+}
+
 std::string MXFrameworkEffectiveSslMode(const MXFrameworkServer& server)
 {
-    if (!MXFrameworkSslModeAllowsClearText(server.sslMode) || MXFrameworkGoesOverLocalSocket(server) ||
-        (!MXFrameworkServerKey(server).empty() && server.clearTextHost == MXFrameworkServerKey(server)))
+    if (!MXFrameworkSslModeAllowsClearText(server.sslMode) || MXFrameworkGoesOverLocalSocket(server))
+        return server.sslMode;
+    // The server it was chosen for, reached as typed: an address from the environment
+    // would take the password somewhere else.
+    if (!MXFrameworkServerKey(server).empty() && server.clearTextHost == MXFrameworkServerKey(server) &&
+        MXFrameworkAddressFromEnvironment(server).empty())
         return server.sslMode;
     return "require";
 }
@@ -650,33 +693,13 @@ std::vector<std::string> SystemLookup(const std::string& host)
     return addresses;
 }
 
-// Whether the host entry is a name to look up: not a socket, not an address, no list.
+// Whether the host entry is a name to look up: not a socket, not an address.
 bool IsHostName(const std::string& host)
 {
-    if (IsSocketHost(host) || host.find(',') != std::string::npos)
+    if (IsSocketHost(host))
         return false;
     in6_addr address{};
     return ::inet_pton(AF_INET, host.c_str(), &address) != 1 && ::inet_pton(AF_INET6, host.c_str(), &address) != 1;
-}
-
-// The host the connection goes to: the one set, else libpq's (the environment's); and
-// whether libpq is given an address for it already.
-std::string EffectiveHost(const MXFrameworkServer& server, bool& bHasAddress)
-{
-    bHasAddress = false;
-    if (!server.host.empty())
-        return server.host;
-    std::string host;
-    if (PQconninfoOption* defaults = PQconndefaults()) {
-        for (PQconninfoOption* option = defaults; option->keyword; ++option) {
-            if (std::strcmp(option->keyword, "host") == 0 && option->val)
-                host = option->val;
-            else if (std::strcmp(option->keyword, "hostaddr") == 0 && option->val && *option->val)
-                bHasAddress = true;
-        }
-        PQconninfoFree(defaults);
-    }
-    return host;
 }
 
 // A lookup on a thread of its own; what it finds is kept here, shared with the thread,
@@ -688,12 +711,122 @@ struct Lookup
     std::vector<std::string> addresses;
 };
 
+// Where a connection goes: its hosts, each entry with the address it is reached at (empty
+// for a socket) and its port, as libpq is given them. Names are looked up here, never by
+// libpq inside its connect call, which would hold the program for the resolver's whole
+// time.
+struct Route
+{
+    // Lists for libpq; empty: left to libpq (the settings' own values are passed).
+    std::string hosts;
+    std::string addresses;
+    std::string ports;
+};
+
 } // namespace
 
 void MXSetFrameworkResolver(MXFrameworkResolver resolver)
 {
     Resolver() = std::move(resolver);
 }
+
+namespace {
+
+// The route to the set server: the host list (the settings', else libpq's), every name in
+// it looked up on a thread of its own while the connect limit and the operator's Cancel
+// are watched. A name found nowhere is passed over, as libpq passes over a host it cannot
+// reach; nullopt with the reason when no entry is left, at the limit or at Cancel.
+std::optional<Route> RouteTo(const MXFrameworkServer& server, CWaitWatch& watch, const std::function<bool()>& overLimit,
+                             std::string& error, int nConnectSeconds)
+{
+    Route route;
+    route.hosts = server.host;
+    route.ports = server.port;
+    const LibpqDefaults defaults = ReadLibpqDefaults();
+    const std::string hosts = server.host.empty() ? defaults.host : server.host;
+    // The environment's addresses go with the environment's hosts only.
+    const std::vector<std::string> given =
+        server.host.empty() && !defaults.hostaddr.empty() ? ListEntries(defaults.hostaddr) : std::vector<std::string>();
+    const std::vector<std::string> entries = ListEntries(hosts);
+    if (!given.empty() && given.size() != entries.size())
+        return route;
+    if (AllSocketHosts(hosts))
+        return route;
+    std::map<std::string, std::shared_ptr<Lookup>> lookups;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (!IsHostName(entries[i]) || (!given.empty() && !given[i].empty()) || lookups.count(entries[i]))
+            continue;
+        auto lookup = std::make_shared<Lookup>();
+        MXFrameworkResolver resolve = Resolver() ? Resolver() : MXFrameworkResolver(SystemLookup);
+        std::thread([lookup, resolve, host = entries[i]] {
+            std::vector<std::string> addresses = resolve(host);
+            const std::lock_guard<std::mutex> lock(lookup->mutex);
+            lookup->addresses = std::move(addresses);
+            lookup->bDone = true;
+        }).detach();
+        lookups.emplace(entries[i], std::move(lookup));
+    }
+    for (const auto& [host, lookup] : lookups) {
+        for (;;) {
+            {
+                const std::lock_guard<std::mutex> lock(lookup->mutex);
+                if (lookup->bDone)
+                    break;
+            }
+            if (overLimit()) {
+                error = "호스트 이름 '" + host + "'을(를) " + std::to_string(nConnectSeconds) +
+                        "초 안에 찾지 못하였습니다 (timeout expired)";
+                return std::nullopt;
+            }
+            if (watch.CancelPressed(nullptr)) {
+                error = kConnectCancelled;
+                return std::nullopt;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    // A list of ports as long as the host list goes with it, entry by entry.
+    const std::vector<std::string> ports = ListEntries(server.port.empty() ? defaults.port : server.port);
+    const bool bPortPerHost = entries.size() > 1 && ports.size() == entries.size();
+    std::string hostList, addressList, portList;
+    std::vector<std::string> notFound;
+    std::size_t nAdded = 0;
+    const auto append = [&](const std::string& host, const std::string& address, std::size_t i) {
+        const char* comma = nAdded > 0 ? "," : "";
+        hostList += comma + host;
+        addressList += comma + address;
+        if (bPortPerHost)
+            portList += comma + ports[i];
+        ++nAdded;
+    };
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const std::string& host = entries[i];
+        if (!given.empty() && !given[i].empty()) {
+            append(host, given[i], i);
+        } else if (IsSocketHost(host)) {
+            append(host, std::string(), i);
+        } else if (!IsHostName(host)) {
+            append(host, host, i);
+        } else {
+            const Lookup& lookup = *lookups.at(host);
+            if (lookup.addresses.empty() && std::find(notFound.begin(), notFound.end(), host) == notFound.end())
+                notFound.push_back(host);
+            for (const std::string& address : lookup.addresses)
+                append(host, address, i);
+        }
+    }
+    if (nAdded == 0) {
+        error = "호스트 이름 '" + notFound.front() + "'을(를) 찾을 수 없습니다 (could not translate host name)";
+        return std::nullopt;
+    }
+    route.hosts = hostList;
+    route.addresses = addressList;
+    if (bPortPerHost)
+        route.ports = portList;
+    return route;
+}
+
+} // namespace
 
 PGconn* MXConnectFramework(const std::string& database, const std::string& user, const std::string& password,
                            std::string& error, IMXOperationProgress* pProgress)
@@ -709,50 +842,13 @@ PGconn* MXConnectFramework(const std::string& database, const std::string& user,
     };
     const std::string timedOut =
         "서버가 " + std::to_string(limits.nConnectSeconds) + "초 안에 접속에 응답하지 않았습니다 (timeout expired)";
-    constexpr char kCancelled[] = "데이터베이스 서버 접속을 취소하였습니다.";
-    // A host name is looked up away from the window's thread (libpq would look it up
-    // inside the connect call, holding the program for the resolver's whole time): the
-    // connection then goes to the addresses found, the name still being what the
-    // server's certificate is checked against.
-    bool bHasAddress = false;
-    const std::string host = EffectiveHost(server, bHasAddress);
-    std::string hostList;
-    std::string addressList;
-    if (!bHasAddress && IsHostName(host)) {
-        auto lookup = std::make_shared<Lookup>();
-        MXFrameworkResolver resolve = Resolver() ? Resolver() : MXFrameworkResolver(SystemLookup);
-        std::thread([lookup, resolve, host] {
-            std::vector<std::string> addresses = resolve(host);
-            const std::lock_guard<std::mutex> lock(lookup->mutex);
-            lookup->addresses = std::move(addresses);
-            lookup->bDone = true;
-        }).detach();
-        for (;;) {
-            {
-                const std::lock_guard<std::mutex> lock(lookup->mutex);
-                if (lookup->bDone)
-                    break;
-            }
-            if (overLimit()) {
-                error = "호스트 이름 '" + host + "'을(를) " + std::to_string(limits.nConnectSeconds) +
-                        "초 안에 찾지 못하였습니다 (timeout expired)";
-                return nullptr;
-            }
-            if (watch.CancelPressed(nullptr)) {
-                error = kCancelled;
-                return nullptr;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        if (lookup->addresses.empty()) {
-            error = "호스트 이름 '" + host + "'을(를) 찾을 수 없습니다 (could not translate host name)";
-            return nullptr;
-        }
-        for (const std::string& address : lookup->addresses) {
-            hostList += (hostList.empty() ? "" : ",") + host;
-            addressList += (addressList.empty() ? "" : ",") + address;
-        }
-    }
+    // Every name of the host list is looked up away from the window's thread (libpq would
+    // look it up inside the connect call, holding the program for the resolver's whole
+    // time): the connection then goes to the addresses found, each name still being what
+    // the server's certificate is checked against.
+    std::optional<Route> route = RouteTo(server, watch, overLimit, error, limits.nConnectSeconds);
+    if (!route)
+        return nullptr;
     // A host that accepts and never answers, or one that goes away, must not hold the
     // program: the connection has a time limit, TCP keepalives and a limit on unanswered
     // data; every statement and every wait for a lock has its own limit on the server.
@@ -782,18 +878,13 @@ PGconn* MXConnectFramework(const std::string& database, const std::string& user,
                                     "3",
                                     "60000",
                                     options.c_str()};
-    if (!addressList.empty()) {
-        keywords.push_back("host");
-        values.push_back(hostList.c_str());
-        keywords.push_back("hostaddr");
-        values.push_back(addressList.c_str());
-    } else if (!server.host.empty()) {
-        keywords.push_back("host");
-        values.push_back(server.host.c_str());
-    }
-    if (!server.port.empty()) {
-        keywords.push_back("port");
-        values.push_back(server.port.c_str());
+    for (const auto& [keyword, value] : {std::pair<const char*, const std::string*>{"host", &route->hosts},
+                                         {"hostaddr", &route->addresses},
+                                         {"port", &route->ports}}) {
+        if (value->empty())
+            continue;
+        keywords.push_back(keyword);
+        values.push_back(value->c_str());
     }
     keywords.push_back(nullptr);
     values.push_back(nullptr);
@@ -820,7 +911,7 @@ PGconn* MXConnectFramework(const std::string& database, const std::string& user,
         if (overLimit())
             return fail(timedOut);
         if (watch.CancelPressed(nullptr))
-            return fail(kCancelled);
+            return fail(kConnectCancelled);
     }
     // From here on what is sent goes out while the waits watch the socket: a full
     // network buffer never blocks the program.

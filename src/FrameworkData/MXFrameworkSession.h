@@ -90,6 +90,11 @@ std::string MXFrameworkServerKey(const MXFrameworkServer& server);
 // Whether connections to the server go over the local Unix socket (no network): its
 // host, or libpq's (PGHOST, a service), is empty or a socket folder.
 bool MXFrameworkGoesOverLocalSocket(const MXFrameworkServer& server);
+// The address libpq would take from the environment or a service file (PGHOSTADDR, a
+// service's hostaddr) for a server whose hosts are all sockets: the connection then goes
+// over TCP to that address, and no weaker TLS mode holds for it. Empty when none applies
+// (the program gives hosts on the network their addresses itself).
+std::string MXFrameworkAddressFromEnvironment(const MXFrameworkServer& server);
 // The TLS mode a connection to the server is made with: the chosen one, except that a
 // mode weaker than require becomes require for a network host it was not chosen for.
 std::string MXFrameworkEffectiveSslMode(const MXFrameworkServer& server);
@@ -118,9 +123,10 @@ void MXSetFrameworkResolver(MXFrameworkResolver resolver);
 // memory only, client encoding UTF8, application name "Kartovia 2.2", the TLS mode and
 // time limits of the settings). The connection is made without blocking: it ends at the
 // connect limit, and at the Cancel of the progress window (when given) or of the wait
-// window that a connection slow to come shows. A host given by name is looked up first,
-// just as watched, and the connection goes to the addresses found while the certificate
-// is still checked against the name. The connection is in non-blocking mode:
+// window that a connection slow to come shows. Every host of the list given by name is
+// looked up first, just as watched (never inside libpq's connect call), and the connection
+// goes to the addresses found while the certificate is still checked against the name.
+// The connection is in non-blocking mode:
 // what is sent goes out while MXAwaitFrameworkResult waits. Null with the server's
 // reason in error when it fails.
 pg_conn* MXConnectFramework(const std::string& database, const std::string& user, const std::string& password,

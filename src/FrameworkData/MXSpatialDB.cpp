@@ -81,11 +81,16 @@ bool CMXSpatialDB::Restart(std::string database)
         std::string text = session.m_lastError;
         // The password is never sent in clear to a network host by default: say what
         // the operator may choose instead.
-        if (text.find("does not support SSL") != std::string::npos)
+        const std::string redirect = MXFrameworkAddressFromEnvironment(MXFrameworkServerSetting());
+        if (text.find("does not support SSL") != std::string::npos && !redirect.empty())
+            text += "\n서버가 암호화(TLS)를 지원하지 않아 접속하지 않았습니다. 환경 변수 PGHOSTADDR(또는 서비스 "
+                    "파일의 hostaddr)가 접속을 소켓 대신 TCP 주소 " +
+                    redirect + "(으)로 보내므로, 그곳으로는 암호화 없이 비밀번호를 보내지 않습니다.";
+        else if (text.find("does not support SSL") != std::string::npos)
             text += "\n서버가 암호화(TLS)를 지원하지 않아 접속하지 않았습니다. 암호화되지 않은 연결에서는 "
                     "비밀번호가 평문으로 전송될 수 있습니다. 그래도 이 서버에 접속하려면 접속 대화상자의 SSL "
                     "Mode에서 prefer를 고르십시오.";
-        MXMessageBox(text);
+        MXMessageBox(text, "Warning!!", MXPromptIcon::Warning);
         return false;
     }
     session.m_bHPolygonStore = BoundaryIsHPolygon();

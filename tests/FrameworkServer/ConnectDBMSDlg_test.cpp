@@ -61,6 +61,9 @@ protected:
         dialog.findChild<QLineEdit*>("1004")->setText(QString::fromStdString(password));
         m_prompts.Clear();
         dialog.OnOK();
+        // Every message, a failure as much as a success, has its caption.
+        for (const auto& shown : m_prompts.Shown())
+            EXPECT_FALSE(shown.caption.empty()) << shown.text;
         m_comboAfter = dialog.findChild<QComboBox*>("1570")->currentText().toStdString();
         return {dialog.result() == QDialog::Accepted, dialog.IsConnected(), m_prompts.ShownTexts()};
     }
@@ -372,4 +375,40 @@ TEST_F(ConnectDBMSDlgTest, AWeakerTlsChoiceHoldsOnlyForTheServerItWasChosenFor)
     }
     MXSetFrameworkServerSetting({});
     UseTestServer();
+}
+
+TEST_F(ConnectDBMSDlgTest, AnAddressFromTheEnvironmentKeepsTlsForASocketFolderTyped)
+{
+    // libpq would take the address of PGHOSTADDR for the socket folder typed: the
+    // connection goes over TCP there, so prefer cannot be chosen for it.
+    const std::string password = "Secret-Pw-4711";
+    const std::string socket = "/tmp/kartovia-no-server-here";
+    CClearTextAsker fake;
+    ::setenv("PGHOSTADDR", "127.0.0.1", 1);
+    struct Unset
+    {
+        ~Unset() { ::unsetenv("PGHOSTADDR"); }
+    } unset;
+    CMXConnectDBMSDlg dialog;
+    dialog.OnInitDialog();
+    dialog.findChild<QLineEdit*>("1571")->setText(QString::fromStdString(socket));
+    dialog.findChild<QLineEdit*>("1572")->setText(QString::fromStdString(fake.Port()));
+    auto* mode = dialog.findChild<QComboBox*>("1573");
+    mode->setCurrentText("prefer");
+    EXPECT_EQ(mode->currentText().toStdString(), "require");
+    const std::string meaning = dialog.findChild<QLabel*>("1574")->text().toStdString();
+    EXPECT_NE(meaning.find("PGHOSTADDR"), std::string::npos) << meaning;
+    EXPECT_NE(meaning.find("127.0.0.1"), std::string::npos) << meaning;
+    dialog.findChild<QComboBox*>("1570")->setEditText("fw");
+    dialog.findChild<QLineEdit*>("1003")->setText("someone");
+    dialog.findChild<QLineEdit*>("1004")->setText(QString::fromStdString(password));
+    m_prompts.Clear();
+    dialog.OnOK();
+    const std::string received = fake.Received();
+    EXPECT_EQ(received.find(password), std::string::npos) << received.size();
+    EXPECT_FALSE(fake.AskedForPassword());
+    const MXFrameworkServer kept = MXFrameworkServerSetting();
+    EXPECT_EQ(kept.clearTextHost, "");
+    EXPECT_EQ(MXFrameworkEffectiveSslMode(kept), "require");
+    MXSetFrameworkServerSetting({});
 }

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <mutex>
 #include <netinet/in.h>
@@ -289,6 +290,61 @@ TEST_F(FrameworkTimeouts, AServerAskingForThePasswordInClearGetsNothingWithoutTl
     EXPECT_TRUE(Connect(m_hpolygonDb)) << CMXSpatialDB::LastError();
 }
 
+TEST_F(FrameworkTimeouts, AnAddressFromTheEnvironmentGetsNoPasswordInClearForASocketTyped)
+{
+    const std::string password = "Secret-Pw-4711";
+    const std::filesystem::path services =
+        std::filesystem::temp_directory_path() / ("kartovia_services_" + std::to_string(::getpid()) + ".conf");
+    std::ofstream(services) << "[elsewhere]\nhostaddr=127.0.0.1\n";
+    struct Unset
+    {
+        std::filesystem::path services;
+        ~Unset()
+        {
+            for (const char* variable : {"PGHOSTADDR", "PGSERVICE", "PGSERVICEFILE"})
+                ::unsetenv(variable);
+            std::filesystem::remove(services);
+        }
+    } unset{services};
+    ::setenv("PGSERVICEFILE", services.c_str(), 1);
+    // A socket folder typed, prefer chosen for it (over a socket no password crosses the
+    // network), and libpq's environment turning the connection into TCP to 127.0.0.1.
+    const struct
+    {
+        const char* variable;
+        const char* value;
+    } cases[] = {
+        {"PGHOSTADDR", "127.0.0.1"},
+        {"PGSERVICE", "elsewhere"},
+    };
+    const std::string socket = "/tmp/kartovia-no-server-here";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.variable);
+        CClearTextAsker fake;
+        ::setenv(c.variable, c.value, 1);
+        const MXFrameworkServer server{socket, fake.Port(), "prefer", socket + ":" + fake.Port()};
+        MXSetFrameworkServerSetting(server);
+        EXPECT_FALSE(MXFrameworkGoesOverLocalSocket(server));
+        EXPECT_EQ(MXFrameworkEffectiveSslMode(server), "require");
+        m_prompts.Clear();
+        CMXSpatialDB db;
+        EXPECT_FALSE(db.Login("someone", password) && db.Restart("fw"));
+        const std::string received = fake.Received();
+        EXPECT_EQ(received.find(password), std::string::npos) << received.size();
+        EXPECT_FALSE(fake.AskedForPassword());
+        ASSERT_EQ(m_prompts.Shown().size(), 1u);
+        EXPECT_NE(m_prompts.Shown()[0].text.find("PGHOSTADDR"), std::string::npos) << m_prompts.Shown()[0].text;
+        ::unsetenv(c.variable);
+    }
+    // Without them the same choice goes over the socket, as chosen.
+    const std::string folder = KARTOVIA_FRAMEWORK_SERVER_DIR;
+    const MXFrameworkServer local{folder, "5432", "prefer", folder + ":5432"};
+    MXSetFrameworkServerSetting(local);
+    EXPECT_TRUE(MXFrameworkGoesOverLocalSocket(local));
+    EXPECT_EQ(MXFrameworkEffectiveSslMode(local), "prefer");
+    EXPECT_TRUE(Connect(m_hpolygonDb)) << CMXSpatialDB::LastError();
+}
+
 TEST_F(FrameworkTimeouts, APathThatGoesDarkEndsWithinTheBoundAndWritesNothing)
 {
     CDarkeningPath path;
@@ -497,52 +553,71 @@ TEST_F(FrameworkTimeouts, ANameWhoseLookupStallsEndsAtCancelAndTheAddressFoundKe
         gate->opened.wait(lock, [&] { return gate->bOpen; });
         return host == "framework.test" ? std::vector<std::string>{"127.0.0.1"} : std::vector<std::string>{};
     });
-    const auto open = [gate] {
+    const auto open = [gate](bool bOpen) {
         {
             const std::lock_guard<std::mutex> lock(gate->mutex);
-            gate->bOpen = true;
+            gate->bOpen = bOpen;
         }
         gate->opened.notify_all();
     };
     struct Restore
     {
-        std::function<void()> fnOpen;
+        std::function<void(bool)> fnOpen;
         ~Restore()
         {
-            fnOpen();
+            fnOpen(true);
             MXSetFrameworkResolver({});
         }
     } restore{open};
     CDarkeningPath path;
-    MXSetFrameworkServerSetting({"framework.test", path.Port(), "prefer", "framework.test:" + path.Port()});
+    // A name alone, and a list that holds a name: no name is looked up inside the connect
+    // call, whose resolver would hold the program.
+    const struct
     {
-        // The lookup stalls: the wait window shows, is looked at again and again (the
-        // window's thread is not held), and its Cancel ends the connect at once.
-        int nLooks = 0;
-        CWaitWindowScope window([&] { return ++nLooks >= 5; });
-        m_prompts.Clear();
-        EXPECT_FALSE(Connect(m_hpolygonDb));
-        ASSERT_TRUE(window.Cancel().pressedAt.has_value());
-        EXPECT_LT(window.Cancel().SincePress(), 3.0);
-        EXPECT_EQ(window.Cancel().nAsked, 5);
-        EXPECT_EQ(gate->nAsked, 1);
-        ASSERT_EQ(m_prompts.Shown().size(), 1u);
-        EXPECT_NE(m_prompts.Shown()[0].text.find("취소"), std::string::npos) << m_prompts.Shown()[0].text;
+        const char* hosts;
+        // The connection made once the resolver answers: the host and address it went to.
+        const char* host;
+    } cases[] = {
+        {"framework.test", "framework.test"},
+        {"framework.test,127.0.0.1", "framework.test"},
+        {"nowhere.test,127.0.0.1", "127.0.0.1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.hosts);
+        open(false);
+        gate->nAsked = 0;
+        MXSetFrameworkServerSetting({c.hosts, path.Port(), "prefer", std::string(c.hosts) + ":" + path.Port()});
+        {
+            // The lookup stalls: the wait window shows, is looked at again and again (the
+            // window's thread is not held), and its Cancel ends the connect at once.
+            int nLooks = 0;
+            CWaitWindowScope window([&] { return ++nLooks >= 5; });
+            m_prompts.Clear();
+            EXPECT_FALSE(Connect(m_hpolygonDb));
+            ASSERT_TRUE(window.Cancel().pressedAt.has_value());
+            EXPECT_LT(window.Cancel().SincePress(), 3.0);
+            EXPECT_EQ(window.Cancel().nAsked, 5);
+            EXPECT_EQ(gate->nAsked, 1);
+            ASSERT_EQ(m_prompts.Shown().size(), 1u);
+            EXPECT_NE(m_prompts.Shown()[0].text.find("취소"), std::string::npos) << m_prompts.Shown()[0].text;
+        }
+        // Answered, the connection goes to the address found and keeps the name typed (the
+        // one a certificate is checked against); a name found nowhere is passed over.
+        open(true);
+        ASSERT_TRUE(Connect(m_hpolygonDb)) << CMXSpatialDB::LastError();
+        EXPECT_STREQ(PQhost(CMXFrameworkSession::Instance().Connection()), c.host);
+        EXPECT_STREQ(PQhostaddr(CMXFrameworkSession::Instance().Connection()), "127.0.0.1");
+        CMXSpatialDB().Shutdown();
     }
-    // Answered, the connection goes to the address found and keeps the name typed (the
-    // one a certificate is checked against).
-    open();
-    ASSERT_TRUE(Connect(m_hpolygonDb)) << CMXSpatialDB::LastError();
-    EXPECT_STREQ(PQhost(CMXFrameworkSession::Instance().Connection()), "framework.test");
-    EXPECT_STREQ(PQhostaddr(CMXFrameworkSession::Instance().Connection()), "127.0.0.1");
     // A name nobody knows is said as such.
     MXSetFrameworkServerSetting({"nowhere.test", path.Port()});
     m_prompts.Clear();
+    gate->nAsked = 0;
     EXPECT_FALSE(Connect(m_hpolygonDb));
     ASSERT_EQ(m_prompts.Shown().size(), 1u);
     EXPECT_NE(m_prompts.Shown()[0].text.find("'nowhere.test'을(를) 찾을 수 없습니다"), std::string::npos)
         << m_prompts.Shown()[0].text;
-    EXPECT_EQ(gate->nAsked, 3);
+    EXPECT_EQ(gate->nAsked, 1);
 }
 
 TEST_F(FrameworkTimeouts, ChecksAtConnectEndAtTheConnectLimitAndSaySo)

@@ -226,6 +226,17 @@ void CMXConnectDBMSDlg::FallBackToRequire(const char* why)
     m_pSslMeaning->setText(SslModeMeaning("require") + "\n" + QString::fromUtf8(why));
 }
 
+bool CMXConnectDBMSDlg::RefusedForEnvironment(const MXFrameworkServer& typed)
+{
+    const std::string address = MXFrameworkAddressFromEnvironment(typed);
+    if (address.empty())
+        return false;
+    FallBackToRequire(("환경 변수 PGHOSTADDR(또는 서비스 파일의 hostaddr)가 접속을 소켓 대신 TCP 주소 " + address +
+                       "(으)로 보내므로 암호화 없는 접속은 고를 수 없습니다. require를 씁니다.")
+                          .c_str());
+    return true;
+}
+
 void CMXConnectDBMSDlg::OnSslModeChosen(const QString& mode)
 {
     if (m_bLoading)
@@ -238,6 +249,8 @@ void CMXConnectDBMSDlg::OnSslModeChosen(const QString& mode)
     }
     const MXFrameworkServer typed = TypedServer();
     m_weakFor = MXFrameworkServerKey(typed);
+    if (RefusedForEnvironment(typed))
+        return;
     // Over the local socket no password crosses the network: any mode will do.
     if (!m_weakFor.empty() || MXFrameworkGoesOverLocalSocket(typed))
         return;
@@ -250,7 +263,7 @@ void CMXConnectDBMSDlg::OnServerEdited()
     if (m_bLoading || !MXFrameworkSslModeAllowsClearText(m_pSslMode->currentText().toStdString()))
         return;
     const MXFrameworkServer typed = TypedServer();
-    if (MXFrameworkGoesOverLocalSocket(typed))
+    if (RefusedForEnvironment(typed) || MXFrameworkGoesOverLocalSocket(typed))
         return;
     const std::string key = MXFrameworkServerKey(typed);
     if (!key.empty() && key == m_weakFor)

@@ -56,6 +56,9 @@ private:
     void OnServerEdited();
     // Shows require again, with why the weaker choice was let go.
     void FallBackToRequire(const char* why);
+    // The environment sends a connection to the socket typed over TCP instead: require
+    // comes back, said so (true).
+    bool RefusedForEnvironment(const MXFrameworkServer& typed);
     void SelectDatabase(const std::string& name);
 
     CMXSpatialDB m_db;
