@@ -1443,7 +1443,64 @@ void CMXFrameworkSession::NoteRefusal(const pg_result* result)
     m_lastContext = context ? context : "";
 }
 
-std::string CMXFrameworkSession::Explained(const std::string& error)
+std::string CMXFrameworkSession::LockHolders(const std::string& xmax, unsigned int relation)
+{
+    constexpr char kWho[] = "SELECT DISTINCT a.pid, a.usename, a.application_name, host(a.client_addr) AS address "
+                            "FROM pg_catalog.pg_locks l JOIN pg_catalog.pg_stat_activity a ON a.pid = l.pid WHERE "
+                            "l.granted AND a.pid <> pg_catalog.pg_backend_pid() AND ";
+    const auto named = [](const CMXPgResult& who) {
+        std::string names;
+        for (int i = 0; i < who.RowCount(); ++i) {
+            std::string one;
+            for (const char* column : {"usename", "application_name", "address"})
+                if (const std::string part = who.Text(i, column); !part.empty())
+                    one += (one.empty() ? "" : ", ") + part;
+            names += (names.empty() ? "" : "; ") + one;
+        }
+        return names;
+    };
+    // Holders whose transactions hold the locks of these ids: every one of them is a
+    // holder for certain.
+    const auto byTransaction = [&](const std::vector<std::string>& xids) {
+        return named(Run(std::string(kWho) + "l.locktype = 'transactionid' AND l.transactionid::text = ANY($1::text[])",
+                         {MXFrameworkTextArray(xids)}));
+    };
+    // A holder that locked or changed the row in a subtransaction (every statement of a
+    // Kartovia client runs in a savepoint) left the subtransaction's id, whose lock the
+    // server does not show: the holder is then the one session, not itself waiting, with a
+    // transaction begun no later than that id, holding the table for locking or writing
+    // rows. Only a holder known for certain is named.
+    const auto bySubtransaction = [&](const std::string& xid) {
+        const CMXPgResult who =
+            Run(std::string(kWho) + "l.locktype = 'relation' AND l.relation = $2::oid AND l.mode IN "
+                                    "('RowShareLock', 'RowExclusiveLock') AND a.backend_xid IS NOT NULL AND "
+                                    "pg_catalog.age(a.backend_xid) >= pg_catalog.age($1::xid) AND "
+                                    "pg_catalog.cardinality(pg_catalog.pg_blocking_pids(a.pid)) = 0",
+                {xid, std::to_string(relation)});
+        return who.RowCount() == 1 ? named(who) : std::string();
+    };
+    // The row names one transaction, or a MultiXact of several (a row locked and then
+    // changed in two savepoints, or shared by several lockers): its members then.
+    if (std::string holders = byTransaction({xmax}); !holders.empty())
+        return holders;
+    const CMXPgResult members =
+        Run("SELECT m.xid::text AS xid FROM pg_catalog.pg_get_multixact_members($1::xid) AS m ORDER BY "
+            "pg_catalog.age(m.xid) DESC",
+            {xmax});
+    std::vector<std::string> xids;
+    for (int i = 0; i < members.RowCount(); ++i)
+        xids.push_back(members.Text(i, "xid"));
+    if (!xids.empty()) {
+        if (std::string holders = byTransaction(xids); !holders.empty())
+            return holders;
+        // The oldest member stands for the holder's subtransactions.
+        if (std::string holders = bySubtransaction(xids.front()); !holders.empty())
+            return holders;
+    }
+    return bySubtransaction(xmax);
+}
+
+std::string CMXFrameworkSession::Explained(const std::string& statement, const std::string& error)
 {
     // Only a wait for a lock that ran out is explained (lock_not_available), and never
     // from inside the explaining.
@@ -1457,14 +1514,34 @@ std::string CMXFrameworkSession::Explained(const std::string& error)
         ~Done() { bExplaining = false; }
     } done{m_bExplaining};
     // The server tells the row it waited for: "... tuple (0,5) in relation "점객체"".
-    const std::size_t relationAt = context.find("in relation \"");
-    if (relationAt == std::string::npos)
-        return error;
-    std::string relation = context.substr(relationAt + 13);
-    relation = relation.substr(0, relation.find('"'));
+    std::string relation;
     std::string ctid;
-    if (const std::size_t tupleAt = context.find("tuple ("); tupleAt != std::string::npos && tupleAt < relationAt)
-        ctid = context.substr(tupleAt + 6, context.find(')', tupleAt) - tupleAt - 5);
+    if (const std::size_t relationAt = context.find("in relation \""); relationAt != std::string::npos) {
+        relation = context.substr(relationAt + 13);
+        relation = relation.substr(0, relation.find('"'));
+        if (const std::size_t tupleAt = context.find("tuple ("); tupleAt != std::string::npos && tupleAt < relationAt)
+            ctid = context.substr(tupleAt + 6, context.find(')', tupleAt) - tupleAt - 5);
+    } else {
+        // It waited behind another waiter for the same row (who holds the row's turn and
+        // tells nothing of it): that waiter's turn names the row, when the statement names
+        // the table of just one such row.
+        const CMXPgResult turns = Run(
+            "SELECT DISTINCT c.relname, '(' || l.page || ',' || l.tuple || ')' AS ctid FROM pg_catalog.pg_locks l "
+            "JOIN pg_catalog.pg_class c ON c.oid = l.relation WHERE l.locktype = 'tuple' AND l.granted AND l.pid <> "
+            "pg_catalog.pg_backend_pid() AND l.database = (SELECT oid FROM pg_catalog.pg_database WHERE datname = "
+            "pg_catalog.current_database())");
+        for (int i = 0; i < turns.RowCount(); ++i) {
+            const std::string name = turns.Text(i, "relname");
+            if (statement.find(name) == std::string::npos)
+                continue;
+            if (!relation.empty())
+                return error;
+            relation = name;
+            ctid = turns.Text(i, "ctid");
+        }
+        if (relation.empty())
+            return error;
+    }
     std::string ufid;
     std::string holder;
     if (const auto found = ctid.empty() ? std::nullopt : FindClass(relation)) {
@@ -1473,32 +1550,8 @@ std::string CMXFrameworkSession::Explained(const std::string& error)
                                     {ctid});
         ufid = row.Text(0, "ufid");
         const std::string xmax = row.Text(0, "xmax");
-        if (!xmax.empty() && xmax != "0") {
-            constexpr char kWho[] = "SELECT DISTINCT a.pid, a.usename, a.application_name, host(a.client_addr) AS "
-                                    "address FROM pg_catalog.pg_locks l JOIN pg_catalog.pg_stat_activity a ON a.pid = "
-                                    "l.pid WHERE l.granted AND a.pid <> pg_catalog.pg_backend_pid() AND ";
-            // A holder that changed the row in its own transaction holds the lock of that
-            // transaction's id, the row's xmax.
-            CMXPgResult who =
-                Run(std::string(kWho) + "l.locktype = 'transactionid' AND l.transactionid = $1::xid", {xmax});
-            // A holder that changed it in a subtransaction (every statement of a Kartovia
-            // client runs in a savepoint) left the subtransaction's id there, whose lock
-            // the server does not show: the holder is then the session with a transaction
-            // begun no later than that id, holding the table for writing or locking rows.
-            if (who && who.RowCount() == 0)
-                who = Run(std::string(kWho) +
-                              "l.locktype = 'relation' AND l.relation = $2::oid AND l.mode IN ('RowShareLock', "
-                              "'RowExclusiveLock') AND a.backend_xid IS NOT NULL AND "
-                              "pg_catalog.age(a.backend_xid) >= pg_catalog.age($1::xid)",
-                          {xmax, std::to_string(found->oid)});
-            // Only a holder known for certain is named.
-            if (who && who.RowCount() == 1)
-                for (const char* column : {"usename", "application_name", "address"}) {
-                    const std::string part = who.Text(0, column);
-                    if (!part.empty())
-                        holder += (holder.empty() ? "" : ", ") + part;
-                }
-        }
+        if (!xmax.empty() && xmax != "0")
+            holder = LockHolders(xmax, found->oid);
     }
     std::string feature = relation == "framework_info" ? std::string("UGID 카운터(framework_info)") : relation;
     if (!ufid.empty())
@@ -1534,7 +1587,7 @@ CMXPgResult CMXFrameworkSession::Run(const std::string& statement, const std::ve
     if (result && (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK))
         return CMXPgResult(result);
     PQclear(result);
-    RecordError(statement, Explained(error.empty() ? std::string("no result") : WithoutLineEnd(error)));
+    RecordError(statement, Explained(statement, error.empty() ? std::string("no result") : WithoutLineEnd(error)));
     DropIfLost();
     if (!m_pConn)
         m_lastError = Unreachable(m_lastError);
@@ -1634,7 +1687,7 @@ CMXPgResult CMXFrameworkSession::RunInStep(const std::string& statement, const s
         error = WithoutLineEnd(error);
         if (m_pConn && bSynced && InTransaction())
             EndStep(false);
-        RecordError(statement, Explained(error.empty() ? std::string("no result") : error));
+        RecordError(statement, Explained(statement, error.empty() ? std::string("no result") : error));
         DropIfLost();
         if (!m_pConn)
             m_lastError = Unreachable(m_lastError);

@@ -321,7 +321,11 @@ private:
     void NoteRefusal(const pg_result* result);
     // The refusal said for the operator: a lock wait names the feature and who holds it,
     // as far as the server tells.
-    std::string Explained(const std::string& error);
+    std::string Explained(const std::string& statement, const std::string& error);
+    // Who holds the lock of a row whose xmax is that (a transaction id or a MultiXact), by
+    // user, application and address; several holders apart by "; ". Empty when not
+    // known for certain.
+    std::string LockHolders(const std::string& xmax, unsigned int relation);
     // Closes a connection given up (the server did not answer even the cancel).
     void GiveUp();
 

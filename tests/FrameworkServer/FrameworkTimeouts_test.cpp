@@ -130,6 +130,73 @@ TEST_F(FrameworkTimeouts, StatementAndLockLimitsComeFromTheSettingsAndALockedCou
     other.Query("ROLLBACK");
 }
 
+TEST_F(FrameworkTimeouts, AWaitForTheUgidCounterNamesItsHolder)
+{
+    MXProfile::WriteProfileInt("Framework", "LockTimeout", 1);
+    ASSERT_TRUE(Connect(m_hpolygonDb));
+    CEditedMap map;
+    map.Draw(1, 1);
+    // Another operator holds the counter row, as psql would, as a Kartovia client does
+    // (locked in one savepoint and changed in the next: the row then names a MultiXact of
+    // two subtransactions), or two share it (a MultiXact of two transactions).
+    const struct
+    {
+        const char* what;
+        std::vector<std::vector<std::string>> holders; // each holder's statements
+    } cases[] = {
+        {"locked as psql would", {{"SELECT soid FROM framework_info FOR UPDATE"}}},
+        {"locked and changed in savepoints as a Kartovia client does",
+         {{"SAVEPOINT kartovia_step", "SELECT soid FROM framework_info FOR UPDATE", "RELEASE SAVEPOINT kartovia_step",
+           "SAVEPOINT kartovia_step", "UPDATE framework_info SET soid = soid", "RELEASE SAVEPOINT kartovia_step"}}},
+        {"shared by two",
+         {{"SELECT soid FROM framework_info FOR SHARE"}, {"SELECT soid FROM framework_info FOR SHARE"}}},
+    };
+    CAdminConnection admin(m_hpolygonDb);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Beside them another session, in a transaction begun before theirs, waits for the
+        // counter too: it holds the table as they do but is no holder.
+        const std::string folder = KARTOVIA_FRAMEWORK_SERVER_DIR;
+        const char* keywords[] = {"host", "dbname", "user", "password", "application_name", nullptr};
+        const char* values[] = {folder.c_str(),          m_hpolygonDb.c_str(),     kAdminUser,
+                                AdminPassword().c_str(), "Kartovia 2.2 (waiting)", nullptr};
+        PGconn* waiting = PQconnectdbParams(keywords, values, 0);
+        ASSERT_EQ(PQstatus(waiting), CONNECTION_OK);
+        PQclear(PQexec(waiting, "BEGIN"));
+        PQclear(PQexec(waiting, "SELECT txid_current()"));
+        std::vector<std::unique_ptr<CAdminConnection>> holders;
+        for (std::size_t h = 0; h < c.holders.size(); ++h) {
+            holders.push_back(std::make_unique<CAdminConnection>(m_hpolygonDb));
+            holders.back()->Query("SET application_name = 'Kartovia 2.2 (holder " + std::to_string(h + 1) + ")'");
+            holders.back()->Query("BEGIN");
+            for (const std::string& statement : c.holders[h])
+                for (const std::string& row : holders.back()->Query(statement))
+                    ASSERT_NE(row.rfind("ERROR", 0), 0u) << statement << ": " << row;
+        }
+        ASSERT_EQ(PQsendQuery(waiting, "SELECT soid FROM framework_info FOR UPDATE"), 1);
+        for (int i = 0; i < 100 && admin.Value("SELECT wait_event_type FROM pg_stat_activity WHERE application_name "
+                                               "= 'Kartovia 2.2 (waiting)'") != "Lock";
+             ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        m_prompts.Clear();
+        EXPECT_FALSE(MXFWDApplyEditRecords(map.undo));
+        ASSERT_EQ(m_prompts.Shown().size(), 1u);
+        const std::string& said = m_prompts.Shown()[0].text;
+        EXPECT_NE(said.find("UGID 카운터(framework_info): 다른 사용자("), std::string::npos) << said;
+        for (std::size_t h = 0; h < c.holders.size(); ++h)
+            EXPECT_NE(said.find(std::string(kAdminUser) + ", Kartovia 2.2 (holder " + std::to_string(h + 1) + ")"),
+                      std::string::npos)
+                << said;
+        EXPECT_EQ(said.find("(waiting)"), std::string::npos) << said;
+        EXPECT_NE(said.find("lock timeout"), std::string::npos) << said;
+        holders.clear();
+        PQfinish(waiting);
+    }
+    // Once they are done, the send goes through.
+    m_prompts.Clear();
+    EXPECT_TRUE(MXFWDApplyEditRecords(map.undo)) << (m_prompts.Shown().empty() ? "" : m_prompts.Shown()[0].text);
+}
+
 TEST_F(FrameworkTimeouts, TheOperatorCancelsAnExtractionTheServerIsSlowAtOrNeverAnswers)
 {
     CAdminConnection admin(m_hpolygonDb);
