@@ -1468,12 +1468,15 @@ std::string CMXFrameworkSession::LockHolders(const std::string& xmax, unsigned i
     // A holder that locked or changed the row in a subtransaction (every statement of a
     // Kartovia client runs in a savepoint) left the subtransaction's id, whose lock the
     // server does not show: the holder is then the one session, not itself waiting, with a
-    // transaction begun no later than that id, holding the table for locking or writing
-    // rows. Only a holder known for certain is named.
+    // transaction begun no later than that id, holding the table (of this database: tables
+    // of others may have the same oid) for locking or writing rows. Only a holder known for
+    // certain is named.
     const auto bySubtransaction = [&](const std::string& xid) {
         const CMXPgResult who =
-            Run(std::string(kWho) + "l.locktype = 'relation' AND l.relation = $2::oid AND l.mode IN "
-                                    "('RowShareLock', 'RowExclusiveLock') AND a.backend_xid IS NOT NULL AND "
+            Run(std::string(kWho) + "l.locktype = 'relation' AND l.database = (SELECT oid FROM "
+                                    "pg_catalog.pg_database WHERE datname = pg_catalog.current_database()) AND "
+                                    "l.relation = $2::oid AND l.mode IN ('RowShareLock', 'RowExclusiveLock') AND "
+                                    "a.backend_xid IS NOT NULL AND "
                                     "pg_catalog.age(a.backend_xid) >= pg_catalog.age($1::xid) AND "
                                     "pg_catalog.cardinality(pg_catalog.pg_blocking_pids(a.pid)) = 0",
                 {xid, std::to_string(relation)});

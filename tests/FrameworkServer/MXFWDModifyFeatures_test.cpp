@@ -743,8 +743,19 @@ TEST_F(MXFWDModifyFeatures, ALockAnotherOperatorHoldsIsNamedWithTheFeatureAndThe
          {"SAVEPOINT kartovia_step", "UPDATE \"선객체\" SET class_name = class_name WHERE ufid = $1",
           "RELEASE SAVEPOINT kartovia_step"}},
     };
+    // A database copied from the same template has its tables under the same oids: a
+    // session writing there, in a transaction begun before the holder's, holds no lock here.
+    CAdminConnection admin("postgres");
+    const std::string twin = NewDatabase(admin, "framework_hpolygon");
+    const std::string tableOid = "SELECT '\"선객체\"'::regclass::oid";
+    ASSERT_EQ(CAdminConnection(twin).Value(tableOid), CAdminConnection(m_hpolygonDb).Value(tableOid));
     for (const auto& h : holders) {
         SCOPED_TRACE(h.what);
+        CAdminConnection elsewhere(twin);
+        elsewhere.Query("BEGIN");
+        ASSERT_EQ(elsewhere.Query("INSERT INTO \"선객체\" VALUES (98, 'ELSEWHERE', '도로경계', "
+                                  "ST_GeomFromText('LINESTRING(90 0, 95 5)'))"),
+                  std::vector<std::string>{});
         CAdminConnection other(m_hpolygonDb);
         other.Query("SET application_name = 'Kartovia 2.2 (other)'");
         other.Query("BEGIN");
