@@ -10,6 +10,7 @@
 #include "Vector/Data/MXResultCode.h"
 #include "Vector/Data/MXSystemLayer.h"
 #include "Vector/Engine/MXMapFileSet.h"
+#include "Vector/Engine/MXSeedReadFault.h"
 #include "Vector/Engine/MXVectorEngine.h"
 
 #include <QHBoxLayout>
@@ -190,8 +191,11 @@ void CMXReferenceDlg::LoadFile(const std::string& path)
     switch (m_nStorageKind) {
     case MX_DBKIND_ACCESS:
     case 3:
-        // A file that cannot be read stays in the set as an empty data set.
-        dataSet->OpenByExtension(path, nullptr);
+        // A file that cannot be read stays in the set as an empty data set; a seed file's
+        // refusal names its fault and where it lies.
+        if (dataSet->OpenByExtension(path, nullptr) != MX_RESULT_SUCCESS &&
+            (MXPathExtension(path) == "kvs" || MXPathExtension(path) == "zrd"))
+            MXMessageBox(MXSeedRefusal(path, MXWhySeedNotRead(path)), std::string(), MXPromptIcon::Error);
         dataSet->m_pszFilePath = path;
         break;
     case MX_DBKIND_DBASE:

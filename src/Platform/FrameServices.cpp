@@ -1,5 +1,8 @@
 #include "Platform/FrameServices.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 
 class CSilentFrameServices : public IMXFrameServices
@@ -52,6 +55,38 @@ void CMXDeferredCommandMessages::Replay() const
 {
     for (const Line& line : m_lines)
         MXFrameServices().AddCommandMessage(line.text, line.kind);
+}
+
+CMXWorkerFrameServices::CMXWorkerFrameServices(std::function<void(const std::string&)> fnStatus,
+                                               std::function<void(int)> fnPercent)
+    : m_fnStatus(std::move(fnStatus)), m_fnPercent(std::move(fnPercent))
+{}
+
+void CMXWorkerFrameServices::SetProgressRange(int lower, int upper)
+{
+    m_nLower = lower;
+    m_nUpper = upper;
+}
+
+void CMXWorkerFrameServices::SetProgressPos(int position)
+{
+    m_nPosition = position;
+    const long long span = static_cast<long long>(m_nUpper) - m_nLower;
+    const long long done = static_cast<long long>(position) - m_nLower;
+    const int nPercent = span <= 0 ? 0 : static_cast<int>(std::clamp(done * 100 / span, 0LL, 100LL));
+    // The window hears of a change only: a step of every entity moves the bar seldom.
+    if (nPercent == m_nPercent)
+        return;
+    m_nPercent = nPercent;
+    if (m_fnPercent)
+        m_fnPercent(nPercent);
+}
+
+void CMXWorkerFrameServices::SetStatusText(const std::string& text)
+{
+    // An emptied status line means the step is over; the window keeps the last one.
+    if (m_fnStatus && !text.empty())
+        m_fnStatus(text);
 }
 
 void MXSetFrameServices(IMXFrameServices* services)

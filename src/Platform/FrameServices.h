@@ -2,6 +2,7 @@
 // What the data core asks of the main window: the progress pane of the status bar,
 // the status text and the command window. CMainFrame implements it; tests and batch
 // runs use CMXFrameServicesRecorder or the silent default.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,30 @@ private:
         int kind;
     };
     std::vector<Line> m_lines;
+};
+
+// The services of a worker thread whose progress a window on another thread follows: the
+// status text and the bar's position, as a percentage of the range last set, go to the
+// functions (called on the worker, so they must be safe to call from there); the
+// command-window lines are kept for Replay, as CMXDeferredCommandMessages keeps them.
+class CMXWorkerFrameServices : public CMXDeferredCommandMessages
+{
+public:
+    CMXWorkerFrameServices(std::function<void(const std::string&)> fnStatus, std::function<void(int)> fnPercent);
+    void SetProgressRange(int lower, int upper) override;
+    void SetProgressPos(int position) override;
+    void SetProgressStep(int step) override { m_nStep = step; }
+    void StepProgress() override { SetProgressPos(m_nPosition + m_nStep); }
+    void SetStatusText(const std::string& text) override;
+
+private:
+    std::function<void(const std::string&)> m_fnStatus;
+    std::function<void(int)> m_fnPercent;
+    int m_nLower = 0;
+    int m_nUpper = 100;
+    int m_nPosition = 0;
+    int m_nStep = 1;
+    int m_nPercent = -1;
 };
 
 // Records every call, for tests and batch runs. Installs itself for its lifetime.

@@ -5,6 +5,9 @@
 // that owns the windows shows the kept ones once the work has ended.
 #include "Platform/Prompt.h"
 
+#include <condition_variable>
+#include <mutex>
+#include <optional>
 #include <vector>
 
 class CMXHeldPrompts
@@ -28,3 +31,42 @@ private:
 
 // Shows prompts that a worker held, in order, as messages with an OK button.
 void MXShowHeldPrompts(const std::vector<MXPromptRequest>& prompts);
+
+// Prompts of a worker thread that the operator must answer while the work goes on (a
+// question whose answer decides what the worker does next): the worker waits, and the
+// thread that owns the windows asks the question when it next calls AnswerPending and
+// hands the answer back. The owning thread makes the object and keeps calling
+// AnswerPending until the worker has ended; the worker installs it with a Scope.
+class CMXForwardedPrompts
+{
+public:
+    CMXForwardedPrompts() = default;
+    CMXForwardedPrompts(const CMXForwardedPrompts&) = delete;
+    CMXForwardedPrompts& operator=(const CMXForwardedPrompts&) = delete;
+
+    // Forwards the prompts of the calling thread for its lifetime.
+    class Scope
+    {
+    public:
+        explicit Scope(CMXForwardedPrompts& prompts);
+        ~Scope();
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+    private:
+        CMXForwardedPrompts* m_pPrevious;
+    };
+
+    // Whether the worker waits with a prompt.
+    bool IsPending();
+    // On the owning thread: asks the prompt the worker waits with, if any; true when it did.
+    bool AnswerPending();
+    // On the worker: waits for the answer.
+    MXPromptAnswer Ask(const MXPromptRequest& request);
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_answered;
+    std::optional<MXPromptRequest> m_pending;
+    std::optional<MXPromptAnswer> m_answer;
+};

@@ -26,6 +26,15 @@ std::size_t ExtensionDot(const std::string& path)
 
 } // namespace
 
+std::string MXAbsolutePath(const std::string& path)
+{
+    if (path.empty())
+        return path;
+    std::error_code error;
+    const std::filesystem::path whole = std::filesystem::absolute(path, error);
+    return error ? path : whole.lexically_normal().string();
+}
+
 std::string MXPathExtension(const std::string& path)
 {
     const std::size_t dot = ExtensionDot(path);

@@ -4,6 +4,9 @@
 // another without leaving a half-written target.
 #include <string>
 
+// The path whole: a relative one taken from the current folder, with "." and ".." worked
+// out, so that it names the same file from any folder later. Empty stays empty.
+std::string MXAbsolutePath(const std::string& path);
 // The extension of a path: the text after the last "." of its file name, lower-cased
 // (A-Z only); empty when the name has none.
 std::string MXPathExtension(const std::string& path);

@@ -10,11 +10,21 @@ std::atomic<unsigned long> g_nPromptsShown{0};
 
 // The hold of this thread's prompts, if any.
 thread_local CMXHeldPrompts* t_pHeld = nullptr;
+// Where this thread's prompts are forwarded, if anywhere.
+thread_local CMXForwardedPrompts* t_pForwarded = nullptr;
 
 IMXPromptResponder*& CurrentResponder()
 {
     static IMXPromptResponder* responder = nullptr;
     return responder;
+}
+MXPromptAnswer AnswerHere(const MXPromptRequest& request)
+{
+    if (IMXPromptResponder* responder = CurrentResponder())
+        return responder->Answer(request);
+    std::fprintf(stderr, "%s%s%s\n", request.caption.c_str(), request.caption.empty() ? "" : ": ",
+                 request.text.c_str());
+    return request.batchAnswer;
 }
 } // namespace
 
@@ -37,10 +47,9 @@ MXPromptAnswer MXPrompt(const std::string& text, MXPromptButtons buttons, MXProm
         t_pHeld->Hold(request);
         return batchAnswer;
     }
-    if (IMXPromptResponder* responder = CurrentResponder())
-        return responder->Answer(request);
-    std::fprintf(stderr, "%s%s%s\n", caption.c_str(), caption.empty() ? "" : ": ", text.c_str());
-    return batchAnswer;
+    if (t_pForwarded)
+        return t_pForwarded->Ask(request);
+    return AnswerHere(request);
 }
 
 void MXMessageBox(const std::string& text, const std::string& caption, MXPromptIcon icon)
@@ -107,4 +116,50 @@ void MXShowHeldPrompts(const std::vector<MXPromptRequest>& prompts)
 {
     for (const MXPromptRequest& request : prompts)
         MXMessageBox(request.text, request.caption, request.icon);
+}
+
+CMXForwardedPrompts::Scope::Scope(CMXForwardedPrompts& prompts) : m_pPrevious(t_pForwarded)
+{
+    t_pForwarded = &prompts;
+}
+
+CMXForwardedPrompts::Scope::~Scope()
+{
+    t_pForwarded = m_pPrevious;
+}
+
+bool CMXForwardedPrompts::IsPending()
+{
+    const std::lock_guard<std::mutex> lock(m_lock);
+    return m_pending.has_value() && !m_answer.has_value();
+}
+
+bool CMXForwardedPrompts::AnswerPending()
+{
+    std::optional<MXPromptRequest> request;
+    {
+        const std::lock_guard<std::mutex> lock(m_lock);
+        if (!m_pending || m_answer)
+            return false;
+        request = m_pending;
+    }
+    const MXPromptAnswer answer = AnswerHere(*request);
+    {
+        const std::lock_guard<std::mutex> lock(m_lock);
+        m_answer = answer;
+    }
+    m_answered.notify_all();
+    return true;
+}
+
+MXPromptAnswer CMXForwardedPrompts::Ask(const MXPromptRequest& request)
+{
+    std::unique_lock<std::mutex> lock(m_lock);
+    m_pending = request;
+    m_answer.reset();
+    m_answered.wait(lock, [this] { return m_answer.has_value(); });
+    const MXPromptAnswer answer = *m_answer;
+    m_pending.reset();
+    m_answer.reset();
+    return answer;
 }

@@ -70,6 +70,15 @@ std::string LeftOutOf(const MXReadReport& report)
     return report.LeftOut("레코드") + "와(과) 그 속성 행";
 }
 
+// Whether Save As writes a map in the format it was read from.
+bool WritesOwnFormat(const std::string& extension)
+{
+    for (const char* written : {"kvs", "zrd", "zrm", "zrb", "dxf", "shp"})
+        if (extension == written)
+            return true;
+    return false;
+}
+
 // The extent a new or empty map starts with.
 void GiveStartExtent(CMXVectorEngine& dataSet)
 {
@@ -296,8 +305,10 @@ bool CKartoviaDoc::OnOpenDocument(const std::string& path)
     return ReadDocument(path, m_pFrame ? m_pFrame->m_nOpenMode : 0) && ShowDocument();
 }
 
-bool CKartoviaDoc::ReadDocument(const std::string& path, int nOpenMode)
+bool CKartoviaDoc::ReadDocument(const std::string& requested, int nOpenMode)
 {
+    // The map keeps its whole path: a later save or reopen from another folder finds it.
+    const std::string path = MXAbsolutePath(requested);
     m_bNewMap = nOpenMode == 1;
     m_bSeedMissing = false;
     m_strOpenWarning.clear();
@@ -459,8 +470,11 @@ bool SaveActiveUnder(CKartoviaDoc& document, CMainFrame* pFrame, const std::stri
     if (!active)
         return false;
     const std::string oldPath = active->m_pszFilePath;
-    if (fileSet.SaveActiveAs(newPath, &document.GetDBEngines(), MX_SEED_VERSION_CURRENT) != MX_RESULT_SUCCESS) {
-        MXMessageBox(MXSaveFailedMessage(newPath), std::string(), MXPromptIcon::Error);
+    // A question declined on the way wrote nothing and is no failure.
+    if (const int nResult = fileSet.SaveActiveAs(newPath, &document.GetDBEngines(), MX_SEED_VERSION_CURRENT);
+        nResult != MX_RESULT_SUCCESS) {
+        if (nResult != MX_RESULT_CANCELLED)
+            MXMessageBox(MXSaveFailedMessage(newPath), std::string(), MXPromptIcon::Error);
         return false;
     }
     // The autosave file of the old name has no use any more.
@@ -488,9 +502,15 @@ bool CKartoviaDoc::OnFileSaveAs()
     if (!active)
         return false;
     const std::string oldPath = active->m_pszFilePath;
-    const std::string fileName = CMXCommonUtil::GetPathPart(oldPath, 0x0011);
+    std::string fileName = CMXCommonUtil::GetPathPart(oldPath, 0x0011);
     const std::size_t dot = oldPath.find_last_of('.');
-    const std::string extension = dot == std::string::npos ? std::string() : oldPath.substr(dot + 1);
+    std::string extension = dot == std::string::npos ? std::string() : oldPath.substr(dot + 1);
+    // The dialog offers only what Save As writes: the map's own format, or the seed form
+    // for a map of a format that has no writer here.
+    if (!WritesOwnFormat(MXDocumentExtension(oldPath))) {
+        extension = "kvs";
+        fileName = MXReplaceExtension(fileName, extension);
+    }
     const std::string filter = "Map Files(*." + extension + ")|*." + extension + "|";
     CMXFileDialog dialog(false, extension.c_str(), fileName.c_str(), MX_OFN_HIDEREADONLY | MX_OFN_OVERWRITEPROMPT,
                          filter.c_str(), m_pFrame);

@@ -1377,8 +1377,11 @@ IMXMapDocument* CMainFrame::ActiveMapDocument() const
     return GetActiveDocument();
 }
 
-bool CMainFrame::OpenDocumentFile(const std::string& path)
+bool CMainFrame::OpenDocumentFile(const std::string& requested)
 {
+    // A map named relative to the folder the program started in keeps naming it from any
+    // folder: the document, its title and the Recent list hold the whole path.
+    const std::string path = MXAbsolutePath(requested);
     // The mode serves this one open: a later open that does not set it (a file from
     // the command line or the shell) must never replace an existing map by a new one.
     const int nOpenMode = m_nOpenMode;

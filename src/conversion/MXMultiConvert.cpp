@@ -10,6 +10,8 @@
 #include "FileIO/ZRM/MXImportExportZRM.h"
 #include "FileIO/ZRM/MXZrmSaveCheck.h"
 #include "Platform/Encoding.h"
+#include "Platform/FrameServices.h"
+#include "Platform/MXCancel.h"
 #include "Vector/Data/MXEntity.h"
 #include "Vector/Data/MXLine.h"
 #include "Vector/Data/MXPoint.h"
@@ -23,6 +25,7 @@
 #include "Vector/Data/MXUserLayer.h"
 #include "Vector/Engine/MXFormatHandlers.h"
 #include "Vector/Engine/MXMapFileSet.h"
+#include "Vector/Engine/MXSeedReadFault.h"
 #include "Vector/Engine/MXShapelessRecords.h"
 #include "Vector/Engine/MXVectorEngine.h"
 
@@ -30,6 +33,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <system_error>
 #include <vector>
 
@@ -203,6 +207,91 @@ void CMXMultiConvert::Message(const std::string& text)
 
 // ---- The run ----
 
+std::vector<std::string> CMXMultiConvert::RowOutputs(bool bExport, int nKind, const std::string& source)
+{
+    if (!bExport) {
+        const std::string map = nKind == MX_CONVERT_IMPORT_SHP ? source + ".zrm" : ChangeExtension(source, "zrm");
+        return {map, ChangeExtension(map, "zra")};
+    }
+    switch (nKind) {
+    case MX_CONVERT_EXPORT_DXF:
+        return {ChangeExtension(source, "dxf")};
+    case MX_CONVERT_EXPORT_ZRB:
+        return {ChangeExtension(source, "zrb"), ChangeExtension(source, "zrn")};
+    case MX_CONVERT_EXPORT_DGN:
+        return {ChangeExtension(source, "dgn")};
+    case MX_CONVERT_EXPORT_TIF:
+        return {ChangeExtension(source, "tif"), ChangeExtension(source, "tfw")};
+    case MX_CONVERT_EXPORT_KVS:
+        return {ChangeExtension(source, "kvs"), ChangeExtension(source, "mdb"), ChangeExtension(source, "dbk")};
+    case MX_CONVERT_EXPORT_SHP: {
+        const std::size_t dot = source.find_last_of('.');
+        return {dot == std::string::npos ? source : source.substr(0, dot)};
+    }
+    default:
+        return {};
+    }
+}
+
+namespace {
+
+// What lies at a row's output paths before the row runs: a file or folder that was there
+// stays, one that the row made goes when the row is cancelled. A folder that was there
+// keeps the files it held.
+class RowOutputGuard
+{
+public:
+    explicit RowOutputGuard(std::vector<std::string> outputs) : m_outputs(std::move(outputs))
+    {
+        std::error_code error;
+        for (const std::string& output : m_outputs) {
+            if (!fs::exists(output, error))
+                continue;
+            m_existing.insert(output);
+            if (fs::is_directory(output, error))
+                for (const auto& entry : fs::directory_iterator(output, error))
+                    m_existing.insert(entry.path().string());
+        }
+    }
+    // Removes what the row made; true when it found any.
+    bool RemoveMade() const
+    {
+        bool bRemoved = false;
+        std::error_code error;
+        for (const std::string& output : m_outputs) {
+            if (!m_existing.count(output)) {
+                bRemoved = fs::remove_all(output, error) > 0 || bRemoved;
+                continue;
+            }
+            if (!fs::is_directory(output, error))
+                continue;
+            std::vector<fs::path> made;
+            for (const auto& entry : fs::directory_iterator(output, error))
+                if (!m_existing.count(entry.path().string()))
+                    made.push_back(entry.path());
+            for (const fs::path& path : made)
+                bRemoved = fs::remove_all(path, error) > 0 || bRemoved;
+        }
+        return bRemoved;
+    }
+
+private:
+    std::vector<std::string> m_outputs;
+    std::set<std::string> m_existing;
+};
+
+} // namespace
+
+bool CMXMultiConvert::IsStopped()
+{
+    return MXCancelRequested();
+}
+
+void CMXMultiConvert::Step(const std::string& text)
+{
+    MXFrameServices().SetStatusText(text);
+}
+
 void CMXMultiConvert::Run(bool bExport, int nKind, const std::vector<std::string>& rows, std::time_t now)
 {
     m_arrRowSucceeded.clear();
@@ -213,8 +302,23 @@ void CMXMultiConvert::Run(bool bExport, int nKind, const std::vector<std::string
     for (const std::string& row : rows) {
         if (m_onRowStart)
             m_onRowStart(row + (bExport ? " 파일을 Export 하고 있습니다." : " 파일(폴더)을 Import 하고 있습니다."));
-        m_arrRowSucceeded.push_back(bExport ? ExportRow(nKind, row) : ImportRow(nKind, row));
-        if (m_onRowDone && m_onRowDone()) {
+        const RowOutputGuard outputs(RowOutputs(bExport, nKind, row));
+        // A row that Cancel reached is not converted, whatever it had written by then.
+        const bool bConverted = (bExport ? ExportRow(nKind, row) : ImportRow(nKind, row)) && !IsStopped();
+        const bool bRowDoneSaysStop = m_onRowDone && m_onRowDone();
+        const bool bStop = bRowDoneSaysStop || IsStopped();
+        // Cancel stops the row where it is: what the row wrote goes, and no row follows.
+        // A row that was done when Cancel came keeps its output.
+        if (bStop && !bConverted) {
+            m_bCancelled = true;
+            const bool bRemoved = outputs.RemoveMade();
+            m_arrRowSucceeded.push_back(false);
+            Status("\r\n - 취소 : [" + NameOf(row) + "] " +
+                   (bRemoved ? "쓰던 파일을 지웠습니다." : "만든 파일이 없습니다.") + "\r\n");
+            break;
+        }
+        m_arrRowSucceeded.push_back(bConverted);
+        if (bStop) {
             m_bCancelled = true;
             break;
         }
@@ -223,6 +327,8 @@ void CMXMultiConvert::Run(bool bExport, int nKind, const std::vector<std::string
 
 bool CMXMultiConvert::ReportWriteFailure(const std::string& target)
 {
+    if (IsStopped())
+        return false;
     WriteCheckError(MX_CHECK_OUTPUT_UNREADABLE, target, 0, 0);
     Status("\r\n - fail, error num : " + std::to_string(m_nErrorCounter) + "\r\n");
     return false;
@@ -234,6 +340,8 @@ bool CMXMultiConvert::ReportVerification(int nResult)
         Status(" - Success.\r\n");
         return true;
     }
+    if (IsStopped())
+        return false;
     Status("\r\n - fail, error num : " + std::to_string(m_nErrorCounter) + "\r\n");
     return false;
 }
@@ -244,7 +352,8 @@ bool CMXMultiConvert::WriteImported(int nKind, CMXVectorEngine& dataSet, CMXDBEn
     CMXImportExportZRM bridge;
     bridge.m_pVectorEngine = &dataSet;
     bridge.m_pDBEngine = engine;
-    if (!bridge.WriteZrm(target, DimensionFor({&dataSet})))
+    Step(NameOf(target) + " 파일을 쓰고 있습니다.");
+    if (!bridge.WriteZrm(target, DimensionFor({&dataSet})) || IsStopped())
         return ReportWriteFailure(target);
     if (m_nLevel >= 1)
         return ReportVerification(VerifyConversion(nKind, dataSet, nullptr, target));
@@ -257,7 +366,9 @@ bool CMXMultiConvert::ImportShapeFolderRow(const std::string& source)
     Status("변환 : [" + NameOf(source) + "\\*.shp]->[" + NameOf(target) + "]");
     CMXMapFileSet shapes;
     CMXDBEngineArray engines;
-    const bool bRead = shapes.ImportShapeFolder(source, &engines) == MX_RESULT_SUCCESS && shapes.GetCount() > 0;
+    Step(NameOf(source) + " 폴더의 셰이프 파일을 읽고 있습니다.");
+    const bool bRead =
+        shapes.ImportShapeFolder(source, &engines) == MX_RESULT_SUCCESS && shapes.GetCount() > 0 && !IsStopped();
     bool ok = false;
     // What the map cannot hold of the files' tables is said before it is written.
     for (CMXVectorEngine* dataSet : bRead ? shapes.m_dataSets : std::list<CMXVectorEngine*>()) {
@@ -267,15 +378,21 @@ bool CMXMultiConvert::ImportShapeFolderRow(const std::string& source)
             Status("\r\n - " + NameOf(dataSet->m_pszFilePath) + ": " + loss);
     }
     if (!bRead) {
-        Status(" file open Error\r\n");
-    } else if (shapes.WriteAsOneZrm(target, &engines,
-                                    DimensionFor({shapes.m_dataSets.begin(), shapes.m_dataSets.end()})) !=
-               MX_RESULT_SUCCESS) {
-        Message("파일 저장에 실패하였습니다.");
-        ReportWriteFailure(target);
+        if (!IsStopped())
+            Status(" file open Error\r\n");
     } else {
-        Status(" - Success.\r\n");
-        ok = true;
+        Step(NameOf(target) + " 파일을 쓰고 있습니다.");
+        if (shapes.WriteAsOneZrm(target, &engines,
+                                 DimensionFor({shapes.m_dataSets.begin(), shapes.m_dataSets.end()})) !=
+                MX_RESULT_SUCCESS ||
+            IsStopped()) {
+            if (!IsStopped())
+                Message("파일 저장에 실패하였습니다.");
+            ReportWriteFailure(target);
+        } else {
+            Status(" - Success.\r\n");
+            ok = true;
+        }
     }
     for (int i = 0; i < engines.GetSize(); ++i) {
         engines.GetAt(i)->Close();
@@ -292,6 +409,7 @@ bool CMXMultiConvert::ImportRow(int nKind, const std::string& source)
     dataSet->m_pszFilePath = source;
     const std::string target = ChangeExtension(source, "zrm");
     Status(ConversionLine(source, target));
+    Step(NameOf(source) + " 파일을 읽고 있습니다.");
     bool bRead = false;
     EnginePtr sourceAttributes;
     switch (nKind) {
@@ -328,8 +446,11 @@ bool CMXMultiConvert::ImportRow(int nKind, const std::string& source)
     default:
         break;
     }
-    if (!bRead) {
-        Status("변환 : [" + NameOf(source) + "] file open Error\r\n");
+    if (!bRead || IsStopped()) {
+        // A seed file that is refused is named with its fault and where it lies.
+        if (!IsStopped())
+            Status("변환 : [" + NameOf(source) + "] file open Error" +
+                   (nKind == MX_CONVERT_IMPORT_KVS ? ": " + MXWhySeedNotRead(source) : std::string()) + "\r\n");
         return false;
     }
     const bool bOptions = !m_options.m_arrRows.empty() && nKind != MX_CONVERT_IMPORT_DGN;
@@ -375,11 +496,14 @@ bool CMXMultiConvert::ExportRow(int nKind, const std::string& source)
         bRead = attributes->Open(attributePath, MX_DRIVER_ZRA, false) != 0;
     }
     if (bRead) {
+        Step(NameOf(source) + " 파일을 읽고 있습니다.");
         CMXImportExportZRM reader;
         reader.m_pVectorEngine = dataSet.get();
         reader.m_pDBEngine = attributes.get();
         bRead = reader.ReadZrm(source);
     }
+    if (IsStopped())
+        return false;
     // A map read only in part is not exported: its output would pass for the whole map.
     if (!bRead) {
         Message("Fail Import zrm file.");
@@ -397,6 +521,7 @@ bool CMXMultiConvert::ExportRow(int nKind, const std::string& source)
             Status("\r\n - " + loss);
         CMXDxfWriter writer;
         writer.m_pVectorEngine = dataSet.get();
+        Step(NameOf(target) + " 파일을 쓰고 있습니다.");
         if (writer.Write(target) != MX_RESULT_SUCCESS)
             return ReportWriteFailure(target);
         if (m_nLevel >= 1)
@@ -425,12 +550,14 @@ bool CMXMultiConvert::ExportRow(int nKind, const std::string& source)
             engine = selectedAttributes.get();
         }
         written->m_pszFilePath = target;
+        Step(NameOf(target) + " 파일을 쓰고 있습니다.");
         if (MXRunFormatHandler(MXFormatOperation::Write, "zrb", *written, engine, target) != MX_RESULT_SUCCESS)
             return ReportWriteFailure(target);
         return true;
     }
     case MX_CONVERT_EXPORT_DGN: {
         const std::string target = ChangeExtension(source, "dgn");
+        Step(NameOf(target) + " 파일을 쓰고 있습니다.");
         if (dataSet->ExportDgn(target, m_strDgnSeedPath, m_strDgnTablePath) != MX_RESULT_SUCCESS)
             return ReportWriteFailure(target);
         return true;
@@ -441,6 +568,7 @@ bool CMXMultiConvert::ExportRow(int nKind, const std::string& source)
         CMXMapFileSet fileSet;
         fileSet.Add(dataSet.release());
         fileSet.m_nActiveId = fileSet.GetAt(0)->m_nDataSetId;
+        Step(NameOf(target) + " 파일을 쓰고 있습니다.");
         if (fileSet.ExportActive(target, nullptr) != MX_RESULT_SUCCESS)
             return ReportWriteFailure(target);
         return true;
@@ -467,6 +595,7 @@ bool CMXMultiConvert::ExportRow(int nKind, const std::string& source)
         fileSet.m_nActiveId = written->m_nDataSetId;
         // The file set's Save As takes a seed file to a seed file; a map becomes one here.
         written->m_pszFilePath = target;
+        Step(NameOf(target) + " 파일을 쓰고 있습니다.");
         if (fileSet.SaveSeedFileOf(written, false) != MX_RESULT_SUCCESS)
             return ReportWriteFailure(target);
         return true;
@@ -488,6 +617,7 @@ bool CMXMultiConvert::ExportRow(int nKind, const std::string& source)
         shape.m_pVectorEngine = dataSet.get();
         shape.m_pDBEngine = attributes.get();
         shape.m_pShapeTypeTable = &table;
+        Step(NameOf(target) + " 폴더에 셰이프 파일을 쓰고 있습니다.");
         if (!shape.ExportByKind(target))
             return ReportWriteFailure(target);
         if (m_nLevel >= 1)
@@ -570,6 +700,7 @@ int CMXMultiConvert::VerifyConversion(int nKind, CMXVectorEngine& source, CMXDBE
 {
     m_nErrorFlag = 0;
     m_bVerifyingDxf = nKind == MX_CONVERT_EXPORT_DXF;
+    Step(NameOf(target) + " 파일을 원본과 비교하고 있습니다.");
     if (nKind == MX_CONVERT_EXPORT_SHP)
         AppendErrorLog("\r\n# Convert File [" + NameOf(source.m_pszFilePath) + "] to [" + NameOf(target) + "\\*.shp]");
     else
@@ -645,10 +776,11 @@ int CMXMultiConvert::VerifyConversion(int nKind, CMXVectorEngine& source, CMXDBE
         if (bReadBack)
             eachSourceLayer([&](CMXSystemLayer& layer) { CheckSystemLayer(layer, output); });
     }
-    // An output that cannot be read back is no conversion.
-    if (!bReadBack)
+    // An output that cannot be read back is no conversion (a read-back that Cancel
+    // stopped says nothing of the output).
+    if (!bReadBack && !IsStopped())
         WriteCheckError(MX_CHECK_OUTPUT_UNREADABLE, target, 0, 0);
-    return m_nErrorFlag ? MX_RESULT_FAILURE : MX_RESULT_SUCCESS;
+    return m_nErrorFlag || IsStopped() ? MX_RESULT_FAILURE : MX_RESULT_SUCCESS;
 }
 
 std::vector<CMXEntity*> CMXMultiConvert::HeldEntities(CMXSystemLayer& layer,

@@ -80,7 +80,13 @@ public:
     // ---- The run ----
 
     // Converts the rows in order. The log starts at `now` in the folder of the first row.
+    // The operator's Cancel (MXCancelRequested, or m_onRowDone) stops the row being
+    // converted where it is and ends the run: the files that row made are removed, those
+    // it found there stay as they were. A row that was done when Cancel came keeps its
+    // output.
     void Run(bool bExport, int nKind, const std::vector<std::string>& rows, std::time_t now);
+    // The files (or the folder) a row writes, by the direction and kind.
+    static std::vector<std::string> RowOutputs(bool bExport, int nKind, const std::string& source);
     // The run's outcome per row: true when the row was converted (and verified, where it is).
     std::vector<bool> m_arrRowSucceeded;
     bool m_bCancelled = false;
@@ -117,6 +123,10 @@ private:
     bool ReportWriteFailure(const std::string& target);
     void Status(const std::string& text);
     void Message(const std::string& text);
+    // The step of the row under way, for the progress window.
+    static void Step(const std::string& text);
+    // Whether the operator cancelled: a read or write that failed then says nothing.
+    static bool IsStopped();
     // What the output of the conversion being verified holds of a source layer, in
     // order: a DXF holds each ring of a polygon as a polyline of its own, under the
     // polygon's id (the ring lines are kept in `rings`).

@@ -44,6 +44,7 @@ class CMXDBEngine;
 class CMXEntity;
 class CMXGpsReceiverDlg;
 class CMXLinkedEntities;
+class CMXMergeProgress;
 class IMXHeldEntities;
 class CMXImageDrawer;
 class CMXMailslotServer;
@@ -478,10 +479,11 @@ private:
     };
     // Imports one file into the active data set by its extension.
     ImportResult ImportOneFile(const std::string& path);
-    // Merges a seed file into the active data set on a worker thread while the view's
-    // progress window shows the phase and percentage and offers Cancel. A failure has its
-    // reason shown; a cancelled merge changes nothing.
-    ImportResult MergeSeedFileWithProgress(const std::string& path);
+    // Runs a merge into the active data set (`merge`, on a worker thread) while the
+    // view's progress window shows its phase and percentage and offers Cancel, and the
+    // whole map is held. A failure has its reason shown; a cancelled merge changes
+    // nothing; a Cancel that comes once the merge has kept what it read is told so.
+    ImportResult MergeWithProgress(const std::string& path, const std::function<int(CMXMergeProgress&)>& merge);
     // Failed: the reason has been shown; EndAtOnce: the operator declined to go on
     // without a database.
     ImportResult ImportZrb(const std::string& path);

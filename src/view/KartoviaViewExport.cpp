@@ -24,6 +24,13 @@ constexpr char kExportFilter[] = "ZRM Files(*.zrm)|*.zrm|DXF Files(*.dxf)|*.dxf|
                                  "Mirox Files(*.kvs)|*.kvs|"
                                  "MicroStation Files(*.dgn)|*.dgn|";
 
+// The operator declined a question of the export: nothing was written, and nothing failed.
+void ReportExportCancelled(const std::string& path)
+{
+    MXFrameServices().AddCommandMessage(path + " 파일로 내보내기를 취소하였습니다. 파일은 쓰지 않았습니다.",
+                                        MX_COMMAND_INFO);
+}
+
 } // namespace
 
 void CKartoviaView::OnFileExport()
@@ -50,14 +57,14 @@ void CKartoviaView::OnFileExport()
         text += "계속 진행하시겠습니까?";
         if (!losses.empty() &&
             MXPrompt(text, MXPromptButtons::OkCancel, MXPromptAnswer::Cancel) == MXPromptAnswer::Cancel)
-            return;
+            return ReportExportCancelled(path);
     }
     // A ZRM map written from tables it cannot hold as they are: the operator hears what
     // changes before anything is written.
     if (extension == "zrm") {
         const CMXVectorEngine& dataSet = *m_pDoc->GetMapFileSet().GetActive();
         if (!MXConfirmZrmAttributeLosses(dataSet, m_pDoc->GetDBEngines().FindByDataSetId(dataSet.m_nDataSetId), path))
-            return;
+            return ReportExportCancelled(path);
     }
     int nResult = MX_RESULT_FAILURE;
     {
@@ -70,6 +77,8 @@ void CKartoviaView::OnFileExport()
                                                      !MXHasFormatHandler(MXFormatOperation::Export, extension));
     if (nResult == MX_RESULT_SUCCESS)
         MXFrameServices().AddCommandMessage(path + " 파일로 내보냈습니다.", MX_COMMAND_INFO);
+    else if (nResult == MX_RESULT_CANCELLED)
+        ReportExportCancelled(path);
     else if (!bToldAlready)
         MXMessageBox(path + " 파일로 내보내지 못했습니다.", std::string(), MXPromptIcon::Error);
 }

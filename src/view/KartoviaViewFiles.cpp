@@ -11,8 +11,10 @@
 #include "Platform/FrameServices.h"
 #include "Platform/HeldPrompts.h"
 #include "Platform/MXAppSettings.h"
+#include "Platform/MXCancel.h"
 #include "Platform/MXPathUtil.h"
 #include "Platform/Prompt.h"
+#include "Vector/Data/MXReadReport.h"
 #include "Vector/Data/MXResultCode.h"
 #include "Vector/Engine/MXFormatHandlers.h"
 #include "Vector/Engine/MXMapFileSet.h"
@@ -29,9 +31,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <thread>
@@ -58,26 +62,60 @@ constexpr char kDgnWarning[] = "DGN 파일의 곡선, B-spline 요소, 텍스트
                                "않습니다.\r\n가져온 뒤 가져오지 않은 요소를 종류별 개수와 함께 알려 드립니다.\r\n"
                                "계속 진행하시겠습니까?";
 
-// A reader that refused the file has told the operator why already.
-void ReportReadFailure(const std::string& path, unsigned long nPromptsBefore)
+// The formats the Import command merges into the map (an image goes under it instead).
+bool IsMergedFormat(const std::string& extension)
 {
-    if (MXPromptsShown() == nPromptsBefore)
-        MXMessageBox(path + " 파일을 불러오는데 실패하였습니다.", std::string(), MXPromptIcon::Error);
+    for (const char* merged : {"kvs", "zrm", "zrb", "dxf", "dwg", "dgn", "shp"})
+        if (extension == merged)
+            return true;
+    return false;
 }
 
-// Reads a file of another format into the data set through its installed reader; the
-// data set keeps its own path. A format without a reader has said so already.
-bool ReadIntoDataSet(CMXVectorEngine& dataSet, const std::string& extension, const std::string& path,
-                     const MXFormatOptions& options = MXFormatOptions())
+bool SamePathIgnoringCase(const std::string& a, const std::string& b)
 {
-    const bool bReader = MXHasFormatHandler(MXFormatOperation::Read, extension);
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// Runs the read of a ZRM map for a merge and names, with the file, where and why the map
+// is damaged: what refused it, or what was left out of a map read in part.
+int ReadZrmNamingDamage(const std::string& path, const std::function<int()>& read)
+{
+    CMXReadReportScope scope;
+    const int nResult = read();
+    const MXReadReport& report = scope.Report();
+    if (report.IsDamaged() && !MXCancelRequested()) {
+        const bool bRead = nResult == MX_RESULT_SUCCESS;
+        MXMessageBox(path + (bRead ? " 파일의 일부만 읽었습니다.\n" : " 파일을 읽는데 실패하였습니다.\n") +
+                         report.Summary(),
+                     std::string(), bRead ? MXPromptIcon::Warning : MXPromptIcon::Error);
+    }
+    return nResult;
+}
+
+// Reads a map file of another format into the data set through its reader, on the
+// merge's worker; the data set keeps its own path. What the reader says is held and
+// shown by the window afterwards.
+int ReadIntoDataSet(CMXVectorEngine& dataSet, const std::string& extension, const std::string& path,
+                    CMXDBEngine* engine, CMXDBEngineArray* engines)
+{
+    if (extension == "zrm")
+        return ReadZrmNamingDamage(path, [&] { return dataSet.MergeZrmFile(path, engine); });
+    if (extension == "shp") {
+        const int nResult = dataSet.ImportShapefile(path, engines);
+        dataSet.RecalcExtent();
+        return nResult;
+    }
+    MXFormatOptions options;
+    if (extension == "dgn")
+        options.levelTablePath = MXAppSettings().DGNTablePath;
     const std::string ownPath = dataSet.m_pszFilePath;
-    const unsigned long nPromptsBefore = MXPromptsShown();
     const int nResult = MXRunFormatHandler(MXFormatOperation::Read, extension, dataSet, nullptr, path, options);
     dataSet.m_pszFilePath = ownPath;
-    if (nResult != MX_RESULT_SUCCESS && bReader)
-        ReportReadFailure(path, nPromptsBefore);
-    return nResult == MX_RESULT_SUCCESS;
+    if (extension == "dgn")
+        dataSet.RecalcExtent();
+    return nResult;
 }
 
 // What a data set holds, to tell what an import added to it.
@@ -273,47 +311,35 @@ CKartoviaView::ImportResult CKartoviaView::ImportOneFile(const std::string& path
     CMXVectorEngine& active = *m_pDoc->GetActiveVectorEngine();
     CMXDBEngine* engine = ActiveDBEngine();
     const std::string extension = MXPathExtension(path);
-    const auto done = [](bool bDone) { return bDone ? ImportResult::Imported : ImportResult::Failed; };
-    if (extension == "kvs")
-        return MergeSeedFileWithProgress(path);
-    if (extension == "zrm") {
-        const unsigned long nPromptsBefore = MXPromptsShown();
-        if (active.MergeZrmFile(path, engine) == MX_RESULT_SUCCESS)
-            return ImportResult::Imported;
-        ReportReadFailure(path, nPromptsBefore);
+    if (extension == "tif")
+        return ImportImage(path) ? ImportResult::Imported : ImportResult::Failed;
+    if (!IsMergedFormat(extension)) {
+        MXMessageBox("지원하지 않는 형식의 파일입니다");
+        return ImportResult::EndAtOnce;
+    }
+    if (SamePathIgnoringCase(path, active.m_pszFilePath)) {
+        MXMessageBox(MXOwnFileRefusal(path), std::string(), MXPromptIcon::Error);
         return ImportResult::Failed;
     }
-    if (extension == "dxf" || extension == "dwg")
-        return done(ReadIntoDataSet(active, extension, path));
-    if (extension == "dgn") {
-        if (MXPrompt(kDgnWarning, MXPromptButtons::OkCancel, MXPromptAnswer::Cancel) == MXPromptAnswer::Cancel)
-            return ImportResult::Stop;
-        MXFormatOptions options;
-        options.levelTablePath = MXAppSettings().DGNTablePath;
-        const bool bRead = ReadIntoDataSet(active, extension, path, options);
-        active.RecalcExtent();
-        return done(bRead);
-    }
-    if (extension == "shp") {
-        const unsigned long nPromptsBefore = MXPromptsShown();
-        const bool bRead = active.ImportShapefile(path, &m_pDoc->GetDBEngines()) == MX_RESULT_SUCCESS;
-        if (!bRead)
-            ReportReadFailure(path, nPromptsBefore);
-        active.RecalcExtent();
-        return done(bRead);
-    }
+    if (extension == "kvs")
+        return MergeWithProgress(path, [&active, &path, engine](CMXMergeProgress& progress) {
+            return active.MergeSeedFileWithProgress(path, progress, engine);
+        });
     if (extension == "zrb")
         return ImportZrb(path);
-    if (extension == "tif")
-        return done(ImportImage(path));
-    MXMessageBox("지원하지 않는 형식의 파일입니다");
-    return ImportResult::EndAtOnce;
+    if (extension == "dgn" &&
+        MXPrompt(kDgnWarning, MXPromptButtons::OkCancel, MXPromptAnswer::Cancel) == MXPromptAnswer::Cancel)
+        return ImportResult::Stop;
+    CMXDBEngineArray* engines = &m_pDoc->GetDBEngines();
+    return MergeWithProgress(path, [&active, &path, &extension, engine, engines](CMXMergeProgress& progress) {
+        return active.MergeByReader([&] { return ReadIntoDataSet(active, extension, path, engine, engines); },
+                                    progress);
+    });
 }
 
-CKartoviaView::ImportResult CKartoviaView::MergeSeedFileWithProgress(const std::string& path)
+CKartoviaView::ImportResult CKartoviaView::MergeWithProgress(const std::string& path,
+                                                             const std::function<int(CMXMergeProgress&)>& merge)
 {
-    CMXVectorEngine& active = *m_pDoc->GetActiveVectorEngine();
-    CMXDBEngine* engine = ActiveDBEngine();
     CMXMergeProgress progress;
     std::atomic<int> nResult{-1};
     CMXViewProgressDlg dialog(this);
@@ -324,10 +350,18 @@ CKartoviaView::ImportResult CKartoviaView::MergeSeedFileWithProgress(const std::
     // from any of its windows: events keep running under the progress window.
     CMXMapFileSet& fileSet = m_pDoc->GetMapFileSet();
     fileSet.SetWriteHeld(true);
+    CMXDBEngineArray& engines = m_pDoc->GetDBEngines();
+    const int nEnginesBefore = engines.GetSize();
     // Cancel reaches the merge at once, whatever the merge is doing.
     connect(&dialog, &QDialog::rejected, this, [&progress] { progress.Cancel(); });
     dialog.show();
-    std::thread worker([&] { nResult = active.MergeSeedFileWithProgress(path, progress, engine); });
+    // The readers' steps and bars reach the window through the progress.
+    CMXWorkerFrameServices services([&progress](const std::string& text) { progress.SetStatus(text); },
+                                    [&progress](int nPercent) { progress.SetPercent(nPercent); });
+    std::thread worker([&] {
+        const CMXThreadFrameServicesScope frame(services);
+        nResult = merge(progress);
+    });
     // The window follows the merge until it returns; Cancel asks it to stop before its
     // next item.
     while (nResult < 0) {
@@ -339,6 +373,18 @@ CKartoviaView::ImportResult CKartoviaView::MergeSeedFileWithProgress(const std::
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     worker.join();
+    const bool bGivenBack = nResult != MX_RESULT_SUCCESS && progress.IsCancelled();
+    // An attribute engine the reading made for the map goes with what it read.
+    if (bGivenBack && engines.GetSize() > nEnginesBefore) {
+        std::vector<CMXDBEngine*> made;
+        for (int i = nEnginesBefore; i < engines.GetSize(); ++i)
+            made.push_back(engines.GetAt(i));
+        engines.RemoveByDataSetId(m_pDoc->GetActiveVectorEngine()->m_nDataSetId);
+        for (CMXDBEngine* engine : made) {
+            engine->Close();
+            delete engine;
+        }
+    }
     fileSet.SetWriteHeld(false);
     dialog.DestroyWindow();
     // What waited meanwhile in any window of the map acts on it once the command has
@@ -352,22 +398,30 @@ CKartoviaView::ImportResult CKartoviaView::MergeSeedFileWithProgress(const std::
             view->Invalidate();
             QTimer::singleShot(0, view, [view] { view->RunHeldWork(); });
         }
-    if (nResult != MX_RESULT_SUCCESS && progress.IsCancelled()) {
+    if (bGivenBack) {
         // What the reading said of a file it stopped reading is of no more use.
         MXFrameServices().AddCommandMessage(path + " 파일 가져오기를 취소하였습니다. 지도는 그대로입니다.",
                                             MX_COMMAND_INFO);
         return ImportResult::Cancelled;
     }
+    services.Replay();
     // What the merge's steps had to say was kept on the worker; it is shown here.
     const std::vector<MXPromptRequest> held = progress.GetHeldPrompts();
     MXShowHeldPrompts(held);
-    if (nResult == MX_RESULT_SUCCESS)
+    if (nResult == MX_RESULT_SUCCESS) {
+        // A merge cannot be undone: a Cancel that came once it had kept what it read
+        // changed nothing, and the operator hears so.
+        if (progress.IsCancelled())
+            MXMessageBox(path + " 파일은 취소하기 전에 이미 모두 가져왔습니다. 가져온 내용은 지도에 남아 있으며, 파일 "
+                                "가져오기는 되돌릴 수 없습니다.",
+                         std::string(), MXPromptIcon::Information);
         return ImportResult::Imported;
+    }
     // A reader that has said why it refused the file is not repeated by a general line.
     if (const std::string reason = progress.GetFailure(); !reason.empty())
         MXMessageBox(reason, std::string(), MXPromptIcon::Error);
     else if (held.empty())
-        MXMessageBox("Import 할 수 없습니다.", std::string(), MXPromptIcon::Error);
+        MXMessageBox(path + " 파일을 불러오는데 실패하였습니다.", std::string(), MXPromptIcon::Error);
     return ImportResult::Failed;
 }
 
@@ -402,20 +456,27 @@ bool CKartoviaView::ImportImage(const std::string& path)
 CKartoviaView::ImportResult CKartoviaView::ImportZrb(const std::string& path)
 {
     CMXVectorEngine& active = *m_pDoc->GetActiveVectorEngine();
-    CMXImportExportZRM bridge;
-    bridge.m_pVectorEngine = &active;
-    const unsigned long nPromptsBefore = MXPromptsShown();
-    if (!bridge.ReadZrb(path)) {
-        ReportReadFailure(path, nPromptsBefore);
-        return ImportResult::Failed;
-    }
     CMXDBEngine* engine = ActiveDBEngine();
+    // Without a database the operator decides before anything is read.
+    if (!engine && MXPrompt("데이터베이스가 존재하지 않습니다. 계속 진행하시겠습니까?", MXPromptButtons::OkCancel,
+                            MXPromptAnswer::Cancel) == MXPromptAnswer::Cancel) {
+        MXMessageBox(path + " 파일 불러오기를 취소하였습니다.");
+        return ImportResult::EndAtOnce;
+    }
+    const ImportResult read = MergeWithProgress(path, [&active, &path](CMXMergeProgress& progress) {
+        return active.MergeByReader(
+            [&] {
+                return ReadZrmNamingDamage(path, [&] {
+                    CMXImportExportZRM bridge;
+                    bridge.m_pVectorEngine = &active;
+                    return bridge.ReadZrb(path) ? MX_RESULT_SUCCESS : MX_RESULT_FAILURE;
+                });
+            },
+            progress);
+    });
+    if (read != ImportResult::Imported)
+        return read;
     if (!engine) {
-        if (MXPrompt("데이터베이스가 존재하지 않습니다. 계속 진행하시겠습니까?", MXPromptButtons::OkCancel,
-                     MXPromptAnswer::Cancel) == MXPromptAnswer::Cancel) {
-            MXMessageBox(path + " 파일 불러오기를 취소하였습니다.");
-            return ImportResult::EndAtOnce;
-        }
         auto* made = new CMXDBEngine;
         made->m_nKind = MX_DBKIND_ACCESS;
         made->m_strDriver = MX_DRIVER_ACCESS;
@@ -437,6 +498,8 @@ CKartoviaView::ImportResult CKartoviaView::ImportZrb(const std::string& path)
     }
     const std::string attributes = MXReplaceExtension(path, "zrn");
     if (engine && FileExists(attributes)) {
+        CMXImportExportZRM bridge;
+        bridge.m_pVectorEngine = &active;
         bridge.m_pDBEngine = engine;
         bridge.ImportZrnToDatabase(attributes);
     }

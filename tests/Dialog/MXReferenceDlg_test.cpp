@@ -140,6 +140,27 @@ TEST_F(ReferenceDlg, AddLoadsNewFilesAsReferencesOnce)
     EXPECT_FALSE(m_dialog.isVisible());
 }
 
+// A damaged seed file added as a reference stays in the list, empty, as a file that
+// cannot be read does, and the operator hears what is wrong with it and where, as an
+// opening of the same file says it.
+TEST_F(ReferenceDlg, ADamagedSeedFileAddedIsNamedWithItsFaultAndPlace)
+{
+    WriteFile(Path("damaged.kvs"), "Mirox v2.");
+    std::string opened;
+    {
+        CMXScriptedPrompts prompts;
+        CMXMapFileSet set;
+        EXPECT_EQ(set.OpenFile(Path("damaged.kvs"), nullptr, true), 0);
+        ASSERT_EQ(prompts.ShownTexts().size(), 1u);
+        opened = prompts.ShownTexts()[0];
+    }
+    EXPECT_NE(opened.find("(오프셋 0바이트)"), std::string::npos) << opened;
+    m_dialog.AddFiles({Path("damaged.kvs")});
+    EXPECT_EQ(m_prompts.ShownTexts(), std::vector<std::string>{opened});
+    ASSERT_EQ(m_set.GetCount(), 2);
+    EXPECT_EQ(m_dialog.DataSetOfRow(1)->GetEntityCount(), 0);
+}
+
 TEST_F(ReferenceDlg, UncheckingHidesTheDataSetAtOnce)
 {
     AddTwoReferences();

@@ -1,6 +1,7 @@
 #include "app/KartoviaDoc.h"
 
 #include "Control/MXFileDialog.h"
+#include "Database/MXDBEngine.h"
 #include "DocumentTestSupport.h"
 #include "Vector/Data/MXPriorityTable.h"
 #include "Vector/Data/MXSymbol.h"
@@ -261,6 +262,39 @@ TEST_F(KartoviaDocTest, SaveAsOffersTheFormatOfTheMapAndKeepsTheNewName)
     EXPECT_EQ(document->GetPathName(), Path("b.kvs"));
     CMXVectorEngine reread;
     EXPECT_EQ(reread.LoadSeedFile(Path("b.kvs")), MX_RESULT_SUCCESS);
+}
+
+// Save As of a binary ZRM map offers its own type and writes it: the map and its rows are
+// whole in the new pair, and the map goes on under the new name.
+TEST_F(KartoviaDocTest, SaveAsOfABinaryMapOffersItsTypeAndWritesIt)
+{
+    for (const char* extension : {"zrb", "zrn"})
+        std::filesystem::copy_file(std::string(KARTOVIA_TEST_DATA_DIR) + "/zrm/two_layers." + extension,
+                                   Path(std::string("a.") + extension));
+    ASSERT_TRUE(Open(Path("a.zrb"), 2));
+    CKartoviaDoc* document = m_frame.GetOpenDocument();
+    const int nEntities = Active()->GetEntityCount();
+    ASSERT_GT(nEntities, 0);
+    CMXDBEngine* engine = document->GetDBEngines().FindByDataSetId(Active()->m_nDataSetId);
+    ASSERT_NE(engine, nullptr);
+    const int nTables = engine->GetTableCount();
+    m_prompts.Clear();
+    CMXScriptedFileChooser chooser;
+    chooser.PushPath(Path("b.zrb"));
+    EXPECT_TRUE(document->OnFileSaveAs());
+    ASSERT_EQ(chooser.Asked().size(), 1u);
+    EXPECT_EQ(chooser.Asked()[0].defaultExtension, "zrb");
+    EXPECT_EQ(chooser.Asked()[0].nameFilters, MXConvertFileFilter("Map Files(*.zrb)|*.zrb|"));
+    EXPECT_TRUE(m_prompts.ShownTexts().empty());
+    EXPECT_EQ(document->GetPathName(), Path("b.zrb"));
+    EXPECT_EQ(Active()->m_pszFilePath, Path("b.zrb"));
+
+    CMXVectorEngine reread;
+    reread.m_pszFilePath = Path("b.zrb");
+    CMXDBEngine rows;
+    ASSERT_EQ(reread.ImportZrb(&rows), MX_RESULT_SUCCESS);
+    EXPECT_EQ(reread.GetEntityCount(), nEntities);
+    EXPECT_EQ(rows.GetTableCount(), nTables);
 }
 
 TEST_F(KartoviaDocTest, SavingSymbolShapesToZrmAsksAndOffersTheSeedForm)

@@ -124,6 +124,24 @@ TEST_F(RecentFileMenu, OpenSaveAsAndActivationPutThePathOnTop)
     EXPECT_EQ(Entries(frame).front().front(), QString::fromStdString("&1 " + Path("d.kvs")));
 }
 
+// A map named relative to the current folder is kept by its whole path: the document,
+// the map, the profile's last file and the Recent list name it from any folder later.
+TEST_F(RecentFileMenu, AMapOpenedByARelativeNameKeepsItsWholePath)
+{
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::create_directories(m_dir / "sub");
+    std::filesystem::current_path(m_dir / "sub");
+    CMainFrame frame;
+    frame.m_nOpenMode = 2;
+    const bool bOpened = frame.OpenDocumentFile("../a.kvs");
+    std::filesystem::current_path(before);
+    ASSERT_TRUE(bOpened);
+    EXPECT_EQ(frame.GetOpenDocument()->GetPathName(), Path("a.kvs"));
+    EXPECT_EQ(ActivePath(frame), Path("a.kvs"));
+    EXPECT_EQ(frame.RecentFileList().Paths(), Paths{Path("a.kvs")});
+    EXPECT_EQ(MXProfile::GetProfileString("Application", "RecentFile"), Path("a.kvs"));
+}
+
 TEST_F(RecentFileMenu, ChoosingAnEntryOpensItsFile)
 {
     StoreList({Path("b.kvs"), Path("a.kvs")});

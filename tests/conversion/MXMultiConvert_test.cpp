@@ -7,6 +7,7 @@
 #include "FileIO/ZRM/MXImportExportZRM.h"
 #include "Platform/Encoding.h"
 #include "Platform/FrameServices.h"
+#include "Platform/MXCancel.h"
 #include "Platform/Prompt.h"
 #include "Vector/Data/MXLine.h"
 #include "Vector/Data/MXPoint.h"
@@ -25,6 +26,7 @@
 #include <ogr_api.h>
 #include <shapefil.h>
 
+#include <atomic>
 #include <filesystem>
 #include <map>
 
@@ -261,6 +263,77 @@ TEST_F(MultiConvertTest, CancelEndsTheRunAfterTheCurrentRow)
     EXPECT_EQ(m_convert.m_arrRowSucceeded, std::vector<bool>{true});
     EXPECT_TRUE(fs::exists(Path("a.dxf")));
     EXPECT_FALSE(fs::exists(Path("b.dxf")));
+}
+
+// A seed file that is refused names, in its row's line, what is wrong and where.
+TEST_F(MultiConvertTest, ARefusedSeedFileRowNamesTheFaultAndItsPlace)
+{
+    WriteFile(Path("short.kvs"), "Mirox v2.");
+    m_convert.Run(false, MX_CONVERT_IMPORT_KVS, {Path("short.kvs")}, std::time(nullptr));
+    EXPECT_EQ(m_convert.m_arrRowSucceeded, std::vector<bool>{false});
+    EXPECT_EQ(m_status.rfind("변환 : [short.kvs]->[short.zrm]변환 : [short.kvs] file open Error: 식별자: ", 0), 0u)
+        << m_status;
+    EXPECT_NE(m_status.find("(오프셋 0바이트)\r\n"), std::string::npos) << m_status;
+    EXPECT_FALSE(fs::exists(Path("short.zrm")));
+}
+
+// Cancel that comes while a row writes its output (a map of many entities, written in
+// parts): the files the row made are gone, the row counts as not converted, and no
+// failure is reported for it.
+TEST_F(MultiConvertTest, CancelWhileARowWritesLeavesNoOutputAndNoFailure)
+{
+    {
+        CMXVectorEngine dataSet;
+        BuildMap(dataSet, nullptr);
+        const short nLayer = dataSet.FindSystemLayerByName("ROAD")->m_nLayerId;
+        for (int i = 0; i < 5000; ++i) {
+            auto* point = new CMXPoint;
+            point->m_vtPoint = CMXVertex(100 + i % 50, 200 + i / 50, 0);
+            point->m_nLayerId = nLayer;
+            ASSERT_EQ(dataSet.AddEntity(point), MX_RESULT_SUCCESS);
+        }
+        CMXDxfWriter writer;
+        writer.m_pVectorEngine = &dataSet;
+        ASSERT_EQ(writer.Write(Path("drawing.dxf")), MX_RESULT_SUCCESS);
+        CMXImportExportZRM bridge;
+        bridge.m_pVectorEngine = &dataSet;
+        ASSERT_TRUE(bridge.WriteZrm(Path("many.zrm"), 2));
+    }
+    const struct
+    {
+        bool bExport;
+        int nKind;
+        const char* source;
+        std::vector<const char*> outputs;
+    } cases[] = {{false, MX_CONVERT_IMPORT_DXF, "drawing.dxf", {"drawing.zrm", "drawing.zra"}},
+                 {true, MX_CONVERT_EXPORT_ZRB, "many.zrm", {"many.zrb", "many.zrn"}},
+                 {true, MX_CONVERT_EXPORT_KVS, "many.zrm", {"many.kvs", "many.mdb"}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source);
+        const std::string sourceBytes = ReadFile(Path(c.source));
+        // Cancel comes once the row's step is the writing of its output.
+        std::atomic<bool> bWriting{false};
+        CMXWorkerFrameServices frame(
+            [&bWriting](const std::string& text) {
+                if (text.find("쓰고 있습니다") != std::string::npos)
+                    bWriting = true;
+            },
+            nullptr);
+        const CMXThreadFrameServicesScope frameScope(frame);
+        const CMXCancelScope cancel([&bWriting] { return bWriting.load(); });
+        m_status.clear();
+        m_messages.clear();
+        m_convert.Run(c.bExport, c.nKind, {Path(c.source)}, std::time(nullptr));
+        EXPECT_TRUE(m_convert.m_bCancelled);
+        EXPECT_EQ(m_convert.m_arrRowSucceeded, std::vector<bool>{false});
+        for (const char* output : c.outputs)
+            EXPECT_FALSE(fs::exists(Path(output))) << output;
+        EXPECT_EQ(ReadFile(Path(c.source)), sourceBytes);
+        EXPECT_EQ(m_status.find("fail"), std::string::npos) << m_status;
+        EXPECT_EQ(m_status.find("Error"), std::string::npos) << m_status;
+        EXPECT_NE(m_status.find(" - 취소 : [" + std::string(c.source) + "] "), std::string::npos) << m_status;
+        EXPECT_TRUE(m_messages.empty());
+    }
 }
 
 TEST_F(MultiConvertTest, VerificationLogsDifferencesByLevel)

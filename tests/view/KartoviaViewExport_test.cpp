@@ -116,6 +116,42 @@ TEST_F(ViewExport, WritesTheChosenDxfAndAsksFirstForDgn)
               (std::vector<std::string>{Path("missing/out.dxf") + " 파일로 내보내지 못했습니다."}));
 }
 
+// Declining a question of the export writes nothing, and the result window says the
+// export was cancelled: no failure is reported for it.
+TEST_F(ViewExport, ADeclinedQuestionIsACancelledExportNotAFailure)
+{
+    CKartoviaView view(&m_doc, &m_host);
+    CMXFrameServicesRecorder lines;
+    CMXVectorEngine* dataSet = m_doc.GetMapFileSet().GetActive();
+    // The map was read from its file in part and edited since: a ZRM export over that
+    // file asks first.
+    dataSet->m_filesReadInPart[Path("map.zrm")] = "레코드 1개";
+    dataSet->m_bModified = 1;
+    const struct
+    {
+        const char* name;
+        MXPromptAnswer answer;
+        const char* asked; // part of the question
+    } cases[] = {{"out.dxf", MXPromptAnswer::Cancel, "DXF 파일에는 지도의 일부가 그대로 저장되지 않습니다."},
+                 {"map.zrm", MXPromptAnswer::No, "이 파일은 일부만 읽었습니다."}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_prompts.Clear();
+        lines.m_arrCommand.clear();
+        CMXScriptedFileChooser chooser;
+        chooser.PushPath(Path(c.name));
+        m_prompts.Push(c.answer);
+        view.OnCommand(MX_ID_FILE_EXPORT);
+        ASSERT_EQ(m_prompts.ShownTexts().size(), 1u);
+        EXPECT_NE(m_prompts.ShownTexts()[0].find(c.asked), std::string::npos) << m_prompts.ShownTexts()[0];
+        EXPECT_FALSE(std::filesystem::exists(Path(c.name)));
+        ASSERT_EQ(lines.m_arrCommand.size(), 1u);
+        EXPECT_EQ(lines.m_arrCommand[0].text,
+                  Path(c.name) + " 파일로 내보내기를 취소하였습니다. 파일은 쓰지 않았습니다.");
+        EXPECT_EQ(lines.m_arrCommand[0].kind, MX_COMMAND_INFO);
+    }
+}
+
 // Each file type of the dialog, with a name typed without an extension, writes that
 // type: the name gets its extension and the file reads back by the type's own reader.
 TEST_F(ViewExport, EachFileTypeChosenWithABareNameWritesThatType)

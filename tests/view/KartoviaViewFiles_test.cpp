@@ -9,7 +9,12 @@
 #include "Database/MXDBEngine.h"
 #include "Database/MXOdbcStore.h"
 #include "Dialog/MXReferenceDlg.h"
+#include "DuringMergeSupport.h"
+#include "FileIO/CAD/MXDxfWriter.h"
+#include "FileIO/ZRM/MXImportExportZRM.h"
+#include "Platform/FrameServices.h"
 #include "Platform/Prompt.h"
+#include "Vector/Engine/MXMapFileSet.h"
 #include "Vector/Engine/MXUndoManager.h"
 #include "app/KartoviaDoc.h"
 #include "view/KartoviaView.h"
@@ -24,6 +29,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <set>
+#include <shapefil.h>
 #include <thread>
 #include <vector>
 
@@ -233,8 +243,10 @@ TEST_F(ViewFiles, ImportStopsAtAnUnsupportedFileAndRefusesTheMapsOwnFile)
     CMXScriptedFileChooser chooser;
     chooser.PushPaths({Path("a.kvs"), Path("ACTIVE.kvs"), Path("b.xyz"), Path("c.kvs")});
     m_view->OnCommand(kImport);
-    EXPECT_EQ(m_prompts.ShownTexts(),
-              (std::vector<std::string>{"Import 할 수 없습니다.", "지원하지 않는 형식의 파일입니다"}));
+    EXPECT_EQ(
+        m_prompts.ShownTexts(),
+        (std::vector<std::string>{Path("ACTIVE.kvs") + " 파일을 가져올 수 없습니다.\n열려 있는 지도 자신의 파일입니다.",
+                                  "지원하지 않는 형식의 파일입니다"}));
     // a.kvs merged; c.kvs, after the unsupported file, not; the window is kept.
     EXPECT_EQ(m_pActive->GetEntityCount(), 2);
     EXPECT_EQ(m_host.m_nLayerUpdates, 0);
@@ -268,6 +280,199 @@ TEST_F(ViewFiles, ReferenceCommandShowsTheListAndKeepsTheTool)
     EXPECT_EQ(list->topLevelItem(0)->text(2), "Active");
     EXPECT_EQ(m_view->m_nMode, MX_MODE_POINT);
     m_host.m_references.hide();
+}
+
+// A map file of the format of its extension: points on layer "ROAD", which the open map
+// does not have (a shapefile comes in as the layer of its name, with its rows).
+void WriteBigMap(const std::string& path, int nPoints)
+{
+    const std::string extension = path.substr(path.rfind('.') + 1);
+    if (extension == "shp") {
+        SHPHandle hSHP = SHPCreate(path.c_str(), SHPT_POINT);
+        DBFHandle hDBF = DBFCreate((path.substr(0, path.size() - 3) + "dbf").c_str());
+        ASSERT_TRUE(hSHP && hDBF);
+        DBFAddField(hDBF, "NAME", FTString, 10, 0);
+        for (int i = 0; i < nPoints; ++i) {
+            double x = 1000 + i % 200;
+            double y = 2000 + i / 200;
+            SHPObject* point = SHPCreateSimpleObject(SHPT_POINT, 1, &x, &y, nullptr);
+            SHPWriteObject(hSHP, -1, point);
+            SHPDestroyObject(point);
+            DBFWriteStringAttribute(hDBF, i, 0, "road");
+        }
+        SHPClose(hSHP);
+        DBFClose(hDBF);
+        return;
+    }
+    CMXVectorEngine dataSet;
+    const short nLayer = AddLayer(dataSet, *AddGroup(dataSet, "ROAD"), "ROAD")->m_nLayerId;
+    for (int i = 0; i < nPoints; ++i)
+        dataSet.AddEntity(MakePoint(nLayer, 1000 + i % 200, 2000 + i / 200));
+    if (extension == "kvs") {
+        ASSERT_TRUE(WriteSeedFileAt(dataSet, path));
+    } else if (extension == "dxf") {
+        CMXDxfWriter writer;
+        writer.m_pVectorEngine = &dataSet;
+        ASSERT_EQ(writer.Write(path), MX_RESULT_SUCCESS);
+    } else {
+        CMXImportExportZRM bridge;
+        bridge.m_pVectorEngine = &dataSet;
+        ASSERT_TRUE(bridge.WriteZrm(path, 2));
+    }
+}
+
+// What the operator sees of a map and what a save would write of it.
+struct MapState
+{
+    MapState(const CMXVectorEngine& dataSet, CKartoviaDoc& doc)
+        : nNextEntityId(dataSet.m_nNextEntityId), bModified(dataSet.m_bModified),
+          nSymbols(dataSet.m_mxSymbolList.GetCount()), nTextStyles(dataSet.m_mxTextStyleList.GetCount()),
+          nEngines(doc.GetDBEngines().GetSize()), extent(dataSet.m_mxMBR)
+    {
+        for (const CMXUserLayer* group : dataSet.m_mxUserLayerList)
+            for (const CMXSystemLayer* layer : group->m_mxSystemLayerList) {
+                layers.insert(group->m_pszName + "/" + layer->m_pszName);
+                for (const CMXEntity* entity : layer->m_mxEntityList)
+                    entities.insert(layer->m_pszName + "#" + std::to_string(entity->m_nId));
+            }
+    }
+    bool operator==(const MapState& other) const
+    {
+        return layers == other.layers && entities == other.entities && nNextEntityId == other.nNextEntityId &&
+               bModified == other.bModified && nSymbols == other.nSymbols && nTextStyles == other.nTextStyles &&
+               nEngines == other.nEngines && extent.m_vtMin.x == other.extent.m_vtMin.x &&
+               extent.m_vtMax.y == other.extent.m_vtMax.y;
+    }
+    std::set<std::string> layers;
+    std::set<std::string> entities;
+    std::uint32_t nNextEntityId;
+    int bModified;
+    int nSymbols;
+    int nTextStyles;
+    int nEngines;
+    CMXMBR extent;
+};
+
+bool Said(const CMXFrameServicesRecorder& lines, const std::string& text)
+{
+    return std::any_of(lines.m_arrCommand.begin(), lines.m_arrCommand.end(),
+                       [&text](const auto& line) { return line.text.find(text) != std::string::npos; });
+}
+
+// Cancel pressed while the worker reads the file, whatever the format: the map is as it
+// was and the result window says so; left to run, the same file comes in whole, so the
+// Cancel stopped a reading that had more to read.
+TEST_F(ViewFiles, ImportOfEachFormatCancelledWhileItReadsLeavesTheMapAsItWas)
+{
+    m_pActive->AddEntity(MakePoint(m_nLayer, 5, 5));
+    for (const char* extension : {"kvs", "zrm", "zrb", "dxf", "shp"}) {
+        SCOPED_TRACE(extension);
+        const std::string path = Path("big.") + extension;
+        // A shapefile's rows go into a new store one by one: a few are enough, as its
+        // reading looks at Cancel before its first record.
+        const int nPoints = std::string(extension) == "shp" ? 200 : 20000;
+        WriteBigMap(path, nPoints);
+        m_pActive->m_bModified = 0;
+        const MapState before(*m_pActive, m_doc);
+        const int nEntities = m_pActive->GetEntityCount();
+        // A binary map into a map without a database is asked about before it is read.
+        const bool bAsked =
+            std::string(extension) == "zrb" && !m_doc.GetDBEngines().FindByDataSetId(m_pActive->m_nDataSetId);
+        CMXFrameServicesRecorder lines;
+        {
+            CWhileMerging merge(CWhileMerging::Moment::Reading, [] { CWhileMerging::PressCancel(); });
+            CMXScriptedFileChooser chooser;
+            chooser.PushPaths({path});
+            if (bAsked)
+                m_prompts.Push(MXPromptAnswer::Ok);
+            EXPECT_TRUE(m_view->OnCommand(kImport));
+            EXPECT_TRUE(merge.Ran());
+        }
+        EXPECT_TRUE(MapState(*m_pActive, m_doc) == before);
+        EXPECT_EQ(m_prompts.ShownTexts(),
+                  bAsked ? std::vector<std::string>{"데이터베이스가 존재하지 않습니다. 계속 진행하시겠습니까?"}
+                         : std::vector<std::string>{});
+        EXPECT_TRUE(Said(lines, path + " 파일 가져오기를 취소하였습니다. 지도는 그대로입니다."));
+
+        CMXScriptedFileChooser chooser;
+        chooser.PushPaths({path});
+        if (bAsked)
+            m_prompts.Push(MXPromptAnswer::Ok);
+        EXPECT_TRUE(m_view->OnCommand(kImport));
+        EXPECT_EQ(m_pActive->GetEntityCount(), nEntities + nPoints);
+        EXPECT_TRUE(m_pActive->m_bModified);
+        m_prompts.Clear();
+    }
+}
+
+// A merge cannot be undone: a Cancel that comes once it has kept what it read changes
+// nothing, and the operator hears that the file came in.
+TEST_F(ViewFiles, ACancelThatComesAfterTheMergeKeptItsItemsIsToldSo)
+{
+    WriteBigMap(Path("late.zrm"), 20000);
+    {
+        CWhileMerging merge(CWhileMerging::Moment::Writing, [] { CWhileMerging::PressCancel(); });
+        CMXScriptedFileChooser chooser;
+        chooser.PushPaths({Path("late.zrm")});
+        EXPECT_TRUE(m_view->OnCommand(kImport));
+        EXPECT_TRUE(merge.Ran());
+    }
+    EXPECT_EQ(m_pActive->GetEntityCount(), 20000);
+    EXPECT_EQ(m_prompts.ShownTexts(),
+              std::vector<std::string>{
+                  Path("late.zrm") + " 파일은 취소하기 전에 이미 모두 가져왔습니다. 가져온 내용은 지도에 남아 있으며, "
+                                     "파일 가져오기는 되돌릴 수 없습니다."});
+}
+
+// A damaged seed file merged is refused as the same file opened is: the file, what is
+// wrong and where (the record and its byte offset); the map stays as it was.
+TEST_F(ViewFiles, ADamagedSeedFileMergedIsRefusedWithTheFileTheCauseAndThePlace)
+{
+    WriteMap("good.kvs", 10, 20);
+    std::string whole;
+    {
+        std::ifstream file(Path("good.kvs"), std::ios::binary);
+        whole.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+    ASSERT_GT(whole.size(), 40u);
+    std::mt19937 random(11);
+    std::string noise(whole.size(), '\0');
+    for (char& c : noise)
+        c = static_cast<char>(random());
+    std::string flipped = whole;
+    flipped.replace(0, 4, "Niro");
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+    } cases[] = {{"cut", whole.substr(0, whole.size() / 2)},
+                 {"random", noise},
+                 {"flipped", flipped},
+                 {"short", whole.substr(0, 10)}};
+    m_pActive->AddEntity(MakePoint(m_nLayer, 5, 5));
+    m_pActive->m_bModified = 0;
+    const MapState before(*m_pActive, m_doc);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Path("damaged.kvs");
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << c.bytes;
+        std::string opened;
+        {
+            CMXScriptedPrompts prompts;
+            CMXMapFileSet set;
+            EXPECT_EQ(set.OpenFile(path, nullptr, true), 0);
+            ASSERT_EQ(prompts.ShownTexts().size(), 1u);
+            opened = prompts.ShownTexts()[0];
+        }
+        EXPECT_EQ(opened.rfind(path + " 파일을 읽는데 실패하였습니다.\n", 0), 0u) << opened;
+        EXPECT_NE(opened.find("(오프셋 "), std::string::npos) << opened;
+        m_prompts.Clear();
+        CMXScriptedFileChooser chooser;
+        chooser.PushPaths({path});
+        m_view->OnCommand(kImport);
+        EXPECT_EQ(m_prompts.ShownTexts(), std::vector<std::string>{opened});
+        EXPECT_TRUE(MapState(*m_pActive, m_doc) == before);
+    }
 }
 
 TEST_F(ViewFiles, UndoAndRedoFollowTheHistory)

@@ -3,6 +3,7 @@
 #include "FileIO/CAD/MXImportExportCAD.h"
 #include "FileIO/Common/MXLayerNameTable.h"
 #include "Platform/FrameServices.h"
+#include "Platform/MXCancel.h"
 #include "Platform/Prompt.h"
 #include "Vector/Data/MXResultCode.h"
 #include "Vector/Data/MXSymbol.h"
@@ -244,13 +245,18 @@ int ImportCadDrawing(CMXVectorEngine& dataSet, const std::string& path, const st
     CMXImportExportCAD exchange;
     exchange.m_nMaxExpandedShapes = nMaxExpandedShapes;
     std::string error;
+    // A reading that Cancel stopped has nothing to say of the file.
     if (!exchange.OpenDrawing(path, error)) {
-        MXMessageBox(error, std::string(), MXPromptIcon::Error);
+        if (!MXCancelRequested())
+            MXMessageBox(error, std::string(), MXPromptIcon::Error);
         return MX_RESULT_FAILURE;
     }
     exchange.ReadLayers(&drawing);
     exchange.ReadBlocks(&drawing);
-    if (!exchange.ReadEntities(&drawing)) {
+    const bool bRead = exchange.ReadEntities(&drawing);
+    if (MXCancelRequested())
+        return MX_RESULT_FAILURE;
+    if (!bRead) {
         MXMessageBox(std::string(bDxf ? "DXF 파일을 가져오는 중에 오류가 발생하였습니다."
                                       : "파일을 가져오는 중에 오류가 발생하였습니다.") +
                          "\n" + exchange.GetLastError(),

@@ -22,7 +22,7 @@ int WriteDxf(CMXVectorEngine& dataSet, const std::string& path)
             text += "- " + loss + "\n";
         text += "계속 진행하시겠습니까?";
         if (MXPrompt(text, MXPromptButtons::OkCancel, MXPromptAnswer::Ok) != MXPromptAnswer::Ok)
-            return MX_RESULT_FAILURE;
+            return MX_RESULT_CANCELLED;
     }
     CMXDxfWriter writer;
     writer.m_pVectorEngine = &dataSet;

@@ -1,6 +1,7 @@
 #include "FileIO/CAD/MXDxfReader.h"
 
 #include "Platform/Encoding.h"
+#include "Platform/MXCancel.h"
 #include "Vector/Data/MXReadReport.h"
 
 #include <charconv>
@@ -15,6 +16,8 @@ namespace {
 
 // The longest text the conversion keeps; the rest of a longer one is dropped.
 constexpr std::size_t kMaxTextBytes = 2048;
+// How many groups are read between two looks at the operator's Cancel.
+constexpr std::size_t kGroupsPerCancelCheck = 16384;
 
 std::string_view Trim(std::string_view text)
 {
@@ -162,6 +165,12 @@ void MXDxfEntity::Reset()
     weights.clear();
     line = 0;
     damage.clear();
+}
+
+bool CMXDxfReader::Stopped()
+{
+    m_error = m_path + ": 읽기를 취소하였습니다.";
+    return false;
 }
 
 bool CMXDxfReader::Fail(const Group& group, const char* pszWhy)
@@ -356,11 +365,14 @@ bool CMXDxfReader::ScanSections()
         section.found = true;
         bool bEnded = false;
         std::size_t before = offset;
+        std::size_t nGroups = 0;
         while (NextGroup(offset, group)) {
             if (group.code == 0 && Trim(group.value) == "ENDSEC") {
                 bEnded = true;
                 break;
             }
+            if (++nGroups % kGroupsPerCancelCheck == 0 && MXCancelRequested())
+                return Stopped();
             before = offset;
         }
         if (!m_error.empty())
@@ -609,10 +621,15 @@ bool CMXDxfReader::ReadEntities(const std::function<void(const MXDxfEntity&)>& o
     m_error.clear();
     std::size_t offset = m_nEntitiesBegin;
     m_nLine = m_nEntitiesLine;
+    std::size_t nGroups = 0;
     while (offset < m_nEntitiesEnd) {
         const Start start{offset, m_nLine};
         if (!NextGroup(offset, group))
             break;
+        if (++nGroups % kGroupsPerCancelCheck == 0 && MXCancelRequested()) {
+            Stopped();
+            break;
+        }
         if (group.code != 0)
             continue;
         if (!ReadEntity(Trim(group.value), offset, m_nEntitiesEnd, entity))

@@ -113,6 +113,8 @@ private:
     // or with m_error set when the group is damaged.
     bool NextGroup(std::size_t& offset, Group& group);
     bool Fail(const Group& group, const char* pszWhy);
+    // The operator's Cancel ended the reading: m_error says so; false.
+    bool Stopped();
     bool ScanSections();
     bool ReadHeader(std::size_t offset, std::size_t end);
     bool ReadTables(std::size_t offset, std::size_t end);

@@ -6,6 +6,7 @@
 #include "Platform/Encoding.h"
 #include "Platform/FrameServices.h"
 #include "Platform/MXAppSettings.h"
+#include "Platform/MXCancel.h"
 #include "Vector/Data/MXArc.h"
 #include "Vector/Data/MXCircle.h"
 #include "Vector/Data/MXEllipse.h"
@@ -31,6 +32,9 @@
 #include <cstdlib>
 
 namespace {
+
+// How many entities are written between two looks at the operator's Cancel.
+constexpr std::uint32_t kEntitiesPerCancelCheck = 1024;
 
 // Room for "%.11f" of the largest double (309 digits before the point).
 constexpr std::size_t kNumberRoom = 400;
@@ -286,6 +290,9 @@ int CMXDxfWriter::WriteEntities()
                 m_pszLayerName = MXDxfName(layer->m_pszName);
             }
             for (const CMXEntity* entity : layer->m_mxEntityList) {
+                // Cancel leaves no drawing: the file written so far is dropped.
+                if (++m_nWritten % kEntitiesPerCancelCheck == 0 && MXCancelRequested())
+                    return MX_RESULT_FAILURE;
                 WriteEntity(*entity);
                 frame.StepProgress();
             }

@@ -89,6 +89,8 @@ private:
     std::unique_ptr<CMXReplacingFile> m_pFile;
     bool m_bInBlock = false;
     int m_nDecimalPlaces = 5;
+    // Entities written so far, for the looks at the operator's Cancel.
+    std::uint32_t m_nWritten = 0;
 };
 
 // A name as the DXF file carries it: CP949, with blanks, CR and LF replaced by '_'.

@@ -6,6 +6,7 @@
 #include "Platform/Encoding.h"
 #include "Platform/FrameServices.h"
 #include "Platform/MXAppSettings.h"
+#include "Platform/MXCancel.h"
 #include "Platform/MXCommonUtil.h"
 #include "Platform/MXGdalLibrary.h"
 #include "Vector/Data/MXArc.h"
@@ -111,6 +112,9 @@ int JustificationOfAlignment(std::uint8_t byAlignment)
         return 6 + nRow;
     return 12 + nRow;
 }
+
+// How many elements are converted between two looks at the operator's Cancel.
+constexpr std::size_t kElementsPerCancelCheck = 1024;
 
 // The status bar's progress in percent, moved only when the percentage changes.
 class CPercentProgress
@@ -453,6 +457,12 @@ int CMXImportExportDGN::Import(const std::string& path, const std::string&)
     CPercentProgress progress(static_cast<long long>(elements.size()));
     for (std::size_t i = 0; i < elements.size(); ++i) {
         progress.Reach(static_cast<long long>(i));
+        // Cancel stops here; the caller gives back what was converted so far.
+        if (i % kElementsPerCancelCheck == 0 && MXCancelRequested()) {
+            FinishComplex();
+            release();
+            return MX_RESULT_FAILURE;
+        }
         if (skip[i])
             continue;
         DGNElemCore* element = elements[i];
@@ -995,6 +1005,8 @@ int CMXImportExportDGN::Export(const std::string& path, const std::string& seedF
     long long nDone = 0;
     for (CMXUserLayer* user : m_pVectorEngine->m_mxUserLayerList) {
         for (CMXSystemLayer* layer : user->m_mxSystemLayerList) {
+            if (MXCancelRequested())
+                break;
             ExportSystemLayer(*layer);
             nDone += layer->m_mxEntityList.GetCount();
             progress.Reach(nDone);
@@ -1002,6 +1014,11 @@ int CMXImportExportDGN::Export(const std::string& path, const std::string& seedF
     }
     MXDgn()->DGNClose(hDGN);
     m_hDGN = nullptr;
+    // A file that Cancel stopped is dropped; the one that was there stays.
+    if (MXCancelRequested()) {
+        std::remove(working.c_str());
+        return MX_RESULT_FAILURE;
+    }
     if (m_bWriteFailed || std::rename(working.c_str(), path.c_str()) != 0) {
         std::remove(working.c_str());
         m_strError = path + ": DGN 파일을 쓰지 못했습니다.";

@@ -12,6 +12,7 @@
 #include "Platform/Encoding.h"
 #include "Platform/FrameServices.h"
 #include "Platform/MXAppSettings.h"
+#include "Platform/MXCancel.h"
 #include "Platform/MXCommonUtil.h"
 #include "Platform/MXPathUtil.h"
 #include "Platform/Prompt.h"
@@ -44,6 +45,9 @@
 #include <system_error>
 
 namespace {
+
+// How many records are read between two looks at the operator's Cancel.
+constexpr int kRecordsPerCancelCheck = 1024;
 
 constexpr char MSG_OPEN_FAILED[] = "'%s'파일을 여는데 실패했습니다.";
 constexpr char MSG_UNREADABLE_TYPE[] = "읽을수 없는 타입의 Shape 파일입니다.";
@@ -563,6 +567,12 @@ int CMXShape::Import(const std::string& path)
     CMXShapeProgress progress;
     progress.Start(path + " 파일을 읽어옵니다.", nRecords);
     for (int i = 0; i < nRecords; ++i) {
+        // Cancel stops the reading before the data set changes.
+        if (i % kRecordsPerCancelCheck == 0 && MXCancelRequested()) {
+            progress.Finish();
+            SHPClose(hSHP);
+            return 0;
+        }
         ShapeObject shape(SHPReadObject(hSHP, i));
         if (!shape) {
             unreadable.push_back(i);

@@ -3,6 +3,7 @@
 
 #include "Database/MXDBEngine.h"
 #include "FileIO/SHP/MXShape.h"
+#include "Platform/MXCancel.h"
 #include "Platform/MXPathUtil.h"
 #include "Platform/Profile.h"
 #include "Platform/Prompt.h"
@@ -105,7 +106,9 @@ int CMXVectorEngine::ImportShapefile(const std::string& path, CMXDBEngineArray* 
         }
     }
     Prepare(shape, *this, engine);
-    shape.Import(path);
+    // A reading that Cancel stopped changed nothing and is no import.
+    if (!shape.Import(path) && MXCancelRequested())
+        return MX_RESULT_FAILURE;
     return MX_RESULT_SUCCESS;
 }
 

@@ -50,6 +50,10 @@ public:
     CMXImportExportZRM(const CMXImportExportZRM&) = delete;
     CMXImportExportZRM& operator=(const CMXImportExportZRM&) = delete;
 
+    // How many records are read or written between two looks at the operator's Cancel
+    // (MXCancelRequested): a read or write that Cancel stops returns false.
+    static constexpr int RECORDS_PER_CANCEL_CHECK = 1024;
+
     // The user layer the reader is filling.
     CMXUserLayer* m_pCurUserLayer = nullptr;
     // The target data set; set by the caller.
@@ -196,7 +200,8 @@ private:
     void CopyTablesIntoDatabase(const CZrmAttributeFile& file);
     // Turns the parsed layers into entities; the data set is touched only here. Each
     // record's geometry is released once it is converted.
-    void ConvertLayers(CZrmSpatialFile& spatial, bool bUseImportTable, bool bProgress);
+    // False when Cancel stopped the conversion (the entities made so far stay).
+    bool ConvertLayers(CZrmSpatialFile& spatial, bool bUseImportTable, bool bProgress);
     void ConvertRecord(const ZrmSpatialRecord& record, const CZrmSpatialLayer& layer, double dFixedZ, ReadState& state);
     CMXUserLayer* FindOrAddUserLayer(const std::string& name);
     CMXSystemLayer* FindOrAddSystemLayer(const std::string& name, const std::string& description, bool bFill,

@@ -7,6 +7,7 @@
 #include "Platform/FrameServices.h"
 #include "Platform/HeapSettings.h"
 #include "Platform/MXAppSettings.h"
+#include "Platform/MXCancel.h"
 #include "Platform/MXPathUtil.h"
 #include "Vector/Data/MXCoordinateRule.h"
 #include "Vector/Data/MXLine.h"
@@ -166,8 +167,45 @@ void ReadAttributeTables(const std::string& base, CZrmAttributeFile& attributes,
 {
     CZrmTextFile file;
     file.Open(base, ZRM_TEXT_READ, true);
+    if (CZrmTextStream* stream = file.GetAttributeStream())
+        stream->StopWhen([] { return MXCancelRequested(); });
     ZrmReadAttributeTablesInPart(file, attributes, keep, report);
 }
+
+// The bar follows the bytes of the map file read so far, as a percentage.
+class ReadingProgress
+{
+public:
+    ReadingProgress(const CZrmTextStream& stream, std::uintmax_t nBytes) : m_stream(stream), m_nBytes(nBytes)
+    {
+        if (m_nBytes == 0)
+            return;
+        IMXFrameServices& frame = MXFrameServices();
+        frame.SetProgressRange(0, 100);
+        frame.SetProgressPos(0);
+    }
+    ~ReadingProgress()
+    {
+        if (m_nBytes != 0)
+            MXFrameServices().SetProgressPos(0);
+    }
+    ReadingProgress(const ReadingProgress&) = delete;
+    ReadingProgress& operator=(const ReadingProgress&) = delete;
+    void Update()
+    {
+        if (m_nBytes == 0)
+            return;
+        const auto nRead = static_cast<std::uintmax_t>(std::max<std::int64_t>(m_stream.ReadOffset(), 0));
+        const int nPercent = static_cast<int>(std::min<std::uintmax_t>(nRead * 100 / m_nBytes, 100));
+        if (nPercent != m_nPercent)
+            MXFrameServices().SetProgressPos(m_nPercent = nPercent);
+    }
+
+private:
+    const CZrmTextStream& m_stream;
+    std::uintmax_t m_nBytes;
+    int m_nPercent = 0;
+};
 
 // What a save over the map would lose of its attribute file read in part.
 std::string AttributesLeftOut(const std::string& path, const MXReadReport& report)
@@ -189,6 +227,13 @@ bool CMXImportExportZRM::ParseTextMap(const std::string& path, CZrmSpatialFile& 
     }
     if (attributes)
         attributes->Clear();
+    // Cancel ends the reading before its next part; a map read only up to there is no map.
+    std::error_code sizeError;
+    ReadingProgress progress(*file.GetGraphicStream(), std::filesystem::file_size(path, sizeError));
+    file.GetGraphicStream()->StopWhen([&progress] {
+        progress.Update();
+        return MXCancelRequested();
+    });
 
     // The two files are independent: the tables are read on a thread of their own while
     // this one reads the layers. That thread's command-window lines are kept and shown
@@ -201,11 +246,12 @@ bool CMXImportExportZRM::ParseTextMap(const std::string& path, CZrmSpatialFile& 
         const std::uintmax_t nTableBytes =
             std::filesystem::file_size(MXFindCompanion(BaseName(path) + ".zra", "zra"), error);
         const std::size_t nHeap = error ? 0 : TableThreadHeap(nTableBytes);
-        tableReader = std::jthread([&, nHeap] {
+        tableReader = std::jthread([&, nHeap, cancel = MXCurrentCancelCheck()] {
             // Room for the tables' records, taken at once.
             if (nHeap > 0)
                 MXReserveThreadHeap(nHeap);
             const CMXThreadFrameServicesScope deferred(tableMessages);
+            const CMXCancelScope cancelScope(cancel);
             ReadAttributeTables(BaseName(path), *attributes, keep, tableReport);
         });
     }
@@ -253,12 +299,14 @@ bool CMXImportExportZRM::ParseTextMap(const std::string& path, CZrmSpatialFile& 
     }
     report.NoteRead(nRecords);
     // A damaged file of which no record could be read is not a map.
-    if (report.IsDamaged() && nRecords == 0)
+    if (file.GetGraphicStream()->WasStopped() || (report.IsDamaged() && nRecords == 0))
         return fail();
     file.Close();
 
     if (tableReader.joinable())
         tableReader.join();
+    if (MXCancelRequested())
+        return fail();
     tableMessages.Replay();
     // Only a caller that says so takes the tables of a damaged attribute file in part.
     if (tableReport.IsDamaged() && !attributeReport)
@@ -295,11 +343,11 @@ bool CMXImportExportZRM::ReadZrm(const std::string& path)
     }
     const bool bUseImportTable = !MXAppSettings().ZRMTablePath.empty() && m_pDBEngine != nullptr;
     MXFrameServices().SetStatusText(BaseName(path) + " 파일을 읽어옵니다.");
-    ConvertLayers(spatial, bUseImportTable, true);
+    const bool bConverted = ConvertLayers(spatial, bUseImportTable, true);
     spatial.Clear();
     MXFrameServices().SetProgressPos(0);
     MXFrameServices().SetStatusText(std::string());
-    return true;
+    return bConverted;
 }
 
 void CMXImportExportZRM::NoteAttributesReadInPart(const std::string& path, const std::string& zraPath,
@@ -318,9 +366,10 @@ bool CMXImportExportZRM::ReadZrmGraphics(const std::string& path)
     CZrmSpatialFile spatial;
     if (!ParseTextMap(path, spatial, nullptr, nullptr))
         return false;
-    ConvertLayers(spatial, !MXAppSettings().ZRMTablePath.empty() && m_pDBEngine != nullptr, false);
+    const bool bConverted =
+        ConvertLayers(spatial, !MXAppSettings().ZRMTablePath.empty() && m_pDBEngine != nullptr, false);
     spatial.Clear();
-    return true;
+    return bConverted;
 }
 
 bool CMXImportExportZRM::ReadZrmSelectedLayers(const std::string& path, bool bCreateTables,
@@ -349,10 +398,11 @@ bool CMXImportExportZRM::ReadZrmSelectedLayers(const std::string& path, bool bCr
         return false;
     if (bCreateTables && m_pDBEngine)
         CopyTablesIntoDatabase(attributes);
-    ConvertLayers(spatial, !MXAppSettings().ZRMTablePath.empty() && m_pDBEngine != nullptr, false);
+    const bool bConverted =
+        ConvertLayers(spatial, !MXAppSettings().ZRMTablePath.empty() && m_pDBEngine != nullptr, false);
     spatial.Clear();
     attributes.Clear();
-    return true;
+    return bConverted;
 }
 
 bool CMXImportExportZRM::ReadZrmCopyAttributes(const std::string& path)
@@ -363,7 +413,8 @@ bool CMXImportExportZRM::ReadZrmCopyAttributes(const std::string& path)
     CZrmAttributeFile attributes;
     if (!ParseTextMap(path, spatial, &attributes, nullptr))
         return false;
-    ConvertLayers(spatial, false, false);
+    if (!ConvertLayers(spatial, false, false))
+        return false;
     spatial.Clear();
     CopyTablesIntoDatabase(attributes);
     attributes.Clear();
@@ -405,12 +456,12 @@ bool CMXImportExportZRM::ReadZrb(const std::string& path)
         }
         attributes.CloseStream();
     }
-    ConvertLayers(spatial, false, false);
+    const bool bConverted = ConvertLayers(spatial, false, false);
     spatial.Clear();
-    return true;
+    return bConverted;
 }
 
-void CMXImportExportZRM::ConvertLayers(CZrmSpatialFile& spatial, bool bUseImportTable, bool bProgress)
+bool CMXImportExportZRM::ConvertLayers(CZrmSpatialFile& spatial, bool bUseImportTable, bool bProgress)
 {
     IMXFrameServices& frame = MXFrameServices();
     const std::int32_t layerCount = spatial.GetLayerCount();
@@ -447,6 +498,8 @@ void CMXImportExportZRM::ConvertLayers(CZrmSpatialFile& spatial, bool bUseImport
         const bool bContour = bUseImportTable && layer.GetName() == CONTOUR_LAYER;
         const bool bCodeTrimmed = bUseImportTable && layer.GetName() == CODE_TRIMMED_LAYER;
         for (std::int32_t r = 0; r < layer.GetRecordCount(); ++r) {
+            if (r % RECORDS_PER_CANCEL_CHECK == 0 && MXCancelRequested())
+                return false;
             ZrmSpatialRecord& record = *layer.GetRecord(r);
             // The parsed map is dropped after the conversion: each block goes as soon
             // as its entity is made, so the two are never both whole in memory.
@@ -482,6 +535,7 @@ void CMXImportExportZRM::ConvertLayers(CZrmSpatialFile& spatial, bool bUseImport
                                     " ZRM records repeat a record id already read; attribute rows of those ids "
                                     "are shared",
                                 MX_COMMAND_ERROR);
+    return true;
 }
 
 void CMXImportExportZRM::ConvertRecord(const ZrmSpatialRecord& record, const CZrmSpatialLayer& layer, double dFixedZ,

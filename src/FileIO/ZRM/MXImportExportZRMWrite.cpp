@@ -9,6 +9,7 @@
 #include "Platform/Encoding.h"
 #include "Platform/FrameServices.h"
 #include "Platform/MXAppSettings.h"
+#include "Platform/MXCancel.h"
 #include "Platform/MXCommonUtil.h"
 #include "Platform/Prompt.h"
 #include "Vector/Data/MXLine.h"
@@ -965,7 +966,11 @@ bool CMXImportExportZRM::BuildMap(CZrmSpatialFile& spatial, CZrmAttributeFile* a
                 target = AddSpatialLayer(spatial, systemLayer->m_pszName, m_nDimension);
             const std::vector<CMXEntity*> entities(systemLayer->m_mxEntityList.begin(),
                                                    systemLayer->m_mxEntityList.end());
+            std::size_t nRecords = 0;
             for (const MXRecordParts& parts : RecordsOf(entities, entry.engine ? entry.engine : m_pDBEngine)) {
+                // Cancel writes nothing: the file is not begun yet.
+                if (++nRecords % std::size_t(RECORDS_PER_CANCEL_CHECK) == 0 && MXCancelRequested())
+                    return false;
                 WriteRecordParts(parts, target);
                 // Every record stays in its user layer's table, whatever layer its
                 // graphics went to.
@@ -1076,8 +1081,9 @@ bool CMXImportExportZRM::WriteMap(const std::string& path, int nDimension, MapLa
         CMXDeferredCommandMessages layerMessages;
         CMXDeferredCommandMessages tableMessages;
         {
-            const std::jthread layerPrinter([&] {
+            const std::jthread layerPrinter([&, cancel = MXCurrentCancelCheck()] {
                 const CMXThreadFrameServicesScope deferred(layerMessages);
+                const CMXCancelScope cancelScope(cancel);
                 for (std::int32_t i = 0; i < spatial.GetLayerCount(); ++i)
                     bLayersPrinted = PrintLayer(file, *spatial.GetLayer(i)) && bLayersPrinted;
             });
@@ -1088,6 +1094,13 @@ bool CMXImportExportZRM::WriteMap(const std::string& path, int nDimension, MapLa
         layerMessages.Replay();
         tableMessages.Replay();
         ok = bLayersPrinted && ok;
+        // A pair that Cancel stopped leaves the files that were there as they were.
+        if (!ok || MXCancelRequested()) {
+            ok = false;
+            for (CZrmTextStream* stream : {file.GetGraphicStream(), file.GetAttributeStream()})
+                if (stream)
+                    stream->MarkFailed();
+        }
         ok = file.Close() && ok;
         // A .zrn beside a .zrm is a stale attribute cache; one beside a .zrb of the
         // same name is that binary map's attribute file and stays.
@@ -1146,6 +1159,8 @@ bool CMXImportExportZRM::PrintDeferredTable(CZrmTextFile& file, TableSource& sou
     const std::size_t shift = !bKeyFromRow && source.bIdAdded ? 1 : 0;
     bool ok = true;
     for (std::size_t i = 0; ok && i < source.entities.size(); ++i) {
+        if (i % std::size_t(RECORDS_PER_CANCEL_CHECK) == 0 && MXCancelRequested())
+            return false;
         const CMXEntity& entity = *source.entities[i];
         const CZrmAttributeTable* layout = nullptr;
         const ZrmAttributeRecord* stored = nullptr;
@@ -1185,6 +1200,7 @@ bool CMXImportExportZRM::WriteZrbStreaming(const std::string& path, int nDimensi
         return false;
     };
     CZrmBinaryStream& stream = attributes.GetStream();
+    std::size_t nChecked = 0;
     if (m_pDBEngine) {
         const std::size_t slash = path.find_last_of('/');
         temporary = UniqueTemporaryPath(slash == std::string::npos ? std::string() : path.substr(0, slash + 1));
@@ -1243,6 +1259,8 @@ bool CMXImportExportZRM::WriteZrbStreaming(const std::string& path, int nDimensi
             pass.emplace(*m_pDBEngine);
         for (CMXSystemLayer* systemLayer : userLayer->m_mxSystemLayerList) {
             for (CMXEntity* entity : systemLayer->m_mxEntityList) {
+                if (++nChecked % std::size_t(RECORDS_PER_CANCEL_CHECK) == 0 && MXCancelRequested())
+                    return abandon();
                 WriteEntity(entity, target);
                 if (!table)
                     continue;
@@ -1274,6 +1292,8 @@ bool CMXImportExportZRM::WriteZrbStreaming(const std::string& path, int nDimensi
         RoundBounds(*spatial.GetLayer(i));
     ReportUnwritable();
 
+    if (MXCancelRequested())
+        return abandon();
     spatial.SetMode(ZRM_MODE_WRITE);
     bool ok = spatial.Open(path) == ZrmResult::Done && spatial.WriteHeader(false) == ZrmResult::Done &&
               spatial.WriteAll() == ZrmResult::Done;

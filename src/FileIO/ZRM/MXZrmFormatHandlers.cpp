@@ -18,7 +18,7 @@ int RunZrm(MXFormatOperation operation, const std::string& extension, CMXVectorE
     // Records without geometry have no place in a ZRM map: the operator hears how many
     // stay behind before anything is written.
     if (operation != MXFormatOperation::Read && !MXConfirmShapelessRecordsLeftOut(dataSet, path))
-        return MX_RESULT_FAILURE;
+        return MX_RESULT_CANCELLED;
     CMXImportExportZRM bridge;
     bridge.m_pVectorEngine = &dataSet;
     bridge.m_pDBEngine = engine;

@@ -1,6 +1,7 @@
 #include "Vector/Data/MXRecordReader.h"
 
 #include "Platform/Encoding.h"
+#include "Platform/MXCancel.h"
 #include "Vector/Data/MXCoordinateRule.h"
 #include "Vector/Data/MXDatatype.h"
 #include "Vector/Data/MXReadReport.h"
@@ -207,7 +208,7 @@ const unsigned char* CMXRecordReader::Peek(std::size_t size)
         return nullptr;
     if (m_nOffset >= m_nWindowStart && m_nOffset - m_nWindowStart + size <= m_nWindowSize)
         return m_pWindowBytes + (m_nOffset - m_nWindowStart);
-    if (m_fnStop && m_nOffset > 0 && m_fnStop())
+    if (m_nOffset > 0 && ((m_fnStop && m_fnStop()) || MXCancelRequested()))
         return nullptr;
     if (m_pReadAhead && TakeReadAhead(size))
         return m_pWindowBytes;

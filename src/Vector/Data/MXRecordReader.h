@@ -51,7 +51,8 @@ public:
     void CountBytesReadInto(std::atomic<std::uint64_t>* pCounter) { m_pBytesRead = pCounter; }
     // Asked before each further part of the file is taken in (not before the first): true
     // stops the reading there, as if the file ended (null: the reading goes to the end).
-    // Another thread's request to stop reaches a long read this way.
+    // Another thread's request to stop reaches a long read this way, as does the operator's
+    // Cancel of the operation the reading thread works for (MXCancelRequested).
     void StopWhen(std::function<bool()> fnStop) { m_fnStop = std::move(fnStop); }
     std::size_t GetSize() const { return m_nSize; }
     std::size_t GetOffset() const { return m_nOffset; }

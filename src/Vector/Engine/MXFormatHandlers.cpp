@@ -93,5 +93,6 @@ int MXRunFormatHandler(MXFormatOperation operation, const std::string& extension
     }
     // Reads and writes of whole maps make and drop hundreds of megabytes.
     const CMXHeapPrefault prefault;
-    return it->second(dataSet, engine, path, options) == MX_RESULT_SUCCESS ? MX_RESULT_SUCCESS : MX_RESULT_FAILURE;
+    const int nResult = it->second(dataSet, engine, path, options);
+    return nResult == MX_RESULT_SUCCESS || nResult == MX_RESULT_CANCELLED ? nResult : MX_RESULT_FAILURE;
 }

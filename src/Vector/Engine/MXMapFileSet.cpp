@@ -59,25 +59,25 @@ void ReportReadFailure(const std::string& path, unsigned long nPromptsBefore)
         MXMessageBox(path + " 파일을 불러오는데 실패하였습니다.", std::string(), MXPromptIcon::Error);
 }
 
-// The refusal of a seed file: the file, and what is wrong with it where.
-std::string SeedReadFailure(const std::string& path, const std::string& why)
+// Whether Save As writes a map read from a file of the one format in the other: the seed
+// form takes any map; a binary ZRM map goes on only as itself (its store is the binary
+// pair's); the text formats and shapefiles as one another. A design file or a DWG
+// drawing, which have no writer of their own here, go on in the seed form only.
+bool SaveAsWrites(const std::string& from, const std::string& to)
 {
-    return path + " 파일을 읽는데 실패하였습니다." + (why.empty() ? std::string() : "\n" + why);
-}
-
-// Why the seed file could not be read: it cannot be opened at all, or what the seed
-// reader found wrong in it.
-std::string WhySeedNotRead(const std::string& path)
-{
-    CMXRecordReader reader;
-    if (reader.Open(path) != MX_RESULT_SUCCESS)
-        return "파일이 없거나 비어 있거나 읽을 수 없습니다.";
-    return MXSeedReadFault();
+    if (to == "kvs")
+        return true;
+    if (from == "zrb")
+        return to == "zrb";
+    const auto text = [](const std::string& extension) {
+        return extension == "zrm" || extension == "dxf" || extension == "shp";
+    };
+    return text(from) && text(to);
 }
 
 void ShowReadFailure(const std::string& path, const std::string& why)
 {
-    MXFrameServices().AddCommandMessage(SeedReadFailure(path, why), MX_COMMAND_ERROR);
+    MXFrameServices().AddCommandMessage(MXSeedRefusal(path, why), MX_COMMAND_ERROR);
 }
 
 } // namespace
@@ -244,7 +244,7 @@ int CMXMapFileSet::OpenSeedWithReferences(const std::string& path, CMXDBEngineAr
 
     for (const std::string& reference : references)
         if (LoadReference(reference) != MX_RESULT_SUCCESS)
-            ShowReadFailure(reference, WhySeedNotRead(reference));
+            ShowReadFailure(reference, MXWhySeedNotRead(reference));
 
     if (engines) {
         IMXStoreLink& stores = MXStoreLink();
@@ -338,7 +338,7 @@ int CMXMapFileSet::OpenFile(const std::string& path, CMXDBEngineArray* engines, 
     const std::string extension = MXPathExtension(path);
     if (extension == "zrd" || extension == "kvs") {
         if (OpenSeedWithReferences(path, engines, bSkipReferences) != MX_RESULT_SUCCESS) {
-            MXMessageBox(SeedReadFailure(path, WhySeedNotRead(path)), std::string(), MXPromptIcon::Error);
+            MXMessageBox(MXSeedRefusal(path, MXWhySeedNotRead(path)), std::string(), MXPromptIcon::Error);
             return 0;
         }
         if (m_mxUnionMBR.m_vtMax.x <= DBL_MIN || m_mxUnionMBR.m_vtMin.x == DBL_MAX) {
@@ -490,7 +490,7 @@ int CMXMapFileSet::KeepPartlyReadFile(CMXVectorEngine& dataSet, const std::strin
     }
     if (MXPrompt(MXPartlyReadLossText(path, leftOut) + "\n\n그래도 이 파일에 저장하시겠습니까?", MXPromptButtons::YesNo,
                  MXPromptAnswer::No, "저장경고", MXPromptIcon::Warning) != MXPromptAnswer::Yes)
-        return MX_RESULT_FAILURE;
+        return MX_RESULT_CANCELLED;
     return -1;
 }
 
@@ -647,9 +647,9 @@ int CMXMapFileSet::SaveActiveAs(const std::string& newPath, CMXDBEngineArray* en
     }
     if (const int nKept = KeepPartlyReadFile(*active, newPath); nKept >= 0)
         return nKept;
-    if (extension == "kvs") {
+    if (extension == "kvs" || extension == "zrd") {
         if (!ConfirmOverwrite(newPath))
-            return MX_RESULT_FAILURE;
+            return MX_RESULT_CANCELLED;
         active->m_pszFilePath = newPath;
         if (WriteSeedFile(*active, newPath, nVersionSelector, true, false) != MX_RESULT_SUCCESS) {
             active->m_pszFilePath = oldPath;
@@ -661,11 +661,10 @@ int CMXMapFileSet::SaveActiveAs(const std::string& newPath, CMXDBEngineArray* en
             MoveStore(*active, *engines);
         return MX_RESULT_SUCCESS;
     }
-    // A binary ZRM map may go on as a seed file (its own format is written by Save only).
-    if (extension == "zrm" || extension == "dxf" || extension == "shp" ||
-        (extension == "zrb" && MXPathExtension(newPath) == "kvs")) {
+    // A map of another format goes on in the format of the new name.
+    if (SaveAsWrites(extension, MXPathExtension(newPath))) {
         if (!ConfirmOverwrite(newPath))
-            return MX_RESULT_FAILURE;
+            return MX_RESULT_CANCELLED;
         CMXDBEngine* engine = engines ? MXStoreLink().FindEngine(*engines, active->m_nDataSetId) : nullptr;
         active->m_pszFilePath = newPath;
         // The data set goes on in the format of the new name.
@@ -673,13 +672,11 @@ int CMXMapFileSet::SaveActiveAs(const std::string& newPath, CMXDBEngineArray* en
         int nResult = MX_RESULT_FAILURE;
         if (newExtension == "kvs")
             nResult = WriteSeedFile(*active, newPath, nVersionSelector, true, false);
-        else if (newExtension == "zrm" || newExtension == "dxf" || newExtension == "shp")
-            nResult = MXRunFormatHandler(MXFormatOperation::Write, newExtension, *active, engine, newPath);
         else
-            MXMessageBox(kUnsupportedSaveAs, std::string(), MXPromptIcon::Error);
+            nResult = MXRunFormatHandler(MXFormatOperation::Write, newExtension, *active, engine, newPath);
         if (nResult != MX_RESULT_SUCCESS) {
             active->m_pszFilePath = oldPath;
-            return MX_RESULT_FAILURE;
+            return nResult == MX_RESULT_CANCELLED ? nResult : MX_RESULT_FAILURE;
         }
         if (engine)
             active->ConnectDatabase(engine, false);
@@ -701,7 +698,7 @@ int CMXMapFileSet::ExportActive(const std::string& path, CMXDBEngineArray* engin
         if (const int nKept = KeepPartlyReadFile(*active, path); nKept >= 0)
             return nKept;
         if (!ConfirmOverwrite(path))
-            return MX_RESULT_FAILURE;
+            return MX_RESULT_CANCELLED;
         const std::string oldPath = active->m_pszFilePath;
         active->m_pszFilePath = path;
         if (MXRunFormatHandler(MXFormatOperation::Write, extension, *active, engine, path) != MX_RESULT_SUCCESS) {
@@ -718,7 +715,7 @@ int CMXMapFileSet::ExportActive(const std::string& path, CMXDBEngineArray* engin
     // from it (the map keeps its own path and its unsaved state).
     if (extension == "kvs")
         return ConfirmOverwrite(path) ? WriteSeedFile(*active, path, MX_SEED_VERSION_CURRENT, false, true)
-                                      : MX_RESULT_FAILURE;
+                                      : MX_RESULT_CANCELLED;
     if (extension == "tif")
         return MXRunMapImageExporter(*this, path);
     return MX_RESULT_FAILURE;

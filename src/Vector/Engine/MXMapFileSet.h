@@ -109,6 +109,8 @@ public:
     // Writes a complete seed file of the active data set to its ".kvk" companion,
     // whatever the data set's own format; the modified flag stays as it was.
     int Autosave();
+    // Writes a copy of the active data set in the format of the path. MX_RESULT_CANCELLED
+    // when the operator declined one of the writer's questions (nothing written).
     int ExportActive(const std::string& path, CMXDBEngineArray* engines);
 
     std::list<CMXVectorEngine*> m_dataSets;
@@ -132,7 +134,8 @@ private:
     int SaveDataSet(CMXVectorEngine& dataSet, CMXDBEngine* engine, bool bWithReferences, bool bRemap, bool bMessage);
     int WriteDataSet(CMXVectorEngine& dataSet, CMXDBEngine* engine, bool bWithReferences, bool bRemap, bool bMessage);
     // Before the data set is written over a file it read only in part: unedited, nothing
-    // is written (1); edited, the operator is asked, and No gives 5. -1: write.
+    // is written (1); edited, the operator is asked, and No gives MX_RESULT_CANCELLED.
+    // -1: write.
     static int KeepPartlyReadFile(CMXVectorEngine& dataSet, const std::string& path);
     // Moves the active data set's attribute store along with a Save As.
     void MoveStore(CMXVectorEngine& dataSet, CMXDBEngineArray& engines);

@@ -17,6 +17,12 @@
 inline constexpr char MX_MERGE_HOLD_MESSAGE[] =
     "파일을 병합하는 동안에는 명령을 실행할 수 없습니다. 병합이 끝난 뒤에 다시 실행하여 주십시요.";
 
+// The refusal of a merge of the map's own file into itself.
+inline std::string MXOwnFileRefusal(const std::string& path)
+{
+    return path + " 파일을 가져올 수 없습니다.\n열려 있는 지도 자신의 파일입니다.";
+}
+
 // A look into a merge at the moments that matter to what else may run meanwhile: once
 // a window of the merged file has been read and more is to come, once the first item has
 // been written into the target, and when every item is written and the merge is about to

@@ -17,6 +17,7 @@
 #include "Vector/Data/MXUserLineStyle.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -266,6 +267,12 @@ public:
     // (MX_RESULT_FAILURE; a reason to show is left in the progress, as no message is
     // shown from the worker). Nothing else may touch the data set while it runs.
     int MergeSeedFileWithProgress(const std::string& path, CMXMergeProgress& progress, CMXDBEngine* engine);
+    // Runs a merge that reads a file into this data set through another reader (a ZRM
+    // map, a drawing, a shapefile) on a worker thread: the reader hears the progress's
+    // Cancel at its looks at it (MXCancelRequested) and gives up; what it added is then
+    // given back and the result is MX_RESULT_FAILURE. The prompts of the reading travel
+    // back in the progress. A reading that has returned is kept, Cancel or not.
+    int MergeByReader(const std::function<int()>& read, CMXMergeProgress& progress);
     // Makes the layer groups and layers of the source that are missing here; a layer that
     // sits in another group here gets a line in "ImportLog.txt" of the current folder
     // (appended). True when no line was written.

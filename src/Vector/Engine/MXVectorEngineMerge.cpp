@@ -1,6 +1,7 @@
 // Merging another map file (a seed file or a ZRM text map) into a data set, with the
 // attribute rows of its entities, and the two layer helpers that go with it.
 #include "Platform/HeldPrompts.h"
+#include "Platform/MXCancel.h"
 #include "Platform/MXPathUtil.h"
 #include "Platform/Prompt.h"
 #include "Vector/Data/MXEntity.h"
@@ -12,6 +13,7 @@
 #include "Vector/Data/MXSystemLayer.h"
 #include "Vector/Data/MXText.h"
 #include "Vector/Engine/MXMergeProgress.h"
+#include "Vector/Engine/MXSeedReadFault.h"
 #include "Vector/Engine/MXStoreLink.h"
 #include "Vector/Engine/MXVectorEngine.h"
 
@@ -23,6 +25,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -544,14 +547,18 @@ int CMXVectorEngine::MergeSeedFileWithProgress(const std::string& path, CMXMerge
     HeldPromptsToProgress held(progress);
     progress.SetStatus("파일을 읽고 있습니다.");
     progress.SetPercent(0);
-    if (SamePathIgnoringCase(path, m_pszFilePath))
+    if (SamePathIgnoringCase(path, m_pszFilePath)) {
+        progress.SetFailure(MXOwnFileRefusal(path));
         return MX_RESULT_FAILURE;
+    }
     CMXVectorEngine source;
     source.m_pszFilePath = path;
     {
         CMXRecordReader reader;
-        if (reader.Open(path) != MX_RESULT_SUCCESS)
+        if (reader.Open(path) != MX_RESULT_SUCCESS) {
+            progress.SetFailure(MXSeedRefusal(path, MX_SEED_NOT_OPENED));
             return MX_RESULT_FAILURE;
+        }
         // The reading is most of a large merge: the watcher sees it move with the bytes.
         progress.StartReading(reader.GetSize());
         reader.CountBytesReadInto(progress.BytesReadCounter());
@@ -571,8 +578,11 @@ int CMXVectorEngine::MergeSeedFileWithProgress(const std::string& path, CMXMerge
             held.Drop();
             return MX_RESULT_FAILURE;
         }
-        if (nRead != MX_RESULT_SUCCESS)
+        // The file, the cause and the place, as the opening of the same file says them.
+        if (nRead != MX_RESULT_SUCCESS) {
+            progress.SetFailure(MXSeedRefusal(path, MXSeedReadFault()));
             return MX_RESULT_FAILURE;
+        }
     }
     progress.SetPercent(CMXMergeProgress::kReadShare);
     if (progress.IsCancelled())
@@ -672,6 +682,36 @@ int CMXVectorEngine::MergeSeedFileWithProgress(const std::string& path, CMXMerge
     SetModified();
     progress.SetPercent(100);
     return MX_RESULT_SUCCESS;
+}
+
+int CMXVectorEngine::MergeByReader(const std::function<int()>& read, CMXMergeProgress& progress)
+{
+    HeldPromptsToProgress held(progress);
+    progress.SetStatus("파일을 읽고 있습니다.");
+    progress.SetPercent(0);
+    const std::thread::id merging = std::this_thread::get_id();
+    const CMXCancelScope cancel([&progress, merging] {
+        if (IMXMergeWatch* watch = g_pMXMergeWatch; watch && std::this_thread::get_id() == merging)
+            watch->OnReading();
+        return progress.IsCancelled();
+    });
+    MergeRollback rollback(*this);
+    const int nResult = read();
+    if (nResult != MX_RESULT_SUCCESS && progress.IsCancelled()) {
+        // What the reading said of a file it stopped reading is of no more use.
+        held.Drop();
+        rollback.RollBack();
+        return MX_RESULT_FAILURE;
+    }
+    if (nResult == MX_RESULT_SUCCESS) {
+        // The reading wrote its items as it went: they are all in now.
+        if (IMXMergeWatch* watch = g_pMXMergeWatch) {
+            watch->OnFirstItemWritten();
+            watch->OnItemsWritten();
+        }
+        progress.SetPercent(100);
+    }
+    return nResult;
 }
 
 int CMXVectorEngine::MergeZrmFile(const std::string& path, CMXDBEngine* engine)

@@ -242,6 +242,19 @@ std::string MXSeedReadFault()
     return t_fault.what;
 }
 
+std::string MXWhySeedNotRead(const std::string& path)
+{
+    CMXRecordReader reader;
+    if (reader.Open(path) != MX_RESULT_SUCCESS)
+        return MX_SEED_NOT_OPENED;
+    return MXSeedReadFault();
+}
+
+std::string MXSeedRefusal(const std::string& path, const std::string& why)
+{
+    return path + " 파일을 읽는데 실패하였습니다." + (why.empty() ? std::string() : "\n" + why);
+}
+
 int CMXVectorEngine::ReadSeed(CMXRecordReader& reader)
 {
     // A seed of a whole sheet makes hundreds of megabytes of entities.

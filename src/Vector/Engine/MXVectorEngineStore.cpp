@@ -192,7 +192,7 @@ int CMXVectorEngine::ExportByExtension(const std::string& path, CMXDBEngine* eng
     if (extension == "zrm" || extension == "zrb") {
         if (!engine && MXPrompt("No Database, Do you continue?", MXPromptButtons::OkCancel, MXPromptAnswer::Cancel) ==
                            MXPromptAnswer::Cancel)
-            return MX_RESULT_FAILURE;
+            return MX_RESULT_CANCELLED;
         return MXRunFormatHandler(MXFormatOperation::Export, extension, *this, engine, path);
     }
     return MX_RESULT_FAILURE;

@@ -4,7 +4,10 @@
 #include "Control/MXFileDialog.h"
 #include "Control/MXProgressDlg.h"
 #include "Dialog/MXLayerNameDlg.h"
+#include "Platform/FrameServices.h"
+#include "Platform/HeldPrompts.h"
 #include "Platform/MXAppSettings.h"
+#include "Platform/MXCancel.h"
 #include "Platform/MXCommonUtil.h"
 #include "Platform/Profile.h"
 #include "Platform/Prompt.h"
@@ -28,8 +31,12 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <mutex>
 #include <system_error>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -372,6 +379,72 @@ void CMXMultiConvertDlg::OnRemoveFiles()
     qDeleteAll(selected);
 }
 
+namespace {
+
+// What the conversion's worker tells the window, taken by the window thread between its
+// looks at the worker.
+class ConversionReport
+{
+public:
+    void AddStatus(const std::string& text)
+    {
+        Locked([&] { m_status += text; });
+    }
+    void StartRow(const std::string& text)
+    {
+        Locked([&] {
+            m_row = text;
+            m_step.clear();
+            m_nPercent = 0;
+        });
+    }
+    void FinishRow()
+    {
+        Locked([&] { ++m_nRowsDone; });
+    }
+    void SetStep(const std::string& text)
+    {
+        Locked([&] { m_step = text; });
+    }
+    void SetPercent(int nPercent)
+    {
+        Locked([&] { m_nPercent = nPercent; });
+    }
+    // The status text not taken yet.
+    std::string TakeStatus()
+    {
+        std::string text;
+        Locked([&] { text.swap(m_status); });
+        return text;
+    }
+    // The file and its step, and how far the run is in hundredths of a row.
+    std::string Shown(int& nProgress) const
+    {
+        std::string text;
+        Locked([&] {
+            text = m_row + (m_step.empty() ? std::string() : "\n" + m_step);
+            nProgress = m_nRowsDone * 100 + m_nPercent;
+        });
+        return text;
+    }
+
+private:
+    template <typename Action> void Locked(Action action) const
+    {
+        const std::lock_guard<std::mutex> lock(m_lock);
+        action();
+    }
+
+    mutable std::mutex m_lock;
+    std::string m_status;
+    std::string m_row;
+    std::string m_step;
+    int m_nRowsDone = 0;
+    int m_nPercent = 0;
+};
+
+} // namespace
+
 void CMXMultiConvertDlg::OnConvert()
 {
     const std::vector<std::string> rows = Rows();
@@ -388,31 +461,81 @@ void CMXMultiConvertDlg::OnConvert()
     std::error_code error;
     m_convert.m_strShapeTypeTablePath = fs::exists(shapeTable, error) ? shapeTable : std::string();
 
+    // The bar runs over every row, each in hundredths as its reading and writing go on.
     CMXProgressDlg progress;
     progress.Create(this);
     progress.setWindowTitle(QStringLiteral("Multi Import/Export"));
     progress.show();
     progress.SetPos(0);
-    progress.SetRange(0, static_cast<int>(rows.size()));
+    progress.SetRange(0, static_cast<int>(rows.size()) * 100);
     progress.SetStep(1);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    m_convert.m_onStatusText = [this](const std::string& text) { AppendStatus(text); };
-    m_convert.m_onRowStart = [&progress](const std::string& text) { progress.SetStatus(text); };
-    m_convert.m_onRowDone = [&progress] {
-        progress.StepIt();
-        return progress.CheckCancelButton();
+
+    // The conversion runs on a worker while this thread keeps the windows alive: Cancel
+    // reaches it inside a file, and what it says and asks comes here to be shown.
+    ConversionReport report;
+    CMXForwardedPrompts prompts;
+    std::atomic<bool> bCancel{false};
+    std::atomic<bool> bDone{false};
+    // Cancel reaches the worker at once, whatever this thread is doing.
+    connect(&progress, &QDialog::rejected, this, [&bCancel] { bCancel = true; });
+    m_convert.m_onStatusText = [&report](const std::string& text) { report.AddStatus(text); };
+    m_convert.m_onRowStart = [&report](const std::string& text) { report.StartRow(text); };
+    m_convert.m_onRowDone = [&report, &bCancel] {
+        report.FinishRow();
+        return bCancel.load();
     };
-    m_convert.m_onMessage = [](const std::string& text) {
-        QApplication::restoreOverrideCursor();
-        MXMessageBox(text, std::string(), MXPromptIcon::Warning);
-        QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_convert.m_onMessage = [](const std::string& text) { MXMessageBox(text, std::string(), MXPromptIcon::Warning); };
+    const bool bExport = IsExport();
+    const int nKind = SelectedKind();
+    CMXWorkerFrameServices services([&report](const std::string& text) { report.SetStep(text); },
+                                    [&report](int nPercent) { report.SetPercent(nPercent); });
+    std::thread worker([&] {
+        const CMXThreadFrameServicesScope frame(services);
+        const CMXForwardedPrompts::Scope asked(prompts);
+        const CMXCancelScope cancel([&bCancel] { return bCancel.load(); });
+        m_convert.Run(bExport, nKind, rows, std::time(nullptr));
+        bDone = true;
+    });
+    const auto showReport = [&] {
+        if (const std::string text = report.TakeStatus(); !text.empty())
+            AppendStatus(text);
+        int nProgress = 0;
+        progress.SetStatus(report.Shown(nProgress));
+        progress.SetPos(nProgress);
     };
-    m_convert.Run(IsExport(), SelectedKind(), rows, std::time(nullptr));
+    while (!bDone) {
+        showReport();
+        // A question of the worker is asked with the arrow cursor, in its turn after the
+        // lines that came before it.
+        if (prompts.IsPending()) {
+            QApplication::restoreOverrideCursor();
+            prompts.AnswerPending();
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        }
+        // The window's events run here; its Cancel reaches the worker through the signal.
+        progress.CheckCancelButton();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    worker.join();
+    showReport();
+    services.Replay();
+    m_convert.m_onStatusText = nullptr;
+    m_convert.m_onRowStart = nullptr;
+    m_convert.m_onRowDone = nullptr;
+    m_convert.m_onMessage = nullptr;
     QApplication::restoreOverrideCursor();
+
     const auto failed = std::count(m_convert.m_arrRowSucceeded.begin(), m_convert.m_arrRowSucceeded.end(), false);
-    if (failed > 0)
+    const auto converted = static_cast<std::ptrdiff_t>(m_convert.m_arrRowSucceeded.size()) - failed;
+    if (m_convert.m_bCancelled) {
+        AppendStatus("\r\n[ 작업을 취소하였습니다. 변환한 행 : " + std::to_string(converted) + " / " +
+                     std::to_string(rows.size()) + " ]\r\n");
+    } else if (failed > 0) {
         AppendStatus("\r\n[ 실패한 행 : " + std::to_string(failed) + " / " + std::to_string(rows.size()) + " ]\r\n");
-    MXMessageBox("작업을 완료하였습니다.", std::string(), MXPromptIcon::Information);
+    }
+    MXMessageBox(m_convert.m_bCancelled ? "작업을 취소하였습니다." : "작업을 완료하였습니다.", std::string(),
+                 MXPromptIcon::Information);
     progress.DestroyWindow();
     if (!m_convert.m_strErrorLogPath.empty())
         m_wndViewErrors->setEnabled(true);

@@ -1,8 +1,9 @@
 #pragma once
 // The "다중 포맷 변환" dialog: the operator collects source files (or folders), picks
-// the direction, the kind and the error-check level, runs the conversion (with a
-// progress window whose Cancel stops after the current row), reads the outcome in the
-// status box and opens the error log. Its lower area holds the layer option table of
+// the direction, the kind and the error-check level, runs the conversion (on a worker,
+// with a progress window that shows the file, its step and a bar, and whose Cancel stops
+// the conversion inside the file it is at), reads the outcome in the status box and opens
+// the error log. Its lower area holds the layer option table of
 // the kinds that honour it (KVS and DXF import, ZRB export).
 #include "conversion/MXMultiConvert.h"
 

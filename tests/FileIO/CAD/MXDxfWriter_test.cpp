@@ -247,7 +247,8 @@ TEST_F(MXDxfWriter, MapFileSetSavesAndExportsThroughTheWriter)
 
 // What a DXF file cannot hold is named with how many before anything is written, as the
 // DGN export does: lines of user line styles and placements of missing symbols. A
-// Cancel writes nothing; a map the file holds whole is written without a question.
+// Cancel writes nothing and is told apart from a failure; a map the file holds whole is
+// written without a question.
 TEST_F(MXDxfWriter, ExportNamesWhatItLeavesOutBeforeWriting)
 {
     CMXVectorEngine dataSet;
@@ -258,7 +259,7 @@ TEST_F(MXDxfWriter, ExportNamesWhatItLeavesOutBeforeWriting)
     CMXScriptedPrompts prompts;
     prompts.Push(MXPromptAnswer::Cancel);
     EXPECT_EQ(MXRunFormatHandler(MXFormatOperation::Export, "dxf", dataSet, nullptr, Path("out.dxf")),
-              MX_RESULT_FAILURE);
+              MX_RESULT_CANCELLED);
     EXPECT_FALSE(std::filesystem::exists(Path("out.dxf")));
     ASSERT_EQ(prompts.Shown().size(), 1u);
     const std::string& text = prompts.Shown()[0].text;

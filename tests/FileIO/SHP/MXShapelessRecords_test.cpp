@@ -202,7 +202,7 @@ TEST_F(ShapelessRecordsTest, FormatsThatCannotHoldThemNameHowManyBeforeWriting)
         m_prompts.Clear();
         m_prompts.Push(MXPromptAnswer::Cancel);
         EXPECT_EQ(MXRunFormatHandler(MXFormatOperation::Export, extension, m_dataSet, &m_store, target),
-                  MX_RESULT_FAILURE);
+                  MX_RESULT_CANCELLED);
         EXPECT_FALSE(fs::exists(target));
         ASSERT_EQ(m_prompts.Shown().size(), 1u);
         EXPECT_EQ(m_prompts.Shown()[0].buttons, MXPromptButtons::OkCancel);

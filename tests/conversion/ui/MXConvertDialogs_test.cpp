@@ -6,7 +6,9 @@
 #include "Control/MXDialogUtil.h"
 #include "Control/MXFileDialog.h"
 #include "FileIO/CAD/MXDxfWriter.h"
+#include "FileIO/ZRM/MXImportExportZRM.h"
 #include "Platform/Encoding.h"
+#include "Platform/MXCancel.h"
 #include "Platform/Profile.h"
 #include "Platform/Prompt.h"
 #include "Vector/Data/MXLine.h"
@@ -25,12 +27,20 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTimer>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <mutex>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -203,6 +213,150 @@ TEST_F(ConvertDialogsTest, MultiConvertRunsTheRowsAndReportsEachOne)
     EXPECT_TRUE(Button(&dialog, 1342)->isEnabled());
     // The main window was given back.
     EXPECT_TRUE(dialog.isEnabled());
+}
+
+// Presses Cancel in the conversion's progress window, from the window thread, once the
+// window shows the worker at the step asked for, and notes when. The worker waits at
+// each of its looks at Cancel until the window thread has looked, so the press comes
+// while the worker is inside the file.
+class CancelAtStep : public IMXCancelWatch
+{
+public:
+    explicit CancelAtStep(QString step) : m_step(std::move(step)) { MXSetCancelWatch(this); }
+    ~CancelAtStep() override { MXSetCancelWatch(nullptr); }
+    CancelAtStep(const CancelAtStep&) = delete;
+    CancelAtStep& operator=(const CancelAtStep&) = delete;
+
+    void OnCancelCheck() override
+    {
+        if (m_bPressed || std::this_thread::get_id() == m_window)
+            return;
+        std::unique_lock<std::mutex> lock(m_lock);
+        // One thread of the run waits at a time; another goes on.
+        if (m_bWaiting)
+            return;
+        m_bWaiting = true;
+        bool bLooked = false;
+        QMetaObject::invokeMethod(
+            qApp,
+            [this, &bLooked] {
+                Look();
+                const std::lock_guard<std::mutex> done(m_lock);
+                bLooked = true;
+                m_looked.notify_all();
+            },
+            Qt::QueuedConnection);
+        m_looked.wait_for(lock, std::chrono::minutes(2), [&bLooked] { return bLooked; });
+        m_bWaiting = false;
+    }
+    bool Pressed() const { return m_bPressed; }
+    std::chrono::steady_clock::time_point PressedAt() const { return m_pressedAt; }
+
+private:
+    // On the window thread.
+    void Look()
+    {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (window->objectName() != "260" || !window->isVisible())
+                continue;
+            auto* status = window->findChild<QLabel*>("1322");
+            auto* cancel = window->findChild<QPushButton*>("2");
+            if (status && cancel && status->text().contains(m_step)) {
+                m_pressedAt = std::chrono::steady_clock::now();
+                cancel->click();
+                m_bPressed = true;
+            }
+        }
+    }
+
+    const QString m_step;
+    const std::thread::id m_window = std::this_thread::get_id();
+    std::atomic<bool> m_bPressed{false};
+    std::chrono::steady_clock::time_point m_pressedAt;
+    std::mutex m_lock;
+    std::condition_variable m_looked;
+    bool m_bWaiting = false;
+};
+
+// A ZRM map large enough that its reading and the writing of its DXF drawing each take
+// several parts: 30000 points on layer ROAD.
+void WriteLargeMap(const std::string& path)
+{
+    CMXVectorEngine dataSet;
+    auto* group = new CMXUserLayer;
+    group->SetName("ROAD");
+    dataSet.AddUserLayer(group);
+    auto* layer = new CMXSystemLayer;
+    layer->SetName("ROAD");
+    layer->m_nUserLayerId = group->m_nLayerId;
+    dataSet.AddSystemLayer(layer);
+    for (int i = 0; i < 30000; ++i) {
+        auto* line = new CMXLine;
+        line->AddVertex(1000 + i % 300, 2000 + i / 300, 0);
+        line->AddVertex(1001 + i % 300, 2001 + i / 300, 0);
+        line->m_nLayerId = layer->m_nLayerId;
+        ASSERT_EQ(dataSet.AddEntity(line), MX_RESULT_SUCCESS);
+    }
+    CMXImportExportZRM bridge;
+    bridge.m_pVectorEngine = &dataSet;
+    ASSERT_TRUE(bridge.WriteZrm(path, 2));
+}
+
+std::string ReadBytes(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// Cancel pressed while the conversion reads the map, or while it writes the drawing: the
+// run returns within a second of the press, the drawing it was writing is gone (a drawing
+// that was there before stays as it was), no further row starts, and the closing line and
+// the closing box say the work was cancelled.
+TEST_F(ConvertDialogsTest, MultiConvertCancelledInsideALargeFileStopsThereAndRemovesItsOutput)
+{
+    WriteLargeMap(Path("big.zrm"));
+    WriteLargeMap(Path("next.zrm"));
+    const struct
+    {
+        const char* step;
+        bool bEarlierDrawing;
+    } cases[] = {{"big.zrm 파일을 읽고 있습니다.", false},
+                 {"big.dxf 파일을 쓰고 있습니다.", false},
+                 {"big.dxf 파일을 쓰고 있습니다.", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.step) + (c.bEarlierDrawing ? ", over an earlier drawing" : ""));
+        fs::remove(Path("big.dxf"));
+        if (c.bEarlierDrawing)
+            std::ofstream(Path("big.dxf"), std::ios::binary) << "an earlier drawing";
+        m_prompts.Clear();
+        CMXMultiConvertDlg dialog;
+        MXFindControl<QRadioButton>(&dialog, CMXMultiConvertDlg::IDC_EXPORT)->click();
+        dialog.AddRow(Path("big.zrm"));
+        dialog.AddRow(Path("next.zrm"));
+        std::chrono::steady_clock::time_point returned;
+        {
+            CancelAtStep canceller(QString::fromStdString(c.step));
+            Button(&dialog, 1337)->click();
+            returned = std::chrono::steady_clock::now();
+            ASSERT_TRUE(canceller.Pressed());
+            EXPECT_LT(returned - canceller.PressedAt(), std::chrono::seconds(1));
+        }
+        EXPECT_TRUE(dialog.Converter().m_bCancelled);
+        EXPECT_EQ(dialog.Converter().m_arrRowSucceeded, std::vector<bool>{false});
+        if (c.bEarlierDrawing)
+            EXPECT_EQ(ReadBytes(Path("big.dxf")), "an earlier drawing");
+        else
+            EXPECT_FALSE(fs::exists(Path("big.dxf")));
+        EXPECT_FALSE(fs::exists(Path("next.dxf")));
+        // Nothing half written is left beside the drawing either.
+        for (const auto& entry : fs::directory_iterator(m_dir))
+            if (entry.path().filename() != "big.dxf")
+                EXPECT_EQ(entry.path().string().find(".dxf"), std::string::npos) << entry.path();
+        EXPECT_TRUE(dialog.StatusText().contains(QStringLiteral(" - 취소 : [big.zrm] ")));
+        EXPECT_TRUE(dialog.StatusText().contains(QStringLiteral("[ 작업을 취소하였습니다. 변환한 행 : 0 / 2 ]")));
+        EXPECT_EQ(m_prompts.ShownTexts(), std::vector<std::string>{"작업을 취소하였습니다."});
+        EXPECT_TRUE(dialog.isEnabled());
+    }
 }
 
 TEST_F(ConvertDialogsTest, LayerOptionRowsAreCheckedEditedSavedAndLoaded)

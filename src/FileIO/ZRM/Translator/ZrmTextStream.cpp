@@ -36,6 +36,7 @@ bool CZrmTextStream::OpenForReading(const std::string& path)
     m_bWriting = false;
     m_bFailed = false;
     m_bReachedEnd = false;
+    m_bStopped = false;
     m_strPath = path;
     m_buffer = std::make_unique_for_overwrite<char[]>(PUT_BACK_LIMIT + READ_CHUNK);
     m_pPosition = m_pEnd = m_buffer.get();
@@ -122,6 +123,10 @@ int CZrmTextStream::Refill()
 {
     if (m_pFile == nullptr || m_bWriting || m_bReachedEnd)
         return END_OF_STREAM;
+    if (m_fnStop && m_fnStop()) {
+        m_bStopped = m_bReachedEnd = true;
+        return END_OF_STREAM;
+    }
     char* buffer = m_buffer.get();
     const auto held = static_cast<std::size_t>(m_pEnd - buffer);
     const std::size_t keep = std::min(held, PUT_BACK_LIMIT);

@@ -9,9 +9,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 class CZrmTextStream
 {
@@ -58,6 +60,10 @@ public:
     void SetPosition(const char* position) { m_pPosition = position; }
     // True once a read has met the end of the file.
     bool HasReachedEnd() const { return m_bReachedEnd; }
+    // Asked before each further part of the file is read: true ends the reading there,
+    // as if the file ended (WasStopped then tells it apart from the file's own end).
+    void StopWhen(std::function<bool()> stop) { m_fnStop = std::move(stop); }
+    bool WasStopped() const { return m_bStopped; }
     // The 1-based line of the last byte read (1 before anything was read). It counts
     // the line ends from the file's start: for messages only.
     std::int64_t CurrentLine() const { return LineAt(ReadOffset()); }
@@ -103,6 +109,8 @@ private:
     bool m_bWriting = false;
     std::atomic<bool> m_bFailed = false;
     bool m_bReachedEnd = false;
+    bool m_bStopped = false;
+    std::function<bool()> m_fnStop;
     bool m_bMemory = false;
     std::string m_memory;
     std::string m_strPath;
