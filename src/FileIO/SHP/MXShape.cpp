@@ -118,6 +118,19 @@ bool IsImportedType(int nType)
     }
 }
 
+// Why a record that is no null shape cannot be read: a type the format does not have
+// (damage), or one whose vertices no entity of a map can hold. Empty when it can be read.
+std::string RecordTypeProblem(int nRecordType)
+{
+    if (IsImportedType(nRecordType))
+        return std::string();
+    static constexpr int kFormatTypes[] = {1, 3, 5, 8, 11, 13, 15, 18, 21, 23, 25, 28, 31};
+    const std::string type = "도형 종류 " + std::to_string(nRecordType);
+    if (std::find(std::begin(kFormatTypes), std::end(kFormatTypes), nRecordType) == std::end(kFormatTypes))
+        return type + "은(는) 셰이프 파일의 도형 종류가 아닙니다 (레코드가 손상되었습니다)";
+    return type + "의 레코드는 지도에 읽을 수 없습니다";
+}
+
 // Owns a shape object read from a file.
 struct ShapeObjectDeleter
 {
@@ -560,6 +573,11 @@ int CMXShape::Import(const std::string& path)
     std::vector<int> unreadable;
     std::vector<int> badCoordinates;
     std::vector<int> nullShapes;
+    // Records of a type that is none, or none a map takes: taken for records without
+    // geometry, they would be written back as null shapes.
+    std::vector<int> badTypes;
+    MXReadReport typeReport;
+    typeReport.SetUnit(MXReadReport::Unit::Record);
     CMXShapeProgress progress;
     progress.Start(path + " 파일을 읽어옵니다.", nRecords);
     for (int i = 0; i < nRecords; ++i) {
@@ -570,6 +588,11 @@ int CMXShape::Import(const std::string& path)
         }
         if (shape->nSHPType == MX_SHAPE_NULL) {
             nullShapes.push_back(i);
+            continue;
+        }
+        if (const std::string problem = RecordTypeProblem(shape->nSHPType); !problem.empty()) {
+            badTypes.push_back(i);
+            typeReport.NoteDropped(i + 1, problem);
             continue;
         }
         if (!MXShapeHasUsableCoordinates(*shape)) {
@@ -594,6 +617,8 @@ int CMXShape::Import(const std::string& path)
     if (!badCoordinates.empty())
         damage += "좌표가 수가 아니거나 1e12를 넘는 레코드 " + std::to_string(badCoordinates.size()) +
                   "개를 읽지 않았습니다 (" + RecordList(badCoordinates) + ").\n";
+    if (typeReport.IsDamaged())
+        damage += typeReport.Summary() + "\n";
     damage += CheckAttributeFile(path, nRecords);
     const auto tell = [&](bool bNothingRead) {
         if (damage.empty())
@@ -602,7 +627,7 @@ int CMXShape::Import(const std::string& path)
         MXMessageBox(path + (bNothingRead ? "\n읽을 수 있는 레코드가 없어 파일을 읽지 않았습니다.\n" : "\n") + damage,
                      std::string(), MXPromptIcon::Warning);
     };
-    if (read.empty() && (!unreadable.empty() || !badCoordinates.empty())) {
+    if (read.empty() && (!unreadable.empty() || !badCoordinates.empty() || !badTypes.empty())) {
         tell(true);
         return 0;
     }
@@ -693,6 +718,7 @@ int CMXShape::Import(const std::string& path)
     // a record without geometry is kept by the layer and is no loss.
     std::vector<int> leftOut = unreadable;
     leftOut.insert(leftOut.end(), badCoordinates.begin(), badCoordinates.end());
+    leftOut.insert(leftOut.end(), badTypes.begin(), badTypes.end());
     std::sort(leftOut.begin(), leftOut.end());
     if (!leftOut.empty())
         m_pVectorEngine->m_filesReadInPart[path] =
