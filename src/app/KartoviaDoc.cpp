@@ -348,13 +348,25 @@ bool CKartoviaDoc::ReadDocument(const std::string& path, int nOpenMode)
     }
     // The readers' "reading ..." line has done its work.
     MXFrameServices().SetStatusText(std::string());
-    if (readReport.Report().IsDamaged()) {
-        m_strOpenWarning = path + " 파일의 일부만 읽었습니다.\n" + readReport.Report().Summary();
-        // A save over the file would lose what was not read: the savers ask first.
+    const MXReadReport& report = readReport.Report();
+    if (report.IsDamaged() || !report.NotKept().empty()) {
+        if (report.IsDamaged())
+            m_strOpenWarning = path + " 파일의 일부만 읽었습니다.\n" + report.Summary();
+        if (!report.NotKept().empty()) {
+            m_strOpenWarning += (m_strOpenWarning.empty() ? path : std::string()) +
+                                "\n이 지도에 저장하면 다음 내용은 그대로 저장되지 않습니다:";
+            for (const std::string& what : report.NotKept())
+                m_strOpenWarning += "\n- " + what;
+        }
+        // A save over the file would lose what was not read or cannot be kept: the savers
+        // ask first.
         if (CMXVectorEngine* read = m_mapFileSet.GetActive(); read && !m_bNewMap) {
             // The reader may have noted its attribute file read in part already.
             std::string& leftOut = read->m_filesReadInPart[path];
-            leftOut = LeftOutOf(readReport.Report()) + (leftOut.empty() ? "" : ", " + leftOut);
+            std::string lost = report.IsDamaged() ? LeftOutOf(report) : std::string();
+            for (const std::string& what : report.NotKept())
+                lost += (lost.empty() ? "" : ", ") + what;
+            leftOut = lost + (leftOut.empty() ? "" : ", " + leftOut);
         }
     }
     if (!m_strStoreWarning.empty())

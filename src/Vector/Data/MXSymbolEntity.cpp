@@ -29,8 +29,12 @@ void CMXSymbolEntity::UpdateMBR(const CMXSymbol& symbol)
 CMXMBR CMXSymbolEntity::PlacedRectangle(const CMXSymbol& symbol) const
 {
     const CMXMBR frame = symbol.SourceFrame();
-    if (frame.m_vtMin.x > frame.m_vtMax.x)
-        return CMXMBR();
+    // A symbol without a drawing (one known by name only) is drawn as a dot.
+    if (frame.m_vtMin.x > frame.m_vtMax.x) {
+        CMXMBR point;
+        point.Extend(m_vtInsertion);
+        return point;
+    }
     const CMXVertex origin = symbol.PlacementOrigin(frame);
     // The drawing is stretched by the sizes of the scales (a negative scale does not
     // mirror it) with its origin on the insertion point, then turned about that point.

@@ -1066,6 +1066,9 @@ TEST_F(ZrmBridgeTest, DimensionThreeTextPairKeepsEveryZAndTheBinaryPairRefusesIt
                 heights[id].push_back(polygon->m_ringList.at(0)->m_arrVertex[i].z);
         if (auto* read = dynamic_cast<CMXText*>(entity))
             heights[id].push_back(read->m_vtInsertion.z);
+        // The placed symbol comes back as one, by its name, without the seed's drawing.
+        if (auto* placed = dynamic_cast<CMXSymbolEntity*>(entity))
+            heights[id].push_back(placed->m_vtInsertion.z);
     }
     const std::map<int, std::vector<double>> expected{
         {1, {3.0}}, {2, {10.5, -2.25}}, {3, {1, 2, 3, 1}}, {4, {7.13}}, {5, {8.5}}};
@@ -1295,18 +1298,21 @@ TEST_F(ZrmBridgeTest, TextsKeepTheirOwnColoursAndSymbolsKnownByTheSeedKeepTheirS
                 ASSERT_NE(text, nullptr) << id;
                 EXPECT_EQ(text->GetEffectiveLineColor(), colour) << id;
             }
+            // Without the seed's TREE the placed symbol still comes back, on a symbol of
+            // that name without a drawing, with its size and colour.
             const CMXEntity* tree = readBack.FindEntityById(10);
             ASSERT_NE(tree, nullptr);
-            if (bSeeded) {
-                ASSERT_EQ(tree->GetType(), MX_ENTITY_SYMBOL);
-                const auto* symbol = static_cast<const CMXSymbolEntity*>(tree);
+            ASSERT_EQ(tree->GetType(), MX_ENTITY_SYMBOL);
+            const auto* symbol = static_cast<const CMXSymbolEntity*>(tree);
+            const CMXSymbol* definition = readBack.FindSymbolById(static_cast<std::uint16_t>(symbol->m_nSymbolId));
+            ASSERT_NE(definition, nullptr);
+            EXPECT_EQ(definition->m_pszName, "TREE");
+            EXPECT_EQ(definition->m_mxEntityList.GetCount(), bSeeded ? 1 : 0);
+            if (bSeeded)
                 EXPECT_EQ(symbol->m_nSymbolId, nTree);
-                EXPECT_EQ(symbol->m_dScaleX, 2.0);
-                EXPECT_EQ(symbol->m_vtInsertion.x, 9.0);
-                EXPECT_EQ(symbol->GetEffectiveLineColor(), 5u);
-            } else {
-                EXPECT_EQ(tree->GetType(), MX_ENTITY_POINT);
-            }
+            EXPECT_EQ(symbol->m_dScaleX, 2.0);
+            EXPECT_EQ(symbol->m_vtInsertion.x, 9.0);
+            EXPECT_EQ(symbol->GetEffectiveLineColor(), 5u);
         }
     }
 }
