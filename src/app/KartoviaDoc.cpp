@@ -5,6 +5,7 @@
 #include "Control/MXDialogUtil.h"
 #include "Control/MXFileDialog.h"
 #include "Database/MXDBConnect.h"
+#include "FileIO/Common/MXExportLosses.h"
 #include "FileIO/ZRM/MXZrmSaveCheck.h"
 #include "FrameworkData/MXFWDModifyFeatures.h"
 #include "Platform/FileError.h"
@@ -29,6 +30,7 @@
 #include <QString>
 #include <cassert>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 namespace {
@@ -519,6 +521,10 @@ bool CKartoviaDoc::OnFileSaveAs()
         else if (!MXConfirmZrmAttributeLosses(*active, m_dbEngines.FindByDataSetId(active->m_nDataSetId), newPath))
             return false;
     }
+    // What a ZRM map leaves out has been asked about with the seed form's offer.
+    std::optional<CMXExportLossesAsked> asked;
+    if (const std::string written = MXDocumentExtension(newPath); written == "zrm" || written == "zrb")
+        asked.emplace(*active, newPath);
     return SaveActiveUnder(*this, m_pFrame, newPath);
 }
 
@@ -536,8 +542,10 @@ bool CKartoviaDoc::SaveActive()
                         MXPromptButtons::YesNo, MXPromptAnswer::No, "저장경고",
                         MXPromptIcon::Warning) == MXPromptAnswer::Yes &&
                OnFileSaveAs();
-    // A ZRM map cannot hold symbol shapes or user line styles: the operator chooses
-    // between the seed form, the ZRM map without them, and not saving.
+    // A ZRM map cannot hold symbol shapes, curves or user line styles: the operator
+    // chooses between the seed form, the ZRM map without them, and not saving; the
+    // writer then does not ask again.
+    std::optional<CMXExportLossesAsked> asked;
     if (const std::string extension = MXDocumentExtension(active->m_pszFilePath);
         leftOut.empty() && (extension == "zrm" || extension == "zrb")) {
         switch (MXConfirmZrmSave(*active, active->m_pszFilePath)) {
@@ -552,6 +560,7 @@ bool CKartoviaDoc::SaveActive()
             if (!MXConfirmZrmAttributeLosses(*active, m_dbEngines.FindByDataSetId(active->m_nDataSetId),
                                              active->m_pszFilePath))
                 return false;
+            asked.emplace(*active, active->m_pszFilePath);
             break;
         }
     }

@@ -5,6 +5,7 @@
 #include "Database/MXDbaseReadHold.h"
 #include "Database/MXDbaseSideTables.h"
 #include "Database/MXShapelibReadAhead.h"
+#include "FileIO/Common/MXExportLosses.h"
 #include "FileIO/Common/MXRecordParts.h"
 #include "FileIO/SHP/MXShapeProgress.h"
 #include "FileIO/SHP/MXShapefileSet.h"
@@ -1072,6 +1073,22 @@ bool CommitOrTell(CMXShapefileSet& files, const std::string& path)
     return false;
 }
 
+// Asks, before the files written for the target replace any, whether to go on without
+// what they cannot hold: entities a file's shape type cannot take and lines of user line
+// styles, kept as records without geometry beside their rows (nAsNull) or left out with
+// their rows (nDropped). Declined, nothing is replaced.
+bool ConfirmLeftOut(const CMXVectorEngine& dataSet, const std::string& target, int nAsNull, int nDropped)
+{
+    std::vector<std::string> losses;
+    if (nAsNull > 0)
+        losses.push_back("파일의 형식과 다른 객체와 사용자 선형 객체 " + std::to_string(nAsNull) +
+                         "개는 셰이프 없이 빈 도형과 속성으로 저장됩니다.");
+    if (nDropped > 0)
+        losses.push_back("파일의 형식과 다른 객체와 사용자 선형 객체 " + std::to_string(nDropped) +
+                         "개는 셰이프와 속성을 저장하지 않습니다.");
+    return MXConfirmExportLosses(dataSet, target, "셰이프", losses);
+}
+
 // A record of blanks: the row of an entity that the old file has no row for.
 void WriteBlankRecord(DBFHandle hDBF, int nRecord)
 {
@@ -1182,7 +1199,7 @@ int CMXShape::SaveLayer(const std::string& path)
         const bool bWritten = record.entity && WriteRecord(files.Shapes(), nType, *record.entity, record.further);
         if (!bWritten)
             MXWriteNullShape(files.Shapes());
-        if (!bWritten && record.entity && MXShapeTypeOfEntity(*record.entity) != MX_SHAPE_NULL)
+        if (!bWritten && record.entity)
             ++nSkipped;
         if (bRows && hSource) {
             const int nFrom = m_pDBEngine->DbaseRecordOf(record.nId);
@@ -1202,7 +1219,7 @@ int CMXShape::SaveLayer(const std::string& path)
         progress.Item();
     }
     progress.Finish();
-    if (!CommitOrTell(files, path))
+    if (!ConfirmLeftOut(*m_pVectorEngine, path, nSkipped, nFurtherSkipped) || !CommitOrTell(files, path))
         return 0;
     const bool bFurther = CommitFurtherLayers(path, furtherSets);
     // Where each entity's row now lies in the written file: at once when it is the store's
@@ -1216,14 +1233,6 @@ int CMXShape::SaveLayer(const std::string& path)
             m_pDBEngine->m_writtenDbaseRecords = std::move(records);
         }
     }
-    if (nSkipped > 0)
-        MXMessageBox(path + "\n파일의 형식과 다른 객체 " + std::to_string(nSkipped) +
-                         "개는 셰이프를 저장하지 않았습니다 (빈 도형으로 남겼습니다).",
-                     std::string(), MXPromptIcon::Warning);
-    if (nFurtherSkipped > 0)
-        MXMessageBox(path + "\n다른 레이어의 객체 중 파일의 형식과 다른 객체 " + std::to_string(nFurtherSkipped) +
-                         "개는 셰이프와 속성을 저장하지 않았습니다.",
-                     std::string(), MXPromptIcon::Warning);
     return bFurther ? 1 : 0;
 }
 
@@ -1270,9 +1279,12 @@ std::unique_ptr<CMXShapefileSet> CMXShape::WriteLayerSet(CMXSystemLayer& layer, 
         m_pDBEngine ? TableForLayer(layer.m_pUserLayer ? layer.m_pUserLayer->m_pszName : std::string()) : "";
     const TableSchema& schema = SchemaOf(table);
     std::vector<CMXEntity*> entities;
-    for (CMXEntity* entity : layer.m_mxEntityList)
+    for (CMXEntity* entity : layer.m_mxEntityList) {
         if (MXShapeTypeOfEntity(*entity) != MX_SHAPE_NULL)
             entities.push_back(entity);
+        else
+            ++nSkipped;
+    }
     const std::vector<FileRecord> records = FileRecords(entities, shapeless.ids);
     const CMXDbaseReadHold hold(HeldDbasePath(m_pDBEngine));
     std::vector<long> ids;
@@ -1414,14 +1426,9 @@ int CMXShape::ExportLayer(const std::string& path)
     if (!WriteFurtherLayers(layer, path, furtherSets, nSkipped))
         return 0;
     std::unique_ptr<CMXShapefileSet> files = WriteLayerSet(*layer, path, nSkipped);
-    if (!files || !CommitOrTell(*files, path))
+    if (!files || !ConfirmLeftOut(*m_pVectorEngine, path, 0, nSkipped) || !CommitOrTell(*files, path))
         return 0;
-    const bool ok = CommitFurtherLayers(path, furtherSets);
-    if (nSkipped > 0)
-        MXMessageBox(path + "\n파일의 형식과 다른 객체 " + std::to_string(nSkipped) +
-                         "개는 셰이프와 속성을 저장하지 않았습니다.",
-                     std::string(), MXPromptIcon::Warning);
-    return ok ? 1 : 0;
+    return CommitFurtherLayers(path, furtherSets) ? 1 : 0;
 }
 
 // ---- Export by kind ----
@@ -1475,8 +1482,10 @@ int CMXShape::ExportByKind(const std::string& folder)
         for (CMXSystemLayer* layer : user->m_mxSystemLayerList) {
             for (CMXEntity* entity : layer->m_mxEntityList) {
                 const char* suffix = KindSuffix(entity->GetType());
-                if (!suffix)
+                if (!suffix) {
+                    ++nSkipped;
                     continue;
+                }
                 OpenSet* set = setFor(*user, suffix, FileTypeFor(*entity), entity->GetType() == MX_ENTITY_TEXT);
                 if (!set)
                     return 0;
@@ -1545,6 +1554,8 @@ int CMXShape::ExportByKind(const std::string& folder)
             }
         }
     }
+    if (!ConfirmLeftOut(*m_pVectorEngine, folder, 0, nSkipped))
+        return 0;
     bool ok = true;
     for (auto& [name, set] : sets)
         if (set.files->Commit()) {
@@ -1553,9 +1564,5 @@ int CMXShape::ExportByKind(const std::string& folder)
             ok = false;
             MXMessageBox(set.files->ShapePath() + " 파일을 저장하지 못했습니다.", std::string(), MXPromptIcon::Error);
         }
-    if (nSkipped > 0)
-        MXMessageBox(folder + "\n파일의 형식과 다른 객체 " + std::to_string(nSkipped) +
-                         "개는 셰이프와 속성을 저장하지 않았습니다.",
-                     std::string(), MXPromptIcon::Warning);
     return ok ? 1 : 0;
 }

@@ -395,6 +395,15 @@ TEST_F(ShapeTest, SaveSkipsEntitiesOfAnotherShapeWithTheirRowsAndSaysSoOnce)
     }
     CMXShape shape;
     Prepare(shape, dataSet);
+    // Asked before any file is written: Cancel leaves none.
+    m_prompts.Push(MXPromptAnswer::Cancel);
+    EXPECT_EQ(shape.ExportLayer(Path("parcel.shp")), 0);
+    EXPECT_FALSE(fs::exists(Path("parcel.shp")));
+    EXPECT_FALSE(fs::exists(Path("parcel.dbf")));
+    ASSERT_FALSE(m_prompts.Shown().empty());
+    EXPECT_EQ(m_prompts.Shown().back().buttons, MXPromptButtons::OkCancel);
+    EXPECT_NE(m_prompts.Shown().back().text.find("2개는 셰이프와 속성을 저장하지 않습니다."), std::string::npos)
+        << m_prompts.Shown().back().text;
     const std::size_t shownBefore = m_prompts.Shown().size();
     ASSERT_EQ(shape.ExportLayer(Path("parcel.shp")), 1);
     ASSERT_EQ(m_prompts.Shown().size(), shownBefore + 1);
