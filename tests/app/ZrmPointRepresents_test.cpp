@@ -2,11 +2,13 @@
 // opens and saves the map on a seed that does not define those symbols: each placed
 // symbol comes back as one, drawn as a dot, and an unedited Save gives the files back
 // byte for byte. What the map cannot keep is named at the open, and the file is not
-// written over without the operator's word.
+// written over without the operator's word; a curve drawn into the map, which no ZRM map
+// holds, is named in the save's one question before anything is written.
 #include "CommandWindowLines.h"
 #include "Control/MXFileDialog.h"
 #include "Database/MXDBEngine.h"
 #include "ProgramTestSupport.h"
+#include "Vector/Data/MXCircle.h"
 #include "Vector/Data/MXSymbol.h"
 #include "Vector/Data/MXSymbolEntity.h"
 #include "Vector/Draw/MXViewCodes.h"
@@ -189,6 +191,47 @@ TEST_F(ZrmPointRepresents, WhatTheMapCannotKeepIsNamedAtTheOpenAndNotWrittenOver
     EXPECT_EQ(SetBytes(Path("unkept")), before);
     Active()->m_bModified = 0;
     Choose(MX_ID_FILE_CLOSE);
+}
+
+TEST_F(ZrmPointRepresents, ACurveDrawnIntoTheMapIsNamedInTheSavesOneQuestionBeforeAnythingIsWritten)
+{
+    const std::string graphic =
+        GraphicFile({"1 SYMBOL(GM_0, 0.000000, 255)", "2 SYMBOL(TREE, 1.000000, 255)"},
+                    {{400, "204000.50000 454000.25000", 2}, {401, "204100.00000 454100.00000", 0}});
+    const std::string attributes = AttributeFile({400, 401});
+    WriteMap("curve", graphic, attributes);
+    ASSERT_NE(Open("curve/mark.zrm"), nullptr);
+    CMXVectorEngine* map = Active();
+    auto* circle = new CMXCircle;
+    circle->m_nLayerId = map->m_nActiveLayerId;
+    circle->m_vtCentre = CMXVertex(204050, 454050, 0);
+    circle->m_dRadius = 5;
+    ASSERT_EQ(map->AddEntity(circle), MX_RESULT_SUCCESS);
+    map->m_bModified = 1;
+    const std::map<std::string, std::string> before = SetBytes(Path("curve"));
+
+    // Cancel: nothing is written.
+    m_prompts.Clear();
+    m_prompts.Push(MXPromptAnswer::Cancel);
+    Choose(MX_ID_FILE_SAVE);
+    ASSERT_EQ(m_prompts.ShownTexts().size(), 1u);
+    const std::string question = m_prompts.ShownTexts()[0];
+    EXPECT_EQ(m_prompts.Shown()[0].buttons, MXPromptButtons::YesNoCancel);
+    EXPECT_NE(question.find("- 원 1개는 저장되지 않습니다."), std::string::npos) << question;
+    EXPECT_NE(question.find("Seed 파일(.kvs)"), std::string::npos) << question;
+    EXPECT_EQ(SetBytes(Path("curve")), before);
+
+    // No: the ZRM map is written without the circle, and the writer does not ask again;
+    // the rest of the file is as it was.
+    m_prompts.Clear();
+    m_prompts.Push(MXPromptAnswer::No);
+    Choose(MX_ID_FILE_SAVE);
+    EXPECT_EQ(m_prompts.ShownTexts().size(), 1u);
+    EXPECT_TRUE(ReadFile(Path("curve/mark.zrm")) == graphic) << ReadFile(Path("curve/mark.zrm"));
+    // The circle's attribute row is written all the same, after the rows read.
+    const std::string tail = "<END>\r\n<LAYER_END>\r\n";
+    EXPECT_EQ(ReadFile(Path("curve/mark.zra")).rfind(attributes.substr(0, attributes.size() - tail.size()), 0), 0u)
+        << ReadFile(Path("curve/mark.zra"));
 }
 
 } // namespace zrm_point_represents
