@@ -5,6 +5,7 @@
 #include "Control/MXDialogUtil.h"
 #include "Control/MXFileDialog.h"
 #include "Database/MXDBConnect.h"
+#include "FileIO/Common/MXExportLosses.h"
 #include "FileIO/ZRM/MXZrmSaveCheck.h"
 #include "FrameworkData/MXFWDModifyFeatures.h"
 #include "Platform/FileError.h"
@@ -29,6 +30,7 @@
 #include <QString>
 #include <cassert>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 namespace {
@@ -359,13 +361,25 @@ bool CKartoviaDoc::ReadDocument(const std::string& requested, int nOpenMode)
     }
     // The readers' "reading ..." line has done its work.
     MXFrameServices().SetStatusText(std::string());
-    if (readReport.Report().IsDamaged()) {
-        m_strOpenWarning = path + " 파일의 일부만 읽었습니다.\n" + readReport.Report().Summary();
-        // A save over the file would lose what was not read: the savers ask first.
+    const MXReadReport& report = readReport.Report();
+    if (report.IsDamaged() || !report.NotKept().empty()) {
+        if (report.IsDamaged())
+            m_strOpenWarning = path + " 파일의 일부만 읽었습니다.\n" + report.Summary();
+        if (!report.NotKept().empty()) {
+            m_strOpenWarning += (m_strOpenWarning.empty() ? path : std::string()) +
+                                "\n이 지도에 저장하면 다음 내용은 그대로 저장되지 않습니다:";
+            for (const std::string& what : report.NotKept())
+                m_strOpenWarning += "\n- " + what;
+        }
+        // A save over the file would lose what was not read or cannot be kept: the savers
+        // ask first.
         if (CMXVectorEngine* read = m_mapFileSet.GetActive(); read && !m_bNewMap) {
             // The reader may have noted its attribute file read in part already.
             std::string& leftOut = read->m_filesReadInPart[path];
-            leftOut = LeftOutOf(readReport.Report()) + (leftOut.empty() ? "" : ", " + leftOut);
+            std::string lost = report.IsDamaged() ? LeftOutOf(report) : std::string();
+            for (const std::string& what : report.NotKept())
+                lost += (lost.empty() ? "" : ", ") + what;
+            leftOut = lost + (leftOut.empty() ? "" : ", " + leftOut);
         }
     }
     if (!m_strStoreWarning.empty())
@@ -527,6 +541,10 @@ bool CKartoviaDoc::OnFileSaveAs()
         else if (!MXConfirmZrmAttributeLosses(*active, m_dbEngines.FindByDataSetId(active->m_nDataSetId), newPath))
             return false;
     }
+    // What a ZRM map leaves out has been asked about with the seed form's offer.
+    std::optional<CMXExportLossesAsked> asked;
+    if (const std::string written = MXDocumentExtension(newPath); written == "zrm" || written == "zrb")
+        asked.emplace(*active, newPath);
     return SaveActiveUnder(*this, m_pFrame, newPath);
 }
 
@@ -544,8 +562,10 @@ bool CKartoviaDoc::SaveActive()
                         MXPromptButtons::YesNo, MXPromptAnswer::No, "저장경고",
                         MXPromptIcon::Warning) == MXPromptAnswer::Yes &&
                OnFileSaveAs();
-    // A ZRM map cannot hold symbol shapes or user line styles: the operator chooses
-    // between the seed form, the ZRM map without them, and not saving.
+    // A ZRM map cannot hold symbol shapes, curves or user line styles: the operator
+    // chooses between the seed form, the ZRM map without them, and not saving; the
+    // writer then does not ask again.
+    std::optional<CMXExportLossesAsked> asked;
     if (const std::string extension = MXDocumentExtension(active->m_pszFilePath);
         leftOut.empty() && (extension == "zrm" || extension == "zrb")) {
         switch (MXConfirmZrmSave(*active, active->m_pszFilePath)) {
@@ -560,6 +580,7 @@ bool CKartoviaDoc::SaveActive()
             if (!MXConfirmZrmAttributeLosses(*active, m_dbEngines.FindByDataSetId(active->m_nDataSetId),
                                              active->m_pszFilePath))
                 return false;
+            asked.emplace(*active, active->m_pszFilePath);
             break;
         }
     }

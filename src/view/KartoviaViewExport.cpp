@@ -3,7 +3,7 @@
 #include "Control/MXFileDialog.h"
 #include "Control/MXWaitCursor.h"
 #include "Database/MXDBEngine.h"
-#include "FileIO/DGN/MXImportExportDGN.h"
+#include "FileIO/Common/MXExportLosses.h"
 #include "FileIO/ZRM/MXZrmSaveCheck.h"
 #include "Platform/FrameServices.h"
 #include "Platform/MXPathUtil.h"
@@ -43,29 +43,30 @@ void CKartoviaView::OnFileExport()
         return;
     const std::string path = dialog.GetPathName();
     const std::string extension = MXPathExtension(path);
-    if (extension == "dgn") {
-        // The operator is asked only when the file cannot hold the map as it is, and
-        // told what it leaves out.
-        const CMXVectorEngine& dataSet = *m_pDoc->GetMapFileSet().GetActive();
-        std::vector<std::string> losses = CMXImportExportDGN::ExportLosses(dataSet);
-        if (CMXDBEngine* engine = m_pDoc->GetDBEngines().FindByDataSetId(dataSet.m_nDataSetId);
-            engine && engine->GetTableCount() > 0)
+    // What the file cannot hold of the map is named, with how many, before anything is
+    // written; the operator may decline.
+    const CMXVectorEngine& dataSet = *m_pDoc->GetMapFileSet().GetActive();
+    CMXDBEngine* engine = m_pDoc->GetDBEngines().FindByDataSetId(dataSet.m_nDataSetId);
+    std::vector<std::string> losses;
+    std::string form;
+    if (extension == "dxf" || extension == "dgn") {
+        form = extension == "dxf" ? "DXF" : "DGN";
+        losses = MXExportLosses(dataSet, extension == "dxf" ? MXExportForm::Dxf : MXExportForm::Dgn);
+        if (engine && engine->GetTableCount() > 0)
             losses.push_back("속성 정보(테이블)는 저장되지 않습니다.");
-        std::string text = "DGN 파일에는 지도의 일부가 그대로 저장되지 않습니다.\r\n";
-        for (const std::string& loss : losses)
-            text += "- " + loss + "\r\n";
-        text += "계속 진행하시겠습니까?";
-        if (!losses.empty() &&
-            MXPrompt(text, MXPromptButtons::OkCancel, MXPromptAnswer::Cancel) == MXPromptAnswer::Cancel)
-            return ReportExportCancelled(path);
+    } else if (extension == "zrm") {
+        // The drawing and the attribute tables, in one question.
+        form = "ZRM";
+        losses = MXZrmLosses(dataSet);
+        for (const std::string& loss : MXZrmAttributeLosses(dataSet, engine))
+            losses.push_back(loss);
+    } else if (extension == "kvs") {
+        form = "Seed(.kvs)";
+        losses = MXExportLosses(dataSet, MXExportForm::Seed);
     }
-    // A ZRM map written from tables it cannot hold as they are: the operator hears what
-    // changes before anything is written.
-    if (extension == "zrm") {
-        const CMXVectorEngine& dataSet = *m_pDoc->GetMapFileSet().GetActive();
-        if (!MXConfirmZrmAttributeLosses(dataSet, m_pDoc->GetDBEngines().FindByDataSetId(dataSet.m_nDataSetId), path))
-            return ReportExportCancelled(path);
-    }
+    if (!MXConfirmExportLosses(dataSet, path, form, losses, extension != "dgn"))
+        return ReportExportCancelled(path);
+    const CMXExportLossesAsked asked(dataSet, path);
     int nResult = MX_RESULT_FAILURE;
     {
         CMXWaitCursor wait;

@@ -262,12 +262,16 @@ TEST(PlacedSymbol, RectangleFollowsScaleAndRotationAsDrawn)
         EXPECT_NEAR(placed.m_mxMBR.m_vtMax.y, k.expected.m_vtMax.y, 1e-9);
     }
 
+    // A symbol without a drawing (known by name only, drawn as a dot) covers its
+    // insertion point, and nothing while that is unset.
     CMXSymbol empty;
     empty.m_vtOrigin = CMXVertex(0.0, 0.0, 0.0);
     CMXSymbolEntity placed;
-    placed.m_vtInsertion = CMXVertex(110.0, 210.0, 3.0);
     placed.UpdateMBR(empty);
     EXPECT_EQ(placed.m_mxMBR.GetRelation(CMXMBR()), MX_MBR_EQUAL);
+    placed.m_vtInsertion = CMXVertex(110.0, 210.0, 3.0);
+    placed.UpdateMBR(empty);
+    EXPECT_EQ(placed.m_mxMBR.GetRelation(CMXMBR(110.0, 210.0, 110.0, 210.0)), MX_MBR_EQUAL);
 
     // The type dispatch has no symbol at hand: it only grows the old rectangle.
     placed.m_mxMBR = CMXMBR(0.0, 0.0, 1.0, 1.0);

@@ -17,6 +17,8 @@
 
 #include <QAction>
 
+#include <shapefil.h>
+
 #include <algorithm>
 #include <cctype>
 #include <functional>
@@ -99,6 +101,29 @@ void ExpectSameTable(const OgrTable& written, const OgrTable& expected, const st
         for (std::size_t j = 0; j < expected.features[i].size(); ++j)
             EXPECT_EQ(j < written.features[i].size() ? written.features[i][j] : "(none)", expected.features[i][j])
                 << writer << ", feature " << i << ", value " << j;
+}
+
+// Three lines with a name each, written through shapelib; the second record's shape
+// type is then overwritten with 99, a type the format does not have.
+void WriteShapefileWithBadType(const std::string& shp)
+{
+    SHPHandle shapes = SHPCreate(shp.c_str(), SHPT_ARC);
+    DBFHandle rows = DBFCreate((shp.substr(0, shp.size() - 3) + "dbf").c_str());
+    DBFAddField(rows, "NAME", FTString, 12, 0);
+    for (int i = 0; i < 3; ++i) {
+        const double x[] = {10.0 * i, 10.0 * i + 5}, y[] = {0, 10};
+        SHPObject* line = SHPCreateSimpleObject(SHPT_ARC, 2, x, y, nullptr);
+        SHPWriteObject(shapes, -1, line);
+        SHPDestroyObject(line);
+        DBFWriteStringAttribute(rows, i, 0, ("line " + std::to_string(i)).c_str());
+    }
+    SHPClose(shapes);
+    DBFClose(rows);
+    // The records follow the 100-byte header; each has an 8-byte head and holds its type,
+    // the box, the part and point counts, one part start and two points (80 bytes).
+    std::fstream file(shp, std::ios::binary | std::ios::in | std::ios::out);
+    file.seekp(100 + (8 + 80) + 8);
+    file.write("\x63\0\0\0", 4);
 }
 
 bool Mentions(const std::vector<std::string>& texts, const std::string& part)
@@ -254,8 +279,11 @@ std::map<std::string, std::string> SetBytes(const fs::path& folder)
 TEST_F(ShapeWriters, AMapReadInPartIsNeverWrittenOverWithoutAsking)
 {
     // A shapefile whose .shp is cut (the last record's shape is gone, its row is whole),
-    // and a ZRM map with a damaged record beside its .zra.
+    // one whose second record has a shape type the format does not have, and a ZRM map
+    // with a damaged record beside its .zra.
     CopyFixture("cut");
+    fs::create_directories(Path("type99"));
+    WriteShapefileWithBadType(Path("type99/road.shp"));
     std::string shp = ReadFile(Path("cut/road.shp"));
     shp.resize(shp.size() - 30);
     WriteFile(Path("cut/road.shp"), shp);
@@ -273,15 +301,24 @@ TEST_F(ShapeWriters, AMapReadInPartIsNeverWrittenOverWithoutAsking)
     zrm.replace(vertex, 7, "5.0x000");
     WriteFile(Path("zrm/road.zrm"), zrm);
 
-    for (const char* map : {"cut/road.shp", "zrm/road.zrm"}) {
+    // What the open names: the file, and where and why it could not read.
+    const struct
+    {
+        const char* map;
+        std::vector<std::string> told;
+    } maps[] = {{"cut/road.shp", {"읽지 못"}},
+                {"type99/road.shp", {"손상된 레코드 1개", "레코드 2: 도형 종류 99"}},
+                {"zrm/road.zrm", {"일부만 읽"}}};
+    for (const auto& [map, told] : maps) {
         SCOPED_TRACE(map);
         const fs::path folder = fs::path(Path(map)).parent_path();
         const std::map<std::string, std::string> before = SetBytes(folder);
         m_prompts.Clear();
         CKartoviaDoc* document = Open(map);
         ASSERT_NE(document, nullptr);
-        EXPECT_TRUE(Mentions(m_prompts.ShownTexts(), "읽지 못") || Mentions(m_prompts.ShownTexts(), "일부만 읽"))
-            << "the open tells what it could not read";
+        EXPECT_TRUE(Mentions(m_prompts.ShownTexts(), Path(map))) << "the open names the file";
+        for (const std::string& part : told)
+            EXPECT_TRUE(Mentions(m_prompts.ShownTexts(), part)) << "the open tells what it could not read: " << part;
 
         // Unedited, Save writes nothing.
         m_prompts.Clear();

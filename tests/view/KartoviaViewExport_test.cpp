@@ -16,6 +16,7 @@
 #include "Vector/Data/MXSystemLayer.h"
 #include "Vector/Data/MXUserLayer.h"
 
+#include <algorithm>
 #include <functional>
 #include <gdal.h>
 #include <ogr_api.h>
@@ -75,11 +76,11 @@ TEST_F(ViewExport, WritesTheChosenDxfAndAsksFirstForDgn)
     m_prompts.Push(MXPromptAnswer::Cancel);
     view.OnCommand(MX_ID_FILE_EXPORT);
     ASSERT_EQ(m_prompts.ShownTexts().size(), 1u);
-    EXPECT_EQ(m_prompts.ShownTexts()[0], "DGN 파일에는 지도의 일부가 그대로 저장되지 않습니다.\r\n"
-                                         "- 면(폴리곤) 1개는 테두리마다 닫힌 선으로 저장됩니다.\r\n"
-                                         "- 사용자 선형 객체 1개는 저장되지 않습니다.\r\n"
-                                         "- 심볼이 없는 심볼 배치 1개는 저장되지 않습니다.\r\n"
-                                         "계속 진행하시겠습니까?");
+    EXPECT_EQ(m_prompts.ShownTexts()[0], Path("out.dgn") + "\nDGN 파일에는 지도의 일부가 그대로 저장되지 않습니다.\n"
+                                                           "- 면(폴리곤) 1개는 테두리마다 닫힌 선으로 저장됩니다.\n"
+                                                           "- 사용자 선형 객체 1개는 저장되지 않습니다.\n"
+                                                           "- 심볼이 없는 심볼 배치 1개는 저장되지 않습니다.\n"
+                                                           "계속 진행하시겠습니까?");
     EXPECT_FALSE(std::filesystem::exists(Path("out.dgn")));
 
     // A map the file holds whole goes to the export without a question (no seed file
@@ -152,6 +153,53 @@ TEST_F(ViewExport, ADeclinedQuestionIsACancelledExportNotAFailure)
     }
 }
 
+// File > Export to ZRM of a drawing of curves: before anything is written the operator
+// is asked, in Korean, with each kind and its count; Cancel writes nothing, OK writes the
+// map without them and says so in Korean.
+TEST_F(ViewExport, ZrmExportOfCurvesAsksFirstWithTheirCounts)
+{
+    CKartoviaDoc document;
+    auto* dataSet = new CMXVectorEngine;
+    CMXSystemLayer* layer = dxftest::AddLayer(*dataSet, *dxftest::AddGroup(*dataSet, "curves", 0), "curves", 0, false);
+    for (int i = 0; i < 4; ++i)
+        dataSet->AddEntity(dxftest::MakeCircle(layer->m_nLayerId, {10.0 * i, 0, 0}, 2));
+    for (int i = 0; i < 5; ++i)
+        dataSet->AddEntity(dxftest::MakeArc(layer->m_nLayerId, {10.0 * i, 20, 0}, 3, 3, 0, 0, 90));
+    dataSet->AddEntity(dxftest::MakePoint(layer->m_nLayerId, {1, 2, 0}));
+    dataSet->m_pszFilePath = Path("curves.kvs");
+    document.GetMapFileSet().Add(dataSet);
+    CKartoviaView view(&document, &m_host);
+    CMXFrameServicesRecorder frame;
+    CMXScriptedFileChooser chooser;
+
+    chooser.PushPath(Path("curves.zrm"));
+    m_prompts.Push(MXPromptAnswer::Cancel);
+    view.OnCommand(MX_ID_FILE_EXPORT);
+    ASSERT_EQ(m_prompts.ShownTexts().size(), 1u);
+    EXPECT_EQ(m_prompts.ShownTexts()[0], Path("curves.zrm") + "\nZRM 파일에는 지도의 일부가 그대로 저장되지 않습니다.\n"
+                                                              "- 원 4개는 저장되지 않습니다.\n"
+                                                              "- 호 5개는 저장되지 않습니다.\n"
+                                                              "계속 진행하시겠습니까?");
+    EXPECT_FALSE(std::filesystem::exists(Path("curves.zrm")));
+    EXPECT_EQ(document.GetMapFileSet().GetActive()->m_pszFilePath, Path("curves.kvs"));
+
+    m_prompts.Clear();
+    chooser.PushPath(Path("curves.zrm"));
+    m_prompts.Push(MXPromptAnswer::Ok);
+    view.OnCommand(MX_ID_FILE_EXPORT);
+    EXPECT_EQ(m_prompts.ShownTexts().size(), 1u) << "asked once, not again by the writer";
+    CMXVectorEngine read;
+    read.m_pszFilePath = Path("curves.zrm");
+    ASSERT_EQ(read.ImportZrm(nullptr), MX_RESULT_SUCCESS);
+    EXPECT_EQ(read.GetEntityCount(), 1);
+    std::vector<std::string> lines;
+    for (const auto& line : frame.m_arrCommand)
+        lines.push_back(line.text);
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "ZRM 지도에 담을 수 없는 원, 타원, 호, 사용자 선형 객체 9개는 저장하지 않았습니다."),
+              lines.end());
+}
+
 // Each file type of the dialog, with a name typed without an extension, writes that
 // type: the name gets its extension and the file reads back by the type's own reader.
 TEST_F(ViewExport, EachFileTypeChosenWithABareNameWritesThatType)
@@ -205,9 +253,17 @@ TEST_F(ViewExport, EachFileTypeChosenWithABareNameWritesThatType)
         EXPECT_EQ(frame.m_arrCommand.back().text, written + " 파일로 내보냈습니다.");
         EXPECT_TRUE(c.readsBack(written));
     }
-    // Only the DXF export asked, naming what the file leaves out of this map.
-    for (const std::string& text : m_prompts.ShownTexts())
-        EXPECT_NE(text.find("DXF 파일에는 지도의 일부가 그대로 저장되지 않습니다."), std::string::npos) << text;
+    // Each export asked first, naming what its file leaves out of this map (the batch
+    // answer goes on): the ZRM map the curves and the line of a user line style, the DXF
+    // file that line, the seed form the placement of a missing symbol.
+    const std::vector<std::string> asked = m_prompts.ShownTexts();
+    ASSERT_EQ(asked.size(), 3u);
+    for (const char* part : {"ZRM 파일에는 지도의 일부가 그대로 저장되지 않습니다.", "원 1개는 저장되지 않습니다.",
+                             "호 2개는 저장되지 않습니다.", "사용자 선형 객체 1개는 저장되지 않습니다.",
+                             "심볼이 없는 심볼 배치 1개는 점으로 저장됩니다."})
+        EXPECT_NE(asked[0].find(part), std::string::npos) << part << "\n" << asked[0];
+    EXPECT_NE(asked[1].find("DXF 파일에는 지도의 일부가 그대로 저장되지 않습니다."), std::string::npos) << asked[1];
+    EXPECT_NE(asked[2].find("심볼이 없는 심볼 배치 1개는 파일을 다시 열면 없어집니다."), std::string::npos) << asked[2];
     m_prompts.Clear();
 
     // A typed extension of another file type is asked about: Yes takes the chosen type,

@@ -328,6 +328,61 @@ TEST(MXDrawTiles, LargeTurnedSymbolsAreDrawnWholeAcrossTileEdges)
     EXPECT_GT(DifferentPixels(single, Blank(nWidth, nHeight)), 500);
 }
 
+// A symbol known by name only (a ZRM map's symbol that the seed does not define) has no
+// drawing: each placement is drawn as a dot of its colour on its insertion point, by one
+// painter and by tiles alike, and nothing else of it is drawn.
+TEST(MXDrawTiles, SymbolsKnownByNameOnlyAreDrawnAsDotsOfTheirColour)
+{
+    MXSetWhiteBackground(true);
+    CMXVectorEngine map;
+    CMXSystemLayer* layer = AddLayer(map, *AddGroup(map, "map"), "symbols");
+    auto* tree = new CMXSymbol;
+    tree->SetName("TREE");
+    map.AddSymbol(tree);
+    const CMXVertex places[] = {CMXVertex(100, 100, 0), CMXVertex(15, 250, 0), CMXVertex(300, 40, 0)};
+    for (const CMXVertex& place : places) {
+        auto* placed = new CMXSymbolEntity;
+        placed->m_nLayerId = layer->m_nLayerId;
+        placed->m_nSymbolId = tree->m_nSymbolId;
+        placed->m_vtInsertion = place;
+        placed->m_dScaleX = placed->m_dScaleY = 1.5;
+        placed->m_crLineColor = 0x00FF00;
+        placed->SetByLayer(false);
+        ASSERT_EQ(map.AddEntity(placed), MX_RESULT_SUCCESS);
+    }
+    const int nWidth = 400, nHeight = 300;
+    QImage single = Blank(nWidth, nHeight);
+    CMXDraw aimed;
+    Aim(aimed, nWidth, nHeight);
+    {
+        CMXPainterDC dc(&single);
+        aimed.m_pDC = &dc;
+        aimed.DrawDataSets({&map}, &map);
+    }
+    int nDrawn = 0;
+    for (int y = 0; y < nHeight; ++y)
+        for (int x = 0; x < nWidth; ++x)
+            if (single.pixel(x, y) != 0xFFFFFFFFu) {
+                ++nDrawn;
+                EXPECT_EQ(single.pixel(x, y), 0xFF00FF00u) << x << "," << y;
+            }
+    for (const CMXVertex& place : places) {
+        const QPoint p = aimed.WorldToDevice(place);
+        EXPECT_EQ(single.pixel(p), 0xFF00FF00u) << place.x << "," << place.y;
+    }
+    EXPECT_LE(nDrawn, 3 * 9);
+    for (int nTileSize : {16, 64}) {
+        SCOPED_TRACE(nTileSize);
+        QImage tiled = Blank(nWidth, nHeight);
+        CMXDraw draw;
+        Aim(draw, nWidth, nHeight);
+        draw.SetSpatialIndexEnabled(true);
+        CMXImageTileCanvas canvas(tiled, 0xFFFFFF);
+        draw.DrawDataSetsTiled({&map}, &map, canvas, nTileSize, 3);
+        EXPECT_EQ(DifferentPixels(single, tiled), 0);
+    }
+}
+
 // Points on the same pixel are dropped from a polyline only where the painter would
 // paint nothing more for them: every pen, thin and wide, solid and dashed, paints the
 // same pixels through the shortened polyline as through the whole one.

@@ -2,6 +2,7 @@
 
 #include "FileIO/CAD/MXCadImport.h"
 #include "FileIO/CAD/MXDxfWriter.h"
+#include "FileIO/Common/MXExportLosses.h"
 #include "Platform/Prompt.h"
 #include "Vector/Data/MXResultCode.h"
 #include "Vector/Engine/MXFormatHandlers.h"
@@ -15,15 +16,8 @@ namespace {
 int WriteDxf(CMXVectorEngine& dataSet, const std::string& path)
 {
     // What the file cannot hold is named before anything is written.
-    const std::vector<std::string> losses = CMXDxfWriter::ExportLosses(dataSet);
-    if (!losses.empty()) {
-        std::string text = path + "\nDXF 파일에는 지도의 일부가 그대로 저장되지 않습니다.\n";
-        for (const std::string& loss : losses)
-            text += "- " + loss + "\n";
-        text += "계속 진행하시겠습니까?";
-        if (MXPrompt(text, MXPromptButtons::OkCancel, MXPromptAnswer::Ok) != MXPromptAnswer::Ok)
-            return MX_RESULT_CANCELLED;
-    }
+    if (!MXConfirmExportLosses(dataSet, path, "DXF", CMXDxfWriter::ExportLosses(dataSet)))
+        return MX_RESULT_CANCELLED;
     CMXDxfWriter writer;
     writer.m_pVectorEngine = &dataSet;
     return writer.Write(path);

@@ -1,7 +1,7 @@
 #include "FileIO/CAD/MXDxfWriter.h"
 
 #include "FileIO/CAD/MXAciColor.h"
-#include "FileIO/Common/MXCadExportLosses.h"
+#include "FileIO/Common/MXExportLosses.h"
 #include "FileIO/Common/MXLayerNameTable.h"
 #include "Platform/Encoding.h"
 #include "Platform/FrameServices.h"
@@ -113,7 +113,7 @@ CMXDxfWriter::~CMXDxfWriter() = default;
 std::vector<std::string> CMXDxfWriter::ExportLosses(const CMXVectorEngine& dataSet)
 {
     // DXF holds polygons as polygons.
-    return MXCadExportLosses(dataSet, false);
+    return MXExportLosses(dataSet, MXExportForm::Dxf);
 }
 
 int CMXDxfWriter::Write(const std::string& path)

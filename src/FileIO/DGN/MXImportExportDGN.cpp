@@ -1,5 +1,5 @@
 #include "FileIO/DGN/MXImportExportDGN.h"
-#include "FileIO/Common/MXCadExportLosses.h"
+#include "FileIO/Common/MXExportLosses.h"
 
 #include "FileIO/DGN/MXDgnLibrary.h"
 #include "FileIO/DGN/MXDgnPlacement.h"
@@ -1340,6 +1340,15 @@ void CMXImportExportDGN::ExportPlacedSymbol(CMXSymbolEntity& placed)
     const CMXSymbol* symbol = m_pVectorEngine->FindSymbolById(static_cast<std::uint16_t>(placed.m_nSymbolId));
     if (symbol == nullptr)
         return;
+    // A symbol known by name only (one a ZRM map names) has no drawing to make a cell of:
+    // its place goes out as a point does.
+    if (symbol->m_mxEntityList.GetCount() == 0) {
+        CMXVertexList both;
+        both.AddVertex(placed.m_vtInsertion);
+        both.AddVertex(placed.m_vtInsertion);
+        ExportLine(both, false, nullptr);
+        return;
+    }
     MXDgnPlacement placement;
     placement.insertion = placed.m_vtInsertion;
     if (symbol->m_vtOrigin.x != -DBL_MAX)
@@ -1408,5 +1417,5 @@ std::uint32_t CMXImportExportDGN::LookupColour(int) const
 
 std::vector<std::string> CMXImportExportDGN::ExportLosses(const CMXVectorEngine& dataSet)
 {
-    return MXCadExportLosses(dataSet, true);
+    return MXExportLosses(dataSet, MXExportForm::Dgn);
 }

@@ -5,6 +5,7 @@
 #include "Database/MXDbaseReadHold.h"
 #include "Database/MXDbaseSideTables.h"
 #include "Database/MXShapelibReadAhead.h"
+#include "FileIO/Common/MXExportLosses.h"
 #include "FileIO/Common/MXRecordParts.h"
 #include "FileIO/SHP/MXShapeProgress.h"
 #include "FileIO/SHP/MXShapefileSet.h"
@@ -120,6 +121,19 @@ bool IsImportedType(int nType)
     default:
         return false;
     }
+}
+
+// Why a record that is no null shape cannot be read: a type the format does not have
+// (damage), or one whose vertices no entity of a map can hold. Empty when it can be read.
+std::string RecordTypeProblem(int nRecordType)
+{
+    if (IsImportedType(nRecordType))
+        return std::string();
+    static constexpr int kFormatTypes[] = {1, 3, 5, 8, 11, 13, 15, 18, 21, 23, 25, 28, 31};
+    const std::string type = "도형 종류 " + std::to_string(nRecordType);
+    if (std::find(std::begin(kFormatTypes), std::end(kFormatTypes), nRecordType) == std::end(kFormatTypes))
+        return type + "은(는) 셰이프 파일의 도형 종류가 아닙니다 (레코드가 손상되었습니다)";
+    return type + "의 레코드는 지도에 읽을 수 없습니다";
 }
 
 // Owns a shape object read from a file.
@@ -564,6 +578,11 @@ int CMXShape::Import(const std::string& path)
     std::vector<int> unreadable;
     std::vector<int> badCoordinates;
     std::vector<int> nullShapes;
+    // Records of a type that is none, or none a map takes: taken for records without
+    // geometry, they would be written back as null shapes.
+    std::vector<int> badTypes;
+    MXReadReport typeReport;
+    typeReport.SetUnit(MXReadReport::Unit::Record);
     CMXShapeProgress progress;
     progress.Start(path + " 파일을 읽어옵니다.", nRecords);
     for (int i = 0; i < nRecords; ++i) {
@@ -580,6 +599,11 @@ int CMXShape::Import(const std::string& path)
         }
         if (shape->nSHPType == MX_SHAPE_NULL) {
             nullShapes.push_back(i);
+            continue;
+        }
+        if (const std::string problem = RecordTypeProblem(shape->nSHPType); !problem.empty()) {
+            badTypes.push_back(i);
+            typeReport.NoteDropped(i + 1, problem);
             continue;
         }
         if (!MXShapeHasUsableCoordinates(*shape)) {
@@ -604,6 +628,8 @@ int CMXShape::Import(const std::string& path)
     if (!badCoordinates.empty())
         damage += "좌표가 수가 아니거나 1e12를 넘는 레코드 " + std::to_string(badCoordinates.size()) +
                   "개를 읽지 않았습니다 (" + RecordList(badCoordinates) + ").\n";
+    if (typeReport.IsDamaged())
+        damage += typeReport.Summary() + "\n";
     damage += CheckAttributeFile(path, nRecords);
     const auto tell = [&](bool bNothingRead) {
         if (damage.empty())
@@ -612,7 +638,7 @@ int CMXShape::Import(const std::string& path)
         MXMessageBox(path + (bNothingRead ? "\n읽을 수 있는 레코드가 없어 파일을 읽지 않았습니다.\n" : "\n") + damage,
                      std::string(), MXPromptIcon::Warning);
     };
-    if (read.empty() && (!unreadable.empty() || !badCoordinates.empty())) {
+    if (read.empty() && (!unreadable.empty() || !badCoordinates.empty() || !badTypes.empty())) {
         tell(true);
         return 0;
     }
@@ -703,6 +729,7 @@ int CMXShape::Import(const std::string& path)
     // a record without geometry is kept by the layer and is no loss.
     std::vector<int> leftOut = unreadable;
     leftOut.insert(leftOut.end(), badCoordinates.begin(), badCoordinates.end());
+    leftOut.insert(leftOut.end(), badTypes.begin(), badTypes.end());
     std::sort(leftOut.begin(), leftOut.end());
     if (!leftOut.empty())
         m_pVectorEngine->m_filesReadInPart[path] =
@@ -1056,6 +1083,22 @@ bool CommitOrTell(CMXShapefileSet& files, const std::string& path)
     return false;
 }
 
+// Asks, before the files written for the target replace any, whether to go on without
+// what they cannot hold: entities a file's shape type cannot take and lines of user line
+// styles, kept as records without geometry beside their rows (nAsNull) or left out with
+// their rows (nDropped). Declined, nothing is replaced.
+bool ConfirmLeftOut(const CMXVectorEngine& dataSet, const std::string& target, int nAsNull, int nDropped)
+{
+    std::vector<std::string> losses;
+    if (nAsNull > 0)
+        losses.push_back("파일의 형식과 다른 객체와 사용자 선형 객체 " + std::to_string(nAsNull) +
+                         "개는 셰이프 없이 빈 도형과 속성으로 저장됩니다.");
+    if (nDropped > 0)
+        losses.push_back("파일의 형식과 다른 객체와 사용자 선형 객체 " + std::to_string(nDropped) +
+                         "개는 셰이프와 속성을 저장하지 않습니다.");
+    return MXConfirmExportLosses(dataSet, target, "셰이프", losses);
+}
+
 // A record of blanks: the row of an entity that the old file has no row for.
 void WriteBlankRecord(DBFHandle hDBF, int nRecord)
 {
@@ -1166,7 +1209,7 @@ int CMXShape::SaveLayer(const std::string& path)
         const bool bWritten = record.entity && WriteRecord(files.Shapes(), nType, *record.entity, record.further);
         if (!bWritten)
             MXWriteNullShape(files.Shapes());
-        if (!bWritten && record.entity && MXShapeTypeOfEntity(*record.entity) != MX_SHAPE_NULL)
+        if (!bWritten && record.entity)
             ++nSkipped;
         if (bRows && hSource) {
             const int nFrom = m_pDBEngine->DbaseRecordOf(record.nId);
@@ -1186,7 +1229,7 @@ int CMXShape::SaveLayer(const std::string& path)
         progress.Item();
     }
     progress.Finish();
-    if (!CommitOrTell(files, path))
+    if (!ConfirmLeftOut(*m_pVectorEngine, path, nSkipped, nFurtherSkipped) || !CommitOrTell(files, path))
         return 0;
     const bool bFurther = CommitFurtherLayers(path, furtherSets);
     // Where each entity's row now lies in the written file: at once when it is the store's
@@ -1200,14 +1243,6 @@ int CMXShape::SaveLayer(const std::string& path)
             m_pDBEngine->m_writtenDbaseRecords = std::move(records);
         }
     }
-    if (nSkipped > 0)
-        MXMessageBox(path + "\n파일의 형식과 다른 객체 " + std::to_string(nSkipped) +
-                         "개는 셰이프를 저장하지 않았습니다 (빈 도형으로 남겼습니다).",
-                     std::string(), MXPromptIcon::Warning);
-    if (nFurtherSkipped > 0)
-        MXMessageBox(path + "\n다른 레이어의 객체 중 파일의 형식과 다른 객체 " + std::to_string(nFurtherSkipped) +
-                         "개는 셰이프와 속성을 저장하지 않았습니다.",
-                     std::string(), MXPromptIcon::Warning);
     return bFurther ? 1 : 0;
 }
 
@@ -1254,9 +1289,12 @@ std::unique_ptr<CMXShapefileSet> CMXShape::WriteLayerSet(CMXSystemLayer& layer, 
         m_pDBEngine ? TableForLayer(layer.m_pUserLayer ? layer.m_pUserLayer->m_pszName : std::string()) : "";
     const TableSchema& schema = SchemaOf(table);
     std::vector<CMXEntity*> entities;
-    for (CMXEntity* entity : layer.m_mxEntityList)
+    for (CMXEntity* entity : layer.m_mxEntityList) {
         if (MXShapeTypeOfEntity(*entity) != MX_SHAPE_NULL)
             entities.push_back(entity);
+        else
+            ++nSkipped;
+    }
     const std::vector<FileRecord> records = FileRecords(entities, shapeless.ids);
     const CMXDbaseReadHold hold(HeldDbasePath(m_pDBEngine));
     std::vector<long> ids;
@@ -1398,14 +1436,9 @@ int CMXShape::ExportLayer(const std::string& path)
     if (!WriteFurtherLayers(layer, path, furtherSets, nSkipped))
         return 0;
     std::unique_ptr<CMXShapefileSet> files = WriteLayerSet(*layer, path, nSkipped);
-    if (!files || !CommitOrTell(*files, path))
+    if (!files || !ConfirmLeftOut(*m_pVectorEngine, path, 0, nSkipped) || !CommitOrTell(*files, path))
         return 0;
-    const bool ok = CommitFurtherLayers(path, furtherSets);
-    if (nSkipped > 0)
-        MXMessageBox(path + "\n파일의 형식과 다른 객체 " + std::to_string(nSkipped) +
-                         "개는 셰이프와 속성을 저장하지 않았습니다.",
-                     std::string(), MXPromptIcon::Warning);
-    return ok ? 1 : 0;
+    return CommitFurtherLayers(path, furtherSets) ? 1 : 0;
 }
 
 // ---- Export by kind ----
@@ -1459,8 +1492,10 @@ int CMXShape::ExportByKind(const std::string& folder)
         for (CMXSystemLayer* layer : user->m_mxSystemLayerList) {
             for (CMXEntity* entity : layer->m_mxEntityList) {
                 const char* suffix = KindSuffix(entity->GetType());
-                if (!suffix)
+                if (!suffix) {
+                    ++nSkipped;
                     continue;
+                }
                 OpenSet* set = setFor(*user, suffix, FileTypeFor(*entity), entity->GetType() == MX_ENTITY_TEXT);
                 if (!set)
                     return 0;
@@ -1529,6 +1564,8 @@ int CMXShape::ExportByKind(const std::string& folder)
             }
         }
     }
+    if (!ConfirmLeftOut(*m_pVectorEngine, folder, 0, nSkipped))
+        return 0;
     bool ok = true;
     for (auto& [name, set] : sets)
         if (set.files->Commit()) {
@@ -1537,9 +1574,5 @@ int CMXShape::ExportByKind(const std::string& folder)
             ok = false;
             MXMessageBox(set.files->ShapePath() + " 파일을 저장하지 못했습니다.", std::string(), MXPromptIcon::Error);
         }
-    if (nSkipped > 0)
-        MXMessageBox(folder + "\n파일의 형식과 다른 객체 " + std::to_string(nSkipped) +
-                         "개는 셰이프와 속성을 저장하지 않았습니다.",
-                     std::string(), MXPromptIcon::Warning);
     return ok ? 1 : 0;
 }

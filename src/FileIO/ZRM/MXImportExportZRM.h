@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <list>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,7 @@ class CMXEntity;
 class CMXPoint;
 class CMXLine;
 class CMXPolygon;
+class CMXSymbol;
 class CMXSymbolEntity;
 class CMXSystemLayer;
 class CMXText;
@@ -257,8 +259,24 @@ private:
     void AddAttributeRecord(CZrmAttributeTable& table, CMXDBEngine& engine, const std::string& engineTable,
                             const CMXEntity& entity, bool bIdAdded, bool bKeyFromRow, bool bWiden = false);
 
+    // The symbol a point representation names: the data set's own of that name, or one
+    // made without a drawing (the map keeps only the name; such a symbol is drawn as a
+    // dot) so that the name, size and colour come back on a save. Null for a
+    // representation without a name.
+    CMXSymbol* SymbolOfRepresent(const std::string& name);
+    // What the read of the layer's points could not keep, noted for the open's report.
+    void NotePointRepresentsNotKept(const CZrmSpatialLayer& layer);
+    // Says which symbols the read made and how many points were placed with each.
+    void TellMadeSymbols() const;
+
     std::int64_t m_nMaxIdRead = -1;
     std::int64_t m_nUnwritable = 0;
+    // Per read: the symbols made for representation names (by number) with the points
+    // placed with each, in the order made; the point representations the records of the
+    // layer being converted use; its points whose representation names no symbol.
+    std::vector<std::pair<std::int16_t, std::int64_t>> m_madeSymbols;
+    std::set<std::int32_t> m_usedPointRepresents;
+    std::int64_t m_nNamelessPoints = 0;
 };
 
 // Writes the lines that open a layer block on the selected stream: "<LAYER_START>",

@@ -15,6 +15,7 @@
 #include "Vector/Data/MXPolygon.h"
 #include "Vector/Data/MXReadReport.h"
 #include "Vector/Data/MXResultCode.h"
+#include "Vector/Data/MXSymbol.h"
 #include "Vector/Data/MXSymbolEntity.h"
 #include "Vector/Data/MXText.h"
 #include "Vector/Data/MXTextCompare.h"
@@ -481,6 +482,7 @@ bool CMXImportExportZRM::ConvertLayers(CZrmSpatialFile& spatial, bool bUseImport
 
     const std::uint32_t nNextBefore = m_pVectorEngine->m_nNextEntityId;
     m_nMaxIdRead = -1;
+    m_madeSymbols.clear();
     ReadState state;
     std::size_t nRecords = 0;
     for (std::int32_t i = 0; i < layerCount; ++i)
@@ -497,6 +499,8 @@ bool CMXImportExportZRM::ConvertLayers(CZrmSpatialFile& spatial, bool bUseImport
             continue;
         const bool bContour = bUseImportTable && layer.GetName() == CONTOUR_LAYER;
         const bool bCodeTrimmed = bUseImportTable && layer.GetName() == CODE_TRIMMED_LAYER;
+        m_usedPointRepresents.clear();
+        m_nNamelessPoints = 0;
         for (std::int32_t r = 0; r < layer.GetRecordCount(); ++r) {
             if (r % RECORDS_PER_CANCEL_CHECK == 0 && MXCancelRequested())
                 return false;
@@ -523,7 +527,9 @@ bool CMXImportExportZRM::ConvertLayers(CZrmSpatialFile& spatial, bool bUseImport
         // A text map's blocks lie in the layer's store: it goes as a whole, and the
         // next layer's entities take its memory.
         layer.DropGeometry();
+        NotePointRepresentsNotKept(layer);
     }
+    TellMadeSymbols();
     // Later entities must not take an id that a read record already holds.
     if (m_nMaxIdRead >= 0)
         m_pVectorEngine->m_nNextEntityId =
@@ -674,10 +680,11 @@ void CMXImportExportZRM::ConvertPoint(const ZrmSpatialRecord& record, const CZrm
         position = CMXVertex(v.x, v.y, 0.0);
     }
     // The map keeps only a symbol's name: a name the data set already knows (from the
-    // seed it was opened with) brings the placed symbol back with its shape.
+    // seed it was opened with) brings the placed symbol back with its shape; any other
+    // still comes back as a placed symbol, so that its name, size and colour are saved.
     if (const ZrmPointRepresent* style = layer.FindPointRepresent(record.m_nGraphicAttribute)) {
-        std::string name = style->m_strSymbolName;
-        if (const CMXSymbol* symbol = name.empty() ? nullptr : m_pVectorEngine->FindSymbolByName(name)) {
+        m_usedPointRepresents.insert(style->m_nId);
+        if (const CMXSymbol* symbol = SymbolOfRepresent(style->m_strSymbolName)) {
             auto* placed = new CMXSymbolEntity;
             placed->m_nSymbolId = symbol->m_nSymbolId;
             placed->m_vtInsertion = position;
@@ -685,9 +692,12 @@ void CMXImportExportZRM::ConvertPoint(const ZrmSpatialRecord& record, const CZrm
             placed->m_crLineColor = static_cast<std::uint32_t>(style->m_nColor);
             placed->m_nLineType = m_pVectorEngine->m_nLineType;
             placed->m_nLineWidth = m_pVectorEngine->m_nLineWidth;
-            AddConverted(placed, record.m_nId, false);
+            if (AddConverted(placed, record.m_nId, false))
+                for (auto& [nSymbolId, nPlaced] : m_madeSymbols)
+                    nPlaced += nSymbolId == symbol->m_nSymbolId;
             return;
         }
+        ++m_nNamelessPoints;
     }
     auto* point = new CMXPoint;
     point->m_nLineType = m_pVectorEngine->m_nLineType;
@@ -695,6 +705,61 @@ void CMXImportExportZRM::ConvertPoint(const ZrmSpatialRecord& record, const CZrm
     point->m_crLineColor = m_pVectorEngine->m_crLineColor;
     point->m_vtPoint = position;
     AddConverted(point, record.m_nId, true);
+}
+
+CMXSymbol* CMXImportExportZRM::SymbolOfRepresent(const std::string& name)
+{
+    if (name.empty())
+        return nullptr;
+    std::string key = name;
+    if (CMXSymbol* known = m_pVectorEngine->FindSymbolByName(key))
+        return known;
+    auto* symbol = new CMXSymbol;
+    symbol->SetName(name.c_str());
+    symbol->SetDescription(name.c_str());
+    if (m_pVectorEngine->AddSymbol(symbol) != MX_RESULT_SUCCESS) {
+        delete symbol;
+        return nullptr;
+    }
+    m_madeSymbols.emplace_back(symbol->m_nSymbolId, 0);
+    return symbol;
+}
+
+void CMXImportExportZRM::NotePointRepresentsNotKept(const CZrmSpatialLayer& layer)
+{
+    // Every written layer lists this one itself, used or not.
+    const auto isWrittenAnyway = [](const ZrmPointRepresent& style) {
+        return style.m_strSymbolName == "GM_0" && style.m_dSize == 0.0 && style.m_nColor == 255;
+    };
+    std::int64_t nUnused = 0;
+    for (const ZrmPointRepresent& style : layer.GetPointRepresents())
+        nUnused += !m_usedPointRepresents.contains(style.m_nId) && !isWrittenAnyway(style);
+    MXReadReport& report = MXCurrentReadReport();
+    if (m_nNamelessPoints > 0)
+        report.NoteNotKept("레이어 " + layer.GetName() + ": 기호 이름이 없는 점 표현을 쓰는 점 " +
+                           std::to_string(m_nNamelessPoints) + "개의 점 표현 (점 표현 없이 저장됩니다)");
+    if (nUnused > 0)
+        report.NoteNotKept("레이어 " + layer.GetName() + ": 어느 점도 쓰지 않는 점 표현 " + std::to_string(nUnused) +
+                           "개 (저장되지 않습니다)");
+}
+
+void CMXImportExportZRM::TellMadeSymbols() const
+{
+    std::string placed;
+    std::int64_t nPlaced = 0;
+    for (const auto& [nSymbolId, nCount] : m_madeSymbols) {
+        const CMXSymbol* symbol = m_pVectorEngine->FindSymbolById(static_cast<std::uint16_t>(nSymbolId));
+        if (!symbol || nCount == 0)
+            continue;
+        placed += (placed.empty() ? "" : ", ") + symbol->m_pszName + " " + std::to_string(nCount) + "개";
+        nPlaced += nCount;
+    }
+    if (nPlaced > 0)
+        MXFrameServices().AddCommandMessage("Seed 파일에 모양이 정의되지 않은 기호 " + std::to_string(nPlaced) + "개(" +
+                                                placed +
+                                                ")는 점으로 표시합니다. 기호 이름, 크기, 색은 저장할 때 그대로 "
+                                                "저장됩니다.",
+                                            MX_COMMAND_INFO);
 }
 
 void CMXImportExportZRM::ConvertLine(const ZrmSpatialRecord& record, const CZrmSpatialLayer& layer, double dFixedZ,

@@ -881,9 +881,8 @@ void CMXImportExportZRM::WriteRecordParts(const MXRecordParts& parts, CZrmSpatia
 void CMXImportExportZRM::ReportUnwritable()
 {
     if (m_nUnwritable > 0)
-        MXFrameServices().AddCommandMessage(std::to_string(m_nUnwritable) +
-                                                " circles, ellipses, arcs or user-style lines cannot be held by a "
-                                                "ZRM map and were not written",
+        MXFrameServices().AddCommandMessage("ZRM 지도에 담을 수 없는 원, 타원, 호, 사용자 선형 객체 " +
+                                                std::to_string(m_nUnwritable) + "개는 저장하지 않았습니다.",
                                             MX_COMMAND_ERROR);
 }
 

@@ -1,6 +1,8 @@
 #include "FileIO/ZRM/MXZrmFormatHandlers.h"
 
+#include "FileIO/Common/MXExportLosses.h"
 #include "FileIO/ZRM/MXImportExportZRM.h"
+#include "FileIO/ZRM/MXZrmSaveCheck.h"
 #include "Vector/Data/MXResultCode.h"
 #include "Vector/Engine/MXFormatHandlers.h"
 #include "Vector/Engine/MXShapelessRecords.h"
@@ -15,9 +17,9 @@ namespace {
 int RunZrm(MXFormatOperation operation, const std::string& extension, CMXVectorEngine& dataSet, CMXDBEngine* engine,
            const std::string& path)
 {
-    // Records without geometry have no place in a ZRM map: the operator hears how many
-    // stay behind before anything is written.
-    if (operation != MXFormatOperation::Read && !MXConfirmShapelessRecordsLeftOut(dataSet, path))
+    // What a ZRM map cannot hold (curves, lines of user line styles, records without
+    // geometry, ...) is named, with how many, before anything is written.
+    if (operation != MXFormatOperation::Read && !MXConfirmExportLosses(dataSet, path, "ZRM", MXZrmLosses(dataSet)))
         return MX_RESULT_CANCELLED;
     CMXImportExportZRM bridge;
     bridge.m_pVectorEngine = &dataSet;

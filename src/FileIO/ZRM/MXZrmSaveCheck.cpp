@@ -2,6 +2,7 @@
 
 #include "Database/MXDBEngine.h"
 #include "Database/MXDbaseSideTables.h"
+#include "FileIO/Common/MXExportLosses.h"
 #include "FileIO/Common/MXOwnIdField.h"
 #include "FileIO/ZRM/Translator/ZrmNames.h"
 
@@ -24,7 +25,9 @@ MXZrmUnkept MXFindZrmUnkept(const CMXVectorEngine& dataSet, const CMXVectorEngin
                 if (entity->GetType() == MX_ENTITY_SYMBOL)
                     placedSymbols.insert(
                         static_cast<std::uint16_t>(static_cast<const CMXSymbolEntity*>(entity)->m_nSymbolId));
-                if (entity->GetEffectiveLineType() >= MX_FIRST_USER_LINE_STYLE)
+                // A line drawn with a user line style entity is not written at all.
+                if (entity->GetType() != MX_ENTITY_USER_STYLE_LINE &&
+                    entity->GetEffectiveLineType() >= MX_FIRST_USER_LINE_STYLE)
                     ++unkept.nUserLineStyleEntities;
             }
     for (const std::uint16_t id : placedSymbols) {
@@ -38,21 +41,30 @@ MXZrmUnkept MXFindZrmUnkept(const CMXVectorEngine& dataSet, const CMXVectorEngin
     return unkept;
 }
 
-MXZrmSaveChoice MXConfirmZrmSave(const CMXVectorEngine& dataSet, const std::string& path)
+std::vector<std::string> MXZrmLosses(const CMXVectorEngine& dataSet)
 {
+    std::vector<std::string> losses = MXExportLosses(dataSet, MXExportForm::Zrm);
     CMXVectorEngine seed;
     const std::optional<std::string>& seedPath = MXAppSettings().SeedFilePath;
     const bool bSeed = seedPath && !seedPath->empty() && seed.LoadSeedFile(*seedPath) == MX_RESULT_SUCCESS;
     const MXZrmUnkept unkept = MXFindZrmUnkept(dataSet, bSeed ? &seed : nullptr);
-    if (!unkept.Any())
+    if (unkept.nSymbolShapes > 0)
+        losses.push_back("기호 " + std::to_string(unkept.nSymbolShapes) +
+                         "개의 모양 (기호 이름만 저장되어 다시 열면 점으로 보입니다)");
+    if (unkept.nUserLineStyleEntities > 0)
+        losses.push_back("사용자 선 스타일을 쓰는 객체 " + std::to_string(unkept.nUserLineStyleEntities) +
+                         "개 (선 스타일 없이 저장됩니다)");
+    return losses;
+}
+
+MXZrmSaveChoice MXConfirmZrmSave(const CMXVectorEngine& dataSet, const std::string& path)
+{
+    const std::vector<std::string> losses = MXZrmLosses(dataSet);
+    if (losses.empty())
         return MXZrmSaveChoice::WriteZrm;
     std::string text = path + "\nZRM 지도에는 다음을 저장할 수 없습니다.\n";
-    if (unkept.nSymbolShapes > 0)
-        text += "- 기호 " + std::to_string(unkept.nSymbolShapes) +
-                "개의 모양 (기호 이름만 저장되어 다시 열면 점으로 보입니다)\n";
-    if (unkept.nUserLineStyleEntities > 0)
-        text += "- 사용자 선 스타일을 쓰는 객체 " + std::to_string(unkept.nUserLineStyleEntities) +
-                "개 (선 스타일 없이 저장됩니다)\n";
+    for (const std::string& loss : losses)
+        text += "- " + loss + "\n";
     text += "\nSeed 파일(.kvs)로 저장하시겠습니까?\n예: Seed 파일로 저장   아니오: ZRM으로 저장   취소: 저장하지 않음";
     switch (MXPrompt(text, MXPromptButtons::YesNoCancel, MXPromptAnswer::No, "저장경고", MXPromptIcon::Warning)) {
     case MXPromptAnswer::Yes:

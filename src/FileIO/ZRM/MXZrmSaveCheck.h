@@ -22,6 +22,12 @@ struct MXZrmUnkept
 // map finds again by name.
 MXZrmUnkept MXFindZrmUnkept(const CMXVectorEngine& dataSet, const CMXVectorEngine* seed);
 
+// Everything of the data set's drawing that a ZRM map written from it leaves out or
+// changes, a line each with its count: what no ZRM map holds (circles, ellipses, arcs,
+// lines of user line styles, records without geometry, ...) and, against the seed of new
+// maps, the symbol shapes and the user line styles. Empty when the map holds it whole.
+std::vector<std::string> MXZrmLosses(const CMXVectorEngine& dataSet);
+
 enum class MXZrmSaveChoice
 {
     WriteZrm,
@@ -29,9 +35,10 @@ enum class MXZrmSaveChoice
     Cancel
 };
 
-// Before a save of the data set to the ZRM path: when the map would lose something,
-// tells the operator what and offers the seed form (.kvs) instead. Batch runs write
-// the ZRM map as asked.
+// Before a save of the data set to the ZRM path: when the map would lose something
+// (MXZrmLosses), tells the operator what and offers the seed form (.kvs) instead. Batch
+// runs write the ZRM map as asked. The caller that writes the ZRM map holds a
+// CMXExportLossesAsked while it does, so that the writer does not ask again.
 MXZrmSaveChoice MXConfirmZrmSave(const CMXVectorEngine& dataSet, const std::string& path);
 
 // What a ZRM map cannot hold of the data set's attribute tables as they are, one line

@@ -40,6 +40,25 @@ void MXReadReport::Merge(const MXReadReport& other)
     }
     if (other.m_bStopped)
         NoteStopped(other.m_nStoppedAt, other.m_strStopReason);
+    for (const std::string& what : other.m_notKept)
+        NoteNotKept(what);
+    m_nNotKeptMore += other.m_nNotKeptMore;
+}
+
+void MXReadReport::NoteNotKept(const std::string& what)
+{
+    if (m_notKept.size() < kKeptPlaces)
+        m_notKept.push_back(what);
+    else
+        ++m_nNotKeptMore;
+}
+
+std::vector<std::string> MXReadReport::NotKept() const
+{
+    std::vector<std::string> lines = m_notKept;
+    if (m_nNotKeptMore > 0)
+        lines.push_back("그 밖에 " + std::to_string(m_nNotKeptMore) + "가지");
+    return lines;
 }
 
 std::string MXReadReport::Place(std::int64_t at) const

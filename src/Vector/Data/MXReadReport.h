@@ -31,6 +31,12 @@ public:
     void NoteStopped(std::int64_t at, const std::string& reason);
     // Records the reader kept.
     void NoteRead(std::int64_t count = 1) { m_nRead += count; }
+    // Something the reader took from the file but the map cannot give back when it is
+    // saved, said with how many: the file is then not written over without asking, as
+    // one read in part.
+    void NoteNotKept(const std::string& what);
+    // The first kKeptPlaces of them, and a line for how many more.
+    std::vector<std::string> NotKept() const;
 
     std::int64_t DroppedCount() const { return m_nDropped; }
     // The first places of dropped records (at most kKeptPlaces), and what was wrong with
@@ -66,6 +72,8 @@ private:
     bool m_bStopped = false;
     std::int64_t m_nStoppedAt = 0;
     std::string m_strStopReason;
+    std::vector<std::string> m_notKept;
+    std::int64_t m_nNotKeptMore = 0;
 };
 
 // The report of the read in progress.

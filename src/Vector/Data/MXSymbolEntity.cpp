@@ -6,6 +6,7 @@
 #include "Vector/Data/MXSymbol.h"
 #include "Vector/Data/MXSymbolPlacement.h"
 
+#include <cfloat>
 #include <cmath>
 
 CMXSymbolEntity::CMXSymbolEntity() : CMXEntity(MX_ENTITY_SYMBOL) {}
@@ -29,8 +30,14 @@ void CMXSymbolEntity::UpdateMBR(const CMXSymbol& symbol)
 CMXMBR CMXSymbolEntity::PlacedRectangle(const CMXSymbol& symbol) const
 {
     const CMXMBR frame = symbol.SourceFrame();
-    if (frame.m_vtMin.x > frame.m_vtMax.x)
-        return CMXMBR();
+    // A symbol without a drawing (one known by name only) is drawn as a dot on its
+    // insertion point, once it has one.
+    if (frame.m_vtMin.x > frame.m_vtMax.x) {
+        CMXMBR point;
+        if (m_vtInsertion.x != -DBL_MAX && m_vtInsertion.y != -DBL_MAX)
+            point.Extend(m_vtInsertion);
+        return point;
+    }
     const CMXVertex origin = symbol.PlacementOrigin(frame);
     // The drawing is stretched by the sizes of the scales (a negative scale does not
     // mirror it) with its origin on the insertion point, then turned about that point.

@@ -26,8 +26,8 @@ public:
     void UpdateMBR(const CMXSymbol& symbol);
     // What the placed symbol covers on the map, as it is drawn: the symbol's frame with
     // its placement origin on the insertion point, stretched by the scales and turned by
-    // the rotation about the insertion point. The empty rectangle for a symbol without
-    // entities.
+    // the rotation about the insertion point. For a symbol without entities (known by
+    // name only, drawn as a dot) the insertion point; empty while it is unset.
     CMXMBR PlacedRectangle(const CMXSymbol& symbol) const;
 
     // Appends to out a copy of every entity of the symbol (types 1 to 9; others are

@@ -1065,6 +1065,12 @@ void CMXDraw::DrawSymbolGeometry(const CMXSymbolEntity& symbol)
         point.x += m_vSymbolShift.x;
         point.y += m_vSymbolShift.y;
     }
+    // A symbol known by name only (one a ZRM map names that the seed does not define)
+    // has no drawing: its place is shown as a point is.
+    if (definition->m_mxEntityList.GetCount() == 0) {
+        DrawDot(point, m_pDC->GetPen().crColor);
+        return;
+    }
     DrawSymbolAt(*definition, point, symbol.m_dScaleX, symbol.m_dScaleY, symbol.m_nRotation);
 }
 

@@ -247,6 +247,8 @@ bool CMXDraw::ReachesTile(const CMXEntity& entity) const
         const CMXSymbol* definition = self.FindSymbol(placed.m_nSymbolId);
         if (!definition)
             return false; // nothing is drawn
+        if (definition->m_mxEntityList.GetCount() == 0)
+            break; // drawn as a dot at the insertion point, which its rectangle holds
         const SymbolVertices& vertices = VerticesOf(*definition);
         // Texts, circles and nested symbols may reach past their vertices: the margin holds them.
         if (!vertices.bGeometryOnly)

@@ -1,6 +1,5 @@
 #include "Vector/Engine/MXShapelessRecords.h"
 
-#include "Platform/Prompt.h"
 #include "Vector/Data/MXSystemLayer.h"
 #include "Vector/Engine/MXVectorEngine.h"
 
@@ -72,16 +71,6 @@ std::string MXShapelessRecordLoss(const CMXVectorEngine& dataSet)
     if (nCount == 0)
         return std::string();
     return "도형이 없는 레코드 " + std::to_string(nCount) + "개는 속성 행과 함께 저장되지 않습니다.";
-}
-
-bool MXConfirmShapelessRecordsLeftOut(const CMXVectorEngine& dataSet, const std::string& path)
-{
-    const std::string loss = MXShapelessRecordLoss(dataSet);
-    if (loss.empty())
-        return true;
-    return MXPrompt(path + "\n이 형식의 파일에는 지도의 일부가 그대로 저장되지 않습니다.\n- " + loss +
-                        "\n계속 진행하시겠습니까?",
-                    MXPromptButtons::OkCancel, MXPromptAnswer::Ok) == MXPromptAnswer::Ok;
 }
 
 void MXForgetShapelessRecords(const CMXVectorEngine& dataSet)

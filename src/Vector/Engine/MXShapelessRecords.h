@@ -25,8 +25,5 @@ void MXAddShapelessRecord(const CMXVectorEngine& dataSet, const CMXSystemLayer& 
 int MXShapelessRecordCount(const CMXVectorEngine& dataSet);
 // The line naming them as a loss of an export; empty when there are none.
 std::string MXShapelessRecordLoss(const CMXVectorEngine& dataSet);
-// Asks before the data set is written to a format that cannot hold them (the path names
-// the target); true when there are none or the operator goes on. A batch run goes on.
-bool MXConfirmShapelessRecordsLeftOut(const CMXVectorEngine& dataSet, const std::string& path);
 // Forgets them: the map lives on in a file that does not hold them, or is gone.
 void MXForgetShapelessRecords(const CMXVectorEngine& dataSet);

@@ -549,6 +549,35 @@ TEST_F(DgnExchangeTest, ExportThenImportKeepsTheGeometryAndPlacesRotatedSymbols)
     EXPECT_NEAR(readComponent->m_mxVertices.m_arrVertex[1].y, 0.0, 1e-3);
 }
 
+// A symbol known by name only (a ZRM map's symbol that the seed does not define) has no
+// drawing to make a cell of: each placement goes out as a point does, at its insertion
+// point, and the export's question names how many.
+TEST_F(DgnExchangeTest, PlacementsOfSymbolsKnownByNameOnlyGoOutAsPointsAndAreNamedFirst)
+{
+    CMXVectorEngine dataSet;
+    CMXSystemLayer* layer = AddLayer(dataSet, "MAP", 0x00FF00);
+    auto* tree = new CMXSymbol;
+    tree->SetName("TREE");
+    dataSet.AddSymbol(tree);
+    auto* placed = new CMXSymbolEntity;
+    placed->m_nLayerId = layer->m_nLayerId;
+    placed->m_nSymbolId = tree->m_nSymbolId;
+    placed->m_vtInsertion = CMXVertex(500.0, 600.0, 0.0);
+    ASSERT_EQ(dataSet.AddEntity(placed), MX_RESULT_SUCCESS);
+    EXPECT_EQ(CMXImportExportDGN::ExportLosses(dataSet),
+              (std::vector<std::string>{"모양이 없는(이름만 있는) 기호의 배치 1개는 점으로 저장됩니다."}));
+
+    const std::string path = Path("named.dgn");
+    ASSERT_EQ(Export(dataSet, path), MX_RESULT_SUCCESS) << m_error;
+    const std::vector<OgrFeature> features = ReadWithOgr(path);
+    ASSERT_EQ(features.size(), 1u);
+    ASSERT_FALSE(features[0].points.empty());
+    for (const CMXVertex& point : features[0].points) {
+        EXPECT_NEAR(point.x, 500.0, 1e-6);
+        EXPECT_NEAR(point.y, 600.0, 1e-6);
+    }
+}
+
 TEST_F(DgnExchangeTest, MalformedFileOrMissingSeedFailsWithMessageAndChangesNothing)
 {
     const std::string bad = Path("bad.dgn");

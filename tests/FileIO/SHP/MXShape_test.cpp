@@ -395,6 +395,15 @@ TEST_F(ShapeTest, SaveSkipsEntitiesOfAnotherShapeWithTheirRowsAndSaysSoOnce)
     }
     CMXShape shape;
     Prepare(shape, dataSet);
+    // Asked before any file is written: Cancel leaves none.
+    m_prompts.Push(MXPromptAnswer::Cancel);
+    EXPECT_EQ(shape.ExportLayer(Path("parcel.shp")), 0);
+    EXPECT_FALSE(fs::exists(Path("parcel.shp")));
+    EXPECT_FALSE(fs::exists(Path("parcel.dbf")));
+    ASSERT_FALSE(m_prompts.Shown().empty());
+    EXPECT_EQ(m_prompts.Shown().back().buttons, MXPromptButtons::OkCancel);
+    EXPECT_NE(m_prompts.Shown().back().text.find("2개는 셰이프와 속성을 저장하지 않습니다."), std::string::npos)
+        << m_prompts.Shown().back().text;
     const std::size_t shownBefore = m_prompts.Shown().size();
     ASSERT_EQ(shape.ExportLayer(Path("parcel.shp")), 1);
     ASSERT_EQ(m_prompts.Shown().size(), shownBefore + 1);
@@ -962,6 +971,20 @@ void Truncate(const std::string& path, std::uintmax_t nBytesOff)
     fs::resize_file(path, fs::file_size(path) - nBytesOff);
 }
 
+// Writes the shape type of the record (counted from 0) as the .shx places it.
+void SetRecordType(const std::string& shpPath, int nRecord, int nType)
+{
+    std::ifstream shx(shpPath.substr(0, shpPath.size() - 1) + "x", std::ios::binary);
+    shx.seekg(100 + 8 * nRecord);
+    unsigned char offset[4] = {};
+    shx.read(reinterpret_cast<char*>(offset), 4);
+    const long nAt = 2L * ((offset[0] << 24) | (offset[1] << 16) | (offset[2] << 8) | offset[3]);
+    std::fstream shp(shpPath, std::ios::binary | std::ios::in | std::ios::out);
+    shp.seekp(nAt + 8);
+    const char type[4] = {static_cast<char>(nType & 0xFF), static_cast<char>((nType >> 8) & 0xFF), 0, 0};
+    shp.write(type, 4);
+}
+
 } // namespace
 
 // Damaged files: what can be read is read and the operator is told how many records
@@ -1022,6 +1045,18 @@ TEST_F(ShapeTest, DamagedFilesAreReadInPartWithAMessageOrRefused)
          1,
          4,
          {"1개 적습니다", "레코드 4부터"}},
+        // A record of a type the format does not have is damaged, not a record without
+        // geometry; one of a type no entity holds (a point with a measure) is not read either.
+        {"type_99",
+         [](const std::string& shp) { SetRecordType(shp, 1, 99); },
+         1,
+         3,
+         {"레코드 2: 도형 종류 99은(는) 셰이프 파일의 도형 종류가 아닙니다"}},
+        {"type_point_m",
+         [](const std::string& shp) { SetRecordType(shp, 3, 21); },
+         1,
+         3,
+         {"레코드 4: 도형 종류 21의 레코드는 지도에 읽을 수 없습니다"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1039,6 +1074,9 @@ TEST_F(ShapeTest, DamagedFilesAreReadInPartWithAMessageOrRefused)
         EXPECT_NE(text.find(shp), std::string::npos) << text;
         for (const std::string& part : c.told)
             EXPECT_NE(text.find(part), std::string::npos) << text;
+        // A record left out is what a save over the file would lose: the map is read in part.
+        if (c.nResult == 1)
+            EXPECT_EQ(dataSet.ReadInPart(shp).empty(), c.nEntities == 4);
     }
 
     // Records whose coordinates are no usable numbers are refused by number; the others read.

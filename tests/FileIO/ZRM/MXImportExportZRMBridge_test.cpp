@@ -1,4 +1,5 @@
 #include "Database/MXDBEngine.h"
+#include "FileIO/Common/MXExportLosses.h"
 #include "FileIO/ZRM/MXImportExportZRM.h"
 #include "FileIO/ZRM/MXZrmSaveCheck.h"
 #include "FileIO/ZRM/Translator/ZrmBinaryFile.h"
@@ -8,6 +9,8 @@
 #include "Platform/MXAppSettings.h"
 #include "Platform/Prompt.h"
 #include "Vector/Data/MXArc.h"
+#include "Vector/Data/MXCircle.h"
+#include "Vector/Data/MXEllipse.h"
 #include "Vector/Data/MXLine.h"
 #include "Vector/Data/MXPoint.h"
 #include "Vector/Data/MXPolygon.h"
@@ -15,6 +18,8 @@
 #include "Vector/Data/MXSymbol.h"
 #include "Vector/Data/MXSymbolEntity.h"
 #include "Vector/Data/MXText.h"
+#include "Vector/Data/MXUserStyleLine.h"
+#include "Vector/Engine/MXFormatHandlers.h"
 #include "Vector/Engine/MXMapFileSet.h"
 #include "Vector/Engine/MXVectorEngine.h"
 #include "ZrmTextTestSupport.h"
@@ -460,7 +465,8 @@ TEST_F(ZrmBridgeTest, RoundTripKeepsEveryEntityAndAttributeRowForBothPairs)
         ASSERT_TRUE(writer.WriteZrm(Base() + extension, 2));
         // The arc cannot be held by ZRM and is reported with its count.
         ASSERT_EQ(m_frame.Errors().size(), 1u);
-        EXPECT_NE(m_frame.Errors()[0].find("1 "), std::string::npos);
+        EXPECT_NE(m_frame.Errors()[0].find("사용자 선형 객체 1개는 저장하지 않았습니다."), std::string::npos)
+            << m_frame.Errors()[0];
         m_frame.m_arrCommand.clear();
 
         CMXVectorEngine readBack;
@@ -1066,6 +1072,9 @@ TEST_F(ZrmBridgeTest, DimensionThreeTextPairKeepsEveryZAndTheBinaryPairRefusesIt
                 heights[id].push_back(polygon->m_ringList.at(0)->m_arrVertex[i].z);
         if (auto* read = dynamic_cast<CMXText*>(entity))
             heights[id].push_back(read->m_vtInsertion.z);
+        // The placed symbol comes back as one, by its name, without the seed's drawing.
+        if (auto* placed = dynamic_cast<CMXSymbolEntity*>(entity))
+            heights[id].push_back(placed->m_vtInsertion.z);
     }
     const std::map<int, std::vector<double>> expected{
         {1, {3.0}}, {2, {10.5, -2.25}}, {3, {1, 2, 3, 1}}, {4, {7.13}}, {5, {8.5}}};
@@ -1295,18 +1304,21 @@ TEST_F(ZrmBridgeTest, TextsKeepTheirOwnColoursAndSymbolsKnownByTheSeedKeepTheirS
                 ASSERT_NE(text, nullptr) << id;
                 EXPECT_EQ(text->GetEffectiveLineColor(), colour) << id;
             }
+            // Without the seed's TREE the placed symbol still comes back, on a symbol of
+            // that name without a drawing, with its size and colour.
             const CMXEntity* tree = readBack.FindEntityById(10);
             ASSERT_NE(tree, nullptr);
-            if (bSeeded) {
-                ASSERT_EQ(tree->GetType(), MX_ENTITY_SYMBOL);
-                const auto* symbol = static_cast<const CMXSymbolEntity*>(tree);
+            ASSERT_EQ(tree->GetType(), MX_ENTITY_SYMBOL);
+            const auto* symbol = static_cast<const CMXSymbolEntity*>(tree);
+            const CMXSymbol* definition = readBack.FindSymbolById(static_cast<std::uint16_t>(symbol->m_nSymbolId));
+            ASSERT_NE(definition, nullptr);
+            EXPECT_EQ(definition->m_pszName, "TREE");
+            EXPECT_EQ(definition->m_mxEntityList.GetCount(), bSeeded ? 1 : 0);
+            if (bSeeded)
                 EXPECT_EQ(symbol->m_nSymbolId, nTree);
-                EXPECT_EQ(symbol->m_dScaleX, 2.0);
-                EXPECT_EQ(symbol->m_vtInsertion.x, 9.0);
-                EXPECT_EQ(symbol->GetEffectiveLineColor(), 5u);
-            } else {
-                EXPECT_EQ(tree->GetType(), MX_ENTITY_POINT);
-            }
+            EXPECT_EQ(symbol->m_dScaleX, 2.0);
+            EXPECT_EQ(symbol->m_vtInsertion.x, 9.0);
+            EXPECT_EQ(symbol->GetEffectiveLineColor(), 5u);
         }
     }
 }
@@ -1366,6 +1378,73 @@ TEST_F(ZrmBridgeTest, SaveCheckCountsSymbolShapesAndUserLineStylesTheMapCannotHo
     Add(plain, AddLayers(plain, "L", "L"), 1, MakeLine({{0, 0, 0}, {1, 1, 0}}));
     EXPECT_EQ(MXConfirmZrmSave(plain, "b.zrm"), MXZrmSaveChoice::WriteZrm);
     EXPECT_EQ(prompts.Shown().size(), 3u);
+}
+
+// Every write of a ZRM map through its writer (Save, Save As, Export, Save All, the
+// converter) names in Korean what the map cannot hold, each kind with its count, before
+// anything is written; declined, no file is made. A save that has asked already, with the
+// seed form's offer, is not asked again; a map the file holds whole is not asked about.
+TEST_F(ZrmBridgeTest, WritersNameWhatAZrmMapCannotHoldBeforeWriting)
+{
+    CMXVectorEngine dataSet;
+    CMXSystemLayer* layer = AddLayers(dataSet, "L", "L");
+    int nId = 1;
+    for (int i = 0; i < 3; ++i) {
+        auto* circle = new CMXCircle;
+        circle->m_vtCentre = CMXVertex(10 * i, 0, 0);
+        circle->m_dRadius = 2;
+        Add(dataSet, layer, nId++, circle);
+        auto* ellipse = new CMXEllipse;
+        ellipse->m_vtCentre = CMXVertex(10 * i, 10, 0);
+        ellipse->m_dRadiusX = 3;
+        ellipse->m_dRadiusY = 1;
+        Add(dataSet, layer, nId++, ellipse);
+        auto* arc = new CMXArc;
+        arc->m_vtCentre = CMXVertex(10 * i, 20, 0);
+        arc->m_dRadiusX = arc->m_dRadiusY = 2;
+        arc->m_nEndAngle = 90;
+        Add(dataSet, layer, nId++, arc);
+    }
+    Add(dataSet, layer, 20, new CMXUserStyleLine);
+    Add(dataSet, layer, 21, new CMXPoint)->m_vtPoint = CMXVertex(5, 5, 0);
+    MXAppSettings().SeedFilePath.reset();
+    const std::vector<std::string> expected = {"원 3개는 저장되지 않습니다.", "타원 3개는 저장되지 않습니다.",
+                                               "호 3개는 저장되지 않습니다.",
+                                               "사용자 선형 객체 1개는 저장되지 않습니다."};
+    EXPECT_EQ(MXZrmLosses(dataSet), expected);
+
+    const std::string path = Base() + ".zrm";
+    for (const MXFormatOperation operation : {MXFormatOperation::Write, MXFormatOperation::Export}) {
+        m_prompts.Clear();
+        m_prompts.Push(MXPromptAnswer::Cancel);
+        EXPECT_EQ(MXRunFormatHandler(operation, "zrm", dataSet, nullptr, path), MX_RESULT_FAILURE);
+        EXPECT_FALSE(std::filesystem::exists(path));
+        ASSERT_EQ(m_prompts.Shown().size(), 1u);
+        EXPECT_EQ(m_prompts.Shown()[0].buttons, MXPromptButtons::OkCancel);
+        std::string question = path + "\nZRM 파일에는 지도의 일부가 그대로 저장되지 않습니다.\n";
+        for (const std::string& line : expected)
+            question += "- " + line + "\n";
+        EXPECT_EQ(m_prompts.Shown()[0].text, question + "계속 진행하시겠습니까?");
+    }
+    // Asked already: written at once, without the curves.
+    m_prompts.Clear();
+    {
+        const CMXExportLossesAsked asked(dataSet, path);
+        EXPECT_EQ(MXRunFormatHandler(MXFormatOperation::Write, "zrm", dataSet, nullptr, path), MX_RESULT_SUCCESS);
+    }
+    EXPECT_TRUE(m_prompts.Shown().empty());
+    CMXVectorEngine readBack;
+    CMXImportExportZRM reader;
+    reader.m_pVectorEngine = &readBack;
+    ASSERT_TRUE(reader.ReadZrm(path));
+    EXPECT_EQ(readBack.GetEntityCount(), 1);
+    ASSERT_NE(readBack.FindEntityById(21), nullptr);
+    // Nothing lost, nothing asked.
+    CMXVectorEngine whole;
+    Add(whole, AddLayers(whole, "L", "L"), 1, MakeLine({{0, 0, 0}, {1, 1, 0}}));
+    EXPECT_EQ(MXRunFormatHandler(MXFormatOperation::Write, "zrm", whole, nullptr, Base("whole") + ".zrm"),
+              MX_RESULT_SUCCESS);
+    EXPECT_TRUE(m_prompts.Shown().empty());
 }
 
 // A store that lays out no widths of its own (an attribute database) gets the map's

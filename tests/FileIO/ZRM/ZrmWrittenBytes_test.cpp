@@ -214,6 +214,11 @@ TEST_F(ZrmWrittenBytesTest, TextAndBinaryPairsKeepTheirBytesAndReadBackToTheSame
             ExpectKept(again, "again_binary", {".zrb", ".zrn"});
         else
             ExpectKept(again, "again_text", {".zrm", ".zra"});
+        // The graphics come back as they were written, symbols the reading data set does
+        // not define included (by name, size and colour).
+        EXPECT_TRUE(ReadFile(again + (binary ? ".zrb" : ".zrm")) ==
+                    ReadFile(binary ? streamed + ".zrb" : base + ".zrm"))
+            << (binary ? "binary" : "text");
     }
 }
 
