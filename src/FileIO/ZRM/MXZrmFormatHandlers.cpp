@@ -1,5 +1,6 @@
 #include "FileIO/ZRM/MXZrmFormatHandlers.h"
 
+#include "Database/MXDBEngine.h"
 #include "FileIO/ZRM/MXImportExportZRM.h"
 #include "Vector/Data/MXResultCode.h"
 #include "Vector/Engine/MXFormatHandlers.h"
@@ -19,6 +20,9 @@ int RunZrm(MXFormatOperation operation, const std::string& extension, CMXVectorE
     // stay behind before anything is written.
     if (operation != MXFormatOperation::Read && !MXConfirmShapelessRecordsLeftOut(dataSet, path))
         return MX_RESULT_FAILURE;
+    // The entities the waiting edits made are written with their sources' rows.
+    if (operation != MXFormatOperation::Read && engine)
+        engine->GiveMadeEntitiesTheirRows();
     CMXImportExportZRM bridge;
     bridge.m_pVectorEngine = &dataSet;
     bridge.m_pDBEngine = engine;
