@@ -558,6 +558,25 @@ bool CKartoviaDoc::SaveActive()
     return true;
 }
 
+int CKartoviaDoc::ExportActive(const std::string& path)
+{
+    CMXVectorEngine* active = m_mapFileSet.GetActive();
+    if (!active)
+        return MX_RESULT_FAILURE;
+    const std::string oldPath = active->m_pszFilePath;
+    const int nResult = m_mapFileSet.ExportActive(path, &m_dbEngines);
+    if (nResult != MX_RESULT_SUCCESS || active->m_pszFilePath == oldPath)
+        return nResult;
+    SetPathName(active->m_pszFilePath);
+    // The exported file holds the edits: they cannot be undone into the file left behind.
+    m_undoManager.ForgetDataSet(active->m_nDataSetId);
+    if (m_pFrame) {
+        m_pFrame->SetMapFileSet(&m_mapFileSet);
+        m_pFrame->UpdateTitle();
+    }
+    return nResult;
+}
+
 bool CKartoviaDoc::SaveAll()
 {
     if (m_mapFileSet.SaveAll(true) != MX_RESULT_SUCCESS) {

@@ -681,8 +681,8 @@ int CMXMapFileSet::SaveActiveAs(const std::string& newPath, CMXDBEngineArray* en
             active->m_pszFilePath = oldPath;
             return MX_RESULT_FAILURE;
         }
-        if (engine)
-            active->ConnectDatabase(engine, false);
+        if (engines)
+            MXStoreLink().FollowMovedMap(*active, *engines);
         active->ForgetReadInPart(newPath);
         return MX_RESULT_SUCCESS;
     }
@@ -708,8 +708,10 @@ int CMXMapFileSet::ExportActive(const std::string& path, CMXDBEngineArray* engin
             active->m_pszFilePath = oldPath;
             return MX_RESULT_FAILURE;
         }
-        if (engine)
-            active->ConnectDatabase(engine, false);
+        // The map goes on as the exported one, its store with it.
+        if (engines)
+            MXStoreLink().FollowMovedMap(*active, *engines);
+        active->ForgetReadInPart(path);
         return MX_RESULT_SUCCESS;
     }
     if (extension == "dxf" || extension == "dgn")
