@@ -579,7 +579,13 @@ int CKartoviaDoc::ExportActive(const std::string& path)
 
 bool CKartoviaDoc::SaveAll()
 {
-    if (m_mapFileSet.SaveAll(true) != MX_RESULT_SUCCESS) {
+    // A ZRM or shapefile map is written with its tables, as Save writes it; a store used
+    // through a working copy is written back below.
+    CMXDBEngineArray mapEngines;
+    for (int i = 0; i < m_dbEngines.GetSize(); ++i)
+        if (CMXDBEngine* engine = m_dbEngines.GetAt(i); engine && engine->m_nKind != MX_DBKIND_ACCESS)
+            mapEngines.Add(engine);
+    if (m_mapFileSet.SaveAll(true, &mapEngines) != MX_RESULT_SUCCESS) {
         const CMXVectorEngine* active = m_mapFileSet.GetActive();
         std::string message =
             (active ? active->m_pszFilePath + " " : std::string()) + "파일들을 모두 저장하지 못했습니다.";

@@ -288,6 +288,8 @@ protected:
         int nNewShapes = 0;
         // What the operator is told, when anything.
         std::vector<std::string> told = {};
+        // The command that saves.
+        int nSave = MX_ID_FILE_SAVE;
     };
 
     CKartoviaDoc* Open(const std::string& path)
@@ -325,7 +327,7 @@ protected:
             cell.edit(*this);
             EXPECT_EQ(m_prompts.ShownTexts(), cell.told);
             m_prompts.Clear();
-            Choose(MX_ID_FILE_SAVE);
+            Choose(cell.nSave);
             EXPECT_EQ(m_prompts.ShownTexts(), std::vector<std::string>()) << "Save";
 
             std::vector<std::vector<std::string>> expected;
@@ -472,6 +474,19 @@ protected:
                  t.ClickAt(60, 45);
              },
              without({"alpha"}), 1},
+            {"copy and delete, saved with Save All",
+             [](T& t) {
+                 t.Command(kCopy);
+                 t.ClickAt(30, 10);
+                 t.ClickAt(30, 25);
+                 t.Command(kDelete);
+                 t.ClickAt(110, 25);
+                 t.ClickAt(60, 45);
+             },
+             {"alpha", "alpha", "beta", "gamma", "delta", "epsilon"},
+             1,
+             {},
+             MX_ID_FILE_SAVE_ALL},
             {"undo of a delete",
              [](T& t) {
                  t.Command(kDelete);

@@ -588,14 +588,15 @@ int CMXMapFileSet::SaveDataSetOf(CMXVectorEngine* dataSet, CMXDBEngine* engine)
     return SaveDataSet(*dataSet, engine, bActive, false, true);
 }
 
-int CMXMapFileSet::SaveAll(bool bRemap)
+int CMXMapFileSet::SaveAll(bool bRemap, CMXDBEngineArray* engines)
 {
     std::vector<CMXVectorEngine*> dataSets(m_dataSets.begin(), m_dataSets.end());
     for (CMXVectorEngine* dataSet : dataSets) {
         if (!dataSet)
             continue;
         const bool bActive = dataSet->m_nDataSetId == m_nActiveId;
-        if (SaveDataSet(*dataSet, nullptr, bActive, bRemap, false) != MX_RESULT_SUCCESS)
+        CMXDBEngine* engine = engines ? MXStoreLink().FindEngine(*engines, dataSet->m_nDataSetId) : nullptr;
+        if (SaveDataSet(*dataSet, engine, bActive, bRemap, false) != MX_RESULT_SUCCESS)
             return MX_RESULT_FAILURE;
     }
     return GetActive() ? MX_RESULT_SUCCESS : MX_RESULT_FAILURE;
