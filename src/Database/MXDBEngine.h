@@ -225,14 +225,26 @@ public:
     };
 
     // ---- Synchronisation with the edit history ----
-    // Gives the entities the edits of this engine's data set created a record (a copy of
-    // their source's, or an empty one), deletes the records of the entities they removed,
-    // then drops those edits from the undo history; other data sets' edits stay.
+    // Run by a save once the map is written: gives the entities the edits of this engine's
+    // data set made a record (a copy of their source's, or an empty one), deletes the
+    // records of the entities they removed (by entity id, and only where no entity holds
+    // that id any more), then drops those edits from the undo history; other data sets'
+    // edits stay. A dBase file is laid out by the shapefile writer alone, record by record
+    // from the entities: the synchronisation never writes it.
     void ApplyEditHistory();
     // The same for the records of this engine's own data set, leaving the history as it
     // is: what a synchronisation that clears the history for another reason runs first,
     // so that no edit waiting for the tables is dropped.
     void CatchUpWithEditHistory();
+    // Run before a map writer reads the rows: every entity the waiting edits made that
+    // has no record yet gets one where its table lives in memory, and a table read from
+    // a file (a dBase file, a .zrn) names the entity whose row it takes (RowSourceOf).
+    // Nothing is deleted and no record that exists is changed, so a write that fails or
+    // is declined leaves nothing to undo.
+    void GiveMadeEntitiesTheirRows();
+    // The entity whose row a made entity carries while its store holds none of its own
+    // (a dBase file or a .zrn before the map is saved); -1 when there is none.
+    int RowSourceOf(int nId) const;
     // 1 when the undo list holds a deletion or a modification.
     int HasDeleteOrModifyEdits() const;
 
@@ -347,13 +359,26 @@ private:
     // Synchronisation steps.
     const std::string* TableOf(const CMXEntity* entity, CMXVectorEngine* dataSet) const;
     CMXVectorEngine* DataSetOf(const CMXUndoRecord& record) const;
-    void ApplyGroupedRecord(const CMXUndoRecord& record, std::uint16_t flags);
     // The combined area, length and floor count a join left for its result.
     void ApplyJoinedValues(const std::string& table, int nId);
-    void ApplyCreateRecord(const CMXUndoRecord& record);
-    void ApplyDeleteRecord(const CMXUndoRecord& record);
-    // The tables follow the undo list's records of this engine's data set.
-    void ApplyEditRecords();
+    // What one undo record made (each result with the entity whose row it takes, or
+    // none) and removed.
+    struct EditRows
+    {
+        std::vector<std::pair<const CMXEntity*, const CMXEntity*>> made;
+        std::vector<const CMXEntity*> removed;
+    };
+    EditRows RowsOfRecord(const CMXUndoRecord& record, std::uint16_t flags) const;
+    bool HasRecordOf(const std::string& table, int nId);
+    // A made entity's row: a copy of its source's (or an empty one) where the table lives
+    // in memory; the source named for a table read from a file.
+    void GiveRow(const std::string& table, int nMade, int nSource);
+    // The tables follow the undo list's records of this engine's data set: first every
+    // made entity gets its row, then (unless only the rows are given) the rows of the
+    // removed entities go.
+    void ApplyEditRecords(bool bDeletions);
+    // Made entity -> the entity whose row it takes, for tables read from a file.
+    std::map<int, int> m_rowSources;
 
     bool m_bOpenFailed = false;
     std::string m_strOpenProblem;

@@ -1,6 +1,7 @@
-// Bringing the attribute tables in line with the edit history before a save.
+// Bringing the attribute tables in line with the edit history around a save.
 #include "Database/MXDBEngine.h"
 
+#include "Database/MXDbaseReadHold.h"
 #include "Vector/Data/MXEntity.h"
 #include "Vector/Data/MXSystemLayer.h"
 #include "Vector/Data/MXUserLayer.h"
@@ -10,6 +11,7 @@
 #include "Vector/Engine/MXUndoSnapshot.h"
 #include "Vector/Engine/MXVectorEngine.h"
 
+#include <unordered_set>
 #include <vector>
 
 CMXVectorEngine* CMXDBEngine::DataSetOf(const CMXUndoRecord& record) const
@@ -54,72 +56,95 @@ void CMXDBEngine::ApplyJoinedValues(const std::string& table, int nId)
     }
 }
 
-void CMXDBEngine::ApplyGroupedRecord(const CMXUndoRecord& record, std::uint16_t flags)
+CMXDBEngine::EditRows CMXDBEngine::RowsOfRecord(const CMXUndoRecord& record, std::uint16_t flags) const
 {
-    CMXVectorEngine* dataSet = DataSetOf(record);
-    auto result = record.m_mxAfterList.begin();
-    const auto resultEnd = record.m_mxAfterList.end();
-    // A grouped edit that kept its sources (a join with operation 91) recorded them as
-    // the extra list of an addition.
-    const CMXCursorList& sources = record.m_nKind == MX_UNDO_ADDED ? record.m_mxExtraList : record.m_mxBeforeList;
-    std::vector<const CMXEntity*> group;
-    for (const CMXEntity* source : sources) {
-        if (source) {
-            group.push_back(source);
-            continue;
+    EditRows rows;
+    if ((flags & CT_CREATE) && (flags & CT_SOURCE_GROUPS)) {
+        // Groups of sources and of results, each ended by a null, the n-th of one list
+        // belonging to the n-th of the other; a result takes its group's first source.
+        // A grouped edit that kept its sources (a join with operation 91) recorded them as
+        // the extra list of an addition.
+        const CMXCursorList& sources = record.m_nKind == MX_UNDO_ADDED ? record.m_mxExtraList : record.m_mxBeforeList;
+        auto result = record.m_mxAfterList.begin();
+        const auto resultEnd = record.m_mxAfterList.end();
+        std::vector<const CMXEntity*> group;
+        for (const CMXEntity* source : sources) {
+            if (source) {
+                group.push_back(source);
+                continue;
+            }
+            for (; result != resultEnd; ++result) {
+                if (!*result) {
+                    ++result;
+                    break;
+                }
+                if (!group.empty())
+                    rows.made.emplace_back(*result, group.front());
+            }
+            if (flags & CT_DELETE)
+                rows.removed.insert(rows.removed.end(), group.begin(), group.end());
+            group.clear();
         }
-        // The group is complete: its results are the next group of the after list.
-        for (; result != resultEnd; ++result) {
-            const CMXEntity* made = *result;
-            if (!made) {
-                ++result;
+        return rows;
+    }
+    if (flags & CT_CREATE) {
+        // Copies: each result takes the next entity of the extra list, when there is one.
+        auto source = record.m_mxExtraList.begin();
+        const auto sourceEnd = record.m_mxExtraList.end();
+        for (const CMXEntity* made : record.m_mxAfterList) {
+            if (!made)
                 break;
-            }
-            const std::string* table = TableOf(made, dataSet);
-            if (table && !group.empty()) {
-                CopyRecord(*table, made->m_nId, group.front()->m_nId);
-                ApplyJoinedValues(*table, made->m_nId);
-            }
+            const CMXEntity* from = source != sourceEnd ? *source : nullptr;
+            if (from)
+                ++source;
+            rows.made.emplace_back(made, from);
         }
-        if (flags & CT_DELETE) {
-            for (const CMXEntity* removed : group)
-                if (const std::string* table = TableOf(removed, dataSet))
-                    DeleteRecord(*table, removed->m_nId);
-        }
-        group.clear();
+        return rows;
     }
+    if (flags & CT_DELETE)
+        for (const CMXEntity* removed : record.m_mxBeforeList) {
+            if (!removed)
+                break;
+            rows.removed.push_back(removed);
+        }
+    return rows;
 }
 
-void CMXDBEngine::ApplyCreateRecord(const CMXUndoRecord& record)
+bool CMXDBEngine::HasRecordOf(const std::string& table, int nId)
 {
-    CMXVectorEngine* dataSet = DataSetOf(record);
-    auto source = record.m_mxExtraList.begin();
-    const auto sourceEnd = record.m_mxExtraList.end();
-    for (const CMXEntity* made : record.m_mxAfterList) {
-        if (!made)
-            break;
-        const std::string* table = TableOf(made, dataSet);
-        if (!table)
-            continue;
-        const CMXEntity* from = source != sourceEnd ? *source : nullptr;
-        if (source != sourceEnd && from)
-            ++source;
-        if (from)
-            CopyRecord(*table, made->m_nId, from->m_nId);
-        else
-            InsertEmptyRecord(*table, made->m_nId);
-    }
+    const std::unique_ptr<MXStringArray> values = GetRecordValues(table, nId, 1);
+    return values && !values->empty();
 }
 
-void CMXDBEngine::ApplyDeleteRecord(const CMXUndoRecord& record)
+void CMXDBEngine::GiveRow(const std::string& table, int nMade, int nSource)
 {
-    CMXVectorEngine* dataSet = DataSetOf(record);
-    for (const CMXEntity* removed : record.m_mxBeforeList) {
-        if (!removed)
-            break;
-        if (const std::string* table = TableOf(removed, dataSet))
-            DeleteRecord(*table, removed->m_nId);
+    // A table read from a file gets its rows from the map writer, which takes the source's
+    // row for the made entity; written into the file now, the rows would land on record
+    // numbers that the writer is about to change.
+    if (IsDbaseFileTable(table) || m_nKind == MX_DBKIND_ZRN) {
+        if (nSource >= 0 && nSource != nMade)
+            m_rowSources[nMade] = nSource;
+        return;
     }
+    if (nSource >= 0)
+        CopyRecord(table, nMade, nSource);
+    else
+        InsertEmptyRecord(table, nMade);
+    ApplyJoinedValues(table, nMade);
+}
+
+int CMXDBEngine::RowSourceOf(int nId) const
+{
+    int nSource = -1;
+    // A copy of a copy takes the row its own source takes: the walk ends at an entity that
+    // had a row, and never takes more steps than there are names (no loop can hold it).
+    for (std::size_t n = 0; n <= m_rowSources.size(); ++n) {
+        const auto it = m_rowSources.find(nSource < 0 ? nId : nSource);
+        if (it == m_rowSources.end())
+            break;
+        nSource = it->second;
+    }
+    return nSource;
 }
 
 void CMXDBEngine::ApplyEditHistory()
@@ -128,31 +153,67 @@ void CMXDBEngine::ApplyEditHistory()
         return;
     // Only this data set's records reach its tables and leave the history: the waiting
     // edits of the other data sets stay undoable and wait for their own save.
-    ApplyEditRecords();
+    ApplyEditRecords(true);
     m_pUndoManager->ForgetDataSet(m_nDataSetId);
+    // The save wrote every made entity's row where the entity is.
+    m_rowSources.clear();
 }
 
 void CMXDBEngine::CatchUpWithEditHistory()
 {
     if (m_pUndoManager)
-        ApplyEditRecords();
+        ApplyEditRecords(true);
 }
 
-void CMXDBEngine::ApplyEditRecords()
+void CMXDBEngine::GiveMadeEntitiesTheirRows()
 {
+    if (m_pUndoManager)
+        ApplyEditRecords(false);
+}
+
+void CMXDBEngine::ApplyEditRecords(bool bDeletions)
+{
+    struct Removed
     {
-        const CRemovalBatch batch(this);
-        for (const auto& record : m_pUndoManager->GetUndoList()) {
-            if (!record || record->m_nDataSetId != m_nDataSetId)
+        const CMXEntity* entity;
+        CMXVectorEngine* dataSet;
+    };
+    std::vector<Removed> removed;
+    // Whether each made entity has a row is read from the dBase file many times over.
+    const CMXDbaseReadHold hold(m_nKind == MX_DBKIND_DBASE ? m_strPath : std::string());
+    for (const auto& record : m_pUndoManager->GetUndoList()) {
+        if (!record || record->m_nDataSetId != m_nDataSetId)
+            continue;
+        const std::uint16_t flags = MXFWDGetChangeKind(static_cast<std::uint16_t>(record->m_nOperation));
+        CMXVectorEngine* dataSet = DataSetOf(*record);
+        EditRows rows = RowsOfRecord(*record, flags);
+        // Every made entity first, in the order of the edits: a source is still in its
+        // table when its results take its row, even when a later edit removes it.
+        for (const auto& [made, source] : rows.made) {
+            const std::string* table = TableOf(made, dataSet);
+            if (!table || HasRecordOf(*table, made->m_nId))
                 continue;
-            const std::uint16_t flags = MXFWDGetChangeKind(static_cast<std::uint16_t>(record->m_nOperation));
-            if ((flags & CT_CREATE) && (flags & CT_SOURCE_GROUPS))
-                ApplyGroupedRecord(*record, flags);
-            else if (flags & CT_CREATE)
-                ApplyCreateRecord(*record);
-            else if (flags & CT_DELETE)
-                ApplyDeleteRecord(*record);
+            GiveRow(*table, made->m_nId, source ? source->m_nId : -1);
         }
+        for (const CMXEntity* entity : rows.removed)
+            removed.push_back({entity, dataSet});
+    }
+    if (!bDeletions || removed.empty())
+        return;
+    // A removed entity's row goes only when no entity holds its id now: a piece that took
+    // its parent's id, or an entity put back, keeps the row.
+    std::unordered_set<int> held;
+    if (const CMXVectorEngine* dataSet = removed.front().dataSet)
+        for (const CMXUserLayer* group : dataSet->m_mxUserLayerList)
+            for (const CMXSystemLayer* layer : group->m_mxSystemLayerList)
+                for (const CMXEntity* entity : layer->m_mxEntityList)
+                    held.insert(entity->m_nId);
+    const CRemovalBatch batch(this);
+    for (const Removed& each : removed) {
+        const std::string* table = TableOf(each.entity, each.dataSet);
+        if (!table || held.count(each.entity->m_nId) || IsDbaseFileTable(*table))
+            continue;
+        DeleteRecord(*table, each.entity->m_nId);
     }
 }
 

@@ -300,6 +300,7 @@ public:
     }
 
     void MoveStore(CMXVectorEngine& dataSet, CMXDBEngineArray& engines) override;
+    void FollowMovedMap(CMXVectorEngine& dataSet, CMXDBEngineArray& engines) override;
 
     CMXDBEngine* OpenStoreToRead(const std::string& path, const std::string& driver) override
     {
@@ -360,6 +361,40 @@ void CMXDataSetStores::MoveStore(CMXVectorEngine& dataSet, CMXDBEngineArray& eng
     engines.RemoveByDataSetId(dataSet.m_nDataSetId);
     delete oldEngine;
     engines.Add(newEngine);
+}
+
+void CMXDataSetStores::FollowMovedMap(CMXVectorEngine& dataSet, CMXDBEngineArray& engines)
+{
+    CMXDBEngine* engine = engines.FindByDataSetId(dataSet.m_nDataSetId);
+    if (!engine)
+        return;
+    const std::string extension = MXPathExtension(dataSet.m_pszFilePath);
+    const int nKind = extension == "zrm" ? MX_DBKIND_ZRA : extension == "shp" ? MX_DBKIND_DBASE : -1;
+    // A file that keeps no attributes of its own (a drawing) leaves the store as it is:
+    // its tables live in memory, or in a store that no map writer writes.
+    if (nKind < 0 || engine->m_nKind == nKind) {
+        dataSet.ConnectDatabase(engine, false);
+        return;
+    }
+    auto* fresh = new CMXDBEngine();
+    fresh->m_nKind = nKind;
+    fresh->m_pUndoManager = engine->m_pUndoManager;
+    if (!dataSet.ConnectDatabase(fresh, false)) {
+        // No attribute file was written: the map goes on with tables in memory, which its
+        // next save writes beside it.
+        fresh->m_nKind = MX_DBKIND_ZRA;
+        fresh->m_strDriver = MX_DRIVER_ZRA;
+        fresh->m_pVectorEngine = &dataSet;
+        fresh->m_zraFile.Init();
+        fresh->m_bOpen = 1;
+        dataSet.m_pszDescription.clear();
+    }
+    fresh->m_nDataSetId = dataSet.m_nDataSetId;
+    engines.RemoveByDataSetId(dataSet.m_nDataSetId);
+    if (engine->IsOpen())
+        engine->Close();
+    delete engine;
+    engines.Add(fresh);
 }
 
 } // namespace

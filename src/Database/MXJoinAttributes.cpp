@@ -14,6 +14,8 @@ public:
         return names ? *names : std::vector<std::string>();
     }
 
+    bool HasKeyField(CMXDBEngine& engine, const std::string& table) override { return engine.HasKeyField(table); }
+
     bool GetValue(CMXDBEngine& engine, const std::string& table, int nId, int nField, std::string& value) override
     {
         std::int16_t nFound = 0;

@@ -599,9 +599,34 @@ bool CKartoviaDoc::SaveActive()
     return true;
 }
 
+int CKartoviaDoc::ExportActive(const std::string& path)
+{
+    CMXVectorEngine* active = m_mapFileSet.GetActive();
+    if (!active)
+        return MX_RESULT_FAILURE;
+    const std::string oldPath = active->m_pszFilePath;
+    const int nResult = m_mapFileSet.ExportActive(path, &m_dbEngines);
+    if (nResult != MX_RESULT_SUCCESS || active->m_pszFilePath == oldPath)
+        return nResult;
+    SetPathName(active->m_pszFilePath);
+    // The exported file holds the edits: they cannot be undone into the file left behind.
+    m_undoManager.ForgetDataSet(active->m_nDataSetId);
+    if (m_pFrame) {
+        m_pFrame->SetMapFileSet(&m_mapFileSet);
+        m_pFrame->UpdateTitle();
+    }
+    return nResult;
+}
+
 bool CKartoviaDoc::SaveAll()
 {
-    if (m_mapFileSet.SaveAll(true) != MX_RESULT_SUCCESS) {
+    // A ZRM or shapefile map is written with its tables, as Save writes it; a store used
+    // through a working copy is written back below.
+    CMXDBEngineArray mapEngines;
+    for (int i = 0; i < m_dbEngines.GetSize(); ++i)
+        if (CMXDBEngine* engine = m_dbEngines.GetAt(i); engine && engine->m_nKind != MX_DBKIND_ACCESS)
+            mapEngines.Add(engine);
+    if (m_mapFileSet.SaveAll(true, &mapEngines) != MX_RESULT_SUCCESS) {
         const CMXVectorEngine* active = m_mapFileSet.GetActive();
         std::string message =
             (active ? active->m_pszFilePath + " " : std::string()) + "파일들을 모두 저장하지 못했습니다.";

@@ -88,6 +88,11 @@ public:
     // on disk; false when a save failed (reported, the map stays as it is).
     bool SaveActive();
     bool SaveAll();
+    // File Export (30004) of the active data set to the path. An export to a ZRM map
+    // moves the map there, its attribute store with it, as Save As does: the document
+    // takes the new name and the edits up to the export are its saved state. The file
+    // set's result (1 or 5).
+    int ExportActive(const std::string& path);
     // Any data set with changes not yet saved.
     bool IsModified() const;
     // Removes the active data set's autosave file (".kvk"), which has no use once

@@ -70,7 +70,7 @@ void CKartoviaView::OnFileExport()
     int nResult = MX_RESULT_FAILURE;
     {
         CMXWaitCursor wait;
-        nResult = m_pDoc->GetMapFileSet().ExportActive(path, &m_pDoc->GetDBEngines());
+        nResult = m_pDoc->ExportActive(path);
     }
     // A format without a writer has said so already; any other failure is told here,
     // so that no export is taken for done that was not.

@@ -1099,6 +1099,15 @@ bool ConfirmLeftOut(const CMXVectorEngine& dataSet, const std::string& target, i
     return MXConfirmExportLosses(dataSet, target, "셰이프", losses);
 }
 
+// The bytes of a record of the file that holds a row (not one flagged deleted); null
+// when there is no such record.
+const char* SourceTuple(DBFHandle hDBF, int nRecord)
+{
+    if (nRecord < 0 || nRecord >= DBFGetRecordCount(hDBF) || DBFIsRecordDeleted(hDBF, nRecord))
+        return nullptr;
+    return DBFReadTuple(hDBF, nRecord);
+}
+
 // A record of blanks: the row of an entity that the old file has no row for.
 void WriteBlankRecord(DBFHandle hDBF, int nRecord)
 {
@@ -1212,9 +1221,12 @@ int CMXShape::SaveLayer(const std::string& path)
         if (!bWritten && record.entity)
             ++nSkipped;
         if (bRows && hSource) {
-            const int nFrom = m_pDBEngine->DbaseRecordOf(record.nId);
-            const char* tuple =
-                nFrom >= 0 && nFrom < DBFGetRecordCount(hSource) ? DBFReadTuple(hSource, nFrom) : nullptr;
+            const char* tuple = SourceTuple(hSource, m_pDBEngine->DbaseRecordOf(record.nId));
+            // An entity an edit made from another takes its source's row until it has one
+            // of its own.
+            if (!tuple)
+                if (const int nSource = m_pDBEngine->RowSourceOf(record.nId); nSource >= 0)
+                    tuple = SourceTuple(hSource, m_pDBEngine->DbaseRecordOf(nSource));
             // A row the old file does not have stays blank beside its shape.
             if (tuple) {
                 tupleCopy.assign(tuple, tuple + std::max(hSource->nRecordLength, 0));
@@ -1448,6 +1460,9 @@ int CMXShape::ExportByKind(const std::string& folder)
     m_arrExportedFiles.clear();
     if (!m_pVectorEngine)
         return 0;
+    // The entities the waiting edits made are written with their sources' rows.
+    if (m_pDBEngine)
+        m_pDBEngine->GiveMadeEntitiesTheirRows();
     struct OpenSet
     {
         std::unique_ptr<CMXShapefileSet> files;

@@ -492,10 +492,14 @@ void CMXShape::WriteRow(DBFHandle hDBF, const std::string& table, const TableSch
     if (CopyRowFields(hDBF, schema, nEntityId, nRecord, nFirstIndex))
         return;
     const std::vector<bool>& copied = m_rowSource.copied;
-    const std::unique_ptr<MXStringArray> values =
+    std::unique_ptr<MXStringArray> values =
         m_pDBEngine ? m_pDBEngine->GetRecordValues(table, static_cast<int>(nEntityId),
                                                    static_cast<std::int16_t>(schema.nFieldCount))
                     : nullptr;
+    // An entity an edit made from another takes its source's row until it has one of its own.
+    if (values && values->empty())
+        if (const int nSource = m_pDBEngine->RowSourceOf(static_cast<int>(nEntityId)); nSource >= 0)
+            values = m_pDBEngine->GetRecordValues(table, nSource, static_cast<std::int16_t>(schema.nFieldCount));
     for (std::size_t c = 0; c < schema.columns.size(); ++c) {
         const FieldColumn& column = schema.columns[c];
         if (copied[c])

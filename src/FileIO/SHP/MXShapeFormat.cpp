@@ -35,6 +35,15 @@ void Prepare(CMXShape& shape, CMXVectorEngine& dataSet, CMXDBEngine* engine)
     shape.m_pDBEngine = engine;
 }
 
+// A writer's shape file object: the entities the waiting edits made are written with
+// their sources' rows.
+void PrepareWriter(CMXShape& shape, CMXVectorEngine& dataSet, CMXDBEngine* engine)
+{
+    if (engine)
+        engine->GiveMadeEntitiesTheirRows();
+    Prepare(shape, dataSet, engine);
+}
+
 } // namespace
 
 std::vector<std::string> MXShapefilesInFolder(const std::string& folder)
@@ -63,7 +72,7 @@ void MXInstallShapefileHandlers()
     MXSetFormatHandler(MXFormatOperation::Write, "shp",
                        [](CMXVectorEngine& dataSet, CMXDBEngine* engine, const std::string& path) {
                            CMXShape shape;
-                           Prepare(shape, dataSet, engine);
+                           PrepareWriter(shape, dataSet, engine);
                            if (shape.Save(path) != 1)
                                return MX_RESULT_FAILURE;
                            dataSet.m_bModified = 0;
@@ -72,7 +81,7 @@ void MXInstallShapefileHandlers()
     MXSetFormatHandler(MXFormatOperation::Export, "shp",
                        [](CMXVectorEngine& dataSet, CMXDBEngine* engine, const std::string& path) {
                            CMXShape shape;
-                           Prepare(shape, dataSet, engine);
+                           PrepareWriter(shape, dataSet, engine);
                            return shape.ExportLayer(path) == 1 ? MX_RESULT_SUCCESS : MX_RESULT_FAILURE;
                        });
 }

@@ -103,6 +103,34 @@ bool GivesEntityIdToEmptyRow(const CZrmAttributeTable& table, const MXStringArra
     return (!values || values->empty()) && table.GetFieldCount() > 0 && IsIdName(table.GetField(0)->m_strName);
 }
 
+// The row an entity's record is written from: its own, or, for an entity an edit made from
+// another while the store holds no row for it yet (a dBase file, a .zrn), its source's.
+// A borrowed row's own id is the source's: the record takes the entity's.
+struct EntityRow
+{
+    std::unique_ptr<MXStringArray> values;
+    bool bBorrowed = false;
+};
+
+EntityRow RowOfEntity(CMXDBEngine& engine, const std::string& table, std::int32_t entityId, std::int16_t nCount)
+{
+    EntityRow row{engine.GetRecordValues(table, entityId, nCount), false};
+    if (row.values && row.values->empty())
+        if (const int nSource = engine.RowSourceOf(entityId); nSource >= 0)
+            if (auto borrowed = engine.GetRecordValues(table, nSource, nCount); borrowed && !borrowed->empty()) {
+                row.values = std::move(borrowed);
+                row.bBorrowed = true;
+            }
+    return row;
+}
+
+// Whether the written record's first field takes the entity id: a row without values,
+// or a borrowed one, where that field is the table's ID.
+bool FirstTakesEntityId(const CZrmAttributeTable& table, const EntityRow& row)
+{
+    return GivesEntityIdToEmptyRow(table, row.bBorrowed ? nullptr : row.values.get());
+}
+
 std::string Extension(const std::string& path)
 {
     const std::size_t dot = path.find_last_of('.');
@@ -890,23 +918,24 @@ void CMXImportExportZRM::AddAttributeRecord(CZrmAttributeTable& table, CMXDBEngi
                                             const std::string& engineTable, const CMXEntity& entity, bool bIdAdded,
                                             bool bKeyFromRow, bool bWiden)
 {
-    const std::unique_ptr<MXStringArray> values =
-        engine.GetRecordValues(engineTable, entity.m_nId, static_cast<std::int16_t>(table.GetFieldCount()));
+    const EntityRow row =
+        RowOfEntity(engine, engineTable, entity.m_nId, static_cast<std::int16_t>(table.GetFieldCount()));
+    const MXStringArray* values = row.values.get();
     if (bWiden)
-        WidenToHold(table, entity.m_nId, values.get(), !bKeyFromRow && bIdAdded ? 1 : 0,
-                    !bKeyFromRow || GivesEntityIdToEmptyRow(table, values.get()));
+        WidenToHold(table, entity.m_nId, values, !bKeyFromRow && bIdAdded ? 1 : 0,
+                    !bKeyFromRow || FirstTakesEntityId(table, row));
     if (!bKeyFromRow) {
         ZrmAttributeRecord* record = table.AddRecord(entity.m_nId);
         // The first field holds the entity id; the engine's own id is replaced.
         if (record)
-            FillRecord(*record, table, entity.m_nId, values.get(), bIdAdded ? 1 : 0, true);
+            FillRecord(*record, table, entity.m_nId, values, bIdAdded ? 1 : 0, true);
         return;
     }
-    // The row keeps its own id as the key. An entity without a row (or with a row
-    // whose id is no number) is keyed by its entity id, so that its empty record
-    // still pairs with its graphics when the map is read back.
+    // The row keeps its own id as the key. An entity without a row of its own (or with a
+    // row whose id is no number) is keyed by its entity id, so that its record still
+    // pairs with its graphics when the map is read back.
     std::int32_t key = entity.m_nId;
-    if (values && !values->empty()) {
+    if (values && !values->empty() && !row.bBorrowed) {
         const char* text = values->front().c_str();
         char* end = nullptr;
         const long number = std::strtol(text, &end, 10);
@@ -914,7 +943,7 @@ void CMXImportExportZRM::AddAttributeRecord(CZrmAttributeTable& table, CMXDBEngi
             key = static_cast<std::int32_t>(number);
     }
     if (ZrmAttributeRecord* record = table.AddRecord(key))
-        FillRecord(*record, table, entity.m_nId, values.get(), 0, GivesEntityIdToEmptyRow(table, values.get()));
+        FillRecord(*record, table, entity.m_nId, values, 0, FirstTakesEntityId(table, row));
 }
 
 bool CMXImportExportZRM::BuildMap(CZrmSpatialFile& spatial, CZrmAttributeFile* attributes, MapLayout layout,
@@ -1139,10 +1168,9 @@ void CMXImportExportZRM::WidenToHoldRows(TableSource& source, bool bKeyFromRow)
     }
     CMXDBEngine::CZrnReadPass pass(*source.engine);
     for (const CMXEntity* entity : source.entities) {
-        const std::unique_ptr<MXStringArray> values = source.engine->GetRecordValues(
-            source.engineTable, entity->m_nId, static_cast<std::int16_t>(table.GetFieldCount()));
-        WidenToHold(table, entity->m_nId, values.get(), shift,
-                    !bKeyFromRow || GivesEntityIdToEmptyRow(table, values.get()));
+        const EntityRow row = RowOfEntity(*source.engine, source.engineTable, entity->m_nId,
+                                          static_cast<std::int16_t>(table.GetFieldCount()));
+        WidenToHold(table, entity->m_nId, row.values.get(), shift, !bKeyFromRow || FirstTakesEntityId(table, row));
     }
 }
 
@@ -1165,9 +1193,17 @@ bool CMXImportExportZRM::PrintDeferredTable(CZrmTextFile& file, TableSource& sou
         const ZrmAttributeRecord* stored = nullptr;
         if (printer.IsReady() &&
             source.engine->GetStoredRecord(source.engineTable, entity.m_nId, layout, stored) >= 0) {
-            const std::int32_t key = bKeyFromRow ? printer.KeyFromRow(entity.m_nId, layout, stored) : entity.m_nId;
+            // An entity made from another before its row reached the store prints its
+            // source's row under its own id.
+            bool bBorrowed = false;
+            if (const int nSource = stored ? -1 : source.engine->RowSourceOf(entity.m_nId); nSource >= 0) {
+                source.engine->GetStoredRecord(source.engineTable, nSource, layout, stored);
+                bBorrowed = stored != nullptr;
+            }
+            const std::int32_t key =
+                bKeyFromRow && !bBorrowed ? printer.KeyFromRow(entity.m_nId, layout, stored) : entity.m_nId;
             ok = printer.Print(file, key, entity.m_nId, layout, stored, shift,
-                               !bKeyFromRow || (!stored && GivesEntityIdToEmptyRow(table, nullptr)));
+                               !bKeyFromRow || ((!stored || bBorrowed) && GivesEntityIdToEmptyRow(table, nullptr)));
             continue;
         }
         // The entity's own record is the one just added, after the printer's blank one.
@@ -1243,9 +1279,9 @@ bool CMXImportExportZRM::WriteZrbStreaming(const std::string& path, int nDimensi
                             WidenToHold(*table, entity->m_nId, nullptr, 0, true);
                         continue;
                     }
-                    const std::unique_ptr<MXStringArray> values = m_pDBEngine->GetRecordValues(
-                        engineTable, entity->m_nId, static_cast<std::int16_t>(table->GetFieldCount()));
-                    WidenToHold(*table, entity->m_nId, values.get(), 0, GivesEntityIdToEmptyRow(*table, values.get()));
+                    const EntityRow row = RowOfEntity(*m_pDBEngine, engineTable, entity->m_nId,
+                                                      static_cast<std::int16_t>(table->GetFieldCount()));
+                    WidenToHold(*table, entity->m_nId, row.values.get(), 0, FirstTakesEntityId(*table, row));
                 }
             }
             headerPosition = stream.Tell();
@@ -1266,10 +1302,9 @@ bool CMXImportExportZRM::WriteZrbStreaming(const std::string& path, int nDimensi
                 ZrmAttributeRecord* record = table->AddRecord(entity->m_nId);
                 if (!record)
                     continue;
-                const std::unique_ptr<MXStringArray> values = m_pDBEngine->GetRecordValues(
-                    engineTable, entity->m_nId, static_cast<std::int16_t>(table->GetFieldCount()));
-                FillRecord(*record, *table, entity->m_nId, values.get(), 0,
-                           GivesEntityIdToEmptyRow(*table, values.get()));
+                const EntityRow row = RowOfEntity(*m_pDBEngine, engineTable, entity->m_nId,
+                                                  static_cast<std::int16_t>(table->GetFieldCount()));
+                FillRecord(*record, *table, entity->m_nId, row.values.get(), 0, FirstTakesEntityId(*table, row));
                 const ZrmResult result = record->Write(stream, table->GetRecordLength());
                 table->RemoveRecordAt(0);
                 if (result != ZrmResult::Done)

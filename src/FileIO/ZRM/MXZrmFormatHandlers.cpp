@@ -1,5 +1,6 @@
 #include "FileIO/ZRM/MXZrmFormatHandlers.h"
 
+#include "Database/MXDBEngine.h"
 #include "FileIO/Common/MXExportLosses.h"
 #include "FileIO/ZRM/MXImportExportZRM.h"
 #include "FileIO/ZRM/MXZrmSaveCheck.h"
@@ -21,6 +22,9 @@ int RunZrm(MXFormatOperation operation, const std::string& extension, CMXVectorE
     // geometry, ...) is named, with how many, before anything is written.
     if (operation != MXFormatOperation::Read && !MXConfirmExportLosses(dataSet, path, "ZRM", MXZrmLosses(dataSet)))
         return MX_RESULT_CANCELLED;
+    // The entities the waiting edits made are written with their sources' rows.
+    if (operation != MXFormatOperation::Read && engine)
+        engine->GiveMadeEntitiesTheirRows();
     CMXImportExportZRM bridge;
     bridge.m_pVectorEngine = &dataSet;
     bridge.m_pDBEngine = engine;

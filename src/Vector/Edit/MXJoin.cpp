@@ -546,8 +546,9 @@ bool CMXJoin::IsAttributeCompatible(const CMXEntity& first, const CMXEntity& sec
         return true;
     const std::string table = TableOf(first);
     const std::vector<std::string> names = store->GetFieldNames(*m_pDBEngine, table);
-    // The area, length and floor count are combined when the join is made, never compared.
-    for (std::size_t j = 1; j < names.size(); ++j) {
+    // The area, length and floor count are combined when the join is made, never compared;
+    // the entity ids of a key field differ by nature.
+    for (std::size_t j = store->HasKeyField(*m_pDBEngine, table) ? 1 : 0; j < names.size(); ++j) {
         const std::string& name = names[j];
         if (name == "UFID" || name == "면적" || name == "연장" || name == "층수")
             continue;

@@ -62,8 +62,11 @@ class IMXJoinAttributeStore
 {
 public:
     virtual ~IMXJoinAttributeStore() = default;
-    // The table's field names in store order (0: the id field); empty for no table.
+    // The table's field names in store order; empty for no table.
     virtual std::vector<std::string> GetFieldNames(CMXDBEngine& engine, const std::string& table) = 0;
+    // Whether the table's first field holds the entity id (a field of the operator's
+    // otherwise, compared like any other).
+    virtual bool HasKeyField(CMXDBEngine& engine, const std::string& table) = 0;
     // The value of the field of the entity's record; false when the record is missing.
     virtual bool GetValue(CMXDBEngine& engine, const std::string& table, int nId, int nField, std::string& value) = 0;
     // The values of the entity's oldest attribute change record; false when it has none.

@@ -588,14 +588,15 @@ int CMXMapFileSet::SaveDataSetOf(CMXVectorEngine* dataSet, CMXDBEngine* engine)
     return SaveDataSet(*dataSet, engine, bActive, false, true);
 }
 
-int CMXMapFileSet::SaveAll(bool bRemap)
+int CMXMapFileSet::SaveAll(bool bRemap, CMXDBEngineArray* engines)
 {
     std::vector<CMXVectorEngine*> dataSets(m_dataSets.begin(), m_dataSets.end());
     for (CMXVectorEngine* dataSet : dataSets) {
         if (!dataSet)
             continue;
         const bool bActive = dataSet->m_nDataSetId == m_nActiveId;
-        if (SaveDataSet(*dataSet, nullptr, bActive, bRemap, false) != MX_RESULT_SUCCESS)
+        CMXDBEngine* engine = engines ? MXStoreLink().FindEngine(*engines, dataSet->m_nDataSetId) : nullptr;
+        if (SaveDataSet(*dataSet, engine, bActive, bRemap, false) != MX_RESULT_SUCCESS)
             return MX_RESULT_FAILURE;
     }
     return GetActive() ? MX_RESULT_SUCCESS : MX_RESULT_FAILURE;
@@ -678,8 +679,8 @@ int CMXMapFileSet::SaveActiveAs(const std::string& newPath, CMXDBEngineArray* en
             active->m_pszFilePath = oldPath;
             return nResult == MX_RESULT_CANCELLED ? nResult : MX_RESULT_FAILURE;
         }
-        if (engine)
-            active->ConnectDatabase(engine, false);
+        if (engines)
+            MXStoreLink().FollowMovedMap(*active, *engines);
         active->ForgetReadInPart(newPath);
         return MX_RESULT_SUCCESS;
     }
@@ -705,8 +706,10 @@ int CMXMapFileSet::ExportActive(const std::string& path, CMXDBEngineArray* engin
             active->m_pszFilePath = oldPath;
             return MX_RESULT_FAILURE;
         }
-        if (engine)
-            active->ConnectDatabase(engine, false);
+        // The map goes on as the exported one, its store with it.
+        if (engines)
+            MXStoreLink().FollowMovedMap(*active, *engines);
+        active->ForgetReadInPart(path);
         return MX_RESULT_SUCCESS;
     }
     if (extension == "dxf" || extension == "dgn")

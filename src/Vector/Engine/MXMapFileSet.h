@@ -96,7 +96,9 @@ public:
     int SaveActiveWithDatabase(CMXDBEngine* engine, bool bRemap);
     int SaveActiveAs(const std::string& newPath, CMXDBEngineArray* engines, short nVersionSelector);
     int SaveActiveAsVersion(const std::string& newPath, short nVersionSelector);
-    int SaveAll(bool bRemap);
+    // Each data set with the engine the array holds for it (none: its map file alone),
+    // whose tables a ZRM or shapefile writer writes beside the map.
+    int SaveAll(bool bRemap, CMXDBEngineArray* engines = nullptr);
     // Saves one data set as a stand-alone seed file (no references; the trailer names
     // the active data set).
     int SaveSeedFileOf(CMXVectorEngine* dataSet, bool bRemap);

@@ -29,6 +29,7 @@ public:
     }
     void SetKindForMapExtension(CMXDBEngine&, const std::string&) override {}
     void MoveStore(CMXVectorEngine&, CMXDBEngineArray&) override {}
+    void FollowMovedMap(CMXVectorEngine&, CMXDBEngineArray&) override {}
     CMXDBEngine* OpenStoreToRead(const std::string&, const std::string&) override { return nullptr; }
     bool MergeStoreTables(CMXDBEngine&, CMXDBEngine&, std::string&) override { return true; }
     bool CopyStoreRow(CMXDBEngine&, const std::string&, CMXDBEngine&, const std::string&, int, int) override

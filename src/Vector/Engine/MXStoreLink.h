@@ -48,6 +48,11 @@ public:
     // After "save as": the data set's store is copied beside its new path and a new
     // engine bound to it replaces the old one in the document's engines.
     virtual void MoveStore(CMXVectorEngine& dataSet, CMXDBEngineArray& engines) = 0;
+    // After a map file was written under the data set's new path (Save As, Export): the
+    // data set's store becomes the attribute file written beside that path, so that no
+    // edit reaches the store of the file it was read from. A store of another kind than
+    // the new file's (a .dbf for a ZRM map) is replaced by one of that kind.
+    virtual void FollowMovedMap(CMXVectorEngine& dataSet, CMXDBEngineArray& engines) = 0;
 
     // ---- Merging another map's attributes (the data set's merge) ----
     // A new engine opened on the store as it is (no working copy), to read from; null
