@@ -9,6 +9,7 @@
 #include "FrameworkData/MXFWDInsertFeatures.h"
 #include "FrameworkData/MXFWDModifyFeatures.h"
 #include "FrameworkData/MXFWDTransform.h"
+#include "FrameworkData/MXFrameworkSession.h"
 #include "FrameworkData/MXSpatialDB.h"
 #include "Platform/Encoding.h"
 #include "Platform/Prompt.h"
@@ -355,6 +356,19 @@ bool Psql(const std::vector<std::string>& commands)
 struct CPairedRuns
 {
     std::vector<double> sends, copies, starts;
+    // The statements a send waited for (each a round trip to the server).
+    std::vector<double> roundTrips;
+
+    // Times the send, counting its round trips; false when it failed.
+    template <class Send> bool TimeSend(Send&& send)
+    {
+        const std::size_t nBefore = CMXFrameworkSession::Instance().RoundTrips();
+        const auto start = std::chrono::steady_clock::now();
+        const bool bSent = send();
+        sends.push_back(Seconds(start));
+        roundTrips.push_back(static_cast<double>(CMXFrameworkSession::Instance().RoundTrips() - nBefore));
+        return bSent;
+    }
 
     void TimePsqlStart()
     {
@@ -375,6 +389,7 @@ struct CPairedRuns
         state.counters["send/copy"] = Median(ratios);
         state.counters["psql_start_s"] = Median(starts);
         state.counters["send/copy_rows"] = Median(sends) / Median(rows);
+        state.counters["round_trips"] = Median(roundTrips);
     }
 };
 
@@ -432,13 +447,10 @@ void SendCreatesBesideCopy(benchmark::State& state)
             }
             if (!bOnePerRecord)
                 map.undo.AddRecord(MX_UNDO_ADDED, &made, 15);
-            auto start = std::chrono::steady_clock::now();
-            const bool bSent = MXFWDApplyEditRecords(map.undo);
-            runs.sends.push_back(Seconds(start));
-            if (!bSent)
+            if (!runs.TimeSend([&] { return MXFWDApplyEditRecords(map.undo); }))
                 state.SkipWithError(("the send failed: " + CMXSpatialDB::LastError()).c_str());
             Admin("TRUNCATE \"점객체\"");
-            start = std::chrono::steady_clock::now();
+            const auto start = std::chrono::steady_clock::now();
             if (!Psql(
                     {"\\copy \\\"점객체\\\" (ugid, ufid, class_name, location) FROM '" + rows + "' WITH (FORMAT csv)"}))
                 state.SkipWithError("psql's COPY failed");
@@ -505,12 +517,9 @@ void SendMovesBesideCopy(benchmark::State& state)
             } else {
                 map.undo.AddModifyRecord(&read, &moved, 51);
             }
-            auto start = std::chrono::steady_clock::now();
-            const bool bSent = MXFWDApplyEditRecords(map.undo);
-            runs.sends.push_back(Seconds(start));
-            if (!bSent)
+            if (!runs.TimeSend([&] { return MXFWDApplyEditRecords(map.undo); }))
                 state.SkipWithError(("the send failed: " + CMXSpatialDB::LastError()).c_str());
-            start = std::chrono::steady_clock::now();
+            const auto start = std::chrono::steady_clock::now();
             if (!Psql({"CREATE TABLE moved (ufid text, geometry text)",
                        "\\copy moved FROM '" + moves + "' WITH (FORMAT csv)",
                        "UPDATE \\\"점객체\\\" AS t SET location = ST_GeomFromText(m.geometry) FROM moved AS m "

@@ -23,6 +23,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <numeric>
 #include <optional>
 
 namespace {
@@ -80,6 +81,35 @@ std::string Describe(const std::string& what)
 {
     const std::string reason = CMXSpatialDB::LastError();
     return reason.empty() ? what : what + ": " + reason;
+}
+
+// The text of the bytes as UTF-8, when they are non-ASCII UTF-8: an Insert Table saved
+// in UTF-8 instead of CP949 reads as other characters, and the operator is shown what
+// was meant.
+std::optional<std::string> Utf8Reading(const std::string& cp949Text)
+{
+    const std::string bytes = CMXEncoding::ToCp949(cp949Text);
+    if (CMXEncoding::IsAscii(bytes))
+        return std::nullopt;
+    for (std::size_t at = 0; at < bytes.size();) {
+        const std::size_t length = CMXEncoding::Utf8SequenceLength(std::string_view(bytes).substr(at));
+        const auto lead = static_cast<unsigned char>(bytes[at]);
+        if (lead >= 0x80 && length < 2)
+            return std::nullopt;
+        at += length;
+    }
+    return bytes;
+}
+
+void ReportRefusedLayer(MXFWDInsertReport& report, const std::string& layerName, const std::string& refusal,
+                        int& nRefused)
+{
+    if (refusal.empty() || nRefused == 0)
+        return;
+    report.failures.push_back(layerName + " (" + std::to_string(nRefused) + " 개체): " + refusal +
+                              " 이 Layer의 개체는 입력하지 않았습니다.");
+    report.nNotWritten += nRefused;
+    nRefused = 0;
 }
 
 } // namespace
@@ -175,26 +205,40 @@ const CMXFWDInsertTableEntry* CMXFWDInsertFeatures::FindEntry(const std::string&
     for (const CMXFWDInsertTableEntry& entry : m_arrEntry)
         if (entry.m_strLayer == layerName)
             return &entry;
-    // A table written in another case still serves, as long as it names one layer only.
+    // A table written in another case still serves, as long as it names one layer only
+    // and that name is no other layer's of the map: an entry spelled as another layer is
+    // that layer's, and lending it would put both layers into one class.
     const CMXFWDInsertTableEntry* found = nullptr;
     std::vector<std::string> spellings;
+    std::vector<std::string> owned;
     for (const CMXFWDInsertTableEntry& entry : m_arrEntry) {
         if (!EqualsNoCase(entry.m_strLayer, layerName))
             continue;
-        if (!found)
+        std::vector<std::string>& names =
+            m_pDataSet && MXFrameworkUserLayerNamed(*m_pDataSet, entry.m_strLayer) ? owned : spellings;
+        if (&names == &spellings && !found)
             found = &entry;
-        if (std::find(spellings.begin(), spellings.end(), entry.m_strLayer) == spellings.end())
-            spellings.push_back(entry.m_strLayer);
+        if (std::find(names.begin(), names.end(), entry.m_strLayer) == names.end())
+            names.push_back(entry.m_strLayer);
     }
-    if (spellings.size() <= 1)
+    if (spellings.size() == 1)
         return found;
-    if (pAmbiguity) {
-        std::string names;
-        for (const std::string& spelling : spellings)
-            names += (names.empty() ? "" : ", ") + spelling;
-        *pAmbiguity = "분류 테이블에 Layer '" + layerName + "'와(과) 대소문자만 다른 항목이 여럿 있어(" + names +
+    const auto listed = [](const std::vector<std::string>& names) {
+        std::string text;
+        for (const std::string& name : names)
+            text += (text.empty() ? "" : ", ") + name;
+        return text;
+    };
+    if (pAmbiguity && spellings.size() > 1)
+        *pAmbiguity = "분류 테이블에 Layer '" + layerName + "'와(과) 대소문자만 다른 항목이 여럿 있어(" +
+                      listed(spellings) +
                       ") 어느 분류로 넣을지 정할 수 없습니다. 분류 테이블의 Layer 이름을 맞추어 주십시오.";
-    }
+    else if (pAmbiguity && !owned.empty())
+        *pAmbiguity = "분류 테이블에 Layer '" + layerName + "'의 항목이 없습니다. 대소문자만 다른 항목(" +
+                      listed(owned) +
+                      ")은(는) 이 지도에 그 이름 그대로인 Layer가 있어 그 Layer의 것이므로 쓰지 않았습니다. 분류 "
+                      "테이블에 Layer '" +
+                      layerName + "'의 항목을 넣어 주십시오.";
     return nullptr;
 }
 
@@ -208,6 +252,36 @@ std::string CMXFWDInsertFeatures::FindClassForLayer(const CMXUserLayer* pLayer, 
         return {};
     caption = entry->m_strCaption;
     return entry->m_strClass;
+}
+
+std::string CMXFWDInsertFeatures::RefusalOfClass(const std::string& layerName, const std::string& frameworkClass)
+{
+    CMXFrameworkSession& session = CMXFrameworkSession::Instance();
+    if (!session.FindClass(frameworkClass)) {
+        // Without an answer from the server nothing is known of the class: the writes say
+        // what went wrong.
+        if (!session.IsConnected() || CMXSpatialDB::CCancelScope::Cancelled())
+            return {};
+        std::string why = "분류 '" + frameworkClass + "'이(가) DBMS에 없습니다.";
+        if (const auto meant = Utf8Reading(frameworkClass))
+            why += " 분류 테이블이 CP949가 아닌 UTF-8로 저장된 것 같습니다('" + *meant + "').";
+        return why;
+    }
+    const CMXFWDInsertTableEntry* entry = m_arrEntry.empty() ? nullptr : FindEntry(layerName);
+    if (!entry)
+        return {};
+    const std::vector<std::string> columns = m_db.GetAttributeNames(frameworkClass);
+    for (const CMXFWDAttributeMapping& mapping : entry->m_arrMapping) {
+        if (EqualsNoCase(mapping.m_strColumn, "UFID"))
+            continue;
+        if (std::none_of(columns.begin(), columns.end(),
+                         [&](const std::string& column) { return EqualsNoCase(column, mapping.m_strColumn); })) {
+            if (!session.IsConnected() || CMXSpatialDB::CCancelScope::Cancelled())
+                return {};
+            return "분류 '" + frameworkClass + "'에 열 '" + mapping.m_strColumn + "'이(가) 없습니다.";
+        }
+    }
+    return {};
 }
 
 std::string CMXFWDInsertFeatures::MakeUFID(const std::string& sheetNumber, const std::string& layerCode, int nId)
@@ -273,46 +347,70 @@ void CMXFWDInsertFeatures::FlushPending(MXFWDInsertReport& report)
 {
     if (m_pending.empty())
         return;
-    std::vector<CMXSpatialDB::NewRow> rows;
-    rows.reserve(m_pending.size());
-    for (const Pending& row : m_pending)
-        rows.push_back({row.entity, row.className, row.ufid, row.nUGID});
-    // The rows of a refused statement (and of the statements not tried after it) are
-    // written again one by one, so that the rows the server takes are kept and each
-    // refused one is named with its reason.
-    std::vector<CMXSpatialDB::BatchOutcome> outcomes;
-    m_db.InsertGeometryRows(rows, outcomes, m_bKeepVersions);
-    std::map<std::string, std::vector<std::size_t>> byClass;
-    for (std::size_t i = 0; i < m_pending.size(); ++i) {
-        bool bWritten = outcomes[i] == CMXSpatialDB::BatchOutcome::Written;
-        if (!bWritten) {
-            bWritten = InsertSingle(m_pending[i]);
-            if (!m_bKeepVersions)
-                CMXFrameworkSession::Instance().ForgetRowVersions({m_pending[i].entity});
-        }
-        if (!bWritten) {
-            report.failures.push_back(Describe(m_pending[i].where));
-            continue;
-        }
-        ++report.nWritten;
-        if (!m_arrEntry.empty())
-            byClass[m_pending[i].className].push_back(i);
-    }
-    for (const auto& [className, indices] : byClass) {
-        std::vector<CMXSpatialDB::ClassRow> attributeRows;
-        for (const std::size_t i : indices) {
-            const Pending& row = m_pending[i];
-            attributeRows.push_back({row.nUGID, row.ufid, AttributeColumns(row.layerName, row.nEntityId)});
-        }
-        if (m_db.InsertClassRows(className, attributeRows))
-            continue;
-        for (std::size_t k = 0; k < indices.size(); ++k) {
-            const Pending& row = m_pending[indices[k]];
-            if (!m_db.InsertClassRow(className, row.nUGID, row.ufid, attributeRows[k].columns))
-                report.failures.push_back(Describe(row.where + " (" + className + ")"));
-        }
-    }
+    std::vector<std::size_t> all(m_pending.size());
+    std::iota(all.begin(), all.end(), std::size_t{0});
+    WritePending(all, report);
     m_pending.clear();
+}
+
+void CMXFWDInsertFeatures::WritePending(const std::vector<std::size_t>& indices, MXFWDInsertReport& report)
+{
+    // A feature is its geometry row and its attribute row: both go in one savepoint, so
+    // that a refused attribute row takes its geometry row with it and the other way round.
+    CMXFrameworkSession& session = CMXFrameworkSession::Instance();
+    bool bDone = session.BeginStep();
+    std::string reason;
+    if (bDone) {
+        std::vector<CMXSpatialDB::NewRow> rows;
+        rows.reserve(indices.size());
+        for (const std::size_t i : indices)
+            rows.push_back({m_pending[i].entity, m_pending[i].className, m_pending[i].ufid, m_pending[i].nUGID});
+        std::vector<CMXSpatialDB::BatchOutcome> outcomes;
+        bDone = m_db.InsertGeometryRows(rows, outcomes, m_bKeepVersions);
+        // What a batch cannot carry (a line of one vertex, ...) goes on its own.
+        for (std::size_t k = 0; bDone && k < indices.size(); ++k)
+            if (outcomes[k] != CMXSpatialDB::BatchOutcome::Written)
+                bDone = InsertSingle(m_pending[indices[k]]);
+        if (bDone && !m_arrEntry.empty()) {
+            std::map<std::string, std::vector<CMXSpatialDB::ClassRow>> byClass;
+            for (const std::size_t i : indices) {
+                const Pending& row = m_pending[i];
+                byClass[row.className].push_back({row.nUGID, row.ufid, AttributeColumns(row.layerName, row.nEntityId)});
+            }
+            for (auto at = byClass.begin(); bDone && at != byClass.end(); ++at)
+                bDone = m_db.InsertClassRows(at->first, at->second);
+        }
+        if (!bDone)
+            reason = CMXSpatialDB::LastError();
+        session.EndStep(bDone);
+    } else {
+        reason = CMXSpatialDB::LastError();
+    }
+    if (bDone) {
+        report.nWritten += static_cast<int>(indices.size());
+    }
+    if (!bDone || !m_bKeepVersions) {
+        // Rows undone keep no version; the files' entities go with their data sets.
+        std::vector<const CMXEntity*> entities;
+        for (const std::size_t i : indices)
+            entities.push_back(m_pending[i].entity);
+        session.ForgetRowVersions(entities);
+    }
+    if (bDone)
+        return;
+    // Halves are tried again until the refused feature stands alone, so the features the
+    // server takes are kept and each refused one is named with its reason. A connection
+    // lost or a Cancel ends that: every feature left is named.
+    if (indices.size() > 1 && session.IsConnected() && !CMXSpatialDB::CCancelScope::Cancelled()) {
+        const auto middle = indices.begin() + static_cast<std::ptrdiff_t>(indices.size() / 2);
+        WritePending(std::vector<std::size_t>(indices.begin(), middle), report);
+        WritePending(std::vector<std::size_t>(middle, indices.end()), report);
+        return;
+    }
+    for (const std::size_t i : indices) {
+        report.failures.push_back(reason.empty() ? m_pending[i].where : m_pending[i].where + ": " + reason);
+        ++report.nNotWritten;
+    }
 }
 
 bool CMXFWDInsertFeatures::InsertImageRow(const char* pszTable, const std::string& ufid, const std::string& path)
@@ -350,10 +448,12 @@ bool CMXFWDInsertFeatures::InsertRows(const std::string& sheetNumber, IMXOperati
             CMXSpatialDB::SetCurrentUGID(++m_nCounter);
             ++report.nVisited;
             const std::string ufid = MakeUFID(sheetNumber, bImage ? "I001" : "F101", m_nCounter);
-            if (bImage ? InsertImageFile(ufid, row.layerOrPath) : InsertElevationFile(ufid, row.layerOrPath))
+            if (bImage ? InsertImageFile(ufid, row.layerOrPath) : InsertElevationFile(ufid, row.layerOrPath)) {
                 ++report.nWritten;
-            else
+            } else {
                 report.failures.push_back(Describe(row.layerOrPath));
+                ++report.nNotWritten;
+            }
             continue;
         }
         CMXUserLayer* layer = m_pDataSet ? MXFrameworkUserLayerNamed(*m_pDataSet, row.layerOrPath) : nullptr;
@@ -362,6 +462,11 @@ bool CMXFWDInsertFeatures::InsertRows(const std::string& sheetNumber, IMXOperati
         std::string caption;
         std::string ambiguity;
         const std::string frameworkClass = FindClassForLayer(layer, caption, &ambiguity);
+        // A class the database lacks (or that lacks a mapped column) refuses the whole
+        // layer before any of its rows is sent: one line says why and how many.
+        const std::string refusal =
+            frameworkClass.empty() ? std::string() : RefusalOfClass(layer->m_pszName, frameworkClass);
+        int nRefused = 0;
         for (CMXSystemLayer* systemLayer : layer->m_mxSystemLayerList) {
             if (!systemLayer)
                 continue;
@@ -376,25 +481,32 @@ bool CMXFWDInsertFeatures::InsertRows(const std::string& sheetNumber, IMXOperati
                 if (nType >= MX_ENTITY_POINT && nType <= MX_ENTITY_SYMBOL) {
                     const std::string where = layer->m_pszName + " " + std::to_string(entity->m_nId);
                     const std::string ufid = MakeUFID(sheetNumber, layer->m_pszName, entity->m_nId);
-                    if (ufid.empty())
+                    if (!refusal.empty()) {
+                        ++nRefused;
+                    } else if (ufid.empty()) {
                         report.failures.push_back(where + ": " + MX_FWD_UFID_LENGTH_ERROR);
-                    else if (frameworkClass.empty())
+                        ++report.nNotWritten;
+                    } else if (frameworkClass.empty()) {
                         report.failures.push_back(
                             where + ": " +
                             (ambiguity.empty() ? std::string("분류 테이블에 없는 Layer입니다.") : ambiguity));
-                    else
+                        ++report.nNotWritten;
+                    } else {
                         m_pending.push_back(
                             {entity, frameworkClass, ufid, m_nCounter, where, layer->m_pszName, entity->m_nId});
+                    }
                     if (m_pending.size() >= kPendingRows)
                         FlushPending(report);
                 }
                 if (CMXSpatialDB::CCancelScope::Cancelled() ||
                     (bStepPerEntity && pProgress && pProgress->CheckCancelButton())) {
+                    ReportRefusedLayer(report, layer->m_pszName, refusal, nRefused);
                     FlushPending(report);
                     return false;
                 }
             }
         }
+        ReportRefusedLayer(report, layer->m_pszName, refusal, nRefused);
     }
     return true;
 }
@@ -427,6 +539,7 @@ void Finish(CMXSpatialDB& db, int nCounter, int nWrittenBefore, const std::strin
     report.failures.push_back(Describe(outcome == MXCommitOutcome::Unknown ? "DBMS에 저장되었는지 확인할 수 없습니다"
                                                                            : "DBMS에 저장할 수 없습니다"));
     db.AbortTransaction();
+    report.nNotWritten += report.nWritten - nWrittenBefore;
     report.nWritten = nWrittenBefore;
 }
 

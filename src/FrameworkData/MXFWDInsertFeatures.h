@@ -78,6 +78,9 @@ struct MXFWDInsertRow
 struct MXFWDInsertReport
 {
     int nWritten = 0; // feature, image and elevation rows written
+    // Features, images and elevation files not written: each named in failures, except
+    // that the features of a refused layer share one line there.
+    int nNotWritten = 0;
     int nVisited = 0; // the counter's advance
     bool bCancelled = false;
     bool bStopped = false; // a failure ended the run (message already shown)
@@ -98,8 +101,9 @@ public:
     bool LoadInsertTable(const char* pszPath);
     // The class of the layer's entry and its caption: the first entry spelled as the layer
     // is; without one, the entry whose name differs from the layer's in case only, when
-    // one name does. Empty, and the caption untouched, when there is none; *pAmbiguity
-    // then says so when several names differ from the layer's in case only.
+    // one name does and no layer of the data set is spelled as that entry (the entry is
+    // that layer's then). Empty, and the caption untouched, when there is none;
+    // *pAmbiguity then says why when names differ from the layer's in case only.
     std::string FindClassForLayer(const CMXUserLayer* pLayer, std::string& caption,
                                   std::string* pAmbiguity = nullptr) const;
     // The stored UFID of the entity when the attribute table of the layer code has one,
@@ -150,8 +154,15 @@ private:
         int nEntityId = 0;
     };
     bool InsertSingle(const Pending& row);
-    // Writes the waiting features (geometry rows, then their attribute rows by class).
+    // Writes the waiting features: each feature's geometry row and attribute row are kept
+    // together or not at all.
     void FlushPending(MXFWDInsertReport& report);
+    // Writes the waiting features of the indices in one savepoint; a refused part is
+    // undone and written again in halves, down to the single feature that is refused.
+    void WritePending(const std::vector<std::size_t>& indices, MXFWDInsertReport& report);
+    // Why the layer's rows cannot go to the class: it is not in the database or lacks a
+    // mapped column. Empty when they can.
+    std::string RefusalOfClass(const std::string& layerName, const std::string& frameworkClass);
 
     int m_nCounter = 0;
     std::vector<Pending> m_pending;

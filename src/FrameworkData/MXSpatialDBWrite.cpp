@@ -574,11 +574,15 @@ bool CMXSpatialDB::UpdateGeometryRows(const std::vector<ChangedRow>& rows, std::
             return Refuse(table, "no such class");
         const std::string column = entries.front().value.column;
         // The row is found by UFID and the version its reader saw; one a user changed
-        // since has another version and is left alone.
+        // since has another version and is left alone. The UFIDs bound the index scan as
+        // well: joined alone, the server reads the UFID index from its start up to the
+        // batch's rows, every batch again, so that a send of many batches grew with the
+        // square of its rows.
         const std::string statement = "UPDATE " + found->quoted + " AS t SET " + column +
                                       " = ST_GeomFromText(v.geometry) FROM unnest($1::text[], $2::text[], "
-                                      "$3::text[]) AS v(ufid, geometry, version) WHERE t.ufid = v.ufid AND t.xmin = "
-                                      "v.version::xid RETURNING t.ufid, t.xmin::text AS version";
+                                      "$3::text[]) AS v(ufid, geometry, version) WHERE t.ufid = ANY($1::text[]) AND "
+                                      "t.ufid = v.ufid AND t.xmin = v.version::xid RETURNING t.ufid, t.xmin::text AS "
+                                      "version";
         const bool bDone = ForEachBatch(entries, [&](std::size_t start, std::size_t end) {
             std::vector<std::string> ufids, geometries, versions;
             std::map<std::string, std::size_t> rowOfUfid;
@@ -622,11 +626,12 @@ bool CMXSpatialDB::DeleteGeometryRows(const std::vector<RemovedRow>& rows, std::
         const auto found = Session().FindClass(table);
         if (!found)
             return Refuse(table, "no such class");
-        // As the moves: only a row still at the version its reader saw is deleted.
+        // As the moves: only a row still at the version its reader saw is deleted, and
+        // the UFIDs bound the index scan.
         const std::string statement =
             "DELETE FROM " + found->quoted +
-            " AS t USING unnest($1::text[], $2::text[]) AS v(ufid, version) WHERE t.ufid = v.ufid AND t.xmin = "
-            "v.version::xid RETURNING t.ufid, t.class_name";
+            " AS t USING unnest($1::text[], $2::text[]) AS v(ufid, version) WHERE t.ufid = ANY($1::text[]) AND t.ufid "
+            "= v.ufid AND t.xmin = v.version::xid RETURNING t.ufid, t.class_name";
         const bool bDone = ForEachBatch(entries, [&](std::size_t start, std::size_t end) {
             std::vector<std::string> ufids, versions;
             std::map<std::string, std::size_t> rowOfUfid;

@@ -96,3 +96,28 @@ TEST_F(InsertFeaturesDlgTest, RasterFilesAreImagesOnlyByTifOrTIF)
     EXPECT_EQ(List(1562)->topLevelItem(0)->text(0).toStdString(), "/maps/2.zrm");
     EXPECT_EQ(m_prompts.ShownTexts().front(), " 선택된 행이 없습니다.");
 }
+
+TEST_F(InsertFeaturesDlgTest, ALayerDifferingInCaseFromAnotherLayersEntryIsNotAddedAndTheOperatorIsTold)
+{
+    AddLayer(m_data, *AddGroup(m_data, "aXb1"), "aXb1");
+    AddLayer(m_data, *AddGroup(m_data, "axb1"), "axb1");
+    m_dialog.SetDataSet(&m_data);
+    m_dialog.OnInitDialog();
+    const std::string table =
+        (std::filesystem::temp_directory_path() / ("kartovia_insert_case_" + std::to_string(::getpid()) + ".tbl"))
+            .string();
+    std::ofstream(table, std::ios::binary) << MX_FWD_INSERT_TABLE_HEADER << "\nheadings\n[aXb1] ROADS aXb\n";
+    m_files.PushPath(table);
+    Click(1542);
+    std::filesystem::remove(table);
+    ASSERT_EQ(List(1008)->topLevelItemCount(), 4);
+    SelectRows(1008, {2, 3});
+    Click(1141);
+    // aXb1 is added; axb1 is not given aXb1's entry, and the operator hears why.
+    ASSERT_EQ(List(1009)->topLevelItemCount(), 1);
+    EXPECT_EQ(List(1009)->topLevelItem(0)->text(1).toStdString(), "aXb1");
+    ASSERT_EQ(m_prompts.ShownTexts().size(), 1u);
+    EXPECT_NE(m_prompts.ShownTexts()[0].find("Layer 'axb1'"), std::string::npos) << m_prompts.ShownTexts()[0];
+    EXPECT_NE(m_prompts.ShownTexts()[0].find("대소문자만 다른 항목(aXb1)"), std::string::npos)
+        << m_prompts.ShownTexts()[0];
+}

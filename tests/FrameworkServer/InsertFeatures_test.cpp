@@ -239,20 +239,102 @@ TEST_F(InsertFeatures, ACommitLeftUnansweredIsToldAsUnconfirmedAndSettledLater)
     EXPECT_EQ(m_admin->Value("SELECT count(*) FROM \"도로경계\""), "4");
 }
 
-TEST_F(InsertFeatures, UnknownColumnOrClassIsReportedNotExecuted)
+// Every geometry row has the attribute row of its class and UFID, and every attribute
+// row its geometry row: the count of features that break that.
+std::string Unpaired(CAdminConnection& admin)
 {
-    m_insert.m_arrEntry.clear();
-    ASSERT_EQ(MXFWDParseInsertTable(std::string(MX_FWD_INSERT_TABLE_HEADER) + "\n\n" +
-                                        CMXEncoding::ToCp949("[A001] 교통 도로경계\nNAME=\"name\"); drop table x;--\n"),
-                                    m_insert.m_arrEntry),
-              1);
+    return admin.Value(
+        "SELECT count(*) FROM (SELECT ugid, ufid, class_name FROM \"점객체\" UNION ALL SELECT ugid, ufid, class_name "
+        "FROM \"선객체\" UNION ALL SELECT ugid, ufid, class_name FROM \"면객체\") g FULL JOIN (SELECT o.setof_ugid, "
+        "o.ufid, c.relname::text AS class FROM framework_object o JOIN pg_class c ON c.oid = o.tableoid) a ON "
+        "a.setof_ugid = g.ugid AND a.ufid = g.ufid AND a.class = g.class_name WHERE g.ugid IS NULL OR a.ufid IS NULL");
+}
+
+TEST_F(InsertFeatures, ALayerWhoseClassOrColumnTheDatabaseLacksIsRefusedBeforeAnythingIsSent)
+{
+    // A second layer B001 (one line at x = 50) whose entry is sound goes in all the same.
+    CMXUserLayer* other = AddGroup(m_data, "B001");
+    auto* line = new CMXLine;
+    line->m_nLayerId = AddLayer(m_data, *other, "B001")->m_nLayerId;
+    line->AddVertex(50, 0, 0);
+    line->AddVertex(55, 5, 0);
+    line->UpdateMBR();
+    m_data.AddEntity(line);
+    const std::string good = CMXEncoding::ToCp949("[B001] 교통 도로경계\nNAME=name\n");
+    const struct
+    {
+        const char* what;
+        std::string entry; // the bytes of the A001 entry as the file holds them
+        std::vector<std::string> told;
+    } cases[] = {
+        {"a class the database lacks",
+         CMXEncoding::ToCp949("[A001] 교통 nosuchcls\nNAME=name\n"),
+         {"'nosuchcls'", "DBMS에 없습니다"}},
+        // The table saved in UTF-8: its Korean class name reads as other characters.
+        {"a class name in UTF-8", "[A001] ROADS 도로경계\nNAME=name\n", {"UTF-8", "'도로경계'"}},
+        {"a column the class lacks",
+         CMXEncoding::ToCp949("[A001] 교통 도로경계\nNAME=\"name\"); drop table x;--\n"),
+         {"'도로경계'", "'\"name\");'"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_admin->Query("TRUNCATE \"점객체\", \"선객체\", \"면객체\"");
+        m_admin->Query("DELETE FROM framework_object");
+        m_admin->Query("UPDATE framework_info SET soid = 100");
+        CMXFWDInsertFeatures insert;
+        ASSERT_EQ(
+            MXFWDParseInsertTable(std::string(MX_FWD_INSERT_TABLE_HEADER) + "\n\n" + good + c.entry, insert.m_arrEntry),
+            2);
+        insert.m_pDataSet = &m_data;
+        insert.m_pAttributeEngine = &m_engine;
+        insert.m_arrRow = {{MXFWDInsertRowKind::Layer, "교통", "A001", MXFrameworkUserLayerNamed(m_data, "A001")},
+                           {MXFWDInsertRowKind::Layer, "교통", "B001", other}};
+        const MXFWDInsertReport report = insert.InsertDataSet(nullptr);
+        // The four features of A001 (its text is no feature) are counted as not written,
+        // in one line; B001's line is written.
+        EXPECT_EQ(report.nWritten, 1);
+        EXPECT_EQ(report.nNotWritten, 4);
+        ASSERT_EQ(report.failures.size(), 1u);
+        EXPECT_EQ(report.failures[0].rfind("A001 (4 개체): ", 0), 0u) << report.failures[0];
+        for (const std::string& part : c.told)
+            EXPECT_NE(report.failures[0].find(part), std::string::npos) << report.failures[0];
+        EXPECT_EQ(m_admin->Value("SELECT string_agg(class_name || ' ' || ST_XMin(path)::int, ',') FROM \"선객체\""),
+                  "도로경계 50");
+        EXPECT_EQ(m_admin->Value("SELECT count(*) FROM \"점객체\""), "0");
+        EXPECT_EQ(m_admin->Value("SELECT count(*) FROM \"면객체\""), "0");
+        EXPECT_EQ(m_admin->Value("SELECT count(*) FROM framework_object"), "1");
+        EXPECT_EQ(Unpaired(*m_admin), "0");
+    }
+}
+
+TEST_F(InsertFeatures, AFeatureWhoseAttributeRowIsRefusedLeavesNoGeometryRow)
+{
+    // The server refuses the attribute row of the point (name O'Brien): the point goes
+    // neither way, the other features both ways, among thousands sent in batches.
+    CMXSystemLayer* layer = m_data.FindSystemLayerByName("A001");
+    ASSERT_NE(layer, nullptr);
+    constexpr int kPoints = 3000;
+    for (int i = 0; i < kPoints; ++i) {
+        CMXEntity* point = MakePoint(layer->m_nLayerId, 1000 + i, 1);
+        point->m_nId = 10 + i;
+        point->m_pSystemLayer = layer;
+        layer->m_mxEntityList.AddTail(point);
+    }
+    ASSERT_EQ(m_admin->Query("ALTER TABLE \"도로경계\" ADD CONSTRAINT no_obrien CHECK (name <> 'O''Brien')"),
+              std::vector<std::string>{});
     const MXFWDInsertReport report = m_insert.InsertDataSet(nullptr);
-    // Geometry rows are written; each attribute row is refused by its column and said so.
-    EXPECT_EQ(report.nWritten, 4);
-    ASSERT_EQ(report.failures.size(), 4u);
-    EXPECT_EQ(report.failures.front().rfind("A001 " + std::to_string(m_point->m_nId) + " (도로경계)", 0), 0u)
-        << report.failures.front();
-    EXPECT_EQ(m_admin->Value("SELECT count(*) FROM \"도로경계\""), "0");
+    EXPECT_EQ(report.nWritten, 3 + kPoints);
+    EXPECT_EQ(report.nNotWritten, 1);
+    ASSERT_EQ(report.failures.size(), 1u);
+    EXPECT_EQ(report.failures[0].rfind("A001 " + std::to_string(m_point->m_nId) + ": ", 0), 0u) << report.failures[0];
+    EXPECT_NE(report.failures[0].find("no_obrien"), std::string::npos) << report.failures[0];
+    EXPECT_EQ(m_admin->Value("SELECT count(*) FROM \"점객체\" WHERE ugid = 101"), "0");
+    EXPECT_EQ(m_admin->Value("SELECT count(*) FROM \"점객체\""), std::to_string(1 + kPoints));
+    EXPECT_EQ(m_admin->Value("SELECT count(*) FROM \"도로경계\""), std::to_string(3 + kPoints));
+    EXPECT_EQ(Unpaired(*m_admin), "0");
+    // The features keep their UGIDs in the map's order and the counter is stored.
+    EXPECT_EQ(m_admin->Value("SELECT ugid FROM \"점객체\" WHERE ST_X(location) = 2999"), std::to_string(105 + 2000));
+    EXPECT_EQ(m_admin->Value("SELECT soid FROM framework_info"), std::to_string(105 + kPoints));
 }
 
 TEST_F(InsertFeatures, NotConnectedWritesNothing)
@@ -417,5 +499,70 @@ TEST_F(InsertFeatures, LayersThatDifferInCaseGoEachToTheClassOfItsOwnEntry)
         ASSERT_EQ(report.failures.size(), 1u);
         EXPECT_EQ(report.failures[0].rfind("AXB1 ", 0), 0u) << report.failures[0];
         EXPECT_NE(report.failures[0].find("대소문자만 다른"), std::string::npos) << report.failures[0];
+    }
+}
+
+TEST_F(InsertFeatures, AnEntryAnotherLayerSpellsExactlyIsNotLentToALayerDifferingInCase)
+{
+    for (const std::string& statement : {std::string("CREATE TABLE \"aXb\" (name text) INHERITS (\"교통\")"),
+                                         std::string("GRANT ALL ON \"aXb\" TO ") + kClientUser})
+        ASSERT_EQ(m_admin->Query(statement), std::vector<std::string>{}) << statement;
+    const struct
+    {
+        const char* what;
+        std::vector<const char*> layers; // one line each, at x = 0, 100, ...
+        std::string written;             // "class x" of the lines stored
+        const char* refused;             // the layer refused, when one is
+    } cases[] = {
+        {"aXb1 and axb1: the entry is aXb1's", {"aXb1", "axb1"}, "aXb 0", "axb1"},
+        {"axb1 and aXb1: the order does not matter", {"axb1", "aXb1"}, "aXb 100", "axb1"},
+        // With no layer spelled as the entry, a table written in another case still serves.
+        {"axb1 alone", {"axb1"}, "aXb 0", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(m_admin->Query("TRUNCATE \"선객체\", \"aXb\""), std::vector<std::string>{});
+        CMXVectorEngine data;
+        data.m_pszFilePath = (m_folder / "37608.kvs").string();
+        CMXFWDInsertFeatures insert;
+        double x = 0;
+        for (const char* name : c.layers) {
+            CMXUserLayer* group = AddGroup(data, name);
+            auto* line = new CMXLine;
+            line->m_nLayerId = AddLayer(data, *group, name)->m_nLayerId;
+            line->AddVertex(x, 0, 0);
+            line->AddVertex(x + 5, 5, 0);
+            line->UpdateMBR();
+            data.AddEntity(line);
+            insert.m_arrRow.push_back({MXFWDInsertRowKind::Layer, "교통", name, group});
+            x += 100;
+        }
+        ASSERT_EQ(MXFWDParseInsertTable(std::string(MX_FWD_INSERT_TABLE_HEADER) + "\nheadings\n" +
+                                            CMXEncoding::ToCp949("[aXb1] 교통 aXb\nNAME=name\n"),
+                                        insert.m_arrEntry),
+                  1);
+        insert.m_pDataSet = &data;
+        insert.m_pAttributeEngine = &m_engine;
+        // Adding the layer in the dialog's way tells the operator at once.
+        std::string caption;
+        std::string why;
+        const std::string found = insert.FindClassForLayer(MXFrameworkUserLayerNamed(data, "axb1"), caption, &why);
+        EXPECT_EQ(found, c.refused ? "" : "aXb");
+        const MXFWDInsertReport report = insert.InsertDataSet(nullptr);
+        EXPECT_EQ(m_admin->Value("SELECT string_agg(class_name || ' ' || ST_XMin(path)::int, ',' ORDER BY "
+                                 "ST_XMin(path)) FROM \"선객체\""),
+                  c.written);
+        EXPECT_EQ(m_admin->Value("SELECT count(*) FROM \"aXb\""), "1");
+        EXPECT_EQ(Unpaired(*m_admin), "0");
+        EXPECT_EQ(report.nWritten, 1);
+        if (!c.refused) {
+            EXPECT_TRUE(report.failures.empty()) << report.failures.front();
+            continue;
+        }
+        EXPECT_NE(why.find("aXb1"), std::string::npos) << why;
+        EXPECT_EQ(report.nNotWritten, 1);
+        ASSERT_EQ(report.failures.size(), 1u);
+        EXPECT_EQ(report.failures[0].rfind(std::string(c.refused) + " ", 0), 0u) << report.failures[0];
+        EXPECT_NE(report.failures[0].find("대소문자만 다른 항목(aXb1)"), std::string::npos) << report.failures[0];
     }
 }

@@ -309,7 +309,10 @@ void CMXFWDInsertFeaturesDlg::ShowReport(const MXFWDInsertReport& report, const 
     for (const std::string& path : report.skippedFiles)
         text += "\n" + path + ": 지도 파일을 읽을 수 없어 건너뛰었습니다.";
     if (!report.failures.empty()) {
-        text += "\n입력하지 못한 항목 " + std::to_string(report.failures.size()) + "건:";
+        // Counted in features, as the written ones are: a refused layer's features share
+        // one line of the list.
+        text += report.nNotWritten > 0 ? "\n입력하지 못한 개체 " + std::to_string(report.nNotWritten) + "개:"
+                                       : std::string("\n입력하지 못하였습니다:");
         for (std::size_t i = 0; i < report.failures.size() && i < kListedFailures; ++i)
             text += "\n" + report.failures[i];
         if (report.failures.size() > kListedFailures)
