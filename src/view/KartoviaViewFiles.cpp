@@ -143,6 +143,29 @@ bool FileExists(const std::string& path)
     return std::filesystem::exists(path, error);
 }
 
+// The engine that takes the rows of an imported ZRM map into a map that has none: its
+// tables are kept in memory until a save writes them with the map (a ZRM map's .zra), so
+// nothing is written before and a save the operator declines leaves no file. None for a
+// map whose store is a file of its own kind (a seed's database, a shapefile's .dbf).
+CMXDBEngine* MakeEngineForRows(CMXVectorEngine& active, CMXDBEngineArray& engines, CMXUndoManager& undo)
+{
+    const std::string extension = MXPathExtension(active.m_pszFilePath);
+    if (extension == "kvs" || extension == "shp")
+        return nullptr;
+    CMXDBEngine* engine = extension == "zrm" ? active.CreateDatabaseEngine() : nullptr;
+    if (!engine)
+        engine = new CMXDBEngine;
+    engine->m_nKind = MX_DBKIND_ZRA;
+    engine->m_strDriver = MX_DRIVER_ZRA;
+    engine->m_pVectorEngine = &active;
+    engine->m_nDataSetId = active.m_nDataSetId;
+    engine->m_pUndoManager = &undo;
+    engine->m_zraFile.Init();
+    engine->m_bOpen = 1;
+    engines.Add(engine);
+    return engine;
+}
+
 } // namespace
 
 bool CKartoviaView::OnFileCommand(int id)
@@ -278,6 +301,8 @@ CKartoviaView::ImportResult CKartoviaView::ImportOneFile(const std::string& path
         return MergeSeedFileWithProgress(path);
     if (extension == "zrm") {
         const unsigned long nPromptsBefore = MXPromptsShown();
+        if (!engine && FileExists(MXFindCompanion(path, "zra")))
+            engine = MakeEngineForRows(active, m_pDoc->GetDBEngines(), m_pDoc->GetUndoManager());
         if (active.MergeZrmFile(path, engine) == MX_RESULT_SUCCESS)
             return ImportResult::Imported;
         ReportReadFailure(path, nPromptsBefore);
@@ -361,8 +386,11 @@ CKartoviaView::ImportResult CKartoviaView::MergeSeedFileWithProgress(const std::
     // What the merge's steps had to say was kept on the worker; it is shown here.
     const std::vector<MXPromptRequest> held = progress.GetHeldPrompts();
     MXShowHeldPrompts(held);
-    if (nResult == MX_RESULT_SUCCESS)
+    if (nResult == MX_RESULT_SUCCESS) {
+        for (const std::string& note : progress.GetNotes())
+            MXFrameServices().AddCommandMessage(note, MX_COMMAND_INFO);
         return ImportResult::Imported;
+    }
     // A reader that has said why it refused the file is not repeated by a general line.
     if (const std::string reason = progress.GetFailure(); !reason.empty())
         MXMessageBox(reason, std::string(), MXPromptIcon::Error);
