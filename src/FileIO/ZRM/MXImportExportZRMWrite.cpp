@@ -161,13 +161,14 @@ bool FirstFieldIsId(const CZrmAttributeTable& table)
 // Adds the fields of the engine's table to the written table. With bIdFirst the map's
 // "ID" (the entity id) comes first unless the table's first field is one; a dBase
 // store's own table always gets it, its fields being all the operator's (its own "id"
-// is kept as SHP_ID, and a field kind it cannot read as text). The map's own tables keep
-// their fields as they are, with no field added: a map saved unedited is written back as
-// it was read. A field the store lays out keeps its decimals and at least its width, and
-// dates stay dates; others take the map's default widths. False (told) for a field whose
-// type is unknown.
+// is kept as SHP_ID, and a field kind it cannot read as text). With bAsRead the map's own
+// tables keep their fields as they are, with no field added: a map saved unedited is
+// written back as it was read (a map made of others, whose entities take new ids, gives
+// every table its "ID"). A field the store lays out keeps its decimals and at least its
+// width, and dates stay dates; others take the map's default widths. False (told) for a
+// field whose type is unknown.
 bool AddEngineFields(CMXDBEngine& engine, const std::string& engineTable, CZrmAttributeTable& table, bool bIdFirst,
-                     bool& bIdAdded)
+                     bool& bIdAdded, bool bAsRead = false)
 {
     bIdAdded = false;
     const std::unique_ptr<MXStringArray> fields = engine.GetFieldNames(engineTable);
@@ -176,7 +177,7 @@ bool AddEngineFields(CMXDBEngine& engine, const std::string& engineTable, CZrmAt
     // A row of a table of one number field without a value would be an empty line, which
     // no reader takes for a row: such a table keeps an "ID" before its field.
     const bool bKeepsFields =
-        mapTable && !(mapTable->GetFieldCount() == 1 && mapTable->GetField(0)->m_nType == ZRM_FIELD_NUMERIC);
+        bAsRead && mapTable && !(mapTable->GetFieldCount() == 1 && mapTable->GetField(0)->m_nType == ZRM_FIELD_NUMERIC);
     const bool bHasFields = fields && !fields->empty();
     if (bIdFirst && (bOwnTable || !bHasFields || (!bKeepsFields && !IsIdName(fields->front())))) {
         ZrmFieldDef id;
@@ -995,7 +996,8 @@ bool CMXImportExportZRM::BuildMap(CZrmSpatialFile& spatial, CZrmAttributeFile* a
         if (attributes && !entry.engineTable.empty()) {
             CMXDBEngine& engine = *entry.engine;
             entry.table = attributes->AddTable(entry.engineTable, attributes->GetTableCount() + 1);
-            if (!AddEngineFields(engine, entry.engineTable, *entry.table, !bKeyFromRow, entry.bIdAdded))
+            if (!AddEngineFields(engine, entry.engineTable, *entry.table, !bKeyFromRow, entry.bIdAdded,
+                                 layout == MapLayout::BySystemLayer))
                 return false;
         }
         entries.push_back(entry);
