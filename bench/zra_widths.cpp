@@ -28,7 +28,7 @@ public:
     {
         m_dir = std::filesystem::temp_directory_path() / ("kartovia_bench_zra_widths_" + std::to_string(getpid()));
         std::filesystem::create_directories(m_dir);
-        m_bOk = Write("narrow", 4, 3, 6, 2) && Write("wide", 400, 9, 24, 15);
+        m_bOk = Write("narrow", 4, 3, 6, 2) && Write("wide", 480, 9, 24, 15);
     }
     ~CAttributeFiles() { std::filesystem::remove_all(m_dir); }
     CAttributeFiles(const CAttributeFiles&) = delete;
@@ -40,7 +40,8 @@ public:
 
 private:
     // The table with its fields declared as given, and the same rows in both files: row i
-    // holds a name of 1 + i / 16 letters, the code i and an area of 1 + i / 600 decimals.
+    // holds a name of 1 + i / 16 letters, the code i and an area of 1 + i / 600 decimals
+    // (at most 469 letters, 4 digits and 13 decimals: the wide file declares room for all).
     bool Write(const char* name, int nNameWidth, int nCodeWidth, int nAreaWidth, int nAreaDecimals) const
     {
         // The map the attribute file belongs to; the store reads its tables beside it.
