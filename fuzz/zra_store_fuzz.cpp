@@ -1,6 +1,7 @@
 // The ZRA store opened as an attribute engine: the bytes as a text map's .zra (kind 1)
-// and as a binary map's .zrn record file (kind 4). Every table, field and record the
-// engine reports is then read through it.
+// and as a binary map's .zrn record file (kind 4). An empty .zrm lies beside them, as the
+// map a store belongs to: without it the text reader reads no block, and so no record.
+// Every table, field and record the engine reports is then read through it.
 #include "Database/MXDBEngine.h"
 #include "FuzzFile.h"
 #include "Platform/Prompt.h"
@@ -43,7 +44,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static CMXScriptedPrompts prompts;
     static const CFuzzFile zra("store.zra");
     static const CFuzzFile zrn("store.zrn");
+    static const CFuzzFile zrm("store.zrm");
+    static const bool bMapWritten = zrm.Write(nullptr, 0);
     prompts.Clear();
+    if (!bMapWritten)
+        return 0;
     if (!zra.Write(data, size) || !zrn.Write(data, size))
         return 0;
     const struct

@@ -171,6 +171,13 @@ public:
     // in memory widen theirs), is named in misfit and nothing is written. 1 or 0.
     int WriteEntityRow(const std::string& table, int nId, const MXStringArray& names, const MXStringArray& types,
                        const MXStringArray& values, MXValueMisfit& misfit);
+    // Kind 2, the file's own table: whether WriteEntityRow would take every row (values
+    // one per field of the file, in its order) whole. The first value that it would not is
+    // named in misfit, its row's index in nRow. Nothing is written.
+    bool DbaseRowsFit(const std::vector<MXStringArray>& rows, MXValueMisfit& misfit, std::size_t& nRow) const
+    {
+        return Dbase().RowsFit(rows, misfit, nRow);
+    }
     // Kind 2, the file's own table: the bytes of the record that holds the entity's row
     // (false when there is none), and those bytes put back as they were.
     bool ReadDbaseRecordBytes(int nId, std::string& bytes) const;

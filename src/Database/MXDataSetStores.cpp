@@ -306,9 +306,10 @@ public:
     {
         return MXOpenStoreToRead(path, driver);
     }
-    bool MergeStoreTables(CMXDBEngine& source, CMXDBEngine& target, std::string& message) override
+    bool MergeStoreTables(CMXDBEngine& source, CMXDBEngine& target, const std::vector<MXStoreRowCopy>& rows,
+                          std::string& message, std::vector<std::string>& notes) override
     {
-        return MXMergeStoreTables(source, target, message);
+        return MXMergeStoreTables(source, target, rows, message, notes);
     }
     bool CopyStoreRow(CMXDBEngine& source, const std::string& sourceTable, CMXDBEngine& target,
                       const std::string& targetTable, int nSourceId, int nNewId) override

@@ -606,6 +606,20 @@ int CMXDbaseStore::WriteRow(int nId, const Strings& values, MXValueMisfit& misfi
     return file.WriteFields(RecordOf(nId), 0, values, misfit) ? 1 : 0;
 }
 
+bool CMXDbaseStore::RowsFit(const std::vector<Strings>& rows, MXValueMisfit& misfit, std::size_t& nRow) const
+{
+    misfit = MXValueMisfit();
+    nRow = 0;
+    DbfFile file(m_strPath, false);
+    if (!file)
+        return false;
+    for (; nRow < rows.size(); ++nRow)
+        for (int i = 0; i < file.FieldCount() && static_cast<std::size_t>(i) < rows[nRow].size(); ++i)
+            if (!file.Fits(i, rows[nRow][static_cast<std::size_t>(i)], misfit))
+                return false;
+    return true;
+}
+
 bool CMXDbaseStore::ReadRecordBytes(int nId, std::string& bytes) const
 {
     bytes.clear();

@@ -57,6 +57,10 @@ public:
     // before anything is written, and one its field cannot hold whole is named in misfit
     // with nothing written (0). A number without a value stays without one.
     int WriteRow(int nId, const Strings& values, MXValueMisfit& misfit);
+    // Whether WriteRow would take every row (values one per field from field 0 on) whole,
+    // checked before any is written; the first value that would not is named in misfit,
+    // its row's index in nRow. False also when the file does not open (misfit empty).
+    bool RowsFit(const std::vector<Strings>& rows, MXValueMisfit& misfit, std::size_t& nRow) const;
     // The bytes of the record that holds the entity's row, its deletion flag first;
     // false when the file has no such record.
     bool ReadRecordBytes(int nId, std::string& bytes) const;

@@ -3,15 +3,25 @@
 // store, adding its tables and fields to the data set's store and copying rows under
 // the entities' new ids. Reached by the data set through its store link.
 #include <string>
+#include <vector>
 
 class CMXDBEngine;
+struct MXStoreRowCopy;
 
 // A new engine on the store as it is (no working copy); null when it does not open.
 CMXDBEngine* MXOpenStoreToRead(const std::string& path, const std::string& driver);
-// Adds the source's tables and fields that the target lacks, after checking every name
-// and type; false with the message and nothing added when one cannot be made.
-bool MXMergeStoreTables(CMXDBEngine& source, CMXDBEngine& target, std::string& message);
+// Readies the target for the source's tables and the rows to copy: every value of every
+// row is checked against the field it goes to before anything changes. The tables the
+// target lacks are made as the source lays them out (widths and decimals), the fields it
+// lacks added, and fields too narrow for a value widened, where the target keeps its
+// tables in memory; one line per change of a table the target had goes to `notes`. A
+// value the target cannot hold whole (the fields of a shapefile map's own .dbf are never
+// changed by a merge), a name or a type that cannot be used: false with the message
+// (table, field and value) and the target unchanged.
+bool MXMergeStoreTables(CMXDBEngine& source, CMXDBEngine& target, const std::vector<MXStoreRowCopy>& rows,
+                        std::string& message, std::vector<std::string>& notes);
 // The source row of the entity, field by field by name, as a new row of the target
-// table under the new id; false when the source has no such row or it cannot be added.
+// table under the new id, every value whole; false when the source has no such row or
+// it cannot be added.
 bool MXCopyStoreRow(CMXDBEngine& source, const std::string& sourceTable, CMXDBEngine& target,
                     const std::string& targetTable, int nSourceId, int nNewId);

@@ -213,6 +213,9 @@ void CMXReferenceDlg::LoadFile(const std::string& path)
         delete engine;
     }
     dataSet->CheckLayerPriority();
+    // What the reference holds is its file as it stands: loading it changes nothing that
+    // a save would have to keep.
+    dataSet->m_bModified = 0;
     m_pMapFileSet->m_mxUnionMBR.Union(dataSet->m_mxMBR);
     if (CMXVectorEngine* active = m_pMapFileSet->GetActive(); active && active != dataSet)
         dataSet->m_mxPriorityList.m_mxViewWindow = active->m_mxPriorityList.m_mxViewWindow;

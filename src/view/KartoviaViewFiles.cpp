@@ -181,6 +181,29 @@ bool FileExists(const std::string& path)
     return std::filesystem::exists(path, error);
 }
 
+// The engine that takes the rows of an imported ZRM map into a map that has none: its
+// tables are kept in memory until a save writes them with the map (a ZRM map's .zra), so
+// nothing is written before and a save the operator declines leaves no file. None for a
+// map whose store is a file of its own kind (a seed's database, a shapefile's .dbf).
+CMXDBEngine* MakeEngineForRows(CMXVectorEngine& active, CMXDBEngineArray& engines, CMXUndoManager& undo)
+{
+    const std::string extension = MXPathExtension(active.m_pszFilePath);
+    if (extension == "kvs" || extension == "shp")
+        return nullptr;
+    CMXDBEngine* engine = extension == "zrm" ? active.CreateDatabaseEngine() : nullptr;
+    if (!engine)
+        engine = new CMXDBEngine;
+    engine->m_nKind = MX_DBKIND_ZRA;
+    engine->m_strDriver = MX_DRIVER_ZRA;
+    engine->m_pVectorEngine = &active;
+    engine->m_nDataSetId = active.m_nDataSetId;
+    engine->m_pUndoManager = &undo;
+    engine->m_zraFile.Init();
+    engine->m_bOpen = 1;
+    engines.Add(engine);
+    return engine;
+}
+
 } // namespace
 
 bool CKartoviaView::OnFileCommand(int id)
@@ -331,8 +354,14 @@ CKartoviaView::ImportResult CKartoviaView::ImportOneFile(const std::string& path
         MXPrompt(kDgnWarning, MXPromptButtons::OkCancel, MXPromptAnswer::Cancel) == MXPromptAnswer::Cancel)
         return ImportResult::Stop;
     CMXDBEngineArray* engines = &m_pDoc->GetDBEngines();
-    return MergeWithProgress(path, [&active, &path, &extension, engine, engines](CMXMergeProgress& progress) {
-        return active.MergeByReader([&] { return ReadIntoDataSet(active, extension, path, engine, engines); },
+    CMXUndoManager* undo = &m_pDoc->GetUndoManager();
+    return MergeWithProgress(path, [&active, &path, &extension, engine, engines, undo](CMXMergeProgress& progress) {
+        // The rows of a ZRM map merged into a map without a store of its own go to one
+        // made for them, which a cancelled merge takes away again.
+        CMXDBEngine* target = engine;
+        if (!target && extension == "zrm" && FileExists(MXFindCompanion(path, "zra")))
+            target = MakeEngineForRows(active, *engines, *undo);
+        return active.MergeByReader([&] { return ReadIntoDataSet(active, extension, path, target, engines); },
                                     progress);
     });
 }
@@ -415,6 +444,8 @@ CKartoviaView::ImportResult CKartoviaView::MergeWithProgress(const std::string& 
             MXMessageBox(path + " 파일은 취소하기 전에 이미 모두 가져왔습니다. 가져온 내용은 지도에 남아 있으며, 파일 "
                                 "가져오기는 되돌릴 수 없습니다.",
                          std::string(), MXPromptIcon::Information);
+        for (const std::string& note : progress.GetNotes())
+            MXFrameServices().AddCommandMessage(note, MX_COMMAND_INFO);
         return ImportResult::Imported;
     }
     // A reader that has said why it refused the file is not repeated by a general line.

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <tuple>
 #include <vector>
 
@@ -230,6 +231,44 @@ TEST_F(ReferenceDlg, RemoveStopsAtTheActiveDataSetAndRefillsTheList)
     EXPECT_FALSE(Sent(UWM_MX_RESET_ENTITY_INFO));
     EXPECT_TRUE(Sent(UWM_MX_REFRESH_FILE_SET));
     EXPECT_EQ(m_set.GetActive()->m_bModified, 1);
+}
+
+TEST_F(ReferenceDlg, AReferenceLoadedAndRemovedUntouchedAsksNothingAndKeepsItsFile)
+{
+    // A ZRM map with its attribute file, and a seed file.
+    std::ofstream(Path("ref.zrm"), std::ios::binary)
+        << "<LAYER_START>\r\n$LAYER_ID\r\n1\r\n$END\r\n$LAYER_NAME\r\n\"ROAD\"\r\n$END\r\n<HEADER>\r\n"
+           "$GEOMETRIC_METADATA\r\nMASK(POINT)\r\nDIM(2)\r\n$END\r\n<END>\r\n<DATA>\r\n$RECORD 4\r\nPOINT\r\n"
+           "1.0 2.0\r\n<END>\r\n<LAYER_END>\r\n";
+    std::ofstream(Path("ref.zra"), std::ios::binary)
+        << "<LAYER_START>\r\n$LAYER_ID\r\n1\r\n$END\r\n$LAYER_NAME\r\n\"ROAD\"\r\n$END\r\n<HEADER>\r\n"
+           "$VERSION\r\n1\r\n$END\r\n$ASPATIAL_FIELD_DEF\r\nATTRIB(\"NAME\",STRING, 10, 0, TRUE)\r\n$END\r\n"
+           "<END>\r\n<DATA>\r\n$RECORD 4\r\n\"main\"\r\n<END>\r\n<LAYER_END>\r\n";
+    MakeMap("ref.kvs", 200, 200, 300, 300, true);
+    for (const char* name : {"ref.zrm", "ref.kvs"}) {
+        SCOPED_TRACE(name);
+        std::vector<std::string> before;
+        for (const char* file : {"ref.zrm", "ref.zra", "ref.kvs"})
+            before.push_back(ReadFile(Path(file)));
+        m_dialog.AddFiles({Path(name)});
+        ASSERT_EQ(m_set.GetCount(), 2);
+        CMXVectorEngine* reference = m_dialog.DataSetOfRow(1);
+        EXPECT_EQ(reference->GetEntityCount(), std::string(name) == "ref.zrm" ? 1 : 2);
+        EXPECT_EQ(reference->m_bModified, 0) << "loading changes nothing";
+
+        m_prompts.Clear();
+        Select({1});
+        Click(CMXReferenceDlg::IDC_REMOVE);
+        EXPECT_TRUE(m_prompts.ShownTexts().empty()) << m_prompts.ShownTexts().front();
+        EXPECT_EQ(m_set.GetCount(), 1);
+        std::vector<std::string> after;
+        for (const char* file : {"ref.zrm", "ref.zra", "ref.kvs"})
+            after.push_back(ReadFile(Path(file)));
+        EXPECT_EQ(after, before);
+        // Removing a reference still marks the active map, whose reference list it changes.
+        EXPECT_EQ(m_set.GetActive()->m_bModified, 1);
+        m_set.GetActive()->m_bModified = 0;
+    }
 }
 
 TEST_F(ReferenceDlg, RemovingAChangedReferenceAsksToSaveIt)

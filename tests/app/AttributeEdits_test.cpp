@@ -394,13 +394,12 @@ TEST_F(AttributeEdits, ZrmMapEditsWidenTheirFieldsOrAreRefusedAndSaveKeepsThemWh
     EXPECT_TRUE(m_prompts.ShownTexts().empty());
     std::string zra = CMXEncoding::FromCp949(ReadFile(Path("sheet.zra")));
     zra.erase(std::remove(zra.begin(), zra.end(), '\r'), zra.end());
-    // The writer puts the entity id first, in its own "ID" field.
-    EXPECT_NE(zra.find("ATTRIB(\"ID\",NUMERIC"), std::string::npos);
+    // The map's table is written with its own fields: no "ID" is put before them, each
+    // row keyed by its entity's id.
+    EXPECT_EQ(zra.find("ATTRIB(\"ID\",NUMERIC"), std::string::npos);
     for (const auto& [nId, values] : expected) {
-        std::vector<std::string> saved = ZraValues(zra, nId);
+        const std::vector<std::string> saved = ZraValues(zra, nId);
         ASSERT_FALSE(saved.empty());
-        EXPECT_EQ(saved.front(), std::to_string(nId));
-        saved.erase(saved.begin());
         ExpectSameValues(saved, values, "saved record " + std::to_string(nId));
     }
     EXPECT_GE(ZraFieldWidth(zra, "NAME"), 12) << "the field holds its widest value";

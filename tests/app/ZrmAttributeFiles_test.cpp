@@ -1,9 +1,10 @@
 // A ZRM map's attribute file as the program reads and writes it: an unedited Save gives
 // back every value and every field width byte for byte (fifteen decimals, a number of
-// eight integer digits, a negative number below the last decimal's half, long texts), an
-// edited Save changes only the value edited, and a damaged attribute file is read in
-// part: the open names it and what could not be read, and nothing is written over the
-// map without the operator's word.
+// eight integer digits, a negative number below the last decimal's half, long texts; a
+// file another system wrote: no ID field first, an ID field of the operator's, values
+// wider than their fields), an edited Save changes only the value edited, and a damaged
+// attribute file is read in part: the open names it and what could not be read, and
+// nothing is written over the map without the operator's word.
 #include "CommandWindowLines.h"
 #include "Database/MXDBEngine.h"
 #include "Platform/Encoding.h"
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <fstream>
 #include <map>
+#include <sys/stat.h>
 
 namespace {
 
@@ -192,10 +194,11 @@ TEST_F(ZrmAttributeFiles, AnUneditedSaveGivesBackEveryValueAndWidthAndAnEditChan
     }
 }
 
-TEST_F(ZrmAttributeFiles, ANumberWiderThanItsFieldWidensTheFieldAndKeepsItsDigits)
+TEST_F(ZrmAttributeFiles, ANumberWiderThanItsFieldIsReadWholeAndSavedAsTheFileDeclaresIt)
 {
-    // The file holds 123456.789 in a field of width 7 and 2 decimals: the field is
-    // widened to hold the integer part whole, never cut to its last digits.
+    // The file holds 123456.789 in a field of width 7 and 2 decimals: the value is read
+    // whole, every digit of it (the field makes room for it and says so), and a save
+    // writes the field as the file declares it, with the value whole.
     std::string attributes = AttributeFile();
     const std::string narrow = "ATTRIB(\"PRICE\",NUMERIC, 10, 2, TRUE)";
     attributes.replace(attributes.find(narrow), narrow.size(), "ATTRIB(\"PRICE\",NUMERIC, 7, 2, TRUE)");
@@ -206,17 +209,116 @@ TEST_F(ZrmAttributeFiles, ANumberWiderThanItsFieldWidensTheFieldAndKeepsItsDigit
     CMXDBEngine* engine = Engine();
     ASSERT_NE(engine, nullptr);
     std::int16_t found = 0;
-    EXPECT_EQ(engine->GetValueByName(found, "PARCEL", 2, "PRICE"), "123456.78");
-    EXPECT_EQ(engine->GetValueByName(found, "PARCEL", 1, "PRICE"), "  1234.50");
-    EXPECT_EQ(engine->GetFieldWidth("PARCEL", "PRICE"), 8);
-    EXPECT_TRUE(PrintedCommandLines(*m_pFrame).contains(QStringLiteral("넓혔습니다")));
+    EXPECT_EQ(engine->GetValueByName(found, "PARCEL", 2, "PRICE"), "123456.789");
+    EXPECT_EQ(engine->GetValueByName(found, "PARCEL", 1, "PRICE"), "  1234.500");
+    EXPECT_TRUE(PrintedCommandLines(*m_pFrame).contains(QStringLiteral("필드를 넓혀 값을 자르지 않고 읽었습니다")));
 
     Active()->m_bModified = 1;
     Choose(MX_ID_FILE_SAVE);
     const std::string saved = ReadFile(Path("wide/parcel.zra"));
-    EXPECT_NE(saved.find("ATTRIB(\"PRICE\",NUMERIC, 8, 2, TRUE)"), std::string::npos);
-    EXPECT_NE(saved.find("123456.78"), std::string::npos);
-    EXPECT_NE(saved.find("   1234.50"), std::string::npos);
+    EXPECT_NE(saved.find("ATTRIB(\"PRICE\",NUMERIC, 7, 2, TRUE)"), std::string::npos);
+    EXPECT_NE(saved.find(", 123456.789, "), std::string::npos);
+    EXPECT_NE(saved.find(",  1234.50, "), std::string::npos);
+}
+
+namespace {
+
+// A .zra of one table PARCEL with the field definitions and one value line for each of
+// the records 1, 2 and 3, in CP949, laid out as the format lays it out.
+std::string HandWrittenAttributes(const std::vector<std::string>& fields, const std::vector<std::string>& rows)
+{
+    std::vector<std::string> lines = {"<LAYER_START>", "$LAYER_ID",  "1",    "$END",
+                                      "$LAYER_NAME",   "\"PARCEL\"", "$END", "<HEADER>",
+                                      "$VERSION",      "1",          "$END", "$ASPATIAL_FIELD_DEF"};
+    lines.insert(lines.end(), fields.begin(), fields.end());
+    lines.insert(lines.end(), {"$END", "<END>", "<DATA>"});
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        lines.push_back("$RECORD " + std::to_string(i + 1));
+        lines.push_back(rows[i]);
+    }
+    lines.insert(lines.end(), {"<END>", "<LAYER_END>"});
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\r\n";
+    return CMXEncoding::ToCp949(text);
+}
+
+ino_t InodeOf(const std::string& path)
+{
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
+} // namespace
+
+TEST_F(ZrmAttributeFiles, AnAttributeFileWrittenByAnotherSystemComesBackByteForByteFromAnUneditedSave)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<std::string> fields;
+        std::vector<std::string> rows;
+        // A value as the open reads it: field, record, value without its blanks.
+        const char* field;
+        int nRecord;
+        const char* value;
+    } cases[] = {
+        {"no ID field first",
+         {"ATTRIB(\"NAME\",STRING, 20, 0, TRUE)", "ATTRIB(\"AREA\",NUMERIC, 9, 2, TRUE)"},
+         {"\"세종로\",    1234.50", "\"Main street\",   12345.00", "\"\",      -0.25"},
+         "NAME",
+         2,
+         "Main street"},
+        {"an ID field of the operator's in the middle",
+         {"ATTRIB(\"NAME\",STRING, 10, 0, TRUE)", "ATTRIB(\"ID\",NUMERIC, 9, 0, TRUE)",
+          "ATTRIB(\"CODE\",NUMERIC, 4, 0, TRUE)"},
+         {"\"a\", 555, 7", "\"b\", 556, 8", "\"c\", 557, 9"},
+         "ID",
+         1,
+         "555"},
+        {"a number with more decimals than its field declares",
+         {"ATTRIB(\"ID\",NUMERIC, 9, 0, TRUE)", "ATTRIB(\"PRICE\",NUMERIC, 7, 2, TRUE)"},
+         {"1,     1.239", "2,     2.50", "3,   -12.00"},
+         "PRICE",
+         1,
+         "1.239"},
+        {"values wider than their fields",
+         {"ATTRIB(\"ID\",NUMERIC, 9, 0, TRUE)", "ATTRIB(\"NAME\",STRING, 4, 0, TRUE)",
+          "ATTRIB(\"AREA\",NUMERIC, 6, 2, TRUE)"},
+         {"1, \"abcdefghij\", -12345.25", "2, \"ab\",    1.50", "3, \"abcd\",   10.00"},
+         "AREA",
+         1,
+         "-12345.25"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = "hand_" + std::to_string(&c - cases);
+        const std::string attributes = HandWrittenAttributes(c.fields, c.rows);
+        WriteMap(folder, &attributes);
+        const std::string zra = Path(folder + "/parcel.zra");
+        m_prompts.Clear();
+        ASSERT_NE(Open(folder + "/parcel.zrm"), nullptr);
+        EXPECT_TRUE(m_prompts.ShownTexts().empty()) << m_prompts.ShownTexts().front();
+        CMXDBEngine* engine = Engine();
+        ASSERT_NE(engine, nullptr);
+        std::int16_t found = 0;
+        QString read = QString::fromStdString(engine->GetValueByName(found, "PARCEL", c.nRecord, c.field));
+        EXPECT_EQ(read.trimmed().toStdString(), c.value);
+
+        // Saved unedited, the file is written again (a new file takes its name), as it was.
+        const ino_t before = InodeOf(zra);
+        Choose(MX_ID_FILE_SAVE);
+        EXPECT_NE(InodeOf(zra), before) << "the save wrote the attribute file";
+        EXPECT_EQ(ReadFile(zra), attributes);
+
+        // Opened again, the map reads the same values.
+        Choose(MX_ID_FILE_CLOSE);
+        ASSERT_NE(Open(folder + "/parcel.zrm"), nullptr);
+        ASSERT_NE(Engine(), nullptr);
+        read = QString::fromStdString(Engine()->GetValueByName(found, "PARCEL", c.nRecord, c.field));
+        EXPECT_EQ(read.trimmed().toStdString(), c.value);
+        Choose(MX_ID_FILE_CLOSE);
+    }
 }
 
 TEST_F(ZrmAttributeFiles, ADamagedAttributeFileIsReadInPartAndNeverWrittenOverWithoutAsking)

@@ -94,10 +94,17 @@ int CMXVectorEngine::ImportShapefile(const std::string& path, CMXDBEngineArray* 
         engine = engines->FindByDataSetId(m_nDataSetId);
         if (!engine && (engine = CreateDatabaseEngine()) != nullptr) {
             if (!ConnectDatabase(engine, false)) {
-                if (CreateEmptyDatabase(engine) == MX_RESULT_SUCCESS)
+                // A ZRM map's attribute file is written with the map: until it is saved
+                // the tables are kept in memory, and no file is made that a save the
+                // operator declines would leave behind.
+                if (engine->m_nKind == MX_DBKIND_ZRA) {
+                    engine->m_zraFile.Init();
+                    engine->m_bOpen = 1;
+                } else if (CreateEmptyDatabase(engine) == MX_RESULT_SUCCESS) {
                     ConnectDatabase(engine, false);
-                else
+                } else {
                     MXMessageBox("Database 파일을 생성할 수 없습니다.", std::string(), MXPromptIcon::Error);
+                }
             }
             engines->Add(engine);
         } else if (!engine) {

@@ -392,8 +392,42 @@ bool CMXImportExportZRM::WriteAttributeRow(const CZrmAttributeTable* table, cons
     return file->WriteRawLine(line, ATTRIBUTE);
 }
 
+namespace {
+
+// A number of a field widened to hold its file's values, as that file declares the field:
+// the integer part right-aligned in the declared integer places (more when it needs
+// them), then the declared decimals and every further one the value has. The value is
+// given as the field lays it out, its integer part right-aligned, its decimals after a
+// point.
+std::string AsDeclaredNumber(std::string_view value, const ZrmFieldDef& field)
+{
+    const std::size_t first = value.find_first_not_of(' ');
+    if (first == std::string_view::npos)
+        return std::string();
+    value.remove_prefix(first);
+    const std::size_t point = value.find('.');
+    const std::string_view integer = value.substr(0, point);
+    std::string_view fraction = point == std::string_view::npos ? std::string_view() : value.substr(point + 1);
+    const auto declaredDecimals = static_cast<std::size_t>(std::max<std::int16_t>(field.DeclaredDecimals(), 0));
+    while (fraction.size() > declaredDecimals && fraction.back() == '0')
+        fraction.remove_suffix(1);
+    const auto places = static_cast<std::size_t>(std::max(field.DeclaredWidth() - field.DeclaredDecimals(), 0));
+    std::string text(places > integer.size() ? places - integer.size() : 0, ' ');
+    text.append(integer);
+    if (!fraction.empty())
+        text.append(".").append(fraction);
+    return text;
+}
+
+} // namespace
+
 void ZrmAppendValueText(std::string& line, std::string_view cp949, const ZrmFieldDef& field)
 {
+    std::string declared;
+    if (field.m_nType == ZRM_FIELD_NUMERIC && field.m_nDecimals > 0 && field.m_nDeclaredWidth >= 0) {
+        declared = AsDeclaredNumber(cp949, field);
+        cp949 = declared;
+    }
     std::string_view value = cp949;
     value.remove_suffix(value.size() - (value.find_last_not_of(' ') + 1));
     const bool quoted = field.m_nType != ZRM_FIELD_NUMERIC;

@@ -165,19 +165,50 @@ void ReportMissingField(const std::string& table, const std::string& field)
     MXMessageBox(table + " 테이블 또는 " + field + " 필드가 존재하지 않습니다.");
 }
 
+// The index of the table's field of that name (compared as the table stores names), or -1.
+std::int32_t FieldIndex(const CZrmAttributeTable& table, const std::string& name)
+{
+    const std::string wanted = ZrmElementName(name);
+    for (std::int32_t i = 0; i < table.GetFieldCount(); ++i)
+        if (table.GetField(i)->m_strName == wanted)
+            return i;
+    return -1;
+}
+
+// Whether the engine keeps the table as the map's own (its .zra or .zrn).
+bool IsMapTable(const CMXDBEngine& engine)
+{
+    return engine.m_nKind == MX_DBKIND_ZRA || engine.m_nKind == MX_DBKIND_ZRN;
+}
+
+// Whether the first field of a written table holds the entity id: its "ID".
+bool FirstFieldIsId(const CZrmAttributeTable& table)
+{
+    return table.GetFieldCount() > 0 && IsIdName(table.GetField(0)->m_strName);
+}
+
 // Adds the fields of the engine's table to the written table. With bIdFirst the map's
 // "ID" (the entity id) comes first unless the table's first field is one; a dBase
 // store's own table always gets it, its fields being all the operator's (its own "id"
-// is kept as SHP_ID, and a field kind it cannot read as text). A field the store lays
-// out keeps its decimals and at least its width, and dates stay dates; others take the
-// map's default widths. False (told) for a field whose type is unknown.
+// is kept as SHP_ID, and a field kind it cannot read as text). With bAsRead the map's own
+// tables keep their fields as they are, with no field added: a map saved unedited is
+// written back as it was read (a map made of others, whose entities take new ids, gives
+// every table its "ID"). A field the store lays out keeps its decimals and at least its
+// width, and dates stay dates; others take the map's default widths. False (told) for a
+// field whose type is unknown.
 bool AddEngineFields(CMXDBEngine& engine, const std::string& engineTable, CZrmAttributeTable& table, bool bIdFirst,
-                     bool& bIdAdded)
+                     bool& bIdAdded, bool bAsRead = false)
 {
     bIdAdded = false;
     const std::unique_ptr<MXStringArray> fields = engine.GetFieldNames(engineTable);
     const bool bOwnTable = engine.m_nKind == MX_DBKIND_DBASE && !MXDbaseHasSideTable(engine, engineTable);
-    if (bIdFirst && (bOwnTable || !fields || fields->empty() || !IsIdName(fields->front()))) {
+    const CZrmAttributeTable* mapTable = IsMapTable(engine) ? engine.m_zraFile.FindTable(engineTable) : nullptr;
+    // A row of a table of one number field without a value would be an empty line, which
+    // no reader takes for a row: such a table keeps an "ID" before its field.
+    const bool bKeepsFields =
+        bAsRead && mapTable && !(mapTable->GetFieldCount() == 1 && mapTable->GetField(0)->m_nType == ZRM_FIELD_NUMERIC);
+    const bool bHasFields = fields && !fields->empty();
+    if (bIdFirst && (bOwnTable || !bHasFields || (!bKeepsFields && !IsIdName(fields->front())))) {
         ZrmFieldDef id;
         id.Set("ID", ZRM_FIELD_NUMERIC, 9, 0, 1);
         table.AddField(id);
@@ -219,6 +250,14 @@ bool AddEngineFields(CMXDBEngine& engine, const std::string& engineTable, CZrmAt
                 field.Set(written, ZRM_FIELD_NUMERIC, width(bMapTable ? decimals : decimals + 1), decimals, 1);
             else
                 field.Set(written, ZRM_FIELD_STRING, width(1), 0, 1);
+            // A field widened to hold its file's values is written as that file declares it.
+            const std::int32_t index = mapTable ? FieldIndex(*mapTable, name) : -1;
+            if (const ZrmFieldDef* own = index >= 0 ? mapTable->GetField(index) : nullptr;
+                own && own->m_nType == field.m_nType && own->m_nWidth == field.m_nWidth &&
+                own->m_nDecimals == field.m_nDecimals) {
+                field.m_nDeclaredWidth = own->m_nDeclaredWidth;
+                field.m_nDeclaredDecimals = own->m_nDeclaredDecimals;
+            }
         }
         if (table.AddField(field) < 0)
             MXMessageBox("Field를 추가하지 못하였습니다.");
@@ -350,6 +389,17 @@ bool AllDigits(std::string_view text)
     return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+// Appends a stored number (its integer part with the blanks that align it, and its
+// decimals) as the field prints it: as its file declares the field, when that differs.
+void AppendNumber(std::string& line, std::string_view integer, std::string_view fraction, const ZrmFieldDef& field)
+{
+    if (field.m_nDeclaredWidth >= 0) {
+        ZrmAppendValueText(line, std::string(integer) + "." + std::string(fraction), field);
+        return;
+    }
+    line.append(integer).append(".").append(fraction);
+}
+
 // Appends a number stored with more decimals than "%.7f" prints, in a field of the same
 // layout, as it is stored: its way through a double would round away its last digits.
 // False, with nothing appended, for stored bytes that are not a number with implied
@@ -364,7 +414,7 @@ bool AppendExactNumber(std::string& line, std::string_view stored, const ZrmFiel
         digits.remove_prefix(1);
     if (!AllDigits(digits) || !AllDigits(fraction))
         return false;
-    line.append(integer).append(".").append(fraction);
+    AppendNumber(line, integer, fraction, field);
     return true;
 }
 
@@ -418,7 +468,7 @@ bool AppendCopiedValue(std::string& line, const ZrmFieldDef& target, const ZrmFi
     const std::size_t digits = number.size() - (number.front() == '-' ? 1 : 0);
     if (digits > 8 || !(number == "-0" || IsPlainInt32(number)))
         return false;
-    line.append(integer).append(".").append(fraction);
+    AppendNumber(line, integer, fraction, target);
     return true;
 }
 
@@ -923,12 +973,13 @@ void CMXImportExportZRM::AddAttributeRecord(CZrmAttributeTable& table, CMXDBEngi
     const MXStringArray* values = row.values.get();
     if (bWiden)
         WidenToHold(table, entity.m_nId, values, !bKeyFromRow && bIdAdded ? 1 : 0,
-                    !bKeyFromRow || FirstTakesEntityId(table, row));
+                    bKeyFromRow ? FirstTakesEntityId(table, row) : FirstFieldIsId(table));
     if (!bKeyFromRow) {
         ZrmAttributeRecord* record = table.AddRecord(entity.m_nId);
-        // The first field holds the entity id; the engine's own id is replaced.
+        // The first field, the table's ID, holds the entity id; the engine's own id is
+        // replaced.
         if (record)
-            FillRecord(*record, table, entity.m_nId, values, bIdAdded ? 1 : 0, true);
+            FillRecord(*record, table, entity.m_nId, values, bIdAdded ? 1 : 0, FirstFieldIsId(table));
         return;
     }
     // The row keeps its own id as the key. An entity without a row of its own (or with a
@@ -974,7 +1025,8 @@ bool CMXImportExportZRM::BuildMap(CZrmSpatialFile& spatial, CZrmAttributeFile* a
         if (attributes && !entry.engineTable.empty()) {
             CMXDBEngine& engine = *entry.engine;
             entry.table = attributes->AddTable(entry.engineTable, attributes->GetTableCount() + 1);
-            if (!AddEngineFields(engine, entry.engineTable, *entry.table, !bKeyFromRow, entry.bIdAdded))
+            if (!AddEngineFields(engine, entry.engineTable, *entry.table, !bKeyFromRow, entry.bIdAdded,
+                                 layout == MapLayout::BySystemLayer))
                 return false;
         }
         entries.push_back(entry);
@@ -1159,9 +1211,9 @@ void CMXImportExportZRM::WidenToHoldRows(TableSource& source, bool bKeyFromRow)
     CZrmAttributeTable& table = *source.table;
     const std::size_t shift = !bKeyFromRow && source.bIdAdded ? 1 : 0;
     // The map's own tables hold every value within their fields, which are written as
-    // they are: only the entity ids that take their first field are measured.
+    // they are: only the entity ids that take their first field (their ID) are measured.
     if (source.engine->m_nKind == MX_DBKIND_ZRA || source.engine->m_nKind == MX_DBKIND_ZRN) {
-        if (!bKeyFromRow)
+        if (!bKeyFromRow && FirstFieldIsId(table))
             for (const CMXEntity* entity : source.entities)
                 WidenToHold(table, entity->m_nId, nullptr, shift, true);
         return;
@@ -1170,7 +1222,8 @@ void CMXImportExportZRM::WidenToHoldRows(TableSource& source, bool bKeyFromRow)
     for (const CMXEntity* entity : source.entities) {
         const EntityRow row = RowOfEntity(*source.engine, source.engineTable, entity->m_nId,
                                           static_cast<std::int16_t>(table.GetFieldCount()));
-        WidenToHold(table, entity->m_nId, row.values.get(), shift, !bKeyFromRow || FirstTakesEntityId(table, row));
+        WidenToHold(table, entity->m_nId, row.values.get(), shift,
+                    bKeyFromRow ? FirstTakesEntityId(table, row) : FirstFieldIsId(table));
     }
 }
 
@@ -1203,7 +1256,7 @@ bool CMXImportExportZRM::PrintDeferredTable(CZrmTextFile& file, TableSource& sou
             const std::int32_t key =
                 bKeyFromRow && !bBorrowed ? printer.KeyFromRow(entity.m_nId, layout, stored) : entity.m_nId;
             ok = printer.Print(file, key, entity.m_nId, layout, stored, shift,
-                               !bKeyFromRow || ((!stored || bBorrowed) && GivesEntityIdToEmptyRow(table, nullptr)));
+                               FirstFieldIsId(table) && (!bKeyFromRow || !stored || bBorrowed));
             continue;
         }
         // The entity's own record is the one just added, after the printer's blank one.

@@ -110,6 +110,17 @@ public:
         const std::lock_guard<std::mutex> lock(m_lock);
         return m_heldPrompts;
     }
+    // What the merge changed in the tables the data set had, one line each.
+    void SetNotes(std::vector<std::string> notes)
+    {
+        const std::lock_guard<std::mutex> lock(m_lock);
+        m_notes = std::move(notes);
+    }
+    std::vector<std::string> GetNotes() const
+    {
+        const std::lock_guard<std::mutex> lock(m_lock);
+        return m_notes;
+    }
     void Cancel() { m_bCancel = true; }
     bool IsCancelled() const { return m_bCancel; }
 
@@ -127,6 +138,7 @@ private:
     std::string m_strStatus;
     std::string m_strFailure;
     std::vector<MXPromptRequest> m_heldPrompts;
+    std::vector<std::string> m_notes;
     std::atomic<int> m_nPercent{0};
     std::atomic<std::uint64_t> m_nBytesRead{0};
     std::atomic<std::uint64_t> m_nFileBytes{0};

@@ -31,7 +31,11 @@ public:
     void MoveStore(CMXVectorEngine&, CMXDBEngineArray&) override {}
     void FollowMovedMap(CMXVectorEngine&, CMXDBEngineArray&) override {}
     CMXDBEngine* OpenStoreToRead(const std::string&, const std::string&) override { return nullptr; }
-    bool MergeStoreTables(CMXDBEngine&, CMXDBEngine&, std::string&) override { return true; }
+    bool MergeStoreTables(CMXDBEngine&, CMXDBEngine&, const std::vector<MXStoreRowCopy>&, std::string&,
+                          std::vector<std::string>&) override
+    {
+        return true;
+    }
     bool CopyStoreRow(CMXDBEngine&, const std::string&, CMXDBEngine&, const std::string&, int, int) override
     {
         return false;

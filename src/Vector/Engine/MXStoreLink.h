@@ -4,10 +4,20 @@
 // sees only this interface; the database side installs its implementation at start
 // (MXInstallDataCore). Until one is installed, maps open without their attributes.
 #include <string>
+#include <vector>
 
 class CMXDBEngine;
 class CMXDBEngineArray;
 class CMXVectorEngine;
+
+// A row a merge copies: the row of the source entity in the table of its layer group,
+// and the table of the target that takes it.
+struct MXStoreRowCopy
+{
+    std::string sourceTable;
+    std::string targetTable;
+    int nSourceId = 0;
+};
 
 class IMXStoreLink
 {
@@ -58,10 +68,13 @@ public:
     // A new engine opened on the store as it is (no working copy), to read from; null
     // when it does not open.
     virtual CMXDBEngine* OpenStoreToRead(const std::string& path, const std::string& driver) = 0;
-    // Adds to the target every table and field of the source that it lacks. Every name
-    // and type is checked before anything is added: false, with the message to show and
-    // the target unchanged, when one cannot be made.
-    virtual bool MergeStoreTables(CMXDBEngine& source, CMXDBEngine& target, std::string& message) = 0;
+    // Adds to the target every table and field of the source that it lacks, and makes
+    // room for every value of the rows to copy. Every name, type and value is checked
+    // before anything changes: false, with the message to show and the target unchanged,
+    // when one cannot be kept whole. `notes` gets a line for each change made to a table
+    // the target had.
+    virtual bool MergeStoreTables(CMXDBEngine& source, CMXDBEngine& target, const std::vector<MXStoreRowCopy>& rows,
+                                  std::string& message, std::vector<std::string>& notes) = 0;
     // Copies the source row of the entity (table of the source group) into the target
     // table under the new id, field by field by name; false when there is no such row.
     virtual bool CopyStoreRow(CMXDBEngine& source, const std::string& sourceTable, CMXDBEngine& target,

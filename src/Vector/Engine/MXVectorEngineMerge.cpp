@@ -1,5 +1,6 @@
 // Merging another map file (a seed file or a ZRM text map) into a data set, with the
 // attribute rows of its entities, and the two layer helpers that go with it.
+#include "Platform/FrameServices.h"
 #include "Platform/HeldPrompts.h"
 #include "Platform/MXCancel.h"
 #include "Platform/MXPathUtil.h"
@@ -336,6 +337,42 @@ std::int64_t EntityCount(const CMXUserLayer& group)
     return nCount;
 }
 
+// The rows a merge of the source copies: every entity's of each source group, from the
+// table of the group's name into the table of the target group that takes its entities
+// (the group of that name, or the one the merge makes).
+std::vector<MXStoreRowCopy> RowsToCopy(const CMXVectorEngine& target, const CMXVectorEngine& source)
+{
+    std::vector<MXStoreRowCopy> rows;
+    for (const CMXUserLayer* group : source.m_mxUserLayerList) {
+        if (!group)
+            continue;
+        const CMXUserLayer* targetGroup = target.FindUserLayerByName(group->m_pszName.c_str());
+        const std::string& targetTable = targetGroup ? targetGroup->m_pszName : group->m_pszName;
+        for (const CMXSystemLayer* layer : group->m_mxSystemLayerList)
+            if (layer)
+                for (const CMXEntity* entity : layer->m_mxEntityList)
+                    if (entity)
+                        rows.push_back({group->m_pszName, targetTable, static_cast<int>(entity->m_nId)});
+    }
+    return rows;
+}
+
+std::vector<MXStoreRowCopy> RowsToCopy(const std::vector<RowToCopy>& copied)
+{
+    std::vector<MXStoreRowCopy> rows;
+    rows.reserve(copied.size());
+    for (const RowToCopy& row : copied)
+        rows.push_back({row.table, row.targetTable, row.nSourceId});
+    return rows;
+}
+
+// What the merge changed in the tables the data set had, in the command window.
+void TellStoreNotes(const std::vector<std::string>& notes)
+{
+    for (const std::string& note : notes)
+        MXFrameServices().AddCommandMessage(note, MX_COMMAND_INFO);
+}
+
 void CopyRows(const std::vector<RowToCopy>& rows, CMXDBEngine* sourceEngine, CMXDBEngine* targetEngine)
 {
     if (!sourceEngine || !targetEngine)
@@ -361,9 +398,10 @@ void EmptyExtents(CMXVectorEngine& target)
 // anything of the file is copied.
 int MergeFrom(CMXVectorEngine& target, CMXVectorEngine& source, CMXDBEngine* sourceEngine, CMXDBEngine* targetEngine)
 {
+    std::vector<std::string> notes;
     if (sourceEngine && targetEngine) {
         std::string message;
-        if (!MXStoreLink().MergeStoreTables(*sourceEngine, *targetEngine, message)) {
+        if (!MXStoreLink().MergeStoreTables(*sourceEngine, *targetEngine, RowsToCopy(target, source), message, notes)) {
             MXMessageBox(message, std::string(), MXPromptIcon::Error);
             return MX_RESULT_FAILURE;
         }
@@ -384,6 +422,7 @@ int MergeFrom(CMXVectorEngine& target, CMXVectorEngine& source, CMXDBEngine* sou
         if (group)
             MergeGroupEntities(target, *group, maps, rows);
     CopyRows(rows, sourceEngine, targetEngine);
+    TellStoreNotes(notes);
     target.SetModified();
     return MX_RESULT_SUCCESS;
 }
@@ -537,6 +576,7 @@ int CMXVectorEngine::MergeSeedFile(const std::string& path, CMXDBEngine* engine)
     MXShowHeldPrompts(progress.GetHeldPrompts());
     if (const std::string failure = progress.GetFailure(); !failure.empty())
         MXMessageBox(failure, std::string(), MXPromptIcon::Error);
+    TellStoreNotes(progress.GetNotes());
     return nResult;
 }
 
@@ -671,12 +711,14 @@ int CMXVectorEngine::MergeSeedFileWithProgress(const std::string& path, CMXMerge
     // The store changes last, once nothing can stop the merge any more.
     if (sourceEngine.Get()) {
         std::string message;
-        if (!MXStoreLink().MergeStoreTables(*sourceEngine.Get(), *engine, message)) {
+        std::vector<std::string> notes;
+        if (!MXStoreLink().MergeStoreTables(*sourceEngine.Get(), *engine, RowsToCopy(rows), message, notes)) {
             rollback.RollBack();
             progress.SetFailure(message);
             return MX_RESULT_FAILURE;
         }
         CopyRows(rows, sourceEngine.Get(), engine);
+        progress.SetNotes(std::move(notes));
     }
     log.Write();
     SetModified();

@@ -154,6 +154,9 @@ TEST_F(ZrmTextFileTest, OverlongTokensLinesAndValuesAreCutAndReported)
     ASSERT_EQ(count, 2u);
     EXPECT_EQ(file.GetValue(0), std::string(ZRM_VALUE_MAX, 'w'));
     EXPECT_EQ(file.GetValue(1), "2");
+    // A value too long to keep is not cut without a word: the reader of the row is told,
+    // and leaves the row out.
+    EXPECT_TRUE(file.ValueLineWasCut());
 
     const std::vector<std::string> errors = recorder.Errors();
     const std::string zrm = Base() + ".zrm 2번째 줄: ";
@@ -166,7 +169,6 @@ TEST_F(ZrmTextFileTest, OverlongTokensLinesAndValuesAreCutAndReported)
         zrm + "127바이트보다 긴 값을 잘랐습니다",
         zra + "1번째 줄: 4095바이트보다 긴 줄을 잘랐습니다",
         zra + "1번째 줄: 255바이트보다 긴 머리글 항목을 잘랐습니다",
-        zra + "2번째 줄: " + std::to_string(ZRM_VALUE_MAX) + "바이트보다 긴 속성값을 잘랐습니다",
     };
     EXPECT_EQ(errors, expected);
 }

@@ -647,7 +647,8 @@ TEST_F(ZrmTextReaderTest, AttributeRowsFillFieldsInOrder)
          true,
          {{"Park", "   12.50", "n"}, {"Lake", "   -3.00", ""}}},
         // A value wider than its field widens the field and is kept whole, a number with
-        // every digit of its integer part; each widening is reported with its line and field.
+        // every digit; each widened field is reported once, with the line of its first
+        // value that needed more, and keeps the width its file declares.
         {"too long",
          Lines({"$RECORD 7", "\"Riverside\", 123456.7, \"long note\"", "<END>"}),
          true,
@@ -680,9 +681,12 @@ TEST_F(ZrmTextReaderTest, AttributeRowsFillFieldsInOrder)
             EXPECT_EQ(table.GetField(0)->m_nWidth, 9);
             EXPECT_EQ(table.GetField(1)->m_nWidth, 8);
             EXPECT_EQ(table.GetField(2)->m_nWidth, 9);
+            EXPECT_EQ(table.GetField(1)->DeclaredWidth(), 7);
+            EXPECT_EQ(table.GetField(1)->DeclaredDecimals(), 2);
             ASSERT_EQ(recorder.Errors().size(), 3u);
-            EXPECT_EQ(recorder.Errors()[1], Base() + ".zra 10번째 줄: 값 \"123456.7\"이(가) 필드 "
-                                                     "AREA의 너비 7보다 넓어 필드를 8(으)로 넓혔습니다");
+            EXPECT_EQ(recorder.Errors()[1], Base() + ".zra 10번째 줄: 필드 AREA의 값 \"123456.7\"이(가) 파일에 적힌 "
+                                                     "너비(7, 소수 2자리)보다 넓어, 필드를 넓혀 값을 자르지 않고 "
+                                                     "읽었습니다");
         }
     }
     // A table without fields cannot take a row.
@@ -691,6 +695,64 @@ TEST_F(ZrmTextReaderTest, AttributeRowsFillFieldsInOrder)
     CZrmTextFile file;
     ASSERT_TRUE(file.Open(Base(), ZRM_TEXT_READ, true));
     EXPECT_FALSE(ZrmReadData(file, nullptr, attributes.AddTable("L", 1)));
+}
+
+// Values that outgrow their fields row after row are read whole: each field is widened
+// once, when the table's rows have been read, to what its widest value needs (a number
+// with every decimal it has), is said once, with the line of its first value that needed
+// more, and keeps the layout its file declares.
+TEST_F(ZrmTextReaderTest, ValuesOutgrowingTheirFieldsRowAfterRowWidenEachFieldOnce)
+{
+    std::string text =
+        Lines({"<LAYER_START>", "$LAYER_ID", "1", "$END", "$LAYER_NAME", "\"T\"", "$END", "<HEADER>",
+               "$ASPATIAL_FIELD_DEF", "ATTRIB(\"NAME\",STRING, 2, 0, TRUE)", "ATTRIB(\"AREA\",NUMERIC, 5, 1, TRUE)",
+               "ATTRIB(\"NOTE\",STRING, 8, 0, TRUE)", "$END", "<END>", "<DATA>"});
+    // Row i: a name of i letters, an area of i thousand and (i mod 7) + 1 decimals.
+    const auto area = [](int i) { return std::to_string(i * 1000) + "." + std::string(i % 7 + 1, '5'); };
+    for (int i = 1; i <= 50; ++i)
+        text += "$RECORD " + std::to_string(i) + "\r\n\"" + std::string(static_cast<std::size_t>(i), 'n') + "\", " +
+                area(i) + ", \"note\"\r\n";
+    text += Lines({"<END>", "<LAYER_END>"});
+    CMXFrameServicesRecorder recorder;
+    WriteFile(Base() + ".zrm", "");
+    WriteFile(Base() + ".zra", text);
+    CZrmAttributeFile attributes;
+    MXReadReport report;
+    {
+        CZrmTextFile file;
+        ASSERT_TRUE(file.Open(Base(), ZRM_TEXT_READ, true));
+        ZrmReadAttributeTablesInPart(file, attributes, nullptr, report);
+    }
+    EXPECT_FALSE(report.IsDamaged());
+    ASSERT_EQ(attributes.GetTableCount(), 1);
+    const CZrmAttributeTable& table = *attributes.GetTable(0);
+    ASSERT_EQ(table.GetRecordCount(), 50);
+    const ZrmFieldDef& name = *table.GetField(0);
+    const ZrmFieldDef& number = *table.GetField(1);
+    EXPECT_EQ(name.m_nWidth, 50);
+    EXPECT_EQ(number.m_nWidth, 12);
+    EXPECT_EQ(number.m_nDecimals, 7);
+    EXPECT_EQ(table.GetField(2)->m_nWidth, 8);
+    EXPECT_EQ(name.DeclaredWidth(), 2);
+    EXPECT_EQ(number.DeclaredWidth(), 5);
+    EXPECT_EQ(number.DeclaredDecimals(), 1);
+    EXPECT_EQ(table.GetField(2)->m_nDeclaredWidth, -1) << "a field its values fit is declared as it is";
+    for (int i = 1; i <= 50; ++i) {
+        const ZrmAttributeRecord& record = *table.GetRecord(i - 1);
+        std::string value;
+        record.GetText(0, name, value, 100);
+        EXPECT_EQ(value, std::string(static_cast<std::size_t>(i), 'n'));
+        record.GetText(name.m_nWidth, number, value, 100);
+        EXPECT_EQ(value.substr(std::min(value.find_first_not_of(' '), value.size())),
+                  area(i) + std::string(static_cast<std::size_t>(6 - i % 7), '0'))
+            << "row " << i;
+    }
+    // One line for each widened field, at the value line of its first row that needed more.
+    EXPECT_EQ(recorder.Errors(),
+              (std::vector<std::string>{Base() + ".zra 21번째 줄: 필드 NAME의 값 \"nnn\"이(가) 파일에 적힌 너비(2)보다 "
+                                                 "넓어, 필드를 넓혀 값을 자르지 않고 읽었습니다",
+                                        Base() + ".zra 17번째 줄: 필드 AREA의 값 \"1000.55\"이(가) 파일에 적힌 너비(5, "
+                                                 "소수 1자리)보다 넓어, 필드를 넓혀 값을 자르지 않고 읽었습니다"}));
 }
 
 // Fields of width 0 are widened to hold the values the rows give them; a row of blank
@@ -1050,6 +1112,12 @@ TEST_F(ZrmTextReaderTest, ADamagedAttributeFileKeepsTheRowsBeforeTheDamageAndSay
          0},
         {"a number that is none", replaced("     3.25", " 3.2\x01\xb0\xa1"), {1, 2, 4}, {20}, 0},
         {"a damaged record start", replaced("$RECORD 2", "$REC#RD 2"), {1, 3, 4}, {18}, 0},
+        // A value longer than any field can hold is never cut: its row is left out.
+        {"a value longer than a field can be",
+         replaced("\"row 3\"", "\"" + std::string(40000, 'x') + "\""),
+         {1, 2, 4},
+         {20},
+         0},
         {"cut by 30 bytes", whole.substr(0, whole.size() - 30), {1, 2, 3}, {}, 22},
         {"cut inside a row", whole.substr(0, whole.find("row 3") + 2), {1, 2}, {}, 20},
         {"without its table end", whole.substr(0, whole.size() - 13), {1, 2, 3, 4}, {}, 24},

@@ -225,7 +225,7 @@ TEST_F(ZrmWrittenBytesTest, TextAndBinaryPairsKeepTheirBytesAndReadBackToTheSame
 // Attribute values in every stored form the stores can hold, saved as a text pair: tables
 // read from a .zra whose fields are narrower or wider than the written ones by default
 // (every field keeps its width and decimals, widened where the file holds a value wider
-// than the field, so no value is cut or re-rounded), numbers
+// than the field or with more decimals, so no value is cut or re-rounded), numbers
 // in forms other than the printed one, Korean text, long texts, bytes that are not CP949,
 // empty fields (written empty) and an entity without a row; and the same tables read back
 // from a .zrn holding such bytes.
@@ -283,16 +283,22 @@ TEST_F(ZrmWrittenBytesTest, AttributeValuesOfEveryStoredFormSaveAsBefore)
     {
         CMXFrameServicesRecorder frame;
         ASSERT_TRUE(bridge.ReadZrm(base + ".zrm"));
-        // The values wider than their fields in the file widened them as they were read,
-        // each said with its line: NAME to 14 bytes ("서울특별시청사"), SCORE to 10 places.
-        const std::vector<std::string> said = {
-            base +
-                ".zra 26번째 줄: 값 \"서울특별시청사\"이(가) 필드 NAME의 너비 12보다 넓어 필드를 14(으)로 넓혔습니다",
-            base + ".zra 42번째 줄: 값 \"12345678.9\"이(가) 필드 SCORE의 너비 9보다 넓어 필드를 10(으)로 넓혔습니다"};
+        // The values wider than their fields in the file widened them once the rows were
+        // read, each field said with the line of its first such value: NAME to 14 bytes
+        // ("서울특별시청사"), RATIO to 5 decimals ("3.14159"), SCORE to 8 integer places
+        // ("12345678.9") and 3 decimals ("2.999").
+        const auto wider = [&](int nLine, const char* field, const char* value, const char* declared) {
+            return base + ".zra " + std::to_string(nLine) + "번째 줄: 필드 " + field + "의 값 \"" + value +
+                   "\"이(가) 파일에 적힌 너비(" + declared + ")보다 넓어, 필드를 넓혀 값을 자르지 않고 읽었습니다";
+        };
+        const std::vector<std::string> said = {wider(26, "NAME", "서울특별시청사", "12"),
+                                               wider(24, "RATIO", "3.14159", "12, 소수 4자리"),
+                                               wider(38, "SCORE", "2.999", "9, 소수 2자리")};
         EXPECT_EQ(frame.Errors(), said);
     }
     EXPECT_EQ(engine.GetFieldWidth("PLACE", "NAME"), 14);
-    EXPECT_EQ(engine.GetFieldWidth("PLACE", "SCORE"), 10);
+    EXPECT_EQ(engine.GetFieldWidth("PLACE", "RATIO"), 13);
+    EXPECT_EQ(engine.GetFieldWidth("PLACE", "SCORE"), 11);
     // Texts longer than the default width (256 bytes), one ending inside a character there:
     // the written field keeps the table's width of 300, and they are written whole.
     std::string korean;
@@ -318,9 +324,9 @@ TEST_F(ZrmWrittenBytesTest, AttributeValuesOfEveryStoredFormSaveAsBefore)
     ASSERT_TRUE(bridge.WriteZrm(binary + ".zrb", 2));
     std::string zrn = ReadFile(binary + ".zrn");
     // Field offsets in a record after its 4-byte key: the binary pair holds the written
-    // widths, those of the table (NAME 14, NOTE 300, COUNT 12, RATIO 12 with 4 decimals,
-    // SCORE 10).
-    const std::size_t name = 9, count = name + 14 + 300, ratio = count + 12, score = ratio + 12, tag = score + 10;
+    // widths, those of the table (NAME 14, NOTE 300, COUNT 12, RATIO 13 with 5 decimals,
+    // SCORE 11 with 3 decimals).
+    const std::size_t name = 9, count = name + 14 + 300, ratio = count + 12, score = ratio + 13, tag = score + 11;
     const auto patch = [&](const std::string& tagValue, std::size_t offset, const std::string& bytes) {
         const std::size_t at = zrn.find(tagValue + std::string(1, '\0'));
         ASSERT_NE(at, std::string::npos) << tagValue;
@@ -332,14 +338,14 @@ TEST_F(ZrmWrittenBytesTest, AttributeValuesOfEveryStoredFormSaveAsBefore)
                       5) +
               std::string(7, '\0'));
     patch("plain", count, std::string("00042") + std::string(7, '\0'));
-    patch("plain", score, "0000001250");
+    patch("plain", score, "00000012500");
     patch("end", count, "   -17      ");
-    patch("end", ratio, "-00001250000");
+    patch("end", ratio, "-000012500000");
     patch("end", tag, std::string("\xB0\xA1\xFF\xFE\xA4", 5));
-    patch("zero", score, "      -0 5");
+    patch("zero", score, "      -0 50");
     patch("zero", count, std::string("-0") + std::string(10, '\\0'));
     patch("last", name, std::string("\xB0\xA1\xB0\xA1\xB0\xA1\xB0\xA1\xB0\xA1\xB0\xA1\xB0\xA1", 14));
-    patch("last", score, std::string("12\0\0\0\0\0\0\0\0", 10));
+    patch("last", score, std::string("12\0\0\0\0\0\0\0\0\0", 11));
     WriteFile(binary + ".zrn", zrn);
     CMXVectorEngine binaryDataSet;
     CMXDBEngine binaryEngine;

@@ -177,6 +177,8 @@ void ZrmFieldDef::Set(std::string_view name, std::int16_t type, std::int16_t wid
     m_nWidth = width;
     m_nDecimals = decimals;
     m_nFlag = flag;
+    m_nDeclaredWidth = -1;
+    m_nDeclaredDecimals = -1;
 }
 
 std::size_t ZrmAttributeRecord::Length() const
@@ -515,6 +517,12 @@ std::int32_t CZrmAttributeTable::AddField(const ZrmFieldDef& field)
     ZrmFieldDef added = field;
     added.m_strName = ZrmElementName(field.m_strName);
     added.m_nWidth = std::max(added.m_nWidth, added.m_nDecimals);
+    // A width below the decimals is raised to hold them; the field is still written as
+    // declared.
+    if (added.m_nWidth != field.m_nWidth && field.m_nDeclaredWidth < 0) {
+        added.m_nDeclaredWidth = field.m_nWidth;
+        added.m_nDeclaredDecimals = field.m_nDecimals;
+    }
     if (static_cast<std::int64_t>(m_nRecordLength) + added.m_nWidth > std::numeric_limits<std::int32_t>::max())
         return -1;
     std::vector<ZrmFieldDef> fields = m_fields;
@@ -586,7 +594,7 @@ void RelayNumber(const ZrmFieldDef& from, const ZrmFieldDef& to, std::string_vie
 
 } // namespace
 
-bool CZrmAttributeTable::WidenField(std::int32_t index, std::int16_t width, std::int16_t decimals)
+bool CZrmAttributeTable::WidenField(std::int32_t index, std::int16_t width, std::int16_t decimals, bool bKeepDeclared)
 {
     if (index < 0 || index >= GetFieldCount())
         return false;
@@ -595,6 +603,8 @@ bool CZrmAttributeTable::WidenField(std::int32_t index, std::int16_t width, std:
     ZrmFieldDef wider = old;
     wider.m_nWidth = width;
     wider.m_nDecimals = old.m_nType == ZRM_FIELD_NUMERIC ? decimals : old.m_nDecimals;
+    wider.m_nDeclaredWidth = bKeepDeclared ? old.DeclaredWidth() : -1;
+    wider.m_nDeclaredDecimals = bKeepDeclared ? old.DeclaredDecimals() : -1;
     const bool bNumber = old.m_nType == ZRM_FIELD_NUMERIC;
     // A whole-number field keeps its value from its first byte, a field with decimals
     // right-aligns its integer part: room for the integer part may only grow.
@@ -670,14 +680,33 @@ std::int32_t CZrmAttributeTable::WidthToHold(std::int32_t index, std::string_vie
     return static_cast<std::int32_t>(std::max<std::size_t>(std::min(needed, widest), field->m_nWidth));
 }
 
-bool CZrmAttributeTable::WidenField(std::int32_t index, std::int32_t width)
+void CZrmAttributeTable::LayoutToHold(std::int32_t index, std::string_view stored, std::int32_t& width,
+                                      std::int32_t& decimals) const
+{
+    width = WidthToHold(index, stored);
+    const ZrmFieldDef* field = GetField(index);
+    decimals = field ? field->m_nDecimals : 0;
+    if (!field || !HasImpliedDecimals(*field))
+        return;
+    const std::string_view integer = IntegerPart(stored);
+    const std::size_t fraction = integer.size() < stored.size() ? stored.size() - integer.size() - 1 : 0;
+    if (fraction <= static_cast<std::size_t>(field->m_nDecimals))
+        return;
+    // The integer places stay what the field has or the value needs; the fraction takes
+    // every digit the value has.
+    constexpr auto widest = static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max() / 2);
+    decimals = static_cast<std::int32_t>(std::min(fraction, widest));
+    width = width - field->m_nDecimals + decimals;
+}
+
+bool CZrmAttributeTable::WidenField(std::int32_t index, std::int32_t width, bool bKeepDeclared)
 {
     const ZrmFieldDef* field = GetField(index);
     if (!field || width > std::numeric_limits<std::int16_t>::max())
         return false;
     if (width <= field->m_nWidth)
         return true;
-    return WidenField(index, static_cast<std::int16_t>(width), field->m_nDecimals);
+    return WidenField(index, static_cast<std::int16_t>(width), field->m_nDecimals, bKeepDeclared);
 }
 
 std::uint8_t* CZrmAttributeTable::Allocate(std::size_t size)

@@ -28,9 +28,18 @@ struct ZrmFieldDef
     // NUMERIC only: digits after the implied decimal point.
     std::int16_t m_nDecimals = 0;
     std::int16_t m_nFlag = 0;
+    // The width and decimals the text file the field was read from declares, when its
+    // values outgrew them and the field was widened to hold them whole; -1 when the field
+    // is declared as it is laid out. A text map writes the field as its file declared it,
+    // so that a map saved unedited is written back as it was read.
+    std::int16_t m_nDeclaredWidth = -1;
+    std::int16_t m_nDeclaredDecimals = -1;
 
     // Sets every member; the name is cut to 127 CP949 bytes but not upper-cased.
     void Set(std::string_view name, std::int16_t type, std::int16_t width, std::int16_t decimals, std::int16_t flag);
+    // The width and decimals a text file declares for the field.
+    std::int16_t DeclaredWidth() const { return m_nDeclaredWidth >= 0 ? m_nDeclaredWidth : m_nWidth; }
+    std::int16_t DeclaredDecimals() const { return m_nDeclaredDecimals >= 0 ? m_nDeclaredDecimals : m_nDecimals; }
 };
 
 class CZrmAttributeTable;
@@ -138,16 +147,22 @@ public:
     // field; others keep 0), keeping every record's value: text gains room after it, a
     // number keeps its integer part and gains zeros after its fraction. False, with the
     // table unchanged, for no such field or a layout that would lose a digit (fewer
-    // decimals, less room for the integer part).
-    bool WidenField(std::int32_t index, std::int16_t width, std::int16_t decimals);
+    // decimals, less room for the integer part). With bKeepDeclared (a reader making room
+    // for what its file holds) the field keeps the layout its file declares; otherwise it
+    // is declared as it is now laid out.
+    bool WidenField(std::int32_t index, std::int16_t width, std::int16_t decimals, bool bKeepDeclared = false);
     // The width the field at the index needs to hold the text (CP949) whole: every
     // integer digit of a NUMERIC value (its fraction takes the field's decimals), every
     // byte of any other value; never less than the field's own width.
     std::int32_t WidthToHold(std::int32_t index, std::string_view stored) const;
+    // The width and decimals the field at the index needs to hold the text (CP949) whole,
+    // never less than its own: as WidthToHold, and a NUMERIC value with implied decimals
+    // that has more fraction digits than the field keeps them, with its integer places.
+    void LayoutToHold(std::int32_t index, std::string_view stored, std::int32_t& width, std::int32_t& decimals) const;
     // Widens the field at the index to the width, keeping its decimals (as the call above).
     // False (table unchanged) when the width is beyond what a field or a record can hold;
     // true when the field is that wide already.
-    bool WidenField(std::int32_t index, std::int32_t width);
+    bool WidenField(std::int32_t index, std::int32_t width, bool bKeepDeclared = false);
     std::int32_t GetFieldCount() const { return static_cast<std::int32_t>(m_fields.size()); }
     // Sum of the field widths: the bytes of every record's field area.
     std::int32_t GetRecordLength() const { return m_nRecordLength; }

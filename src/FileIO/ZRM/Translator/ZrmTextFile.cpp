@@ -1040,7 +1040,7 @@ bool CZrmTextFile::WriteFieldDef(const ZrmFieldDef& field)
     // No blank between the quoted name's comma and the type name.
     return !type.empty() && CheckQuotable(name, "field name", ZRM_TEXT_ATTRIBUTE) &&
            WriteRawLine("ATTRIB(\"" + name + "\"," + std::string(type) +
-                            Format(", %d, %d, ", field.m_nWidth, field.m_nDecimals) +
+                            Format(", %d, %d, ", field.DeclaredWidth(), field.DeclaredDecimals()) +
                             std::string(ZrmFlagName(field.m_nFlag)) + ")",
                         ZRM_TEXT_ATTRIBUTE);
 }
@@ -1263,6 +1263,7 @@ bool CZrmTextFile::ReadValueLine(std::size_t maxValues, std::size_t& count)
         return false;
     CTokenStream& s = *stream;
     s.m_bPutBack = false;
+    m_bValueCut = false;
     if (m_values.size() < maxValues)
         m_values.resize(maxValues);
 
@@ -1286,8 +1287,7 @@ bool CZrmTextFile::ReadValueLine(std::size_t maxValues, std::size_t& count)
             CStreamBytes bytes(s);
             lineLength = SplitValueLine(bytes, c, m_values, maxValues, count, anyCut);
         }
-        if (anyCut)
-            Report(s, std::to_string(ZRM_VALUE_MAX) + "바이트보다 긴 속성값을 잘랐습니다");
+        m_bValueCut = anyCut;
         if (lineLength > 0 || attempt > 0)
             return true;
     }

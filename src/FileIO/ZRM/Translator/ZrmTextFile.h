@@ -168,6 +168,9 @@ public:
     bool ReadValueLine(std::size_t maxValues, std::size_t& count);
     // Value i of the last value line, as CP949 bytes.
     std::string_view GetValue(std::size_t index) const { return m_values[index]; }
+    // Whether a value of the last value line was longer than ZRM_VALUE_MAX bytes, and
+    // so not read whole.
+    bool ValueLineWasCut() const { return m_bValueCut; }
 
     // Reports a problem of the file on the selected stream, at its current line, to
     // the command window.
@@ -225,5 +228,6 @@ private:
     std::string m_strLine;
     // Reused from line to line: the values are the hot path of a large table.
     std::vector<std::string> m_values;
+    bool m_bValueCut = false;
     int m_nLineSelector = ZRM_TEXT_GRAPHIC;
 };

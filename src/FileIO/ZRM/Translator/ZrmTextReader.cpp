@@ -566,13 +566,154 @@ std::string AsText(std::string_view cp949)
     return std::string(std::string_view(CUtf8(cp949)));
 }
 
+// The rows of a table from the first whose values outgrow their fields to the end of
+// the table's data, held as read: every field is then widened once, to what its widest
+// value needs, and the rows stored. (Widened row by row, a table whose values grow from
+// row to row would be laid out again, every record read so far, at each of its rows.)
+class CHeldRows
+{
+public:
+    explicit CHeldRows(CZrmAttributeTable& table) : m_table(table) {}
+    CHeldRows(const CHeldRows&) = delete;
+    CHeldRows& operator=(const CHeldRows&) = delete;
+
+    CZrmAttributeTable& Table() { return m_table; }
+    bool IsHolding() const { return !m_rows.empty(); }
+    std::size_t Count() const { return m_rows.size(); }
+
+    // The layout each field needs to hold the values whole, grown by the row's; false,
+    // with nothing held, when a field cannot grow that far (the row is left out).
+    // `values` are CP949 bytes; `nValuesRead` is where the row's values end in the file.
+    bool Hold(std::int32_t key, const std::vector<std::string_view>& values, std::int64_t nValuesRead, std::string& why)
+    {
+        std::vector<Need> needs = m_needs;
+        for (std::size_t i = needs.size(); i < static_cast<std::size_t>(m_table.GetFieldCount()); ++i) {
+            const ZrmFieldDef& field = *m_table.GetField(static_cast<std::int32_t>(i));
+            needs.push_back({field.m_nWidth - field.m_nDecimals, field.m_nDecimals, -1, std::string()});
+        }
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            std::int32_t width = 0;
+            std::int32_t decimals = 0;
+            const auto index = static_cast<std::int32_t>(i);
+            m_table.LayoutToHold(index, values[i], width, decimals);
+            Need& need = needs[i];
+            const std::int64_t places = std::max<std::int64_t>(need.places, width - decimals);
+            const std::int64_t fraction = std::max<std::int64_t>(need.decimals, decimals);
+            if (places + fraction > std::numeric_limits<std::int16_t>::max()) {
+                why = "필드 " + m_table.GetField(index)->m_strName + "에 담을 수 없는 긴 값(" +
+                      std::to_string(values[i].size()) + "바이트)입니다";
+                return false;
+            }
+            const ZrmFieldDef& field = *m_table.GetField(index);
+            if (need.nOffset < 0 && (width > field.m_nWidth || decimals > field.m_nDecimals)) {
+                need.nOffset = nValuesRead;
+                need.value = std::string(values[i]);
+            }
+            need.places = static_cast<std::int32_t>(places);
+            need.decimals = static_cast<std::int32_t>(fraction);
+        }
+        m_needs = std::move(needs);
+        m_rows.push_back({key, m_ends.size(), values.size()});
+        for (const std::string_view value : values) {
+            m_bytes.append(value);
+            m_ends.push_back(m_bytes.size());
+        }
+        return true;
+    }
+
+    // Widens every field to what its values need, says so, and adds the rows held; false
+    // when memory runs out.
+    bool Store(CZrmTextFile& file)
+    {
+        for (std::size_t i = 0; i < m_needs.size(); ++i) {
+            const Need& need = m_needs[i];
+            const auto index = static_cast<std::int32_t>(i);
+            const ZrmFieldDef before = *m_table.GetField(index);
+            const std::int32_t width = need.places + need.decimals;
+            if (width <= before.m_nWidth && need.decimals <= before.m_nDecimals)
+                continue;
+            if (m_table.WidenField(index, static_cast<std::int16_t>(std::max<std::int32_t>(width, before.m_nWidth)),
+                                   static_cast<std::int16_t>(need.decimals), true))
+                Tell(file, before, need);
+        }
+        std::size_t row = 0;
+        for (; row < m_rows.size(); ++row) {
+            const Row& held = m_rows[row];
+            ZrmAttributeRecord* record = m_table.AddRecord(held.key);
+            if (record == nullptr)
+                break;
+            std::int32_t offset = 0;
+            for (std::size_t i = 0; i < static_cast<std::size_t>(m_table.GetFieldCount()); ++i) {
+                const ZrmFieldDef& field = *m_table.GetField(static_cast<std::int32_t>(i));
+                if (i < held.count) {
+                    const std::size_t value = held.first + i;
+                    const std::size_t begin = value == 0 ? 0 : m_ends[value - 1];
+                    record->SetStoredText(offset, field, std::string_view(m_bytes).substr(begin, m_ends[value] - begin),
+                                          true);
+                }
+                offset += field.m_nWidth;
+            }
+        }
+        const bool bStored = row == m_rows.size();
+        m_rows.clear();
+        m_ends.clear();
+        m_bytes.clear();
+        m_needs.clear();
+        return bStored || AttributeProblem("레코드를 더할 수 없습니다 (메모리 부족)");
+    }
+
+private:
+    struct Need
+    {
+        // Integer places (a field without implied decimals: its whole width) and decimals.
+        std::int32_t places;
+        std::int32_t decimals;
+        // The first value that outgrew the field, and where its value line ends; -1: none.
+        std::int64_t nOffset;
+        std::string value;
+    };
+    struct Row
+    {
+        std::int32_t key;
+        std::size_t first;
+        std::size_t count;
+    };
+
+    // One line for a field widened to hold its values: the file declares less room than
+    // they take. The values are read whole; a save writes the field as declared.
+    static void Tell(CZrmTextFile& file, const ZrmFieldDef& before, const Need& need)
+    {
+        const CZrmTextStream* stream = file.GetAttributeStream();
+        std::string declared = std::to_string(before.DeclaredWidth());
+        if (before.m_nType == ZRM_FIELD_NUMERIC && before.DeclaredDecimals() > 0)
+            declared += ", 소수 " + std::to_string(before.DeclaredDecimals()) + "자리";
+        MXFrameServices().AddCommandMessage(
+            (stream ? stream->GetPath() : std::string()) + " " + std::to_string(file.LineAt(ATTRIBUTE, need.nOffset)) +
+                "번째 줄: 필드 " + before.m_strName + "의 값 \"" + AsText(need.value) + "\"이(가) 파일에 적힌 너비(" +
+                declared + ")보다 넓어, 필드를 넓혀 값을 자르지 않고 읽었습니다",
+            MX_COMMAND_ERROR);
+    }
+
+    CZrmAttributeTable& m_table;
+    std::vector<Need> m_needs;
+    std::vector<Row> m_rows;
+    // The held values one after another, and where each ends.
+    std::string m_bytes;
+    std::vector<std::size_t> m_ends;
+};
+
+// The held rows of the table whose data block is being read on this thread.
+thread_local CHeldRows* t_heldRows = nullptr;
+
 // Stores the `count` values of the value line just read as a new record with the key. A
 // value is kept whole: a field too narrow for it is widened (its other records keep their
-// values), and said. A row that cannot be kept (a number field holding no number, a value
-// wider than any field) is left out and noted; reading goes on. `nOffset` is where the
-// row begins in the file.
+// values), and said; while a table's data block is read, the widening waits for its end
+// (CHeldRows). A row that cannot be kept (a number field holding no number, a value wider
+// than any field) is left out and noted; reading goes on. `nOffset` is where the row
+// begins in the file, and where its values were read up to is the file's offset now.
 bool StoreRow(CZrmTextFile& file, CZrmAttributeTable& table, std::int32_t key, std::size_t count, std::int64_t nOffset)
 {
+    const std::int64_t nValuesRead = file.ReadOffset(ATTRIBUTE);
     const std::size_t fieldCount = static_cast<std::size_t>(table.GetFieldCount());
     const std::size_t used = std::min(count, fieldCount);
     // Each value in its stored encoding: text that comes back unchanged from UTF-8 as it
@@ -597,22 +738,25 @@ bool StoreRow(CZrmTextFile& file, CZrmAttributeTable& table, std::int32_t key, s
             values[i] = converted[i];
         }
     }
-    for (std::size_t i = 0; i < used; ++i) {
-        const auto index = static_cast<std::int32_t>(i);
-        const std::int16_t width = table.GetField(index)->m_nWidth;
-        const std::int32_t needed = table.WidthToHold(index, values[i]);
-        if (needed <= width)
-            continue;
-        const std::string name = table.GetField(index)->m_strName;
-        if (!table.WidenField(index, needed)) {
-            NoteDroppedRow(file, nOffset,
-                           "레코드 " + std::to_string(key) + ": 필드 " + name + "에 담을 수 없는 긴 값(" +
-                               std::to_string(values[i].size()) + "바이트)입니다");
+    CHeldRows* held = t_heldRows != nullptr && &t_heldRows->Table() == &table ? t_heldRows : nullptr;
+    bool bOutgrows = false;
+    for (std::size_t i = 0; i < used && !bOutgrows && (held == nullptr || !held->IsHolding()); ++i) {
+        std::int32_t width = 0;
+        std::int32_t decimals = 0;
+        table.LayoutToHold(static_cast<std::int32_t>(i), values[i], width, decimals);
+        const ZrmFieldDef& field = *table.GetField(static_cast<std::int32_t>(i));
+        bOutgrows = width > field.m_nWidth || decimals > field.m_nDecimals;
+    }
+    if (bOutgrows || (held != nullptr && held->IsHolding())) {
+        std::optional<CHeldRows> alone;
+        if (held == nullptr)
+            held = &alone.emplace(table);
+        std::string why;
+        if (!held->Hold(key, values, nValuesRead, why)) {
+            NoteDroppedRow(file, nOffset, "레코드 " + std::to_string(key) + ": " + why);
             return true;
         }
-        file.Report(ATTRIBUTE, "값 \"" + AsText(values[i]) + "\"이(가) 필드 " + name + "의 너비 " +
-                                   std::to_string(width) + "보다 넓어 필드를 " + std::to_string(needed) +
-                                   "(으)로 넓혔습니다");
+        return alone ? alone->Store(file) : true;
     }
     // A new record of a large table lies in memory that is still zero, so it costs
     // nothing to start blank, and no field needs its unused bytes written.
@@ -629,21 +773,45 @@ bool StoreRow(CZrmTextFile& file, CZrmAttributeTable& table, std::int32_t key, s
     return true;
 }
 
-// The data block of a table, up to its "<END>".
+// Holds the rows of the table whose data block is read while it lives.
+class CHeldRowsScope
+{
+public:
+    explicit CHeldRowsScope(CHeldRows& rows) : m_pOuter(t_heldRows) { t_heldRows = &rows; }
+    ~CHeldRowsScope() { t_heldRows = m_pOuter; }
+    CHeldRowsScope(const CHeldRowsScope&) = delete;
+    CHeldRowsScope& operator=(const CHeldRowsScope&) = delete;
+
+private:
+    CHeldRows* m_pOuter;
+};
+
+// The data block of a table, up to its "<END>". The rows read are kept also when the
+// block is damaged.
 bool ReadAttributeData(CZrmTextFile& file, CZrmAttributeTable& table)
 {
     if (!file.BeginBlock("DATA", ATTRIBUTE))
         return AttributeProblem("데이터의 시작(<DATA>)이 없습니다");
+    CHeldRows held(table);
+    const CHeldRowsScope scope(held);
+    const auto rowsKept = [&] { return static_cast<std::size_t>(table.GetRecordCount()) + held.Count(); };
     std::int64_t nLastRow = -1;
     bool bLastKept = false;
     while (!file.EndBlock(ATTRIBUTE)) {
         const std::int64_t nAt = file.ReadOffset(ATTRIBUTE);
-        const std::int32_t nBefore = table.GetRecordCount();
-        if (!ZrmReadAttributeRow(file, table))
-            return false;
+        const std::size_t nBefore = rowsKept();
+        if (!ZrmReadAttributeRow(file, table)) {
+            // The problem of the row is the one to tell, whatever storing says.
+            const std::string problem = t_attributeProblem;
+            const std::int64_t nLine = t_attributeLine;
+            held.Store(file);
+            return AttributeProblem(problem, nLine);
+        }
         nLastRow = nAt;
-        bLastKept = table.GetRecordCount() > nBefore;
+        bLastKept = rowsKept() > nBefore;
     }
+    if (!held.Store(file))
+        return false;
     if (EqualsNoCase(file.GetToken(), "<END>"))
         return true;
     // The file ends inside the block: it was cut, and its last record may be cut with it.
@@ -741,6 +909,13 @@ bool ZrmReadAttributeRow(CZrmTextFile& file, CZrmAttributeTable& table)
     std::size_t count = 0;
     if (!file.ReadValueLine(static_cast<std::size_t>(fieldCount), count) || count == 0)
         return AttributeProblem("레코드 " + std::to_string(key) + "의 값이 없습니다");
+    // A value longer than any field can hold is never cut: its row is left out.
+    if (file.ValueLineWasCut()) {
+        NoteDroppedRow(file, nPlace,
+                       "레코드 " + std::to_string(key) + ": " + std::to_string(ZRM_VALUE_MAX) +
+                           "바이트보다 긴 값은 필드에 담을 수 없습니다");
+        return true;
+    }
     return StoreRow(file, table, key, count, nPlace);
 }
 
