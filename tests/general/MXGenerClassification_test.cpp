@@ -6,6 +6,7 @@
 #include "../Vector/EngineTestSupport.h"
 
 #include "Database/MXDBEngine.h"
+#include "Database/MXOdbcStore.h"
 #include "FileIO/ZRM/MXImportExportZRM.h"
 #include "FileIO/ZRM/Translator/ZrmAttributeTable.h"
 #include "Platform/FrameServices.h"
@@ -318,11 +319,18 @@ TEST_F(GenerClassification, FailedRunsLeaveAnExistingTargetByteIdentical)
     WriteFile(target, "old map");
     WriteFile(Path("keep.zra"), "old attributes");
 
-    // A field without a type ends the table run before anything is saved.
-    CZrmAttributeTable* table = m_engine.m_zraFile.AddTable("Bldg2", 1);
-    ZrmFieldDef date;
-    date.Set("WHEN", ZRM_FIELD_DATE, 8, 0, 1);
-    table->AddField(date);
+    // A field without a type ends the table run before anything is saved: a store column
+    // of a kind the attribute engine has no type for.
+    CMXDBEngine store;
+    store.m_nKind = MX_DBKIND_ACCESS;
+    store.m_nDataSetId = m_pSource->m_nDataSetId;
+    ASSERT_TRUE(CMXOdbcStore::CreateEmptyStore(Path("source.mdb")));
+    ASSERT_EQ(store.Open(Path("source.mdb"), MX_DRIVER_ACCESS, false), 1);
+    ASSERT_EQ(store.CreateTable("Road", {"ID", "NAME"}, {"long", "string"}), 1);
+    ASSERT_EQ(store.ExecuteSQL("CREATE TABLE Bldg2 (ID INTEGER, WHEN_BUILT BLOB)"), 1);
+    CMXDBEngineArray stores;
+    stores.Add(&store);
+    m_command.Init(&m_sets, &stores);
     CMXUserLayer* group = AddGroup(*m_pSource, "Bldg2");
     AddLayer(*m_pSource, *group, "Shed");
     m_tables.m_rows = std::vector<std::string>{"Road;U", "Bldg2;U"};
@@ -330,7 +338,12 @@ TEST_F(GenerClassification, FailedRunsLeaveAnExistingTargetByteIdentical)
     int nFinished = 0;
     m_command.m_fnFinished = [&nFinished](const CMXGenerClassification&) { ++nFinished; };
     EXPECT_EQ(m_command.RunByTable(), MX_TOOL_NONE);
-    EXPECT_EQ(m_prompts.ShownTexts(), (std::vector<std::string>{"Bldg2 테이블 또는 WHEN 필드가 존재하지 않습니다."}));
+    EXPECT_EQ(
+        m_prompts.ShownTexts(),
+        (std::vector<std::string>{"필드 타입 오류!!!", "Bldg2 테이블 또는 WHEN_BUILT 필드가 존재하지 않습니다."}));
+    m_command.Init(&m_sets, &m_engines);
+    store.Close();
+    std::filesystem::remove(Path("source.mdb"));
 
     // A DGN target that cannot be written (no seed file here) is reported, never emptied.
     WriteFile(Path("keep.dgn"), "old drawing");

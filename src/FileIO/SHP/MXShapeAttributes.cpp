@@ -40,7 +40,7 @@ bool IsIdField(const std::string& name)
 
 bool IsKnownType(const std::string& type)
 {
-    return type == "string" || type == "long" || type == "short" || type == "double";
+    return type == "string" || type == "long" || type == "short" || type == "double" || type == "date";
 }
 
 // The CP949 text cut to at most nMax bytes without splitting a character.
@@ -213,11 +213,8 @@ const CMXShape::TableSchema& CMXShape::SchemaOf(const std::string& table)
             continue;
         }
         std::string type = m_pDBEngine->GetFieldType(table, name);
-        // A date has no type text; its layout tells it.
         MXFieldLayout layout;
         const bool bLayout = m_pDBEngine->GetFieldLayout(table, name, layout);
-        if (type.empty() && bLayout && layout.kind == 'D')
-            type = "string";
         if (type.empty()) {
             MXMessageBox(MissingFieldMessage(table, name), std::string(), MXPromptIcon::Warning);
             break;
@@ -234,6 +231,8 @@ const CMXShape::TableSchema& CMXShape::SchemaOf(const std::string& table)
             const int nSize = m_pDBEngine->GetFieldSize(table, name);
             column.nWidth = nSize > 0 ? std::min(nSize, STRING_WIDTH_MAX) : STRING_WIDTH_UNKNOWN;
         }
+        if (type == "date")
+            column.nWidth = 8;
         column.nDecimals = type == "double" ? std::clamp(m_nDecimalPlace, 0, 10) : 0;
         // Where the store knows how the field is laid out (a .dbf's own field, a table
         // read from a file), the file keeps it: its name as written, dates as dates,
