@@ -367,3 +367,48 @@ TEST_F(GenerClassification, FailedRunsLeaveAnExistingTargetByteIdentical)
 }
 
 } // namespace
+
+// The rows of the copied entities keep every digit of a whole number of 10 to 18 digits
+// and every date, in a ZRM map's tables and in a seed file's store, as each reads back.
+TEST_F(GenerClassification, TableRunCopiesWideWholeNumbersAndDatesWhole)
+{
+    CMXUserLayer* parcel = AddGroup(*m_pSource, "Parcel");
+    CMXSystemLayer* lot = AddLayer(*m_pSource, *parcel, "Lot");
+    ASSERT_EQ(m_engine.CreateTable("Parcel", {"ID", "CODE", "DAY"}, {"long", "long", "date"}), 1);
+    const std::string digits = "918273645546372819";
+    std::vector<std::pair<std::string, std::string>> rows;
+    for (std::size_t n = 10; n <= 18; ++n) {
+        CMXPoint* point = MakePoint(lot->m_nLayerId, static_cast<double>(n), 1);
+        ASSERT_EQ(m_pSource->AddEntity(point), MX_RESULT_SUCCESS);
+        const std::string code = (n % 2 ? "-" : "") + digits.substr(0, n);
+        const std::string day = "2000-0" + std::to_string(n % 9 + 1) + "-2" + std::to_string(n % 9);
+        ASSERT_EQ(m_engine.InsertRecord("Parcel", point->m_nId, {"", code, day}), 1);
+        rows.emplace_back(code, day);
+    }
+    for (const char* name : {"wide.zrm", "wide.kvs"}) {
+        SCOPED_TRACE(name);
+        m_tables.m_rows = std::vector<std::string>{"Parcel;U"};
+        m_tables.m_path = Path(name);
+        ASSERT_EQ(m_command.RunByTable(), MX_TOOL_CHANGED);
+        EXPECT_TRUE(m_prompts.Shown().empty());
+        EXPECT_TRUE(m_frame.Errors().empty()) << m_frame.Errors().front();
+        CMXVectorEngine back;
+        CMXDBEngine zra;
+        CMXDBEngine store;
+        const bool bZrm = std::string(name) == "wide.zrm";
+        const MapContents contents = ReadBack(Path(name), back, bZrm ? &zra : nullptr);
+        if (!bZrm)
+            ASSERT_EQ(store.Open(Path("wide.mdb"), MX_DRIVER_ACCESS, false), 1);
+        CMXDBEngine& engine = bZrm ? zra : store;
+        ASSERT_EQ(contents.ids.size(), rows.size());
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const auto values = engine.GetRecordValues(bZrm ? "PARCEL" : "Parcel", contents.ids[i], 3);
+            ASSERT_TRUE(values && values->size() == 3u) << i;
+            std::string code = (*values)[1];
+            code.erase(0, code.find_first_not_of(' '));
+            EXPECT_EQ(code, rows[i].first) << i;
+            EXPECT_EQ((*values)[2], rows[i].second) << i;
+        }
+        store.Close();
+    }
+}

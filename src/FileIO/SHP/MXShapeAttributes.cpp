@@ -609,7 +609,7 @@ int CMXShape::OpenAttributeFile(const std::string& dbfPath)
     return 1;
 }
 
-int CMXShape::ImportAttributeRecord(const std::string& table, int nRecordIndex, long nEntityId)
+int CMXShape::ImportAttributeRecord(const std::string& table, int nRecordIndex, long nEntityId, MXValueMisfit& misfit)
 {
     if (!m_pDBEngine || !m_hDBF || nRecordIndex < 0 || nRecordIndex >= m_nRecordCount)
         return 0;
@@ -645,5 +645,5 @@ int CMXShape::ImportAttributeRecord(const std::string& table, int nRecordIndex, 
             values.emplace_back();
         }
     }
-    return m_pDBEngine->InsertRecord(table, static_cast<int>(nEntityId), values);
+    return m_pDBEngine->InsertRecord(table, static_cast<int>(nEntityId), values, misfit);
 }
