@@ -6,6 +6,7 @@
 #include "Database/MXDbaseValues.h"
 #include "FileIO/Common/MXOwnIdField.h"
 #include "FileIO/SHP/MXShape.h"
+#include "FileIO/SHP/MXShapefileSet.h"
 #include "Platform/Encoding.h"
 #include "Platform/Prompt.h"
 #include "Vector/Data/MXText.h"
@@ -571,6 +572,7 @@ int CreateDbf(CMXShape& shape, const std::string& dbfPath, const std::string& ta
     shape.m_hDBF = DBFCreateEx(dbfPath.c_str(), "LDID/121");
     if (!shape.m_hDBF)
         return 0;
+    CMXShapefileSet::DateToday(shape.m_hDBF);
     return shape.DefineAttributeFields(table);
 }
 
