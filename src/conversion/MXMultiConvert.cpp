@@ -462,11 +462,11 @@ bool CMXMultiConvert::ExportRow(int nKind, const std::string& source)
             store.reset(dataSet->CreateDatabaseEngine());
             const std::string storePath = ChangeExtension(target, "mdb");
             fs::remove(storePath, error);
-            std::string error;
+            std::string refusal;
             if (!store || dataSet->CreateEmptyDatabaseAt(store.get(), storePath) != MX_RESULT_SUCCESS ||
-                !dataSet->ConnectDatabase(store.get(), true) || !CopyAllTables(*attributes, *store, error)) {
-                if (!error.empty())
-                    Message(error);
+                !dataSet->ConnectDatabase(store.get(), true) || !CopyAllTables(*attributes, *store, refusal)) {
+                if (!refusal.empty())
+                    Message(refusal);
                 return ReportWriteFailure(storePath);
             }
         }

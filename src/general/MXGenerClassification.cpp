@@ -415,9 +415,7 @@ void ReportSkipped(int nSkipped, const CClassifyRun& run)
                                             MX_COMMAND_ERROR);
     if (run.m_nRefusedRows > 0)
         MXFrameServices().AddCommandMessage(std::to_string(run.m_nRefusedRows) +
-                                                "개 객체의 속성은 새 파일에 넣지 "
-                                                "못했습니다. " +
-                                                run.m_strFirstRefusal,
+                                                "개 객체의 속성은 새 파일에 넣지 못했습니다. " + run.m_strFirstRefusal,
                                             MX_COMMAND_ERROR);
 }
 

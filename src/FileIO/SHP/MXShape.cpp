@@ -774,8 +774,9 @@ void CMXShape::ImportRows(const std::string& path, const std::string& table,
     std::vector<int> refused;
     std::string firstRefusal;
     for (const auto& [nRecord, nId] : recordIds) {
+        // Records the .dbf does not hold have been told of with the file.
         MXValueMisfit misfit;
-        if (ImportAttributeRecord(table, nRecord, nId, misfit))
+        if (nRecord >= m_nRecordCount || ImportAttributeRecord(table, nRecord, nId, misfit))
             continue;
         refused.push_back(nRecord);
         if (firstRefusal.empty() && misfit)
