@@ -4,6 +4,7 @@
 #include "Database/MXDbaseCodePage.h"
 #include "Database/MXDbaseSideTables.h"
 #include "Database/MXDbaseValues.h"
+#include "Database/MXValueFit.h"
 #include "FileIO/Common/MXOwnIdField.h"
 #include "FileIO/SHP/MXShape.h"
 #include "FileIO/SHP/MXShapefileSet.h"
@@ -630,9 +631,15 @@ int CMXShape::ImportAttributeRecord(const std::string& table, int nRecordIndex, 
             // A number without a value stays without one (not 0).
             values.emplace_back();
         } else if ((native == 'N' || native == 'F') && nDecimals == 0) {
-            // From the digits: a whole number wider than 32 bits keeps its value.
-            std::snprintf(buffer, sizeof buffer, "%lld", text ? std::strtoll(text, nullptr, 10) : 0LL);
-            values.emplace_back(buffer);
+            // From the digits as written: a whole number wider than 64 bits keeps every one
+            // (the table widens its field or refuses the row, never clamps it).
+            MXPlainNumber number;
+            if (text && MXParsePlainNumber(text, number) && number.fraction.empty()) {
+                values.push_back(MXFormatPlainNumber(number, 0));
+            } else {
+                std::snprintf(buffer, sizeof buffer, "%lld", text ? std::strtoll(text, nullptr, 10) : 0LL);
+                values.emplace_back(buffer);
+            }
         } else if (type == FTInteger || type == FTDouble) {
             // Six decimals, or as many as the field stores when it stores more.
             std::snprintf(buffer, sizeof buffer, "%.*f", std::clamp(nDecimals, 6, 15),
