@@ -4,7 +4,9 @@
 // them (each used to widen its field once more, rewriting every record written so far).
 // Prints the wall time of Save As (the layer with its .dbf) per case and the rows per second;
 // the fields are made as wide as their rows before any row is written, so the three cases
-// should cost about the same.
+// should cost about the same. Beside them, how many rows the written .dbf holds whole (its
+// NAME and CODE as given: whole numbers of up to 18 digits among them) and how many of the
+// wider rows.
 #include "Database/MXDBEngine.h"
 #include "FileIO/SHP/MXShape.h"
 #include "FileIO/ZRM/Translator/ZrmNames.h"
@@ -14,11 +16,14 @@
 #include "Vector/Engine/MXVectorEngine.h"
 
 #include <benchmark/benchmark.h>
+#include <shapefil.h>
 
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -41,6 +46,9 @@ struct Sheet
 {
     CMXVectorEngine dataSet;
     CMXDBEngine engine;
+    // NAME and CODE of every row in record order, and whether the row is a wider one.
+    std::vector<std::pair<std::string, std::string>> rows;
+    std::vector<bool> wider;
 
     explicit Sheet(int nWider)
     {
@@ -67,9 +75,42 @@ struct Sheet
             const std::string name = nStep > 0 ? std::string(10 + nStep, 'n') : "p" + std::to_string(i % 10000);
             const std::string code = nStep > 0 ? std::string(4 + std::min(nStep, 14), '9') : std::to_string(i % 9999);
             engine.InsertRecord("parcel", point->m_nId, {std::to_string(point->m_nId), name, code});
+            rows.emplace_back(name, code);
+            wider.push_back(nStep > 0);
         }
     }
 };
+
+std::string Trimmed(const char* text)
+{
+    std::string value = text ? text : "";
+    value.erase(0, value.find_first_not_of(' '));
+    value.erase(value.find_last_not_of(' ') + 1);
+    return value;
+}
+
+// Rows of the written .dbf that hold the sheet's NAME and CODE as given: all, and wider.
+std::pair<int, int> WholeRows(const Sheet& sheet, const std::string& path)
+{
+    DBFHandle h = DBFOpen(path.c_str(), "rb");
+    if (!h)
+        return {0, 0};
+    const int name = DBFGetFieldIndex(h, "NAME");
+    const int code = DBFGetFieldIndex(h, "CODE");
+    int nWhole = 0;
+    int nWiderWhole = 0;
+    for (int i = 0; i < DBFGetRecordCount(h) && static_cast<std::size_t>(i) < sheet.rows.size(); ++i) {
+        const auto& [given, number] = sheet.rows[static_cast<std::size_t>(i)];
+        if (name < 0 || code < 0 || Trimmed(DBFReadStringAttribute(h, i, name)) != given ||
+            Trimmed(DBFReadStringAttribute(h, i, code)) != number)
+            continue;
+        ++nWhole;
+        if (sheet.wider[static_cast<std::size_t>(i)])
+            ++nWiderWhole;
+    }
+    DBFClose(h);
+    return {nWhole, nWiderWhole};
+}
 
 Sheet& TheSheet(int nWider)
 {
@@ -92,6 +133,9 @@ void BM_SaveAsWithWiderRows(benchmark::State& state)
     }
     state.counters["rows/s"] =
         benchmark::Counter(static_cast<double>(ROWS), benchmark::Counter::kIsIterationInvariantRate);
+    const auto [nWhole, nWiderWhole] = WholeRows(sheet, Folder() + "/parcel.dbf");
+    state.counters["whole rows"] = nWhole;
+    state.counters["wider rows whole"] = nWiderWhole;
 }
 BENCHMARK(BM_SaveAsWithWiderRows)
     ->ArgName("wider")

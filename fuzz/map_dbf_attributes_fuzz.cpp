@@ -4,6 +4,7 @@
 // table does, and values of every field kind are written back through the store.
 #include "Database/MXDBEngine.h"
 #include "Database/MXEntityAttributes.h"
+#include "Database/MXValueFit.h"
 #include "FileIO/SHP/MXShape.h"
 #include "FuzzFile.h"
 #include "FuzzSections.h"
@@ -39,8 +40,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     shape.m_pDBEngine = &table;
     if (shape.OpenAttributeFile(dbf.Path()) == 1) {
         table.CreateTable("map", {"ID"}, {"long"});
-        for (int record = 0; record < std::min(shape.m_nRecordCount, 4); ++record)
-            shape.ImportAttributeRecord("map", record, record);
+        for (int record = 0; record < std::min(shape.m_nRecordCount, 4); ++record) {
+            MXValueMisfit misfit;
+            shape.ImportAttributeRecord("map", record, record, misfit);
+        }
         shape.CloseAttributeFile();
     }
 

@@ -425,18 +425,25 @@ int CMXDBEngine::ReadRecordColumns(const std::string& table, int nId, std::vecto
 
 // ---------------------------------------------------------------- records
 
-int CMXDBEngine::InsertRecord(const std::string& table, int nId, const MXStringArray& values)
+int CMXDBEngine::InsertRecord(const std::string& table, int nId, const MXStringArray& values, MXValueMisfit& misfit)
 {
+    misfit = MXValueMisfit();
     switch (MXDbaseHasSideTable(*this, table) ? Route::Zra : GetRoute()) {
     case Route::Zra:
-        return InsertRecordZra(table, nId, values);
+        return InsertRecordZra(table, nId, values, misfit);
     case Route::Access:
-        return Odbc().InsertRecord(table, nId, values);
+        return Odbc().InsertRecord(table, nId, values, misfit);
     case Route::Dbase:
-        return Dbase().InsertRecord();
+        return Dbase().InsertRecord(nId, values, misfit);
     default:
         return 0;
     }
+}
+
+int CMXDBEngine::InsertRecord(const std::string& table, int nId, const MXStringArray& values)
+{
+    MXValueMisfit misfit;
+    return InsertRecord(table, nId, values, misfit);
 }
 
 int CMXDBEngine::InsertEmptyRecord(const std::string& table, int nId)

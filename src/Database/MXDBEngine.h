@@ -149,7 +149,12 @@ public:
 
     // ---- Records (id = entity id; results 1 or 0) ----
     // One value per field in store order (element 0 for the id field), or the id
-    // followed by one value per field.
+    // followed by one value per field. Every value is stored whole: a field too narrow
+    // for its value is widened where the store can do that without loss (the tables in
+    // memory), else the row is refused (0) and nothing is written; misfit then names the
+    // value (kind None when the row was refused for another reason: no such table, a
+    // value list of another length, a store that cannot be written).
+    int InsertRecord(const std::string& table, int nId, const MXStringArray& values, MXValueMisfit& misfit);
     int InsertRecord(const std::string& table, int nId, const MXStringArray& values);
     int InsertEmptyRecord(const std::string& table, int nId);
     int InsertRecordByFields(const std::string& table, const MXStringArray& names, const MXStringArray& types,
@@ -338,7 +343,7 @@ private:
     std::int16_t GetFieldWidthZra(const std::string& table, const std::string& field) const;
     bool GetFieldLayoutZra(const std::string& table, const std::string& field, MXFieldLayout& layout) const;
     int AddFieldZra(const std::string& table, const std::string& field, const std::string& type);
-    int InsertRecordZra(const std::string& table, int nId, const MXStringArray& values);
+    int InsertRecordZra(const std::string& table, int nId, const MXStringArray& values, MXValueMisfit& misfit);
     int InsertEmptyRecordZra(const std::string& table, int nId);
     int InsertRecordByFieldsZra(const std::string& table, const MXStringArray& values);
     int UpdateValueZra(const std::string& table, const std::string& field, const std::string& value, int nId);

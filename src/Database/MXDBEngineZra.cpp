@@ -33,7 +33,7 @@ bool IsIdName(const std::string& name)
 // "double(w,d)" asks for a decimal field of that width and those decimals (held to
 // 9..32 and 1..15), so that values read from a wider file keep their digits; likewise
 // "string(w)" a text field of that width (at least 256) and "long(w)" a whole-number
-// field of that many places (9..32).
+// field of that many places (9..32). "date" makes a DATE field of eight places.
 bool FieldFromType(const std::string& name, const std::string& type, ZrmFieldDef& field)
 {
     int nWidth = 0;
@@ -58,18 +58,21 @@ bool FieldFromType(const std::string& name, const std::string& type, ZrmFieldDef
         field.Set(name, ZRM_FIELD_NUMERIC, 9, 0, 1);
     else if (type == "double")
         field.Set(name, ZRM_FIELD_NUMERIC, 9, 2, 1);
+    else if (type == "date")
+        field.Set(name, ZRM_FIELD_DATE, 8, 0, 1);
     else
         return false;
     return true;
 }
 
-// A date field has no type text (GetFieldLayout tells it).
 std::string TypeOfField(const ZrmFieldDef& field)
 {
     if (field.m_nType == ZRM_FIELD_STRING)
         return "string";
     if (field.m_nType == ZRM_FIELD_NUMERIC)
         return field.m_nDecimals != 0 ? "double" : "long";
+    if (field.m_nType == ZRM_FIELD_DATE)
+        return "date";
     return std::string();
 }
 
@@ -127,16 +130,36 @@ constexpr std::int16_t EDIT_NUMBER_WIDTH_MAX = 32;
 // Most fraction digits an edit may give a number field.
 constexpr std::int16_t EDIT_DECIMALS_MAX = 15;
 
+// Bytes a date takes in a DATE field: its eight digits.
+constexpr std::int16_t DATE_WIDTH = 8;
+
+// The eight digits of a date written YYYY-MM-DD or YYYYMMDD; empty for any other text.
+std::string DigitsOfDate(const std::string& value)
+{
+    const bool bDashed = value.size() == 10 && value[4] == '-' && value[7] == '-';
+    if (!bDashed && value.size() != 8)
+        return std::string();
+    std::string digits;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (bDashed && (i == 4 || i == 7))
+            continue;
+        if (value[i] < '0' || value[i] > '9')
+            return std::string();
+        digits += value[i];
+    }
+    return digits;
+}
+
 // The value as the field stores it, and the width and decimals the field needs for it
 // (never less than it has); false, with the misfit, for a value the field cannot hold
-// however it is widened.
+// however it is widened. A date field is never widened: a date that does not fit it is
+// refused.
 bool FitValue(const ZrmFieldDef& field, const std::string& value, std::string& stored, std::int16_t& width,
               std::int16_t& decimals, MXValueMisfit& misfit)
 {
     misfit.field = field.m_strName;
     misfit.width = field.m_nWidth;
     misfit.value = value;
-    misfit.length = static_cast<int>(value.size());
     stored = value;
     width = field.m_nWidth;
     decimals = field.m_nDecimals;
@@ -145,16 +168,22 @@ bool FitValue(const ZrmFieldDef& field, const std::string& value, std::string& s
     std::size_t need = 0;
     std::size_t widest = 0;
     if (field.m_nType == ZRM_FIELD_STRING) {
-        need = CMXEncoding::ToCp949(value).size();
+        // A text never takes more CP949 bytes than UTF-8 ones: one that fits as it is
+        // needs no conversion to be measured.
+        need = value.size() <= static_cast<std::size_t>(std::max<std::int16_t>(field.m_nWidth, 0))
+                   ? value.size()
+                   : CMXEncoding::Cp949Length(value);
         widest = EDIT_TEXT_WIDTH_MAX;
     } else if (field.m_nType == ZRM_FIELD_DATE) {
-        std::string digits;
-        for (const char c : value)
-            if (c >= '0' && c <= '9')
-                digits += c;
-        const bool bDashed = value.size() == 10 && value[4] == '-' && value[7] == '-';
-        if (digits.size() != 8 || (value.size() != 8 && !bDashed)) {
+        const std::string digits = DigitsOfDate(value);
+        if (digits.empty()) {
             misfit.kind = MXValueMisfit::Kind::NotDate;
+            MXMeasureMisfit(misfit, value);
+            return false;
+        }
+        if (field.m_nWidth < DATE_WIDTH) {
+            misfit.kind = MXValueMisfit::Kind::TooLong;
+            MXMeasureMisfit(misfit, digits);
             return false;
         }
         return true;
@@ -162,6 +191,7 @@ bool FitValue(const ZrmFieldDef& field, const std::string& value, std::string& s
         MXPlainNumber number;
         if (!MXParsePlainNumber(value, number)) {
             misfit.kind = MXValueMisfit::Kind::NotNumber;
+            MXMeasureMisfit(misfit, value);
             return false;
         }
         const int held = std::max<int>(field.m_nDecimals, 0);
@@ -181,13 +211,49 @@ bool FitValue(const ZrmFieldDef& field, const std::string& value, std::string& s
                                   static_cast<std::size_t>(std::max<int>(field.m_nWidth, 0) + decimals - held));
         widest = EDIT_NUMBER_WIDTH_MAX;
     }
-    misfit.length = static_cast<int>(field.m_nType == ZRM_FIELD_STRING ? need : stored.size());
     if (need > std::max(widest, static_cast<std::size_t>(std::max<std::int16_t>(field.m_nWidth, 0)))) {
         misfit.width = std::max<int>(field.m_nWidth, static_cast<int>(widest));
         misfit.kind = MXValueMisfit::Kind::TooLong;
+        MXMeasureMisfit(misfit, stored);
         return false;
     }
     width = std::max(field.m_nWidth, static_cast<std::int16_t>(need));
+    return true;
+}
+
+// A value checked for its field: the field, the value as it stores it, and the width
+// and decimals the field needs for it.
+struct FieldWrite
+{
+    std::int32_t field;
+    std::string stored;
+    std::int16_t width;
+    std::int16_t decimals;
+};
+
+// Checks the value for the table's field at the index and notes the write; false, with
+// the misfit, when the field cannot hold it however it is widened.
+bool PlanFieldWrite(const CZrmAttributeTable& table, std::int32_t index, const std::string& value,
+                    std::vector<FieldWrite>& writes, MXValueMisfit& misfit)
+{
+    const ZrmFieldDef& field = *table.GetField(index);
+    FieldWrite write{index, std::string(), field.m_nWidth, field.m_nDecimals};
+    if (!FitValue(field, value, write.stored, write.width, write.decimals, misfit))
+        return false;
+    writes.push_back(std::move(write));
+    return true;
+}
+
+// Widens the fields the writes need wider; false (the table as it was up to the field
+// that could not be widened) when one cannot be.
+bool WidenForWrites(CZrmAttributeTable& table, const std::vector<FieldWrite>& writes)
+{
+    for (const FieldWrite& write : writes) {
+        const ZrmFieldDef& field = *table.GetField(write.field);
+        if (!table.WidenField(write.field, std::max(write.width, field.m_nWidth),
+                              std::max(write.decimals, field.m_nDecimals)))
+            return false;
+    }
     return true;
 }
 
@@ -517,7 +583,7 @@ int CMXDBEngine::AddFieldZra(const std::string& table, const std::string& field,
 
 // ---------------------------------------------------------------- records
 
-int CMXDBEngine::InsertRecordZra(const std::string& table, int nId, const MXStringArray& values)
+int CMXDBEngine::InsertRecordZra(const std::string& table, int nId, const MXStringArray& values, MXValueMisfit& misfit)
 {
     CZrmAttributeTable* found = m_zraFile.FindTable(table);
     if (!found)
@@ -530,15 +596,25 @@ int CMXDBEngine::InsertRecordZra(const std::string& table, int nId, const MXStri
         first = 1;
     else if (values.size() != fieldCount)
         return 0;
+    // Every value is stored whole: each is checked, and its field widened where it needs
+    // more room, before the record is made; a value no field could hold refuses the row.
+    std::vector<FieldWrite> writes;
+    for (std::size_t i = 0; i < fieldCount; ++i) {
+        const auto index = static_cast<std::int32_t>(i);
+        const bool bId = i == 0 && IsIdName(found->GetField(index)->m_strName);
+        if (!PlanFieldWrite(*found, index, bId ? IdText(nId) : values[first + i], writes, misfit))
+            return 0;
+    }
+    if (!WidenForWrites(*found, writes))
+        return 0;
+    misfit = MXValueMisfit();
     ZrmAttributeRecord* record = AppendZraRecord(*found, nId);
     if (!record)
         return 0;
     const std::vector<std::int32_t> offsets = FieldOffsets(*found);
-    for (std::size_t i = 0; i < fieldCount; ++i) {
-        const ZrmFieldDef& field = *found->GetField(static_cast<std::int32_t>(i));
-        const bool bId = i == 0 && IsIdName(field.m_strName);
-        WriteValue(*record, offsets[i], field, bId ? IdText(nId) : values[first + i]);
-    }
+    for (const FieldWrite& write : writes)
+        WriteValue(*record, offsets[static_cast<std::size_t>(write.field)], *found->GetField(write.field),
+                   write.stored);
     return 1;
 }
 
@@ -618,35 +694,24 @@ int CMXDBEngine::WriteEntityRowZra(const std::string& table, int nId, const MXSt
     bool bTableFound = false;
     const bool bHadRow = ReadRecordTexts(table, nId, current, bTableFound) && FindZraRecord(*found, nId);
     // Every value is checked, and the widths it needs noted, before anything changes.
-    struct Change
-    {
-        std::int32_t field;
-        std::string stored;
-        std::int16_t width;
-        std::int16_t decimals;
-    };
-    std::vector<Change> changes;
+    std::vector<FieldWrite> changes;
     for (std::int32_t i = 0; i < found->GetFieldCount(); ++i) {
         const ZrmFieldDef& field = *found->GetField(i);
         const auto at = static_cast<std::size_t>(i);
         const std::string value = i == 0 && IsIdName(field.m_strName) ? IdText(nId) : values[at];
         if (bHadRow && at < current.size() && current[at] == value)
             continue;
-        Change change{i, std::string(), field.m_nWidth, field.m_nDecimals};
-        if (!FitValue(field, value, change.stored, change.width, change.decimals, misfit))
+        if (!PlanFieldWrite(*found, i, value, changes, misfit))
             return 0;
-        changes.push_back(std::move(change));
     }
-    for (const Change& change : changes)
-        if (!found->WidenField(change.field, std::max(change.width, found->GetField(change.field)->m_nWidth),
-                               std::max(change.decimals, found->GetField(change.field)->m_nDecimals)))
-            return 0;
+    if (!WidenForWrites(*found, changes))
+        return 0;
     misfit = MXValueMisfit();
     ZrmAttributeRecord* record = bHadRow ? FindZraRecord(*found, nId) : AppendZraRecord(*found, nId);
     if (!record)
         return 0;
     const std::vector<std::int32_t> offsets = FieldOffsets(*found);
-    for (const Change& change : changes)
+    for (const FieldWrite& change : changes)
         WriteValue(*record, offsets[static_cast<std::size_t>(change.field)], *found->GetField(change.field),
                    change.stored);
     return 1;

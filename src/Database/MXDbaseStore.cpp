@@ -238,25 +238,31 @@ public:
         return decimals;
     }
 
-    // Whether Write stores the value whole in the field; misfit says why not.
+    // Whether Write stores the value whole in the field; misfit says why not, counting
+    // bytes in the file's own code page.
     bool Fits(int field, const std::string& value, MXValueMisfit& misfit) const
     {
         misfit = MXValueMisfit();
         misfit.field = FieldName(field);
         misfit.width = Width(field);
         misfit.value = value;
-        misfit.length = static_cast<int>(value.size());
         if (value.empty())
             return true;
+        // What the field would hold, measured when it does not fit.
+        std::string stored = value;
         switch (KindOf(field)) {
         case Kind::Text:
-            misfit.length = static_cast<int>(m_codePage.FromUtf8(value).size());
-            if (misfit.length > misfit.width)
+            if (static_cast<int>(m_codePage.FromUtf8(value).size()) > misfit.width)
                 misfit.kind = MXValueMisfit::Kind::TooLong;
             break;
         case Kind::Date:
-            if (DateDigits(value).empty())
+            stored = DateDigits(value);
+            if (stored.empty()) {
                 misfit.kind = MXValueMisfit::Kind::NotDate;
+                stored = value;
+            } else if (static_cast<int>(stored.size()) > misfit.width) {
+                misfit.kind = MXValueMisfit::Kind::TooLong;
+            }
             break;
         case Kind::Logical:
             if (value.size() != 1 || !std::strchr("TtYyFfNn", value[0]))
@@ -272,9 +278,10 @@ public:
                 misfit.kind = MXValueMisfit::Kind::TooManyDecimals;
                 misfit.width = decimals;
                 misfit.length = static_cast<int>(number.fraction.size());
+                return false;
             } else {
-                misfit.length = static_cast<int>(MXFormatPlainNumber(number, decimals).size());
-                if (misfit.length > misfit.width)
+                stored = MXFormatPlainNumber(number, decimals);
+                if (static_cast<int>(stored.size()) > misfit.width)
                     misfit.kind = MXValueMisfit::Kind::TooLong;
             }
             break;
@@ -282,6 +289,9 @@ public:
         default:
             break;
         }
+        if (misfit)
+            MXMeasureMisfit(misfit, stored, m_codePage.Name(),
+                            [this](std::string_view text) { return m_codePage.FromUtf8(text); });
         return !misfit;
     }
 
@@ -393,6 +403,8 @@ public:
             const int decimals = MXProfile::GetProfileInt("Application", "Setting_DecimalPlace", 5);
             return DBFAddField(m_handle, encoded.c_str(), FTDouble, 16, decimals < 0 ? 0 : decimals) >= 0;
         }
+        if (is("date"))
+            return DBFAddField(m_handle, encoded.c_str(), FTDate, 8, 0) >= 0;
         return false;
     }
 
@@ -565,10 +577,18 @@ int CMXDbaseStore::GetRecordCount() const
     return file ? file.RecordCount() : -1;
 }
 
-int CMXDbaseStore::InsertRecord() const
+int CMXDbaseStore::InsertRecord(int nId, const Strings& values, MXValueMisfit& misfit)
 {
-    DbfFile file(m_strPath, false);
-    return file ? 1 : 0;
+    misfit = MXValueMisfit();
+    DbfFile file(m_strPath, true);
+    if (!file || nId < 0)
+        return 0;
+    // The file has no id field: a list that begins with the id drops it.
+    const auto fieldCount = static_cast<std::size_t>(file.FieldCount());
+    if (values.size() != fieldCount && values.size() != fieldCount + 1)
+        return 0;
+    const Strings row(values.end() - static_cast<std::ptrdiff_t>(fieldCount), values.end());
+    return file.WriteFields(RecordOf(nId), 0, row, misfit) ? 1 : 0;
 }
 
 int CMXDbaseStore::InsertEmptyRecord(int nId)

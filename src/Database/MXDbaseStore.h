@@ -47,7 +47,10 @@ public:
     int GetFieldDecimals(const std::string& field) const;
     int GetRecordCount() const;
 
-    int InsertRecord() const;
+    // The entity's row takes the values, one per field from field 0 on (a list that
+    // begins with the id drops it), as WriteRow writes them: a value its field cannot hold
+    // whole refuses the row, named in misfit.
+    int InsertRecord(int nId, const Strings& values, MXValueMisfit& misfit);
     int InsertEmptyRecord(int nId);
     // values[0] names the entity; fields from 1 on take values[i].
     int InsertRecordByFields(const Strings& values);

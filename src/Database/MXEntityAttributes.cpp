@@ -8,7 +8,7 @@
 namespace {
 
 // Type text of an ODBC SQL type code: char and varchar, integer, small integer, float
-// and double; any other type has none.
+// and double, date; any other type has none.
 std::string OdbcTypeText(int nSqlType)
 {
     switch (nSqlType) {
@@ -22,6 +22,9 @@ std::string OdbcTypeText(int nSqlType)
     case 6:
     case 8:
         return "double";
+    case 9:
+    case 91:
+        return "date";
     default:
         return std::string();
     }

@@ -1,6 +1,7 @@
 #include "Database/MXOdbcStore.h"
 
 #include "Database/MXSchema.h"
+#include "Database/MXValueFit.h"
 #include "Platform/Profile.h"
 #include "Platform/Prompt.h"
 #include "Vector/Data/MXTextCompare.h"
@@ -120,6 +121,8 @@ std::string DeclaredType(const std::string& type)
         return "smallint";
     if (MXSameTextIgnoringCase(type, "double"))
         return "double";
+    if (MXSameTextIgnoringCase(type, "date"))
+        return "date";
     return std::string();
 }
 
@@ -139,6 +142,28 @@ bool IsRealType(SQLSMALLINT type)
     return type == SQL_FLOAT || type == SQL_DOUBLE || type == SQL_REAL || type == SQL_NUMERIC || type == SQL_DECIMAL;
 }
 
+// A date column keeps its values as "YYYY-MM-DD" text.
+bool IsDateType(SQLSMALLINT type)
+{
+    return type == SQL_TYPE_DATE || type == SQL_DATE;
+}
+
+// "YYYY-MM-DD" of a date written so or as YYYYMMDD; empty for any other text.
+std::string DateText(const std::string& text)
+{
+    const std::string trimmed = TrimBlanks(text);
+    const bool bDashed = trimmed.size() == 10 && trimmed[4] == '-' && trimmed[7] == '-';
+    if (!bDashed && trimmed.size() != 8)
+        return std::string();
+    std::string digits;
+    for (std::size_t i = 0; i < trimmed.size(); ++i)
+        if (!(bDashed && (i == 4 || i == 7)))
+            digits += trimmed[i];
+    if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::string();
+    return digits.substr(0, 4) + '-' + digits.substr(4, 2) + '-' + digits.substr(6, 2);
+}
+
 // The SQLite declaration of a column the store rebuilds, from the column's ODBC type:
 // always one of the store's own declarations, never text read from the file.
 const char* DeclaredTypeOfColumn(SQLSMALLINT type)
@@ -151,6 +176,8 @@ const char* DeclaredTypeOfColumn(SQLSMALLINT type)
         return "integer";
     if (IsRealType(type))
         return "double";
+    if (IsDateType(type))
+        return "date";
     return "blob";
 }
 
@@ -168,6 +195,9 @@ std::string TypeText(SQLSMALLINT type)
     case SQL_FLOAT:
     case SQL_DOUBLE:
         return "double";
+    case SQL_TYPE_DATE:
+    case SQL_DATE:
+        return "date";
     default:
         MXMessageBox(MSG_FIELD_TYPE, std::string(), MXPromptIcon::Error);
         return std::string();
@@ -449,7 +479,7 @@ public:
                 cell.m_kind = Param::Real;
                 cell.m_real = value;
             }
-        } else if (IsCharType(type)) {
+        } else if (IsCharType(type) || IsDateType(type)) {
             std::string text;
             char buffer[1024];
             for (;;) {
@@ -1185,11 +1215,20 @@ int CMXOdbcStore::Rollback()
 
 namespace {
 
-// The value of a text for a column of the given type; false when it is no number.
+// The value of a text for a column of the given type; false when it is no number (no
+// date for a date column).
 bool ValueFor(SQLSMALLINT type, const std::string& text, bool emptyIsNull, Param& param)
 {
     if (IsCharType(type)) {
         param = Param::MakeText(text);
+        return true;
+    }
+    if (IsDateType(type)) {
+        // No date is no value, never a zero.
+        const std::string date = DateText(text);
+        if (date.empty() && !TrimBlanks(text).empty())
+            return false;
+        param = date.empty() ? Param() : Param::MakeText(date);
         return true;
     }
     if (text.empty()) {
@@ -1214,6 +1253,8 @@ SQLSMALLINT SqlTypeOf(const std::string& type)
 {
     if (MXSameTextIgnoringCase(type, "string"))
         return SQL_VARCHAR;
+    if (MXSameTextIgnoringCase(type, "date"))
+        return SQL_TYPE_DATE;
     if (MXSameTextIgnoringCase(type, "long") || MXSameTextIgnoringCase(type, "short"))
         return SQL_INTEGER;
     return SQL_DOUBLE;
@@ -1237,21 +1278,50 @@ int InsertFullRow(CMXOdbcStore::Impl& impl, const std::string& table, const std:
     return st.Execute(sql, params) ? 1 : 0;
 }
 
+// Why a value does not go into its column: a plain whole number beyond 64 bits is too
+// long for an integer column; anything else is no number (no date for a date column).
+void NoteMisfit(const Column& column, const std::string& value, MXValueMisfit& misfit)
+{
+    // The widest whole number a 64-bit column holds: 19 digits.
+    constexpr int kIntegerDigits = 19;
+    MXPlainNumber number;
+    const bool bWholeNumber = MXParsePlainNumber(value, number) && number.fraction.empty();
+    misfit.kind = IsDateType(column.m_nType)                      ? MXValueMisfit::Kind::NotDate
+                  : IsIntegerType(column.m_nType) && bWholeNumber ? MXValueMisfit::Kind::TooLong
+                                                                  : MXValueMisfit::Kind::NotNumber;
+    misfit.field = column.m_strName;
+    misfit.width = misfit.kind == MXValueMisfit::Kind::TooLong ? kIntegerDigits : static_cast<int>(column.m_nSize);
+    misfit.value = value;
+    // The store keeps its text as UTF-8.
+    MXMeasureMisfit(misfit, bWholeNumber ? MXFormatPlainNumber(number, 0) : value, "UTF-8",
+                    [](std::string_view text) { return std::string(text); });
+}
+
 } // namespace
 
-int CMXOdbcStore::InsertRecord(const std::string& table, int nId, const Strings& values)
+int CMXOdbcStore::InsertRecord(const std::string& table, int nId, const Strings& values, MXValueMisfit& misfit)
 {
+    misfit = MXValueMisfit();
     std::vector<Column> columns;
     if (IsReadOnly() || !DescribeTable(*m_impl, table, columns))
         return 0;
     std::vector<Param> params{Param::MakeInteger(nId)};
     for (std::size_t c = 1; c < columns.size(); ++c) {
         Param p;
-        if (!ValueFor(columns[c].m_nType, c < values.size() ? values[c] : std::string(), false, p))
+        const std::string value = c < values.size() ? values[c] : std::string();
+        if (!ValueFor(columns[c].m_nType, value, false, p)) {
+            NoteMisfit(columns[c], value, misfit);
             return 0;
+        }
         params.push_back(p);
     }
     return InsertFullRow(*m_impl, table, columns, params);
+}
+
+int CMXOdbcStore::InsertRecord(const std::string& table, int nId, const Strings& values)
+{
+    MXValueMisfit misfit;
+    return InsertRecord(table, nId, values, misfit);
 }
 
 int CMXOdbcStore::InsertEmptyRecord(const std::string& table, int nId)
@@ -1261,7 +1331,9 @@ int CMXOdbcStore::InsertEmptyRecord(const std::string& table, int nId)
         return 0;
     std::vector<Param> params{Param::MakeInteger(nId)};
     for (std::size_t c = 1; c < columns.size(); ++c)
-        params.push_back(IsCharType(columns[c].m_nType) ? Param::MakeText(" ") : Param::MakeInteger(0));
+        params.push_back(IsCharType(columns[c].m_nType)   ? Param::MakeText(" ")
+                         : IsDateType(columns[c].m_nType) ? Param() // no date rather than day zero
+                                                          : Param::MakeInteger(0));
     return InsertFullRow(*m_impl, table, columns, params);
 }
 

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+struct MXValueMisfit;
+
 class CMXSchema;
 class CMXSchemaTable;
 
@@ -107,6 +109,9 @@ public:
     int CommitTrans();
     int Rollback();
 
+    // A value its column cannot hold (no number for a number column, a whole number
+    // beyond 64 bits) refuses the row, named in misfit.
+    int InsertRecord(const std::string& table, int nId, const Strings& values, MXValueMisfit& misfit);
     int InsertRecord(const std::string& table, int nId, const Strings& values);
     int InsertEmptyRecord(const std::string& table, int nId);
     int InsertRecordByFields(const std::string& table, const Strings& names, const Strings& types,

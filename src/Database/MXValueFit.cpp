@@ -1,31 +1,56 @@
 #include "Database/MXValueFit.h"
 
+#include "Platform/Encoding.h"
+
+#include <algorithm>
+
 namespace {
 
+// {L} layer, {F} field, {W} width, {V} value, {E} encoding, {N} bytes of the value,
+// {C} its characters, {K} how many of them fit; {D} the decimals kept, {G} those given.
 constexpr char MSG_TOO_LONG[] =
-    "레이어 '%s'의 필드 '%s'는 폭이 %d인데 입력한 값 '%s'의 길이는 %d입니다.\n이 행은 저장하지 않았습니다.";
-constexpr char MSG_TOO_MANY_DECIMALS[] = "레이어 '%s'의 필드 '%s'는 소수 %d자리까지 저장하는데 입력한 값 '%s'는 "
-                                         "소수 %d자리입니다.\n이 행은 저장하지 않았습니다.";
-constexpr char MSG_NOT_NUMBER[] =
-    "레이어 '%s'의 필드 '%s'(폭 %d)는 숫자 필드인데 입력한 값 '%s'(길이 %d)는 숫자가 아닙니다.\n이 행은 저장하지 "
-    "않았습니다.";
-constexpr char MSG_NOT_DATE[] = "레이어 '%s'의 필드 '%s'(폭 %d)는 날짜 필드인데 입력한 값 '%s'(길이 %d)는 "
-                                "YYYY-MM-DD 형식이 아닙니다.\n이 행은 저장하지 않았습니다.";
+    "레이어 '{L}'의 필드 '{F}'는 폭이 {W}바이트인데 입력한 값 '{V}'는 {E}로 {N}바이트({C}자)"
+    "입니다. 이 필드에는 앞의 {K}자까지만 들어갑니다.\n이 행은 저장하지 않았습니다.";
+constexpr char MSG_TOO_MANY_DECIMALS[] = "레이어 '{L}'의 필드 '{F}'는 소수 {D}자리까지 저장하는데 입력한 값 '{V}'는 "
+                                         "소수 {G}자리입니다.\n이 행은 저장하지 않았습니다.";
+constexpr char MSG_NOT_NUMBER[] = "레이어 '{L}'의 필드 '{F}'(폭 {W}바이트)는 숫자 필드인데 입력한 값 '{V}'({E}로 "
+                                  "{N}바이트, {C}자)는 숫자가 아닙니다.\n이 행은 저장하지 않았습니다.";
+constexpr char MSG_NOT_DATE[] = "레이어 '{L}'의 필드 '{F}'(폭 {W}바이트)는 날짜 필드인데 입력한 값 '{V}'({E}로 "
+                                "{N}바이트, {C}자)는 YYYY-MM-DD 형식이 아닙니다.\n이 행은 저장하지 않았습니다.";
 
-// Fills the pattern's places in order: layer, field, width, value, length (the width
-// and the decimals patterns name them in that order too).
 std::string FillMisfit(const char* pattern, const std::string& table, const MXValueMisfit& misfit)
 {
-    std::string text = pattern;
-    const std::string parts[] = {table, misfit.field, std::to_string(misfit.width), misfit.value,
-                                 std::to_string(misfit.length)};
-    std::size_t at = 0;
-    for (const std::string& part : parts) {
-        at = text.find('%', at);
-        if (at == std::string::npos)
-            break;
-        text.replace(at, 2, part);
-        at += part.size();
+    const auto part = [&](char place) {
+        switch (place) {
+        case 'L':
+            return table;
+        case 'F':
+            return misfit.field;
+        case 'W':
+        case 'D':
+            return std::to_string(misfit.width);
+        case 'G':
+        case 'N':
+            return std::to_string(misfit.length);
+        case 'E':
+            return misfit.encoding;
+        case 'C':
+            return std::to_string(misfit.characters);
+        case 'K':
+            return std::to_string(misfit.fitting);
+        default:
+            return misfit.value;
+        }
+    };
+    // One pass over the pattern: nothing a part holds is taken for a place.
+    std::string text;
+    for (const char* at = pattern; *at; ++at) {
+        if (at[0] == '{' && at[1] && at[2] == '}') {
+            text += part(at[1]);
+            at += 2;
+        } else {
+            text += *at;
+        }
     }
     return text;
 }
@@ -36,6 +61,29 @@ bool IsDecimalDigit(char c)
 }
 
 } // namespace
+
+void MXMeasureMisfit(MXValueMisfit& misfit, std::string_view stored, const std::string& encoding,
+                     const MXEncodeText& encode)
+{
+    const auto bytesOf = [&encode](std::string_view text) {
+        return encode ? encode(text).size() : CMXEncoding::Cp949Length(text);
+    };
+    misfit.encoding = encoding;
+    misfit.length = static_cast<int>(bytesOf(stored));
+    misfit.characters = 0;
+    misfit.fitting = 0;
+    std::size_t used = 0;
+    bool bFits = true;
+    for (std::size_t at = 0; at < stored.size();) {
+        const std::size_t size = CMXEncoding::Utf8SequenceLength(stored.substr(at));
+        ++misfit.characters;
+        used += bytesOf(stored.substr(at, size));
+        bFits = bFits && used <= static_cast<std::size_t>(std::max(misfit.width, 0));
+        if (bFits)
+            ++misfit.fitting;
+        at += size;
+    }
+}
 
 std::string MXMisfitMessage(const std::string& table, const MXValueMisfit& misfit)
 {

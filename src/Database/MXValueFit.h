@@ -3,6 +3,7 @@
 // store never keeps a value other than the one given: a value that does not fit is
 // widened into its field where the store can do that without loss, or refused before
 // any field of the row is written.
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -11,7 +12,7 @@ struct MXValueMisfit
     enum class Kind
     {
         None,
-        // Longer than the field: width and length in the field's bytes.
+        // Longer than the field: width and length in bytes of the store's encoding.
         TooLong,
         // More fraction digits than the field keeps: width the field's decimals, length
         // the value's.
@@ -22,14 +23,37 @@ struct MXValueMisfit
     };
     Kind kind = Kind::None;
     std::string field;
+    // Bytes the field holds (the decimals it keeps for TooManyDecimals).
     int width = 0;
+    // Bytes the value takes in the store's encoding, as the store would write it (the
+    // value's fraction digits for TooManyDecimals).
     int length = 0;
     std::string value;
+    // The store's text encoding, in which width and length count bytes: CP949 for the
+    // map's own files (.zra, .zrn, .dbf without another declaration).
+    std::string encoding = "CP949";
+    // Characters of the value as the store would write it, and how many of its leading
+    // characters fit the field's bytes (MXMeasureMisfit fills both).
+    int characters = 0;
+    int fitting = 0;
 
     explicit operator bool() const { return kind != Kind::None; }
 };
 
-// The operator's message about a misfit in the table (the user layer) of that name.
+// Converts UTF-8 text to the bytes of a store's encoding.
+using MXEncodeText = std::function<std::string(std::string_view)>;
+
+// Fills the misfit's length, characters and fitting for the text as the store would write
+// it (UTF-8), measured in the named encoding through `encode` (CP949 when none is given).
+// The width must be set first. Every store measures a refused value through this, so
+// every refusal counts alike.
+void MXMeasureMisfit(MXValueMisfit& misfit, std::string_view stored, const std::string& encoding = "CP949",
+                     const MXEncodeText& encode = MXEncodeText());
+
+// The operator's message about a misfit in the table (the user layer) of that name: the
+// layer, the field and its width in bytes, the value, its length in bytes of the store's
+// encoding (named) and in characters, and how many of its characters fit. Every command
+// that refuses a value names it with this message.
 std::string MXMisfitMessage(const std::string& table, const MXValueMisfit& misfit);
 
 // A decimal number as written: digits without leading zeros in the integer part and

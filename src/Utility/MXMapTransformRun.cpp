@@ -160,6 +160,8 @@ MXMapTransformReport MXTransformMapToFile(ITransformation& transformation, CMXMa
     report.nLeftOut = transformer.GetLeftOutEntityCount();
     report.nRefusedPositions = transformer.GetRefusedPositionCount();
     report.nRecords = transformer.GetCopiedRecordCount();
+    report.nRefusedRecords = transformer.GetRefusedRecordCount();
+    report.strRefusal = transformer.GetFirstRefusal();
     report.bAttributes = engine != nullptr;
     if (!bDone)
         report.outcome = MXMapTransformOutcome::Cancelled;
@@ -188,6 +190,9 @@ std::string MXDescribeMapTransform(const MXMapTransformReport& report, const std
         if (report.nLeftOut > 0)
             text +=
                 "\n기호 또는 글자 스타일이 없는 객체 " + std::to_string(report.nLeftOut) + "개는 옮기지 못했습니다.";
+        if (report.nRefusedRecords > 0)
+            text +=
+                "\n속성 " + std::to_string(report.nRefusedRecords) + "건은 옮기지 못했습니다.\n" + report.strRefusal;
         return text;
     }
     case MXMapTransformOutcome::NoMap:

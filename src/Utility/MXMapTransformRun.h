@@ -33,6 +33,8 @@ struct MXMapTransformReport
     int nLeftOut = 0;          // entities not copied (symbol or text style missing)
     int nRefusedPositions = 0; // positions the object did not convert
     int nRecords = 0;          // attribute records copied
+    int nRefusedRecords = 0;   // attribute records the new store could not hold whole
+    std::string strRefusal;    // the message naming the first of them
     bool bAttributes = false;  // the new file has an attribute store
 };
 

@@ -1,6 +1,7 @@
 #include "Utility/MXMapTransformer.h"
 
 #include "Database/MXDBEngine.h"
+#include "Database/MXValueFit.h"
 #include "Platform/MXOperationProgress.h"
 #include "Platform/Prompt.h"
 #include "Vector/Data/MXArc.h"
@@ -445,8 +446,17 @@ void CMXMapTransformer::CopyRecord(const CMXEntity& entity, const std::string& s
             (*values)[i] = std::to_string(entity.m_nId);
             break;
         }
-    if (destinationEngine.InsertRecord(destinationTable, entity.m_nId, *values))
+    // A record the destination cannot hold whole is refused, never cut: counted and named.
+    MXValueMisfit misfit;
+    if (destinationEngine.InsertRecord(destinationTable, entity.m_nId, *values, misfit)) {
         ++m_nRecords;
+    } else {
+        ++m_nRefusedRecords;
+        if (m_strFirstRefusal.empty())
+            m_strFirstRefusal = misfit ? MXMisfitMessage(destinationTable, misfit)
+                                       : destinationTable + " 테이블에 객체 " + std::to_string(entity.m_nId) +
+                                             "의 속성을 넣지 못했습니다.";
+    }
 }
 
 void CMXMapTransformer::TransferEntity(const CMXEntity& entity, CMXVectorEngine& source, CMXVectorEngine& destination,

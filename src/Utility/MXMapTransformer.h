@@ -59,6 +59,10 @@ public:
     int GetLeftOutEntityCount() const { return m_nLeftOut; }
     // Attribute records copied.
     int GetCopiedRecordCount() const { return m_nRecords; }
+    // Records the destination could not hold whole (not copied), and the message that
+    // names the first refused value.
+    int GetRefusedRecordCount() const { return m_nRefusedRecords; }
+    const std::string& GetFirstRefusal() const { return m_strFirstRefusal; }
 
     // ---- The steps, usable one by one ----
     // The point through the object; z never passes through it. False, with the point
@@ -119,4 +123,6 @@ private:
     int m_nCopied = 0;
     int m_nLeftOut = 0;
     int m_nRecords = 0;
+    int m_nRefusedRecords = 0;
+    std::string m_strFirstRefusal;
 };

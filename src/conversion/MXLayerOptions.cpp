@@ -1,6 +1,7 @@
 #include "conversion/MXLayerOptions.h"
 
 #include "Database/MXDBEngine.h"
+#include "Database/MXValueFit.h"
 #include "Platform/Encoding.h"
 #include "Vector/Data/MXEntity.h"
 #include "Vector/Data/MXResultCode.h"
@@ -262,8 +263,15 @@ void CMXLayerOptions::CopyLayerEntities(CMXSystemLayer& layer, short nLayerNumbe
             continue;
         }
         if (sourceAttributes && destinationAttributes && nFieldCount > 0)
-            if (const auto values = sourceAttributes->GetRecordValues(table, entity->m_nId, nFieldCount))
-                destinationAttributes->InsertRecord(table, copy->m_nId, *values);
+            if (const auto values = sourceAttributes->GetRecordValues(table, entity->m_nId, nFieldCount);
+                values && !values->empty()) {
+                // A record the destination cannot hold whole is not stored; the entity is
+                // kept without it, and the operator hears which value and why.
+                MXValueMisfit misfit;
+                if (!destinationAttributes->InsertRecord(table, copy->m_nId, *values, misfit) && m_onWarning)
+                    m_onWarning("[" + layer.m_pszName + "] 객체 " + std::to_string(entity->m_nId) +
+                                "의 속성을 옮기지 못했습니다." + (misfit ? " " + MXMisfitMessage(table, misfit) : ""));
+            }
     }
 }
 

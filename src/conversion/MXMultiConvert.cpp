@@ -1,6 +1,7 @@
 #include "conversion/MXMultiConvert.h"
 
 #include "Database/MXDBEngine.h"
+#include "Database/MXValueFit.h"
 #include "FileIO/CAD/MXCadImport.h"
 #include "FileIO/CAD/MXDxfWriter.h"
 #include "FileIO/Common/MXShapeTypeTable.h"
@@ -139,8 +140,9 @@ EnginePtr NewZraEngine(const std::string& attributePath, CMXVectorEngine& dataSe
     return engine;
 }
 
-// Every table of the source engine with every record into the target engine.
-bool CopyAllTables(CMXDBEngine& source, CMXDBEngine& target)
+// Every table of the source engine with every record into the target engine. A record
+// the target cannot hold whole stops the copy; `error` then says which value, why.
+bool CopyAllTables(CMXDBEngine& source, CMXDBEngine& target, std::string& error)
 {
     const auto tables = source.GetTableNames();
     if (!tables)
@@ -158,9 +160,13 @@ bool CopyAllTables(CMXDBEngine& source, CMXDBEngine& target)
         const CZrmAttributeTable* zraTable = source.m_zraFile.FindTable(table);
         for (std::int32_t r = 0; zraTable && r < zraTable->GetRecordCount(); ++r) {
             const std::int32_t nKey = zraTable->GetRecord(r)->m_nKey;
+            MXValueMisfit misfit;
             if (const auto values = source.GetRecordValues(table, nKey, nFields))
-                if (!target.InsertRecord(table, nKey, *values))
+                if (!target.InsertRecord(table, nKey, *values, misfit)) {
+                    if (misfit)
+                        error = MXMisfitMessage(table, misfit);
                     return false;
+                }
         }
     }
     return true;
@@ -584,9 +590,13 @@ bool CMXMultiConvert::ExportRow(int nKind, const std::string& source)
             store.reset(dataSet->CreateDatabaseEngine());
             const std::string storePath = ChangeExtension(target, "mdb");
             fs::remove(storePath, error);
+            std::string refusal;
             if (!store || dataSet->CreateEmptyDatabaseAt(store.get(), storePath) != MX_RESULT_SUCCESS ||
-                !dataSet->ConnectDatabase(store.get(), true) || !CopyAllTables(*attributes, *store))
+                !dataSet->ConnectDatabase(store.get(), true) || !CopyAllTables(*attributes, *store, refusal)) {
+                if (!refusal.empty())
+                    Message(refusal);
                 return ReportWriteFailure(storePath);
+            }
         }
         dataSet->m_pszFilePath = source;
         CMXMapFileSet fileSet;

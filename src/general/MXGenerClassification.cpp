@@ -1,6 +1,7 @@
 #include "general/MXGenerClassification.h"
 
 #include "Database/MXDBEngine.h"
+#include "Database/MXValueFit.h"
 #include "Platform/FrameServices.h"
 #include "Platform/MXPathUtil.h"
 #include "Platform/Prompt.h"
@@ -293,8 +294,15 @@ public:
             return;
         const std::int16_t nFields = m_pSourceEngine->GetFieldCount(table);
         std::unique_ptr<MXStringArray> values = m_pSourceEngine->GetRecordValues(table, sourceEntity.m_nId, nFields);
-        if (values && !values->empty())
-            m_pEngine->InsertRecord(table, added->m_nId, *values);
+        // A row the new store cannot hold whole is refused, never cut: counted and named.
+        MXValueMisfit misfit;
+        if (values && !values->empty() && !m_pEngine->InsertRecord(table, added->m_nId, *values, misfit)) {
+            ++m_nRefusedRows;
+            if (m_strFirstRefusal.empty())
+                m_strFirstRefusal =
+                    misfit ? MXMisfitMessage(table, misfit)
+                           : table + " 테이블에 객체 " + std::to_string(added->m_nId) + "의 속성을 넣지 못했습니다.";
+        }
     }
 
     // Saves the new data set beside the target, then moves it over the target. False
@@ -342,6 +350,9 @@ public:
     }
 
     int m_nSkipped = 0;
+    // Rows of copied entities the new store refused, and the message naming the first.
+    int m_nRefusedRows = 0;
+    std::string m_strFirstRefusal;
     CMXDBEngine* m_pEngine = nullptr;
 
 private:
@@ -396,11 +407,15 @@ const CMXSystemLayer* SourceLayerOf(const CMXVectorEngine& source, const CMXEnti
     return entity.m_pSystemLayer ? entity.m_pSystemLayer : source.FindSystemLayerById(entity.m_nLayerId);
 }
 
-void ReportSkipped(int nSkipped)
+void ReportSkipped(int nSkipped, const CClassifyRun& run)
 {
     if (nSkipped > 0)
         MXFrameServices().AddCommandMessage(std::to_string(nSkipped) +
                                                 "개 객체는 기호나 글꼴을 새 파일에 연결할 수 없어 넣지 않았습니다.",
+                                            MX_COMMAND_ERROR);
+    if (run.m_nRefusedRows > 0)
+        MXFrameServices().AddCommandMessage(std::to_string(run.m_nRefusedRows) +
+                                                "개 객체의 속성은 새 파일에 넣지 못했습니다. " + run.m_strFirstRefusal,
                                             MX_COMMAND_ERROR);
 }
 
@@ -498,7 +513,7 @@ short CMXGenerClassification::Run(CMXSelect* pSelect)
                 copy(*entity, *entity);
     }
     m_nSkipped = run.m_nSkipped;
-    ReportSkipped(m_nSkipped);
+    ReportSkipped(m_nSkipped, run);
     FinishRun(*this, run, path);
     return MX_TOOL_CHANGED;
 }
@@ -591,7 +606,7 @@ short CMXGenerClassification::RunByTable()
         }
     }
     m_nSkipped = run.m_nSkipped;
-    ReportSkipped(m_nSkipped);
+    ReportSkipped(m_nSkipped, run);
     FinishRun(*this, run, path);
     return MX_TOOL_CHANGED;
 }

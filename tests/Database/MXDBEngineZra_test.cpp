@@ -2,8 +2,11 @@
 
 #include "Database/MXDBEngine.h"
 #include "Database/MXSchema.h"
+#include "Database/MXValueFit.h"
 #include "Platform/FrameServices.h"
 #include "Platform/Prompt.h"
+
+#include <map>
 
 namespace {
 
@@ -51,7 +54,8 @@ TEST_F(ZraEngineTest, TypeTextsMapToZraFieldsAndBack)
         {"short", true, ZRM_FIELD_NUMERIC, 9, 0, "long"},
         {"double", true, ZRM_FIELD_NUMERIC, 9, 2, "double"},
         {"Double", false, 0, 0, 0, ""},
-        {"date", false, 0, 0, 0, ""},
+        {"date", true, ZRM_FIELD_DATE, 8, 0, "date"},
+        {"Date", false, 0, 0, 0, ""},
     };
     for (const Case& c : cases) {
         m_engine.Close();
@@ -68,11 +72,13 @@ TEST_F(ZraEngineTest, TypeTextsMapToZraFieldsAndBack)
         EXPECT_EQ(field.m_nDecimals, c.decimals) << c.type;
         EXPECT_EQ(field.m_nFlag, 1) << c.type;
     }
-    // A DATE field reads back as no type text.
+    // A DATE field read from a file, of any width, is a date like the one made here.
     ZrmFieldDef date;
-    date.Set("BUILT", ZRM_FIELD_DATE, 8, 0, 0);
+    date.Set("BUILT", ZRM_FIELD_DATE, 6, 0, 0);
     m_engine.m_zraFile.FindTable("T")->AddField(date);
-    EXPECT_EQ(m_engine.GetFieldType("T", "built"), "");
+    EXPECT_EQ(m_engine.GetFieldType("T", "built"), "date");
+    EXPECT_EQ(m_engine.GetFieldTypeAt("T", "BUILT", 0), "date");
+    EXPECT_EQ(m_engine.IsFieldOfType("T", "BUILT", "date"), 1);
     EXPECT_EQ(m_engine.IsFieldOfType("T", "BUILT", ""), 0);
 }
 
@@ -358,4 +364,125 @@ TEST_F(ZraEngineTest, KindFourReadsRecordsByKeyFromTheZrnFile)
     CMXDBEngine::CZrnReadPass pass(m_engine);
     EXPECT_EQ(m_engine.GetValueByIndex(found, "ROAD", 30, 1), "path 30");
     EXPECT_EQ(m_engine.GetValueByIndex(found, "ROAD", 20, 1), "lane 20");
+}
+
+// A whole number of 10 to 18 digits inserted into a whole-number field of 9 (or 12) places
+// keeps every digit: the field is widened first. A value that no field could hold refuses
+// the row, names the value and leaves no record and no wider field behind. The numbers
+// stay whole in the .zrn written from the tables.
+TEST_F(ZraEngineTest, InsertRecordKeepsEveryDigitOfAWholeNumberOrRefusesTheRow)
+{
+    ASSERT_EQ(m_engine.CreateTable("PARCEL", {"ID", "CODE", "BIG"}, {"long", "long", "long(12)"}), 1);
+    const std::string digits = "918273645546372819";
+    std::map<int, std::pair<std::string, std::string>> stored;
+    for (std::size_t n = 10; n <= 18; ++n) {
+        const int nId = static_cast<int>(n);
+        const std::string code = digits.substr(0, n);
+        const std::string big = (n % 2 == 0 ? "-" : "") + digits.substr(18 - n);
+        MXValueMisfit misfit;
+        ASSERT_EQ(m_engine.InsertRecord("PARCEL", nId, {std::to_string(nId), code, big}, misfit), 1) << n;
+        EXPECT_FALSE(misfit) << n;
+        stored[nId] = {code, big};
+    }
+    for (const auto& [nId, values] : stored) {
+        const MXStringArray row = Values("PARCEL", nId);
+        ASSERT_EQ(row.size(), 3u) << nId;
+        EXPECT_EQ(Trim(row[1]), values.first) << nId;
+        EXPECT_EQ(Trim(row[2]), values.second) << nId;
+    }
+    const CZrmAttributeTable& table = *m_engine.m_zraFile.FindTable("PARCEL");
+    EXPECT_EQ(table.GetField(1)->m_nWidth, 18);
+    EXPECT_EQ(table.GetField(2)->m_nWidth, 19) << "eighteen digits and a sign";
+
+    struct Refusal
+    {
+        const char* what;
+        MXStringArray values;
+        MXValueMisfit::Kind kind;
+        const char* field;
+    };
+    const Refusal refusals[] = {
+        {"wider than any number field", {"", "1", std::string(33, '7')}, MXValueMisfit::Kind::TooLong, "BIG"},
+        {"not a number", {"", "12a", "1"}, MXValueMisfit::Kind::NotNumber, "CODE"},
+    };
+    for (const Refusal& refusal : refusals) {
+        SCOPED_TRACE(refusal.what);
+        MXValueMisfit misfit;
+        EXPECT_EQ(m_engine.InsertRecord("PARCEL", 99, refusal.values, misfit), 0);
+        EXPECT_EQ(misfit.kind, refusal.kind);
+        EXPECT_EQ(misfit.field, refusal.field);
+        EXPECT_EQ(Values("PARCEL", 99), MXStringArray{}) << "no record is left behind";
+        EXPECT_EQ(table.GetField(2)->m_nWidth, 19) << "no field is widened for a refused row";
+        EXPECT_EQ(m_engine.InsertRecord("PARCEL", 99, refusal.values), 0);
+    }
+
+    // The .zrn written from the tables holds them whole.
+    m_engine.m_zraFile.SetMode(ZRM_MODE_WRITE);
+    ASSERT_EQ(m_engine.m_zraFile.Open(Path("parcel.zrn")), ZrmResult::Done);
+    ASSERT_EQ(m_engine.m_zraFile.WriteHeader(false), ZrmResult::Done);
+    ASSERT_EQ(m_engine.m_zraFile.WriteAll(), ZrmResult::Done);
+    ASSERT_EQ(m_engine.m_zraFile.CloseStream(), ZrmResult::Done);
+    m_engine.m_nKind = MX_DBKIND_ZRN;
+    m_engine.m_strPath = Path("parcel.zrn");
+    for (const auto& [nId, values] : stored) {
+        const MXStringArray row = Values("PARCEL", nId);
+        ASSERT_EQ(row.size(), 3u) << nId;
+        EXPECT_EQ(Trim(row[1]), values.first) << nId;
+        EXPECT_EQ(Trim(row[2]), values.second) << nId;
+    }
+    EXPECT_TRUE(m_prompts.Shown().empty());
+}
+
+// A DATE field takes a date (YYYY-MM-DD or YYYYMMDD) as its eight digits and gives it back
+// as YYYY-MM-DD, through an insert and through the attribute input's row write alike. A
+// date its field is too narrow for, or a text that is no date, refuses the row and the
+// row keeps what it held.
+TEST_F(ZraEngineTest, DateFieldsTakeDatesWholeOrRefuseThem)
+{
+    ASSERT_EQ(m_engine.CreateTable("SITE", {"ID", "DAY"}, {"long", "date"}), 1);
+    ZrmFieldDef narrow;
+    narrow.Set("SHORTDAY", ZRM_FIELD_DATE, 6, 0, 1);
+    m_engine.m_zraFile.FindTable("SITE")->AddField(narrow);
+    ASSERT_EQ(m_engine.InsertRecord("SITE", 1, {"1", "2025-12-16", ""}), 1);
+    ASSERT_EQ(m_engine.InsertRecord("SITE", 2, {"2", "20240131", ""}), 1);
+    EXPECT_EQ(Values("SITE", 1)[1], "2025-12-16");
+    EXPECT_EQ(Values("SITE", 2)[1], "2024-01-31");
+    EXPECT_EQ(Values("SITE", 2)[2], "");
+
+    MXValueMisfit misfit;
+    const MXStringArray names{"ID", "DAY", "SHORTDAY"};
+    const MXStringArray types{"long", "date", "date"};
+    ASSERT_EQ(m_engine.WriteEntityRow("SITE", 1, names, types, {"1", "2026-01-02", ""}, misfit), 1);
+    EXPECT_EQ(Values("SITE", 1)[1], "2026-01-02");
+
+    struct Refusal
+    {
+        const char* what;
+        MXStringArray values;
+        MXValueMisfit::Kind kind;
+        const char* field;
+        int width, length;
+    };
+    const Refusal refusals[] = {
+        {"a date its field is too narrow for",
+         {"1", "2026-01-02", "2025-12-16"},
+         MXValueMisfit::Kind::TooLong,
+         "SHORTDAY",
+         6,
+         8},
+        {"no date", {"1", "16.12.2025", ""}, MXValueMisfit::Kind::NotDate, "DAY", 8, 10},
+    };
+    for (const Refusal& refusal : refusals) {
+        SCOPED_TRACE(refusal.what);
+        EXPECT_EQ(m_engine.WriteEntityRow("SITE", 1, names, types, refusal.values, misfit), 0);
+        EXPECT_EQ(misfit.kind, refusal.kind);
+        EXPECT_EQ(misfit.field, refusal.field);
+        EXPECT_EQ(misfit.width, refusal.width);
+        EXPECT_EQ(misfit.length, refusal.length);
+        EXPECT_EQ(Values("SITE", 1), (MXStringArray{"1", "2026-01-02", ""})) << "the row keeps what it held";
+        EXPECT_EQ(m_engine.InsertRecord("SITE", 3, refusal.values, misfit), 0);
+        EXPECT_EQ(misfit.kind, refusal.kind);
+        EXPECT_EQ(Values("SITE", 3), MXStringArray{});
+    }
+    EXPECT_EQ(m_engine.m_zraFile.FindTable("SITE")->GetField(2)->m_nWidth, 6) << "a date field is never widened";
 }

@@ -101,7 +101,6 @@ TEST_F(DbaseStoreTest, RecordNumberIsTheEntityId)
     EXPECT_EQ(m_store.GetValueByName(found, m_path, 7, "NAME"), "");
     EXPECT_EQ(found, 0);
 
-    EXPECT_EQ(m_store.InsertRecord(), 1);
     EXPECT_EQ(m_store.DeleteRecord(1), 1);
     EXPECT_TRUE(m_store.GetRecordValues(1)->empty());
     EXPECT_EQ(m_store.DeleteRecord(1), 0);
@@ -270,3 +269,60 @@ TEST_F(DbaseStoreTest, TableNamesCannotLeaveTheStoreFolder)
 }
 
 } // namespace
+
+// A row inserted into the file's own table is written, one value per field (a list that
+// begins with the id drops it): whole numbers of 10 to 18 digits keep every digit in an
+// Integer64 field, a date its date, as GDAL reads them back. A value wider than its field
+// refuses the row and writes nothing.
+TEST_F(DbaseStoreTest, InsertRecordWritesTheRowWithEveryDigitOrRefusesIt)
+{
+    DBFHandle h = DBFCreate(m_path.c_str());
+    ASSERT_NE(h, nullptr);
+    DBFAddField(h, "NAME", FTString, 8, 0);
+    DBFAddField(h, "BIG", FTInteger, 18, 0);
+    DBFAddNativeFieldType(h, "DAY", 'D', 8, 0);
+    DBFClose(h);
+
+    const std::string digits = "918273645546372819";
+    std::vector<std::vector<std::string>> expected;
+    for (std::size_t n = 10; n <= 18; ++n) {
+        const int nId = static_cast<int>(n) - 10;
+        const std::string big = digits.substr(0, n);
+        Strings values{"r" + std::to_string(nId), big, "2025-12-16"};
+        // Every other row is given in the id-first form.
+        if (n % 2)
+            values.insert(values.begin(), std::to_string(nId));
+        MXValueMisfit misfit;
+        ASSERT_EQ(m_store.InsertRecord(nId, values, misfit), 1) << n;
+        expected.push_back({"r" + std::to_string(nId), big, "2025/12/16"});
+    }
+    const auto gdalRows = [this] {
+        std::vector<std::vector<std::string>> rows;
+        GDALAllRegister();
+        GDALDatasetH file = GDALOpenEx(m_path.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, nullptr, nullptr);
+        if (!file)
+            return rows;
+        OGRLayerH layer = GDALDatasetGetLayer(file, 0);
+        while (OGRFeatureH feature = OGR_L_GetNextFeature(layer)) {
+            std::vector<std::string> values;
+            for (int i = 0; i < OGR_F_GetFieldCount(feature); ++i)
+                values.emplace_back(OGR_F_IsFieldSetAndNotNull(feature, i) ? OGR_F_GetFieldAsString(feature, i)
+                                                                           : "<null>");
+            rows.push_back(values);
+            OGR_F_Destroy(feature);
+        }
+        GDALClose(file);
+        return rows;
+    };
+    EXPECT_EQ(gdalRows(), expected);
+
+    const std::string before = ReadFile(m_path);
+    MXValueMisfit misfit;
+    EXPECT_EQ(m_store.InsertRecord(20, {"x", "1" + digits, "2025-12-16"}, misfit), 0);
+    EXPECT_EQ(misfit.kind, MXValueMisfit::Kind::TooLong);
+    EXPECT_EQ(misfit.field, "BIG");
+    EXPECT_EQ(m_store.InsertRecord(20, {"x", "1", "someday"}, misfit), 0);
+    EXPECT_EQ(misfit.kind, MXValueMisfit::Kind::NotDate);
+    EXPECT_EQ(m_store.InsertRecord(20, {"x", "1"}, misfit), 0) << "a list of another length";
+    EXPECT_EQ(ReadFile(m_path), before) << "nothing written";
+}

@@ -147,3 +147,22 @@ TEST(EntityAttributes, StoreKindsWithoutReaderShowNothing)
 }
 
 } // namespace
+
+// The pane lists a date like any other field, in a ZRM table and in the SQLite store.
+TEST_F(EntityAttributesTest, DatesAreListedWithTheirTypeAndValue)
+{
+    m_engine.m_nKind = MX_DBKIND_ZRA;
+    ASSERT_EQ(m_engine.CreateTable("Site", {"ID", "BUILT"}, {"long", "date"}), 1);
+    ASSERT_EQ(m_engine.InsertRecord("Site", 5, {"5", "2025-12-16"}), 1);
+    EXPECT_EQ(MXReadEntityAttributes(m_engine, "Site", 5).m_rows.back(),
+              (MXAttributeRow{"BUILT", "date", "2025-12-16"}));
+
+    CMXDBEngine store;
+    store.m_nKind = MX_DBKIND_ACCESS;
+    ASSERT_TRUE(CMXOdbcStore::CreateEmptyStore(Path("site.mdb")));
+    ASSERT_EQ(store.Open(Path("site.mdb"), MX_DRIVER_ACCESS, false), 1);
+    ASSERT_EQ(store.CreateTable("Site", {"ID", "BUILT"}, {"long", "date"}), 1);
+    ASSERT_EQ(store.InsertRecord("Site", 5, {"", "20251216"}), 1);
+    EXPECT_EQ(MXReadEntityAttributes(store, "Site", 5).m_rows.back(), (MXAttributeRow{"BUILT", "date", "2025-12-16"}));
+    EXPECT_TRUE(m_prompts.ShownTexts().empty());
+}

@@ -1,5 +1,6 @@
 #include "Database/MXOdbcStore.h"
 #include "Database/MXSchema.h"
+#include "Database/MXValueFit.h"
 #include "DatabaseTestSupport.h"
 #include "Platform/Prompt.h"
 
@@ -250,3 +251,47 @@ TEST_F(DatabaseFileTest, StorePathsNeverCarryConnectionAttributes)
 }
 
 } // namespace
+
+// A row inserted keeps every digit of a whole number of 10 to 18 digits in a "long"
+// column and a date in a "date" column, as both reads give them back. A whole number
+// beyond 64 bits, a text for a number or a date, refuses the row, named in the misfit.
+TEST_F(OdbcStoreTest, InsertRecordKeepsWideWholeNumbersAndDatesOrRefusesTheRow)
+{
+    ASSERT_EQ(m_store.CreateTable("Parcel", {"ID", "CODE", "DAY"}, {"long", "long", "date"}), 1);
+    EXPECT_EQ(m_store.GetFieldType("Parcel", "CODE"), "long");
+    EXPECT_EQ(m_store.GetFieldType("Parcel", "DAY"), "date");
+    const std::string digits = "918273645546372819";
+    for (std::size_t n = 10; n <= 18; ++n) {
+        const int nId = static_cast<int>(n);
+        const std::string code = (n % 2 ? "-" : "") + digits.substr(0, n);
+        MXValueMisfit misfit;
+        ASSERT_EQ(m_store.InsertRecord("Parcel", nId, {"", code, "2025-12-16"}, misfit), 1) << n;
+        EXPECT_EQ(*m_store.GetRecordValues("Parcel", nId, 3), (Strings{std::to_string(nId), code, "2025-12-16"}));
+        std::int16_t found = 0;
+        EXPECT_EQ(m_store.GetValueByName(found, "Parcel", nId, "CODE"), code);
+    }
+    ASSERT_EQ(m_store.InsertRecord("Parcel", 30, {"", "1", "20240131"}), 1);
+    std::int16_t found = 0;
+    EXPECT_EQ(m_store.GetValueByName(found, "Parcel", 30, "DAY"), "2024-01-31");
+
+    const struct
+    {
+        const char* what;
+        Strings values;
+        MXValueMisfit::Kind kind;
+        const char* field;
+    } refusals[] = {
+        {"a whole number beyond 64 bits", {"", "12345678901234567890", ""}, MXValueMisfit::Kind::TooLong, "CODE"},
+        {"a text for a number", {"", "넓음", ""}, MXValueMisfit::Kind::NotNumber, "CODE"},
+        {"a text for a date", {"", "1", "someday"}, MXValueMisfit::Kind::NotDate, "DAY"},
+    };
+    for (const auto& refusal : refusals) {
+        SCOPED_TRACE(refusal.what);
+        MXValueMisfit misfit;
+        EXPECT_EQ(m_store.InsertRecord("Parcel", 40, refusal.values, misfit), 0);
+        EXPECT_EQ(misfit.kind, refusal.kind);
+        EXPECT_EQ(misfit.field, refusal.field);
+        EXPECT_EQ(misfit.encoding, "UTF-8");
+        EXPECT_EQ(m_store.GetRecordValues("Parcel", 40, 3), nullptr);
+    }
+}

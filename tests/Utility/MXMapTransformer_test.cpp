@@ -576,3 +576,62 @@ TEST_F(MapTransformerTest, DxfAndDgnResultsReadBackThroughGdal)
 }
 
 } // namespace
+
+// The run copies every row whole into the new map's store: whole numbers of 10 to 18
+// digits and dates, into a ZRM map's tables and a seed file's SQLite store, as each reads
+// back; the closing line counts the rows.
+TEST_F(MapTransformerTest, RunCopiesWideWholeNumbersAndDatesWhole)
+{
+    CMXMapFileSet fileSet;
+    auto* source = new CMXVectorEngine;
+    source->m_pszFilePath = Path("sheet.zrm");
+    fileSet.Add(source);
+    BuildSample(*source);
+    auto* sourceEngine = new CMXDBEngine;
+    sourceEngine->m_nKind = MX_DBKIND_ZRA;
+    sourceEngine->m_nDataSetId = source->m_nDataSetId;
+    CMXDBEngineArray engines;
+    engines.Add(sourceEngine);
+    ASSERT_EQ(sourceEngine->CreateTable("도로", {"ID", "CODE", "DAY"}, {"long", "long", "date"}), 1);
+    const std::string digits = "918273645546372819";
+    std::map<int, std::pair<std::string, std::string>> rows;
+    std::size_t n = 10;
+    for (CMXUserLayer* group : source->m_mxUserLayerList)
+        for (CMXSystemLayer* layer : group->m_mxSystemLayerList)
+            for (CMXEntity* entity : layer->m_mxEntityList) {
+                if (group->m_pszName != "도로")
+                    continue;
+                const std::string code = (n % 2 ? "-" : "") + digits.substr(0, n);
+                const std::string day = "19" + std::to_string(80 + n) + "-12-31";
+                ASSERT_EQ(sourceEngine->InsertRecord("도로", entity->m_nId, {"", code, day}), 1);
+                rows[entity->m_nId] = {code, day};
+                n = n == 18 ? 10 : n + 1;
+            }
+    ASSERT_GE(rows.size(), 5u);
+
+    for (const char* name : {"new.zrm", "new.kvs"}) {
+        SCOPED_TRACE(name);
+        CShiftTransformation shift;
+        const MXMapTransformReport report = MXTransformMapToFile(shift, fileSet, engines, Path(name), nullptr);
+        ASSERT_EQ(report.outcome, MXMapTransformOutcome::Written) << MXDescribeMapTransform(report, Path(name));
+        EXPECT_EQ(report.nRecords, static_cast<int>(rows.size()));
+        EXPECT_EQ(report.nRefusedRecords, 0) << report.strRefusal;
+        CMXMapFileSet reopened;
+        CMXDBEngineArray reopenedEngines;
+        ASSERT_EQ(reopened.OpenFile(Path(name), &reopenedEngines, true), MX_RESULT_SUCCESS);
+        CMXDBEngine* engine = reopenedEngines.FindByDataSetId(reopened.GetActive()->m_nDataSetId);
+        ASSERT_NE(engine, nullptr);
+        EXPECT_EQ(engine->GetFieldType("도로", "DAY"), "date");
+        for (const auto& [nId, expected] : rows) {
+            const auto values = engine->GetRecordValues("도로", nId, 3);
+            ASSERT_TRUE(values && values->size() == 3u) << nId;
+            std::string code = (*values)[1];
+            code.erase(0, code.find_first_not_of(' '));
+            EXPECT_EQ(code, expected.first) << nId;
+            EXPECT_EQ((*values)[2], expected.second) << nId;
+        }
+        for (int i = 0; i < reopenedEngines.GetSize(); ++i)
+            delete reopenedEngines.GetAt(i);
+    }
+    delete sourceEngine;
+}

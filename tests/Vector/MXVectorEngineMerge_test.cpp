@@ -558,3 +558,26 @@ TEST_F(VectorEngineMerge, LayerPairAndStandardCodeOrder)
 }
 
 } // namespace
+
+// A ZRM map whose table has a DATE field merges like any other: the field is added to the
+// target's table as a date and every row brings its date.
+TEST_F(VectorEngineMerge, ZrmFileBringsItsDates)
+{
+    const std::string header =
+        "<LAYER_START>\n$LAYER_ID\n1\n$END\n$LAYER_NAME\n\"B\"\n$END\n<HEADER>\n$VERSION\n1\n$END\n";
+    WriteFile((m_dir / "source.zrm").string(),
+              header + "$GEOMETRIC_METADATA\nMASK(POINT)\nDIM(2)\nBOUND(0.0, 0.0, 10.0, 10.0)\n$END\n<END>\n<DATA>\n"
+                       "$RECORD 7\nPOINT\n1 2\n$RECORD 8\nPOINT\n3 4\n<END>\n");
+    WriteFile((m_dir / "source.zra").string(),
+              header + "$ASPATIAL_FIELD_DEF\nATTRIB(\"ID\",NUMERIC, 9, 0, TRUE)\nATTRIB(\"KIND\",STRING, 20, 0, TRUE)\n"
+                       "ATTRIB(\"BUILT\",DATE, 8, 0, TRUE)\n$END\n<END>\n<DATA>\n"
+                       "$RECORD 7\n7, \"seven\", \"20251216\"\n$RECORD 8\n8, \"eight\", \"\"\n<END>\n");
+    ASSERT_EQ(m_target->MergeZrmFile((m_dir / "source.zrm").string(), &m_engine), MX_RESULT_SUCCESS)
+        << (m_prompts.ShownTexts().empty() ? "" : m_prompts.ShownTexts().front());
+    EXPECT_TRUE(m_prompts.ShownTexts().empty());
+    EXPECT_EQ(m_engine.GetFieldType("B", "BUILT"), "date");
+    EXPECT_EQ(ValueOf(m_engine, "B", 0, "KIND"), "own");
+    EXPECT_EQ(ValueOf(m_engine, "B", 1, "KIND"), "seven");
+    EXPECT_EQ(ValueOf(m_engine, "B", 1, "BUILT"), "2025-12-16");
+    EXPECT_EQ(ValueOf(m_engine, "B", 2, "BUILT"), "");
+}

@@ -707,3 +707,115 @@ TEST_F(MultiConvertTest, ShapeRoundTripWithATwoPartLineFirstPassesTheCheck)
     OGR_F_Destroy(first);
     GDALClose(road);
 }
+
+// Rows the conversion makes keep every digit of a whole number of 10 to 18 digits and
+// every date, in each store it writes (the seed file's SQLite store, the .zrn of a binary
+// map, the tables of the layer options), as each reads back. A value the SQLite store
+// cannot hold (beyond 64 bits) stops the row with the message that names it, and the
+// conversion says it failed.
+TEST_F(MultiConvertTest, ConvertedRowsKeepWideWholeNumbersAndDates)
+{
+    const std::string digits = "918273645546372819";
+    const auto buildWideMap = [&](CMXVectorEngine& dataSet, CMXDBEngine& engine, const std::string& extra,
+                                  std::map<int, MXStringArray>& rows) {
+        CMXSystemLayer* parcel = AddLayer(dataSet, "PARCEL", "PARCEL");
+        ASSERT_EQ(engine.CreateTable("PARCEL", {"ID", "CODE", "DAY"}, {"long", "long(12)", "date"}), 1);
+        for (std::size_t n = 10; n <= 18; ++n) {
+            const double x = static_cast<double>(n) * 10;
+            const CMXEntity* line = Add(dataSet, parcel, Line({{x, 0, 0}, {x + 5, 5, 0}}));
+            const std::string code = (n % 2 ? "-" : "") + digits.substr(0, n);
+            const std::string day = "20" + std::to_string(n) + "-0" + std::to_string(n % 9 + 1) + "-15";
+            ASSERT_EQ(engine.InsertRecord("PARCEL", line->m_nId, {std::to_string(line->m_nId), code, day}), 1);
+            rows[line->m_nId] = {std::to_string(line->m_nId), code, day};
+        }
+        if (!extra.empty()) {
+            const CMXEntity* line = Add(dataSet, parcel, Line({{0, 50, 0}, {5, 55, 0}}));
+            ASSERT_EQ(engine.InsertRecord("PARCEL", line->m_nId, {std::to_string(line->m_nId), extra, ""}), 1);
+        }
+        dataSet.RecalcExtent();
+    };
+    const auto trimmed = [](std::string text) {
+        text.erase(0, text.find_first_not_of(' '));
+        return text;
+    };
+    const auto expectRows = [&](CMXDBEngine& engine, const std::map<int, MXStringArray>& rows,
+                                const std::string& where) {
+        for (const auto& [nId, expected] : rows) {
+            const auto values = engine.GetRecordValues("PARCEL", nId, 3);
+            ASSERT_TRUE(values) << where;
+            ASSERT_EQ(values->size(), 3u) << where << " " << nId;
+            EXPECT_EQ(trimmed((*values)[1]), expected[1]) << where << " " << nId;
+            EXPECT_EQ(trimmed((*values)[2]), expected[2]) << where << " " << nId;
+        }
+    };
+    const auto writeMap = [&](const std::string& path, const std::string& extra, std::map<int, MXStringArray>& rows) {
+        CMXVectorEngine dataSet;
+        CMXDBEngine engine;
+        engine.m_nKind = MX_DBKIND_ZRA;
+        buildWideMap(dataSet, engine, extra, rows);
+        dataSet.m_pszFilePath = path;
+        CMXImportExportZRM bridge;
+        bridge.m_pVectorEngine = &dataSet;
+        bridge.m_pDBEngine = &engine;
+        ASSERT_TRUE(bridge.WriteZrm(path, 2));
+    };
+
+    for (const int nKind : {MX_CONVERT_EXPORT_KVS, MX_CONVERT_EXPORT_ZRB}) {
+        SCOPED_TRACE(nKind);
+        const fs::path folder = m_dir / std::to_string(nKind);
+        fs::create_directories(folder);
+        std::map<int, MXStringArray> rows;
+        writeMap((folder / "wide.zrm").string(), std::string(), rows);
+        m_messages.clear();
+        m_convert.Run(true, nKind, {(folder / "wide.zrm").string()}, std::time(nullptr));
+        ASSERT_EQ(m_convert.m_arrRowSucceeded, std::vector<bool>{true}) << m_status;
+        EXPECT_TRUE(m_messages.empty()) << m_messages.front();
+        CMXMapFileSet reopened;
+        CMXDBEngineArray engines;
+        const std::string output = (folder / (nKind == MX_CONVERT_EXPORT_KVS ? "wide.kvs" : "wide.zrb")).string();
+        ASSERT_EQ(reopened.OpenFile(output, &engines, true), MX_RESULT_SUCCESS);
+        CMXDBEngine* engine = engines.FindByDataSetId(reopened.GetActive()->m_nDataSetId);
+        ASSERT_NE(engine, nullptr);
+        expectRows(*engine, rows, output);
+        for (int i = 0; i < engines.GetSize(); ++i)
+            delete engines.GetAt(i);
+    }
+
+    // A whole number of 20 digits goes into a ZRM map but not into a 64-bit column.
+    {
+        const fs::path folder = m_dir / "beyond";
+        fs::create_directories(folder);
+        std::map<int, MXStringArray> rows;
+        writeMap((folder / "wide.zrm").string(), "12345678901234567890", rows);
+        m_messages.clear();
+        m_convert.Run(true, MX_CONVERT_EXPORT_KVS, {(folder / "wide.zrm").string()}, std::time(nullptr));
+        EXPECT_EQ(m_convert.m_arrRowSucceeded, std::vector<bool>{false});
+        ASSERT_EQ(m_messages.size(), 1u);
+        EXPECT_NE(m_messages[0].find("'CODE'"), std::string::npos) << m_messages[0];
+        EXPECT_NE(m_messages[0].find("12345678901234567890"), std::string::npos) << m_messages[0];
+        EXPECT_NE(m_status.find("fail"), std::string::npos) << m_status;
+    }
+
+    // The layer options copy the rows into tables in memory, whole.
+    CMXVectorEngine source;
+    CMXDBEngine sourceAttributes;
+    sourceAttributes.m_nKind = MX_DBKIND_ZRA;
+    std::map<int, MXStringArray> rows;
+    buildWideMap(source, sourceAttributes, std::string(), rows);
+    CMXVectorEngine destination;
+    CMXDBEngine destinationAttributes;
+    destinationAttributes.m_nKind = MX_DBKIND_ZRA;
+    CMXLayerOptions options;
+    options.m_arrRows = {"PARCEL;U"};
+    std::vector<std::string> warnings;
+    options.m_onWarning = [&](const std::string& text) { warnings.push_back(text); };
+    ASSERT_TRUE(options.ApplyLayerOptions(source, destination, &sourceAttributes, &destinationAttributes));
+    EXPECT_TRUE(warnings.empty()) << warnings.front();
+    // The copies are numbered anew in the destination, in the source's order.
+    std::map<int, MXStringArray> copied;
+    auto next = rows.begin();
+    for (CMXEntity* entity : destination.FindSystemLayerByName("PARCEL")->m_mxEntityList)
+        copied[entity->m_nId] = (next++)->second;
+    ASSERT_EQ(copied.size(), rows.size());
+    expectRows(destinationAttributes, copied, "layer options");
+}

@@ -6,6 +6,7 @@
 #include "../Vector/EngineTestSupport.h"
 
 #include "Database/MXDBEngine.h"
+#include "Database/MXOdbcStore.h"
 #include "FileIO/ZRM/MXImportExportZRM.h"
 #include "FileIO/ZRM/Translator/ZrmAttributeTable.h"
 #include "Platform/FrameServices.h"
@@ -318,11 +319,18 @@ TEST_F(GenerClassification, FailedRunsLeaveAnExistingTargetByteIdentical)
     WriteFile(target, "old map");
     WriteFile(Path("keep.zra"), "old attributes");
 
-    // A field without a type ends the table run before anything is saved.
-    CZrmAttributeTable* table = m_engine.m_zraFile.AddTable("Bldg2", 1);
-    ZrmFieldDef date;
-    date.Set("WHEN", ZRM_FIELD_DATE, 8, 0, 1);
-    table->AddField(date);
+    // A field without a type ends the table run before anything is saved: a store column
+    // of a kind the attribute engine has no type for.
+    CMXDBEngine store;
+    store.m_nKind = MX_DBKIND_ACCESS;
+    store.m_nDataSetId = m_pSource->m_nDataSetId;
+    ASSERT_TRUE(CMXOdbcStore::CreateEmptyStore(Path("source.mdb")));
+    ASSERT_EQ(store.Open(Path("source.mdb"), MX_DRIVER_ACCESS, false), 1);
+    ASSERT_EQ(store.CreateTable("Road", {"ID", "NAME"}, {"long", "string"}), 1);
+    ASSERT_EQ(store.ExecuteSQL("CREATE TABLE Bldg2 (ID INTEGER, WHEN_BUILT BLOB)"), 1);
+    CMXDBEngineArray stores;
+    stores.Add(&store);
+    m_command.Init(&m_sets, &stores);
     CMXUserLayer* group = AddGroup(*m_pSource, "Bldg2");
     AddLayer(*m_pSource, *group, "Shed");
     m_tables.m_rows = std::vector<std::string>{"Road;U", "Bldg2;U"};
@@ -330,7 +338,12 @@ TEST_F(GenerClassification, FailedRunsLeaveAnExistingTargetByteIdentical)
     int nFinished = 0;
     m_command.m_fnFinished = [&nFinished](const CMXGenerClassification&) { ++nFinished; };
     EXPECT_EQ(m_command.RunByTable(), MX_TOOL_NONE);
-    EXPECT_EQ(m_prompts.ShownTexts(), (std::vector<std::string>{"Bldg2 테이블 또는 WHEN 필드가 존재하지 않습니다."}));
+    EXPECT_EQ(
+        m_prompts.ShownTexts(),
+        (std::vector<std::string>{"필드 타입 오류!!!", "Bldg2 테이블 또는 WHEN_BUILT 필드가 존재하지 않습니다."}));
+    m_command.Init(&m_sets, &m_engines);
+    store.Close();
+    std::filesystem::remove(Path("source.mdb"));
 
     // A DGN target that cannot be written (no seed file here) is reported, never emptied.
     WriteFile(Path("keep.dgn"), "old drawing");
@@ -354,3 +367,48 @@ TEST_F(GenerClassification, FailedRunsLeaveAnExistingTargetByteIdentical)
 }
 
 } // namespace
+
+// The rows of the copied entities keep every digit of a whole number of 10 to 18 digits
+// and every date, in a ZRM map's tables and in a seed file's store, as each reads back.
+TEST_F(GenerClassification, TableRunCopiesWideWholeNumbersAndDatesWhole)
+{
+    CMXUserLayer* parcel = AddGroup(*m_pSource, "Parcel");
+    CMXSystemLayer* lot = AddLayer(*m_pSource, *parcel, "Lot");
+    ASSERT_EQ(m_engine.CreateTable("Parcel", {"ID", "CODE", "DAY"}, {"long", "long", "date"}), 1);
+    const std::string digits = "918273645546372819";
+    std::vector<std::pair<std::string, std::string>> rows;
+    for (std::size_t n = 10; n <= 18; ++n) {
+        CMXPoint* point = MakePoint(lot->m_nLayerId, static_cast<double>(n), 1);
+        ASSERT_EQ(m_pSource->AddEntity(point), MX_RESULT_SUCCESS);
+        const std::string code = (n % 2 ? "-" : "") + digits.substr(0, n);
+        const std::string day = "2000-0" + std::to_string(n % 9 + 1) + "-2" + std::to_string(n % 9);
+        ASSERT_EQ(m_engine.InsertRecord("Parcel", point->m_nId, {"", code, day}), 1);
+        rows.emplace_back(code, day);
+    }
+    for (const char* name : {"wide.zrm", "wide.kvs"}) {
+        SCOPED_TRACE(name);
+        m_tables.m_rows = std::vector<std::string>{"Parcel;U"};
+        m_tables.m_path = Path(name);
+        ASSERT_EQ(m_command.RunByTable(), MX_TOOL_CHANGED);
+        EXPECT_TRUE(m_prompts.Shown().empty());
+        EXPECT_TRUE(m_frame.Errors().empty()) << m_frame.Errors().front();
+        CMXVectorEngine back;
+        CMXDBEngine zra;
+        CMXDBEngine store;
+        const bool bZrm = std::string(name) == "wide.zrm";
+        const MapContents contents = ReadBack(Path(name), back, bZrm ? &zra : nullptr);
+        if (!bZrm)
+            ASSERT_EQ(store.Open(Path("wide.mdb"), MX_DRIVER_ACCESS, false), 1);
+        CMXDBEngine& engine = bZrm ? zra : store;
+        ASSERT_EQ(contents.ids.size(), rows.size());
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const auto values = engine.GetRecordValues(bZrm ? "PARCEL" : "Parcel", contents.ids[i], 3);
+            ASSERT_TRUE(values && values->size() == 3u) << i;
+            std::string code = (*values)[1];
+            code.erase(0, code.find_first_not_of(' '));
+            EXPECT_EQ(code, rows[i].first) << i;
+            EXPECT_EQ((*values)[2], rows[i].second) << i;
+        }
+        store.Close();
+    }
+}

@@ -5,6 +5,7 @@
 #include "Database/MXDbaseReadHold.h"
 #include "Database/MXDbaseSideTables.h"
 #include "Database/MXShapelibReadAhead.h"
+#include "Database/MXValueFit.h"
 #include "FileIO/Common/MXExportLosses.h"
 #include "FileIO/Common/MXRecordParts.h"
 #include "FileIO/SHP/MXShapeProgress.h"
@@ -806,9 +807,23 @@ void CMXShape::ImportRows(const std::string& path, const std::string& table,
         if (bInMemory)
             m_pDBEngine->m_sourceLayouts[ZrmElementName(table)] = std::move(layouts);
     }
-    for (const auto& [nRecord, nId] : recordIds)
-        ImportAttributeRecord(table, nRecord, nId);
+    // A row the table cannot hold whole is not stored: the operator is told which, once.
+    std::vector<int> refused;
+    std::string firstRefusal;
+    for (const auto& [nRecord, nId] : recordIds) {
+        // Records the .dbf does not hold have been told of with the file.
+        MXValueMisfit misfit;
+        if (nRecord >= m_nRecordCount || ImportAttributeRecord(table, nRecord, nId, misfit))
+            continue;
+        refused.push_back(nRecord);
+        if (firstRefusal.empty() && misfit)
+            firstRefusal = MXMisfitMessage(table, misfit);
+    }
     CloseAttributeFile();
+    if (!refused.empty())
+        MXMessageBox(dbfPath + ": 속성 행 " + std::to_string(refused.size()) + "개 (" + RecordList(refused) +
+                         ")를 가져오지 못했습니다." + (firstRefusal.empty() ? "" : "\n" + firstRefusal),
+                     std::string(), MXPromptIcon::Warning);
 }
 
 // ---- Shape writers ----

@@ -20,6 +20,7 @@ class CMXDBEngine;
 class CMXEntity;
 class CMXPolygon;
 class CMXShapeTypeTable;
+struct MXValueMisfit;
 class CMXShapefileSet;
 class CMXSystemLayer;
 class CMXVectorEngine;
@@ -99,8 +100,9 @@ public:
     int WriteAttributeRecord(const std::string& path, long nEntityId, int nRecordIndex);
     // Opens a .dbf for update, noting its field and record counts.
     int OpenAttributeFile(const std::string& dbfPath);
-    // Reads a record of the open .dbf and inserts it as the entity's row of the table.
-    int ImportAttributeRecord(const std::string& table, int nRecordIndex, long nEntityId);
+    // Reads a record of the open .dbf and inserts it as the entity's row of the table. A
+    // row the table cannot hold whole is refused (0), the value named in misfit.
+    int ImportAttributeRecord(const std::string& table, int nRecordIndex, long nEntityId, MXValueMisfit& misfit);
     void CloseAttributeFile();
 
     // The table that belongs to a .shp or .dbf path: its title without a kind suffix

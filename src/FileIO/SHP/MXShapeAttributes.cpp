@@ -4,8 +4,10 @@
 #include "Database/MXDbaseCodePage.h"
 #include "Database/MXDbaseSideTables.h"
 #include "Database/MXDbaseValues.h"
+#include "Database/MXValueFit.h"
 #include "FileIO/Common/MXOwnIdField.h"
 #include "FileIO/SHP/MXShape.h"
+#include "FileIO/SHP/MXShapefileSet.h"
 #include "Platform/Encoding.h"
 #include "Platform/Prompt.h"
 #include "Vector/Data/MXText.h"
@@ -40,7 +42,7 @@ bool IsIdField(const std::string& name)
 
 bool IsKnownType(const std::string& type)
 {
-    return type == "string" || type == "long" || type == "short" || type == "double";
+    return type == "string" || type == "long" || type == "short" || type == "double" || type == "date";
 }
 
 // The CP949 text cut to at most nMax bytes without splitting a character.
@@ -213,11 +215,8 @@ const CMXShape::TableSchema& CMXShape::SchemaOf(const std::string& table)
             continue;
         }
         std::string type = m_pDBEngine->GetFieldType(table, name);
-        // A date has no type text; its layout tells it.
         MXFieldLayout layout;
         const bool bLayout = m_pDBEngine->GetFieldLayout(table, name, layout);
-        if (type.empty() && bLayout && layout.kind == 'D')
-            type = "string";
         if (type.empty()) {
             MXMessageBox(MissingFieldMessage(table, name), std::string(), MXPromptIcon::Warning);
             break;
@@ -234,6 +233,8 @@ const CMXShape::TableSchema& CMXShape::SchemaOf(const std::string& table)
             const int nSize = m_pDBEngine->GetFieldSize(table, name);
             column.nWidth = nSize > 0 ? std::min(nSize, STRING_WIDTH_MAX) : STRING_WIDTH_UNKNOWN;
         }
+        if (type == "date")
+            column.nWidth = 8;
         column.nDecimals = type == "double" ? std::clamp(m_nDecimalPlace, 0, 10) : 0;
         // Where the store knows how the field is laid out (a .dbf's own field, a table
         // read from a file), the file keeps it: its name as written, dates as dates,
@@ -576,6 +577,7 @@ int CreateDbf(CMXShape& shape, const std::string& dbfPath, const std::string& ta
     shape.m_hDBF = DBFCreateEx(dbfPath.c_str(), "LDID/121");
     if (!shape.m_hDBF)
         return 0;
+    CMXShapefileSet::DateToday(shape.m_hDBF);
     return shape.DefineAttributeFields(table);
 }
 
@@ -614,7 +616,7 @@ int CMXShape::OpenAttributeFile(const std::string& dbfPath)
     return 1;
 }
 
-int CMXShape::ImportAttributeRecord(const std::string& table, int nRecordIndex, long nEntityId)
+int CMXShape::ImportAttributeRecord(const std::string& table, int nRecordIndex, long nEntityId, MXValueMisfit& misfit)
 {
     if (!m_pDBEngine || !m_hDBF || nRecordIndex < 0 || nRecordIndex >= m_nRecordCount)
         return 0;
@@ -633,9 +635,15 @@ int CMXShape::ImportAttributeRecord(const std::string& table, int nRecordIndex, 
             // A number without a value stays without one (not 0).
             values.emplace_back();
         } else if ((native == 'N' || native == 'F') && nDecimals == 0) {
-            // From the digits: a whole number wider than 32 bits keeps its value.
-            std::snprintf(buffer, sizeof buffer, "%lld", text ? std::strtoll(text, nullptr, 10) : 0LL);
-            values.emplace_back(buffer);
+            // From the digits as written: a whole number wider than 64 bits keeps every one
+            // (the table widens its field or refuses the row, never clamps it).
+            MXPlainNumber number;
+            if (text && MXParsePlainNumber(text, number) && number.fraction.empty()) {
+                values.push_back(MXFormatPlainNumber(number, 0));
+            } else {
+                std::snprintf(buffer, sizeof buffer, "%lld", text ? std::strtoll(text, nullptr, 10) : 0LL);
+                values.emplace_back(buffer);
+            }
         } else if (type == FTInteger || type == FTDouble) {
             // Six decimals, or as many as the field stores when it stores more.
             std::snprintf(buffer, sizeof buffer, "%.*f", std::clamp(nDecimals, 6, 15),
@@ -650,5 +658,5 @@ int CMXShape::ImportAttributeRecord(const std::string& table, int nRecordIndex, 
             values.emplace_back();
         }
     }
-    return m_pDBEngine->InsertRecord(table, static_cast<int>(nEntityId), values);
+    return m_pDBEngine->InsertRecord(table, static_cast<int>(nEntityId), values, misfit);
 }

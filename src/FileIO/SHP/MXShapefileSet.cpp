@@ -2,8 +2,10 @@
 
 #include "Database/MXDbaseCodePage.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -149,6 +151,21 @@ SAHooks WriteBackHooks()
     return hooks;
 }
 
+// Bytes of a .dbf header: the file header before the field descriptors.
+constexpr std::size_t kDbfFileHeaderSize = 32;
+
+// The header of an open .dbf as its file holds it (file header, field descriptors and
+// whatever lies before the first record); empty when it cannot be read.
+std::string ReadHeaderBytes(DBFHandle hDBF)
+{
+    std::string bytes(static_cast<std::size_t>(std::max(hDBF->nHeaderLength, 0)), '\0');
+    if (bytes.size() < kDbfFileHeaderSize || hDBF->sHooks.FSeek(hDBF->fp, 0, SEEK_SET) != 0 ||
+        hDBF->sHooks.FRead(bytes.data(), 1, static_cast<SAOffset>(bytes.size()), hDBF->fp) !=
+            static_cast<SAOffset>(bytes.size()))
+        return std::string();
+    return bytes;
+}
+
 } // namespace
 
 CMXShapefileSet::CMXShapefileSet(std::string shpPath, std::string dbfPath)
@@ -182,6 +199,7 @@ bool CMXShapefileSet::CreateAttributes()
     m_hDBF = DBFCreateLL((m_strTempBase + ".dbf").c_str(), CMXDbaseCodePage::kExportLanguageDriver, &hooks);
     if (!m_hDBF)
         return false;
+    DateToday(m_hDBF);
     std::ofstream cpg(m_strTempBase + ".cpg", std::ios::binary | std::ios::trunc);
     cpg << CMXDbaseCodePage::kExportCpgText << "\n";
     return static_cast<bool>(cpg);
@@ -193,8 +211,11 @@ bool CMXShapefileSet::CloneAttributes(DBFHandle hSource)
         DBFClose(m_hDBF);
     RemoveFile(m_strTempBase + ".cpg");
     m_hDBF = nullptr;
+    m_sourceHeader.clear();
     if (!hSource)
         return false;
+    // shapelib dates a file it creates 1995-07-26; the file keeps the header it had.
+    m_sourceHeader = ReadHeaderBytes(hSource);
     // A new file made from the source's field definitions, not a copy of its header: a
     // header with room after its fields (a backlink, padding) is read the same by every
     // reader but cannot be cloned byte for byte. The records keep their layout, so each
@@ -221,6 +242,38 @@ bool CMXShapefileSet::CloneAttributes(DBFHandle hSource)
         return false;
     }
     return true;
+}
+
+void CMXShapefileSet::DateToday(DBFHandle hDBF)
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    if (hDBF && localtime_r(&now, &local))
+        DBFSetLastModifiedDate(hDBF, local.tm_year, local.tm_mon + 1, local.tm_mday);
+}
+
+bool CMXShapefileSet::KeepSourceHeader() const
+{
+    if (m_sourceHeader.empty())
+        return true;
+    std::fstream file(m_strTempBase + ".dbf", std::ios::in | std::ios::out | std::ios::binary);
+    char written[kDbfFileHeaderSize];
+    if (!file.read(written, sizeof written))
+        return false;
+    // Bytes 4-7 count the records, 8-9 give the header's length, 10-11 the record's.
+    std::string header = m_sourceHeader;
+    if (std::memcmp(written + 8, header.data() + 8, 4) == 0) {
+        // Laid out alike: the source's header whole (its field descriptors too).
+        std::memcpy(header.data() + 4, written + 4, 4);
+    } else {
+        // A source header with room after its fields is written without it: only its
+        // file header is kept, with the new layout.
+        header.resize(kDbfFileHeaderSize);
+        std::memcpy(header.data() + 4, written + 4, 8);
+    }
+    file.seekp(0);
+    file.write(header.data(), static_cast<std::streamsize>(header.size()));
+    return static_cast<bool>(file.flush());
 }
 
 void CMXShapefileSet::SetProjection(const std::string& text)
@@ -258,7 +311,7 @@ bool CMXShapefileSet::Commit()
     if (ok && bAttributes) {
         // The .cpg goes with its .dbf: a new .dbf without one drops the old one's.
         const std::string cpg = WithoutExtension(m_strDbfPath) + ".cpg";
-        ok = MoveOver(m_strTempBase + ".dbf", m_strDbfPath);
+        ok = KeepSourceHeader() && MoveOver(m_strTempBase + ".dbf", m_strDbfPath);
         if (ok && FileExists(m_strTempBase + ".cpg"))
             ok = MoveOver(m_strTempBase + ".cpg", cpg);
         else if (ok)

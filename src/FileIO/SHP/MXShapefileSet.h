@@ -22,7 +22,9 @@ public:
     // An empty .dbf whose text is CP949: language driver 0x79 in its header and a .cpg
     // that says 949, as other GIS read it.
     bool CreateAttributes();
-    // An empty .dbf with the fields and the declared code page of another one.
+    // An empty .dbf with the fields and the declared code page of another one. The
+    // committed file keeps that one's header as it was read (its last-update date, its
+    // language driver, its reserved bytes), with its own record count.
     bool CloneAttributes(DBFHandle hSource);
     // The coordinate system of the set (the text of a .prj); empty: the set has none,
     // and a .prj of the target's name is removed on Commit. Untouched when not called.
@@ -31,6 +33,9 @@ public:
     DBFHandle Attributes() const { return m_hDBF; }
     int ShapeType() const { return m_nShapeType; }
     const std::string& ShapePath() const { return m_strShpPath; }
+
+    // Dates a .dbf made anew with today's date (shapelib would date it 1995-07-26).
+    static void DateToday(DBFHandle hDBF);
 
     // Closes the files and moves them over the targets; false (with the new files
     // removed) when one could not be moved. A set without a .dbf removes no .dbf.
@@ -41,6 +46,8 @@ public:
 private:
     void Close();
     bool WriteTempProjection();
+    // Puts the header of the file the .dbf was cloned from over the header written.
+    bool KeepSourceHeader() const;
     std::string m_strShpPath;
     std::string m_strDbfPath;
     std::string m_strTempBase;
@@ -50,5 +57,7 @@ private:
     bool m_bShapesMade = false;
     bool m_bProjectionSet = false;
     std::string m_strProjection;
+    // The header bytes of the .dbf the set was cloned from; empty for a new one.
+    std::string m_sourceHeader;
     bool m_bDone = false;
 };

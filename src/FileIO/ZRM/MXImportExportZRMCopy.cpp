@@ -1,4 +1,5 @@
 #include "Database/MXDBEngine.h"
+#include "Database/MXValueFit.h"
 #include "FileIO/ZRM/MXImportExportZRM.h"
 #include "FileIO/ZRM/Translator/ZrmBinaryFile.h"
 #include "Platform/FrameServices.h"
@@ -85,6 +86,8 @@ void CMXImportExportZRM::ImportZrnToDatabase(const std::string& path)
 
 void CMXImportExportZRM::CopyTablesIntoDatabase(const CZrmAttributeFile& file)
 {
+    int nRefused = 0;
+    std::string firstRefusal;
     for (std::int32_t t = 0; t < file.GetTableCount(); ++t) {
         const CZrmAttributeTable& table = *file.GetTable(t);
         std::string name = table.GetName();
@@ -117,7 +120,20 @@ void CMXImportExportZRM::CopyTablesIntoDatabase(const CZrmAttributeFile& file)
                 values.push_back(text);
                 offset += field.m_nWidth;
             }
-            m_pDBEngine->InsertRecord(name, record.m_nKey, values);
+            MXValueMisfit misfit;
+            if (!m_pDBEngine->InsertRecord(name, record.m_nKey, values, misfit)) {
+                ++nRefused;
+                if (firstRefusal.empty())
+                    firstRefusal =
+                        misfit ? MXMisfitMessage(name, misfit)
+                               : name + " 테이블에 레코드 " + std::to_string(record.m_nKey) + "를 넣지 못했습니다.";
+            }
         }
     }
+    // A record the database cannot hold whole is not stored: the operator hears how many
+    // and why the first was refused.
+    if (nRefused > 0)
+        MXMessageBox("속성 레코드 " + std::to_string(nRefused) + "개를 데이터베이스에 넣지 못했습니다.\n" +
+                         firstRefusal,
+                     std::string(), MXPromptIcon::Warning);
 }

@@ -155,6 +155,8 @@ bool FieldOfType(const std::string& name, const std::string& type, std::int16_t 
         field.Set(name, ZRM_FIELD_NUMERIC, numericWidth, 0, 1);
     else if (type == "double")
         field.Set(name, ZRM_FIELD_NUMERIC, numericWidth, 2, 1);
+    else if (type == "date")
+        field.Set(name, ZRM_FIELD_DATE, 8, 0, 1);
     else
         return false;
     return true;
@@ -218,8 +220,8 @@ bool AddEngineFields(CMXDBEngine& engine, const std::string& engineTable, CZrmAt
         std::string type = engine.GetFieldType(engineTable, name);
         MXFieldLayout layout;
         const bool bLayout = engine.GetFieldLayout(engineTable, name, layout);
-        // A date has no type text; its layout tells it.
-        if (type.empty() && (bOwnTable || (bLayout && layout.kind == 'D')))
+        // A field kind the dBase store cannot read is kept as text.
+        if (type.empty() && bOwnTable)
             type = "string";
         const std::string written = bOwnTable && MXShapeIsIdName(name) ? MX_SHAPE_OWN_ID_FIELD : name;
         ZrmFieldDef field;

@@ -483,6 +483,45 @@ TEST_F(ShapeTest, ImportPutsTheDbaseRowsIntoTheDataSetsTable)
     EXPECT_EQ(m_engine.GetValueByName(nFound, "river", entities[0]->m_nId, "이름"), "강 0");
 }
 
+// Whole numbers come in with every digit, however wide (never clamped to 64 bits); a row
+// with a number wider than any table field is not stored, and the operator is told which
+// record and why, once. The other rows and the entities stay.
+TEST_F(ShapeTest, ImportKeepsEveryDigitOfWholeNumbersOrNamesTheRowsItCannotHold)
+{
+    const std::string path = Path("parcel.shp");
+    WriteShapefile(path, SHPT_POINT, {{{{1, 1, 0}}}, {{{2, 2, 0}}}, {{{3, 3, 0}}}, {{{4, 4, 0}}}});
+    DBFHandle dbf = DBFCreateEx(Path("parcel.dbf").c_str(), "LDID/121");
+    ASSERT_GE(DBFAddField(dbf, "BIG", FTDouble, 40, 0), 0);
+    ASSERT_GE(DBFAddField(dbf, "NAME", FTString, 10, 0), 0);
+    const std::string tooWide(33, '7');
+    const std::vector<std::string> numbers = {"1234567890", "-918273645546372819", "12345678901234567890", tooWide};
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_TRUE(DBFWriteAttributeDirectly(dbf, i, 0, std::string(numbers[static_cast<std::size_t>(i)]).data()));
+        DBFWriteStringAttribute(dbf, i, 1, ("p" + std::to_string(i)).c_str());
+    }
+    DBFClose(dbf);
+    CMXVectorEngine dataSet;
+    CMXShape shape;
+    Prepare(shape, dataSet);
+    m_prompts.Clear();
+    ASSERT_EQ(shape.Import(path), 1);
+    const std::vector<CMXEntity*> entities = EntitiesOf(dataSet, "parcel");
+    ASSERT_EQ(entities.size(), 4u) << "a refused row keeps its entity";
+    std::int16_t nFound = 0;
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(m_engine.GetValueByName(nFound, "parcel", entities[i]->m_nId, "BIG"), numbers[i]) << i;
+        EXPECT_EQ(m_engine.GetValueByName(nFound, "parcel", entities[i]->m_nId, "NAME"), "p" + std::to_string(i));
+    }
+    EXPECT_EQ(m_engine.GetValueByName(nFound, "parcel", entities[3]->m_nId, "NAME"), "")
+        << "no part of the refused row is stored";
+    ASSERT_EQ(m_prompts.Shown().size(), 1u);
+    const std::string& told = m_prompts.Shown().back().text;
+    EXPECT_NE(told.find("parcel.dbf"), std::string::npos) << told;
+    EXPECT_NE(told.find("1개 (레코드 4)"), std::string::npos) << told;
+    EXPECT_NE(told.find("'BIG'"), std::string::npos) << told;
+    EXPECT_NE(told.find("33바이트"), std::string::npos) << told;
+}
+
 // A table read from a .dbf keeps the file's widths when written back; a value the operator
 // made longer than its field widens the field instead of being cut, and the other rows
 // keep their values.

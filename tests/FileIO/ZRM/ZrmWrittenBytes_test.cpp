@@ -57,9 +57,16 @@ template <typename Entity> Entity* Add(CMXVectorEngine& dataSet, CMXSystemLayer*
     return entity;
 }
 
+// The number with two decimals, the rest cut off: what a field of two decimals holds.
+std::string TwoDecimals(double value)
+{
+    const std::string text = std::to_string(value);
+    return text.substr(0, text.find('.') + 3);
+}
+
 // Lines of several styles, polygons with a hole and with and without a closing vertex,
-// Korean texts of two styles, symbols and a point; values with Korean text, long and
-// cut strings, negative and fractional numbers, empty fields.
+// Korean texts of two styles, symbols and a point; values with Korean text, long strings
+// and one that fills its field, negative and fractional numbers, empty fields.
 void BuildMap(CMXVectorEngine& dataSet, CMXDBEngine& engine)
 {
     engine.m_nKind = MX_DBKIND_ZRA;
@@ -77,8 +84,8 @@ void BuildMap(CMXVectorEngine& dataSet, CMXDBEngine& engine)
         Add(dataSet, roads, 100 + i, line);
         engine.InsertRecord("ROAD", 100 + i,
                             {std::to_string(100 + i), i % 2 ? "세종대로" : "Main street " + std::to_string(i),
-                             std::to_string(i % 4 - 1), std::to_string(-3.5 + i * 1.125),
-                             i == 3 ? std::string(300, 'x') : (i == 5 ? "" : "비고 " + std::to_string(i))});
+                             std::to_string(i % 4 - 1), TwoDecimals(-3.5 + i * 1.125),
+                             i == 3 ? std::string(256, 'x') : (i == 5 ? "" : "비고 " + std::to_string(i))});
     }
     CMXSystemLayer* buildings =
         AddLayer(dataSet, engine, "BUILDING", {"ID", "USE", "FLOORS", "AREA"}, {"long", "string", "long", "double"});
@@ -103,7 +110,7 @@ void BuildMap(CMXVectorEngine& dataSet, CMXDBEngine& engine)
         Add(dataSet, buildings, 200 + i, polygon);
         engine.InsertRecord(
             "BUILDING", 200 + i,
-            {std::to_string(200 + i), i % 2 ? "주택" : "공장", std::to_string(i * 3), std::to_string(310.0 + i / 3.0)});
+            {std::to_string(200 + i), i % 2 ? "주택" : "공장", std::to_string(i * 3), TwoDecimals(310.0 + i / 3.0)});
     }
     CMXSystemLayer* names = AddLayer(dataSet, engine, "NAME", {"ID", "TEXT"}, {"long", "string"});
     auto* gulim = new CMXTextStyle;
