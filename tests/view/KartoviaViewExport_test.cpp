@@ -20,6 +20,8 @@
 #include <functional>
 #include <gdal.h>
 #include <ogr_api.h>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -125,26 +127,28 @@ TEST_F(ViewExport, ADeclinedQuestionIsACancelledExportNotAFailure)
     CMXFrameServicesRecorder lines;
     CMXVectorEngine* dataSet = m_doc.GetMapFileSet().GetActive();
     // The map was read from its file in part and edited since: a ZRM export over that
-    // file asks first.
+    // file asks first, after the question of what a ZRM map leaves out of this one.
     dataSet->m_filesReadInPart[Path("map.zrm")] = "레코드 1개";
     dataSet->m_bModified = 1;
     const struct
     {
         const char* name;
-        MXPromptAnswer answer;
-        const char* asked; // part of the question
-    } cases[] = {{"out.dxf", MXPromptAnswer::Cancel, "DXF 파일에는 지도의 일부가 그대로 저장되지 않습니다."},
-                 {"map.zrm", MXPromptAnswer::No, "이 파일은 일부만 읽었습니다."}};
+        std::vector<MXPromptAnswer> answers;
+        const char* asked; // part of the question declined, the last one
+    } cases[] = {{"out.dxf", {MXPromptAnswer::Cancel}, "DXF 파일에는 지도의 일부가 그대로 저장되지 않습니다."},
+                 {"map.zrm", {MXPromptAnswer::Cancel}, "ZRM 파일에는 지도의 일부가 그대로 저장되지 않습니다."},
+                 {"map.zrm", {MXPromptAnswer::Ok, MXPromptAnswer::No}, "이 파일은 일부만 읽었습니다."}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(std::string(c.name) + " " + c.asked);
         m_prompts.Clear();
         lines.m_arrCommand.clear();
         CMXScriptedFileChooser chooser;
         chooser.PushPath(Path(c.name));
-        m_prompts.Push(c.answer);
+        for (MXPromptAnswer answer : c.answers)
+            m_prompts.Push(answer);
         view.OnCommand(MX_ID_FILE_EXPORT);
-        ASSERT_EQ(m_prompts.ShownTexts().size(), 1u);
-        EXPECT_NE(m_prompts.ShownTexts()[0].find(c.asked), std::string::npos) << m_prompts.ShownTexts()[0];
+        ASSERT_EQ(m_prompts.ShownTexts().size(), c.answers.size());
+        EXPECT_NE(m_prompts.ShownTexts().back().find(c.asked), std::string::npos) << m_prompts.ShownTexts().back();
         EXPECT_FALSE(std::filesystem::exists(Path(c.name)));
         ASSERT_EQ(lines.m_arrCommand.size(), 1u);
         EXPECT_EQ(lines.m_arrCommand[0].text,
