@@ -79,11 +79,10 @@ void CKartoviaView::OnReceiveGps()
         m_pGpsDlg->setWindowFlag(Qt::Dialog);
         m_pGpsDlg->SetStoreHandler([this](int nId, double x, double y) { StoreGpsPosition(nId, x, y); });
     }
-    if (active) {
-        if (MXEnsureGpsTarget(*active))
-            Host().UpdateLayerControls(active);
+    // The layers and the text style the positions go to are made with the first stored
+    // position: opening the receiver and closing it again leaves the map as it was.
+    if (active)
         m_nGpsDataSetId = active->m_nDataSetId;
-    }
     ShowBesideTarget(m_pGpsDlg);
 }
 

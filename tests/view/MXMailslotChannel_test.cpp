@@ -147,6 +147,7 @@ TEST(MailslotReader, RejectsMalformedAndKeepsIncompleteCommands)
         {"longest text", Bytes().Code(58).Length(4096).data + std::string(4096, 'a'), false, 1},
         {"not a number", Bytes().Code(29).Vertex(1, nan, 0).data, true, 0},
         {"infinite corner", Bytes().Code(59).Vertex(0, 0, 0).Vertex(inf, 1, 0).data, true, 0},
+        {"past the coordinate limit", Bytes().Code(27).Vertex(1, 2, -2e12).data, true, 0},
         {"short vertex", Bytes().Code(29).Double(1).Double(2).data, false, 0},
         {"short text", Bytes().Code(58).Length(10).data + "abc", false, 0},
         {"half a code", std::string(1, char(28)), false, 0},
