@@ -221,17 +221,19 @@ public:
     bool OpenMailslot(const QString& path = QString());
     QString MailslotPath() const;
     // Performs one command of the channel as the operator's clicks would. While another
-    // thread writes into the map the command waits, and runs after it in arrival order.
+    // thread writes into the map, or while a prompt or a tool call of the view is under way
+    // (a message box of the running tool), the command waits, and runs after it in
+    // arrival order.
     void OnMailslotCommand(const MXMailslotCommand& command);
     // While another thread writes into the map (a merge, started from any window of
     // it): nothing else may read or change it.
     bool IsMapHeld() const;
     // While the map is held the operator's click or key does nothing but say why: true.
     bool RefuseInputWhileHeld();
-    // Work that arrived while the map was held and waits for it (channel commands, GPS
-    // positions).
+    // Work that arrived while the map was held, or while the operator was being asked, and
+    // waits for it (channel commands, GPS positions).
     int HeldWorkCount() const { return static_cast<int>(m_heldWork.size()); }
-    // Runs the work that waited, in arrival order, unless the map is held again.
+    // Runs the work that waited, in arrival order, unless it must wait again.
     void RunHeldWork();
     std::uint16_t m_nMailslotCode = 0;
     CMXVertex m_vtPolygonFirst;
@@ -561,8 +563,18 @@ private:
     bool OnTransformCommand(int id);
     void OnTransformMap();
     void OnReceiveGps();
-    // A position the GPS dialog stores: a point (and the id as a text) in the GPS data set.
+    // A position the GPS dialog stores: a point (and the id as a text) in the GPS data set;
+    // it waits as a channel command does.
     void StoreGpsPosition(int nId, double x, double y);
+    void AddGpsPosition(int nId, double x, double y);
+    // Outside input (the channel, the GPS receiver) waits while the map is held, a prompt
+    // is open or a tool call is under way.
+    bool OutsideInputWaits() const;
+    // Queues the work when outside input must wait (or earlier work still waits): true.
+    bool HoldOutsideInput(std::function<void()> work);
+    // Looks again shortly whether the waiting work may run.
+    void ScheduleHeldWork();
+    void PerformMailslotCommand(const MXMailslotCommand& command);
     // The Q/A result navigator (KartoviaViewQA.cpp); false for any other id.
     bool OnQACommand(int id);
     // The navigator's requests: the view to an entity (or only a repaint), an entity
@@ -609,6 +621,8 @@ private:
     // draw nothing anew, commands and the operator's input are refused and outside input
     // waits in m_heldWork.
     std::deque<std::function<void()>> m_heldWork;
+    bool m_bHeldWorkScheduled = false;
+    bool m_bRunningHeldWork = false;
     // Set by every change but the window's: the next render draws the whole map.
     bool m_bFullRenderNeeded = true;
     // The window the back surface was last rendered with.

@@ -88,12 +88,14 @@ void CKartoviaView::OnReceiveGps()
 
 void CKartoviaView::StoreGpsPosition(int nId, double x, double y)
 {
+    if (!HoldOutsideInput([this, nId, x, y] { AddGpsPosition(nId, x, y); }))
+        AddGpsPosition(nId, x, y);
+}
+
+void CKartoviaView::AddGpsPosition(int nId, double x, double y)
+{
     if (!m_pDoc)
         return;
-    if (IsMapHeld()) {
-        m_heldWork.push_back([this, nId, x, y] { StoreGpsPosition(nId, x, y); });
-        return;
-    }
     // The data set the command was given for, or the active one when that has gone.
     CMXVectorEngine* dataSet = m_pDoc->GetMapFileSet().FindById(m_nGpsDataSetId);
     if (!dataSet)
