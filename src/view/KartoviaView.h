@@ -140,6 +140,8 @@ public:
     int InvalidateCount() const { return m_nInvalidateCount; }
     // Renders that shifted the picture and drew only the strips that came into sight.
     int ShiftedRenderCount() const { return m_nShiftedRenderCount; }
+    // Renders that drew again only the tiles an edit, undo or redo reached.
+    int PartialRenderCount() const { return m_nPartialRenderCount; }
 
     // ---- Zoom, pan and view history ----
     void ZoomAt(const CMXVertex& point);
@@ -627,6 +629,7 @@ private:
     bool m_bFullRenderNeeded = true;
     // The window the back surface was last rendered with.
     CMXMBR m_mbrRendered;
+    int m_nPartialRenderCount = 0;
     int m_nRenderCount = 0;
     int m_nComposeCount = 0;
     int m_nInvalidateCount = 0;
