@@ -52,6 +52,7 @@ class CMXPainterDC;
 class CMXSystemLayer;
 class CMXTool;
 class CMXUndoManager;
+class CMXUndoRecord;
 class CMXVectorEngine;
 struct MXDataSetEntry;
 class QPaintDevice;
@@ -130,6 +131,12 @@ public:
     static CMXMBR FitToRect(const CMXMBR& window, const QRect& rect);
     // The map must be rendered again: the data changed.
     void MarkStale();
+    // The map must be rendered again where the entities of the undo records noted since
+    // the last render are or were; the whole of it when one of them could not tell.
+    void MarkEntitiesChanged();
+    // The entities the record takes out of their layers and puts in (a step forward: as
+    // recorded or redone; back: undone) are noted for the next render and the layers' grids.
+    void NoteEntitiesMoved(const CMXUndoRecord& record, bool bForward);
     // Recompose and show (the window's repaint with erasing).
     void Invalidate();
     const QImage& ClientImage() const { return m_imgClient; }
@@ -422,7 +429,8 @@ private:
     bool PointPick(const CMXVertex& point, bool bCtrl);
     void ToolClick(const CMXVertex& point, bool bTyped);
     void ToolRightClick(const CMXVertex& point);
-    void ApplyActions(int nActions);
+    // bRecorded: the tool's changes all went through undo records (noted as they came).
+    void ApplyActions(int nActions, bool bRecorded = false);
     void EndToolOfMode(short nMode);
     void OnSelectCommand();
     // The Tools menu's selection shape, fence and snap mode commands
@@ -533,6 +541,8 @@ private:
     // pixels; the strips that came into sight are returned. False: render everything.
     bool RenderShifted(const CMXMBR& fitted, std::vector<QRect>& strips);
     void RenderStrip(CMXPainterDC& dc, const QRect& strip);
+    // Only the tiles of the picture the noted changes reach, on the picture of the same window.
+    void RenderChanged(CMXPainterDC& dc, const CMXMBR& fitted);
     // The host's raster images under the map, inside the area of the back picture.
     void DrawImages(const QRect& area);
     void DrawOverlays(CMXPainterDC& dc);
@@ -629,6 +639,12 @@ private:
     bool m_bFullRenderNeeded = true;
     // The window the back surface was last rendered with.
     CMXMBR m_mbrRendered;
+    // World rectangles of the entities that came or went since the last render, and
+    // whether a change could not say where it lies (the next render is then whole).
+    std::vector<CMXMBR> m_damage;
+    bool m_bDamageUnknown = false;
+    // Undo records noted so far: a tool call that adds none changed nothing through them.
+    int m_nRecordsNoted = 0;
     int m_nPartialRenderCount = 0;
     int m_nRenderCount = 0;
     int m_nComposeCount = 0;
