@@ -4,6 +4,7 @@
 // time, peak resident memory). Used by the benchmarks that time whole processes, ours
 // beside a peer program.
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <spawn.h>
 #include <string>
@@ -96,6 +97,31 @@ inline ProcessRun Spawn(const std::vector<std::string>& arguments,
 inline std::string SelfPath()
 {
     return std::filesystem::read_symlink("/proc/self/exe").string();
+}
+
+// The program itself: bin/Kartovia beside the bench folder, or KARTOVIA_PROGRAM.
+inline std::string ProgramPath()
+{
+    if (const char* program = std::getenv("KARTOVIA_PROGRAM"))
+        return program;
+    return (std::filesystem::path(SelfPath()).parent_path().parent_path() / "bin" / "Kartovia").string();
+}
+
+// The environment of a timing run of the program (view/MXTimingRun.h) in the mode, with a
+// home of its own: the operator's settings are never read or written. Offscreen when the
+// environment has no display.
+inline std::vector<std::string> ProgramEnvironment(const std::string& mode)
+{
+    const std::filesystem::path home = std::filesystem::temp_directory_path() / "kartovia_bench_home";
+    std::filesystem::create_directories(home / "config");
+    std::filesystem::create_directories(home / "data");
+    std::filesystem::create_directories(home / "cache");
+    std::vector<std::string> environment = {
+        "KARTOVIA_TIMING_RUN=" + mode, "HOME=" + home.string(), "XDG_CONFIG_HOME=" + (home / "config").string(),
+        "XDG_DATA_HOME=" + (home / "data").string(), "XDG_CACHE_HOME=" + (home / "cache").string()};
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+        environment.emplace_back("QT_QPA_PLATFORM=offscreen");
+    return environment;
 }
 
 } // namespace bench

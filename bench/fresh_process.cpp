@@ -97,6 +97,8 @@ std::string PeerFolder()
 
 using bench::ProcessorMilliseconds;
 using bench::ProcessRun;
+using bench::ProgramEnvironment;
+using bench::ProgramPath;
 using bench::SelfPath;
 using bench::Spawn;
 
@@ -264,34 +266,12 @@ void BM_SeedLoadInFreshProcess(benchmark::State& state)
 
 // ---- The program itself
 
-std::string ProgramPath()
-{
-    if (const char* program = std::getenv("KARTOVIA_PROGRAM"))
-        return program;
-    return (std::filesystem::path(SelfPath()).parent_path().parent_path() / "bin" / "Kartovia").string();
-}
-
 bool ProgramMissing(benchmark::State& state)
 {
     if (std::filesystem::exists(ProgramPath()))
         return false;
     state.SkipWithError("no program: bench/build.sh Kartovia bench_fresh_process");
     return true;
-}
-
-// A home of its own for the program: the operator's settings are never read or written.
-std::vector<std::string> ProgramEnvironment(const std::string& mode)
-{
-    const std::filesystem::path home = std::filesystem::temp_directory_path() / "kartovia_bench_home";
-    std::filesystem::create_directories(home / "config");
-    std::filesystem::create_directories(home / "data");
-    std::filesystem::create_directories(home / "cache");
-    std::vector<std::string> environment = {
-        "KARTOVIA_TIMING_RUN=" + mode, "HOME=" + home.string(), "XDG_CONFIG_HOME=" + (home / "config").string(),
-        "XDG_DATA_HOME=" + (home / "data").string(), "XDG_CACHE_HOME=" + (home / "cache").string()};
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
-        environment.emplace_back("QT_QPA_PLATFORM=offscreen");
-    return environment;
 }
 
 // Drops the file's pages from the page cache (they are clean: nothing is lost).

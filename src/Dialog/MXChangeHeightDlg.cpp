@@ -1,7 +1,7 @@
 #include "Dialog/MXChangeHeightDlg.h"
 
 #include "Control/MXDialogUtil.h"
-#include "Platform/Prompt.h"
+#include "Vector/Data/MXCoordinateRule.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,7 +20,7 @@ CMXChangeHeightDlg::CMXChangeHeightDlg(QWidget* parent) : QDialog(parent)
     auto* row = new QHBoxLayout(this);
     row->addWidget(new QLabel(QStringLiteral("변경 높이"), this));
     row->addWidget(m_wndHeight);
-    CMXNumberField::Show(m_wndHeight, m_dHeight);
+    // No height is given until the operator types one: 0 would be refused.
     connect(m_wndHeight, &QLineEdit::editingFinished, this, [this] { OnHeightEdited(); });
     MXRestoreDialogPosition(this);
 }
@@ -32,30 +32,27 @@ CMXChangeHeightDlg::~CMXChangeHeightDlg()
 
 namespace {
 
-constexpr char kZeroHeight[] = "변경 높이로 0은 쓸 수 없습니다. 높이 0은 높이값이 없는 것으로 여겨집니다. 0이 아닌 "
-                               "높이를 입력하십시오.";
-
-bool IsZero(const QLineEdit* edit)
+// A height of 0 counts as none, and a height past the coordinate limit as damage.
+std::string HeightRefusal(double dHeight)
 {
-    bool bNumber = false;
-    const double dValue = edit->text().trimmed().toDouble(&bNumber);
-    return bNumber && dValue == 0.0;
+    if (dHeight == 0.0)
+        return "변경 높이로 0은 쓸 수 없습니다. 높이 0은 높이값이 없는 것으로 여겨집니다. 0이 아닌 높이를 "
+               "입력하십시오.";
+    if (!MXIsUsableCoordinate(dHeight))
+        return "변경 높이는 -1e12에서 1e12 사이의 숫자여야 합니다.";
+    return std::string();
 }
 
 } // namespace
 
 void CMXChangeHeightDlg::OnHeightEdited()
 {
-    const QString text = m_wndHeight->text();
-    if (!IsZero(m_wndHeight)) {
-        m_strToldZero.clear();
+    // An empty field is told when the tool asks for the height.
+    if (m_wndHeight->text().trimmed().isEmpty())
         return;
-    }
-    if (text == m_strToldZero)
-        return;
-    m_strToldZero = text;
-    MXMessageBox(kZeroHeight);
-    m_wndHeight->selectAll();
+    double dHeight = 0.0;
+    if (!m_editedField.ReadByRule(m_wndHeight, dHeight, HeightRefusal))
+        m_wndHeight->selectAll();
 }
 
 bool CMXChangeHeightDlg::GetHeight(double& dHeight)
@@ -63,12 +60,8 @@ bool CMXChangeHeightDlg::GetHeight(double& dHeight)
     // Asked only on a click: a refused text is reported every time.
     CMXNumberField field;
     double dRead = m_dHeight;
-    if (!field.Read(m_wndHeight, dRead))
+    if (!field.ReadByRule(m_wndHeight, dRead, HeightRefusal))
         return false;
-    if (dRead == 0.0) {
-        MXMessageBox(kZeroHeight);
-        return false;
-    }
     m_dHeight = dHeight = dRead;
     return true;
 }

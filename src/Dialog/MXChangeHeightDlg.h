@@ -6,7 +6,6 @@
 #include "Vector/Edit/MXChangeOptions.h"
 
 #include <QDialog>
-#include <QString>
 
 class QLineEdit;
 
@@ -21,19 +20,19 @@ public:
     explicit CMXChangeHeightDlg(QWidget* parent = nullptr);
     ~CMXChangeHeightDlg() override;
 
-    // IMXChangeHeightOptions: reads the field; a text that is no number, or the height 0
-    // (a height of 0 counts as none: the tool would change nothing), is refused with a
-    // message and false.
+    // IMXChangeHeightOptions: reads the field; a text that is no number, the height 0 (a
+    // height of 0 counts as none) or one past the coordinate limit is refused with a
+    // message and false. The field starts empty: no height has been given.
     bool GetHeight(double& dHeight) override;
 
     double m_dHeight = 0.0;
 
 private:
-    // A 0 typed in the field is refused as soon as the operator leaves or confirms it.
+    // A refused height is told as soon as the operator leaves or confirms the field.
     void OnHeightEdited();
 
     QLineEdit* m_wndHeight = nullptr;
-    // The text last refused on leaving the field: a focus change the message box itself
-    // causes is not told twice.
-    QString m_strToldZero;
+    // Remembers the text last refused on leaving the field: a focus change the message
+    // box itself causes is not told twice.
+    CMXNumberField m_editedField;
 };

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QSpinBox>
 
+#include <cmath>
 #include <memory>
 
 MXViewMessageSender MXDefaultViewMessageSender()
@@ -26,23 +27,33 @@ double MXStepInputAngle(double dAngle, int nStep)
 
 bool CMXNumberField::Read(const QLineEdit* edit, double& dMember, bool bRange, double dMin, double dMax)
 {
+    if (!bRange)
+        return ReadByRule(edit, dMember, MXNumberRule());
+    return ReadByRule(edit, dMember, [dMin, dMax](double dValue) {
+        if (dValue >= dMin && dValue <= dMax)
+            return std::string();
+        return QStringLiteral("%1와(과) %2 사이의 숫자를 입력하십시오.").arg(dMin).arg(dMax).toStdString();
+    });
+}
+
+bool CMXNumberField::ReadByRule(const QLineEdit* edit, double& dMember, const MXNumberRule& rule, bool bTell)
+{
     if (!edit)
         return true;
     const QString text = edit->text().trimmed();
     bool bOk = false;
     const double dValue = text.toDouble(&bOk);
-    const bool bInRange = !bRange || (dValue >= dMin && dValue <= dMax);
-    if (bOk && bInRange) {
+    // "inf" and "nan" read as numbers, but no field takes them.
+    bOk = bOk && std::isfinite(dValue);
+    const std::string refusal = !bOk ? std::string("숫자를 입력하십시오.") : rule ? rule(dValue) : std::string();
+    if (refusal.empty()) {
         m_strRefused.clear();
         dMember = dValue;
         return true;
     }
-    if (text != m_strRefused) {
+    if (bTell && text != m_strRefused) {
         m_strRefused = text;
-        if (!bOk)
-            MXMessageBox("숫자를 입력하십시오.");
-        else
-            MXMessageBox(QStringLiteral("%1와(과) %2 사이의 숫자를 입력하십시오.").arg(dMin).arg(dMax).toStdString());
+        MXMessageBox(refusal);
     }
     return false;
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 class QLineEdit;
 class QSpinBox;
@@ -18,7 +19,10 @@ MXViewMessageSender MXDefaultViewMessageSender();
 // One step of the angle spin: an angle above 359.9 becomes 0, one below 0 becomes 360.
 double MXStepInputAngle(double dAngle, int nStep);
 
-// Reads a number field into the member. A text that is no number, or one outside
+// What a field's own rule says of a number: why it is refused, or nothing to take it.
+using MXNumberRule = std::function<std::string(double)>;
+
+// Reads a number field into the member. A text that is no finite number, or one outside
 // [dMin, dMax] when bRange is set, keeps the member and shows the standard message
 // (once for the same refused text, since the tool reads the fields at every mouse
 // move); false then, and the caller reads no further field.
@@ -26,6 +30,9 @@ class CMXNumberField
 {
 public:
     bool Read(const QLineEdit* edit, double& dMember, bool bRange = false, double dMin = 0, double dMax = 0);
+    // The same with the field's own rule. With bTell off a refused text is only not taken
+    // (a field read while the operator is still typing in it: "0" on the way to "0.5").
+    bool ReadByRule(const QLineEdit* edit, double& dMember, const MXNumberRule& rule, bool bTell = true);
     static void Show(QLineEdit* edit, double dValue);
 
 private:

@@ -37,20 +37,49 @@ CMXResizeDlg::CMXResizeDlg(QWidget* parent) : QDialog(parent), m_fnSend(MXDefaul
     connect(m_wndSameRatio, &QCheckBox::clicked, this, &CMXResizeDlg::OnSameRatio);
     connect(m_wndScaleX, &QLineEdit::textChanged, this, &CMXResizeDlg::OnScaleXChange);
     connect(m_wndScaleY, &QLineEdit::textChanged, this, &CMXResizeDlg::OnScaleYChange);
+    connect(m_wndScaleX, &QLineEdit::editingFinished, this, &CMXResizeDlg::OnScaleEdited);
+    connect(m_wndScaleY, &QLineEdit::editingFinished, this, &CMXResizeDlg::OnScaleEdited);
     MXRestoreDialogPosition(this);
 }
+
+namespace {
+
+// A scale of 0 flattens an entity and a negative one turns it inside out (and a circle's
+// radius with it): only factors above 0 are taken.
+std::string ScaleRefusal(double dScale)
+{
+    if (dScale > 0.0)
+        return std::string();
+    return "Scale X와 Scale Y에는 0보다 큰 숫자를 입력하십시오. 배율 0은 객체를 납작하게 만들고, 음수 배율은 객체를 "
+           "뒤집고 원의 반지름을 깨뜨립니다.";
+}
+
+} // namespace
 
 CMXResizeDlg::~CMXResizeDlg()
 {
     MXSaveDialogPosition(this);
 }
 
-void CMXResizeDlg::ReadControls()
+bool CMXResizeDlg::ReadControls(bool bTell)
 {
     m_bUseScale = m_wndUseScale->isChecked() ? 1 : 0;
     m_bSameRatio = m_wndSameRatio->isChecked() ? 1 : 0;
-    if (m_scaleXField.Read(m_wndScaleX, m_dScaleX))
-        m_scaleYField.Read(m_wndScaleY, m_dScaleY);
+    return m_scaleXField.ReadByRule(m_wndScaleX, m_dScaleX, ScaleRefusal, bTell) &&
+           m_scaleYField.ReadByRule(m_wndScaleY, m_dScaleY, ScaleRefusal, bTell);
+}
+
+void CMXResizeDlg::OnScaleEdited()
+{
+    if (ReadControls(true))
+        return;
+    // The refused text gives way to the factor the tool uses.
+    if (m_bSameRatio)
+        m_dScaleY = m_dScaleX;
+    auto* edit = qobject_cast<QLineEdit*>(sender());
+    ShowControls();
+    if (edit)
+        edit->selectAll();
 }
 
 void CMXResizeDlg::ShowControls()
@@ -65,7 +94,7 @@ void CMXResizeDlg::ShowControls()
 
 void CMXResizeDlg::OnUseScale()
 {
-    ReadControls();
+    ReadControls(false);
     m_wndSameRatio->setEnabled(m_bUseScale != 0);
     m_wndScaleX->setEnabled(m_bUseScale != 0);
     m_wndScaleY->setEnabled(m_bUseScale != 0 && m_bSameRatio == 0);
@@ -76,7 +105,7 @@ void CMXResizeDlg::OnUseScale()
 
 void CMXResizeDlg::OnSameRatio()
 {
-    ReadControls();
+    ReadControls(false);
     if (m_bSameRatio) {
         m_fnSend(UWM_MX_RESET_EDIT_FEEDBACK, 0, 0);
         m_wndScaleY->setEnabled(false);
@@ -89,7 +118,7 @@ void CMXResizeDlg::OnSameRatio()
 
 void CMXResizeDlg::OnScaleXChange()
 {
-    ReadControls();
+    ReadControls(false);
     m_fnSend(UWM_MX_RESET_EDIT_FEEDBACK, 0, 0);
     if (m_bSameRatio) {
         m_dScaleY = m_dScaleX;
@@ -101,32 +130,35 @@ void CMXResizeDlg::OnScaleXChange()
 
 void CMXResizeDlg::OnScaleYChange()
 {
-    ReadControls();
+    ReadControls(false);
     if (!m_bSameRatio)
         m_fnSend(UWM_MX_RESET_EDIT_FEEDBACK, 0, 0);
 }
 
 bool CMXResizeDlg::IsUseScale()
 {
-    ReadControls();
+    ReadControls(m_wndUseScale->isChecked());
     return m_bUseScale != 0;
 }
 
 double CMXResizeDlg::GetScaleX()
 {
-    ReadControls();
+    ReadControls(true);
     return m_dScaleX;
 }
 
 double CMXResizeDlg::GetScaleY()
 {
-    ReadControls();
+    ReadControls(true);
     return m_dScaleY;
 }
 
 void CMXResizeDlg::accept()
 {
-    ReadControls();
+    // Enter on a refused factor tells why and leaves the dialog open.
+    const bool bRead = ReadControls(m_wndUseScale->isChecked());
+    if (m_bUseScale && !bRead)
+        return;
     hide();
 }
 

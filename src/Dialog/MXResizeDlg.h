@@ -29,8 +29,11 @@ public:
     void OnSameRatio();
     void OnScaleXChange();
     void OnScaleYChange();
+    // Leaving a factor field (or Enter in it): a refused factor is told at once.
+    void OnScaleEdited();
 
-    // IMXResizeOptions: each reads the controls first.
+    // IMXResizeOptions: each reads the controls first. A factor that is not above 0 is
+    // refused with a message and the last good factor kept.
     bool IsUseScale() override;
     double GetScaleX() override;
     double GetScaleY() override;
@@ -47,7 +50,9 @@ public:
     int m_bUseScale = 0;
 
 private:
-    void ReadControls();
+    // False when a factor field is refused (told when bTell is set; while the operator
+    // types, a text such as "0" on the way to "0.5" is only not taken).
+    bool ReadControls(bool bTell);
     void ShowControls();
 
     QLineEdit* m_wndScaleX = nullptr;

@@ -32,19 +32,33 @@ CMXRotateDlg::CMXRotateDlg(QWidget* parent) : QDialog(parent), m_fnSend(MXDefaul
     connect(m_wndAboutPoint, &QRadioButton::clicked, this, &CMXRotateDlg::OnAboutPoint);
     connect(m_wndFixedAngle, &QCheckBox::clicked, this, &CMXRotateDlg::OnFixedAngle);
     connect(m_wndAngle, &QLineEdit::textChanged, this, &CMXRotateDlg::OnAngleChange);
+    connect(m_wndAngle, &QLineEdit::editingFinished, this, &CMXRotateDlg::OnAngleEdited);
     MXRestoreDialogPosition(this);
 }
+
+namespace {
+
+// A turn of 0° or of a whole 360° leaves every entity where it is.
+std::string AngleRefusal(double dAngle)
+{
+    if (dAngle > 0.0 && dAngle < 360.0)
+        return std::string();
+    return "회전각에는 0보다 크고 360보다 작은 숫자를 입력하십시오. 0°나 360°로는 객체가 돌지 않습니다.";
+}
+
+} // namespace
 
 CMXRotateDlg::~CMXRotateDlg()
 {
     MXSaveDialogPosition(this);
 }
 
-void CMXRotateDlg::ReadControls()
+bool CMXRotateDlg::ReadControls(bool bTell)
 {
     m_nRotateKind = m_wndAboutPoint->isChecked() ? MX_ROTATE_ABOUT_POINT : MX_ROTATE_IN_PLACE;
     m_bFixedAngle = m_wndFixedAngle->isChecked() ? 1 : 0;
-    m_angleField.Read(m_wndAngle, m_dAngle, true, 0.0, 360.0);
+    // The angle is read only while it is used: a field left empty is no fault until then.
+    return !m_bFixedAngle || m_angleField.ReadByRule(m_wndAngle, m_dAngle, AngleRefusal, bTell);
 }
 
 void CMXRotateDlg::ShowControls()
@@ -53,7 +67,20 @@ void CMXRotateDlg::ShowControls()
     m_wndAboutPoint->setChecked(m_nRotateKind == MX_ROTATE_ABOUT_POINT);
     m_wndFixedAngle->setChecked(m_bFixedAngle != 0);
     const QSignalBlocker blocker(m_wndAngle);
-    CMXNumberField::Show(m_wndAngle, m_dAngle);
+    // No angle has been given yet: the field stays empty rather than show the refused 0.
+    if (AngleRefusal(m_dAngle).empty())
+        CMXNumberField::Show(m_wndAngle, m_dAngle);
+    else
+        m_wndAngle->clear();
+}
+
+void CMXRotateDlg::OnAngleEdited()
+{
+    if (!m_wndFixedAngle->isChecked() || ReadControls(true))
+        return;
+    // The refused text gives way to the angle the tool uses.
+    ShowControls();
+    m_wndAngle->selectAll();
 }
 
 void CMXRotateDlg::OnInPlace()
@@ -68,7 +95,7 @@ void CMXRotateDlg::OnAboutPoint()
 
 void CMXRotateDlg::OnFixedAngle()
 {
-    ReadControls();
+    ReadControls(false);
     m_wndAngle->setEnabled(m_bFixedAngle != 0);
 }
 
@@ -79,25 +106,25 @@ void CMXRotateDlg::OnAngleChange()
 
 int CMXRotateDlg::GetRotateKind()
 {
-    ReadControls();
+    ReadControls(false);
     return m_nRotateKind;
 }
 
 bool CMXRotateDlg::IsFixedAngle()
 {
-    ReadControls();
+    ReadControls(true);
     return m_bFixedAngle != 0;
 }
 
 double CMXRotateDlg::GetAngle()
 {
-    ReadControls();
+    ReadControls(true);
     return m_dAngle;
 }
 
 void CMXRotateDlg::accept()
 {
-    ReadControls();
+    ReadControls(true);
     // The tool goes on rotating in place; the radios say so too.
     m_nRotateKind = MX_ROTATE_IN_PLACE;
     ShowControls();

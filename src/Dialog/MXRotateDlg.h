@@ -29,9 +29,12 @@ public:
     void OnAboutPoint();
     void OnFixedAngle();
     void OnAngleChange();
+    // Leaving the angle field (or Enter in it): a refused angle is told at once.
+    void OnAngleEdited();
 
-    // IMXRotateOptions: each reads the controls first. An angle outside 0 to 360 is
-    // refused with the standard message and the last good angle kept.
+    // IMXRotateOptions: each reads the controls first. An angle that does not turn (0,
+    // 360 or beyond) is refused with a message and the last good angle kept; while no
+    // good angle has been given the tool reads 0 and refuses to rotate.
     int GetRotateKind() override;
     bool IsFixedAngle() override;
     double GetAngle() override;
@@ -47,7 +50,8 @@ public:
     double m_dAngle = 0.0;
 
 private:
-    void ReadControls();
+    // False when the fixed angle is on and its field is refused (told when bTell is set).
+    bool ReadControls(bool bTell);
     void ShowControls();
 
     QRadioButton* m_wndInPlace = nullptr;

@@ -7,6 +7,18 @@
 
 namespace {
 std::atomic<unsigned long> g_nPromptsShown{0};
+// Prompts being answered on the window thread now (one inside another's event loop counts too).
+std::atomic<int> g_nPromptsOpen{0};
+
+// Counts a prompt while its responder answers it.
+class COpenPrompt
+{
+public:
+    COpenPrompt() { ++g_nPromptsOpen; }
+    ~COpenPrompt() { --g_nPromptsOpen; }
+    COpenPrompt(const COpenPrompt&) = delete;
+    COpenPrompt& operator=(const COpenPrompt&) = delete;
+};
 
 // The hold of this thread's prompts, if any.
 thread_local CMXHeldPrompts* t_pHeld = nullptr;
@@ -20,8 +32,10 @@ IMXPromptResponder*& CurrentResponder()
 }
 MXPromptAnswer AnswerHere(const MXPromptRequest& request)
 {
-    if (IMXPromptResponder* responder = CurrentResponder())
+    if (IMXPromptResponder* responder = CurrentResponder()) {
+        const COpenPrompt open;
         return responder->Answer(request);
+    }
     std::fprintf(stderr, "%s%s%s\n", request.caption.c_str(), request.caption.empty() ? "" : ": ",
                  request.text.c_str());
     return request.batchAnswer;
@@ -60,6 +74,11 @@ void MXMessageBox(const std::string& text, const std::string& caption, MXPromptI
 unsigned long MXPromptsShown()
 {
     return g_nPromptsShown.load();
+}
+
+int MXPromptsOpen()
+{
+    return g_nPromptsOpen.load();
 }
 
 CMXScriptedPrompts::CMXScriptedPrompts() : m_previous(MXPromptResponder())

@@ -63,6 +63,9 @@ void MXMessageBox(const std::string& text, const std::string& caption = std::str
 // compares it with the count before the read: a reader that refused a file has already
 // told the operator why, and a second, general message only repeats it.
 unsigned long MXPromptsShown();
+// How many prompts are open now, waiting for their answer. Input from outside the program
+// (the drawing channel) waits while one is: it would act under the operator's question.
+int MXPromptsOpen();
 
 // Answers prompts from a script and records every prompt shown. Installs itself for
 // its lifetime and restores the previous responder afterwards. When the script is

@@ -1,5 +1,7 @@
 #include "Utility/MXCommandInterpreter.h"
 
+#include "Vector/Data/MXCoordinateRule.h"
+
 #include <charconv>
 #include <cmath>
 #include <fstream>
@@ -22,6 +24,47 @@ std::size_t SkipDigits(const std::string& text, std::size_t pos)
     while (pos < text.size() && IsDigit(text[pos]))
         ++pos;
     return pos;
+}
+
+// The point commands, with what each says without a map window and its counts of numbers.
+struct PointCommand
+{
+    const char* name;
+    const char* noView;
+    std::size_t nMin, nMax;
+};
+const PointCommand kPointCommands[] = {
+    {"DA", "'DA' 명령을 수행할수 없습니다.", 1, 2},
+    {"DX", "'DX' 명령을 수행할수 없습니다.", 1, 3},
+    {"MV", "'MV' 명령을 수행할수 없습니다.", 2, 3},
+    {"XY", "'XY' 명령을 수행할수 없습니다.", 2, 3},
+};
+
+const PointCommand* FindPointCommand(const std::string& command)
+{
+    for (const PointCommand& candidate : kPointCommands)
+        if (command == candidate.name)
+            return &candidate;
+    return nullptr;
+}
+
+// The value of a number token, or what is wrong with it: no number at all, or a value no
+// point may take (every number of a point command is a coordinate, an offset from one or
+// an angle, none of which has any business past the program's coordinate limit).
+std::string NumberFault(const std::string& token, double& value)
+{
+    const std::optional<double> number = MXParseCommandNumber(token);
+    if (!number)
+        return kDataError;
+    value = *number;
+    const MXCoordinateFault fault = MXCheckCoordinate(value);
+    return fault == MXCoordinateFault::None ? std::string() : MXDescribeCoordinateFault(fault, token) + ".";
+}
+
+// "<file>의 <n>번째 줄", n counting from 1.
+std::string LineOfFile(const std::string& path, std::size_t nIndex)
+{
+    return path + "의 " + std::to_string(nIndex + 1) + "번째 줄";
 }
 
 } // namespace
@@ -95,6 +138,23 @@ std::optional<double> MXParseCommandNumber(const std::string& token)
     return value;
 }
 
+std::string MXCheckCommandNumbers(const std::string& line)
+{
+    const std::vector<std::string> tokens = CMXCommandInterpreter::Tokenize(line);
+    if (tokens.empty())
+        return std::string();
+    const PointCommand* command = FindPointCommand(tokens[0]);
+    const std::size_t nArgs = tokens.size() - 1;
+    if (!command || nArgs < command->nMin || nArgs > command->nMax)
+        return std::string();
+    for (std::size_t i = 1; i < tokens.size(); ++i) {
+        double value = 0;
+        if (std::string fault = NumberFault(tokens[i], value); !fault.empty())
+            return fault;
+    }
+    return std::string();
+}
+
 std::vector<std::string> CMXCommandInterpreter::Tokenize(const std::string& line)
 {
     static const char* const kSeparators = "\t =,";
@@ -114,9 +174,9 @@ std::vector<std::string> CMXCommandInterpreter::Tokenize(const std::string& line
     return tokens;
 }
 
-bool CMXCommandInterpreter::Fail(const char* message)
+bool CMXCommandInterpreter::Fail(const std::string& message)
 {
-    m_console.PrintError(message);
+    m_console.PrintError(m_strPlace + message);
     return false;
 }
 
@@ -124,19 +184,43 @@ std::optional<std::vector<double>> CMXCommandInterpreter::Arguments(const std::v
 {
     std::vector<double> values;
     for (std::size_t i = 1; i < tokens.size(); ++i) {
-        const std::optional<double> value = MXParseCommandNumber(tokens[i]);
-        if (!value) {
-            Fail(kDataError);
+        double value = 0;
+        if (const std::string fault = NumberFault(tokens[i], value); !fault.empty()) {
+            Fail(fault);
             return std::nullopt;
         }
-        values.push_back(*value);
+        values.push_back(value);
     }
     return values;
 }
 
+bool CMXCommandInterpreter::RefusePoint(const CMXVertex& point)
+{
+    for (double value : {point.x, point.y, point.z}) {
+        const MXCoordinateFault fault = MXCheckCoordinate(value);
+        if (fault == MXCoordinateFault::None)
+            continue;
+        // The later relative points of a command file would all be off: it stops here.
+        m_bStopFile = true;
+        Fail("명령이 만드는 점의 " + MXDescribeCoordinateFault(fault, value) + ".");
+        return true;
+    }
+    return false;
+}
+
 bool CMXCommandInterpreter::Click(const CMXVertex& point)
 {
+    if (RefusePoint(point))
+        return false;
     m_pView->SendClick(point);
+    return true;
+}
+
+bool CMXCommandInterpreter::MoveLastPoint(const CMXVertex& point)
+{
+    if (RefusePoint(point))
+        return false;
+    m_vtLast = point;
     return true;
 }
 
@@ -167,22 +251,7 @@ bool CMXCommandInterpreter::ExecuteLine(const std::string& line)
     if (command == "LCF")
         return LoadCommandFile();
 
-    struct PointCommand
-    {
-        const char* name;
-        const char* noView;
-        std::size_t nMin, nMax;
-    };
-    static const PointCommand kPointCommands[] = {
-        {"DA", "'DA' 명령을 수행할수 없습니다.", 1, 2},
-        {"DX", "'DX' 명령을 수행할수 없습니다.", 1, 3},
-        {"MV", "'MV' 명령을 수행할수 없습니다.", 2, 3},
-        {"XY", "'XY' 명령을 수행할수 없습니다.", 2, 3},
-    };
-    const PointCommand* found = nullptr;
-    for (const PointCommand& candidate : kPointCommands)
-        if (command == candidate.name)
-            found = &candidate;
+    const PointCommand* found = FindPointCommand(command);
     if (!found)
         return Fail("지원하지 않는 명령입니다.");
     if (!HasActiveView())
@@ -205,13 +274,8 @@ bool CMXCommandInterpreter::ExecuteLine(const std::string& line)
     if (command == "DX")
         return Click(CMXVertex(m_vtLast.x + a[0], m_vtLast.y + (a.size() > 1 ? a[1] : 0.0),
                                m_vtLast.z + (a.size() > 2 ? a[2] : 0.0)));
-    if (command == "MV") {
-        m_vtLast.x = a[0];
-        m_vtLast.y = a[1];
-        if (a.size() > 2)
-            m_vtLast.z = a[2];
-        return true;
-    }
+    if (command == "MV")
+        return MoveLastPoint(CMXVertex(a[0], a[1], a.size() > 2 ? a[2] : m_vtLast.z));
     return Click(CMXVertex(a[0], a[1], a.size() > 2 ? a[2] : 0.0));
 }
 
@@ -228,20 +292,52 @@ bool CMXCommandInterpreter::RunCommandFile(const std::string& path)
     MXCommandFileLines file;
     if (!MXReadCommandFile(path, file))
         return Fail("명령 파일을 열지 못했습니다.");
+    // A number no point may take is refused as the file is read, before any line has
+    // clicked: a drawing made of the file's other lines would not be the one it holds.
+    std::size_t nBad = 0;
+    std::string firstFault;
+    for (std::size_t i = 0; i < file.lines.size(); ++i) {
+        if (file.lines[i].size() > MXCommandFileLines::kMaxLineLength)
+            continue;
+        const std::string fault = MXCheckCommandNumbers(file.lines[i]);
+        if (!fault.empty() && nBad++ == 0)
+            firstFault = LineOfFile(path, i) + ": " + fault;
+    }
+    if (nBad > 0) {
+        std::string more = nBad > 1 ? " (그런 줄이 모두 " + std::to_string(nBad) + "줄 있습니다.)" : std::string();
+        return Fail(firstFault + more + " 명령 파일을 실행하지 않았습니다.");
+    }
+
+    // A command file run from a line of another keeps that line's place for afterwards.
+    const std::string outerPlace = m_strPlace;
+    const bool bOuterStop = m_bStopFile;
+    m_bStopFile = false;
     for (std::size_t i = 0; i < file.lines.size(); ++i) {
         const std::string& line = file.lines[i];
         bool bDone = true;
+        m_strPlace.clear();
         if (line.size() > MXCommandFileLines::kMaxLineLength) {
             // Cutting the line could run a different command; it is left out instead.
-            m_console.PrintError(path + "의 " + std::to_string(i + 1) + "번째 줄은 " +
-                                 std::to_string(MXCommandFileLines::kMaxLineLength) + "자를 넘어 실행하지 않았습니다.");
+            m_console.PrintError(LineOfFile(path, i) + "은 " + std::to_string(MXCommandFileLines::kMaxLineLength) +
+                                 "자를 넘어 실행하지 않았습니다.");
             bDone = false;
         } else {
+            m_strPlace = LineOfFile(path, i) + ": ";
             bDone = ExecuteLine(line);
         }
         if (!bDone)
             m_console.InsertText("\n");
+        if (m_bStopFile) {
+            if (i + 1 < file.lines.size()) {
+                m_strPlace.clear();
+                m_console.PrintError(LineOfFile(path, i + 1) + "부터는 실행하지 않았습니다.");
+                m_console.InsertText("\n");
+            }
+            break;
+        }
     }
+    m_strPlace = outerPlace;
+    m_bStopFile = bOuterStop;
     if (HasActiveView())
         m_pView->InvalidateView();
     return true;

@@ -53,6 +53,12 @@ struct MXCommandFileLines
 // LF files read alike), the last line may lack its end. False when it cannot be read.
 bool MXReadCommandFile(const std::string& path, MXCommandFileLines& file);
 
+// What is wrong with the numbers of a point command's line (XY, DX, DA, MV with a fitting
+// count of numbers): a token that is no number, or a value that is not finite or lies
+// beyond MX_COORDINATE_LIMIT. Empty for a line whose numbers are all usable and for any
+// other line (its fault, if it has one, is told when it runs).
+std::string MXCheckCommandNumbers(const std::string& line);
+
 // Whether the token is wholly a decimal number: sign, digits, fraction, exponent.
 // The value when it is; none for "1OO", "", "1,5", "inf" or a number out of range.
 std::optional<double> MXParseCommandNumber(const std::string& token);
@@ -75,18 +81,26 @@ public:
     // after an error line or the help text (the caller then adds a line break).
     bool ExecuteLine(const std::string& line);
 
-    // Runs every line of the command file in order; a line that fails prints its
-    // error and the run goes on. False when the file cannot be read.
+    // Runs every line of the command file in order; a line that fails prints its error
+    // (with the file and the line's number) and the run goes on. A file that holds a
+    // number no point may take (past MX_COORDINATE_LIMIT, not finite, not a number) runs
+    // not at all: the first such line is told. A point that a relative command would put
+    // past the limit ends the run at its line. False when the file cannot be read.
     bool RunCommandFile(const std::string& path);
 
     // The line cut at tabs, blanks, equals signs and commas, letters in upper case.
     static std::vector<std::string> Tokenize(const std::string& line);
 
 private:
-    bool Fail(const char* message);
-    // The numbers of tokens 1 .. n; none after a data error.
+    bool Fail(const std::string& message);
+    // The numbers of tokens 1 .. n; none after a data error or a value past the limit.
     std::optional<std::vector<double>> Arguments(const std::vector<std::string>& tokens);
+    // Sends the point as a click; a point past the limit (a relative command's sum) is
+    // refused, and a command file stops there.
     bool Click(const CMXVertex& point);
+    // Moves the last point; refused as Click.
+    bool MoveLastPoint(const CMXVertex& point);
+    bool RefusePoint(const CMXVertex& point);
     bool LoadCommandFile();
 
     bool HasActiveView() const { return m_pView && m_pView->HasActiveView(); }
@@ -94,4 +108,8 @@ private:
     IMXCommandConsole& m_console;
     IMXCommandView* m_pView = nullptr;
     CMXVertex m_vtLast;
+    // While a command file's line runs: "<file>의 <n>번째 줄: ", put before its errors.
+    std::string m_strPlace;
+    // Set when a line of a command file was refused so that the file cannot go on.
+    bool m_bStopFile = false;
 };

@@ -23,6 +23,7 @@
 #include "Vector/Edit/MXCreateEntity.h"
 #include "Vector/Edit/MXTool.h"
 #include "Vector/Engine/MXMergeProgress.h"
+#include "Vector/Engine/MXUndoManager.h"
 #include "Vector/Engine/MXVectorEngine.h"
 #include "Vector/Engine/MXViewSettings.h"
 #include "app/KartoviaDoc.h"
@@ -45,6 +46,7 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <unordered_set>
 
 namespace {
 
@@ -62,6 +64,8 @@ private:
 };
 
 constexpr double kMinWindow = 0.001;
+// Rectangles of changed entities kept one by one up to this many; beyond it their union.
+constexpr std::size_t kMaxDamageBoxes = 4096;
 // Pixels around a strip within which entities are still drawn after a pan shift, so
 // that texts and symbols reaching into the strip from outside are not cut.
 constexpr int kStripMargin = 16;
@@ -136,6 +140,12 @@ CMXPen ContrastPen()
 bool IsEmpty(const CMXMBR& window)
 {
     return !(window.m_vtMin.x <= window.m_vtMax.x && window.m_vtMin.y <= window.m_vtMax.y);
+}
+
+bool SameRect(const CMXMBR& a, const CMXMBR& b)
+{
+    return a.m_vtMin.x == b.m_vtMin.x && a.m_vtMin.y == b.m_vtMin.y && a.m_vtMax.x == b.m_vtMax.x &&
+           a.m_vtMax.y == b.m_vtMax.y;
 }
 
 std::string FormatCoordinate(double value)
@@ -579,6 +589,73 @@ void CKartoviaView::MarkStale()
     m_draw.InvalidateSpatialIndex();
 }
 
+void CKartoviaView::MarkEntitiesChanged()
+{
+    if (m_bDamageUnknown || m_damage.empty()) {
+        MarkStale();
+        return;
+    }
+    m_dibBack.SetDirty(1);
+}
+
+void CKartoviaView::NoteEntitiesMoved(const CMXUndoRecord& record, bool bForward)
+{
+    ++m_nRecordsNoted;
+    const CMXCursorList* leaving = nullptr;
+    const CMXCursorList* arriving = nullptr;
+    switch (record.m_nKind) {
+    case MX_UNDO_ADDED:
+        (bForward ? arriving : leaving) = &record.m_mxAfterList;
+        break;
+    case MX_UNDO_DELETED:
+        (bForward ? leaving : arriving) = &record.m_mxBeforeList;
+        break;
+    case MX_UNDO_MODIFIED:
+        // Layer settings changed together with the entities (kept beside them) change
+        // how other entities are drawn too.
+        if (record.m_mxExtraList.GetCount() == 0) {
+            leaving = bForward ? &record.m_mxBeforeList : &record.m_mxAfterList;
+            arriving = bForward ? &record.m_mxAfterList : &record.m_mxBeforeList;
+        }
+        break;
+    default:
+        break;
+    }
+    bool bKnown = leaving || arriving;
+    // An object named as both its old and its new version was changed in place: where it
+    // was before is not known.
+    if (bKnown && leaving && arriving) {
+        std::unordered_set<const CMXEntity*> left(leaving->begin(), leaving->end());
+        bKnown = std::none_of(arriving->begin(), arriving->end(),
+                              [&left](const CMXEntity* entity) { return entity && left.count(entity) != 0; });
+    }
+    if (!bKnown) {
+        m_bDamageUnknown = true;
+        m_draw.InvalidateSpatialIndex();
+        return;
+    }
+    for (const CMXCursorList* list : {leaving, arriving}) {
+        if (!list)
+            continue;
+        for (CMXEntity* entity : *list) {
+            if (!entity)
+                continue;
+            m_damage.push_back(entity->m_mxMBR);
+            if (list == leaving)
+                m_draw.NoteEntityLeft(*entity);
+            else
+                m_draw.NoteEntityArrived(*entity);
+        }
+    }
+    if (m_damage.size() > kMaxDamageBoxes) {
+        CMXMBR all;
+        for (const CMXMBR& box : m_damage)
+            if (box.m_vtMin.x <= box.m_vtMax.x && box.m_vtMin.y <= box.m_vtMax.y)
+                all.Union(box);
+        m_damage.assign(1, all);
+    }
+}
+
 void CKartoviaView::Invalidate()
 {
     ++m_nInvalidateCount;
@@ -603,12 +680,20 @@ void CKartoviaView::OnDraw()
         }
         if (bHasData && m_dibBack.HasBitmap()) {
             const CMXMBR fitted = m_draw.m_mbrWorld;
+            // Changes of entities are drawn again where they lie, on the picture of the
+            // same window; after anything else, or with the window moved too, the map is
+            // drawn whole.
+            const bool bChanged = m_bDamageUnknown || !m_damage.empty();
+            const bool bPartial =
+                bChanged && !m_bFullRenderNeeded && !m_bDamageUnknown && SameRect(m_mbrRendered, fitted);
             std::vector<QRect> strips;
-            const bool bShifted = !m_bFullRenderNeeded && RenderShifted(fitted, strips);
+            const bool bShifted = !bChanged && !m_bFullRenderNeeded && RenderShifted(fitted, strips);
             CMXPainterDC dc(&m_dibBack.GetImage());
             m_draw.m_pDC = &dc;
             dc.SetBkColor(BackgroundColor());
-            if (bShifted) {
+            if (bPartial) {
+                RenderChanged(dc, fitted);
+            } else if (bShifted) {
                 ++m_nShiftedRenderCount;
                 for (const QRect& strip : strips)
                     RenderStrip(dc, strip);
@@ -619,6 +704,8 @@ void CKartoviaView::OnDraw()
             m_dibBack.SetDirty(0);
             m_mbrRendered = fitted;
             m_bFullRenderNeeded = false;
+            m_damage.clear();
+            m_bDamageUnknown = false;
             ++m_nRenderCount;
         }
     }
@@ -711,6 +798,27 @@ void CKartoviaView::RenderStrip(CMXPainterDC& dc, const QRect& strip)
     m_draw.DrawDataSetsTiled(DataSets(), m_pDoc->GetActiveVectorEngine(), canvas);
     m_draw.SetCullWindow(CMXMBR());
     painter.setClipping(false);
+}
+
+void CKartoviaView::RenderChanged(CMXPainterDC& dc, const CMXMBR& fitted)
+{
+    m_draw.SetWorldWindow(fitted);
+    m_draw.SetCullWindow(CMXMBR());
+    // Whole tiles of the tiled render, each drawn as a render of the whole map draws it:
+    // what lies under the vectors, then every entity that reaches the tile, in drawing
+    // order. The rest of the picture stays as it was.
+    const std::vector<QRect> tiles = m_draw.TilesReaching(m_damage);
+    QPainter& painter = dc.Painter();
+    for (const QRect& tile : tiles) {
+        painter.setClipRect(tile);
+        painter.fillRect(tile, MXColorFromRef(BackgroundColor()));
+        DrawElevation(m_dibBack.GetImage(), tile);
+        DrawImages(tile);
+    }
+    painter.setClipping(false);
+    CMXImageTileCanvas canvas(m_dibBack.GetImage(), BackgroundColor());
+    m_draw.DrawDataSetsTiled(DataSets(), m_pDoc->GetActiveVectorEngine(), canvas, 0, 0, &tiles);
+    ++m_nPartialRenderCount;
 }
 
 void CKartoviaView::DrawImages(const QRect& area)
@@ -1178,14 +1286,16 @@ void CKartoviaView::DispatchClick(const CMXVertex& point, bool bCtrl, bool bType
     ToolClick(p, bTyped);
 }
 
-void CKartoviaView::ApplyActions(int nActions)
+void CKartoviaView::ApplyActions(int nActions, bool bRecorded)
 {
     CMXSelect& select = m_pDoc->GetSelect();
     if (nActions & kReset)
         select.Reset();
     if (nActions & kRestart)
         select.Restart();
-    if (nActions & kStale)
+    if ((nActions & kStale) && bRecorded)
+        MarkEntitiesChanged();
+    else if (nActions & kStale)
         MarkStale();
     if (nActions & kRepaint)
         Invalidate();
@@ -1242,12 +1352,13 @@ void CKartoviaView::ToolClick(const CMXVertex& point, bool bTyped)
     const std::string toolName = ToolName(m_nMode);
     const std::size_t nPendingBefore = m_pendingChanges.size();
     short nResult = MX_TOOL_DONE;
+    const int nRecordsBefore = m_nRecordsNoted;
     {
         const CToolCallScope busy(m_nToolCalls);
         nResult = tool->OnLButtonDown(point, select, byFlag);
     }
     NoteToolChanges();
-    ApplyActions(ActionsOf(*rule, nResult));
+    ApplyActions(ActionsOf(*rule, nResult), m_nRecordsNoted != nRecordsBefore);
     // The join, the intersection check and the line closing collect entities over several
     // clicks: after a plain pick has been handed over the pick starts again, so that the
     // operator's later Ctrl+clicks still collect.
@@ -1287,12 +1398,13 @@ void CKartoviaView::ToolRightClick(const CMXVertex& point)
     const std::uint8_t byFlag = rule->flag == FlagKind::ByLayer ? Host().IsByLayer() : 0;
     RecheckHeldEntities();
     short nResult = MX_TOOL_DONE;
+    const int nRecordsBefore = m_nRecordsNoted;
     {
         const CToolCallScope busy(m_nToolCalls);
         nResult = tool->OnRButtonDown(point, m_pDoc->GetSelect(), byFlag);
     }
     NoteToolChanges();
-    ApplyActions(ActionsOf(*rule, nResult));
+    ApplyActions(ActionsOf(*rule, nResult), m_nRecordsNoted != nRecordsBefore);
 }
 
 void CKartoviaView::OnRButtonDown(Qt::KeyboardModifiers modifiers, QPoint point, Qt::MouseButtons buttons)

@@ -53,6 +53,7 @@ class CMXPainterDC;
 class CMXSystemLayer;
 class CMXTool;
 class CMXUndoManager;
+class CMXUndoRecord;
 class CMXVectorEngine;
 struct MXDataSetEntry;
 class QPaintDevice;
@@ -131,6 +132,12 @@ public:
     static CMXMBR FitToRect(const CMXMBR& window, const QRect& rect);
     // The map must be rendered again: the data changed.
     void MarkStale();
+    // The map must be rendered again where the entities of the undo records noted since
+    // the last render are or were; the whole of it when one of them could not tell.
+    void MarkEntitiesChanged();
+    // The entities the record takes out of their layers and puts in (a step forward: as
+    // recorded or redone; back: undone) are noted for the next render and the layers' grids.
+    void NoteEntitiesMoved(const CMXUndoRecord& record, bool bForward);
     // Recompose and show (the window's repaint with erasing).
     void Invalidate();
     const QImage& ClientImage() const { return m_imgClient; }
@@ -141,6 +148,8 @@ public:
     int InvalidateCount() const { return m_nInvalidateCount; }
     // Renders that shifted the picture and drew only the strips that came into sight.
     int ShiftedRenderCount() const { return m_nShiftedRenderCount; }
+    // Renders that drew again only the tiles an edit, undo or redo reached.
+    int PartialRenderCount() const { return m_nPartialRenderCount; }
 
     // ---- Zoom, pan and view history ----
     void ZoomAt(const CMXVertex& point);
@@ -222,17 +231,19 @@ public:
     bool OpenMailslot(const QString& path = QString());
     QString MailslotPath() const;
     // Performs one command of the channel as the operator's clicks would. While another
-    // thread writes into the map the command waits, and runs after it in arrival order.
+    // thread writes into the map, or while a prompt or a tool call of the view is under way
+    // (a message box of the running tool), the command waits, and runs after it in
+    // arrival order.
     void OnMailslotCommand(const MXMailslotCommand& command);
     // While another thread writes into the map (a merge, started from any window of
     // it): nothing else may read or change it.
     bool IsMapHeld() const;
     // While the map is held the operator's click or key does nothing but say why: true.
     bool RefuseInputWhileHeld();
-    // Work that arrived while the map was held and waits for it (channel commands, GPS
-    // positions).
+    // Work that arrived while the map was held, or while the operator was being asked, and
+    // waits for it (channel commands, GPS positions).
     int HeldWorkCount() const { return static_cast<int>(m_heldWork.size()); }
-    // Runs the work that waited, in arrival order, unless the map is held again.
+    // Runs the work that waited, in arrival order, unless it must wait again.
     void RunHeldWork();
     std::uint16_t m_nMailslotCode = 0;
     CMXVertex m_vtPolygonFirst;
@@ -419,7 +430,8 @@ private:
     bool PointPick(const CMXVertex& point, bool bCtrl);
     void ToolClick(const CMXVertex& point, bool bTyped);
     void ToolRightClick(const CMXVertex& point);
-    void ApplyActions(int nActions);
+    // bRecorded: the tool's changes all went through undo records (noted as they came).
+    void ApplyActions(int nActions, bool bRecorded = false);
     void EndToolOfMode(short nMode);
     void OnSelectCommand();
     // The Tools menu's selection shape, fence and snap mode commands
@@ -531,6 +543,8 @@ private:
     // pixels; the strips that came into sight are returned. False: render everything.
     bool RenderShifted(const CMXMBR& fitted, std::vector<QRect>& strips);
     void RenderStrip(CMXPainterDC& dc, const QRect& strip);
+    // Only the tiles of the picture the noted changes reach, on the picture of the same window.
+    void RenderChanged(CMXPainterDC& dc, const CMXMBR& fitted);
     // The host's raster images under the map, inside the area of the back picture.
     void DrawImages(const QRect& area);
     void DrawOverlays(CMXPainterDC& dc);
@@ -563,8 +577,18 @@ private:
     bool OnTransformCommand(int id);
     void OnTransformMap();
     void OnReceiveGps();
-    // A position the GPS dialog stores: a point (and the id as a text) in the GPS data set.
+    // A position the GPS dialog stores: a point (and the id as a text) in the GPS data set;
+    // it waits as a channel command does.
     void StoreGpsPosition(int nId, double x, double y);
+    void AddGpsPosition(int nId, double x, double y);
+    // Outside input (the channel, the GPS receiver) waits while the map is held, a prompt
+    // is open or a tool call is under way.
+    bool OutsideInputWaits() const;
+    // Queues the work when outside input must wait (or earlier work still waits): true.
+    bool HoldOutsideInput(std::function<void()> work);
+    // Looks again shortly whether the waiting work may run.
+    void ScheduleHeldWork();
+    void PerformMailslotCommand(const MXMailslotCommand& command);
     // The Q/A result navigator (KartoviaViewQA.cpp); false for any other id.
     bool OnQACommand(int id);
     // The navigator's requests: the view to an entity (or only a repaint), an entity
@@ -611,10 +635,19 @@ private:
     // draw nothing anew, commands and the operator's input are refused and outside input
     // waits in m_heldWork.
     std::deque<std::function<void()>> m_heldWork;
+    bool m_bHeldWorkScheduled = false;
+    bool m_bRunningHeldWork = false;
     // Set by every change but the window's: the next render draws the whole map.
     bool m_bFullRenderNeeded = true;
     // The window the back surface was last rendered with.
     CMXMBR m_mbrRendered;
+    // World rectangles of the entities that came or went since the last render, and
+    // whether a change could not say where it lies (the next render is then whole).
+    std::vector<CMXMBR> m_damage;
+    bool m_bDamageUnknown = false;
+    // Undo records noted so far: a tool call that adds none changed nothing through them.
+    int m_nRecordsNoted = 0;
+    int m_nPartialRenderCount = 0;
     int m_nRenderCount = 0;
     int m_nComposeCount = 0;
     int m_nInvalidateCount = 0;

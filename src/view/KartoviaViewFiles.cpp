@@ -271,8 +271,8 @@ void CKartoviaView::OnEditUndo(bool bRedo)
         (records.back()->m_nKind == MX_UNDO_STRUCTURE ||
          (records.back()->m_nKind == MX_UNDO_MODIFIED && records.back()->m_mxExtraList.GetCount() > 0));
     // The step changes the data set it was recorded in, which need not be the active one.
-    CMXVectorEngine* changed =
-        records.empty() ? nullptr : m_pDoc->GetMapFileSet().FindById(records.back()->m_nDataSetId);
+    const CMXUndoRecord* record = records.empty() ? nullptr : records.back().get();
+    CMXVectorEngine* changed = record ? m_pDoc->GetMapFileSet().FindById(record->m_nDataSetId) : nullptr;
     if (bRedo)
         undo.Redo();
     else
@@ -282,7 +282,14 @@ void CKartoviaView::OnEditUndo(bool bRedo)
     CMXVectorEngine* active = m_pDoc->GetActiveVectorEngine();
     if (bLayers && active)
         Host().UpdateLayerControls(active);
-    MarkStale();
+    // The record moved to the other stack and still names what the step took out and
+    // put back: the map is drawn again there only.
+    if (record && undo.LastStepWasExact()) {
+        NoteEntitiesMoved(*record, bRedo);
+        MarkEntitiesChanged();
+    } else {
+        MarkStale();
+    }
     Invalidate();
 }
 

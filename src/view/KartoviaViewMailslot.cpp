@@ -16,6 +16,7 @@
 #include "view/MXMailslotChannel.h"
 
 #include <QPoint>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -27,6 +28,8 @@ constexpr int MX_ID_INPUT_POLYGON = 30407;
 constexpr int MX_ID_INPUT_TEXT = 30412;
 constexpr int MX_ID_INPUT_SYMBOL = 30413;
 constexpr int MX_ID_EDIT_DELETE = 30111;
+// How soon outside input that waits for a prompt or a tool call looks again, in ms.
+constexpr int kHeldWorkRetryMs = 20;
 
 // The symbol the channel names, with the symbol dialog's angle and scale when there is one.
 class ChosenSymbol : public IMXSymbolInputOptions
@@ -103,10 +106,12 @@ bool CKartoviaView::OpenMailslot(const QString& path)
 
 void CKartoviaView::OnMailslotCommand(const MXMailslotCommand& command)
 {
-    if (IsMapHeld()) {
-        m_heldWork.push_back([this, command] { OnMailslotCommand(command); });
-        return;
-    }
+    if (!HoldOutsideInput([this, command] { PerformMailslotCommand(command); }))
+        PerformMailslotCommand(command);
+}
+
+void CKartoviaView::PerformMailslotCommand(const MXMailslotCommand& command)
+{
     m_nMailslotCode = command.nCode;
     CMXVectorEngine* active = m_pDoc ? m_pDoc->GetActiveVectorEngine() : nullptr;
     const CMXVertex& v = command.vertex;
@@ -195,13 +200,57 @@ void CKartoviaView::OnMailslotCommand(const MXMailslotCommand& command)
     }
 }
 
+bool CKartoviaView::OutsideInputWaits() const
+{
+    // A prompt's own event loop lets outside input in while the operator is being asked
+    // something; a tool call under way (whose prompt or progress runs events) is in the
+    // middle of its change.
+    return IsMapHeld() || m_nToolCalls > 0 || MXPromptsOpen() > 0;
+}
+
+bool CKartoviaView::HoldOutsideInput(std::function<void()> work)
+{
+    // Work that came earlier and still waits goes first.
+    if (!OutsideInputWaits() && m_heldWork.empty())
+        return false;
+    m_heldWork.push_back(std::move(work));
+    ScheduleHeldWork();
+    return true;
+}
+
+void CKartoviaView::ScheduleHeldWork()
+{
+    if (m_bHeldWorkScheduled)
+        return;
+    m_bHeldWorkScheduled = true;
+    // A merge calls RunHeldWork when it ends; a prompt or a tool call is looked at again
+    // shortly, until it is over.
+    QTimer::singleShot(kHeldWorkRetryMs, this, [this] {
+        m_bHeldWorkScheduled = false;
+        if (m_heldWork.empty())
+            return;
+        if (OutsideInputWaits())
+            ScheduleHeldWork();
+        else
+            RunHeldWork();
+    });
+}
+
 void CKartoviaView::RunHeldWork()
 {
-    while (!IsMapHeld() && !m_heldWork.empty()) {
+    // Work that asks the operator something lets the retry in: the loop below goes on
+    // once it has returned.
+    if (m_bRunningHeldWork)
+        return;
+    m_bRunningHeldWork = true;
+    while (!OutsideInputWaits() && !m_heldWork.empty()) {
         const std::function<void()> work = std::move(m_heldWork.front());
         m_heldWork.pop_front();
         work();
     }
+    m_bRunningHeldWork = false;
+    if (!m_heldWork.empty())
+        ScheduleHeldWork();
 }
 
 void CKartoviaView::PlaceLabelledSymbol(const CMXVertex& point, const std::string& requested, bool bByActiveLayer)

@@ -269,6 +269,7 @@ void CKartoviaView::WatchChanges()
     if (!m_pDoc)
         return;
     m_pDoc->GetUndoManager().m_fnRecorded = [this](const CMXUndoRecord& record) {
+        NoteEntitiesMoved(record, true);
         const std::string name = ChangingToolName();
         auto it = std::find_if(m_pendingChanges.begin(), m_pendingChanges.end(),
                                [&name](const PendingChange& change) { return change.toolName == name; });

@@ -79,22 +79,23 @@ void CKartoviaView::OnReceiveGps()
         m_pGpsDlg->setWindowFlag(Qt::Dialog);
         m_pGpsDlg->SetStoreHandler([this](int nId, double x, double y) { StoreGpsPosition(nId, x, y); });
     }
-    if (active) {
-        if (MXEnsureGpsTarget(*active))
-            Host().UpdateLayerControls(active);
+    // The layers and the text style the positions go to are made with the first stored
+    // position: opening the receiver and closing it again leaves the map as it was.
+    if (active)
         m_nGpsDataSetId = active->m_nDataSetId;
-    }
     ShowBesideTarget(m_pGpsDlg);
 }
 
 void CKartoviaView::StoreGpsPosition(int nId, double x, double y)
 {
+    if (!HoldOutsideInput([this, nId, x, y] { AddGpsPosition(nId, x, y); }))
+        AddGpsPosition(nId, x, y);
+}
+
+void CKartoviaView::AddGpsPosition(int nId, double x, double y)
+{
     if (!m_pDoc)
         return;
-    if (IsMapHeld()) {
-        m_heldWork.push_back([this, nId, x, y] { StoreGpsPosition(nId, x, y); });
-        return;
-    }
     // The data set the command was given for, or the active one when that has gone.
     CMXVectorEngine* dataSet = m_pDoc->GetMapFileSet().FindById(m_nGpsDataSetId);
     if (!dataSet)

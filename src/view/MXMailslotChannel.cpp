@@ -1,6 +1,7 @@
 #include "view/MXMailslotChannel.h"
 
 #include "Platform/Encoding.h"
+#include "Vector/Data/MXCoordinateRule.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -13,7 +14,6 @@
 #include <sys/types.h>
 #include <unistd.h>
 
-#include <cmath>
 #include <cstring>
 
 namespace {
@@ -42,7 +42,8 @@ double ReadDouble(const char* p)
 bool ReadVertex(const char* p, CMXVertex& vertex)
 {
     vertex = CMXVertex(ReadDouble(p), ReadDouble(p + 8), ReadDouble(p + 16));
-    return std::isfinite(vertex.x) && std::isfinite(vertex.y) && std::isfinite(vertex.z);
+    // A point no map may hold (not finite, or past the coordinate limit) is damage.
+    return MXIsUsableCoordinate(vertex.x) && MXIsUsableCoordinate(vertex.y) && MXIsUsableCoordinate(vertex.z);
 }
 
 } // namespace

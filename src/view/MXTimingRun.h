@@ -6,7 +6,13 @@
 // variable nothing changes. Modes:
 //   first-frame  end after the first painted frame of the map;
 //   reopen       then open the same file again as File > Open does, wait for that
-//                frame, and render the whole map once more (a later full frame).
+//                frame, and render the whole map once more (a later full frame);
+//   edit-undo    then delete an entity near the middle of the view with the delete tool
+//                as the operator clicks it, Undo and Redo it through the frame's commands
+//                (each waiting for its frame), and render the whole map once more: the
+//                time from each step to the end of its frame, whether the view drew the
+//                step again in part, and how many pixels the last step's picture differs
+//                from the whole render's (0: the same picture).
 // Each report is one line "kartovia_timing <name>=<value> ...": times are CLOCK_MONOTONIC
 // in nanoseconds (the clock the parent's steady_clock reads) or durations in ms, memory
 // in kB.

@@ -211,37 +211,45 @@ TEST(ChangeToolDialogs, HeightAndHolePolygonDialogs)
     EXPECT_EQ(sent, (std::vector<Message>{{UWM_MX_MAKE_HOLE_POLYGON, 0, 0}, kClosed}));
 }
 
-// A height of 0 counts as none: the field refuses it as soon as the operator leaves it,
-// and the change-height tool's click refuses it again and stays armed.
+// A height of 0 counts as none, and one past the coordinate limit (or no finite number at
+// all) is damage: the field refuses them as soon as the operator leaves it, and the
+// change-height tool's click refuses them again and stays armed. The field starts empty.
 TEST(ChangeToolDialogs, HeightZeroIsRefusedWhereItIsTyped)
 {
-    const char* const kRefused = "변경 높이로 0은 쓸 수 없습니다. 높이 0은 높이값이 없는 것으로 여겨집니다. 0이 아닌 "
-                                 "높이를 입력하십시오.";
+    const std::string kZero = "변경 높이로 0은 쓸 수 없습니다. 높이 0은 높이값이 없는 것으로 여겨집니다. 0이 아닌 "
+                              "높이를 입력하십시오.";
+    const std::string kPastLimit = "변경 높이는 -1e12에서 1e12 사이의 숫자여야 합니다.";
+    const std::string kNoNumber = "숫자를 입력하십시오.";
     const struct
     {
         const char* text;
-        bool bRefused;
-    } cases[] = {{"0", true}, {"0.000", true}, {"-0", true}, {" 0 ", true}, {"0.5", false}, {"-12", false}};
+        std::string refusal; // empty: taken
+    } cases[] = {{"0", kZero},          {"0.000", kZero},   {"-0", kZero},     {" 0 ", kZero},
+                 {"0.5", ""},           {"-12", ""},        {"1e12", ""},      {"1e13", kPastLimit},
+                 {"-2e12", kPastLimit}, {"inf", kNoNumber}, {"nan", kNoNumber}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         CMXScriptedPrompts prompts;
         CMXChangeHeightDlg dialog;
         auto* edit = MXFindControl<QLineEdit>(&dialog, 1148);
         ASSERT_NE(edit, nullptr);
+        EXPECT_EQ(edit->text(), "");
         edit->setText(c.text);
         emit edit->editingFinished();
         // Leaving the field again (the message box takes the focus and gives it back)
         // does not tell it twice.
         emit edit->editingFinished();
-        EXPECT_EQ(prompts.ShownTexts(), c.bRefused ? std::vector<std::string>{kRefused} : std::vector<std::string>{});
+        const std::vector<std::string> told =
+            c.refusal.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.refusal};
+        EXPECT_EQ(prompts.ShownTexts(), told);
 
         prompts.Clear();
         CMXChangeHeight tool;
         tool.Init(nullptr, nullptr, nullptr);
         tool.m_pHeightDlg = &dialog;
         EXPECT_EQ(tool.OnLButtonDown(0, 0, nullptr), MX_TOOL_DONE); // arms
-        EXPECT_EQ(tool.OnLButtonDown(0, 0, nullptr), c.bRefused ? MX_TOOL_DONE : MX_TOOL_CHANGED);
-        EXPECT_EQ(tool.GetStep(), c.bRefused ? 1 : 0);
-        EXPECT_EQ(prompts.ShownTexts(), c.bRefused ? std::vector<std::string>{kRefused} : std::vector<std::string>{});
+        EXPECT_EQ(tool.OnLButtonDown(0, 0, nullptr), c.refusal.empty() ? MX_TOOL_CHANGED : MX_TOOL_DONE);
+        EXPECT_EQ(tool.GetStep(), c.refusal.empty() ? 0 : 1);
+        EXPECT_EQ(prompts.ShownTexts(), told);
     }
 }

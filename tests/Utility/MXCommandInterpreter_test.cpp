@@ -66,6 +66,14 @@ void ExpectSamePoints(const std::vector<CMXVertex>& actual, const std::vector<CM
 
 const CMXVertex kUnset;
 
+// What is said of a number past the coordinate limit, as the line wrote it.
+std::string PastLimit(const std::string& token)
+{
+    return "좌표 \"" + token + "\"은(는) 허용 범위(±1e12)를 벗어났습니다.";
+}
+const std::string kError = "[Command Error] ";
+const std::string kPointError = "[Command Error] 명령이 만드는 점의 ";
+
 TEST(CommandInterpreter, LinesGiveClicksOrErrors)
 {
     const std::string kData = "[Command Error] 데이타 오류입니다.";
@@ -109,6 +117,20 @@ TEST(CommandInterpreter, LinesGiveClicksOrErrors)
         {kUnset, true, {"XY 1e,1"}, {}, kData, false},
         {kUnset, true, {"XY .,1"}, {}, kData, false},
         {kUnset, true, {"XY 0x10,1"}, {}, kData, false},
+        // No number of a point command goes past the program's coordinate limit, and no
+        // point a relative command makes does either; the limit itself is a coordinate.
+        {kUnset, true, {"XY 1e12,-1e12,1e12"}, {{1e12, -1e12, 1e12}}, "", true},
+        {kUnset, true, {"XY 1e13,0"}, {}, kError + PastLimit("1E13"), false},
+        {kUnset, true, {"xy 1,2,-2e12"}, {}, kError + PastLimit("-2E12"), false},
+        {{0, 0, 0}, true, {"DA 1,1e13"}, {}, kError + PastLimit("1E13"), false},
+        {{9e11, 0, 0},
+         true,
+         {"DX 5e10", "DX 5e10", "DX 5e10"},
+         {{9.5e11, 0, 0}, {1e12, 0, 0}},
+         kPointError + PastLimit("1.05e+12"),
+         false},
+        {{0, 0, 0}, true, {"MV 9e11,1", "DA 2e11,0"}, {}, kPointError + PastLimit("1.1e+12"), false},
+        {{0, 0, 0}, true, {"MV 1,1e12", "DX 0,1e12"}, {}, kPointError + PastLimit("2e+12"), false},
         // Without a map window the point commands refuse before counting.
         {kUnset, false, {"XY 1,2"}, {}, "[Command Error] 'XY' 명령을 수행할수 없습니다.", false},
         {kUnset, false, {"DX"}, {}, "[Command Error] 'DX' 명령을 수행할수 없습니다.", false},
@@ -221,13 +243,57 @@ TEST_F(CommandFile, FailingAndOverlongLinesAreReportedAndTheRunGoesOn)
     EXPECT_EQ(recorder.m_text.substr(0, recorder.m_text.find(kHelpStart)),
               "[Command Error] " + path +
                   "의 2번째 줄은 255자를 넘어 실행하지 않았습니다.\n"
-                  "[Command Error] 지원하지 않는 명령입니다.\n");
+                  "[Command Error] " +
+                  path + "의 3번째 줄: 지원하지 않는 명령입니다.\n");
     EXPECT_EQ(recorder.m_text.substr(recorder.m_text.size() - 2), "\n\n");
 
     CRecorder missing;
     missing.m_files.push_back((m_dir / "none.kvc").string());
     EXPECT_FALSE(missing.m_interpreter.ExecuteLine("lcf"));
     EXPECT_EQ(missing.m_text, "[Command Error] 명령 파일을 열지 못했습니다.");
+}
+
+TEST_F(CommandFile, NumberPastTheLimitRefusesTheWholeFileWithItsLine)
+{
+    const struct
+    {
+        const char* what;
+        std::string bytes;
+        std::string fault; // of the first bad line, after "<file>의 3번째 줄: "
+        int nBad;
+    } cases[] = {
+        {"past the limit", "XY 0,0\r\nXY 10,0\r\nXY 1e13,5\r\n", "좌표 \"1E13\"은(는) 허용 범위(±1e12)를 벗어났습니다.",
+         1},
+        {"not finite, and more", "XY 0,0\nDX 1\nxy inf,1\nDA 1e300\nMV 1,1e999\n", "데이타 오류입니다.", 3},
+        {"negative height", "XY 0,0\nXY 1,1\nDX 0,0,-1e15\n", "좌표 \"-1E15\"은(는) 허용 범위(±1e12)를 벗어났습니다.",
+         1},
+    };
+    for (const auto& c : cases) {
+        const std::string path = Write("bad.kvc", c.bytes);
+        CRecorder recorder;
+        recorder.m_interpreter.SetLastPoint(CMXVertex(1, 2, 3));
+        recorder.m_files.push_back(path);
+        EXPECT_FALSE(recorder.m_interpreter.ExecuteLine("LCF")) << c.what;
+        EXPECT_TRUE(recorder.m_clicks.empty()) << c.what;
+        EXPECT_EQ(recorder.m_interpreter.GetLastPoint(), CMXVertex(1, 2, 3)) << c.what;
+        const std::string more = c.nBad > 1 ? " (그런 줄이 모두 " + std::to_string(c.nBad) + "줄 있습니다.)" : "";
+        EXPECT_EQ(recorder.m_text,
+                  "[Command Error] " + path + "의 3번째 줄: " + c.fault + more + " 명령 파일을 실행하지 않았습니다.")
+            << c.what;
+    }
+}
+
+TEST_F(CommandFile, RelativePointPastTheLimitStopsTheRunAtItsLine)
+{
+    const std::string path = Write("walk.kvc", "XY 9e11,0\r\nDX 5e10\r\nDX 5e10\r\nDX 5e10\r\nXY 0,0\r\n");
+    CRecorder recorder;
+    recorder.m_files.push_back(path);
+    EXPECT_TRUE(recorder.m_interpreter.ExecuteLine("LCF"));
+    ExpectSamePoints(recorder.m_clicks, {{9e11, 0, 0}, {9.5e11, 0, 0}, {1e12, 0, 0}}, "walk");
+    EXPECT_EQ(recorder.m_text, "[Command Error] " + path + "의 4번째 줄: 명령이 만드는 점의 좌표 \"1.05e+12\"은(는) " +
+                                   "허용 범위(±1e12)를 벗어났습니다.\n[Command Error] " + path +
+                                   "의 5번째 줄부터는 실행하지 않았습니다.\n");
+    EXPECT_EQ(recorder.m_nInvalidated, 1);
 }
 
 TEST_F(CommandFile, ReaderKeepsEveryCharacterOfBareLfLines)

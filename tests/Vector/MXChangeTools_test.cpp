@@ -199,6 +199,34 @@ TEST_F(ChangeTools, HeightGoesToEveryPointOfEveryTypeWithOrWithoutZ)
         EXPECT_EQ(Current(entity), entity);
 }
 
+// An entity already at the height is left as it is: nothing of it is replaced or recorded,
+// and a click that would change nothing at all leaves the map unmodified and says so.
+TEST_F(ChangeTools, HeightAlreadyGivenChangesNothing)
+{
+    CMXEntity* atHeight = AddLineThrough(*m_pDataSet, {{0, 0, 12.5}, {10, 0, 12.5}});
+    CMXEntity* below = AddPointAt(*m_pDataSet, 1, 2);
+    HeightOptions dialog;
+    CMXChangeHeight tool;
+    tool.Init(m_pDataSet, nullptr, &m_undo);
+    tool.m_pHeightDlg = &dialog;
+    Select({atHeight, below});
+    tool.OnLButtonDown(0, 0, &m_selected);
+    EXPECT_EQ(tool.OnLButtonDown(0, 0, &m_selected), MX_TOOL_CHANGED);
+    EXPECT_EQ(Current(atHeight), atHeight);
+    EXPECT_NE(Current(below), below);
+    ASSERT_EQ(m_undo.GetUndoList().size(), 1u);
+    EXPECT_EQ(m_undo.GetUndoList().back()->m_mxBeforeList.GetCount(), 1);
+
+    m_pDataSet->m_bModified = 0;
+    Select({atHeight, Current(below)});
+    tool.OnLButtonDown(0, 0, &m_selected);
+    tool.OnLButtonDown(0, 0, &m_selected);
+    EXPECT_EQ(m_undo.GetUndoList().size(), 1u);
+    EXPECT_EQ(m_pDataSet->m_bModified, 0);
+    ASSERT_FALSE(m_services.m_arrCommand.empty());
+    EXPECT_EQ(m_services.m_arrCommand.back().text, "선택한 객체는 모두 이미 그 높이여서 바뀐 객체가 없습니다.");
+}
+
 TEST_F(ChangeTools, EntityInfoFlagMatrix)
 {
     struct Case

@@ -101,10 +101,14 @@ TEST_F(CommandWindow, CommandFilesWithCrLfAndLfEndsMakeTheSamePoints)
     files.PushPath(Path("lf.kvc"));
     Enter("LCF");
     const std::vector<CMXVertex> first = PointsOfB();
-    // The points report themselves; the ZOOM line is refused in between; a fresh prompt ends it.
+    // The points report themselves; the ZOOM line is refused in between, with its file and
+    // line; a fresh prompt ends it.
     const QString run = LastLines(7);
     EXPECT_TRUE(run.startsWith(QStringLiteral(">> LCF\n"))) << run.toStdString();
-    EXPECT_EQ(run.count(QString::fromUtf8("[Command Error] 지원하지 않는 명령입니다.")), 1) << run.toStdString();
+    EXPECT_EQ(run.count(QString::fromStdString("[Command Error] " + Path("crlf.kvc") +
+                                               "의 4번째 줄: 지원하지 않는 명령입니다.")),
+              1)
+        << run.toStdString();
     EXPECT_EQ(LastLines(1), ">> ");
     Enter("lcf");
     const std::vector<CMXVertex> both = PointsOfB();

@@ -2,10 +2,14 @@
 // commands, picks and clicks, the XOR previews while the mouse moves, and the rotate
 // dialog's kind switching the running tool.
 #include "../Vector/EngineTestSupport.h"
+#include "Control/MXDialogUtil.h"
+#include "Dialog/MXResizeDlg.h"
+#include "Dialog/MXRotateDlg.h"
 #include "Platform/FrameServices.h"
 #include "Platform/MXAppSettings.h"
 #include "Platform/Prompt.h"
 #include "Vector/Data/MXLine.h"
+#include "Vector/Data/MXPolygon.h"
 #include "Vector/Data/MXText.h"
 #include "Vector/Data/MXTextStyle.h"
 #include "Vector/Edit/MXEditEntity.h"
@@ -16,8 +20,12 @@
 #include "view/KartoviaView.h"
 #include "view/MXViewHost.h"
 
+#include <QCheckBox>
+#include <QLineEdit>
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -30,12 +38,33 @@ struct RotateOptions : IMXRotateOptions
     int m_nKind = MX_ROTATE_IN_PLACE;
 };
 
+// Factors as a dialog would give them if a 0 ever got through it.
+struct ResizeOptions : IMXResizeOptions
+{
+    bool IsUseScale() override { return true; }
+    double GetScaleX() override { return m_dScaleX; }
+    double GetScaleY() override { return 1.0; }
+    double m_dScaleX = 0.0;
+};
+
+// The rotate and resize options: the frame's own dialogs where a test makes them, else
+// the stand-ins.
 class EditHost : public IMXViewHost
 {
 public:
     void ShowCommandPrompt(int nPrompt) override { m_prompts.push_back(nPrompt); }
-    IMXRotateOptions* ShowRotate() override { return &m_rotate; }
+    IMXRotateOptions* ShowRotate() override
+    {
+        return m_pRotateDlg ? static_cast<IMXRotateOptions*>(m_pRotateDlg.get()) : &m_rotate;
+    }
+    IMXResizeOptions* ShowResize() override
+    {
+        return m_pResizeDlg ? static_cast<IMXResizeOptions*>(m_pResizeDlg.get()) : &m_resize;
+    }
     RotateOptions m_rotate;
+    ResizeOptions m_resize;
+    std::unique_ptr<CMXRotateDlg> m_pRotateDlg;
+    std::unique_ptr<CMXResizeDlg> m_pResizeDlg;
     std::vector<int> m_prompts;
 };
 
@@ -177,4 +206,113 @@ TEST_F(ViewEdit, RotateKindFromTheDialogSwitchesTheRunningTool)
     m_view.HandleUserMessage(UWM_MX_TOOL_DIALOG_CLOSED, 0, 0);
     EXPECT_EQ(m_view.m_nMode, MX_MODE_NONE);
     EXPECT_EQ(m_view.Tool(MXToolSlot::Edit), nullptr);
+}
+
+namespace {
+
+const std::string kScaleRefusedInField = "Scale X와 Scale Y에는 0보다 큰 숫자를 입력하십시오. 배율 0은 객체를 납작하게 "
+                                         "만들고, 음수 배율은 객체를 뒤집고 원의 반지름을 깨뜨립니다.";
+const std::string kScaleRefusedAtClick =
+    "크기 변경 배율은 0보다 커야 합니다. 배율 0은 객체를 납작하게 만들고, 음수 배율은 객체를 뒤집고 원의 반지름을 "
+    "깨뜨립니다. 크기 변경 대화상자에서 0보다 큰 배율을 입력하여 주십시요.";
+const std::string kScaleOne =
+    "배율이 가로 세로 모두 1이어서 크기가 바뀌는 객체가 없습니다. 크기 변경 대화상자에서 배율을 입력하여 주십시요.";
+const std::string kAngleRefusedInField =
+    "회전각에는 0보다 크고 360보다 작은 숫자를 입력하십시오. 0°나 360°로는 객체가 돌지 않습니다.";
+const std::string kNoTurnAngle = "회전각이 0°나 360°여서 돌아가는 객체가 없습니다. 객체 회전 대화상자에서 0보다 크고 "
+                                 "360보다 작은 회전각을 입력하여 주십시요.";
+const std::string kNothingTurned = "회전으로 바뀌는 객체가 없습니다. 기준 방향과 다른 방향을 클릭하여 주십시요.";
+
+// A building (a 40 x 20 square from (30, 30)) next to the line, the map saved as it is.
+class ViewEditRefusals : public ViewEdit
+{
+public:
+    ViewEditRefusals()
+    {
+        auto* building = new CMXPolygon;
+        building->m_nLayerId = m_pLayer->m_nLayerId;
+        auto ring = std::make_unique<CMXVertexList>();
+        for (auto [x, y] : {std::pair{30.0, 30.0}, {70.0, 30.0}, {70.0, 10.0}, {30.0, 10.0}, {30.0, 30.0}})
+            ring->AddXYZ(x, y, 0);
+        building->m_ringList.push_back(std::move(ring));
+        m_pDataSet->AddEntity(building);
+        m_pBuilding = building;
+        m_pDataSet->m_bModified = 0;
+        m_view.OnDraw();
+    }
+    // The building was picked at its edge and the tool was then clicked at the target:
+    // the operator was told why, and the map is as it was, with nothing to undo or save.
+    void ExpectRefused(const std::vector<std::string>& told)
+    {
+        EXPECT_EQ(m_prompts.ShownTexts(), told);
+        EXPECT_EQ(m_pDataSet->FindEntityById(m_pBuilding->m_nId), m_pBuilding);
+        EXPECT_EQ(m_pBuilding->m_mxMBR.GetWidth(), 40.0);
+        EXPECT_TRUE(m_doc.GetUndoManager().GetUndoList().empty());
+        EXPECT_FALSE(m_doc.IsModified());
+    }
+
+    CMXEntity* m_pBuilding = nullptr;
+};
+
+} // namespace
+
+// Resize as the operator does it: "확대/축소 비율" on, a factor typed, the building picked,
+// the target clicked. A 0 typed in Scale X is refused where it is typed (the field gives
+// way to the factor the tool uses), and the click then changes nothing; a 0 that reached
+// the tool some other way is refused at the click. The tool still waits for a target.
+TEST_F(ViewEditRefusals, ZeroScaleIsRefusedAtThePrompt)
+{
+    m_host.m_pResizeDlg = std::make_unique<CMXResizeDlg>();
+    CMXResizeDlg& dialog = *m_host.m_pResizeDlg;
+    ASSERT_TRUE(m_view.OnCommand(30112));
+    MXFindControl<QCheckBox>(&dialog, CMXResizeDlg::IDC_USE_SCALE)->click();
+    auto* scaleX = MXFindControl<QLineEdit>(&dialog, CMXResizeDlg::IDC_SCALE_X);
+    scaleX->setText("0");
+    emit scaleX->editingFinished();
+    EXPECT_EQ(scaleX->text(), "1");
+    Click(30, 20); // picks the building at its left edge and takes the base point
+    Click(60, 20);
+    ExpectRefused({kScaleRefusedInField, kScaleOne});
+    EXPECT_EQ(m_view.Tool(MXToolSlot::Edit)->GetStep(), 1);
+    m_view.EndCurrentTool();
+
+    m_prompts.Clear();
+    m_host.m_pResizeDlg.reset();
+    ASSERT_TRUE(m_view.OnCommand(30112));
+    Click(30, 20);
+    Click(60, 20);
+    ExpectRefused({kScaleRefusedAtClick});
+    EXPECT_EQ(m_view.Tool(MXToolSlot::Edit)->GetStep(), 1);
+}
+
+// Rotate in place with the fixed angle: 0 and 360 are refused where they are typed, and a
+// click with no angle that turns changes nothing; without the fixed angle a target in the
+// reference direction turns nothing either.
+TEST_F(ViewEditRefusals, ZeroRotationIsRefusedAtThePrompt)
+{
+    for (const char* angle : {"0", "360"}) {
+        SCOPED_TRACE(angle);
+        m_prompts.Clear();
+        m_host.m_pRotateDlg = std::make_unique<CMXRotateDlg>();
+        CMXRotateDlg& dialog = *m_host.m_pRotateDlg;
+        ASSERT_TRUE(m_view.OnCommand(30110));
+        MXFindControl<QCheckBox>(&dialog, CMXRotateDlg::IDC_FIXED_ANGLE)->click();
+        auto* field = MXFindControl<QLineEdit>(&dialog, CMXRotateDlg::IDC_ANGLE);
+        EXPECT_EQ(field->text(), "") << "no angle is given until one is typed";
+        field->setText(angle);
+        emit field->editingFinished();
+        EXPECT_EQ(field->text(), "");
+        Click(30, 20);
+        Click(60, 20);
+        ExpectRefused({kAngleRefusedInField, "숫자를 입력하십시오.", kNoTurnAngle});
+        EXPECT_EQ(m_view.Tool(MXToolSlot::Edit)->GetStep(), 1);
+        m_view.EndCurrentTool();
+    }
+
+    m_prompts.Clear();
+    m_host.m_pRotateDlg.reset();
+    ASSERT_TRUE(m_view.OnCommand(30110));
+    Click(30, 20); // the reference direction runs from the building's centre (50, 20) to the left
+    Click(10, 20);
+    ExpectRefused({kNothingTurned});
 }

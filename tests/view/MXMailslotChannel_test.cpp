@@ -34,6 +34,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <memory>
 
@@ -147,6 +148,7 @@ TEST(MailslotReader, RejectsMalformedAndKeepsIncompleteCommands)
         {"longest text", Bytes().Code(58).Length(4096).data + std::string(4096, 'a'), false, 1},
         {"not a number", Bytes().Code(29).Vertex(1, nan, 0).data, true, 0},
         {"infinite corner", Bytes().Code(59).Vertex(0, 0, 0).Vertex(inf, 1, 0).data, true, 0},
+        {"past the coordinate limit", Bytes().Code(27).Vertex(1, 2, -2e12).data, true, 0},
         {"short vertex", Bytes().Code(29).Double(1).Double(2).data, false, 0},
         {"short text", Bytes().Code(58).Length(10).data + "abc", false, 0},
         {"half a code", std::string(1, char(28)), false, 0},
@@ -504,4 +506,86 @@ TEST_F(ViewMailslot, ACommandArrivingDuringAMergeWaitsAndThenActsOnTheMergedMap)
     EXPECT_EQ(m_pDataSet->m_nActiveLayerId, merged->m_nLayerId);
     ASSERT_EQ(merged->m_mxEntityList.GetCount(), 2);
     EXPECT_TRUE(m_prompts.ShownTexts().empty());
+}
+
+namespace {
+
+// Answers a prompt only once the drawing channel's command has arrived: a client writes
+// it while the prompt is open, and the prompt's own event loop takes it in.
+class CAnswerAfterCommand : public IMXPromptResponder
+{
+public:
+    CAnswerAfterCommand(CKartoviaView& view, QLocalSocket& client, std::string bytes)
+        : m_view(view), m_client(client), m_bytes(std::move(bytes)), m_previous(MXPromptResponder())
+    {
+        MXSetPromptResponder(this);
+    }
+    ~CAnswerAfterCommand() override { MXSetPromptResponder(m_previous); }
+    CAnswerAfterCommand(const CAnswerAfterCommand&) = delete;
+    CAnswerAfterCommand& operator=(const CAnswerAfterCommand&) = delete;
+
+    MXPromptAnswer Answer(const MXPromptRequest& request) override
+    {
+        m_shown.push_back(request.text);
+        m_client.write(m_bytes.data(), qint64(m_bytes.size()));
+        m_client.flush();
+        m_bArrived = RunUntil([this] { return m_view.HeldWorkCount() == 1; });
+        m_fnUnderTheBox();
+        return MXPromptAnswer::Ok;
+    }
+
+    std::vector<std::string> m_shown;
+    bool m_bArrived = false;
+    // What the test looks at while the box is still open.
+    std::function<void()> m_fnUnderTheBox = [] {};
+
+private:
+    CKartoviaView& m_view;
+    QLocalSocket& m_client;
+    std::string m_bytes;
+    IMXPromptResponder* m_previous;
+};
+
+} // namespace
+
+// The resize tool refuses a target on its own base point with a message box; a point the
+// other program sends meanwhile neither ends the tool nor lands in the map under the open
+// box. Once the box is answered the point acts, as the next thing after the answer.
+TEST_F(ViewMailslot, ACommandArrivingUnderAToolsMessageBoxWaitsForTheAnswer)
+{
+    auto* line = new CMXLine;
+    line->m_nLayerId = m_pRoad->m_nLayerId;
+    line->m_mxVertices.AddXYZ(20, 50, 0);
+    line->m_mxVertices.AddXYZ(80, 50, 0);
+    m_pDataSet->AddEntity(line);
+    m_view.OnDraw();
+    const QString path = QString::fromStdString((m_dir / "Test").string());
+    ASSERT_TRUE(m_view.OpenMailslot(path));
+    QLocalSocket client;
+    client.connectToServer(path);
+    ASSERT_TRUE(client.waitForConnected(2000));
+
+    const QPoint onLine = m_view.m_draw.WorldToDevice(CMXVertex(50, 50, 0));
+    ASSERT_TRUE(m_view.OnCommand(30112));
+    m_view.OnLButtonDown({}, onLine, Qt::LeftButton); // picks the line; its base point
+    CAnswerAfterCommand answer(m_view, client, Bytes().Code(27).Vertex(150, 70, 0).data);
+    int nUnderTheBox = -1;
+    short nModeUnderTheBox = 0;
+    answer.m_fnUnderTheBox = [&] {
+        nUnderTheBox = m_pRoad->m_mxEntityList.GetCount();
+        nModeUnderTheBox = m_view.m_nMode;
+    };
+    m_view.OnLButtonDown({}, onLine, Qt::LeftButton); // the target on the base point: refused
+    ASSERT_EQ(answer.m_shown.size(), 1u);
+    EXPECT_TRUE(answer.m_bArrived);
+    EXPECT_EQ(nUnderTheBox, 1);
+    EXPECT_EQ(nModeUnderTheBox, MX_MODE_RESIZE);
+    EXPECT_EQ(m_view.m_nMode, MX_MODE_RESIZE);
+    EXPECT_TRUE(RunUntil([&] { return m_view.HeldWorkCount() == 0; }));
+    ASSERT_EQ(m_pRoad->m_mxEntityList.GetCount(), 2);
+    EXPECT_EQ(m_view.m_nMode, MX_MODE_POINT);
+    const auto* point = dynamic_cast<const CMXPoint*>(*std::prev(m_pRoad->m_mxEntityList.end()));
+    ASSERT_NE(point, nullptr);
+    EXPECT_EQ(point->m_vtPoint.x, 150.0);
+    EXPECT_EQ(point->m_vtPoint.y, 70.0);
 }

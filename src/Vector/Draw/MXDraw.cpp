@@ -426,9 +426,29 @@ CMXLayerIndex& CMXDraw::LayerIndexSlot(const CMXSystemLayer& layer)
 CMXLayerIndex& CMXDraw::LayerIndex(const CMXSystemLayer& layer)
 {
     CMXLayerIndex& index = LayerIndexSlot(layer);
-    if (!index.IsBuiltFrom(layer))
+    if (!index.CatchUp(layer))
         index.Build(layer);
     return index;
+}
+
+void CMXDraw::NoteEntityLeft(const CMXEntity& entity)
+{
+    if (!entity.m_pSystemLayer) {
+        // Its layer is not known: no grid can be trusted to have let it go.
+        InvalidateSpatialIndex();
+        return;
+    }
+    const auto it = m_layerIndexes.find(entity.m_pSystemLayer);
+    if (it != m_layerIndexes.end() && !it->second->Remove(&entity, entity.m_mxMBR))
+        m_layerIndexes.erase(it);
+}
+
+void CMXDraw::NoteEntityArrived(CMXEntity& entity)
+{
+    // A layer without a grid gets one built from its list when it is first drawn.
+    const auto it = m_layerIndexes.find(entity.m_pSystemLayer);
+    if (it != m_layerIndexes.end() && !it->second->Append(&entity))
+        m_layerIndexes.erase(it);
 }
 
 void CMXDraw::FillEmptyPriorityList(CMXVectorEngine& dataSet)
@@ -544,7 +564,7 @@ CMXDraw::PrepareTiles(const std::vector<CMXVectorEngine*>& dataSets, CMXVectorEn
                     if (layer && layer->m_bOn && layer->m_mxEntityList.GetCount() > 0 &&
                         Meets(layer->m_mxMBR, CullWindow())) {
                         CMXLayerIndex& index = LayerIndexSlot(*layer);
-                        if (!index.IsBuiltFrom(*layer))
+                        if (!index.CatchUp(*layer))
                             stale.emplace_back(&index, layer);
                     }
     }

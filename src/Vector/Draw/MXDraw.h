@@ -126,8 +126,16 @@ public:
     // nothing is drawn outside it). Tiles are squares of
     // nTileSize pixels (0: sized for the pool); nThreads 0 uses the machine's cores,
     // 1 draws the tiles one after another on the calling thread.
+    // With pOnly, only those of the tiles are drawn (a repaint of part of the picture: the
+    // tiles come from TilesReaching).
     void DrawDataSetsTiled(const std::vector<CMXVectorEngine*>& dataSets, CMXVectorEngine* pActive,
-                           CMXTileCanvas& canvas, int nTileSize = 0, int nThreads = 0);
+                           CMXTileCanvas& canvas, int nTileSize = 0, int nThreads = 0,
+                           const std::vector<QRect>* pOnly = nullptr);
+    // The tiles of DrawDataSetsTiled (same size and threads) whose drawing an entity with
+    // one of these world rectangles can reach: where an entity that came or went shows or
+    // showed. Drawn again whole, each gives exactly what a render of the whole picture
+    // gives there.
+    std::vector<QRect> TilesReaching(const std::vector<CMXMBR>& boxes, int nTileSize = 0, int nThreads = 0) const;
     // The index bar's reduced paint: layers flagged for the index view, no polygons,
     // symbols or texts, no window test.
     void DrawOverviewDataSets(const std::vector<CMXVectorEngine*>& dataSets, CMXVectorEngine* pActive);
@@ -187,6 +195,11 @@ public:
     // been added or removed (the view does so when it marks its map stale after an edit).
     void SetSpatialIndexEnabled(bool bEnabled) { m_bUseSpatialIndex = bEnabled; }
     void InvalidateSpatialIndex() { m_layerIndexes.clear(); }
+    // An edit that only took entities out of their layers and appended others at their
+    // ends (as every edit, undo and redo does) is told entity by entity instead: the grids
+    // follow it and are checked against their layers before they answer again.
+    void NoteEntityLeft(const CMXEntity& entity);
+    void NoteEntityArrived(CMXEntity& entity);
     // Entities are drawn only where they meet this window instead of the world window
     // (which still maps world to device): a view that shifts its picture renders only
     // the strips that came into sight. The empty rectangle turns it off.
@@ -271,6 +284,8 @@ private:
     CMXMBR m_mbrTile;
     CMXVertex m_vPixel;
     bool ReachesTile(const CMXEntity& entity) const;
+    // The tiles a tiled render cuts the viewport into.
+    std::vector<QRect> CutTiles(int nTileSize, int nThreads) const;
     struct SymbolFrame
     {
         int nEntityCount;

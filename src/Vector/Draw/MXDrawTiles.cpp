@@ -150,23 +150,60 @@ CMXMBR PlacedBox(const CMXMBR& vertices, const CMXMBR& source, const CMXVertex& 
 
 } // namespace
 
-void CMXDraw::DrawDataSetsTiled(const std::vector<CMXVectorEngine*>& dataSets, CMXVectorEngine* pActive,
-                                CMXTileCanvas& canvas, int nTileSize, int nThreads)
+std::vector<QRect> CMXDraw::CutTiles(int nTileSize, int nThreads) const
 {
     const QRect viewport(QPoint(m_rcViewport.left, m_rcViewport.top),
                          QPoint(m_rcViewport.right - 1, m_rcViewport.bottom - 1));
+    std::vector<QRect> tiles;
     if (viewport.isEmpty())
-        return;
+        return tiles;
     const int nWorkers = nThreads > 0 ? nThreads : std::max(1, QThread::idealThreadCount());
     int nSize = nTileSize;
     if (nSize <= 0) {
         const double dArea = double(viewport.width()) * viewport.height() / (kTilesPerWorker * nWorkers);
         nSize = std::max(kMinTileSize, int(std::sqrt(dArea)));
     }
-    std::vector<QRect> tiles;
     for (int y = viewport.top(); y <= viewport.bottom(); y += nSize)
         for (int x = viewport.left(); x <= viewport.right(); x += nSize)
             tiles.push_back(QRect(x, y, nSize, nSize) & viewport);
+    return tiles;
+}
+
+std::vector<QRect> CMXDraw::TilesReaching(const std::vector<CMXMBR>& boxes, int nTileSize, int nThreads) const
+{
+    // A tile draws every entity whose rectangle meets the tile grown by kTileMargin: the
+    // tiles reached are those that meet an entity's device rectangle grown as much (and
+    // a pixel more for the rounding of either conversion).
+    std::vector<QRect> reached;
+    std::vector<QRect> areas;
+    areas.reserve(boxes.size());
+    for (const CMXMBR& box : boxes) {
+        if (!(box.m_vtMin.x <= box.m_vtMax.x && box.m_vtMin.y <= box.m_vtMax.y))
+            continue;
+        const QPoint a = WorldToDevice(CMXVertex(box.m_vtMin.x, box.m_vtMax.y, 0));
+        const QPoint b = WorldToDevice(CMXVertex(box.m_vtMax.x, box.m_vtMin.y, 0));
+        constexpr int kGrow = kTileMargin + 2;
+        areas.push_back(QRect(a, b).normalized().adjusted(-kGrow, -kGrow, kGrow, kGrow));
+    }
+    for (const QRect& tile : CutTiles(nTileSize, nThreads))
+        if (std::any_of(areas.begin(), areas.end(), [&tile](const QRect& area) { return area.intersects(tile); }))
+            reached.push_back(tile);
+    return reached;
+}
+
+void CMXDraw::DrawDataSetsTiled(const std::vector<CMXVectorEngine*>& dataSets, CMXVectorEngine* pActive,
+                                CMXTileCanvas& canvas, int nTileSize, int nThreads, const std::vector<QRect>* pOnly)
+{
+    std::vector<QRect> tiles = CutTiles(nTileSize, nThreads);
+    if (pOnly)
+        tiles.erase(std::remove_if(tiles.begin(), tiles.end(),
+                                   [pOnly](const QRect& tile) {
+                                       return std::find(pOnly->begin(), pOnly->end(), tile) == pOnly->end();
+                                   }),
+                    tiles.end());
+    if (tiles.empty())
+        return;
+    const int nWorkers = nThreads > 0 ? nThreads : std::max(1, QThread::idealThreadCount());
 
     g_nRenderGeneration.fetch_add(1, std::memory_order_relaxed);
     // The grids are independent of one another: a large map's are built side by side

@@ -5,12 +5,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 // Entities reaching into more cells than this are tested one by one on every query.
 constexpr long long kMaxCellsPerEntity = 16;
 // Windows covering more cells than this fraction of the grid are answered by a scan.
 constexpr double kScanFraction = 0.25;
+// Appended items beyond this many (each tested on every query), or removed items beyond
+// this share of all, make a build answer faster than following the edits.
+constexpr std::size_t kMaxAppended = 4096;
+constexpr std::size_t kMaxRemovedShare = 4;
 
 bool SameRect(const CMXMBR& a, const CMXMBR& b)
 {
@@ -32,12 +37,109 @@ void CMXLayerIndex::Reserve(const CMXSystemLayer& layer)
     m_cellItems.reserve(n + n / 4);
 }
 
+CMXLayerIndex::Item CMXLayerIndex::MakeItem(CMXEntity* entity)
+{
+    const CMXMBR& r = entity->m_mxMBR;
+    return {entity, r.m_vtMin.x, r.m_vtMin.y, r.m_vtMax.x, r.m_vtMax.y, 0, 0};
+}
+
+long long CMXLayerIndex::FindItem(const CMXEntity* entity, const CMXMBR& box) const
+{
+    for (std::uint32_t i : m_appended)
+        if (m_items[i].pEntity == entity)
+            return i;
+    // An entity listed in the grid is in the cell of its rectangle's low corner, or among
+    // the large ones.
+    if (m_nCells > 0 && box.m_vtMin.x <= box.m_vtMax.x && box.m_vtMin.y <= box.m_vtMax.y) {
+        const std::size_t cell = std::size_t(CellY(box.m_vtMin.y)) * m_nCells + CellX(box.m_vtMin.x);
+        for (std::uint32_t k = m_cellStart[cell]; k < m_cellStart[cell + 1]; ++k)
+            if (m_items[m_cellItems[k]].pEntity == entity)
+                return m_cellItems[k];
+        for (std::uint32_t i : m_large)
+            if (m_items[i].pEntity == entity)
+                return i;
+    }
+    // A rectangle that changed since the entity was indexed: it is looked for everywhere.
+    for (std::size_t i = 0; i < m_items.size(); ++i)
+        if (m_items[i].pEntity == entity)
+            return static_cast<long long>(i);
+    return -1;
+}
+
+bool CMXLayerIndex::Remove(const CMXEntity* entity, const CMXMBR& box)
+{
+    const long long i = entity ? FindItem(entity, box) : -1;
+    if (i < 0)
+        return false;
+    // It stays in its cells, standing for nothing and meeting no window.
+    Item& item = m_items[std::size_t(i)];
+    item.pEntity = nullptr;
+    item.minX = item.minY = std::numeric_limits<double>::infinity();
+    item.maxX = item.maxY = -std::numeric_limits<double>::infinity();
+    --m_nAlive;
+    ++m_nRemoved;
+    m_bChanged = true;
+    // Past this, following further edits (each looked up here) costs more than the build
+    // CatchUp would ask for anyway.
+    return m_nRemoved * kMaxRemovedShare <= m_items.size();
+}
+
+bool CMXLayerIndex::Append(CMXEntity* entity)
+{
+    if (!entity)
+        return true;
+    m_appended.push_back(static_cast<std::uint32_t>(m_items.size()));
+    m_items.push_back(MakeItem(entity));
+    ++m_nAlive;
+    m_bChanged = true;
+    return m_appended.size() <= kMaxAppended;
+}
+
+bool CMXLayerIndex::CatchUp(const CMXSystemLayer& layer)
+{
+    if (!m_bChanged)
+        return IsBuiltFrom(layer);
+    const CMXCursorList& list = layer.m_mxEntityList;
+    if (m_nAlive != static_cast<std::size_t>(std::max(list.GetCount(), 0)))
+        return false;
+    std::vector<std::uint32_t> alive;
+    for (std::uint32_t i : m_appended)
+        if (m_items[i].pEntity)
+            alive.push_back(i);
+    if (alive.size() > kMaxAppended || m_nRemoved * kMaxRemovedShare > m_items.size())
+        return false;
+    // The appended entities are the last of the list (edits and undo steps append at the
+    // end), in the list's order, which is the drawing order.
+    std::vector<CMXEntity*> tail(alive.size());
+    auto it = list.end();
+    for (std::size_t k = tail.size(); k-- > 0;)
+        tail[k] = *--it;
+    std::vector<CMXEntity*> held(alive.size());
+    for (std::size_t k = 0; k < alive.size(); ++k)
+        held[k] = m_items[alive[k]].pEntity;
+    std::vector<CMXEntity*> wanted(tail);
+    std::sort(held.begin(), held.end());
+    std::sort(wanted.begin(), wanted.end());
+    if (held != wanted)
+        return false;
+    for (std::size_t k = 0; k < alive.size(); ++k)
+        m_items[alive[k]] = MakeItem(tail[k]);
+    m_appended = std::move(alive);
+    m_nBuiltCount = list.GetCount();
+    m_mbrBuiltLayer = layer.m_mxMBR;
+    m_bChanged = false;
+    return true;
+}
+
 void CMXLayerIndex::Build(const CMXSystemLayer& layer)
 {
     m_items.clear();
     m_cellStart.clear();
     m_cellItems.clear();
     m_large.clear();
+    m_appended.clear();
+    m_nRemoved = 0;
+    m_bChanged = false;
     m_nBuiltCount = layer.m_mxEntityList.GetCount();
     m_mbrBuiltLayer = layer.m_mxMBR;
     // Made to its size at once: growing by doubling touches twice the memory, which on a
@@ -54,6 +156,7 @@ void CMXLayerIndex::Build(const CMXSystemLayer& layer)
             extent.ExtendXY(r.m_vtMax.x, r.m_vtMax.y);
         }
     }
+    m_nAlive = m_items.size();
     const bool bUsable =
         extent.m_vtMin.x <= extent.m_vtMax.x && std::isfinite(extent.GetWidth()) && std::isfinite(extent.GetHeight());
     m_nCells = bUsable ? std::clamp(int(std::sqrt(double(m_items.size()) / 4.0)), 1, 512) : 0;
@@ -139,6 +242,9 @@ void CMXLayerIndex::Query(const CMXMBR& window, std::vector<CMXEntity*>& out) co
                     found.push_back(i);
             }
     for (std::uint32_t i : m_large)
+        if (Meets(m_items[i], window))
+            found.push_back(i);
+    for (std::uint32_t i : m_appended)
         if (Meets(m_items[i], window))
             found.push_back(i);
     // The layer's list order is the drawing order.

@@ -4,7 +4,10 @@
 // a cache: it keeps entity pointers, so its owner rebuilds it whenever the layer's
 // entities may have changed (CMXDraw does so on InvalidateSpatialIndex and whenever the
 // layer's entity count or rectangle differs from what the index was built from).
-// Once built, it may be queried from several threads at once.
+// An edit that only takes entities out of the layer and appends others at its end (every
+// edit and every undo and redo step does just that) is followed instead: Remove and Append
+// as it happens, then CatchUp, which checks the result against the layer before the
+// index answers again. Once current, it may be queried from several threads at once.
 #include "Vector/Data/MXMBR.h"
 
 #include <algorithm>
@@ -25,6 +28,19 @@ public:
     void Reserve(const CMXSystemLayer& layer);
     // Whether the index was built from this layer as it stands (count and rectangle).
     bool IsBuiltFrom(const CMXSystemLayer& layer) const;
+    // The entity left the layer; box is the rectangle it had in the layer. False when the
+    // index does not hold it, or when so much left that a build answers faster (the owner
+    // then drops the index and builds it anew when it is next needed).
+    bool Remove(const CMXEntity* entity, const CMXMBR& box);
+    // The entity was appended at the end of the layer's list. False when so many were
+    // appended that a build answers faster (dropped as after Remove).
+    bool Append(CMXEntity* entity);
+    // After Remove and Append: true when the index answers for the layer as it stands
+    // now (the same count, and the appended entities are the last of its list, whose
+    // order they take), and it then counts as built from it. False when the layer changed
+    // otherwise, or when so much changed that a build answers faster.
+    bool CatchUp(const CMXSystemLayer& layer);
+    bool HasChanges() const { return m_bChanged; }
     // Appends to out every entity whose rectangle meets the window (touching counts),
     // in list order.
     void Query(const CMXMBR& window, std::vector<CMXEntity*>& out) const;
@@ -67,4 +83,15 @@ private:
     std::vector<std::uint32_t> m_cellStart;
     std::vector<std::uint32_t> m_cellItems;
     std::vector<std::uint32_t> m_large;
+    // Items appended since the build (in no cell: tested one by one), and how many items
+    // stand for an entity of the layer (a removed one stands for none and meets nothing).
+    std::vector<std::uint32_t> m_appended;
+    std::size_t m_nAlive = 0;
+    std::size_t m_nRemoved = 0;
+    // Removed or appended since the index last matched its layer.
+    bool m_bChanged = false;
+
+    // The item of the entity; -1 when the index holds none.
+    long long FindItem(const CMXEntity* entity, const CMXMBR& box) const;
+    static Item MakeItem(CMXEntity* entity);
 };

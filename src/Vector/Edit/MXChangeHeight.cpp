@@ -1,5 +1,6 @@
 #include "Vector/Edit/MXChangeHeight.h"
 
+#include "Platform/FrameServices.h"
 #include "Vector/Data/MXArc.h"
 #include "Vector/Data/MXCircle.h"
 #include "Vector/Data/MXEllipse.h"
@@ -104,6 +105,9 @@ short CMXChangeHeight::OnLButtonDown(double, double, CMXCursorList* pSelected)
                 continue;
             std::unique_ptr<CMXEntity> copy = CloneEntity(*entity);
             SetHeight(*copy, z);
+            // An entity already at the height stays as it is: nothing of it changes.
+            if (MXIsUnchangedCopy(*entity, *copy))
+                continue;
             if (CMXEntity* added = copies.Put(*entity, std::move(copy))) {
                 before.AddTail(entity);
                 after.AddTail(added);
@@ -113,6 +117,9 @@ short CMXChangeHeight::OnLButtonDown(double, double, CMXCursorList* pSelected)
     }
     if (after.GetCount() > 0 && m_pUndoManager)
         m_pUndoManager->AddModifyRecord(&before, &after, MX_MODE_CHANGE_HEIGHT);
+    else if (after.GetCount() == 0 && pSelected && pSelected->GetCount() > 0)
+        MXFrameServices().AddCommandMessage("선택한 객체는 모두 이미 그 높이여서 바뀐 객체가 없습니다.",
+                                            MX_COMMAND_INFO);
     return MX_TOOL_CHANGED;
 }
 

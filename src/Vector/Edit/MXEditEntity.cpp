@@ -7,6 +7,7 @@
 #include "Platform/Prompt.h"
 #include "Vector/Data/MXArc.h"
 #include "Vector/Data/MXCircle.h"
+#include "Vector/Data/MXCoordinateRule.h"
 #include "Vector/Data/MXEllipse.h"
 #include "Vector/Data/MXLine.h"
 #include "Vector/Data/MXLineStyleElement.h"
@@ -19,6 +20,7 @@
 #include "Vector/Data/MXUserLayer.h"
 #include "Vector/Data/MXUserStyleLine.h"
 #include "Vector/Draw/MXDraw.h"
+#include "Vector/Edit/MXEditedCopy.h"
 #include "Vector/Edit/MXPlacingPoints.h"
 #include "Vector/Edit/MXSelect.h"
 #include "Vector/Engine/MXMapFileSet.h"
@@ -37,6 +39,18 @@ MXCopyAttributeRecorder g_copyRecorder = nullptr;
 MXDeleteAttributeRecorder g_deleteRecorder = nullptr;
 
 constexpr const char* kCreateFailed = "개체생성중에 오류가 발생하였습니다.";
+constexpr const char* kScaleRefused =
+    "크기 변경 배율은 0보다 커야 합니다. 배율 0은 객체를 납작하게 만들고, 음수 배율은 객체를 뒤집고 원의 반지름을 "
+    "깨뜨립니다. 크기 변경 대화상자에서 0보다 큰 배율을 입력하여 주십시요.";
+constexpr const char* kScaleOne =
+    "배율이 가로 세로 모두 1이어서 크기가 바뀌는 객체가 없습니다. 크기 변경 대화상자에서 배율을 입력하여 주십시요.";
+constexpr const char* kResizeOnBase = "기준점을 다시 클릭하면 배율이 0이 되어 객체가 점으로 줄어듭니다. 기준점에서 "
+                                      "떨어진 곳을 클릭하여 주십시요.";
+constexpr const char* kNoTurnAngle =
+    "회전각이 0°나 360°여서 돌아가는 객체가 없습니다. 객체 회전 대화상자에서 0보다 크고 360보다 작은 회전각을 "
+    "입력하여 주십시요.";
+constexpr const char* kNothingTurned = "회전으로 바뀌는 객체가 없습니다. 기준 방향과 다른 방향을 클릭하여 주십시요.";
+constexpr const char* kPastLimit = "바뀐 객체의 좌표가 허용 범위(±1e12)를 벗어나므로 아무 객체도 바꾸지 않았습니다.";
 
 bool IsNormal(short nMode)
 {
@@ -69,6 +83,34 @@ int TurnedRotation(int nRotation, double dAngle)
     if (n <= -180)
         n += 360;
     return n;
+}
+
+// Whether every coordinate and size of the entity is one a map may hold: finite and
+// within the coordinate limit (a scale or a far centre can throw a shape past it).
+bool HasUsableGeometry(CMXEntity& entity)
+{
+    bool bUsable = true;
+    MXForEachPlacingPoint(entity, [&bUsable](const CMXVertex& p) {
+        bUsable = bUsable && MXIsUsableCoordinate(p.x) && MXIsUsableCoordinate(p.y) && MXIsUsableCoordinate(p.z);
+    });
+    switch (entity.GetType()) {
+    case MX_ENTITY_CIRCLE:
+        return bUsable && MXIsUsableCoordinate(static_cast<CMXCircle&>(entity).m_dRadius);
+    case MX_ENTITY_ELLIPSE: {
+        const auto& ellipse = static_cast<CMXEllipse&>(entity);
+        return bUsable && MXIsUsableCoordinate(ellipse.m_dRadiusX) && MXIsUsableCoordinate(ellipse.m_dRadiusY);
+    }
+    case MX_ENTITY_ARC: {
+        const auto& arc = static_cast<CMXArc&>(entity);
+        return bUsable && MXIsUsableCoordinate(arc.m_dRadiusX) && MXIsUsableCoordinate(arc.m_dRadiusY);
+    }
+    case MX_ENTITY_SYMBOL: {
+        const auto& symbol = static_cast<CMXSymbolEntity&>(entity);
+        return bUsable && MXIsUsableCoordinate(symbol.m_dScaleX) && MXIsUsableCoordinate(symbol.m_dScaleY);
+    }
+    default:
+        return bUsable;
+    }
 }
 
 } // namespace
@@ -360,6 +402,9 @@ bool CMXEditEntity::RotateEntity(CMXEntity& entity, bool bFixed, double dAngle) 
 {
     double theta = dAngle;
     if (!bFixed && !InteractiveAngle(theta))
+        return false;
+    // A whole turn (or none) leaves the geometry where it is.
+    if (!std::isfinite(theta) || std::fmod(theta, 360.0) == 0.0)
         return false;
     const double rad = theta * 4.0 * std::atan(1.0) / 180.0;
     const double c = std::cos(rad);
@@ -1001,22 +1046,39 @@ short CMXEditEntity::ResizeClick(const CMXVertex& p, CMXSelect& select)
         return MX_TOOL_DONE;
     }
     ErasePreview();
+    // A factor that would flatten, turn over or keep every entity is refused at the click;
+    // the target is asked for again.
+    if (const char* refusal = ResizeRefusal(p)) {
+        MXMessageBox(refusal);
+        return MX_TOOL_DONE;
+    }
     CMXVectorEngine* dataSet = ActiveDataSet();
-    CMXCursorList before;
-    CMXCursorList after;
+    std::vector<std::pair<CMXEntity*, std::unique_ptr<CMXEntity>>> changes;
     if (dataSet && m_pSelected) {
-        const std::vector<CMXEntity*> selected(m_pSelected->begin(), m_pSelected->end());
-        for (CMXEntity* entity : selected) {
+        for (CMXEntity* entity : std::vector<CMXEntity*>(m_pSelected->begin(), m_pSelected->end())) {
             if (!entity || entity->GetType() == MX_ENTITY_POINT || entity->GetType() == MX_ENTITY_TEXT)
                 continue;
-            CMXEntity* added = nullptr;
-            if (Replace(*dataSet, entity, ScaledClone(*entity, p), &added)) {
-                before.AddTail(entity);
-                after.AddTail(added);
+            std::unique_ptr<CMXEntity> scaled = ScaledClone(*entity, p);
+            if (!scaled || MXIsUnchangedCopy(*entity, *scaled))
+                continue;
+            if (!HasUsableGeometry(*scaled)) {
+                MXMessageBox(kPastLimit);
+                return MX_TOOL_DONE;
             }
+            changes.emplace_back(entity, std::move(scaled));
         }
-        UnlinkReplaced(*dataSet);
     }
+    CMXCursorList before;
+    CMXCursorList after;
+    for (auto& [entity, scaled] : changes) {
+        CMXEntity* added = nullptr;
+        if (Replace(*dataSet, entity, std::move(scaled), &added)) {
+            before.AddTail(entity);
+            after.AddTail(added);
+        }
+    }
+    if (dataSet)
+        UnlinkReplaced(*dataSet);
     if (m_pUndoManager && after.GetCount() > 0)
         m_pUndoManager->AddModifyRecord(&before, &after, m_nMode);
     Draw(after);
@@ -1025,6 +1087,17 @@ short CMXEditEntity::ResizeClick(const CMXVertex& p, CMXSelect& select)
     m_nState = 1;
     Prompt(MX_PROMPT_PICK_SOURCE);
     return MX_TOOL_REDRAW;
+}
+
+const char* CMXEditEntity::ResizeRefusal(const CMXVertex& p)
+{
+    if (!m_pResizeDlg || !m_pResizeDlg->IsUseScale())
+        return MXDistance2D(m_vtBase.x, m_vtBase.y, p.x, p.y) > 0.0 ? nullptr : kResizeOnBase;
+    const double sx = m_pResizeDlg->GetScaleX();
+    const double sy = m_pResizeDlg->GetScaleY();
+    if (!(sx > 0.0 && sy > 0.0))
+        return kScaleRefused;
+    return sx == 1.0 && sy == 1.0 ? kScaleOne : nullptr;
 }
 
 short CMXEditEntity::RotateClick(const CMXVertex& p, CMXSelect& select)
@@ -1077,9 +1150,18 @@ short CMXEditEntity::RotateClick(const CMXVertex& p, CMXSelect& select)
 
 short CMXEditEntity::RotateFinish(short nOperation)
 {
+    // A fixed angle that does not turn is refused before anything is tried; the target
+    // is asked for again.
+    if (m_pRotateDlg && m_pRotateDlg->IsFixedAngle()) {
+        const double dAngle = m_pRotateDlg->GetAngle();
+        if (!(dAngle > 0.0 && dAngle < 360.0)) {
+            MXMessageBox(kNoTurnAngle);
+            return MX_TOOL_DONE;
+        }
+    }
     CMXVectorEngine* dataSet = ActiveDataSet();
-    CMXCursorList before;
-    CMXCursorList after;
+    std::vector<std::pair<CMXEntity*, std::unique_ptr<CMXEntity>>> changes;
+    bool bTried = false;
     if (dataSet && m_pSelected) {
         const std::vector<CMXEntity*> selected(m_pSelected->begin(), m_pSelected->end());
         for (std::size_t i = 0; i < selected.size(); ++i) {
@@ -1091,16 +1173,35 @@ short CMXEditEntity::RotateFinish(short nOperation)
                     break;
                 m_vtBase = m_listCenter.m_arrVertex[i];
             }
-            // A turn without an angle (the cursor on the centre) leaves the entity alone.
+            bTried = true;
+            // A turn without an angle (the cursor on the centre, or a whole turn) leaves
+            // the entity alone, and so does one that changes nothing of it (a point on
+            // its own centre).
             std::unique_ptr<CMXEntity> rotated = RotatedClone(*entity);
-            CMXEntity* added = nullptr;
-            if (rotated && Replace(*dataSet, entity, std::move(rotated), &added)) {
-                before.AddTail(entity);
-                after.AddTail(added);
+            if (!rotated || MXIsUnchangedCopy(*entity, *rotated))
+                continue;
+            if (!HasUsableGeometry(*rotated)) {
+                MXMessageBox(kPastLimit);
+                return MX_TOOL_DONE;
             }
+            changes.emplace_back(entity, std::move(rotated));
         }
-        UnlinkReplaced(*dataSet);
     }
+    if (bTried && changes.empty()) {
+        MXMessageBox(kNothingTurned);
+        return MX_TOOL_DONE;
+    }
+    CMXCursorList before;
+    CMXCursorList after;
+    for (auto& [entity, rotated] : changes) {
+        CMXEntity* added = nullptr;
+        if (Replace(*dataSet, entity, std::move(rotated), &added)) {
+            before.AddTail(entity);
+            after.AddTail(added);
+        }
+    }
+    if (dataSet)
+        UnlinkReplaced(*dataSet);
     if (m_pUndoManager && after.GetCount() > 0)
         m_pUndoManager->AddModifyRecord(&before, &after, nOperation);
     Draw(after);

@@ -86,7 +86,8 @@ public:
     // the entity has no size to scale from.
     bool ScaleEntity(CMXEntity& entity, double sx, double sy, bool bFixed) const;
     // Rotates about m_vtBase by the angle (bFixed) or by the turn from m_vtRef to
-    // m_vtCursor. False when the turn has no angle (a point on the centre).
+    // m_vtCursor. False when the turn has no angle (a point on the centre) or is a whole
+    // turn (0, 360 or a multiple).
     bool RotateEntity(CMXEntity& entity, bool bFixed, double dAngle) const;
     // The interactive rotation angle in (0, 360]; false when m_vtRef or m_vtCursor lies on
     // m_vtBase.
@@ -156,6 +157,9 @@ private:
     short DeleteSelected(CMXSelect& select);
     short ClipDelete(CMXSelect& select);
     short ResizeClick(const CMXVertex& p, CMXSelect& select);
+    // Why a resize to the point is refused (a factor of 0 or below, or one that keeps
+    // every entity as it is); null when it is not.
+    const char* ResizeRefusal(const CMXVertex& p);
     short RotateClick(const CMXVertex& p, CMXSelect& select);
     short RotateFinish(short nOperation);
     short MirrorRightClick(CMXSelect& select);

@@ -2,6 +2,7 @@
 
 #include "Platform/FrameServices.h"
 #include "Vector/Data/MXEntity.h"
+#include "Vector/Data/MXRecordWriter.h"
 #include "Vector/Data/MXResultCode.h"
 #include "Vector/Data/MXSystemLayer.h"
 #include "Vector/Engine/MXRemoveEntities.h"
@@ -15,6 +16,20 @@ bool MXIsLinkedInDataSet(const CMXVectorEngine& dataSet, const CMXEntity& entity
 {
     const CMXSystemLayer* layer = dataSet.FindSystemLayerById(entity.m_nLayerId);
     return layer && layer->m_mxEntityList.FindById(entity.m_nId) == &entity;
+}
+
+bool MXIsUnchangedCopy(const CMXEntity& entity, const CMXEntity& copy)
+{
+    if (entity.GetType() != copy.GetType() || entity.m_nLayerId != copy.m_nLayerId ||
+        entity.m_byFlags != copy.m_byFlags || entity.m_crLineColor != copy.m_crLineColor ||
+        entity.m_nLineType != copy.m_nLineType || entity.m_nLineWidth != copy.m_nLineWidth)
+        return false;
+    // The record body holds the geometry and the type's own values, as a save writes them.
+    CMXRecordWriter before;
+    CMXRecordWriter after;
+    entity.WriteBody(before);
+    copy.WriteBody(after);
+    return before.Bytes() == after.Bytes();
 }
 
 CMXEntity* MXPutEditedCopy(CMXVectorEngine& dataSet, CMXEntity& entity, std::unique_ptr<CMXEntity> copy)

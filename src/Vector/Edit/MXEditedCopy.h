@@ -21,6 +21,10 @@ class CMXVectorEngine;
 // data set, is not.
 bool MXIsLinkedInDataSet(const CMXVectorEngine& dataSet, const CMXEntity& entity);
 
+// Whether putting the copy in the entity's place would change nothing: the copy is of
+// the entity's type, layer and style and holds the same geometry and values.
+bool MXIsUnchangedCopy(const CMXEntity& entity, const CMXEntity& copy);
+
 // Puts the copy in the entity's place; returns the copy as linked (owned by the data
 // set), or null when the entity is not linked there or the copy was refused.
 CMXEntity* MXPutEditedCopy(CMXVectorEngine& dataSet, CMXEntity& entity, std::unique_ptr<CMXEntity> copy);

@@ -130,7 +130,9 @@ bool BelongsElsewhere(IMXDataSetDirectory* directory, short nDataSetId, const CM
     return nOwner >= 0 && nOwner != nDataSetId;
 }
 
-void ApplyStep(IMXDataSetDirectory* directory, short nDataSetId, CMXVectorEngine* dataSet,
+// True when every entity that left its layer was the very object named, taken from where
+// the layer keeps it.
+bool ApplyStep(IMXDataSetDirectory* directory, short nDataSetId, CMXVectorEngine* dataSet,
                const CMXCursorList& entities, LinkStep step)
 {
     // An entity linked in its layer leaves from where the layer keeps it, so a step costs
@@ -170,6 +172,7 @@ void ApplyStep(IMXDataSetDirectory* directory, short nDataSetId, CMXVectorEngine
         MXRemoveEach(layer->m_mxEntityList, set);
     for (auto& [layer, counts] : ids)
         MXRemoveByIdCounts(layer->m_mxEntityList, counts);
+    return pointers.empty() && ids.empty();
 }
 
 // Whether each entity the records name is in the model after the history as it
@@ -352,9 +355,10 @@ void CMXUndoManager::MoveNewest(Records& from, Records& to, bool bForward)
     CMXVectorEngine* dataSet = FindDataSet(record->m_nDataSetId);
     const Movement movement = MovementOf(*record, bForward);
     const short nId = record->m_nDataSetId;
+    m_bLastStepExact = true;
     if (movement.leaving)
-        ApplyStep(m_pMapFileSet, nId, dataSet, *movement.leaving,
-                  movement.bById ? LinkStep::UnlinkSameId : LinkStep::Unlink);
+        m_bLastStepExact = ApplyStep(m_pMapFileSet, nId, dataSet, *movement.leaving,
+                                     movement.bById ? LinkStep::UnlinkSameId : LinkStep::Unlink);
     if (movement.arriving)
         ApplyStep(m_pMapFileSet, nId, dataSet, *movement.arriving, LinkStep::Link);
     ForEachSnapshot(*record, [dataSet](CMXUndoSnapshot* snapshot) { snapshot->Exchange(dataSet); });

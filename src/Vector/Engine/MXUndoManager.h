@@ -87,6 +87,9 @@ public:
     int Redo();
     // Frees the entities that only the history holds, then every record.
     void Clear();
+    // Whether the last Undo or Redo took out of the layers exactly the entity objects its
+    // record names (not, for want of them, others found by id or by a walk of the layer).
+    bool LastStepWasExact() const { return m_bLastStepExact; }
     // Drops the records of one data set (which is about to go) from both stacks, freeing
     // the entities only they hold; the records of the other data sets stay, in order.
     void ForgetDataSet(short nDataSetId);
@@ -120,4 +123,5 @@ private:
     // Records, oldest first.
     std::vector<std::unique_ptr<CMXUndoRecord>> m_undoList;
     std::vector<std::unique_ptr<CMXUndoRecord>> m_redoList;
+    bool m_bLastStepExact = true;
 };

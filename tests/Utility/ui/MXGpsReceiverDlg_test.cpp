@@ -1,5 +1,6 @@
 #include "Utility/ui/MXGpsReceiverDlg.h"
 
+#include "../../Vector/EngineTestSupport.h"
 #include "Control/MXDialogUtil.h"
 #include "GPS/MXGpsCatch.h"
 #include "GPS/MXGpsTarget.h"
@@ -10,6 +11,8 @@
 #include "Vector/Data/MXSystemLayer.h"
 #include "Vector/Data/MXText.h"
 #include "Vector/Engine/MXVectorEngine.h"
+#include "app/KartoviaDoc.h"
+#include "view/KartoviaView.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -204,3 +207,26 @@ TEST_F(GpsReceiverDlgTest, PortThatCannotBeOpenedLeavesTheButton)
 }
 
 } // namespace
+
+// Receive GPS opened on an untouched map and closed again: the map still needs no saving,
+// and no layer for positions was made before any position was stored.
+TEST_F(GpsReceiverDlgTest, OpenedAndClosedItLeavesTheMapUnmodified)
+{
+    CKartoviaDoc doc;
+    auto* dataSet = new CMXVectorEngine;
+    AddLayer(*dataSet, *AddGroup(*dataSet, "g"), "road");
+    doc.GetMapFileSet().Add(dataSet);
+    doc.GetMapFileSet().m_nActiveId = dataSet->m_nDataSetId;
+    dataSet->m_bModified = 0;
+    CKartoviaView view(&doc);
+    view.resize(200, 100);
+    ASSERT_TRUE(view.OnCommand(33153));
+    auto* dialog = view.findChild<CMXGpsReceiverDlg*>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isVisible());
+    MXFindControl<QPushButton>(dialog, 1)->click();
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_EQ(dataSet->FindSystemLayerByName(MX_GPS_POINT_LAYER), nullptr);
+    EXPECT_EQ(dataSet->FindTextStyleByName(MX_GPS_ID_STYLE), nullptr);
+}

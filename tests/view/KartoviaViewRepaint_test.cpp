@@ -1,0 +1,212 @@
+// The repaint after an edit, an undo and a redo, driven as the operator drives them: only
+// the tiles of the picture the changed entities reach are drawn again, and the picture is
+// then, pixel for pixel, the one a render of the whole map gives.
+#include "../Vector/EngineTestSupport.h"
+#include "Platform/FrameServices.h"
+#include "Platform/MXAppSettings.h"
+#include "Platform/Prompt.h"
+#include "Vector/Data/MXLine.h"
+#include "Vector/Data/MXPolygon.h"
+#include "Vector/Data/MXSymbol.h"
+#include "Vector/Data/MXSymbolEntity.h"
+#include "Vector/Data/MXText.h"
+#include "Vector/Data/MXTextStyle.h"
+#include "Vector/Engine/MXUndoManager.h"
+#include "Vector/Engine/MXViewSettings.h"
+#include "app/KartoviaDoc.h"
+#include "view/KartoviaView.h"
+
+#include <QImage>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+
+namespace {
+
+constexpr int MX_ID_REPAINT_MOVE = 30107;
+constexpr int MX_ID_REPAINT_DELETE = 30111;
+constexpr int MX_ID_REPAINT_LINE_STRING = 30404;
+constexpr int MX_ID_REPAINT_UNDO = 57643;
+constexpr int MX_ID_REPAINT_REDO = 57644;
+
+// Filled blocks under wide roads, labels and trees, drawn in that order (the first of the
+// priority list on top), over (0, 0)-(400, 300) in a view of as many pixels. Blocks are the
+// 20 x 20 squares from (10 + 40i, 10 + 40j); road k runs from (30k, 0) to (30k + 60, 300).
+class ViewRepaint : public ::testing::Test
+{
+protected:
+    ViewRepaint() : m_view(&m_doc)
+    {
+        MXSetWhiteBackground(false);
+        MXAppSettings().m_bFrameworkConnected = false;
+        m_pDataSet = new CMXVectorEngine;
+        CMXUserLayer* group = AddGroup(*m_pDataSet, "g");
+        CMXSystemLayer* blocks = AddLayer(*m_pDataSet, *group, "blocks");
+        CMXSystemLayer* roads = AddLayer(*m_pDataSet, *group, "roads");
+        m_pDataSet->m_nActiveLayerId = roads->m_nLayerId;
+        m_pDataSet->m_crLineColor = 0xF0F0F0;
+        m_pDataSet->m_nLineWidth = 2;
+        CMXSystemLayer* labels = AddLayer(*m_pDataSet, *group, "labels");
+        CMXSystemLayer* trees = AddLayer(*m_pDataSet, *group, "trees");
+        blocks->SetFillPolygon(true);
+        blocks->m_crFillColor = 0x3080C0;
+        blocks->m_crLineColor = 0xE0E0E0;
+        for (CMXSystemLayer* layer : {labels, trees, roads, blocks})
+            m_pDataSet->m_mxPriorityList.AddTail(layer->m_nLayerId);
+        auto* style = new CMXTextStyle;
+        style->SetStyleName("label");
+        style->SetFontName("굴림체");
+        style->m_dWidth = style->m_dHeight = 9;
+        m_pDataSet->AddTextStyle(style);
+        auto* symbol = new CMXSymbol;
+        symbol->SetName("tree");
+        auto* crown = new CMXPolygon;
+        auto ring = std::make_unique<CMXVertexList>();
+        for (auto [x, y] : {std::pair{-2.0, 0.0}, {2.0, 0.0}, {0.0, 4.0}, {-2.0, 0.0}})
+            ring->AddXYZ(x, y, 0);
+        crown->m_ringList.push_back(std::move(ring));
+        symbol->AddEntity(crown);
+        m_pDataSet->AddSymbol(symbol);
+
+        for (int j = 0; j < 7; ++j)
+            for (int i = 0; i < 10; ++i) {
+                auto* block = new CMXPolygon;
+                block->m_nLayerId = blocks->m_nLayerId;
+                auto outline = std::make_unique<CMXVertexList>();
+                const double x = 10 + 40 * i, y = 10 + 40 * j;
+                for (auto [dx, dy] : {std::pair{0.0, 0.0}, {20.0, 0.0}, {20.0, 20.0}, {0.0, 20.0}, {0.0, 0.0}})
+                    outline->AddXYZ(x + dx, y + dy, 0);
+                block->m_ringList.push_back(std::move(outline));
+                m_pDataSet->AddEntity(block);
+                auto* label = new CMXText;
+                label->m_nLayerId = labels->m_nLayerId;
+                label->m_nTextStyleId = style->m_nTextStyleId;
+                label->SetText(("도로 " + std::to_string(i + j)).c_str());
+                label->m_vtInsertion = CMXVertex(x + 8, y + 12, 0);
+                label->m_nAngle = (i + j) % 3 == 1 ? 30 : 0;
+                m_pDataSet->AddEntity(label);
+                auto* tree = new CMXSymbolEntity;
+                tree->m_nLayerId = trees->m_nLayerId;
+                tree->m_nSymbolId = symbol->m_nSymbolId;
+                tree->m_vtInsertion = CMXVertex(x + 10, y + 25, 0);
+                tree->m_dScaleX = tree->m_dScaleY = 1.5;
+                m_pDataSet->AddEntity(tree);
+            }
+        for (int k = 0; k < 14; ++k) {
+            auto* road = new CMXLine;
+            road->m_nLayerId = roads->m_nLayerId;
+            road->SetByLayer(false);
+            road->m_crLineColor = 0x20D0F0;
+            road->m_nLineWidth = 3;
+            road->AddVertex(30 * k, 0, 0);
+            road->AddVertex(30 * k + 60, 300, 0);
+            m_pDataSet->AddEntity(road);
+        }
+        m_doc.GetMapFileSet().Add(m_pDataSet);
+        m_doc.GetMapFileSet().m_nActiveId = m_pDataSet->m_nDataSetId;
+        m_pDataSet->m_mxPriorityList.m_mxViewWindow = CMXMBR(0, 0, 400, 300);
+        m_view.resize(400, 300);
+        m_view.OnInitialUpdate();
+        m_view.OnDraw();
+    }
+    ~ViewRepaint() override { m_view.EndCurrentTool(); }
+
+    void Click(double x, double y)
+    {
+        m_view.OnLButtonDown({}, m_view.m_draw.WorldToDevice(CMXVertex(x, y, 0)), Qt::LeftButton);
+    }
+    void RightClick(double x, double y)
+    {
+        m_view.OnRButtonDown({}, m_view.m_draw.WorldToDevice(CMXVertex(x, y, 0)), Qt::RightButton);
+    }
+
+    // The picture as it stands before the next step.
+    void Keep() { m_before = m_view.m_dibBack.GetImage().copy(); }
+
+    // The step is drawn again (in part unless bPartial is false), changes the picture, and
+    // gives exactly the picture of a whole render.
+    void ExpectPartialRepaintLikeAFullOne(const char* step, bool bPartial = true)
+    {
+        SCOPED_TRACE(step);
+        const int nPartial = m_view.PartialRenderCount();
+        const int nRenders = m_view.RenderCount();
+        m_view.OnDraw();
+        EXPECT_EQ(m_view.RenderCount(), nRenders + 1);
+        EXPECT_EQ(m_view.PartialRenderCount(), nPartial + (bPartial ? 1 : 0));
+        const QImage partial = m_view.m_dibBack.GetImage().copy();
+        EXPECT_GT(DifferentPixels(partial, m_before), 50) << "the step shows";
+        m_view.MarkStale();
+        m_view.OnDraw();
+        EXPECT_EQ(m_view.PartialRenderCount(), nPartial + (bPartial ? 1 : 0));
+        EXPECT_EQ(DifferentPixels(partial, m_view.m_dibBack.GetImage()), 0);
+    }
+
+    static int DifferentPixels(const QImage& a, const QImage& b)
+    {
+        if (a.size() != b.size())
+            return a.width() * a.height();
+        int n = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x)
+                n += a.pixel(x, y) != b.pixel(x, y);
+        return n;
+    }
+
+    CMXScriptedPrompts m_prompts;
+    CMXFrameServicesRecorder m_services;
+    CKartoviaDoc m_doc;
+    CKartoviaView m_view;
+    CMXVectorEngine* m_pDataSet = nullptr;
+    QImage m_before;
+};
+
+} // namespace
+
+TEST_F(ViewRepaint, EditsUndoAndRedoRepaintOnlyWhereTheyReachAndMatchAFullRender)
+{
+    // A block moved under the labels, the trees and a road: it stays under them.
+    Keep();
+    ASSERT_TRUE(m_view.OnCommand(MX_ID_REPAINT_MOVE));
+    Click(170, 135); // the left edge of the block at (170, 130)
+    Click(195, 152);
+    ASSERT_EQ(m_doc.GetUndoManager().GetUndoList().size(), 1u);
+    ExpectPartialRepaintLikeAFullOne("move");
+
+    // A road deleted where it runs between the blocks (a single pick, then the click that
+    // deletes).
+    Keep();
+    ASSERT_TRUE(m_view.OnCommand(MX_ID_REPAINT_DELETE));
+    Click(38, 40);
+    Click(38, 40);
+    ASSERT_EQ(m_doc.GetUndoManager().GetUndoList().size(), 2u);
+    ExpectPartialRepaintLikeAFullOne("delete");
+
+    // Undone: the road comes back at the end of its layer, the block to where it was.
+    Keep();
+    ASSERT_TRUE(m_view.OnCommand(MX_ID_REPAINT_UNDO));
+    ExpectPartialRepaintLikeAFullOne("undo delete");
+    Keep();
+    ASSERT_TRUE(m_view.OnCommand(MX_ID_REPAINT_UNDO));
+    ExpectPartialRepaintLikeAFullOne("undo move");
+    Keep();
+    ASSERT_TRUE(m_view.OnCommand(MX_ID_REPAINT_REDO));
+    ExpectPartialRepaintLikeAFullOne("redo move");
+
+    // A line string drawn over blocks, labels and trees: new, at the end of its layer (under
+    // the labels and trees), then undone.
+    Keep();
+    ASSERT_TRUE(m_view.OnCommand(MX_ID_REPAINT_LINE_STRING));
+    Click(105, 62);
+    Click(305, 62);
+    Click(305, 222);
+    RightClick(305, 222);
+    ASSERT_EQ(m_doc.GetUndoManager().GetUndoList().size(), 2u);
+    // A shape the input tool ends is still drawn with the whole map: only its picture is
+    // checked.
+    ExpectPartialRepaintLikeAFullOne("line string", false);
+    Keep();
+    ASSERT_TRUE(m_view.OnCommand(MX_ID_REPAINT_UNDO));
+    ExpectPartialRepaintLikeAFullOne("undo line string");
+}
