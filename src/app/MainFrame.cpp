@@ -233,14 +233,16 @@ struct DialogSlot
     bool restorePosition;
     bool noParent;
 };
-// The frame's modeless dialogs in the order they are created.
+// The frame's modeless dialogs in the order they are created, owned by the frame unless
+// marked: a dialog without an owner falls behind the main window at the first click on the
+// map.
 const DialogSlot kDialogSlots[] = {
     {183, true, false},   {228, true, false},   {229, true, false},  {282, true, false},  {233, false, false},
     {253, false, false},  {255, false, false},  {234, false, false}, {279, false, false}, {240, false, false},
     {241, false, false},  {9164, false, false}, {250, false, false}, {245, false, false}, {244, false, false},
     {243, false, false},  {267, false, false},  {136, false, false}, {137, false, false}, {252, false, false},
     {242, false, false},  {273, false, false},  {141, false, false}, {268, false, false}, {9154, false, false},
-    {9157, false, false}, {347, false, true},   {386, false, true}};
+    {9157, false, false}, {347, false, true},   {386, false, false}};
 
 std::map<int, CMainFrame::PaneFactory>& PaneFactories()
 {
@@ -1426,7 +1428,9 @@ void CMainFrame::OnMultiConvert()
     if (!CloseAllDocuments())
         return;
     {
-        CMXMultiConvertDlg dialog;
+        // Owned by the main window: it stays in front of it and the program's windows go
+        // with it.
+        CMXMultiConvertDlg dialog(this);
         dialog.DoModal();
     }
     if (!reopen.empty())

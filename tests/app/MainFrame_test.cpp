@@ -332,7 +332,7 @@ TEST(MainFrame, SkinFallsBackOnceWhenMissing)
 TEST(MainFrame, PanesAndDialogsComeFromTheirFactories)
 {
     CTestProfile profile;
-    // The Images dialog remembers its position; the classification result has no parent.
+    // The Images dialog remembers its position; every dialog is owned by the frame.
     MXProfile::WriteProfileInt("DialogPosition", "ImagesX", 40);
     MXProfile::WriteProfileInt("DialogPosition", "ImagesY", 60);
     std::vector<int> made;
@@ -359,7 +359,7 @@ TEST(MainFrame, PanesAndDialogsComeFromTheirFactories)
         EXPECT_EQ(images->pos(), QPoint(40, 60));
         QWidget* classify = frame.ModelessDialog(386);
         ASSERT_NE(classify, nullptr);
-        EXPECT_EQ(made, (std::vector<int>{1, 0})); // in the frame's order, 386 without parent
+        EXPECT_EQ(made, (std::vector<int>{1, 1})); // in the frame's order
         EXPECT_EQ(frame.ModelessDialog(233), nullptr);
 
         EXPECT_EQ(frame.PaneWindow(MX_PANE_INDEX), nullptr);
