@@ -1,5 +1,6 @@
 #include "Dialog/MXChangeHeightDlg.h"
 
+#include "Control/MXDialogPlacement.h"
 #include "Control/MXDialogUtil.h"
 #include "Platform/Prompt.h"
 
@@ -22,13 +23,10 @@ CMXChangeHeightDlg::CMXChangeHeightDlg(QWidget* parent) : QDialog(parent)
     row->addWidget(m_wndHeight);
     CMXNumberField::Show(m_wndHeight, m_dHeight);
     connect(m_wndHeight, &QLineEdit::editingFinished, this, [this] { OnHeightEdited(); });
-    MXRestoreDialogPosition(this);
+    MXKeepDialogPlace(this);
 }
 
-CMXChangeHeightDlg::~CMXChangeHeightDlg()
-{
-    MXSaveDialogPosition(this);
-}
+CMXChangeHeightDlg::~CMXChangeHeightDlg() {}
 
 namespace {
 

@@ -1,5 +1,6 @@
 #include "Dialog/MXReferenceDlg.h"
 
+#include "Control/MXDialogPlacement.h"
 #include "Control/MXDialogUtil.h"
 #include "Control/MXFileDialog.h"
 #include "Control/MXModelessDialogs.h"
@@ -94,13 +95,10 @@ CMXReferenceDlg::CMXReferenceDlg(QWidget* parent)
     connect(remove, &QPushButton::clicked, this, &CMXReferenceDlg::OnRemove);
     connect(close, &QPushButton::clicked, this, &CMXReferenceDlg::reject);
     connect(m_wndList, &QTreeWidget::itemChanged, this, &CMXReferenceDlg::OnItemChanged);
-    MXRestoreDialogPosition(this);
+    MXKeepDialogPlace(this);
 }
 
-CMXReferenceDlg::~CMXReferenceDlg()
-{
-    MXSaveDialogPosition(this);
-}
+CMXReferenceDlg::~CMXReferenceDlg() {}
 
 void CMXReferenceDlg::FillList()
 {

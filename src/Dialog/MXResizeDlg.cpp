@@ -1,5 +1,6 @@
 #include "Dialog/MXResizeDlg.h"
 
+#include "Control/MXDialogPlacement.h"
 #include "Control/MXDialogUtil.h"
 #include "Control/MXModelessDialogs.h"
 #include "Platform/UserMessages.h"
@@ -37,13 +38,10 @@ CMXResizeDlg::CMXResizeDlg(QWidget* parent) : QDialog(parent), m_fnSend(MXDefaul
     connect(m_wndSameRatio, &QCheckBox::clicked, this, &CMXResizeDlg::OnSameRatio);
     connect(m_wndScaleX, &QLineEdit::textChanged, this, &CMXResizeDlg::OnScaleXChange);
     connect(m_wndScaleY, &QLineEdit::textChanged, this, &CMXResizeDlg::OnScaleYChange);
-    MXRestoreDialogPosition(this);
+    MXKeepDialogPlace(this);
 }
 
-CMXResizeDlg::~CMXResizeDlg()
-{
-    MXSaveDialogPosition(this);
-}
+CMXResizeDlg::~CMXResizeDlg() {}
 
 void CMXResizeDlg::ReadControls()
 {

@@ -1,5 +1,6 @@
 #include "Dialog/MXRotateDlg.h"
 
+#include "Control/MXDialogPlacement.h"
 #include "Control/MXDialogUtil.h"
 #include "Control/MXModelessDialogs.h"
 #include "Platform/UserMessages.h"
@@ -32,13 +33,10 @@ CMXRotateDlg::CMXRotateDlg(QWidget* parent) : QDialog(parent), m_fnSend(MXDefaul
     connect(m_wndAboutPoint, &QRadioButton::clicked, this, &CMXRotateDlg::OnAboutPoint);
     connect(m_wndFixedAngle, &QCheckBox::clicked, this, &CMXRotateDlg::OnFixedAngle);
     connect(m_wndAngle, &QLineEdit::textChanged, this, &CMXRotateDlg::OnAngleChange);
-    MXRestoreDialogPosition(this);
+    MXKeepDialogPlace(this);
 }
 
-CMXRotateDlg::~CMXRotateDlg()
-{
-    MXSaveDialogPosition(this);
-}
+CMXRotateDlg::~CMXRotateDlg() {}
 
 void CMXRotateDlg::ReadControls()
 {

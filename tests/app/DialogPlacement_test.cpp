@@ -297,6 +297,45 @@ TEST_F(DialogPlacementAcrossSessions, APositionKeptFromAScreenThatIsGoneComesBac
     }
 }
 
+TEST_F(DialogPlacementAcrossSessions, AQuestionNeverMovedOpensBesideTheMapWhereverItIsAndAMovedOneWhereItWasLeft)
+{
+    // 중첩 검사 runs modal over the map; the main window lies elsewhere in each session, as on
+    // another screen size.
+    constexpr int kDuplicateCheck = 30808;
+    constexpr int kClose = 2;
+    const QString title = QStringLiteral("중첩 검사");
+    const auto stored = [&] { return MXProfile::HasProfileValue("DialogPosition", (title + "X").toStdString()); };
+    const auto session = [&](const QRect& frame, const std::function<void(QWidget*)>& act) {
+        SCOPED_TRACE(frame.width());
+        StartProgram();
+        m_pFrame->setGeometry(frame);
+        QCoreApplication::processEvents();
+        CModalDialogCloser dialogs;
+        bool bShown = false;
+        dialogs.Answer([&](QWidget* dialog) {
+            bShown = dialog->windowTitle() == title;
+            act(dialog);
+            MXFindControl<QPushButton>(dialog, kClose)->click();
+        });
+        Choose(kSelect);
+        Choose(kDuplicateCheck);
+        QTRY_COMPARE(QApplication::activeModalWidget(), nullptr);
+        EXPECT_TRUE(bShown);
+        Stop();
+    };
+    const QRect wide(0, 0, 780, 580);
+    const QRect small(70, 60, 700, 520);
+
+    session(wide, [&](QWidget* dialog) { ExpectBesideTheMap(dialog); });
+    EXPECT_FALSE(stored()) << "a position stored that nobody chose";
+    session(small, [&](QWidget* dialog) {
+        ExpectBesideTheMap(dialog);
+        DragTo(dialog, QPoint(30, 40));
+    });
+    EXPECT_TRUE(stored());
+    session(wide, [&](QWidget* dialog) { EXPECT_EQ(dialog->pos(), QPoint(30, 40)); });
+}
+
 namespace {
 
 // Looks at the screen whenever the program shows a message, then answers as before.

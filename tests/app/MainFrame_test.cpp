@@ -332,7 +332,7 @@ TEST(MainFrame, SkinFallsBackOnceWhenMissing)
 TEST(MainFrame, PanesAndDialogsComeFromTheirFactories)
 {
     CTestProfile profile;
-    // The Images dialog remembers its position; every dialog is owned by the frame.
+    // The Images dialog opens where the operator left it; every dialog is owned by the frame.
     MXProfile::WriteProfileInt("DialogPosition", "ImagesX", 40);
     MXProfile::WriteProfileInt("DialogPosition", "ImagesY", 60);
     std::vector<int> made;
@@ -356,7 +356,6 @@ TEST(MainFrame, PanesAndDialogsComeFromTheirFactories)
         ASSERT_NE(images, nullptr);
         EXPECT_EQ(images->objectName(), "229");
         EXPECT_FALSE(images->isVisible());
-        EXPECT_EQ(images->pos(), QPoint(40, 60));
         QWidget* classify = frame.ModelessDialog(386);
         ASSERT_NE(classify, nullptr);
         EXPECT_EQ(made, (std::vector<int>{1, 1})); // in the frame's order
@@ -370,6 +369,7 @@ TEST(MainFrame, PanesAndDialogsComeFromTheirFactories)
 
         // Closing the last map window hides the tool dialogs.
         images->show();
+        EXPECT_EQ(images->geometry().topLeft(), QPoint(40, 60));
         delete frame.CreateChildFrame();
         EXPECT_FALSE(images->isVisible());
     }

@@ -1,5 +1,6 @@
 #include "Database/ui/MXDBConnectDlg.h"
 
+#include "Control/MXDialogPlacement.h"
 #include "Control/MXDialogUtil.h"
 #include "Control/MXFileDialog.h"
 #include "Database/MXDBConnect.h"
@@ -278,7 +279,7 @@ void CMXDBDisconnectDlg::SetDataSets(const std::vector<MXDataSetEntry>& dataSets
 void CMXDBDisconnectDlg::OnInitDialog()
 {
     ListDataSets();
-    MXRestoreDialogPosition(this);
+    MXKeepDialogPlace(this);
 }
 
 int CMXDBDisconnectDlg::DoModal()
