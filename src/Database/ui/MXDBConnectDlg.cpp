@@ -216,7 +216,7 @@ void CMXDBConnectDlg::OnOK()
 {
     UpdateData(true);
     if (m_strDatabasePath.empty()) {
-        MXMessageBox("데이터베이스 파일을 지정하십시오.", "Warning!!", MXPromptIcon::Warning);
+        MXMessageBox("데이터베이스 파일을 지정하십시오.", "Warning", MXPromptIcon::Warning);
         return;
     }
     if (m_strTypeText == MX_DRIVER_ACCESS && m_strDatabasePath.find('.') == std::string::npos) {
@@ -235,7 +235,7 @@ void CMXDBConnectDlg::OnOK()
     std::string reason;
     if (m_fnConnect && !m_fnConnect(*this, reason)) {
         if (!reason.empty())
-            MXMessageBox(reason, "Warning!!", MXPromptIcon::Error);
+            MXMessageBox(reason, "Warning", MXPromptIcon::Error);
         return;
     }
     accept();
