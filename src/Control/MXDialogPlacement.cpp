@@ -4,6 +4,7 @@
 #include "Control/MXModelessDialogs.h"
 
 #include <QEvent>
+#include <QMainWindow>
 #include <QMargins>
 #include <QPointer>
 #include <QScreen>
@@ -50,7 +51,8 @@ struct Anchor
 };
 
 // What a dialog points at when its caller names nothing: the map the operator works on,
-// else the main window.
+// else the main window's work area under its menu bar and toolbars (a dialog at the main
+// window's own top-right corner would cover the menu bar and the map window's buttons).
 std::optional<Anchor> DefaultAnchor()
 {
     QWidget* main = MXMainWindow();
@@ -58,6 +60,10 @@ std::optional<Anchor> DefaultAnchor()
     if (auto* frame = dynamic_cast<IMXDialogFrame*>(main))
         view = frame->ActiveMapView();
     QWidget* shown = view && view->isVisible() ? view : main;
+    if (shown == main)
+        if (auto* mainWindow = qobject_cast<QMainWindow*>(main))
+            if (QWidget* work = mainWindow->centralWidget(); work && work->isVisible())
+                shown = work;
     if (!shown || !shown->isVisible())
         return std::nullopt;
     const QRect area(shown->mapToGlobal(QPoint(0, 0)), shown->size());

@@ -33,7 +33,7 @@ public:
     virtual CMXImgEngine& ImgEngine() const = 0;
 };
 
-// pParent is the frame, or nullptr for the dialogs that have no parent.
+// pParent is the frame, the dialog's owner.
 using MXDialogFactory = std::function<QWidget*(IMXDialogFrame& frame, QWidget* pParent)>;
 
 // Registers the dialog of the resource id; an empty factory removes it. Frames made

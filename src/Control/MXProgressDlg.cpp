@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace {
 // How long a busy operation may run between two rounds of event handling.
@@ -68,6 +69,13 @@ bool CMXProgressDlg::Create(QWidget* pParent)
     if (m_pOwner && m_pOwner->isEnabled()) {
         m_pOwner->setEnabled(false);
         m_bOwnerDisabled = true;
+    }
+    // Owned by the window it reports for, as the window system sees it: it stays in front
+    // of it (the Qt parent it cannot have; see the constructor).
+    if (QWidget* owner = m_pOwner.data()) {
+        create();
+        owner->winId();
+        windowHandle()->setTransientParent(owner->windowHandle());
     }
     // Shown modal to the whole application though the operation's code goes on: input
     // to the other windows is refused, painting and timers still run.

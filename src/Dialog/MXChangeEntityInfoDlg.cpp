@@ -1,6 +1,7 @@
 #include "Dialog/MXChangeEntityInfoDlg.h"
 
 #include "Control/MXColorChooser.h"
+#include "Control/MXDialogPlacement.h"
 #include "Control/MXDialogUtil.h"
 #include "Platform/UserMessages.h"
 #include "Vector/Data/MXSystemLayer.h"
@@ -85,13 +86,10 @@ CMXChangeEntityInfoDlg::CMXChangeEntityInfoDlg(QWidget* parent)
         connect(check, &QCheckBox::clicked, this, [this] { ReadControls(); });
     connect(m_wndColorButton, &QPushButton::clicked, this, &CMXChangeEntityInfoDlg::OnChooseColor);
     connect(m_wndApply, &QPushButton::clicked, this, &CMXChangeEntityInfoDlg::OnApply);
-    MXRestoreDialogPosition(this);
+    MXKeepDialogPlace(this);
 }
 
-CMXChangeEntityInfoDlg::~CMXChangeEntityInfoDlg()
-{
-    MXSaveDialogPosition(this);
-}
+CMXChangeEntityInfoDlg::~CMXChangeEntityInfoDlg() {}
 
 void CMXChangeEntityInfoDlg::ReadControls()
 {

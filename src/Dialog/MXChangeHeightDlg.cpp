@@ -1,5 +1,6 @@
 #include "Dialog/MXChangeHeightDlg.h"
 
+#include "Control/MXDialogPlacement.h"
 #include "Control/MXDialogUtil.h"
 #include "Vector/Data/MXCoordinateRule.h"
 
@@ -22,13 +23,10 @@ CMXChangeHeightDlg::CMXChangeHeightDlg(QWidget* parent) : QDialog(parent)
     row->addWidget(m_wndHeight);
     // No height is given until the operator types one: 0 would be refused.
     connect(m_wndHeight, &QLineEdit::editingFinished, this, [this] { OnHeightEdited(); });
-    MXRestoreDialogPosition(this);
+    MXKeepDialogPlace(this);
 }
 
-CMXChangeHeightDlg::~CMXChangeHeightDlg()
-{
-    MXSaveDialogPosition(this);
-}
+CMXChangeHeightDlg::~CMXChangeHeightDlg() {}
 
 namespace {
 

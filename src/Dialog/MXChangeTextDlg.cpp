@@ -1,5 +1,6 @@
 #include "Dialog/MXChangeTextDlg.h"
 
+#include "Control/MXDialogPlacement.h"
 #include "Control/MXDialogUtil.h"
 #include "Platform/Prompt.h"
 #include "Platform/UserMessages.h"
@@ -116,13 +117,10 @@ CMXChangeTextDlg::CMXChangeTextDlg(QWidget* parent) : QDialog(parent), m_fnSend(
     connect(m_wndCheckAngle, &QCheckBox::clicked, this, &CMXChangeTextDlg::OnCheckAngle);
     connect(m_wndCheckText, &QCheckBox::clicked, this, &CMXChangeTextDlg::OnCheckText);
     connect(m_wndApply, &QPushButton::clicked, this, &CMXChangeTextDlg::OnApply);
-    MXRestoreDialogPosition(this);
+    MXKeepDialogPlace(this);
 }
 
-CMXChangeTextDlg::~CMXChangeTextDlg()
-{
-    MXSaveDialogPosition(this);
-}
+CMXChangeTextDlg::~CMXChangeTextDlg() {}
 
 void CMXChangeTextDlg::FillTextStyles(const CMXTextStyleList* pStyles)
 {

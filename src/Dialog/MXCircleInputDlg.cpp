@@ -1,5 +1,6 @@
 #include "Dialog/MXCircleInputDlg.h"
 
+#include "Control/MXDialogPlacement.h"
 #include "Control/MXDialogUtil.h"
 #include "Control/MXModelessDialogs.h"
 #include "Platform/UserMessages.h"
@@ -39,13 +40,10 @@ CMXCircleInputDlg::CMXCircleInputDlg(QWidget* parent) : QDialog(parent), m_fnSen
     connect(m_wndThreePoints, &QRadioButton::clicked, this, &CMXCircleInputDlg::OnThreePoints);
     connect(m_wndSetRadius, &QCheckBox::clicked, this, &CMXCircleInputDlg::OnSetRadius);
     connect(m_wndRadius, &QLineEdit::textChanged, this, &CMXCircleInputDlg::OnRadiusChange);
-    MXRestoreDialogPosition(this);
+    MXKeepDialogPlace(this);
 }
 
-CMXCircleInputDlg::~CMXCircleInputDlg()
-{
-    MXSaveDialogPosition(this);
-}
+CMXCircleInputDlg::~CMXCircleInputDlg() {}
 
 void CMXCircleInputDlg::ReadControls()
 {

@@ -1,5 +1,6 @@
 #include "Dialog/MXDistanceSettingDlg.h"
 
+#include "Control/MXDialogPlacement.h"
 #include "Control/MXDialogUtil.h"
 #include "Control/MXModelessDialogs.h"
 #include "Platform/UserMessages.h"
@@ -25,13 +26,10 @@ CMXDistanceSettingDlg::CMXDistanceSettingDlg(QWidget* parent) : QDialog(parent),
     m_wndDistance->setEnabled(false);
     connect(m_wndUseDistance, &QCheckBox::clicked, this, &CMXDistanceSettingDlg::OnUseDistance);
     connect(m_wndDistance, &QLineEdit::textChanged, this, &CMXDistanceSettingDlg::OnDistanceChange);
-    MXRestoreDialogPosition(this);
+    MXKeepDialogPlace(this);
 }
 
-CMXDistanceSettingDlg::~CMXDistanceSettingDlg()
-{
-    MXSaveDialogPosition(this);
-}
+CMXDistanceSettingDlg::~CMXDistanceSettingDlg() {}
 
 void CMXDistanceSettingDlg::ReadControls()
 {

@@ -1,5 +1,6 @@
 #include "Dialog/MXFileTableDlg.h"
 
+#include "Control/MXDialogPlacement.h"
 #include "Control/MXDialogUtil.h"
 #include "Control/MXFileDialog.h"
 
@@ -37,13 +38,10 @@ CMXFileTableDlg::CMXFileTableDlg(QWidget* parent, int nId, const char* pszCaptio
     connect(browseFile, &QPushButton::clicked, this, &CMXFileTableDlg::OnBrowseFile);
     connect(browseTable, &QPushButton::clicked, this, &CMXFileTableDlg::OnBrowseTable);
     connect(confirm, &QPushButton::clicked, this, &CMXFileTableDlg::accept);
-    MXRestoreDialogPosition(this);
+    MXKeepDialogPlace(this);
 }
 
-CMXFileTableDlg::~CMXFileTableDlg()
-{
-    MXSaveDialogPosition(this);
-}
+CMXFileTableDlg::~CMXFileTableDlg() {}
 
 void CMXFileTableDlg::OnBrowseFile()
 {

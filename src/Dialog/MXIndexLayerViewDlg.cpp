@@ -1,5 +1,6 @@
 #include "Dialog/MXIndexLayerViewDlg.h"
 
+#include "Control/MXDialogPlacement.h"
 #include "Control/MXDialogUtil.h"
 #include "Control/MXIndexLayerListCtrl.h"
 #include "Vector/Data/MXUserLayer.h"
@@ -47,9 +48,8 @@ CMXIndexLayerViewDlg::CMXIndexLayerViewDlg(QWidget* parent) : QDialog(parent ? p
 int CMXIndexLayerViewDlg::DoModal()
 {
     OnInitDialog();
-    MXRestoreDialogPosition(this);
+    MXKeepDialogPlace(this);
     const int result = exec() == QDialog::Accepted ? MX_IDOK : MX_IDCANCEL;
-    MXSaveDialogPosition(this);
     return result;
 }
 

@@ -1,5 +1,6 @@
 #include "Dialog/MXJoinDlg.h"
 
+#include "Control/MXDialogPlacement.h"
 #include "Control/MXDialogUtil.h"
 #include "Control/MXWaitCursor.h"
 #include "Platform/Prompt.h"
@@ -81,7 +82,7 @@ CMXJoinDlg::CMXJoinDlg(QWidget* parent)
     connect(m_wndMerge, &QPushButton::clicked, this, &CMXJoinDlg::OnMerge);
 
     m_bDeleteSources = 1;
-    MXRestoreDialogPosition(this);
+    MXKeepDialogPlace(this);
     m_wndMerge->setEnabled(false);
     SetJoinBase(MX_JOIN_BY_LAYER);
     m_wndTerrain->setEnabled(true);
@@ -323,7 +324,6 @@ void CMXJoinDlg::ForgetDataSet()
 
 void CMXJoinDlg::reject()
 {
-    MXSaveDialogPosition(this);
     QDialog::reject();
     // Last: ending the tool destroys this dialog.
     m_fnSend(UWM_MX_TOOL_DIALOG_CLOSED, 0, 0);

@@ -1,5 +1,6 @@
 #include "Dialog/MXLayerDlgBase.h"
 
+#include "Control/MXDialogPlacement.h"
 #include "Control/MXDialogUtil.h"
 #include "Platform/Prompt.h"
 
@@ -98,9 +99,8 @@ void CMXLayerDlgBase::BuildSharedControls(int nRow)
 int CMXLayerDlgBase::DoModal()
 {
     OnInitDialog();
-    MXRestoreDialogPosition(this);
+    MXKeepDialogPlace(this);
     const int result = exec() == QDialog::Accepted ? MX_IDOK : MX_IDCANCEL;
-    MXSaveDialogPosition(this);
     return result;
 }
 

@@ -1,5 +1,6 @@
 #include "Dialog/MXLayerPriorityDlg.h"
 
+#include "Control/MXDialogPlacement.h"
 #include "Control/MXDialogUtil.h"
 #include "Control/MXFileDialog.h"
 #include "Control/MXLayerDragListCtrl.h"
@@ -71,9 +72,8 @@ CMXLayerPriorityDlg::CMXLayerPriorityDlg(QWidget* parent) : QDialog(parent ? par
 int CMXLayerPriorityDlg::DoModal()
 {
     OnInitDialog();
-    MXRestoreDialogPosition(this);
+    MXKeepDialogPlace(this);
     const int result = exec() == QDialog::Accepted ? MX_IDOK : MX_IDCANCEL;
-    MXSaveDialogPosition(this);
     return result;
 }
 

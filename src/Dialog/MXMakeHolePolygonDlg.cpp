@@ -1,5 +1,6 @@
 #include "Dialog/MXMakeHolePolygonDlg.h"
 
+#include "Control/MXDialogPlacement.h"
 #include "Control/MXDialogUtil.h"
 #include "Platform/UserMessages.h"
 
@@ -19,13 +20,10 @@ CMXMakeHolePolygonDlg::CMXMakeHolePolygonDlg(QWidget* parent) : QDialog(parent),
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(make);
     connect(make, &QPushButton::clicked, this, &CMXMakeHolePolygonDlg::OnMake);
-    MXRestoreDialogPosition(this);
+    MXKeepDialogPlace(this);
 }
 
-CMXMakeHolePolygonDlg::~CMXMakeHolePolygonDlg()
-{
-    MXSaveDialogPosition(this);
-}
+CMXMakeHolePolygonDlg::~CMXMakeHolePolygonDlg() {}
 
 void CMXMakeHolePolygonDlg::OnMake()
 {

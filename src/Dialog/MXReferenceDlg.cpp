@@ -1,5 +1,6 @@
 #include "Dialog/MXReferenceDlg.h"
 
+#include "Control/MXDialogPlacement.h"
 #include "Control/MXDialogUtil.h"
 #include "Control/MXFileDialog.h"
 #include "Control/MXModelessDialogs.h"
@@ -73,6 +74,9 @@ CMXReferenceDlg::CMXReferenceDlg(QWidget* parent)
     m_wndList->setColumnWidth(0, 250);
     m_wndList->setColumnWidth(1, 100);
     m_wndList->setColumnWidth(2, 50);
+    // File names and the attribute files in the descriptions are paths: a path longer than its
+    // column keeps its file name, cut in the middle, and shows whole as the cell's tooltip.
+    m_wndList->setTextElideMode(Qt::ElideMiddle);
     m_wndList->setStyleSheet(QStringLiteral("QTreeView::item { border: 1px solid #d0d0d0; }"));
     auto* setActive = MXSetControlId(new QPushButton(QStringLiteral("Set &Active"), this), IDC_SET_ACTIVE);
     auto* add = MXSetControlId(new QPushButton(QStringLiteral("&Add"), this), IDC_ADD);
@@ -95,13 +99,10 @@ CMXReferenceDlg::CMXReferenceDlg(QWidget* parent)
     connect(remove, &QPushButton::clicked, this, &CMXReferenceDlg::OnRemove);
     connect(close, &QPushButton::clicked, this, &CMXReferenceDlg::reject);
     connect(m_wndList, &QTreeWidget::itemChanged, this, &CMXReferenceDlg::OnItemChanged);
-    MXRestoreDialogPosition(this);
+    MXKeepDialogPlace(this);
 }
 
-CMXReferenceDlg::~CMXReferenceDlg()
-{
-    MXSaveDialogPosition(this);
-}
+CMXReferenceDlg::~CMXReferenceDlg() {}
 
 void CMXReferenceDlg::FillList()
 {
@@ -115,6 +116,8 @@ void CMXReferenceDlg::FillList()
             auto* item = new QTreeWidgetItem(m_wndList);
             item->setText(0, QString::fromStdString(dataSet->m_pszFilePath));
             item->setText(1, QString::fromStdString(dataSet->m_pszDescription));
+            for (int nColumn : {0, 1})
+                item->setToolTip(nColumn, item->text(nColumn));
             item->setText(2, bActive ? QStringLiteral("Active") : QStringLiteral("Reference"));
             item->setData(0, Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(dataSet)));
             item->setFlags(item->flags() | Qt::ItemIsUserCheckable);

@@ -1,5 +1,6 @@
 #include "Dialog/MXRelinkDlg.h"
 
+#include "Control/MXDialogPlacement.h"
 #include "Control/MXDialogUtil.h"
 #include "Control/MXIndexLayerListCtrl.h"
 #include "Platform/Prompt.h"
@@ -31,9 +32,8 @@ CMXRelinkDlg::CMXRelinkDlg(QWidget* parent) : QDialog(parent ? parent : MXMainWi
 int CMXRelinkDlg::DoModal()
 {
     OnInitDialog();
-    MXRestoreDialogPosition(this);
+    MXKeepDialogPlace(this);
     const int result = exec() == QDialog::Accepted ? MX_IDOK : MX_IDCANCEL;
-    MXSaveDialogPosition(this);
     return result;
 }
 

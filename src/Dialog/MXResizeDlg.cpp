@@ -1,5 +1,6 @@
 #include "Dialog/MXResizeDlg.h"
 
+#include "Control/MXDialogPlacement.h"
 #include "Control/MXDialogUtil.h"
 #include "Control/MXModelessDialogs.h"
 #include "Platform/UserMessages.h"
@@ -39,7 +40,7 @@ CMXResizeDlg::CMXResizeDlg(QWidget* parent) : QDialog(parent), m_fnSend(MXDefaul
     connect(m_wndScaleY, &QLineEdit::textChanged, this, &CMXResizeDlg::OnScaleYChange);
     connect(m_wndScaleX, &QLineEdit::editingFinished, this, &CMXResizeDlg::OnScaleEdited);
     connect(m_wndScaleY, &QLineEdit::editingFinished, this, &CMXResizeDlg::OnScaleEdited);
-    MXRestoreDialogPosition(this);
+    MXKeepDialogPlace(this);
 }
 
 namespace {
@@ -56,10 +57,7 @@ std::string ScaleRefusal(double dScale)
 
 } // namespace
 
-CMXResizeDlg::~CMXResizeDlg()
-{
-    MXSaveDialogPosition(this);
-}
+CMXResizeDlg::~CMXResizeDlg() {}
 
 bool CMXResizeDlg::ReadControls(bool bTell)
 {

@@ -1,5 +1,6 @@
 #include "Dialog/MXRotateDlg.h"
 
+#include "Control/MXDialogPlacement.h"
 #include "Control/MXDialogUtil.h"
 #include "Control/MXModelessDialogs.h"
 #include "Platform/UserMessages.h"
@@ -33,7 +34,7 @@ CMXRotateDlg::CMXRotateDlg(QWidget* parent) : QDialog(parent), m_fnSend(MXDefaul
     connect(m_wndFixedAngle, &QCheckBox::clicked, this, &CMXRotateDlg::OnFixedAngle);
     connect(m_wndAngle, &QLineEdit::textChanged, this, &CMXRotateDlg::OnAngleChange);
     connect(m_wndAngle, &QLineEdit::editingFinished, this, &CMXRotateDlg::OnAngleEdited);
-    MXRestoreDialogPosition(this);
+    MXKeepDialogPlace(this);
 }
 
 namespace {
@@ -48,10 +49,7 @@ std::string AngleRefusal(double dAngle)
 
 } // namespace
 
-CMXRotateDlg::~CMXRotateDlg()
-{
-    MXSaveDialogPosition(this);
-}
+CMXRotateDlg::~CMXRotateDlg() {}
 
 bool CMXRotateDlg::ReadControls(bool bTell)
 {

@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -21,8 +22,12 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 constexpr int kFunctionKeyLabelBase = 1359; // F1 .. F10: 1359 .. 1368
@@ -37,6 +42,61 @@ std::uint16_t FunctionKeyCode(int n)
 {
     return static_cast<std::uint16_t>(MX_VK_F1 + n - 1);
 }
+
+// A path field that shows the file name of a path longer than itself: the path it stands
+// for when left empty (the program's own file) is cut in the middle, not at its end, and
+// the whole path, typed or standing in, is its tooltip.
+class CPathEdit : public QLineEdit
+{
+public:
+    explicit CPathEdit(QWidget* parent) : QLineEdit(parent)
+    {
+        connect(this, &QLineEdit::textChanged, this, [this] { Refresh(); });
+    }
+    void SetStandIn(const QString& path)
+    {
+        m_strStandIn = path;
+        Refresh();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QLineEdit::resizeEvent(event);
+        Refresh();
+    }
+
+private:
+    void Refresh()
+    {
+        QStyleOptionFrame option;
+        initStyleOption(&option);
+        // The field's text area, less the small margin the line edit keeps on either side.
+        constexpr int kSideMargin = 2;
+        const int width =
+            style()->subElementRect(QStyle::SE_LineEditContents, &option, this).marginsRemoved(textMargins()).width() -
+            2 * kSideMargin;
+        setPlaceholderText(Shortened(m_strStandIn, std::max(width, 0)));
+        setToolTip(text().isEmpty() ? m_strStandIn : text());
+    }
+
+    // The path as it fits the width: whole, else its folder cut in the middle before the
+    // whole file name, else the file name alone cut in the middle.
+    QString Shortened(const QString& path, int width) const
+    {
+        const QFontMetrics metrics = fontMetrics();
+        if (metrics.horizontalAdvance(path) <= width)
+            return path;
+        const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+        const QString name = path.mid(slash + 1);
+        const int folderWidth = width - metrics.horizontalAdvance(name);
+        if (slash < 0 || folderWidth < metrics.horizontalAdvance(QStringLiteral("\u2026/")))
+            return metrics.elidedText(name, Qt::ElideMiddle, width);
+        return metrics.elidedText(path.left(slash + 1), Qt::ElideMiddle, folderWidth) + name;
+    }
+
+    QString m_strStandIn;
+};
 
 // What a function-key row shows: the command's name after the group.
 QString CommandLabel(const std::string& name)
@@ -291,7 +351,7 @@ CMXSettingConfigPathPage::CMXSettingConfigPathPage(QWidget* parent) : CMXSetting
         auto* group = new QGroupBox(row.group, this);
         auto* line = new QHBoxLayout(group);
         line->addWidget(new QLabel("Path :", group));
-        line->addWidget(MXSetControlId(new QLineEdit(group), row.edit));
+        line->addWidget(MXSetControlId(new CPathEdit(group), row.edit));
         auto* button = MXSetControlId(new QPushButton(row.caption, group), row.button);
         line->addWidget(button);
         const int id = row.button;
@@ -301,14 +361,17 @@ CMXSettingConfigPathPage::CMXSettingConfigPathPage(QWidget* parent) : CMXSetting
         layout->addWidget(group);
     }
     // The elevation legend: its file and its editor.
+    // The editor's button has a line of its own: the path keeps the width the other paths have.
     auto* legend = new QGroupBox("DEM Legend Table File", this);
-    auto* legendLine = new QHBoxLayout(legend);
+    auto* legendRows = new QVBoxLayout(legend);
+    auto* legendLine = new QHBoxLayout;
     legendLine->addWidget(new QLabel("Path :", legend));
-    legendLine->addWidget(MXSetControlId(new QLineEdit(legend), kLegendTableEdit), 1);
+    legendLine->addWidget(MXSetControlId(new CPathEdit(legend), kLegendTableEdit), 1);
     auto* browse = MXSetControlId(new QPushButton("...", legend), 1270);
     auto* editor = MXSetControlId(new QPushButton("Legend Editor...", legend), 1271);
     legendLine->addWidget(browse);
-    legendLine->addWidget(editor);
+    legendRows->addLayout(legendLine);
+    legendRows->addWidget(editor, 0, Qt::AlignRight);
     connect(browse, &QPushButton::clicked, this, [this] { OnBrowseLegendTable(); });
     connect(editor, &QPushButton::clicked, this, [this] { OnEditLegendTable(); });
     layout->addWidget(legend);
@@ -328,7 +391,7 @@ void CMXSettingConfigPathPage::UpdateControls()
     Edit(1326)->setText(QString::fromStdString(strZRMTable));
     Edit(1327)->setText(QString::fromStdString(strPriorityTable));
     Edit(kLegendTableEdit)->setText(QString::fromStdString(strLegendTable));
-    Edit(kLegendTableEdit)->setPlaceholderText(QString::fromStdString(MXReferenceLegendTablePath()));
+    static_cast<CPathEdit*>(Edit(kLegendTableEdit))->SetStandIn(QString::fromStdString(MXReferenceLegendTablePath()));
 }
 
 void CMXSettingConfigPathPage::OnInitDialog()

@@ -1,5 +1,6 @@
 #include "Dialog/MXSymbolInputDlg.h"
 
+#include "Control/MXDialogPlacement.h"
 #include "Control/MXDialogUtil.h"
 #include "Control/MXModelessDialogs.h"
 #include "Control/MXSymbolPreview.h"
@@ -63,13 +64,10 @@ CMXSymbolInputDlg::CMXSymbolInputDlg(QWidget* parent) : QDialog(parent), m_fnSen
     CMXNumberField::Show(m_wndScaleX, m_dScaleX);
     CMXNumberField::Show(m_wndScaleY, m_dScaleY);
     connect(m_wndList, &QListWidget::currentRowChanged, this, [this] { OnSymbolSelChange(); });
-    MXRestoreDialogPosition(this);
+    MXKeepDialogPlace(this);
 }
 
-CMXSymbolInputDlg::~CMXSymbolInputDlg()
-{
-    MXSaveDialogPosition(this);
-}
+CMXSymbolInputDlg::~CMXSymbolInputDlg() {}
 
 void CMXSymbolInputDlg::FillSymbolList(CMXVectorEngine* pDataSet)
 {

@@ -1,5 +1,6 @@
 #include "Dialog/MXSymbolSettingDlg.h"
 
+#include "Control/MXDialogPlacement.h"
 #include "Control/MXDialogUtil.h"
 #include "Control/MXMainWindowMessage.h"
 #include "Control/MXModelessDialogs.h"
@@ -146,7 +147,7 @@ CMXSymbolSettingDlg::CMXSymbolSettingDlg(QWidget* parent) : QDialog(parent)
     connect(m_wndList->header(), &QHeaderView::sectionClicked, this, [this](int) { OnHeaderClicked(); });
     connect(m_wndUseOrigin, &QCheckBox::clicked, this, [this] { OnUseOriginClicked(); });
 
-    MXRestoreDialogPosition(this);
+    MXKeepDialogPlace(this);
 }
 
 CMXSymbolSettingDlg::~CMXSymbolSettingDlg() = default;

@@ -168,7 +168,7 @@ void CMXTableTransformDlg::ReadInputTable()
         std::string text = path + "\n좌표가 잘못된 측점을 읽지 않았습니다.";
         for (const std::string& each : refused)
             text += "\n" + each;
-        MXMessageBox(text, "Warning!!", MXPromptIcon::Warning);
+        MXMessageBox(text, "Warning", MXPromptIcon::Warning);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "Dialog/MXTextInputDlg.h"
 
+#include "Control/MXDialogPlacement.h"
 #include "Control/MXDialogUtil.h"
 #include "Control/MXModelessDialogs.h"
 #include "Platform/UserMessages.h"
@@ -64,13 +65,10 @@ CMXTextInputDlg::CMXTextInputDlg(QWidget* parent) : QDialog(parent), m_fnSend(MX
     layout->setSizeConstraint(QLayout::SetMinimumSize);
     CMXNumberField::Show(m_wndAngle, m_dAngle);
     connect(m_wndText, &QLineEdit::textChanged, this, [this] { OnTextChange(); });
-    MXRestoreDialogPosition(this);
+    MXKeepDialogPlace(this);
 }
 
-CMXTextInputDlg::~CMXTextInputDlg()
-{
-    MXSaveDialogPosition(this);
-}
+CMXTextInputDlg::~CMXTextInputDlg() {}
 
 void CMXTextInputDlg::SetTextStyleList(const CMXTextStyleList* pStyles)
 {

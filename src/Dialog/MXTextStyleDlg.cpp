@@ -1,5 +1,6 @@
 #include "Dialog/MXTextStyleDlg.h"
 
+#include "Control/MXDialogPlacement.h"
 #include "Control/MXDialogUtil.h"
 #include "Control/MXFontComboBox.h"
 #include "Dialog/MXStyleDialogSupport.h"
@@ -147,10 +148,7 @@ CMXTextStyleDlg::CMXTextStyleDlg(QWidget* parent) : QDialog(parent)
     connect(m_wndStyle, &QComboBox::currentIndexChanged, this, [this] { OnSelectionChanged(); });
 }
 
-CMXTextStyleDlg::~CMXTextStyleDlg()
-{
-    MXSaveDialogPosition(this);
-}
+CMXTextStyleDlg::~CMXTextStyleDlg() {}
 
 int CMXTextStyleDlg::DoModal()
 {
@@ -162,7 +160,7 @@ void CMXTextStyleDlg::OnInitDialog()
 {
     FillCombo();
     SelectItem(0);
-    MXRestoreDialogPosition(this);
+    MXKeepDialogPlace(this);
 }
 
 void CMXTextStyleDlg::FillCombo()

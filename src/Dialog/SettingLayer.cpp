@@ -1,5 +1,6 @@
 #include "Dialog/SettingLayer.h"
 
+#include "Control/MXDialogPlacement.h"
 #include "Control/MXDialogUtil.h"
 #include "Control/MXEnterKeyEdit.h"
 #include "Control/MXLayerSettingList.h"
@@ -125,9 +126,8 @@ CSettingLayer::CSettingLayer(QWidget* parent) : QDialog(parent ? parent : MXMain
 int CSettingLayer::DoModal()
 {
     OnInitDialog();
-    MXRestoreDialogPosition(this);
+    MXKeepDialogPlace(this);
     const int result = exec() == QDialog::Accepted ? MX_IDOK : MX_IDCANCEL;
-    MXSaveDialogPosition(this);
     return result;
 }
 

@@ -1037,7 +1037,7 @@ bool MXFWDApplyEditRecords(CMXUndoManager& undo, const std::function<void()>& fn
             MXMessageBox("지난번 반영(COMMIT)이 데이터베이스 " + found->second.unknown->database +
                              "에 저장되었는지 아직 알 수 없어 편집 내용을 다시 보내지 않았습니다. 편집 내역은 그대로 "
                              "남아 있습니다. 그 데이터베이스에 접속하여 잠시 뒤에 다시 반영하십시오.",
-                         "Warning!!", MXPromptIcon::Warning);
+                         "Warning", MXPromptIcon::Warning);
             return false;
         }
     }
@@ -1166,7 +1166,7 @@ bool MXFWDApplyEditRecords(CMXUndoManager& undo, const std::function<void()>& fn
                     "않습니다: 아래 객체의 편집을 되돌린 뒤(Undo) 그 객체를 데이터베이스에서 다시 추출하여 "
                     "편집하십시오." +
                     ListForMessage(problems.conflicts);
-        MXMessageBox(text, "Warning!!", MXPromptIcon::Warning);
+        MXMessageBox(text, "Warning", MXPromptIcon::Warning);
         return false;
     }
     // A feature given its UFID here keeps it only when its map is saved.
@@ -1189,7 +1189,7 @@ bool MXFWDApplyEditRecords(CMXUndoManager& undo, const std::function<void()>& fn
     if (!problems.skipped.empty()) {
         MXMessageBox("기본지리정보(Framework) DBMS에 편집 내용을 반영하였으나, 다음 객체는 반영하지 못하였습니다." +
                          ListForMessage(problems.skipped),
-                     "Warning!!", MXPromptIcon::Warning);
+                     "Warning", MXPromptIcon::Warning);
         return false;
     }
     return true;

@@ -1,5 +1,6 @@
 #include "Platform/MXAppSettings.h"
 
+#include "Platform/MXCommandCatalog.h"
 #include "Platform/Profile.h"
 
 #include <algorithm>
@@ -131,7 +132,7 @@ void MXReadAppSettings(CMXAppSettings& settings)
     settings.SetDecimalPlace(MXParseSettingInteger(text(DecimalPlace, "5")));
     settings.m_nZoomRate = MXProfile::GetProfileInt(Section, ZoomRate, 20);
     for (int n = 1; n <= MX_FUNCTION_KEY_COUNT; ++n)
-        settings.m_arrFunctionKeyCommand[n - 1] = text(FunctionKey(n).c_str());
+        settings.m_arrFunctionKeyCommand[n - 1] = MXCurrentCommandName(text(FunctionKey(n).c_str()));
     for (const MXQAToleranceKey& key : g_arrQAToleranceKeys)
         settings.*key.member = MXParseSettingReal(text(key.name));
     settings.m_crSelectColor = static_cast<std::uint32_t>(MXProfile::GetProfileInt(Section, SelectColor, 0));

@@ -36,7 +36,7 @@ const MXCatalogCommand kCatalog[] = {
     {30110, "편집_회전하기", Key(C, 'R')},
     {30111, "편집_객체 삭제", Key(C, 'D')},
     {30112, "편집_크기 변경", None},
-    {30113, "편집_객체 정", Key(C | S, 'I')},
+    {30113, "편집_객체 정보", Key(C | S, 'I')},
     {30201, "보기_이전 화면", None},
     {30213, "보기_전체 화면", None},
     {30214, "보기_화면 확대", None},
@@ -226,4 +226,13 @@ void MXRegisterCommandCatalog(CMXAcceleratorManager& manager)
     }
     for (const MXKeyedCommand& command : kUnnamed)
         manager.AddAccel(command.key.flags, command.id, command.key.key);
+}
+
+std::string MXCurrentCommandName(const std::string& stored)
+{
+    // Earlier versions listed the entity information command under a name cut short, and a
+    // function key chosen then stored it so.
+    if (stored == "편집_객체 정")
+        return "편집_객체 정보";
+    return stored;
 }

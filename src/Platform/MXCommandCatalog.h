@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 
 struct MXCatalogCommand
 {
@@ -27,3 +28,6 @@ std::span<const MXKeyedCommand> MXUnnamedKeyedCommands();
 // Fills the manager with the main accelerator table's keys and the named commands
 // (unlocked), in that order.
 void MXRegisterCommandCatalog(CMXAcceleratorManager& manager);
+// The name a command goes by now, for a name a function key stored under an earlier version
+// of the program; any other name as it is.
+std::string MXCurrentCommandName(const std::string& stored);

@@ -188,8 +188,6 @@ constexpr short kGpsLogOperation = 15;
 constexpr char kNewFilter[] = "Kartovia Files (*.zrm)|*.zrm|Mirox Files (*.kvs)|*.kvs||";
 constexpr char kOpenFilter[] =
     "Map Files (*.zrm;*.zrb;*.dxf;*.shp;*.kvs)|*.zrm;*.zrb;*.dxf;*.shp;*.kvs|Mirox Files (*.kvs)|*.kvs||";
-// The first four dialogs keep their screen position when the frame goes.
-constexpr std::size_t kPositionedDialogs = 4;
 
 // The open map as the Q/A runs see it.
 class CFrameQADocument : public IQA20Document
@@ -230,17 +228,14 @@ const PaneDefinition kPanes[] = {{MX_PANE_INDEX, "작게보기", 200, 200, false
 struct DialogSlot
 {
     int resourceId;
-    bool restorePosition;
-    bool noParent;
+    bool noParent = false;
 };
-// The frame's modeless dialogs in the order they are created.
-const DialogSlot kDialogSlots[] = {
-    {183, true, false},   {228, true, false},   {229, true, false},  {282, true, false},  {233, false, false},
-    {253, false, false},  {255, false, false},  {234, false, false}, {279, false, false}, {240, false, false},
-    {241, false, false},  {9164, false, false}, {250, false, false}, {245, false, false}, {244, false, false},
-    {243, false, false},  {267, false, false},  {136, false, false}, {137, false, false}, {252, false, false},
-    {242, false, false},  {273, false, false},  {141, false, false}, {268, false, false}, {9154, false, false},
-    {9157, false, false}, {347, false, true},   {386, false, true}};
+// The frame's modeless dialogs in the order they are created, owned by the frame unless
+// marked: a dialog without an owner falls behind the main window at the first click on the
+// map.
+const DialogSlot kDialogSlots[] = {{183}, {228},  {229}, {282}, {233},  {253},  {255},       {234}, {279}, {240},
+                                   {241}, {9164}, {250}, {245}, {244},  {243},  {267},       {136}, {137}, {252},
+                                   {242}, {273},  {141}, {268}, {9154}, {9157}, {347, true}, {386}};
 
 std::map<int, CMainFrame::PaneFactory>& PaneFactories()
 {
@@ -658,8 +653,8 @@ void CMainFrame::CreateModelessDialogs()
             continue;
         dialog->setObjectName(QString::number(slot.resourceId));
         dialog->hide();
-        if (slot.restorePosition)
-            CKartoviaApp::RestoreDialogPosition(dialog);
+        // Where it opens, and whether it keeps a position of the operator's, is the keeper's
+        // alone.
         MXKeepDialogPlace(dialog);
         m_mapDialog[slot.resourceId] = dialog;
     }
@@ -1429,7 +1424,9 @@ void CMainFrame::OnMultiConvert()
     if (!CloseAllDocuments())
         return;
     {
-        CMXMultiConvertDlg dialog;
+        // Owned by the main window: it stays in front of it and the program's windows go
+        // with it.
+        CMXMultiConvertDlg dialog(this);
         dialog.DoModal();
     }
     if (!reopen.empty())
@@ -1917,17 +1914,13 @@ void CMainFrame::WriteLog(const std::string& text)
 
 void CMainFrame::DestroyModelessDialogs()
 {
-    std::size_t nIndex = 0;
+    // A dialog still open stores the position the operator gave it as it goes (its keeper
+    // sees it hidden).
     for (const DialogSlot& slot : kDialogSlots) {
-        const bool bKeepPosition = nIndex++ < kPositionedDialogs;
         const auto it = m_mapDialog.find(slot.resourceId);
         if (it == m_mapDialog.end())
             continue;
-        if (QWidget* dialog = it->second.data()) {
-            if (bKeepPosition)
-                CKartoviaApp::SaveDialogPosition(dialog);
-            delete dialog;
-        }
+        delete it->second.data();
         m_mapDialog.erase(it);
     }
 }

@@ -65,7 +65,7 @@ class CMainFrame : public QMainWindow,
     Q_OBJECT
 public:
     using PaneFactory = std::function<QWidget*(CMainFrame& frame)>;
-    // pParent is the frame, or nullptr for the dialogs that have no parent.
+    // pParent is the frame, the dialog's owner.
     using DialogFactory = std::function<QWidget*(CMainFrame& frame, QWidget* pParent)>;
 
     // The window of a pane, made when the pane is first shown (nullptr: the stand-in).

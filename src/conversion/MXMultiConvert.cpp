@@ -363,6 +363,8 @@ bool CMXMultiConvert::WriteImported(int nKind, CMXVectorEngine& dataSet, CMXDBEn
         return ReportWriteFailure(target);
     if (m_nLevel >= 1)
         return ReportVerification(VerifyConversion(nKind, dataSet, nullptr, target));
+    // Unverified, the conversion line ends here: the next row's line starts a line of its own.
+    Status("\r\n");
     return true;
 }
 
@@ -438,7 +440,7 @@ bool CMXMultiConvert::ImportRow(int nKind, const std::string& source)
         // The map a design file is read into starts from the seed file: without one the
         // line says so, not only that the file did not open.
         if (dataSet->LoadSeedFile(m_strSeedFilePath) != MX_RESULT_SUCCESS) {
-            Status("변환 : [" + NameOf(source) + "] file open Error: 시드 파일(" +
+            Status("\r\n변환 : [" + NameOf(source) + "] file open Error: 시드 파일(" +
                    (m_strSeedFilePath.empty() ? std::string("지정되지 않음") : m_strSeedFilePath) +
                    ")을 읽을 수 없습니다.\r\n");
             return false;
@@ -452,10 +454,11 @@ bool CMXMultiConvert::ImportRow(int nKind, const std::string& source)
     default:
         break;
     }
+    // The failure is an entry of its own, on the line after the row's conversion line;
+    // a seed file that is refused is named with its fault and where it lies.
     if (!bRead || IsStopped()) {
-        // A seed file that is refused is named with its fault and where it lies.
         if (!IsStopped())
-            Status("변환 : [" + NameOf(source) + "] file open Error" +
+            Status("\r\n변환 : [" + NameOf(source) + "] file open Error" +
                    (nKind == MX_CONVERT_IMPORT_KVS ? ": " + MXWhySeedNotRead(source) : std::string()) + "\r\n");
         return false;
     }
@@ -532,6 +535,7 @@ bool CMXMultiConvert::ExportRow(int nKind, const std::string& source)
             return ReportWriteFailure(target);
         if (m_nLevel >= 1)
             return ReportVerification(VerifyConversion(nKind, *dataSet, nullptr, target));
+        Status("\r\n");
         return true;
     }
     case MX_CONVERT_EXPORT_ZRB: {
@@ -632,6 +636,7 @@ bool CMXMultiConvert::ExportRow(int nKind, const std::string& source)
             return ReportWriteFailure(target);
         if (m_nLevel >= 1)
             return ReportVerification(VerifyConversion(nKind, *dataSet, attributes.get(), target));
+        Status("\r\n");
         return true;
     }
     default:

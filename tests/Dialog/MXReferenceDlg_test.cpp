@@ -15,11 +15,13 @@
 #include "Vector/Engine/MXMapFileSet.h"
 #include "Vector/Engine/MXUndoManager.h"
 
+#include <QFontMetrics>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <tuple>
 #include <vector>
@@ -160,6 +162,28 @@ TEST_F(ReferenceDlg, ADamagedSeedFileAddedIsNamedWithItsFaultAndPlace)
     EXPECT_EQ(m_prompts.ShownTexts(), std::vector<std::string>{opened});
     ASSERT_EQ(m_set.GetCount(), 2);
     EXPECT_EQ(m_dialog.DataSetOfRow(1)->GetEntityCount(), 0);
+}
+
+TEST_F(ReferenceDlg, LongPathsKeepTheirFileNamesAndShowWholeAsTooltips)
+{
+    // The description holds the attribute file bound to the map, a path as long as any.
+    const std::string description =
+        "/maps/attributes/for/every/sheet/of/the/national/series/kept/here/on/the/server/건물_속성.mdb";
+    m_set.GetActive()->m_pszDescription = description;
+    m_dialog.FillList();
+    QTreeWidgetItem* row = List().topLevelItem(0);
+    ASSERT_NE(row, nullptr);
+    const QFontMetrics metrics(List().font());
+    for (int nColumn : {0, 1}) {
+        SCOPED_TRACE(nColumn);
+        const QString text = row->text(nColumn);
+        const QString name = QString::fromStdString(std::filesystem::path(text.toStdString()).filename().string());
+        EXPECT_EQ(row->toolTip(nColumn), text);
+        // What a column narrower than the path shows still ends in the file name.
+        const QString shown = metrics.elidedText(text, List().textElideMode(), metrics.horizontalAdvance(text) / 2);
+        EXPECT_TRUE(shown.endsWith(name)) << shown.toStdString();
+    }
+    EXPECT_EQ(row->text(1).toStdString(), description);
 }
 
 TEST_F(ReferenceDlg, UncheckingHidesTheDataSetAtOnce)

@@ -3,6 +3,7 @@
 #include "../app/UiTestSupport.h"
 #include "Control/MXDialogUtil.h"
 #include "Control/MXFileDialog.h"
+#include "ImageEngine/MXLegendTable.h"
 #include "Platform/MXAppSettings.h"
 #include "Platform/MXCommandCatalog.h"
 #include "Platform/Profile.h"
@@ -235,6 +236,32 @@ TEST_F(SettingsSheetTest, PathButtonsStartInTheirFolders)
     EXPECT_EQ(chooser.Asked()[2].initialFolder, "/maps/dgn");
     EXPECT_EQ(chooser.Asked()[3].initialFolder, "/opt/kartovia/table/Priority");
     EXPECT_EQ(MXFindControl<QLineEdit>(&page, 1327)->text(), "/tables/priority.tbl"); // a cancel keeps the field
+}
+
+TEST_F(SettingsSheetTest, APathLongerThanItsFieldKeepsItsFileNameAndShowsWholeAsTooltip)
+{
+    // The program's own legend table stands in the empty DEM legend field, under a deep folder.
+    const std::string folder = "/maps/elevation/legends/for/every/sheet/of/the/national/series/kept/here";
+    MXProfile::WriteProfileString(MXLegendKey::Section, MXLegendKey::Folder, folder);
+    const QString standIn = QString::fromStdString(MXReferenceLegendTablePath());
+    auto sheet = MakeSheet(1);
+    sheet->resize(420, sheet->height());
+    QCoreApplication::processEvents();
+    auto* legend = MXFindControl<QLineEdit>(&sheet->m_PathPage, 1328);
+    ASSERT_GT(legend->fontMetrics().horizontalAdvance(standIn), legend->width()) << "the path fits: nothing shown";
+    EXPECT_TRUE(legend->text().isEmpty());
+    // What the field shows fits it: the path's start, cut in its folder, and the whole file name.
+    const QString shown = legend->placeholderText();
+    EXPECT_LE(legend->fontMetrics().horizontalAdvance(shown), legend->width()) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("/ReferenceTable.tbl"))) << shown.toStdString();
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("/m"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+    EXPECT_EQ(legend->toolTip(), standIn);
+
+    // A path typed or chosen is its tooltip.
+    const QString chosen = QString::fromStdString(folder) + "/chosen.tbl";
+    legend->setText(chosen);
+    EXPECT_EQ(legend->toolTip(), chosen);
 }
 
 } // namespace

@@ -96,6 +96,8 @@ TEST_F(AppSettingsTest, HandWrittenProfileIsReadIntoEveryValue)
     EXPECT_EQ(s.QAUnderWaterSymbolDist_Tol, 0.0); // malformed text reads as 0
     EXPECT_EQ(s.m_arrFunctionKeyCommand[1], "파일_열기");
     EXPECT_EQ(s.m_arrFunctionKeyCommand[4], "편집_객체 삭제");
+    // Stored under the name earlier versions cut short: read as the command's whole name.
+    EXPECT_EQ(s.m_arrFunctionKeyCommand[5], "편집_객체 정보");
     EXPECT_EQ(s.m_arrFunctionKeyCommand[0], "");
 }
 

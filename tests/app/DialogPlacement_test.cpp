@@ -4,16 +4,19 @@
 #include "Control/MXDialogUtil.h"
 #include "Control/MXOperationProgressDlg.h"
 #include "Dialog/MXSymbolSettingDlg.h"
+#include "Platform/Prompt.h"
 #include "ProgramTestSupport.h"
 #include "Vector/Draw/MXViewCodes.h"
 #include "app/MXShortcutManager.h"
 #include "general/ui/MXClassifyResultDlg.h"
 
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QWindow>
 
+#include <fstream>
 #include <functional>
 #include <optional>
 
@@ -292,4 +295,155 @@ TEST_F(DialogPlacementAcrossSessions, APositionKeptFromAScreenThatIsGoneComesBac
         }
         Stop();
     }
+}
+
+TEST_F(DialogPlacementAcrossSessions, AQuestionNeverMovedOpensBesideTheMapWhereverItIsAndAMovedOneWhereItWasLeft)
+{
+    // 중첩 검사 runs modal over the map; the main window lies elsewhere in each session, as on
+    // another screen size.
+    constexpr int kDuplicateCheck = 30808;
+    constexpr int kClose = 2;
+    const QString title = QStringLiteral("중첩 검사");
+    const auto stored = [&] { return MXProfile::HasProfileValue("DialogPosition", (title + "X").toStdString()); };
+    const auto session = [&](const QRect& frame, const std::function<void(QWidget*)>& act) {
+        SCOPED_TRACE(frame.width());
+        StartProgram();
+        m_pFrame->setGeometry(frame);
+        QCoreApplication::processEvents();
+        CModalDialogCloser dialogs;
+        bool bShown = false;
+        dialogs.Answer([&](QWidget* dialog) {
+            bShown = dialog->windowTitle() == title;
+            act(dialog);
+            MXFindControl<QPushButton>(dialog, kClose)->click();
+        });
+        Choose(kSelect);
+        Choose(kDuplicateCheck);
+        QTRY_COMPARE(QApplication::activeModalWidget(), nullptr);
+        EXPECT_TRUE(bShown);
+        Stop();
+    };
+    const QRect wide(0, 0, 780, 580);
+    const QRect small(70, 60, 700, 520);
+
+    session(wide, [&](QWidget* dialog) { ExpectBesideTheMap(dialog); });
+    EXPECT_FALSE(stored()) << "a position stored that nobody chose";
+    session(small, [&](QWidget* dialog) {
+        ExpectBesideTheMap(dialog);
+        DragTo(dialog, QPoint(30, 40));
+    });
+    EXPECT_TRUE(stored());
+    session(wide, [&](QWidget* dialog) { EXPECT_EQ(dialog->pos(), QPoint(30, 40)); });
+}
+
+namespace {
+
+// Looks at the screen whenever the program shows a message, then answers as before.
+class CAtEachPrompt : public IMXPromptResponder
+{
+public:
+    explicit CAtEachPrompt(std::function<void(const MXPromptRequest&)> look)
+        : m_look(std::move(look)), m_previous(MXPromptResponder())
+    {
+        MXSetPromptResponder(this);
+    }
+    ~CAtEachPrompt() override { MXSetPromptResponder(m_previous); }
+    MXPromptAnswer Answer(const MXPromptRequest& request) override
+    {
+        m_look(request);
+        return m_previous ? m_previous->Answer(request) : request.batchAnswer;
+    }
+
+private:
+    std::function<void(const MXPromptRequest&)> m_look;
+    IMXPromptResponder* m_previous;
+};
+
+QWidget* ShownWindowTitled(const QString& title)
+{
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible() && window->windowTitle() == title)
+            return window;
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(DialogPlacement, WithoutAMapTheConversionWindowsOpenUnderTheMenuBarOwnedByTheMainWindow)
+{
+    constexpr int kMultiConvert = 33077;
+    ASSERT_NE(Start({}), nullptr);
+    m_pFrame->show();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(View(), nullptr);
+    std::ofstream(Path("bad.dxf")) << "no drawing";
+    QMenuBar* menus = m_pFrame->menuBar();
+    const QRect menuBar(menus->mapToGlobal(QPoint(0, 0)), menus->size());
+    ASSERT_FALSE(menuBar.isEmpty());
+
+    // The progress window as it stands when the closing message comes.
+    std::optional<QRect> progress;
+    QWindow* progressOwner = nullptr;
+    QWindow* convertOwner = nullptr;
+    CAtEachPrompt look([&](const MXPromptRequest&) {
+        if (QWidget* window = ShownWindowTitled(QStringLiteral("Multi Import/Export"))) {
+            progress = window->frameGeometry();
+            progressOwner = window->windowHandle()->transientParent();
+        }
+    });
+    CMXScriptedFileChooser files;
+    files.PushPath(Path("bad.dxf"));
+    CModalDialogCloser dialogs;
+    // Compared only: the dialog is gone when its command ends.
+    const QWindow* convert = nullptr;
+    dialogs.Answer([&](QWidget* dialog) {
+        convert = dialog->windowHandle();
+        convertOwner = dialog->windowHandle()->transientParent();
+        MXFindControl<QPushButton>(dialog, 1340)->click(); // 추가
+        MXFindControl<QPushButton>(dialog, 1337)->click(); // 변환
+        static_cast<QDialog*>(dialog)->reject();
+    });
+    Choose(kMultiConvert);
+    QTRY_COMPARE(QApplication::activeModalWidget(), nullptr);
+    ASSERT_NE(convert, nullptr);
+    EXPECT_EQ(convertOwner, m_pFrame->windowHandle());
+    ASSERT_TRUE(progress.has_value()) << "no progress window";
+    EXPECT_FALSE(progress->intersects(menuBar)) << "opened over the menu bar";
+    ASSERT_NE(progressOwner, nullptr) << "owned by no window of the program's";
+    EXPECT_EQ(convert, progressOwner);
+}
+
+TEST_F(DialogPlacement, TheClassificationResultStaysInFrontAndTheKeysGoOnToTheMap)
+{
+    StartProgram();
+    CModalDialogCloser dialogs;
+    CMXScriptedFileChooser files;
+    Choose(kSelect);
+    dialogs.Answer([](QWidget* type) { MXFindControl<QPushButton>(type, 1403)->click(); });
+    Choose(kClassification);
+    QTRY_COMPARE(QApplication::activeModalWidget(), nullptr);
+    // The operator picks on the map: the main window is the active one.
+    m_pFrame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_pFrame));
+    Click(10, 10);
+    Click(90, 90);
+    m_prompts.Push(MXPromptAnswer::Yes); // no attribute store: the graphics alone
+    files.PushPath(Path("part.zrm"));
+    Click(50, 50);
+    QWidget* result = m_pFrame->ModelessDialog(CMXClassifyResultDlg::IDD);
+    ASSERT_TRUE(result->isVisible());
+    // Owned by the main window: the window system keeps it in front of it.
+    EXPECT_EQ(result->windowHandle()->transientParent(), m_pFrame->windowHandle());
+
+    // Right after 분류하기 the keys go to the map: Ctrl+D starts deleting.
+    EXPECT_EQ(QApplication::activeWindow(), m_pFrame);
+    QWidget* keys = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+    ASSERT_NE(keys, nullptr);
+    QTest::keyClick(keys, Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(View()->m_nMode, MX_MODE_DELETE);
+
+    // A click on the map leaves it shown, in front of the main window it belongs to.
+    Choose(kSelect);
+    Click(5, 5);
+    EXPECT_TRUE(result->isVisible());
 }

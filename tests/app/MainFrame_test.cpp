@@ -332,7 +332,7 @@ TEST(MainFrame, SkinFallsBackOnceWhenMissing)
 TEST(MainFrame, PanesAndDialogsComeFromTheirFactories)
 {
     CTestProfile profile;
-    // The Images dialog remembers its position; the classification result has no parent.
+    // The Images dialog opens where the operator left it; every dialog is owned by the frame.
     MXProfile::WriteProfileInt("DialogPosition", "ImagesX", 40);
     MXProfile::WriteProfileInt("DialogPosition", "ImagesY", 60);
     std::vector<int> made;
@@ -356,10 +356,9 @@ TEST(MainFrame, PanesAndDialogsComeFromTheirFactories)
         ASSERT_NE(images, nullptr);
         EXPECT_EQ(images->objectName(), "229");
         EXPECT_FALSE(images->isVisible());
-        EXPECT_EQ(images->pos(), QPoint(40, 60));
         QWidget* classify = frame.ModelessDialog(386);
         ASSERT_NE(classify, nullptr);
-        EXPECT_EQ(made, (std::vector<int>{1, 0})); // in the frame's order, 386 without parent
+        EXPECT_EQ(made, (std::vector<int>{1, 1})); // in the frame's order
         EXPECT_EQ(frame.ModelessDialog(233), nullptr);
 
         EXPECT_EQ(frame.PaneWindow(MX_PANE_INDEX), nullptr);
@@ -370,6 +369,7 @@ TEST(MainFrame, PanesAndDialogsComeFromTheirFactories)
 
         // Closing the last map window hides the tool dialogs.
         images->show();
+        EXPECT_EQ(images->geometry().topLeft(), QPoint(40, 60));
         delete frame.CreateChildFrame();
         EXPECT_FALSE(images->isVisible());
     }

@@ -241,9 +241,9 @@ TEST_F(MultiConvertTest, AFailingRowIsReportedAndTheRunGoesOn)
     EXPECT_TRUE(fs::exists(Path("one.zrm")));
     EXPECT_FALSE(fs::exists(Path("bad.zrm")));
     EXPECT_TRUE(fs::exists(Path("three.zrm")));
-    // At level 0 no result follows a conversion line.
-    EXPECT_EQ(m_status, "변환 : [one.dxf]->[one.zrm]변환 : [bad.dxf]->[bad.zrm]변환 : [bad.dxf] file open Error\r\n"
-                        "변환 : [three.dxf]->[three.zrm]");
+    // At level 0 no result follows a conversion line; each entry has a line of its own.
+    EXPECT_EQ(m_status, "변환 : [one.dxf]->[one.zrm]\r\n변환 : [bad.dxf]->[bad.zrm]\r\n"
+                        "변환 : [bad.dxf] file open Error\r\n변환 : [three.dxf]->[three.zrm]\r\n");
 
     // A map that cannot be read is not exported.
     m_convert.Run(true, MX_CONVERT_EXPORT_DXF, {Path("broken.zrm")}, std::time(nullptr));

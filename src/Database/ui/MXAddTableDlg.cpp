@@ -1,5 +1,6 @@
 #include "Database/ui/MXAddTableDlg.h"
 
+#include "Control/MXDialogPlacement.h"
 #include "Control/MXDialogUtil.h"
 #include "Platform/Prompt.h"
 
@@ -72,11 +73,7 @@ CMXAddTableDlg::CMXAddTableDlg(QWidget* parent) : QDialog(parent ? parent : MXMa
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-CMXAddTableDlg::~CMXAddTableDlg()
-{
-    if (m_bPositionRestored)
-        MXSaveDialogPosition(this);
-}
+CMXAddTableDlg::~CMXAddTableDlg() {}
 
 void CMXAddTableDlg::OnInitDialog()
 {
@@ -84,8 +81,7 @@ void CMXAddTableDlg::OnInitDialog()
     UpdateData(false);
     FillGrid();
     UpdateData(true);
-    MXRestoreDialogPosition(this);
-    m_bPositionRestored = true;
+    MXKeepDialogPlace(this);
 }
 
 int CMXAddTableDlg::DoModal()

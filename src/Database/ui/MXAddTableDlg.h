@@ -48,5 +48,4 @@ private:
     CMXFieldGridCtrl* m_pGrid = nullptr;
     QLineEdit* m_pName = nullptr;
     QLineEdit* m_pCount = nullptr;
-    bool m_bPositionRestored = false;
 };

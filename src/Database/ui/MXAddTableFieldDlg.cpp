@@ -1,5 +1,6 @@
 #include "Database/ui/MXAddTableFieldDlg.h"
 
+#include "Control/MXDialogPlacement.h"
 #include "Control/MXDialogUtil.h"
 #include "Database/MXDBEngine.h"
 #include "Platform/Prompt.h"
@@ -173,7 +174,7 @@ void CMXAddTableFieldDlg::OnInitDialog()
     FillTypes(m_pType);
     m_strTypeText = kMXFieldTypeChoices[0];
     ListFields();
-    MXRestoreDialogPosition(this);
+    MXKeepDialogPlace(this);
 }
 
 int CMXAddTableFieldDlg::DoModal()

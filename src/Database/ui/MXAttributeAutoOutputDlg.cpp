@@ -1,5 +1,6 @@
 #include "Database/ui/MXAttributeAutoOutputDlg.h"
 
+#include "Control/MXDialogPlacement.h"
 #include "Control/MXDialogUtil.h"
 #include "Control/MXProgressDlg.h"
 #include "Control/MXSymbolPreview.h"
@@ -308,7 +309,7 @@ void CMXAttributeAutoOutputDlg::OnInitDialog()
     FillSorted(m_pTextStyleCombo, std::move(styles));
     m_pOneDecimal->setChecked(m_output.m_bOneDecimal);
     OnFixedSymbol();
-    MXRestoreDialogPosition(this);
+    MXKeepDialogPlace(this);
 }
 
 void CMXAttributeAutoOutputDlg::FillFieldList()
@@ -436,7 +437,6 @@ void CMXAttributeAutoOutputDlg::OnCancel()
 {
     if (m_onClosed)
         m_onClosed();
-    MXSaveDialogPosition(this);
     hide();
 }
 

@@ -1,5 +1,6 @@
 #include "Database/ui/MXAttributeInputDlg.h"
 
+#include "Control/MXDialogPlacement.h"
 #include "Control/MXDialogUtil.h"
 #include "Control/MXMainWindowMessage.h"
 #include "Control/MXModelessDialogs.h"
@@ -81,13 +82,10 @@ CMXAttributeInputDlg::CMXAttributeInputDlg(QWidget* parent)
     resize(MXDialogUnitsToPixels(this, 166, 193));
     connect(apply, &QPushButton::clicked, this, &CMXAttributeInputDlg::OnOK);
     connect(close, &QPushButton::clicked, this, &QDialog::hide);
-    MXRestoreDialogPosition(this);
+    MXKeepDialogPlace(this);
 }
 
-CMXAttributeInputDlg::~CMXAttributeInputDlg()
-{
-    MXSaveDialogPosition(this);
-}
+CMXAttributeInputDlg::~CMXAttributeInputDlg() {}
 
 void CMXAttributeInputDlg::ShowTexts()
 {

@@ -1,5 +1,6 @@
 #include "Database/ui/MXAttributeSearchDlg.h"
 
+#include "Control/MXDialogPlacement.h"
 #include "Control/MXDialogUtil.h"
 #include "Database/MXDBEngine.h"
 #include "Platform/Prompt.h"
@@ -108,14 +109,13 @@ CMXAttributeSearchDlg::CMXAttributeSearchDlg(QWidget* parent) : QDialog(parent)
     connect(m_pTable, &QComboBox::activated, this, &CMXAttributeSearchDlg::OnTableChange);
     connect(ok, &QPushButton::clicked, this, &CMXAttributeSearchDlg::OnOK);
     connect(cancel, &QPushButton::clicked, this, &QDialog::hide);
-    MXRestoreDialogPosition(this);
+    MXKeepDialogPlace(this);
     MXAddDataSetObserver(this);
 }
 
 CMXAttributeSearchDlg::~CMXAttributeSearchDlg()
 {
     MXRemoveDataSetObserver(this);
-    MXSaveDialogPosition(this);
 }
 
 void CMXAttributeSearchDlg::OnObjectsLeaving()

@@ -1,5 +1,6 @@
 #include "Database/ui/MXAttributeUpdateDlg.h"
 
+#include "Control/MXDialogPlacement.h"
 #include "Control/MXDialogUtil.h"
 #include "Database/MXAttributeUpdate.h"
 #include "Database/MXDBEngine.h"
@@ -85,11 +86,7 @@ CMXAttributeUpdateDlg::CMXAttributeUpdateDlg(QWidget* parent) : QDialog(parent ?
     connect(run, &QPushButton::clicked, this, [this] { OnUpdate(); });
 }
 
-CMXAttributeUpdateDlg::~CMXAttributeUpdateDlg()
-{
-    if (m_bPositionRestored)
-        MXSaveDialogPosition(this);
-}
+CMXAttributeUpdateDlg::~CMXAttributeUpdateDlg() {}
 
 void CMXAttributeUpdateDlg::OnInitDialog()
 {
@@ -106,8 +103,7 @@ void CMXAttributeUpdateDlg::OnInitDialog()
         m_pTable->setCurrentIndex(m_pTable->count() > 0 ? 0 : -1);
     }
     OnTableChanged();
-    MXRestoreDialogPosition(this);
-    m_bPositionRestored = true;
+    MXKeepDialogPlace(this);
 }
 
 int CMXAttributeUpdateDlg::DoModal()

@@ -47,5 +47,4 @@ private:
     QListWidget* m_pTargetList = nullptr;
     QLineEdit* m_pCurrent = nullptr;
     QLineEdit* m_pNew = nullptr;
-    bool m_bPositionRestored = false;
 };

@@ -1,5 +1,6 @@
 #include "Database/ui/MXDBAttributeAutoInsertionDlg.h"
 
+#include "Control/MXDialogPlacement.h"
 #include "Control/MXDialogUtil.h"
 #include "Control/MXFileDialog.h"
 #include "Control/MXProgressDlg.h"
@@ -137,7 +138,7 @@ void CMXAttributeAutoInputValueDlg::OnInitDialog()
     for (const char* keyword : MX_SELF_KEYWORDS)
         m_pKeywords->addItem(QString::fromLatin1(keyword));
     EnableControls();
-    MXRestoreDialogPosition(this);
+    MXKeepDialogPlace(this);
 }
 
 void CMXAttributeAutoInputValueDlg::EnableControls()
@@ -154,7 +155,6 @@ int CMXAttributeAutoInputValueDlg::DoModal()
 {
     OnInitDialog();
     const int nResult = exec() == QDialog::Accepted ? MX_IDOK : MX_IDCANCEL;
-    MXSaveDialogPosition(this);
     return nResult;
 }
 
@@ -303,14 +303,13 @@ void CMXDBAttributeAutoInsertionDlg::OnInitDialog()
     for (int i = 0; i < 5; ++i)
         m_pTableList->header()->resizeSection(i, nWidth);
     EnableControls();
-    MXRestoreDialogPosition(this);
+    MXKeepDialogPlace(this);
 }
 
 int CMXDBAttributeAutoInsertionDlg::DoModal()
 {
     OnInitDialog();
     const int nResult = exec() == QDialog::Accepted ? MX_IDOK : MX_IDCANCEL;
-    MXSaveDialogPosition(this);
     return nResult;
 }
 

@@ -1,5 +1,6 @@
 #include "Database/ui/MXDBConnectDlg.h"
 
+#include "Control/MXDialogPlacement.h"
 #include "Control/MXDialogUtil.h"
 #include "Control/MXFileDialog.h"
 #include "Database/MXDBConnect.h"
@@ -215,7 +216,7 @@ void CMXDBConnectDlg::OnOK()
 {
     UpdateData(true);
     if (m_strDatabasePath.empty()) {
-        MXMessageBox("데이터베이스 파일을 지정하십시오.", "Warning!!", MXPromptIcon::Warning);
+        MXMessageBox("데이터베이스 파일을 지정하십시오.", "Warning", MXPromptIcon::Warning);
         return;
     }
     if (m_strTypeText == MX_DRIVER_ACCESS && m_strDatabasePath.find('.') == std::string::npos) {
@@ -234,7 +235,7 @@ void CMXDBConnectDlg::OnOK()
     std::string reason;
     if (m_fnConnect && !m_fnConnect(*this, reason)) {
         if (!reason.empty())
-            MXMessageBox(reason, "Warning!!", MXPromptIcon::Error);
+            MXMessageBox(reason, "Warning", MXPromptIcon::Error);
         return;
     }
     accept();
@@ -278,7 +279,7 @@ void CMXDBDisconnectDlg::SetDataSets(const std::vector<MXDataSetEntry>& dataSets
 void CMXDBDisconnectDlg::OnInitDialog()
 {
     ListDataSets();
-    MXRestoreDialogPosition(this);
+    MXKeepDialogPlace(this);
 }
 
 int CMXDBDisconnectDlg::DoModal()

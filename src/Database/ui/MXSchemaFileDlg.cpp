@@ -1,5 +1,6 @@
 #include "Database/ui/MXSchemaFileDlg.h"
 
+#include "Control/MXDialogPlacement.h"
 #include "Control/MXDialogUtil.h"
 #include "Control/MXFileDialog.h"
 #include "Database/MXDBEngine.h"
@@ -291,18 +292,13 @@ CMXSchemaFileDlg::CMXSchemaFileDlg(QWidget* parent) : CMXSchemaListDlg(parent, 1
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-CMXSchemaFileDlg::~CMXSchemaFileDlg()
-{
-    if (m_bPositionRestored)
-        MXSaveDialogPosition(this);
-}
+CMXSchemaFileDlg::~CMXSchemaFileDlg() {}
 
 void CMXSchemaFileDlg::OnInitDialog()
 {
     ListSchema();
     m_pPath->setText(Q(m_strFilePath));
-    MXRestoreDialogPosition(this);
-    m_bPositionRestored = true;
+    MXKeepDialogPlace(this);
 }
 
 int CMXSchemaFileDlg::DoModal()

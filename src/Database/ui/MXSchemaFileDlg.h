@@ -90,7 +90,6 @@ public:
 private:
     CMXDBEngine* m_pEngine = nullptr;
     QLineEdit* m_pPath = nullptr;
-    bool m_bPositionRestored = false;
 };
 
 class CMXSchemaViewDlg : public CMXSchemaListDlg

@@ -1,6 +1,7 @@
 #include "FrameworkData/ui/MXFWDFeatureInfoDlg.h"
 
 #include "Control/GridCtrl.h"
+#include "Control/MXDialogPlacement.h"
 #include "Control/MXDialogUtil.h"
 #include "Control/MXModelessDialogs.h"
 #include "Platform/UserMessages.h"
@@ -58,13 +59,10 @@ CMXFWDFeatureInfoDlg::CMXFWDFeatureInfoDlg(QWidget* parent) : QDialog(parent), m
     layout->addLayout(buttons);
     connect(update, &QPushButton::clicked, this, &CMXFWDFeatureInfoDlg::OnUpdate);
     connect(close, &QPushButton::clicked, this, &QDialog::hide);
-    MXRestoreDialogPosition(this);
+    MXKeepDialogPlace(this);
 }
 
-CMXFWDFeatureInfoDlg::~CMXFWDFeatureInfoDlg()
-{
-    MXSaveDialogPosition(this);
-}
+CMXFWDFeatureInfoDlg::~CMXFWDFeatureInfoDlg() {}
 
 void CMXFWDFeatureInfoDlg::Clear()
 {

@@ -1,5 +1,6 @@
 #include "QA/ui/QAErrorNavigatorDlg.h"
 
+#include "Control/MXDialogPlacement.h"
 #include "Control/MXDialogUtil.h"
 #include "Platform/Prompt.h"
 #include "Platform/UserMessages.h"
@@ -103,7 +104,7 @@ void CQAErrorNavigatorDlg::OnInitDialog()
     SetCurrentEntity(nullptr);
     m_pDataSet = nullptr;
     m_pFollow->setChecked(true);
-    MXRestoreDialogPosition(this);
+    MXKeepDialogPlace(this);
 }
 
 std::intptr_t CQAErrorNavigatorDlg::Send(int id, std::uintptr_t wParam, const CMXEntity* entity)
@@ -406,7 +407,6 @@ void CQAErrorNavigatorDlg::reject()
     SetCurrentEntity(nullptr);
     m_pDataSet = nullptr;
     Send(UWM_MX_ZOOM_TO_ENTITY, kRepaintOnly, nullptr);
-    MXSaveDialogPosition(this);
     hide();
 }
 

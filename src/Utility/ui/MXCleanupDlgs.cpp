@@ -1,5 +1,6 @@
 #include "Utility/ui/MXCleanupDlgs.h"
 
+#include "Control/MXDialogPlacement.h"
 #include "Control/MXDialogUtil.h"
 #include "Control/MXMainWindowMessage.h"
 #include "Control/MXOperationProgressDlg.h"
@@ -95,12 +96,11 @@ CMXDuplicateCheckDlg::CMXDuplicateCheckDlg(QWidget* parent) : QDialog(parent)
     });
     connect(check, &QPushButton::clicked, this, &CMXDuplicateCheckDlg::OnCheck);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    MXRestoreDialogPosition(this);
+    MXKeepDialogPlace(this);
 }
 
 void CMXDuplicateCheckDlg::done(int nResult)
 {
-    MXSaveDialogPosition(this);
     QDialog::done(nResult);
 }
 
@@ -175,12 +175,11 @@ CMXShortestDlg::CMXShortestDlg(QWidget* parent) : QDialog(parent)
     layout->addWidget(close, 4, 1);
     connect(verify, &QPushButton::clicked, this, &CMXShortestDlg::OnVerify);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    MXRestoreDialogPosition(this);
+    MXKeepDialogPlace(this);
 }
 
 void CMXShortestDlg::done(int nResult)
 {
-    MXSaveDialogPosition(this);
     QDialog::done(nResult);
 }
 

@@ -1,5 +1,6 @@
 #include "Utility/ui/MXIntersectionCheckDlg.h"
 
+#include "Control/MXDialogPlacement.h"
 #include "Control/MXDialogUtil.h"
 #include "Control/MXLayerChoiceList.h"
 #include "Control/MXOperationProgressDlg.h"
@@ -101,7 +102,7 @@ void CMXIntersectionCheckDlg::OnInitDialog()
 {
     OnSelectionMode();
     FillLayerList();
-    MXRestoreDialogPosition(this);
+    MXKeepDialogPlace(this);
 }
 
 void CMXIntersectionCheckDlg::FillLayerList()
@@ -223,7 +224,6 @@ void CMXIntersectionCheckDlg::OnToolEnded(MXDialogAction)
 
 void CMXIntersectionCheckDlg::reject()
 {
-    MXSaveDialogPosition(this);
     QDialog::reject();
     // Last: ending the tool destroys this dialog.
     m_fnSend(UWM_MX_TOOL_DIALOG_CLOSED, 0, 0);

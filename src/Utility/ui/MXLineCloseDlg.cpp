@@ -1,5 +1,6 @@
 #include "Utility/ui/MXLineCloseDlg.h"
 
+#include "Control/MXDialogPlacement.h"
 #include "Control/MXDialogUtil.h"
 #include "Control/MXLayerChoiceList.h"
 #include "Control/MXModelessDialogs.h"
@@ -31,13 +32,10 @@ CMXLineCloseDlg::CMXLineCloseDlg(QWidget* pParent) : QDialog(pParent), m_fnSend(
     connect(run, &QPushButton::clicked, this, [this] { OnExecute(); });
 
     OnSelectionMode();
-    MXRestoreDialogPosition(this);
+    MXKeepDialogPlace(this);
 }
 
-CMXLineCloseDlg::~CMXLineCloseDlg()
-{
-    MXSaveDialogPosition(this);
-}
+CMXLineCloseDlg::~CMXLineCloseDlg() {}
 
 int CMXLineCloseDlg::SetUserLayerList(const CMXUserLayerList* pUserLayers)
 {

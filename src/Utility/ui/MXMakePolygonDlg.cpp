@@ -1,5 +1,6 @@
 #include "Utility/ui/MXMakePolygonDlg.h"
 
+#include "Control/MXDialogPlacement.h"
 #include "Control/MXDialogUtil.h"
 #include "Control/MXMainWindowMessage.h"
 #include "Control/MXModelessDialogs.h"
@@ -158,13 +159,10 @@ CMXMakePolygonDlg::CMXMakePolygonDlg(QWidget* parent) : QDialog(parent), m_fnSen
     connect(make, &QPushButton::clicked, this, &CMXMakePolygonDlg::OnMake);
     connect(deleteLines, &QPushButton::clicked, this, &CMXMakePolygonDlg::OnDeleteLines);
     UpdateControls();
-    MXRestoreDialogPosition(this);
+    MXKeepDialogPlace(this);
 }
 
-CMXMakePolygonDlg::~CMXMakePolygonDlg()
-{
-    MXSaveDialogPosition(this);
-}
+CMXMakePolygonDlg::~CMXMakePolygonDlg() {}
 
 void CMXMakePolygonDlg::UpdateControls()
 {

@@ -1,5 +1,6 @@
 #include "Utility/ui/MXMeasureDlgs.h"
 
+#include "Control/MXDialogPlacement.h"
 #include "Control/MXDialogUtil.h"
 #include "Platform/UserMessages.h"
 
@@ -27,10 +28,7 @@ CMXMeasureDlg::CMXMeasureDlg(int nResourceId, const char* caption, QWidget* pare
     new QGridLayout(this);
 }
 
-CMXMeasureDlg::~CMXMeasureDlg()
-{
-    MXSaveDialogPosition(this);
-}
+CMXMeasureDlg::~CMXMeasureDlg() {}
 
 void CMXMeasureDlg::reject()
 {
@@ -59,7 +57,7 @@ QString CMXMeasureDlg::FormatValue(double dValue)
 CMXAngleDlg::CMXAngleDlg(QWidget* parent) : CMXMeasureDlg(IDD, "Calculate Angle", parent)
 {
     m_wndValue = AddValueField(IDC_VALUE, "Value :");
-    MXRestoreDialogPosition(this);
+    MXKeepDialogPlace(this);
 }
 
 void CMXAngleDlg::SetValue(double dAngle)
@@ -82,7 +80,7 @@ CMXDistanceDlg::CMXDistanceDlg(QWidget* parent) : CMXMeasureDlg(IDD, "Calculatio
     grid->addWidget(m_wndList, 1, 0, 1, 2);
     m_wndCurrent = AddValueField(IDC_CURRENT, "Current Distance :");
     m_wndTotal = AddValueField(IDC_TOTAL, "Total Distance :");
-    MXRestoreDialogPosition(this);
+    MXKeepDialogPlace(this);
 }
 
 void CMXDistanceDlg::AddDistance(double dDistance)
@@ -130,7 +128,7 @@ CMXAreaDlg::CMXAreaDlg(QWidget* parent) : CMXMeasureDlg(IDD, "Calculate Area", p
     connect(group, &QButtonGroup::idClicked, this, &CMXAreaDlg::OnKind);
     auto* grid = static_cast<QGridLayout*>(layout());
     grid->addWidget(kinds, grid->rowCount(), 0, 1, 2);
-    MXRestoreDialogPosition(this);
+    MXKeepDialogPlace(this);
 }
 
 void CMXAreaDlg::SetValue(double dArea)

@@ -1,5 +1,6 @@
 #include "Utility/ui/MXNetworkDlgs.h"
 
+#include "Control/MXDialogPlacement.h"
 #include "Control/MXDialogUtil.h"
 #include "Control/MXModelessDialogs.h"
 #include "Platform/UserMessages.h"
@@ -72,13 +73,10 @@ CMXNetworkOrderDlg::CMXNetworkOrderDlg(QWidget* parent) : QDialog(parent), m_fnS
     connect(m_wndInitial, &QRadioButton::clicked, this, [this] { m_nChoice = 0; });
     connect(m_wndUserDefined, &QRadioButton::clicked, this, [this] { m_nChoice = 1; });
     connect(ok, &QPushButton::clicked, this, &CMXNetworkOrderDlg::OnOK);
-    MXRestoreDialogPosition(this);
+    MXKeepDialogPlace(this);
 }
 
-CMXNetworkOrderDlg::~CMXNetworkOrderDlg()
-{
-    MXSaveDialogPosition(this);
-}
+CMXNetworkOrderDlg::~CMXNetworkOrderDlg() {}
 
 void CMXNetworkOrderDlg::OnOK()
 {

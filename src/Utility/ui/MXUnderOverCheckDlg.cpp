@@ -1,5 +1,6 @@
 #include "Utility/ui/MXUnderOverCheckDlg.h"
 
+#include "Control/MXDialogPlacement.h"
 #include "Control/MXDialogUtil.h"
 #include "Control/MXLayerChoiceList.h"
 #include "Control/MXMainWindowMessage.h"
@@ -70,12 +71,11 @@ CMXUnderOverCheckDlg::~CMXUnderOverCheckDlg() = default;
 void CMXUnderOverCheckDlg::OnInitDialog()
 {
     m_wndLayers->Fill(m_pVectorEngine ? &m_pVectorEngine->m_mxUserLayerList : nullptr);
-    MXRestoreDialogPosition(this);
+    MXKeepDialogPlace(this);
 }
 
 void CMXUnderOverCheckDlg::done(int nResult)
 {
-    MXSaveDialogPosition(this);
     QDialog::done(nResult);
 }
 

@@ -599,7 +599,7 @@ void CMXMultiConvertDlg::OnBrowseTable()
             MXMessageBox("올바른 Table File이 아닙니다!.", "Warning!!", MXPromptIcon::Information);
             m_wndTablePath->clear();
         } else {
-            MXMessageBox("Table 파일을 열 수 없습니다.\n" + path, "Warning!!", MXPromptIcon::Warning);
+            MXMessageBox("Table 파일을 열 수 없습니다.\n" + path, "Warning", MXPromptIcon::Warning);
         }
     }
     RefreshOptionList();
@@ -668,5 +668,5 @@ void CMXMultiConvertDlg::OnSaveTable()
     const std::string path = dialog.GetPathName();
     m_wndTablePath->setText(Q(path));
     if (!Options().SaveOptionTable(path))
-        MXMessageBox("Table 파일을 저장할 수 없습니다.\n" + path, "Warning!!", MXPromptIcon::Warning);
+        MXMessageBox("Table 파일을 저장할 수 없습니다.\n" + path, "Warning", MXPromptIcon::Warning);
 }

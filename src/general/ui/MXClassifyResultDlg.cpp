@@ -3,6 +3,7 @@
 #include "Control/MXDialogUtil.h"
 #include "Control/MXModelessDialogs.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QPlainTextEdit>
 #include <QTableWidget>
@@ -53,8 +54,15 @@ void CMXClassifyResultDlg::ShowResult(const CMXGenerClassification& run)
     m_bAscending[0] = m_bAscending[1] = true;
     m_wndText->setPlainText(QString::fromStdString(ResultText(run)));
     FillList();
+    // The result is read beside the map while the operator goes on with the map: the window
+    // opens in front of the main window without taking the keys from the map, and gets them
+    // when the operator clicks into it to sort its list.
+    QWidget* working = QApplication::activeWindow();
+    setAttribute(Qt::WA_ShowWithoutActivating);
     show();
     raise();
+    if (working && working != this)
+        working->activateWindow();
 }
 
 void CMXClassifyResultDlg::OnColumnClick(int nColumn)

@@ -1,5 +1,6 @@
 #include "general/ui/MXContourAutoDlg.h"
 
+#include "Control/MXDialogPlacement.h"
 #include "Control/MXDialogUtil.h"
 #include "Control/MXModelessDialogs.h"
 #include "Platform/Prompt.h"
@@ -31,13 +32,10 @@ CMXContourAutoDlg::CMXContourAutoDlg(QWidget* parent) : QDialog(parent)
     CMXNumberField::Show(m_wndInterval, m_dInterval);
     connect(m_wndCount, &QLineEdit::editingFinished, this, &CMXContourAutoDlg::ReadControls);
     connect(m_wndInterval, &QLineEdit::editingFinished, this, &CMXContourAutoDlg::ReadControls);
-    MXRestoreDialogPosition(this);
+    MXKeepDialogPlace(this);
 }
 
-CMXContourAutoDlg::~CMXContourAutoDlg()
-{
-    MXSaveDialogPosition(this);
-}
+CMXContourAutoDlg::~CMXContourAutoDlg() {}
 
 void CMXContourAutoDlg::ReadControls()
 {

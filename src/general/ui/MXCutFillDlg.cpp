@@ -1,5 +1,6 @@
 #include "general/ui/MXCutFillDlg.h"
 
+#include "Control/MXDialogPlacement.h"
 #include "Control/MXDialogUtil.h"
 #include "Control/MXModelessDialogs.h"
 #include "Platform/UserMessages.h"
@@ -28,13 +29,10 @@ CMXCutFillDlg::CMXCutFillDlg(QWidget* parent) : QDialog(parent), m_fnSend(MXDefa
     m_wndCut->setChecked(m_nKind == 1);
     connect(m_wndFill, &QRadioButton::clicked, this, &CMXCutFillDlg::OnFill);
     connect(m_wndCut, &QRadioButton::clicked, this, &CMXCutFillDlg::OnCut);
-    MXRestoreDialogPosition(this);
+    MXKeepDialogPlace(this);
 }
 
-CMXCutFillDlg::~CMXCutFillDlg()
-{
-    MXSaveDialogPosition(this);
-}
+CMXCutFillDlg::~CMXCutFillDlg() {}
 
 void CMXCutFillDlg::ReadControls()
 {
