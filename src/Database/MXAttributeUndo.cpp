@@ -26,7 +26,9 @@ using CStep = CMXAttributeWriter::CStep;
 
 // A dBase file's record as it was before a write and as the write left it, byte for
 // byte: Undo puts back exactly what the file held (a record the write made is marked
-// deleted again), Redo what the write wrote.
+// deleted again), Redo what the write wrote. Each does so only where the record holds
+// what the other left: a record changed since by a change no step records (a field
+// taken out of the file) keeps what it holds rather than take bytes of another layout.
 class CDbaseRecordStep : public CStep
 {
 public:
@@ -35,17 +37,37 @@ public:
     {}
     void Undo(CMXDBEngine& engine) override
     {
+        if (Holds(engine, m_newBytes))
+            engine.WriteDbaseRecordBytes(m_nId, Undone());
+    }
+    void Redo(CMXDBEngine& engine) override
+    {
+        std::string current;
+        // A record the write made may be gone with the file's end (a field add undone
+        // before it cuts the file to its old size): it is made again.
+        const bool bGone = m_oldBytes.empty() && !engine.ReadDbaseRecordBytes(m_nId, current);
+        if (bGone || Holds(engine, Undone()))
+            engine.WriteDbaseRecordBytes(m_nId, m_newBytes);
+    }
+
+private:
+    // What Undo leaves: the old bytes, or no record before the write: the one it made,
+    // marked deleted.
+    std::string Undone() const
+    {
         std::string bytes = m_oldBytes;
-        // No record before the write: the one it made goes as a deleted record.
         if (bytes.empty() && !m_newBytes.empty()) {
             bytes = m_newBytes;
             bytes[0] = '*';
         }
-        engine.WriteDbaseRecordBytes(m_nId, bytes);
+        return bytes;
     }
-    void Redo(CMXDBEngine& engine) override { engine.WriteDbaseRecordBytes(m_nId, m_newBytes); }
+    bool Holds(const CMXDBEngine& engine, const std::string& expected) const
+    {
+        std::string current;
+        return engine.ReadDbaseRecordBytes(m_nId, current) && current == expected;
+    }
 
-private:
     int m_nId;
     std::string m_oldBytes;
     std::string m_newBytes;
@@ -53,23 +75,34 @@ private:
 
 // A row of a table in memory as its record held it before a write, with the fields the
 // write widened as they were: Undo gives back the record's bytes and the fields' widths,
-// Redo writes the values again (widening as the write did).
+// Redo writes the values again (widening as the write did). Each acts only where the
+// record holds what the other left (its bytes, and so its table's layout): a table whose
+// fields were changed since by a change no step records keeps what it holds.
 class CRecordAreaStep : public CStep
 {
 public:
     CRecordAreaStep(std::string table, int nId, bool bHadRow, std::vector<std::uint8_t> area,
-                    std::vector<MXWidenedField> widened, std::vector<int> fields, std::vector<std::string> values)
+                    std::vector<std::uint8_t> written, std::vector<MXWidenedField> widened, std::vector<int> fields,
+                    std::vector<std::string> values)
         : m_strTable(std::move(table)), m_nId(nId), m_bHadRow(bHadRow), m_area(std::move(area)),
-          m_widened(std::move(widened)), m_fields(std::move(fields)), m_values(std::move(values))
+          m_written(std::move(written)), m_widened(std::move(widened)), m_fields(std::move(fields)),
+          m_values(std::move(values))
     {}
     void Undo(CMXDBEngine& engine) override
     {
-        engine.RestoreRecordArea(m_strTable, m_nId, m_bHadRow, m_area, m_widened);
+        std::vector<std::uint8_t> current;
+        if (engine.ReadRecordArea(m_strTable, m_nId, current) && current == m_written)
+            engine.RestoreRecordArea(m_strTable, m_nId, m_bHadRow, m_area, m_widened);
     }
     void Redo(CMXDBEngine& engine) override
     {
+        std::vector<std::uint8_t> current;
+        const bool bHasRow = engine.ReadRecordArea(m_strTable, m_nId, current);
+        if (bHasRow != m_bHadRow || (bHasRow && current != m_area))
+            return;
         MXValueMisfit misfit;
         engine.WriteEntityFields(m_strTable, m_nId, m_fields, m_values, misfit, &m_widened);
+        engine.ReadRecordArea(m_strTable, m_nId, m_written);
     }
 
 private:
@@ -77,6 +110,7 @@ private:
     int m_nId;
     bool m_bHadRow;
     std::vector<std::uint8_t> m_area;
+    std::vector<std::uint8_t> m_written;
     std::vector<MXWidenedField> m_widened;
     std::vector<int> m_fields;
     std::vector<std::string> m_values;
@@ -116,7 +150,8 @@ private:
 };
 
 // A field added to a table: Undo takes it out again (a dBase file becomes what it was,
-// byte for byte), Redo adds it again.
+// byte for byte, where it is still as the add left it; otherwise only the field goes, the
+// records keeping what else they hold), Redo adds it again.
 class CFieldAddStep : public CStep
 {
 public:
@@ -124,8 +159,27 @@ public:
         : m_strTable(std::move(table)), m_strField(std::move(field)), m_strType(std::move(type)),
           m_strHead(std::move(head)), m_nSize(nSize)
     {}
-    void Undo(CMXDBEngine& engine) override { engine.RemoveAddedField(m_strTable, m_strField, m_strHead, m_nSize); }
-    void Redo(CMXDBEngine& engine) override { engine.AddField(m_strTable, m_strField, m_strType); }
+    // What a dBase file was when the field had been added.
+    void NoteAdded(CMXDBEngine& engine)
+    {
+        m_strAddedHead.clear();
+        m_nAddedSize = 0;
+        if (engine.IsDbaseFileTable(m_strTable))
+            engine.ReadDbaseFileHead(m_strAddedHead, m_nAddedSize);
+    }
+    void Undo(CMXDBEngine& engine) override
+    {
+        std::string head;
+        std::uint64_t nSize = 0;
+        const bool bAsAdded = !engine.IsDbaseFileTable(m_strTable) || (engine.ReadDbaseFileHead(head, nSize) &&
+                                                                       head == m_strAddedHead && nSize == m_nAddedSize);
+        engine.RemoveAddedField(m_strTable, m_strField, bAsAdded ? m_strHead : std::string(), m_nSize);
+    }
+    void Redo(CMXDBEngine& engine) override
+    {
+        if (engine.AddField(m_strTable, m_strField, m_strType) == 1)
+            NoteAdded(engine);
+    }
 
 private:
     std::string m_strTable;
@@ -133,6 +187,8 @@ private:
     std::string m_strType;
     std::string m_strHead;
     std::uint64_t m_nSize;
+    std::string m_strAddedHead;
+    std::uint64_t m_nAddedSize = 0;
 };
 
 // The changes of one command, in the order they were made: undone newest first.
@@ -304,11 +360,11 @@ int CMXAttributeWriter::WriteIndexes(const std::string& table, int nId, const st
         std::vector<MXWidenedField> widened;
         nResult = engine.WriteEntityFields(table, nId, fields, values, misfit, &widened);
         std::vector<std::uint8_t> newArea;
-        bChanged = nResult &&
-                   (!bHadRow || !widened.empty() || (engine.ReadRecordArea(table, nId, newArea) && newArea != oldArea));
+        bChanged = nResult && engine.ReadRecordArea(table, nId, newArea) &&
+                   (!bHadRow || !widened.empty() || newArea != oldArea);
         if (bChanged)
-            step = std::make_unique<CRecordAreaStep>(table, nId, bHadRow, std::move(oldArea), std::move(widened),
-                                                     fields, values);
+            step = std::make_unique<CRecordAreaStep>(table, nId, bHadRow, std::move(oldArea), std::move(newArea),
+                                                     std::move(widened), fields, values);
     } else {
         // A store reached value by value: the written fields' values before and after.
         std::int16_t nFound = 0;
@@ -350,7 +406,9 @@ int CMXAttributeWriter::AddField(const std::string& table, const std::string& fi
         return 0;
     }
     m_names.erase(table);
-    m_steps.push_back(std::make_unique<CFieldAddStep>(table, field, type, std::move(head), nSize));
+    auto step = std::make_unique<CFieldAddStep>(table, field, type, std::move(head), nSize);
+    step->NoteAdded(m_engine);
+    m_steps.push_back(std::move(step));
     return 1;
 }
 

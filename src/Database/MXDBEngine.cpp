@@ -620,6 +620,8 @@ std::string CMXDBEngine::CheckNewField(const std::string& table, const std::stri
     }
 }
 
+// An empty head takes only the field out of a dBase file (it changed since the field was
+// added); a last field of another name is left alone.
 int CMXDBEngine::RemoveAddedField(const std::string& table, const std::string& field, const std::string& head,
                                   std::uint64_t size)
 {
@@ -627,7 +629,7 @@ int CMXDBEngine::RemoveAddedField(const std::string& table, const std::string& f
     case Route::Zra:
         return RemoveAddedFieldZra(table, field);
     case Route::Dbase:
-        return Dbase().TakeBackLastField(head, size);
+        return Dbase().TakeBackLastField(field, head, size);
     case Route::Access:
         return Odbc().DeleteField(table, field);
     default:

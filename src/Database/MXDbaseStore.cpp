@@ -584,13 +584,16 @@ bool CMXDbaseStore::ReadFileHead(std::string& head, std::uint64_t& size) const
     return !ec;
 }
 
-int CMXDbaseStore::TakeBackLastField(const std::string& head, std::uint64_t size)
+int CMXDbaseStore::TakeBackLastField(const std::string& field, const std::string& head, std::uint64_t size)
 {
     {
         DbfFile file(m_strPath, true);
-        if (!file || file.FieldCount() == 0 || !DBFDeleteField(file.Get(), file.FieldCount() - 1))
+        if (!file || file.FieldCount() == 0 || !MXSameTextIgnoringCase(file.FieldName(file.FieldCount() - 1), field) ||
+            !DBFDeleteField(file.Get(), file.FieldCount() - 1))
             return 0;
     }
+    if (head.empty())
+        return 1;
     // The library writes a header of its own making and leaves the file's old end: the
     // header as it was read and the file cut to its old size make it what it was, byte
     // for byte.

@@ -46,9 +46,10 @@ public:
     std::string CheckNewField(const std::string& field, const std::string& type) const;
     // The file's header bytes and its size, as they are before a field is added.
     bool ReadFileHead(std::string& head, std::uint64_t& size) const;
-    // Takes the last field out of every record and puts the header and size read before
-    // it was added back: the file is again what it was. 1 or 0.
-    int TakeBackLastField(const std::string& head, std::uint64_t size);
+    // Takes the last field, which must be the named one, out of every record and puts the
+    // header and size read before it was added back: the file is again what it was. An
+    // empty head: only the field goes (the file changed since the field was added). 1 or 0.
+    int TakeBackLastField(const std::string& field, const std::string& head, std::uint64_t size);
     int RenameField() const;
     std::int16_t GetFieldCount() const;
     std::unique_ptr<Strings> GetFieldNames() const;

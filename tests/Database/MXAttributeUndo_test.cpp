@@ -265,6 +265,40 @@ TEST_F(AttributeUndoTest, UndoOfWritesThatWidenedTheirFieldsGivesTheTableBackAsI
     EXPECT_EQ(TableState(*table), before);
 }
 
+// A table whose fields changed after a write without a step of their own (a field the
+// store merge added) keeps what it holds when the write is undone: a row's bytes of the
+// old layout are never laid into the new one. Later writes are undone as ever.
+TEST_F(AttributeUndoTest, UndoOfAWriteLeavesATableWhoseFieldsChangedSinceAsItIs)
+{
+    CMXEntity* first = New();
+    CMXEntity* second = New();
+    m_engine.InsertRecord("ROAD", first->m_nId, {"", "Main St"});
+    m_engine.InsertRecord("ROAD", second->m_nId, {"", "High St"});
+    CZrmAttributeTable* table = m_engine.m_zraFile.FindTable("ROAD");
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(WriteName(first->m_nId, "A name wider than its field was before"), 1);
+    ZrmFieldDef note;
+    note.Set("NOTE", ZRM_FIELD_STRING, 8, 0, 1);
+    ASSERT_GE(table->AddField(note), 0);
+    ASSERT_EQ(m_engine.UpdateValue("ROAD", "NOTE", "memo", first->m_nId), 1);
+    const std::vector<std::string> changed = TableState(*table);
+    {
+        CMXAttributeWriter writer(m_engine, &m_engines, &m_undo, 0);
+        MXValueMisfit misfit;
+        ASSERT_EQ(writer.WriteFields("ROAD", second->m_nId, {"NAME"}, {"Low St"}, misfit), 1);
+    }
+    EXPECT_EQ(Name(second->m_nId), "Low St");
+
+    m_undo.Undo();
+    EXPECT_EQ(TableState(*table), changed) << "the write made after the change is undone";
+    m_undo.Undo();
+    EXPECT_EQ(TableState(*table), changed) << "the one made before it leaves the table as it is";
+    std::int16_t found = 0;
+    EXPECT_EQ(Name(first->m_nId), "A name wider than its field was before");
+    EXPECT_EQ(m_engine.GetValueByName(found, "ROAD", first->m_nId, "NOTE"), "memo");
+    EXPECT_EQ(Name(second->m_nId), "High St");
+}
+
 // A field added through a writer is a step: Undo takes it out of the table (the rows keep
 // their values), Redo adds it again.
 TEST_F(AttributeUndoTest, UndoOfAFieldAddTakesTheFieldOut)

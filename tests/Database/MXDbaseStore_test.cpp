@@ -336,7 +336,9 @@ TEST_F(DbaseStoreTest, AddFieldAddsEveryOfferedTypeOrRefusesAndTakesBackToTheSam
         EXPECT_EQ(m_store.GetFieldType(c.name), c.typeRead);
         EXPECT_EQ(m_store.GetRecordValues(0)->at(0), "alpha") << "the rows keep their values";
         EXPECT_EQ(m_store.GetRecordValues(0)->back(), "") << "the new field holds no value";
-        ASSERT_EQ(m_store.TakeBackLastField(head, size), 1);
+        EXPECT_EQ(m_store.TakeBackLastField("another", head, size), 0) << "only the field that was added";
+        EXPECT_EQ(m_store.GetFieldType(c.name), c.typeRead);
+        ASSERT_EQ(m_store.TakeBackLastField(c.name, head, size), 1);
         EXPECT_EQ(ReadFile(m_path), before) << "taken back byte for byte";
     }
 }

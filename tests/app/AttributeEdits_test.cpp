@@ -337,6 +337,55 @@ TEST_F(AttributeEdits, ZrmMapEditsWidenTheirFieldsOrAreRefusedAndSaveKeepsThemWh
     EXPECT_GE(ZraFieldWidth(zra, "NAME"), 12) << "the field holds its widest value";
 }
 
+// An edit that widened its fields, undone: the .zra a Save writes then is the one a Save
+// wrote before the edit, byte for byte (the fields' widths and every other row as they
+// were), and Redo widens them again.
+TEST_F(AttributeEdits, UndoOfAZrmEditThatWidenedItsFieldsGivesBackTheSameFile)
+{
+    std::ofstream(Path("sheet.zrm"), std::ios::binary) << kZrmMap;
+    std::ofstream(Path("sheet.zra"), std::ios::binary) << CMXEncoding::ToCp949(kZrmAttributes);
+    ASSERT_NE(Open("sheet.zrm"), nullptr);
+    const auto save = [&] {
+        m_prompts.Clear();
+        Choose(MX_ID_FILE_SAVE);
+        EXPECT_TRUE(m_prompts.ShownTexts().empty());
+        return ReadFile(Path("sheet.zra"));
+    };
+    const std::string before = save();
+    const struct
+    {
+        const char* what;
+        double x, y;
+        std::vector<GridEdit> edits;
+    } cases[] = {
+        {"one field of a row with values", 10, 5, {{0, "가나다라마바"}}},
+        {"two fields of a row without values", 10, 20, {{0, "abcdefghij"}, {1, "-1234567.125"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Pick(c.x, c.y);
+        ExpectTold(TypeAndApply(c.edits), {});
+        Choose(kEditsUndo);
+        const std::string undone = save();
+        EXPECT_EQ(undone, before) << "Save after Undo: the .zra as it was";
+        std::string zra = CMXEncoding::FromCp949(undone);
+        EXPECT_EQ(ZraFieldWidth(zra, "NAME"), 6);
+        EXPECT_EQ(ZraFieldWidth(zra, "AMOUNT"), 7);
+    }
+    // Redo after Undo gives the edit and its widths back.
+    Pick(10, 20);
+    ExpectTold(TypeAndApply({{0, "abcdefghij"}, {1, "-1234567.125"}}), {});
+    Choose(kEditsUndo);
+    Choose(kEditsRedo);
+    std::string zra = CMXEncoding::FromCp949(save());
+    zra.erase(std::remove(zra.begin(), zra.end(), '\r'), zra.end());
+    EXPECT_EQ(ZraFieldWidth(zra, "NAME"), 10);
+    EXPECT_GT(ZraFieldWidth(zra, "AMOUNT"), 7);
+    std::vector<std::string> saved = ZraValues(zra, 8);
+    ASSERT_EQ(saved.size(), 5u);
+    ExpectSameValues({saved[1], saved[2], saved[3], saved[4]}, {"abcdefghij", "-1234567.125", "", ""}, "redone");
+}
+
 TEST_F(AttributeEdits, ALineDrawnIntoAShapefileMapGetsARowWithoutValues)
 {
     // Two lines with an operator's id, a length and a name, as other software writes them.
