@@ -1,6 +1,8 @@
 #include "Database/MXAttributeAutoInsertion.h"
 
+#include "Database/MXAttributeUndo.h"
 #include "Database/MXDBEngine.h"
+#include "Database/MXValueFit.h"
 #include "GeoProcess/MXGeometry.h"
 #include "Platform/Encoding.h"
 #include "Platform/Prompt.h"
@@ -9,6 +11,8 @@
 #include "Vector/Data/MXSymbol.h"
 #include "Vector/Data/MXSymbolEntity.h"
 #include "Vector/Data/MXText.h"
+#include "Vector/Data/MXTextCompare.h"
+#include "Vector/Draw/MXViewCodes.h"
 #include "Vector/Engine/MXReplacingFile.h"
 #include "Vector/Engine/MXVectorEngine.h"
 
@@ -25,6 +29,10 @@ constexpr char kDefineTableHeader[] = "Attribute Define Table";
 constexpr char MSG_DONE[] = "속성입력을 완료하였습니다!";
 constexpr char MSG_CANNOT_CREATE[] = "File을 생성할수 없습니다";
 constexpr char MSG_EXCEL_FAILED[] = "Excel 파일연결을 실패하였습니다.";
+constexpr char MSG_NOT_ALL_STORED[] = "%d개 객체의 속성을 기록했고, %d개 객체는 기록하지 않았습니다.";
+constexpr char MSG_SEE_ERROR_FILE[] = "모든 내용은 오류 파일 %s에 있습니다.";
+// The refusals a closing line names one by one; the error file has them all.
+constexpr std::size_t kRefusalsTold = 5;
 constexpr double kNearInsertion = 0.5;
 constexpr double kMinimumRoadWidth = 2.5;
 constexpr double kProbeHalfSpan = 50.0;
@@ -150,6 +158,28 @@ bool SearchBoxOf(const CMXEntity& entity, CMXMBR& box)
     default:
         return false;
     }
+}
+
+// The pattern with its places ("%d", "%s") filled in order.
+std::string Filled(const char* pattern, const std::vector<std::string>& parts)
+{
+    std::string text = pattern;
+    std::size_t at = 0;
+    for (const std::string& part : parts) {
+        at = text.find('%', at);
+        if (at == std::string::npos)
+            break;
+        text.replace(at, 2, part);
+        at += part.size();
+    }
+    return text;
+}
+
+// A message as one line of the error file.
+std::string OneLine(std::string text)
+{
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    return text;
 }
 
 std::string WithoutBlanks(std::string value)
@@ -394,12 +424,46 @@ bool CMXDBAttributeAutoInsertion::HasField(const std::string& table, const std::
     return names && std::find(names->begin(), names->end(), field) != names->end();
 }
 
-void CMXDBAttributeAutoInsertion::WriteValue(const std::string& table, const std::string& field,
-                                             const std::string& value, int nId)
+CMXDBAttributeAutoInsertion::CMXDBAttributeAutoInsertion() = default;
+
+CMXDBAttributeAutoInsertion::~CMXDBAttributeAutoInsertion() = default;
+
+CMXAttributeWriter& CMXDBAttributeAutoInsertion::Writer()
 {
-    if (!HasRecord(table, nId))
-        m_pDBEngine->InsertEmptyRecord(table, nId);
-    m_pDBEngine->UpdateValue(table, field, value, nId);
+    if (!m_pWriter)
+        m_pWriter = std::make_unique<CMXAttributeWriter>(*m_pDBEngine, m_pDBEngines, m_pUndoManager,
+                                                         static_cast<short>(MX_MODE_ATTRIBUTE_INPUT));
+    return *m_pWriter;
+}
+
+bool CMXDBAttributeAutoInsertion::StoreValues(const std::string& table, int nId, const MXStringArray& fields,
+                                              const MXStringArray& values)
+{
+    MXValueMisfit misfit;
+    CMXAttributeWriter& writer = Writer();
+    if (writer.WriteFields(table, nId, fields, values, misfit)) {
+        ++m_nStored;
+        return true;
+    }
+    std::string message;
+    if (misfit)
+        message = MXMisfitMessage(table, misfit);
+    else if (!writer.GetMissingField().empty())
+        message = "테이블 '" + table + "'에 필드 '" + writer.GetMissingField() + "'이(가) 없습니다.";
+    else
+        message = "레이어 '" + table + "'의 속성을 저장하지 못했습니다.";
+    ++m_nRefused;
+    m_refusals.push_back("Entity ID = " + std::to_string(nId) + " : " + message);
+    m_log.push_back(OneLine(m_refusals.back()));
+    return false;
+}
+
+void CMXDBAttributeAutoInsertion::StartRun()
+{
+    m_log.clear();
+    m_refusals.clear();
+    m_nStored = 0;
+    m_nRefused = 0;
 }
 
 void CMXDBAttributeAutoInsertion::InsertFieldValues(const std::string& value, const std::string& field,
@@ -408,13 +472,31 @@ void CMXDBAttributeAutoInsertion::InsertFieldValues(const std::string& value, co
     if (!m_pDBEngine || !m_pVectorEngine || !layer || m_nInsertType == MX_INSERT_NONE)
         return;
     const std::string table = layer->m_pUserLayer ? layer->m_pUserLayer->m_pszName : std::string();
+    // A table or field the store does not have takes no value from any entity of the layer:
+    // one refusal names it for them all.
+    const auto refuseLayer = [&](const std::string& logLine, const std::string& why) {
+        const int nEntities = layer->m_mxEntityList.GetCount();
+        m_nRefused += nEntities;
+        m_refusals.push_back(why + " 레이어 '" + layer->m_pszName + "'의 객체 " + std::to_string(nEntities) +
+                             "개의 필드 '" + field + "'에 입력하지 않았습니다.");
+        m_log.push_back(logLine);
+    };
     // Stores report a missing table as no fields or as -1.
     if (m_pDBEngine->GetFieldCount(table) <= 0) {
-        m_log.push_back("DB Table Not Found : " + table);
+        refuseLayer("DB Table Not Found : " + table, "테이블 '" + table + "'이(가) 없습니다.");
+        return;
+    }
+    const std::unique_ptr<MXStringArray> names = m_pDBEngine->GetFieldNames(table);
+    if (!names || std::none_of(names->begin(), names->end(),
+                               [&field](const std::string& name) { return MXSameTextIgnoringCase(name, field); })) {
+        refuseLayer("DB Field Not Found : " + table + " " + field,
+                    "테이블 '" + table + "'에 필드 '" + field + "'이(가) 없습니다.");
         return;
     }
     const bool bOther = m_nInsertType == MX_INSERT_OTHER_TEXT || m_nInsertType == MX_INSERT_OTHER_SYMBOL;
     CMXSystemLayer* source = bOther ? m_pVectorEngine->FindSystemLayerByName(value.c_str()) : nullptr;
+    // Without the layer the values come from there is no value to write: the fields are
+    // left as they were, as for an entity without a text on it.
     if (bOther && !source) {
         m_log.push_back("Layer Not found: " + value);
         return;
@@ -462,7 +544,7 @@ void CMXDBAttributeAutoInsertion::InsertFieldValues(const std::string& value, co
         }
         if (m_bRemoveBlanks)
             result = WithoutBlanks(std::move(result));
-        WriteValue(table, field, result, entity->m_nId);
+        StoreValues(table, entity->m_nId, {field}, {result});
     }
     if (bTransaction)
         m_pDBEngine->CommitTrans();
@@ -472,10 +554,15 @@ void CMXDBAttributeAutoInsertion::InsertFieldValues(const std::string& value, co
 
 void CMXDBAttributeAutoInsertion::RunUserDefined(CMXSystemLayer* layer, const std::vector<MXFieldInsert>& fields)
 {
-    m_log.clear();
+    StartRun();
     for (const MXFieldInsert& field : fields)
         if (ParseInsertType(field.m_strType) != MX_INSERT_NONE)
             InsertFieldValues(field.m_strValue, field.m_strField, layer);
+    // A run that stored every row ends without a word; one that refused rows says so.
+    if (m_nRefused > 0 && m_pVectorEngine)
+        FinishRun(m_pVectorEngine->m_pszFilePath, nullptr);
+    else if (m_pWriter)
+        m_pWriter->Commit();
     if (m_pVectorEngine)
         m_pVectorEngine->SetModified();
 }
@@ -484,7 +571,7 @@ void CMXDBAttributeAutoInsertion::RunDefineTable(const std::vector<MXDefineTable
                                                  const std::function<void(int, int)>& progress,
                                                  const std::function<void()>& rowsDone)
 {
-    m_log.clear();
+    StartRun();
     if (!m_pVectorEngine)
         return;
     int nDone = 0;
@@ -505,10 +592,26 @@ void CMXDBAttributeAutoInsertion::RunDefineTable(const std::vector<MXDefineTable
     FinishRun(m_pVectorEngine->m_pszFilePath, MSG_DONE);
 }
 
-void CMXDBAttributeAutoInsertion::FinishRun(const std::string& errorSourcePath, const char* pszDoneMessage)
+void CMXDBAttributeAutoInsertion::FinishRun(const std::string& errorSourcePath, const char* pszDoneMessage,
+                                            bool bErrorFile)
 {
-    WriteErrorLog(MXErrorFilePath(errorSourcePath));
-    MXMessageBox(pszDoneMessage, std::string(), MXPromptIcon::Information);
+    if (m_pWriter)
+        m_pWriter->Commit();
+    const std::string errorFile = MXErrorFilePath(errorSourcePath);
+    if (bErrorFile)
+        WriteErrorLog(errorFile);
+    if (m_nRefused == 0 && pszDoneMessage) {
+        MXMessageBox(pszDoneMessage, std::string(), MXPromptIcon::Information);
+    } else if (m_nRefused > 0) {
+        std::string text = Filled(MSG_NOT_ALL_STORED, {std::to_string(m_nStored), std::to_string(m_nRefused)});
+        for (std::size_t i = 0; i < m_refusals.size() && i < kRefusalsTold; ++i)
+            text += "\n" + m_refusals[i];
+        if (m_refusals.size() > kRefusalsTold)
+            text += "\n...";
+        if (bErrorFile)
+            text += "\n" + Filled(MSG_SEE_ERROR_FILE, {errorFile});
+        MXMessageBox(text, std::string(), MXPromptIcon::Warning);
+    }
     if (m_pVectorEngine)
         m_pVectorEngine->SetModified();
 }
@@ -534,7 +637,7 @@ int CMXDBAttributeAutoInsertion::WriteErrorLog(const std::string& path)
 
 int CMXDBAttributeAutoInsertion::RunExcel(const std::string& workbookPath)
 {
-    m_log.clear();
+    StartRun();
     if (!m_pVectorEngine || !m_pDBEngine)
         return 0;
     if (m_workbook.Open(workbookPath) != 1) {
@@ -599,11 +702,15 @@ int CMXDBAttributeAutoInsertion::InsertExcelRecord(const std::string& table, int
         m_log.push_back("Get Excel Record Failed! Excel Sheet : " + sheet + " , Excel ID : " + label);
         return 0;
     }
-    if (!HasRecord(table, nEntityId))
-        m_pDBEngine->InsertEmptyRecord(table, nEntityId);
-    // A field the sheet has no column for keeps its value.
-    for (std::size_t i = 1; i < fieldNames.size() && i < values->size(); ++i)
-        if (m_workbook.HasColumn(sheet, fieldNames[i]))
-            m_pDBEngine->UpdateValue(table, fieldNames[i], (*values)[i], nEntityId);
-    return 1;
+    // Every field the sheet has a column for, the first too unless it holds the entity
+    // id; the others keep their values. The row takes them all or none.
+    MXStringArray fields;
+    MXStringArray row;
+    const std::size_t nFirst = m_pDBEngine->HasKeyField(table) ? 1 : 0;
+    for (std::size_t i = nFirst; i < fieldNames.size() && i < values->size(); ++i)
+        if (m_workbook.HasColumn(sheet, fieldNames[i])) {
+            fields.push_back(fieldNames[i]);
+            row.push_back((*values)[i]);
+        }
+    return StoreValues(table, nEntityId, fields, row) ? 1 : 0;
 }

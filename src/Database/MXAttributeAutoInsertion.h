@@ -9,13 +9,23 @@
 // Problems met during a run become log lines; the table, workbook and river runs
 // write them to an error file (a path's file name lower-cased, its last three
 // characters replaced by "err").
+//
+// Every value goes into its row through one attribute writer (CMXAttributeWriter): stored
+// whole or the row refused, never cut. A refused row is a log line and is counted; the
+// closing line of a run says how many rows were stored and how many were not, and says
+// the run is complete only when every row was stored. What a run wrote is one step of the
+// edit history.
 #include "Database/MXWorkbookStore.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+class CMXAttributeWriter;
 class CMXDBEngine;
+class CMXDBEngineArray;
+class CMXUndoManager;
 class CMXEntity;
 class CMXLine;
 class CMXPolygon;
@@ -79,6 +89,11 @@ int MXParseInsertType(const std::string& text);
 class CMXDBAttributeAutoInsertion
 {
 public:
+    CMXDBAttributeAutoInsertion();
+    ~CMXDBAttributeAutoInsertion();
+    CMXDBAttributeAutoInsertion(const CMXDBAttributeAutoInsertion&) = delete;
+    CMXDBAttributeAutoInsertion& operator=(const CMXDBAttributeAutoInsertion&) = delete;
+
     // ---- Filling one field ----
     int ParseInsertType(const std::string& text) { return m_nInsertType = MXParseInsertType(text); }
     // Fills the field of every entity of the layer by the current insert type.
@@ -129,6 +144,10 @@ public:
 
     CMXDBEngine* m_pDBEngine = nullptr;
     CMXVectorEngine* m_pVectorEngine = nullptr;
+    // The document's engines and edit history (not owned): with them a run is a step that
+    // Undo takes back.
+    const CMXDBEngineArray* m_pDBEngines = nullptr;
+    CMXUndoManager* m_pUndoManager = nullptr;
     std::string m_strRoadUserLayer;
     CMXWorkbookStore m_workbook;
     int m_nInsertType = MX_INSERT_NONE;
@@ -136,13 +155,26 @@ public:
     // Metres: how near a vertex of a line a point must be to lie on the line.
     float m_fThreshold = 0.01f;
     std::vector<std::string> m_log;
+    // Rows of the last run stored whole, and rows refused (a value that does not fit, or a
+    // field the table does not have), with the operator's message of each refusal.
+    int m_nStored = 0;
+    int m_nRefused = 0;
+    std::vector<std::string> m_refusals;
 
 private:
     // The table of the entity: its user layer's name (empty without one).
     static std::string TableOf(const CMXEntity& entity);
-    // Writes the value into the entity's record, making the record first when missing.
-    void WriteValue(const std::string& table, const std::string& field, const std::string& value, int nId);
+    // Writes the values of the fields into the entity's row (made when it has none); a
+    // refusal is logged and counted. True when the row holds them.
+    bool StoreValues(const std::string& table, int nId, const MXStringArray& fields, const MXStringArray& values);
     bool HasRecord(const std::string& table, int nId);
     bool HasField(const std::string& table, const std::string& field);
-    void FinishRun(const std::string& errorSourcePath, const char* pszDoneMessage);
+    // Empties the log and the counts.
+    void StartRun();
+    // Ends the run's step of the history, writes the error file and tells the closing
+    // line: the message for a complete run, or what was stored and what was not.
+    void FinishRun(const std::string& errorSourcePath, const char* pszDoneMessage, bool bErrorFile = true);
+    CMXAttributeWriter& Writer();
+
+    std::unique_ptr<CMXAttributeWriter> m_pWriter;
 };

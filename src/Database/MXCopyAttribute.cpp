@@ -1,13 +1,19 @@
 #include "Database/MXCopyAttribute.h"
 
+#include "Database/MXAttributeUndo.h"
 #include "Database/MXDBEngine.h"
+#include "Database/MXValueFit.h"
 #include "Platform/Prompt.h"
 #include "Vector/Data/MXEntity.h"
 #include "Vector/Data/MXSystemLayer.h"
 #include "Vector/Data/MXUserLayer.h"
+#include "Vector/Draw/MXViewCodes.h"
 #include "Vector/Edit/MXSelect.h"
 #include "Vector/Engine/MXVectorEngine.h"
 
+#include <algorithm>
+#include <map>
+#include <memory>
 #include <strings.h>
 
 namespace {
@@ -109,6 +115,9 @@ short CMXCopyAttribute::CopyToTargets(CMXSelect& select)
         return MX_TOOL_NONE;
     }
     const CMXVectorEngine* sourceSet = MXDataSetOfEntity(m_pSource);
+    // One step of the edit history per store the pick wrote into.
+    std::map<CMXDBEngine*, std::unique_ptr<CMXAttributeWriter>> writers;
+    std::vector<std::string> refusals;
     for (CMXEntity* target : select.m_listSelected) {
         m_pTarget = target;
         const CMXUserLayer* group = UserLayerOf(target);
@@ -128,18 +137,34 @@ short CMXCopyAttribute::CopyToTargets(CMXSelect& select)
             MXMessageBox(MSG_OTHER_DATA_SET);
             continue;
         }
-        if (!CopyTo(*target, *engine)) {
+        std::unique_ptr<CMXAttributeWriter>& writer = writers[engine];
+        if (!writer)
+            writer = std::make_unique<CMXAttributeWriter>(*engine, m_pDBEngines, m_pUndoManager,
+                                                          static_cast<short>(MX_MODE_ATTRIBUTE_COPY));
+        std::string refusal;
+        if (!CopyTo(*target, *writer, *engine, refusal)) {
             MXMessageBox(MSG_NO_VALUES);
             break;
+        }
+        if (!refusal.empty()) {
+            refusals.push_back(refusal);
+            continue;
         }
         // The values reach the store with the map's next save: closing must offer one.
         group->m_pVectorEngine->SetModified();
     }
+    writers.clear();
     m_listPicked.RemoveAll();
+    if (!refusals.empty()) {
+        std::string text;
+        for (const std::string& refusal : refusals)
+            text += (text.empty() ? "" : "\n\n") + refusal;
+        MXMessageBox(text, std::string(), MXPromptIcon::Warning);
+    }
     return MX_TOOL_CHANGED;
 }
 
-bool CMXCopyAttribute::CopyTo(CMXEntity& target, CMXDBEngine& engine)
+bool CMXCopyAttribute::CopyTo(CMXEntity& target, CMXAttributeWriter& writer, CMXDBEngine& engine, std::string& refusal)
 {
     CMXDBEngine& source = *m_pSourceEngine;
     const std::string& table = m_strTableName;
@@ -150,15 +175,27 @@ bool CMXCopyAttribute::CopyTo(CMXEntity& target, CMXDBEngine& engine)
     if (nCount <= 0 || !names || !values || values->empty() || names->size() < std::size_t(nCount) ||
         values->size() < std::size_t(nCount))
         return false;
-    std::int16_t nFound = 0;
-    engine.GetValueByIndex(nFound, table, target.m_nId, nCount > 1 ? 1 : 0);
-    if (nFound == 0 && !engine.InsertEmptyRecord(table, target.m_nId))
-        return true;
-    for (std::int16_t j = 1; j < nCount; ++j) {
+    const std::unique_ptr<MXStringArray> targetNames = engine.GetFieldNames(table);
+    const auto targetHas = [&targetNames](const std::string& field) {
+        return targetNames && std::any_of(targetNames->begin(), targetNames->end(),
+                                          [&field](const std::string& name) { return SameName(name, field); });
+    };
+    // Every field but the id (where the table has one) and "UFID", the first field of a
+    // dBase file too: the row takes all of them or none.
+    MXStringArray fields;
+    MXStringArray row;
+    for (std::int16_t j = source.HasKeyField(table) ? 1 : 0; j < nCount; ++j) {
         const std::string& field = (*names)[std::size_t(j)];
-        if (SameName(field, kUfidField))
+        if (SameName(field, kUfidField) || !targetHas(field))
             continue;
-        engine.UpdateValue(table, field, (*values)[std::size_t(j)], target.m_nId);
+        fields.push_back(field);
+        row.push_back((*values)[std::size_t(j)]);
     }
+    MXValueMisfit misfit;
+    if (writer.WriteFields(table, target.m_nId, fields, row, misfit))
+        return true;
+    refusal = misfit
+                  ? MXMisfitMessage(table, misfit)
+                  : "레이어 '" + table + "'의 객체 " + std::to_string(target.m_nId) + "에 속성을 복사하지 못했습니다.";
     return true;
 }

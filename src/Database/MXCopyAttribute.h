@@ -1,7 +1,9 @@
 #pragma once
 // The attribute copy tool: the first pick takes a source entity, every later pick
 // copies the source's attribute record onto the picked entities of the same user
-// layer, all fields but the id and "UFID". A right click forgets the source.
+// layer, all fields but the id and "UFID" (a dBase file's first field is no id: it is
+// copied). A right click forgets the source. Each target's row takes every value whole
+// or none of them, and what a pick wrote is one step Undo takes back.
 //
 // Each target is written through the attribute engine of its own data set (a target
 // whose data set has none is refused), so no entity's record is written into a store
@@ -13,6 +15,8 @@
 
 #include <string>
 
+class CMXAttributeWriter;
+class CMXDBEngine;
 class CMXDBEngineArray;
 class CMXVectorEngine;
 
@@ -47,9 +51,10 @@ public:
 private:
     short TakeSource(CMXSelect& select);
     short CopyToTargets(CMXSelect& select);
-    // Copies the source's record onto the target through the target's engine; false when
-    // the source's record cannot be read (the pick stops).
-    bool CopyTo(CMXEntity& target, CMXDBEngine& engine);
+    // Copies the source's record onto the target through the writer of the target's
+    // engine; false when the source's record cannot be read (the pick stops). A row the
+    // target's store refuses is left as it was, and refusal says why.
+    bool CopyTo(CMXEntity& target, CMXAttributeWriter& writer, CMXDBEngine& engine, std::string& refusal);
 };
 
 // The data set that holds the entity; null for an entity outside any layer.

@@ -523,8 +523,15 @@ int CMXDBEngine::WriteEntityRow(const std::string& table, int nId, const MXStrin
     misfit = MXValueMisfit();
     switch (MXDbaseHasSideTable(*this, table) ? Route::Zra : GetRoute()) {
     case Route::Zra:
-    case Route::Zrn:
-        return WriteEntityRowZra(table, nId, values, misfit);
+    case Route::Zrn: {
+        const CZrmAttributeTable* found = m_zraFile.FindTable(table);
+        if (!found || values.size() < static_cast<std::size_t>(found->GetFieldCount()))
+            return 0;
+        std::vector<std::pair<std::int32_t, std::string>> pairs;
+        for (std::int32_t i = 0; i < found->GetFieldCount(); ++i)
+            pairs.emplace_back(i, values[static_cast<std::size_t>(i)]);
+        return WriteEntityFieldsZra(table, nId, pairs, misfit, nullptr);
+    }
     case Route::Dbase:
         return Dbase().WriteRow(nId, values, misfit);
     case Route::Access: {
@@ -538,6 +545,108 @@ int CMXDBEngine::WriteEntityRow(const std::string& table, int nId, const MXStrin
     default:
         return 0;
     }
+}
+
+int CMXDBEngine::WriteEntityFields(const std::string& table, int nId, const std::vector<int>& fields,
+                                   const MXStringArray& values, MXValueMisfit& misfit,
+                                   std::vector<MXWidenedField>* pWidened)
+{
+    misfit = MXValueMisfit();
+    if (pWidened)
+        pWidened->clear();
+    if (fields.size() != values.size())
+        return 0;
+    switch (MXDbaseHasSideTable(*this, table) ? Route::Zra : GetRoute()) {
+    case Route::Zra:
+    case Route::Zrn: {
+        std::vector<std::pair<std::int32_t, std::string>> pairs;
+        for (std::size_t k = 0; k < fields.size(); ++k)
+            pairs.emplace_back(fields[k], values[k]);
+        return WriteEntityFieldsZra(table, nId, pairs, misfit, pWidened);
+    }
+    case Route::Dbase:
+        return Dbase().WriteFields(nId, fields, values, misfit);
+    case Route::Access: {
+        // The id field and the fields written: the others keep their values.
+        const std::unique_ptr<MXStringArray> all = GetFieldNames(table);
+        if (!all || all->empty())
+            return 0;
+        MXStringArray names{all->front()};
+        MXStringArray types{GetFieldType(table, all->front())};
+        MXStringArray row{std::to_string(nId)};
+        for (std::size_t k = 0; k < fields.size(); ++k) {
+            if (fields[k] <= 0 || static_cast<std::size_t>(fields[k]) >= all->size())
+                continue;
+            const std::string& name = (*all)[static_cast<std::size_t>(fields[k])];
+            names.push_back(name);
+            types.push_back(GetFieldType(table, name));
+            row.push_back(values[k]);
+        }
+        return WriteEntityRow(table, nId, names, types, row, misfit);
+    }
+    default:
+        return 0;
+    }
+}
+
+bool CMXDBEngine::CanHoldValue(const std::string& table, const std::string& field, const std::string& value,
+                               MXValueMisfit& misfit)
+{
+    misfit = MXValueMisfit();
+    switch (MXDbaseHasSideTable(*this, table) ? Route::Zra : GetRoute()) {
+    case Route::Zra:
+    case Route::Zrn:
+        return CanHoldValueZra(table, field, value, misfit);
+    case Route::Dbase:
+        return Dbase().CanHold(field, value, misfit);
+    case Route::Access:
+        return !GetFieldType(table, field).empty();
+    default:
+        return false;
+    }
+}
+
+std::string CMXDBEngine::CheckNewField(const std::string& table, const std::string& field, const std::string& type)
+{
+    switch (MXDbaseHasSideTable(*this, table) ? Route::Zra : GetRoute()) {
+    case Route::Zra:
+    case Route::Zrn:
+        return CheckNewFieldZra(table, field, type);
+    case Route::Dbase:
+        return Dbase().CheckNewField(field, type);
+    case Route::Access:
+        if (m_odbcStore.IsReadOnly())
+            return "읽기 전용 데이터베이스에는 필드를 추가할 수 없습니다.";
+        if (!CMXOdbcStore::IsValidName(field))
+            return "필드 이름 '" + field + "'은(는) 이 데이터베이스에서 쓸 수 없습니다.";
+        if (!GetFieldType(table, field).empty())
+            return "필드 '" + field + "'이(가) 이미 있습니다.";
+        return std::string();
+    default:
+        return "이 데이터베이스 종류에는 필드를 추가할 수 없습니다.";
+    }
+}
+
+// An empty head takes only the field out of a dBase file (it changed since the field was
+// added); a last field of another name is left alone.
+int CMXDBEngine::RemoveAddedField(const std::string& table, const std::string& field, const std::string& head,
+                                  std::uint64_t size)
+{
+    switch (MXDbaseHasSideTable(*this, table) ? Route::Zra : GetRoute()) {
+    case Route::Zra:
+        return RemoveAddedFieldZra(table, field);
+    case Route::Dbase:
+        return Dbase().TakeBackLastField(field, head, size);
+    case Route::Access:
+        return Odbc().DeleteField(table, field);
+    default:
+        return 0;
+    }
+}
+
+bool CMXDBEngine::ReadDbaseFileHead(std::string& head, std::uint64_t& size) const
+{
+    return m_nKind == MX_DBKIND_DBASE && Dbase().ReadFileHead(head, size);
 }
 
 bool CMXDBEngine::ReadDbaseRecordBytes(int nId, std::string& bytes) const

@@ -58,6 +58,16 @@ struct MXFieldLayout
     int decimals = 0;
 };
 
+// A field of a table in memory that a row write widened: its definition before, and the
+// bytes every record held in it then (in record order), which give the table back as it
+// was.
+struct MXWidenedField
+{
+    std::int32_t m_nIndex = 0;
+    ZrmFieldDef m_before;
+    std::vector<std::string> m_records;
+};
+
 enum MXFieldOperation : int
 {
     MX_FIELD_ADD = 1,
@@ -183,6 +193,39 @@ public:
     {
         return Dbase().RowsFit(rows, misfit, nRow);
     }
+    // The same for the fields at the indexes only (values[k] into field fields[k], by the
+    // order of GetFieldNames): every other field keeps its value, and a row made for the
+    // entity holds nothing else (an id field its id). pWidened, for the tables in memory:
+    // the fields the write widened, as they were before it.
+    int WriteEntityFields(const std::string& table, int nId, const std::vector<int>& fields,
+                          const MXStringArray& values, MXValueMisfit& misfit,
+                          std::vector<MXWidenedField>* pWidened = nullptr);
+    // Whether a write would store the value whole in the field (named as GetFieldNames
+    // names it), widening it where the store can; misfit says why not. False for a field
+    // the table does not have.
+    bool CanHoldValue(const std::string& table, const std::string& field, const std::string& value,
+                      MXValueMisfit& misfit);
+    // Whether the table is kept in memory (kinds 1 and 4, and the tables kept beside a
+    // dBase file), where a row is its record's field area.
+    bool IsTableInMemory(const std::string& table) const;
+    // A table in memory: the whole field area of the entity's record; false when the
+    // entity has none.
+    bool ReadRecordArea(const std::string& table, int nId, std::vector<std::uint8_t>& area);
+    // A table in memory as it was before a row write: the entity's record made again from
+    // the area (taken away when bHadRow is false) and the fields the write widened given
+    // back their definitions and their records' bytes, newest first. 1 or 0.
+    int RestoreRecordArea(const std::string& table, int nId, bool bHadRow, const std::vector<std::uint8_t>& area,
+                          const std::vector<MXWidenedField>& widened);
+    // Why AddField would not add the field, before anything changes: a name too long for
+    // the store or one it holds already, a type it cannot make, a table that cannot take
+    // fields. Empty when it would add it.
+    std::string CheckNewField(const std::string& table, const std::string& field, const std::string& type);
+    // Takes back the field AddField added last to the table. head and size: a dBase
+    // file's header and size before the field was added (ReadDbaseFileHead). 1 or 0.
+    int RemoveAddedField(const std::string& table, const std::string& field, const std::string& head,
+                         std::uint64_t size);
+    // Kind 2: the file's header bytes and size (see CMXDbaseStore::ReadFileHead).
+    bool ReadDbaseFileHead(std::string& head, std::uint64_t& size) const;
     // Kind 2, the file's own table: the bytes of the record that holds the entity's row
     // (false when there is none), and those bytes put back as they were.
     bool ReadDbaseRecordBytes(int nId, std::string& bytes) const;
@@ -348,7 +391,15 @@ private:
     int InsertRecordByFieldsZra(const std::string& table, const MXStringArray& values);
     int UpdateValueZra(const std::string& table, const std::string& field, const std::string& value, int nId);
     int UpdateRecordByFieldsZra(const std::string& table, const MXStringArray& names, const MXStringArray& values);
-    int WriteEntityRowZra(const std::string& table, int nId, const MXStringArray& values, MXValueMisfit& misfit);
+    // Writes the values of the fields (field index, value) into the entity's record:
+    // checked and widened first, nothing written when one cannot be held.
+    int WriteEntityFieldsZra(const std::string& table, int nId,
+                             const std::vector<std::pair<std::int32_t, std::string>>& values, MXValueMisfit& misfit,
+                             std::vector<MXWidenedField>* pWidened);
+    bool CanHoldValueZra(const std::string& table, const std::string& field, const std::string& value,
+                         MXValueMisfit& misfit) const;
+    std::string CheckNewFieldZra(const std::string& table, const std::string& field, const std::string& type) const;
+    int RemoveAddedFieldZra(const std::string& table, const std::string& field);
     int CopyRecordZra(const std::string& table, int nNewId, int nSourceId);
     int DeleteRecordZra(const std::string& table, int nId);
     // The stored texts of the record's fields (kind 1 from memory, kind 4 from the

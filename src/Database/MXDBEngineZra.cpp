@@ -1,6 +1,7 @@
 // Storage kinds 1 and 4: the attribute tables of a ZRM map, held in memory. Kind 4
 // reads record values from the .zrn file on disk instead of memory.
 #include "Database/MXDBEngine.h"
+#include "Database/MXDbaseSideTables.h"
 #include "Database/MXSchema.h"
 #include "Database/MXValueFit.h"
 
@@ -572,13 +573,11 @@ bool CMXDBEngine::GetFieldLayoutZra(const std::string& table, const std::string&
 int CMXDBEngine::AddFieldZra(const std::string& table, const std::string& field, const std::string& type)
 {
     CZrmAttributeTable* found = m_zraFile.FindTable(table);
-    if (!found || found->GetRecordCount() == 0)
-        return 0;
     ZrmFieldDef definition;
+    if (!found || !CheckNewFieldZra(table, field, type).empty() || !FieldFromType(field, type, definition))
+        return 0;
     // The table lays its records out again: they keep their values, the new field blank.
-    if (FieldFromType(field, type, definition))
-        found->AddField(definition);
-    return 1;
+    return found->AddField(definition) >= 0 ? 1 : 0;
 }
 
 // ---------------------------------------------------------------- records
@@ -655,19 +654,17 @@ int CMXDBEngine::InsertRecordByFieldsZra(const std::string& table, const MXStrin
 int CMXDBEngine::UpdateValueZra(const std::string& table, const std::string& field, const std::string& value, int nId)
 {
     CZrmAttributeTable* found = m_zraFile.FindTable(table);
-    ZrmAttributeRecord* record = found ? FindZraRecord(*found, nId) : nullptr;
-    if (!record)
+    if (!found || !FindZraRecord(*found, nId))
         return 0;
+    // Every field of the name takes the value whole (widened where it must be) or none
+    // does: a value is never cut.
     const std::string wanted = ZrmElementName(field);
-    const std::vector<std::int32_t> offsets = FieldOffsets(*found);
-    for (std::int32_t i = 0; i < found->GetFieldCount(); ++i) {
-        const ZrmFieldDef& definition = *found->GetField(i);
-        const std::int32_t offset = offsets[static_cast<std::size_t>(i)];
-        std::string current;
-        if (definition.m_strName == wanted && record->GetText(offset, definition, current, VALUE_TEXT_MAX))
-            WriteValue(*record, offset, definition, value);
-    }
-    return 1;
+    std::vector<std::pair<std::int32_t, std::string>> values;
+    for (std::int32_t i = 0; i < found->GetFieldCount(); ++i)
+        if (found->GetField(i)->m_strName == wanted)
+            values.emplace_back(i, value);
+    MXValueMisfit misfit;
+    return values.empty() || WriteEntityFieldsZra(table, nId, values, misfit, nullptr) ? 1 : 0;
 }
 
 int CMXDBEngine::UpdateRecordByFieldsZra(const std::string& table, const MXStringArray& names,
@@ -684,28 +681,49 @@ int CMXDBEngine::UpdateRecordByFieldsZra(const std::string& table, const MXStrin
     return 1;
 }
 
-int CMXDBEngine::WriteEntityRowZra(const std::string& table, int nId, const MXStringArray& values,
-                                   MXValueMisfit& misfit)
+int CMXDBEngine::WriteEntityFieldsZra(const std::string& table, int nId,
+                                      const std::vector<std::pair<std::int32_t, std::string>>& values,
+                                      MXValueMisfit& misfit, std::vector<MXWidenedField>* pWidened)
 {
+    if (pWidened)
+        pWidened->clear();
     CZrmAttributeTable* found = m_zraFile.FindTable(table);
-    if (!found || values.size() < static_cast<std::size_t>(found->GetFieldCount()))
+    if (!found)
         return 0;
     MXStringArray current;
     bool bTableFound = false;
     const bool bHadRow = ReadRecordTexts(table, nId, current, bTableFound) && FindZraRecord(*found, nId);
     // Every value is checked, and the widths it needs noted, before anything changes.
     std::vector<FieldWrite> changes;
-    for (std::int32_t i = 0; i < found->GetFieldCount(); ++i) {
+    const auto note = [&](std::int32_t i, const std::string& given) {
         const ZrmFieldDef& field = *found->GetField(i);
         const auto at = static_cast<std::size_t>(i);
-        const std::string value = i == 0 && IsIdName(field.m_strName) ? IdText(nId) : values[at];
+        const std::string value = i == 0 && IsIdName(field.m_strName) ? IdText(nId) : given;
         if (bHadRow && at < current.size() && current[at] == value)
-            continue;
-        if (!PlanFieldWrite(*found, i, value, changes, misfit))
+            return true;
+        return PlanFieldWrite(*found, i, value, changes, misfit);
+    };
+    for (const auto& [i, value] : values)
+        if (i < 0 || i >= found->GetFieldCount() || !note(i, value))
             return 0;
+    // A new row holds its id in an id field.
+    if (!bHadRow && found->GetFieldCount() > 0 && IsIdName(found->GetField(0)->m_strName) &&
+        std::none_of(values.begin(), values.end(), [](const auto& value) { return value.first == 0; }))
+        note(0, std::string());
+    for (const FieldWrite& change : changes) {
+        const ZrmFieldDef before = *found->GetField(change.field);
+        const std::int16_t width = std::max(change.width, before.m_nWidth);
+        const std::int16_t decimals = std::max(change.decimals, before.m_nDecimals);
+        if (width == before.m_nWidth && decimals == before.m_nDecimals)
+            continue;
+        std::vector<std::string> held;
+        if (pWidened)
+            held = found->GetFieldBytes(change.field);
+        if (!found->WidenField(change.field, width, decimals))
+            return 0;
+        if (pWidened)
+            pWidened->push_back({change.field, before, std::move(held)});
     }
-    if (!WidenForWrites(*found, changes))
-        return 0;
     misfit = MXValueMisfit();
     ZrmAttributeRecord* record = bHadRow ? FindZraRecord(*found, nId) : AppendZraRecord(*found, nId);
     if (!record)
@@ -714,6 +732,105 @@ int CMXDBEngine::WriteEntityRowZra(const std::string& table, int nId, const MXSt
     for (const FieldWrite& change : changes)
         WriteValue(*record, offsets[static_cast<std::size_t>(change.field)], *found->GetField(change.field),
                    change.stored);
+    return 1;
+}
+
+bool CMXDBEngine::IsTableInMemory(const std::string& table) const
+{
+    return (m_nKind == MX_DBKIND_ZRA || m_nKind == MX_DBKIND_ZRN || MXDbaseHasSideTable(*this, table)) &&
+           m_zraFile.FindTable(table) != nullptr;
+}
+
+bool CMXDBEngine::ReadRecordArea(const std::string& table, int nId, std::vector<std::uint8_t>& area)
+{
+    area.clear();
+    CZrmAttributeTable* found = IsTableInMemory(table) ? m_zraFile.FindTable(table) : nullptr;
+    const ZrmAttributeRecord* record = found ? FindZraRecord(*found, nId) : nullptr;
+    if (!record)
+        return false;
+    area = record->FieldArea();
+    return true;
+}
+
+int CMXDBEngine::RestoreRecordArea(const std::string& table, int nId, bool bHadRow,
+                                   const std::vector<std::uint8_t>& area, const std::vector<MXWidenedField>& widened)
+{
+    CZrmAttributeTable* found = IsTableInMemory(table) ? m_zraFile.FindTable(table) : nullptr;
+    if (!found)
+        return 0;
+    // A record the write made goes first: the bytes kept of the widened fields are those
+    // of the records there were before it.
+    if (!bHadRow)
+        RemoveZraRecord(*found, nId);
+    bool bWhole = true;
+    for (auto it = widened.rbegin(); it != widened.rend(); ++it)
+        bWhole = found->RestoreField(it->m_nIndex, it->m_before, it->m_records) && bWhole;
+    m_indexes.erase(found);
+    if (!bHadRow)
+        return bWhole ? 1 : 0;
+    ZrmAttributeRecord* record = FindZraRecord(*found, nId);
+    if (!record)
+        return 0;
+    record->SetFieldArea(area);
+    return bWhole ? 1 : 0;
+}
+
+bool CMXDBEngine::CanHoldValueZra(const std::string& table, const std::string& field, const std::string& value,
+                                  MXValueMisfit& misfit) const
+{
+    misfit = MXValueMisfit();
+    const CZrmAttributeTable* found = m_zraFile.FindTable(table);
+    if (!found)
+        return false;
+    const std::string wanted = ZrmElementName(field);
+    for (std::int32_t i = 0; i < found->GetFieldCount(); ++i) {
+        const ZrmFieldDef& definition = *found->GetField(i);
+        if (definition.m_strName != wanted)
+            continue;
+        std::string stored;
+        std::int16_t width = 0;
+        std::int16_t decimals = 0;
+        return FitValue(definition, value, stored, width, decimals, misfit);
+    }
+    return false;
+}
+
+std::string CMXDBEngine::CheckNewFieldZra(const std::string& table, const std::string& field,
+                                          const std::string& type) const
+{
+    const CZrmAttributeTable* found = m_zraFile.FindTable(table);
+    if (!found)
+        return "테이블 '" + table + "'이(가) 없습니다.";
+    if (m_nKind == MX_DBKIND_ZRN)
+        return "이진 지도(.zrb)의 속성 테이블에는 필드를 추가할 수 없습니다.";
+    if (found->GetRecordCount() == 0)
+        return "레코드가 없는 테이블 '" + table + "'에는 필드를 추가할 수 없습니다.";
+    const std::size_t length = CMXEncoding::ToCp949(field).size();
+    if (field.empty())
+        return "필드 이름이 비어 있습니다.";
+    if (length > ZRM_NAME_MAX)
+        return "필드 이름 '" + field + "'은(는) " + std::to_string(length) +
+               "바이트입니다. 속성 파일(.zra)의 필드 이름은 " + std::to_string(ZRM_NAME_MAX) + "바이트까지입니다.";
+    if (field.find('"') != std::string::npos)
+        return "필드 이름 '" + field + "'에는 따옴표(\")를 쓸 수 없습니다.";
+    const std::string wanted = ZrmElementName(field);
+    for (std::int32_t i = 0; i < found->GetFieldCount(); ++i)
+        if (found->GetField(i)->m_strName == wanted)
+            return "필드 '" + wanted + "'이(가) 이미 있습니다.";
+    ZrmFieldDef definition;
+    if (!FieldFromType(field, type, definition))
+        return "속성 파일(.zra)은 '" + type + "' 유형의 필드를 만들 수 없습니다.";
+    return std::string();
+}
+
+int CMXDBEngine::RemoveAddedFieldZra(const std::string& table, const std::string& field)
+{
+    CZrmAttributeTable* found = m_zraFile.FindTable(table);
+    const ZrmFieldDef* last =
+        found && found->GetFieldCount() > 0 ? found->GetField(found->GetFieldCount() - 1) : nullptr;
+    if (!last || last->m_strName != ZrmElementName(field) || !found->RemoveLastField())
+        return 0;
+    m_indexes.erase(found);
     return 1;
 }
 

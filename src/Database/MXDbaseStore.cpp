@@ -20,8 +20,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <set>
 
 namespace {
@@ -212,11 +214,16 @@ public:
         }
         case Kind::Real: {
             // Six decimals, or as many as the field stores when it stores more: nothing
-            // of the value is cut.
+            // of the value is cut. Read from the digits where they are a plain number, so
+            // a value of more digits than a double holds keeps every one.
             int decimals = 0;
             DBFGetFieldInfo(m_handle, field, nullptr, nullptr, &decimals);
-            std::snprintf(buffer, sizeof buffer, "%.*f", std::clamp(decimals, 6, 15),
-                          DBFReadDoubleAttribute(m_handle, record, field));
+            const int shown = std::clamp(decimals, 6, 15);
+            const char* text = DBFReadStringAttribute(m_handle, record, field);
+            MXPlainNumber number;
+            if (text && MXParsePlainNumber(text, number) && number.fraction.size() <= std::size_t(shown))
+                return MXFormatPlainNumber(number, shown);
+            std::snprintf(buffer, sizeof buffer, "%.*f", shown, DBFReadDoubleAttribute(m_handle, record, field));
             return buffer;
         }
         default:
@@ -347,25 +354,25 @@ public:
         }
     }
 
-    // Writes the values of the fields from `first` on (values[i] for field i) into the
-    // record, made (every other field empty) when the file has none there. Each value
-    // that differs from what the record holds is checked first; one that does not fit
-    // is named in misfit and nothing is written.
-    bool WriteFields(int record, int first, const std::vector<std::string>& values, MXValueMisfit& misfit)
+    // Writes the values into the record (each pair: a field and its value), made (every
+    // other field empty) when the file has none there. Each value that differs from what
+    // the record holds is checked first; one that does not fit is named in misfit and
+    // nothing is written.
+    bool WriteFields(int record, const std::vector<std::pair<int, std::string>>& values, MXValueMisfit& misfit)
     {
         misfit = MXValueMisfit();
         if (record < 0 || record - RecordCount() > kMaxPadding)
             return false;
         const bool bHad = HasRecord(record);
-        std::vector<int> changed;
-        for (int i = first; i < FieldCount(); ++i) {
-            const std::string& value =
-                static_cast<std::size_t>(i) < values.size() ? values[static_cast<std::size_t>(i)] : std::string();
-            if (bHad && Read(record, i) == value)
-                continue;
-            if (!Fits(i, value, misfit))
+        std::vector<const std::pair<int, std::string>*> changed;
+        for (const auto& value : values) {
+            if (value.first < 0 || value.first >= FieldCount())
                 return false;
-            changed.push_back(i);
+            if (bHad && Read(record, value.first) == value.second)
+                continue;
+            if (!Fits(value.first, value.second, misfit))
+                return false;
+            changed.push_back(&value);
         }
         if (bHad && changed.empty())
             return true;
@@ -377,35 +384,80 @@ public:
                     return false;
             DBFMarkRecordDeleted(m_handle, record, 0);
         }
-        for (const int i : changed)
-            if (!Write(record, i,
-                       static_cast<std::size_t>(i) < values.size() ? values[static_cast<std::size_t>(i)] : ""))
+        for (const auto* value : changed)
+            if (!Write(record, value->first, value->second))
                 return false;
         return true;
     }
 
-    bool AddField(const std::string& name, const std::string& type)
+    // The pairs of the fields from `first` on, values[i] for field i (none: empty).
+    std::vector<std::pair<int, std::string>> FieldsFrom(int first, const std::vector<std::string>& values) const
     {
-        auto is = [&](const char* text) {
-            if (type.size() != std::char_traits<char>::length(text))
-                return false;
-            for (std::size_t i = 0; i < type.size(); ++i)
-                if (std::tolower(static_cast<unsigned char>(type[i])) != text[i])
-                    return false;
-            return true;
-        };
+        std::vector<std::pair<int, std::string>> pairs;
+        for (int i = first; i < FieldCount(); ++i)
+            pairs.emplace_back(i, static_cast<std::size_t>(i) < values.size() ? values[static_cast<std::size_t>(i)]
+                                                                              : std::string());
+        return pairs;
+    }
+
+    // Why a field of the name and type cannot be added; empty when it can.
+    std::string RefusalOfNewField(const std::string& name, const std::string& type) const
+    {
         const std::string encoded = m_codePage.FromUtf8(name);
+        if (encoded.empty())
+            return "필드 이름이 비어 있습니다.";
+        if (encoded.size() > XBASE_FLDNAME_LEN_WRITE)
+            return "필드 이름 '" + name + "'은(는) " + std::to_string(encoded.size()) +
+                   "바이트입니다. dBase 파일의 필드 이름은 " + std::to_string(XBASE_FLDNAME_LEN_WRITE) +
+                   "바이트까지입니다.";
+        if (m_codePage.ToUtf8(encoded) != name)
+            return "필드 이름 '" + name + "'에는 이 dBase 파일의 문자 코드(" + m_codePage.Name() +
+                   ")로 쓸 수 없는 문자가 있습니다.";
+        for (int i = 0; i < FieldCount(); ++i)
+            if (MXSameTextIgnoringCase(FieldName(i), name))
+                return "필드 '" + FieldName(i) + "'이(가) 이미 있습니다.";
+        if (!NewFieldOf(type))
+            return "dBase 파일은 '" + type + "' 유형의 필드를 만들 수 없습니다.";
+        return std::string();
+    }
+
+    // The dBase field a type text makes: "string" text of 255, "long" a whole number of
+    // 64 places, "short" one of 6 (a 16-bit value with its sign), "double" a number of 16
+    // with the decimals of the setting.
+    struct NewField
+    {
+        DBFFieldType type;
+        int width;
+        int decimals;
+    };
+    static std::optional<NewField> NewFieldOf(const std::string& type)
+    {
+        auto is = [&](const char* text) { return MXSameTextIgnoringCase(type, text); };
         if (is("string"))
-            return DBFAddField(m_handle, encoded.c_str(), FTString, 255, 0) >= 0;
+            return NewField{FTString, 255, 0};
         if (is("long"))
-            return DBFAddField(m_handle, encoded.c_str(), FTInteger, 64, 0) >= 0;
+            return NewField{FTInteger, 64, 0};
+        if (is("short"))
+            return NewField{FTInteger, 6, 0};
         if (is("double")) {
             const int decimals = MXProfile::GetProfileInt("Application", "Setting_DecimalPlace", 5);
-            return DBFAddField(m_handle, encoded.c_str(), FTDouble, 16, decimals < 0 ? 0 : decimals) >= 0;
+            return NewField{FTDouble, 16, std::clamp(decimals, 0, 15)};
         }
         if (is("date"))
-            return DBFAddField(m_handle, encoded.c_str(), FTDate, 8, 0) >= 0;
-        return false;
+            return NewField{FTDate, 8, 0};
+        return std::nullopt;
+    }
+
+    // True when the file has the field afterwards.
+    bool AddField(const std::string& name, const std::string& type)
+    {
+        const std::optional<NewField> field = NewFieldOf(type);
+        if (!field)
+            return false;
+        const int before = FieldCount();
+        return DBFAddField(m_handle, m_codePage.FromUtf8(name).c_str(), field->type, field->width, field->decimals) >=
+                   0 &&
+               FieldCount() == before + 1;
     }
 
 private:
@@ -511,10 +563,59 @@ int CMXDbaseStore::CreateTableFromSchema(const CMXSchemaTable& table)
 int CMXDbaseStore::AddField(const std::string& field, const std::string& type)
 {
     DbfFile file(m_strPath, true);
+    return file && file.RefusalOfNewField(field, type).empty() && file.AddField(field, type) ? 1 : 0;
+}
+
+std::string CMXDbaseStore::CheckNewField(const std::string& field, const std::string& type) const
+{
+    DbfFile file(m_strPath, false);
     if (!file)
+        return m_strPath + ": 파일을 열 수 없습니다.";
+    return file.RefusalOfNewField(field, type);
+}
+
+bool CMXDbaseStore::ReadFileHead(std::string& head, std::uint64_t& size) const
+{
+    head.clear();
+    std::ifstream in(m_strPath, std::ios::binary);
+    if (!in)
+        return false;
+    char fixed[32];
+    if (!in.read(fixed, sizeof fixed))
+        return false;
+    const std::size_t length =
+        static_cast<unsigned char>(fixed[8]) | (static_cast<std::size_t>(static_cast<unsigned char>(fixed[9])) << 8);
+    if (length < sizeof fixed)
+        return false;
+    head.assign(fixed, sizeof fixed);
+    head.resize(length);
+    if (!in.read(head.data() + sizeof fixed, static_cast<std::streamsize>(length - sizeof fixed)))
+        return false;
+    std::error_code ec;
+    size = fs::file_size(m_strPath, ec);
+    return !ec;
+}
+
+int CMXDbaseStore::TakeBackLastField(const std::string& field, const std::string& head, std::uint64_t size)
+{
+    {
+        DbfFile file(m_strPath, true);
+        if (!file || file.FieldCount() == 0 || !MXSameTextIgnoringCase(file.FieldName(file.FieldCount() - 1), field) ||
+            !DBFDeleteField(file.Get(), file.FieldCount() - 1))
+            return 0;
+    }
+    if (head.empty())
+        return 1;
+    // The library writes a header of its own making and leaves the file's old end: the
+    // header as it was read and the file cut to its old size make it what it was, byte
+    // for byte.
+    std::fstream out(m_strPath, std::ios::binary | std::ios::in | std::ios::out);
+    if (!out || !out.write(head.data(), static_cast<std::streamsize>(head.size())))
         return 0;
-    file.AddField(field, type);
-    return 1;
+    out.close();
+    std::error_code ec;
+    fs::resize_file(m_strPath, size, ec);
+    return ec ? 0 : 1;
 }
 
 int CMXDbaseStore::RenameField() const
@@ -614,7 +715,7 @@ int CMXDbaseStore::InsertRecordByFields(const Strings& values)
         return 0;
     // The id names the entity; its row may lie in another record.
     MXValueMisfit misfit;
-    return file.WriteFields(RecordOf(static_cast<int>(id)), 1, values, misfit) ? 1 : 0;
+    return file.WriteFields(RecordOf(static_cast<int>(id)), file.FieldsFrom(1, values), misfit) ? 1 : 0;
 }
 
 int CMXDbaseStore::WriteRow(int nId, const Strings& values, MXValueMisfit& misfit)
@@ -623,7 +724,29 @@ int CMXDbaseStore::WriteRow(int nId, const Strings& values, MXValueMisfit& misfi
     DbfFile file(m_strPath, true);
     if (!file || nId < 0)
         return 0;
-    return file.WriteFields(RecordOf(nId), 0, values, misfit) ? 1 : 0;
+    return file.WriteFields(RecordOf(nId), file.FieldsFrom(0, values), misfit) ? 1 : 0;
+}
+
+int CMXDbaseStore::WriteFields(int nId, const std::vector<int>& fields, const Strings& values, MXValueMisfit& misfit)
+{
+    misfit = MXValueMisfit();
+    DbfFile file(m_strPath, true);
+    if (!file || nId < 0 || fields.size() != values.size())
+        return 0;
+    std::vector<std::pair<int, std::string>> pairs;
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        pairs.emplace_back(fields[i], values[i]);
+    return file.WriteFields(RecordOf(nId), pairs, misfit) ? 1 : 0;
+}
+
+bool CMXDbaseStore::CanHold(const std::string& field, const std::string& value, MXValueMisfit& misfit) const
+{
+    misfit = MXValueMisfit();
+    DbfFile file(m_strPath, false);
+    for (int i = 0; file && i < file.FieldCount(); ++i)
+        if (MXSameTextIgnoringCase(file.FieldName(i), field))
+            return file.Fits(i, value, misfit);
+    return false;
 }
 
 bool CMXDbaseStore::RowsFit(const std::vector<Strings>& rows, MXValueMisfit& misfit, std::size_t& nRow) const
@@ -674,11 +797,14 @@ int CMXDbaseStore::UpdateValue(const std::string& field, const std::string& valu
     DbfFile file(m_strPath, true);
     if (!file || !file.HasRecord(nId))
         return 0;
-    int matched = 0;
-    for (int i = 1; i < file.FieldCount(); ++i)
-        if (MXSameTextIgnoringCase(file.FieldName(i), field) && file.Write(nId, i, value))
-            ++matched;
-    return matched ? 1 : 0;
+    // Every field is the operator's, the first too; a value its field cannot hold whole is
+    // refused, never cut.
+    std::vector<std::pair<int, std::string>> matched;
+    for (int i = 0; i < file.FieldCount(); ++i)
+        if (MXSameTextIgnoringCase(file.FieldName(i), field))
+            matched.emplace_back(i, value);
+    MXValueMisfit misfit;
+    return !matched.empty() && file.WriteFields(nId, matched, misfit) ? 1 : 0;
 }
 
 int CMXDbaseStore::DeleteRecord(int nId)

@@ -37,7 +37,19 @@ public:
     int TableExists(const std::string& table) const;
     int CreateTable(const Strings& names, const Strings& types);
     int CreateTableFromSchema(const CMXSchemaTable& table);
+    // 1 when the file has the field afterwards. "short" makes a whole number of 6 places
+    // (read back as "long"); a name or type the file cannot take adds nothing.
     int AddField(const std::string& field, const std::string& type);
+    // Why AddField would refuse the field (a name longer than 10 bytes in the file's code
+    // page, or one the code page cannot write, a name the file has, a type it cannot
+    // make), in the operator's words; empty when it would add it.
+    std::string CheckNewField(const std::string& field, const std::string& type) const;
+    // The file's header bytes and its size, as they are before a field is added.
+    bool ReadFileHead(std::string& head, std::uint64_t& size) const;
+    // Takes the last field, which must be the named one, out of every record and puts the
+    // header and size read before it was added back: the file is again what it was. An
+    // empty head: only the field goes (the file changed since the field was added). 1 or 0.
+    int TakeBackLastField(const std::string& field, const std::string& head, std::uint64_t size);
     int RenameField() const;
     std::int16_t GetFieldCount() const;
     std::unique_ptr<Strings> GetFieldNames() const;
@@ -64,11 +76,19 @@ public:
     // checked before any is written; the first value that would not is named in misfit,
     // its row's index in nRow. False also when the file does not open (misfit empty).
     bool RowsFit(const std::vector<Strings>& rows, MXValueMisfit& misfit, std::size_t& nRow) const;
+    // The same for the fields at the indexes only (values[k] into field fields[k]); the
+    // other fields keep what they hold.
+    int WriteFields(int nId, const std::vector<int>& fields, const Strings& values, MXValueMisfit& misfit);
+    // Whether a write would store the value whole in the field (named ignoring case);
+    // misfit says why not. False for no such field.
+    bool CanHold(const std::string& field, const std::string& value, MXValueMisfit& misfit) const;
     // The bytes of the record that holds the entity's row, its deletion flag first;
     // false when the file has no such record.
     bool ReadRecordBytes(int nId, std::string& bytes) const;
     // Puts such bytes back as they were read. 1 or 0.
     int WriteRecordBytes(int nId, const std::string& bytes);
+    // Every field named like the field (ignoring case), the first too; 0 when none is, or
+    // when a field cannot hold the value whole (nothing is written then).
     int UpdateValue(const std::string& field, const std::string& value, int nId);
     // Marks the record deleted; 0 when there is no such record.
     int DeleteRecord(int nId);

@@ -215,14 +215,11 @@ int CMXInputAttribute::Apply()
     const MXStringArray& names = *form.m_pFieldNames;
     if (names.size() < std::size_t(nCount) || form.m_arrValue.size() < std::size_t(nCount))
         return 0;
-    MXStringArray types;
     for (std::int16_t i = 0; i < nCount; ++i) {
-        const std::string type = engine.GetFieldTypeAt(table, names[std::size_t(i)], i);
-        if (type.empty()) {
+        if (engine.GetFieldTypeAt(table, names[std::size_t(i)], i).empty()) {
             ShowFieldMissing(table, names[std::size_t(i)]);
             return 0;
         }
-        types.push_back(type);
     }
     int nId = 0;
     if (!ParseId(form.m_strId, nId))
@@ -232,13 +229,11 @@ int CMXInputAttribute::Apply()
     MXStringArray values(form.m_arrValue.begin(), form.m_arrValue.begin() + nCount);
     if (engine.HasKeyField(table))
         values[0] = form.m_strId;
-    const MXStringArray fieldNames(names.begin(), names.begin() + nCount);
     // The write is a step of the edit history: Undo gives the row its old values back.
     CMXUndoManager* pHistory = m_pMapFileSet ? m_pMapFileSet->m_pUndoManager : nullptr;
     MXValueMisfit misfit;
     bool bChanged = false;
-    const int nResult = MXWriteAttributeRow(engine, *m_pDBEngines, pHistory, engine.m_nDataSetId, table, nId,
-                                            fieldNames, types, values, misfit, &bChanged);
+    const int nResult = MXWriteAttributeRow(engine, *m_pDBEngines, pHistory, table, nId, values, misfit, &bChanged);
     if (!nResult) {
         MXMessageBox(misfit ? MXMisfitMessage(table, misfit) : NamedText(MSG_NOT_WRITTEN, table), std::string(),
                      MXPromptIcon::Warning);

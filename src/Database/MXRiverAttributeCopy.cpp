@@ -3,6 +3,7 @@
 // flow lines that match a centre line end to end.
 #include "Database/MXAttributeAutoInsertion.h"
 
+#include "Database/MXAttributeUndo.h"
 #include "Database/MXDBEngine.h"
 #include "GeoProcess/MXGeometry.h"
 #include "Platform/Prompt.h"
@@ -73,13 +74,16 @@ bool FlowMatches(const LineEnds& f, const LineEnds& c)
 
 void CMXDBAttributeAutoInsertion::OnCopyRiverNames()
 {
-    m_log.clear();
+    StartRun();
     if (!m_pVectorEngine || !m_pDBEngine)
         return;
     CMXSystemLayer* centreLines = m_pVectorEngine->FindSystemLayerByName(kCentreLines);
     for (const char* pszGroup : {kRiverPolygons, kMoreRiverPolygons}) {
         CMXUserLayer* group = m_pVectorEngine->FindUserLayerByName(pszGroup);
         if (!group || !centreLines) {
+            // What the first group took is still one step of the history.
+            if (m_pWriter)
+                m_pWriter->Commit();
             MXMessageBox(MSG_LAYERS_MISSING, std::string(), MXPromptIcon::Information);
             return;
         }
@@ -168,12 +172,12 @@ void CMXDBAttributeAutoInsertion::CopyNameField(const CMXPolygon& polygon, const
         m_log.push_back(prefix + " " + MSG_NO_RECORD + " (" + std::to_string(centreLine.m_nId) + ")");
         return;
     }
-    m_pDBEngine->UpdateValue(target, kNameField, value, polygon.m_nId);
+    StoreValues(target, polygon.m_nId, {kNameField}, {value});
 }
 
 void CMXDBAttributeAutoInsertion::OnCopyFlow()
 {
-    m_log.clear();
+    StartRun();
     if (!m_pVectorEngine || !m_pDBEngine)
         return;
     CMXUserLayer* flows = m_pVectorEngine->FindUserLayerByName(kFlowLines);
@@ -228,6 +232,10 @@ void CMXDBAttributeAutoInsertion::CopyFlowFields(const CMXLine& flowLine, const 
         m_log.push_back(prefix + MSG_NO_RECORD);
         return;
     }
+    // The fields go into the row together: all of them or, when one does not fit, none,
+    // so that a row never mixes two rivers.
+    MXStringArray fields;
+    MXStringArray values;
     for (const char* pszField : kFlowFields) {
         // A field missing on either side is reported and left alone.
         if (!HasField(source, pszField) || !HasField(target, pszField)) {
@@ -236,7 +244,11 @@ void CMXDBAttributeAutoInsertion::CopyFlowFields(const CMXLine& flowLine, const 
         }
         std::int16_t nFound = 0;
         const std::string value = m_pDBEngine->GetValueByName(nFound, source, centreLine.m_nId, pszField);
-        if (nFound != 0)
-            m_pDBEngine->UpdateValue(target, pszField, value, flowLine.m_nId);
+        if (nFound != 0) {
+            fields.push_back(pszField);
+            values.push_back(value);
+        }
     }
+    if (!fields.empty())
+        StoreValues(target, flowLine.m_nId, fields, values);
 }

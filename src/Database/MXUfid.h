@@ -12,6 +12,8 @@
 #include <vector>
 
 class CMXDBEngine;
+class CMXDBEngineArray;
+class CMXUndoManager;
 class CMXVectorEngine;
 
 // The entered map number cut to 9 characters and padded on the left with "0" to 9
@@ -43,6 +45,9 @@ struct MXUfidOutcome
 {
     // The prefix was not 13 characters: nothing was written.
     bool m_bInvalidCodes = false;
+    // A "UFID" field the store cannot widen is too narrow for the identifiers: the run
+    // was refused before anything was written, and this says why.
+    std::string m_strRefusal;
     int m_nWritten = 0;
     int m_nFailed = 0;
     // Tables (user layers) with entities that have no "UFID" field, in data-set order.
@@ -51,10 +56,16 @@ struct MXUfidOutcome
     std::vector<std::string> m_tablesNotRecreated;
 };
 
-// Gives every entity of the data set its identifier in its record's "UFID" field,
-// making an empty record first where none exists. progress(done, total) is called now
-// and then; it returns false to stop.
+// Gives every entity of the data set its identifier in its record's "UFID" field (a
+// row made for an entity that has none). Every identifier is stored whole: a field the
+// store can widen is widened, one it cannot is checked first and the run refused before
+// anything is written. With a history the run is one step Undo takes back.
+// progress(done, total) is called now and then; it returns false to stop.
 MXUfidOutcome MXCreateUfids(CMXDBEngine& engine, CMXVectorEngine& dataSet, const MXUfidRun& run,
-                            const std::function<bool(int, int)>& progress = {});
-// The outcome in the operator's words (empty when every record was written).
+                            const std::function<bool(int, int)>& progress = {},
+                            const CMXDBEngineArray* pEngines = nullptr, CMXUndoManager* pHistory = nullptr);
+// Whether every entity got its identifier.
+bool MXUfidRunComplete(const MXUfidOutcome& outcome);
+// The closing line of the run in the operator's words: how many records were written,
+// and what was not and why.
 std::string MXDescribeUfidOutcome(const MXUfidOutcome& outcome);

@@ -149,12 +149,11 @@ std::unique_ptr<MXStringArray> CMXWorkbookStore::GetValuesByFieldNames(const std
     values->reserve(names.size());
     for (std::size_t i = 0; i < names.size(); ++i) {
         std::string value;
-        if (i > 0)
-            for (std::size_t c = 0; c < found->m_columns.size(); ++c)
-                if (found->m_columns[c] == names[i]) {
-                    value = row[c];
-                    break;
-                }
+        for (std::size_t c = 0; c < found->m_columns.size(); ++c)
+            if (found->m_columns[c] == names[i]) {
+                value = row[c];
+                break;
+            }
         values->push_back(std::move(value));
     }
     return values;

@@ -30,10 +30,9 @@ public:
     int GetFieldCount(const std::string& sheet);
     // Whether the sheet has a column of the name.
     bool HasColumn(const std::string& sheet, const std::string& name);
-    // The values of the first row whose ID equals the key, in the order of the names
-    // (element 0 empty, a column that is missing gives an empty value), or null when no
-    // row matches. A key made only of digits is compared as a number, any other key as
-    // text.
+    // The values of the first row whose ID equals the key, in the order of the names (a
+    // column that is missing gives an empty value), or null when no row matches. A key made only of digits is compared
+    // as a number, any other key as text.
     std::unique_ptr<MXStringArray> GetValuesByFieldNames(const std::string& sheet, const std::string& key,
                                                          const MXStringArray& names);
 

@@ -217,6 +217,7 @@ void CKartoviaView::OnUfidCreate()
     m_viewHistory.Clear();
     CMXUFIDCreateDlg dialog(this);
     dialog.SetDataSet(engine, dataSet);
+    dialog.SetHistory(&m_pDoc->GetDBEngines(), &m_pDoc->GetUndoManager());
     dialog.m_strManagementCode = "1000";
     dialog.m_strMapNumber = MapNumberOf(dataSet->m_pszFilePath);
     dialog.DoModal();
@@ -304,5 +305,6 @@ void CKartoviaView::OnAttributeAutoInsert()
         return;
     }
     CMXDBAttributeAutoInsertionDlg dialog(engine, dataSet, this);
+    dialog.SetHistory(&m_pDoc->GetDBEngines(), &m_pDoc->GetUndoManager());
     dialog.DoModal();
 }

@@ -86,9 +86,12 @@ void CKartoviaView::OnTableField()
     }
     CMXAddTableFieldDlg dialog(this);
     dialog.SetEngine(engine);
+    dialog.SetHistory(&m_pDoc->GetDBEngines(), &m_pDoc->GetUndoManager());
     dialog.m_strDatabaseName = engine->m_strPath;
-    // The changed fields reach the store with the map's next save.
-    if (dialog.DoModal() == MX_IDOK && m_pDoc && m_pDoc->GetActiveVectorEngine())
+    dialog.DoModal();
+    // The changed fields reach the store with the map's next save; a dialog that changed
+    // nothing leaves the map as it was.
+    if (dialog.Changed() && m_pDoc->GetActiveVectorEngine())
         m_pDoc->GetActiveVectorEngine()->SetModified();
 }
 

@@ -303,7 +303,12 @@ TEST_F(AttributeAutoInsertionTest, DefineTableRunLogsToTheErrorFileOfTheMap)
     EXPECT_EQ(Value(polygon->m_nId, "NAME"), "river");
     EXPECT_EQ(Value(polygon->m_nId, "KIND"), "");
     EXPECT_EQ(ReadBytes(Path("sheet.err")), "Layer not Found : 9999\r\nDB Table Not Found : ROAD\r\n");
-    EXPECT_EQ(m_prompts.ShownTexts(), std::vector<std::string>{"속성입력을 완료하였습니다!"});
+    // The ROAD row was not stored (its table is missing): the run is not complete.
+    ASSERT_EQ(m_prompts.ShownTexts().size(), 1u);
+    const std::string told = m_prompts.ShownTexts()[0];
+    EXPECT_NE(told.find("1개 객체의 속성을 기록했고, 1개 객체는 기록하지 않았습니다."), std::string::npos) << told;
+    EXPECT_NE(told.find("테이블 'ROAD'이(가) 없습니다."), std::string::npos) << told;
+    EXPECT_EQ(told.find("완료"), std::string::npos) << told;
     EXPECT_TRUE(m_data.m_bModified);
 }
 

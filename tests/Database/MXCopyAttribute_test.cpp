@@ -2,6 +2,10 @@
 
 #include "Database/MXCopyAttribute.h"
 #include "Vector/Edit/MXSelect.h"
+#include "Vector/Engine/MXUndoManager.h"
+
+#include <fstream>
+#include <shapefil.h>
 
 namespace {
 
@@ -97,5 +101,74 @@ TEST_P(CopyAttributeTest, NoEngineOrNoSourceRecordStopsWithAMessage)
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, CopyAttributeTest, ::testing::Values(MX_DBKIND_ACCESS, MX_DBKIND_ZRA));
+
+// A copy into a shapefile map's .dbf: its first field is copied like any other; a value its
+// field cannot hold refuses the target's row whole (the file as it was, the operator told
+// why), and what a pick wrote is one step Undo takes back to the file's bytes.
+TEST_F(AttributeToolTest, CopyIntoADbaseFileIsWholeOrRefusedAndUndone)
+{
+    OpenStore(MX_DBKIND_ZRA);
+    CMXEntity* source = NewEntity(m_nRoad);
+    ASSERT_EQ(m_engine.InsertRecord("ROAD", source->m_nId, {"", "가나다라마바", "4", "SRC"}), 1);
+    CMXVectorEngine other;
+    other.m_nDataSetId = 5;
+    const short nOtherRoad = AddLayer(other, *AddGroup(other, "ROAD"), "ROAD")->m_nLayerId;
+    CMXEntity* target = MakePoint(nOtherRoad, 0, 0);
+    other.AddEntity(target);
+    const std::string dbf = Path("ROAD.dbf");
+    DBFHandle h = DBFCreate(dbf.c_str());
+    ASSERT_NE(h, nullptr);
+    DBFAddField(h, "name", FTString, 10, 0);
+    DBFAddField(h, "lanes", FTInteger, 4, 0);
+    DBFAddField(h, "ufid", FTString, 20, 0);
+    for (int r = 0; r <= target->m_nId; ++r) {
+        DBFWriteStringAttribute(h, r, 0, "old");
+        DBFWriteNULLAttribute(h, r, 1);
+        DBFWriteStringAttribute(h, r, 2, "OWN");
+    }
+    DBFClose(h);
+    std::ofstream(Path("ROAD.cpg")) << "CP949";
+    CMXDBEngine dbase;
+    dbase.m_nKind = MX_DBKIND_DBASE;
+    dbase.m_nDataSetId = 5;
+    dbase.m_strPath = dbf;
+    m_engines.Add(&dbase);
+    CMXUndoManager undo;
+    CMXCopyAttribute tool;
+    tool.Init(nullptr, &undo, MX_MODE_ATTRIBUTE_COPY);
+    tool.SetEngines(&m_engines);
+    const auto pick = [&](CMXEntity* entity, CMXDBEngine* engine) {
+        CMXSelect select;
+        select.m_listSelected.AddTail(entity);
+        tool.m_pDBEngine = engine;
+        tool.OnLButtonDown(CMXVertex(), select, 0);
+    };
+    const auto read = [&] {
+        const auto values = dbase.GetRecordValues("ROAD", target->m_nId, 3);
+        return values ? *values : MXStringArray{};
+    };
+    const std::string before = ReadFile(dbf);
+
+    pick(source, &m_engine);
+    pick(target, &dbase);
+    ASSERT_EQ(m_prompts.ShownTexts().size(), 1u);
+    const std::string told = m_prompts.ShownTexts()[0];
+    for (const char* part : {"'ROAD'", "'name'", "10", "가나다라마바"})
+        EXPECT_NE(told.find(part), std::string::npos) << part << " in " << told;
+    EXPECT_EQ(ReadFile(dbf), before) << "the row is refused whole";
+    EXPECT_FALSE(undo.CanUndo());
+
+    m_prompts.Clear();
+    ASSERT_EQ(m_engine.UpdateValue("ROAD", "NAME", "가나다라마", source->m_nId), 1);
+    pick(target, &dbase);
+    EXPECT_TRUE(m_prompts.ShownTexts().empty());
+    EXPECT_EQ(read(), (MXStringArray{"가나다라마", "4", "OWN"})) << "the first field too; UFID kept";
+    ASSERT_TRUE(undo.CanUndo());
+    undo.Undo();
+    EXPECT_EQ(ReadFile(dbf), before);
+    undo.Redo();
+    EXPECT_EQ(read(), (MXStringArray{"가나다라마", "4", "OWN"}));
+    undo.Clear();
+}
 
 } // namespace

@@ -191,7 +191,9 @@ TEST_F(ZraEngineTest, AddFieldNeedsRecordsAndKeepsTheirValues)
     EXPECT_EQ(m_engine.AddField("ROAD", "LANES", "long"), 0);
     ASSERT_EQ(m_engine.InsertRecord("ROAD", 1, {"1", "Main", "2.5"}), 1);
     EXPECT_EQ(m_engine.AddField("ROAD", "LANES", "long"), 1);
-    EXPECT_EQ(m_engine.AddField("ROAD", "X", "bool"), 1);
+    // A type the table cannot make adds nothing and says so.
+    EXPECT_EQ(m_engine.AddField("ROAD", "X", "bool"), 0);
+    EXPECT_NE(m_engine.CheckNewField("ROAD", "X", "bool"), "");
     ASSERT_EQ(m_engine.GetFieldCount("ROAD"), 4);
     EXPECT_EQ(Values("ROAD", 1)[1], "Main");
     EXPECT_EQ(m_engine.UpdateValue("ROAD", "LANES", "4", 1), 1);

@@ -50,20 +50,25 @@ TEST_F(DbaseStoreTest, FieldsFollowTheTypeTexts)
 {
     MXProfile::WriteProfileInt("Application", "Setting_DecimalPlace", 3);
     EXPECT_EQ(m_store.CreateTable({"ID"}, {"long", "string"}), 0);
+    // Every type text makes a field: "short" a whole number of 6 places, read as "long".
     ASSERT_EQ(m_store.CreateTable({"ID", "NAME", "KIND", "WIDTH"}, {"LONG", "string", "short", "double"}), 1);
-    EXPECT_EQ(*m_store.GetFieldNames(), (Strings{"ID", "NAME", "WIDTH"}));
+    EXPECT_EQ(*m_store.GetFieldNames(), (Strings{"ID", "NAME", "KIND", "WIDTH"}));
     EXPECT_EQ(m_store.GetFieldType("ID"), "long");
     EXPECT_EQ(m_store.GetFieldType("NAME"), "string");
+    EXPECT_EQ(m_store.GetFieldType("KIND"), "long");
     EXPECT_EQ(m_store.GetFieldType("name"), "");
-    EXPECT_EQ(m_store.GetFieldTypeAt("WIDTH", 2), "double");
-    EXPECT_EQ(m_store.GetFieldTypeAt("NAME", 2), "");
+    EXPECT_EQ(m_store.GetFieldTypeAt("WIDTH", 3), "double");
+    EXPECT_EQ(m_store.GetFieldTypeAt("NAME", 3), "");
     DBFHandle h = DBFOpen(m_path.c_str(), "rb");
     int width = 0;
     int decimals = 0;
-    DBFGetFieldInfo(h, 2, nullptr, &width, &decimals);
+    DBFGetFieldInfo(h, 3, nullptr, &width, &decimals);
+    int shortWidth = 0;
+    DBFGetFieldInfo(h, 2, nullptr, &shortWidth, nullptr);
     DBFClose(h);
     EXPECT_EQ(width, 16);
     EXPECT_EQ(decimals, 3);
+    EXPECT_EQ(shortWidth, 6);
 
     EXPECT_EQ(*m_store.GetTableNames(), (Strings{"roads"}));
     EXPECT_EQ(m_store.TableExists("roads"), 0);
@@ -88,9 +93,11 @@ TEST_F(DbaseStoreTest, RecordNumberIsTheEntityId)
     EXPECT_TRUE(m_store.GetRecordValues(7)->empty()) << "a missing record reads as missing, not as zeros";
 
     ASSERT_EQ(m_store.UpdateValue("width", "3.25", 1), 1);
-    EXPECT_EQ(m_store.UpdateValue("ID", "44", 1), 0) << "field 0 is never written";
+    // The first field of a dBase file is no id: it is written as any other.
+    EXPECT_EQ(m_store.UpdateValue("ID", "44", 1), 1);
     EXPECT_EQ(m_store.UpdateValue("WIDTH", "1", 7), 0);
     std::int16_t found = 9;
+    EXPECT_EQ(m_store.GetValueByIndex(found, 1, 0), "44");
     EXPECT_EQ(m_store.GetValueByIndex(found, 1, 2), "3.250000");
     EXPECT_EQ(found, 1);
     EXPECT_EQ(m_store.GetValueByIndex(found, 7, 2), "");
@@ -225,6 +232,114 @@ TEST_F(DbaseStoreTest, WriteRowStoresEveryValueWholeOrNothingInTheEntitysOwnReco
     ASSERT_NE(ReadFile(m_path), before);
     ASSERT_EQ(store.WriteRecordBytes(0, bytes), 1);
     EXPECT_EQ(ReadFile(m_path), before);
+}
+
+// A value written by field name (the store's own UpdateValue, and a write of some fields
+// of a row) is stored whole or refused with the file as it was: a text is never cut
+// (nor a Korean character halved), a number never dropped or clamped.
+TEST_F(DbaseStoreTest, ValuesWrittenByFieldAreStoredWholeOrRefused)
+{
+    DBFHandle h = DBFCreate(m_path.c_str());
+    ASSERT_NE(h, nullptr);
+    DBFAddField(h, "name", FTString, 12, 0);
+    DBFAddField(h, "kor", FTString, 10, 0);
+    DBFAddField(h, "amount", FTDouble, 10, 2);
+    DBFAddNativeFieldType(h, "ratio", 'N', 24, 15);
+    DBFWriteStringAttribute(h, 0, 0, "alpha");
+    DBFWriteStringAttribute(h, 0, 1, "가나");
+    DBFWriteDoubleAttribute(h, 0, 2, 1.5);
+    char digits[] = "12345678.123456789012345";
+    DBFWriteAttributeDirectly(h, 0, 3, digits);
+    DBFClose(h);
+    std::ofstream(Path("roads.cpg")) << "CP949";
+    EXPECT_EQ(m_store.GetRecordValues(0)->at(3), "12345678.123456789012345")
+        << "a number of more digits than a double holds reads whole";
+
+    const struct
+    {
+        const char* field;
+        const char* value;
+        bool bStored;
+        const char* read;
+    } cases[] = {
+        {"name", "omega", true, "omega"},
+        {"kor", "가나다라마", true, "가나다라마"},
+        {"kor", "a가나다라마", false, "가나다라마"},
+        {"amount", "-12345678.25", false, "1.500000"},
+        {"amount", "-123456.25", true, "-123456.250000"},
+        {"ratio", "-1234567.123456789012345", true, "-1234567.123456789012345"},
+        {"ratio", "1.1234567890123456", false, "-1234567.123456789012345"},
+        {"amount", "", true, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " = " + c.value);
+        const std::string before = ReadFile(m_path);
+        EXPECT_EQ(m_store.UpdateValue(c.field, c.value, 0), c.bStored ? 1 : 0);
+        if (!c.bStored) {
+            EXPECT_EQ(ReadFile(m_path), before) << "nothing written";
+        }
+        std::int16_t found = 0;
+        EXPECT_EQ(m_store.GetValueByName(found, m_path, 0, c.field), c.read);
+        // The same rule for a write of some fields of the row.
+        MXValueMisfit misfit;
+        DBFHandle read = DBFOpen(m_path.c_str(), "rb");
+        const int index = DBFGetFieldIndex(read, c.field);
+        DBFClose(read);
+        EXPECT_EQ(m_store.WriteFields(0, {index}, {c.value}, misfit), c.bStored ? 1 : 0);
+        EXPECT_EQ(bool(misfit), !c.bStored);
+        EXPECT_EQ(m_store.CanHold(c.field, c.value, misfit), c.bStored);
+    }
+}
+
+// Every type the field dialogs offer is added, or refused with the reason before the file
+// changes: names longer than 10 bytes (Korean counted in the file's bytes), names the file
+// has, types it cannot make. Taking the last field back gives the file its bytes again.
+TEST_F(DbaseStoreTest, AddFieldAddsEveryOfferedTypeOrRefusesAndTakesBackToTheSameBytes)
+{
+    ASSERT_EQ(m_store.CreateTable({"name", "amount"}, {"string", "double"}), 1);
+    MXValueMisfit misfit;
+    ASSERT_EQ(m_store.WriteRow(0, {"alpha", "1.5"}, misfit), 1);
+    ASSERT_EQ(m_store.WriteRow(1, {"beta", ""}, misfit), 1);
+    const struct
+    {
+        const char* name;
+        const char* type;
+        const char* refusal; // part of the reason; null: added
+        const char* typeRead;
+    } cases[] = {
+        {"s", "short", nullptr, "long"},
+        {"l", "long", nullptr, "long"},
+        {"d", "double", nullptr, "double"},
+        {"t", "string", nullptr, "string"},
+        {"한글필드이", "string", nullptr, "string"},
+        {"abcdefghijklm", "string", "13", nullptr},
+        {"한글필드이름", "short", "12", nullptr},
+        {"NAME", "string", "name", nullptr},
+        {"x", "date", "date", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string before = ReadFile(m_path);
+        std::string head;
+        std::uint64_t size = 0;
+        ASSERT_TRUE(m_store.ReadFileHead(head, size));
+        EXPECT_EQ(size, before.size());
+        const std::string reason = m_store.CheckNewField(c.name, c.type);
+        EXPECT_EQ(m_store.AddField(c.name, c.type), c.refusal ? 0 : 1);
+        if (c.refusal) {
+            EXPECT_NE(reason.find(c.refusal), std::string::npos) << reason;
+            EXPECT_EQ(ReadFile(m_path), before) << "nothing changed";
+            continue;
+        }
+        EXPECT_EQ(reason, "");
+        EXPECT_EQ(m_store.GetFieldType(c.name), c.typeRead);
+        EXPECT_EQ(m_store.GetRecordValues(0)->at(0), "alpha") << "the rows keep their values";
+        EXPECT_EQ(m_store.GetRecordValues(0)->back(), "") << "the new field holds no value";
+        EXPECT_EQ(m_store.TakeBackLastField("another", head, size), 0) << "only the field that was added";
+        EXPECT_EQ(m_store.GetFieldType(c.name), c.typeRead);
+        ASSERT_EQ(m_store.TakeBackLastField(c.name, head, size), 1);
+        EXPECT_EQ(ReadFile(m_path), before) << "taken back byte for byte";
+    }
 }
 
 // An export keeps the file open for its reads of rows: what the store writes meanwhile

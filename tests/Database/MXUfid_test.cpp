@@ -75,7 +75,9 @@ TEST_P(UfidRunTest, EveryEntityGetsItsUfidAndMissingRecordsAreMade)
     const MXUfidOutcome again = MXCreateUfids(m_engine, m_data, run);
     EXPECT_EQ(again.m_nFailed, 0);
     EXPECT_EQ(again.m_nWritten, 3);
-    EXPECT_EQ(MXDescribeUfidOutcome(again), "");
+    EXPECT_TRUE(MXUfidRunComplete(again));
+    EXPECT_EQ(MXDescribeUfidOutcome(again), "3개 객체에 UFID를 기록했습니다.")
+        << "the closing line counts what was written";
     EXPECT_EQ(Record("ROAD", a->m_nId, 4)[3].substr(17, 1), "2");
 }
 

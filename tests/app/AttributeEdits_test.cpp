@@ -3,6 +3,7 @@
 // written by Save). What the file holds after Apply, Undo and Save, read back through GDAL
 // for the .dbf and from the .zra text, and what the operator was told.
 #include "../FileIO/SHP/OgrShapefileFixture.h"
+#include "AttributeFilesTestSupport.h"
 #include "Database/MXDBEngine.h"
 #include "Platform/Encoding.h"
 #include "ProgramTestSupport.h"
@@ -95,76 +96,6 @@ constexpr char kZrmAttributes[] =
     "$RECORD 7\n\"가나다\", 12.50, 3, \"메모\"\n"
     "$RECORD 8\n\"\", , , \"\"\n"
     "$RECORD 9\n\"abc\", 1.00, 5, \"x\"\n<END>\n<LAYER_END>\n";
-
-// The values of a record line of a .zra (UTF-8): split at commas outside quotes, blanks
-// around each value dropped, quotes taken off.
-std::vector<std::string> ZraValues(const std::string& zra, int nRecord)
-{
-    const std::string head = "$RECORD " + std::to_string(nRecord) + "\n";
-    const std::size_t at = zra.find(head);
-    if (at == std::string::npos)
-        return {"<no record>"};
-    const std::size_t start = at + head.size();
-    const std::string line = zra.substr(start, zra.find('\n', start) - start);
-    std::vector<std::string> values(1);
-    bool bQuoted = false;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        const char c = line[i];
-        if (c == '"' && bQuoted && i + 1 < line.size() && line[i + 1] == '"')
-            values.back() += line[++i];
-        else if (c == '"')
-            bQuoted = !bQuoted;
-        else if (c == ',' && !bQuoted)
-            values.emplace_back();
-        else if (c != ' ' || bQuoted)
-            values.back() += c;
-    }
-    return values;
-}
-
-// The width a .zra declares for a field.
-int ZraFieldWidth(const std::string& zra, const std::string& field)
-{
-    const std::string head = "ATTRIB(\"" + field + "\",";
-    const std::size_t at = zra.find(head);
-    if (at == std::string::npos)
-        return -1;
-    const std::size_t comma = zra.find(',', at + head.size());
-    return std::atoi(zra.c_str() + comma + 1);
-}
-
-// Texts equal as values: numbers by their value ("12.50" is "12.5").
-bool SameValue(const std::string& a, const std::string& b)
-{
-    if (a == b)
-        return true;
-    char* endA = nullptr;
-    char* endB = nullptr;
-    const double x = std::strtod(a.c_str(), &endA);
-    const double y = std::strtod(b.c_str(), &endB);
-    return !a.empty() && !b.empty() && *endA == 0 && *endB == 0 && x == y;
-}
-
-void ExpectSameValues(const std::vector<std::string>& actual, const std::vector<std::string>& expected,
-                      const std::string& where)
-{
-    ASSERT_EQ(actual.size(), expected.size()) << where;
-    for (std::size_t i = 0; i < expected.size(); ++i)
-        EXPECT_TRUE(SameValue(actual[i], expected[i]))
-            << where << ", value " << i << ": '" << actual[i] << "', expected '" << expected[i] << "'";
-}
-
-// Whether the one message told holds every part; no parts: nothing was told.
-void ExpectTold(const std::vector<std::string>& told, const std::vector<std::string>& parts)
-{
-    if (parts.empty()) {
-        EXPECT_TRUE(told.empty()) << (told.empty() ? "" : told[0]);
-        return;
-    }
-    ASSERT_EQ(told.size(), 1u);
-    for (const std::string& part : parts)
-        EXPECT_NE(told[0].find(part), std::string::npos) << "'" << part << "' in: " << told[0];
-}
 
 class AttributeEdits : public ProgramTest
 {
@@ -403,6 +334,55 @@ TEST_F(AttributeEdits, ZrmMapEditsWidenTheirFieldsOrAreRefusedAndSaveKeepsThemWh
         ExpectSameValues(saved, values, "saved record " + std::to_string(nId));
     }
     EXPECT_GE(ZraFieldWidth(zra, "NAME"), 12) << "the field holds its widest value";
+}
+
+// An edit that widened its fields, undone: the .zra a Save writes then is the one a Save
+// wrote before the edit, byte for byte (the fields' widths and every other row as they
+// were), and Redo widens them again.
+TEST_F(AttributeEdits, UndoOfAZrmEditThatWidenedItsFieldsGivesBackTheSameFile)
+{
+    std::ofstream(Path("sheet.zrm"), std::ios::binary) << kZrmMap;
+    std::ofstream(Path("sheet.zra"), std::ios::binary) << CMXEncoding::ToCp949(kZrmAttributes);
+    ASSERT_NE(Open("sheet.zrm"), nullptr);
+    const auto save = [&] {
+        m_prompts.Clear();
+        Choose(MX_ID_FILE_SAVE);
+        EXPECT_TRUE(m_prompts.ShownTexts().empty());
+        return ReadFile(Path("sheet.zra"));
+    };
+    const std::string before = save();
+    const struct
+    {
+        const char* what;
+        double x, y;
+        std::vector<GridEdit> edits;
+    } cases[] = {
+        {"one field of a row with values", 10, 5, {{0, "가나다라마바"}}},
+        {"two fields of a row without values", 10, 20, {{0, "abcdefghij"}, {1, "-1234567.125"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Pick(c.x, c.y);
+        ExpectTold(TypeAndApply(c.edits), {});
+        Choose(kEditsUndo);
+        const std::string undone = save();
+        EXPECT_EQ(undone, before) << "Save after Undo: the .zra as it was";
+        std::string zra = CMXEncoding::FromCp949(undone);
+        EXPECT_EQ(ZraFieldWidth(zra, "NAME"), 6);
+        EXPECT_EQ(ZraFieldWidth(zra, "AMOUNT"), 7);
+    }
+    // Redo after Undo gives the edit and its widths back.
+    Pick(10, 20);
+    ExpectTold(TypeAndApply({{0, "abcdefghij"}, {1, "-1234567.125"}}), {});
+    Choose(kEditsUndo);
+    Choose(kEditsRedo);
+    std::string zra = CMXEncoding::FromCp949(save());
+    zra.erase(std::remove(zra.begin(), zra.end(), '\r'), zra.end());
+    EXPECT_EQ(ZraFieldWidth(zra, "NAME"), 10);
+    EXPECT_GT(ZraFieldWidth(zra, "AMOUNT"), 7);
+    std::vector<std::string> saved = ZraValues(zra, 8);
+    ASSERT_EQ(saved.size(), 5u);
+    ExpectSameValues({saved[1], saved[2], saved[3], saved[4]}, {"abcdefghij", "-1234567.125", "", ""}, "redone");
 }
 
 TEST_F(AttributeEdits, ALineDrawnIntoAShapefileMapGetsARowWithoutValues)

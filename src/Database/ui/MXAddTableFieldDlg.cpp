@@ -2,6 +2,7 @@
 
 #include "Control/MXDialogPlacement.h"
 #include "Control/MXDialogUtil.h"
+#include "Database/MXAttributeUndo.h"
 #include "Database/MXDBEngine.h"
 #include "Platform/Prompt.h"
 
@@ -26,6 +27,8 @@ constexpr char MSG_UNSUPPORTED_CHANGE[] =
     "이 데이터베이스 종류는 요청한 필드 변경(삭제, 이름 변경, 유형 변경 또는 추가)을 지원하지 않습니다. "
     "아무것도 바꾸지 않았습니다.";
 constexpr char MSG_NO_FIELD[] = "%s 테이블 또는 %s 필드가 존재하지 않습니다.";
+constexpr char MSG_FIELD_REFUSED[] = "필드 '%s'(%s)를 추가할 수 없습니다.";
+constexpr char MSG_NOTHING_CHANGED[] = "아무것도 바꾸지 않았습니다.";
 // The store name of a listed field; empty for a field added in the dialog.
 constexpr int kStoreNameRole = Qt::UserRole + 1;
 
@@ -40,6 +43,21 @@ void FillTypes(QComboBox* combo)
     for (const char* type : kMXFieldTypeChoices)
         combo->addItem(QString::fromLatin1(type));
     combo->setCurrentIndex(0);
+}
+
+// The pattern with its "%s" places filled in order.
+std::string Filled(const char* pattern, const std::vector<std::string>& parts)
+{
+    std::string text = pattern;
+    std::size_t at = 0;
+    for (const std::string& part : parts) {
+        at = text.find("%s", at);
+        if (at == std::string::npos)
+            break;
+        text.replace(at, 2, part);
+        at += part.size();
+    }
+    return text;
 }
 
 std::string NoFieldMessage(const std::string& table, const std::string& field)
@@ -325,6 +343,34 @@ void CMXAddTableFieldDlg::OnOK()
         MXMessageBox(MSG_UNSUPPORTED_CHANGE, "Warning", MXPromptIcon::Warning);
         return;
     }
+    for (const MXFieldChange& change : changes) {
+        if (change.m_kind != MXFieldChange::Add)
+            continue;
+        const std::string reason = m_pEngine->CheckNewField(m_strTableName, change.m_strField, change.m_strType);
+        if (!reason.empty()) {
+            MXMessageBox(Filled(MSG_FIELD_REFUSED, {change.m_strField, change.m_strType}) + "\n" + reason + "\n" +
+                             MSG_NOTHING_CHANGED,
+                         "Warning", MXPromptIcon::Warning);
+            return;
+        }
+    }
+    // Fields that are only added are one step of the edit history.
+    if (needed == MX_FIELD_ADD) {
+        CMXAttributeWriter writer(*m_pEngine, m_pEngines, m_pHistory, 0);
+        for (const MXFieldChange& change : changes) {
+            std::string reason;
+            if (!writer.AddField(m_strTableName, change.m_strField, change.m_strType, reason)) {
+                m_bChanged = writer.HasChanges();
+                MXMessageBox(Filled(MSG_FIELD_REFUSED, {change.m_strField, change.m_strType}) + "\n" + reason,
+                             "Warning", MXPromptIcon::Error);
+                ListFields();
+                return;
+            }
+        }
+        m_bChanged = true;
+        accept();
+        return;
+    }
     std::string dropped;
     for (const MXFieldChange& change : changes)
         if (change.m_kind == MXFieldChange::Delete)
@@ -334,6 +380,7 @@ void CMXAddTableFieldDlg::OnOK()
                  MXPromptAnswer::Cancel, "Warning", MXPromptIcon::Warning) != MXPromptAnswer::Ok)
         return;
     std::string error;
+    m_bChanged = true;
     if (!MXApplyFieldChanges(*m_pEngine, m_strTableName, changes, error)) {
         MXMessageBox(error, "Warning", MXPromptIcon::Error);
         ListFields();

@@ -1,6 +1,8 @@
 #pragma once
 // The table-field dialog: lists the fields of one table of a store and changes them
-// on OK, altering only what changed (see MXFieldChanges). The field add dialog asks
+// on OK, altering only what changed (see MXFieldChanges). A field the store cannot take
+// (a name too long for it, a type it cannot make) is refused with the reason before
+// anything changes; fields only added are one step Undo takes back. The field add dialog asks
 // one field name and type for its caller.
 #include "Database/MXFieldChanges.h"
 
@@ -9,6 +11,8 @@
 #include <vector>
 
 class CMXDBEngine;
+class CMXDBEngineArray;
+class CMXUndoManager;
 class QComboBox;
 class QLineEdit;
 class QTreeWidget;
@@ -40,6 +44,15 @@ public:
     explicit CMXAddTableFieldDlg(QWidget* parent = nullptr);
 
     void SetEngine(CMXDBEngine* engine) { m_pEngine = engine; }
+    // The document's engines and edit history: fields added on OK become a step Undo
+    // takes back.
+    void SetHistory(const CMXDBEngineArray* engines, CMXUndoManager* history)
+    {
+        m_pEngines = engines;
+        m_pHistory = history;
+    }
+    // Whether OK changed the store's fields.
+    bool Changed() const { return m_bChanged; }
     void OnInitDialog();
     int DoModal();
 
@@ -61,6 +74,9 @@ private:
     std::vector<MXFieldRow> Rows() const;
 
     CMXDBEngine* m_pEngine = nullptr;
+    const CMXDBEngineArray* m_pEngines = nullptr;
+    CMXUndoManager* m_pHistory = nullptr;
+    bool m_bChanged = false;
     QLineEdit* m_pDatabase = nullptr;
     QComboBox* m_pTable = nullptr;
     QComboBox* m_pType = nullptr;

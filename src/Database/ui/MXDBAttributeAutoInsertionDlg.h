@@ -106,6 +106,12 @@ public:
     void OnInsert();
 
     CMXDBAttributeAutoInsertion& Insertion() { return m_insertion; }
+    // The document's engines and edit history: each run becomes a step Undo takes back.
+    void SetHistory(const CMXDBEngineArray* engines, CMXUndoManager* history)
+    {
+        m_insertion.m_pDBEngines = engines;
+        m_insertion.m_pUndoManager = history;
+    }
     std::string m_strTablePath;
 
 private:

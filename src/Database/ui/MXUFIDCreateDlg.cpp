@@ -110,15 +110,17 @@ void CMXUFIDCreateDlg::OnOK()
     run.m_bCreateField = m_bCreateField != 0;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     IMXFrameServices& frame = MXFrameServices();
-    m_outcome = MXCreateUfids(*m_pEngine, *m_pVectorEngine, run, [&frame](int nDone, int nTotal) {
-        frame.SetProgressRange(0, nTotal);
-        frame.SetProgressPos(nDone);
-        return true;
-    });
+    m_outcome = MXCreateUfids(
+        *m_pEngine, *m_pVectorEngine, run,
+        [&frame](int nDone, int nTotal) {
+            frame.SetProgressRange(0, nTotal);
+            frame.SetProgressPos(nDone);
+            return true;
+        },
+        m_pEngines, m_pHistory);
     frame.SetProgressPos(0);
     QApplication::restoreOverrideCursor();
-    const std::string problems = MXDescribeUfidOutcome(m_outcome);
-    if (!problems.empty())
-        MXMessageBox(problems, windowTitle().toStdString(), MXPromptIcon::Warning);
+    MXMessageBox(MXDescribeUfidOutcome(m_outcome), windowTitle().toStdString(),
+                 MXUfidRunComplete(m_outcome) ? MXPromptIcon::Information : MXPromptIcon::Warning);
     QDialog::accept();
 }

@@ -2,7 +2,7 @@
 // The modal dialog "UFID 생성": the management operation code, the map number code and
 // the condition code of the identifiers, and whether the "UFID" field of every table
 // is made again first. OK gives every entity of the data set its identifier
-// (MXCreateUfids) and reports what could not be written.
+// (MXCreateUfids) and tells how many were written and what could not be.
 #include "Database/MXUfid.h"
 
 #include <QDialog>
@@ -36,6 +36,12 @@ public:
         m_pEngine = engine;
         m_pVectorEngine = dataSet;
     }
+    // The document's engines and edit history: the run becomes a step Undo takes back.
+    void SetHistory(const CMXDBEngineArray* engines, CMXUndoManager* history)
+    {
+        m_pEngines = engines;
+        m_pHistory = history;
+    }
     void OnInitDialog();
     int DoModal();
     void OnOK();
@@ -51,6 +57,8 @@ public:
     int m_nCondition = 0;
     // What the last run did (for the caller and the tests).
     MXUfidOutcome m_outcome;
+    const CMXDBEngineArray* m_pEngines = nullptr;
+    CMXUndoManager* m_pHistory = nullptr;
 
 protected:
     void accept() override { OnOK(); }

@@ -214,7 +214,8 @@ TEST_F(AttributeToolTest, UfidDialogRefusesBadCodesThenWritesEveryRecord)
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(dialog.m_outcome.m_nWritten, 1);
     EXPECT_EQ(Record("ROAD", entity->m_nId, 4)[3], MXBuildUfid("1000000012345", "ROAD", '2', entity->m_nId));
-    EXPECT_EQ(m_prompts.ShownTexts(), std::vector<std::string>{}) << "RIVER has no entities";
+    // A complete run says how many it wrote (RIVER has no entities: nothing missing).
+    EXPECT_EQ(m_prompts.ShownTexts(), std::vector<std::string>{"1개 객체에 UFID를 기록했습니다."});
 }
 
 } // namespace

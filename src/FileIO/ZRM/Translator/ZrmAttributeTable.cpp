@@ -482,6 +482,17 @@ std::vector<std::uint8_t> ZrmAttributeRecord::FieldArea() const
     return area;
 }
 
+void ZrmAttributeRecord::SetFieldArea(std::span<const std::uint8_t> area)
+{
+    if (!m_pTable)
+        return;
+    std::uint8_t* out = OpenArea();
+    const std::size_t length = Length();
+    const std::size_t kept = std::min(area.size(), length);
+    CopyBytes(out, area.data(), kept);
+    FillBytes(out + kept, 0, length - kept);
+}
+
 CZrmAttributeTable::CZrmAttributeTable()
 {
     static std::atomic<std::uint64_t> tables{0};
@@ -652,6 +663,86 @@ bool CZrmAttributeTable::WidenField(std::int32_t index, std::int16_t width, std:
     m_fields = std::move(fields);
     m_offsets = std::move(offsets);
     m_nRecordLength = length;
+    return true;
+}
+
+std::vector<std::string> CZrmAttributeTable::GetFieldBytes(std::int32_t index) const
+{
+    std::vector<std::string> values;
+    const ZrmFieldDef* field = GetField(index);
+    if (!field)
+        return values;
+    const auto start = static_cast<std::size_t>(m_offsets[static_cast<std::size_t>(index)]);
+    const auto width = static_cast<std::size_t>(std::max<std::int16_t>(field->m_nWidth, 0));
+    values.reserve(m_records.size());
+    std::vector<std::uint8_t> area;
+    for (const ZrmAttributeRecord& record : m_records) {
+        CopyArea(record, area);
+        const std::uint8_t* bytes = area.data() + start;
+        values.emplace_back(reinterpret_cast<const char*>(bytes), UsedLength(bytes, width));
+    }
+    return values;
+}
+
+bool CZrmAttributeTable::RestoreField(std::int32_t index, const ZrmFieldDef& field,
+                                      const std::vector<std::string>& bytes)
+{
+    if (index < 0 || index >= GetFieldCount() || bytes.size() != m_records.size() || field.m_nWidth < 0 ||
+        field.m_nDecimals < 0 || field.m_nDecimals > field.m_nWidth)
+        return false;
+    const auto at = static_cast<std::size_t>(index);
+    const ZrmFieldDef old = m_fields[at];
+    const auto newWidth = static_cast<std::size_t>(field.m_nWidth);
+    if (static_cast<std::int64_t>(m_nRecordLength) + field.m_nWidth - old.m_nWidth >
+        std::numeric_limits<std::int32_t>::max())
+        return false;
+    for (const std::string& value : bytes)
+        if (value.size() > newWidth)
+            return false;
+    Seal();
+    ++m_nChanges;
+    std::vector<ZrmFieldDef> fields = m_fields;
+    fields[at] = field;
+    fields[at].m_strName = old.m_strName;
+    std::vector<std::int32_t> offsets(fields.size());
+    std::int32_t length = 0;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        offsets[i] = length;
+        length += std::max<std::int16_t>(fields[i].m_nWidth, 0);
+    }
+    const auto start = static_cast<std::size_t>(m_offsets[at]);
+    const auto oldWidth = static_cast<std::size_t>(std::max<std::int16_t>(old.m_nWidth, 0));
+    std::vector<std::uint8_t> oldArea(static_cast<std::size_t>(m_nRecordLength));
+    std::vector<std::uint8_t> newArea(static_cast<std::size_t>(length));
+    const std::vector<std::unique_ptr<std::uint8_t[]>> oldChunks = std::move(m_chunks);
+    m_chunks.clear();
+    m_nChunkUsed = m_nChunkSize = 0;
+    m_nLiveBytes = m_nWastedBytes = 0;
+    std::size_t r = 0;
+    for (ZrmAttributeRecord& record : m_records) {
+        std::fill(oldArea.begin(), oldArea.end(), std::uint8_t{0});
+        std::fill(newArea.begin(), newArea.end(), std::uint8_t{0});
+        Unpack(record.m_pBytes, record.m_nBytes, m_offsets, m_fields, oldArea.data());
+        std::copy(oldArea.begin(), oldArea.begin() + static_cast<std::ptrdiff_t>(start), newArea.begin());
+        std::copy(oldArea.begin() + static_cast<std::ptrdiff_t>(start + oldWidth), oldArea.end(),
+                  newArea.begin() + static_cast<std::ptrdiff_t>(start + newWidth));
+        const std::string& value = bytes[r++];
+        CopyBytes(newArea.data() + start, value.data(), value.size());
+        StorePacked(record, newArea.data(), offsets, fields);
+    }
+    m_fields = std::move(fields);
+    m_offsets = std::move(offsets);
+    m_nRecordLength = length;
+    return true;
+}
+
+bool CZrmAttributeTable::RemoveLastField()
+{
+    if (m_fields.empty())
+        return false;
+    std::vector<ZrmFieldDef> fields = m_fields;
+    fields.pop_back();
+    SetFields(std::move(fields));
     return true;
 }
 

@@ -104,6 +104,9 @@ public:
 
     // A copy of the field area (record-length bytes).
     std::vector<std::uint8_t> FieldArea() const;
+    // Replaces the whole field area with the bytes (cut or zero-filled to the record
+    // length), as FieldArea gave them.
+    void SetFieldArea(std::span<const std::uint8_t> area);
 
 private:
     friend class CZrmAttributeTable;
@@ -163,6 +166,18 @@ public:
     // False (table unchanged) when the width is beyond what a field or a record can hold;
     // true when the field is that wide already.
     bool WidenField(std::int32_t index, std::int32_t width, bool bKeepDeclared = false);
+    // The bytes each record holds in the field at the index, up to its last non-zero
+    // byte, in record order.
+    std::vector<std::string> GetFieldBytes(std::int32_t index) const;
+    // Gives the field at the index the definition and each record, in order, the bytes
+    // it held in the field (as GetFieldBytes gave them): what puts a table back as it was
+    // before WidenField. False, with the table unchanged, when there is not one value per
+    // record, a value is wider than the field, or the definition would change where the
+    // records keep the other fields' bytes in a way a record cannot hold.
+    bool RestoreField(std::int32_t index, const ZrmFieldDef& field, const std::vector<std::string>& bytes);
+    // Removes the last field (the one AddField appended last); every record keeps the
+    // bytes of the other fields. False when the table has no field.
+    bool RemoveLastField();
     std::int32_t GetFieldCount() const { return static_cast<std::int32_t>(m_fields.size()); }
     // Sum of the field widths: the bytes of every record's field area.
     std::int32_t GetRecordLength() const { return m_nRecordLength; }
