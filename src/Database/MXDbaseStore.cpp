@@ -689,7 +689,7 @@ int CMXDbaseStore::InsertRecord(int nId, const Strings& values, MXValueMisfit& m
     if (values.size() != fieldCount && values.size() != fieldCount + 1)
         return 0;
     const Strings row(values.end() - static_cast<std::ptrdiff_t>(fieldCount), values.end());
-    return file.WriteFields(RecordOf(nId), 0, row, misfit) ? 1 : 0;
+    return file.WriteFields(RecordOf(nId), file.FieldsFrom(0, row), misfit) ? 1 : 0;
 }
 
 int CMXDbaseStore::InsertEmptyRecord(int nId)
