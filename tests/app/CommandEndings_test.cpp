@@ -2,6 +2,7 @@
 // merge of another map) and the shapefile export say what they did and where their files
 // went; the delete tool says what the next click does before it deletes.
 #include "CommandWindowLines.h"
+#include "Control/MXFileDialog.h"
 #include "Database/MXDBConnect.h"
 #include "Database/MXDBEngine.h"
 #include "ProgramTestSupport.h"
