@@ -314,7 +314,7 @@ TEST_F(AttributeUndoTest, UndoOfAFieldAddTakesTheFieldOut)
         EXPECT_NE(reason.find("NAME"), std::string::npos) << reason;
         EXPECT_EQ(writer.AddField("ROAD", std::string(128, 'x'), "string", reason), 0);
         EXPECT_NE(reason.find("128"), std::string::npos) << reason;
-        EXPECT_EQ(writer.AddField("ROAD", "x", "date", reason), 0);
+        EXPECT_EQ(writer.AddField("ROAD", "x", "bool", reason), 0);
         EXPECT_FALSE(writer.HasChanges());
         ASSERT_EQ(writer.AddField("ROAD", "lanes", "short", reason), 1) << reason;
     }

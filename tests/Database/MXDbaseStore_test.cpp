@@ -315,7 +315,8 @@ TEST_F(DbaseStoreTest, AddFieldAddsEveryOfferedTypeOrRefusesAndTakesBackToTheSam
         {"abcdefghijklm", "string", "13", nullptr},
         {"한글필드이름", "short", "12", nullptr},
         {"NAME", "string", "name", nullptr},
-        {"x", "date", "date", nullptr},
+        {"x", "date", nullptr, "date"},
+        {"b", "bool", "bool", nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -381,8 +381,9 @@ TEST_F(AttributeEdits, UndoOfAZrmEditThatWidenedItsFieldsGivesBackTheSameFile)
     EXPECT_EQ(ZraFieldWidth(zra, "NAME"), 10);
     EXPECT_GT(ZraFieldWidth(zra, "AMOUNT"), 7);
     std::vector<std::string> saved = ZraValues(zra, 8);
-    ASSERT_EQ(saved.size(), 5u);
-    ExpectSameValues({saved[1], saved[2], saved[3], saved[4]}, {"abcdefghij", "-1234567.125", "", ""}, "redone");
+    // The map's own table is written as read: no ID field in front of its four.
+    ASSERT_EQ(saved.size(), 4u);
+    ExpectSameValues(saved, {"abcdefghij", "-1234567.125", "", ""}, "redone");
 }
 
 TEST_F(AttributeEdits, ALineDrawnIntoAShapefileMapGetsARowWithoutValues)

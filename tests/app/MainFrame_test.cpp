@@ -344,6 +344,9 @@ TEST(MainFrame, PanesAndDialogsComeFromTheirFactories)
             return dialog;
         };
     };
+    // The layer pane, which starts shown, shows its stand-in, whatever an earlier test in
+    // the same process installed.
+    CMainFrame::SetPaneFactory(MX_PANE_LAYER, nullptr);
     CMainFrame::RegisterModelessDialog(229, factory("Images"));
     CMainFrame::RegisterModelessDialog(386, factory("분류 결과"));
     auto* pane = new QLabel("index");

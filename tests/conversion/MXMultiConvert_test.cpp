@@ -265,13 +265,13 @@ TEST_F(MultiConvertTest, CancelEndsTheRunAfterTheCurrentRow)
     EXPECT_FALSE(fs::exists(Path("b.dxf")));
 }
 
-// A seed file that is refused names, in its row's line, what is wrong and where.
+// A seed file that is refused names, in a line after its row's, what is wrong and where.
 TEST_F(MultiConvertTest, ARefusedSeedFileRowNamesTheFaultAndItsPlace)
 {
     WriteFile(Path("short.kvs"), "Mirox v2.");
     m_convert.Run(false, MX_CONVERT_IMPORT_KVS, {Path("short.kvs")}, std::time(nullptr));
     EXPECT_EQ(m_convert.m_arrRowSucceeded, std::vector<bool>{false});
-    EXPECT_EQ(m_status.rfind("변환 : [short.kvs]->[short.zrm]변환 : [short.kvs] file open Error: 식별자: ", 0), 0u)
+    EXPECT_EQ(m_status.rfind("변환 : [short.kvs]->[short.zrm]\r\n변환 : [short.kvs] file open Error: 식별자: ", 0), 0u)
         << m_status;
     EXPECT_NE(m_status.find("(오프셋 0바이트)\r\n"), std::string::npos) << m_status;
     EXPECT_FALSE(fs::exists(Path("short.zrm")));

@@ -1417,7 +1417,7 @@ TEST_F(ZrmBridgeTest, WritersNameWhatAZrmMapCannotHoldBeforeWriting)
     for (const MXFormatOperation operation : {MXFormatOperation::Write, MXFormatOperation::Export}) {
         m_prompts.Clear();
         m_prompts.Push(MXPromptAnswer::Cancel);
-        EXPECT_EQ(MXRunFormatHandler(operation, "zrm", dataSet, nullptr, path), MX_RESULT_FAILURE);
+        EXPECT_EQ(MXRunFormatHandler(operation, "zrm", dataSet, nullptr, path), MX_RESULT_CANCELLED);
         EXPECT_FALSE(std::filesystem::exists(path));
         ASSERT_EQ(m_prompts.Shown().size(), 1u);
         EXPECT_EQ(m_prompts.Shown()[0].buttons, MXPromptButtons::OkCancel);
