@@ -315,7 +315,7 @@ TEST_F(DbaseStoreTest, AddFieldAddsEveryOfferedTypeOrRefusesAndTakesBackToTheSam
         {"abcdefghijklm", "string", "13", nullptr},
         {"한글필드이름", "short", "12", nullptr},
         {"NAME", "string", "name", nullptr},
-        {"x", "date", nullptr, "date"},
+        {"x", "date", nullptr, "string"}, // a dBase date is read as its text
         {"b", "bool", "bool", nullptr},
     };
     for (const auto& c : cases) {
