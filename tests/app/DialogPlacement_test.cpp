@@ -14,6 +14,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 
 #include <fstream>
@@ -381,16 +382,22 @@ TEST_F(DialogPlacement, WithoutAMapTheConversionWindowsOpenUnderTheMenuBarOwnedB
     const QRect menuBar(menus->mapToGlobal(QPoint(0, 0)), menus->size());
     ASSERT_FALSE(menuBar.isEmpty());
 
-    // The progress window as it stands when the closing message comes.
+    // The progress window as it stands while the conversion runs and when the closing
+    // message comes (the conversion runs on a worker: the window's events are looked at
+    // as they run, not only at the prompts).
     std::optional<QRect> progress;
     QWindow* progressOwner = nullptr;
     QWindow* convertOwner = nullptr;
-    CAtEachPrompt look([&](const MXPromptRequest&) {
+    const auto lookAtProgress = [&] {
         if (QWidget* window = ShownWindowTitled(QStringLiteral("Multi Import/Export"))) {
             progress = window->frameGeometry();
             progressOwner = window->windowHandle()->transientParent();
         }
-    });
+    };
+    CAtEachPrompt look([&](const MXPromptRequest&) { lookAtProgress(); });
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, lookAtProgress);
+    watch.start(5);
     CMXScriptedFileChooser files;
     files.PushPath(Path("bad.dxf"));
     CModalDialogCloser dialogs;
