@@ -5,6 +5,7 @@
 #include "Database/MXSchema.h"
 #include "Database/MXValueFit.h"
 
+#include "FileIO/ZRM/Translator/ZrmAttributeTable.h"
 #include "FileIO/ZRM/Translator/ZrmNames.h"
 #include "FileIO/ZRM/Translator/ZrmTextFile.h"
 #include "FileIO/ZRM/Translator/ZrmTextReader.h"
@@ -134,23 +135,6 @@ constexpr std::int16_t EDIT_DECIMALS_MAX = 15;
 // Bytes a date takes in a DATE field: its eight digits.
 constexpr std::int16_t DATE_WIDTH = 8;
 
-// The eight digits of a date written YYYY-MM-DD or YYYYMMDD; empty for any other text.
-std::string DigitsOfDate(const std::string& value)
-{
-    const bool bDashed = value.size() == 10 && value[4] == '-' && value[7] == '-';
-    if (!bDashed && value.size() != 8)
-        return std::string();
-    std::string digits;
-    for (std::size_t i = 0; i < value.size(); ++i) {
-        if (bDashed && (i == 4 || i == 7))
-            continue;
-        if (value[i] < '0' || value[i] > '9')
-            return std::string();
-        digits += value[i];
-    }
-    return digits;
-}
-
 // The value as the field stores it, and the width and decimals the field needs for it
 // (never less than it has); false, with the misfit, for a value the field cannot hold
 // however it is widened. A date field is never widened: a date that does not fit it is
@@ -176,7 +160,7 @@ bool FitValue(const ZrmFieldDef& field, const std::string& value, std::string& s
                    : CMXEncoding::Cp949Length(value);
         widest = EDIT_TEXT_WIDTH_MAX;
     } else if (field.m_nType == ZRM_FIELD_DATE) {
-        const std::string digits = DigitsOfDate(value);
+        const std::string digits = ZrmDateDigits(value);
         if (digits.empty()) {
             misfit.kind = MXValueMisfit::Kind::NotDate;
             MXMeasureMisfit(misfit, value);

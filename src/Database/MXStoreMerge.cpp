@@ -7,6 +7,7 @@
 #include "Database/MXOdbcStore.h"
 #include "Database/MXSchema.h"
 #include "Database/MXValueFit.h"
+#include "FileIO/ZRM/Translator/ZrmAttributeTable.h"
 #include "FileIO/ZRM/Translator/ZrmNames.h"
 #include "Platform/Encoding.h"
 #include "Vector/Engine/MXStoreLink.h"
@@ -84,23 +85,6 @@ std::string PlainNumberText(std::string_view text)
     if (written.ec != std::errc())
         return whole;
     return PlainNumberText(std::string_view(digits, static_cast<std::size_t>(written.ptr - digits)));
-}
-
-// The digits of a date written YYYY-MM-DD or YYYYMMDD; empty for any other text.
-std::string DateDigits(std::string_view text)
-{
-    const bool bDashed = text.size() == 10 && text[4] == '-' && text[7] == '-';
-    if (!bDashed && text.size() != 8)
-        return std::string();
-    std::string digits;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (bDashed && (i == 4 || i == 7))
-            continue;
-        if (text[i] < '0' || text[i] > '9')
-            return std::string();
-        digits += text[i];
-    }
-    return digits;
 }
 
 // The table as the engine keeps it in memory: a map's table, or a table a dBase store
@@ -321,7 +305,7 @@ bool MakeRoom(TargetPlan& plan, std::size_t index, const std::string& value, std
     if (field.def.m_nType == ZRM_FIELD_STRING) {
         places = std::max<std::int32_t>(places, static_cast<std::int32_t>(CMXEncoding::ToCp949(value).size()));
     } else if (field.def.m_nType == ZRM_FIELD_DATE) {
-        if (DateDigits(value).empty())
+        if (ZrmDateDigits(value).empty())
             return refuse("날짜 필드인데 값이 YYYY-MM-DD 형식이 아닙니다");
         places = std::max<std::int32_t>(places, 8);
     } else {

@@ -388,17 +388,7 @@ bool ZrmAttributeRecord::SetDouble(std::int32_t offset, const ZrmFieldDef& field
     return SetStoredText(offset, field, DoubleText(value, field.m_nDecimals));
 }
 
-bool ZrmAttributeRecord::SetInt(std::int32_t offset, const ZrmFieldDef& field, std::int32_t value)
-{
-    char text[16];
-    const char* end = std::to_chars(text, text + sizeof(text), value).ptr;
-    return SetStoredText(offset, field, std::string_view(text, static_cast<std::size_t>(end - text)));
-}
-
-namespace {
-
-// The digits of a date written YYYY-MM-DD or YYYYMMDD; empty for any other text.
-std::string DateDigits(std::string_view text)
+std::string ZrmDateDigits(std::string_view text)
 {
     const bool bDashed = text.size() == 10 && text[4] == '-' && text[7] == '-';
     if (!bDashed && text.size() != 8)
@@ -413,6 +403,15 @@ std::string DateDigits(std::string_view text)
     }
     return digits;
 }
+
+bool ZrmAttributeRecord::SetInt(std::int32_t offset, const ZrmFieldDef& field, std::int32_t value)
+{
+    char text[16];
+    const char* end = std::to_chars(text, text + sizeof(text), value).ptr;
+    return SetStoredText(offset, field, std::string_view(text, static_cast<std::size_t>(end - text)));
+}
+
+namespace {
 
 // Whether the text is a plain number with at most `decimals` fraction digits.
 bool IsPlainNumber(std::string_view text, std::int16_t decimals)
@@ -438,7 +437,7 @@ bool IsPlainNumber(std::string_view text, std::int16_t decimals)
 bool ZrmAttributeRecord::SetExactValue(std::int32_t offset, const ZrmFieldDef& field, std::string_view text)
 {
     if (field.m_nType == ZRM_FIELD_DATE) {
-        const std::string digits = DateDigits(text);
+        const std::string digits = ZrmDateDigits(text);
         return !digits.empty() &&
                static_cast<std::size_t>(std::max<std::int16_t>(field.m_nWidth, 0)) >= digits.size() &&
                SetStoredText(offset, field, digits);

@@ -44,6 +44,10 @@ struct ZrmFieldDef
 
 class CZrmAttributeTable;
 
+// The eight digits a DATE field stores for a date written YYYY-MM-DD or YYYYMMDD; empty
+// for any other text.
+std::string ZrmDateDigits(std::string_view text);
+
 // One record of a table. Each value operation takes the field's offset in the field
 // area (the sum of the widths of the fields before it) and its definition.
 //
