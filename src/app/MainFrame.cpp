@@ -225,17 +225,10 @@ const PaneDefinition kPanes[] = {{MX_PANE_INDEX, "작게보기", 200, 200, false
                                  {MX_PANE_ENTITY_INFO, "객체정보", 210, 670, false},
                                  {MX_PANE_COMMAND, "결과창", 440, 130, true}};
 
-struct DialogSlot
-{
-    int resourceId;
-    bool noParent = false;
-};
-// The frame's modeless dialogs in the order they are created, owned by the frame unless
-// marked: a dialog without an owner falls behind the main window at the first click on the
-// map.
-const DialogSlot kDialogSlots[] = {{183}, {228},  {229}, {282}, {233},  {253},  {255},       {234}, {279}, {240},
-                                   {241}, {9164}, {250}, {245}, {244},  {243},  {267},       {136}, {137}, {252},
-                                   {242}, {273},  {141}, {268}, {9154}, {9157}, {347, true}, {386}};
+// The frame's modeless dialogs in the order they are created, every one owned by the frame:
+// a dialog without an owner falls behind the main window at the first click on the map.
+const int kDialogIds[] = {183, 228, 229, 282, 233, 253, 255, 234, 279, 240, 241,  9164, 250, 245,
+                          244, 243, 267, 136, 137, 252, 242, 273, 141, 268, 9154, 9157, 347, 386};
 
 std::map<int, CMainFrame::PaneFactory>& PaneFactories()
 {
@@ -345,10 +338,7 @@ void CMainFrame::RegisterModelessDialog(int nResourceId, DialogFactory factory)
 
 std::vector<int> CMainFrame::ModelessDialogIds()
 {
-    std::vector<int> ids;
-    for (const DialogSlot& slot : kDialogSlots)
-        ids.push_back(slot.resourceId);
-    return ids;
+    return std::vector<int>(std::begin(kDialogIds), std::end(kDialogIds));
 }
 
 std::map<std::string, CMainFrame::SkinStyle>& CMainFrame::SkinStyles()
@@ -644,19 +634,19 @@ QWidget* CMainFrame::EnsurePaneWindow(int nPaneId)
 
 void CMainFrame::CreateModelessDialogs()
 {
-    for (const DialogSlot& slot : kDialogSlots) {
-        const MXDialogFactory* factory = MXFindModelessDialog(slot.resourceId);
+    for (const int id : kDialogIds) {
+        const MXDialogFactory* factory = MXFindModelessDialog(id);
         if (!factory)
             continue;
-        QWidget* dialog = (*factory)(*this, slot.noParent ? nullptr : this);
+        QWidget* dialog = (*factory)(*this, this);
         if (!dialog)
             continue;
-        dialog->setObjectName(QString::number(slot.resourceId));
+        dialog->setObjectName(QString::number(id));
         dialog->hide();
         // Where it opens, and whether it keeps a position of the operator's, is the keeper's
         // alone.
         MXKeepDialogPlace(dialog);
-        m_mapDialog[slot.resourceId] = dialog;
+        m_mapDialog[id] = dialog;
     }
 }
 
@@ -1916,8 +1906,8 @@ void CMainFrame::DestroyModelessDialogs()
 {
     // A dialog still open stores the position the operator gave it as it goes (its keeper
     // sees it hidden).
-    for (const DialogSlot& slot : kDialogSlots) {
-        const auto it = m_mapDialog.find(slot.resourceId);
+    for (const int id : kDialogIds) {
+        const auto it = m_mapDialog.find(id);
         if (it == m_mapDialog.end())
             continue;
         delete it->second.data();

@@ -12,7 +12,9 @@
 #include <QComboBox>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
+#include <QWindow>
 #include <span>
 
 namespace {
@@ -120,6 +122,97 @@ TEST_F(CommandKeys, FunctionKeysBoundInTheSettingsRunTheirCommandsAfterARestart)
             EXPECT_EQ(Active()->m_crLineColor, 0x0000FFu);
         }
         Choose(MX_ID_SELECT);
+    }
+}
+
+// 성절토 표현 stays in front of the main window it belongs to while the slope is drawn on
+// the map, and the keys go on to their commands wherever the keyboard is: in the map, in
+// the window after a click on its radios, and after it closed.
+TEST_F(CommandKeys, TheCutFillWindowStaysInFrontAndTheKeysGoOnToTheirCommands)
+{
+    const KeyCase& cutFill = kCases[4];
+    const KeyCase& autoRefine = kCases[5];
+    ASSERT_EQ(cutFill.id, 33131);
+    ASSERT_EQ(autoRefine.id, 33132);
+    {
+        ASSERT_NE(Start({Path("a.kvs")}, &MXApp()), nullptr);
+        CModalDialogCloser dialogs;
+        BindInSettings(dialogs, cutFill);
+        BindInSettings(dialogs, autoRefine);
+        Stop();
+    }
+    ASSERT_NE(Start({Path("a.kvs")}), nullptr);
+    m_pFrame->show();
+    m_pFrame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_pFrame));
+    CModalDialogCloser dialogs;
+    QWidget* window = m_pFrame->ModelessDialog(347);
+    ASSERT_NE(window, nullptr);
+    // A key as the operator types it: to the widget with the keyboard focus, whichever
+    // window that is in. When a dialog it opened closes, the window system gives the keys
+    // to the window that had them last and is still shown; here that is asked for.
+    std::vector<QPointer<QWindow>> focusOrder{m_pFrame->windowHandle()};
+    QObject::connect(qApp, &QGuiApplication::focusWindowChanged, m_pFrame, [&focusOrder](QWindow* window) {
+        if (window)
+            focusOrder.emplace_back(window);
+    });
+    const auto press = [&focusOrder](int key, Qt::KeyboardModifiers modifiers = {}) {
+        QCoreApplication::processEvents();
+        QWidget* keys = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+        ASSERT_NE(keys, nullptr);
+        QTest::keyClick(keys, Qt::Key(key), modifiers);
+        QTRY_COMPARE(QApplication::activeModalWidget(), nullptr);
+        QCoreApplication::processEvents();
+        for (auto it = focusOrder.rbegin(); !QApplication::activeWindow() && it != focusOrder.rend(); ++it)
+            if (*it && (*it)->isVisible()) {
+                (*it)->requestActivate();
+                QCoreApplication::processEvents();
+            }
+    };
+    const auto openIt = [&] {
+        press(Qt::Key_F1 + cutFill.nKey - 1);
+        ASSERT_TRUE(window->isVisible());
+        EXPECT_EQ(View()->m_nMode, MX_MODE_CUTFILL_FILL);
+    };
+
+    // Owned by the main window: the window system keeps it in front of it, also after a
+    // click on the map.
+    openIt();
+    EXPECT_EQ(window->windowHandle()->transientParent(), m_pFrame->windowHandle());
+    Click(50, 50);
+    EXPECT_TRUE(window->isVisible());
+    press(Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(View()->m_nMode, MX_MODE_DELETE);
+
+    // The operator clicks into it (the keys are in it now), then closes it with Esc or
+    // chooses cut in it.
+    enum class Then
+    {
+        Close,
+        Cut
+    };
+    for (const Then then : {Then::Close, Then::Cut}) {
+        SCOPED_TRACE(then == Then::Cut ? "after 절토" : "after Esc");
+        openIt();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        if (then == Then::Cut) {
+            auto* cut = MXFindControl<QRadioButton>(window, 1475);
+            QTest::mouseClick(cut, Qt::LeftButton, {}, QPoint(cut->height() / 2, cut->height() / 2)); // on its circle
+            EXPECT_EQ(View()->m_nMode, MX_MODE_CUTFILL_CUT);
+            ASSERT_TRUE(window->isVisible());
+        } else {
+            press(Qt::Key_Escape);
+            EXPECT_FALSE(window->isVisible());
+            EXPECT_EQ(View()->m_nMode, MX_MODE_NONE);
+        }
+        const qsizetype nSeen = dialogs.Seen().size();
+        press(Qt::Key_F1 + autoRefine.nKey - 1);
+        ASSERT_EQ(dialogs.Seen().size(), nSeen + 1);
+        EXPECT_TRUE(dialogs.Seen().back().endsWith(QString::fromUtf8(autoRefine.dialog)))
+            << dialogs.Seen().back().toStdString();
+        press(Qt::Key_D, Qt::ControlModifier);
+        EXPECT_EQ(View()->m_nMode, MX_MODE_DELETE);
     }
 }
 

@@ -9,11 +9,17 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-CMXCutFillDlg::CMXCutFillDlg(QWidget* parent) : QDialog(parent), m_fnSend(MXDefaultViewMessageSender())
+// A tool window of the main window: the slope is drawn on the map while it stays open, so it
+// opens without taking the keys from the map, and while it has them (after a click on its
+// radios) the main window's command keys still run their commands. A plain dialog would
+// keep them to itself: Qt runs a window's shortcuts only while that window, or a tool window
+// it owns, is the active one.
+CMXCutFillDlg::CMXCutFillDlg(QWidget* parent) : QDialog(parent, Qt::Tool), m_fnSend(MXDefaultViewMessageSender())
 {
     MXSetControlId(this, IDD);
     setWindowTitle(QStringLiteral("성절토 표현"));
     setModal(false);
+    setAttribute(Qt::WA_ShowWithoutActivating);
     QFont font(QStringLiteral("굴림"));
     font.setPointSize(9);
     setFont(font);
