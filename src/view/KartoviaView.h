@@ -643,7 +643,7 @@ private:
     CMXMBR m_mbrRendered;
     // World rectangles of the entities that came or went since the last render, and
     // whether a change could not say where it lies (the next render is then whole).
-    std::vector<CMXMBR> m_damage;
+    std::vector<CMXDraw::DrawnArea> m_damage;
     bool m_bDamageUnknown = false;
     // Undo records noted so far: a tool call that adds none changed nothing through them.
     int m_nRecordsNoted = 0;

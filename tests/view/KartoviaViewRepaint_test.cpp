@@ -210,3 +210,29 @@ TEST_F(ViewRepaint, EditsUndoAndRedoRepaintOnlyWhereTheyReachAndMatchAFullRender
     ASSERT_TRUE(m_view.OnCommand(MX_ID_REPAINT_UNDO));
     ExpectPartialRepaintLikeAFullOne("undo line string");
 }
+
+TEST_F(ViewRepaint, ARepaintLeavesThePictureAloneBeyondWhereTheChangeReaches)
+{
+    // Pixels of the picture set apart: one under the road to be deleted, and one beside
+    // the road's rectangle, in the same tile of any size the render cuts (the first
+    // column), but farther from it than its pen and caps reach.
+    constexpr QRgb kMark = 0xFF123456;
+    QImage& picture = m_view.m_dibBack.GetImage();
+    const QPoint under = m_view.m_draw.WorldToDevice(CMXVertex(70, 200, 0));
+    const QPoint beside = m_view.m_draw.WorldToDevice(CMXVertex(8, 200, 0));
+    picture.setPixel(under, kMark);
+    picture.setPixel(beside, kMark);
+
+    ASSERT_TRUE(m_view.OnCommand(MX_ID_REPAINT_DELETE));
+    Click(38, 40);
+    Click(38, 40);
+    ASSERT_EQ(m_doc.GetUndoManager().GetUndoList().size(), 1u);
+    const int nPartial = m_view.PartialRenderCount();
+    m_view.OnDraw();
+    EXPECT_EQ(m_view.PartialRenderCount(), nPartial + 1);
+    EXPECT_NE(m_view.m_dibBack.GetImage().pixel(under), kMark) << "drawn again where the road was";
+    EXPECT_EQ(m_view.m_dibBack.GetImage().pixel(beside), kMark) << "left alone beyond its reach";
+    m_view.MarkStale();
+    m_view.OnDraw();
+    EXPECT_NE(m_view.m_dibBack.GetImage().pixel(beside), kMark);
+}
