@@ -1298,6 +1298,10 @@ void CKartoviaView::ApplyActions(int nActions, bool bRecorded)
         select.Restart();
     if ((nActions & kStale) && bRecorded)
         MarkEntitiesChanged();
+    else if ((nActions & kStale) && SlotOfMode(m_nMode) == MXToolSlot::Creation)
+        // The input tool only took a point (its shapes go in through undo records): the
+        // map is as drawn, and the shape so far is drawn over it.
+        Invalidate();
     else if (nActions & kStale)
         MarkStale();
     if (nActions & kRepaint)
