@@ -1,5 +1,5 @@
 // The repaint after an edit, an undo and a redo, driven as the operator drives them: only
-// the tiles of the picture the changed entities reach are drawn again, and the picture is
+// the parts of the picture the changed entities reach are drawn again, and the picture is
 // then, pixel for pixel, the one a render of the whole map gives.
 #include "../Vector/EngineTestSupport.h"
 #include "Platform/FrameServices.h"
