@@ -296,8 +296,9 @@ bool CMXDraw::ReachesTile(const CMXEntity& entity) const
         auto& self = const_cast<CMXDraw&>(*this);
         const CMXSymbol* definition = self.FindSymbol(placed.m_nSymbolId);
         if (!definition)
-            return false;                               // nothing is drawn
-        if (definition->m_mxEntityList.GetCount() == 0) // a dot at the insertion point, which its rectangle holds
+            return false; // nothing is drawn
+        // Drawn as a dot at the insertion point, which its rectangle holds.
+        if (definition->m_mxEntityList.GetCount() == 0)
             return MeetsGrown(entity.m_mxMBR, m_mbrTile, kGeometryReach * m_vPixel.x, kGeometryReach * m_vPixel.y);
         const SymbolVertices& vertices = VerticesOf(*definition);
         // Texts, circles and nested symbols may reach past their vertices: the margin holds them.
