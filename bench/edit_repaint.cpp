@@ -8,7 +8,7 @@
 // at that size, written once as a seed file into the temporary folder):
 // - edit_frame_ms, undo_frame_ms, redo_frame_ms: from the click or command to the end of
 //   the frame that shows it; undo_ms: the Undo command alone; *_partial: 1 when the view
-//   drew only the tiles the change reached;
+//   drew only the parts of the picture the change reached;
 // - full_frame_ms, the peer in the same process: a frame that renders the whole map;
 // - pixels_off: how many pixels of the picture after the redo differ from the whole
 //   render of the same map (0: the same picture).

@@ -640,7 +640,7 @@ void CKartoviaView::NoteEntitiesMoved(const CMXUndoRecord& record, bool bForward
         for (CMXEntity* entity : *list) {
             if (!entity)
                 continue;
-            m_damage.push_back(entity->m_mxMBR);
+            m_damage.push_back({entity->m_mxMBR, m_draw.ReachOf(*entity)});
             if (list == leaving)
                 m_draw.NoteEntityLeft(*entity);
             else
@@ -648,10 +648,12 @@ void CKartoviaView::NoteEntitiesMoved(const CMXUndoRecord& record, bool bForward
         }
     }
     if (m_damage.size() > kMaxDamageBoxes) {
-        CMXMBR all;
-        for (const CMXMBR& box : m_damage)
-            if (box.m_vtMin.x <= box.m_vtMax.x && box.m_vtMin.y <= box.m_vtMax.y)
-                all.Union(box);
+        CMXDraw::DrawnArea all;
+        for (const CMXDraw::DrawnArea& area : m_damage)
+            if (area.box.m_vtMin.x <= area.box.m_vtMax.x && area.box.m_vtMin.y <= area.box.m_vtMax.y) {
+                all.box.Union(area.box);
+                all.nReach = std::max(all.nReach, area.nReach);
+            }
         m_damage.assign(1, all);
     }
 }
@@ -804,9 +806,10 @@ void CKartoviaView::RenderChanged(CMXPainterDC& dc, const CMXMBR& fitted)
 {
     m_draw.SetWorldWindow(fitted);
     m_draw.SetCullWindow(CMXMBR());
-    // Whole tiles of the tiled render, each drawn as a render of the whole map draws it:
-    // what lies under the vectors, then every entity that reaches the tile, in drawing
-    // order. The rest of the picture stays as it was.
+    // The parts of the tiles of the tiled render that the changes reach, each drawn as a
+    // render of the whole map draws its tile: what lies under the vectors, then every
+    // entity that reaches the part, in drawing order. The rest of the picture stays as it
+    // was.
     const std::vector<QRect> tiles = m_draw.TilesReaching(m_damage);
     QPainter& painter = dc.Painter();
     for (const QRect& tile : tiles) {
@@ -1295,6 +1298,10 @@ void CKartoviaView::ApplyActions(int nActions, bool bRecorded)
         select.Restart();
     if ((nActions & kStale) && bRecorded)
         MarkEntitiesChanged();
+    else if ((nActions & kStale) && SlotOfMode(m_nMode) == MXToolSlot::Creation)
+        // The input tool only took a point (its shapes go in through undo records): the
+        // map is as drawn, and the shape so far is drawn over it.
+        Invalidate();
     else if (nActions & kStale)
         MarkStale();
     if (nActions & kRepaint)

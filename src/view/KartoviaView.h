@@ -148,7 +148,7 @@ public:
     int InvalidateCount() const { return m_nInvalidateCount; }
     // Renders that shifted the picture and drew only the strips that came into sight.
     int ShiftedRenderCount() const { return m_nShiftedRenderCount; }
-    // Renders that drew again only the tiles an edit, undo or redo reached.
+    // Renders that drew again only the parts of the picture an edit, undo or redo reached.
     int PartialRenderCount() const { return m_nPartialRenderCount; }
 
     // ---- Zoom, pan and view history ----
@@ -543,7 +543,7 @@ private:
     // pixels; the strips that came into sight are returned. False: render everything.
     bool RenderShifted(const CMXMBR& fitted, std::vector<QRect>& strips);
     void RenderStrip(CMXPainterDC& dc, const QRect& strip);
-    // Only the tiles of the picture the noted changes reach, on the picture of the same window.
+    // Only the parts of the picture the noted changes reach, on the picture of the same window.
     void RenderChanged(CMXPainterDC& dc, const CMXMBR& fitted);
     // The host's raster images under the map, inside the area of the back picture.
     void DrawImages(const QRect& area);
@@ -643,7 +643,7 @@ private:
     CMXMBR m_mbrRendered;
     // World rectangles of the entities that came or went since the last render, and
     // whether a change could not say where it lies (the next render is then whole).
-    std::vector<CMXMBR> m_damage;
+    std::vector<CMXDraw::DrawnArea> m_damage;
     bool m_bDamageUnknown = false;
     // Undo records noted so far: a tool call that adds none changed nothing through them.
     int m_nRecordsNoted = 0;

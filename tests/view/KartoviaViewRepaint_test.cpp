@@ -1,5 +1,5 @@
 // The repaint after an edit, an undo and a redo, driven as the operator drives them: only
-// the tiles of the picture the changed entities reach are drawn again, and the picture is
+// the parts of the picture the changed entities reach are drawn again, and the picture is
 // then, pixel for pixel, the one a render of the whole map gives.
 #include "../Vector/EngineTestSupport.h"
 #include "Platform/FrameServices.h"
@@ -22,12 +22,15 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
 constexpr int MX_ID_REPAINT_MOVE = 30107;
 constexpr int MX_ID_REPAINT_DELETE = 30111;
+constexpr int MX_ID_REPAINT_POINT = 30401;
 constexpr int MX_ID_REPAINT_LINE_STRING = 30404;
+constexpr int MX_ID_REPAINT_POLYGON = 30407;
 constexpr int MX_ID_REPAINT_UNDO = 57643;
 constexpr int MX_ID_REPAINT_REDO = 57644;
 
@@ -127,7 +130,7 @@ protected:
 
     // The step is drawn again (in part unless bPartial is false), changes the picture, and
     // gives exactly the picture of a whole render.
-    void ExpectPartialRepaintLikeAFullOne(const char* step, bool bPartial = true)
+    void ExpectPartialRepaintLikeAFullOne(const char* step, bool bPartial = true, int nShows = 50)
     {
         SCOPED_TRACE(step);
         const int nPartial = m_view.PartialRenderCount();
@@ -136,7 +139,7 @@ protected:
         EXPECT_EQ(m_view.RenderCount(), nRenders + 1);
         EXPECT_EQ(m_view.PartialRenderCount(), nPartial + (bPartial ? 1 : 0));
         const QImage partial = m_view.m_dibBack.GetImage().copy();
-        EXPECT_GT(DifferentPixels(partial, m_before), 50) << "the step shows";
+        EXPECT_GT(DifferentPixels(partial, m_before), nShows) << "the step shows";
         m_view.MarkStale();
         m_view.OnDraw();
         EXPECT_EQ(m_view.PartialRenderCount(), nPartial + (bPartial ? 1 : 0));
@@ -194,19 +197,67 @@ TEST_F(ViewRepaint, EditsUndoAndRedoRepaintOnlyWhereTheyReachAndMatchAFullRender
     ASSERT_TRUE(m_view.OnCommand(MX_ID_REPAINT_REDO));
     ExpectPartialRepaintLikeAFullOne("redo move");
 
-    // A line string drawn over blocks, labels and trees: new, at the end of its layer (under
-    // the labels and trees), then undone.
-    Keep();
-    ASSERT_TRUE(m_view.OnCommand(MX_ID_REPAINT_LINE_STRING));
-    Click(105, 62);
-    Click(305, 62);
-    Click(305, 222);
-    RightClick(305, 222);
-    ASSERT_EQ(m_doc.GetUndoManager().GetUndoList().size(), 2u);
-    // A shape the input tool ends is still drawn with the whole map: only its picture is
-    // checked.
-    ExpectPartialRepaintLikeAFullOne("line string", false);
-    Keep();
-    ASSERT_TRUE(m_view.OnCommand(MX_ID_REPAINT_UNDO));
-    ExpectPartialRepaintLikeAFullOne("undo line string");
+    // Shapes digitised with the input tools over blocks, labels and trees: the clicks that
+    // only take a point render nothing; the shape, new at the end of its layer (under the
+    // labels and trees), and its undo are drawn where they reach.
+    struct Shape
+    {
+        const char* name;
+        int nCommand;
+        std::vector<std::pair<double, double>> clicks;
+        bool bRightClickEnds;
+        int nShows;
+    };
+    const Shape shapes[] = {
+        {"line string", MX_ID_REPAINT_LINE_STRING, {{105, 62}, {305, 62}, {305, 222}}, true, 50},
+        {"polygon", MX_ID_REPAINT_POLYGON, {{95, 45}, {285, 75}, {215, 245}, {95, 45}}, false, 50},
+        {"point", MX_ID_REPAINT_POINT, {{190, 150}}, false, 4},
+    };
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        const std::size_t nRecords = m_doc.GetUndoManager().GetUndoList().size();
+        Keep();
+        ASSERT_TRUE(m_view.OnCommand(shape.nCommand));
+        for (std::size_t i = 0; i < shape.clicks.size(); ++i) {
+            Click(shape.clicks[i].first, shape.clicks[i].second);
+            if (shape.bRightClickEnds || i + 1 < shape.clicks.size()) {
+                const int nRenders = m_view.RenderCount();
+                m_view.OnDraw();
+                EXPECT_EQ(m_view.RenderCount(), nRenders) << "click " << i;
+            }
+        }
+        if (shape.bRightClickEnds)
+            RightClick(shape.clicks.back().first, shape.clicks.back().second);
+        ASSERT_EQ(m_doc.GetUndoManager().GetUndoList().size(), nRecords + 1);
+        ExpectPartialRepaintLikeAFullOne(shape.name, true, shape.nShows);
+        Keep();
+        ASSERT_TRUE(m_view.OnCommand(MX_ID_REPAINT_UNDO));
+        ExpectPartialRepaintLikeAFullOne("undo", true, shape.nShows);
+    }
+}
+
+TEST_F(ViewRepaint, ARepaintLeavesThePictureAloneBeyondWhereTheChangeReaches)
+{
+    // Pixels of the picture set apart: one under the road to be deleted, and one beside
+    // the road's rectangle, in the same tile of any size the render cuts (the first
+    // column), but farther from it than its pen and caps reach.
+    constexpr QRgb kMark = 0xFF123456;
+    QImage& picture = m_view.m_dibBack.GetImage();
+    const QPoint under = m_view.m_draw.WorldToDevice(CMXVertex(70, 200, 0));
+    const QPoint beside = m_view.m_draw.WorldToDevice(CMXVertex(8, 200, 0));
+    picture.setPixel(under, kMark);
+    picture.setPixel(beside, kMark);
+
+    ASSERT_TRUE(m_view.OnCommand(MX_ID_REPAINT_DELETE));
+    Click(38, 40);
+    Click(38, 40);
+    ASSERT_EQ(m_doc.GetUndoManager().GetUndoList().size(), 1u);
+    const int nPartial = m_view.PartialRenderCount();
+    m_view.OnDraw();
+    EXPECT_EQ(m_view.PartialRenderCount(), nPartial + 1);
+    EXPECT_NE(m_view.m_dibBack.GetImage().pixel(under), kMark) << "drawn again where the road was";
+    EXPECT_EQ(m_view.m_dibBack.GetImage().pixel(beside), kMark) << "left alone beyond its reach";
+    m_view.MarkStale();
+    m_view.OnDraw();
+    EXPECT_NE(m_view.m_dibBack.GetImage().pixel(beside), kMark);
 }

@@ -408,11 +408,13 @@ struct DispatchCase
     int nExpect;
 };
 
-// What the view must do with each mode's result, by selection state.
+// What the view must do with each mode's result, by selection state. The scripted tools
+// add no undo record: an input tool's call that adds none only took a point, and the map
+// is composed again with the shape so far over it, not rendered again.
 const DispatchCase kDispatchCases[] = {
-    {false, MX_MODE_POLYLINE, 1, MX_TOOL_DONE, kCalled | kStale},
-    {false, MX_MODE_POINT, 1, MX_TOOL_CHANGED, kCalled | kStale},
-    {false, MX_MODE_TEXT, 1, MX_TOOL_REDRAW, kCalled | kStale | kRepaint},
+    {false, MX_MODE_POLYLINE, 1, MX_TOOL_DONE, kCalled | kRepaint},
+    {false, MX_MODE_POINT, 1, MX_TOOL_CHANGED, kCalled | kRepaint},
+    {false, MX_MODE_TEXT, 1, MX_TOOL_REDRAW, kCalled | kRepaint},
     {false, MX_MODE_LINE, 1, MX_TOOL_NONE, kCalled},
     {false, MX_MODE_CUTFILL_FILL, 1, MX_TOOL_DONE, kCalled},
     {false, MX_MODE_CUTFILL_FILL, 1, MX_TOOL_REDRAW, kCalled | kStale | kRepaint},
@@ -448,7 +450,7 @@ const DispatchCase kDispatchCases[] = {
     {false, MX_MODE_ATTRIBUTE_INPUT, 4, MX_TOOL_DONE, kCalled | kRestart},
     {false, MX_MODE_ATTRIBUTE_COPY, 3, MX_TOOL_DONE, kCalled | kStale | kRepaint | kRestart},
     {true, MX_MODE_POLYGON, 1, MX_TOOL_FINISHED, kCalled | kEnd},
-    {true, MX_MODE_POLYGON, 1, MX_TOOL_CHANGED, kCalled | kStale},
+    {true, MX_MODE_POLYGON, 1, MX_TOOL_CHANGED, kCalled | kRepaint},
     {true, MX_MODE_CUTFILL_CUT, 1, MX_TOOL_REDRAW, kCalled | kStale | kRepaint},
     {true, MX_MODE_CUTFILL_CUT, 1, MX_TOOL_FINISHED, kCalled | kEnd},
     {true, MX_MODE_ROTATE, 1, MX_TOOL_NONE, kCalled | kRestart | kRepaint},

@@ -126,16 +126,27 @@ public:
     // nothing is drawn outside it). Tiles are squares of
     // nTileSize pixels (0: sized for the pool); nThreads 0 uses the machine's cores,
     // 1 draws the tiles one after another on the calling thread.
-    // With pOnly, only those of the tiles are drawn (a repaint of part of the picture: the
-    // tiles come from TilesReaching).
+    // With pOnly, only those parts of the picture are drawn, each as a tile (a repaint of
+    // part of the picture: the parts come from TilesReaching, and do not overlap).
     void DrawDataSetsTiled(const std::vector<CMXVectorEngine*>& dataSets, CMXVectorEngine* pActive,
                            CMXTileCanvas& canvas, int nTileSize = 0, int nThreads = 0,
                            const std::vector<QRect>* pOnly = nullptr);
-    // The tiles of DrawDataSetsTiled (same size and threads) whose drawing an entity with
-    // one of these world rectangles can reach: where an entity that came or went shows or
-    // showed. Drawn again whole, each gives exactly what a render of the whole picture
-    // gives there.
-    std::vector<QRect> TilesReaching(const std::vector<CMXMBR>& boxes, int nTileSize = 0, int nThreads = 0) const;
+    // Where an entity's drawing may show: its world rectangle and how many pixels past it
+    // its pixels may reach (ReachOf).
+    struct DrawnArea
+    {
+        CMXMBR box;
+        int nReach = 0;
+    };
+    // How many pixels past its rectangle the drawing of the entity may reach: a line's or
+    // an area's pen and caps, a point's dot; texts, symbols and styled lines as far as a
+    // tile's margin.
+    int ReachOf(const CMXEntity& entity) const;
+    // The parts of the tiles of DrawDataSetsTiled (same size and threads) where entities
+    // that came or went show or showed: in each tile, the rectangle around what the areas
+    // cover of it. Drawn again as tiles, each gives exactly what a render of the whole
+    // picture gives there, and costs what lies near it, not the tile.
+    std::vector<QRect> TilesReaching(const std::vector<DrawnArea>& areas, int nTileSize = 0, int nThreads = 0) const;
     // The index bar's reduced paint: layers flagged for the index view, no polygons,
     // symbols or texts, no window test.
     void DrawOverviewDataSets(const std::vector<CMXVectorEngine*>& dataSets, CMXVectorEngine* pActive);

@@ -169,38 +169,37 @@ std::vector<QRect> CMXDraw::CutTiles(int nTileSize, int nThreads) const
     return tiles;
 }
 
-std::vector<QRect> CMXDraw::TilesReaching(const std::vector<CMXMBR>& boxes, int nTileSize, int nThreads) const
+std::vector<QRect> CMXDraw::TilesReaching(const std::vector<DrawnArea>& areas, int nTileSize, int nThreads) const
 {
-    // A tile draws every entity whose rectangle meets the tile grown by kTileMargin: the
-    // tiles reached are those that meet an entity's device rectangle grown as much (and
-    // a pixel more for the rounding of either conversion).
-    std::vector<QRect> reached;
-    std::vector<QRect> areas;
-    areas.reserve(boxes.size());
-    for (const CMXMBR& box : boxes) {
+    // An entity's pixels lie within its device rectangle grown by its reach (and a pixel
+    // more for the rounding of either conversion).
+    std::vector<QRect> shown;
+    shown.reserve(areas.size());
+    for (const DrawnArea& area : areas) {
+        const CMXMBR& box = area.box;
         if (!(box.m_vtMin.x <= box.m_vtMax.x && box.m_vtMin.y <= box.m_vtMax.y))
             continue;
         const QPoint a = WorldToDevice(CMXVertex(box.m_vtMin.x, box.m_vtMax.y, 0));
         const QPoint b = WorldToDevice(CMXVertex(box.m_vtMax.x, box.m_vtMin.y, 0));
-        constexpr int kGrow = kTileMargin + 2;
-        areas.push_back(QRect(a, b).normalized().adjusted(-kGrow, -kGrow, kGrow, kGrow));
+        const int nGrow = std::max(area.nReach, 0) + 2;
+        shown.push_back(QRect(a, b).normalized().adjusted(-nGrow, -nGrow, nGrow, nGrow));
     }
-    for (const QRect& tile : CutTiles(nTileSize, nThreads))
-        if (std::any_of(areas.begin(), areas.end(), [&tile](const QRect& area) { return area.intersects(tile); }))
-            reached.push_back(tile);
-    return reached;
+    // One part per tile, so that no two parts drawn at once share a pixel.
+    std::vector<QRect> parts;
+    for (const QRect& tile : CutTiles(nTileSize, nThreads)) {
+        QRect part;
+        for (const QRect& area : shown)
+            part |= area & tile;
+        if (!part.isEmpty())
+            parts.push_back(part);
+    }
+    return parts;
 }
 
 void CMXDraw::DrawDataSetsTiled(const std::vector<CMXVectorEngine*>& dataSets, CMXVectorEngine* pActive,
                                 CMXTileCanvas& canvas, int nTileSize, int nThreads, const std::vector<QRect>* pOnly)
 {
-    std::vector<QRect> tiles = CutTiles(nTileSize, nThreads);
-    if (pOnly)
-        tiles.erase(std::remove_if(tiles.begin(), tiles.end(),
-                                   [pOnly](const QRect& tile) {
-                                       return std::find(pOnly->begin(), pOnly->end(), tile) == pOnly->end();
-                                   }),
-                    tiles.end());
+    const std::vector<QRect> tiles = pOnly ? *pOnly : CutTiles(nTileSize, nThreads);
     if (tiles.empty())
         return;
     const int nWorkers = nThreads > 0 ? nThreads : std::max(1, QThread::idealThreadCount());
@@ -264,14 +263,28 @@ void CMXDraw::DrawDataSetsTiled(const std::vector<CMXVectorEngine*>& dataSets, C
     m_pCurrentEngine = pActive;
 }
 
-bool CMXDraw::ReachesTile(const CMXEntity& entity) const
+int CMXDraw::ReachOf(const CMXEntity& entity) const
 {
-    int nReach = kGeometryReach;
     switch (entity.GetType()) {
     case MX_ENTITY_LINE:
     case MX_ENTITY_POLYGON:
-        nReach += entity.GetEffectiveLineWidth() / 2 + (m_nViewMode == MX_MODE_REVERSE_DIRECTION ? kArrowReach : 0);
-        break;
+        return kGeometryReach + entity.GetEffectiveLineWidth() / 2 +
+               (m_nViewMode == MX_MODE_REVERSE_DIRECTION ? kArrowReach : 0);
+    case MX_ENTITY_POINT:
+    case MX_ENTITY_CIRCLE:
+    case MX_ENTITY_ELLIPSE:
+    case MX_ENTITY_ARC:
+        return kGeometryReach;
+    default:
+        return kTileMargin;
+    }
+}
+
+bool CMXDraw::ReachesTile(const CMXEntity& entity) const
+{
+    switch (entity.GetType()) {
+    case MX_ENTITY_LINE:
+    case MX_ENTITY_POLYGON:
     case MX_ENTITY_POINT:
     case MX_ENTITY_CIRCLE:
     case MX_ENTITY_ELLIPSE:
@@ -284,8 +297,9 @@ bool CMXDraw::ReachesTile(const CMXEntity& entity) const
         const CMXSymbol* definition = self.FindSymbol(placed.m_nSymbolId);
         if (!definition)
             return false; // nothing is drawn
+        // Drawn as a dot at the insertion point, which its rectangle holds.
         if (definition->m_mxEntityList.GetCount() == 0)
-            break; // drawn as a dot at the insertion point, which its rectangle holds
+            return MeetsGrown(entity.m_mxMBR, m_mbrTile, kGeometryReach * m_vPixel.x, kGeometryReach * m_vPixel.y);
         const SymbolVertices& vertices = VerticesOf(*definition);
         // Texts, circles and nested symbols may reach past their vertices: the margin holds them.
         if (!vertices.bGeometryOnly)
@@ -300,5 +314,6 @@ bool CMXDraw::ReachesTile(const CMXEntity& entity) const
     default:
         return true; // texts and styled lines: the tile's margin holds them
     }
+    const int nReach = ReachOf(entity);
     return MeetsGrown(entity.m_mxMBR, m_mbrTile, nReach * m_vPixel.x, nReach * m_vPixel.y);
 }

@@ -16,6 +16,9 @@ constexpr double kScanFraction = 0.25;
 // this share of all, make a build answer faster than following the edits.
 constexpr std::size_t kMaxAppended = 4096;
 constexpr std::size_t kMaxRemovedShare = 4;
+// Room kept for the entities edits append: the first of them would otherwise copy the
+// whole array (milliseconds, on a large layer, for an undo that brings one entity back).
+constexpr std::size_t kAppendRoom = 64;
 
 bool SameRect(const CMXMBR& a, const CMXMBR& b)
 {
@@ -32,7 +35,7 @@ bool CMXLayerIndex::IsBuiltFrom(const CMXSystemLayer& layer) const
 void CMXLayerIndex::Reserve(const CMXSystemLayer& layer)
 {
     const std::size_t n = static_cast<std::size_t>(std::max(layer.m_mxEntityList.GetCount(), 0));
-    m_items.reserve(n);
+    m_items.reserve(n + kAppendRoom);
     // Most entities of a map lie in one cell, some in two or four.
     m_cellItems.reserve(n + n / 4);
 }
@@ -144,7 +147,7 @@ void CMXLayerIndex::Build(const CMXSystemLayer& layer)
     m_mbrBuiltLayer = layer.m_mxMBR;
     // Made to its size at once: growing by doubling touches twice the memory, which on a
     // fresh program costs more than filling the items.
-    m_items.reserve(static_cast<std::size_t>(std::max(m_nBuiltCount, 0)));
+    m_items.reserve(static_cast<std::size_t>(std::max(m_nBuiltCount, 0)) + kAppendRoom);
     CMXMBR extent;
     for (CMXEntity* e : layer.m_mxEntityList) {
         if (!e)

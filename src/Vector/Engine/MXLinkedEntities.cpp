@@ -6,26 +6,45 @@
 #include "Vector/Engine/MXMapFileSet.h"
 #include "Vector/Engine/MXVectorEngine.h"
 
-CMXLinkedEntities::CMXLinkedEntities(const CMXVectorEngine& dataSet)
-{
-    Add(dataSet);
-}
+#include <algorithm>
+#include <unordered_set>
+
+CMXLinkedEntities::CMXLinkedEntities(const CMXVectorEngine& dataSet) : m_dataSets{&dataSet} {}
 
 CMXLinkedEntities::CMXLinkedEntities(const CMXMapFileSet& files, const CMXVectorEngine* pLeaving)
 {
     for (const CMXVectorEngine* dataSet : files.m_dataSets)
         if (dataSet && dataSet != pLeaving)
-            Add(*dataSet);
+            m_dataSets.push_back(dataSet);
 }
 
-void CMXLinkedEntities::Add(const CMXVectorEngine& dataSet)
+bool CMXLinkedEntities::Has(const CMXEntity* pEntity) const
 {
-    for (const CMXUserLayer* group : dataSet.m_mxUserLayerList)
-        if (group)
-            for (const CMXSystemLayer* layer : group->m_mxSystemLayerList)
-                if (layer)
-                    for (const CMXEntity* entity : layer->m_mxEntityList)
-                        m_linked.insert(entity);
+    // Gathered only when asked, into one sorted array: a million entities would take
+    // most of a second to go into a hashed set one by one.
+    if (!m_bWalked) {
+        m_bWalked = true;
+        std::size_t nCount = 0;
+        ForEachLayer([&nCount](const CMXSystemLayer& layer) {
+            nCount += static_cast<std::size_t>(std::max(layer.m_mxEntityList.GetCount(), 0));
+        });
+        m_linked.reserve(nCount);
+        ForEachLayer([this](const CMXSystemLayer& layer) {
+            m_linked.insert(m_linked.end(), layer.m_mxEntityList.begin(), layer.m_mxEntityList.end());
+        });
+        std::sort(m_linked.begin(), m_linked.end());
+    }
+    return std::binary_search(m_linked.begin(), m_linked.end(), pEntity);
+}
+
+template <typename Visit> void CMXLinkedEntities::ForEachLayer(Visit visit) const
+{
+    for (const CMXVectorEngine* dataSet : m_dataSets)
+        for (const CMXUserLayer* group : dataSet->m_mxUserLayerList)
+            if (group)
+                for (const CMXSystemLayer* layer : group->m_mxSystemLayerList)
+                    if (layer)
+                        visit(*layer);
 }
 
 bool CMXLinkedEntities::HasAll(const CMXCursorList& list) const

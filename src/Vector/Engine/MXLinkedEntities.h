@@ -4,7 +4,6 @@
 // of them out of the map (and the history may have freed them). Such entries are found
 // by their addresses alone, never read. MXObjectsLeavingCount tells a holder whether
 // anything left the map since it last looked.
-#include <unordered_set>
 #include <vector>
 
 class CMXCursorList;
@@ -14,23 +13,28 @@ class CMXSystemLayer;
 class CMXVectorEngine;
 
 // The entities linked in a layer of one data set, or of any data set of a map (but the
-// one that is leaving it, when one is named).
+// one that is leaving it, when one is named), as they are when first asked about: the
+// layers are walked only when a question comes (a holder that holds nothing asks none),
+// so the object is asked while the layers stand as they were when it was made.
 class CMXLinkedEntities
 {
 public:
     explicit CMXLinkedEntities(const CMXVectorEngine& dataSet);
     explicit CMXLinkedEntities(const CMXMapFileSet& files, const CMXVectorEngine* pLeaving = nullptr);
 
-    bool Has(const CMXEntity* pEntity) const { return m_linked.count(pEntity) != 0; }
+    bool Has(const CMXEntity* pEntity) const;
     // Whether every entity of the list is linked.
     bool HasAll(const CMXCursorList& list) const;
     // Keeps only the list's linked entities, in order; true when any was dropped.
     bool KeepLinked(CMXCursorList& list) const;
 
 private:
-    void Add(const CMXVectorEngine& dataSet);
+    template <typename Visit> void ForEachLayer(Visit visit) const;
 
-    std::unordered_set<const CMXEntity*> m_linked;
+    std::vector<const CMXVectorEngine*> m_dataSets;
+    mutable bool m_bWalked = false;
+    // Sorted by address.
+    mutable std::vector<const CMXEntity*> m_linked;
 };
 
 // Keeps only the list's entities that are linked in a layer of the data set, in order.
