@@ -426,8 +426,8 @@ private:
         Changed
     };
     // Features per sending: new ones go in one COPY, changed and deleted ones in several
-    // full statements, and the list of new UFIDs to check stays under a megabyte.
-    static constexpr std::size_t kWaitingFeatures = 25000;
+    // full statements, and the list of new UFIDs to check stays a few megabytes.
+    static constexpr std::size_t kWaitingFeatures = 50000;
 
     bool Refused() const { return m_pProblems && m_pProblems->bRefused; }
     void Switch(Kind kind)
