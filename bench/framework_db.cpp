@@ -407,7 +407,7 @@ std::string PointUfid(int i)
     return serial;
 }
 
-// psql's COPY of the same new rows the send writes (ugid, ufid, class, point).
+// The points the moves read (ugid, ufid, class, point), as psql's COPY loads them.
 std::string WriteCreateRows(int nFeatures)
 {
     const std::string path = ServerFolder() + "/creates.csv";
@@ -427,7 +427,7 @@ void SendCreatesBesideCopy(benchmark::State& state)
     CMXScriptedPrompts prompts;
     const int nFeatures = static_cast<int>(state.range(0));
     const bool bOnePerRecord = state.range(1) != 0;
-    const std::string rows = WriteCreateRows(nFeatures);
+    const std::string sent = ServerFolder() + "/sent.csv";
     CPairedRuns runs;
     for (auto _ : state) {
         for (int run = 0; run < 5; ++run) {
@@ -449,10 +449,16 @@ void SendCreatesBesideCopy(benchmark::State& state)
                 map.undo.AddRecord(MX_UNDO_ADDED, &made, 15);
             if (!runs.TimeSend([&] { return MXFWDApplyEditRecords(map.undo); }))
                 state.SkipWithError(("the send failed: " + CMXSpatialDB::LastError()).c_str());
+            // psql copies the very rows the send stored: their UFIDs end in random serials,
+            // which an index takes in no order, unlike numbers counted up.
+            if (!Psql({"\\copy (SELECT ugid, ufid, class_name, ST_AsText(location) FROM \\\"점객체\\\" ORDER BY ugid) "
+                       "TO '" +
+                       sent + "' WITH (FORMAT csv)"}))
+                state.SkipWithError("the rows sent could not be read back");
             Admin("TRUNCATE \"점객체\"");
             const auto start = std::chrono::steady_clock::now();
             if (!Psql(
-                    {"\\copy \\\"점객체\\\" (ugid, ufid, class_name, location) FROM '" + rows + "' WITH (FORMAT csv)"}))
+                    {"\\copy \\\"점객체\\\" (ugid, ufid, class_name, location) FROM '" + sent + "' WITH (FORMAT csv)"}))
                 state.SkipWithError("psql's COPY failed");
             runs.copies.push_back(Seconds(start));
             runs.TimePsqlStart();

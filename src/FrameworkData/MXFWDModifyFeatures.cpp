@@ -26,6 +26,7 @@
 #include <random>
 #include <set>
 #include <strings.h>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -212,7 +213,8 @@ void CreateBatch(const std::vector<MadeFeature>& made, MXFWDApplyProblems* pProb
     // UFIDs free in their classes: candidates are made, the taken ones found in one
     // statement per class and a few hundred candidates, and made anew.
     std::vector<std::string> ufids(features.size());
-    std::set<std::string> used;
+    std::unordered_set<std::string> used;
+    used.reserve(features.size());
     std::map<std::string, std::vector<std::size_t>> pending;
     for (std::size_t i = 0; i < features.size(); ++i)
         pending[features[i].table].push_back(i);
@@ -221,6 +223,7 @@ void CreateBatch(const std::vector<MadeFeature>& made, MXFWDApplyProblems* pProb
         for (const auto& [table, indices] : pending) {
             const auto found = Session().FindClass(table);
             std::vector<std::string> candidates;
+            candidates.reserve(indices.size());
             for (const std::size_t i : indices) {
                 do
                     ufids[i] = MakeUFID(features[i].sourceUFID);
@@ -422,9 +425,9 @@ private:
         Removed,
         Changed
     };
-    // Features per sending: several full statements, and a modest list of new UFIDs to
-    // check.
-    static constexpr std::size_t kWaitingFeatures = 6000;
+    // Features per sending: new ones go in one COPY, changed and deleted ones in several
+    // full statements, and the list of new UFIDs to check stays a few megabytes.
+    static constexpr std::size_t kWaitingFeatures = 50000;
 
     bool Refused() const { return m_pProblems && m_pProblems->bRefused; }
     void Switch(Kind kind)
@@ -642,16 +645,25 @@ int CalcUFIDCheckDigit(const std::string& ufid)
 
 std::string MakeUFID(const std::string& sourceUFID)
 {
-    std::string padded = sourceUFID;
-    const std::size_t nLength = MXFWDUfidLength(padded);
-    if (nLength < MX_UFID_LENGTH)
-        padded.append(MX_UFID_LENGTH - nLength, '0');
+    // The source padded with '0' to the UFID's length keeps all but its last 16 characters
+    // (not bytes: a sheet number may be Korean), written here without the padded copy: a
+    // send makes one UFID per new feature.
+    const std::size_t nLength = MXFWDUfidLength(sourceUFID);
+    const std::size_t nKept = std::max(nLength, MX_UFID_LENGTH) - 16;
+    std::string ufid;
+    ufid.reserve(sourceUFID.size() + 16);
+    if (nKept <= nLength) {
+        ufid.assign(sourceUFID, 0, CharacterOffset(sourceUFID, nKept));
+    } else {
+        ufid = sourceUFID;
+        ufid.append(nKept - nLength, '0');
+    }
     thread_local std::mt19937_64 generator{std::random_device{}()};
-    char serial[17];
-    std::snprintf(serial, sizeof serial, "%016llX", static_cast<unsigned long long>(generator()));
-    // All but the last 16 characters (not bytes: a sheet number may be Korean).
-    const std::size_t nKept = std::max(MXFWDUfidLength(padded), MX_UFID_LENGTH) - 16;
-    std::string ufid = padded.substr(0, CharacterOffset(padded, nKept)) + std::string(serial + 1, 15);
+    // The last 15 of the 16 upper-case hexadecimal digits of a random 64-bit serial.
+    const unsigned long long serial = generator();
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    for (int shift = 56; shift >= 0; shift -= 4)
+        ufid += kDigits[(serial >> shift) & 0xF];
     ufid += static_cast<char>('0' + CalcUFIDCheckDigit(ufid));
     return ufid;
 }

@@ -91,6 +91,19 @@ std::string CMXPgResult::TextAt(int nRow, int nField) const
                        static_cast<size_t>(PQgetlength(m_result.get(), nRow, nField)));
 }
 
+int CMXPgResult::FieldNumber(const char* column) const
+{
+    return m_result ? PQfnumber(m_result.get(), column) : -1;
+}
+
+std::string_view CMXPgResult::ViewAt(int nRow, int nField) const
+{
+    if (IsNullAt(nRow, nField))
+        return std::string_view();
+    return std::string_view(PQgetvalue(m_result.get(), nRow, nField),
+                            static_cast<size_t>(PQgetlength(m_result.get(), nRow, nField)));
+}
+
 std::optional<long long> CMXPgResult::Integer(int nRow, const char* column) const
 {
     if (IsNull(nRow, column))
@@ -1214,6 +1227,7 @@ MXCommitOutcome CMXFrameworkSession::CommitWithOutcome()
         if (m_bCancelled)
             m_commitNote = "반영(COMMIT)을 기다리다 취소하였으나, 서버는 이미 편집 내용을 저장하였습니다. 복제 "
                            "서버(standby)에는 아직 반영되지 않았을 수 있습니다.";
+        m_versions.reserve(m_versions.size() + pending.size());
         for (auto& entry : pending) {
             if (entry.second.version)
                 m_versions[entry.first] = std::move(entry.second);
@@ -1699,6 +1713,118 @@ CMXPgResult CMXFrameworkSession::RunInStep(const std::string& statement, const s
     return CMXPgResult(kept);
 }
 
+std::optional<long> CMXFrameworkSession::CopyWrite(const std::string& copy, const std::string& rows,
+                                                   const std::string& then, CMXPgResult& thenResult, bool* pNoCopy)
+{
+    if (pNoCopy)
+        *pNoCopy = false;
+    thenResult = CMXPgResult();
+    if (!BeginWrite())
+        return std::nullopt;
+    const std::string errorBefore = m_lastError;
+    m_lastSqlState.clear();
+    m_bCancelled = false;
+    m_bTimedOut = false;
+    std::string error;
+    // The first refusal is kept; the server skips what follows it.
+    const auto refused = [&](PGresult* result) {
+        if (error.empty()) {
+            error = m_bCancelled ? StoppedText(false, m_bTimedOut) : PQresultErrorMessage(result);
+            NoteRefusal(result);
+        }
+    };
+    const auto lost = [&] {
+        if (error.empty())
+            error = m_bCancelled ? StoppedText(true, m_bTimedOut)
+                                 : (m_pConn ? ConnectionMessage(m_pConn) : std::string("connection lost"));
+    };
+    // The savepoint, the COPY, the statement after it and the release go as one message:
+    // the server asks for the rows, and once it has them runs the rest. Two round trips.
+    const std::string statements = "SAVEPOINT kartovia_step; " + copy + "; " +
+                                   (then.empty() ? std::string() : then + "; ") + "RELEASE SAVEPOINT kartovia_step";
+    ++m_nRoundTrips;
+    bool bSent = PQsendQuery(m_pConn, statements.c_str()) == 1;
+    if (!bSent)
+        error = ConnectionMessage(m_pConn);
+    bool bCopying = false;
+    while (bSent && !bCopying) {
+        if (!AwaitResult()) {
+            lost();
+            bSent = false;
+            break;
+        }
+        PGresult* result = PQgetResult(m_pConn);
+        if (!result)
+            break;
+        const ExecStatusType status = PQresultStatus(result);
+        if (status == PGRES_COPY_IN)
+            bCopying = true;
+        else if (status != PGRES_COMMAND_OK)
+            refused(result);
+        PQclear(result);
+    }
+    std::optional<long> nCopied;
+    bool bReleased = false;
+    if (bCopying) {
+        ++m_nRoundTrips;
+        // libpq keeps what the socket does not take yet; the waits below send it as the
+        // socket takes it, watching Cancel and the time bound.
+        constexpr std::size_t kPiece = 1 << 20;
+        bool bPut = true;
+        for (std::size_t at = 0; bPut && at < rows.size(); at += kPiece)
+            bPut = PQputCopyData(m_pConn, rows.data() + at, static_cast<int>(std::min(kPiece, rows.size() - at))) == 1;
+        if (!bPut)
+            error = ConnectionMessage(m_pConn);
+        if (PQputCopyEnd(m_pConn, bPut ? nullptr : "rows not sent") != 1) {
+            lost();
+        } else {
+            for (;;) {
+                if (!AwaitResult()) {
+                    lost();
+                    break;
+                }
+                PGresult* result = PQgetResult(m_pConn);
+                if (!result)
+                    break;
+                const ExecStatusType status = PQresultStatus(result);
+                const char* command = PQcmdStatus(result);
+                if (status == PGRES_COMMAND_OK && std::strncmp(command, "COPY", 4) == 0) {
+                    long nRows = 0;
+                    const char* count = PQcmdTuples(result);
+                    const auto [end, code] = std::from_chars(count, count + std::strlen(count), nRows);
+                    if (code == std::errc() && error.empty())
+                        nCopied = nRows;
+                } else if (status == PGRES_COMMAND_OK && std::strcmp(command, "RELEASE") == 0) {
+                    bReleased = error.empty();
+                } else if (status == PGRES_TUPLES_OK && !thenResult) {
+                    thenResult = CMXPgResult(result);
+                    continue;
+                } else if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+                    refused(result);
+                }
+                PQclear(result);
+            }
+        }
+    }
+    if (nCopied && bReleased && error.empty() && m_pConn && (then.empty() || thenResult))
+        return nCopied;
+    thenResult = CMXPgResult();
+    error = WithoutLineEnd(error);
+    if (m_pConn && InTransaction())
+        EndStep(false);
+    // A table the server takes no COPY into: the rows go another way, nothing said.
+    if (pNoCopy && m_lastSqlState == "0A000" && m_pConn && !m_bCancelled) {
+        *pNoCopy = true;
+        m_lastError = errorBefore;
+        return std::nullopt;
+    }
+    RecordError(copy, Explained(copy, error.empty() ? std::string("no result") : error));
+    DropIfLost();
+    if (!m_pConn)
+        m_lastError = Unreachable(m_lastError);
+    return std::nullopt;
+}
+
 CMXPgResult CMXFrameworkSession::RunReadOnly(const std::string& statement, const std::vector<std::string>& params)
 {
     const size_t start = statement.find_first_not_of(" \t\r\n");
@@ -1726,6 +1852,12 @@ CMXPgResult CMXFrameworkSession::RunReadOnly(const std::string& statement, const
     RunControl("ROLLBACK TO SAVEPOINT kartovia_read");
     RunControl("RELEASE SAVEPOINT kartovia_read");
     return result;
+}
+
+void CMXFrameworkSession::ExpectRowVersions(std::size_t nRows)
+{
+    auto& versions = InTransaction() ? m_pendingVersions : m_versions;
+    versions.reserve(versions.size() + nRows);
 }
 
 void CMXFrameworkSession::NoteRowVersion(const CMXEntity* entity, const std::string& table, const std::string& ufid,

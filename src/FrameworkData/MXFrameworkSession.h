@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -41,6 +42,10 @@ public:
     std::string FieldName(int nField) const;
     bool IsNullAt(int nRow, int nField) const;
     std::string TextAt(int nRow, int nField) const;
+    // The column's position (-1 when missing), and a value by position without a copy:
+    // valid while the result lives, empty for null. For reading many rows.
+    int FieldNumber(const char* column) const;
+    std::string_view ViewAt(int nRow, int nField) const;
 
 private:
     struct Clear
@@ -181,6 +186,16 @@ public:
     // As Run, for a statement that changes data: it opens the transaction when none is
     // open. The transaction ends with Commit or Abort.
     CMXPgResult RunWrite(const std::string& statement, const std::vector<std::string>& params = {});
+    // Writes rows with COPY (copy: "COPY table (columns) FROM STDIN"; rows in its text
+    // form, one line each) in a savepoint of the write transaction, as RunWrite runs a
+    // statement, and then runs the statement `then` in the same savepoint (values written
+    // in it, none bound; empty: none): what it reads of the copied rows carries the version
+    // they got. The number of rows copied and then's result; nullopt when the server
+    // refused (recorded as RunWrite records it), or when it takes no COPY into the table (a
+    // row-security policy): then *pNoCopy is set, nothing is recorded and the caller writes
+    // the rows another way.
+    std::optional<long> CopyWrite(const std::string& copy, const std::string& rows, const std::string& then,
+                                  CMXPgResult& thenResult, bool* pNoCopy);
     // Runs one SELECT in a read-only transaction (or a read-only step of the open one):
     // whatever it calls, it cannot change data, and an open transaction stays writable
     // afterwards. Anything but a SELECT is refused unrun.
@@ -224,6 +239,8 @@ public:
     // inside a transaction count once it is committed. nullopt forgets.
     void NoteRowVersion(const CMXEntity* entity, const std::string& table, const std::string& ufid,
                         std::optional<std::uint32_t> version);
+    // Room for the versions of so many rows about to be noted (a batch's).
+    void ExpectRowVersions(std::size_t nRows);
     // The version the entity saw of the row of that table and UFID; nullopt when it saw
     // none (or saw another row).
     std::optional<std::uint32_t> RowVersion(const CMXEntity* entity, const std::string& table,

@@ -13,6 +13,7 @@
 #include <libpq-fe.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -20,6 +21,8 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <string_view>
+#include <unordered_map>
 
 namespace {
 
@@ -68,13 +71,18 @@ private:
         if (!std::isfinite(value))
             return false;
         char buffer[400];
-        int length = 0;
-        if (m_bExact) {
-            length = std::snprintf(buffer, sizeof buffer, "%.17g", value);
-        } else {
+        if (!m_bExact) {
+            // The digits printf's "%.Nf" gives, without its cost: a send prints every
+            // coordinate of every feature.
             CMXCommonUtil::RoundToDecimalPlace(value, m_nPlaces);
-            length = std::snprintf(buffer, sizeof buffer, "%.*f", m_nPlaces, value);
+            const auto [end, error] =
+                std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, m_nPlaces);
+            if (error != std::errc())
+                return false;
+            text.append(buffer, end);
+            return true;
         }
+        const int length = std::snprintf(buffer, sizeof buffer, "%.17g", value);
         if (length <= 0 || length >= static_cast<int>(sizeof buffer))
             return false;
         text.append(buffer, static_cast<size_t>(length));
@@ -418,6 +426,47 @@ std::string ArrayLiteral(const std::vector<std::string>& elements)
     return MXFrameworkTextArray(elements);
 }
 
+// A text array literal written element by element, each quoted as MXFrameworkTextArray
+// quotes it: a batch's values go straight into the statement's parameter.
+class CArrayLiteral
+{
+public:
+    void Add(std::string_view element)
+    {
+        m_text += m_text.size() > 1 ? ",\"" : "\"";
+        std::size_t from = 0;
+        for (std::size_t at = element.find_first_of("\"\\"); at != std::string_view::npos;
+             at = element.find_first_of("\"\\", at + 1)) {
+            m_text.append(element.substr(from, at - from));
+            m_text += '\\';
+            from = at;
+        }
+        m_text.append(element.substr(from));
+        m_text += '"';
+    }
+    void Add(long long value)
+    {
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+        Add(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+    }
+    // Room for the elements to come, so that a long literal is not copied as it grows.
+    void Reserve(std::size_t nElements, std::size_t nElementBytes)
+    {
+        m_text.reserve(m_text.size() + nElements * (nElementBytes + 3) + 1);
+    }
+    std::string Take()
+    {
+        m_text += '}';
+        std::string text = std::move(m_text);
+        m_text = "{";
+        return text;
+    }
+
+private:
+    std::string m_text = "{";
+};
+
 // The geometry table, its column and the text of the entity's geometry as the single
 // writes give it; nullopt for what cannot be written in a batch (a line of one vertex
 // goes the single way).
@@ -467,23 +516,50 @@ constexpr std::size_t kBatchRows = 2000;
 
 namespace {
 
+// A value in COPY's text form: backslash, tab, newline and carriage return escaped.
+void AppendCopyValue(std::string& rows, std::string_view value)
+{
+    constexpr const char* kSpecial = "\\\t\n\r";
+    std::size_t from = 0;
+    for (std::size_t at = value.find_first_of(kSpecial); at != std::string_view::npos;
+         at = value.find_first_of(kSpecial, at + 1)) {
+        rows.append(value.substr(from, at - from));
+        rows += value[at] == '\\' ? "\\\\" : value[at] == '\t' ? "\\t" : value[at] == '\n' ? "\\n" : "\\r";
+        from = at + 1;
+    }
+    rows.append(value.substr(from));
+}
+
+// Rows a COPY carries: the server reads them as they come, with no statement to plan and
+// no array to take apart, so that a send costs about what psql's COPY of the rows does.
+constexpr std::size_t kCopyRows = 50000;
+
+// The rows of a batch by their UFIDs (views of the callers' texts, which outlive it).
+using RowOfUfid = std::unordered_map<std::string_view, std::size_t>;
+
 // Reads what a batch statement returned (ufid and the row's new version): each returned
 // row counts as written, and the entity entityOf gives for it (none: nothing noted)
 // keeps that version.
 template <class EntityOf>
-void TakeReturnedRows(const CMXPgResult& result, const std::map<std::string, std::size_t>& rowOfUfid,
-                      const std::string& table, std::vector<CMXSpatialDB::BatchOutcome>& outcomes, EntityOf entityOf)
+void TakeReturnedRows(const CMXPgResult& result, const RowOfUfid& rowOfUfid, const std::string& table,
+                      std::vector<CMXSpatialDB::BatchOutcome>& outcomes, EntityOf entityOf)
 {
+    const int nUfid = result.FieldNumber("ufid");
+    const int nVersion = result.FieldNumber("version");
+    Session().ExpectRowVersions(static_cast<std::size_t>(result.RowCount()));
     for (int r = 0; r < result.RowCount(); ++r) {
-        const auto at = rowOfUfid.find(result.Text(r, "ufid"));
+        const auto at = rowOfUfid.find(result.ViewAt(r, nUfid));
         if (at == rowOfUfid.end())
             continue;
         outcomes[at->second] = CMXSpatialDB::BatchOutcome::Written;
         const CMXEntity* entity = entityOf(at->second);
-        if (!entity)
+        if (!entity || nVersion < 0)
             continue;
-        if (const auto version = result.Integer(r, "version"))
-            Session().NoteRowVersion(entity, table, at->first, static_cast<std::uint32_t>(*version));
+        const std::string_view text = result.ViewAt(r, nVersion);
+        std::uint32_t version = 0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), version);
+        if (!text.empty() && error == std::errc() && end == text.data() + text.size())
+            Session().NoteRowVersion(entity, table, std::string(at->first), version);
     }
 }
 
@@ -515,23 +591,99 @@ bool CMXSpatialDB::InsertGeometryRows(const std::vector<NewRow>& rows, std::vect
         if (!found)
             return Refuse(table, "no such class");
         const char* column = entries.front().second.column;
+        // The rows go by COPY; the version they got is read from the first of them (every
+        // row of one COPY has the same).
+        const std::string copy = "COPY " + found->quoted + " (ugid, ufid, class_name, " + column + ") FROM STDIN";
+        const std::string versionOf = "SELECT xmin::text AS version FROM " + found->quoted + " WHERE ugid = ";
+        std::size_t nNext = 0;
+        bool bNoCopy = false;
+        std::string copyRows;
+        while (nNext < entries.size()) {
+            const std::size_t start = nNext;
+            const std::size_t end = std::min(entries.size(), start + kCopyRows);
+            copyRows.clear();
+            copyRows.reserve((end - start) *
+                             (entries[start].second.text.size() + rows[entries[start].first].ufid.size() +
+                              rows[entries[start].first].className.size() + 24));
+            char digits[24];
+            for (std::size_t k = start; k < end; ++k) {
+                const NewRow& row = rows[entries[k].first];
+                copyRows.append(digits, std::to_chars(digits, digits + sizeof digits, row.nUGID).ptr);
+                copyRows += '\t';
+                AppendCopyValue(copyRows, row.ufid);
+                copyRows += '\t';
+                AppendCopyValue(copyRows, row.className);
+                copyRows += '\t';
+                AppendCopyValue(copyRows, entries[k].second.text);
+                copyRows += '\n';
+            }
+            // The first row, found by its UGID and UFID; should another row carry both, the
+            // newest version is this COPY's.
+            const NewRow& first = rows[entries[start].first];
+            std::string then;
+            if (bKeepVersions) {
+                char* ufid = PQescapeLiteral(Session().Connection(), first.ufid.c_str(), first.ufid.size());
+                if (!ufid)
+                    return Refuse(table, "UFID \"" + first.ufid + "\" cannot be quoted");
+                then = versionOf + std::to_string(first.nUGID) + " AND ufid = " + ufid +
+                       " ORDER BY pg_catalog.age(xmin) LIMIT 1";
+                PQfreemem(ufid);
+            }
+            CMXPgResult version;
+            const auto nCopied = Session().CopyWrite(copy, copyRows, then, version, &bNoCopy);
+            if (bNoCopy)
+                break;
+            if (!nCopied)
+                return false;
+            if (*nCopied != static_cast<long>(end - start))
+                return Refuse(table, "the server took " + std::to_string(*nCopied) + " of " +
+                                         std::to_string(end - start) + " rows");
+            std::optional<std::uint32_t> nVersion;
+            if (const std::string_view text = version.ViewAt(0, version.FieldNumber("version")); !text.empty()) {
+                std::uint32_t value = 0;
+                const auto [at, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+                if (error == std::errc() && at == text.data() + text.size())
+                    nVersion = value;
+            }
+            if (nVersion)
+                Session().ExpectRowVersions(end - start);
+            for (std::size_t k = start; k < end; ++k) {
+                outcomes[entries[k].first] = BatchOutcome::Written;
+                if (nVersion)
+                    Session().NoteRowVersion(rows[entries[k].first].entity, table, rows[entries[k].first].ufid,
+                                             *nVersion);
+            }
+            nNext = end;
+        }
+        if (nNext == entries.size())
+            continue;
+        // A table the server takes no COPY into (row security): a statement a batch.
         const std::string statement =
             "INSERT INTO " + found->quoted + " (ugid, ufid, class_name, " + column +
             ") SELECT v.ugid, v.ufid, v.class_name, ST_GeomFromText(v.geometry) FROM unnest($1::int4[], $2::text[], "
             "$3::text[], $4::text[]) AS v(ugid, ufid, class_name, geometry) RETURNING ufid, xmin::text AS version";
-        const bool bDone = ForEachBatch(entries, [&](std::size_t start, std::size_t end) {
-            std::vector<std::string> ugids, ufids, classes, geometries;
-            std::map<std::string, std::size_t> rowOfUfid;
+        CArrayLiteral ugids, ufids, classes, geometries;
+        RowOfUfid rowOfUfid;
+        const std::vector<std::pair<std::size_t, GeometryValue>> left(
+            entries.begin() + static_cast<std::ptrdiff_t>(nNext), entries.end());
+        const bool bDone = ForEachBatch(left, [&](std::size_t start, std::size_t end) {
+            rowOfUfid.clear();
+            rowOfUfid.reserve(end - start);
+            const NewRow& first = rows[left[start].first];
+            ugids.Reserve(end - start, 10);
+            ufids.Reserve(end - start, first.ufid.size());
+            classes.Reserve(end - start, first.className.size());
+            geometries.Reserve(end - start, left[start].second.text.size() + 8);
             for (std::size_t k = start; k < end; ++k) {
-                const NewRow& row = rows[entries[k].first];
-                ugids.push_back(std::to_string(row.nUGID));
-                ufids.push_back(row.ufid);
-                classes.push_back(row.className);
-                geometries.push_back(entries[k].second.text);
-                rowOfUfid[row.ufid] = entries[k].first;
+                const NewRow& row = rows[left[k].first];
+                ugids.Add(row.nUGID);
+                ufids.Add(row.ufid);
+                classes.Add(row.className);
+                geometries.Add(left[k].second.text);
+                rowOfUfid[row.ufid] = left[k].first;
             }
-            const CMXPgResult result = Session().RunWrite(
-                statement, {ArrayLiteral(ugids), ArrayLiteral(ufids), ArrayLiteral(classes), ArrayLiteral(geometries)});
+            const CMXPgResult result =
+                Session().RunWrite(statement, {ugids.Take(), ufids.Take(), classes.Take(), geometries.Take()});
             if (!result || result.RowCount() != static_cast<int>(end - start))
                 return false;
             TakeReturnedRows(result, rowOfUfid, table, outcomes,
@@ -583,18 +735,23 @@ bool CMXSpatialDB::UpdateGeometryRows(const std::vector<ChangedRow>& rows, std::
                                       "$3::text[]) AS v(ufid, geometry, version) WHERE t.ufid = ANY($1::text[]) AND "
                                       "t.ufid = v.ufid AND t.xmin = v.version::xid RETURNING t.ufid, t.xmin::text AS "
                                       "version";
+        CArrayLiteral ufids, geometries, versions;
+        RowOfUfid rowOfUfid;
         const bool bDone = ForEachBatch(entries, [&](std::size_t start, std::size_t end) {
-            std::vector<std::string> ufids, geometries, versions;
-            std::map<std::string, std::size_t> rowOfUfid;
+            rowOfUfid.clear();
+            rowOfUfid.reserve(end - start);
+            ufids.Reserve(end - start, rows[entries[start].index].ufid.size());
+            geometries.Reserve(end - start, entries[start].value.text.size() + 8);
+            versions.Reserve(end - start, 10);
             for (std::size_t k = start; k < end; ++k) {
                 const ChangedRow& row = rows[entries[k].index];
-                ufids.push_back(row.ufid);
-                geometries.push_back(entries[k].value.text);
-                versions.push_back(std::to_string(entries[k].version));
+                ufids.Add(row.ufid);
+                geometries.Add(entries[k].value.text);
+                versions.Add(static_cast<long long>(entries[k].version));
                 rowOfUfid[row.ufid] = entries[k].index;
             }
             const CMXPgResult result =
-                Session().RunWrite(statement, {ArrayLiteral(ufids), ArrayLiteral(geometries), ArrayLiteral(versions)});
+                Session().RunWrite(statement, {ufids.Take(), geometries.Take(), versions.Take()});
             if (!result)
                 return false;
             TakeReturnedRows(result, rowOfUfid, table, outcomes, [&](std::size_t i) { return rows[i].entity; });
@@ -632,15 +789,19 @@ bool CMXSpatialDB::DeleteGeometryRows(const std::vector<RemovedRow>& rows, std::
             "DELETE FROM " + found->quoted +
             " AS t USING unnest($1::text[], $2::text[]) AS v(ufid, version) WHERE t.ufid = ANY($1::text[]) AND t.ufid "
             "= v.ufid AND t.xmin = v.version::xid RETURNING t.ufid, t.class_name";
+        CArrayLiteral ufids, versions;
+        RowOfUfid rowOfUfid;
         const bool bDone = ForEachBatch(entries, [&](std::size_t start, std::size_t end) {
-            std::vector<std::string> ufids, versions;
-            std::map<std::string, std::size_t> rowOfUfid;
+            rowOfUfid.clear();
+            rowOfUfid.reserve(end - start);
+            ufids.Reserve(end - start, rows[entries[start].first].ufid.size());
+            versions.Reserve(end - start, 10);
             for (std::size_t k = start; k < end; ++k) {
-                ufids.push_back(rows[entries[k].first].ufid);
-                versions.push_back(std::to_string(entries[k].second));
-                rowOfUfid[ufids.back()] = entries[k].first;
+                ufids.Add(rows[entries[k].first].ufid);
+                versions.Add(static_cast<long long>(entries[k].second));
+                rowOfUfid[rows[entries[k].first].ufid] = entries[k].first;
             }
-            const CMXPgResult result = Session().RunWrite(statement, {ArrayLiteral(ufids), ArrayLiteral(versions)});
+            const CMXPgResult result = Session().RunWrite(statement, {ufids.Take(), versions.Take()});
             if (!result)
                 return false;
             TakeReturnedRows(result, rowOfUfid, table, outcomes,

@@ -34,7 +34,7 @@ TEST(MXFWDUfid, CheckDigitAddsOnlyTheFirstTwoDigitsUntilOneIsLeft)
 TEST(MXFWDUfid, NewUFIDKeepsTheSourcePrefixAndEndsInItsCheckDigit)
 {
     const std::string source = "ABCD" + std::string(30, '7');
-    for (const std::string& from : {std::string(), source, std::string("12345")}) {
+    for (const std::string& from : {std::string(), source, std::string("12345"), std::string("ABCDEFGHIJKLMNOPQRST")}) {
         const std::string ufid = MakeUFID(from);
         ASSERT_EQ(ufid.size(), MX_UFID_LENGTH) << from;
         const std::string padded = from + std::string(MX_UFID_LENGTH - std::min(from.size(), MX_UFID_LENGTH), '0');

@@ -803,6 +803,50 @@ TEST_F(MXFWDModifyFeatures, ACopyOfAFeatureDrawnJustBeforeGoesInTheSameSend)
     EXPECT_EQ(CAdminConnection(m_hpolygonDb).Value("SELECT count(*) FROM \"점객체\""), "2");
 }
 
+TEST_F(MXFWDModifyFeatures, ANewFeatureIsStoredWholeAndMovedByItsVersionWithOrWithoutRowSecurity)
+{
+    // A source whose UFID prefix holds every character the rows' text forms escape (tab,
+    // backslash, line ends, quotes, braces, commas), with its attribute row.
+    const std::string odd = std::string("T\tB\\C\nD\"E,F{G}H\r 9") + "1234567890123456";
+    ASSERT_EQ(MXFWDUfidLength(odd), MX_UFID_LENGTH);
+    CAdminConnection admin(m_hpolygonDb);
+    ASSERT_EQ(admin.Query("INSERT INTO \"선객체\" VALUES (99, $1, '도로경계', 'LINESTRING(0 9,1 9)')", {odd}),
+              std::vector<std::string>{});
+    ASSERT_EQ(admin.Query("INSERT INTO \"도로경계\" (setof_ugid, ufid, name) VALUES (99, $1, 'odd')", {odd}),
+              std::vector<std::string>{});
+    // A table under row security takes no COPY: its new rows go another way.
+    for (const bool bRowSecurity : {false, true}) {
+        SCOPED_TRACE(bRowSecurity);
+        if (bRowSecurity)
+            for (const char* statement : {"ALTER TABLE \"선객체\" ENABLE ROW LEVEL SECURITY",
+                                          "CREATE POLICY anyone ON \"선객체\" USING (true) WITH CHECK (true)"})
+                ASSERT_EQ(admin.Query(statement), std::vector<std::string>{});
+        const double dShift = bRowSecurity ? 40 : 20;
+        CMXEntity* copy = Line(m_nRoad, "", dShift);
+        Added({copy}, 0x1030, {Line(m_nRoad, odd, 0)});
+        const std::size_t nKept = CMXFrameworkSession::Instance().KeptRowVersions();
+        ASSERT_TRUE(MXFWDApplyEditRecords(m_undo)) << (m_prompts.Shown().empty() ? "" : m_prompts.Shown()[0].text);
+        ASSERT_EQ(copy->m_strUFID.substr(0, 18), odd.substr(0, 18));
+        EXPECT_EQ(CMXFrameworkSession::Instance().KeptRowVersions(), nKept + 1);
+        const std::string stored =
+            "SELECT count(*) FROM \"선객체\" g JOIN \"도로경계\" a ON a.ufid = g.ufid AND a.setof_ugid = g.ugid "
+            "WHERE g.ufid = $1 AND a.name = 'odd' AND ST_AsText(g.path) = $2";
+        const std::string line = "LINESTRING(" + std::to_string(static_cast<int>(dShift)) + " 0," +
+                                 std::to_string(static_cast<int>(dShift) + 5) + " 5)";
+        EXPECT_EQ(admin.Value(stored, {copy->m_strUFID, line}), "1");
+        // The version the new row was written with finds it for the next send's move (a
+        // wrong one would name the feature as changed by another user).
+        CMXEntity* moved = Line(m_nRoad, copy->m_strUFID, dShift + 1);
+        Grouped({Unlink(copy)}, {moved}, 51);
+        ASSERT_TRUE(MXFWDApplyEditRecords(m_undo)) << (m_prompts.Shown().empty() ? "" : m_prompts.Shown()[0].text);
+        const std::string movedLine = "LINESTRING(" + std::to_string(static_cast<int>(dShift) + 1) + " 0," +
+                                      std::to_string(static_cast<int>(dShift) + 6) + " 5)";
+        EXPECT_EQ(admin.Value(stored, {moved->m_strUFID, movedLine}), "1");
+        EXPECT_TRUE(m_prompts.Shown().empty());
+        EXPECT_EQ(CMXSpatialDB::LastError(), "");
+    }
+}
+
 TEST_F(MXFWDModifyFeatures, DeletingAPointLeavesALineOfAnotherClassWithTheSameUfidAndItsRow)
 {
     // kSource is the UFID of the road line (도로경계) and, here, of a point of class 기준점.
