@@ -1769,10 +1769,10 @@ std::optional<long> CMXFrameworkSession::CopyWrite(const std::string& copy, cons
         ++m_nRoundTrips;
         // libpq keeps what the socket does not take yet; the waits below send it as the
         // socket takes it, watching Cancel and the time bound.
-        constexpr std::size_t kPiece = 1 << 20;
+        constexpr std::size_t kChunk = 1 << 20;
         bool bPut = true;
-        for (std::size_t at = 0; bPut && at < rows.size(); at += kPiece)
-            bPut = PQputCopyData(m_pConn, rows.data() + at, static_cast<int>(std::min(kPiece, rows.size() - at))) == 1;
+        for (std::size_t at = 0; bPut && at < rows.size(); at += kChunk)
+            bPut = PQputCopyData(m_pConn, rows.data() + at, static_cast<int>(std::min(kChunk, rows.size() - at))) == 1;
         if (!bPut)
             error = ConnectionMessage(m_pConn);
         if (PQputCopyEnd(m_pConn, bPut ? nullptr : "rows not sent") != 1) {
