@@ -160,21 +160,6 @@ bool SearchBoxOf(const CMXEntity& entity, CMXMBR& box)
     }
 }
 
-// The pattern with its places ("%d", "%s") filled in order.
-std::string Filled(const char* pattern, const std::vector<std::string>& parts)
-{
-    std::string text = pattern;
-    std::size_t at = 0;
-    for (const std::string& part : parts) {
-        at = text.find('%', at);
-        if (at == std::string::npos)
-            break;
-        text.replace(at, 2, part);
-        at += part.size();
-    }
-    return text;
-}
-
 // A message as one line of the error file.
 std::string OneLine(std::string text)
 {
@@ -603,13 +588,13 @@ void CMXDBAttributeAutoInsertion::FinishRun(const std::string& errorSourcePath, 
     if (m_nRefused == 0 && pszDoneMessage) {
         MXMessageBox(pszDoneMessage, std::string(), MXPromptIcon::Information);
     } else if (m_nRefused > 0) {
-        std::string text = Filled(MSG_NOT_ALL_STORED, {std::to_string(m_nStored), std::to_string(m_nRefused)});
+        std::string text = MXFillPlaces(MSG_NOT_ALL_STORED, {std::to_string(m_nStored), std::to_string(m_nRefused)});
         for (std::size_t i = 0; i < m_refusals.size() && i < kRefusalsTold; ++i)
             text += "\n" + m_refusals[i];
         if (m_refusals.size() > kRefusalsTold)
             text += "\n...";
         if (bErrorFile)
-            text += "\n" + Filled(MSG_SEE_ERROR_FILE, {errorFile});
+            text += "\n" + MXFillPlaces(MSG_SEE_ERROR_FILE, {errorFile});
         MXMessageBox(text, std::string(), MXPromptIcon::Warning);
     }
     if (m_pVectorEngine)

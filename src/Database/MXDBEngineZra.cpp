@@ -259,6 +259,16 @@ void TextsOfFields(const CZrmAttributeTable& table, const ZrmAttributeRecord& re
     }
 }
 
+// The first field of the table with the name, as the file spells it; null when none.
+const ZrmFieldDef* FieldNamed(const CZrmAttributeTable& table, const std::string& field)
+{
+    const std::string wanted = ZrmElementName(field);
+    for (std::int32_t i = 0; i < table.GetFieldCount(); ++i)
+        if (table.GetField(i)->m_strName == wanted)
+            return table.GetField(i);
+    return nullptr;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- key index
@@ -495,11 +505,8 @@ std::string CMXDBEngine::GetFieldTypeZra(const std::string& table, const std::st
     const CZrmAttributeTable* found = m_zraFile.FindTable(table);
     if (!found)
         return std::string();
-    const std::string wanted = ZrmElementName(field);
-    for (std::int32_t i = 0; i < found->GetFieldCount(); ++i)
-        if (found->GetField(i)->m_strName == wanted)
-            return TypeOfField(*found->GetField(i));
-    return std::string();
+    const ZrmFieldDef* definition = FieldNamed(*found, field);
+    return definition ? TypeOfField(*definition) : std::string();
 }
 
 std::string CMXDBEngine::GetFieldTypeAtZra(const std::string& table, std::int16_t nIndex) const
@@ -514,11 +521,8 @@ std::int16_t CMXDBEngine::GetFieldWidthZra(const std::string& table, const std::
     const CZrmAttributeTable* found = m_zraFile.FindTable(table);
     if (!found)
         return -1;
-    const std::string wanted = ZrmElementName(field);
-    for (std::int32_t i = 0; i < found->GetFieldCount(); ++i)
-        if (found->GetField(i)->m_strName == wanted)
-            return found->GetField(i)->m_nWidth;
-    return -1;
+    const ZrmFieldDef* definition = FieldNamed(*found, field);
+    return definition ? definition->m_nWidth : std::int16_t{-1};
 }
 
 bool CMXDBEngine::GetFieldLayoutZra(const std::string& table, const std::string& field, MXFieldLayout& layout) const
@@ -526,32 +530,29 @@ bool CMXDBEngine::GetFieldLayoutZra(const std::string& table, const std::string&
     const CZrmAttributeTable* found = m_zraFile.FindTable(table);
     if (!found)
         return false;
-    const std::string wanted = ZrmElementName(field);
-    for (std::int32_t i = 0; i < found->GetFieldCount(); ++i) {
-        const ZrmFieldDef& definition = *found->GetField(i);
-        if (definition.m_strName != wanted)
-            continue;
-        layout.name = definition.m_strName;
-        layout.kind = definition.m_nType == ZRM_FIELD_NUMERIC ? 'N' : definition.m_nType == ZRM_FIELD_DATE ? 'D' : 'C';
-        layout.width = definition.m_nWidth;
-        layout.decimals = definition.m_nType == ZRM_FIELD_NUMERIC ? definition.m_nDecimals : 0;
-        // The file the table was filled from names the field as it does, and lays it out.
-        const auto source = m_sourceLayouts.find(found->GetName());
-        if (source != m_sourceLayouts.end())
-            if (const auto it = source->second.find(definition.m_strName); it != source->second.end()) {
-                // A file's logical and date fields are kept as text in a table.
-                const MXFieldLayout& file = it->second;
-                const bool bText = file.kind == 'C' || file.kind == 'L' || file.kind == 'D';
-                layout.name = file.name;
-                if ((bText && layout.kind == 'C') || file.kind == layout.kind) {
-                    layout.kind = file.kind;
-                    layout.width = file.width;
-                    layout.decimals = file.decimals;
-                }
+    const ZrmFieldDef* pDefinition = FieldNamed(*found, field);
+    if (!pDefinition)
+        return false;
+    const ZrmFieldDef& definition = *pDefinition;
+    layout.name = definition.m_strName;
+    layout.kind = definition.m_nType == ZRM_FIELD_NUMERIC ? 'N' : definition.m_nType == ZRM_FIELD_DATE ? 'D' : 'C';
+    layout.width = definition.m_nWidth;
+    layout.decimals = definition.m_nType == ZRM_FIELD_NUMERIC ? definition.m_nDecimals : 0;
+    // The file the table was filled from names the field as it does, and lays it out.
+    const auto source = m_sourceLayouts.find(found->GetName());
+    if (source != m_sourceLayouts.end())
+        if (const auto it = source->second.find(definition.m_strName); it != source->second.end()) {
+            // A file's logical and date fields are kept as text in a table.
+            const MXFieldLayout& file = it->second;
+            const bool bText = file.kind == 'C' || file.kind == 'L' || file.kind == 'D';
+            layout.name = file.name;
+            if ((bText && layout.kind == 'C') || file.kind == layout.kind) {
+                layout.kind = file.kind;
+                layout.width = file.width;
+                layout.decimals = file.decimals;
             }
-        return true;
-    }
-    return false;
+        }
+    return true;
 }
 
 int CMXDBEngine::AddFieldZra(const std::string& table, const std::string& field, const std::string& type)
@@ -766,17 +767,13 @@ bool CMXDBEngine::CanHoldValueZra(const std::string& table, const std::string& f
     const CZrmAttributeTable* found = m_zraFile.FindTable(table);
     if (!found)
         return false;
-    const std::string wanted = ZrmElementName(field);
-    for (std::int32_t i = 0; i < found->GetFieldCount(); ++i) {
-        const ZrmFieldDef& definition = *found->GetField(i);
-        if (definition.m_strName != wanted)
-            continue;
-        std::string stored;
-        std::int16_t width = 0;
-        std::int16_t decimals = 0;
-        return FitValue(definition, value, stored, width, decimals, misfit);
-    }
-    return false;
+    const ZrmFieldDef* definition = FieldNamed(*found, field);
+    if (!definition)
+        return false;
+    std::string stored;
+    std::int16_t width = 0;
+    std::int16_t decimals = 0;
+    return FitValue(*definition, value, stored, width, decimals, misfit);
 }
 
 std::string CMXDBEngine::CheckNewFieldZra(const std::string& table, const std::string& field,
@@ -797,10 +794,8 @@ std::string CMXDBEngine::CheckNewFieldZra(const std::string& table, const std::s
                "바이트입니다. 속성 파일(.zra)의 필드 이름은 " + std::to_string(ZRM_NAME_MAX) + "바이트까지입니다.";
     if (field.find('"') != std::string::npos)
         return "필드 이름 '" + field + "'에는 따옴표(\")를 쓸 수 없습니다.";
-    const std::string wanted = ZrmElementName(field);
-    for (std::int32_t i = 0; i < found->GetFieldCount(); ++i)
-        if (found->GetField(i)->m_strName == wanted)
-            return "필드 '" + wanted + "'이(가) 이미 있습니다.";
+    if (const ZrmFieldDef* existing = FieldNamed(*found, field))
+        return "필드 '" + existing->m_strName + "'이(가) 이미 있습니다.";
     ZrmFieldDef definition;
     if (!FieldFromType(field, type, definition))
         return "속성 파일(.zra)은 '" + type + "' 유형의 필드를 만들 수 없습니다.";

@@ -42,6 +42,20 @@ MXPromptAnswer AnswerHere(const MXPromptRequest& request)
 }
 } // namespace
 
+std::string MXFillPlaces(const char* pattern, const std::vector<std::string>& parts)
+{
+    std::string text = pattern;
+    std::size_t at = 0;
+    for (const std::string& part : parts) {
+        at = text.find('%', at);
+        if (at == std::string::npos || at + 1 >= text.size())
+            break;
+        text.replace(at, 2, part);
+        at += part.size();
+    }
+    return text;
+}
+
 void MXSetPromptResponder(IMXPromptResponder* responder)
 {
     CurrentResponder() = responder;

@@ -56,6 +56,9 @@ IMXPromptResponder* MXPromptResponder();
 // Asks a question; batchAnswer is what a run without a window answers.
 MXPromptAnswer MXPrompt(const std::string& text, MXPromptButtons buttons, MXPromptAnswer batchAnswer,
                         const std::string& caption = std::string(), MXPromptIcon icon = MXPromptIcon::Question);
+// A message pattern with its "%s" (or "%d") places filled in order by the parts; places
+// beyond the parts stay as written.
+std::string MXFillPlaces(const char* pattern, const std::vector<std::string>& parts);
 // Shows a message with an OK button.
 void MXMessageBox(const std::string& text, const std::string& caption = std::string(),
                   MXPromptIcon icon = MXPromptIcon::Warning);

@@ -45,21 +45,6 @@ void FillTypes(QComboBox* combo)
     combo->setCurrentIndex(0);
 }
 
-// The pattern with its "%s" places filled in order.
-std::string Filled(const char* pattern, const std::vector<std::string>& parts)
-{
-    std::string text = pattern;
-    std::size_t at = 0;
-    for (const std::string& part : parts) {
-        at = text.find("%s", at);
-        if (at == std::string::npos)
-            break;
-        text.replace(at, 2, part);
-        at += part.size();
-    }
-    return text;
-}
-
 std::string NoFieldMessage(const std::string& table, const std::string& field)
 {
     std::string text = MSG_NO_FIELD;
@@ -348,7 +333,7 @@ void CMXAddTableFieldDlg::OnOK()
             continue;
         const std::string reason = m_pEngine->CheckNewField(m_strTableName, change.m_strField, change.m_strType);
         if (!reason.empty()) {
-            MXMessageBox(Filled(MSG_FIELD_REFUSED, {change.m_strField, change.m_strType}) + "\n" + reason + "\n" +
+            MXMessageBox(MXFillPlaces(MSG_FIELD_REFUSED, {change.m_strField, change.m_strType}) + "\n" + reason + "\n" +
                              MSG_NOTHING_CHANGED,
                          "Warning", MXPromptIcon::Warning);
             return;
@@ -361,7 +346,7 @@ void CMXAddTableFieldDlg::OnOK()
             std::string reason;
             if (!writer.AddField(m_strTableName, change.m_strField, change.m_strType, reason)) {
                 m_bChanged = writer.HasChanges();
-                MXMessageBox(Filled(MSG_FIELD_REFUSED, {change.m_strField, change.m_strType}) + "\n" + reason,
+                MXMessageBox(MXFillPlaces(MSG_FIELD_REFUSED, {change.m_strField, change.m_strType}) + "\n" + reason,
                              "Warning", MXPromptIcon::Error);
                 ListFields();
                 return;

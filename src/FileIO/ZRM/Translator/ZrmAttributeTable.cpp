@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <new>
 
@@ -604,6 +605,43 @@ void RelayNumber(const ZrmFieldDef& from, const ZrmFieldDef& to, std::string_vie
 
 } // namespace
 
+void CZrmAttributeTable::RelayField(std::size_t at, const ZrmFieldDef& field,
+                                    const std::function<void(std::size_t, const std::uint8_t*, std::uint8_t*)>& fill)
+{
+    std::vector<ZrmFieldDef> fields = m_fields;
+    fields[at] = field;
+    std::vector<std::int32_t> offsets(fields.size());
+    std::int32_t length = 0;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        offsets[i] = length;
+        length += std::max<std::int16_t>(fields[i].m_nWidth, 0);
+    }
+    const auto start = static_cast<std::size_t>(m_offsets[at]);
+    const auto oldWidth = static_cast<std::size_t>(std::max<std::int16_t>(m_fields[at].m_nWidth, 0));
+    const auto newWidth = static_cast<std::size_t>(std::max<std::int16_t>(field.m_nWidth, 0));
+    std::vector<std::uint8_t> oldArea(static_cast<std::size_t>(m_nRecordLength));
+    std::vector<std::uint8_t> newArea(static_cast<std::size_t>(length));
+    // The packed bytes stay readable in the old chunks while the records move to new ones.
+    const std::vector<std::unique_ptr<std::uint8_t[]>> oldChunks = std::move(m_chunks);
+    m_chunks.clear();
+    m_nChunkUsed = m_nChunkSize = 0;
+    m_nLiveBytes = m_nWastedBytes = 0;
+    std::size_t r = 0;
+    for (ZrmAttributeRecord& record : m_records) {
+        std::fill(oldArea.begin(), oldArea.end(), std::uint8_t{0});
+        std::fill(newArea.begin(), newArea.end(), std::uint8_t{0});
+        Unpack(record.m_pBytes, record.m_nBytes, m_offsets, m_fields, oldArea.data());
+        std::copy(oldArea.begin(), oldArea.begin() + static_cast<std::ptrdiff_t>(start), newArea.begin());
+        std::copy(oldArea.begin() + static_cast<std::ptrdiff_t>(start + oldWidth), oldArea.end(),
+                  newArea.begin() + static_cast<std::ptrdiff_t>(start + newWidth));
+        fill(r++, oldArea.data() + start, newArea.data() + start);
+        StorePacked(record, newArea.data(), offsets, fields);
+    }
+    m_fields = std::move(fields);
+    m_offsets = std::move(offsets);
+    m_nRecordLength = length;
+}
+
 bool CZrmAttributeTable::WidenField(std::int32_t index, std::int16_t width, std::int16_t decimals, bool bKeepDeclared)
 {
     if (index < 0 || index >= GetFieldCount())
@@ -627,41 +665,13 @@ bool CZrmAttributeTable::WidenField(std::int32_t index, std::int16_t width, std:
         return true;
     Seal();
     ++m_nChanges;
-    std::vector<ZrmFieldDef> fields = m_fields;
-    fields[at] = wider;
-    std::vector<std::int32_t> offsets(fields.size());
-    std::int32_t length = 0;
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        offsets[i] = length;
-        length += std::max<std::int16_t>(fields[i].m_nWidth, 0);
-    }
-    const auto added = static_cast<std::size_t>(width - old.m_nWidth);
-    const auto start = static_cast<std::size_t>(m_offsets[at]);
-    const auto oldWidth = static_cast<std::size_t>(std::max<std::int16_t>(old.m_nWidth, 0));
-    std::vector<std::uint8_t> oldArea(static_cast<std::size_t>(m_nRecordLength));
-    std::vector<std::uint8_t> newArea(static_cast<std::size_t>(length));
-    // The packed bytes stay readable in the old chunks while the records move to new ones.
-    const std::vector<std::unique_ptr<std::uint8_t[]>> oldChunks = std::move(m_chunks);
-    m_chunks.clear();
-    m_nChunkUsed = m_nChunkSize = 0;
-    m_nLiveBytes = m_nWastedBytes = 0;
-    for (ZrmAttributeRecord& record : m_records) {
-        std::fill(oldArea.begin(), oldArea.end(), std::uint8_t{0});
-        std::fill(newArea.begin(), newArea.end(), std::uint8_t{0});
-        Unpack(record.m_pBytes, record.m_nBytes, m_offsets, m_fields, oldArea.data());
-        std::copy(oldArea.begin(), oldArea.begin() + static_cast<std::ptrdiff_t>(start), newArea.begin());
-        std::copy(oldArea.begin() + static_cast<std::ptrdiff_t>(start + oldWidth), oldArea.end(),
-                  newArea.begin() + static_cast<std::ptrdiff_t>(start + oldWidth + added));
-        const std::string_view stored = TextUpToZero(reinterpret_cast<const char*>(oldArea.data() + start), oldWidth);
+    RelayField(at, wider, [&](std::size_t, const std::uint8_t* stored, std::uint8_t* out) {
+        const auto oldWidth = static_cast<std::size_t>(std::max<std::int16_t>(old.m_nWidth, 0));
         if (bNumber)
-            RelayNumber(old, wider, stored, newArea.data() + start);
+            RelayNumber(old, wider, TextUpToZero(reinterpret_cast<const char*>(stored), oldWidth), out);
         else
-            CopyBytes(newArea.data() + start, oldArea.data() + start, oldWidth);
-        StorePacked(record, newArea.data(), offsets, fields);
-    }
-    m_fields = std::move(fields);
-    m_offsets = std::move(offsets);
-    m_nRecordLength = length;
+            CopyBytes(out, stored, oldWidth);
+    });
     return true;
 }
 
@@ -700,38 +710,11 @@ bool CZrmAttributeTable::RestoreField(std::int32_t index, const ZrmFieldDef& fie
             return false;
     Seal();
     ++m_nChanges;
-    std::vector<ZrmFieldDef> fields = m_fields;
-    fields[at] = field;
-    fields[at].m_strName = old.m_strName;
-    std::vector<std::int32_t> offsets(fields.size());
-    std::int32_t length = 0;
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        offsets[i] = length;
-        length += std::max<std::int16_t>(fields[i].m_nWidth, 0);
-    }
-    const auto start = static_cast<std::size_t>(m_offsets[at]);
-    const auto oldWidth = static_cast<std::size_t>(std::max<std::int16_t>(old.m_nWidth, 0));
-    std::vector<std::uint8_t> oldArea(static_cast<std::size_t>(m_nRecordLength));
-    std::vector<std::uint8_t> newArea(static_cast<std::size_t>(length));
-    const std::vector<std::unique_ptr<std::uint8_t[]>> oldChunks = std::move(m_chunks);
-    m_chunks.clear();
-    m_nChunkUsed = m_nChunkSize = 0;
-    m_nLiveBytes = m_nWastedBytes = 0;
-    std::size_t r = 0;
-    for (ZrmAttributeRecord& record : m_records) {
-        std::fill(oldArea.begin(), oldArea.end(), std::uint8_t{0});
-        std::fill(newArea.begin(), newArea.end(), std::uint8_t{0});
-        Unpack(record.m_pBytes, record.m_nBytes, m_offsets, m_fields, oldArea.data());
-        std::copy(oldArea.begin(), oldArea.begin() + static_cast<std::ptrdiff_t>(start), newArea.begin());
-        std::copy(oldArea.begin() + static_cast<std::ptrdiff_t>(start + oldWidth), oldArea.end(),
-                  newArea.begin() + static_cast<std::ptrdiff_t>(start + newWidth));
-        const std::string& value = bytes[r++];
-        CopyBytes(newArea.data() + start, value.data(), value.size());
-        StorePacked(record, newArea.data(), offsets, fields);
-    }
-    m_fields = std::move(fields);
-    m_offsets = std::move(offsets);
-    m_nRecordLength = length;
+    ZrmFieldDef restored = field;
+    restored.m_strName = old.m_strName;
+    RelayField(at, restored, [&](std::size_t r, const std::uint8_t*, std::uint8_t* out) {
+        CopyBytes(out, bytes[r].data(), bytes[r].size());
+    });
     return true;
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -240,6 +241,11 @@ private:
     // record's bytes.
     void StorePacked(ZrmAttributeRecord& record, const std::uint8_t* area, const std::vector<std::int32_t>& offsets,
                      const std::vector<ZrmFieldDef>& fields);
+    // Every record laid out again with field `at` replaced by `field`: the other fields
+    // keep their bytes, and `fill` writes the field's new bytes from its old ones
+    // (record number, old bytes, new bytes).
+    void RelayField(std::size_t at, const ZrmFieldDef& field,
+                    const std::function<void(std::size_t, const std::uint8_t*, std::uint8_t*)>& fill);
     // Room for `size` packed bytes in the store.
     std::uint8_t* Allocate(std::size_t size);
     // Moves the packed records into fresh room once most of the store is left over
