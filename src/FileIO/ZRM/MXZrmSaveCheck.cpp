@@ -2,6 +2,7 @@
 
 #include "Database/MXDBEngine.h"
 #include "Database/MXDbaseSideTables.h"
+#include "Database/MXValueFit.h"
 #include "FileIO/Common/MXExportLosses.h"
 #include "FileIO/Common/MXOwnIdField.h"
 #include "FileIO/ZRM/Translator/ZrmNames.h"
@@ -130,4 +131,28 @@ bool MXConfirmZrmAttributeLosses(const CMXVectorEngine& dataSet, CMXDBEngine* en
     text += "\n계속 진행하시겠습니까?";
     return MXPrompt(text, MXPromptButtons::OkCancel, MXPromptAnswer::Ok, "저장경고", MXPromptIcon::Warning) ==
            MXPromptAnswer::Ok;
+}
+
+std::string MXZrmUnwritableText(CMXDBEngine& engine, const std::string& table, const CMXUserLayer& userLayer)
+{
+    if (table.empty() || engine.GetTextEncoding(table) == "CP949")
+        return std::string();
+    const std::unique_ptr<MXStringArray> names = engine.GetFieldNames(table);
+    if (!names)
+        return std::string();
+    for (const std::string& name : *names)
+        if (std::string why = MXUnwritableNameMessage(table, name); !why.empty())
+            return why;
+    const auto count = static_cast<std::int16_t>(names->size());
+    for (const CMXSystemLayer* systemLayer : userLayer.m_mxSystemLayerList)
+        for (const CMXEntity* entity : systemLayer->m_mxEntityList) {
+            const std::unique_ptr<MXStringArray> values = engine.GetRecordValues(table, entity->m_nId, count);
+            for (std::size_t i = 0; values && i < values->size() && i < names->size(); ++i) {
+                MXValueMisfit misfit;
+                misfit.field = (*names)[i];
+                if (!MXCheckEncodable(misfit, (*values)[i]))
+                    return MXMisfitMessage(table, misfit);
+            }
+        }
+    return std::string();
 }
