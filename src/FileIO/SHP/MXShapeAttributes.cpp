@@ -495,7 +495,8 @@ std::vector<std::string> CMXShape::FitColumnsToRows(const std::string& table, co
         notes.push_back("테이블 " + table + "의 필드 " + column.name + ": " + std::to_string(overLong[c]) +
                         "개 (첫째는 객체 ID " + std::to_string(firstOverLong[c]) + ")" +
                         (column.type == "string" ? "의 텍스트가 254바이트를 넘어 254바이트까지만 저장됩니다."
-                                                 : "의 수가 32자리를 넘거나 정수가 아니어서 빈 값으로 저장됩니다."));
+                         : column.type == "long" ? "의 수가 32자리를 넘거나 정수가 아니어서 빈 값으로 저장됩니다."
+                                                 : "의 수가 32자리를 넘어 빈 값으로 저장됩니다."));
     }
     return notes;
 }

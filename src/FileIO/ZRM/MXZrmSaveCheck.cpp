@@ -1,6 +1,7 @@
 #include "FileIO/ZRM/MXZrmSaveCheck.h"
 
 #include "Database/MXDBEngine.h"
+#include "Database/MXDbaseReadHold.h"
 #include "Database/MXDbaseSideTables.h"
 #include "Database/MXValueFit.h"
 #include "FileIO/Common/MXExportLosses.h"
@@ -143,16 +144,31 @@ std::string MXZrmUnwritableText(CMXDBEngine& engine, const std::string& table, c
     for (const std::string& name : *names)
         if (std::string why = MXUnwritableNameMessage(table, name); !why.empty())
             return why;
+    std::string why;
+    const auto check = [&](std::size_t i, const std::string& value) {
+        MXValueMisfit misfit;
+        misfit.field = i < names->size() ? (*names)[i] : std::string();
+        if (why.empty() && !MXCheckEncodable(misfit, value))
+            why = MXMisfitMessage(table, misfit);
+    };
+    // A database gives its rows in one reading; a .dbf is held open while its rows are read.
+    if (engine.m_nKind == MX_DBKIND_ACCESS) {
+        engine.ReadRows(table, [&](const std::vector<CMXOdbcStore::RowValue>& row) {
+            for (std::size_t i = 0; i < row.size(); ++i)
+                if (row[i].m_kind == CMXOdbcStore::RowValue::Text)
+                    check(i, row[i].m_strText);
+        });
+        return why;
+    }
+    const CMXDbaseReadHold hold(engine.m_nKind == MX_DBKIND_DBASE ? engine.m_strPath : std::string());
     const auto count = static_cast<std::int16_t>(names->size());
     for (const CMXSystemLayer* systemLayer : userLayer.m_mxSystemLayerList)
         for (const CMXEntity* entity : systemLayer->m_mxEntityList) {
             const std::unique_ptr<MXStringArray> values = engine.GetRecordValues(table, entity->m_nId, count);
-            for (std::size_t i = 0; values && i < values->size() && i < names->size(); ++i) {
-                MXValueMisfit misfit;
-                misfit.field = (*names)[i];
-                if (!MXCheckEncodable(misfit, (*values)[i]))
-                    return MXMisfitMessage(table, misfit);
-            }
+            for (std::size_t i = 0; values && i < values->size() && why.empty(); ++i)
+                check(i, (*values)[i]);
+            if (!why.empty())
+                return why;
         }
-    return std::string();
+    return why;
 }

@@ -3,6 +3,7 @@
 
 #include "Coordal/ITransformation.h"
 #include "Database/MXDBEngine.h"
+#include "Database/MXOdbcStore.h"
 #include "FileIO/SHP/MXShape.h"
 #include "FileIO/SHP/MXShapeProgress.h"
 #include "FileIO/ZRM/MXImportExportZRM.h"
@@ -2232,4 +2233,23 @@ TEST_F(ShapeTest, ExportsOfAUtf8MapNameTheCharactersCp949LacksAndReplaceNone)
             EXPECT_TRUE(fs::is_empty(folder)) << "nothing written";
         }
     }
+
+    // A database (the SQLite store of a seed-file map) keeps any character as well: its
+    // ZRM map is refused the same way.
+    CMXVectorEngine seedMap;
+    CMXSystemLayer* road = AddLayer(seedMap, "ROAD", "ROAD");
+    const CMXEntity* point = Add(seedMap, road, Point(1, 2));
+    CMXDBEngine database;
+    ASSERT_TRUE(CMXOdbcStore::CreateEmptyStore(Path("seed.mdb")));
+    ASSERT_EQ(database.Open(Path("seed.mdb"), MX_DRIVER_ACCESS, false), 1);
+    ASSERT_EQ(database.CreateTable("ROAD", {"ID", "NAME"}, {"long", "string"}), 1);
+    ASSERT_EQ(database.InsertRecord("ROAD", point->m_nId, {std::to_string(point->m_nId), emoji}), 1);
+    m_prompts.Clear();
+    CMXImportExportZRM bridge;
+    bridge.m_pVectorEngine = &seedMap;
+    bridge.m_pDBEngine = &database;
+    EXPECT_FALSE(bridge.WriteZrm(Path("seed.zrm"), 2));
+    ASSERT_FALSE(m_prompts.Shown().empty());
+    EXPECT_NE(m_prompts.Shown().back().text.find("U+1F600"), std::string::npos) << m_prompts.Shown().back().text;
+    EXPECT_FALSE(fs::exists(Path("seed.zrm")));
 }
