@@ -175,8 +175,8 @@ std::string ValueOfStored(std::string_view stored, const ZrmFieldDef& field)
 }
 
 // The entity's row of the source table, one value per field, every value whole (a table
-// in memory is read from its stored bytes, not through the readers that give a value of
-// at most 2047 bytes); numbers as plain digits. False when there is no such row.
+// in memory is read from its stored bytes); numbers as plain digits. False when there is
+// no such row.
 bool ReadSourceRow(CMXDBEngine& source, const SourceTable& table, int nId, std::vector<std::string>& values)
 {
     values.clear();

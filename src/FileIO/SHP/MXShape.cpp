@@ -400,6 +400,11 @@ std::string HeldDbasePath(const CMXDBEngine* engine)
 
 } // namespace
 
+std::string MXShapeIndexProblem(const std::string& shpPath)
+{
+    return ShxSizeProblem(shpPath);
+}
+
 CMXShape::RowSourceScope::RowSourceScope(CMXShape& shape) : m_shape(shape)
 {
     const std::string path = HeldDbasePath(shape.m_pDBEngine);

@@ -306,3 +306,7 @@ std::vector<std::pair<int, int>> MXShapePartRanges(const SHPObject& shape);
 bool MXShapeHasUsableCoordinates(const SHPObject& shape);
 // Appends a null shape, which keeps a record's place.
 bool MXWriteNullShape(SHPHandle hSHP);
+// Why the .shx beside a shapefile cannot be opened: a header that claims more than the
+// file holds (shapelib would first try to read every record it claims), or a file too
+// short for its header. Empty when it can be, or when there is none.
+std::string MXShapeIndexProblem(const std::string& shpPath);

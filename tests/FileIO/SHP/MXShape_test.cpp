@@ -711,6 +711,23 @@ TEST_F(ShapeTest, TransformFileConvertsEveryTypeAndReportsRefusedPoints)
     }
     ASSERT_FALSE(m_prompts.Shown().empty());
     EXPECT_NE(m_prompts.Shown().front().text.find("1개"), std::string::npos);
+
+    // An index whose header claims far more than the file holds is refused before shapelib
+    // reads what it claims: nothing is written, and the operator is told why.
+    WriteShapefile(Path("claims.shp"), SHPT_POINT, {{{{1, 2, 0}}}});
+    {
+        std::fstream shx(Path("claims.shx"), std::ios::binary | std::ios::in | std::ios::out);
+        shx.seekp(24);
+        shx.write("\x2f\xff\xff\xff", 4);
+    }
+    CMXShape shape;
+    shape.m_strOutputFolder = Path("out");
+    const std::size_t shownBefore = m_prompts.Shown().size();
+    EXPECT_EQ(shape.TransformFile(Path("claims.shp"), &transformation), 0);
+    EXPECT_FALSE(fs::exists(Path("out/claims.shp")));
+    ASSERT_EQ(m_prompts.Shown().size(), shownBefore + 1);
+    EXPECT_NE(m_prompts.Shown().back().text.find("색인 파일(claims.shx)의 머리부는"), std::string::npos)
+        << m_prompts.Shown().back().text;
 }
 
 TEST(ShapeProgress, LargeCountsStepOncePerDivisor)
