@@ -221,15 +221,33 @@ const CMXFWDInsertTableEntry* CMXFWDInsertFeatures::FindEntry(const std::string&
         if (std::find(names.begin(), names.end(), entry.m_strLayer) == names.end())
             names.push_back(entry.m_strLayer);
     }
-    if (spellings.size() == 1)
-        return found;
     const auto listed = [](const std::vector<std::string>& names) {
         std::string text;
         for (const std::string& name : names)
             text += (text.empty() ? "" : ", ") + name;
         return text;
     };
-    if (pAmbiguity && spellings.size() > 1)
+    // An entry spelled as no layer of the map serves one layer only: were several layers
+    // without entries of their own to differ from it in case only, each would take it, and
+    // their features would all go into its one class.
+    const auto hasOwnEntry = [this](const std::string& name) {
+        return std::any_of(m_arrEntry.begin(), m_arrEntry.end(),
+                           [&name](const CMXFWDInsertTableEntry& entry) { return entry.m_strLayer == name; });
+    };
+    std::vector<std::string> takers;
+    if (spellings.size() == 1 && m_pDataSet)
+        for (const CMXUserLayer* group : m_pDataSet->m_mxUserLayerList)
+            if (group && EqualsNoCase(group->m_pszName, found->m_strLayer) && !hasOwnEntry(group->m_pszName) &&
+                std::find(takers.begin(), takers.end(), group->m_pszName) == takers.end())
+                takers.push_back(group->m_pszName);
+    if (spellings.size() == 1 && takers.size() <= 1)
+        return found;
+    if (pAmbiguity && !takers.empty())
+        *pAmbiguity = "분류 테이블의 항목 '" + found->m_strLayer + "'은(는) 이 지도에서 대소문자만 다른 Layer 여럿(" +
+                      listed(takers) +
+                      ")에 해당하여 어느 Layer의 것인지 정할 수 없습니다. 분류 테이블에 Layer 이름을 지도에 "
+                      "적힌 그대로 적어 주십시오.";
+    else if (pAmbiguity && spellings.size() > 1)
         *pAmbiguity = "분류 테이블에 Layer '" + layerName + "'와(과) 대소문자만 다른 항목이 여럿 있어(" +
                       listed(spellings) +
                       ") 어느 분류로 넣을지 정할 수 없습니다. 분류 테이블의 Layer 이름을 맞추어 주십시오.";

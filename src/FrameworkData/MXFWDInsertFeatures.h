@@ -101,8 +101,9 @@ public:
     bool LoadInsertTable(const char* pszPath);
     // The class of the layer's entry and its caption: the first entry spelled as the layer
     // is; without one, the entry whose name differs from the layer's in case only, when
-    // one name does and no layer of the data set is spelled as that entry (the entry is
-    // that layer's then). Empty, and the caption untouched, when there is none;
+    // one name does, no layer of the data set is spelled as that entry (the entry is that
+    // layer's then) and no other layer without an entry of its own differs from it in case
+    // only (both would take it). Empty, and the caption untouched, when there is none;
     // *pAmbiguity then says why when names differ from the layer's in case only.
     std::string FindClassForLayer(const CMXUserLayer* pLayer, std::string& caption,
                                   std::string* pAmbiguity = nullptr) const;
