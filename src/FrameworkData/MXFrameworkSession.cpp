@@ -724,16 +724,19 @@ struct Lookup
     std::vector<std::string> addresses;
 };
 
-// Where a connection goes: its hosts, each entry with the address it is reached at (empty
-// for a socket) and its port, as libpq is given them. Names are looked up here, never by
-// libpq inside its connect call, which would hold the program for the resolver's whole
-// time.
-struct Route
+// One entry of the host list, tried in its turn: where libpq is sent for it. A name is
+// looked up only when its turn comes (never by libpq inside its connect call, which
+// would hold the program for the resolver's whole time), so that an entry whose lookup
+// is slow or down holds up nothing before it.
+struct RouteEntry
 {
-    // Lists for libpq; empty: left to libpq (the settings' own values are passed).
-    std::string hosts;
-    std::string addresses;
-    std::string ports;
+    // As libpq is given it; empty: left to libpq (its environment, a service).
+    std::string host;
+    // The address it is reached at: the environment's, or the entry itself when it is one;
+    // empty for a socket (or the whole list left to libpq) and for a name to look up.
+    std::string address;
+    std::string port;
+    bool bName = false;
 };
 
 } // namespace
@@ -745,99 +748,89 @@ void MXSetFrameworkResolver(MXFrameworkResolver resolver)
 
 namespace {
 
-// The route to the set server: the host list (the settings', else libpq's), every name in
-// it looked up on a thread of its own while the connect limit and the operator's Cancel
-// are watched. A name found nowhere is passed over, as libpq passes over a host it cannot
-// reach; nullopt with the reason when no entry is left, at the limit or at Cancel.
-std::optional<Route> RouteTo(const MXFrameworkServer& server, CWaitWatch& watch, const std::function<bool()>& overLimit,
-                             std::string& error, int nConnectSeconds)
+// The entries of the set server's host list (the settings', else libpq's), in order. A
+// list of sockets alone, or one whose addresses the environment gives in a number that
+// does not match, is one entry left to libpq as it stands.
+std::vector<RouteEntry> PlanRoute(const MXFrameworkServer& server)
 {
-    Route route;
-    route.hosts = server.host;
-    route.ports = server.port;
     const LibpqDefaults defaults = ReadLibpqDefaults();
     const std::string hosts = server.host.empty() ? defaults.host : server.host;
     // The environment's addresses go with the environment's hosts only.
     const std::vector<std::string> given =
         server.host.empty() && !defaults.hostaddr.empty() ? ListEntries(defaults.hostaddr) : std::vector<std::string>();
     const std::vector<std::string> entries = ListEntries(hosts);
-    if (!given.empty() && given.size() != entries.size())
-        return route;
-    if (AllSocketHosts(hosts))
-        return route;
-    std::map<std::string, std::shared_ptr<Lookup>> lookups;
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        if (!IsHostName(entries[i]) || (!given.empty() && !given[i].empty()) || lookups.count(entries[i]))
-            continue;
-        auto lookup = std::make_shared<Lookup>();
-        MXFrameworkResolver resolve = Resolver() ? Resolver() : MXFrameworkResolver(SystemLookup);
-        std::thread([lookup, resolve, host = entries[i]] {
-            std::vector<std::string> addresses = resolve(host);
-            const std::lock_guard<std::mutex> lock(lookup->mutex);
-            lookup->addresses = std::move(addresses);
-            lookup->bDone = true;
-        }).detach();
-        lookups.emplace(entries[i], std::move(lookup));
-    }
-    for (const auto& [host, lookup] : lookups) {
-        for (;;) {
-            {
-                const std::lock_guard<std::mutex> lock(lookup->mutex);
-                if (lookup->bDone)
-                    break;
-            }
-            if (overLimit()) {
-                error = "호스트 이름 '" + host + "'을(를) " + std::to_string(nConnectSeconds) +
-                        "초 안에 찾지 못하였습니다 (timeout expired)";
-                return std::nullopt;
-            }
-            if (watch.CancelPressed(nullptr)) {
-                error = kConnectCancelled;
-                return std::nullopt;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-    }
+    if ((!given.empty() && given.size() != entries.size()) || AllSocketHosts(hosts))
+        return {RouteEntry{server.host, std::string(), server.port, false}};
     // A list of ports as long as the host list goes with it, entry by entry.
-    const std::vector<std::string> ports = ListEntries(server.port.empty() ? defaults.port : server.port);
+    const std::string portList = server.port.empty() ? defaults.port : server.port;
+    const std::vector<std::string> ports = ListEntries(portList);
     const bool bPortPerHost = entries.size() > 1 && ports.size() == entries.size();
-    std::string hostList, addressList, portList;
-    std::vector<std::string> notFound;
-    std::size_t nAdded = 0;
-    const auto append = [&](const std::string& host, const std::string& address, std::size_t i) {
-        const char* comma = nAdded > 0 ? "," : "";
-        hostList += comma + host;
-        addressList += comma + address;
-        if (bPortPerHost)
-            portList += comma + ports[i];
-        ++nAdded;
-    };
+    std::vector<RouteEntry> route;
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        const std::string& host = entries[i];
-        if (!given.empty() && !given[i].empty()) {
-            append(host, given[i], i);
-        } else if (IsSocketHost(host)) {
-            append(host, std::string(), i);
-        } else if (!IsHostName(host)) {
-            append(host, host, i);
-        } else {
-            const Lookup& lookup = *lookups.at(host);
-            if (lookup.addresses.empty() && std::find(notFound.begin(), notFound.end(), host) == notFound.end())
-                notFound.push_back(host);
-            for (const std::string& address : lookup.addresses)
-                append(host, address, i);
-        }
+        RouteEntry entry{entries[i], std::string(), bPortPerHost ? ports[i] : server.port, false};
+        if (!given.empty() && !given[i].empty())
+            entry.address = given[i];
+        else if (!IsSocketHost(entries[i]) && !IsHostName(entries[i]))
+            entry.address = entries[i];
+        else
+            entry.bName = IsHostName(entries[i]);
+        route.push_back(std::move(entry));
     }
-    if (nAdded == 0) {
-        error = "호스트 이름 '" + notFound.front() + "'을(를) 찾을 수 없습니다 (could not translate host name)";
-        return std::nullopt;
-    }
-    route.hosts = hostList;
-    route.addresses = addressList;
-    if (bPortPerHost)
-        route.ports = portList;
     return route;
 }
+
+// Looks the name up on a thread of its own while the connect limit and the operator's
+// Cancel are watched: its addresses (none: the name is found nowhere); nullopt with the
+// reason at the limit or at Cancel.
+std::optional<std::vector<std::string>> LookUp(const std::string& host, CWaitWatch& watch,
+                                               const std::function<bool()>& overLimit, std::string& error,
+                                               int nConnectSeconds)
+{
+    auto lookup = std::make_shared<Lookup>();
+    MXFrameworkResolver resolve = Resolver() ? Resolver() : MXFrameworkResolver(SystemLookup);
+    std::thread([lookup, resolve, host] {
+        std::vector<std::string> addresses = resolve(host);
+        const std::lock_guard<std::mutex> lock(lookup->mutex);
+        lookup->addresses = std::move(addresses);
+        lookup->bDone = true;
+    }).detach();
+    for (;;) {
+        {
+            const std::lock_guard<std::mutex> lock(lookup->mutex);
+            if (lookup->bDone)
+                return lookup->addresses;
+        }
+        if (overLimit()) {
+            error = "호스트 이름 '" + host + "'을(를) " + std::to_string(nConnectSeconds) +
+                    "초 안에 찾지 못하였습니다 (timeout expired)";
+            return std::nullopt;
+        }
+        if (watch.CancelPressed(nullptr)) {
+            error = kConnectCancelled;
+            return std::nullopt;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+// The same text repeated, comma-separated, once per address (a name's entry in libpq's lists).
+std::string Repeated(const std::string& text, std::size_t nTimes)
+{
+    std::string list;
+    for (std::size_t i = 0; i < nTimes; ++i)
+        list += (i > 0 ? "," : "") + text;
+    return list;
+}
+
+// How one try of an entry ended.
+enum class TryOutcome
+{
+    Connected,
+    // This entry failed: the next one is tried.
+    Failed,
+    // The limit or the operator's Cancel ends the whole connect.
+    Stopped
+};
 
 } // namespace
 
@@ -848,20 +841,14 @@ PGconn* MXConnectFramework(const std::string& database, const std::string& user,
     const MXFrameworkLimits limits = MXFrameworkLimitsSetting();
     g_activeLimits = limits;
     // Made step by step, so that the limit and the operator's Cancel are looked at while
-    // the name is looked up or the server is slow to answer.
+    // a name is looked up or the server is slow to answer. The limit holds for the whole
+    // list.
     CWaitWatch watch(pProgress);
     const auto overLimit = [&] {
         return limits.nConnectSeconds > 0 && watch.Elapsed() > std::chrono::seconds(limits.nConnectSeconds);
     };
     const std::string timedOut =
         "서버가 " + std::to_string(limits.nConnectSeconds) + "초 안에 접속에 응답하지 않았습니다 (timeout expired)";
-    // Every name of the host list is looked up away from the window's thread (libpq would
-    // look it up inside the connect call, holding the program for the resolver's whole
-    // time): the connection then goes to the addresses found, each name still being what
-    // the server's certificate is checked against.
-    std::optional<Route> route = RouteTo(server, watch, overLimit, error, limits.nConnectSeconds);
-    if (!route)
-        return nullptr;
     // A host that accepts and never answers, or one that goes away, must not hold the
     // program: the connection has a time limit, TCP keepalives and a limit on unanswered
     // data; every statement and every wait for a lock has its own limit on the server.
@@ -871,65 +858,116 @@ PGconn* MXConnectFramework(const std::string& database, const std::string& user,
     // The password never crosses the network in clear unless the operator chose so for
     // this very server: elsewhere TLS is required before the server may ask for it.
     const std::string sslMode = MXFrameworkEffectiveSslMode(server);
-    std::vector<const char*> keywords{"dbname",           "user",
-                                      "password",         "application_name",
-                                      "client_encoding",  "sslmode",
-                                      "connect_timeout",  "keepalives",
-                                      "keepalives_idle",  "keepalives_interval",
-                                      "keepalives_count", "tcp_user_timeout",
-                                      "options"};
-    std::vector<const char*> values{database.c_str(),
-                                    user.c_str(),
-                                    password.c_str(),
-                                    "Kartovia 2.2",
-                                    "UTF8",
-                                    sslMode.c_str(),
-                                    connectTimeout.c_str(),
-                                    "1",
-                                    "30",
-                                    "10",
-                                    "3",
-                                    "60000",
-                                    options.c_str()};
-    for (const auto& [keyword, value] : {std::pair<const char*, const std::string*>{"host", &route->hosts},
-                                         {"hostaddr", &route->addresses},
-                                         {"port", &route->ports}}) {
-        if (value->empty())
-            continue;
-        keywords.push_back(keyword);
-        values.push_back(value->c_str());
-    }
-    keywords.push_back(nullptr);
-    values.push_back(nullptr);
-    PGconn* conn = PQconnectStartParams(keywords.data(), values.data(), 0);
-    const auto fail = [&](const std::string& why) -> PGconn* {
-        error = why;
-        PQfinish(conn);
-        return nullptr;
-    };
-    if (!conn || PQstatus(conn) == CONNECTION_BAD)
-        return fail(ConnectionMessage(conn));
-    PostgresPollingStatusType state = PGRES_POLLING_WRITING;
-    while (state != PGRES_POLLING_OK) {
-        if (state == PGRES_POLLING_FAILED)
-            return fail(ConnectionMessage(conn));
-        pollfd fd{PQsocket(conn), static_cast<short>(state == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
-        const int ready = fd.fd >= 0 ? ::poll(&fd, 1, 100) : -1;
-        if (ready < 0 && errno != EINTR)
-            return fail(ConnectionMessage(conn));
-        if (ready > 0) {
-            state = PQconnectPoll(conn);
-            continue;
+    // One entry of the list, at the addresses given: connected, failed (the reason added
+    // to the reasons), or stopped (the reason in error).
+    std::string reasons;
+    const auto tryEntry = [&](const std::string& hosts, const std::string& addresses, const std::string& ports,
+                              PGconn*& conn) -> TryOutcome {
+        std::vector<const char*> keywords{"dbname",           "user",
+                                          "password",         "application_name",
+                                          "client_encoding",  "sslmode",
+                                          "connect_timeout",  "keepalives",
+                                          "keepalives_idle",  "keepalives_interval",
+                                          "keepalives_count", "tcp_user_timeout",
+                                          "options"};
+        std::vector<const char*> values{database.c_str(),
+                                        user.c_str(),
+                                        password.c_str(),
+                                        "Kartovia 2.2",
+                                        "UTF8",
+                                        sslMode.c_str(),
+                                        connectTimeout.c_str(),
+                                        "1",
+                                        "30",
+                                        "10",
+                                        "3",
+                                        "60000",
+                                        options.c_str()};
+        for (const auto& [keyword, value] :
+             {std::pair<const char*, const std::string*>{"host", &hosts}, {"hostaddr", &addresses}, {"port", &ports}}) {
+            if (value->empty())
+                continue;
+            keywords.push_back(keyword);
+            values.push_back(value->c_str());
         }
-        if (overLimit())
-            return fail(timedOut);
-        if (watch.CancelPressed(nullptr))
-            return fail(kConnectCancelled);
+        keywords.push_back(nullptr);
+        values.push_back(nullptr);
+        conn = PQconnectStartParams(keywords.data(), values.data(), 0);
+        const auto failed = [&] {
+            reasons += (reasons.empty() ? "" : "\n") + ConnectionMessage(conn);
+            PQfinish(conn);
+            conn = nullptr;
+            return TryOutcome::Failed;
+        };
+        const auto stopped = [&](const std::string& why) {
+            error = why;
+            PQfinish(conn);
+            conn = nullptr;
+            return TryOutcome::Stopped;
+        };
+        if (!conn || PQstatus(conn) == CONNECTION_BAD)
+            return failed();
+        PostgresPollingStatusType state = PGRES_POLLING_WRITING;
+        while (state != PGRES_POLLING_OK) {
+            if (state == PGRES_POLLING_FAILED)
+                return failed();
+            pollfd fd{PQsocket(conn), static_cast<short>(state == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
+            const int ready = fd.fd >= 0 ? ::poll(&fd, 1, 100) : -1;
+            if (ready < 0 && errno != EINTR)
+                return failed();
+            if (ready > 0) {
+                state = PQconnectPoll(conn);
+                continue;
+            }
+            if (overLimit())
+                return stopped(timedOut);
+            if (watch.CancelPressed(nullptr))
+                return stopped(kConnectCancelled);
+        }
+        return TryOutcome::Connected;
+    };
+    PGconn* conn = nullptr;
+    std::vector<std::string> notFound;
+    for (const RouteEntry& entry : PlanRoute(server)) {
+        std::string hosts = entry.host;
+        std::string addresses = entry.address;
+        std::string ports = entry.port;
+        if (entry.bName) {
+            const auto found = LookUp(entry.host, watch, overLimit, error, limits.nConnectSeconds);
+            if (!found)
+                return nullptr;
+            if (found->empty()) {
+                // A name found nowhere is passed over, as libpq passes over a host it
+                // cannot reach.
+                notFound.push_back(entry.host);
+                continue;
+            }
+            // Each address with the name, which a certificate is checked against.
+            hosts = Repeated(entry.host, found->size());
+            addresses.clear();
+            for (const std::string& address : *found)
+                addresses += (addresses.empty() ? "" : ",") + address;
+        }
+        const TryOutcome outcome = tryEntry(hosts, addresses, ports, conn);
+        if (outcome == TryOutcome::Stopped)
+            return nullptr;
+        if (outcome == TryOutcome::Connected)
+            break;
+    }
+    if (!conn) {
+        for (const std::string& host : notFound)
+            reasons += (reasons.empty() ? "" : "\n") +
+                       ("호스트 이름 '" + host + "'을(를) 찾을 수 없습니다 (could not translate host name)");
+        error = reasons;
+        return nullptr;
     }
     // From here on what is sent goes out while the waits watch the socket: a full
     // network buffer never blocks the program.
-    if (PQsetnonblocking(conn, 1) != 0)
-        return fail(ConnectionMessage(conn));
+    if (PQsetnonblocking(conn, 1) != 0) {
+        error = ConnectionMessage(conn);
+        PQfinish(conn);
+        return nullptr;
+    }
     PQsetNoticeProcessor(conn, LogNotice, nullptr);
     return conn;
 }

@@ -128,9 +128,10 @@ void MXSetFrameworkResolver(MXFrameworkResolver resolver);
 // memory only, client encoding UTF8, application name "Kartovia 2.2", the TLS mode and
 // time limits of the settings). The connection is made without blocking: it ends at the
 // connect limit, and at the Cancel of the progress window (when given) or of the wait
-// window that a connection slow to come shows. Every host of the list given by name is
-// looked up first, just as watched (never inside libpq's connect call), and the connection
-// goes to the addresses found while the certificate is still checked against the name.
+// window that a connection slow to come shows. The hosts of a list are tried one after
+// the other, in order, all within the one limit: a name is looked up only when its turn
+// comes, just as watched (never inside libpq's connect call), and the connection goes to
+// the addresses found while the certificate is still checked against the name.
 // The connection is in non-blocking mode:
 // what is sent goes out while MXAwaitFrameworkResult waits. Null with the server's
 // reason in error when it fails.
