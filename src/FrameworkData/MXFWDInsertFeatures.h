@@ -153,7 +153,12 @@ private:
         std::string where; // layer and entity id, for the report
         std::string layerName;
         int nEntityId = 0;
+        // The mapped attribute columns (none without an Insert Table).
+        std::vector<std::pair<std::string, std::optional<std::string>>> columns;
     };
+    // Why the feature's values cannot be stored as they are (its UFID, class or an
+    // attribute value): empty when they can.
+    std::string UnstorableValues(const Pending& row) const;
     bool InsertSingle(const Pending& row);
     // Writes the waiting features: each feature's geometry row and attribute row are kept
     // together or not at all.
@@ -169,4 +174,7 @@ private:
     std::vector<Pending> m_pending;
     // Whether the entities written stay (the open map) and keep their rows' versions.
     bool m_bKeepVersions = true;
+    // Otherwise the entities written in the file's transaction, whose versions are
+    // forgotten once it is committed.
+    std::vector<const CMXEntity*> m_written;
 };
