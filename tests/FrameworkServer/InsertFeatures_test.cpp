@@ -337,6 +337,43 @@ TEST_F(InsertFeatures, AFeatureWhoseAttributeRowIsRefusedLeavesNoGeometryRow)
     EXPECT_EQ(m_admin->Value("SELECT soid FROM framework_info"), std::to_string(105 + kPoints));
 }
 
+TEST_F(InsertFeatures, AValueTheDatabaseCannotHoldIsNamedBeforeItsFeatureIsSentAndTheRestGoIn)
+{
+    // The line's stored UFID and the point's name hold CP949 bytes (a map-only source):
+    // each feature is named with why, nothing of it is sent, and the other features go in.
+    const std::string cp949 = "ABCD55555555\xB5\xB5" + std::string(20, '5');
+    const std::string name = "O'\xB1\xE8"
+                             "Brien";
+    ASSERT_EQ(m_engine.UpdateValue("A001", "UFID", cp949, m_line->m_nId), 1);
+    ASSERT_EQ(m_engine.UpdateValue("A001", "NAME", name, m_point->m_nId), 1);
+    std::int16_t nFound = 0;
+    ASSERT_EQ(m_engine.GetValueByName(nFound, "A001", m_line->m_nId, "UFID"), cp949);
+    ASSERT_EQ(m_engine.GetValueByName(nFound, "A001", m_point->m_nId, "NAME"), name);
+
+    const MXFWDInsertReport report = m_insert.InsertDataSet(nullptr);
+    EXPECT_EQ(report.nWritten, 2);
+    EXPECT_EQ(report.nNotWritten, 2);
+    ASSERT_EQ(report.failures.size(), 2u);
+    EXPECT_EQ(report.failures[0].rfind("A001 " + std::to_string(m_point->m_nId) +
+                                           ": 열 'name'의 값 'O'\\xB1\\xE8Brien'에 "
+                                           "UTF-8이 아닌 바이트(0xB1 0xE8)",
+                                       0),
+              0u)
+        << report.failures[0];
+    EXPECT_EQ(report.failures[1].rfind("A001 " + std::to_string(m_line->m_nId) + ": UFID 'ABCD55555555\\xB5\\xB5" +
+                                           std::string(20, '5') + "'에 UTF-8이 아닌 바이트(0xB5 0xB5)",
+                                       0),
+              0u)
+        << report.failures[1];
+    // Neither feature reached the server; the other two did, both ways.
+    EXPECT_EQ(m_admin->Value("SELECT count(*) FROM \"점객체\""), "1");
+    EXPECT_EQ(m_admin->Value("SELECT count(*) FROM \"선객체\""), "0");
+    EXPECT_EQ(m_admin->Value("SELECT count(*) FROM \"면객체\""), "1");
+    EXPECT_EQ(m_admin->Value("SELECT count(*) FROM \"도로경계\""), "2");
+    EXPECT_EQ(m_admin->Value("SELECT count(*) FROM \"도로경계\" WHERE name LIKE 'O%'"), "0");
+    EXPECT_EQ(Unpaired(*m_admin), "0");
+}
+
 TEST_F(InsertFeatures, NotConnectedWritesNothing)
 {
     CMXSpatialDB().Shutdown();

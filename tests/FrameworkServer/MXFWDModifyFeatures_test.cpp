@@ -1039,6 +1039,7 @@ TEST_F(MXFWDModifyFeatures, AValueTheDatabaseCannotHoldRefusesTheSendBeforeAnyth
         {"a delete of a feature with a NUL in its UFID", Edit::Delete, nul, "도로경계 ABCD5555555555\\0", "NUL 문자"},
         {"a copy of a feature with a CP949 UFID", Edit::Copy, cp949, "도로경계 ABCD55555555\\xB5\\xB5",
          "UTF-8이 아닌 바이트(0xB5 0xB5)"},
+        {"a copy of a feature with a NUL in its UFID", Edit::Copy, nul, "도로경계 ABCD5555555555\\0", "NUL 문자"},
     };
     CAdminConnection admin(m_hpolygonDb);
     const std::string rows = "SELECT (SELECT count(*) FROM \"점객체\") || ' ' || (SELECT count(*) FROM \"선객체\") || "
