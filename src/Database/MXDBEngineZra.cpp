@@ -10,6 +10,7 @@
 #include "FileIO/ZRM/Translator/ZrmTextFile.h"
 #include "FileIO/ZRM/Translator/ZrmTextReader.h"
 #include "Platform/Encoding.h"
+#include "Platform/MXDate.h"
 #include "Platform/Prompt.h"
 
 #include <algorithm>
@@ -153,6 +154,10 @@ bool FitValue(const ZrmFieldDef& field, const std::string& value, std::string& s
     std::size_t need = 0;
     std::size_t widest = 0;
     if (field.m_nType == ZRM_FIELD_STRING) {
+        // The tables hold CP949 text: a character it has no code for is refused, never
+        // written as another.
+        if (!MXCheckEncodable(misfit, value))
+            return false;
         // A text never takes more CP949 bytes than UTF-8 ones: one that fits as it is
         // needs no conversion to be measured.
         need = value.size() <= static_cast<std::size_t>(std::max<std::int16_t>(field.m_nWidth, 0))
@@ -160,7 +165,8 @@ bool FitValue(const ZrmFieldDef& field, const std::string& value, std::string& s
                    : CMXEncoding::Cp949Length(value);
         widest = EDIT_TEXT_WIDTH_MAX;
     } else if (field.m_nType == ZRM_FIELD_DATE) {
-        const std::string digits = ZrmDateDigits(value);
+        // A date the calendar has, in either form (the one rule of every store).
+        const std::string digits = MXDateDigits(value);
         if (digits.empty()) {
             misfit.kind = MXValueMisfit::Kind::NotDate;
             MXMeasureMisfit(misfit, value);
@@ -794,6 +800,8 @@ std::string CMXDBEngine::CheckNewFieldZra(const std::string& table, const std::s
                "바이트입니다. 속성 파일(.zra)의 필드 이름은 " + std::to_string(ZRM_NAME_MAX) + "바이트까지입니다.";
     if (field.find('"') != std::string::npos)
         return "필드 이름 '" + field + "'에는 따옴표(\")를 쓸 수 없습니다.";
+    if (std::string why = MXUnwritableNameMessage(table, field); !why.empty())
+        return why;
     if (const ZrmFieldDef* existing = FieldNamed(*found, field))
         return "필드 '" + existing->m_strName + "'이(가) 이미 있습니다.";
     ZrmFieldDef definition;

@@ -3,6 +3,7 @@
 #include "FileIO/Common/MXOwnIdField.h"
 #include "FileIO/Common/MXRecordParts.h"
 #include "FileIO/ZRM/MXImportExportZRM.h"
+#include "FileIO/ZRM/MXZrmSaveCheck.h"
 #include "FileIO/ZRM/Translator/ZrmBinaryFile.h"
 #include "FileIO/ZRM/Translator/ZrmNames.h"
 #include "FileIO/ZRM/Translator/ZrmTextFile.h"
@@ -1026,6 +1027,12 @@ bool CMXImportExportZRM::BuildMap(CZrmSpatialFile& spatial, CZrmAttributeFile* a
         // its graphics; only its attribute table is missing from the written map.
         if (attributes && !entry.engineTable.empty()) {
             CMXDBEngine& engine = *entry.engine;
+            // A name or value the map's CP949 cannot hold refuses the map, never written
+            // as another character.
+            if (const std::string why = MXZrmUnwritableText(engine, entry.engineTable, *userLayer); !why.empty()) {
+                MXMessageBox(why, std::string(), MXPromptIcon::Warning);
+                return false;
+            }
             entry.table = attributes->AddTable(entry.engineTable, attributes->GetTableCount() + 1);
             if (!AddEngineFields(engine, entry.engineTable, *entry.table, !bKeyFromRow, entry.bIdAdded,
                                  layout == MapLayout::BySystemLayer))

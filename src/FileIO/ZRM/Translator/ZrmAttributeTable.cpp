@@ -2,6 +2,7 @@
 
 #include "FileIO/ZRM/Translator/ZrmNames.h"
 #include "Platform/Encoding.h"
+#include "Platform/MXDate.h"
 
 #include <algorithm>
 #include <atomic>
@@ -391,18 +392,7 @@ bool ZrmAttributeRecord::SetDouble(std::int32_t offset, const ZrmFieldDef& field
 
 std::string ZrmDateDigits(std::string_view text)
 {
-    const bool bDashed = text.size() == 10 && text[4] == '-' && text[7] == '-';
-    if (!bDashed && text.size() != 8)
-        return std::string();
-    std::string digits;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (bDashed && (i == 4 || i == 7))
-            continue;
-        if (text[i] < '0' || text[i] > '9')
-            return std::string();
-        digits += text[i];
-    }
-    return digits;
+    return MXDateDigitsAsWritten(text);
 }
 
 bool ZrmAttributeRecord::SetInt(std::int32_t offset, const ZrmFieldDef& field, std::int32_t value)

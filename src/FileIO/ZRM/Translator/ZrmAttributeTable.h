@@ -45,8 +45,9 @@ struct ZrmFieldDef
 
 class CZrmAttributeTable;
 
-// The eight digits a DATE field stores for a date written YYYY-MM-DD or YYYYMMDD; empty
-// for any other text.
+// The eight digits a DATE field stores for a date written YYYY-MM-DD or YYYYMMDD, as
+// written (MXDateDigitsAsWritten: a value read keeps its digits); empty for any other
+// text. A new value is taken only when the calendar has its day (MXDateDigits).
 std::string ZrmDateDigits(std::string_view text);
 
 // One record of a table. Each value operation takes the field's offset in the field
