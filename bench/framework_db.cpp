@@ -387,6 +387,8 @@ struct CPairedRuns
         state.counters["send_s"] = Median(sends);
         state.counters["copy_s"] = Median(copies);
         state.counters["send/copy"] = Median(ratios);
+        // The goal holds for every paired run, not for the median alone.
+        state.counters["send/copy_max"] = ratios.empty() ? 0.0 : *std::max_element(ratios.begin(), ratios.end());
         state.counters["psql_start_s"] = Median(starts);
         state.counters["send/copy_rows"] = Median(sends) / Median(rows);
         state.counters["round_trips"] = Median(roundTrips);

@@ -221,15 +221,33 @@ const CMXFWDInsertTableEntry* CMXFWDInsertFeatures::FindEntry(const std::string&
         if (std::find(names.begin(), names.end(), entry.m_strLayer) == names.end())
             names.push_back(entry.m_strLayer);
     }
-    if (spellings.size() == 1)
-        return found;
     const auto listed = [](const std::vector<std::string>& names) {
         std::string text;
         for (const std::string& name : names)
             text += (text.empty() ? "" : ", ") + name;
         return text;
     };
-    if (pAmbiguity && spellings.size() > 1)
+    // An entry spelled as no layer of the map serves one layer only: were several layers
+    // without entries of their own to differ from it in case only, each would take it, and
+    // their features would all go into its one class.
+    const auto hasOwnEntry = [this](const std::string& name) {
+        return std::any_of(m_arrEntry.begin(), m_arrEntry.end(),
+                           [&name](const CMXFWDInsertTableEntry& entry) { return entry.m_strLayer == name; });
+    };
+    std::vector<std::string> takers;
+    if (spellings.size() == 1 && m_pDataSet)
+        for (const CMXUserLayer* group : m_pDataSet->m_mxUserLayerList)
+            if (group && EqualsNoCase(group->m_pszName, found->m_strLayer) && !hasOwnEntry(group->m_pszName) &&
+                std::find(takers.begin(), takers.end(), group->m_pszName) == takers.end())
+                takers.push_back(group->m_pszName);
+    if (spellings.size() == 1 && takers.size() <= 1)
+        return found;
+    if (pAmbiguity && !takers.empty())
+        *pAmbiguity = "분류 테이블의 항목 '" + found->m_strLayer + "'은(는) 이 지도에서 대소문자만 다른 Layer 여럿(" +
+                      listed(takers) +
+                      ")에 해당하여 어느 Layer의 것인지 정할 수 없습니다. 분류 테이블에 Layer 이름을 지도에 "
+                      "적힌 그대로 적어 주십시오.";
+    else if (pAmbiguity && spellings.size() > 1)
         *pAmbiguity = "분류 테이블에 Layer '" + layerName + "'와(과) 대소문자만 다른 항목이 여럿 있어(" +
                       listed(spellings) +
                       ") 어느 분류로 넣을지 정할 수 없습니다. 분류 테이블의 Layer 이름을 맞추어 주십시오.";
@@ -324,6 +342,20 @@ bool CMXFWDInsertFeatures::InsertAttributeRow(const std::string& ufid, const std
                                AttributeColumns(layerName, nEntityId));
 }
 
+std::string CMXFWDInsertFeatures::UnstorableValues(const Pending& row) const
+{
+    const CMXFrameworkSession& session = CMXFrameworkSession::Instance();
+    if (const std::string why = session.Unstorable(row.ufid); !why.empty())
+        return "UFID '" + MXFrameworkShownText(row.ufid) + "'에 " + why;
+    if (const std::string why = session.Unstorable(row.className); !why.empty())
+        return "분류 '" + MXFrameworkShownText(row.className) + "'에 " + why;
+    for (const auto& [column, value] : row.columns)
+        if (value)
+            if (const std::string why = session.Unstorable(*value); !why.empty())
+                return "열 '" + column + "'의 값 '" + MXFrameworkShownText(*value) + "'에 " + why;
+    return std::string();
+}
+
 bool CMXFWDInsertFeatures::InsertSingle(const Pending& row)
 {
     const CMXEntity& entity = *row.entity;
@@ -366,7 +398,9 @@ void CMXFWDInsertFeatures::WritePending(const std::vector<std::size_t>& indices,
         for (const std::size_t i : indices)
             rows.push_back({m_pending[i].entity, m_pending[i].className, m_pending[i].ufid, m_pending[i].nUGID});
         std::vector<CMXSpatialDB::BatchOutcome> outcomes;
-        bDone = m_db.InsertGeometryRows(rows, outcomes, m_bKeepVersions);
+        // The versions are kept also for entities that go with their file: until the
+        // commit, they are what an unanswered commit is asked about by.
+        bDone = m_db.InsertGeometryRows(rows, outcomes, true);
         // What a batch cannot carry (a line of one vertex, ...) goes on its own.
         for (std::size_t k = 0; bDone && k < indices.size(); ++k)
             if (outcomes[k] != CMXSpatialDB::BatchOutcome::Written)
@@ -375,7 +409,7 @@ void CMXFWDInsertFeatures::WritePending(const std::vector<std::size_t>& indices,
             std::map<std::string, std::vector<CMXSpatialDB::ClassRow>> byClass;
             for (const std::size_t i : indices) {
                 const Pending& row = m_pending[i];
-                byClass[row.className].push_back({row.nUGID, row.ufid, AttributeColumns(row.layerName, row.nEntityId)});
+                byClass[row.className].push_back({row.nUGID, row.ufid, row.columns});
             }
             for (auto at = byClass.begin(); bDone && at != byClass.end(); ++at)
                 bDone = m_db.InsertClassRows(at->first, at->second);
@@ -389,12 +423,16 @@ void CMXFWDInsertFeatures::WritePending(const std::vector<std::size_t>& indices,
     if (bDone) {
         report.nWritten += static_cast<int>(indices.size());
     }
-    if (!bDone || !m_bKeepVersions) {
-        // Rows undone keep no version; the files' entities go with their data sets.
+    if (!bDone) {
+        // Rows undone keep no version.
         std::vector<const CMXEntity*> entities;
         for (const std::size_t i : indices)
             entities.push_back(m_pending[i].entity);
         session.ForgetRowVersions(entities);
+    } else if (!m_bKeepVersions) {
+        // The files' entities go with their data sets, once their commit is over.
+        for (const std::size_t i : indices)
+            m_written.push_back(m_pending[i].entity);
     }
     if (bDone)
         return;
@@ -492,8 +530,18 @@ bool CMXFWDInsertFeatures::InsertRows(const std::string& sheetNumber, IMXOperati
                             (ambiguity.empty() ? std::string("분류 테이블에 없는 Layer입니다.") : ambiguity));
                         ++report.nNotWritten;
                     } else {
-                        m_pending.push_back(
-                            {entity, frameworkClass, ufid, m_nCounter, where, layer->m_pszName, entity->m_nId});
+                        Pending row{entity, frameworkClass,   ufid,          m_nCounter,
+                                    where,  layer->m_pszName, entity->m_nId, {}};
+                        if (!m_arrEntry.empty())
+                            row.columns = AttributeColumns(row.layerName, row.nEntityId);
+                        // A value the database cannot hold is named here, before the
+                        // feature is sent, and the rest go on.
+                        if (const std::string why = UnstorableValues(row); !why.empty()) {
+                            report.failures.push_back(where + ": " + why);
+                            ++report.nNotWritten;
+                        } else {
+                            m_pending.push_back(std::move(row));
+                        }
                     }
                     if (m_pending.size() >= kPendingRows)
                         FlushPending(report);
@@ -653,6 +701,8 @@ MXFWDInsertReport CMXFWDInsertFeatures::InsertFiles(const std::vector<std::strin
             bStopped = CMXSpatialDB::CCancelScope::Cancelled();
         }
         Finish(m_db, m_nCounter, nWrittenBefore, path, report);
+        CMXFrameworkSession::Instance().ForgetRowVersions(m_written);
+        m_written.clear();
         engine->Close();
         if (bStopped || (pProgress && pProgress->CheckCancelButton())) {
             report.bCancelled = true;

@@ -101,8 +101,9 @@ public:
     bool LoadInsertTable(const char* pszPath);
     // The class of the layer's entry and its caption: the first entry spelled as the layer
     // is; without one, the entry whose name differs from the layer's in case only, when
-    // one name does and no layer of the data set is spelled as that entry (the entry is
-    // that layer's then). Empty, and the caption untouched, when there is none;
+    // one name does, no layer of the data set is spelled as that entry (the entry is that
+    // layer's then) and no other layer without an entry of its own differs from it in case
+    // only (both would take it). Empty, and the caption untouched, when there is none;
     // *pAmbiguity then says why when names differ from the layer's in case only.
     std::string FindClassForLayer(const CMXUserLayer* pLayer, std::string& caption,
                                   std::string* pAmbiguity = nullptr) const;
@@ -152,7 +153,12 @@ private:
         std::string where; // layer and entity id, for the report
         std::string layerName;
         int nEntityId = 0;
+        // The mapped attribute columns (none without an Insert Table).
+        std::vector<std::pair<std::string, std::optional<std::string>>> columns;
     };
+    // Why the feature's values cannot be stored as they are (its UFID, class or an
+    // attribute value): empty when they can.
+    std::string UnstorableValues(const Pending& row) const;
     bool InsertSingle(const Pending& row);
     // Writes the waiting features: each feature's geometry row and attribute row are kept
     // together or not at all.
@@ -168,4 +174,7 @@ private:
     std::vector<Pending> m_pending;
     // Whether the entities written stay (the open map) and keep their rows' versions.
     bool m_bKeepVersions = true;
+    // Otherwise the entities written in the file's transaction, whose versions are
+    // forgotten once it is committed.
+    std::vector<const CMXEntity*> m_written;
 };

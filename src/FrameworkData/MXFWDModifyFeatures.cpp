@@ -66,16 +66,70 @@ void Skip(MXFWDApplyProblems* pProblems, const std::string& table, const std::st
         pProblems->skipped.push_back(table + " \"" + ufid + "\": " + why);
 }
 
-// The feature's row was not found as it was read: another user changed or deleted it.
+// A feature whose row was not found as it was read: another user changed or deleted it.
+struct MissedRow
+{
+    // The geometry table of the row (one of the three), and the class it is named by.
+    std::string geometryTable;
+    std::string table;
+    std::string ufid;
+};
+
+using RemainingRows = std::set<std::pair<std::string, std::string>>;
+
+// Which of the missed rows are still in their geometry tables (geometry table, UFID): one
+// statement for them all.
+RemainingRows Remaining(const std::vector<MissedRow>& missed)
+{
+    RemainingRows remaining;
+    if (missed.empty())
+        return remaining;
+    std::map<std::string, std::vector<std::string>> byTable;
+    for (const MissedRow& row : missed)
+        byTable[row.geometryTable].push_back(row.ufid);
+    std::string statement;
+    std::vector<std::string> params;
+    for (const auto& [geometry, ufids] : byTable) {
+        params.push_back(MXFrameworkTextArray(ufids));
+        // The geometry tables are the program's own three names.
+        statement += std::string(statement.empty() ? "" : " UNION ALL ") + "SELECT '" + geometry +
+                     "' AS geometry, ufid FROM \"" + geometry + "\" WHERE ufid = ANY($" +
+                     std::to_string(params.size()) + "::text[])";
+    }
+    const CMXPgResult rows = Session().Run(statement, params);
+    for (int r = 0; r < rows.RowCount(); ++r)
+        remaining.emplace(rows.Text(r, "geometry"), rows.Text(r, "ufid"));
+    return remaining;
+}
+
+// Names the features whose rows were not found as they were read, in their order: still
+// there (remaining), another user changed them, else deleted them.
+void NameConflicts(MXFWDApplyProblems* pProblems, const std::vector<MissedRow>& missed, const RemainingRows& remaining)
+{
+    if (missed.empty())
+        return;
+    std::string log;
+    for (const MissedRow& row : missed) {
+        const char* why =
+            remaining.count({row.geometryTable, row.ufid}) ? "다른 사용자가 바꾸었습니다" : "다른 사용자가 지웠습니다";
+        log += (log.empty() ? "" : "\r\n") + row.table + " " + row.ufid + " : " + why;
+        if (pProblems)
+            pProblems->conflicts.push_back(row.table + " " + row.ufid + ": " + why);
+    }
+    MXAppendFrameworkLog("errlog.txt", log);
+}
+
+// Names them, having asked for them all at once what became of their rows, so that a send
+// refused for thousands of features costs no more round trips than one refused for one.
+void Conflicts(MXFWDApplyProblems* pProblems, const std::vector<MissedRow>& missed)
+{
+    NameConflicts(pProblems, missed, Remaining(missed));
+}
+
 void Conflict(MXFWDApplyProblems* pProblems, const char* geometryTable, const std::string& table,
               const std::string& ufid)
 {
-    const CMXPgResult rows =
-        Session().Run("SELECT 1 AS hit FROM \"" + std::string(geometryTable) + "\" WHERE ufid = $1 LIMIT 1", {ufid});
-    const char* why = rows && rows.RowCount() > 0 ? "다른 사용자가 바꾸었습니다" : "다른 사용자가 지웠습니다";
-    MXAppendFrameworkLog("errlog.txt", table + " " + ufid + " : " + why);
-    if (pProblems)
-        pProblems->conflicts.push_back(table + " " + ufid + ": " + why);
+    Conflicts(pProblems, {{geometryTable, table, ufid}});
 }
 
 constexpr char kWrongLength[] = "UFID가 34자가 아닙니다";
@@ -304,6 +358,9 @@ struct RemovedFeature
 {
     const CMXEntity* pReadAs = nullptr;
     std::string table;
+    // A delete sent again after its commit was left unknown: a row already gone counts as
+    // deleted (another server of the database did it), not as another user's change.
+    bool bGoneIsDone = false;
 };
 
 void DeleteBatch(const std::vector<RemovedFeature>& removed, MXFWDApplyProblems* pProblems)
@@ -342,15 +399,27 @@ void DeleteBatch(const std::vector<RemovedFeature>& removed, MXFWDApplyProblems*
     // the layer's class, and of other classes holding the UFID only where no remaining
     // geometry carries it.
     std::vector<CMXSpatialDB::RemovedFeatureRows> deleted;
+    std::vector<MissedRow> missed;
+    std::vector<const RemovedFeature*> missedFeatures;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         if (outcomes[i] == CMXSpatialDB::BatchOutcome::Written) {
             deleted.push_back({rows[i].ufid, {rowClasses[i], features[i]->table}});
         } else if (outcomes[i] == CMXSpatialDB::BatchOutcome::Missed) {
-            Conflict(pProblems, rows[i].table.c_str(), features[i]->table, rows[i].ufid);
+            missed.push_back({rows[i].table, features[i]->table, rows[i].ufid});
+            missedFeatures.push_back(features[i]);
         } else {
             single.push_back(features[i]);
         }
     }
+    const RemainingRows remaining = Remaining(missed);
+    std::vector<MissedRow> conflicts;
+    for (std::size_t k = 0; k < missed.size(); ++k) {
+        if (missedFeatures[k]->bGoneIsDone && !remaining.count({missed[k].geometryTable, missed[k].ufid}))
+            deleted.push_back({missed[k].ufid, {missed[k].table}});
+        else
+            conflicts.push_back(missed[k]);
+    }
+    NameConflicts(pProblems, conflicts, remaining);
     if (!db.DeleteAttributeRowsOf(deleted) && pProblems)
         pProblems->bRefused = true;
     check.Report(pProblems);
@@ -358,7 +427,7 @@ void DeleteBatch(const std::vector<RemovedFeature>& removed, MXFWDApplyProblems*
         if (pProblems && pProblems->bRefused)
             return;
         DeleteRecord(feature->pReadAs->m_strUFID, feature->table, feature->pReadAs->GetType(), pProblems,
-                     feature->pReadAs);
+                     feature->pReadAs, feature->bGoneIsDone);
     }
 }
 
@@ -451,14 +520,17 @@ private:
                 m_pProblems->bRefused = true;
             return;
         }
-        for (std::size_t i = 0; i < m_changed.size() && !Refused(); ++i) {
-            CMXEntity* changed = const_cast<CMXEntity*>(m_changed[i].entity);
-            if (outcomes[i] == CMXSpatialDB::BatchOutcome::Missed)
-                Conflict(m_pProblems, GeometryTable(changed->GetType()), GeometryTable(changed->GetType()),
-                         m_changed[i].ufid);
-            else if (outcomes[i] == CMXSpatialDB::BatchOutcome::Single)
-                UpdateRecord(changed, m_pProblems, m_changed[i].pReadAs);
+        std::vector<MissedRow> missed;
+        for (std::size_t i = 0; i < m_changed.size(); ++i) {
+            if (outcomes[i] != CMXSpatialDB::BatchOutcome::Missed)
+                continue;
+            const char* geometry = GeometryTable(m_changed[i].entity->GetType());
+            missed.push_back({geometry, geometry, m_changed[i].ufid});
         }
+        Conflicts(m_pProblems, missed);
+        for (std::size_t i = 0; i < m_changed.size() && !Refused(); ++i)
+            if (outcomes[i] == CMXSpatialDB::BatchOutcome::Single)
+                UpdateRecord(const_cast<CMXEntity*>(m_changed[i].entity), m_pProblems, m_changed[i].pReadAs);
     }
 
     MXFWDApplyProblems* m_pProblems;
@@ -556,12 +628,13 @@ void ApplyCreateRecord(const CRecordContext& context, const CMXUndoRecord& recor
     }
 }
 
-void ApplyDeleteRecord(const CRecordContext& context, const CMXUndoRecord& record, CPendingEdits& pending)
+void ApplyDeleteRecord(const CRecordContext& context, const CMXUndoRecord& record, CPendingEdits& pending,
+                       bool bGoneIsDone)
 {
     std::string table;
     for (const CMXEntity* removed : record.m_mxBeforeList)
         if (removed && context.TableOf(removed, table))
-            pending.AddRemoved({removed, table});
+            pending.AddRemoved({removed, table, bGoneIsDone});
 }
 
 // A change record holds the old versions ('before') and the new ones ('after') in the
@@ -796,7 +869,7 @@ bool CopyAttributeRecord(const std::string& newUFID, int nUGID, const std::strin
 }
 
 bool DeleteRecord(const std::string& ufid, const std::string& table, int nTypeCode, MXFWDApplyProblems* pProblems,
-                  const CMXEntity* pReadAs)
+                  const CMXEntity* pReadAs, bool bGoneIsDone)
 {
     if (ufid.empty())
         return false;
@@ -811,10 +884,15 @@ bool DeleteRecord(const std::string& ufid, const std::string& table, int nTypeCo
     std::string rowClass;
     if (const char* geometry = GeometryTable(nTypeCode)) {
         if (!db.DeleteGeometryRow(geometry, ufid, pReadAs, &rowClass)) {
-            if (!check.Refused())
-                Conflict(pProblems, geometry, table, ufid);
-            check.Report(pProblems);
-            return true;
+            const std::vector<MissedRow> missed{{geometry, table, ufid}};
+            const RemainingRows remaining = check.Refused() ? RemainingRows() : Remaining(missed);
+            const bool bGone = !check.Refused() && !remaining.count({geometry, ufid}) && Session().IsConnected();
+            if (!(bGoneIsDone && bGone)) {
+                if (!check.Refused())
+                    NameConflicts(pProblems, missed, remaining);
+                check.Report(pProblems);
+                return true;
+            }
         }
     }
     // Then every attribute row of the feature, wherever it is.
@@ -929,13 +1007,21 @@ struct HistoryState
     // Records that such a send stored although its answer was lost: the next send of the
     // history passes over them, so that nothing is written twice.
     std::vector<SentRecord> stored;
+    // Records of such a send that only deleted and that a server of the database did not
+    // hold: sent again, a row of theirs already gone (another server's, which did) counts
+    // as deleted.
+    std::vector<SentRecord> deletesAgain;
 };
 std::map<const CMXUndoManager*, HistoryState> g_histories;
 
+bool IsIn(const std::vector<SentRecord>& records, const CMXUndoRecord& record)
+{
+    return std::any_of(records.begin(), records.end(), [&record](const SentRecord& sent) { return sent.Is(record); });
+}
+
 bool IsStored(const HistoryState* state, const CMXUndoRecord& record)
 {
-    return state && std::any_of(state->stored.begin(), state->stored.end(),
-                                [&record](const SentRecord& stored) { return stored.Is(record); });
+    return state && IsIn(state->stored, record);
 }
 
 void MarkModified(CMXEntity* entity)
@@ -946,18 +1032,23 @@ void MarkModified(CMXEntity* entity)
 }
 
 // The server has told what became of the unknown send of the history. Not stored: the
-// history holds the edits still and its next send sends them. Stored: the new features
+// history holds the edits still and its next send sends them (deletes to send again find
+// rows that are already gone done, not taken by another user). Stored: the new features
 // take the UFIDs they were stored with, and the history lets go of the records sent (all
 // of it when nothing was added since, else they are passed over by its next send).
-void ResolveUnknownSend(const CMXUndoManager* pUndo, int nId, bool bStored)
+void ResolveUnknownSend(const CMXUndoManager* pUndo, int nId, MXSettledCommit settled)
 {
     const auto found = g_histories.find(pUndo);
     if (found == g_histories.end() || !found->second.unknown || found->second.unknown->nId != nId)
         return;
     UnknownSend sent = std::move(*found->second.unknown);
     found->second.unknown.reset();
-    if (!bStored) {
-        if (found->second.stored.empty())
+    if (settled == MXSettledCommit::DeletesToSendAgain) {
+        found->second.deletesAgain = std::move(sent.records);
+        return;
+    }
+    if (settled == MXSettledCommit::NotStored) {
+        if (found->second.stored.empty() && found->second.deletesAgain.empty())
             g_histories.erase(found);
         return;
     }
@@ -1015,6 +1106,57 @@ std::string MapsOf(const CMXUndoManager& undo)
     return "지도 " + text;
 }
 
+// The values of the history that the database cannot hold as they are (a UFID of another
+// code page, a NUL): each feature named with why. What reaches the server is looked at:
+// the UFIDs of the features changed or deleted and of the sources whose UFIDs new features
+// take, and the class (the layer's name) of every feature written or deleted.
+std::vector<std::string> UnstorableValues(const CMXUndoManager& undo, const HistoryState* pState)
+{
+    std::vector<std::string> lines;
+    std::set<const CMXEntity*> named;
+    std::string table;
+    for (const auto& record : undo.GetUndoList()) {
+        if (!record || IsStored(pState, *record))
+            continue;
+        const CRecordContext context(undo, *record);
+        const auto check = [&](const CMXEntity* entity, bool bUfid, bool bClass) {
+            if (!entity || (bUfid && entity->m_strUFID.empty()) || named.count(entity) ||
+                !context.TableOf(entity, table))
+                return;
+            std::string why;
+            if (bClass && !(why = Session().Unstorable(table)).empty())
+                why = "분류(Layer 이름)에 " + why;
+            else if (bUfid && !(why = Session().Unstorable(entity->m_strUFID)).empty())
+                why = "UFID에 " + why;
+            if (why.empty())
+                return;
+            named.insert(entity);
+            lines.push_back(MXFrameworkShownText(table) + " " + MXFrameworkShownText(entity->m_strUFID) + " (객체 " +
+                            std::to_string(entity->m_nId) + "): " + why);
+        };
+        const std::uint16_t flags = MXFWDGetChangeKind(static_cast<std::uint16_t>(record->m_nOperation));
+        if (flags & CT_CREATE) {
+            for (const CMXEntity* made : record->m_mxAfterList)
+                if (made && HasFrameworkGeometry(*made))
+                    check(made, false, true);
+            if (flags & CT_SOURCE_GROUPS)
+                for (const CMXEntity* source : record->m_mxBeforeList)
+                    check(source, true, true);
+            else if (flags & CT_USE_ATTRIBUTE)
+                for (const CMXEntity* source : record->m_mxExtraList)
+                    check(source, true, false);
+        } else if (flags & CT_DELETE) {
+            for (const CMXEntity* removed : record->m_mxBeforeList)
+                check(removed, true, true);
+        } else if (flags & CT_UPDATE) {
+            for (const CMXEntity* changed : record->m_mxAfterList)
+                if (changed && HasFrameworkGeometry(*changed))
+                    check(changed, true, false);
+        }
+    }
+    return lines;
+}
+
 } // namespace
 
 void MXFWDForgetUnknownSend(const CMXUndoManager& undo)
@@ -1058,6 +1200,15 @@ bool MXFWDApplyEditRecords(CMXUndoManager& undo, const std::function<void()>& fn
     if (records.empty()) {
         clear();
         return true;
+    }
+    // A value the database cannot hold refuses the send before anything of it is sent.
+    if (const std::vector<std::string> unstorable = UnstorableValues(undo, pState); !unstorable.empty()) {
+        MXMessageBox("기본지리정보(Framework) DBMS에 편집 내용을 반영하지 못하였습니다. 편집 내역은 그대로 남아 "
+                     "있습니다.\n다음 객체의 값은 데이터베이스에 저장할 수 없어 아무것도 보내지 않았습니다. 값을 "
+                     "고친 뒤 다시 반영하십시오." +
+                         ListForMessage(unstorable),
+                     "Warning", MXPromptIcon::Warning);
+        return false;
     }
     // New features get their UFIDs as they are written; a run that is rolled back gives
     // the entities their old ones back.
@@ -1104,7 +1255,7 @@ bool MXFWDApplyEditRecords(CMXUndoManager& undo, const std::function<void()>& fn
         } else if (flags & CT_CREATE) {
             ApplyCreateRecord(context, *record, flags, pending, &problems);
         } else if (flags & CT_DELETE) {
-            ApplyDeleteRecord(context, *record, pending);
+            ApplyDeleteRecord(context, *record, pending, pState && IsIn(pState->deletesAgain, *record));
         } else if (flags & CT_UPDATE) {
             ApplyUpdateRecord(*record, pending, &problems);
         }
@@ -1158,8 +1309,8 @@ bool MXFWDApplyEditRecords(CMXUndoManager& undo, const std::function<void()>& fn
         const CMXUndoManager* pUndo = &undo;
         if (!Session().m_unknownCommits.empty()) {
             Session().m_unknownCommits.back().what = MapsOf(undo);
-            Session().m_unknownCommits.back().fnResolved = [pUndo, nId](bool bStored) {
-                ResolveUnknownSend(pUndo, nId, bStored);
+            Session().m_unknownCommits.back().fnResolved = [pUndo, nId](MXSettledCommit settled) {
+                ResolveUnknownSend(pUndo, nId, settled);
             };
         }
     }

@@ -55,9 +55,11 @@ bool CreateRecord(CMXEntity* entity, const std::string& table, const std::string
                   MXFWDApplyProblems* pProblems = nullptr);
 // Drops the feature's geometry row of the type, when it is as this program read it
 // (pReadAs: the feature as the map had it), and its attribute row. False for an empty
-// UFID.
+// UFID. bGoneIsDone: a geometry row already gone counts as deleted (a delete sent again
+// after its commit was left unknown), not as another user's change.
 bool DeleteRecord(const std::string& ufid, const std::string& table, int nTypeCode,
-                  MXFWDApplyProblems* pProblems = nullptr, const CMXEntity* pReadAs = nullptr);
+                  MXFWDApplyProblems* pProblems = nullptr, const CMXEntity* pReadAs = nullptr,
+                  bool bGoneIsDone = false);
 // Replaces the geometry of the row with the entity's UFID, when it is as this program
 // read it. False for types other than point, line and polygon.
 bool UpdateRecord(CMXEntity* entity, MXFWDApplyProblems* pProblems = nullptr, const CMXEntity* pReadAs = nullptr);

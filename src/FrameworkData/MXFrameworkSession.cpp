@@ -5,6 +5,7 @@
 #include <libpq-fe.h>
 
 #include <arpa/inet.h>
+#include <iconv.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -724,16 +725,19 @@ struct Lookup
     std::vector<std::string> addresses;
 };
 
-// Where a connection goes: its hosts, each entry with the address it is reached at (empty
-// for a socket) and its port, as libpq is given them. Names are looked up here, never by
-// libpq inside its connect call, which would hold the program for the resolver's whole
-// time.
-struct Route
+// One entry of the host list, tried in its turn: where libpq is sent for it. A name is
+// looked up only when its turn comes (never by libpq inside its connect call, which
+// would hold the program for the resolver's whole time), so that an entry whose lookup
+// is slow or down holds up nothing before it.
+struct RouteEntry
 {
-    // Lists for libpq; empty: left to libpq (the settings' own values are passed).
-    std::string hosts;
-    std::string addresses;
-    std::string ports;
+    // As libpq is given it; empty: left to libpq (its environment, a service).
+    std::string host;
+    // The address it is reached at: the environment's, or the entry itself when it is one;
+    // empty for a socket (or the whole list left to libpq) and for a name to look up.
+    std::string address;
+    std::string port;
+    bool bName = false;
 };
 
 } // namespace
@@ -745,99 +749,89 @@ void MXSetFrameworkResolver(MXFrameworkResolver resolver)
 
 namespace {
 
-// The route to the set server: the host list (the settings', else libpq's), every name in
-// it looked up on a thread of its own while the connect limit and the operator's Cancel
-// are watched. A name found nowhere is passed over, as libpq passes over a host it cannot
-// reach; nullopt with the reason when no entry is left, at the limit or at Cancel.
-std::optional<Route> RouteTo(const MXFrameworkServer& server, CWaitWatch& watch, const std::function<bool()>& overLimit,
-                             std::string& error, int nConnectSeconds)
+// The entries of the set server's host list (the settings', else libpq's), in order. A
+// list of sockets alone, or one whose addresses the environment gives in a number that
+// does not match, is one entry left to libpq as it stands.
+std::vector<RouteEntry> PlanRoute(const MXFrameworkServer& server)
 {
-    Route route;
-    route.hosts = server.host;
-    route.ports = server.port;
     const LibpqDefaults defaults = ReadLibpqDefaults();
     const std::string hosts = server.host.empty() ? defaults.host : server.host;
     // The environment's addresses go with the environment's hosts only.
     const std::vector<std::string> given =
         server.host.empty() && !defaults.hostaddr.empty() ? ListEntries(defaults.hostaddr) : std::vector<std::string>();
     const std::vector<std::string> entries = ListEntries(hosts);
-    if (!given.empty() && given.size() != entries.size())
-        return route;
-    if (AllSocketHosts(hosts))
-        return route;
-    std::map<std::string, std::shared_ptr<Lookup>> lookups;
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        if (!IsHostName(entries[i]) || (!given.empty() && !given[i].empty()) || lookups.count(entries[i]))
-            continue;
-        auto lookup = std::make_shared<Lookup>();
-        MXFrameworkResolver resolve = Resolver() ? Resolver() : MXFrameworkResolver(SystemLookup);
-        std::thread([lookup, resolve, host = entries[i]] {
-            std::vector<std::string> addresses = resolve(host);
-            const std::lock_guard<std::mutex> lock(lookup->mutex);
-            lookup->addresses = std::move(addresses);
-            lookup->bDone = true;
-        }).detach();
-        lookups.emplace(entries[i], std::move(lookup));
-    }
-    for (const auto& [host, lookup] : lookups) {
-        for (;;) {
-            {
-                const std::lock_guard<std::mutex> lock(lookup->mutex);
-                if (lookup->bDone)
-                    break;
-            }
-            if (overLimit()) {
-                error = "호스트 이름 '" + host + "'을(를) " + std::to_string(nConnectSeconds) +
-                        "초 안에 찾지 못하였습니다 (timeout expired)";
-                return std::nullopt;
-            }
-            if (watch.CancelPressed(nullptr)) {
-                error = kConnectCancelled;
-                return std::nullopt;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-    }
+    if ((!given.empty() && given.size() != entries.size()) || AllSocketHosts(hosts))
+        return {RouteEntry{server.host, std::string(), server.port, false}};
     // A list of ports as long as the host list goes with it, entry by entry.
-    const std::vector<std::string> ports = ListEntries(server.port.empty() ? defaults.port : server.port);
+    const std::string portList = server.port.empty() ? defaults.port : server.port;
+    const std::vector<std::string> ports = ListEntries(portList);
     const bool bPortPerHost = entries.size() > 1 && ports.size() == entries.size();
-    std::string hostList, addressList, portList;
-    std::vector<std::string> notFound;
-    std::size_t nAdded = 0;
-    const auto append = [&](const std::string& host, const std::string& address, std::size_t i) {
-        const char* comma = nAdded > 0 ? "," : "";
-        hostList += comma + host;
-        addressList += comma + address;
-        if (bPortPerHost)
-            portList += comma + ports[i];
-        ++nAdded;
-    };
+    std::vector<RouteEntry> route;
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        const std::string& host = entries[i];
-        if (!given.empty() && !given[i].empty()) {
-            append(host, given[i], i);
-        } else if (IsSocketHost(host)) {
-            append(host, std::string(), i);
-        } else if (!IsHostName(host)) {
-            append(host, host, i);
-        } else {
-            const Lookup& lookup = *lookups.at(host);
-            if (lookup.addresses.empty() && std::find(notFound.begin(), notFound.end(), host) == notFound.end())
-                notFound.push_back(host);
-            for (const std::string& address : lookup.addresses)
-                append(host, address, i);
-        }
+        RouteEntry entry{entries[i], std::string(), bPortPerHost ? ports[i] : server.port, false};
+        if (!given.empty() && !given[i].empty())
+            entry.address = given[i];
+        else if (!IsSocketHost(entries[i]) && !IsHostName(entries[i]))
+            entry.address = entries[i];
+        else
+            entry.bName = IsHostName(entries[i]);
+        route.push_back(std::move(entry));
     }
-    if (nAdded == 0) {
-        error = "호스트 이름 '" + notFound.front() + "'을(를) 찾을 수 없습니다 (could not translate host name)";
-        return std::nullopt;
-    }
-    route.hosts = hostList;
-    route.addresses = addressList;
-    if (bPortPerHost)
-        route.ports = portList;
     return route;
 }
+
+// Looks the name up on a thread of its own while the connect limit and the operator's
+// Cancel are watched: its addresses (none: the name is found nowhere); nullopt with the
+// reason at the limit or at Cancel.
+std::optional<std::vector<std::string>> LookUp(const std::string& host, CWaitWatch& watch,
+                                               const std::function<bool()>& overLimit, std::string& error,
+                                               int nConnectSeconds)
+{
+    auto lookup = std::make_shared<Lookup>();
+    MXFrameworkResolver resolve = Resolver() ? Resolver() : MXFrameworkResolver(SystemLookup);
+    std::thread([lookup, resolve, host] {
+        std::vector<std::string> addresses = resolve(host);
+        const std::lock_guard<std::mutex> lock(lookup->mutex);
+        lookup->addresses = std::move(addresses);
+        lookup->bDone = true;
+    }).detach();
+    for (;;) {
+        {
+            const std::lock_guard<std::mutex> lock(lookup->mutex);
+            if (lookup->bDone)
+                return lookup->addresses;
+        }
+        if (overLimit()) {
+            error = "호스트 이름 '" + host + "'을(를) " + std::to_string(nConnectSeconds) +
+                    "초 안에 찾지 못하였습니다 (timeout expired)";
+            return std::nullopt;
+        }
+        if (watch.CancelPressed(nullptr)) {
+            error = kConnectCancelled;
+            return std::nullopt;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+// The same text repeated, comma-separated, once per address (a name's entry in libpq's lists).
+std::string Repeated(const std::string& text, std::size_t nTimes)
+{
+    std::string list;
+    for (std::size_t i = 0; i < nTimes; ++i)
+        list += (i > 0 ? "," : "") + text;
+    return list;
+}
+
+// How one try of an entry ended.
+enum class TryOutcome
+{
+    Connected,
+    // This entry failed: the next one is tried.
+    Failed,
+    // The limit or the operator's Cancel ends the whole connect.
+    Stopped
+};
 
 } // namespace
 
@@ -848,20 +842,14 @@ PGconn* MXConnectFramework(const std::string& database, const std::string& user,
     const MXFrameworkLimits limits = MXFrameworkLimitsSetting();
     g_activeLimits = limits;
     // Made step by step, so that the limit and the operator's Cancel are looked at while
-    // the name is looked up or the server is slow to answer.
+    // a name is looked up or the server is slow to answer. The limit holds for the whole
+    // list.
     CWaitWatch watch(pProgress);
     const auto overLimit = [&] {
         return limits.nConnectSeconds > 0 && watch.Elapsed() > std::chrono::seconds(limits.nConnectSeconds);
     };
     const std::string timedOut =
         "서버가 " + std::to_string(limits.nConnectSeconds) + "초 안에 접속에 응답하지 않았습니다 (timeout expired)";
-    // Every name of the host list is looked up away from the window's thread (libpq would
-    // look it up inside the connect call, holding the program for the resolver's whole
-    // time): the connection then goes to the addresses found, each name still being what
-    // the server's certificate is checked against.
-    std::optional<Route> route = RouteTo(server, watch, overLimit, error, limits.nConnectSeconds);
-    if (!route)
-        return nullptr;
     // A host that accepts and never answers, or one that goes away, must not hold the
     // program: the connection has a time limit, TCP keepalives and a limit on unanswered
     // data; every statement and every wait for a lock has its own limit on the server.
@@ -871,65 +859,116 @@ PGconn* MXConnectFramework(const std::string& database, const std::string& user,
     // The password never crosses the network in clear unless the operator chose so for
     // this very server: elsewhere TLS is required before the server may ask for it.
     const std::string sslMode = MXFrameworkEffectiveSslMode(server);
-    std::vector<const char*> keywords{"dbname",           "user",
-                                      "password",         "application_name",
-                                      "client_encoding",  "sslmode",
-                                      "connect_timeout",  "keepalives",
-                                      "keepalives_idle",  "keepalives_interval",
-                                      "keepalives_count", "tcp_user_timeout",
-                                      "options"};
-    std::vector<const char*> values{database.c_str(),
-                                    user.c_str(),
-                                    password.c_str(),
-                                    "Kartovia 2.2",
-                                    "UTF8",
-                                    sslMode.c_str(),
-                                    connectTimeout.c_str(),
-                                    "1",
-                                    "30",
-                                    "10",
-                                    "3",
-                                    "60000",
-                                    options.c_str()};
-    for (const auto& [keyword, value] : {std::pair<const char*, const std::string*>{"host", &route->hosts},
-                                         {"hostaddr", &route->addresses},
-                                         {"port", &route->ports}}) {
-        if (value->empty())
-            continue;
-        keywords.push_back(keyword);
-        values.push_back(value->c_str());
-    }
-    keywords.push_back(nullptr);
-    values.push_back(nullptr);
-    PGconn* conn = PQconnectStartParams(keywords.data(), values.data(), 0);
-    const auto fail = [&](const std::string& why) -> PGconn* {
-        error = why;
-        PQfinish(conn);
-        return nullptr;
-    };
-    if (!conn || PQstatus(conn) == CONNECTION_BAD)
-        return fail(ConnectionMessage(conn));
-    PostgresPollingStatusType state = PGRES_POLLING_WRITING;
-    while (state != PGRES_POLLING_OK) {
-        if (state == PGRES_POLLING_FAILED)
-            return fail(ConnectionMessage(conn));
-        pollfd fd{PQsocket(conn), static_cast<short>(state == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
-        const int ready = fd.fd >= 0 ? ::poll(&fd, 1, 100) : -1;
-        if (ready < 0 && errno != EINTR)
-            return fail(ConnectionMessage(conn));
-        if (ready > 0) {
-            state = PQconnectPoll(conn);
-            continue;
+    // One entry of the list, at the addresses given: connected, failed (the reason added
+    // to the reasons), or stopped (the reason in error).
+    std::string reasons;
+    const auto tryEntry = [&](const std::string& hosts, const std::string& addresses, const std::string& ports,
+                              PGconn*& conn) -> TryOutcome {
+        std::vector<const char*> keywords{"dbname",           "user",
+                                          "password",         "application_name",
+                                          "client_encoding",  "sslmode",
+                                          "connect_timeout",  "keepalives",
+                                          "keepalives_idle",  "keepalives_interval",
+                                          "keepalives_count", "tcp_user_timeout",
+                                          "options"};
+        std::vector<const char*> values{database.c_str(),
+                                        user.c_str(),
+                                        password.c_str(),
+                                        "Kartovia 2.2",
+                                        "UTF8",
+                                        sslMode.c_str(),
+                                        connectTimeout.c_str(),
+                                        "1",
+                                        "30",
+                                        "10",
+                                        "3",
+                                        "60000",
+                                        options.c_str()};
+        for (const auto& [keyword, value] :
+             {std::pair<const char*, const std::string*>{"host", &hosts}, {"hostaddr", &addresses}, {"port", &ports}}) {
+            if (value->empty())
+                continue;
+            keywords.push_back(keyword);
+            values.push_back(value->c_str());
         }
-        if (overLimit())
-            return fail(timedOut);
-        if (watch.CancelPressed(nullptr))
-            return fail(kConnectCancelled);
+        keywords.push_back(nullptr);
+        values.push_back(nullptr);
+        conn = PQconnectStartParams(keywords.data(), values.data(), 0);
+        const auto failed = [&] {
+            reasons += (reasons.empty() ? "" : "\n") + ConnectionMessage(conn);
+            PQfinish(conn);
+            conn = nullptr;
+            return TryOutcome::Failed;
+        };
+        const auto stopped = [&](const std::string& why) {
+            error = why;
+            PQfinish(conn);
+            conn = nullptr;
+            return TryOutcome::Stopped;
+        };
+        if (!conn || PQstatus(conn) == CONNECTION_BAD)
+            return failed();
+        PostgresPollingStatusType state = PGRES_POLLING_WRITING;
+        while (state != PGRES_POLLING_OK) {
+            if (state == PGRES_POLLING_FAILED)
+                return failed();
+            pollfd fd{PQsocket(conn), static_cast<short>(state == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
+            const int ready = fd.fd >= 0 ? ::poll(&fd, 1, 100) : -1;
+            if (ready < 0 && errno != EINTR)
+                return failed();
+            if (ready > 0) {
+                state = PQconnectPoll(conn);
+                continue;
+            }
+            if (overLimit())
+                return stopped(timedOut);
+            if (watch.CancelPressed(nullptr))
+                return stopped(kConnectCancelled);
+        }
+        return TryOutcome::Connected;
+    };
+    PGconn* conn = nullptr;
+    std::vector<std::string> notFound;
+    for (const RouteEntry& entry : PlanRoute(server)) {
+        std::string hosts = entry.host;
+        std::string addresses = entry.address;
+        std::string ports = entry.port;
+        if (entry.bName) {
+            const auto found = LookUp(entry.host, watch, overLimit, error, limits.nConnectSeconds);
+            if (!found)
+                return nullptr;
+            if (found->empty()) {
+                // A name found nowhere is passed over, as libpq passes over a host it
+                // cannot reach.
+                notFound.push_back(entry.host);
+                continue;
+            }
+            // Each address with the name, which a certificate is checked against.
+            hosts = Repeated(entry.host, found->size());
+            addresses.clear();
+            for (const std::string& address : *found)
+                addresses += (addresses.empty() ? "" : ",") + address;
+        }
+        const TryOutcome outcome = tryEntry(hosts, addresses, ports, conn);
+        if (outcome == TryOutcome::Stopped)
+            return nullptr;
+        if (outcome == TryOutcome::Connected)
+            break;
+    }
+    if (!conn) {
+        for (const std::string& host : notFound)
+            reasons += (reasons.empty() ? "" : "\n") +
+                       ("호스트 이름 '" + host + "'을(를) 찾을 수 없습니다 (could not translate host name)");
+        error = reasons;
+        return nullptr;
     }
     // From here on what is sent goes out while the waits watch the socket: a full
     // network buffer never blocks the program.
-    if (PQsetnonblocking(conn, 1) != 0)
-        return fail(ConnectionMessage(conn));
+    if (PQsetnonblocking(conn, 1) != 0) {
+        error = ConnectionMessage(conn);
+        PQfinish(conn);
+        return nullptr;
+    }
     PQsetNoticeProcessor(conn, LogNotice, nullptr);
     return conn;
 }
@@ -1101,6 +1140,8 @@ bool CMXFrameworkSession::Connect(const std::string& database)
     m_pConn = conn;
     m_bLost = false;
     m_database = database;
+    const char* encoding = PQparameterStatus(conn, "server_encoding");
+    m_serverEncoding = encoding ? encoding : "";
     m_identity = identity->identity;
     m_identityLabel = identity->label;
     m_bSystemIdentity = identity->bSystem;
@@ -1122,6 +1163,7 @@ void CMXFrameworkSession::Disconnect()
     m_columns.clear();
     m_versions.clear();
     m_pendingVersions.clear();
+    m_pendingDeleted.clear();
 }
 
 namespace {
@@ -1181,6 +1223,7 @@ MXCommitOutcome CMXFrameworkSession::CommitWithOutcome()
     m_commitNote.clear();
     if (!InTransaction()) {
         m_pendingVersions.clear();
+        m_pendingDeleted.clear();
         if (!m_pConn)
             RecordError("COMMIT", Unreachable("not connected"));
         return m_pConn ? MXCommitOutcome::Committed : MXCommitOutcome::RolledBack;
@@ -1189,6 +1232,7 @@ MXCommitOutcome CMXFrameworkSession::CommitWithOutcome()
     if (PQtransactionStatus(m_pConn) == PQTRANS_INERROR) {
         RecordError("COMMIT", "the transaction had failed and was rolled back");
         m_pendingVersions.clear();
+        m_pendingDeleted.clear();
         RunControl("ROLLBACK");
         return MXCommitOutcome::RolledBack;
     }
@@ -1203,6 +1247,7 @@ MXCommitOutcome CMXFrameworkSession::CommitWithOutcome()
     const std::string xid = before.Text(0, "xid");
     if (!m_pConn || !InTransaction()) {
         m_pendingVersions.clear();
+        m_pendingDeleted.clear();
         if (m_pConn)
             RunControl("ROLLBACK");
         return MXCommitOutcome::RolledBack;
@@ -1212,8 +1257,11 @@ MXCommitOutcome CMXFrameworkSession::CommitWithOutcome()
     // by the rows it wrote.
     std::unordered_map<const CMXEntity*, SeenRow> pending = std::move(m_pendingVersions);
     m_pendingVersions.clear();
+    std::vector<WrittenRow> deleted = std::move(m_pendingDeleted);
+    m_pendingDeleted.clear();
     m_bCancelled = false;
     m_bTimedOut = false;
+    m_lastSqlState.clear();
     ++m_nRoundTrips;
     std::string error;
     const bool bSent = PQsendQuery(m_pConn, "COMMIT") == 1;
@@ -1246,6 +1294,7 @@ MXCommitOutcome CMXFrameworkSession::CommitWithOutcome()
         for (const auto& entry : pending)
             if (entry.second.version)
                 commit.rows.push_back({entry.second.table, entry.second.ufid, *entry.second.version});
+        commit.deleted = std::move(deleted);
         m_unknownCommits.push_back(std::move(commit));
         // Without the server's own identifier, only the server reached the same way can
         // tell: another route might lead to another server of the same name.
@@ -1260,7 +1309,8 @@ MXCommitOutcome CMXFrameworkSession::CommitWithOutcome()
             GiveUp();
         return MXCommitOutcome::Unknown;
     }
-    RecordError("COMMIT", error.empty() ? ConnectionMessage(m_pConn) : WithoutLineEnd(error));
+    RecordError("COMMIT",
+                error.empty() ? ConnectionMessage(m_pConn) : Explained("COMMIT", WithoutLineEnd(error), true));
     if (InTransaction())
         RunControl("ROLLBACK");
     DropIfLost();
@@ -1276,6 +1326,11 @@ enum class CommitFate
 {
     Stored,
     NotStored,
+    // A commit that only deleted: its rows are gone from this server, so what it did is
+    // here (whether by it or by another route).
+    DeletesHere,
+    // ... its rows are still on this server: sending the deletes again stores them here.
+    DeletesNotHere,
     // Still running there.
     Pending,
     // Too old for the server to remember.
@@ -1291,28 +1346,72 @@ struct CommitVerdict
     std::string why;
 };
 
+// How many of the rows (table, UFID and, with bVersions, the version) the server of the
+// open connection holds; nullopt when it could not be asked.
+std::optional<long long> RowsHeld(CMXFrameworkSession& session,
+                                  const std::vector<CMXFrameworkSession::WrittenRow>& rows, bool bVersions)
+{
+    std::map<std::string, std::pair<std::vector<std::string>, std::vector<std::string>>> byTable;
+    for (const auto& row : rows) {
+        byTable[row.table].first.push_back(row.ufid);
+        byTable[row.table].second.push_back(std::to_string(row.version));
+    }
+    long long nHeld = 0;
+    for (const auto& [table, values] : byTable) {
+        const auto found = session.FindClass(table);
+        if (!session.Connection())
+            return std::nullopt;
+        if (!found)
+            continue;
+        const CMXPgResult count =
+            bVersions ? session.Run("SELECT count(*) AS found FROM " + found->quoted +
+                                        " AS t JOIN unnest($1::text[], $2::text[]) AS v(ufid, version) ON t.ufid = "
+                                        "v.ufid AND t.xmin = v.version::xid",
+                                    {MXFrameworkTextArray(values.first), MXFrameworkTextArray(values.second)})
+                      : session.Run("SELECT count(*) AS found FROM " + found->quoted + " WHERE ufid = ANY($1::text[])",
+                                    {MXFrameworkTextArray(values.first)});
+        if (!session.Connection() || !count)
+            return std::nullopt;
+        nHeld += count.Integer(0, "found").value_or(0);
+    }
+    return nHeld;
+}
+
 // Asks the server of the open connection about the commit; nullopt when the connection
-// was lost meanwhile. Its own state of the transaction (txid_status) counts only where
-// the server is shown to be the one the commit went to: it holds a row the commit wrote,
-// as the commit left it, or its timeline is the commit's and its WAL has gone past the
-// commit's position. A copy of the database that has reused the transaction's id (or not
-// reached it yet) fails both.
+// was lost meanwhile.
+//
+// A commit that wrote rows is stored here only when one of its rows is here as it left
+// it: a copy of the database (a base backup or a file copy restored, a promoted standby)
+// can carry the same timeline, have written past the commit's WAL position and have
+// given the transaction's id to work of its own, so the server's word on the id counts
+// for "not stored" (and "still running") only where the server carries on from where the
+// commit left it, and never for "stored". A commit that only deleted is known by its
+// rows being gone, on any server of the database: deleting rows already gone changes
+// nothing, so where they are still there the deletes may simply be sent again.
 std::optional<CommitVerdict> AskAbout(CMXFrameworkSession& session, const CMXFrameworkSession::UnknownCommit& commit)
 {
     CommitVerdict verdict;
+    if (!commit.rows.empty()) {
+        const std::optional<long long> nFound = RowsHeld(session, commit.rows, true);
+        if (!session.Connection())
+            return std::nullopt;
+        if (nFound.value_or(0) > 0) {
+            verdict.fate = CommitFate::Stored;
+            return verdict;
+        }
+    }
+    const bool bDeletesOnly = commit.rows.empty() && !commit.deleted.empty();
     const CMXPgResult status = session.Run("SELECT txid_status($1::bigint)::text AS status", {commit.xid});
     if (!session.Connection())
         return std::nullopt;
-    if (!status) {
+    std::string state = status ? status.Text(0, "status") : std::string();
+    if (!status)
         verdict.why = session.m_lastError.find("in the future") != std::string::npos
                           ? "이 서버는 그 트랜잭션 번호에 아직 이르지 않았습니다(in the future)"
                           : "서버가 트랜잭션 상태를 알려 주지 않았습니다 (" + session.m_lastError + ")";
-        return verdict;
-    }
-    const std::string state = status.Text(0, "status");
     // nullopt: the commit's position is not known (the login could not read it).
     std::optional<bool> walAgrees;
-    if (!commit.walPosition.empty()) {
+    if (status && !commit.walPosition.empty()) {
         const CMXPgResult wal = session.Run("SELECT pg_current_wal_insert_lsn() >= $1::pg_lsn AS reached, "
                                             "substr(pg_walfile_name(pg_current_wal_insert_lsn()), 1, 8) AS timeline",
                                             {commit.walPosition});
@@ -1328,49 +1427,55 @@ std::optional<CommitVerdict> AskAbout(CMXFrameworkSession& session, const CMXFra
         else if (!*walAgrees)
             verdict.why = "이 서버의 WAL이 반영을 보낸 위치(" + commit.walPosition + ")에 이르지 않았습니다";
     }
-    // nullopt: the commit wrote no row it could be known by.
-    std::optional<bool> rowsFound;
-    if (!commit.rows.empty()) {
-        rowsFound = false;
-        std::map<std::string, std::pair<std::vector<std::string>, std::vector<std::string>>> byTable;
-        for (const auto& row : commit.rows) {
-            byTable[row.table].first.push_back(row.ufid);
-            byTable[row.table].second.push_back(std::to_string(row.version));
-        }
-        for (const auto& [table, rows] : byTable) {
-            const auto found = session.FindClass(table);
-            const CMXPgResult count =
-                found ? session.Run("SELECT count(*) AS found FROM " + found->quoted +
-                                        " AS t JOIN unnest($1::text[], $2::text[]) AS v(ufid, version) ON t.ufid = "
-                                        "v.ufid AND t.xmin = v.version::xid",
-                                    {MXFrameworkTextArray(rows.first), MXFrameworkTextArray(rows.second)})
-                      : CMXPgResult();
-            if (!session.Connection())
-                return std::nullopt;
-            if (count.Integer(0, "found").value_or(0) > 0)
-                rowsFound = true;
-        }
-        if (!*rowsFound)
-            verdict.why +=
-                (verdict.why.empty() ? "" : ", ") + std::string("반영이 쓴 객체(UFID와 버전)가 이 서버에 없습니다");
-    }
     // The server carries on from where the commit left it (without the position known, the
     // identity alone stands for that).
-    const bool bSameLine = walAgrees.value_or(true);
-    if (state == "committed") {
-        const bool bHere = rowsFound == true || (walAgrees ? *walAgrees : !rowsFound.has_value());
-        verdict.fate = bHere ? CommitFate::Stored : CommitFate::Unconfirmed;
-    } else if (state == "aborted") {
-        // Rows of a transaction rolled back are never found as it left them.
-        verdict.fate = rowsFound != true && bSameLine ? CommitFate::NotStored : CommitFate::Unconfirmed;
-    } else if (state == "in progress") {
-        verdict.fate = bSameLine ? CommitFate::Pending : CommitFate::Unconfirmed;
-    } else {
-        verdict.fate = bSameLine ? CommitFate::Forgotten : CommitFate::Unconfirmed;
+    const bool bSameLine = status && walAgrees.value_or(true);
+    if (state == "in progress" && bSameLine) {
+        verdict.fate = CommitFate::Pending;
+        return verdict;
     }
+    if (bDeletesOnly) {
+        const std::optional<long long> nLeft = RowsHeld(session, commit.deleted, false);
+        if (!session.Connection())
+            return std::nullopt;
+        if (nLeft) {
+            verdict.fate = *nLeft == 0 ? CommitFate::DeletesHere : CommitFate::DeletesNotHere;
+            return verdict;
+        }
+        verdict.why = "지운 객체가 이 서버에 있는지 알 수 없습니다 (" + session.m_lastError + ")";
+        return verdict;
+    }
+    if (!commit.rows.empty()) {
+        // Its rows are not here: rolled back by the server it went to, else unknown here.
+        if (state == "aborted" && bSameLine)
+            verdict.fate = CommitFate::NotStored;
+        else if (status && state != "committed" && state != "aborted" && bSameLine)
+            verdict.fate = CommitFate::Forgotten;
+        else
+            verdict.why +=
+                (verdict.why.empty() ? "" : ", ") + std::string("반영이 쓴 객체(UFID와 버전)가 이 서버에 없습니다");
+        return verdict;
+    }
+    // A commit known by nothing it wrote: the server's word on the id, where it carries on
+    // from the commit.
+    if (state == "committed" && bSameLine)
+        verdict.fate = CommitFate::Stored;
+    else if (state == "aborted" && bSameLine)
+        verdict.fate = CommitFate::NotStored;
+    else if (status && state != "committed" && state != "aborted" && bSameLine)
+        verdict.fate = CommitFate::Forgotten;
     if (verdict.fate == CommitFate::Unconfirmed && verdict.why.empty())
         verdict.why = "서버가 알려 준 상태(" + state + ")가 이 서버에서 보낸 반영의 것인지 확인할 수 없습니다";
     return verdict;
+}
+
+// The server of the open connection as the operator reaches it ("host:port", a socket's
+// folder for the local socket).
+std::string ServerReached(pg_conn* conn)
+{
+    const char* host = conn ? PQhost(conn) : nullptr;
+    const char* port = conn ? PQport(conn) : nullptr;
+    return std::string(host ? host : "") + ":" + (port ? port : "");
 }
 
 } // namespace
@@ -1398,6 +1503,14 @@ std::string CMXFrameworkSession::ResolveUnknownCommits()
         case CommitFate::NotStored:
             text += "저장되지 않았습니다.";
             break;
+        case CommitFate::DeletesHere:
+            text += "반영된 것으로 확인하였습니다: 그 반영이 지운 객체가 이 서버(" + ServerReached(m_pConn) +
+                    ")에는 모두 없습니다. 편집 내역을 정리합니다.";
+            break;
+        case CommitFate::DeletesNotHere:
+            text += "저장되지 않았습니다: 그 반영이 지운 객체가 이 서버(" + ServerReached(m_pConn) +
+                    ")에 남아 있습니다. 편집 내역은 그대로 남아 있으니 다시 반영하면 이 서버에서 지웁니다.";
+            break;
         case CommitFate::Pending:
             text += "아직 끝나지 않았습니다. 잠시 뒤에 다시 접속하여 확인하십시오.";
             break;
@@ -1423,7 +1536,10 @@ std::string CMXFrameworkSession::ResolveUnknownCommits()
         // A transaction too old for the server to tell is let go as not stored: the
         // operator has been told to look, and the edits may be sent again.
         if (resolved)
-            resolved(verdict->fate == CommitFate::Stored);
+            resolved(verdict->fate == CommitFate::Stored || verdict->fate == CommitFate::DeletesHere
+                         ? MXSettledCommit::Stored
+                     : verdict->fate == CommitFate::DeletesNotHere ? MXSettledCommit::DeletesToSendAgain
+                                                                   : MXSettledCommit::NotStored);
     }
     m_lastError = keptError;
     return told;
@@ -1432,6 +1548,7 @@ std::string CMXFrameworkSession::ResolveUnknownCommits()
 bool CMXFrameworkSession::Abort()
 {
     m_pendingVersions.clear();
+    m_pendingDeleted.clear();
     if (!InTransaction())
         return m_pConn != nullptr;
     return RunControl("ROLLBACK");
@@ -1453,8 +1570,114 @@ void CMXFrameworkSession::NoteRefusal(const pg_result* result)
 {
     const char* state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
     const char* context = PQresultErrorField(result, PG_DIAG_CONTEXT);
+    const char* primary = PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY);
+    const char* detail = PQresultErrorField(result, PG_DIAG_MESSAGE_DETAIL);
     m_lastSqlState = state ? state : "";
     m_lastContext = context ? context : "";
+    m_lastPrimary = primary ? primary : "";
+    m_lastDetail = detail ? detail : "";
+}
+
+namespace {
+
+// What a refusal of the server means for the operator, by its SQLSTATE (exact, else by
+// its class, the first two characters).
+const char* RefusalMeaning(const std::string& state)
+{
+    static const std::pair<const char*, const char*> exact[] = {
+        {"55P03", "다른 사용자가 잠그고 있어 기다리다 그만두었습니다. 그 사용자의 작업이 끝난 뒤에 다시 하십시오"},
+        {"40P01", "다른 사용자의 작업과 서로를 기다리게 되어(deadlock) 서버가 이 작업을 멈추었습니다. 다시 하십시오"},
+        {"40001", "다른 사용자의 작업과 겹쳐 서버가 이 작업을 멈추었습니다. 다시 하십시오"},
+        {"23505", "같은 값이 이미 있어 저장할 수 없습니다(중복된 키)"},
+        {"23502", "비어 있을 수 없는 열에 값이 없어 저장할 수 없습니다"},
+        {"22021", "값에 데이터베이스의 인코딩에 맞지 않는 바이트가 있어 저장할 수 없습니다"},
+        {"22P05", "값에 데이터베이스의 인코딩에 없는 문자가 있어 저장할 수 없습니다"},
+        {"22P02", "값의 형식이 열에 맞지 않아 저장할 수 없습니다"},
+        {"22001", "값이 열에 정한 길이보다 길어 저장할 수 없습니다"},
+        {"22003", "숫자가 열이 담을 수 있는 범위를 벗어나 저장할 수 없습니다"},
+        {"22023", "서버가 값을 받아들이지 않았습니다"},
+        {"42501", "이 로그인에는 이 작업을 할 권한이 없습니다"},
+        {"42P01", "데이터베이스에 이 테이블(분류)이 없습니다"},
+        {"42703", "데이터베이스의 테이블에 이 열이 없습니다"},
+        {"25P02", "앞선 문장이 거부되어 트랜잭션이 중단되었습니다"},
+        {"25006", "읽기 전용 트랜잭션이라 저장할 수 없습니다"},
+        {"P0001", "데이터베이스의 트리거(trigger)가 이 값을 거부하였습니다"},
+        {"0A000", "서버가 이 작업을 지원하지 않습니다"},
+        {"57P01", "서버가 종료되었거나 관리자가 이 접속을 끝냈습니다"},
+        {"57P02", "서버가 비정상 종료되어 이 작업을 멈추었습니다"},
+        {"57P03", "서버가 지금 접속을 받지 않습니다"},
+    };
+    static const std::pair<const char*, const char*> byClass[] = {
+        {"23", "데이터베이스의 제약 조건에 맞지 않아 저장할 수 없습니다"},
+        {"22", "서버가 값을 받아들이지 않았습니다"},
+        {"42", "서버가 문장을 받아들이지 않았습니다(데이터베이스의 구조가 맞지 않습니다)"},
+        {"53", "서버의 자원(디스크, 메모리, 접속 수)이 모자라 저장할 수 없습니다"},
+        {"54", "서버의 한도를 넘어 저장할 수 없습니다"},
+        {"08", "서버와의 연결에 문제가 있어 작업을 멈추었습니다"},
+        {"40", "서버가 트랜잭션을 되돌렸습니다. 다시 하십시오"},
+        {"57", "서버가 작업을 멈추었습니다"},
+        {"58", "서버의 시스템 오류로 저장할 수 없습니다"},
+        {"XX", "서버의 내부 오류로 저장할 수 없습니다"},
+    };
+    for (const auto& [code, meaning] : exact)
+        if (state == code)
+            return meaning;
+    for (const auto& [code, meaning] : byClass)
+        if (state.compare(0, 2, code) == 0)
+            return meaning;
+    return "서버가 작업을 거부하였습니다";
+}
+
+// The value of the ufid column the server names in a refusal's detail ("Key (ufid)=(..)").
+std::string UfidOfDetail(const std::string& detail)
+{
+    const std::string key = "(ufid)=(";
+    const std::size_t at = detail.find(key);
+    if (at == std::string::npos)
+        return std::string();
+    const std::size_t end = detail.rfind(')');
+    return end == std::string::npos || end < at + key.size() ? std::string()
+                                                             : detail.substr(at + key.size(), end - at - key.size());
+}
+
+} // namespace
+
+std::string CMXFrameworkSession::RefusalText() const
+{
+    std::string text;
+    if (m_lastSqlState == "57014")
+        text = m_lastPrimary.find("statement timeout") != std::string::npos
+                   ? "서버의 문장 제한 시간(" + std::to_string(g_activeLimits.nStatementSeconds) +
+                         "초, 설정 StatementTimeout)이 지나 서버가 작업을 멈추었습니다"
+                   : std::string("서버가 작업을 취소하였습니다");
+    else
+        text = RefusalMeaning(m_lastSqlState);
+    if (const std::string ufid = UfidOfDetail(m_lastDetail); !ufid.empty())
+        text = "UFID " + MXFrameworkShownText(ufid) + ": " + text;
+    // The server's own words, never the data it was given (a row of COPY data).
+    return text + ". (서버: " + m_lastPrimary + ")";
+}
+
+std::optional<long> CMXFrameworkSession::RefusedCopyLine() const
+{
+    // "COPY 점객체, line 881: ..." on a line of the context of its own (the data after it
+    // holds no line end: COPY text escapes them).
+    std::optional<long> found;
+    for (std::size_t start = 0; start < m_lastContext.size();) {
+        std::size_t end = m_lastContext.find('\n', start);
+        if (end == std::string::npos)
+            end = m_lastContext.size();
+        const std::string_view line(m_lastContext.data() + start, end - start);
+        const std::size_t at = line.rfind(", line ", line.find(':'));
+        if (line.rfind("COPY ", 0) == 0 && at != std::string_view::npos) {
+            long nLine = 0;
+            const auto [stop, error] = std::from_chars(line.data() + at + 7, line.data() + line.size(), nLine);
+            if (error == std::errc() && stop != line.data() + at + 7 && nLine > 0)
+                found = nLine;
+        }
+        start = end + 1;
+    }
+    return found;
 }
 
 std::string CMXFrameworkSession::LockHolders(const std::string& xmax, unsigned int relation)
@@ -1517,12 +1740,22 @@ std::string CMXFrameworkSession::LockHolders(const std::string& xmax, unsigned i
     return bySubtransaction(xmax);
 }
 
-std::string CMXFrameworkSession::Explained(const std::string& statement, const std::string& error)
+std::string CMXFrameworkSession::Explained(const std::string& statement, const std::string& error, bool bWrite)
 {
-    // Only a wait for a lock that ran out is explained (lock_not_available), and never
-    // from inside the explaining.
-    if (m_lastSqlState != "55P03" || m_bExplaining || !m_pConn)
+    // A wait for a lock that ran out is explained (lock_not_available), never from inside
+    // the explaining; any other refusal of the server during a write is said in Korean.
+    // What the server did not refuse (a lost connection, the client's own stop) is said
+    // as it is.
+    if (m_lastSqlState.empty() || m_bCancelled)
         return error;
+    // Taken before the explaining asks the server anything. The log keeps the server's
+    // whole text of a refusal said in Korean.
+    const std::string plain = bWrite ? RefusalText() : error;
+    if (bWrite)
+        MXAppendFrameworkLog("errlog.txt", "server : " + error);
+    const std::string server = bWrite ? "서버: " + m_lastPrimary : error;
+    if (m_lastSqlState != "55P03" || m_bExplaining || !m_pConn)
+        return plain;
     const std::string context = m_lastContext;
     m_bExplaining = true;
     struct Done
@@ -1552,12 +1785,12 @@ std::string CMXFrameworkSession::Explained(const std::string& statement, const s
             if (statement.find(name) == std::string::npos)
                 continue;
             if (!relation.empty())
-                return error;
+                return plain;
             relation = name;
             ctid = turns.Text(i, "ctid");
         }
         if (relation.empty())
-            return error;
+            return plain;
     }
     std::string ufid;
     std::string holder;
@@ -1574,7 +1807,7 @@ std::string CMXFrameworkSession::Explained(const std::string& statement, const s
     if (!ufid.empty())
         feature += " " + ufid;
     return feature + ": 다른 사용자" + (holder.empty() ? std::string() : "(" + holder + ")") +
-           "가 잠그고 있어 기다리다 그만두었습니다. 그 사용자의 작업이 끝난 뒤에 다시 하십시오. (" + error + ")";
+           "가 잠그고 있어 기다리다 그만두었습니다. 그 사용자의 작업이 끝난 뒤에 다시 하십시오. (" + server + ")";
 }
 
 CMXPgResult CMXFrameworkSession::Run(const std::string& statement, const std::vector<std::string>& params)
@@ -1585,6 +1818,8 @@ CMXPgResult CMXFrameworkSession::Run(const std::string& statement, const std::ve
     }
     if (InTransaction())
         return RunInStep(statement, params);
+    if (RefuseCutValues(statement, params))
+        return CMXPgResult();
     std::vector<const char*> values;
     values.reserve(params.size());
     for (const std::string& param : params)
@@ -1604,7 +1839,8 @@ CMXPgResult CMXFrameworkSession::Run(const std::string& statement, const std::ve
     if (result && (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK))
         return CMXPgResult(result);
     PQclear(result);
-    RecordError(statement, Explained(statement, error.empty() ? std::string("no result") : WithoutLineEnd(error)));
+    RecordError(statement,
+                Explained(statement, error.empty() ? std::string("no result") : WithoutLineEnd(error), false));
     DropIfLost();
     if (!m_pConn)
         m_lastError = Unreachable(m_lastError);
@@ -1642,8 +1878,24 @@ CMXPgResult CMXFrameworkSession::RunWrite(const std::string& statement, const st
     return RunInStep(statement, params);
 }
 
+bool CMXFrameworkSession::RefuseCutValues(const std::string& statement, const std::vector<std::string>& params)
+{
+    for (const std::string& param : params) {
+        if (param.find('\0') == std::string::npos)
+            continue;
+        m_lastSqlState.clear();
+        RecordError(statement, "값 '" + MXFrameworkShownText(param) +
+                                   "'에 NUL 문자(0x00)가 들어 있어 보내지 않았습니다(보내면 그 앞에서 잘립니다)");
+        return true;
+    }
+    return false;
+}
+
 CMXPgResult CMXFrameworkSession::RunInStep(const std::string& statement, const std::vector<std::string>& params)
 {
+    if (RefuseCutValues(statement, params))
+        return CMXPgResult();
+    const bool bWrite = Writing();
     std::vector<const char*> values;
     values.reserve(params.size());
     for (const std::string& param : params)
@@ -1704,7 +1956,7 @@ CMXPgResult CMXFrameworkSession::RunInStep(const std::string& statement, const s
         error = WithoutLineEnd(error);
         if (m_pConn && bSynced && InTransaction())
             EndStep(false);
-        RecordError(statement, Explained(statement, error.empty() ? std::string("no result") : error));
+        RecordError(statement, Explained(statement, error.empty() ? std::string("no result") : error, bWrite));
         DropIfLost();
         if (!m_pConn)
             m_lastError = Unreachable(m_lastError);
@@ -1714,7 +1966,8 @@ CMXPgResult CMXFrameworkSession::RunInStep(const std::string& statement, const s
 }
 
 std::optional<long> CMXFrameworkSession::CopyWrite(const std::string& copy, const std::string& rows,
-                                                   const std::string& then, CMXPgResult& thenResult, bool* pNoCopy)
+                                                   const std::string& then, CMXPgResult& thenResult, bool* pNoCopy,
+                                                   const std::function<std::string(long nLine)>& fnRowName)
 {
     if (pNoCopy)
         *pNoCopy = false;
@@ -1818,7 +2071,10 @@ std::optional<long> CMXFrameworkSession::CopyWrite(const std::string& copy, cons
         m_lastError = errorBefore;
         return std::nullopt;
     }
-    RecordError(copy, Explained(copy, error.empty() ? std::string("no result") : error));
+    std::string said = Explained(copy, error.empty() ? std::string("no result") : error, true);
+    if (const auto line = m_bCancelled ? std::nullopt : RefusedCopyLine(); line && fnRowName)
+        said = fnRowName(*line) + ": " + said;
+    RecordError(copy, said);
     DropIfLost();
     if (!m_pConn)
         m_lastError = Unreachable(m_lastError);
@@ -1835,6 +2091,12 @@ CMXPgResult CMXFrameworkSession::RunReadOnly(const std::string& statement, const
         return CMXPgResult();
     }
     CMXPgResult result;
+    m_bReadOnlyStep = true;
+    struct Done
+    {
+        bool& bReadOnlyStep;
+        ~Done() { bReadOnlyStep = false; }
+    } done{m_bReadOnlyStep};
     if (!InTransaction()) {
         // A transaction of its own, read-only from its start, ended at once.
         if (RunControl("BEGIN TRANSACTION READ ONLY"))
@@ -1888,6 +2150,12 @@ std::optional<std::uint32_t> CMXFrameworkSession::RowVersion(const CMXEntity* en
     if (const auto found = m_versions.find(entity); found != m_versions.end())
         return matching(found->second);
     return std::nullopt;
+}
+
+void CMXFrameworkSession::NoteDeletedRow(const std::string& table, const std::string& ufid)
+{
+    if (InTransaction())
+        m_pendingDeleted.push_back({table, ufid, 0});
 }
 
 void CMXFrameworkSession::ForgetRowVersions(const std::vector<const CMXEntity*>& entities)
@@ -1966,6 +2234,158 @@ void MXWipeText(std::string& text)
         bytes[i] = 0;
     text.clear();
     text.shrink_to_fit();
+}
+
+namespace {
+
+// The length of the well-formed UTF-8 character the text starts with (as the server reads
+// UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF) and its code point; 0
+// when it starts with no such character.
+std::size_t Utf8Character(std::string_view text, char32_t& code)
+{
+    const auto byte = [&text](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(0);
+    std::size_t length = 0;
+    char32_t low = 0;
+    if (lead < 0x80) {
+        code = lead;
+        return 1;
+    }
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        code = lead & 0x1F;
+        low = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        code = lead & 0x0F;
+        low = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        code = lead & 0x07;
+        low = 0x10000;
+    } else {
+        return 0;
+    }
+    if (text.size() < length)
+        return 0;
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((byte(i) & 0xC0) != 0x80)
+            return 0;
+        code = (code << 6) | (byte(i) & 0x3F);
+    }
+    if (code < low || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+        return 0;
+    return length;
+}
+
+std::string HexByte(unsigned char byte)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    return std::string("0x") + digits[byte >> 4] + digits[byte & 15];
+}
+
+// The iconv name of a server encoding that is neither UTF8 nor SQL_ASCII; empty for one
+// iconv does not know.
+std::string IconvNameOf(const std::string& serverEncoding)
+{
+    static const std::pair<const char*, const char*> names[] = {
+        {"EUC_KR", "EUC-KR"},         {"UHC", "CP949"},
+        {"EUC_JP", "EUC-JP"},         {"EUC_CN", "EUC-CN"},
+        {"EUC_TW", "EUC-TW"},         {"EUC_JIS_2004", "EUC-JISX0213"},
+        {"KOI8R", "KOI8-R"},          {"KOI8U", "KOI8-U"},
+        {"LATIN1", "ISO-8859-1"},     {"LATIN2", "ISO-8859-2"},
+        {"LATIN3", "ISO-8859-3"},     {"LATIN4", "ISO-8859-4"},
+        {"LATIN5", "ISO-8859-9"},     {"LATIN6", "ISO-8859-10"},
+        {"LATIN7", "ISO-8859-13"},    {"LATIN8", "ISO-8859-14"},
+        {"LATIN9", "ISO-8859-15"},    {"LATIN10", "ISO-8859-16"},
+        {"ISO_8859_5", "ISO-8859-5"}, {"ISO_8859_6", "ISO-8859-6"},
+        {"ISO_8859_7", "ISO-8859-7"}, {"ISO_8859_8", "ISO-8859-8"},
+        {"WIN866", "CP866"},          {"WIN874", "CP874"},
+        {"WIN1250", "CP1250"},        {"WIN1251", "CP1251"},
+        {"WIN1252", "CP1252"},        {"WIN1253", "CP1253"},
+        {"WIN1254", "CP1254"},        {"WIN1255", "CP1255"},
+        {"WIN1256", "CP1256"},        {"WIN1257", "CP1257"},
+        {"WIN1258", "CP1258"},
+    };
+    for (const auto& [server, iconv] : names)
+        if (serverEncoding == server)
+            return iconv;
+    return std::string();
+}
+
+// Whether the server's encoding holds the character (UTF-8 bytes), where iconv knows it.
+bool EncodingHolds(const std::string& iconvName, std::string_view character)
+{
+    const iconv_t converter = ::iconv_open(iconvName.c_str(), "UTF-8");
+    if (converter == reinterpret_cast<iconv_t>(-1))
+        return true;
+    std::string in(character);
+    char out[16];
+    char* inBytes = in.data();
+    std::size_t nIn = in.size();
+    char* outBytes = out;
+    std::size_t nOut = sizeof out;
+    const bool bHeld = ::iconv(converter, &inBytes, &nIn, &outBytes, &nOut) != static_cast<std::size_t>(-1);
+    ::iconv_close(converter);
+    return bHeld;
+}
+
+} // namespace
+
+std::string CMXFrameworkSession::Unstorable(std::string_view text) const
+{
+    // Most values are plain ASCII: one look at each byte.
+    std::size_t at = 0;
+    while (at < text.size() && static_cast<unsigned char>(text[at]) < 0x80 && text[at] != '\0')
+        ++at;
+    if (at == text.size())
+        return std::string();
+    const std::string iconvName =
+        m_serverEncoding.empty() || m_serverEncoding == "UTF8" || m_serverEncoding == "SQL_ASCII"
+            ? std::string()
+            : IconvNameOf(m_serverEncoding);
+    std::string foreign;
+    for (; at < text.size();) {
+        if (text[at] == '\0')
+            return "NUL 문자(0x00)가 들어 있습니다";
+        char32_t code = 0;
+        const std::size_t length = Utf8Character(text.substr(at), code);
+        if (length == 0) {
+            // The bytes up to the next ASCII one, as the operator may recognise them.
+            for (std::size_t i = at; i < text.size() && i < at + 8 && static_cast<unsigned char>(text[i]) >= 0x80; ++i)
+                foreign += (foreign.empty() ? "" : " ") + HexByte(static_cast<unsigned char>(text[i]));
+            return "UTF-8이 아닌 바이트(" + foreign +
+                   ")가 들어 있습니다(CP949 같은 다른 인코딩의 값). 지도에서 값을 고쳐 주십시오";
+        }
+        // A byte the map's reading could not convert is kept as a private-use stand-in:
+        // stored, it would be that character, not the byte.
+        if (code >= 0xEF80 && code <= 0xEFFF)
+            return "지도를 읽을 때 변환하지 못한 바이트(" + HexByte(static_cast<unsigned char>(code - 0xEF00)) +
+                   ")가 들어 있습니다. 지도에서 값을 고쳐 주십시오";
+        if (code >= 0x80 && !iconvName.empty() && !EncodingHolds(iconvName, text.substr(at, length)))
+            return "서버 인코딩(" + m_serverEncoding + ")에 없는 문자 '" + std::string(text.substr(at, length)) +
+                   "'이(가) 들어 있습니다";
+        at += length;
+    }
+    return std::string();
+}
+
+std::string MXFrameworkShownText(std::string_view text)
+{
+    std::string shown;
+    for (std::size_t at = 0; at < text.size();) {
+        char32_t code = 0;
+        const std::size_t length = text[at] == '\0' ? 0 : Utf8Character(text.substr(at), code);
+        if (length == 0) {
+            shown +=
+                text[at] == '\0' ? std::string("\\0") : "\\x" + HexByte(static_cast<unsigned char>(text[at])).substr(2);
+            ++at;
+            continue;
+        }
+        shown.append(text.substr(at, length));
+        at += length;
+    }
+    return shown;
 }
 
 std::string MXFrameworkTextArray(const std::vector<std::string>& elements)

@@ -128,9 +128,10 @@ void MXSetFrameworkResolver(MXFrameworkResolver resolver);
 // memory only, client encoding UTF8, application name "Kartovia 2.2", the TLS mode and
 // time limits of the settings). The connection is made without blocking: it ends at the
 // connect limit, and at the Cancel of the progress window (when given) or of the wait
-// window that a connection slow to come shows. Every host of the list given by name is
-// looked up first, just as watched (never inside libpq's connect call), and the connection
-// goes to the addresses found while the certificate is still checked against the name.
+// window that a connection slow to come shows. The hosts of a list are tried one after
+// the other, in order, all within the one limit: a name is looked up only when its turn
+// comes, just as watched (never inside libpq's connect call), and the connection goes to
+// the addresses found while the certificate is still checked against the name.
 // The connection is in non-blocking mode:
 // what is sent goes out while MXAwaitFrameworkResult waits. Null with the server's
 // reason in error when it fails.
@@ -155,6 +156,16 @@ enum class MXAwaitOutcome
 };
 MXAwaitOutcome MXAwaitFrameworkResult(pg_conn* conn, IMXOperationProgress* pProgress, bool& bStopWanted,
                                       bool& bCancelSent, bool* pTimedOut = nullptr);
+// What a connection found out of a commit left unknown: stored; not stored (what it sent
+// may go again); or, for a commit that only deleted, not done on this server, whose
+// deletes go again as they are and find rows another server of the database already
+// lost (deleting a row that is gone changes nothing).
+enum class MXSettledCommit
+{
+    Stored,
+    NotStored,
+    DeletesToSendAgain
+};
 // How a commit ended. Unknown: the COMMIT was sent and no answer came (the connection
 // was given up or broke): the transaction may or may not have been stored.
 enum class MXCommitOutcome
@@ -194,8 +205,14 @@ public:
     // refused (recorded as RunWrite records it), or when it takes no COPY into the table (a
     // row-security policy): then *pNoCopy is set, nothing is recorded and the caller writes
     // the rows another way.
+    // A refusal the server ties to a line of the rows (a statement time-out or a trigger's
+    // refusal while it took that row) names the row's feature, as fnRowName (line from 1)
+    // gives it, never the line's data.
     std::optional<long> CopyWrite(const std::string& copy, const std::string& rows, const std::string& then,
-                                  CMXPgResult& thenResult, bool* pNoCopy);
+                                  CMXPgResult& thenResult, bool* pNoCopy,
+                                  const std::function<std::string(long nLine)>& fnRowName = {});
+    // The line of the COPY's rows (from 1) the last refusal names; nullopt when it names none.
+    std::optional<long> RefusedCopyLine() const;
     // Runs one SELECT in a read-only transaction (or a read-only step of the open one):
     // whatever it calls, it cannot change data, and an open transaction stays writable
     // afterwards. Anything but a SELECT is refused unrun.
@@ -216,6 +233,12 @@ public:
 
     // The class of that name in the catalogue (tables visible on the search path).
     std::optional<MXFrameworkClass> FindClass(const std::string& name);
+
+    // Why the text cannot be stored as it is in the database of the open connection, for
+    // the operator: a NUL byte, bytes that are no UTF-8 (text of another code page), a
+    // byte the map's reading could not convert (kept as its stand-in), or a character
+    // the server's encoding lacks. Empty when it can. Asks the server nothing.
+    std::string Unstorable(std::string_view text) const;
 
     // Records a failure: kept for LastError and appended to the error log.
     void RecordError(const std::string& what, const std::string& message);
@@ -247,6 +270,9 @@ public:
                                             const std::string& ufid) const;
     // Forgets what the entities saw (they are about to be freed).
     void ForgetRowVersions(const std::vector<const CMXEntity*>& entities);
+    // A geometry row the open transaction deleted: should its commit go unanswered, the
+    // rows being gone from a server tells that what it did is there.
+    void NoteDeletedRow(const std::string& table, const std::string& ufid);
     // How many versions are kept (for the tests of their release).
     std::size_t KeptRowVersions() const { return m_versions.size(); }
 
@@ -276,23 +302,29 @@ public:
         // The rows the transaction wrote, as it left them: a server that holds one of them
         // so has the commit.
         std::vector<WrittenRow> rows;
+        // The geometry rows it deleted (version 0): when it wrote none, a server without
+        // any of them holds what it did, and one with them may be sent the deletes again
+        // (deleting rows already gone changes nothing).
+        std::vector<WrittenRow> deleted;
         // Whose commit it was, for the operator ("지도 'a.kvs'"); empty: not said.
         std::string what;
         // The line last told of it on the open connection: a commit still pending is told
         // once, not at every send.
         std::string told;
-        // Told whether it was stored, once a connection has found out (the send that
-        // made it lets its history go or keeps it).
-        std::function<void(bool bStored)> fnResolved;
+        // Told what became of it, once a connection has found out (the send that made it
+        // lets its history go or keeps it).
+        std::function<void(MXSettledCommit)> fnResolved;
     };
     std::vector<UnknownCommit> m_unknownCommits;
     // On a connection to the database of unknown commits (by whatever route: the host's
     // name, its address or the local socket): asks the server whether they were stored;
-    // the text to tell the operator, empty when there is nothing new to tell. A commit is
-    // settled only by the server it went to: one that holds a row the commit wrote, or
-    // whose timeline and WAL position carry on from where the commit left them. Another
-    // server of the same identity (a promoted standby, a restored copy that has reused the
-    // transaction's id) leaves it unknown, and says so.
+    // the text to tell the operator, empty when there is nothing new to tell. A commit
+    // that wrote rows is stored only where one of its rows is found as it left them: a
+    // copy of the database (restored, or a promoted standby) that lacks them leaves it
+    // unknown, and says so, whatever its timeline and WAL position; it is not stored where
+    // the server it went to (its timeline, its WAL past the commit's position) rolled it
+    // back. A commit that only deleted is settled on any server of the database: stored
+    // where its rows are gone, to be sent again where they are still there.
     std::string ResolveUnknownCommits();
     // The identity of the database of the open connection, read at connect: the server's
     // system identifier and the database's name, so that every route to the same database
@@ -337,8 +369,18 @@ private:
     // Keeps the server's code and context of a refused statement (for the lock waits).
     void NoteRefusal(const pg_result* result);
     // The refusal said for the operator: a lock wait names the feature and who holds it,
-    // as far as the server tells.
-    std::string Explained(const std::string& statement, const std::string& error);
+    // as far as the server tells; during a write (bWrite) any other refusal is said in
+    // Korean (RefusalText). Otherwise the server's error as it is.
+    std::string Explained(const std::string& statement, const std::string& error, bool bWrite);
+    // The last refusal of the server in Korean: what it means, the UFID the server names,
+    // and the server's own words (never the data it was given) in brackets.
+    std::string RefusalText() const;
+    // Whether statements now run for a write (a transaction that may write, not a
+    // read-only step): their refusals are said in Korean.
+    bool Writing() const { return InTransaction() && !m_bReadOnlyStep; }
+    // Whether a value bound to a statement holds a NUL byte, which would end it there:
+    // the statement is refused unsent (recorded as a refusal is).
+    bool RefuseCutValues(const std::string& statement, const std::vector<std::string>& params);
     // Who holds the lock of a row whose xmax is that (a transaction id or a MultiXact), by
     // user, application and address; several holders apart by "; ". Empty when not
     // known for certain.
@@ -349,6 +391,9 @@ private:
     std::size_t m_nRoundTrips = 0;
     std::string m_lastSqlState;
     std::string m_lastContext;
+    std::string m_lastPrimary;
+    std::string m_lastDetail;
+    bool m_bReadOnlyStep = false;
     bool m_bExplaining = false;
 
     // The connection was lost (not closed by the program) since the last connect.
@@ -356,8 +401,9 @@ private:
     bool m_bCancelled = false;
     // The last wait ran out of time (the program cancelled it).
     bool m_bTimedOut = false;
-    // The database of the open connection.
+    // The database of the open connection, and the encoding the server keeps text in.
     std::string m_database;
+    std::string m_serverEncoding;
 
     pg_conn* m_pConn = nullptr;
     std::map<std::string, MXFrameworkClass> m_classes;
@@ -369,6 +415,7 @@ private:
     };
     std::unordered_map<const CMXEntity*, SeenRow> m_versions;
     std::unordered_map<const CMXEntity*, SeenRow> m_pendingVersions;
+    std::vector<WrittenRow> m_pendingDeleted;
 };
 
 // The per-user folder of the framework client's logs ($XDG_STATE_HOME/Kartovia, by
@@ -378,6 +425,9 @@ std::string MXFrameworkLogFolder();
 void MXAppendFrameworkLog(const std::string& fileName, const std::string& line);
 // Overwrites the text's bytes before it is released (the password).
 void MXWipeText(std::string& text);
+// The text as the operator is shown it: its characters, with a NUL as \0 and every byte
+// that is no part of UTF-8 as \xHH.
+std::string MXFrameworkShownText(std::string_view text);
 // A text array literal of the server ({"a","b"}): every element double-quoted, '"' and '\\'
 // escaped, for a list bound as one parameter.
 std::string MXFrameworkTextArray(const std::vector<std::string>& elements);

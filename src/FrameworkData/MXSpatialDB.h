@@ -212,7 +212,9 @@ public:
     // InsertPolyline or InsertPolygon/InsertHPolygon (by the store) writes it, its version
     // kept for its entity. False when the server refused a statement (its rows are undone
     // with it and stay single, as do the rows of the statements not tried after it; the
-    // rows of the statements before it stay written).
+    // rows of the statements before it stay written), and, before anything is sent, when
+    // a row's UFID or class holds what the database cannot store (the feature named in
+    // LastError).
     struct NewRow
     {
         const CMXEntity* entity = nullptr; // a point, a line or a polygon

@@ -9,6 +9,7 @@
 #include "Vector/Data/MXPoint.h"
 #include "Vector/Data/MXPolygon.h"
 #include "Vector/Data/MXSymbolEntity.h"
+#include "Vector/Data/MXSystemLayer.h"
 
 #include <libpq-fe.h>
 
@@ -574,10 +575,35 @@ template <class Entries, class Fn> bool ForEachBatch(const Entries& entries, Fn&
 
 } // namespace
 
+namespace {
+
+// The feature of a new row as the operator knows it: its layer (the class without one),
+// its UFID and the entity's number.
+std::string FeatureNamed(const CMXSpatialDB::NewRow& row)
+{
+    const CMXEntity* entity = row.entity;
+    const std::string layer = entity && entity->m_pSystemLayer ? entity->m_pSystemLayer->m_pszName : row.className;
+    return MXFrameworkShownText(layer) + " " + MXFrameworkShownText(row.ufid) +
+           (entity ? " (객체 " + std::to_string(entity->m_nId) + ")" : std::string());
+}
+
+} // namespace
+
 bool CMXSpatialDB::InsertGeometryRows(const std::vector<NewRow>& rows, std::vector<BatchOutcome>& outcomes,
                                       bool bKeepVersions)
 {
     outcomes.assign(rows.size(), BatchOutcome::Single);
+    // A value the database cannot hold never reaches the COPY text, where a NUL would end
+    // it and other bytes refuse the whole COPY unnamed: the feature is named first.
+    for (const NewRow& row : rows) {
+        std::string why = Session().Unstorable(row.ufid);
+        if (why.empty() && !(why = Session().Unstorable(row.className)).empty())
+            why = "분류 '" + MXFrameworkShownText(row.className) + "'에 " + why;
+        else if (!why.empty())
+            why = "UFID에 " + why;
+        if (!why.empty())
+            return Refuse(row.className, FeatureNamed(row) + ": " + why);
+    }
     // Rows by geometry table, in their order.
     std::map<std::string, std::vector<std::pair<std::size_t, GeometryValue>>> byTable;
     for (std::size_t i = 0; i < rows.size(); ++i)
@@ -630,7 +656,10 @@ bool CMXSpatialDB::InsertGeometryRows(const std::vector<NewRow>& rows, std::vect
                 PQfreemem(ufid);
             }
             CMXPgResult version;
-            const auto nCopied = Session().CopyWrite(copy, copyRows, then, version, &bNoCopy);
+            const auto nCopied = Session().CopyWrite(copy, copyRows, then, version, &bNoCopy, [&](long nLine) {
+                const std::size_t k = start + static_cast<std::size_t>(nLine) - 1;
+                return k < end ? FeatureNamed(rows[entries[k].first]) : std::string(table);
+            });
             if (bNoCopy)
                 break;
             if (!nCopied)
@@ -815,9 +844,12 @@ bool CMXSpatialDB::DeleteGeometryRows(const std::vector<RemovedRow>& rows, std::
         if (!bDone)
             return false;
     }
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        if (outcomes[i] == BatchOutcome::Written)
-            Session().NoteRowVersion(rows[i].pReadAs, rows[i].table, rows[i].ufid, std::nullopt);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (outcomes[i] != BatchOutcome::Written)
+            continue;
+        Session().NoteRowVersion(rows[i].pReadAs, rows[i].table, rows[i].ufid, std::nullopt);
+        Session().NoteDeletedRow(rows[i].table, rows[i].ufid);
+    }
     return true;
 }
 
@@ -1010,6 +1042,7 @@ bool CMXSpatialDB::DeleteGeometryRow(const std::string& table, const std::string
     if (pClassName)
         *pClassName = result.Text(0, "class_name");
     Session().NoteRowVersion(pReadAs, table, ufid, std::nullopt);
+    Session().NoteDeletedRow(table, ufid);
     return true;
 }
 

@@ -1,7 +1,11 @@
 #include "FrameworkData/MXFWDInsertFeatures.h"
 
+#include "../Vector/EngineTestSupport.h"
+
+#include "FrameworkData/MXSpatialDB.h"
 #include "Platform/Encoding.h"
 #include "Vector/Data/MXUserLayer.h"
+#include "Vector/Engine/MXVectorEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -111,6 +115,44 @@ TEST(MXFWDInsertTable, ALayerMeetsTheEntrySpelledAsItIsAndCaseOnlyWhenThatIsUnam
     }
     std::string caption;
     EXPECT_EQ(insert.FindClassForLayer(nullptr, caption), "");
+}
+
+TEST(MXFWDInsertTable, AnEntryThatSeveralLayersOfTheMapWouldTakeInAnotherCaseIsRefused)
+{
+    const struct
+    {
+        const char* what;
+        std::vector<const char*> layers;
+        const char* entries;
+        std::vector<const char*> classes; // each layer's; empty: refused, saying why
+        const char* why;
+    } cases[] = {
+        {"[AXB1], layers aXb1 and axb1", {"aXb1", "axb1"}, "[AXB1] c cls\n", {"", ""}, "Layer 여럿(aXb1, axb1)"},
+        {"[AXB1], layer axb1 alone", {"axb1"}, "[AXB1] c cls\n", {"cls"}, ""},
+        {"[AXB1] and [axb1], layers aXb1 and axb1",
+         {"aXb1", "axb1"},
+         "[AXB1] c cls\n[axb1] l own\n",
+         {"cls", "own"},
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CMXVectorEngine data;
+        for (const char* name : c.layers)
+            AddGroup(data, name);
+        CMXFWDInsertFeatures insert;
+        ASSERT_GT(MXFWDParseInsertTable(kHead + "h\n" + c.entries, insert.m_arrEntry), 0);
+        insert.m_pDataSet = &data;
+        for (std::size_t i = 0; i < c.layers.size(); ++i) {
+            std::string caption;
+            std::string why;
+            EXPECT_EQ(insert.FindClassForLayer(MXFrameworkUserLayerNamed(data, c.layers[i]), caption, &why),
+                      c.classes[i])
+                << c.layers[i];
+            EXPECT_NE(why.find(c.why), std::string::npos) << why;
+            EXPECT_EQ(why.empty(), *c.classes[i] != '\0') << why;
+        }
+    }
 }
 
 TEST(MXFWDInsertTable, LoadingAFileNeedsAnEntry)

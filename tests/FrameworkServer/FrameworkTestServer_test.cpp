@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 using namespace FrameworkServerTest;
 
@@ -82,4 +83,49 @@ TEST(FrameworkTestServer, AWatcherStopsOnlyTheServerItWasStartedWith)
     // The next run's own watcher still stops its server once that run is gone.
     EndOwner(nextRun);
     EXPECT_TRUE(WaitUntilEnded(next));
+}
+
+TEST(FrameworkTestServer, RunsStartedAtOnceShareOneServerThatStopsWithTheLastOfThem)
+{
+    // Two runs of one build tree with different selections, started at once: one server,
+    // which each run's start either makes or joins.
+    COwnServer server;
+    const pid_t whole = StartOwner();
+    const pid_t subset = StartOwner();
+    ASSERT_GT(whole, 0);
+    ASSERT_GT(subset, 0);
+    bool bStarted[2] = {false, false};
+    std::vector<std::thread> starts;
+    for (const int i : {0, 1})
+        starts.emplace_back([&, i] { bStarted[i] = server.Start(std::string(), i == 0 ? whole : subset); });
+    for (std::thread& start : starts)
+        start.join();
+    ASSERT_TRUE(bStarted[0]);
+    ASSERT_TRUE(bStarted[1]);
+    const pid_t postmaster = server.PidIn("data/postmaster.pid");
+    ASSERT_TRUE(postmaster > 0 && Runs(postmaster));
+    EXPECT_EQ(server.Admin("postgres", "SELECT 1"), "1");
+    // The subset ends first: the whole run's server stays, and so do its passwords.
+    const std::string password = server.Password(kAdminUser);
+    ASSERT_TRUE(server.Leave(subset));
+    EndOwner(subset);
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    EXPECT_TRUE(Runs(postmaster));
+    EXPECT_EQ(server.Admin("postgres", "SELECT 1"), "1");
+    EXPECT_EQ(server.Password(kAdminUser), password);
+    // A third run joins, and the whole run is killed without leaving: the server stays
+    // for the third one.
+    const pid_t third = StartOwner();
+    ASSERT_TRUE(server.Start(std::string(), third));
+    EXPECT_EQ(server.PidIn("data/postmaster.pid"), postmaster);
+    EndOwner(whole);
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    EXPECT_TRUE(Runs(postmaster));
+    EXPECT_EQ(server.Admin("postgres", "SELECT 1"), "1");
+    // The last run leaves: the server stops, and its watcher with it.
+    const pid_t watcher = server.PidIn("watcher.pid");
+    ASSERT_TRUE(server.Leave(third));
+    EXPECT_TRUE(WaitUntilEnded(postmaster));
+    EXPECT_TRUE(WaitUntilEnded(watcher));
+    EndOwner(third);
 }

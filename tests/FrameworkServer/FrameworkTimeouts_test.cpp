@@ -729,3 +729,80 @@ TEST_F(FrameworkTimeouts, AnExtractionByClassCancelledOnAStoppedServerReportsOne
     EXPECT_NE(errors[0].find("취소"), std::string::npos) << errors[0];
     EXPECT_EQ(errors[0].find("not connected"), std::string::npos) << errors[0];
 }
+
+TEST_F(FrameworkTimeouts, AHostListIsTriedInOrderAndALaterNameIsLookedUpOnlyInItsTurn)
+{
+    // A resolver that never answers for silent.test (as a resolver that is down), and
+    // knows framework.test; each question is counted.
+    struct Asked
+    {
+        std::mutex mutex;
+        std::condition_variable ended;
+        bool bEnded = false;
+        std::vector<std::string> hosts;
+    };
+    auto asked = std::make_shared<Asked>();
+    MXSetFrameworkResolver([asked](const std::string& host) {
+        std::unique_lock<std::mutex> lock(asked->mutex);
+        asked->hosts.push_back(host);
+        if (host == "silent.test")
+            asked->ended.wait(lock, [&] { return asked->bEnded; });
+        return host == "framework.test" ? std::vector<std::string>{"127.0.0.1"} : std::vector<std::string>{};
+    });
+    struct Restore
+    {
+        std::shared_ptr<Asked> asked;
+        ~Restore()
+        {
+            {
+                const std::lock_guard<std::mutex> lock(asked->mutex);
+                asked->bEnded = true;
+            }
+            asked->ended.notify_all();
+            MXSetFrameworkResolver({});
+        }
+    } restore{asked};
+    CDarkeningPath path;
+    // A port nobody listens on: the entry before the name fails at once.
+    std::string closed;
+    ::close(ListenOnLoopback(closed));
+    MXProfile::WriteProfileInt("Framework", "ConnectTimeout", 5);
+    const struct
+    {
+        const char* what;
+        std::string hosts;
+        std::string ports;
+        std::vector<std::string> asked; // the names looked up, in order
+    } cases[] = {
+        {"the first host answers: the silent name after it is never looked up",
+         "127.0.0.1,silent.test",
+         path.Port(),
+         {}},
+        {"the first host fails: the name after it is looked up in its turn",
+         "127.0.0.1,framework.test",
+         closed + "," + path.Port(),
+         {"framework.test"}},
+        {"a name found nowhere is passed over for the host after it",
+         "nowhere.test,127.0.0.1,silent.test",
+         path.Port(),
+         {"nowhere.test"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            const std::lock_guard<std::mutex> lock(asked->mutex);
+            asked->hosts.clear();
+        }
+        MXSetFrameworkServerSetting({c.hosts, c.ports, "prefer", c.hosts + ":" + c.ports});
+        m_prompts.Clear();
+        const Clock::time_point start = Clock::now();
+        ASSERT_TRUE(Connect(m_hpolygonDb)) << CMXSpatialDB::LastError();
+        EXPECT_LT(SecondsSince(start), 5.0);
+        EXPECT_TRUE(m_prompts.Shown().empty()) << m_prompts.Shown()[0].text;
+        EXPECT_STREQ(PQhostaddr(CMXFrameworkSession::Instance().Connection()), "127.0.0.1");
+        EXPECT_STREQ(PQport(CMXFrameworkSession::Instance().Connection()), path.Port().c_str());
+        const std::lock_guard<std::mutex> lock(asked->mutex);
+        EXPECT_EQ(asked->hosts, c.asked);
+        CMXSpatialDB().Shutdown();
+    }
+}

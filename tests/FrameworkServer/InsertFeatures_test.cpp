@@ -337,6 +337,43 @@ TEST_F(InsertFeatures, AFeatureWhoseAttributeRowIsRefusedLeavesNoGeometryRow)
     EXPECT_EQ(m_admin->Value("SELECT soid FROM framework_info"), std::to_string(105 + kPoints));
 }
 
+TEST_F(InsertFeatures, AValueTheDatabaseCannotHoldIsNamedBeforeItsFeatureIsSentAndTheRestGoIn)
+{
+    // The line's stored UFID and the point's name hold CP949 bytes (a map-only source):
+    // each feature is named with why, nothing of it is sent, and the other features go in.
+    const std::string cp949 = "ABCD55555555\xB5\xB5" + std::string(20, '5');
+    const std::string name = "O'\xB1\xE8"
+                             "Brien";
+    ASSERT_EQ(m_engine.UpdateValue("A001", "UFID", cp949, m_line->m_nId), 1);
+    ASSERT_EQ(m_engine.UpdateValue("A001", "NAME", name, m_point->m_nId), 1);
+    std::int16_t nFound = 0;
+    ASSERT_EQ(m_engine.GetValueByName(nFound, "A001", m_line->m_nId, "UFID"), cp949);
+    ASSERT_EQ(m_engine.GetValueByName(nFound, "A001", m_point->m_nId, "NAME"), name);
+
+    const MXFWDInsertReport report = m_insert.InsertDataSet(nullptr);
+    EXPECT_EQ(report.nWritten, 2);
+    EXPECT_EQ(report.nNotWritten, 2);
+    ASSERT_EQ(report.failures.size(), 2u);
+    EXPECT_EQ(report.failures[0].rfind("A001 " + std::to_string(m_point->m_nId) +
+                                           ": 열 'name'의 값 'O'\\xB1\\xE8Brien'에 "
+                                           "UTF-8이 아닌 바이트(0xB1 0xE8)",
+                                       0),
+              0u)
+        << report.failures[0];
+    EXPECT_EQ(report.failures[1].rfind("A001 " + std::to_string(m_line->m_nId) + ": UFID 'ABCD55555555\\xB5\\xB5" +
+                                           std::string(20, '5') + "'에 UTF-8이 아닌 바이트(0xB5 0xB5)",
+                                       0),
+              0u)
+        << report.failures[1];
+    // Neither feature reached the server; the other two did, both ways.
+    EXPECT_EQ(m_admin->Value("SELECT count(*) FROM \"점객체\""), "1");
+    EXPECT_EQ(m_admin->Value("SELECT count(*) FROM \"선객체\""), "0");
+    EXPECT_EQ(m_admin->Value("SELECT count(*) FROM \"면객체\""), "1");
+    EXPECT_EQ(m_admin->Value("SELECT count(*) FROM \"도로경계\""), "2");
+    EXPECT_EQ(m_admin->Value("SELECT count(*) FROM \"도로경계\" WHERE name LIKE 'O%'"), "0");
+    EXPECT_EQ(Unpaired(*m_admin), "0");
+}
+
 TEST_F(InsertFeatures, NotConnectedWritesNothing)
 {
     CMXSpatialDB().Shutdown();
@@ -510,14 +547,33 @@ TEST_F(InsertFeatures, AnEntryAnotherLayerSpellsExactlyIsNotLentToALayerDifferin
     const struct
     {
         const char* what;
-        std::vector<const char*> layers; // one line each, at x = 0, 100, ...
-        std::string written;             // "class x" of the lines stored
-        const char* refused;             // the layer refused, when one is
+        const char* entry;                // the layer the table names
+        std::vector<const char*> layers;  // one line each, at x = 0, 100, ...
+        std::string written;              // "class x" of the lines stored
+        std::vector<const char*> refused; // the layers refused, in their order
+        const char* why;                  // what a refusal says
     } cases[] = {
-        {"aXb1 and axb1: the entry is aXb1's", {"aXb1", "axb1"}, "aXb 0", "axb1"},
-        {"axb1 and aXb1: the order does not matter", {"axb1", "aXb1"}, "aXb 100", "axb1"},
+        {"aXb1 and axb1: the entry is aXb1's",
+         "aXb1",
+         {"aXb1", "axb1"},
+         "aXb 0",
+         {"axb1"},
+         "대소문자만 다른 항목(aXb1)"},
+        {"axb1 and aXb1: the order does not matter",
+         "aXb1",
+         {"axb1", "aXb1"},
+         "aXb 100",
+         {"axb1"},
+         "대소문자만 다른 항목(aXb1)"},
         // With no layer spelled as the entry, a table written in another case still serves.
-        {"axb1 alone", {"axb1"}, "aXb 0", nullptr},
+        {"axb1 alone", "aXb1", {"axb1"}, "aXb 0", {}, nullptr},
+        // ... one layer: an entry that two layers would take is neither's.
+        {"AXB1 with aXb1 and axb1: neither layer's",
+         "AXB1",
+         {"aXb1", "axb1"},
+         "NULL",
+         {"aXb1", "axb1"},
+         "대소문자만 다른 Layer 여럿(aXb1, axb1)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -537,32 +593,36 @@ TEST_F(InsertFeatures, AnEntryAnotherLayerSpellsExactlyIsNotLentToALayerDifferin
             insert.m_arrRow.push_back({MXFWDInsertRowKind::Layer, "교통", name, group});
             x += 100;
         }
-        ASSERT_EQ(MXFWDParseInsertTable(std::string(MX_FWD_INSERT_TABLE_HEADER) + "\nheadings\n" +
-                                            CMXEncoding::ToCp949("[aXb1] 교통 aXb\nNAME=name\n"),
-                                        insert.m_arrEntry),
-                  1);
+        ASSERT_EQ(
+            MXFWDParseInsertTable(std::string(MX_FWD_INSERT_TABLE_HEADER) + "\nheadings\n" +
+                                      CMXEncoding::ToCp949("[" + std::string(c.entry) + "] 교통 aXb\nNAME=name\n"),
+                                  insert.m_arrEntry),
+            1);
         insert.m_pDataSet = &data;
         insert.m_pAttributeEngine = &m_engine;
         // Adding the layer in the dialog's way tells the operator at once.
         std::string caption;
         std::string why;
         const std::string found = insert.FindClassForLayer(MXFrameworkUserLayerNamed(data, "axb1"), caption, &why);
-        EXPECT_EQ(found, c.refused ? "" : "aXb");
+        EXPECT_EQ(found, c.refused.empty() ? "aXb" : "");
         const MXFWDInsertReport report = insert.InsertDataSet(nullptr);
         EXPECT_EQ(m_admin->Value("SELECT string_agg(class_name || ' ' || ST_XMin(path)::int, ',' ORDER BY "
                                  "ST_XMin(path)) FROM \"선객체\""),
                   c.written);
-        EXPECT_EQ(m_admin->Value("SELECT count(*) FROM \"aXb\""), "1");
+        const int nWritten = static_cast<int>(c.layers.size() - c.refused.size());
+        EXPECT_EQ(m_admin->Value("SELECT count(*) FROM \"aXb\""), std::to_string(nWritten));
         EXPECT_EQ(Unpaired(*m_admin), "0");
-        EXPECT_EQ(report.nWritten, 1);
-        if (!c.refused) {
+        EXPECT_EQ(report.nWritten, nWritten);
+        if (c.refused.empty()) {
             EXPECT_TRUE(report.failures.empty()) << report.failures.front();
             continue;
         }
-        EXPECT_NE(why.find("aXb1"), std::string::npos) << why;
-        EXPECT_EQ(report.nNotWritten, 1);
-        ASSERT_EQ(report.failures.size(), 1u);
-        EXPECT_EQ(report.failures[0].rfind(std::string(c.refused) + " ", 0), 0u) << report.failures[0];
-        EXPECT_NE(report.failures[0].find("대소문자만 다른 항목(aXb1)"), std::string::npos) << report.failures[0];
+        EXPECT_NE(why.find(c.why), std::string::npos) << why;
+        EXPECT_EQ(report.nNotWritten, static_cast<int>(c.refused.size()));
+        ASSERT_EQ(report.failures.size(), c.refused.size());
+        for (std::size_t i = 0; i < c.refused.size(); ++i) {
+            EXPECT_EQ(report.failures[i].rfind(std::string(c.refused[i]) + " ", 0), 0u) << report.failures[i];
+            EXPECT_NE(report.failures[i].find(c.why), std::string::npos) << report.failures[i];
+        }
     }
 }

@@ -948,3 +948,167 @@ TEST_F(MXFWDModifyFeatures, MovesOfMoreRowsThanABatchReachEachRowOnceAndKeepThei
         current = moved;
     }
 }
+
+TEST_F(MXFWDModifyFeatures, ThousandsOfFeaturesAnotherUserChangedFirstAreNamedInAFewRoundTrips)
+{
+    // 5,000 points read; another user then moves four in five of them and deletes the fifth.
+    // This operator's moves (or deletes) of them all are refused, each feature named, and
+    // what became of them is asked in one statement, not one per feature.
+    constexpr int kPoints = 5000;
+    CAdminConnection admin(m_hpolygonDb);
+    ASSERT_EQ(admin.Query("INSERT INTO \"점객체\" SELECT 100000 + n, 'CF' || lpad(n::text, 32, '0'), '도로경계', "
+                          "ST_MakePoint(n, 0) FROM generate_series(1, 5000) n"),
+              std::vector<std::string>{});
+    for (const bool bDelete : {false, true}) {
+        SCOPED_TRACE(bDelete ? "deletes" : "moves");
+        ASSERT_TRUE(CMXSpatialDB().SelectPointsByUFID(&m_data, "CF"));
+        const std::vector<CMXEntity*> read = InMap("CF");
+        ASSERT_EQ(read.size(), static_cast<std::size_t>(kPoints));
+        CMXCursorList before, after;
+        std::vector<CMXEntity*> moved;
+        for (CMXEntity* entity : read) {
+            if (!bDelete) {
+                CMXEntity* point = Point(m_nRoad, static_cast<const CMXPoint*>(entity)->m_vtPoint.x, 3);
+                point->m_strUFID = entity->m_strUFID;
+                after.AddTail(point);
+                moved.push_back(point);
+            }
+            before.AddTail(Unlink(entity));
+        }
+        if (bDelete)
+            m_undo.AddRecord(MX_UNDO_DELETED, &before, 54);
+        else
+            m_undo.AddModifyRecord(&before, &after, 51);
+        ASSERT_EQ(admin.Query("UPDATE \"점객체\" SET location = ST_MakePoint(ST_X(location), 9) WHERE ufid LIKE 'CF%' "
+                              "AND right(ufid, 32)::int % 5 <> 0"),
+                  std::vector<std::string>{});
+        ASSERT_EQ(admin.Query("DELETE FROM \"점객체\" WHERE ufid LIKE 'CF%' AND right(ufid, 32)::int % 5 = 0"),
+                  std::vector<std::string>{});
+        const std::string rows = admin.Value("SELECT string_agg(ufid || ST_AsText(location) || xmin, ',' ORDER BY "
+                                             "ufid) FROM \"점객체\" WHERE ufid LIKE 'CF%'");
+        m_prompts.Clear();
+        const std::size_t nBefore = CMXFrameworkSession::Instance().RoundTrips();
+        EXPECT_FALSE(MXFWDApplyEditRecords(m_undo));
+        const std::size_t nRoundTrips = CMXFrameworkSession::Instance().RoundTrips() - nBefore;
+        EXPECT_LE(nRoundTrips, 15u);
+        ASSERT_EQ(m_prompts.Shown().size(), 1u);
+        const std::string& told = m_prompts.Shown()[0].text;
+        const auto named = [](int n) {
+            return "CF" + std::string(32 - std::to_string(n).size(), '0') + std::to_string(n);
+        };
+        EXPECT_NE(told.find(named(1) + ": 다른 사용자가 바꾸었습니다"), std::string::npos) << told;
+        EXPECT_NE(told.find(named(5) + ": 다른 사용자가 지웠습니다"), std::string::npos) << told;
+        EXPECT_NE(told.find("... 외 " + std::to_string(kPoints - 20) + "개"), std::string::npos) << told;
+        // Nothing of the send stays, and the history with it.
+        EXPECT_TRUE(m_undo.CanUndo());
+        EXPECT_EQ(admin.Value("SELECT string_agg(ufid || ST_AsText(location) || xmin, ',' ORDER BY ufid) FROM "
+                              "\"점객체\" WHERE ufid LIKE 'CF%'"),
+                  rows);
+        m_undo.Clear();
+        for (CMXEntity* point : moved)
+            delete Unlink(point);
+        ASSERT_EQ(admin.Query("DELETE FROM \"점객체\" WHERE ufid LIKE 'CF%'"), std::vector<std::string>{});
+        ASSERT_EQ(admin.Query("INSERT INTO \"점객체\" SELECT 100000 + n, 'CF' || lpad(n::text, 32, '0'), '도로경계', "
+                              "ST_MakePoint(n, 0) FROM generate_series(1, 5000) n"),
+                  std::vector<std::string>{});
+    }
+}
+
+TEST_F(MXFWDModifyFeatures, AValueTheDatabaseCannotHoldRefusesTheSendBeforeAnythingIsSent)
+{
+    // 34 bytes whose two bytes in the middle are CP949 ("도" of a map-only source), and a
+    // UFID with a NUL in it.
+    const std::string cp949 = "ABCD55555555\xB5\xB5" + std::string(20, '5');
+    const std::string nul = "ABCD5555555555" + std::string(1, '\0') + std::string(19, '5');
+    enum class Edit
+    {
+        Move,
+        Delete,
+        Copy
+    };
+    const struct
+    {
+        const char* what;
+        Edit edit;
+        std::string ufid;
+        const char* named; // the feature as the message names it
+        const char* why;
+    } cases[] = {
+        {"a move of a feature with a CP949 UFID", Edit::Move, cp949, "도로경계 ABCD55555555\\xB5\\xB5",
+         "UTF-8이 아닌 바이트(0xB5 0xB5)"},
+        {"a delete of a feature with a NUL in its UFID", Edit::Delete, nul, "도로경계 ABCD5555555555\\0", "NUL 문자"},
+        {"a copy of a feature with a CP949 UFID", Edit::Copy, cp949, "도로경계 ABCD55555555\\xB5\\xB5",
+         "UTF-8이 아닌 바이트(0xB5 0xB5)"},
+        {"a copy of a feature with a NUL in its UFID", Edit::Copy, nul, "도로경계 ABCD5555555555\\0", "NUL 문자"},
+    };
+    CAdminConnection admin(m_hpolygonDb);
+    const std::string rows = "SELECT (SELECT count(*) FROM \"점객체\") || ' ' || (SELECT count(*) FROM \"선객체\") || "
+                             "' ' || (SELECT soid FROM framework_info)";
+    const std::string before = admin.Value(rows);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A new point first: it goes no more than the rest.
+        CMXEntity* drawn = Point(m_nRoad, 1, 1);
+        Added({drawn}, 15);
+        CMXLine* feature = Line(m_nRoad, c.ufid, 20);
+        if (c.edit == Edit::Move)
+            Grouped({Unlink(feature)}, {Line(m_nRoad, c.ufid, 30)}, 51);
+        else if (c.edit == Edit::Delete)
+            Deleted({Unlink(feature)});
+        else
+            Added({Line(m_nRoad, "", 40)}, 0x1030, {feature});
+        m_prompts.Clear();
+        const std::size_t nBefore = CMXFrameworkSession::Instance().RoundTrips();
+        EXPECT_FALSE(MXFWDApplyEditRecords(m_undo));
+        EXPECT_EQ(CMXFrameworkSession::Instance().RoundTrips(), nBefore);
+        ASSERT_EQ(m_prompts.Shown().size(), 1u);
+        const std::string& told = m_prompts.Shown()[0].text;
+        EXPECT_NE(told.find(c.named), std::string::npos) << told;
+        EXPECT_NE(told.find(c.why), std::string::npos) << told;
+        EXPECT_NE(told.find("아무것도 보내지 않았습니다"), std::string::npos) << told;
+        EXPECT_TRUE(m_undo.CanUndo());
+        EXPECT_EQ(drawn->m_strUFID, "");
+        EXPECT_EQ(admin.Value(rows), before);
+        m_undo.Clear();
+    }
+}
+
+TEST_F(MXFWDModifyFeatures, AStatementTimeOutInsideTheCopyNamesTheFeatureInKorean)
+{
+    // The server's own statement limit (one second) runs out while the COPY of new points
+    // waits on the seventh, held by a trigger.
+    CAdminConnection admin(m_hpolygonDb);
+    for (const char* statement :
+         {"CREATE FUNCTION hold_seventh() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN IF ST_X(NEW.location) = 7 "
+          "THEN PERFORM pg_sleep(30); END IF; RETURN NEW; END$$",
+          "CREATE TRIGGER hold_seventh BEFORE INSERT ON \"점객체\" FOR EACH ROW EXECUTE FUNCTION hold_seventh()"})
+        ASSERT_EQ(admin.Query(statement), std::vector<std::string>{}) << statement;
+    MXProfile::WriteProfileInt("Framework", "StatementTimeout", 1);
+    struct Restore
+    {
+        ~Restore() { MXProfile::RemoveProfileValue("Framework", "StatementTimeout"); }
+    } restore;
+    ASSERT_TRUE(Connect(m_hpolygonDb));
+    std::vector<CMXEntity*> points;
+    for (int x = 0; x < 10; ++x)
+        points.push_back(Point(m_nRoad, x, 1));
+    for (CMXEntity* point : points)
+        Added({point}, 15);
+    m_prompts.Clear();
+    EXPECT_FALSE(MXFWDApplyEditRecords(m_undo));
+    ASSERT_EQ(m_prompts.Shown().size(), 1u);
+    const std::string& told = m_prompts.Shown()[0].text;
+    // The feature the server was at, by its layer and number, and why in Korean; never the
+    // server's COPY line with its data.
+    EXPECT_NE(told.find("도로경계 " + std::string(18, '0')), std::string::npos) << told;
+    EXPECT_NE(told.find("(객체 " + std::to_string(points[7]->m_nId) + ")"), std::string::npos) << told;
+    EXPECT_NE(told.find("서버의 문장 제한 시간(1초"), std::string::npos) << told;
+    for (const char* raw : {"CONTEXT", "COPY", "line 8", "POINT("})
+        EXPECT_EQ(told.find(raw), std::string::npos) << raw << " in " << told;
+    // Nothing stored; the history kept, the new points without the UFIDs they were sent with.
+    EXPECT_EQ(admin.Value("SELECT count(*) FROM \"점객체\""), "0");
+    EXPECT_EQ(admin.Value("SELECT soid FROM framework_info"), "2");
+    EXPECT_TRUE(m_undo.CanUndo());
+    for (const CMXEntity* point : points)
+        EXPECT_EQ(point->m_strUFID, "");
+}

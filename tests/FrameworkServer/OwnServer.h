@@ -47,14 +47,22 @@ public:
                                .c_str()) == 0;
     }
     // Makes the other server a copy of this one's cluster (the same system identifier):
-    // "restored" keeps its timeline, "promoted" is a standby promoted at once.
+    // "restored" keeps its timeline, "promoted" is a standby promoted at once, "standby"
+    // streams what this one writes until Promote.
     bool CopyTo(const COwnServer& copy, const char* kind) const
     {
         return std::system((Script() + " copy " + Socket() + " " + copy.Socket() + " " + kind + " " +
                             std::to_string(::getpid()) + " >/dev/null")
                                .c_str()) == 0;
     }
-    // Stops the server as the test run's end does.
+    // The standby becomes a server of its own (a timeline of its own).
+    bool Promote() const { return std::system((Script() + " promote " + Socket() + " >/dev/null").c_str()) == 0; }
+    // The owner's run is over: the server stops unless another owner still holds it.
+    bool Leave(pid_t owner)
+    {
+        return std::system((Script() + " leave " + Socket() + " " + std::to_string(owner)).c_str()) == 0;
+    }
+    // Stops the server whoever holds it.
     void Stop() { (void)std::system((Script() + " stop " + Socket() + " >/dev/null 2>&1").c_str()); }
 
     const std::filesystem::path& Folder() const { return m_folder; }
