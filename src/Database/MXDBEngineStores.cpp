@@ -4,11 +4,12 @@
 
 #include <shapefil.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <system_error>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -25,12 +26,6 @@ std::string MakeWorkingFolder()
     if (!::mkdtemp(pattern.data()))
         return std::string();
     return pattern;
-}
-
-std::string ReadWhole(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return in ? std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()) : std::string();
 }
 
 int RecordCountOf(const std::string& path)
@@ -122,16 +117,26 @@ bool CMXDBEngine::DbaseFileHolds(const std::string& path) const
     if (own == path)
         return true;
     std::error_code error;
-    if (fs::file_size(own, error) != fs::file_size(path, error) || error)
+    const std::uintmax_t nSize = fs::file_size(own, error);
+    if (error || fs::file_size(path, error) != nSize || error)
         return false;
-    std::string mine = ReadWhole(own);
-    std::string theirs = ReadWhole(path);
-    // Bytes 1 to 3 of the header are the date of the last write.
-    if (mine.size() < 4 || theirs.size() != mine.size())
-        return false;
-    for (std::size_t i = 1; i < 4; ++i)
-        mine[i] = theirs[i];
-    return mine == theirs;
+    std::ifstream mine(own, std::ios::binary);
+    std::ifstream theirs(path, std::ios::binary);
+    std::vector<char> a(1 << 16);
+    std::vector<char> b(1 << 16);
+    for (std::uintmax_t nAt = 0; nAt < nSize;) {
+        const auto nBlock = static_cast<std::streamsize>(std::min<std::uintmax_t>(a.size(), nSize - nAt));
+        if (!mine.read(a.data(), nBlock) || !theirs.read(b.data(), nBlock))
+            return false;
+        // Bytes 1 to 3 of the header are the date of the last write.
+        if (nAt == 0)
+            for (std::size_t i = 1; i < 4 && i < std::size_t(nBlock); ++i)
+                a[i] = b[i];
+        if (!std::equal(a.begin(), a.begin() + nBlock, b.begin()))
+            return false;
+        nAt += std::uintmax_t(nBlock);
+    }
+    return true;
 }
 
 void CMXDBEngine::ForgetStore()
