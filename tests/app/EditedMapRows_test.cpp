@@ -43,6 +43,7 @@ constexpr int kJoin = 30503;
 constexpr int kBreak = 30504;
 constexpr int kExplode = 30505;
 constexpr int kUndo = 57643;
+constexpr int kRedo = 57644;
 constexpr int kPointShape = 32990;
 constexpr int kRectangleShape = 32991;
 constexpr int kJoinDialog = 239;
@@ -889,6 +890,9 @@ TEST_F(EditedMapRows, AnExportToZrmWhileAToolIsAtWorkLeavesTheToolTheExportedSto
          {"alpha", "beta", "gamma", "gamma", "delta", "epsilon", ""},
          {}},
     };
+    std::vector<std::vector<std::string>> original;
+    for (const std::string& name : {"alpha", "beta", "gamma", "gamma", "delta", "epsilon"})
+        original.push_back(RowNamed(name));
     int nCell = 0;
     for (const auto& cell : cells) {
         SCOPED_TRACE(cell.what);
@@ -906,6 +910,11 @@ TEST_F(EditedMapRows, AnExportToZrmWhileAToolIsAtWorkLeavesTheToolTheExportedSto
         EXPECT_EQ(Active()->m_pszFilePath, exported);
         EXPECT_FALSE(Document()->IsModified()) << "the export holds the map as it is";
         cell.finish(*this);
+        // Undo takes back what the tool did in the exported map's store, and Redo does it
+        // again there.
+        Choose(kUndo);
+        ExpectRows(RowsOf(*Active(), *Engine()), {}, original, -1, "after Undo");
+        Choose(kRedo);
         m_prompts.Clear();
         Choose(MX_ID_FILE_SAVE);
         EXPECT_EQ(m_prompts.ShownTexts(), std::vector<std::string>()) << "Save";
