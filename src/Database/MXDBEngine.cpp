@@ -28,7 +28,10 @@ void ShowMessage(const char* text)
 
 CMXDBEngine::CMXDBEngine() = default;
 
-CMXDBEngine::~CMXDBEngine() = default;
+CMXDBEngine::~CMXDBEngine()
+{
+    DropDbaseWorkingCopy();
+}
 
 CMXDBEngine::Route CMXDBEngine::GetRoute() const
 {
@@ -133,7 +136,7 @@ int CMXDBEngine::TableExists(const std::string& table)
     return ByStore([&] { return m_zraFile.FindTable(table) ? 1 : 0; }, [&] { return Odbc().TableExists(table); },
                    SideOr(
                        *this, table, [&] { return m_zraFile.FindTable(table) ? 1 : 0; },
-                       [&] { return Dbase().TableExists(table); }),
+                       [&] { return Dbase().TableExists(table == m_strPath ? DbaseFile() : table); }),
                    0);
 }
 
@@ -778,7 +781,15 @@ std::string CMXDBEngine::GetValueByName(std::int16_t& nFound, const std::string&
     };
     return ByStore(
         zra, [&] { return Odbc().GetValueByName(nFound, table, nId, field); },
-        SideOr(*this, table, zra, [&] { return Dbase().GetValueByName(nFound, table, nId, field); }), std::string());
+        SideOr(*this, table, zra,
+               [&] {
+                   // The store's own table is read from the file it works on; any other
+                   // file of the map's folder as it lies there (read only).
+                   if (MXDbaseIsOwnTable(*this, table))
+                       return Dbase().GetValueByName(nFound, DbaseFile(), nId, field);
+                   return CMXDbaseStore(m_strPath, &m_dbaseSharedRecords).GetValueByName(nFound, table, nId, field);
+               }),
+        std::string());
 }
 
 std::unique_ptr<MXStringArray> CMXDBEngine::GetValuesByFieldNames(const std::string& table, const std::string& id,

@@ -17,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <type_traits>
 #include <unordered_map>
@@ -289,12 +290,20 @@ public:
     };
 
     // ---- Synchronisation with the edit history ----
+    // Run as an edit is recorded (the document's CMXMadeEntityRows): every entity the edit
+    // made from another takes its source's row at this moment, as the entity information
+    // shows it; a later edit of the source does not reach it, and a later write of one of
+    // its fields changes that field only. A dBase file worked on in place (a batch run)
+    // only names the source (RowSourceOf), as a .zrn does, whose rows no edit changes.
+    // dataSet: the data set of the record.
+    void GiveRowsMadeBy(const CMXUndoRecord& record, CMXVectorEngine* dataSet);
     // Run by a save once the map is written: gives the entities the edits of this engine's
     // data set made a record (a copy of their source's, or an empty one), deletes the
     // records of the entities they removed (by entity id, and only where no entity holds
-    // that id any more), then drops those edits from the undo history; other data sets'
-    // edits stay. A dBase file is laid out by the shapefile writer alone, record by record
-    // from the entities: the synchronisation never writes it.
+    // that id any more) and the rows given to made entities that no edit kept, then drops
+    // those edits from the undo history; other data sets' edits stay. A dBase file is laid
+    // out by the shapefile writer alone, record by record from the entities: the
+    // synchronisation never deletes its records.
     void ApplyEditHistory();
     // The same for the records of this engine's own data set, leaving the history as it
     // is: what a synchronisation that clears the history for another reason runs first,
@@ -311,6 +320,9 @@ public:
     int RowSourceOf(int nId) const;
     // 1 when the undo list holds a deletion or a modification.
     int HasDeleteOrModifyEdits() const;
+    // The combined area, length and floor count a join left for its result (recorded in the
+    // change history), written into the result's row when it has one.
+    void ApplyJoinedValues(const std::string& table, int nId);
 
     std::string m_strPath;
     std::string m_strDriver;
@@ -324,20 +336,44 @@ public:
     CZrmAttributeFile m_zraFile;
     // The document's undo manager (not owned); none: nothing to synchronise.
     CMXUndoManager* m_pUndoManager = nullptr;
-    // Kind 2: entities that share a record of the file with the entity of that record
-    // (the further parts of a multi-part line), entity id -> record number. Saving the
-    // shapefile writes each multi-part record as one record again.
+    // ---- Which row is whose ----
+    // The engine is the one owner of where each entity's row lies, for as long as its data
+    // set is in the program: a store that moves (Save As, Export) is rebound in this same
+    // engine, never replaced by another. Tables keyed by the entity id (in memory, ODBC, a
+    // .zrn) need nothing more. A dBase file keeps its rows by record number: the row of an
+    // entity lies in the record of its id unless bound to another one here (the further
+    // parts of a multi-part line share their first part's record; after a save, each
+    // entity's row lies where the writer put it). -1: no row.
     std::map<int, int> m_dbaseSharedRecords;
     // Kind 2: the record that holds the entity's row.
     int DbaseRecordOf(int nId) const { return Dbase().RecordOf(nId); }
-    // Kind 2: a .dbf that a save wrote the rows into under another name (a Save As), and
-    // where each entity's row lies in it: the store takes that table once it is bound to
-    // that file (BindDbaseFile).
+    // What the last shapefile write wrote, whatever the engine's kind: the .dbf and where
+    // each entity's row lies in it (entities whose row is in the record of their id are
+    // left out). A store bound to that file afterwards takes this binding (BindDbaseFile);
+    // no one works it out again from record numbers.
     std::string m_strWrittenDbase;
     std::map<int, int> m_writtenDbaseRecords;
-    // Kind 2: the store works on the file from now on; its entities find their rows where
-    // a save wrote them into that file.
-    void BindDbaseFile(const std::string& path);
+    // Kind 2: binds the store to the .dbf at the path. With bWorkingCopy the store works
+    // on a copy of the file in a folder of its own (the .cpg with it) and never writes the
+    // file itself: a save writes it, through the map's writer. Bound again to the file a
+    // save just wrote, the copy is made afresh and the rows lie where the save put them;
+    // bound again to the same file otherwise, the copy and its edits stay. False when the
+    // copy cannot be made (nothing changes then).
+    bool BindDbaseFile(const std::string& path, bool bWorkingCopy = false);
+    // Kind 2: the file the store reads and writes: its working copy, or the store file
+    // itself when it works in place.
+    const std::string& DbaseFile() const { return m_strDbaseWorking.empty() ? m_strPath : m_strDbaseWorking; }
+    // Kind 2: whether the file at the path holds the very records the store holds (its
+    // header's date aside): a save that lays them out as they are need not write it.
+    bool DbaseFileHolds(const std::string& path) const;
+    // Kind 2: whether the record is one of those the file had when the store was bound to
+    // it (a record flagged deleted there stays deleted); records after them are the
+    // store's own.
+    bool IsDbaseRecordOfFile(int nRecord) const { return nRecord >= 0 && nRecord < m_nDbaseFileRecords; }
+    // Closes the store and forgets everything that belonged to it (tables, working copy,
+    // binding), before the engine is bound to another store in its place. The data set,
+    // the edit history, the undo manager and what the last write wrote stay.
+    void ForgetStore();
     // Tables in memory filled from a file whose fields they lay out otherwise (a .dbf's
     // names in their own case, its logical fields): the file's layout of each field, by
     // table and by the table's name of the field.
@@ -360,7 +396,7 @@ private:
         -> std::invoke_result_t<OnZra>;
     // Kind 0: the connection; kind 2: the file at m_strPath.
     CMXOdbcStore& Odbc() { return m_odbcStore; }
-    CMXDbaseStore Dbase() const { return CMXDbaseStore(m_strPath, &m_dbaseSharedRecords); }
+    CMXDbaseStore Dbase() const { return CMXDbaseStore(DbaseFile(), &m_dbaseSharedRecords); }
     int OpenAccess(const std::string& path, const std::string& driver);
     int CloseAccess();
     int OpenDbase();
@@ -431,8 +467,6 @@ private:
     // Synchronisation steps.
     const std::string* TableOf(const CMXEntity* entity, CMXVectorEngine* dataSet) const;
     CMXVectorEngine* DataSetOf(const CMXUndoRecord& record) const;
-    // The combined area, length and floor count a join left for its result.
-    void ApplyJoinedValues(const std::string& table, int nId);
     // What one undo record made (each result with the entity whose row it takes, or
     // none) and removed.
     struct EditRows
@@ -451,6 +485,14 @@ private:
     void ApplyEditRecords(bool bDeletions);
     // Made entity -> the entity whose row it takes, for tables read from a file.
     std::map<int, int> m_rowSources;
+    // Entities given their source's row as they were made: an edit undone and not redone
+    // leaves such a row to no entity, which the next save removes.
+    std::set<int> m_madeRows;
+    // Kind 2: the store's own copy of its file (see BindDbaseFile), in a folder made for
+    // it, and how many records the file had when the store was bound to it.
+    std::string m_strDbaseWorking;
+    int m_nDbaseFileRecords = 0;
+    void DropDbaseWorkingCopy();
 
     bool m_bOpenFailed = false;
     std::string m_strOpenProblem;

@@ -118,12 +118,20 @@ bool CMXDBEngine::HasRecordOf(const std::string& table, int nId)
 
 void CMXDBEngine::GiveRow(const std::string& table, int nMade, int nSource)
 {
-    // A table read from a file gets its rows from the map writer, which takes the source's
-    // row for the made entity; written into the file now, the rows would land on record
-    // numbers that the writer is about to change.
     if (IsDbaseFileTable(table) || m_nKind == MX_DBKIND_ZRN) {
-        if (nSource >= 0 && nSource != nMade)
-            m_rowSources[nMade] = nSource;
+        // A dBase file worked on in place is laid out again by the map writer, which takes
+        // the source's row for the made entity: written into the file now, the row would
+        // land on a record number the writer is about to change. A .zrn is read from its
+        // file, whose rows no edit changes before the save.
+        if (m_strDbaseWorking.empty() || !IsDbaseFileTable(table)) {
+            if (nSource >= 0 && nSource != nMade)
+                m_rowSources[nMade] = nSource;
+            return;
+        }
+        // The store's own copy takes the source's record, bytes and all, in the record of
+        // the made entity's id.
+        if (nSource >= 0)
+            Dbase().CopyRecords({{nMade, nSource}});
         return;
     }
     if (nSource >= 0)
@@ -131,6 +139,37 @@ void CMXDBEngine::GiveRow(const std::string& table, int nMade, int nSource)
     else
         InsertEmptyRecord(table, nMade);
     ApplyJoinedValues(table, nMade);
+}
+
+void CMXDBEngine::GiveRowsMadeBy(const CMXUndoRecord& record, CMXVectorEngine* dataSet)
+{
+    if (record.m_nDataSetId != m_nDataSetId || !dataSet)
+        return;
+    const std::uint16_t flags = MXFWDGetChangeKind(static_cast<std::uint16_t>(record.m_nOperation));
+    if (!(flags & CT_CREATE))
+        return;
+    const EditRows rows = RowsOfRecord(record, flags);
+    // The rows of a dBase file's own table are copied in one pass over its working copy.
+    std::vector<std::pair<int, int>> fileRows;
+    for (const auto& [made, source] : rows.made) {
+        // An entity made from nothing gets its empty row with the save.
+        if (!source)
+            continue;
+        const std::string* table = TableOf(made, dataSet);
+        if (!table)
+            continue;
+        if (IsDbaseFileTable(*table) && !m_strDbaseWorking.empty()) {
+            fileRows.emplace_back(made->m_nId, source->m_nId);
+            continue;
+        }
+        if (HasRecordOf(*table, made->m_nId) || !HasRecordOf(*table, source->m_nId))
+            continue;
+        GiveRow(*table, made->m_nId, source->m_nId);
+        if (HasRecordOf(*table, made->m_nId))
+            m_madeRows.insert(made->m_nId);
+    }
+    if (!fileRows.empty())
+        Dbase().CopyRecords(fileRows);
 }
 
 int CMXDBEngine::RowSourceOf(int nId) const
@@ -180,7 +219,7 @@ void CMXDBEngine::ApplyEditRecords(bool bDeletions)
     };
     std::vector<Removed> removed;
     // Whether each made entity has a row is read from the dBase file many times over.
-    const CMXDbaseReadHold hold(m_nKind == MX_DBKIND_DBASE ? m_strPath : std::string());
+    const CMXDbaseReadHold hold(m_nKind == MX_DBKIND_DBASE ? DbaseFile() : std::string());
     for (const auto& record : m_pUndoManager->GetUndoList()) {
         if (!record || record->m_nDataSetId != m_nDataSetId)
             continue;
@@ -198,12 +237,15 @@ void CMXDBEngine::ApplyEditRecords(bool bDeletions)
         for (const CMXEntity* entity : rows.removed)
             removed.push_back({entity, dataSet});
     }
-    if (!bDeletions || removed.empty())
+    if (!bDeletions || (removed.empty() && m_madeRows.empty()))
         return;
     // A removed entity's row goes only when no entity holds its id now: a piece that took
     // its parent's id, or an entity put back, keeps the row.
     std::unordered_set<int> held;
-    if (const CMXVectorEngine* dataSet = removed.front().dataSet)
+    CMXVectorEngine* dataSet = !removed.empty() ? removed.front().dataSet : m_pVectorEngine;
+    if (!dataSet && m_pUndoManager->m_pMapFileSet)
+        dataSet = m_pUndoManager->m_pMapFileSet->FindById(m_nDataSetId);
+    if (dataSet)
         for (const CMXUserLayer* group : dataSet->m_mxUserLayerList)
             for (const CMXSystemLayer* layer : group->m_mxSystemLayerList)
                 for (const CMXEntity* entity : layer->m_mxEntityList)
@@ -215,6 +257,16 @@ void CMXDBEngine::ApplyEditRecords(bool bDeletions)
             continue;
         DeleteRecord(*table, each.entity->m_nId);
     }
+    // A row given to an entity as it was made, whose edit was undone and not redone, is
+    // no entity's: it goes too (a dBase file's writer never writes it).
+    if (dataSet && !m_madeRows.empty())
+        if (const std::unique_ptr<MXStringArray> tables = GetTableNames())
+            for (const int nId : m_madeRows)
+                if (!held.count(nId))
+                    for (const std::string& table : *tables)
+                        if (!IsDbaseFileTable(table) && HasRecordOf(table, nId))
+                            DeleteRecord(table, nId);
+    m_madeRows.clear();
 }
 
 int CMXDBEngine::HasDeleteOrModifyEdits() const

@@ -64,7 +64,9 @@ bool BindingReplacesAccessFile(const std::string& store, const std::string& desc
            CMXOdbcStore::DetectFormat(store) == MXStoreFormat::Jet;
 }
 
-bool ConnectFileStore(CMXVectorEngine& dataSet, CMXDBEngine* engine, const char* pszExtension, const char* pszDriver)
+// bInPlace: a dBase store works on the file itself instead of a working copy (batch runs).
+bool ConnectFileStore(CMXVectorEngine& dataSet, CMXDBEngine* engine, const char* pszExtension, const char* pszDriver,
+                      bool bInPlace)
 {
     if (!engine)
         return false;
@@ -72,13 +74,14 @@ bool ConnectFileStore(CMXVectorEngine& dataSet, CMXDBEngine* engine, const char*
     if (!FileExists(store))
         return false;
     engine->m_pVectorEngine = &dataSet;
+    // Until the map is saved its .dbf is edited through a copy: nothing writes the
+    // operator's file between two saves.
+    if (engine->m_nKind == MX_DBKIND_DBASE && !engine->BindDbaseFile(store, !bInPlace))
+        return false;
     if (!engine->Open(store, pszDriver, true))
         return false;
     engine->m_nDataSetId = dataSet.m_nDataSetId;
-    if (engine->m_nKind == MX_DBKIND_DBASE)
-        engine->BindDbaseFile(store);
-    else
-        engine->m_strPath = store;
+    engine->m_strPath = store;
     engine->m_strDriver = pszDriver;
     dataSet.SetDescription((store + ";" + pszDriver).c_str());
     return true;
@@ -166,7 +169,7 @@ public:
         if (engine->m_nKind == MX_DBKIND_ZRA)
             return ConnectZraDatabase(dataSet, engine);
         if (engine->m_nKind == MX_DBKIND_DBASE)
-            return ConnectDbaseDatabase(dataSet, engine);
+            return ConnectFileStore(dataSet, engine, "dbf", MX_DRIVER_DBASE, bInPlace);
         return ConnectAccessDatabase(dataSet, engine, bInPlace);
     }
 
@@ -204,12 +207,12 @@ public:
 
     bool ConnectZraDatabase(CMXVectorEngine& dataSet, CMXDBEngine* engine) override
     {
-        return ConnectFileStore(dataSet, engine, "zra", MX_DRIVER_ZRA);
+        return ConnectFileStore(dataSet, engine, "zra", MX_DRIVER_ZRA, false);
     }
 
     bool ConnectDbaseDatabase(CMXVectorEngine& dataSet, CMXDBEngine* engine) override
     {
-        return ConnectFileStore(dataSet, engine, "dbf", MX_DRIVER_DBASE);
+        return ConnectFileStore(dataSet, engine, "dbf", MX_DRIVER_DBASE, false);
     }
 
     int CreateEmptyDatabaseAt(CMXDBEngine* engine, const std::string& given) override
@@ -302,6 +305,13 @@ public:
     void MoveStore(CMXVectorEngine& dataSet, CMXDBEngineArray& engines) override;
     void FollowMovedMap(CMXVectorEngine& dataSet, CMXDBEngineArray& engines) override;
 
+    void TakeWrittenRows(CMXVectorEngine&, CMXDBEngine& engine) override
+    {
+        if (engine.m_nKind == MX_DBKIND_DBASE && !engine.m_strWrittenDbase.empty() &&
+            engine.m_strWrittenDbase == engine.m_strPath)
+            engine.BindDbaseFile(engine.m_strPath, engine.DbaseFile() != engine.m_strPath);
+    }
+
     CMXDBEngine* OpenStoreToRead(const std::string& path, const std::string& driver) override
     {
         return MXOpenStoreToRead(path, driver);
@@ -352,16 +362,15 @@ void CMXDataSetStores::MoveStore(CMXVectorEngine& dataSet, CMXDBEngineArray& eng
         fs::remove(oldWorking, error);
     const std::string driver = oldEngine->m_strDriver.empty() ? MX_DRIVER_ACCESS : oldEngine->m_strDriver;
     dataSet.SetDescription((newStore + ";" + driver).c_str());
-    auto* newEngine = new CMXDBEngine();
-    newEngine->m_pUndoManager = oldEngine->m_pUndoManager;
-    if (!dataSet.ConnectDatabase(newEngine, false))
+    // The same engine takes the new store: tools, dialogs and panes that hold it go on
+    // with the store the map now names.
+    oldEngine->ForgetStore();
+    oldEngine->m_nKind = MX_DBKIND_ACCESS;
+    if (!dataSet.ConnectDatabase(oldEngine, false))
         MXFrameServices().AddCommandMessage(newStore + " 속성 저장소를 열지 못했습니다.", MX_COMMAND_ERROR);
-    newEngine->m_nDataSetId = dataSet.m_nDataSetId;
-    newEngine->m_strPath = newStore;
-    newEngine->m_strDriver = driver;
-    engines.RemoveByDataSetId(dataSet.m_nDataSetId);
-    delete oldEngine;
-    engines.Add(newEngine);
+    oldEngine->m_nDataSetId = dataSet.m_nDataSetId;
+    oldEngine->m_strPath = newStore;
+    oldEngine->m_strDriver = driver;
 }
 
 void CMXDataSetStores::FollowMovedMap(CMXVectorEngine& dataSet, CMXDBEngineArray& engines)
@@ -377,25 +386,24 @@ void CMXDataSetStores::FollowMovedMap(CMXVectorEngine& dataSet, CMXDBEngineArray
         dataSet.ConnectDatabase(engine, false);
         return;
     }
-    auto* fresh = new CMXDBEngine();
-    fresh->m_nKind = nKind;
-    fresh->m_pUndoManager = engine->m_pUndoManager;
-    if (!dataSet.ConnectDatabase(fresh, false)) {
+    // The same engine is bound to the file written beside the new path, so that every tool,
+    // dialog and pane holding it goes on with the store the map now names; the rows lie
+    // where the writer put them (BindDbaseFile).
+    engine->ForgetStore();
+    engine->m_nKind = nKind;
+    if (!dataSet.ConnectDatabase(engine, false)) {
         // No attribute file was written: the map goes on with tables in memory, which its
         // next save writes beside it.
-        fresh->m_nKind = MX_DBKIND_ZRA;
-        fresh->m_strDriver = MX_DRIVER_ZRA;
-        fresh->m_pVectorEngine = &dataSet;
-        fresh->m_zraFile.Init();
-        fresh->m_bOpen = 1;
+        engine->ForgetStore();
+        engine->m_nKind = MX_DBKIND_ZRA;
+        engine->m_strPath.clear();
+        engine->m_strDriver = MX_DRIVER_ZRA;
+        engine->m_pVectorEngine = &dataSet;
+        engine->m_zraFile.Init();
+        engine->m_bOpen = 1;
         dataSet.m_pszDescription.clear();
     }
-    fresh->m_nDataSetId = dataSet.m_nDataSetId;
-    engines.RemoveByDataSetId(dataSet.m_nDataSetId);
-    if (engine->IsOpen())
-        engine->Close();
-    delete engine;
-    engines.Add(fresh);
+    engine->m_nDataSetId = dataSet.m_nDataSetId;
 }
 
 } // namespace

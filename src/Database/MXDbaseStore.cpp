@@ -850,6 +850,28 @@ int CMXDbaseStore::DeleteRecord(int nId)
     return DBFMarkRecordDeleted(file.Get(), nId, 1) ? 1 : 0;
 }
 
+int CMXDbaseStore::CopyRecords(const std::vector<std::pair<int, int>>& pairs)
+{
+    DbfFile file(m_strPath, true);
+    if (!file)
+        return 0;
+    int nCopied = 0;
+    std::vector<char> tuple;
+    for (const auto& [nId, nSourceId] : pairs) {
+        const int nTo = RecordOf(nId);
+        const int nFrom = RecordOf(nSourceId);
+        if (nTo < 0 || !file.HasRecord(nFrom) || file.HasRecord(nTo) || !file.PadTo(nTo))
+            continue;
+        const char* bytes = DBFReadTuple(file.Get(), nFrom);
+        if (!bytes)
+            continue;
+        tuple.assign(bytes, bytes + std::max(file.Get()->nRecordLength, 0));
+        if (DBFWriteTuple(file.Get(), nTo, tuple.data()) && DBFMarkRecordDeleted(file.Get(), nTo, 0))
+            ++nCopied;
+    }
+    return nCopied;
+}
+
 std::unique_ptr<CMXDbaseStore::Strings> CMXDbaseStore::GetRecordValues(int nId) const
 {
     nId = RecordOf(nId);
@@ -909,7 +931,7 @@ bool MXDbaseFieldInfo(const CMXDBEngine& engine, const std::string& table, const
 {
     if (engine.m_nKind != MX_DBKIND_DBASE || MXDbaseHasSideTable(engine, table))
         return false;
-    DbfFile file(engine.m_strPath, false);
+    DbfFile file(engine.DbaseFile(), false);
     for (int i = 0; file && i < file.FieldCount(); ++i)
         if (file.FieldName(i) == field) {
             DBFGetFieldInfo(file.Get(), i, nullptr, &width, &decimals);

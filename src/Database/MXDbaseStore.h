@@ -97,6 +97,10 @@ public:
     int UpdateValue(const std::string& field, const std::string& value, int nId);
     // Marks the record deleted; 0 when there is no such record.
     int DeleteRecord(int nId);
+    // Each pair (entity, source entity): the entity without a row takes a copy of the
+    // source's record, bytes and all. A source without a row (or flagged deleted) gives
+    // nothing. The number of rows copied.
+    int CopyRecords(const std::vector<std::pair<int, int>>& pairs);
     // Null when the file does not open; an empty array when the record is missing.
     std::unique_ptr<Strings> GetRecordValues(int nId) const;
     std::string GetValueByIndex(std::int16_t& nFound, int nId, std::int16_t nIndex) const;

@@ -86,6 +86,16 @@ void CMXInputAttribute::OnObjectsLeaving()
     }
 }
 
+void CMXInputAttribute::OnStoreMoved(CMXVectorEngine& dataSet)
+{
+    const CMXSystemLayer* layer = m_pEntity ? m_pEntity->m_pSystemLayer : nullptr;
+    const CMXUserLayer* group = layer ? layer->m_pUserLayer : nullptr;
+    if (!m_pInputDlg || !group || group->m_pVectorEngine != &dataSet)
+        return;
+    m_pInputDlg->ClearFields();
+    LoadEntity(m_pEntity);
+}
+
 void CMXInputAttribute::Init(CMXAttributeInputForm* pDialog, CMXMapFileSet* pMapFileSet, CMXDBEngineArray* pEngines)
 {
     m_pInputDlg = pDialog;

@@ -69,6 +69,9 @@ public:
     // Entities or layers are leaving their data set: the tool and its dialog forget
     // every entity they show.
     void OnObjectsLeaving() override;
+    // The shown entity's store moved with the map: its row is shown again as the store the
+    // map now names holds it, so that Apply writes there.
+    void OnStoreMoved(CMXVectorEngine& dataSet) override;
 
     CMXAttributeInputForm* m_pInputDlg = nullptr;
     CMXDBEngineArray* m_pDBEngines = nullptr;

@@ -40,6 +40,10 @@ public:
                          const std::vector<std::string>& values) override
     {
         engine.m_history.AddRecordWithSource(nEntityId, nSecondId, table, nOperation, values);
+        // The joined entity took its first source's row as it was made: the combined values
+        // go into that row now (a row given only with the save takes them then).
+        if (nEntityId == nSecondId)
+            engine.ApplyJoinedValues(table, nEntityId);
     }
 };
 

@@ -460,6 +460,12 @@ bool Apply(CMXDBEngine& target, const TargetPlan& plan, std::vector<std::string>
             }
             CMXSchemaTable schema;
             schema.SetName(plan.table);
+            // A table of the database keys its rows by the entity id in its first field: a
+            // source table without one (a .zra whose first field is the operator's) gets it.
+            const bool bNamedId = std::any_of(source->fields.begin(), source->fields.end(),
+                                              [](const SourceField& field) { return SameName(field.name, "ID"); });
+            if (!source->bKeyFirst && !bNamedId)
+                schema.AddField("long", "ID");
             for (const SourceField& field : source->fields)
                 schema.AddField(field.type, field.name);
             if (target.CreateTableFromSchema(schema) != 1)
@@ -594,6 +600,27 @@ bool MXCopyStoreRow(CMXDBEngine& source, const std::string& sourceTable, CMXDBEn
                     row[j] = values[i];
         MXValueMisfit misfit;
         return target.WriteEntityRow(targetTable, nNewId, *names, MXStringArray(names->size()), row, misfit) == 1;
+    }
+    // A database's row is written whole in one statement: the key field takes the new id,
+    // every other field its value found by name, and a field without a value stays
+    // without one (never 0 or a blank).
+    if (target.m_nKind == MX_DBKIND_ACCESS) {
+        const std::unique_ptr<MXStringArray> names = target.GetFieldNames(targetTable);
+        if (!names || names->empty())
+            return false;
+        const bool bKeyed = target.HasKeyField(targetTable);
+        MXStringArray types;
+        MXStringArray row(names->size());
+        for (const std::string& name : *names)
+            types.push_back(target.GetFieldType(targetTable, name));
+        if (bKeyed)
+            row[0] = std::to_string(nNewId);
+        for (std::size_t i = 0; i < table.fields.size(); ++i)
+            for (std::size_t j = bKeyed ? 1 : 0; j < names->size() && !IsKeyValue(table, i); ++j)
+                if (SameName((*names)[j], table.fields[i].name))
+                    row[j] = values[i];
+        MXValueMisfit misfit;
+        return target.WriteEntityRow(targetTable, nNewId, *names, types, row, misfit) == 1;
     }
     if (target.InsertEmptyRecord(targetTable, nNewId) != 1)
         return false;

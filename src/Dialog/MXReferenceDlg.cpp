@@ -191,6 +191,13 @@ void CMXReferenceDlg::LoadFile(const std::string& path)
     // A ZRM map's engine is filled by its reader; the others bind their store first.
     const bool bZrm = m_nStorageKind == MX_DBKIND_ZRA;
     const bool bBound = !bZrm && dataSet->ConnectDatabase(engine, false);
+    // A bound store is the data set's one engine from now on: the reader of its file
+    // finds it in the document's engines rather than making a second one.
+    const bool bRegistered = bBound && m_pDBEngineArray;
+    if (bRegistered) {
+        engine->m_pUndoManager = m_pMapFileSet->m_pUndoManager;
+        m_pDBEngineArray->Add(engine);
+    }
     switch (m_nStorageKind) {
     case MX_DBKIND_ACCESS:
     case 3:
@@ -208,13 +215,17 @@ void CMXReferenceDlg::LoadFile(const std::string& path)
         dataSet->ImportZrm(engine);
         break;
     }
-    if (m_pDBEngineArray && (bBound || (bZrm && engine->IsOpen()))) {
+    if (!bRegistered && m_pDBEngineArray && bZrm && engine->IsOpen()) {
         engine->m_nDataSetId = dataSet->m_nDataSetId;
         engine->m_pUndoManager = m_pMapFileSet->m_pUndoManager;
         m_pDBEngineArray->Add(engine);
-    } else {
+    } else if (!bRegistered) {
         delete engine;
     }
+    // An engine the reader made follows the document's edit history as every other does.
+    if (CMXDBEngine* found = m_pDBEngineArray ? m_pDBEngineArray->FindByDataSetId(dataSet->m_nDataSetId) : nullptr;
+        found && !found->m_pUndoManager)
+        found->m_pUndoManager = m_pMapFileSet->m_pUndoManager;
     dataSet->CheckLayerPriority();
     // What the reference holds is its file as it stands: loading it changes nothing that
     // a save would have to keep.

@@ -132,6 +132,7 @@ CKartoviaDoc::CKartoviaDoc(CMainFrame* pFrame) : m_pFrame(pFrame)
     m_snap.m_pMapFileSet = &m_mapFileSet;
     m_undoManager.m_pMapFileSet = &m_mapFileSet;
     m_undoManager.m_pFollower = &m_attributeFollower;
+    m_undoManager.m_pMadeRows = &m_madeRows;
     m_mapFileSet.m_pUndoManager = &m_undoManager;
 }
 
@@ -621,12 +622,21 @@ int CKartoviaDoc::ExportActive(const std::string& path)
 bool CKartoviaDoc::SaveAll()
 {
     // A ZRM or shapefile map is written with its tables, as Save writes it; a store used
-    // through a working copy is written back below.
+    // through a working copy is written back as soon as its map is written. Each map is
+    // saved whole, its edits leaving the history with it; one that cannot be saved stops
+    // the run and keeps its files and its history, as every map after it does.
     CMXDBEngineArray mapEngines;
     for (int i = 0; i < m_dbEngines.GetSize(); ++i)
         if (CMXDBEngine* engine = m_dbEngines.GetAt(i); engine && engine->m_nKind != MX_DBKIND_ACCESS)
             mapEngines.Add(engine);
-    if (m_mapFileSet.SaveAll(true, &mapEngines) != MX_RESULT_SUCCESS) {
+    bool bStoresSaved = true;
+    const auto saved = [this, &bStoresSaved](CMXVectorEngine& dataSet) {
+        if (CMXDBEngine* engine = m_dbEngines.FindByDataSetId(dataSet.m_nDataSetId);
+            engine && !engine->m_strPath.empty())
+            bStoresSaved = MXWriteBackStore(*engine) && bStoresSaved;
+        m_undoManager.ForgetDataSet(dataSet.m_nDataSetId);
+    };
+    if (m_mapFileSet.SaveAll(true, &mapEngines, saved) != MX_RESULT_SUCCESS) {
         const CMXVectorEngine* active = m_mapFileSet.GetActive();
         std::string message =
             (active ? active->m_pszFilePath + " " : std::string()) + "파일들을 모두 저장하지 못했습니다.";
@@ -637,12 +647,6 @@ bool CKartoviaDoc::SaveAll()
         MXMessageBox(message, std::string(), MXPromptIcon::Error);
         return false;
     }
-    bool bStoresSaved = true;
-    for (CMXVectorEngine* dataSet : m_mapFileSet.m_dataSets)
-        if (CMXDBEngine* engine = dataSet ? m_dbEngines.FindByDataSetId(dataSet->m_nDataSetId) : nullptr)
-            if (!engine->m_strPath.empty())
-                bStoresSaved = MXWriteBackStore(*engine) && bStoresSaved;
-    m_undoManager.Clear();
     RemoveAutosaveFile();
     return bStoresSaved;
 }

@@ -11,6 +11,7 @@
 #include "Control/MXModelessDialogs.h"
 #include "Database/MXAttributeUndo.h"
 #include "Database/MXDBEngine.h"
+#include "Database/MXMadeEntityRows.h"
 #include "Vector/Edit/MXSelect.h"
 #include "Vector/Edit/MXSnap.h"
 #include "Vector/Engine/MXMapFileSet.h"
@@ -126,6 +127,8 @@ private:
     CMXDBEngineArray m_dbEngines;
     // Steps the attribute change histories with Undo and Redo.
     CMXAttributeHistoryFollower m_attributeFollower{m_dbEngines};
+    // Gives the entities an edit makes from others their sources' rows as it is recorded.
+    CMXMadeEntityRows m_madeRows{m_dbEngines, m_mapFileSet};
     CMXSnap m_snap;
     std::string m_strPath;
     // What ReadDocument leaves for ShowDocument.

@@ -1819,8 +1819,10 @@ int CMainFrame::QueryCloseDocument()
         // A store used through a working copy is written back below, to the store the
         // engine is connected to; other stores are written by the map's own writer.
         CMXDBEngine* mapEngine = engine && engine->m_nKind != MX_DBKIND_ACCESS ? engine : nullptr;
+        // A reference is written in its own format, as Save writes a map, never as a seed
+        // file under its name.
         const int nSaved =
-            bActive ? fileSet.SaveActiveWithDatabase(mapEngine, false) : fileSet.SaveSeedFileOf(dataSet, false);
+            bActive ? fileSet.SaveActiveWithDatabase(mapEngine, false) : fileSet.SaveDataSetOf(dataSet, mapEngine);
         bool bStoreSaved = true;
         if (nSaved == MX_RESULT_SUCCESS && engine && !engine->m_strPath.empty())
             bStoreSaved = MXWriteBackStore(*engine);

@@ -204,6 +204,41 @@ CMXDBEngine* MakeEngineForRows(CMXVectorEngine& active, CMXDBEngineArray& engine
     return engine;
 }
 
+// A seed map without a store takes the rows of a ZRM map it merges in the seed's own
+// database, made for them: an empty store worked on through its working copy, which the
+// next save copies to the store named in the map's binding record (a save the operator
+// declines leaves no store). Null, with the reason, when none can be made.
+CMXDBEngine* MakeSeedStoreForRows(CMXVectorEngine& active, CMXDBEngineArray& engines, CMXUndoManager& undo,
+                                  std::string& why)
+{
+    // A store that cannot be made leaves the map's binding record as it was.
+    const std::string binding = active.m_pszDescription;
+    const std::uint8_t bModified = active.m_bModified;
+    const auto refuse = [&](const std::string& reason) -> CMXDBEngine* {
+        why = reason;
+        active.m_pszDescription = binding;
+        active.m_bModified = bModified;
+        return nullptr;
+    };
+    std::unique_ptr<CMXDBEngine> engine(active.CreateDatabaseEngine());
+    if (!engine)
+        return refuse("이 지도의 형식에는 속성 저장소를 만들 수 없습니다.");
+    const std::string store = engine->m_strPath;
+    const std::string working = MXWorkingCopyOf(store);
+    if (FileExists(store))
+        return refuse(store + " 속성 저장소가 있으나 지도에 연결할 수 없습니다.");
+    std::error_code error;
+    std::filesystem::remove(working, error);
+    if (!CMXOdbcStore::CreateEmptyStore(working) || !engine->Open(working, MX_DRIVER_ACCESS, true))
+        return refuse(working + " 속성 저장소를 만들 수 없습니다.");
+    // Opening names the file opened; the engine names the store it stands for.
+    engine->m_strPath = store;
+    engine->m_nDataSetId = active.m_nDataSetId;
+    engine->m_pUndoManager = &undo;
+    engines.Add(engine.get());
+    return engine.release();
+}
+
 } // namespace
 
 bool CKartoviaView::OnFileCommand(int id)
@@ -362,6 +397,23 @@ CKartoviaView::ImportResult CKartoviaView::ImportOneFile(const std::string& path
         return ImportResult::Stop;
     CMXDBEngineArray* engines = &m_pDoc->GetDBEngines();
     CMXUndoManager* undo = &m_pDoc->GetUndoManager();
+    // The rows of a ZRM map need a store in the map: a seed map gets its database, and a
+    // shapefile map without its .dbf cannot take them. Either is settled before anything
+    // is merged.
+    if (!engine && extension == "zrm" && FileExists(MXFindCompanion(path, "zra"))) {
+        const std::string own = MXPathExtension(active.m_pszFilePath);
+        std::string why;
+        if (own == "shp")
+            why = active.m_pszFilePath + " 지도에는 속성 파일(" +
+                  std::filesystem::path(MXReplaceExtension(active.m_pszFilePath, "dbf")).filename().string() +
+                  ")이 없어 가져올 지도의 속성 행을 담을 수 없습니다.";
+        else if (own == "kvs")
+            engine = MakeSeedStoreForRows(active, *engines, *undo, why);
+        if (!why.empty()) {
+            MXMessageBox(path + "\n" + why + "\n가져오기를 하지 않았습니다.", std::string(), MXPromptIcon::Error);
+            return ImportResult::Failed;
+        }
+    }
     return MergeWithProgress(path, [&active, &path, &extension, engine, engines, undo](CMXMergeProgress& progress) {
         // The rows of a ZRM map merged into a map without a store of its own go to one
         // made for them, which a cancelled merge takes away again.

@@ -1,6 +1,7 @@
 // The attribute commands that write values on the operator's behalf, driven through their
-// dialogs and tools on a map opened from a shapefile (its .dbf is the store, written at
-// once) and on a ZRM map (its .zra tables, written by Save): the auto insertion with a
+// dialogs and tools on a map opened from a shapefile (its .dbf is the store, edited through
+// the store's own copy of it and written by Save) and on a ZRM map (its .zra tables, written
+// by Save): the auto insertion with a
 // define table and with a workbook, the river flow copy, the attribute copy tool, UFID
 // creation and the table-field dialog. For each: what the file holds after the command,
 // after Undo and after Save (GDAL for the .dbf, the .zra text), and what the operator was
@@ -170,6 +171,9 @@ protected:
         }
     }
     CMXDBEngine* Engine() const { return Document()->GetDBEngines().FindByDataSetId(Active()->m_nDataSetId); }
+    // The file the store keeps its rows in until a save: a shapefile map's own copy of its
+    // .dbf (the operator's file changes only with Save), a ZRM map's .zra.
+    std::string WorkingFile() const { return IsShapefile() ? Engine()->DbaseFile() : StorePath(); }
 
     // The rows as the store holds them now: read from the .dbf through GDAL, or the
     // ZRM map's table in memory.
@@ -177,7 +181,7 @@ protected:
     {
         Rows rows;
         if (IsShapefile()) {
-            const OgrTable table = ReadOgrTable(MapPath());
+            const OgrTable table = ReadOgrTable(WorkingFile());
             for (const auto& feature : table.features) {
                 Row row;
                 for (const std::string& field : kFields)
@@ -244,12 +248,12 @@ protected:
         m_pFrame->UpdateCommandUI();
         EXPECT_EQ(m_pFrame->CommandAction(kUndo)->isEnabled(), bChanged) << "Undo is offered for what was written";
         if (!bChanged) {
-            EXPECT_EQ(IsShapefile() ? ReadFile(StorePath()) : Save(), before) << "nothing written";
+            EXPECT_EQ(IsShapefile() ? ReadFile(WorkingFile()) : Save(), before) << "nothing written";
             return;
         }
         Choose(kUndo);
         if (IsShapefile()) {
-            EXPECT_EQ(ReadFile(StorePath()), before) << "after Undo: the file's bytes as they were";
+            EXPECT_EQ(ReadFile(WorkingFile()), before) << "after Undo: the file's bytes as they were";
             Choose(kRedo);
             ExpectRows(ReadRows(), expected, "after Redo");
             Save();
@@ -264,7 +268,7 @@ protected:
 
     // The ZRM map's .zra as a Save writes it before the command (the shapefile's .dbf as
     // it is).
-    std::string Baseline() { return IsShapefile() ? ReadFile(StorePath()) : Save(); }
+    std::string Baseline() { return IsShapefile() ? ReadFile(WorkingFile()) : Save(); }
 
     // Runs the modal dialog of the command, acting on it as the operator does.
     void RunDialog(int nCommand, std::function<void(QWidget*)> act)
@@ -531,7 +535,7 @@ TEST_P(AttributeCommands, RiverFlowCopyStoresTheRowWholeOrNotAtAll)
     const auto read = [&] {
         Rows rows;
         if (IsShapefile()) {
-            const OgrTable table = ReadOgrTable(mapPath);
+            const OgrTable table = ReadOgrTable(engine.DbaseFile());
             for (const auto& feature : table.features)
                 rows.push_back(Row(feature.begin() + 1, feature.end()));
             return rows;
@@ -554,7 +558,7 @@ TEST_P(AttributeCommands, RiverFlowCopyStoresTheRowWholeOrNotAtAll)
             Press(dialog, 2);
         });
     };
-    const std::string before = IsShapefile() ? ReadFile(storePath) : Save(storePath);
+    const std::string before = IsShapefile() ? ReadFile(engine.DbaseFile()) : Save(storePath);
     run();
     Rows expected = {{"한강", "Han", "123"}, {"옛이름", "old", "11"}, {"금강", "", ""}};
     if (IsShapefile()) {
@@ -567,7 +571,7 @@ TEST_P(AttributeCommands, RiverFlowCopyStoresTheRowWholeOrNotAtAll)
     ExpectRows(read(), expected, "after the copy");
     Choose(kUndo);
     if (IsShapefile()) {
-        EXPECT_EQ(ReadFile(storePath), before) << "after Undo";
+        EXPECT_EQ(ReadFile(engine.DbaseFile()), before) << "after Undo";
         Choose(kRedo);
         ExpectRows(read(), expected, "after Redo");
         Save();
@@ -730,21 +734,21 @@ TEST_P(AttributeCommands, FieldAddAddsEveryOfferedTypeOrRefusesBeforeAnyChange)
             ExpectTold(m_prompts.ShownTexts(), parts);
             EXPECT_EQ(Engine()->GetFieldCount("edits"), nFields);
             EXPECT_EQ(Active()->m_bModified, 0) << "the map is not marked edited";
-            EXPECT_EQ(IsShapefile() ? ReadFile(StorePath()) : Save(), before);
+            EXPECT_EQ(IsShapefile() ? ReadFile(WorkingFile()) : Save(), before);
             continue;
         }
         EXPECT_TRUE(m_prompts.ShownTexts().empty());
         ASSERT_EQ(Engine()->GetFieldCount("edits"), nFields + 1);
         EXPECT_NE(Active()->m_bModified, 0);
         if (IsShapefile()) {
-            const OgrTable table = ReadOgrTable(MapPath());
+            const OgrTable table = ReadOgrTable(WorkingFile());
             ASSERT_EQ(table.fields.size(), std::size_t(nFields + 1));
             EXPECT_EQ(table.fields.back().name, c.name);
             ExpectRows(ReadRows(), kRowsAsWritten, "the rows keep their values");
             Choose(kUndo);
-            EXPECT_EQ(ReadFile(StorePath()), before) << "after Undo: the file's bytes as they were";
+            EXPECT_EQ(ReadFile(WorkingFile()), before) << "after Undo: the file's bytes as they were";
             Choose(kRedo);
-            EXPECT_EQ(ReadOgrTable(MapPath()).fields.size(), std::size_t(nFields + 1));
+            EXPECT_EQ(ReadOgrTable(WorkingFile()).fields.size(), std::size_t(nFields + 1));
             Save();
             EXPECT_EQ(ReadOgrTable(MapPath()).fields.back().name, c.name);
         } else {

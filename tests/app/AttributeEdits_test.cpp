@@ -141,6 +141,20 @@ protected:
         return InputDialog()->findChild<QLineEdit*>(QStringLiteral("1057"))->text().toStdString();
     }
     CMXDBEngine* Engine() const { return Document()->GetDBEngines().FindByDataSetId(Active()->m_nDataSetId); }
+    // A shapefile map's rows as its store holds them between saves: the store's own copy of
+    // the .dbf (the operator's file changes only with Save), read through GDAL, without
+    // the shapes.
+    std::vector<std::vector<std::string>> StoredRows() const
+    {
+        return RowsWithoutShapes(ReadOgrTable(Engine()->DbaseFile()));
+    }
+    static std::vector<std::vector<std::string>> RowsWithoutShapes(const OgrTable& table)
+    {
+        std::vector<std::vector<std::string>> rows;
+        for (const std::vector<std::string>& feature : table.features)
+            rows.emplace_back(feature.begin() + 1, feature.end());
+        return rows;
+    }
 };
 
 } // namespace
@@ -203,9 +217,10 @@ TEST_F(AttributeEdits, ShapefileMapEditsAreStoredWholeOrRefusedAndUndoGivesBackT
          {{2, "-12345.75"}, {5, "123456789012345678"}}},
     };
     OgrTable expected = source;
+    const std::string original = ReadFile(Path("edits.dbf"));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string before = ReadFile(Path("edits.dbf"));
+        const std::string before = ReadFile(Engine()->DbaseFile());
         Active()->m_bModified = 0;
         Pick(c.x, c.y);
         const std::vector<std::string> told = TypeAndApply(c.edits);
@@ -221,17 +236,18 @@ TEST_F(AttributeEdits, ShapefileMapEditsAreStoredWholeOrRefusedAndUndoGivesBackT
 
         for (const auto& [field, value] : c.row)
             expected.features[c.nFeature][field + 1] = value;
-        EXPECT_EQ(ReadOgrTable(Path("edits.shp")).features, expected.features) << "after Apply";
-        const bool bChanged = ReadFile(Path("edits.dbf")) != before;
+        EXPECT_EQ(StoredRows(), RowsWithoutShapes(expected)) << "after Apply";
+        EXPECT_EQ(ReadFile(Path("edits.dbf")), original) << "the operator's file waits for Save";
+        const bool bChanged = ReadFile(Engine()->DbaseFile()) != before;
         EXPECT_EQ(bChanged, !c.row.empty()) << "nothing else is written";
         EXPECT_EQ(Active()->m_bModified != 0, c.bStored && bChanged) << "a stored row marks the map edited";
         if (!bChanged)
             continue;
         // Undo gives the record back byte for byte; Redo writes the edit again.
         Choose(kEditsUndo);
-        EXPECT_EQ(ReadFile(Path("edits.dbf")), before) << "after Undo";
+        EXPECT_EQ(ReadFile(Engine()->DbaseFile()), before) << "after Undo";
         Choose(kEditsRedo);
-        EXPECT_EQ(ReadOgrTable(Path("edits.shp")).features, expected.features) << "after Redo";
+        EXPECT_EQ(StoredRows(), RowsWithoutShapes(expected)) << "after Redo";
     }
     // The row without values keeps none for its numbers.
     EXPECT_EQ(expected.features[1], (std::vector<std::string>{source.features[1][0], "delta", "", "", "", "", ""}));
@@ -259,6 +275,8 @@ TEST_F(AttributeEdits, ADbaseFirstFieldThatIsNoIdIsShownAndEdited)
     ExpectTold(TypeAndApply({{0, "omega"}}), {});
     OgrTable expected = source;
     expected.features[2][1] = "omega";
+    EXPECT_EQ(StoredRows(), RowsWithoutShapes(expected));
+    Choose(MX_ID_FILE_SAVE);
     EXPECT_EQ(ReadOgrTable(Path("edits.shp")).features, expected.features);
     Pick(70, 50);
     EXPECT_EQ(Grid()->item(0, 1)->text().toStdString(), "omega");

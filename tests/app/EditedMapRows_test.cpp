@@ -7,16 +7,20 @@
 // row value for value, none flagged deleted that was kept, every entity a command made
 // from another with its source's values.
 #include "../FileIO/SHP/OgrShapefileFixture.h"
+#include "Control/MXDialogUtil.h"
 #include "Control/MXFileDialog.h"
 #include "Database/MXDBEngine.h"
+#include "Dialog/MXReferenceDlg.h"
 #include "Platform/Encoding.h"
 #include "Platform/MXPathUtil.h"
 #include "ProgramTestSupport.h"
 #include "app/MXFrameLayout.h"
 
+#include <QAbstractButton>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QTreeWidget>
 
 #include <shapefil.h>
 
@@ -39,6 +43,7 @@ constexpr int kJoin = 30503;
 constexpr int kBreak = 30504;
 constexpr int kExplode = 30505;
 constexpr int kUndo = 57643;
+constexpr int kRedo = 57644;
 constexpr int kPointShape = 32990;
 constexpr int kRectangleShape = 32991;
 constexpr int kJoinDialog = 239;
@@ -74,7 +79,17 @@ const std::vector<std::string>& RowNamed(const std::string& name)
     return blank;
 }
 
-bool WriteShapefileMap(const std::string& path)
+// The UFID each line carries when the maps are written with a UFID field.
+std::string UfidOf(const std::string& name)
+{
+    for (std::size_t i = 0; i < SourceLines().size(); ++i)
+        if (SourceLines()[i].row[0] == name)
+            return "UFID" + std::to_string(i);
+    return std::string();
+}
+
+// bUfid: a fifth field UFID, wide enough for an identifier, holding each line's UfidOf.
+bool WriteShapefileMap(const std::string& path, bool bUfid = false)
 {
     GDALAllRegister();
     GDALDatasetH file = GDALCreate(GDALGetDriverByName("ESRI Shapefile"), path.c_str(), 0, 0, 0, GDT_Unknown, nullptr);
@@ -85,7 +100,10 @@ bool WriteShapefileMap(const std::string& path)
     CSLDestroy(options);
     const OgrFieldDefinition fields[] = {
         {"name", OFTString, 10, 0}, {"kor", OFTString, 10, 0}, {"num", OFTReal, 10, 2}, {"cnt", OFTInteger, 9, 0}};
-    for (const OgrFieldDefinition& wanted : fields) {
+    std::vector<OgrFieldDefinition> wantedFields(std::begin(fields), std::end(fields));
+    if (bUfid)
+        wantedFields.push_back({"UFID", OFTString, 34, 0});
+    for (const OgrFieldDefinition& wanted : wantedFields) {
         OGRFieldDefnH field = OGR_Fld_Create(wanted.name.c_str(), wanted.type);
         OGR_Fld_SetWidth(field, wanted.width);
         OGR_Fld_SetPrecision(field, wanted.precision);
@@ -97,6 +115,8 @@ bool WriteShapefileMap(const std::string& path)
         for (int i = 0; i < 4; ++i)
             if (!line.row[std::size_t(i)].empty())
                 OGR_F_SetFieldString(feature, i, line.row[std::size_t(i)].c_str());
+        if (bUfid)
+            OGR_F_SetFieldString(feature, 4, UfidOf(line.row[0]).c_str());
         OGRGeometryH geometry = OGR_G_CreateGeometry(wkbLineString);
         for (const auto& [x, y] : line.vertices)
             OGR_G_AddPoint_2D(geometry, x, y);
@@ -109,14 +129,16 @@ bool WriteShapefileMap(const std::string& path)
 }
 
 // The same map as a ZRM text pair: records 1 to 6, NAME first (no id field).
-void WriteZrmMap(const std::string& path)
+void WriteZrmMap(const std::string& path, bool bUfid = false)
 {
     std::string map = "<LAYER_START>\n$LAYER_ID\n1\n$END\n$LAYER_NAME\n\"LINES\"\n$END\n<HEADER>\n"
                       "$GEOMETRIC_METADATA\nMASK(LINESTRING)\nDIM(2)\n$END\n<END>\n<DATA>\n";
     std::string attributes = "<LAYER_START>\n$LAYER_ID\n1\n$END\n$LAYER_NAME\n\"LINES\"\n$END\n<HEADER>\n"
                              "$ASPATIAL_FIELD_DEF\nATTRIB(\"NAME\",STRING, 10, 0, TRUE)\n"
                              "ATTRIB(\"KOR\",STRING, 10, 0, TRUE)\nATTRIB(\"NUM\",NUMERIC, 10, 2, TRUE)\n"
-                             "ATTRIB(\"CNT\",NUMERIC, 9, 0, TRUE)\n$END\n<END>\n<DATA>\n";
+                             "ATTRIB(\"CNT\",NUMERIC, 9, 0, TRUE)\n" +
+                             std::string(bUfid ? "ATTRIB(\"UFID\",STRING, 34, 0, TRUE)\n" : "") +
+                             "$END\n<END>\n<DATA>\n";
     int nRecord = 1;
     for (const SourceLine& line : SourceLines()) {
         map += "$RECORD " + std::to_string(nRecord) + "\nLINESTRING\n" + std::to_string(line.vertices.size()) + "\n";
@@ -127,7 +149,7 @@ void WriteZrmMap(const std::string& path)
         if (!row[2].empty())
             std::snprintf(number, sizeof number, "%.2f", std::strtod(row[2].c_str(), nullptr));
         attributes += "$RECORD " + std::to_string(nRecord) + "\n\"" + row[0] + "\", \"" + row[1] + "\", " + number +
-                      ", " + row[3] + "\n";
+                      ", " + row[3] + (bUfid ? ", \"" + UfidOf(row[0]) + "\"" : std::string()) + "\n";
         ++nRecord;
     }
     map += "<END>\n<LAYER_END>\n";
@@ -252,6 +274,36 @@ public:
     }
     void RightClickAt(double x, double y) { Click(x, y, Qt::RightButton); }
     void Command(int id) { Choose(id); }
+    QWidget* Dialog(int id) const { return m_pFrame->ModelessDialog(id); }
+    // The References dialog (shown) and its buttons.
+    CMXReferenceDlg* References()
+    {
+        auto* dialog = dynamic_cast<CMXReferenceDlg*>(m_pFrame->ModelessDialog(CMXReferenceDlg::IDD));
+        if (!dialog || !dialog->isVisible())
+            Choose(32970);
+        return dynamic_cast<CMXReferenceDlg*>(m_pFrame->ModelessDialog(CMXReferenceDlg::IDD));
+    }
+    void ReferenceButton(int nButton)
+    {
+        MXFindControl<QPushButton>(References(), nButton)->click();
+        QCoreApplication::processEvents();
+    }
+    void AddReference(const std::string& path)
+    {
+        CMXScriptedFileChooser chooser;
+        chooser.PushPath(path);
+        ReferenceButton(CMXReferenceDlg::IDC_ADD);
+    }
+    void SetActive(const std::string& path)
+    {
+        auto* list = MXFindControl<QTreeWidget>(References(), CMXReferenceDlg::IDC_LIST);
+        list->clearSelection();
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            if (list->topLevelItem(i)->text(0).toStdString() == path)
+                list->topLevelItem(i)->setSelected(true);
+        ReferenceButton(CMXReferenceDlg::IDC_SET_ACTIVE);
+        ASSERT_EQ(Active()->m_pszFilePath, path);
+    }
     // A rectangle pick from corner to corner (and, for a tool that then waits for it, a
     // click that runs the command on what it took), then back to point picks.
     void Rectangle(double x1, double y1, double x2, double y2, bool bRun = false)
@@ -301,6 +353,39 @@ protected:
     CMXDBEngine* Engine() const
     {
         return Active() ? Document()->GetDBEngines().FindByDataSetId(Active()->m_nDataSetId) : nullptr;
+    }
+    // Save As and Export as the operator runs them, typing the name in the file dialog.
+    void SaveAs(const std::string& path)
+    {
+        CMXScriptedFileChooser chooser;
+        chooser.PushPath(path);
+        Choose(MX_ID_FILE_SAVE_AS);
+    }
+    void ExportTo(const std::string& path)
+    {
+        CMXScriptedFileChooser chooser;
+        chooser.PushPath(path);
+        Choose(MX_ID_FILE_EXPORT);
+    }
+    // The rows of a map file as read from outside: GDAL for a shapefile, the ZRM reader
+    // (a program of its own) for a ZRM map.
+    static MapRows ReadBack(const std::string& path)
+    {
+        if (MXPathExtension(path) == "shp")
+            return RowsOf(ReadOgrTable(path));
+        CMXVectorEngine read;
+        CMXDBEngine engine;
+        EXPECT_EQ(read.OpenByExtension(path, &engine), MX_RESULT_SUCCESS) << path;
+        return RowsOf(read, engine);
+    }
+    // The bytes of every file of a map, by extension.
+    static std::map<std::string, std::string> FilesOf(const std::string& path)
+    {
+        std::map<std::string, std::string> files;
+        for (const char* extension : {"shp", "shx", "dbf", "cpg", "prj", "zrm", "zra"})
+            if (fs::exists(MXReplaceExtension(path, extension)))
+                files[extension] = ReadFile(MXReplaceExtension(path, extension));
+        return files;
     }
 
     // One program run per cell, and one more to open the saved map again.
@@ -584,4 +669,606 @@ TEST_F(EditedMapRows, AnExportToZrmTakesTheMapAndItsStoreAlongAndLeavesTheShapef
     ASSERT_EQ(read.OpenByExtension(exported, &engine), MX_RESULT_SUCCESS);
     MapRows rows = RowsOf(read, engine);
     ExpectRows(rows, {}, expected, -1, "the exported map after the edit and Save");
+}
+
+// Save As into the other format, then an edit and Save: each entity keeps its own row in
+// the file written under the new name, read from outside after each step and after the map
+// is opened again.
+TEST_F(EditedMapRows, SaveAsIntoTheOtherFormatKeepsEachRowThroughTheNextEditAndSave)
+{
+    const std::vector<std::string> all = {"alpha", "beta", "gamma", "gamma", "delta", "epsilon"};
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"zrm", "shp"}, {"shp", "zrm"}}) {
+        SCOPED_TRACE(from + " -> " + to);
+        const fs::path folder = m_dir / (from + "to" + to);
+        fs::create_directories(folder);
+        const std::string path = (folder / ("lines." + from)).string();
+        if (from == "shp")
+            ASSERT_TRUE(WriteShapefileMap(path));
+        else
+            WriteZrmMap(path);
+        const std::map<std::string, std::string> before = FilesOf(path);
+        ASSERT_NE(Start({}), nullptr);
+        ASSERT_NE(Open(path), nullptr);
+        const std::string moved = (folder / ("moved." + to)).string();
+        m_prompts.Clear();
+        // The Save As dialog offers the map's own format only: the file set's Save As is
+        // called as the command calls it, with the name in the other format.
+        ASSERT_EQ(Document()->GetMapFileSet().SaveActiveAs(moved, &Document()->GetDBEngines(), MX_SEED_VERSION_CURRENT),
+                  MX_RESULT_SUCCESS);
+        EXPECT_EQ(m_prompts.ShownTexts(), std::vector<std::string>()) << "Save As";
+        ASSERT_EQ(Active()->m_pszFilePath, moved);
+        ASSERT_NE(Engine(), nullptr);
+        EXPECT_EQ(Engine()->m_nKind, to == "shp" ? MX_DBKIND_DBASE : MX_DBKIND_ZRA);
+        EXPECT_FALSE(Document()->IsModified()) << "the map is what the new file holds";
+        std::vector<std::vector<std::string>> expected;
+        for (const std::string& name : all)
+            expected.push_back(RowNamed(name));
+        const MapRows written = ReadBack(moved);
+        ExpectRows(written, {}, expected, -1, "after Save As");
+        ExpectRows(RowsOf(*Active(), *Engine()), {}, expected, -1, "the map after Save As");
+
+        // The middle line goes; every other row stays with its own line.
+        Choose(kDelete);
+        Click(110, 25);
+        Click(60, 45);
+        m_prompts.Clear();
+        Choose(MX_ID_FILE_SAVE);
+        EXPECT_EQ(m_prompts.ShownTexts(), std::vector<std::string>()) << "Save";
+        expected.erase(expected.begin() + 2);
+        ExpectRows(ReadBack(moved), written, expected, 0, "after the edit and Save");
+        if (to == "shp")
+            EXPECT_EQ(DeletedRecords(MXReplaceExtension(moved, "dbf")), std::vector<int>());
+        EXPECT_EQ(FilesOf(path), before) << "the map's old files";
+        ASSERT_NE(Start({}), nullptr);
+        ASSERT_NE(Open(moved), nullptr);
+        ASSERT_NE(Engine(), nullptr);
+        ExpectRows(RowsOf(*Active(), *Engine()), {}, expected, -1, "opened again");
+        Stop();
+    }
+}
+
+// A record the .dbf has flagged deleted stays deleted beside its shape on every save that
+// rewrites the file (an edited Save, Save As under another name): GDAL, which passes over
+// it, reads the same rows as before, and no row comes back blank.
+TEST_F(EditedMapRows, ARecordFlaggedDeletedStaysDeletedOnAnEditedSaveAndOnSaveAs)
+{
+    const std::string path = Path("lines.shp");
+    ASSERT_TRUE(WriteShapefileMap(path));
+    {
+        DBFHandle handle = DBFOpen(MXReplaceExtension(path, "dbf").c_str(), "rb+");
+        ASSERT_NE(handle, nullptr);
+        DBFMarkRecordDeleted(handle, 1, 1);
+        DBFClose(handle);
+    }
+    const MapRows source = ReadBack(path);
+    ASSERT_EQ(source.size(), 5u) << "GDAL passes over the deleted record";
+    ASSERT_NE(Start({}), nullptr);
+    ASSERT_NE(Open(path), nullptr);
+    Choose(kDelete);
+    Click(110, 25);
+    Click(60, 45);
+    Choose(MX_ID_FILE_SAVE);
+    const std::vector<std::vector<std::string>> expected = {RowNamed("alpha"), RowNamed("gamma"), RowNamed("delta"),
+                                                            RowNamed("epsilon")};
+    ExpectRows(ReadBack(path), source, expected, 0, "after the edited Save");
+    EXPECT_EQ(DeletedRecords(MXReplaceExtension(path, "dbf")), std::vector<int>({1}));
+    const std::string other = Path("other.shp");
+    SaveAs(other);
+    ExpectRows(ReadBack(other), source, expected, 0, "after Save As");
+    EXPECT_EQ(DeletedRecords(MXReplaceExtension(other, "dbf")), std::vector<int>({1}));
+}
+
+// A .dbf with one record more than its .shp (as another program may leave it) is named at
+// the open and the map counts as read in part: an unedited Save writes nothing, an edited
+// Save asks before the record goes, and No keeps every file as it was.
+TEST_F(EditedMapRows, ADbfWithMoreRecordsThanItsShapesIsNamedAtTheOpenAndSaveAsksFirst)
+{
+    const std::string path = Path("lines.shp");
+    ASSERT_TRUE(WriteShapefileMap(path));
+    {
+        DBFHandle handle = DBFOpen(MXReplaceExtension(path, "dbf").c_str(), "rb+");
+        ASSERT_NE(handle, nullptr);
+        DBFWriteStringAttribute(handle, 6, 0, "orphan");
+        DBFClose(handle);
+    }
+    const std::map<std::string, std::string> before = FilesOf(path);
+    ASSERT_NE(Start({}), nullptr);
+    m_prompts.Clear();
+    ASSERT_NE(Open(path), nullptr);
+    const std::vector<std::string> told = m_prompts.ShownTexts();
+    ASSERT_FALSE(told.empty());
+    EXPECT_NE(told.front().find("lines.dbf"), std::string::npos) << told.front();
+    EXPECT_NE(told.front().find("1개 많습니다"), std::string::npos) << told.front();
+    Choose(MX_ID_FILE_SAVE);
+    EXPECT_EQ(FilesOf(path), before) << "an unedited Save";
+    Choose(kDelete);
+    Click(110, 25);
+    Click(60, 45);
+    m_prompts.Clear();
+    m_prompts.Push(MXPromptAnswer::No);
+    Choose(MX_ID_FILE_SAVE);
+    ASSERT_EQ(m_prompts.ShownTexts().size(), 1u);
+    EXPECT_NE(m_prompts.ShownTexts().front().find("도형이 없는 속성 레코드 1개"), std::string::npos)
+        << m_prompts.ShownTexts().front();
+    EXPECT_EQ(FilesOf(path), before) << "declined";
+}
+
+// A shapefile map read without its .dbf saves with a new one, whose records pair with
+// the shapes.
+TEST_F(EditedMapRows, AShapefileMapWithoutItsDbfSavesWithANewOne)
+{
+    const std::string path = Path("lines.shp");
+    ASSERT_TRUE(WriteShapefileMap(path));
+    fs::remove(MXReplaceExtension(path, "dbf"));
+    fs::remove(MXReplaceExtension(path, "cpg"));
+    ASSERT_NE(Start({}), nullptr);
+    ASSERT_NE(Open(path), nullptr);
+    Choose(kDelete);
+    Click(110, 25);
+    Click(60, 45);
+    m_prompts.Clear();
+    Choose(MX_ID_FILE_SAVE);
+    EXPECT_EQ(m_prompts.ShownTexts(), std::vector<std::string>()) << "Save";
+    EXPECT_FALSE(Document()->IsModified());
+    const OgrTable table = ReadOgrTable(path);
+    EXPECT_EQ(table.features.size(), 5u);
+    ASSERT_TRUE(fs::exists(MXReplaceExtension(path, "dbf")));
+    DBFHandle handle = DBFOpen(MXReplaceExtension(path, "dbf").c_str(), "rb");
+    ASSERT_NE(handle, nullptr);
+    EXPECT_EQ(DBFGetRecordCount(handle), 5);
+    DBFClose(handle);
+}
+
+// File > Export to ZRM while a tool is at work on the shapefile map: the tool goes on with
+// the store the map now names (nothing freed under it), what it does reaches the exported
+// map, and the shapefile's files keep their bytes. The export leaves the map unedited.
+TEST_F(EditedMapRows, AnExportToZrmWhileAToolIsAtWorkLeavesTheToolTheExportedStore)
+{
+    using T = EditedMapRows;
+    constexpr int kAttributeInput = 30703;
+    constexpr int kAttributeCopy = 33107;
+    const struct
+    {
+        const char* what;
+        std::function<void(T&)> start;
+        std::function<void(T&)> finish;
+        std::vector<std::string> rows;
+        std::vector<std::vector<std::string>> changed;
+    } cells[] = {
+        {"the attribute input dialog open",
+         [](T& t) {
+             t.Command(kAttributeInput);
+             t.ClickAt(110, 25);
+         },
+         [](T& t) {
+             auto* dialog = qobject_cast<QDialog*>(t.Dialog(273));
+             ASSERT_NE(dialog, nullptr);
+             auto* grid = dialog->findChild<QTableWidget*>(QStringLiteral("1364"));
+             ASSERT_NE(grid, nullptr);
+             for (int r = 0; r < grid->rowCount(); ++r)
+                 if (grid->item(r, 0) &&
+                     grid->item(r, 0)->text().compare(QStringLiteral("name"), Qt::CaseInsensitive) == 0)
+                     grid->item(r, 1)->setText(QStringLiteral("omega"));
+             dialog->findChild<QPushButton*>(QStringLiteral("1"))->click();
+             QCoreApplication::processEvents();
+         },
+         {"alpha", "beta", "gamma", "delta", "epsilon"},
+         {{"omega", "다", "2.25", "4"}}},
+        {"the attribute copy tool",
+         [](T& t) {
+             t.Command(kAttributeCopy);
+             t.ClickAt(30, 10);
+         },
+         [](T& t) { t.ClickAt(110, 25); },
+         {"alpha", "alpha", "beta", "gamma", "delta", "epsilon"},
+         {}},
+        {"the copy tool",
+         [](T& t) {
+             t.Command(kCopy);
+             t.ClickAt(30, 10);
+         },
+         [](T& t) { t.ClickAt(30, 25); },
+         {"alpha", "alpha", "beta", "gamma", "gamma", "delta", "epsilon"},
+         {}},
+        {"the delete tool",
+         [](T& t) {
+             t.Command(kDelete);
+             t.ClickAt(110, 25);
+         },
+         [](T& t) { t.ClickAt(60, 45); },
+         {"alpha", "beta", "gamma", "delta", "epsilon"},
+         {}},
+        {"the line input",
+         [](T& t) {
+             t.Command(kLineInput);
+             t.ClickAt(60, 30);
+         },
+         [](T& t) {
+             t.ClickAt(80, 30);
+             t.RightClickAt(80, 30);
+         },
+         {"alpha", "beta", "gamma", "gamma", "delta", "epsilon", ""},
+         {}},
+    };
+    std::vector<std::vector<std::string>> original;
+    for (const std::string& name : {"alpha", "beta", "gamma", "gamma", "delta", "epsilon"})
+        original.push_back(RowNamed(name));
+    int nCell = 0;
+    for (const auto& cell : cells) {
+        SCOPED_TRACE(cell.what);
+        const fs::path folder = m_dir / ("export" + std::to_string(nCell++));
+        fs::create_directories(folder);
+        const std::string path = (folder / "lines.shp").string();
+        ASSERT_TRUE(WriteShapefileMap(path));
+        const std::map<std::string, std::string> before = FilesOf(path);
+        ASSERT_NE(Start({}), nullptr);
+        ASSERT_NE(Open(path), nullptr);
+        cell.start(*this);
+        const std::string exported = (folder / "moved.zrm").string();
+        ExportTo(exported);
+        ASSERT_TRUE(fs::exists(exported));
+        EXPECT_EQ(Active()->m_pszFilePath, exported);
+        EXPECT_FALSE(Document()->IsModified()) << "the export holds the map as it is";
+        cell.finish(*this);
+        // Undo takes back what the tool did in the exported map's store, and Redo does it
+        // again there.
+        Choose(kUndo);
+        ExpectRows(RowsOf(*Active(), *Engine()), {}, original, -1, "after Undo");
+        Choose(kRedo);
+        m_prompts.Clear();
+        Choose(MX_ID_FILE_SAVE);
+        EXPECT_EQ(m_prompts.ShownTexts(), std::vector<std::string>()) << "Save";
+        std::vector<std::vector<std::string>> expected;
+        for (const std::string& name : cell.rows)
+            expected.push_back(RowNamed(name));
+        for (const std::vector<std::string>& row : cell.changed)
+            expected.push_back(row);
+        ExpectRows(ReadBack(exported), {}, expected, -1, "the exported map after the tool and Save");
+        EXPECT_EQ(FilesOf(path), before) << "the shapefile's files";
+        Stop();
+    }
+}
+
+// An entity made from another takes its source's row as it is made: one field written
+// into the copy afterwards (UFID 생성, 자동 입력, 속성 복사) changes that field only, and an
+// edit of the source after the copy does not reach the copy. Both stores, Save, read back
+// from outside.
+TEST_F(EditedMapRows, ACopyKeepsItsSourcesRowWhenOneFieldIsWrittenBeforeTheSave)
+{
+    using T = EditedMapRows;
+    constexpr int kAutoInsert = 33022;
+    constexpr int kAttributeCopy = 33107;
+    constexpr int kUfidCreate = 33108;
+    const auto press = [](QWidget* dialog, int nId) {
+        auto* button = dialog->findChild<QAbstractButton*>(QString::number(nId));
+        ASSERT_NE(button, nullptr) << nId;
+        button->click();
+    };
+    const auto copyAlpha = [](T& t) {
+        t.Command(kCopy);
+        t.ClickAt(30, 10);
+        t.ClickAt(30, 25);
+    };
+    const auto attributeCopy = [](T& t, double fromX, double fromY, double toX, double toY) {
+        t.Command(kAttributeCopy);
+        t.ClickAt(fromX, fromY);
+        t.ClickAt(toX, toY);
+    };
+    // A row as expected: the line's values, a field replaced, the UFID of a line.
+    const auto row = [](const std::string& name, const std::string& ufidOf, int nField = -1,
+                        const std::string& value = std::string()) {
+        std::vector<std::string> values = RowNamed(name);
+        if (nField >= 0)
+            values[std::size_t(nField)] = value;
+        values.push_back(UfidOf(ufidOf));
+        return values;
+    };
+    const struct
+    {
+        const char* what;
+        std::function<void(T&, const std::string&)> edit;
+        // Expected rows; the UFIDs are not compared when the command made new ones.
+        std::vector<std::vector<std::string>> rows;
+        bool bNewUfids = false;
+    } cells[] = {
+        {"UFID 생성 on every line, the copy too",
+         [&](T& t, const std::string&) {
+             copyAlpha(t);
+             CModalDialogCloser closer;
+             closer.Answer([&](QWidget* dialog) { press(dialog, 1); });
+             m_prompts.Push(MXPromptAnswer::Ok);
+             t.Command(kUfidCreate);
+             QCoreApplication::processEvents();
+         },
+         {row("alpha", "alpha"), row("alpha", "alpha"), row("beta", "beta"), row("gamma", "gamma"),
+          row("gamma", "gamma"), row("delta", "delta"), row("epsilon", "epsilon")},
+         true},
+        {"자동 입력 of one field into every line",
+         [&](T& t, const std::string& table) {
+             copyAlpha(t);
+             CModalDialogCloser closer;
+             closer.Answer([&](QWidget* dialog) {
+                 press(dialog, 1482);
+                 CMXScriptedFileChooser files;
+                 files.PushPath(table);
+                 press(dialog, 1144);
+                 press(dialog, 1142);
+                 press(dialog, 2);
+             });
+             t.Command(kAutoInsert);
+             QCoreApplication::processEvents();
+         },
+         {row("alpha", "alpha", 1, "하"), row("alpha", "alpha", 1, "하"), row("beta", "beta", 1, "하"),
+          row("gamma", "gamma", 1, "하"), row("gamma", "gamma", 1, "하"), row("delta", "delta", 1, "하"),
+          row("epsilon", "epsilon", 1, "하")}},
+        {"속성 복사 onto the copy",
+         [&](T& t, const std::string&) {
+             copyAlpha(t);
+             attributeCopy(t, 70, 10, 30, 25);
+         },
+         {row("alpha", "alpha"), row("beta", "alpha"), row("beta", "beta"), row("gamma", "gamma"),
+          row("gamma", "gamma"), row("delta", "delta"), row("epsilon", "epsilon")}},
+        {"속성 복사 onto the source after the copy",
+         [&](T& t, const std::string&) {
+             copyAlpha(t);
+             attributeCopy(t, 70, 10, 30, 10);
+         },
+         {row("beta", "alpha"), row("alpha", "alpha"), row("beta", "beta"), row("gamma", "gamma"),
+          row("gamma", "gamma"), row("delta", "delta"), row("epsilon", "epsilon")}},
+    };
+    int nCell = 0;
+    for (const char* extension : {"shp", "zrm"})
+        for (const auto& cell : cells) {
+            SCOPED_TRACE(std::string(extension) + ": " + cell.what);
+            const fs::path folder = m_dir / ("made" + std::to_string(nCell++));
+            fs::create_directories(folder);
+            const std::string path = (folder / (std::string("lines.") + extension)).string();
+            if (MXPathExtension(path) == "shp")
+                ASSERT_TRUE(WriteShapefileMap(path, true));
+            else
+                WriteZrmMap(path, true);
+            ASSERT_NE(Start({}), nullptr);
+            ASSERT_NE(Open(path), nullptr);
+            const CMXUserLayer* group = Active()->m_mxUserLayerList.GetAt(0);
+            ASSERT_NE(group, nullptr);
+            const std::string table = (folder / "define.tbl").string();
+            std::ofstream(table, std::ios::binary) << CMXEncoding::ToCp949(
+                "Attribute Define Table\r\n" + group->m_pszName + " " + group->m_mxSystemLayerList.GetAt(0)->m_pszName +
+                " " + (MXPathExtension(path) == "shp" ? "kor" : "KOR") + " FIXED 하\r\n");
+            cell.edit(*this, table);
+            Choose(MX_ID_FILE_SAVE);
+            MapRows rows = ReadBack(path);
+            std::vector<std::vector<std::string>> expected = cell.rows;
+            if (cell.bNewUfids) {
+                for (auto& [shape, values] : rows) {
+                    ASSERT_EQ(values.size(), 5u);
+                    EXPECT_EQ(values[4].size(), 34u) << "an identifier of its own";
+                    values.pop_back();
+                }
+                for (std::vector<std::string>& values : expected)
+                    values.pop_back();
+            }
+            ExpectRows(rows, {}, expected, -1, "after Save");
+            Stop();
+        }
+}
+
+// A copy made in a shapefile added as a reference (made active to be edited) is saved
+// with its source's row, by Save and by Save All; the other map's files stay as they were.
+TEST_F(EditedMapRows, ACopyInAReferenceMapKeepsItsSourcesRowBySaveAndBySaveAll)
+{
+    std::vector<std::vector<std::string>> expected;
+    for (const std::string& name : {"alpha", "alpha", "beta", "gamma", "gamma", "delta", "epsilon"})
+        expected.push_back(RowNamed(name));
+    for (const int nSave : {int(MX_ID_FILE_SAVE), int(MX_ID_FILE_SAVE_ALL)}) {
+        SCOPED_TRACE(nSave == MX_ID_FILE_SAVE ? "Save" : "Save All");
+        const fs::path folder = m_dir / ("reference" + std::to_string(nSave));
+        fs::create_directories(folder);
+        const std::string main = (folder / "main.shp").string();
+        const std::string reference = (folder / "ref.shp").string();
+        ASSERT_TRUE(WriteShapefileMap(main));
+        ASSERT_TRUE(WriteShapefileMap(reference));
+        const std::map<std::string, std::string> mainBefore = FilesOf(main);
+        ASSERT_NE(Start({}), nullptr);
+        ASSERT_NE(Open(main), nullptr);
+        m_pFrame->show();
+        AddReference(reference);
+        ASSERT_EQ(Document()->GetMapFileSet().GetCount(), 2);
+        SetActive(reference);
+        Choose(kCopy);
+        Click(30, 10);
+        Click(30, 25);
+        ASSERT_EQ(Active()->GetEntityCount(), 7);
+        m_prompts.Clear();
+        Choose(nSave);
+        EXPECT_EQ(m_prompts.ShownTexts(), std::vector<std::string>());
+        ExpectRows(ReadBack(reference), {}, expected, -1, "the reference after the save");
+        EXPECT_EQ(DeletedRecords(MXReplaceExtension(reference, "dbf")), std::vector<int>());
+        EXPECT_EQ(FilesOf(main), mainBefore) << "the map not edited";
+        Stop();
+    }
+}
+
+// Save All that cannot save a later map (its folder is gone) has saved the map before it
+// whole, its edits gone from the history with the save; the map that failed keeps its edits
+// to undo. No Undo afterwards gives the saved map an entity reading another's row.
+TEST_F(EditedMapRows, SaveAllThatFailsOnALaterMapSavesEachMapWholeOrLeavesItWithItsHistory)
+{
+    const std::string main = Path("main.shp");
+    fs::create_directories(m_dir / "gone");
+    const std::string reference = (m_dir / "gone" / "ref.shp").string();
+    ASSERT_TRUE(WriteShapefileMap(main));
+    ASSERT_TRUE(WriteShapefileMap(reference));
+    ASSERT_NE(Start({}), nullptr);
+    ASSERT_NE(Open(main), nullptr);
+    m_pFrame->show();
+    AddReference(reference);
+    // The reference loses alpha, the map the middle gamma.
+    SetActive(reference);
+    Choose(kDelete);
+    Click(30, 10);
+    Click(60, 45);
+    SetActive(main);
+    Choose(kDelete);
+    Click(110, 25);
+    Click(60, 45);
+    fs::remove_all(m_dir / "gone");
+    m_prompts.Clear();
+    Choose(MX_ID_FILE_SAVE_ALL);
+    // The writer names the file it could not make, then Save All says it did not save all.
+    ASSERT_FALSE(m_prompts.ShownTexts().empty());
+    EXPECT_NE(m_prompts.ShownTexts().front().find("ref.dbf"), std::string::npos) << m_prompts.ShownTexts().front();
+    EXPECT_NE(m_prompts.ShownTexts().back().find("모두 저장하지 못했습니다"), std::string::npos);
+    std::vector<std::vector<std::string>> expected;
+    for (const std::string& name : {"alpha", "beta", "gamma", "delta", "epsilon"})
+        expected.push_back(RowNamed(name));
+    const MapRows saved = ReadBack(main);
+    ExpectRows(saved, {}, expected, -1, "the map Save All saved");
+    EXPECT_FALSE(Active()->m_bModified);
+    // The reference's delete is still there to undo; the saved map's is not.
+    CMXVectorEngine* referenceSet = Document()->GetMapFileSet().FindByPath(reference);
+    ASSERT_NE(referenceSet, nullptr);
+    EXPECT_EQ(referenceSet->GetEntityCount(), 5);
+    Choose(kUndo);
+    EXPECT_EQ(referenceSet->GetEntityCount(), 6);
+    EXPECT_EQ(Active()->GetEntityCount(), 5);
+    m_pFrame->UpdateCommandUI();
+    EXPECT_FALSE(m_pFrame->CommandAction(kUndo)->isEnabled()) << "the saved map's edit left the history";
+    Choose(MX_ID_FILE_SAVE);
+    ExpectRows(ReadBack(main), saved, expected, 0, "the map saved again");
+    EXPECT_EQ(DeletedRecords(MXReplaceExtension(main, "dbf")), std::vector<int>());
+}
+
+// Between two saves nothing writes the map's files: a value applied in 속성 입력 (to a
+// line and to a copy made since), a ZRM map imported, then Close and No leave every file
+// byte for byte as it was. Opened again, the map is what its files held.
+TEST_F(EditedMapRows, CloseWithoutSavingAfterApplyAndImportLeavesEveryFileAsItWas)
+{
+    constexpr int kAttributeInput = 30703;
+    constexpr int kImport = 30003;
+    const std::string path = Path("map/lines.shp");
+    fs::create_directories(m_dir / "map");
+    ASSERT_TRUE(WriteShapefileMap(path));
+    fs::create_directories(m_dir / "other");
+    const std::string other = Path("other/more.zrm");
+    WriteZrmMap(other);
+    const std::map<std::string, std::string> before = FilesOf(path);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(m_dir / "map"))
+        names.push_back(entry.path().filename().string());
+    ASSERT_NE(Start({}), nullptr);
+    ASSERT_NE(Open(path), nullptr);
+    const auto apply = [&](double x, double y, const char* value) {
+        Choose(kAttributeInput);
+        Click(x, y);
+        auto* dialog = qobject_cast<QDialog*>(m_pFrame->ModelessDialog(273));
+        ASSERT_NE(dialog, nullptr);
+        auto* grid = dialog->findChild<QTableWidget*>(QStringLiteral("1364"));
+        ASSERT_NE(grid, nullptr);
+        for (int r = 0; r < grid->rowCount(); ++r)
+            if (grid->item(r, 0) && grid->item(r, 0)->text() == QStringLiteral("name"))
+                grid->item(r, 1)->setText(QString::fromUtf8(value));
+        dialog->findChild<QPushButton*>(QStringLiteral("1"))->click();
+        QCoreApplication::processEvents();
+    };
+    apply(110, 25, "omega");
+    Choose(kCopy);
+    Click(30, 10);
+    Click(30, 25);
+    apply(30, 25, "copied");
+    {
+        CMXScriptedFileChooser files;
+        files.PushPath(other);
+        Choose(kImport);
+    }
+    EXPECT_GT(Active()->GetEntityCount(), 7) << "imported";
+    EXPECT_EQ(FilesOf(path), before) << "before the close";
+    m_prompts.Clear();
+    m_prompts.Push(MXPromptAnswer::No);
+    Choose(MX_ID_FILE_CLOSE);
+    EXPECT_EQ(m_prompts.ShownTexts(), std::vector<std::string>({path + " 파일을 저장하시겠습니까?"}));
+    EXPECT_EQ(FilesOf(path), before) << "after Close and No";
+    std::vector<std::string> after;
+    for (const auto& entry : fs::directory_iterator(m_dir / "map"))
+        after.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(after, names) << "no file made beside the map";
+    ASSERT_NE(Start({}), nullptr);
+    ASSERT_NE(Open(path), nullptr);
+    EXPECT_EQ(Active()->GetEntityCount(), 6);
+    std::vector<std::vector<std::string>> expected;
+    for (const std::string& name : {"alpha", "beta", "gamma", "gamma", "delta", "epsilon"})
+        expected.push_back(RowNamed(name));
+    ExpectRows(RowsOf(*Active(), *Engine()), {}, expected, -1, "opened again");
+}
+
+// File > Import of a ZRM map with its .zra into a map that has no store: a seed map gets
+// its database, which the next save writes, so the imported rows come back with the map; a
+// shapefile map without its .dbf refuses the import before anything is merged, and says
+// why.
+TEST_F(EditedMapRows, AnImportIntoAMapWithoutAStoreGivesItOneOrIsRefusedFirst)
+{
+    constexpr int kImport = 30003;
+    fs::create_directories(m_dir / "other");
+    const std::string other = Path("other/more.zrm");
+    WriteZrmMap(other);
+    std::vector<std::vector<std::string>> expected;
+    for (const std::string& name : {"alpha", "beta", "gamma", "gamma", "delta", "epsilon"})
+        expected.push_back(RowNamed(name));
+    {
+        SCOPED_TRACE("a seed map exported without a store");
+        const std::string shapefile = Path("seed/lines.shp");
+        fs::create_directories(m_dir / "seed");
+        ASSERT_TRUE(WriteShapefileMap(shapefile));
+        ASSERT_NE(Start({}), nullptr);
+        ASSERT_NE(Open(shapefile), nullptr);
+        const std::string seed = Path("seed/drawing.kvs");
+        ExportTo(seed);
+        ASSERT_TRUE(fs::exists(seed));
+        ASSERT_FALSE(fs::exists(MXReplaceExtension(seed, "mdb")));
+        ASSERT_NE(Start({}), nullptr);
+        ASSERT_NE(Open(seed), nullptr);
+        ASSERT_EQ(Engine(), nullptr);
+        const int nBefore = Active()->GetEntityCount();
+        CMXScriptedFileChooser files;
+        files.PushPath(other);
+        Choose(kImport);
+        ASSERT_EQ(Active()->GetEntityCount(), nBefore + 6);
+        ASSERT_NE(Engine(), nullptr);
+
+        m_prompts.Clear();
+        Choose(MX_ID_FILE_SAVE);
+        EXPECT_EQ(m_prompts.ShownTexts(), std::vector<std::string>()) << "Save";
+        ASSERT_TRUE(fs::exists(MXReplaceExtension(seed, "mdb")));
+        ASSERT_NE(Start({}), nullptr);
+        ASSERT_NE(Open(seed), nullptr);
+        ASSERT_NE(Engine(), nullptr);
+        // The map's own lines came without rows; the imported ones with theirs.
+        MapRows rows;
+        for (auto& [shape, values] : RowsOf(*Active(), *Engine()))
+            if (!values.empty())
+                rows.emplace_back(shape, values);
+        ExpectRows(rows, {}, expected, -1, "the imported rows, opened again");
+        Stop();
+    }
+    {
+        SCOPED_TRACE("a shapefile map without its .dbf");
+        const std::string shapefile = Path("bare/lines.shp");
+        fs::create_directories(m_dir / "bare");
+        ASSERT_TRUE(WriteShapefileMap(shapefile));
+        fs::remove(MXReplaceExtension(shapefile, "dbf"));
+        ASSERT_NE(Start({}), nullptr);
+        ASSERT_NE(Open(shapefile), nullptr);
+        m_prompts.Clear();
+        CMXScriptedFileChooser files;
+        files.PushPath(other);
+        Choose(kImport);
+        ASSERT_EQ(m_prompts.ShownTexts().size(), 1u);
+        EXPECT_NE(m_prompts.ShownTexts().front().find("lines.dbf"), std::string::npos)
+            << m_prompts.ShownTexts().front();
+        EXPECT_NE(m_prompts.ShownTexts().front().find("가져오기를 하지 않았습니다"), std::string::npos);
+        EXPECT_EQ(Active()->GetEntityCount(), 6) << "nothing merged";
+        EXPECT_FALSE(Document()->IsModified());
+    }
 }

@@ -279,8 +279,10 @@ std::string RecordList(const std::vector<int>& records)
 
 // What is wrong with the .dbf beside a shapefile of nShapes records; empty when it is
 // sound or absent.
-std::string CheckAttributeFile(const std::string& shpPath, int nShapes)
+// nExtra: the records of the .dbf beyond the shapes, which no entity stands for.
+std::string CheckAttributeFile(const std::string& shpPath, int nShapes, int& nExtra)
 {
+    nExtra = 0;
     const std::string dbfPath = MXFindCompanion(shpPath, "dbf");
     if (!FileExists(dbfPath))
         return std::string();
@@ -303,6 +305,12 @@ std::string CheckAttributeFile(const std::string& shpPath, int nShapes)
     else if (nRecords < nShapes)
         text += "속성 파일(" + FileNameOf(dbfPath) + ")의 레코드가 도형보다 " + std::to_string(nShapes - nRecords) +
                 "개 적습니다: 레코드 " + std::to_string(nRecords + 1) + "부터는 속성이 없습니다.\n";
+    else if (nRecords > nShapes) {
+        nExtra = nRecords - nShapes;
+        text += "속성 파일(" + FileNameOf(dbfPath) + ")의 레코드가 도형보다 " + std::to_string(nExtra) +
+                "개 많습니다: 레코드 " + std::to_string(nShapes + 1) + "부터 " + std::to_string(nRecords) +
+                "까지는 도형이 없어 지도에 읽지 않았습니다.\n";
+    }
     if (!codePage.UnknownDeclaration().empty())
         text += "속성 파일의 인코딩(" + codePage.UnknownDeclaration() + ")을 알 수 없어 CP949로 읽었습니다.\n";
     return text;
@@ -395,7 +403,7 @@ const char* KindSuffix(int nEntityType)
 // reads one by one and keeps open for that; empty otherwise.
 std::string HeldDbasePath(const CMXDBEngine* engine)
 {
-    return engine && engine->m_nKind == MX_DBKIND_DBASE ? engine->m_strPath : std::string();
+    return engine && engine->m_nKind == MX_DBKIND_DBASE ? engine->DbaseFile() : std::string();
 }
 
 } // namespace
@@ -636,7 +644,8 @@ int CMXShape::Import(const std::string& path)
                   "개를 읽지 않았습니다 (" + RecordList(badCoordinates) + ").\n";
     if (typeReport.IsDamaged())
         damage += typeReport.Summary() + "\n";
-    damage += CheckAttributeFile(path, nRecords);
+    int nExtraRows = 0;
+    damage += CheckAttributeFile(path, nRecords, nExtraRows);
     const auto tell = [&](bool bNothingRead) {
         if (damage.empty())
             return;
@@ -737,9 +746,15 @@ int CMXShape::Import(const std::string& path)
     leftOut.insert(leftOut.end(), badCoordinates.begin(), badCoordinates.end());
     leftOut.insert(leftOut.end(), badTypes.begin(), badTypes.end());
     std::sort(leftOut.begin(), leftOut.end());
+    std::string lost;
     if (!leftOut.empty())
-        m_pVectorEngine->m_filesReadInPart[path] =
-            "읽지 못한 레코드 " + std::to_string(leftOut.size()) + "개 (" + RecordList(leftOut) + ")와 그 속성 행";
+        lost = "읽지 못한 레코드 " + std::to_string(leftOut.size()) + "개 (" + RecordList(leftOut) + ")와 그 속성 행";
+    // Rows of the .dbf beyond the shapes would be gone from a .dbf written to pair with them.
+    if (nExtraRows > 0)
+        lost += (lost.empty() ? "" : ", ") + std::string("도형이 없는 속성 레코드 ") + std::to_string(nExtraRows) +
+                "개 (레코드 " + std::to_string(nRecords + 1) + "-" + std::to_string(nRecords + nExtraRows) + ")";
+    if (!lost.empty())
+        m_pVectorEngine->m_filesReadInPart[path] = lost;
     if (m_pVectorEngine->m_strCoordinateSystem.empty())
         m_pVectorEngine->m_strCoordinateSystem = ReadProjection(path);
     ImportRows(path, name, recordIds);
@@ -1165,12 +1180,12 @@ int CMXShape::SaveLayer(const std::string& path)
     const int nRecords = static_cast<int>(byRecord.size());
     const std::string dbfPath = DbfPathOf(path);
 
-    // The rows of a dBase store are copied byte for byte from its file (every field
-    // kind, the declared code page), record n from the record its entity reads. The
-    // .dbf is rewritten only when its records would not pair with the shapes.
+    // The rows of a dBase store are copied byte for byte from the file it works on (every
+    // field kind, the declared code page), record n from the record its entity reads. The
+    // .dbf is rewritten only when it would not hold those very records in that order.
     const bool bDbaseStore = m_pDBEngine && m_pDBEngine->m_nKind == MX_DBKIND_DBASE;
     SAHooks hooks = QuietHooks();
-    DBFHandle hSource = bDbaseStore ? DBFOpenLL(m_pDBEngine->m_strPath.c_str(), "rb", &hooks) : nullptr;
+    DBFHandle hSource = bDbaseStore ? DBFOpenLL(m_pDBEngine->DbaseFile().c_str(), "rb", &hooks) : nullptr;
     struct SourceCloser
     {
         DBFHandle h;
@@ -1186,15 +1201,20 @@ int CMXShape::SaveLayer(const std::string& path)
         for (int nRecord = 0; nRecord < nRecords && !bMoved; ++nRecord)
             bMoved = m_pDBEngine->DbaseRecordOf(byRecord[static_cast<std::size_t>(nRecord)].nId) != nRecord;
         bRows = m_pDBEngine->m_strPath != dbfPath || m_pDBEngine->HasDeleteOrModifyEdits() ||
-                !m_pDBEngine->m_dbaseSharedRecords.empty() || DBFGetRecordCount(hSource) != nRecords || bMoved;
-    } else if (m_pDBEngine && !bDbaseStore) {
-        // Rows kept elsewhere are always written: the .dbf holds them only once saved.
+                !m_pDBEngine->m_dbaseSharedRecords.empty() || DBFGetRecordCount(hSource) != nRecords || bMoved ||
+                !m_pDBEngine->DbaseFileHolds(dbfPath);
+    } else if (!bDbaseStore) {
+        // Rows kept elsewhere are always written: the .dbf holds them only once saved. A
+        // map without any store (read from a .shp without its .dbf) gets a new .dbf.
         bRows = true;
     }
     CMXShapefileSet files(path, bRows ? dbfPath : std::string());
     files.SetProjection(m_pVectorEngine->m_strCoordinateSystem);
     std::string table;
     const TableSchema* schema = nullptr;
+    // A .dbf holds at least one field: one made without the store's fields holds each
+    // record's number, as other GIS write a layer without fields.
+    bool bRecordNumbers = false;
     if (bRows) {
         bool ok = false;
         if (hSource) {
@@ -1208,6 +1228,9 @@ int CMXShape::SaveLayer(const std::string& path)
             if (!FitColumnsOrAsk(table, ids, path, {}))
                 return 0;
             ok = files.CreateAttributes() && AddColumns(files.Attributes(), *schema);
+            bRecordNumbers = ok && DBFGetFieldCount(files.Attributes()) == 0;
+            if (bRecordNumbers)
+                ok = DBFAddField(files.Attributes(), "FID", FTInteger, 11, 0) >= 0;
         }
         if (!ok) {
             MXMessageBox(Format(MSG_OPEN_FAILED, dbfPath), std::string(), MXPromptIcon::Error);
@@ -1249,7 +1272,13 @@ int CMXShape::SaveLayer(const std::string& path)
         if (!bWritten && record.entity)
             ++nSkipped;
         if (bRows && hSource) {
-            const char* tuple = SourceTuple(hSource, m_pDBEngine->DbaseRecordOf(record.nId));
+            const int nFrom = m_pDBEngine->DbaseRecordOf(record.nId);
+            const char* tuple = SourceTuple(hSource, nFrom);
+            // A record the operator's file had flagged deleted stays deleted beside its shape.
+            const bool bDeleted = !tuple && m_pDBEngine->IsDbaseRecordOfFile(nFrom) &&
+                                  nFrom < DBFGetRecordCount(hSource) && DBFIsRecordDeleted(hSource, nFrom);
+            if (bDeleted)
+                tuple = DBFReadTuple(hSource, nFrom);
             // An entity an edit made from another takes its source's row until it has one
             // of its own.
             if (!tuple)
@@ -1259,10 +1288,12 @@ int CMXShape::SaveLayer(const std::string& path)
             if (tuple) {
                 tupleCopy.assign(tuple, tuple + std::max(hSource->nRecordLength, 0));
                 DBFWriteTuple(files.Attributes(), nRecord, tupleCopy.data());
-                DBFMarkRecordDeleted(files.Attributes(), nRecord, 0);
+                DBFMarkRecordDeleted(files.Attributes(), nRecord, bDeleted ? 1 : 0);
             } else {
                 WriteBlankRecord(files.Attributes(), nRecord);
             }
+        } else if (bRecordNumbers) {
+            DBFWriteIntegerAttribute(files.Attributes(), nRecord, 0, nRecord);
         } else if (bRows) {
             WriteRow(files.Attributes(), table, *schema, record.nId, nRecord);
         }
@@ -1272,16 +1303,11 @@ int CMXShape::SaveLayer(const std::string& path)
     if (!ConfirmLeftOut(*m_pVectorEngine, path, nSkipped, nFurtherSkipped) || !CommitOrTell(files, path))
         return 0;
     const bool bFurther = CommitFurtherLayers(path, furtherSets);
-    // Where each entity's row now lies in the written file: at once when it is the store's
-    // own file, else once the store is bound to it (a Save As).
-    if (bRows && hSource) {
-        std::map<int, int> records = RecordsOfSavedRows(byRecord);
-        if (dbfPath == m_pDBEngine->m_strPath) {
-            m_pDBEngine->m_dbaseSharedRecords = std::move(records);
-        } else {
-            m_pDBEngine->m_strWrittenDbase = dbfPath;
-            m_pDBEngine->m_writtenDbaseRecords = std::move(records);
-        }
+    // Where each entity's row now lies in the written file, whatever store the rows came
+    // from: the save gives it to the store that is bound to that file (BindDbaseFile).
+    if (bRows && m_pDBEngine) {
+        m_pDBEngine->m_strWrittenDbase = dbfPath;
+        m_pDBEngine->m_writtenDbaseRecords = RecordsOfSavedRows(byRecord);
     }
     return bFurther ? 1 : 0;
 }

@@ -200,7 +200,8 @@ int CMXMapFileSet::ImportShapeFolder(const std::string& folder, CMXDBEngineArray
         engine->m_strDriver = MX_DRIVER_DBASE;
         engine->m_strPath = MXFindCompanion(file, "dbf");
         engine->m_nDataSetId = dataSet->m_nDataSetId;
-        if (!dataSet->ConnectDatabase(engine, false))
+        // A batch run reads the files as they are: no working copies.
+        if (!dataSet->ConnectDatabase(engine, true))
             MXMessageBox("Database 파일이 존재하지 않습니다.", std::string(), MXPromptIcon::Warning);
         if (engines)
             engines->Add(engine);

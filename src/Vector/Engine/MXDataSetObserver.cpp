@@ -16,9 +16,10 @@ unsigned g_nLeavingCount = 0;
 // Tells each observer registered now that is still registered when its turn comes: one
 // observer's answer may end another (a tool the view ends goes, and its registration
 // with it).
-template <typename Tell> void TellObservers(const Tell& tell)
+template <typename Tell> void TellObservers(const Tell& tell, bool bLeaving = true)
 {
-    ++g_nLeavingCount;
+    if (bLeaving)
+        ++g_nLeavingCount;
     const std::vector<IMXDataSetObserver*> observers = Observers();
     for (IMXDataSetObserver* observer : observers)
         if (std::find(Observers().begin(), Observers().end(), observer) != Observers().end())
@@ -46,6 +47,11 @@ void MXNotifyObjectsLeaving()
 void MXNotifyDataSetLeaving(CMXVectorEngine& dataSet)
 {
     TellObservers([&dataSet](IMXDataSetObserver& observer) { observer.OnDataSetLeaving(dataSet); });
+}
+
+void MXNotifyStoreMoved(CMXVectorEngine& dataSet)
+{
+    TellObservers([&dataSet](IMXDataSetObserver& observer) { observer.OnStoreMoved(dataSet); }, false);
 }
 
 unsigned MXObjectsLeavingCount()

@@ -16,6 +16,10 @@ public:
     // it go its layers, its entities and its attribute engine. An observer that keeps
     // anything of it forgets it here; by default it forgets whatever it shows.
     virtual void OnDataSetLeaving(CMXVectorEngine&) { OnObjectsLeaving(); }
+    // The data set's attribute store moved with the map (Save As into another format,
+    // Export): its engine, the same object, now reads and writes the store the map names.
+    // An observer showing rows read from the old store shows them again from the new one.
+    virtual void OnStoreMoved(CMXVectorEngine&) {}
 };
 
 // The caller keeps ownership and removes the observer before destroying it.
@@ -26,6 +30,8 @@ void MXNotifyObjectsLeaving();
 // Tells every registered observer, in registration order, that the data set is about to
 // be freed; it is still whole while they are told. Every entity of it counts as leaving.
 void MXNotifyDataSetLeaving(CMXVectorEngine& dataSet);
+// Tells every registered observer, in registration order, that the data set's store moved.
+void MXNotifyStoreMoved(CMXVectorEngine& dataSet);
 // How often objects were about to leave so far: a holder of picks that saw another
 // count when it last looked re-checks them (MXLinkedEntities.h) before using them.
 unsigned MXObjectsLeavingCount();

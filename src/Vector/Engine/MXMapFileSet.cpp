@@ -539,19 +539,60 @@ int CMXMapFileSet::WriteDataSet(CMXVectorEngine& dataSet, CMXDBEngine* engine, b
     if (extension == "zrm" || extension == "zrb") {
         if (engine && !ConfirmOverwrite(path))
             return MX_RESULT_FAILURE;
-        return MXRunFormatHandler(MXFormatOperation::Write, extension, dataSet, engine, path);
+        return WriteMapAndRows(dataSet, engine, path);
     }
     if (extension == "dxf")
         return MXRunFormatHandler(MXFormatOperation::Write, extension, dataSet, nullptr, path);
-    if (extension == "shp" && engine)
-        return MXRunFormatHandler(MXFormatOperation::Write, extension, dataSet, engine, path);
+    // A shapefile map read without its .dbf has no store: it is written with a new one.
+    if (extension == "shp")
+        return WriteMapAndRows(dataSet, engine, path);
     return MX_RESULT_FAILURE;
+}
+
+int CMXMapFileSet::WriteMapAndRows(CMXVectorEngine& dataSet, CMXDBEngine* engine, const std::string& path)
+{
+    const int nResult = MXRunFormatHandler(MXFormatOperation::Write, MXPathExtension(path), dataSet, engine, path);
+    // The store takes its rows where the writer put them.
+    if (nResult == MX_RESULT_SUCCESS && engine)
+        MXStoreLink().TakeWrittenRows(dataSet, *engine);
+    return nResult;
+}
+
+int CMXMapFileSet::WriteUnderNewPath(CMXVectorEngine& dataSet, CMXDBEngineArray* engines, const std::string& newPath,
+                                     short nVersionSelector)
+{
+    CMXDBEngine* engine = engines ? MXStoreLink().FindEngine(*engines, dataSet.m_nDataSetId) : nullptr;
+    const std::string oldPath = dataSet.m_pszFilePath;
+    dataSet.m_pszFilePath = newPath;
+    // The data set goes on in the format of the new name.
+    const std::string newExtension = MXPathExtension(newPath);
+    int nResult = MX_RESULT_FAILURE;
+    if (newExtension == "kvs")
+        nResult = WriteSeedFile(dataSet, newPath, nVersionSelector, true, false);
+    else
+        nResult = MXRunFormatHandler(MXFormatOperation::Write, newExtension, dataSet, engine, newPath);
+    if (nResult != MX_RESULT_SUCCESS) {
+        dataSet.m_pszFilePath = oldPath;
+        return nResult == MX_RESULT_CANCELLED ? nResult : MX_RESULT_FAILURE;
+    }
+    // The same engine is bound to what was written beside the new name, the rows where the
+    // writer put them; the map is what the file holds, with nothing left to save.
+    if (engines)
+        MXStoreLink().FollowMovedMap(dataSet, *engines);
+    dataSet.m_bModified = 0;
+    dataSet.ForgetReadInPart(newPath);
+    MXNotifyStoreMoved(dataSet);
+    return MX_RESULT_SUCCESS;
 }
 
 int CMXMapFileSet::SaveActive(bool bRemap)
 {
     CMXVectorEngine* active = GetActive();
-    return active ? SaveDataSet(*active, nullptr, true, bRemap, true) : MX_RESULT_FAILURE;
+    // Without its store a shapefile map is not written here: its rows would be lost. (The
+    // save with the store writes one read without a .dbf with a new one.)
+    if (!active || MXPathExtension(active->m_pszFilePath) == "shp")
+        return MX_RESULT_FAILURE;
+    return SaveDataSet(*active, nullptr, true, bRemap, true);
 }
 
 int CMXMapFileSet::SaveActiveWithDatabase(CMXDBEngine* engine, bool bRemap)
@@ -588,7 +629,7 @@ int CMXMapFileSet::SaveDataSetOf(CMXVectorEngine* dataSet, CMXDBEngine* engine)
     return SaveDataSet(*dataSet, engine, bActive, false, true);
 }
 
-int CMXMapFileSet::SaveAll(bool bRemap, CMXDBEngineArray* engines)
+int CMXMapFileSet::SaveAll(bool bRemap, CMXDBEngineArray* engines, const std::function<void(CMXVectorEngine&)>& saved)
 {
     std::vector<CMXVectorEngine*> dataSets(m_dataSets.begin(), m_dataSets.end());
     for (CMXVectorEngine* dataSet : dataSets) {
@@ -598,6 +639,8 @@ int CMXMapFileSet::SaveAll(bool bRemap, CMXDBEngineArray* engines)
         CMXDBEngine* engine = engines ? MXStoreLink().FindEngine(*engines, dataSet->m_nDataSetId) : nullptr;
         if (SaveDataSet(*dataSet, engine, bActive, bRemap, false) != MX_RESULT_SUCCESS)
             return MX_RESULT_FAILURE;
+        if (saved)
+            saved(*dataSet);
     }
     return GetActive() ? MX_RESULT_SUCCESS : MX_RESULT_FAILURE;
 }
@@ -660,29 +703,14 @@ int CMXMapFileSet::SaveActiveAs(const std::string& newPath, CMXDBEngineArray* en
         m_lock.Acquire(newPath);
         if (engines)
             MoveStore(*active, *engines);
+        MXNotifyStoreMoved(*active);
         return MX_RESULT_SUCCESS;
     }
     // A map of another format goes on in the format of the new name.
     if (SaveAsWrites(extension, MXPathExtension(newPath))) {
         if (!ConfirmOverwrite(newPath))
             return MX_RESULT_CANCELLED;
-        CMXDBEngine* engine = engines ? MXStoreLink().FindEngine(*engines, active->m_nDataSetId) : nullptr;
-        active->m_pszFilePath = newPath;
-        // The data set goes on in the format of the new name.
-        const std::string newExtension = MXPathExtension(newPath);
-        int nResult = MX_RESULT_FAILURE;
-        if (newExtension == "kvs")
-            nResult = WriteSeedFile(*active, newPath, nVersionSelector, true, false);
-        else
-            nResult = MXRunFormatHandler(MXFormatOperation::Write, newExtension, *active, engine, newPath);
-        if (nResult != MX_RESULT_SUCCESS) {
-            active->m_pszFilePath = oldPath;
-            return nResult == MX_RESULT_CANCELLED ? nResult : MX_RESULT_FAILURE;
-        }
-        if (engines)
-            MXStoreLink().FollowMovedMap(*active, *engines);
-        active->ForgetReadInPart(newPath);
-        return MX_RESULT_SUCCESS;
+        return WriteUnderNewPath(*active, engines, newPath, nVersionSelector);
     }
     MXMessageBox(kUnsupportedSaveAs, std::string(), MXPromptIcon::Error);
     return MX_RESULT_FAILURE;
@@ -700,17 +728,8 @@ int CMXMapFileSet::ExportActive(const std::string& path, CMXDBEngineArray* engin
             return nKept;
         if (!ConfirmOverwrite(path))
             return MX_RESULT_CANCELLED;
-        const std::string oldPath = active->m_pszFilePath;
-        active->m_pszFilePath = path;
-        if (MXRunFormatHandler(MXFormatOperation::Write, extension, *active, engine, path) != MX_RESULT_SUCCESS) {
-            active->m_pszFilePath = oldPath;
-            return MX_RESULT_FAILURE;
-        }
         // The map goes on as the exported one, its store with it.
-        if (engines)
-            MXStoreLink().FollowMovedMap(*active, *engines);
-        active->ForgetReadInPart(path);
-        return MX_RESULT_SUCCESS;
+        return WriteUnderNewPath(*active, engines, path, MX_SEED_VERSION_CURRENT);
     }
     if (extension == "dxf" || extension == "dgn")
         return active->ExportByExtension(path, engine);

@@ -11,6 +11,7 @@
 #include "Vector/Engine/MXDataSetDirectory.h"
 #include "Vector/Engine/MXFileLock.h"
 
+#include <functional>
 #include <list>
 #include <string>
 
@@ -97,8 +98,11 @@ public:
     int SaveActiveAs(const std::string& newPath, CMXDBEngineArray* engines, short nVersionSelector);
     int SaveActiveAsVersion(const std::string& newPath, short nVersionSelector);
     // Each data set with the engine the array holds for it (none: its map file alone),
-    // whose tables a ZRM or shapefile writer writes beside the map.
-    int SaveAll(bool bRemap, CMXDBEngineArray* engines = nullptr);
+    // whose tables a ZRM or shapefile writer writes beside the map, in list order. Each is
+    // saved whole before the next (`saved` is called with it once it is written); the
+    // first that cannot be saved ends the run, and it and those after it stay as they were.
+    int SaveAll(bool bRemap, CMXDBEngineArray* engines = nullptr,
+                const std::function<void(CMXVectorEngine&)>& saved = {});
     // Saves one data set as a stand-alone seed file (no references; the trailer names
     // the active data set).
     int SaveSeedFileOf(CMXVectorEngine* dataSet, bool bRemap);
@@ -135,6 +139,16 @@ private:
     // only in part only when the operator agrees.
     int SaveDataSet(CMXVectorEngine& dataSet, CMXDBEngine* engine, bool bWithReferences, bool bRemap, bool bMessage);
     int WriteDataSet(CMXVectorEngine& dataSet, CMXDBEngine* engine, bool bWithReferences, bool bRemap, bool bMessage);
+    // The one writer of a map file with its rows under the data set's own path (ZRM,
+    // shapefile): the format's writer writes the map and the store's rows, then the store
+    // takes its rows where the writer put them. 1 / 5 / MX_RESULT_CANCELLED.
+    int WriteMapAndRows(CMXVectorEngine& dataSet, CMXDBEngine* engine, const std::string& path);
+    // The same under a new path (Save As into another format, Export to ZRM): the data set
+    // takes the new path, and its engine (the same one, never replaced) is bound to what
+    // was written beside it; the map is unmodified afterwards. A failure leaves the data
+    // set under its old path and its store as it was.
+    int WriteUnderNewPath(CMXVectorEngine& dataSet, CMXDBEngineArray* engines, const std::string& newPath,
+                          short nVersionSelector);
     // Before the data set is written over a file it read only in part: unedited, nothing
     // is written (1); edited, the operator is asked, and No gives MX_RESULT_CANCELLED.
     // -1: write.

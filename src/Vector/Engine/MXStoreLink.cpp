@@ -30,6 +30,7 @@ public:
     void SetKindForMapExtension(CMXDBEngine&, const std::string&) override {}
     void MoveStore(CMXVectorEngine&, CMXDBEngineArray&) override {}
     void FollowMovedMap(CMXVectorEngine&, CMXDBEngineArray&) override {}
+    void TakeWrittenRows(CMXVectorEngine&, CMXDBEngine&) override {}
     CMXDBEngine* OpenStoreToRead(const std::string&, const std::string&) override { return nullptr; }
     bool MergeStoreTables(CMXDBEngine&, CMXDBEngine&, const std::vector<MXStoreRowCopy>&, std::string&,
                           std::vector<std::string>&) override

@@ -63,6 +63,10 @@ public:
     // edit reaches the store of the file it was read from. A store of another kind than
     // the new file's (a .dbf for a ZRM map) is replaced by one of that kind.
     virtual void FollowMovedMap(CMXVectorEngine& dataSet, CMXDBEngineArray& engines) = 0;
+    // After a map file was written with the engine's rows under the data set's own path
+    // (Save): the store takes its rows where the writer put them (a dBase store works on a
+    // fresh copy of the file written, its rows bound as written).
+    virtual void TakeWrittenRows(CMXVectorEngine& dataSet, CMXDBEngine& engine) = 0;
 
     // ---- Merging another map's attributes (the data set's merge) ----
     // A new engine opened on the store as it is (no working copy), to read from; null

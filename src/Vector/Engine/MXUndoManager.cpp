@@ -294,6 +294,8 @@ void CMXUndoManager::PushRecord(std::unique_ptr<CMXUndoRecord> record)
     if (m_pFollower)
         record->m_nFollowerMark = m_pFollower->Mark(record->m_nDataSetId);
     m_undoList.push_back(std::move(record));
+    if (m_pMadeRows)
+        m_pMadeRows->GiveRows(*m_undoList.back());
     if (m_fnRecorded)
         m_fnRecorded(*m_undoList.back());
 }

@@ -63,6 +63,16 @@ public:
     virtual void StepForward(short nDataSetId, int nSteps) = 0;
 };
 
+// What gives the entities an edit made their rows as the edit is recorded: an entity
+// made from another takes its source's row at that moment. The document installs it.
+class IMXMadeEntityRows
+{
+public:
+    virtual ~IMXMadeEntityRows() = default;
+    // The record was just pushed.
+    virtual void GiveRows(const CMXUndoRecord& record) = 0;
+};
+
 class CMXUndoManager
 {
 public:
@@ -105,6 +115,9 @@ public:
     IMXDataSetDirectory* m_pMapFileSet = nullptr;
     // Steps with undo and redo (not owned); none: nothing else steps.
     IMXUndoFollower* m_pFollower = nullptr;
+    // Gives made entities their rows as they are recorded (not owned); none: the rows are
+    // given with the next save.
+    IMXMadeEntityRows* m_pMadeRows = nullptr;
     // Called with every new record (none by default): the window tells the operator
     // what an edit changed.
     std::function<void(const CMXUndoRecord&)> m_fnRecorded;

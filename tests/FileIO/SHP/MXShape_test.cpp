@@ -996,9 +996,14 @@ TEST_F(ShapeTest, SaveAndReopenKeepIdsUfidsAndRowsOfAShapefileDataSet)
         writer.m_pDBEngine = &store;
         ASSERT_EQ(writer.Save(target), 1);
         // Entity 3 moved up into the deleted entity's record, the added one after it: the
-        // store reads its own file so at once, and a copy so once it is bound to it.
-        EXPECT_EQ(target == shp ? store.m_dbaseSharedRecords : store.m_writtenDbaseRecords,
-                  (std::map<int, int>{{3, 2}, {4, 0}, {5, 3}}));
+        // writer tells where it put each row, and the store bound to the file written (its
+        // own at once, as a save binds it) reads them there.
+        const std::map<int, int> written{{3, 2}, {4, 0}, {5, 3}};
+        EXPECT_EQ(store.m_writtenDbaseRecords, written);
+        if (target == shp) {
+            ASSERT_TRUE(store.BindDbaseFile(dbf));
+            EXPECT_EQ(store.m_dbaseSharedRecords, written);
+        }
 
         CMXVectorEngine reopened;
         CMXDBEngine reopenedStore;
