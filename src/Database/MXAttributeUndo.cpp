@@ -66,33 +66,80 @@ namespace {
 using CStep = CMXAttributeWriter::CStep;
 using CRowsKept = CMXAttributeWriter::CRowsKept;
 
-// Byte strings one after the other in one buffer: the values of many rows without an
-// allocation for each.
+// Elements kept in blocks of N that are filled in turn and never moved: what a run over a
+// whole layer holds for each of its rows grows by a few large allocations, without
+// copying what it holds already. The first block grows as it fills, so that a step of a
+// few rows holds little.
+template <class T, std::size_t N> class CBlocks
+{
+public:
+    void push_back(const T& value)
+    {
+        Room();
+        m_blocks.back().push_back(value);
+        ++m_nSize;
+    }
+    // The n elements at p, one after the other.
+    void append(const T* p, std::size_t n)
+    {
+        while (n > 0) {
+            Room();
+            std::vector<T>& block = m_blocks.back();
+            const std::size_t nTaken = std::min(n, N - block.size());
+            block.insert(block.end(), p, p + nTaken);
+            m_nSize += nTaken;
+            p += nTaken;
+            n -= nTaken;
+        }
+    }
+    const T& operator[](std::size_t i) const { return m_blocks[i / N][i % N]; }
+    std::size_t size() const { return m_nSize; }
+    bool empty() const { return m_nSize == 0; }
+
+private:
+    // A block with room for one more element at least.
+    void Room()
+    {
+        if (!m_blocks.empty() && m_blocks.back().size() < N)
+            return;
+        m_blocks.emplace_back();
+        if (m_blocks.size() > 1)
+            m_blocks.back().reserve(N);
+    }
+
+    std::vector<std::vector<T>> m_blocks;
+    std::size_t m_nSize = 0;
+};
+
+// Byte strings one after the other: the values of many rows without an allocation for
+// each.
 class CValueRun
 {
 public:
     void Add(std::string_view value)
     {
-        m_bytes.append(value);
+        m_bytes.append(value.data(), value.size());
         m_ends.push_back(m_bytes.size());
     }
-    std::string_view operator[](std::size_t i) const
+    std::string operator[](std::size_t i) const
     {
-        const std::size_t start = i > 0 ? m_ends[i - 1] : 0;
-        return std::string_view(m_bytes).substr(start, m_ends[i] - start);
+        std::string value;
+        for (std::size_t at = i > 0 ? m_ends[i - 1] : 0; at < m_ends[i]; ++at)
+            value += m_bytes[at];
+        return value;
     }
     // The n values from the first.
     std::vector<std::string> Slice(std::size_t first, std::size_t n) const
     {
         std::vector<std::string> values;
         for (std::size_t i = first; i < first + n; ++i)
-            values.emplace_back((*this)[i]);
+            values.push_back((*this)[i]);
         return values;
     }
 
 private:
-    std::string m_bytes;
-    std::vector<std::size_t> m_ends;
+    CBlocks<char, 65536> m_bytes;
+    CBlocks<std::size_t, 8192> m_ends;
 };
 
 // dBase records as they were before a command's writes and as the writes left them,
@@ -153,7 +200,7 @@ private:
     }
 
     std::string m_strTable;
-    std::vector<int> m_ids;
+    CBlocks<int, 8192> m_ids;
     CValueRun m_before;
     CValueRun m_after;
 };
@@ -190,7 +237,7 @@ public:
     {
         return table == m_strTable && fields == m_fields;
     }
-    void Add(CMXDBEngine& engine, int nId, MXStoredWrite write)
+    void Add(CMXDBEngine& engine, int nId, const MXStoredWrite& write)
     {
         // The layouts change only where a write widens a field.
         std::uint32_t nBefore = m_nLast;
@@ -348,7 +395,7 @@ private:
     // Layouts of the written fields, each row's before and after naming one.
     std::vector<std::vector<ZrmFieldDef>> m_layouts;
     std::uint32_t m_nLast = 0;
-    std::vector<Row> m_rows;
+    CBlocks<Row, 4096> m_rows;
     // The written fields' bytes, row after row.
     CValueRun m_before;
     CValueRun m_after;
@@ -429,7 +476,7 @@ private:
     std::string m_strTable;
     std::vector<int> m_fields;
     std::vector<std::string> m_names;
-    std::vector<Row> m_rows;
+    CBlocks<Row, 4096> m_rows;
     CValueRun m_before;
     CValueRun m_after;
 };
@@ -493,12 +540,16 @@ public:
         // A form that shows a row would show values that are no longer there.
         MXNotifyObjectsLeaving();
         CRowsKept kept;
+        // A database takes the rows of a whole run in one transaction, not one each.
+        const bool bTransaction = engine->BeginTrans() == 1;
         if (m_bApplied)
             for (auto it = m_steps.rbegin(); it != m_steps.rend(); ++it)
                 (*it)->Undo(*engine, kept);
         else
             for (const std::unique_ptr<CStep>& step : m_steps)
                 step->Redo(*engine, kept);
+        if (bTransaction)
+            engine->CommitTrans();
         kept.Tell(m_bApplied);
         m_bApplied = !m_bApplied;
     }
@@ -542,7 +593,8 @@ void CMXAttributeHistoryFollower::StepForward(short nDataSetId, int nSteps)
 
 CMXAttributeWriter::CMXAttributeWriter(CMXDBEngine& engine, const CMXDBEngineArray* pEngines, CMXUndoManager* pHistory,
                                        short nOperation)
-    : m_engine(engine), m_pEngines(pEngines), m_pHistory(pHistory), m_nOperation(nOperation)
+    : m_engine(engine), m_pEngines(pEngines), m_pHistory(pHistory), m_nOperation(nOperation),
+      m_pStored(std::make_unique<MXStoredWrite>())
 {}
 
 CMXAttributeWriter::~CMXAttributeWriter()
@@ -591,19 +643,25 @@ int CMXAttributeWriter::WriteFields(const std::string& table, int nId, const std
     const std::vector<std::string>* names = FieldNames(table);
     if (fields.size() != values.size())
         return 0;
-    std::vector<int> indexes;
-    for (const std::string& field : fields) {
-        const auto at =
-            names ? std::find_if(names->begin(), names->end(),
-                                 [&field](const std::string& name) { return MXSameTextIgnoringCase(name, field); })
-                  : std::vector<std::string>::const_iterator();
-        if (!names || at == names->end()) {
-            m_strMissingField = field;
-            return 0;
+    // A command writes the same fields row after row: they are looked up once.
+    if (table != m_strLastTable || fields != m_lastFields) {
+        m_strLastTable.clear();
+        m_lastIndexes.clear();
+        for (const std::string& field : fields) {
+            const auto at =
+                names ? std::find_if(names->begin(), names->end(),
+                                     [&field](const std::string& name) { return MXSameTextIgnoringCase(name, field); })
+                      : std::vector<std::string>::const_iterator();
+            if (!names || at == names->end()) {
+                m_strMissingField = field;
+                return 0;
+            }
+            m_lastIndexes.push_back(static_cast<int>(at - names->begin()));
         }
-        indexes.push_back(static_cast<int>(at - names->begin()));
+        m_strLastTable = table;
+        m_lastFields = fields;
     }
-    return WriteIndexes(table, nId, indexes, values, misfit, pbChanged);
+    return WriteIndexes(table, nId, m_lastIndexes, values, misfit, pbChanged);
 }
 
 int CMXAttributeWriter::WriteRow(const std::string& table, int nId, const std::vector<std::string>& values,
@@ -631,7 +689,13 @@ int CMXAttributeWriter::WriteIndexes(const std::string& table, int nId, const st
     CMXDBEngine& engine = m_engine;
     bool bChanged = false;
     int nResult = 0;
-    if (engine.IsDbaseFileTable(table)) {
+    if (table != m_strStoreTable) {
+        m_strStoreTable = table;
+        m_nStore = engine.IsDbaseFileTable(table)                                     ? Store::DbaseFile
+                   : engine.IsTableInMemory(table) && engine.m_nKind != MX_DBKIND_ZRN ? Store::InMemory
+                                                                                      : Store::ValueByValue;
+    }
+    if (m_nStore == Store::DbaseFile) {
         // A dBase file's own table is undone by its records' bytes.
         std::string before;
         std::string after;
@@ -641,15 +705,15 @@ int CMXAttributeWriter::WriteIndexes(const std::string& table, int nId, const st
             StepFor<CDbaseRecordsStep>([&](const CDbaseRecordsStep& step) { return step.Table() == table; },
                                        [&] { return std::make_unique<CDbaseRecordsStep>(table); })
                 .Add(nId, before, after);
-    } else if (engine.IsTableInMemory(table) && engine.m_nKind != MX_DBKIND_ZRN) {
-        MXStoredWrite stored;
+    } else if (m_nStore == Store::InMemory) {
+        MXStoredWrite& stored = *m_pStored;
         nResult = engine.WriteEntityFields(table, nId, fields, values, misfit, &stored);
         bChanged = nResult && (!stored.bHadRow || !stored.widened.empty() || stored.after != stored.before);
         if (bChanged)
             StepFor<CTableFieldsStep>(
                 [&](const CTableFieldsStep& step) { return step.Takes(table, fields); },
                 [&] { return std::make_unique<CTableFieldsStep>(table, fields, NamesOf(table, fields)); })
-                .Add(engine, nId, std::move(stored));
+                .Add(engine, nId, stored);
     } else {
         // A store reached value by value: the written fields' values before and after.
         std::vector<std::string> before;
@@ -778,6 +842,8 @@ int CMXAttributeWriter::AddField(const std::string& table, const std::string& fi
     }
     m_names.erase(table);
     m_types.erase(table);
+    m_strLastTable.clear();
+    m_strStoreTable.clear();
     auto step = std::make_unique<CFieldAddStep>(table, field, type, std::move(head), nSize);
     step->NoteAdded(m_engine);
     m_steps.push_back(std::move(step));

@@ -16,6 +16,7 @@
 
 class CMXDBEngine;
 class CMXDBEngineArray;
+struct MXStoredWrite;
 struct MXValueMisfit;
 
 // Steps the change history of the data set's attribute engine with the edit history.
@@ -100,6 +101,21 @@ private:
     short m_nOperation;
     std::map<std::string, std::vector<std::string>> m_names;
     std::map<std::string, std::vector<std::string>> m_types;
+    // The fields last written by name, and their indexes.
+    std::string m_strLastTable;
+    std::vector<std::string> m_lastFields;
+    std::vector<int> m_lastIndexes;
+    // How the table last written keeps its rows.
+    enum class Store
+    {
+        DbaseFile,
+        InMemory,
+        ValueByValue
+    };
+    std::string m_strStoreTable;
+    Store m_nStore = Store::ValueByValue;
+    // What the last write into a table in memory changed (its room kept between writes).
+    std::unique_ptr<MXStoredWrite> m_pStored;
     std::vector<std::unique_ptr<CStep>> m_steps;
     std::string m_strMissingField;
 };

@@ -551,14 +551,20 @@ int CMXDBEngine::WriteEntityFields(const std::string& table, int nId, const std:
                                    const MXStringArray& values, MXValueMisfit& misfit, MXStoredWrite* pStored)
 {
     misfit = MXValueMisfit();
-    if (pStored)
-        *pStored = MXStoredWrite();
+    if (pStored) {
+        // Emptied with its room kept: a run writes row after row.
+        pStored->bHadRow = false;
+        pStored->before.clear();
+        pStored->after.clear();
+        pStored->widened.clear();
+    }
     if (fields.size() != values.size())
         return 0;
     switch (MXDbaseHasSideTable(*this, table) ? Route::Zra : GetRoute()) {
     case Route::Zra:
     case Route::Zrn: {
         std::vector<std::pair<std::int32_t, std::string>> pairs;
+        pairs.reserve(fields.size());
         for (std::size_t k = 0; k < fields.size(); ++k)
             pairs.emplace_back(fields[k], values[k]);
         return WriteEntityFieldsZra(table, nId, pairs, misfit, pStored);

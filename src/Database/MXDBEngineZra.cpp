@@ -674,21 +674,25 @@ int CMXDBEngine::WriteEntityFieldsZra(const std::string& table, int nId,
                                       const std::vector<std::pair<std::int32_t, std::string>>& values,
                                       MXValueMisfit& misfit, MXStoredWrite* pStored)
 {
-    if (pStored)
-        *pStored = MXStoredWrite();
+    if (pStored) {
+        // Emptied with its room kept: a run writes row after row.
+        pStored->bHadRow = false;
+        pStored->before.clear();
+        pStored->after.clear();
+        pStored->widened.clear();
+    }
     CZrmAttributeTable* found = m_zraFile.FindTable(table);
     if (!found)
         return 0;
     // Kind 4 reads its rows from the .zrn; a row of memory alone is none.
     MXStringArray zrnTexts;
-    bool bHadRow = false;
-    if (GetRoute() == Route::Zrn) {
+    const ZrmAttributeRecord* held = FindZraRecord(*found, nId);
+    if (held && GetRoute() == Route::Zrn) {
         bool bTableFound = false;
-        bHadRow = ReadRecordTexts(table, nId, zrnTexts, bTableFound) && FindZraRecord(*found, nId);
-    } else {
-        bHadRow = FindZraRecord(*found, nId) != nullptr;
+        if (!ReadRecordTexts(table, nId, zrnTexts, bTableFound))
+            held = nullptr;
     }
-    const ZrmAttributeRecord* held = bHadRow ? FindZraRecord(*found, nId) : nullptr;
+    const bool bHadRow = held != nullptr;
     std::string text;
     const auto holds = [&](std::int32_t i, const std::string& value) {
         if (!held)
@@ -702,10 +706,11 @@ int CMXDBEngine::WriteEntityFieldsZra(const std::string& table, int nId,
     std::vector<FieldWrite> changes;
     const auto note = [&](std::int32_t i, const std::string& given) {
         const ZrmFieldDef& field = *found->GetField(i);
-        const std::string value = i == 0 && IsIdName(field.m_strName) ? IdText(nId) : given;
-        if (holds(i, value))
-            return true;
-        return PlanFieldWrite(*found, i, value, changes, misfit);
+        if (i == 0 && IsIdName(field.m_strName)) {
+            const std::string id = IdText(nId);
+            return holds(i, id) || PlanFieldWrite(*found, i, id, changes, misfit);
+        }
+        return holds(i, given) || PlanFieldWrite(*found, i, given, changes, misfit);
     };
     for (const auto& [i, value] : values)
         if (i < 0 || i >= found->GetFieldCount() || !note(i, value))
@@ -715,14 +720,13 @@ int CMXDBEngine::WriteEntityFieldsZra(const std::string& table, int nId,
         std::none_of(values.begin(), values.end(), [](const auto& value) { return value.first == 0; }))
         note(0, std::string());
     // What the fields written held, before anything changes.
-    const auto storedOf = [&](std::vector<std::string>& bytes) {
-        const ZrmAttributeRecord* record = FindZraRecord(*found, nId);
+    const auto storedOf = [&](const ZrmAttributeRecord* record, std::vector<std::string>& bytes) {
         for (const auto& [i, value] : values)
             bytes.push_back(record ? record->FieldBytes(found->GetFieldOffset(i), *found->GetField(i)) : std::string());
     };
     if (pStored) {
         pStored->bHadRow = bHadRow;
-        storedOf(pStored->before);
+        storedOf(FindZraRecord(*found, nId), pStored->before);
     }
     for (const FieldWrite& change : changes) {
         const ZrmFieldDef before = *found->GetField(change.field);
@@ -736,13 +740,16 @@ int CMXDBEngine::WriteEntityFieldsZra(const std::string& table, int nId,
             pStored->widened.push_back({change.field, before, *found->GetField(change.field)});
     }
     misfit = MXValueMisfit();
-    ZrmAttributeRecord* record = bHadRow ? FindZraRecord(*found, nId) : AppendZraRecord(*found, nId);
+    // Widening lays the records out again: the entity's is found anew.
+    ZrmAttributeRecord* record = FindZraRecord(*found, nId);
+    if (!record)
+        record = AppendZraRecord(*found, nId);
     if (!record)
         return 0;
     for (const FieldWrite& change : changes)
         WriteValue(*record, found->GetFieldOffset(change.field), *found->GetField(change.field), change.stored);
     if (pStored)
-        storedOf(pStored->after);
+        storedOf(record, pStored->after);
     return 1;
 }
 
