@@ -235,16 +235,6 @@ std::string ZrmAttributeRecord::FieldBytes(std::int32_t offset, const ZrmFieldDe
     return std::string(reinterpret_cast<const char*>(area.data()) + offset, UsedLength(area.data() + offset, width));
 }
 
-bool ZrmAttributeRecord::SetFieldBytes(std::int32_t offset, const ZrmFieldDef& field, std::string_view bytes)
-{
-    if (!IsInside(offset, field) || bytes.size() > static_cast<std::size_t>(field.m_nWidth))
-        return false;
-    std::uint8_t* out = OpenArea() + offset;
-    CopyBytes(out, bytes.data(), bytes.size());
-    FillBytes(out + bytes.size(), 0, static_cast<std::size_t>(field.m_nWidth) - bytes.size());
-    return true;
-}
-
 bool ZrmAttributeRecord::StoredValues(const CZrmAttributeTable& layout, std::vector<std::string_view>& values) const
 {
     values.clear();

@@ -113,9 +113,6 @@ public:
     // The field's bytes up to its last non-zero one: what it holds, whatever its kind
     // (empty when the field lies outside the record).
     std::string FieldBytes(std::int32_t offset, const ZrmFieldDef& field) const;
-    // Puts the bytes (as FieldBytes gave them) into the field, zero bytes after them.
-    // False, with the field unchanged, when they are more than the field's width.
-    bool SetFieldBytes(std::int32_t offset, const ZrmFieldDef& field, std::string_view bytes);
     // Stores a NUMERIC or DATE value given as text exactly as it is written, when the
     // field holds it so: a plain number (an optional '-', digits without a leading zero,
     // a fraction of at most the field's decimals) whose digits fit, or a date (YYYY-MM-DD
