@@ -2,8 +2,10 @@
 // The attribute side of the edit history. The attribute change history of each data set
 // steps back and forward with the document's Undo and Redo, and the values a command
 // writes on the operator's behalf are one step of the history: Undo gives the store back
-// exactly what it held (a dBase record's bytes; a table row's values and its fields'
-// widths), Redo writes the values again.
+// what it held (a dBase record's bytes; the written fields' values of a table's rows, by
+// field, and the widths of the fields the writes widened), Redo writes the values again.
+// A row that work no step records changed since keeps what it holds, and the operator is
+// told which.
 #include "Vector/Engine/MXUndoManager.h"
 
 #include <cstdint>
@@ -14,6 +16,7 @@
 
 class CMXDBEngine;
 class CMXDBEngineArray;
+struct MXStoredWrite;
 struct MXValueMisfit;
 
 // Steps the change history of the data set's attribute engine with the edit history.
@@ -71,18 +74,48 @@ public:
     void DiscardHistory();
 
     class CStep;
+    class CRowsKept;
 
 private:
     // The table's field names, read once per table.
     const std::vector<std::string>* FieldNames(const std::string& table);
+    // The type of the table's field at the index, read once per table.
+    const std::string& FieldType(const std::string& table, int nField);
+    std::vector<std::string> NamesOf(const std::string& table, const std::vector<int>& fields);
     int WriteIndexes(const std::string& table, int nId, const std::vector<int>& fields,
                      const std::vector<std::string>& values, MXValueMisfit& misfit, bool* pbChanged);
+    // An ODBC database: the row read once before and once after the write.
+    int WriteOdbcRow(const std::string& table, int nId, const std::vector<int>& fields,
+                     const std::vector<std::string>& values, bool& bHadRow, std::vector<std::string>& before,
+                     std::vector<std::string>& after);
+    // Any other store, value by value.
+    int WriteValueByValue(const std::string& table, int nId, const std::vector<int>& fields,
+                          const std::vector<std::string>& values, MXValueMisfit& misfit, bool& bHadRow,
+                          std::vector<std::string>& before, std::vector<std::string>& after);
+    // The last step when it takes the write (takes), else a new one (make).
+    template <class Step, class Takes, class Make> Step& StepFor(Takes takes, Make make);
 
     CMXDBEngine& m_engine;
     const CMXDBEngineArray* m_pEngines;
     CMXUndoManager* m_pHistory;
     short m_nOperation;
     std::map<std::string, std::vector<std::string>> m_names;
+    std::map<std::string, std::vector<std::string>> m_types;
+    // The fields last written by name, and their indexes.
+    std::string m_strLastTable;
+    std::vector<std::string> m_lastFields;
+    std::vector<int> m_lastIndexes;
+    // How the table last written keeps its rows.
+    enum class Store
+    {
+        DbaseFile,
+        InMemory,
+        ValueByValue
+    };
+    std::string m_strStoreTable;
+    Store m_nStore = Store::ValueByValue;
+    // What the last write into a table in memory changed (its room kept between writes).
+    std::unique_ptr<MXStoredWrite> m_pStored;
     std::vector<std::unique_ptr<CStep>> m_steps;
     std::string m_strMissingField;
 };

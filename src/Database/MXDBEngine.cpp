@@ -559,21 +559,26 @@ int CMXDBEngine::WriteEntityRow(const std::string& table, int nId, const MXStrin
 }
 
 int CMXDBEngine::WriteEntityFields(const std::string& table, int nId, const std::vector<int>& fields,
-                                   const MXStringArray& values, MXValueMisfit& misfit,
-                                   std::vector<MXWidenedField>* pWidened)
+                                   const MXStringArray& values, MXValueMisfit& misfit, MXStoredWrite* pStored)
 {
     misfit = MXValueMisfit();
-    if (pWidened)
-        pWidened->clear();
+    if (pStored) {
+        // Emptied with its room kept: a run writes row after row.
+        pStored->bHadRow = false;
+        pStored->before.clear();
+        pStored->after.clear();
+        pStored->widened.clear();
+    }
     if (fields.size() != values.size())
         return 0;
     switch (MXDbaseHasSideTable(*this, table) ? Route::Zra : GetRoute()) {
     case Route::Zra:
     case Route::Zrn: {
         std::vector<std::pair<std::int32_t, std::string>> pairs;
+        pairs.reserve(fields.size());
         for (std::size_t k = 0; k < fields.size(); ++k)
             pairs.emplace_back(fields[k], values[k]);
-        return WriteEntityFieldsZra(table, nId, pairs, misfit, pWidened);
+        return WriteEntityFieldsZra(table, nId, pairs, misfit, pStored);
     }
     case Route::Dbase:
         return Dbase().WriteFields(nId, fields, values, misfit);
@@ -694,6 +699,39 @@ bool CMXDBEngine::ReadDbaseRecordBytes(int nId, std::string& bytes) const
 int CMXDBEngine::WriteDbaseRecordBytes(int nId, const std::string& bytes)
 {
     return m_nKind == MX_DBKIND_DBASE ? Dbase().WriteRecordBytes(nId, bytes) : 0;
+}
+
+int CMXDBEngine::WriteDbaseFields(int nId, const std::vector<int>& fields, const MXStringArray& values,
+                                  MXValueMisfit& misfit, std::string& before, std::string& after)
+{
+    misfit = MXValueMisfit();
+    before.clear();
+    after.clear();
+    return m_nKind == MX_DBKIND_DBASE ? Dbase().WriteFields(nId, fields, values, misfit, &before, &after) : 0;
+}
+
+int CMXDBEngine::ReadRowValues(const std::string& table, int nId, MXStringArray& values)
+{
+    values.clear();
+    if (GetRoute() != Route::Access)
+        return -1;
+    std::vector<CMXOdbcStore::RecordColumn> columns;
+    std::vector<CMXOdbcStore::RowValue> read;
+    const int nResult = Odbc().ReadRecord(table, nId, columns, read);
+    for (const CMXOdbcStore::RowValue& value : read)
+        values.push_back(CMXOdbcStore::FormatValue(value, false));
+    return nResult;
+}
+
+int CMXDBEngine::WriteRowFields(const std::string& table, bool bHadRow, const MXStringArray& names,
+                                const MXStringArray& types, const MXStringArray& values)
+{
+    if (GetRoute() != Route::Access || names.empty())
+        return 0;
+    if (bHadRow && names.size() == 1)
+        return 1;
+    return bHadRow ? Odbc().UpdateRecordByFields(table, names, types, values)
+                   : Odbc().InsertRecordByFields(table, names, types, values);
 }
 
 int CMXDBEngine::CopyRecord(const std::string& table, int nNewId, int nSourceId)

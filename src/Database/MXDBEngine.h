@@ -59,14 +59,24 @@ struct MXFieldLayout
     int decimals = 0;
 };
 
-// A field of a table in memory that a row write widened: its definition before, and the
-// bytes every record held in it then (in record order), which give the table back as it
-// was.
+// A field of a table in memory that a row write widened: its definitions before and
+// after the write.
 struct MXWidenedField
 {
     std::int32_t m_nIndex = 0;
     ZrmFieldDef m_before;
-    std::vector<std::string> m_records;
+    ZrmFieldDef m_after;
+};
+
+// What a row write to a table in memory changed, field by field: whether the entity had
+// a row, the written fields' stored bytes (ZrmAttributeRecord::FieldBytes) before and
+// after the write, in the order the fields were given, and the fields it widened.
+struct MXStoredWrite
+{
+    bool bHadRow = false;
+    std::vector<std::string> before;
+    std::vector<std::string> after;
+    std::vector<MXWidenedField> widened;
 };
 
 enum MXFieldOperation : int
@@ -196,11 +206,10 @@ public:
     }
     // The same for the fields at the indexes only (values[k] into field fields[k], by the
     // order of GetFieldNames): every other field keeps its value, and a row made for the
-    // entity holds nothing else (an id field its id). pWidened, for the tables in memory:
-    // the fields the write widened, as they were before it.
+    // entity holds nothing else (an id field its id). pStored, for the tables in memory:
+    // what the write changed (left empty for other stores).
     int WriteEntityFields(const std::string& table, int nId, const std::vector<int>& fields,
-                          const MXStringArray& values, MXValueMisfit& misfit,
-                          std::vector<MXWidenedField>* pWidened = nullptr);
+                          const MXStringArray& values, MXValueMisfit& misfit, MXStoredWrite* pStored = nullptr);
     // Whether a write would store the value whole in the field (named as GetFieldNames
     // names it), widening it where the store can; misfit says why not. False for a field
     // the table does not have.
@@ -209,14 +218,28 @@ public:
     // Whether the table is kept in memory (kinds 1 and 4, and the tables kept beside a
     // dBase file), where a row is its record's field area.
     bool IsTableInMemory(const std::string& table) const;
-    // A table in memory: the whole field area of the entity's record; false when the
-    // entity has none.
-    bool ReadRecordArea(const std::string& table, int nId, std::vector<std::uint8_t>& area);
-    // A table in memory as it was before a row write: the entity's record made again from
-    // the area (taken away when bHadRow is false) and the fields the write widened given
-    // back their definitions and their records' bytes, newest first. 1 or 0.
-    int RestoreRecordArea(const std::string& table, int nId, bool bHadRow, const std::vector<std::uint8_t>& area,
-                          const std::vector<MXWidenedField>& widened);
+    // ---- A table in memory field by field: what undo and redo of a row write take ----
+    // The definitions of the fields at the indexes; false when the table is not in memory
+    // or lacks one of them.
+    bool GetFieldDefinitions(const std::string& table, const std::vector<int>& fields,
+                             std::vector<ZrmFieldDef>& definitions);
+    // The indexes of the fields of the names (ignoring case); false when one is missing.
+    bool FindFieldsInMemory(const std::string& table, const std::vector<std::string>& names, std::vector<int>& fields);
+    // The stored bytes of the fields at the indexes in the entity's record; false when it
+    // has none.
+    bool ReadFieldBytes(const std::string& table, int nId, const std::vector<int>& fields,
+                        std::vector<std::string>& bytes);
+    // Puts the bytes (laid out for the fields as they are) into the entity's record, made
+    // (blank, an id field holding its id) when it has none and bMake. 1 or 0 (nothing
+    // written: no record, or bytes wider than their field).
+    int WriteFieldBytes(const std::string& table, int nId, const std::vector<int>& fields,
+                        const std::vector<std::string>& bytes, bool bMake);
+    // Whether every field of the entity's record but those at the indexes is blank (an id
+    // field may hold the id): a record a write made and nothing else wrote.
+    bool HoldsOnlyFields(const std::string& table, int nId, const std::vector<int>& fields);
+    // The field laid out as the definition says again, every record's value kept (see
+    // CZrmAttributeTable::NarrowField, WidenField). False with the table unchanged.
+    bool RelayFieldInMemory(const std::string& table, int nField, const ZrmFieldDef& definition);
     // Why AddField would not add the field, before anything changes: a name too long for
     // the store or one it holds already, a type it cannot make, a table that cannot take
     // fields. Empty when it would add it.
@@ -240,6 +263,18 @@ public:
     // (false when there is none), and those bytes put back as they were.
     bool ReadDbaseRecordBytes(int nId, std::string& bytes) const;
     int WriteDbaseRecordBytes(int nId, const std::string& bytes);
+    // Kind 2, the file's own table: WriteEntityFields, with the bytes of the entity's
+    // record before the write (empty when it had none) and after it, read in the same
+    // opening of the file.
+    int WriteDbaseFields(int nId, const std::vector<int>& fields, const MXStringArray& values, MXValueMisfit& misfit,
+                         std::string& before, std::string& after);
+    // Kind 0: every value of the entity's row as GetValueByIndex gives it, in one read: 1,
+    // 0 when the entity has no row, -1 when the table cannot be read.
+    int ReadRowValues(const std::string& table, int nId, MXStringArray& values);
+    // Kind 0: the entity's row takes the values of the named fields (names[0] the id
+    // field, values[0] the id), updated when bHadRow, made otherwise. 1 or 0.
+    int WriteRowFields(const std::string& table, bool bHadRow, const MXStringArray& names, const MXStringArray& types,
+                       const MXStringArray& values);
     int DeleteRecord(const std::string& table, int nId);
     // Null when the table is missing; an empty array when the record is.
     std::unique_ptr<MXStringArray> GetRecordValues(const std::string& table, int nId, std::int16_t nFieldCount);
@@ -440,7 +475,7 @@ private:
     // checked and widened first, nothing written when one cannot be held.
     int WriteEntityFieldsZra(const std::string& table, int nId,
                              const std::vector<std::pair<std::int32_t, std::string>>& values, MXValueMisfit& misfit,
-                             std::vector<MXWidenedField>* pWidened);
+                             MXStoredWrite* pStored);
     bool CanHoldValueZra(const std::string& table, const std::string& field, const std::string& value,
                          MXValueMisfit& misfit) const;
     std::string CheckNewFieldZra(const std::string& table, const std::string& field, const std::string& type) const;

@@ -245,20 +245,23 @@ bool WidenForWrites(CZrmAttributeTable& table, const std::vector<FieldWrite>& wr
     return true;
 }
 
+// The text of a field of a record laid out like the table's records, whole.
+void TextOfField(const ZrmAttributeRecord& record, std::int32_t offset, const ZrmFieldDef& field, std::string& text)
+{
+    record.GetText(offset, field, text, ZRM_WHOLE_VALUE);
+    // A date reads as every store gives one: YYYY-MM-DD.
+    if (field.m_nType == ZRM_FIELD_DATE && text.size() == 8 &&
+        std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        text = text.substr(0, 4) + '-' + text.substr(4, 2) + '-' + text.substr(6, 2);
+}
+
 // The texts of every field of a field area laid out like the table's records, whole.
 void TextsOfFields(const CZrmAttributeTable& table, const ZrmAttributeRecord& record, MXStringArray& texts)
 {
     const std::vector<std::int32_t> offsets = FieldOffsets(table);
     texts.resize(offsets.size());
-    for (std::size_t i = 0; i < offsets.size(); ++i) {
-        const ZrmFieldDef& field = *table.GetField(static_cast<std::int32_t>(i));
-        std::string& text = texts[i];
-        record.GetText(offsets[i], field, text, ZRM_WHOLE_VALUE);
-        // A date reads as every store gives one: YYYY-MM-DD.
-        if (field.m_nType == ZRM_FIELD_DATE && text.size() == 8 &&
-            std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
-            text = text.substr(0, 4) + '-' + text.substr(4, 2) + '-' + text.substr(6, 2);
-    }
+    for (std::size_t i = 0; i < offsets.size(); ++i)
+        TextOfField(record, offsets[i], *table.GetField(static_cast<std::int32_t>(i)), texts[i]);
 }
 
 // The first field of the table with the name, as the file spells it; null when none.
@@ -670,21 +673,40 @@ int CMXDBEngine::UpdateRecordByFieldsZra(const std::string& table, const MXStrin
 
 int CMXDBEngine::WriteEntityFieldsZra(const std::string& table, int nId,
                                       const std::vector<std::pair<std::int32_t, std::string>>& values,
-                                      MXValueMisfit& misfit, std::vector<MXWidenedField>* pWidened)
+                                      MXValueMisfit& misfit, MXStoredWrite* pStored)
 {
-    if (pWidened)
-        pWidened->clear();
+    if (pStored) {
+        // Emptied with its room kept: a run writes row after row.
+        pStored->bHadRow = false;
+        pStored->before.clear();
+        pStored->after.clear();
+        pStored->widened.clear();
+    }
     CZrmAttributeTable* found = m_zraFile.FindTable(table);
     if (!found)
         return 0;
-    MXStringArray current;
-    bool bTableFound = false;
-    const bool bHadRow = ReadRecordTexts(table, nId, current, bTableFound) && FindZraRecord(*found, nId);
+    // Kind 4 reads its rows from the .zrn; a row of memory alone is none.
+    MXStringArray zrnTexts;
+    const ZrmAttributeRecord* held = FindZraRecord(*found, nId);
+    if (held && GetRoute() == Route::Zrn) {
+        bool bTableFound = false;
+        if (!ReadRecordTexts(table, nId, zrnTexts, bTableFound))
+            held = nullptr;
+    }
+    const bool bHadRow = held != nullptr;
+    std::string text;
+    const auto holds = [&](std::int32_t i, const std::string& value) {
+        if (!held)
+            return false;
+        if (GetRoute() == Route::Zrn)
+            return static_cast<std::size_t>(i) < zrnTexts.size() && zrnTexts[static_cast<std::size_t>(i)] == value;
+        TextOfField(*held, found->GetFieldOffset(i), *found->GetField(i), text);
+        return text == value;
+    };
     // Every value is checked, and the widths it needs noted, before anything changes.
     std::vector<FieldWrite> changes;
     const auto note = [&](std::int32_t i, const std::string& given) {
         const ZrmFieldDef& field = *found->GetField(i);
-        const auto at = static_cast<std::size_t>(i);
         // A new row's id field holds the entity id. A row's own id stays as it is when a
         // write merely names the entity (a row read from a file may hold an id of its
         // own); another value given for it is written as any value is.
@@ -692,9 +714,7 @@ int CMXDBEngine::WriteEntityFieldsZra(const std::string& table, int nId,
         if (bId && bHadRow && given == IdText(nId))
             return true;
         const std::string value = bId && !bHadRow ? IdText(nId) : given;
-        if (bHadRow && at < current.size() && current[at] == value)
-            return true;
-        return PlanFieldWrite(*found, i, value, changes, misfit);
+        return holds(i, value) || PlanFieldWrite(*found, i, value, changes, misfit);
     };
     for (const auto& [i, value] : values)
         if (i < 0 || i >= found->GetFieldCount() || !note(i, value))
@@ -703,28 +723,37 @@ int CMXDBEngine::WriteEntityFieldsZra(const std::string& table, int nId,
     if (!bHadRow && found->GetFieldCount() > 0 && IsIdName(found->GetField(0)->m_strName) &&
         std::none_of(values.begin(), values.end(), [](const auto& value) { return value.first == 0; }))
         note(0, std::string());
+    // What the fields written held, before anything changes.
+    const auto storedOf = [&](const ZrmAttributeRecord* record, std::vector<std::string>& bytes) {
+        for (const auto& [i, value] : values)
+            bytes.push_back(record ? record->FieldBytes(found->GetFieldOffset(i), *found->GetField(i)) : std::string());
+    };
+    if (pStored) {
+        pStored->bHadRow = bHadRow;
+        storedOf(FindZraRecord(*found, nId), pStored->before);
+    }
     for (const FieldWrite& change : changes) {
         const ZrmFieldDef before = *found->GetField(change.field);
         const std::int16_t width = std::max(change.width, before.m_nWidth);
         const std::int16_t decimals = std::max(change.decimals, before.m_nDecimals);
         if (width == before.m_nWidth && decimals == before.m_nDecimals)
             continue;
-        std::vector<std::string> held;
-        if (pWidened)
-            held = found->GetFieldBytes(change.field);
         if (!found->WidenField(change.field, width, decimals))
             return 0;
-        if (pWidened)
-            pWidened->push_back({change.field, before, std::move(held)});
+        if (pStored)
+            pStored->widened.push_back({change.field, before, *found->GetField(change.field)});
     }
     misfit = MXValueMisfit();
-    ZrmAttributeRecord* record = bHadRow ? FindZraRecord(*found, nId) : AppendZraRecord(*found, nId);
+    // Widening lays the records out again: the entity's is found anew.
+    ZrmAttributeRecord* record = FindZraRecord(*found, nId);
+    if (!record)
+        record = AppendZraRecord(*found, nId);
     if (!record)
         return 0;
-    const std::vector<std::int32_t> offsets = FieldOffsets(*found);
     for (const FieldWrite& change : changes)
-        WriteValue(*record, offsets[static_cast<std::size_t>(change.field)], *found->GetField(change.field),
-                   change.stored);
+        WriteValue(*record, found->GetFieldOffset(change.field), *found->GetField(change.field), change.stored);
+    if (pStored)
+        storedOf(record, pStored->after);
     return 1;
 }
 
@@ -734,38 +763,104 @@ bool CMXDBEngine::IsTableInMemory(const std::string& table) const
            m_zraFile.FindTable(table) != nullptr;
 }
 
-bool CMXDBEngine::ReadRecordArea(const std::string& table, int nId, std::vector<std::uint8_t>& area)
+bool CMXDBEngine::GetFieldDefinitions(const std::string& table, const std::vector<int>& fields,
+                                      std::vector<ZrmFieldDef>& definitions)
 {
-    area.clear();
+    definitions.clear();
+    const CZrmAttributeTable* found = IsTableInMemory(table) ? m_zraFile.FindTable(table) : nullptr;
+    for (const int i : fields) {
+        const ZrmFieldDef* field = found ? found->GetField(i) : nullptr;
+        if (!field)
+            return false;
+        definitions.push_back(*field);
+    }
+    return found != nullptr;
+}
+
+bool CMXDBEngine::FindFieldsInMemory(const std::string& table, const std::vector<std::string>& names,
+                                     std::vector<int>& fields)
+{
+    fields.clear();
+    const CZrmAttributeTable* found = IsTableInMemory(table) ? m_zraFile.FindTable(table) : nullptr;
+    if (!found)
+        return false;
+    for (const std::string& name : names) {
+        const std::string wanted = ZrmElementName(name);
+        std::int32_t i = 0;
+        while (i < found->GetFieldCount() && found->GetField(i)->m_strName != wanted)
+            ++i;
+        if (i == found->GetFieldCount())
+            return false;
+        fields.push_back(i);
+    }
+    return true;
+}
+
+bool CMXDBEngine::ReadFieldBytes(const std::string& table, int nId, const std::vector<int>& fields,
+                                 std::vector<std::string>& bytes)
+{
+    bytes.clear();
     CZrmAttributeTable* found = IsTableInMemory(table) ? m_zraFile.FindTable(table) : nullptr;
     const ZrmAttributeRecord* record = found ? FindZraRecord(*found, nId) : nullptr;
     if (!record)
         return false;
-    area = record->FieldArea();
+    for (const int i : fields) {
+        const ZrmFieldDef* field = found->GetField(i);
+        bytes.push_back(field ? record->FieldBytes(found->GetFieldOffset(i), *field) : std::string());
+    }
     return true;
 }
 
-int CMXDBEngine::RestoreRecordArea(const std::string& table, int nId, bool bHadRow,
-                                   const std::vector<std::uint8_t>& area, const std::vector<MXWidenedField>& widened)
+int CMXDBEngine::WriteFieldBytes(const std::string& table, int nId, const std::vector<int>& fields,
+                                 const std::vector<std::string>& bytes, bool bMake)
 {
     CZrmAttributeTable* found = IsTableInMemory(table) ? m_zraFile.FindTable(table) : nullptr;
-    if (!found)
+    if (!found || fields.size() != bytes.size())
         return 0;
-    // A record the write made goes first: the bytes kept of the widened fields are those
-    // of the records there were before it.
-    if (!bHadRow)
-        RemoveZraRecord(*found, nId);
-    bool bWhole = true;
-    for (auto it = widened.rbegin(); it != widened.rend(); ++it)
-        bWhole = found->RestoreField(it->m_nIndex, it->m_before, it->m_records) && bWhole;
-    m_indexes.erase(found);
-    if (!bHadRow)
-        return bWhole ? 1 : 0;
+    for (std::size_t k = 0; k < fields.size(); ++k) {
+        const ZrmFieldDef* field = found->GetField(fields[k]);
+        if (!field || bytes[k].size() > static_cast<std::size_t>(std::max<std::int16_t>(field->m_nWidth, 0)))
+            return 0;
+    }
     ZrmAttributeRecord* record = FindZraRecord(*found, nId);
+    if (!record && bMake) {
+        // Made as a write makes a row: blank, an id field holding the id.
+        record = AppendZraRecord(*found, nId);
+        if (record && found->GetFieldCount() > 0 && IsIdName(found->GetField(0)->m_strName))
+            WriteValue(*record, 0, *found->GetField(0), IdText(nId));
+    }
     if (!record)
         return 0;
-    record->SetFieldArea(area);
-    return bWhole ? 1 : 0;
+    for (std::size_t k = 0; k < fields.size(); ++k)
+        record->SetFieldBytes(found->GetFieldOffset(fields[k]), *found->GetField(fields[k]), bytes[k]);
+    return 1;
+}
+
+bool CMXDBEngine::HoldsOnlyFields(const std::string& table, int nId, const std::vector<int>& fields)
+{
+    CZrmAttributeTable* found = IsTableInMemory(table) ? m_zraFile.FindTable(table) : nullptr;
+    const ZrmAttributeRecord* record = found ? FindZraRecord(*found, nId) : nullptr;
+    if (!record)
+        return false;
+    for (std::int32_t i = 0; i < found->GetFieldCount(); ++i) {
+        const bool bWritten = std::find(fields.begin(), fields.end(), i) != fields.end();
+        const bool bId = i == 0 && IsIdName(found->GetField(i)->m_strName);
+        if (!bWritten && !bId && !record->FieldBytes(found->GetFieldOffset(i), *found->GetField(i)).empty())
+            return false;
+    }
+    return true;
+}
+
+bool CMXDBEngine::RelayFieldInMemory(const std::string& table, int nField, const ZrmFieldDef& definition)
+{
+    CZrmAttributeTable* found = IsTableInMemory(table) ? m_zraFile.FindTable(table) : nullptr;
+    const ZrmFieldDef* field = found ? found->GetField(nField) : nullptr;
+    if (!field || field->m_nType != definition.m_nType)
+        return false;
+    // Wider as a write widens it; narrower only where every value keeps its bytes.
+    if (definition.m_nWidth >= field->m_nWidth && definition.m_nDecimals >= field->m_nDecimals)
+        return found->WidenField(nField, definition.m_nWidth, definition.m_nDecimals);
+    return found->NarrowField(nField, definition);
 }
 
 bool CMXDBEngine::CanHoldValueZra(const std::string& table, const std::string& field, const std::string& value,

@@ -172,6 +172,18 @@ public:
         return true;
     }
 
+    // The record's bytes, its deletion flag first; false (bytes empty) when the file has
+    // no such record.
+    bool ReadTuple(int record, std::string& bytes) const
+    {
+        bytes.clear();
+        const char* tuple = record >= 0 && record < RecordCount() ? DBFReadTuple(m_handle, record) : nullptr;
+        if (!tuple)
+            return false;
+        bytes.assign(tuple, static_cast<std::size_t>(std::max(m_handle->nRecordLength, 0)));
+        return true;
+    }
+
     bool HasRecord(int record) const
     {
         return record >= 0 && record < RecordCount() && !DBFIsRecordDeleted(m_handle, record);
@@ -759,7 +771,8 @@ int CMXDbaseStore::WriteRow(int nId, const Strings& values, MXValueMisfit& misfi
     return file.WriteFields(RecordOf(nId), file.FieldsFrom(0, values), misfit) ? 1 : 0;
 }
 
-int CMXDbaseStore::WriteFields(int nId, const std::vector<int>& fields, const Strings& values, MXValueMisfit& misfit)
+int CMXDbaseStore::WriteFields(int nId, const std::vector<int>& fields, const Strings& values, MXValueMisfit& misfit,
+                               std::string* pBefore, std::string* pAfter)
 {
     misfit = MXValueMisfit();
     DbfFile file(m_strPath, true);
@@ -768,7 +781,14 @@ int CMXDbaseStore::WriteFields(int nId, const std::vector<int>& fields, const St
     std::vector<std::pair<int, std::string>> pairs;
     for (std::size_t i = 0; i < fields.size(); ++i)
         pairs.emplace_back(fields[i], values[i]);
-    return file.WriteFields(RecordOf(nId), pairs, misfit) ? 1 : 0;
+    const int record = RecordOf(nId);
+    if (pBefore)
+        file.ReadTuple(record, *pBefore);
+    if (!file.WriteFields(record, pairs, misfit))
+        return 0;
+    if (pAfter)
+        file.ReadTuple(record, *pAfter);
+    return 1;
 }
 
 bool CMXDbaseStore::CanHold(const std::string& field, const std::string& value, MXValueMisfit& misfit) const
@@ -798,15 +818,8 @@ bool CMXDbaseStore::RowsFit(const std::vector<Strings>& rows, MXValueMisfit& mis
 bool CMXDbaseStore::ReadRecordBytes(int nId, std::string& bytes) const
 {
     bytes.clear();
-    nId = RecordOf(nId);
     DbfFile file(m_strPath, false);
-    if (!file || nId < 0 || nId >= file.RecordCount())
-        return false;
-    const char* tuple = DBFReadTuple(file.Get(), nId);
-    if (!tuple)
-        return false;
-    bytes.assign(tuple, static_cast<std::size_t>(std::max(file.Get()->nRecordLength, 0)));
-    return true;
+    return file && file.ReadTuple(RecordOf(nId), bytes);
 }
 
 int CMXDbaseStore::WriteRecordBytes(int nId, const std::string& bytes)

@@ -82,8 +82,11 @@ public:
     // its row's index in nRow. False also when the file does not open (misfit empty).
     bool RowsFit(const std::vector<Strings>& rows, MXValueMisfit& misfit, std::size_t& nRow) const;
     // The same for the fields at the indexes only (values[k] into field fields[k]); the
-    // other fields keep what they hold.
-    int WriteFields(int nId, const std::vector<int>& fields, const Strings& values, MXValueMisfit& misfit);
+    // other fields keep what they hold. pBefore and pAfter: the record's bytes before the
+    // write (empty when the file had none there) and after it, as ReadRecordBytes gives
+    // them, read while the file is open for the write.
+    int WriteFields(int nId, const std::vector<int>& fields, const Strings& values, MXValueMisfit& misfit,
+                    std::string* pBefore = nullptr, std::string* pAfter = nullptr);
     // Whether a write would store the value whole in the field (named ignoring case);
     // misfit says why not. False for no such field.
     bool CanHold(const std::string& field, const std::string& value, MXValueMisfit& misfit) const;

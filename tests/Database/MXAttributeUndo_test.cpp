@@ -1,13 +1,14 @@
 // The attribute side of Undo and Redo: edits waiting for the tables survive a layer
 // deletion and its undo, the attribute change history steps with the edits, and a row the
 // operator wrote goes back to its old values.
-#include "../Vector/EngineTestSupport.h"
+#include "AttributeToolTestSupport.h"
 
 #include "Database/MXAttributeUndo.h"
 #include "Database/MXDBEngine.h"
 #include "Database/MXEditEntityAttributes.h"
 #include "Database/MXValueFit.h"
 #include "FileIO/ZRM/Translator/ZrmAttributeTable.h"
+#include "Platform/Prompt.h"
 #include "Vector/Data/MXResultCode.h"
 #include "Vector/Engine/MXLayerEdit.h"
 #include "Vector/Engine/MXUndoManager.h"
@@ -77,6 +78,7 @@ protected:
     CMXDBEngineArray m_engines;
     CMXAttributeHistoryFollower m_follower{m_engines};
     CMXUndoManager m_undo;
+    CMXScriptedPrompts m_prompts;
 };
 
 TEST_F(AttributeUndoTest, DeletingALayerWithPendingEditsThenUndoKeepsLayerEntitiesAndRows)
@@ -265,38 +267,121 @@ TEST_F(AttributeUndoTest, UndoOfWritesThatWidenedTheirFieldsGivesTheTableBackAsI
     EXPECT_EQ(TableState(*table), before);
 }
 
-// A table whose fields changed after a write without a step of their own (a field the
-// store merge added) keeps what it holds when the write is undone: a row's bytes of the
-// old layout are never laid into the new one. Later writes are undone as ever.
-TEST_F(AttributeUndoTest, UndoOfAWriteLeavesATableWhoseFieldsChangedSinceAsItIs)
+// The values of every field of the entity's row, or {"-"} when it has none.
+std::vector<std::string> RowOf(CMXDBEngine& engine, int nId)
+{
+    const std::unique_ptr<MXStringArray> values = engine.GetRecordValues("ROAD", nId, engine.GetFieldCount("ROAD"));
+    return values && !values->empty() ? *values : std::vector<std::string>{"-"};
+}
+
+// A write that widened a field, then rows and fields the table gained without a step
+// (the store merge, an export, a save that stopped half way): Undo gives every field of
+// every row its value back, the written row's old one, and the field its old width where
+// every value still fits it; Redo writes the value again. Nothing is laid out by a layout
+// the table no longer has.
+TEST_F(AttributeUndoTest, UndoOfAWideningWriteAfterTheTableGainedRowsOrFieldsGivesBackEveryValue)
+{
+    const struct
+    {
+        const char* what;
+        std::vector<std::string> added; // the row added without a step: NAME, KOR, CODE
+        bool bFieldAdded;
+        std::int16_t nKorWidthAfterUndo;
+    } cases[] = {
+        {"a row of narrow values", {"Low St", "xy", "5"}, false, 4},
+        {"a row whose value needs the wider field", {"Low St", "wxyzuv", "5"}, false, 8},
+        {"a field and a row", {"Low St", "xy", "5"}, true, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CMXDBEngine engine;
+        engine.m_nKind = MX_DBKIND_ZRA;
+        engine.m_nDataSetId = 3;
+        engine.m_pVectorEngine = &m_data;
+        engine.CreateTable("ROAD", {"ID", "NAME"}, {"long", "string"});
+        CZrmAttributeTable* table = engine.m_zraFile.FindTable("ROAD");
+        ASSERT_NE(table, nullptr);
+        ZrmFieldDef kor;
+        kor.Set("KOR", ZRM_FIELD_STRING, 4, 0, 1);
+        ZrmFieldDef code;
+        code.Set("CODE", ZRM_FIELD_NUMERIC, 3, 0, 1);
+        ASSERT_GE(table->AddField(kor), 0);
+        ASSERT_GE(table->AddField(code), 0);
+        CMXDBEngineArray engines;
+        engines.Add(&engine);
+        CMXUndoManager undo;
+        undo.m_pMapFileSet = &m_sets;
+        ASSERT_EQ(engine.InsertRecord("ROAD", 1, {"", "Main St", "ab", "7"}), 1);
+        ASSERT_EQ(engine.InsertRecord("ROAD", 2, {"", "High St", "cd", "12"}), 1);
+        {
+            CMXAttributeWriter writer(engine, &engines, &undo, 0);
+            MXValueMisfit misfit;
+            ASSERT_EQ(writer.WriteFields("ROAD", 1, {"KOR"}, {"abcdefgh"}, misfit), 1);
+        }
+        ASSERT_EQ(table->GetField(2)->m_nWidth, 8);
+        if (c.bFieldAdded) {
+            ZrmFieldDef note;
+            note.Set("NOTE", ZRM_FIELD_STRING, 6, 0, 1);
+            ASSERT_GE(table->AddField(note), 0);
+            ASSERT_EQ(engine.UpdateValue("ROAD", "NOTE", "memo", 1), 1);
+        }
+        std::vector<std::string> added = {"", c.added[0], c.added[1], c.added[2]};
+        if (c.bFieldAdded)
+            added.push_back("memo2");
+        ASSERT_EQ(engine.InsertRecord("ROAD", 9, added), 1);
+        const std::string note = c.bFieldAdded ? "memo" : "";
+        const auto expect = [&](std::vector<std::string> row, bool bNote) {
+            if (c.bFieldAdded)
+                row.push_back(bNote ? note : "");
+            return row;
+        };
+        m_prompts.Clear();
+
+        undo.Undo();
+        EXPECT_EQ(RowOf(engine, 1), expect({"1", "Main St", "ab", "7"}, true));
+        EXPECT_EQ(RowOf(engine, 2), expect({"2", "High St", "cd", "12"}, false));
+        added[0] = "9";
+        EXPECT_EQ(RowOf(engine, 9), added);
+        EXPECT_EQ(table->GetField(2)->m_nWidth, c.nKorWidthAfterUndo);
+        EXPECT_TRUE(m_prompts.ShownTexts().empty());
+
+        undo.Redo();
+        EXPECT_EQ(RowOf(engine, 1), expect({"1", "Main St", "abcdefgh", "7"}, true));
+        EXPECT_EQ(RowOf(engine, 9), added);
+        EXPECT_EQ(table->GetField(2)->m_nWidth, 8);
+        EXPECT_TRUE(m_prompts.ShownTexts().empty());
+        undo.Clear();
+    }
+}
+
+// A row that work without a step changed since the write keeps what it holds: Undo and
+// Redo leave it and say which row they left; the command's other rows are undone as ever.
+TEST_F(AttributeUndoTest, ARowChangedSinceTheWriteKeepsItsValueAndTheOperatorIsTold)
 {
     CMXEntity* first = New();
     CMXEntity* second = New();
     m_engine.InsertRecord("ROAD", first->m_nId, {"", "Main St"});
     m_engine.InsertRecord("ROAD", second->m_nId, {"", "High St"});
-    CZrmAttributeTable* table = m_engine.m_zraFile.FindTable("ROAD");
-    ASSERT_NE(table, nullptr);
-    ASSERT_EQ(WriteName(first->m_nId, "A name wider than its field was before"), 1);
-    ZrmFieldDef note;
-    note.Set("NOTE", ZRM_FIELD_STRING, 8, 0, 1);
-    ASSERT_GE(table->AddField(note), 0);
-    ASSERT_EQ(m_engine.UpdateValue("ROAD", "NOTE", "memo", first->m_nId), 1);
-    const std::vector<std::string> changed = TableState(*table);
     {
         CMXAttributeWriter writer(m_engine, &m_engines, &m_undo, 0);
         MXValueMisfit misfit;
-        ASSERT_EQ(writer.WriteFields("ROAD", second->m_nId, {"NAME"}, {"Low St"}, misfit), 1);
+        ASSERT_EQ(writer.WriteFields("ROAD", first->m_nId, {"NAME"}, {"First Rd"}, misfit), 1);
+        ASSERT_EQ(writer.WriteFields("ROAD", second->m_nId, {"NAME"}, {"Second Rd"}, misfit), 1);
     }
-    EXPECT_EQ(Name(second->m_nId), "Low St");
-
+    ASSERT_EQ(m_engine.UpdateValue("ROAD", "NAME", "Merged Rd", first->m_nId), 1);
+    m_prompts.Clear();
     m_undo.Undo();
-    EXPECT_EQ(TableState(*table), changed) << "the write made after the change is undone";
-    m_undo.Undo();
-    EXPECT_EQ(TableState(*table), changed) << "the one made before it leaves the table as it is";
-    std::int16_t found = 0;
-    EXPECT_EQ(Name(first->m_nId), "A name wider than its field was before");
-    EXPECT_EQ(m_engine.GetValueByName(found, "ROAD", first->m_nId, "NOTE"), "memo");
+    EXPECT_EQ(Name(first->m_nId), "Merged Rd");
     EXPECT_EQ(Name(second->m_nId), "High St");
+    const std::vector<std::string> told = m_prompts.ShownTexts();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("1개 객체"), std::string::npos) << told[0];
+    EXPECT_NE(told[0].find("테이블 'ROAD'의 객체 " + std::to_string(first->m_nId)), std::string::npos) << told[0];
+    m_prompts.Clear();
+    m_undo.Redo();
+    EXPECT_EQ(Name(first->m_nId), "Merged Rd");
+    EXPECT_EQ(Name(second->m_nId), "Second Rd");
+    EXPECT_EQ(m_prompts.ShownTexts().size(), 1u);
 }
 
 // A field added through a writer is a step: Undo takes it out of the table (the rows keep
@@ -324,6 +409,43 @@ TEST_F(AttributeUndoTest, UndoOfAFieldAddTakesTheFieldOut)
     m_undo.Redo();
     EXPECT_EQ(m_engine.GetFieldCount("ROAD"), 3);
     EXPECT_EQ(Name(feature->m_nId), "Main St");
+}
+
+// A command's writes into a SQLite store, a row that had values and one that had none:
+// Undo gives the first its old values and takes the second away, Redo writes both again.
+TEST_F(AttributeToolTest, WritesIntoASqliteStoreAreUndoneAndRedoneFieldByField)
+{
+    OpenStore(MX_DBKIND_ACCESS);
+    const int nHad = NewEntity(m_nRoad)->m_nId;
+    const int nNew = NewEntity(m_nRoad)->m_nId;
+    ASSERT_EQ(m_engine.InsertRecord("ROAD", nHad, {"", "Main St", "2", "u1"}), 1);
+    TestDataSetDirectory sets;
+    sets.m_dataSets[2] = &m_data;
+    sets.m_nActiveId = 2;
+    CMXUndoManager undo;
+    undo.m_pMapFileSet = &sets;
+    {
+        CMXAttributeWriter writer(m_engine, &m_engines, &undo, 0);
+        MXValueMisfit misfit;
+        bool bChanged = false;
+        for (const int nId : {nHad, nNew})
+            ASSERT_EQ(writer.WriteFields("ROAD", nId, {"name", "LANES"}, {"High St", "4"}, misfit, &bChanged), 1);
+        ASSERT_TRUE(bChanged);
+        ASSERT_EQ(writer.WriteFields("ROAD", nHad, {"NAME"}, {"High St"}, misfit, &bChanged), 1);
+        EXPECT_FALSE(bChanged) << "the value the row holds is not written again";
+    }
+    ASSERT_EQ(undo.GetUndoList().size(), 1u);
+    const MXStringArray written = {std::to_string(nHad), "High St", "4", "u1"};
+    EXPECT_EQ(Record("ROAD", nHad, 4), written);
+    EXPECT_EQ(Record("ROAD", nNew, 3), (MXStringArray{std::to_string(nNew), "High St", "4"}));
+    undo.Undo();
+    EXPECT_EQ(Record("ROAD", nHad, 4), (MXStringArray{std::to_string(nHad), "Main St", "2", "u1"}));
+    EXPECT_EQ(Record("ROAD", nNew, 3), MXStringArray{"<no table>"}) << "the row the command made is gone";
+    undo.Redo();
+    EXPECT_EQ(Record("ROAD", nHad, 4), written);
+    EXPECT_EQ(Record("ROAD", nNew, 3), (MXStringArray{std::to_string(nNew), "High St", "4"}));
+    EXPECT_TRUE(m_prompts.ShownTexts().empty());
+    undo.Clear();
 }
 
 } // namespace

@@ -1272,3 +1272,70 @@ TEST_F(EditedMapRows, AnImportIntoAMapWithoutAStoreGivesItOneOrIsRefusedFirst)
         EXPECT_FALSE(Document()->IsModified());
     }
 }
+
+// 속성 입력 widens a field of a ZRM map's row; File > Import then adds a row to the same
+// table (the merge records no step); Undo takes back the value typed: every field of the
+// row as it was (CNT '7' too), the imported row as imported, read back after a Save.
+TEST_F(EditedMapRows, UndoOfAWideningAttributeWriteAfterAnImportGivesTheRowItsValuesBack)
+{
+    const std::string path = Path("lines.zrm");
+    WriteZrmMap(path);
+    // A map with one more line on the layer, its row as the target's fields lay it out.
+    const std::string imported = Path("more.zrm");
+    std::ofstream(imported, std::ios::binary)
+        << "<LAYER_START>\n$LAYER_ID\n1\n$END\n$LAYER_NAME\n\"LINES\"\n$END\n<HEADER>\n"
+           "$GEOMETRIC_METADATA\nMASK(LINESTRING)\nDIM(2)\n$END\n<END>\n<DATA>\n"
+           "$RECORD 1\nLINESTRING\n2\n130 10\n130 60\n<END>\n<LAYER_END>\n";
+    std::ofstream(MXReplaceExtension(imported, "zra"), std::ios::binary)
+        << CMXEncoding::ToCp949("<LAYER_START>\n$LAYER_ID\n1\n$END\n$LAYER_NAME\n\"LINES\"\n$END\n<HEADER>\n"
+                                "$ASPATIAL_FIELD_DEF\nATTRIB(\"NAME\",STRING, 10, 0, TRUE)\n"
+                                "ATTRIB(\"KOR\",STRING, 10, 0, TRUE)\nATTRIB(\"NUM\",NUMERIC, 10, 2, TRUE)\n"
+                                "ATTRIB(\"CNT\",NUMERIC, 9, 0, TRUE)\n$END\n<END>\n<DATA>\n"
+                                "$RECORD 1\n\"zeta\", \"자\", 1.25, 9\n<END>\n<LAYER_END>\n");
+    ASSERT_NE(Start({}), nullptr);
+    ASSERT_NE(Open(path), nullptr);
+    const MapRows source = RowsOf(*Active(), *Engine());
+
+    // 속성 입력 on delta: a name wider than its field of 10.
+    Choose(30703);
+    Click(50, 70);
+    auto* dialog = qobject_cast<QDialog*>(m_pFrame->ModelessDialog(273));
+    ASSERT_NE(dialog, nullptr);
+    auto* grid = dialog->findChild<QTableWidget*>(QStringLiteral("1364"));
+    ASSERT_NE(grid, nullptr);
+    int nNameRow = -1;
+    for (int r = 0; r < grid->rowCount(); ++r)
+        if (grid->item(r, 0) && grid->item(r, 0)->text() == QStringLiteral("NAME"))
+            nNameRow = r;
+    ASSERT_GE(nNameRow, 0);
+    ASSERT_EQ(grid->item(nNameRow, 1)->text(), QStringLiteral("delta"));
+    grid->item(nNameRow, 1)->setText(QStringLiteral("a name wider than ten"));
+    dialog->findChild<QPushButton*>(QStringLiteral("1"))->click();
+    QCoreApplication::processEvents();
+    std::vector<std::vector<std::string>> written;
+    for (const std::string& name : {"alpha", "beta", "gamma", "gamma", "epsilon"})
+        written.push_back(RowNamed(name));
+    written.push_back({"a name wider than ten", "라마바", "", "7"});
+    ExpectRows(RowsOf(*Active(), *Engine()), {}, written, -1, "after 속성 입력");
+
+    CMXScriptedFileChooser chooser;
+    chooser.PushPath(imported);
+    Choose(30003);
+    ASSERT_EQ(Active()->GetEntityCount(), 7) << "the imported line";
+
+    m_prompts.Clear();
+    Choose(kUndo);
+    EXPECT_EQ(m_prompts.ShownTexts(), std::vector<std::string>()) << "Undo";
+    std::vector<std::vector<std::string>> expected;
+    for (const std::string& name : {"alpha", "beta", "gamma", "gamma", "delta", "epsilon"})
+        expected.push_back(RowNamed(name));
+    expected.push_back({"zeta", "자", "1.25", "9"});
+    ExpectRows(RowsOf(*Active(), *Engine()), source, expected, 1, "after Undo");
+    m_prompts.Clear();
+    Choose(MX_ID_FILE_SAVE);
+    EXPECT_EQ(m_prompts.ShownTexts(), std::vector<std::string>()) << "Save";
+    CMXVectorEngine read;
+    CMXDBEngine engine;
+    ASSERT_EQ(read.OpenByExtension(path, &engine), MX_RESULT_SUCCESS);
+    ExpectRows(RowsOf(read, engine), source, expected, 1, "ZRM reader after Save");
+}

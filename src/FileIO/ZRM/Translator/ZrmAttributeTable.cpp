@@ -220,6 +220,21 @@ std::string_view ZrmAttributeRecord::StoredValue(std::int32_t offset, const ZrmF
     return packed.substr(0, std::min(packed.find('\0'), packed.size()));
 }
 
+std::string ZrmAttributeRecord::FieldBytes(std::int32_t offset, const ZrmFieldDef& field) const
+{
+    if (!IsInside(offset, field))
+        return std::string();
+    const auto width = static_cast<std::size_t>(field.m_nWidth);
+    if (m_bOpen)
+        return std::string(reinterpret_cast<const char*>(m_pBytes) + offset, UsedLength(m_pBytes + offset, width));
+    std::string_view packed;
+    if (m_pTable->PackedField(*this, offset, field.m_nWidth, packed))
+        return std::string(packed);
+    thread_local std::vector<std::uint8_t> area;
+    m_pTable->CopyArea(*this, area);
+    return std::string(reinterpret_cast<const char*>(area.data()) + offset, UsedLength(area.data() + offset, width));
+}
+
 bool ZrmAttributeRecord::StoredValues(const CZrmAttributeTable& layout, std::vector<std::string_view>& values) const
 {
     values.clear();
@@ -607,7 +622,65 @@ void RelayNumber(const ZrmFieldDef& from, const ZrmFieldDef& to, std::string_vie
         out[integerTo + i] = static_cast<std::uint8_t>(i < fraction.size() ? fraction[i] : '0');
 }
 
+// The stored NUMERIC value laid out for `to`, its integer part and fraction placed as
+// RelayNumber places them, in either direction; false when `to` has no room for the
+// integer part or would drop a fraction digit other than 0.
+bool LayNumber(const ZrmFieldDef& from, const ZrmFieldDef& to, std::string_view stored, std::string& out)
+{
+    out.clear();
+    if (stored.empty())
+        return true;
+    const std::size_t integerFrom = HasImpliedDecimals(from) ? IntegerWidth(from) : stored.size();
+    std::string_view integer = stored.substr(0, std::min(integerFrom, stored.size()));
+    const std::string_view fraction = stored.substr(integer.size());
+    while (!integer.empty() && integer.front() == ' ')
+        integer.remove_prefix(1);
+    const std::size_t kept = HasImpliedDecimals(to) ? static_cast<std::size_t>(to.m_nDecimals) : 0;
+    for (std::size_t i = kept; i < fraction.size(); ++i)
+        if (fraction[i] != '0')
+            return false;
+    if (!HasImpliedDecimals(to)) {
+        out.assign(HasImpliedDecimals(from) ? integer : stored);
+        return out.size() <= static_cast<std::size_t>(std::max<std::int16_t>(to.m_nWidth, 0));
+    }
+    const std::size_t integerTo = IntegerWidth(to);
+    if (integer.size() > integerTo)
+        return false;
+    out.assign(integerTo - integer.size(), ' ');
+    out.append(integer);
+    for (std::size_t i = 0; i < kept; ++i)
+        out += i < fraction.size() ? fraction[i] : '0';
+    return true;
+}
+
+// The bytes without the zero bytes after them.
+std::string_view UpToLastNonZero(std::string_view bytes)
+{
+    while (!bytes.empty() && bytes.back() == '\0')
+        bytes.remove_suffix(1);
+    return bytes;
+}
+
 } // namespace
+
+bool ZrmRelayFieldBytes(const ZrmFieldDef& from, const ZrmFieldDef& to, std::string_view bytes, std::string& out)
+{
+    out.clear();
+    bytes = UpToLastNonZero(bytes);
+    if (from.m_nType != to.m_nType || to.m_nWidth < 0)
+        return false;
+    if (from.m_nType != ZRM_FIELD_NUMERIC) {
+        if (bytes.size() > static_cast<std::size_t>(to.m_nWidth))
+            return false;
+        out.assign(bytes);
+        return true;
+    }
+    // A number is read up to its first zero byte, as every reader of the field does; the
+    // layout is taken only where it gives back those very bytes.
+    const std::string_view stored = TextUpToZero(bytes.data(), bytes.size());
+    std::string back;
+    return LayNumber(from, to, stored, out) && LayNumber(to, from, out, back) && back == stored;
+}
 
 void CZrmAttributeTable::RelayField(std::size_t at, const ZrmFieldDef& field,
                                     const std::function<void(std::size_t, const std::uint8_t*, std::uint8_t*)>& fill)
@@ -680,24 +753,6 @@ bool CZrmAttributeTable::WidenField(std::int32_t index, std::int16_t width, std:
     return true;
 }
 
-std::vector<std::string> CZrmAttributeTable::GetFieldBytes(std::int32_t index) const
-{
-    std::vector<std::string> values;
-    const ZrmFieldDef* field = GetField(index);
-    if (!field)
-        return values;
-    const auto start = static_cast<std::size_t>(m_offsets[static_cast<std::size_t>(index)]);
-    const auto width = static_cast<std::size_t>(std::max<std::int16_t>(field->m_nWidth, 0));
-    values.reserve(m_records.size());
-    std::vector<std::uint8_t> area;
-    for (const ZrmAttributeRecord& record : m_records) {
-        CopyArea(record, area);
-        const std::uint8_t* bytes = area.data() + start;
-        values.emplace_back(reinterpret_cast<const char*>(bytes), UsedLength(bytes, width));
-    }
-    return values;
-}
-
 bool CZrmAttributeTable::RestoreField(std::int32_t index, const ZrmFieldDef& field,
                                       const std::vector<std::string>& bytes)
 {
@@ -721,6 +776,28 @@ bool CZrmAttributeTable::RestoreField(std::int32_t index, const ZrmFieldDef& fie
         CopyBytes(out, bytes[r].data(), bytes[r].size());
     });
     return true;
+}
+
+bool CZrmAttributeTable::NarrowField(std::int32_t index, const ZrmFieldDef& field)
+{
+    const ZrmFieldDef* current = GetField(index);
+    if (!current)
+        return false;
+    const auto start = static_cast<std::size_t>(m_offsets[static_cast<std::size_t>(index)]);
+    const auto width = static_cast<std::size_t>(std::max<std::int16_t>(current->m_nWidth, 0));
+    std::vector<std::string> bytes;
+    bytes.reserve(m_records.size());
+    std::vector<std::uint8_t> area;
+    for (const ZrmAttributeRecord& record : m_records) {
+        CopyArea(record, area);
+        const std::uint8_t* held = area.data() + start;
+        const std::string_view value(reinterpret_cast<const char*>(held), UsedLength(held, width));
+        std::string laid;
+        if (!ZrmRelayFieldBytes(*current, field, value, laid))
+            return false;
+        bytes.push_back(std::move(laid));
+    }
+    return RestoreField(index, field, bytes);
 }
 
 bool CZrmAttributeTable::RemoveLastField()

@@ -50,6 +50,13 @@ struct ZrmFieldDef
 
 class CZrmAttributeTable;
 
+// A field's stored bytes (as ZrmAttributeRecord::FieldBytes gives them) laid out for
+// another definition of the same kind: a text or date as it is, a NUMERIC value with its
+// integer part and fraction placed as the other definition places them (as WidenField
+// moves them). False when `to` cannot hold the value so that it reads back the same
+// (a text too long, an integer part without room, fraction digits it would drop).
+bool ZrmRelayFieldBytes(const ZrmFieldDef& from, const ZrmFieldDef& to, std::string_view bytes, std::string& out);
+
 // The eight digits a DATE field stores for a date written YYYY-MM-DD or YYYYMMDD, as
 // written (MXDateDigitsAsWritten: a value read keeps its digits); empty for any other
 // text. A new value is taken only when the calendar has its day (MXDateDigits).
@@ -103,6 +110,9 @@ public:
     bool SetDouble(std::int32_t offset, const ZrmFieldDef& field, double value);
     // Stores the value through the text made with "%d".
     bool SetInt(std::int32_t offset, const ZrmFieldDef& field, std::int32_t value);
+    // The field's bytes up to its last non-zero one: what it holds, whatever its kind
+    // (empty when the field lies outside the record).
+    std::string FieldBytes(std::int32_t offset, const ZrmFieldDef& field) const;
     // Stores a NUMERIC or DATE value given as text exactly as it is written, when the
     // field holds it so: a plain number (an optional '-', digits without a leading zero,
     // a fraction of at most the field's decimals) whose digits fit, or a date (YYYY-MM-DD
@@ -180,15 +190,22 @@ public:
     // False (table unchanged) when the width is beyond what a field or a record can hold;
     // true when the field is that wide already.
     bool WidenField(std::int32_t index, std::int32_t width, bool bKeepDeclared = false);
-    // The bytes each record holds in the field at the index, up to its last non-zero
-    // byte, in record order.
-    std::vector<std::string> GetFieldBytes(std::int32_t index) const;
     // Gives the field at the index the definition and each record, in order, the bytes
-    // it held in the field (as GetFieldBytes gave them): what puts a table back as it was
-    // before WidenField. False, with the table unchanged, when there is not one value per
+    // for the field (as ZrmAttributeRecord::FieldBytes gives them, laid out for the
+    // definition). False, with the table unchanged, when there is not one value per
     // record, a value is wider than the field, or the definition would change where the
     // records keep the other fields' bytes in a way a record cannot hold.
     bool RestoreField(std::int32_t index, const ZrmFieldDef& field, const std::vector<std::string>& bytes);
+    // Lays the field at the index out as the definition says (its name kept), each
+    // record's value relaid as ZrmRelayFieldBytes does: what a field widened by WidenField
+    // is given back with. False, with the table unchanged, when a record's value would
+    // not read back the same in that layout.
+    bool NarrowField(std::int32_t index, const ZrmFieldDef& field);
+    // Offset of the field at the index in the field area; -1 for no such field.
+    std::int32_t GetFieldOffset(std::int32_t index) const
+    {
+        return index >= 0 && index < GetFieldCount() ? m_offsets[static_cast<std::size_t>(index)] : -1;
+    }
     // Removes the last field (the one AddField appended last); every record keeps the
     // bytes of the other fields. False when the table has no field.
     bool RemoveLastField();
