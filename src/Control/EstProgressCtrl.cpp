@@ -107,6 +107,12 @@ bool CEstProgressCtrl::GetRemaining(std::chrono::milliseconds& remaining) const
     return true;
 }
 
+void CEstProgressCtrl::SetPaintsText(bool bPaints)
+{
+    m_bPaintsText = bPaints;
+    update();
+}
+
 QString CEstProgressCtrl::GetProgressText() const
 {
     if (!m_tsRemaining)
@@ -138,7 +144,7 @@ void CEstProgressCtrl::paintEvent(QPaintEvent*)
     painter.fillRect(QRect(area.left(), area.top(), static_cast<int>(area.width() * m_dFraction), area.height()),
                      highlight);
 
-    const QString text = GetProgressText();
+    const QString text = m_bPaintsText ? GetProgressText() : QString();
     if (text.isEmpty())
         return;
     // The text is drawn in the inverse of the highlight colour on black and combined

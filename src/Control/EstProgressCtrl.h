@@ -37,6 +37,10 @@ public:
     // once an estimate exists, else empty.
     virtual QString GetProgressText() const;
 
+    // Whether the bar paints its percentage (a window that shows it beside the bar says
+    // it once, there).
+    void SetPaintsText(bool bPaints);
+
     // The fraction done as last painted: position / upper bound.
     double GetFraction() const { return m_dFraction; }
 
@@ -54,6 +58,7 @@ private:
     double FractionAt(int nPos) const;
     long long PaintedStateAt(int nPos) const;
 
+    bool m_bPaintsText = true;
     QDateTime m_dtEnd;
     std::optional<std::chrono::milliseconds> m_tsRemaining;
     double m_dFraction = 0.0;

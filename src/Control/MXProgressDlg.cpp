@@ -109,7 +109,33 @@ bool CMXProgressDlg::DestroyWindow()
 
 void CMXProgressDlg::SetStatus(const std::string& text)
 {
-    m_wndStatus->setText(QString::fromStdString(text));
+    // A path may wrap after each of its folders: a long one is not cut at the window's edge.
+    QString shown = QString::fromStdString(text);
+    shown.replace(QLatin1Char('/'), QStringLiteral("/\u200B"));
+    if (shown == m_wndStatus->text())
+        return;
+    m_wndStatus->setText(shown);
+    FitStatus();
+}
+
+void CMXProgressDlg::FitStatus()
+{
+    // The window grows to show every line of the status whole, never cutting one.
+    if (!isVisible())
+        return;
+    const int nWidth = m_wndStatus->contentsRect().width();
+    const int nNeeded = nWidth > 0 ? m_wndStatus->heightForWidth(nWidth) : -1;
+    if (nNeeded <= m_wndStatus->height())
+        return;
+    const int nMore = nNeeded - m_wndStatus->height();
+    m_wndStatus->setMinimumHeight(nNeeded);
+    resize(width(), height() + nMore);
+}
+
+void CMXProgressDlg::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    FitStatus();
 }
 
 void CMXProgressDlg::SetRange(int nLower, int nUpper)

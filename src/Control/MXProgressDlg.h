@@ -61,8 +61,13 @@ public slots:
     // Cancel button, Escape or closing the window: remembers the request and hides the dialog.
     void reject() override;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void PumpEvents();
+    // Gives the status text the height its lines take at the window's width.
+    void FitStatus();
 
     CEstProgressCtrl* m_wndProgress = nullptr;
     QLabel* m_wndStatus = nullptr;

@@ -8,6 +8,7 @@
 #include "Platform/MXPathUtil.h"
 #include "Platform/Prompt.h"
 #include "Platform/UserMessages.h"
+#include "Vector/Data/MXReadReport.h"
 #include "Vector/Data/MXResultCode.h"
 #include "Vector/Data/MXSystemLayer.h"
 #include "Vector/Engine/MXMapFileSet.h"
@@ -119,6 +120,11 @@ void CMXReferenceDlg::FillList()
             for (int nColumn : {0, 1})
                 item->setToolTip(nColumn, item->text(nColumn));
             item->setText(2, bActive ? QStringLiteral("Active") : QStringLiteral("Reference"));
+            // A file read only in part is marked: a save over it would lose what was not read.
+            if (const std::string leftOut = dataSet->ReadInPart(dataSet->m_pszFilePath); !leftOut.empty()) {
+                item->setText(2, item->text(2) + QStringLiteral(" (일부)"));
+                item->setToolTip(2, QString::fromStdString("이 파일은 일부만 읽었습니다. 읽지 못한 내용: " + leftOut));
+            }
             item->setData(0, Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(dataSet)));
             item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
             item->setCheckState(0, dataSet->m_bVisible ? Qt::Checked : Qt::Unchecked);
@@ -198,22 +204,32 @@ void CMXReferenceDlg::LoadFile(const std::string& path)
         engine->m_pUndoManager = m_pMapFileSet->m_pUndoManager;
         m_pDBEngineArray->Add(engine);
     }
+    const std::string extension = MXPathExtension(path);
+    const bool bSeed = extension == "kvs" || extension == "zrd";
+    const unsigned long nPromptsBefore = MXPromptsShown();
+    CMXReadReportScope read;
+    bool bRead = false;
     switch (m_nStorageKind) {
     case MX_DBKIND_ACCESS:
     case 3:
-        // A file that cannot be read stays in the set as an empty data set; a seed file's
-        // refusal names its fault and where it lies.
-        if (dataSet->OpenByExtension(path, nullptr) != MX_RESULT_SUCCESS &&
-            (MXPathExtension(path) == "kvs" || MXPathExtension(path) == "zrd"))
-            MXMessageBox(MXSeedRefusal(path, MXWhySeedNotRead(path)), std::string(), MXPromptIcon::Error);
+        bRead = dataSet->OpenByExtension(path, nullptr) == MX_RESULT_SUCCESS;
         dataSet->m_pszFilePath = path;
         break;
     case MX_DBKIND_DBASE:
-        dataSet->ImportShapefile(path, m_pDBEngineArray);
+        // A shapefile of which no record could be read leaves the data set without a layer.
+        bRead = dataSet->ImportShapefile(path, m_pDBEngineArray) == MX_RESULT_SUCCESS &&
+                dataSet->m_mxUserLayerList.GetCount() > 0;
         break;
     default:
-        dataSet->ImportZrm(engine);
+        bRead = dataSet->ImportZrm(engine) == MX_RESULT_SUCCESS;
         break;
+    }
+    if (!bRead) {
+        // A file that cannot be read is no reference: an empty data set in its place would
+        // be written over the file by a save once it is made active. A registered engine goes
+        // with the others the array holds for the data set.
+        RefuseFile(*dataSet, bRegistered ? nullptr : engine, read.Report(), bSeed, nPromptsBefore);
+        return;
     }
     if (!bRegistered && m_pDBEngineArray && bZrm && engine->IsOpen()) {
         engine->m_nDataSetId = dataSet->m_nDataSetId;
@@ -226,6 +242,14 @@ void CMXReferenceDlg::LoadFile(const std::string& path)
     if (CMXDBEngine* found = m_pDBEngineArray ? m_pDBEngineArray->FindByDataSetId(dataSet->m_nDataSetId) : nullptr;
         found && !found->m_pUndoManager)
         found->m_pUndoManager = m_pMapFileSet->m_pUndoManager;
+    dataSet->NoteReadInPart(path, read.Report());
+    if (const std::string leftOut = dataSet->ReadInPart(path);
+        !leftOut.empty() && (read.Report().IsDamaged() || MXPromptsShown() == nPromptsBefore))
+        MXMessageBox(path + " 파일의 일부만 읽었습니다.\n" +
+                         (read.Report().IsDamaged() ? read.Report().Summary() : "읽지 못한 내용: " + leftOut) +
+                         "\n\n참조 파일로 추가하였으며 목록에 일부만 읽은 파일로 표시합니다. 이 파일에 저장하기 "
+                         "전에는 먼저 묻습니다.",
+                     std::string(), MXPromptIcon::Warning);
     dataSet->CheckLayerPriority();
     // What the reference holds is its file as it stands: loading it changes nothing that
     // a save would have to keep.
@@ -233,6 +257,36 @@ void CMXReferenceDlg::LoadFile(const std::string& path)
     m_pMapFileSet->m_mxUnionMBR.Union(dataSet->m_mxMBR);
     if (CMXVectorEngine* active = m_pMapFileSet->GetActive(); active && active != dataSet)
         dataSet->m_mxPriorityList.m_mxViewWindow = active->m_mxPriorityList.m_mxViewWindow;
+}
+
+void CMXReferenceDlg::RefuseFile(CMXVectorEngine& dataSet, CMXDBEngine* engine, const MXReadReport& report, bool bSeed,
+                                 unsigned long nPromptsBefore)
+{
+    const std::string path = dataSet.m_pszFilePath;
+    const short nId = dataSet.m_nDataSetId;
+    delete engine;
+    // A reader may have made an engine for the file's rows.
+    std::vector<CMXDBEngine*> made;
+    for (int i = 0; m_pDBEngineArray && i < m_pDBEngineArray->GetSize(); ++i)
+        if (CMXDBEngine* candidate = m_pDBEngineArray->GetAt(i); candidate && candidate->m_nDataSetId == nId)
+            made.push_back(candidate);
+    if (m_pDBEngineArray)
+        m_pDBEngineArray->RemoveByDataSetId(nId);
+    for (CMXDBEngine* candidate : made) {
+        candidate->Close();
+        delete candidate;
+    }
+    m_pMapFileSet->RemoveById(nId);
+    // The seed file's refusal names its fault and where it lies; a reader that has said
+    // why it refused the file is not repeated.
+    std::string why;
+    if (bSeed)
+        why = MXSeedRefusal(path, MXWhySeedNotRead(path));
+    else if (report.IsDamaged())
+        why = path + " 파일을 읽는데 실패하였습니다.\n" + report.Summary();
+    else if (MXPromptsShown() == nPromptsBefore)
+        why = path + " 파일을 불러오는데 실패하였습니다.";
+    MXMessageBox((why.empty() ? path : why) + "\n참조 파일로 추가하지 않았습니다.", std::string(), MXPromptIcon::Error);
 }
 
 bool CMXReferenceDlg::SaveBeforeRemoving(CMXVectorEngine& dataSet)

@@ -12,11 +12,13 @@
 #include <string>
 #include <vector>
 
+class CMXDBEngine;
 class CMXDBEngineArray;
 class CMXMapFileSet;
 class CMXVectorEngine;
 class QTreeWidget;
 class QTreeWidgetItem;
+class MXReadReport;
 
 class CMXReferenceDlg : public QDialog, public IMXFrameClient
 {
@@ -71,6 +73,10 @@ private:
     void SendRefresh();
     std::vector<int> SelectedRows() const;
     void LoadFile(const std::string& path);
+    // Takes a file that could not be read out of the set again, with the engines made for
+    // it, and tells the operator why.
+    void RefuseFile(CMXVectorEngine& dataSet, CMXDBEngine* engine, const MXReadReport& report, bool bSeed,
+                    unsigned long nPromptsBefore);
     // Asks whether to save a reference with unsaved changes; false: the operator
     // cancelled, or the save failed.
     bool SaveBeforeRemoving(CMXVectorEngine& dataSet);

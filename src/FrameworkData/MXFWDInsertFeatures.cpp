@@ -8,6 +8,7 @@
 #include "Vector/Data/MXEntity.h"
 #include "Vector/Data/MXLine.h"
 #include "Vector/Data/MXPolygon.h"
+#include "Vector/Data/MXReadReport.h"
 #include "Vector/Data/MXRecordReader.h"
 #include "Vector/Data/MXResultCode.h"
 #include "Vector/Data/MXSystemLayer.h"
@@ -604,10 +605,12 @@ bool ReadMapFile(const std::string& path, CMXVectorEngine& dataSet, CMXDBEngine&
         return dataSet.ImportZrb(&engine) == MX_RESULT_SUCCESS;
     if (extension != "kvs")
         return false;
+    CMXReadReportScope read;
     CMXRecordReader reader;
     if (reader.Open(path) != MX_RESULT_SUCCESS || dataSet.ReadSeed(reader) != MX_RESULT_SUCCESS)
         return false;
     reader.Close();
+    dataSet.NoteReadInPart(path, read.Report());
     dataSet.m_pszFilePath = path;
     dataSet.m_nDataSetId = 0;
     dataSet.ConnectDatabase(&engine, true);
@@ -677,6 +680,12 @@ MXFWDInsertReport CMXFWDInsertFeatures::InsertFiles(const std::vector<std::strin
         auto engine = std::make_unique<CMXDBEngine>();
         if (!ReadMapFile(path, *dataSet, *engine)) {
             report.skippedFiles.push_back(path);
+            if (pProgress)
+                pProgress->OffsetPos(1);
+            continue;
+        }
+        if (const std::string leftOut = dataSet->ReadInPart(path); !leftOut.empty()) {
+            report.partlyReadFiles.emplace_back(path, leftOut);
             if (pProgress)
                 pProgress->OffsetPos(1);
             continue;

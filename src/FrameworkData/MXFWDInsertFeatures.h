@@ -86,6 +86,9 @@ struct MXFWDInsertReport
     bool bStopped = false; // a failure ended the run (message already shown)
     std::vector<std::string> failures;
     std::vector<std::string> skippedFiles;
+    // Files read only in part, not inserted (a part would pass for the whole sheet), each
+    // with what was not read.
+    std::vector<std::pair<std::string, std::string>> partlyReadFiles;
 };
 
 class CMXFWDInsertFeatures

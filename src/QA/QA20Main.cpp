@@ -98,6 +98,8 @@ bool LoadMapFile(CMXVectorEngine& dataSet, const std::string& path, CMXDBEngine*
         why = "지원하지 않는 확장자 입니다.";
         return false;
     }
+    // A map read in part keeps its file: the check's marks are not saved over it unasked.
+    dataSet.NoteReadInPart(path, scope.Report());
     if (scope.Report().IsDamaged())
         MXFrameServices().AddCommandMessage(path + ": 파일의 일부만 읽었습니다. " + scope.Report().Summary(),
                                             MX_COMMAND_INFO);

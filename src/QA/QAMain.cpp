@@ -8,6 +8,7 @@
 #include "QA/QARecords.h"
 #include "Vector/Data/MXEntityTypes.h"
 #include "Vector/Data/MXLine.h"
+#include "Vector/Data/MXReadReport.h"
 #include "Vector/Data/MXRecordReader.h"
 #include "Vector/Data/MXResultCode.h"
 #include "Vector/Data/MXSystemLayer.h"
@@ -144,9 +145,15 @@ int CQAMain::OpenFileRecord(const CQACommandRecord& row)
         if (reader.Open(path) != MX_RESULT_SUCCESS)
             return fail(path, "파일을 열 수 없습니다 (없거나 읽을 수 없거나 비어 있습니다).");
         auto dataSet = std::make_unique<CMXVectorEngine>();
+        CMXReadReportScope read;
         if (dataSet->ReadSeed(reader) != MX_RESULT_SUCCESS)
             return fail(path, "파일이 Seed 파일(.kvs)이 아니거나 손상되었습니다.");
         dataSet->m_pszFilePath = path;
+        // A sheet read in part keeps its file: the check's marks are not saved over it unasked.
+        dataSet->NoteReadInPart(path, read.Report());
+        if (read.Report().IsDamaged())
+            MXFrameServices().AddCommandMessage(path + ": 파일의 일부만 읽었습니다. " + read.Report().Summary(),
+                                                MX_COMMAND_INFO);
         CMXVectorEngine* loaded = dataSet.get();
         if (k == 0) {
             m_mapFileSet.Add(dataSet.release());

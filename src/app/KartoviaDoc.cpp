@@ -66,12 +66,6 @@ std::string RefusalReason(const MXReadReport& report)
     return reason;
 }
 
-// What a read left out of a file, as a save over the file would lose it.
-std::string LeftOutOf(const MXReadReport& report)
-{
-    return report.LeftOut("레코드") + "와(과) 그 속성 행";
-}
-
 // Whether Save As writes a map in the format it was read from.
 bool WritesOwnFormat(const std::string& extension)
 {
@@ -375,12 +369,11 @@ bool CKartoviaDoc::ReadDocument(const std::string& requested, int nOpenMode)
         // A save over the file would lose what was not read or cannot be kept: the savers
         // ask first.
         if (CMXVectorEngine* read = m_mapFileSet.GetActive(); read && !m_bNewMap) {
-            // The reader may have noted its attribute file read in part already.
+            // The reader may have noted the file (or its attribute file) read in part already.
+            read->NoteReadInPart(path, report);
             std::string& leftOut = read->m_filesReadInPart[path];
-            std::string lost = report.IsDamaged() ? LeftOutOf(report) : std::string();
             for (const std::string& what : report.NotKept())
-                lost += (lost.empty() ? "" : ", ") + what;
-            leftOut = lost + (leftOut.empty() ? "" : ", " + leftOut);
+                leftOut += (leftOut.empty() ? "" : ", ") + what;
         }
     }
     if (!m_strStoreWarning.empty())

@@ -17,6 +17,7 @@
 #include "Vector/Data/MXLine.h"
 #include "Vector/Data/MXPoint.h"
 #include "Vector/Data/MXPolygon.h"
+#include "Vector/Data/MXReadReport.h"
 #include "Vector/Data/MXRecordReader.h"
 #include "Vector/Data/MXResultCode.h"
 #include "Vector/Data/MXSymbolEntity.h"
@@ -340,6 +341,16 @@ bool CMXMultiConvert::ReportWriteFailure(const std::string& target)
     return false;
 }
 
+bool CMXMultiConvert::RefuseReadInPart(const std::string& source, const std::string& target, const std::string& leftOut)
+{
+    Status("변환 : [" + NameOf(source) + "] 일부만 읽은 파일이므로 변환하지 않았습니다 (읽지 못한 내용: " + leftOut +
+           ")");
+    AppendErrorLog("\r\n# Convert File [" + NameOf(source) + "] to [" + NameOf(target) + "]");
+    WriteCheckError(MX_CHECK_SOURCE_READ_IN_PART, NameOf(source), 0, 0, leftOut);
+    Status("\r\n - fail, error num : " + std::to_string(m_nErrorCounter) + "\r\n");
+    return false;
+}
+
 bool CMXMultiConvert::ReportVerification(int nResult)
 {
     if (nResult == MX_RESULT_SUCCESS) {
@@ -377,6 +388,17 @@ bool CMXMultiConvert::ImportShapeFolderRow(const std::string& source)
     Step(NameOf(source) + " 폴더의 셰이프 파일을 읽고 있습니다.");
     const bool bRead =
         shapes.ImportShapeFolder(source, &engines) == MX_RESULT_SUCCESS && shapes.GetCount() > 0 && !IsStopped();
+    // A folder of which a file was read only in part is not converted: the map would pass
+    // for the whole folder.
+    for (CMXVectorEngine* dataSet : bRead ? shapes.m_dataSets : std::list<CMXVectorEngine*>())
+        if (const std::string leftOut = dataSet->ReadInPart(dataSet->m_pszFilePath); !leftOut.empty()) {
+            for (int i = 0; i < engines.GetSize(); ++i) {
+                engines.GetAt(i)->Close();
+                delete engines.GetAt(i);
+            }
+            Status("\r\n");
+            return RefuseReadInPart(dataSet->m_pszFilePath, target, leftOut);
+        }
     bool ok = false;
     // What the map cannot hold of the files' tables is said before it is written.
     for (CMXVectorEngine* dataSet : bRead ? shapes.m_dataSets : std::list<CMXVectorEngine*>()) {
@@ -422,8 +444,13 @@ bool CMXMultiConvert::ImportRow(int nKind, const std::string& source)
     EnginePtr sourceAttributes;
     switch (nKind) {
     case MX_CONVERT_IMPORT_KVS: {
+        CMXReadReportScope read;
         CMXRecordReader reader;
         bRead = reader.Open(source) == MX_RESULT_SUCCESS && dataSet->ReadSeed(reader) == MX_RESULT_SUCCESS;
+        if (bRead && read.Report().IsDamaged()) {
+            Status("\r\n");
+            return RefuseReadInPart(source, target, MXLeftOutOfMap(read.Report()));
+        }
         if (bRead) {
             sourceAttributes.reset(dataSet->CreateDatabaseEngine());
             if (sourceAttributes && !dataSet->ConnectDatabase(sourceAttributes.get(), true))
@@ -506,18 +533,24 @@ bool CMXMultiConvert::ExportRow(int nKind, const std::string& source)
     }
     if (bRead) {
         Step(NameOf(source) + " 파일을 읽고 있습니다.");
+        CMXReadReportScope read;
         CMXImportExportZRM reader;
         reader.m_pVectorEngine = dataSet.get();
         reader.m_pDBEngine = attributes.get();
         bRead = reader.ReadZrm(source);
+        dataSet->NoteReadInPart(source, read.Report());
     }
     if (IsStopped())
         return false;
-    // A map read only in part is not exported: its output would pass for the whole map.
     if (!bRead) {
         Message("Fail Import zrm file.");
         Status("변환 : [" + NameOf(source) + "] file open Error\r\n");
         return false;
+    }
+    // A map read only in part is not exported: its output would pass for the whole map.
+    if (const std::string leftOut = dataSet->ReadInPart(source); !leftOut.empty()) {
+        const std::vector<std::string> outputs = RowOutputs(true, nKind, source);
+        return RefuseReadInPart(source, outputs.empty() ? source : outputs.front(), leftOut);
     }
     dataSet->RecalcExtent();
 
@@ -669,7 +702,8 @@ void CMXMultiConvert::AppendErrorLog(const std::string& text, int bTruncate)
     out << CMXEncoding::ToCp949(text);
 }
 
-void CMXMultiConvert::WriteCheckError(int nCode, const std::string& layer, int nFirst, int nSecond)
+void CMXMultiConvert::WriteCheckError(int nCode, const std::string& layer, int nFirst, int nSecond,
+                                      const std::string& detail)
 {
     const std::string number = "\r\n" + std::to_string(m_nErrorCounter) + ". ";
     std::string line;
@@ -689,6 +723,9 @@ void CMXMultiConvert::WriteCheckError(int nCode, const std::string& layer, int n
         break;
     case MX_CHECK_POSITION:
         line = number + "[정점 위치 정보 오류] [레이어:" + layer + "] [원본 ID:" + std::to_string(nFirst) + "]";
+        break;
+    case MX_CHECK_SOURCE_READ_IN_PART:
+        line = number + "[원본 파일을 일부만 읽어 변환하지 않음] [파일:" + layer + "] [읽지 못한 내용:" + detail + "]";
         break;
     default:
         line = number + "[대상 파일을 쓰거나 읽을 수 없음] [파일:" + layer + "]";

@@ -48,6 +48,8 @@ enum MXCheckError : int
     MX_CHECK_ENTITY_COUNT = 512,
     // The output could not be written or read back.
     MX_CHECK_OUTPUT_UNREADABLE = 1024,
+    // The source was read only in part and is not converted.
+    MX_CHECK_SOURCE_READ_IN_PART = 2048,
 };
 
 class CMXMultiConvert
@@ -103,7 +105,9 @@ public:
     int CheckSystemLayerInShapeSet(CMXSystemLayer& layer, CMXMapFileSet& shapes);
     int CompareLayerEntities(CMXSystemLayer& layer, CMXSystemLayer& outputLayer);
     int CompareEntity(CMXEntity& entity, CMXEntity& outputEntity, const std::string& layer);
-    void WriteCheckError(int nCode, const std::string& layer, int nFirst, int nSecond);
+    // `detail`: what a line of its own kind adds (what a source read in part lacks).
+    void WriteCheckError(int nCode, const std::string& layer, int nFirst, int nSecond,
+                         const std::string& detail = std::string());
     static std::string StripGeometrySuffix(const std::string& name);
 
     std::string m_strErrorLogPath;
@@ -121,6 +125,9 @@ private:
     bool ReportVerification(int nResult);
     // A write that failed: an error line and the failure text.
     bool ReportWriteFailure(const std::string& target);
+    // A source read only in part is not converted: its output would pass for the whole
+    // file. The status box and the log name it with what was not read; false.
+    bool RefuseReadInPart(const std::string& source, const std::string& target, const std::string& leftOut);
     void Status(const std::string& text);
     void Message(const std::string& text);
     // The step of the row under way, for the progress window.

@@ -484,17 +484,19 @@ private:
     enum class ImportResult
     {
         Imported,
-        Failed,    // the reason has been shown; the next file is taken
-        Cancelled, // by the operator: nothing changed; the next file is taken
-        Stop,      // the operator declined: no further file is taken
-        EndAtOnce, // the command ends without updating the layer controls
+        ImportedInPart, // a file read only in part, merged as the operator chose
+        Failed,         // the reason has been shown; the next file is taken
+        Cancelled,      // by the operator: nothing changed; the next file is taken
+        Stop,           // the operator declined: no further file is taken
+        EndAtOnce,      // the command ends without updating the layer controls
     };
     // Imports one file into the active data set by its extension.
     ImportResult ImportOneFile(const std::string& path);
     // Runs a merge into the active data set (`merge`, on a worker thread) while the
     // view's progress window shows its phase and percentage and offers Cancel, and the
     // whole map is held. A failure has its reason shown; a cancelled merge changes
-    // nothing; a Cancel that comes once the merge has kept what it read is told so.
+    // nothing; a Cancel that comes once the merge has kept what it read is told so. A
+    // file read only in part is merged only when the operator says so.
     ImportResult MergeWithProgress(const std::string& path, const std::function<int(CMXMergeProgress&)>& merge);
     // Failed: the reason has been shown; EndAtOnce: the operator declined to go on
     // without a database.

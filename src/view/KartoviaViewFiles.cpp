@@ -78,19 +78,29 @@ bool SamePathIgnoringCase(const std::string& a, const std::string& b)
            });
 }
 
-// Runs the read of a ZRM map for a merge and names, with the file, where and why the map
-// is damaged: what refused it, or what was left out of a map read in part.
-int ReadZrmNamingDamage(const std::string& path, const std::function<int()>& read)
+// Runs the read of a ZRM map for a merge into the data set. A map refused is named with
+// why; a map read in part comes in only when the operator says so (the question names
+// what was not read), and is then remembered as read in part.
+int ReadZrmNamingDamage(CMXVectorEngine& dataSet, const std::string& path, const std::function<int()>& read)
 {
     CMXReadReportScope scope;
     const int nResult = read();
     const MXReadReport& report = scope.Report();
-    if (report.IsDamaged() && !MXCancelRequested()) {
-        const bool bRead = nResult == MX_RESULT_SUCCESS;
-        MXMessageBox(path + (bRead ? " 파일의 일부만 읽었습니다.\n" : " 파일을 읽는데 실패하였습니다.\n") +
-                         report.Summary(),
-                     std::string(), bRead ? MXPromptIcon::Warning : MXPromptIcon::Error);
+    if (!report.IsDamaged() || MXCancelRequested())
+        return nResult;
+    // A part the operator did not want was read, not refused.
+    if (nResult != MX_RESULT_SUCCESS) {
+        if (MXPartReadAnswer(path) != false)
+            MXMessageBox(path + " 파일을 읽는데 실패하였습니다.\n" + report.Summary(), std::string(),
+                         MXPromptIcon::Error);
+        return nResult;
     }
+    const std::optional<bool> kept = MXKeepPartRead(path, report.Summary());
+    if (kept == false)
+        return MX_RESULT_FAILURE;
+    dataSet.NoteReadInPart(path, report);
+    if (!kept)
+        MXMessageBox(path + " 파일의 일부만 읽었습니다.\n" + report.Summary(), std::string(), MXPromptIcon::Warning);
     return nResult;
 }
 
@@ -101,7 +111,7 @@ int ReadIntoDataSet(CMXVectorEngine& dataSet, const std::string& extension, cons
                     CMXDBEngine* engine, CMXDBEngineArray* engines)
 {
     if (extension == "zrm")
-        return ReadZrmNamingDamage(path, [&] { return dataSet.MergeZrmFile(path, engine); });
+        return ReadZrmNamingDamage(dataSet, path, [&] { return dataSet.MergeZrmFile(path, engine); });
     if (extension == "shp") {
         const int nResult = dataSet.ImportShapefile(path, engines);
         dataSet.RecalcExtent();
@@ -153,10 +163,15 @@ int ImportLogLinesSince(std::uintmax_t nSizeBefore)
 // The closing line of one imported file: what it added to the map, and where the merge's
 // log of layers kept in another group went.
 void ReportImported(const std::string& path, const CMXVectorEngine& dataSet, const DataSetCounts& before,
-                    std::uintmax_t nLogSizeBefore)
+                    std::uintmax_t nLogSizeBefore, bool bInPart)
 {
     const DataSetCounts after(dataSet);
-    std::string text = path + " 파일을 가져왔습니다: 객체 " + std::to_string(after.nEntities - before.nEntities) + "개";
+    // A file read in part is not said to have come in: what was not read is named.
+    std::string text =
+        path +
+        (bInPart ? " 파일의 일부만 가져왔습니다 (읽지 못한 내용: " + dataSet.ReadInPart(path) + "): 객체 "
+                 : std::string(" 파일을 가져왔습니다: 객체 ")) +
+        std::to_string(after.nEntities - before.nEntities) + "개";
     if (after.nGroups > before.nGroups)
         text += ", 레이어 그룹 " + std::to_string(after.nGroups - before.nGroups) + "개";
     if (after.nLayers > before.nLayers)
@@ -348,8 +363,9 @@ void CKartoviaView::OnFileImport()
         const DataSetCounts before(*active);
         const std::uintmax_t nLogSize = ImportLogSize();
         const ImportResult result = ImportOneFile(path);
-        if (result == ImportResult::Imported && MXPathExtension(path) != "tif")
-            ReportImported(path, *active, before, nLogSize);
+        if ((result == ImportResult::Imported || result == ImportResult::ImportedInPart) &&
+            MXPathExtension(path) != "tif")
+            ReportImported(path, *active, before, nLogSize, result == ImportResult::ImportedInPart);
         if (result == ImportResult::EndAtOnce) {
             wait.reset();
             Host().RebuildIndex();
@@ -443,12 +459,26 @@ CKartoviaView::ImportResult CKartoviaView::MergeWithProgress(const std::string& 
     // Cancel reaches the merge at once, whatever the merge is doing.
     connect(&dialog, &QDialog::rejected, this, [&progress] { progress.Cancel(); });
     dialog.show();
-    // The readers' steps and bars reach the window through the progress.
+    // The readers' steps and bars reach the window through the progress; a reader's bar
+    // is the reading's share of the merge's.
     CMXWorkerFrameServices services([&progress](const std::string& text) { progress.SetStatus(text); },
-                                    [&progress](int nPercent) { progress.SetPercent(nPercent); });
+                                    [&progress](int nPercent) { progress.SetReadingPercent(nPercent); });
+    // A file read only in part is merged only when the operator says so: the worker asks
+    // here, on the window thread, and waits for the answer.
+    CMXForwardedPrompts asked;
+    std::vector<CMXPartReadQuestion::Answer> answers;
     std::thread worker([&] {
         const CMXThreadFrameServicesScope frame(services);
-        nResult = merge(progress);
+        CMXPartReadQuestion question([&asked](const std::string& file, const std::string& damage) {
+            return asked.Ask({file + " 파일의 일부만 읽었습니다.\n" + damage +
+                                  "\n\n읽은 부분만 지도에 더하시겠습니까? 파일 가져오기는 되돌릴 수 없습니다.\n"
+                                  "아니요: 이 파일은 가져오지 않으며 지도는 그대로입니다.",
+                              "가져오기 경고", MXPromptButtons::YesNo, MXPromptIcon::Warning, MXPromptAnswer::No}) ==
+                   MXPromptAnswer::Yes;
+        });
+        const int nMerged = merge(progress);
+        answers = question.Answers();
+        nResult = nMerged;
     });
     // The window follows the merge until it returns; Cancel asks it to stop before its
     // next item.
@@ -456,12 +486,17 @@ CKartoviaView::ImportResult CKartoviaView::MergeWithProgress(const std::string& 
         dialog.m_strStatus = progress.GetStatus();
         dialog.ShowStatus();
         dialog.SetPos(progress.GetPercent());
+        asked.AnswerPending();
         if (dialog.CheckCancelButton())
             progress.Cancel();
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     worker.join();
-    const bool bGivenBack = nResult != MX_RESULT_SUCCESS && progress.IsCancelled();
+    const bool bDeclined = std::any_of(answers.begin(), answers.end(),
+                                       [](const CMXPartReadQuestion::Answer& answer) { return !answer.bKept; });
+    const bool bInPart = std::any_of(answers.begin(), answers.end(),
+                                     [](const CMXPartReadQuestion::Answer& answer) { return answer.bKept; });
+    const bool bGivenBack = nResult != MX_RESULT_SUCCESS && (progress.IsCancelled() || bDeclined);
     // An attribute engine the reading made for the map goes with what it read.
     if (bGivenBack && engines.GetSize() > nEnginesBefore) {
         std::vector<CMXDBEngine*> made;
@@ -488,8 +523,10 @@ CKartoviaView::ImportResult CKartoviaView::MergeWithProgress(const std::string& 
         }
     if (bGivenBack) {
         // What the reading said of a file it stopped reading is of no more use.
-        MXFrameServices().AddCommandMessage(path + " 파일 가져오기를 취소하였습니다. 지도는 그대로입니다.",
-                                            MX_COMMAND_INFO);
+        MXFrameServices().AddCommandMessage(
+            path + (bDeclined ? " 파일은 일부만 읽었으므로 가져오지 않았습니다. 지도는 그대로입니다."
+                              : " 파일 가져오기를 취소하였습니다. 지도는 그대로입니다."),
+            MX_COMMAND_INFO);
         return ImportResult::Cancelled;
     }
     services.Replay();
@@ -505,7 +542,7 @@ CKartoviaView::ImportResult CKartoviaView::MergeWithProgress(const std::string& 
                          std::string(), MXPromptIcon::Information);
         for (const std::string& note : progress.GetNotes())
             MXFrameServices().AddCommandMessage(note, MX_COMMAND_INFO);
-        return ImportResult::Imported;
+        return bInPart ? ImportResult::ImportedInPart : ImportResult::Imported;
     }
     // A reader that has said why it refused the file is not repeated by a general line.
     if (const std::string reason = progress.GetFailure(); !reason.empty())
@@ -556,7 +593,7 @@ CKartoviaView::ImportResult CKartoviaView::ImportZrb(const std::string& path)
     const ImportResult read = MergeWithProgress(path, [&active, &path](CMXMergeProgress& progress) {
         return active.MergeByReader(
             [&] {
-                return ReadZrmNamingDamage(path, [&] {
+                return ReadZrmNamingDamage(active, path, [&] {
                     CMXImportExportZRM bridge;
                     bridge.m_pVectorEngine = &active;
                     return bridge.ReadZrb(path) ? MX_RESULT_SUCCESS : MX_RESULT_FAILURE;
@@ -564,7 +601,7 @@ CKartoviaView::ImportResult CKartoviaView::ImportZrb(const std::string& path)
             },
             progress);
     });
-    if (read != ImportResult::Imported)
+    if (read != ImportResult::Imported && read != ImportResult::ImportedInPart)
         return read;
     if (!engine) {
         auto* made = new CMXDBEngine;
@@ -594,5 +631,5 @@ CKartoviaView::ImportResult CKartoviaView::ImportZrb(const std::string& path)
         bridge.ImportZrnToDatabase(attributes);
     }
     active.RecalcExtent();
-    return ImportResult::Imported;
+    return read;
 }

@@ -3,16 +3,26 @@
 #include "Control/EstProgressCtrl.h"
 #include "Control/MXDialogUtil.h"
 
+#include <QBoxLayout>
 #include <QLabel>
-#include <QLayout>
 
 CMXViewProgressDlg::CMXViewProgressDlg(QWidget* pParent) : CMXProgressDlg(pParent)
 {
     setObjectName(QString::number(IDD));
     m_wndPercent = MXSetControlId(new QLabel(QStringLiteral("0%"), this), IDC_PERCENT);
     m_wndPercent->setAlignment(Qt::AlignCenter);
-    if (layout())
-        layout()->addWidget(m_wndPercent);
+    // The percentage stands once, right of the bar, wide enough for "100%"; the bar
+    // paints none of its own.
+    m_wndPercent->setMinimumWidth(m_wndPercent->fontMetrics().horizontalAdvance(QStringLiteral("100%")) + 8);
+    ProgressCtrl()->SetPaintsText(false);
+    if (auto* column = qobject_cast<QBoxLayout*>(layout())) {
+        const int nAt = column->indexOf(ProgressCtrl());
+        column->removeWidget(ProgressCtrl());
+        auto* row = new QHBoxLayout;
+        row->addWidget(ProgressCtrl(), 1);
+        row->addWidget(m_wndPercent);
+        column->insertLayout(nAt, row);
+    }
 }
 
 int CMXViewProgressDlg::Percent(int nPos, int nLower, int nUpper)

@@ -143,10 +143,10 @@ TEST_F(ReferenceDlg, AddLoadsNewFilesAsReferencesOnce)
     EXPECT_FALSE(m_dialog.isVisible());
 }
 
-// A damaged seed file added as a reference stays in the list, empty, as a file that
-// cannot be read does, and the operator hears what is wrong with it and where, as an
-// opening of the same file says it.
-TEST_F(ReferenceDlg, ADamagedSeedFileAddedIsNamedWithItsFaultAndPlace)
+// A damaged seed file added as a reference is refused: the operator hears what is wrong
+// with it and where, as an opening of the same file says it, and it leaves no row and no
+// data set behind (an empty one, made active and saved, would be written over the file).
+TEST_F(ReferenceDlg, ADamagedSeedFileAddedIsNamedWithItsFaultAndPlaceAndLeavesNoRow)
 {
     WriteFile(Path("damaged.kvs"), "Mirox v2.");
     std::string opened;
@@ -159,9 +159,10 @@ TEST_F(ReferenceDlg, ADamagedSeedFileAddedIsNamedWithItsFaultAndPlace)
     }
     EXPECT_NE(opened.find("(오프셋 0바이트)"), std::string::npos) << opened;
     m_dialog.AddFiles({Path("damaged.kvs")});
-    EXPECT_EQ(m_prompts.ShownTexts(), std::vector<std::string>{opened});
-    ASSERT_EQ(m_set.GetCount(), 2);
-    EXPECT_EQ(m_dialog.DataSetOfRow(1)->GetEntityCount(), 0);
+    EXPECT_EQ(m_prompts.ShownTexts(), std::vector<std::string>{opened + "\n참조 파일로 추가하지 않았습니다."});
+    EXPECT_EQ(m_set.GetCount(), 1);
+    EXPECT_EQ(Column(0), std::vector<std::string>{Path("active.kvs")});
+    EXPECT_TRUE(m_engines.GetSize() == 0);
 }
 
 TEST_F(ReferenceDlg, LongPathsKeepTheirFileNamesAndShowWholeAsTooltips)

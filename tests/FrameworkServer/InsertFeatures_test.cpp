@@ -384,27 +384,39 @@ TEST_F(InsertFeatures, NotConnectedWritesNothing)
     EXPECT_EQ(m_admin->Value("SELECT soid FROM framework_info"), "100");
 }
 
+// A file that cannot be read is skipped; one read only in part (a layer the file ends in)
+// is named with what was not read and inserted not at all: its part would pass for the
+// whole sheet. The whole one goes in.
 TEST_F(InsertFeatures, FileListSkipsUnreadableFilesAndRestoresTheDataSet)
 {
     const std::string header =
         "<LAYER_START>\n$LAYER_ID\n1\n$END\n$LAYER_NAME\n\"A001\"\n$END\n<HEADER>\n$VERSION\n1\n$END\n";
+    const std::string points = header + "$GEOMETRIC_METADATA\nMASK(POINT)\nDIM(2)\nBOUND(0.0, 0.0, 10.0, 10.0)\n"
+                                        "$END\n<END>\n<DATA>\n$RECORD 7\nPOINT\n1 2\n$RECORD 8\nPOINT\n3 4\n<END>\n";
+    const std::string rows = header + "$ASPATIAL_FIELD_DEF\nATTRIB(\"ID\",NUMERIC, 9, 0, TRUE)\n"
+                                      "ATTRIB(\"NAME\",STRING, 256, 0, TRUE)\n$END\n<END>\n<DATA>\n"
+                                      "$RECORD 7\n7, \"seven\"\n$RECORD 8\n8, \"eight\"\n<END>\n";
     const std::string map = (m_folder / "37700.zrm").string();
-    WriteText(map, header + "$GEOMETRIC_METADATA\nMASK(POINT)\nDIM(2)\nBOUND(0.0, 0.0, 10.0, 10.0)\n"
-                            "$END\n<END>\n<DATA>\n$RECORD 7\nPOINT\n1 2\n$RECORD 8\nPOINT\n3 4\n<END>\n");
-    WriteText((m_folder / "37700.zra").string(), header + "$ASPATIAL_FIELD_DEF\nATTRIB(\"ID\",NUMERIC, 9, 0, TRUE)\n"
-                                                          "ATTRIB(\"NAME\",STRING, 256, 0, TRUE)\n$END\n<END>\n<DATA>\n"
-                                                          "$RECORD 7\n7, \"seven\"\n$RECORD 8\n8, \"eight\"\n<END>\n");
+    WriteText(map, points + "<LAYER_END>\n");
+    WriteText((m_folder / "37700.zra").string(), rows + "<LAYER_END>\n");
+    const std::string cut = (m_folder / "37701.zrm").string();
+    WriteText(cut, points);
+    WriteText((m_folder / "37701.zra").string(), rows + "<LAYER_END>\n");
     const std::string broken = (m_folder / "broken.zrm").string();
     WriteText(broken, "garbage");
     m_insert.m_arrRow.push_back({MXFWDInsertRowKind::Image, "위성및항공영상", map, nullptr});
 
     CCancelAt progress(0);
-    const MXFWDInsertReport report = m_insert.InsertFiles({broken, map}, &progress);
+    const MXFWDInsertReport report = m_insert.InsertFiles({broken, cut, map}, &progress);
     EXPECT_EQ(report.skippedFiles, std::vector<std::string>{broken});
+    ASSERT_EQ(report.partlyReadFiles.size(), 1u);
+    EXPECT_EQ(report.partlyReadFiles[0].first, cut);
+    EXPECT_EQ(report.partlyReadFiles[0].second.rfind("줄 25부터 파일 끝까지", 0), 0u)
+        << report.partlyReadFiles[0].second;
     EXPECT_EQ(report.nWritten, 3) // two points and the "image" row
         << (m_prompts.ShownTexts().empty() ? std::string() : m_prompts.ShownTexts().front())
         << (report.failures.empty() ? std::string() : report.failures.front());
-    EXPECT_EQ(progress.m_nSteps, 2);
+    EXPECT_EQ(progress.m_nSteps, 3);
     EXPECT_EQ(m_insert.m_pDataSet, &m_data);
     EXPECT_EQ(m_insert.m_pAttributeEngine, &m_engine);
     EXPECT_EQ(m_admin->Value("SELECT string_agg(name, ',' ORDER BY name) FROM \"도로경계\""), "eight,seven");

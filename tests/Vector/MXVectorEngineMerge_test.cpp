@@ -2,6 +2,7 @@
 #include "Database/MXDBEngine.h"
 #include "Database/MXOdbcStore.h"
 #include "EngineTestSupport.h"
+#include "Platform/FrameServices.h"
 #include "Platform/Prompt.h"
 #include "SeedFileTestSupport.h"
 #include "Vector/Data/MXLineStyleElement.h"
@@ -267,6 +268,34 @@ TEST_F(VectorEngineMerge, ZrmFileBringsItsZraRows)
     EXPECT_EQ(ValueOf(m_engine, "A", 2, "NAME"), "eight");
 }
 
+// The merge window follows a ZRM map's reading: its line names the file whole, with its
+// extension (a map and its attribute file share a name), and its bar, the reading's share
+// of the merge's, never goes back, though the reader sets its own back to 0 once done.
+TEST_F(VectorEngineMerge, ZrmReadingNamesItsFileWholeAndItsBarNeverGoesBack)
+{
+    std::string map = "<LAYER_START>\n$LAYER_ID\n1\n$END\n$LAYER_NAME\n\"A\"\n$END\n<HEADER>\n$VERSION\n1\n$END\n"
+                      "$GEOMETRIC_METADATA\nMASK(POINT)\nDIM(2)\nBOUND(0.0, 0.0, 100.0, 100.0)\n$END\n<END>\n<DATA>\n";
+    for (int i = 1; i <= 200; ++i)
+        map += "$RECORD " + std::to_string(i) + "\nPOINT\n" + std::to_string(i % 100) + " 2\n";
+    const std::string path = (m_dir / "source.zrm").string();
+    WriteFile(path, map + "<END>\n<LAYER_END>\n");
+    CMXMergeProgress progress;
+    std::vector<std::string> statuses;
+    std::vector<int> percents;
+    progress.m_fnChanged = [&percents](const std::string&, int nPercent) { percents.push_back(nPercent); };
+    CMXWorkerFrameServices services([&statuses](const std::string& text) { statuses.push_back(text); },
+                                    [&progress](int nPercent) { progress.SetReadingPercent(nPercent); });
+    {
+        const CMXThreadFrameServicesScope frame(services);
+        ASSERT_EQ(m_target->MergeByReader([&] { return m_target->MergeZrmFile(path, nullptr); }, progress),
+                  MX_RESULT_SUCCESS);
+    }
+    EXPECT_NE(std::find(statuses.begin(), statuses.end(), path + " 파일을 읽어옵니다."), statuses.end());
+    EXPECT_GT(std::count_if(percents.begin(), percents.end(), [](int n) { return n > 0; }), 0);
+    EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
+    EXPECT_EQ(m_target->GetEntityCount(), 201);
+}
+
 TEST_F(VectorEngineMerge, FailedMergeLeavesTargetAndStoreAsTheyWere)
 {
     const fs::path file = MakeSeedSource();
@@ -380,10 +409,23 @@ TEST_F(VectorEngineMerge, ReadingMovesThePercentageWithTheBytesRead)
     EXPECT_GE(seen.size(), 4u);
     EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
     EXPECT_EQ(progress.BytesReadCounter()->load(), nSize);
-    // Once the reading is over the merge's own percentage counts again.
+    // Once the reading is over, the bar stays where the reading took it until the merge's
+    // own percentage moves it on.
     progress.EndReading();
+    EXPECT_EQ(progress.GetPercent(), CMXMergeProgress::kReadShare);
     progress.SetPercent(70);
     EXPECT_EQ(progress.GetPercent(), 70);
+
+    // A reader's own bar is the reading's share of the merge's, and a reader that sets its
+    // bar back to 0 once it is done does not take the merge's back.
+    CMXMergeProgress readers;
+    readers.SetPercent(0);
+    std::vector<int> shown;
+    for (int nReader : {0, 40, 100, 0}) {
+        readers.SetReadingPercent(nReader);
+        shown.push_back(readers.GetPercent());
+    }
+    EXPECT_EQ(shown, (std::vector<int>{0, 20, CMXMergeProgress::kReadShare, CMXMergeProgress::kReadShare}));
 
     // A merge of the file ends its reading at the reading's share, and then moves on
     // while the one group's entities are copied.

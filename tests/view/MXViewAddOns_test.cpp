@@ -1,5 +1,6 @@
 // The small parts beside the view: the view's progress percentage, the socket notifier's
 // events and the schema settings grid.
+#include "Control/EstProgressCtrl.h"
 #include "Control/MXPropertyGrid.h"
 #include "Platform/UserMessages.h"
 #include "app/MXSchemaGridDlg.h"
@@ -29,6 +30,36 @@ TEST(ViewProgressDlg, PercentOfPositionInRange)
     dialog.SetRange(0, 40);
     dialog.SetPos(10);
     EXPECT_EQ(dialog.findChild<QLabel*>("1504")->text(), "25%");
+}
+
+// The merge's window says its percentage once, right of the bar: the bar paints none.
+TEST(ViewProgressDlg, ShowsItsPercentageOnceRightOfTheBar)
+{
+    CMXViewProgressDlg dialog;
+    ASSERT_TRUE(dialog.Create());
+    dialog.show();
+    dialog.SetRange(0, 100);
+    dialog.SetPos(10);
+    QCoreApplication::processEvents();
+    dialog.SetPos(50);
+    QCoreApplication::processEvents();
+    CEstProgressCtrl* bar = dialog.ProgressCtrl();
+    const auto* percent = dialog.findChild<QLabel*>("1504");
+    EXPECT_EQ(percent->text(), "50%");
+    const QRect barPlace = bar->geometry();
+    const QRect percentPlace = percent->geometry();
+    EXPECT_GE(percentPlace.left(), barPlace.right()) << "the percentage stands right of the bar";
+    EXPECT_TRUE(percentPlace.center().y() >= barPlace.top() && percentPlace.center().y() <= barPlace.bottom());
+    bar->grab();
+    const QImage image = bar->grab().toImage();
+    const QColor done = bar->palette().color(QPalette::Highlight);
+    const QColor toDo = bar->palette().color(QPalette::Button);
+    int nOther = 0;
+    for (int x = 0; x < image.width(); ++x)
+        for (int y = 0; y < image.height(); ++y)
+            nOther += image.pixelColor(x, y) != done && image.pixelColor(x, y) != toDo;
+    EXPECT_EQ(nOther, 0) << "the bar paints no percentage of its own";
+    dialog.DestroyWindow();
 }
 
 namespace {

@@ -12,6 +12,7 @@
 #include "Platform/Encoding.h"
 #include "Platform/MXPathUtil.h"
 #include "Platform/Prompt.h"
+#include "Vector/Data/MXReadReport.h"
 #include "Vector/Data/MXTextCompare.h"
 #include "Vector/Engine/MXFormatHandlers.h"
 
@@ -281,8 +282,15 @@ bool MXExportFrameworkShapefiles(const std::string& source)
     CZrmSpatialFile spatial;
     CZrmAttributeFile attributes;
     CMXImportExportZRM bridge;
+    CMXReadReportScope read;
     if (!bridge.ParseTextMap(source, spatial, &attributes, nullptr)) {
         MXMessageBox(MSG_OPEN_FAILED, std::string(), MXPromptIcon::Error);
+        return false;
+    }
+    // A map read only in part is not exported: the shapefile would pass for the whole map.
+    if (read.Report().IsDamaged()) {
+        MXMessageBox(source + " 파일의 일부만 읽었으므로 변환하지 않았습니다.\n" + read.Report().Summary(),
+                     std::string(), MXPromptIcon::Error);
         return false;
     }
     CZrmSpatialLayer* first = spatial.GetLayerCount() > 0 ? spatial.GetLayer(0) : nullptr;

@@ -43,6 +43,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <set>
 #include <system_error>
 
@@ -658,6 +659,15 @@ int CMXShape::Import(const std::string& path)
         return 0;
     }
 
+    // A merge asks before it keeps a file read in part (it cannot be undone afterwards);
+    // its question says what the warning would.
+    std::optional<bool> kept;
+    if (!unreadable.empty() || !badCoordinates.empty() || !badTypes.empty()) {
+        kept = MXKeepPartRead(path, damage.substr(0, damage.size() - 1));
+        if (kept == false)
+            return 0;
+    }
+
     std::string name = TitleOf(path);
     for (char& c : name)
         if (c == '-')
@@ -759,7 +769,8 @@ int CMXShape::Import(const std::string& path)
         m_pVectorEngine->m_strCoordinateSystem = ReadProjection(path);
     ImportRows(path, name, recordIds);
     CloseAttributeFile();
-    tell(false);
+    if (!kept)
+        tell(false);
     return 1;
 }
 

@@ -7,6 +7,7 @@
 #include "Platform/MXPathUtil.h"
 #include "Platform/Profile.h"
 #include "Platform/Prompt.h"
+#include "Vector/Data/MXReadReport.h"
 #include "Vector/Data/MXResultCode.h"
 #include "Vector/Engine/MXFormatHandlers.h"
 #include "Vector/Engine/MXMapFileSet.h"
@@ -122,8 +123,9 @@ int CMXVectorEngine::ImportShapefile(const std::string& path, CMXDBEngineArray* 
         }
     }
     Prepare(shape, *this, engine);
-    // A reading that Cancel stopped changed nothing and is no import.
-    if (!shape.Import(path) && MXCancelRequested())
+    // A reading that Cancel stopped changed nothing and is no import, nor is a file read
+    // in part that the operator did not want merged.
+    if (!shape.Import(path) && (MXCancelRequested() || MXPartReadAnswer(path) == false))
         return MX_RESULT_FAILURE;
     return MX_RESULT_SUCCESS;
 }

@@ -345,7 +345,8 @@ bool CMXImportExportZRM::ReadZrm(const std::string& path)
         }
     }
     const bool bUseImportTable = !MXAppSettings().ZRMTablePath.empty() && m_pDBEngine != nullptr;
-    MXFrameServices().SetStatusText(BaseName(path) + " 파일을 읽어옵니다.");
+    // The file is named whole, with its extension: a map and its attribute file share a name.
+    MXFrameServices().SetStatusText(path + " 파일을 읽어옵니다.");
     const bool bConverted = ConvertLayers(spatial, bUseImportTable, true);
     spatial.Clear();
     MXFrameServices().SetProgressPos(0);

@@ -308,6 +308,8 @@ void CMXFWDInsertFeaturesDlg::ShowReport(const MXFWDInsertReport& report, const 
     std::string text = done;
     for (const std::string& path : report.skippedFiles)
         text += "\n" + path + ": 지도 파일을 읽을 수 없어 건너뛰었습니다.";
+    for (const auto& [path, leftOut] : report.partlyReadFiles)
+        text += "\n" + path + ": 일부만 읽은 파일이므로 입력하지 않았습니다 (읽지 못한 내용: " + leftOut + ").";
     if (!report.failures.empty()) {
         // Counted in features, as the written ones are: a refused layer's features share
         // one line of the list.
@@ -348,7 +350,7 @@ void CMXFWDInsertFeaturesDlg::InsertFiles()
     CProgressWindow progress("Multi Insert");
     const MXFWDInsertReport report = CMXFWDInsertFeatures::InsertFiles(files, &progress);
     progress.DestroyWindow();
-    if (report.bStopped && report.nWritten == 0 && report.skippedFiles.empty())
+    if (report.bStopped && report.nWritten == 0 && report.skippedFiles.empty() && report.partlyReadFiles.empty())
         return;
     ShowReport(report, "작업을 완료하였습니다.\n" + std::to_string(report.nWritten) + " 개체가 입력되었습니다.");
 }

@@ -1,5 +1,7 @@
 #include "Vector/Data/MXReadReport.h"
 
+#include <utility>
+
 namespace {
 
 MXReadReport*& CurrentReport()
@@ -7,6 +9,9 @@ MXReadReport*& CurrentReport()
     static MXReadReport* report = nullptr;
     return report;
 }
+
+// The question of the thread's merge, if any (merges run on workers of their own).
+thread_local CMXPartReadQuestion* t_pPartReadQuestion = nullptr;
 
 } // namespace
 
@@ -103,6 +108,11 @@ std::string MXReadReport::LeftOut(const std::string& what) const
     return text;
 }
 
+std::string MXLeftOutOfMap(const MXReadReport& report)
+{
+    return report.LeftOut("레코드") + "와(과) 그 속성 행";
+}
+
 MXReadReport& MXCurrentReadReport()
 {
     // Notes made outside a scope gather here unread; the report stays small.
@@ -119,6 +129,46 @@ CMXReadReportScope::CMXReadReportScope() : m_pPrevious(CurrentReport())
 CMXReadReportScope::~CMXReadReportScope()
 {
     CurrentReport() = m_pPrevious;
-    if (m_pPrevious)
+    if (m_pPrevious && m_bPassOn)
         m_pPrevious->Merge(m_report);
+}
+
+CMXPartReadQuestion::CMXPartReadQuestion(std::function<bool(const std::string&, const std::string&)> ask)
+    : m_fnAsk(std::move(ask)), m_pPrevious(t_pPartReadQuestion)
+{
+    t_pPartReadQuestion = this;
+}
+
+CMXPartReadQuestion::~CMXPartReadQuestion()
+{
+    t_pPartReadQuestion = m_pPrevious;
+}
+
+std::optional<bool> CMXPartReadQuestion::AnswerFor(const std::string& path) const
+{
+    for (const Answer& answer : m_answers)
+        if (answer.path == path)
+            return answer.bKept;
+    return std::nullopt;
+}
+
+std::optional<bool> CMXPartReadQuestion::Ask(const std::string& path, const std::string& damage)
+{
+    if (const std::optional<bool> given = AnswerFor(path))
+        return given;
+    const bool bKept = m_fnAsk && m_fnAsk(path, damage);
+    m_answers.push_back({path, damage, bKept});
+    return bKept;
+}
+
+std::optional<bool> MXKeepPartRead(const std::string& path, const std::string& damage)
+{
+    if (!t_pPartReadQuestion)
+        return std::nullopt;
+    return t_pPartReadQuestion->Ask(path, damage);
+}
+
+std::optional<bool> MXPartReadAnswer(const std::string& path)
+{
+    return t_pPartReadQuestion ? t_pPartReadQuestion->AnswerFor(path) : std::nullopt;
 }

@@ -9,6 +9,8 @@
 #include "Vector/Data/MXCoordinateRule.h"
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -76,6 +78,10 @@ private:
     std::int64_t m_nNotKeptMore = 0;
 };
 
+// What a save over a map file would lose of a read that left records out: the records
+// by place and their attribute rows.
+std::string MXLeftOutOfMap(const MXReadReport& report);
+
 // The report of the read in progress.
 MXReadReport& MXCurrentReadReport();
 
@@ -90,8 +96,51 @@ public:
     CMXReadReportScope& operator=(const CMXReadReportScope&) = delete;
 
     MXReadReport& Report() { return m_report; }
+    // The notes concern a file of their own (a reference read within an opening): the
+    // reader has dealt with them, and they do not reach the outer report.
+    void KeepToItself() { m_bPassOn = false; }
 
 private:
     MXReadReport m_report;
     MXReadReport* m_pPrevious;
+    bool m_bPassOn = true;
 };
+
+// Whether a read keeps what it took from a file it could read only in part. A read that
+// cannot be undone afterwards (a merge into the open map) installs a question for its
+// thread, which asks the operator once per file before the read changes its target;
+// other reads keep the part, and the savers keep the file from being written over.
+class CMXPartReadQuestion
+{
+public:
+    // `ask` gets the file and what of it was not read, and answers whether to keep the
+    // part read.
+    explicit CMXPartReadQuestion(std::function<bool(const std::string& path, const std::string& damage)> ask);
+    ~CMXPartReadQuestion();
+    CMXPartReadQuestion(const CMXPartReadQuestion&) = delete;
+    CMXPartReadQuestion& operator=(const CMXPartReadQuestion&) = delete;
+
+    struct Answer
+    {
+        std::string path;
+        std::string damage;
+        bool bKept = false;
+    };
+    // The files asked about, in order.
+    const std::vector<Answer>& Answers() const { return m_answers; }
+    std::optional<bool> Ask(const std::string& path, const std::string& damage);
+    std::optional<bool> AnswerFor(const std::string& path) const;
+
+private:
+    std::function<bool(const std::string&, const std::string&)> m_fnAsk;
+    std::vector<Answer> m_answers;
+    CMXPartReadQuestion* m_pPrevious;
+};
+
+// Asks the question of the calling thread about a file read in part (`damage`: what was
+// not read and why). Without a question installed: no answer, and the reader goes on as
+// it would (keeping the part, with its own warning). A file asked about before gets the
+// answer it got then.
+std::optional<bool> MXKeepPartRead(const std::string& path, const std::string& damage);
+// The answer the question of the calling thread got for the file; none when it was not asked.
+std::optional<bool> MXPartReadAnswer(const std::string& path);

@@ -7,6 +7,7 @@
 #include "Platform/Prompt.h"
 #include "Vector/Data/MXEntity.h"
 #include "Vector/Data/MXPriorityTable.h"
+#include "Vector/Data/MXReadReport.h"
 #include "Vector/Data/MXRecordReader.h"
 #include "Vector/Data/MXRecordWriter.h"
 #include "Vector/Data/MXResultCode.h"
@@ -267,12 +268,20 @@ int CMXMapFileSet::LoadReference(const std::string& path)
         }
     if (!dataSet)
         return MX_RESULT_FAILURE;
+    // What the reference's reading finds is the reference's, not the main file's.
+    CMXReadReportScope read;
+    read.KeepToItself();
     CMXRecordReader reader;
     if (reader.Open(path) != MX_RESULT_SUCCESS || dataSet->ReadSeed(reader) != MX_RESULT_SUCCESS) {
         RemoveById(dataSet->m_nDataSetId);
         return MX_RESULT_FAILURE;
     }
     reader.Close();
+    dataSet->NoteReadInPart(path, read.Report());
+    if (read.Report().IsDamaged())
+        MXFrameServices().AddCommandMessage(path + " 파일(참조)의 일부만 읽었습니다. " + read.Report().Summary() +
+                                                " 이 파일에 저장하기 전에는 먼저 묻습니다.",
+                                            MX_COMMAND_ERROR);
     dataSet->m_pszFilePath = path;
     dataSet->m_mxPriorityList.RemoveAll();
     for (const CMXUserLayer* userLayer : dataSet->m_mxUserLayerList)

@@ -65,6 +65,16 @@ public:
         m_nPercent = nPercent;
         Changed();
     }
+    // A reader's own bar (0 to 100 over its reading) as the reading's share of the merge's.
+    // It only moves on: a reader that sets its bar back once done has not gone back.
+    void SetReadingPercent(int nPercent)
+    {
+        const int nShare = std::clamp(nPercent, 0, 100) * kReadShare / 100;
+        int nShown = m_nPercent;
+        while (nShare > nShown && !m_nPercent.compare_exchange_weak(nShown, nShare)) {
+        }
+        Changed();
+    }
     // While the file is read (between StartReading and EndReading) the percentage follows
     // the bytes read, up to kReadShare; the merge's items then share the rest.
     int GetPercent() const
@@ -83,7 +93,14 @@ public:
         m_nBytesRead = 0;
         m_nFileBytes = nFileBytes;
     }
-    void EndReading() { m_nFileBytes = 0; }
+    // The share the reading reached stays shown until the merge's items move the bar on.
+    void EndReading()
+    {
+        const int nReached = GetPercent();
+        m_nFileBytes = 0;
+        if (nReached > m_nPercent)
+            m_nPercent = nReached;
+    }
     // The reader adds the bytes it reads here.
     std::atomic<std::uint64_t>* BytesReadCounter() { return &m_nBytesRead; }
     // What stopped the merge, for the caller to show once the merge returned (a worker

@@ -2,6 +2,7 @@
 
 #include "Platform/FrameServices.h"
 #include "Vector/Data/MXEntity.h"
+#include "Vector/Data/MXReadReport.h"
 #include "Vector/Data/MXResultCode.h"
 #include "Vector/Data/MXSymbolEntity.h"
 #include "Vector/Data/MXSystemLayer.h"
@@ -182,6 +183,18 @@ bool CMXVectorEngine::IsOwnFile(const std::string& path) const
 void CMXVectorEngine::ForgetReadInPart(const std::string& path)
 {
     std::erase_if(m_filesReadInPart, [&](const auto& entry) { return SameFile(entry.first, path); });
+}
+
+void CMXVectorEngine::NoteReadInPart(const std::string& path, const MXReadReport& report)
+{
+    if (!report.IsDamaged() || path.empty())
+        return;
+    // Reads nest (a map's reader inside an opening that reports the same read): what one
+    // of them noted is not noted twice.
+    const std::string lost = MXLeftOutOfMap(report);
+    std::string& leftOut = m_filesReadInPart[path];
+    if (leftOut.find(lost) == std::string::npos)
+        leftOut = lost + (leftOut.empty() ? "" : ", " + leftOut);
 }
 
 int CMXVectorEngine::AddEntity(CMXEntity* entity)

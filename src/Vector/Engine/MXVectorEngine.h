@@ -29,6 +29,7 @@ class CMXDBEngineArray;
 class CMXEntity;
 class CMXMergeProgress;
 class CMXRecordReader;
+class MXReadReport;
 class CMXRecordWriter;
 class CMXSystemLayer;
 
@@ -197,6 +198,9 @@ public:
     bool IsOwnFile(const std::string& path) const;
     // The file now holds what the data set holds (it was written over).
     void ForgetReadInPart(const std::string& path);
+    // Notes what a read of the file left out, as the report of that read tells it
+    // (nothing for a whole read): a save then asks before writing over the file.
+    void NoteReadInPart(const std::string& path, const MXReadReport& report);
     // The map files the data set was last read from whole or saved to, each as it stood
     // on disk then, and the edit marks of its attribute tables then: while the files
     // stand so and nothing was edited, they hold what the data set holds, and a save
@@ -277,8 +281,10 @@ public:
     // Runs a merge that reads a file into this data set through another reader (a ZRM
     // map, a drawing, a shapefile) on a worker thread: the reader hears the progress's
     // Cancel at its looks at it (MXCancelRequested) and gives up; what it added is then
-    // given back and the result is MX_RESULT_FAILURE. The prompts of the reading travel
-    // back in the progress. A reading that has returned is kept, Cancel or not.
+    // given back and the result is MX_RESULT_FAILURE, as after a reading that failed (a
+    // file read in part that the operator did not want, CMXPartReadQuestion). The prompts
+    // of the reading travel back in the progress. A reading that has returned is kept,
+    // Cancel or not.
     int MergeByReader(const std::function<int()>& read, CMXMergeProgress& progress);
     // Makes the layer groups and layers of the source that are missing here; a layer that
     // sits in another group here gets a line in "ImportLog.txt" of the current folder

@@ -8,6 +8,7 @@
 #include "Vector/Data/MXEntity.h"
 #include "Vector/Data/MXEntityTypes.h"
 #include "Vector/Data/MXLineStyleElement.h"
+#include "Vector/Data/MXReadReport.h"
 #include "Vector/Data/MXRecordReader.h"
 #include "Vector/Data/MXResultCode.h"
 #include "Vector/Data/MXSymbolEntity.h"
@@ -453,6 +454,16 @@ template <typename Item, typename List> std::vector<Item*> CutAfter(List& list, 
     return cut;
 }
 
+// Asks whether to merge what was read of a file read only in part (`damage`: why and
+// where, `leftOut`: what of it is missing); true without a question to ask. A merged
+// part leaves the file remembered as read in part by the target, so that no save writes
+// the map over that file without asking.
+bool KeepPartOfFile(const std::string& path, const std::string& damage, const std::string& leftOut)
+{
+    const std::string said = damage.empty() ? leftOut : damage + "\n읽지 못한 내용: " + leftOut;
+    return MXKeepPartRead(path, said) != false;
+}
+
 // Holds the prompts of the merging thread while the merge runs and hands them to the
 // progress when it returns, whichever way.
 class HeldPromptsToProgress
@@ -483,7 +494,8 @@ public:
           m_nNextTextStyleId(target.m_nNextTextStyleId), m_nNextLineStyleId(target.m_nNextLineStyleId),
           m_nSymbols(target.m_mxSymbolList.GetCount()), m_nTextStyles(target.m_mxTextStyleList.GetCount()),
           m_nLineStyles(target.m_mxUserLineStyleList.GetCount()),
-          m_priority(target.m_mxPriorityList.begin(), target.m_mxPriorityList.end())
+          m_priority(target.m_mxPriorityList.begin(), target.m_mxPriorityList.end()),
+          m_filesReadInPart(target.m_filesReadInPart), m_strDescription(target.m_pszDescription)
     {
         for (CMXUserLayer* group : target.m_mxUserLayerList) {
             if (!group)
@@ -525,6 +537,9 @@ public:
         for (short nNumber : m_priority)
             m_target.m_mxPriorityList.AddTail(nNumber);
         m_target.m_mxMBR = m_mbr;
+        m_target.m_filesReadInPart = m_filesReadInPart;
+        // A reader may have bound a store for the rows it was to bring.
+        m_target.m_pszDescription = m_strDescription;
         m_target.m_bModified = m_bModified;
         m_target.m_nNextEntityId = m_nNextEntityId;
         m_target.m_nNextSystemLayerId = m_nNextSystemLayerId;
@@ -561,6 +576,8 @@ private:
     int m_nTextStyles;
     int m_nLineStyles;
     std::vector<short> m_priority;
+    std::map<std::string, std::string> m_filesReadInPart;
+    std::string m_strDescription;
     std::vector<Group> m_groups;
     std::vector<Layer> m_layers;
 };
@@ -593,6 +610,7 @@ int CMXVectorEngine::MergeSeedFileWithProgress(const std::string& path, CMXMerge
     }
     CMXVectorEngine source;
     source.m_pszFilePath = path;
+    std::string leftOut;
     {
         CMXRecordReader reader;
         if (reader.Open(path) != MX_RESULT_SUCCESS) {
@@ -608,10 +626,20 @@ int CMXVectorEngine::MergeSeedFileWithProgress(const std::string& path, CMXMerge
                 watch->OnReading();
             return progress.IsCancelled();
         });
+        CMXReadReportScope read;
         const int nRead = source.ReadSeed(reader);
         reader.StopWhen(nullptr);
         reader.CountBytesReadInto(nullptr);
         progress.EndReading();
+        // A file read in part comes in only when the operator says so: the merge cannot
+        // be undone afterwards. The question said what there was to say of the file.
+        if (nRead == MX_RESULT_SUCCESS && read.Report().IsDamaged() && !progress.IsCancelled()) {
+            leftOut = MXLeftOutOfMap(read.Report());
+            if (!KeepPartOfFile(path, read.Report().Summary(), leftOut)) {
+                held.Drop();
+                return MX_RESULT_FAILURE;
+            }
+        }
         // A reading that Cancel stopped says nothing of the file: what it found missing
         // is only what it did not read.
         if (progress.IsCancelled()) {
@@ -721,6 +749,8 @@ int CMXVectorEngine::MergeSeedFileWithProgress(const std::string& path, CMXMerge
         progress.SetNotes(std::move(notes));
     }
     log.Write();
+    if (!leftOut.empty())
+        m_filesReadInPart[path] = leftOut;
     SetModified();
     progress.SetPercent(100);
     return MX_RESULT_SUCCESS;
@@ -739,9 +769,11 @@ int CMXVectorEngine::MergeByReader(const std::function<int()>& read, CMXMergePro
     });
     MergeRollback rollback(*this);
     const int nResult = read();
-    if (nResult != MX_RESULT_SUCCESS && progress.IsCancelled()) {
-        // What the reading said of a file it stopped reading is of no more use.
-        held.Drop();
+    if (nResult != MX_RESULT_SUCCESS) {
+        // What the reading said of a file it stopped reading is of no more use; a reading
+        // that failed by itself keeps what it said. Neither leaves a part in the map.
+        if (progress.IsCancelled())
+            held.Drop();
         rollback.RollBack();
         return MX_RESULT_FAILURE;
     }
@@ -767,9 +799,22 @@ int CMXVectorEngine::MergeZrmFile(const std::string& path, CMXDBEngine* engine)
     std::error_code error;
     const bool bRows = engine && std::filesystem::exists(MXFindCompanion(path, "zra"), error);
     SourceEngine sourceEngine(bRows ? MXStoreLink().NewEngine() : nullptr);
-    if (source.ImportZrm(sourceEngine.Get()) != MX_RESULT_SUCCESS)
+    std::string damage;
+    {
+        CMXReadReportScope read;
+        if (source.ImportZrm(sourceEngine.Get()) != MX_RESULT_SUCCESS)
+            return MX_RESULT_FAILURE;
+        damage = read.Report().Summary();
+    }
+    // A map read in part comes in only when the operator says so, before anything of it
+    // reaches this data set.
+    const std::string leftOut = source.ReadInPart(path);
+    if (!leftOut.empty() && !KeepPartOfFile(path, damage, leftOut))
         return MX_RESULT_FAILURE;
-    return MergeFrom(*this, source, sourceEngine.Get(), engine);
+    const int nResult = MergeFrom(*this, source, sourceEngine.Get(), engine);
+    if (nResult == MX_RESULT_SUCCESS && !leftOut.empty())
+        m_filesReadInPart[path] = leftOut;
+    return nResult;
 }
 
 bool CMXVectorEngine::MergeLayersFrom(const CMXVectorEngine& source)

@@ -5,6 +5,7 @@
 #include "Platform/MXPathUtil.h"
 #include "Platform/Prompt.h"
 #include "Vector/Data/MXPriorityTable.h"
+#include "Vector/Data/MXReadReport.h"
 #include "Vector/Data/MXRecordReader.h"
 #include "Vector/Data/MXResultCode.h"
 #include "Vector/Data/MXSystemLayer.h"
@@ -90,9 +91,13 @@ int ImportZrmLike(CMXVectorEngine& dataSet, CMXDBEngine* engine, const char* psz
 {
     CMXDBEngine* bridgeEngine =
         MXStoreLink().PrepareMapPairEngine(dataSet, engine, pszMapExtension, pszAttributeExtension);
+    CMXReadReportScope read;
     if (MXRunFormatHandler(MXFormatOperation::Read, pszMapExtension, dataSet, bridgeEngine, dataSet.m_pszFilePath) !=
         MX_RESULT_SUCCESS)
         return MX_RESULT_FAILURE;
+    // Whoever reads the map (an opening, a reference, a check, a merge) leaves it marked
+    // with what was not read: no save writes over the file without asking.
+    dataSet.NoteReadInPart(dataSet.m_pszFilePath, read.Report());
     dataSet.RecalcExtent();
     return MX_RESULT_SUCCESS;
 }

@@ -396,19 +396,36 @@ public:
             m_row = text;
             m_step.clear();
             m_nPercent = 0;
+            m_nStepFrom = 0;
         });
     }
     void FinishRow()
     {
-        Locked([&] { ++m_nRowsDone; });
+        Locked([&] {
+            ++m_nRowsDone;
+            m_nPercent = 0;
+        });
     }
+    // A step of the row (reading, writing, checking) takes half of what is left of the
+    // row's bar: the bar reaches the row's end only once the row is done, with its file
+    // written and checked.
     void SetStep(const std::string& text)
     {
-        Locked([&] { m_step = text; });
+        Locked([&] {
+            if (text == m_step)
+                return;
+            m_step = text;
+            m_nStepFrom = m_nPercent;
+        });
     }
+    // The step's own bar (0 to 100) within its share; a reader or writer that sets its bar
+    // back once done has not gone back.
     void SetPercent(int nPercent)
     {
-        Locked([&] { m_nPercent = nPercent; });
+        Locked([&] {
+            const int nShare = (100 - m_nStepFrom) / 2;
+            m_nPercent = std::max(m_nPercent, m_nStepFrom + std::clamp(nPercent, 0, 100) * nShare / 100);
+        });
     }
     // The status text not taken yet.
     std::string TakeStatus()
@@ -441,6 +458,7 @@ private:
     std::string m_step;
     int m_nRowsDone = 0;
     int m_nPercent = 0;
+    int m_nStepFrom = 0;
 };
 
 } // namespace
@@ -534,8 +552,20 @@ void CMXMultiConvertDlg::OnConvert()
     } else if (failed > 0) {
         AppendStatus("\r\n[ 실패한 행 : " + std::to_string(failed) + " / " + std::to_string(rows.size()) + " ]\r\n");
     }
-    MXMessageBox(m_convert.m_bCancelled ? "작업을 취소하였습니다." : "작업을 완료하였습니다.", std::string(),
-                 MXPromptIcon::Information);
+    // The closing box says the work is done only when every row was converted; otherwise
+    // it names the files that were not.
+    std::string closing = "작업을 완료하였습니다.";
+    if (m_convert.m_bCancelled) {
+        closing = "작업을 취소하였습니다.";
+    } else if (failed > 0) {
+        closing = "작업을 마쳤습니다. 변환한 파일 : " + std::to_string(converted) + " / " +
+                  std::to_string(rows.size()) + "\n변환하지 못한 파일 :";
+        for (std::size_t i = 0; i < m_convert.m_arrRowSucceeded.size() && i < rows.size(); ++i)
+            if (!m_convert.m_arrRowSucceeded[i])
+                closing += "\n- " + rows[i];
+    }
+    MXMessageBox(closing, std::string(),
+                 failed > 0 && !m_convert.m_bCancelled ? MXPromptIcon::Warning : MXPromptIcon::Information);
     progress.DestroyWindow();
     if (!m_convert.m_strErrorLogPath.empty())
         m_wndViewErrors->setEnabled(true);

@@ -3,6 +3,7 @@
 
 #include "../../TempFolderTest.h"
 #include "../../app/UiTestSupport.h"
+#include "Control/EstProgressCtrl.h"
 #include "Control/MXDialogUtil.h"
 #include "Control/MXFileDialog.h"
 #include "FileIO/CAD/MXDxfWriter.h"
@@ -204,7 +205,9 @@ TEST_F(ConvertDialogsTest, MultiConvertRunsTheRowsAndReportsEachOne)
     EXPECT_TRUE(dialog.StatusText().contains("변환 : [one.dxf]->[one.zrm] - Success.\r\n"));
     EXPECT_TRUE(dialog.StatusText().contains("변환 : [bad.dxf] file open Error\r\n"));
     EXPECT_TRUE(dialog.StatusText().contains("[ 실패한 행 : 1 / 2 ]"));
-    EXPECT_EQ(m_prompts.ShownTexts().back(), "작업을 완료하였습니다.");
+    // A run with a row not converted is not said to be complete: the closing box names it.
+    EXPECT_EQ(m_prompts.ShownTexts().back(),
+              "작업을 마쳤습니다. 변환한 파일 : 1 / 2\n변환하지 못한 파일 :\n- " + Path("bad.dxf"));
     EXPECT_EQ(dialog.Converter().m_arrRowSucceeded, (std::vector<bool>{true, false}));
     // The log lies beside the sources, under its full path.
     EXPECT_EQ(fs::path(dialog.ErrorLogPath()).parent_path(), m_dir);
@@ -357,6 +360,168 @@ TEST_F(ConvertDialogsTest, MultiConvertCancelledInsideALargeFileStopsThereAndRem
         EXPECT_EQ(m_prompts.ShownTexts(), std::vector<std::string>{"작업을 취소하였습니다."});
         EXPECT_TRUE(dialog.isEnabled());
     }
+}
+
+namespace {
+
+// What the conversion's progress window shows at each of the worker's looks at Cancel:
+// the worker waits at each until the window thread has looked.
+class ProgressWatch : public IMXCancelWatch
+{
+public:
+    struct Look
+    {
+        QString status;
+        // The status label is as high as its lines take at its width.
+        bool bLinesWhole = false;
+        int nPos = 0;
+    };
+    ProgressWatch() { MXSetCancelWatch(this); }
+    ~ProgressWatch() override { MXSetCancelWatch(nullptr); }
+    ProgressWatch(const ProgressWatch&) = delete;
+    ProgressWatch& operator=(const ProgressWatch&) = delete;
+
+    void OnCancelCheck() override
+    {
+        if (std::this_thread::get_id() == m_window)
+            return;
+        std::unique_lock<std::mutex> lock(m_lock);
+        if (m_bWaiting)
+            return;
+        m_bWaiting = true;
+        bool bLooked = false;
+        QMetaObject::invokeMethod(
+            qApp,
+            [this, &bLooked] {
+                LookNow();
+                const std::lock_guard<std::mutex> done(m_lock);
+                bLooked = true;
+                m_looked.notify_all();
+            },
+            Qt::QueuedConnection);
+        m_looked.wait_for(lock, std::chrono::minutes(2), [&bLooked] { return bLooked; });
+        m_bWaiting = false;
+    }
+    std::vector<Look> Looks() const
+    {
+        const std::lock_guard<std::mutex> lock(m_lock);
+        return m_looks;
+    }
+
+private:
+    void LookNow()
+    {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (window->objectName() != "260" || !window->isVisible())
+                continue;
+            auto* status = window->findChild<QLabel*>("1322");
+            auto* bar = window->findChild<CEstProgressCtrl*>("1265");
+            if (!status || !bar)
+                continue;
+            Look look;
+            look.status = status->text().remove(QChar(0x200B));
+            look.bLinesWhole = status->height() >= status->heightForWidth(status->contentsRect().width());
+            look.nPos = bar->GetPos();
+            const std::lock_guard<std::mutex> lock(m_lock);
+            m_looks.push_back(look);
+        }
+    }
+
+    const std::thread::id m_window = std::this_thread::get_id();
+    mutable std::mutex m_lock;
+    std::condition_variable m_looked;
+    bool m_bWaiting = false;
+    std::vector<Look> m_looks;
+};
+
+} // namespace
+
+// A ZRM map cut short inside a layer, between two whole ones, converted to DXF at the
+// highest check level: the two whole maps are converted and checked; the cut one is not
+// converted and is named, with what was not read, in the status box, the log and the
+// closing box, and nothing says it succeeded or that the work was complete. Meanwhile the
+// progress window shows its lines whole, and the bar of a row reaches the row's end only
+// once its drawing is written.
+TEST_F(ConvertDialogsTest, MultiConvertOfAMapReadInPartConvertsTheOthersAndNamesIt)
+{
+    const fs::path folder = m_dir / "변환할 지도 파일들이 들어 있는 폴더";
+    fs::create_directories(folder);
+    const std::string first = (folder / "first.zrm").string();
+    const std::string cut = (folder / "cut.zrm").string();
+    const std::string last = (folder / "last.zrm").string();
+    WriteLargeMap(first);
+    WriteLargeMap(last);
+    {
+        CMXVectorEngine dataSet;
+        for (const char* name : {"ROAD", "RIVER"}) {
+            auto* group = new CMXUserLayer;
+            group->SetName(name);
+            dataSet.AddUserLayer(group);
+            auto* layer = new CMXSystemLayer;
+            layer->SetName(name);
+            layer->m_nUserLayerId = group->m_nLayerId;
+            dataSet.AddSystemLayer(layer);
+            for (int i = 0; i < 6; ++i) {
+                auto* line = new CMXLine;
+                line->AddVertex(i, 0, 0);
+                line->AddVertex(i, 10, 0);
+                line->m_nLayerId = layer->m_nLayerId;
+                ASSERT_EQ(dataSet.AddEntity(line), MX_RESULT_SUCCESS);
+            }
+        }
+        CMXImportExportZRM bridge;
+        bridge.m_pVectorEngine = &dataSet;
+        ASSERT_TRUE(bridge.WriteZrm(cut, 2));
+        const std::string whole = ReadBytes(cut);
+        const std::size_t second = whole.find("<LAYER_START>", whole.find("<LAYER_START>") + 1);
+        ASSERT_NE(second, std::string::npos);
+        std::ofstream(cut, std::ios::binary | std::ios::trunc) << whole.substr(0, whole.find("$RECORD", second) + 20);
+    }
+    CMXMultiConvertDlg dialog;
+    MXFindControl<QRadioButton>(&dialog, CMXMultiConvertDlg::IDC_EXPORT)->click();
+    for (const std::string& row : {first, cut, last})
+        dialog.AddRow(row);
+    MXFindControl<QComboBox>(&dialog, 1633)->setCurrentIndex(3);
+    std::vector<ProgressWatch::Look> looks;
+    {
+        ProgressWatch watch;
+        Button(&dialog, 1337)->click();
+        looks = watch.Looks();
+    }
+
+    EXPECT_EQ(dialog.Converter().m_arrRowSucceeded, (std::vector<bool>{true, false, true}));
+    EXPECT_TRUE(fs::exists(folder / "first.dxf"));
+    EXPECT_TRUE(fs::exists(folder / "last.dxf"));
+    EXPECT_FALSE(fs::exists(folder / "cut.dxf"));
+    const QString status = dialog.StatusText();
+    EXPECT_TRUE(status.contains("변환 : [first.zrm]->[first.dxf] - Success.\r\n")) << status.toStdString();
+    EXPECT_TRUE(status.contains("변환 : [last.zrm]->[last.dxf] - Success.\r\n")) << status.toStdString();
+    EXPECT_EQ(status.count("Success."), 2) << status.toStdString();
+    EXPECT_FALSE(status.contains("[cut.zrm]->")) << status.toStdString();
+    EXPECT_TRUE(status.contains("변환 : [cut.zrm] 일부만 읽은 파일이므로 변환하지 않았습니다 (읽지 못한 내용: 줄 "))
+        << status.toStdString();
+    EXPECT_TRUE(status.contains("[ 실패한 행 : 1 / 3 ]")) << status.toStdString();
+    const std::string log = CMXEncoding::FromCp949(ReadBytes(dialog.ErrorLogPath()));
+    EXPECT_NE(log.find("# Convert File [cut.zrm] to [cut.dxf]\r\n1. [원본 파일을 일부만 읽어 변환하지 않음] "
+                       "[파일:cut.zrm] [읽지 못한 내용:줄 "),
+              std::string::npos)
+        << log;
+    const std::string closing = m_prompts.ShownTexts().back();
+    EXPECT_EQ(closing.find("완료"), std::string::npos) << closing;
+    EXPECT_EQ(closing, "작업을 마쳤습니다. 변환한 파일 : 2 / 3\n변환하지 못한 파일 :\n- " + cut);
+
+    // The window: every look shows the status whole; while a drawing is written the bar
+    // stays short of its row's end (rows are 100 wide).
+    ASSERT_FALSE(looks.empty());
+    bool bSawWriting = false;
+    for (const ProgressWatch::Look& look : looks) {
+        EXPECT_TRUE(look.bLinesWhole) << look.status.toStdString();
+        if (look.status.contains("first.dxf 파일을 쓰고 있습니다.")) {
+            bSawWriting = true;
+            EXPECT_LT(look.nPos, 100) << look.status.toStdString();
+        }
+    }
+    EXPECT_TRUE(bSawWriting);
 }
 
 TEST_F(ConvertDialogsTest, LayerOptionRowsAreCheckedEditedSavedAndLoaded)
