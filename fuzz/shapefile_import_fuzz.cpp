@@ -1,9 +1,8 @@
-// Feeds any bytes to the shapefile import and to the coordinate conversion of a
-// shapefile. The input holds the files of one set, each after its length (32 bits,
-// little-endian): the .shp, the .shx, the .dbf and the .cpg. The set is imported into a
-// data set of its own with the .dbf as its dBase store, into another data set's table,
-// and converted file to file; what was imported is saved back and read again.
-#include "Coordal/ITransformation.h"
+// Feeds any bytes to the shapefile import, as the program opens and imports a shapefile.
+// The input holds the files of one set, each after its length (32 bits, little-endian):
+// the .shp, the .shx, the .dbf and the .cpg; a length beyond what is left takes the rest.
+// The set is imported into a data set of its own with the .dbf as its dBase store and
+// into another data set's table; what was imported is saved back and read again.
 #include "Database/MXDBEngine.h"
 #include "FileIO/SHP/MXShape.h"
 #include "FuzzFile.h"
@@ -11,53 +10,10 @@
 #include "Platform/Prompt.h"
 #include "Vector/Engine/MXVectorEngine.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 #include <vector>
-
-namespace {
-
-// The input's parts, each after its length; a length beyond what is left takes the rest.
-
-// Moves every point by a fixed offset; refuses points left of x = -1e6.
-class ShiftTransformation : public ITransformation
-{
-public:
-    std::uint32_t AddRef() override { return 1; }
-    std::uint32_t Release() override { return 1; }
-    HRESULT SetParameterDialog() override { return S_OK; }
-    HRESULT SetParameter(int, int, double, double, double, double, double, std::int32_t, int, int, double, double,
-                         double, double, double, std::int32_t, double, double, double, double, double, double, double,
-                         std::int32_t, std::int32_t, int) override
-    {
-        return S_OK;
-    }
-    HRESULT Transformation2D(double x, double y, double* ox, double* oy) override
-    {
-        *ox = x + 100.0;
-        *oy = y - 100.0;
-        return x < -1e6 ? E_POINTER : S_OK;
-    }
-    HRESULT Transformation3D(double x, double y, double z, double* ox, double* oy, double* oz) override
-    {
-        *oz = z;
-        return Transformation2D(x, y, ox, oy);
-    }
-    HRESULT TransTypeInfo(int*, int*, int*, int*) override { return S_OK; }
-    HRESULT SetParam(int, int, double, double, double, double, double, std::int32_t, int, int, double, double, double,
-                     double, double, std::int32_t, double, double, double, double, double, double, double, std::int32_t,
-                     std::int32_t, int, int, int, double, double, double, const double*, const double*, const double*,
-                     std::int64_t, const double*, std::int64_t) override
-    {
-        return S_OK;
-    }
-};
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -105,15 +61,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     importer.m_pVectorEngine = &other;
     importer.m_pDBEngine = &table;
     importer.Import(shp.Path());
-
-    // File to file, into a folder of this process.
-    const std::string folder = "/tmp/kartovia_fuzz_" + std::to_string(getpid()) + "_converted";
-    std::filesystem::create_directories(folder);
-    ShiftTransformation transformation;
-    CMXShape converter;
-    converter.m_strOutputFolder = folder;
-    converter.TransformFile(shp.Path(), &transformation);
-    std::error_code error;
-    std::filesystem::remove_all(folder, error);
     return 0;
 }

@@ -167,6 +167,17 @@ std::string OneLine(std::string text)
     return text;
 }
 
+// A define table's value as the rest of its line gives it: without the blanks around it,
+// and without the double quotes around it when it has them.
+std::string DefineTableValue(std::string_view rest)
+{
+    while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t'))
+        rest.remove_suffix(1);
+    if (rest.size() >= 2 && rest.front() == '"' && rest.back() == '"')
+        rest = rest.substr(1, rest.size() - 2);
+    return std::string(rest);
+}
+
 std::string WithoutBlanks(std::string value)
 {
     value.erase(std::remove(value.begin(), value.end(), ' '), value.end());
@@ -200,22 +211,32 @@ int MXReadDefineTable(const std::string& path, std::vector<MXDefineTableRow>& ro
         end = text.size();
     if (text.substr(first, end - first).find(kDefineTableHeader) == std::string::npos)
         return -1;
+    // Group, layer, field and type are single words; the value is the rest of the line
+    // after the type (on the next line when the type ends its line), so that it keeps
+    // its blanks. A value in double quotes keeps the blanks at its ends too.
     int nColumn = 0;
     std::size_t pos = end;
     while (pos < text.size()) {
         const std::size_t start = text.find_first_not_of(" \r\n", pos);
         if (start == std::string::npos)
             break;
-        pos = text.find_first_of(" \r\n", start);
-        if (pos == std::string::npos)
-            pos = text.size();
-        std::string token = text.substr(start, pos - start);
         if (nColumn == 0)
             rows.push_back({});
         MXDefineTableRow& row = rows.back();
-        std::string* columns[] = {&row.m_strGroup, &row.m_strLayer, &row.m_strField, &row.m_strType, &row.m_strValue};
-        *columns[nColumn] = std::move(token);
-        nColumn = (nColumn + 1) % 5;
+        if (nColumn == 4) {
+            pos = text.find_first_of("\r\n", start);
+            if (pos == std::string::npos)
+                pos = text.size();
+            row.m_strValue = DefineTableValue(std::string_view(text).substr(start, pos - start));
+            nColumn = 0;
+            continue;
+        }
+        pos = text.find_first_of(" \r\n", start);
+        if (pos == std::string::npos)
+            pos = text.size();
+        std::string* columns[] = {&row.m_strGroup, &row.m_strLayer, &row.m_strField, &row.m_strType};
+        *columns[nColumn] = text.substr(start, pos - start);
+        ++nColumn;
     }
     return 1;
 }
@@ -454,16 +475,23 @@ void CMXDBAttributeAutoInsertion::StartRun()
 void CMXDBAttributeAutoInsertion::InsertFieldValues(const std::string& value, const std::string& field,
                                                     CMXSystemLayer* layer)
 {
-    if (!m_pDBEngine || !m_pVectorEngine || !layer || m_nInsertType == MX_INSERT_NONE)
+    if (m_nInsertType == MX_INSERT_NONE)
+        return;
+    InsertRowValues(layer, {{field, MX_INSERT_TYPE_TEXTS[m_nInsertType], value}});
+}
+
+void CMXDBAttributeAutoInsertion::InsertRowValues(CMXSystemLayer* layer, const std::vector<MXFieldInsert>& inserts)
+{
+    if (!m_pDBEngine || !m_pVectorEngine || !layer)
         return;
     const std::string table = layer->m_pUserLayer ? layer->m_pUserLayer->m_pszName : std::string();
-    // A table or field the store does not have takes no value from any entity of the layer:
-    // one refusal names it for them all.
+    // A table or field the store does not have takes no row of any entity of the layer
+    // (a row is written whole or not at all): one refusal names it for them all.
     const auto refuseLayer = [&](const std::string& logLine, const std::string& why) {
         const int nEntities = layer->m_mxEntityList.GetCount();
         m_nRefused += nEntities;
         m_refusals.push_back(why + " 레이어 '" + layer->m_pszName + "'의 객체 " + std::to_string(nEntities) +
-                             "개의 필드 '" + field + "'에 입력하지 않았습니다.");
+                             "개의 속성을 입력하지 않았습니다.");
         m_log.push_back(logLine);
     };
     // Stores report a missing table as no fields or as -1.
@@ -472,64 +500,105 @@ void CMXDBAttributeAutoInsertion::InsertFieldValues(const std::string& value, co
         return;
     }
     const std::unique_ptr<MXStringArray> names = m_pDBEngine->GetFieldNames(table);
-    if (!names || std::none_of(names->begin(), names->end(),
-                               [&field](const std::string& name) { return MXSameTextIgnoringCase(name, field); })) {
-        refuseLayer("DB Field Not Found : " + table + " " + field,
-                    "테이블 '" + table + "'에 필드 '" + field + "'이(가) 없습니다.");
-        return;
+    // Where each field's value comes from; a later line for the same field replaces an
+    // earlier one, as writing them one after the other would.
+    struct Source
+    {
+        std::string field;
+        int nType = MX_INSERT_NONE;
+        std::string value;
+        bool bWidth = false;
+        int nSourceType = MX_ENTITY_TEXT;
+        InsertionGrid grid{{}};
+    };
+    std::vector<Source> sources;
+    for (const MXFieldInsert& insert : inserts) {
+        const int nType = MXParseInsertType(insert.m_strType);
+        if (nType == MX_INSERT_NONE)
+            continue;
+        const std::string& field = insert.m_strField;
+        if (!names || std::none_of(names->begin(), names->end(),
+                                   [&field](const std::string& name) { return MXSameTextIgnoringCase(name, field); })) {
+            refuseLayer("DB Field Not Found : " + table + " " + field,
+                        "테이블 '" + table + "'에 필드 '" + field + "'이(가) 없습니다.");
+            return;
+        }
+        const bool bOther = nType == MX_INSERT_OTHER_TEXT || nType == MX_INSERT_OTHER_SYMBOL;
+        CMXSystemLayer* from = bOther ? m_pVectorEngine->FindSystemLayerByName(insert.m_strValue.c_str()) : nullptr;
+        // Without the layer the values come from there is no value to write: the field is
+        // left as it was, as for an entity without a text on it.
+        if (bOther && !from) {
+            m_log.push_back("Layer Not found: " + insert.m_strValue);
+            continue;
+        }
+        const bool bWidth = nType == MX_INSERT_SELF && insert.m_strValue == "MX_WIDTH";
+        if (bWidth && !m_pVectorEngine->FindUserLayerByName(m_strRoadUserLayer.c_str())) {
+            m_log.push_back("Road Layer Not found: " + m_strRoadUserLayer);
+            continue;
+        }
+        Source source;
+        source.field = field;
+        source.nType = nType;
+        source.value = insert.m_strValue;
+        source.bWidth = bWidth;
+        source.nSourceType = nType == MX_INSERT_OTHER_TEXT ? MX_ENTITY_TEXT : MX_ENTITY_SYMBOL;
+        if (bOther)
+            source.grid = GridOf(*from, source.nSourceType, false);
+        const auto same = std::find_if(sources.begin(), sources.end(),
+                                       [&](const Source& other) { return MXSameTextIgnoringCase(other.field, field); });
+        if (same != sources.end())
+            sources.erase(same);
+        sources.push_back(std::move(source));
     }
-    const bool bOther = m_nInsertType == MX_INSERT_OTHER_TEXT || m_nInsertType == MX_INSERT_OTHER_SYMBOL;
-    CMXSystemLayer* source = bOther ? m_pVectorEngine->FindSystemLayerByName(value.c_str()) : nullptr;
-    // Without the layer the values come from there is no value to write: the fields are
-    // left as they were, as for an entity without a text on it.
-    if (bOther && !source) {
-        m_log.push_back("Layer Not found: " + value);
+    if (sources.empty())
         return;
-    }
-    const bool bWidth = m_nInsertType == MX_INSERT_SELF && value == "MX_WIDTH";
-    if (bWidth && !m_pVectorEngine->FindUserLayerByName(m_strRoadUserLayer.c_str())) {
-        m_log.push_back("Road Layer Not found: " + m_strRoadUserLayer);
-        return;
-    }
-    const int nSourceType = m_nInsertType == MX_INSERT_OTHER_TEXT ? MX_ENTITY_TEXT : MX_ENTITY_SYMBOL;
-    const InsertionGrid grid = bOther ? GridOf(*source, nSourceType, false) : InsertionGrid({});
     const bool bTransaction = m_pDBEngine->BeginTrans() == 1;
+    MXStringArray fields;
+    MXStringArray values;
     for (const CMXEntity* entity : layer->m_mxEntityList) {
-        std::string result;
-        switch (m_nInsertType) {
-        case MX_INSERT_SELF:
-            // A width that cannot be measured leaves the field as it was.
-            if (bWidth && entity->GetType() == MX_ENTITY_LINE &&
-                ComputeRoadWidth(static_cast<const CMXLine&>(*entity)) < 0.0) {
-                m_log.push_back("Road Width Failed : " + std::to_string(entity->m_nId));
-                continue;
+        fields.clear();
+        values.clear();
+        for (const Source& source : sources) {
+            std::string result;
+            switch (source.nType) {
+            case MX_INSERT_SELF:
+                // A width that cannot be measured leaves the field as it was.
+                if (source.bWidth && entity->GetType() == MX_ENTITY_LINE &&
+                    ComputeRoadWidth(static_cast<const CMXLine&>(*entity)) < 0.0) {
+                    m_log.push_back("Road Width Failed : " + std::to_string(entity->m_nId));
+                    continue;
+                }
+                result = ComputeSelfValue(*entity, source.value);
+                break;
+            case MX_INSERT_FIXED:
+                result = source.value;
+                break;
+            default: {
+                CMXMBR box;
+                const CMXEntity* found = nullptr;
+                if (SearchBoxOf(*entity, box))
+                    found = source.grid.First(
+                        box, [&](const CMXEntity&, const CMXVertex& p) { return IsPointOnEntity(*entity, p); });
+                if (!found)
+                    continue;
+                if (source.nSourceType == MX_ENTITY_TEXT) {
+                    result = static_cast<const CMXText*>(found)->m_pszText;
+                } else {
+                    const CMXSymbol* symbol = m_pVectorEngine->FindSymbolById(
+                        std::uint16_t(static_cast<const CMXSymbolEntity*>(found)->m_nSymbolId));
+                    result = symbol ? symbol->m_pszName : std::string();
+                }
+                break;
             }
-            result = ComputeSelfValue(*entity, value);
-            break;
-        case MX_INSERT_FIXED:
-            result = value;
-            break;
-        default: {
-            CMXMBR box;
-            const CMXEntity* found = nullptr;
-            if (SearchBoxOf(*entity, box))
-                found =
-                    grid.First(box, [&](const CMXEntity&, const CMXVertex& p) { return IsPointOnEntity(*entity, p); });
-            if (!found)
-                continue;
-            if (nSourceType == MX_ENTITY_TEXT) {
-                result = static_cast<const CMXText*>(found)->m_pszText;
-            } else {
-                const CMXSymbol* symbol = m_pVectorEngine->FindSymbolById(
-                    std::uint16_t(static_cast<const CMXSymbolEntity*>(found)->m_nSymbolId));
-                result = symbol ? symbol->m_pszName : std::string();
             }
-            break;
+            if (m_bRemoveBlanks)
+                result = WithoutBlanks(std::move(result));
+            fields.push_back(source.field);
+            values.push_back(std::move(result));
         }
-        }
-        if (m_bRemoveBlanks)
-            result = WithoutBlanks(std::move(result));
-        StoreValues(table, entity->m_nId, {field}, {result});
+        // The entity's row takes every value it has, all in one write, or none of them.
+        if (!fields.empty())
+            StoreValues(table, entity->m_nId, fields, values);
     }
     if (bTransaction)
         m_pDBEngine->CommitTrans();
@@ -540,9 +609,7 @@ void CMXDBAttributeAutoInsertion::InsertFieldValues(const std::string& value, co
 void CMXDBAttributeAutoInsertion::RunUserDefined(CMXSystemLayer* layer, const std::vector<MXFieldInsert>& fields)
 {
     StartRun();
-    for (const MXFieldInsert& field : fields)
-        if (ParseInsertType(field.m_strType) != MX_INSERT_NONE)
-            InsertFieldValues(field.m_strValue, field.m_strField, layer);
+    InsertRowValues(layer, fields);
     // A run that stored every row ends without a word; one that refused rows says so.
     if (m_nRefused > 0 && m_pVectorEngine)
         FinishRun(m_pVectorEngine->m_pszFilePath, nullptr);
@@ -559,6 +626,9 @@ void CMXDBAttributeAutoInsertion::RunDefineTable(const std::vector<MXDefineTable
     StartRun();
     if (!m_pVectorEngine)
         return;
+    // The lines of one layer fill each entity's row together, at the first of them: the
+    // row takes all their values in one write or none.
+    std::vector<const CMXSystemLayer*> done;
     int nDone = 0;
     for (const MXDefineTableRow& row : rows) {
         if (progress)
@@ -568,9 +638,15 @@ void CMXDBAttributeAutoInsertion::RunDefineTable(const std::vector<MXDefineTable
             m_log.push_back("Layer not Found : " + row.m_strLayer);
             continue;
         }
-        if (ParseInsertType(row.m_strType) == MX_INSERT_NONE)
+        if (MXParseInsertType(row.m_strType) == MX_INSERT_NONE ||
+            std::find(done.begin(), done.end(), layer) != done.end())
             continue;
-        InsertFieldValues(row.m_strValue, row.m_strField, layer);
+        done.push_back(layer);
+        std::vector<MXFieldInsert> inserts;
+        for (const MXDefineTableRow& other : rows)
+            if (m_pVectorEngine->FindSystemLayerByName(other.m_strLayer.c_str()) == layer)
+                inserts.push_back({other.m_strField, other.m_strType, other.m_strValue});
+        InsertRowValues(layer, inserts);
     }
     if (rowsDone)
         rowsDone();
@@ -683,8 +759,12 @@ int CMXDBAttributeAutoInsertion::InsertExcelRecord(const std::string& table, int
                                                    const std::string& label, const MXStringArray& fieldNames)
 {
     const std::unique_ptr<MXStringArray> values = m_workbook.GetValuesByFieldNames(sheet, label, fieldNames);
+    // A label without a row of the sheet leaves its entity's row unwritten: counted so.
     if (!values) {
         m_log.push_back("Get Excel Record Failed! Excel Sheet : " + sheet + " , Excel ID : " + label);
+        ++m_nRefused;
+        m_refusals.push_back("Entity ID = " + std::to_string(nEntityId) + " : 시트 '" + sheet + "'에 ID가 '" + label +
+                             "'인 행이 없습니다.");
         return 0;
     }
     // Every field the sheet has a column for, the first too unless it holds the entity

@@ -77,8 +77,10 @@ struct MXFieldInsert
 };
 
 // Reads a define table: 1 read, 0 the file cannot be opened, -1 its first non-empty
-// line does not contain "Attribute Define Table". Tokens are split on blanks, CR and
-// LF and taken five to a row; a last row may be incomplete.
+// line does not contain "Attribute Define Table". A row is four words (group, layer,
+// field, type; split on blanks, CR and LF) and its value: the rest of the line after the
+// type (the next line's when the type ends its line), blanks inside kept, and without
+// the double quotes around it when it has them. A last row may be incomplete.
 int MXReadDefineTable(const std::string& path, std::vector<MXDefineTableRow>& rows);
 // The error file of a path: its file name lower-cased (the folder as it is), the last
 // three characters replaced by "err".
@@ -98,6 +100,10 @@ public:
     int ParseInsertType(const std::string& text) { return m_nInsertType = MXParseInsertType(text); }
     // Fills the field of every entity of the layer by the current insert type.
     void InsertFieldValues(const std::string& value, const std::string& field, CMXSystemLayer* layer);
+    // Fills the fields of every entity of the layer, each by its own insert type: each
+    // entity's row takes the values it has in one write, whole or not at all, and counts
+    // as one stored or refused row. A field the table lacks refuses every row of the layer.
+    void InsertRowValues(CMXSystemLayer* layer, const std::vector<MXFieldInsert>& inserts);
 
     // ---- Computed values and spatial tests ----
     std::string ComputeSelfValue(const CMXEntity& entity, const std::string& keyword);
@@ -155,8 +161,9 @@ public:
     // Metres: how near a vertex of a line a point must be to lie on the line.
     float m_fThreshold = 0.01f;
     std::vector<std::string> m_log;
-    // Rows of the last run stored whole, and rows refused (a value that does not fit, or a
-    // field the table does not have), with the operator's message of each refusal.
+    // Rows (one per entity and run step) of the last run stored whole, and rows refused
+    // (a value that does not fit, a field the table does not have, a label without a row
+    // of the workbook), with the operator's message of each refusal.
     int m_nStored = 0;
     int m_nRefused = 0;
     std::vector<std::string> m_refusals;

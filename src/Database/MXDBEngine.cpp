@@ -1,6 +1,7 @@
 #include "Database/MXDBEngine.h"
 
 #include "Database/MXDbaseSideTables.h"
+#include "Database/MXSchema.h"
 #include "Database/MXValueFit.h"
 #include "FileIO/ZRM/Translator/ZrmNames.h"
 #include "Platform/FrameServices.h"
@@ -149,6 +150,8 @@ int CMXDBEngine::TableExistsExact(const std::string& table)
 
 int CMXDBEngine::CreateTable(const std::string& table, const MXStringArray& names, const MXStringArray& types)
 {
+    if (!CheckFieldNames(table, names).empty())
+        return 0;
     // A dBase store's file is the table named after it; any other table is kept beside
     // it in memory and reaches a file only through a save or an export.
     return ByStore([&] { return CreateTableZra(table, names, types); },
@@ -164,6 +167,11 @@ int CMXDBEngine::CreateTable(const std::string& table, const MXStringArray& name
 
 int CMXDBEngine::CreateTableFromSchema(const CMXSchemaTable& table)
 {
+    MXStringArray names;
+    for (std::int16_t i = 0; i < table.GetFieldCount(); ++i)
+        names.push_back(table.GetFieldName(i));
+    if (!CheckFieldNames(table.GetName(), names).empty())
+        return 0;
     return ByStore([&] { return CreateTableFromSchemaZra(table); }, [&] { return Odbc().CreateTableFromSchema(table); },
                    [&] { return Dbase().CreateTableFromSchema(table); }, 0);
 }
@@ -625,6 +633,31 @@ std::string CMXDBEngine::CheckNewField(const std::string& table, const std::stri
     default:
         return "이 데이터베이스 종류에는 필드를 추가할 수 없습니다.";
     }
+}
+
+std::string CMXDBEngine::GetTextEncoding(const std::string& table) const
+{
+    if (m_nKind == MX_DBKIND_ACCESS)
+        return "UTF-8";
+    if (m_nKind == MX_DBKIND_DBASE && !MXDbaseHasSideTable(*this, table) && MXDbaseIsOwnTable(*this, table))
+        return Dbase().CodePageName();
+    return "CP949";
+}
+
+std::string CMXDBEngine::CheckFieldNames(const std::string& table, const MXStringArray& names) const
+{
+    // The tables in memory are written as CP949 text files; a dBase file in its own code
+    // page; an ODBC store keeps any character.
+    const bool bDbaseFile =
+        m_nKind == MX_DBKIND_DBASE && !MXDbaseHasSideTable(*this, table) && MXDbaseIsOwnTable(*this, table);
+    if (m_nKind == MX_DBKIND_ACCESS)
+        return std::string();
+    for (const std::string& name : names) {
+        const std::string why = bDbaseFile ? Dbase().CheckFieldName(name) : MXUnwritableNameMessage(table, name);
+        if (!why.empty())
+            return why;
+    }
+    return std::string();
 }
 
 // An empty head takes only the field out of a dBase file (it changed since the field was

@@ -220,6 +220,15 @@ public:
     // the store or one it holds already, a type it cannot make, a table that cannot take
     // fields. Empty when it would add it.
     std::string CheckNewField(const std::string& table, const std::string& field, const std::string& type);
+    // Why the store could not write the names of fields of the table (a new one, or one
+    // it has): the message about the first name with a character its encoding cannot
+    // hold (layer, name, character); empty when it writes them all. A table is never made
+    // with a name written as another.
+    std::string CheckFieldNames(const std::string& table, const MXStringArray& names) const;
+    // The encoding the store keeps the table's text in: "CP949" for the tables in memory
+    // (written as CP949 files), a dBase file's declared code page, "UTF-8" for an ODBC
+    // store.
+    std::string GetTextEncoding(const std::string& table) const;
     // Takes back the field AddField added last to the table. head and size: a dBase
     // file's header and size before the field was added (ReadDbaseFileHead). 1 or 0.
     int RemoveAddedField(const std::string& table, const std::string& field, const std::string& head,

@@ -10,6 +10,7 @@
 #include "FileIO/ZRM/Translator/ZrmTextFile.h"
 #include "FileIO/ZRM/Translator/ZrmTextReader.h"
 #include "Platform/Encoding.h"
+#include "Platform/MXDate.h"
 #include "Platform/Prompt.h"
 
 #include <algorithm>
@@ -20,9 +21,6 @@
 #include <unistd.h>
 
 namespace {
-
-// Longest value text the readers give, in stored bytes.
-constexpr std::int32_t VALUE_TEXT_MAX = 2047;
 
 constexpr std::size_t ZRN_FILE_HEADER_SIZE = 44;
 
@@ -124,8 +122,8 @@ std::string IdText(int nId)
     return std::to_string(nId);
 }
 
-// Widest text field an edit may widen to: what the readers give back whole.
-constexpr auto EDIT_TEXT_WIDTH_MAX = static_cast<std::int16_t>(VALUE_TEXT_MAX);
+// Widest text field an edit may widen to: the widest a field can be.
+constexpr auto EDIT_TEXT_WIDTH_MAX = static_cast<std::int16_t>(ZRM_FIELD_WIDTH_MAX);
 // Widest number field other formats take.
 constexpr std::int16_t EDIT_NUMBER_WIDTH_MAX = 32;
 
@@ -153,6 +151,10 @@ bool FitValue(const ZrmFieldDef& field, const std::string& value, std::string& s
     std::size_t need = 0;
     std::size_t widest = 0;
     if (field.m_nType == ZRM_FIELD_STRING) {
+        // The tables hold CP949 text: a character it has no code for is refused, never
+        // written as another.
+        if (!MXCheckEncodable(misfit, value))
+            return false;
         // A text never takes more CP949 bytes than UTF-8 ones: one that fits as it is
         // needs no conversion to be measured.
         need = value.size() <= static_cast<std::size_t>(std::max<std::int16_t>(field.m_nWidth, 0))
@@ -160,7 +162,8 @@ bool FitValue(const ZrmFieldDef& field, const std::string& value, std::string& s
                    : CMXEncoding::Cp949Length(value);
         widest = EDIT_TEXT_WIDTH_MAX;
     } else if (field.m_nType == ZRM_FIELD_DATE) {
-        const std::string digits = ZrmDateDigits(value);
+        // A date the calendar has, in either form (the one rule of every store).
+        const std::string digits = MXDateDigits(value);
         if (digits.empty()) {
             misfit.kind = MXValueMisfit::Kind::NotDate;
             MXMeasureMisfit(misfit, value);
@@ -242,16 +245,15 @@ bool WidenForWrites(CZrmAttributeTable& table, const std::vector<FieldWrite>& wr
     return true;
 }
 
-// The texts of every field of a field area laid out like the table's records.
-void TextsOfFields(const CZrmAttributeTable& table, const ZrmAttributeRecord& record, std::int32_t outputSize,
-                   MXStringArray& texts)
+// The texts of every field of a field area laid out like the table's records, whole.
+void TextsOfFields(const CZrmAttributeTable& table, const ZrmAttributeRecord& record, MXStringArray& texts)
 {
     const std::vector<std::int32_t> offsets = FieldOffsets(table);
     texts.resize(offsets.size());
     for (std::size_t i = 0; i < offsets.size(); ++i) {
         const ZrmFieldDef& field = *table.GetField(static_cast<std::int32_t>(i));
         std::string& text = texts[i];
-        record.GetText(offsets[i], field, text, outputSize);
+        record.GetText(offsets[i], field, text, ZRM_WHOLE_VALUE);
         // A date reads as every store gives one: YYYY-MM-DD.
         if (field.m_nType == ZRM_FIELD_DATE && text.size() == 8 &&
             std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
@@ -683,7 +685,13 @@ int CMXDBEngine::WriteEntityFieldsZra(const std::string& table, int nId,
     const auto note = [&](std::int32_t i, const std::string& given) {
         const ZrmFieldDef& field = *found->GetField(i);
         const auto at = static_cast<std::size_t>(i);
-        const std::string value = i == 0 && IsIdName(field.m_strName) ? IdText(nId) : given;
+        // A new row's id field holds the entity id. A row's own id stays as it is when a
+        // write merely names the entity (a row read from a file may hold an id of its
+        // own); another value given for it is written as any value is.
+        const bool bId = i == 0 && IsIdName(field.m_strName);
+        if (bId && bHadRow && given == IdText(nId))
+            return true;
+        const std::string value = bId && !bHadRow ? IdText(nId) : given;
         if (bHadRow && at < current.size() && current[at] == value)
             return true;
         return PlanFieldWrite(*found, i, value, changes, misfit);
@@ -794,6 +802,8 @@ std::string CMXDBEngine::CheckNewFieldZra(const std::string& table, const std::s
                "바이트입니다. 속성 파일(.zra)의 필드 이름은 " + std::to_string(ZRM_NAME_MAX) + "바이트까지입니다.";
     if (field.find('"') != std::string::npos)
         return "필드 이름 '" + field + "'에는 따옴표(\")를 쓸 수 없습니다.";
+    if (std::string why = MXUnwritableNameMessage(table, field); !why.empty())
+        return why;
     if (const ZrmFieldDef* existing = FieldNamed(*found, field))
         return "필드 '" + existing->m_strName + "'이(가) 이미 있습니다.";
     ZrmFieldDef definition;
@@ -818,25 +828,22 @@ int CMXDBEngine::CopyRecordZra(const std::string& table, int nNewId, int nSource
     CZrmAttributeTable* found = m_zraFile.FindTable(table);
     if (!found)
         return 0;
-    // The source's values in their stored form, whole: written back into a field of
-    // the same definition they keep every digit.
-    MXStringArray source;
-    bool bTableFound = false;
-    const bool bHasSource = ReadRecordTexts(table, nSourceId, source, bTableFound);
+    // The source's field area as it is stored: every value keeps its bytes (numbers
+    // every digit, texts every byte, dates of any width their text), the table's own
+    // layout being the source's.
+    const CZrmAttributeTable* layout = nullptr;
+    const ZrmAttributeRecord* source = nullptr;
+    std::vector<std::uint8_t> area;
+    if (GetStoredRecord(table, nSourceId, layout, source) == 1 && source && layout &&
+        layout->GetRecordLength() == found->GetRecordLength())
+        area = source->FieldArea();
     ZrmAttributeRecord* record = AppendZraRecord(*found, nNewId);
     if (!record)
         return 0;
-    const std::vector<std::int32_t> offsets = FieldOffsets(*found);
-    for (std::int32_t i = 0; i < found->GetFieldCount(); ++i) {
-        const ZrmFieldDef& field = *found->GetField(i);
-        const std::int32_t offset = offsets[static_cast<std::size_t>(i)];
-        if (i == 0 && IsIdName(field.m_strName))
-            WriteValue(*record, offset, field, IdText(nNewId));
-        else if (bHasSource && static_cast<std::size_t>(i) < source.size() && field.m_nType == ZRM_FIELD_DATE)
-            WriteValue(*record, offset, field, source[static_cast<std::size_t>(i)]);
-        else if (bHasSource && static_cast<std::size_t>(i) < source.size())
-            record->SetText(offset, field, source[static_cast<std::size_t>(i)]);
-    }
+    if (!area.empty())
+        record->SetFieldArea(area);
+    if (found->GetFieldCount() > 0 && IsIdName(found->GetField(0)->m_strName))
+        WriteValue(*record, 0, *found->GetField(0), IdText(nNewId));
     return 1;
 }
 
@@ -857,7 +864,7 @@ bool CMXDBEngine::ReadRecordTexts(const std::string& table, int nId, MXStringArr
         const ZrmAttributeRecord* record = FindZraRecord(*found, nId);
         if (!record)
             return false;
-        TextsOfFields(*found, *record, VALUE_TEXT_MAX, texts);
+        TextsOfFields(*found, *record, texts);
         return true;
     }
     return ReadZrnRecord(*found, nId, texts);
@@ -907,6 +914,9 @@ struct CMXDBEngine::ZrnReader
     {
         if (offset < 0 || offset > m_nSize || static_cast<std::uint64_t>(m_nSize - offset) < size)
             return false;
+        // No bytes are wanted (a table without fields): `out` may then be null.
+        if (size == 0)
+            return true;
         if (offset < m_nWindowStart || offset + static_cast<std::int64_t>(size) > m_nWindowStart + m_nWindowLength) {
             if (size > WINDOW_SIZE)
                 return ReadWhole(offset, size, out);
@@ -1028,7 +1038,7 @@ bool CMXDBEngine::ReadZrnRecord(CZrmAttributeTable& table, int nId, MXStringArra
     const ZrmAttributeRecord* record = ReadZrnStoredRecord(table, nId);
     if (!record)
         return false;
-    TextsOfFields(m_pZrnReader->m_scratch, *record, VALUE_TEXT_MAX, texts);
+    TextsOfFields(m_pZrnReader->m_scratch, *record, texts);
     return true;
 }
 

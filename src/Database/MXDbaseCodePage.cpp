@@ -180,3 +180,23 @@ std::string CMXDbaseCodePage::FromUtf8(std::string_view utf8) const
         return CMXEncoding::ToCp949(utf8);
     return Convert(CConverter::Get(m_strName, kUtf8), utf8, "?");
 }
+
+std::string CMXDbaseCodePage::FirstUnwritable(std::string_view utf8) const
+{
+    if (m_strName == kUtf8 || CMXEncoding::IsAscii(utf8))
+        return std::string();
+    if (m_strName == kCp949)
+        return CMXEncoding::FirstNotInCp949(utf8);
+    // Every character that does not convert adds a '?' of its own.
+    const std::string converted = FromUtf8(utf8);
+    if (std::count(converted.begin(), converted.end(), '?') == std::count(utf8.begin(), utf8.end(), '?'))
+        return std::string();
+    for (std::size_t i = 0; i < utf8.size();) {
+        const std::size_t n = CMXEncoding::Utf8SequenceLength(utf8.substr(i));
+        const std::string_view character = utf8.substr(i, n);
+        if (character != "?" && FromUtf8(character) == "?")
+            return std::string(character);
+        i += n;
+    }
+    return std::string();
+}

@@ -29,6 +29,9 @@ public:
     std::string ToUtf8(std::string_view bytes) const;
     // UTF-8 as bytes of the file: a character the code page cannot hold becomes '?'.
     std::string FromUtf8(std::string_view utf8) const;
+    // The first character of the text that the code page cannot hold (one FromUtf8
+    // writes as '?'), as its UTF-8 bytes; empty when it holds every one.
+    std::string FirstUnwritable(std::string_view utf8) const;
 
     // What the program's own exports declare: CP949 text, the language driver 0x79 in
     // the header and this .cpg text, which other GIS read as code page 949.

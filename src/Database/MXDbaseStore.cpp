@@ -8,6 +8,7 @@
 #include "Database/MXSchema.h"
 #include "Database/MXShapelibReadAhead.h"
 #include "Database/MXValueFit.h"
+#include "Platform/MXDate.h"
 #include "Platform/Profile.h"
 #include "Platform/Prompt.h"
 #include "Vector/Data/MXTextCompare.h"
@@ -47,21 +48,13 @@ void ReportUnsupportedField(const std::string& path, const std::string& field)
     MXMessageBox(std::string(MSG_UNSUPPORTED_TYPE) + "\n" + path + " : " + field, std::string(), MXPromptIcon::Warning);
 }
 
-// "YYYY-MM-DD" (or "YYYYMMDD") as the eight digits a date field stores; empty when the
-// text is no date.
-std::string DateDigits(const std::string& text)
+// A field's text without the blanks that pad it.
+std::string WithoutBlanksAround(const char* text)
 {
-    std::string digits;
-    for (const char c : text)
-        if (std::isdigit(static_cast<unsigned char>(c)))
-            digits += c;
-        else if (c != '-' && c != '/' && c != '.' && c != ' ')
-            return std::string();
-    if (digits.size() != 8)
-        return std::string();
-    const int month = std::stoi(digits.substr(4, 2));
-    const int day = std::stoi(digits.substr(6, 2));
-    return month >= 1 && month <= 12 && day >= 1 && day <= 31 ? digits : std::string();
+    std::string_view view = text ? text : "";
+    view.remove_prefix(std::min(view.find_first_not_of(' '), view.size()));
+    view.remove_suffix(view.size() - std::min(view.find_last_not_of(' ') + 1, view.size()));
+    return std::string(view);
 }
 
 // Closes the file held for reading when it is this one (see CMXDbaseReadHold).
@@ -197,20 +190,29 @@ public:
             return text ? m_codePage.ToUtf8(text) : std::string();
         }
         case Kind::Date: {
+            // Eight digits read as a date, a day the calendar lacks too; anything else (a
+            // foreign writer's text) as it stands, so that nothing read is lost. Blanks
+            // and zeros are no date.
             const char* text = DBFReadStringAttribute(m_handle, record, field);
-            const std::string digits = text ? DateDigits(text) : std::string();
-            return digits.empty() ? std::string()
-                                  : digits.substr(0, 4) + '-' + digits.substr(4, 2) + '-' + digits.substr(6, 2);
+            const std::string stored = WithoutBlanksAround(text);
+            if (stored.find_first_not_of('0') == std::string::npos)
+                return std::string();
+            const std::string digits = MXDateDigitsAsWritten(stored);
+            return digits.empty() ? m_codePage.ToUtf8(stored) : MXDashedDate(digits);
         }
         case Kind::Logical: {
             const char* text = DBFReadLogicalAttribute(m_handle, record, field);
             return text && std::strchr("TtYyFfNn", text[0]) && text[0] ? std::string(1, text[0]) : std::string();
         }
         case Kind::Integer: {
-            // Read from the digits: a whole number wider than 32 bits keeps its value.
+            // Read as digits, never through a machine integer: a whole number of any width
+            // the field declares keeps every one. A text that is no whole number (another
+            // writer's) reads as it stands.
             const char* text = DBFReadStringAttribute(m_handle, record, field);
-            std::snprintf(buffer, sizeof buffer, "%lld", text ? std::strtoll(text, nullptr, 10) : 0LL);
-            return buffer;
+            MXPlainNumber number;
+            if (text && MXParsePlainNumber(text, number) && number.fraction.empty())
+                return MXFormatPlainNumber(number, 0);
+            return m_codePage.ToUtf8(WithoutBlanksAround(text));
         }
         case Kind::Real: {
             // Six decimals, or as many as the field stores when it stores more: nothing
@@ -259,11 +261,16 @@ public:
         std::string stored = value;
         switch (KindOf(field)) {
         case Kind::Text:
+            // A character the file's code page has no code for is refused, never written
+            // as another.
+            if (!MXCheckEncodable(misfit, value, m_codePage.Name(),
+                                  [this](std::string_view text) { return m_codePage.FirstUnwritable(text); }))
+                return false;
             if (static_cast<int>(m_codePage.FromUtf8(value).size()) > misfit.width)
                 misfit.kind = MXValueMisfit::Kind::TooLong;
             break;
         case Kind::Date:
-            stored = DateDigits(value);
+            stored = MXDateDigits(value);
             if (stored.empty()) {
                 misfit.kind = MXValueMisfit::Kind::NotDate;
                 stored = value;
@@ -316,7 +323,7 @@ public:
         case Kind::Text:
             return DBFWriteStringAttribute(m_handle, record, field, m_codePage.FromUtf8(value).c_str()) != 0;
         case Kind::Date: {
-            std::string digits = DateDigits(value);
+            std::string digits = MXDateDigits(value);
             return !digits.empty() && DBFWriteAttributeDirectly(m_handle, record, field, digits.data()) != 0;
         }
         case Kind::Logical:
@@ -400,6 +407,14 @@ public:
         return pairs;
     }
 
+    // The message about a name with a character the code page cannot hold; empty when
+    // it holds the whole name.
+    std::string UnwritableName(const std::string& name) const
+    {
+        return MXUnwritableNameMessage(fs::path(m_path).stem().string(), name, m_codePage.Name(),
+                                       [this](std::string_view text) { return m_codePage.FirstUnwritable(text); });
+    }
+
     // Why a field of the name and type cannot be added; empty when it can.
     std::string RefusalOfNewField(const std::string& name, const std::string& type) const
     {
@@ -410,6 +425,8 @@ public:
             return "필드 이름 '" + name + "'은(는) " + std::to_string(encoded.size()) +
                    "바이트입니다. dBase 파일의 필드 이름은 " + std::to_string(XBASE_FLDNAME_LEN_WRITE) +
                    "바이트까지입니다.";
+        if (std::string why = UnwritableName(name); !why.empty())
+            return why;
         if (m_codePage.ToUtf8(encoded) != name)
             return "필드 이름 '" + name + "'에는 이 dBase 파일의 문자 코드(" + m_codePage.Name() +
                    ")로 쓸 수 없는 문자가 있습니다.";
@@ -545,6 +562,9 @@ int CMXDbaseStore::CreateTable(const Strings& names, const Strings& types)
     DbfFile file(m_strPath, true);
     if (!file)
         return 0;
+    for (const std::string& name : names)
+        if (!file.UnwritableName(name).empty())
+            return 0;
     for (std::size_t i = 0; i < names.size(); ++i)
         file.AddField(names[i], types[i]);
     return 1;
@@ -572,6 +592,18 @@ std::string CMXDbaseStore::CheckNewField(const std::string& field, const std::st
     if (!file)
         return m_strPath + ": 파일을 열 수 없습니다.";
     return file.RefusalOfNewField(field, type);
+}
+
+std::string CMXDbaseStore::CheckFieldName(const std::string& field) const
+{
+    DbfFile file(m_strPath, false);
+    return file ? file.UnwritableName(field) : std::string();
+}
+
+std::string CMXDbaseStore::CodePageName() const
+{
+    DbfFile file(m_strPath, false);
+    return file ? CMXDbaseCodePage::Of(file.Get()).Name() : std::string("CP949");
 }
 
 bool CMXDbaseStore::ReadFileHead(std::string& head, std::uint64_t& size) const

@@ -44,6 +44,11 @@ public:
     // page, or one the code page cannot write, a name the file has, a type it cannot
     // make), in the operator's words; empty when it would add it.
     std::string CheckNewField(const std::string& field, const std::string& type) const;
+    // The message about a field name with a character the file's code page cannot hold
+    // (the file, the name, the character); empty when it writes the whole name.
+    std::string CheckFieldName(const std::string& field) const;
+    // The code page the file declares ("CP949" when it declares none or does not open).
+    std::string CodePageName() const;
     // The file's header bytes and its size, as they are before a field is added.
     bool ReadFileHead(std::string& head, std::uint64_t& size) const;
     // Takes the last field, which must be the named one, out of every record and puts the

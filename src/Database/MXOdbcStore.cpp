@@ -2,6 +2,7 @@
 
 #include "Database/MXSchema.h"
 #include "Database/MXValueFit.h"
+#include "Platform/MXDate.h"
 #include "Platform/Profile.h"
 #include "Platform/Prompt.h"
 #include "Vector/Data/MXTextCompare.h"
@@ -148,20 +149,12 @@ bool IsDateType(SQLSMALLINT type)
     return type == SQL_TYPE_DATE || type == SQL_DATE;
 }
 
-// "YYYY-MM-DD" of a date written so or as YYYYMMDD; empty for any other text.
+// "YYYY-MM-DD" of a date (MXDateDigits: the rule of every store); empty for any other
+// text.
 std::string DateText(const std::string& text)
 {
-    const std::string trimmed = TrimBlanks(text);
-    const bool bDashed = trimmed.size() == 10 && trimmed[4] == '-' && trimmed[7] == '-';
-    if (!bDashed && trimmed.size() != 8)
-        return std::string();
-    std::string digits;
-    for (std::size_t i = 0; i < trimmed.size(); ++i)
-        if (!(bDashed && (i == 4 || i == 7)))
-            digits += trimmed[i];
-    if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return std::string();
-    return digits.substr(0, 4) + '-' + digits.substr(4, 2) + '-' + digits.substr(6, 2);
+    const std::string digits = MXDateDigits(text);
+    return digits.empty() ? std::string() : MXDashedDate(digits);
 }
 
 // The SQLite declaration of a column the store rebuilds, from the column's ODBC type:

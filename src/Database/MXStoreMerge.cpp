@@ -10,6 +10,7 @@
 #include "FileIO/ZRM/Translator/ZrmAttributeTable.h"
 #include "FileIO/ZRM/Translator/ZrmNames.h"
 #include "Platform/Encoding.h"
+#include "Platform/MXDate.h"
 #include "Vector/Engine/MXStoreLink.h"
 
 #include <algorithm>
@@ -55,7 +56,10 @@ std::string MisfitReason(const MXValueMisfit& misfit)
     case MXValueMisfit::Kind::NotNumber:
         return "숫자 필드인데 값이 숫자가 아닙니다";
     case MXValueMisfit::Kind::NotDate:
-        return "날짜 필드인데 값이 YYYY-MM-DD 형식이 아닙니다";
+        return "날짜 필드인데 값이 YYYY-MM-DD 형식의 날짜가 아니거나 달력에 없는 날짜입니다";
+    case MXValueMisfit::Kind::Unencodable:
+        return "문자 '" + misfit.character + "'(" + CMXEncoding::CodePointName(misfit.character) + ")는 " +
+               misfit.encoding + "로 저장할 수 없습니다";
     default:
         return std::string();
     }
@@ -171,8 +175,8 @@ std::string ValueOfStored(std::string_view stored, const ZrmFieldDef& field)
 }
 
 // The entity's row of the source table, one value per field, every value whole (a table
-// in memory is read from its stored bytes, not through the readers that give a value of
-// at most 2047 bytes); numbers as plain digits. False when there is no such row.
+// in memory is read from its stored bytes); numbers as plain digits. False when there is
+// no such row.
 bool ReadSourceRow(CMXDBEngine& source, const SourceTable& table, int nId, std::vector<std::string>& values)
 {
     values.clear();
@@ -303,10 +307,12 @@ bool MakeRoom(TargetPlan& plan, std::size_t index, const std::string& value, std
     std::int32_t places = field.places;
     std::int32_t decimals = field.decimals;
     if (field.def.m_nType == ZRM_FIELD_STRING) {
+        if (MXValueMisfit misfit; !MXCheckEncodable(misfit, value))
+            return refuse(MisfitReason(misfit));
         places = std::max<std::int32_t>(places, static_cast<std::int32_t>(CMXEncoding::ToCp949(value).size()));
     } else if (field.def.m_nType == ZRM_FIELD_DATE) {
-        if (ZrmDateDigits(value).empty())
-            return refuse("날짜 필드인데 값이 YYYY-MM-DD 형식이 아닙니다");
+        if (MXDateDigits(value).empty())
+            return refuse(MisfitReason(MXValueMisfit{MXValueMisfit::Kind::NotDate}));
         places = std::max<std::int32_t>(places, 8);
     } else {
         MXPlainNumber number;
@@ -529,6 +535,11 @@ bool MXMergeStoreTables(CMXDBEngine& source, CMXDBEngine& target, const std::vec
                 message = MissingFieldMessage(table.name, field.name);
                 return false;
             }
+        // A field the tables in memory would take is named in CP949, as their file is.
+        for (const PlannedField& field : plan.fields)
+            if (field.bNew)
+                if (message = MXUnwritableNameMessage(plan.table, field.def.m_strName); !message.empty())
+                    return false;
     }
     // Every value of every row is checked before anything changes.
     std::vector<std::string> values;

@@ -16,7 +16,13 @@ constexpr char MSG_TOO_MANY_DECIMALS[] = "레이어 '{L}'의 필드 '{F}'는 소
 constexpr char MSG_NOT_NUMBER[] = "레이어 '{L}'의 필드 '{F}'(폭 {W}바이트)는 숫자 필드인데 입력한 값 '{V}'({E}로 "
                                   "{N}바이트, {C}자)는 숫자가 아닙니다.\n이 행은 저장하지 않았습니다.";
 constexpr char MSG_NOT_DATE[] = "레이어 '{L}'의 필드 '{F}'(폭 {W}바이트)는 날짜 필드인데 입력한 값 '{V}'({E}로 "
-                                "{N}바이트, {C}자)는 YYYY-MM-DD 형식이 아닙니다.\n이 행은 저장하지 않았습니다.";
+                                "{N}바이트, {C}자)는 YYYY-MM-DD 형식의 날짜가 아니거나 달력에 없는 날짜입니다.\n이 "
+                                "행은 저장하지 않았습니다.";
+// {X} the character, {U} its code.
+constexpr char MSG_UNENCODABLE[] = "레이어 '{L}'의 필드 '{F}'에 입력한 값 '{V}'의 문자 '{X}'({U})는 {E}로 저장할 수 "
+                                   "없습니다.\n이 행은 저장하지 않았습니다.";
+constexpr char MSG_UNWRITABLE_NAME[] =
+    "레이어 '{L}'의 필드 이름 '{F}'의 문자 '{X}'({U})는 {E}로 저장할 수 없습니다.\n필드를 만들지 않았습니다.";
 
 std::string FillMisfit(const char* pattern, const std::string& table, const MXValueMisfit& misfit)
 {
@@ -38,6 +44,10 @@ std::string FillMisfit(const char* pattern, const std::string& table, const MXVa
             return std::to_string(misfit.characters);
         case 'K':
             return std::to_string(misfit.fitting);
+        case 'X':
+            return misfit.character;
+        case 'U':
+            return misfit.character.empty() ? std::string() : CMXEncoding::CodePointName(misfit.character);
         default:
             return misfit.value;
         }
@@ -85,6 +95,29 @@ void MXMeasureMisfit(MXValueMisfit& misfit, std::string_view stored, const std::
     }
 }
 
+bool MXCheckEncodable(MXValueMisfit& misfit, std::string_view value, const std::string& encoding,
+                      const MXFindUnwritable& unwritable)
+{
+    std::string character = unwritable ? unwritable(value) : CMXEncoding::FirstNotInCp949(value);
+    if (character.empty())
+        return true;
+    misfit.kind = MXValueMisfit::Kind::Unencodable;
+    misfit.value = std::string(value);
+    misfit.character = std::move(character);
+    misfit.encoding = encoding;
+    return false;
+}
+
+std::string MXUnwritableNameMessage(const std::string& table, const std::string& field, const std::string& encoding,
+                                    const MXFindUnwritable& unwritable)
+{
+    MXValueMisfit misfit;
+    misfit.field = field;
+    if (MXCheckEncodable(misfit, field, encoding, unwritable))
+        return std::string();
+    return FillMisfit(MSG_UNWRITABLE_NAME, table, misfit);
+}
+
 std::string MXMisfitMessage(const std::string& table, const MXValueMisfit& misfit)
 {
     switch (misfit.kind) {
@@ -96,6 +129,8 @@ std::string MXMisfitMessage(const std::string& table, const MXValueMisfit& misfi
         return FillMisfit(MSG_NOT_NUMBER, table, misfit);
     case MXValueMisfit::Kind::NotDate:
         return FillMisfit(MSG_NOT_DATE, table, misfit);
+    case MXValueMisfit::Kind::Unencodable:
+        return FillMisfit(MSG_UNENCODABLE, table, misfit);
     default:
         return std::string();
     }

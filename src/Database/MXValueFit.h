@@ -20,6 +20,8 @@ struct MXValueMisfit
         // Not a number (or not a date) for a field of that kind.
         NotNumber,
         NotDate,
+        // A character the store's encoding cannot hold: `character` names it.
+        Unencodable,
     };
     Kind kind = Kind::None;
     std::string field;
@@ -36,6 +38,8 @@ struct MXValueMisfit
     // characters fit the field's bytes (MXMeasureMisfit fills both).
     int characters = 0;
     int fitting = 0;
+    // Unencodable: the first character of the value the encoding cannot hold (UTF-8).
+    std::string character;
 
     explicit operator bool() const { return kind != Kind::None; }
 };
@@ -49,6 +53,23 @@ using MXEncodeText = std::function<std::string(std::string_view)>;
 // every refusal counts alike.
 void MXMeasureMisfit(MXValueMisfit& misfit, std::string_view stored, const std::string& encoding = "CP949",
                      const MXEncodeText& encode = MXEncodeText());
+
+// Gives the first character of a text that a store's encoding cannot hold; empty when
+// it holds every one.
+using MXFindUnwritable = std::function<std::string(std::string_view)>;
+
+// Whether the store's encoding (named; `unwritable` finds its characters, CP949's when
+// none is given) holds every character of the value. When it does not, the misfit (its
+// field set first) becomes Unencodable with that character, measured: false. A store
+// never writes a character of a value as another.
+bool MXCheckEncodable(MXValueMisfit& misfit, std::string_view value, const std::string& encoding = "CP949",
+                      const MXFindUnwritable& unwritable = MXFindUnwritable());
+
+// The message about a field name that the store's encoding cannot write: the layer, the
+// name and the character. Empty when the encoding holds the whole name.
+std::string MXUnwritableNameMessage(const std::string& table, const std::string& field,
+                                    const std::string& encoding = "CP949",
+                                    const MXFindUnwritable& unwritable = MXFindUnwritable());
 
 // The operator's message about a misfit in the table (the user layer) of that name: the
 // layer, the field and its width in bytes, the value, its length in bytes of the store's

@@ -29,6 +29,30 @@ bool AsNumber(const std::string& text, double& value)
     return end && *end == '\0';
 }
 
+// While one lives, the first row of every sheet read names its columns, even when all its
+// cells look like data (text in every cell): the readers of both formats take their own
+// setting, which this thread alone sees.
+class HeaderRowsForced
+{
+public:
+    explicit HeaderRowsForced(const MXGdalApi& gdal) : m_gdal(gdal)
+    {
+        for (const char* setting : kSettings)
+            m_gdal.CPLSetThreadLocalConfigOption(setting, "FORCE");
+    }
+    ~HeaderRowsForced()
+    {
+        for (const char* setting : kSettings)
+            m_gdal.CPLSetThreadLocalConfigOption(setting, nullptr);
+    }
+    HeaderRowsForced(const HeaderRowsForced&) = delete;
+    HeaderRowsForced& operator=(const HeaderRowsForced&) = delete;
+
+private:
+    static constexpr const char* kSettings[] = {"OGR_XLS_HEADERS", "OGR_XLSX_HEADERS"};
+    const MXGdalApi& m_gdal;
+};
+
 std::string SheetName(const std::string& sheet)
 {
     if (!sheet.empty() && sheet.back() == '$')
@@ -53,11 +77,9 @@ int CMXWorkbookStore::Open(const std::string& path)
     const MXGdalApi& gdal = *api;
     gdal.GDALAllRegister();
     static const char* const kDrivers[] = {"XLSX", "XLS", nullptr};
-    // The first row names the columns even when all its cells look like data.
     static const char* const kOptions[] = {"HEADERS=FORCE", "FIELD_TYPES=AUTO", nullptr};
-    gdal.CPLSetThreadLocalConfigOption("OGR_XLS_HEADERS", "FORCE");
+    const HeaderRowsForced forced(gdal);
     m_hDataset = gdal.GDALOpenEx(path.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, kDrivers, kOptions, nullptr);
-    gdal.CPLSetThreadLocalConfigOption("OGR_XLS_HEADERS", nullptr);
     return m_hDataset ? 1 : 0;
 }
 
@@ -79,6 +101,8 @@ CMXWorkbookStore::Sheet* CMXWorkbookStore::FindSheet(const std::string& sheet)
     const auto found = m_sheets.find(name);
     if (found != m_sheets.end())
         return found->second.get();
+    // The readers look at their header setting when they first read a sheet.
+    const HeaderRowsForced forced(gdal);
     OGRLayerH layer = gdal.GDALDatasetGetLayerByName(static_cast<GDALDatasetH>(m_hDataset), name.c_str());
     if (!layer)
         return nullptr;

@@ -1,7 +1,9 @@
 #include "Platform/Encoding.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <iconv.h>
 #include <vector>
 
@@ -425,6 +427,43 @@ std::string FromCp949(std::string_view cp949)
 bool RoundTripsCp949(std::string_view cp949)
 {
     return IsAscii(cp949) || CTables::Get().RoundTrips(cp949);
+}
+
+std::string FirstNotInCp949(std::string_view utf8)
+{
+    if (IsAscii(utf8))
+        return std::string();
+    // Every character that does not convert adds a '?' of its own: as many as the text
+    // has, and every one converted.
+    const std::string converted = ToCp949(utf8);
+    if (std::count(converted.begin(), converted.end(), '?') == std::count(utf8.begin(), utf8.end(), '?'))
+        return std::string();
+    for (std::size_t i = 0; i < utf8.size();) {
+        const std::size_t n = Utf8SequenceLength(utf8.substr(i));
+        const std::string_view character = utf8.substr(i, n);
+        if (static_cast<unsigned char>(character[0]) >= 0x80 && RawByteAt(utf8, i) < 0 &&
+            ToCp949Characters(character) == "?")
+            return std::string(character);
+        i += n;
+    }
+    return std::string();
+}
+
+std::string CodePointName(std::string_view character)
+{
+    const auto lead = static_cast<unsigned char>(character[0]);
+    const std::size_t n = Utf8SequenceLength(character);
+    const std::size_t expected = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+    char name[16];
+    if ((lead >= 0x80 && lead < 0xC2) || lead > 0xF4 || n != expected) {
+        std::snprintf(name, sizeof name, "0x%02X", lead);
+        return name;
+    }
+    unsigned code = expected == 1 ? lead : lead & (0xFFU >> (expected + 1));
+    for (std::size_t i = 1; i < n; ++i)
+        code = (code << 6) | (static_cast<unsigned char>(character[i]) & 0x3FU);
+    std::snprintf(name, sizeof name, "U+%04X", code);
+    return name;
 }
 
 std::size_t Cp949Length(std::string_view utf8)

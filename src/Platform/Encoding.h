@@ -28,6 +28,13 @@ std::size_t Utf8SequenceLength(std::string_view rest);
 std::string KeepInvalidUtf8(std::string_view text);
 // Appends the private-use stand-in of a byte from 0x80 up (an ASCII byte as itself).
 void AppendStandIn(std::string& out, unsigned char byte);
+// The first character of the text that CP949 cannot hold (one ToCp949 writes as '?'),
+// as its UTF-8 bytes; empty when it holds every one. A byte's private-use stand-in is
+// held (it is that byte again).
+std::string FirstNotInCp949(std::string_view utf8);
+// "U+1F600" of the UTF-8 character at the start of the (non-empty) text; a byte that
+// starts no character is named "0xNN".
+std::string CodePointName(std::string_view character);
 // True when every byte is ASCII or one of a pair that stands for a character CP949 maps
 // back to that pair: FromCp949 then gives text without private-use stand-ins.
 bool RoundTripsCp949(std::string_view cp949);

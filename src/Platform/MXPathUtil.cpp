@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 #include <system_error>
 
 namespace {
@@ -105,4 +106,25 @@ std::string MXWorkingCopyOf(const std::string& store)
 {
     const std::string copy = MXReplaceExtension(store, "dbk");
     return copy == store ? std::string() : copy;
+}
+
+bool MXStampFile(const std::string& path, MXFileStamp& stamp)
+{
+    struct stat info
+    {
+    };
+    if (path.empty() || ::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    stamp.path = path;
+    stamp.device = static_cast<std::uint64_t>(info.st_dev);
+    stamp.inode = static_cast<std::uint64_t>(info.st_ino);
+    stamp.size = static_cast<std::uint64_t>(info.st_size);
+    stamp.modifiedNs = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    return true;
+}
+
+bool MXFileIsAsStamped(const MXFileStamp& stamp)
+{
+    MXFileStamp now;
+    return MXStampFile(stamp.path, now) && now == stamp;
 }

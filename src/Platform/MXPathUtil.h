@@ -2,6 +2,7 @@
 // File-name helpers shared by the map formats and the attribute stores: extensions,
 // companion files beside a map, the working copy of a store, and copying a file over
 // another without leaving a half-written target.
+#include <cstdint>
 #include <string>
 
 // The path whole: a relative one taken from the current folder, with "." and ".." worked
@@ -28,3 +29,21 @@ bool MXCopyFileReplacing(const std::string& from, const std::string& to);
 // The working copy of an attribute store: its name with the "dbk" extension; empty
 // when that would be the store itself.
 std::string MXWorkingCopyOf(const std::string& store);
+
+// How a file stood on disk: which file it was (device and inode), its size and the time
+// it was last written. A file written since, or another file put in its place, stands
+// otherwise.
+struct MXFileStamp
+{
+    std::string path;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t size = 0;
+    std::int64_t modifiedNs = 0;
+
+    bool operator==(const MXFileStamp&) const = default;
+};
+// The stamp of the file at the path now; false when there is no such file.
+bool MXStampFile(const std::string& path, MXFileStamp& stamp);
+// Whether the file at the stamp's path stands as it did when stamped.
+bool MXFileIsAsStamped(const MXFileStamp& stamp);

@@ -3,13 +3,16 @@
 
 #include "Database/MXAttributeAutoInsertion.h"
 #include "Database/MXDBEngine.h"
+#include "Platform/Encoding.h"
 #include "Platform/Prompt.h"
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gdal.h>
 #include <gtest/gtest.h>
 #include <ogr_api.h>
+#include <shapefil.h>
 #include <sstream>
 #include <tuple>
 
@@ -71,10 +74,14 @@ TEST_F(AttributeDefineTableFile, ReadsRowsOfFiveTokens)
          "Attribute Define Table\nA 1\nF FIXED\n  v  \n",
          1,
          {{"A", "1", "F", "FIXED", "v"}}},
-        {"a blank in a value shifts the rows",
-         "Attribute Define Table\nA 1 F FIXED big river\nB 2 G NONE x\n",
+        {"a value is the rest of its line, blanks inside kept",
+         "Attribute Define Table\na a kor FIXED ab cd\r\nB 2 G NONE x \n",
          1,
-         {{"A", "1", "F", "FIXED", "big"}, {"river", "B", "2", "G", "NONE"}, {"x", "", "", "", ""}}},
+         {{"a", "a", "kor", "FIXED", "ab cd"}, {"B", "2", "G", "NONE", "x"}}},
+        {"a quoted value keeps the blanks at its ends; \"\" is an empty value",
+         "Attribute Define Table\nA 1 F FIXED \"  big river \"\nA 1 G FIXED \"\"\nA 1 H FIXED \"a\" b\n",
+         1,
+         {{"A", "1", "F", "FIXED", "  big river "}, {"A", "1", "G", "FIXED", ""}, {"A", "1", "H", "FIXED", "\"a\" b"}}},
         {"no header", "Define Table\nA 1 F FIXED v\n", -1, {}},
         {"empty file", "", -1, {}},
     };
@@ -312,6 +319,54 @@ TEST_F(AttributeAutoInsertionTest, DefineTableRunLogsToTheErrorFileOfTheMap)
     EXPECT_TRUE(m_data.m_bModified);
 }
 
+// A define table's lines for one layer fill each entity's row together: a value with a
+// blank is stored whole, a row takes every line's value or none (a value its field
+// refuses refuses the row), and the closing line counts objects, not field writes.
+TEST_F(AttributeAutoInsertionTest, DefineTableLinesOfOneLayerWriteEachRowWholeAndCountObjects)
+{
+    const short nParcels = AddLayer(m_data, *AddGroup(m_data, "B002"), "4111")->m_nLayerId;
+    ASSERT_EQ(m_engine.CreateTable("B002", {"ID", "NAME", "CNT", "KIND"}, {"long", "string", "long", "string"}), 1);
+    std::vector<const CMXEntity*> boxes;
+    for (int i = 0; i < 5; ++i)
+        boxes.push_back(AddBox(m_data, nParcels, 20.0 * i, 0, 20.0 * i + 10, 10));
+    const auto value = [&](const CMXEntity* box, const char* field) {
+        std::int16_t nFound = 0;
+        const std::string text = m_engine.GetValueByName(nFound, "B002", box->m_nId, field);
+        return nFound ? text.substr(std::min(text.find_first_not_of(' '), text.size())) : "<none>";
+    };
+    const auto run = [&](const std::string& lines) {
+        WriteBytes(Path("define.tbl"), CMXEncoding::ToCp949("Attribute Define Table\r\n" + lines));
+        std::vector<MXDefineTableRow> rows;
+        EXPECT_EQ(MXReadDefineTable(Path("define.tbl"), rows), 1);
+        m_prompts.Clear();
+        m_insert.RunDefineTable(rows);
+        return m_prompts.ShownTexts().size() == 1 ? m_prompts.ShownTexts()[0] : std::string("<no message>");
+    };
+
+    // The second line's value is no number for its field: no row takes the first line's
+    // value either.
+    std::string told = run("B002 4111 NAME FIXED 큰 필지\r\nB002 4111 CNT FIXED many\r\n");
+    for (const CMXEntity* box : boxes) {
+        EXPECT_EQ(value(box, "NAME"), "<none>") << "no half-written row";
+        EXPECT_EQ(value(box, "CNT"), "<none>");
+    }
+    EXPECT_NE(told.find("0개 객체의 속성을 기록했고, 5개 객체는 기록하지 않았습니다."), std::string::npos) << told;
+    EXPECT_NE(told.find("'CNT'"), std::string::npos) << told;
+    EXPECT_EQ(told.find("완료"), std::string::npos) << told;
+
+    told = run("B002 4111 NAME FIXED 큰 필지\r\nB002 4111 CNT FIXED 12\r\nB002 4111 KIND FIXED \" x \"\r\n"
+               "B002 4111 CNT FIXED 3\r\n");
+    EXPECT_EQ(told, "속성입력을 완료하였습니다!");
+    EXPECT_EQ(m_insert.m_nStored, 5) << "one row per object";
+    EXPECT_EQ(m_insert.m_nRefused, 0);
+    for (const CMXEntity* box : boxes) {
+        EXPECT_EQ(value(box, "NAME"), "큰 필지");
+        EXPECT_EQ(value(box, "CNT"), "3") << "the later line for a field wins";
+        std::int16_t nFound = 0;
+        EXPECT_EQ(m_engine.GetValueByName(nFound, "B002", box->m_nId, "KIND"), " x ") << "its blanks kept";
+    }
+}
+
 TEST_F(AttributeAutoInsertionTest, UserDefinedRunWritesNoErrorFile)
 {
     m_insert.RunUserDefined(Layer(m_nTarget), {{"NAME", "OTHER_TEXT", "NOSUCH"}, {"KIND", "NONE", ""}});
@@ -410,6 +465,29 @@ TEST_F(WorkbookImportTest, RowsJoinEntitiesByLabelAsTextOrNumber)
     EXPECT_NE(log.find("Label Entity Not Found : " + std::to_string(point->m_nId) + "\r\n"), std::string::npos);
     EXPECT_NE(log.find("ROAD_A System Layer Not Found!\r\n"), std::string::npos);
     EXPECT_NE(log.find("B002 Sheet Not Found!\r\n"), std::string::npos);
+    // The label without a row of the sheet left its entity's row unwritten: not "완료".
+    ASSERT_EQ(m_prompts.ShownTexts().size(), 1u);
+    const std::string told = m_prompts.ShownTexts()[0];
+    EXPECT_NE(told.find("2개 객체의 속성을 기록했고, 1개 객체는 기록하지 않았습니다."), std::string::npos) << told;
+    EXPECT_NE(told.find("'P-017'"), std::string::npos) << told;
+    EXPECT_EQ(told.find("완료"), std::string::npos) << told;
+}
+
+// A sheet whose cells are all text (the header row looks like data) still has its first
+// row as the column names: its rows are stored.
+TEST_F(WorkbookImportTest, ASheetOfTextCellsOnlyReadsItsFirstRowAsTheHeader)
+{
+    WriteWorkbook(m_book, {{"A001",
+                            {{"ID", OFTString}, {"NAME", OFTString}, {"KIND", OFTString}},
+                            {{"17", "Han", "river"}, {"18", "Geum", "stream"}}}});
+    const CMXEntity* first = AddBox(m_data, m_nTarget, 0, 0, 10, 10);
+    const CMXEntity* second = AddBox(m_data, m_nTarget, 20, 0, 30, 10);
+    AddText(m_data, m_nLabels, "17", 5, 5);
+    AddText(m_data, m_nLabels, "18", 25, 5);
+    ASSERT_EQ(m_insert.RunExcel(m_book), 1);
+    EXPECT_EQ(Value(first->m_nId, "NAME"), "Han");
+    EXPECT_EQ(Value(first->m_nId, "KIND"), "river");
+    EXPECT_EQ(Value(second->m_nId, "NAME"), "Geum");
     EXPECT_EQ(m_prompts.ShownTexts(), std::vector<std::string>{"속성입력을 완료하였습니다!"});
 }
 
@@ -425,6 +503,68 @@ TEST_F(WorkbookImportTest, NumberKeyColumnAndMissingWorkbook)
     EXPECT_EQ(m_insert.RunExcel(Path("none.xlsx")), 0);
     EXPECT_EQ(m_prompts.ShownTexts(), std::vector<std::string>{"Excel 파일연결을 실패하였습니다."});
     EXPECT_FALSE(std::filesystem::exists(Path("none.xerr")));
+}
+
+// A shapefile map's CP949 .dbf: a value with a character CP949 has no code for (an
+// emoji, 丨) is refused by the user-defined run, the define table (a fixed value or a text
+// lying on the entity) and the workbook alike, with the message naming the layer, the
+// field and the character; the file keeps its bytes.
+TEST_F(WorkbookImportTest, CharactersACp949DbfLacksAreRefusedByEveryRunAndTheFileStays)
+{
+    const CMXEntity* box = AddBox(m_data, m_nTarget, 0, 0, 10, 10);
+    const std::string dbf = Path("A001.dbf");
+    DBFHandle h = DBFCreate(dbf.c_str());
+    ASSERT_NE(h, nullptr);
+    DBFAddField(h, "NAME", FTString, 20, 0);
+    for (int r = 0; r <= box->m_nId; ++r)
+        DBFWriteStringAttribute(h, r, 0, "old");
+    DBFClose(h);
+    CMXDBEngine dbase;
+    dbase.m_nKind = MX_DBKIND_DBASE;
+    dbase.m_strPath = dbf;
+    m_insert.m_pDBEngine = &dbase;
+    const std::string emoji = "a\xF0\x9F\x98\x80"
+                              "b";
+    const std::string line = "\xE4\xB8\xA8";
+    AddText(m_data, m_nTexts, emoji.c_str(), 5, 5);
+    AddText(m_data, m_nLabels, "17", 5, 5);
+    WriteWorkbook(m_book, {{"A001", {{"ID", OFTString}, {"NAME", OFTString}}, {{"17", emoji}}}});
+    const std::string before = ReadBytes(dbf);
+    const struct
+    {
+        const char* what;
+        std::function<void()> run;
+        const char* code;
+    } runs[] = {
+        {"user defined, fixed",
+         [&] {
+             m_insert.RunUserDefined(Layer(m_nTarget), {{"NAME", "FIXED", emoji}});
+         },
+         "U+1F600"},
+        {"user defined, a text on the entity",
+         [&] {
+             m_insert.RunUserDefined(Layer(m_nTarget), {{"NAME", "OTHER_TEXT", "2112"}});
+         },
+         "U+1F600"},
+        {"define table",
+         [&] {
+             m_insert.RunDefineTable({{"A001", "2111", "NAME", "FIXED", line}});
+         },
+         "U+4E28"},
+        {"workbook", [&] { m_insert.RunExcel(m_book); }, "U+1F600"},
+    };
+    for (const auto& r : runs) {
+        SCOPED_TRACE(r.what);
+        m_prompts.Clear();
+        r.run();
+        ASSERT_FALSE(m_prompts.ShownTexts().empty());
+        const std::string told = m_prompts.ShownTexts().back();
+        for (const std::string part : {"레이어 'A001'", "'NAME'", r.code, "기록하지 않았습니다"})
+            EXPECT_NE(told.find(part), std::string::npos) << part << " in " << told;
+        EXPECT_EQ(ReadBytes(dbf), before) << "the file as it was";
+    }
+    std::int16_t nFound = 0;
+    EXPECT_EQ(dbase.GetValueByName(nFound, dbf, box->m_nId, "NAME"), "old");
 }
 
 // ---- River attributes ---------------------------------------------------------------------

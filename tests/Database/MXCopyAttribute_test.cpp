@@ -4,7 +4,10 @@
 #include "Vector/Edit/MXSelect.h"
 #include "Vector/Engine/MXUndoManager.h"
 
+#include <algorithm>
 #include <fstream>
+#include <gdal.h>
+#include <ogr_api.h>
 #include <shapefil.h>
 
 namespace {
@@ -169,6 +172,53 @@ TEST_F(AttributeToolTest, CopyIntoADbaseFileIsWholeOrRefusedAndUndone)
     undo.Redo();
     EXPECT_EQ(read(), (MXStringArray{"가나다라마", "4", "OWN"}));
     undo.Clear();
+}
+
+// 속성 복사 within a shapefile map's .dbf carries a whole number of twenty digits
+// (beyond 64 bits) whole: the target's field holds its digits and GDAL reads that number.
+TEST_F(AttributeToolTest, CopyCarriesATwentyDigitWholeNumberWhole)
+{
+    const std::string big = "12345678901234567890";
+    CMXEntity* source = NewEntity(m_nRoad);
+    CMXEntity* target = NewEntity(m_nRoad);
+    const std::string dbf = Path("ROAD.dbf");
+    DBFHandle h = DBFCreateEx(dbf.c_str(), "LDID/121");
+    ASSERT_NE(h, nullptr);
+    DBFAddField(h, "NAME", FTString, 10, 0);
+    DBFAddField(h, "BIG", FTInteger, 20, 0);
+    for (int r = 0; r <= target->m_nId; ++r) {
+        DBFWriteStringAttribute(h, r, 0, r == source->m_nId ? "src" : "tgt");
+        ASSERT_TRUE(DBFWriteAttributeDirectly(h, r, 1, std::string(r == source->m_nId ? big : "1").data()));
+    }
+    DBFClose(h);
+    m_engine.m_nKind = MX_DBKIND_DBASE;
+    m_engine.m_strPath = dbf;
+    CMXCopyAttribute tool;
+    tool.Init(nullptr, nullptr, MX_MODE_ATTRIBUTE_COPY);
+    tool.SetEngines(&m_engines);
+    for (CMXEntity* entity : {source, target}) {
+        CMXSelect select;
+        select.m_listSelected.AddTail(entity);
+        select.m_nSelectState = MX_SELECT_DONE;
+        tool.m_pDBEngine = &m_engine;
+        tool.OnLButtonDown(CMXVertex(), select, 0);
+    }
+    EXPECT_TRUE(m_prompts.ShownTexts().empty());
+    h = DBFOpen(dbf.c_str(), "rb");
+    ASSERT_NE(h, nullptr);
+    std::string digits = DBFReadStringAttribute(h, target->m_nId, 1);
+    DBFClose(h);
+    digits.erase(0, std::min(digits.find_first_not_of(' '), digits.size()));
+    EXPECT_EQ(digits, big);
+    GDALAllRegister();
+    GDALDatasetH file = GDALOpenEx(dbf.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, nullptr, nullptr);
+    ASSERT_NE(file, nullptr);
+    OGRFeatureH feature = OGR_L_GetFeature(GDALDatasetGetLayer(file, 0), target->m_nId);
+    ASSERT_NE(feature, nullptr);
+    EXPECT_STREQ(OGR_F_GetFieldAsString(feature, 0), "src");
+    EXPECT_DOUBLE_EQ(OGR_F_GetFieldAsDouble(feature, 1), 12345678901234567890.0);
+    OGR_F_Destroy(feature);
+    GDALClose(file);
 }
 
 } // namespace

@@ -200,6 +200,32 @@ TEST_F(ZraEngineTest, AddFieldNeedsRecordsAndKeepsTheirValues)
     EXPECT_EQ(Trim(Values("ROAD", 1)[3]), "4");
 }
 
+// The .zra is CP949 text: a field name with a character CP949 has no code for is refused
+// (never written as "F?", which would make f😀 and f丨 one name), by the check the table
+// dialog makes, by AddField and by a new table, naming the layer and the character.
+TEST_F(ZraEngineTest, FieldNamesWithACharacterCp949LacksAreRefused)
+{
+    MakeRoad();
+    ASSERT_EQ(m_engine.InsertRecord("ROAD", 1, {"1", "Main", "2.5"}), 1);
+    const struct
+    {
+        std::string name;
+        const char* code;
+    } names[] = {{"f\xF0\x9F\x98\x80", "U+1F600"}, {"f\xE4\xB8\xA8", "U+4E28"}};
+    for (const auto& c : names) {
+        SCOPED_TRACE(c.code);
+        const std::string why = m_engine.CheckNewField("ROAD", c.name, "string");
+        for (const std::string part : {"레이어 'ROAD'", c.name.c_str(), c.code})
+            EXPECT_NE(why.find(part), std::string::npos) << part << " in " << why;
+        EXPECT_EQ(m_engine.AddField("ROAD", c.name, "string"), 0);
+        EXPECT_EQ(m_engine.CreateTable("NEW", {"ID", c.name}, {"long", "string"}), 0);
+        EXPECT_EQ(m_engine.TableExists("NEW"), 0);
+        EXPECT_NE(m_engine.CheckFieldNames("NEW", {"ID", c.name}).find(c.code), std::string::npos);
+    }
+    EXPECT_EQ(m_engine.GetFieldCount("ROAD"), 3);
+    EXPECT_EQ(m_engine.AddField("ROAD", "도로명", "string"), 1) << "Korean is CP949's";
+}
+
 TEST_F(ZraEngineTest, AnEditedFractionBelowOneIsStoredInAFieldWithoutIntegerPositions)
 {
     MakeRoad();

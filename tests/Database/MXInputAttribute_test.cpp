@@ -2,6 +2,11 @@
 
 #include "Database/MXInputAttribute.h"
 
+#include <fstream>
+#include <gdal.h>
+#include <ogr_api.h>
+#include <shapefil.h>
+
 namespace {
 
 // The dialog as the tool drives it: records what was shown.
@@ -125,5 +130,65 @@ TEST_P(InputAttributeTest, EntityOfADataSetWithoutEngineShowsNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, InputAttributeTest, ::testing::Values(MX_DBKIND_ACCESS, MX_DBKIND_ZRA));
+
+// A shapefile map's CP949 .dbf: a value with a character CP949 has no code for is refused
+// with the message naming the layer, the field and the character, and the file keeps its
+// bytes (never "a?b"); a value it can hold is written and GDAL reads it back.
+TEST_F(AttributeToolTest, InputIntoACp949DbfRefusesACharacterItLacksAndLeavesTheFile)
+{
+    CMXEntity* entity = NewEntity(m_nRoad);
+    const std::string dbf = Path("ROAD.dbf");
+    DBFHandle h = DBFCreate(dbf.c_str());
+    ASSERT_NE(h, nullptr);
+    DBFAddField(h, "NAME", FTString, 20, 0);
+    DBFAddField(h, "LANES", FTInteger, 4, 0);
+    for (int r = 0; r <= entity->m_nId; ++r) {
+        DBFWriteStringAttribute(h, r, 0, "old");
+        DBFWriteIntegerAttribute(h, r, 1, 2);
+    }
+    DBFClose(h);
+    std::ofstream(Path("ROAD.cpg")) << "CP949";
+    m_engine.m_nKind = MX_DBKIND_DBASE;
+    m_engine.m_strPath = dbf;
+    RecordingForm form;
+    CMXInputAttribute tool;
+    tool.Init(&form, nullptr, &m_engines);
+    CMXCursorList list;
+    list.AddTail(entity);
+    tool.SetEntities(list);
+    ASSERT_EQ(form.m_arrValue, (MXStringArray{"old", "2"}));
+    const std::string before = ReadFile(dbf);
+    const struct
+    {
+        std::string value;
+        const char* code;
+    } refused[] = {{"a\xF0\x9F\x98\x80"
+                    "b",
+                    "U+1F600"},
+                   {"\xE4\xB8\xA8", "U+4E28"}};
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.code);
+        m_prompts.Clear();
+        form.m_arrValue = {c.value, "3"};
+        EXPECT_EQ(tool.Apply(), 0);
+        ASSERT_EQ(m_prompts.ShownTexts().size(), 1u);
+        const std::string told = m_prompts.ShownTexts()[0];
+        for (const std::string part :
+             {std::string("레이어 'ROAD'"), std::string("'NAME'"), c.value, std::string(c.code)})
+            EXPECT_NE(told.find(part), std::string::npos) << part << " in " << told;
+        EXPECT_EQ(ReadFile(dbf), before) << "the row is refused whole";
+    }
+    form.m_arrValue = {"국도 1호선", "3"};
+    EXPECT_EQ(tool.Apply(), 1);
+    GDALAllRegister();
+    GDALDatasetH file = GDALOpenEx(dbf.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, nullptr, nullptr);
+    ASSERT_NE(file, nullptr);
+    OGRFeatureH feature = OGR_L_GetFeature(GDALDatasetGetLayer(file, 0), entity->m_nId);
+    ASSERT_NE(feature, nullptr);
+    EXPECT_STREQ(OGR_F_GetFieldAsString(feature, 0), "국도 1호선");
+    EXPECT_EQ(OGR_F_GetFieldAsInteger(feature, 1), 3);
+    OGR_F_Destroy(feature);
+    GDALClose(file);
+}
 
 } // namespace

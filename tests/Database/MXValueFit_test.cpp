@@ -5,11 +5,13 @@
 // store.
 #include "Database/MXDBEngine.h"
 #include "Database/MXDbaseStore.h"
+#include "Database/MXOdbcStore.h"
 #include "Database/MXValueFit.h"
 #include "DatabaseTestSupport.h"
 #include "Platform/Prompt.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 #include <shapefil.h>
 
 namespace {
@@ -125,4 +127,98 @@ TEST(ValueFitMeasure, CountsBytesCharactersAndTheLeadingCharactersThatFit)
         EXPECT_EQ(misfit.characters, c.characters) << c.text;
         EXPECT_EQ(misfit.fitting, c.fitting) << c.text;
     }
+}
+
+// One rule for dates and one for characters in every store: a date is "YYYY-MM-DD" or
+// "YYYYMMDD" naming a day of the calendar, and a text is refused, never written with a
+// character replaced, when the store's encoding has no code for one of its characters.
+// A refusal names the field (and the character); a refused row leaves a .dbf as it was.
+TEST_F(ValueFitMessage, EveryStoreTakesTheSameDatesAndRefusesCharactersItsEncodingLacks)
+{
+    const auto makeDbf = [this](const std::string& name, const char* codePage) {
+        const std::string path = Path(name);
+        DBFHandle h = *codePage ? DBFCreateEx(path.c_str(), codePage) : DBFCreate(path.c_str());
+        EXPECT_NE(h, nullptr);
+        DBFAddField(h, "NAME", FTString, 20, 0);
+        DBFAddNativeFieldType(h, "DAY", 'D', 8, 0);
+        DBFClose(h);
+        return path;
+    };
+    struct Store
+    {
+        const char* what;
+        std::unique_ptr<CMXDBEngine> engine;
+        std::string table;
+        bool bAnyCharacter;
+    };
+    std::vector<Store> stores;
+    const auto add = [&stores](const char* what, int nKind, const std::string& path, const std::string& table,
+                               bool bAnyCharacter) -> CMXDBEngine& {
+        auto engine = std::make_unique<CMXDBEngine>();
+        engine->m_nKind = nKind;
+        engine->m_strPath = path;
+        stores.push_back({what, std::move(engine), table, bAnyCharacter});
+        return *stores.back().engine;
+    };
+    const std::string cp949 = makeDbf("cp949.dbf", "");
+    add("a CP949 .dbf", MX_DBKIND_DBASE, cp949, cp949, false);
+    const std::string utf8 = makeDbf("utf8.dbf", "UTF-8");
+    add("a .dbf declared UTF-8", MX_DBKIND_DBASE, utf8, utf8, true);
+    CMXDBEngine& zra = add("a ZRM table", MX_DBKIND_ZRA, "", "T", false);
+    ASSERT_EQ(zra.CreateTable("T", {"ID", "NAME", "DAY"}, {"long", "string", "date"}), 1);
+    const std::string database = Path("attr.mdb");
+    ASSERT_TRUE(CMXOdbcStore::CreateEmptyStore(database));
+    CMXDBEngine& odbc = add("the SQLite store", MX_DBKIND_ACCESS, "", "T", true);
+    ASSERT_EQ(odbc.Open(database, MX_DRIVER_ACCESS, false), 1);
+    ASSERT_EQ(odbc.CreateTable("T", {"ID", "NAME", "DAY"}, {"long", "string", "date"}), 1);
+
+    const std::string emoji = "a\xF0\x9F\x98\x80"
+                              "b";
+    const std::string line = "\xE4\xB8\xA8"; // 丨, U+4E28
+    struct Row
+    {
+        std::string name;
+        const char* day;
+        // What a store refuses: the field, the character (empty: a date).
+        const char* field;
+        const char* character;
+    };
+    const Row rows[] = {
+        {"ok", "2025-12-16", nullptr, nullptr},
+        {"ok", "20240229", nullptr, nullptr},
+        {"ok", "", nullptr, nullptr},
+        {"ok", "2025-13-01", "DAY", nullptr},
+        {"ok", "2025-02-30", "DAY", nullptr},
+        {"ok", "2023-02-29", "DAY", nullptr},
+        {"ok", "2025/12/16", "DAY", nullptr},
+        {"ok", "0000-01-01", "DAY", nullptr},
+        {emoji, "2025-12-16", "NAME", "U+1F600"},
+        {line, "", "NAME", "U+4E28"},
+    };
+    for (Store& store : stores) {
+        int nId = 0;
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(store.what) + ": " + row.name + " " + row.day);
+            const bool bCharacter = row.character != nullptr;
+            const bool bRefused = row.field && !(bCharacter && store.bAnyCharacter);
+            const std::string before = store.engine->m_nKind == MX_DBKIND_DBASE ? ReadFile(store.table) : "";
+            MXValueMisfit misfit;
+            EXPECT_EQ(store.engine->InsertRecord(store.table, nId, {std::to_string(nId), row.name, row.day}, misfit),
+                      bRefused ? 0 : 1);
+            ++nId;
+            if (!bRefused)
+                continue;
+            EXPECT_EQ(misfit.kind, bCharacter ? MXValueMisfit::Kind::Unencodable : MXValueMisfit::Kind::NotDate);
+            const std::string message = MXMisfitMessage("T", misfit);
+            EXPECT_TRUE(Holds(message, std::string("'") + row.field + "'")) << message;
+            if (bCharacter)
+                EXPECT_TRUE(Holds(message, row.character) && Holds(message, misfit.character)) << message;
+            if (store.engine->m_nKind == MX_DBKIND_DBASE)
+                EXPECT_EQ(ReadFile(store.table), before) << "nothing written";
+        }
+    }
+    // What the .dbf declared UTF-8 took reads back whole.
+    const auto values = stores[1].engine->GetRecordValues(utf8, 8, 2);
+    ASSERT_TRUE(values);
+    EXPECT_EQ(*values, (MXStringArray{emoji, "2025-12-16"}));
 }

@@ -37,6 +37,34 @@ TEST(Encoding, InvalidUtf8AndCharactersOutsideCp949BecomeQuestionMarks)
               "a?b");
 }
 
+// What a store refuses instead of writing '?': the first character CP949 has no code for,
+// named by its code point. A question mark of the text itself, Korean, a byte's stand-in
+// and ASCII are all held.
+TEST(Encoding, TheFirstCharacterCp949CannotHoldIsFoundAndNamed)
+{
+    const struct
+    {
+        std::string text;
+        std::string first;
+        std::string name;
+    } cases[] = {
+        {"plain ASCII?", "", ""},
+        {"도로 건물?", "", ""},
+        {"raw \xEE\xBE\x81 byte", "", ""}, // the stand-in of byte 0x81
+        {"a\xF0\x9F\x98\x80"
+         "b\xE4\xB8\xA8",
+         "\xF0\x9F\x98\x80", "U+1F600"},
+        {"?\xE4\xB8\xA8", "\xE4\xB8\xA8", "U+4E28"}, // 丨 after a question mark
+        {"x\xFFy", "\xFF", "0xFF"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(CMXEncoding::FirstNotInCp949(c.text), c.first);
+        if (!c.first.empty())
+            EXPECT_EQ(CMXEncoding::CodePointName(c.first), c.name);
+    }
+}
+
 // Bytes of a file that do not convert from CP949 come back from UTF-8 as they were: each
 // stands in the text as the private-use character U+EF80 + (byte - 0x80).
 TEST(Encoding, BytesThatDoNotConvertSurviveTheTripThroughUtf8)

@@ -160,6 +160,14 @@ protected:
         ASSERT_NE(Engine(), nullptr);
         ASSERT_EQ(Engine()->m_nKind, IsShapefile() ? MX_DBKIND_DBASE : MX_DBKIND_ZRA);
         ExpectRows(ReadRows(), kRowsAsWritten, "as read");
+        // An unedited Save leaves the map's files as they were written here: the cases
+        // compare what a Save writes, so the files are first brought to the form this
+        // program writes them in.
+        if (!IsShapefile()) {
+            Active()->m_bModified = 1;
+            Save();
+            ExpectRows(SavedZraRows(), kRowsAsWritten, "as saved");
+        }
     }
     CMXDBEngine* Engine() const { return Document()->GetDBEngines().FindByDataSetId(Active()->m_nDataSetId); }
 

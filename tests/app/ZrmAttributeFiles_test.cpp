@@ -7,15 +7,18 @@
 // nothing is written over the map without the operator's word.
 #include "CommandWindowLines.h"
 #include "Database/MXDBEngine.h"
+#include "FileIO/ZRM/MXImportExportZRM.h"
 #include "Platform/Encoding.h"
 #include "ProgramTestSupport.h"
 #include "Vector/Draw/MXViewCodes.h"
+#include "Vector/Engine/MXVectorEngine.h"
 #include "app/KartoviaDoc.h"
 #include "app/MainFrame.h"
 
 #include <QAction>
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <sys/stat.h>
@@ -305,10 +308,10 @@ TEST_F(ZrmAttributeFiles, AnAttributeFileWrittenByAnotherSystemComesBackByteForB
         QString read = QString::fromStdString(engine->GetValueByName(found, "PARCEL", c.nRecord, c.field));
         EXPECT_EQ(read.trimmed().toStdString(), c.value);
 
-        // Saved unedited, the file is written again (a new file takes its name), as it was.
+        // Saved unedited, the file is left as it was: not written at all.
         const ino_t before = InodeOf(zra);
         Choose(MX_ID_FILE_SAVE);
-        EXPECT_NE(InodeOf(zra), before) << "the save wrote the attribute file";
+        EXPECT_EQ(InodeOf(zra), before) << "an unedited save writes nothing";
         EXPECT_EQ(ReadFile(zra), attributes);
 
         // Opened again, the map reads the same values.
@@ -319,6 +322,317 @@ TEST_F(ZrmAttributeFiles, AnAttributeFileWrittenByAnotherSystemComesBackByteForB
         EXPECT_EQ(read.trimmed().toStdString(), c.value);
         Choose(MX_ID_FILE_CLOSE);
     }
+}
+
+namespace {
+
+// 3,000 bytes in CP949: Korean and ASCII.
+std::string LongText()
+{
+    std::string text;
+    for (int i = 0; i < 1000; ++i)
+        text += "가";
+    return text + std::string(1000, 'n');
+}
+
+// A map another program wrote its own way: LF line ends, no $VERSION block, field
+// definitions and values without blanks after their commas (or with them), numbers
+// unpadded and with leading zeros, records out of order, and values at the edges: an ID
+// field of the table's own (ids 1007 to 1009 for the keys 1 to 3), a 3,000-byte text, a
+// DATE field of six places and one of ten, trailing blanks, a 20-digit whole number.
+const char* const FIELDS[] = {"ID", "NOTE", "DAY", "WHEN", "TAG", "COUNT", "PRICE", "BIG"};
+
+std::string LfLines(std::initializer_list<std::string> lines)
+{
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\n";
+    return text;
+}
+
+std::string ForeignAttributes()
+{
+    return CMXEncoding::ToCp949(LfLines({
+        "<LAYER_START>",
+        "$LAYER_ID",
+        "1",
+        "$END",
+        "$LAYER_NAME",
+        "\"PARCEL\"",
+        "$END",
+        "<HEADER>",
+        "$ASPATIAL_FIELD_DEF",
+        "ATTRIB(\"ID\",NUMERIC,9,0,TRUE)",
+        "ATTRIB(\"NOTE\",STRING,3000,0,TRUE)",
+        "ATTRIB(\"DAY\",DATE,6,0,TRUE)",
+        "ATTRIB(\"WHEN\",DATE,10,0,TRUE)",
+        "ATTRIB(\"TAG\",STRING,20,0,TRUE)",
+        "ATTRIB(\"COUNT\",NUMERIC,9,0,TRUE)",
+        "ATTRIB(\"PRICE\",NUMERIC,9,2,TRUE)",
+        "ATTRIB(\"BIG\",NUMERIC,20,0,TRUE)",
+        "$END",
+        "<END>",
+        "<DATA>",
+        "$RECORD 3",
+        "1009,\"\",\"991231\",\"1999-12-31\",\"c\",007,-0.5,1",
+        "$RECORD 1",
+        "1007,\"" + LongText() + "\",\"240131\",\"2024-01-31\",\"trailing  \",42,1234.5,12345678901234567890",
+        "$RECORD 2",
+        "1008, \"짧은 비고\", \"250228\", \"2025-02-28\", \"  both  \", 0, 3, -1234567890123456789",
+        "<END>",
+        "<LAYER_END>",
+    }));
+}
+
+// Its points, and a layer of hand-written lines (unpadded coordinates, records out of
+// order) without a table.
+std::string ForeignGraphics()
+{
+    return LfLines({"<LAYER_START>",
+                    "$LAYER_ID",
+                    "1",
+                    "$END",
+                    "$LAYER_NAME",
+                    "\"PARCEL\"",
+                    "$END",
+                    "<HEADER>",
+                    "$GEOMETRIC_METADATA",
+                    "MASK(POINT)",
+                    "DIM(2)",
+                    "$END",
+                    "<END>",
+                    "<DATA>",
+                    "$RECORD 1",
+                    "POINT",
+                    "10 20",
+                    "$RECORD 2",
+                    "POINT",
+                    "30.5 40",
+                    "$RECORD 3",
+                    "POINT",
+                    "50 60.25",
+                    "<END>",
+                    "<LAYER_END>",
+                    "<LAYER_START>",
+                    "$LAYER_ID",
+                    "2",
+                    "$END",
+                    "$LAYER_NAME",
+                    "\"ROAD\"",
+                    "$END",
+                    "<HEADER>",
+                    "$GEOMETRIC_METADATA",
+                    "MASK(LINESTRING)",
+                    "DIM(2)",
+                    "$END",
+                    "<END>",
+                    "<DATA>",
+                    "$RECORD 5",
+                    "LINESTRING",
+                    "3",
+                    "0 0",
+                    "10.5 5",
+                    "20 0",
+                    "LINEGATTR(1)",
+                    "$RECORD 4",
+                    "LINESTRING",
+                    "2",
+                    "1 1",
+                    "2 2.25",
+                    "<END>",
+                    "<LAYER_END>"});
+}
+
+using Values = std::map<std::pair<int, std::string>, std::string>;
+
+Values ValuesOf(CMXDBEngine& engine)
+{
+    Values values;
+    for (int id = 1; id <= 3; ++id)
+        for (const char* field : FIELDS) {
+            std::int16_t found = 0;
+            values[{id, field}] = engine.GetValueByName(found, "PARCEL", id, field);
+            EXPECT_NE(found, 0) << id << " " << field;
+        }
+    return values;
+}
+
+} // namespace
+
+TEST_F(ZrmAttributeFiles, AMapAnotherProgramWroteKeepsItsBytesUneditedAndEveryValueAsReadEdited)
+{
+    fs::create_directories(Path("foreign"));
+    const std::string zrm = Path("foreign/parcel.zrm"), zra = Path("foreign/parcel.zra");
+    WriteFile(zrm, ForeignGraphics());
+    WriteFile(zra, ForeignAttributes());
+    ASSERT_NE(Open("foreign/parcel.zrm"), nullptr);
+    EXPECT_TRUE(m_prompts.ShownTexts().empty()) << m_prompts.ShownTexts().front();
+    ASSERT_NE(Engine(), nullptr);
+    const Values read = ValuesOf(*Engine());
+    // Every value whole, as the file holds it.
+    EXPECT_EQ(read.at({1, "ID"}), "1007");
+    EXPECT_EQ(read.at({1, "NOTE"}), LongText());
+    EXPECT_EQ(read.at({1, "DAY"}), "240131");
+    EXPECT_EQ(read.at({1, "WHEN"}), "2024-01-31");
+    EXPECT_EQ(read.at({1, "TAG"}), "trailing  ");
+    EXPECT_EQ(read.at({2, "TAG"}), "  both  ");
+    EXPECT_EQ(read.at({3, "COUNT"}), "007");
+    EXPECT_EQ(read.at({1, "BIG"}), "12345678901234567890");
+    EXPECT_EQ(read.at({2, "BIG"}), "-1234567890123456789");
+
+    // Unedited, Save leaves both files as they were, not written at all; so does a second.
+    const ino_t graphicInode = InodeOf(zrm), attributeInode = InodeOf(zra);
+    for (int i = 0; i < 2; ++i) {
+        Choose(MX_ID_FILE_SAVE);
+        EXPECT_EQ(ReadFile(zrm), ForeignGraphics());
+        EXPECT_EQ(ReadFile(zra), ForeignAttributes());
+        EXPECT_EQ(InodeOf(zrm), graphicInode);
+        EXPECT_EQ(InodeOf(zra), attributeInode);
+    }
+
+    // Edited, Save writes the map again: the value edited changes, every other keeps
+    // the value read (the ids their own, the dates their text, the long text whole).
+    ASSERT_EQ(Engine()->UpdateValue("PARCEL", "COUNT", "43", 2), 1);
+    Active()->m_bModified = 1;
+    Choose(MX_ID_FILE_SAVE);
+    EXPECT_NE(ReadFile(zra), ForeignAttributes());
+    Values edited = read;
+    edited[{2, "COUNT"}] = "43";
+    EXPECT_EQ(ValuesOf(*Engine()), edited);
+    Choose(MX_ID_FILE_CLOSE);
+    ASSERT_NE(Open("foreign/parcel.zrm"), nullptr);
+    ASSERT_NE(Engine(), nullptr);
+    EXPECT_EQ(ValuesOf(*Engine()), edited);
+    // Saved again unedited, the map's own layout now stays as written.
+    const std::string saved = ReadFile(zra);
+    Choose(MX_ID_FILE_SAVE);
+    EXPECT_EQ(ReadFile(zra), saved);
+    Choose(MX_ID_FILE_CLOSE);
+}
+
+namespace {
+
+std::string LittleEndian(std::uint32_t value, int bytes)
+{
+    std::string text;
+    for (int i = 0; i < bytes; ++i)
+        text.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+    return text;
+}
+
+struct ZrnField
+{
+    const char* name;
+    int type;
+    int width;
+    int decimals;
+};
+
+// A table of a .zrn, byte for byte: its header, its field definitions and its records
+// (each a key and the bytes of its field area).
+std::string ZrnTable(int id, const std::string& name, const std::vector<ZrnField>& fields,
+                     const std::vector<std::pair<int, std::string>>& records)
+{
+    std::string bytes = LittleEndian(static_cast<std::uint32_t>(id), 4) + name + std::string(128 - name.size(), '\0') +
+                        LittleEndian(0, 4) + LittleEndian(static_cast<std::uint32_t>(records.size()), 4) +
+                        LittleEndian(static_cast<std::uint32_t>(fields.size()), 4);
+    for (const ZrnField& field : fields)
+        bytes += field.name + std::string(128 - std::strlen(field.name), '\0') +
+                 LittleEndian(static_cast<std::uint32_t>(field.type), 2) +
+                 LittleEndian(static_cast<std::uint32_t>(field.width), 2) +
+                 LittleEndian(static_cast<std::uint32_t>(field.decimals), 2) + LittleEndian(1, 2);
+    for (const auto& [key, area] : records)
+        bytes += LittleEndian(static_cast<std::uint32_t>(key), 4) + area;
+    return bytes;
+}
+
+std::string Zrn(int tables, const std::string& bytes)
+{
+    return std::string("ZRM_BINARY_A") + LittleEndian(1, 4) + LittleEndian(1, 4) +
+           LittleEndian(static_cast<std::uint32_t>(tables), 4) + std::string(20, '\0') + bytes;
+}
+
+// A .zra of the table PARCEL with one NUMERIC field N of the width and 2 decimals and the
+// rows 1 and 2 (LF line ends): at 16,400 places a record is wider than the first room
+// the table makes for records. With bSecond a table ROAD of one field of that width
+// follows a table PARCEL of an ID field.
+std::string WideFieldAttributes(const std::string& width, bool bSecond)
+{
+    const std::string head = "<LAYER_START>\n$LAYER_ID\n1\n$END\n$LAYER_NAME\n\"PARCEL\"\n$END\n<HEADER>\n"
+                             "$VERSION\n1\n$END\n$ASPATIAL_FIELD_DEF\n";
+    const std::string rows = "<DATA>\n$RECORD 1\n1\n$RECORD 2\n2\n<END>\n<LAYER_END>\n";
+    if (!bSecond)
+        return head + "ATTRIB(\"N\",NUMERIC, " + width + ",2,TRUE)\n$END\n<END>\n" + rows;
+    return head + "ATTRIB(\"ID\",NUMERIC,9,0,TRUE)\n$END\n<END>\n" + rows +
+           "<LAYER_START>\n$LAYER_ID\n2\n$END\n$LAYER_NAME\n\"ROAD\"\n$END\n<HEADER>\n$ASPATIAL_FIELD_DEF\n"
+           "ATTRIB(\"N\",NUMERIC," +
+           width + ",2,TRUE)\n$END\n<END>\n" + rows;
+}
+
+} // namespace
+
+TEST_F(ZrmAttributeFiles, AFieldOfAnyWidthAFieldHoldsReadsWholeAndAWiderOneReadsTheMapInPart)
+{
+    // 16,400 places: every record packs to more than the first room for records; both
+    // rows read whole, and an unedited save leaves the file as it was.
+    const std::string wide = WideFieldAttributes("16400", false);
+    EXPECT_EQ(wide.size(), 196u);
+    WriteMap("wide", &wide);
+    ASSERT_NE(Open("wide/parcel.zrm"), nullptr);
+    EXPECT_TRUE(m_prompts.ShownTexts().empty()) << m_prompts.ShownTexts().front();
+    ASSERT_NE(Engine(), nullptr);
+    std::int16_t found = 0;
+    EXPECT_EQ(Engine()->GetValueByName(found, "PARCEL", 2, "N"), std::string(16397, ' ') + "2.00");
+    Choose(MX_ID_FILE_SAVE);
+    EXPECT_EQ(ReadFile(Path("wide/parcel.zra")), wide);
+    Choose(MX_ID_FILE_CLOSE);
+
+    // 83,648 places are more than a field holds (its width has 16 bits): the table is not
+    // read, those before it are, and the open names the file, the field and its width.
+    const std::string wider = WideFieldAttributes("83648", true);
+    WriteMap("wider", &wider);
+    m_prompts.Clear();
+    ASSERT_NE(Open("wider/parcel.zrm"), nullptr);
+    EXPECT_TRUE(Mentions(m_prompts.ShownTexts(), Path("wider/parcel.zra") + " 파일의 일부만 읽었습니다"));
+    EXPECT_TRUE(Mentions(m_prompts.ShownTexts(), "필드 N의 너비 83648"));
+    ASSERT_NE(Engine(), nullptr);
+    EXPECT_EQ(Engine()->GetValueByName(found, "PARCEL", 2, "ID"), "2");
+    EXPECT_EQ(Engine()->TableExists("ROAD"), 0);
+    Choose(MX_ID_FILE_CLOSE);
+
+    // The binary pair of the same kinds: graphics written from the text map, attribute
+    // files byte for byte.
+    fs::create_directories(Path("binary"));
+    {
+        CMXVectorEngine graphics;
+        CMXImportExportZRM bridge;
+        bridge.m_pVectorEngine = &graphics;
+        ASSERT_TRUE(bridge.ReadZrm(Path("wide/parcel.zrm")));
+        ASSERT_TRUE(bridge.WriteZrm(Path("binary/parcel.zrb"), 2));
+    }
+    const std::string number = std::string(16397, ' ') + "100";
+    const std::string second = std::string(16397, ' ') + "200";
+    const std::string wideZrn = Zrn(1, ZrnTable(1, "PARCEL", {{"N", 1, 16400, 2}}, {{1, number}, {2, second}}));
+    WriteFile(Path("binary/parcel.zrn"), wideZrn);
+    m_prompts.Clear();
+    ASSERT_NE(Open("binary/parcel.zrb"), nullptr);
+    EXPECT_TRUE(m_prompts.ShownTexts().empty()) << m_prompts.ShownTexts().front();
+    ASSERT_NE(Engine(), nullptr);
+    EXPECT_EQ(Engine()->GetValueByName(found, "PARCEL", 2, "N"), std::string(16397, ' ') + "2.00");
+    Choose(MX_ID_FILE_CLOSE);
+    // A width a field cannot hold: 0xFFFF read as 16 bits is -1.
+    WriteFile(Path("binary/parcel.zrn"),
+              Zrn(2, ZrnTable(1, "PARCEL", {{"ID", 1, 9, 0}},
+                              {{1, "1" + std::string(8, '\0')}, {2, "2" + std::string(8, '\0')}}) +
+                         ZrnTable(2, "ROAD", {{"N", 1, 0xFFFF, 2}}, {})));
+    m_prompts.Clear();
+    ASSERT_NE(Open("binary/parcel.zrb"), nullptr);
+    EXPECT_TRUE(Mentions(m_prompts.ShownTexts(), Path("binary/parcel.zrn") + " 파일의 일부만 읽었습니다"))
+        << (m_prompts.ShownTexts().empty() ? std::string("(nothing shown)") : m_prompts.ShownTexts().back());
+    EXPECT_TRUE(Mentions(m_prompts.ShownTexts(), "테이블 ROAD: 필드 N의 정의(형식 1, 너비 -1, 소수 자리 2)"));
+    ASSERT_NE(Engine(), nullptr);
+    EXPECT_EQ(Engine()->TableExists("ROAD"), 0);
+    Choose(MX_ID_FILE_CLOSE);
 }
 
 TEST_F(ZrmAttributeFiles, ADamagedAttributeFileIsReadInPartAndNeverWrittenOverWithoutAsking)

@@ -26,6 +26,7 @@
 #include <ogr_api.h>
 #include <shapefil.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <map>
@@ -501,6 +502,63 @@ TEST_F(MultiConvertTest, ShapeFolderImportKeepsHeightsTheSourceIdsAndDecimals)
     EXPECT_EQ(engine.GetValueByName(nFound, "WELL", 1, "ID"), "1");
     EXPECT_EQ(engine.GetValueByName(nFound, "WELL", 1, "SHP_ID"), "502");
     EXPECT_DOUBLE_EQ(std::stod(engine.GetValueByName(nFound, "WELL", 1, "DEPTH")), 2.2345678);
+}
+
+// A whole number of twenty digits (beyond 64 bits) goes whole through the folder
+// conversion of shapefiles to a ZRM map, which says " - Success." only then, and back
+// out through the map's conversion to shapefiles: GDAL reads the written field as that
+// number, and the field holds its digits.
+TEST_F(MultiConvertTest, TwentyDigitWholeNumbersGoWholeIntoAZrmMapAndBackOut)
+{
+    const std::string big = "12345678901234567890";
+    const std::string folder = Path("parcels");
+    fs::create_directories(folder);
+    SHPHandle shp = SHPCreate((folder + "/parcel.shp").c_str(), SHPT_POINT);
+    ASSERT_NE(shp, nullptr);
+    const double x = 10, y = 20;
+    SHPObject* point = SHPCreateSimpleObject(SHPT_POINT, 1, &x, &y, nullptr);
+    SHPWriteObject(shp, -1, point);
+    SHPDestroyObject(point);
+    SHPClose(shp);
+    DBFHandle dbf = DBFCreateEx((folder + "/parcel.dbf").c_str(), "LDID/121");
+    DBFAddField(dbf, "BIG", FTInteger, 20, 0);
+    ASSERT_TRUE(DBFWriteAttributeDirectly(dbf, 0, 0, std::string(big).data()));
+    DBFClose(dbf);
+
+    m_convert.m_nLevel = 1;
+    m_convert.Run(false, MX_CONVERT_IMPORT_SHP, {folder}, std::time(nullptr));
+    ASSERT_EQ(m_convert.m_arrRowSucceeded, std::vector<bool>{true}) << m_status;
+    EXPECT_NE(m_status.find(" - Success.\r\n"), std::string::npos) << m_status;
+    CMXVectorEngine output;
+    output.m_pszFilePath = folder + ".zrm";
+    CMXDBEngine engine;
+    ASSERT_EQ(output.ImportZrm(&engine), MX_RESULT_SUCCESS);
+    std::int16_t nFound = 0;
+    std::string value = engine.GetValueByName(nFound, "PARCEL", 0, "BIG");
+    value.erase(0, std::min(value.find_first_not_of(' '), value.size()));
+    EXPECT_EQ(value, big);
+
+    m_status.clear();
+    m_convert.Run(true, MX_CONVERT_EXPORT_SHP, {folder + ".zrm"}, std::time(nullptr));
+    ASSERT_EQ(m_convert.m_arrRowSucceeded, std::vector<bool>{true}) << m_status;
+    const std::string written = folder + "/parcel_point.dbf";
+    DBFHandle back = DBFOpen(written.c_str(), "rb");
+    ASSERT_NE(back, nullptr);
+    const int nField = DBFGetFieldIndex(back, "BIG");
+    ASSERT_GE(nField, 0);
+    std::string digits = DBFReadStringAttribute(back, 0, nField);
+    DBFClose(back);
+    digits.erase(0, std::min(digits.find_first_not_of(' '), digits.size()));
+    EXPECT_EQ(digits, big);
+    GDALAllRegister();
+    GDALDatasetH file = GDALOpenEx(written.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, nullptr, nullptr);
+    ASSERT_NE(file, nullptr);
+    OGRLayerH layer = GDALDatasetGetLayer(file, 0);
+    OGRFeatureH feature = OGR_L_GetNextFeature(layer);
+    ASSERT_NE(feature, nullptr);
+    EXPECT_DOUBLE_EQ(OGR_F_GetFieldAsDouble(feature, OGR_F_GetFieldIndex(feature, "BIG")), 12345678901234567890.0);
+    OGR_F_Destroy(feature);
+    GDALClose(file);
 }
 
 // The check of a shapefile export reads back the files the conversion wrote and no

@@ -1,5 +1,7 @@
 #include "FileIO/SHP/MXFrameworkShapeExport.h"
 
+#include "Database/MXDbaseValues.h"
+#include "Database/MXValueFit.h"
 #include "FileIO/SHP/MXShape.h"
 #include "FileIO/SHP/MXShapeProgress.h"
 #include "FileIO/SHP/MXShapefileSet.h"
@@ -13,6 +15,7 @@
 #include "Vector/Data/MXTextCompare.h"
 #include "Vector/Engine/MXFormatHandlers.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -26,6 +29,8 @@ constexpr char MSG_OPEN_FAILED[] = "파일 오픈에 실패했습니다.";
 constexpr std::int32_t VALUE_SIZE = 2047;
 constexpr int STRING_WIDTH = 64;
 constexpr int NUMBER_WIDTH = 16;
+// The widest number field other software reads.
+constexpr int NUMBER_WIDTH_MAX = 32;
 constexpr int NUMBER_DECIMALS = 5;
 
 bool FileExists(const std::string& path)
@@ -197,7 +202,9 @@ std::vector<Column> AddColumns(DBFHandle hDBF, const CZrmAttributeTable* table)
         if (field->m_nType == ZRM_FIELD_STRING)
             nIndex = DBFAddField(hDBF, name.c_str(), FTString, STRING_WIDTH, 0);
         else if (field->m_nDecimals == 0)
-            nIndex = DBFAddField(hDBF, name.c_str(), FTInteger, NUMBER_WIDTH, 0);
+            // As wide as the field's numbers can be, so that every digit is kept.
+            nIndex = DBFAddField(hDBF, name.c_str(), FTInteger,
+                                 std::clamp<int>(field->m_nWidth, NUMBER_WIDTH, NUMBER_WIDTH_MAX), 0);
         else
             nIndex = DBFAddField(hDBF, name.c_str(), FTDouble, NUMBER_WIDTH, NUMBER_DECIMALS);
         if (nIndex >= 0)
@@ -217,6 +224,16 @@ std::string FieldText(const ZrmAttributeRecord& record, std::int32_t offset, con
         if (c == '\n')
             c = ' ';
     return text;
+}
+
+// A whole number from its own digits, however many; a value that is no whole number or
+// wider than its column stays empty rather than becoming another number.
+void WriteWholeNumber(DBFHandle hDBF, int nRow, int nField, const std::string& text)
+{
+    MXPlainNumber number;
+    if (!MXParsePlainNumber(text, number) || !number.fraction.empty() ||
+        !MXDbfWriteWholeNumber(hDBF, nRow, nField, MXFormatPlainNumber(number, 0)))
+        DBFWriteNULLAttribute(hDBF, nRow, nField);
 }
 
 // Writes the record's values into the row: each column takes the field of the same
@@ -244,7 +261,7 @@ void WriteRow(DBFHandle hDBF, int nRow, const std::vector<Column>& columns, cons
         else if (column.field.m_nType == ZRM_FIELD_STRING)
             DBFWriteStringAttribute(hDBF, nRow, column.nDbfIndex, CMXEncoding::ToCp949(text).c_str());
         else if (column.field.m_nDecimals == 0)
-            DBFWriteIntegerAttribute(hDBF, nRow, column.nDbfIndex, static_cast<int>(std::atol(text.c_str())));
+            WriteWholeNumber(hDBF, nRow, column.nDbfIndex, text);
         else
             DBFWriteDoubleAttribute(hDBF, nRow, column.nDbfIndex, std::atof(text.c_str()));
     }

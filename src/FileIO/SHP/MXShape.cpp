@@ -400,6 +400,11 @@ std::string HeldDbasePath(const CMXDBEngine* engine)
 
 } // namespace
 
+std::string MXShapeIndexProblem(const std::string& shpPath)
+{
+    return ShxSizeProblem(shpPath);
+}
+
 CMXShape::RowSourceScope::RowSourceScope(CMXShape& shape) : m_shape(shape)
 {
     const std::string path = HeldDbasePath(shape.m_pDBEngine);
@@ -800,6 +805,14 @@ void CMXShape::ImportRows(const std::string& path, const std::string& table,
         std::map<std::string, MXFieldLayout> layouts;
         for (std::size_t i = 0; i < fileLayouts.size(); ++i)
             layouts[ZrmElementName(names[i + 1])] = fileLayouts[i];
+        // A name the store cannot write refuses the table (never written as another).
+        if (const std::string why = m_pDBEngine->CheckFieldNames(table, names); !why.empty()) {
+            CloseAttributeFile();
+            MXMessageBox(dbfPath + ": 속성 행 " + std::to_string(recordIds.size()) + "개를 가져오지 못했습니다.\n" +
+                             why,
+                         std::string(), MXPromptIcon::Warning);
+            return;
+        }
         if (!m_pDBEngine->CreateTable(table, names, types)) {
             CloseAttributeFile();
             return;
@@ -1563,9 +1576,14 @@ int CMXShape::ExportByKind(const std::string& folder)
                 textNotes.push_back(note);
         }
         std::vector<std::string> notes;
-        for (const auto& [table, ids] : tableIds)
+        for (const auto& [table, ids] : tableIds) {
+            if (const std::string why = UnwritableColumnName(table); !why.empty()) {
+                MXMessageBox(folder + "\n" + why, std::string(), MXPromptIcon::Warning);
+                return 0;
+            }
             for (std::string& note : FitColumnsToRows(table, ids))
                 notes.push_back(std::move(note));
+        }
         notes.insert(notes.end(), textNotes.begin(), textNotes.end());
         if (!ConfirmValuesCut(folder, notes))
             return 0;

@@ -155,13 +155,18 @@ public:
 
 private:
     const TableSchema& SchemaOf(const std::string& table);
+    // The message about the first column name of the table's schema (read before) that
+    // the written .dbf's CP949 cannot hold (layer, name, character); empty when none. A
+    // field is never named with a character replaced: such an export is refused.
+    std::string UnwritableColumnName(const std::string& table);
     // Widens the columns of the table's schema (read before) so that the rows of the ids
     // fit them whole, before any row is written: no field is widened over the written
     // records later. The notes name the values no .dbf field holds whole (a text over 254
-    // bytes, a number over 32 characters), with how many.
+    // bytes or with a character CP949 lacks, a number over 32 characters), with how many.
     std::vector<std::string> FitColumnsToRows(const std::string& table, const std::vector<long>& ids);
     // FitColumnsToRows, asking the operator whether to go on when a value cannot be held
-    // whole (the path names the file); false when they stop.
+    // whole (the path names the file); false when they stop, or (told) when a column name
+    // cannot be written.
     bool FitColumnsOrAsk(const std::string& table, const std::vector<long>& ids, const std::string& path,
                          const std::vector<std::string>& moreNotes);
     // Asks whether to go on when the notes name values that cannot be held whole; true
@@ -301,3 +306,7 @@ std::vector<std::pair<int, int>> MXShapePartRanges(const SHPObject& shape);
 bool MXShapeHasUsableCoordinates(const SHPObject& shape);
 // Appends a null shape, which keeps a record's place.
 bool MXWriteNullShape(SHPHandle hSHP);
+// Why the .shx beside a shapefile cannot be opened: a header that claims more than the
+// file holds (shapelib would first try to read every record it claims), or a file too
+// short for its header. Empty when it can be, or when there is none.
+std::string MXShapeIndexProblem(const std::string& shpPath);

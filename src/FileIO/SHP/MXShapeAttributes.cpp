@@ -45,6 +45,15 @@ bool IsKnownType(const std::string& type)
     return type == "string" || type == "long" || type == "short" || type == "double" || type == "date";
 }
 
+// The digits of a whole number as a whole-number field holds them (an optional '-', no
+// leading zeros), however many; empty for a text that is no whole number.
+std::string WholeNumberDigits(const std::string& value)
+{
+    MXPlainNumber number;
+    return MXParsePlainNumber(value, number) && number.fraction.empty() ? MXFormatPlainNumber(number, 0)
+                                                                        : std::string();
+}
+
 // The CP949 text cut to at most nMax bytes without splitting a character.
 std::string CutToBytes(const std::string& bytes, std::size_t nMax)
 {
@@ -56,6 +65,23 @@ std::string CutToBytes(const std::string& bytes, std::size_t nMax)
         end = next;
     }
     return bytes.substr(0, end);
+}
+
+// The end of an export's note about texts with a character CP949 has no code for.
+std::string UnwritableText(const std::string& character)
+{
+    return "CP949로 쓸 수 없는 문자 '" + character + "'(" + CMXEncoding::CodePointName(character) +
+           ")가 있어 빈 값으로 저장됩니다.";
+}
+
+// Whether the .dbf holds its text in CP949 (the code page of the program's exports).
+bool IsCp949File(const std::string& path)
+{
+    DBFHandle hDBF = DBFOpen(path.c_str(), "rb");
+    const bool bCp949 = !hDBF || CMXDbaseCodePage::Of(hDBF).Name() == "CP949";
+    if (hDBF)
+        DBFClose(hDBF);
+    return bCp949;
 }
 
 // The CP949 field name cut to dBase's ten bytes without splitting a character.
@@ -309,8 +335,11 @@ void CMXShape::WriteLeadColumns(DBFHandle hDBF, int nRecord, long nId, const CMX
         return;
     }
     const auto& text = static_cast<const CMXText&>(*entity);
-    DBFWriteStringAttribute(hDBF, nRecord, nText,
-                            CutToBytes(CMXEncoding::ToCp949(text.m_pszText), STRING_WIDTH_MAX).c_str());
+    if (CMXEncoding::FirstNotInCp949(text.m_pszText).empty())
+        DBFWriteStringAttribute(hDBF, nRecord, nText,
+                                CutToBytes(CMXEncoding::ToCp949(text.m_pszText), STRING_WIDTH_MAX).c_str());
+    else
+        DBFWriteNULLAttribute(hDBF, nRecord, nText);
     const CMXTextStyle* style = text.m_pTextStyle;
     if (!style && m_pVectorEngine)
         style = m_pVectorEngine->FindTextStyleById(text.m_nTextStyleId);
@@ -389,8 +418,11 @@ std::size_t WidthOfValue(const CMXShape::FieldColumn& column, const std::string&
         return CMXEncoding::ToCp949(value).size();
     if (value.empty())
         return 0;
-    if (column.type == "long")
-        return std::to_string(std::strtoll(value.c_str(), nullptr, 10)).size();
+    if (column.type == "long") {
+        // A value that is no whole number has no digits a whole-number field could hold.
+        const std::string digits = WholeNumberDigits(value);
+        return digits.empty() ? std::numeric_limits<std::size_t>::max() : digits.size();
+    }
     if (column.type == "double") {
         char text[400];
         const int n = std::snprintf(text, sizeof text, "%.*f", column.nDecimals, std::atof(value.c_str()));
@@ -408,13 +440,18 @@ std::vector<std::string> CMXShape::FitColumnsToRows(const std::string& table, co
     if (!m_pDBEngine || found == m_schemas.end() || found->second.columns.empty())
         return notes;
     TableSchema& schema = found->second;
-    // The rows of the dBase store's own file are read from its fields, which hold them.
-    if (schema.bFileTable)
+    // The rows of the dBase store's own file are read from its fields, which hold them;
+    // a file of another code page than the written one's may hold characters CP949 has
+    // no code for.
+    const bool bCharactersOnly = schema.bFileTable;
+    if (bCharactersOnly && IsCp949File(m_pDBEngine->m_strPath))
         return notes;
     // The widest value of each column, and the values no field can hold whole.
     std::vector<std::size_t> widest(schema.columns.size(), 0);
     std::vector<int> overLong(schema.columns.size(), 0);
     std::vector<long> firstOverLong(schema.columns.size(), 0);
+    std::vector<int> unwritable(schema.columns.size(), 0);
+    std::vector<std::pair<long, std::string>> firstUnwritable(schema.columns.size());
     for (const long nId : ids) {
         const std::unique_ptr<MXStringArray> values =
             m_pDBEngine->GetRecordValues(table, static_cast<int>(nId), static_cast<std::int16_t>(schema.nFieldCount));
@@ -425,15 +462,31 @@ std::vector<std::string> CMXShape::FitColumnsToRows(const std::string& table, co
             const std::size_t at = static_cast<std::size_t>(column.nTableIndex);
             if (at >= values->size())
                 continue;
+            if (column.type == "string") {
+                if (std::string character = CMXEncoding::FirstNotInCp949((*values)[at]); !character.empty()) {
+                    if (unwritable[c]++ == 0)
+                        firstUnwritable[c] = {nId, std::move(character)};
+                    continue;
+                }
+            }
+            if (bCharactersOnly)
+                continue;
             const std::size_t nWidth = WidthOfValue(column, (*values)[at]);
             const int nMax = column.type == "string" ? STRING_WIDTH_MAX : NUMBER_WIDTH_MAX;
             if (nWidth > static_cast<std::size_t>(nMax) && overLong[c]++ == 0)
                 firstOverLong[c] = nId;
-            widest[c] = std::max(widest[c], nWidth);
+            // A value no field holds widens the field to the widest there is (a text keeps
+            // its first bytes); a value that is no number has no width to give.
+            if (nWidth != std::numeric_limits<std::size_t>::max())
+                widest[c] = std::max(widest[c], std::min(nWidth, static_cast<std::size_t>(nMax)));
         }
     }
     for (std::size_t c = 0; c < schema.columns.size(); ++c) {
         FieldColumn& column = schema.columns[c];
+        if (unwritable[c] > 0)
+            notes.push_back("테이블 " + table + "의 필드 " + column.name + ": " + std::to_string(unwritable[c]) +
+                            "개 (첫째는 객체 ID " + std::to_string(firstUnwritable[c].first) + ")의 텍스트에 " +
+                            UnwritableText(firstUnwritable[c].second));
         const int nMax = column.type == "string" ? STRING_WIDTH_MAX : NUMBER_WIDTH_MAX;
         if (widest[c] > static_cast<std::size_t>(column.nWidth) && column.nWidth < nMax)
             column.nWidth = static_cast<int>(std::min(widest[c], static_cast<std::size_t>(nMax)));
@@ -442,14 +495,30 @@ std::vector<std::string> CMXShape::FitColumnsToRows(const std::string& table, co
         notes.push_back("테이블 " + table + "의 필드 " + column.name + ": " + std::to_string(overLong[c]) +
                         "개 (첫째는 객체 ID " + std::to_string(firstOverLong[c]) + ")" +
                         (column.type == "string" ? "의 텍스트가 254바이트를 넘어 254바이트까지만 저장됩니다."
+                         : column.type == "long" ? "의 수가 32자리를 넘거나 정수가 아니어서 빈 값으로 저장됩니다."
                                                  : "의 수가 32자리를 넘어 빈 값으로 저장됩니다."));
     }
     return notes;
 }
 
+std::string CMXShape::UnwritableColumnName(const std::string& table)
+{
+    const auto found = m_schemas.find(table);
+    if (found == m_schemas.end())
+        return std::string();
+    for (const FieldColumn& column : found->second.columns)
+        if (std::string why = MXUnwritableNameMessage(table, column.name); !why.empty())
+            return why;
+    return std::string();
+}
+
 bool CMXShape::FitColumnsOrAsk(const std::string& table, const std::vector<long>& ids, const std::string& path,
                                const std::vector<std::string>& moreNotes)
 {
+    if (const std::string why = UnwritableColumnName(table); !why.empty()) {
+        MXMessageBox(path + "\n" + why, std::string(), MXPromptIcon::Warning);
+        return false;
+    }
     std::vector<std::string> notes = FitColumnsToRows(table, ids);
     notes.insert(notes.end(), moreNotes.begin(), moreNotes.end());
     return ConfirmValuesCut(path, notes);
@@ -461,15 +530,28 @@ std::vector<std::string> CMXShape::LeadTextNotes(const std::vector<CMXEntity*>& 
         return {};
     int nOver = 0;
     long nFirst = 0;
-    for (const CMXEntity* entity : entities)
-        if (entity->GetType() == MX_ENTITY_TEXT &&
-            CMXEncoding::ToCp949(static_cast<const CMXText*>(entity)->m_pszText).size() > STRING_WIDTH_MAX &&
-            nOver++ == 0)
+    int nUnwritable = 0;
+    std::pair<long, std::string> firstUnwritable;
+    for (const CMXEntity* entity : entities) {
+        if (entity->GetType() != MX_ENTITY_TEXT)
+            continue;
+        const std::string& text = static_cast<const CMXText*>(entity)->m_pszText;
+        if (std::string character = CMXEncoding::FirstNotInCp949(text); !character.empty()) {
+            if (nUnwritable++ == 0)
+                firstUnwritable = {entity->m_nId, std::move(character)};
+        } else if (CMXEncoding::ToCp949(text).size() > STRING_WIDTH_MAX && nOver++ == 0) {
             nFirst = entity->m_nId;
-    if (nOver == 0)
-        return {};
-    return {"필드 TEXT: " + std::to_string(nOver) + "개 (첫째는 객체 ID " + std::to_string(nFirst) +
-            ")의 텍스트가 254바이트를 넘어 254바이트까지만 저장됩니다."};
+        }
+    }
+    std::vector<std::string> notes;
+    if (nOver > 0)
+        notes.push_back("필드 TEXT: " + std::to_string(nOver) + "개 (첫째는 객체 ID " + std::to_string(nFirst) +
+                        ")의 텍스트가 254바이트를 넘어 254바이트까지만 저장됩니다.");
+    if (nUnwritable > 0)
+        notes.push_back("필드 TEXT: " + std::to_string(nUnwritable) + "개 (첫째는 객체 ID " +
+                        std::to_string(firstUnwritable.first) + ")의 텍스트에 " +
+                        UnwritableText(firstUnwritable.second));
+    return notes;
 }
 
 bool CMXShape::ConfirmValuesCut(const std::string& path, const std::vector<std::string>& notes)
@@ -529,6 +611,12 @@ void CMXShape::WriteRow(DBFHandle hDBF, const std::string& table, const TableSch
             // longer than any field, told before, keeps its whole characters.
             int nWidth = 0;
             DBFGetFieldInfo(hDBF, nField, nullptr, &nWidth, nullptr);
+            // A text with a character CP949 has no code for is not written as another
+            // (told before): the field stays empty.
+            if (!CMXEncoding::FirstNotInCp949(value).empty()) {
+                DBFWriteNULLAttribute(hDBF, nRecord, nField);
+                continue;
+            }
             const std::string text = CMXEncoding::ToCp949(value);
             DBFWriteStringAttribute(hDBF, nRecord, nField,
                                     text.size() > static_cast<std::size_t>(nWidth)
@@ -543,8 +631,9 @@ void CMXShape::WriteRow(DBFHandle hDBF, const std::string& table, const TableSch
             else
                 DBFWriteDoubleAttribute(hDBF, nRecord, nField, std::atof(value.c_str()));
         } else {
-            const long long nValue = std::strtoll(value.c_str(), nullptr, 10);
-            if (!MXDbfWriteWholeNumber(hDBF, nRecord, nField, nValue))
+            // Written from its digits, however many (told before when they do not fit).
+            const std::string digits = WholeNumberDigits(value);
+            if (digits.empty() || !MXDbfWriteWholeNumber(hDBF, nRecord, nField, digits))
                 DBFWriteNULLAttribute(hDBF, nRecord, nField);
         }
     }

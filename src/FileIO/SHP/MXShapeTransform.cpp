@@ -48,6 +48,11 @@ int CMXShape::TransformFile(const std::string& sourcePath, ITransformation* tran
     m_nRefusedPoints = 0;
     if (!transformation)
         return 0;
+    // The index is checked against its header before shapelib reads what it claims.
+    if (const std::string problem = MXShapeIndexProblem(sourcePath); !problem.empty()) {
+        MXMessageBox(problem, std::string(), MXPromptIcon::Warning);
+        return 0;
+    }
     SHPHandle hSource = SHPOpen(sourcePath.c_str(), "rb");
     if (!hSource) {
         MXMessageBox("'" + sourcePath + "'파일을 여는데 실패했습니다.", std::string(), MXPromptIcon::Warning);

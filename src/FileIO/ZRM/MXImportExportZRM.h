@@ -131,6 +131,13 @@ public:
     // The binary pair with the attribute records streamed to the .zrn one by one;
     // one ZRM layer per user layer.
     bool WriteZrbStreaming(const std::string& path, int nDimension);
+    // Whether the files a save to the path writes (the .zrm or .zrb and, with attributes,
+    // the .zra or .zrn) already hold the map: the data set was read from them whole or
+    // saved to them, nothing was edited since (the data set unmodified, its attribute
+    // tables as they were) and each file stands on disk as it stood then. WriteZrm and
+    // WriteZrbStreaming then write nothing: the files keep their bytes, whatever program
+    // wrote them.
+    bool HoldsMapUnchanged(const std::string& path, bool bAttributes) const;
 
     // Append the entity's record (and its representation when new) to the layer.
     void WritePoint(const CMXPoint* entity, CZrmSpatialLayer* layer);
@@ -194,6 +201,12 @@ public:
 
 private:
     struct ReadState;
+    // The files of the pair at the path that a save writes, in order: the graphic file,
+    // then with attributes the attribute file.
+    static std::vector<std::string> PairFiles(const std::string& path, bool bAttributes);
+    // Notes the files of the pair at the path that exist as holding the data set and its
+    // attribute tables as they are now (HoldsMapUnchanged).
+    void NoteFilesHoldMap(const std::string& path, bool bAttributes);
     // Marks the map at the path as read in part for its attribute file, as the report
     // tells, and gives the engine the open's warning naming the file and what was left out.
     void NoteAttributesReadInPart(const std::string& path, const std::string& zraPath, const MXReadReport& report);
@@ -283,7 +296,7 @@ private:
 // "$LAYER_ID", the id, "$END", "$LAYER_NAME", the quoted name, "$END". A name that
 // holds a double quote or a line end is refused with a message.
 bool ZrmWriteLayerStart(CZrmTextFile& file, std::int32_t id, const std::string& name, int selector);
-// Appends a value, given as its CP949 bytes, as a .zra value line holds it: trailing
-// blanks removed, line ends made blanks, text in double quotes with its quotes doubled,
-// numbers bare.
+// Appends a value, given as its CP949 bytes, as a .zra value line holds it: line ends
+// made blanks, text (and dates) in double quotes with its quotes doubled and its blanks
+// kept, numbers bare without trailing blanks.
 void ZrmAppendValueText(std::string& line, std::string_view cp949, const ZrmFieldDef& field);

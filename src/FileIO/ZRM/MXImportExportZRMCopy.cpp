@@ -10,9 +10,6 @@
 
 namespace {
 
-// Bytes a field's text may take.
-constexpr std::int32_t VALUE_OUTPUT_SIZE = 2047;
-
 // A name from a file as an SQL identifier: refused when it is empty or holds a
 // control character; otherwise quoted, inner quotes doubled.
 bool QuotedIdentifier(const std::string& name, std::string& quoted)
@@ -116,7 +113,7 @@ void CMXImportExportZRM::CopyTablesIntoDatabase(const CZrmAttributeFile& file)
             for (std::int32_t i = 0; i < table.GetFieldCount(); ++i) {
                 const ZrmFieldDef& field = *table.GetField(i);
                 std::string text;
-                record.GetText(offset, field, text, VALUE_OUTPUT_SIZE);
+                record.GetText(offset, field, text, ZRM_WHOLE_VALUE);
                 values.push_back(text);
                 offset += field.m_nWidth;
             }

@@ -323,6 +323,8 @@ bool CMXImportExportZRM::ReadZrm(const std::string& path)
         return false;
     CZrmSpatialFile spatial;
     MXReadReport attributeReport;
+    // What the reading of the map notes, to tell a map read whole.
+    CMXReadReportScope readScope;
     if (!ParseTextMap(path, spatial, m_pDBEngine ? &m_pDBEngine->m_zraFile : nullptr, nullptr, &attributeReport))
         return false;
     // The engine was bound to an attribute file that exists and works on the tables read
@@ -348,6 +350,9 @@ bool CMXImportExportZRM::ReadZrm(const std::string& path)
     spatial.Clear();
     MXFrameServices().SetProgressPos(0);
     MXFrameServices().SetStatusText(std::string());
+    // Files read whole hold what the data set now holds: an unedited save leaves them be.
+    if (bConverted && !readScope.Report().IsDamaged())
+        NoteFilesHoldMap(path, m_pDBEngine && m_pDBEngine->IsOpen() && !attributeReport.IsDamaged());
     return bConverted;
 }
 
@@ -446,11 +451,31 @@ bool CMXImportExportZRM::ReadZrb(const std::string& path)
         attributes.SetMode(ZRM_MODE_READ);
         const std::string zrnPath = MXFindCompanion(path, "zrn");
         const bool bExists = std::filesystem::exists(zrnPath);
-        if (attributes.Open(zrnPath) != ZrmResult::Done || attributes.ReadHeader() != ZrmResult::Done ||
-            attributes.ReadAll() != ZrmResult::Done) {
+        if (attributes.Open(zrnPath) != ZrmResult::Done || attributes.ReadHeader() != ZrmResult::Done) {
             attributes.Clear();
             if (bExists)
-                m_pDBEngine->NoteTablesRead(zrnPath + ": 속성 파일의 헤더나 테이블이 손상되었습니다");
+                m_pDBEngine->NoteTablesRead(zrnPath + ": 속성 파일의 헤더가 손상되었습니다");
+        } else if (attributes.ReadAll() != ZrmResult::Done) {
+            // The tables before the damaged one are read whole and kept, as a damaged
+            // text attribute file's are: the map is read in part, and says so. The
+            // damaged table itself is left out.
+            const std::string problem = attributes.GetReadProblem();
+            while (attributes.GetTableCount() > attributes.GetTablesReadWhole())
+                attributes.RemoveTableAt(attributes.GetTableCount() - 1);
+            std::int64_t nRead = 0;
+            for (std::int32_t i = 0; i < attributes.GetTableCount(); ++i)
+                nRead += attributes.GetTable(i)->GetRecordCount();
+            MXReadReport report;
+            report.SetUnit(MXReadReport::Unit::Record);
+            report.NoteRead(nRead);
+            report.NoteStopped(nRead + 1, problem);
+            if (attributes.GetTableCount() == 0) {
+                attributes.Clear();
+                m_pDBEngine->NoteTablesRead(zrnPath + ": " + problem);
+            } else {
+                m_pDBEngine->m_pVectorEngine = m_pVectorEngine;
+                NoteAttributesReadInPart(path, zrnPath, report);
+            }
         } else {
             m_pDBEngine->m_pVectorEngine = m_pVectorEngine;
             m_pDBEngine->NoteTablesRead(std::string());
@@ -459,6 +484,9 @@ bool CMXImportExportZRM::ReadZrb(const std::string& path)
     }
     const bool bConverted = ConvertLayers(spatial, false, false);
     spatial.Clear();
+    // Files read whole hold what the data set now holds: an unedited save leaves them be.
+    if (bConverted && !scope.Report().IsDamaged())
+        NoteFilesHoldMap(path, m_pDBEngine && m_pDBEngine->IsOpen() && m_pDBEngine->GetOpenProblem().empty());
     return bConverted;
 }
 

@@ -18,8 +18,6 @@ namespace {
 
 constexpr int GRAPHIC = ZRM_TEXT_GRAPHIC;
 constexpr int ATTRIBUTE = ZRM_TEXT_ATTRIBUTE;
-// Bytes a value may take when it is read for printing.
-constexpr std::int32_t VALUE_OUTPUT_SIZE = 2047;
 
 std::string Number(const char* format, std::int32_t value)
 {
@@ -383,7 +381,7 @@ bool CMXImportExportZRM::WriteAttributeRow(const CZrmAttributeTable* table, cons
     std::int32_t offset = 0;
     for (std::int32_t i = 0; i < table->GetFieldCount(); ++i) {
         const ZrmFieldDef& field = *table->GetField(i);
-        record->GetText(offset, field, value, VALUE_OUTPUT_SIZE);
+        record->GetText(offset, field, value, ZRM_WHOLE_VALUE);
         if (i > 0)
             line.append(", ");
         AppendValue(line, value, field);
@@ -429,8 +427,11 @@ void ZrmAppendValueText(std::string& line, std::string_view cp949, const ZrmFiel
         cp949 = declared;
     }
     std::string_view value = cp949;
-    value.remove_suffix(value.size() - (value.find_last_not_of(' ') + 1));
     const bool quoted = field.m_nType != ZRM_FIELD_NUMERIC;
+    // A text keeps its trailing blanks inside its quotes, where a reader keeps them too;
+    // a number's blanks only align it.
+    if (!quoted)
+        value.remove_suffix(value.size() - (value.find_last_not_of(' ') + 1));
     if (quoted)
         line.push_back('"');
     for (const char c : value) {

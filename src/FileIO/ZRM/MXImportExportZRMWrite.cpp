@@ -3,6 +3,7 @@
 #include "FileIO/Common/MXOwnIdField.h"
 #include "FileIO/Common/MXRecordParts.h"
 #include "FileIO/ZRM/MXImportExportZRM.h"
+#include "FileIO/ZRM/MXZrmSaveCheck.h"
 #include "FileIO/ZRM/Translator/ZrmBinaryFile.h"
 #include "FileIO/ZRM/Translator/ZrmNames.h"
 #include "FileIO/ZRM/Translator/ZrmTextFile.h"
@@ -367,28 +368,19 @@ void WidenToHold(CZrmAttributeTable& table, std::int32_t entityId, const MXStrin
     }
 }
 
-// Longest value text read from a stored record or printed from one, in stored bytes.
-constexpr std::int32_t VALUE_TEXT_SIZE = 2047;
-
-// "0", or an optional minus and digits without a leading zero, within int32.
-bool IsPlainInt32(std::string_view text)
-{
-    const bool negative = !text.empty() && text.front() == '-';
-    const std::string_view digits = negative ? text.substr(1) : text;
-    if (digits.empty() || digits.size() > 10 || (digits.front() == '0' && (digits.size() > 1 || negative)))
-        return false;
-    std::int64_t value = 0;
-    for (const char c : digits) {
-        if (c < '0' || c > '9')
-            return false;
-        value = value * 10 + (c - '0');
-    }
-    return value <= (negative ? std::int64_t{1} << 31 : (std::int64_t{1} << 31) - 1);
-}
-
 bool AllDigits(std::string_view text)
 {
     return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Whether stored bytes are a whole number as a value line carries it bare: blanks that
+// align it, an optional sign, then digits. A reader gives back the number from its sign.
+bool IsStoredWholeNumber(std::string_view stored, std::string_view& number)
+{
+    number = stored.substr(std::min(stored.find_first_not_of(' '), stored.size()));
+    const std::string_view digits =
+        !number.empty() && (number.front() == '-' || number.front() == '+') ? number.substr(1) : number;
+    return !digits.empty() && AllDigits(digits);
 }
 
 // Appends a stored number (its integer part with the blanks that align it, and its
@@ -402,55 +394,48 @@ void AppendNumber(std::string& line, std::string_view integer, std::string_view 
     line.append(integer).append(".").append(fraction);
 }
 
-// Appends a number stored with more decimals than "%.7f" prints, in a field of the same
-// layout, as it is stored: its way through a double would round away its last digits.
-// False, with nothing appended, for stored bytes that are not a number with implied
-// decimals (blanks, an optional sign and digits, then the decimals' digits).
+// Appends a number with implied decimals as it is stored, every digit of it: its way
+// through a double would round away digits beyond what a double holds. False, with
+// nothing appended, for stored bytes that are not such a number (blanks, an optional
+// sign and digits, then the decimals' digits).
 bool AppendExactNumber(std::string& line, std::string_view stored, const ZrmFieldDef& field)
 {
     const std::size_t integerWidth = stored.size() - static_cast<std::size_t>(field.m_nDecimals);
     const std::string_view integer = stored.substr(0, integerWidth);
     const std::string_view fraction = stored.substr(integerWidth);
-    std::string_view digits = integer.substr(std::min(integer.find_first_not_of(' '), integer.size()));
-    if (!digits.empty() && (digits.front() == '-' || digits.front() == '+'))
-        digits.remove_prefix(1);
-    if (!AllDigits(digits) || !AllDigits(fraction))
+    std::string_view number;
+    if (!IsStoredWholeNumber(integer, number) || !AllDigits(fraction))
         return false;
     AppendNumber(line, integer, fraction, field);
     return true;
 }
 
-// Appends the printed form of a stored value read for a field of the written table,
-// when that is certain to be what the value's way through text (read as text,
-// stored by the written field's type, read again) gives: the text then comes back
-// byte for byte. False, with nothing appended, for anything else, which takes that way.
-//  - Text that survives CP949 -> UTF-8 -> CP949 and fits the written field.
-//  - A whole number written as "%d" prints it (blanks before it are passed over by
-//    the reading of the number).
-//  - A number with implied decimals in a field of the same layout: a value with at
-//    most 8 integer digits and 7 decimals is read as the double nearest to it, whose
-//    "%.7f" gives back its digits; stored again it takes the same bytes.
+// Appends the printed form of a stored value read for a field of the written table of the
+// same kind, when a reader gives back from it the value as it is stored: the value is then
+// written as read, whatever its length. False, with nothing appended, for anything else,
+// which takes the way through text (read as text, stored by the written field's type,
+// read again).
+//  - Text and dates: their bytes as they are (a date of any width keeps its text), when
+//    they survive CP949 -> UTF-8 -> CP949 and fit the written field.
+//  - A whole number: its sign and digits, as stored (leading zeros and all).
+//  - A number with implied decimals in a field of the same layout: its integer part and
+//    every decimal, as stored.
 bool AppendCopiedValue(std::string& line, const ZrmFieldDef& target, const ZrmFieldDef& source, std::string_view stored)
 {
-    if (source.m_nWidth < 0 || target.m_nWidth < 0)
+    if (source.m_nWidth < 0 || target.m_nWidth < 0 || source.m_nType != target.m_nType)
         return false;
     const auto width = static_cast<std::size_t>(source.m_nWidth);
-    if (stored.size() > static_cast<std::size_t>(VALUE_TEXT_SIZE))
-        return false;
-    if (target.m_nType == ZRM_FIELD_STRING && source.m_nType == ZRM_FIELD_STRING) {
+    if (target.m_nType == ZRM_FIELD_STRING || target.m_nType == ZRM_FIELD_DATE) {
         if (stored.size() > static_cast<std::size_t>(target.m_nWidth) || !CMXEncoding::RoundTripsCp949(stored))
             return false;
         ZrmAppendValueText(line, stored, target);
         return true;
     }
-    if (target.m_nType != ZRM_FIELD_NUMERIC || source.m_nType != ZRM_FIELD_NUMERIC)
+    if (target.m_nType != ZRM_FIELD_NUMERIC)
         return false;
     if (target.m_nDecimals == 0 && source.m_nDecimals == 0) {
-        const std::size_t first = stored.find_first_not_of(' ');
-        if (first == std::string_view::npos)
-            return false;
-        const std::string_view number = stored.substr(first);
-        if (!IsPlainInt32(number) || number.size() > static_cast<std::size_t>(target.m_nWidth))
+        std::string_view number;
+        if (!IsStoredWholeNumber(stored, number) || number.size() > static_cast<std::size_t>(target.m_nWidth))
             return false;
         line.append(number);
         return true;
@@ -458,20 +443,99 @@ bool AppendCopiedValue(std::string& line, const ZrmFieldDef& target, const ZrmFi
     if (target.m_nDecimals <= 0 || source.m_nDecimals != target.m_nDecimals || source.m_nWidth != target.m_nWidth ||
         stored.size() != width)
         return false;
-    if (target.m_nDecimals > 7)
-        return AppendExactNumber(line, stored, target);
-    const std::size_t integerWidth = width - static_cast<std::size_t>(target.m_nDecimals);
-    const std::string_view integer = stored.substr(0, integerWidth);
-    const std::string_view fraction = stored.substr(integerWidth);
-    const std::size_t first = integer.find_first_not_of(' ');
-    if (first == std::string_view::npos || !AllDigits(fraction))
+    return AppendExactNumber(line, stored, target);
+}
+
+// A stored record of a table the engine keeps as records (a map's own table): the
+// entity's own, or, for an entity an edit made from another while the store holds no row
+// for it yet, its source's; with the table whose fields lay it out.
+struct StoredRow
+{
+    const CZrmAttributeTable* layout = nullptr;
+    const ZrmAttributeRecord* record = nullptr;
+    bool bBorrowed = false;
+};
+
+// False for a store that keeps no such records; true otherwise, the record null when
+// the entity has none.
+bool FindStoredRow(CMXDBEngine& engine, const std::string& table, std::int32_t entityId, StoredRow& row)
+{
+    row = StoredRow();
+    if (engine.GetStoredRecord(table, entityId, row.layout, row.record) < 0)
         return false;
-    const std::string_view number = integer.substr(first);
-    const std::size_t digits = number.size() - (number.front() == '-' ? 1 : 0);
-    if (digits > 8 || !(number == "-0" || IsPlainInt32(number)))
-        return false;
-    AppendNumber(line, integer, fraction, target);
+    if (!row.record)
+        if (const int nSource = engine.RowSourceOf(entityId); nSource >= 0) {
+            engine.GetStoredRecord(table, nSource, row.layout, row.record);
+            row.bBorrowed = row.record != nullptr;
+        }
     return true;
+}
+
+// Whether the entity has a record of its own in the store's table: then its first field
+// keeps its value, whatever its name. Stores that keep no records say no.
+bool HasOwnStoredRow(CMXDBEngine& engine, const std::string& table, std::int32_t entityId)
+{
+    StoredRow row;
+    return FindStoredRow(engine, table, entityId, row) && row.record && !row.bBorrowed;
+}
+
+// The key a row keeps as its own: the number its first value begins with, else the
+// entity id.
+std::int32_t KeyOfStoredRow(std::int32_t entityId, const StoredRow& row)
+{
+    if (!row.record || !row.layout || row.layout->GetFieldCount() == 0 || row.bBorrowed)
+        return entityId;
+    std::string first;
+    row.record->GetText(0, *row.layout->GetField(0), first, ZRM_WHOLE_VALUE);
+    const char* text = first.c_str();
+    char* end = nullptr;
+    const long number = std::strtol(text, &end, 10);
+    return end != text ? static_cast<std::int32_t>(number) : entityId;
+}
+
+// Copies a stored value into a field of the written table that holds it as it is: a text
+// or a date no wider than the field (a date of any width keeps its text), a whole number
+// into a whole-number field, a number with decimals into a field of the same layout.
+// False, with nothing stored, for anything else.
+bool CopyStoredBytes(ZrmAttributeRecord& record, std::int32_t offset, const ZrmFieldDef& target,
+                     const ZrmFieldDef& source, std::string_view stored)
+{
+    if (source.m_nType != target.m_nType)
+        return false;
+    if (target.m_nType == ZRM_FIELD_NUMERIC &&
+        (source.m_nDecimals != target.m_nDecimals || (target.m_nDecimals > 0 && source.m_nWidth != target.m_nWidth)))
+        return false;
+    return record.SetFieldBytes(offset, target, stored);
+}
+
+// Fills a record of the written table from a stored one: field m takes field m - shift of
+// the stored record, its bytes as they are where the field holds them so, else through
+// its text (StoreValue); with bFirstIsId the first field holds the entity id instead.
+void FillRecordFromStored(ZrmAttributeRecord& record, const CZrmAttributeTable& table, std::int32_t entityId,
+                          const StoredRow& row, std::size_t shift, bool bFirstIsId)
+{
+    std::vector<std::int32_t> sourceOffsets;
+    std::int32_t sourceOffset = 0;
+    for (std::int32_t i = 0; i < row.layout->GetFieldCount(); ++i) {
+        sourceOffsets.push_back(sourceOffset);
+        sourceOffset += row.layout->GetField(i)->m_nWidth;
+    }
+    std::int32_t offset = 0;
+    for (std::int32_t m = 0; m < table.GetFieldCount(); ++m) {
+        const ZrmFieldDef& field = *table.GetField(m);
+        const std::size_t index = static_cast<std::size_t>(m) - shift;
+        if (m == 0 && bFirstIsId) {
+            StoreValue(record, offset, field, std::to_string(entityId));
+        } else if (static_cast<std::size_t>(m) >= shift && index < sourceOffsets.size()) {
+            const ZrmFieldDef& from = *row.layout->GetField(static_cast<std::int32_t>(index));
+            if (!CopyStoredBytes(record, offset, field, from, row.record->StoredValue(sourceOffsets[index], from))) {
+                std::string value;
+                row.record->GetText(sourceOffsets[index], from, value, ZRM_WHOLE_VALUE);
+                StoreValue(record, offset, field, value);
+            }
+        }
+        offset += field.m_nWidth;
+    }
 }
 
 // Prints the rows of a written table straight from the engine's stored records, as
@@ -498,20 +562,6 @@ public:
     CStoredRowPrinter& operator=(const CStoredRowPrinter&) = delete;
 
     bool IsReady() const { return m_pBlank != nullptr; }
-
-    // The key a row keeps as its own: the number its first value begins with, else the
-    // entity id.
-    std::int32_t KeyFromRow(std::int32_t entityId, const CZrmAttributeTable* layout, const ZrmAttributeRecord* source)
-    {
-        if (!source || !layout || layout->GetFieldCount() == 0 || m_table.GetFieldCount() == 0)
-            return entityId;
-        std::string first;
-        source->GetText(0, *layout->GetField(0), first, VALUE_TEXT_SIZE);
-        const char* text = first.c_str();
-        char* end = nullptr;
-        const long number = std::strtol(text, &end, 10);
-        return end != text ? static_cast<std::int32_t>(number) : entityId;
-    }
 
     // Field m takes field m - shift of the source record (none: no row); with bFirstIsId
     // the first field holds the entity id instead.
@@ -546,7 +596,7 @@ public:
                 continue;
             std::string value;
             if (from)
-                source->GetText(sourceOffset, *from, value, VALUE_TEXT_SIZE);
+                source->GetText(sourceOffset, *from, value, ZRM_WHOLE_VALUE);
             AppendStored(m, field, value);
         }
         return file.WriteRawLine(m_line, ZRM_TEXT_ATTRIBUTE);
@@ -584,7 +634,7 @@ private:
         m_pBlank->ClearField(offset, field);
         StoreValue(*m_pBlank, offset, field, value);
         std::string printed;
-        m_pBlank->GetText(offset, field, printed, VALUE_TEXT_SIZE);
+        m_pBlank->GetText(offset, field, printed, ZRM_WHOLE_VALUE);
         ZrmAppendValueText(m_line, CMXEncoding::ToCp949(printed), field);
     }
 
@@ -970,18 +1020,28 @@ void CMXImportExportZRM::AddAttributeRecord(CZrmAttributeTable& table, CMXDBEngi
                                             const std::string& engineTable, const CMXEntity& entity, bool bIdAdded,
                                             bool bKeyFromRow, bool bWiden)
 {
+    const std::size_t shift = !bKeyFromRow && bIdAdded ? 1 : 0;
+    // A row the store keeps as a record is copied value by value, each as it is stored. A
+    // first field named ID keeps the row's own value (the record's key is the entity id);
+    // only an added ID, or a row taken from another entity, holds the entity id.
+    if (StoredRow stored; FindStoredRow(engine, engineTable, entity.m_nId, stored) && stored.record) {
+        const bool bFirstIsId = FirstFieldIsId(table) && (shift > 0 || stored.bBorrowed);
+        if (bWiden && bFirstIsId)
+            WidenToHold(table, entity.m_nId, nullptr, shift, true);
+        const std::int32_t key = bKeyFromRow ? KeyOfStoredRow(entity.m_nId, stored) : entity.m_nId;
+        if (ZrmAttributeRecord* record = table.AddRecord(key))
+            FillRecordFromStored(*record, table, entity.m_nId, stored, shift, bFirstIsId);
+        return;
+    }
     const EntityRow row =
         RowOfEntity(engine, engineTable, entity.m_nId, static_cast<std::int16_t>(table.GetFieldCount()));
     const MXStringArray* values = row.values.get();
+    const bool bFirstIsId = bIdAdded || FirstTakesEntityId(table, row);
     if (bWiden)
-        WidenToHold(table, entity.m_nId, values, !bKeyFromRow && bIdAdded ? 1 : 0,
-                    bKeyFromRow ? FirstTakesEntityId(table, row) : FirstFieldIsId(table));
+        WidenToHold(table, entity.m_nId, values, shift, bFirstIsId);
     if (!bKeyFromRow) {
-        ZrmAttributeRecord* record = table.AddRecord(entity.m_nId);
-        // The first field, the table's ID, holds the entity id; the engine's own id is
-        // replaced.
-        if (record)
-            FillRecord(*record, table, entity.m_nId, values, bIdAdded ? 1 : 0, FirstFieldIsId(table));
+        if (ZrmAttributeRecord* record = table.AddRecord(entity.m_nId))
+            FillRecord(*record, table, entity.m_nId, values, shift, bFirstIsId);
         return;
     }
     // The row keeps its own id as the key. An entity without a row of its own (or with a
@@ -1026,6 +1086,12 @@ bool CMXImportExportZRM::BuildMap(CZrmSpatialFile& spatial, CZrmAttributeFile* a
         // its graphics; only its attribute table is missing from the written map.
         if (attributes && !entry.engineTable.empty()) {
             CMXDBEngine& engine = *entry.engine;
+            // A name or value the map's CP949 cannot hold refuses the map, never written
+            // as another character.
+            if (const std::string why = MXZrmUnwritableText(engine, entry.engineTable, *userLayer); !why.empty()) {
+                MXMessageBox(why, std::string(), MXPromptIcon::Warning);
+                return false;
+            }
             entry.table = attributes->AddTable(entry.engineTable, attributes->GetTableCount() + 1);
             if (!AddEngineFields(engine, entry.engineTable, *entry.table, !bKeyFromRow, entry.bIdAdded,
                                  layout == MapLayout::BySystemLayer))
@@ -1101,6 +1167,45 @@ bool CMXImportExportZRM::BuildMap(CZrmSpatialFile& spatial, CZrmAttributeFile* a
     return true;
 }
 
+std::vector<std::string> CMXImportExportZRM::PairFiles(const std::string& path, bool bAttributes)
+{
+    const std::string base = WithoutLast(path, 4);
+    const bool bText = Extension(path) != "zrb";
+    std::vector<std::string> files = {bText ? base + ".zrm" : path};
+    if (bAttributes)
+        files.push_back(base + (bText ? ".zra" : ".zrn"));
+    return files;
+}
+
+bool CMXImportExportZRM::HoldsMapUnchanged(const std::string& path, bool bAttributes) const
+{
+    if (!m_pVectorEngine || m_pVectorEngine->m_bModified || m_pVectorEngine->m_filesAsRead.empty())
+        return false;
+    if (bAttributes && (!m_pDBEngine || m_pDBEngine->m_zraFile.GetEditMarks() != m_pVectorEngine->m_tableMarksAsRead))
+        return false;
+    for (const std::string& file : PairFiles(path, bAttributes)) {
+        const auto& stamps = m_pVectorEngine->m_filesAsRead;
+        const auto stamp =
+            std::find_if(stamps.begin(), stamps.end(), [&file](const MXFileStamp& each) { return each.path == file; });
+        if (stamp == stamps.end() || !MXFileIsAsStamped(*stamp))
+            return false;
+    }
+    return true;
+}
+
+void CMXImportExportZRM::NoteFilesHoldMap(const std::string& path, bool bAttributes)
+{
+    if (!m_pVectorEngine)
+        return;
+    std::vector<MXFileStamp>& stamps = m_pVectorEngine->m_filesAsRead;
+    stamps.clear();
+    for (const std::string& file : PairFiles(path, bAttributes))
+        if (MXFileStamp stamp; MXStampFile(file, stamp))
+            stamps.push_back(stamp);
+    m_pVectorEngine->m_tableMarksAsRead =
+        bAttributes && m_pDBEngine ? m_pDBEngine->m_zraFile.GetEditMarks() : std::vector<std::uint64_t>();
+}
+
 bool CMXImportExportZRM::WriteZrm(const std::string& path, int nDimension)
 {
     return WriteMap(path, nDimension, MapLayout::BySystemLayer, m_pDBEngine != nullptr, nullptr);
@@ -1135,6 +1240,17 @@ bool CMXImportExportZRM::WriteMap(const std::string& path, int nDimension, MapLa
 {
     if (!m_pVectorEngine)
         return false;
+    // A save of an unedited map over the files it holds writes nothing: they keep every
+    // byte as they stand.
+    const bool bSave = layout == MapLayout::BySystemLayer;
+    if (bSave && HoldsMapUnchanged(path, bAttributes))
+        return true;
+    // The files a save wrote hold the map as it is now.
+    const auto saved = [&](bool ok) {
+        if (ok && bSave)
+            NoteFilesHoldMap(path, bAttributes);
+        return ok;
+    };
     m_nDimension = nDimension;
     m_nUnwritable = 0;
     CZrmSpatialFile spatial;
@@ -1189,7 +1305,7 @@ bool CMXImportExportZRM::WriteMap(const std::string& path, int nDimension, MapLa
         std::error_code error;
         if (ok && !std::filesystem::exists(base + ".zrb", error))
             std::filesystem::remove(base + ".zrn", error);
-        return ok;
+        return saved(ok);
     }
 
     spatial.SetMode(ZRM_MODE_WRITE);
@@ -1199,33 +1315,35 @@ bool CMXImportExportZRM::WriteMap(const std::string& path, int nDimension, MapLa
         spatial.GetStream().MarkFailed();
     ok = spatial.CloseStream() == ZrmResult::Done && ok;
     if (!ok || !attributes)
-        return ok;
+        return saved(ok);
     attributes->SetMode(ZRM_MODE_WRITE);
     ok = attributes->Open(WithoutLast(path, 3) + "zrn") == ZrmResult::Done &&
          attributes->WriteHeader(false) == ZrmResult::Done && attributes->WriteAll() == ZrmResult::Done;
     if (!ok)
         attributes->GetStream().MarkFailed();
-    return attributes->CloseStream() == ZrmResult::Done && ok;
+    return saved(attributes->CloseStream() == ZrmResult::Done && ok);
 }
 
 void CMXImportExportZRM::WidenToHoldRows(TableSource& source, bool bKeyFromRow)
 {
     CZrmAttributeTable& table = *source.table;
     const std::size_t shift = !bKeyFromRow && source.bIdAdded ? 1 : 0;
+    CMXDBEngine::CZrnReadPass pass(*source.engine);
     // The map's own tables hold every value within their fields, which are written as
-    // they are: only the entity ids that take their first field (their ID) are measured.
+    // they are: only the entity ids that take their first field (an added ID, or the ID
+    // of an entity without a row of its own) are measured.
     if (source.engine->m_nKind == MX_DBKIND_ZRA || source.engine->m_nKind == MX_DBKIND_ZRN) {
-        if (!bKeyFromRow && FirstFieldIsId(table))
-            for (const CMXEntity* entity : source.entities)
+        if (!FirstFieldIsId(table))
+            return;
+        for (const CMXEntity* entity : source.entities)
+            if (shift > 0 || !HasOwnStoredRow(*source.engine, source.engineTable, entity->m_nId))
                 WidenToHold(table, entity->m_nId, nullptr, shift, true);
         return;
     }
-    CMXDBEngine::CZrnReadPass pass(*source.engine);
     for (const CMXEntity* entity : source.entities) {
         const EntityRow row = RowOfEntity(*source.engine, source.engineTable, entity->m_nId,
                                           static_cast<std::int16_t>(table.GetFieldCount()));
-        WidenToHold(table, entity->m_nId, row.values.get(), shift,
-                    bKeyFromRow ? FirstTakesEntityId(table, row) : FirstFieldIsId(table));
+        WidenToHold(table, entity->m_nId, row.values.get(), shift, source.bIdAdded || FirstTakesEntityId(table, row));
     }
 }
 
@@ -1244,21 +1362,15 @@ bool CMXImportExportZRM::PrintDeferredTable(CZrmTextFile& file, TableSource& sou
         if (i % std::size_t(RECORDS_PER_CANCEL_CHECK) == 0 && MXCancelRequested())
             return false;
         const CMXEntity& entity = *source.entities[i];
-        const CZrmAttributeTable* layout = nullptr;
-        const ZrmAttributeRecord* stored = nullptr;
-        if (printer.IsReady() &&
-            source.engine->GetStoredRecord(source.engineTable, entity.m_nId, layout, stored) >= 0) {
-            // An entity made from another before its row reached the store prints its
-            // source's row under its own id.
-            bool bBorrowed = false;
-            if (const int nSource = stored ? -1 : source.engine->RowSourceOf(entity.m_nId); nSource >= 0) {
-                source.engine->GetStoredRecord(source.engineTable, nSource, layout, stored);
-                bBorrowed = stored != nullptr;
-            }
-            const std::int32_t key =
-                bKeyFromRow && !bBorrowed ? printer.KeyFromRow(entity.m_nId, layout, stored) : entity.m_nId;
-            ok = printer.Print(file, key, entity.m_nId, layout, stored, shift,
-                               FirstFieldIsId(table) && (!bKeyFromRow || !stored || bBorrowed));
+        // A row the store keeps as a record prints as it is stored; an entity made from
+        // another before its row reached the store prints its source's row under its own
+        // id. A first field named ID keeps the row's own value: only an added ID, a
+        // borrowed row or no row at all gives it the entity id.
+        if (StoredRow stored;
+            printer.IsReady() && FindStoredRow(*source.engine, source.engineTable, entity.m_nId, stored)) {
+            const std::int32_t key = bKeyFromRow ? KeyOfStoredRow(entity.m_nId, stored) : entity.m_nId;
+            ok = printer.Print(file, key, entity.m_nId, stored.layout, stored.record, shift,
+                               FirstFieldIsId(table) && (shift > 0 || !stored.record || stored.bBorrowed));
             continue;
         }
         // The entity's own record is the one just added, after the printer's blank one.
@@ -1276,6 +1388,9 @@ bool CMXImportExportZRM::WriteZrbStreaming(const std::string& path, int nDimensi
 {
     if (!m_pVectorEngine)
         return false;
+    // A save of an unedited map over the files it holds writes nothing.
+    if (HoldsMapUnchanged(path, m_pDBEngine != nullptr))
+        return true;
     m_nDimension = nDimension;
     m_nUnwritable = 0;
     CZrmSpatialFile spatial;
@@ -1321,16 +1436,15 @@ bool CMXImportExportZRM::WriteZrbStreaming(const std::string& path, int nDimensi
             if (!AddEngineFields(*m_pDBEngine, engineTable, *table, false, bIdAdded))
                 return abandon();
             // The map's own tables hold every value within their fields, which are taken
-            // as they are: only the entity ids that an id field gets for a row without
-            // values are measured, and the rows are not read twice.
+            // as they are: only the entity ids that an id field gets for an entity without
+            // a row of its own are measured, and the rows are not read twice.
             const bool bMapTable = m_pDBEngine->m_nKind == MX_DBKIND_ZRA || m_pDBEngine->m_nKind == MX_DBKIND_ZRN;
-            std::optional<CMXDBEngine::CZrnReadPass> measuring;
-            if (!bMapTable)
-                measuring.emplace(*m_pDBEngine);
+            CMXDBEngine::CZrnReadPass measuring(*m_pDBEngine);
             for (CMXSystemLayer* systemLayer : userLayer->m_mxSystemLayerList) {
                 for (CMXEntity* entity : systemLayer->m_mxEntityList) {
                     if (bMapTable) {
-                        if (GivesEntityIdToEmptyRow(*table, nullptr))
+                        if (GivesEntityIdToEmptyRow(*table, nullptr) &&
+                            !HasOwnStoredRow(*m_pDBEngine, engineTable, entity->m_nId))
                             WidenToHold(*table, entity->m_nId, nullptr, 0, true);
                         continue;
                     }
@@ -1357,9 +1471,16 @@ bool CMXImportExportZRM::WriteZrbStreaming(const std::string& path, int nDimensi
                 ZrmAttributeRecord* record = table->AddRecord(entity->m_nId);
                 if (!record)
                     continue;
-                const EntityRow row = RowOfEntity(*m_pDBEngine, engineTable, entity->m_nId,
-                                                  static_cast<std::int16_t>(table->GetFieldCount()));
-                FillRecord(*record, *table, entity->m_nId, row.values.get(), 0, FirstTakesEntityId(*table, row));
+                // A row kept as a record goes over value by value, each as it is stored.
+                if (StoredRow stored;
+                    FindStoredRow(*m_pDBEngine, engineTable, entity->m_nId, stored) && stored.record) {
+                    FillRecordFromStored(*record, *table, entity->m_nId, stored, 0,
+                                         FirstFieldIsId(*table) && stored.bBorrowed);
+                } else {
+                    const EntityRow row = RowOfEntity(*m_pDBEngine, engineTable, entity->m_nId,
+                                                      static_cast<std::int16_t>(table->GetFieldCount()));
+                    FillRecord(*record, *table, entity->m_nId, row.values.get(), 0, FirstTakesEntityId(*table, row));
+                }
                 const ZrmResult result = record->Write(stream, table->GetRecordLength());
                 table->RemoveRecordAt(0);
                 if (result != ZrmResult::Done)
@@ -1391,8 +1512,10 @@ bool CMXImportExportZRM::WriteZrbStreaming(const std::string& path, int nDimensi
     ok = spatial.CloseStream() == ZrmResult::Done && ok;
     if (!ok)
         return abandon();
-    if (!m_pDBEngine)
+    if (!m_pDBEngine) {
+        NoteFilesHoldMap(path, false);
         return true;
+    }
     if (attributes.WriteHeader(true) != ZrmResult::Done || attributes.CloseStream() != ZrmResult::Done) {
         std::remove(temporary.c_str());
         return false;
@@ -1403,6 +1526,7 @@ bool CMXImportExportZRM::WriteZrbStreaming(const std::string& path, int nDimensi
         std::remove(temporary.c_str());
         return false;
     }
+    NoteFilesHoldMap(path, true);
     return true;
 }
 

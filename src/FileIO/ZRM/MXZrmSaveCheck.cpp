@@ -1,7 +1,9 @@
 #include "FileIO/ZRM/MXZrmSaveCheck.h"
 
 #include "Database/MXDBEngine.h"
+#include "Database/MXDbaseReadHold.h"
 #include "Database/MXDbaseSideTables.h"
+#include "Database/MXValueFit.h"
 #include "FileIO/Common/MXExportLosses.h"
 #include "FileIO/Common/MXOwnIdField.h"
 #include "FileIO/ZRM/Translator/ZrmNames.h"
@@ -130,4 +132,43 @@ bool MXConfirmZrmAttributeLosses(const CMXVectorEngine& dataSet, CMXDBEngine* en
     text += "\n계속 진행하시겠습니까?";
     return MXPrompt(text, MXPromptButtons::OkCancel, MXPromptAnswer::Ok, "저장경고", MXPromptIcon::Warning) ==
            MXPromptAnswer::Ok;
+}
+
+std::string MXZrmUnwritableText(CMXDBEngine& engine, const std::string& table, const CMXUserLayer& userLayer)
+{
+    if (table.empty() || engine.GetTextEncoding(table) == "CP949")
+        return std::string();
+    const std::unique_ptr<MXStringArray> names = engine.GetFieldNames(table);
+    if (!names)
+        return std::string();
+    for (const std::string& name : *names)
+        if (std::string why = MXUnwritableNameMessage(table, name); !why.empty())
+            return why;
+    std::string why;
+    const auto check = [&](std::size_t i, const std::string& value) {
+        MXValueMisfit misfit;
+        misfit.field = i < names->size() ? (*names)[i] : std::string();
+        if (why.empty() && !MXCheckEncodable(misfit, value))
+            why = MXMisfitMessage(table, misfit);
+    };
+    // A database gives its rows in one reading; a .dbf is held open while its rows are read.
+    if (engine.m_nKind == MX_DBKIND_ACCESS) {
+        engine.ReadRows(table, [&](const std::vector<CMXOdbcStore::RowValue>& row) {
+            for (std::size_t i = 0; i < row.size(); ++i)
+                if (row[i].m_kind == CMXOdbcStore::RowValue::Text)
+                    check(i, row[i].m_strText);
+        });
+        return why;
+    }
+    const CMXDbaseReadHold hold(engine.m_nKind == MX_DBKIND_DBASE ? engine.m_strPath : std::string());
+    const auto count = static_cast<std::int16_t>(names->size());
+    for (const CMXSystemLayer* systemLayer : userLayer.m_mxSystemLayerList)
+        for (const CMXEntity* entity : systemLayer->m_mxEntityList) {
+            const std::unique_ptr<MXStringArray> values = engine.GetRecordValues(table, entity->m_nId, count);
+            for (std::size_t i = 0; values && i < values->size() && why.empty(); ++i)
+                check(i, (*values)[i]);
+            if (!why.empty())
+                return why;
+        }
+    return why;
 }

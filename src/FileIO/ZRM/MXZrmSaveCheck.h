@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+class CMXUserLayer;
+
 class CMXDBEngine;
 class CMXVectorEngine;
 
@@ -50,3 +52,10 @@ std::vector<std::string> MXZrmAttributeLosses(const CMXVectorEngine& dataSet, CM
 // tables lose something, the operator is told what and may cancel (false). Batch runs
 // write the map.
 bool MXConfirmZrmAttributeLosses(const CMXVectorEngine& dataSet, CMXDBEngine* engine, const std::string& path);
+
+// What a ZRM map (CP949 text) cannot write of the user layer's table in a store that
+// keeps other characters (a UTF-8 or other .dbf, a database): the message about the
+// first field name or value of the layer's entities with a character CP949 has no code
+// for (layer, field, character). Empty when the map writes the table whole. A map is
+// never written with a character replaced by another.
+std::string MXZrmUnwritableText(CMXDBEngine& engine, const std::string& table, const CMXUserLayer& userLayer);

@@ -9,6 +9,7 @@
 // Entities linked into a system layer belong to the data set. An entity that an
 // operation removes or replaces is unlinked, not deleted: it lives on in the undo
 // history (CMXUndoManager) until the history is cleared.
+#include "Platform/MXPathUtil.h"
 #include "Vector/Data/MXLayerPriority.h"
 #include "Vector/Data/MXMBR.h"
 #include "Vector/Data/MXSymbol.h"
@@ -196,6 +197,12 @@ public:
     bool IsOwnFile(const std::string& path) const;
     // The file now holds what the data set holds (it was written over).
     void ForgetReadInPart(const std::string& path);
+    // The map files the data set was last read from whole or saved to, each as it stood
+    // on disk then, and the edit marks of its attribute tables then: while the files
+    // stand so and nothing was edited, they hold what the data set holds, and a save
+    // leaves them as they are (a file another program wrote keeps its bytes).
+    std::vector<MXFileStamp> m_filesAsRead;
+    std::vector<std::uint64_t> m_tableMarksAsRead;
     // Version of the seed file last read into the data set; 0.0 before any.
     int m_nVersionMajor = 0;
     int m_nVersionMinor = 0;

@@ -3,6 +3,7 @@
 
 #include "Coordal/ITransformation.h"
 #include "Database/MXDBEngine.h"
+#include "Database/MXOdbcStore.h"
 #include "FileIO/SHP/MXShape.h"
 #include "FileIO/SHP/MXShapeProgress.h"
 #include "FileIO/ZRM/MXImportExportZRM.h"
@@ -15,6 +16,7 @@
 #include "Vector/Data/MXLine.h"
 #include "Vector/Data/MXPoint.h"
 #include "Vector/Data/MXPolygon.h"
+#include "Vector/Data/MXResultCode.h"
 #include "Vector/Data/MXSystemLayer.h"
 #include "Vector/Data/MXText.h"
 #include "Vector/Data/MXTextStyle.h"
@@ -27,6 +29,7 @@
 #include <ogr_api.h>
 #include <ogr_srs_api.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -708,6 +711,23 @@ TEST_F(ShapeTest, TransformFileConvertsEveryTypeAndReportsRefusedPoints)
     }
     ASSERT_FALSE(m_prompts.Shown().empty());
     EXPECT_NE(m_prompts.Shown().front().text.find("1개"), std::string::npos);
+
+    // An index whose header claims far more than the file holds is refused before shapelib
+    // reads what it claims: nothing is written, and the operator is told why.
+    WriteShapefile(Path("claims.shp"), SHPT_POINT, {{{{1, 2, 0}}}});
+    {
+        std::fstream shx(Path("claims.shx"), std::ios::binary | std::ios::in | std::ios::out);
+        shx.seekp(24);
+        shx.write("\x2f\xff\xff\xff", 4);
+    }
+    CMXShape shape;
+    shape.m_strOutputFolder = Path("out");
+    const std::size_t shownBefore = m_prompts.Shown().size();
+    EXPECT_EQ(shape.TransformFile(Path("claims.shp"), &transformation), 0);
+    EXPECT_FALSE(fs::exists(Path("out/claims.shp")));
+    ASSERT_EQ(m_prompts.Shown().size(), shownBefore + 1);
+    EXPECT_NE(m_prompts.Shown().back().text.find("색인 파일(claims.shx)의 머리부는"), std::string::npos)
+        << m_prompts.Shown().back().text;
 }
 
 TEST(ShapeProgress, LargeCountsStepOncePerDivisor)
@@ -1731,8 +1751,10 @@ TEST_F(ShapeTest, ExportsCopyTheFieldsThatStandAndConvertTheOthers)
     ASSERT_EQ(store.AddField(dbf, "NOTE", "string"), 1);
     ASSERT_EQ(store.UpdateValue(dbf, "NOTE", "비고", 4), 1);
 
+    // A day the calendar lacks (2024-13-99) that the file holds is kept as it holds it:
+    // only a value given to a store is refused for it.
     const std::vector<std::vector<std::string>> expected = {{"0", "중앙로", "12", "4.50", "2024/05/17", ""},
-                                                            {"1", "lead", "12", "4.50", "", ""},
+                                                            {"1", "lead", "12", "4.50", "2024/13/99", ""},
                                                             {"2", "x", "0", "15.00", "2024/05/17", ""},
                                                             {"3", "", "", "", "", ""},
                                                             {"4", "시청길 2", "-7", "-1.25", "1999/12/31", "비고"}};
@@ -1958,4 +1980,293 @@ TEST_F(ShapeTest, FieldsFitTheirRowsBeforeWritingAndTextsOverTheLimitAreNamedFir
     const OgrTable table = ReadOgrTable(Path("long.shp"));
     ASSERT_EQ(table.features.size(), 3u);
     EXPECT_EQ(table.features[2][table.features[2].size() - 3], tooLong.substr(0, 254));
+}
+
+// A whole number of twenty digits (beyond 64 bits) in a shapefile's N(20,0) field goes
+// whole through every path that carries it, never clamped: File > Export to ZRM of the
+// shapefile map, Shape Export of it, Shape Import into a ZRM map and its save, and back
+// out of that map by Shape Export. GDAL reads each written .dbf field as that number, and
+// the field holds its digits.
+TEST_F(ShapeTest, TwentyDigitWholeNumbersGoWholeThroughExportImportAndSave)
+{
+    const std::string big = "12345678901234567890";
+    const std::string negative = "-9876543210987654321";
+    const std::string shp = Path("parcel.shp");
+    const std::string dbf = Path("parcel.dbf");
+    WriteShapefile(shp, SHPT_POINT, {{{{1, 1, 0}}}, {{{2, 2, 0}}}});
+    DBFHandle h = DBFCreateEx(dbf.c_str(), "LDID/121");
+    ASSERT_GE(DBFAddField(h, "BIG", FTInteger, 20, 0), 0);
+    ASSERT_GE(DBFAddField(h, "NAME", FTString, 10, 0), 0);
+    ASSERT_TRUE(DBFWriteAttributeDirectly(h, 0, 0, std::string(big).data()));
+    ASSERT_TRUE(DBFWriteAttributeDirectly(h, 1, 0, std::string(negative).data()));
+    DBFWriteStringAttribute(h, 0, 1, "p0");
+    DBFWriteStringAttribute(h, 1, 1, "p1");
+    DBFClose(h);
+    const std::vector<std::string> numbers = {big, negative};
+    const auto trimmed = [](std::string text) {
+        text.erase(0, std::min(text.find_first_not_of(' '), text.size()));
+        return text;
+    };
+    // The .dbf field's digits, and what GDAL reads of it.
+    const auto expectDbf = [&](const std::string& path) {
+        DBFHandle written = DBFOpen(path.c_str(), "rb");
+        ASSERT_NE(written, nullptr) << path;
+        const int nField = DBFGetFieldIndex(written, "BIG");
+        DBFClose(written);
+        ASSERT_GE(nField, 0) << path;
+        const OgrTable table = ReadOgrTable(path.substr(0, path.size() - 3) + "shp");
+        ASSERT_EQ(table.features.size(), 2u) << path;
+        for (std::size_t r = 0; r < 2; ++r) {
+            EXPECT_EQ(trimmed(RawField(path, static_cast<int>(r), nField)), numbers[r]) << path << " " << r;
+            const std::string read = table.features[r][static_cast<std::size_t>(nField) + 1];
+            EXPECT_DOUBLE_EQ(std::stod(read), std::stod(numbers[r])) << path << " " << read;
+        }
+    };
+
+    // The shapefile map reads the digits.
+    auto* map = new CMXVectorEngine;
+    map->m_pszFilePath = shp;
+    CMXMapFileSet files;
+    files.Add(map);
+    auto* store = new CMXDBEngine;
+    UseDbaseStore(*store, dbf);
+    store->m_nDataSetId = map->m_nDataSetId;
+    store->m_pVectorEngine = map;
+    CMXDBEngineArray engines;
+    engines.Add(store);
+    // The export hands the map a store of its new kind, deleting the old one.
+    struct EnginesDeleted
+    {
+        CMXDBEngineArray& engines;
+        ~EnginesDeleted()
+        {
+            for (int i = 0; i < engines.GetSize(); ++i)
+                delete engines.GetAt(i);
+        }
+    } deleted{engines};
+    CMXShape reader;
+    Prepare(reader, *map);
+    reader.m_pDBEngine = store;
+    ASSERT_EQ(reader.Import(shp), 1);
+    std::int16_t nFound = 0;
+    EXPECT_EQ(store->GetValueByName(nFound, dbf, 0, "BIG"), big);
+    EXPECT_EQ(store->GetValueByName(nFound, dbf, 1, "BIG"), negative);
+
+    // Shape Export of the shapefile map.
+    fs::create_directories(Path("kind"));
+    {
+        CMXShape shape;
+        Prepare(shape, *map);
+        shape.m_pDBEngine = store;
+        ASSERT_EQ(shape.ExportByKind(Path("kind")), 1);
+        expectDbf(Path("kind/parcel_point.dbf"));
+    }
+
+    // File > Export to ZRM: the map goes on as the ZRM map, its rows in memory.
+    const std::string zrm = Path("exported.zrm");
+    ASSERT_EQ(files.ExportActive(zrm, &engines), MX_RESULT_SUCCESS);
+    {
+        CMXVectorEngine readBack;
+        CMXDBEngine readEngine;
+        ASSERT_TRUE(ReadZrmMap(zrm, readBack, readEngine));
+        for (int nId = 0; nId < 2; ++nId)
+            EXPECT_EQ(trimmed(readEngine.GetValueByName(nFound, "parcel", nId, "BIG")),
+                      numbers[static_cast<std::size_t>(nId)]);
+    }
+
+    // Shape Import into a ZRM map, its save, and Shape Export from it.
+    CMXVectorEngine zrmMap;
+    CMXShape importer;
+    Prepare(importer, zrmMap);
+    ASSERT_EQ(importer.Import(shp), 1);
+    const std::string saved = Path("imported.zrm");
+    CMXImportExportZRM bridge;
+    bridge.m_pVectorEngine = &zrmMap;
+    bridge.m_pDBEngine = &m_engine;
+    ASSERT_TRUE(bridge.WriteZrm(saved, 2));
+    CMXVectorEngine reopened;
+    CMXDBEngine reopenedEngine;
+    ASSERT_TRUE(ReadZrmMap(saved, reopened, reopenedEngine));
+    const std::vector<CMXEntity*> entities = EntitiesOf(reopened, "parcel");
+    ASSERT_EQ(entities.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i)
+        EXPECT_EQ(trimmed(reopenedEngine.GetValueByName(nFound, "parcel", entities[i]->m_nId, "BIG")), numbers[i]);
+    fs::create_directories(Path("again"));
+    CMXShape exporter;
+    Prepare(exporter, reopened);
+    exporter.m_pDBEngine = &reopenedEngine;
+    ASSERT_EQ(exporter.ExportByKind(Path("again")), 1);
+    expectDbf(Path("again/parcel_point.dbf"));
+    EXPECT_TRUE(m_prompts.Shown().empty()) << m_prompts.Shown().front().text;
+}
+
+// Shape Import of a UTF-8 layer into a map whose tables are CP949 (a ZRM map, and a
+// shapefile map with its CP949 .dbf): a value or a field name with a character CP949 has
+// no code for is refused with the message naming the layer, the field and the character,
+// never stored as '?'; the other rows come in, and the map's own .dbf keeps its bytes.
+TEST_F(ShapeTest, ImportOfAUtf8LayerRefusesCharactersCp949LacksInValuesAndFieldNames)
+{
+    const std::string emoji = "a\xF0\x9F\x98\x80"
+                              "b";
+    const std::string line = "\xE4\xB8\xA8"; // 丨
+    const auto writeUtf8 = [&](const std::string& name, const std::string& field,
+                               const std::vector<std::string>& rows) {
+        WriteShapefile(Path(name + ".shp"), SHPT_POINT, {{{{1, 1, 0}}}, {{{2, 2, 0}}}});
+        DBFHandle h = DBFCreateEx(Path(name + ".dbf").c_str(), "UTF-8");
+        ASSERT_NE(h, nullptr);
+        ASSERT_GE(DBFAddField(h, field.c_str(), FTString, 20, 0), 0);
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            DBFWriteStringAttribute(h, static_cast<int>(i), 0, rows[i].c_str());
+        DBFClose(h);
+    };
+    writeUtf8("names", "NAME", {emoji, "ok"});
+    writeUtf8("fields", "f" + line, {"x", "y"});
+
+    const std::string mapDbf = Path("map.dbf");
+    DBFHandle h = DBFCreateEx(mapDbf.c_str(), "LDID/121");
+    DBFAddField(h, "KIND", FTString, 10, 0);
+    DBFWriteStringAttribute(h, 0, 0, "own");
+    DBFClose(h);
+    const std::string mapBytes = ReadFile(mapDbf);
+    CMXDBEngine shapefileStore;
+    UseDbaseStore(shapefileStore, mapDbf);
+
+    for (CMXDBEngine* store : {&m_engine, &shapefileStore}) {
+        SCOPED_TRACE(store->m_nKind);
+        CMXVectorEngine dataSet;
+        CMXShape shape;
+        Prepare(shape, dataSet);
+        shape.m_pDBEngine = store;
+        m_prompts.Clear();
+        ASSERT_EQ(shape.Import(Path("names.shp")), 1);
+        ASSERT_EQ(m_prompts.Shown().size(), 1u);
+        std::string told = m_prompts.Shown()[0].text;
+        for (const std::string part : {"names.dbf", "(레코드 1)", "레이어 'names'", "'NAME'", emoji.c_str(), "U+1F600"})
+            EXPECT_NE(told.find(part), std::string::npos) << part << " in " << told;
+        const std::vector<CMXEntity*> entities = EntitiesOf(dataSet, "names");
+        ASSERT_EQ(entities.size(), 2u);
+        std::int16_t nFound = 0;
+        EXPECT_EQ(store->GetValueByName(nFound, "names", entities[0]->m_nId, "NAME"), "");
+        EXPECT_EQ(nFound, 0) << "no row with the character replaced";
+        EXPECT_EQ(store->GetValueByName(nFound, "names", entities[1]->m_nId, "NAME"), "ok");
+
+        m_prompts.Clear();
+        ASSERT_EQ(shape.Import(Path("fields.shp")), 1);
+        ASSERT_EQ(m_prompts.Shown().size(), 1u);
+        told = m_prompts.Shown()[0].text;
+        for (const std::string& part :
+             {std::string("fields.dbf"), std::string("레이어 'fields'"), "'f" + line + "'", std::string("U+4E28")})
+            EXPECT_NE(told.find(part), std::string::npos) << part << " in " << told;
+        EXPECT_EQ(store->TableExists("fields"), 0) << "no table with a name written as another";
+        EXPECT_EQ(ReadFile(mapDbf), mapBytes);
+    }
+}
+
+// A shapefile map in UTF-8 may hold characters CP949 has no code for; the writers of
+// CP949 files name them before anything is written and write none as another. Export to
+// ZRM refuses the map (a value or a field name), naming the layer, the field and the
+// character; Shape Export names the values with their count, asks, and leaves them empty
+// when the operator goes on, and refuses a field name it cannot write.
+TEST_F(ShapeTest, ExportsOfAUtf8MapNameTheCharactersCp949LacksAndReplaceNone)
+{
+    const std::string emoji = "a\xF0\x9F\x98\x80"
+                              "b";
+    const std::string line = "\xE4\xB8\xA8"; // 丨
+    const auto writeUtf8 = [&](const std::string& name, const std::string& field,
+                               const std::vector<std::string>& rows) {
+        WriteShapefile(Path(name + ".shp"), SHPT_POINT, {{{{1, 1, 0}}}, {{{2, 2, 0}}}});
+        DBFHandle h = DBFCreateEx(Path(name + ".dbf").c_str(), "UTF-8");
+        ASSERT_NE(h, nullptr);
+        ASSERT_GE(DBFAddField(h, field.c_str(), FTString, 20, 0), 0);
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            DBFWriteStringAttribute(h, static_cast<int>(i), 0, rows[i].c_str());
+        DBFClose(h);
+    };
+    writeUtf8("names", "NAME", {emoji, "ok"});
+    writeUtf8("fields", "f" + line, {"x", "y"});
+    const struct
+    {
+        const char* map;
+        std::string field;
+        const char* code;
+    } maps[] = {{"names", "NAME", "U+1F600"}, {"fields", "f" + line, "U+4E28"}};
+    for (const auto& m : maps) {
+        SCOPED_TRACE(m.map);
+        auto* dataSet = new CMXVectorEngine;
+        dataSet->m_pszFilePath = Path(std::string(m.map) + ".shp");
+        CMXMapFileSet files;
+        files.Add(dataSet);
+        auto* store = new CMXDBEngine;
+        UseDbaseStore(*store, Path(std::string(m.map) + ".dbf"));
+        store->m_nDataSetId = dataSet->m_nDataSetId;
+        store->m_pVectorEngine = dataSet;
+        CMXDBEngineArray engines;
+        engines.Add(store);
+        struct EnginesDeleted
+        {
+            CMXDBEngineArray& engines;
+            ~EnginesDeleted()
+            {
+                for (int i = 0; i < engines.GetSize(); ++i)
+                    delete engines.GetAt(i);
+            }
+        } deleted{engines};
+        CMXShape reader;
+        Prepare(reader, *dataSet);
+        reader.m_pDBEngine = store;
+        ASSERT_EQ(reader.Import(dataSet->m_pszFilePath), 1);
+
+        m_prompts.Clear();
+        const std::string zrm = Path(std::string(m.map) + "_out.zrm");
+        EXPECT_EQ(files.ExportActive(zrm, &engines), MX_RESULT_FAILURE);
+        ASSERT_FALSE(m_prompts.Shown().empty());
+        const std::string refused = m_prompts.Shown().back().text;
+        for (const std::string& part :
+             {std::string("레이어 '") + m.map + "'", "'" + m.field + "'", std::string(m.code)})
+            EXPECT_NE(refused.find(part), std::string::npos) << part << " in " << refused;
+        EXPECT_FALSE(fs::exists(zrm));
+        EXPECT_FALSE(fs::exists(Path(std::string(m.map) + "_out.zra")));
+
+        const std::string folder = Path(std::string(m.map) + "_kind");
+        fs::create_directories(folder);
+        m_prompts.Clear();
+        m_prompts.Push(MXPromptAnswer::Ok);
+        CMXShape exporter;
+        Prepare(exporter, *dataSet);
+        exporter.m_pDBEngine = store;
+        const int nExported = exporter.ExportByKind(folder);
+        ASSERT_FALSE(m_prompts.Shown().empty());
+        const std::string told = m_prompts.Shown().front().text;
+        EXPECT_NE(told.find(m.code), std::string::npos) << told;
+        if (m.field == "NAME") {
+            ASSERT_EQ(nExported, 1);
+            EXPECT_NE(told.find("필드 NAME: 1개"), std::string::npos) << told;
+            const OgrTable table = ReadOgrTable(folder + "/" + m.map + "_point.shp");
+            ASSERT_EQ(table.features.size(), 2u);
+            EXPECT_EQ(table.features[0].back(), "") << "left empty, not 'a?b'";
+            EXPECT_EQ(table.features[1].back(), "ok");
+        } else {
+            EXPECT_EQ(nExported, 0);
+            EXPECT_TRUE(fs::is_empty(folder)) << "nothing written";
+        }
+    }
+
+    // A database (the SQLite store of a seed-file map) keeps any character as well: its
+    // ZRM map is refused the same way.
+    CMXVectorEngine seedMap;
+    CMXSystemLayer* road = AddLayer(seedMap, "ROAD", "ROAD");
+    const CMXEntity* point = Add(seedMap, road, Point(1, 2));
+    CMXDBEngine database;
+    ASSERT_TRUE(CMXOdbcStore::CreateEmptyStore(Path("seed.mdb")));
+    ASSERT_EQ(database.Open(Path("seed.mdb"), MX_DRIVER_ACCESS, false), 1);
+    ASSERT_EQ(database.CreateTable("ROAD", {"ID", "NAME"}, {"long", "string"}), 1);
+    ASSERT_EQ(database.InsertRecord("ROAD", point->m_nId, {std::to_string(point->m_nId), emoji}), 1);
+    m_prompts.Clear();
+    CMXImportExportZRM bridge;
+    bridge.m_pVectorEngine = &seedMap;
+    bridge.m_pDBEngine = &database;
+    EXPECT_FALSE(bridge.WriteZrm(Path("seed.zrm"), 2));
+    ASSERT_FALSE(m_prompts.Shown().empty());
+    EXPECT_NE(m_prompts.Shown().back().text.find("U+1F600"), std::string::npos) << m_prompts.Shown().back().text;
+    EXPECT_FALSE(fs::exists(Path("seed.zrm")));
 }

@@ -308,6 +308,34 @@ TEST(ZrmAttributeTable, RecordPointersStayValidWhileManyRecordsAreAdded)
     EXPECT_EQ(table.GetRecord(-1), nullptr);
 }
 
+TEST(ZrmAttributeTable, RecordsPackedWiderThanTheRoomsOfTheStoreAreKeptWhole)
+{
+    // A number right-aligned in a wide field packs to the field's whole width: records
+    // wider than the first rooms the table keeps records in, and growing past the next.
+    for (const std::int16_t width : {std::int16_t{16400}, std::int16_t{20000}, std::int16_t{32767}}) {
+        SCOPED_TRACE(width);
+        CZrmAttributeTable table;
+        ASSERT_EQ(table.AddField(Field("N", ZRM_FIELD_NUMERIC, width, 2)), 0);
+        ASSERT_EQ(table.AddField(Field("T", ZRM_FIELD_STRING, width)), 1);
+        const auto text = [](int key) { return std::string(static_cast<std::size_t>(key) * 100, 'a' + key % 26); };
+        for (int key = 1; key <= 70; ++key) {
+            ZrmAttributeRecord* record = table.AddRecord(key);
+            ASSERT_NE(record, nullptr);
+            ASSERT_TRUE(record->SetText(0, *table.GetField(0), std::to_string(key) + ".25"));
+            ASSERT_TRUE(record->SetText(width, *table.GetField(1), text(key)));
+        }
+        for (int key = 1; key <= 70; ++key) {
+            const ZrmAttributeRecord& record = *table.GetRecord(key - 1);
+            std::string value;
+            EXPECT_TRUE(record.GetText(0, *table.GetField(0), value, ZRM_WHOLE_VALUE));
+            const std::string number = std::to_string(key) + ".25";
+            EXPECT_EQ(value, std::string(static_cast<std::size_t>(width) + 1 - number.size(), ' ') + number);
+            EXPECT_TRUE(record.GetText(width, *table.GetField(1), value, ZRM_WHOLE_VALUE));
+            EXPECT_EQ(value, text(key));
+        }
+    }
+}
+
 TEST(ZrmAttributeTable, RemovingARecordKeepsTheOrderOfTheOthers)
 {
     CZrmAttributeTable table;

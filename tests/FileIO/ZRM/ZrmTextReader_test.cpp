@@ -396,6 +396,16 @@ TEST_F(ZrmTextReaderTest, HeaderFailsOnTheMismatchesThatEndIt)
          Lines({"<HEADER>", "$ASPATIAL_FIELD_DEF", "ATTRIB(\"A\",STRING, 5, 0, TRUE)"}), false, false},
         {"bad field type", Lines({"<HEADER>", "<END>"}),
          Lines({"<HEADER>", "$ASPATIAL_FIELD_DEF", "ATTRIB(\"A\",MONEY, 5, 0, TRUE)", "$END", "<END>"}), true, false},
+        // 16 bits hold a width: 83,648 is not taken for the 18,112 it wraps to.
+        {"width beyond 16 bits", Lines({"<HEADER>", "<END>"}),
+         Lines({"<HEADER>", "$ASPATIAL_FIELD_DEF", "ATTRIB(\"A\",NUMERIC, 83648, 2, TRUE)", "$END", "<END>"}), true,
+         false},
+        {"decimals beyond 16 bits", Lines({"<HEADER>", "<END>"}),
+         Lines({"<HEADER>", "$ASPATIAL_FIELD_DEF", "ATTRIB(\"A\",NUMERIC, 9, 65538, TRUE)", "$END", "<END>"}), true,
+         false},
+        {"the widest field", Lines({"<HEADER>", "<END>"}),
+         Lines({"<HEADER>", "$ASPATIAL_FIELD_DEF", "ATTRIB(\"A\",STRING, 32767, 0, TRUE)", "$END", "<END>"}), true,
+         true},
         {"empty files", "", "", false, false},
     };
     for (const Case& c : cases) {

@@ -27,7 +27,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
+#include <map>
 
 namespace {
 
@@ -365,6 +367,105 @@ TEST_F(ZrmWrittenBytesTest, AttributeValuesOfEveryStoredFormSaveAsBefore)
     const std::string fromBinary = (m_dir / "odd_from_binary").string();
     ASSERT_TRUE(binaryBridge.WriteZrm(fromBinary + ".zrm", 2));
     ExpectKept(fromBinary, "odd_from_binary", {".zra"});
+}
+
+// Values at the edges of what a .zra holds, in a table another program wrote its own way
+// (LF line ends, no $VERSION block, no blanks after commas, unpadded numbers, records out
+// of order): an ID field of its own values, a 3,000-byte text, dates of six and of ten
+// places, trailing blanks, a 20-digit whole number. Saved unedited over its files they are
+// left as they were; written edited by every writer, each value comes back as read.
+TEST_F(ZrmWrittenBytesTest, ValuesAtTheEdgesComeBackAsReadThroughEveryWriter)
+{
+    std::string note;
+    for (int i = 0; i < 1000; ++i)
+        note += "가";
+    note += std::string(1000, 'n');
+    const std::string base = (m_dir / "edge").string();
+    const std::string graphic = "<LAYER_START>\n$LAYER_ID\n1\n$END\n$LAYER_NAME\n\"PARCEL\"\n$END\n<HEADER>\n"
+                                "$GEOMETRIC_METADATA\nMASK(POINT)\nDIM(2)\n$END\n<END>\n<DATA>\n"
+                                "$RECORD 1\nPOINT\n10 20\n$RECORD 2\nPOINT\n30.5 40\n$RECORD 3\nPOINT\n50 60.25\n"
+                                "<END>\n<LAYER_END>\n";
+    const std::string attributes = CMXEncoding::ToCp949(
+        "<LAYER_START>\n$LAYER_ID\n1\n$END\n$LAYER_NAME\n\"PARCEL\"\n$END\n<HEADER>\n$ASPATIAL_FIELD_DEF\n"
+        "ATTRIB(\"ID\",NUMERIC,9,0,TRUE)\nATTRIB(\"NOTE\",STRING,3000,0,TRUE)\nATTRIB(\"DAY\",DATE,6,0,TRUE)\n"
+        "ATTRIB(\"WHEN\",DATE,10,0,TRUE)\nATTRIB(\"TAG\",STRING,20,0,TRUE)\nATTRIB(\"COUNT\",NUMERIC,9,0,TRUE)\n"
+        "ATTRIB(\"PRICE\",NUMERIC,9,2,TRUE)\nATTRIB(\"BIG\",NUMERIC,20,0,TRUE)\n$END\n<END>\n<DATA>\n"
+        "$RECORD 3\n1009,\"\",\"991231\",\"1999-12-31\",\"c\",007,-0.5,1\n"
+        "$RECORD 1\n1007,\"" +
+        note +
+        "\",\"240131\",\"2024-01-31\",\"trailing  \",42,1234.5,12345678901234567890\n"
+        "$RECORD 2\n1008, \"짧은 비고\", \"250228\", \"2025-02-28\", \"  both  \", 0, 3, -1234567890123456789\n"
+        "<END>\n<LAYER_END>\n");
+    WriteFile(base + ".zrm", graphic);
+    WriteFile(base + ".zra", attributes);
+    const char* const fields[] = {"ID", "NOTE", "DAY", "WHEN", "TAG", "COUNT", "PRICE", "BIG"};
+    using Values = std::map<std::pair<int, std::string>, std::string>;
+    const auto valuesOf = [&](CMXDBEngine& engine, const std::vector<int>& keys) {
+        Values values;
+        for (std::size_t k = 0; k < keys.size(); ++k)
+            for (const char* field : fields) {
+                std::int16_t found = 0;
+                values[{static_cast<int>(k) + 1, field}] = engine.GetValueByName(found, "PARCEL", keys[k], field);
+                EXPECT_NE(found, 0) << keys[k] << " " << field;
+            }
+        return values;
+    };
+    const auto read = [&](const std::string& path, CMXVectorEngine& dataSet, CMXDBEngine& engine) {
+        engine.m_nKind = path.ends_with(".zrb") ? MX_DBKIND_ZRN : MX_DBKIND_ZRA;
+        engine.m_strPath = path.substr(0, path.size() - 4) + (path.ends_with(".zrb") ? ".zrn" : ".zra");
+        CMXImportExportZRM reader;
+        reader.m_pVectorEngine = &dataSet;
+        reader.m_pDBEngine = &engine;
+        return path.ends_with(".zrb") ? reader.ReadZrb(path) : reader.ReadZrm(path);
+    };
+
+    CMXVectorEngine dataSet;
+    CMXDBEngine engine;
+    ASSERT_TRUE(read(base + ".zrm", dataSet, engine));
+    const Values values = valuesOf(engine, {1, 2, 3});
+    EXPECT_EQ(values.at({1, "ID"}), "1007");
+    EXPECT_EQ(values.at({1, "NOTE"}), note);
+    EXPECT_EQ(values.at({1, "DAY"}), "240131");
+    EXPECT_EQ(values.at({1, "TAG"}), "trailing  ");
+    EXPECT_EQ(values.at({3, "COUNT"}), "007");
+    EXPECT_EQ(values.at({1, "BIG"}), "12345678901234567890");
+
+    CMXImportExportZRM writer;
+    writer.m_pVectorEngine = &dataSet;
+    writer.m_pDBEngine = &engine;
+    // Unedited over its own files: nothing is written.
+    dataSet.m_bModified = 0;
+    const fs::file_time_type written = fs::last_write_time(base + ".zra");
+    ASSERT_TRUE(writer.WriteZrm(base + ".zrm", 2));
+    EXPECT_EQ(ReadFile(base + ".zrm"), graphic);
+    EXPECT_EQ(ReadFile(base + ".zra"), attributes);
+    EXPECT_EQ(fs::last_write_time(base + ".zra"), written);
+    // Edited, or under other names: every writer writes every value as read.
+    dataSet.m_bModified = 1;
+    const struct
+    {
+        const char* name;
+        std::function<bool(const std::string&)> write;
+        std::vector<int> keys;
+    } writers[] = {
+        {"text pair", [&](const std::string& path) { return writer.WriteZrm(path + ".zrm", 2); }, {1, 2, 3}},
+        {"binary pair", [&](const std::string& path) { return writer.WriteZrm(path + ".zrb", 2); }, {1, 2, 3}},
+        {"streamed binary pair",
+         [&](const std::string& path) { return writer.WriteZrbStreaming(path + ".zrb", 2); },
+         {1, 2, 3}},
+        // The export keys each row by its own id.
+        {"export", [&](const std::string& path) { return writer.ExportZrm(path + ".zrm", 2); }, {1007, 1008, 1009}},
+    };
+    for (const auto& each : writers) {
+        SCOPED_TRACE(each.name);
+        const std::string path = (m_dir / (std::string("edge_") + std::to_string(&each - writers))).string();
+        ASSERT_TRUE(each.write(path));
+        const bool binary = fs::exists(path + ".zrb");
+        CMXVectorEngine again;
+        CMXDBEngine againEngine;
+        ASSERT_TRUE(read(path + (binary ? ".zrb" : ".zrm"), again, againEngine));
+        EXPECT_EQ(valuesOf(againEngine, each.keys), values);
+    }
 }
 
 // The tables of a text pair are read beside its layers; what the table reader reports

@@ -2,6 +2,7 @@
 
 #include "FileIO/ZRM/Translator/ZrmNames.h"
 #include "Platform/Encoding.h"
+#include "Platform/MXDate.h"
 
 #include <algorithm>
 #include <atomic>
@@ -195,6 +196,7 @@ bool ZrmAttributeRecord::IsInside(std::int32_t offset, const ZrmFieldDef& field)
 
 std::uint8_t* ZrmAttributeRecord::OpenArea()
 {
+    ++m_pTable->m_nEdits;
     if (!m_bOpen)
         m_pTable->Open(*this);
     return m_pBytes;
@@ -298,6 +300,16 @@ void ZrmAttributeRecord::ClearField(std::int32_t offset, const ZrmFieldDef& fiel
         FillBytes(OpenArea() + offset, 0, static_cast<std::size_t>(field.m_nWidth));
 }
 
+bool ZrmAttributeRecord::SetFieldBytes(std::int32_t offset, const ZrmFieldDef& field, std::string_view bytes)
+{
+    if (!IsInside(offset, field) || bytes.size() > static_cast<std::size_t>(field.m_nWidth))
+        return false;
+    std::uint8_t* out = OpenArea() + offset;
+    CopyBytes(out, bytes.data(), bytes.size());
+    FillBytes(out + bytes.size(), 0, static_cast<std::size_t>(field.m_nWidth) - bytes.size());
+    return true;
+}
+
 bool ZrmAttributeRecord::SetStoredText(std::int32_t offset, const ZrmFieldDef& field, std::string_view stored,
                                        bool bBlank)
 {
@@ -391,18 +403,7 @@ bool ZrmAttributeRecord::SetDouble(std::int32_t offset, const ZrmFieldDef& field
 
 std::string ZrmDateDigits(std::string_view text)
 {
-    const bool bDashed = text.size() == 10 && text[4] == '-' && text[7] == '-';
-    if (!bDashed && text.size() != 8)
-        return std::string();
-    std::string digits;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (bDashed && (i == 4 || i == 7))
-            continue;
-        if (text[i] < '0' || text[i] > '9')
-            return std::string();
-        digits += text[i];
-    }
-    return digits;
+    return MXDateDigitsAsWritten(text);
 }
 
 bool ZrmAttributeRecord::SetInt(std::int32_t offset, const ZrmFieldDef& field, std::int32_t value)
@@ -497,6 +498,7 @@ CZrmAttributeTable::CZrmAttributeTable()
 {
     static std::atomic<std::uint64_t> tables{0};
     m_nChanges = tables.fetch_add(1) << 32;
+    m_nEdits = m_nChanges;
 }
 
 void CZrmAttributeTable::Init()
@@ -517,6 +519,7 @@ void CZrmAttributeTable::Free()
     m_nLiveBytes = m_nWastedBytes = 0;
     m_nRecordLength = 0;
     ++m_nChanges;
+    ++m_nEdits;
     SetDataSize(0);
 }
 
@@ -546,6 +549,7 @@ void CZrmAttributeTable::SetFields(std::vector<ZrmFieldDef> fields)
 {
     Seal();
     ++m_nChanges;
+    ++m_nEdits;
     std::vector<std::int32_t> offsets(fields.size());
     std::int64_t length = 0;
     for (std::size_t i = 0; i < fields.size(); ++i) {
@@ -616,6 +620,7 @@ void CZrmAttributeTable::RelayField(std::size_t at, const ZrmFieldDef& field,
         offsets[i] = length;
         length += std::max<std::int16_t>(fields[i].m_nWidth, 0);
     }
+    ++m_nEdits;
     const auto start = static_cast<std::size_t>(m_offsets[at]);
     const auto oldWidth = static_cast<std::size_t>(std::max<std::int16_t>(m_fields[at].m_nWidth, 0));
     const auto newWidth = static_cast<std::size_t>(std::max<std::int16_t>(field.m_nWidth, 0));
@@ -794,7 +799,10 @@ std::uint8_t* CZrmAttributeTable::Allocate(std::size_t size)
         return bytes;
     }
     if (m_chunks.empty() || m_nChunkUsed + size > m_nChunkSize) {
+        // The next step of the chunk sizes, and never less than the record: a record of
+        // one wide field packs to more than the first chunks hold.
         m_nChunkSize = m_chunks.empty() ? FIRST_CHUNK : std::min(m_nChunkSize * 2, LARGEST_CHUNK);
+        m_nChunkSize = std::max(m_nChunkSize, size);
         m_chunks.push_back(std::make_unique_for_overwrite<std::uint8_t[]>(m_nChunkSize));
         m_nChunkUsed = 0;
     }
@@ -949,6 +957,7 @@ ZrmAttributeRecord* CZrmAttributeTable::AppendRecord(std::int32_t key)
     if (m_fields.empty() || m_records.size() >= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
         return nullptr;
     Seal();
+    ++m_nEdits;
     ZrmAttributeRecord& record = m_records.emplace_back();
     record.m_nKey = key;
     record.m_pTable = this;
@@ -997,6 +1006,7 @@ bool CZrmAttributeTable::RemoveRecordAt(std::int32_t index)
     else
         m_pOpen = nullptr;
     ++m_nChanges;
+    ++m_nEdits;
     DropRecordBytes(m_records[position]);
     for (std::size_t i = position; i + 1 < m_records.size(); ++i) {
         m_records[i].m_nKey = m_records[i + 1].m_nKey;
@@ -1010,8 +1020,13 @@ bool CZrmAttributeTable::RemoveRecordAt(std::int32_t index)
 
 void CZrmAttributeTable::RemoveRecordsAt(const std::vector<bool>& marked)
 {
+    // Nothing marked changes nothing.
+    const auto end = marked.begin() + static_cast<std::ptrdiff_t>(std::min(marked.size(), m_records.size()));
+    if (std::find(marked.begin(), end, true) == end)
+        return;
     Seal();
     ++m_nChanges;
+    ++m_nEdits;
     std::size_t kept = 0;
     for (std::size_t i = 0; i < m_records.size(); ++i) {
         if (i < marked.size() && marked[i]) {
@@ -1070,13 +1085,17 @@ ZrmResult CZrmAttributeTable::WriteRecords(CZrmBinaryStream& stream) const
     return ZrmResult::Done;
 }
 
-ZrmResult CZrmAttributeTable::ReadFields(CZrmBinaryStream& stream)
+ZrmResult CZrmAttributeTable::ReadFields(CZrmBinaryStream& stream, std::string* problem)
 {
     std::int32_t count = 0;
     std::vector<std::uint8_t> bytes;
     const ZrmResult result = stream.ReadCounted(ZRM_FIELD_DEF_SIZE, count, bytes);
-    if (result != ZrmResult::Done)
+    if (result != ZrmResult::Done) {
+        if (problem)
+            *problem = result == ZrmResult::BadSize ? "필드 수 " + std::to_string(count) + "이(가) 음수입니다"
+                                                    : "필드 정의 " + std::to_string(count) + "개가 파일에 다 없습니다";
         return result;
+    }
     std::vector<ZrmFieldDef> fields(static_cast<std::size_t>(count));
     std::int64_t length = 0;
     for (std::size_t i = 0; i < fields.size(); ++i) {
@@ -1090,12 +1109,20 @@ ZrmResult CZrmAttributeTable::ReadFields(CZrmBinaryStream& stream)
         // A negative width, decimals wider than the field or an unknown type would
         // break the record layout.
         if (field.m_nType < ZRM_FIELD_STRING || field.m_nType > ZRM_FIELD_DATE || field.m_nWidth < 0 ||
-            field.m_nDecimals < 0 || field.m_nDecimals > field.m_nWidth)
+            field.m_nDecimals < 0 || field.m_nDecimals > field.m_nWidth) {
+            if (problem)
+                *problem = "필드 " + field.m_strName + "의 정의(형식 " + std::to_string(field.m_nType) + ", 너비 " +
+                           std::to_string(field.m_nWidth) + ", 소수 자리 " + std::to_string(field.m_nDecimals) +
+                           ")는 필드가 담을 수 없습니다";
             return ZrmResult::BadSize;
+        }
         length += field.m_nWidth;
     }
-    if (length > std::numeric_limits<std::int32_t>::max())
+    if (length > std::numeric_limits<std::int32_t>::max()) {
+        if (problem)
+            *problem = "레코드 길이 " + std::to_string(length) + "바이트는 레코드가 담을 수 없습니다";
         return ZrmResult::BadSize;
+    }
     SetFields(std::move(fields));
     return ZrmResult::Done;
 }
@@ -1111,6 +1138,9 @@ ZrmResult CZrmAttributeTable::ReadRecords(CZrmBinaryStream& stream, const ZrmEle
         ZrmResult result = stream.Read(key, sizeof(key));
         if (result != ZrmResult::Done)
             return result;
+        // Room is made only for a record the file holds whole.
+        if (static_cast<std::uint64_t>(m_nRecordLength) > stream.Remaining())
+            return ZrmResult::Short;
         const std::int64_t before = stream.Tell();
         ZrmAttributeRecord* record = AppendRecord(ZrmBytes::GetInt32(key));
         if (record == nullptr)

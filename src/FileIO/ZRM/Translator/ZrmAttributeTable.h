@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <span>
 #include <string>
@@ -19,6 +20,10 @@ constexpr std::int16_t ZRM_FIELD_NUMERIC = 1;
 constexpr std::int16_t ZRM_FIELD_DATE = 2;
 
 constexpr std::size_t ZRM_FIELD_DEF_SIZE = 136;
+// The widest field: a field definition stores its width and decimals in 16 bits.
+constexpr std::int32_t ZRM_FIELD_WIDTH_MAX = 32767;
+// The output size of ZrmAttributeRecord::GetText that gives any value whole.
+constexpr std::int32_t ZRM_WHOLE_VALUE = std::numeric_limits<std::int32_t>::max();
 
 struct ZrmFieldDef
 {
@@ -45,8 +50,9 @@ struct ZrmFieldDef
 
 class CZrmAttributeTable;
 
-// The eight digits a DATE field stores for a date written YYYY-MM-DD or YYYYMMDD; empty
-// for any other text.
+// The eight digits a DATE field stores for a date written YYYY-MM-DD or YYYYMMDD, as
+// written (MXDateDigitsAsWritten: a value read keeps its digits); empty for any other
+// text. A new value is taken only when the calendar has its day (MXDateDigits).
 std::string ZrmDateDigits(std::string_view text);
 
 // One record of a table. Each value operation takes the field's offset in the field
@@ -88,6 +94,9 @@ public:
     bool SetStoredText(std::int32_t offset, const ZrmFieldDef& field, std::string_view stored, bool bBlank = false);
     // Zero bytes over the whole field, as a new record has them.
     void ClearField(std::int32_t offset, const ZrmFieldDef& field);
+    // Stores the bytes as they are, zero bytes after them: a value copied from a field
+    // laid out alike. False, with the field unchanged, when they are wider than the field.
+    bool SetFieldBytes(std::int32_t offset, const ZrmFieldDef& field, std::string_view bytes);
     // Stores the value through the text made with "%.7f"; a field of more decimals takes
     // the value's shortest text that reads back as the same double, or, where that has
     // more decimals than the field, the value rounded to the field's decimals.
@@ -211,11 +220,17 @@ public:
     // Data size = (record length + 4) x record count.
     void UpdateDataSize();
 
+    // A mark that moves with every change of the table (a field, a record, a value) and is
+    // no other table's: a table whose mark is what it was has not changed since.
+    std::uint64_t GetEditMark() const { return m_nEdits; }
+
     // The binary form (.zrn).
     ZrmResult WriteHeader(CZrmBinaryStream& stream, bool rewrite);
     ZrmResult WriteFields(CZrmBinaryStream& stream) const;
     ZrmResult WriteRecords(CZrmBinaryStream& stream) const;
-    ZrmResult ReadFields(CZrmBinaryStream& stream);
+    // Reads the field count and definitions; a layout no record can take is refused
+    // (BadSize), and `problem` then says which field and why.
+    ZrmResult ReadFields(CZrmBinaryStream& stream, std::string* problem = nullptr);
     ZrmResult ReadRecords(CZrmBinaryStream& stream, const ZrmElementHeader& header);
 
 private:
@@ -277,4 +292,6 @@ private:
     // is known to be stale. Each table counts from a start of its own (see the
     // constructor), so that a table made where another was never looks the same.
     std::uint64_t m_nChanges = 0;
+    // Counts every change of the table's contents, from a start of the table's own.
+    std::uint64_t m_nEdits = 0;
 };

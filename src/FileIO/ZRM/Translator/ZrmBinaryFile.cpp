@@ -107,6 +107,15 @@ template class CZrmElementFile<CZrmSpatialLayer>;
 
 CZrmAttributeFile::CZrmAttributeFile() : CZrmElementFile(ATTRIBUTE_MAGIC) {}
 
+std::vector<std::uint64_t> CZrmAttributeFile::GetEditMarks() const
+{
+    std::vector<std::uint64_t> marks;
+    marks.reserve(m_elements.size());
+    for (const auto& table : m_elements)
+        marks.push_back(table->GetEditMark());
+    return marks;
+}
+
 ZrmResult CZrmAttributeFile::WriteHeader(bool rewrite)
 {
     return WriteFileHeader(GetTableCount(), rewrite);
@@ -136,12 +145,31 @@ ZrmResult CZrmAttributeFile::ReadHeader()
 
 ZrmResult CZrmAttributeFile::ReadAll()
 {
-    return ReadElements([this](CZrmAttributeTable& table, const ZrmElementHeader& header) {
-        ZrmResult result = table.ReadFields(m_stream);
-        if (result == ZrmResult::Done)
-            result = table.ReadRecords(m_stream, header);
-        return result;
+    m_strReadProblem.clear();
+    m_nTablesReadWhole = 0;
+    const ZrmResult result = ReadElements([this](CZrmAttributeTable& table, const ZrmElementHeader& header) {
+        std::string why;
+        ZrmResult read = table.ReadFields(m_stream, &why);
+        if (read == ZrmResult::Done) {
+            read = table.ReadRecords(m_stream, header);
+            if (read == ZrmResult::Short)
+                why = "파일이 머리부의 레코드 " + std::to_string(header.m_nRecordCount) + "개를 다 담기 전에 끝납니다";
+            else if (read == ZrmResult::BadSize)
+                why = "레코드 수 " + std::to_string(header.m_nRecordCount) + "이(가) 음수입니다";
+            else if (read == ZrmResult::NoMemory)
+                why = "필드가 없는 테이블에 레코드가 있거나 메모리가 모자랍니다";
+        }
+        if (read != ZrmResult::Done)
+            m_strReadProblem = "테이블 " + table.GetName() + ": " + why;
+        else
+            ++m_nTablesReadWhole;
+        return read;
     });
+    if (result != ZrmResult::Done && m_strReadProblem.empty())
+        m_strReadProblem = HeaderElementCount() < 0
+                               ? "테이블 수 " + std::to_string(HeaderElementCount()) + "이(가) 음수입니다"
+                               : "테이블 " + std::to_string(GetTableCount() + 1) + "의 머리부가 파일에 다 없습니다";
+    return result;
 }
 
 // ---------------------------------------------------------------- spatial file

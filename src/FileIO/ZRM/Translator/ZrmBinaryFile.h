@@ -140,14 +140,24 @@ public:
     bool RemoveTableAt(std::int32_t index) { return RemoveElementAt(index); }
     bool RemoveTable(std::string_view name) { return RemoveElementAt(IndexOf(name)); }
     std::int32_t GetTableCount() const { return ElementCount(); }
+    // The edit mark of every table, in order: marks that are what they were name the same
+    // tables, unchanged since.
+    std::vector<std::uint64_t> GetEditMarks() const;
 
     ZrmResult WriteHeader(bool rewrite);
     // Writes every table: header (with its data size brought up to date), fields, records.
     ZrmResult WriteAll();
     ZrmResult ReadHeader();
     // Appends the tables the header announced. On failure the tables read so far
-    // stay, the failing one partly filled.
+    // stay, the failing one partly filled, and GetReadProblem says which and why.
     ZrmResult ReadAll();
+    const std::string& GetReadProblem() const { return m_strReadProblem; }
+    // How many of the tables the last ReadAll appended were read whole (the first ones).
+    std::int32_t GetTablesReadWhole() const { return m_nTablesReadWhole; }
+
+private:
+    std::string m_strReadProblem;
+    std::int32_t m_nTablesReadWhole = 0;
 };
 
 class CZrmSpatialFile : public CZrmElementFile<CZrmSpatialLayer>

@@ -458,9 +458,12 @@ bool ReadRepresentSection(CZrmTextFile& file, CZrmSpatialLayer& layer, std::stri
     });
 }
 
+// A 16-bit number of a representation (a line width, an alignment code): one beyond
+// 16 bits is held at the nearest it can take rather than wrapped to another.
 std::int16_t Short(std::string_view text)
 {
-    return static_cast<std::int16_t>(ZrmParseInt(text));
+    return static_cast<std::int16_t>(std::clamp<std::int32_t>(
+        ZrmParseInt(text), std::numeric_limits<std::int16_t>::min(), std::numeric_limits<std::int16_t>::max()));
 }
 
 bool ReadReferenceNames(CZrmTextFile& file, CZrmSpatialLayer& layer)
@@ -495,8 +498,18 @@ bool ReadFieldDefinitions(CZrmTextFile& file, CZrmAttributeTable& table)
         const std::string width = file.NextField(at);
         const std::string decimals = file.NextField(at);
         const std::string flag = file.NextField(at);
+        // A field takes at most what its stored width (16 bits) says: a wider one is not
+        // taken for a narrower one, and the table is not read.
+        const std::int32_t nWidth = ZrmParseInt(width);
+        const std::int32_t nDecimals = ZrmParseInt(decimals);
+        if (nWidth > ZRM_FIELD_WIDTH_MAX || nDecimals > ZRM_FIELD_WIDTH_MAX)
+            return AttributeProblem("필드 " + std::string(std::string_view(CUtf8(name))) + "의 " +
+                                    (nWidth > ZRM_FIELD_WIDTH_MAX ? "너비 " + width : "소수 자리 " + decimals) +
+                                    "은(는) 필드가 담을 수 있는 " + std::to_string(ZRM_FIELD_WIDTH_MAX) +
+                                    "바이트보다 큽니다");
         ZrmFieldDef field;
-        field.Set(CUtf8(name), ZrmFieldTypeFromName(type), Short(width), Short(decimals), ZrmFlagFromName(flag));
+        field.Set(CUtf8(name), ZrmFieldTypeFromName(type), static_cast<std::int16_t>(nWidth),
+                  static_cast<std::int16_t>(nDecimals), ZrmFlagFromName(flag));
         if (table.AddField(field) >= 0)
             return true;
         return AttributeProblem("필드 " + std::string(std::string_view(CUtf8(name))) +
