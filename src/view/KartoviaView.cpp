@@ -598,7 +598,7 @@ void CKartoviaView::MarkEntitiesChanged()
     m_dibBack.SetDirty(1);
 }
 
-void CKartoviaView::NoteEntitiesMoved(const CMXUndoRecord& record, bool bForward)
+bool CKartoviaView::NoteEntitiesMoved(const CMXUndoRecord& record, bool bForward)
 {
     ++m_nRecordsNoted;
     const CMXCursorList* leaving = nullptr;
@@ -632,14 +632,16 @@ void CKartoviaView::NoteEntitiesMoved(const CMXUndoRecord& record, bool bForward
     if (!bKnown) {
         m_bDamageUnknown = true;
         m_draw.InvalidateSpatialIndex();
-        return;
+        return true;
     }
+    bool bAny = false;
     for (const CMXCursorList* list : {leaving, arriving}) {
         if (!list)
             continue;
         for (CMXEntity* entity : *list) {
             if (!entity)
                 continue;
+            bAny = true;
             m_damage.push_back({entity->m_mxMBR, m_draw.ReachOf(*entity)});
             if (list == leaving)
                 m_draw.NoteEntityLeft(*entity);
@@ -656,6 +658,7 @@ void CKartoviaView::NoteEntitiesMoved(const CMXUndoRecord& record, bool bForward
             }
         m_damage.assign(1, all);
     }
+    return bAny;
 }
 
 void CKartoviaView::Invalidate()

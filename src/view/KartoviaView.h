@@ -101,7 +101,11 @@ enum class MXToolSlot : int
     Count,
 };
 
-class CKartoviaView : public QWidget, public IMXUserMessageTarget, public IMXCommandTarget, public IMXDocumentView
+class CKartoviaView : public QWidget,
+                      public IMXUserMessageTarget,
+                      public IMXCommandTarget,
+                      public IMXDocumentView,
+                      public IMXUndoWatcher
 {
     Q_OBJECT
 public:
@@ -137,7 +141,12 @@ public:
     void MarkEntitiesChanged();
     // The entities the record takes out of their layers and puts in (a step forward: as
     // recorded or redone; back: undone) are noted for the next render and the layers' grids.
-    void NoteEntitiesMoved(const CMXUndoRecord& record, bool bForward);
+    // False when the record changes nothing the map shows.
+    bool NoteEntitiesMoved(const CMXUndoRecord& record, bool bForward);
+    // Every window of the map follows the edit history, wherever the edit was made: what
+    // came and went is drawn again, and its grids let go of what left the layers.
+    void OnRecordAdded(const CMXUndoRecord& record) override;
+    void OnRecordStepped(const CMXUndoRecord& record, bool bForward, bool bExact) override;
     // Recompose and show (the window's repaint with erasing).
     void Invalidate();
     const QImage& ClientImage() const { return m_imgClient; }
@@ -370,6 +379,13 @@ private:
     void SayCommandLine(const std::string& text, bool bError = false);
     void WatchChanges();
     void StopWatchingChanges();
+    // Adds the record's changes to those the next report tells.
+    void CountChanges(const CMXUndoRecord& record);
+    // Whether this window tells what an edit changed: the one whose command or tool made
+    // it; for an edit made outside every window's command and tool, the active window of
+    // the map (or its first), so that each edit is told once.
+    bool ReportsChanges() const;
+    bool IsMakingChanges() const { return m_nRunningCommand != 0 || m_nToolCalls > 0; }
     void ReportChanges();
     void ReportSelectionForGeneralisation();
     void ReportDroppedSelection(int nCount);

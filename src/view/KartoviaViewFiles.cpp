@@ -332,15 +332,11 @@ void CKartoviaView::OnEditUndo(bool bRedo)
     CMXVectorEngine* active = m_pDoc->GetActiveVectorEngine();
     if (bLayers && active)
         Host().UpdateLayerControls(active);
-    // The record moved to the other stack and still names what the step took out and
-    // put back: the map is drawn again there only.
-    if (record && undo.LastStepWasExact()) {
-        NoteEntitiesMoved(*record, bRedo);
-        MarkEntitiesChanged();
-    } else {
+    // Every window of the map draws the step again where it reaches (OnRecordStepped).
+    if (!record) {
         MarkStale();
+        Invalidate();
     }
-    Invalidate();
 }
 
 void CKartoviaView::OnFileImport()

@@ -10,6 +10,8 @@
 #include "view/KartoviaView.h"
 #include "view/MXViewHost.h"
 
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTimer>
 
 #include <algorithm>
@@ -268,50 +270,93 @@ void CKartoviaView::WatchChanges()
 {
     if (!m_pDoc)
         return;
-    m_pDoc->GetUndoManager().m_fnRecorded = [this](const CMXUndoRecord& record) {
-        NoteEntitiesMoved(record, true);
-        const std::string name = ChangingToolName();
-        auto it = std::find_if(m_pendingChanges.begin(), m_pendingChanges.end(),
-                               [&name](const PendingChange& change) { return change.toolName == name; });
-        if (it == m_pendingChanges.end()) {
-            PendingChange first;
-            first.toolName = name;
-            it = m_pendingChanges.insert(m_pendingChanges.end(), first);
-        }
-        PendingChange& change = *it;
-        // Circles a check adds around what it found are its marks; a circle tool's
-        // circles (or a copy's) are entities like any other.
-        const bool bMarks = m_nRunningCommand != 0 || !MakesCircles(m_nMode);
-        const int nBefore = CountEntities(record.m_mxBeforeList, false) + CountEntities(record.m_mxBeforeList, true);
-        int nAfter = CountEntities(record.m_mxAfterList, false) + CountEntities(record.m_mxAfterList, true);
-        if (record.m_nKind == MX_UNDO_ADDED && bMarks) {
-            const int nCircles = CountEntities(record.m_mxAfterList, true);
-            change.nMarks += nCircles;
-            nAfter -= nCircles;
-        }
-        if (record.m_nKind == MX_UNDO_ADDED)
-            change.nAdded += nAfter;
-        else if (record.m_nKind == MX_UNDO_DELETED)
-            change.nDeleted += nBefore;
-        else if (record.m_nKind == MX_UNDO_MODIFIED) {
-            change.nChanged += std::min(nBefore, nAfter);
-            change.nAdded += std::max(0, nAfter - nBefore);
-            change.nDeleted += std::max(0, nBefore - nAfter);
-        }
-        // Changes made outside a command or a click are told once the event is done.
-        if (!m_bReportQueued) {
-            m_bReportQueued = true;
-            QTimer::singleShot(0, this, [this] { ReportChanges(); });
-        }
-    };
     m_pWatchedUndo = &m_pDoc->GetUndoManager();
+    m_pWatchedUndo->AddWatcher(this);
 }
 
 void CKartoviaView::StopWatchingChanges()
 {
     if (m_pWatchedUndo)
-        m_pWatchedUndo->m_fnRecorded = nullptr;
+        m_pWatchedUndo->RemoveWatcher(this);
     m_pWatchedUndo = nullptr;
+}
+
+void CKartoviaView::OnRecordAdded(const CMXUndoRecord& record)
+{
+    if (NoteEntitiesMoved(record, true)) {
+        MarkEntitiesChanged();
+        Invalidate();
+    }
+    if (ReportsChanges())
+        CountChanges(record);
+}
+
+void CKartoviaView::OnRecordStepped(const CMXUndoRecord& record, bool bForward, bool bExact)
+{
+    // The record still names what the step took out and put back: the map is drawn again
+    // there only. A step that had to look for other objects changed the layers otherwise.
+    if (!bExact)
+        MarkStale();
+    else if (NoteEntitiesMoved(record, bForward))
+        MarkEntitiesChanged();
+    Invalidate();
+}
+
+bool CKartoviaView::ReportsChanges() const
+{
+    if (IsMakingChanges() || !m_pDoc)
+        return true;
+    std::vector<CKartoviaView*> views;
+    for (QWidget* widget : m_pDoc->Views())
+        if (auto* view = qobject_cast<CKartoviaView*>(widget))
+            views.push_back(view);
+    if (std::find(views.begin(), views.end(), this) == views.end())
+        return true;
+    if (std::any_of(views.begin(), views.end(), [](const CKartoviaView* view) { return view->IsMakingChanges(); }))
+        return false;
+    const auto isActive = [](const CKartoviaView* view) {
+        const auto* window = qobject_cast<const QMdiSubWindow*>(view->parentWidget());
+        return window && window->mdiArea() && window->mdiArea()->activeSubWindow() == window;
+    };
+    const auto active = std::find_if(views.begin(), views.end(), isActive);
+    return (active != views.end() ? *active : views.front()) == this;
+}
+
+void CKartoviaView::CountChanges(const CMXUndoRecord& record)
+{
+    const std::string name = ChangingToolName();
+    auto it = std::find_if(m_pendingChanges.begin(), m_pendingChanges.end(),
+                           [&name](const PendingChange& change) { return change.toolName == name; });
+    if (it == m_pendingChanges.end()) {
+        PendingChange first;
+        first.toolName = name;
+        it = m_pendingChanges.insert(m_pendingChanges.end(), first);
+    }
+    PendingChange& change = *it;
+    // Circles a check adds around what it found are its marks; a circle tool's
+    // circles (or a copy's) are entities like any other.
+    const bool bMarks = m_nRunningCommand != 0 || !MakesCircles(m_nMode);
+    const int nBefore = CountEntities(record.m_mxBeforeList, false) + CountEntities(record.m_mxBeforeList, true);
+    int nAfter = CountEntities(record.m_mxAfterList, false) + CountEntities(record.m_mxAfterList, true);
+    if (record.m_nKind == MX_UNDO_ADDED && bMarks) {
+        const int nCircles = CountEntities(record.m_mxAfterList, true);
+        change.nMarks += nCircles;
+        nAfter -= nCircles;
+    }
+    if (record.m_nKind == MX_UNDO_ADDED)
+        change.nAdded += nAfter;
+    else if (record.m_nKind == MX_UNDO_DELETED)
+        change.nDeleted += nBefore;
+    else if (record.m_nKind == MX_UNDO_MODIFIED) {
+        change.nChanged += std::min(nBefore, nAfter);
+        change.nAdded += std::max(0, nAfter - nBefore);
+        change.nDeleted += std::max(0, nBefore - nAfter);
+    }
+    // Changes made outside a command or a click are told once the event is done.
+    if (!m_bReportQueued) {
+        m_bReportQueued = true;
+        QTimer::singleShot(0, this, [this] { ReportChanges(); });
+    }
 }
 
 void CKartoviaView::ReportChanges()

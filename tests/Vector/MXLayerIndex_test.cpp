@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <thread>
@@ -94,4 +95,54 @@ TEST(LayerIndex, QueryGivesEveryEntityThatMeetsTheWindowInListOrder)
     index.Query(CMXMBR(1, 1, 3, 3), found);
     ASSERT_FALSE(found.empty());
     EXPECT_EQ(found.back(), layer->m_mxEntityList.GetAt(layer->m_mxEntityList.GetCount() - 1));
+}
+
+// The grid trusts only the list it was built from, with no item linked or unlinked since
+// but those it was told of: an entity swapped for another without a word (the same count,
+// the same rectangle) makes it build again, and so does one among changes it followed.
+TEST(LayerIndex, AnEntitySwappedWithoutTheIndexToldIsNeverAnsweredAgain)
+{
+    CMXVectorEngine engine;
+    CMXSystemLayer* layer = AddLayer(engine, *AddGroup(engine, "group"), "roads");
+    const short id = layer->m_nLayerId;
+    for (int i = 0; i < 400; ++i)
+        engine.AddEntity(MakeLine(id, {{double(i % 20) * 10, double(i / 20) * 10}, {double(i % 20) * 10 + 5, 5}}));
+    CMXLayerIndex index;
+    index.Build(*layer);
+    ASSERT_TRUE(index.IsBuiltFrom(*layer));
+
+    // Swapped unseen: the count and the rectangle stay.
+    CMXEntity* old = layer->m_mxEntityList.GetAt(7);
+    CMXEntity* swapped = old->Clone().release();
+    layer->m_mxEntityList.Remove(old);
+    layer->m_mxEntityList.AddTail(swapped);
+    EXPECT_FALSE(index.IsBuiltFrom(*layer));
+    EXPECT_FALSE(index.CatchUp(*layer));
+    index.Build(*layer);
+    ASSERT_TRUE(index.IsBuiltFrom(*layer));
+
+    // A change not told (an entity swapped for its copy), then one told (the swapped one
+    // back for the old one): the told one is the last of the list all the same.
+    CMXEntity* other = layer->m_mxEntityList.GetAt(3);
+    CMXEntity* otherCopy = other->Clone().release();
+    layer->m_mxEntityList.Remove(other);
+    layer->m_mxEntityList.AddTail(otherCopy);
+    layer->m_mxEntityList.Remove(swapped);
+    layer->m_mxEntityList.AddTail(old);
+    EXPECT_TRUE(index.Remove(swapped, swapped->m_mxMBR));
+    EXPECT_TRUE(index.Append(old));
+    EXPECT_FALSE(index.CatchUp(*layer));
+    delete other;
+    // The told ones alone are caught up with.
+    index.Build(*layer);
+    layer->m_mxEntityList.Remove(old);
+    layer->m_mxEntityList.AddTail(swapped);
+    EXPECT_TRUE(index.Remove(old, old->m_mxMBR));
+    EXPECT_TRUE(index.Append(swapped));
+    EXPECT_TRUE(index.CatchUp(*layer));
+    std::vector<CMXEntity*> found;
+    index.Query(CMXMBR(-100, -100, 1000, 1000), found);
+    EXPECT_EQ(std::count(found.begin(), found.end(), old), 0);
+    EXPECT_EQ(found.back(), swapped);
+    delete old;
 }

@@ -27,6 +27,12 @@ std::uint64_t MXNewListPlaceStamp()
     return ++s_nLast;
 }
 
+std::uint64_t MXNewListId()
+{
+    static std::atomic<std::uint64_t> s_nLast{0};
+    return ++s_nLast;
+}
+
 void MXNoteListPlace(CMXEntity* entity, std::uint64_t nStamp, std::list<CMXEntity*>::iterator itNode)
 {
     if (entity && entity->m_place.nStamp != nStamp) {
@@ -97,6 +103,7 @@ CMXEntity* CMXCursorList::SetAt(int nIndex, CMXEntity* entity)
     if (m_nPlaceStamp)
         MXForgetListPlace(old, m_nPlaceStamp, it);
     *it = entity;
+    m_nChanges += 2;
     if (m_nPlaceStamp)
         MXNoteListPlace(entity, m_nPlaceStamp, it);
     return old;
@@ -169,6 +176,7 @@ void CMXNumberList::RemoveDuplicates()
     for (auto it = m_items.begin(); it != m_items.end(); ++it)
         if (std::find(std::next(it), m_items.end(), *it) == m_items.end())
             kept.push_back(*it);
+    m_nChanges += m_items.size() + kept.size();
     m_items.swap(kept);
     m_itCursor = m_items.end();
 }
@@ -194,6 +202,7 @@ int CMXNumberList::MoveNumber(int nIndex, PositionRule rule)
     const int nRest = static_cast<int>(rest.size());
     const int nPosition = std::clamp(rule(nIndex, nCount, nBefore, nRest), 0, nRest);
     rest.insert(std::next(rest.begin(), nPosition), nNumber);
+    m_nChanges += m_items.size() + rest.size();
     m_items.swap(rest);
     m_itCursor = m_items.end();
     return MX_RESULT_SUCCESS;

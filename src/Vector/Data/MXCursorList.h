@@ -27,6 +27,8 @@ void MXNoteListPlace(CMXEntity* entity, std::uint64_t nStamp, std::list<CMXEntit
 void MXForgetListPlace(CMXEntity* entity, std::uint64_t nStamp, std::list<CMXEntity*>::iterator itNode);
 // Whether the entity has a place in the list of the stamp.
 bool MXHasListPlace(const CMXEntity* entity, std::uint64_t nStamp);
+// A number that no other list was or will be given.
+std::uint64_t MXNewListId();
 
 template <typename T, T kEndValue = T{}> class CMXCursorListOf
 {
@@ -36,6 +38,10 @@ public:
     CMXCursorListOf& operator=(const CMXCursorListOf&) = delete;
 
     int GetCount() const { return static_cast<int>(m_items.size()); }
+    // What a cache of the list's items is checked against: the list (no other list there
+    // ever was has its id) and how many items were linked into it or unlinked from it.
+    std::uint64_t GetListId() const { return m_nListId; }
+    std::uint64_t GetChangeCount() const { return m_nChanges; }
     void MoveFirst() { m_itCursor = m_items.begin(); }
     // The item under the cursor, which then moves on; kEndValue at the end (and again
     // on every call until the cursor is moved back).
@@ -48,6 +54,7 @@ public:
     void AddTail(T item)
     {
         m_items.push_back(item);
+        ++m_nChanges;
         if constexpr (kEntities)
             if (m_nPlaceStamp)
                 MXNoteListPlace(item, m_nPlaceStamp, std::prev(m_items.end()));
@@ -83,6 +90,7 @@ public:
         for (int i = 0; i < nIndex && it != m_items.end(); ++i)
             ++it;
         it = m_items.insert(it, item);
+        ++m_nChanges;
         if constexpr (kEntities)
             if (m_nPlaceStamp)
                 MXNoteListPlace(item, m_nPlaceStamp, it);
@@ -101,6 +109,8 @@ public:
     // copying them; the other list is left empty. This list's cursor stays where it was.
     void SpliceTail(CMXCursorListOf& other)
     {
+        m_nChanges += other.m_items.size();
+        other.m_nChanges += other.m_items.size();
         if constexpr (kEntities) {
             if (other.m_nPlaceStamp)
                 other.m_nPlaceStamp = MXNewListPlaceStamp();
@@ -122,6 +132,7 @@ public:
     void RemoveAll()
     {
         ForgetPlaces();
+        m_nChanges += m_items.size();
         m_items.clear();
         m_itCursor = m_items.end();
     }
@@ -146,6 +157,7 @@ protected:
                 MXForgetListPlace(*it, m_nPlaceStamp, it);
         const bool bUnderCursor = it == m_itCursor;
         it = m_items.erase(it);
+        ++m_nChanges;
         if (bUnderCursor)
             m_itCursor = it;
         return it;
@@ -166,6 +178,7 @@ protected:
     Items TakeAll()
     {
         ForgetPlaces();
+        m_nChanges += m_items.size();
         Items items;
         items.swap(m_items);
         m_itCursor = m_items.end();
@@ -176,6 +189,9 @@ protected:
     typename Items::iterator m_itCursor = m_items.end();
     // The stamp of the places this list records; 0 when it keeps none.
     std::uint64_t m_nPlaceStamp = 0;
+    std::uint64_t m_nListId = MXNewListId();
+    // Items linked and unlinked so far (a replaced one counts twice).
+    std::uint64_t m_nChanges = 0;
 };
 
 // The list of entities (of any type) used everywhere entities are collected.
@@ -218,7 +234,11 @@ public:
 class CMXNumberList : public CMXCursorListOf<short, static_cast<short>(-1)>
 {
 public:
-    void AddHead(short nNumber) { m_items.push_front(nNumber); }
+    void AddHead(short nNumber)
+    {
+        m_items.push_front(nNumber);
+        ++m_nChanges;
+    }
     void MoveLast();
     // The number under the cursor, which then moves one back; -1 once the cursor has
     // gone past the first number.

@@ -27,9 +27,18 @@ bool SameRect(const CMXMBR& a, const CMXMBR& b)
 }
 } // namespace
 
+void CMXLayerIndex::TakeBase(const CMXSystemLayer& layer)
+{
+    m_nListId = layer.m_mxEntityList.GetListId();
+    m_nBaseChanges = layer.m_mxEntityList.GetChangeCount();
+    m_nFollowed = 0;
+}
+
 bool CMXLayerIndex::IsBuiltFrom(const CMXSystemLayer& layer) const
 {
-    return m_nBuiltCount == layer.m_mxEntityList.GetCount() && SameRect(m_mbrBuiltLayer, layer.m_mxMBR);
+    const CMXCursorList& list = layer.m_mxEntityList;
+    return m_bGridBuilt && m_nFollowed == 0 && m_nListId == list.GetListId() &&
+           m_nBaseChanges == list.GetChangeCount() && SameRect(m_mbrBuiltLayer, layer.m_mxMBR);
 }
 
 void CMXLayerIndex::Reserve(const CMXSystemLayer& layer)
@@ -71,6 +80,9 @@ long long CMXLayerIndex::FindItem(const CMXEntity* entity, const CMXMBR& box) co
 
 bool CMXLayerIndex::Remove(const CMXEntity* entity, const CMXMBR& box)
 {
+    ++m_nFollowed;
+    if (!m_bGridBuilt)
+        return false;
     const long long i = entity ? FindItem(entity, box) : -1;
     if (i < 0)
         return false;
@@ -81,7 +93,6 @@ bool CMXLayerIndex::Remove(const CMXEntity* entity, const CMXMBR& box)
     item.maxX = item.maxY = -std::numeric_limits<double>::infinity();
     --m_nAlive;
     ++m_nRemoved;
-    m_bChanged = true;
     // Past this, following further edits (each looked up here) costs more than the build
     // CatchUp would ask for anyway.
     return m_nRemoved * kMaxRemovedShare <= m_items.size();
@@ -89,21 +100,28 @@ bool CMXLayerIndex::Remove(const CMXEntity* entity, const CMXMBR& box)
 
 bool CMXLayerIndex::Append(CMXEntity* entity)
 {
+    ++m_nFollowed;
+    if (!m_bGridBuilt)
+        return false;
     if (!entity)
         return true;
     m_appended.push_back(static_cast<std::uint32_t>(m_items.size()));
     m_items.push_back(MakeItem(entity));
     ++m_nAlive;
-    m_bChanged = true;
     return m_appended.size() <= kMaxAppended;
 }
 
 bool CMXLayerIndex::CatchUp(const CMXSystemLayer& layer)
 {
-    if (!m_bChanged)
+    if (!m_bGridBuilt)
+        return false;
+    if (m_nFollowed == 0)
         return IsBuiltFrom(layer);
+    // Items linked or unlinked that no Remove or Append told of: the grid may hold
+    // entities that have left (and may be freed by now).
     const CMXCursorList& list = layer.m_mxEntityList;
-    if (m_nAlive != static_cast<std::size_t>(std::max(list.GetCount(), 0)))
+    if (m_nListId != list.GetListId() || m_nBaseChanges + m_nFollowed != list.GetChangeCount() ||
+        m_nAlive != static_cast<std::size_t>(std::max(list.GetCount(), 0)))
         return false;
     std::vector<std::uint32_t> alive;
     for (std::uint32_t i : m_appended)
@@ -128,9 +146,8 @@ bool CMXLayerIndex::CatchUp(const CMXSystemLayer& layer)
     for (std::size_t k = 0; k < alive.size(); ++k)
         m_items[alive[k]] = MakeItem(tail[k]);
     m_appended = std::move(alive);
-    m_nBuiltCount = list.GetCount();
     m_mbrBuiltLayer = layer.m_mxMBR;
-    m_bChanged = false;
+    TakeBase(layer);
     return true;
 }
 
@@ -142,12 +159,12 @@ void CMXLayerIndex::Build(const CMXSystemLayer& layer)
     m_large.clear();
     m_appended.clear();
     m_nRemoved = 0;
-    m_bChanged = false;
-    m_nBuiltCount = layer.m_mxEntityList.GetCount();
+    m_bGridBuilt = true;
     m_mbrBuiltLayer = layer.m_mxMBR;
+    TakeBase(layer);
     // Made to its size at once: growing by doubling touches twice the memory, which on a
     // fresh program costs more than filling the items.
-    m_items.reserve(static_cast<std::size_t>(std::max(m_nBuiltCount, 0)) + kAppendRoom);
+    m_items.reserve(static_cast<std::size_t>(std::max(layer.m_mxEntityList.GetCount(), 0)) + kAppendRoom);
     CMXMBR extent;
     for (CMXEntity* e : layer.m_mxEntityList) {
         if (!e)

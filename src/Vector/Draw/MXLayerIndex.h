@@ -1,13 +1,14 @@
 #pragma once
 // A grid over one system layer's entities that answers "which entities meet this
 // window", in the layer's list order, without visiting the entities far away. It is
-// a cache: it keeps entity pointers, so its owner rebuilds it whenever the layer's
-// entities may have changed (CMXDraw does so on InvalidateSpatialIndex and whenever the
-// layer's entity count or rectangle differs from what the index was built from).
+// a cache: it keeps entity pointers, so it answers only for the layer's entity list as it
+// was built from (the same list, with no item linked or unlinked since; CMXDraw builds it
+// again otherwise, and on InvalidateSpatialIndex).
 // An edit that only takes entities out of the layer and appends others at its end (every
 // edit and every undo and redo step does just that) is followed instead: Remove and Append
-// as it happens, then CatchUp, which checks the result against the layer before the
-// index answers again. Once current, it may be queried from several threads at once.
+// as it happens, then CatchUp, which checks the result against the layer (those and no
+// other items linked and unlinked) before the index answers again. Once current, it may be
+// queried from several threads at once.
 #include "Vector/Data/MXMBR.h"
 
 #include <algorithm>
@@ -26,21 +27,20 @@ public:
     // run on other threads, and memory taken there comes from heaps of their own,
     // page by page, which on a fresh program costs more than the build itself.
     void Reserve(const CMXSystemLayer& layer);
-    // Whether the index was built from this layer as it stands (count and rectangle).
+    // Whether the grid was built from this layer as it stands.
     bool IsBuiltFrom(const CMXSystemLayer& layer) const;
     // The entity left the layer; box is the rectangle it had in the layer. False when the
-    // index does not hold it, or when so much left that a build answers faster (the owner
+    // grid does not hold it, or when so much left that a build answers faster (the owner
     // then drops the index and builds it anew when it is next needed).
     bool Remove(const CMXEntity* entity, const CMXMBR& box);
     // The entity was appended at the end of the layer's list. False when so many were
     // appended that a build answers faster (dropped as after Remove).
     bool Append(CMXEntity* entity);
-    // After Remove and Append: true when the index answers for the layer as it stands
-    // now (the same count, and the appended entities are the last of its list, whose
-    // order they take), and it then counts as built from it. False when the layer changed
-    // otherwise, or when so much changed that a build answers faster.
+    // After Remove and Append: true when the grid answers for the layer as it stands
+    // now (no other item linked or unlinked, and the appended entities are the last of
+    // its list, whose order they take), and it then counts as built from it. False when
+    // the layer changed otherwise, or when so much changed that a build answers faster.
     bool CatchUp(const CMXSystemLayer& layer);
-    bool HasChanges() const { return m_bChanged; }
     // Appends to out every entity whose rectangle meets the window (touching counts),
     // in list order.
     void Query(const CMXMBR& window, std::vector<CMXEntity*>& out) const;
@@ -72,7 +72,12 @@ private:
     }
 
     std::vector<Item> m_items;
-    int m_nBuiltCount = -1;
+    // The list followed, its changes when the grid was last built from it or caught up
+    // with it, and the changes followed since.
+    std::uint64_t m_nListId = 0;
+    std::uint64_t m_nBaseChanges = 0;
+    std::uint64_t m_nFollowed = 0;
+    bool m_bGridBuilt = false;
     CMXMBR m_mbrBuiltLayer;
     // Grid cells over the entities' extent; each lists the item indices (ascending)
     // of the entities that reach into it. Entities spanning many cells are kept apart.
@@ -88,10 +93,10 @@ private:
     std::vector<std::uint32_t> m_appended;
     std::size_t m_nAlive = 0;
     std::size_t m_nRemoved = 0;
-    // Removed or appended since the index last matched its layer.
-    bool m_bChanged = false;
 
     // The item of the entity; -1 when the index holds none.
     long long FindItem(const CMXEntity* entity, const CMXMBR& box) const;
     static Item MakeItem(CMXEntity* entity);
+    // The list the index follows now, with no change since.
+    void TakeBase(const CMXSystemLayer& layer);
 };

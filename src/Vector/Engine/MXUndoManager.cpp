@@ -11,6 +11,7 @@
 #include "Vector/Engine/MXUndoSnapshot.h"
 #include "Vector/Engine/MXVectorEngine.h"
 
+#include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -288,6 +289,15 @@ CMXVectorEngine* CMXUndoManager::FindDataSet(short nId) const
     return m_pMapFileSet ? m_pMapFileSet->FindById(nId) : nullptr;
 }
 
+template <typename Tell> void CMXUndoManager::TellWatchers(Tell tell)
+{
+    // A watcher may add or remove watchers while it is told: the others are told from a
+    // copy, and one removed meanwhile is left out.
+    for (IMXUndoWatcher* watcher : std::vector<IMXUndoWatcher*>(m_watchers))
+        if (std::find(m_watchers.begin(), m_watchers.end(), watcher) != m_watchers.end())
+            tell(*watcher);
+}
+
 void CMXUndoManager::PushRecord(std::unique_ptr<CMXUndoRecord> record)
 {
     DiscardRedo();
@@ -296,8 +306,19 @@ void CMXUndoManager::PushRecord(std::unique_ptr<CMXUndoRecord> record)
     m_undoList.push_back(std::move(record));
     if (m_pMadeRows)
         m_pMadeRows->GiveRows(*m_undoList.back());
-    if (m_fnRecorded)
-        m_fnRecorded(*m_undoList.back());
+    const CMXUndoRecord& pushed = *m_undoList.back();
+    TellWatchers([&pushed](IMXUndoWatcher& watcher) { watcher.OnRecordAdded(pushed); });
+}
+
+void CMXUndoManager::AddWatcher(IMXUndoWatcher* watcher)
+{
+    if (watcher && std::find(m_watchers.begin(), m_watchers.end(), watcher) == m_watchers.end())
+        m_watchers.push_back(watcher);
+}
+
+void CMXUndoManager::RemoveWatcher(IMXUndoWatcher* watcher)
+{
+    std::erase(m_watchers, watcher);
 }
 
 int CMXUndoManager::AddRecord(int nKind, CMXCursorList* pEntities, short nOperation, CMXCursorList* pSources)
@@ -369,6 +390,10 @@ void CMXUndoManager::MoveNewest(Records& from, Records& to, bool bForward)
     else if (m_pFollower)
         record->m_nFollowerSteps = m_pFollower->StepBack(record->m_nDataSetId, record->m_nFollowerMark);
     to.push_back(std::move(record));
+    const CMXUndoRecord& stepped = *to.back();
+    const bool bExact = m_bLastStepExact;
+    TellWatchers(
+        [&stepped, bForward, bExact](IMXUndoWatcher& watcher) { watcher.OnRecordStepped(stepped, bForward, bExact); });
 }
 
 void CMXUndoManager::Clear()

@@ -11,7 +11,6 @@
 // records on the redo stack are outside the model, and the history frees exactly those.
 #include "Vector/Data/MXCursorList.h"
 
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -73,6 +72,20 @@ public:
     virtual void GiveRows(const CMXUndoRecord& record) = 0;
 };
 
+// A window that shows the map follows the history: every record made, and every record
+// undone or redone, tells it which entities came and went. Each window of a map follows
+// it on its own (what it caches of the layers is its own).
+class IMXUndoWatcher
+{
+public:
+    virtual ~IMXUndoWatcher() = default;
+    // A new record was pushed: the change it names has been made.
+    virtual void OnRecordAdded(const CMXUndoRecord& record) = 0;
+    // The record was undone (bForward false) or redone. bExact: the step took out of the
+    // layers exactly the entity objects the record names (LastStepWasExact).
+    virtual void OnRecordStepped(const CMXUndoRecord& record, bool bForward, bool bExact) = 0;
+};
+
 class CMXUndoManager
 {
 public:
@@ -118,9 +131,10 @@ public:
     // Gives made entities their rows as they are recorded (not owned); none: the rows are
     // given with the next save.
     IMXMadeEntityRows* m_pMadeRows = nullptr;
-    // Called with every new record (none by default): the window tells the operator
-    // what an edit changed.
-    std::function<void(const CMXUndoRecord&)> m_fnRecorded;
+    // Told of every record made and every step, in the order they were added (not owned;
+    // a watcher removes itself before it goes). Adding one twice adds it once.
+    void AddWatcher(IMXUndoWatcher* watcher);
+    void RemoveWatcher(IMXUndoWatcher* watcher);
 
 private:
     short GetActiveDataSetId() const;
@@ -132,9 +146,11 @@ private:
     void MoveNewest(Records& from, Records& to, bool bForward);
     // Frees the entities that only the redo records hold and empties the redo stack.
     void DiscardRedo();
+    template <typename Tell> void TellWatchers(Tell tell);
 
     // Records, oldest first.
     std::vector<std::unique_ptr<CMXUndoRecord>> m_undoList;
     std::vector<std::unique_ptr<CMXUndoRecord>> m_redoList;
     bool m_bLastStepExact = true;
+    std::vector<IMXUndoWatcher*> m_watchers;
 };
