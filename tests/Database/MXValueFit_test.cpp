@@ -40,8 +40,6 @@ bool Holds(const std::string& text, const std::string& part)
     return text.find(part) != std::string::npos;
 }
 
-} // namespace
-
 TEST_F(ValueFitMessage, RefusalsCountBytesOfTheStoresEncodingAndTheCharactersThatFit)
 {
     const std::string korean = "가나다라마바사아자차";
@@ -126,3 +124,5 @@ TEST(ValueFitMeasure, CountsBytesCharactersAndTheLeadingCharactersThatFit)
         EXPECT_EQ(misfit.fitting, c.fitting) << c.text;
     }
 }
+
+} // namespace

@@ -366,8 +366,6 @@ TEST_F(GenerClassification, FailedRunsLeaveAnExistingTargetByteIdentical)
     EXPECT_EQ(nFiles, 3);
 }
 
-} // namespace
-
 // The rows of the copied entities keep every digit of a whole number of 10 to 18 digits
 // and every date, in a ZRM map's tables and in a seed file's store, as each reads back.
 TEST_F(GenerClassification, TableRunCopiesWideWholeNumbersAndDatesWhole)
@@ -412,3 +410,5 @@ TEST_F(GenerClassification, TableRunCopiesWideWholeNumbersAndDatesWhole)
         store.Close();
     }
 }
+
+} // namespace
