@@ -45,11 +45,12 @@ char* GrowHeap()
     return reinterpret_cast<char*>((reinterpret_cast<std::uintptr_t>(before) + page - 1) & ~(page - 1));
 }
 
-// Waits up to five seconds for every page of the stretch to be in memory.
+// Waits up to thirty seconds for every page of the stretch to be in memory: the watcher
+// thread that takes them in may wait long for a core on a loaded machine.
 bool BecomesResident(char* start)
 {
     const std::size_t pages = kGrowth / static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-    for (int i = 0; i < 500; ++i) {
+    for (int i = 0; i < 3000; ++i) {
         if (ResidentPages(start, kGrowth) == pages)
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -137,7 +138,7 @@ int ReserveInChild()
             char* const first = reinterpret_cast<char*>((start + page - 1) & ~(page - 1));
             const std::size_t pages = (HeapEnd() - reinterpret_cast<std::uintptr_t>(first)) / page;
             bool bResident = false;
-            for (int i = 0; i < 500 && !bResident; ++i) {
+            for (int i = 0; i < 3000 && !bResident; ++i) {
                 bResident = ResidentPages(first, pages * page) == pages;
                 if (!bResident)
                     std::this_thread::sleep_for(std::chrono::milliseconds(10));

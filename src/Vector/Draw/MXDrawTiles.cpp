@@ -47,10 +47,13 @@ constexpr std::size_t kLargeGridEntities = 100000;
 
 QThreadPool& TilePool()
 {
-    // Never destroyed: its threads keep the fonts they made for the program's run.
+    // Never destroyed, and its threads never end while idle: they keep the fonts they
+    // made for the program's run. A thread that ended while the program exits would leave
+    // its font caches behind after Qt has let go of their per-thread storage.
     static QThreadPool* pool = [] {
         auto* threads = new QThreadPool;
         threads->setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
+        threads->setExpiryTimeout(-1);
         return threads;
     }();
     return *pool;
