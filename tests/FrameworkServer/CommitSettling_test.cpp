@@ -27,7 +27,7 @@ protected:
 
     static bool ConnectTo(const COwnServer& server)
     {
-        MXSetFrameworkServerSetting({server.Socket(), "5432"});
+        MXSetFrameworkServerSetting({.host = server.Socket(), .port = "5432", .clearTextHost = {}});
         CMXSpatialDB db;
         return db.Login(kClientUser, server.Password(kClientUser)) && db.Restart("fw");
     }
@@ -42,8 +42,6 @@ protected:
         return false;
     }
 };
-
-} // namespace
 
 TEST_F(CommitSettling, AnUnknownCommitIsSettledOnlyByTheServerItWentTo)
 {
@@ -150,3 +148,5 @@ TEST_F(CommitSettling, AnUnknownCommitIsSettledOnlyByTheServerItWentTo)
     EXPECT_EQ(primary.Admin("fw", "SELECT count(*) FROM \"점객체\" WHERE ufid IN (" + ufids + ")"), "3");
     CMXSpatialDB().Shutdown();
 }
+
+} // namespace

@@ -147,8 +147,6 @@ protected:
     CMXEntity* m_line = nullptr;
 };
 
-} // namespace
-
 TEST_F(InsertFeatures, ActiveMapBecomesRowsWithUGIDGapsNullsAndQuotes)
 {
     CCancelAt progress(0);
@@ -566,3 +564,5 @@ TEST_F(InsertFeatures, AnEntryAnotherLayerSpellsExactlyIsNotLentToALayerDifferin
         EXPECT_NE(report.failures[0].find("대소문자만 다른 항목(aXb1)"), std::string::npos) << report.failures[0];
     }
 }
+
+} // namespace

@@ -395,8 +395,9 @@ TEST_F(GenerClassification, TableRunCopiesWideWholeNumbersAndDatesWhole)
         CMXDBEngine store;
         const bool bZrm = std::string(name) == "wide.zrm";
         const MapContents contents = ReadBack(Path(name), back, bZrm ? &zra : nullptr);
-        if (!bZrm)
+        if (!bZrm) {
             ASSERT_EQ(store.Open(Path("wide.mdb"), MX_DRIVER_ACCESS, false), 1);
+        }
         CMXDBEngine& engine = bZrm ? zra : store;
         ASSERT_EQ(contents.ids.size(), rows.size());
         for (std::size_t i = 0; i < rows.size(); ++i) {
