@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Sets up, builds an optimised Kartovia and starts it: ./run.sh [map file]
+# KARTOVIA_JOBS=N ./run.sh builds with N jobs (all cores by default), as test.sh does.
 # The program starts in the folder run.sh was started from, so a map named relative to
 # that folder is the one opened.
 set -euo pipefail
@@ -13,7 +14,7 @@ build="$checkout/build/release"
   # Precompiled headers are cached too (the compiler's own time and macro checks cover them).
   export CCACHE_SLOPPINESS=pch_defines,time_macros
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKARTOVIA_BUILD_TESTS=OFF -DKARTOVIA_BUILD_BENCH=OFF >/dev/null
-  cmake --build "$build" -j "$(nproc)" --target Kartovia
+  cmake --build "$build" -j "${KARTOVIA_JOBS:-$(nproc)}" --target Kartovia
 )
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
   echo "Kartovia needs a display. Without one, start it as:" >&2

@@ -196,8 +196,9 @@ TEST_F(TransformationTest, ResultsThatAreNotFiniteAreRefusedWithTheInputKept)
         EXPECT_EQ(result, S_FALSE);
         EXPECT_EQ(x, c.x);
         EXPECT_EQ(y, c.y);
-        if (c.b3D)
+        if (c.b3D) {
             EXPECT_EQ(z, c.z);
+        }
         // The same object goes on converting ordinary points.
         EXPECT_EQ(c.b3D ? t.Transformation3D(c.in.dAddX + 10, c.in.dAddY + 37, 5, &x, &y, &z)
                         : t.Transformation2D(c.in.dAddX + 127, c.in.dAddY + 37, &x, &y),

@@ -3,13 +3,16 @@
 // stores and restores dialog positions.
 //
 // A dialog given to MXKeepDialogPlace is placed each time it is shown:
-// - placed by the operator (moved after the program placed it, or with a position stored in
-//   the profile section "DialogPosition" under its title): it opens where it was put;
+// - placed by the operator (moved while it was shown, or with a position stored in the
+//   profile section "DialogPosition" under its title): it opens where it was put;
 // - otherwise beside the map the operator works on (the active map view's top-right corner,
 //   clear of the view's centre; without a map, the main window's work area under its menu
 //   bar and toolbars), never over the middle of the map, modal or not.
-// When it is hidden after the operator placed it, its position is stored under its title, so
-// that it opens there again, also in the next session.
+// Either way its frame lies on the screen and never over the main window's title bar, menu
+// bar or toolbars: a position from a larger screen or over the bars is brought into the
+// room there is. When it is hidden after the operator moved it, its position is stored under
+// its title, so that it opens there again, also in the next session; a dialog nobody moved
+// (where the window system put it as it mapped the window included) stores nothing.
 #include <QPoint>
 #include <QRect>
 
@@ -18,6 +21,11 @@ class QWidget;
 // Installs the placement on the dialog (once; later calls do nothing). Call it before the
 // dialog is first shown.
 void MXKeepDialogPlace(QWidget* dialog);
+
+// Lets the dialog open where the toolkit puts it (centred over its owner), moved as little as
+// it takes to lie on the screen and off the main window's bars; nothing is stored. For the
+// passing dialogs made anew each time (the file dialogs). Call it before the dialog is shown.
+void MXKeepOffTheBars(QWidget* dialog);
 
 // Shows the dialog as MXKeepDialogPlace places it, but beside the given target (screen
 // coordinates, inside area, the screen rectangle of what the dialog points at) instead of

@@ -1,5 +1,6 @@
 #include "Control/MXFileDialog.h"
 
+#include "Control/MXDialogPlacement.h"
 #include "Control/MXDialogUtil.h"
 #include "Platform/MXCommonUtil.h"
 #include "Platform/Profile.h"
@@ -87,6 +88,7 @@ MXFileAnswer ChooseWithQFileDialog(const MXFileRequest& request)
             dialog.selectFile(request.fileName);
     }
     SizeColumnsToContent(dialog);
+    MXKeepOffTheBars(&dialog);
     if (dialog.exec() != QDialog::Accepted)
         return answer;
     answer.paths = dialog.selectedFiles();

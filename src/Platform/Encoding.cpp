@@ -17,7 +17,10 @@ namespace {
 constexpr unsigned kRawByteFirst = 0xEF80;
 constexpr unsigned kRawByteLast = 0xEFFF;
 
+} // namespace
+
 // One converter per direction and thread; iconv_open is far too slow to call per string.
+// Not local to this file: the code page decoder declared in the header holds one.
 class CConverter
 {
 public:
@@ -77,6 +80,8 @@ public:
 private:
     iconv_t m_cd;
 };
+
+namespace {
 
 // A CP949 lead byte takes its trail byte with it when the pair is broken; a lone
 // invalid byte is skipped alone.

@@ -97,8 +97,6 @@ protected:
     short m_nRiver = 0;
 };
 
-} // namespace
-
 TEST_F(SyncTest, EditsOfEveryKindLeaveTheTablesRightAndTheHistoryCleared)
 {
     // Join of L1 and L2 into J.
@@ -321,3 +319,5 @@ TEST_F(SyncTest, JoinsGiveTheirResultTheFirstSourcesRecordWithTheCombinedValues)
     EXPECT_EQ(Name("PARCEL", k->m_nId), "K1");
     EXPECT_EQ(Name("PARCEL", k1->m_nId), "K1");
 }
+
+} // namespace

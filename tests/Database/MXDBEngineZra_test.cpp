@@ -37,8 +37,6 @@ std::string Trim(std::string text)
     return text;
 }
 
-} // namespace
-
 TEST_F(ZraEngineTest, TypeTextsMapToZraFieldsAndBack)
 {
     struct Case
@@ -514,3 +512,5 @@ TEST_F(ZraEngineTest, DateFieldsTakeDatesWholeOrRefuseThem)
     }
     EXPECT_EQ(m_engine.m_zraFile.FindTable("SITE")->GetField(2)->m_nWidth, 6) << "a date field is never widened";
 }
+
+} // namespace

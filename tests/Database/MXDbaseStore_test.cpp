@@ -16,12 +16,6 @@ namespace {
 
 using Strings = CMXDbaseStore::Strings;
 
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
 class DbaseStoreTest : public DatabaseFileTest
 {
 protected:
@@ -218,8 +212,9 @@ TEST_F(DbaseStoreTest, WriteRowStoresEveryValueWholeOrNothingInTheEntitysOwnReco
         MXValueMisfit misfit;
         EXPECT_EQ(store.WriteRow(c.nId, c.values, misfit), c.nResult);
         EXPECT_EQ(misfit.kind, c.misfit);
-        if (c.nResult == 0)
+        if (c.nResult == 0) {
             EXPECT_EQ(ReadFile(m_path), before) << "nothing written";
+        }
         EXPECT_EQ(gdalRows(), c.rows);
     }
 
@@ -384,8 +379,6 @@ TEST_F(DbaseStoreTest, TableNamesCannotLeaveTheStoreFolder)
     std::filesystem::remove(m_dir.parent_path() / (m_dir.filename().string() + "_x.dbf"));
 }
 
-} // namespace
-
 // A row inserted into the file's own table is written, one value per field (a list that
 // begins with the id drops it): whole numbers of 10 to 18 digits keep every digit in an
 // Integer64 field, a date its date, as GDAL reads them back. A value wider than its field
@@ -442,3 +435,5 @@ TEST_F(DbaseStoreTest, InsertRecordWritesTheRowWithEveryDigitOrRefusesIt)
     EXPECT_EQ(m_store.InsertRecord(20, {"x", "1"}, misfit), 0) << "a list of another length";
     EXPECT_EQ(ReadFile(m_path), before) << "nothing written";
 }
+
+} // namespace

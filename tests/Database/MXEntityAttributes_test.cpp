@@ -146,8 +146,6 @@ TEST(EntityAttributes, StoreKindsWithoutReaderShowNothing)
     EXPECT_EQ(MXFormatAttributeDouble(-3), "-3.0");
 }
 
-} // namespace
-
 // The pane lists a date like any other field, in a ZRM table and in the SQLite store.
 TEST_F(EntityAttributesTest, DatesAreListedWithTheirTypeAndValue)
 {
@@ -166,3 +164,5 @@ TEST_F(EntityAttributesTest, DatesAreListedWithTheirTypeAndValue)
     EXPECT_EQ(MXReadEntityAttributes(store, "Site", 5).m_rows.back(), (MXAttributeRow{"BUILT", "date", "2025-12-16"}));
     EXPECT_TRUE(m_prompts.ShownTexts().empty());
 }
+
+} // namespace

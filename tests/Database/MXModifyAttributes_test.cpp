@@ -27,8 +27,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(ModifyAttributeTest, PiecesTakeTheRowOfTheEntityTheyReplace)
 {
     CMXLine* parent = NewLine(m_nRoad);
@@ -61,3 +59,5 @@ TEST_F(ModifyAttributeTest, AnEntityWithoutItsLayerLeavesNoRecord)
     EXPECT_EQ(MXRecordPieceAttributes(&m_engine, m_data, *parent, {piece}, MX_MODE_EXPLODE, true), 0);
     EXPECT_EQ(m_engine.m_history.GetCount(), 0);
 }
+
+} // namespace

@@ -250,8 +250,6 @@ TEST_F(DatabaseFileTest, StorePathsNeverCarryConnectionAttributes)
     ::unsetenv("KARTOVIA_LOAD_PROBE_MARKER");
 }
 
-} // namespace
-
 // A row inserted keeps every digit of a whole number of 10 to 18 digits in a "long"
 // column and a date in a "date" column, as both reads give them back. A whole number
 // beyond 64 bits, a text for a number or a date, refuses the row, named in the misfit.
@@ -295,3 +293,5 @@ TEST_F(OdbcStoreTest, InsertRecordKeepsWideWholeNumbersAndDatesOrRefusesTheRow)
         EXPECT_EQ(m_store.GetRecordValues("Parcel", 40, 3), nullptr);
     }
 }
+
+} // namespace

@@ -25,8 +25,6 @@ std::string Describe(const CMXSchema& schema)
     return text;
 }
 
-} // namespace
-
 TEST(SchemaRows, RebuildTellsFieldRowsAndRenumbersTheIndexes)
 {
     // The file dialog's layout (table rows alone, field rows with an empty first
@@ -62,8 +60,6 @@ TEST(SchemaRows, RebuildTellsFieldRowsAndRenumbersTheIndexes)
     withAdded.AddTable(MXTableFromFieldList("T", {}, {}, {}));
     EXPECT_EQ(Describe(withAdded), "T()");
 }
-
-namespace {
 
 // Table ROAD (ID long, NAME string, KIND short, WIDTH double) with two records, in a
 // SQLite store or a ZRA file.
@@ -111,8 +107,6 @@ protected:
     CMXScriptedPrompts m_prompts;
     CMXDBEngine m_engine;
 };
-
-} // namespace
 
 TEST_P(FieldChangeTest, RetypeAndRenameKeepTheOtherColumnsValues)
 {
@@ -319,3 +313,5 @@ TEST_F(AttributeUpdateTest, EmptyConditionOnANumericFieldIsAWholeTableUpdateAndB
     EXPECT_EQ(m_engine.ExecuteSQL(R"(UPDATE "NOPE" SET "A" = ?)", {value}), 0);
     EXPECT_FALSE(m_engine.GetLastError().empty());
 }
+
+} // namespace

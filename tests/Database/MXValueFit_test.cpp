@@ -42,8 +42,6 @@ bool Holds(const std::string& text, const std::string& part)
     return text.find(part) != std::string::npos;
 }
 
-} // namespace
-
 TEST_F(ValueFitMessage, RefusalsCountBytesOfTheStoresEncodingAndTheCharactersThatFit)
 {
     const std::string korean = "가나다라마바사아자차";
@@ -222,3 +220,5 @@ TEST_F(ValueFitMessage, EveryStoreTakesTheSameDatesAndRefusesCharactersItsEncodi
     ASSERT_TRUE(values);
     EXPECT_EQ(*values, (MXStringArray{emoji, "2025-12-16"}));
 }
+
+} // namespace

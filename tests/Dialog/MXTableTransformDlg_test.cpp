@@ -50,15 +50,6 @@ MXCoordalDialogValues SameTmBelt()
     return v;
 }
 
-std::string ReadBytes(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::string();
-    const QByteArray bytes = file.readAll();
-    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-}
-
 void WriteBytes(const QString& path, const std::string& bytes)
 {
     QFile file(path);

@@ -45,7 +45,7 @@ protected:
 
     static bool ConnectTo(const COwnServer& server)
     {
-        MXSetFrameworkServerSetting({server.Socket(), "5432"});
+        MXSetFrameworkServerSetting({.host = server.Socket(), .port = "5432", .clearTextHost = {}});
         CMXSpatialDB db;
         return db.Login(kClientUser, server.Password(kClientUser)) && db.Restart("fw");
     }
@@ -60,8 +60,6 @@ protected:
         return false;
     }
 };
-
-} // namespace
 
 TEST_F(CommitSettling, AnUnknownCommitIsSettledOnlyByTheServerItWentTo)
 {
@@ -275,3 +273,5 @@ TEST_F(CommitSettling, ADeleteOnlyHistoryIsSettledOnAnyServerOfTheDatabase)
         CMXSpatialDB().Shutdown();
     }
 }
+
+} // namespace

@@ -73,8 +73,6 @@ protected:
     std::string m_comboAfter;
 };
 
-} // namespace
-
 TEST_F(ConnectDBMSDlgTest, StateTable)
 {
     const std::string connected = "데이터베이스 서버에 접속 하였습니다..\n";
@@ -324,7 +322,7 @@ TEST_F(ConnectDBMSDlgTest, AWeakerTlsChoiceHoldsOnlyForTheServerItWasChosenFor)
         ::close(ListenOnLoopback(portA));
         const bool bToB = c.edit == Edit::PortToB || c.edit == Edit::PortToBThenPreferChosen;
         CClearTextAsker fake;
-        MXFrameworkServer stored{"127.0.0.1", bToB ? portA : fake.Port()};
+        MXFrameworkServer stored{.host = "127.0.0.1", .port = bToB ? portA : fake.Port(), .clearTextHost = {}};
         if (c.bPreferStored) {
             stored.sslMode = "prefer";
             stored.clearTextHost = MXFrameworkServerKey(stored);
@@ -412,3 +410,5 @@ TEST_F(ConnectDBMSDlgTest, AnAddressFromTheEnvironmentKeepsTlsForASocketFolderTy
     EXPECT_EQ(MXFrameworkEffectiveSslMode(kept), "require");
     MXSetFrameworkServerSetting({});
 }
+
+} // namespace

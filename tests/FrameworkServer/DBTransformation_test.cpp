@@ -31,8 +31,6 @@ std::string Describe(const std::vector<CMXFWDTransTable>& tables)
     return text;
 }
 
-} // namespace
-
 TEST(TransformationTable, TokensFromTheFortyNinthByteAndFaultyTablesRejected)
 {
     struct Case
@@ -114,8 +112,6 @@ TEST(TransformationTable, CountsAreCheckedWithoutOverflowAndRefusalsNameLineAndC
     std::filesystem::remove_all(folder);
 }
 
-namespace {
-
 // Input: the hpolygon template with an area with a hole (UGID 7), a line (8) and a point
 // (9), and attribute rows of 도로경계 with a NULL and an empty text. Output: another
 // database whose counter stands at 500 and which already holds UGID 509, so the line's
@@ -172,8 +168,6 @@ protected:
     std::string m_tablePath;
     CMXTransformationClient m_shift;
 };
-
-} // namespace
 
 TEST_F(DBTransformationTest, TheDialogCopiesShiftedRowsAndLogsTheRefusedOne)
 {
@@ -252,8 +246,6 @@ TEST_F(DBTransformationTest, WrongLoginsAndEmptyServersStopBeforeCopying)
     EXPECT_EQ(output.Value("SELECT count(*) FROM \"면객체\""), "0");
 }
 
-namespace {
-
 // Presses Cancel once the copy has asked a given number of times.
 class CCancelAfter : public CMXNoProgress
 {
@@ -278,8 +270,6 @@ private:
     int m_nRows;
     int m_nDone = 0;
 };
-
-} // namespace
 
 TEST_F(DBTransformationTest, ARunCutShortAndRunAgainCopiesEachRowOnceWithOneUGIDPerFeature)
 {
@@ -312,8 +302,6 @@ TEST_F(DBTransformationTest, ARunCutShortAndRunAgainCopiesEachRowOnceWithOneUGID
               (std::vector<std::string>{"A7 508", "X3 504"}));
 }
 
-namespace {
-
 // Asks fn at its first question, then never cancels.
 class CAtFirstQuestion : public CMXNoProgress
 {
@@ -329,8 +317,6 @@ public:
 private:
     std::function<void()> m_fn;
 };
-
-} // namespace
 
 TEST_F(DBTransformationTest, TheTargetsCounterIsTakenLockedAndAWaitForItIsCancelled)
 {
@@ -375,3 +361,5 @@ TEST_F(DBTransformationTest, TheTargetsCounterIsTakenLockedAndAWaitForItIsCancel
     EXPECT_GT(nSenderFirst, 510);
     EXPECT_EQ(output.Value("SELECT soid FROM framework_info"), senderLast);
 }
+
+} // namespace

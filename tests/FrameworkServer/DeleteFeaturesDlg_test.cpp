@@ -79,8 +79,6 @@ protected:
     CMXFWDDeleteFeaturesDlg m_dialog{nullptr};
 };
 
-} // namespace
-
 TEST_F(DeleteFeaturesDlgTest, CommitsAndReportsTheRowsDropped)
 {
     const auto list = MXFindControl<QTreeWidget>(&m_dialog, 1313);
@@ -128,3 +126,5 @@ TEST_F(DeleteFeaturesDlgTest, CancelAbortsEverything)
     EXPECT_EQ(m_prompts.ShownTexts(), std::vector<std::string>{"데이터가 없습니다..."});
     EXPECT_EQ(Counts(), "2113122");
 }
+
+} // namespace

@@ -98,8 +98,6 @@ protected:
     std::unique_ptr<CMXFWDExtractFeaturesDlg> m_dialog;
 };
 
-} // namespace
-
 TEST_F(ExtractFeaturesDlgTest, ChosenCategoriesBecomeLayers)
 {
     m_dialog->OnMode(1);
@@ -346,3 +344,5 @@ TEST_F(ExtractFeaturesDlgTest, AMapNumberOrLocationExtractionTheServerHoldsUpEnd
     m_dialog->OnOK();
     EXPECT_EQ(m_dataSet.GetEntityCount(), 3);
 }
+
+} // namespace

@@ -92,8 +92,6 @@ protected:
     std::vector<int> m_sent;
 };
 
-} // namespace
-
 TEST_F(FeatureInfoTool, APickOfThreeShowsTheFirstAndRightClicksStepToTheOthers)
 {
     m_tool.OnPick(m_picked);
@@ -263,8 +261,9 @@ TEST_F(FeatureInfoTool, TheDialogsOwnSecondUpdateIsTakenAsItsOwn)
         // The first edit ended with Enter, the second left open for Update.
         const bool bEnter = std::string(name) == "first";
         ASSERT_TRUE(TypeInto(0, 1, QString::fromUtf8(name), bEnter));
-        if (bEnter)
+        if (bEnter) {
             EXPECT_EQ(Cell(0, 1), name);
+        }
         m_dialog.OnUpdate();
         m_tool.UpdateAttributes();
         EXPECT_TRUE(m_prompts.Shown().empty()) << (m_prompts.Shown().empty() ? "" : m_prompts.Shown()[0].text);
@@ -339,3 +338,5 @@ TEST_F(FeatureInfoTool, AReadTheStoppedServerNeverAnswersEndsWithinTheBoundWithA
     EXPECT_TRUE(m_prompts.Shown().empty());
     EXPECT_EQ(Cell(0, 1), "one");
 }
+
+} // namespace

@@ -162,8 +162,6 @@ protected:
     CMXFWDJoinDlg m_dialog{nullptr};
 };
 
-} // namespace
-
 TEST_F(FrameworkJoinTest, TheRoadAcrossTheSheetEdgeBecomesOneFeature)
 {
     // The log file's default is the map's name with ".log".
@@ -266,3 +264,5 @@ TEST_F(FrameworkJoinTest, TheInnerJoinJoinsPiecesOfOneSheetOnly)
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(text, MXFWDJoinLogEntry(376080001, 0, 0, 0, 0, false) + MXFWDJoinLogEntry(376080002, 0, 0, 0, 0, false));
 }
+
+} // namespace

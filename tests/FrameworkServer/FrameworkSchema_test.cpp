@@ -13,8 +13,6 @@ class FrameworkSchema : public CFrameworkDatabaseTest
 {
 };
 
-} // namespace
-
 TEST_F(FrameworkSchema, EveryClassIsIndexedOnUfidAndSetofUgid)
 {
     // The tables with a setof_ugid column: framework_object, the categories, the classes
@@ -58,3 +56,5 @@ TEST_F(FrameworkSchema, LoadsIntoAnEucKrDatabaseWithItsNamesIntact)
     ASSERT_TRUE(db.CommitTransaction());
     EXPECT_EQ(CAdminConnection(database).Value("SELECT name || kind FROM \"도로경계\""), "한강대로왕복");
 }
+
+} // namespace

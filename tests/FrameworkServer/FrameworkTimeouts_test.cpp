@@ -67,8 +67,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(FrameworkTimeouts, AListenerThatNeverAnswersFailsTheConnectWithinTheLimit)
 {
     // The kernel completes the handshake for the listener; nobody ever reads or answers.
@@ -81,7 +79,8 @@ TEST_F(FrameworkTimeouts, AListenerThatNeverAnswersFailsTheConnectWithinTheLimit
     ASSERT_EQ(::listen(listener, 4), 0);
     socklen_t length = sizeof address;
     ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
-    MXSetFrameworkServerSetting({"127.0.0.1", std::to_string(ntohs(address.sin_port))});
+    MXSetFrameworkServerSetting(
+        {.host = "127.0.0.1", .port = std::to_string(ntohs(address.sin_port)), .clearTextHost = {}});
     MXProfile::WriteProfileInt("Framework", "ConnectTimeout", 2);
 
     const Clock::time_point start = Clock::now();
@@ -218,8 +217,9 @@ TEST_F(FrameworkTimeouts, TheOperatorCancelsAnExtractionTheServerIsSlowAtOrNever
         ASSERT_TRUE(Connect(m_hpolygonDb));
         const std::string pid = ClientBackend(m_hpolygonDb);
         ASSERT_NE(pid, "(no row)");
-        if (c.bStopBackend)
+        if (c.bStopBackend) {
             ASSERT_EQ(::kill(std::stoi(pid), SIGSTOP), 0);
+        }
         CMXVectorEngine dataSet;
         dataSet.EnsureDefaultLayer();
         CCancellingProgress progress(5);
@@ -296,7 +296,7 @@ TEST_F(FrameworkTimeouts, VerifyFullTrustsOnlyTheRightRootForTheRightHostName)
             ::setenv("PGSSLROOTCERT", root.c_str(), 1);
         else
             ::unsetenv("PGSSLROOTCERT");
-        MXSetFrameworkServerSetting({c.host, port, "verify-full"});
+        MXSetFrameworkServerSetting({.host = c.host, .port = port, .sslMode = "verify-full", .clearTextHost = {}});
         m_prompts.Clear();
         CMXSpatialDB db;
         const bool bConnected = db.Login(kClientUser, password) && db.Restart("framework_hpolygon");
@@ -333,7 +333,7 @@ TEST_F(FrameworkTimeouts, AServerAskingForThePasswordInClearGetsNothingWithoutTl
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         CClearTextAsker fake;
-        MXFrameworkServer server{"127.0.0.1", fake.Port()};
+        MXFrameworkServer server{.host = "127.0.0.1", .port = fake.Port(), .clearTextHost = {}};
         if (*c.sslMode) {
             server.sslMode = c.sslMode;
             server.clearTextHost = c.bChosenForThisServer ? "127.0.0.1:" + fake.Port() : "elsewhere:5432";
@@ -348,9 +348,10 @@ TEST_F(FrameworkTimeouts, AServerAskingForThePasswordInClearGetsNothingWithoutTl
         EXPECT_EQ(received.find(password) != std::string::npos, c.bSent) << received.size();
         EXPECT_EQ(fake.AskedForPassword(), c.bSent);
         ASSERT_EQ(m_prompts.Shown().size(), 1u);
-        if (!c.bSent)
+        if (!c.bSent) {
             EXPECT_NE(m_prompts.Shown()[0].text.find("암호화(TLS)를 지원하지 않아"), std::string::npos)
                 << m_prompts.Shown()[0].text;
+        }
     }
     // A local socket stays as it is: no TLS there, and the login goes through.
     MXSetFrameworkServerSetting({});
@@ -531,7 +532,7 @@ TEST_F(FrameworkTimeouts, ACommitWaitingForAStandbyThatNeverComesEndsAtCancel)
     ASSERT_EQ(server.Admin("postgres", "CREATE DATABASE fw TEMPLATE framework_hpolygon"), "");
     ASSERT_EQ(server.Admin("postgres", "ALTER SYSTEM SET synchronous_standby_names = 'nowhere'"), "");
     ASSERT_EQ(server.Admin("postgres", "SELECT pg_reload_conf()"), "t");
-    MXSetFrameworkServerSetting({server.Socket(), "5432"});
+    MXSetFrameworkServerSetting({.host = server.Socket(), .port = "5432", .clearTextHost = {}});
     const auto connect = [&] {
         CMXSpatialDB db;
         return db.Login(kClientUser, server.Password(kClientUser)) && db.Restart("fw");
@@ -677,7 +678,7 @@ TEST_F(FrameworkTimeouts, ANameWhoseLookupStallsEndsAtCancelAndTheAddressFoundKe
         CMXSpatialDB().Shutdown();
     }
     // A name nobody knows is said as such.
-    MXSetFrameworkServerSetting({"nowhere.test", path.Port()});
+    MXSetFrameworkServerSetting({.host = "nowhere.test", .port = path.Port(), .clearTextHost = {}});
     m_prompts.Clear();
     gate->nAsked = 0;
     EXPECT_FALSE(Connect(m_hpolygonDb));
@@ -806,3 +807,5 @@ TEST_F(FrameworkTimeouts, AHostListIsTriedInOrderAndALaterNameIsLookedUpOnlyInIt
         CMXSpatialDB().Shutdown();
     }
 }
+
+} // namespace

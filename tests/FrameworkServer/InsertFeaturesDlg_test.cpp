@@ -42,8 +42,6 @@ protected:
     CMXFWDInsertFeaturesDlg m_dialog;
 };
 
-} // namespace
-
 TEST_F(InsertFeaturesDlgTest, LayersMoveToTheClassListOnlyWithAnEntryAndOnce)
 {
     const std::string table =
@@ -121,3 +119,5 @@ TEST_F(InsertFeaturesDlgTest, ALayerDifferingInCaseFromAnotherLayersEntryIsNotAd
     EXPECT_NE(m_prompts.ShownTexts()[0].find("대소문자만 다른 항목(aXb1)"), std::string::npos)
         << m_prompts.ShownTexts()[0];
 }
+
+} // namespace

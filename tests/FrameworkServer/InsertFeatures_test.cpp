@@ -147,8 +147,6 @@ protected:
     CMXEntity* m_line = nullptr;
 };
 
-} // namespace
-
 TEST_F(InsertFeatures, ActiveMapBecomesRowsWithUGIDGapsNullsAndQuotes)
 {
     CCancelAt progress(0);
@@ -638,3 +636,5 @@ TEST_F(InsertFeatures, AnEntryAnotherLayerSpellsExactlyIsNotLentToALayerDifferin
         }
     }
 }
+
+} // namespace

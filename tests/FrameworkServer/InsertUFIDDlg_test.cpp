@@ -131,8 +131,6 @@ protected:
     CMXFWDInsertUFIDDlg m_dialog{nullptr};
 };
 
-} // namespace
-
 TEST_F(InsertUFIDDlgTest, FeaturesInsideAFrameGetTheirUFIDInBothRows)
 {
     Execute("12", "INDEX5000");
@@ -170,3 +168,5 @@ TEST_F(InsertUFIDDlgTest, AMissingLayerOrAWideSheetCodeChangesNothing)
                   " 의 도곽의 도엽코드 \"3710000001\"가 9자를 넘어 UFID를 만들 수 없습니다.");
     EXPECT_EQ(Ufids("면객체", "도로경계", 42), "OLD42 OLD42");
 }
+
+} // namespace

@@ -72,8 +72,6 @@ protected:
     CMXUndoManager m_undo;
 };
 
-} // namespace
-
 TEST_F(JoinFrameworkAttributes, LinesWithEqualFrameworkAttributesAreJoinedWhileConnected)
 {
     // Without a framework database and without an attribute store there is nothing to
@@ -96,3 +94,5 @@ TEST_F(JoinFrameworkAttributes, LinesWithEqualFrameworkAttributesAreJoinedWhileC
     EXPECT_TRUE(bJoined);
     EXPECT_TRUE(bAlone);
 }
+
+} // namespace

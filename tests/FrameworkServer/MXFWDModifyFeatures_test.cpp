@@ -133,8 +133,6 @@ protected:
     short m_nRoadFrame = 0;
 };
 
-} // namespace
-
 TEST_F(MXFWDModifyFeatures, EditsOfEveryKindReachTheDatabaseInOneCommit)
 {
     // A new point, a copy of the source feature, the source moved, a join of two lines
@@ -267,8 +265,6 @@ TEST_F(MXFWDModifyFeatures, AChangedPolygonWithHolesInAPolygonStoreIsNamedNotLos
     EXPECT_EQ(admin.Value("SELECT ST_AsText(boundary) FROM \"면객체\""), "POLYGON((0 0,10 0,10 10,0 10,0 0))");
 }
 
-namespace {
-
 // Two operators at one feature: this program (the client under test) and another
 // session (the administrator's connection) that acts between this program's reading and
 // its sending of an edit.
@@ -335,8 +331,6 @@ protected:
         ASSERT_EQ(done, std::vector<std::string>{});
     }
 };
-
-} // namespace
 
 std::string TwoSessionsName(const ::testing::TestParamInfo<TwoSessionsCase>& info)
 {
@@ -432,8 +426,6 @@ INSTANTIATE_TEST_SUITE_P(
                       TwoSessionsCase{Other::Nothing, Edit::Delete, false, ""}),
     TwoSessionsName);
 
-namespace {
-
 // 2,500 lines of 도로경계 (UFIDs "BULK" and digits, UGIDs 11..2510) with attribute rows,
 // read into the map; the counter stands at 3000. One send copies the source feature
 // 2,100 times (attribute row and all) and deletes every bulk line: more rows than one
@@ -483,8 +475,6 @@ constexpr char kCopiedRows[] = "SELECT count(*) FROM \"선객체\" g JOIN \"도�
                                "left(g.ufid, 18) = left($1, 18)";
 constexpr char kBulkRows[] = "SELECT (SELECT count(*) FROM \"선객체\" WHERE ufid LIKE 'BULK%' AND $1 <> '') || ' ' || "
                              "(SELECT count(*) FROM \"도로경계\" WHERE ufid LIKE 'BULK%')";
-
-} // namespace
 
 TEST_F(BulkSend, ThousandsOfCopiesAndDeletesGoInOneSend)
 {
@@ -697,8 +687,9 @@ TEST_F(MXFWDModifyFeatures, AClassAndALayerThatDifferInCaseNeverMeetAndNoAttribu
             for (CMXEntity* entity : layer->m_mxEntityList) {
                 if (entity->m_strUFID == upper)
                     upperArea = entity;
-                if (entity->m_strUFID == lower)
+                if (entity->m_strUFID == lower) {
                     EXPECT_EQ(layer->m_nLayerId, nLower);
+                }
             }
     ASSERT_NE(upperArea, nullptr);
     EXPECT_EQ(upperArea->m_pSystemLayer->m_pszName, "aXb");
@@ -817,10 +808,11 @@ TEST_F(MXFWDModifyFeatures, ANewFeatureIsStoredWholeAndMovedByItsVersionWithOrWi
     // A table under row security takes no COPY: its new rows go another way.
     for (const bool bRowSecurity : {false, true}) {
         SCOPED_TRACE(bRowSecurity);
-        if (bRowSecurity)
+        if (bRowSecurity) {
             for (const char* statement : {"ALTER TABLE \"선객체\" ENABLE ROW LEVEL SECURITY",
                                           "CREATE POLICY anyone ON \"선객체\" USING (true) WITH CHECK (true)"})
                 ASSERT_EQ(admin.Query(statement), std::vector<std::string>{});
+        }
         const double dShift = bRowSecurity ? 40 : 20;
         CMXEntity* copy = Line(m_nRoad, "", dShift);
         Added({copy}, 0x1030, {Line(m_nRoad, odd, 0)});
@@ -1112,3 +1104,5 @@ TEST_F(MXFWDModifyFeatures, AStatementTimeOutInsideTheCopyNamesTheFeatureInKorea
     for (const CMXEntity* point : points)
         EXPECT_EQ(point->m_strUFID, "");
 }
+
+} // namespace

@@ -69,8 +69,9 @@ protected:
     // (its session is ended first). Waits until the session is gone.
     void Decide(int nGate, const std::string& pid, bool bStored)
     {
-        if (!bStored)
+        if (!bStored) {
             EXPECT_EQ(m_admin->Value("SELECT pg_terminate_backend(" + pid + ")"), "t");
+        }
         EXPECT_EQ(m_gate->Value("SELECT pg_advisory_unlock(" + std::to_string(nGate) + ")"), "t");
         EXPECT_TRUE(WaitUntil(
             [&] { return m_admin->Value("SELECT count(*) FROM pg_stat_activity WHERE pid = " + pid) == "0"; }));
@@ -109,12 +110,14 @@ protected:
         // (After what the connect said of the window before, still at its gate then: told
         // once, not again at the send.)
         EXPECT_EQ(m_prompts.ShownTexts().size(), fnDecideBefore ? 2u : 1u);
-        if (fnDecideBefore && !m_prompts.ShownTexts().empty())
+        if (fnDecideBefore && !m_prompts.ShownTexts().empty()) {
             EXPECT_NE(m_prompts.ShownTexts()[0].find("아직 끝나지 않았습니다"), std::string::npos)
                 << m_prompts.ShownTexts()[0];
-        if (!m_prompts.ShownTexts().empty())
+        }
+        if (!m_prompts.ShownTexts().empty()) {
             EXPECT_NE(m_prompts.ShownTexts().back().find("반영되었는지 알 수 없습니다"), std::string::npos)
                 << m_prompts.ShownTexts().back();
+        }
         EXPECT_TRUE(MXFWDHasUnknownSend(map.undo));
         EXPECT_FALSE(CMXSpatialDB::IsConnected());
         return pid;
@@ -148,8 +151,6 @@ protected:
     std::unique_ptr<CAdminConnection> m_gate;
     std::string m_system;
 };
-
-} // namespace
 
 TEST_F(UnknownCommits, EachHistoryIsStoredOnceWhicheverWindowOrRouteLearnsTheOutcome)
 {
@@ -256,9 +257,10 @@ TEST_F(UnknownCommits, EachHistoryIsStoredOnceWhicheverWindowOrRouteLearnsTheOut
             EXPECT_FALSE(MXFWDHasUnknownSend(window->undo));
         // Every window sends (again): none is refused, and each one's points are stored once.
         for (std::size_t w = 0; w < windows.size(); ++w) {
-            if (!sent[w])
+            if (!sent[w]) {
                 EXPECT_TRUE(MXFWDApplyEditRecords(windows[w]->undo))
                     << (m_prompts.ShownTexts().empty() ? "" : m_prompts.ShownTexts().back());
+            }
             EXPECT_FALSE(windows[w]->undo.CanUndo());
             EXPECT_TRUE(MXFWDApplyEditRecords(windows[w]->undo));
             EXPECT_EQ(Stored(*windows[w], static_cast<int>(w) + 1), stored) << "window " << w + 1;
@@ -312,3 +314,5 @@ TEST_F(UnknownCommits, ALoginThatMayNotReadTheServerIdentityConnectsAndIsSettled
     EXPECT_FALSE(map.undo.CanUndo());
     EXPECT_EQ(Stored(map, 1), std::to_string(kPoints) + " rows " + std::to_string(kPoints) + " ufids true");
 }
+
+} // namespace

@@ -80,8 +80,9 @@ TEST(Nmea, ReaderAssemblesSentencesFromPiecesAndBursts)
         for (const std::string& piece : c.pieces)
             reader.Feed(piece.data(), piece.size(), fixes);
         ASSERT_EQ(static_cast<int>(fixes.size()), c.nFixes);
-        if (c.nFixes > 0)
+        if (c.nFixes > 0) {
             EXPECT_NEAR(fixes[0].dLatitude, 37.525, 1e-12);
+        }
     }
     CMXNmeaReader reader;
     std::vector<MXGpsFix> fixes;

@@ -31,8 +31,6 @@ std::uint32_t Grey(int v)
     return 0xFF000000u | std::uint32_t(v) << 16 | std::uint32_t(v) << 8 | std::uint32_t(v);
 }
 
-} // namespace
-
 // Windows that start at any column, in every layout and bit depth, read the pixels of
 // their own columns: the same as the whole row decoded and cut, and as written.
 TEST_F(BridgeTiffTest, WindowsReadTheirOwnColumnsAtEveryOffsetAndBitDepth)
@@ -157,3 +155,5 @@ TEST_F(BridgeTiffTest, ATallStripReadsTheSameDownwardsAndUpwards)
                     << x << "," << y + r;
     }
 }
+
+} // namespace

@@ -66,8 +66,6 @@ int Pattern(int b, int x, int y)
     return (x * 7 + y * 3 + b * 5) % 11 == 0 ? 255 : (x * 13 + y * 5 + b) % 200;
 }
 
-} // namespace
-
 TEST_F(ImageWarpTest, IdentityAndShiftKeepEveryPixelOfEachLayout)
 {
     struct Case
@@ -195,3 +193,5 @@ TEST(ImageWarpPixels, PackedValuesReadAndWriteByDepth)
     CMXImageWarp::SetPixelValue(buffer.data(), 9, 0, 0, 2, 16);
     EXPECT_EQ(CMXImageWarp::GetPixelValue(buffer.data(), 0, 0, 2, 16), 0);
 }
+
+} // namespace

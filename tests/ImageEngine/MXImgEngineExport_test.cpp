@@ -66,8 +66,6 @@ protected:
     CMXMapFileSet m_fileSet;
 };
 
-} // namespace
-
 TEST_F(MapTiffExportTest, WritesAGeoreferencedPageWithTheMapCentred)
 {
     // The map's coordinate system, as a shapefile's .prj gave it (ESRI WKT).
@@ -164,3 +162,5 @@ TEST_F(MapTiffExportTest, FailsWithAMessageAndLeavesNothingWhenItCannotWrite)
         EXPECT_EQ(Files(), std::set<std::string>{"map.tif"});
     }
 }
+
+} // namespace

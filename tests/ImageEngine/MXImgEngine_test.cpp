@@ -47,8 +47,6 @@ void ExpectBox(const CMXMBR& box, double x1, double y1, double x2, double y2)
     EXPECT_EQ(box.m_vtMax.z, 0.0);
 }
 
-} // namespace
-
 TEST_F(ImgEngineTest, ExtentFollowsGeoTiffWorldFileOrPaperSize)
 {
     struct Case
@@ -291,8 +289,6 @@ TEST(ImgEngine, FitsTheWindowCentredToTheDeviceAspect)
     EXPECT_NEAR(point.GetCentre().x, 5, 1e-9);
 }
 
-namespace {
-
 // Sets the value of a one-value LONG or SHORT tag of the first directory of a little-
 // endian TIFF, as a LONG.
 bool PatchTag(const std::string& path, std::uint16_t nTag, std::uint32_t nValue)
@@ -327,8 +323,6 @@ bool PatchTag(const std::string& path, std::uint16_t nTag, std::uint32_t nValue)
     }
     return false;
 }
-
-} // namespace
 
 // A header that claims more than the file holds is refused before anything is sized
 // from it, and the operator is told what is wrong: a width of 2^31 - 1 over one strip
@@ -371,3 +365,5 @@ TEST_F(ImgEngineTest, RefusesHeadersTheFileCannotHoldWithTheReason)
     CMXImgEngine engine;
     EXPECT_EQ(engine.AddImage(Write("sound.tif", f)), 1);
 }
+
+} // namespace

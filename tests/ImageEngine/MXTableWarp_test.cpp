@@ -53,8 +53,6 @@ protected:
     CMXLine* m_pLine = nullptr;
 };
 
-} // namespace
-
 TEST(WarpingTable, ReadsGroupsOfFourBetweenAnySeparators)
 {
     const ParseCase cases[] = {
@@ -155,3 +153,5 @@ TEST_F(TableWarpTest, AnUnusableTableIsReportedAndChangesNothing)
         EXPECT_FALSE(undo.CanUndo());
     }
 }
+
+} // namespace

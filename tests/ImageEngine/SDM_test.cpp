@@ -328,8 +328,9 @@ TEST(SDM, BuildingShowsItsProgressFromTheStartAndCancelLeavesNoModelAndNoFile)
             EXPECT_EQ(model.GetDEMPath(), nullptr);
             EXPECT_EQ(model.m_pHeights, nullptr);
         }
-        if (c.nCancelAt == 0)
+        if (c.nCancelAt == 0) {
             EXPECT_EQ(progress.m_nPolls, 1);
+        }
         // Cancel reached the build while the file was half written, and that part is gone.
         EXPECT_EQ(progress.m_bWritingAtCancel, c.nCancelAt == 99);
     }

@@ -152,8 +152,9 @@ TEST(Encoding, EveryPairAndCharacterConvertsAsIconvDoes)
             const std::string text = std::string("a") + static_cast<char>(lead) + static_cast<char>(trail) + "z";
             const std::string expected = ByIconv("UTF-8", "CP949", text);
             // What iconv refuses, or would not give back, keeps its bytes as stand-ins.
-            if (expected != "<refused>" && ByIconv("CP949", "UTF-8", expected) == text.substr(1, 2) + "z")
+            if (expected != "<refused>" && ByIconv("CP949", "UTF-8", expected) == text.substr(1, 2) + "z") {
                 ASSERT_EQ(CMXEncoding::FromCp949(text), expected) << lead << " " << trail;
+            }
         }
     for (unsigned code = 0x80; code < 0x10000; ++code) {
         if (code >= 0xD800 && code <= 0xDFFF)
@@ -195,8 +196,9 @@ TEST(Encoding, BytesOfNoCharacterOfTheirCodePageAreKeptAsStandIns)
         SCOPED_TRACE(c.name);
         const std::string kept = CMXEncoding::KeepInvalidUtf8(c.bytes);
         EXPECT_EQ(kept, c.kept.empty() ? c.bytes : c.kept);
-        if (!c.kept.empty())
+        if (!c.kept.empty()) {
             EXPECT_EQ(CMXEncoding::ToCp949(kept), c.bytes);
+        }
     }
     CMXCodePageDecoder cp1252("CP1252");
     ASSERT_TRUE(cp1252.IsKnown());

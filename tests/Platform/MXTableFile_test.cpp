@@ -56,7 +56,7 @@ TEST(MXTableFile, HeaderRoundTripStampsTodayAndMakesTheFullNameOneToken)
     const std::time_t now = std::time(nullptr);
     std::tm utc{};
     gmtime_r(&now, &utc);
-    char date[64];
+    char date[96];
     std::snprintf(date, sizeof date, "## %04d/%02d/%02d%20s\t// Last modified date\n", utc.tm_year + 1900,
                   utc.tm_mon + 1, utc.tm_mday, "");
     const std::string written = ContentOf(file.get());

@@ -62,8 +62,6 @@ std::unique_ptr<CQAFrameNode> Node(double x, double y, int nIndex = 0)
     return std::make_unique<CQAFrameNode>(nullptr, CMXVertex(x, y, 0), nIndex);
 }
 
-} // namespace
-
 TEST(QA20Base, ErrorsTakeThePositionOfTheirEntityType)
 {
     CQA20Base base;
@@ -279,8 +277,6 @@ TEST(QA20Base, ContourIntersections)
 
 // ---------------------------------------------------------------- walking a data set and cancelling
 
-namespace {
-
 class QA20BaseWalkTest : public CTempFolderTest
 {
 protected:
@@ -328,8 +324,6 @@ protected:
     CScriptedProgress m_progress;
     CMXScriptedPrompts m_prompts;
 };
-
-} // namespace
 
 TEST_F(QA20BaseWalkTest, VisitsEveryCheckedEntityOnceAndReportsProgress)
 {
@@ -383,3 +377,5 @@ TEST_F(QA20BaseWalkTest, CancelStopsTheWalkAndNothingIsWritten)
     EXPECT_TRUE(Walk(visits));
     EXPECT_EQ(visits.size(), 5u);
 }
+
+} // namespace

@@ -120,8 +120,6 @@ protected:
     CQACommandList m_commands;
 };
 
-} // namespace
-
 TEST_F(QA20BatchTest, EachSheetWithErrorsGetsItsErrorFileAndMarksCleanAndUnreadableSheetsAreLeftAlone)
 {
     // The first sheet names a map shown beside it and draws its lines under its units.
@@ -393,3 +391,5 @@ TEST_F(QA20BatchTest, NeighbourRulesRefusePartnersAndErrorsStayOnTheCheckedSheet
                   "EDGE MATCH MISS               12       -1((null))    1000.0000 900.0000 0.0000",
               }));
 }
+
+} // namespace

@@ -46,8 +46,6 @@ bool SameVertices(const std::vector<CMXVertex>& a, const std::vector<CMXVertex>&
                       [](const CMXVertex& p, const CMXVertex& q) { return MXVertexEqual3D(p, q); });
 }
 
-} // namespace
-
 TEST_F(QA20FrameTest, FromTheLayerTheCornersComeInOneOrderWhicheverWayTheFrameIsDrawn)
 {
     // A sheet frame of a projected map: not quite a rectangle, corners as the index gives them.
@@ -175,3 +173,5 @@ TEST_F(QA20FrameTest, LineEndsOnOverOrShortOfTheFrame)
         EXPECT_EQ(sides, c.nodeSides) << c.end.x << "," << c.end.y;
     }
 }
+
+} // namespace

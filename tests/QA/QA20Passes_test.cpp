@@ -49,8 +49,6 @@ protected:
     std::unique_ptr<CQA20Sheet> m_sheet;
 };
 
-} // namespace
-
 TEST_F(QA20PassesTest, OutBoundary)
 {
     CMXSystemLayer* units = m_sheet->Layer("units", "D", 35);
@@ -422,3 +420,5 @@ TEST_F(QA20PassesTest, AnOpenDocumentWithoutItsAttributeStoreIsNotChecked)
     EXPECT_EQ(engine.Run(), 0);
     EXPECT_TRUE(m_prompts.Shown().empty());
 }
+
+} // namespace

@@ -30,8 +30,6 @@ protected:
     CMXDBEngine m_engine;
 };
 
-} // namespace
-
 TEST_F(QAAttributeAccessTest, NamesFromTablesAreMatchedAgainstTheStoreNeverSentAsSql)
 {
     struct Case
@@ -94,3 +92,5 @@ TEST_F(QAAttributeAccessTest, TheCacheGivesWhatTheEngineGivesAskingTheStoreOnceP
     EXPECT_EQ(cache.Value("Road", "종류", 7), "목교");
     EXPECT_EQ(cache.GetQueryCount(), 5);
 }
+
+} // namespace

@@ -23,8 +23,6 @@ protected:
     CMXUserLayer* m_pGroup;
 };
 
-} // namespace
-
 TEST_F(QAErrorLayerTest, CodesWithoutALayerGiveNoneAndLeaveTheRadius)
 {
     for (const short nCode :
@@ -105,3 +103,5 @@ TEST(QAErrorTypeName, EachEngineReportsCodesUnderItsOwnNames)
         EXPECT_EQ(QAGetFacilityErrorTypeName(c.nCode), c.facility) << c.nCode;
     }
 }
+
+} // namespace

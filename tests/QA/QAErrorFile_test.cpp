@@ -57,8 +57,6 @@ void ExpectNear(const CMXVertex& a, const CMXVertex& b)
     EXPECT_NEAR(a.z, b.z, 1e-12);
 }
 
-} // namespace
-
 TEST_F(QAErrorFileTest, MarksAreClosedNineVertexLinesOfTheCodesRadius)
 {
     struct Case
@@ -178,3 +176,5 @@ TEST(QAErrorFilePath, ReplacesTheLastThreeCharacters)
     EXPECT_EQ(QAErrorFilePath("/maps/도엽.도로명"), "/maps/도엽.err");
     EXPECT_EQ(QAErrorFilePath("ab"), "err");
 }
+
+} // namespace

@@ -61,8 +61,6 @@ protected:
     CMXScriptedPrompts m_prompts;
 };
 
-} // namespace
-
 TEST_F(GeometryValidity, MarksBowTiesAndHolesOutsideTheShellAndWritesTheErrorFile)
 {
     // A bow tie: the outer ring crosses itself at (5, 5).
@@ -166,3 +164,5 @@ TEST_F(GeometryValidity, CancelMakesNothingAndAMapWithoutFileGetsItsMarksAndAMes
     ASSERT_EQ(m_prompts.Shown().size(), 1u);
     EXPECT_EQ(m_prompts.ShownTexts()[0].rfind("File을 생성할수 없습니다", 0), 0u);
 }
+
+} // namespace

@@ -59,8 +59,6 @@ std::vector<std::pair<std::string, short>> Rows(const CQAGraphicList& list)
     return rows;
 }
 
-} // namespace
-
 // ---------------------------------------------------------------- attribute table
 
 TEST_F(QATableFileTest, AttributeTableWritesCp949WithCrLfAndReadsBackTheSameRows)
@@ -427,3 +425,5 @@ TEST_F(QATableFileTest, FailedWriteNamesTheFileAndWhy)
     EXPECT_EQ(m_prompts.Shown()[0].text, path + " 파일을 저장할 수 없습니다.\n폴더가 존재하지 않습니다.");
     EXPECT_FALSE(std::filesystem::exists(path));
 }
+
+} // namespace

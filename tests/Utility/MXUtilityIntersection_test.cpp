@@ -90,8 +90,6 @@ protected:
     CScriptedProgress m_progress;
 };
 
-} // namespace
-
 TEST_F(UtilityIntersection, SplitsOrGivesAVertexWhereLinesMeetAndLeavesTheRestAlone)
 {
     // A point 0.003 beside the middle of the diagonal (0,0)-(10,10), inside its box.
@@ -315,3 +313,5 @@ TEST_F(UtilityIntersection, ALineOfAnotherDataSetIsNotReplacedHere)
               std::vector<CMXEntity*>{foreign});
     EXPECT_EQ(Contents(static_cast<CMXLine*>(foreign)->m_mxVertices), (Vertices{{0, 10, 0}, {10, 0, 0}}));
 }
+
+} // namespace

@@ -149,8 +149,6 @@ std::vector<CMXVertex> PointsOf(const CMXEntity& entity)
     return points;
 }
 
-} // namespace
-
 TEST_F(ChangeTools, HeightGoesToEveryPointOfEveryTypeWithOrWithoutZ)
 {
     std::vector<CMXEntity*> entities = {
@@ -385,3 +383,5 @@ TEST_F(ChangeTools, TextApplyNeedsAPickAndAStyleThatIsThere)
     EXPECT_EQ(tool.OnRButtonDown(), MX_TOOL_CHANGED);
     EXPECT_EQ(tool.OnRButtonDown(), MX_TOOL_DONE);
 }
+
+} // namespace

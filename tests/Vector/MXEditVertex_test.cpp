@@ -125,8 +125,6 @@ const EditCase kEditCases[] = {
 };
 // clang-format on
 
-} // namespace
-
 TEST_F(VertexTool, EditsLinesAndOuterRingsKeepingIdHolesAndOneUndoStep)
 {
     for (const EditCase& c : kEditCases) {
@@ -218,3 +216,5 @@ TEST_F(VertexTool, MovePicksTheLastPointAndDrawsItsBandInXor)
     m_tool.OnMouseMove(CMXVertex(140, 20, 0));
     EXPECT_EQ(m_dc.m_primitives.size(), 8u);
 }
+
+} // namespace

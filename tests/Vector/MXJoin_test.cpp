@@ -108,8 +108,6 @@ protected:
     CMXSystemLayer* m_pArea = nullptr;
 };
 
-} // namespace
-
 TEST_F(JoinTest, LinesMeetingEndToEndBecomeOneLineCarryingTheFirstLinesData)
 {
     // B ends where A ends: B is taken backwards and the result carries A's UFID.
@@ -421,3 +419,5 @@ TEST_F(JoinTest, MergedRingWalksTheOtherRingBetweenTheSharedVertices)
         points.emplace_back(out.m_arrVertex[i].x, out.m_arrVertex[i].y);
     EXPECT_EQ(points, (Points{{10, 10}, {20, 10}, {20, 0}, {10, 0}, {10, 10}}));
 }
+
+} // namespace

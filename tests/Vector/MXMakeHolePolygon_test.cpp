@@ -58,8 +58,6 @@ public:
     CMXMakeHolePolygon m_tool;
 };
 
-} // namespace
-
 TEST_F(HolePolygon, NestedPicksBecomeOnePolygonWithTheOuterStyleWhateverTheOrder)
 {
     const std::vector<std::vector<int>> orders = {{0, 1}, {1, 0}, {0, 1, 2}, {2, 1, 0}, {1, 0, 2}};
@@ -148,3 +146,5 @@ TEST_F(HolePolygon, SeparatePairsAreGroupedAndNoHoleSitsInsideAnother)
     EXPECT_EQ(before, (std::vector<CMXEntity*>{left, leftHole, nullptr, right, rightHole, nullptr}));
     EXPECT_EQ(Items(record.m_mxAfterList), (std::vector<CMXEntity*>{now[1], nullptr, now[2], nullptr}));
 }
+
+} // namespace

@@ -107,8 +107,6 @@ protected:
     fs::path m_dir;
 };
 
-} // namespace
-
 TEST_F(MapFileSet, NumbersAreNeverReusedUntilRemoveAllAndPathsMatchIgnoringCase)
 {
     CMXMapFileSet set;
@@ -964,3 +962,5 @@ TEST_F(MapFileSet, RecalcExtentsUnitesEveryLayerOfSmallAndLargeMaps)
         EXPECT_EQ(set.m_mxUnionMBR.m_vtMax.x, 100 + 20 + 1 + std::min(nPerLayer - 1, 6));
     }
 }
+
+} // namespace

@@ -157,8 +157,6 @@ public:
 std::initializer_list<CMXVertex> kComb = {{10, -5, 0}, {10, 5, 0}, {20, 5, 0}, {20, -5, 0},
                                           {30, -5, 0}, {30, 5, 0}, {40, 5, 0}, {40, -5, 0}};
 
-} // namespace
-
 // ---------------------------------------------------------------- extend
 
 TEST(ModifyGeometry, ExtendMovesTheEndThatReachesTheBaseFirst)
@@ -661,3 +659,5 @@ TEST_F(ModifyTool, ExplodedSymbolKeepsItsPlacedSizeAndTurn)
     EXPECT_EQ(LastRecord().m_mxBeforeList.GetCount(), 0);
     EXPECT_EQ(m_prompts.back(), MX_PROMPT_MODIFY_WRONG_ENTITY);
 }
+
+} // namespace

@@ -502,8 +502,6 @@ std::string ReadState(const CMXVectorEngine& engine)
     return state;
 }
 
-} // namespace
-
 TEST(SeedFile, GoldenFileOfEveryVersionReads)
 {
     for (int nMinor : {0, 1, 2, 3, 5}) {
@@ -1128,3 +1126,5 @@ TEST_F(SeedFolder, RefusalNamesTheFileTheCauseAndThePlace)
         }
     }
 }
+
+} // namespace

@@ -82,8 +82,6 @@ protected:
     CMXUndoManager m_history;
 };
 
-} // namespace
-
 TEST(MXSymbolLibrary, BuildsTheSymbolFromTypesTwoToNineMovedToThePickPoint)
 {
     std::vector<std::unique_ptr<CMXEntity>> owned;
@@ -294,3 +292,5 @@ TEST_F(StyleDataSet, UsersAreFoundInEveryLayerByNumberOnly)
     MXCollectSymbolUsers(m_dataSet, 3, none);
     EXPECT_EQ(none.GetCount(), 0);
 }
+
+} // namespace

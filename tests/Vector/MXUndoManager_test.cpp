@@ -54,8 +54,6 @@ protected:
     CMXUndoManager m_undo;
 };
 
-} // namespace
-
 TEST_F(UndoTest, EmptyStacksChangeNothing)
 {
     CMXPoint* a = Add(0, 1.0);
@@ -432,3 +430,5 @@ TEST_F(UndoTest, StepsKeepTheOrderOfEveryOtherEntity)
         undo.Clear();
     }
 }
+
+} // namespace

@@ -599,8 +599,6 @@ TEST_F(VectorEngineMerge, LayerPairAndStandardCodeOrder)
     EXPECT_EQ(m_target->FindUserLayerByOrdinal(-1), nullptr);
 }
 
-} // namespace
-
 // A ZRM map whose table has a DATE field merges like any other: the field is added to the
 // target's table as a date and every row brings its date.
 TEST_F(VectorEngineMerge, ZrmFileBringsItsDates)
@@ -623,3 +621,5 @@ TEST_F(VectorEngineMerge, ZrmFileBringsItsDates)
     EXPECT_EQ(ValueOf(m_engine, "B", 1, "BUILT"), "2025-12-16");
     EXPECT_EQ(ValueOf(m_engine, "B", 2, "BUILT"), "");
 }
+
+} // namespace

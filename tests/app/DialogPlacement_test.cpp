@@ -3,6 +3,7 @@
 // session and in the next one.
 #include "Control/MXDialogUtil.h"
 #include "Control/MXOperationProgressDlg.h"
+#include "Dialog/MXReferenceDlg.h"
 #include "Dialog/MXSymbolSettingDlg.h"
 #include "Platform/Prompt.h"
 #include "ProgramTestSupport.h"
@@ -14,9 +15,13 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QSettings>
 #include <QTimer>
+#include <QToolBar>
 #include <QWindow>
 
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <optional>
@@ -42,10 +47,23 @@ protected:
     }
     QPoint MapCentre() const { return View()->mapToGlobal(View()->rect().center()); }
     QRect MapArea() const { return QRect(View()->mapToGlobal(QPoint(0, 0)), View()->size()); }
+    // A spot on the map, that far from its top-left corner: where the operator drags a dialog
+    // (the keeper keeps dialogs off the menu bar and the toolbars above the map).
+    QPoint OnTheMap(const QPoint& offset) const { return MapArea().topLeft() + offset; }
+    // Where the operator drags the window to see all of it: the spot moved as little as it
+    // takes for the window's frame to lie on the screen.
+    static QPoint Whole(const QWidget* window, const QPoint& corner)
+    {
+        const QRect screen = window->screen()->availableGeometry();
+        const QSize size = window->frameGeometry().size();
+        return QPoint(std::min(corner.x(), screen.right() + 1 - size.width()),
+                      std::min(corner.y(), screen.bottom() + 1 - size.height()));
+    }
 
-    // The operator drags the window by its title bar: the window system moves it.
+    // The operator drags the window by its title bar once it is up: the window system moves it.
     static void DragTo(QWidget* window, const QPoint& corner)
     {
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
         window->windowHandle()->setFramePosition(corner);
         QCoreApplication::processEvents();
         ASSERT_EQ(window->pos(), corner);
@@ -102,7 +120,7 @@ TEST_F(DialogPlacement, ToolDialogsOpenBesideTheMapAndComeBackWhereTheOperatorMo
          }},
     };
     StartProgram();
-    QPoint moved(20, 30);
+    QPoint moved = OnTheMap(QPoint(20, 30));
     for (const ShownByCommand& c : cases) {
         SCOPED_TRACE(c.name);
         QWidget* dialog = m_pFrame->ModelessDialog(c.nDialog);
@@ -113,11 +131,12 @@ TEST_F(DialogPlacement, ToolDialogsOpenBesideTheMapAndComeBackWhereTheOperatorMo
         EXPECT_TRUE(MapArea().intersects(dialog->frameGeometry())) << "opened away from the map";
 
         moved += QPoint(15, 10);
-        DragTo(dialog, moved);
+        const QPoint to = Whole(dialog, moved);
+        DragTo(dialog, to);
         dialog->hide();
         c.show();
         ASSERT_TRUE(dialog->isVisible());
-        EXPECT_EQ(dialog->pos(), moved) << "did not come back where the operator put it";
+        EXPECT_EQ(dialog->pos(), to) << "did not come back where the operator put it";
         dialog->hide();
     }
 
@@ -142,7 +161,8 @@ TEST_F(DialogPlacement, SymbolSettingsStaysWhereMovedThroughAPickAndTheSymbolsNa
     Choose(kSymbolLibrary);
     QWidget* library = m_pFrame->ModelessDialog(CMXSymbolSettingDlg::IDD);
     ASSERT_TRUE(library->isVisible());
-    DragTo(library, QPoint(33, 44));
+    const QPoint moved = Whole(library, OnTheMap(QPoint(33, 44)));
+    DragTo(library, moved);
     // Add: the dialog makes way for the pick, and comes back once the symbol has its name.
     MXFindControl<QPushButton>(library, CMXSymbolSettingDlg::IDC_ADD)->click();
     EXPECT_FALSE(library->isVisible());
@@ -156,7 +176,7 @@ TEST_F(DialogPlacement, SymbolSettingsStaysWhereMovedThroughAPickAndTheSymbolsNa
     std::string name = "cross";
     ASSERT_NE(Active()->FindSymbolByName(name), nullptr);
     ASSERT_TRUE(library->isVisible());
-    EXPECT_EQ(library->pos(), QPoint(33, 44));
+    EXPECT_EQ(library->pos(), moved);
 }
 
 TEST_F(DialogPlacement, ProgressWindowsOpenBesideTheMapAndWhereTheOperatorLastMovedOne)
@@ -167,11 +187,12 @@ TEST_F(DialogPlacement, ProgressWindowsOpenBesideTheMapAndWhereTheOperatorLastMo
     progress.Create("파일을 읽고 있습니다.");
     ASSERT_TRUE(progress.Dialog()->isVisible());
     EXPECT_FALSE(progress.Dialog()->frameGeometry().contains(MapCentre()));
-    DragTo(progress.Dialog(), QPoint(70, 80));
+    const QPoint moved = Whole(progress.Dialog(), OnTheMap(QPoint(70, 80)));
+    DragTo(progress.Dialog(), moved);
     progress.DestroyWindow();
     // A later long command's window of that caption opens where this one was left.
     progress.Create("파일을 읽고 있습니다.");
-    EXPECT_EQ(progress.Dialog()->pos(), QPoint(70, 80));
+    EXPECT_EQ(progress.Dialog()->pos(), moved);
     progress.DestroyWindow();
 }
 
@@ -184,10 +205,11 @@ struct SessionCase
     // Stored in the profile before the first session (an earlier version's entry).
     std::optional<QPoint> storedBefore;
     bool bShown;
+    // From the map's top-left corner.
     std::optional<QPoint> movedTo;
     // Still open when the program exits.
     bool bLeftOpen;
-    // Where it opens in the second session; none: beside the map.
+    // Where it opens in the second session, from the map's top-left corner; none: beside the map.
     std::optional<QPoint> opensAt;
 };
 
@@ -215,7 +237,11 @@ protected:
     void ExpectBesideTheMap(const QWidget* dialog)
     {
         EXPECT_FALSE(dialog->frameGeometry().contains(MapCentre())) << "opened over the middle of the map";
-        EXPECT_TRUE(MapArea().intersects(dialog->frameGeometry())) << "opened away from the map";
+        // On the map or right beside it (a main window smaller than the screen leaves room
+        // beside it).
+        constexpr int kBeside = 16;
+        EXPECT_TRUE(MapArea().adjusted(-kBeside, -kBeside, kBeside, kBeside).intersects(dialog->frameGeometry()))
+            << "opened away from the map";
     }
 };
 
@@ -247,7 +273,7 @@ TEST_F(DialogPlacementAcrossSessions, ADialogOpensWhereTheOperatorLeftItElseBesi
             if (c.bShown)
                 Show(tool);
             if (c.movedTo)
-                DragTo(dialog, *c.movedTo);
+                DragTo(dialog, Whole(dialog, OnTheMap(*c.movedTo)));
             if (!c.bLeftOpen)
                 dialog->hide();
             Stop();
@@ -259,7 +285,7 @@ TEST_F(DialogPlacementAcrossSessions, ADialogOpensWhereTheOperatorLeftItElseBesi
                 << "a position stored that nobody chose";
             Show(tool);
             if (c.opensAt) {
-                EXPECT_EQ(dialog->pos(), *c.opensAt);
+                EXPECT_EQ(dialog->pos(), Whole(dialog, OnTheMap(*c.opensAt)));
             } else {
                 ExpectBesideTheMap(dialog);
             }
@@ -331,10 +357,211 @@ TEST_F(DialogPlacementAcrossSessions, AQuestionNeverMovedOpensBesideTheMapWherev
     EXPECT_FALSE(stored()) << "a position stored that nobody chose";
     session(small, [&](QWidget* dialog) {
         ExpectBesideTheMap(dialog);
-        DragTo(dialog, QPoint(30, 40));
+        DragTo(dialog, QPoint(30, 300));
     });
     EXPECT_TRUE(stored());
-    session(wide, [&](QWidget* dialog) { EXPECT_EQ(dialog->pos(), QPoint(30, 40)); });
+    session(wide, [&](QWidget* dialog) { EXPECT_EQ(dialog->pos(), QPoint(30, 300)); });
+}
+
+namespace {
+
+// A window manager that moves every dialog a little as it maps it (as one keeps frames on
+// the screen or places some windows its own way): the program learns of the move before
+// the window is first drawn, as it does from a real one.
+class CWindowManagerNudge : public QObject
+{
+public:
+    CWindowManagerNudge() { QCoreApplication::instance()->installEventFilter(this); }
+    ~CWindowManagerNudge() override { QCoreApplication::instance()->removeEventFilter(this); }
+    bool Nudged(const QWidget* window) const { return m_nudged.contains(window->windowHandle()); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // A window is shown before its platform window is: the move reaches the program first.
+        if (event->type() == QEvent::Show && watched->isWindowType()) {
+            auto* window = static_cast<QWindow*>(watched);
+            if (window->transientParent()) {
+                window->setFramePosition(window->framePosition() + QPoint(-3, 5));
+                m_nudged.append(window);
+            }
+        }
+        return false;
+    }
+
+private:
+    QList<QPointer<QWindow>> m_nudged;
+};
+
+// The same cases run again on the screen sizes operators have (1024 x 768, 1600 x 1000):
+// KARTOVIA_TEST_SCREEN names the size the run was started with.
+class DialogPlacementOnThisScreen : public DialogPlacementAcrossSessions
+{
+protected:
+    static constexpr int kLayerSettings = 30902; // 레이어 구성, Ctrl+L
+    static constexpr int kReferences = 32970;
+
+    void SetUp() override
+    {
+        DialogPlacementAcrossSessions::SetUp();
+        const QSize size = QGuiApplication::primaryScreen()->size();
+        if (const char* expected = std::getenv("KARTOVIA_TEST_SCREEN")) {
+            ASSERT_EQ(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()), QLatin1String(expected));
+        }
+    }
+
+    // The main window's title bar, menu bar and toolbars, on the screen.
+    std::vector<QRect> Bars() const
+    {
+        const QRect frame = m_pFrame->frameGeometry();
+        std::vector<QRect> bars{QRect(frame.topLeft(), QPoint(frame.right(), m_pFrame->geometry().top() - 1))};
+        const auto onScreen = [](const QWidget* widget) {
+            return QRect(widget->mapToGlobal(QPoint()), widget->size());
+        };
+        bars.push_back(onScreen(m_pFrame->menuBar()));
+        for (const QToolBar* bar : m_pFrame->findChildren<QToolBar*>(Qt::FindDirectChildrenOnly))
+            if (bar->isVisible() && m_pFrame->toolBarArea(bar) == Qt::TopToolBarArea)
+                bars.push_back(onScreen(bar));
+        return bars;
+    }
+    void ExpectOnTheScreenOffTheBars(const QWidget* window) const
+    {
+        const QRect frame = window->frameGeometry();
+        EXPECT_TRUE(window->screen()->availableGeometry().contains(frame)) << "off the screen";
+        for (const QRect& bar : Bars())
+            EXPECT_FALSE(frame.intersects(bar)) << "over the main window's bars";
+    }
+    // Shows, as the operator does, 레이어 구성 (modal), 기호 설정, References and the file
+    // dialog of its Add, symbol input and angle (the last), hands each to look while it is
+    // up and closes it unmoved.
+    void TourTheDialogs(const std::function<void(QWidget*)>& look)
+    {
+        CModalDialogCloser dialogs;
+        dialogs.Answer([&](QWidget* layers) {
+            look(layers);
+            MXFindControl<QPushButton>(layers, MX_IDOK)->click(); // Close
+        });
+        Choose(kSelect);
+        Choose(kLayerSettings);
+        QTRY_COMPARE(QApplication::activeModalWidget(), nullptr);
+
+        Choose(kSymbolLibrary);
+        QWidget* library = m_pFrame->ModelessDialog(CMXSymbolSettingDlg::IDD);
+        ASSERT_TRUE(library->isVisible());
+        look(library);
+        library->close();
+
+        Choose(kReferences);
+        QWidget* references = m_pFrame->ModelessDialog(CMXReferenceDlg::IDD);
+        ASSERT_TRUE(references->isVisible());
+        look(references);
+        dialogs.Answer([&](QWidget* files) {
+            look(files);
+            static_cast<QDialog*>(files)->reject();
+        });
+        MXFindControl<QPushButton>(references, CMXReferenceDlg::IDC_ADD)->click();
+        QTRY_COMPARE(QApplication::activeModalWidget(), nullptr);
+        MXFindControl<QPushButton>(references, CMXReferenceDlg::IDC_CLOSE)->click();
+        EXPECT_FALSE(references->isVisible());
+
+        for (const ToolDialog& tool :
+             {ToolDialog{"symbol input", 137, kSymbolInput}, ToolDialog{"angle", 245, kAngle}}) {
+            Show(tool);
+            QWidget* dialog = m_pFrame->ModelessDialog(tool.nDialog);
+            look(dialog);
+            dialog->close();
+        }
+        EXPECT_EQ(dialogs.Seen().size(), 2) << "레이어 구성 and the file dialog";
+    }
+    // Every key of the profile's section of dialog positions.
+    static QStringList StoredPositions()
+    {
+        MXProfile::Flush();
+        QSettings profile(QString::fromStdString(MXProfile::StoragePath()), QSettings::IniFormat);
+        profile.beginGroup(QStringLiteral("DialogPosition"));
+        return profile.childKeys();
+    }
+};
+
+} // namespace
+
+TEST_F(DialogPlacementOnThisScreen, DialogsOpenedAndClosedUnmovedStoreNothingAndOpenOffTheBars)
+{
+    StartProgram();
+    std::vector<QString> looked;
+    TourTheDialogs([&](QWidget* window) {
+        SCOPED_TRACE(window->windowTitle().toStdString());
+        looked.push_back(window->windowTitle());
+        ExpectOnTheScreenOffTheBars(window);
+    });
+    Stop();
+    EXPECT_EQ(looked.size(), 6u);
+    EXPECT_EQ(StoredPositions(), QStringList()) << "positions stored that nobody chose";
+}
+
+TEST_F(DialogPlacementOnThisScreen, WhereTheWindowManagerPutADialogAsItShowedItIsNotTheOperatorsChoice)
+{
+    StartProgram();
+    auto windowManager = std::make_unique<CWindowManagerNudge>();
+    // Shown and closed unmoved: nothing stored.
+    QWidget* moved = nullptr;
+    TourTheDialogs([&](QWidget* window) {
+        SCOPED_TRACE(window->windowTitle().toStdString());
+        EXPECT_TRUE(windowManager->Nudged(window)) << "the window manager did not see the window";
+        moved = window;
+    });
+    EXPECT_EQ(StoredPositions(), QStringList()) << "positions stored that nobody chose";
+    // The operator moves the last one after it came up: that one position is stored.
+    ASSERT_NE(moved, nullptr);
+    const QString title = moved->windowTitle();
+    const auto angle = ToolDialog{"angle", 245, kAngle};
+    Show(angle);
+    ASSERT_EQ(m_pFrame->ModelessDialog(angle.nDialog), moved);
+    const QPoint corner = Whole(moved, OnTheMap(QPoint(25, 35)));
+    DragTo(moved, corner);
+    moved->close();
+    EXPECT_EQ(StoredPositions(), QStringList({title + "X", title + "Y"}));
+    Stop();
+    windowManager.reset();
+    StartProgram();
+    Show(angle);
+    EXPECT_EQ(m_pFrame->ModelessDialog(angle.nDialog)->pos(), corner);
+}
+
+TEST_F(DialogPlacementOnThisScreen, APositionOverTheBarsOrFromAnotherScreenOpensOnThisScreenOffTheBars)
+{
+    const ToolDialog tool{"symbol input", 137, kSymbolInput};
+    StartProgram();
+    const QRect screen = m_pFrame->screen()->availableGeometry();
+    const QWidget* menus = m_pFrame->menuBar();
+    const int menuBarMiddle = menus->mapToGlobal(menus->rect().center()).y();
+    QPoint toolbar;
+    for (const QToolBar* bar : m_pFrame->findChildren<QToolBar*>(Qt::FindDirectChildrenOnly))
+        if (bar->isVisible() && toolbar.isNull())
+            toolbar = bar->mapToGlobal(QPoint(4, 4));
+    ASSERT_FALSE(toolbar.isNull());
+    Stop();
+    const struct
+    {
+        const char* name;
+        QPoint stored;
+    } cases[] = {
+        {"over the title bar", QPoint(1, 1)},
+        {"over the menu bar", QPoint(screen.width() / 3, menuBarMiddle)},
+        {"over the toolbars, where an earlier version put a dialog nobody moved", toolbar},
+        {"from a wider screen", QPoint(screen.right() - 40, screen.center().y())},
+        {"from a taller screen", QPoint(screen.center().x(), screen.bottom() - 30)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartProgram();
+        QWidget* dialog = m_pFrame->ModelessDialog(tool.nDialog);
+        const QString title = dialog->windowTitle();
+        MXProfile::WriteProfileInt("DialogPosition", (title + "X").toStdString(), c.stored.x());
+        MXProfile::WriteProfileInt("DialogPosition", (title + "Y").toStdString(), c.stored.y());
+        Show(tool);
+        ExpectOnTheScreenOffTheBars(dialog);
+        Stop();
+    }
 }
 
 namespace {

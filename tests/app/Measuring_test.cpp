@@ -143,9 +143,10 @@ TEST_F(Measuring, ResultDialogsOpenBesideTheViewCentreAndStayWhereTheOperatorMov
     }
     // Moved by the operator, the distance dialog comes back where it was put.
     Choose(30802);
-    Dialog(CMXDistanceDlg::IDD)->move(13, 17);
+    const QPoint moved = View()->mapToGlobal(QPoint(13, 17));
+    Dialog(CMXDistanceDlg::IDD)->move(moved);
     Choose(30803);
     EXPECT_FALSE(Dialog(CMXDistanceDlg::IDD)->isVisible());
     Choose(30802);
-    EXPECT_EQ(Dialog(CMXDistanceDlg::IDD)->pos(), QPoint(13, 17));
+    EXPECT_EQ(Dialog(CMXDistanceDlg::IDD)->pos(), moved);
 }

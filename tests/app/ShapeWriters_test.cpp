@@ -374,7 +374,7 @@ TEST_F(ShapeWriters, ALineDrawnIntoAShapefileMapLeavesNoHoleRecord)
             OGR_G_AddPoint_2D(line, 10.0 * i, 0);
             OGR_G_AddPoint_2D(line, 10.0 * i + 5, 10);
             OGR_F_SetGeometryDirectly(feature, line);
-            OGR_L_CreateFeature(layer, feature);
+            EXPECT_EQ(OGR_L_CreateFeature(layer, feature), OGRERR_NONE);
             OGR_F_Destroy(feature);
         }
         GDALClose(file);
@@ -422,7 +422,7 @@ TEST_F(ShapeWriters, ARecordWithoutGeometryKeepsItsRowThroughEveryWriter)
                 OGR_G_CreateFromWkt(&text, nullptr, &geometry);
                 OGR_F_SetGeometryDirectly(feature, geometry);
             }
-            OGR_L_CreateFeature(layer, feature);
+            EXPECT_EQ(OGR_L_CreateFeature(layer, feature), OGRERR_NONE);
             OGR_F_Destroy(feature);
         }
         GDALClose(file);

@@ -230,7 +230,7 @@ TEST_F(ZrmMapImport, IntoAShapefileMapTheDbfIsNeverChangedAndTheRowsArriveWhole)
             OGRGeometryH point = OGR_G_CreateGeometry(wkbPoint);
             OGR_G_SetPoint_2D(point, 0, area, area);
             OGR_F_SetGeometryDirectly(feature, point);
-            OGR_L_CreateFeature(layer, feature);
+            EXPECT_EQ(OGR_L_CreateFeature(layer, feature), OGRERR_NONE);
             OGR_F_Destroy(feature);
         }
         GDALClose(file);

@@ -37,8 +37,6 @@ std::string Drawing(const std::vector<std::string>& layers, const std::string& v
     return dxf;
 }
 
-} // namespace
-
 TEST_F(CodeConvertTest, TableReadsSectionsSkipsCommentsAndUpperCasesTokens)
 {
     const std::string table = "@ 표준코드 변환 테이블\r\n"
@@ -176,3 +174,5 @@ TEST(CodeConvertRun, OneRunAtATime)
     EXPECT_TRUE(CMXCodeConverter::TryBeginRun());
     CMXCodeConverter::EndRun();
 }
+
+} // namespace

@@ -154,8 +154,6 @@ protected:
 
 const std::map<std::string, int> kMapCounts = {{"ROAD", 2}, {"LABEL", 1}, {"RIVER", 1}};
 
-} // namespace
-
 TEST_F(MultiConvertTest, EachKindWritesItsOutputAndTheOutputReadsBack)
 {
     struct Case
@@ -733,7 +731,7 @@ TEST_F(MultiConvertTest, ShapeRoundTripWithATwoPartLineFirstPassesTheCheck)
                 OGR_G_CreateFromWkt(&wkt, nullptr, &geometry);
                 OGR_F_SetGeometryDirectly(feature, geometry);
             }
-            OGR_L_CreateFeature(layer, feature);
+            EXPECT_EQ(OGR_L_CreateFeature(layer, feature), OGRERR_NONE);
             OGR_F_Destroy(feature);
         }
         GDALClose(file);
@@ -877,3 +875,5 @@ TEST_F(MultiConvertTest, ConvertedRowsKeepWideWholeNumbersAndDates)
     ASSERT_EQ(copied.size(), rows.size());
     expectRows(destinationAttributes, copied, "layer options");
 }
+
+} // namespace

@@ -32,8 +32,6 @@ protected:
     CMXAcreEdit m_tool;
 };
 
-} // namespace
-
 TEST_F(AcreEdit, FacingCornersMeetHalfWayAndOneUndoRestoresBoth)
 {
     CMXEntity* a = AddPolygonOf(*m_pDataSet, {Square(0, 0, 100, 100)});
@@ -109,3 +107,5 @@ TEST_F(AcreEdit, PicksThatAreNotASecondPolygonAreIgnored)
     EXPECT_FALSE(m_undo.CanUndo());
     EXPECT_EQ(Find(a->m_nId), a);
 }
+
+} // namespace

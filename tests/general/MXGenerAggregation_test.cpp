@@ -41,8 +41,6 @@ protected:
     CMXScriptedPrompts m_prompts;
 };
 
-} // namespace
-
 TEST_F(GenerAggregation, RatioDecides)
 {
     std::vector<CMXEntity*> buildings = CornerSquares();
@@ -148,3 +146,5 @@ TEST(GenerAggregationHull, DirectionAngleAndHull)
     // The first lowest point starts; the inner points stay out.
     EXPECT_EQ(points, (std::vector<CMXVertex>{{2, 0, 0}, {2, 2, 0}, {0, 2, 0}, {0, 0, 0}, {2, 0, 0}}));
 }
+
+} // namespace

@@ -366,8 +366,6 @@ TEST_F(GenerClassification, FailedRunsLeaveAnExistingTargetByteIdentical)
     EXPECT_EQ(nFiles, 3);
 }
 
-} // namespace
-
 // The rows of the copied entities keep every digit of a whole number of 10 to 18 digits
 // and every date, in a ZRM map's tables and in a seed file's store, as each reads back.
 TEST_F(GenerClassification, TableRunCopiesWideWholeNumbersAndDatesWhole)
@@ -397,8 +395,9 @@ TEST_F(GenerClassification, TableRunCopiesWideWholeNumbersAndDatesWhole)
         CMXDBEngine store;
         const bool bZrm = std::string(name) == "wide.zrm";
         const MapContents contents = ReadBack(Path(name), back, bZrm ? &zra : nullptr);
-        if (!bZrm)
+        if (!bZrm) {
             ASSERT_EQ(store.Open(Path("wide.mdb"), MX_DRIVER_ACCESS, false), 1);
+        }
         CMXDBEngine& engine = bZrm ? zra : store;
         ASSERT_EQ(contents.ids.size(), rows.size());
         for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -412,3 +411,5 @@ TEST_F(GenerClassification, TableRunCopiesWideWholeNumbersAndDatesWhole)
         store.Close();
     }
 }
+
+} // namespace

@@ -58,8 +58,6 @@ const CommandCase kCommands[] = {
     {"aggregation", [] { return std::make_unique<CMXGenerAggregation>(); }, MX_TOOL_NONE, false, true},
 };
 
-} // namespace
-
 TEST_F(GenerFrame, WrongStateEmptySelectionAndCancelChangeNothing)
 {
     CMXEntity* building = AddBuilding();
@@ -150,3 +148,5 @@ TEST_F(GenerFrame, RunThatChangesNothingRecordsNoStep)
         EXPECT_EQ(m_pDataSet->GetEntityCount(), 2);
     }
 }
+
+} // namespace

@@ -59,8 +59,6 @@ protected:
     CScriptedProgress m_progress;
 };
 
-} // namespace
-
 TEST_F(RefineRoadRiver, CutsAtTheRoadAndDeletesWhatLiesInsideItOrOnItsOutline)
 {
     // A straight road, and a road with a slanted side whose box reaches beyond it.
@@ -167,3 +165,5 @@ TEST_F(RefineRoadRiver, ARoadIsNotInsideItselfWhenBaseAndTargetAreOneGroup)
     EXPECT_EQ(LinesOf(m_nRoads),
               (std::vector<std::vector<CMXVertex>>{{{50, -20, 0}, {50, 0, 0}}, {{50, 10, 0}, {50, 30, 0}}}));
 }
+
+} // namespace

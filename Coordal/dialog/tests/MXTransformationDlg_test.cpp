@@ -208,8 +208,9 @@ TEST_F(TransformationDlgTest, EnableAndPresetRules)
         SCOPED_TRACE(c.name);
         CMXTransformationDlg dialog(m_values);
         c.act(dialog);
-        if (!c.parameters.empty())
+        if (!c.parameters.empty()) {
             EXPECT_EQ(Parameters(dialog), c.parameters);
+        }
         EXPECT_EQ(ParametersEnabled(dialog), c.parametersEnabled);
         EXPECT_EQ(Enabled(dialog, 1015), c.modelEnabled);
         EXPECT_EQ(Enabled(dialog, 1020), c.modelEnabled);

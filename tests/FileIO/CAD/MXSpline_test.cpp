@@ -33,8 +33,6 @@ protected:
     void TearDown() override { g_arrSplinePoints.clear(); }
 };
 
-} // namespace
-
 TEST_F(MXSpline, FewerThanThreeVerticesAreLeftAlone)
 {
     const CMXLine line = MakeLine({{0, 0, 0}, {5, 5, 0}});
@@ -105,3 +103,5 @@ TEST_F(MXSpline, StraightClosedTriangleWhoseFirstPieceLeavesNothingClosesOnTheFi
     ASSERT_FALSE(g_arrSplinePoints.empty());
     ExpectNear(g_arrSplinePoints.back(), {0, 0, 0});
 }
+
+} // namespace

@@ -191,8 +191,6 @@ std::vector<CMXEntity*> Entities(CMXVectorEngine& dataSet, int nType)
     return found;
 }
 
-} // namespace
-
 TEST_F(DgnExchangeTest, ExportCutsLinesIntoPiecesOf101VerticesOnBothSeeds)
 {
     for (const char* seed : {kSeed2D, kSeed3D}) {
@@ -978,3 +976,5 @@ TEST_F(DgnExchangeTest, ImportNamesTheElementsItLeavesOutWithTheirCount)
 }
 
 #endif // KARTOVIA_HAVE_DGNLIB
+
+} // namespace

@@ -135,8 +135,6 @@ const std::vector<std::string> kAttributes = Joined(kHeader, {
                                                                  "<LAYER_END>",
                                                              });
 
-} // namespace
-
 TEST_F(FrameworkShapeExportTest, WritesTheFirstLayersKindWithRowsPairedToShapes)
 {
     WriteText("a.zrm", kMap);
@@ -197,3 +195,5 @@ TEST_F(FrameworkShapeExportTest, AMultipointKeepsEveryPoint)
     EXPECT_EQ(ReadBack("c_도로경계.shp"),
               (std::vector<std::string>{"MULTIPOINT (1 2)|1|공원|123.45000", "MULTIPOINT (3 4,5 6,7 8)|2|길|1.00000"}));
 }
+
+} // namespace

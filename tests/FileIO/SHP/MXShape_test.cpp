@@ -225,8 +225,6 @@ std::vector<CMXEntity*> EntitiesOf(const CMXVectorEngine& dataSet, const std::st
     return entities;
 }
 
-} // namespace
-
 TEST_F(ShapeTest, ExportByKindRoundTripsEveryKindWithRowsPairedAndGdalReadsTheSame)
 {
     MakeRoadTable();
@@ -611,8 +609,6 @@ TEST_F(ShapeTest, ImportKeepsTheFilesOwnIdBesideTheEntityIdsAndSaysSo)
         << m_prompts.Shown().back().text;
 }
 
-namespace {
-
 // Moves every point by (1000, 2000, 1); refuses points left of x = 0.
 class FakeTransformation : public ITransformation
 {
@@ -646,8 +642,6 @@ public:
         return S_OK;
     }
 };
-
-} // namespace
 
 TEST_F(ShapeTest, TransformFileConvertsEveryTypeAndReportsRefusedPoints)
 {
@@ -788,8 +782,6 @@ TEST_F(ShapeTest, FolderOfShapefilesIsWrittenAsOneZrmMapWithTheirRowsUnderTheNew
     EXPECT_EQ(readEngine.GetValueByName(nFound, "ROAD", 2, "NAME").substr(0, 4), "main");
 }
 
-namespace {
-
 // A .dbf in the code page the declaration names (a .cpg text, or "LDID/<n>"), with a
 // field CODE and a field 이름, one record per value.
 void WriteDbf(const std::string& path, const char* declaration, const std::string& encoding,
@@ -841,8 +833,6 @@ std::string RawField(const std::string& dbfPath, int nRecord, int nField)
     DBFClose(dbf);
     return value;
 }
-
-} // namespace
 
 // Text in a .dbf follows the .cpg, else the language-driver byte, else CP949, through
 // both ways a shapefile's rows are read: the dBase store of a shapefile data set and
@@ -1028,8 +1018,6 @@ TEST_F(ShapeTest, SaveAndReopenKeepIdsUfidsAndRowsOfAShapefileDataSet)
     }
 }
 
-namespace {
-
 void Truncate(const std::string& path, std::uintmax_t nBytesOff)
 {
     fs::resize_file(path, fs::file_size(path) - nBytesOff);
@@ -1048,8 +1036,6 @@ void SetRecordType(const std::string& shpPath, int nRecord, int nType)
     const char type[4] = {static_cast<char>(nType & 0xFF), static_cast<char>((nType >> 8) & 0xFF), 0, 0};
     shp.write(type, 4);
 }
-
-} // namespace
 
 // Damaged files: what can be read is read and the operator is told how many records
 // were lost and why; a file of which nothing can be read is refused and leaves the data
@@ -1139,8 +1125,9 @@ TEST_F(ShapeTest, DamagedFilesAreReadInPartWithAMessageOrRefused)
         for (const std::string& part : c.told)
             EXPECT_NE(text.find(part), std::string::npos) << text;
         // A record left out is what a save over the file would lose: the map is read in part.
-        if (c.nResult == 1)
+        if (c.nResult == 1) {
             EXPECT_EQ(dataSet.ReadInPart(shp).empty(), c.nEntities == 4);
+        }
     }
 
     // Records whose coordinates are no usable numbers are refused by number; the others read.
@@ -1559,8 +1546,6 @@ TEST_F(ShapeTest, SaveOfAShapefileMapWritesEveryImportedLayerBesideItWithItsRows
     check(Path("c"));
 }
 
-namespace {
-
 // Gives the .dbf's header room after its fields, as Visual FoxPro's 263-byte backlink
 // does: the records move down, the header length says where they begin.
 void PadDbfHeader(const std::string& path, int nPadding)
@@ -1586,8 +1571,6 @@ void SetDeclaredType(const std::string& shpPath, int nType)
         file.put(static_cast<char>(nType));
     }
 }
-
-} // namespace
 
 // A .dbf whose header has room after its fields saves like any other, its rows beside
 // their shapes; a file whose header declares another type than its records are of is
@@ -1918,7 +1901,7 @@ TEST_F(ShapeTest, FieldsFitTheirRowsBeforeWritingAndTextsOverTheLimitAreNamedFir
             OGRGeometryH point = OGR_G_CreateGeometry(wkbPoint);
             OGR_G_SetPoint_2D(point, 0, i, i);
             OGR_F_SetGeometryDirectly(feature, point);
-            OGR_L_CreateFeature(layer, feature);
+            EXPECT_EQ(OGR_L_CreateFeature(layer, feature), OGRERR_NONE);
             OGR_F_Destroy(feature);
         }
         GDALClose(file);
@@ -2275,3 +2258,5 @@ TEST_F(ShapeTest, ExportsOfAUtf8MapNameTheCharactersCp949LacksAndReplaceNone)
     EXPECT_NE(m_prompts.Shown().back().text.find("U+1F600"), std::string::npos) << m_prompts.Shown().back().text;
     EXPECT_FALSE(fs::exists(Path("seed.zrm")));
 }
+
+} // namespace

@@ -51,7 +51,7 @@ void WriteOgrShapefile(const std::string& path, OGRwkbGeometryType type, const s
             OGR_G_CreateFromWkt(&wkt, nullptr, &geometry);
             OGR_F_SetGeometryDirectly(feature, geometry);
         }
-        OGR_L_CreateFeature(layer, feature);
+        EXPECT_EQ(OGR_L_CreateFeature(layer, feature), OGRERR_NONE);
         OGR_F_Destroy(feature);
     }
     GDALClose(file);
@@ -118,8 +118,6 @@ protected:
     OgrTable m_road;
     OgrTable m_river;
 };
-
-} // namespace
 
 // The open keeps every record: the entities, and the records without geometry with their
 // ids, saying how many; the file is not read in part for holding them.
@@ -216,3 +214,5 @@ TEST_F(ShapelessRecordsTest, FormatsThatCannotHoldThemNameHowManyBeforeWriting)
         EXPECT_TRUE(fs::exists(target));
     }
 }
+
+} // namespace

@@ -73,6 +73,7 @@ inline bool WriteRoadFixture(const std::string& path)
          "RoadB"},
         {"LINESTRING (5 5,6 7,8 8)", 103, "셋", 3.5, 1, 0, 0, 0, -1, "RoadC"},
     };
+    bool bWritten = true;
     for (const Row& row : rows) {
         OGRFeatureH feature = OGR_F_Create(OGR_L_GetLayerDefn(layer));
         OGR_F_SetFieldInteger(feature, 0, row.id);
@@ -88,11 +89,11 @@ inline bool WriteRoadFixture(const std::string& path)
         char* wkt = const_cast<char*>(row.wkt);
         OGR_G_CreateFromWkt(&wkt, nullptr, &geometry);
         OGR_F_SetGeometryDirectly(feature, geometry);
-        OGR_L_CreateFeature(layer, feature);
+        bWritten = OGR_L_CreateFeature(layer, feature) == OGRERR_NONE && bWritten;
         OGR_F_Destroy(feature);
     }
     GDALClose(file);
-    return true;
+    return bWritten;
 }
 
 // A shapefile as GDAL reads it.

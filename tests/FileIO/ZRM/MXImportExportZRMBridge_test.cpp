@@ -224,8 +224,6 @@ protected:
     CMXScriptedPrompts m_prompts;
 };
 
-} // namespace
-
 TEST_F(ZrmBridgeTest, ReadMapsLayersIdsAndStylesAndNextIdIsLargestPlusOne)
 {
     CZrmSpatialFile spatial;
@@ -409,8 +407,6 @@ TEST_F(ZrmBridgeTest, FailedReadsLeaveTheDataSetAndFilesAlone)
     EXPECT_EQ(ReadFile(Base() + ".zrb"), bytes);
 }
 
-namespace {
-
 // A data set of two user layers (ROAD with the system layers ROAD and BRIDGE,
 // BUILDING with BUILDING) and an engine with their tables.
 void BuildDataSet(CMXVectorEngine& dataSet, CMXDBEngine& engine, bool bWithBridge)
@@ -443,8 +439,6 @@ void BuildDataSet(CMXVectorEngine& dataSet, CMXDBEngine& engine, bool bWithBridg
     if (bWithBridge)
         engine.InsertRecord("ROAD", 20, {"20", "다리", "7"});
 }
-
-} // namespace
 
 TEST_F(ZrmBridgeTest, RoundTripKeepsEveryEntityAndAttributeRowForBothPairs)
 {
@@ -810,8 +804,6 @@ TEST_F(ZrmBridgeTest, ZrnTablesAreCopiedIntoExistingTablesOfTheEngine)
     EXPECT_EQ(table->GetRecordCount(), 4);
 }
 
-namespace {
-
 // A text map of the layers ROAD (records 1, 2), RIVER (3) and B001 (7), with the
 // tables ROAD (KIND, NAME), RIVER (KIND) and B001 (ID, NAME).
 void WriteThreeLayerMap(const std::string& base)
@@ -828,8 +820,6 @@ void WriteThreeLayerMap(const std::string& base)
     AddTable(attributes, "B001", {{"ID", 0}, {"NAME", -1}}, {{7, {"7", "seventh"}}});
     ASSERT_TRUE(WriteTextMap(base, spatial, &attributes));
 }
-
-} // namespace
 
 class ZrmBridgeStoreTest : public ZrmBridgeTest
 {
@@ -1243,8 +1233,6 @@ TEST_F(ZrmOneMapTest, AFieldOfUnknownTypeStopsBeforeAnythingIsWritten)
     EXPECT_EQ(dataSet->FindEntityById(1)->GetType(), MX_ENTITY_POINT);
 }
 
-namespace {
-
 // A symbol named TREE drawn as one line, added to the data set.
 CMXSymbol* AddTreeSymbol(CMXVectorEngine& dataSet)
 {
@@ -1255,8 +1243,6 @@ CMXSymbol* AddTreeSymbol(CMXVectorEngine& dataSet)
     dataSet.AddSymbol(definition);
     return definition;
 }
-
-} // namespace
 
 TEST_F(ZrmBridgeTest, TextsKeepTheirOwnColoursAndSymbolsKnownByTheSeedKeepTheirShape)
 {
@@ -1314,8 +1300,9 @@ TEST_F(ZrmBridgeTest, TextsKeepTheirOwnColoursAndSymbolsKnownByTheSeedKeepTheirS
             ASSERT_NE(definition, nullptr);
             EXPECT_EQ(definition->m_pszName, "TREE");
             EXPECT_EQ(definition->m_mxEntityList.GetCount(), bSeeded ? 1 : 0);
-            if (bSeeded)
+            if (bSeeded) {
                 EXPECT_EQ(symbol->m_nSymbolId, nTree);
+            }
             EXPECT_EQ(symbol->m_dScaleX, 2.0);
             EXPECT_EQ(symbol->m_vtInsertion.x, 9.0);
             EXPECT_EQ(symbol->GetEffectiveLineColor(), 5u);
@@ -1525,3 +1512,5 @@ TEST_F(ZrmBridgeStoreTest, EveryWriterWidensItsFieldsToTheValuesItWrites)
     EXPECT_EQ(readBack(Base("set") + ".zra", 0), renumbered);
     EXPECT_TRUE(m_frame.Errors().empty()) << m_frame.Errors().front();
 }
+
+} // namespace

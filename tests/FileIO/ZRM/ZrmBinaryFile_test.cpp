@@ -191,8 +191,6 @@ protected:
     CMXScriptedPrompts m_prompts;
 };
 
-} // namespace
-
 TEST_F(ZrmBinaryFileTest, SmallMapMatchesGoldenFilesAndRewritesByteForByte)
 {
     CZrmSpatialFile spatial;
@@ -532,3 +530,5 @@ TEST_F(ZrmBinaryFileTest, StreamsThatAreNotOpen)
     EXPECT_EQ(spatial.Open(Path("missing.zrb").string()), ZrmResult::NoStream);
     EXPECT_EQ(spatial.GetPath(), Path("missing.zrb").string());
 }
+
+} // namespace

@@ -930,9 +930,10 @@ TEST_F(ZrmTextReaderTest, AttributeRowsStoreEveryValueAsThroughUtf8)
         for (std::int32_t f = 0; f < table->GetFieldCount(); ++f) {
             const ZrmFieldDef& field = *table->GetField(f);
             // The read table's fields were widened to hold every value whole.
-            if (static_cast<std::size_t>(f) < rows[static_cast<std::size_t>(i)].size())
+            if (static_cast<std::size_t>(f) < rows[static_cast<std::size_t>(i)].size()) {
                 EXPECT_TRUE(
                     record->SetText(offset, field, CMXEncoding::FromCp949(rows[static_cast<std::size_t>(i)][f])));
+            }
             offset += field.m_nWidth;
         }
         const ZrmAttributeRecord& read = *table->GetRecord(i);
@@ -1151,8 +1152,9 @@ TEST_F(ZrmTextReaderTest, ADamagedAttributeFileKeepsTheRowsBeforeTheDamageAndSay
         EXPECT_EQ(keys, c.keys);
         EXPECT_EQ(report.DroppedAt(), c.droppedAt);
         EXPECT_EQ(report.HasStopped(), c.stoppedAt != 0);
-        if (c.stoppedAt != 0)
+        if (c.stoppedAt != 0) {
             EXPECT_EQ(report.StoppedAt(), c.stoppedAt) << report.StopReason();
+        }
         // Each row left out is named in the command window with its line.
         ASSERT_EQ(recorder.Errors().size(), c.droppedAt.size());
         for (std::size_t i = 0; i < c.droppedAt.size(); ++i)

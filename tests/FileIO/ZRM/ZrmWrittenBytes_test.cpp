@@ -352,7 +352,7 @@ TEST_F(ZrmWrittenBytesTest, AttributeValuesOfEveryStoredFormSaveAsBefore)
     patch("end", ratio, "-000012500000");
     patch("end", tag, std::string("\xB0\xA1\xFF\xFE\xA4", 5));
     patch("zero", score, "      -0 50");
-    patch("zero", count, std::string("-0") + std::string(10, '\\0'));
+    patch("zero", count, std::string("-0") + std::string(10, '0'));
     patch("last", name, std::string("\xB0\xA1\xB0\xA1\xB0\xA1\xB0\xA1\xB0\xA1\xB0\xA1\xB0\xA1", 14));
     patch("last", score, std::string("12\0\0\0\0\0\0\0\0\0", 11));
     WriteFile(binary + ".zrn", zrn);

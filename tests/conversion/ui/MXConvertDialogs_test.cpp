@@ -353,8 +353,9 @@ TEST_F(ConvertDialogsTest, MultiConvertCancelledInsideALargeFileStopsThereAndRem
         EXPECT_FALSE(fs::exists(Path("next.dxf")));
         // Nothing half written is left beside the drawing either.
         for (const auto& entry : fs::directory_iterator(m_dir))
-            if (entry.path().filename() != "big.dxf")
+            if (entry.path().filename() != "big.dxf") {
                 EXPECT_EQ(entry.path().string().find(".dxf"), std::string::npos) << entry.path();
+            }
         EXPECT_TRUE(dialog.StatusText().contains(QStringLiteral(" - 취소 : [big.zrm] ")));
         EXPECT_TRUE(dialog.StatusText().contains(QStringLiteral("[ 작업을 취소하였습니다. 변환한 행 : 0 / 2 ]")));
         EXPECT_EQ(m_prompts.ShownTexts(), std::vector<std::string>{"작업을 취소하였습니다."});
