@@ -50,6 +50,12 @@ function(kartovia_unity target)
   endforeach()
   list(SORT files)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+  # GCC takes a file included into a group as a header, and then warns of every test class
+  # whose fixture is file-local (in an anonymous namespace) as if a header defined it; in
+  # a group the file is still compiled once, so that warning says nothing here.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
+  endif()
   foreach(src IN LISTS files)
     cmake_path(GET src PARENT_PATH folder)
     string(MAKE_C_IDENTIFIER "${folder}" key)

@@ -311,8 +311,11 @@ bool MakeRoom(TargetPlan& plan, std::size_t index, const std::string& value, std
             return refuse(MisfitReason(misfit));
         places = std::max<std::int32_t>(places, static_cast<std::int32_t>(CMXEncoding::ToCp949(value).size()));
     } else if (field.def.m_nType == ZRM_FIELD_DATE) {
-        if (MXDateDigits(value).empty())
-            return refuse(MisfitReason(MXValueMisfit{MXValueMisfit::Kind::NotDate}));
+        if (MXDateDigits(value).empty()) {
+            MXValueMisfit misfit;
+            misfit.kind = MXValueMisfit::Kind::NotDate;
+            return refuse(MisfitReason(misfit));
+        }
         places = std::max<std::int32_t>(places, 8);
     } else {
         MXPlainNumber number;

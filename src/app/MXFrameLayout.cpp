@@ -78,6 +78,8 @@ constexpr E kDocFile[] = {{57600, "새 파일(&N)...\tCtrl+N", {}},
                           {57665, "나가기(&x)\tAlt+X", {}}};
 constexpr E kDocView[] = {{30201, "이전 화면(&P)", {}},
                           {30202, "다시 그림(&R)", {}},
+                          // Another window of the open map.
+                          {57648, "&New Window", {}},
                           kSeparator,
                           {0, "툴바(&T)", kToolBarItems},
                           {0, "다이얼로그바(&D)", kPaneItems},

@@ -170,8 +170,9 @@ TEST(MXPropertyGrid, ColorTextReadsThreeComponents)
     for (const Case& c : cases) {
         std::uint32_t value = 0;
         EXPECT_EQ(CMXPropertyGrid::ParseColorText(c.text, value), c.ok) << c.text;
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(value, c.value) << c.text;
+        }
     }
 }
 

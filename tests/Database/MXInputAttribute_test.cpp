@@ -173,7 +173,7 @@ TEST_F(AttributeToolTest, InputIntoACp949DbfRefusesACharacterItLacksAndLeavesThe
         EXPECT_EQ(tool.Apply(), 0);
         ASSERT_EQ(m_prompts.ShownTexts().size(), 1u);
         const std::string told = m_prompts.ShownTexts()[0];
-        for (const std::string part :
+        for (const std::string& part :
              {std::string("레이어 'ROAD'"), std::string("'NAME'"), c.value, std::string(c.code)})
             EXPECT_NE(told.find(part), std::string::npos) << part << " in " << told;
         EXPECT_EQ(ReadFile(dbf), before) << "the row is refused whole";

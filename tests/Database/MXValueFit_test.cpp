@@ -209,10 +209,12 @@ TEST_F(ValueFitMessage, EveryStoreTakesTheSameDatesAndRefusesCharactersItsEncodi
             EXPECT_EQ(misfit.kind, bCharacter ? MXValueMisfit::Kind::Unencodable : MXValueMisfit::Kind::NotDate);
             const std::string message = MXMisfitMessage("T", misfit);
             EXPECT_TRUE(Holds(message, std::string("'") + row.field + "'")) << message;
-            if (bCharacter)
+            if (bCharacter) {
                 EXPECT_TRUE(Holds(message, row.character) && Holds(message, misfit.character)) << message;
-            if (store.engine->m_nKind == MX_DBKIND_DBASE)
+            }
+            if (store.engine->m_nKind == MX_DBKIND_DBASE) {
                 EXPECT_EQ(ReadFile(store.table), before) << "nothing written";
+            }
         }
     }
     // What the .dbf declared UTF-8 took reads back whole.

@@ -129,9 +129,10 @@ TEST_F(CommitSettling, AnUnknownCommitIsSettledOnlyByTheServerItWentTo)
             ASSERT_TRUE(Reuse(*c.server, xid, c.bWrittenPast ? walPosition : std::string()));
             ASSERT_EQ(c.server->Admin("fw", "SELECT txid_status(" + std::to_string(xid) + ")"), "committed");
         }
-        if (c.bWrittenPast)
+        if (c.bWrittenPast) {
             ASSERT_EQ(c.server->Admin("fw", "SELECT substr(pg_walfile_name(pg_current_wal_insert_lsn()), 1, 8)"),
                       timeline);
+        }
         m_prompts.Clear();
         ASSERT_TRUE(ConnectTo(*c.server)) << CMXSpatialDB::LastError();
         // Told that this server cannot confirm it, and why; the history stays.

@@ -60,8 +60,9 @@ TEST(Encoding, TheFirstCharacterCp949CannotHoldIsFoundAndNamed)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(CMXEncoding::FirstNotInCp949(c.text), c.first);
-        if (!c.first.empty())
+        if (!c.first.empty()) {
             EXPECT_EQ(CMXEncoding::CodePointName(c.first), c.name);
+        }
     }
 }
 

@@ -415,8 +415,9 @@ TEST_F(MapTransformerTest, NationalSetUpsAgreeWithProjOnEveryOrigin)
             ASSERT_EQ(coordal.SetParameter(values), S_OK);
             for (const auto& [dx, dy] : {std::pair{0.0, 0.0}, {-60000.0, 45000.0}, {70000.0, -80000.0}}) {
                 double x = origin.dFalseEasting + dx, y = origin.dFalseNorthing + dy;
-                if (nChoice == MX_MAP_TRANSFORM_UTMK_TO_TM)
+                if (nChoice == MX_MAP_TRANSFORM_UTMK_TO_TM) {
                     ASSERT_TRUE(utmk.Forward(x, y, x, y));
+                }
                 double expectedX = 0, expectedY = 0;
                 switch (nChoice) {
                 case MX_MAP_TRANSFORM_BESSEL_TO_GRS80:

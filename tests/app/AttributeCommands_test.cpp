@@ -94,7 +94,7 @@ bool WriteShapefile(const std::string& path, int nUfidWidth)
         char* text = const_cast<char*>(wkt.c_str());
         OGR_G_CreateFromWkt(&text, nullptr, &polygon);
         OGR_F_SetGeometryDirectly(feature, polygon);
-        OGR_L_CreateFeature(layer, feature);
+        EXPECT_EQ(OGR_L_CreateFeature(layer, feature), OGRERR_NONE);
         OGR_F_Destroy(feature);
     }
     GDALClose(file);
@@ -432,7 +432,7 @@ TEST_P(AttributeCommands, WorkbookRowsAreStoredWholeOrRefusedWhole)
             OGR_F_SetFieldDouble(feature, 3, std::atof(row.amount));
             if (row.ratio)
                 OGR_F_SetFieldDouble(feature, 4, std::atof(row.ratio));
-            OGR_L_CreateFeature(sheet, feature);
+            EXPECT_EQ(OGR_L_CreateFeature(sheet, feature), OGRERR_NONE);
             OGR_F_Destroy(feature);
         }
         GDALClose(file);
@@ -495,7 +495,7 @@ TEST_P(AttributeCommands, RiverFlowCopyStoresTheRowWholeOrNotAtAll)
             OGR_G_AddPoint_2D(line, 0, y);
             OGR_G_AddPoint_2D(line, 10, y + 5);
             OGR_F_SetGeometryDirectly(feature, line);
-            OGR_L_CreateFeature(layer, feature);
+            EXPECT_EQ(OGR_L_CreateFeature(layer, feature), OGRERR_NONE);
             OGR_F_Destroy(feature);
         }
         GDALClose(file);
@@ -672,7 +672,12 @@ TEST_F(WideUfidField, UfidsGoIntoAWideEnoughDbaseFieldAndUndoGivesTheFileBack)
     ASSERT_TRUE(WriteShapefile(Path("edits.shp"), 40));
     m_pFrame->m_nOpenMode = 2;
     ASSERT_TRUE(m_pFrame->OpenDocumentFile(Path("edits.shp")));
-    const std::string before = ReadFile(Path("edits.dbf"));
+    const CMXDBEngine* engine = Document()->GetDBEngines().FindByDataSetId(Active()->m_nDataSetId);
+    ASSERT_NE(engine, nullptr);
+    // The store works on its own copy of the .dbf; the operator's file waits for a Save.
+    const std::string working = engine->DbaseFile();
+    const std::string file = ReadFile(Path("edits.dbf"));
+    const std::string before = ReadFile(working);
     CModalDialogCloser closer;
     closer.Answer([](QWidget* dialog) { dialog->findChild<QAbstractButton*>(QStringLiteral("1"))->click(); });
     m_prompts.Push(MXPromptAnswer::Ok);
@@ -680,13 +685,14 @@ TEST_F(WideUfidField, UfidsGoIntoAWideEnoughDbaseFieldAndUndoGivesTheFileBack)
     QCoreApplication::processEvents();
     ASSERT_FALSE(m_prompts.ShownTexts().empty());
     EXPECT_EQ(m_prompts.ShownTexts().back(), "3개 객체에 UFID를 기록했습니다.");
-    const OgrTable written = ReadOgrTable(Path("edits.shp"));
+    const OgrTable written = ReadOgrTable(working);
     ASSERT_EQ(written.features.size(), 3u);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(written.features[std::size_t(i)][5].substr(0, 18), "1000edits.shpedit1") << i;
     EXPECT_NE(written.features[0][5], written.features[1][5]);
     Choose(kUndo);
-    EXPECT_EQ(ReadFile(Path("edits.dbf")), before);
+    EXPECT_EQ(ReadFile(working), before);
+    EXPECT_EQ(ReadFile(Path("edits.dbf")), file) << "nothing written before a Save";
 }
 
 // 테이블 필드 추가: every type the dialog offers is added or refused with the reason

@@ -73,7 +73,7 @@ bool WriteEditsFixture(const std::string& path)
         OGRGeometryH point = OGR_G_CreateGeometry(wkbPoint);
         OGR_G_SetPoint_2D(point, 0, points[i][0], points[i][1]);
         OGR_F_SetGeometryDirectly(feature, point);
-        OGR_L_CreateFeature(layer, feature);
+        EXPECT_EQ(OGR_L_CreateFeature(layer, feature), OGRERR_NONE);
         OGR_F_Destroy(feature);
     }
     GDALClose(file);
@@ -230,9 +230,10 @@ TEST_F(AttributeEdits, ShapefileMapEditsAreStoredWholeOrRefusedAndUndoGivesBackT
         ExpectTold(told, parts);
         // A refused row stays on screen with what was typed, to be corrected.
         EXPECT_EQ(InputDialog()->isVisible(), !c.bStored);
-        if (!c.bStored)
+        if (!c.bStored) {
             for (const GridEdit& edit : c.edits)
                 EXPECT_EQ(Grid()->item(edit.row, 1)->text().toStdString(), edit.value);
+        }
 
         for (const auto& [field, value] : c.row)
             expected.features[c.nFeature][field + 1] = value;
@@ -368,6 +369,9 @@ TEST_F(AttributeEdits, UndoOfAZrmEditThatWidenedItsFieldsGivesBackTheSameFile)
         EXPECT_TRUE(m_prompts.ShownTexts().empty());
         return ReadFile(Path("sheet.zra"));
     };
+    // An unedited Save leaves a file another program wrote as it was: the map is first
+    // brought to the form this program writes, which the Save after Undo must give back.
+    Active()->m_bModified = 1;
     const std::string before = save();
     const struct
     {
@@ -431,7 +435,7 @@ TEST_F(AttributeEdits, ALineDrawnIntoAShapefileMapGetsARowWithoutValues)
             OGR_G_AddPoint_2D(line, 10.0 * i, 0);
             OGR_G_AddPoint_2D(line, 10.0 * i + 5, 10);
             OGR_F_SetGeometryDirectly(feature, line);
-            OGR_L_CreateFeature(layer, feature);
+            EXPECT_EQ(OGR_L_CreateFeature(layer, feature), OGRERR_NONE);
             OGR_F_Destroy(feature);
         }
         GDALClose(file);

@@ -133,13 +133,15 @@ TEST_F(ChangeReports, EachToolIsNamedWithItsCountsAndCheckCirclesAreMarks)
         const std::string expected = c.run();
         const QStringList said = LinesSince(nMark);
         EXPECT_TRUE(said.contains(" :" + QString::fromStdString(expected))) << said.join('\n').toStdString();
-        if (c.unexpected)
+        if (c.unexpected) {
             for (const QString& line : said)
                 EXPECT_FALSE(line.contains(QString::fromUtf8(c.unexpected))) << line.toStdString();
+        }
         // Information is never tagged as an error.
         for (const QString& line : said)
-            if (line.contains("하였습니다") && !line.contains("실패"))
+            if (line.contains("하였습니다") && !line.contains("실패")) {
                 EXPECT_FALSE(line.startsWith("[Error]")) << line.toStdString();
+            }
         Stop();
     }
 }

@@ -316,7 +316,7 @@ TEST_F(CommandWalk, EveryEnabledCommandDoesSomethingAndEveryGreyedOneIsListedAsN
         const std::size_t nPrompts = m_prompts.Shown().size();
         const std::size_t nFiles = files.Asked().size();
         const qsizetype nDialogs = dialogs.Seen().size();
-        const short nModeBefore = View() ? View()->m_nMode : MX_MODE_NONE;
+        const short nModeBefore = View() ? View()->m_nMode : static_cast<short>(MX_MODE_NONE);
         const int nZoomBefore = View() ? View()->m_nZoomMode : 0;
         const int nLinesBefore = CommandWindowLines();
         action->trigger();
@@ -335,8 +335,9 @@ TEST_F(CommandWalk, EveryEnabledCommandDoesSomethingAndEveryGreyedOneIsListedAsN
             const bool bToolStarted = view->m_nMode != nModeBefore && view->m_nMode != MX_MODE_NONE &&
                                       view->m_nMode != MX_MODE_DIALOG_SHOWN && view->m_nMode != MX_MODE_ENHANCEMENT;
             const bool bZoomStarted = view->m_nZoomMode != nZoomBefore && view->m_nZoomMode != 0;
-            if (bToolStarted || bZoomStarted)
+            if (bToolStarted || bZoomStarted) {
                 EXPECT_GT(CommandWindowLines(), nLinesBefore) << "mode " << view->m_nMode << " said nothing";
+            }
         }
     }
     EXPECT_GT(nWalked, 150);

@@ -121,7 +121,7 @@ bool WriteShapefileMap(const std::string& path, bool bUfid = false)
         for (const auto& [x, y] : line.vertices)
             OGR_G_AddPoint_2D(geometry, x, y);
         OGR_F_SetGeometryDirectly(feature, geometry);
-        OGR_L_CreateFeature(layer, feature);
+        EXPECT_EQ(OGR_L_CreateFeature(layer, feature), OGRERR_NONE);
         OGR_F_Destroy(feature);
     }
     GDALClose(file);
@@ -245,8 +245,9 @@ void ExpectRows(const MapRows& actual, const MapRows& source, std::vector<std::v
             EXPECT_EQ(row, it->second) << where << ": the untouched line " << shape;
         else
             ++nNew;
-    if (nNewShapes >= 0)
+    if (nNewShapes >= 0) {
         EXPECT_EQ(nNew, nNewShapes) << where << ": lines the edit made or changed";
+    }
 }
 
 // Whether a .dbf record is flagged deleted.
@@ -636,7 +637,7 @@ TEST_F(EditedMapRows, AnExportToZrmTakesTheMapAndItsStoreAlongAndLeavesTheShapef
     EXPECT_NE(m_pFrame->windowTitle().toStdString().find("moved.zra"), std::string::npos)
         << m_pFrame->windowTitle().toStdString();
     std::vector<std::vector<std::string>> expected;
-    for (const std::string& name : {"alpha", "alpha", "beta", "gamma", "gamma", "delta", "epsilon"})
+    for (const char* name : {"alpha", "alpha", "beta", "gamma", "gamma", "delta", "epsilon"})
         expected.push_back(RowNamed(name));
     {
         CMXVectorEngine read;
@@ -716,8 +717,9 @@ TEST_F(EditedMapRows, SaveAsIntoTheOtherFormatKeepsEachRowThroughTheNextEditAndS
         EXPECT_EQ(m_prompts.ShownTexts(), std::vector<std::string>()) << "Save";
         expected.erase(expected.begin() + 2);
         ExpectRows(ReadBack(moved), written, expected, 0, "after the edit and Save");
-        if (to == "shp")
+        if (to == "shp") {
             EXPECT_EQ(DeletedRecords(MXReplaceExtension(moved, "dbf")), std::vector<int>());
+        }
         EXPECT_EQ(FilesOf(path), before) << "the map's old files";
         ASSERT_NE(Start({}), nullptr);
         ASSERT_NE(Open(moved), nullptr);
@@ -891,7 +893,7 @@ TEST_F(EditedMapRows, AnExportToZrmWhileAToolIsAtWorkLeavesTheToolTheExportedSto
          {}},
     };
     std::vector<std::vector<std::string>> original;
-    for (const std::string& name : {"alpha", "beta", "gamma", "gamma", "delta", "epsilon"})
+    for (const char* name : {"alpha", "beta", "gamma", "gamma", "delta", "epsilon"})
         original.push_back(RowNamed(name));
     int nCell = 0;
     for (const auto& cell : cells) {
@@ -1058,7 +1060,7 @@ TEST_F(EditedMapRows, ACopyKeepsItsSourcesRowWhenOneFieldIsWrittenBeforeTheSave)
 TEST_F(EditedMapRows, ACopyInAReferenceMapKeepsItsSourcesRowBySaveAndBySaveAll)
 {
     std::vector<std::vector<std::string>> expected;
-    for (const std::string& name : {"alpha", "alpha", "beta", "gamma", "gamma", "delta", "epsilon"})
+    for (const char* name : {"alpha", "alpha", "beta", "gamma", "gamma", "delta", "epsilon"})
         expected.push_back(RowNamed(name));
     for (const int nSave : {int(MX_ID_FILE_SAVE), int(MX_ID_FILE_SAVE_ALL)}) {
         SCOPED_TRACE(nSave == MX_ID_FILE_SAVE ? "Save" : "Save All");
@@ -1120,7 +1122,7 @@ TEST_F(EditedMapRows, SaveAllThatFailsOnALaterMapSavesEachMapWholeOrLeavesItWith
     EXPECT_NE(m_prompts.ShownTexts().front().find("ref.dbf"), std::string::npos) << m_prompts.ShownTexts().front();
     EXPECT_NE(m_prompts.ShownTexts().back().find("모두 저장하지 못했습니다"), std::string::npos);
     std::vector<std::vector<std::string>> expected;
-    for (const std::string& name : {"alpha", "beta", "gamma", "delta", "epsilon"})
+    for (const char* name : {"alpha", "beta", "gamma", "delta", "epsilon"})
         expected.push_back(RowNamed(name));
     const MapRows saved = ReadBack(main);
     ExpectRows(saved, {}, expected, -1, "the map Save All saved");
@@ -1198,7 +1200,7 @@ TEST_F(EditedMapRows, CloseWithoutSavingAfterApplyAndImportLeavesEveryFileAsItWa
     ASSERT_NE(Open(path), nullptr);
     EXPECT_EQ(Active()->GetEntityCount(), 6);
     std::vector<std::vector<std::string>> expected;
-    for (const std::string& name : {"alpha", "beta", "gamma", "gamma", "delta", "epsilon"})
+    for (const char* name : {"alpha", "beta", "gamma", "gamma", "delta", "epsilon"})
         expected.push_back(RowNamed(name));
     ExpectRows(RowsOf(*Active(), *Engine()), {}, expected, -1, "opened again");
 }
@@ -1214,7 +1216,7 @@ TEST_F(EditedMapRows, AnImportIntoAMapWithoutAStoreGivesItOneOrIsRefusedFirst)
     const std::string other = Path("other/more.zrm");
     WriteZrmMap(other);
     std::vector<std::vector<std::string>> expected;
-    for (const std::string& name : {"alpha", "beta", "gamma", "gamma", "delta", "epsilon"})
+    for (const char* name : {"alpha", "beta", "gamma", "gamma", "delta", "epsilon"})
         expected.push_back(RowNamed(name));
     {
         SCOPED_TRACE("a seed map exported without a store");
@@ -1313,7 +1315,7 @@ TEST_F(EditedMapRows, UndoOfAWideningAttributeWriteAfterAnImportGivesTheRowItsVa
     dialog->findChild<QPushButton*>(QStringLiteral("1"))->click();
     QCoreApplication::processEvents();
     std::vector<std::vector<std::string>> written;
-    for (const std::string& name : {"alpha", "beta", "gamma", "gamma", "epsilon"})
+    for (const char* name : {"alpha", "beta", "gamma", "gamma", "epsilon"})
         written.push_back(RowNamed(name));
     written.push_back({"a name wider than ten", "라마바", "", "7"});
     ExpectRows(RowsOf(*Active(), *Engine()), {}, written, -1, "after 속성 입력");
@@ -1327,7 +1329,7 @@ TEST_F(EditedMapRows, UndoOfAWideningAttributeWriteAfterAnImportGivesTheRowItsVa
     Choose(kUndo);
     EXPECT_EQ(m_prompts.ShownTexts(), std::vector<std::string>()) << "Undo";
     std::vector<std::vector<std::string>> expected;
-    for (const std::string& name : {"alpha", "beta", "gamma", "gamma", "delta", "epsilon"})
+    for (const char* name : {"alpha", "beta", "gamma", "gamma", "delta", "epsilon"})
         expected.push_back(RowNamed(name));
     expected.push_back({"zeta", "자", "1.25", "9"});
     ExpectRows(RowsOf(*Active(), *Engine()), source, expected, 1, "after Undo");

@@ -6,6 +6,7 @@
 #include "ProgramTestSupport.h"
 #include "app/MXFrameLayout.h"
 
+#include <QAction>
 #include <QMdiArea>
 
 #include <cmath>
@@ -32,12 +33,14 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    // Opens windows of the map (보기_새 창, a command the operator reaches by the key given it)
-    // until there are n; each has drawn the map.
+    // Opens windows of the map (보기 → New Window) until there are n; each has drawn the map.
     void OpenWindows(std::size_t n)
     {
         for (std::size_t i = m_pFrame->ChildFrames().size(); i < n; ++i) {
-            m_pFrame->OnCommand(MX_ID_WINDOW_NEW);
+            QAction* action = m_pFrame->CommandAction(MX_ID_WINDOW_NEW);
+            ASSERT_NE(action, nullptr);
+            ASSERT_TRUE(action->isEnabled());
+            action->trigger();
             QCoreApplication::processEvents();
         }
         ASSERT_EQ(m_pFrame->ChildFrames().size(), n);
@@ -155,7 +158,7 @@ TEST_F(MapWindows, EditsUndoAndRedoInAnyOfThreeWindowsAreDrawnByEvery)
     {
         std::size_t nWindow;
         Act act;
-        double x1, y1, x2, y2;
+        double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     } steps[] = {
         {2, Act::Move, 60, 70, 75, 70},   // the upright line to x = 75
         {0, Act::Delete, 40, 50, 40, 50}, // the level line

@@ -347,8 +347,9 @@ CMXDBEngine* ConnectStore(CKartoviaDoc& doc, const CMXVectorEngine& dataSet)
     std::filesystem::create_directories(dir);
     CMXDBEngine* engine = nullptr;
     MXConnectStore(doc.GetDBEngines(), dataSet.m_nDataSetId, (dir / "attr.mdb").string(), MX_DRIVER_ACCESS, &engine);
-    if (engine)
+    if (engine) {
         EXPECT_EQ(engine->CreateTable("g", {"ID", "NAME", "KIND"}, {"long", "string", "short"}), 1);
+    }
     return engine;
 }
 

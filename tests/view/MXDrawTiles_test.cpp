@@ -241,8 +241,9 @@ TEST(MXDrawTiles, TilesLeaveThePictureOutsideTheViewportAndAnEmptyViewportAlone)
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) {
             const bool bInside = x >= 100 && x < 200 && y >= 50 && y < 150;
-            if (!bInside)
+            if (!bInside) {
                 ASSERT_EQ(image.pixel(x, y), 0xFFFFFFFFu) << x << "," << y;
+            }
             nInside += bInside && image.pixel(x, y) != 0xFFFFFFFFu ? 1 : 0;
         }
     EXPECT_GT(nInside, 1000);
