@@ -1970,6 +1970,18 @@ TEST_F(ShapeTest, FieldsFitTheirRowsBeforeWritingAndTextsOverTheLimitAreNamedFir
     EXPECT_EQ(table.features[2][table.features[2].size() - 3], tooLong.substr(0, 254));
 }
 
+// Deletes the engines an array holds when a test ends: the array does not own them, and an
+// export may have swapped the map's store for one of its new kind.
+struct EnginesDeleted
+{
+    CMXDBEngineArray& engines;
+    ~EnginesDeleted()
+    {
+        for (int i = 0; i < engines.GetSize(); ++i)
+            delete engines.GetAt(i);
+    }
+};
+
 // A whole number of twenty digits (beyond 64 bits) in a shapefile's N(20,0) field goes
 // whole through every path that carries it, never clamped: File > Export to ZRM of the
 // shapefile map, Shape Export of it, Shape Import into a ZRM map and its save, and back
@@ -2023,15 +2035,7 @@ TEST_F(ShapeTest, TwentyDigitWholeNumbersGoWholeThroughExportImportAndSave)
     CMXDBEngineArray engines;
     engines.Add(store);
     // The export hands the map a store of its new kind, deleting the old one.
-    struct EnginesDeleted
-    {
-        CMXDBEngineArray& engines;
-        ~EnginesDeleted()
-        {
-            for (int i = 0; i < engines.GetSize(); ++i)
-                delete engines.GetAt(i);
-        }
-    } deleted{engines};
+    const EnginesDeleted deleted{engines};
     CMXShape reader;
     Prepare(reader, *map);
     reader.m_pDBEngine = store;
@@ -2190,15 +2194,7 @@ TEST_F(ShapeTest, ExportsOfAUtf8MapNameTheCharactersCp949LacksAndReplaceNone)
         store->m_pVectorEngine = dataSet;
         CMXDBEngineArray engines;
         engines.Add(store);
-        struct EnginesDeleted
-        {
-            CMXDBEngineArray& engines;
-            ~EnginesDeleted()
-            {
-                for (int i = 0; i < engines.GetSize(); ++i)
-                    delete engines.GetAt(i);
-            }
-        } deleted{engines};
+        const EnginesDeleted deleted{engines};
         CMXShape reader;
         Prepare(reader, *dataSet);
         reader.m_pDBEngine = store;
