@@ -33,6 +33,7 @@
 #include "view/MXMailslotChannel.h"
 #include "view/MXViewHost.h"
 
+#include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -66,25 +67,6 @@ private:
 constexpr double kMinWindow = 0.001;
 // Rectangles of changed entities kept one by one up to this many; beyond it their union.
 constexpr std::size_t kMaxDamageBoxes = 4096;
-// Pixels around a strip within which entities are still drawn after a pan shift, so
-// that texts and symbols reaching into the strip from outside are not cut.
-constexpr int kStripMargin = 16;
-
-// The tiles of a tiled render kept inside one strip of the picture: each tile paints
-// only where it meets the strip, so what lies outside stays as the shift left it.
-class CStripTileCanvas : public CMXTileCanvas
-{
-public:
-    CStripTileCanvas(CMXImageTileCanvas& picture, const QRect& strip) : m_picture(picture), m_strip(strip) {}
-    std::unique_ptr<CMXDeviceContext> OpenTile(const QRect& tile) override
-    {
-        return m_picture.OpenTile(tile & m_strip);
-    }
-
-private:
-    CMXImageTileCanvas& m_picture;
-    QRect m_strip;
-};
 
 // What the view does with a tool's result.
 enum : int
@@ -635,6 +617,12 @@ bool CKartoviaView::NoteEntitiesMoved(const CMXUndoRecord& record, bool bForward
         return true;
     }
     bool bAny = false;
+    // Texts are measured with the fonts they are drawn with; nothing is drawn on this.
+    QImage measureImage(1, 1, QImage::Format_RGB32);
+    std::optional<CMXPainterDC> measure;
+    CMXDeviceContext* const pPrevious = m_draw.m_pDC;
+    if (!pPrevious)
+        m_draw.m_pDC = &measure.emplace(&measureImage);
     for (const CMXCursorList* list : {leaving, arriving}) {
         if (!list)
             continue;
@@ -649,6 +637,7 @@ bool CKartoviaView::NoteEntitiesMoved(const CMXUndoRecord& record, bool bForward
                 m_draw.NoteEntityArrived(*entity);
         }
     }
+    m_draw.m_pDC = pPrevious;
     if (m_damage.size() > kMaxDamageBoxes) {
         CMXDraw::DrawnArea all;
         for (const CMXDraw::DrawnArea& area : m_damage)
@@ -793,14 +782,18 @@ void CKartoviaView::RenderStrip(CMXPainterDC& dc, const QRect& strip)
     painter.fillRect(strip, MXColorFromRef(BackgroundColor()));
     DrawElevation(m_dibBack.GetImage(), strip);
     DrawImages(strip);
-    const CMXVertex a = m_draw.DeviceToWorld(strip.topLeft() - QPoint(kStripMargin, kStripMargin));
-    const CMXVertex b = m_draw.DeviceToWorld(strip.bottomRight() + QPoint(kStripMargin + 1, kStripMargin + 1));
-    m_draw.SetCullWindow(CMXMBR(a.x, a.y, b.x, b.y));
-    // The strip crosses several tiles of a tiled render: they are drawn at once on the
-    // machine's cores, each only inside the strip.
+    // The strip's parts of the tiles of a tiled render, drawn at once on the machine's
+    // cores, each as a render of the whole map draws it: whatever reaches into the strip
+    // from outside is drawn too.
+    const CMXVertex a = m_draw.DeviceToWorld(strip.topLeft());
+    const CMXVertex b = m_draw.DeviceToWorld(strip.bottomRight() + QPoint(1, 1));
+    std::vector<QRect> parts;
+    for (const QRect& part : m_draw.TilesReaching({{CMXMBR(a.x, a.y, b.x, b.y), 0}}))
+        if (!(part & strip).isEmpty())
+            parts.push_back(part & strip);
     CMXImageTileCanvas picture(m_dibBack.GetImage(), BackgroundColor());
-    CStripTileCanvas canvas(picture, strip);
-    m_draw.DrawDataSetsTiled(DataSets(), m_pDoc->GetActiveVectorEngine(), canvas);
+    m_draw.SetCullWindow(CMXMBR());
+    m_draw.DrawDataSetsTiled(DataSets(), m_pDoc->GetActiveVectorEngine(), picture, 0, 0, &parts);
     m_draw.SetCullWindow(CMXMBR());
     painter.setClipping(false);
 }

@@ -5,12 +5,16 @@
 #include "Platform/FrameServices.h"
 #include "Platform/MXAppSettings.h"
 #include "Platform/Prompt.h"
+#include "Vector/Data/MXCircle.h"
 #include "Vector/Data/MXLine.h"
+#include "Vector/Data/MXLineStyleElement.h"
 #include "Vector/Data/MXPolygon.h"
 #include "Vector/Data/MXSymbol.h"
 #include "Vector/Data/MXSymbolEntity.h"
 #include "Vector/Data/MXText.h"
 #include "Vector/Data/MXTextStyle.h"
+#include "Vector/Data/MXUserLineStyle.h"
+#include "Vector/Data/MXUserStyleLine.h"
 #include "Vector/Engine/MXUndoManager.h"
 #include "Vector/Engine/MXViewSettings.h"
 #include "app/KartoviaDoc.h"
@@ -260,4 +264,130 @@ TEST_F(ViewRepaint, ARepaintLeavesThePictureAloneBeyondWhereTheChangeReaches)
     m_view.MarkStale();
     m_view.OnDraw();
     EXPECT_NE(m_view.m_dibBack.GetImage().pixel(beside), kMark);
+}
+
+// Entities drawn far past their rectangles, right of the map: a fence line drawn with a
+// user line style of spikes 60 units high and a word 18 units high, a text 30 units high
+// turned 15 degrees, a placed board whose circle is stretched 20 times upward (its radius
+// follows the y scale, its rectangle the x scale). Deleted, moved, and each undone, at
+// three zooms: each is drawn again as far as it reaches, and the picture is the one of a
+// whole render.
+TEST_F(ViewRepaint, StyledLinesTextsAndSymbolsRepaintAsFarAsTheyDrawAtAnyZoom)
+{
+    CMXSystemLayer* far = AddLayer(*m_pDataSet, *m_pDataSet->m_mxUserLayerList.GetAt(0), "far");
+    m_pDataSet->m_mxPriorityList.AddTail(far->m_nLayerId);
+
+    auto* spike = new CMXSymbol;
+    spike->SetName("spike");
+    spike->m_vtOrigin = CMXVertex(0, 0, 0);
+    auto* triangle = new CMXPolygon;
+    auto ring = std::make_unique<CMXVertexList>();
+    for (auto [x, y] : {std::pair{-2.0, 0.0}, {2.0, 0.0}, {0.0, 4.0}, {-2.0, 0.0}})
+        ring->AddXYZ(x, y, 0);
+    triangle->m_ringList.push_back(std::move(ring));
+    triangle->UpdateMBR();
+    spike->AddEntity(triangle);
+    m_pDataSet->AddSymbol(spike);
+    auto* fenceStyle = new CMXUserLineStyle;
+    fenceStyle->SetName("fence");
+    fenceStyle->m_dPatternLength = 60;
+    auto* dash = new CMXLineStyleDash;
+    dash->m_pdDashes = {20, -20};
+    fenceStyle->AddElement(dash);
+    auto* spikes = new CMXLineStyleSymbol;
+    spikes->m_nSymbolId = spike->m_nSymbolId;
+    spikes->m_dScaleX = spikes->m_dScaleY = 15;
+    spikes->m_dOffsetX = 20;
+    spikes->UpdateMBR(*spike);
+    fenceStyle->AddElement(spikes);
+    auto* word = new CMXLineStyleText;
+    word->SetText("울타리");
+    word->SetFontName("굴림");
+    word->m_dWidth = word->m_dHeight = 18;
+    word->m_dOffsetX = 50;
+    fenceStyle->AddElement(word);
+    m_pDataSet->AddUserLineStyle(fenceStyle);
+    auto* fence = new CMXUserStyleLine;
+    fence->m_nLayerId = far->m_nLayerId;
+    fence->m_nLineStyleId = fenceStyle->m_nLineStyleId;
+    fence->AddVertex(480, 20, 0);
+    fence->AddVertex(480, 280, 0);
+    fence->UpdateMBR();
+    ASSERT_EQ(m_pDataSet->AddEntity(fence), 1);
+
+    auto* big = new CMXTextStyle;
+    big->SetStyleName("big");
+    big->SetFontName("굴림체");
+    big->m_dWidth = big->m_dHeight = 30;
+    m_pDataSet->AddTextStyle(big);
+    auto* text = new CMXText;
+    text->m_nLayerId = far->m_nLayerId;
+    text->m_nTextStyleId = big->m_nTextStyleId;
+    text->SetText("큰 글씨 ROAD 7");
+    text->m_vtInsertion = CMXVertex(590, 245, 0);
+    text->m_byAlignment = MX_TEXT_ALIGN_H_CENTER | MX_TEXT_ALIGN_V_CENTER;
+    text->m_nAngle = 15;
+    ASSERT_EQ(m_pDataSet->AddEntity(text), 1);
+
+    auto* board = new CMXSymbol;
+    board->SetName("board");
+    board->m_vtOrigin = CMXVertex(0, 0, 0);
+    auto* plate = new CMXPolygon;
+    auto outline = std::make_unique<CMXVertexList>();
+    for (auto [x, y] : {std::pair{0.0, 0.0}, {10.0, 0.0}, {10.0, 6.0}, {0.0, 6.0}, {0.0, 0.0}})
+        outline->AddXYZ(x, y, 0);
+    plate->m_ringList.push_back(std::move(outline));
+    plate->UpdateMBR();
+    board->AddEntity(plate);
+    auto* disc = new CMXCircle;
+    disc->m_vtCentre = CMXVertex(5, 3, 0);
+    disc->m_dRadius = 3;
+    disc->UpdateMBR();
+    board->AddEntity(disc);
+    m_pDataSet->AddSymbol(board);
+    auto* sign = new CMXSymbolEntity;
+    sign->m_nLayerId = far->m_nLayerId;
+    sign->m_nSymbolId = board->m_nSymbolId;
+    sign->m_vtInsertion = CMXVertex(540, 80, 0);
+    sign->m_dScaleX = 2;
+    sign->m_dScaleY = 20;
+    ASSERT_EQ(m_pDataSet->AddEntity(sign), 1);
+
+    const struct
+    {
+        const char* name;
+        double x, y;
+    } picks[] = {{"styled line", 480, 150}, {"text", 590, 245}, {"symbol", 550, 140}};
+    const CMXMBR windows[] = {CMXMBR(200, 0, 600, 300), CMXMBR(410, 110, 610, 260), CMXMBR(0, -150, 800, 450)};
+    for (const CMXMBR& window : windows) {
+        SCOPED_TRACE(std::to_string(window.GetWidth()) + " units across");
+        m_pDataSet->m_mxPriorityList.m_mxViewWindow = window;
+        m_view.MarkStale();
+        m_view.OnDraw();
+        for (const auto& pick : picks) {
+            SCOPED_TRACE(pick.name);
+            const std::size_t nRecords = m_doc.GetUndoManager().GetUndoList().size();
+            Keep();
+            ASSERT_TRUE(m_view.OnCommand(MX_ID_REPAINT_DELETE));
+            Click(pick.x, pick.y);
+            Click(pick.x, pick.y);
+            ASSERT_EQ(m_doc.GetUndoManager().GetUndoList().size(), nRecords + 1);
+            ExpectPartialRepaintLikeAFullOne("delete");
+            Keep();
+            ASSERT_TRUE(m_view.OnCommand(MX_ID_REPAINT_UNDO));
+            ExpectPartialRepaintLikeAFullOne("undo delete");
+
+            Keep();
+            ASSERT_TRUE(m_view.OnCommand(MX_ID_REPAINT_MOVE));
+            Click(pick.x, pick.y);
+            Click(pick.x - 12, pick.y + 9);
+            ASSERT_EQ(m_doc.GetUndoManager().GetUndoList().size(), nRecords + 1);
+            ExpectPartialRepaintLikeAFullOne("move");
+            Keep();
+            ASSERT_TRUE(m_view.OnCommand(MX_ID_REPAINT_UNDO));
+            ExpectPartialRepaintLikeAFullOne("undo move");
+        }
+    }
+    for (CMXEntity* entity : std::vector<CMXEntity*>{fence, text, sign})
+        EXPECT_GE(far->m_mxEntityList.IndexOfItem(entity), 0);
 }

@@ -2,6 +2,7 @@
 #include "../Vector/EngineTestSupport.h"
 #include "Vector/Data/MXCircle.h"
 #include "Vector/Data/MXLine.h"
+#include "Vector/Data/MXLineStyleElement.h"
 #include "Vector/Data/MXPoint.h"
 #include "Vector/Data/MXPolygon.h"
 #include "Vector/Data/MXResultCode.h"
@@ -10,6 +11,8 @@
 #include "Vector/Data/MXSystemLayer.h"
 #include "Vector/Data/MXText.h"
 #include "Vector/Data/MXTextStyle.h"
+#include "Vector/Data/MXUserLineStyle.h"
+#include "Vector/Data/MXUserStyleLine.h"
 #include "Vector/Draw/MXDraw.h"
 #include "Vector/Draw/MXViewCodes.h"
 #include "Vector/Draw/ui/MXPainterDC.h"
@@ -24,15 +27,91 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <tuple>
 
 namespace {
 
 constexpr double kWorld = 400.0;
 
+void AddFarReaching(CMXVectorEngine& engine, const CMXSystemLayer& far, const CMXSymbol& post)
+{
+    auto* big = new CMXTextStyle;
+    big->SetFontName("굴림");
+    big->SetStyleName("big");
+    big->m_dWidth = big->m_dHeight = 40;
+    engine.AddTextStyle(big);
+    const struct
+    {
+        double x, y;
+        int nAngle;
+        std::uint8_t byAlignment;
+    } texts[] = {{200, 120, 15, 0x44}, {60, 300, 90, 0x88}, {330, 250, 200, 0x22}};
+    for (const auto& t : texts) {
+        auto* text = new CMXText;
+        text->m_nLayerId = far.m_nLayerId;
+        text->m_nTextStyleId = big->m_nTextStyleId;
+        text->SetText("큰 글씨 Wide 7");
+        text->m_vtInsertion = CMXVertex(t.x, t.y, 0);
+        text->m_byAlignment = t.byAlignment;
+        text->m_nAngle = t.nAngle;
+        engine.AddEntity(text);
+    }
+    auto* board = new CMXSymbol;
+    board->SetName("board");
+    board->m_vtOrigin = CMXVertex(0, 0, 0);
+    auto* disc = new CMXCircle;
+    disc->m_vtCentre = CMXVertex(5, 3, 0);
+    disc->m_dRadius = 3;
+    disc->UpdateMBR();
+    board->AddEntity(disc);
+    board->AddEntity(MakePoint(0, 0, 0));
+    engine.AddSymbol(board);
+    auto* sign = new CMXSymbolEntity;
+    sign->m_nLayerId = far.m_nLayerId;
+    sign->m_nSymbolId = board->m_nSymbolId;
+    sign->m_vtInsertion = CMXVertex(150, 200, 0);
+    sign->m_dScaleX = 1;
+    sign->m_dScaleY = 25;
+    engine.AddEntity(sign);
+
+    auto* fence = new CMXUserLineStyle;
+    fence->SetName("fence");
+    fence->m_dPatternLength = 50;
+    auto* dash = new CMXLineStyleDash;
+    dash->m_pdDashes = {20, -30};
+    fence->AddElement(dash);
+    auto* mark = new CMXLineStyleSymbol;
+    mark->m_nSymbolId = post.m_nSymbolId;
+    mark->m_dScaleX = mark->m_dScaleY = 6;
+    mark->m_dOffsetX = 20;
+    mark->UpdateMBR(post);
+    fence->AddElement(mark);
+    auto* word = new CMXLineStyleText;
+    word->SetText("울타리 길");
+    word->SetFontName("굴림");
+    word->m_dWidth = word->m_dHeight = 25;
+    word->m_dOffsetX = 45;
+    fence->AddElement(word);
+    engine.AddUserLineStyle(fence);
+    for (auto [x0, y0, x1, y1] : {std::tuple{20.0, 40.0, 390.0, 170.0}, {250.0, 10.0, 90.0, 390.0}}) {
+        auto* line = new CMXUserStyleLine;
+        line->m_nLayerId = far.m_nLayerId;
+        line->m_nLineStyleId = fence->m_nLineStyleId;
+        line->AddVertex(x0, y0, 0);
+        line->AddVertex((x0 + x1) / 2 + 30, (y0 + y1) / 2, 0);
+        line->AddVertex(x1, y1, 0);
+        line->UpdateMBR();
+        engine.AddEntity(line);
+    }
+}
+
 // A map of 400 x 400 units dense enough that every tile seam crosses lines (thin,
 // wide, dashed), filled areas with holes, circles, points, texts (turned too, Korean
 // and Latin), placed symbols holding a text and placed symbols of lines, an area and a
-// point only (turned and stretched unequally, as tiles test how far those reach).
+// point only (turned and stretched unequally, as tiles test how far those reach), and
+// entities that draw far past their rectangles: large texts, a symbol whose circle
+// follows its large y scale, lines of a user line style with large symbol and text
+// elements.
 std::unique_ptr<CMXVectorEngine> MakeMap()
 {
     auto engine = std::make_unique<CMXVectorEngine>();
@@ -154,6 +233,7 @@ std::unique_ptr<CMXVectorEngine> MakeMap()
         posted->m_nRotation = 37 * i;
         engine->AddEntity(posted);
     }
+    AddFarReaching(*engine, *AddLayer(*engine, *group, "far"), *post);
     return engine;
 }
 

@@ -383,7 +383,21 @@ void CMXDraw::DrawLayer(CMXSystemLayer& layer)
         if (shared != m_pSharedIndexes->end() && shared->second->IsBuiltFrom(layer))
             index = shared->second.get();
     }
-    if (index) {
+    if (index && m_bTile) {
+        // What reaches the tile from the entities of the layer: those within the layer's
+        // reach of it (and, as in a whole render, in the window).
+        const int nReach = LayerReach(layer, *index);
+        CMXMBR window = CullWindow();
+        if (nReach < kReachUnknown) {
+            const CMXMBR grown(m_mbrTile.m_vtMin.x - nReach * m_vPixel.x, m_mbrTile.m_vtMin.y - nReach * m_vPixel.y,
+                               m_mbrTile.m_vtMax.x + nReach * m_vPixel.x, m_mbrTile.m_vtMax.y + nReach * m_vPixel.y);
+            if (!Meets(grown, window))
+                return;
+            window = CMXMBR(std::max(grown.m_vtMin.x, window.m_vtMin.x), std::max(grown.m_vtMin.y, window.m_vtMin.y),
+                            std::min(grown.m_vtMax.x, window.m_vtMax.x), std::min(grown.m_vtMax.y, window.m_vtMax.y));
+        }
+        index->Query(window, m_visible);
+    } else if (index) {
         index->Query(CullWindow(), m_visible);
     } else {
         for (CMXEntity* e : layer.m_mxEntityList)
@@ -983,6 +997,11 @@ void CMXDraw::OutputTextAt(const CMXFont& font, const std::string& text, const C
 {
     m_pDC->SetBkTransparent(true);
     const QSize extent = m_pDC->GetTextExtent(font, text);
+    m_pDC->TextOut(font, WorldToDevice(TextAnchor(extent, point, byAlignment, nAngle)), text);
+}
+
+CMXVertex CMXDraw::TextAnchor(QSize extent, const CMXVertex& point, std::uint8_t byAlignment, int nAngle) const
+{
     const CMXVertex size = DeviceSizeToWorld(extent.width(), extent.height());
     const double w = size.x;
     const double h = size.y;
@@ -1006,7 +1025,7 @@ void CMXDraw::OutputTextAt(const CMXFont& font, const std::string& text, const C
         anchor.x = dx * std::cos(r) - dy * std::sin(r) + point.x;
         anchor.y = dx * std::sin(r) + dy * std::cos(r) + point.y;
     }
-    m_pDC->TextOut(font, WorldToDevice(anchor), text);
+    return anchor;
 }
 
 const CMXMBR& CMXDraw::SymbolSourceFrame(const CMXSymbol& symbol)

@@ -138,10 +138,12 @@ public:
         CMXMBR box;
         int nReach = 0;
     };
-    // How many pixels past its rectangle the drawing of the entity may reach: a line's or
-    // an area's pen and caps, a point's dot; texts, symbols and styled lines as far as a
-    // tile's margin.
+    // How many pixels past its rectangle the drawing of the entity may reach at the zoom
+    // drawn: a line's or an area's pen and caps, a point's dot, a text's glyphs as the
+    // font lays them out, a symbol's definition as placed, a styled line's largest
+    // element. kReachUnknown where that cannot be told: the whole picture.
     int ReachOf(const CMXEntity& entity) const;
+    static constexpr int kReachUnknown = 1 << 24;
     // The parts of the tiles of DrawDataSetsTiled (same size and threads) where entities
     // that came or went show or showed: in each tile, the rectangle around what the areas
     // cover of it. Drawn again as tiles, each gives exactly what a render of the whole
@@ -270,6 +272,28 @@ private:
     // Steps shared by texts of entities and of line styles: measure, anchor, turn, output.
     void OutputTextAt(const CMXFont& font, const std::string& text, const CMXVertex& point, std::uint8_t byAlignment,
                       int nAngle);
+    // The world position of the top-left corner of a text cell of the size (in pixels),
+    // placed on the point by the alignment and turned about it by the angle.
+    CMXVertex TextAnchor(QSize extent, const CMXVertex& point, std::uint8_t byAlignment, int nAngle) const;
+    // The device rectangle holding every pixel of the text as OutputTextAt draws it.
+    QRect TextCell(const CMXFont& font, const std::string& text, const CMXVertex& point, std::uint8_t byAlignment,
+                   int nAngle) const;
+    // The text's font in world mode; false when the text draws nothing.
+    bool TextFont(const CMXTextStyle& style, CMXFont& font) const;
+    int TextReach(const CMXText& text) const;
+    int SymbolReach(const CMXSymbolEntity& placed) const;
+    // How far from the line the elements of the style draw, in pixels.
+    int LineStyleReach(const CMXUserLineStyle& style) const;
+    // How far the drawing of a text of the style with as many characters, or of a symbol
+    // placed at the scale, may reach past the entity's rectangle.
+    int TextReachBound(int nStyle, int nChars) const;
+    int SymbolReachBound(int nSymbol, double dScale) const;
+    // Device pixels per world unit along x.
+    double PixelsPerUnit() const;
+    // How far any entity of the layer may draw past its rectangle (per render, per tile
+    // renderer), and the window a tile gathers the layer's entities in.
+    int LayerReach(const CMXSystemLayer& layer, const CMXLayerIndex& index);
+    std::unordered_map<const CMXSystemLayer*, int> m_layerReach;
     void DrawMarker(const CMXVertex& v);
     static CMXPen OutlinePen(const CMXEntity& entity);
     CMXSymbol* FindSymbol(int nNumber);

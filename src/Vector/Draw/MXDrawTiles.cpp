@@ -6,14 +6,21 @@
 
 #include "Platform/HeapSettings.h"
 #include "Platform/Parallel.h"
+#include "Vector/Data/MXCircle.h"
 #include "Vector/Data/MXEntity.h"
 #include "Vector/Data/MXLine.h"
+#include "Vector/Data/MXLineStyleElement.h"
 #include "Vector/Data/MXPoint.h"
 #include "Vector/Data/MXPolygon.h"
 #include "Vector/Data/MXSymbol.h"
 #include "Vector/Data/MXSymbolEntity.h"
 #include "Vector/Data/MXSystemLayer.h"
+#include "Vector/Data/MXText.h"
+#include "Vector/Data/MXTextStyle.h"
+#include "Vector/Data/MXUserLineStyle.h"
+#include "Vector/Data/MXUserStyleLine.h"
 #include "Vector/Data/MXVertexList.h"
+#include "Vector/Engine/MXVectorEngine.h"
 
 #include <QThread>
 #include <QThreadPool>
@@ -28,9 +35,9 @@
 
 namespace {
 
-// How far beyond its tile a tile still takes entities, in pixels: what is drawn may
-// reach past an entity's box by a wide pen's half, a direction arrow or a text's
-// glyphs rounded up.
+// How far beyond its tile a tile takes the entities of a layer of lines, areas and
+// points: what is drawn may reach past an entity's box by a wide pen's half or a
+// direction arrow. Texts, symbols and styled lines widen it as far as they draw.
 constexpr int kTileMargin = 32;
 // Tiles per worker when the caller leaves the size open: enough that a tile of dense
 // map does not hold up the others.
@@ -59,17 +66,6 @@ QThreadPool& TilePool()
     return *pool;
 }
 
-// The common part of two windows; false when they do not meet.
-bool Overlap(const CMXMBR& a, const CMXMBR& b, CMXMBR& common)
-{
-    const double x0 = std::max(a.m_vtMin.x, b.m_vtMin.x), x1 = std::min(a.m_vtMax.x, b.m_vtMax.x);
-    const double y0 = std::max(a.m_vtMin.y, b.m_vtMin.y), y1 = std::min(a.m_vtMax.y, b.m_vtMax.y);
-    if (!(x0 <= x1 && y0 <= y1))
-        return false;
-    common = CMXMBR(x0, y0, x1, y1);
-    return true;
-}
-
 // Whether box a, grown by dx and dy, meets box b.
 bool MeetsGrown(const CMXMBR& a, const CMXMBR& b, double dx, double dy)
 {
@@ -77,12 +73,16 @@ bool MeetsGrown(const CMXMBR& a, const CMXMBR& b, double dx, double dy)
              b.m_vtMax.y < a.m_vtMin.y - dy);
 }
 
-// What a symbol definition's entities are and where their vertices lie, in symbol space.
+// What a symbol definition's entities are and where they lie, in symbol space.
 struct SymbolVertices
 {
-    // Only points, lines and areas, whose pixels lie within a pixel or two of their vertices.
-    bool bGeometryOnly = true;
+    // Only points, lines, areas, circles, ellipses and arcs, whose pixels lie within a
+    // pixel or two of their rectangles (a circle's within its radius as drawn of its
+    // centre). Texts, nested symbols and styled lines are placed otherwise.
+    bool bKnown = true;
     CMXMBR mbr;
+    // The largest radius of a circle of the definition.
+    double dRadius = 0.0;
 };
 
 // Each tiled render starts a new generation; a thread's definitions of an older one are
@@ -121,25 +121,42 @@ const SymbolVertices& VerticesOf(const CMXSymbol& symbol)
                 if (ring)
                     add(*ring);
             break;
+        case MX_ENTITY_CIRCLE: {
+            const auto& circle = static_cast<const CMXCircle&>(*e);
+            v.mbr.Extend(circle.m_vtCentre);
+            v.dRadius = std::max(v.dRadius, std::fabs(circle.m_dRadius));
+            break;
+        }
+        case MX_ENTITY_ELLIPSE:
+        case MX_ENTITY_ARC:
+            // Their outlines lie within their rectangles.
+            v.mbr.ExtendXY(e->m_mxMBR.m_vtMin.x, e->m_mxMBR.m_vtMin.y);
+            v.mbr.ExtendXY(e->m_mxMBR.m_vtMax.x, e->m_mxMBR.m_vtMax.y);
+            break;
         default:
-            v.bGeometryOnly = false;
+            v.bKnown = false;
             break;
         }
     }
     return known.emplace(&symbol, v).first->second;
 }
 
-// The box of symbol-space vertices placed as the symbol entity places its definition:
-// from the source frame onto the target frame, then turned about the insertion point.
-CMXMBR PlacedBox(const CMXMBR& vertices, const CMXMBR& source, const CMXVertex& origin, const CMXSymbolEntity& placed)
+bool IsEmpty(const CMXMBR& box)
 {
-    const CMXVertex& p = placed.m_vtInsertion;
-    const double sx = placed.m_dScaleX, sy = placed.m_dScaleY;
+    return !(box.m_vtMin.x <= box.m_vtMax.x && box.m_vtMin.y <= box.m_vtMax.y);
+}
+
+// The box of symbol-space vertices placed as a symbol at the point with the scales and
+// rotation places its definition: from the source frame onto the target frame, then
+// turned about the point.
+CMXMBR PlacedBox(const CMXMBR& vertices, const CMXMBR& source, const CMXVertex& origin, const CMXVertex& p, double sx,
+                 double sy, int nRotation)
+{
     CMXMBR target;
     target.ExtendXY(p.x - (origin.x - source.m_vtMin.x) * sx, p.y - (origin.y - source.m_vtMin.y) * sy);
     target.ExtendXY(p.x + (source.m_vtMax.x - origin.x) * sx, p.y + (source.m_vtMax.y - origin.y) * sy);
     const double fx = target.GetWidth() / source.GetWidth(), fy = target.GetHeight() / source.GetHeight();
-    const double r = placed.m_nRotation * 3.14159265358979323846 / 180.0;
+    const double r = nRotation * 3.14159265358979323846 / 180.0;
     const double c = std::cos(r), s = std::sin(r);
     CMXMBR box;
     for (double x : {vertices.m_vtMin.x, vertices.m_vtMax.x})
@@ -149,6 +166,17 @@ CMXMBR PlacedBox(const CMXMBR& vertices, const CMXMBR& source, const CMXVertex& 
             box.ExtendXY(dx * c - dy * s + p.x, dx * s + dy * c + p.y);
         }
     return box;
+}
+
+// Glyphs may show a little outside their cells (overhangs, accents), more as they grow.
+int GlyphMargin(int nHeight)
+{
+    return 2 + nHeight / 4;
+}
+
+int Add(long long a, long long b)
+{
+    return int(std::min<long long>(a + b, CMXDraw::kReachUnknown));
 }
 
 } // namespace
@@ -184,6 +212,12 @@ std::vector<QRect> CMXDraw::TilesReaching(const std::vector<DrawnArea>& areas, i
             continue;
         const QPoint a = WorldToDevice(CMXVertex(box.m_vtMin.x, box.m_vtMax.y, 0));
         const QPoint b = WorldToDevice(CMXVertex(box.m_vtMax.x, box.m_vtMin.y, 0));
+        if (area.nReach >= kReachUnknown) {
+            // Where it draws is not known: the whole picture.
+            shown.assign(1, QRect(QPoint(m_rcViewport.left, m_rcViewport.top),
+                                  QPoint(m_rcViewport.right - 1, m_rcViewport.bottom - 1)));
+            break;
+        }
         const int nGrow = std::max(area.nReach, 0) + 2;
         shown.push_back(QRect(a, b).normalized().adjusted(-nGrow, -nGrow, nGrow, nGrow));
     }
@@ -238,13 +272,12 @@ void CMXDraw::DrawDataSetsTiled(const std::vector<CMXVectorEngine*>& dataSets, C
         tile.m_pSharedIndexes = m_pSharedIndexes ? m_pSharedIndexes : &m_layerIndexes;
         tile.m_bTile = true;
         tile.m_vPixel = DeviceSizeToWorld(1, 1);
+        tile.m_pCurrentEngine = pActive;
         for (std::size_t i = next++; i < tiles.size(); i = next++) {
             const QRect& r = tiles[i];
-            const CMXVertex a = DeviceToWorld(r.topLeft() - QPoint(kTileMargin, kTileMargin));
-            const CMXVertex b = DeviceToWorld(r.bottomRight() + QPoint(kTileMargin + 1, kTileMargin + 1));
-            // An entity meets both windows exactly when it meets their common part.
-            if (!Overlap(cull, CMXMBR(a.x, a.y, b.x, b.y), tile.m_mbrCull))
-                continue;
+            // Entities are taken as a whole render takes them, then those that reach the
+            // tile (each layer gathers them within its reach of it).
+            tile.m_mbrCull = cull;
             const CMXVertex c = DeviceToWorld(r.topLeft());
             const CMXVertex d = DeviceToWorld(r.bottomRight() + QPoint(1, 1));
             tile.m_mbrTile = CMXMBR(c.x, c.y, d.x, d.y);
@@ -266,6 +299,12 @@ void CMXDraw::DrawDataSetsTiled(const std::vector<CMXVectorEngine*>& dataSets, C
     m_pCurrentEngine = pActive;
 }
 
+double CMXDraw::PixelsPerUnit() const
+{
+    const double w = m_mbrWorld.GetWidth();
+    return w > 0 ? (m_rcViewport.right - m_rcViewport.left) / w : 0.0;
+}
+
 int CMXDraw::ReachOf(const CMXEntity& entity) const
 {
     switch (entity.GetType()) {
@@ -273,50 +312,222 @@ int CMXDraw::ReachOf(const CMXEntity& entity) const
     case MX_ENTITY_POLYGON:
         return kGeometryReach + entity.GetEffectiveLineWidth() / 2 +
                (m_nViewMode == MX_MODE_REVERSE_DIRECTION ? kArrowReach : 0);
-    case MX_ENTITY_POINT:
-    case MX_ENTITY_CIRCLE:
-    case MX_ENTITY_ELLIPSE:
-    case MX_ENTITY_ARC:
-        return kGeometryReach;
-    default:
-        return kTileMargin;
+    case MX_ENTITY_TEXT:
+        return TextReach(static_cast<const CMXText&>(entity));
+    case MX_ENTITY_SYMBOL:
+        return SymbolReach(static_cast<const CMXSymbolEntity&>(entity));
+    case MX_ENTITY_USER_STYLE_LINE: {
+        const CMXUserLineStyle* style =
+            const_cast<CMXDraw&>(*this).FindUserLineStyle(static_cast<const CMXUserStyleLine&>(entity).m_nLineStyleId);
+        if (!style)
+            return kGeometryReach; // nothing is drawn
+        // Its strokes and elements are placed along its segments.
+        return Add(LineStyleReach(*style), kGeometryReach + entity.GetEffectiveLineWidth() / 2);
     }
+    default:
+        return kGeometryReach;
+    }
+}
+
+// How many pixels the box of what is drawn reaches past the entity's box.
+static int PixelsPast(const CMXMBR& drawn, const CMXMBR& box, double dPerUnit)
+{
+    if (IsEmpty(drawn) || IsEmpty(box))
+        return 0;
+    const double d = std::max({box.m_vtMin.x - drawn.m_vtMin.x, drawn.m_vtMax.x - box.m_vtMax.x,
+                               box.m_vtMin.y - drawn.m_vtMin.y, drawn.m_vtMax.y - box.m_vtMax.y, 0.0});
+    return int(std::min(std::ceil(d * dPerUnit), double(CMXDraw::kReachUnknown)));
+}
+
+bool CMXDraw::TextFont(const CMXTextStyle& style, CMXFont& font) const
+{
+    // As OutputText sizes a text in world mode.
+    const double f = style.m_pszStyleName == "경*위도" ? 1.2 : MXTextFontFactor(style.m_pszFontName);
+    font = CMXFont{style.m_pszFontName, LengthToPixels(f * style.m_dHeight, 0.25, 2.0),
+                   LengthToPixels(f * style.m_dWidth, 0.25, 2.0) / 2, 0, 700};
+    return font.nHeight > 1;
+}
+
+QRect CMXDraw::TextCell(const CMXFont& font, const std::string& text, const CMXVertex& point, std::uint8_t byAlignment,
+                        int nAngle) const
+{
+    const QSize extent = m_pDC->GetTextExtent(font, text);
+    const QPoint a = WorldToDevice(TextAnchor(extent, point, byAlignment, nAngle));
+    // The cell turned about its top-left corner, counter-clockwise on the screen.
+    const double r = nAngle * 3.14159265358979323846 / 180.0;
+    const double c = std::cos(r), s = std::sin(r);
+    double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    for (int u : {0, extent.width()})
+        for (int v : {0, extent.height()}) {
+            const double x = u * c + v * s, y = v * c - u * s;
+            x0 = std::min(x0, x);
+            x1 = std::max(x1, x);
+            y0 = std::min(y0, y);
+            y1 = std::max(y1, y);
+        }
+    const int m = GlyphMargin(font.nHeight);
+    return QRect(QPoint(a.x() + int(std::floor(x0)) - m, a.y() + int(std::floor(y0)) - m),
+                 QPoint(a.x() + int(std::ceil(x1)) + m, a.y() + int(std::ceil(y1)) + m));
+}
+
+int CMXDraw::TextReach(const CMXText& text) const
+{
+    const CMXTextStyle* style = const_cast<CMXDraw&>(*this).FindTextStyle(text.m_nTextStyleId);
+    CMXFont font;
+    if (!style || !TextFont(*style, font))
+        return kGeometryReach; // nothing is drawn
+    if (!m_pDC)
+        return TextReachBound(text.m_nTextStyleId, int(text.m_pszText.size()));
+    font.nEscapement = 10 * text.m_nAngle;
+    const QRect cell = TextCell(font, text.m_pszText, text.m_vtInsertion, text.m_byAlignment, text.m_nAngle);
+    const CMXMBR& box = text.m_mxMBR;
+    if (IsEmpty(box))
+        return kGeometryReach;
+    const QPoint a = WorldToDevice(CMXVertex(box.m_vtMin.x, box.m_vtMax.y, 0));
+    const QPoint b = WorldToDevice(CMXVertex(box.m_vtMax.x, box.m_vtMin.y, 0));
+    const int d = std::max({a.x() - cell.left(), cell.right() - b.x(), a.y() - cell.top(), cell.bottom() - b.y(), 0});
+    return Add(d, 1);
+}
+
+int CMXDraw::TextReachBound(int nStyle, int nChars) const
+{
+    const CMXTextStyle* style = const_cast<CMXDraw&>(*this).FindTextStyle(nStyle);
+    CMXFont font;
+    if (!style || !TextFont(*style, font))
+        return 0;
+    // Every pixel lies within the cell's diagonal of the insertion point, which the box
+    // holds: the cell is no wider than as many of the widest characters.
+    const double cx =
+        double(nChars) * (m_pDC ? m_pDC->GetMaxCharWidth(font) : 2 * std::max(font.nHeight, 2 * font.nWidth));
+    const double cy = m_pDC ? m_pDC->GetTextExtent(font, std::string()).height() : 2.0 * font.nHeight;
+    return Add((long long)std::ceil(std::hypot(cx, cy)), GlyphMargin(font.nHeight) + 2);
+}
+
+int CMXDraw::SymbolReach(const CMXSymbolEntity& placed) const
+{
+    auto& self = const_cast<CMXDraw&>(*this);
+    const CMXSymbol* definition = self.FindSymbol(placed.m_nSymbolId);
+    // Nothing drawn, or a dot at the insertion point, which its rectangle holds.
+    if (!definition || definition->m_mxEntityList.GetCount() == 0)
+        return kGeometryReach;
+    const SymbolVertices& vertices = VerticesOf(*definition);
+    if (!vertices.bKnown)
+        return kReachUnknown;
+    if (IsEmpty(vertices.mbr))
+        return kGeometryReach;
+    const CMXMBR& frame = self.SymbolSourceFrame(*definition);
+    const CMXMBR drawn = PlacedBox(vertices.mbr, frame, definition->PlacementOrigin(frame), placed.m_vtInsertion,
+                                   placed.m_dScaleX, placed.m_dScaleY, placed.m_nRotation);
+    // A symbol's pen is one pixel wide, its points three-pixel dots; a circle is drawn
+    // with its radius scaled by the y scale, about its centre.
+    const int nCircle = vertices.dRadius > 0
+                            ? std::abs(LengthToPixels(vertices.dRadius * std::fabs(placed.m_dScaleY), 0.25, 2.0)) + 1
+                            : 0;
+    return Add(PixelsPast(drawn, placed.m_mxMBR, PixelsPerUnit()), kGeometryReach + nCircle);
+}
+
+int CMXDraw::SymbolReachBound(int nSymbol, double dScale) const
+{
+    auto& self = const_cast<CMXDraw&>(*this);
+    const CMXSymbol* definition = self.FindSymbol(nSymbol);
+    if (!definition || definition->m_mxEntityList.GetCount() == 0)
+        return kGeometryReach;
+    const SymbolVertices& vertices = VerticesOf(*definition);
+    if (!vertices.bKnown)
+        return kReachUnknown;
+    if (IsEmpty(vertices.mbr))
+        return kGeometryReach;
+    // Placed about the insertion point, at any turn and either sign of the scales, its
+    // points lie within the frame's diagonal and the origin's farthest corner, scaled, of
+    // the insertion point; the rectangle lies as near it.
+    const CMXMBR& frame = self.SymbolSourceFrame(*definition);
+    const CMXVertex o = definition->PlacementOrigin(frame);
+    double dFar = 0;
+    for (double x : {frame.m_vtMin.x, frame.m_vtMax.x})
+        for (double y : {frame.m_vtMin.y, frame.m_vtMax.y})
+            dFar = std::max(dFar, std::hypot(x - o.x, y - o.y));
+    const double dWorld = 2 * dScale * (dFar + std::hypot(frame.GetWidth(), frame.GetHeight()));
+    const int nCircle = vertices.dRadius > 0 ? std::abs(LengthToPixels(vertices.dRadius * dScale, 0.25, 2.0)) + 1 : 0;
+    return Add((long long)std::min(std::ceil(dWorld * PixelsPerUnit()), double(kReachUnknown)),
+               kGeometryReach + nCircle);
+}
+
+int CMXDraw::LineStyleReach(const CMXUserLineStyle& style) const
+{
+    auto& self = const_cast<CMXDraw&>(*this);
+    long long nReach = 0;
+    for (const CMXLineStyleElement* element : style.m_mxElementList) {
+        if (!element)
+            continue;
+        if (element->GetKind() == MX_ELEMENT_SYMBOL) {
+            const auto& mark = static_cast<const CMXLineStyleSymbol&>(*element);
+            const CMXSymbol* definition = self.FindSymbol(mark.m_nSymbolId);
+            if (!definition || definition->m_mxEntityList.GetCount() == 0)
+                continue;
+            const SymbolVertices& vertices = VerticesOf(*definition);
+            if (!vertices.bKnown)
+                return kReachUnknown;
+            if (IsEmpty(vertices.mbr))
+                continue;
+            // Turned to each segment's direction about its place on the line.
+            const CMXMBR& frame = self.SymbolSourceFrame(*definition);
+            const CMXMBR placed = PlacedBox(vertices.mbr, frame, definition->PlacementOrigin(frame), CMXVertex(0, 0, 0),
+                                            mark.m_dScaleX, mark.m_dScaleY, 0);
+            const double dFar = std::max(std::hypot(placed.m_vtMin.x, placed.m_vtMin.y),
+                                         std::max(std::hypot(placed.m_vtMin.x, placed.m_vtMax.y),
+                                                  std::max(std::hypot(placed.m_vtMax.x, placed.m_vtMin.y),
+                                                           std::hypot(placed.m_vtMax.x, placed.m_vtMax.y))));
+            const int nCircle =
+                vertices.dRadius > 0
+                    ? std::abs(LengthToPixels(vertices.dRadius * std::fabs(mark.m_dScaleY), 0.25, 2.0)) + 1
+                    : 0;
+            nReach = std::max(nReach,
+                              (long long)std::min(std::ceil(dFar * PixelsPerUnit()), double(kReachUnknown)) + nCircle);
+        } else if (element->GetKind() == MX_ELEMENT_TEXT) {
+            const auto& word = static_cast<const CMXLineStyleText&>(*element);
+            // As DrawLineStyleText sizes it; any alignment keeps every pixel within the
+            // cell's diagonal of its place, at any turn.
+            const int nHeight = LengthToPixels(word.m_dHeight, 0.25, 2.0);
+            if (nHeight < 3)
+                continue;
+            const CMXFont font{word.m_pszFontName, nHeight, LengthToPixels(word.m_dWidth, 0.25, 2.0) / 2, 0, 700};
+            double cx = 0, cy = 0;
+            if (m_pDC) {
+                const QSize extent = m_pDC->GetTextExtent(font, word.m_pszText);
+                cx = extent.width();
+                cy = extent.height();
+            } else {
+                cx = double(word.m_pszText.size()) * 2 * std::max(font.nHeight, 2 * font.nWidth);
+                cy = 2.0 * font.nHeight;
+            }
+            nReach = std::max(nReach, (long long)std::ceil(std::hypot(cx, cy)) + GlyphMargin(nHeight) + 2);
+        }
+    }
+    return int(std::min<long long>(nReach, kReachUnknown));
+}
+
+int CMXDraw::LayerReach(const CMXSystemLayer& layer, const CMXLayerIndex& index)
+{
+    const auto known = m_layerReach.find(&layer);
+    if (known != m_layerReach.end())
+        return known->second;
+    const CMXLayerIndex::FarReaching& far = index.GetFarReaching();
+    int nReach = kTileMargin;
+    for (const auto& [nStyle, nChars] : far.textChars)
+        nReach = std::max(nReach, TextReachBound(nStyle, nChars));
+    for (const auto& [nSymbol, dScale] : far.symbolScales)
+        nReach = std::max(nReach, SymbolReachBound(nSymbol, dScale));
+    for (const auto& [nStyle, nPen] : far.lineStylePens)
+        if (const CMXUserLineStyle* style = FindUserLineStyle(nStyle))
+            nReach = std::max(nReach, Add(LineStyleReach(*style), kGeometryReach + nPen / 2));
+    m_layerReach.emplace(&layer, nReach);
+    return nReach;
 }
 
 bool CMXDraw::ReachesTile(const CMXEntity& entity) const
 {
-    switch (entity.GetType()) {
-    case MX_ENTITY_LINE:
-    case MX_ENTITY_POLYGON:
-    case MX_ENTITY_POINT:
-    case MX_ENTITY_CIRCLE:
-    case MX_ENTITY_ELLIPSE:
-    case MX_ENTITY_ARC:
-        break;
-    case MX_ENTITY_SYMBOL: {
-        const auto& placed = static_cast<const CMXSymbolEntity&>(entity);
-        // The lookups only fill this renderer's caches.
-        auto& self = const_cast<CMXDraw&>(*this);
-        const CMXSymbol* definition = self.FindSymbol(placed.m_nSymbolId);
-        if (!definition)
-            return false; // nothing is drawn
-        // Drawn as a dot at the insertion point, which its rectangle holds.
-        if (definition->m_mxEntityList.GetCount() == 0)
-            return MeetsGrown(entity.m_mxMBR, m_mbrTile, kGeometryReach * m_vPixel.x, kGeometryReach * m_vPixel.y);
-        const SymbolVertices& vertices = VerticesOf(*definition);
-        // Texts, circles and nested symbols may reach past their vertices: the margin holds them.
-        if (!vertices.bGeometryOnly)
-            return true;
-        if (!(vertices.mbr.m_vtMin.x <= vertices.mbr.m_vtMax.x && vertices.mbr.m_vtMin.y <= vertices.mbr.m_vtMax.y))
-            return false; // no vertices, nothing drawn
-        const CMXMBR& frame = self.SymbolSourceFrame(*definition);
-        const CMXMBR placedBox = PlacedBox(vertices.mbr, frame, definition->PlacementOrigin(frame), placed);
-        // A symbol's pen is one pixel wide and its points are three-pixel dots.
-        return MeetsGrown(placedBox, m_mbrTile, kGeometryReach * m_vPixel.x, kGeometryReach * m_vPixel.y);
-    }
-    default:
-        return true; // texts and styled lines: the tile's margin holds them
-    }
     const int nReach = ReachOf(entity);
+    if (nReach >= kReachUnknown)
+        return true;
     return MeetsGrown(entity.m_mxMBR, m_mbrTile, nReach * m_vPixel.x, nReach * m_vPixel.y);
 }

@@ -1,7 +1,10 @@
 #include "Vector/Draw/MXLayerIndex.h"
 
 #include "Vector/Data/MXEntity.h"
+#include "Vector/Data/MXSymbolEntity.h"
 #include "Vector/Data/MXSystemLayer.h"
+#include "Vector/Data/MXText.h"
+#include "Vector/Data/MXUserStyleLine.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,6 +29,35 @@ bool SameRect(const CMXMBR& a, const CMXMBR& b)
            a.m_vtMax.y == b.m_vtMax.y;
 }
 } // namespace
+
+void CMXLayerIndex::NoteFarReaching(const CMXEntity& entity)
+{
+    switch (entity.GetType()) {
+    case MX_ENTITY_TEXT: {
+        const auto& text = static_cast<const CMXText&>(entity);
+        // Characters, not bytes: the first byte of each UTF-8 sequence.
+        const int nChars = static_cast<int>(std::count_if(text.m_pszText.begin(), text.m_pszText.end(), [](char c) {
+            return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+        }));
+        int& nMost = m_far.textChars[text.m_nTextStyleId];
+        nMost = std::max(nMost, nChars);
+        break;
+    }
+    case MX_ENTITY_SYMBOL: {
+        const auto& placed = static_cast<const CMXSymbolEntity&>(entity);
+        double& dMost = m_far.symbolScales[placed.m_nSymbolId];
+        dMost = std::max({dMost, std::fabs(placed.m_dScaleX), std::fabs(placed.m_dScaleY)});
+        break;
+    }
+    case MX_ENTITY_USER_STYLE_LINE: {
+        int& nMost = m_far.lineStylePens[static_cast<const CMXUserStyleLine&>(entity).m_nLineStyleId];
+        nMost = std::max(nMost, entity.GetEffectiveLineWidth());
+        break;
+    }
+    default:
+        break;
+    }
+}
 
 void CMXLayerIndex::TakeBase(const CMXSystemLayer& layer)
 {
@@ -107,6 +139,7 @@ bool CMXLayerIndex::Append(CMXEntity* entity)
         return true;
     m_appended.push_back(static_cast<std::uint32_t>(m_items.size()));
     m_items.push_back(MakeItem(entity));
+    NoteFarReaching(*entity);
     ++m_nAlive;
     return m_appended.size() <= kMaxAppended;
 }
@@ -159,6 +192,7 @@ void CMXLayerIndex::Build(const CMXSystemLayer& layer)
     m_large.clear();
     m_appended.clear();
     m_nRemoved = 0;
+    m_far = FarReaching();
     m_bGridBuilt = true;
     m_mbrBuiltLayer = layer.m_mxMBR;
     TakeBase(layer);
@@ -171,6 +205,7 @@ void CMXLayerIndex::Build(const CMXSystemLayer& layer)
             continue;
         const CMXMBR& r = e->m_mxMBR;
         m_items.push_back({e, r.m_vtMin.x, r.m_vtMin.y, r.m_vtMax.x, r.m_vtMax.y, 0, 0});
+        NoteFarReaching(*e);
         if (r.m_vtMin.x <= r.m_vtMax.x && r.m_vtMin.y <= r.m_vtMax.y) {
             extent.ExtendXY(r.m_vtMin.x, r.m_vtMin.y);
             extent.ExtendXY(r.m_vtMax.x, r.m_vtMax.y);

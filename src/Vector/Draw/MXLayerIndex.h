@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 class CMXEntity;
@@ -44,6 +45,19 @@ public:
     // Appends to out every entity whose rectangle meets the window (touching counts),
     // in list order.
     void Query(const CMXMBR& window, std::vector<CMXEntity*>& out) const;
+
+    // The layer's entities whose drawing may reach far past their rectangles, in short:
+    // each text style with the most characters a text of it holds, each symbol with the
+    // largest scale it is placed at, each user line style with the widest pen a line of
+    // it is drawn with. Gathered by Build and Append, never lowered by Remove. How far
+    // they reach follows from the data set's definitions at the zoom drawn.
+    struct FarReaching
+    {
+        std::unordered_map<int, int> textChars;
+        std::unordered_map<int, double> symbolScales;
+        std::unordered_map<int, int> lineStylePens;
+    };
+    const FarReaching& GetFarReaching() const { return m_far; }
 
 private:
     struct Item
@@ -93,6 +107,8 @@ private:
     std::vector<std::uint32_t> m_appended;
     std::size_t m_nAlive = 0;
     std::size_t m_nRemoved = 0;
+    FarReaching m_far;
+    void NoteFarReaching(const CMXEntity& entity);
 
     // The item of the entity; -1 when the index holds none.
     long long FindItem(const CMXEntity* entity, const CMXMBR& box) const;

@@ -99,3 +99,8 @@ QSize CMXRecordingDC::GetTextExtent(const CMXFont& font, const std::string& text
     const int nCharWidth = font.nWidth > 0 ? font.nWidth : font.nHeight / 2;
     return QSize(int(CMXEncoding::Cp949Length(text)) * nCharWidth, font.nHeight);
 }
+
+int CMXRecordingDC::GetMaxCharWidth(const CMXFont& font)
+{
+    return 2 * (font.nWidth > 0 ? font.nWidth : font.nHeight / 2);
+}

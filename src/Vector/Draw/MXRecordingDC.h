@@ -50,6 +50,8 @@ public:
     // Width = CP949 bytes x (the font's width, or half its height when 0); height = the
     // font's height.
     QSize GetTextExtent(const CMXFont& font, const std::string& text) override;
+    // Two CP949 bytes' width.
+    int GetMaxCharWidth(const CMXFont& font) override;
 
     std::vector<CMXRecordedPrimitive> m_primitives;
     CMXBrush m_brush;

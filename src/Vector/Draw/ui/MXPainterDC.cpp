@@ -4,6 +4,8 @@
 
 #include <QPen>
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 QColor MXColorFromRef(std::uint32_t crColor)
@@ -259,4 +261,13 @@ QSize CMXPainterDC::GetTextExtent(const CMXFont& font, const std::string& text)
 {
     CMXCachedFont& cached = Font(font);
     return QSize(cached.Width(text, ToQString(text)), cached.metrics.height());
+}
+
+int CMXPainterDC::GetMaxCharWidth(const CMXFont& font)
+{
+    const CMXCachedFont& cached = Font(font);
+    // The face's widest glyph, stretched as the font is (the metrics may leave the stretch
+    // out).
+    const int nStretch = std::max(100, cached.font.stretch());
+    return int(std::ceil(cached.metrics.maxWidth() * nStretch / 100.0)) + 1;
 }
