@@ -794,7 +794,6 @@ void CKartoviaView::RenderStrip(CMXPainterDC& dc, const QRect& strip)
     CMXImageTileCanvas picture(m_dibBack.GetImage(), BackgroundColor());
     m_draw.SetCullWindow(CMXMBR());
     m_draw.DrawDataSetsTiled(DataSets(), m_pDoc->GetActiveVectorEngine(), picture, 0, 0, &parts);
-    m_draw.SetCullWindow(CMXMBR());
     painter.setClipping(false);
 }
 

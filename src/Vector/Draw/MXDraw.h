@@ -313,8 +313,8 @@ private:
     std::unordered_map<const CMXSystemLayer*, std::unique_ptr<CMXLayerIndex>> m_layerIndexes;
     // A tile's renderer reads the grids of the renderer that cut the picture; null otherwise.
     const std::unordered_map<const CMXSystemLayer*, std::unique_ptr<CMXLayerIndex>>* m_pSharedIndexes = nullptr;
-    // A tile's own rectangle in world units and the world size of a pixel: lines, areas,
-    // points and circles are drawn in a tile only where their pixels can reach it.
+    // A tile's own rectangle in world units and the world size of a pixel: entities are
+    // drawn in a tile only where their pixels can reach it (ReachOf).
     bool m_bTile = false;
     CMXMBR m_mbrTile;
     CMXVertex m_vPixel;

@@ -526,6 +526,17 @@ int CMXDraw::LayerReach(const CMXSystemLayer& layer, const CMXLayerIndex& index)
 
 bool CMXDraw::ReachesTile(const CMXEntity& entity) const
 {
+    switch (entity.GetType()) {
+    case MX_ENTITY_TEXT:
+    case MX_ENTITY_SYMBOL:
+    case MX_ENTITY_USER_STYLE_LINE:
+        // Near the tile they are drawn (inside it only) without measuring how far they reach.
+        if (MeetsGrown(entity.m_mxMBR, m_mbrTile, kTileMargin * m_vPixel.x, kTileMargin * m_vPixel.y))
+            return true;
+        break;
+    default:
+        break;
+    }
     const int nReach = ReachOf(entity);
     if (nReach >= kReachUnknown)
         return true;
