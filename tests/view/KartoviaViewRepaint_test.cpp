@@ -270,8 +270,8 @@ TEST_F(ViewRepaint, ARepaintLeavesThePictureAloneBeyondWhereTheChangeReaches)
 // user line style of spikes 60 units high and a word 18 units high, a text 30 units high
 // turned 15 degrees, a placed board whose circle is stretched 20 times upward (its radius
 // follows the y scale, its rectangle the x scale). Deleted, moved, and each undone, at
-// three zooms: each is drawn again as far as it reaches, and the picture is the one of a
-// whole render.
+// four zooms (each where it shows): each is drawn again as far as it reaches, and the
+// picture is the one of a whole render.
 TEST_F(ViewRepaint, StyledLinesTextsAndSymbolsRepaintAsFarAsTheyDrawAtAnyZoom)
 {
     CMXSystemLayer* far = AddLayer(*m_pDataSet, *m_pDataSet->m_mxUserLayerList.GetAt(0), "far");
@@ -358,13 +358,17 @@ TEST_F(ViewRepaint, StyledLinesTextsAndSymbolsRepaintAsFarAsTheyDrawAtAnyZoom)
         const char* name;
         double x, y;
     } picks[] = {{"styled line", 480, 150}, {"text", 590, 245}, {"symbol", 550, 140}};
-    const CMXMBR windows[] = {CMXMBR(200, 0, 600, 300), CMXMBR(410, 110, 610, 260), CMXMBR(0, -150, 800, 450)};
+    const CMXMBR windows[] = {CMXMBR(200, 0, 600, 300), CMXMBR(410, 110, 610, 260), CMXMBR(530, 190, 630, 265),
+                              CMXMBR(0, -150, 800, 450)};
     for (const CMXMBR& window : windows) {
         SCOPED_TRACE(std::to_string(window.GetWidth()) + " units across");
         m_pDataSet->m_mxPriorityList.m_mxViewWindow = window;
         m_view.MarkStale();
         m_view.OnDraw();
         for (const auto& pick : picks) {
+            if (pick.x < window.m_vtMin.x || pick.x > window.m_vtMax.x || pick.y < window.m_vtMin.y ||
+                pick.y > window.m_vtMax.y)
+                continue;
             SCOPED_TRACE(pick.name);
             const std::size_t nRecords = m_doc.GetUndoManager().GetUndoList().size();
             Keep();
