@@ -268,10 +268,11 @@ TEST_F(ViewRepaint, ARepaintLeavesThePictureAloneBeyondWhereTheChangeReaches)
 
 // Entities drawn far past their rectangles, right of the map: a fence line drawn with a
 // user line style of spikes 60 units high and a word 18 units high, a text 30 units high
-// turned 15 degrees, a placed board whose circle is stretched 20 times upward (its radius
-// follows the y scale, its rectangle the x scale). Deleted, moved, and each undone, at
-// four zooms (each where it shows): each is drawn again as far as it reaches, and the
-// picture is the one of a whole render.
+// turned 15 degrees (its rectangle made while its style was 6 units high), a placed board
+// whose circle is stretched 20 times upward (its radius follows the y scale, its
+// rectangle the x scale). Deleted, moved, and each undone, at four zooms (each where it
+// shows): each is drawn again as far as it reaches, and the picture is the one of a whole
+// render.
 TEST_F(ViewRepaint, StyledLinesTextsAndSymbolsRepaintAsFarAsTheyDrawAtAnyZoom)
 {
     CMXSystemLayer* far = AddLayer(*m_pDataSet, *m_pDataSet->m_mxUserLayerList.GetAt(0), "far");
@@ -318,7 +319,7 @@ TEST_F(ViewRepaint, StyledLinesTextsAndSymbolsRepaintAsFarAsTheyDrawAtAnyZoom)
     auto* big = new CMXTextStyle;
     big->SetStyleName("big");
     big->SetFontName("굴림체");
-    big->m_dWidth = big->m_dHeight = 30;
+    big->m_dWidth = big->m_dHeight = 6;
     m_pDataSet->AddTextStyle(big);
     auto* text = new CMXText;
     text->m_nLayerId = far->m_nLayerId;
@@ -328,6 +329,8 @@ TEST_F(ViewRepaint, StyledLinesTextsAndSymbolsRepaintAsFarAsTheyDrawAtAnyZoom)
     text->m_byAlignment = MX_TEXT_ALIGN_H_CENTER | MX_TEXT_ALIGN_V_CENTER;
     text->m_nAngle = 15;
     ASSERT_EQ(m_pDataSet->AddEntity(text), 1);
+    // The style made larger afterwards: the text's rectangle stays as it was made.
+    big->m_dWidth = big->m_dHeight = 30;
 
     auto* board = new CMXSymbol;
     board->SetName("board");
