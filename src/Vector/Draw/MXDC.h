@@ -99,6 +99,7 @@ public:
     virtual void TextOut(const CMXFont& font, QPoint point, const std::string& text) = 0;
     // Width and height of the text's cell, unturned.
     virtual QSize GetTextExtent(const CMXFont& font, const std::string& text) = 0;
-    // The widest advance any character of the font may take, in pixels.
-    virtual int GetMaxCharWidth(const CMXFont& font) = 0;
+    // The widest advance a character of the font may take, in pixels: any character, or
+    // (bCommon) an ASCII character or a Hangul syllable.
+    virtual int GetMaxCharWidth(const CMXFont& font, bool bCommon) = 0;
 };

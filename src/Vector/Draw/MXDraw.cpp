@@ -395,6 +395,9 @@ void CMXDraw::DrawLayer(CMXSystemLayer& layer)
                 return;
             window = CMXMBR(std::max(grown.m_vtMin.x, window.m_vtMin.x), std::max(grown.m_vtMin.y, window.m_vtMin.y),
                             std::min(grown.m_vtMax.x, window.m_vtMax.x), std::min(grown.m_vtMax.y, window.m_vtMax.y));
+            // A grid asked beyond its layer looks through its edge cells for nothing.
+            if (!Meets(layer.m_mxMBR, window))
+                return;
         }
         index->Query(window, m_visible);
     } else if (index) {

@@ -286,7 +286,7 @@ private:
     int LineStyleReach(const CMXUserLineStyle& style) const;
     // How far the drawing of a text of the style with as many characters, or of a symbol
     // placed at the scale, may reach past the entity's rectangle.
-    int TextReachBound(int nStyle, int nChars) const;
+    int TextReachBound(int nStyle, int nChars, bool bRare) const;
     int SymbolReachBound(int nSymbol, double dScale) const;
     // Device pixels per world unit along x.
     double PixelsPerUnit() const;
@@ -294,6 +294,18 @@ private:
     // renderer), and the window a tile gathers the layer's entities in.
     int LayerReach(const CMXSystemLayer& layer, const CMXLayerIndex& index);
     std::unordered_map<const CMXSystemLayer*, int> m_layerReach;
+    // For each text style of the data set drawn, its font's widest character and cell
+    // height at the zoom drawn (nWidest -1: its texts draw nothing), taken once a render.
+    struct TextStyleExtent
+    {
+        int nWidest;
+        int nWidestCommon;
+        int nCell;
+        int nMargin;
+    };
+    const TextStyleExtent& TextStyleExtentOf(int nStyle) const;
+    mutable std::unordered_map<int, TextStyleExtent> m_textStyleExtents;
+    mutable const CMXVectorEngine* m_pTextStyleExtentsEngine = nullptr;
     void DrawMarker(const CMXVertex& v);
     static CMXPen OutlinePen(const CMXEntity& entity);
     CMXSymbol* FindSymbol(int nNumber);

@@ -377,7 +377,7 @@ int CMXDraw::TextReach(const CMXText& text) const
     if (!style || !TextFont(*style, font))
         return kGeometryReach; // nothing is drawn
     if (!m_pDC)
-        return TextReachBound(text.m_nTextStyleId, int(text.m_pszText.size()));
+        return TextReachBound(text.m_nTextStyleId, int(text.m_pszText.size()), true);
     font.nEscapement = 10 * text.m_nAngle;
     const QRect cell = TextCell(font, text.m_pszText, text.m_vtInsertion, text.m_byAlignment, text.m_nAngle);
     const CMXMBR& box = text.m_mxMBR;
@@ -389,18 +389,41 @@ int CMXDraw::TextReach(const CMXText& text) const
     return Add(d, 1);
 }
 
-int CMXDraw::TextReachBound(int nStyle, int nChars) const
+const CMXDraw::TextStyleExtent& CMXDraw::TextStyleExtentOf(int nStyle) const
 {
+    if (m_pTextStyleExtentsEngine != m_pCurrentEngine) {
+        m_textStyleExtents.clear();
+        m_pTextStyleExtentsEngine = m_pCurrentEngine;
+    }
+    const auto known = m_textStyleExtents.find(nStyle);
+    if (known != m_textStyleExtents.end())
+        return known->second;
     const CMXTextStyle* style = const_cast<CMXDraw&>(*this).FindTextStyle(nStyle);
     CMXFont font;
-    if (!style || !TextFont(*style, font))
+    TextStyleExtent extent{-1, -1, 0, 0};
+    if (style && TextFont(*style, font)) {
+        extent.nMargin = GlyphMargin(font.nHeight);
+        if (m_pDC) {
+            extent.nWidest = m_pDC->GetMaxCharWidth(font, false);
+            extent.nWidestCommon = m_pDC->GetMaxCharWidth(font, true);
+            extent.nCell = m_pDC->GetTextExtent(font, std::string()).height();
+        } else {
+            extent.nWidest = extent.nWidestCommon = 2 * std::max(font.nHeight, 2 * font.nWidth);
+            extent.nCell = 2 * font.nHeight;
+        }
+    }
+    return m_textStyleExtents.emplace(nStyle, extent).first->second;
+}
+
+int CMXDraw::TextReachBound(int nStyle, int nChars, bool bRare) const
+{
+    const TextStyleExtent& extent = TextStyleExtentOf(nStyle);
+    if (extent.nWidest < 0)
         return 0;
     // Every pixel lies within the cell's diagonal of the insertion point, which the box
     // holds: the cell is no wider than as many of the widest characters.
-    const double cx =
-        double(nChars) * (m_pDC ? m_pDC->GetMaxCharWidth(font) : 2 * std::max(font.nHeight, 2 * font.nWidth));
-    const double cy = m_pDC ? m_pDC->GetTextExtent(font, std::string()).height() : 2.0 * font.nHeight;
-    return Add((long long)std::ceil(std::hypot(cx, cy)), GlyphMargin(font.nHeight) + 2);
+    const int nWidest = bRare ? extent.nWidest : extent.nWidestCommon;
+    return Add((long long)std::ceil(std::hypot(double(nChars) * nWidest, double(extent.nCell))), extent.nMargin + 2);
 }
 
 int CMXDraw::SymbolReach(const CMXSymbolEntity& placed) const
@@ -514,7 +537,7 @@ int CMXDraw::LayerReach(const CMXSystemLayer& layer, const CMXLayerIndex& index)
     const CMXLayerIndex::FarReaching& far = index.GetFarReaching();
     int nReach = kTileMargin;
     for (const auto& [nStyle, nChars] : far.textChars)
-        nReach = std::max(nReach, TextReachBound(nStyle, nChars));
+        nReach = std::max(nReach, TextReachBound(nStyle, nChars, far.textRare.count(nStyle) != 0));
     for (const auto& [nSymbol, dScale] : far.symbolScales)
         nReach = std::max(nReach, SymbolReachBound(nSymbol, dScale));
     for (const auto& [nStyle, nPen] : far.lineStylePens)
@@ -533,6 +556,15 @@ bool CMXDraw::ReachesTile(const CMXEntity& entity) const
         // Near the tile they are drawn (inside it only) without measuring how far they reach.
         if (MeetsGrown(entity.m_mxMBR, m_mbrTile, kTileMargin * m_vPixel.x, kTileMargin * m_vPixel.y))
             return true;
+        if (entity.GetType() == MX_ENTITY_TEXT) {
+            // Most texts farther away do not reach the tile by any measure of their length.
+            const auto& text = static_cast<const CMXText&>(entity);
+            bool bRare = false;
+            const int nChars = MXTextCharacters(text.m_pszText, bRare);
+            const int nBound = TextReachBound(text.m_nTextStyleId, nChars, bRare);
+            if (!MeetsGrown(entity.m_mxMBR, m_mbrTile, nBound * m_vPixel.x, nBound * m_vPixel.y))
+                return false;
+        }
         break;
     default:
         break;

@@ -30,17 +30,35 @@ bool SameRect(const CMXMBR& a, const CMXMBR& b)
 }
 } // namespace
 
+int MXTextCharacters(const std::string& text, bool& bRare)
+{
+    int nChars = 0;
+    bRare = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if ((c & 0xC0) == 0x80)
+            continue;
+        ++nChars;
+        if (c < 0x80)
+            continue;
+        // Hangul syllables, U+AC00 to U+D7A3, begin with EA B0 to ED 9E.
+        const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0u;
+        const bool bHangul = (c == 0xEA && next >= 0xB0) || c == 0xEB || c == 0xEC || (c == 0xED && next <= 0x9E);
+        bRare = bRare || !bHangul;
+    }
+    return nChars;
+}
+
 void CMXLayerIndex::NoteFarReaching(const CMXEntity& entity)
 {
     switch (entity.GetType()) {
     case MX_ENTITY_TEXT: {
         const auto& text = static_cast<const CMXText&>(entity);
-        // Characters, not bytes: the first byte of each UTF-8 sequence.
-        const int nChars = static_cast<int>(std::count_if(text.m_pszText.begin(), text.m_pszText.end(), [](char c) {
-            return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-        }));
+        bool bRare = false;
         int& nMost = m_far.textChars[text.m_nTextStyleId];
-        nMost = std::max(nMost, nChars);
+        nMost = std::max(nMost, MXTextCharacters(text.m_pszText, bRare));
+        if (bRare)
+            m_far.textRare[text.m_nTextStyleId] = true;
         break;
     }
     case MX_ENTITY_SYMBOL: {

@@ -17,8 +17,14 @@
 #include <unordered_map>
 #include <vector>
 
+#include <string>
+
 class CMXEntity;
 class CMXSystemLayer;
+
+// The characters of a UTF-8 text; bRare tells whether any is neither ASCII nor a Hangul
+// syllable (such characters may be drawn wider).
+int MXTextCharacters(const std::string& text, bool& bRare);
 
 class CMXLayerIndex
 {
@@ -54,6 +60,8 @@ public:
     struct FarReaching
     {
         std::unordered_map<int, int> textChars;
+        // The text styles of texts holding characters other than ASCII and Hangul syllables.
+        std::unordered_map<int, bool> textRare;
         std::unordered_map<int, double> symbolScales;
         std::unordered_map<int, int> lineStylePens;
     };

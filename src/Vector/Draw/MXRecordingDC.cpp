@@ -100,7 +100,7 @@ QSize CMXRecordingDC::GetTextExtent(const CMXFont& font, const std::string& text
     return QSize(int(CMXEncoding::Cp949Length(text)) * nCharWidth, font.nHeight);
 }
 
-int CMXRecordingDC::GetMaxCharWidth(const CMXFont& font)
+int CMXRecordingDC::GetMaxCharWidth(const CMXFont& font, bool /*bCommon*/)
 {
     return 2 * (font.nWidth > 0 ? font.nWidth : font.nHeight / 2);
 }

@@ -51,7 +51,7 @@ public:
     // font's height.
     QSize GetTextExtent(const CMXFont& font, const std::string& text) override;
     // Two CP949 bytes' width.
-    int GetMaxCharWidth(const CMXFont& font) override;
+    int GetMaxCharWidth(const CMXFont& font, bool bCommon) override;
 
     std::vector<CMXRecordedPrimitive> m_primitives;
     CMXBrush m_brush;

@@ -263,11 +263,13 @@ QSize CMXPainterDC::GetTextExtent(const CMXFont& font, const std::string& text)
     return QSize(cached.Width(text, ToQString(text)), cached.metrics.height());
 }
 
-int CMXPainterDC::GetMaxCharWidth(const CMXFont& font)
+int CMXPainterDC::GetMaxCharWidth(const CMXFont& font, bool bCommon)
 {
     const CMXCachedFont& cached = Font(font);
-    // The face's widest glyph, stretched as the font is (the metrics may leave the stretch
-    // out).
-    const int nStretch = std::max(100, cached.font.stretch());
-    return int(std::ceil(cached.metrics.maxWidth() * nStretch / 100.0)) + 1;
+    // Stretched as the font is (the metrics may leave the stretch out).
+    const double dStretch = std::max(100, cached.font.stretch()) / 100.0;
+    // ASCII characters and Hangul syllables take at most an em (a quarter more, for faces
+    // put in place of missing ones); the face's widest glyph bounds any other.
+    const double dWidest = bCommon ? 1.25 * cached.font.pixelSize() : cached.metrics.maxWidth();
+    return int(std::ceil(dWidest * dStretch)) + 1;
 }

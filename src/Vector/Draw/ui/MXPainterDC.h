@@ -40,7 +40,7 @@ public:
     void Arc(const QRect& rect) override;
     void TextOut(const CMXFont& font, QPoint point, const std::string& text) override;
     QSize GetTextExtent(const CMXFont& font, const std::string& text) override;
-    int GetMaxCharWidth(const CMXFont& font) override;
+    int GetMaxCharWidth(const CMXFont& font, bool bCommon) override;
 
     QPainter& Painter()
     {
