@@ -285,8 +285,11 @@ void CreateBatch(const std::vector<MadeFeature>& made, MXFWDApplyProblems* pProb
                 candidates.push_back(ufids[i]);
             }
             // A source's prefix may hold any character: the array literal quotes each one.
+            // Joined, not compared with = ANY: the server would weigh every candidate of
+            // the list while planning, a tenth of a second for 50,000.
             const CMXPgResult taken =
-                found ? Session().Run("SELECT ufid FROM " + found->quoted + " WHERE ufid = ANY($1::text[])",
+                found ? Session().Run("SELECT t.ufid FROM " + found->quoted +
+                                          " AS t JOIN unnest($1::text[]) AS c(ufid) ON t.ufid = c.ufid",
                                       {MXFrameworkTextArray(candidates)})
                       : CMXPgResult();
             if (!taken) {
