@@ -284,22 +284,12 @@ void CreateBatch(const std::vector<MadeFeature>& made, MXFWDApplyProblems* pProb
                 while (!used.insert(ufids[i]).second);
                 candidates.push_back(ufids[i]);
             }
-            // A source's prefix may hold any character: the array literal quotes each one.
-            // Joined, not compared with = ANY: the server would weigh every candidate of
-            // the list while planning, a tenth of a second for 50,000.
-            const CMXPgResult taken =
-                found ? Session().Run("SELECT t.ufid FROM " + found->quoted +
-                                          " AS t JOIN unnest($1::text[]) AS c(ufid) ON t.ufid = c.ufid",
-                                      {MXFrameworkTextArray(candidates)})
-                      : CMXPgResult();
-            if (!taken) {
+            std::set<std::string> takenSet;
+            if (!found || !db.FindTakenUfids(*found, candidates, &takenSet)) {
                 if (pProblems)
                     pProblems->bRefused = true;
                 return;
             }
-            std::set<std::string> takenSet;
-            for (int r = 0; r < taken.RowCount(); ++r)
-                takenSet.insert(taken.Text(r, "ufid"));
             for (const std::size_t i : indices)
                 if (takenSet.count(ufids[i]))
                     retry[table].push_back(i);

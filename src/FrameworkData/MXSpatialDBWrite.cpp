@@ -895,6 +895,50 @@ bool CMXSpatialDB::DeleteGeometryRows(const std::vector<RemovedRow>& rows, std::
     return true;
 }
 
+bool CMXSpatialDB::FindTakenUfids(const MXFrameworkClass& found, const std::vector<std::string>& ufids,
+                                  std::set<std::string>* pTaken)
+{
+    const auto take = [pTaken](const CMXPgResult& taken) {
+        for (int r = 0; r < taken.RowCount(); ++r)
+            pTaken->insert(taken.Text(r, "ufid"));
+    };
+    const std::string query = "SELECT t.ufid FROM " + found.quoted + " AS t JOIN ";
+    // Many go by COPY into a temporary table: the server reads COPY's lines several times
+    // faster than the elements of an array literal. A login that may make no temporary
+    // table sends the array.
+    if (ufids.size() > kBatchRows) {
+        std::string lines;
+        lines.reserve(ufids.size() * (ufids.front().size() + 1));
+        for (const std::string& ufid : ufids) {
+            AppendCopyValue(lines, ufid);
+            lines += '\n';
+        }
+        CMXPgResult taken;
+        bool bNoCopy = false;
+        const auto nCopied = Session().CopyWrite(
+            "COPY pg_temp.kartovia_new_ufids (ufid) FROM STDIN", lines,
+            query + "pg_temp.kartovia_new_ufids AS c ON t.ufid = c.ufid; DROP TABLE pg_temp.kartovia_new_ufids", taken,
+            &bNoCopy, {}, "CREATE TEMPORARY TABLE kartovia_new_ufids (ufid text) ON COMMIT DROP");
+        if (nCopied && *nCopied == static_cast<long>(ufids.size())) {
+            take(taken);
+            return true;
+        }
+        if (nCopied)
+            return Refuse(found.quoted, "the server took " + std::to_string(*nCopied) + " of " +
+                                            std::to_string(ufids.size()) + " UFIDs");
+        if (!bNoCopy)
+            return false;
+    }
+    // Joined, not compared with = ANY: the server would weigh every element of the list
+    // while planning. A source's prefix may hold any character: the literal quotes each.
+    const CMXPgResult taken =
+        Session().Run(query + "unnest($1::text[]) AS c(ufid) ON t.ufid = c.ufid", {MXFrameworkTextArray(ufids)});
+    if (!taken)
+        return false;
+    take(taken);
+    return true;
+}
+
 bool CMXSpatialDB::DeleteClassRows(const std::string& className, const std::vector<std::string>& ufids)
 {
     const auto found = Session().FindClass(className);

@@ -466,6 +466,7 @@ protected:
     }
 
     std::string Count(const std::string& query) { return CAdminConnection(m_hpolygonDb).Value(query, {kSource}); }
+    void ExpectEverythingSent();
 
     std::vector<CMXEntity*> m_copies;
 };
@@ -477,6 +478,19 @@ constexpr char kBulkRows[] = "SELECT (SELECT count(*) FROM \"선객체\" WHERE u
                              "(SELECT count(*) FROM \"도로경계\" WHERE ufid LIKE 'BULK%')";
 
 TEST_F(BulkSend, ThousandsOfCopiesAndDeletesGoInOneSend)
+{
+    ExpectEverythingSent();
+}
+
+// A login that may make no temporary table: the new UFIDs are checked another way.
+TEST_F(BulkSend, ThousandsOfCopiesGoInOneSendForALoginWithoutTemporaryTables)
+{
+    ASSERT_EQ(CAdminConnection(m_hpolygonDb).Query("REVOKE TEMPORARY ON DATABASE \"" + m_hpolygonDb + "\" FROM PUBLIC"),
+              std::vector<std::string>{});
+    ExpectEverythingSent();
+}
+
+void BulkSend::ExpectEverythingSent()
 {
     ASSERT_TRUE(MXFWDApplyEditRecords(m_undo)) << (m_prompts.Shown().empty() ? "" : m_prompts.Shown()[0].text);
     EXPECT_EQ(Count(kBulkRows), "0 0");
