@@ -322,6 +322,16 @@ struct CBenchMap
         dataSet.m_nActiveLayerId = pLayer->m_nLayerId;
         undo.m_pMapFileSet = &directory;
     }
+    // As closing a map window does: the session forgets what the map's entities saw of
+    // their rows, so that no run finds the versions of another's (freed) entities.
+    ~CBenchMap()
+    {
+        std::vector<const CMXEntity*> entities(pLayer->m_mxEntityList.begin(), pLayer->m_mxEntityList.end());
+        for (const auto& record : undo.GetUndoList())
+            for (const CMXCursorList* list : {&record->m_mxBeforeList, &record->m_mxAfterList})
+                entities.insert(entities.end(), list->begin(), list->end());
+        CMXFrameworkSession::Instance().ForgetRowVersions(entities);
+    }
     CMXVectorEngine dataSet;
     CBenchDirectory directory;
     CMXUndoManager undo;

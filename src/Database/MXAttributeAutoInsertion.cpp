@@ -57,31 +57,44 @@ double Middle(double a, double b)
 }
 
 // The insertion points of the entities of one layer in a uniform grid, so that the
-// entities lying on a target are found among the points in its box, not among all.
+// entities lying on a target are found among the points in its box, not among all. The
+// points of each cell lie together in one list, in the order of the layer.
 class InsertionGrid
 {
 public:
     struct Item
     {
-        CMXVertex m_vtPoint;
+        double x = 0.0;
+        double y = 0.0;
         std::size_t m_nOrder = 0;
         const CMXEntity* m_pEntity = nullptr;
     };
 
-    explicit InsertionGrid(std::vector<Item> items) : m_items(std::move(items))
+    InsertionGrid() = default;
+    explicit InsertionGrid(std::vector<Item> items)
     {
-        if (m_items.empty())
+        if (items.empty())
             return;
-        for (const Item& item : m_items)
-            m_box.ExtendXY(item.m_vtPoint.x, item.m_vtPoint.y);
+        for (const Item& item : items)
+            m_box.ExtendXY(item.x, item.y);
         const double dSpan = std::max({m_box.GetWidth(), m_box.GetHeight(), 1e-9});
-        const int nSide = std::clamp(int(std::sqrt(double(m_items.size()))), 1, 1024);
+        const int nSide = std::clamp(int(std::sqrt(double(items.size()))), 1, 1024);
         m_dCell = dSpan / nSide;
         m_nColumns = int(m_box.GetWidth() / m_dCell) + 1;
         m_nRows = int(m_box.GetHeight() / m_dCell) + 1;
-        m_cells.resize(std::size_t(m_nColumns) * std::size_t(m_nRows));
-        for (std::size_t i = 0; i < m_items.size(); ++i)
-            m_cells[CellOf(Column(m_items[i].m_vtPoint.x), Row(m_items[i].m_vtPoint.y))].push_back(i);
+        // Each cell's points from m_starts[cell] to m_starts[cell + 1]: counted, then placed.
+        std::vector<std::uint32_t> cells(items.size());
+        m_starts.assign(std::size_t(m_nColumns) * std::size_t(m_nRows) + 1, 0);
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            cells[i] = std::uint32_t(CellOf(Column(items[i].x), Row(items[i].y)));
+            ++m_starts[cells[i] + 1];
+        }
+        for (std::size_t c = 1; c < m_starts.size(); ++c)
+            m_starts[c] += m_starts[c - 1];
+        std::vector<std::uint32_t> next(m_starts.begin(), m_starts.end() - 1);
+        m_items.resize(items.size());
+        for (std::size_t i = 0; i < items.size(); ++i)
+            m_items[next[cells[i]]++] = items[i];
     }
 
     // The entity of the lowest order among the points in the box that accept() takes.
@@ -94,14 +107,20 @@ public:
         const int c0 = Column(box.m_vtMin.x), c1 = Column(box.m_vtMax.x);
         const int r0 = Row(box.m_vtMin.y), r1 = Row(box.m_vtMax.y);
         for (int r = r0; r <= r1; ++r)
-            for (int c = c0; c <= c1; ++c)
-                for (const std::size_t i : m_cells[CellOf(c, r)]) {
+            for (int c = c0; c <= c1; ++c) {
+                const std::size_t cell = CellOf(c, r);
+                // A cell's points are in the layer's order: its first taken is its best.
+                for (std::uint32_t i = m_starts[cell]; i < m_starts[cell + 1]; ++i) {
                     const Item& item = m_items[i];
                     if (best && best->m_nOrder < item.m_nOrder)
-                        continue;
-                    if (box.ContainsVertex(item.m_vtPoint) && accept(*item.m_pEntity, item.m_vtPoint))
+                        break;
+                    const CMXVertex point(item.x, item.y, 0.0);
+                    if (box.ContainsVertex(point) && accept(*item.m_pEntity, point)) {
                         best = &item;
+                        break;
+                    }
                 }
+            }
         return best ? best->m_pEntity : nullptr;
     }
 
@@ -111,17 +130,18 @@ private:
     std::size_t CellOf(int c, int r) const { return std::size_t(r) * std::size_t(m_nColumns) + std::size_t(c); }
 
     std::vector<Item> m_items;
+    std::vector<std::uint32_t> m_starts;
     CMXMBR m_box;
     double m_dCell = 1.0;
     int m_nColumns = 1;
     int m_nRows = 1;
-    std::vector<std::vector<std::size_t>> m_cells;
 };
 
 // The texts (with a string, unless bEmptyToo) or the placed symbols of a layer, in list order.
 InsertionGrid GridOf(const CMXSystemLayer& layer, int nType, bool bEmptyToo)
 {
     std::vector<InsertionGrid::Item> items;
+    items.reserve(std::size_t(std::max(layer.m_mxEntityList.GetCount(), 0)));
     std::size_t nOrder = 0;
     for (const CMXEntity* entity : layer.m_mxEntityList) {
         ++nOrder;
@@ -131,9 +151,10 @@ InsertionGrid GridOf(const CMXSystemLayer& layer, int nType, bool bEmptyToo)
             const auto* text = static_cast<const CMXText*>(entity);
             if (text->m_pszText.empty() && !bEmptyToo)
                 continue;
-            items.push_back({text->m_vtInsertion, nOrder, entity});
+            items.push_back({text->m_vtInsertion.x, text->m_vtInsertion.y, nOrder, entity});
         } else {
-            items.push_back({static_cast<const CMXSymbolEntity*>(entity)->m_vtInsertion, nOrder, entity});
+            const CMXVertex& at = static_cast<const CMXSymbolEntity*>(entity)->m_vtInsertion;
+            items.push_back({at.x, at.y, nOrder, entity});
         }
     }
     return InsertionGrid(std::move(items));
@@ -509,7 +530,7 @@ void CMXDBAttributeAutoInsertion::InsertRowValues(CMXSystemLayer* layer, const s
         std::string value;
         bool bWidth = false;
         int nSourceType = MX_ENTITY_TEXT;
-        InsertionGrid grid{{}};
+        InsertionGrid grid;
     };
     std::vector<Source> sources;
     for (const MXFieldInsert& insert : inserts) {

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <typeinfo>
 #include <utility>
 
 class CMXAttributeWriter::CRowsKept
@@ -147,7 +148,7 @@ private:
 // marked deleted again), Redo what the write wrote. Each does so only where the record
 // holds what the other left: a record changed since (a field taken out of the file, the
 // file written again by a save) keeps what it holds.
-class CDbaseRecordsStep : public CStep
+class CDbaseRecordsStep final : public CStep
 {
 public:
     explicit CDbaseRecordsStep(std::string table) : m_strTable(std::move(table)) {}
@@ -227,7 +228,7 @@ bool LaidOut(const ZrmFieldDef& from, const ZrmFieldDef& to, std::string_view by
 // gained rows or fields since still gets its values back; a row that does not hold what
 // the other direction left keeps what it holds. A field a write widened takes its old
 // layout back where every record's value reads back the same in it.
-class CTableFieldsStep : public CStep
+class CTableFieldsStep final : public CStep
 {
 public:
     CTableFieldsStep(std::string table, std::vector<int> fields, std::vector<std::string> names)
@@ -404,7 +405,7 @@ private:
 
 // Rows of a store the program reaches value by value (an ODBC database, a binary map's
 // tables): the written fields' values before and after, found again by their names.
-class CRowValuesStep : public CStep
+class CRowValuesStep final : public CStep
 {
 public:
     CRowValuesStep(std::string table, std::vector<int> fields, std::vector<std::string> names)
@@ -636,15 +637,15 @@ const std::vector<std::string>* CMXAttributeWriter::FieldNames(const std::string
 int CMXAttributeWriter::WriteFields(const std::string& table, int nId, const std::vector<std::string>& fields,
                                     const std::vector<std::string>& values, MXValueMisfit& misfit, bool* pbChanged)
 {
-    misfit = MXValueMisfit();
+    MXResetMisfit(misfit);
     m_strMissingField.clear();
     if (pbChanged)
         *pbChanged = false;
-    const std::vector<std::string>* names = FieldNames(table);
     if (fields.size() != values.size())
         return 0;
     // A command writes the same fields row after row: they are looked up once.
     if (table != m_strLastTable || fields != m_lastFields) {
+        const std::vector<std::string>* names = FieldNames(table);
         m_strLastTable.clear();
         m_lastIndexes.clear();
         for (const std::string& field : fields) {
@@ -737,7 +738,8 @@ int CMXAttributeWriter::WriteIndexes(const std::string& table, int nId, const st
 template <class Step, class Takes, class Make> Step& CMXAttributeWriter::StepFor(Takes takes, Make make)
 {
     // The rows a command writes one after the other into the same fields are one step.
-    Step* last = m_steps.empty() ? nullptr : dynamic_cast<Step*>(m_steps.back().get());
+    Step* last = !m_steps.empty() && typeid(*m_steps.back()) == typeid(Step) ? static_cast<Step*>(m_steps.back().get())
+                                                                             : nullptr;
     if (!last || !takes(*last)) {
         m_steps.push_back(make());
         last = static_cast<Step*>(m_steps.back().get());

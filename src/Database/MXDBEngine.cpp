@@ -538,10 +538,10 @@ int CMXDBEngine::WriteEntityRow(const std::string& table, int nId, const MXStrin
         const CZrmAttributeTable* found = m_zraFile.FindTable(table);
         if (!found || values.size() < static_cast<std::size_t>(found->GetFieldCount()))
             return 0;
-        std::vector<std::pair<std::int32_t, std::string>> pairs;
-        for (std::int32_t i = 0; i < found->GetFieldCount(); ++i)
-            pairs.emplace_back(i, values[static_cast<std::size_t>(i)]);
-        return WriteEntityFieldsZra(table, nId, pairs, misfit, nullptr);
+        std::vector<int> fields(static_cast<std::size_t>(found->GetFieldCount()));
+        for (std::size_t i = 0; i < fields.size(); ++i)
+            fields[i] = static_cast<int>(i);
+        return WriteEntityFieldsZra(table, nId, fields, values, misfit, nullptr);
     }
     case Route::Dbase:
         return Dbase().WriteRow(nId, values, misfit);
@@ -561,7 +561,7 @@ int CMXDBEngine::WriteEntityRow(const std::string& table, int nId, const MXStrin
 int CMXDBEngine::WriteEntityFields(const std::string& table, int nId, const std::vector<int>& fields,
                                    const MXStringArray& values, MXValueMisfit& misfit, MXStoredWrite* pStored)
 {
-    misfit = MXValueMisfit();
+    MXResetMisfit(misfit);
     if (pStored) {
         // Emptied with its room kept: a run writes row after row.
         pStored->bHadRow = false;
@@ -573,13 +573,8 @@ int CMXDBEngine::WriteEntityFields(const std::string& table, int nId, const std:
         return 0;
     switch (MXDbaseHasSideTable(*this, table) ? Route::Zra : GetRoute()) {
     case Route::Zra:
-    case Route::Zrn: {
-        std::vector<std::pair<std::int32_t, std::string>> pairs;
-        pairs.reserve(fields.size());
-        for (std::size_t k = 0; k < fields.size(); ++k)
-            pairs.emplace_back(fields[k], values[k]);
-        return WriteEntityFieldsZra(table, nId, pairs, misfit, pStored);
-    }
+    case Route::Zrn:
+        return WriteEntityFieldsZra(table, nId, fields, values, misfit, pStored);
     case Route::Dbase:
         return Dbase().WriteFields(nId, fields, values, misfit);
     case Route::Access: {

@@ -437,12 +437,44 @@ private:
     int OpenDbase();
     CMXOdbcStore m_odbcStore;
 
+    // Id -> position without an allocation per row: ids close to each other (as entity
+    // ids are) in an array by id, one after the other as a run adds them; any other id
+    // in a table of its own (open addressing).
+    class CKeyPositions
+    {
+    public:
+        void Clear();
+        // Adds the key at the position; false (nothing changed) when the key is there.
+        bool Add(std::int32_t key, std::int32_t position);
+        // The key's position, or -1.
+        std::int32_t Find(std::int32_t key) const;
+        void Remove(std::int32_t key);
+
+    private:
+        struct Slot
+        {
+            std::int32_t key = 0;
+            // -1: an empty slot.
+            std::int32_t position = -1;
+        };
+        // Where the key lies in the array by id, or -1 outside it.
+        std::int64_t Offset(std::int32_t key) const;
+        std::size_t Home(std::int32_t key) const;
+        void Grow(std::size_t nSlots);
+        // Positions by id from m_nBase (-1: none).
+        std::vector<std::int32_t> m_direct;
+        std::int64_t m_nBase = 0;
+        std::vector<Slot> m_slots;
+        std::size_t m_nCount = 0;
+        std::size_t m_nHashed = 0;
+        int m_nShift = 64;
+    };
     // Key index of one table: id -> position of the first record with that key.
     struct KeyIndex
     {
         std::int32_t m_nRecordCount = -1;
         bool m_bDuplicates = false;
-        std::unordered_map<std::int32_t, std::int32_t> m_positions;
+        CKeyPositions m_positions;
     };
     KeyIndex& IndexOf(CZrmAttributeTable& table);
     std::int32_t FindPosition(CZrmAttributeTable& table, std::int32_t key);
@@ -451,7 +483,16 @@ private:
     bool RemoveZraRecord(CZrmAttributeTable& table, std::int32_t key);
     // Removes the records marked during a synchronisation, each table in one pass.
     void RemoveMarkedRecords();
-    void ForgetIndexes() { m_indexes.clear(); }
+    void ForgetIndex(const CZrmAttributeTable* table)
+    {
+        m_indexes.erase(table);
+        m_pLastIndexed = nullptr;
+    }
+    void ForgetIndexes()
+    {
+        m_indexes.clear();
+        m_pLastIndexed = nullptr;
+    }
 
     int OpenZra(const std::string& path, const std::string& driver);
     int CloseZra();
@@ -471,11 +512,10 @@ private:
     int InsertRecordByFieldsZra(const std::string& table, const MXStringArray& values);
     int UpdateValueZra(const std::string& table, const std::string& field, const std::string& value, int nId);
     int UpdateRecordByFieldsZra(const std::string& table, const MXStringArray& names, const MXStringArray& values);
-    // Writes the values of the fields (field index, value) into the entity's record:
-    // checked and widened first, nothing written when one cannot be held.
-    int WriteEntityFieldsZra(const std::string& table, int nId,
-                             const std::vector<std::pair<std::int32_t, std::string>>& values, MXValueMisfit& misfit,
-                             MXStoredWrite* pStored);
+    // Writes values[k] into the field at fields[k] of the entity's record: checked and
+    // widened first, nothing written when one cannot be held.
+    int WriteEntityFieldsZra(const std::string& table, int nId, const std::vector<int>& fields,
+                             const MXStringArray& values, MXValueMisfit& misfit, MXStoredWrite* pStored);
     bool CanHoldValueZra(const std::string& table, const std::string& field, const std::string& value,
                          MXValueMisfit& misfit) const;
     std::string CheckNewFieldZra(const std::string& table, const std::string& field, const std::string& type) const;
@@ -536,6 +576,10 @@ private:
     bool m_bDeferRemoval = false;
     int m_nRemovalBatches = 0;
     std::unordered_map<const CZrmAttributeTable*, KeyIndex> m_indexes;
+    // The table whose index was asked for last, and its index: a run asks for one table's
+    // again and again.
+    const CZrmAttributeTable* m_pLastIndexed = nullptr;
+    KeyIndex* m_pLastIndex = nullptr;
     std::unordered_map<CZrmAttributeTable*, std::vector<bool>> m_marked;
 };
 

@@ -26,7 +26,19 @@ constexpr std::size_t ZRN_FILE_HEADER_SIZE = 44;
 
 bool IsIdName(const std::string& name)
 {
-    return ZrmUpperName(name) == "ID";
+    return name.size() == 2 && (name[0] == 'I' || name[0] == 'i') && (name[1] == 'D' || name[1] == 'd');
+}
+
+// A whole number as MXFormatPlainNumber writes one: "0", or digits without a leading
+// zero after an optional '-'.
+bool IsWrittenWhole(std::string_view text)
+{
+    const bool bNegative = !text.empty() && text.front() == '-';
+    if (bNegative)
+        text.remove_prefix(1);
+    if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return false;
+    return text.front() != '0' || (text.size() == 1 && !bNegative);
 }
 
 // The field definition a type text creates; false for a text that is none of the four.
@@ -140,9 +152,14 @@ constexpr std::int16_t DATE_WIDTH = 8;
 bool FitValue(const ZrmFieldDef& field, const std::string& value, std::string& stored, std::int16_t& width,
               std::int16_t& decimals, MXValueMisfit& misfit)
 {
-    misfit.field = field.m_strName;
-    misfit.width = field.m_nWidth;
-    misfit.value = value;
+    // The misfit is filled only for a value refused: a run checks every value it writes.
+    const auto refuse = [&](MXValueMisfit::Kind kind) {
+        misfit.kind = kind;
+        misfit.field = field.m_strName;
+        misfit.width = field.m_nWidth;
+        misfit.value = value;
+        return false;
+    };
     stored = value;
     width = field.m_nWidth;
     decimals = field.m_nDecimals;
@@ -154,7 +171,7 @@ bool FitValue(const ZrmFieldDef& field, const std::string& value, std::string& s
         // The tables hold CP949 text: a character it has no code for is refused, never
         // written as another.
         if (!MXCheckEncodable(misfit, value))
-            return false;
+            return refuse(misfit.kind);
         // A text never takes more CP949 bytes than UTF-8 ones: one that fits as it is
         // needs no conversion to be measured.
         need = value.size() <= static_cast<std::size_t>(std::max<std::int16_t>(field.m_nWidth, 0))
@@ -165,26 +182,31 @@ bool FitValue(const ZrmFieldDef& field, const std::string& value, std::string& s
         // A date the calendar has, in either form (the one rule of every store).
         const std::string digits = MXDateDigits(value);
         if (digits.empty()) {
-            misfit.kind = MXValueMisfit::Kind::NotDate;
+            refuse(MXValueMisfit::Kind::NotDate);
             MXMeasureMisfit(misfit, value);
             return false;
         }
         if (field.m_nWidth < DATE_WIDTH) {
-            misfit.kind = MXValueMisfit::Kind::TooLong;
+            refuse(MXValueMisfit::Kind::TooLong);
             MXMeasureMisfit(misfit, digits);
             return false;
         }
         return true;
+    } else if (std::max<int>(field.m_nDecimals, 0) == 0 && IsWrittenWhole(value)) {
+        // A whole number as it is written (an id, say) is stored as it is.
+        decimals = 0;
+        need = std::max<std::size_t>(value.size(), static_cast<std::size_t>(std::max<int>(field.m_nWidth, 0)));
+        widest = EDIT_NUMBER_WIDTH_MAX;
     } else {
         MXPlainNumber number;
         if (!MXParsePlainNumber(value, number)) {
-            misfit.kind = MXValueMisfit::Kind::NotNumber;
+            refuse(MXValueMisfit::Kind::NotNumber);
             MXMeasureMisfit(misfit, value);
             return false;
         }
         const int held = std::max<int>(field.m_nDecimals, 0);
         if (number.fraction.size() > static_cast<std::size_t>(std::max<int>(held, EDIT_DECIMALS_MAX))) {
-            misfit.kind = MXValueMisfit::Kind::TooManyDecimals;
+            refuse(MXValueMisfit::Kind::TooManyDecimals);
             misfit.width = std::max<int>(held, EDIT_DECIMALS_MAX);
             misfit.length = static_cast<int>(number.fraction.size());
             return false;
@@ -200,8 +222,8 @@ bool FitValue(const ZrmFieldDef& field, const std::string& value, std::string& s
         widest = EDIT_NUMBER_WIDTH_MAX;
     }
     if (need > std::max(widest, static_cast<std::size_t>(std::max<std::int16_t>(field.m_nWidth, 0)))) {
+        refuse(MXValueMisfit::Kind::TooLong);
         misfit.width = std::max<int>(field.m_nWidth, static_cast<int>(widest));
-        misfit.kind = MXValueMisfit::Kind::TooLong;
         MXMeasureMisfit(misfit, stored);
         return false;
     }
@@ -278,19 +300,139 @@ const ZrmFieldDef* FieldNamed(const CZrmAttributeTable& table, const std::string
 
 // ---------------------------------------------------------------- key index
 
+void CMXDBEngine::CKeyPositions::Clear()
+{
+    m_direct.clear();
+    std::fill(m_slots.begin(), m_slots.end(), Slot());
+    m_nCount = 0;
+    m_nHashed = 0;
+}
+
+std::int64_t CMXDBEngine::CKeyPositions::Offset(std::int32_t key) const
+{
+    const std::int64_t offset = std::int64_t(key) - m_nBase;
+    return offset >= 0 && offset < static_cast<std::int64_t>(m_direct.size()) ? offset : -1;
+}
+
+std::size_t CMXDBEngine::CKeyPositions::Home(std::int32_t key) const
+{
+    return static_cast<std::size_t>(
+        (static_cast<std::uint64_t>(static_cast<std::uint32_t>(key)) * 0x9E3779B97F4A7C15ULL) >> m_nShift);
+}
+
+void CMXDBEngine::CKeyPositions::Grow(std::size_t nSlots)
+{
+    std::vector<Slot> old(nSlots);
+    old.swap(m_slots);
+    m_nShift = 64;
+    for (std::size_t n = nSlots; n > 1; n /= 2)
+        --m_nShift;
+    const std::size_t mask = m_slots.size() - 1;
+    for (const Slot& slot : old) {
+        if (slot.position < 0)
+            continue;
+        std::size_t i = Home(slot.key);
+        while (m_slots[i].position >= 0)
+            i = (i + 1) & mask;
+        m_slots[i] = slot;
+    }
+}
+
+bool CMXDBEngine::CKeyPositions::Add(std::int32_t key, std::int32_t position)
+{
+    if (Find(key) >= 0)
+        return false;
+    ++m_nCount;
+    if (m_direct.empty())
+        m_nBase = key;
+    // The array by id stays at most about twice as long as the ids it holds.
+    const std::int64_t offset = std::int64_t(key) - m_nBase;
+    const auto limit = static_cast<std::int64_t>(2 * m_nCount + 4096);
+    if (offset >= 0 && offset < limit) {
+        if (offset >= static_cast<std::int64_t>(m_direct.size()))
+            m_direct.resize(static_cast<std::size_t>(
+                                std::min(limit, std::max(offset + 1, static_cast<std::int64_t>(2 * m_direct.size())))),
+                            -1);
+        m_direct[static_cast<std::size_t>(offset)] = position;
+        return true;
+    }
+    // At most half the slots taken: a key is found within a few steps.
+    std::size_t nSlots = m_slots.empty() ? 16 : m_slots.size();
+    while (nSlots < 2 * (m_nHashed + 1))
+        nSlots *= 2;
+    if (nSlots > m_slots.size())
+        Grow(nSlots);
+    const std::size_t mask = m_slots.size() - 1;
+    std::size_t i = Home(key);
+    while (m_slots[i].position >= 0)
+        i = (i + 1) & mask;
+    m_slots[i] = {key, position};
+    ++m_nHashed;
+    return true;
+}
+
+std::int32_t CMXDBEngine::CKeyPositions::Find(std::int32_t key) const
+{
+    const std::int64_t offset = Offset(key);
+    if (offset >= 0 && m_direct[static_cast<std::size_t>(offset)] >= 0)
+        return m_direct[static_cast<std::size_t>(offset)];
+    if (m_nHashed == 0)
+        return -1;
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t i = Home(key); m_slots[i].position >= 0; i = (i + 1) & mask)
+        if (m_slots[i].key == key)
+            return m_slots[i].position;
+    return -1;
+}
+
+void CMXDBEngine::CKeyPositions::Remove(std::int32_t key)
+{
+    const std::int64_t offset = Offset(key);
+    if (offset >= 0 && m_direct[static_cast<std::size_t>(offset)] >= 0) {
+        m_direct[static_cast<std::size_t>(offset)] = -1;
+        --m_nCount;
+        return;
+    }
+    if (m_nHashed == 0)
+        return;
+    const std::size_t mask = m_slots.size() - 1;
+    std::size_t hole = Home(key);
+    for (; m_slots[hole].position >= 0; hole = (hole + 1) & mask)
+        if (m_slots[hole].key == key)
+            break;
+    if (m_slots[hole].position < 0)
+        return;
+    --m_nCount;
+    --m_nHashed;
+    // The keys after it that would no longer be reached move back into the hole.
+    for (std::size_t i = (hole + 1) & mask; m_slots[i].position >= 0; i = (i + 1) & mask) {
+        const std::size_t home = Home(m_slots[i].key);
+        const bool bReachedPastHole = hole <= i ? (home <= hole || home > i) : (home <= hole && home > i);
+        if (bReachedPastHole) {
+            m_slots[hole] = m_slots[i];
+            hole = i;
+        }
+    }
+    m_slots[hole] = Slot();
+}
+
 CMXDBEngine::KeyIndex& CMXDBEngine::IndexOf(CZrmAttributeTable& table)
 {
-    KeyIndex& index = m_indexes[&table];
+    if (m_pLastIndexed != &table) {
+        m_pLastIndex = &m_indexes[&table];
+        m_pLastIndexed = &table;
+    }
+    KeyIndex& index = *m_pLastIndex;
     if (index.m_nRecordCount == table.GetRecordCount())
         return index;
-    index.m_positions.clear();
+    index.m_positions.Clear();
     index.m_bDuplicates = false;
     const auto marked = m_marked.find(&table);
     for (std::int32_t i = 0; i < table.GetRecordCount(); ++i) {
         if (marked != m_marked.end() && static_cast<std::size_t>(i) < marked->second.size() &&
             marked->second[static_cast<std::size_t>(i)])
             continue;
-        if (!index.m_positions.emplace(table.GetRecord(i)->m_nKey, i).second)
+        if (!index.m_positions.Add(table.GetRecord(i)->m_nKey, i))
             index.m_bDuplicates = true;
     }
     index.m_nRecordCount = table.GetRecordCount();
@@ -301,12 +443,12 @@ std::int32_t CMXDBEngine::FindPosition(CZrmAttributeTable& table, std::int32_t k
 {
     for (int attempt = 0; attempt < 2; ++attempt) {
         KeyIndex& index = IndexOf(table);
-        const auto it = index.m_positions.find(key);
-        if (it == index.m_positions.end())
+        const std::int32_t position = index.m_positions.Find(key);
+        if (position < 0)
             return -1;
-        const ZrmAttributeRecord* record = table.GetRecord(it->second);
+        const ZrmAttributeRecord* record = table.GetRecord(position);
         if (record && record->m_nKey == key)
-            return it->second;
+            return position;
         // The table was changed behind the index: build it again.
         index.m_nRecordCount = -1;
     }
@@ -326,7 +468,7 @@ ZrmAttributeRecord* CMXDBEngine::AppendZraRecord(CZrmAttributeTable& table, std:
     ZrmAttributeRecord* record = table.AddRecord(key);
     if (!record)
         return nullptr;
-    if (!index.m_positions.emplace(key, position).second)
+    if (!index.m_positions.Add(key, position))
         index.m_bDuplicates = true;
     index.m_nRecordCount = table.GetRecordCount();
     const auto marked = m_marked.find(&table);
@@ -342,7 +484,7 @@ bool CMXDBEngine::RemoveZraRecord(CZrmAttributeTable& table, std::int32_t key)
         return false;
     if (!m_bDeferRemoval) {
         table.RemoveRecordAt(position);
-        m_indexes.erase(&table);
+        ForgetIndex(&table);
         return true;
     }
     // Mark the record now, so that later lookups no longer see it, and remove every
@@ -351,11 +493,11 @@ bool CMXDBEngine::RemoveZraRecord(CZrmAttributeTable& table, std::int32_t key)
     marked.resize(static_cast<std::size_t>(table.GetRecordCount()), false);
     marked[static_cast<std::size_t>(position)] = true;
     KeyIndex& index = IndexOf(table);
-    index.m_positions.erase(key);
+    index.m_positions.Remove(key);
     if (index.m_bDuplicates) {
         for (std::int32_t i = position + 1; i < table.GetRecordCount(); ++i) {
             if (!marked[static_cast<std::size_t>(i)] && table.GetRecord(i)->m_nKey == key) {
-                index.m_positions.emplace(key, i);
+                index.m_positions.Add(key, i);
                 break;
             }
         }
@@ -382,7 +524,7 @@ void CMXDBEngine::RemoveMarkedRecords()
     for (auto& [table, marked] : m_marked) {
         marked.resize(static_cast<std::size_t>(table->GetRecordCount()), false);
         table->RemoveRecordsAt(marked);
-        m_indexes.erase(table);
+        ForgetIndex(table);
     }
     m_marked.clear();
 }
@@ -649,12 +791,15 @@ int CMXDBEngine::UpdateValueZra(const std::string& table, const std::string& fie
     // Every field of the name takes the value whole (widened where it must be) or none
     // does: a value is never cut.
     const std::string wanted = ZrmElementName(field);
-    std::vector<std::pair<std::int32_t, std::string>> values;
+    std::vector<int> fields;
     for (std::int32_t i = 0; i < found->GetFieldCount(); ++i)
         if (found->GetField(i)->m_strName == wanted)
-            values.emplace_back(i, value);
+            fields.push_back(i);
     MXValueMisfit misfit;
-    return values.empty() || WriteEntityFieldsZra(table, nId, values, misfit, nullptr) ? 1 : 0;
+    return fields.empty() ||
+                   WriteEntityFieldsZra(table, nId, fields, MXStringArray(fields.size(), value), misfit, nullptr)
+               ? 1
+               : 0;
 }
 
 int CMXDBEngine::UpdateRecordByFieldsZra(const std::string& table, const MXStringArray& names,
@@ -671,9 +816,8 @@ int CMXDBEngine::UpdateRecordByFieldsZra(const std::string& table, const MXStrin
     return 1;
 }
 
-int CMXDBEngine::WriteEntityFieldsZra(const std::string& table, int nId,
-                                      const std::vector<std::pair<std::int32_t, std::string>>& values,
-                                      MXValueMisfit& misfit, MXStoredWrite* pStored)
+int CMXDBEngine::WriteEntityFieldsZra(const std::string& table, int nId, const std::vector<int>& fields,
+                                      const MXStringArray& values, MXValueMisfit& misfit, MXStoredWrite* pStored)
 {
     if (pStored) {
         // Emptied with its room kept: a run writes row after row.
@@ -683,15 +827,17 @@ int CMXDBEngine::WriteEntityFieldsZra(const std::string& table, int nId,
         pStored->widened.clear();
     }
     CZrmAttributeTable* found = m_zraFile.FindTable(table);
-    if (!found)
+    if (!found || values.size() < fields.size())
         return 0;
     // Kind 4 reads its rows from the .zrn; a row of memory alone is none.
     MXStringArray zrnTexts;
-    const ZrmAttributeRecord* held = FindZraRecord(*found, nId);
+    ZrmAttributeRecord* record = FindZraRecord(*found, nId);
+    const ZrmAttributeRecord* held = record;
     if (held && GetRoute() == Route::Zrn) {
         bool bTableFound = false;
         if (!ReadRecordTexts(table, nId, zrnTexts, bTableFound))
             held = nullptr;
+        record = FindZraRecord(*found, nId);
     }
     const bool bHadRow = held != nullptr;
     std::string text;
@@ -703,35 +849,44 @@ int CMXDBEngine::WriteEntityFieldsZra(const std::string& table, int nId,
         TextOfField(*held, found->GetFieldOffset(i), *found->GetField(i), text);
         return text == value;
     };
-    // Every value is checked, and the widths it needs noted, before anything changes.
-    std::vector<FieldWrite> changes;
+    // Every value is checked, and the widths it needs noted, before anything changes. A
+    // run writes row after row: the list keeps its room.
+    thread_local std::vector<FieldWrite> changes;
+    changes.clear();
+    const bool bIdFirst = found->GetFieldCount() > 0 && IsIdName(found->GetField(0)->m_strName);
     const auto note = [&](std::int32_t i, const std::string& given) {
-        const ZrmFieldDef& field = *found->GetField(i);
         // A new row's id field holds the entity id. A row's own id stays as it is when a
         // write merely names the entity (a row read from a file may hold an id of its
         // own); another value given for it is written as any value is.
-        const bool bId = i == 0 && IsIdName(field.m_strName);
-        if (bId && bHadRow && given == IdText(nId))
-            return true;
-        const std::string value = bId && !bHadRow ? IdText(nId) : given;
-        return holds(i, value) || PlanFieldWrite(*found, i, value, changes, misfit);
+        if (i == 0 && bIdFirst) {
+            const std::string id = IdText(nId);
+            if (bHadRow && given == id)
+                return true;
+            const std::string& value = bHadRow ? given : id;
+            return holds(i, value) || PlanFieldWrite(*found, i, value, changes, misfit);
+        }
+        return holds(i, given) || PlanFieldWrite(*found, i, given, changes, misfit);
     };
-    for (const auto& [i, value] : values)
-        if (i < 0 || i >= found->GetFieldCount() || !note(i, value))
+    for (std::size_t k = 0; k < fields.size(); ++k)
+        if (fields[k] < 0 || fields[k] >= found->GetFieldCount() || !note(fields[k], values[k]))
             return 0;
     // A new row holds its id in an id field.
-    if (!bHadRow && found->GetFieldCount() > 0 && IsIdName(found->GetField(0)->m_strName) &&
-        std::none_of(values.begin(), values.end(), [](const auto& value) { return value.first == 0; }))
+    if (!bHadRow && bIdFirst && std::find(fields.begin(), fields.end(), 0) == fields.end())
         note(0, std::string());
     // What the fields written held, before anything changes.
-    const auto storedOf = [&](const ZrmAttributeRecord* record, std::vector<std::string>& bytes) {
-        for (const auto& [i, value] : values)
-            bytes.push_back(record ? record->FieldBytes(found->GetFieldOffset(i), *found->GetField(i)) : std::string());
+    const auto storedOf = [&](const ZrmAttributeRecord* stored, std::vector<std::string>& bytes) {
+        bytes.resize(fields.size());
+        for (std::size_t k = 0; k < fields.size(); ++k)
+            if (stored)
+                stored->FieldBytesInto(found->GetFieldOffset(fields[k]), *found->GetField(fields[k]), bytes[k]);
+            else
+                bytes[k].clear();
     };
     if (pStored) {
         pStored->bHadRow = bHadRow;
-        storedOf(FindZraRecord(*found, nId), pStored->before);
+        storedOf(record, pStored->before);
     }
+    bool bWidened = false;
     for (const FieldWrite& change : changes) {
         const ZrmFieldDef before = *found->GetField(change.field);
         const std::int16_t width = std::max(change.width, before.m_nWidth);
@@ -740,12 +895,14 @@ int CMXDBEngine::WriteEntityFieldsZra(const std::string& table, int nId,
             continue;
         if (!found->WidenField(change.field, width, decimals))
             return 0;
+        bWidened = true;
         if (pStored)
             pStored->widened.push_back({change.field, before, *found->GetField(change.field)});
     }
-    misfit = MXValueMisfit();
+    MXResetMisfit(misfit);
     // Widening lays the records out again: the entity's is found anew.
-    ZrmAttributeRecord* record = FindZraRecord(*found, nId);
+    if (bWidened)
+        record = FindZraRecord(*found, nId);
     if (!record)
         record = AppendZraRecord(*found, nId);
     if (!record)
@@ -914,7 +1071,7 @@ int CMXDBEngine::RemoveAddedFieldZra(const std::string& table, const std::string
         found && found->GetFieldCount() > 0 ? found->GetField(found->GetFieldCount() - 1) : nullptr;
     if (!last || last->m_strName != ZrmElementName(field) || !found->RemoveLastField())
         return 0;
-    m_indexes.erase(found);
+    ForgetIndex(found);
     return 1;
 }
 

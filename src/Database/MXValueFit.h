@@ -44,6 +44,16 @@ struct MXValueMisfit
     explicit operator bool() const { return kind != Kind::None; }
 };
 
+// Makes the misfit a new one, without building one when it is that already: a run
+// clears it for every row it writes.
+inline void MXResetMisfit(MXValueMisfit& misfit)
+{
+    if (misfit.kind != MXValueMisfit::Kind::None || !misfit.field.empty() || !misfit.value.empty() ||
+        !misfit.character.empty() || misfit.width != 0 || misfit.length != 0 || misfit.characters != 0 ||
+        misfit.fitting != 0 || misfit.encoding != "CP949")
+        misfit = MXValueMisfit();
+}
+
 // Converts UTF-8 text to the bytes of a store's encoding.
 using MXEncodeText = std::function<std::string(std::string_view)>;
 

@@ -284,19 +284,12 @@ void CreateBatch(const std::vector<MadeFeature>& made, MXFWDApplyProblems* pProb
                 while (!used.insert(ufids[i]).second);
                 candidates.push_back(ufids[i]);
             }
-            // A source's prefix may hold any character: the array literal quotes each one.
-            const CMXPgResult taken =
-                found ? Session().Run("SELECT ufid FROM " + found->quoted + " WHERE ufid = ANY($1::text[])",
-                                      {MXFrameworkTextArray(candidates)})
-                      : CMXPgResult();
-            if (!taken) {
+            std::set<std::string> takenSet;
+            if (!found || !db.FindTakenUfids(*found, candidates, &takenSet)) {
                 if (pProblems)
                     pProblems->bRefused = true;
                 return;
             }
-            std::set<std::string> takenSet;
-            for (int r = 0; r < taken.RowCount(); ++r)
-                takenSet.insert(taken.Text(r, "ufid"));
             for (const std::size_t i : indices)
                 if (takenSet.count(ufids[i]))
                     retry[table].push_back(i);

@@ -1967,7 +1967,8 @@ CMXPgResult CMXFrameworkSession::RunInStep(const std::string& statement, const s
 
 std::optional<long> CMXFrameworkSession::CopyWrite(const std::string& copy, const std::string& rows,
                                                    const std::string& then, CMXPgResult& thenResult, bool* pNoCopy,
-                                                   const std::function<std::string(long nLine)>& fnRowName)
+                                                   const std::function<std::string(long nLine)>& fnRowName,
+                                                   const std::string& before)
 {
     if (pNoCopy)
         *pNoCopy = false;
@@ -1993,8 +1994,9 @@ std::optional<long> CMXFrameworkSession::CopyWrite(const std::string& copy, cons
     };
     // The savepoint, the COPY, the statement after it and the release go as one message:
     // the server asks for the rows, and once it has them runs the rest. Two round trips.
-    const std::string statements = "SAVEPOINT kartovia_step; " + copy + "; " +
-                                   (then.empty() ? std::string() : then + "; ") + "RELEASE SAVEPOINT kartovia_step";
+    const std::string statements = "SAVEPOINT kartovia_step; " + (before.empty() ? std::string() : before + "; ") +
+                                   copy + "; " + (then.empty() ? std::string() : then + "; ") +
+                                   "RELEASE SAVEPOINT kartovia_step";
     ++m_nRoundTrips;
     bool bSent = PQsendQuery(m_pConn, statements.c_str()) == 1;
     if (!bSent)
@@ -2066,12 +2068,14 @@ std::optional<long> CMXFrameworkSession::CopyWrite(const std::string& copy, cons
     if (m_pConn && InTransaction())
         EndStep(false);
     // A table the server takes no COPY into: the rows go another way, nothing said.
-    if (pNoCopy && m_lastSqlState == "0A000" && m_pConn && !m_bCancelled) {
+    if (pNoCopy && (m_lastSqlState == "0A000" || (!before.empty() && m_lastSqlState == "42501")) && m_pConn &&
+        !m_bCancelled) {
         *pNoCopy = true;
         m_lastError = errorBefore;
         return std::nullopt;
     }
-    std::string said = Explained(copy, error.empty() ? std::string("no result") : error, true);
+    // The whole text: a wait for a row names the table the statement after the COPY writes.
+    std::string said = Explained(statements, error.empty() ? std::string("no result") : error, true);
     if (const auto line = m_bCancelled ? std::nullopt : RefusedCopyLine(); line && fnRowName)
         said = fnRowName(*line) + ": " + said;
     RecordError(copy, said);

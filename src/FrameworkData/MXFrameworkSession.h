@@ -208,9 +208,13 @@ public:
     // A refusal the server ties to a line of the rows (a statement time-out or a trigger's
     // refusal while it took that row) names the row's feature, as fnRowName (line from 1)
     // gives it, never the line's data.
+    // before: statements run in the savepoint ahead of the COPY (empty: none), such as the
+    // making of a temporary table the rows go to; a login that may make none (no TEMP
+    // privilege) counts as a table that takes no COPY.
     std::optional<long> CopyWrite(const std::string& copy, const std::string& rows, const std::string& then,
                                   CMXPgResult& thenResult, bool* pNoCopy,
-                                  const std::function<std::string(long nLine)>& fnRowName = {});
+                                  const std::function<std::string(long nLine)>& fnRowName = {},
+                                  const std::string& before = {});
     // The line of the COPY's rows (from 1) the last refusal names; nullopt when it names none.
     std::optional<long> RefusedCopyLine() const;
     // Runs one SELECT in a read-only transaction (or a read-only step of the open one):

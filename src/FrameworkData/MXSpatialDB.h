@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,6 +29,7 @@ class CMXMBR;
 class CMXPolygon;
 class CMXVectorEngine;
 class CMXVertex;
+struct MXFrameworkClass;
 
 // Geometry type codes of the framework tables.
 enum MXFrameworkGeometryType
@@ -251,6 +253,10 @@ public:
                             std::vector<std::string>* pClassNames = nullptr);
     // Deletes the attribute rows of the class with these UFIDs, in few statements.
     bool DeleteClassRows(const std::string& className, const std::vector<std::string>& ufids);
+    // Which of the UFIDs rows of the class hold already (into *pTaken), asked at once.
+    // False when the server refused.
+    bool FindTakenUfids(const MXFrameworkClass& found, const std::vector<std::string>& ufids,
+                        std::set<std::string>* pTaken);
     // Deletes the attribute rows of deleted features (their geometry rows are gone): in
     // each feature's own classes (the class its geometry row named, its layer's class)
     // unless a geometry that remains with the same UFID names that class, and in every

@@ -754,11 +754,53 @@ bool CMXSpatialDB::UpdateGeometryRows(const std::vector<ChangedRow>& rows, std::
         if (!found)
             return Refuse(table, "no such class");
         const std::string column = entries.front().value.column;
-        // The row is found by UFID and the version its reader saw; one a user changed
-        // since has another version and is left alone. The UFIDs bound the index scan as
-        // well: joined alone, the server reads the UFID index from its start up to the
-        // batch's rows, every batch again, so that a send of many batches grew with the
-        // square of its rows.
+        // More rows than one statement carries go by COPY into a temporary table that one
+        // UPDATE joins, as psql's COPY and UPDATE would: one plan, one pass over the rows
+        // and two round trips, whatever their number. The row is found by UFID and the
+        // version its reader saw; one a user changed since has another version and is
+        // left alone. A login that may make no temporary table sends them in batches.
+        if (entries.size() > kBatchRows) {
+            std::string copyRows;
+            copyRows.reserve(entries.size() *
+                             (rows[entries.front().index].ufid.size() + entries.front().value.text.size() + 16));
+            RowOfUfid rowOfUfid;
+            rowOfUfid.reserve(entries.size());
+            char digits[16];
+            for (const Entry& entry : entries) {
+                const ChangedRow& row = rows[entry.index];
+                AppendCopyValue(copyRows, row.ufid);
+                copyRows += '\t';
+                AppendCopyValue(copyRows, entry.value.text);
+                copyRows += '\t';
+                copyRows.append(digits, std::to_chars(digits, digits + sizeof digits, entry.version).ptr);
+                copyRows += '\n';
+                rowOfUfid[row.ufid] = entry.index;
+            }
+            CMXPgResult result;
+            bool bNoCopy = false;
+            const auto nCopied = Session().CopyWrite(
+                "COPY pg_temp.kartovia_moved (ufid, geometry, version) FROM STDIN", copyRows,
+                "UPDATE " + found->quoted + " AS t SET " + column +
+                    " = ST_GeomFromText(v.geometry) FROM pg_temp.kartovia_moved AS v WHERE t.ufid = v.ufid AND "
+                    "t.xmin = v.version RETURNING t.ufid, t.xmin::text AS version; DROP TABLE pg_temp.kartovia_moved",
+                result, &bNoCopy,
+                [&](long nLine) {
+                    const std::size_t k = static_cast<std::size_t>(nLine) - 1;
+                    return k < entries.size()
+                               ? MXFrameworkShownText(table) + " " + MXFrameworkShownText(rows[entries[k].index].ufid)
+                               : std::string(table);
+                },
+                "CREATE TEMPORARY TABLE kartovia_moved (ufid text, geometry text, version xid) ON COMMIT DROP");
+            if (nCopied) {
+                TakeReturnedRows(result, rowOfUfid, table, outcomes, [&](std::size_t i) { return rows[i].entity; });
+                continue;
+            }
+            if (!bNoCopy)
+                return false;
+        }
+        // The UFIDs bound the index scan as well: joined alone, the server reads the UFID
+        // index from its start up to the batch's rows, every batch again, so that a send of
+        // many batches grew with the square of its rows.
         const std::string statement = "UPDATE " + found->quoted + " AS t SET " + column +
                                       " = ST_GeomFromText(v.geometry) FROM unnest($1::text[], $2::text[], "
                                       "$3::text[]) AS v(ufid, geometry, version) WHERE t.ufid = ANY($1::text[]) AND "
@@ -850,6 +892,50 @@ bool CMXSpatialDB::DeleteGeometryRows(const std::vector<RemovedRow>& rows, std::
         Session().NoteRowVersion(rows[i].pReadAs, rows[i].table, rows[i].ufid, std::nullopt);
         Session().NoteDeletedRow(rows[i].table, rows[i].ufid);
     }
+    return true;
+}
+
+bool CMXSpatialDB::FindTakenUfids(const MXFrameworkClass& found, const std::vector<std::string>& ufids,
+                                  std::set<std::string>* pTaken)
+{
+    const auto take = [pTaken](const CMXPgResult& taken) {
+        for (int r = 0; r < taken.RowCount(); ++r)
+            pTaken->insert(taken.Text(r, "ufid"));
+    };
+    const std::string query = "SELECT t.ufid FROM " + found.quoted + " AS t JOIN ";
+    // Many go by COPY into a temporary table: the server reads COPY's lines several times
+    // faster than the elements of an array literal. A login that may make no temporary
+    // table sends the array.
+    if (ufids.size() > kBatchRows) {
+        std::string lines;
+        lines.reserve(ufids.size() * (ufids.front().size() + 1));
+        for (const std::string& ufid : ufids) {
+            AppendCopyValue(lines, ufid);
+            lines += '\n';
+        }
+        CMXPgResult taken;
+        bool bNoCopy = false;
+        const auto nCopied = Session().CopyWrite(
+            "COPY pg_temp.kartovia_new_ufids (ufid) FROM STDIN", lines,
+            query + "pg_temp.kartovia_new_ufids AS c ON t.ufid = c.ufid; DROP TABLE pg_temp.kartovia_new_ufids", taken,
+            &bNoCopy, {}, "CREATE TEMPORARY TABLE kartovia_new_ufids (ufid text) ON COMMIT DROP");
+        if (nCopied && *nCopied == static_cast<long>(ufids.size())) {
+            take(taken);
+            return true;
+        }
+        if (nCopied)
+            return Refuse(found.quoted, "the server took " + std::to_string(*nCopied) + " of " +
+                                            std::to_string(ufids.size()) + " UFIDs");
+        if (!bNoCopy)
+            return false;
+    }
+    // Joined, not compared with = ANY: the server would weigh every element of the list
+    // while planning. A source's prefix may hold any character: the literal quotes each.
+    const CMXPgResult taken =
+        Session().Run(query + "unnest($1::text[]) AS c(ufid) ON t.ufid = c.ufid", {MXFrameworkTextArray(ufids)});
+    if (!taken)
+        return false;
+    take(taken);
     return true;
 }
 

@@ -258,9 +258,16 @@ TEST_F(AttributeAutoInsertionTest, OtherTextTakesTheFirstNonEmptyTextOnTheEntity
     AddText(m_data, m_nTexts, "Han River", 6, 6);
     AddText(m_data, m_nTexts, "Second", 4, 4);
     AddText(m_data, m_nTexts, "Edge", 30, 5);
+    // Many texts on one entity, over several cells of the search: the first of them in
+    // the layer's order decides, though it lies where the search looks last.
+    const CMXEntity* wide = AddBox(m_data, m_nTarget, 100, 0, 200, 100);
+    AddText(m_data, m_nTexts, "Corner", 195, 95);
+    for (int k = 0; k < 49; ++k)
+        AddText(m_data, m_nTexts, ("t" + std::to_string(k)).c_str(), 105 + (k % 7) * 12, 5 + (k / 7) * 12);
     m_insert.m_bRemoveBlanks = true;
     m_insert.ParseInsertType("OTHER_TEXT");
     m_insert.InsertFieldValues("2112", "NAME", Layer(m_nTarget));
+    EXPECT_EQ(Value(wide->m_nId, "NAME"), "Corner");
     EXPECT_EQ(Value(first->m_nId, "NAME"), "HanRiver");
     EXPECT_EQ(Value(first->m_nId, "ID"), std::to_string(first->m_nId));
     EXPECT_EQ(Value(second->m_nId, "NAME"), "Edge");

@@ -6,7 +6,9 @@
 #include "Platform/FrameServices.h"
 #include "Platform/Prompt.h"
 
+#include <limits>
 #include <map>
+#include <set>
 
 namespace {
 
@@ -277,6 +279,45 @@ TEST_F(ZraEngineTest, ManyRecordsStayFoundThroughInsertsAndDeletes)
         const bool expected = id % 3 != 0 && id != 1;
         EXPECT_EQ(Trim(m_engine.GetValueByIndex(found, "ROAD", id, 0)), expected ? std::to_string(id) : "") << id;
     }
+}
+
+TEST_F(ZraEngineTest, RecordsOfScatteredIdsStayFoundThroughAddsAndBatchedDeletes)
+{
+    // Ids far apart, below the first, at the ends of the range and many sharing their
+    // low bits, besides a run of neighbours.
+    std::vector<int> ids{5000, -5, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), 4999};
+    for (int k = 0; k < 600; ++k)
+        ids.push_back((1 << 24) + (k << 12));
+    for (int k = 0; k < 600; ++k)
+        ids.push_back(5001 + k);
+    MakeRoad();
+    for (const int id : ids)
+        ASSERT_EQ(m_engine.InsertRecord("ROAD", id, {"", "r" + std::to_string(id), ""}), 1) << id;
+    std::set<int> gone;
+    {
+        const CMXDBEngine::CRemovalBatch batch(&m_engine);
+        for (std::size_t i = 0; i < ids.size(); i += 3) {
+            ASSERT_EQ(m_engine.DeleteRecord("ROAD", ids[i]), 1) << ids[i];
+            gone.insert(ids[i]);
+        }
+        for (const int id : ids)
+            EXPECT_EQ(Values("ROAD", id).size(), gone.count(id) ? 0U : 3U) << id;
+    }
+    // Rows added after the deletes, new ones and ones deleted before, are found with the
+    // others.
+    for (const int id : {-6, 6000, ids[0], ids[6]}) {
+        ASSERT_EQ(m_engine.InsertRecord("ROAD", id, {"", "r" + std::to_string(id), ""}), 1) << id;
+        gone.erase(id);
+    }
+    ids.insert(ids.end(), {-6, 6000});
+    for (const int id : ids) {
+        const MXStringArray values = Values("ROAD", id);
+        if (gone.count(id))
+            EXPECT_EQ(values, MXStringArray{}) << id;
+        else
+            EXPECT_EQ(values.size() > 1 ? Trim(values[1]) : "", "r" + std::to_string(id)) << id;
+    }
+    EXPECT_EQ(Values("ROAD", 4998), MXStringArray{});
 }
 
 TEST_F(ZraEngineTest, ARemovalBatchHidesDeletedRecordsAndDropsThemWhenTheLastBatchEnds)

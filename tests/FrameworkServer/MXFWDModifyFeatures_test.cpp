@@ -466,6 +466,7 @@ protected:
     }
 
     std::string Count(const std::string& query) { return CAdminConnection(m_hpolygonDb).Value(query, {kSource}); }
+    void ExpectEverythingSent();
 
     std::vector<CMXEntity*> m_copies;
 };
@@ -477,6 +478,19 @@ constexpr char kBulkRows[] = "SELECT (SELECT count(*) FROM \"선객체\" WHERE u
                              "(SELECT count(*) FROM \"도로경계\" WHERE ufid LIKE 'BULK%')";
 
 TEST_F(BulkSend, ThousandsOfCopiesAndDeletesGoInOneSend)
+{
+    ExpectEverythingSent();
+}
+
+// A login that may make no temporary table: the new UFIDs are checked another way.
+TEST_F(BulkSend, ThousandsOfCopiesGoInOneSendForALoginWithoutTemporaryTables)
+{
+    ASSERT_EQ(CAdminConnection(m_hpolygonDb).Query("REVOKE TEMPORARY ON DATABASE \"" + m_hpolygonDb + "\" FROM PUBLIC"),
+              std::vector<std::string>{});
+    ExpectEverythingSent();
+}
+
+void BulkSend::ExpectEverythingSent()
 {
     ASSERT_TRUE(MXFWDApplyEditRecords(m_undo)) << (m_prompts.Shown().empty() ? "" : m_prompts.Shown()[0].text);
     EXPECT_EQ(Count(kBulkRows), "0 0");
@@ -898,47 +912,63 @@ TEST_F(MXFWDModifyFeatures, DeletingAPointLeavesALineOfAnotherClassWithTheSameUf
 TEST_F(MXFWDModifyFeatures, MovesOfMoreRowsThanABatchReachEachRowOnceAndKeepTheirVersions)
 {
     // 4,500 points (three statements' worth) are moved twice, the second time by the
-    // versions the first send kept; ten other points stay as they were.
+    // versions the first send kept; ten other points stay as they were. So first for a
+    // login that may make no temporary table, then for one that may.
     constexpr int kMoved = 4500;
     CAdminConnection admin(m_hpolygonDb);
-    for (const char* statement :
-         {"INSERT INTO \"점객체\" SELECT 100000 + n, 'MV' || lpad(n::text, 32, '0'), '도로경계', ST_MakePoint(n, 0) "
-          "FROM generate_series(1, 4500) n",
-          "INSERT INTO \"점객체\" SELECT 200000 + n, 'UT' || lpad(n::text, 32, '0'), '도로경계', ST_MakePoint(n, 0) "
-          "FROM generate_series(1, 10) n"})
-        ASSERT_EQ(admin.Query(statement), std::vector<std::string>{});
+    ASSERT_EQ(admin.Query("INSERT INTO \"점객체\" SELECT 200000 + n, 'UT' || lpad(n::text, 32, '0'), '도로경계', "
+                          "ST_MakePoint(n, 0) FROM generate_series(1, 10) n"),
+              std::vector<std::string>{});
     const std::string untouched =
         admin.Value("SELECT string_agg(ugid || ufid || ST_AsText(location) || xmin, ',' ORDER BY ugid) FROM "
                     "\"점객체\" WHERE ufid LIKE 'UT%'");
-    ASSERT_TRUE(CMXSpatialDB().SelectPointsByUFID(&m_data, "MV"));
-    std::vector<CMXEntity*> current = InMap("MV");
-    ASSERT_EQ(current.size(), static_cast<std::size_t>(kMoved));
-    for (const double dShift : {0.5, 1.0}) {
-        SCOPED_TRACE(dShift);
-        CMXCursorList before, after;
-        std::vector<CMXEntity*> moved;
-        for (CMXEntity* entity : current) {
-            const double x = std::floor(static_cast<const CMXPoint*>(entity)->m_vtPoint.x);
-            CMXEntity* point = Point(m_nRoad, x + dShift, dShift);
-            point->m_strUFID = entity->m_strUFID;
-            before.AddTail(Unlink(entity));
-            after.AddTail(point);
-            moved.push_back(point);
+    // The round trips of each login's sends: a temporary table takes all rows at once.
+    std::size_t nRoundTrips[2] = {0, 0};
+    for (const bool bTemporaryTables : {false, true}) {
+        SCOPED_TRACE(bTemporaryTables ? "temporary tables" : "no temporary tables");
+        const std::string prefix = bTemporaryTables ? "MW" : "MV";
+        const std::string firstUgid = bTemporaryTables ? "300000" : "100000";
+        ASSERT_EQ(admin.Query(std::string(bTemporaryTables ? "GRANT" : "REVOKE") + " TEMPORARY ON DATABASE \"" +
+                              m_hpolygonDb + (bTemporaryTables ? "\" TO PUBLIC" : "\" FROM PUBLIC")),
+                  std::vector<std::string>{});
+        ASSERT_EQ(admin.Query("INSERT INTO \"점객체\" SELECT $2::int + n, $1 || lpad(n::text, 32, '0'), '도로경계', "
+                              "ST_MakePoint(n, 0) FROM generate_series(1, 4500) n",
+                              {prefix, firstUgid}),
+                  std::vector<std::string>{});
+        ASSERT_TRUE(CMXSpatialDB().SelectPointsByUFID(&m_data, prefix));
+        std::vector<CMXEntity*> current = InMap(prefix);
+        ASSERT_EQ(current.size(), static_cast<std::size_t>(kMoved));
+        for (const double dShift : {0.5, 1.0}) {
+            SCOPED_TRACE(dShift);
+            CMXCursorList before, after;
+            std::vector<CMXEntity*> moved;
+            for (CMXEntity* entity : current) {
+                const double x = std::floor(static_cast<const CMXPoint*>(entity)->m_vtPoint.x);
+                CMXEntity* point = Point(m_nRoad, x + dShift, dShift);
+                point->m_strUFID = entity->m_strUFID;
+                before.AddTail(Unlink(entity));
+                after.AddTail(point);
+                moved.push_back(point);
+            }
+            m_undo.AddModifyRecord(&before, &after, 51);
+            const std::size_t nBefore = CMXFrameworkSession::Instance().RoundTrips();
+            ASSERT_TRUE(MXFWDApplyEditRecords(m_undo)) << (m_prompts.Shown().empty() ? "" : m_prompts.Shown()[0].text);
+            nRoundTrips[bTemporaryTables] += CMXFrameworkSession::Instance().RoundTrips() - nBefore;
+            // Every moved row once where it was moved to, under its own UGID and UFID.
+            EXPECT_EQ(admin.Value("SELECT count(*) FROM \"점객체\" WHERE ufid LIKE $2 || '%' AND ugid = $3::int + "
+                                  "right(ufid, 32)::int AND ST_X(location) = right(ufid, 32)::int + $1::float8 AND "
+                                  "ST_Y(location) = $1::float8",
+                                  {std::to_string(dShift), prefix, firstUgid}),
+                      std::to_string(kMoved));
+            EXPECT_EQ(admin.Value("SELECT count(*) FROM \"점객체\" WHERE ufid LIKE $1 || '%'", {prefix}),
+                      std::to_string(kMoved));
+            EXPECT_EQ(admin.Value("SELECT string_agg(ugid || ufid || ST_AsText(location) || xmin, ',' ORDER BY ugid) "
+                                  "FROM \"점객체\" WHERE ufid LIKE 'UT%'"),
+                      untouched);
+            current = moved;
         }
-        m_undo.AddModifyRecord(&before, &after, 51);
-        ASSERT_TRUE(MXFWDApplyEditRecords(m_undo)) << (m_prompts.Shown().empty() ? "" : m_prompts.Shown()[0].text);
-        // Every moved row once where it was moved to, under its own UGID and UFID.
-        EXPECT_EQ(admin.Value("SELECT count(*) FROM \"점객체\" WHERE ufid LIKE 'MV%' AND ugid = 100000 + right(ufid, "
-                              "32)::int AND ST_X(location) = right(ufid, 32)::int + $1::float8 AND ST_Y(location) = "
-                              "$1::float8",
-                              {std::to_string(dShift)}),
-                  std::to_string(kMoved));
-        EXPECT_EQ(admin.Value("SELECT count(*) FROM \"점객체\""), std::to_string(kMoved + 10));
-        EXPECT_EQ(admin.Value("SELECT string_agg(ugid || ufid || ST_AsText(location) || xmin, ',' ORDER BY ugid) "
-                              "FROM \"점객체\" WHERE ufid LIKE 'UT%'"),
-                  untouched);
-        current = moved;
     }
+    EXPECT_LT(nRoundTrips[1], nRoundTrips[0]);
 }
 
 TEST_F(MXFWDModifyFeatures, ThousandsOfFeaturesAnotherUserChangedFirstAreNamedInAFewRoundTrips)

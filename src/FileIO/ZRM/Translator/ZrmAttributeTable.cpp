@@ -222,17 +222,30 @@ std::string_view ZrmAttributeRecord::StoredValue(std::int32_t offset, const ZrmF
 
 std::string ZrmAttributeRecord::FieldBytes(std::int32_t offset, const ZrmFieldDef& field) const
 {
-    if (!IsInside(offset, field))
-        return std::string();
+    std::string bytes;
+    FieldBytesInto(offset, field, bytes);
+    return bytes;
+}
+
+void ZrmAttributeRecord::FieldBytesInto(std::int32_t offset, const ZrmFieldDef& field, std::string& bytes) const
+{
+    if (!IsInside(offset, field)) {
+        bytes.clear();
+        return;
+    }
     const auto width = static_cast<std::size_t>(field.m_nWidth);
-    if (m_bOpen)
-        return std::string(reinterpret_cast<const char*>(m_pBytes) + offset, UsedLength(m_pBytes + offset, width));
+    if (m_bOpen) {
+        bytes.assign(reinterpret_cast<const char*>(m_pBytes) + offset, UsedLength(m_pBytes + offset, width));
+        return;
+    }
     std::string_view packed;
-    if (m_pTable->PackedField(*this, offset, field.m_nWidth, packed))
-        return std::string(packed);
+    if (m_pTable->PackedField(*this, offset, field.m_nWidth, packed)) {
+        bytes.assign(packed);
+        return;
+    }
     thread_local std::vector<std::uint8_t> area;
     m_pTable->CopyArea(*this, area);
-    return std::string(reinterpret_cast<const char*>(area.data()) + offset, UsedLength(area.data() + offset, width));
+    bytes.assign(reinterpret_cast<const char*>(area.data()) + offset, UsedLength(area.data() + offset, width));
 }
 
 bool ZrmAttributeRecord::StoredValues(const CZrmAttributeTable& layout, std::vector<std::string_view>& values) const
@@ -306,6 +319,9 @@ bool ZrmAttributeRecord::SetText(std::int32_t offset, const ZrmFieldDef& field, 
 {
     if (!IsInside(offset, field))
         return false;
+    // ASCII is the same bytes in CP949.
+    if (CMXEncoding::IsAscii(text))
+        return SetStoredText(offset, field, text);
     return SetStoredText(offset, field, CMXEncoding::ToCp949(text));
 }
 

@@ -113,6 +113,8 @@ public:
     // The field's bytes up to its last non-zero one: what it holds, whatever its kind
     // (empty when the field lies outside the record).
     std::string FieldBytes(std::int32_t offset, const ZrmFieldDef& field) const;
+    // The same into bytes, which keeps its room.
+    void FieldBytesInto(std::int32_t offset, const ZrmFieldDef& field, std::string& bytes) const;
     // Stores a NUMERIC or DATE value given as text exactly as it is written, when the
     // field holds it so: a plain number (an optional '-', digits without a leading zero,
     // a fraction of at most the field's decimals) whose digits fit, or a date (YYYY-MM-DD
