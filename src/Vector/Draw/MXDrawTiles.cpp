@@ -550,8 +550,30 @@ int CMXDraw::LayerReach(const CMXSystemLayer& layer, const CMXLayerIndex& index)
 bool CMXDraw::ReachesTile(const CMXEntity& entity) const
 {
     switch (entity.GetType()) {
+    case MX_ENTITY_SYMBOL: {
+        // Its placed definition is tested against the tile itself: drawing a symbol costs
+        // far more than placing its box, and many near a tile do not reach into it.
+        const auto& placed = static_cast<const CMXSymbolEntity&>(entity);
+        auto& self = const_cast<CMXDraw&>(*this);
+        const CMXSymbol* definition = self.FindSymbol(placed.m_nSymbolId);
+        if (!definition || definition->m_mxEntityList.GetCount() == 0)
+            break;
+        const SymbolVertices& vertices = VerticesOf(*definition);
+        if (!vertices.bKnown)
+            return true;
+        if (IsEmpty(vertices.mbr))
+            break;
+        const CMXMBR& frame = self.SymbolSourceFrame(*definition);
+        const CMXMBR drawn = PlacedBox(vertices.mbr, frame, definition->PlacementOrigin(frame), placed.m_vtInsertion,
+                                       placed.m_dScaleX, placed.m_dScaleY, placed.m_nRotation);
+        const int nReach =
+            kGeometryReach +
+            (vertices.dRadius > 0
+                 ? std::abs(LengthToPixels(vertices.dRadius * std::fabs(placed.m_dScaleY), 0.25, 2.0)) + 1
+                 : 0);
+        return MeetsGrown(drawn, m_mbrTile, nReach * m_vPixel.x, nReach * m_vPixel.y);
+    }
     case MX_ENTITY_TEXT:
-    case MX_ENTITY_SYMBOL:
     case MX_ENTITY_USER_STYLE_LINE:
         // Near the tile they are drawn (inside it only) without measuring how far they reach.
         if (MeetsGrown(entity.m_mxMBR, m_mbrTile, kTileMargin * m_vPixel.x, kTileMargin * m_vPixel.y))
