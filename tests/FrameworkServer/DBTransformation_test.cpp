@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 
@@ -345,14 +346,23 @@ TEST_F(DBTransformationTest, TheTargetsCounterIsTakenLockedAndAWaitForItIsCancel
     }
 
     // An operator who creates ten features on the target while the copy runs takes UGIDs
-    // above every copied one.
+    // above every copied one. The operator is another client: the first question may come
+    // while the copy still holds the counter (a wait on the server asks too), so the
+    // operator's update goes from a thread of its own and waits its turn.
     std::string senderLast;
+    std::thread senderThread;
     CAtFirstQuestion sender([&] {
-        senderLast = CAdminConnection(m_outputDb).Value("UPDATE framework_info SET soid = soid + 10 RETURNING soid");
+        senderThread = std::thread([&] {
+            senderLast =
+                CAdminConnection(m_outputDb).Value("UPDATE framework_info SET soid = soid + 10 RETURNING soid");
+        });
     });
     CMXFWDTransCopy copy;
     copy.m_strErrorFolder = m_folder.string();
-    ASSERT_EQ(copy.Run(input, target, tables, *m_shift.Get(), &sender), CMXFWDTransCopy::Done) << copy.m_strError;
+    const auto result = copy.Run(input, target, tables, *m_shift.Get(), &sender);
+    if (senderThread.joinable())
+        senderThread.join();
+    ASSERT_EQ(result, CMXFWDTransCopy::Done) << copy.m_strError;
     ASSERT_NE(senderLast, "");
     const long nSenderFirst = std::stol(senderLast) - 9;
     EXPECT_EQ(output.Value("SELECT max(ugid) FROM (SELECT ugid FROM \"면객체\" UNION ALL SELECT ugid FROM \"선객체\" "
