@@ -168,6 +168,14 @@ CMXMBR PlacedBox(const CMXMBR& vertices, const CMXMBR& source, const CMXVertex& 
     return box;
 }
 
+// How far past its vertices' box a symbol definition's circles draw, in pixels: a circle
+// is drawn about its centre with its radius scaled by the y scale.
+int CircleReach(const CMXDraw& draw, const SymbolVertices& vertices, double dScaleY)
+{
+    return vertices.dRadius > 0 ? std::abs(draw.LengthToPixels(vertices.dRadius * std::fabs(dScaleY), 0.25, 2.0)) + 1
+                                : 0;
+}
+
 // Glyphs may show a little outside their cells (overhangs, accents), more as they grow.
 int GlyphMargin(int nHeight)
 {
@@ -441,12 +449,9 @@ int CMXDraw::SymbolReach(const CMXSymbolEntity& placed) const
     const CMXMBR& frame = self.SymbolSourceFrame(*definition);
     const CMXMBR drawn = PlacedBox(vertices.mbr, frame, definition->PlacementOrigin(frame), placed.m_vtInsertion,
                                    placed.m_dScaleX, placed.m_dScaleY, placed.m_nRotation);
-    // A symbol's pen is one pixel wide, its points three-pixel dots; a circle is drawn
-    // with its radius scaled by the y scale, about its centre.
-    const int nCircle = vertices.dRadius > 0
-                            ? std::abs(LengthToPixels(vertices.dRadius * std::fabs(placed.m_dScaleY), 0.25, 2.0)) + 1
-                            : 0;
-    return Add(PixelsPast(drawn, placed.m_mxMBR, PixelsPerUnit()), kGeometryReach + nCircle);
+    // A symbol's pen is one pixel wide, its points three-pixel dots.
+    return Add(PixelsPast(drawn, placed.m_mxMBR, PixelsPerUnit()),
+               kGeometryReach + CircleReach(*this, vertices, placed.m_dScaleY));
 }
 
 int CMXDraw::SymbolReachBound(int nSymbol, double dScale) const
@@ -470,9 +475,8 @@ int CMXDraw::SymbolReachBound(int nSymbol, double dScale) const
         for (double y : {frame.m_vtMin.y, frame.m_vtMax.y})
             dFar = std::max(dFar, std::hypot(x - o.x, y - o.y));
     const double dWorld = 2 * dScale * (dFar + std::hypot(frame.GetWidth(), frame.GetHeight()));
-    const int nCircle = vertices.dRadius > 0 ? std::abs(LengthToPixels(vertices.dRadius * dScale, 0.25, 2.0)) + 1 : 0;
     return Add((long long)std::min(std::ceil(dWorld * PixelsPerUnit()), double(kReachUnknown)),
-               kGeometryReach + nCircle);
+               kGeometryReach + CircleReach(*this, vertices, dScale));
 }
 
 int CMXDraw::LineStyleReach(const CMXUserLineStyle& style) const
@@ -500,12 +504,8 @@ int CMXDraw::LineStyleReach(const CMXUserLineStyle& style) const
                                          std::max(std::hypot(placed.m_vtMin.x, placed.m_vtMax.y),
                                                   std::max(std::hypot(placed.m_vtMax.x, placed.m_vtMin.y),
                                                            std::hypot(placed.m_vtMax.x, placed.m_vtMax.y))));
-            const int nCircle =
-                vertices.dRadius > 0
-                    ? std::abs(LengthToPixels(vertices.dRadius * std::fabs(mark.m_dScaleY), 0.25, 2.0)) + 1
-                    : 0;
-            nReach = std::max(nReach,
-                              (long long)std::min(std::ceil(dFar * PixelsPerUnit()), double(kReachUnknown)) + nCircle);
+            nReach = std::max(nReach, (long long)std::min(std::ceil(dFar * PixelsPerUnit()), double(kReachUnknown)) +
+                                          CircleReach(*this, vertices, mark.m_dScaleY));
         } else if (element->GetKind() == MX_ELEMENT_TEXT) {
             const auto& word = static_cast<const CMXLineStyleText&>(*element);
             // As DrawLineStyleText sizes it; any alignment keeps every pixel within the
@@ -566,11 +566,7 @@ bool CMXDraw::ReachesTile(const CMXEntity& entity) const
         const CMXMBR& frame = self.SymbolSourceFrame(*definition);
         const CMXMBR drawn = PlacedBox(vertices.mbr, frame, definition->PlacementOrigin(frame), placed.m_vtInsertion,
                                        placed.m_dScaleX, placed.m_dScaleY, placed.m_nRotation);
-        const int nReach =
-            kGeometryReach +
-            (vertices.dRadius > 0
-                 ? std::abs(LengthToPixels(vertices.dRadius * std::fabs(placed.m_dScaleY), 0.25, 2.0)) + 1
-                 : 0);
+        const int nReach = kGeometryReach + CircleReach(*this, vertices, placed.m_dScaleY);
         return MeetsGrown(drawn, m_mbrTile, nReach * m_vPixel.x, nReach * m_vPixel.y);
     }
     case MX_ENTITY_TEXT:
