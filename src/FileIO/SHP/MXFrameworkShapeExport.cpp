@@ -204,8 +204,8 @@ bool IsWholeNumber(const ZrmFieldDef& field)
 
 // The columns of the first layer's table, in its order: every field but the dates, the
 // names made unique within ten bytes. A whole-number field is as wide as the field's
-// numbers can be, so that every digit is kept; a decimal one takes its layout's width,
-// widened later to the widest value.
+// numbers can be, so that every digit is kept; a decimal one takes its layout's width.
+// Both are widened to their widest value before any row is written (FitAndName).
 std::vector<Column> ColumnsOf(const CZrmAttributeTable* table)
 {
     std::vector<Column> columns;
@@ -340,7 +340,7 @@ struct FieldMisfits
     }
 };
 
-// Fits the columns to the rows before any is written (a decimal column as wide as its
+// Fits the columns to the rows before any is written (a number column as wide as its
 // widest value, within 32 places) and names what the set cannot hold whole: texts over
 // the columns' 64 bytes, numbers over 32 places or that are none, decimals past five,
 // the values of date fields and of fields the first layer's table lacks (no column takes
@@ -400,7 +400,7 @@ std::vector<std::string> FitAndName(std::vector<Column>& columns, const CZrmAttr
     for (std::size_t c = 0; c < columns.size(); ++c) {
         Column& column = columns[c];
         const std::string& name = column.field.m_strName;
-        if (!IsText(column.field) && !IsWholeNumber(column.field))
+        if (!IsText(column.field))
             column.nWidth = std::max(column.nWidth, static_cast<int>(widest[c]));
         if (cut[c].nCount > 0)
             notes.push_back(cut[c].Note(table, name,
