@@ -302,6 +302,7 @@ void CMXMultiConvert::Step(const std::string& text)
 void CMXMultiConvert::Run(bool bExport, int nKind, const std::vector<std::string>& rows, std::time_t now)
 {
     m_arrRowSucceeded.clear();
+    m_arrRowValuesNotHeld.clear();
     m_bCancelled = false;
     if (rows.empty())
         return;
@@ -310,6 +311,7 @@ void CMXMultiConvert::Run(bool bExport, int nKind, const std::vector<std::string
         if (m_onRowStart)
             m_onRowStart(row + (bExport ? " 파일을 Export 하고 있습니다." : " 파일(폴더)을 Import 하고 있습니다."));
         const RowOutputGuard outputs(RowOutputs(bExport, nKind, row));
+        m_bRowValuesNotHeld = false;
         // A row that Cancel reached is not converted, whatever it had written by then.
         const bool bConverted = (bExport ? ExportRow(nKind, row) : ImportRow(nKind, row)) && !IsStopped();
         const bool bRowDoneSaysStop = m_onRowDone && m_onRowDone();
@@ -320,11 +322,13 @@ void CMXMultiConvert::Run(bool bExport, int nKind, const std::vector<std::string
             m_bCancelled = true;
             const bool bRemoved = outputs.RemoveMade();
             m_arrRowSucceeded.push_back(false);
+            m_arrRowValuesNotHeld.push_back(false);
             Status("\r\n - 취소 : [" + NameOf(row) + "] " +
                    (bRemoved ? "쓰던 파일을 지웠습니다." : "만든 파일이 없습니다.") + "\r\n");
             break;
         }
-        m_arrRowSucceeded.push_back(bConverted);
+        m_arrRowSucceeded.push_back(bConverted && !m_bRowValuesNotHeld);
+        m_arrRowValuesNotHeld.push_back(bConverted && m_bRowValuesNotHeld);
         if (bStop) {
             m_bCancelled = true;
             break;
@@ -349,6 +353,50 @@ bool CMXMultiConvert::RefuseReadInPart(const std::string& source, const std::str
     WriteCheckError(MX_CHECK_SOURCE_READ_IN_PART, NameOf(source), 0, 0, leftOut);
     Status("\r\n - fail, error num : " + std::to_string(m_nErrorCounter) + "\r\n");
     return false;
+}
+
+bool CMXMultiConvert::ReportValuesNotHeld(const std::string& source, const std::string& target,
+                                          const std::vector<std::string>& notes, bool bHeaderWritten)
+{
+    if (!bHeaderWritten)
+        AppendErrorLog("\r\n# Convert File [" + NameOf(source) + "] to [" + NameOf(target) + "]");
+    for (const std::string& note : notes) {
+        Status("\r\n - " + note);
+        WriteCheckError(MX_CHECK_VALUE_NOT_HELD, NameOf(target), 0, 0, note);
+    }
+    Status("\r\n - 값이나 필드 이름을 그대로 담지 못함, error num : " + std::to_string(m_nErrorCounter) + "\r\n");
+    m_bRowValuesNotHeld = true;
+    return true;
+}
+
+bool CMXMultiConvert::ReportDeclined(const std::string& source, const std::string& target,
+                                     const std::vector<std::string>& notes)
+{
+    AppendErrorLog("\r\n# Convert File [" + NameOf(source) + "] to [" + NameOf(target) + "]");
+    for (const std::string& note : notes) {
+        Status("\r\n - " + note);
+        WriteCheckError(MX_CHECK_VALUE_NOT_HELD, NameOf(target), 0, 0, note);
+    }
+    Status("\r\n - 취소 : [" + NameOf(source) +
+           "] 그대로 담을 수 없는 것을 알리는 물음에 취소하여 쓰지 않았습니다.\r\n");
+    return false;
+}
+
+bool CMXMultiConvert::ExportFrameworkRow(const std::string& source)
+{
+    MXFrameworkExportNotes told;
+    if (!MXExportFrameworkShapefiles(source, &told))
+        return false;
+    // The export says nothing of a row it holds whole; one it does not is named with the
+    // file it wrote.
+    if (told.bDeclined) {
+        Status("변환 : [" + NameOf(source) + "]");
+        return ReportDeclined(source, source, told.notes);
+    }
+    if (told.notes.empty() || told.shapePath.empty())
+        return true;
+    Status(ConversionLine(source, told.shapePath));
+    return ReportValuesNotHeld(source, told.shapePath, told.notes, false);
 }
 
 bool CMXMultiConvert::ReportVerification(int nResult)
@@ -514,7 +562,7 @@ bool CMXMultiConvert::ImportRow(int nKind, const std::string& source)
 bool CMXMultiConvert::ExportRow(int nKind, const std::string& source)
 {
     if (nKind == MX_CONVERT_EXPORT_FRAMEWORK_SHP)
-        return MXExportFrameworkShapefiles(source);
+        return ExportFrameworkRow(source);
 
     auto dataSet = std::make_unique<CMXVectorEngine>();
     dataSet->m_pszFilePath = source;
@@ -666,9 +714,14 @@ bool CMXMultiConvert::ExportRow(int nKind, const std::string& source)
         shape.m_pShapeTypeTable = &table;
         Step(NameOf(target) + " 폴더에 셰이프 파일을 쓰고 있습니다.");
         if (!shape.ExportByKind(target))
-            return ReportWriteFailure(target);
+            return shape.m_bDeclined ? ReportDeclined(source, target, shape.m_arrValueNotes)
+                                     : ReportWriteFailure(target);
+        const int nVerified =
+            m_nLevel >= 1 ? VerifyConversion(nKind, *dataSet, attributes.get(), target) : MX_RESULT_SUCCESS;
+        if (nVerified == MX_RESULT_SUCCESS && !shape.m_arrValueNotes.empty())
+            return ReportValuesNotHeld(source, target, shape.m_arrValueNotes, m_nLevel >= 1);
         if (m_nLevel >= 1)
-            return ReportVerification(VerifyConversion(nKind, *dataSet, attributes.get(), target));
+            return ReportVerification(nVerified);
         Status("\r\n");
         return true;
     }
@@ -726,6 +779,9 @@ void CMXMultiConvert::WriteCheckError(int nCode, const std::string& layer, int n
         break;
     case MX_CHECK_SOURCE_READ_IN_PART:
         line = number + "[원본 파일을 일부만 읽어 변환하지 않음] [파일:" + layer + "] [읽지 못한 내용:" + detail + "]";
+        break;
+    case MX_CHECK_VALUE_NOT_HELD:
+        line = number + "[값이나 필드 이름을 그대로 담지 못함] [파일:" + layer + "] [" + detail + "]";
         break;
     default:
         line = number + "[대상 파일을 쓰거나 읽을 수 없음] [파일:" + layer + "]";

@@ -50,6 +50,8 @@ enum MXCheckError : int
     MX_CHECK_OUTPUT_UNREADABLE = 1024,
     // The source was read only in part and is not converted.
     MX_CHECK_SOURCE_READ_IN_PART = 2048,
+    // The output does not hold a value or a field name whole (named before it was written).
+    MX_CHECK_VALUE_NOT_HELD = 4096,
 };
 
 class CMXMultiConvert
@@ -89,8 +91,13 @@ public:
     void Run(bool bExport, int nKind, const std::vector<std::string>& rows, std::time_t now);
     // The files (or the folder) a row writes, by the direction and kind.
     static std::vector<std::string> RowOutputs(bool bExport, int nKind, const std::string& source);
-    // The run's outcome per row: true when the row was converted (and verified, where it is).
+    // The run's outcome per row: true when the row was converted (and verified, where it is)
+    // whole.
     std::vector<bool> m_arrRowSucceeded;
+    // Per row: true when the row wrote its output without some values or field names as
+    // they were (each named to the operator before writing, and in the status box and the
+    // log after); such a row is no success.
+    std::vector<bool> m_arrRowValuesNotHeld;
     bool m_bCancelled = false;
 
     // ---- Error log and verification ----
@@ -118,6 +125,15 @@ private:
     bool ImportRow(int nKind, const std::string& source);
     bool ExportRow(int nKind, const std::string& source);
     bool ImportShapeFolderRow(const std::string& source);
+    bool ExportFrameworkRow(const std::string& source);
+    // A row whose output holds what the notes name otherwise than its source: each note a
+    // line of the status box and of the log (under the row's header unless bHeaderWritten),
+    // then the row's result line; the row is done but no success. True.
+    bool ReportValuesNotHeld(const std::string& source, const std::string& target,
+                             const std::vector<std::string>& notes, bool bHeaderWritten);
+    // A row the operator declined at the question of what its output could not hold:
+    // nothing was written. The status box and the log say so, with the notes; false.
+    bool ReportDeclined(const std::string& source, const std::string& target, const std::vector<std::string>& notes);
     // Writes the data set as the ZRM map at the target with the engine (or none) and
     // verifies it at level 1 and more.
     bool WriteImported(int nKind, CMXVectorEngine& dataSet, CMXDBEngine* engine, const std::string& target);
@@ -141,6 +157,8 @@ private:
     // The name the output gives the source layer.
     std::string HeldLayerName(const CMXSystemLayer& layer) const;
     std::string m_strLogTime;
+    // The row under way wrote values or names otherwise than its source (ReportValuesNotHeld).
+    bool m_bRowValuesNotHeld = false;
     // The output being verified is a DXF drawing.
     bool m_bVerifyingDxf = false;
 };

@@ -24,13 +24,16 @@ namespace {
 constexpr char MSG_NO_DATA_SET[] = "작업중인 파일이 존재하지 않습니다.";
 
 // The export names its files itself: the operator is told which were written, and how
-// they are named.
-void ReportShapeExport(const std::string& folder, const std::vector<std::pair<std::string, int>>& files)
+// they are named; or why none was.
+void ReportShapeExport(const std::string& folder, const CMXShape& shape, int nResult)
 {
     IMXFrameServices& services = MXFrameServices();
+    const std::vector<std::pair<std::string, int>>& files = shape.m_arrExportedFiles;
     if (files.empty()) {
-        services.AddCommandMessage(folder + " 폴더에 셰이프 파일을 만들지 않았습니다: 내보낼 객체가 없습니다.",
-                                   MX_COMMAND_INFO);
+        const std::string why = shape.m_bDeclined ? "내보내기를 취소했습니다."
+                                : nResult == 0    ? "내보내지 못했습니다 (앞의 메시지 참조)."
+                                                  : "내보낼 객체가 없습니다.";
+        services.AddCommandMessage(folder + " 폴더에 셰이프 파일을 만들지 않았습니다: " + why, MX_COMMAND_INFO);
         return;
     }
     services.AddCommandMessage(folder + " 폴더에 셰이프 파일 " + std::to_string(files.size()) +
@@ -40,6 +43,11 @@ void ReportShapeExport(const std::string& folder, const std::vector<std::pair<st
         services.AddCommandMessage("    " + std::filesystem::path(path).filename().string() + ": 객체 " +
                                        std::to_string(nRecords) + "개",
                                    MX_COMMAND_INFO);
+    // What the operator was told before writing, for the record of the run.
+    if (!shape.m_arrValueNotes.empty())
+        services.AddCommandMessage("    .dbf에 그대로 담지 못한 값과 필드 이름 (내보내기 전에 알림):", MX_COMMAND_INFO);
+    for (const std::string& note : shape.m_arrValueNotes)
+        services.AddCommandMessage("    - " + note, MX_COMMAND_INFO);
 }
 
 } // namespace
@@ -90,9 +98,10 @@ void CKartoviaView::OnShapeExport()
     CMXShape shape;
     shape.m_pVectorEngine = active;
     shape.m_pDBEngine = engine;
+    int nResult = 0;
     {
         CMXWaitCursor wait;
-        shape.ExportByKind(folder);
+        nResult = shape.ExportByKind(folder);
     }
-    ReportShapeExport(folder, shape.m_arrExportedFiles);
+    ReportShapeExport(folder, shape, nResult);
 }

@@ -41,6 +41,15 @@ protected:
     }
     QStringList AllLines() const { return PrintedCommandLines(*m_pFrame).split('\n', Qt::SkipEmptyParts); }
     int Mark() const { return static_cast<int>(AllLines().size()); }
+    // The map's attribute store, a new one beside it.
+    void ConnectStore()
+    {
+        const std::string store = Path("a.mdb");
+        const MXConnectStatus status = MXConnectStore(Document()->GetDBEngines(), Active()->m_nDataSetId, store,
+                                                      "Microsoft Access Driver (*.mdb)");
+        ASSERT_TRUE(status == MXConnectStatus::Connected || status == MXConnectStatus::CreatedEmpty);
+        Active()->SetDescription((store + ";Microsoft Access Driver (*.mdb)").c_str());
+    }
 };
 
 // The merges write their log of layers kept in another group into the current folder.
@@ -101,12 +110,7 @@ TEST_F(CommandEndings, ImportOfAMapSaysWhatItAddedAndWhereTheLayerLogWent)
 
 TEST_F(CommandEndings, ShapeExportNamesEveryFileItWroteWithItsRecords)
 {
-    CMXVectorEngine* active = Active();
-    const std::string store = Path("a.mdb");
-    const MXConnectStatus status =
-        MXConnectStore(Document()->GetDBEngines(), active->m_nDataSetId, store, "Microsoft Access Driver (*.mdb)");
-    ASSERT_TRUE(status == MXConnectStatus::Connected || status == MXConnectStatus::CreatedEmpty);
-    active->SetDescription((store + ";Microsoft Access Driver (*.mdb)").c_str());
+    ASSERT_NO_FATAL_FAILURE(ConnectStore());
     fs::create_directories(Path("out"));
     CMXScriptedFileChooser files;
     files.PushPath(Path("out"));
@@ -168,4 +172,55 @@ TEST_F(CommandEndings, DeleteSaysThatTheNextClickDeletesAndAsksForAPickAfterward
     EXPECT_EQ(LinesSince(nMark),
               (QStringList{"선택한 객체 1개의 선택을 취소하였습니다.", "원본개체를 선택하여 주십시요."}));
     EXPECT_EQ(Active()->GetEntityCount(), nBefore - 1);
+}
+
+// A value the .dbf cannot hold whole is named in a question before Shape Export writes;
+// Cancel there writes nothing and the result window gives that reason, OK writes the
+// files and keeps the notes with them.
+TEST_F(CommandEndings, ShapeExportCancelledAtTheValueQuestionSaysSo)
+{
+    ASSERT_NO_FATAL_FAILURE(ConnectStore());
+    CMXVectorEngine* active = Active();
+    CMXDBEngine* engine = Document()->GetDBEngines().FindByDataSetId(active->m_nDataSetId);
+    ASSERT_NE(engine, nullptr);
+    ASSERT_EQ(engine->CreateTable("roads", {"ID", "NOTE"}, {"long", "string"}), 1);
+    const CMXEntity* point = *active->FindSystemLayerByName("A")->m_mxEntityList.begin();
+    const std::string note(300, 'n');
+    ASSERT_EQ(engine->InsertRecord("roads", point->m_nId, {std::to_string(point->m_nId), note}), 1);
+    fs::create_directories(Path("out"));
+    // The store's note on its new schema was shown as it was connected.
+    m_prompts.Clear();
+
+    CMXScriptedFileChooser files;
+    files.PushPath(Path("out"));
+    m_prompts.Push(MXPromptAnswer::Cancel);
+    const int nMark = Mark();
+    Choose(kShapeExport);
+    ASSERT_EQ(m_prompts.Shown().size(), 1u);
+    const std::string& question = m_prompts.Shown()[0].text;
+    EXPECT_NE(question.find("필드 NOTE: 1개"), std::string::npos) << question;
+    EXPECT_EQ(question.substr(question.size() - std::string("계속 진행하시겠습니까?").size()),
+              "계속 진행하시겠습니까?");
+    EXPECT_EQ(LinesSince(nMark),
+              QStringList{QString::fromStdString(Path("out") + " 폴더에 셰이프 파일을 만들지 않았습니다: "
+                                                               "내보내기를 취소했습니다.")});
+    EXPECT_TRUE(fs::is_empty(Path("out")));
+
+    files.PushPath(Path("out"));
+    m_prompts.Push(MXPromptAnswer::Ok);
+    const int nAgain = Mark();
+    Choose(kShapeExport);
+    const QStringList said = LinesSince(nAgain);
+    ASSERT_FALSE(said.isEmpty());
+    EXPECT_NE(said.front().indexOf("개를 내보냈습니다"), -1) << said.join('\n').toStdString();
+    EXPECT_NE(said.join('\n').indexOf("필드 NOTE: 1개"), -1) << said.join('\n').toStdString();
+    GDALAllRegister();
+    GDALDatasetH ds = GDALOpenEx(Path("out/roads_point.shp").c_str(), GDAL_OF_VECTOR, nullptr, nullptr, nullptr);
+    ASSERT_NE(ds, nullptr);
+    OGRLayerH layer = GDALDatasetGetLayer(ds, 0);
+    OGRFeatureH feature = OGR_L_GetNextFeature(layer);
+    ASSERT_NE(feature, nullptr);
+    EXPECT_EQ(std::string(OGR_F_GetFieldAsString(feature, OGR_F_GetFieldIndex(feature, "NOTE"))), note.substr(0, 254));
+    OGR_F_Destroy(feature);
+    GDALClose(ds);
 }

@@ -2,6 +2,7 @@
 
 #include "Database/MXDbaseValues.h"
 #include "Database/MXValueFit.h"
+#include "FileIO/SHP/MXDbaseFieldFit.h"
 #include "FileIO/SHP/MXShape.h"
 #include "FileIO/SHP/MXShapeProgress.h"
 #include "FileIO/SHP/MXShapefileSet.h"
@@ -17,7 +18,6 @@
 #include "Vector/Engine/MXFormatHandlers.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 #include <unordered_map>
@@ -26,8 +26,6 @@
 namespace {
 
 constexpr char MSG_OPEN_FAILED[] = "파일 오픈에 실패했습니다.";
-// The text buffer a value is read into.
-constexpr std::int32_t VALUE_SIZE = 2047;
 constexpr int STRING_WIDTH = 64;
 constexpr int NUMBER_WIDTH = 16;
 // The widest number field other software reads.
@@ -184,41 +182,69 @@ bool WriteShape(SHPHandle hSHP, int nType, Parts& parts)
     return nWritten >= 0;
 }
 
-// A column of the .dbf: the field of the first layer's table it was made from.
+// A column of the .dbf: the field of the first layer's table it was made from, and the
+// name (CP949) and layout it is written with.
 struct Column
 {
     ZrmFieldDef field;
+    std::string name;
+    int nWidth = 0;
     int nDbfIndex = 0;
 };
 
-std::vector<Column> AddColumns(DBFHandle hDBF, const CZrmAttributeTable* table)
+bool IsText(const ZrmFieldDef& field)
+{
+    return field.m_nType == ZRM_FIELD_STRING;
+}
+
+bool IsWholeNumber(const ZrmFieldDef& field)
+{
+    return field.m_nType != ZRM_FIELD_STRING && field.m_nDecimals == 0;
+}
+
+// The columns of the first layer's table, in its order: every field but the dates, the
+// names made unique within ten bytes. A whole-number field is as wide as the field's
+// numbers can be, so that every digit is kept; a decimal one takes its layout's width.
+// Both are widened to their widest value before any row is written (FitAndName).
+std::vector<Column> ColumnsOf(const CZrmAttributeTable* table)
 {
     std::vector<Column> columns;
+    std::vector<std::string> names;
     for (std::int32_t i = 0; table && i < table->GetFieldCount(); ++i) {
         const ZrmFieldDef* field = table->GetField(i);
         if (!field || field->m_nType == ZRM_FIELD_DATE)
             continue;
-        const std::string name = CMXEncoding::ToCp949(field->m_strName).substr(0, XBASE_FLDNAME_LEN_WRITE);
-        int nIndex = -1;
-        if (field->m_nType == ZRM_FIELD_STRING)
-            nIndex = DBFAddField(hDBF, name.c_str(), FTString, STRING_WIDTH, 0);
-        else if (field->m_nDecimals == 0)
-            // As wide as the field's numbers can be, so that every digit is kept.
-            nIndex = DBFAddField(hDBF, name.c_str(), FTInteger,
-                                 std::clamp<int>(field->m_nWidth, NUMBER_WIDTH, NUMBER_WIDTH_MAX), 0);
-        else
-            nIndex = DBFAddField(hDBF, name.c_str(), FTDouble, NUMBER_WIDTH, NUMBER_DECIMALS);
-        if (nIndex >= 0)
-            columns.push_back({*field, nIndex});
+        Column column;
+        column.field = *field;
+        column.nWidth = IsText(*field)          ? STRING_WIDTH
+                        : IsWholeNumber(*field) ? std::clamp<int>(field->m_nWidth, NUMBER_WIDTH, NUMBER_WIDTH_MAX)
+                                                : NUMBER_WIDTH;
+        columns.push_back(column);
+        names.push_back(field->m_strName);
     }
+    const std::vector<std::string> written = MXDbaseFieldNames(names, {});
+    for (std::size_t c = 0; c < columns.size(); ++c)
+        columns[c].name = written[c];
     return columns;
+}
+
+bool AddColumns(DBFHandle hDBF, std::vector<Column>& columns)
+{
+    for (Column& column : columns) {
+        const DBFFieldType type = IsText(column.field) ? FTString : IsWholeNumber(column.field) ? FTInteger : FTDouble;
+        column.nDbfIndex =
+            DBFAddField(hDBF, column.name.c_str(), type, column.nWidth, type == FTDouble ? NUMBER_DECIMALS : 0);
+        if (column.nDbfIndex < 0)
+            return false;
+    }
+    return true;
 }
 
 // The text of a field of the record, trailing blanks removed, line feeds as blanks.
 std::string FieldText(const ZrmAttributeRecord& record, std::int32_t offset, const ZrmFieldDef& field)
 {
     std::string text;
-    record.GetText(offset, field, text, VALUE_SIZE);
+    record.GetText(offset, field, text, ZRM_WHOLE_VALUE);
     while (!text.empty() && text.back() == ' ')
         text.pop_back();
     for (char& c : text)
@@ -227,51 +253,208 @@ std::string FieldText(const ZrmAttributeRecord& record, std::int32_t offset, con
     return text;
 }
 
-// A whole number from its own digits, however many; a value that is no whole number or
-// wider than its column stays empty rather than becoming another number.
-void WriteWholeNumber(DBFHandle hDBF, int nRow, int nField, const std::string& text)
+// The value a column takes from the record: the field of the same name in the layer's
+// own table. False when that table has no such field or there is no record.
+bool ValueOf(const Column& column, const CZrmAttributeTable* table, const ZrmAttributeRecord* record, std::string& text)
 {
-    MXPlainNumber number;
-    if (!MXParsePlainNumber(text, number) || !number.fraction.empty() ||
-        !MXDbfWriteWholeNumber(hDBF, nRow, nField, MXFormatPlainNumber(number, 0)))
-        DBFWriteNULLAttribute(hDBF, nRow, nField);
+    std::int32_t offset = 0;
+    for (std::int32_t i = 0; record && table && i < table->GetFieldCount(); ++i) {
+        const ZrmFieldDef* field = table->GetField(i);
+        if (!field)
+            break;
+        if (MXSameTextIgnoringCase(field->m_strName, column.field.m_strName)) {
+            text = FieldText(*record, offset, *field);
+            return true;
+        }
+        offset += field->m_nWidth;
+    }
+    return false;
 }
 
-// Writes the record's values into the row: each column takes the field of the same
-// name in the layer's own table. A shape without a record keeps an empty row.
+// What a number column writes of a value: a whole number from its own digits, however
+// many; a decimal one from its digits rounded to the column's decimals. Empty for a value
+// that is no number of the column's kind.
+std::string NumberText(const Column& column, const std::string& text, bool& bRounded)
+{
+    bRounded = false;
+    if (IsWholeNumber(column.field)) {
+        MXPlainNumber number;
+        return MXParsePlainNumber(text, number) && number.fraction.empty() ? MXFormatPlainNumber(number, 0)
+                                                                           : std::string();
+    }
+    return MXDbaseNumberText(text, NUMBER_DECIMALS, bRounded);
+}
+
+// A record the set takes: its shape's record and its row (none when the layer's table
+// has no record of its id).
+struct WrittenRecord
+{
+    const ZrmSpatialRecord* record = nullptr;
+    bool b3D = false;
+    const CZrmAttributeTable* table = nullptr;
+    const ZrmAttributeRecord* row = nullptr;
+};
+
+// The records of every layer whose kind makes the set's shapes, in order, each with its
+// row: a layer's rows come from the table of its own name, a record's row being the first
+// with its id.
+std::vector<WrittenRecord> RecordsOf(CZrmSpatialFile& spatial, const CZrmAttributeFile& attributes, int nType)
+{
+    std::vector<WrittenRecord> written;
+    for (std::int32_t l = 0; nType != MX_SHAPE_NULL && l < spatial.GetLayerCount(); ++l) {
+        CZrmSpatialLayer* layer = spatial.GetLayer(l);
+        const CZrmAttributeTable* table = FindTableNoCase(attributes, layer->GetName());
+        std::unordered_map<std::int32_t, const ZrmAttributeRecord*> rows;
+        for (std::int32_t i = 0; table && i < table->GetRecordCount(); ++i)
+            rows.try_emplace(table->GetRecord(i)->m_nKey, table->GetRecord(i));
+        for (std::int32_t r = 0; r < layer->GetRecordCount(); ++r) {
+            const ZrmSpatialRecord* record = layer->GetRecord(r);
+            // A multi kind goes with its single kind: both make the same shape; a record
+            // without a point makes none.
+            const bool b3D = layer->GetDimension() == 3;
+            if (!record || ShapeTypeOfKind(record->m_geometry.Kind()) != nType ||
+                PartsOf(record->m_geometry, b3D).x.empty())
+                continue;
+            const auto row = rows.find(record->m_nId);
+            written.push_back({record, b3D, table, row != rows.end() ? row->second : nullptr});
+        }
+    }
+    return written;
+}
+
+// How many values of a field a note is about, and the first one's record.
+struct FieldMisfits
+{
+    int nCount = 0;
+    std::int32_t nFirstId = 0;
+
+    void Add(std::int32_t nId)
+    {
+        if (nCount++ == 0)
+            nFirstId = nId;
+    }
+    std::string Note(const std::string& table, const std::string& field, const std::string& what) const
+    {
+        return "테이블 " + table + "의 필드 " + field + ": " + std::to_string(nCount) + "개 (첫째는 객체 ID " +
+               std::to_string(nFirstId) + ")" + what;
+    }
+};
+
+// Fits the columns to the rows before any is written (a number column as wide as its
+// widest value, within 32 places) and names what the set cannot hold whole: texts over
+// the columns' 64 bytes, numbers over 32 places or that are none, decimals past five,
+// the values of date fields and of fields the first layer's table lacks (no column takes
+// them), and field names written otherwise.
+std::vector<std::string> FitAndName(std::vector<Column>& columns, const CZrmAttributeTable* firstTable,
+                                    const std::vector<WrittenRecord>& written)
+{
+    std::vector<FieldMisfits> cut(columns.size());
+    std::vector<FieldMisfits> emptied(columns.size());
+    std::vector<FieldMisfits> rounded(columns.size());
+    std::vector<std::size_t> widest(columns.size(), 0);
+    // Fields no column takes, by table and field, in the order first met.
+    std::vector<std::pair<std::pair<std::string, ZrmFieldDef>, FieldMisfits>> dropped;
+    for (const WrittenRecord& item : written) {
+        if (!item.row || !item.table)
+            continue;
+        std::int32_t offset = 0;
+        for (std::int32_t i = 0; i < item.table->GetFieldCount(); ++i) {
+            const ZrmFieldDef* field = item.table->GetField(i);
+            if (!field)
+                break;
+            const std::int32_t at = offset;
+            offset += field->m_nWidth;
+            const bool bTaken = std::any_of(columns.begin(), columns.end(), [&](const Column& column) {
+                return MXSameTextIgnoringCase(column.field.m_strName, field->m_strName);
+            });
+            if (bTaken || FieldText(*item.row, at, *field).empty())
+                continue;
+            auto it = std::find_if(dropped.begin(), dropped.end(), [&](const auto& entry) {
+                return entry.first.first == item.table->GetName() && entry.first.second.m_strName == field->m_strName;
+            });
+            if (it == dropped.end())
+                it = dropped.insert(dropped.end(), {{item.table->GetName(), *field}, FieldMisfits()});
+            it->second.Add(item.record->m_nId);
+        }
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            std::string text;
+            if (!ValueOf(columns[c], item.table, item.row, text) || text.empty())
+                continue;
+            if (IsText(columns[c].field)) {
+                if (CMXEncoding::ToCp949(text).size() > static_cast<std::size_t>(columns[c].nWidth))
+                    cut[c].Add(item.record->m_nId);
+                continue;
+            }
+            bool bRounded = false;
+            const std::string number = NumberText(columns[c], text, bRounded);
+            if (bRounded)
+                rounded[c].Add(item.record->m_nId);
+            if (number.empty() || number.size() > static_cast<std::size_t>(NUMBER_WIDTH_MAX))
+                emptied[c].Add(item.record->m_nId);
+            else
+                widest[c] = std::max(widest[c], number.size());
+        }
+    }
+    const std::string table = firstTable ? firstTable->GetName() : std::string();
+    std::vector<std::string> notes;
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        Column& column = columns[c];
+        const std::string& name = column.field.m_strName;
+        if (!IsText(column.field))
+            column.nWidth = std::max(column.nWidth, static_cast<int>(widest[c]));
+        if (cut[c].nCount > 0)
+            notes.push_back(cut[c].Note(table, name,
+                                        "의 텍스트가 " + std::to_string(column.nWidth) + "바이트를 넘어 " +
+                                            std::to_string(column.nWidth) + "바이트까지만 저장됩니다."));
+        if (rounded[c].nCount > 0)
+            notes.push_back(rounded[c].Note(table, name,
+                                            "의 수가 소수 " + std::to_string(NUMBER_DECIMALS) + "자리를 넘어 " +
+                                                std::to_string(NUMBER_DECIMALS) + "자리로 반올림되어 저장됩니다."));
+        if (emptied[c].nCount > 0)
+            notes.push_back(emptied[c].Note(table, name,
+                                            IsWholeNumber(column.field)
+                                                ? "의 수가 32자리를 넘거나 정수가 아니어서 빈 값으로 저장됩니다."
+                                                : "의 수가 32자리를 넘거나 수가 아니어서 빈 값으로 저장됩니다."));
+        if (std::string note = MXFieldNameNote(table, name, column.name); !note.empty())
+            notes.push_back(std::move(note));
+    }
+    for (const auto& [field, misfits] : dropped)
+        notes.push_back(misfits.Note(field.first, field.second.m_strName,
+                                     field.second.m_nType == ZRM_FIELD_DATE
+                                         ? "의 날짜는 이 셰이프 파일에 날짜 필드가 없어 저장되지 않습니다."
+                                         : "의 값은 첫 레이어의 테이블에 없는 필드라 저장되지 않습니다."));
+    return notes;
+}
+
+// Writes the record's values into the row, as FitAndName fitted the columns. A shape
+// without a record keeps an empty row.
 void WriteRow(DBFHandle hDBF, int nRow, const std::vector<Column>& columns, const CZrmAttributeTable* table,
               const ZrmAttributeRecord* record)
 {
     for (const Column& column : columns) {
         std::string text;
-        bool bFound = false;
-        std::int32_t offset = 0;
-        for (std::int32_t i = 0; record && table && i < table->GetFieldCount(); ++i) {
-            const ZrmFieldDef* field = table->GetField(i);
-            if (!field)
-                break;
-            if (MXSameTextIgnoringCase(field->m_strName, column.field.m_strName)) {
-                text = FieldText(*record, offset, *field);
-                bFound = true;
-                break;
-            }
-            offset += field->m_nWidth;
-        }
-        if (!bFound || (text.empty() && column.field.m_nType != ZRM_FIELD_STRING))
+        const bool bFound = ValueOf(column, table, record, text);
+        bool bRounded = false;
+        if (!bFound || (text.empty() && !IsText(column.field)))
             DBFWriteNULLAttribute(hDBF, nRow, column.nDbfIndex);
-        else if (column.field.m_nType == ZRM_FIELD_STRING)
-            DBFWriteStringAttribute(hDBF, nRow, column.nDbfIndex, CMXEncoding::ToCp949(text).c_str());
-        else if (column.field.m_nDecimals == 0)
-            WriteWholeNumber(hDBF, nRow, column.nDbfIndex, text);
-        else
-            DBFWriteDoubleAttribute(hDBF, nRow, column.nDbfIndex, std::atof(text.c_str()));
+        else if (IsText(column.field))
+            // A text longer than the field keeps its whole characters (named before).
+            DBFWriteStringAttribute(
+                hDBF, nRow, column.nDbfIndex,
+                MXCutCp949(CMXEncoding::ToCp949(text), static_cast<std::size_t>(column.nWidth)).c_str());
+        else if (!MXDbfWriteNumberText(hDBF, nRow, column.nDbfIndex, NumberText(column, text, bRounded)))
+            // A number the field cannot hold stays empty rather than becoming another.
+            DBFWriteNULLAttribute(hDBF, nRow, column.nDbfIndex);
     }
 }
 
 } // namespace
 
-bool MXExportFrameworkShapefiles(const std::string& source)
+bool MXExportFrameworkShapefiles(const std::string& source, MXFrameworkExportNotes* pNotes)
 {
+    MXFrameworkExportNotes ignored;
+    MXFrameworkExportNotes& told = pNotes ? *pNotes : ignored;
+    told = MXFrameworkExportNotes();
     const std::string base = source.size() > 4 ? source.substr(0, source.size() - 4) : std::string();
     if (base.empty() || !FileExists(source))
         return true;
@@ -302,39 +485,35 @@ bool MXExportFrameworkShapefiles(const std::string& source)
     const int nType = ShapeTypeOfKind(first->GetRecord(0)->m_geometry.Kind());
     const int nFileType = nType == MX_SHAPE_POINT ? PointFileType(spatial) : nType;
 
-    CMXShapefileSet files(outputBase + ".shp", outputBase + ".dbf");
-    if ((nType != MX_SHAPE_NULL && !files.CreateShapes(nFileType)) || !files.CreateAttributes()) {
-        MXMessageBox(outputBase + " 파일을 만들 수 없습니다.", std::string(), MXPromptIcon::Error);
+    // What the set cannot hold whole is named before anything is written. A text or
+    // network-chain map has no shape type: its .dbf gets the fields alone.
+    std::vector<Column> columns = ColumnsOf(firstTable);
+    const std::vector<WrittenRecord> records = RecordsOf(spatial, attributes, nType);
+    told.notes = FitAndName(columns, firstTable, records);
+    if (!MXConfirmValuesNotHeld(outputBase + ".shp", told.notes)) {
+        told.bDeclined = true;
         return true;
     }
-    const std::vector<Column> columns = AddColumns(files.Attributes(), firstTable);
-    int nRow = 0;
-    // A text or network-chain map has no shape type: its .dbf gets the fields alone.
-    for (std::int32_t l = 0; nType != MX_SHAPE_NULL && l < spatial.GetLayerCount(); ++l) {
-        CZrmSpatialLayer* layer = spatial.GetLayer(l);
-        // A layer's rows come from the table of its own name: a record's row is the first
-        // with its id, found through an index of the table made once.
-        CZrmAttributeTable* table = FindTableNoCase(attributes, layer->GetName());
-        std::unordered_map<std::int32_t, const ZrmAttributeRecord*> rows;
-        for (std::int32_t i = 0; table && i < table->GetRecordCount(); ++i)
-            rows.try_emplace(table->GetRecord(i)->m_nKey, table->GetRecord(i));
-        CMXShapeProgress progress;
-        progress.Start(outputBase + " 파일을 저장합니다.", layer->GetRecordCount());
-        for (std::int32_t r = 0; r < layer->GetRecordCount(); ++r) {
-            progress.Item();
-            const ZrmSpatialRecord* record = layer->GetRecord(r);
-            // A multi kind goes with its single kind: both make the same shape.
-            if (!record || ShapeTypeOfKind(record->m_geometry.Kind()) != nType)
-                continue;
-            Parts parts = PartsOf(record->m_geometry, layer->GetDimension() == 3);
-            if (!WriteShape(files.Shapes(), nFileType, parts))
-                continue;
-            const auto row = rows.find(record->m_nId);
-            WriteRow(files.Attributes(), nRow++, columns, table, row != rows.end() ? row->second : nullptr);
-        }
-        progress.Finish();
+    CMXShapefileSet files(outputBase + ".shp", outputBase + ".dbf");
+    if ((nType != MX_SHAPE_NULL && !files.CreateShapes(nFileType)) || !files.CreateAttributes() ||
+        !AddColumns(files.Attributes(), columns)) {
+        MXMessageBox(outputBase + " 파일을 만들 수 없습니다.", std::string(), MXPromptIcon::Error);
+        return false;
     }
-    if (!files.Commit())
+    CMXShapeProgress progress;
+    progress.Start(outputBase + " 파일을 저장합니다.", static_cast<int>(records.size()));
+    int nRow = 0;
+    for (const WrittenRecord& item : records) {
+        progress.Item();
+        Parts parts = PartsOf(item.record->m_geometry, item.b3D);
+        if (WriteShape(files.Shapes(), nFileType, parts))
+            WriteRow(files.Attributes(), nRow++, columns, item.table, item.row);
+    }
+    progress.Finish();
+    if (!files.Commit()) {
         MXMessageBox(outputBase + " 파일을 저장하지 못했습니다.", std::string(), MXPromptIcon::Error);
+        return false;
+    }
+    told.shapePath = outputBase + ".shp";
     return true;
 }

@@ -1377,7 +1377,7 @@ std::unique_ptr<CMXShapefileSet> CMXShape::WriteLayerSet(CMXSystemLayer& layer, 
     std::vector<long> ids;
     for (const FileRecord& record : records)
         ids.push_back(record.nId);
-    if (!FitColumnsOrAsk(table, ids, path, LeadTextNotes(entities, bText)))
+    if (!FitColumnsOrAsk(table, ids, path, LeadTextNotes(entities, bText), LeadColumnNames(bText, !schema.bOwnId)))
         return nullptr;
     int nLead = -1;
     if (!files->CreateAttributes() || (nLead = AddLeadColumns(files->Attributes(), bText, !schema.bOwnId)) < 0 ||
@@ -1523,6 +1523,8 @@ int CMXShape::ExportLayer(const std::string& path)
 int CMXShape::ExportByKind(const std::string& folder)
 {
     m_arrExportedFiles.clear();
+    m_arrValueNotes.clear();
+    m_bDeclined = false;
     if (!m_pVectorEngine)
         return 0;
     // The entities the waiting edits made are written with their sources' rows.
@@ -1622,6 +1624,13 @@ int CMXShape::ExportByKind(const std::string& folder)
                 notes.push_back(std::move(note));
         }
         notes.insert(notes.end(), textNotes.begin(), textNotes.end());
+        // The names each set writes its columns under beside its own lead columns; the
+        // sets of one table mostly share them, and each is named once.
+        std::set<std::string> named;
+        for (const auto& [name, set] : sets)
+            for (std::string& note : ColumnNameNotes(set.table, LeadColumnNames(set.bText, !set.schema->bOwnId)))
+                if (named.insert(note).second)
+                    notes.push_back(std::move(note));
         if (!ConfirmValuesCut(folder, notes))
             return 0;
         for (auto& [name, set] : sets)
@@ -1649,8 +1658,10 @@ int CMXShape::ExportByKind(const std::string& folder)
             }
         }
     }
-    if (!ConfirmLeftOut(*m_pVectorEngine, folder, 0, nSkipped))
+    if (!ConfirmLeftOut(*m_pVectorEngine, folder, 0, nSkipped)) {
+        m_bDeclined = true;
         return 0;
+    }
     bool ok = true;
     for (auto& [name, set] : sets)
         if (set.files->Commit()) {

@@ -126,6 +126,13 @@ public:
     // The shapefiles the last ExportByKind wrote (the .shp path; its .shx and .dbf beside
     // it) with their record counts, by file name.
     std::vector<std::pair<std::string, int>> m_arrExportedFiles;
+    // What the last export named before writing as values and field names its .dbf
+    // files cannot hold whole (texts cut, numbers left empty or rounded, values of a
+    // date field kept as text, names shortened), one line each, as the question gave them.
+    std::vector<std::string> m_arrValueNotes;
+    // The operator declined the question of what the export could not write whole, or
+    // what it would leave out: nothing was written.
+    bool m_bDeclined = false;
     // Places that written coordinates are rounded to (the program's setting).
     int m_nDecimalPlace = 5;
     DBFHandle m_hDBF = nullptr;
@@ -162,20 +169,31 @@ private:
     // Widens the columns of the table's schema (read before) so that the rows of the ids
     // fit them whole, before any row is written: no field is widened over the written
     // records later. The notes name the values no .dbf field holds whole (a text over 254
-    // bytes or with a character CP949 lacks, a number over 32 characters), with how many.
+    // bytes or with a character CP949 lacks, a number over 32 characters, a number with
+    // more decimals than its field, which is rounded), with how many. A date column with
+    // a value that names no day of the calendar (six digits, a text) becomes a text
+    // column that keeps every value as it stands, and is named too.
     std::vector<std::string> FitColumnsToRows(const std::string& table, const std::vector<long>& ids);
-    // FitColumnsToRows, asking the operator whether to go on when a value cannot be held
-    // whole (the path names the file); false when they stop, or (told) when a column name
-    // cannot be written.
+    // FitColumnsToRows, asking the operator whether to go on when a value or a field name
+    // (beside the lead columns named) cannot be held whole (the path names the file);
+    // false when they stop, or (told) when a column name cannot be written.
     bool FitColumnsOrAsk(const std::string& table, const std::vector<long>& ids, const std::string& path,
-                         const std::vector<std::string>& moreNotes);
+                         const std::vector<std::string>& moreNotes,
+                         const std::vector<std::string>& leadNames = std::vector<std::string>());
     // Asks whether to go on when the notes name values that cannot be held whole; true
-    // without notes.
-    static bool ConfirmValuesCut(const std::string& path, const std::vector<std::string>& notes);
+    // without notes. The notes join m_arrValueNotes; declined, m_bDeclined is set.
+    bool ConfirmValuesCut(const std::string& path, const std::vector<std::string>& notes);
+    // The names of the lead columns AddLeadColumns adds.
+    static std::vector<std::string> LeadColumnNames(bool bText, bool bEntityId);
+    // The notes naming the columns of the table's schema (read before) that are written
+    // under another name beside the lead columns: too long for dBase, or the same as
+    // another's.
+    std::vector<std::string> ColumnNameNotes(const std::string& table, const std::vector<std::string>& leadNames);
     // The note naming the texts of a set's TEXT column over 254 bytes; none without.
     static std::vector<std::string> LeadTextNotes(const std::vector<CMXEntity*>& entities, bool bText);
-    // Adds the columns of the schema to the open .dbf after nFirstIndex columns; false
-    // when one could not be added.
+    // Adds the columns of the schema to the open .dbf after nFirstIndex columns, under
+    // names none of the file's fields shares (MXDbaseFieldNames); false when one could
+    // not be added.
     bool AddColumns(DBFHandle hDBF, const TableSchema& schema, int nFirstIndex = 0) const;
     // Writes the entity's row into the record (NULL values for a missing row).
     void WriteRow(DBFHandle hDBF, const std::string& table, const TableSchema& schema, long nEntityId, int nRecord,

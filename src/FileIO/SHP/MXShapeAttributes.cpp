@@ -6,9 +6,11 @@
 #include "Database/MXDbaseValues.h"
 #include "Database/MXValueFit.h"
 #include "FileIO/Common/MXOwnIdField.h"
+#include "FileIO/SHP/MXDbaseFieldFit.h"
 #include "FileIO/SHP/MXShape.h"
 #include "FileIO/SHP/MXShapefileSet.h"
 #include "Platform/Encoding.h"
+#include "Platform/MXDate.h"
 #include "Platform/Prompt.h"
 #include "Vector/Data/MXText.h"
 #include "Vector/Data/MXTextStyle.h"
@@ -54,19 +56,6 @@ std::string WholeNumberDigits(const std::string& value)
                                                                         : std::string();
 }
 
-// The CP949 text cut to at most nMax bytes without splitting a character.
-std::string CutToBytes(const std::string& bytes, std::size_t nMax)
-{
-    std::size_t end = 0;
-    while (end < bytes.size()) {
-        const std::size_t next = static_cast<unsigned char>(bytes[end]) >= 0x81 ? end + 2 : end + 1;
-        if (next > nMax)
-            break;
-        end = next;
-    }
-    return bytes.substr(0, end);
-}
-
 // The end of an export's note about texts with a character CP949 has no code for.
 std::string UnwritableText(const std::string& character)
 {
@@ -82,12 +71,6 @@ bool IsCp949File(const std::string& path)
     if (hDBF)
         DBFClose(hDBF);
     return bCp949;
-}
-
-// The CP949 field name cut to dBase's ten bytes without splitting a character.
-std::string DbaseFieldName(const std::string& name)
-{
-    return CutToBytes(CMXEncoding::ToCp949(name), XBASE_FLDNAME_LEN_WRITE);
 }
 
 std::string MissingFieldMessage(const std::string& table, const std::string& field)
@@ -277,15 +260,61 @@ const CMXShape::TableSchema& CMXShape::SchemaOf(const std::string& table)
     return schema;
 }
 
+namespace {
+
+// The names the schema's columns are written with beside the taken ones (CP949).
+std::vector<std::string> WrittenNames(const CMXShape::TableSchema& schema, const std::vector<std::string>& taken)
+{
+    std::vector<std::string> names;
+    for (const CMXShape::FieldColumn& column : schema.columns)
+        names.push_back(column.name);
+    return MXDbaseFieldNames(names, taken);
+}
+
+} // namespace
+
+std::vector<std::string> CMXShape::LeadColumnNames(bool bText, bool bEntityId)
+{
+    std::vector<std::string> names;
+    if (bEntityId)
+        names.emplace_back("ID");
+    if (bText)
+        names.insert(names.end(), {"TEXT", "HEIGHT", "ANGLE"});
+    return names;
+}
+
+std::vector<std::string> CMXShape::ColumnNameNotes(const std::string& table, const std::vector<std::string>& leadNames)
+{
+    std::vector<std::string> notes;
+    const auto found = m_schemas.find(table);
+    if (found == m_schemas.end())
+        return notes;
+    const std::vector<std::string> written = WrittenNames(found->second, leadNames);
+    for (std::size_t c = 0; c < written.size(); ++c)
+        if (std::string note = MXFieldNameNote(table, found->second.columns[c].name, written[c]); !note.empty())
+            notes.push_back(std::move(note));
+    return notes;
+}
+
 bool CMXShape::AddColumns(DBFHandle hDBF, const TableSchema& schema, int nFirstIndex) const
 {
-    for (const FieldColumn& column : schema.columns) {
+    // The file's fields before the table's keep their names; the table's are written
+    // under names no other field of the file has.
+    std::vector<std::string> taken;
+    for (int i = 0; i < nFirstIndex; ++i) {
+        char name[XBASE_FLDNAME_LEN_READ + 1] = {};
+        DBFGetFieldInfo(hDBF, i, name, nullptr, nullptr);
+        taken.emplace_back(name);
+    }
+    const std::vector<std::string> names = WrittenNames(schema, taken);
+    for (std::size_t c = 0; c < schema.columns.size(); ++c) {
+        const FieldColumn& column = schema.columns[c];
         const DBFFieldType type = column.type == "string"    ? FTString
                                   : column.type == "double"  ? FTDouble
                                   : column.type == "date"    ? FTDate
                                   : column.type == "logical" ? FTLogical
                                                              : FTInteger;
-        if (DBFAddField(hDBF, DbaseFieldName(column.name).c_str(), type, column.nWidth, column.nDecimals) !=
+        if (DBFAddField(hDBF, names[c].c_str(), type, column.nWidth, column.nDecimals) !=
             column.nDbfIndex + nFirstIndex)
             return false;
     }
@@ -337,7 +366,7 @@ void CMXShape::WriteLeadColumns(DBFHandle hDBF, int nRecord, long nId, const CMX
     const auto& text = static_cast<const CMXText&>(*entity);
     if (CMXEncoding::FirstNotInCp949(text.m_pszText).empty())
         DBFWriteStringAttribute(hDBF, nRecord, nText,
-                                CutToBytes(CMXEncoding::ToCp949(text.m_pszText), STRING_WIDTH_MAX).c_str());
+                                MXCutCp949(CMXEncoding::ToCp949(text.m_pszText), STRING_WIDTH_MAX).c_str());
     else
         DBFWriteNULLAttribute(hDBF, nRecord, nText);
     const CMXTextStyle* style = text.m_pTextStyle;
@@ -411,7 +440,8 @@ bool CMXShape::CopyRowFields(DBFHandle hDBF, const TableSchema& schema, long nEn
 
 namespace {
 
-// The characters a value takes in its column as the writer formats it.
+// The characters a value takes in its column as the writer formats it; the most there
+// is for a value that is no number in a number column.
 std::size_t WidthOfValue(const CMXShape::FieldColumn& column, const std::string& value)
 {
     if (column.type == "string")
@@ -424,12 +454,35 @@ std::size_t WidthOfValue(const CMXShape::FieldColumn& column, const std::string&
         return digits.empty() ? std::numeric_limits<std::size_t>::max() : digits.size();
     }
     if (column.type == "double") {
-        char text[400];
-        const int n = std::snprintf(text, sizeof text, "%.*f", column.nDecimals, std::atof(value.c_str()));
-        return n > 0 ? static_cast<std::size_t>(n) : 0;
+        bool bRounded = false;
+        const std::string text = MXDbaseNumberText(value, column.nDecimals, bRounded);
+        return text.empty() ? std::numeric_limits<std::size_t>::max() : text.size();
     }
     return 0;
 }
+
+// What a column cannot hold of the rows: how many values, and the first one's entity id
+// (and value, where the note names it).
+struct ColumnMisfits
+{
+    int nCount = 0;
+    long nFirstId = 0;
+    std::string first;
+
+    void Add(long nId, const std::string& value)
+    {
+        if (nCount++ == 0) {
+            nFirstId = nId;
+            first = value;
+        }
+    }
+    // "테이블 T의 필드 F: n개 (첫째는 객체 ID k)" and what follows.
+    std::string Note(const std::string& table, const std::string& field, const std::string& what) const
+    {
+        return "테이블 " + table + "의 필드 " + field + ": " + std::to_string(nCount) + "개 (첫째는 객체 ID " +
+               std::to_string(nFirstId) + ")" + what;
+    }
+};
 
 } // namespace
 
@@ -447,56 +500,81 @@ std::vector<std::string> CMXShape::FitColumnsToRows(const std::string& table, co
     if (bCharactersOnly && IsCp949File(m_pDBEngine->m_strPath))
         return notes;
     // The widest value of each column, and the values no field can hold whole.
-    std::vector<std::size_t> widest(schema.columns.size(), 0);
-    std::vector<int> overLong(schema.columns.size(), 0);
-    std::vector<long> firstOverLong(schema.columns.size(), 0);
-    std::vector<int> unwritable(schema.columns.size(), 0);
-    std::vector<std::pair<long, std::string>> firstUnwritable(schema.columns.size());
+    const std::size_t nColumns = schema.columns.size();
+    std::vector<std::size_t> widest(nColumns, 0);
+    std::vector<ColumnMisfits> overLong(nColumns);
+    std::vector<ColumnMisfits> unwritable(nColumns);
+    std::vector<ColumnMisfits> rounded(nColumns);
+    std::vector<ColumnMisfits> notDates(nColumns);
     for (const long nId : ids) {
         const std::unique_ptr<MXStringArray> values =
             m_pDBEngine->GetRecordValues(table, static_cast<int>(nId), static_cast<std::int16_t>(schema.nFieldCount));
         if (!values)
             continue;
-        for (std::size_t c = 0; c < schema.columns.size(); ++c) {
+        for (std::size_t c = 0; c < nColumns; ++c) {
             const FieldColumn& column = schema.columns[c];
             const std::size_t at = static_cast<std::size_t>(column.nTableIndex);
             if (at >= values->size())
                 continue;
-            if (column.type == "string") {
-                if (std::string character = CMXEncoding::FirstNotInCp949((*values)[at]); !character.empty()) {
-                    if (unwritable[c]++ == 0)
-                        firstUnwritable[c] = {nId, std::move(character)};
+            const std::string& value = (*values)[at];
+            if (column.type == "string" || column.type == "date") {
+                if (std::string character = CMXEncoding::FirstNotInCp949(value); !character.empty()) {
+                    unwritable[c].Add(nId, character);
                     continue;
                 }
             }
             if (bCharactersOnly)
                 continue;
-            const std::size_t nWidth = WidthOfValue(column, (*values)[at]);
+            if (column.type == "date") {
+                // A value that names no day of the calendar (a date of six digits, a
+                // text) is kept as it stands, in a text field.
+                if (!value.empty() && MXDateDigits(value).empty())
+                    notDates[c].Add(nId, value);
+                widest[c] = std::max(widest[c], CMXEncoding::ToCp949(value).size());
+                continue;
+            }
+            if (bool bRounded = false; column.type == "double" && !value.empty() &&
+                                       !MXDbaseNumberText(value, column.nDecimals, bRounded).empty() && bRounded)
+                rounded[c].Add(nId, value);
+            const std::size_t nWidth = WidthOfValue(column, value);
             const int nMax = column.type == "string" ? STRING_WIDTH_MAX : NUMBER_WIDTH_MAX;
-            if (nWidth > static_cast<std::size_t>(nMax) && overLong[c]++ == 0)
-                firstOverLong[c] = nId;
+            if (nWidth > static_cast<std::size_t>(nMax))
+                overLong[c].Add(nId, value);
             // A value no field holds widens the field to the widest there is (a text keeps
             // its first bytes); a value that is no number has no width to give.
             if (nWidth != std::numeric_limits<std::size_t>::max())
                 widest[c] = std::max(widest[c], std::min(nWidth, static_cast<std::size_t>(nMax)));
         }
     }
-    for (std::size_t c = 0; c < schema.columns.size(); ++c) {
+    for (std::size_t c = 0; c < nColumns; ++c) {
         FieldColumn& column = schema.columns[c];
-        if (unwritable[c] > 0)
-            notes.push_back("테이블 " + table + "의 필드 " + column.name + ": " + std::to_string(unwritable[c]) +
-                            "개 (첫째는 객체 ID " + std::to_string(firstUnwritable[c].first) + ")의 텍스트에 " +
-                            UnwritableText(firstUnwritable[c].second));
+        if (unwritable[c].nCount > 0)
+            notes.push_back(
+                unwritable[c].Note(table, column.name, "의 텍스트에 " + UnwritableText(unwritable[c].first)));
+        if (notDates[c].nCount > 0) {
+            notes.push_back(notDates[c].Note(table, column.name,
+                                             "의 값(\"" + notDates[c].first +
+                                                 "\")이 날짜로 읽히지 않아 이 필드를 날짜 대신 문자 필드로 "
+                                                 "저장합니다 (값은 그대로)."));
+            column.type = "string";
+            column.nDecimals = 0;
+            column.nWidth = static_cast<int>(std::clamp<std::size_t>(widest[c], 1, STRING_WIDTH_MAX));
+        }
+        if (column.type == "date")
+            continue;
         const int nMax = column.type == "string" ? STRING_WIDTH_MAX : NUMBER_WIDTH_MAX;
         if (widest[c] > static_cast<std::size_t>(column.nWidth) && column.nWidth < nMax)
             column.nWidth = static_cast<int>(std::min(widest[c], static_cast<std::size_t>(nMax)));
-        if (overLong[c] == 0)
-            continue;
-        notes.push_back("테이블 " + table + "의 필드 " + column.name + ": " + std::to_string(overLong[c]) +
-                        "개 (첫째는 객체 ID " + std::to_string(firstOverLong[c]) + ")" +
-                        (column.type == "string" ? "의 텍스트가 254바이트를 넘어 254바이트까지만 저장됩니다."
-                         : column.type == "long" ? "의 수가 32자리를 넘거나 정수가 아니어서 빈 값으로 저장됩니다."
-                                                 : "의 수가 32자리를 넘어 빈 값으로 저장됩니다."));
+        if (rounded[c].nCount > 0)
+            notes.push_back(rounded[c].Note(table, column.name,
+                                            "의 수가 소수 " + std::to_string(column.nDecimals) + "자리를 넘어 " +
+                                                std::to_string(column.nDecimals) + "자리로 반올림되어 저장됩니다."));
+        if (overLong[c].nCount > 0)
+            notes.push_back(overLong[c].Note(
+                table, column.name,
+                column.type == "string" ? "의 텍스트가 254바이트를 넘어 254바이트까지만 저장됩니다."
+                : column.type == "long" ? "의 수가 32자리를 넘거나 정수가 아니어서 빈 값으로 저장됩니다."
+                                        : "의 수가 32자리를 넘거나 수가 아니어서 빈 값으로 저장됩니다."));
     }
     return notes;
 }
@@ -513,7 +591,7 @@ std::string CMXShape::UnwritableColumnName(const std::string& table)
 }
 
 bool CMXShape::FitColumnsOrAsk(const std::string& table, const std::vector<long>& ids, const std::string& path,
-                               const std::vector<std::string>& moreNotes)
+                               const std::vector<std::string>& moreNotes, const std::vector<std::string>& leadNames)
 {
     if (const std::string why = UnwritableColumnName(table); !why.empty()) {
         MXMessageBox(path + "\n" + why, std::string(), MXPromptIcon::Warning);
@@ -521,6 +599,8 @@ bool CMXShape::FitColumnsOrAsk(const std::string& table, const std::vector<long>
     }
     std::vector<std::string> notes = FitColumnsToRows(table, ids);
     notes.insert(notes.end(), moreNotes.begin(), moreNotes.end());
+    for (std::string& note : ColumnNameNotes(table, leadNames))
+        notes.push_back(std::move(note));
     return ConfirmValuesCut(path, notes);
 }
 
@@ -556,13 +636,11 @@ std::vector<std::string> CMXShape::LeadTextNotes(const std::vector<CMXEntity*>& 
 
 bool CMXShape::ConfirmValuesCut(const std::string& path, const std::vector<std::string>& notes)
 {
-    if (notes.empty())
+    m_arrValueNotes.insert(m_arrValueNotes.end(), notes.begin(), notes.end());
+    if (MXConfirmValuesNotHeld(path, notes))
         return true;
-    std::string text = path + "\n.dbf 필드에 다 담을 수 없는 값이 있습니다.\n";
-    for (const std::string& note : notes)
-        text += "- " + note + "\n";
-    text += "계속 진행하시겠습니까?";
-    return MXPrompt(text, MXPromptButtons::OkCancel, MXPromptAnswer::Ok) == MXPromptAnswer::Ok;
+    m_bDeclined = true;
+    return false;
 }
 
 void CMXShape::WriteRow(DBFHandle hDBF, const std::string& table, const TableSchema& schema, long nEntityId,
@@ -620,20 +698,21 @@ void CMXShape::WriteRow(DBFHandle hDBF, const std::string& table, const TableSch
             const std::string text = CMXEncoding::ToCp949(value);
             DBFWriteStringAttribute(hDBF, nRecord, nField,
                                     text.size() > static_cast<std::size_t>(nWidth)
-                                        ? CutToBytes(text, static_cast<std::size_t>(nWidth)).c_str()
+                                        ? MXCutCp949(text, static_cast<std::size_t>(nWidth)).c_str()
                                         : text.c_str());
         } else if (column.type == "double") {
-            // A number too wide for its field is never cut to other digits: it stays empty.
-            int nWidth = 0;
-            DBFGetFieldInfo(hDBF, nField, nullptr, &nWidth, nullptr);
-            if (WidthOfValue(column, value) > static_cast<std::size_t>(nWidth))
+            // From the value's own digits, not through a double, rounded to the field's
+            // decimals (told before where digits go). A number too wide for its field is
+            // never cut to other digits: it stays empty (told before too).
+            int nDecimals = 0;
+            DBFGetFieldInfo(hDBF, nField, nullptr, nullptr, &nDecimals);
+            bool bRounded = false;
+            if (!MXDbfWriteNumberText(hDBF, nRecord, nField, MXDbaseNumberText(value, nDecimals, bRounded)))
                 DBFWriteNULLAttribute(hDBF, nRecord, nField);
-            else
-                DBFWriteDoubleAttribute(hDBF, nRecord, nField, std::atof(value.c_str()));
         } else {
             // Written from its digits, however many (told before when they do not fit).
             const std::string digits = WholeNumberDigits(value);
-            if (digits.empty() || !MXDbfWriteWholeNumber(hDBF, nRecord, nField, digits))
+            if (digits.empty() || !MXDbfWriteNumberText(hDBF, nRecord, nField, digits))
                 DBFWriteNULLAttribute(hDBF, nRecord, nField);
         }
     }

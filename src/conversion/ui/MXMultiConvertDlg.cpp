@@ -544,28 +544,43 @@ void CMXMultiConvertDlg::OnConvert()
     m_convert.m_onMessage = nullptr;
     QApplication::restoreOverrideCursor();
 
-    const auto failed = std::count(m_convert.m_arrRowSucceeded.begin(), m_convert.m_arrRowSucceeded.end(), false);
-    const auto converted = static_cast<std::ptrdiff_t>(m_convert.m_arrRowSucceeded.size()) - failed;
+    const std::vector<bool>& succeeded = m_convert.m_arrRowSucceeded;
+    const std::vector<bool>& notHeld = m_convert.m_arrRowValuesNotHeld;
+    const auto isNotHeld = [&notHeld](std::size_t i) { return i < notHeld.size() && notHeld[i]; };
+    const auto nNotHeld = std::count(notHeld.begin(), notHeld.end(), true);
+    const auto failed = std::count(succeeded.begin(), succeeded.end(), false) - nNotHeld;
+    const auto converted = static_cast<std::ptrdiff_t>(succeeded.size()) - failed;
     if (m_convert.m_bCancelled) {
         AppendStatus("\r\n[ 작업을 취소하였습니다. 변환한 행 : " + std::to_string(converted) + " / " +
                      std::to_string(rows.size()) + " ]\r\n");
     } else if (failed > 0) {
         AppendStatus("\r\n[ 실패한 행 : " + std::to_string(failed) + " / " + std::to_string(rows.size()) + " ]\r\n");
     }
-    // The closing box says the work is done only when every row was converted; otherwise
-    // it names the files that were not.
+    if (nNotHeld > 0)
+        AppendStatus("\r\n[ 값이나 필드 이름을 그대로 담지 못한 행 : " + std::to_string(nNotHeld) + " / " +
+                     std::to_string(rows.size()) + " ]\r\n");
+    // The closing box says the work is done only when every row was converted whole;
+    // otherwise it names the files that were not converted, and those converted with
+    // values or names the output does not hold as they were (in the log).
     std::string closing = "작업을 완료하였습니다.";
     if (m_convert.m_bCancelled) {
         closing = "작업을 취소하였습니다.";
-    } else if (failed > 0) {
-        closing = "작업을 마쳤습니다. 변환한 파일 : " + std::to_string(converted) + " / " +
-                  std::to_string(rows.size()) + "\n변환하지 못한 파일 :";
-        for (std::size_t i = 0; i < m_convert.m_arrRowSucceeded.size() && i < rows.size(); ++i)
-            if (!m_convert.m_arrRowSucceeded[i])
+    } else if (failed > 0 || nNotHeld > 0) {
+        closing = "작업을 마쳤습니다. 변환한 파일 : " + std::to_string(converted) + " / " + std::to_string(rows.size());
+        if (failed > 0)
+            closing += "\n변환하지 못한 파일 :";
+        for (std::size_t i = 0; failed > 0 && i < succeeded.size() && i < rows.size(); ++i)
+            if (!succeeded[i] && !isNotHeld(i))
+                closing += "\n- " + rows[i];
+        if (nNotHeld > 0)
+            closing += "\n값이나 필드 이름을 그대로 담지 못하고 변환한 파일 (오류 로그 참조) :";
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            if (isNotHeld(i))
                 closing += "\n- " + rows[i];
     }
     MXMessageBox(closing, std::string(),
-                 failed > 0 && !m_convert.m_bCancelled ? MXPromptIcon::Warning : MXPromptIcon::Information);
+                 (failed > 0 || nNotHeld > 0) && !m_convert.m_bCancelled ? MXPromptIcon::Warning
+                                                                         : MXPromptIcon::Information);
     progress.DestroyWindow();
     if (!m_convert.m_strErrorLogPath.empty())
         m_wndViewErrors->setEnabled(true);

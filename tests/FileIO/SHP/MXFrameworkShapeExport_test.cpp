@@ -139,8 +139,15 @@ TEST_F(FrameworkShapeExportTest, WritesTheFirstLayersKindWithRowsPairedToShapes)
 {
     WriteText("a.zrm", kMap);
     WriteText("a.zra", kAttributes);
-    ASSERT_TRUE(MXExportFrameworkShapefiles(Path("a.zrm")));
-    EXPECT_TRUE(m_prompts.Shown().empty());
+    MXFrameworkExportNotes told;
+    ASSERT_TRUE(MXExportFrameworkShapefiles(Path("a.zrm"), &told));
+    // The layout has no date field: the dates of the rows written are named before.
+    ASSERT_EQ(m_prompts.Shown().size(), 1u);
+    ASSERT_EQ(told.notes.size(), 1u);
+    EXPECT_EQ(told.notes[0], "테이블 도로경계의 필드 BUILT: 2개 (첫째는 객체 ID 1)의 날짜는 이 셰이프 파일에 날짜 "
+                             "필드가 없어 저장되지 않습니다.");
+    EXPECT_NE(m_prompts.Shown()[0].text.find(told.notes[0]), std::string::npos);
+    EXPECT_EQ(told.shapePath, Path("a_도로경계.shp"));
 
     std::vector<std::string> names;
     const std::vector<std::string> rows = ReadBack("a_도로경계.shp", &names);
@@ -188,7 +195,12 @@ TEST_F(FrameworkShapeExportTest, AMultipointKeepsEveryPoint)
                                            "<END>",
                                            "<LAYER_END>",
                                        }));
-    WriteText("c.zra", kAttributes);
+    // Without dates in its rows the table holds nothing the file cannot: nothing is asked.
+    std::vector<std::string> withoutDates = kAttributes;
+    for (std::string& line : withoutDates)
+        if (const std::size_t at = line.find(", \"20240131\""); at != std::string::npos)
+            line.replace(at, line.size() - at, ", \"\"");
+    WriteText("c.zra", withoutDates);
     ASSERT_TRUE(MXExportFrameworkShapefiles(Path("c.zrm")));
     EXPECT_TRUE(m_prompts.Shown().empty());
 

@@ -678,3 +678,45 @@ TEST_F(ConvertDialogsTest, FrameCommandsOpenTheConverters)
     frame.OnCommand(33077);
     EXPECT_EQ(seen, "다중 포맷 변환");
 }
+
+// A framework export whose table holds dates, which its layout has no field for, writes
+// the file and names them: the row is no success, and the closing box lists it apart
+// from rows not converted. A map it holds whole is converted as before.
+TEST_F(ConvertDialogsTest, MultiConvertNamesARowWrittenWithoutSomeOfItsValues)
+{
+    const auto writeMap = [&](const std::string& base, bool bDates) {
+        const std::string layer = "<LAYER_START>\r\n$LAYER_ID\r\n1\r\n$END\r\n$LAYER_NAME\r\n\"PARCEL\"\r\n$END\r\n"
+                                  "<HEADER>\r\n$VERSION\r\n1\r\n$END\r\n";
+        WriteFile(base + ".zrm",
+                  layer + "$GEOMETRIC_METADATA\r\nMASK(POINT)\r\nDIM(2)\r\nBOUND(0.0, 0.0, 1.0, 1.0)\r\n$END\r\n"
+                          "<END>\r\n<DATA>\r\n$RECORD 1\r\nPOINT\r\n1.000 1.000\r\nSYMBOLGATTR(1)\r\n<END>\r\n"
+                          "<LAYER_END>\r\n");
+        WriteFile(base + ".zra", layer + "$ASPATIAL_FIELD_DEF\r\nATTRIB(\"CODE\",NUMERIC, 9, 0, TRUE)\r\n" +
+                                     (bDates ? "ATTRIB(\"DAY\",DATE, 8, 0, TRUE)\r\n" : "") +
+                                     "$END\r\n<END>\r\n<DATA>\r\n$RECORD 1\r\n7" + (bDates ? ", \"20240131\"" : "") +
+                                     "\r\n<END>\r\n<LAYER_END>\r\n");
+    };
+    writeMap(Path("dated"), true);
+    writeMap(Path("whole"), false);
+    CMXMultiConvertDlg dialog;
+    MXFindControl<QRadioButton>(&dialog, CMXMultiConvertDlg::IDC_EXPORT)->click();
+    auto* kinds = MXFindControl<QComboBox>(&dialog, 1339);
+    kinds->setCurrentIndex(kinds->findData(MX_CONVERT_EXPORT_FRAMEWORK_SHP));
+    dialog.OnKindChange();
+    dialog.AddRow(Path("dated.zrm"));
+    dialog.AddRow(Path("whole.zrm"));
+    Button(&dialog, 1337)->click();
+
+    EXPECT_TRUE(fs::exists(Path("dated_PARCEL.shp")));
+    EXPECT_TRUE(fs::exists(Path("whole_PARCEL.shp")));
+    EXPECT_EQ(dialog.Converter().m_arrRowSucceeded, (std::vector<bool>{false, true}));
+    EXPECT_EQ(dialog.Converter().m_arrRowValuesNotHeld, (std::vector<bool>{true, false}));
+    const QString status = dialog.StatusText();
+    EXPECT_TRUE(status.contains("필드 DAY: 1개")) << status.toStdString();
+    EXPECT_FALSE(status.contains("Success")) << status.toStdString();
+    EXPECT_TRUE(status.contains("[ 값이나 필드 이름을 그대로 담지 못한 행 : 1 / 2 ]")) << status.toStdString();
+    EXPECT_EQ(m_prompts.ShownTexts().back(),
+              "작업을 마쳤습니다. 변환한 파일 : 2 / 2\n값이나 필드 이름을 그대로 담지 못하고 변환한 파일 (오류 로그 "
+              "참조) :\n- " +
+                  Path("dated.zrm"));
+}
