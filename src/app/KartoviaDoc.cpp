@@ -112,11 +112,15 @@ bool MXWriteBackStore(CMXDBEngine& engine)
     if (working.empty() || !FileExists(working))
         return true; // the engine works on the store itself
     const std::string driver = engine.m_strDriver;
+    const std::string store = engine.m_strPath;
     engine.Close();
-    const bool ok = MXSaveBackStore(working, engine.m_strPath) == MXSaveBackStatus::Saved;
+    const bool ok = MXSaveBackStore(working, store) == MXSaveBackStatus::Saved;
     engine.Open(working, driver, false);
+    // Opening names the file opened: the engine goes on naming its store, which the next
+    // save writes back to.
+    engine.m_strPath = store;
     if (!ok)
-        MXFrameServices().AddCommandMessage(engine.m_strPath + " 속성 저장소를 저장하지 못했습니다.", MX_COMMAND_ERROR);
+        MXFrameServices().AddCommandMessage(store + " 속성 저장소를 저장하지 못했습니다.", MX_COMMAND_ERROR);
     return ok;
 }
 

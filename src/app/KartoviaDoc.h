@@ -150,5 +150,5 @@ std::string MXDocumentExtension(const std::string& path);
 // Brings the engine's tables in line with the edit history and, for a store used
 // through a working copy, copies that copy over the store the engine is connected to
 // (never a path named by file contents), then opens the engine on the copy again.
-// false when the store could not be written.
+// false when the store could not be written. The engine goes on naming the store.
 bool MXWriteBackStore(CMXDBEngine& engine);
