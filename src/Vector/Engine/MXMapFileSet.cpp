@@ -571,6 +571,9 @@ int CMXMapFileSet::WriteUnderNewPath(CMXVectorEngine& dataSet, CMXDBEngineArray*
                                      short nVersionSelector)
 {
     CMXDBEngine* engine = engines ? MXStoreLink().FindEngine(*engines, dataSet.m_nDataSetId) : nullptr;
+    // What a window holds for the store and has not given it yet goes in before it moves.
+    if (engine)
+        MXNotifyStoreMoving(dataSet);
     const std::string oldPath = dataSet.m_pszFilePath;
     dataSet.m_pszFilePath = newPath;
     // The data set goes on in the format of the new name.
@@ -703,6 +706,8 @@ int CMXMapFileSet::SaveActiveAs(const std::string& newPath, CMXDBEngineArray* en
     if (extension == "kvs" || extension == "zrd") {
         if (!ConfirmOverwrite(newPath))
             return MX_RESULT_CANCELLED;
+        if (engines && MXStoreLink().FindEngine(*engines, active->m_nDataSetId))
+            MXNotifyStoreMoving(*active);
         active->m_pszFilePath = newPath;
         if (WriteSeedFile(*active, newPath, nVersionSelector, true, false) != MX_RESULT_SUCCESS) {
             active->m_pszFilePath = oldPath;
