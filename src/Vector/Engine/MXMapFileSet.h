@@ -71,9 +71,10 @@ public:
     // names (unless bSkipReferences); binds an attribute engine when an array is given.
     // A reference that cannot be read is dropped with a message. 1 / 5.
     int OpenSeedWithReferences(const std::string& path, CMXDBEngineArray* engines, bool bSkipReferences);
-    // Fills the (empty) data set whose path is exactly the given one; a failure removes
+    // Fills the (empty) data set whose path is exactly the given one, by its file's format
+    // (a map of another format with its store, when an array is given); a failure removes
     // that data set. 1 / 5.
-    int LoadReference(const std::string& path);
+    int LoadReference(const std::string& path, CMXDBEngineArray* engines = nullptr);
     // Reads the trailer at the reader's position into the active data set's priority
     // list. 1 / 5 (the list then is unchanged).
     int ReadTrailer(CMXRecordReader& reader);
