@@ -506,6 +506,21 @@ bool SaveActiveUnder(CKartoviaDoc& document, CMainFrame* pFrame, const std::stri
     return true;
 }
 
+// The seed form is written under a name the operator did not choose: a seed file already
+// there (with its store) is replaced only when the operator says so.
+bool ConfirmSeedFormTarget(const std::string& seedPath)
+{
+    if (!FileExists(seedPath))
+        return true;
+    const std::string store = MXFindCompanion(seedPath, "mdb");
+    return MXPrompt(seedPath + " 파일이 이미 있습니다." +
+                        (FileExists(store) ? "\n저장하면 이 파일과 속성 저장소 " + store + "이(가) 바뀝니다."
+                                           : std::string("\n저장하면 이 파일이 바뀝니다.")) +
+                        "\n\n바꾸시겠습니까?\n아니요: 저장하지 않습니다.",
+                    MXPromptButtons::YesNo, MXPromptAnswer::No, "저장경고",
+                    MXPromptIcon::Warning) == MXPromptAnswer::Yes;
+}
+
 } // namespace
 
 bool CKartoviaDoc::OnFileSaveAs()
@@ -534,9 +549,11 @@ bool CKartoviaDoc::OnFileSaveAs()
         const MXZrmSaveChoice choice = MXConfirmZrmSave(*active, newPath);
         if (choice == MXZrmSaveChoice::Cancel)
             return false;
-        if (choice == MXZrmSaveChoice::SaveSeedForm)
+        if (choice == MXZrmSaveChoice::SaveSeedForm) {
             newPath = MXReplaceExtension(newPath, "kvs");
-        else if (!MXConfirmZrmAttributeLosses(*active, m_dbEngines.FindByDataSetId(active->m_nDataSetId), newPath))
+            if (!ConfirmSeedFormTarget(newPath))
+                return false;
+        } else if (!MXConfirmZrmAttributeLosses(*active, m_dbEngines.FindByDataSetId(active->m_nDataSetId), newPath))
             return false;
     }
     // What a ZRM map leaves out has been asked about with the seed form's offer.
@@ -570,7 +587,8 @@ bool CKartoviaDoc::SaveActive()
         case MXZrmSaveChoice::Cancel:
             return false;
         case MXZrmSaveChoice::SaveSeedForm:
-            if (!SaveActiveUnder(*this, m_pFrame, MXReplaceExtension(active->m_pszFilePath, "kvs")))
+            if (!ConfirmSeedFormTarget(MXReplaceExtension(active->m_pszFilePath, "kvs")) ||
+                !SaveActiveUnder(*this, m_pFrame, MXReplaceExtension(active->m_pszFilePath, "kvs")))
                 return false;
             RemoveAutosaveFile();
             return true;

@@ -624,8 +624,13 @@ int CMXMapFileSet::WriteUnderNewPath(CMXVectorEngine& dataSet, CMXDBEngineArray*
     }
     // The same engine is bound to what was written beside the new name, the rows where the
     // writer put them; the map is what the file holds, with nothing left to save.
-    if (engines)
+    if (engines) {
+        const std::string binding = dataSet.m_pszDescription;
         MXStoreLink().FollowMovedMap(dataSet, *engines);
+        // A seed file names its store: one made for it beside it goes into the file.
+        if (newExtension == "kvs" && dataSet.m_pszDescription != binding)
+            WriteSeedFile(dataSet, newPath, nVersionSelector, true, false);
+    }
     dataSet.m_bModified = 0;
     dataSet.ForgetReadInPart(newPath);
     MXNotifyStoreMoved(dataSet);
