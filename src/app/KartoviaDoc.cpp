@@ -124,6 +124,23 @@ bool MXWriteBackStore(CMXDBEngine& engine)
     return ok;
 }
 
+void MXTellAttributeFileLeft(const CMXVectorEngine& dataSet, const CMXDBEngineArray& engines)
+{
+    if (engines.FindByDataSetId(dataSet.m_nDataSetId))
+        return;
+    const std::string extension = MXDocumentExtension(dataSet.m_pszFilePath);
+    const char* store = extension == "zrm"                         ? "zra"
+                        : extension == "zrb"                       ? "zrn"
+                        : extension == "kvs" || extension == "zrd" ? "mdb"
+                                                                   : nullptr;
+    const std::string file = store ? MXFindCompanion(dataSet.m_pszFilePath, store) : std::string();
+    if (file.empty() || !FileExists(file))
+        return;
+    const std::string told = dataSet.m_pszFilePath + " 파일을 저장하였습니다. 이 지도에는 연결된 속성 저장소가 없어 " +
+                             "속성 파일 " + file + "은(는) 저장하지 않고 그대로 두었습니다.";
+    MXFrameServices().AddCommandMessage(told, MX_COMMAND_INFO);
+}
+
 CKartoviaDoc::CKartoviaDoc(CMainFrame* pFrame) : m_pFrame(pFrame)
 {
     m_select.m_pMapFileSet = &m_mapFileSet;
@@ -577,6 +594,18 @@ bool CKartoviaDoc::SaveActive()
                         MXPromptButtons::YesNo, MXPromptAnswer::No, "저장경고",
                         MXPromptIcon::Warning) == MXPromptAnswer::Yes &&
                OnFileSaveAs();
+    CMXDBEngine* engine = m_dbEngines.FindByDataSetId(active->m_nDataSetId);
+    // A store used through a working copy is written back to the store it stands for;
+    // other stores are written by the map's own writer.
+    CMXDBEngine* mapEngine = engine && engine->m_nKind != MX_DBKIND_ACCESS ? engine : nullptr;
+    // A shapefile map without a store the writer takes keeps its .dbf: only a new name
+    // writes a new one.
+    if (const std::string dbf = MXUnboundDbaseOf(*active, mapEngine); !dbf.empty())
+        return MXPrompt(MXUnboundDbaseText(active->m_pszFilePath, dbf) +
+                            "\n\n다른 이름으로 저장하시겠습니까?\n아니요: 저장하지 않습니다.",
+                        MXPromptButtons::YesNo, MXPromptAnswer::No, "저장경고",
+                        MXPromptIcon::Warning) == MXPromptAnswer::Yes &&
+               OnFileSaveAs();
     // A ZRM map cannot hold symbol shapes, curves or user line styles: the operator
     // chooses between the seed form, the ZRM map without them, and not saving; the
     // writer then does not ask again.
@@ -600,16 +629,13 @@ bool CKartoviaDoc::SaveActive()
             break;
         }
     }
-    CMXDBEngine* engine = m_dbEngines.FindByDataSetId(active->m_nDataSetId);
-    // A store used through a working copy is written back to the store it stands for;
-    // other stores are written by the map's own writer.
-    CMXDBEngine* mapEngine = engine && engine->m_nKind != MX_DBKIND_ACCESS ? engine : nullptr;
     const bool bSaved = m_mapFileSet.SaveActiveWithDatabase(mapEngine, true) == MX_RESULT_SUCCESS &&
                         (!engine || engine->m_strPath.empty() || MXWriteBackStore(*engine));
     if (!bSaved) {
         MXMessageBox(MXSaveFailedMessage(active->m_pszFilePath), std::string(), MXPromptIcon::Error);
         return false;
     }
+    MXTellAttributeFileLeft(*active, m_dbEngines);
     m_undoManager.ForgetDataSet(active->m_nDataSetId);
     RemoveAutosaveFile();
     return true;
@@ -649,6 +675,7 @@ bool CKartoviaDoc::SaveAll()
         if (CMXDBEngine* engine = m_dbEngines.FindByDataSetId(dataSet.m_nDataSetId);
             engine && !engine->m_strPath.empty())
             bStoresSaved = MXWriteBackStore(*engine) && bStoresSaved;
+        MXTellAttributeFileLeft(dataSet, m_dbEngines);
         m_undoManager.ForgetDataSet(dataSet.m_nDataSetId);
     };
     if (m_mapFileSet.SaveAll(true, &mapEngines, saved) != MX_RESULT_SUCCESS) {

@@ -514,6 +514,21 @@ int CMXMapFileSet::WriteSeedFile(CMXVectorEngine& dataSet, const std::string& pa
     return MX_RESULT_SUCCESS;
 }
 
+std::string MXUnboundDbaseOf(const CMXVectorEngine& dataSet, const CMXDBEngine* engine)
+{
+    if (engine || MXPathExtension(dataSet.m_pszFilePath) != "shp")
+        return std::string();
+    const std::string dbf = MXFindCompanion(dataSet.m_pszFilePath, "dbf");
+    std::error_code error;
+    return std::filesystem::is_regular_file(dbf, error) ? dbf : std::string();
+}
+
+std::string MXUnboundDbaseText(const std::string& path, const std::string& dbf)
+{
+    return path + "\n이 지도에는 연결된 속성 저장소가 없습니다. 이 파일에 저장하면 속성 파일 " + dbf +
+           "이(가) 속성이 없는 새 파일로 바뀝니다.\n지도 파일과 속성 파일은 그대로 두었습니다.";
+}
+
 std::string MXPartlyReadLossText(const std::string& path, const std::string& leftOut)
 {
     return path + "\n이 파일은 일부만 읽었습니다. 이 파일에 저장하면 읽지 못한 다음 내용이 파일에서 없어집니다:\n- " +
@@ -545,6 +560,14 @@ int CMXMapFileSet::SaveDataSet(CMXVectorEngine& dataSet, CMXDBEngine* engine, bo
     const std::string& path = dataSet.m_pszFilePath;
     if (const int nKept = KeepPartlyReadFile(dataSet, path); nKept >= 0)
         return nKept;
+    // Without a store the writer would put a table of no attributes in place of the
+    // operator's .dbf: nothing is written.
+    if (const std::string dbf = MXUnboundDbaseOf(dataSet, engine); !dbf.empty()) {
+        MXMessageBox(MXUnboundDbaseText(path, dbf) +
+                         "\n저장하지 않았습니다. 새 파일로 저장하려면 다른 이름으로 저장을 쓰십시오.",
+                     "저장경고", MXPromptIcon::Warning);
+        return MX_RESULT_CANCELLED;
+    }
     const int nResult = WriteDataSet(dataSet, engine, bWithReferences, bRemap, bMessage);
     if (nResult == MX_RESULT_SUCCESS)
         dataSet.ForgetReadInPart(path);

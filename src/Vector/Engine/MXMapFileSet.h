@@ -164,6 +164,12 @@ private:
     bool m_bWriteHeld = false;
 };
 
+// The .dbf of a shapefile map saved without a store (its store disconnected, or none that
+// the shapefile writer takes): a save would replace it by a table of no attributes. Empty
+// when there is none, or when the map is no shapefile map.
+std::string MXUnboundDbaseOf(const CMXVectorEngine& dataSet, const CMXDBEngine* engine);
+// The operator's text for that: the map, its .dbf, and that both were left as they are.
+std::string MXUnboundDbaseText(const std::string& path, const std::string& dbf);
 // The operator's text for a write over a file the data set read only in part: the file
 // and what reading left out of it, which the write would lose.
 std::string MXPartlyReadLossText(const std::string& path, const std::string& leftOut);
