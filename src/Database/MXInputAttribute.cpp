@@ -114,8 +114,7 @@ void CMXInputAttribute::OnStoreMoving(CMXVectorEngine& dataSet)
                                  form.m_strId + "):" + fields + "\n\n" + dataSet.m_pszFilePath +
                                  " 지도의 속성 저장소를 옮기기 전에 이 값을 적용하시겠습니까?\n예: 적용합니다   "
                                  "아니요: 적용하지 않고 속성 입력 창에 그대로 둡니다";
-    if (MXPrompt(question, MXPromptButtons::YesNo, MXPromptAnswer::No, "속성 입력", MXPromptIcon::Question) ==
-        MXPromptAnswer::Yes) {
+    if (MXPromptDefaultNo(question, "속성 입력", MXPromptIcon::Question) == MXPromptAnswer::Yes) {
         const MXStringArray loaded = form.m_arrValue;
         form.m_arrValue = typed;
         if (Apply())

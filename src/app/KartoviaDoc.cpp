@@ -530,12 +530,11 @@ bool ConfirmSeedFormTarget(const std::string& seedPath)
     if (!FileExists(seedPath))
         return true;
     const std::string store = MXFindCompanion(seedPath, "mdb");
-    return MXPrompt(seedPath + " 파일이 이미 있습니다." +
-                        (FileExists(store) ? "\n저장하면 이 파일과 속성 저장소 " + store + "이(가) 바뀝니다."
-                                           : std::string("\n저장하면 이 파일이 바뀝니다.")) +
-                        "\n\n바꾸시겠습니까?\n아니요: 저장하지 않습니다.",
-                    MXPromptButtons::YesNo, MXPromptAnswer::No, "저장경고",
-                    MXPromptIcon::Warning) == MXPromptAnswer::Yes;
+    return MXPromptDefaultNo(seedPath + " 파일이 이미 있습니다." +
+                                 (FileExists(store) ? "\n저장하면 이 파일과 속성 저장소 " + store + "이(가) 바뀝니다."
+                                                    : std::string("\n저장하면 이 파일이 바뀝니다.")) +
+                                 "\n\n바꾸시겠습니까?\n아니요: 저장하지 않습니다.",
+                             "저장경고") == MXPromptAnswer::Yes;
 }
 
 } // namespace
