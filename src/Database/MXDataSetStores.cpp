@@ -9,13 +9,19 @@
 #include "Database/MXStoreMerge.h"
 #include "Platform/FrameServices.h"
 #include "Platform/MXPathUtil.h"
+#include "Platform/Prompt.h"
+#include "Vector/Data/MXEntity.h"
 #include "Vector/Data/MXResultCode.h"
+#include "Vector/Data/MXSystemLayer.h"
+#include "Vector/Data/MXUserLayer.h"
 #include "Vector/Engine/MXStoreLink.h"
 #include "Vector/Engine/MXVectorEngine.h"
 
 #include <filesystem>
 #include <fstream>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -95,6 +101,62 @@ std::string RebindToNewStore(CMXVectorEngine& dataSet, const std::string& workin
     dataSet.SetDescription((newStore + ";" + driver).c_str());
     const std::string newWorking = MXWorkingCopyOf(newStore);
     return MXCopyFileReplacing(working, newWorking) ? newWorking : working;
+}
+
+// A map written as a seed file keeps its rows in the seed's store beside it: every table
+// the engine holds (in memory, or a dBase file) is made there with the rows of the map's
+// entities, and the same engine is bound to that store, so that every tool, dialog and
+// pane holding it goes on with the store the map now names. A store that cannot be made
+// is said; the engine then keeps its tables as they are.
+void MoveRowsIntoSeedStore(CMXVectorEngine& dataSet, CMXDBEngine& engine)
+{
+    engine.GiveMadeEntitiesTheirRows();
+    std::vector<std::pair<std::string, int>> entities;
+    for (const CMXUserLayer* group : dataSet.m_mxUserLayerList)
+        if (group)
+            for (const CMXSystemLayer* layer : group->m_mxSystemLayerList)
+                if (layer)
+                    for (const CMXEntity* entity : layer->m_mxEntityList)
+                        if (entity)
+                            entities.emplace_back(group->m_pszName, entity->m_nId);
+    const std::string store = MXReplaceExtension(dataSet.m_pszFilePath, "mdb");
+    // The store is made beside its place and put there only when whole.
+    const std::string made = store + ".kvnew";
+    std::error_code error;
+    fs::remove(made, error);
+    std::string message;
+    bool ok = CMXOdbcStore::CreateEmptyStore(made);
+    if (ok) {
+        CMXDBEngine seedStore;
+        seedStore.m_nKind = MX_DBKIND_ACCESS;
+        ok = seedStore.Open(made, MX_DRIVER_ACCESS, false) == 1 &&
+             MXCopyMapRowsIntoNewStore(engine, seedStore, entities, message);
+        seedStore.Close();
+    }
+    // Never over an Access file, nor over a file that is no store: the operator may take a
+    // new store beside an Access file.
+    std::string chosen;
+    if (ok)
+        ok = MXSaveBackOrOfferNewStore(made, store, chosen) == MXSaveBackStatus::Saved;
+    fs::remove(made, error);
+    if (!ok) {
+        MXMessageBox(store + " 속성 저장소를 만들지 못했습니다" + (message.empty() ? "." : ": " + message) +
+                         "\n속성은 지도와 함께 열려 있습니다. 이 지도의 속성은 아직 파일에 저장되지 않았습니다.",
+                     std::string(), MXPromptIcon::Error);
+        return;
+    }
+    const std::string bound = chosen.empty() ? store : chosen;
+    engine.ForgetStore();
+    engine.m_nKind = MX_DBKIND_ACCESS;
+    engine.m_strDriver = MX_DRIVER_ACCESS;
+    engine.m_strPath = bound;
+    dataSet.SetDescription((bound + ";" + MX_DRIVER_ACCESS).c_str());
+    if (!dataSet.ConnectDatabase(&engine, false))
+        MXMessageBox(bound + " 속성 저장소를 열지 못했습니다. 속성은 이 파일에 저장되어 있습니다.", std::string(),
+                     MXPromptIcon::Error);
+    engine.m_nDataSetId = dataSet.m_nDataSetId;
+    engine.m_strPath = bound;
+    engine.m_strDriver = MX_DRIVER_ACCESS;
 }
 
 class CMXDataSetStores final : public IMXStoreLink
@@ -379,6 +441,8 @@ void CMXDataSetStores::FollowMovedMap(CMXVectorEngine& dataSet, CMXDBEngineArray
     if (!engine)
         return;
     const std::string extension = MXPathExtension(dataSet.m_pszFilePath);
+    if (extension == "kvs" && engine->m_nKind != MX_DBKIND_ACCESS)
+        return MoveRowsIntoSeedStore(dataSet, *engine);
     const int nKind = extension == "zrm" ? MX_DBKIND_ZRA : extension == "shp" ? MX_DBKIND_DBASE : -1;
     // A file that keeps no attributes of its own (a drawing) leaves the store as it is:
     // its tables live in memory, or in a store that no map writer writes.

@@ -5,6 +5,7 @@
 #include "Platform/Prompt.h"
 #include "Vector/Data/MXEntity.h"
 #include "Vector/Data/MXSystemLayer.h"
+#include "Vector/Data/MXTextCompare.h"
 #include "Vector/Data/MXUserLayer.h"
 #include "Vector/Edit/MXSelect.h"
 #include "Vector/Engine/MXMapFileSet.h"
@@ -86,14 +87,63 @@ void CMXInputAttribute::OnObjectsLeaving()
     }
 }
 
-void CMXInputAttribute::OnStoreMoved(CMXVectorEngine& dataSet)
+bool CMXInputAttribute::ShowsRowOf(const CMXVectorEngine& dataSet) const
 {
     const CMXSystemLayer* layer = m_pEntity ? m_pEntity->m_pSystemLayer : nullptr;
     const CMXUserLayer* group = layer ? layer->m_pUserLayer : nullptr;
-    if (!m_pInputDlg || !group || group->m_pVectorEngine != &dataSet)
+    return m_pInputDlg && group && group->m_pVectorEngine == &dataSet;
+}
+
+void CMXInputAttribute::OnStoreMoving(CMXVectorEngine& dataSet)
+{
+    m_keptTyped.clear();
+    if (!ShowsRowOf(dataSet) || !m_pInputDlg->m_pFieldNames)
+        return;
+    CMXAttributeInputForm& form = *m_pInputDlg;
+    MXStringArray typed;
+    if (!form.TypedValues(typed) || typed.size() != form.m_arrValue.size() || typed == form.m_arrValue)
+        return;
+    std::vector<std::pair<std::string, std::string>> changed;
+    std::string fields;
+    for (std::size_t i = 0; i < typed.size() && i < form.m_pFieldNames->size(); ++i)
+        if (typed[i] != form.m_arrValue[i]) {
+            changed.emplace_back((*form.m_pFieldNames)[i], typed[i]);
+            fields += "\n- " + (*form.m_pFieldNames)[i] + ": " + typed[i];
+        }
+    const std::string question = "속성 입력 창에 적용하지 않은 값이 있습니다 (레이어 " + form.m_strLayerName + ", ID " +
+                                 form.m_strId + "):" + fields + "\n\n" + dataSet.m_pszFilePath +
+                                 " 지도의 속성 저장소를 옮기기 전에 이 값을 적용하시겠습니까?\n예: 적용합니다   "
+                                 "아니요: 적용하지 않고 속성 입력 창에 그대로 둡니다";
+    if (MXPromptDefaultNo(question, "속성 입력", MXPromptIcon::Question) == MXPromptAnswer::Yes) {
+        const MXStringArray loaded = form.m_arrValue;
+        form.m_arrValue = typed;
+        if (Apply())
+            return;
+        form.m_arrValue = loaded;
+    }
+    // Not applied (declined, or refused with its reason): the values stay typed.
+    m_keptTyped = std::move(changed);
+}
+
+void CMXInputAttribute::OnStoreMoved(CMXVectorEngine& dataSet)
+{
+    std::vector<std::pair<std::string, std::string>> kept;
+    kept.swap(m_keptTyped);
+    if (!ShowsRowOf(dataSet))
         return;
     m_pInputDlg->ClearFields();
     LoadEntity(m_pEntity);
+    // The moved store may lay the fields out otherwise: each value goes back to its field
+    // by name.
+    const CMXAttributeInputForm& form = *m_pInputDlg;
+    if (kept.empty() || !form.m_pFieldNames)
+        return;
+    MXStringArray typed = form.m_arrValue;
+    for (const auto& [field, value] : kept)
+        for (std::size_t i = 0; i < typed.size() && i < form.m_pFieldNames->size(); ++i)
+            if (MXSameTextIgnoringCase((*form.m_pFieldNames)[i], field))
+                typed[i] = value;
+    m_pInputDlg->ShowTypedValues(typed);
 }
 
 void CMXInputAttribute::Init(CMXAttributeInputForm* pDialog, CMXMapFileSet* pMapFileSet, CMXDBEngineArray* pEngines)

@@ -13,6 +13,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 class CMXDBEngineArray;
 
@@ -29,6 +31,11 @@ public:
     virtual void HideForm() {}
     // Brings the shown dialog to the front.
     virtual void Activate() {}
+    // The values the shown dialog holds now, typed but not applied included (an edit in
+    // progress is taken in); false when the dialog is not shown.
+    virtual bool TypedValues(MXStringArray& /*values*/) { return false; }
+    // Shows the values in the dialog as typed, over the ones loaded (m_arrValue stays).
+    virtual void ShowTypedValues(const MXStringArray& /*values*/) {}
 
     // The field names of the shown table; null when nothing is loaded.
     std::unique_ptr<MXStringArray> m_pFieldNames;
@@ -72,6 +79,10 @@ public:
     // The shown entity's store moved with the map: its row is shown again as the store the
     // map now names holds it, so that Apply writes there.
     void OnStoreMoved(CMXVectorEngine& dataSet) override;
+    // The shown entity's store is about to move: values typed into the dialog and not
+    // applied are named to the operator, who applies them now (into the store that moves
+    // with the map) or keeps them typed in the dialog, shown again over the moved row.
+    void OnStoreMoving(CMXVectorEngine& dataSet) override;
 
     CMXAttributeInputForm* m_pInputDlg = nullptr;
     CMXDBEngineArray* m_pDBEngines = nullptr;
@@ -79,4 +90,11 @@ public:
     CMXEntity* m_pEntity = nullptr;
     // The further entities of the last pick (not owned), walked by right clicks.
     CMXCursorList m_queue;
+
+private:
+    // Whether the dialog shows a row of the data set.
+    bool ShowsRowOf(const CMXVectorEngine& dataSet) const;
+    // Values the operator kept typed while the store moved (field name, value), shown
+    // again once it has.
+    std::vector<std::pair<std::string, std::string>> m_keptTyped;
 };

@@ -641,3 +641,51 @@ bool MXCopyStoreRow(CMXDBEngine& source, const std::string& sourceTable, CMXDBEn
     }
     return true;
 }
+
+bool MXCopyMapRowsIntoNewStore(CMXDBEngine& source, CMXDBEngine& target,
+                               const std::vector<std::pair<std::string, int>>& entities, std::string& message)
+{
+    message.clear();
+    // Each entity's row, or the row its store names for it.
+    std::map<std::string, SourceTable> tables;
+    std::vector<MXStoreRowCopy> rows;
+    std::vector<int> newIds;
+    std::vector<std::string> values;
+    for (const auto& [tableName, nId] : entities) {
+        auto table = tables.find(tableName);
+        if (table == tables.end()) {
+            SourceTable described;
+            if (!DescribeSourceTable(source, tableName, described, message) && !message.empty())
+                return false;
+            table = tables.emplace(tableName, std::move(described)).first;
+        }
+        if (table->second.fields.empty())
+            continue;
+        int nSourceId = nId;
+        if (!ReadSourceRow(source, table->second, nSourceId, values)) {
+            nSourceId = source.RowSourceOf(nId);
+            if (nSourceId < 0 || !ReadSourceRow(source, table->second, nSourceId, values))
+                continue;
+        }
+        rows.push_back({tableName, tableName, nSourceId});
+        newIds.push_back(nId);
+    }
+    std::vector<std::string> notes;
+    if (!MXMergeStoreTables(source, target, rows, message, notes))
+        return false;
+    // One transaction: a store of many rows is written at once.
+    target.BeginTrans();
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (!MXCopyStoreRow(source, rows[i].sourceTable, target, rows[i].targetTable, rows[i].nSourceId, newIds[i])) {
+            target.Rollback();
+            const std::string why = target.GetLastError();
+            message = rows[i].targetTable + " 테이블에 객체 " + std::to_string(newIds[i]) +
+                      "의 속성을 쓰지 못했습니다" + (why.empty() ? std::string(".") : ": " + why);
+            return false;
+        }
+    if (target.CommitTrans() != 1) {
+        message = target.GetLastError();
+        return false;
+    }
+    return true;
+}

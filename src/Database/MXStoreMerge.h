@@ -3,6 +3,7 @@
 // store, adding its tables and fields to the data set's store and copying rows under
 // the entities' new ids. Reached by the data set through its store link.
 #include <string>
+#include <utility>
 #include <vector>
 
 class CMXDBEngine;
@@ -20,6 +21,13 @@ CMXDBEngine* MXOpenStoreToRead(const std::string& path, const std::string& drive
 // (table, field and value) and the target unchanged.
 bool MXMergeStoreTables(CMXDBEngine& source, CMXDBEngine& target, const std::vector<MXStoreRowCopy>& rows,
                         std::string& message, std::vector<std::string>& notes);
+// The rows of a map's entities (table and entity id each) moved into a new database store
+// (kind 0) that holds no table yet: every table of the source is made there as it is laid
+// out, and each entity's row written whole under its id (a made entity whose store names
+// the row it takes, RowSourceOf, takes that row). False with the message (table, field or
+// entity) when a table or a row cannot be made; the target is then not to be used.
+bool MXCopyMapRowsIntoNewStore(CMXDBEngine& source, CMXDBEngine& target,
+                               const std::vector<std::pair<std::string, int>>& entities, std::string& message);
 // The source row of the entity, field by field by name, as a new row of the target
 // table under the new id, every value whole; false when the source has no such row or
 // it cannot be added.

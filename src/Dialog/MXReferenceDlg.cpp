@@ -168,6 +168,7 @@ void CMXReferenceDlg::AddFiles(const std::vector<std::string>& paths)
 {
     if (!m_pMapFileSet)
         return;
+    const int nBefore = m_pMapFileSet->GetCount();
     for (const std::string& path : paths) {
         KindOfExtension(MXPathExtension(path), m_nStorageKind, m_strDriver);
         const bool bLoaded = std::any_of(m_pMapFileSet->m_dataSets.begin(), m_pMapFileSet->m_dataSets.end(),
@@ -178,9 +179,12 @@ void CMXReferenceDlg::AddFiles(const std::vector<std::string>& paths)
             LoadFile(path);
     }
     m_pMapFileSet->RecalcExtents();
-    if (m_bChanged)
-        if (CMXVectorEngine* active = m_pMapFileSet->GetActive())
-            active->SetModified();
+    // A seed file names its references: one added is an edit of the map that the next
+    // save writes.
+    CMXVectorEngine* active = m_pMapFileSet->GetActive();
+    const bool bNamesReferences = active && MXPathExtension(active->m_pszFilePath) == "kvs";
+    if (active && (m_bChanged || (bNamesReferences && m_pMapFileSet->GetCount() > nBefore)))
+        active->SetModified();
     SendRefresh();
     FillList();
 }

@@ -40,6 +40,9 @@ struct MXPromptRequest
     MXPromptButtons buttons = MXPromptButtons::Ok;
     MXPromptIcon icon = MXPromptIcon::Warning;
     MXPromptAnswer batchAnswer = MXPromptAnswer::Ok;
+    // The batch answer is also the button Enter presses in a box: a question whose other
+    // answer replaces or drops what the operator has.
+    bool bBatchAnswerIsDefault = false;
 };
 
 class IMXPromptResponder
@@ -56,6 +59,10 @@ IMXPromptResponder* MXPromptResponder();
 // Asks a question; batchAnswer is what a run without a window answers.
 MXPromptAnswer MXPrompt(const std::string& text, MXPromptButtons buttons, MXPromptAnswer batchAnswer,
                         const std::string& caption = std::string(), MXPromptIcon icon = MXPromptIcon::Question);
+// A Yes/No question whose Yes replaces or drops what the operator has: No is the answer of
+// a run without a window and the button the box offers by default.
+MXPromptAnswer MXPromptDefaultNo(const std::string& text, const std::string& caption = std::string(),
+                                 MXPromptIcon icon = MXPromptIcon::Warning);
 // A message pattern with its "%s" (or "%d") places filled in order by the parts; places
 // beyond the parts stay as written.
 std::string MXFillPlaces(const char* pattern, const std::vector<std::string>& parts);

@@ -112,12 +112,33 @@ bool MXWriteBackStore(CMXDBEngine& engine)
     if (working.empty() || !FileExists(working))
         return true; // the engine works on the store itself
     const std::string driver = engine.m_strDriver;
+    const std::string store = engine.m_strPath;
     engine.Close();
-    const bool ok = MXSaveBackStore(working, engine.m_strPath) == MXSaveBackStatus::Saved;
+    const bool ok = MXSaveBackStore(working, store) == MXSaveBackStatus::Saved;
     engine.Open(working, driver, false);
+    // Opening names the file opened: the engine goes on naming its store, which the next
+    // save writes back to.
+    engine.m_strPath = store;
     if (!ok)
-        MXFrameServices().AddCommandMessage(engine.m_strPath + " 속성 저장소를 저장하지 못했습니다.", MX_COMMAND_ERROR);
+        MXFrameServices().AddCommandMessage(store + " 속성 저장소를 저장하지 못했습니다.", MX_COMMAND_ERROR);
     return ok;
+}
+
+void MXTellAttributeFileLeft(const CMXVectorEngine& dataSet, const CMXDBEngineArray& engines)
+{
+    if (engines.FindByDataSetId(dataSet.m_nDataSetId))
+        return;
+    const std::string extension = MXDocumentExtension(dataSet.m_pszFilePath);
+    const char* store = extension == "zrm"                         ? "zra"
+                        : extension == "zrb"                       ? "zrn"
+                        : extension == "kvs" || extension == "zrd" ? "mdb"
+                                                                   : nullptr;
+    const std::string file = store ? MXFindCompanion(dataSet.m_pszFilePath, store) : std::string();
+    if (file.empty() || !FileExists(file))
+        return;
+    const std::string told = dataSet.m_pszFilePath + " 파일을 저장하였습니다. 이 지도에는 연결된 속성 저장소가 없어 " +
+                             "속성 파일 " + file + "은(는) 저장하지 않고 그대로 두었습니다.";
+    MXFrameServices().AddCommandMessage(told, MX_COMMAND_INFO);
 }
 
 CKartoviaDoc::CKartoviaDoc(CMainFrame* pFrame) : m_pFrame(pFrame)
@@ -502,6 +523,20 @@ bool SaveActiveUnder(CKartoviaDoc& document, CMainFrame* pFrame, const std::stri
     return true;
 }
 
+// The seed form is written under a name the operator did not choose: a seed file already
+// there (with its store) is replaced only when the operator says so.
+bool ConfirmSeedFormTarget(const std::string& seedPath)
+{
+    if (!FileExists(seedPath))
+        return true;
+    const std::string store = MXFindCompanion(seedPath, "mdb");
+    return MXPromptDefaultNo(seedPath + " 파일이 이미 있습니다." +
+                                 (FileExists(store) ? "\n저장하면 이 파일과 속성 저장소 " + store + "이(가) 바뀝니다."
+                                                    : std::string("\n저장하면 이 파일이 바뀝니다.")) +
+                                 "\n\n바꾸시겠습니까?\n아니요: 저장하지 않습니다.",
+                             "저장경고") == MXPromptAnswer::Yes;
+}
+
 } // namespace
 
 bool CKartoviaDoc::OnFileSaveAs()
@@ -530,9 +565,11 @@ bool CKartoviaDoc::OnFileSaveAs()
         const MXZrmSaveChoice choice = MXConfirmZrmSave(*active, newPath);
         if (choice == MXZrmSaveChoice::Cancel)
             return false;
-        if (choice == MXZrmSaveChoice::SaveSeedForm)
+        if (choice == MXZrmSaveChoice::SaveSeedForm) {
             newPath = MXReplaceExtension(newPath, "kvs");
-        else if (!MXConfirmZrmAttributeLosses(*active, m_dbEngines.FindByDataSetId(active->m_nDataSetId), newPath))
+            if (!ConfirmSeedFormTarget(newPath))
+                return false;
+        } else if (!MXConfirmZrmAttributeLosses(*active, m_dbEngines.FindByDataSetId(active->m_nDataSetId), newPath))
             return false;
     }
     // What a ZRM map leaves out has been asked about with the seed form's offer.
@@ -556,6 +593,18 @@ bool CKartoviaDoc::SaveActive()
                         MXPromptButtons::YesNo, MXPromptAnswer::No, "저장경고",
                         MXPromptIcon::Warning) == MXPromptAnswer::Yes &&
                OnFileSaveAs();
+    CMXDBEngine* engine = m_dbEngines.FindByDataSetId(active->m_nDataSetId);
+    // A store used through a working copy is written back to the store it stands for;
+    // other stores are written by the map's own writer.
+    CMXDBEngine* mapEngine = engine && engine->m_nKind != MX_DBKIND_ACCESS ? engine : nullptr;
+    // A shapefile map without a store the writer takes keeps its .dbf: only a new name
+    // writes a new one.
+    if (const std::string dbf = MXUnboundDbaseOf(*active, mapEngine); !dbf.empty())
+        return MXPrompt(MXUnboundDbaseText(active->m_pszFilePath, dbf) +
+                            "\n\n다른 이름으로 저장하시겠습니까?\n아니요: 저장하지 않습니다.",
+                        MXPromptButtons::YesNo, MXPromptAnswer::No, "저장경고",
+                        MXPromptIcon::Warning) == MXPromptAnswer::Yes &&
+               OnFileSaveAs();
     // A ZRM map cannot hold symbol shapes, curves or user line styles: the operator
     // chooses between the seed form, the ZRM map without them, and not saving; the
     // writer then does not ask again.
@@ -566,7 +615,8 @@ bool CKartoviaDoc::SaveActive()
         case MXZrmSaveChoice::Cancel:
             return false;
         case MXZrmSaveChoice::SaveSeedForm:
-            if (!SaveActiveUnder(*this, m_pFrame, MXReplaceExtension(active->m_pszFilePath, "kvs")))
+            if (!ConfirmSeedFormTarget(MXReplaceExtension(active->m_pszFilePath, "kvs")) ||
+                !SaveActiveUnder(*this, m_pFrame, MXReplaceExtension(active->m_pszFilePath, "kvs")))
                 return false;
             RemoveAutosaveFile();
             return true;
@@ -578,16 +628,13 @@ bool CKartoviaDoc::SaveActive()
             break;
         }
     }
-    CMXDBEngine* engine = m_dbEngines.FindByDataSetId(active->m_nDataSetId);
-    // A store used through a working copy is written back to the store it stands for;
-    // other stores are written by the map's own writer.
-    CMXDBEngine* mapEngine = engine && engine->m_nKind != MX_DBKIND_ACCESS ? engine : nullptr;
     const bool bSaved = m_mapFileSet.SaveActiveWithDatabase(mapEngine, true) == MX_RESULT_SUCCESS &&
                         (!engine || engine->m_strPath.empty() || MXWriteBackStore(*engine));
     if (!bSaved) {
         MXMessageBox(MXSaveFailedMessage(active->m_pszFilePath), std::string(), MXPromptIcon::Error);
         return false;
     }
+    MXTellAttributeFileLeft(*active, m_dbEngines);
     m_undoManager.ForgetDataSet(active->m_nDataSetId);
     RemoveAutosaveFile();
     return true;
@@ -627,6 +674,7 @@ bool CKartoviaDoc::SaveAll()
         if (CMXDBEngine* engine = m_dbEngines.FindByDataSetId(dataSet.m_nDataSetId);
             engine && !engine->m_strPath.empty())
             bStoresSaved = MXWriteBackStore(*engine) && bStoresSaved;
+        MXTellAttributeFileLeft(dataSet, m_dbEngines);
         m_undoManager.ForgetDataSet(dataSet.m_nDataSetId);
     };
     if (m_mapFileSet.SaveAll(true, &mapEngines, saved) != MX_RESULT_SUCCESS) {

@@ -150,5 +150,10 @@ std::string MXDocumentExtension(const std::string& path);
 // Brings the engine's tables in line with the edit history and, for a store used
 // through a working copy, copies that copy over the store the engine is connected to
 // (never a path named by file contents), then opens the engine on the copy again.
-// false when the store could not be written.
+// false when the store could not be written. The engine goes on naming the store.
 bool MXWriteBackStore(CMXDBEngine& engine);
+
+// After a save of a data set that has no store in the engines (its store disconnected, or
+// one that could not be used): the attribute file beside its map (a .zra, .zrn or .mdb),
+// which the save did not write, is named to the operator as left as it is.
+void MXTellAttributeFileLeft(const CMXVectorEngine& dataSet, const CMXDBEngineArray& engines);

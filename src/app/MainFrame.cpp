@@ -1805,12 +1805,12 @@ int CMainFrame::QueryCloseDocument()
         if (answer != MXPromptAnswer::Yes)
             continue;
         const bool bActive = dataSet->m_nDataSetId == fileSet.GetActiveId();
-        // The active ZRM map, and a map read only in part, is saved as the Save command
-        // saves it: the operator hears first what the file cannot keep, or would lose,
-        // and may choose another form or name, or not to save.
+        // The active ZRM map, a shapefile map, and a map read only in part, is saved as the
+        // Save command saves it: the operator hears first what the file cannot keep, or
+        // would lose, and may choose another form or name, or not to save.
         if (const std::string extension = MXPathExtension(dataSet->m_pszFilePath);
-            bActive &&
-            (extension == "zrm" || extension == "zrb" || !dataSet->ReadInPart(dataSet->m_pszFilePath).empty())) {
+            bActive && (extension == "zrm" || extension == "zrb" || extension == "shp" ||
+                        !dataSet->ReadInPart(dataSet->m_pszFilePath).empty())) {
             if (!m_pDocument->SaveActive())
                 return 0;
             continue;
@@ -1831,6 +1831,7 @@ int CMainFrame::QueryCloseDocument()
             AddCommandMessage(MXSaveFailedMessage(dataSet->m_pszFilePath), MX_COMMAND_ERROR);
             return 0;
         }
+        MXTellAttributeFileLeft(*dataSet, engines);
     }
     for (CMXVectorEngine* dataSet : dataSets) {
         CMXDBEngine* engine = dataSet ? engines.FindByDataSetId(dataSet->m_nDataSetId) : nullptr;

@@ -134,7 +134,8 @@ TEST_F(ReferenceDlg, AddLoadsNewFilesAsReferencesOnce)
     EXPECT_EQ(reference->m_mxPriorityList.m_mxViewWindow.m_vtMin.x, 10);
     EXPECT_EQ(m_set.m_mxUnionMBR.m_vtMax.x, 300);
     EXPECT_TRUE(Sent(UWM_MX_REFRESH_FILE_SET));
-    EXPECT_EQ(m_set.GetActive()->m_bModified, 0);
+    // The active seed map names its references: a reference added is an edit of it.
+    EXPECT_EQ(m_set.GetActive()->m_bModified, 1);
 
     // Only adding: closing sends no refresh.
     m_sent.clear();

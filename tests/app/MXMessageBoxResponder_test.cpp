@@ -45,3 +45,31 @@ TEST(MXMessageBoxResponder, ABoxIsAtLeastAsWideAsItsTitleBarNeeds)
         EXPECT_GE(nWidth, MXTitleBarWidth(title));
     }
 }
+
+// A question whose Yes replaces what the operator has offers No to the Enter key; any other
+// question leaves the box its own default.
+TEST(MXMessageBoxResponder, AQuestionThatReplacesOffersNoByDefault)
+{
+    for (const bool bDefaultNo : {true, false}) {
+        SCOPED_TRACE(bDefaultNo ? "replacing" : "plain");
+        QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            defaultButton = box->defaultButton() ? box->standardButton(box->defaultButton()) : QMessageBox::NoButton;
+            box->done(QMessageBox::Cancel);
+        });
+        poll.start(5);
+        CMXMessageBoxResponder responder;
+        MXPromptRequest request{"바꾸시겠습니까?",     "저장경고",         MXPromptButtons::YesNo,
+                                MXPromptIcon::Warning, MXPromptAnswer::No, bDefaultNo};
+        responder.Answer(request);
+        if (bDefaultNo) {
+            EXPECT_EQ(defaultButton, QMessageBox::No);
+        } else {
+            EXPECT_NE(defaultButton, QMessageBox::No);
+        }
+    }
+}

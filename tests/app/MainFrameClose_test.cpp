@@ -163,12 +163,17 @@ TEST_F(MainFrameClose, ClosingAChangedZrmMapAsksWhatTheMapCannotKeepAsSaveDoes)
     EXPECT_FALSE(std::filesystem::exists(Path("main.zrm")));
     EXPECT_NE(m_frame.GetOpenDocument(), nullptr);
 
-    // Yes, in the seed form; No for the reference: the map is kept whole as main.kvs.
+    // Yes, in the seed form, Yes to replacing the main.kvs that is there already; No for
+    // the reference: the map is kept whole as main.kvs.
     m_prompts.Clear();
+    m_prompts.Push(MXPromptAnswer::Yes);
     m_prompts.Push(MXPromptAnswer::Yes);
     m_prompts.Push(MXPromptAnswer::Yes);
     m_prompts.Push(MXPromptAnswer::No);
     EXPECT_TRUE(m_frame.close());
+    ASSERT_EQ(m_prompts.Shown().size(), 4u);
+    EXPECT_EQ(m_prompts.ShownTexts()[2].rfind(Path("main.kvs") + " 파일이 이미 있습니다.", 0), 0u)
+        << m_prompts.ShownTexts()[2];
     EXPECT_EQ(m_prompts.ShownTexts().back(), Question("ref.kvs"));
     EXPECT_EQ(EntitiesInFile(Path("main.kvs")), 4);
     EXPECT_FALSE(std::filesystem::exists(Path("main.zrm")));

@@ -135,13 +135,35 @@ void CMXAttributeInputDlg::Activate()
     activateWindow();
 }
 
+bool CMXAttributeInputDlg::TypedValues(MXStringArray& values)
+{
+    if (!isVisible())
+        return false;
+    // An edit still open in the grid is taken in.
+    m_pGrid->setCurrentItem(nullptr);
+    values = GridValues();
+    return true;
+}
+
+void CMXAttributeInputDlg::ShowTypedValues(const MXStringArray& values)
+{
+    for (int i = 0; i < m_pGrid->rowCount() && static_cast<std::size_t>(i) < values.size(); ++i)
+        if (QTableWidgetItem* item = m_pGrid->item(i, 1))
+            item->setText(Q(values[static_cast<std::size_t>(i)]));
+}
+
+MXStringArray CMXAttributeInputDlg::GridValues() const
+{
+    MXStringArray values(static_cast<std::size_t>(m_pGrid->rowCount()));
+    for (int i = 0; i < m_pGrid->rowCount(); ++i)
+        if (const QTableWidgetItem* item = m_pGrid->item(i, 1))
+            values[static_cast<std::size_t>(i)] = item->text().toStdString();
+    return values;
+}
+
 void CMXAttributeInputDlg::ReadGridValues()
 {
-    const int nRows = m_pGrid->rowCount();
-    m_arrValue.assign(static_cast<std::size_t>(nRows), std::string());
-    for (int i = 0; i < nRows; ++i)
-        if (const QTableWidgetItem* item = m_pGrid->item(i, 1))
-            m_arrValue[static_cast<std::size_t>(i)] = item->text().toStdString();
+    m_arrValue = GridValues();
 }
 
 void CMXAttributeInputDlg::OnOK()

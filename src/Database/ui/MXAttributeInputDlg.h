@@ -37,6 +37,8 @@ public:
     void ShowFilled() override;
     void HideForm() override { hide(); }
     void Activate() override;
+    bool TypedValues(MXStringArray& values) override;
+    void ShowTypedValues(const MXStringArray& values) override;
 
     // ---- IMXToolDialogWindow ----
     void OnToolEnded(MXDialogAction action) override;
@@ -58,6 +60,8 @@ protected:
 
 private:
     void ShowTexts();
+    // The grid's value column.
+    MXStringArray GridValues() const;
 
     QLineEdit* m_pId = nullptr;
     QLineEdit* m_pLayerName = nullptr;

@@ -49,6 +49,11 @@ void MXNotifyDataSetLeaving(CMXVectorEngine& dataSet)
     TellObservers([&dataSet](IMXDataSetObserver& observer) { observer.OnDataSetLeaving(dataSet); });
 }
 
+void MXNotifyStoreMoving(CMXVectorEngine& dataSet)
+{
+    TellObservers([&dataSet](IMXDataSetObserver& observer) { observer.OnStoreMoving(dataSet); }, false);
+}
+
 void MXNotifyStoreMoved(CMXVectorEngine& dataSet)
 {
     TellObservers([&dataSet](IMXDataSetObserver& observer) { observer.OnStoreMoved(dataSet); }, false);

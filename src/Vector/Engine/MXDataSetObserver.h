@@ -20,6 +20,10 @@ public:
     // Export): its engine, the same object, now reads and writes the store the map names.
     // An observer showing rows read from the old store shows them again from the new one.
     virtual void OnStoreMoved(CMXVectorEngine&) {}
+    // The data set's store is about to move with the map: an observer holding something the
+    // operator gave for it and not yet written (a value typed into a dialog) writes it now
+    // or asks, so that nothing given is dropped without a word.
+    virtual void OnStoreMoving(CMXVectorEngine&) {}
 };
 
 // The caller keeps ownership and removes the observer before destroying it.
@@ -30,7 +34,9 @@ void MXNotifyObjectsLeaving();
 // Tells every registered observer, in registration order, that the data set is about to
 // be freed; it is still whole while they are told. Every entity of it counts as leaving.
 void MXNotifyDataSetLeaving(CMXVectorEngine& dataSet);
-// Tells every registered observer, in registration order, that the data set's store moved.
+// Tells every registered observer, in registration order, that the data set's store is
+// about to move, and that it moved.
+void MXNotifyStoreMoving(CMXVectorEngine& dataSet);
 void MXNotifyStoreMoved(CMXVectorEngine& dataSet);
 // How often objects were about to leave so far: a holder of picks that saw another
 // count when it last looked re-checks them (MXLinkedEntities.h) before using them.

@@ -81,6 +81,66 @@ void ShowReadFailure(const std::string& path, const std::string& why)
     MXFrameServices().AddCommandMessage(MXSeedRefusal(path, why), MX_COMMAND_ERROR);
 }
 
+// Whether a reference named in a seed file is a seed file itself; any other is a map of a
+// format the program reads (the References dialog adds ZRM maps, drawings, shapefiles).
+bool IsSeedReference(const std::string& path)
+{
+    const std::string extension = MXPathExtension(path);
+    for (const char* other : {"zrm", "zrb", "dxf", "dwg", "dgn", "shp"})
+        if (extension == other)
+            return false;
+    return true;
+}
+
+// Reads a map file of a format other than the seed format into the empty data set, with
+// an attribute engine for its store when bEngines (null when it has none). False, said,
+// when the file cannot be read; nothing is kept then.
+bool ReadMapOfFormat(CMXVectorEngine& dataSet, const std::string& path, bool bEngines, CMXDBEngine*& engine)
+{
+    const std::string extension = MXPathExtension(path);
+    const bool bZrm = extension == "zrm" || extension == "zrb";
+    engine = nullptr;
+    if (bZrm) {
+        if (bEngines)
+            engine = MXStoreLink().NewEngine();
+        const int nResult = extension == "zrb" ? dataSet.ImportZrb(engine) : dataSet.ImportZrm(engine);
+        if (nResult != MX_RESULT_SUCCESS) {
+            MXMessageBox("File Open Fail", std::string(), MXPromptIcon::Error);
+            MXStoreLink().DeleteEngine(engine);
+            return false;
+        }
+        if (engine && !MXStoreLink().IsOpen(*engine)) {
+            MXStoreLink().DeleteEngine(engine);
+            engine = nullptr;
+        }
+        if (!MXAppSettings().ZRMPriorityTablePath.empty())
+            if (auto names = MXReadPriorityTable(MXAppSettings().ZRMPriorityTablePath))
+                dataSet.ApplyPriorityNames(*names);
+    } else if (extension == "shp") {
+        // The .dbf beside the shapefile becomes the data set's dBase attribute engine.
+        IMXStoreLink& stores = MXStoreLink();
+        CMXDBEngineArray* made = bEngines ? stores.NewEngineArray() : nullptr;
+        const unsigned long nPromptsBefore = MXPromptsShown();
+        if (dataSet.LoadShapefile(path, made) != MX_RESULT_SUCCESS || dataSet.m_mxUserLayerList.GetCount() == 0) {
+            stores.DeleteEngineArray(made, true);
+            ReportReadFailure(path, nPromptsBefore);
+            return false;
+        }
+        dataSet.RecalcExtent();
+        engine = made ? stores.FirstEngine(*made) : nullptr;
+        stores.DeleteEngineArray(made, false);
+    } else {
+        const unsigned long nPromptsBefore = MXPromptsShown();
+        if (MXRunFormatHandler(MXFormatOperation::Read, extension, dataSet, nullptr, path) != MX_RESULT_SUCCESS) {
+            ReportReadFailure(path, nPromptsBefore);
+            return false;
+        }
+        if (extension == "dgn")
+            dataSet.RecalcExtent();
+    }
+    return true;
+}
+
 } // namespace
 
 CMXMapFileSet::~CMXMapFileSet()
@@ -243,8 +303,9 @@ int CMXMapFileSet::OpenSeedWithReferences(const std::string& path, CMXDBEngineAr
     if (dataSet->m_nDataSetId == m_nActiveId)
         m_lock.Acquire(path);
 
+    // A reader of another format has said why it refused its file.
     for (const std::string& reference : references)
-        if (LoadReference(reference) != MX_RESULT_SUCCESS)
+        if (LoadReference(reference, engines) != MX_RESULT_SUCCESS && IsSeedReference(reference))
             ShowReadFailure(reference, MXWhySeedNotRead(reference));
 
     if (engines) {
@@ -258,7 +319,7 @@ int CMXMapFileSet::OpenSeedWithReferences(const std::string& path, CMXDBEngineAr
     return MX_RESULT_SUCCESS;
 }
 
-int CMXMapFileSet::LoadReference(const std::string& path)
+int CMXMapFileSet::LoadReference(const std::string& path, CMXDBEngineArray* engines)
 {
     CMXVectorEngine* dataSet = nullptr;
     for (CMXVectorEngine* candidate : m_dataSets)
@@ -271,12 +332,23 @@ int CMXMapFileSet::LoadReference(const std::string& path)
     // What the reference's reading finds is the reference's, not the main file's.
     CMXReadReportScope read;
     read.KeepToItself();
-    CMXRecordReader reader;
-    if (reader.Open(path) != MX_RESULT_SUCCESS || dataSet->ReadSeed(reader) != MX_RESULT_SUCCESS) {
-        RemoveById(dataSet->m_nDataSetId);
-        return MX_RESULT_FAILURE;
+    if (IsSeedReference(path)) {
+        CMXRecordReader reader;
+        if (reader.Open(path) != MX_RESULT_SUCCESS || dataSet->ReadSeed(reader) != MX_RESULT_SUCCESS) {
+            RemoveById(dataSet->m_nDataSetId);
+            return MX_RESULT_FAILURE;
+        }
+        reader.Close();
+    } else {
+        // A map of another format is read by its own reader, with its store.
+        CMXDBEngine* engine = nullptr;
+        if (!ReadMapOfFormat(*dataSet, path, engines != nullptr, engine)) {
+            RemoveById(dataSet->m_nDataSetId);
+            return MX_RESULT_FAILURE;
+        }
+        if (engine)
+            MXStoreLink().AddEngine(*engines, engine, dataSet->m_nDataSetId);
     }
-    reader.Close();
     dataSet->NoteReadInPart(path, read.Report());
     if (read.Report().IsDamaged())
         MXFrameServices().AddCommandMessage(path + " 파일(참조)의 일부만 읽었습니다. " + read.Report().Summary() +
@@ -378,46 +450,9 @@ int CMXMapFileSet::OpenFile(const std::string& path, CMXDBEngineArray* engines, 
     dataSet->m_mxPriorityList.m_mxViewWindow = dataSet->m_mxMBR;
     dataSet->m_pszFilePath = path;
     CMXDBEngine* engine = nullptr;
-    if (bZrm) {
-        if (engines)
-            engine = MXStoreLink().NewEngine();
-        const int nResult = extension == "zrb" ? dataSet->ImportZrb(engine) : dataSet->ImportZrm(engine);
-        if (nResult != MX_RESULT_SUCCESS) {
-            MXMessageBox("File Open Fail", std::string(), MXPromptIcon::Error);
-            MXStoreLink().DeleteEngine(engine);
-            delete dataSet;
-            return 0;
-        }
-        if (engine && !MXStoreLink().IsOpen(*engine)) {
-            MXStoreLink().DeleteEngine(engine);
-            engine = nullptr;
-        }
-        if (!MXAppSettings().ZRMPriorityTablePath.empty())
-            if (auto names = MXReadPriorityTable(MXAppSettings().ZRMPriorityTablePath))
-                dataSet->ApplyPriorityNames(*names);
-    } else if (extension == "shp") {
-        // The .dbf beside the shapefile becomes the data set's dBase attribute engine.
-        IMXStoreLink& stores = MXStoreLink();
-        CMXDBEngineArray* made = engines ? stores.NewEngineArray() : nullptr;
-        const unsigned long nPromptsBefore = MXPromptsShown();
-        if (dataSet->LoadShapefile(path, made) != MX_RESULT_SUCCESS || dataSet->m_mxUserLayerList.GetCount() == 0) {
-            stores.DeleteEngineArray(made, true);
-            ReportReadFailure(path, nPromptsBefore);
-            delete dataSet;
-            return 0;
-        }
-        dataSet->RecalcExtent();
-        engine = made ? stores.FirstEngine(*made) : nullptr;
-        stores.DeleteEngineArray(made, false);
-    } else {
-        const unsigned long nPromptsBefore = MXPromptsShown();
-        if (MXRunFormatHandler(MXFormatOperation::Read, extension, *dataSet, nullptr, path) != MX_RESULT_SUCCESS) {
-            ReportReadFailure(path, nPromptsBefore);
-            delete dataSet;
-            return 0;
-        }
-        if (extension == "dgn")
-            dataSet->RecalcExtent();
+    if (!ReadMapOfFormat(*dataSet, path, engines != nullptr, engine)) {
+        delete dataSet;
+        return 0;
     }
     Add(dataSet);
     if (engine)
@@ -479,6 +514,21 @@ int CMXMapFileSet::WriteSeedFile(CMXVectorEngine& dataSet, const std::string& pa
     return MX_RESULT_SUCCESS;
 }
 
+std::string MXUnboundDbaseOf(const CMXVectorEngine& dataSet, const CMXDBEngine* engine)
+{
+    if (engine || MXPathExtension(dataSet.m_pszFilePath) != "shp")
+        return std::string();
+    const std::string dbf = MXFindCompanion(dataSet.m_pszFilePath, "dbf");
+    std::error_code error;
+    return std::filesystem::is_regular_file(dbf, error) ? dbf : std::string();
+}
+
+std::string MXUnboundDbaseText(const std::string& path, const std::string& dbf)
+{
+    return path + "\n이 지도에는 연결된 속성 저장소가 없습니다. 이 파일에 저장하면 속성 파일 " + dbf +
+           "이(가) 속성이 없는 새 파일로 바뀝니다.\n지도 파일과 속성 파일은 그대로 두었습니다.";
+}
+
 std::string MXPartlyReadLossText(const std::string& path, const std::string& leftOut)
 {
     return path + "\n이 파일은 일부만 읽었습니다. 이 파일에 저장하면 읽지 못한 다음 내용이 파일에서 없어집니다:\n- " +
@@ -510,6 +560,14 @@ int CMXMapFileSet::SaveDataSet(CMXVectorEngine& dataSet, CMXDBEngine* engine, bo
     const std::string& path = dataSet.m_pszFilePath;
     if (const int nKept = KeepPartlyReadFile(dataSet, path); nKept >= 0)
         return nKept;
+    // Without a store the writer would put a table of no attributes in place of the
+    // operator's .dbf: nothing is written.
+    if (const std::string dbf = MXUnboundDbaseOf(dataSet, engine); !dbf.empty()) {
+        MXMessageBox(MXUnboundDbaseText(path, dbf) +
+                         "\n저장하지 않았습니다. 새 파일로 저장하려면 다른 이름으로 저장을 쓰십시오.",
+                     "저장경고", MXPromptIcon::Warning);
+        return MX_RESULT_CANCELLED;
+    }
     const int nResult = WriteDataSet(dataSet, engine, bWithReferences, bRemap, bMessage);
     if (nResult == MX_RESULT_SUCCESS)
         dataSet.ForgetReadInPart(path);
@@ -571,6 +629,9 @@ int CMXMapFileSet::WriteUnderNewPath(CMXVectorEngine& dataSet, CMXDBEngineArray*
                                      short nVersionSelector)
 {
     CMXDBEngine* engine = engines ? MXStoreLink().FindEngine(*engines, dataSet.m_nDataSetId) : nullptr;
+    // What a window holds for the store and has not given it yet goes in before it moves.
+    if (engine)
+        MXNotifyStoreMoving(dataSet);
     const std::string oldPath = dataSet.m_pszFilePath;
     dataSet.m_pszFilePath = newPath;
     // The data set goes on in the format of the new name.
@@ -586,8 +647,13 @@ int CMXMapFileSet::WriteUnderNewPath(CMXVectorEngine& dataSet, CMXDBEngineArray*
     }
     // The same engine is bound to what was written beside the new name, the rows where the
     // writer put them; the map is what the file holds, with nothing left to save.
-    if (engines)
+    if (engines) {
+        const std::string binding = dataSet.m_pszDescription;
         MXStoreLink().FollowMovedMap(dataSet, *engines);
+        // A seed file names its store: one made for it beside it goes into the file.
+        if (newExtension == "kvs" && dataSet.m_pszDescription != binding)
+            WriteSeedFile(dataSet, newPath, nVersionSelector, true, false);
+    }
     dataSet.m_bModified = 0;
     dataSet.ForgetReadInPart(newPath);
     MXNotifyStoreMoved(dataSet);
@@ -703,6 +769,8 @@ int CMXMapFileSet::SaveActiveAs(const std::string& newPath, CMXDBEngineArray* en
     if (extension == "kvs" || extension == "zrd") {
         if (!ConfirmOverwrite(newPath))
             return MX_RESULT_CANCELLED;
+        if (engines && MXStoreLink().FindEngine(*engines, active->m_nDataSetId))
+            MXNotifyStoreMoving(*active);
         active->m_pszFilePath = newPath;
         if (WriteSeedFile(*active, newPath, nVersionSelector, true, false) != MX_RESULT_SUCCESS) {
             active->m_pszFilePath = oldPath;

@@ -71,9 +71,10 @@ public:
     // names (unless bSkipReferences); binds an attribute engine when an array is given.
     // A reference that cannot be read is dropped with a message. 1 / 5.
     int OpenSeedWithReferences(const std::string& path, CMXDBEngineArray* engines, bool bSkipReferences);
-    // Fills the (empty) data set whose path is exactly the given one; a failure removes
+    // Fills the (empty) data set whose path is exactly the given one, by its file's format
+    // (a map of another format with its store, when an array is given); a failure removes
     // that data set. 1 / 5.
-    int LoadReference(const std::string& path);
+    int LoadReference(const std::string& path, CMXDBEngineArray* engines = nullptr);
     // Reads the trailer at the reader's position into the active data set's priority
     // list. 1 / 5 (the list then is unchanged).
     int ReadTrailer(CMXRecordReader& reader);
@@ -163,6 +164,12 @@ private:
     bool m_bWriteHeld = false;
 };
 
+// The .dbf of a shapefile map saved without a store (its store disconnected, or none that
+// the shapefile writer takes): a save would replace it by a table of no attributes. Empty
+// when there is none, or when the map is no shapefile map.
+std::string MXUnboundDbaseOf(const CMXVectorEngine& dataSet, const CMXDBEngine* engine);
+// The operator's text for that: the map, its .dbf, and that both were left as they are.
+std::string MXUnboundDbaseText(const std::string& path, const std::string& dbf);
 // The operator's text for a write over a file the data set read only in part: the file
 // and what reading left out of it, which the write would lose.
 std::string MXPartlyReadLossText(const std::string& path, const std::string& leftOut);
