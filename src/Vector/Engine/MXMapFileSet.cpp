@@ -172,6 +172,15 @@ std::string DescribeChange(const MXFileStamp& before, const MXFileStamp& now)
 
 constexpr char kSaveAsHint[] = "바꾼 내용은 '새 이름으로'로 다른 파일에 저장할 수 있습니다.";
 
+// Why a map is not written under the path: who holds it.
+std::string HeldText(const std::string& path, const CMXFileLock& lock, const char* pszNotDone)
+{
+    if (lock.IsHeldByThisProcess())
+        return path + "\n이 지도는 이 프로그램에서 따로 열려 있어(다른 문서, 참조 파일이나 검사 작업) " + pszNotDone +
+               "\n그 지도를 닫은 뒤에 다시 저장하십시오.";
+    return path + "\n이 지도는 다른 프로그램이 쓰고 있어 " + pszNotDone + "\n쓰고 있는 프로그램: " + lock.Holder();
+}
+
 } // namespace
 
 // What the set keeps of a data set's map: its hold on it against other programs, and how
@@ -425,9 +434,8 @@ int CMXMapFileSet::CheckBeforeWrite(CMXVectorEngine& dataSet)
         hold->lock = std::make_unique<CMXFileLock>();
     // The holder may have gone since: the map is then this program's.
     if (!hold->lock->IsHeld() && !hold->lock->Acquire(path) && hold->lock->IsHeldElsewhere()) {
-        MXMessageBox(path + "\n이 지도는 다른 프로그램이 쓰고 있어 저장하지 않았습니다.\n쓰고 있는 프로그램: " +
-                         hold->lock->Holder() + "\n\n" + kSaveAsHint,
-                     "읽기 전용", MXPromptIcon::Warning);
+        MXMessageBox(HeldText(path, *hold->lock, "저장하지 않았습니다.") + "\n\n" + kSaveAsHint, "읽기 전용",
+                     MXPromptIcon::Warning);
         return MX_RESULT_CANCELLED;
     }
     std::vector<std::string> changes;
@@ -471,9 +479,7 @@ int CMXMapFileSet::HoldTarget(CMXVectorEngine& dataSet, const std::string& path,
         target = std::move(lock);
         return MX_RESULT_SUCCESS;
     }
-    MXMessageBox(path + "\n이 지도는 다른 프로그램이 쓰고 있어 이 이름으로 저장하지 않았습니다.\n쓰고 있는 프로그램: " +
-                     lock->Holder(),
-                 "읽기 전용", MXPromptIcon::Warning);
+    MXMessageBox(HeldText(path, *lock, "이 이름으로 저장하지 않았습니다."), "읽기 전용", MXPromptIcon::Warning);
     return MX_RESULT_CANCELLED;
 }
 
