@@ -66,18 +66,31 @@ IMXPromptResponder* MXPromptResponder()
     return CurrentResponder();
 }
 
-MXPromptAnswer MXPrompt(const std::string& text, MXPromptButtons buttons, MXPromptAnswer batchAnswer,
-                        const std::string& caption, MXPromptIcon icon)
+namespace {
+
+MXPromptAnswer Ask(const MXPromptRequest& request)
 {
-    MXPromptRequest request{text, caption, buttons, icon, batchAnswer};
     ++g_nPromptsShown;
     if (t_pHeld) {
         t_pHeld->Hold(request);
-        return batchAnswer;
+        return request.batchAnswer;
     }
     if (t_pForwarded)
         return t_pForwarded->Ask(request);
     return AnswerHere(request);
+}
+
+} // namespace
+
+MXPromptAnswer MXPrompt(const std::string& text, MXPromptButtons buttons, MXPromptAnswer batchAnswer,
+                        const std::string& caption, MXPromptIcon icon)
+{
+    return Ask(MXPromptRequest{text, caption, buttons, icon, batchAnswer, std::nullopt});
+}
+
+MXPromptAnswer MXAskDefaultNo(const std::string& text, const std::string& caption, MXPromptIcon icon)
+{
+    return Ask(MXPromptRequest{text, caption, MXPromptButtons::YesNo, icon, MXPromptAnswer::No, MXPromptAnswer::No});
 }
 
 void MXMessageBox(const std::string& text, const std::string& caption, MXPromptIcon icon)

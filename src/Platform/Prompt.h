@@ -4,6 +4,7 @@
 // runs) the question is written to standard error and the call's batch answer is
 // taken, so nothing ever blocks without a window.
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,8 @@ struct MXPromptRequest
     MXPromptButtons buttons = MXPromptButtons::Ok;
     MXPromptIcon icon = MXPromptIcon::Warning;
     MXPromptAnswer batchAnswer = MXPromptAnswer::Ok;
+    // The button Enter presses in the window; unset: the box's own choice.
+    std::optional<MXPromptAnswer> defaultButton;
 };
 
 class IMXPromptResponder
@@ -56,6 +59,10 @@ IMXPromptResponder* MXPromptResponder();
 // Asks a question; batchAnswer is what a run without a window answers.
 MXPromptAnswer MXPrompt(const std::string& text, MXPromptButtons buttons, MXPromptAnswer batchAnswer,
                         const std::string& caption = std::string(), MXPromptIcon icon = MXPromptIcon::Question);
+// Asks a Yes/No question whose Yes writes over or throws away what someone else made: No
+// is the answer of a run without a window and the window's default button alike.
+MXPromptAnswer MXAskDefaultNo(const std::string& text, const std::string& caption,
+                              MXPromptIcon icon = MXPromptIcon::Warning);
 // A message pattern with its "%s" (or "%d") places filled in order by the parts; places
 // beyond the parts stay as written.
 std::string MXFillPlaces(const char* pattern, const std::vector<std::string>& parts);

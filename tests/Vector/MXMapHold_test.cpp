@@ -282,6 +282,7 @@ TEST_P(OneWriterPerMap, ChangeTheHolderSavedIsNamedBeforeItIsWrittenOver)
     const MXPromptRequest& question = m_prompts.Shown()[0];
     EXPECT_EQ(question.buttons, MXPromptButtons::YesNo);
     EXPECT_EQ(question.batchAnswer, MXPromptAnswer::No);
+    EXPECT_EQ(question.defaultButton, MXPromptAnswer::No);
     EXPECT_TRUE(Says(question.text, {Path(kind.map), std::string(kind.map) + " (", "바꾸었습니다"})) << question.text;
     EXPECT_EQ(FilesOfMap(kind), saved);
 

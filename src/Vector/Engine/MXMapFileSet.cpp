@@ -448,8 +448,7 @@ int CMXMapFileSet::CheckBeforeWrite(CMXVectorEngine& dataSet)
     for (const std::string& change : changes)
         text += "\n- " + change;
     text += "\n\n저장하면 그 변경 내용이 없어집니다. 그래도 저장하시겠습니까?";
-    if (MXPrompt(text, MXPromptButtons::YesNo, MXPromptAnswer::No, "저장경고", MXPromptIcon::Warning) !=
-        MXPromptAnswer::Yes)
+    if (MXAskDefaultNo(text, "저장경고") != MXPromptAnswer::Yes)
         return MX_RESULT_CANCELLED;
     // The operator chose to write over the files as they stand now.
     std::vector<std::string> files;
