@@ -2,8 +2,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 
 namespace {
 
@@ -102,10 +104,39 @@ bool MXCopyFileReplacing(const std::string& from, const std::string& to)
     return true;
 }
 
+namespace {
+
+// Stores whose working copy has a name of this process's own, and that name.
+std::map<std::string, std::string>& PrivateWorkingCopies()
+{
+    static std::map<std::string, std::string> copies;
+    return copies;
+}
+
+} // namespace
+
 std::string MXWorkingCopyOf(const std::string& store)
 {
+    if (const auto found = PrivateWorkingCopies().find(store); found != PrivateWorkingCopies().end())
+        return found->second;
     const std::string copy = MXReplaceExtension(store, "dbk");
     return copy == store ? std::string() : copy;
+}
+
+void MXUsePrivateWorkingCopy(const std::string& store)
+{
+    if (!store.empty())
+        PrivateWorkingCopies()[store] = MXReplaceExtension(store, std::to_string(::getpid()) + ".dbk");
+}
+
+void MXForgetPrivateWorkingCopy(const std::string& store)
+{
+    const auto found = PrivateWorkingCopies().find(store);
+    if (found == PrivateWorkingCopies().end())
+        return;
+    std::error_code error;
+    std::filesystem::remove(found->second, error);
+    PrivateWorkingCopies().erase(found);
 }
 
 bool MXStampFile(const std::string& path, MXFileStamp& stamp)

@@ -27,8 +27,15 @@ std::string MXUnreadableFileReason(const std::string& path, bool bNeedContent);
 // only when the copy is whole; true at once when both name the same file.
 bool MXCopyFileReplacing(const std::string& from, const std::string& to);
 // The working copy of an attribute store: its name with the "dbk" extension; empty
-// when that would be the store itself.
+// when that would be the store itself. A store registered with MXUsePrivateWorkingCopy
+// has its copy under a name of this process's own instead.
 std::string MXWorkingCopyOf(const std::string& store);
+// A program that opened a map another program holds keeps its working copy of the map's
+// store under a name of its own (beside the store, with the process number in it), so that
+// the holder's working copy is never touched. From this call on MXWorkingCopyOf names that
+// copy, until MXForgetPrivateWorkingCopy, which also removes the copy.
+void MXUsePrivateWorkingCopy(const std::string& store);
+void MXForgetPrivateWorkingCopy(const std::string& store);
 
 // How a file stood on disk: which file it was (device and inode), its size and the time
 // it was last written. A file written since, or another file put in its place, stands

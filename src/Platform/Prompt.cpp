@@ -85,12 +85,12 @@ MXPromptAnswer Ask(const MXPromptRequest& request)
 MXPromptAnswer MXPrompt(const std::string& text, MXPromptButtons buttons, MXPromptAnswer batchAnswer,
                         const std::string& caption, MXPromptIcon icon)
 {
-    return Ask(MXPromptRequest{text, caption, buttons, icon, batchAnswer});
+    return Ask(MXPromptRequest{text, caption, buttons, icon, batchAnswer, std::nullopt});
 }
 
 MXPromptAnswer MXPromptDefaultNo(const std::string& text, const std::string& caption, MXPromptIcon icon)
 {
-    return Ask(MXPromptRequest{text, caption, MXPromptButtons::YesNo, icon, MXPromptAnswer::No, true});
+    return Ask(MXPromptRequest{text, caption, MXPromptButtons::YesNo, icon, MXPromptAnswer::No, MXPromptAnswer::No});
 }
 
 void MXMessageBox(const std::string& text, const std::string& caption, MXPromptIcon icon)

@@ -4,6 +4,7 @@
 // runs) the question is written to standard error and the call's batch answer is
 // taken, so nothing ever blocks without a window.
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,9 +41,8 @@ struct MXPromptRequest
     MXPromptButtons buttons = MXPromptButtons::Ok;
     MXPromptIcon icon = MXPromptIcon::Warning;
     MXPromptAnswer batchAnswer = MXPromptAnswer::Ok;
-    // The batch answer is also the button Enter presses in a box: a question whose other
-    // answer replaces or drops what the operator has.
-    bool bBatchAnswerIsDefault = false;
+    // The button Enter presses in the window; unset: the box's own choice.
+    std::optional<MXPromptAnswer> defaultButton;
 };
 
 class IMXPromptResponder

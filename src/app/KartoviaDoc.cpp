@@ -365,6 +365,7 @@ bool CKartoviaDoc::ReadDocument(const std::string& requested, int nOpenMode)
         GiveStartExtent(*dataSet);
         dataSet->m_pszFilePath = path;
         const int nEngines = m_dbEngines.GetSize();
+        m_mapFileSet.NoteFilesBeforeRead(path);
         if (!ImportByExtension(*dataSet, extension)) {
             delete dataSet;
             return false;
@@ -499,6 +500,7 @@ bool SaveActiveUnder(CKartoviaDoc& document, CMainFrame* pFrame, const std::stri
     if (!active)
         return false;
     const std::string oldPath = active->m_pszFilePath;
+    const bool bOldHeldElsewhere = !fileSet.HeldElsewhereBy(*active).empty();
     // A question declined on the way wrote nothing and is no failure.
     if (const int nResult = fileSet.SaveActiveAs(newPath, &document.GetDBEngines(), MX_SEED_VERSION_CURRENT);
         nResult != MX_RESULT_SUCCESS) {
@@ -506,8 +508,8 @@ bool SaveActiveUnder(CKartoviaDoc& document, CMainFrame* pFrame, const std::stri
             MXMessageBox(MXSaveFailedMessage(newPath), std::string(), MXPromptIcon::Error);
         return false;
     }
-    // The autosave file of the old name has no use any more.
-    if (MXDocumentExtension(oldPath) != "kvk") {
+    // The autosave file of the old name has no use any more (unless it is its holder's).
+    if (MXDocumentExtension(oldPath) != "kvk" && !bOldHeldElsewhere) {
         std::error_code error;
         std::filesystem::remove(MXReplaceExtension(oldPath, "kvk"), error);
     }
@@ -593,6 +595,10 @@ bool CKartoviaDoc::SaveActive()
                         MXPromptButtons::YesNo, MXPromptAnswer::No, "저장경고",
                         MXPromptIcon::Warning) == MXPromptAnswer::Yes &&
                OnFileSaveAs();
+    // A map another program holds, or whose files another has changed since, is written as
+    // the operator says before any other question.
+    if (m_mapFileSet.CheckBeforeWrite(*active) != MX_RESULT_SUCCESS)
+        return false;
     CMXDBEngine* engine = m_dbEngines.FindByDataSetId(active->m_nDataSetId);
     // A store used through a working copy is written back to the store it stands for;
     // other stores are written by the map's own writer.
@@ -635,6 +641,8 @@ bool CKartoviaDoc::SaveActive()
         return false;
     }
     MXTellAttributeFileLeft(*active, m_dbEngines);
+    // The store written back is the map's own as well.
+    m_mapFileSet.NoteFilesWritten(*active);
     m_undoManager.ForgetDataSet(active->m_nDataSetId);
     RemoveAutosaveFile();
     return true;
@@ -703,8 +711,10 @@ bool CKartoviaDoc::IsModified() const
 void CKartoviaDoc::RemoveAutosaveFile()
 {
     const CMXVectorEngine* active = m_mapFileSet.GetActive();
-    // A map kept under the autosave extension itself is never removed.
-    if (!active || active->m_pszFilePath.empty() || MXDocumentExtension(active->m_pszFilePath) == "kvk")
+    // A map kept under the autosave extension itself is never removed, nor the autosave
+    // file of a map another program holds.
+    if (!active || active->m_pszFilePath.empty() || MXDocumentExtension(active->m_pszFilePath) == "kvk" ||
+        !m_mapFileSet.HeldElsewhereBy(*active).empty())
         return;
     std::error_code error;
     std::filesystem::remove(MXReplaceExtension(active->m_pszFilePath, "kvk"), error);

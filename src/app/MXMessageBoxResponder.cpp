@@ -41,19 +41,19 @@ QMessageBox::Icon Icon(MXPromptIcon icon)
     return QMessageBox::NoIcon;
 }
 
-QMessageBox::StandardButton StandardButton(MXPromptAnswer answer)
+QMessageBox::StandardButton Button(MXPromptAnswer answer)
 {
     switch (answer) {
     case MXPromptAnswer::Ok:
         return QMessageBox::Ok;
+    case MXPromptAnswer::Cancel:
+        return QMessageBox::Cancel;
+    case MXPromptAnswer::Retry:
+        return QMessageBox::Retry;
     case MXPromptAnswer::Yes:
         return QMessageBox::Yes;
     case MXPromptAnswer::No:
         return QMessageBox::No;
-    case MXPromptAnswer::Retry:
-        return QMessageBox::Retry;
-    case MXPromptAnswer::Cancel:
-        return QMessageBox::Cancel;
     }
     return QMessageBox::NoButton;
 }
@@ -81,8 +81,8 @@ MXPromptAnswer CMXMessageBoxResponder::Answer(const MXPromptRequest& request)
         request.caption.empty() ? QStringLiteral("Kartovia") : QString::fromStdString(request.caption);
     QMessageBox box(Icon(request.icon), caption, QString::fromStdString(request.text), Buttons(request.buttons),
                     MXMainWindow());
-    if (request.bBatchAnswerIsDefault)
-        box.setDefaultButton(StandardButton(request.batchAnswer));
+    if (request.defaultButton)
+        box.setDefaultButton(Button(*request.defaultButton));
     // The box sizes itself to its text as it is shown; a short text would leave it narrower
     // than its title bar, and the window manager would cut the caption.
     if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))

@@ -1383,6 +1383,8 @@ bool CMainFrame::OpenDocumentFile(const std::string& requested)
     if (m_pDocument && !CloseAllDocuments())
         return false;
     m_pDocument = std::move(document);
+    // A map opened again while it was open passes from the closed document to this one.
+    m_pDocument->GetMapFileSet().TakeHeldMaps();
     CChildFrame* child = CreateChildFrame(m_pDocument.get());
     if (!m_pDocument->ShowDocument()) {
         child->DetachDocument();
@@ -1578,6 +1580,8 @@ void CMainFrame::UpdateChildCaptions()
             continue;
         // A map with unsaved changes carries a mark after its name.
         QString caption = QString::fromStdString(CMXCommonUtil::GetPathPart(active->m_pszFilePath, 0x0011));
+        if (!document->GetMapFileSet().HeldElsewhereBy(*active).empty())
+            caption += QStringLiteral(" [읽기 전용]");
         if (document->IsModified())
             caption += QStringLiteral(" *");
         if (child->windowTitle() != caption)
@@ -1824,8 +1828,10 @@ int CMainFrame::QueryCloseDocument()
         const int nSaved =
             bActive ? fileSet.SaveActiveWithDatabase(mapEngine, false) : fileSet.SaveDataSetOf(dataSet, mapEngine);
         bool bStoreSaved = true;
-        if (nSaved == MX_RESULT_SUCCESS && engine && !engine->m_strPath.empty())
+        if (nSaved == MX_RESULT_SUCCESS && engine && !engine->m_strPath.empty()) {
             bStoreSaved = MXWriteBackStore(*engine);
+            fileSet.NoteFilesWritten(*dataSet);
+        }
         // A save that failed keeps the document open: closing would lose the edits.
         if (nSaved != MX_RESULT_SUCCESS || !bStoreSaved) {
             AddCommandMessage(MXSaveFailedMessage(dataSet->m_pszFilePath), MX_COMMAND_ERROR);
@@ -1882,8 +1888,14 @@ void CMainFrame::OnTimer()
         return;
     // The autosave file is a complete seed file beside the map; the map, its attribute
     // store and their read-only flags stay as they are until the operator saves.
-    if (m_pDocument->GetMapFileSet().Autosave() == MX_RESULT_SUCCESS) {
+    const int nAutosaved = m_pDocument->GetMapFileSet().Autosave();
+    if (nAutosaved == MX_RESULT_SUCCESS) {
         SetStatusText("자동저장을 하였습니다");
+        return;
+    }
+    // The autosave file of a map another program holds is that program's.
+    if (nAutosaved == MX_RESULT_CANCELLED) {
+        SetStatusText("다른 프로그램이 쓰고 있는 지도(읽기 전용)는 자동저장하지 않습니다");
         return;
     }
     const CMXVectorEngine* active = m_pDocument->GetActiveVectorEngine();

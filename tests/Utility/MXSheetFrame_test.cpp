@@ -6,6 +6,7 @@
 #include "Vector/Data/MXLine.h"
 #include "Vector/Data/MXResultCode.h"
 #include "Vector/Data/MXText.h"
+#include "Vector/Engine/MXFileLock.h"
 #include "Vector/Engine/MXMapFileSet.h"
 
 #include <gtest/gtest.h>
@@ -142,11 +143,15 @@ protected:
         WriteFile(Path("도엽번호.txt"), CMXEncoding::ToCp949(table));
     }
 
+    // Open files other than the holds on maps a file set keeps while they are in it.
     static int OpenFileCount()
     {
         int n = 0;
-        for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd"))
-            ++n;
+        for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+            std::error_code error;
+            if (!CMXFileLock::IsLockFile(fs::read_symlink(entry.path(), error).string()))
+                ++n;
+        }
         return n;
     }
 };

@@ -9,6 +9,7 @@
 #include "Vector/Data/MXRecordReader.h"
 #include "Vector/Data/MXResultCode.h"
 #include "Vector/Engine/MXDataSetObserver.h"
+#include "Vector/Engine/MXFileLock.h"
 #include "Vector/Engine/MXFormatHandlers.h"
 #include "Vector/Engine/MXMapFileSet.h"
 #include "Vector/Engine/MXMapImageExport.h"
@@ -354,8 +355,11 @@ TEST_F(MapFileSet, FailedSaveLeavesTheOldFileAndKeepsTheModifiedFlag)
     EXPECT_EQ(active->m_bModified, 1);
     ASSERT_EQ(prompts.Shown().size(), 1u);
     EXPECT_EQ(prompts.Shown()[0].text, "경로와 파일 이름이 올바른지 열려진 파일이 있는지 확인하여 주십시오!!");
+    // No left-over working file (the hold of the open map aside).
     for (const auto& entry : fs::directory_iterator(m_dir))
-        EXPECT_EQ(entry.path().filename().string(), "a.kvs"); // no left-over working file
+        EXPECT_TRUE(entry.path().filename() == "a.kvs" ||
+                    entry.path() == CMXFileLock::LockFileOf((m_dir / "a.kvs").string()))
+            << entry.path();
 }
 
 TEST_F(MapFileSet, ReadOnlyTargetAsksBeforeSaving)

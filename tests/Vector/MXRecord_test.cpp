@@ -367,5 +367,6 @@ TEST(FileLock, SecondHolderIsRefusedUntilTheFirstReleases)
     EXPECT_EQ(reader.Open(path), MX_RESULT_SUCCESS);
     first.Release();
     EXPECT_TRUE(second.Acquire(path));
-    EXPECT_FALSE(first.Acquire(dir.path().toStdString() + "/missing.kvs"));
+    // A map not written yet (the name a Save As writes to) can be held as well.
+    EXPECT_TRUE(first.Acquire(dir.path().toStdString() + "/missing.kvs"));
 }

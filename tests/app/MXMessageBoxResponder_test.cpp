@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -39,7 +40,8 @@ TEST(MXMessageBoxResponder, ABoxIsAtLeastAsWideAsItsTitleBarNeeds)
         });
         poll.start(5);
         CMXMessageBoxResponder responder;
-        MXPromptRequest request{c.text, c.caption, c.buttons, MXPromptIcon::Information, MXPromptAnswer::Ok};
+        MXPromptRequest request{c.text,      c.caption, c.buttons, MXPromptIcon::Information, MXPromptAnswer::Ok,
+                                std::nullopt};
         responder.Answer(request);
         EXPECT_EQ(title, c.shownCaption);
         EXPECT_GE(nWidth, MXTitleBarWidth(title));
@@ -63,8 +65,9 @@ TEST(MXMessageBoxResponder, AQuestionThatReplacesOffersNoByDefault)
         });
         poll.start(5);
         CMXMessageBoxResponder responder;
-        MXPromptRequest request{"바꾸시겠습니까?",     "저장경고",         MXPromptButtons::YesNo,
-                                MXPromptIcon::Warning, MXPromptAnswer::No, bDefaultNo};
+        MXPromptRequest request{"바꾸시겠습니까?",      "저장경고",
+                                MXPromptButtons::YesNo, MXPromptIcon::Warning,
+                                MXPromptAnswer::No,     bDefaultNo ? std::optional(MXPromptAnswer::No) : std::nullopt};
         responder.Answer(request);
         if (bDefaultNo) {
             EXPECT_EQ(defaultButton, QMessageBox::No);
@@ -72,4 +75,21 @@ TEST(MXMessageBoxResponder, AQuestionThatReplacesOffersNoByDefault)
             EXPECT_NE(defaultButton, QMessageBox::No);
         }
     }
+}
+
+// A question whose Yes writes over someone else's work answers No to Enter.
+TEST(MXMessageBoxResponder, EnterAnswersNoToAQuestionThatDefaultsToNo)
+{
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+            QTest::keyClick(box, Qt::Key_Return);
+    });
+    poll.start(5);
+    CMXMessageBoxResponder responder;
+    IMXPromptResponder* previous = MXPromptResponder();
+    MXSetPromptResponder(&responder);
+    const MXPromptAnswer answer = MXPromptDefaultNo("a.shp\n그래도 저장하시겠습니까?", "저장경고");
+    MXSetPromptResponder(previous);
+    EXPECT_EQ(answer, MXPromptAnswer::No);
 }

@@ -490,7 +490,7 @@ TEST_F(MapStoreMoves, TheSeedFormOfAZrmMapTakesEveryRowIntoTheSeedsStore)
     ASSERT_EQ(m_prompts.ShownTexts().size(), 2u);
     EXPECT_NE(m_prompts.ShownTexts()[1].find(seed), std::string::npos) << m_prompts.ShownTexts()[1];
     EXPECT_EQ(m_prompts.Shown()[1].batchAnswer, MXPromptAnswer::No);
-    EXPECT_TRUE(m_prompts.Shown()[1].bBatchAnswerIsDefault);
+    EXPECT_EQ(m_prompts.Shown()[1].defaultButton, MXPromptAnswer::No);
     EXPECT_EQ(ReadFile(seed), seedBytes);
     EXPECT_EQ(ReadFile(store), storeBytes);
     EXPECT_EQ(Active()->m_pszFilePath, path);

@@ -9,6 +9,7 @@
 #include "ProgramTestSupport.h"
 #include "Vector/Data/MXLine.h"
 #include "Vector/Draw/MXViewCodes.h"
+#include "Vector/Engine/MXFileLock.h"
 #include "app/ChildFrame.h"
 #include "app/KartoviaDoc.h"
 #include "app/MXFrameLayout.h"
@@ -270,7 +271,8 @@ std::map<std::string, std::string> SetBytes(const fs::path& folder)
 {
     std::map<std::string, std::string> files;
     for (const auto& entry : fs::directory_iterator(folder))
-        files[entry.path().filename().string()] = ReadFile(entry.path());
+        if (!CMXFileLock::IsLockFile(entry.path().string())) // the hold on an open map
+            files[entry.path().filename().string()] = ReadFile(entry.path());
     return files;
 }
 

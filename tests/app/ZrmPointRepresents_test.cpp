@@ -12,6 +12,7 @@
 #include "Vector/Data/MXSymbol.h"
 #include "Vector/Data/MXSymbolEntity.h"
 #include "Vector/Draw/MXViewCodes.h"
+#include "Vector/Engine/MXFileLock.h"
 #include "app/KartoviaDoc.h"
 #include "app/MainFrame.h"
 
@@ -70,7 +71,8 @@ std::map<std::string, std::string> SetBytes(const fs::path& folder)
 {
     std::map<std::string, std::string> files;
     for (const auto& entry : fs::directory_iterator(folder))
-        files[entry.path().filename().string()] = ReadFile(entry.path());
+        if (!CMXFileLock::IsLockFile(entry.path().string())) // the hold on an open map
+            files[entry.path().filename().string()] = ReadFile(entry.path());
     return files;
 }
 

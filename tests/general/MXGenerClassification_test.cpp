@@ -16,6 +16,7 @@
 #include "Vector/Data/MXSymbolEntity.h"
 #include "Vector/Data/MXText.h"
 #include "Vector/Edit/MXSelect.h"
+#include "Vector/Engine/MXFileLock.h"
 #include "Vector/Engine/MXMapFileSet.h"
 #include "general/MXGenerClassification.h"
 #include "general/MXGenerTableDialogs.h"
@@ -238,10 +239,11 @@ TEST_F(GenerClassification, TableRunCopiesGroupsAndLayersWithDefaultLayerRebindi
     EXPECT_EQ(row("Bldg", contents.ids[5]), "house");
     EXPECT_EQ(row("Road", contents.ids[4]), "<none>");
     store.Close();
-    // No working folder is left beside the target.
+    // No working folder is left beside the target (the hold on the written map aside).
     std::vector<std::string> files;
     for (const auto& entry : std::filesystem::directory_iterator(m_dir))
-        files.push_back(entry.path().filename().string());
+        if (entry.path() != CMXFileLock::LockFileOf(Path("out.kvs")))
+            files.push_back(entry.path().filename().string());
     std::sort(files.begin(), files.end());
     EXPECT_EQ(files, (std::vector<std::string>{"out.kvs", "out.mdb"}));
 }

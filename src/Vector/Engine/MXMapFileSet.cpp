@@ -13,6 +13,7 @@
 #include "Vector/Data/MXResultCode.h"
 #include "Vector/Data/MXSystemLayer.h"
 #include "Vector/Engine/MXDataSetObserver.h"
+#include "Vector/Engine/MXFileLock.h"
 #include "Vector/Engine/MXFormatHandlers.h"
 #include "Vector/Engine/MXLayerExtents.h"
 #include "Vector/Engine/MXMapImageExport.h"
@@ -24,6 +25,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <ctime>
 #include <filesystem>
 #include <numeric>
 #include <sys/stat.h>
@@ -141,7 +143,125 @@ bool ReadMapOfFormat(CMXVectorEngine& dataSet, const std::string& path, bool bEn
     return true;
 }
 
+// ---- The files of a map and how they stood ----
+
+std::string StoreOfBinding(const std::string& description)
+{
+    const std::size_t semicolon = description.find(';');
+    return semicolon == std::string::npos ? std::string() : description.substr(0, semicolon);
+}
+
+bool IsSeedExtension(const std::string& extension)
+{
+    return extension == "kvs" || extension == "zrd";
+}
+
+// The attribute stores a seed map may work with: the one beside it and the one its
+// binding record names.
+std::vector<std::string> SeedStoresOf(const std::string& path, const std::string& description)
+{
+    std::vector<std::string> stores;
+    std::error_code error;
+    if (const std::string beside = MXFindCompanion(path, "mdb"); std::filesystem::is_regular_file(beside, error))
+        stores.push_back(beside);
+    if (const std::string bound = StoreOfBinding(description);
+        !bound.empty() && std::find(stores.begin(), stores.end(), bound) == stores.end())
+        stores.push_back(bound);
+    return stores;
+}
+
+// The files that make up the map at the path: the map file, the files its format keeps
+// beside it and the attribute store its binding record names.
+std::vector<std::string> MapFilesOf(const std::string& path, const std::string& description)
+{
+    std::vector<std::string> files{path};
+    const auto add = [&files](const std::string& file) {
+        if (!file.empty() && std::find(files.begin(), files.end(), file) == files.end())
+            files.push_back(file);
+    };
+    const std::string extension = MXPathExtension(path);
+    if (extension == "shp") {
+        add(MXFindCompanion(path, "shx"));
+        add(MXFindCompanion(path, "dbf"));
+    } else if (extension == "zrm") {
+        add(MXFindCompanion(path, "zra"));
+    } else if (extension == "zrb") {
+        add(MXFindCompanion(path, "zrn"));
+    } else if (IsSeedExtension(extension)) {
+        for (const std::string& store : SeedStoresOf(path, description))
+            add(store);
+    }
+    add(StoreOfBinding(description));
+    return files;
+}
+
+// How the files that are there stand now. A file missing then is not watched: writing it
+// later loses nobody's work, nor does writing one that was removed since.
+std::vector<MXFileStamp> StampsOf(const std::vector<std::string>& files)
+{
+    std::vector<MXFileStamp> stamps;
+    for (const std::string& file : files)
+        if (MXFileStamp stamp; MXStampFile(file, stamp))
+            stamps.push_back(stamp);
+    return stamps;
+}
+
+std::string LocalTime(std::int64_t nNanoseconds)
+{
+    const std::time_t seconds = static_cast<std::time_t>(nNanoseconds / 1000000000);
+    std::tm local{};
+    ::localtime_r(&seconds, &local);
+    char text[32] = {};
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    return text;
+}
+
+// What became of a file since it was stamped, in the operator's words.
+std::string DescribeChange(const MXFileStamp& before, const MXFileStamp& now)
+{
+    const std::string name = std::filesystem::path(before.path).filename().string();
+    std::string what;
+    if (before.size != now.size)
+        what = "크기 " + std::to_string(before.size) + " → " + std::to_string(now.size) + " 바이트";
+    if (before.modifiedNs != now.modifiedNs)
+        what += (what.empty() ? "" : ", ") + std::string("수정 시각 ") + LocalTime(now.modifiedNs);
+    if (what.empty())
+        what = "다른 파일로 바뀌었습니다";
+    return name + " (" + what + ")";
+}
+
+constexpr char kSaveAsHint[] = "바꾼 내용은 '새 이름으로'로 다른 파일에 저장할 수 있습니다.";
+
+// Why a map is not written under the path: who holds it.
+std::string HeldText(const std::string& path, const CMXFileLock& lock, const char* pszNotDone)
+{
+    if (lock.IsHeldByThisProcess())
+        return path + "\n이 지도는 이 프로그램에서 따로 열려 있어(다른 문서, 참조 파일이나 검사 작업) " + pszNotDone +
+               "\n그 지도를 닫은 뒤에 다시 저장하십시오.";
+    return path + "\n이 지도는 다른 프로그램이 쓰고 있어 " + pszNotDone + "\n쓰고 있는 프로그램: " + lock.Holder();
+}
+
 } // namespace
+
+// What the set keeps of a data set's map: its hold on it against other programs, and how
+// its files stood when read or last written.
+struct MXMapHold
+{
+    std::unique_ptr<CMXFileLock> lock;
+    // The map the stamps are of, and its files then.
+    std::string path;
+    std::vector<MXFileStamp> files;
+    // Stores of the map whose working copy this program keeps under a name of its own.
+    std::vector<std::string> privateStores;
+
+    ~MXMapHold()
+    {
+        for (const std::string& store : privateStores)
+            MXForgetPrivateWorkingCopy(store);
+    }
+};
+
+CMXMapFileSet::CMXMapFileSet() = default;
 
 CMXMapFileSet::~CMXMapFileSet()
 {
@@ -160,6 +280,8 @@ void CMXMapFileSet::FreeDataSets()
         delete dataSet;
     m_dataSets.clear();
     m_itCursor = m_dataSets.end();
+    m_holds.clear();
+    m_holdsBeforeRead.clear();
 }
 
 int CMXMapFileSet::Add(CMXVectorEngine* dataSet)
@@ -169,6 +291,7 @@ int CMXMapFileSet::Add(CMXVectorEngine* dataSet)
     dataSet->m_nDataSetId = m_nNextDataSetId++;
     m_mxUnionMBR.Union(dataSet->m_mxMBR);
     m_dataSets.push_back(dataSet);
+    HoldMapOf(*dataSet);
     return MX_RESULT_SUCCESS;
 }
 
@@ -190,6 +313,7 @@ int CMXMapFileSet::RemoveById(short nId)
         m_dataSets.erase(it);
     }
     delete dataSet;
+    ReleaseMapOf(nId);
     return MX_RESULT_SUCCESS;
 }
 
@@ -266,16 +390,179 @@ int CMXMapFileSet::RecalcExtents()
     return nCount;
 }
 
+// ---- One program writing a map ----
+
+void CMXMapFileSet::NoteFilesBeforeRead(const std::string& path)
+{
+    auto hold = std::make_unique<MXMapHold>();
+    hold->path = path;
+    hold->files = StampsOf(MapFilesOf(path, std::string()));
+    m_holdsBeforeRead[path] = std::move(hold);
+}
+
+void CMXMapFileSet::HoldMapOf(CMXVectorEngine& dataSet)
+{
+    // A map not on disk yet is taken when it is first written.
+    const std::string& path = dataSet.m_pszFilePath;
+    std::error_code error;
+    if (path.empty() || !std::filesystem::exists(path, error))
+        return;
+    std::unique_ptr<MXMapHold> hold;
+    if (const auto noted = m_holdsBeforeRead.find(path); noted != m_holdsBeforeRead.end()) {
+        hold = std::move(noted->second);
+        m_holdsBeforeRead.erase(noted);
+    } else {
+        hold = std::make_unique<MXMapHold>();
+        hold->path = path;
+    }
+    // Files first known now (the store a seed map's binding record names) are read after
+    // this, as they stand now.
+    for (const std::string& file : MapFilesOf(path, dataSet.m_pszDescription))
+        if (MXFileStamp stamp; std::none_of(hold->files.begin(), hold->files.end(),
+                                            [&file](const MXFileStamp& known) { return known.path == file; }) &&
+                               MXStampFile(file, stamp))
+            hold->files.push_back(stamp);
+    hold->lock = std::make_unique<CMXFileLock>();
+    // This program's own hold (the map open before it is read again) passes to this data
+    // set when the earlier one closes (TakeHeldMaps).
+    if (!hold->lock->Acquire(path) && hold->lock->IsHeldElsewhere() && !hold->lock->IsHeldByThisProcess()) {
+        // The holder's working copy of the map's store is its own: this program keeps one
+        // of its own beside it.
+        if (IsSeedExtension(MXPathExtension(path)))
+            for (const std::string& store : SeedStoresOf(path, dataSet.m_pszDescription)) {
+                MXUsePrivateWorkingCopy(store);
+                hold->privateStores.push_back(store);
+            }
+        TellReadOnly(dataSet, hold->lock->Holder());
+    }
+    m_holds[dataSet.m_nDataSetId] = std::move(hold);
+}
+
+void CMXMapFileSet::TellReadOnly(const CMXVectorEngine& dataSet, const std::string& holder) const
+{
+    const std::string& path = dataSet.m_pszFilePath;
+    if (dataSet.m_nDataSetId == m_nActiveId)
+        MXMessageBox(path + "\n이 지도는 다른 프로그램이 열어 쓰고 있습니다.\n쓰고 있는 프로그램: " + holder +
+                         "\n\n읽기 전용으로 엽니다. 이 지도에는 저장할 수 없습니다. " + kSaveAsHint,
+                     "읽기 전용", MXPromptIcon::Information);
+    else
+        MXFrameServices().AddCommandMessage(
+            path + " : 다른 프로그램이 쓰고 있어 읽기 전용으로 열었습니다. 쓰고 있는 프로그램: " + holder,
+            MX_COMMAND_INFO);
+}
+
+void CMXMapFileSet::TakeHeldMaps()
+{
+    for (CMXVectorEngine* dataSet : m_dataSets) {
+        const auto found = dataSet ? m_holds.find(dataSet->m_nDataSetId) : m_holds.end();
+        if (found == m_holds.end() || !found->second->lock || found->second->path != dataSet->m_pszFilePath)
+            continue;
+        CMXFileLock& lock = *found->second->lock;
+        if (lock.IsHeld() || (lock.IsHeldElsewhere() && !lock.IsHeldByThisProcess()))
+            continue;
+        if (!lock.Acquire(dataSet->m_pszFilePath) && lock.IsHeldElsewhere() && !lock.IsHeldByThisProcess())
+            TellReadOnly(*dataSet, lock.Holder());
+    }
+}
+
+void CMXMapFileSet::ReleaseMapOf(short nId)
+{
+    m_holds.erase(nId);
+}
+
+std::string CMXMapFileSet::HeldElsewhereBy(const CMXVectorEngine& dataSet) const
+{
+    const auto found = m_holds.find(dataSet.m_nDataSetId);
+    if (found == m_holds.end() || !found->second->lock || found->second->path != dataSet.m_pszFilePath)
+        return std::string();
+    const CMXFileLock& lock = *found->second->lock;
+    return lock.IsHeld() || lock.IsHeldByThisProcess() ? std::string() : lock.Holder();
+}
+
+int CMXMapFileSet::CheckBeforeWrite(CMXVectorEngine& dataSet)
+{
+    const std::string& path = dataSet.m_pszFilePath;
+    std::unique_ptr<MXMapHold>& hold = m_holds[dataSet.m_nDataSetId];
+    // A data set that was never held, or that its caller gave another path: its files as
+    // they stand are the ones it writes over.
+    if (!hold || hold->path != path) {
+        hold = std::make_unique<MXMapHold>();
+        hold->path = path;
+        hold->files = StampsOf(MapFilesOf(path, dataSet.m_pszDescription));
+    }
+    if (!hold->lock)
+        hold->lock = std::make_unique<CMXFileLock>();
+    // The holder may have gone since: the map is then this program's.
+    if (!hold->lock->IsHeld() && !hold->lock->Acquire(path) && hold->lock->IsHeldElsewhere()) {
+        MXMessageBox(HeldText(path, *hold->lock, "저장하지 않았습니다.") + "\n\n" + kSaveAsHint, "읽기 전용",
+                     MXPromptIcon::Warning);
+        return MX_RESULT_CANCELLED;
+    }
+    std::vector<std::string> changes;
+    for (const MXFileStamp& before : hold->files)
+        if (MXFileStamp now; MXStampFile(before.path, now) && !(now == before))
+            changes.push_back(DescribeChange(before, now));
+    if (changes.empty())
+        return MX_RESULT_SUCCESS;
+    std::string text = path + "\n이 지도를 읽은 뒤에 다른 곳에서 다음 파일을 바꾸었습니다:";
+    for (const std::string& change : changes)
+        text += "\n- " + change;
+    text += "\n\n저장하면 그 변경 내용이 없어집니다. 그래도 저장하시겠습니까?";
+    if (MXPromptDefaultNo(text, "저장경고") != MXPromptAnswer::Yes)
+        return MX_RESULT_CANCELLED;
+    // The operator chose to write over the files as they stand now.
+    std::vector<std::string> files;
+    for (const MXFileStamp& stamp : hold->files)
+        files.push_back(stamp.path);
+    hold->files = StampsOf(files);
+    return MX_RESULT_SUCCESS;
+}
+
+void CMXMapFileSet::NoteFilesWritten(const CMXVectorEngine& dataSet)
+{
+    std::unique_ptr<MXMapHold>& hold = m_holds[dataSet.m_nDataSetId];
+    if (!hold)
+        hold = std::make_unique<MXMapHold>();
+    hold->path = dataSet.m_pszFilePath;
+    hold->files = StampsOf(MapFilesOf(hold->path, dataSet.m_pszDescription));
+}
+
+int CMXMapFileSet::HoldTarget(CMXVectorEngine& dataSet, const std::string& path, std::unique_ptr<CMXFileLock>& target)
+{
+    target.reset();
+    if (CMXFileLock::LockFileOf(path) == CMXFileLock::LockFileOf(dataSet.m_pszFilePath))
+        return CheckBeforeWrite(dataSet);
+    auto lock = std::make_unique<CMXFileLock>();
+    // A path where no hold can be taken is written as before (or fails on its own).
+    if (lock->Acquire(path) || !lock->IsHeldElsewhere()) {
+        target = std::move(lock);
+        return MX_RESULT_SUCCESS;
+    }
+    MXMessageBox(HeldText(path, *lock, "이 이름으로 저장하지 않았습니다."), "읽기 전용", MXPromptIcon::Warning);
+    return MX_RESULT_CANCELLED;
+}
+
+void CMXMapFileSet::MoveHold(CMXVectorEngine& dataSet, std::unique_ptr<CMXFileLock> target)
+{
+    std::unique_ptr<MXMapHold>& hold = m_holds[dataSet.m_nDataSetId];
+    if (target) {
+        // The map left behind is free for others; so is the store it had.
+        hold = std::make_unique<MXMapHold>();
+        hold->lock = std::move(target);
+    }
+    NoteFilesWritten(dataSet);
+}
+
 // ---- Opening ----
 
 int CMXMapFileSet::OpenSeedWithReferences(const std::string& path, CMXDBEngineArray* engines, bool bSkipReferences)
 {
+    NoteFilesBeforeRead(path);
     CMXRecordReader reader;
-    if (reader.Open(path) != MX_RESULT_SUCCESS)
-        return MX_RESULT_FAILURE;
     auto* dataSet = new CMXVectorEngine();
-    if (dataSet->ReadSeed(reader) != MX_RESULT_SUCCESS) {
+    if (reader.Open(path) != MX_RESULT_SUCCESS || dataSet->ReadSeed(reader) != MX_RESULT_SUCCESS) {
         delete dataSet;
+        m_holdsBeforeRead.erase(path);
         return MX_RESULT_FAILURE;
     }
     dataSet->m_pszFilePath = path;
@@ -300,8 +587,6 @@ int CMXMapFileSet::OpenSeedWithReferences(const std::string& path, CMXDBEngineAr
     if (ReadTrailer(reader) != MX_RESULT_SUCCESS)
         dataSet->CheckLayerPriority();
     reader.Close();
-    if (dataSet->m_nDataSetId == m_nActiveId)
-        m_lock.Acquire(path);
 
     // A reader of another format has said why it refused its file.
     for (const std::string& reference : references)
@@ -444,15 +729,21 @@ int CMXMapFileSet::OpenFile(const std::string& path, CMXDBEngineArray* engines, 
         MXMessageBox("지원하지 않는 확장자 입니다.", std::string(), MXPromptIcon::Warning);
         return 0;
     }
+    NoteFilesBeforeRead(path);
     auto* dataSet = new CMXVectorEngine();
     dataSet->m_mxMBR.ExtendXY(0, 0);
     dataSet->m_mxMBR.ExtendXY(1000, 1000);
     dataSet->m_mxPriorityList.m_mxViewWindow = dataSet->m_mxMBR;
     dataSet->m_pszFilePath = path;
+    // A map that cannot be read leaves nothing of its reading behind.
+    const auto refuse = [this, &path, &dataSet] {
+        delete dataSet;
+        m_holdsBeforeRead.erase(path);
+        return 0;
+    };
     CMXDBEngine* engine = nullptr;
     if (!ReadMapOfFormat(*dataSet, path, engines != nullptr, engine)) {
-        delete dataSet;
-        return 0;
+        return refuse();
     }
     Add(dataSet);
     if (engine)
@@ -478,15 +769,6 @@ bool CMXMapFileSet::ConfirmOverwrite(const std::string& path)
     }
     ::chmod(path.c_str(), info.st_mode | S_IWUSR);
     return true;
-}
-
-void CMXMapFileSet::Remap(const std::string& path, bool bRemap)
-{
-    if (!bRemap)
-        return;
-    const CMXVectorEngine* active = GetActive();
-    if (active && active->m_pszFilePath == path)
-        m_lock.Acquire(path);
 }
 
 int CMXMapFileSet::WriteSeedFile(CMXVectorEngine& dataSet, const std::string& path, short nVersionSelector,
@@ -553,10 +835,12 @@ int CMXMapFileSet::KeepPartlyReadFile(CMXVectorEngine& dataSet, const std::strin
     return -1;
 }
 
-int CMXMapFileSet::SaveDataSet(CMXVectorEngine& dataSet, CMXDBEngine* engine, bool bWithReferences, bool bRemap,
-                               bool bMessage)
+int CMXMapFileSet::SaveDataSet(CMXVectorEngine& dataSet, CMXDBEngine* engine, bool bWithReferences, bool bMessage)
 {
-    // A file read only in part is written over only when the operator says so.
+    // A map another program holds, or whose files changed since they were read, is written
+    // only as the operator says; a file read only in part likewise.
+    if (const int nChecked = CheckBeforeWrite(dataSet); nChecked != MX_RESULT_SUCCESS)
+        return nChecked;
     const std::string& path = dataSet.m_pszFilePath;
     if (const int nKept = KeepPartlyReadFile(dataSet, path); nKept >= 0)
         return nKept;
@@ -568,14 +852,15 @@ int CMXMapFileSet::SaveDataSet(CMXVectorEngine& dataSet, CMXDBEngine* engine, bo
                      "저장경고", MXPromptIcon::Warning);
         return MX_RESULT_CANCELLED;
     }
-    const int nResult = WriteDataSet(dataSet, engine, bWithReferences, bRemap, bMessage);
-    if (nResult == MX_RESULT_SUCCESS)
+    const int nResult = WriteDataSet(dataSet, engine, bWithReferences, bMessage);
+    if (nResult == MX_RESULT_SUCCESS) {
         dataSet.ForgetReadInPart(path);
+        NoteFilesWritten(dataSet);
+    }
     return nResult;
 }
 
-int CMXMapFileSet::WriteDataSet(CMXVectorEngine& dataSet, CMXDBEngine* engine, bool bWithReferences, bool bRemap,
-                                bool bMessage)
+int CMXMapFileSet::WriteDataSet(CMXVectorEngine& dataSet, CMXDBEngine* engine, bool bWithReferences, bool bMessage)
 {
     const std::string& path = dataSet.m_pszFilePath;
     const std::string extension = MXPathExtension(path);
@@ -597,10 +882,6 @@ int CMXMapFileSet::WriteDataSet(CMXVectorEngine& dataSet, CMXDBEngine* engine, b
                 WriteSeedFile(dataSet, path, MX_SEED_VERSION_CURRENT, bWithReferences, false) != MX_RESULT_SUCCESS)
                 nResult = MX_RESULT_FAILURE;
         }
-        // The new file replaced the one held: hold the new one.
-        if (dataSet.m_nDataSetId == m_nActiveId)
-            m_lock.Release();
-        Remap(path, bRemap);
         return nResult;
     }
     if (extension == "zrm" || extension == "zrb") {
@@ -660,26 +941,28 @@ int CMXMapFileSet::WriteUnderNewPath(CMXVectorEngine& dataSet, CMXDBEngineArray*
     return MX_RESULT_SUCCESS;
 }
 
-int CMXMapFileSet::SaveActive(bool bRemap)
+int CMXMapFileSet::SaveActive(bool /*bRemap*/)
 {
     CMXVectorEngine* active = GetActive();
     // Without its store a shapefile map is not written here: its rows would be lost. (The
     // save with the store writes one read without a .dbf with a new one.)
     if (!active || MXPathExtension(active->m_pszFilePath) == "shp")
         return MX_RESULT_FAILURE;
-    return SaveDataSet(*active, nullptr, true, bRemap, true);
+    return SaveDataSet(*active, nullptr, true, true);
 }
 
-int CMXMapFileSet::SaveActiveWithDatabase(CMXDBEngine* engine, bool bRemap)
+int CMXMapFileSet::SaveActiveWithDatabase(CMXDBEngine* engine, bool /*bRemap*/)
 {
     CMXVectorEngine* active = GetActive();
-    return active ? SaveDataSet(*active, engine, true, bRemap, true) : MX_RESULT_FAILURE;
+    return active ? SaveDataSet(*active, engine, true, true) : MX_RESULT_FAILURE;
 }
 
-int CMXMapFileSet::SaveSeedFileOf(CMXVectorEngine* dataSet, bool bRemap)
+int CMXMapFileSet::SaveSeedFileOf(CMXVectorEngine* dataSet, bool /*bRemap*/)
 {
     if (!dataSet)
         return MX_RESULT_FAILURE;
+    if (const int nChecked = CheckBeforeWrite(*dataSet); nChecked != MX_RESULT_SUCCESS)
+        return nChecked;
     if (const int nKept = KeepPartlyReadFile(*dataSet, dataSet->m_pszFilePath); nKept >= 0)
         return nKept;
     if (!ConfirmOverwrite(dataSet->m_pszFilePath))
@@ -687,7 +970,7 @@ int CMXMapFileSet::SaveSeedFileOf(CMXVectorEngine* dataSet, bool bRemap)
     if (WriteSeedFile(*dataSet, dataSet->m_pszFilePath, MX_SEED_VERSION_CURRENT, false, false) != MX_RESULT_SUCCESS)
         return MX_RESULT_FAILURE;
     dataSet->ForgetReadInPart(dataSet->m_pszFilePath);
-    Remap(dataSet->m_pszFilePath, bRemap);
+    NoteFilesWritten(*dataSet);
     return MX_RESULT_SUCCESS;
 }
 
@@ -701,21 +984,29 @@ int CMXMapFileSet::SaveDataSetOf(CMXVectorEngine* dataSet, CMXDBEngine* engine)
     if (!dataSet)
         return MX_RESULT_FAILURE;
     const bool bActive = dataSet->m_nDataSetId == m_nActiveId;
-    return SaveDataSet(*dataSet, engine, bActive, false, true);
+    return SaveDataSet(*dataSet, engine, bActive, true);
 }
 
-int CMXMapFileSet::SaveAll(bool bRemap, CMXDBEngineArray* engines, const std::function<void(CMXVectorEngine&)>& saved)
+int CMXMapFileSet::SaveAll(bool /*bRemap*/, CMXDBEngineArray* engines,
+                           const std::function<void(CMXVectorEngine&)>& saved)
 {
     std::vector<CMXVectorEngine*> dataSets(m_dataSets.begin(), m_dataSets.end());
     for (CMXVectorEngine* dataSet : dataSets) {
         if (!dataSet)
             continue;
+        // A map another program holds has nothing of this program's to save unless edited
+        // here; written, it would undo the holder's work.
+        if (!dataSet->m_bModified && !HeldElsewhereBy(*dataSet).empty())
+            continue;
         const bool bActive = dataSet->m_nDataSetId == m_nActiveId;
         CMXDBEngine* engine = engines ? MXStoreLink().FindEngine(*engines, dataSet->m_nDataSetId) : nullptr;
-        if (SaveDataSet(*dataSet, engine, bActive, bRemap, false) != MX_RESULT_SUCCESS)
+        if (SaveDataSet(*dataSet, engine, bActive, false) != MX_RESULT_SUCCESS)
             return MX_RESULT_FAILURE;
-        if (saved)
+        if (saved) {
             saved(*dataSet);
+            // The caller may have written the store back.
+            NoteFilesWritten(*dataSet);
+        }
     }
     return GetActive() ? MX_RESULT_SUCCESS : MX_RESULT_FAILURE;
 }
@@ -725,6 +1016,9 @@ int CMXMapFileSet::Autosave()
     CMXVectorEngine* active = GetActive();
     if (!active || active->m_pszFilePath.empty())
         return MX_RESULT_FAILURE;
+    // The autosave file beside a map another program holds is that program's.
+    if (!HeldElsewhereBy(*active).empty())
+        return MX_RESULT_CANCELLED;
     return WriteSeedFile(*active, MXReplaceExtension(active->m_pszFilePath, "kvk"), MX_SEED_VERSION_CURRENT, true,
                          true);
 }
@@ -732,7 +1026,12 @@ int CMXMapFileSet::Autosave()
 int CMXMapFileSet::SaveActiveAsVersion(const std::string& newPath, short nVersionSelector)
 {
     CMXVectorEngine* active = GetActive();
-    if (!active || !ConfirmOverwrite(newPath))
+    if (!active)
+        return MX_RESULT_FAILURE;
+    std::unique_ptr<CMXFileLock> target;
+    if (const int nHeld = HoldTarget(*active, newPath, target); nHeld != MX_RESULT_SUCCESS)
+        return nHeld;
+    if (!ConfirmOverwrite(newPath))
         return MX_RESULT_FAILURE;
     const std::string oldPath = active->m_pszFilePath;
     active->m_pszFilePath = newPath;
@@ -741,6 +1040,7 @@ int CMXMapFileSet::SaveActiveAsVersion(const std::string& newPath, short nVersio
         MXMessageBox(kCannotCreate, std::string(), MXPromptIcon::Error);
         return MX_RESULT_FAILURE;
     }
+    MoveHold(*active, std::move(target));
     return MX_RESULT_SUCCESS;
 }
 
@@ -764,6 +1064,10 @@ int CMXMapFileSet::SaveActiveAs(const std::string& newPath, CMXDBEngineArray* en
                      std::string(), MXPromptIcon::Error);
         return MX_RESULT_FAILURE;
     }
+    // A map another program holds is not written under its name.
+    std::unique_ptr<CMXFileLock> target;
+    if (const int nHeld = HoldTarget(*active, newPath, target); nHeld != MX_RESULT_SUCCESS)
+        return nHeld;
     if (const int nKept = KeepPartlyReadFile(*active, newPath); nKept >= 0)
         return nKept;
     if (extension == "kvs" || extension == "zrd") {
@@ -777,17 +1081,20 @@ int CMXMapFileSet::SaveActiveAs(const std::string& newPath, CMXDBEngineArray* en
             MXMessageBox(kCannotCreate, std::string(), MXPromptIcon::Error);
             return MX_RESULT_FAILURE;
         }
-        m_lock.Acquire(newPath);
         if (engines)
             MoveStore(*active, *engines);
         MXNotifyStoreMoved(*active);
+        MoveHold(*active, std::move(target));
         return MX_RESULT_SUCCESS;
     }
     // A map of another format goes on in the format of the new name.
     if (SaveAsWrites(extension, MXPathExtension(newPath))) {
         if (!ConfirmOverwrite(newPath))
             return MX_RESULT_CANCELLED;
-        return WriteUnderNewPath(*active, engines, newPath, nVersionSelector);
+        const int nResult = WriteUnderNewPath(*active, engines, newPath, nVersionSelector);
+        if (nResult == MX_RESULT_SUCCESS)
+            MoveHold(*active, std::move(target));
+        return nResult;
     }
     MXMessageBox(kUnsupportedSaveAs, std::string(), MXPromptIcon::Error);
     return MX_RESULT_FAILURE;
@@ -800,13 +1107,21 @@ int CMXMapFileSet::ExportActive(const std::string& path, CMXDBEngineArray* engin
         return MX_RESULT_FAILURE;
     CMXDBEngine* engine = engines ? MXStoreLink().FindEngine(*engines, active->m_nDataSetId) : nullptr;
     const std::string extension = MXPathExtension(path);
+    // A map another program holds is not written over by an export.
+    std::unique_ptr<CMXFileLock> target;
+    if (extension == "zrm" || extension == "dxf" || extension == "dgn" || extension == "kvs")
+        if (const int nHeld = HoldTarget(*active, path, target); nHeld != MX_RESULT_SUCCESS)
+            return nHeld;
     if (extension == "zrm") {
         if (const int nKept = KeepPartlyReadFile(*active, path); nKept >= 0)
             return nKept;
         if (!ConfirmOverwrite(path))
             return MX_RESULT_CANCELLED;
         // The map goes on as the exported one, its store with it.
-        return WriteUnderNewPath(*active, engines, path, MX_SEED_VERSION_CURRENT);
+        const int nResult = WriteUnderNewPath(*active, engines, path, MX_SEED_VERSION_CURRENT);
+        if (nResult == MX_RESULT_SUCCESS)
+            MoveHold(*active, std::move(target));
+        return nResult;
     }
     if (extension == "dxf" || extension == "dgn")
         return active->ExportByExtension(path, engine);

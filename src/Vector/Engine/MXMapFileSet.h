@@ -7,16 +7,25 @@
 // Every save writes a complete new file beside the target and renames it over the
 // target, so a failed save leaves the previous file as it was and reports
 // MX_RESULT_FAILURE. Only seed files (.kvs) carry the reference section and trailer.
+//
+// One program at a time writes a map: every data set that enters the set takes a hold on
+// its map (CMXFileLock). A map another program holds is opened read-only - the operator is
+// told who holds it, and it is written only under another name - and before any save the
+// files are checked against how they stood when read: a change made since by someone
+// else is written over only when the operator says so.
 #include "Vector/Data/MXMBR.h"
 #include "Vector/Engine/MXDataSetDirectory.h"
-#include "Vector/Engine/MXFileLock.h"
 
 #include <functional>
 #include <list>
+#include <map>
+#include <memory>
 #include <string>
 
 class CMXDBEngine;
 class CMXDBEngineArray;
+class CMXFileLock;
+struct MXMapHold;
 class CMXRecordReader;
 class CMXRecordWriter;
 class CMXUndoManager;
@@ -25,7 +34,7 @@ class CMXVectorEngine;
 class CMXMapFileSet : public IMXDataSetDirectory
 {
 public:
-    CMXMapFileSet() = default;
+    CMXMapFileSet();
     // Frees every data set. Every way a data set leaves the set (the destructor,
     // RemoveById, RemoveAll) announces it first (MXDataSetObserver.h), while it is still
     // whole, so that the windows and tools keeping anything of it let go.
@@ -65,6 +74,28 @@ public:
     void SetWriteHeld(bool bHeld) { m_bWriteHeld = bHeld; }
     bool IsWriteHeld() const { return m_bWriteHeld; }
 
+    // ---- One program writing a map ----
+
+    // Notes how the map's files stand before they are read, for a caller that reads a map
+    // itself and adds the data set afterwards: a save asks before writing over a change
+    // made after this.
+    void NoteFilesBeforeRead(const std::string& path);
+    // Who holds the data set's map in another program (the map was opened read-only);
+    // empty when this program holds it, or when no hold can be taken there.
+    std::string HeldElsewhereBy(const CMXVectorEngine& dataSet) const;
+    // Before the data set is written under its own path: the map must be this program's
+    // (taken now when its holder has gone; otherwise the operator is told who holds it),
+    // and files changed on disk since they were read are written over only when the
+    // operator agrees (No is the default). MX_RESULT_SUCCESS: write; MX_RESULT_CANCELLED:
+    // nothing may be written, the operator knows why.
+    int CheckBeforeWrite(CMXVectorEngine& dataSet);
+    // The data set's files as they stand now are what it holds: called after a save that
+    // wrote them (by the savers here; by a caller that writes the store back itself).
+    void NoteFilesWritten(const CMXVectorEngine& dataSet);
+    // Takes the maps that this program itself held when they were read (a map opened again
+    // while open), once the document that held them has closed.
+    void TakeHeldMaps();
+
     // ---- Opening ----
 
     // Opens a seed file as a new data set with the data sets its reference section
@@ -93,6 +124,7 @@ public:
     int WriteAsOneZrm(const std::string& path, CMXDBEngineArray* engines, int nDimension);
 
     // ---- Saving (1 / 5) ----
+    // (bRemap is kept for the callers: the hold on a map no longer depends on its file.)
 
     int SaveActive(bool bRemap);
     int SaveActiveWithDatabase(CMXDBEngine* engine, bool bRemap);
@@ -138,8 +170,8 @@ private:
                       bool bKeepModified);
     // Saves one data set by the extension of its path (WriteDataSet), over a file read
     // only in part only when the operator agrees.
-    int SaveDataSet(CMXVectorEngine& dataSet, CMXDBEngine* engine, bool bWithReferences, bool bRemap, bool bMessage);
-    int WriteDataSet(CMXVectorEngine& dataSet, CMXDBEngine* engine, bool bWithReferences, bool bRemap, bool bMessage);
+    int SaveDataSet(CMXVectorEngine& dataSet, CMXDBEngine* engine, bool bWithReferences, bool bMessage);
+    int WriteDataSet(CMXVectorEngine& dataSet, CMXDBEngine* engine, bool bWithReferences, bool bMessage);
     // The one writer of a map file with its rows under the data set's own path (ZRM,
     // shapefile): the format's writer writes the map and the store's rows, then the store
     // takes its rows where the writer put them. 1 / 5 / MX_RESULT_CANCELLED.
@@ -156,11 +188,24 @@ private:
     static int KeepPartlyReadFile(CMXVectorEngine& dataSet, const std::string& path);
     // Moves the active data set's attribute store along with a Save As.
     void MoveStore(CMXVectorEngine& dataSet, CMXDBEngineArray& engines);
-    void Remap(const std::string& path, bool bRemap);
     void FreeDataSets();
 
-    // Holds the active seed file while it is the document's.
-    CMXFileLock m_lock;
+    // The hold of a data set entering the set: its map taken, or the operator told who
+    // holds it.
+    void HoldMapOf(CMXVectorEngine& dataSet);
+    void ReleaseMapOf(short nId);
+    // Tells the operator that another program holds the data set's map.
+    void TellReadOnly(const CMXVectorEngine& dataSet, const std::string& holder) const;
+    // Before a write to a path other than the data set's own (Save As, Export): a map that
+    // another program holds there is not written. The hold taken on the path is given back
+    // in `target` (none when the path is the data set's own, or no hold can be taken).
+    int HoldTarget(CMXVectorEngine& dataSet, const std::string& path, std::unique_ptr<CMXFileLock>& target);
+    // The data set now lives under the path its target hold stands for.
+    void MoveHold(CMXVectorEngine& dataSet, std::unique_ptr<CMXFileLock> target);
+
+    std::map<short, std::unique_ptr<MXMapHold>> m_holds;
+    // How maps' files stood before a read, until the data set read from them is added.
+    std::map<std::string, std::unique_ptr<MXMapHold>> m_holdsBeforeRead;
     bool m_bWriteHeld = false;
 };
 
