@@ -4,6 +4,7 @@
 #include "FileIO/ZRM/Translator/ZrmBinaryFile.h"
 #include "FileIO/ZRM/Translator/ZrmTextFile.h"
 #include "FileIO/ZRM/Translator/ZrmTextReader.h"
+#include "Platform/Encoding.h"
 #include "Platform/FrameServices.h"
 #include "Platform/HeapSettings.h"
 #include "Platform/MXAppSettings.h"
@@ -276,27 +277,48 @@ bool CMXImportExportZRM::ParseTextMap(const std::string& path, CZrmSpatialFile& 
         if (!ZrmReadLayerHeader(file, id, name, GRAPHIC)) {
             // Blanks after the last layer end the file; anything else is damage.
             if (!file.GetToken().empty())
-                report.NoteStopped(file.CurrentLine(GRAPHIC), "레이어의 시작(<LAYER_START>)이 올바르지 않습니다.");
+                report.NoteStopped(file.CurrentLine(GRAPHIC),
+                                   "레이어의 시작(<LAYER_START>)이 올바르지 않습니다 ('" +
+                                       CMXEncoding::FromCp949(std::string(file.GetToken())) + "')." +
+                                       (name.empty() ? std::string() : " 레이어 " + name + "부터 읽지 못했습니다."));
             break;
         }
         CZrmSpatialLayer* layer = spatial.AddLayer(name, id);
         if (!layer)
             return fail();
+        // Where the damage stands, when the reader could say.
+        const auto stop = [&](const std::string& why) {
+            const std::int64_t nLine = ZrmReadProblemLine() > 0 ? ZrmReadProblemLine() : file.CurrentLine(GRAPHIC);
+            report.NoteStopped(nLine, "레이어 " + name + ": " + why);
+        };
         if (!ZrmReadHeader(file, layer, nullptr)) {
-            report.NoteStopped(file.CurrentLine(GRAPHIC), "레이어 " + name + "의 헤더가 손상되었습니다.");
+            stop("헤더가 손상되었습니다 (" + ZrmReadProblem() + ")");
+            spatial.RemoveLayerAt(spatial.GetLayerCount() - 1);
             break;
         }
         ZrmLayerTotals totals;
-        ZrmReadData(file, layer, nullptr, &totals);
+        // A damaged block ends the reading there: the layer keeps the records read before
+        // it, and nothing of what follows is taken for this layer's or another's.
+        const bool bData = ZrmReadData(file, layer, nullptr, &totals);
         nRecords += layer->GetRecordCount();
         if (layer->GetRecordCount() > 0 && (!keep || keep(layer->GetName()))) {
             layer->SetTotals(totals);
         } else {
             spatial.RemoveLayerAt(spatial.GetLayerCount() - 1);
         }
-        if (!file.ReadToken(GRAPHIC) || !MXSameTextIgnoringCase(std::string(file.GetToken()), "<LAYER_END>"))
-            report.NoteStopped(file.CurrentLine(GRAPHIC),
-                               "레이어 " + name + "이(가) 끝나기 전에 파일이 끝났거나 손상되었습니다.");
+        if (!bData) {
+            stop(ZrmReadProblem());
+            break;
+        }
+        if (!file.ReadToken(GRAPHIC)) {
+            stop("레이어가 끝나기(<LAYER_END>) 전에 파일이 끝났습니다.");
+            break;
+        }
+        if (!MXSameTextIgnoringCase(std::string(file.GetToken()), "<LAYER_END>")) {
+            stop("레이어의 끝(<LAYER_END>) 자리에 '" + CMXEncoding::FromCp949(std::string(file.GetToken())) +
+                 "'이(가) 있습니다.");
+            break;
+        }
     }
     report.NoteRead(nRecords);
     // A damaged file of which no record could be read is not a map.

@@ -1,17 +1,23 @@
 // Damaged text maps: records that cannot be kept are dropped and counted with their
 // line, a file of which nothing can be read is refused, and the data set of a
 // refused read stays as it was.
+#include "DamagedTextMaps.h"
+#include "Database/MXDBEngine.h"
 #include "FileIO/ZRM/MXImportExportZRM.h"
+#include "FileIO/ZRM/Translator/ZrmBinaryFile.h"
 #include "Platform/FrameServices.h"
 #include "Platform/MXAppSettings.h"
 #include "Platform/Prompt.h"
 #include "Vector/Data/MXReadReport.h"
+#include "Vector/Data/MXSystemLayer.h"
+#include "Vector/Data/MXUserLayer.h"
 #include "Vector/Engine/MXVectorEngine.h"
 #include "ZrmTextTestSupport.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
+#include <set>
 #include <string>
 
 namespace {
@@ -103,7 +109,7 @@ TEST_F(ZrmDamagedMapTest, RecordsWithUnusableCoordinatesAreDroppedWithTheirLineA
         EXPECT_EQ(m_report.DroppedCount(), 1);
         ASSERT_EQ(m_report.DroppedAt().size(), 1u);
         EXPECT_EQ(m_report.DroppedAt()[0], 25);
-        const std::string why = "레코드 2: " + MXDescribeCoordinateFault(c.fault, c.token);
+        const std::string why = "레이어 ROAD: 레코드 2: " + MXDescribeCoordinateFault(c.fault, c.token);
         EXPECT_EQ(m_report.DroppedWhy()[0], why);
         EXPECT_FALSE(m_report.HasStopped());
         EXPECT_NE(m_report.Summary().find("1개"), std::string::npos);
@@ -154,3 +160,39 @@ TEST_F(ZrmDamagedMapTest, AFileWithoutAReadableRecordIsRefusedAndTheDataSetStays
 }
 
 } // namespace
+
+// One damaged line of a map or its attribute file at a time: the reader keeps what it can
+// read whole, puts no record into another layer and no row into another table, and says
+// that the file was read in part, naming the damaged line.
+TEST_F(ZrmDamagedMapTest, EveryOneLineDamageIsNamedWithItsLineAndNothingLandsInAnotherLayer)
+{
+    using namespace damaged_maps;
+    for (const Damage& damage : Damages()) {
+        SCOPED_TRACE(damage.name);
+        const int nLine = WriteDamaged(Base(), damage);
+        ASSERT_GT(nLine, 0);
+        const std::string path = Base() + ".zrm";
+
+        m_pDataSet = std::make_unique<CMXVectorEngine>();
+        CMXDBEngine engine;
+        engine.m_nKind = MX_DBKIND_ZRA;
+        engine.m_strPath = Base() + ".zra";
+        engine.m_strDriver = MX_DRIVER_ZRA;
+        engine.m_pVectorEngine = m_pDataSet.get();
+        CMXReadReportScope scope;
+        CMXImportExportZRM reader;
+        reader.m_pVectorEngine = m_pDataSet.get();
+        reader.m_pDBEngine = &engine;
+        ASSERT_TRUE(reader.ReadZrm(path));
+
+        EXPECT_EQ(EntitiesInTheirLayers(*m_pDataSet), damage.records);
+        EXPECT_EQ(RowsInTheirTables(engine.m_zraFile), damage.rows);
+        // Read in part, and said with the line: the map's report, or the attribute file's.
+        const std::string said = damage.bAttributes ? engine.GetOpenProblem() : scope.Report().Summary();
+        EXPECT_TRUE(NamesLine(said, NamedLine(damage, nLine))) << said;
+        if (damage.bAttributes)
+            EXPECT_NE(m_pDataSet->ReadInPart(path), "");
+        else
+            EXPECT_TRUE(scope.Report().IsDamaged());
+    }
+}

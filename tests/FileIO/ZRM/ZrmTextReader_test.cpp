@@ -565,10 +565,12 @@ TEST_F(ZrmTextReaderTest, DataBlockEndsAsItsLastRecordDecides)
         std::vector<std::int32_t> ids;
         std::size_t vertexBytes;
     } cases[] = {
-        {"bad last record eats the end",
+        // The dropped record's tokens are passed over up to the block's end, which ends
+        // the block as usual.
+        {"bad last record",
          "DIM(2)",
          Lines({"$RECORD 1", "POINT", "1 2", "$RECORD 2", "LINESTRING", "0", "LINEGATTR(1)", "<END>"}),
-         false,
+         true,
          {1},
          16},
         {"end of file ends the block", "DIM(2)", Lines({"$RECORD 1", "POINT", "1 2", "SYMBOLGATTR(1)"}), true, {1}, 16},
@@ -664,7 +666,9 @@ TEST_F(ZrmTextReaderTest, AttributeRowsFillFieldsInOrder)
          true,
          {{"Riverside", "123456.70", "long note"}}},
         {"no values", Lines({"$RECORD 8", "", "", "<END>"}), false, {}},
-        {"no record keyword", Lines({"\"Park\", 1", "<END>"}), false, {}},
+        // A line where a record should start is left out (and noted); the block ends at
+        // its end.
+        {"no record keyword", Lines({"\"Park\", 1", "<END>"}), true, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
