@@ -789,22 +789,17 @@ public:
                 Tell(file, before, need);
         }
         std::size_t row = 0;
+        std::vector<std::string_view> values;
         for (; row < m_rows.size(); ++row) {
             const Row& held = m_rows[row];
-            ZrmAttributeRecord* record = m_table.AddRecord(held.key);
-            if (record == nullptr)
-                break;
-            std::int32_t offset = 0;
-            for (std::size_t i = 0; i < static_cast<std::size_t>(m_table.GetFieldCount()); ++i) {
-                const ZrmFieldDef& field = *m_table.GetField(static_cast<std::int32_t>(i));
-                if (i < held.count) {
-                    const std::size_t value = held.first + i;
-                    const std::size_t begin = value == 0 ? 0 : m_ends[value - 1];
-                    record->SetStoredText(offset, field, std::string_view(m_bytes).substr(begin, m_ends[value] - begin),
-                                          true);
-                }
-                offset += field.m_nWidth;
+            values.clear();
+            for (std::size_t i = 0; i < held.count; ++i) {
+                const std::size_t value = held.first + i;
+                const std::size_t begin = value == 0 ? 0 : m_ends[value - 1];
+                values.push_back(std::string_view(m_bytes).substr(begin, m_ends[value] - begin));
             }
+            if (m_table.AddRecordOfValues(held.key, values) == nullptr)
+                break;
         }
         const bool bStored = row == m_rows.size();
         m_rows.clear();
@@ -976,18 +971,10 @@ bool StoreRow(CZrmTextFile& file, CZrmAttributeTable& table, std::int32_t key, s
             keys->Add(key);
         return alone ? alone->Store(file) : true;
     }
-    // A new record of a large table lies in memory that is still zero, so it costs
-    // nothing to start blank, and no field needs its unused bytes written.
-    ZrmAttributeRecord* record = table.AddRecord(key);
-    if (record == nullptr)
+    // The record is kept packed as it is made: what it takes follows its values, not
+    // the widths its file declares.
+    if (table.AddRecordOfValues(key, values) == nullptr)
         return ReadProblem("레코드 " + std::to_string(key) + "을(를) 더할 수 없습니다 (메모리 부족)");
-    std::int32_t offset = 0;
-    for (std::size_t i = 0; i < fieldCount; ++i) {
-        const ZrmFieldDef& field = *table.GetField(static_cast<std::int32_t>(i));
-        if (i < used)
-            record->SetStoredText(offset, field, values[i], true);
-        offset += field.m_nWidth;
-    }
     if (keys != nullptr)
         keys->Add(key);
     return true;
