@@ -456,16 +456,31 @@ bool CMXImportExportZRM::ReadZrb(const std::string& path)
         return false;
     CZrmSpatialFile spatial;
     spatial.SetMode(ZRM_MODE_READ);
-    // A map that is not read whole is refused: a later save would write the part
-    // that was read over the file. Only records with unusable coordinates are
-    // dropped (and counted); a file left without any record is refused too.
+    // A map cut or damaged part way is read up to there, as a damaged text map is: what
+    // was read whole before the place is kept, and the place and why are noted, so the
+    // map is marked read in part and never written over without asking. A file left
+    // without any record is refused, with that place named.
     CMXReadReportScope scope;
-    scope.Report().SetUnit(MXReadReport::Unit::Record);
-    if (spatial.Open(path) != ZrmResult::Done || spatial.ReadHeader() != ZrmResult::Done ||
-        spatial.ReadAll() != ZrmResult::Done || (scope.Report().IsDamaged() && RecordCount(spatial) == 0)) {
+    MXReadReport& report = scope.Report();
+    report.SetUnit(MXReadReport::Unit::Record);
+    const auto refuse = [&] {
         spatial.Clear();
         return false;
+    };
+    if (spatial.Open(path) != ZrmResult::Done)
+        return refuse();
+    if (const ZrmResult header = spatial.ReadHeader(); header != ZrmResult::Done) {
+        // A wrong magic, version or byte order has shown its own message.
+        if (header == ZrmResult::Short)
+            report.NoteStopped(1, "파일 머리부(" + std::to_string(ZRM_FILE_HEADER_SIZE) +
+                                      "바이트)가 다 없습니다 (파일 " + std::to_string(spatial.GetStream().Size()) +
+                                      "바이트)");
+        return refuse();
     }
+    if (spatial.ReadAll() != ZrmResult::Done)
+        report.NoteStopped(spatial.GetRecordsPassed() + 1, spatial.GetReadProblem());
+    if (report.IsDamaged() && RecordCount(spatial) == 0)
+        return refuse();
     spatial.CloseStream();
 
     if (m_pDBEngine) {
@@ -508,7 +523,7 @@ bool CMXImportExportZRM::ReadZrb(const std::string& path)
     const bool bConverted = ConvertLayers(spatial, false, false);
     spatial.Clear();
     // Files read whole hold what the data set now holds: an unedited save leaves them be.
-    if (bConverted && !scope.Report().IsDamaged())
+    if (bConverted && !report.IsDamaged())
         NoteFilesHoldMap(path, m_pDBEngine && m_pDBEngine->IsOpen() && m_pDBEngine->GetOpenProblem().empty());
     return bConverted;
 }
