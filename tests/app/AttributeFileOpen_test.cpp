@@ -106,3 +106,44 @@ TEST_F(AttributeFileOpen, AnUnusableAttributeFileIsSaidWithItsReasonAndTheMapOpe
 }
 
 } // namespace
+
+namespace {
+
+class DuplicateKeys : public AttributeFileOpen
+{
+};
+
+} // namespace
+
+// Two rows of one key ("$RECORD 8" twice, "dupA" then "dupB"): the map binds the first and
+// the open names the second as not read, with its line; an edited Save asks before it
+// writes the map over the file that holds both rows (No, the default, leaves it as it is).
+TEST_F(DuplicateKeys, ASecondRowOfAKeyIsNamedOnOpenAndAnEditedSaveAsksFirst)
+{
+    const std::string attributes =
+        Attributes(kFields, "$RECORD 7\n\"Main\", 2\n$RECORD 8\n\"dupA\", 1\n$RECORD 8\n\"dupB\", 3\n");
+    WritePair(attributes);
+    ASSERT_TRUE(OpenSheet());
+    ASSERT_EQ(m_prompts.ShownTexts().size(), 1u);
+    const std::string said = m_prompts.ShownTexts()[0];
+    EXPECT_EQ(said.rfind(Path("sheet.zra") + " 파일의 일부만 읽었습니다.\n", 0), 0u) << said;
+    EXPECT_NE(said.find("줄 19: 테이블 ROAD: 레코드 8: 같은 번호의 행이 앞에 있어 이 행은 읽지 않았습니다"),
+              std::string::npos)
+        << said;
+    CKartoviaDoc& document = *m_frame.GetOpenDocument();
+    CMXDBEngine* engine = document.GetDBEngines().FindByDataSetId(document.GetActiveVectorEngine()->m_nDataSetId);
+    ASSERT_NE(engine, nullptr);
+    std::int16_t nFound = 0;
+    EXPECT_EQ(engine->GetValueByName(nFound, "ROAD", 8, "NAME"), "dupA");
+
+    document.GetActiveVectorEngine()->m_bModified = 1;
+    m_prompts.Clear();
+    EXPECT_FALSE(document.SaveActive());
+    ASSERT_EQ(m_prompts.ShownTexts().size(), 1u);
+    EXPECT_NE(m_prompts.ShownTexts()[0].find("sheet.zra의 읽지 못한 행 1개 (줄 19)"), std::string::npos)
+        << m_prompts.ShownTexts()[0];
+    EXPECT_EQ(m_prompts.Shown()[0].batchAnswer, MXPromptAnswer::No);
+    EXPECT_EQ(ReadFile(m_dir / "sheet.zra"), attributes);
+    document.GetActiveVectorEngine()->m_bModified = 0;
+    m_frame.CloseAllDocuments();
+}
