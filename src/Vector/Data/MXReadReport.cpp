@@ -142,16 +142,27 @@ std::string Joined(const std::string& first, const std::string& second)
 
 } // namespace
 
+std::string MXReadReport::LeftOutOfRecords(const std::string& what) const
+{
+    return Joined(Counted(*this, what, m_nDropped, m_droppedAt),
+                  m_bStopped ? Place(m_nStoppedAt) + "부터 파일 끝까지" : std::string());
+}
+
+std::string MXReadReport::LeftOutLines() const
+{
+    return Counted(*this, "줄", m_nPassedOver, m_passedOverAt);
+}
+
 std::string MXReadReport::LeftOut(const std::string& what) const
 {
-    return Joined(
-        Joined(Counted(*this, what, m_nDropped, m_droppedAt), Counted(*this, "줄", m_nPassedOver, m_passedOverAt)),
-        m_bStopped ? Place(m_nStoppedAt) + "부터 파일 끝까지" : std::string());
+    return Joined(LeftOutOfRecords(what), LeftOutLines());
 }
 
 std::string MXLeftOutOfMap(const MXReadReport& report)
 {
-    return report.LeftOut("레코드") + "와(과) 그 속성 행";
+    // Records go with their attribute rows; a line passed over is no record.
+    const std::string records = report.LeftOutOfRecords("레코드");
+    return Joined(records.empty() ? records : records + "와(과) 그 속성 행", report.LeftOutLines());
 }
 
 MXReadReport& MXCurrentReadReport()

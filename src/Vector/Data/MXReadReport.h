@@ -67,10 +67,13 @@ public:
     // The warning for a partly read file: how many records were dropped, where and why,
     // and where reading stopped. Empty when nothing is wrong.
     std::string Summary() const;
-    // What a save over the file would lose: "읽지 못한 <what> N개 (places, ...)", "읽지
-    // 못한 줄 N개 (places, ...)" and "<place>부터 파일 끝까지", joined by ", ". Empty when
-    // nothing was left out.
+    // What a save over the file would lose: "읽지 못한 <what> N개 (places, ...)",
+    // "<place>부터 파일 끝까지" and "읽지 못한 줄 N개 (places, ...)", joined by ", ".
+    // Empty when nothing was left out.
     std::string LeftOut(const std::string& what) const;
+    // Its first two parts (records and where reading stopped), and its last (lines).
+    std::string LeftOutOfRecords(const std::string& what) const;
+    std::string LeftOutLines() const;
 
     static constexpr std::size_t kKeptPlaces = 10;
 
