@@ -567,7 +567,7 @@ bool ReadRepresentSection(CZrmTextFile& file, CZrmSpatialLayer& layer, std::stri
         for (std::string& field : fields)
             field = file.NextField(at);
         return add(layer, id, fields) == id || ReadProblem(std::string(section) + "의 번호 " + std::to_string(id) +
-                                                               "은(는) 쓸 수 없습니다 (1 이상, 겹치지 않게)",
+                                                               "은(는) 쓸 수 없습니다 (1 이상이어야 합니다)",
                                                            file.CurrentLine(GRAPHIC));
     });
 }
