@@ -1,6 +1,7 @@
 // The attribute auto insertion's define table and the attribute auto output's value-to-
 // symbol map: any bytes as either file. A map that loads saves and loads back to the same
-// items, and every define row has its five texts without blanks or line ends.
+// items; every define row has its group, layer, field and type without blanks or line
+// ends, and its value (the rest of its line, blanks kept) without line ends.
 #include "Database/MXAttributeAutoInsertion.h"
 #include "Database/MXAttributeSymbolMap.h"
 #include "FuzzFile.h"
@@ -17,6 +18,11 @@ bool HasBreak(const std::string& text)
     return text.find_first_of(" \r\n") != std::string::npos;
 }
 
+bool HasLineEnd(const std::string& text)
+{
+    return text.find_first_of("\r\n") != std::string::npos;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -28,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<MXDefineTableRow> rows;
     if (MXReadDefineTable(input.Path(), rows) == 1)
         for (const MXDefineTableRow& row : rows) {
-            if (HasBreak(row.m_strLayer) || HasBreak(row.m_strField) || HasBreak(row.m_strValue))
+            if (HasBreak(row.m_strGroup) || HasBreak(row.m_strLayer) || HasBreak(row.m_strField) ||
+                HasBreak(row.m_strType) || HasLineEnd(row.m_strValue))
                 __builtin_trap();
             MXParseInsertType(row.m_strType);
         }

@@ -1,17 +1,20 @@
 // Feeds any bytes to the text ZRM readers through the program's parse of a text map:
 // the bytes before the first zero byte are the .zrm, those after it the .zra (and the
 // whole input is also read as an import table). Whatever is read is written again and
-// read back.
+// read back; a map read whole (nothing passed over, dropped or left out) comes back whole,
+// with as many records in each layer and rows in each table.
 #include "FileIO/ZRM/MXImportExportZRM.h"
 #include "FileIO/ZRM/Translator/ZrmBinaryFile.h"
 #include "FileIO/ZRM/Translator/ZrmTextFile.h"
 #include "FileIO/ZRM/Translator/ZrmTextReader.h"
 #include "Platform/Prompt.h"
+#include "Vector/Data/MXReadReport.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -30,18 +33,36 @@ bool WriteBytes(const std::string& path, const uint8_t* data, size_t size)
     return written;
 }
 
-// The program's own parse of a text map (the .zrm and its .zra).
-bool ReadMap(const std::string& base, CZrmSpatialFile& spatial, CZrmAttributeFile& attributes)
+// The program's own parse of a text map (the .zrm and its .zra), the attribute file read
+// in part when it is damaged; `whole` tells whether both were read whole.
+bool ReadMap(const std::string& base, CZrmSpatialFile& spatial, CZrmAttributeFile& attributes, bool& whole)
 {
+    CMXReadReportScope scope;
+    MXReadReport attributeReport;
     CMXImportExportZRM bridge;
-    return bridge.ParseTextMap(base + ".zrm", spatial, &attributes, nullptr);
+    const bool read = bridge.ParseTextMap(base + ".zrm", spatial, &attributes, nullptr, &attributeReport);
+    whole = read && !scope.Report().IsDamaged() && !attributeReport.IsDamaged();
+    return read;
 }
 
-void WriteMap(const std::string& base, CZrmSpatialFile& spatial, CZrmAttributeFile& attributes)
+// The records of each layer and the rows of each table, in order.
+std::vector<std::int32_t> Counts(const CZrmSpatialFile& spatial, const CZrmAttributeFile& attributes)
+{
+    std::vector<std::int32_t> counts;
+    for (std::int32_t i = 0; i < spatial.GetLayerCount(); ++i)
+        counts.push_back(spatial.GetLayer(i)->GetRecordCount());
+    counts.push_back(-1);
+    for (std::int32_t i = 0; i < attributes.GetTableCount(); ++i)
+        counts.push_back(attributes.GetTable(i)->GetRecordCount());
+    return counts;
+}
+
+// False when the map could not be written whole (a name the format cannot print).
+bool WriteMap(const std::string& base, CZrmSpatialFile& spatial, CZrmAttributeFile& attributes)
 {
     CZrmTextFile file;
     if (!file.Open(base, ZRM_TEXT_WRITE, true))
-        return;
+        return false;
     file.SetDecimals(10);
     for (std::int32_t i = 0; i < spatial.GetLayerCount(); ++i) {
         CZrmSpatialLayer* layer = spatial.GetLayer(i);
@@ -64,7 +85,7 @@ void WriteMap(const std::string& base, CZrmSpatialFile& spatial, CZrmAttributeFi
         file.EndBlock(ZRM_TEXT_ATTRIBUTE);
         file.BeginBlock("LAYER_END", ZRM_TEXT_ATTRIBUTE);
     }
-    file.Close();
+    return file.Close();
 }
 
 } // namespace
@@ -90,14 +111,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CZrmSpatialFile spatial;
     CZrmAttributeFile attributes;
     const std::string out = TempBase("out");
-    if (ReadMap(base, spatial, attributes)) {
-        // What was read is written and read again. The layers need not come back the
-        // same: a damaged header ends the parse yet counts as read (a known gap of the
-        // reader, left to the work on damaged records).
-        WriteMap(out, spatial, attributes);
+    bool whole = false;
+    if (ReadMap(base, spatial, attributes, whole)) {
+        // What was read is written and read again: what was read whole comes back whole.
+        const bool written = WriteMap(out, spatial, attributes);
         CZrmSpatialFile spatialAgain;
         CZrmAttributeFile attributesAgain;
-        ReadMap(out, spatialAgain, attributesAgain);
+        bool wholeAgain = false;
+        const bool readAgain = ReadMap(out, spatialAgain, attributesAgain, wholeAgain);
+        if (whole && written &&
+            (!readAgain || !wholeAgain || Counts(spatial, attributes) != Counts(spatialAgain, attributesAgain)))
+            __builtin_trap();
     }
 
     for (const char* extension : {".zrm", ".zra", ".tbl"}) {

@@ -189,6 +189,37 @@ const CMXVertex* PositionOf(const CMXEntity& entity)
     return nullptr;
 }
 
+// Reads the map of an export row into the data set, with its attribute file when there is
+// one (as the map's store). False when the map cannot be read. What could not be read of
+// either file is the data set's ReadInPart of the map, an attribute file of which nothing
+// could be read included: the map without its rows is not the map.
+bool ReadMapWithAttributes(const std::string& source, CMXVectorEngine& dataSet, EnginePtr& attributes)
+{
+    const std::string attributePath = CMXMultiConvert::ChangeExtension(source, "zra");
+    std::error_code error;
+    if (fs::exists(attributePath, error)) {
+        attributes.reset(new CMXDBEngine);
+        attributes->m_nKind = MX_DBKIND_ZRA;
+        attributes->m_strPath = attributePath;
+        attributes->m_strDriver = MX_DRIVER_ZRA;
+        attributes->m_pVectorEngine = &dataSet;
+        dataSet.SetDescription((attributePath + ";" + MX_DRIVER_ZRA).c_str());
+    }
+    CMXReadReportScope read;
+    CMXImportExportZRM reader;
+    reader.m_pVectorEngine = &dataSet;
+    reader.m_pDBEngine = attributes.get();
+    if (!reader.ReadZrm(source))
+        return false;
+    dataSet.NoteReadInPart(source, read.Report());
+    if (attributes && !attributes->IsOpen()) {
+        std::string& leftOut = dataSet.m_filesReadInPart[source];
+        leftOut +=
+            (leftOut.empty() ? "" : ", ") + std::string("속성 파일의 모든 행 (") + attributes->GetOpenProblem() + ")";
+    }
+    return true;
+}
+
 } // namespace
 
 std::string CMXMultiConvert::ChangeExtension(const std::string& path, const std::string& extension)
@@ -569,25 +600,8 @@ bool CMXMultiConvert::ExportRow(int nKind, const std::string& source)
     const std::string attributePath = ChangeExtension(source, "zra");
     EnginePtr attributes;
     std::error_code error;
-    bool bRead = true;
-    if (fs::exists(attributePath, error)) {
-        attributes.reset(new CMXDBEngine);
-        attributes->m_nKind = MX_DBKIND_ZRA;
-        attributes->m_strPath = attributePath;
-        attributes->m_strDriver = MX_DRIVER_ZRA;
-        attributes->m_pVectorEngine = dataSet.get();
-        dataSet->SetDescription((attributePath + ";" + MX_DRIVER_ZRA).c_str());
-        bRead = attributes->Open(attributePath, MX_DRIVER_ZRA, false) != 0;
-    }
-    if (bRead) {
-        Step(NameOf(source) + " 파일을 읽고 있습니다.");
-        CMXReadReportScope read;
-        CMXImportExportZRM reader;
-        reader.m_pVectorEngine = dataSet.get();
-        reader.m_pDBEngine = attributes.get();
-        bRead = reader.ReadZrm(source);
-        dataSet->NoteReadInPart(source, read.Report());
-    }
+    Step(NameOf(source) + " 파일을 읽고 있습니다.");
+    const bool bRead = ReadMapWithAttributes(source, *dataSet, attributes);
     if (IsStopped())
         return false;
     if (!bRead) {

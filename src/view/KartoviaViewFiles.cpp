@@ -117,15 +117,19 @@ int ReadIntoDataSet(CMXVectorEngine& dataSet, const std::string& extension, cons
         dataSet.RecalcExtent();
         return nResult;
     }
-    MXFormatOptions options;
-    if (extension == "dgn")
-        options.levelTablePath = MXAppSettings().DGNTablePath;
-    const std::string ownPath = dataSet.m_pszFilePath;
-    const int nResult = MXRunFormatHandler(MXFormatOperation::Read, extension, dataSet, nullptr, path, options);
-    dataSet.m_pszFilePath = ownPath;
-    if (extension == "dgn")
-        dataSet.RecalcExtent();
-    return nResult;
+    const auto read = [&] {
+        MXFormatOptions options;
+        if (extension == "dgn")
+            options.levelTablePath = MXAppSettings().DGNTablePath;
+        const std::string ownPath = dataSet.m_pszFilePath;
+        const int nResult = MXRunFormatHandler(MXFormatOperation::Read, extension, dataSet, nullptr, path, options);
+        dataSet.m_pszFilePath = ownPath;
+        if (extension == "dgn")
+            dataSet.RecalcExtent();
+        return nResult;
+    };
+    // A binary map read in part comes in only when the operator says so, as a text map does.
+    return extension == "zrb" ? ReadZrmNamingDamage(dataSet, path, read) : read();
 }
 
 // What a data set holds, to tell what an import added to it.

@@ -259,3 +259,62 @@ TEST_F(PartReadFiles, AnImportReadInPartAsksAndSaysItIsAPart)
         EXPECT_EQ(lines.find(Path(name) + " 파일을 가져왔습니다"), std::string::npos) << lines;
     }
 }
+
+// A binary map cut at 60 % of its bytes opens with what lies whole before the cut, the
+// message naming where the file ends; an edited Save asks first, and the import of the
+// same file asks before it comes in. One cut inside its header is refused with that place.
+TEST_F(PartReadFiles, ACutBinaryMapOpensInPartNamingWhereItEndsAndOneWithoutARecordIsRefused)
+{
+    {
+        std::unique_ptr<CMXVectorEngine> dataSet(MakeTwoGroupMap(m_dir / "whole.zrb"));
+        CMXImportExportZRM bridge;
+        bridge.m_pVectorEngine = dataSet.get();
+        ASSERT_TRUE(bridge.WriteZrm(Path("whole.zrb"), 2));
+    }
+    const std::string whole = ReadFile(m_dir / "whole.zrb");
+    std::ofstream(m_dir / "cut.zrb", std::ios::binary) << whole.substr(0, whole.size() * 6 / 10);
+    std::ofstream(m_dir / "header.zrb", std::ios::binary) << whole.substr(0, 30);
+    const std::string cutBytes = ReadFile(m_dir / "cut.zrb");
+    ASSERT_TRUE(WriteSeedFile({MakeProgramMap(m_dir / "main.kvs")}));
+    ASSERT_NE(Start({Path("main.kvs")}), nullptr);
+    m_pFrame->show();
+
+    m_prompts.Clear();
+    m_pFrame->m_nOpenMode = 2;
+    ASSERT_TRUE(m_pFrame->OpenDocumentFile(Path("cut.zrb")));
+    ASSERT_FALSE(m_prompts.ShownTexts().empty());
+    const std::string said = m_prompts.ShownTexts().back();
+    EXPECT_EQ(said.rfind(Path("cut.zrb") + " 파일의 일부만 읽었습니다.\n", 0), 0u) << said;
+    EXPECT_NE(said.find("부터는 읽지 못했습니다: 레이어 "), std::string::npos) << said;
+    EXPECT_NE(said.find("에서 파일이 끝납니다 (파일 "), std::string::npos) << said;
+    EXPECT_GT(Active()->GetEntityCount(), 0);
+    EXPECT_LT(Active()->GetEntityCount(), 11);
+    Active()->SetModified();
+    m_prompts.Clear();
+    m_prompts.Push(MXPromptAnswer::No);
+    Choose(MX_ID_FILE_SAVE);
+    ASSERT_EQ(m_prompts.ShownTexts().size(), 1u);
+    EXPECT_NE(m_prompts.ShownTexts()[0].find("이 파일은 일부만 읽었습니다."), std::string::npos);
+    EXPECT_EQ(ReadFile(m_dir / "cut.zrb"), cutBytes);
+    Active()->m_bModified = 0;
+
+    m_prompts.Clear();
+    EXPECT_FALSE(m_pFrame->OpenDocumentFile(Path("header.zrb")));
+    ASSERT_FALSE(m_prompts.ShownTexts().empty());
+    EXPECT_NE(m_prompts.ShownTexts().back().find("레코드 1: 파일 머리부(44바이트)가 다 없습니다 (파일 30바이트)"),
+              std::string::npos)
+        << m_prompts.ShownTexts().back();
+
+    ASSERT_TRUE(m_pFrame->OpenDocumentFile(Path("main.kvs")));
+    const std::set<std::string> before = EntitiesOf(*Active());
+    // The map has no attribute file: going on without one is asked first.
+    m_prompts.Clear();
+    m_prompts.Push(MXPromptAnswer::Yes);
+    m_prompts.Push(MXPromptAnswer::No);
+    Import("cut.zrb");
+    ASSERT_EQ(m_prompts.ShownTexts().size(), 2u);
+    EXPECT_EQ(m_prompts.ShownTexts()[1].rfind(Path("cut.zrb") + " 파일의 일부만 읽었습니다.", 0), 0u)
+        << m_prompts.ShownTexts()[1];
+    EXPECT_EQ(m_prompts.Shown()[1].batchAnswer, MXPromptAnswer::No);
+    EXPECT_EQ(EntitiesOf(*Active()), before);
+}

@@ -4,6 +4,7 @@
 #include "FileIO/ZRM/Translator/ZrmBinaryFile.h"
 #include "FileIO/ZRM/Translator/ZrmTextFile.h"
 #include "FileIO/ZRM/Translator/ZrmTextReader.h"
+#include "Platform/Encoding.h"
 #include "Platform/FrameServices.h"
 #include "Platform/HeapSettings.h"
 #include "Platform/MXAppSettings.h"
@@ -276,27 +277,48 @@ bool CMXImportExportZRM::ParseTextMap(const std::string& path, CZrmSpatialFile& 
         if (!ZrmReadLayerHeader(file, id, name, GRAPHIC)) {
             // Blanks after the last layer end the file; anything else is damage.
             if (!file.GetToken().empty())
-                report.NoteStopped(file.CurrentLine(GRAPHIC), "레이어의 시작(<LAYER_START>)이 올바르지 않습니다.");
+                report.NoteStopped(file.CurrentLine(GRAPHIC),
+                                   "레이어의 시작(<LAYER_START>)이 올바르지 않습니다 ('" +
+                                       CMXEncoding::FromCp949(std::string(file.GetToken())) + "')." +
+                                       (name.empty() ? std::string() : " 레이어 " + name + "부터 읽지 못했습니다."));
             break;
         }
         CZrmSpatialLayer* layer = spatial.AddLayer(name, id);
         if (!layer)
             return fail();
+        // Where the damage stands, when the reader could say.
+        const auto stop = [&](const std::string& why) {
+            const std::int64_t nLine = ZrmReadProblemLine() > 0 ? ZrmReadProblemLine() : file.CurrentLine(GRAPHIC);
+            report.NoteStopped(nLine, "레이어 " + name + ": " + why);
+        };
         if (!ZrmReadHeader(file, layer, nullptr)) {
-            report.NoteStopped(file.CurrentLine(GRAPHIC), "레이어 " + name + "의 헤더가 손상되었습니다.");
+            stop("헤더가 손상되었습니다 (" + ZrmReadProblem() + ")");
+            spatial.RemoveLayerAt(spatial.GetLayerCount() - 1);
             break;
         }
         ZrmLayerTotals totals;
-        ZrmReadData(file, layer, nullptr, &totals);
+        // A damaged block ends the reading there: the layer keeps the records read before
+        // it, and nothing of what follows is taken for this layer's or another's.
+        const bool bData = ZrmReadData(file, layer, nullptr, &totals);
         nRecords += layer->GetRecordCount();
         if (layer->GetRecordCount() > 0 && (!keep || keep(layer->GetName()))) {
             layer->SetTotals(totals);
         } else {
             spatial.RemoveLayerAt(spatial.GetLayerCount() - 1);
         }
-        if (!file.ReadToken(GRAPHIC) || !MXSameTextIgnoringCase(std::string(file.GetToken()), "<LAYER_END>"))
-            report.NoteStopped(file.CurrentLine(GRAPHIC),
-                               "레이어 " + name + "이(가) 끝나기 전에 파일이 끝났거나 손상되었습니다.");
+        if (!bData) {
+            stop(ZrmReadProblem());
+            break;
+        }
+        if (!file.ReadToken(GRAPHIC)) {
+            stop("레이어가 끝나기(<LAYER_END>) 전에 파일이 끝났습니다.");
+            break;
+        }
+        if (!MXSameTextIgnoringCase(std::string(file.GetToken()), "<LAYER_END>")) {
+            stop("레이어의 끝(<LAYER_END>) 자리에 '" + CMXEncoding::FromCp949(std::string(file.GetToken())) +
+                 "'이(가) 있습니다.");
+            break;
+        }
     }
     report.NoteRead(nRecords);
     // A damaged file of which no record could be read is not a map.
@@ -434,16 +456,31 @@ bool CMXImportExportZRM::ReadZrb(const std::string& path)
         return false;
     CZrmSpatialFile spatial;
     spatial.SetMode(ZRM_MODE_READ);
-    // A map that is not read whole is refused: a later save would write the part
-    // that was read over the file. Only records with unusable coordinates are
-    // dropped (and counted); a file left without any record is refused too.
+    // A map cut or damaged part way is read up to there, as a damaged text map is: what
+    // was read whole before the place is kept, and the place and why are noted, so the
+    // map is marked read in part and never written over without asking. A file left
+    // without any record is refused, with that place named.
     CMXReadReportScope scope;
-    scope.Report().SetUnit(MXReadReport::Unit::Record);
-    if (spatial.Open(path) != ZrmResult::Done || spatial.ReadHeader() != ZrmResult::Done ||
-        spatial.ReadAll() != ZrmResult::Done || (scope.Report().IsDamaged() && RecordCount(spatial) == 0)) {
+    MXReadReport& report = scope.Report();
+    report.SetUnit(MXReadReport::Unit::Record);
+    const auto refuse = [&] {
         spatial.Clear();
         return false;
+    };
+    if (spatial.Open(path) != ZrmResult::Done)
+        return refuse();
+    if (const ZrmResult header = spatial.ReadHeader(); header != ZrmResult::Done) {
+        // A wrong magic, version or byte order has shown its own message.
+        if (header == ZrmResult::Short)
+            report.NoteStopped(1, "파일 머리부(" + std::to_string(ZRM_FILE_HEADER_SIZE) +
+                                      "바이트)가 다 없습니다 (파일 " + std::to_string(spatial.GetStream().Size()) +
+                                      "바이트)");
+        return refuse();
     }
+    if (spatial.ReadAll() != ZrmResult::Done)
+        report.NoteStopped(spatial.GetRecordsPassed() + 1, spatial.GetReadProblem());
+    if (report.IsDamaged() && RecordCount(spatial) == 0)
+        return refuse();
     spatial.CloseStream();
 
     if (m_pDBEngine) {
@@ -486,7 +523,7 @@ bool CMXImportExportZRM::ReadZrb(const std::string& path)
     const bool bConverted = ConvertLayers(spatial, false, false);
     spatial.Clear();
     // Files read whole hold what the data set now holds: an unedited save leaves them be.
-    if (bConverted && !scope.Report().IsDamaged())
+    if (bConverted && !report.IsDamaged())
         NoteFilesHoldMap(path, m_pDBEngine && m_pDBEngine->IsOpen() && m_pDBEngine->GetOpenProblem().empty());
     return bConverted;
 }

@@ -24,6 +24,15 @@ void MXReadReport::NoteDropped(std::int64_t at, const std::string& why)
     }
 }
 
+void MXReadReport::NotePassedOver(std::int64_t at, const std::string& why)
+{
+    ++m_nPassedOver;
+    if (m_passedOverAt.size() < kKeptPlaces) {
+        m_passedOverAt.push_back(at);
+        m_passedOverWhy.push_back(why);
+    }
+}
+
 void MXReadReport::NoteStopped(std::int64_t at, const std::string& reason)
 {
     // The first stop is where the damage begins.
@@ -42,6 +51,11 @@ void MXReadReport::Merge(const MXReadReport& other)
     for (std::size_t i = 0; i < other.m_droppedAt.size() && m_droppedAt.size() < kKeptPlaces; ++i) {
         m_droppedAt.push_back(other.m_droppedAt[i]);
         m_droppedWhy.push_back(other.m_droppedWhy[i]);
+    }
+    m_nPassedOver += other.m_nPassedOver;
+    for (std::size_t i = 0; i < other.m_passedOverAt.size() && m_passedOverAt.size() < kKeptPlaces; ++i) {
+        m_passedOverAt.push_back(other.m_passedOverAt[i]);
+        m_passedOverWhy.push_back(other.m_passedOverWhy[i]);
     }
     if (other.m_bStopped)
         NoteStopped(other.m_nStoppedAt, other.m_strStopReason);
@@ -86,6 +100,19 @@ std::string MXReadReport::Summary() const
             text += ", ...";
         text += ")." + reasons;
     }
+    if (m_nPassedOver > 0) {
+        if (!text.empty())
+            text += "\n";
+        text += "알 수 없는 줄 " + std::to_string(m_nPassedOver) + "개를 건너뛰었습니다 (";
+        std::string reasons;
+        for (std::size_t i = 0; i < m_passedOverAt.size(); ++i) {
+            text += (i ? ", " : "") + Place(m_passedOverAt[i]);
+            reasons += "\n" + Place(m_passedOverAt[i]) + ": " + m_passedOverWhy[i];
+        }
+        if (m_nPassedOver > static_cast<std::int64_t>(m_passedOverAt.size()))
+            text += ", ...";
+        text += ")." + reasons;
+    }
     if (m_bStopped) {
         if (!text.empty())
             text += "\n";
@@ -94,23 +121,48 @@ std::string MXReadReport::Summary() const
     return text;
 }
 
+namespace {
+
+// "읽지 못한 <what> N개 (places, ...)"; empty for none.
+std::string Counted(const MXReadReport& report, const std::string& what, std::int64_t count,
+                    const std::vector<std::int64_t>& places)
+{
+    if (count == 0)
+        return std::string();
+    std::string text = "읽지 못한 " + what + " " + std::to_string(count) + "개 (";
+    for (std::size_t i = 0; i < places.size(); ++i)
+        text += (i ? ", " : "") + report.Place(places[i]);
+    return text + (count > static_cast<std::int64_t>(places.size()) ? ", ..." : "") + ")";
+}
+
+std::string Joined(const std::string& first, const std::string& second)
+{
+    return first.empty() || second.empty() ? first + second : first + ", " + second;
+}
+
+} // namespace
+
+std::string MXReadReport::LeftOutOfRecords(const std::string& what) const
+{
+    return Joined(Counted(*this, what, m_nDropped, m_droppedAt),
+                  m_bStopped ? Place(m_nStoppedAt) + "부터 파일 끝까지" : std::string());
+}
+
+std::string MXReadReport::LeftOutLines() const
+{
+    return Counted(*this, "줄", m_nPassedOver, m_passedOverAt);
+}
+
 std::string MXReadReport::LeftOut(const std::string& what) const
 {
-    std::string text;
-    if (m_nDropped > 0) {
-        text = "읽지 못한 " + what + " " + std::to_string(m_nDropped) + "개 (";
-        for (std::size_t i = 0; i < m_droppedAt.size(); ++i)
-            text += (i ? ", " : "") + Place(m_droppedAt[i]);
-        text += std::string(m_nDropped > static_cast<std::int64_t>(m_droppedAt.size()) ? ", ..." : "") + ")";
-    }
-    if (m_bStopped)
-        text += (text.empty() ? "" : ", ") + Place(m_nStoppedAt) + "부터 파일 끝까지";
-    return text;
+    return Joined(LeftOutOfRecords(what), LeftOutLines());
 }
 
 std::string MXLeftOutOfMap(const MXReadReport& report)
 {
-    return report.LeftOut("레코드") + "와(과) 그 속성 행";
+    // Records go with their attribute rows; a line passed over is no record.
+    const std::string records = report.LeftOutOfRecords("레코드");
+    return Joined(records.empty() ? records : records + "와(과) 그 속성 행", report.LeftOutLines());
 }
 
 MXReadReport& MXCurrentReadReport()

@@ -31,6 +31,10 @@ public:
     void NoteDropped(std::int64_t at, const std::string& why = std::string());
     // Reading stopped at `at` before the end of the file, for the reason given.
     void NoteStopped(std::int64_t at, const std::string& reason);
+    // A line that is no record and that the reader did not understand (a line of a
+    // header) was passed over at `at`; `why` says what it was. What it said is not in the
+    // map.
+    void NotePassedOver(std::int64_t at, const std::string& why);
     // Records the reader kept.
     void NoteRead(std::int64_t count = 1) { m_nRead += count; }
     // Something the reader took from the file but the map cannot give back when it is
@@ -45,11 +49,15 @@ public:
     // each (empty where the reader did not say).
     const std::vector<std::int64_t>& DroppedAt() const { return m_droppedAt; }
     const std::vector<std::string>& DroppedWhy() const { return m_droppedWhy; }
+    std::int64_t PassedOverCount() const { return m_nPassedOver; }
+    // The first places of lines passed over (at most kKeptPlaces), and what each was.
+    const std::vector<std::int64_t>& PassedOverAt() const { return m_passedOverAt; }
+    const std::vector<std::string>& PassedOverWhy() const { return m_passedOverWhy; }
     std::int64_t ReadCount() const { return m_nRead; }
     bool HasStopped() const { return m_bStopped; }
     std::int64_t StoppedAt() const { return m_nStoppedAt; }
     const std::string& StopReason() const { return m_strStopReason; }
-    bool IsDamaged() const { return m_nDropped > 0 || m_bStopped; }
+    bool IsDamaged() const { return m_nDropped > 0 || m_nPassedOver > 0 || m_bStopped; }
 
     // Adds what another report noted (the outer read of a nested one).
     void Merge(const MXReadReport& other);
@@ -59,9 +67,13 @@ public:
     // The warning for a partly read file: how many records were dropped, where and why,
     // and where reading stopped. Empty when nothing is wrong.
     std::string Summary() const;
-    // What a save over the file would lose: "읽지 못한 <what> N개 (places, ...)" and
-    // "<place>부터 파일 끝까지", joined by ", ". Empty when nothing was left out.
+    // What a save over the file would lose: "읽지 못한 <what> N개 (places, ...)",
+    // "<place>부터 파일 끝까지" and "읽지 못한 줄 N개 (places, ...)", joined by ", ".
+    // Empty when nothing was left out.
     std::string LeftOut(const std::string& what) const;
+    // Its first two parts (records and where reading stopped), and its last (lines).
+    std::string LeftOutOfRecords(const std::string& what) const;
+    std::string LeftOutLines() const;
 
     static constexpr std::size_t kKeptPlaces = 10;
 
@@ -71,6 +83,9 @@ private:
     std::int64_t m_nRead = 0;
     std::vector<std::int64_t> m_droppedAt;
     std::vector<std::string> m_droppedWhy;
+    std::int64_t m_nPassedOver = 0;
+    std::vector<std::int64_t> m_passedOverAt;
+    std::vector<std::string> m_passedOverWhy;
     bool m_bStopped = false;
     std::int64_t m_nStoppedAt = 0;
     std::string m_strStopReason;

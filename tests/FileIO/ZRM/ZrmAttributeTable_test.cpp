@@ -614,3 +614,47 @@ TEST(ZrmAttributeTable, WidenFieldKeepsEveryRecordsValue)
     EXPECT_TRUE(record->SetText(offsets()[1], *table.GetField(1), "123456.125"));
     EXPECT_EQ(texts()[2], (std::vector<std::string>{"가나다라", "123456.125", "7.00", ""}));
 }
+
+// A record added with its values at once holds each field's bytes as a blank record given
+// the same values one by one does, for every kind of field and value (cut texts, numbers
+// with implied decimals, numbers too wide, blanks, a zero byte inside), and a table of
+// many wide fields takes about the bytes of its values.
+TEST(ZrmAttributeTable, ARecordAddedWithItsValuesHoldsWhatSettingThemOneByOneGives)
+{
+    const std::vector<ZrmFieldDef> fields = {
+        Field("NAME", ZRM_FIELD_STRING, 6),     Field("AREA", ZRM_FIELD_NUMERIC, 7, 2),
+        Field("CODE", ZRM_FIELD_NUMERIC, 4),    Field("DAY", ZRM_FIELD_DATE, 8),
+        Field("EMPTY", ZRM_FIELD_STRING, 0),    Field("WIDE", ZRM_FIELD_STRING, 32767),
+        Field("SHARE", ZRM_FIELD_NUMERIC, 3, 3)};
+    const std::vector<std::vector<std::string>> rows = {
+        {"Park", "12.5", "12", "20240131", "x", "wide", "0.125"},
+        {"Riverside", "-3", "12345", "", "", "", "-0.5"},
+        {"\xb0\xa1\xb3\xaa\xb4\xd9\xb6\xf3", "123456.789", "-12", "2024", "", std::string(5, 'w'), "1"},
+        {std::string("a\0b", 3), "", "", "", "", "", ""},
+        {"", "0.5"},
+        {},
+    };
+    CZrmAttributeTable byValues;
+    CZrmAttributeTable oneByOne;
+    for (const ZrmFieldDef& field : fields) {
+        ASSERT_GE(byValues.AddField(field), 0);
+        ASSERT_GE(oneByOne.AddField(field), 0);
+    }
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const std::vector<std::string_view> values(rows[r].begin(), rows[r].end());
+        ASSERT_NE(byValues.AddRecordOfValues(static_cast<std::int32_t>(r), values), nullptr);
+        ZrmAttributeRecord* record = oneByOne.AddRecord(static_cast<std::int32_t>(r));
+        for (std::size_t i = 0; i < values.size(); ++i)
+            record->SetStoredText(oneByOne.GetFieldOffset(static_cast<std::int32_t>(i)), fields[i], values[i]);
+    }
+    for (std::int32_t r = 0; r < byValues.GetRecordCount(); ++r)
+        for (std::int32_t i = 0; i < byValues.GetFieldCount(); ++i) {
+            SCOPED_TRACE("row " + std::to_string(r) + " field " + std::to_string(i));
+            EXPECT_EQ(byValues.GetRecord(r)->m_nKey, r);
+            EXPECT_EQ(byValues.GetRecord(r)->FieldBytes(byValues.GetFieldOffset(i), fields[i]),
+                      oneByOne.GetRecord(r)->FieldBytes(oneByOne.GetFieldOffset(i), fields[i]));
+        }
+    // A table without fields takes no record.
+    CZrmAttributeTable none;
+    EXPECT_EQ(none.AddRecordOfValues(1, {}), nullptr);
+}

@@ -375,6 +375,54 @@ TEST_F(ZrmTextReaderTest, ABoundLineWithADamagedCornerIsReportedAndNotTaken)
     }
 }
 
+// A field's width and decimals take what 16 bits hold, from none up: anything beyond that
+// either way, or not a number, is refused with the field and the value named, never
+// wrapped into another width (-40,000 would read as 25,536, -65,520 as 16).
+TEST_F(ZrmTextReaderTest, FieldWidthsAndDecimalsBeyondWhatAFieldHoldsEitherWayAreRefusedAndNamed)
+{
+    const struct
+    {
+        const char* width;
+        const char* decimals;
+        // The problem said; empty: the field is taken with the width and decimals.
+        const char* problem;
+    } cases[] = {
+        {"-40000", "0", "필드 A의 너비 -40000은(는) 필드가 담을 수 있는 범위(0~32767바이트)를 벗어납니다"},
+        {"-65520", "0", "필드 A의 너비 -65520은(는) 필드가 담을 수 있는 범위(0~32767바이트)를 벗어납니다"},
+        {"-1", "0", "필드 A의 너비 -1은(는) 필드가 담을 수 있는 범위(0~32767바이트)를 벗어납니다"},
+        {"32768", "0", "필드 A의 너비 32768은(는) 필드가 담을 수 있는 범위(0~32767바이트)를 벗어납니다"},
+        {"99999999999", "0", "필드 A의 너비 99999999999은(는) 필드가 담을 수 있는 범위(0~32767바이트)를 벗어납니다"},
+        {"9", "-40000", "필드 A의 소수 자리 -40000은(는) 필드가 담을 수 있는 범위(0~32767바이트)를 벗어납니다"},
+        {"9", "65538", "필드 A의 소수 자리 65538은(는) 필드가 담을 수 있는 범위(0~32767바이트)를 벗어납니다"},
+        {"9X", "0", "필드 A의 너비 '9X'은(는) 숫자가 아닙니다"},
+        {"9", "two", "필드 A의 소수 자리 'TWO'은(는) 숫자가 아닙니다"},
+        {"0", "0", ""},
+        {"32767", "32767", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.width) + ", " + c.decimals);
+        WriteFile(Base() + ".zrm", "");
+        WriteFile(Base() + ".zra",
+                  Lines({"<HEADER>", "$ASPATIAL_FIELD_DEF",
+                         ("ATTRIB(\"A\",NUMERIC, " + std::string(c.width) + ", " + c.decimals + ", TRUE)").c_str(),
+                         "$END", "<END>"}));
+        CZrmAttributeFile attributes;
+        CZrmAttributeTable& table = *attributes.AddTable("L", 1);
+        CZrmTextFile file;
+        ASSERT_TRUE(file.Open(Base(), ZRM_TEXT_READ, true));
+        const bool bRead = ZrmReadHeader(file, nullptr, &table);
+        EXPECT_EQ(bRead, std::string(c.problem).empty());
+        if (!bRead) {
+            EXPECT_EQ(ZrmReadProblem(), c.problem);
+            EXPECT_EQ(table.GetFieldCount(), 0);
+            continue;
+        }
+        ASSERT_EQ(table.GetFieldCount(), 1);
+        EXPECT_EQ(table.GetField(0)->m_nWidth, std::atoi(c.width));
+        EXPECT_EQ(table.GetField(0)->m_nDecimals, std::atoi(c.decimals));
+    }
+}
+
 TEST_F(ZrmTextReaderTest, HeaderFailsOnTheMismatchesThatEndIt)
 {
     struct Case
@@ -565,10 +613,12 @@ TEST_F(ZrmTextReaderTest, DataBlockEndsAsItsLastRecordDecides)
         std::vector<std::int32_t> ids;
         std::size_t vertexBytes;
     } cases[] = {
-        {"bad last record eats the end",
+        // The dropped record's tokens are passed over up to the block's end, which ends
+        // the block as usual.
+        {"bad last record",
          "DIM(2)",
          Lines({"$RECORD 1", "POINT", "1 2", "$RECORD 2", "LINESTRING", "0", "LINEGATTR(1)", "<END>"}),
-         false,
+         true,
          {1},
          16},
         {"end of file ends the block", "DIM(2)", Lines({"$RECORD 1", "POINT", "1 2", "SYMBOLGATTR(1)"}), true, {1}, 16},
@@ -664,7 +714,9 @@ TEST_F(ZrmTextReaderTest, AttributeRowsFillFieldsInOrder)
          true,
          {{"Riverside", "123456.70", "long note"}}},
         {"no values", Lines({"$RECORD 8", "", "", "<END>"}), false, {}},
-        {"no record keyword", Lines({"\"Park\", 1", "<END>"}), false, {}},
+        // A line where a record should start is left out (and noted); the block ends at
+        // its end.
+        {"no record keyword", Lines({"\"Park\", 1", "<END>"}), true, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

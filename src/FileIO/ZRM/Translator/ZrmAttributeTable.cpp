@@ -570,9 +570,15 @@ std::int32_t CZrmAttributeTable::AddField(const ZrmFieldDef& field)
     }
     if (static_cast<std::int64_t>(m_nRecordLength) + added.m_nWidth > std::numeric_limits<std::int32_t>::max())
         return -1;
-    std::vector<ZrmFieldDef> fields = m_fields;
-    fields.push_back(added);
-    SetFields(std::move(fields));
+    // A field after the others moves no record (a packed record holds no bytes for it,
+    // which reads as blank): the layout grows by the field alone, whatever the number of
+    // fields before it.
+    Seal();
+    ++m_nChanges;
+    ++m_nEdits;
+    m_offsets.push_back(m_nRecordLength);
+    m_nRecordLength += added.m_nWidth;
+    m_fields.push_back(std::move(added));
     return static_cast<std::int32_t>(m_fields.size()) - 1;
 }
 
@@ -1043,6 +1049,63 @@ ZrmAttributeRecord* CZrmAttributeTable::AddRecord(std::int32_t key, std::span<co
             std::memcpy(record->m_pBytes, fields.data(), kept);
     }
     return record;
+}
+
+ZrmAttributeRecord* CZrmAttributeTable::AddRecordOfValues(std::int32_t key, std::span<const std::string_view> values)
+{
+    if (m_fields.empty() || m_records.size() >= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
+        return nullptr;
+    Seal();
+    ++m_nEdits;
+    // Each value's stored bytes (up to the last that is not zero), as SetStoredText would
+    // leave them in a blank field.
+    const std::size_t count = std::min(values.size(), m_fields.size());
+    m_packLengths.assign(count, 0);
+    m_valueBytes.clear();
+    std::size_t size = 0;
+    std::size_t used = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const ZrmFieldDef& field = m_fields[i];
+        const std::string_view value = values[i];
+        const auto width = static_cast<std::size_t>(std::max<std::int16_t>(field.m_nWidth, 0));
+        const std::size_t start = m_valueBytes.size();
+        if (!value.empty() && HasImpliedDecimals(field)) {
+            const std::size_t integerWidth = IntegerWidth(field);
+            const std::string_view written = IntegerPart(value);
+            const std::string_view fraction =
+                written.size() < value.size() ? value.substr(written.size() + 1) : std::string_view();
+            const std::string significant = SignificantIntegerPart(value, width - integerWidth);
+            const std::string_view integer = written.size() <= integerWidth ? written : std::string_view(significant);
+            if (integer.size() <= integerWidth) {
+                m_valueBytes.resize(start + width);
+                auto* out = reinterpret_cast<std::uint8_t*>(m_valueBytes.data() + start);
+                ZrmAttributeRecord::WriteImpliedDecimals(out, field, integer, value, fraction);
+            }
+        } else if (!value.empty() && (field.m_nType != ZRM_FIELD_NUMERIC || value.size() <= width)) {
+            m_valueBytes.append(value.substr(0, ZrmCp949CutLength(value, width)));
+        }
+        const std::size_t length =
+            UsedLength(reinterpret_cast<const std::uint8_t*>(m_valueBytes.data()) + start, m_valueBytes.size() - start);
+        m_valueBytes.resize(start + length);
+        m_packLengths[i] = length;
+        size += PackedSize(length);
+        if (length > 0)
+            used = size;
+    }
+    ZrmAttributeRecord& record = m_records.emplace_back();
+    record.m_nKey = key;
+    record.m_pTable = this;
+    record.m_pBytes = Allocate(used);
+    record.m_nBytes = static_cast<std::uint32_t>(used);
+    std::uint8_t* out = record.m_pBytes;
+    const std::uint8_t* const end = out + used;
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(m_valueBytes.data());
+    for (std::size_t i = 0; i < count && out < end; ++i) {
+        out = WritePacked(out, bytes, m_packLengths[i]);
+        bytes += m_packLengths[i];
+    }
+    m_nLiveBytes += used;
+    return &record;
 }
 
 ZrmAttributeRecord* CZrmAttributeTable::AppendRecord(std::int32_t key)

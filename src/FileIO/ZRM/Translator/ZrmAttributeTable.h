@@ -223,6 +223,12 @@ public:
     // The same, with the field area copied from the bytes (cut or zero-filled to the
     // record length).
     ZrmAttributeRecord* AddRecord(std::int32_t key, std::span<const std::uint8_t> fields);
+    // A new record with the key whose fields take the values (CP949 text, one per field in
+    // order), each stored as SetStoredText stores it in a blank field; fields without a
+    // value stay blank. The record is kept packed at once, never laid out whole: a table
+    // of wide fields takes about the bytes of its values, not of its widths. Null when
+    // the table has no fields.
+    ZrmAttributeRecord* AddRecordOfValues(std::int32_t key, std::span<const std::string_view> values);
     ZrmAttributeRecord* GetRecord(std::int32_t index);
     const ZrmAttributeRecord* GetRecord(std::int32_t index) const;
     // The first record with the key, or null.
@@ -306,6 +312,8 @@ private:
     std::size_t m_nWastedBytes = 0;
     // The field lengths of the record being packed.
     std::vector<std::size_t> m_packLengths;
+    // The stored bytes of the values of a record being added packed, one after another.
+    std::string m_valueBytes;
     // Counts every change to where records keep their bytes (packing, opening,
     // compacting, removing, relaying), so that a reader's remembered place in a record
     // is known to be stale. Each table counts from a start of its own (see the

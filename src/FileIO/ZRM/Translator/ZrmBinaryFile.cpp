@@ -230,18 +230,82 @@ ZrmResult CZrmSpatialFile::ReadHeader()
     return ReadFileHeader("zrm version is not mismatch !!!");
 }
 
+namespace {
+
+// What a result of the reading says of the file, in the operator's words.
+std::string ReadFault(ZrmResult result)
+{
+    switch (result) {
+    case ZrmResult::Short:
+        return "파일이 끝납니다";
+    case ZrmResult::BadSize:
+        return "크기나 개수가 올바르지 않습니다";
+    case ZrmResult::BadKind:
+        return "도형 종류가 올바르지 않습니다";
+    case ZrmResult::KindNotInMask:
+        return "레이어가 담지 않는 종류의 도형입니다";
+    case ZrmResult::BadDimension:
+        return "2차원이 아닙니다";
+    case ZrmResult::NoMemory:
+        return "메모리가 모자랍니다";
+    default:
+        return "읽을 수 없습니다";
+    }
+}
+
+std::string Bytes(std::uint64_t count)
+{
+    std::string digits = std::to_string(count);
+    for (std::size_t at = digits.size(); at > 3; at -= 3)
+        digits.insert(at - 3, ",");
+    return digits + "바이트";
+}
+
+} // namespace
+
+std::int64_t CZrmSpatialFile::GetRecordsPassed() const
+{
+    std::int64_t nPassed = 0;
+    for (const auto& layer : m_elements)
+        nPassed += layer->GetRecordsPassed();
+    return nPassed;
+}
+
 ZrmResult CZrmSpatialFile::ReadAll()
 {
-    return ReadElements([this](CZrmSpatialLayer& layer, const ZrmElementHeader& header) {
+    m_strReadProblem.clear();
+    const ZrmResult result = ReadElements([this](CZrmSpatialLayer& layer, const ZrmElementHeader& header) {
+        // Where in the layer the reading is, for the problem of a layer that ends in it.
+        std::string part = "머리부";
         ZrmResult result = layer.ReadMetadata(m_stream);
         if (result == ZrmResult::BadDimension)
             ShowError(ZrmDimensionMessage(layer.GetDimension()));
-        if (result == ZrmResult::Done)
+        if (result == ZrmResult::Done) {
+            part = "표현";
             result = layer.ReadRepresents(m_stream);
-        if (result == ZrmResult::Done)
+        }
+        if (result == ZrmResult::Done) {
+            part = "참조 이름";
             result = layer.ReadReferenceNames(m_stream);
-        if (result == ZrmResult::Done)
+        }
+        if (result == ZrmResult::Done) {
             result = layer.ReadRecords(m_stream, header);
+            part = "레코드 " + std::to_string(layer.GetRecordsPassed() + 1) + "(머리부의 " +
+                   std::to_string(header.m_nRecordCount) + "개 중)";
+        }
+        if (result != ZrmResult::Done)
+            m_strReadProblem = "레이어 " + layer.GetName() + "의 " + part + "에서 " + ReadFault(result);
         return result;
     });
+    if (result != ZrmResult::Done && m_strReadProblem.empty())
+        m_strReadProblem =
+            HeaderElementCount() < 0
+                ? "레이어 수 " + std::to_string(HeaderElementCount()) + "이(가) 음수입니다"
+                : "레이어 " + std::to_string(GetLayerCount() + 1) + "번째의 머리부에서 " + ReadFault(result);
+    // Where the file stands: a cut file ends where it was cut.
+    if (result != ZrmResult::Done)
+        m_strReadProblem += " (파일 " + Bytes(m_stream.Size()) + " 중 " +
+                            Bytes(static_cast<std::uint64_t>(std::max<std::int64_t>(m_stream.Tell(), 0))) +
+                            "째까지 읽음)";
+    return result;
 }

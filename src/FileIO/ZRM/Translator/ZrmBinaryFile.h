@@ -184,11 +184,19 @@ public:
     // WriteHeader is.
     ZrmResult WriteAll();
     ZrmResult ReadHeader();
+    // Appends the layers the header announced. On failure the layers read so far stay,
+    // the failing one with the records read whole before the failure, and GetReadProblem
+    // says where the reading ended (the layer, its record, the place in the file) and why.
     ZrmResult ReadAll();
+    const std::string& GetReadProblem() const { return m_strReadProblem; }
+    // Records of the file the last ReadAll went through, in all its layers.
+    std::int64_t GetRecordsPassed() const;
 
 private:
     // The first refusal among the layers; shows the dimension message for BadDimension.
     ZrmResult CheckLayers();
+
+    std::string m_strReadProblem;
 };
 
 extern template class CZrmElementFile<CZrmAttributeTable>;

@@ -75,6 +75,8 @@ public:
     }
 
     std::int64_t Tell() const { return m_nPosition; }
+    // The size of the file read.
+    std::uint64_t Size() const { return m_nSize; }
     bool Seek(std::int64_t position);
     bool SeekToEnd();
 

@@ -453,9 +453,10 @@ ZrmResult CZrmSpatialLayer::ReadReferenceNames(CZrmBinaryStream& stream)
 
 ZrmResult CZrmSpatialLayer::ReadRecords(CZrmBinaryStream& stream, const ZrmElementHeader& header)
 {
+    m_nRecordsPassed = 0;
     if (header.m_nRecordCount < 0)
         return ZrmResult::BadSize;
-    for (std::int32_t i = 0; i < header.m_nRecordCount; ++i) {
+    for (std::int32_t i = 0; i < header.m_nRecordCount; ++i, m_nRecordsPassed = i) {
         std::uint8_t head[8];
         ZrmResult result = stream.Read(head, 4);
         if (result != ZrmResult::Done)

@@ -152,6 +152,9 @@ public:
     ZrmResult ReadRepresents(CZrmBinaryStream& stream);
     ZrmResult ReadReferenceNames(CZrmBinaryStream& stream);
     ZrmResult ReadRecords(CZrmBinaryStream& stream, const ZrmElementHeader& header);
+    // How many records of its file the last ReadRecords went through before it ended
+    // (those kept and those left out for their coordinates).
+    std::int32_t GetRecordsPassed() const { return m_nRecordsPassed; }
 
 private:
     template <typename> friend class CZrmElementFile;
@@ -166,6 +169,7 @@ private:
     std::deque<ZrmSpatialRecord> m_records;
     ZrmBlockStore m_blocks;
     std::int64_t m_nMetadataPosition = 0;
+    std::int32_t m_nRecordsPassed = 0;
 };
 
 // The message shown when a layer is not 2D.

@@ -564,6 +564,7 @@ bool CZrmTextFile::ReadPlainNumberInBuffer(CTokenStream& s, double& value)
     s.m_szToken[length] = '\0';
     s.m_nTokenLength = length;
     s.m_bLastFound = true;
+    s.m_bQuoted = false;
     s.SetPosition(p + 1);
     value = DecimalValue(digits, fraction, negative);
     return true;
@@ -577,6 +578,7 @@ bool CZrmTextFile::ReadTokenFrom(CTokenStream& s)
         return s.m_bLastFound;
     }
     CBoundedBytes token(s.m_szToken, ZRM_TOKEN_MAX);
+    s.m_bQuoted = false;
     const auto finish = [&](bool found) {
         s.m_nTokenLength = token.Length();
         s.m_szToken[s.m_nTokenLength] = '\0';
@@ -603,6 +605,7 @@ bool CZrmTextFile::ReadTokenFrom(CTokenStream& s)
     }
 
     if (c == '"') {
+        s.m_bQuoted = true;
         bool closed = false;
         for (c = s.Get(); c != END; c = s.Get()) {
             if (c == '"') {
@@ -679,9 +682,11 @@ bool CZrmTextFile::BeginBlock(std::string_view name, int selector)
         stream->WriteLine(bracketed);
         return true;
     }
-    while (ReadTokenFrom(*stream))
-        if (EqualsNoCase(stream->Token(), bracketed))
-            return true;
+    // Nothing stands between a block's mark and what comes before it: a token passed
+    // over here would take the next block's mark for this one.
+    if (ReadTokenFrom(*stream) && EqualsNoCase(stream->Token(), bracketed))
+        return true;
+    stream->m_bPutBack = true;
     return false;
 }
 
@@ -702,6 +707,12 @@ bool CZrmTextFile::EndBlock(int selector)
 }
 
 namespace {
+
+// A mark of the block structure: "<END>", "<DATA>", "<LAYER_END>" and the like.
+bool IsBlockMark(std::string_view token)
+{
+    return !token.empty() && token.front() == '<';
+}
 
 // atoi: leading blanks, a sign and digits; the value is kept within int32.
 std::int32_t ParseInt(std::string_view text)
@@ -725,6 +736,17 @@ std::int32_t ParseInt(std::string_view text)
 std::int32_t ZrmParseInt(std::string_view text)
 {
     return ParseInt(text);
+}
+
+bool ZrmIsWholeNumber(std::string_view text)
+{
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos)
+        return false;
+    text = text.substr(first, text.find_last_not_of(" \t") + 1 - first);
+    if (text.front() == '-' || text.front() == '+')
+        text.remove_prefix(1);
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 double ZrmParseDouble(std::string_view text)
@@ -755,19 +777,29 @@ double ZrmParseDouble(std::string_view text)
 
 bool CZrmTextFile::ReadRecordStart(std::int32_t& id, int selector)
 {
+    m_strPassedOver.clear();
+    m_nPassedOverAt = 0;
+    m_bRecordIdIsNumber = true;
     CTokenStream* stream = BlockStream(selector, ZRM_TEXT_READ);
     if (stream == nullptr)
         return false;
     while (ReadTokenFrom(*stream)) {
         const std::string_view token = stream->Token();
-        if (token == "$RECORD") {
+        if (token == "$RECORD" && !stream->m_bQuoted) {
             ReadTokenFrom(*stream);
             id = ParseInt(stream->Token());
+            m_bRecordIdIsNumber = ZrmIsWholeNumber(stream->Token());
             return true;
         }
-        if (EqualsNoCase(token, "<END>")) {
+        // A block mark ends the records (the block's "<END>", or the next block's mark
+        // where that is damaged): the records of one block never run into the next.
+        if (!stream->m_bQuoted && IsBlockMark(token)) {
             stream->m_bPutBack = true;
             return false;
+        }
+        if (m_strPassedOver.empty()) {
+            m_strPassedOver = token.empty() ? std::string(",") : std::string(token);
+            m_nPassedOverAt = stream->ReadOffset();
         }
     }
     return false;
@@ -1179,11 +1211,13 @@ private:
 };
 
 // Splits one value line, whose first byte is `c`, into `values`, keeping the first
-// `maxValues`; gives the number of bytes of the line without its line end.
+// `maxValues`; gives the number of bytes of the line without its line end. `first` gets
+// the line's first byte that is not a blank (END for none).
 template <typename Source>
 std::size_t SplitValueLine(Source& source, int c, std::vector<std::string>& values, std::size_t maxValues,
-                           std::size_t& count, bool& anyCut)
+                           std::size_t& count, bool& anyCut, int& first)
 {
+    first = END;
     std::size_t lineLength = 0;
     bool inQuotes = false;
     bool started = false;
@@ -1221,6 +1255,8 @@ std::size_t SplitValueLine(Source& source, int c, std::vector<std::string>& valu
             source.PutBack();
         }
         ++lineLength;
+        if (first == END && c != ' ' && c != '\t')
+            first = c;
         if (!inQuotes) {
             if (c == '"' && !started) {
                 start();
@@ -1278,14 +1314,14 @@ bool CZrmTextFile::ReadValueLine(std::size_t maxValues, std::size_t& count)
         if (lineEnd != nullptr) {
             // The usual case: the line lies whole in the buffer.
             CLineInBuffer line(position, lineEnd);
-            lineLength = SplitValueLine(line, line.Get(), m_values, maxValues, count, anyCut);
+            lineLength = SplitValueLine(line, line.Get(), m_values, maxValues, count, anyCut, m_nValueLineFirst);
             s.SetPosition(lineEnd + 1);
         } else {
             const int c = s.Get();
             if (c == END)
                 return false;
             CStreamBytes bytes(s);
-            lineLength = SplitValueLine(bytes, c, m_values, maxValues, count, anyCut);
+            lineLength = SplitValueLine(bytes, c, m_values, maxValues, count, anyCut, m_nValueLineFirst);
         }
         m_bValueCut = anyCut;
         if (lineLength > 0 || attempt > 0)

@@ -62,6 +62,9 @@ std::string_view ZrmFlagName(std::int16_t flag);
 // Numbers of tokens and fields as atoi and atof read them; an integer is kept
 // within the int32 range.
 std::int32_t ZrmParseInt(std::string_view text);
+// An optional sign and one or more digits, nothing else (blanks around them aside): a
+// number that ZrmParseInt reads whole.
+bool ZrmIsWholeNumber(std::string_view text);
 double ZrmParseDouble(std::string_view text);
 
 // Prints the value with `decimals` digits after the point exactly as "%.*f" does (the
@@ -115,9 +118,20 @@ public:
     // False (value 0) when the stream ended before a token began.
     bool ReadNumberToken(int selector, double& value, MXCoordinateFault& fault);
 
+    // Reading: the next token must be the block's mark ("<DATA>"); false, with the token
+    // put back, for anything else or the end of the stream.
     bool BeginBlock(std::string_view name, int selector);
     bool EndBlock(int selector);
+    // Reading: tokens up to the next "$RECORD" and the id after it (true), or up to a
+    // block mark ("<END>" or another "<...>" token, put back) or the end of the stream
+    // (false). What it passed over on the way is kept (PassedOver).
     bool ReadRecordStart(std::int32_t& id, int selector);
+    // The first token the last ReadRecordStart passed over, and the offset after it (for
+    // LineAt); empty when it passed over nothing.
+    const std::string& PassedOver() const { return m_strPassedOver; }
+    std::int64_t PassedOverAt() const { return m_nPassedOverAt; }
+    // Whether the id after the last record start was written as a whole number.
+    bool RecordIdIsNumber() const { return m_bRecordIdIsNumber; }
     bool WriteRecordStart(std::int32_t id, int selector);
     bool WriteKeyword(std::string_view keyword, int selector);
     bool WriteEnd(int selector);
@@ -171,6 +185,9 @@ public:
     // Whether a value of the last value line was longer than ZRM_VALUE_MAX bytes, and
     // so not read whole.
     bool ValueLineWasCut() const { return m_bValueCut; }
+    // Whether the last value line starts as a keyword or a block's mark does ('$' or '<'
+    // before any value): no value line, but the file's next line of structure.
+    bool ValueLineIsStructure() const { return m_nValueLineFirst == '$' || m_nValueLineFirst == '<'; }
 
     // Reports a problem of the file on the selected stream, at its current line, to
     // the command window.
@@ -196,6 +213,8 @@ private:
         std::size_t m_nTokenLength = 0;
         bool m_bPutBack = false;
         bool m_bLastFound = false;
+        // The last token was quoted: text, never a keyword or a mark.
+        bool m_bQuoted = false;
     };
 
     CTokenStream* Stream(int selector);
@@ -229,5 +248,9 @@ private:
     // Reused from line to line: the values are the hot path of a large table.
     std::vector<std::string> m_values;
     bool m_bValueCut = false;
+    int m_nValueLineFirst = -1;
     int m_nLineSelector = ZRM_TEXT_GRAPHIC;
+    std::string m_strPassedOver;
+    std::int64_t m_nPassedOverAt = 0;
+    bool m_bRecordIdIsNumber = true;
 };

@@ -14,6 +14,7 @@
 #include <functional>
 #include <limits>
 #include <optional>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -21,17 +22,17 @@ namespace {
 constexpr int GRAPHIC = ZRM_TEXT_GRAPHIC;
 constexpr int ATTRIBUTE = ZRM_TEXT_ATTRIBUTE;
 
-// Why the last attribute block failed, in the operator's words; set where the reading
-// fails and taken by ZrmReadAttributeTables. Per thread: the tables of a map are read
-// on a thread of their own.
-thread_local std::string t_attributeProblem;
+// Why the last reading function failed, in the operator's words; set where the reading
+// fails and taken by the callers (ZrmReadProblem). Per thread: the tables of a map are
+// read on a thread of their own.
+thread_local std::string t_readProblem;
 // The line the problem stands on; 0: where the reading stopped.
-thread_local std::int64_t t_attributeLine = 0;
+thread_local std::int64_t t_readLine = 0;
 
-bool AttributeProblem(std::string problem, std::int64_t nLine = 0)
+bool ReadProblem(std::string problem, std::int64_t nLine = 0)
 {
-    t_attributeProblem = std::move(problem);
-    t_attributeLine = nLine;
+    t_readProblem = std::move(problem);
+    t_readLine = nLine;
     return false;
 }
 
@@ -67,6 +68,11 @@ private:
     std::string m_converted;
 };
 
+std::string AsText(std::string_view cp949)
+{
+    return std::string(std::string_view(CUtf8(cp949)));
+}
+
 // A geometry block may not exceed what a binary record can hold.
 constexpr std::size_t BLOCK_LIMIT = static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()) - 64;
 
@@ -92,6 +98,7 @@ public:
         m_nVertices = 0;
         m_bounds = ZrmBounds();
         m_strBadCoordinate.clear();
+        m_strWhy.clear();
         PutInt16(kind);
         bool built = false;
         switch (kind) {
@@ -124,7 +131,20 @@ public:
         }
         if (!built)
             return false;
-        const std::int32_t graphicAttribute = ReadGraphicAttribute();
+        bool bAttributeRead = false;
+        const std::int32_t graphicAttribute = ReadGraphicAttribute(bAttributeRead);
+        // A record without its graphic attribute line is followed by the next record or
+        // the block's end: anything else means the record was not what its lines say (a
+        // count that is too small), and it is not kept. (After that line, what follows is
+        // the next record's, and its start says so.)
+        if (!bAttributeRead && Token() && !IsRecordBoundary()) {
+            m_strWhy = "레코드 " + std::to_string(id) + ": 도형 뒤에 알 수 없는 '" + AsText(m_file.GetToken()) +
+                       "'이(가) 있어 읽지 않았습니다";
+            m_file.PutBackToken(GRAPHIC);
+            return false;
+        }
+        if (!bAttributeRead)
+            m_file.PutBackToken(GRAPHIC);
         ZrmSpatialRecord* record = m_layer.AddRecord(id);
         if (record == nullptr)
             return false;
@@ -137,6 +157,9 @@ public:
     // What was wrong with the coordinate the last record was dropped for; empty when
     // it was dropped for another reason.
     const std::string& BadCoordinate() const { return m_strBadCoordinate; }
+    // Why the last record was dropped, when the reader can say more than that it was
+    // damaged; empty otherwise.
+    const std::string& Why() const { return m_strWhy; }
 
 private:
     // Room for `bytes` more in the block; false when the block would grow too large.
@@ -165,6 +188,13 @@ private:
 
     // False when the stream ended before the token.
     bool Token() { return m_file.ReadToken(GRAPHIC); }
+
+    // The token just read starts the next record or is a block's mark.
+    bool IsRecordBoundary() const
+    {
+        const std::string_view token = m_file.GetToken();
+        return token == "$RECORD" || (!token.empty() && token.front() == '<');
+    }
 
     // A count of at least 1, put into the block; false for a smaller one or the end
     // of the stream.
@@ -321,10 +351,11 @@ private:
     }
 
     // The value after a ...GATTR keyword; 1 when there is none (the token is put back).
-    std::int32_t ReadGraphicAttribute()
+    std::int32_t ReadGraphicAttribute(bool& bRead)
     {
         Token();
-        if (m_file.GetToken().find("GATTR") == std::string_view::npos) {
+        bRead = m_file.GetToken().find("GATTR") != std::string_view::npos;
+        if (!bRead) {
             m_file.PutBackToken(GRAPHIC);
             return 1;
         }
@@ -340,6 +371,7 @@ private:
     ZrmBounds m_bounds;
     bool m_bKnownDimension = false;
     std::string m_strBadCoordinate;
+    std::string m_strWhy;
     int m_nCoordinates = 2;
     std::vector<std::uint8_t> m_block = std::vector<std::uint8_t>(4096);
     std::size_t m_nUsed = 0;
@@ -347,51 +379,126 @@ private:
     std::string m_text;
 };
 
-// Counts a dropped record; the first few are named in the command window with their
-// line (finding a line costs a pass over the file, so later ones are only counted).
-void NoteDroppedRecord(CZrmTextFile& file, std::int32_t id, const std::string& badCoordinate)
+// Counts a record of the map left out, noted with the line `nOffset` lies on (0: the
+// line being read); the first few are named in the command window with their line
+// (finding a line costs a pass over the file, so later ones are only counted).
+void NoteDroppedRecord(CZrmTextFile& file, const CZrmSpatialLayer& layer, const std::string& reason,
+                       std::int64_t nOffset = 0)
 {
+    const std::string why = "레이어 " + layer.GetName() + ": " + reason;
     MXReadReport& report = MXCurrentReadReport();
     if (report.DroppedCount() >= static_cast<std::int64_t>(MXReadReport::kKeptPlaces)) {
         report.NoteDropped(0);
         return;
     }
-    const std::string why =
-        "레코드 " + std::to_string(id) + (badCoordinate.empty() ? ": 손상되어 읽지 않았습니다" : ": " + badCoordinate);
-    report.NoteDropped(file.CurrentLine(GRAPHIC), why);
-    file.Report(GRAPHIC, why);
+    const std::int64_t nLine = nOffset > 0 ? file.LineAt(GRAPHIC, nOffset) : file.CurrentLine(GRAPHIC);
+    report.NoteDropped(nLine, why);
+    const CZrmTextStream* stream = file.GetGraphicStream();
+    MXFrameServices().AddCommandMessage((stream ? stream->GetPath() : std::string()) + " " + std::to_string(nLine) +
+                                            "번째 줄: " + why,
+                                        MX_COMMAND_ERROR);
+}
+
+// What a record start passed over, in the operator's words: the record whose start is
+// damaged, with its lines, is not read.
+std::string PassedOverRecord(const CZrmTextFile& file, bool bRecordFound)
+{
+    return "레코드($RECORD)가 와야 할 자리에 '" + AsText(file.PassedOver()) + "'이(가) 있어 " +
+           (bRecordFound ? "다음 레코드까지" : "데이터의 끝까지") + " 건너뛰었습니다";
+}
+
+// The mark a record start stopped at (put back): the block's "<END>" is taken and ends
+// the block (true); any other mark, or the end of the stream, is damage.
+bool TakeBlockEnd(CZrmTextFile& file, int selector)
+{
+    if (!file.ReadToken(selector))
+        return ReadProblem("데이터가 끝나기(<END>) 전에 파일이 끝났습니다", file.CurrentLine(selector));
+    if (EqualsNoCase(file.GetToken(), "<END>"))
+        return true;
+    return ReadProblem("데이터의 끝(<END>) 자리에 '" + AsText(file.GetToken()) + "'이(가) 있습니다",
+                       file.CurrentLine(selector));
+}
+
+// A data block whose "<DATA>" is not where it must be: the block is not read.
+bool NoDataBlock(CZrmTextFile& file, int selector)
+{
+    if (file.GetToken().empty())
+        return ReadProblem("데이터의 시작(<DATA>)이 없습니다", file.CurrentLine(selector));
+    return ReadProblem("데이터의 시작(<DATA>) 자리에 '" + AsText(file.GetToken()) + "'이(가) 있습니다",
+                       file.CurrentLine(selector));
 }
 
 bool ReadGraphicData(CZrmTextFile& file, CZrmSpatialLayer& layer, ZrmLayerTotals& totals)
 {
     CRecordReader reader(file, layer, totals);
+    // A dropped record leaves its remaining tokens behind: they are passed over up to the
+    // next record without a further word.
+    bool bDropped = false;
     while (!file.EndBlock(GRAPHIC)) {
         std::int32_t id = 0;
-        // When this meets "<END>" the kind below is not a kind name.
-        file.ReadRecordStart(id, GRAPHIC);
+        const bool bStart = file.ReadRecordStart(id, GRAPHIC);
+        if (!file.PassedOver().empty() && !bDropped)
+            NoteDroppedRecord(file, layer, PassedOverRecord(file, bStart), file.PassedOverAt());
+        bDropped = false;
+        if (!bStart)
+            return TakeBlockEnd(file, GRAPHIC);
+        if (!file.RecordIdIsNumber()) {
+            NoteDroppedRecord(file, layer, "레코드 번호 '" + AsText(file.GetToken()) + "'이(가) 숫자가 아닙니다");
+            bDropped = true;
+            continue;
+        }
         file.ReadToken(GRAPHIC);
         const std::int16_t kind = ZrmKindFromName(file.GetToken());
         if (kind < 0)
-            return false;
+            return ReadProblem("레코드 " + std::to_string(id) + "의 도형 종류 '" + AsText(file.GetToken()) +
+                                   "'을(를) 알 수 없습니다",
+                               file.CurrentLine(GRAPHIC));
         file.SetCurrentKind(kind);
-        if (!reader.Read(id, kind))
-            NoteDroppedRecord(file, id, reader.BadCoordinate());
+        if (!reader.Read(id, kind)) {
+            const std::string why = !reader.Why().empty()
+                                        ? reader.Why()
+                                        : "레코드 " + std::to_string(id) +
+                                              (reader.BadCoordinate().empty() ? ": 손상되어 읽지 않았습니다"
+                                                                              : ": " + reader.BadCoordinate());
+            NoteDroppedRecord(file, layer, why);
+            bDropped = true;
+        }
     }
     return true;
 }
 
 // The item lines of a header section, up to its "$END" line. `item` gets each line
-// and gives false to fail the section. False when the stream ends first.
-template <typename Item> bool ReadSection(CZrmTextFile& file, int selector, Item item)
+// and gives false to fail the section. A keyword or a block's mark before the "$END"
+// means the section's end is damaged: the section fails there, as it does when the
+// stream ends first.
+template <typename Item> bool ReadSection(CZrmTextFile& file, int selector, std::string_view section, Item item)
 {
     while (file.ReadHeaderLine(selector)) {
         const std::string_view line = file.GetLine();
         if (EqualsNoCase(line.substr(0, 4), "$END"))
             return true;
+        const std::size_t first = line.find_first_not_of(" \t");
+        if (first != std::string_view::npos && (line[first] == '$' || line[first] == '<'))
+            return ReadProblem(std::string(section) + "의 끝($END) 자리에 '" + AsText(line) + "'이(가) 있습니다",
+                               file.CurrentLine(selector));
         if (!item())
             return false;
     }
-    return false;
+    return ReadProblem(std::string(section) + "이(가) 끝나기($END) 전에 파일이 끝났습니다");
+}
+
+// A line of a layer's header that is no item of its section: what it says is not in
+// the map, and it is noted with its line. A blank line says nothing.
+void PassOverHeaderLine(CZrmTextFile& file, const CZrmSpatialLayer& layer)
+{
+    const std::string_view line = file.GetLine();
+    if (line.find_first_not_of(" \t\r\n") == std::string_view::npos)
+        return;
+    const std::int64_t nLine = file.CurrentLine(GRAPHIC);
+    const std::string why =
+        "레이어 " + layer.GetName() + ": 헤더의 줄 '" + AsText(line) + "'을(를) 알 수 없어 읽지 않았습니다";
+    MXCurrentReadReport().NotePassedOver(nLine, why);
+    file.Report(GRAPHIC, why);
 }
 
 bool ReadMetadata(CZrmTextFile& file, CZrmSpatialLayer& layer)
@@ -399,7 +506,7 @@ bool ReadMetadata(CZrmTextFile& file, CZrmSpatialLayer& layer)
     std::int32_t mask = 0;
     std::int32_t dimension = 0;
     std::optional<ZrmBounds> bounds;
-    const bool ok = ReadSection(file, GRAPHIC, [&] {
+    const bool ok = ReadSection(file, GRAPHIC, "$GEOMETRIC_METADATA", [&] {
         std::size_t at = 0;
         const std::string keyword = file.NextField(at);
         if (keyword == "MASK") {
@@ -428,6 +535,8 @@ bool ReadMetadata(CZrmTextFile& file, CZrmSpatialLayer& layer)
                 bounds = read;
             else
                 file.Report(GRAPHIC, "BOUND: " + why + " (읽지 않았습니다)");
+        } else {
+            PassOverHeaderLine(file, layer);
         }
         return true;
     });
@@ -444,17 +553,22 @@ bool ReadMetadata(CZrmTextFile& file, CZrmSpatialLayer& layer)
 // A representation section: "<id> <keyword> ..." lines; `add` takes the id and the
 // fields after the keyword and gives the stored id.
 template <typename Add>
-bool ReadRepresentSection(CZrmTextFile& file, CZrmSpatialLayer& layer, std::string_view keyword, Add add)
+bool ReadRepresentSection(CZrmTextFile& file, CZrmSpatialLayer& layer, std::string_view section,
+                          std::string_view keyword, Add add)
 {
-    return ReadSection(file, GRAPHIC, [&] {
+    return ReadSection(file, GRAPHIC, section, [&] {
         std::size_t at = 0;
         const std::int32_t id = ZrmParseInt(file.NextField(at));
-        if (file.NextField(at) != keyword)
+        if (file.NextField(at) != keyword) {
+            PassOverHeaderLine(file, layer);
             return true;
+        }
         std::string fields[6];
         for (std::string& field : fields)
             field = file.NextField(at);
-        return add(layer, id, fields) == id;
+        return add(layer, id, fields) == id || ReadProblem(std::string(section) + "의 번호 " + std::to_string(id) +
+                                                               "은(는) 쓸 수 없습니다 (1 이상이어야 합니다)",
+                                                           file.CurrentLine(GRAPHIC));
     });
 }
 
@@ -471,7 +585,7 @@ bool ReadReferenceNames(CZrmTextFile& file, CZrmSpatialLayer& layer)
     layer.m_strNodeName.clear();
     layer.m_strAreaName.clear();
     layer.m_strChainName.clear();
-    return ReadSection(file, GRAPHIC, [&] {
+    return ReadSection(file, GRAPHIC, "$REFERENCE_TAB", [&] {
         std::size_t at = 0;
         const std::string keyword = file.NextField(at);
         std::string* name = nullptr;
@@ -483,39 +597,59 @@ bool ReadReferenceNames(CZrmTextFile& file, CZrmSpatialLayer& layer)
             name = &layer.m_strChainName;
         if (name != nullptr)
             *name = ZrmCutText(CUtf8(file.NextField(at)), ZRM_NAME_MAX);
+        else
+            PassOverHeaderLine(file, layer);
         return true;
     });
 }
 
 bool ReadFieldDefinitions(CZrmTextFile& file, CZrmAttributeTable& table)
 {
-    return ReadSection(file, ATTRIBUTE, [&] {
+    return ReadSection(file, ATTRIBUTE, "$ASPATIAL_FIELD_DEF", [&] {
         std::size_t at = 0;
-        if (file.NextField(at) != "ATTRIB")
-            return true;
+        const std::string keyword = file.NextField(at);
+        if (keyword != "ATTRIB") {
+            // A field left out would put every later value into the field before it.
+            if (keyword.empty() && file.GetLine().find_first_not_of(" \t") == std::string_view::npos)
+                return true;
+            return ReadProblem("필드 정의(ATTRIB) 자리에 '" + AsText(file.GetLine()) + "'이(가) 있습니다");
+        }
         const std::string name = file.NextField(at);
         const std::string type = file.NextField(at);
         const std::string width = file.NextField(at);
         const std::string decimals = file.NextField(at);
         const std::string flag = file.NextField(at);
-        // A field takes at most what its stored width (16 bits) says: a wider one is not
-        // taken for a narrower one, and the table is not read.
+        // A field takes what its stored width (16 bits) says, from none up: a width beyond
+        // that either way is not taken for another one, and the table is not read.
+        for (const auto& [what, text] : {std::pair{"너비", &width}, {"소수 자리", &decimals}}) {
+            const std::int32_t value = ZrmParseInt(*text);
+            if (!ZrmIsWholeNumber(*text))
+                return ReadProblem("필드 " + AsText(name) + "의 " + what + " '" + AsText(*text) +
+                                   "'은(는) 숫자가 아닙니다");
+            if (value < 0 || value > ZRM_FIELD_WIDTH_MAX)
+                return ReadProblem("필드 " + AsText(name) + "의 " + what + " " + *text +
+                                   "은(는) 필드가 담을 수 있는 범위(0~" + std::to_string(ZRM_FIELD_WIDTH_MAX) +
+                                   "바이트)를 벗어납니다");
+        }
         const std::int32_t nWidth = ZrmParseInt(width);
         const std::int32_t nDecimals = ZrmParseInt(decimals);
-        if (nWidth > ZRM_FIELD_WIDTH_MAX || nDecimals > ZRM_FIELD_WIDTH_MAX)
-            return AttributeProblem("필드 " + std::string(std::string_view(CUtf8(name))) + "의 " +
-                                    (nWidth > ZRM_FIELD_WIDTH_MAX ? "너비 " + width : "소수 자리 " + decimals) +
-                                    "은(는) 필드가 담을 수 있는 " + std::to_string(ZRM_FIELD_WIDTH_MAX) +
-                                    "바이트보다 큽니다");
         ZrmFieldDef field;
         field.Set(CUtf8(name), ZrmFieldTypeFromName(type), static_cast<std::int16_t>(nWidth),
                   static_cast<std::int16_t>(nDecimals), ZrmFlagFromName(flag));
         if (table.AddField(field) >= 0)
             return true;
-        return AttributeProblem("필드 " + std::string(std::string_view(CUtf8(name))) +
-                                "의 정의가 올바르지 않습니다 (형식 " + type + ", 너비 " + width + ", 소수 자리 " +
-                                decimals + ")");
+        return ReadProblem("필드 " + std::string(std::string_view(CUtf8(name))) + "의 정의가 올바르지 않습니다 (형식 " +
+                           type + ", 너비 " + width + ", 소수 자리 " + decimals + ")");
     });
+}
+
+bool IsLayerSection(std::string_view keyword)
+{
+    for (const std::string_view section : {"$GEOMETRIC_METADATA", "$POINT_REPRESENT", "$LINE_REPRESENT",
+                                           "$REGION_REPRESENT", "$TEXT_REPRESENT", "$REFERENCE_TAB"})
+        if (keyword == section)
+            return true;
+    return false;
 }
 
 bool ReadLayerSection(CZrmTextFile& file, CZrmSpatialLayer& layer, std::string_view keyword)
@@ -523,24 +657,27 @@ bool ReadLayerSection(CZrmTextFile& file, CZrmSpatialLayer& layer, std::string_v
     if (keyword == "$GEOMETRIC_METADATA")
         return ReadMetadata(file, layer);
     if (keyword == "$POINT_REPRESENT")
-        return ReadRepresentSection(file, layer, "SYMBOL", [](CZrmSpatialLayer& l, std::int32_t id, std::string* f) {
-            return l.AddPointRepresent(id, CUtf8(f[0]), ZrmParseDouble(f[1]), ZrmParseInt(f[2]));
-        });
+        return ReadRepresentSection(
+            file, layer, keyword, "SYMBOL", [](CZrmSpatialLayer& l, std::int32_t id, std::string* f) {
+                return l.AddPointRepresent(id, CUtf8(f[0]), ZrmParseDouble(f[1]), ZrmParseInt(f[2]));
+            });
     if (keyword == "$LINE_REPRESENT")
-        return ReadRepresentSection(file, layer, "LINEATTR", [](CZrmSpatialLayer& l, std::int32_t id, std::string* f) {
-            return l.AddLineRepresent(id, CUtf8(f[0]), Short(f[1]), ZrmParseInt(f[2]));
-        });
+        return ReadRepresentSection(file, layer, keyword, "LINEATTR",
+                                    [](CZrmSpatialLayer& l, std::int32_t id, std::string* f) {
+                                        return l.AddLineRepresent(id, CUtf8(f[0]), Short(f[1]), ZrmParseInt(f[2]));
+                                    });
     if (keyword == "$REGION_REPRESENT")
-        return ReadRepresentSection(file, layer, "REGIONATTR",
+        return ReadRepresentSection(file, layer, keyword, "REGIONATTR",
                                     [](CZrmSpatialLayer& l, std::int32_t id, std::string* f) {
                                         return l.AddRegionRepresent(id, CUtf8(f[0]), Short(f[1]), ZrmParseInt(f[2]),
                                                                     CUtf8(f[3]), ZrmParseInt(f[4]), ZrmParseInt(f[5]));
                                     });
     if (keyword == "$TEXT_REPRESENT")
-        return ReadRepresentSection(file, layer, "FONT", [](CZrmSpatialLayer& l, std::int32_t id, std::string* f) {
-            return l.AddTextRepresent(id, CUtf8(f[0]), ZrmParseDouble(f[1]), ZrmParseInt(f[2]), ZrmParseDouble(f[3]),
-                                      Short(f[4]));
-        });
+        return ReadRepresentSection(file, layer, keyword, "FONT",
+                                    [](CZrmSpatialLayer& l, std::int32_t id, std::string* f) {
+                                        return l.AddTextRepresent(id, CUtf8(f[0]), ZrmParseDouble(f[1]),
+                                                                  ZrmParseInt(f[2]), ZrmParseDouble(f[3]), Short(f[4]));
+                                    });
     if (keyword == "$REFERENCE_TAB")
         return ReadReferenceNames(file, layer);
     return false;
@@ -549,8 +686,10 @@ bool ReadLayerSection(CZrmTextFile& file, CZrmSpatialLayer& layer, std::string_v
 // Counts a row left out of the attribute file; the first few are named in the command
 // window with their line (finding a line costs a pass over the file, so later ones are
 // only counted). `nOffset` is where the row begins in the file.
-void NoteDroppedRow(CZrmTextFile& file, std::int64_t nOffset, const std::string& why)
+void NoteDroppedRow(CZrmTextFile& file, const CZrmAttributeTable& table, std::int64_t nOffset,
+                    const std::string& reason)
 {
+    const std::string why = "테이블 " + table.GetName() + ": " + reason;
     MXReadReport& report = t_tableReport ? *t_tableReport : MXCurrentReadReport();
     if (report.DroppedCount() >= static_cast<std::int64_t>(MXReadReport::kKeptPlaces)) {
         report.NoteDropped(0);
@@ -574,11 +713,6 @@ bool IsDamagedNumber(std::string_view text)
     });
 }
 
-std::string AsText(std::string_view cp949)
-{
-    return std::string(std::string_view(CUtf8(cp949)));
-}
-
 // The rows of a table from the first whose values outgrow their fields to the end of
 // the table's data, held as read: every field is then widened once, to what its widest
 // value needs, and the rows stored. (Widened row by row, a table whose values grow from
@@ -593,6 +727,11 @@ public:
     CZrmAttributeTable& Table() { return m_table; }
     bool IsHolding() const { return !m_rows.empty(); }
     std::size_t Count() const { return m_rows.size(); }
+    template <typename Take> void ForEachKey(Take take) const
+    {
+        for (const Row& row : m_rows)
+            take(row.key);
+    }
 
     // The layout each field needs to hold the values whole, grown by the row's; false,
     // with nothing held, when a field cannot grow that far (the row is left out).
@@ -650,29 +789,24 @@ public:
                 Tell(file, before, need);
         }
         std::size_t row = 0;
+        std::vector<std::string_view> values;
         for (; row < m_rows.size(); ++row) {
             const Row& held = m_rows[row];
-            ZrmAttributeRecord* record = m_table.AddRecord(held.key);
-            if (record == nullptr)
-                break;
-            std::int32_t offset = 0;
-            for (std::size_t i = 0; i < static_cast<std::size_t>(m_table.GetFieldCount()); ++i) {
-                const ZrmFieldDef& field = *m_table.GetField(static_cast<std::int32_t>(i));
-                if (i < held.count) {
-                    const std::size_t value = held.first + i;
-                    const std::size_t begin = value == 0 ? 0 : m_ends[value - 1];
-                    record->SetStoredText(offset, field, std::string_view(m_bytes).substr(begin, m_ends[value] - begin),
-                                          true);
-                }
-                offset += field.m_nWidth;
+            values.clear();
+            for (std::size_t i = 0; i < held.count; ++i) {
+                const std::size_t value = held.first + i;
+                const std::size_t begin = value == 0 ? 0 : m_ends[value - 1];
+                values.push_back(std::string_view(m_bytes).substr(begin, m_ends[value] - begin));
             }
+            if (m_table.AddRecordOfValues(held.key, values) == nullptr)
+                break;
         }
         const bool bStored = row == m_rows.size();
         m_rows.clear();
         m_ends.clear();
         m_bytes.clear();
         m_needs.clear();
-        return bStored || AttributeProblem("레코드를 더할 수 없습니다 (메모리 부족)");
+        return bStored || ReadProblem("레코드를 더할 수 없습니다 (메모리 부족)");
     }
 
 private:
@@ -718,6 +852,63 @@ private:
 // The held rows of the table whose data block is being read on this thread.
 thread_local CHeldRows* t_heldRows = nullptr;
 
+// The keys of the rows a table has kept, to tell a row whose key another row of the table
+// holds already: the map binds one row to an entity, so a second would be lost without a
+// word. Rows come in the order of their keys as a rule, and while they do the last key is
+// all it takes; a key out of order gathers every key into a set.
+class CRowKeys
+{
+public:
+    explicit CRowKeys(const CZrmAttributeTable& table) : m_table(table), m_bGathered(false)
+    {
+        m_bOrdered = table.GetRecordCount() == 0;
+    }
+
+    bool Contains(std::int32_t key)
+    {
+        if (m_bOrdered) {
+            if (!m_bAny || key > m_nLast)
+                return false;
+            if (key == m_nLast)
+                return true;
+            m_bOrdered = false;
+        }
+        if (!m_bGathered)
+            Gather();
+        return m_set.contains(key);
+    }
+    void Add(std::int32_t key)
+    {
+        if (m_bOrdered) {
+            m_nLast = key;
+            m_bAny = true;
+        } else if (m_bGathered) {
+            m_set.insert(key);
+        }
+    }
+
+private:
+    void Gather()
+    {
+        m_bGathered = true;
+        m_set.reserve(static_cast<std::size_t>(m_table.GetRecordCount()) + (t_heldRows ? t_heldRows->Count() : 0));
+        for (std::int32_t i = 0; i < m_table.GetRecordCount(); ++i)
+            m_set.insert(m_table.GetRecord(i)->m_nKey);
+        if (t_heldRows != nullptr && &t_heldRows->Table() == &m_table)
+            t_heldRows->ForEachKey([this](std::int32_t key) { m_set.insert(key); });
+    }
+
+    const CZrmAttributeTable& m_table;
+    bool m_bOrdered = true;
+    bool m_bAny = false;
+    bool m_bGathered;
+    std::int32_t m_nLast = 0;
+    std::unordered_set<std::int32_t> m_set;
+};
+
+// The keys of the table whose data block is being read on this thread.
+thread_local CRowKeys* t_rowKeys = nullptr;
+
 // Stores the `count` values of the value line just read as a new record with the key. A
 // value is kept whole: a field too narrow for it is widened (its other records keep their
 // values), and said; while a table's data block is read, the widening waits for its end
@@ -739,7 +930,7 @@ bool StoreRow(CZrmTextFile& file, CZrmAttributeTable& table, std::int32_t key, s
         const std::string_view value = file.GetValue(i);
         const ZrmFieldDef& field = *table.GetField(static_cast<std::int32_t>(i));
         if (field.m_nType == ZRM_FIELD_NUMERIC && IsDamagedNumber(value)) {
-            NoteDroppedRow(file, nOffset,
+            NoteDroppedRow(file, table, nOffset,
                            "레코드 " + std::to_string(key) + ": 필드 " + field.m_strName + "의 값 '" + AsText(value) +
                                "'은(는) 숫자가 아닙니다 (손상된 바이트)");
             return true;
@@ -750,6 +941,13 @@ bool StoreRow(CZrmTextFile& file, CZrmAttributeTable& table, std::int32_t key, s
             converted[i] = CMXEncoding::ToCp949(CUtf8(value));
             values[i] = converted[i];
         }
+    }
+    // A second row of a key is left out, and said: the map binds the first.
+    CRowKeys* keys = t_rowKeys;
+    if (keys != nullptr && keys->Contains(key)) {
+        NoteDroppedRow(file, table, nOffset,
+                       "레코드 " + std::to_string(key) + ": 같은 번호의 행이 앞에 있어 이 행은 읽지 않았습니다");
+        return true;
     }
     CHeldRows* held = t_heldRows != nullptr && &t_heldRows->Table() == &table ? t_heldRows : nullptr;
     bool bOutgrows = false;
@@ -766,23 +964,19 @@ bool StoreRow(CZrmTextFile& file, CZrmAttributeTable& table, std::int32_t key, s
             held = &alone.emplace(table);
         std::string why;
         if (!held->Hold(key, values, nValuesRead, why)) {
-            NoteDroppedRow(file, nOffset, "레코드 " + std::to_string(key) + ": " + why);
+            NoteDroppedRow(file, table, nOffset, "레코드 " + std::to_string(key) + ": " + why);
             return true;
         }
+        if (keys != nullptr)
+            keys->Add(key);
         return alone ? alone->Store(file) : true;
     }
-    // A new record of a large table lies in memory that is still zero, so it costs
-    // nothing to start blank, and no field needs its unused bytes written.
-    ZrmAttributeRecord* record = table.AddRecord(key);
-    if (record == nullptr)
-        return AttributeProblem("레코드 " + std::to_string(key) + "을(를) 더할 수 없습니다 (메모리 부족)");
-    std::int32_t offset = 0;
-    for (std::size_t i = 0; i < fieldCount; ++i) {
-        const ZrmFieldDef& field = *table.GetField(static_cast<std::int32_t>(i));
-        if (i < used)
-            record->SetStoredText(offset, field, values[i], true);
-        offset += field.m_nWidth;
-    }
+    // The record is kept packed as it is made: what it takes follows its values, not
+    // the widths its file declares.
+    if (table.AddRecordOfValues(key, values) == nullptr)
+        return ReadProblem("레코드 " + std::to_string(key) + "을(를) 더할 수 없습니다 (메모리 부족)");
+    if (keys != nullptr)
+        keys->Add(key);
     return true;
 }
 
@@ -804,9 +998,17 @@ private:
 bool ReadAttributeData(CZrmTextFile& file, CZrmAttributeTable& table)
 {
     if (!file.BeginBlock("DATA", ATTRIBUTE))
-        return AttributeProblem("데이터의 시작(<DATA>)이 없습니다");
+        return NoDataBlock(file, ATTRIBUTE);
     CHeldRows held(table);
     const CHeldRowsScope scope(held);
+    CRowKeys keys(table);
+    CRowKeys* const outerKeys = t_rowKeys;
+    t_rowKeys = &keys;
+    const struct Restore
+    {
+        CRowKeys* outer;
+        ~Restore() { t_rowKeys = outer; }
+    } restore{outerKeys};
     const auto rowsKept = [&] { return static_cast<std::size_t>(table.GetRecordCount()) + held.Count(); };
     std::int64_t nLastRow = -1;
     bool bLastKept = false;
@@ -815,10 +1017,10 @@ bool ReadAttributeData(CZrmTextFile& file, CZrmAttributeTable& table)
         const std::size_t nBefore = rowsKept();
         if (!ZrmReadAttributeRow(file, table)) {
             // The problem of the row is the one to tell, whatever storing says.
-            const std::string problem = t_attributeProblem;
-            const std::int64_t nLine = t_attributeLine;
+            const std::string problem = t_readProblem;
+            const std::int64_t nLine = t_readLine;
             held.Store(file);
-            return AttributeProblem(problem, nLine);
+            return ReadProblem(problem, nLine);
         }
         nLastRow = nAt;
         bLastKept = rowsKept() > nBefore;
@@ -830,11 +1032,21 @@ bool ReadAttributeData(CZrmTextFile& file, CZrmAttributeTable& table)
     // The file ends inside the block: it was cut, and its last record may be cut with it.
     if (bLastKept)
         table.RemoveRecordAt(table.GetRecordCount() - 1);
-    return AttributeProblem("데이터가 끝나기(<END>) 전에 파일이 끝났습니다",
-                            nLastRow >= 0 ? file.LineAt(ATTRIBUTE, nLastRow) : 0);
+    return ReadProblem("데이터가 끝나기(<END>) 전에 파일이 끝났습니다",
+                       nLastRow >= 0 ? file.LineAt(ATTRIBUTE, nLastRow) : 0);
 }
 
 } // namespace
+
+const std::string& ZrmReadProblem()
+{
+    return t_readProblem;
+}
+
+std::int64_t ZrmReadProblemLine()
+{
+    return t_readLine;
+}
 
 bool ZrmReadLayerHeader(CZrmTextFile& file, std::int32_t& id, std::string& name, int selector)
 {
@@ -855,38 +1067,48 @@ bool ZrmReadLayerHeader(CZrmTextFile& file, std::int32_t& id, std::string& name,
 
 bool ZrmReadHeader(CZrmTextFile& file, CZrmSpatialLayer* layer, CZrmAttributeTable* table)
 {
+    t_readProblem.clear();
+    t_readLine = 0;
     if (layer == nullptr && table == nullptr)
         return false;
     const int selector = layer != nullptr ? GRAPHIC : ATTRIBUTE;
     file.ReadToken(selector);
     if (!EqualsNoCase(file.GetToken(), "<HEADER>"))
-        return AttributeProblem("헤더의 시작(<HEADER>) 자리에 '" + std::string(file.GetToken()) + "'이(가) 있습니다");
+        return ReadProblem("헤더의 시작(<HEADER>) 자리에 '" + AsText(file.GetToken()) + "'이(가) 있습니다",
+                           file.CurrentLine(selector));
     for (;;) {
         if (!file.ReadToken(selector))
-            return AttributeProblem("헤더가 끝나기(<END>) 전에 파일이 끝났습니다");
+            return ReadProblem("헤더가 끝나기(<END>) 전에 파일이 끝났습니다");
         const std::string keyword = ZrmUpperName(file.GetToken());
         if (keyword == "<END>")
             return true;
         if (keyword == "$VERSION") {
             file.ReadToken(selector);
             file.ReadToken(selector);
+            if (!EqualsNoCase(file.GetToken(), "$END"))
+                return ReadProblem("$VERSION의 끝($END) 자리에 '" + AsText(file.GetToken()) + "'이(가) 있습니다",
+                                   file.CurrentLine(selector));
             continue;
         }
-        if (layer == nullptr && keyword != "$ASPATIAL_FIELD_DEF")
-            return AttributeProblem("헤더에 알 수 없는 항목 '" + keyword + "'이(가) 있습니다");
-        t_attributeProblem.clear();
+        const bool bKnown = layer != nullptr ? IsLayerSection(keyword) : keyword == "$ASPATIAL_FIELD_DEF";
+        if (!bKnown)
+            return ReadProblem("헤더에 알 수 없는 항목 '" + AsText(keyword) + "'이(가) 있습니다",
+                               file.CurrentLine(selector));
+        t_readProblem.clear();
+        t_readLine = 0;
         const bool ok = layer != nullptr ? ReadLayerSection(file, *layer, keyword) : ReadFieldDefinitions(file, *table);
         if (!ok)
-            return t_attributeProblem.empty() ? AttributeProblem("필드 정의가 끝나기($END) 전에 파일이 끝났습니다")
-                                              : false;
+            return false;
     }
 }
 
 bool ZrmReadData(CZrmTextFile& file, CZrmSpatialLayer* layer, CZrmAttributeTable* table, ZrmLayerTotals* totals)
 {
+    t_readProblem.clear();
+    t_readLine = 0;
     if (layer != nullptr) {
         if (!file.BeginBlock("DATA", GRAPHIC))
-            return false;
+            return NoDataBlock(file, GRAPHIC);
         ZrmLayerTotals unused;
         if (!ReadGraphicData(file, *layer, totals != nullptr ? *totals : unused))
             return false;
@@ -898,33 +1120,42 @@ bool ZrmReadData(CZrmTextFile& file, CZrmSpatialLayer* layer, CZrmAttributeTable
 
 bool ZrmReadAttributeRow(CZrmTextFile& file, CZrmAttributeTable& table)
 {
-    // What stands where the record should start (the block's end test has put it back).
-    const std::string next(file.GetToken());
-    // Its line is counted only when it is not a record: counting is a walk from the
-    // file's start.
+    // Where the row starts (its line is counted only for a message: counting is a walk
+    // from the file's start).
     const std::int64_t nPlace = file.ReadOffset(ATTRIBUTE);
     std::int32_t key = 0;
-    if (!file.ReadRecordStart(key, ATTRIBUTE)) {
-        if (next.empty() || file.GetToken().empty())
-            return AttributeProblem("데이터가 끝나기(<END>) 전에 파일이 끝났습니다");
-        return AttributeProblem("레코드($RECORD)가 와야 할 자리에 '" + next + "'이(가) 있습니다",
-                                file.LineAt(ATTRIBUTE, nPlace));
-    }
+    const bool bStart = file.ReadRecordStart(key, ATTRIBUTE);
     // The record start passes over anything before the next "$RECORD": what stood there
     // (a record whose start is damaged, with its values) is left out, and said.
-    if (!next.empty() && next != "$RECORD")
-        NoteDroppedRow(file, nPlace,
-                       "레코드($RECORD)가 와야 할 자리에 '" + std::string(std::string_view(CUtf8(next))) +
-                           "'이(가) 있어 다음 레코드까지 건너뛰었습니다");
+    if (!file.PassedOver().empty())
+        NoteDroppedRow(file, table, file.PassedOverAt(), PassedOverRecord(file, bStart));
+    if (!bStart) {
+        // The block's end is taken by the caller's loop.
+        if (!TakeBlockEnd(file, ATTRIBUTE))
+            return false;
+        file.PutBackToken(ATTRIBUTE);
+        return true;
+    }
+    const std::string keyText(file.GetToken());
     const std::int32_t fieldCount = table.GetFieldCount();
     if (fieldCount == 0)
-        return AttributeProblem("테이블에 필드가 정의되어 있지 않습니다");
+        return ReadProblem("테이블에 필드가 정의되어 있지 않습니다");
     std::size_t count = 0;
     if (!file.ReadValueLine(static_cast<std::size_t>(fieldCount), count) || count == 0)
-        return AttributeProblem("레코드 " + std::to_string(key) + "의 값이 없습니다");
+        return ReadProblem("레코드 " + std::to_string(key) + "의 값이 없습니다");
+    // The row has no value line: what stands there is the file's structure, which its
+    // values would otherwise take.
+    if (file.ValueLineIsStructure())
+        return ReadProblem("레코드 " + std::to_string(key) + "의 값이 없습니다 (값 자리에 '" +
+                               AsText(file.GetValue(0)) + "'이(가) 있습니다)",
+                           file.CurrentLine(ATTRIBUTE));
+    if (!file.RecordIdIsNumber()) {
+        NoteDroppedRow(file, table, nPlace, "레코드 번호 '" + AsText(keyText) + "'이(가) 숫자가 아닙니다");
+        return true;
+    }
     // A value longer than any field can hold is never cut: its row is left out.
     if (file.ValueLineWasCut()) {
-        NoteDroppedRow(file, nPlace,
+        NoteDroppedRow(file, table, nPlace,
                        "레코드 " + std::to_string(key) + ": " + std::to_string(ZRM_VALUE_MAX) +
                            "바이트보다 긴 값은 필드에 담을 수 없습니다");
         return true;
@@ -941,7 +1172,7 @@ void ZrmReadAttributeTablesInPart(CZrmTextFile& file, CZrmAttributeFile& attribu
     MXReadReport* const outer = t_tableReport;
     t_tableReport = &report;
     const auto stop = [&](const std::string& table, const std::string& why) {
-        const std::int64_t nLine = t_attributeLine > 0 ? t_attributeLine : file.CurrentLine(ATTRIBUTE);
+        const std::int64_t nLine = t_readLine > 0 ? t_readLine : file.CurrentLine(ATTRIBUTE);
         report.NoteStopped(nLine, (table.empty() ? std::string() : "테이블 " + table + ": ") + why);
     };
     std::int64_t nRecords = 0;
@@ -959,15 +1190,15 @@ void ZrmReadAttributeTablesInPart(CZrmTextFile& file, CZrmAttributeFile& attribu
             stop(name, "테이블을 만들 수 없습니다 (이름이 비었거나 겹칩니다)");
             break;
         }
-        t_attributeProblem.clear();
-        t_attributeLine = 0;
+        t_readProblem.clear();
+        t_readLine = 0;
         if (!ZrmReadHeader(file, nullptr, table)) {
             attributes.RemoveTableAt(attributes.GetTableCount() - 1);
-            stop(name, t_attributeProblem);
+            stop(name, t_readProblem);
             break;
         }
-        t_attributeProblem.clear();
-        t_attributeLine = 0;
+        t_readProblem.clear();
+        t_readLine = 0;
         const bool bRead = ZrmReadData(file, nullptr, table);
         nRecords += table->GetRecordCount();
         if (table->GetRecordCount() > 0 && (!keep || keep(table->GetName())))
@@ -975,12 +1206,12 @@ void ZrmReadAttributeTablesInPart(CZrmTextFile& file, CZrmAttributeFile& attribu
         else
             attributes.RemoveTableAt(attributes.GetTableCount() - 1);
         if (!bRead) {
-            stop(name, t_attributeProblem);
+            stop(name, t_readProblem);
             break;
         }
         // Reading a block's end puts nothing back: a table ends with its "<LAYER_END>".
         if (!file.ReadToken(ATTRIBUTE) || !EqualsNoCase(file.GetToken(), "<LAYER_END>")) {
-            t_attributeLine = 0;
+            t_readLine = 0;
             stop(name, "테이블이 끝나기(<LAYER_END>) 전에 파일이 끝났거나 손상되었습니다");
             break;
         }

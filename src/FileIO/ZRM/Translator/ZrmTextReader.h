@@ -26,13 +26,20 @@ bool ZrmReadLayerHeader(CZrmTextFile& file, std::int32_t& id, std::string& name,
 bool ZrmReadHeader(CZrmTextFile& file, CZrmSpatialLayer* layer, CZrmAttributeTable* table);
 
 // Reads the data block of the .zrm into the layer, then that of the .zra into the
-// table, each when given. A record that cannot be built is dropped and reading goes
-// on; a record whose kind is not a kind name ends the block with false. The records
-// read so far stay. The layer keeps its records' blocks in its block store. When
+// table, each when given. A record that cannot be built, or whose start is damaged, is
+// dropped and noted, and reading goes on; a block whose "<DATA>" or "<END>" is not where
+// it must be, or a record whose kind is not a kind name, ends the block with false
+// (ZrmReadProblem says why). The records read so far stay. The layer keeps its records' blocks in its block store. When
 // `totals` is given, the records added to the layer are counted into it (their data
 // size and bounds, for CZrmSpatialLayer::SetTotals).
 bool ZrmReadData(CZrmTextFile& file, CZrmSpatialLayer* layer, CZrmAttributeTable* table,
                  ZrmLayerTotals* totals = nullptr);
+
+// Why the last reading function of this thread gave false (a header or data block that
+// is damaged), in the operator's words, and the line it stands on (0: the line where the
+// reading stopped).
+const std::string& ZrmReadProblem();
+std::int64_t ZrmReadProblemLine();
 
 // Reads one attribute record: "$RECORD", the key and the value line. A row that cannot
 // be kept is left out and noted, and gives true: reading goes on.
