@@ -10,6 +10,7 @@
 #include "FileIO/ZRM/Translator/ZrmAttributeTable.h"
 #include "FileIO/ZRM/Translator/ZrmBinaryFile.h"
 #include "FileIO/ZRM/Translator/ZrmSpatialLayer.h"
+#include "FileIO/ZRM/Translator/ZrmTextReader.h"
 #include "Platform/Encoding.h"
 #include "Platform/MXPathUtil.h"
 #include "Platform/Prompt.h"
@@ -466,14 +467,22 @@ bool MXExportFrameworkShapefiles(const std::string& source, MXFrameworkExportNot
     CZrmAttributeFile attributes;
     CMXImportExportZRM bridge;
     CMXReadReportScope read;
-    if (!bridge.ParseTextMap(source, spatial, &attributes, nullptr)) {
-        MXMessageBox(MSG_OPEN_FAILED, std::string(), MXPromptIcon::Error);
+    MXReadReport attributeReport;
+    if (!bridge.ParseTextMap(source, spatial, &attributes, nullptr, &attributeReport)) {
+        const std::string why = read.Report().IsDamaged() ? "\n" + read.Report().Summary() : std::string();
+        MXMessageBox(source + "\n" + MSG_OPEN_FAILED + why, std::string(), MXPromptIcon::Error);
         return false;
     }
-    // A map read only in part is not exported: the shapefile would pass for the whole map.
-    if (read.Report().IsDamaged()) {
-        MXMessageBox(source + " 파일의 일부만 읽었으므로 변환하지 않았습니다.\n" + read.Report().Summary(),
-                     std::string(), MXPromptIcon::Error);
+    // A map or attribute file read only in part is not exported: the shapefile would pass
+    // for the whole map. The operator is told which file and where.
+    if (read.Report().IsDamaged() || attributeReport.IsDamaged()) {
+        std::string why;
+        if (read.Report().IsDamaged())
+            why += "\n" + read.Report().Summary();
+        if (attributeReport.IsDamaged())
+            why += "\n" + ZrmDescribeAttributeDamage(MXFindCompanion(source, "zra"), attributeReport);
+        MXMessageBox(source + " 파일의 일부만 읽었으므로 변환하지 않았습니다." + why, std::string(),
+                     MXPromptIcon::Error);
         return false;
     }
     CZrmSpatialLayer* first = spatial.GetLayerCount() > 0 ? spatial.GetLayer(0) : nullptr;

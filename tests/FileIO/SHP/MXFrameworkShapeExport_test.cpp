@@ -209,3 +209,18 @@ TEST_F(FrameworkShapeExportTest, AMultipointKeepsEveryPoint)
 }
 
 } // namespace
+
+// An attribute file the reader cannot take is named with what stopped it, not only as a
+// failed open: the operator must know which file to mend and where.
+TEST_F(FrameworkShapeExportTest, AnUnreadableAttributeFileIsNamedWithItsReason)
+{
+    WriteText("d.zrm", kMap);
+    WriteText("d.zra", Joined(kHeader, {"$ASPATIAL_FIELD_DEF", "ATTRIB(\"ID\",NUMERIC, -40000, 0, TRUE)", "$END",
+                                        "<END>", "<DATA>", "$RECORD 1", "1", "<END>", "<LAYER_END>"}));
+    EXPECT_FALSE(MXExportFrameworkShapefiles(Path("d.zrm")));
+    ASSERT_EQ(m_prompts.Shown().size(), 1u);
+    const std::string& text = m_prompts.Shown()[0].text;
+    EXPECT_NE(text.find(Path("d.zrm")), std::string::npos) << text;
+    EXPECT_NE(text.find("-40000"), std::string::npos) << text;
+    EXPECT_FALSE(std::filesystem::exists(Path("d_도로경계.shp")));
+}
