@@ -386,8 +386,8 @@ int CMXFileDialog::DoModal()
         if (!path)
             return MX_IDCANCEL;
         if (*path != typed && (m_dwFlags & MX_OFN_OVERWRITEPROMPT) && QFileInfo::exists(*path) &&
-            MXPrompt(path->toStdString() + "\n파일이 이미 있습니다. 바꾸시겠습니까?", MXPromptButtons::YesNo,
-                     MXPromptAnswer::No, "저장", MXPromptIcon::Warning) != MXPromptAnswer::Yes)
+            MXPromptDefaultNo(path->toStdString() + "\n파일이 이미 있습니다. 바꾸시겠습니까?", "저장") !=
+                MXPromptAnswer::Yes)
             return MX_IDCANCEL;
         m_strFile = path->toStdString();
         m_strFileTitle = QFileInfo(*path).fileName().toStdString();

@@ -329,9 +329,10 @@ void CMXSymbolSettingDlg::OnRemove()
     // The symbols and their users go as one step of the edit history: Undo brings them back.
     CMXRemovalStep removal(*m_pDataSet, MXFrameUndoManager());
     if (users.GetCount() > 0) {
-        const MXPromptAnswer answer =
-            MXPrompt("선택된 심볼을 사용한 개체가 있습니다!\n\n해당개체를 삭제하고 선택된 심볼을 삭제하시겠습니까?",
-                     MXPromptButtons::OkCancel, MXPromptAnswer::Cancel, std::string(), MXPromptIcon::Warning);
+        const MXPromptAnswer answer = MXPromptKeeping(
+            "선택된 심볼을 사용한 개체가 있습니다!\n\n해당개체를 삭제하고 선택된 심볼을 삭제하시겠습니까?",
+            MXPromptButtons::OkCancel, MXPromptAnswer::Cancel, MXPromptAnswer::Cancel, std::string(),
+            MXPromptIcon::Warning);
         if (answer != MXPromptAnswer::Ok)
             return;
         MXForgetPickedEntities();

@@ -264,9 +264,10 @@ void CMXTextStyleDlg::OnRemove()
     CMXRemovalStep removal(*m_pDataSet, MXFrameUndoManager());
     if (users.GetCount() > 0) {
         const MXPromptAnswer answer =
-            MXPrompt("선택된 Text Style을 사용한 개체가 있습니다!\n\n해당개체를 삭제하고 선택된 Text Style을 "
-                     "삭제하시겠습니까?",
-                     MXPromptButtons::OkCancel, MXPromptAnswer::Cancel, std::string(), MXPromptIcon::Warning);
+            MXPromptKeeping("선택된 Text Style을 사용한 개체가 있습니다!\n\n해당개체를 삭제하고 선택된 Text Style을 "
+                            "삭제하시겠습니까?",
+                            MXPromptButtons::OkCancel, MXPromptAnswer::Cancel, MXPromptAnswer::Cancel, std::string(),
+                            MXPromptIcon::Warning);
         if (answer != MXPromptAnswer::Ok) {
             MXMessageBox("Style 삭제를 취소하였습니다.", std::string(), MXPromptIcon::Information);
             return;

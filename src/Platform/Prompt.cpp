@@ -90,7 +90,13 @@ MXPromptAnswer MXPrompt(const std::string& text, MXPromptButtons buttons, MXProm
 
 MXPromptAnswer MXPromptDefaultNo(const std::string& text, const std::string& caption, MXPromptIcon icon)
 {
-    return Ask(MXPromptRequest{text, caption, MXPromptButtons::YesNo, icon, MXPromptAnswer::No, MXPromptAnswer::No});
+    return MXPromptKeeping(text, MXPromptButtons::YesNo, MXPromptAnswer::No, MXPromptAnswer::No, caption, icon);
+}
+
+MXPromptAnswer MXPromptKeeping(const std::string& text, MXPromptButtons buttons, MXPromptAnswer batchAnswer,
+                               MXPromptAnswer keepAnswer, const std::string& caption, MXPromptIcon icon)
+{
+    return Ask(MXPromptRequest{text, caption, buttons, icon, batchAnswer, keepAnswer});
 }
 
 void MXMessageBox(const std::string& text, const std::string& caption, MXPromptIcon icon)

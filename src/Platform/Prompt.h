@@ -63,6 +63,12 @@ MXPromptAnswer MXPrompt(const std::string& text, MXPromptButtons buttons, MXProm
 // a run without a window and the button the box offers by default.
 MXPromptAnswer MXPromptDefaultNo(const std::string& text, const std::string& caption = std::string(),
                                  MXPromptIcon icon = MXPromptIcon::Warning);
+// A question whose other answers write over, merge for good or drop data: the box offers
+// keepAnswer to the Enter key, while a run without a window answers batchAnswer (a batch
+// export goes on where the operator at the window is first offered to stop).
+MXPromptAnswer MXPromptKeeping(const std::string& text, MXPromptButtons buttons, MXPromptAnswer batchAnswer,
+                               MXPromptAnswer keepAnswer, const std::string& caption = std::string(),
+                               MXPromptIcon icon = MXPromptIcon::Warning);
 // A message pattern with its "%s" (or "%d") places filled in order by the parts; places
 // beyond the parts stay as written.
 std::string MXFillPlaces(const char* pattern, const std::vector<std::string>& parts);

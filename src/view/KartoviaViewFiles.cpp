@@ -474,7 +474,7 @@ CKartoviaView::ImportResult CKartoviaView::MergeWithProgress(const std::string& 
                                   "\n\n읽은 부분만 지도에 더하시겠습니까? 파일 가져오기는 되돌릴 수 없습니다.\n"
                                   "아니요: 이 파일은 가져오지 않으며 지도는 그대로입니다.",
                               "가져오기 경고", MXPromptButtons::YesNo, MXPromptIcon::Warning, MXPromptAnswer::No,
-                              std::nullopt}) == MXPromptAnswer::Yes;
+                              MXPromptAnswer::No}) == MXPromptAnswer::Yes;
         });
         const int nMerged = merge(progress);
         answers = question.Answers();

@@ -41,8 +41,8 @@ void CKartoviaView::SendEditsToFramework()
     if (!m_pDoc || !MXAppSettings().m_bFrameworkConnected || !m_pDoc->GetUndoManager().CanUndo())
         return;
     const MXPromptAnswer answer =
-        MXPrompt("현재까지의 작업이 DBMS에 모두 업데이트 됩니다. 계속하시겠습니까?", MXPromptButtons::OkCancel,
-                 MXPromptAnswer::Cancel, "Warning!!", MXPromptIcon::Question);
+        MXPromptKeeping("현재까지의 작업이 DBMS에 모두 업데이트 됩니다. 계속하시겠습니까?", MXPromptButtons::OkCancel,
+                        MXPromptAnswer::Cancel, MXPromptAnswer::Cancel, "Warning!!", MXPromptIcon::Question);
     if (answer == MXPromptAnswer::Ok)
         Host().ApplyFrameworkEdits();
 }

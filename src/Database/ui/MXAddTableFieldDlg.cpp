@@ -360,9 +360,9 @@ void CMXAddTableFieldDlg::OnOK()
     for (const MXFieldChange& change : changes)
         if (change.m_kind == MXFieldChange::Delete)
             dropped += (dropped.empty() ? "" : ", ") + change.m_strField;
-    if (!dropped.empty() &&
-        MXPrompt("다음 필드와 그 값이 모두 삭제됩니다: " + dropped + "\n계속하시겠습니까?", MXPromptButtons::OkCancel,
-                 MXPromptAnswer::Cancel, "Warning", MXPromptIcon::Warning) != MXPromptAnswer::Ok)
+    if (!dropped.empty() && MXPromptKeeping("다음 필드와 그 값이 모두 삭제됩니다: " + dropped + "\n계속하시겠습니까?",
+                                            MXPromptButtons::OkCancel, MXPromptAnswer::Cancel, MXPromptAnswer::Cancel,
+                                            "Warning", MXPromptIcon::Warning) != MXPromptAnswer::Ok)
         return;
     std::string error;
     m_bChanged = true;

@@ -173,10 +173,11 @@ void CMXAttributeUpdateDlg::OnUpdate()
         return;
     }
     // An empty condition on a field that is not a text field changes every record.
-    if (update.m_bWholeTable && MXPrompt("현재 값이 비어 있어 " + m_strTableName + " 테이블의 모든 레코드에서 " +
-                                             m_strTargetField + " 필드가 바뀝니다.\n계속하시겠습니까?",
-                                         MXPromptButtons::OkCancel, MXPromptAnswer::Cancel, "Warning",
-                                         MXPromptIcon::Warning) != MXPromptAnswer::Ok)
+    if (update.m_bWholeTable &&
+        MXPromptKeeping("현재 값이 비어 있어 " + m_strTableName + " 테이블의 모든 레코드에서 " + m_strTargetField +
+                            " 필드가 바뀝니다.\n계속하시겠습니까?",
+                        MXPromptButtons::OkCancel, MXPromptAnswer::Cancel, MXPromptAnswer::Cancel, "Warning",
+                        MXPromptIcon::Warning) != MXPromptAnswer::Ok)
         return;
     if (m_pEngine->ExecuteSQL(update.m_strSQL, update.m_arrValues)) {
         // The values reach the store with the map's next save: closing must offer one.

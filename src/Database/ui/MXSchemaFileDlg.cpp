@@ -342,8 +342,9 @@ void CMXSchemaFileDlg::OnOK()
     // The schema applied is the one the list shows, with every edit made in it.
     SyncSchemaFromList();
     accept();
-    if (m_pEngine && MXPrompt("새로운 스키마 정보를 DB에 적용하시겠습니까?", MXPromptButtons::OkCancel,
-                              MXPromptAnswer::Cancel, "Question", MXPromptIcon::Question) == MXPromptAnswer::Ok)
+    if (m_pEngine && MXPromptKeeping("새로운 스키마 정보를 DB에 적용하시겠습니까?", MXPromptButtons::OkCancel,
+                                     MXPromptAnswer::Cancel, MXPromptAnswer::Cancel, "Question",
+                                     MXPromptIcon::Question) == MXPromptAnswer::Ok)
         m_pEngine->ApplySchema(m_schema);
 }
 

@@ -76,8 +76,8 @@ bool MXConfirmExportLosses(const CMXVectorEngine& dataSet, const std::string& pa
     for (const std::string& loss : losses)
         text += "- " + loss + "\n";
     text += "계속 진행하시겠습니까?";
-    return MXPrompt(text, MXPromptButtons::OkCancel, bBatchGoesOn ? MXPromptAnswer::Ok : MXPromptAnswer::Cancel,
-                    "저장경고", MXPromptIcon::Warning) == MXPromptAnswer::Ok;
+    return MXPromptKeeping(text, MXPromptButtons::OkCancel, bBatchGoesOn ? MXPromptAnswer::Ok : MXPromptAnswer::Cancel,
+                           MXPromptAnswer::Cancel, "저장경고") == MXPromptAnswer::Ok;
 }
 
 CMXExportLossesAsked::CMXExportLossesAsked(const CMXVectorEngine& dataSet, const std::string& path)

@@ -153,5 +153,6 @@ bool MXConfirmValuesNotHeld(const std::string& path, const std::vector<std::stri
     for (const std::string& note : notes)
         text += "- " + note + "\n";
     text += "계속 진행하시겠습니까?";
-    return MXPrompt(text, MXPromptButtons::OkCancel, MXPromptAnswer::Ok) == MXPromptAnswer::Ok;
+    return MXPromptKeeping(text, MXPromptButtons::OkCancel, MXPromptAnswer::Ok, MXPromptAnswer::Cancel, std::string(),
+                           MXPromptIcon::Question) == MXPromptAnswer::Ok;
 }

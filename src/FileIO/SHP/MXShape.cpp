@@ -1460,10 +1460,9 @@ bool CMXShape::WriteFurtherLayers(const CMXSystemLayer* first, const std::string
                 return false;
             }
             if (std::filesystem::exists(target, error) && ours.count(LowerAscii(target)) == 0 &&
-                MXPrompt(target + "\n파일이 이미 있습니다. 셰이프 파일에는 레이어 하나만 담기므로 레이어 " +
-                             layer->m_pszName + "의 객체를 이 파일에 저장합니다. 바꾸어 쓰시겠습니까?",
-                         MXPromptButtons::YesNo, MXPromptAnswer::No, "저장",
-                         MXPromptIcon::Question) != MXPromptAnswer::Yes) {
+                MXPromptDefaultNo(target + "\n파일이 이미 있습니다. 셰이프 파일에는 레이어 하나만 담기므로 레이어 " +
+                                      layer->m_pszName + "의 객체를 이 파일에 저장합니다. 바꾸어 쓰시겠습니까?",
+                                  "저장", MXPromptIcon::Question) != MXPromptAnswer::Yes) {
                 MXMessageBox(path + "\n레이어 " + layer->m_pszName +
                                  "을(를) 저장할 파일이 없어 지도를 저장하지 않았습니다. 지도의 내용은 그대로 "
                                  "남아 있습니다.",

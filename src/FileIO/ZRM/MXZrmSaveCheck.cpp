@@ -68,7 +68,8 @@ MXZrmSaveChoice MXConfirmZrmSave(const CMXVectorEngine& dataSet, const std::stri
     for (const std::string& loss : losses)
         text += "- " + loss + "\n";
     text += "\nSeed 파일(.kvs)로 저장하시겠습니까?\n예: Seed 파일로 저장   아니오: ZRM으로 저장   취소: 저장하지 않음";
-    switch (MXPrompt(text, MXPromptButtons::YesNoCancel, MXPromptAnswer::No, "저장경고", MXPromptIcon::Warning)) {
+    switch (
+        MXPromptKeeping(text, MXPromptButtons::YesNoCancel, MXPromptAnswer::No, MXPromptAnswer::Cancel, "저장경고")) {
     case MXPromptAnswer::Yes:
         return MXZrmSaveChoice::SaveSeedForm;
     case MXPromptAnswer::No:
@@ -130,7 +131,7 @@ bool MXConfirmZrmAttributeLosses(const CMXVectorEngine& dataSet, CMXDBEngine* en
     for (const std::string& loss : losses)
         text += "- " + loss + "\n";
     text += "\n계속 진행하시겠습니까?";
-    return MXPrompt(text, MXPromptButtons::OkCancel, MXPromptAnswer::Ok, "저장경고", MXPromptIcon::Warning) ==
+    return MXPromptKeeping(text, MXPromptButtons::OkCancel, MXPromptAnswer::Ok, MXPromptAnswer::Cancel, "저장경고") ==
            MXPromptAnswer::Ok;
 }
 

@@ -762,8 +762,7 @@ bool CMXMapFileSet::ConfirmOverwrite(const std::string& path)
         return true;
     if ((info.st_mode & S_IWUSR) == 0) {
         const MXPromptAnswer answer =
-            MXPrompt(path + "파일이 읽기전용입니다.\n" + "저장하시겠습니까?", MXPromptButtons::YesNo,
-                     MXPromptAnswer::No, "저장경고", MXPromptIcon::Warning);
+            MXPromptDefaultNo(path + "파일이 읽기전용입니다.\n" + "저장하시겠습니까?", "저장경고");
         if (answer != MXPromptAnswer::Yes)
             return false;
     }
@@ -829,8 +828,8 @@ int CMXMapFileSet::KeepPartlyReadFile(CMXVectorEngine& dataSet, const std::strin
                                             MX_COMMAND_INFO);
         return MX_RESULT_SUCCESS;
     }
-    if (MXPrompt(MXPartlyReadLossText(path, leftOut) + "\n\n그래도 이 파일에 저장하시겠습니까?", MXPromptButtons::YesNo,
-                 MXPromptAnswer::No, "저장경고", MXPromptIcon::Warning) != MXPromptAnswer::Yes)
+    if (MXPromptDefaultNo(MXPartlyReadLossText(path, leftOut) + "\n\n그래도 이 파일에 저장하시겠습니까?", "저장경고") !=
+        MXPromptAnswer::Yes)
         return MX_RESULT_CANCELLED;
     return -1;
 }
