@@ -13,6 +13,7 @@
 #include "Database/MXOdbcStore.h"
 #include "FileIO/ZRM/Translator/ZrmBinaryFile.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -23,6 +24,7 @@
 #include <unordered_map>
 #include <vector>
 
+class CMXDbaseEdits;
 class CMXSchema;
 class CMXSchemaTable;
 class CMXUndoManager;
@@ -379,24 +381,43 @@ public:
     // entity lies in the record of its id unless bound to another one here (the further
     // parts of a multi-part line share their first part's record; after a save, each
     // entity's row lies where the writer put it). -1: no row.
-    std::map<int, int> m_dbaseSharedRecords;
-    // Kind 2: the record that holds the entity's row.
-    int DbaseRecordOf(int nId) const { return Dbase().RecordOf(nId); }
+    // Rows the store made for entities that had none go after the file's last record and
+    // are noted here as well.
+    mutable std::map<int, int> m_dbaseSharedRecords;
+    // Kind 2: the record that holds the entity's row; -1 when it has none.
+    int DbaseRecordOf(int nId) const
+    {
+        if (const auto it = m_dbaseSharedRecords.find(nId); it != m_dbaseSharedRecords.end())
+            return it->second;
+        return m_nDbaseOwnedRecords >= 0 && nId >= m_nDbaseOwnedRecords ? -1 : nId;
+    }
+    // Kind 2: the reader of the map has read the entities of the first nRecords records of
+    // the file; records after them (rows without a shape) are no entity's.
+    void NoteDbaseRecordsRead(int nRecords)
+    {
+        m_nDbaseOwnedRecords = std::max(0, std::min(nRecords, m_nDbaseFileRecords));
+    }
     // What the last shapefile write wrote, whatever the engine's kind: the .dbf and where
     // each entity's row lies in it (entities whose row is in the record of their id are
     // left out). A store bound to that file afterwards takes this binding (BindDbaseFile);
     // no one works it out again from record numbers.
     std::string m_strWrittenDbase;
     std::map<int, int> m_writtenDbaseRecords;
-    // Kind 2: binds the store to the .dbf at the path. With bWorkingCopy the store works
-    // on a copy of the file in a folder of its own (the .cpg with it) and never writes the
-    // file itself: a save writes it, through the map's writer. Bound again to the file a
-    // save just wrote, the copy is made afresh and the rows lie where the save put them;
-    // bound again to the same file otherwise, the copy and its edits stay. False when the
-    // copy cannot be made (nothing changes then).
+    // Kind 2: binds the store to the .dbf at the path. With bWorkingCopy the store keeps
+    // its edits in memory over the file (CMXDbaseEdits), opened read-only, and never writes
+    // the file itself: a save writes it, through the map's writer. Edits a program left
+    // beside the file when it ended without saving are offered back first. Bound again to
+    // the file a save just wrote, the edits start afresh and the rows lie where the save put
+    // them; bound again to the same file otherwise, the edits stay. False when the file
+    // cannot be read or the operator did not want the map opened (GetOpenProblem says
+    // why; nothing changes then).
     bool BindDbaseFile(const std::string& path, bool bWorkingCopy = false);
-    // Kind 2: the file the store reads and writes: its working copy, or the store file
-    // itself when it works in place.
+    // Kind 2: the edits were those a program left without saving, taken back at the binding.
+    bool m_bDbaseEditsRestored = false;
+    // Kind 2: the edits over the file, while the store keeps them (null otherwise).
+    const CMXDbaseEdits* DbaseEdits() const { return m_pDbaseEdits.get(); }
+    // Kind 2: the file the store reads and writes: the name of its edits, or the store
+    // file itself when it works in place.
     const std::string& DbaseFile() const { return m_strDbaseWorking.empty() ? m_strPath : m_strDbaseWorking; }
     // Kind 2: whether the file at the path holds the very records the store holds (its
     // header's date aside): a save that lays them out as they are need not write it.
@@ -405,7 +426,7 @@ public:
     // it (a record flagged deleted there stays deleted); records after them are the
     // store's own.
     bool IsDbaseRecordOfFile(int nRecord) const { return nRecord >= 0 && nRecord < m_nDbaseFileRecords; }
-    // Closes the store and forgets everything that belonged to it (tables, working copy,
+    // Closes the store and forgets everything that belonged to it (tables, edits,
     // binding), before the engine is bound to another store in its place. The data set,
     // the edit history, the undo manager and what the last write wrote stay.
     void ForgetStore();
@@ -431,7 +452,7 @@ private:
         -> std::invoke_result_t<OnZra>;
     // Kind 0: the connection; kind 2: the file at m_strPath.
     CMXOdbcStore& Odbc() { return m_odbcStore; }
-    CMXDbaseStore Dbase() const { return CMXDbaseStore(DbaseFile(), &m_dbaseSharedRecords); }
+    CMXDbaseStore Dbase() const { return CMXDbaseStore(DbaseFile(), &m_dbaseSharedRecords, m_nDbaseOwnedRecords); }
     int OpenAccess(const std::string& path, const std::string& driver);
     int CloseAccess();
     int OpenDbase();
@@ -563,11 +584,17 @@ private:
     // Entities given their source's row as they were made: an edit undone and not redone
     // leaves such a row to no entity, which the next save removes.
     std::set<int> m_madeRows;
-    // Kind 2: the store's own copy of its file (see BindDbaseFile), in a folder made for
-    // it, and how many records the file had when the store was bound to it.
+    // Kind 2: the store's edits over its file (see BindDbaseFile) and the name they are
+    // opened by, how many records the file had when the store was bound to it, and how
+    // many of them belong to the entities of their ids (-1: all).
+    std::shared_ptr<CMXDbaseEdits> m_pDbaseEdits;
     std::string m_strDbaseWorking;
     int m_nDbaseFileRecords = 0;
+    int m_nDbaseOwnedRecords = -1;
     void DropDbaseWorkingCopy();
+    // Offers the edits a program left beside the file: 1 taken back, 0 none (or given up),
+    // -1 the operator wants the map left unopened.
+    int TakeLeftEdits(CMXDbaseEdits& edits, const std::string& map);
 
     bool m_bOpenFailed = false;
     std::string m_strOpenProblem;

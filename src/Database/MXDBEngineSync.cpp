@@ -128,8 +128,8 @@ void CMXDBEngine::GiveRow(const std::string& table, int nMade, int nSource)
                 m_rowSources[nMade] = nSource;
             return;
         }
-        // The store's own copy takes the source's record, bytes and all, in the record of
-        // the made entity's id.
+        // The store's edits take the source's record, bytes and all, as a new record of the
+        // made entity's.
         if (nSource >= 0)
             Dbase().CopyRecords({{nMade, nSource}});
         return;
@@ -149,7 +149,7 @@ void CMXDBEngine::GiveRowsMadeBy(const CMXUndoRecord& record, CMXVectorEngine* d
     if (!(flags & CT_CREATE))
         return;
     const EditRows rows = RowsOfRecord(record, flags);
-    // The rows of a dBase file's own table are copied in one pass over its working copy.
+    // The rows of a dBase file's own table are copied in one pass over its edits.
     std::vector<std::pair<int, int>> fileRows;
     for (const auto& [made, source] : rows.made) {
         // An entity made from nothing gets its empty row with the save.

@@ -70,7 +70,7 @@ bool BindingReplacesAccessFile(const std::string& store, const std::string& desc
            CMXOdbcStore::DetectFormat(store) == MXStoreFormat::Jet;
 }
 
-// bInPlace: a dBase store works on the file itself instead of a working copy (batch runs).
+// bInPlace: a dBase store works on the file itself instead of edits over it (batch runs).
 bool ConnectFileStore(CMXVectorEngine& dataSet, CMXDBEngine* engine, const char* pszExtension, const char* pszDriver,
                       bool bInPlace)
 {
@@ -80,8 +80,8 @@ bool ConnectFileStore(CMXVectorEngine& dataSet, CMXDBEngine* engine, const char*
     if (!FileExists(store))
         return false;
     engine->m_pVectorEngine = &dataSet;
-    // Until the map is saved its .dbf is edited through a copy: nothing writes the
-    // operator's file between two saves.
+    // Until the map is saved its .dbf is edited in memory over the file: nothing writes
+    // the operator's file between two saves.
     if (engine->m_nKind == MX_DBKIND_DBASE && !engine->BindDbaseFile(store, !bInPlace))
         return false;
     if (!engine->Open(store, pszDriver, true))

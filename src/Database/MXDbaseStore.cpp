@@ -2,6 +2,7 @@
 
 #include "Database/MXDBEngine.h"
 #include "Database/MXDbaseCodePage.h"
+#include "Database/MXDbaseEdits.h"
 #include "Database/MXDbaseReadHold.h"
 #include "Database/MXDbaseSideTables.h"
 #include "Database/MXDbaseValues.h"
@@ -79,12 +80,13 @@ public:
     {
         if (path.empty())
             return nullptr;
-        if (bWrite || !bReadAhead)
-            return DBFOpen(path.c_str(), bWrite ? "rb+" : "rb");
         SAHooks hooks;
         SASetupDefaultHooks(&hooks);
-        hooks = CMXShapelibReadAhead::Hooks(hooks);
-        return DBFOpenLL(path.c_str(), "rb", &hooks);
+        if (!bWrite && bReadAhead)
+            hooks = CMXShapelibReadAhead::Hooks(hooks);
+        // A store with edits over its file reads and writes them by their name.
+        hooks = CMXDbaseEdits::Hooks(hooks);
+        return DBFOpenLL(path.c_str(), bWrite ? "rb+" : "rb", &hooks);
     }
     // A file opened for writing is no longer read from a held copy.
     static const std::string& Prepared(const std::string& path, bool bWrite)
@@ -621,23 +623,19 @@ std::string CMXDbaseStore::CodePageName() const
 bool CMXDbaseStore::ReadFileHead(std::string& head, std::uint64_t& size) const
 {
     head.clear();
-    std::ifstream in(m_strPath, std::ios::binary);
-    if (!in)
-        return false;
     char fixed[32];
-    if (!in.read(fixed, sizeof fixed))
+    if (!MXReadStoreFile(m_strPath, 0, fixed, sizeof fixed))
         return false;
     const std::size_t length =
         static_cast<unsigned char>(fixed[8]) | (static_cast<std::size_t>(static_cast<unsigned char>(fixed[9])) << 8);
     if (length < sizeof fixed)
         return false;
-    head.assign(fixed, sizeof fixed);
     head.resize(length);
-    if (!in.read(head.data() + sizeof fixed, static_cast<std::streamsize>(length - sizeof fixed)))
+    if (!MXReadStoreFile(m_strPath, 0, head.data(), length)) {
+        head.clear();
         return false;
-    std::error_code ec;
-    size = fs::file_size(m_strPath, ec);
-    return !ec;
+    }
+    return MXStoreFileSize(m_strPath, size);
 }
 
 int CMXDbaseStore::TakeBackLastField(const std::string& field, const std::string& head, std::uint64_t size)
@@ -653,13 +651,7 @@ int CMXDbaseStore::TakeBackLastField(const std::string& field, const std::string
     // The library writes a header of its own making and leaves the file's old end: the
     // header as it was read and the file cut to its old size make it what it was, byte
     // for byte.
-    std::fstream out(m_strPath, std::ios::binary | std::ios::in | std::ios::out);
-    if (!out || !out.write(head.data(), static_cast<std::streamsize>(head.size())))
-        return 0;
-    out.close();
-    std::error_code ec;
-    fs::resize_file(m_strPath, size, ec);
-    return ec ? 0 : 1;
+    return MXWriteStoreFile(m_strPath, 0, head.data(), head.size()) && MXResizeStoreFile(m_strPath, size) ? 1 : 0;
 }
 
 int CMXDbaseStore::RenameField() const
@@ -733,20 +725,22 @@ int CMXDbaseStore::InsertRecord(int nId, const Strings& values, MXValueMisfit& m
     if (values.size() != fieldCount && values.size() != fieldCount + 1)
         return 0;
     const Strings row(values.end() - static_cast<std::ptrdiff_t>(fieldCount), values.end());
-    return file.WriteFields(RecordOf(nId), file.FieldsFrom(0, row), misfit) ? 1 : 0;
+    return Settle(file.WriteFields(RecordToWrite(nId, file.RecordCount()), file.FieldsFrom(0, row), misfit));
 }
 
 int CMXDbaseStore::InsertEmptyRecord(int nId)
 {
-    // A save may have written the entity's row to another record.
-    nId = RecordOf(nId);
     DbfFile file(m_strPath, true);
-    if (!file || nId < 0 || !file.PadTo(nId))
+    if (!file || nId < 0)
         return 0;
+    // A save may have written the entity's row to another record.
+    nId = RecordToWrite(nId, file.RecordCount());
+    if (!file.PadTo(nId))
+        return Settle(false);
     for (int i = 0; i < file.FieldCount(); ++i)
         if (!file.WriteEmpty(nId, i))
-            return 0;
-    return 1;
+            return Settle(false);
+    return Settle(true);
 }
 
 int CMXDbaseStore::InsertRecordByFields(const Strings& values)
@@ -759,7 +753,8 @@ int CMXDbaseStore::InsertRecordByFields(const Strings& values)
         return 0;
     // The id names the entity; its row may lie in another record.
     MXValueMisfit misfit;
-    return file.WriteFields(RecordOf(static_cast<int>(id)), file.FieldsFrom(1, values), misfit) ? 1 : 0;
+    return Settle(
+        file.WriteFields(RecordToWrite(static_cast<int>(id), file.RecordCount()), file.FieldsFrom(1, values), misfit));
 }
 
 int CMXDbaseStore::WriteRow(int nId, const Strings& values, MXValueMisfit& misfit)
@@ -768,7 +763,7 @@ int CMXDbaseStore::WriteRow(int nId, const Strings& values, MXValueMisfit& misfi
     DbfFile file(m_strPath, true);
     if (!file || nId < 0)
         return 0;
-    return file.WriteFields(RecordOf(nId), file.FieldsFrom(0, values), misfit) ? 1 : 0;
+    return Settle(file.WriteFields(RecordToWrite(nId, file.RecordCount()), file.FieldsFrom(0, values), misfit));
 }
 
 int CMXDbaseStore::WriteFields(int nId, const std::vector<int>& fields, const Strings& values, MXValueMisfit& misfit,
@@ -781,10 +776,10 @@ int CMXDbaseStore::WriteFields(int nId, const std::vector<int>& fields, const St
     std::vector<std::pair<int, std::string>> pairs;
     for (std::size_t i = 0; i < fields.size(); ++i)
         pairs.emplace_back(fields[i], values[i]);
-    const int record = RecordOf(nId);
+    const int record = RecordToWrite(nId, file.RecordCount());
     if (pBefore)
         file.ReadTuple(record, *pBefore);
-    if (!file.WriteFields(record, pairs, misfit))
+    if (!Settle(file.WriteFields(record, pairs, misfit)))
         return 0;
     if (pAfter)
         file.ReadTuple(record, *pAfter);
@@ -871,15 +866,16 @@ int CMXDbaseStore::CopyRecords(const std::vector<std::pair<int, int>>& pairs)
     int nCopied = 0;
     std::vector<char> tuple;
     for (const auto& [nId, nSourceId] : pairs) {
-        const int nTo = RecordOf(nId);
         const int nFrom = RecordOf(nSourceId);
-        if (nTo < 0 || !file.HasRecord(nFrom) || file.HasRecord(nTo) || !file.PadTo(nTo))
+        if (nId < 0 || !file.HasRecord(nFrom) || file.HasRecord(RecordOf(nId)))
             continue;
         const char* bytes = DBFReadTuple(file.Get(), nFrom);
         if (!bytes)
             continue;
         tuple.assign(bytes, bytes + std::max(file.Get()->nRecordLength, 0));
-        if (DBFWriteTuple(file.Get(), nTo, tuple.data()) && DBFMarkRecordDeleted(file.Get(), nTo, 0))
+        const int nTo = RecordToWrite(nId, file.RecordCount());
+        if (Settle(nTo >= 0 && file.PadTo(nTo) && DBFWriteTuple(file.Get(), nTo, tuple.data()) &&
+                   DBFMarkRecordDeleted(file.Get(), nTo, 0)))
             ++nCopied;
     }
     return nCopied;
@@ -933,10 +929,33 @@ std::string CMXDbaseStore::GetValueByName(std::int16_t& nFound, const std::strin
 
 int CMXDbaseStore::RecordOf(int nId) const
 {
-    if (!m_pSharedRecords)
-        return nId;
-    const auto it = m_pSharedRecords->find(nId);
-    return it == m_pSharedRecords->end() ? nId : it->second;
+    if (m_pSharedRecords)
+        if (const auto it = m_pSharedRecords->find(nId); it != m_pSharedRecords->end())
+            return it->second;
+    // A record of the file past those of the entities read from it (an orphan row) is
+    // no later entity's, whatever its id.
+    return m_nOwnedRecords >= 0 && nId >= m_nOwnedRecords ? -1 : nId;
+}
+
+int CMXDbaseStore::RecordToWrite(int nId, int nRecordCount)
+{
+    const int nRecord = RecordOf(nId);
+    m_nNewRowOf = -1;
+    if (nRecord >= 0 || !m_pSharedRecords || nId < 0)
+        return nRecord < 0 ? nId : nRecord;
+    // A new row goes after the last record the file holds, whatever the entity's id.
+    (*m_pSharedRecords)[nId] = nRecordCount;
+    m_nNewRowOf = nId;
+    return nRecordCount;
+}
+
+int CMXDbaseStore::Settle(bool bWritten)
+{
+    // A new record that was not written is no entity's.
+    if (!bWritten && m_nNewRowOf >= 0 && m_pSharedRecords)
+        m_pSharedRecords->erase(m_nNewRowOf);
+    m_nNewRowOf = -1;
+    return bWritten ? 1 : 0;
 }
 
 bool MXDbaseFieldInfo(const CMXDBEngine& engine, const std::string& table, const std::string& field, char& type,

@@ -25,9 +25,13 @@ class CMXDbaseStore
 public:
     using Strings = std::vector<std::string>;
 
-    // sharedRecords: entity id -> the record it shares (not owned; may be null).
-    explicit CMXDbaseStore(std::string path = std::string(), const std::map<int, int>* sharedRecords = nullptr)
-        : m_strPath(std::move(path)), m_pSharedRecords(sharedRecords)
+    // rows: entity id -> the record that holds its row, where that is not the record of its
+    // id (not owned; may be null); a row the store makes is added there. nOwnedRecords:
+    // the records of the file that belong to the entities of their ids; an entity of a
+    // higher id has no row until one is made, after the file's last record (-1: every
+    // record is its id's).
+    explicit CMXDbaseStore(std::string path = std::string(), std::map<int, int>* rows = nullptr, int nOwnedRecords = -1)
+        : m_strPath(std::move(path)), m_pSharedRecords(rows), m_nOwnedRecords(nOwnedRecords)
     {}
 
     void SetPath(const std::string& path) { m_strPath = path; }
@@ -112,10 +116,19 @@ public:
 
     // The file a table text names, when it lies in the store's folder; empty otherwise.
     std::string ResolveTable(const std::string& table) const;
-    // The record that holds the entity's row.
+    // The record that holds the entity's row; -1 when it has none.
     int RecordOf(int nId) const;
 
 private:
+    // The record a write of the entity's row goes to: its own, or a new one after the
+    // file's last (noted in the rows' table), never one past the end.
+    int RecordToWrite(int nId, int nRecordCount);
+    // After the write RecordToWrite chose a record for: a new record left unwritten is
+    // forgotten. 1 when written, 0 otherwise.
+    int Settle(bool bWritten);
+
     std::string m_strPath;
-    const std::map<int, int>* m_pSharedRecords;
+    std::map<int, int>* m_pSharedRecords;
+    int m_nOwnedRecords;
+    int m_nNewRowOf = -1;
 };

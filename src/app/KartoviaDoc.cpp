@@ -407,7 +407,9 @@ bool CKartoviaDoc::ReadDocument(const std::string& requested, int nOpenMode)
         MXMessageBox("파일을 읽는데 실패하였습니다", std::string(), MXPromptIcon::Error);
         return false;
     }
-    active->m_bModified = 0;
+    // Edits a program left without saving, taken back, are this map's unsaved work.
+    const CMXDBEngine* engine = m_dbEngines.FindByDataSetId(active->m_nDataSetId);
+    active->m_bModified = engine && engine->m_bDbaseEditsRestored ? 1 : 0;
     return true;
 }
 

@@ -7,6 +7,7 @@
 // after Undo and after Save (GDAL for the .dbf, the .zra text), and what the operator was
 // told. A value is stored whole (a ZRA field widened) or its row refused, never cut.
 #include "../Database/AttributeBatchTestSupport.h"
+#include "../Database/DbaseEditsTestSupport.h"
 #include "../FileIO/SHP/OgrShapefileFixture.h"
 #include "AttributeFilesTestSupport.h"
 #include "Control/MXFileDialog.h"
@@ -181,7 +182,7 @@ protected:
     {
         Rows rows;
         if (IsShapefile()) {
-            const OgrTable table = ReadOgrTable(WorkingFile());
+            const OgrTable table = ReadOgrStoreTable(WorkingFile());
             for (const auto& feature : table.features) {
                 Row row;
                 for (const std::string& field : kFields)
@@ -248,12 +249,12 @@ protected:
         m_pFrame->UpdateCommandUI();
         EXPECT_EQ(m_pFrame->CommandAction(kUndo)->isEnabled(), bChanged) << "Undo is offered for what was written";
         if (!bChanged) {
-            EXPECT_EQ(IsShapefile() ? ReadFile(WorkingFile()) : Save(), before) << "nothing written";
+            EXPECT_EQ(IsShapefile() ? StoreFileBytes(WorkingFile()) : Save(), before) << "nothing written";
             return;
         }
         Choose(kUndo);
         if (IsShapefile()) {
-            EXPECT_EQ(ReadFile(WorkingFile()), before) << "after Undo: the file's bytes as they were";
+            EXPECT_EQ(StoreFileBytes(WorkingFile()), before) << "after Undo: the file's bytes as they were";
             Choose(kRedo);
             ExpectRows(ReadRows(), expected, "after Redo");
             Save();
@@ -268,7 +269,7 @@ protected:
 
     // The ZRM map's .zra as a Save writes it before the command (the shapefile's .dbf as
     // it is).
-    std::string Baseline() { return IsShapefile() ? ReadFile(WorkingFile()) : Save(); }
+    std::string Baseline() { return IsShapefile() ? StoreFileBytes(WorkingFile()) : Save(); }
 
     // Runs the modal dialog of the command, acting on it as the operator does.
     void RunDialog(int nCommand, std::function<void(QWidget*)> act)
@@ -535,7 +536,7 @@ TEST_P(AttributeCommands, RiverFlowCopyStoresTheRowWholeOrNotAtAll)
     const auto read = [&] {
         Rows rows;
         if (IsShapefile()) {
-            const OgrTable table = ReadOgrTable(engine.DbaseFile());
+            const OgrTable table = ReadOgrStoreTable(engine.DbaseFile());
             for (const auto& feature : table.features)
                 rows.push_back(Row(feature.begin() + 1, feature.end()));
             return rows;
@@ -558,7 +559,7 @@ TEST_P(AttributeCommands, RiverFlowCopyStoresTheRowWholeOrNotAtAll)
             Press(dialog, 2);
         });
     };
-    const std::string before = IsShapefile() ? ReadFile(engine.DbaseFile()) : Save(storePath);
+    const std::string before = IsShapefile() ? StoreFileBytes(engine.DbaseFile()) : Save(storePath);
     run();
     Rows expected = {{"한강", "Han", "123"}, {"옛이름", "old", "11"}, {"금강", "", ""}};
     if (IsShapefile()) {
@@ -571,7 +572,7 @@ TEST_P(AttributeCommands, RiverFlowCopyStoresTheRowWholeOrNotAtAll)
     ExpectRows(read(), expected, "after the copy");
     Choose(kUndo);
     if (IsShapefile()) {
-        EXPECT_EQ(ReadFile(engine.DbaseFile()), before) << "after Undo";
+        EXPECT_EQ(StoreFileBytes(engine.DbaseFile()), before) << "after Undo";
         Choose(kRedo);
         ExpectRows(read(), expected, "after Redo");
         Save();
@@ -677,7 +678,7 @@ TEST_F(WideUfidField, UfidsGoIntoAWideEnoughDbaseFieldAndUndoGivesTheFileBack)
     // The store works on its own copy of the .dbf; the operator's file waits for a Save.
     const std::string working = engine->DbaseFile();
     const std::string file = ReadFile(Path("edits.dbf"));
-    const std::string before = ReadFile(working);
+    const std::string before = StoreFileBytes(working);
     CModalDialogCloser closer;
     closer.Answer([](QWidget* dialog) { dialog->findChild<QAbstractButton*>(QStringLiteral("1"))->click(); });
     m_prompts.Push(MXPromptAnswer::Ok);
@@ -685,13 +686,13 @@ TEST_F(WideUfidField, UfidsGoIntoAWideEnoughDbaseFieldAndUndoGivesTheFileBack)
     QCoreApplication::processEvents();
     ASSERT_FALSE(m_prompts.ShownTexts().empty());
     EXPECT_EQ(m_prompts.ShownTexts().back(), "3개 객체에 UFID를 기록했습니다.");
-    const OgrTable written = ReadOgrTable(working);
+    const OgrTable written = ReadOgrStoreTable(working);
     ASSERT_EQ(written.features.size(), 3u);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(written.features[std::size_t(i)][5].substr(0, 18), "1000edits.shpedit1") << i;
     EXPECT_NE(written.features[0][5], written.features[1][5]);
     Choose(kUndo);
-    EXPECT_EQ(ReadFile(working), before);
+    EXPECT_EQ(StoreFileBytes(working), before);
     EXPECT_EQ(ReadFile(Path("edits.dbf")), file) << "nothing written before a Save";
 }
 
@@ -740,21 +741,21 @@ TEST_P(AttributeCommands, FieldAddAddsEveryOfferedTypeOrRefusesBeforeAnyChange)
             ExpectTold(m_prompts.ShownTexts(), parts);
             EXPECT_EQ(Engine()->GetFieldCount("edits"), nFields);
             EXPECT_EQ(Active()->m_bModified, 0) << "the map is not marked edited";
-            EXPECT_EQ(IsShapefile() ? ReadFile(WorkingFile()) : Save(), before);
+            EXPECT_EQ(IsShapefile() ? StoreFileBytes(WorkingFile()) : Save(), before);
             continue;
         }
         EXPECT_TRUE(m_prompts.ShownTexts().empty());
         ASSERT_EQ(Engine()->GetFieldCount("edits"), nFields + 1);
         EXPECT_NE(Active()->m_bModified, 0);
         if (IsShapefile()) {
-            const OgrTable table = ReadOgrTable(WorkingFile());
+            const OgrTable table = ReadOgrStoreTable(WorkingFile());
             ASSERT_EQ(table.fields.size(), std::size_t(nFields + 1));
             EXPECT_EQ(table.fields.back().name, c.name);
             ExpectRows(ReadRows(), kRowsAsWritten, "the rows keep their values");
             Choose(kUndo);
-            EXPECT_EQ(ReadFile(WorkingFile()), before) << "after Undo: the file's bytes as they were";
+            EXPECT_EQ(StoreFileBytes(WorkingFile()), before) << "after Undo: the file's bytes as they were";
             Choose(kRedo);
-            EXPECT_EQ(ReadOgrTable(WorkingFile()).fields.size(), std::size_t(nFields + 1));
+            EXPECT_EQ(ReadOgrStoreTable(WorkingFile()).fields.size(), std::size_t(nFields + 1));
             Save();
             EXPECT_EQ(ReadOgrTable(MapPath()).fields.back().name, c.name);
         } else {

@@ -2,6 +2,7 @@
 // a shapefile (its .dbf is the store, written at Apply) and on a ZRM map (its .zra tables,
 // written by Save). What the file holds after Apply, Undo and Save, read back through GDAL
 // for the .dbf and from the .zra text, and what the operator was told.
+#include "../Database/DbaseEditsTestSupport.h"
 #include "../FileIO/SHP/OgrShapefileFixture.h"
 #include "AttributeFilesTestSupport.h"
 #include "Database/MXDBEngine.h"
@@ -146,7 +147,7 @@ protected:
     // the shapes.
     std::vector<std::vector<std::string>> StoredRows() const
     {
-        return RowsWithoutShapes(ReadOgrTable(Engine()->DbaseFile()));
+        return RowsWithoutShapes(ReadOgrStoreTable(Engine()->DbaseFile()));
     }
     static std::vector<std::vector<std::string>> RowsWithoutShapes(const OgrTable& table)
     {
@@ -220,7 +221,7 @@ TEST_F(AttributeEdits, ShapefileMapEditsAreStoredWholeOrRefusedAndUndoGivesBackT
     const std::string original = ReadFile(Path("edits.dbf"));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string before = ReadFile(Engine()->DbaseFile());
+        const std::string before = StoreFileBytes(Engine()->DbaseFile());
         Active()->m_bModified = 0;
         Pick(c.x, c.y);
         const std::vector<std::string> told = TypeAndApply(c.edits);
@@ -239,14 +240,14 @@ TEST_F(AttributeEdits, ShapefileMapEditsAreStoredWholeOrRefusedAndUndoGivesBackT
             expected.features[c.nFeature][field + 1] = value;
         EXPECT_EQ(StoredRows(), RowsWithoutShapes(expected)) << "after Apply";
         EXPECT_EQ(ReadFile(Path("edits.dbf")), original) << "the operator's file waits for Save";
-        const bool bChanged = ReadFile(Engine()->DbaseFile()) != before;
+        const bool bChanged = StoreFileBytes(Engine()->DbaseFile()) != before;
         EXPECT_EQ(bChanged, !c.row.empty()) << "nothing else is written";
         EXPECT_EQ(Active()->m_bModified != 0, c.bStored && bChanged) << "a stored row marks the map edited";
         if (!bChanged)
             continue;
         // Undo gives the record back byte for byte; Redo writes the edit again.
         Choose(kEditsUndo);
-        EXPECT_EQ(ReadFile(Engine()->DbaseFile()), before) << "after Undo";
+        EXPECT_EQ(StoreFileBytes(Engine()->DbaseFile()), before) << "after Undo";
         Choose(kEditsRedo);
         EXPECT_EQ(StoredRows(), RowsWithoutShapes(expected)) << "after Redo";
     }

@@ -41,8 +41,10 @@ std::vector<MXRecordParts> MXGroupRecordParts(const std::vector<CMXEntity*>& ent
             records.push_back({entity, {}});
         return records;
     }
+    // An entity without a row yet (made since the file was read) shares none.
     const auto rowOf = [&](const CMXEntity& entity) {
-        return bDbase ? engine->DbaseRecordOf(entity.m_nId) : entity.m_nId;
+        const int nRow = bDbase ? engine->DbaseRecordOf(entity.m_nId) : entity.m_nId;
+        return nRow < 0 && bDbase ? -1 - entity.m_nId : nRow;
     };
     const auto joins = [bDbase](const CMXEntity& entity) {
         return entity.GetType() == MX_ENTITY_LINE || (bDbase && entity.GetType() == MX_ENTITY_POLYGON);

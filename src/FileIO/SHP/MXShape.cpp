@@ -2,6 +2,7 @@
 
 #include "Database/MXDBEngine.h"
 #include "Database/MXDbaseCodePage.h"
+#include "Database/MXDbaseEdits.h"
 #include "Database/MXDbaseReadHold.h"
 #include "Database/MXDbaseSideTables.h"
 #include "Database/MXShapelibReadAhead.h"
@@ -419,7 +420,7 @@ CMXShape::RowSourceScope::RowSourceScope(CMXShape& shape) : m_shape(shape)
     const std::string path = HeldDbasePath(shape.m_pDBEngine);
     if (path.empty() || shape.m_rowSource.hDBF)
         return;
-    SAHooks hooks = CMXShapelibReadAhead::Hooks(QuietHooks());
+    SAHooks hooks = CMXDbaseEdits::Hooks(CMXShapelibReadAhead::Hooks(QuietHooks()));
     RowSource& source = shape.m_rowSource;
     source.hDBF = DBFOpenLL(path.c_str(), "rb", &hooks);
     if (!source.hDBF)
@@ -767,7 +768,7 @@ int CMXShape::Import(const std::string& path)
         m_pVectorEngine->m_filesReadInPart[path] = lost;
     if (m_pVectorEngine->m_strCoordinateSystem.empty())
         m_pVectorEngine->m_strCoordinateSystem = ReadProjection(path);
-    ImportRows(path, name, recordIds);
+    ImportRows(path, name, recordIds, nRecords);
     CloseAttributeFile();
     if (!kept)
         tell(false);
@@ -775,20 +776,22 @@ int CMXShape::Import(const std::string& path)
 }
 
 void CMXShape::ImportRows(const std::string& path, const std::string& table,
-                          const std::vector<std::pair<int, int>>& recordIds)
+                          const std::vector<std::pair<int, int>>& recordIds, int nShapeRecords)
 {
     const std::string dbfPath = MXFindCompanion(path, "dbf");
-    if (!m_pDBEngine || recordIds.empty())
+    if (!m_pDBEngine)
         return;
     // A dBase store on that very file already holds the rows: an entity whose id is
-    // not its record number finds its row through the store's shared-record table.
+    // not its record number finds its row through the store's shared-record table, and
+    // a row past the shapes is no entity's.
     if (m_pDBEngine->m_nKind == MX_DBKIND_DBASE && m_pDBEngine->m_strPath == dbfPath) {
+        m_pDBEngine->NoteDbaseRecordsRead(nShapeRecords);
         for (const auto& [nRecord, nId] : recordIds)
             if (nRecord != nId)
                 m_pDBEngine->m_dbaseSharedRecords[nId] = nRecord;
         return;
     }
-    if (!OpenAttributeFile(dbfPath))
+    if (recordIds.empty() || !OpenAttributeFile(dbfPath))
         return;
     if (!m_pDBEngine->TableExists(table)) {
         // The table's own "ID" holds the entity id (a field of the file of that name is
@@ -1196,7 +1199,8 @@ int CMXShape::SaveLayer(const std::string& path)
     // .dbf is rewritten only when it would not hold those very records in that order.
     const bool bDbaseStore = m_pDBEngine && m_pDBEngine->m_nKind == MX_DBKIND_DBASE;
     SAHooks hooks = QuietHooks();
-    DBFHandle hSource = bDbaseStore ? DBFOpenLL(m_pDBEngine->DbaseFile().c_str(), "rb", &hooks) : nullptr;
+    SAHooks sourceHooks = CMXDbaseEdits::Hooks(hooks);
+    DBFHandle hSource = bDbaseStore ? DBFOpenLL(m_pDBEngine->DbaseFile().c_str(), "rb", &sourceHooks) : nullptr;
     struct SourceCloser
     {
         DBFHandle h;

@@ -258,10 +258,11 @@ private:
     std::string TableForLayer(const std::string& userLayerName);
 
     // Inserts the .dbf rows of the imported records as the rows of their entities,
-    // when the attribute engine is not the dBase store of that .dbf itself. A table
+    // when the attribute engine is not the dBase store of that .dbf itself (which learns
+    // how many of its records the nShapeRecords records of the .shp stand for). A table
     // of the .dbf's fields is made when missing.
     void ImportRows(const std::string& path, const std::string& table,
-                    const std::vector<std::pair<int, int>>& recordIds);
+                    const std::vector<std::pair<int, int>>& recordIds, int nShapeRecords);
 
     std::map<std::string, TableSchema> m_schemas;
     int m_nRefusedPoints = 0;

@@ -390,8 +390,7 @@ bool CMXShape::CopyRowFields(DBFHandle hDBF, const TableSchema& schema, long nEn
         return false;
     // The record of the entity's row (a further part of a multi-part record reads its
     // first part's), looked up without making a store per row.
-    const auto shared = m_pDBEngine->m_dbaseSharedRecords.find(static_cast<int>(nEntityId));
-    const int nFrom = shared == m_pDBEngine->m_dbaseSharedRecords.end() ? static_cast<int>(nEntityId) : shared->second;
+    const int nFrom = m_pDBEngine->DbaseRecordOf(static_cast<int>(nEntityId));
     const char* tuple = nFrom >= 0 && nFrom < DBFGetRecordCount(hSource) ? DBFReadTuple(hSource, nFrom) : nullptr;
     // A missing or deleted row is written as the conversion writes it (empty values).
     if (!tuple || tuple[0] == '*')

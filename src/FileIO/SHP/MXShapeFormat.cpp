@@ -138,7 +138,10 @@ int CMXVectorEngine::LoadShapefile(const std::string& path, CMXDBEngineArray* en
         engine = engines->FindByDataSetId(m_nDataSetId);
         if (!engine && (engine = CreateDatabaseEngine()) != nullptr) {
             if (!ConnectDatabase(engine, false)) {
-                MXMessageBox("Database 파일을 연결할 수 없습니다.", std::string(), MXPromptIcon::Error);
+                // Why the file could not be bound, when the binding said it.
+                const std::string& why = engine->GetOpenProblem();
+                MXMessageBox(std::string("Database 파일을 연결할 수 없습니다.") + (why.empty() ? "" : "\n" + why),
+                             std::string(), MXPromptIcon::Error);
                 delete engine;
                 return MX_RESULT_FAILURE;
             }
