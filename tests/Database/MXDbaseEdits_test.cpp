@@ -18,6 +18,7 @@
 #include <ogr_api.h>
 #include <shapefil.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>

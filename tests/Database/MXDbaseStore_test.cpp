@@ -133,7 +133,7 @@ TEST_F(DbaseStoreTest, WriteRowStoresEveryValueWholeOrNothingInTheEntitysOwnReco
         DBFWriteNULLAttribute(h, 1, field);
     DBFClose(h);
     std::ofstream(Path("roads.cpg")) << "CP949";
-    const std::map<int, int> shared{{5, 1}};
+    std::map<int, int> shared{{5, 1}};
     CMXDbaseStore store(m_path, &shared);
 
     const auto gdalRows = [&] {

@@ -14,6 +14,7 @@
 #include "Platform/Encoding.h"
 #include "Platform/MXPathUtil.h"
 #include "ProgramTestSupport.h"
+#include "app/MXFrameLayout.h"
 
 #include <QPushButton>
 #include <QTableWidget>
@@ -24,6 +25,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <sys/resource.h>
 
 namespace {

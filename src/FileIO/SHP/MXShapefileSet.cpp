@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -306,27 +307,55 @@ bool CMXShapefileSet::Commit()
     Close();
     const std::string base = WithoutExtension(m_strShpPath);
     bool ok = !m_bProjectionSet || m_strProjection.empty() || WriteTempProjection();
-    if (ok && bShapes)
-        ok = MoveOver(m_strTempBase + ".shx", base + ".shx") && MoveOver(m_strTempBase + ".shp", m_strShpPath);
-    if (ok && bAttributes) {
+    if (ok && bAttributes)
+        ok = KeepSourceHeader();
+    // Each target with the new file that replaces it (empty: the target goes).
+    std::vector<std::pair<std::string, std::string>> targets;
+    if (bShapes) {
+        targets.emplace_back(base + ".shx", m_strTempBase + ".shx");
+        targets.emplace_back(m_strShpPath, m_strTempBase + ".shp");
+    }
+    if (bAttributes) {
+        targets.emplace_back(m_strDbfPath, m_strTempBase + ".dbf");
         // The .cpg goes with its .dbf: a new .dbf without one drops the old one's.
-        const std::string cpg = WithoutExtension(m_strDbfPath) + ".cpg";
-        ok = KeepSourceHeader() && MoveOver(m_strTempBase + ".dbf", m_strDbfPath);
-        if (ok && FileExists(m_strTempBase + ".cpg"))
-            ok = MoveOver(m_strTempBase + ".cpg", cpg);
-        else if (ok)
-            RemoveFile(cpg);
+        const std::string cpg = m_strTempBase + ".cpg";
+        targets.emplace_back(WithoutExtension(m_strDbfPath) + ".cpg", FileExists(cpg) ? cpg : std::string());
     }
-    if (ok && m_bProjectionSet) {
-        if (m_strProjection.empty())
-            RemoveFile(base + ".prj");
-        else
-            ok = MoveOver(m_strTempBase + ".prj", base + ".prj");
+    if (m_bProjectionSet)
+        targets.emplace_back(base + ".prj", m_strProjection.empty() ? std::string() : m_strTempBase + ".prj");
+    // All or none: the files there are moved aside first, and back when any new one cannot
+    // take its place, so that no file of the map is ever written without its partners.
+    std::vector<std::pair<std::string, std::string>> asideMoved;
+    std::vector<std::string> placed;
+    for (const auto& [target, made] : targets) {
+        if (!ok)
+            break;
+        if (FileExists(target)) {
+            const std::string aside = target + ".kvold";
+            RemoveFile(aside);
+            ok = MoveOver(target, aside);
+            if (ok)
+                asideMoved.emplace_back(target, aside);
+        }
+        if (ok && !made.empty()) {
+            ok = MoveOver(made, target);
+            if (ok)
+                placed.push_back(target);
+        }
     }
-    if (!ok)
+    if (!ok) {
+        for (const std::string& target : placed)
+            RemoveFile(target);
+        for (const auto& [target, aside] : asideMoved)
+            MoveOver(aside, target);
         Abandon();
+        m_bDone = true;
+        return false;
+    }
+    for (const auto& moved : asideMoved)
+        RemoveFile(moved.second);
     m_bDone = true;
-    return ok;
+    return true;
 }
 
 void CMXShapefileSet::Abandon()

@@ -37,8 +37,9 @@ public:
     // Dates a .dbf made anew with today's date (shapelib would date it 1995-07-26).
     static void DateToday(DBFHandle hDBF);
 
-    // Closes the files and moves them over the targets; false (with the new files
-    // removed) when one could not be moved. A set without a .dbf removes no .dbf.
+    // Closes the files and moves them over the targets, all or none: false (with the new
+    // files removed and every target as it was) when one could not be moved. A set
+    // without a .dbf removes no .dbf.
     bool Commit();
     // Closes and removes the new files.
     void Abandon();
