@@ -785,7 +785,10 @@ void CMXShape::ImportRows(const std::string& path, const std::string& table,
     // not its record number finds its row through the store's shared-record table, and
     // a row past the shapes is no entity's.
     if (m_pDBEngine->m_nKind == MX_DBKIND_DBASE && m_pDBEngine->m_strPath == dbfPath) {
-        m_pDBEngine->NoteDbaseRecordsRead(nShapeRecords);
+        // Only a store bound to the file knows its records (one made for a folder import
+        // is not).
+        if (m_pDBEngine->IsDbaseRecordOfFile(0))
+            m_pDBEngine->NoteDbaseRecordsRead(nShapeRecords);
         for (const auto& [nRecord, nId] : recordIds)
             if (nRecord != nId)
                 m_pDBEngine->m_dbaseSharedRecords[nId] = nRecord;
