@@ -139,8 +139,11 @@ private:
 class DbaseEdits : public CTempFolderTest
 {
 protected:
-    DbaseEdits() : CTempFolderTest("kartovia_edits_")
+    DbaseEdits() : CTempFolderTest("kartovia_edits_") {}
+    // The folder is made by the base's SetUp: the map is written into it after.
+    void SetUp() override
     {
+        CTempFolderTest::SetUp();
         MXInstallShapefileHandlers();
         WritePoints(Path("points.shp"));
     }
@@ -232,7 +235,10 @@ TEST_F(DbaseEdits, EditsOfAKilledProgramAreOfferedAndTakenBackGivenUpOrLeft)
         m_prompts.Push(c.answer);
         COpenedMap map;
         EXPECT_EQ(map.Open(Path("points.shp")), c.bOpens);
-        ASSERT_EQ(m_prompts.Shown().size(), 1u);
+        // A map left unopened says so after the question, naming the journal.
+        ASSERT_EQ(m_prompts.Shown().size(), c.bOpens ? 1u : 2u);
+        if (!c.bOpens)
+            EXPECT_NE(m_prompts.Shown()[1].text.find(Journal() + ": "), std::string::npos) << m_prompts.Shown()[1].text;
         const MXPromptRequest& asked = m_prompts.Shown()[0];
         EXPECT_NE(asked.text.find(Journal()), std::string::npos) << asked.text;
         EXPECT_EQ(asked.batchAnswer, MXPromptAnswer::Cancel);
