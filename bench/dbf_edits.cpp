@@ -17,6 +17,7 @@
 #include "BenchProcess.h"
 
 #include "Database/MXDBEngine.h"
+#include "FileIO/SHP/MXShapeFormat.h"
 #include "Vector/Data/MXResultCode.h"
 #include "Vector/Engine/MXMapFileSet.h"
 #include "Vector/Engine/MXVectorEngine.h"
@@ -106,6 +107,8 @@ int RunChild(const std::string& folder)
     const fs::path map = fs::path(folder) / "big.shp";
     const fs::path temp = fs::temp_directory_path();
     const std::vector<std::string> own = {"big.shp", "big.shx", "big.dbf", "big.cpg"};
+    // Save writes a shapefile map through its format's writer, as the program installs it.
+    MXInstallShapefileHandlers();
     std::atomic<bool> bDone{false};
     std::atomic<std::uintmax_t> nTempPeak{0};
     std::atomic<std::uintmax_t> nBesidePeak{0};

@@ -160,7 +160,8 @@ std::vector<std::string> FilesIn(const fs::path& folder)
 
 class ShapefileEdits : public ProgramTest
 {
-protected:
+public:
+    // The table of faults and commands reaches these from its cases.
     ShapefileEdits()
     {
         const char* tmp = std::getenv("TMPDIR");
