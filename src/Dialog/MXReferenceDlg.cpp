@@ -297,8 +297,9 @@ bool CMXReferenceDlg::SaveBeforeRemoving(CMXVectorEngine& dataSet)
 {
     if (!dataSet.m_bModified)
         return true;
-    switch (
-        MXPrompt(dataSet.m_pszFilePath + "를 저장하시겠습니까?", MXPromptButtons::YesNoCancel, MXPromptAnswer::No)) {
+    // No drops the edits with the reference, and Yes writes over its file: Enter keeps both.
+    switch (MXPromptKeeping(dataSet.m_pszFilePath + "를 저장하시겠습니까?", MXPromptButtons::YesNoCancel,
+                            MXPromptAnswer::No, MXPromptAnswer::Cancel, std::string(), MXPromptIcon::Question)) {
     case MXPromptAnswer::Yes: {
         CMXDBEngine* engine = m_pDBEngineArray ? m_pDBEngineArray->FindByDataSetId(dataSet.m_nDataSetId) : nullptr;
         if (m_pMapFileSet->SaveDataSetOf(&dataSet, engine) == MX_RESULT_SUCCESS)

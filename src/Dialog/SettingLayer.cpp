@@ -259,7 +259,8 @@ void CSettingLayer::OnDeleteGroup(bool bFromMenu)
     const std::vector<int> rows = m_wndGroupList->SelectedRows();
     if (rows.empty() || !dataSet)
         return;
-    if (MXPrompt("정말로 지우시겠습니까?", MXPromptButtons::OkCancel, MXPromptAnswer::Cancel) != MXPromptAnswer::Ok)
+    if (MXPromptKeeping("정말로 지우시겠습니까?", MXPromptButtons::OkCancel, MXPromptAnswer::Cancel,
+                        MXPromptAnswer::Cancel) != MXPromptAnswer::Ok)
         return;
     std::vector<CMXUserLayer*> groups;
     for (int row : rows)
@@ -349,7 +350,8 @@ void CSettingLayer::DeleteSelectedLayers(bool bTellFrame)
     const std::vector<int> rows = m_wndLayerList->SelectedRows();
     if (rows.empty() || !dataSet)
         return;
-    if (MXPrompt("정말로 지우시겠습니까?", MXPromptButtons::OkCancel, MXPromptAnswer::Cancel) != MXPromptAnswer::Ok)
+    if (MXPromptKeeping("정말로 지우시겠습니까?", MXPromptButtons::OkCancel, MXPromptAnswer::Cancel,
+                        MXPromptAnswer::Cancel) != MXPromptAnswer::Ok)
         return;
     std::vector<CMXSystemLayer*> layers;
     for (int row : rows)

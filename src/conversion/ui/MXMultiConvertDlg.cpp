@@ -694,8 +694,8 @@ void CMXMultiConvertDlg::OnDeleteOption()
         MXMessageBox(kNoSelection, std::string(), MXPromptIcon::Warning);
         return;
     }
-    if (MXPrompt("선택된 행을 삭제하시겠습니까?", MXPromptButtons::OkCancel, MXPromptAnswer::Cancel, "Delete",
-                 MXPromptIcon::Information) != MXPromptAnswer::Ok)
+    if (MXPromptKeeping("선택된 행을 삭제하시겠습니까?", MXPromptButtons::OkCancel, MXPromptAnswer::Cancel,
+                        MXPromptAnswer::Cancel, "Delete", MXPromptIcon::Information) != MXPromptAnswer::Ok)
         return;
     auto& rows = Options().m_arrRows;
     for (auto it = selected.rbegin(); it != selected.rend(); ++it)
