@@ -28,6 +28,7 @@
 #include "app/MainFrame.h"
 
 #include <QString>
+#include <algorithm>
 #include <cassert>
 #include <filesystem>
 #include <optional>
@@ -153,6 +154,12 @@ CKartoviaDoc::CKartoviaDoc(CMainFrame* pFrame) : m_pFrame(pFrame)
 
 CKartoviaDoc::~CKartoviaDoc()
 {
+    // The views still attached let go while everything they may hold of the map is whole.
+    while (!m_attachedViews.empty()) {
+        IMXDocumentView* view = m_attachedViews.back();
+        m_attachedViews.pop_back();
+        view->OnDocumentGone(*this);
+    }
     // The engines belong to the document; the array frees only itself.
     for (int i = 0; i < m_dbEngines.GetSize(); ++i) {
         CMXDBEngine* engine = m_dbEngines.GetAt(i);
@@ -175,6 +182,23 @@ std::vector<QWidget*> CKartoviaDoc::Views() const
         if (child->GetDocument() == this && child->View())
             views.push_back(child->View());
     return views;
+}
+
+void CKartoviaDoc::AttachView(IMXDocumentView* pView)
+{
+    if (pView && std::find(m_attachedViews.begin(), m_attachedViews.end(), pView) == m_attachedViews.end())
+        m_attachedViews.push_back(pView);
+}
+
+void CKartoviaDoc::DetachView(IMXDocumentView* pView)
+{
+    std::erase(m_attachedViews, pView);
+}
+
+bool CKartoviaDoc::HasOtherView(const IMXDocumentView* pView) const
+{
+    return std::any_of(m_attachedViews.begin(), m_attachedViews.end(),
+                       [pView](const IMXDocumentView* view) { return view != pView; });
 }
 
 bool CKartoviaDoc::OnNewDocument()

@@ -38,6 +38,9 @@ public:
     // A data set of the document is about to be freed (still whole): the tool started on
     // it ends, and picks of its entities are dropped. Every view says what it lets go.
     virtual void OnDataSetLeaving(CMXVectorEngine&) = 0;
+    // The document is being freed (still whole) while the view points into it: the view
+    // lets go of it and of everything it holds of it, and never reaches it again.
+    virtual void OnDocumentGone(CKartoviaDoc&) {}
 };
 
 class CKartoviaDoc : public IMXMapDocument
@@ -107,6 +110,13 @@ public:
 
     // The map views of the document's windows, first window first.
     std::vector<QWidget*> Views() const override;
+    // A view that points into the document says so while it does. The document tells
+    // each one still attached when it goes: a window whose deletion is still posted
+    // when the map closes outlives the document.
+    void AttachView(IMXDocumentView* pView);
+    void DetachView(IMXDocumentView* pView);
+    // Whether a view other than this one points into the document.
+    bool HasOtherView(const IMXDocumentView* pView) const;
 
 private:
     // A new data set made from the seed file; bSeedMissing tells that the seed could
@@ -121,6 +131,7 @@ private:
     CMXSystemLayer* FindStartLayer(CMXVectorEngine& dataSet);
 
     CMainFrame* m_pFrame;
+    std::vector<IMXDocumentView*> m_attachedViews;
     CMXMapFileSet m_mapFileSet;
     CMXSelect m_select;
     CMXUndoManager m_undoManager;
