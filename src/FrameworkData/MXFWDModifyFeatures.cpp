@@ -1283,6 +1283,15 @@ bool SettleByChoice(CMXUndoManager& undo)
         if (commit.pOwner == &undo)
             pCommit = &commit;
     const std::string here = Session().m_identityLabel;
+    // The server of the open connection is still storing it: a second send now would store
+    // the edits twice.
+    if (pCommit && pCommit->bFinishingHere) {
+        MXMessageBox("지난번 반영(COMMIT)을 데이터베이스 " + sent.database +
+                         "의 서버가 아직 저장하고 있어 그 결과를 아직 알 수 없어 편집 내용을 다시 보내지 "
+                         "않았습니다. 편집 내역은 그대로 남아 있습니다. 잠시 뒤에 다시 반영하십시오.",
+                     "Warning", MXPromptIcon::Warning);
+        return false;
+    }
     std::string known;
     if (pCommit && pCommit->bNotHere)
         known = "지금 접속한 서버에는 저장되지 않았습니다(반영이 함께 쓴 확인 표지가 없습니다). 처음 보낸 서버에는 "

@@ -1163,6 +1163,7 @@ bool CMXFrameworkSession::Connect(const std::string& database)
     for (UnknownCommit& commit : m_unknownCommits) {
         commit.told.clear();
         commit.bNotHere = false;
+        commit.bFinishingHere = false;
     }
     m_connectedServer = MXFrameworkServerSetting();
     m_connectedServer.sslMode = MXFrameworkEffectiveSslMode(m_connectedServer);
@@ -1686,6 +1687,7 @@ std::string CMXFrameworkSession::ResolveUnknownCommits()
             break;
         }
         commit.bNotHere = verdict->fate == CommitFate::NotHere;
+        commit.bFinishingHere = verdict->fate == CommitFate::Pending;
         if (verdict->fate == CommitFate::Pending || verdict->fate == CommitFate::Unconfirmed ||
             verdict->fate == CommitFate::NotHere) {
             // Still open: told once on this connection.

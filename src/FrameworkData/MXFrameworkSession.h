@@ -326,6 +326,9 @@ public:
         // The open connection's server lacks its mark and is not finishing it: not stored
         // there (another server of the database may still have it). Cleared at connect.
         bool bNotHere = false;
+        // The open connection's server is still finishing it: nothing may go again there
+        // until it has. Cleared at connect.
+        bool bFinishingHere = false;
         // The edit history the commit was sent from (not owned; only compared).
         const void* pOwner = nullptr;
         // Told what became of it, once a connection has found out (the send that made it
