@@ -1,13 +1,17 @@
+#include "../app/DocumentTestSupport.h"
 #include "FrameworkServerTest.h"
 #include "LoopbackServers.h"
 #include "OwnServer.h"
 
 #include "FrameworkData/MXFWDModifyFeatures.h"
 #include "FrameworkData/MXFrameworkSession.h"
+#include "app/KartoviaDoc.h"
+#include "app/MainFrame.h"
 
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,6 +21,49 @@
 using namespace FrameworkServerTest;
 
 namespace {
+
+bool WaitFor(const std::function<bool()>& fnDone)
+{
+    for (int i = 0; i < 600; ++i) {
+        if (fnDone())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+// Sends the history to the server with its COMMIT held: the server waits for a standby
+// that never comes and is stopped while it waits, so the send's answer is lost. Then
+// the server is let go (it stores what it had begun) and takes other users' writes
+// again. The commit left unknown, or nullopt.
+std::optional<CMXFrameworkSession::UnknownCommit> SendWithTheAnswerLost(COwnServer& server, CMXUndoManager& undo)
+{
+    if (server.Admin("postgres", "ALTER SYSTEM SET synchronous_standby_names = 'nowhere'") != "" ||
+        server.Admin("postgres", "SELECT pg_reload_conf()") != "t")
+        return std::nullopt;
+    const std::string pid = server.Admin(
+        "postgres", "SELECT pid FROM pg_stat_activity WHERE datname = 'fw' AND application_name = 'Kartovia 2.2'");
+    if (pid.empty())
+        return std::nullopt;
+    auto cancel = std::make_shared<CScriptedCancel>();
+    cancel->fnPress = [&] {
+        if (server.Admin("postgres", "SELECT wait_event FROM pg_stat_activity WHERE pid = " + pid) != "SyncRep")
+            return false;
+        ::kill(std::stoi(pid), SIGSTOP);
+        return true;
+    };
+    CScriptedProgress progress(cancel);
+    const bool bSent = MXFWDApplyEditRecords(undo, {}, &progress);
+    ::kill(std::stoi(pid), SIGCONT);
+    auto& commits = CMXFrameworkSession::Instance().m_unknownCommits;
+    if (bSent || !MXFWDHasUnknownSend(undo) || commits.empty() || !WaitFor([&] {
+            return server.Admin("postgres", "SELECT count(*) FROM pg_stat_activity WHERE pid = " + pid) == "0";
+        }) ||
+        server.Admin("postgres", "ALTER SYSTEM RESET synchronous_standby_names") != "" ||
+        server.Admin("postgres", "SELECT pg_reload_conf()") != "t")
+        return std::nullopt;
+    return commits.back();
+}
 
 class CommitSettling : public CFrameworkDatabaseTest
 {
@@ -62,39 +109,6 @@ protected:
         return false;
     }
 
-    // Sends the history to the server with its COMMIT held: the server waits for a standby
-    // that never comes and is stopped while it waits, so the send's answer is lost. Then
-    // the server is let go (it stores what it had begun) and takes other users' writes
-    // again. The commit left unknown, or nullopt.
-    std::optional<CMXFrameworkSession::UnknownCommit> SendWithTheAnswerLost(COwnServer& server, CEditedMap& map)
-    {
-        if (server.Admin("postgres", "ALTER SYSTEM SET synchronous_standby_names = 'nowhere'") != "" ||
-            server.Admin("postgres", "SELECT pg_reload_conf()") != "t")
-            return std::nullopt;
-        const std::string pid = server.Admin(
-            "postgres", "SELECT pid FROM pg_stat_activity WHERE datname = 'fw' AND application_name = 'Kartovia 2.2'");
-        if (pid.empty())
-            return std::nullopt;
-        auto cancel = std::make_shared<CScriptedCancel>();
-        cancel->fnPress = [&] {
-            if (server.Admin("postgres", "SELECT wait_event FROM pg_stat_activity WHERE pid = " + pid) != "SyncRep")
-                return false;
-            ::kill(std::stoi(pid), SIGSTOP);
-            return true;
-        };
-        CScriptedProgress progress(cancel);
-        const bool bSent = MXFWDApplyEditRecords(map.undo, {}, &progress);
-        ::kill(std::stoi(pid), SIGCONT);
-        auto& commits = CMXFrameworkSession::Instance().m_unknownCommits;
-        if (bSent || !MXFWDHasUnknownSend(map.undo) || commits.empty() || !WaitUntil([&] {
-                return server.Admin("postgres", "SELECT count(*) FROM pg_stat_activity WHERE pid = " + pid) == "0";
-            }) ||
-            server.Admin("postgres", "ALTER SYSTEM RESET synchronous_standby_names") != "" ||
-            server.Admin("postgres", "SELECT pg_reload_conf()") != "t")
-            return std::nullopt;
-        return commits.back();
-    }
-
     // Points read from the database, moved by dx as the move tool records them: the new
     // versions in the layer, the old ones kept by the record.
     static void Move(CEditedMap& map, const std::vector<CMXEntity*>& points, double dx)
@@ -135,7 +149,7 @@ TEST_F(CommitSettling, AStoredCommitIsKnownByItsMarkWhateverOthersDidToItsRows)
     for (int i = 0; i < 30; ++i)
         map.Draw(i, 1);
     ASSERT_TRUE(ConnectTo(server)) << CMXSpatialDB::LastError();
-    const auto commit = SendWithTheAnswerLost(server, map);
+    const auto commit = SendWithTheAnswerLost(server, map.undo);
     ASSERT_TRUE(commit);
     EXPECT_EQ(commit->token.size(), 32u);
     ASSERT_EQ(server.Admin("fw", "SELECT count(*) FROM kartovia_commit_marks WHERE token = '" + commit->token + "'"),
@@ -181,7 +195,7 @@ TEST_F(CommitSettling, AServerWithoutTheMarkOffersToSendTheEditsAgainThere)
     for (int i = 0; i < 30; ++i)
         map.Draw(i, 1);
     ASSERT_TRUE(ConnectTo(primary)) << CMXSpatialDB::LastError();
-    ASSERT_TRUE(SendWithTheAnswerLost(primary, map));
+    ASSERT_TRUE(SendWithTheAnswerLost(primary, map.undo));
     ASSERT_EQ(primary.Admin("fw", "SELECT count(*) FROM \"점객체\""), "30");
     primary.Stop();
 
@@ -240,7 +254,7 @@ TEST_F(CommitSettling, ACopyThatGaveTheIdToAnotherUsersEditIsNotTakenForTheCommi
     ASSERT_TRUE(CMXSpatialDB().SelectPointsByUFID(&map.data, "MOV"));
     ASSERT_EQ(PointsOf(map).size(), 3u);
     Move(map, PointsOf(map), 1);
-    const auto commit = SendWithTheAnswerLost(primary, map);
+    const auto commit = SendWithTheAnswerLost(primary, map.undo);
     ASSERT_TRUE(commit);
     ASSERT_EQ(primary.Admin("fw", "SELECT string_agg(ST_X(location)::text, ' ' ORDER BY ugid) FROM \"점객체\""),
               "2 3 4");
@@ -526,6 +540,70 @@ TEST_F(CommitSettling, ADeleteOnlyHistoryIsSettledOnAnyServerOfTheDatabase)
         EXPECT_EQ(restored.Admin("fw", "SELECT count(*) FROM \"점객체\""), "3");
         CMXSpatialDB().Shutdown();
     }
+}
+
+// The map window closed while a send of its history waits to be settled: the operator is
+// asked first, Enter (and a run without a window) keeps the map and its history open.
+class CommitSettlingAtClose : public DocumentTest
+{
+protected:
+    void TearDown() override
+    {
+        CMXSpatialDB().Shutdown();
+        MXSetFrameworkServerSetting({});
+    }
+};
+
+TEST_F(CommitSettlingAtClose, ClosingTheMapAsksFirstAndKeepsTheEditsByDefault)
+{
+    COwnServer server;
+    ASSERT_TRUE(server.Start());
+    ASSERT_EQ(server.Admin("postgres", "CREATE DATABASE fw TEMPLATE framework_hpolygon"), "");
+    auto* drawn = new CMXVectorEngine;
+    AddLayer(*drawn, *AddGroup(*drawn, "교통"), "도로경계");
+    drawn->m_pszFilePath = Path("37612.kvs");
+    ASSERT_TRUE(WriteSeedFile({drawn}));
+    CMainFrame frame;
+    frame.show();
+    ASSERT_TRUE(frame.OpenDocumentFile(Path("37612.kvs")));
+    CKartoviaDoc* document = frame.GetOpenDocument();
+    ASSERT_NE(document, nullptr);
+    CMXUndoManager& undo = document->GetUndoManager();
+    CMXVectorEngine* map = document->GetMapFileSet().GetActive();
+    const short nRoad = map->FindSystemLayerByName("도로경계")->m_nLayerId;
+    const auto draw = [&](double x) {
+        CMXCursorList made;
+        CMXPoint* point = MakePoint(nRoad, x, 1);
+        map->AddEntity(point);
+        made.AddTail(point);
+        undo.AddRecord(MX_UNDO_ADDED, &made, 15);
+    };
+    for (int i = 0; i < 3; ++i)
+        draw(i);
+    MXSetFrameworkServerSetting({.host = server.Socket(), .port = "5432", .clearTextHost = {}});
+    CMXSpatialDB db;
+    ASSERT_TRUE(db.Login(kClientUser, server.Password(kClientUser)) && db.Restart("fw")) << CMXSpatialDB::LastError();
+    ASSERT_TRUE(SendWithTheAnswerLost(server, undo));
+    draw(10);
+
+    m_prompts.Clear();
+    EXPECT_FALSE(frame.close());
+    ASSERT_FALSE(m_prompts.Shown().empty());
+    const MXPromptRequest& asked = m_prompts.Shown()[0];
+    EXPECT_NE(asked.text.find("저장되었는지 아직 알 수 없는 반영(COMMIT)이 있습니다"), std::string::npos) << asked.text;
+    EXPECT_NE(asked.text.find("편집 4건"), std::string::npos) << asked.text;
+    EXPECT_EQ(asked.defaultButton, MXPromptAnswer::No);
+    EXPECT_EQ(asked.batchAnswer, MXPromptAnswer::No);
+    EXPECT_EQ(frame.GetOpenDocument(), document);
+    EXPECT_TRUE(MXFWDHasUnknownSend(undo));
+    EXPECT_EQ(undo.GetUndoList().size(), 4u);
+
+    // Said yes to, the map closes (its changes not saved).
+    m_prompts.Clear();
+    m_prompts.Push(MXPromptAnswer::Yes);
+    m_prompts.Push(MXPromptAnswer::No);
+    EXPECT_TRUE(frame.close());
+    EXPECT_EQ(frame.GetOpenDocument(), nullptr);
 }
 
 } // namespace
