@@ -1283,8 +1283,15 @@ bool SettleByChoice(CMXUndoManager& undo)
         if (commit.pOwner == &undo)
             pCommit = &commit;
     const std::string here = Session().m_identityLabel;
-    // The server of the open connection is still storing it: a second send now would store
-    // the edits twice.
+    // Without a connection there is nothing to choose; the server of the open connection
+    // still storing it: a second send now would store the edits twice.
+    if (!Session().IsConnected()) {
+        MXMessageBox("지난번 반영(COMMIT)이 데이터베이스 " + sent.database +
+                         "에 저장되었는지 아직 알 수 없어 편집 내용을 다시 보내지 않았습니다. 편집 내역은 그대로 "
+                         "남아 있습니다. 데이터베이스에 다시 접속하여(DBMS 연결) 반영하십시오.",
+                     "Warning", MXPromptIcon::Warning);
+        return false;
+    }
     if (pCommit && pCommit->bFinishingHere) {
         MXMessageBox("지난번 반영(COMMIT)을 데이터베이스 " + sent.database +
                          "의 서버가 아직 저장하고 있어 그 결과를 아직 알 수 없어 편집 내용을 다시 보내지 "
