@@ -1444,16 +1444,21 @@ std::optional<long long> RowsHeld(CMXFrameworkSession& session,
 }
 
 // Asks the server of the open connection for the commit's mark; nullopt when the
-// connection was lost meanwhile. Found: stored. Missing: the commit may still be finishing
-// there (its COMMIT waiting for a standby, say), so a mark of the same token is tried in a
-// transaction rolled back at once: the server makes it wait for a commit still holding the
-// token (pending), and takes it when none does (not stored there). A server in recovery (a
-// standby) may still receive the commit: unconfirmed.
+// connection was lost meanwhile. Found: stored. Missing: not stored here, unless the
+// transaction is still running there (its COMMIT waiting for a standby, say), which is
+// asked first, so that a commit ending in between is found by its mark. "Running" on a
+// copy that gave the id to work of its own only makes the operator wait: it never settles
+// the commit. A server in recovery (a standby) may still receive the commit: unconfirmed.
 std::optional<CommitVerdict> AskByMark(CMXFrameworkSession& session, const CMXFrameworkSession::UnknownCommit& commit)
 {
     CommitVerdict verdict;
-    const CMXPgResult server = session.Run("SELECT pg_catalog.pg_is_in_recovery() AS standby, "
-                                           "pg_catalog.to_regclass('kartovia_commit_marks') IS NOT NULL AS marks");
+    // A server that has not reached the id refuses to tell ("in the future"): not running.
+    const CMXPgResult running =
+        session.Run("SELECT pg_catalog.txid_status($1::bigint) = 'in progress' AS running", {commit.xid});
+    const CMXPgResult server = session.Connection()
+                                   ? session.Run("SELECT pg_catalog.pg_is_in_recovery() AS standby, "
+                                                 "pg_catalog.to_regclass('kartovia_commit_marks') IS NOT NULL AS marks")
+                                   : CMXPgResult();
     const CMXPgResult found =
         server && server.Text(0, "marks") == "t"
             ? session.Run("SELECT count(*) AS found FROM kartovia_commit_marks WHERE token = $1", {commit.token})
@@ -1464,50 +1469,14 @@ std::optional<CommitVerdict> AskByMark(CMXFrameworkSession& session, const CMXFr
         verdict.why = "확인 표지를 읽을 수 없습니다 (" + session.m_lastError + ")";
         return verdict;
     }
-    // Without the table, the server holds no mark at all.
-    const long long nFound = found ? found.Integer(0, "found").value_or(0) : -1;
-    if (nFound > 0) {
+    if (found && found.Integer(0, "found").value_or(0) > 0)
         verdict.fate = CommitFate::Stored;
-        return verdict;
-    }
-    if (server.Text(0, "standby") == "t") {
-        verdict.why = "이 서버는 대기 서버(standby)여서 반영이 아직 이르지 않았을 수 있습니다";
-        return verdict;
-    }
-    if (nFound < 0) {
-        verdict.fate = CommitFate::NotHere;
-        return verdict;
-    }
-    if (session.InTransaction()) {
-        verdict.why = "작업 중인 트랜잭션이 있어 반영이 이 서버에서 아직 끝나고 있는지 확인하지 못하였습니다";
-        return verdict;
-    }
-    // The token is the program's own hexadecimal text: it goes into the block as it is.
-    const bool bHex = commit.token.find_first_not_of("0123456789abcdef") == std::string::npos;
-    const bool bTried =
-        bHex && session.BeginWrite() && session.RunWrite("SET LOCAL lock_timeout = '1s'") &&
-        session.RunWrite("DO $$DECLARE n bigint; BEGIN INSERT INTO kartovia_commit_marks (token) VALUES ('" +
-                         commit.token +
-                         "') ON CONFLICT DO NOTHING; GET DIAGNOSTICS n = ROW_COUNT; PERFORM "
-                         "pg_catalog.set_config('kartovia.mark_probe', CASE WHEN n = 1 THEN 'free' ELSE 'held' END, "
-                         "true); EXCEPTION WHEN lock_not_available THEN PERFORM "
-                         "pg_catalog.set_config('kartovia.mark_probe', 'busy', true); END$$");
-    const CMXPgResult probe =
-        bTried ? session.RunWrite("SELECT pg_catalog.current_setting('kartovia.mark_probe', true) AS probe")
-               : CMXPgResult();
-    const std::string answer = probe.Text(0, "probe");
-    const std::string error = session.m_lastError;
-    session.Abort();
-    if (!session.Connection())
-        return std::nullopt;
-    if (answer == "free")
-        verdict.fate = CommitFate::NotHere;
-    else if (answer == "held")
-        verdict.fate = CommitFate::Stored;
-    else if (answer == "busy")
+    else if (running.Text(0, "running") == "t")
         verdict.fate = CommitFate::Pending;
+    else if (server.Text(0, "standby") == "t")
+        verdict.why = "이 서버는 대기 서버(standby)여서 반영이 아직 이르지 않았을 수 있습니다";
     else
-        verdict.why = "반영이 이 서버에서 아직 끝나고 있는지 확인하지 못하였습니다 (" + error + ")";
+        verdict.fate = CommitFate::NotHere;
     return verdict;
 }
 

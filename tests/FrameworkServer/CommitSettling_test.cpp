@@ -260,8 +260,10 @@ TEST_F(CommitSettling, ACopyThatGaveTheIdToAnotherUsersEditIsNotTakenForTheCommi
               "2 3 4");
     const long long xid = std::stoll(commit->xid);
     // The copy's own work up to the id, then the other user's edit takes it.
-    for (int i = 0; i < 10000 && std::stoll(restored.Admin("fw", "SELECT txid_current()")) < xid - 1; ++i) {
-    }
+    const std::string next = "SELECT txid_snapshot_xmax(txid_current_snapshot())";
+    for (int i = 0; i < 10000 && std::stoll(restored.Admin("fw", next)) < xid; ++i)
+        restored.Admin("fw", "SELECT txid_current()");
+    ASSERT_EQ(restored.Admin("fw", next), commit->xid);
     ASSERT_EQ(restored.Admin("fw", "UPDATE \"점객체\" SET location = ST_Translate(location, 3, 0) WHERE ugid = 2"), "");
     ASSERT_EQ(restored.Admin("fw", "SELECT xmin::text FROM \"점객체\" WHERE ugid = 2"), commit->xid);
     ASSERT_EQ(restored.Admin("fw", "SELECT txid_status(" + std::to_string(xid) + ")"), "committed");
