@@ -1150,11 +1150,201 @@ std::vector<std::string> UnstorableValues(const CMXUndoManager& undo, const Hist
     return lines;
 }
 
+// The records of the history a send cannot take: a feature whose UFID is not of the
+// length the database keys features by (changed, deleted, or the source a new feature takes
+// its UFID prefix and attributes from). They are not sent and stay in the history whole,
+// every feature of theirs named in lines (the others of the record as kept with it); so
+// does a record that builds on a feature one of them makes.
+std::set<const CMXUndoRecord*> HeldRecords(const CMXUndoManager& undo, const HistoryState* pState,
+                                           std::vector<std::string>& lines)
+{
+    std::set<const CMXUndoRecord*> held;
+    // Features made by the records that go: they get their UFIDs as they are written.
+    std::set<const CMXEntity*> made;
+    std::set<const CMXEntity*> heldMade;
+    for (const auto& record : undo.GetUndoList()) {
+        if (!record || IsStored(pState, *record))
+            continue;
+        const CRecordContext context(undo, *record);
+        // The record's features as the send would take them, each with what is done to it.
+        std::vector<std::pair<const CMXEntity*, const char*>> features;
+        const std::uint16_t flags = MXFWDGetChangeKind(static_cast<std::uint16_t>(record->m_nOperation));
+        if ((flags & CT_CREATE) && (flags & CT_SOURCE_GROUPS)) {
+            // A source without a UFID is no framework feature (passed over as it was).
+            for (const CMXEntity* source : record->m_mxBeforeList)
+                if (source && !source->m_strUFID.empty())
+                    features.emplace_back(source, "원본 객체의 ");
+        } else if (flags & CT_CREATE) {
+            if (flags & CT_USE_ATTRIBUTE)
+                for (const CMXEntity* source : record->m_mxExtraList)
+                    if (source)
+                        features.emplace_back(source, "복사한 원본 객체의 ");
+        } else if (flags & CT_DELETE) {
+            for (const CMXEntity* removed : record->m_mxBeforeList)
+                if (removed && !removed->m_strUFID.empty())
+                    features.emplace_back(removed, "지운 객체의 ");
+        } else if (flags & CT_UPDATE) {
+            for (const CMXEntity* changed : record->m_mxAfterList)
+                if (changed && HasFrameworkGeometry(*changed))
+                    features.emplace_back(changed, "바꾼 객체의 ");
+        }
+        std::vector<std::string> named;
+        bool bHeld = false;
+        std::string table;
+        const auto name = [&](const CMXEntity* entity, const std::string& why) {
+            if (!context.TableOf(entity, table))
+                table = GeometryTable(entity->GetType()) ? GeometryTable(entity->GetType()) : "";
+            named.push_back(MXFrameworkShownText(table) + " \"" + MXFrameworkShownText(entity->m_strUFID) +
+                            "\" (객체 " + std::to_string(entity->m_nId) + ", UFID " +
+                            std::to_string(MXFWDUfidLength(entity->m_strUFID)) + "자): " + why);
+            MXAppendFrameworkLog("errlog.txt", table + " : " + why + " (\"" + entity->m_strUFID + "\")");
+        };
+        std::vector<const CMXEntity*> companions;
+        for (const auto& [entity, what] : features) {
+            if (made.count(entity)) {
+                companions.push_back(entity);
+            } else if (heldMade.count(entity)) {
+                bHeld = true;
+                name(entity, "보내지 않은 편집이 만든 객체를 바탕으로 한 편집입니다");
+            } else if (MXFWDUfidLength(entity->m_strUFID) != MX_UFID_LENGTH) {
+                bHeld = true;
+                name(entity, std::string(what) + kWrongLength);
+            } else {
+                companions.push_back(entity);
+            }
+        }
+        if (bHeld) {
+            for (const CMXEntity* entity : companions)
+                name(entity, "UFID가 34자가 아닌 객체와 같은 편집이어서 함께 남겨 두었습니다");
+            lines.insert(lines.end(), named.begin(), named.end());
+            held.insert(record.get());
+        }
+        if (flags & CT_CREATE)
+            for (const CMXEntity* entity : record->m_mxAfterList)
+                if (entity)
+                    (bHeld ? heldMade : made).insert(entity);
+    }
+    return held;
+}
+
+// The features of an unknown send, for the operator: what the send did to each.
+std::vector<std::string> SentFeatures(const UnknownSend& sent)
+{
+    std::vector<std::string> lines;
+    std::set<const CMXEntity*> named;
+    std::string table;
+    for (const SentRecord& sentRecord : sent.records) {
+        const CMXUndoRecord& record = *sentRecord.pRecord;
+        const CRecordContext context(*sent.pUndo, record);
+        const auto name = [&](const CMXEntity* entity, const char* what, const std::string& ufid) {
+            if (!entity || !named.insert(entity).second || !context.TableOf(entity, table))
+                return;
+            lines.push_back(MXFrameworkShownText(table) + " " +
+                            (ufid.empty() ? "(새 UFID)" : MXFrameworkShownText(ufid)) + " (객체 " +
+                            std::to_string(entity->m_nId) + "): " + what);
+        };
+        const std::uint16_t flags = MXFWDGetChangeKind(static_cast<std::uint16_t>(record.m_nOperation));
+        if (flags & CT_CREATE) {
+            for (const CMXEntity* made : record.m_mxAfterList) {
+                std::string ufid;
+                for (const auto& entry : sent.ufids)
+                    if (entry.second.first == made)
+                        ufid = entry.second.second;
+                name(made, "새로 만듦", ufid);
+            }
+            if ((flags & CT_SOURCE_GROUPS) && (flags & CT_DELETE))
+                for (const CMXEntity* source : record.m_mxBeforeList)
+                    name(source, "지움", source ? source->m_strUFID : std::string());
+        } else if (flags & CT_DELETE) {
+            for (const CMXEntity* removed : record.m_mxBeforeList)
+                name(removed, "지움", removed ? removed->m_strUFID : std::string());
+        } else if (flags & CT_UPDATE) {
+            for (const CMXEntity* changed : record.m_mxAfterList)
+                if (changed && HasFrameworkGeometry(*changed))
+                    name(changed, "바꿈", changed->m_strUFID);
+        }
+    }
+    return lines;
+}
+
+// The history's send whose COMMIT went unanswered has not been settled by a server: the
+// operator is told what is known and chooses to send it again to the server of the open
+// connection (Yes), to let it go (No: its edits leave the history unsent, the later ones
+// go now), or to keep waiting for the server it went to (Cancel, the default: nothing is
+// sent). True when the send goes on.
+bool SettleByChoice(CMXUndoManager& undo)
+{
+    const auto found = g_histories.find(&undo);
+    if (found == g_histories.end() || !found->second.unknown)
+        return true;
+    const UnknownSend& sent = *found->second.unknown;
+    const CMXFrameworkSession::UnknownCommit* pCommit = nullptr;
+    for (const auto& commit : Session().m_unknownCommits)
+        if (commit.pOwner == &undo)
+            pCommit = &commit;
+    const std::string here = Session().m_identityLabel;
+    // Without a connection there is nothing to choose; the server of the open connection
+    // still storing it: a second send now would store the edits twice.
+    if (!Session().IsConnected()) {
+        MXMessageBox("지난번 반영(COMMIT)이 데이터베이스 " + sent.database +
+                         "에 저장되었는지 아직 알 수 없어 편집 내용을 다시 보내지 않았습니다. 편집 내역은 그대로 "
+                         "남아 있습니다. 데이터베이스에 다시 접속하여(DBMS 연결) 반영하십시오.",
+                     "Warning", MXPromptIcon::Warning);
+        return false;
+    }
+    if (pCommit && pCommit->bFinishingHere) {
+        MXMessageBox("지난번 반영(COMMIT)을 데이터베이스 " + sent.database +
+                         "의 서버가 아직 저장하고 있어 그 결과를 아직 알 수 없어 편집 내용을 다시 보내지 "
+                         "않았습니다. 편집 내역은 그대로 남아 있습니다. 잠시 뒤에 다시 반영하십시오.",
+                     "Warning", MXPromptIcon::Warning);
+        return false;
+    }
+    std::string known;
+    if (pCommit && pCommit->bNotHere)
+        known = "지금 접속한 서버에는 저장되지 않았습니다(반영이 함께 쓴 확인 표지가 없습니다). 처음 보낸 서버에는 "
+                "저장되었을 수 있습니다.";
+    else if (pCommit && pCommit->identity != Session().m_identity)
+        known = "지금 접속한 데이터베이스 " + here + "은(는) 반영을 보낸 데이터베이스가 아니어서 확인할 수 없습니다.";
+    else if (pCommit && !pCommit->told.empty())
+        known = pCommit->told;
+    else
+        known = "지금 접속한 서버에서는 확인할 수 없습니다.";
+    std::size_t nLater = 0;
+    for (const auto& record : undo.GetUndoList())
+        if (record && std::none_of(sent.records.begin(), sent.records.end(),
+                                   [&record](const SentRecord& one) { return one.Is(*record); }))
+            ++nLater;
+    const std::vector<std::string> features = SentFeatures(sent);
+    const std::string text =
+        "지난번 반영(COMMIT)이 데이터베이스 " + sent.database + "에 저장되었는지 아직 알 수 없어, 편집 내용을 " +
+        "보내기 전에 묻습니다. " + known + "\n\n예: 그 반영의 편집을 이 데이터베이스 " + here +
+        "에 다시 보냅니다. 아래 객체가 이 서버에 저장됩니다(처음 서버에 저장되었다면 그 서버에도 남아 있습니다)." +
+        "\n아니요: 그 반영의 편집을 편집 내역에서 놓습니다. 아래 객체는 지도에 그대로 남지만 다시 보내지 않으며, " +
+        "새로 만든 객체는 그 반영에서 받은 UFID를 씁니다." +
+        (nLater > 0 ? " 그 뒤의 편집 " + std::to_string(nLater) + "건은 지금 보냅니다." : std::string()) +
+        "\n취소: 처음 보낸 서버를 기다립니다. 아무것도 보내지 않으며 편집 내역은 그대로 남습니다." +
+        ListForMessage(features);
+    const MXPromptAnswer answer = MXPromptKeeping(text, MXPromptButtons::YesNoCancel, MXPromptAnswer::Cancel,
+                                                  MXPromptAnswer::Cancel, "Warning", MXPromptIcon::Warning);
+    if (answer != MXPromptAnswer::Yes && answer != MXPromptAnswer::No)
+        return false;
+    const int nId = sent.nId;
+    Session().ReleaseUnknownCommit(&undo);
+    ResolveUnknownSend(&undo, nId,
+                       answer == MXPromptAnswer::Yes ? MXSettledCommit::NotStored : MXSettledCommit::Stored);
+    return true;
+}
+
 } // namespace
 
 void MXFWDForgetUnknownSend(const CMXUndoManager& undo)
 {
     g_histories.erase(&undo);
+    // Its commit is still told of when a connection finds out, but no later history at
+    // the same address is taken for it.
+    for (auto& commit : Session().m_unknownCommits)
+        if (commit.pOwner == &undo)
+            commit.pOwner = nullptr;
 }
 
 bool MXFWDHasUnknownSend(const CMXUndoManager& undo)
@@ -1178,16 +1368,9 @@ bool MXFWDApplyEditRecords(CMXUndoManager& undo, const std::function<void()>& fn
         if (const std::string told = Session().ResolveUnknownCommits(); !told.empty())
             MXMessageBox(told, "Kartovia", MXPromptIcon::Information);
     // A send of this history whose COMMIT went unanswered may still land: sending the
-    // edits again before the server has told would store them twice.
-    if (MXFWDHasUnknownSend(undo)) {
-        if (const auto found = g_histories.find(&undo); found != g_histories.end() && found->second.unknown) {
-            MXMessageBox("지난번 반영(COMMIT)이 데이터베이스 " + found->second.unknown->database +
-                             "에 저장되었는지 아직 알 수 없어 편집 내용을 다시 보내지 않았습니다. 편집 내역은 그대로 "
-                             "남아 있습니다. 그 데이터베이스에 접속하여 잠시 뒤에 다시 반영하십시오.",
-                         "Warning", MXPromptIcon::Warning);
-            return false;
-        }
-    }
+    // edits again before a server has told would store them twice. The operator chooses.
+    if (MXFWDHasUnknownSend(undo) && !SettleByChoice(undo))
+        return false;
     const auto history = g_histories.find(&undo);
     const HistoryState* pState = history == g_histories.end() ? nullptr : &history->second;
     if (records.empty()) {
@@ -1203,6 +1386,15 @@ bool MXFWDApplyEditRecords(CMXUndoManager& undo, const std::function<void()>& fn
                      "Warning", MXPromptIcon::Warning);
         return false;
     }
+    // What the send cannot take stays in the history, named; the rest goes.
+    std::vector<std::string> heldLines;
+    const std::set<const CMXUndoRecord*> held = HeldRecords(undo, pState, heldLines);
+    const auto isHeld = [&held](const CMXUndoRecord& record) { return held.count(&record) > 0; };
+    const std::string heldText =
+        held.empty() ? std::string()
+                     : "\n다음 객체는 UFID가 34자가 아니어서 보내지 않았습니다. 그 편집은 편집 내역에 그대로 남아 "
+                       "있습니다(UFID를 고친 뒤 다시 반영하거나 되돌리십시오)." +
+                           ListForMessage(heldLines);
     // New features get their UFIDs as they are written; a run that is rolled back gives
     // the entities their old ones back.
     std::vector<std::pair<CMXEntity*, std::string>> ufids;
@@ -1238,7 +1430,7 @@ bool MXFWDApplyEditRecords(CMXUndoManager& undo, const std::function<void()>& fn
     CPendingEdits pending(&problems);
     for (const auto& record : records) {
         // A record already stored by a send whose answer was lost is not sent again.
-        if (!record || IsStored(pState, *record))
+        if (!record || IsStored(pState, *record) || isHeld(*record))
             continue;
         const CRecordContext context(undo, *record);
         const std::uint16_t flags = MXFWDGetChangeKind(static_cast<std::uint16_t>(record->m_nOperation));
@@ -1289,7 +1481,7 @@ bool MXFWDApplyEditRecords(CMXUndoManager& undo, const std::function<void()>& fn
         sent.database = Session().m_identityLabel;
         sent.fnBeforeClear = fnBeforeClear;
         for (const auto& record : records) {
-            if (!record)
+            if (!record || isHeld(*record))
                 continue;
             sent.records.emplace_back(*record);
             for (CMXEntity* entity : record->m_mxAfterList)
@@ -1302,6 +1494,7 @@ bool MXFWDApplyEditRecords(CMXUndoManager& undo, const std::function<void()>& fn
         const CMXUndoManager* pUndo = &undo;
         if (!Session().m_unknownCommits.empty()) {
             Session().m_unknownCommits.back().what = MapsOf(undo);
+            Session().m_unknownCommits.back().pOwner = &undo;
             Session().m_unknownCommits.back().fnResolved = [pUndo, nId](MXSettledCommit settled) {
                 ResolveUnknownSend(pUndo, nId, settled);
             };
@@ -1322,7 +1515,7 @@ bool MXFWDApplyEditRecords(CMXUndoManager& undo, const std::function<void()>& fn
                     "않습니다: 아래 객체의 편집을 되돌린 뒤(Undo) 그 객체를 데이터베이스에서 다시 추출하여 "
                     "편집하십시오." +
                     ListForMessage(problems.conflicts);
-        MXMessageBox(text, "Warning", MXPromptIcon::Warning);
+        MXMessageBox(text + heldText, "Warning", MXPromptIcon::Warning);
         return false;
     }
     // A feature given its UFID here keeps it only when its map is saved.
@@ -1333,18 +1526,31 @@ bool MXFWDApplyEditRecords(CMXUndoManager& undo, const std::function<void()>& fn
     // The entities the history holds go with it, and what they saw of the rows with them.
     std::vector<const CMXEntity*> leaving;
     for (const auto& record : records)
-        if (record)
+        if (record && !isHeld(*record))
             for (const CMXEntity* entity : record->m_mxBeforeList)
                 if (entity)
                     leaving.push_back(entity);
     Session().ForgetRowVersions(leaving);
-    clear();
+    const bool bAnySent =
+        held.size() < static_cast<std::size_t>(std::count_if(
+                          records.begin(), records.end(),
+                          [](const std::unique_ptr<CMXUndoRecord>& record) { return record != nullptr; }));
+    if (held.empty()) {
+        clear();
+    } else {
+        if (fnBeforeClear)
+            fnBeforeClear();
+        undo.ClearExcept(isHeld);
+    }
     // The server stored the edits but has more to say (a standby not yet reached).
     if (const std::string note = Session().m_commitNote; !note.empty())
         MXMessageBox(note, "Kartovia", MXPromptIcon::Information);
-    if (!problems.skipped.empty()) {
-        MXMessageBox("기본지리정보(Framework) DBMS에 편집 내용을 반영하였으나, 다음 객체는 반영하지 못하였습니다." +
-                         ListForMessage(problems.skipped),
+    if (!problems.skipped.empty() || !held.empty()) {
+        MXMessageBox(std::string(bAnySent ? "기본지리정보(Framework) DBMS에 편집 내용을 반영하였으나, 다음 객체는 "
+                                            "반영하지 못하였습니다."
+                                          : "기본지리정보(Framework) DBMS에 보낼 수 있는 편집이 없어 아무것도 "
+                                            "보내지 않았습니다.") +
+                         (problems.skipped.empty() ? std::string() : ListForMessage(problems.skipped)) + heldText,
                      "Warning", MXPromptIcon::Warning);
         return false;
     }

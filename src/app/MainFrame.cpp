@@ -8,6 +8,7 @@
 #include "Database/MXDBEngine.h"
 #include "Dialog/MXSettingConfigurationSheet.h"
 #include "Dialog/MXTableTransformDlg.h"
+#include "FrameworkData/MXFWDModifyFeatures.h"
 #include "FrameworkData/ui/MXFWDTransDlg.h"
 #include "GPS/MXGpsLog.h"
 #include "ImageEngine/MXImgEngine.h"
@@ -1795,6 +1796,18 @@ int CMainFrame::QueryCloseDocument()
 {
     if (!m_pDocument)
         return 1;
+    // The edit history goes with the map: a send whose answer was lost, and the edits
+    // made after it, would then never reach the database. Kept unless the operator says.
+    if (MXFWDHasUnknownSend(m_pDocument->GetUndoManager()) &&
+        MXPromptDefaultNo(
+            "이 지도의 편집 내역에는 기본지리정보(Framework) DBMS에 저장되었는지 아직 알 수 없는 "
+            "반영(COMMIT)이 있습니다. 지도를 닫으면 편집 내역의 편집 " +
+                std::to_string(m_pDocument->GetUndoManager().GetUndoList().size()) +
+                "건(그 반영의 것과 그 뒤의 것)이 사라져 다시 보낼 수 없습니다.\n지도를 닫지 않고 DBMS에 다시 "
+                "접속하여 반영하면(편집 내용 반영) 저장 여부를 확인하거나 다시 보낼지 고를 수 "
+                "있습니다.\n그래도 닫으시겠습니까?",
+            "Warning") != MXPromptAnswer::Yes)
+        return 0;
     CMXMapFileSet& fileSet = m_pDocument->GetMapFileSet();
     CMXDBEngineArray& engines = m_pDocument->GetDBEngines();
     const std::vector<CMXVectorEngine*> dataSets(fileSet.m_dataSets.begin(), fileSet.m_dataSets.end());

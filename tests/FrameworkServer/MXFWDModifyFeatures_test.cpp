@@ -151,11 +151,17 @@ TEST_F(MXFWDModifyFeatures, EditsOfEveryKindReachTheDatabaseInOneCommit)
     Deleted({Unlink(short_)});
 
     // The deletion of an entity with a UFID of the wrong length cannot be sent: the rest
-    // is committed and the operator is told which feature was left out.
+    // is committed and leaves the history, the deletion stays in it and is named.
     EXPECT_FALSE(MXFWDApplyEditRecords(m_undo));
-    EXPECT_FALSE(m_undo.CanUndo());
+    ASSERT_EQ(m_undo.GetUndoList().size(), 1u);
+    EXPECT_EQ(m_undo.GetUndoList()[0]->m_nOperation, 54);
+    EXPECT_EQ(m_undo.GetUndoList()[0]->m_mxBeforeList.GetCount(), 1);
     ASSERT_EQ(m_prompts.Shown().size(), 1u);
-    EXPECT_NE(m_prompts.Shown()[0].text.find("\"short\": 지운 객체의 UFID가 34자가 아닙니다"), std::string::npos)
+    EXPECT_NE(m_prompts.Shown()[0].text.find("\"short\" (객체 " + std::to_string(short_->m_nId) +
+                                             ", UFID 5자): 지운 객체의 UFID가 34자가 아닙니다"),
+              std::string::npos)
+        << m_prompts.Shown()[0].text;
+    EXPECT_NE(m_prompts.Shown()[0].text.find("편집 내역에 그대로 남아"), std::string::npos)
         << m_prompts.Shown()[0].text;
 
     CAdminConnection admin(m_hpolygonDb);

@@ -11,6 +11,7 @@
 // records on the redo stack are outside the model, and the history frees exactly those.
 #include "Vector/Data/MXCursorList.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -116,6 +117,10 @@ public:
     // Drops the records of one data set (which is about to go) from both stacks, freeing
     // the entities only they hold; the records of the other data sets stay, in order.
     void ForgetDataSet(short nDataSetId);
+    // As Clear, but for the undo records fnKeep names, which stay, in order (edits that
+    // could not be carried over yet): the others and the redo stack go, and so do the
+    // entities outside the model that no kept record names.
+    void ClearExcept(const std::function<bool(const CMXUndoRecord&)>& fnKeep);
 
     // The records, oldest first, for the tables that catch up with the edits.
     const std::vector<std::unique_ptr<CMXUndoRecord>>& GetUndoList() const { return m_undoList; }
