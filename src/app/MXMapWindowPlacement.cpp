@@ -60,7 +60,8 @@ void GiveRoom(QMdiArea& area, QMdiSubWindow& window)
 class CMXMapWindowRoom : public QObject
 {
 public:
-    CMXMapWindowRoom(QMdiArea& area, QMdiSubWindow& window) : QObject(&window), m_area(&area), m_window(&window)
+    CMXMapWindowRoom(QMdiArea& area, QMdiSubWindow& window)
+        : QObject(&window), m_area(&area), m_window(&window), m_pWatched(&window)
     {
         window.installEventFilter(this);
         connect(&window, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates, Qt::WindowStates now) {
@@ -71,7 +72,8 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched == m_window && event->type() == QEvent::Show)
+        // Compared as objects: the window may be on its way out (its events still come here).
+        if (watched == m_pWatched && event->type() == QEvent::Show)
             GiveRoomLater();
         return false;
     }
@@ -89,6 +91,7 @@ private:
 
     QPointer<QMdiArea> m_area;
     QPointer<QMdiSubWindow> m_window;
+    const QObject* m_pWatched;
 };
 
 } // namespace

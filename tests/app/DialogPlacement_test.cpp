@@ -708,7 +708,7 @@ TEST_F(DialogPlacementOnThisScreen, EveryDialogModalOrNotOpensBelowTheBarsAndOnT
         int barsBottom = screen.top();
         for (const QRect& bar : Bars())
             barsBottom = std::max(barsBottom, bar.bottom());
-        if (frame.height() <= screen.bottom() - barsBottom) {
+        if (frame.height() <= screen.bottom() - barsBottom && frame.width() <= screen.width()) {
             ExpectOnTheScreenOffTheBars(window);
         } else {
             EXPECT_GT(frame.top(), barsBottom) << "over the main window's bars";
@@ -736,8 +736,8 @@ TEST_F(DialogPlacementOnThisScreen, EveryDialogModalOrNotOpensBelowTheBarsAndOnT
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&plain));
     expectPlaced(&plain);
     plain.hide();
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("box"), QString(40, QChar('X')).repeated(12), QMessageBox::Ok,
-                    m_pFrame);
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("box"),
+                    QStringLiteral("지도 파일을 저장하지 못했습니다. ").repeated(20), QMessageBox::Ok, m_pFrame);
     box.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
     QCoreApplication::processEvents();

@@ -3,6 +3,7 @@
 // save that fails names, in its error box, the file that could not be written; an open
 // given up at the open map's save question says why.
 #include "CommandWindowLines.h"
+#include "Control/MXFileDialog.h"
 #include "FileIO/CAD/MXDxfWriter.h"
 #include "ProgramTestSupport.h"
 #include "Vector/Data/MXUserStyleLine.h"
@@ -49,7 +50,7 @@ struct DeclinedSave
     // The map the program opens (made by the test in its folder).
     const char* file;
     // Sets the map and the answers up, then saves as the operator does.
-    std::function<void(SaveEndings&, CMXScriptedPrompts&, CMXScriptedFileChooser&)> save;
+    std::function<void(CMXScriptedFileChooser&)> save;
     const char* line;
 };
 
@@ -66,31 +67,31 @@ TEST_F(SaveEndings, ADeclinedOrCancelledSaveSaysSoInTheCommandWindowAndShowsNoEr
     }
     const DeclinedSave cases[] = {
         {"a drawing with a user-style line: 취소 at what DXF cannot hold", "a.dxf",
-         [](SaveEndings& test, CMXScriptedPrompts& prompts, CMXScriptedFileChooser&) {
+         [this](CMXScriptedFileChooser&) {
              auto* styled = new CMXUserStyleLine;
-             styled->m_nLayerId = test.Active()->m_nActiveLayerId;
+             styled->m_nLayerId = Active()->m_nActiveLayerId;
              styled->m_nLineStyleId = 5;
              styled->AddVertex(0, 0, 0);
              styled->AddVertex(50, 50, 0);
-             test.Active()->AddEntity(styled);
-             test.Active()->SetModified();
-             prompts.Push(MXPromptAnswer::Cancel);
-             test.Choose(kSave);
+             Active()->AddEntity(styled);
+             Active()->SetModified();
+             m_prompts.Push(MXPromptAnswer::Cancel);
+             Choose(kSave);
          },
          " 파일을 저장하지 않았습니다."},
         {"a read-only seed file: 아니요 at the read-only question", "a.kvs",
-         [](SaveEndings& test, CMXScriptedPrompts& prompts, CMXScriptedFileChooser&) {
-             test.Edit();
-             fs::permissions(test.Path("a.kvs"), fs::perms::owner_read | fs::perms::group_read);
-             prompts.Push(MXPromptAnswer::No);
-             test.Choose(kSave);
+         [this](CMXScriptedFileChooser&) {
+             Edit();
+             fs::permissions(Path("a.kvs"), fs::perms::owner_read | fs::perms::group_read);
+             m_prompts.Push(MXPromptAnswer::No);
+             Choose(kSave);
          },
          " 파일을 저장하지 않았습니다."},
         {"Save As: the file dialog cancelled", "a.kvs",
-         [](SaveEndings& test, CMXScriptedPrompts&, CMXScriptedFileChooser& files) {
-             test.Edit();
+         [this](CMXScriptedFileChooser& files) {
+             Edit();
              files.PushCancel();
-             test.Choose(kSaveAs);
+             Choose(kSaveAs);
          },
          " 파일을 다른 이름으로 저장하지 않았습니다."},
     };
@@ -104,7 +105,7 @@ TEST_F(SaveEndings, ADeclinedOrCancelledSaveSaysSoInTheCommandWindowAndShowsNoEr
         ASSERT_NE(Start({Path(c.file)}), nullptr);
         m_prompts.Clear();
         CMXScriptedFileChooser files;
-        c.save(*this, m_prompts, files);
+        c.save(files);
         EXPECT_FALSE(AnyErrorBox()) << "a save the operator declined shown as a failure";
         EXPECT_TRUE(Lines().contains(QString::fromStdString(Path(c.file) + c.line))) << Lines().toStdString();
         EXPECT_EQ(ReadFile(Path(c.file)), before);
