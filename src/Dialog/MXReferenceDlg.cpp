@@ -153,9 +153,10 @@ void CMXReferenceDlg::SendRefresh()
 
 void CMXReferenceDlg::OnAdd()
 {
-    // The file dialog opens in the folder of the file chosen last.
+    // The file dialog opens in the folder of the file chosen last. Seed files are read as
+    // references as well, so the list offers them with the maps.
     CMXFileDialog dialog(true, "zrm", nullptr, MX_OFN_ALLOWMULTISELECT | MX_OFN_HIDEREADONLY,
-                         "Map Files (*.zrm;*.dxf;*.shp)|*.zrm;*.dxf;*.shp|", this);
+                         "Map Files (*.zrm;*.dxf;*.shp;*.kvs)|*.zrm;*.dxf;*.shp;*.kvs|Seed Files (*.kvs)|*.kvs|", this);
     if (dialog.DoModal() != MX_IDOK)
         return;
     std::vector<std::string> paths;

@@ -89,7 +89,9 @@ public:
     // edited the operator hears what would be lost and may save it under another name.
     // Save all (30002): every data set by its format, then every attribute store.
     // Each empties the edit history and removes the autosave file once the map is
-    // on disk; false when a save failed (reported, the map stays as it is).
+    // on disk; false when a save failed (reported in an error box naming the file that
+    // failed, the map stays as it is) or the operator declined or cancelled it (said in
+    // a command-window line).
     bool SaveActive();
     bool SaveAll();
     // File Export (30004) of the active data set to the path. An export to a ZRM map
@@ -119,6 +121,10 @@ public:
     bool HasOtherView(const IMXDocumentView* pView) const;
 
 private:
+    // Save and Save As without their closing line: MX_RESULT_SUCCESS, MX_RESULT_FAILURE
+    // (reported) or MX_RESULT_CANCELLED (the operator declined; nothing written).
+    int SaveActiveResult();
+    int SaveAsResult();
     // A new data set made from the seed file; bSeedMissing tells that the seed could
     // not be read and the default layer was made instead. Null when even that failed.
     CMXVectorEngine* CreateFromSeed(const std::string& path, bool& bSeedMissing);

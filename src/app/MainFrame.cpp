@@ -43,6 +43,7 @@
 #include "app/MXAboutDlg.h"
 #include "app/MXCommandsNotBuilt.h"
 #include "app/MXFrameLayout.h"
+#include "app/MXMapWindowPlacement.h"
 #include "app/MXPanePlaceholder.h"
 #include "app/MXShortcutManager.h"
 #include "app/XTPActiveLayerToolBar.h"
@@ -1235,9 +1236,11 @@ CChildFrame* CMainFrame::CreateChildFrame(CKartoviaDoc* pDocument)
     const bool bFirst = ActiveChildFrame() == nullptr;
     auto* child = new CChildFrame(*this, pDocument);
     m_pMdiArea->addSubWindow(child);
+    MXKeepMapWindowRoomy(*m_pMdiArea, *child);
     // A second window on the same document waits hidden until it is shown.
     if (bFirst)
         child->showMaximized();
+    UpdateChildCaptions();
     return child;
 }
 
@@ -1278,6 +1281,8 @@ void CMainFrame::OnChildFrameClosed()
         HideModelessDialogs();
         ShowMenu(MX_IDR_MAINFRAME);
     }
+    // The windows left lose their numbers once the window going has left the area.
+    QTimer::singleShot(0, this, [this] { UpdateChildCaptions(); });
     UpdateCommandUI();
 }
 
@@ -1381,8 +1386,14 @@ bool CMainFrame::OpenDocumentFile(const std::string& requested)
         UpdateCommandUI();
         return false;
     }
-    if (m_pDocument && !CloseAllDocuments())
+    if (m_pDocument && !CloseAllDocuments()) {
+        // The save question was cancelled or the save did not happen: the map stays open.
+        const CMXVectorEngine* open = m_pDocument ? m_pDocument->GetActiveVectorEngine() : nullptr;
+        AddCommandMessage(path + " 파일을 열지 않았습니다. 열려 있는 지도" +
+                              (open ? " " + open->m_pszFilePath : std::string()) + "을(를) 닫지 않았습니다.",
+                          MX_COMMAND_INFO);
         return false;
+    }
     m_pDocument = std::move(document);
     // A map opened again while it was open passes from the closed document to this one.
     m_pDocument->GetMapFileSet().TakeHeldMaps();
@@ -1574,13 +1585,25 @@ CMXVectorEngine* CMainFrame::GetActiveVectorEngine() const
 
 void CMainFrame::UpdateChildCaptions()
 {
-    for (CChildFrame* child : ChildFrames()) {
+    const std::vector<CChildFrame*> children = ChildFrames();
+    for (CChildFrame* child : children) {
         CKartoviaDoc* document = child->GetDocument();
         CMXVectorEngine* active = document ? document->GetActiveVectorEngine() : nullptr;
         if (!active)
             continue;
-        // A map with unsaved changes carries a mark after its name.
+        // A map with unsaved changes carries a mark after its name; several windows of one
+        // map are told apart by their number (":1", ":2"), in the order they were opened.
         QString caption = QString::fromStdString(CMXCommonUtil::GetPathPart(active->m_pszFilePath, 0x0011));
+        int nNumber = 0;
+        int nWindows = 0;
+        for (CChildFrame* other : children)
+            if (other->GetDocument() == document) {
+                ++nWindows;
+                if (other == child)
+                    nNumber = nWindows;
+            }
+        if (nWindows > 1)
+            caption += QStringLiteral(":%1").arg(nNumber);
         if (!document->GetMapFileSet().HeldElsewhereBy(*active).empty())
             caption += QStringLiteral(" [읽기 전용]");
         if (document->IsModified())
@@ -1845,7 +1868,12 @@ int CMainFrame::QueryCloseDocument()
             bStoreSaved = MXWriteBackStore(*engine);
             fileSet.NoteFilesWritten(*dataSet);
         }
-        // A save that failed keeps the document open: closing would lose the edits.
+        // A save that failed or that the operator declined keeps the document open:
+        // closing would lose the edits.
+        if (nSaved == MX_RESULT_CANCELLED) {
+            AddCommandMessage(MXSaveDeclinedMessage(dataSet->m_pszFilePath), MX_COMMAND_INFO);
+            return 0;
+        }
         if (nSaved != MX_RESULT_SUCCESS || !bStoreSaved) {
             AddCommandMessage(MXSaveFailedMessage(dataSet->m_pszFilePath), MX_COMMAND_ERROR);
             return 0;

@@ -578,10 +578,12 @@ void CMXMultiConvertDlg::OnConvert()
             if (isNotHeld(i))
                 closing += "\n- " + rows[i];
     }
+    // The work has ended: its window, and the Cancel that could no longer stop anything,
+    // go before the closing box.
+    progress.DestroyWindow();
     MXMessageBox(closing, std::string(),
                  (failed > 0 || nNotHeld > 0) && !m_convert.m_bCancelled ? MXPromptIcon::Warning
                                                                          : MXPromptIcon::Information);
-    progress.DestroyWindow();
     if (!m_convert.m_strErrorLogPath.empty())
         m_wndViewErrors->setEnabled(true);
 }
