@@ -217,6 +217,10 @@ public:
                                   const std::string& before = {});
     // The line of the COPY's rows (from 1) the last refusal names; nullopt when it names none.
     std::optional<long> RefusedCopyLine() const;
+    // Whether the login may make temporary tables in the database (the TEMP privilege):
+    // asked of the server once per connection, without trying (a refused try would leave
+    // an error in the server's log at every large send).
+    bool MayMakeTemporaryTables();
     // Runs one SELECT in a read-only transaction (or a read-only step of the open one):
     // whatever it calls, it cannot change data, and an open transaction stays writable
     // afterwards. Anything but a SELECT is refused unrun.
@@ -379,6 +383,9 @@ private:
     // The last refusal of the server in Korean: what it means, the UFID the server names,
     // and the server's own words (never the data it was given) in brackets.
     std::string RefusalText() const;
+    // The UFID of the row a refusal's detail shows, by the position of the ufid column in
+    // the refused table (m_lastRowUfid; empty when it shows none).
+    void FindRefusedRowUfid();
     // Whether statements now run for a write (a transaction that may write, not a
     // read-only step): their refusals are said in Korean.
     bool Writing() const { return InTransaction() && !m_bReadOnlyStep; }
@@ -397,7 +404,13 @@ private:
     std::string m_lastContext;
     std::string m_lastPrimary;
     std::string m_lastDetail;
+    // The table the last refusal names, and the UFID of the row its detail shows
+    // ("Failing row contains (...)"), found by the table's columns.
+    std::string m_lastTable;
+    std::string m_lastRowUfid;
     bool m_bReadOnlyStep = false;
+    // Whether the login may make temporary tables; unknown until first asked.
+    std::optional<bool> m_bTemporaryTables;
     bool m_bExplaining = false;
 
     // The connection was lost (not closed by the program) since the last connect.
