@@ -1313,8 +1313,9 @@ TEST_F(MXFWDModifyFeatures, AConstraintRefusingOneOfThousandsOfMovesNamesThatFea
         EXPECT_EQ(told.find("POINT"), std::string::npos) << told;
         EXPECT_TRUE(m_undo.CanUndo());
         EXPECT_EQ(admin.Value("SELECT count(*) FROM \"점객체\" WHERE ufid LIKE 'CK%' AND ST_Y(location) = 0"), "5000");
-        m_undo.Undo();
         m_undo.Clear();
+        for (CMXEntity* entity : InMap("CK"))
+            delete Unlink(entity);
     }
 }
 
