@@ -66,55 +66,55 @@ void Skip(MXFWDApplyProblems* pProblems, const std::string& table, const std::st
         pProblems->skipped.push_back(table + " \"" + ufid + "\": " + why);
 }
 
-// A feature whose row was not found as it was read: another user changed or deleted it.
+// A feature whose row was not found as it was read: another user changed or deleted it,
+// or the database passed over the write (a trigger or a rule).
 struct MissedRow
 {
     // The geometry table of the row (one of the three), and the class it is named by.
     std::string geometryTable;
     std::string table;
     std::string ufid;
+    // The entity the edit was made on: how the row was read.
+    const CMXEntity* pReadAs = nullptr;
 };
 
-using RemainingRows = std::set<std::pair<std::string, std::string>>;
-
-// Which of the missed rows are still in their geometry tables (geometry table, UFID): one
-// statement for them all.
-RemainingRows Remaining(const std::vector<MissedRow>& missed)
+// What became of the missed rows, in their order: one statement for them all. Empty when
+// the server could not be asked (the refusal is recorded).
+std::vector<CMXSpatialDB::RowState> StateOf(const std::vector<MissedRow>& missed)
 {
-    RemainingRows remaining;
-    if (missed.empty())
-        return remaining;
-    std::map<std::string, std::vector<std::string>> byTable;
+    std::vector<CMXSpatialDB::RemovedRow> rows;
+    rows.reserve(missed.size());
     for (const MissedRow& row : missed)
-        byTable[row.geometryTable].push_back(row.ufid);
-    std::string statement;
-    std::vector<std::string> params;
-    for (const auto& [geometry, ufids] : byTable) {
-        params.push_back(MXFrameworkTextArray(ufids));
-        // The geometry tables are the program's own three names.
-        statement += std::string(statement.empty() ? "" : " UNION ALL ") + "SELECT '" + geometry +
-                     "' AS geometry, ufid FROM \"" + geometry + "\" WHERE ufid = ANY($" +
-                     std::to_string(params.size()) + "::text[])";
-    }
-    const CMXPgResult rows = Session().Run(statement, params);
-    for (int r = 0; r < rows.RowCount(); ++r)
-        remaining.emplace(rows.Text(r, "geometry"), rows.Text(r, "ufid"));
-    return remaining;
+        rows.push_back({row.pReadAs, row.geometryTable, row.ufid});
+    std::vector<CMXSpatialDB::RowState> states;
+    if (!CMXSpatialDB().StateOfRows(rows, states))
+        states.clear();
+    return states;
 }
 
+constexpr char kPassedOver[] =
+    "데이터베이스가 이 변경을 건너뛰었습니다(트리거나 규칙, 다른 사용자가 바꾼 것이 아닙니다)";
+
 // Names the features whose rows were not found as they were read, in their order: still
-// there (remaining), another user changed them, else deleted them.
-void NameConflicts(MXFWDApplyProblems* pProblems, const std::vector<MissedRow>& missed, const RemainingRows& remaining)
+// there as read (the database passed over the write), still there otherwise (another
+// user changed them), else deleted.
+void NameConflicts(MXFWDApplyProblems* pProblems, const std::vector<MissedRow>& missed,
+                   const std::vector<CMXSpatialDB::RowState>& states)
 {
     if (missed.empty())
         return;
     std::string log;
-    for (const MissedRow& row : missed) {
-        const char* why =
-            remaining.count({row.geometryTable, row.ufid}) ? "다른 사용자가 바꾸었습니다" : "다른 사용자가 지웠습니다";
+    for (std::size_t i = 0; i < missed.size(); ++i) {
+        const MissedRow& row = missed[i];
+        const CMXSpatialDB::RowState state = i < states.size() ? states[i] : CMXSpatialDB::RowState();
+        const bool bPassedOver = state.bRemains && state.bAsRead;
+        const char* why = bPassedOver      ? kPassedOver
+                          : state.bRemains ? "다른 사용자가 바꾸었습니다"
+                                           : "다른 사용자가 지웠습니다";
         log += (log.empty() ? "" : "\r\n") + row.table + " " + row.ufid + " : " + why;
         if (pProblems)
-            pProblems->conflicts.push_back(row.table + " " + row.ufid + ": " + why);
+            (bPassedOver ? pProblems->passedOver : pProblems->conflicts)
+                .push_back(row.table + " " + row.ufid + ": " + why);
     }
     MXAppendFrameworkLog("errlog.txt", log);
 }
@@ -123,13 +123,21 @@ void NameConflicts(MXFWDApplyProblems* pProblems, const std::vector<MissedRow>& 
 // refused for thousands of features costs no more round trips than one refused for one.
 void Conflicts(MXFWDApplyProblems* pProblems, const std::vector<MissedRow>& missed)
 {
-    NameConflicts(pProblems, missed, Remaining(missed));
+    if (missed.empty())
+        return;
+    const CRefusalCheck check;
+    const std::vector<CMXSpatialDB::RowState> states = StateOf(missed);
+    if (check.Refused()) {
+        check.Report(pProblems);
+        return;
+    }
+    NameConflicts(pProblems, missed, states);
 }
 
 void Conflict(MXFWDApplyProblems* pProblems, const char* geometryTable, const std::string& table,
-              const std::string& ufid)
+              const std::string& ufid, const CMXEntity* pReadAs)
 {
-    Conflicts(pProblems, {{geometryTable, table, ufid}});
+    Conflicts(pProblems, {{geometryTable, table, ufid, pReadAs}});
 }
 
 constexpr char kWrongLength[] = "UFID가 34자가 아닙니다";
@@ -398,21 +406,30 @@ void DeleteBatch(const std::vector<RemovedFeature>& removed, MXFWDApplyProblems*
         if (outcomes[i] == CMXSpatialDB::BatchOutcome::Written) {
             deleted.push_back({rows[i].ufid, {rowClasses[i], features[i]->table}});
         } else if (outcomes[i] == CMXSpatialDB::BatchOutcome::Missed) {
-            missed.push_back({rows[i].table, features[i]->table, rows[i].ufid});
+            missed.push_back({rows[i].table, features[i]->table, rows[i].ufid, rows[i].pReadAs});
             missedFeatures.push_back(features[i]);
         } else {
             single.push_back(features[i]);
         }
     }
-    const RemainingRows remaining = Remaining(missed);
-    std::vector<MissedRow> conflicts;
-    for (std::size_t k = 0; k < missed.size(); ++k) {
-        if (missedFeatures[k]->bGoneIsDone && !remaining.count({missed[k].geometryTable, missed[k].ufid}))
-            deleted.push_back({missed[k].ufid, {missed[k].table}});
-        else
-            conflicts.push_back(missed[k]);
+    const std::vector<CMXSpatialDB::RowState> states = StateOf(missed);
+    if (!missed.empty() && states.empty()) {
+        check.Report(pProblems);
+        if (pProblems)
+            pProblems->bRefused = true;
+        return;
     }
-    NameConflicts(pProblems, conflicts, remaining);
+    std::vector<MissedRow> conflicts;
+    std::vector<CMXSpatialDB::RowState> conflictStates;
+    for (std::size_t k = 0; k < missed.size(); ++k) {
+        if (missedFeatures[k]->bGoneIsDone && !states[k].bRemains) {
+            deleted.push_back({missed[k].ufid, {missed[k].table}});
+        } else {
+            conflicts.push_back(missed[k]);
+            conflictStates.push_back(states[k]);
+        }
+    }
+    NameConflicts(pProblems, conflicts, conflictStates);
     if (!db.DeleteAttributeRowsOf(deleted) && pProblems)
         pProblems->bRefused = true;
     check.Report(pProblems);
@@ -518,7 +535,7 @@ private:
             if (outcomes[i] != CMXSpatialDB::BatchOutcome::Missed)
                 continue;
             const char* geometry = GeometryTable(m_changed[i].entity->GetType());
-            missed.push_back({geometry, geometry, m_changed[i].ufid});
+            missed.push_back({geometry, geometry, m_changed[i].ufid, m_changed[i].pReadAs});
         }
         Conflicts(m_pProblems, missed);
         for (std::size_t i = 0; i < m_changed.size() && !Refused(); ++i)
@@ -645,8 +662,7 @@ void ApplyUpdateRecord(const CMXUndoRecord& record, CPendingEdits& pending, MXFW
             continue;
         const bool bSameFeature = old && old->GetType() == changed->GetType() && old->m_strUFID == changed->m_strUFID;
         const char* geometry = GeometryTable(changed->GetType());
-        if (bSameFeature && geometry && MXFWDUfidLength(changed->m_strUFID) == MX_UFID_LENGTH &&
-            Session().RowVersion(old, geometry, changed->m_strUFID))
+        if (bSameFeature && geometry && MXFWDUfidLength(changed->m_strUFID) == MX_UFID_LENGTH)
             pending.AddChanged(changed, old);
         else
             single.emplace_back(changed, bSameFeature ? old : nullptr);
@@ -877,12 +893,13 @@ bool DeleteRecord(const std::string& ufid, const std::string& table, int nTypeCo
     std::string rowClass;
     if (const char* geometry = GeometryTable(nTypeCode)) {
         if (!db.DeleteGeometryRow(geometry, ufid, pReadAs, &rowClass)) {
-            const std::vector<MissedRow> missed{{geometry, table, ufid}};
-            const RemainingRows remaining = check.Refused() ? RemainingRows() : Remaining(missed);
-            const bool bGone = !check.Refused() && !remaining.count({geometry, ufid}) && Session().IsConnected();
+            const std::vector<MissedRow> missed{{geometry, table, ufid, pReadAs}};
+            const std::vector<CMXSpatialDB::RowState> states =
+                check.Refused() ? std::vector<CMXSpatialDB::RowState>() : StateOf(missed);
+            const bool bGone = !check.Refused() && !states.empty() && !states.front().bRemains;
             if (!(bGoneIsDone && bGone)) {
                 if (!check.Refused())
-                    NameConflicts(pProblems, missed, remaining);
+                    NameConflicts(pProblems, missed, states);
                 check.Report(pProblems);
                 return true;
             }
@@ -927,7 +944,7 @@ bool UpdateRecord(CMXEntity* entity, MXFWDApplyProblems* pProblems, const CMXEnt
     }
     }
     if (!bUpdated && !check.Refused())
-        Conflict(pProblems, geometry, geometry, ufid);
+        Conflict(pProblems, geometry, geometry, ufid, pReadAs);
     check.Report(pProblems);
     return true;
 }
@@ -1377,6 +1394,15 @@ bool MXFWDApplyEditRecords(CMXUndoManager& undo, const std::function<void()>& fn
         clear();
         return true;
     }
+    // A connection the server ended since the operator connected: said as such, before
+    // anything is tried on it.
+    if (!Session().IsConnected()) {
+        MXMessageBox("기본지리정보(Framework) DBMS에 편집 내용을 반영하지 못하였습니다. 편집 내역은 그대로 남아 "
+                     "있습니다.\n" +
+                         Session().Unreachable(std::string()),
+                     "Warning", MXPromptIcon::Warning);
+        return false;
+    }
     // A value the database cannot hold refuses the send before anything of it is sent.
     if (const std::vector<std::string> unstorable = UnstorableValues(undo, pState); !unstorable.empty()) {
         MXMessageBox("기본지리정보(Framework) DBMS에 편집 내용을 반영하지 못하였습니다. 편집 내역은 그대로 남아 "
@@ -1453,20 +1479,20 @@ bool MXFWDApplyEditRecords(CMXUndoManager& undo, const std::function<void()>& fn
     if (problems.bRefused)
         firstError = CMXSpatialDB::LastError();
     CMXSpatialDB db;
-    if (!problems.bRefused && problems.conflicts.empty() && g_sendCounter.bRead &&
-        !db.SetFrameworkSoid(g_sendCounter.nValue)) {
+    const bool bMissed = !problems.conflicts.empty() || !problems.passedOver.empty();
+    if (!problems.bRefused && !bMissed && g_sendCounter.bRead && !db.SetFrameworkSoid(g_sendCounter.nValue)) {
         problems.bRefused = true;
         firstError = CMXSpatialDB::LastError();
     }
     MXCommitOutcome committed = MXCommitOutcome::RolledBack;
-    if (!problems.bRefused && problems.conflicts.empty()) {
+    if (!problems.bRefused && !bMissed) {
         committed = Session().CommitWithOutcome();
         if (committed != MXCommitOutcome::Committed) {
             problems.bRefused = true;
             firstError = CMXSpatialDB::LastError();
         }
     }
-    if (problems.bRefused || !problems.conflicts.empty())
+    if (problems.bRefused || bMissed)
         db.AbortTransaction();
     if (pProgress) {
         pProgress->DestroyWindow();
@@ -1500,7 +1526,7 @@ bool MXFWDApplyEditRecords(CMXUndoManager& undo, const std::function<void()>& fn
             };
         }
     }
-    if (problems.bRefused || !problems.conflicts.empty()) {
+    if (problems.bRefused || bMissed) {
         for (auto& [entity, ufid] : ufids)
             entity->m_strUFID = ufid;
         std::string text = committed == MXCommitOutcome::Unknown
@@ -1508,13 +1534,20 @@ bool MXFWDApplyEditRecords(CMXUndoManager& undo, const std::function<void()>& fn
                                  "내역은 그대로 남아 있습니다."
                                : "기본지리정보(Framework) DBMS에 편집 내용을 반영하지 못하였습니다. 편집 내역은 "
                                  "그대로 남아 있습니다.";
-        if (problems.bRefused)
+        if (problems.bRefused) {
             text += "\n" + firstError;
-        else
-            text += "\n다른 사용자가 먼저 바꾸거나 지운 객체가 있습니다. 이 편집은 다시 보내도 반영되지 "
-                    "않습니다: 아래 객체의 편집을 되돌린 뒤(Undo) 그 객체를 데이터베이스에서 다시 추출하여 "
-                    "편집하십시오." +
-                    ListForMessage(problems.conflicts);
+        } else {
+            if (!problems.conflicts.empty())
+                text += "\n다른 사용자가 먼저 바꾸거나 지운 객체가 있습니다. 이 편집은 다시 보내도 반영되지 "
+                        "않습니다: 아래 객체의 편집을 되돌린 뒤(Undo) 그 객체를 데이터베이스에서 다시 추출하여 "
+                        "편집하십시오." +
+                        ListForMessage(problems.conflicts);
+            if (!problems.passedOver.empty())
+                text += "\n데이터베이스(트리거나 규칙)가 아래 객체의 변경을 저장하지 않고 건너뛰었습니다. 다른 "
+                        "사용자가 바꾼 객체는 아닙니다: 데이터베이스 관리자와 그 규칙을 확인한 뒤 다시 반영하면 "
+                        "저장됩니다." +
+                        ListForMessage(problems.passedOver);
+        }
         MXMessageBox(text + heldText, "Warning", MXPromptIcon::Warning);
         return false;
     }

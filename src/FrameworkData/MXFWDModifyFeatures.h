@@ -41,6 +41,9 @@ struct MXFWDApplyProblems
     bool bRefused = false;
     // Features another user changed or deleted since they were read ("table UFID: why").
     std::vector<std::string> conflicts;
+    // Features whose write the database passed over although nobody changed them (a
+    // trigger or a rule): sent again once the database takes them.
+    std::vector<std::string> passedOver;
     // Features left out for a reason of their own ("table UFID: why").
     std::vector<std::string> skipped;
 };

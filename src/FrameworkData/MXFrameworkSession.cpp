@@ -940,6 +940,15 @@ PGconn* MXConnectFramework(const std::string& database, const std::string& user,
     };
     PGconn* conn = nullptr;
     std::vector<std::string> notFound;
+    // A connect stopped at a later host (the limit, Cancel) still tells why each host
+    // before it failed.
+    const auto withReasons = [&]() -> PGconn* {
+        for (const std::string& host : notFound)
+            reasons += (reasons.empty() ? "" : "\n") +
+                       ("호스트 이름 '" + host + "'을(를) 찾을 수 없습니다 (could not translate host name)");
+        error = reasons + (reasons.empty() || error.empty() ? "" : "\n") + error;
+        return nullptr;
+    };
     for (const RouteEntry& entry : PlanRoute(server)) {
         std::string hosts = entry.host;
         std::string addresses = entry.address;
@@ -947,7 +956,7 @@ PGconn* MXConnectFramework(const std::string& database, const std::string& user,
         if (entry.bName) {
             const auto found = LookUp(entry.host, watch, overLimit, error, limits.nConnectSeconds);
             if (!found)
-                return nullptr;
+                return withReasons();
             if (found->empty()) {
                 // A name found nowhere is passed over, as libpq passes over a host it
                 // cannot reach.
@@ -962,16 +971,13 @@ PGconn* MXConnectFramework(const std::string& database, const std::string& user,
         }
         const TryOutcome outcome = tryEntry(hosts, addresses, ports, conn);
         if (outcome == TryOutcome::Stopped)
-            return nullptr;
+            return withReasons();
         if (outcome == TryOutcome::Connected)
             break;
     }
     if (!conn) {
-        for (const std::string& host : notFound)
-            reasons += (reasons.empty() ? "" : "\n") +
-                       ("호스트 이름 '" + host + "'을(를) 찾을 수 없습니다 (could not translate host name)");
-        error = reasons;
-        return nullptr;
+        error.clear();
+        return withReasons();
     }
     // From here on what is sent goes out while the waits watch the socket: a full
     // network buffer never blocks the program.
@@ -1175,6 +1181,7 @@ void CMXFrameworkSession::Disconnect()
     if (m_pConn)
         PQfinish(m_pConn);
     m_pConn = nullptr;
+    m_bTemporaryTables.reset();
     m_classes.clear();
     m_columns.clear();
     m_versions.clear();
@@ -1713,6 +1720,9 @@ void CMXFrameworkSession::NoteRefusal(const pg_result* result)
     const char* context = PQresultErrorField(result, PG_DIAG_CONTEXT);
     const char* primary = PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY);
     const char* detail = PQresultErrorField(result, PG_DIAG_MESSAGE_DETAIL);
+    const char* table = PQresultErrorField(result, PG_DIAG_TABLE_NAME);
+    m_lastTable = table ? table : "";
+    m_lastRowUfid.clear();
     m_lastSqlState = state ? state : "";
     m_lastContext = context ? context : "";
     m_lastPrimary = primary ? primary : "";
@@ -1793,10 +1803,21 @@ std::string CMXFrameworkSession::RefusalText() const
                    : std::string("서버가 작업을 취소하였습니다");
     else
         text = RefusalMeaning(m_lastSqlState);
-    if (const std::string ufid = UfidOfDetail(m_lastDetail); !ufid.empty())
+    if (std::string ufid = UfidOfDetail(m_lastDetail); !ufid.empty() || !(ufid = m_lastRowUfid).empty())
         text = "UFID " + MXFrameworkShownText(ufid) + ": " + text;
     // The server's own words, never the data it was given (a row of COPY data).
     return text + ". (서버: " + m_lastPrimary + ")";
+}
+
+bool CMXFrameworkSession::MayMakeTemporaryTables()
+{
+    if (!m_bTemporaryTables && m_pConn) {
+        const CMXPgResult may =
+            Run("SELECT pg_catalog.has_database_privilege(pg_catalog.current_database(), 'TEMP')::int AS may");
+        if (const auto value = may.Integer(0, "may"))
+            m_bTemporaryTables = *value == 1;
+    }
+    return m_bTemporaryTables.value_or(false);
 }
 
 std::optional<long> CMXFrameworkSession::RefusedCopyLine() const
@@ -1881,6 +1902,61 @@ std::string CMXFrameworkSession::LockHolders(const std::string& xmax, unsigned i
     return bySubtransaction(xmax);
 }
 
+namespace {
+
+// The values of a refused row as the server shows them: "Failing row contains (1, a, b)."
+// The value at nIndex (from 0); nullopt when the detail shows no row or fewer values.
+// Values are split at ", ": the columns before the UFID (the UGID, numbers) hold none.
+std::optional<std::string> FailingRowValue(const std::string& detail, std::size_t nIndex)
+{
+    const std::string lead = "Failing row contains (";
+    const std::size_t start = detail.find(lead);
+    const std::size_t end = detail.rfind(')');
+    if (start == std::string::npos || end == std::string::npos || end < start + lead.size())
+        return std::nullopt;
+    const std::string values = detail.substr(start + lead.size(), end - start - lead.size());
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < nIndex; ++i) {
+        from = values.find(", ", from);
+        if (from == std::string::npos)
+            return std::nullopt;
+        from += 2;
+    }
+    return values.substr(from, values.find(", ", from) - from);
+}
+
+} // namespace
+
+void CMXFrameworkSession::FindRefusedRowUfid()
+{
+    m_lastRowUfid.clear();
+    if (m_lastTable.empty() || m_lastDetail.find("Failing row contains (") == std::string::npos || !m_pConn)
+        return;
+    // The asking must leave the refusal as it was (it is said below).
+    const std::string state = m_lastSqlState, context = m_lastContext, primary = m_lastPrimary, detail = m_lastDetail,
+                      table = m_lastTable;
+    const std::string lastError = m_lastError;
+    m_bExplaining = true;
+    std::optional<long long> nColumn;
+    if (const auto found = FindClass(table))
+        nColumn = Run("SELECT count(*) AS n FROM pg_catalog.pg_attribute a, (SELECT attnum FROM "
+                      "pg_catalog.pg_attribute WHERE attrelid = $1::oid AND attname = 'ufid' AND NOT attisdropped) "
+                      "u WHERE a.attrelid = $1::oid AND a.attnum > 0 AND NOT a.attisdropped AND a.attnum < u.attnum "
+                      "HAVING count(u.attnum) > 0",
+                      {std::to_string(found->oid)})
+                      .Integer(0, "n");
+    m_bExplaining = false;
+    m_lastSqlState = state;
+    m_lastContext = context;
+    m_lastPrimary = primary;
+    m_lastDetail = detail;
+    m_lastTable = table;
+    m_lastError = lastError;
+    if (nColumn && *nColumn >= 0)
+        if (const auto value = FailingRowValue(detail, static_cast<std::size_t>(*nColumn)); value && *value != "null")
+            m_lastRowUfid = *value;
+}
+
 std::string CMXFrameworkSession::Explained(const std::string& statement, const std::string& error, bool bWrite)
 {
     // A wait for a lock that ran out is explained (lock_not_available), never from inside
@@ -1889,6 +1965,8 @@ std::string CMXFrameworkSession::Explained(const std::string& statement, const s
     // as it is.
     if (m_lastSqlState.empty() || m_bCancelled)
         return error;
+    if (bWrite && !m_bExplaining)
+        FindRefusedRowUfid();
     // Taken before the explaining asks the server anything. The log keeps the server's
     // whole text of a refusal said in Korean.
     const std::string plain = bWrite ? RefusalText() : error;
@@ -2211,6 +2289,8 @@ std::optional<long> CMXFrameworkSession::CopyWrite(const std::string& copy, cons
     // A table the server takes no COPY into: the rows go another way, nothing said.
     if (pNoCopy && (m_lastSqlState == "0A000" || (!before.empty() && m_lastSqlState == "42501")) && m_pConn &&
         !m_bCancelled) {
+        if (!before.empty() && m_lastSqlState == "42501")
+            m_bTemporaryTables = false;
         *pNoCopy = true;
         m_lastError = errorBefore;
         return std::nullopt;

@@ -219,6 +219,10 @@ public:
     std::optional<long> RefusedCopyLine() const;
     // The SQLSTATE of the last refusal; empty when the last statement went through.
     const std::string& LastSqlState() const { return m_lastSqlState; }
+    // Whether the login may make temporary tables in the database (the TEMP privilege):
+    // asked of the server once per connection, without trying (a refused try would leave
+    // an error in the server's log at every large send).
+    bool MayMakeTemporaryTables();
     // Runs one SELECT in a read-only transaction (or a read-only step of the open one):
     // whatever it calls, it cannot change data, and an open transaction stays writable
     // afterwards. Anything but a SELECT is refused unrun.
@@ -409,6 +413,9 @@ private:
     // The last refusal of the server in Korean: what it means, the UFID the server names,
     // and the server's own words (never the data it was given) in brackets.
     std::string RefusalText() const;
+    // The UFID of the row a refusal's detail shows, by the position of the ufid column in
+    // the refused table (m_lastRowUfid; empty when it shows none).
+    void FindRefusedRowUfid();
     // Whether statements now run for a write (a transaction that may write, not a
     // read-only step): their refusals are said in Korean.
     bool Writing() const { return InTransaction() && !m_bReadOnlyStep; }
@@ -427,7 +434,13 @@ private:
     std::string m_lastContext;
     std::string m_lastPrimary;
     std::string m_lastDetail;
+    // The table the last refusal names, and the UFID of the row its detail shows
+    // ("Failing row contains (...)"), found by the table's columns.
+    std::string m_lastTable;
+    std::string m_lastRowUfid;
     bool m_bReadOnlyStep = false;
+    // Whether the login may make temporary tables; unknown until first asked.
+    std::optional<bool> m_bTemporaryTables;
     bool m_bExplaining = false;
 
     // The connection was lost (not closed by the program) since the last connect.
