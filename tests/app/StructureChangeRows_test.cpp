@@ -14,6 +14,7 @@
 #include "Platform/Encoding.h"
 #include "Platform/MXPathUtil.h"
 #include "ProgramTestSupport.h"
+#include "app/MXFrameLayout.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -518,8 +519,6 @@ TEST_F(StructureChangeRows, EveryRowFollowsItsEntityThroughAStructureChangeAndSa
         Stop();
     }
 }
-
-namespace structure_change_rows {
 
 // A ZRM map whose group description and line colour were changed in 레이어 구성: Save names
 // both and offers the seed form; 취소 (the keeping answer, offered to Enter) writes nothing.
