@@ -335,30 +335,6 @@ int CMXDBEngine::DeleteField(const std::string& table, const std::string& field)
     }
 }
 
-int CMXDBEngine::RenameTable(const std::string& table, const std::string& newName)
-{
-    if (IsDbaseFileTable(table))
-        return 1;
-    switch (MXDbaseHasSideTable(*this, table) ? Route::Zra : GetRoute()) {
-    case Route::Access:
-        return Odbc().RenameTable(table, newName);
-    case Route::Zra: {
-        CZrmAttributeTable* found = m_zraFile.FindTable(table);
-        const CZrmAttributeTable* other = m_zraFile.FindTable(newName);
-        if (!found || (other && other != found))
-            return 0;
-        found->Rename(newName);
-        if (auto layouts = m_sourceLayouts.extract(table); !layouts.empty()) {
-            layouts.key() = found->GetName();
-            m_sourceLayouts.insert(std::move(layouts));
-        }
-        return 1;
-    }
-    default:
-        return 0;
-    }
-}
-
 int CMXDBEngine::RenameField(const std::string& table, const std::string& oldName, const std::string& newName)
 {
     switch (GetRoute()) {

@@ -122,11 +122,6 @@ public:
     int CreateTableFromSchema(const CMXSchemaTable& table);
     int ApplySchema(const CMXSchema& schema);
     int DropTable(const std::string& table);
-    // The table under the new name, every row and field kept: an ODBC store's table, a
-    // table in memory (kind 1, a table kept beside a dBase file). A dBase file's own table
-    // is the file whatever its name: nothing to do, 1. Other kinds (a .zrn read from its
-    // file by name) and a name another table has: 0, nothing changed.
-    int RenameTable(const std::string& table, const std::string& newName);
     std::int16_t GetFieldCount(const std::string& table);
     std::unique_ptr<MXStringArray> GetFieldNames(const std::string& table);
     std::string GetFieldType(const std::string& table, const std::string& field);

@@ -1,6 +1,8 @@
 #include "Database/MXGroupTables.h"
 
 #include "Database/MXDBEngine.h"
+#include "Database/MXDbaseSideTables.h"
+#include "Database/MXOdbcStore.h"
 #include "Database/MXValueFit.h"
 #include "FileIO/ZRM/Translator/ZrmNames.h"
 #include "Platform/Prompt.h"
@@ -182,6 +184,28 @@ private:
     std::vector<Entry> m_entries;
 };
 
+// The table in memory under the new name (upper-cased, as every table there): a copy of
+// its fields and of its records byte for byte. False when another table has the name.
+bool RenameTableInMemory(CZrmAttributeFile& file, const std::string& table, const std::string& newName)
+{
+    CZrmAttributeTable* found = file.FindTable(table);
+    const CZrmAttributeTable* other = file.FindTable(newName);
+    if (!found || (other && other != found))
+        return false;
+    std::int32_t index = 0;
+    while (file.GetTable(index) != found)
+        ++index;
+    CZrmAttributeTable* renamed = file.AddTable(newName, found->GetId());
+    for (std::int32_t i = 0; i < found->GetFieldCount(); ++i)
+        renamed->AddField(*found->GetField(i));
+    for (std::int32_t i = 0; i < found->GetRecordCount(); ++i) {
+        const ZrmAttributeRecord* record = found->GetRecord(i);
+        const std::vector<std::uint8_t> area = record->FieldArea();
+        renamed->AddRecord(record->m_nKey, area);
+    }
+    return file.RemoveTableAt(index);
+}
+
 std::string RenameRefusal(const std::string& groupName, const std::string& newName, const std::string& why)
 {
     return "레이어 그룹 \"" + groupName + "\"의 이름을 \"" + newName + "\"(으)로 바꿀 수 없습니다.\n" + why;
@@ -274,13 +298,28 @@ std::string CMXGroupTables::CheckRename(const std::string& groupName, const std:
 bool CMXGroupTables::RenameTable(const std::string& groupName, const std::string& newName, std::string& reason)
 {
     const std::string table = TableOf(&m_engine, groupName);
-    if (table.empty())
+    // A dBase file's own table is the file whatever the group's name.
+    if (table.empty() || m_engine.IsDbaseFileTable(table))
         return true;
-    if (m_engine.RenameTable(table, newName) == 1)
-        return true;
-    reason = m_engine.GetLastError();
-    if (reason.empty())
+    if (m_engine.m_nKind == MX_DBKIND_ACCESS) {
+        if (m_engine.ExecuteSQL("ALTER TABLE " + CMXOdbcStore::QuoteName(table) + " RENAME TO " +
+                                CMXOdbcStore::QuoteName(newName)) == 1)
+            return true;
+        reason = m_engine.GetLastError();
+        return false;
+    }
+    if (m_engine.m_nKind == MX_DBKIND_ZRA || MXDbaseHasSideTable(m_engine, table)) {
+        if (RenameTableInMemory(m_engine.m_zraFile, table, newName)) {
+            if (auto layouts = m_engine.m_sourceLayouts.extract(table); !layouts.empty()) {
+                layouts.key() = ZrmElementName(newName);
+                m_engine.m_sourceLayouts.insert(std::move(layouts));
+            }
+            return true;
+        }
         reason = "테이블 \"" + table + "\"";
+        return false;
+    }
+    reason = "테이블 \"" + table + "\"";
     return false;
 }
 

@@ -942,14 +942,6 @@ int CMXOdbcStore::DeleteField(const std::string& table, const std::string& field
     return st.Execute("ALTER TABLE " + QuoteName(table) + " DROP COLUMN " + QuoteName(field)) ? 1 : 0;
 }
 
-int CMXOdbcStore::RenameTable(const std::string& table, const std::string& newName)
-{
-    if (IsReadOnly() || !Guard::Names({&table, &newName}))
-        return 0;
-    Statement st(*m_impl);
-    return st.Execute("ALTER TABLE " + QuoteName(table) + " RENAME TO " + QuoteName(newName)) ? 1 : 0;
-}
-
 int CMXOdbcStore::RenameField(const std::string& table, const std::string& oldName, const std::string& newName)
 {
     if (IsReadOnly() || !Guard::Names({&table, &oldName, &newName}))

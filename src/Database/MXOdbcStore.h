@@ -58,8 +58,6 @@ public:
     int CreateTableFromSchema(const CMXSchemaTable& table);
     int ApplySchema(const CMXSchema& schema);
     int DropTable(const std::string& table);
-    // The table under the new name, its rows and columns kept.
-    int RenameTable(const std::string& table, const std::string& newName);
 
     std::int16_t GetFieldCount(const std::string& table);
     std::unique_ptr<Strings> GetFieldNames(const std::string& table);

@@ -101,7 +101,6 @@ enum class MXToolSlot : int
     Count,
 };
 
-class CMXChangeEntityInfo;
 class CKartoviaView : public QWidget,
                       public IMXUserMessageTarget,
                       public IMXCommandTarget,
@@ -292,9 +291,6 @@ public:
     bool OnChangeToolCommand(int id);
     bool OnUpdateChangeToolCommand(int id, bool& bEnabled, bool& bChecked);
     std::intptr_t OnChangeToolMessage(int id, std::uintptr_t wParam, std::intptr_t lParam);
-    // The change-entity dialog's apply: entities moved to a layer of another group take
-    // their rows into its table, in the same step of the edit history.
-    void ApplyEntityInfo(CMXChangeEntityInfo& tool);
 
     // The colour popups of the active-layer toolbar and the layer colour
     // (KartoviaViewColors.cpp); false for any other id.

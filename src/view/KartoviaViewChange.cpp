@@ -40,9 +40,9 @@ short ChangeModeOfCommand(int id)
     return 0;
 }
 
-} // namespace
-
-void CKartoviaView::ApplyEntityInfo(CMXChangeEntityInfo& tool)
+// The change-entity dialog's apply: entities moved to a layer of another group take their
+// rows into its table, in the same step of the edit history.
+void ApplyEntityInfo(CKartoviaDoc& document, CMXChangeEntityInfo& tool)
 {
     CMXVectorEngine* dataSet = tool.m_pVectorEngine;
     if (!dataSet || !tool.m_pSelected) {
@@ -51,7 +51,7 @@ void CKartoviaView::ApplyEntityInfo(CMXChangeEntityInfo& tool)
     }
     // The entities that go to a layer of another group take their rows into its table:
     // the operator hears first of values that table has no field for.
-    CMXRowCarrier carrier(*dataSet, &m_pDoc->GetDBEngines());
+    CMXRowCarrier carrier(*dataSet, &document.GetDBEngines());
     for (CMXEntity* entity : *tool.m_pSelected) {
         if (!entity)
             continue;
@@ -64,7 +64,7 @@ void CKartoviaView::ApplyEntityInfo(CMXChangeEntityInfo& tool)
     }
     if (!carrier.IsEmpty() && !carrier.ConfirmMissingFields("객체를 다른 그룹의 레이어로 옮깁니다."))
         return;
-    CMXUndoManager& history = m_pDoc->GetUndoManager();
+    CMXUndoManager& history = document.GetUndoManager();
     const std::size_t nRecords = history.GetUndoList().size();
     if (tool.Apply() != MX_TOOL_CHANGED || carrier.IsEmpty())
         return;
@@ -73,6 +73,8 @@ void CKartoviaView::ApplyEntityInfo(CMXChangeEntityInfo& tool)
     if (rows && history.GetUndoList().size() > nRecords)
         history.GetUndoList().back()->m_mxExtraList.AddTail(rows.release());
 }
+
+} // namespace
 
 bool CKartoviaView::OnChangeToolCommand(int id)
 {
@@ -162,7 +164,7 @@ std::intptr_t CKartoviaView::OnChangeToolMessage(int id, std::uintptr_t, std::in
     switch (id) {
     case UWM_MX_APPLY_ENTITY_INFO:
         if (auto* tool = dynamic_cast<CMXChangeEntityInfo*>(Tool(MXToolSlot::ChangeEntity)))
-            ApplyEntityInfo(*tool);
+            ApplyEntityInfo(*m_pDoc, *tool);
         break;
     case UWM_MX_APPLY_TEXT_INFO:
         if (auto* tool = dynamic_cast<CMXChangeText*>(Tool(MXToolSlot::ChangeText)))

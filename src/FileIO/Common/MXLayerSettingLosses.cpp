@@ -2,6 +2,7 @@
 
 #include "Vector/Data/MXSystemLayer.h"
 #include "Vector/Data/MXUserLayer.h"
+#include "Vector/Engine/MXLayerSettingsAsRead.h"
 #include "Vector/Engine/MXVectorEngine.h"
 
 namespace {
@@ -26,28 +27,18 @@ std::string ChangedSettings(const MXLayerSettings& read, const MXLayerSettings& 
 
 } // namespace
 
-void MXNoteLayerSettingsAsRead(CMXVectorEngine& dataSet)
-{
-    dataSet.m_groupSettingsAsRead.clear();
-    dataSet.m_layerSettingsAsRead.clear();
-    for (const CMXUserLayer* group : dataSet.m_mxUserLayerList) {
-        dataSet.m_groupSettingsAsRead[group->m_nLayerId] = MXSettingsOf(*group);
-        for (const CMXSystemLayer* layer : group->m_mxSystemLayerList)
-            dataSet.m_layerSettingsAsRead[layer->m_nLayerId] = MXSettingsOf(*layer);
-    }
-}
-
 std::vector<std::string> MXLayerSettingLosses(const CMXVectorEngine& dataSet)
 {
     std::vector<std::string> losses;
+    const MXLayerSettingsAsRead* asRead = MXFindLayerSettingsAsRead(dataSet);
+    if (!asRead)
+        return losses;
     for (const CMXUserLayer* group : dataSet.m_mxUserLayerList) {
-        if (const auto read = dataSet.m_groupSettingsAsRead.find(group->m_nLayerId);
-            read != dataSet.m_groupSettingsAsRead.end())
+        if (const auto read = asRead->groups.find(group->m_nLayerId); read != asRead->groups.end())
             if (const std::string changed = ChangedSettings(read->second, MXSettingsOf(*group)); !changed.empty())
                 losses.push_back("레이어 그룹 " + group->m_pszName + "의 설정: " + changed);
         for (const CMXSystemLayer* layer : group->m_mxSystemLayerList)
-            if (const auto read = dataSet.m_layerSettingsAsRead.find(layer->m_nLayerId);
-                read != dataSet.m_layerSettingsAsRead.end())
+            if (const auto read = asRead->layers.find(layer->m_nLayerId); read != asRead->layers.end())
                 if (const std::string changed = ChangedSettings(read->second, MXSettingsOf(*layer)); !changed.empty())
                     losses.push_back("레이어 " + layer->m_pszName + "의 설정: " + changed);
     }

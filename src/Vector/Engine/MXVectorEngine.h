@@ -11,7 +11,6 @@
 // history (CMXUndoManager) until the history is cleared.
 #include "Platform/MXPathUtil.h"
 #include "Vector/Data/MXLayerPriority.h"
-#include "Vector/Data/MXLayerSettings.h"
 #include "Vector/Data/MXMBR.h"
 #include "Vector/Data/MXSymbol.h"
 #include "Vector/Data/MXTextStyle.h"
@@ -208,11 +207,6 @@ public:
     // leaves them as they are (a file another program wrote keeps its bytes).
     std::vector<MXFileStamp> m_filesAsRead;
     std::vector<std::uint64_t> m_tableMarksAsRead;
-    // The settings of the groups and of the layers (by number) as a map file that cannot
-    // keep them gave them (a ZRM or shapefile map derives them as it reads): a setting
-    // changed since is lost by a save in that form. Empty for a seed file, which keeps them.
-    std::map<short, MXLayerSettings> m_groupSettingsAsRead;
-    std::map<short, MXLayerSettings> m_layerSettingsAsRead;
     // Version of the seed file last read into the data set; 0.0 before any.
     int m_nVersionMajor = 0;
     int m_nVersionMinor = 0;

@@ -28,8 +28,6 @@ public:
     const std::string& GetName() const { return m_strName; }
     // Byte size of the element's records in a binary file, as last brought up to date.
     std::int32_t GetDataSize() const { return m_nDataSize; }
-    // The element under another name (upper-cased as every name), its id kept.
-    void Rename(std::string_view name) { SetHead(m_nId, name); }
 
 protected:
     CZrmElement() = default;
