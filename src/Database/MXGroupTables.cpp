@@ -465,7 +465,16 @@ bool MXApplyGroupSettings(CMXVectorEngine& dataSet, CMXUserLayer& group, const M
 {
     if (!RenameGroupTable(dataSet, group.m_pszName, settings.name, pEngines))
         return false;
-    RecordSettings(dataSet, pEngines, pHistory, {{true, group.m_nLayerId, MXSettingsOf(group)}});
+    std::vector<CLayerSettingsSnapshot::Entry> entries = {{true, group.m_nLayerId, MXSettingsOf(group)}};
+    // A group's only layer that bears its name (a layer of a ZRM or shapefile map, where
+    // layer and group are one thing) takes the new name with it.
+    CMXSystemLayer* layer = group.m_mxSystemLayerList.GetCount() == 1 ? *group.m_mxSystemLayerList.begin() : nullptr;
+    const bool bLayerFollows = layer && settings.name != group.m_pszName && SameName(layer->m_pszName, group.m_pszName);
+    if (bLayerFollows)
+        entries.push_back({false, layer->m_nLayerId, MXSettingsOf(*layer)});
+    RecordSettings(dataSet, pEngines, pHistory, std::move(entries));
+    if (bLayerFollows)
+        layer->SetName(settings.name.c_str());
     MXApplySettings(group, settings);
     dataSet.SetModified();
     return true;

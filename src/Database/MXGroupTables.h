@@ -101,8 +101,10 @@ private:
 std::unique_ptr<CMXUndoSnapshot> MXJoinSnapshots(std::vector<std::unique_ptr<CMXUndoSnapshot>> snapshots);
 
 // Gives the group the settings as one step of the edit history (none without pHistory);
-// a new name takes the group's table with it. False, with the reason shown, when the
-// table cannot take the name: then nothing changes.
+// a new name takes the group's table with it, and the group's only layer when that bears
+// the group's name (a layer of a ZRM or shapefile map, where layer and group are one
+// thing). False, with the reason shown, when the table cannot take the name: then nothing
+// changes.
 bool MXApplyGroupSettings(CMXVectorEngine& dataSet, CMXUserLayer& group, const MXLayerSettings& settings,
                           const CMXDBEngineArray* pEngines, CMXUndoManager* pHistory);
 // The same for a layer. A layer that is its group's only layer and bears the group's name

@@ -203,14 +203,21 @@ Rows ZrmRows(const std::string& path)
         std::istringstream in(text);
         std::string line;
         std::string layer;
-        while (std::getline(in, line)) {
-            if (line == "$LAYER_NAME" && std::getline(in, line))
+        const auto next = [&in](std::string& read) {
+            if (!std::getline(in, read))
+                return false;
+            if (!read.empty() && read.back() == '\r')
+                read.pop_back();
+            return true;
+        };
+        while (next(line)) {
+            if (line == "$LAYER_NAME" && next(line))
                 layer = Normal(line);
             else if (line.rfind("$RECORD ", 0) == 0) {
                 const int nRecord = std::atoi(line.c_str() + 8);
-                std::string next;
-                std::getline(in, next);
-                found[layer][nRecord] = next;
+                std::string values;
+                next(values);
+                found[layer][nRecord] = values;
             }
         }
         return found;
