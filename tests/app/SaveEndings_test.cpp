@@ -145,7 +145,7 @@ protected:
 
 } // namespace
 
-TEST_F(SaveAllEndings, 아니요AtAReferencesQuestionNamesThatReferenceInALineAndShowsNoErrorBox)
+TEST_F(SaveAllEndings, NoAtAReferencesQuestionNamesThatReferenceInALineAndShowsNoErrorBox)
 {
     CMXVectorEngine* reference = Reference();
     ASSERT_NE(reference, nullptr);
