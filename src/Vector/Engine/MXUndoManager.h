@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 class CMXVectorEngine;
@@ -151,6 +152,8 @@ private:
     void MoveNewest(Records& from, Records& to, bool bForward);
     // Frees the entities that only the redo records hold and empties the redo stack.
     void DiscardRedo();
+    // Every entity an undo record names, before or after its change.
+    std::unordered_set<CMXEntity*> EntitiesOfUndoRecords() const;
     template <typename Tell> void TellWatchers(Tell tell);
 
     // Records, oldest first.
