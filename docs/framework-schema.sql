@@ -48,6 +48,15 @@ CREATE INDEX ON "점객체" USING gist (location);
 CREATE INDEX ON "선객체" USING gist (path);
 CREATE INDEX ON "면객체" USING gist (boundary);
 
+-- The marks of the program's commits: every send that writes adds its random token in the
+-- same transaction, so that a send whose answer was lost is known as stored exactly where
+-- its token is. Every login adds and reads; none changes or removes a mark.
+CREATE TABLE kartovia_commit_marks (
+    token text PRIMARY KEY,
+    made_at timestamptz NOT NULL DEFAULT now()
+);
+GRANT SELECT, INSERT ON kartovia_commit_marks TO PUBLIC;
+
 -- Attribute classes. Every class inherits the four leading columns of framework_object
 -- (readers skip them); a category class groups framework classes (its direct children
 -- in table inheritance). Rows live in the framework classes, never in a category.

@@ -3,6 +3,8 @@
 #include "Control/MXDialogUtil.h"
 #include "Control/MXModelessDialogs.h"
 
+#include <QCoreApplication>
+#include <QDialog>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QMainWindow>
@@ -10,6 +12,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QToolBar>
 #include <QWidget>
 #include <QWindow>
@@ -22,6 +25,7 @@ namespace {
 
 const char* const kKeeperName = "mxDialogPlaceKeeper";
 const char* const kOffTheBarsName = "mxDialogOffTheBars";
+const char* const kEveryDialogName = "mxEveryDialogOffTheBars";
 
 // The main window's title bar, menu bar and the toolbars docked at its top (screen
 // coordinates), where the operator reaches for the program's commands: no dialog is put
@@ -285,6 +289,21 @@ private:
     std::optional<Anchor> m_anchor;
 };
 
+// Puts a dialog about to be shown centred over its owner, as the toolkit puts it (unless
+// it was given a place), moved as little as it takes to lie on the screen and off the main
+// window's bars.
+void PlaceOffTheBars(QWidget* dialog)
+{
+    const QWidget* owner = dialog->parentWidget() ? dialog->parentWidget()->window() : MXMainWindow();
+    if (!dialog->testAttribute(Qt::WA_Moved) && owner && owner->isVisible()) {
+        const QMargins frame = FrameMarginsOf(dialog);
+        QRect outside = dialog->geometry().marginsAdded(frame);
+        outside.moveCenter(owner->frameGeometry().center());
+        PutFrameAt(dialog, outside.topLeft(), frame);
+    }
+    KeepInRoom(dialog);
+}
+
 // Lets a dialog open centred over its owner, as the toolkit puts it, moved as little as it
 // takes to lie on the screen and off the main window's bars.
 class CMXOffTheBars : public QObject
@@ -298,21 +317,59 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched == m_dialog && event->type() == QEvent::Show && !event->spontaneous()) {
-            const QWidget* owner = m_dialog->parentWidget() ? m_dialog->parentWidget()->window() : MXMainWindow();
-            if (!m_dialog->testAttribute(Qt::WA_Moved) && owner && owner->isVisible()) {
-                const QMargins frame = FrameMarginsOf(m_dialog);
-                QRect outside = m_dialog->geometry().marginsAdded(frame);
-                outside.moveCenter(owner->frameGeometry().center());
-                PutFrameAt(m_dialog, outside.topLeft(), frame);
-            }
-            KeepInRoom(m_dialog);
-        }
+        if (watched == m_dialog && event->type() == QEvent::Show && !event->spontaneous())
+            PlaceOffTheBars(m_dialog);
         return false;
     }
 
 private:
     QWidget* m_dialog;
+};
+
+// Every other dialog of the program, modal or not, whatever made it (message boxes, the
+// settings sheet, the tools' own dialogs): placed as the passing dialogs are.
+class CMXEveryDialogOffTheBars : public QObject
+{
+public:
+    explicit CMXEveryDialogOffTheBars(QObject* parent) : QObject(parent)
+    {
+        setObjectName(QLatin1String(kEveryDialogName));
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Show || event->spontaneous() || !watched->isWidgetType())
+            return false;
+        auto* dialog = static_cast<QWidget*>(watched);
+        if (!IsLeftToUs(dialog))
+            return false;
+        PlaceOffTheBars(dialog);
+        // A dialog may still take its size in its own show handling (a message box lays out
+        // its text there): once it has, it is placed again about the same centre.
+        const QRect placed = dialog->geometry();
+        QTimer::singleShot(0, dialog, [dialog, placed] {
+            if (!dialog->isVisible() || dialog->size() == placed.size())
+                return;
+            QRect resized = dialog->geometry();
+            resized.moveCenter(placed.center());
+            dialog->setGeometry(resized);
+            KeepInRoom(dialog);
+        });
+        return false;
+    }
+
+private:
+    // A dialog window of the program's that no placement of its own looks after.
+    static bool IsLeftToUs(const QWidget* widget)
+    {
+        if (!widget->isWindow() || widget == MXMainWindow() ||
+            (!qobject_cast<const QDialog*>(widget) && widget->windowType() != Qt::Dialog))
+            return false;
+        for (const char* name : {kKeeperName, kOffTheBarsName})
+            if (widget->findChild<QObject*>(QLatin1String(name), Qt::FindDirectChildrenOnly))
+                return false;
+        return true;
+    }
 };
 
 CMXDialogPlaceKeeper* KeeperOf(QWidget* dialog)
@@ -334,6 +391,14 @@ void MXKeepOffTheBars(QWidget* dialog)
 {
     if (dialog && !dialog->findChild<QObject*>(QLatin1String(kOffTheBarsName), Qt::FindDirectChildrenOnly))
         new CMXOffTheBars(dialog);
+}
+
+void MXInstallDialogPlacement()
+{
+    auto* application = QCoreApplication::instance();
+    if (!application || application->findChild<QObject*>(QLatin1String(kEveryDialogName), Qt::FindDirectChildrenOnly))
+        return;
+    application->installEventFilter(new CMXEveryDialogOffTheBars(application));
 }
 
 void MXShowBeside(QWidget* dialog, const QRect& area, const QPoint& target)

@@ -27,6 +27,12 @@ void MXKeepDialogPlace(QWidget* dialog);
 // passing dialogs made anew each time (the file dialogs). Call it before the dialog is shown.
 void MXKeepOffTheBars(QWidget* dialog);
 
+// Places every dialog window of the program that is given neither of the two above as
+// MXKeepOffTheBars does, modal or not, each time it is shown. Installed on the application
+// once (later calls do nothing), before the dialogs take their size (MXInstallDialogFit),
+// so that a dialog is placed at the size it opens with.
+void MXInstallDialogPlacement();
+
 // Shows the dialog as MXKeepDialogPlace places it, but beside the given target (screen
 // coordinates, inside area, the screen rectangle of what the dialog points at) instead of
 // the active map view. The dialog is raised.

@@ -1,6 +1,7 @@
 #include "Dialog/MXLayerModify.h"
 
 #include "Control/MXDialogUtil.h"
+#include "Database/MXGroupTables.h"
 #include "Dialog/MXSystemLayerDlg.h"
 #include "Dialog/MXUserLayerDlg.h"
 #include "Platform/Prompt.h"
@@ -75,7 +76,25 @@ void MXTakeLayerValues(const CMXLayerDlgBase& dialog, CMXSystemLayer& layer)
     TakeSharedValues(dialog, layer);
 }
 
-bool MXModifyUserLayers(QWidget* parent, CMXVectorEngine* dataSet, const std::vector<CMXUserLayer*>& groups)
+namespace {
+
+// The settings the dialog gives one item: what it has, with the dialog's shared values.
+template <class Layer> MXLayerSettings SettingsFromDialog(const CMXLayerDlgBase& dialog, const Layer& item)
+{
+    MXLayerSettings settings = MXSettingsOf(item);
+    settings.name = dialog.m_strName;
+    settings.description = dialog.m_strDescription;
+    settings.lineColor = dialog.LineColor();
+    settings.fillColor = dialog.FillColor();
+    settings.lineType = dialog.m_nLineType;
+    settings.lineWidth = dialog.m_nWidth + 1;
+    return settings;
+}
+
+} // namespace
+
+bool MXModifyUserLayers(QWidget* parent, CMXVectorEngine* dataSet, const std::vector<CMXUserLayer*>& groups,
+                        const MXLayerModifyStores& stores)
 {
     if (groups.empty() || !dataSet) {
         MXMessageBox("레이어 그룹을 선택해 주십시오.");
@@ -87,11 +106,9 @@ bool MXModifyUserLayers(QWidget* parent, CMXVectorEngine* dataSet, const std::ve
     if (groups.size() == 1) {
         CMXUserLayer* group = groups.front();
         ShowSharedValues(dialog, *group);
-        if (dialog.DoModal() == MX_IDOK) {
-            TakeSharedValues(dialog, *group);
-            dataSet->SetModified();
-            return true;
-        }
+        if (dialog.DoModal() == MX_IDOK)
+            return MXApplyGroupSettings(*dataSet, *group, SettingsFromDialog(dialog, *group), stores.pEngines,
+                                        stores.pHistory);
     } else {
         dialog.m_bMultiple = 1;
         dialog.m_strLineRed = dialog.m_strLineGreen = dialog.m_strLineBlue = "?";
@@ -106,7 +123,8 @@ bool MXModifyUserLayers(QWidget* parent, CMXVectorEngine* dataSet, const std::ve
     return false;
 }
 
-bool MXModifySystemLayers(QWidget* parent, CMXVectorEngine* dataSet, const std::vector<CMXSystemLayer*>& layers)
+bool MXModifySystemLayers(QWidget* parent, CMXVectorEngine* dataSet, const std::vector<CMXSystemLayer*>& layers,
+                          const MXLayerModifyStores& stores)
 {
     if (layers.empty() || !dataSet) {
         MXMessageBox("레이어를 선택해 주십시오.");
@@ -122,11 +140,13 @@ bool MXModifySystemLayers(QWidget* parent, CMXVectorEngine* dataSet, const std::
         dialog.m_nByLayer = layer->IsByLayer() ? 1 : 0;
         dialog.m_nFill = layer->IsFillPolygon() ? 1 : 0;
         if (dialog.DoModal() == MX_IDOK) {
-            TakeSharedValues(dialog, *layer);
-            layer->SetByLayer(dialog.m_nByLayer == 1);
-            layer->SetFillPolygon(dialog.m_nFill == 1);
-            dataSet->SetModified();
-            return true;
+            MXLayerSettings settings = SettingsFromDialog(dialog, *layer);
+            const auto flag = [&settings](std::uint8_t bit, bool bOn) {
+                settings.flags = static_cast<std::uint8_t>(bOn ? settings.flags | bit : settings.flags & ~bit);
+            };
+            flag(MX_LAYER_FLAG_BYLAYER, dialog.m_nByLayer == 1);
+            flag(MX_LAYER_FLAG_FILL_POLYGON, dialog.m_nFill == 1);
+            return MXApplyLayerSettings(*dataSet, *layer, settings, stores.pEngines, stores.pHistory);
         }
     } else {
         dialog.m_bMultiple = 1;

@@ -153,9 +153,10 @@ void CMXReferenceDlg::SendRefresh()
 
 void CMXReferenceDlg::OnAdd()
 {
-    // The file dialog opens in the folder of the file chosen last.
+    // The file dialog opens in the folder of the file chosen last. Seed files are read as
+    // references as well, so the list offers them with the maps.
     CMXFileDialog dialog(true, "zrm", nullptr, MX_OFN_ALLOWMULTISELECT | MX_OFN_HIDEREADONLY,
-                         "Map Files (*.zrm;*.dxf;*.shp)|*.zrm;*.dxf;*.shp|", this);
+                         "Map Files (*.zrm;*.dxf;*.shp;*.kvs)|*.zrm;*.dxf;*.shp;*.kvs|Seed Files (*.kvs)|*.kvs|", this);
     if (dialog.DoModal() != MX_IDOK)
         return;
     std::vector<std::string> paths;
@@ -297,8 +298,9 @@ bool CMXReferenceDlg::SaveBeforeRemoving(CMXVectorEngine& dataSet)
 {
     if (!dataSet.m_bModified)
         return true;
-    switch (
-        MXPrompt(dataSet.m_pszFilePath + "를 저장하시겠습니까?", MXPromptButtons::YesNoCancel, MXPromptAnswer::No)) {
+    // No drops the edits with the reference, and Yes writes over its file: Enter keeps both.
+    switch (MXPromptKeeping(dataSet.m_pszFilePath + "를 저장하시겠습니까?", MXPromptButtons::YesNoCancel,
+                            MXPromptAnswer::No, MXPromptAnswer::Cancel, std::string(), MXPromptIcon::Question)) {
     case MXPromptAnswer::Yes: {
         CMXDBEngine* engine = m_pDBEngineArray ? m_pDBEngineArray->FindByDataSetId(dataSet.m_nDataSetId) : nullptr;
         if (m_pMapFileSet->SaveDataSetOf(&dataSet, engine) == MX_RESULT_SUCCESS)

@@ -237,8 +237,8 @@ void CMXUserLineStyleEditDlg::OnDeleteElement()
     CMXLineStyleElement* element = SelectedElement();
     if (!element)
         return;
-    if (MXPrompt("선택된 Element을 삭제하시겠습니까?", MXPromptButtons::OkCancel, MXPromptAnswer::Cancel, "Delete",
-                 MXPromptIcon::Information) != MXPromptAnswer::Ok)
+    if (MXPromptKeeping("선택된 Element을 삭제하시겠습니까?", MXPromptButtons::OkCancel, MXPromptAnswer::Cancel,
+                        MXPromptAnswer::Cancel, "Delete", MXPromptIcon::Information) != MXPromptAnswer::Ok)
         return;
     m_pLineStyle->RemoveElement(element);
     delete element;
@@ -394,8 +394,9 @@ void CMXUserLineStyleDlg::OnDelete()
     CMXUserLineStyle* style = SelectedLineStyle();
     if (!m_pDataSet || !style)
         return;
-    if (MXPrompt("선택된 User Defined Line을 삭제하시겠습니까?", MXPromptButtons::OkCancel, MXPromptAnswer::Cancel,
-                 "Delete", MXPromptIcon::Information) != MXPromptAnswer::Ok)
+    if (MXPromptKeeping("선택된 User Defined Line을 삭제하시겠습니까?", MXPromptButtons::OkCancel,
+                        MXPromptAnswer::Cancel, MXPromptAnswer::Cancel, "Delete",
+                        MXPromptIcon::Information) != MXPromptAnswer::Ok)
         return;
     if (m_pToolBar)
         m_pToolBar->RemoveUserLineStyle(style);

@@ -4,6 +4,7 @@
 #include "Control/MXDialogUtil.h"
 #include "Control/MXEnterKeyEdit.h"
 #include "Control/MXLayerSettingList.h"
+#include "Database/MXGroupTables.h"
 #include "Dialog/MXLayerModify.h"
 #include "Dialog/MXLayerPriorityDlg.h"
 #include "Dialog/MXRelinkDlg.h"
@@ -19,6 +20,7 @@
 #include "Vector/Engine/MXLayerEdit.h"
 #include "Vector/Engine/MXMapFileSet.h"
 #include "Vector/Engine/MXRemovalStep.h"
+#include "Vector/Engine/MXUndoSnapshot.h"
 #include "Vector/Engine/MXVectorEngine.h"
 
 #include <QAction>
@@ -249,7 +251,7 @@ void CSettingLayer::OnModifyGroup()
     std::vector<CMXUserLayer*> groups;
     for (int row : m_wndGroupList->SelectedRows())
         groups.push_back(m_wndGroupList->GroupAt(row));
-    MXModifyUserLayers(this, ChosenDataSet(), groups);
+    MXModifyUserLayers(this, ChosenDataSet(), groups, {m_pDBEngines, m_pUndoManager});
     Repaint();
 }
 
@@ -259,7 +261,8 @@ void CSettingLayer::OnDeleteGroup(bool bFromMenu)
     const std::vector<int> rows = m_wndGroupList->SelectedRows();
     if (rows.empty() || !dataSet)
         return;
-    if (MXPrompt("정말로 지우시겠습니까?", MXPromptButtons::OkCancel, MXPromptAnswer::Cancel) != MXPromptAnswer::Ok)
+    if (MXPromptKeeping("정말로 지우시겠습니까?", MXPromptButtons::OkCancel, MXPromptAnswer::Cancel,
+                        MXPromptAnswer::Cancel) != MXPromptAnswer::Ok)
         return;
     std::vector<CMXUserLayer*> groups;
     for (int row : rows)
@@ -334,7 +337,7 @@ void CSettingLayer::OnModifyLayer()
     std::vector<CMXSystemLayer*> layers;
     for (int row : m_wndLayerList->SelectedRows())
         layers.push_back(m_wndLayerList->LayerAt(row));
-    MXModifySystemLayers(this, ChosenDataSet(), layers);
+    MXModifySystemLayers(this, ChosenDataSet(), layers, {m_pDBEngines, m_pUndoManager});
     Repaint();
 }
 
@@ -349,7 +352,8 @@ void CSettingLayer::DeleteSelectedLayers(bool bTellFrame)
     const std::vector<int> rows = m_wndLayerList->SelectedRows();
     if (rows.empty() || !dataSet)
         return;
-    if (MXPrompt("정말로 지우시겠습니까?", MXPromptButtons::OkCancel, MXPromptAnswer::Cancel) != MXPromptAnswer::Ok)
+    if (MXPromptKeeping("정말로 지우시겠습니까?", MXPromptButtons::OkCancel, MXPromptAnswer::Cancel,
+                        MXPromptAnswer::Cancel) != MXPromptAnswer::Ok)
         return;
     std::vector<CMXSystemLayer*> layers;
     for (int row : rows)
@@ -386,9 +390,38 @@ void CSettingLayer::OnRelink()
     std::vector<CMXSystemLayer*> layers;
     for (int row : rows)
         layers.push_back(m_wndLayerList->LayerAt(row));
+    // The entities' rows go with them into the group's table: the operator hears first
+    // of values its table has no field for.
+    const auto carrierOf = [&](const std::vector<std::pair<CMXSystemLayer*, CMXUserLayer*>>& moves) {
+        auto carrier = std::make_unique<CMXRowCarrier>(*dataSet, m_pDBEngines);
+        for (const auto& [layer, from] : moves)
+            for (const CMXEntity* entity : layer->m_mxEntityList)
+                carrier->Add(entity->m_nId, from, dialog.m_pUserLayer);
+        return carrier;
+    };
+    std::vector<std::pair<CMXSystemLayer*, CMXUserLayer*>> moves;
     for (CMXSystemLayer* layer : layers)
-        if (MXRelinkSystemLayer(*dataSet, layer, dialog.m_pUserLayer) == MX_RESULT_SUCCESS)
-            delete m_wndLayerList->takeTopLevelItem(m_wndLayerList->RowOf(layer));
+        moves.emplace_back(layer, layer->m_pUserLayer);
+    if (!carrierOf(moves)->ConfirmMissingFields("레이어를 그룹 \"" + dialog.m_pUserLayer->m_pszName +
+                                                "\"(으)로 옮깁니다."))
+        return;
+    moves.clear();
+    std::vector<std::pair<short, short>> undo;
+    for (CMXSystemLayer* layer : layers) {
+        CMXUserLayer* from = layer->m_pUserLayer;
+        if (MXRelinkSystemLayer(*dataSet, layer, dialog.m_pUserLayer) != MX_RESULT_SUCCESS)
+            continue;
+        delete m_wndLayerList->takeTopLevelItem(m_wndLayerList->RowOf(layer));
+        moves.emplace_back(layer, from);
+        if (from)
+            undo.emplace_back(layer->m_nLayerId, from->m_nLayerId);
+    }
+    std::vector<std::unique_ptr<CMXUndoSnapshot>> steps;
+    steps.push_back(MXRelinkUndo(std::move(undo)));
+    steps.push_back(carrierOf(moves)->Carry());
+    if (m_pUndoManager && !moves.empty())
+        MXAddSnapshotRecord(*m_pUndoManager, MXJoinSnapshots(std::move(steps)), dataSet->m_nDataSetId, 0,
+                            MX_UNDO_STRUCTURE);
     Repaint();
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+class CMXDBEngineArray;
 class CMXEnterKeyEdit;
 class CMXLayerSettingList;
 class CMXMapFileSet;
@@ -28,8 +29,12 @@ public:
     CMXMapFileSet* m_pMapFileSet = nullptr;
     // Receives the layer-controls message after deletions; null: none is sent.
     IMXUserMessageTarget* m_pFrame = nullptr;
-    // Cleared before layers with entities are deleted (its records may hold them).
+    // The edit history: deletions, changes of groups and layers and moves to another
+    // group are steps of it.
     CMXUndoManager* m_pUndoManager = nullptr;
+    // The data sets' stores, whose tables follow their groups' names and whose rows
+    // follow layers moved to another group; null: no store.
+    const CMXDBEngineArray* m_pDBEngines = nullptr;
     // Set whenever the dialog made another layer active; read by the caller.
     int m_bActiveLayerChanged = 0;
 

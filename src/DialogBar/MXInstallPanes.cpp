@@ -8,6 +8,7 @@
 #include "Vector/Engine/MXVectorEngine.h"
 #include "Xtreme/XTPEntityInfoDlg.h"
 #include "app/ChildFrame.h"
+#include "app/KartoviaDoc.h"
 #include "app/MXFrameLayout.h"
 #include "app/MainFrame.h"
 
@@ -69,5 +70,10 @@ void MXAttachLayerDlgBar(CMainFrame& frame)
         SendToViews(frame, UWM_MX_TOOL_DIALOG_CLOSED, 0, 0);
     };
     bar->m_fnRestartSelection = [&frame] { SendToViews(frame, UWM_MX_CLEAR_SELECTION, 0, 0); };
+    bar->m_fnStores = [&frame] {
+        CKartoviaDoc* document = frame.GetOpenDocument();
+        return document ? MXLayerModifyStores{&document->GetDBEngines(), &document->GetUndoManager()}
+                        : MXLayerModifyStores();
+    };
     bar->OnMapFileSetChanged(frame.GetMapFileSet());
 }

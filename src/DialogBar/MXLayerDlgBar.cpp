@@ -79,10 +79,10 @@ CMXLayerDlgBar::CMXLayerDlgBar(QWidget* pParent) : QWidget(pParent)
         list->m_fnStatesChanged = [this] { AfterStatesChanged(); };
         list->m_fnDeleted = [this](bool bGroups) { AfterDeletion(bGroups); };
         list->m_fnModifyGroups = [this](CMXVectorEngine* dataSet, const std::vector<CMXUserLayer*>& groups) {
-            return MXModifyUserLayers(this, dataSet, groups);
+            return MXModifyUserLayers(this, dataSet, groups, m_fnStores ? m_fnStores() : MXLayerModifyStores());
         };
         list->m_fnModifyLayers = [this](CMXVectorEngine* dataSet, const std::vector<CMXSystemLayer*>& layers) {
-            return MXModifySystemLayers(this, dataSet, layers);
+            return MXModifySystemLayers(this, dataSet, layers, m_fnStores ? m_fnStores() : MXLayerModifyStores());
         };
         list->m_fnActiveLayerSet = [this](CMXSystemLayer* layer) {
             if (m_fnActiveLayerChanged)

@@ -5,10 +5,10 @@
 // every loaded data set by name - with a history of the on/off states (Undo, Redo, and
 // named states stored and restored), a search for a layer by name and the choice of the
 // active layer.
+#include "Dialog/MXLayerModify.h"
 #include "app/MainFrame.h"
 
 #include <QWidget>
-
 #include <functional>
 #include <memory>
 
@@ -55,6 +55,9 @@ public:
     std::function<void(CMXVectorEngine*)> m_fnLayersChanged;
     std::function<void(CMXVectorEngine*)> m_fnDataSetActivated;
     std::function<void()> m_fnRestartSelection;
+    // The open document's stores and edit history, which a change of a group or layer
+    // takes along (its table, its undo step); none: nothing beyond the data set.
+    std::function<MXLayerModifyStores()> m_fnStores;
 
     // A document opened: the file combo, the lists and a new history.
     void Init(CMXMapFileSet* pMapFileSet);

@@ -66,55 +66,55 @@ void Skip(MXFWDApplyProblems* pProblems, const std::string& table, const std::st
         pProblems->skipped.push_back(table + " \"" + ufid + "\": " + why);
 }
 
-// A feature whose row was not found as it was read: another user changed or deleted it.
+// A feature whose row was not found as it was read: another user changed or deleted it,
+// or the database passed over the write (a trigger or a rule).
 struct MissedRow
 {
     // The geometry table of the row (one of the three), and the class it is named by.
     std::string geometryTable;
     std::string table;
     std::string ufid;
+    // The entity the edit was made on: how the row was read.
+    const CMXEntity* pReadAs = nullptr;
 };
 
-using RemainingRows = std::set<std::pair<std::string, std::string>>;
-
-// Which of the missed rows are still in their geometry tables (geometry table, UFID): one
-// statement for them all.
-RemainingRows Remaining(const std::vector<MissedRow>& missed)
+// What became of the missed rows, in their order: one statement for them all. Empty when
+// the server could not be asked (the refusal is recorded).
+std::vector<CMXSpatialDB::RowState> StateOf(const std::vector<MissedRow>& missed)
 {
-    RemainingRows remaining;
-    if (missed.empty())
-        return remaining;
-    std::map<std::string, std::vector<std::string>> byTable;
+    std::vector<CMXSpatialDB::RemovedRow> rows;
+    rows.reserve(missed.size());
     for (const MissedRow& row : missed)
-        byTable[row.geometryTable].push_back(row.ufid);
-    std::string statement;
-    std::vector<std::string> params;
-    for (const auto& [geometry, ufids] : byTable) {
-        params.push_back(MXFrameworkTextArray(ufids));
-        // The geometry tables are the program's own three names.
-        statement += std::string(statement.empty() ? "" : " UNION ALL ") + "SELECT '" + geometry +
-                     "' AS geometry, ufid FROM \"" + geometry + "\" WHERE ufid = ANY($" +
-                     std::to_string(params.size()) + "::text[])";
-    }
-    const CMXPgResult rows = Session().Run(statement, params);
-    for (int r = 0; r < rows.RowCount(); ++r)
-        remaining.emplace(rows.Text(r, "geometry"), rows.Text(r, "ufid"));
-    return remaining;
+        rows.push_back({row.pReadAs, row.geometryTable, row.ufid});
+    std::vector<CMXSpatialDB::RowState> states;
+    if (!CMXSpatialDB().StateOfRows(rows, states))
+        states.clear();
+    return states;
 }
 
+constexpr char kPassedOver[] =
+    "데이터베이스가 이 변경을 건너뛰었습니다(트리거나 규칙, 다른 사용자가 바꾼 것이 아닙니다)";
+
 // Names the features whose rows were not found as they were read, in their order: still
-// there (remaining), another user changed them, else deleted them.
-void NameConflicts(MXFWDApplyProblems* pProblems, const std::vector<MissedRow>& missed, const RemainingRows& remaining)
+// there as read (the database passed over the write), still there otherwise (another
+// user changed them), else deleted.
+void NameConflicts(MXFWDApplyProblems* pProblems, const std::vector<MissedRow>& missed,
+                   const std::vector<CMXSpatialDB::RowState>& states)
 {
     if (missed.empty())
         return;
     std::string log;
-    for (const MissedRow& row : missed) {
-        const char* why =
-            remaining.count({row.geometryTable, row.ufid}) ? "다른 사용자가 바꾸었습니다" : "다른 사용자가 지웠습니다";
+    for (std::size_t i = 0; i < missed.size(); ++i) {
+        const MissedRow& row = missed[i];
+        const CMXSpatialDB::RowState state = i < states.size() ? states[i] : CMXSpatialDB::RowState();
+        const bool bPassedOver = state.bRemains && state.bAsRead;
+        const char* why = bPassedOver      ? kPassedOver
+                          : state.bRemains ? "다른 사용자가 바꾸었습니다"
+                                           : "다른 사용자가 지웠습니다";
         log += (log.empty() ? "" : "\r\n") + row.table + " " + row.ufid + " : " + why;
         if (pProblems)
-            pProblems->conflicts.push_back(row.table + " " + row.ufid + ": " + why);
+            (bPassedOver ? pProblems->passedOver : pProblems->conflicts)
+                .push_back(row.table + " " + row.ufid + ": " + why);
     }
     MXAppendFrameworkLog("errlog.txt", log);
 }
@@ -123,13 +123,21 @@ void NameConflicts(MXFWDApplyProblems* pProblems, const std::vector<MissedRow>& 
 // refused for thousands of features costs no more round trips than one refused for one.
 void Conflicts(MXFWDApplyProblems* pProblems, const std::vector<MissedRow>& missed)
 {
-    NameConflicts(pProblems, missed, Remaining(missed));
+    if (missed.empty())
+        return;
+    const CRefusalCheck check;
+    const std::vector<CMXSpatialDB::RowState> states = StateOf(missed);
+    if (check.Refused()) {
+        check.Report(pProblems);
+        return;
+    }
+    NameConflicts(pProblems, missed, states);
 }
 
 void Conflict(MXFWDApplyProblems* pProblems, const char* geometryTable, const std::string& table,
-              const std::string& ufid)
+              const std::string& ufid, const CMXEntity* pReadAs)
 {
-    Conflicts(pProblems, {{geometryTable, table, ufid}});
+    Conflicts(pProblems, {{geometryTable, table, ufid, pReadAs}});
 }
 
 constexpr char kWrongLength[] = "UFID가 34자가 아닙니다";
@@ -398,21 +406,30 @@ void DeleteBatch(const std::vector<RemovedFeature>& removed, MXFWDApplyProblems*
         if (outcomes[i] == CMXSpatialDB::BatchOutcome::Written) {
             deleted.push_back({rows[i].ufid, {rowClasses[i], features[i]->table}});
         } else if (outcomes[i] == CMXSpatialDB::BatchOutcome::Missed) {
-            missed.push_back({rows[i].table, features[i]->table, rows[i].ufid});
+            missed.push_back({rows[i].table, features[i]->table, rows[i].ufid, rows[i].pReadAs});
             missedFeatures.push_back(features[i]);
         } else {
             single.push_back(features[i]);
         }
     }
-    const RemainingRows remaining = Remaining(missed);
-    std::vector<MissedRow> conflicts;
-    for (std::size_t k = 0; k < missed.size(); ++k) {
-        if (missedFeatures[k]->bGoneIsDone && !remaining.count({missed[k].geometryTable, missed[k].ufid}))
-            deleted.push_back({missed[k].ufid, {missed[k].table}});
-        else
-            conflicts.push_back(missed[k]);
+    const std::vector<CMXSpatialDB::RowState> states = StateOf(missed);
+    if (!missed.empty() && states.empty()) {
+        check.Report(pProblems);
+        if (pProblems)
+            pProblems->bRefused = true;
+        return;
     }
-    NameConflicts(pProblems, conflicts, remaining);
+    std::vector<MissedRow> conflicts;
+    std::vector<CMXSpatialDB::RowState> conflictStates;
+    for (std::size_t k = 0; k < missed.size(); ++k) {
+        if (missedFeatures[k]->bGoneIsDone && !states[k].bRemains) {
+            deleted.push_back({missed[k].ufid, {missed[k].table}});
+        } else {
+            conflicts.push_back(missed[k]);
+            conflictStates.push_back(states[k]);
+        }
+    }
+    NameConflicts(pProblems, conflicts, conflictStates);
     if (!db.DeleteAttributeRowsOf(deleted) && pProblems)
         pProblems->bRefused = true;
     check.Report(pProblems);
@@ -518,7 +535,7 @@ private:
             if (outcomes[i] != CMXSpatialDB::BatchOutcome::Missed)
                 continue;
             const char* geometry = GeometryTable(m_changed[i].entity->GetType());
-            missed.push_back({geometry, geometry, m_changed[i].ufid});
+            missed.push_back({geometry, geometry, m_changed[i].ufid, m_changed[i].pReadAs});
         }
         Conflicts(m_pProblems, missed);
         for (std::size_t i = 0; i < m_changed.size() && !Refused(); ++i)
@@ -645,8 +662,7 @@ void ApplyUpdateRecord(const CMXUndoRecord& record, CPendingEdits& pending, MXFW
             continue;
         const bool bSameFeature = old && old->GetType() == changed->GetType() && old->m_strUFID == changed->m_strUFID;
         const char* geometry = GeometryTable(changed->GetType());
-        if (bSameFeature && geometry && MXFWDUfidLength(changed->m_strUFID) == MX_UFID_LENGTH &&
-            Session().RowVersion(old, geometry, changed->m_strUFID))
+        if (bSameFeature && geometry && MXFWDUfidLength(changed->m_strUFID) == MX_UFID_LENGTH)
             pending.AddChanged(changed, old);
         else
             single.emplace_back(changed, bSameFeature ? old : nullptr);
@@ -877,12 +893,13 @@ bool DeleteRecord(const std::string& ufid, const std::string& table, int nTypeCo
     std::string rowClass;
     if (const char* geometry = GeometryTable(nTypeCode)) {
         if (!db.DeleteGeometryRow(geometry, ufid, pReadAs, &rowClass)) {
-            const std::vector<MissedRow> missed{{geometry, table, ufid}};
-            const RemainingRows remaining = check.Refused() ? RemainingRows() : Remaining(missed);
-            const bool bGone = !check.Refused() && !remaining.count({geometry, ufid}) && Session().IsConnected();
+            const std::vector<MissedRow> missed{{geometry, table, ufid, pReadAs}};
+            const std::vector<CMXSpatialDB::RowState> states =
+                check.Refused() ? std::vector<CMXSpatialDB::RowState>() : StateOf(missed);
+            const bool bGone = !check.Refused() && !states.empty() && !states.front().bRemains;
             if (!(bGoneIsDone && bGone)) {
                 if (!check.Refused())
-                    NameConflicts(pProblems, missed, remaining);
+                    NameConflicts(pProblems, missed, states);
                 check.Report(pProblems);
                 return true;
             }
@@ -927,7 +944,7 @@ bool UpdateRecord(CMXEntity* entity, MXFWDApplyProblems* pProblems, const CMXEnt
     }
     }
     if (!bUpdated && !check.Refused())
-        Conflict(pProblems, geometry, geometry, ufid);
+        Conflict(pProblems, geometry, geometry, ufid, pReadAs);
     check.Report(pProblems);
     return true;
 }
@@ -1150,11 +1167,201 @@ std::vector<std::string> UnstorableValues(const CMXUndoManager& undo, const Hist
     return lines;
 }
 
+// The records of the history a send cannot take: a feature whose UFID is not of the
+// length the database keys features by (changed, deleted, or the source a new feature takes
+// its UFID prefix and attributes from). They are not sent and stay in the history whole,
+// every feature of theirs named in lines (the others of the record as kept with it); so
+// does a record that builds on a feature one of them makes.
+std::set<const CMXUndoRecord*> HeldRecords(const CMXUndoManager& undo, const HistoryState* pState,
+                                           std::vector<std::string>& lines)
+{
+    std::set<const CMXUndoRecord*> held;
+    // Features made by the records that go: they get their UFIDs as they are written.
+    std::set<const CMXEntity*> made;
+    std::set<const CMXEntity*> heldMade;
+    for (const auto& record : undo.GetUndoList()) {
+        if (!record || IsStored(pState, *record))
+            continue;
+        const CRecordContext context(undo, *record);
+        // The record's features as the send would take them, each with what is done to it.
+        std::vector<std::pair<const CMXEntity*, const char*>> features;
+        const std::uint16_t flags = MXFWDGetChangeKind(static_cast<std::uint16_t>(record->m_nOperation));
+        if ((flags & CT_CREATE) && (flags & CT_SOURCE_GROUPS)) {
+            // A source without a UFID is no framework feature (passed over as it was).
+            for (const CMXEntity* source : record->m_mxBeforeList)
+                if (source && !source->m_strUFID.empty())
+                    features.emplace_back(source, "원본 객체의 ");
+        } else if (flags & CT_CREATE) {
+            if (flags & CT_USE_ATTRIBUTE)
+                for (const CMXEntity* source : record->m_mxExtraList)
+                    if (source)
+                        features.emplace_back(source, "복사한 원본 객체의 ");
+        } else if (flags & CT_DELETE) {
+            for (const CMXEntity* removed : record->m_mxBeforeList)
+                if (removed && !removed->m_strUFID.empty())
+                    features.emplace_back(removed, "지운 객체의 ");
+        } else if (flags & CT_UPDATE) {
+            for (const CMXEntity* changed : record->m_mxAfterList)
+                if (changed && HasFrameworkGeometry(*changed))
+                    features.emplace_back(changed, "바꾼 객체의 ");
+        }
+        std::vector<std::string> named;
+        bool bHeld = false;
+        std::string table;
+        const auto name = [&](const CMXEntity* entity, const std::string& why) {
+            if (!context.TableOf(entity, table))
+                table = GeometryTable(entity->GetType()) ? GeometryTable(entity->GetType()) : "";
+            named.push_back(MXFrameworkShownText(table) + " \"" + MXFrameworkShownText(entity->m_strUFID) +
+                            "\" (객체 " + std::to_string(entity->m_nId) + ", UFID " +
+                            std::to_string(MXFWDUfidLength(entity->m_strUFID)) + "자): " + why);
+            MXAppendFrameworkLog("errlog.txt", table + " : " + why + " (\"" + entity->m_strUFID + "\")");
+        };
+        std::vector<const CMXEntity*> companions;
+        for (const auto& [entity, what] : features) {
+            if (made.count(entity)) {
+                companions.push_back(entity);
+            } else if (heldMade.count(entity)) {
+                bHeld = true;
+                name(entity, "보내지 않은 편집이 만든 객체를 바탕으로 한 편집입니다");
+            } else if (MXFWDUfidLength(entity->m_strUFID) != MX_UFID_LENGTH) {
+                bHeld = true;
+                name(entity, std::string(what) + kWrongLength);
+            } else {
+                companions.push_back(entity);
+            }
+        }
+        if (bHeld) {
+            for (const CMXEntity* entity : companions)
+                name(entity, "UFID가 34자가 아닌 객체와 같은 편집이어서 함께 남겨 두었습니다");
+            lines.insert(lines.end(), named.begin(), named.end());
+            held.insert(record.get());
+        }
+        if (flags & CT_CREATE)
+            for (const CMXEntity* entity : record->m_mxAfterList)
+                if (entity)
+                    (bHeld ? heldMade : made).insert(entity);
+    }
+    return held;
+}
+
+// The features of an unknown send, for the operator: what the send did to each.
+std::vector<std::string> SentFeatures(const UnknownSend& sent)
+{
+    std::vector<std::string> lines;
+    std::set<const CMXEntity*> named;
+    std::string table;
+    for (const SentRecord& sentRecord : sent.records) {
+        const CMXUndoRecord& record = *sentRecord.pRecord;
+        const CRecordContext context(*sent.pUndo, record);
+        const auto name = [&](const CMXEntity* entity, const char* what, const std::string& ufid) {
+            if (!entity || !named.insert(entity).second || !context.TableOf(entity, table))
+                return;
+            lines.push_back(MXFrameworkShownText(table) + " " +
+                            (ufid.empty() ? "(새 UFID)" : MXFrameworkShownText(ufid)) + " (객체 " +
+                            std::to_string(entity->m_nId) + "): " + what);
+        };
+        const std::uint16_t flags = MXFWDGetChangeKind(static_cast<std::uint16_t>(record.m_nOperation));
+        if (flags & CT_CREATE) {
+            for (const CMXEntity* made : record.m_mxAfterList) {
+                std::string ufid;
+                for (const auto& entry : sent.ufids)
+                    if (entry.second.first == made)
+                        ufid = entry.second.second;
+                name(made, "새로 만듦", ufid);
+            }
+            if ((flags & CT_SOURCE_GROUPS) && (flags & CT_DELETE))
+                for (const CMXEntity* source : record.m_mxBeforeList)
+                    name(source, "지움", source ? source->m_strUFID : std::string());
+        } else if (flags & CT_DELETE) {
+            for (const CMXEntity* removed : record.m_mxBeforeList)
+                name(removed, "지움", removed ? removed->m_strUFID : std::string());
+        } else if (flags & CT_UPDATE) {
+            for (const CMXEntity* changed : record.m_mxAfterList)
+                if (changed && HasFrameworkGeometry(*changed))
+                    name(changed, "바꿈", changed->m_strUFID);
+        }
+    }
+    return lines;
+}
+
+// The history's send whose COMMIT went unanswered has not been settled by a server: the
+// operator is told what is known and chooses to send it again to the server of the open
+// connection (Yes), to let it go (No: its edits leave the history unsent, the later ones
+// go now), or to keep waiting for the server it went to (Cancel, the default: nothing is
+// sent). True when the send goes on.
+bool SettleByChoice(CMXUndoManager& undo)
+{
+    const auto found = g_histories.find(&undo);
+    if (found == g_histories.end() || !found->second.unknown)
+        return true;
+    const UnknownSend& sent = *found->second.unknown;
+    const CMXFrameworkSession::UnknownCommit* pCommit = nullptr;
+    for (const auto& commit : Session().m_unknownCommits)
+        if (commit.pOwner == &undo)
+            pCommit = &commit;
+    const std::string here = Session().m_identityLabel;
+    // Without a connection there is nothing to choose; the server of the open connection
+    // still storing it: a second send now would store the edits twice.
+    if (!Session().IsConnected()) {
+        MXMessageBox("지난번 반영(COMMIT)이 데이터베이스 " + sent.database +
+                         "에 저장되었는지 아직 알 수 없어 편집 내용을 다시 보내지 않았습니다. 편집 내역은 그대로 "
+                         "남아 있습니다. 데이터베이스에 다시 접속하여(DBMS 연결) 반영하십시오.",
+                     "Warning", MXPromptIcon::Warning);
+        return false;
+    }
+    if (pCommit && pCommit->bFinishingHere) {
+        MXMessageBox("지난번 반영(COMMIT)을 데이터베이스 " + sent.database +
+                         "의 서버가 아직 저장하고 있어 그 결과를 아직 알 수 없어 편집 내용을 다시 보내지 "
+                         "않았습니다. 편집 내역은 그대로 남아 있습니다. 잠시 뒤에 다시 반영하십시오.",
+                     "Warning", MXPromptIcon::Warning);
+        return false;
+    }
+    std::string known;
+    if (pCommit && pCommit->bNotHere)
+        known = "지금 접속한 서버에는 저장되지 않았습니다(반영이 함께 쓴 확인 표지가 없습니다). 처음 보낸 서버에는 "
+                "저장되었을 수 있습니다.";
+    else if (pCommit && pCommit->identity != Session().m_identity)
+        known = "지금 접속한 데이터베이스 " + here + "은(는) 반영을 보낸 데이터베이스가 아니어서 확인할 수 없습니다.";
+    else if (pCommit && !pCommit->told.empty())
+        known = pCommit->told;
+    else
+        known = "지금 접속한 서버에서는 확인할 수 없습니다.";
+    std::size_t nLater = 0;
+    for (const auto& record : undo.GetUndoList())
+        if (record && std::none_of(sent.records.begin(), sent.records.end(),
+                                   [&record](const SentRecord& one) { return one.Is(*record); }))
+            ++nLater;
+    const std::vector<std::string> features = SentFeatures(sent);
+    const std::string text =
+        "지난번 반영(COMMIT)이 데이터베이스 " + sent.database + "에 저장되었는지 아직 알 수 없어, 편집 내용을 " +
+        "보내기 전에 묻습니다. " + known + "\n\n예: 그 반영의 편집을 이 데이터베이스 " + here +
+        "에 다시 보냅니다. 아래 객체가 이 서버에 저장됩니다(처음 서버에 저장되었다면 그 서버에도 남아 있습니다)." +
+        "\n아니요: 그 반영의 편집을 편집 내역에서 놓습니다. 아래 객체는 지도에 그대로 남지만 다시 보내지 않으며, " +
+        "새로 만든 객체는 그 반영에서 받은 UFID를 씁니다." +
+        (nLater > 0 ? " 그 뒤의 편집 " + std::to_string(nLater) + "건은 지금 보냅니다." : std::string()) +
+        "\n취소: 처음 보낸 서버를 기다립니다. 아무것도 보내지 않으며 편집 내역은 그대로 남습니다." +
+        ListForMessage(features);
+    const MXPromptAnswer answer = MXPromptKeeping(text, MXPromptButtons::YesNoCancel, MXPromptAnswer::Cancel,
+                                                  MXPromptAnswer::Cancel, "Warning", MXPromptIcon::Warning);
+    if (answer != MXPromptAnswer::Yes && answer != MXPromptAnswer::No)
+        return false;
+    const int nId = sent.nId;
+    Session().ReleaseUnknownCommit(&undo);
+    ResolveUnknownSend(&undo, nId,
+                       answer == MXPromptAnswer::Yes ? MXSettledCommit::NotStored : MXSettledCommit::Stored);
+    return true;
+}
+
 } // namespace
 
 void MXFWDForgetUnknownSend(const CMXUndoManager& undo)
 {
     g_histories.erase(&undo);
+    // Its commit is still told of when a connection finds out, but no later history at
+    // the same address is taken for it.
+    for (auto& commit : Session().m_unknownCommits)
+        if (commit.pOwner == &undo)
+            commit.pOwner = nullptr;
 }
 
 bool MXFWDHasUnknownSend(const CMXUndoManager& undo)
@@ -1178,21 +1385,23 @@ bool MXFWDApplyEditRecords(CMXUndoManager& undo, const std::function<void()>& fn
         if (const std::string told = Session().ResolveUnknownCommits(); !told.empty())
             MXMessageBox(told, "Kartovia", MXPromptIcon::Information);
     // A send of this history whose COMMIT went unanswered may still land: sending the
-    // edits again before the server has told would store them twice.
-    if (MXFWDHasUnknownSend(undo)) {
-        if (const auto found = g_histories.find(&undo); found != g_histories.end() && found->second.unknown) {
-            MXMessageBox("지난번 반영(COMMIT)이 데이터베이스 " + found->second.unknown->database +
-                             "에 저장되었는지 아직 알 수 없어 편집 내용을 다시 보내지 않았습니다. 편집 내역은 그대로 "
-                             "남아 있습니다. 그 데이터베이스에 접속하여 잠시 뒤에 다시 반영하십시오.",
-                         "Warning", MXPromptIcon::Warning);
-            return false;
-        }
-    }
+    // edits again before a server has told would store them twice. The operator chooses.
+    if (MXFWDHasUnknownSend(undo) && !SettleByChoice(undo))
+        return false;
     const auto history = g_histories.find(&undo);
     const HistoryState* pState = history == g_histories.end() ? nullptr : &history->second;
     if (records.empty()) {
         clear();
         return true;
+    }
+    // A connection the server ended since the operator connected: said as such, before
+    // anything is tried on it.
+    if (!Session().IsConnected()) {
+        MXMessageBox("기본지리정보(Framework) DBMS에 편집 내용을 반영하지 못하였습니다. 편집 내역은 그대로 남아 "
+                     "있습니다.\n" +
+                         Session().Unreachable(std::string()),
+                     "Warning", MXPromptIcon::Warning);
+        return false;
     }
     // A value the database cannot hold refuses the send before anything of it is sent.
     if (const std::vector<std::string> unstorable = UnstorableValues(undo, pState); !unstorable.empty()) {
@@ -1203,6 +1412,15 @@ bool MXFWDApplyEditRecords(CMXUndoManager& undo, const std::function<void()>& fn
                      "Warning", MXPromptIcon::Warning);
         return false;
     }
+    // What the send cannot take stays in the history, named; the rest goes.
+    std::vector<std::string> heldLines;
+    const std::set<const CMXUndoRecord*> held = HeldRecords(undo, pState, heldLines);
+    const auto isHeld = [&held](const CMXUndoRecord& record) { return held.count(&record) > 0; };
+    const std::string heldText =
+        held.empty() ? std::string()
+                     : "\n다음 객체는 UFID가 34자가 아니어서 보내지 않았습니다. 그 편집은 편집 내역에 그대로 남아 "
+                       "있습니다(UFID를 고친 뒤 다시 반영하거나 되돌리십시오)." +
+                           ListForMessage(heldLines);
     // New features get their UFIDs as they are written; a run that is rolled back gives
     // the entities their old ones back.
     std::vector<std::pair<CMXEntity*, std::string>> ufids;
@@ -1238,7 +1456,7 @@ bool MXFWDApplyEditRecords(CMXUndoManager& undo, const std::function<void()>& fn
     CPendingEdits pending(&problems);
     for (const auto& record : records) {
         // A record already stored by a send whose answer was lost is not sent again.
-        if (!record || IsStored(pState, *record))
+        if (!record || IsStored(pState, *record) || isHeld(*record))
             continue;
         const CRecordContext context(undo, *record);
         const std::uint16_t flags = MXFWDGetChangeKind(static_cast<std::uint16_t>(record->m_nOperation));
@@ -1261,20 +1479,20 @@ bool MXFWDApplyEditRecords(CMXUndoManager& undo, const std::function<void()>& fn
     if (problems.bRefused)
         firstError = CMXSpatialDB::LastError();
     CMXSpatialDB db;
-    if (!problems.bRefused && problems.conflicts.empty() && g_sendCounter.bRead &&
-        !db.SetFrameworkSoid(g_sendCounter.nValue)) {
+    const bool bMissed = !problems.conflicts.empty() || !problems.passedOver.empty();
+    if (!problems.bRefused && !bMissed && g_sendCounter.bRead && !db.SetFrameworkSoid(g_sendCounter.nValue)) {
         problems.bRefused = true;
         firstError = CMXSpatialDB::LastError();
     }
     MXCommitOutcome committed = MXCommitOutcome::RolledBack;
-    if (!problems.bRefused && problems.conflicts.empty()) {
+    if (!problems.bRefused && !bMissed) {
         committed = Session().CommitWithOutcome();
         if (committed != MXCommitOutcome::Committed) {
             problems.bRefused = true;
             firstError = CMXSpatialDB::LastError();
         }
     }
-    if (problems.bRefused || !problems.conflicts.empty())
+    if (problems.bRefused || bMissed)
         db.AbortTransaction();
     if (pProgress) {
         pProgress->DestroyWindow();
@@ -1289,7 +1507,7 @@ bool MXFWDApplyEditRecords(CMXUndoManager& undo, const std::function<void()>& fn
         sent.database = Session().m_identityLabel;
         sent.fnBeforeClear = fnBeforeClear;
         for (const auto& record : records) {
-            if (!record)
+            if (!record || isHeld(*record))
                 continue;
             sent.records.emplace_back(*record);
             for (CMXEntity* entity : record->m_mxAfterList)
@@ -1302,12 +1520,13 @@ bool MXFWDApplyEditRecords(CMXUndoManager& undo, const std::function<void()>& fn
         const CMXUndoManager* pUndo = &undo;
         if (!Session().m_unknownCommits.empty()) {
             Session().m_unknownCommits.back().what = MapsOf(undo);
+            Session().m_unknownCommits.back().pOwner = &undo;
             Session().m_unknownCommits.back().fnResolved = [pUndo, nId](MXSettledCommit settled) {
                 ResolveUnknownSend(pUndo, nId, settled);
             };
         }
     }
-    if (problems.bRefused || !problems.conflicts.empty()) {
+    if (problems.bRefused || bMissed) {
         for (auto& [entity, ufid] : ufids)
             entity->m_strUFID = ufid;
         std::string text = committed == MXCommitOutcome::Unknown
@@ -1315,14 +1534,21 @@ bool MXFWDApplyEditRecords(CMXUndoManager& undo, const std::function<void()>& fn
                                  "내역은 그대로 남아 있습니다."
                                : "기본지리정보(Framework) DBMS에 편집 내용을 반영하지 못하였습니다. 편집 내역은 "
                                  "그대로 남아 있습니다.";
-        if (problems.bRefused)
+        if (problems.bRefused) {
             text += "\n" + firstError;
-        else
-            text += "\n다른 사용자가 먼저 바꾸거나 지운 객체가 있습니다. 이 편집은 다시 보내도 반영되지 "
-                    "않습니다: 아래 객체의 편집을 되돌린 뒤(Undo) 그 객체를 데이터베이스에서 다시 추출하여 "
-                    "편집하십시오." +
-                    ListForMessage(problems.conflicts);
-        MXMessageBox(text, "Warning", MXPromptIcon::Warning);
+        } else {
+            if (!problems.conflicts.empty())
+                text += "\n다른 사용자가 먼저 바꾸거나 지운 객체가 있습니다. 이 편집은 다시 보내도 반영되지 "
+                        "않습니다: 아래 객체의 편집을 되돌린 뒤(Undo) 그 객체를 데이터베이스에서 다시 추출하여 "
+                        "편집하십시오." +
+                        ListForMessage(problems.conflicts);
+            if (!problems.passedOver.empty())
+                text += "\n데이터베이스(트리거나 규칙)가 아래 객체의 변경을 저장하지 않고 건너뛰었습니다. 다른 "
+                        "사용자가 바꾼 객체는 아닙니다: 데이터베이스 관리자와 그 규칙을 확인한 뒤 다시 반영하면 "
+                        "저장됩니다." +
+                        ListForMessage(problems.passedOver);
+        }
+        MXMessageBox(text + heldText, "Warning", MXPromptIcon::Warning);
         return false;
     }
     // A feature given its UFID here keeps it only when its map is saved.
@@ -1333,18 +1559,31 @@ bool MXFWDApplyEditRecords(CMXUndoManager& undo, const std::function<void()>& fn
     // The entities the history holds go with it, and what they saw of the rows with them.
     std::vector<const CMXEntity*> leaving;
     for (const auto& record : records)
-        if (record)
+        if (record && !isHeld(*record))
             for (const CMXEntity* entity : record->m_mxBeforeList)
                 if (entity)
                     leaving.push_back(entity);
     Session().ForgetRowVersions(leaving);
-    clear();
+    const bool bAnySent =
+        held.size() < static_cast<std::size_t>(std::count_if(
+                          records.begin(), records.end(),
+                          [](const std::unique_ptr<CMXUndoRecord>& record) { return record != nullptr; }));
+    if (held.empty()) {
+        clear();
+    } else {
+        if (fnBeforeClear)
+            fnBeforeClear();
+        undo.ClearExcept(isHeld);
+    }
     // The server stored the edits but has more to say (a standby not yet reached).
     if (const std::string note = Session().m_commitNote; !note.empty())
         MXMessageBox(note, "Kartovia", MXPromptIcon::Information);
-    if (!problems.skipped.empty()) {
-        MXMessageBox("기본지리정보(Framework) DBMS에 편집 내용을 반영하였으나, 다음 객체는 반영하지 못하였습니다." +
-                         ListForMessage(problems.skipped),
+    if (!problems.skipped.empty() || !held.empty()) {
+        MXMessageBox(std::string(bAnySent ? "기본지리정보(Framework) DBMS에 편집 내용을 반영하였으나, 다음 객체는 "
+                                            "반영하지 못하였습니다."
+                                          : "기본지리정보(Framework) DBMS에 보낼 수 있는 편집이 없어 아무것도 "
+                                            "보내지 않았습니다.") +
+                         (problems.skipped.empty() ? std::string() : ListForMessage(problems.skipped)) + heldText,
                      "Warning", MXPromptIcon::Warning);
         return false;
     }

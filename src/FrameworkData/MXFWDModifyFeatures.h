@@ -20,11 +20,12 @@ constexpr std::size_t MX_UFID_LENGTH = 34;
 // Writes the records of the undo stack, oldest first, to the connected database, then
 // commits and clears the history. Nothing is written, the history stays and the operator
 // is told why (false) when the server refuses a statement or a feature's row was changed
-// or deleted by another user since this program read it (the features are named). A
-// feature that cannot be sent for a reason of its own (a UFID of the wrong length) is
-// skipped: the rest is committed and the history cleared, and the operator is told which
-// features were left out (false). True when every edit reached the database (an empty
-// history is cleared without a commit).
+// or deleted by another user since this program read it (the features are named). An edit
+// of a feature whose UFID is not 34 characters is not sent: its record stays in the history
+// (with the records that build on it) while the rest is committed and leaves it, and the
+// operator is told which features were held (false). Another feature that cannot be written
+// for a reason of its own (a geometry the table cannot hold) is skipped and named. True when
+// every edit reached the database (an empty history is cleared without a commit).
 // fnBeforeClear runs just before the history is cleared: the attribute tables catch up
 // with the edits there, so that none of them is dropped.
 // pProgress, when given, is shown while the edits are sent; its Cancel stops a statement
@@ -40,6 +41,9 @@ struct MXFWDApplyProblems
     bool bRefused = false;
     // Features another user changed or deleted since they were read ("table UFID: why").
     std::vector<std::string> conflicts;
+    // Features whose write the database passed over although nobody changed them (a
+    // trigger or a rule): sent again once the database takes them.
+    std::vector<std::string> passedOver;
     // Features left out for a reason of their own ("table UFID: why").
     std::vector<std::string> skipped;
 };
@@ -90,8 +94,11 @@ void MXFWDForgetRowVersions(const CMXMapFileSet& maps, const CMXUndoManager& und
 // so; stored, the new features take their UFIDs and the records sent leave the history
 // (or, when more were recorded since, are passed over by the next send), so nothing is
 // written twice. Each history (map window) keeps its own unknown send, resolved by its
-// own transaction's outcome. This forgets such a send of the history (which is about to
-// be freed).
+// own transaction's outcome. While no server has settled it, a send of the history asks
+// the operator to keep waiting for the server it went to (the default: nothing is sent), to
+// send it again to the server of the open connection, or to let it go (its edits leave the
+// history unsent, the later ones go). This forgets such a send of the history (which is
+// about to be freed).
 void MXFWDForgetUnknownSend(const CMXUndoManager& undo);
 // Whether a send of the history waits for the server to tell what became of its COMMIT.
 bool MXFWDHasUnknownSend(const CMXUndoManager& undo);

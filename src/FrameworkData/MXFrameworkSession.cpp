@@ -23,6 +23,7 @@
 #include <memory>
 #include <mutex>
 #include <poll.h>
+#include <random>
 #include <strings.h>
 #include <thread>
 
@@ -461,6 +462,10 @@ struct DatabaseIdentity
     bool bSystem = false;
     // Whether the login may read the server's WAL position and timeline.
     bool bReadsWal = false;
+    // Whether the database has the table of commit marks and the login may write and read
+    // it; else whether the login may make it (in the first schema of its search path).
+    bool bMarks = false;
+    bool bMayMakeMarks = false;
 };
 
 std::optional<DatabaseIdentity> ReadDatabaseIdentity(PGconn* conn, std::string& error, const ConnectChecks& checks)
@@ -472,7 +477,11 @@ std::optional<DatabaseIdentity> ReadDatabaseIdentity(PGconn* conn, std::string& 
                     "SELECT pg_catalog.current_database() AS db, pg_catalog.has_function_privilege("
                     "'pg_catalog.pg_control_system()', 'EXECUTE') AS system, pg_catalog.has_function_privilege("
                     "'pg_catalog.pg_current_wal_insert_lsn()', 'EXECUTE') AND pg_catalog.has_function_privilege("
-                    "'pg_catalog.pg_walfile_name(pg_lsn)', 'EXECUTE') AS wal",
+                    "'pg_catalog.pg_walfile_name(pg_lsn)', 'EXECUTE') AS wal, CASE WHEN "
+                    "pg_catalog.to_regclass('kartovia_commit_marks') IS NULL THEN false ELSE "
+                    "pg_catalog.has_table_privilege(pg_catalog.to_regclass('kartovia_commit_marks'), 'SELECT, INSERT') "
+                    "END AS marks, pg_catalog.current_schema() IS NOT NULL AND "
+                    "pg_catalog.has_schema_privilege(pg_catalog.current_schema(), 'CREATE') AS make_marks",
                     error, &bGivenUp, checks);
     if (!rights)
         return std::nullopt;
@@ -481,6 +490,8 @@ std::optional<DatabaseIdentity> ReadDatabaseIdentity(PGconn* conn, std::string& 
     const bool bMaySystem = bRow && std::strcmp(PQgetvalue(rights, 0, 1), "t") == 0;
     DatabaseIdentity identity;
     identity.bReadsWal = bRow && std::strcmp(PQgetvalue(rights, 0, 2), "t") == 0;
+    identity.bMarks = bRow && std::strcmp(PQgetvalue(rights, 0, 3), "t") == 0;
+    identity.bMayMakeMarks = bRow && std::strcmp(PQgetvalue(rights, 0, 4), "t") == 0;
     PQclear(rights);
     std::string system;
     if (bMaySystem) {
@@ -929,6 +940,15 @@ PGconn* MXConnectFramework(const std::string& database, const std::string& user,
     };
     PGconn* conn = nullptr;
     std::vector<std::string> notFound;
+    // A connect stopped at a later host (the limit, Cancel) still tells why each host
+    // before it failed.
+    const auto withReasons = [&]() -> PGconn* {
+        for (const std::string& host : notFound)
+            reasons += (reasons.empty() ? "" : "\n") +
+                       ("호스트 이름 '" + host + "'을(를) 찾을 수 없습니다 (could not translate host name)");
+        error = reasons + (reasons.empty() || error.empty() ? "" : "\n") + error;
+        return nullptr;
+    };
     for (const RouteEntry& entry : PlanRoute(server)) {
         std::string hosts = entry.host;
         std::string addresses = entry.address;
@@ -936,7 +956,7 @@ PGconn* MXConnectFramework(const std::string& database, const std::string& user,
         if (entry.bName) {
             const auto found = LookUp(entry.host, watch, overLimit, error, limits.nConnectSeconds);
             if (!found)
-                return nullptr;
+                return withReasons();
             if (found->empty()) {
                 // A name found nowhere is passed over, as libpq passes over a host it
                 // cannot reach.
@@ -951,16 +971,13 @@ PGconn* MXConnectFramework(const std::string& database, const std::string& user,
         }
         const TryOutcome outcome = tryEntry(hosts, addresses, ports, conn);
         if (outcome == TryOutcome::Stopped)
-            return nullptr;
+            return withReasons();
         if (outcome == TryOutcome::Connected)
             break;
     }
     if (!conn) {
-        for (const std::string& host : notFound)
-            reasons += (reasons.empty() ? "" : "\n") +
-                       ("호스트 이름 '" + host + "'을(를) 찾을 수 없습니다 (could not translate host name)");
-        error = reasons;
-        return nullptr;
+        error.clear();
+        return withReasons();
     }
     // From here on what is sent goes out while the waits watch the socket: a full
     // network buffer never blocks the program.
@@ -1146,9 +1163,14 @@ bool CMXFrameworkSession::Connect(const std::string& database)
     m_identityLabel = identity->label;
     m_bSystemIdentity = identity->bSystem;
     m_bReadsWal = identity->bReadsWal;
+    m_bMarks = identity->bMarks;
+    m_bMayMakeMarks = identity->bMayMakeMarks;
     // A new connection tells again what is still open.
-    for (UnknownCommit& commit : m_unknownCommits)
+    for (UnknownCommit& commit : m_unknownCommits) {
         commit.told.clear();
+        commit.bNotHere = false;
+        commit.bFinishingHere = false;
+    }
     m_connectedServer = MXFrameworkServerSetting();
     m_connectedServer.sslMode = MXFrameworkEffectiveSslMode(m_connectedServer);
     return true;
@@ -1159,6 +1181,7 @@ void CMXFrameworkSession::Disconnect()
     if (m_pConn)
         PQfinish(m_pConn);
     m_pConn = nullptr;
+    m_bTemporaryTables.reset();
     m_classes.clear();
     m_columns.clear();
     m_versions.clear();
@@ -1167,6 +1190,27 @@ void CMXFrameworkSession::Disconnect()
 }
 
 namespace {
+
+// The table of commit marks: one row per commit that wrote, keyed by a random token. Every
+// login may read it and add marks; none but its owner changes or removes one.
+constexpr char kMakeMarkTable[] =
+    "CREATE TABLE IF NOT EXISTS kartovia_commit_marks (token text PRIMARY KEY, made_at timestamptz NOT NULL "
+    "DEFAULT now())";
+constexpr char kShareMarkTable[] = "GRANT SELECT, INSERT ON kartovia_commit_marks TO PUBLIC";
+
+// 128 random bits as 32 hexadecimal digits.
+std::string NewMarkToken()
+{
+    static std::random_device device;
+    static const char digits[] = "0123456789abcdef";
+    std::string token;
+    for (int i = 0; i < 4; ++i) {
+        const std::uint32_t bits = device();
+        for (int k = 0; k < 8; ++k)
+            token += digits[(bits >> (4 * k)) & 0xF];
+    }
+    return token;
+}
 
 // The text of a cancelled or timed-out wait.
 std::string StoppedText(bool bGivenUp, bool bTimedOut)
@@ -1240,10 +1284,34 @@ MXCommitOutcome CMXFrameworkSession::CommitWithOutcome()
     // asks the server what became of it. Without an id the transaction wrote nothing.
     // The server's timeline and WAL position with it, where the login may read them: a
     // server that carries on from there is the one the commit went to.
-    const CMXPgResult before =
-        Run(m_bReadsWal ? "SELECT txid_current_if_assigned()::text AS xid, pg_current_wal_insert_lsn()::text AS lsn, "
-                          "substr(pg_walfile_name(pg_current_wal_insert_lsn()), 1, 8) AS timeline"
-                        : "SELECT txid_current_if_assigned()::text AS xid");
+    // A transaction that wrote also writes its mark, in the same statement: a random token
+    // no other commit, user or copy of the database has. The table is made by the first
+    // commit of a login that may make it.
+    if (!m_bMarks && m_bMayMakeMarks) {
+        m_bMayMakeMarks = false;
+        m_bMarks = Run(kMakeMarkTable) && Run(kShareMarkTable);
+    }
+    const std::string token = m_bMarks ? NewMarkToken() : std::string();
+    const std::string reading = m_bReadsWal
+                                    ? "txid_current_if_assigned()::text AS xid, pg_current_wal_insert_lsn()::text "
+                                      "AS lsn, substr(pg_walfile_name(pg_current_wal_insert_lsn()), 1, 8) AS "
+                                      "timeline"
+                                    : "txid_current_if_assigned()::text AS xid";
+    CMXPgResult before;
+    if (!token.empty()) {
+        before = Run("WITH mark AS (INSERT INTO kartovia_commit_marks (token) SELECT $1::text WHERE "
+                     "txid_current_if_assigned() IS NOT NULL RETURNING token) SELECT (SELECT count(*) FROM mark) AS "
+                     "marked, " +
+                         reading,
+                     {token});
+        // A mark that cannot be written (its table gone, the right taken) leaves the commit
+        // without one: asked about, it is known by its rows and the server's word.
+        if (!before && m_pConn && InTransaction())
+            m_bMarks = false;
+    }
+    if (!before && m_pConn && InTransaction())
+        before = Run("SELECT " + reading);
+    const bool bMarked = before.Integer(0, "marked").value_or(0) == 1;
     const std::string xid = before.Text(0, "xid");
     if (!m_pConn || !InTransaction()) {
         m_pendingVersions.clear();
@@ -1289,6 +1357,8 @@ MXCommitOutcome CMXFrameworkSession::CommitWithOutcome()
         commit.identity = m_identity;
         commit.label = m_identityLabel;
         commit.xid = xid;
+        if (bMarked)
+            commit.token = token;
         commit.timeline = before.Text(0, "timeline");
         commit.walPosition = before.Text(0, "lsn");
         for (const auto& entry : pending)
@@ -1331,6 +1401,9 @@ enum class CommitFate
     DeletesHere,
     // ... its rows are still on this server: sending the deletes again stores them here.
     DeletesNotHere,
+    // Its mark is not on this server, which is not finishing it either: not stored here
+    // (another server of the database may hold it).
+    NotHere,
     // Still running there.
     Pending,
     // Too old for the server to remember.
@@ -1377,28 +1450,76 @@ std::optional<long long> RowsHeld(CMXFrameworkSession& session,
     return nHeld;
 }
 
+// Asks the server of the open connection for the commit's mark; nullopt when the
+// connection was lost meanwhile. Found: stored. Missing: not stored here, unless the
+// transaction is still running there (its COMMIT waiting for a standby, say), which is
+// asked first, so that a commit ending in between is found by its mark. "Running" on a
+// copy that gave the id to work of its own only makes the operator wait: it never settles
+// the commit. A server in recovery (a standby) may still receive the commit: unconfirmed.
+std::optional<CommitVerdict> AskByMark(CMXFrameworkSession& session, const CMXFrameworkSession::UnknownCommit& commit)
+{
+    CommitVerdict verdict;
+    // A server that has not reached the id refuses to tell ("in the future"): not running.
+    const CMXPgResult running =
+        session.Run("SELECT pg_catalog.txid_status($1::bigint) = 'in progress' AS running", {commit.xid});
+    const CMXPgResult server = session.Connection()
+                                   ? session.Run("SELECT pg_catalog.pg_is_in_recovery() AS standby, "
+                                                 "pg_catalog.to_regclass('kartovia_commit_marks') IS NOT NULL AS marks")
+                                   : CMXPgResult();
+    const CMXPgResult found =
+        server && server.Text(0, "marks") == "t"
+            ? session.Run("SELECT count(*) AS found FROM kartovia_commit_marks WHERE token = $1", {commit.token})
+            : CMXPgResult();
+    if (!session.Connection())
+        return std::nullopt;
+    if (!server || (server.Text(0, "marks") == "t" && !found)) {
+        verdict.why = "확인 표지를 읽을 수 없습니다 (" + session.m_lastError + ")";
+        return verdict;
+    }
+    if (found && found.Integer(0, "found").value_or(0) > 0)
+        verdict.fate = CommitFate::Stored;
+    else if (running.Text(0, "running") == "t")
+        verdict.fate = CommitFate::Pending;
+    else if (server.Text(0, "standby") == "t")
+        verdict.why = "이 서버는 대기 서버(standby)여서 반영이 아직 이르지 않았을 수 있습니다";
+    else
+        verdict.fate = CommitFate::NotHere;
+    return verdict;
+}
+
 // Asks the server of the open connection about the commit; nullopt when the connection
 // was lost meanwhile.
 //
-// A commit that wrote rows is stored here only when one of its rows is here as it left
-// it: a copy of the database (a base backup or a file copy restored, a promoted standby)
-// can carry the same timeline, have written past the commit's WAL position and have
-// given the transaction's id to work of its own, so the server's word on the id counts
+// A commit with its mark is known by it (AskByMark). Without one, a commit that wrote rows
+// is stored here only when its rows are here as it left them and the server, carrying on
+// from where the commit left it, says it committed: a copy of the database (a base backup
+// or a file copy restored, a promoted standby) can carry the same timeline, have written
+// past the commit's WAL position and have given the transaction's id to work of its own
+// (another user's edit of one of those rows among it), so neither a row version nor the
+// server's word on the id decides alone, and the server's word on the id counts
 // for "not stored" (and "still running") only where the server carries on from where the
-// commit left it, and never for "stored". A commit that only deleted is known by its
+// commit left it, and never for "stored" on its own. A commit that only deleted is known by its
 // rows being gone, on any server of the database: deleting rows already gone changes
 // nothing, so where they are still there the deletes may simply be sent again.
 std::optional<CommitVerdict> AskAbout(CMXFrameworkSession& session, const CMXFrameworkSession::UnknownCommit& commit)
 {
     CommitVerdict verdict;
-    if (!commit.rows.empty()) {
+    // Without a mark: its rows as it left them, on a server that says it committed and
+    // carries on from where it left (a row version alone can be another user's, on a copy
+    // that gave the transaction's id to other work).
+    bool bRowsFound = false;
+    if (!commit.token.empty()) {
+        // Its mark decides; missing (and not finishing here), what the server says of the
+        // transaction only tells whether this is the server that rolled it back.
+        const std::optional<CommitVerdict> marked = AskByMark(session, commit);
+        if (!marked || marked->fate != CommitFate::NotHere)
+            return marked;
+    }
+    if (!commit.rows.empty() && commit.token.empty()) {
         const std::optional<long long> nFound = RowsHeld(session, commit.rows, true);
         if (!session.Connection())
             return std::nullopt;
-        if (nFound.value_or(0) > 0) {
-            verdict.fate = CommitFate::Stored;
-            return verdict;
-        }
+        bRowsFound = nFound.value_or(0) > 0;
     }
     const bool bDeletesOnly = commit.rows.empty() && !commit.deleted.empty();
     const CMXPgResult status = session.Run("SELECT txid_status($1::bigint)::text AS status", {commit.xid});
@@ -1430,7 +1551,13 @@ std::optional<CommitVerdict> AskAbout(CMXFrameworkSession& session, const CMXFra
     // The server carries on from where the commit left it (without the position known, the
     // identity alone stands for that).
     const bool bSameLine = status && walAgrees.value_or(true);
-    if (state == "in progress" && bSameLine) {
+    if (!commit.token.empty() && !bDeletesOnly) {
+        // Not stored here; for good where the server it went to rolled it back, else
+        // another server of the database may still hold it.
+        verdict.fate = state == "aborted" && bSameLine ? CommitFate::NotStored : CommitFate::NotHere;
+        return verdict;
+    }
+    if (state == "in progress" && bSameLine && commit.token.empty()) {
         verdict.fate = CommitFate::Pending;
         return verdict;
     }
@@ -1445,15 +1572,21 @@ std::optional<CommitVerdict> AskAbout(CMXFrameworkSession& session, const CMXFra
         verdict.why = "지운 객체가 이 서버에 있는지 알 수 없습니다 (" + session.m_lastError + ")";
         return verdict;
     }
-    if (!commit.rows.empty()) {
+    if (!commit.rows.empty() && commit.token.empty()) {
+        if (bRowsFound && state == "committed" && bSameLine) {
+            verdict.fate = CommitFate::Stored;
+            return verdict;
+        }
         // Its rows are not here: rolled back by the server it went to, else unknown here.
         if (state == "aborted" && bSameLine)
             verdict.fate = CommitFate::NotStored;
         else if (status && state != "committed" && state != "aborted" && bSameLine)
             verdict.fate = CommitFate::Forgotten;
         else
-            verdict.why +=
-                (verdict.why.empty() ? "" : ", ") + std::string("반영이 쓴 객체(UFID와 버전)가 이 서버에 없습니다");
+            verdict.why += (verdict.why.empty() ? "" : ", ") +
+                           std::string(bRowsFound ? "이 반영에는 확인 표지가 없고, 반영이 쓴 객체(UFID와 버전)만으로는 "
+                                                    "이 서버의 것인지 알 수 없습니다"
+                                                  : "반영이 쓴 객체(UFID와 버전)가 이 서버에 없습니다");
         return verdict;
     }
     // A commit known by nothing it wrote: the server's word on the id, where it carries on
@@ -1511,6 +1644,12 @@ std::string CMXFrameworkSession::ResolveUnknownCommits()
             text += "저장되지 않았습니다: 그 반영이 지운 객체가 이 서버(" + ServerReached(m_pConn) +
                     ")에 남아 있습니다. 편집 내역은 그대로 남아 있으니 다시 반영하면 이 서버에서 지웁니다.";
             break;
+        case CommitFate::NotHere:
+            text += "저장되었는지 아직 알 수 없으나, 이 서버(" + ServerReached(m_pConn) +
+                    ")에는 저장되지 않았습니다: 반영이 함께 쓴 확인 표지가 이 서버에 없습니다. 처음 보낸 서버에는 "
+                    "저장되었을 수 있습니다. 편집 내역은 그대로 남아 있으며, 다시 반영하면 이 서버에 다시 보낼지 "
+                    "묻습니다.";
+            break;
         case CommitFate::Pending:
             text += "아직 끝나지 않았습니다. 잠시 뒤에 다시 접속하여 확인하십시오.";
             break;
@@ -1519,10 +1658,14 @@ std::string CMXFrameworkSession::ResolveUnknownCommits()
             break;
         case CommitFate::Unconfirmed:
             text += "저장되었는지 이 서버에서는 확인할 수 없습니다: " + verdict->why +
-                    ". 반영을 보낸 서버에 접속하면 다시 확인합니다. 그때까지 편집 내역은 그대로 남아 있습니다.";
+                    ". 반영을 보낸 서버에 접속하면 다시 확인합니다. 그때까지 편집 내역은 그대로 남아 있으며, 다시 "
+                    "반영하면 어떻게 할지 묻습니다.";
             break;
         }
-        if (verdict->fate == CommitFate::Pending || verdict->fate == CommitFate::Unconfirmed) {
+        commit.bNotHere = verdict->fate == CommitFate::NotHere;
+        commit.bFinishingHere = verdict->fate == CommitFate::Pending;
+        if (verdict->fate == CommitFate::Pending || verdict->fate == CommitFate::Unconfirmed ||
+            verdict->fate == CommitFate::NotHere) {
             // Still open: told once on this connection.
             if (commit.told != text)
                 told += (told.empty() ? "" : "\n") + text;
@@ -1543,6 +1686,11 @@ std::string CMXFrameworkSession::ResolveUnknownCommits()
     }
     m_lastError = keptError;
     return told;
+}
+
+void CMXFrameworkSession::ReleaseUnknownCommit(const void* pOwner)
+{
+    std::erase_if(m_unknownCommits, [pOwner](const UnknownCommit& commit) { return commit.pOwner == pOwner; });
 }
 
 bool CMXFrameworkSession::Abort()
@@ -1572,6 +1720,9 @@ void CMXFrameworkSession::NoteRefusal(const pg_result* result)
     const char* context = PQresultErrorField(result, PG_DIAG_CONTEXT);
     const char* primary = PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY);
     const char* detail = PQresultErrorField(result, PG_DIAG_MESSAGE_DETAIL);
+    const char* table = PQresultErrorField(result, PG_DIAG_TABLE_NAME);
+    m_lastTable = table ? table : "";
+    m_lastRowUfid.clear();
     m_lastSqlState = state ? state : "";
     m_lastContext = context ? context : "";
     m_lastPrimary = primary ? primary : "";
@@ -1652,10 +1803,21 @@ std::string CMXFrameworkSession::RefusalText() const
                    : std::string("서버가 작업을 취소하였습니다");
     else
         text = RefusalMeaning(m_lastSqlState);
-    if (const std::string ufid = UfidOfDetail(m_lastDetail); !ufid.empty())
+    if (std::string ufid = UfidOfDetail(m_lastDetail); !ufid.empty() || !(ufid = m_lastRowUfid).empty())
         text = "UFID " + MXFrameworkShownText(ufid) + ": " + text;
     // The server's own words, never the data it was given (a row of COPY data).
     return text + ". (서버: " + m_lastPrimary + ")";
+}
+
+bool CMXFrameworkSession::MayMakeTemporaryTables()
+{
+    if (!m_bTemporaryTables && m_pConn) {
+        const CMXPgResult may =
+            Run("SELECT pg_catalog.has_database_privilege(pg_catalog.current_database(), 'TEMP')::int AS may");
+        if (const auto value = may.Integer(0, "may"))
+            m_bTemporaryTables = *value == 1;
+    }
+    return m_bTemporaryTables.value_or(false);
 }
 
 std::optional<long> CMXFrameworkSession::RefusedCopyLine() const
@@ -1740,6 +1902,61 @@ std::string CMXFrameworkSession::LockHolders(const std::string& xmax, unsigned i
     return bySubtransaction(xmax);
 }
 
+namespace {
+
+// The values of a refused row as the server shows them: "Failing row contains (1, a, b)."
+// The value at nIndex (from 0); nullopt when the detail shows no row or fewer values.
+// Values are split at ", ": the columns before the UFID (the UGID, numbers) hold none.
+std::optional<std::string> FailingRowValue(const std::string& detail, std::size_t nIndex)
+{
+    const std::string lead = "Failing row contains (";
+    const std::size_t start = detail.find(lead);
+    const std::size_t end = detail.rfind(')');
+    if (start == std::string::npos || end == std::string::npos || end < start + lead.size())
+        return std::nullopt;
+    const std::string values = detail.substr(start + lead.size(), end - start - lead.size());
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < nIndex; ++i) {
+        from = values.find(", ", from);
+        if (from == std::string::npos)
+            return std::nullopt;
+        from += 2;
+    }
+    return values.substr(from, values.find(", ", from) - from);
+}
+
+} // namespace
+
+void CMXFrameworkSession::FindRefusedRowUfid()
+{
+    m_lastRowUfid.clear();
+    if (m_lastTable.empty() || m_lastDetail.find("Failing row contains (") == std::string::npos || !m_pConn)
+        return;
+    // The asking must leave the refusal as it was (it is said below).
+    const std::string state = m_lastSqlState, context = m_lastContext, primary = m_lastPrimary, detail = m_lastDetail,
+                      table = m_lastTable;
+    const std::string lastError = m_lastError;
+    m_bExplaining = true;
+    std::optional<long long> nColumn;
+    if (const auto found = FindClass(table))
+        nColumn = Run("SELECT count(*) AS n FROM pg_catalog.pg_attribute a, (SELECT attnum FROM "
+                      "pg_catalog.pg_attribute WHERE attrelid = $1::oid AND attname = 'ufid' AND NOT attisdropped) "
+                      "u WHERE a.attrelid = $1::oid AND a.attnum > 0 AND NOT a.attisdropped AND a.attnum < u.attnum "
+                      "HAVING count(u.attnum) > 0",
+                      {std::to_string(found->oid)})
+                      .Integer(0, "n");
+    m_bExplaining = false;
+    m_lastSqlState = state;
+    m_lastContext = context;
+    m_lastPrimary = primary;
+    m_lastDetail = detail;
+    m_lastTable = table;
+    m_lastError = lastError;
+    if (nColumn && *nColumn >= 0)
+        if (const auto value = FailingRowValue(detail, static_cast<std::size_t>(*nColumn)); value && *value != "null")
+            m_lastRowUfid = *value;
+}
+
 std::string CMXFrameworkSession::Explained(const std::string& statement, const std::string& error, bool bWrite)
 {
     // A wait for a lock that ran out is explained (lock_not_available), never from inside
@@ -1748,6 +1965,8 @@ std::string CMXFrameworkSession::Explained(const std::string& statement, const s
     // as it is.
     if (m_lastSqlState.empty() || m_bCancelled)
         return error;
+    if (bWrite && !m_bExplaining)
+        FindRefusedRowUfid();
     // Taken before the explaining asks the server anything. The log keeps the server's
     // whole text of a refusal said in Korean.
     const std::string plain = bWrite ? RefusalText() : error;
@@ -2070,6 +2289,8 @@ std::optional<long> CMXFrameworkSession::CopyWrite(const std::string& copy, cons
     // A table the server takes no COPY into: the rows go another way, nothing said.
     if (pNoCopy && (m_lastSqlState == "0A000" || (!before.empty() && m_lastSqlState == "42501")) && m_pConn &&
         !m_bCancelled) {
+        if (!before.empty() && m_lastSqlState == "42501")
+            m_bTemporaryTables = false;
         *pNoCopy = true;
         m_lastError = errorBefore;
         return std::nullopt;

@@ -217,6 +217,12 @@ public:
                                   const std::string& before = {});
     // The line of the COPY's rows (from 1) the last refusal names; nullopt when it names none.
     std::optional<long> RefusedCopyLine() const;
+    // The SQLSTATE of the last refusal; empty when the last statement went through.
+    const std::string& LastSqlState() const { return m_lastSqlState; }
+    // Whether the login may make temporary tables in the database (the TEMP privilege):
+    // asked of the server once per connection, without trying (a refused try would leave
+    // an error in the server's log at every large send).
+    bool MayMakeTemporaryTables();
     // Runs one SELECT in a read-only transaction (or a read-only step of the open one):
     // whatever it calls, it cannot change data, and an open transaction stays writable
     // afterwards. Anything but a SELECT is refused unrun.
@@ -298,6 +304,12 @@ public:
         // The database's identity (see m_identity) and how it is named to the operator.
         std::string identity;
         std::string label;
+        // The mark the transaction wrote beside its edits (a random token in the table of
+        // commit marks): a server that holds it has the commit, whatever was done to the
+        // rows since; one that lacks it (and is not finishing it) does not. Empty: the
+        // login could write no mark, and the server's word on the id, its timeline and
+        // WAL position and the rows as the commit left them must agree instead.
+        std::string token;
         std::string xid;
         // The server's timeline and WAL insert position just before the COMMIT went out;
         // empty when the login may not read them.
@@ -315,6 +327,14 @@ public:
         // The line last told of it on the open connection: a commit still pending is told
         // once, not at every send.
         std::string told;
+        // The open connection's server lacks its mark and is not finishing it: not stored
+        // there (another server of the database may still have it). Cleared at connect.
+        bool bNotHere = false;
+        // The open connection's server is still finishing it: nothing may go again there
+        // until it has. Cleared at connect.
+        bool bFinishingHere = false;
+        // The edit history the commit was sent from (not owned; only compared).
+        const void* pOwner = nullptr;
         // Told what became of it, once a connection has found out (the send that made it
         // lets its history go or keeps it).
         std::function<void(MXSettledCommit)> fnResolved;
@@ -323,13 +343,22 @@ public:
     // On a connection to the database of unknown commits (by whatever route: the host's
     // name, its address or the local socket): asks the server whether they were stored;
     // the text to tell the operator, empty when there is nothing new to tell. A commit
-    // that wrote rows is stored only where one of its rows is found as it left them: a
-    // copy of the database (restored, or a promoted standby) that lacks them leaves it
-    // unknown, and says so, whatever its timeline and WAL position; it is not stored where
-    // the server it went to (its timeline, its WAL past the commit's position) rolled it
-    // back. A commit that only deleted is settled on any server of the database: stored
-    // where its rows are gone, to be sent again where they are still there.
+    // with its mark is stored where the mark is found, whatever other users did to its
+    // rows since; where the mark is missing and the server is not finishing the commit,
+    // it is not stored on that server: for good (sent again as it is) where the server
+    // also carries on from where the commit left (its timeline, its WAL past the commit's
+    // position) and says the transaction was rolled back, else with bNotHere set (the send
+    // asks whether to send it again there: another server of the database, the one it went
+    // to, may still hold it). Without a mark, a commit is
+    // stored only where its rows are found as it left them on a server that carries on
+    // from where the commit left (its timeline, its WAL past the commit's position) and
+    // says the transaction committed, and not stored where that server rolled it back. A
+    // commit that only deleted is settled on any server of the database: stored where its
+    // rows are gone, to be sent again where they are still there.
     std::string ResolveUnknownCommits();
+    // Lets go of the history's unknown commit without a word from a server: the operator
+    // chose to send it again to the server of the open connection, or to let it go.
+    void ReleaseUnknownCommit(const void* pOwner);
     // The identity of the database of the open connection, read at connect: the server's
     // system identifier and the database's name, so that every route to the same database
     // is known as one (without the right to read the identifier: the server reached, by
@@ -339,6 +368,11 @@ public:
     bool m_bSystemIdentity = false;
     // Whether the login may read the server's WAL position and timeline.
     bool m_bReadsWal = false;
+    // Whether every commit writes its mark: the database has the table of commit marks
+    // (kartovia_commit_marks) and the login may write it; else whether the login may make
+    // the table (the first commit that writes does).
+    bool m_bMarks = false;
+    bool m_bMayMakeMarks = false;
     // What the last commit that succeeded had to say besides (the server cancelled its
     // wait for a standby at the operator's Cancel: stored here, perhaps not yet there).
     std::string m_commitNote;
@@ -379,6 +413,9 @@ private:
     // The last refusal of the server in Korean: what it means, the UFID the server names,
     // and the server's own words (never the data it was given) in brackets.
     std::string RefusalText() const;
+    // The UFID of the row a refusal's detail shows, by the position of the ufid column in
+    // the refused table (m_lastRowUfid; empty when it shows none).
+    void FindRefusedRowUfid();
     // Whether statements now run for a write (a transaction that may write, not a
     // read-only step): their refusals are said in Korean.
     bool Writing() const { return InTransaction() && !m_bReadOnlyStep; }
@@ -397,7 +434,13 @@ private:
     std::string m_lastContext;
     std::string m_lastPrimary;
     std::string m_lastDetail;
+    // The table the last refusal names, and the UFID of the row its detail shows
+    // ("Failing row contains (...)"), found by the table's columns.
+    std::string m_lastTable;
+    std::string m_lastRowUfid;
     bool m_bReadOnlyStep = false;
+    // Whether the login may make temporary tables; unknown until first asked.
+    std::optional<bool> m_bTemporaryTables;
     bool m_bExplaining = false;
 
     // The connection was lost (not closed by the program) since the last connect.

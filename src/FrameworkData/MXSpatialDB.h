@@ -202,8 +202,9 @@ public:
     // --- writing many features at once --------------------------------------------
     // What became of one row of a batch: left to the single writes (a geometry the batch
     // does not take: a line of one vertex, a polygon the store cannot hold, no vertex or
-    // a coordinate that is not a number; for an update also a reader without a version),
-    // written, or missed (an update whose row another user changed or deleted).
+    // a coordinate that is not a number; for an update also a reader with neither a
+    // version nor a geometry), written, or missed (a row not found as it was read: another
+    // user changed or deleted it, or the database passed over it).
     enum class BatchOutcome
     {
         Single,
@@ -228,9 +229,10 @@ public:
     // only), so no version is noted for them.
     bool InsertGeometryRows(const std::vector<NewRow>& rows, std::vector<BatchOutcome>& outcomes,
                             bool bKeepVersions = true);
-    // New geometry for many rows in few statements, each row only while its version is
-    // still the one pReadAs was read or written with; the new version is kept for the
-    // entity. False when the server refused a statement.
+    // New geometry for many rows in few statements, each row only while it is as pReadAs
+    // saw it, by the same test as the single writes: its version when pReadAs was read from
+    // or written to the row on this connection, else its geometry vertex for vertex. The
+    // new version is kept for the entity. False when the server refused a statement.
     struct ChangedRow
     {
         const CMXEntity* entity = nullptr; // the new geometry: a point, a line or a polygon
@@ -238,9 +240,9 @@ public:
         std::string ufid;
     };
     bool UpdateGeometryRows(const std::vector<ChangedRow>& rows, std::vector<BatchOutcome>& outcomes);
-    // Deletes many geometry rows in few statements, each only while its version is still
-    // the one pReadAs was read or written with (written: deleted; missed: changed or
-    // deleted by another user; single: no version known, left to DeleteGeometryRow).
+    // Deletes many geometry rows in few statements, each only while it is as pReadAs saw
+    // it (the test of UpdateGeometryRows; written: deleted; missed: not found so; single:
+    // neither version nor geometry known, left to DeleteGeometryRow).
     // False when the server refused a statement.
     struct RemovedRow
     {
@@ -251,6 +253,16 @@ public:
     // *pClassNames: for each row deleted, the class it named (empty for the others).
     bool DeleteGeometryRows(const std::vector<RemovedRow>& rows, std::vector<BatchOutcome>& outcomes,
                             std::vector<std::string>* pClassNames = nullptr);
+    // What became of rows a write did not find as they were read, asked in one statement:
+    // whether a row of the UFID is still in its table, and whether it is still as pReadAs
+    // saw it (then nobody changed it: the database itself passed over the write, a
+    // trigger or a rule). False when the server refused.
+    struct RowState
+    {
+        bool bRemains = false;
+        bool bAsRead = false;
+    };
+    bool StateOfRows(const std::vector<RemovedRow>& rows, std::vector<RowState>& states);
     // Deletes the attribute rows of the class with these UFIDs, in few statements.
     bool DeleteClassRows(const std::string& className, const std::vector<std::string>& ufids);
     // Which of the UFIDs rows of the class hold already (into *pTaken), asked at once.

@@ -155,6 +155,12 @@ bool Refuse(const std::string& what, const std::string& why)
     return false;
 }
 
+// A class not found: on a connection the server has ended, that is what is said.
+bool NoSuchClass(const std::string& name)
+{
+    return Refuse(name, Session().IsConnected() ? std::string("no such class") : Session().Unreachable(std::string()));
+}
+
 // The new row's version is noted for the entity written, so that a later change of the
 // new feature finds the row as it was written.
 bool InsertGeometryRow(const std::string& table, const char* column, const std::string& expression,
@@ -163,7 +169,7 @@ bool InsertGeometryRow(const std::string& table, const char* column, const std::
 {
     const auto found = Session().FindClass(table);
     if (!found)
-        return Refuse(table, "no such class");
+        return NoSuchClass(table);
     const CMXPgResult result =
         Session().RunWrite("INSERT INTO " + found->quoted + " (ugid, ufid, class_name, " + column +
                                ") VALUES ($1, $2, $3, " + expression + ") RETURNING xmin::text AS version",
@@ -198,6 +204,24 @@ std::optional<std::string> ReadAsText(const CMXEntity& entity)
     }
 }
 
+// How far a stored vertex may lie from the one the entity has and still be the same: half
+// a unit of the last decimal place written.
+std::string MatchTolerance()
+{
+    const int nPlaces = std::clamp(MXAppSettings().Setting_DecimalPlace, 0, 10);
+    char text[40];
+    std::snprintf(text, sizeof text, "%.17g", 0.5 * std::pow(10.0, -nPlaces) + 1e-9);
+    return text;
+}
+
+// Whether the stored geometry (column) is still the one read (readAs, an expression):
+// as many vertices, each within the tolerance (an expression).
+std::string AsReadTest(const std::string& column, const std::string& readAs, const std::string& tolerance)
+{
+    return "ST_NPoints(" + column + ") = ST_NPoints(" + readAs + ") AND ST_FrechetDistance(" + column + ", " + readAs +
+           ") <= " + tolerance;
+}
+
 // The condition that finds the feature's row only while it is as the entity pReadAs saw
 // it: by the row's version when that entity was read from the row or written to it, else
 // by its geometry, vertex for vertex within half a unit of the last decimal place
@@ -217,10 +241,8 @@ std::string UnchangedRow(const std::string& table, const char* column, const std
         return condition;
     params.push_back(*text);
     const std::string readAs = "ST_GeomFromText(" + place() + ")";
-    const int nPlaces = std::clamp(MXAppSettings().Setting_DecimalPlace, 0, 10);
-    params.push_back(std::to_string(0.5 * std::pow(10.0, -nPlaces) + 1e-9));
-    return condition + " AND ST_NPoints(" + column + ") = ST_NPoints(" + readAs + ") AND ST_FrechetDistance(" + column +
-           ", " + readAs + ") <= " + place() + "::float8";
+    params.push_back(MatchTolerance());
+    return condition + " AND " + AsReadTest(column, readAs, place() + "::float8");
 }
 
 const char* GeometryColumn(const std::string& table)
@@ -239,7 +261,7 @@ bool UpdateGeometryRow(const std::string& table, const char* column, const std::
 {
     const auto found = Session().FindClass(table);
     if (!found)
-        return Refuse(table, "no such class");
+        return NoSuchClass(table);
     std::vector<std::string> params{geometry};
     const std::string condition = UnchangedRow(table, column, ufid, pReadAs, params);
     const CMXPgResult result = Session().RunWrite("UPDATE " + found->quoted + " SET " + column + " = " + expression +
@@ -272,7 +294,7 @@ bool InsertAttributeRow(const std::string& className, const std::string& ufid, i
 {
     const auto found = Session().FindClass(className);
     if (!found)
-        return Refuse(className, "no such class");
+        return NoSuchClass(className);
     std::string names = "setof_ugid, ufid, name";
     std::string placeholders = "$1, $2, $3";
     std::vector<std::string> values{std::to_string(nSetOfUGID), ufid, name};
@@ -564,6 +586,62 @@ void TakeReturnedRows(const CMXPgResult& result, const RowOfUfid& rowOfUfid, con
     }
 }
 
+// How a batch finds a row only while it is as its reader saw it, as the single writes
+// do: by the version the reader kept, else (a row read before a reconnect, or known from
+// the map only) by the geometry it read, vertex for vertex.
+struct AsRead
+{
+    std::optional<std::uint32_t> version;
+    std::string geometry;
+};
+
+// nullopt when the row has neither (the single way then only asks that it exists).
+std::optional<AsRead> AsReadOf(const CMXEntity* pReadAs, const std::string& table, const std::string& ufid)
+{
+    AsRead asRead;
+    asRead.version = Session().RowVersion(pReadAs, table, ufid);
+    if (asRead.version)
+        return asRead;
+    const auto text = pReadAs ? ReadAsText(*pReadAs) : std::nullopt;
+    if (!text)
+        return std::nullopt;
+    asRead.geometry = *text;
+    return asRead;
+}
+
+// The condition on a stored row (its geometry column) given the version (an xid
+// expression, null when not known) and the geometry read (a text expression).
+std::string StillAsRead(const std::string& column, const std::string& version, const std::string& readAs,
+                        const std::string& tolerance)
+{
+    return "CASE WHEN " + version + " IS NOT NULL THEN t.xmin = " + version + " ELSE " +
+           AsReadTest(column, "ST_GeomFromText(" + readAs + ")", tolerance) + " END";
+}
+
+// The version and the geometry read as array elements (empty: none).
+void AddAsRead(CArrayLiteral& versions, CArrayLiteral& geometries, const AsRead& asRead)
+{
+    if (asRead.version)
+        versions.Add(static_cast<long long>(*asRead.version));
+    else
+        versions.Add(std::string_view());
+    geometries.Add(asRead.geometry);
+}
+
+// ... and as two COPY values (\N: none).
+void AppendAsRead(std::string& rows, const AsRead& asRead, char* digits, std::size_t nDigits)
+{
+    if (asRead.version)
+        rows.append(digits, std::to_chars(digits, digits + nDigits, *asRead.version).ptr);
+    else
+        rows += "\\N";
+    rows += '\t';
+    if (asRead.version)
+        rows += "\\N";
+    else
+        AppendCopyValue(rows, asRead.geometry);
+}
+
 // The entries of one table, a batch at a time: fn(first, last) for each slice.
 template <class Entries, class Fn> bool ForEachBatch(const Entries& entries, Fn&& fn)
 {
@@ -615,7 +693,7 @@ bool CMXSpatialDB::InsertGeometryRows(const std::vector<NewRow>& rows, std::vect
         const auto& entries = group.second;
         const auto found = Session().FindClass(table);
         if (!found)
-            return Refuse(table, "no such class");
+            return NoSuchClass(table);
         const char* column = entries.front().second.column;
         // The rows go by COPY; the version they got is read from the first of them (every
         // row of one COPY has the same).
@@ -732,7 +810,7 @@ bool CMXSpatialDB::UpdateGeometryRows(const std::vector<ChangedRow>& rows, std::
     {
         std::size_t index;
         GeometryValue value;
-        std::uint32_t version;
+        AsRead asRead;
     };
     std::map<std::string, std::vector<Entry>> byTable;
     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -741,10 +819,10 @@ bool CMXSpatialDB::UpdateGeometryRows(const std::vector<ChangedRow>& rows, std::
         auto value = BatchGeometry(*rows[i].entity);
         if (!value)
             continue;
-        const auto version = Session().RowVersion(rows[i].pReadAs, value->table, rows[i].ufid);
-        if (!version)
+        auto asRead = AsReadOf(rows[i].pReadAs, value->table, rows[i].ufid);
+        if (!asRead)
             continue;
-        byTable[value->table].push_back({i, std::move(*value), *version});
+        byTable[value->table].push_back({i, std::move(*value), std::move(*asRead)});
         outcomes[i] = BatchOutcome::Missed;
     }
     for (const auto& group : byTable) {
@@ -752,14 +830,14 @@ bool CMXSpatialDB::UpdateGeometryRows(const std::vector<ChangedRow>& rows, std::
         const auto& entries = group.second;
         const auto found = Session().FindClass(table);
         if (!found)
-            return Refuse(table, "no such class");
+            return NoSuchClass(table);
         const std::string column = entries.front().value.column;
         // More rows than one statement carries go by COPY into a temporary table that one
         // UPDATE joins, as psql's COPY and UPDATE would: one plan, one pass over the rows
         // and two round trips, whatever their number. The row is found by UFID and the
         // version its reader saw; one a user changed since has another version and is
         // left alone. A login that may make no temporary table sends them in batches.
-        if (entries.size() > kBatchRows) {
+        if (entries.size() > kBatchRows && Session().MayMakeTemporaryTables()) {
             std::string copyRows;
             copyRows.reserve(entries.size() *
                              (rows[entries.front().index].ufid.size() + entries.front().value.text.size() + 16));
@@ -772,17 +850,18 @@ bool CMXSpatialDB::UpdateGeometryRows(const std::vector<ChangedRow>& rows, std::
                 copyRows += '\t';
                 AppendCopyValue(copyRows, entry.value.text);
                 copyRows += '\t';
-                copyRows.append(digits, std::to_chars(digits, digits + sizeof digits, entry.version).ptr);
+                AppendAsRead(copyRows, entry.asRead, digits, sizeof digits);
                 copyRows += '\n';
                 rowOfUfid[row.ufid] = entry.index;
             }
             CMXPgResult result;
             bool bNoCopy = false;
             const auto nCopied = Session().CopyWrite(
-                "COPY pg_temp.kartovia_moved (ufid, geometry, version) FROM STDIN", copyRows,
+                "COPY pg_temp.kartovia_moved (ufid, geometry, version, read_as) FROM STDIN", copyRows,
                 "UPDATE " + found->quoted + " AS t SET " + column +
-                    " = ST_GeomFromText(v.geometry) FROM pg_temp.kartovia_moved AS v WHERE t.ufid = v.ufid AND "
-                    "t.xmin = v.version RETURNING t.ufid, t.xmin::text AS version; DROP TABLE pg_temp.kartovia_moved",
+                    " = ST_GeomFromText(v.geometry) FROM pg_temp.kartovia_moved AS v WHERE t.ufid = v.ufid AND " +
+                    StillAsRead("t." + column, "v.version", "v.read_as", MatchTolerance()) +
+                    " RETURNING t.ufid, t.xmin::text AS version; DROP TABLE pg_temp.kartovia_moved",
                 result, &bNoCopy,
                 [&](long nLine) {
                     const std::size_t k = static_cast<std::size_t>(nLine) - 1;
@@ -790,7 +869,8 @@ bool CMXSpatialDB::UpdateGeometryRows(const std::vector<ChangedRow>& rows, std::
                                ? MXFrameworkShownText(table) + " " + MXFrameworkShownText(rows[entries[k].index].ufid)
                                : std::string(table);
                 },
-                "CREATE TEMPORARY TABLE kartovia_moved (ufid text, geometry text, version xid) ON COMMIT DROP");
+                "CREATE TEMPORARY TABLE kartovia_moved (ufid text, geometry text, version xid, read_as text) ON "
+                "COMMIT DROP");
             if (nCopied) {
                 TakeReturnedRows(result, rowOfUfid, table, outcomes, [&](std::size_t i) { return rows[i].entity; });
                 continue;
@@ -801,13 +881,15 @@ bool CMXSpatialDB::UpdateGeometryRows(const std::vector<ChangedRow>& rows, std::
         // The UFIDs bound the index scan as well: joined alone, the server reads the UFID
         // index from its start up to the batch's rows, every batch again, so that a send of
         // many batches grew with the square of its rows.
-        const std::string statement = "UPDATE " + found->quoted + " AS t SET " + column +
-                                      " = ST_GeomFromText(v.geometry) FROM unnest($1::text[], $2::text[], "
-                                      "$3::text[]) AS v(ufid, geometry, version) WHERE t.ufid = ANY($1::text[]) AND "
-                                      "t.ufid = v.ufid AND t.xmin = v.version::xid RETURNING t.ufid, t.xmin::text AS "
-                                      "version";
-        CArrayLiteral ufids, geometries, versions;
+        const std::string statement =
+            "UPDATE " + found->quoted + " AS t SET " + column +
+            " = ST_GeomFromText(v.geometry) FROM unnest($1::text[], $2::text[], $3::text[], $4::text[]) AS v(ufid, "
+            "geometry, version, read_as) WHERE t.ufid = ANY($1::text[]) AND t.ufid = v.ufid AND " +
+            StillAsRead("t." + column, "NULLIF(v.version, '')::xid", "NULLIF(v.read_as, '')", "$5::float8") +
+            " RETURNING t.ufid, t.xmin::text AS version";
+        CArrayLiteral ufids, geometries, versions, readAs;
         RowOfUfid rowOfUfid;
+        const std::string tolerance = MatchTolerance();
         const bool bDone = ForEachBatch(entries, [&](std::size_t start, std::size_t end) {
             rowOfUfid.clear();
             rowOfUfid.reserve(end - start);
@@ -818,11 +900,11 @@ bool CMXSpatialDB::UpdateGeometryRows(const std::vector<ChangedRow>& rows, std::
                 const ChangedRow& row = rows[entries[k].index];
                 ufids.Add(row.ufid);
                 geometries.Add(entries[k].value.text);
-                versions.Add(static_cast<long long>(entries[k].version));
+                AddAsRead(versions, readAs, entries[k].asRead);
                 rowOfUfid[row.ufid] = entries[k].index;
             }
-            const CMXPgResult result =
-                Session().RunWrite(statement, {ufids.Take(), geometries.Take(), versions.Take()});
+            const CMXPgResult result = Session().RunWrite(
+                statement, {ufids.Take(), geometries.Take(), versions.Take(), readAs.Take(), tolerance});
             if (!result)
                 return false;
             TakeReturnedRows(result, rowOfUfid, table, outcomes, [&](std::size_t i) { return rows[i].entity; });
@@ -840,12 +922,12 @@ bool CMXSpatialDB::DeleteGeometryRows(const std::vector<RemovedRow>& rows, std::
     outcomes.assign(rows.size(), BatchOutcome::Single);
     if (pClassNames)
         pClassNames->assign(rows.size(), std::string());
-    std::map<std::string, std::vector<std::pair<std::size_t, std::uint32_t>>> byTable;
+    std::map<std::string, std::vector<std::pair<std::size_t, AsRead>>> byTable;
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        const auto version = Session().RowVersion(rows[i].pReadAs, rows[i].table, rows[i].ufid);
-        if (!version)
+        auto asRead = AsReadOf(rows[i].pReadAs, rows[i].table, rows[i].ufid);
+        if (!asRead)
             continue;
-        byTable[rows[i].table].emplace_back(i, *version);
+        byTable[rows[i].table].emplace_back(i, std::move(*asRead));
         outcomes[i] = BatchOutcome::Missed;
     }
     for (const auto& group : byTable) {
@@ -853,15 +935,19 @@ bool CMXSpatialDB::DeleteGeometryRows(const std::vector<RemovedRow>& rows, std::
         const auto& entries = group.second;
         const auto found = Session().FindClass(table);
         if (!found)
-            return Refuse(table, "no such class");
+            return NoSuchClass(table);
         // As the moves: only a row still at the version its reader saw is deleted, and
         // the UFIDs bound the index scan.
         const std::string statement =
             "DELETE FROM " + found->quoted +
-            " AS t USING unnest($1::text[], $2::text[]) AS v(ufid, version) WHERE t.ufid = ANY($1::text[]) AND t.ufid "
-            "= v.ufid AND t.xmin = v.version::xid RETURNING t.ufid, t.class_name";
-        CArrayLiteral ufids, versions;
+            " AS t USING unnest($1::text[], $2::text[], $3::text[]) AS v(ufid, version, read_as) WHERE t.ufid = "
+            "ANY($1::text[]) AND t.ufid = v.ufid AND " +
+            StillAsRead("t." + std::string(GeometryColumn(table)), "NULLIF(v.version, '')::xid",
+                        "NULLIF(v.read_as, '')", "$4::float8") +
+            " RETURNING t.ufid, t.class_name";
+        CArrayLiteral ufids, versions, readAs;
         RowOfUfid rowOfUfid;
+        const std::string tolerance = MatchTolerance();
         const bool bDone = ForEachBatch(entries, [&](std::size_t start, std::size_t end) {
             rowOfUfid.clear();
             rowOfUfid.reserve(end - start);
@@ -869,10 +955,11 @@ bool CMXSpatialDB::DeleteGeometryRows(const std::vector<RemovedRow>& rows, std::
             versions.Reserve(end - start, 10);
             for (std::size_t k = start; k < end; ++k) {
                 ufids.Add(rows[entries[k].first].ufid);
-                versions.Add(static_cast<long long>(entries[k].second));
+                AddAsRead(versions, readAs, entries[k].second);
                 rowOfUfid[rows[entries[k].first].ufid] = entries[k].first;
             }
-            const CMXPgResult result = Session().RunWrite(statement, {ufids.Take(), versions.Take()});
+            const CMXPgResult result =
+                Session().RunWrite(statement, {ufids.Take(), versions.Take(), readAs.Take(), tolerance});
             if (!result)
                 return false;
             TakeReturnedRows(result, rowOfUfid, table, outcomes,
@@ -895,6 +982,52 @@ bool CMXSpatialDB::DeleteGeometryRows(const std::vector<RemovedRow>& rows, std::
     return true;
 }
 
+bool CMXSpatialDB::StateOfRows(const std::vector<RemovedRow>& rows, std::vector<RowState>& states)
+{
+    states.assign(rows.size(), RowState());
+    if (rows.empty())
+        return true;
+    std::map<std::string, std::vector<std::size_t>> byTable;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        byTable[rows[i].table].push_back(i);
+    std::string statement;
+    std::vector<std::string> params{MatchTolerance()};
+    std::vector<const std::vector<std::size_t>*> tables;
+    for (const auto& [table, indices] : byTable) {
+        CArrayLiteral ufids, versions, readAs;
+        for (const std::size_t i : indices) {
+            ufids.Add(rows[i].ufid);
+            AddAsRead(versions, readAs, AsReadOf(rows[i].pReadAs, table, rows[i].ufid).value_or(AsRead()));
+        }
+        const std::string first = "$" + std::to_string(params.size() + 1);
+        params.insert(params.end(), {ufids.Take(), versions.Take(), readAs.Take()});
+        // The program's own three table names: quoted as they are.
+        statement += std::string(statement.empty() ? "" : " UNION ALL ") + "SELECT " + std::to_string(tables.size()) +
+                     " AS part, v.n, bool_or(t.ufid IS NOT NULL) AS remains, coalesce(bool_or(" +
+                     StillAsRead("t." + std::string(GeometryColumn(table)), "NULLIF(v.version, '')::xid",
+                                 "NULLIF(v.read_as, '')", "$1::float8") +
+                     "), false) AS as_read FROM unnest(" + first + "::text[], $" + std::to_string(params.size() - 1) +
+                     "::text[], $" + std::to_string(params.size()) +
+                     "::text[]) WITH ORDINALITY AS v(ufid, version, read_as, n) LEFT JOIN \"" + table +
+                     "\" AS t ON t.ufid = v.ufid GROUP BY v.n";
+        tables.push_back(&indices);
+    }
+    const CMXPgResult result = Session().Run(statement, params);
+    if (!result)
+        return false;
+    for (int r = 0; r < result.RowCount(); ++r) {
+        const auto part = result.Integer(r, "part");
+        const auto n = result.Integer(r, "n");
+        if (!part || !n || *part < 0 || static_cast<std::size_t>(*part) >= tables.size() || *n < 1 ||
+            static_cast<std::size_t>(*n) > tables[*part]->size())
+            continue;
+        RowState& state = states[(*tables[*part])[*n - 1]];
+        state.bRemains = result.Text(r, "remains") == "t";
+        state.bAsRead = result.Text(r, "as_read") == "t";
+    }
+    return true;
+}
+
 bool CMXSpatialDB::FindTakenUfids(const MXFrameworkClass& found, const std::vector<std::string>& ufids,
                                   std::set<std::string>* pTaken)
 {
@@ -906,7 +1039,7 @@ bool CMXSpatialDB::FindTakenUfids(const MXFrameworkClass& found, const std::vect
     // Many go by COPY into a temporary table: the server reads COPY's lines several times
     // faster than the elements of an array literal. A login that may make no temporary
     // table sends the array.
-    if (ufids.size() > kBatchRows) {
+    if (ufids.size() > kBatchRows && Session().MayMakeTemporaryTables()) {
         std::string lines;
         lines.reserve(ufids.size() * (ufids.front().size() + 1));
         for (const std::string& ufid : ufids) {
@@ -943,7 +1076,7 @@ bool CMXSpatialDB::DeleteClassRows(const std::string& className, const std::vect
 {
     const auto found = Session().FindClass(className);
     if (!found)
-        return Refuse(className, "no such class");
+        return NoSuchClass(className);
     const std::string statement = "DELETE FROM " + found->quoted + " WHERE ufid = ANY($1::text[])";
     return ForEachBatch(ufids, [&](std::size_t start, std::size_t end) {
         return static_cast<bool>(Session().RunWrite(
@@ -1014,7 +1147,7 @@ bool CMXSpatialDB::CopyAttributeRows(const std::string& className, const std::ve
         return true;
     const auto found = Session().FindClass(className);
     if (!found)
-        return Refuse(className, "no such class");
+        return NoSuchClass(className);
     const CMXPgResult columns =
         Session().Run("SELECT quote_ident(attname) AS name, atttypid::int8 AS type FROM pg_catalog.pg_attribute WHERE "
                       "attrelid = $1::oid AND attnum > 0 AND NOT attisdropped AND attname NOT IN ('setof_ugid', "
@@ -1055,7 +1188,7 @@ bool CMXSpatialDB::InsertClassRows(const std::string& className, const std::vect
     CMXFrameworkSession& session = Session();
     const auto found = session.FindClass(className);
     if (!found)
-        return Refuse(className, "no such class");
+        return NoSuchClass(className);
     auto known = session.m_columns.find(found->oid);
     if (known == session.m_columns.end())
         known = session.m_columns.emplace(found->oid, GetAttributeNames(className)).first;
@@ -1118,7 +1251,7 @@ bool CMXSpatialDB::DeleteGeometryRow(const std::string& table, const std::string
 {
     const auto found = Session().FindClass(table);
     if (!found)
-        return Refuse(table, "no such class");
+        return NoSuchClass(table);
     std::vector<std::string> params;
     const std::string condition = UnchangedRow(table, GeometryColumn(table), ufid, pReadAs, params);
     const CMXPgResult result =
@@ -1306,7 +1439,7 @@ bool CMXSpatialDB::InsertClassRow(const std::string& className, int nSetOfUGID, 
     CMXFrameworkSession& session = Session();
     const auto found = session.FindClass(className);
     if (!found)
-        return Refuse(className, "no such class");
+        return NoSuchClass(className);
     auto known = session.m_columns.find(found->oid);
     if (known == session.m_columns.end())
         known = session.m_columns.emplace(found->oid, GetAttributeNames(className)).first;
@@ -1453,7 +1586,7 @@ bool CMXSpatialDB::InsertImage(const std::string& table, const std::string& imag
     CMXFrameworkSession& session = Session();
     const auto found = session.FindClass(table);
     if (!found)
-        return Refuse(table, "no such class");
+        return NoSuchClass(table);
     if (!session.BeginStep())
         return false;
     // The file is read here and sent over the connection: the server's file system is

@@ -54,3 +54,8 @@ std::string MXSaveFailedMessage(const std::string& path)
     const std::string reason = MXWriteFailureReason(path);
     return path + " 파일을 저장하지 못했습니다." + (reason.empty() ? std::string() : "\n이유: " + reason);
 }
+
+std::string MXSaveDeclinedMessage(const std::string& path)
+{
+    return path + " 파일을 저장하지 않았습니다.";
+}

@@ -10,3 +10,7 @@ std::string MXWriteFailureReason(const std::string& path);
 
 // "<path> 파일을 저장하지 못했습니다." with the reason on a line of its own when one is known.
 std::string MXSaveFailedMessage(const std::string& path);
+
+// "<path> 파일을 저장하지 않았습니다.": a save the operator declined or cancelled, which
+// wrote nothing and is no failure.
+std::string MXSaveDeclinedMessage(const std::string& path);

@@ -737,7 +737,8 @@ void CMXLayerPane::DeleteContext()
     const RowBinding* binding = Binding(m_pContextItem);
     if (!binding || !CheckActiveFile(*binding))
         return;
-    if (MXPrompt("정말로 지우시겠습니까?", MXPromptButtons::OkCancel, MXPromptAnswer::Cancel) != MXPromptAnswer::Ok)
+    if (MXPromptKeeping("정말로 지우시겠습니까?", MXPromptButtons::OkCancel, MXPromptAnswer::Cancel,
+                        MXPromptAnswer::Cancel) != MXPromptAnswer::Ok)
         return;
     CMXVectorEngine& active = *binding->dataSet;
     if (m_bContextIsGroup) {

@@ -1,6 +1,7 @@
 #include "app/KartoviaApp.h"
 
 #include "Control/MXDialogFit.h"
+#include "Control/MXDialogPlacement.h"
 #include "Control/MXDialogUtil.h"
 #include "Platform/MXAppSettings.h"
 #include "Platform/MXCommandCatalog.h"
@@ -89,6 +90,8 @@ bool CKartoviaApp::InitInstance(const std::vector<std::string>& arguments)
     if (!m_pMainWindow)
         return false;
     MXSetMainWindow(m_pMainWindow);
+    // Installed first: the widening runs before it, as filters run the last installed first.
+    MXInstallDialogPlacement();
     MXInstallDialogFit();
     // Every window without an icon of its own (map windows, dialogs) shows the program's.
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/program/kartovia.svg")));

@@ -28,6 +28,7 @@
 #include "app/MainFrame.h"
 
 #include <QString>
+#include <algorithm>
 #include <cassert>
 #include <filesystem>
 #include <optional>
@@ -103,6 +104,20 @@ std::string MXDocumentExtension(const std::string& path)
     return extension;
 }
 
+namespace {
+
+// A save the operator declined says so in the command window; one that failed, in an
+// error box naming the file.
+void TellSaveEnded(int nResult, const std::string& path)
+{
+    if (nResult == MX_RESULT_CANCELLED)
+        MXFrameServices().AddCommandMessage(MXSaveDeclinedMessage(path), MX_COMMAND_INFO);
+    else if (nResult != MX_RESULT_SUCCESS)
+        MXMessageBox(MXSaveFailedMessage(path), std::string(), MXPromptIcon::Error);
+}
+
+} // namespace
+
 bool MXWriteBackStore(CMXDBEngine& engine)
 {
     engine.ApplyEditHistory();
@@ -153,6 +168,12 @@ CKartoviaDoc::CKartoviaDoc(CMainFrame* pFrame) : m_pFrame(pFrame)
 
 CKartoviaDoc::~CKartoviaDoc()
 {
+    // The views still attached let go while everything they may hold of the map is whole.
+    while (!m_attachedViews.empty()) {
+        IMXDocumentView* view = m_attachedViews.back();
+        m_attachedViews.pop_back();
+        view->OnDocumentGone(*this);
+    }
     // The engines belong to the document; the array frees only itself.
     for (int i = 0; i < m_dbEngines.GetSize(); ++i) {
         CMXDBEngine* engine = m_dbEngines.GetAt(i);
@@ -175,6 +196,23 @@ std::vector<QWidget*> CKartoviaDoc::Views() const
         if (child->GetDocument() == this && child->View())
             views.push_back(child->View());
     return views;
+}
+
+void CKartoviaDoc::AttachView(IMXDocumentView* pView)
+{
+    if (pView && std::find(m_attachedViews.begin(), m_attachedViews.end(), pView) == m_attachedViews.end())
+        m_attachedViews.push_back(pView);
+}
+
+void CKartoviaDoc::DetachView(IMXDocumentView* pView)
+{
+    std::erase(m_attachedViews, pView);
+}
+
+bool CKartoviaDoc::HasOtherView(const IMXDocumentView* pView) const
+{
+    return std::any_of(m_attachedViews.begin(), m_attachedViews.end(),
+                       [pView](const IMXDocumentView* view) { return view != pView; });
 }
 
 bool CKartoviaDoc::OnNewDocument()
@@ -438,8 +476,9 @@ bool CKartoviaDoc::ShowDocument()
             target->OnCommand(MX_ID_VIEW_ZOOM_ALL);
 
     m_undoManager.Clear();
-    if (m_bNewMap && m_mapFileSet.SaveActive(true) != MX_RESULT_SUCCESS)
-        MXMessageBox(MXSaveFailedMessage(m_strPath), std::string(), MXPromptIcon::Error);
+    if (m_bNewMap)
+        if (const int nSaved = m_mapFileSet.SaveActive(true); nSaved != MX_RESULT_SUCCESS)
+            TellSaveEnded(nSaved, m_strPath);
     if (m_bSeedMissing)
         MXMessageBox(kSeedMissing, "Error", MXPromptIcon::Error);
     if (!m_strOpenWarning.empty())
@@ -494,13 +533,14 @@ void CKartoviaDoc::SetActiveSystemLayer(CMXSystemLayer* pActiveLayer)
 namespace {
 
 // Saves the active data set under the new name, in the format of that name, and makes
-// the new name the document's; false when the save failed (reported).
-bool SaveActiveUnder(CKartoviaDoc& document, CMainFrame* pFrame, const std::string& newPath)
+// the new name the document's. MX_RESULT_CANCELLED when the operator declined a question
+// on the way (nothing written); a failure has been reported.
+int SaveActiveUnder(CKartoviaDoc& document, CMainFrame* pFrame, const std::string& newPath)
 {
     CMXMapFileSet& fileSet = document.GetMapFileSet();
     CMXVectorEngine* active = fileSet.GetActive();
     if (!active)
-        return false;
+        return MX_RESULT_FAILURE;
     const std::string oldPath = active->m_pszFilePath;
     const bool bOldHeldElsewhere = !fileSet.HeldElsewhereBy(*active).empty();
     // A question declined on the way wrote nothing and is no failure.
@@ -508,7 +548,7 @@ bool SaveActiveUnder(CKartoviaDoc& document, CMainFrame* pFrame, const std::stri
         nResult != MX_RESULT_SUCCESS) {
         if (nResult != MX_RESULT_CANCELLED)
             MXMessageBox(MXSaveFailedMessage(newPath), std::string(), MXPromptIcon::Error);
-        return false;
+        return nResult == MX_RESULT_CANCELLED ? MX_RESULT_CANCELLED : MX_RESULT_FAILURE;
     }
     // The autosave file of the old name has no use any more (unless it is its holder's).
     if (MXDocumentExtension(oldPath) != "kvk" && !bOldHeldElsewhere) {
@@ -524,7 +564,7 @@ bool SaveActiveUnder(CKartoviaDoc& document, CMainFrame* pFrame, const std::stri
         pFrame->UpdateTitle();
         pFrame->UpdateChildCaptions();
     }
-    return true;
+    return MX_RESULT_SUCCESS;
 }
 
 // The seed form is written under a name the operator did not choose: a seed file already
@@ -545,9 +585,19 @@ bool ConfirmSeedFormTarget(const std::string& seedPath)
 
 bool CKartoviaDoc::OnFileSaveAs()
 {
+    const CMXVectorEngine* active = m_mapFileSet.GetActive();
+    const std::string path = active ? active->m_pszFilePath : std::string();
+    const int nResult = SaveAsResult();
+    if (nResult == MX_RESULT_CANCELLED)
+        MXFrameServices().AddCommandMessage(path + " 파일을 다른 이름으로 저장하지 않았습니다.", MX_COMMAND_INFO);
+    return nResult == MX_RESULT_SUCCESS;
+}
+
+int CKartoviaDoc::SaveAsResult()
+{
     CMXVectorEngine* active = m_mapFileSet.GetActive();
     if (!active)
-        return false;
+        return MX_RESULT_FAILURE;
     const std::string oldPath = active->m_pszFilePath;
     std::string fileName = CMXCommonUtil::GetPathPart(oldPath, 0x0011);
     const std::size_t dot = oldPath.find_last_of('.');
@@ -562,19 +612,19 @@ bool CKartoviaDoc::OnFileSaveAs()
     CMXFileDialog dialog(false, extension.c_str(), fileName.c_str(), MX_OFN_HIDEREADONLY | MX_OFN_OVERWRITEPROMPT,
                          filter.c_str(), m_pFrame);
     if (dialog.DoModal() != MX_IDOK)
-        return false;
+        return MX_RESULT_CANCELLED;
     std::string newPath = dialog.GetPathName();
     const std::string newExtension = MXDocumentExtension(newPath);
     if (newExtension == "zrm" || newExtension == "zrb") {
         const MXZrmSaveChoice choice = MXConfirmZrmSave(*active, newPath);
         if (choice == MXZrmSaveChoice::Cancel)
-            return false;
+            return MX_RESULT_CANCELLED;
         if (choice == MXZrmSaveChoice::SaveSeedForm) {
             newPath = MXReplaceExtension(newPath, "kvs");
             if (!ConfirmSeedFormTarget(newPath))
-                return false;
+                return MX_RESULT_CANCELLED;
         } else if (!MXConfirmZrmAttributeLosses(*active, m_dbEngines.FindByDataSetId(active->m_nDataSetId), newPath))
-            return false;
+            return MX_RESULT_CANCELLED;
     }
     // What a ZRM map leaves out has been asked about with the seed form's offer.
     std::optional<CMXExportLossesAsked> asked;
@@ -585,9 +635,20 @@ bool CKartoviaDoc::OnFileSaveAs()
 
 bool CKartoviaDoc::SaveActive()
 {
+    const CMXVectorEngine* active = m_mapFileSet.GetActive();
+    const std::string path = active ? active->m_pszFilePath : std::string();
+    // A failure has been reported where it happened, naming what failed.
+    const int nResult = SaveActiveResult();
+    if (nResult == MX_RESULT_CANCELLED)
+        MXFrameServices().AddCommandMessage(MXSaveDeclinedMessage(path), MX_COMMAND_INFO);
+    return nResult == MX_RESULT_SUCCESS;
+}
+
+int CKartoviaDoc::SaveActiveResult()
+{
     CMXVectorEngine* active = m_mapFileSet.GetActive();
     if (!active)
-        return false;
+        return MX_RESULT_FAILURE;
     // An edited map read only in part keeps its file: the operator may save it under
     // another name. (Unedited, the file set writes nothing.)
     const std::string leftOut = active->ReadInPart(active->m_pszFilePath);
@@ -595,12 +656,13 @@ bool CKartoviaDoc::SaveActive()
         return MXPrompt(MXPartlyReadLossText(active->m_pszFilePath, leftOut) +
                             "\n\n이 파일은 그대로 두고 다른 이름으로 저장하시겠습니까?\n아니요: 저장하지 않습니다.",
                         MXPromptButtons::YesNo, MXPromptAnswer::No, "저장경고",
-                        MXPromptIcon::Warning) == MXPromptAnswer::Yes &&
-               OnFileSaveAs();
+                        MXPromptIcon::Warning) == MXPromptAnswer::Yes
+                   ? SaveAsResult()
+                   : MX_RESULT_CANCELLED;
     // A map another program holds, or whose files another has changed since, is written as
     // the operator says before any other question.
-    if (m_mapFileSet.CheckBeforeWrite(*active) != MX_RESULT_SUCCESS)
-        return false;
+    if (const int nChecked = m_mapFileSet.CheckBeforeWrite(*active); nChecked != MX_RESULT_SUCCESS)
+        return nChecked;
     CMXDBEngine* engine = m_dbEngines.FindByDataSetId(active->m_nDataSetId);
     // A store used through a working copy is written back to the store it stands for;
     // other stores are written by the map's own writer.
@@ -611,8 +673,9 @@ bool CKartoviaDoc::SaveActive()
         return MXPrompt(MXUnboundDbaseText(active->m_pszFilePath, dbf) +
                             "\n\n다른 이름으로 저장하시겠습니까?\n아니요: 저장하지 않습니다.",
                         MXPromptButtons::YesNo, MXPromptAnswer::No, "저장경고",
-                        MXPromptIcon::Warning) == MXPromptAnswer::Yes &&
-               OnFileSaveAs();
+                        MXPromptIcon::Warning) == MXPromptAnswer::Yes
+                   ? SaveAsResult()
+                   : MX_RESULT_CANCELLED;
     // A ZRM map cannot hold symbol shapes, curves or user line styles: the operator
     // chooses between the seed form, the ZRM map without them, and not saving; the
     // writer then does not ask again.
@@ -621,33 +684,41 @@ bool CKartoviaDoc::SaveActive()
         leftOut.empty() && (extension == "zrm" || extension == "zrb")) {
         switch (MXConfirmZrmSave(*active, active->m_pszFilePath)) {
         case MXZrmSaveChoice::Cancel:
-            return false;
-        case MXZrmSaveChoice::SaveSeedForm:
-            if (!ConfirmSeedFormTarget(MXReplaceExtension(active->m_pszFilePath, "kvs")) ||
-                !SaveActiveUnder(*this, m_pFrame, MXReplaceExtension(active->m_pszFilePath, "kvs")))
-                return false;
+            return MX_RESULT_CANCELLED;
+        case MXZrmSaveChoice::SaveSeedForm: {
+            const std::string seedPath = MXReplaceExtension(active->m_pszFilePath, "kvs");
+            if (!ConfirmSeedFormTarget(seedPath))
+                return MX_RESULT_CANCELLED;
+            if (const int nSaved = SaveActiveUnder(*this, m_pFrame, seedPath); nSaved != MX_RESULT_SUCCESS)
+                return nSaved;
             RemoveAutosaveFile();
-            return true;
+            return MX_RESULT_SUCCESS;
+        }
         case MXZrmSaveChoice::WriteZrm:
             if (!MXConfirmZrmAttributeLosses(*active, m_dbEngines.FindByDataSetId(active->m_nDataSetId),
                                              active->m_pszFilePath))
-                return false;
+                return MX_RESULT_CANCELLED;
             asked.emplace(*active, active->m_pszFilePath);
             break;
         }
     }
-    const bool bSaved = m_mapFileSet.SaveActiveWithDatabase(mapEngine, true) == MX_RESULT_SUCCESS &&
-                        (!engine || engine->m_strPath.empty() || MXWriteBackStore(*engine));
-    if (!bSaved) {
-        MXMessageBox(MXSaveFailedMessage(active->m_pszFilePath), std::string(), MXPromptIcon::Error);
-        return false;
+    // A question of the writer that the operator declined wrote nothing: no failure.
+    if (const int nWritten = m_mapFileSet.SaveActiveWithDatabase(mapEngine, true); nWritten != MX_RESULT_SUCCESS) {
+        if (nWritten != MX_RESULT_CANCELLED)
+            TellSaveEnded(MX_RESULT_FAILURE, active->m_pszFilePath);
+        return nWritten == MX_RESULT_CANCELLED ? MX_RESULT_CANCELLED : MX_RESULT_FAILURE;
+    }
+    // The map is written; the store that could not be written back is the file that failed.
+    if (engine && !engine->m_strPath.empty() && !MXWriteBackStore(*engine)) {
+        TellSaveEnded(MX_RESULT_FAILURE, engine->m_strPath);
+        return MX_RESULT_FAILURE;
     }
     MXTellAttributeFileLeft(*active, m_dbEngines);
     // The store written back is the map's own as well.
     m_mapFileSet.NoteFilesWritten(*active);
     m_undoManager.ForgetDataSet(active->m_nDataSetId);
     RemoveAutosaveFile();
-    return true;
+    return MX_RESULT_SUCCESS;
 }
 
 int CKartoviaDoc::ExportActive(const std::string& path)
@@ -687,15 +758,23 @@ bool CKartoviaDoc::SaveAll()
         MXTellAttributeFileLeft(dataSet, m_dbEngines);
         m_undoManager.ForgetDataSet(dataSet.m_nDataSetId);
     };
-    if (m_mapFileSet.SaveAll(true, &mapEngines, saved) != MX_RESULT_SUCCESS) {
-        const CMXVectorEngine* active = m_mapFileSet.GetActive();
-        std::string message =
-            (active ? active->m_pszFilePath + " " : std::string()) + "파일들을 모두 저장하지 못했습니다.";
-        for (const CMXVectorEngine* dataSet : m_mapFileSet.m_dataSets)
-            if (const std::string reason = dataSet ? MXWriteFailureReason(dataSet->m_pszFilePath) : std::string();
-                !reason.empty())
-                message += "\n" + dataSet->m_pszFilePath + ": " + reason;
-        MXMessageBox(message, std::string(), MXPromptIcon::Error);
+    CMXVectorEngine* stopped = nullptr;
+    if (const int nResult = m_mapFileSet.SaveAll(true, &mapEngines, saved, &stopped); nResult != MX_RESULT_SUCCESS) {
+        // The map the run stopped at is the one named, and the maps left unsaved after it.
+        const std::string path = stopped ? stopped->m_pszFilePath : m_strPath;
+        std::string after;
+        bool bPast = false;
+        for (const CMXVectorEngine* dataSet : m_mapFileSet.m_dataSets) {
+            if (dataSet && bPast && dataSet->m_bModified)
+                after += "\n- " + dataSet->m_pszFilePath;
+            bPast = bPast || dataSet == stopped;
+        }
+        if (!after.empty())
+            after = "\n그 뒤의 다음 파일도 저장하지 않았습니다:" + after;
+        if (nResult == MX_RESULT_CANCELLED)
+            MXFrameServices().AddCommandMessage(MXSaveDeclinedMessage(path) + after, MX_COMMAND_INFO);
+        else
+            MXMessageBox(MXSaveFailedMessage(path) + after, std::string(), MXPromptIcon::Error);
         return false;
     }
     RemoveAutosaveFile();

@@ -38,6 +38,9 @@ public:
     // A data set of the document is about to be freed (still whole): the tool started on
     // it ends, and picks of its entities are dropped. Every view says what it lets go.
     virtual void OnDataSetLeaving(CMXVectorEngine&) = 0;
+    // The document is being freed (still whole) while the view points into it: the view
+    // lets go of it and of everything it holds of it, and never reaches it again.
+    virtual void OnDocumentGone(CKartoviaDoc&) {}
 };
 
 class CKartoviaDoc : public IMXMapDocument
@@ -86,7 +89,9 @@ public:
     // edited the operator hears what would be lost and may save it under another name.
     // Save all (30002): every data set by its format, then every attribute store.
     // Each empties the edit history and removes the autosave file once the map is
-    // on disk; false when a save failed (reported, the map stays as it is).
+    // on disk; false when a save failed (reported in an error box naming the file that
+    // failed, the map stays as it is) or the operator declined or cancelled it (said in
+    // a command-window line).
     bool SaveActive();
     bool SaveAll();
     // File Export (30004) of the active data set to the path. An export to a ZRM map
@@ -107,8 +112,19 @@ public:
 
     // The map views of the document's windows, first window first.
     std::vector<QWidget*> Views() const override;
+    // A view that points into the document says so while it does. The document tells
+    // each one still attached when it goes: a window whose deletion is still posted
+    // when the map closes outlives the document.
+    void AttachView(IMXDocumentView* pView);
+    void DetachView(IMXDocumentView* pView);
+    // Whether a view other than this one points into the document.
+    bool HasOtherView(const IMXDocumentView* pView) const;
 
 private:
+    // Save and Save As without their closing line: MX_RESULT_SUCCESS, MX_RESULT_FAILURE
+    // (reported) or MX_RESULT_CANCELLED (the operator declined; nothing written).
+    int SaveActiveResult();
+    int SaveAsResult();
     // A new data set made from the seed file; bSeedMissing tells that the seed could
     // not be read and the default layer was made instead. Null when even that failed.
     CMXVectorEngine* CreateFromSeed(const std::string& path, bool& bSeedMissing);
@@ -121,6 +137,7 @@ private:
     CMXSystemLayer* FindStartLayer(CMXVectorEngine& dataSet);
 
     CMainFrame* m_pFrame;
+    std::vector<IMXDocumentView*> m_attachedViews;
     CMXMapFileSet m_mapFileSet;
     CMXSelect m_select;
     CMXUndoManager m_undoManager;

@@ -8,6 +8,7 @@
 #include "Database/MXDBEngine.h"
 #include "Dialog/MXSettingConfigurationSheet.h"
 #include "Dialog/MXTableTransformDlg.h"
+#include "FrameworkData/MXFWDModifyFeatures.h"
 #include "FrameworkData/ui/MXFWDTransDlg.h"
 #include "GPS/MXGpsLog.h"
 #include "ImageEngine/MXImgEngine.h"
@@ -42,6 +43,7 @@
 #include "app/MXAboutDlg.h"
 #include "app/MXCommandsNotBuilt.h"
 #include "app/MXFrameLayout.h"
+#include "app/MXMapWindowPlacement.h"
 #include "app/MXPanePlaceholder.h"
 #include "app/MXShortcutManager.h"
 #include "app/XTPActiveLayerToolBar.h"
@@ -1234,9 +1236,11 @@ CChildFrame* CMainFrame::CreateChildFrame(CKartoviaDoc* pDocument)
     const bool bFirst = ActiveChildFrame() == nullptr;
     auto* child = new CChildFrame(*this, pDocument);
     m_pMdiArea->addSubWindow(child);
+    MXKeepMapWindowRoomy(*m_pMdiArea, *child);
     // A second window on the same document waits hidden until it is shown.
     if (bFirst)
         child->showMaximized();
+    UpdateChildCaptions();
     return child;
 }
 
@@ -1277,6 +1281,8 @@ void CMainFrame::OnChildFrameClosed()
         HideModelessDialogs();
         ShowMenu(MX_IDR_MAINFRAME);
     }
+    // The windows left lose their numbers once the window going has left the area.
+    QTimer::singleShot(0, this, [this] { UpdateChildCaptions(); });
     UpdateCommandUI();
 }
 
@@ -1380,8 +1386,14 @@ bool CMainFrame::OpenDocumentFile(const std::string& requested)
         UpdateCommandUI();
         return false;
     }
-    if (m_pDocument && !CloseAllDocuments())
+    if (m_pDocument && !CloseAllDocuments()) {
+        // The save question was cancelled or the save did not happen: the map stays open.
+        const CMXVectorEngine* open = m_pDocument ? m_pDocument->GetActiveVectorEngine() : nullptr;
+        AddCommandMessage(path + " 파일을 열지 않았습니다. 열려 있는 지도" +
+                              (open ? " " + open->m_pszFilePath : std::string()) + "을(를) 닫지 않았습니다.",
+                          MX_COMMAND_INFO);
         return false;
+    }
     m_pDocument = std::move(document);
     // A map opened again while it was open passes from the closed document to this one.
     m_pDocument->GetMapFileSet().TakeHeldMaps();
@@ -1573,13 +1585,25 @@ CMXVectorEngine* CMainFrame::GetActiveVectorEngine() const
 
 void CMainFrame::UpdateChildCaptions()
 {
-    for (CChildFrame* child : ChildFrames()) {
+    const std::vector<CChildFrame*> children = ChildFrames();
+    for (CChildFrame* child : children) {
         CKartoviaDoc* document = child->GetDocument();
         CMXVectorEngine* active = document ? document->GetActiveVectorEngine() : nullptr;
         if (!active)
             continue;
-        // A map with unsaved changes carries a mark after its name.
+        // A map with unsaved changes carries a mark after its name; several windows of one
+        // map are told apart by their number (":1", ":2"), in the order they were opened.
         QString caption = QString::fromStdString(CMXCommonUtil::GetPathPart(active->m_pszFilePath, 0x0011));
+        int nNumber = 0;
+        int nWindows = 0;
+        for (CChildFrame* other : children)
+            if (other->GetDocument() == document) {
+                ++nWindows;
+                if (other == child)
+                    nNumber = nWindows;
+            }
+        if (nWindows > 1)
+            caption += QStringLiteral(":%1").arg(nNumber);
         if (!document->GetMapFileSet().HeldElsewhereBy(*active).empty())
             caption += QStringLiteral(" [읽기 전용]");
         if (document->IsModified())
@@ -1795,6 +1819,18 @@ int CMainFrame::QueryCloseDocument()
 {
     if (!m_pDocument)
         return 1;
+    // The edit history goes with the map: a send whose answer was lost, and the edits
+    // made after it, would then never reach the database. Kept unless the operator says.
+    if (MXFWDHasUnknownSend(m_pDocument->GetUndoManager()) &&
+        MXPromptDefaultNo(
+            "이 지도의 편집 내역에는 기본지리정보(Framework) DBMS에 저장되었는지 아직 알 수 없는 "
+            "반영(COMMIT)이 있습니다. 지도를 닫으면 편집 내역의 편집 " +
+                std::to_string(m_pDocument->GetUndoManager().GetUndoList().size()) +
+                "건(그 반영의 것과 그 뒤의 것)이 사라져 다시 보낼 수 없습니다.\n지도를 닫지 않고 DBMS에 다시 "
+                "접속하여 반영하면(편집 내용 반영) 저장 여부를 확인하거나 다시 보낼지 고를 수 "
+                "있습니다.\n그래도 닫으시겠습니까?",
+            "Warning") != MXPromptAnswer::Yes)
+        return 0;
     CMXMapFileSet& fileSet = m_pDocument->GetMapFileSet();
     CMXDBEngineArray& engines = m_pDocument->GetDBEngines();
     const std::vector<CMXVectorEngine*> dataSets(fileSet.m_dataSets.begin(), fileSet.m_dataSets.end());
@@ -1832,7 +1868,12 @@ int CMainFrame::QueryCloseDocument()
             bStoreSaved = MXWriteBackStore(*engine);
             fileSet.NoteFilesWritten(*dataSet);
         }
-        // A save that failed keeps the document open: closing would lose the edits.
+        // A save that failed or that the operator declined keeps the document open:
+        // closing would lose the edits.
+        if (nSaved == MX_RESULT_CANCELLED) {
+            AddCommandMessage(MXSaveDeclinedMessage(dataSet->m_pszFilePath), MX_COMMAND_INFO);
+            return 0;
+        }
         if (nSaved != MX_RESULT_SUCCESS || !bStoreSaved) {
             AddCommandMessage(MXSaveFailedMessage(dataSet->m_pszFilePath), MX_COMMAND_ERROR);
             return 0;

@@ -33,6 +33,7 @@
 #include "view/MXMailslotChannel.h"
 #include "view/MXViewHost.h"
 
+#include <QCloseEvent>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -423,6 +424,8 @@ CKartoviaView::CKartoviaView(CKartoviaDoc* pDoc, IMXViewHost* pHost, QWidget* pP
         m_bComposeNeeded = true;
         update(rect);
     };
+    if (m_pDoc)
+        m_pDoc->AttachView(this);
     WatchChanges();
 }
 
@@ -430,16 +433,91 @@ CKartoviaView::~CKartoviaView()
 {
     // The GPS reader stops before the view it stores positions in goes.
     delete m_pGpsDlg;
-    if (m_pDoc && Tool(MXToolSlot::Creation))
-        m_pDoc->GetSnap().m_fnGetFirstVertex = nullptr;
-    StopWatchingChanges();
+    LetGoOfDocument();
 }
 
 void CKartoviaView::SetDocument(CKartoviaDoc* pDoc)
 {
+    if (pDoc != m_pDoc) {
+        LetGoOfDocument();
+        m_pDoc = pDoc;
+        if (m_pDoc)
+            m_pDoc->AttachView(this);
+    }
     StopWatchingChanges();
-    m_pDoc = pDoc;
     WatchChanges();
+}
+
+void CKartoviaView::LetGoOfDocument()
+{
+    StopWatchingChanges();
+    if (!m_pDoc)
+        return;
+    if (Tool(MXToolSlot::Creation))
+        m_pDoc->GetSnap().m_fnGetFirstVertex = nullptr;
+    ReleasePick();
+    for (std::unique_ptr<CMXTool>& tool : m_tools)
+        tool.reset();
+    m_nMode = MX_MODE_NONE;
+    m_draw.m_nViewMode = MX_MODE_NONE;
+    m_pToolDataSet = nullptr;
+    m_nShapeToGiveBack.reset();
+    m_pDoc->DetachView(this);
+    m_pDoc = nullptr;
+}
+
+void CKartoviaView::OnDocumentGone(CKartoviaDoc& document)
+{
+    if (&document == m_pDoc)
+        LetGoOfDocument();
+}
+
+void CKartoviaView::ReleasePick()
+{
+    if (m_pDoc && m_pDoc->GetSelect().m_pDraw == &m_draw)
+        m_pDoc->GetSelect().SetDraw(nullptr);
+}
+
+void CKartoviaView::RepaintPickWindow()
+{
+    const CMXDraw* pDraw = m_pDoc->GetSelect().m_pDraw;
+    for (QWidget* window : m_pDoc->Views())
+        if (auto* other = qobject_cast<CKartoviaView*>(window); other && other != this && &other->m_draw == pDraw)
+            other->Invalidate();
+}
+
+CMXSelect& CKartoviaView::SelectDrawnHere()
+{
+    CMXSelect& select = m_pDoc->GetSelect();
+    if (select.m_pDraw != &m_draw) {
+        RepaintPickWindow();
+        select.SetDraw(&m_draw);
+    }
+    return select;
+}
+
+void CKartoviaView::closeEvent(QCloseEvent* event)
+{
+    // The last window's close has closed the map already (no document here then).
+    if (m_pDoc) {
+        // The tool started here ends with its dialogs; the shape it took is given back.
+        // A pick under way is the map's and goes on in the window clicked next.
+        EndToolOfMode(m_nMode);
+        for (std::unique_ptr<CMXTool>& tool : m_tools)
+            tool.reset();
+        if (m_nShapeToGiveBack) {
+            // The pick in the shape taken is dropped, in whichever window it was drawn.
+            CMXSelect& select = m_pDoc->GetSelect();
+            RepaintPickWindow();
+            select.SetShape(select.m_pDraw == &m_draw ? nullptr : select.m_pDraw, *m_nShapeToGiveBack);
+            m_nShapeToGiveBack.reset();
+        }
+        m_nMode = MX_MODE_NONE;
+        m_draw.m_nViewMode = MX_MODE_NONE;
+        m_pToolDataSet = nullptr;
+        ReleasePick();
+    }
+    QWidget::closeEvent(event);
 }
 
 void CKartoviaView::SetHost(IMXViewHost* pHost)
@@ -455,6 +533,11 @@ void CKartoviaView::AdoptHost(std::unique_ptr<IMXViewHost> host)
 
 void CKartoviaView::OnInitialUpdate()
 {
+    if (m_pDoc && m_pDoc->HasOtherView(this)) {
+        MarkStale();
+        Invalidate();
+        return;
+    }
     EndCurrentTool();
     if (m_pDoc) {
         CMXSelect& select = m_pDoc->GetSelect();
@@ -856,8 +939,9 @@ void CKartoviaView::DrawOverlays(CMXPainterDC& dc)
     };
     if (CMXTool* creation = Tool(MXToolSlot::Creation))
         feedback(creation, true, true);
+    // The pick's outline is drawn in the window the pick is drawn in.
     CMXSelect& select = m_pDoc->GetSelect();
-    if (select.m_listPick.m_nCount > 0) {
+    if (select.m_listPick.m_nCount > 0 && select.m_pDraw == &m_draw) {
         const CMXPen previous = dc.SetPen(contrast);
         select.DrawPickShape();
         select.m_nBandState = 1;
@@ -1226,7 +1310,7 @@ void CKartoviaView::DispatchClick(const CMXVertex& point, bool bCtrl, bool bType
     }
     if (m_nMode == MX_MODE_MAKE_DEM)
         return;
-    CMXSelect& select = m_pDoc->GetSelect();
+    CMXSelect& select = SelectDrawnHere();
     if (select.m_nSelectState == MX_SELECT_PICKING) {
         switch (select.m_nShape) {
         case 1:
@@ -1514,7 +1598,7 @@ void CKartoviaView::OnMouseMove(QPoint point)
             CMXSelect& select = m_pDoc->GetSelect();
             if (select.m_nSelectState == MX_SELECT_PICKING && select.m_nShape >= 2 && select.m_nShape <= 4 &&
                 select.m_listPick.m_nCount > 0)
-                select.DrawRubberBand(p);
+                SelectDrawnHere().DrawRubberBand(p);
             const short m = m_nMode;
             if (m >= 1 && m <= 14) {
                 if (CMXTool* creation = Tool(MXToolSlot::Creation))

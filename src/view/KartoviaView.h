@@ -121,10 +121,13 @@ public:
     void AdoptHost(std::unique_ptr<IMXViewHost> host);
 
     // Ends any tool, sets the selection to point picking in the active data set and
-    // renders the map again.
+    // renders the map again. A further window of a map already open only renders it: the
+    // picks and tools under way in the other windows go on.
     void OnInitialUpdate();
     // A map was opened into the document: the old view history no longer applies.
     void OnDocumentOpened(CKartoviaDoc& document) override;
+    // The document goes before the view: the view lets go of it (LetGoOfDocument).
+    void OnDocumentGone(CKartoviaDoc& document) override;
 
     // ---- Painting ----
     // Renders the map when the back surface is dirty, then composes the front surface
@@ -343,6 +346,8 @@ public:
     CMXDEMRenderer m_demRenderer;
 
 protected:
+    // A window closed while its map stays open: what was started in it ends with it.
+    void closeEvent(QCloseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -379,6 +384,18 @@ private:
     void SayCommandLine(const std::string& text, bool bError = false);
     void WatchChanges();
     void StopWatchingChanges();
+    // Stops pointing into the document while it is still whole: the history, the snap
+    // and the selection forget the view, its tools (which hold objects of the map) go,
+    // and the document no longer counts the view among its own.
+    void LetGoOfDocument();
+    // The selection's pick goes on in this window: its band and outline are drawn through
+    // this view's renderer from now on, and the window that drew them before is painted
+    // again without them. The document's selection.
+    CMXSelect& SelectDrawnHere();
+    // Paints again the other window of the map that draws the pick, if any (its band goes).
+    void RepaintPickWindow();
+    // This window no longer draws the document's pick (it closes or lets go of the map).
+    void ReleasePick();
     // Adds the record's changes to those the next report tells.
     void CountChanges(const CMXUndoRecord& record);
     // Whether this window tells what an edit changed: the one whose command or tool made

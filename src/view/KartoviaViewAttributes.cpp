@@ -140,6 +140,15 @@ std::intptr_t CKartoviaView::OnAttributeToolMessage(int id, std::uintptr_t wPara
         // The tool names what it could not store; a stored row marks the map edited. The
         // answer tells the dialog whether the row was stored: a refused one stays on screen.
         auto* tool = dynamic_cast<CMXInputAttribute*>(Tool(MXToolSlot::AttributeInput));
+        // The dialog is shared by the windows: its record may have been loaded by the tool
+        // of another window of the map, which then applies it.
+        if (!tool && m_pDoc)
+            for (QWidget* window : m_pDoc->Views())
+                if (auto* other = qobject_cast<CKartoviaView*>(window); other && other != this) {
+                    CMXTool* input = other->Tool(MXToolSlot::AttributeInput);
+                    if (input && input->GetHeldEntity())
+                        return other->OnAttributeToolMessage(id, wParam, lParam);
+                }
         const bool bStored = tool && tool->Apply();
         if (bStored)
             Host().UpdateTitle();

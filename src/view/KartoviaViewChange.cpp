@@ -2,13 +2,17 @@
 // reverse directions, change heights, drawing attributes and texts, and make hole
 // polygons, with the messages by which the tools' dialogs apply their values.
 #include "Database/MXDBEngine.h"
+#include "Database/MXGroupTables.h"
 #include "Database/MXHolePolygonAttributes.h"
+#include "Vector/Data/MXSystemLayer.h"
 #include "Vector/Edit/MXChangeEntityInfo.h"
 #include "Vector/Edit/MXChangeHeight.h"
 #include "Vector/Edit/MXChangeText.h"
 #include "Vector/Edit/MXEditVertex.h"
 #include "Vector/Edit/MXMakeHolePolygon.h"
 #include "Vector/Edit/MXSelect.h"
+#include "Vector/Engine/MXUndoManager.h"
+#include "Vector/Engine/MXUndoSnapshot.h"
 #include "Vector/Engine/MXVectorEngine.h"
 #include "app/KartoviaDoc.h"
 #include "view/KartoviaView.h"
@@ -34,6 +38,40 @@ short ChangeModeOfCommand(int id)
         if (command.id == id)
             return command.nMode;
     return 0;
+}
+
+// The change-entity dialog's apply: entities moved to a layer of another group take their
+// rows into its table, in the same step of the edit history.
+void ApplyEntityInfo(CKartoviaDoc& document, CMXChangeEntityInfo& tool)
+{
+    CMXVectorEngine* dataSet = tool.m_pVectorEngine;
+    if (!dataSet || !tool.m_pSelected) {
+        tool.Apply();
+        return;
+    }
+    // The entities that go to a layer of another group take their rows into its table:
+    // the operator hears first of values that table has no field for.
+    CMXRowCarrier carrier(*dataSet, &document.GetDBEngines());
+    for (CMXEntity* entity : *tool.m_pSelected) {
+        if (!entity)
+            continue;
+        std::unique_ptr<CMXEntity> changed = entity->Clone();
+        tool.ChangeCopy(*changed);
+        const CMXSystemLayer* from = dataSet->FindSystemLayerById(entity->m_nLayerId);
+        const CMXSystemLayer* to = dataSet->FindSystemLayerById(changed->m_nLayerId);
+        if (from && to)
+            carrier.Add(entity->m_nId, from->m_pUserLayer, to->m_pUserLayer);
+    }
+    if (!carrier.IsEmpty() && !carrier.ConfirmMissingFields("객체를 다른 그룹의 레이어로 옮깁니다."))
+        return;
+    CMXUndoManager& history = document.GetUndoManager();
+    const std::size_t nRecords = history.GetUndoList().size();
+    if (tool.Apply() != MX_TOOL_CHANGED || carrier.IsEmpty())
+        return;
+    // The rows go back with the entities in the same step of the edit history.
+    std::unique_ptr<CMXUndoSnapshot> rows = carrier.Carry();
+    if (rows && history.GetUndoList().size() > nRecords)
+        history.GetUndoList().back()->m_mxExtraList.AddTail(rows.release());
 }
 
 } // namespace
@@ -126,7 +164,7 @@ std::intptr_t CKartoviaView::OnChangeToolMessage(int id, std::uintptr_t, std::in
     switch (id) {
     case UWM_MX_APPLY_ENTITY_INFO:
         if (auto* tool = dynamic_cast<CMXChangeEntityInfo*>(Tool(MXToolSlot::ChangeEntity)))
-            tool->Apply();
+            ApplyEntityInfo(*m_pDoc, *tool);
         break;
     case UWM_MX_APPLY_TEXT_INFO:
         if (auto* tool = dynamic_cast<CMXChangeText*>(Tool(MXToolSlot::ChangeText)))

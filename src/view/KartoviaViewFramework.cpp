@@ -33,6 +33,9 @@ constexpr int MX_ID_FWD_INSERT_UFID = 33133;
 constexpr int MX_ID_FWD_JOIN = 33114;
 constexpr int MX_ID_FWD_TRANSFORM = 33135;
 constexpr char MSG_CONNECT_FIRST[] = "기본지리정보(Framework) DBMS를 연결하여 주십시오.";
+constexpr char MSG_CONNECTION_LOST[] =
+    "기본지리정보(Framework) DBMS와의 연결이 끊어져 편집 내용을 보내지 않았습니다. 편집 내역은 그대로 남아 "
+    "있습니다.\n다시 접속하시겠습니까?";
 
 } // namespace
 
@@ -40,6 +43,15 @@ void CKartoviaView::SendEditsToFramework()
 {
     if (!m_pDoc || !MXAppSettings().m_bFrameworkConnected || !m_pDoc->GetUndoManager().CanUndo())
         return;
+    // The flag is the Connect dialog's: a connection the server ended since leaves it set.
+    if (!Host().IsFrameworkConnectionAlive()) {
+        if (MXPrompt(MSG_CONNECTION_LOST, MXPromptButtons::YesNo, MXPromptAnswer::No, "Warning!!",
+                     MXPromptIcon::Warning) != MXPromptAnswer::Yes)
+            return;
+        OnFrameworkCommand(MX_ID_FWD_CONNECT);
+        if (!MXAppSettings().m_bFrameworkConnected || !Host().IsFrameworkConnectionAlive())
+            return;
+    }
     const MXPromptAnswer answer =
         MXPromptKeeping("현재까지의 작업이 DBMS에 모두 업데이트 됩니다. 계속하시겠습니까?", MXPromptButtons::OkCancel,
                         MXPromptAnswer::Cancel, MXPromptAnswer::Cancel, "Warning!!", MXPromptIcon::Question);

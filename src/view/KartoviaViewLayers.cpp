@@ -16,6 +16,7 @@ void CKartoviaView::OnLayerSetting()
     dialog.m_pMapFileSet = &fileSet;
     dialog.m_pFrame = frame;
     dialog.m_pUndoManager = &m_pDoc->GetUndoManager();
+    dialog.m_pDBEngines = &m_pDoc->GetDBEngines();
     dialog.DoModal();
     if (CMXVectorEngine* active = fileSet.GetActive()) {
         if (frame) {

@@ -44,7 +44,8 @@ bool CKartoviaView::OnSelectModeCommand(int id)
         return true;
     CMXSelect& select = m_pDoc->GetSelect();
     if (IsShapeCommand(id)) {
-        // A pick under way in the old shape is dropped.
+        // A pick under way in the old shape is dropped, in whichever window it was drawn.
+        SelectDrawnHere();
         if (select.m_nSelectState != MX_SELECT_IDLE) {
             Invalidate();
             select.Restart();

@@ -1,5 +1,6 @@
 #include "view/MXViewHost.h"
 
+#include "FrameworkData/MXSpatialDB.h"
 #include "Vector/Draw/MXViewCodes.h"
 
 void IMXViewHost::SetStatusText(const std::string&) {}
@@ -48,6 +49,11 @@ void IMXViewHost::RemoveNetworkLayer() {}
 void IMXViewHost::UpdateTitle() {}
 
 void IMXViewHost::ApplyFrameworkEdits() {}
+
+bool IMXViewHost::IsFrameworkConnectionAlive()
+{
+    return CMXSpatialDB::IsConnected();
+}
 
 IMXFWDFeatureInfoView* IMXViewHost::FeatureInfoDialog()
 {

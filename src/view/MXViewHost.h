@@ -113,6 +113,9 @@ public:
     virtual void UpdateModifiedMark();
     // Writes the document's edit records to the framework database.
     virtual void ApplyFrameworkEdits();
+    // Whether the framework database connection is still alive (the server may have ended
+    // it since the operator connected).
+    virtual bool IsFrameworkConnectionAlive();
     // The frame's Feature Information dialog; null while there is none.
     virtual IMXFWDFeatureInfoView* FeatureInfoDialog();
     // The entity-information pane, made when needed; with bBringForward its docking pane

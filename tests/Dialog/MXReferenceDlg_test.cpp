@@ -124,6 +124,11 @@ TEST_F(ReferenceDlg, AddLoadsNewFilesAsReferencesOnce)
     ASSERT_EQ(chooser.Asked().size(), 1u);
     EXPECT_EQ(chooser.Asked()[0].defaultExtension, "zrm");
     EXPECT_TRUE(chooser.Asked()[0].flags & MX_OFN_ALLOWMULTISELECT);
+    // Seed files are offered with the maps, and on their own.
+    const QStringList filters = chooser.Asked()[0].nameFilters;
+    ASSERT_FALSE(filters.isEmpty());
+    EXPECT_EQ(MXFilterExtensions(filters[0]), (QStringList{"zrm", "dxf", "shp", "kvs"}));
+    EXPECT_TRUE(filters.contains(QStringLiteral("Seed Files (*.kvs)"))) << filters.join(';').toStdString();
 
     // The other letter case and the active file are there already.
     ASSERT_EQ(m_set.GetCount(), 2);

@@ -808,4 +808,44 @@ TEST_F(FrameworkTimeouts, AHostListIsTriedInOrderAndALaterNameIsLookedUpOnlyInIt
     }
 }
 
+TEST_F(FrameworkTimeouts, AHostListStoppedAtALaterNameKeepsTheReasonOfEveryHostBeforeIt)
+{
+    // Under require: 127.0.0.1 on a port nobody listens on fails at once, and the name
+    // after it is never answered (a resolver that is down), so the connect ends at its
+    // limit. Both hosts' reasons are told.
+    struct Gate
+    {
+        std::mutex mutex;
+        std::condition_variable ended;
+        bool bEnded = false;
+    };
+    auto gate = std::make_shared<Gate>();
+    MXSetFrameworkResolver([gate](const std::string&) {
+        std::unique_lock<std::mutex> lock(gate->mutex);
+        gate->ended.wait(lock, [&] { return gate->bEnded; });
+        return std::vector<std::string>{};
+    });
+    struct Restore
+    {
+        std::shared_ptr<Gate> gate;
+        ~Restore()
+        {
+            {
+                const std::lock_guard<std::mutex> lock(gate->mutex);
+                gate->bEnded = true;
+            }
+            gate->ended.notify_all();
+            MXSetFrameworkResolver({});
+        }
+    } restore{gate};
+    std::string closed;
+    ::close(ListenOnLoopback(closed));
+    MXProfile::WriteProfileInt("Framework", "ConnectTimeout", 1);
+    MXSetFrameworkServerSetting({"127.0.0.1,silent.test", closed, "require", ""});
+    EXPECT_FALSE(Connect(m_hpolygonDb));
+    const std::string error = CMXSpatialDB::LastError();
+    EXPECT_NE(error.find("\"127.0.0.1\", port " + closed), std::string::npos) << error;
+    EXPECT_NE(error.find("호스트 이름 'silent.test'을(를) 1초 안에 찾지 못하였습니다"), std::string::npos) << error;
+}
+
 } // namespace

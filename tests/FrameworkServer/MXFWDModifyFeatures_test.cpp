@@ -17,6 +17,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
@@ -151,11 +152,17 @@ TEST_F(MXFWDModifyFeatures, EditsOfEveryKindReachTheDatabaseInOneCommit)
     Deleted({Unlink(short_)});
 
     // The deletion of an entity with a UFID of the wrong length cannot be sent: the rest
-    // is committed and the operator is told which feature was left out.
+    // is committed and leaves the history, the deletion stays in it and is named.
     EXPECT_FALSE(MXFWDApplyEditRecords(m_undo));
-    EXPECT_FALSE(m_undo.CanUndo());
+    ASSERT_EQ(m_undo.GetUndoList().size(), 1u);
+    EXPECT_EQ(m_undo.GetUndoList()[0]->m_nOperation, 54);
+    EXPECT_EQ(m_undo.GetUndoList()[0]->m_mxBeforeList.GetCount(), 1);
     ASSERT_EQ(m_prompts.Shown().size(), 1u);
-    EXPECT_NE(m_prompts.Shown()[0].text.find("\"short\": 지운 객체의 UFID가 34자가 아닙니다"), std::string::npos)
+    EXPECT_NE(m_prompts.Shown()[0].text.find("\"short\" (객체 " + std::to_string(short_->m_nId) +
+                                             ", UFID 5자): 지운 객체의 UFID가 34자가 아닙니다"),
+              std::string::npos)
+        << m_prompts.Shown()[0].text;
+    EXPECT_NE(m_prompts.Shown()[0].text.find("편집 내역에 그대로 남아"), std::string::npos)
         << m_prompts.Shown()[0].text;
 
     CAdminConnection admin(m_hpolygonDb);
@@ -483,11 +490,27 @@ TEST_F(BulkSend, ThousandsOfCopiesAndDeletesGoInOneSend)
 }
 
 // A login that may make no temporary table: the new UFIDs are checked another way.
+std::size_t ServerLogSize()
+{
+    return static_cast<std::size_t>(
+        std::filesystem::file_size(std::string(KARTOVIA_FRAMEWORK_SERVER_DIR) + "/server.log"));
+}
+
+std::string ServerLogFrom(std::size_t nOffset)
+{
+    std::ifstream in(std::string(KARTOVIA_FRAMEWORK_SERVER_DIR) + "/server.log", std::ios::binary);
+    in.seekg(static_cast<std::streamoff>(nOffset));
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 TEST_F(BulkSend, ThousandsOfCopiesGoInOneSendForALoginWithoutTemporaryTables)
 {
     ASSERT_EQ(CAdminConnection(m_hpolygonDb).Query("REVOKE TEMPORARY ON DATABASE \"" + m_hpolygonDb + "\" FROM PUBLIC"),
               std::vector<std::string>{});
+    // The privilege is asked, never tried: the server's log gains no refusal.
+    const std::size_t nLogBefore = ServerLogSize();
     ExpectEverythingSent();
+    EXPECT_EQ(ServerLogFrom(nLogBefore).find("permission denied to create temporary tables"), std::string::npos);
 }
 
 void BulkSend::ExpectEverythingSent()
@@ -931,6 +954,8 @@ TEST_F(MXFWDModifyFeatures, MovesOfMoreRowsThanABatchReachEachRowOnceAndKeepThei
         ASSERT_EQ(admin.Query(std::string(bTemporaryTables ? "GRANT" : "REVOKE") + " TEMPORARY ON DATABASE \"" +
                               m_hpolygonDb + (bTemporaryTables ? "\" TO PUBLIC" : "\" FROM PUBLIC")),
                   std::vector<std::string>{});
+        // The privilege is asked once a connection.
+        ASSERT_TRUE(Connect(m_hpolygonDb));
         ASSERT_EQ(admin.Query("INSERT INTO \"점객체\" SELECT $2::int + n, $1 || lpad(n::text, 32, '0'), '도로경계', "
                               "ST_MakePoint(n, 0) FROM generate_series(1, 4500) n",
                               {prefix, firstUgid}),
@@ -1133,6 +1158,218 @@ TEST_F(MXFWDModifyFeatures, AStatementTimeOutInsideTheCopyNamesTheFeatureInKorea
     EXPECT_TRUE(m_undo.CanUndo());
     for (const CMXEntity* point : points)
         EXPECT_EQ(point->m_strUFID, "");
+}
+
+// The UFID of the nth of a run of test points: the prefix and n padded to 34 characters.
+std::string Numbered(const std::string& prefix, int n)
+{
+    const std::string digits = std::to_string(n);
+    return prefix + std::string(MX_UFID_LENGTH - prefix.size() - digits.size(), '0') + digits;
+}
+
+TEST_F(MXFWDModifyFeatures, AfterAReconnectThousandsOfMovesAndDeletesGoInAFewRoundTrips)
+{
+    // 5,000 points read, then a reconnect (which forgets every row version): their moves,
+    // and then their deletes, are matched by the geometry read, in a few statements
+    // whatever their number; three that another user moved meanwhile are named, and
+    // asked about once. For a login that may make temporary tables, then one that may not.
+    constexpr int kPoints = 5000;
+    constexpr std::size_t kFewRoundTrips = 20;
+    CAdminConnection admin(m_hpolygonDb);
+    const std::vector<std::string> others{Numbered("RC", 7), Numbered("RC", 2500), Numbered("RC", 4999)};
+    const auto countAt = [&](const char* y) {
+        return admin.Value("SELECT count(*) FROM \"점객체\" WHERE ufid LIKE 'RC%' AND ST_Y(location) = $1::float8 AND "
+                           "ST_X(location) = right(ufid, 32)::int + 0.25",
+                           {y});
+    };
+    const auto send = [&](bool bStored) {
+        m_prompts.Clear();
+        const std::size_t nBefore = CMXFrameworkSession::Instance().RoundTrips();
+        EXPECT_EQ(MXFWDApplyEditRecords(m_undo), bStored)
+            << (m_prompts.Shown().empty() ? "" : m_prompts.Shown()[0].text);
+        return CMXFrameworkSession::Instance().RoundTrips() - nBefore;
+    };
+    for (const bool bTemporaryTables : {true, false}) {
+        SCOPED_TRACE(bTemporaryTables ? "temporary tables" : "no temporary tables");
+        ASSERT_EQ(admin.Query(std::string(bTemporaryTables ? "GRANT" : "REVOKE") + " TEMPORARY ON DATABASE \"" +
+                              m_hpolygonDb + (bTemporaryTables ? "\" TO PUBLIC" : "\" FROM PUBLIC")),
+                  std::vector<std::string>{});
+        ASSERT_EQ(admin.Query("INSERT INTO \"점객체\" SELECT 100000 + n, 'RC' || lpad(n::text, 32, '0'), '도로경계', "
+                              "ST_MakePoint(n + 0.25, 0) FROM generate_series(1, 5000) n"),
+                  std::vector<std::string>{});
+        ASSERT_TRUE(CMXSpatialDB().SelectPointsByUFID(&m_data, "RC"));
+        const std::vector<CMXEntity*> read = InMap("RC");
+        ASSERT_EQ(read.size(), static_cast<std::size_t>(kPoints));
+        CMXCursorList before, after;
+        std::vector<CMXEntity*> moved;
+        for (CMXEntity* entity : read) {
+            CMXEntity* point = Point(m_nRoad, static_cast<const CMXPoint*>(entity)->m_vtPoint.x, 3);
+            point->m_strUFID = entity->m_strUFID;
+            after.AddTail(point);
+            moved.push_back(point);
+            before.AddTail(Unlink(entity));
+        }
+        m_undo.AddModifyRecord(&before, &after, 51);
+
+        ASSERT_TRUE(Connect(m_hpolygonDb));
+        ASSERT_EQ(admin.Query("UPDATE \"점객체\" SET location = ST_MakePoint(ST_X(location), 9) WHERE ufid = "
+                              "ANY($1::text[])",
+                              {MXFrameworkTextArray(others)}),
+                  std::vector<std::string>{});
+        EXPECT_LE(send(false), kFewRoundTrips);
+        ASSERT_EQ(m_prompts.Shown().size(), 1u);
+        const std::string told = m_prompts.Shown()[0].text;
+        for (const std::string& ufid : others)
+            EXPECT_NE(told.find(ufid + ": 다른 사용자가 바꾸었습니다"), std::string::npos) << told;
+        EXPECT_EQ(told.find("외 "), std::string::npos) << told;
+        EXPECT_EQ(countAt("3"), "0");
+        EXPECT_TRUE(m_undo.CanUndo());
+
+        // Put back as they were, the three match what was read again: all goes.
+        ASSERT_EQ(admin.Query("UPDATE \"점객체\" SET location = ST_MakePoint(ST_X(location), 0) WHERE ufid = "
+                              "ANY($1::text[])",
+                              {MXFrameworkTextArray(others)}),
+                  std::vector<std::string>{});
+        ASSERT_TRUE(Connect(m_hpolygonDb));
+        EXPECT_LE(send(true), kFewRoundTrips);
+        EXPECT_EQ(countAt("3"), std::to_string(kPoints));
+
+        CMXCursorList removed;
+        for (CMXEntity* point : moved)
+            removed.AddTail(Unlink(point));
+        m_undo.AddRecord(MX_UNDO_DELETED, &removed, 54);
+        ASSERT_TRUE(Connect(m_hpolygonDb));
+        EXPECT_LE(send(true), kFewRoundTrips);
+        EXPECT_EQ(admin.Value("SELECT count(*) FROM \"점객체\" WHERE ufid LIKE 'RC%'"), "0");
+    }
+}
+
+TEST_F(MXFWDModifyFeatures, ASendAfterTheServerEndedTheConnectionSaysSoAndKeepsTheHistory)
+{
+    // A point drawn and the road moved; then the server ends the session, and the send is
+    // the first to find out.
+    ASSERT_TRUE(CMXSpatialDB().SelectLinesByUFID(&m_data, kSource));
+    const std::vector<CMXEntity*> lines = InMap(kSource);
+    ASSERT_EQ(lines.size(), 1u);
+    Added({Point(m_nRoad, 1, 1)}, 15);
+    Grouped({Unlink(lines.front())}, {Line(m_nRoad, kSource, 50)}, 51);
+    CAdminConnection admin(m_hpolygonDb);
+    const std::string rows = "SELECT (SELECT count(*) FROM \"점객체\") || ' ' || (SELECT ST_AsText(path) FROM "
+                             "\"선객체\" WHERE ufid = $1)";
+    ASSERT_EQ(admin.Value(rows, {kSource}), "0 LINESTRING(0 0,5 5)");
+    ASSERT_EQ(CAdminConnection("postgres")
+                  .Value("SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity "
+                         "WHERE datname = $1 AND application_name = 'Kartovia 2.2'",
+                         {m_hpolygonDb}),
+              "1");
+    ::usleep(300000);
+
+    EXPECT_FALSE(MXFWDApplyEditRecords(m_undo));
+    ASSERT_EQ(m_prompts.Shown().size(), 1u);
+    const std::string& told = m_prompts.Shown()[0].text;
+    EXPECT_NE(told.find("연결이 끊어졌습니다"), std::string::npos) << told;
+    EXPECT_NE(told.find("편집 내역은 그대로 남아 있습니다"), std::string::npos) << told;
+    EXPECT_EQ(told.find("no such class"), std::string::npos) << told;
+    EXPECT_TRUE(m_undo.CanUndo());
+    EXPECT_EQ(admin.Value(rows, {kSource}), "0 LINESTRING(0 0,5 5)");
+
+    // Connected again, the same history goes whole.
+    ASSERT_TRUE(Connect(m_hpolygonDb));
+    m_prompts.Clear();
+    EXPECT_TRUE(MXFWDApplyEditRecords(m_undo)) << (m_prompts.Shown().empty() ? "" : m_prompts.Shown()[0].text);
+    EXPECT_EQ(admin.Value(rows, {kSource}), "1 LINESTRING(50 0,55 5)");
+}
+
+TEST_F(MXFWDModifyFeatures, AConstraintRefusingOneOfThousandsOfMovesNamesThatFeature)
+{
+    // 5,000 points moved, one of them where a CHECK constraint of the database refuses it:
+    // the refusal names the feature the server's detail shows, nothing is stored and the
+    // history stays. Through the temporary table and through the arrays.
+    CAdminConnection admin(m_hpolygonDb);
+    ASSERT_EQ(admin.Query("ALTER TABLE \"점객체\" ADD CONSTRAINT below_hundred CHECK (ST_Y(location) < 100)"),
+              std::vector<std::string>{});
+    ASSERT_EQ(admin.Query("INSERT INTO \"점객체\" SELECT 100000 + n, 'CK' || lpad(n::text, 32, '0'), '도로경계', "
+                          "ST_MakePoint(n, 0) FROM generate_series(1, 5000) n"),
+              std::vector<std::string>{});
+    const std::string refused = Numbered("CK", 3210);
+    for (const bool bTemporaryTables : {true, false}) {
+        SCOPED_TRACE(bTemporaryTables ? "temporary tables" : "no temporary tables");
+        ASSERT_EQ(admin.Query(std::string(bTemporaryTables ? "GRANT" : "REVOKE") + " TEMPORARY ON DATABASE \"" +
+                              m_hpolygonDb + (bTemporaryTables ? "\" TO PUBLIC" : "\" FROM PUBLIC")),
+                  std::vector<std::string>{});
+        ASSERT_TRUE(Connect(m_hpolygonDb));
+        ASSERT_TRUE(CMXSpatialDB().SelectPointsByUFID(&m_data, "CK"));
+        const std::vector<CMXEntity*> read = InMap("CK");
+        ASSERT_EQ(read.size(), 5000u);
+        CMXCursorList before, after;
+        for (CMXEntity* entity : read) {
+            CMXEntity* point = Point(m_nRoad, static_cast<const CMXPoint*>(entity)->m_vtPoint.x,
+                                     entity->m_strUFID == refused ? 500 : 3);
+            point->m_strUFID = entity->m_strUFID;
+            after.AddTail(point);
+            before.AddTail(Unlink(entity));
+        }
+        m_undo.AddModifyRecord(&before, &after, 51);
+        m_prompts.Clear();
+        EXPECT_FALSE(MXFWDApplyEditRecords(m_undo));
+        ASSERT_EQ(m_prompts.Shown().size(), 1u);
+        const std::string& told = m_prompts.Shown()[0].text;
+        EXPECT_NE(told.find("UFID " + refused + ": 데이터베이스의 제약 조건에 맞지 않아"), std::string::npos) << told;
+        EXPECT_NE(told.find("편집 내역은 그대로 남아 있습니다"), std::string::npos) << told;
+        EXPECT_EQ(told.find("POINT"), std::string::npos) << told;
+        EXPECT_TRUE(m_undo.CanUndo());
+        EXPECT_EQ(admin.Value("SELECT count(*) FROM \"점객체\" WHERE ufid LIKE 'CK%' AND ST_Y(location) = 0"), "5000");
+        m_undo.Clear();
+        for (CMXEntity* entity : InMap("CK"))
+            delete Unlink(entity);
+    }
+}
+
+TEST_F(MXFWDModifyFeatures, AMoveATriggerPassesOverIsToldAsTheDatabasesAndGoesOnceTheTriggerIsGone)
+{
+    // A BEFORE UPDATE trigger that skips the road's row (returns NULL): nobody changed it,
+    // so that is not said; the history stays and the move goes once the trigger is gone.
+    // The road read from the database (its version), and known from the map only (its
+    // geometry).
+    CAdminConnection admin(m_hpolygonDb);
+    for (const bool bRead : {true, false}) {
+        SCOPED_TRACE(bRead ? "read" : "from the map");
+        for (const std::string& statement :
+             {std::string("CREATE FUNCTION skip_road() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN IF OLD.ufid = '") +
+                  kSource + "' THEN RETURN NULL; END IF; RETURN NEW; END$$",
+              std::string("CREATE TRIGGER skip_road BEFORE UPDATE ON \"선객체\" FOR EACH ROW EXECUTE FUNCTION "
+                          "skip_road()")})
+            ASSERT_EQ(admin.Query(statement), std::vector<std::string>{}) << statement;
+        CMXEntity* road = nullptr;
+        if (bRead) {
+            ASSERT_TRUE(CMXSpatialDB().SelectLinesByUFID(&m_data, kSource));
+            ASSERT_EQ(InMap(kSource).size(), 1u);
+            road = InMap(kSource).front();
+        } else {
+            road = Line(m_nRoad, kSource, 0);
+        }
+        Grouped({Unlink(road)}, {Line(m_nRoad, kSource, 50)}, 51);
+        m_prompts.Clear();
+        EXPECT_FALSE(MXFWDApplyEditRecords(m_undo));
+        ASSERT_EQ(m_prompts.Shown().size(), 1u);
+        const std::string& told = m_prompts.Shown()[0].text;
+        EXPECT_NE(told.find(kSource + ": 데이터베이스가 이 변경을 건너뛰었습니다"), std::string::npos) << told;
+        EXPECT_EQ(told.find("다른 사용자가 먼저"), std::string::npos) << told;
+        EXPECT_EQ(told.find("다시 보내도 반영되지 않습니다"), std::string::npos) << told;
+        EXPECT_TRUE(m_undo.CanUndo());
+        EXPECT_EQ(admin.Value("SELECT ST_AsText(path) FROM \"선객체\" WHERE ufid = $1", {kSource}),
+                  "LINESTRING(0 0,5 5)");
+
+        ASSERT_EQ(admin.Query("DROP FUNCTION skip_road() CASCADE"), std::vector<std::string>{});
+        m_prompts.Clear();
+        EXPECT_TRUE(MXFWDApplyEditRecords(m_undo)) << (m_prompts.Shown().empty() ? "" : m_prompts.Shown()[0].text);
+        EXPECT_EQ(admin.Value("SELECT ST_AsText(path) FROM \"선객체\" WHERE ufid = $1", {kSource}),
+                  "LINESTRING(50 0,55 5)");
+        ASSERT_EQ(admin.Query("UPDATE \"선객체\" SET path = 'LINESTRING(0 0,5 5)' WHERE ufid = $1", {kSource}),
+                  std::vector<std::string>{});
+        for (CMXEntity* entity : InMap(kSource))
+            delete Unlink(entity);
+    }
 }
 
 } // namespace

@@ -371,7 +371,7 @@ TEST_F(MapFileSet, ReadOnlyTargetAsksBeforeSaving)
     fs::permissions(path, fs::perms::owner_read | fs::perms::group_read);
     CMXScriptedPrompts prompts;
     prompts.Push(MXPromptAnswer::No);
-    EXPECT_EQ(set.SaveActiveWithDatabase(nullptr, false), MX_RESULT_FAILURE);
+    EXPECT_EQ(set.SaveActiveWithDatabase(nullptr, false), MX_RESULT_CANCELLED);
     EXPECT_EQ(ReadAll(path), "old");
     ASSERT_EQ(prompts.Shown().size(), 1u);
     EXPECT_EQ(prompts.Shown()[0].caption, "저장경고");

@@ -25,6 +25,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -1074,6 +1075,13 @@ TEST_F(SeedFolder, RefusalNamesTheFileTheCauseAndThePlace)
     std::string noise(4096, '\0');
     for (char& c : noise)
         c = static_cast<char>(random());
+    // Bytes that are no text are quoted as bytes, in hex.
+    std::string noiseBytes = "처음 20바이트:";
+    for (std::size_t i = 0; i < 20; ++i) {
+        char hex[4];
+        std::snprintf(hex, sizeof hex, " %02X", static_cast<unsigned char>(noise[i]));
+        noiseBytes += hex;
+    }
     const struct
     {
         const char* name;
@@ -1099,7 +1107,12 @@ TEST_F(SeedFolder, RefusalNamesTheFileTheCauseAndThePlace)
          flipped(golden.nEntities + 4, 77),
          {"레이어 \"0\"의 개체 레코드 1번째", "값이 맞지 않거나", "(오프셋 " + atFirstEntity + "바이트)"}},
         {"flipped identifier", flipped(0, 0x6F72694E), {"식별자: Seed 파일이 아닙니다 (\"Niro", "(오프셋 0바이트)"}},
-        {"random bytes", noise, {"식별자: Seed 파일이 아닙니다", "(오프셋 0바이트)"}},
+        {"random bytes",
+         noise,
+         {"식별자: Seed 파일이 아닙니다 (" + noiseBytes + ", 알려진 판이 아닙니다)", "(오프셋 0바이트)"}},
+        {"identifier of another version",
+         std::string("Mirox v9.9 KVS File", 20) + whole.substr(20),
+         {"식별자: Seed 파일이 아닙니다 (\"Mirox v9.9 KVS File\", 알려진 판이 아닙니다)"}},
         {"random after the identifier", whole.substr(0, 20) + noise, {"바이트)"}},
     };
     for (const bool bBlocks : {false, true}) {

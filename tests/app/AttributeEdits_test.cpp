@@ -11,6 +11,7 @@
 #include "app/MXFrameLayout.h"
 
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QPushButton>
 #include <QTableWidget>
 
@@ -282,6 +283,44 @@ TEST_F(AttributeEdits, ADbaseFirstFieldThatIsNoIdIsShownAndEdited)
     EXPECT_EQ(ReadOgrTable(Path("edits.shp")).features, expected.features);
     Pick(70, 50);
     EXPECT_EQ(Grid()->item(0, 1)->text().toStdString(), "omega");
+}
+
+// Two windows of the map: the input dialog filled by the tool of one window applies its
+// record while the other window is active, and closes with the window it was started from.
+TEST_F(AttributeEdits, TheInputDialogAppliesFromAnyWindowOfTheMapAndClosesWithItsOwn)
+{
+    ASSERT_TRUE(WriteEditsFixture(Path("edits.shp")));
+    const OgrTable source = ReadOgrTable(Path("edits.shp"));
+    ASSERT_NE(Open("edits.shp"), nullptr);
+    Choose(MX_ID_WINDOW_NEW);
+    ASSERT_EQ(m_pFrame->ChildFrames().size(), 2u);
+    const auto activate = [this](std::size_t i) {
+        CChildFrame* child = m_pFrame->ChildFrames().at(i);
+        child->mdiArea()->setActiveSubWindow(child);
+        QCoreApplication::processEvents();
+        return child;
+    };
+    activate(1);
+    Pick(70, 50);
+    activate(0);
+    ExpectTold(TypeAndApply({{0, "omega"}}), {});
+    OgrTable expected = source;
+    expected.features[2][1] = "omega";
+    EXPECT_EQ(StoredRows(), RowsWithoutShapes(expected));
+    EXPECT_FALSE(InputDialog()->isVisible());
+
+    CChildFrame* second = activate(1);
+    Pick(70, 50);
+    ASSERT_TRUE(second->close());
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(InputDialog()->isVisible()) << "the dialog closed with its window";
+    // The remaining window's tool goes on.
+    activate(0);
+    Pick(10, 10);
+    ExpectTold(TypeAndApply({{0, "zeta"}}), {});
+    expected.features[0][1] = "zeta";
+    EXPECT_EQ(StoredRows(), RowsWithoutShapes(expected));
 }
 
 TEST_F(AttributeEdits, ZrmMapEditsWidenTheirFieldsOrAreRefusedAndSaveKeepsThemWhole)

@@ -13,6 +13,7 @@
 
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
@@ -621,7 +622,17 @@ TEST_F(DialogPlacement, WithoutAMapTheConversionWindowsOpenUnderTheMenuBarOwnedB
             progressOwner = window->windowHandle()->transientParent();
         }
     };
-    CAtEachPrompt look([&](const MXPromptRequest&) { lookAtProgress(); });
+    // The closing box comes once the work has ended: the progress window, and its Cancel
+    // that could stop nothing any more, are gone by then.
+    bool bClosingBox = false;
+    bool bProgressAtClosingBox = false;
+    CAtEachPrompt look([&](const MXPromptRequest& request) {
+        lookAtProgress();
+        if (request.text.rfind("작업을", 0) == 0) {
+            bClosingBox = true;
+            bProgressAtClosingBox = ShownWindowTitled(QStringLiteral("Multi Import/Export")) != nullptr;
+        }
+    });
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, lookAtProgress);
     watch.start(5);
@@ -645,6 +656,8 @@ TEST_F(DialogPlacement, WithoutAMapTheConversionWindowsOpenUnderTheMenuBarOwnedB
     EXPECT_FALSE(progress->intersects(menuBar)) << "opened over the menu bar";
     ASSERT_NE(progressOwner, nullptr) << "owned by no window of the program's";
     EXPECT_EQ(convert, progressOwner);
+    EXPECT_TRUE(bClosingBox);
+    EXPECT_FALSE(bProgressAtClosingBox) << "the progress window stayed up behind the closing box";
 }
 
 TEST_F(DialogPlacement, TheClassificationResultStaysInFrontAndTheKeysGoOnToTheMap)
@@ -680,4 +693,54 @@ TEST_F(DialogPlacement, TheClassificationResultStaysInFrontAndTheKeysGoOnToTheMa
     Choose(kSelect);
     Click(5, 5);
     EXPECT_TRUE(result->isVisible());
+}
+
+TEST_F(DialogPlacementOnThisScreen, EveryDialogModalOrNotOpensBelowTheBarsAndOnTheScreenWhereItFits)
+{
+    constexpr int kSettings = 30901;     // 환경 설정
+    constexpr int kQAConfig = 33137;     // Q/A Configuration
+    constexpr int kMultiConvert = 33077; // 다중 포맷 변환
+    StartProgram();
+    const auto expectPlaced = [this](QWidget* window) {
+        SCOPED_TRACE(window->windowTitle().toStdString());
+        const QRect frame = window->frameGeometry();
+        const QRect screen = window->screen()->availableGeometry();
+        int barsBottom = screen.top();
+        for (const QRect& bar : Bars())
+            barsBottom = std::max(barsBottom, bar.bottom());
+        if (frame.height() <= screen.bottom() - barsBottom && frame.width() <= screen.width()) {
+            ExpectOnTheScreenOffTheBars(window);
+        } else {
+            EXPECT_GT(frame.top(), barsBottom) << "over the main window's bars";
+        }
+    };
+    std::vector<QString> looked;
+    CModalDialogCloser dialogs;
+    dialogs.Inspect([&](QWidget* window) {
+        looked.push_back(window->windowTitle());
+        expectPlaced(window);
+    });
+    for (const int nCommand : {kSettings, kQAConfig, kMultiConvert}) {
+        SCOPED_TRACE(nCommand);
+        Choose(nCommand);
+        QTRY_COMPARE(QApplication::activeModalWidget(), nullptr);
+    }
+    EXPECT_EQ(looked.size(), 3u);
+
+    // A dialog no placement of its own looks after, shown modeless over the map, and a
+    // message box of the toolkit's: placed alike.
+    QDialog plain(View());
+    plain.setWindowTitle(QStringLiteral("plain"));
+    plain.resize(420, 360);
+    plain.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&plain));
+    expectPlaced(&plain);
+    plain.hide();
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("box"),
+                    QStringLiteral("지도 파일을 저장하지 못했습니다. ").repeated(20), QMessageBox::Ok, m_pFrame);
+    box.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+    QCoreApplication::processEvents();
+    expectPlaced(&box);
+    box.hide();
 }

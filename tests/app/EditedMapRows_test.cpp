@@ -1117,10 +1117,12 @@ TEST_F(EditedMapRows, SaveAllThatFailsOnALaterMapSavesEachMapWholeOrLeavesItWith
     fs::remove_all(m_dir / "gone");
     m_prompts.Clear();
     Choose(MX_ID_FILE_SAVE_ALL);
-    // The writer names the file it could not make, then Save All says it did not save all.
+    // The writer names the file it could not make, then Save All names the map it could not
+    // save.
     ASSERT_FALSE(m_prompts.ShownTexts().empty());
     EXPECT_NE(m_prompts.ShownTexts().front().find("ref.dbf"), std::string::npos) << m_prompts.ShownTexts().front();
-    EXPECT_NE(m_prompts.ShownTexts().back().find("모두 저장하지 못했습니다"), std::string::npos);
+    EXPECT_EQ(m_prompts.ShownTexts().back().rfind(reference + " 파일을 저장하지 못했습니다.", 0), 0u)
+        << m_prompts.ShownTexts().back();
     std::vector<std::vector<std::string>> expected;
     for (const char* name : {"alpha", "beta", "gamma", "delta", "epsilon"})
         expected.push_back(RowNamed(name));

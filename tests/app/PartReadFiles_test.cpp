@@ -10,8 +10,12 @@
 #include "Platform/MXPathUtil.h"
 #include "ProgramTestSupport.h"
 #include "app/MXFrameLayout.h"
+#include "app/MXMessageBoxResponder.h"
 
+#include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <shapefil.h>
@@ -143,6 +147,34 @@ protected:
         Choose(kImportCommand);
     }
     std::string Lines() const { return PrintedCommandLines(*m_pFrame).toStdString(); }
+};
+
+// The program's real message boxes, each answered by the Enter key as soon as it shows.
+class EnterAtEveryBox
+{
+public:
+    EnterAtEveryBox() : m_previous(MXPromptResponder())
+    {
+        MXSetPromptResponder(&m_boxes);
+        QObject::connect(&m_poll, &QTimer::timeout, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            m_texts.push_back(box->text().toStdString());
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        m_poll.start(5);
+    }
+    ~EnterAtEveryBox() { MXSetPromptResponder(m_previous); }
+    EnterAtEveryBox(const EnterAtEveryBox&) = delete;
+    EnterAtEveryBox& operator=(const EnterAtEveryBox&) = delete;
+    const std::vector<std::string>& Texts() const { return m_texts; }
+
+private:
+    CMXMessageBoxResponder m_boxes;
+    IMXPromptResponder* m_previous;
+    QTimer m_poll;
+    std::vector<std::string> m_texts;
 };
 
 } // namespace
@@ -317,4 +349,79 @@ TEST_F(PartReadFiles, ACutBinaryMapOpensInPartNamingWhereItEndsAndOneWithoutARec
         << m_prompts.ShownTexts()[1];
     EXPECT_EQ(m_prompts.Shown()[1].batchAnswer, MXPromptAnswer::No);
     EXPECT_EQ(EntitiesOf(*Active()), before);
+}
+
+// An operator who answers every box with Enter loses nothing: a cut map is not merged, an
+// edited reference read in part is neither dropped nor written over by Remove or Save All,
+// and neither a read-only map nor a file of the name the save dialog completed is replaced.
+TEST_F(PartReadFiles, EnterAtAQuestionThatCouldLoseDataKeepsTheFilesAndTheMap)
+{
+    ASSERT_TRUE(WriteSeedFile({MakeProgramMap(m_dir / "main.kvs")}));
+    WriteCutZrm(m_dir / "cut.zrm");
+    if (HasFatalFailure())
+        return;
+    const std::string zrmBytes = ReadFile(m_dir / "cut.zrm");
+    const std::string zraBytes = ReadFile(m_dir / "cut.zra");
+    ASSERT_NE(Start({Path("main.kvs")}), nullptr);
+    m_pFrame->show();
+
+    {
+        SCOPED_TRACE("import of a cut map");
+        const std::set<std::string> before = EntitiesOf(*Active());
+        EnterAtEveryBox enter;
+        Import("cut.zrm");
+        ASSERT_EQ(enter.Texts().size(), 1u);
+        EXPECT_NE(enter.Texts()[0].find("읽은 부분만 지도에 더하시겠습니까?"), std::string::npos);
+        EXPECT_EQ(EntitiesOf(*Active()), before);
+        EXPECT_FALSE(Active()->m_bModified);
+    }
+    {
+        CMXScriptedFileChooser chooser;
+        chooser.PushPath(Path("cut.zrm"));
+        ReferenceButton(CMXReferenceDlg::IDC_ADD);
+    }
+    CMXVectorEngine* cut = Document()->GetMapFileSet().FindByPath(Path("cut.zrm"));
+    ASSERT_NE(cut, nullptr);
+    cut->SetModified();
+    {
+        SCOPED_TRACE("Remove of an edited reference read in part");
+        EnterAtEveryBox enter;
+        SelectReference("cut.zrm");
+        ReferenceButton(CMXReferenceDlg::IDC_REMOVE);
+        ASSERT_FALSE(enter.Texts().empty());
+        EXPECT_NE(enter.Texts()[0].find("를 저장하시겠습니까?"), std::string::npos) << enter.Texts()[0];
+        EXPECT_EQ(Document()->GetMapFileSet().FindByPath(Path("cut.zrm")), cut);
+        EXPECT_TRUE(cut->m_bModified);
+    }
+    {
+        SCOPED_TRACE("Save All");
+        EnterAtEveryBox enter;
+        Choose(MX_ID_FILE_SAVE_ALL);
+        EXPECT_TRUE(Has(enter.Texts(), "그래도 이 파일에 저장하시겠습니까?"));
+        EXPECT_TRUE(cut->m_bModified);
+    }
+    EXPECT_EQ(ReadFile(m_dir / "cut.zrm"), zrmBytes);
+    EXPECT_EQ(ReadFile(m_dir / "cut.zra"), zraBytes);
+
+    {
+        SCOPED_TRACE("a read-only map");
+        const std::string mainBytes = ReadFile(m_dir / "main.kvs");
+        fs::permissions(m_dir / "main.kvs", fs::perms::owner_read);
+        Active()->SetModified();
+        EnterAtEveryBox enter;
+        Choose(MX_ID_FILE_SAVE);
+        EXPECT_TRUE(Has(enter.Texts(), "파일이 읽기전용입니다."));
+        EXPECT_EQ(ReadFile(m_dir / "main.kvs"), mainBytes);
+        EXPECT_TRUE(Active()->m_bModified);
+        fs::permissions(m_dir / "main.kvs", fs::perms::owner_read | fs::perms::owner_write);
+    }
+    {
+        SCOPED_TRACE("a file of the name the save dialog completed");
+        EnterAtEveryBox enter;
+        CMXScriptedFileChooser chooser;
+        chooser.PushPath(Path("cut"), "Map Files(*.zrm)");
+        CMXFileDialog dialog(false, "zrm", nullptr, MX_OFN_OVERWRITEPROMPT, "Map Files(*.zrm)|*.zrm||");
+        EXPECT_EQ(dialog.DoModal(), MX_IDCANCEL);
+        EXPECT_TRUE(Has(enter.Texts(), "파일이 이미 있습니다. 바꾸시겠습니까?"));
+    }
 }

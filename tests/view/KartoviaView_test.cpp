@@ -70,6 +70,7 @@ public:
     CMXTool* DialogTool(short) override { return m_pDialogTool; }
     void RemoveNetworkLayer() override { ++m_nNetworkRemoved; }
     void ApplyFrameworkEdits() override { ++m_nFrameworkApplied; }
+    bool IsFrameworkConnectionAlive() override { return m_bFrameworkAlive; }
 
     std::string m_strStatus;
     int m_nIndexRedraws = 0;
@@ -77,6 +78,7 @@ public:
     CMXTool* m_pDialogTool = nullptr;
     int m_nNetworkRemoved = 0;
     int m_nFrameworkApplied = 0;
+    bool m_bFrameworkAlive = true;
 };
 
 // A document of one data set (a cross of two lines over (0, 0)-(100, 100)) in a view of
@@ -832,6 +834,18 @@ TEST_F(ViewTest, EndingAToolOrModifyFeaturesAsksToSendEditsToTheFrameworkDatabas
     m_view.OnCommand(33078);
     EXPECT_EQ(m_host.m_nFrameworkApplied, 2);
     EXPECT_EQ(prompts.Shown().size(), 3u);
+    // A connection the server ended since (the flag still set): said so and offered to
+    // connect again; No sends nothing and keeps the history.
+    m_host.m_bFrameworkAlive = false;
+    prompts.Push(MXPromptAnswer::No);
+    m_view.OnCommand(33078);
+    EXPECT_EQ(m_host.m_nFrameworkApplied, 2);
+    ASSERT_EQ(prompts.Shown().size(), 4u);
+    EXPECT_NE(prompts.Shown()[3].text.find("연결이 끊어져 편집 내용을 보내지 않았습니다"), std::string::npos)
+        << prompts.Shown()[3].text;
+    EXPECT_NE(prompts.Shown()[3].text.find("다시 접속하시겠습니까?"), std::string::npos);
+    EXPECT_TRUE(m_doc.GetUndoManager().CanUndo());
+    m_host.m_bFrameworkAlive = true;
     MXAppSettings().m_bFrameworkConnected = false;
 }
 

@@ -8,6 +8,7 @@
 #include "Database/MXShapelibReadAhead.h"
 #include "Database/MXValueFit.h"
 #include "FileIO/Common/MXExportLosses.h"
+#include "FileIO/Common/MXLayerSettingLosses.h"
 #include "FileIO/Common/MXRecordParts.h"
 #include "FileIO/SHP/MXShapeProgress.h"
 #include "FileIO/SHP/MXShapefileSet.h"
@@ -1156,6 +1157,8 @@ bool ConfirmLeftOut(const CMXVectorEngine& dataSet, const std::string& target, i
     if (nDropped > 0)
         losses.push_back("파일의 형식과 다른 객체와 사용자 선형 객체 " + std::to_string(nDropped) +
                          "개는 셰이프와 속성을 저장하지 않습니다.");
+    for (std::string& setting : MXLayerSettingLosses(dataSet))
+        losses.push_back(std::move(setting));
     return MXConfirmExportLosses(dataSet, target, "셰이프", losses);
 }
 

@@ -2,6 +2,7 @@
 #include "FileIO/SHP/MXShapeFormat.h"
 
 #include "Database/MXDBEngine.h"
+#include "FileIO/Common/MXLayerSettingLosses.h"
 #include "FileIO/SHP/MXShape.h"
 #include "Platform/MXCancel.h"
 #include "Platform/MXPathUtil.h"
@@ -68,7 +69,12 @@ void MXInstallShapefileHandlers()
                        [](CMXVectorEngine& dataSet, CMXDBEngine* engine, const std::string& path) {
                            CMXShape shape;
                            Prepare(shape, dataSet, engine);
-                           return shape.Import(path) == 1 ? MX_RESULT_SUCCESS : MX_RESULT_FAILURE;
+                           if (shape.Import(path) != 1)
+                               return MX_RESULT_FAILURE;
+                           // A shapefile keeps layer names only: what its reader gave is
+                           // what a save keeps.
+                           MXNoteLayerSettingsAsRead(dataSet);
+                           return MX_RESULT_SUCCESS;
                        });
     MXSetFormatHandler(MXFormatOperation::Write, "shp",
                        [](CMXVectorEngine& dataSet, CMXDBEngine* engine, const std::string& path) {

@@ -1,5 +1,6 @@
 #include "Database/MXDBEngine.h"
 #include "Database/MXDbaseSideTables.h"
+#include "Database/MXGroupTables.h"
 #include "FileIO/Common/MXOwnIdField.h"
 #include "FileIO/Common/MXRecordParts.h"
 #include "FileIO/ZRM/MXImportExportZRM.h"
@@ -728,20 +729,7 @@ std::string CMXImportExportZRM::GetTableName(const std::string& userLayerName) c
 
 std::string CMXImportExportZRM::TableNameIn(CMXDBEngine* engine, const std::string& userLayerName)
 {
-    if (!engine)
-        return std::string();
-    const std::unique_ptr<MXStringArray> names = engine->GetTableNames();
-    if (!names)
-        return std::string();
-    for (const std::string& name : *names)
-        if (name == userLayerName)
-            return name;
-    // A ZRA store keeps its table names in the upper-case form of the ZRM element names.
-    const std::string elementName = ZrmElementName(userLayerName);
-    for (const std::string& name : *names)
-        if (name == elementName)
-            return name;
-    return std::string();
+    return CMXGroupTables::TableOf(engine, userLayerName);
 }
 
 void CMXImportExportZRM::WritePoint(const CMXPoint* entity, CZrmSpatialLayer* layer)
@@ -1107,11 +1095,23 @@ bool CMXImportExportZRM::BuildMap(CZrmSpatialFile& spatial, CZrmAttributeFile* a
             pass.emplace(*entry.engine);
         for (CMXSystemLayer* systemLayer : entry.userLayer->m_mxSystemLayerList) {
             CZrmSpatialLayer* target = bByUserLayer ? entry.spatialLayer : nullptr;
-            for (std::int32_t i = 0; i < userLayerCount && !target; ++i)
-                if (MXSameTextIgnoringCase(spatial.GetLayer(i)->GetName(), systemLayer->m_pszName))
-                    target = spatial.GetLayer(i);
+            bool bOtherTable = false;
+            for (std::int32_t i = 0; i < userLayerCount && !target; ++i) {
+                if (!MXSameTextIgnoringCase(spatial.GetLayer(i)->GetName(), systemLayer->m_pszName))
+                    continue;
+                // A map pairs a layer's records with the table of its name: a layer moved
+                // into this group goes with the group's table, not into the layer of
+                // another group that has a table of its own.
+                if (entry.table && &entries[static_cast<std::size_t>(i)] != &entry &&
+                    entries[static_cast<std::size_t>(i)].table) {
+                    bOtherTable = true;
+                    continue;
+                }
+                target = spatial.GetLayer(i);
+            }
             if (!target)
-                target = AddSpatialLayer(spatial, systemLayer->m_pszName, m_nDimension);
+                target =
+                    bOtherTable ? entry.spatialLayer : AddSpatialLayer(spatial, systemLayer->m_pszName, m_nDimension);
             const std::vector<CMXEntity*> entities(systemLayer->m_mxEntityList.begin(),
                                                    systemLayer->m_mxEntityList.end());
             std::size_t nRecords = 0;

@@ -2,6 +2,7 @@
 
 #include "Database/MXDBEngine.h"
 #include "FileIO/Common/MXExportLosses.h"
+#include "FileIO/Common/MXLayerSettingLosses.h"
 #include "FileIO/ZRM/MXImportExportZRM.h"
 #include "FileIO/ZRM/MXZrmSaveCheck.h"
 #include "Vector/Data/MXResultCode.h"
@@ -37,6 +38,9 @@ int RunZrm(MXFormatOperation operation, const std::string& extension, CMXVectorE
         ok = bridge.WriteZrbStreaming(path, 2);
     else
         ok = bridge.WriteZrm(path, 2);
+    // A ZRM map keeps layer names only: the settings its reader gave are what a save keeps.
+    if (ok && operation == MXFormatOperation::Read)
+        MXNoteLayerSettingsAsRead(dataSet);
     if (ok && operation == MXFormatOperation::Write) {
         dataSet.m_bModified = 0;
         MXForgetShapelessRecords(dataSet);

@@ -5,6 +5,7 @@
 #include "Database/MXDbaseSideTables.h"
 #include "Database/MXValueFit.h"
 #include "FileIO/Common/MXExportLosses.h"
+#include "FileIO/Common/MXLayerSettingLosses.h"
 #include "FileIO/Common/MXOwnIdField.h"
 #include "FileIO/ZRM/Translator/ZrmNames.h"
 
@@ -56,6 +57,8 @@ std::vector<std::string> MXZrmLosses(const CMXVectorEngine& dataSet)
     if (unkept.nUserLineStyleEntities > 0)
         losses.push_back("사용자 선 스타일을 쓰는 객체 " + std::to_string(unkept.nUserLineStyleEntities) +
                          "개 (선 스타일 없이 저장됩니다)");
+    for (std::string& setting : MXLayerSettingLosses(dataSet))
+        losses.push_back(std::move(setting));
     return losses;
 }
 

@@ -288,8 +288,8 @@ void CMXFWDInsertFeaturesDlg::OnFileDelete()
         MXMessageBox(" 선택된 행이 없습니다.");
         return;
     }
-    if (MXPrompt("선택된 행을 삭제하시겠습니까?", MXPromptButtons::OkCancel, MXPromptAnswer::Cancel, "Delete",
-                 MXPromptIcon::Information) != MXPromptAnswer::Ok)
+    if (MXPromptKeeping("선택된 행을 삭제하시겠습니까?", MXPromptButtons::OkCancel, MXPromptAnswer::Cancel,
+                        MXPromptAnswer::Cancel, "Delete", MXPromptIcon::Information) != MXPromptAnswer::Ok)
         return;
     for (auto it = selected.rbegin(); it != selected.rend(); ++it)
         delete m_pFileList->takeTopLevelItem(*it);

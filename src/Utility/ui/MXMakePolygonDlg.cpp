@@ -401,8 +401,8 @@ bool CMXMakePolygonDlg::CheckTypedTarget()
 
 void CMXMakePolygonDlg::OnDeleteLines()
 {
-    if (MXPrompt(kDeleteWarning, MXPromptButtons::OkCancel, MXPromptAnswer::Cancel, "Line Type Delete",
-                 MXPromptIcon::Information) != MXPromptAnswer::Ok)
+    if (MXPromptKeeping(kDeleteWarning, MXPromptButtons::OkCancel, MXPromptAnswer::Cancel, MXPromptAnswer::Cancel,
+                        "Line Type Delete", MXPromptIcon::Information) != MXPromptAnswer::Ok)
         return;
     std::vector<std::string> rows;
     if (!MXGenerTableDialogs().AskRuleTable(MX_RULE_TABLE_DELETE_LINE, rows) || !m_pDataSet)

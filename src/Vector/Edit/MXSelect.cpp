@@ -142,6 +142,14 @@ void CMXSelect::SetShape(CMXDraw* pDraw, int nShape)
     }
 }
 
+void CMXSelect::SetDraw(CMXDraw* pDraw)
+{
+    if (pDraw == m_pDraw)
+        return;
+    m_pDraw = pDraw;
+    m_nBandState = 1;
+}
+
 void CMXSelect::Restart()
 {
     EmptyLists();
@@ -282,6 +290,11 @@ bool CMXSelect::OutlinesCross(const CMXVertexList& first, const CMXVertexList& s
 
 // ---- Shape picking -------------------------------------------------------------------
 
+bool CMXSelect::CanDraw() const
+{
+    return m_pDraw && m_pDraw->m_pDC;
+}
+
 void CMXSelect::DrawBand()
 {
     if (m_nShape == 2)
@@ -301,7 +314,7 @@ short CMXSelect::AddPickPoint(double x, double y)
             DrawBand();
     };
     auto addVertex = [&] {
-        if (m_listPick.m_nCount > 0 && m_pDraw) {
+        if (m_listPick.m_nCount > 0 && CanDraw()) {
             eraseBand();
             m_pDraw->DrawSegment(m_listPick.m_arrVertex[m_listPick.m_nCount - 1], point);
             m_pDraw->SetXorMode(false);
@@ -315,7 +328,7 @@ short CMXSelect::AddPickPoint(double x, double y)
             m_listPick.AddVertex(point);
             m_vtAnchor = m_vtMoving = point;
         } else {
-            if (m_pDraw) {
+            if (CanDraw()) {
                 eraseBand();
                 m_pDraw->SetXorMode(false);
             }
@@ -325,7 +338,7 @@ short CMXSelect::AddPickPoint(double x, double y)
             m_listPick.AddXYZ(x, y, 0.0);
             m_listPick.AddXYZ(first.x, y, 0.0);
             m_listPick.AddXYZ(first.x, first.y, 0.0);
-            if (m_pDraw)
+            if (CanDraw())
                 m_pDraw->DrawPolyline(m_listPick, false);
             FinishRectangle();
             m_listPick.RemoveAll();
@@ -344,9 +357,11 @@ short CMXSelect::AddPickPoint(double x, double y)
         if (bClose) {
             m_listPick.AddVertex(m_listPick.m_arrVertex[0]);
             FinishRectangle();
-            eraseBand();
-            m_pDraw->SetXorMode(false);
-            m_pDraw->DrawPolyline(m_listPick, false);
+            if (CanDraw()) {
+                eraseBand();
+                m_pDraw->SetXorMode(false);
+                m_pDraw->DrawPolyline(m_listPick, false);
+            }
             m_listPick.RemoveAll();
         } else {
             addVertex();
@@ -358,7 +373,7 @@ short CMXSelect::AddPickPoint(double x, double y)
 
 short CMXSelect::DrawRubberBand(const CMXVertex& vtCursor)
 {
-    if (m_listPick.m_nCount == 0 || !m_pDraw)
+    if (m_listPick.m_nCount == 0 || !CanDraw())
         return kResultChanged;
     m_pDraw->SetXorMode(true);
     if (m_nBandState == 1)
@@ -381,7 +396,7 @@ short CMXSelect::DrawRubberBand(const CMXVertex& vtCursor)
 void CMXSelect::DrawPickShape()
 {
     const bool bDraw = (m_nShape == 3 && m_nSelectState != MX_SELECT_DONE) || m_nShape == 4;
-    if (bDraw && m_pDraw)
+    if (bDraw && CanDraw())
         for (int i = 0; i + 1 < m_listPick.m_nCount; ++i)
             m_pDraw->DrawSegment(m_listPick.m_arrVertex[i], m_listPick.m_arrVertex[i + 1]);
     m_nBandState = 1;

@@ -58,6 +58,10 @@ public:
     CMXSelect& operator=(const CMXSelect&) = delete;
 
     void SetShape(CMXDraw* pDraw, int nShape);
+    // The renderer of the window the pick is drawn in next. The pick under way carries on
+    // there (its vertices are map points); no band of it is on that window yet. Null when
+    // the window goes: nothing is drawn until a window takes the pick up.
+    void SetDraw(CMXDraw* pDraw);
     void SetAllFiles(bool bAllFiles) { m_bAllFiles = bAllFiles ? 1 : 0; }
     void SetMultiPick(bool bMulti) { m_bMultiPick = bMulti ? 1 : 0; }
 
@@ -133,6 +137,9 @@ private:
     void ClipByFence(CMXEntity& entity, const CMXPolygon& fence, bool bInside);
     // Draws the rubber band as it stands (XOR mode already set).
     void DrawBand();
+    // Whether the pick's window can be drawn on now: a renderer whose window is not
+    // handling an event has no device context.
+    bool CanDraw() const;
 
     // The entity the last point pick or candidate step appended to m_listSelected (the
     // one the next step replaces); null when that pick found its entity already selected.

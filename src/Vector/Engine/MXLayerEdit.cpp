@@ -6,6 +6,7 @@
 #include "Vector/Data/MXUserLayer.h"
 #include "Vector/Engine/MXMapFileSet.h"
 #include "Vector/Engine/MXRemovalStep.h"
+#include "Vector/Engine/MXUndoSnapshot.h"
 #include "Vector/Engine/MXVectorEngine.h"
 
 #include <fstream>
@@ -44,6 +45,39 @@ int MXRelinkSystemLayer(CMXVectorEngine& dataSet, CMXSystemLayer* layer, CMXUser
         dataSet.m_mxPriorityList.AddTail(layer->m_nLayerId);
     dataSet.SetModified();
     return layer->m_nUserLayerId == group->m_nLayerId ? MX_RESULT_SUCCESS : MX_RESULT_FAILURE;
+}
+
+namespace {
+
+class CRelinkSnapshot : public CMXUndoSnapshot
+{
+public:
+    explicit CRelinkSnapshot(std::vector<std::pair<short, short>> layerGroups) : m_layerGroups(std::move(layerGroups))
+    {}
+    void Exchange(CMXVectorEngine* pDataSet) override
+    {
+        if (!pDataSet)
+            return;
+        for (auto& [nLayer, nGroup] : m_layerGroups) {
+            CMXSystemLayer* layer = pDataSet->FindSystemLayerById(nLayer);
+            CMXUserLayer* group = pDataSet->FindUserLayerById(nGroup);
+            if (!layer || !group)
+                continue;
+            const short nNow = layer->m_nUserLayerId;
+            if (MXRelinkSystemLayer(*pDataSet, layer, group) == MX_RESULT_SUCCESS)
+                nGroup = nNow;
+        }
+    }
+
+private:
+    std::vector<std::pair<short, short>> m_layerGroups;
+};
+
+} // namespace
+
+std::unique_ptr<CMXUndoSnapshot> MXRelinkUndo(std::vector<std::pair<short, short>> layerGroups)
+{
+    return std::make_unique<CRelinkSnapshot>(std::move(layerGroups));
 }
 
 int MXApplyColorTable(CMXVectorEngine& dataSet, const std::string& path)

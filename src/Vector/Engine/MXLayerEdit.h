@@ -2,9 +2,13 @@
 // Layer edits of the layer panels that need more than one data-set call: deleting a
 // layer or a group together with its entities, moving a layer to another group, the
 // colour table of the groups, and the overview switch carried by name to every data set.
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 class CMXMapFileSet;
+class CMXUndoSnapshot;
 class CMXSystemLayer;
 class CMXUndoManager;
 class CMXUserLayer;
@@ -22,6 +26,10 @@ int MXDeleteUserLayerWithEntities(CMXVectorEngine& dataSet, CMXUserLayer* group,
 // priority list, so it is drawn as before. MX_RESULT_FAILURE when the layer or the
 // group does not belong to the data set; nothing changes then.
 int MXRelinkSystemLayer(CMXVectorEngine& dataSet, CMXSystemLayer* layer, CMXUserLayer* group);
+// What an undo step of moves to other groups keeps: each layer (by number) with the group
+// it left (by number). Exchanged, every layer goes back to that group, and again to the
+// one it came from.
+std::unique_ptr<CMXUndoSnapshot> MXRelinkUndo(std::vector<std::pair<short, short>> layerGroups);
 
 // Colours the groups named in a colour table file (records "name red green blue",
 // white space between; reading stops at the first incomplete record): line and fill

@@ -865,7 +865,7 @@ int CMXMapFileSet::WriteDataSet(CMXVectorEngine& dataSet, CMXDBEngine* engine, b
     const std::string extension = MXPathExtension(path);
     if (extension == "kvs") {
         if (!ConfirmOverwrite(path))
-            return MX_RESULT_FAILURE;
+            return MX_RESULT_CANCELLED;
         if (WriteSeedFile(dataSet, path, MX_SEED_VERSION_CURRENT, bWithReferences, false) != MX_RESULT_SUCCESS) {
             if (bMessage)
                 MXMessageBox(kCannotCreate, std::string(), MXPromptIcon::Error);
@@ -885,7 +885,7 @@ int CMXMapFileSet::WriteDataSet(CMXVectorEngine& dataSet, CMXDBEngine* engine, b
     }
     if (extension == "zrm" || extension == "zrb") {
         if (engine && !ConfirmOverwrite(path))
-            return MX_RESULT_FAILURE;
+            return MX_RESULT_CANCELLED;
         return WriteMapAndRows(dataSet, engine, path);
     }
     if (extension == "dxf")
@@ -965,7 +965,7 @@ int CMXMapFileSet::SaveSeedFileOf(CMXVectorEngine* dataSet, bool /*bRemap*/)
     if (const int nKept = KeepPartlyReadFile(*dataSet, dataSet->m_pszFilePath); nKept >= 0)
         return nKept;
     if (!ConfirmOverwrite(dataSet->m_pszFilePath))
-        return MX_RESULT_FAILURE;
+        return MX_RESULT_CANCELLED;
     if (WriteSeedFile(*dataSet, dataSet->m_pszFilePath, MX_SEED_VERSION_CURRENT, false, false) != MX_RESULT_SUCCESS)
         return MX_RESULT_FAILURE;
     dataSet->ForgetReadInPart(dataSet->m_pszFilePath);
@@ -987,8 +987,10 @@ int CMXMapFileSet::SaveDataSetOf(CMXVectorEngine* dataSet, CMXDBEngine* engine)
 }
 
 int CMXMapFileSet::SaveAll(bool /*bRemap*/, CMXDBEngineArray* engines,
-                           const std::function<void(CMXVectorEngine&)>& saved)
+                           const std::function<void(CMXVectorEngine&)>& saved, CMXVectorEngine** ppStopped)
 {
+    if (ppStopped)
+        *ppStopped = nullptr;
     std::vector<CMXVectorEngine*> dataSets(m_dataSets.begin(), m_dataSets.end());
     for (CMXVectorEngine* dataSet : dataSets) {
         if (!dataSet)
@@ -999,8 +1001,11 @@ int CMXMapFileSet::SaveAll(bool /*bRemap*/, CMXDBEngineArray* engines,
             continue;
         const bool bActive = dataSet->m_nDataSetId == m_nActiveId;
         CMXDBEngine* engine = engines ? MXStoreLink().FindEngine(*engines, dataSet->m_nDataSetId) : nullptr;
-        if (SaveDataSet(*dataSet, engine, bActive, false) != MX_RESULT_SUCCESS)
-            return MX_RESULT_FAILURE;
+        if (const int nSaved = SaveDataSet(*dataSet, engine, bActive, false); nSaved != MX_RESULT_SUCCESS) {
+            if (ppStopped)
+                *ppStopped = dataSet;
+            return nSaved == MX_RESULT_CANCELLED ? MX_RESULT_CANCELLED : MX_RESULT_FAILURE;
+        }
         if (saved) {
             saved(*dataSet);
             // The caller may have written the store back.
@@ -1031,7 +1036,7 @@ int CMXMapFileSet::SaveActiveAsVersion(const std::string& newPath, short nVersio
     if (const int nHeld = HoldTarget(*active, newPath, target); nHeld != MX_RESULT_SUCCESS)
         return nHeld;
     if (!ConfirmOverwrite(newPath))
-        return MX_RESULT_FAILURE;
+        return MX_RESULT_CANCELLED;
     const std::string oldPath = active->m_pszFilePath;
     active->m_pszFilePath = newPath;
     if (WriteSeedFile(*active, newPath, nVersionSelector, true, false) != MX_RESULT_SUCCESS) {

@@ -133,9 +133,11 @@ public:
     // Each data set with the engine the array holds for it (none: its map file alone),
     // whose tables a ZRM or shapefile writer writes beside the map, in list order. Each is
     // saved whole before the next (`saved` is called with it once it is written); the
-    // first that cannot be saved ends the run, and it and those after it stay as they were.
+    // first that cannot be saved ends the run, and it and those after it stay as they were:
+    // its result is the run's (MX_RESULT_CANCELLED when the operator declined a question
+    // about it), and ppStopped, when given, is set to it (null when the run went through).
     int SaveAll(bool bRemap, CMXDBEngineArray* engines = nullptr,
-                const std::function<void(CMXVectorEngine&)>& saved = {});
+                const std::function<void(CMXVectorEngine&)>& saved = {}, CMXVectorEngine** ppStopped = nullptr);
     // Saves one data set as a stand-alone seed file (no references; the trailer names
     // the active data set).
     int SaveSeedFileOf(CMXVectorEngine* dataSet, bool bRemap);

@@ -422,18 +422,42 @@ void CMXUndoManager::ForgetDataSet(short nDataSetId)
     FreeHeld(undo, redo);
 }
 
+std::unordered_set<CMXEntity*> CMXUndoManager::EntitiesOfUndoRecords() const
+{
+    std::unordered_set<CMXEntity*> entities;
+    for (const auto& record : m_undoList)
+        for (const CMXCursorList* list : {&record->m_mxBeforeList, &record->m_mxAfterList})
+            for (CMXEntity* entity : *list)
+                if (entity)
+                    entities.insert(entity);
+    return entities;
+}
+
+void CMXUndoManager::ClearExcept(const std::function<bool(const CMXUndoRecord&)>& fnKeep)
+{
+    const PresenceMap presence(m_undoList, m_redoList);
+    Records gone;
+    for (auto& record : m_undoList)
+        if (record && !fnKeep(*record))
+            gone.push_back(std::move(record));
+    for (auto& record : m_redoList)
+        gone.push_back(std::move(record));
+    m_redoList.clear();
+    std::erase_if(m_undoList, [](const std::unique_ptr<CMXUndoRecord>& record) { return !record; });
+    std::erase_if(gone, [](const std::unique_ptr<CMXUndoRecord>& record) { return !record; });
+    // Entities the kept records name stay with them.
+    std::unordered_set<CMXEntity*> done = EntitiesOfUndoRecords();
+    FreeOutside(gone, presence, done);
+    FreeSnapshots(gone);
+}
+
 void CMXUndoManager::DiscardRedo()
 {
     if (m_redoList.empty())
         return;
     const PresenceMap presence(m_undoList, m_redoList);
     // Entities the remaining records name stay with them.
-    std::unordered_set<CMXEntity*> done;
-    for (const auto& record : m_undoList)
-        for (const CMXCursorList* list : {&record->m_mxBeforeList, &record->m_mxAfterList})
-            for (CMXEntity* entity : *list)
-                if (entity)
-                    done.insert(entity);
+    std::unordered_set<CMXEntity*> done = EntitiesOfUndoRecords();
     FreeOutside(m_redoList, presence, done);
     FreeSnapshots(m_redoList);
     m_redoList.clear();

@@ -11,7 +11,9 @@
 // records on the redo stack are outside the model, and the history frees exactly those.
 #include "Vector/Data/MXCursorList.h"
 
+#include <functional>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 class CMXVectorEngine;
@@ -116,6 +118,10 @@ public:
     // Drops the records of one data set (which is about to go) from both stacks, freeing
     // the entities only they hold; the records of the other data sets stay, in order.
     void ForgetDataSet(short nDataSetId);
+    // As Clear, but for the undo records fnKeep names, which stay, in order (edits that
+    // could not be carried over yet): the others and the redo stack go, and so do the
+    // entities outside the model that no kept record names.
+    void ClearExcept(const std::function<bool(const CMXUndoRecord&)>& fnKeep);
 
     // The records, oldest first, for the tables that catch up with the edits.
     const std::vector<std::unique_ptr<CMXUndoRecord>>& GetUndoList() const { return m_undoList; }
@@ -146,6 +152,8 @@ private:
     void MoveNewest(Records& from, Records& to, bool bForward);
     // Frees the entities that only the redo records hold and empties the redo stack.
     void DiscardRedo();
+    // Every entity an undo record names, before or after its change.
+    std::unordered_set<CMXEntity*> EntitiesOfUndoRecords() const;
     template <typename Tell> void TellWatchers(Tell tell);
 
     // Records, oldest first.

@@ -9,6 +9,7 @@
 #include "Vector/Data/MXText.h"
 #include "Vector/Data/MXTextCompare.h"
 #include "Vector/Engine/MXDataSetObserver.h"
+#include "Vector/Engine/MXLayerSettingsAsRead.h"
 #include "Vector/Engine/MXShapelessRecords.h"
 
 #include <algorithm>
@@ -111,6 +112,7 @@ bool UnlinkSystemLayer(CMXSystemLayer& layer)
 
 CMXVectorEngine::~CMXVectorEngine()
 {
+    MXForgetLayerSettingsAsRead(*this);
     for (CMXUserLayer* userLayer : m_mxUserLayerList)
         if (userLayer)
             userLayer->m_mxSystemLayerList.DeleteAll();

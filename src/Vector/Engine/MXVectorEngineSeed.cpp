@@ -74,6 +74,30 @@ int Refuse(std::size_t nOffset, const std::string& record, const std::string& ca
     return MX_RESULT_FAILURE;
 }
 
+// What a file holds where the identifier belongs: a text the operator can read (an
+// identifier of a version not known here) in quotes, anything else as its bytes in hex,
+// since bytes that are no text would show as unreadable marks.
+std::string DescribeIdentifier(const char (&bytes)[kIdentifierSize + 1])
+{
+    std::size_t nText = 0;
+    while (nText < kIdentifierSize && bytes[nText] != '\0')
+        ++nText;
+    const auto printable = [](char c) { return c >= 0x20 && c < 0x7F; };
+    const bool bText = nText > 0 && std::all_of(bytes, bytes + nText, printable) &&
+                       std::all_of(bytes + nText, bytes + kIdentifierSize, [](char c) { return c == '\0'; });
+    if (bText)
+        return "\"" + std::string(bytes, nText) + "\"";
+    static const char kDigits[] = "0123456789ABCDEF";
+    std::string hex = "처음 " + std::to_string(kIdentifierSize) + "바이트:";
+    for (std::size_t i = 0; i < kIdentifierSize; ++i) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        hex += ' ';
+        hex += kDigits[byte >> 4];
+        hex += kDigits[byte & 0x0F];
+    }
+    return hex;
+}
+
 // Why a record beginning at nStart could not be read: the file ends where the read
 // stopped, a coordinate no map can hold, or a value the record does not take (or a
 // length that runs past the end: the two look alike).
@@ -332,11 +356,7 @@ int CMXVectorEngine::ReadIdentifier(CMXRecordReader& reader)
             return MX_RESULT_SUCCESS;
         }
     }
-    // What the file holds instead, its bytes outside printable ASCII shown as '?'.
-    std::string shown;
-    for (std::size_t i = 0; i < kIdentifierSize && bytes[i] != '\0'; ++i)
-        shown += bytes[i] >= 0x20 && bytes[i] < 0x7F ? bytes[i] : '?';
-    Refuse(nAt, "식별자", "Seed 파일이 아닙니다 (\"" + shown + "\", 알려진 판이 아닙니다)");
+    Refuse(nAt, "식별자", "Seed 파일이 아닙니다 (" + DescribeIdentifier(bytes) + ", 알려진 판이 아닙니다)");
     return MX_RESULT_NOT_SEED_FILE;
 }
 

@@ -176,8 +176,8 @@ void CMXCodeConvertDlg::OnDeleteFiles()
         MXMessageBox("선택된 행이 없습니다.", std::string(), MXPromptIcon::Warning);
         return;
     }
-    if (MXPrompt("선택된 행을 삭제하시겠습니까?", MXPromptButtons::OkCancel, MXPromptAnswer::Cancel, "Delete",
-                 MXPromptIcon::Information) != MXPromptAnswer::Ok)
+    if (MXPromptKeeping("선택된 행을 삭제하시겠습니까?", MXPromptButtons::OkCancel, MXPromptAnswer::Cancel,
+                        MXPromptAnswer::Cancel, "Delete", MXPromptIcon::Information) != MXPromptAnswer::Ok)
         return;
     // Each row stands for its full path: two files of one name in different folders
     // stay apart.

@@ -578,10 +578,12 @@ void CMXMultiConvertDlg::OnConvert()
             if (isNotHeld(i))
                 closing += "\n- " + rows[i];
     }
+    // The work has ended: its window, and the Cancel that could no longer stop anything,
+    // go before the closing box.
+    progress.DestroyWindow();
     MXMessageBox(closing, std::string(),
                  (failed > 0 || nNotHeld > 0) && !m_convert.m_bCancelled ? MXPromptIcon::Warning
                                                                          : MXPromptIcon::Information);
-    progress.DestroyWindow();
     if (!m_convert.m_strErrorLogPath.empty())
         m_wndViewErrors->setEnabled(true);
 }
@@ -694,8 +696,8 @@ void CMXMultiConvertDlg::OnDeleteOption()
         MXMessageBox(kNoSelection, std::string(), MXPromptIcon::Warning);
         return;
     }
-    if (MXPrompt("선택된 행을 삭제하시겠습니까?", MXPromptButtons::OkCancel, MXPromptAnswer::Cancel, "Delete",
-                 MXPromptIcon::Information) != MXPromptAnswer::Ok)
+    if (MXPromptKeeping("선택된 행을 삭제하시겠습니까?", MXPromptButtons::OkCancel, MXPromptAnswer::Cancel,
+                        MXPromptAnswer::Cancel, "Delete", MXPromptIcon::Information) != MXPromptAnswer::Ok)
         return;
     auto& rows = Options().m_arrRows;
     for (auto it = selected.rbegin(); it != selected.rend(); ++it)

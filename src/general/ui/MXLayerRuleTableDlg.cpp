@@ -221,8 +221,8 @@ void CMXLayerRuleTableDlg::OnDelete()
         MXMessageBox(kNoRowSelected);
         return;
     }
-    if (MXPrompt("선택된 행을 삭제하시겠습니까?", MXPromptButtons::OkCancel, MXPromptAnswer::Cancel, "Delete",
-                 MXPromptIcon::Information) == MXPromptAnswer::Cancel)
+    if (MXPromptKeeping("선택된 행을 삭제하시겠습니까?", MXPromptButtons::OkCancel, MXPromptAnswer::Cancel,
+                        MXPromptAnswer::Cancel, "Delete", MXPromptIcon::Information) == MXPromptAnswer::Cancel)
         return;
     std::sort(selected.rbegin(), selected.rend());
     for (const int nRow : selected)
