@@ -664,7 +664,8 @@ bool CMXDbaseEdits::WriteJournal(std::string& why)
         batch[4 + static_cast<std::size_t>(i)] = static_cast<char>((nWritten >> (8 * i)) & 0xFF);
     Put64(batch, Fnv(batch.data(), batch.size()));
     const off_t nEnd = ::lseek(m_nJournalFd, 0, SEEK_END);
-    if (nEnd < 0 || !WriteAll(m_nJournalFd, batch, nEnd)) {
+    // On the disk before the command is done: a power cut keeps what a kill keeps.
+    if (nEnd < 0 || !WriteAll(m_nJournalFd, batch, nEnd) || ::fdatasync(m_nJournalFd) != 0) {
         why = JournalOf(m_strBase) + ": 저장하지 않은 속성 편집을 기록할 수 없습니다 (" + std::strerror(errno) + ").";
         // A batch cut short is passed over when the journal is read; the cut keeps the
         // journal's later batches readable.

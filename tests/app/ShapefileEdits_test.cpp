@@ -123,14 +123,20 @@ std::string Normalised(std::string value)
     return value;
 }
 
-// The rows of a shapefile as GDAL reads them, each the row's values; sorted.
+// The rows of a shapefile as GDAL reads them, each the values of name, kor and num (the
+// fields the map was given; a key field a writer adds is not the operator's); sorted.
 std::vector<std::vector<std::string>> RowsOf(const OgrTable& table)
 {
+    std::vector<std::size_t> columns;
+    for (const char* wanted : {"name", "kor", "num"})
+        for (std::size_t i = 0; i < table.fields.size(); ++i)
+            if (QString::fromStdString(table.fields[i].name).compare(wanted, Qt::CaseInsensitive) == 0)
+                columns.push_back(i + 1);
     std::vector<std::vector<std::string>> rows;
     for (const std::vector<std::string>& feature : table.features) {
         std::vector<std::string> row;
-        for (std::size_t i = 1; i < feature.size(); ++i)
-            row.push_back(Normalised(feature[i]));
+        for (const std::size_t i : columns)
+            row.push_back(i < feature.size() ? Normalised(feature[i]) : "<missing>");
         rows.push_back(row);
     }
     std::sort(rows.begin(), rows.end());
@@ -269,8 +275,11 @@ struct Fault
 struct Command
 {
     const char* what;
-    std::function<void(ShapefileEdits&, const std::string& folder)> run;
+    // importFolder: where the file to import lies.
+    std::function<void(ShapefileEdits&, const std::string& importFolder)> run;
     std::vector<std::vector<std::string>> rows;
+    // The rows of the layer saved beside the map as more.shp, where the command makes one.
+    std::vector<std::vector<std::string>> moreRows = {};
 };
 
 class ShapefileEditsTable : public ShapefileEdits
@@ -287,7 +296,10 @@ public:
             WriteZrmLines(map);
         else
             ASSERT_TRUE(WriteLines(shp, Lines()));
-        ASSERT_TRUE(WriteLines((folder / "more.shp").string(), {{90, {"delta", "라", "7"}}}));
+        // A file imported from elsewhere: its layer is saved beside the map as a file of its own.
+        const fs::path elsewhere = m_dir / ("elsewhere" + std::to_string(nCell));
+        fs::create_directories(elsewhere);
+        ASSERT_TRUE(WriteLines((elsewhere / "more.shp").string(), {{90, {"delta", "라", "7"}}}));
         ::setenv("TMPDIR", m_temp.c_str(), 1);
         if (fault.beforeOpen)
             fault.beforeOpen(*this);
@@ -297,15 +309,15 @@ public:
         if (fault.afterOpen)
             fault.afterOpen(*this);
         if (fault.bZrmSavedAs) {
-            CMXScriptedFileChooser chooser;
-            chooser.PushPath(shp);
-            Choose(MX_ID_FILE_SAVE_AS);
+            // The program's Save As keeps a map in its own format; the file set converts.
+            ASSERT_EQ(Document()->GetMapFileSet().SaveActiveAs(shp, &Document()->GetDBEngines(), 0),
+                      MX_RESULT_SUCCESS);
             ASSERT_EQ(Active()->m_pszFilePath, shp);
             ASSERT_EQ(RowsOf(ReadOgrTable(shp)), Expected({Lines()[0].second, Lines()[1].second, Lines()[2].second}))
                 << "Save As";
         }
         m_prompts.Clear();
-        command.run(*this, folder.string());
+        command.run(*this, elsewhere.string());
         ASSERT_EQ(Engine()->m_nKind, MX_DBKIND_DBASE);
         // The edits cost what they change: no copy of the file, no blank records up to an id.
         if (const CMXDbaseEdits* edits = Engine()->DbaseEdits())
@@ -314,9 +326,18 @@ public:
             fault.beforeSave(*this, shp);
         m_prompts.Clear();
         Choose(MX_ID_FILE_SAVE);
-        EXPECT_EQ(m_prompts.ShownTexts(), std::vector<std::string>()) << "Save";
+        // Save asks nothing; a layer of its own is saved beside the map, and the operator
+        // is told where.
+        std::vector<std::string> told;
+        if (!command.moreRows.empty())
+            told.push_back(shp + "\n셰이프 파일에는 레이어 하나만 담기므로 다른 레이어는 옆의 파일에 저장했습니다:\n" +
+                           (folder / "more.shp").string());
+        EXPECT_EQ(m_prompts.ShownTexts(), told) << "Save";
         EXPECT_EQ(Active()->m_bModified, 0) << "saved";
         EXPECT_EQ(RowsOf(ReadOgrTable(shp)), Expected(command.rows)) << "GDAL after Save";
+        if (!command.moreRows.empty())
+            EXPECT_EQ(RowsOf(ReadOgrTable((folder / "more.shp").string())), Expected(command.moreRows))
+                << "the imported layer's file, GDAL after Save";
         Stop();
         ::setenv("TMPDIR", m_temp.c_str(), 1);
         EXPECT_EQ(FilesIn(m_temp), std::vector<std::string>()) << "the temporary folder";
@@ -353,8 +374,9 @@ TEST_F(ShapefileEditsTable, EveryRowIsSavedWholeWhateverBecameOfTheTemporaryFold
     const std::vector<Command> commands = {
         {"copy", [](ShapefileEdits& t, const std::string&) { t.CopyLineAt(10); }, {row(0), row(1), row(2), row(0)}},
         {"import",
-         [](ShapefileEdits& t, const std::string& folder) { t.ImportLine(folder + "/more.shp"); },
-         {row(0), row(1), row(2), {"delta", "라", "7"}}},
+         [](ShapefileEdits& t, const std::string& importFolder) { t.ImportLine(importFolder + "/more.shp"); },
+         {row(0), row(1), row(2)},
+         {{"delta", "라", "7"}}},
         {"delete", [](ShapefileEdits& t, const std::string&) { t.DeleteLineAt(40); }, {row(0), row(2)}},
         {"attribute input",
          [](ShapefileEdits& t, const std::string&) { t.TypeName(70, "changed"); },
@@ -366,20 +388,33 @@ TEST_F(ShapefileEditsTable, EveryRowIsSavedWholeWhateverBecameOfTheTemporaryFold
             RunCell(fault, command, nCell++);
 }
 
-// A .dbf with a record past the shapes (named at the open): a copy of the last line takes
-// that line's row, never the orphan record whose number its id has; the orphan goes with
-// the save, as the open said.
+// A .dbf with a record past the shapes (named at the open, which makes the file read in
+// part): a copy of the last line takes that line's row, never the orphan record whose number
+// its id has, and costs no more than the page it changes. Save keeps the file and offers
+// Save As; the new pair holds every row of the map and no orphan.
 TEST_F(ShapefileEdits, CopyTakesItsSourcesRowWhateverRecordsTheFileHasPastTheShapes)
 {
     const std::string shp = Path("lines.shp");
     ASSERT_TRUE(WriteLines(shp, Lines(), "orphan"));
+    const std::string dbfBefore = ReadFile(MXReplaceExtension(shp, "dbf"));
     ASSERT_NE(Start({}), nullptr);
     ASSERT_NE(Open(shp), nullptr);
     CopyLineAt(70);
     TypeName(40, "beta2");
+    ASSERT_NE(Engine()->DbaseEdits(), nullptr);
+    EXPECT_LE(Engine()->DbaseEdits()->HeldBytes(), 4 * CMXDbaseEdits::kPageSize);
     m_prompts.Clear();
     m_prompts.Push(MXPromptAnswer::Yes);
-    Choose(MX_ID_FILE_SAVE);
-    EXPECT_EQ(RowsOf(ReadOgrTable(shp)),
+    const std::string other = Path("lines2.shp");
+    {
+        CMXScriptedFileChooser chooser;
+        chooser.PushPath(other);
+        Choose(MX_ID_FILE_SAVE);
+    }
+    ASSERT_EQ(m_prompts.ShownTexts().size(), 1u);
+    EXPECT_NE(m_prompts.ShownTexts()[0].find("다른 이름으로 저장하시겠습니까"), std::string::npos)
+        << m_prompts.ShownTexts()[0];
+    EXPECT_EQ(ReadFile(MXReplaceExtension(shp, "dbf")), dbfBefore) << "the file read in part is kept";
+    EXPECT_EQ(RowsOf(ReadOgrTable(other)),
               Expected({Lines()[0].second, {"beta2", "나나", ""}, Lines()[2].second, Lines()[2].second}));
 }
