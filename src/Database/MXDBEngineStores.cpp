@@ -136,12 +136,19 @@ int CMXDBEngine::TakeLeftEdits(CMXDbaseEdits& edits, const std::string& map)
                         MXPromptButtons::YesNoCancel, MXPromptAnswer::Cancel, MXPromptAnswer::Yes, kRestoreCaption,
                         MXPromptIcon::Question);
     if (answer == MXPromptAnswer::Yes) {
+        const std::string path = journal.path;
         edits.TakeJournal(std::move(journal));
+        MXFrameServices().AddCommandMessage(
+            edits.BasePath() + ": 저장하지 않은 편집 내용을 되살렸습니다. 저장하면 파일에 씁니다 (기록 파일: " + path + ").",
+            MX_COMMAND_INFO);
         return 1;
     }
     if (answer == MXPromptAnswer::No) {
         if (!journal.Remove())
             MXFrameServices().AddCommandMessage(journal.path + ": 기록 파일을 지우지 못했습니다.", MX_COMMAND_ERROR);
+        else
+            MXFrameServices().AddCommandMessage(
+                edits.BasePath() + ": 저장하지 않은 편집 내용을 버리고 기록 파일을 지웠습니다.", MX_COMMAND_INFO);
         return 0;
     }
     m_strOpenProblem = journal.path + ": 저장하지 않은 편집 내용을 되살리지도 버리지도 않아 지도를 열지 않았습니다.";

@@ -418,3 +418,31 @@ TEST_F(ShapefileEdits, CopyTakesItsSourcesRowWhateverRecordsTheFileHasPastTheSha
     EXPECT_EQ(RowsOf(ReadOgrTable(other)),
               Expected({Lines()[0].second, {"beta2", "나나", ""}, Lines()[2].second, Lines()[2].second}));
 }
+
+// A save that changes only rows writes the .dbf as the store reads it: every byte of the
+// file the operator had stays, but the changed record's (and the header's date).
+TEST_F(ShapefileEdits, ASaveOfChangedRowsKeepsEveryOtherByteOfTheFile)
+{
+    const std::string shp = Path("lines.shp");
+    ASSERT_TRUE(WriteLines(shp, Lines()));
+    const std::string dbf = MXReplaceExtension(shp, "dbf");
+    const std::string before = ReadFile(dbf);
+    ASSERT_NE(Start({}), nullptr);
+    ASSERT_NE(Open(shp), nullptr);
+    TypeName(40, "beta2");
+    m_prompts.Clear();
+    Choose(MX_ID_FILE_SAVE);
+    EXPECT_EQ(m_prompts.ShownTexts(), std::vector<std::string>());
+    const std::string after = ReadFile(dbf);
+    ASSERT_EQ(after.size(), before.size());
+    const std::size_t nHeader = std::size_t(std::uint8_t(before[8])) | std::size_t(std::uint8_t(before[9])) << 8;
+    const std::size_t nRecord = std::size_t(std::uint8_t(before[10])) | std::size_t(std::uint8_t(before[11])) << 8;
+    std::vector<std::size_t> changed;
+    for (std::size_t i = 0; i < before.size(); ++i)
+        if (before[i] != after[i] && (i < 1 || i > 3))
+            changed.push_back(i);
+    ASSERT_FALSE(changed.empty());
+    EXPECT_GE(changed.front(), nHeader + nRecord) << "before the second record";
+    EXPECT_LT(changed.back(), nHeader + 2 * nRecord) << "past the second record";
+    EXPECT_EQ(RowsOf(ReadOgrTable(shp)), Expected({Lines()[0].second, {"beta2", "나나", ""}, Lines()[2].second}));
+}

@@ -38,6 +38,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cstring>
@@ -1217,12 +1218,16 @@ int CMXShape::SaveLayer(const std::string& path)
         }
     } sourceCloser{hSource};
     bool bRows = false;
+    // Every record of the file stays where it is, with the row it holds: the new .dbf is
+    // the file as the store reads it, copied whole rather than record by record.
+    bool bRowsInPlace = false;
     if (hSource) {
         bool bMoved = false;
         for (int nRecord = 0; nRecord < nRecords && !bMoved; ++nRecord)
             bMoved = m_pDBEngine->DbaseRecordOf(byRecord[static_cast<std::size_t>(nRecord)].nId) != nRecord;
-        bRows = m_pDBEngine->m_strPath != dbfPath || m_pDBEngine->HasDeleteOrModifyEdits() ||
-                !m_pDBEngine->m_dbaseSharedRecords.empty() || DBFGetRecordCount(hSource) != nRecords || bMoved ||
+        bRowsInPlace = !bMoved && m_pDBEngine->m_dbaseSharedRecords.empty() && DBFGetRecordCount(hSource) == nRecords &&
+                       (nRecords == 0 || m_pDBEngine->IsDbaseRecordOfFile(nRecords - 1));
+        bRows = m_pDBEngine->m_strPath != dbfPath || m_pDBEngine->HasDeleteOrModifyEdits() || !bRowsInPlace ||
                 !m_pDBEngine->DbaseFileHolds(dbfPath);
     } else if (!bDbaseStore) {
         // Rows kept elsewhere are always written: the .dbf holds them only once saved. A
@@ -1292,7 +1297,9 @@ int CMXShape::SaveLayer(const std::string& path)
             MXWriteNullShape(files.Shapes());
         if (!bWritten && record.entity)
             ++nSkipped;
-        if (bRows && hSource) {
+        if (bRows && hSource && bRowsInPlace) {
+            // Copied whole after the shapes.
+        } else if (bRows && hSource) {
             const int nFrom = m_pDBEngine->DbaseRecordOf(record.nId);
             const char* tuple = SourceTuple(hSource, nFrom);
             // A record the operator's file had flagged deleted stays deleted beside its shape.
@@ -1321,6 +1328,20 @@ int CMXShape::SaveLayer(const std::string& path)
         progress.Item();
     }
     progress.Finish();
+    if (bRows && hSource && bRowsInPlace) {
+        const std::string source = m_pDBEngine->DbaseFile();
+        std::uint64_t nSize = 0;
+        if (!MXStoreFileSize(source, nSize) ||
+            !files.CopyAttributeBytes(
+                [&source](std::uint64_t nAt, char* data, std::size_t n) { return MXReadStoreFile(source, nAt, data, n); },
+                nSize)) {
+            const int nError = errno;
+            MXMessageBox(dbfPath + "\n속성 파일을 쓸 수 없어 지도를 저장하지 않았습니다 (" + std::strerror(nError) +
+                             "). 지도의 내용은 그대로 남아 있습니다.",
+                         std::string(), MXPromptIcon::Error);
+            return 0;
+        }
+    }
     if (!ConfirmLeftOut(*m_pVectorEngine, path, nSkipped, nFurtherSkipped) || !CommitOrTell(files, path))
         return 0;
     const bool bFurther = CommitFurtherLayers(path, furtherSets);

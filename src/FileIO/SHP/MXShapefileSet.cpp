@@ -3,6 +3,7 @@
 #include "Database/MXDbaseCodePage.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -11,6 +12,9 @@
 #include <system_error>
 #include <utility>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -245,6 +249,39 @@ bool CMXShapefileSet::CloneAttributes(DBFHandle hSource)
     return true;
 }
 
+bool CMXShapefileSet::CopyAttributeBytes(const std::function<bool(std::uint64_t, char*, std::size_t)>& read,
+                                         std::uint64_t nSize)
+{
+    if (!m_hDBF)
+        return false;
+    DBFClose(m_hDBF);
+    m_hDBF = nullptr;
+    m_sourceHeader.clear();
+    const std::string path = m_strTempBase + ".dbf";
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    std::vector<char> block(std::size_t(1) << 20);
+    bool ok = true;
+    for (std::uint64_t nAt = 0; ok && nAt < nSize;) {
+        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), nSize - nAt));
+        ok = read(nAt, block.data(), n);
+        for (std::size_t nDone = 0; ok && nDone < n;) {
+            const ssize_t put = ::write(fd, block.data() + nDone, n - nDone);
+            if (put < 0 && errno == EINTR)
+                continue;
+            ok = put > 0;
+            if (ok)
+                nDone += static_cast<std::size_t>(put);
+        }
+        nAt += n;
+    }
+    // A write the disk could not take shows at the latest when the file is closed.
+    ok = ::close(fd) == 0 && ok;
+    m_bAttributeBytes = ok;
+    return ok;
+}
+
 void CMXShapefileSet::DateToday(DBFHandle hDBF)
 {
     const std::time_t now = std::time(nullptr);
@@ -303,7 +340,7 @@ void CMXShapefileSet::Close()
 bool CMXShapefileSet::Commit()
 {
     const bool bShapes = m_bShapesMade;
-    const bool bAttributes = m_hDBF != nullptr && !m_strDbfPath.empty();
+    const bool bAttributes = (m_hDBF != nullptr || m_bAttributeBytes) && !m_strDbfPath.empty();
     Close();
     const std::string base = WithoutExtension(m_strShpPath);
     bool ok = !m_bProjectionSet || m_strProjection.empty() || WriteTempProjection();

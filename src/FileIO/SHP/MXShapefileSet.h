@@ -5,6 +5,8 @@
 // are removed.
 #include <shapefil.h>
 
+#include <cstdint>
+#include <functional>
 #include <string>
 
 class CMXShapefileSet
@@ -26,6 +28,11 @@ public:
     // committed file keeps that one's header as it was read (its last-update date, its
     // language driver, its reserved bytes), with its own record count.
     bool CloneAttributes(DBFHandle hSource);
+    // The .dbf made by CloneAttributes replaced by the source's own bytes (its header,
+    // every record and what follows them, as they are), read through read(at, data, n):
+    // for a file whose records all stay where they are, one sequential copy in place of
+    // records written one by one. False when they cannot be read or written.
+    bool CopyAttributeBytes(const std::function<bool(std::uint64_t, char*, std::size_t)>& read, std::uint64_t nSize);
     // The coordinate system of the set (the text of a .prj); empty: the set has none,
     // and a .prj of the target's name is removed on Commit. Untouched when not called.
     void SetProjection(const std::string& text);
@@ -60,5 +67,7 @@ private:
     std::string m_strProjection;
     // The header bytes of the .dbf the set was cloned from; empty for a new one.
     std::string m_sourceHeader;
+    // The .dbf was written by CopyAttributeBytes.
+    bool m_bAttributeBytes = false;
     bool m_bDone = false;
 };
