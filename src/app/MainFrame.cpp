@@ -87,6 +87,21 @@
 
 namespace {
 
+// Whether a map of the document is the file (by its name, or the same file under another).
+bool DocumentHoldsFile(CKartoviaDoc& document, const std::string& path)
+{
+    const CMXMapFileSet& maps = document.GetMapFileSet();
+    for (int i = 0; i < maps.GetCount(); ++i) {
+        const CMXVectorEngine* map = maps.GetAt(static_cast<short>(i));
+        if (!map || map->m_pszFilePath.empty())
+            continue;
+        std::error_code error;
+        if (map->m_pszFilePath == path || std::filesystem::equivalent(map->m_pszFilePath, path, error))
+            return true;
+    }
+    return false;
+}
+
 // The memory a closed or replaced map (or a read that failed) leaves free inside the
 // heap goes back to the system once the frame has shown what follows: freeing the pages
 // of a large map takes a good part of a second, which the operator should not wait for.
@@ -1377,6 +1392,13 @@ bool CMainFrame::OpenDocumentFile(const std::string& requested)
     // the command line or the shell) must never replace an existing map by a new one.
     const int nOpenMode = m_nOpenMode;
     m_nOpenMode = 0;
+    // A map of the open document opened again is closed first, with its save question:
+    // read before that save, it would show the files as they were and a later save would
+    // write back over what that save wrote.
+    if (m_pDocument && DocumentHoldsFile(*m_pDocument, path) && !CloseAllDocuments()) {
+        AddCommandMessage(path + " 파일을 다시 열지 않았습니다. 열려 있는 지도를 닫지 않았습니다.", MX_COMMAND_INFO);
+        return false;
+    }
     // The file is read before the open map is closed: a file that cannot be read
     // leaves the open map as it was.
     auto document = std::make_unique<CKartoviaDoc>(this);

@@ -446,3 +446,25 @@ TEST_F(ShapefileEdits, ASaveOfChangedRowsKeepsEveryOtherByteOfTheFile)
     EXPECT_LT(changed.back(), nHeader + 2 * nRecord) << "past the second record";
     EXPECT_EQ(RowsOf(ReadOgrTable(shp)), Expected({Lines()[0].second, {"beta2", "나나", ""}, Lines()[2].second}));
 }
+
+// The map open in the window opened again: the save its question offers comes first, and
+// the map read anew holds what that save wrote, so a later save keeps it.
+TEST_F(ShapefileEdits, OpeningTheOpenMapAgainReadsWhatItsSaveWrote)
+{
+    const std::string shp = Path("lines.shp");
+    ASSERT_TRUE(WriteLines(shp, Lines()));
+    ASSERT_NE(Start({}), nullptr);
+    ASSERT_NE(Open(shp), nullptr);
+    TypeName(40, "beta2");
+    m_prompts.Clear();
+    m_prompts.Push(MXPromptAnswer::Yes);
+    ASSERT_NE(Open(shp), nullptr);
+    EXPECT_EQ(m_prompts.Shown().size(), 1u) << "the save question";
+    EXPECT_EQ(RowsOf(ReadOgrTable(shp)), Expected({Lines()[0].second, {"beta2", "나나", ""}, Lines()[2].second}));
+    TypeName(70, "gamma2");
+    m_prompts.Clear();
+    Choose(MX_ID_FILE_SAVE);
+    EXPECT_EQ(m_prompts.ShownTexts(), std::vector<std::string>());
+    EXPECT_EQ(RowsOf(ReadOgrTable(shp)),
+              Expected({Lines()[0].second, {"beta2", "나나", ""}, {"gamma2", "다", "-2.25"}}));
+}
