@@ -7,6 +7,7 @@
 #include "Database/MXDBEngine.h"
 #include "Database/MXDbaseEdits.h"
 #include "FileIO/SHP/MXShapeFormat.h"
+#include "Platform/MXFileGroupCommit.h"
 #include "Platform/MXPathUtil.h"
 #include "Platform/Prompt.h"
 #include "Vector/Data/MXResultCode.h"
@@ -290,4 +291,46 @@ TEST_F(DbaseEdits, JournalCutShortOrMadeOverAnotherFileIsNeverApplied)
     ASSERT_EQ(m_prompts.Shown().size(), 1u);
     EXPECT_NE(m_prompts.Shown()[0].text.find("바뀌어"), std::string::npos);
     EXPECT_FALSE(fs::exists(Journal())) << "removed as the operator said";
+}
+
+// A program killed while its save moved the map's files: the next open finds the files of
+// before the save, whole (not a .shp beside another save's .dbf), and offers the edits the
+// save was writing.
+TEST_F(DbaseEdits, ASaveKilledHalfWayIsUndoneAtTheNextOpenAndItsEditsOffered)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        auto* map = new COpenedMap;
+        if (!map->Open(Path("points.shp")) || map->Engine()->UpdateValue("points", "NAME", "edited", 1) != 1)
+            ::_exit(1);
+        map->set.GetActive()->SetModified();
+        // Killed once the new .shx is in place and the old .shp set aside.
+        CMXFileGroupCommit::SetStepHook([](int nSteps) {
+            if (nSteps == 3)
+                ::_exit(9);
+        });
+        map->set.SaveActiveWithDatabase(map->Engine(), true);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 9);
+    ASSERT_FALSE(fs::exists(Path("points.shp"))) << "the kill came half-way";
+    m_prompts.Clear();
+    m_prompts.Push(MXPromptAnswer::Yes);
+    COpenedMap map;
+    ASSERT_TRUE(map.Open(Path("points.shp")));
+    EXPECT_EQ(NamesByGdal(Path("points.shp")), (std::vector<std::string>{"a", "b", "c"}));
+    ASSERT_EQ(m_prompts.Shown().size(), 1u);
+    EXPECT_NE(m_prompts.Shown()[0].text.find(Journal()), std::string::npos);
+    EXPECT_EQ(map.Name(1), "edited");
+    for (const auto& entry : fs::directory_iterator(m_dir)) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_TRUE(name.find(".kvold") == std::string::npos && name.find(".kvcommit") == std::string::npos &&
+                    name.find(".kvsaving") == std::string::npos)
+            << name;
+    }
+    map.set.GetActive()->SetModified();
+    ASSERT_EQ(map.set.SaveActiveWithDatabase(map.Engine(), true), MX_RESULT_SUCCESS);
+    EXPECT_EQ(NamesByGdal(Path("points.shp")), (std::vector<std::string>{"a", "edited", "c"}));
 }

@@ -1,6 +1,7 @@
 #include "FileIO/SHP/MXShapefileSet.h"
 
 #include "Database/MXDbaseCodePage.h"
+#include "Platform/MXFileGroupCommit.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -360,37 +361,19 @@ bool CMXShapefileSet::Commit()
     }
     if (m_bProjectionSet)
         targets.emplace_back(base + ".prj", m_strProjection.empty() ? std::string() : m_strTempBase + ".prj");
-    // All or none: the files there are moved aside first, and back when any new one cannot
-    // take its place, so that no file of the map is ever written without its partners.
-    std::vector<std::pair<std::string, std::string>> asideMoved;
-    std::vector<std::string> placed;
-    for (const auto& [target, made] : targets) {
-        if (!ok)
-            break;
-        if (FileExists(target)) {
-            const std::string aside = target + ".kvold";
-            RemoveFile(aside);
-            ok = MoveOver(target, aside);
-            if (ok)
-                asideMoved.emplace_back(target, aside);
-        }
-        if (ok && !made.empty()) {
-            ok = MoveOver(made, target);
-            if (ok)
-                placed.push_back(target);
-        }
+    // All or none, also when the program is killed half-way (the next open settles it):
+    // no file of the map is ever left without its partners.
+    if (ok) {
+        CMXFileGroupCommit group(MXShapefileSaveMarker(m_strShpPath));
+        for (auto& [target, made] : targets)
+            group.Add(target, made);
+        ok = group.Run();
     }
     if (!ok) {
-        for (const std::string& target : placed)
-            RemoveFile(target);
-        for (const auto& [target, aside] : asideMoved)
-            MoveOver(aside, target);
         Abandon();
         m_bDone = true;
         return false;
     }
-    for (const auto& moved : asideMoved)
-        RemoveFile(moved.second);
     m_bDone = true;
     return true;
 }

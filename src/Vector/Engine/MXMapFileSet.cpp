@@ -2,6 +2,7 @@
 
 #include "Platform/FrameServices.h"
 #include "Platform/MXAppSettings.h"
+#include "Platform/MXFileGroupCommit.h"
 #include "Platform/MXPathUtil.h"
 #include "Platform/Parallel.h"
 #include "Platform/Prompt.h"
@@ -729,6 +730,11 @@ int CMXMapFileSet::OpenFile(const std::string& path, CMXDBEngineArray* engines, 
         MXMessageBox("지원하지 않는 확장자 입니다.", std::string(), MXPromptIcon::Warning);
         return 0;
     }
+    // A save of this map that a killed program left half-way is undone before anything
+    // reads its files.
+    if (extension == "shp")
+        if (const std::string settled = MXSettleInterruptedShapefileSave(path); !settled.empty())
+            MXFrameServices().AddCommandMessage(path + ": " + settled, MX_COMMAND_INFO);
     NoteFilesBeforeRead(path);
     auto* dataSet = new CMXVectorEngine();
     dataSet->m_mxMBR.ExtendXY(0, 0);
