@@ -226,3 +226,20 @@ std::string MXSettleInterruptedShapefileSave(const std::string& shpPath)
     return CMXFileGroupCommit::Settle(MXShapefileSaveMarker(shpPath),
                                       {base + ".shp", base + ".shx", base + ".dbf", base + ".cpg", base + ".prj"});
 }
+
+std::string MXShapefileSaveTempBase(const std::string& shpPath)
+{
+    return ShapefileBase(shpPath) + ".kvsaving";
+}
+
+std::vector<std::string> MXRemoveUnfinishedShapefileSave(const std::string& shpPath)
+{
+    std::vector<std::string> removed;
+    for (const char* extension : {".shp", ".shx", ".dbf", ".cpg", ".prj"}) {
+        const std::string made = MXShapefileSaveTempBase(shpPath) + extension;
+        std::error_code error;
+        if (fs::is_regular_file(made, error) && fs::remove(made, error))
+            removed.push_back(FileName(made));
+    }
+    return removed;
+}

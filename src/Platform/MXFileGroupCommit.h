@@ -53,3 +53,9 @@ std::string MXShapefileSaveMarker(const std::string& shpPath);
 // A save of the shapefile that a killed program left half-way, settled (its files again
 // those before it); what was done, for the operator (empty: nothing was left).
 std::string MXSettleInterruptedShapefileSave(const std::string& shpPath);
+// The name, without extension, of the new files a shapefile's save writes beside it.
+std::string MXShapefileSaveTempBase(const std::string& shpPath);
+// Removes the new files of a save of the shapefile that was killed before they took their
+// places (only when no program can be saving it: the caller holds the map); the names of
+// those removed.
+std::vector<std::string> MXRemoveUnfinishedShapefileSave(const std::string& shpPath);

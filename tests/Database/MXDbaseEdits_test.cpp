@@ -334,3 +334,27 @@ TEST_F(DbaseEdits, ASaveKilledHalfWayIsUndoneAtTheNextOpenAndItsEditsOffered)
     ASSERT_EQ(map.set.SaveActiveWithDatabase(map.Engine(), true), MX_RESULT_SUCCESS);
     EXPECT_EQ(NamesByGdal(Path("points.shp")), (std::vector<std::string>{"a", "edited", "c"}));
 }
+
+// The new files of a save killed while it wrote them go at the next open of the map, but
+// never while another program holds the map (they may be its save's).
+TEST_F(DbaseEdits, NewFilesOfASaveKilledWhileWritingGoAtTheNextOpenUnlessTheMapIsHeld)
+{
+    {
+        CEditingProgram other(Path("points.shp"), 0, "x");
+        ASSERT_TRUE(other.Edited());
+        for (const char* name : {"points.kvsaving.shp", "points.kvsaving.dbf"})
+            std::ofstream(Path(name)) << "half written";
+        COpenedMap reader;
+        ASSERT_TRUE(reader.Open(Path("points.shp")));
+        EXPECT_TRUE(fs::exists(Path("points.kvsaving.shp")));
+        EXPECT_TRUE(fs::exists(Path("points.kvsaving.dbf")));
+        other.Kill();
+    }
+    m_prompts.Clear();
+    m_prompts.Push(MXPromptAnswer::No);
+    COpenedMap map;
+    ASSERT_TRUE(map.Open(Path("points.shp")));
+    EXPECT_FALSE(fs::exists(Path("points.kvsaving.shp")));
+    EXPECT_FALSE(fs::exists(Path("points.kvsaving.dbf")));
+    EXPECT_EQ(NamesByGdal(Path("points.shp")), (std::vector<std::string>{"a", "b", "c"}));
+}

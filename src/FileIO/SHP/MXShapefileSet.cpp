@@ -176,7 +176,7 @@ std::string ReadHeaderBytes(DBFHandle hDBF)
 
 CMXShapefileSet::CMXShapefileSet(std::string shpPath, std::string dbfPath)
     : m_strShpPath(std::move(shpPath)), m_strDbfPath(std::move(dbfPath)),
-      m_strTempBase(WithoutExtension(m_strShpPath) + ".kvsaving")
+      m_strTempBase(MXShapefileSaveTempBase(m_strShpPath))
 {}
 
 CMXShapefileSet::~CMXShapefileSet()

@@ -732,9 +732,22 @@ int CMXMapFileSet::OpenFile(const std::string& path, CMXDBEngineArray* engines, 
     }
     // A save of this map that a killed program left half-way is undone before anything
     // reads its files.
-    if (extension == "shp")
+    if (extension == "shp") {
         if (const std::string settled = MXSettleInterruptedShapefileSave(path); !settled.empty())
             MXFrameServices().AddCommandMessage(path + ": " + settled, MX_COMMAND_INFO);
+        // The new files of a save killed while it wrote them: no program saves the map
+        // while this one can hold it.
+        CMXFileLock probe;
+        if (probe.Acquire(path)) {
+            std::string names;
+            for (const std::string& name : MXRemoveUnfinishedShapefileSave(path))
+                names += (names.empty() ? "" : ", ") + name;
+            if (!names.empty())
+                MXFrameServices().AddCommandMessage(
+                    path + ": 끝나지 않은 저장이 남긴 파일(" + names + ")을 지웠습니다. 지도의 파일은 그대로입니다.",
+                    MX_COMMAND_INFO);
+        }
+    }
     NoteFilesBeforeRead(path);
     auto* dataSet = new CMXVectorEngine();
     dataSet->m_mxMBR.ExtendXY(0, 0);
