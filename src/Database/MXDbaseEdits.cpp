@@ -487,12 +487,15 @@ std::uint64_t CMXDbaseEdits::HeldBytes() const
     return m_pages.size() * kPageSize;
 }
 
-std::size_t CMXDbaseEdits::ReadBase(std::uint64_t nAt, char* data, std::size_t n) const
+bool CMXDbaseEdits::ReadBase(std::uint64_t nAt, char* data, std::size_t n) const
 {
-    // Bytes past the file's end (a page the edits grew) read as zeros until written.
+    // Bytes past the file's end (a page the edits grew) read as zeros until written; the
+    // file's own bytes that cannot be read (a disk error, the file cut by another program)
+    // are a failure, never zeros.
     std::size_t nRead = 0;
+    std::size_t nWanted = 0;
     if (nAt < m_nBaseVisible) {
-        const std::size_t nWanted = static_cast<std::size_t>(std::min<std::uint64_t>(n, m_nBaseVisible - nAt));
+        nWanted = static_cast<std::size_t>(std::min<std::uint64_t>(n, m_nBaseVisible - nAt));
         while (nRead < nWanted) {
             const ssize_t got = ::pread(m_nBaseFd, data + nRead, nWanted - nRead, static_cast<off_t>(nAt + nRead));
             if (got < 0 && errno == EINTR)
@@ -503,7 +506,7 @@ std::size_t CMXDbaseEdits::ReadBase(std::uint64_t nAt, char* data, std::size_t n
         }
     }
     std::memset(data + nRead, 0, n - nRead);
-    return n;
+    return nRead == nWanted;
 }
 
 std::size_t CMXDbaseEdits::ReadAt(std::uint64_t nAt, char* data, std::size_t n) const
@@ -529,7 +532,8 @@ std::size_t CMXDbaseEdits::ReadAt(std::uint64_t nAt, char* data, std::size_t n) 
         if (next != m_pages.end())
             nEnd = std::min(nEnd, next->first * kPageSize);
         const std::size_t nPart = static_cast<std::size_t>(nEnd - nPos);
-        ReadBase(nPos, data + nDone, nPart);
+        if (!ReadBase(nPos, data + nDone, nPart))
+            return nDone;
         nDone += nPart;
     }
     return n;
@@ -546,9 +550,10 @@ bool CMXDbaseEdits::WriteAt(std::uint64_t nAt, const char* data, std::size_t n)
         if (found == m_pages.end()) {
             std::vector<char> page(kPageSize, 0);
             const std::uint64_t nStart = nPage * kPageSize;
-            if (nStart < m_nSize)
-                ReadBase(nStart, page.data(),
-                         static_cast<std::size_t>(std::min<std::uint64_t>(kPageSize, m_nSize - nStart)));
+            if (nStart < m_nSize &&
+                !ReadBase(nStart, page.data(),
+                          static_cast<std::size_t>(std::min<std::uint64_t>(kPageSize, m_nSize - nStart))))
+                return false;
             found = m_pages.emplace(nPage, std::move(page)).first;
         }
         const std::size_t nOff = static_cast<std::size_t>(nPos % kPageSize);
@@ -573,7 +578,8 @@ bool CMXDbaseEdits::Resize(std::uint64_t nSize)
                 auto found = m_pages.find(nPage);
                 if (found == m_pages.end()) {
                     std::vector<char> page(kPageSize, 0);
-                    ReadBase(nPage * kPageSize, page.data(), kPageSize);
+                    if (!ReadBase(nPage * kPageSize, page.data(), kPageSize))
+                        return false;
                     found = m_pages.emplace(nPage, std::move(page)).first;
                 }
                 std::fill(found->second.begin() + static_cast<std::ptrdiff_t>(nSize % kPageSize), found->second.end(),

@@ -105,7 +105,7 @@ public:
 
 private:
     explicit CMXDbaseEdits(std::string base);
-    std::size_t ReadBase(std::uint64_t nAt, char* data, std::size_t n) const;
+    bool ReadBase(std::uint64_t nAt, char* data, std::size_t n) const;
     bool StartJournal(std::string& why);
 
     std::string m_strBase;

@@ -23,6 +23,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -357,4 +358,60 @@ TEST_F(DbaseEdits, NewFilesOfASaveKilledWhileWritingGoAtTheNextOpenUnlessTheMapI
     EXPECT_FALSE(fs::exists(Path("points.kvsaving.shp")));
     EXPECT_FALSE(fs::exists(Path("points.kvsaving.dbf")));
     EXPECT_EQ(NamesByGdal(Path("points.shp")), (std::vector<std::string>{"a", "b", "c"}));
+}
+
+// The operator's .dbf cut by another program while the map is open: a save that cannot
+// read a record says so and reports no success; no record is written as blanks or zeros.
+TEST_F(DbaseEdits, ASaveThatCannotReadTheFileUnderItsEditsFailsAndSaysSo)
+{
+    const struct
+    {
+        const char* what;
+        std::function<bool(CMXDBEngine&)> edit;
+    } cases[] = {
+        {"a changed row (the file copied whole)",
+         [](CMXDBEngine& engine) { return engine.UpdateValue("points", "NAME", "z", 299) == 1; }},
+        {"a new row (records copied one by one)",
+         [](CMXDBEngine& engine) { return engine.InsertEmptyRecord("points", 700) == 1; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Records over many pages: the edits hold the last ones, the rest is read from the file.
+        {
+            SHPHandle shp = SHPCreate(Path("points.shp").c_str(), SHPT_POINT);
+            DBFHandle dbf = DBFCreateEx(Path("points.dbf").c_str(), "UTF-8");
+            DBFAddField(dbf, "NAME", FTString, 12, 0);
+            for (int i = 0; i < 300; ++i) {
+                double x = i;
+                double y = i;
+                SHPObject* point = SHPCreateSimpleObject(SHPT_POINT, 1, &x, &y, nullptr);
+                SHPWriteObject(shp, -1, point);
+                SHPDestroyObject(point);
+                DBFWriteStringAttribute(dbf, i, 0, ("n" + std::to_string(i)).c_str());
+            }
+            SHPClose(shp);
+            DBFClose(dbf);
+        }
+        COpenedMap map;
+        ASSERT_TRUE(map.Open(Path("points.shp")));
+        ASSERT_TRUE(c.edit(*map.Engine()));
+        // Another program cuts the file after its first record.
+        {
+            DBFHandle dbf = DBFOpen(Path("points.dbf").c_str(), "rb");
+            ASSERT_NE(dbf, nullptr);
+            const auto nCut = static_cast<std::uintmax_t>(dbf->nHeaderLength + dbf->nRecordLength);
+            DBFClose(dbf);
+            fs::resize_file(Path("points.dbf"), nCut);
+        }
+        map.set.GetActive()->SetModified();
+        m_prompts.Clear();
+        for (int i = 0; i < 4; ++i)
+            m_prompts.Push(MXPromptAnswer::Yes);
+        EXPECT_NE(map.set.SaveActiveWithDatabase(map.Engine(), true), MX_RESULT_SUCCESS);
+        bool bTold = false;
+        for (const std::string& text : m_prompts.ShownTexts())
+            bTold = bTold || text.find("저장하지 못했습니다") != std::string::npos;
+        EXPECT_TRUE(bTold) << ::testing::PrintToString(m_prompts.ShownTexts());
+        EXPECT_TRUE(map.set.GetActive()->m_bModified);
+    }
 }

@@ -33,6 +33,7 @@
 #include "Vector/Data/MXUserLayer.h"
 #include "Vector/Data/MXVertexList.h"
 #include "Vector/Engine/MXFormatHandlers.h"
+#include "Vector/Engine/MXReplacingFile.h"
 #include "Vector/Engine/MXShapelessRecords.h"
 #include "Vector/Engine/MXVectorEngine.h"
 
@@ -1307,6 +1308,16 @@ int CMXShape::SaveLayer(const std::string& path)
                                   nFrom < DBFGetRecordCount(hSource) && DBFIsRecordDeleted(hSource, nFrom);
             if (bDeleted)
                 tuple = DBFReadTuple(hSource, nFrom);
+            // A record the file holds that cannot be read (a disk error, the file cut by
+            // another program) stops the save: it is never written as a blank row.
+            if (!tuple && !bDeleted && nFrom >= 0 && nFrom < DBFGetRecordCount(hSource) &&
+                !DBFIsRecordDeleted(hSource, nFrom)) {
+                progress.Finish();
+                MXMessageBox(dbfPath + " 파일을 저장하지 못했습니다. 이전 파일은 그대로 남아 있습니다.\n속성 레코드 " +
+                                 std::to_string(nFrom + 1) + "을(를) 읽을 수 없습니다.",
+                             std::string(), MXPromptIcon::Error);
+                return 0;
+            }
             // An entity an edit made from another takes its source's row until it has one
             // of its own.
             if (!tuple)
@@ -1331,13 +1342,13 @@ int CMXShape::SaveLayer(const std::string& path)
     if (bRows && hSource && bRowsInPlace) {
         const std::string source = m_pDBEngine->DbaseFile();
         std::uint64_t nSize = 0;
+        int nErrno = EIO;
         if (!MXStoreFileSize(source, nSize) ||
             !files.CopyAttributeBytes(
                 [&source](std::uint64_t nAt, char* data, std::size_t n) { return MXReadStoreFile(source, nAt, data, n); },
-                nSize)) {
-            const int nError = errno;
-            MXMessageBox(dbfPath + "\n속성 파일을 쓸 수 없어 지도를 저장하지 않았습니다 (" + std::strerror(nError) +
-                             "). 지도의 내용은 그대로 남아 있습니다.",
+                nSize, nErrno)) {
+            MXMessageBox(dbfPath + " 파일을 저장하지 못했습니다. 이전 파일은 그대로 남아 있습니다.\n" +
+                             CMXReplacingFile::ErrorText(nErrno),
                          std::string(), MXPromptIcon::Error);
             return 0;
         }

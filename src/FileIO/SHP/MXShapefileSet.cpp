@@ -2,6 +2,7 @@
 
 #include "Database/MXDbaseCodePage.h"
 #include "Platform/MXFileGroupCommit.h"
+#include "Vector/Data/MXRecordWriter.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -251,34 +252,41 @@ bool CMXShapefileSet::CloneAttributes(DBFHandle hSource)
 }
 
 bool CMXShapefileSet::CopyAttributeBytes(const std::function<bool(std::uint64_t, char*, std::size_t)>& read,
-                                         std::uint64_t nSize)
+                                         std::uint64_t nSize, int& nErrno)
 {
+    nErrno = 0;
     if (!m_hDBF)
         return false;
     DBFClose(m_hDBF);
     m_hDBF = nullptr;
     m_sourceHeader.clear();
-    const std::string path = m_strTempBase + ".dbf";
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
+    const int fd = ::open((m_strTempBase + ".dbf").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        nErrno = errno;
         return false;
-    std::vector<char> block(std::size_t(1) << 20);
+    }
     bool ok = true;
-    for (std::uint64_t nAt = 0; ok && nAt < nSize;) {
-        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), nSize - nAt));
-        ok = read(nAt, block.data(), n);
-        for (std::size_t nDone = 0; ok && nDone < n;) {
-            const ssize_t put = ::write(fd, block.data() + nDone, n - nDone);
-            if (put < 0 && errno == EINTR)
-                continue;
-            ok = put > 0;
-            if (ok)
-                nDone += static_cast<std::size_t>(put);
+    {
+        CMXRecordWriter writer(fd);
+        std::vector<char> block(std::size_t(1) << 20);
+        for (std::uint64_t nAt = 0; ok && nAt < nSize;) {
+            const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), nSize - nAt));
+            ok = read(nAt, block.data(), n);
+            if (!ok)
+                nErrno = EIO;
+            writer.WriteBytes(block.data(), n);
+            nAt += n;
         }
-        nAt += n;
+        if (ok && !writer.Flush()) {
+            ok = false;
+            nErrno = writer.GetErrorNumber();
+        }
     }
     // A write the disk could not take shows at the latest when the file is closed.
-    ok = ::close(fd) == 0 && ok;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        nErrno = errno;
+    }
     m_bAttributeBytes = ok;
     return ok;
 }

@@ -31,8 +31,10 @@ public:
     // The .dbf made by CloneAttributes replaced by the source's own bytes (its header,
     // every record and what follows them, as they are), read through read(at, data, n):
     // for a file whose records all stay where they are, one sequential copy in place of
-    // records written one by one. False when they cannot be read or written.
-    bool CopyAttributeBytes(const std::function<bool(std::uint64_t, char*, std::size_t)>& read, std::uint64_t nSize);
+    // records written one by one. False (nErrno: the system's reason) when they cannot be
+    // read or written.
+    bool CopyAttributeBytes(const std::function<bool(std::uint64_t, char*, std::size_t)>& read, std::uint64_t nSize,
+                            int& nErrno);
     // The coordinate system of the set (the text of a .prj); empty: the set has none,
     // and a .prj of the target's name is removed on Commit. Untouched when not called.
     void SetProjection(const std::string& text);
