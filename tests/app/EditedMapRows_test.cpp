@@ -158,25 +158,10 @@ void WriteZrmMap(const std::string& path, bool bUfid = false)
     std::ofstream(MXReplaceExtension(path, "zra"), std::ios::binary) << CMXEncoding::ToCp949(attributes);
 }
 
-// A value as the operator reads it: blanks around it dropped, a number by its value.
-std::string Normalised(std::string value)
-{
-    const std::size_t first = value.find_first_not_of(' ');
-    value = first == std::string::npos ? std::string() : value.substr(first, value.find_last_not_of(' ') - first + 1);
-    char* end = nullptr;
-    const double number = std::strtod(value.c_str(), &end);
-    if (!value.empty() && end && *end == 0) {
-        char text[64];
-        std::snprintf(text, sizeof text, "%.10g", number);
-        return text;
-    }
-    return value;
-}
-
-std::vector<std::string> Normalised(std::vector<std::string> row)
+std::vector<std::string> NormalisedRow(std::vector<std::string> row)
 {
     for (std::string& value : row)
-        value = Normalised(value);
+        value = NormalisedValue(value);
     return row;
 }
 
@@ -211,7 +196,7 @@ MapRows RowsOf(const CMXVectorEngine& dataSet, CMXDBEngine& engine)
                 // The entity id in a table's own first field is no value of the operator's.
                 if (!row.empty() && engine.HasKeyField(table))
                     row.erase(row.begin());
-                rows.emplace_back(ShapeKey(*entity), Normalised(row));
+                rows.emplace_back(ShapeKey(*entity), NormalisedRow(row));
             }
     return rows;
 }
@@ -221,7 +206,7 @@ MapRows RowsOf(const OgrTable& table)
 {
     MapRows rows;
     for (const std::vector<std::string>& feature : table.features)
-        rows.emplace_back(feature[0], Normalised(std::vector<std::string>(feature.begin() + 1, feature.end())));
+        rows.emplace_back(feature[0], NormalisedRow(std::vector<std::string>(feature.begin() + 1, feature.end())));
     return rows;
 }
 
@@ -234,7 +219,7 @@ void ExpectRows(const MapRows& actual, const MapRows& source, std::vector<std::v
     for (const auto& [shape, row] : actual)
         rows.push_back(row);
     for (std::vector<std::string>& row : expected)
-        row = Normalised(row);
+        row = NormalisedRow(row);
     std::sort(rows.begin(), rows.end());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(rows, expected) << where;

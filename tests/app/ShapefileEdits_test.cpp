@@ -108,21 +108,6 @@ void WriteZrmLines(const std::string& path)
         << CMXEncoding::ToCp949(attributes + "<END>\n<LAYER_END>\n");
 }
 
-// A value as the operator reads it: blanks dropped, a number by its value.
-std::string Normalised(std::string value)
-{
-    const std::size_t first = value.find_first_not_of(' ');
-    value = first == std::string::npos ? std::string() : value.substr(first, value.find_last_not_of(' ') - first + 1);
-    char* end = nullptr;
-    const double number = std::strtod(value.c_str(), &end);
-    if (!value.empty() && end && *end == 0) {
-        char text[64];
-        std::snprintf(text, sizeof text, "%.10g", number);
-        return text;
-    }
-    return value;
-}
-
 // The rows of a shapefile as GDAL reads them, each the values of name, kor and num (the
 // fields the map was given; a key field a writer adds is not the operator's); sorted.
 std::vector<std::vector<std::string>> RowsOf(const OgrTable& table)
@@ -136,7 +121,7 @@ std::vector<std::vector<std::string>> RowsOf(const OgrTable& table)
     for (const std::vector<std::string>& feature : table.features) {
         std::vector<std::string> row;
         for (const std::size_t i : columns)
-            row.push_back(i < feature.size() ? Normalised(feature[i]) : "<missing>");
+            row.push_back(i < feature.size() ? NormalisedValue(feature[i]) : "<missing>");
         rows.push_back(row);
     }
     std::sort(rows.begin(), rows.end());
@@ -147,7 +132,7 @@ std::vector<std::vector<std::string>> Expected(std::vector<std::vector<std::stri
 {
     for (auto& row : rows)
         for (std::string& value : row)
-            value = Normalised(value);
+            value = NormalisedValue(value);
     std::sort(rows.begin(), rows.end());
     return rows;
 }

@@ -6,6 +6,8 @@
 #include <gdal.h>
 #include <ogr_api.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -116,6 +118,22 @@ struct OgrTable
     // Per feature: the geometry as ISO WKT, then each field's value as text (empty when unset).
     std::vector<std::vector<std::string>> features;
 };
+
+// A value as the operator reads it: blanks around it dropped, a number by its value (as
+// GDAL and the program may write the same number with other digits).
+inline std::string NormalisedValue(std::string value)
+{
+    const std::size_t first = value.find_first_not_of(' ');
+    value = first == std::string::npos ? std::string() : value.substr(first, value.find_last_not_of(' ') - first + 1);
+    char* end = nullptr;
+    const double number = std::strtod(value.c_str(), &end);
+    if (!value.empty() && end && *end == 0) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%.10g", number);
+        return text;
+    }
+    return value;
+}
 
 inline OgrTable ReadOgrTable(const std::string& path)
 {
