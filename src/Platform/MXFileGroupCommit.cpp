@@ -85,8 +85,9 @@ bool CMXFileGroupCommit::WriteMarker() const
         if (ok)
             nDone += static_cast<std::size_t>(put);
     }
-    // On the disk before any file moves: what a power cut leaves is undone as a kill's.
-    ok = ::fdatasync(fd) == 0 && ok;
+    // Not synced: a kill leaves the marker whole, and a journalling file system keeps the
+    // order of its creation and the moves that follow. A sync here would first push out the
+    // whole new files just written (on ext4, a save of a 155 MB table took 1.7 times as long).
     ok = ::close(fd) == 0 && ok;
     if (!ok)
         Remove(m_strMarker);

@@ -2,7 +2,6 @@
 
 #include "Database/MXDbaseCodePage.h"
 #include "Platform/MXFileGroupCommit.h"
-#include "Vector/Data/MXRecordWriter.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -265,22 +264,25 @@ bool CMXShapefileSet::CopyAttributeBytes(const std::function<bool(std::uint64_t,
         nErrno = errno;
         return false;
     }
+    // Written straight from the block read: a buffered writer would copy every byte once more.
+    std::vector<char> block(std::size_t(1) << 20);
     bool ok = true;
-    {
-        CMXRecordWriter writer(fd);
-        std::vector<char> block(std::size_t(1) << 20);
-        for (std::uint64_t nAt = 0; ok && nAt < nSize;) {
-            const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), nSize - nAt));
-            ok = read(nAt, block.data(), n);
-            if (!ok)
-                nErrno = EIO;
-            writer.WriteBytes(block.data(), n);
-            nAt += n;
+    for (std::uint64_t nAt = 0; ok && nAt < nSize;) {
+        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), nSize - nAt));
+        ok = read(nAt, block.data(), n);
+        if (!ok)
+            nErrno = EIO;
+        for (std::size_t nDone = 0; ok && nDone < n;) {
+            const ssize_t put = ::write(fd, block.data() + nDone, n - nDone);
+            if (put < 0 && errno == EINTR)
+                continue;
+            ok = put > 0;
+            if (ok)
+                nDone += static_cast<std::size_t>(put);
+            else
+                nErrno = put < 0 ? errno : ENOSPC;
         }
-        if (ok && !writer.Flush()) {
-            ok = false;
-            nErrno = writer.GetErrorNumber();
-        }
+        nAt += n;
     }
     // A write the disk could not take shows at the latest when the file is closed.
     if (::close(fd) != 0 && ok) {
