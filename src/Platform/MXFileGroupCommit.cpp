@@ -1,5 +1,7 @@
 #include "Platform/MXFileGroupCommit.h"
 
+#include "Platform/MXPathUtil.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -205,32 +207,22 @@ std::string CMXFileGroupCommit::Settle(const std::string& markerPath, const std:
     return "저장이 끝나기 전에 프로그램이 끝나, 지도의 파일을 모두 저장 전의 것으로 되돌렸습니다.";
 }
 
-namespace {
-
-std::string ShapefileBase(const std::string& shpPath)
-{
-    const std::size_t dot = shpPath.find_last_of('.');
-    const std::size_t slash = shpPath.find_last_of('/');
-    return dot == std::string::npos || (slash != std::string::npos && dot < slash) ? shpPath : shpPath.substr(0, dot);
-}
-
-} // namespace
-
 std::string MXShapefileSaveMarker(const std::string& shpPath)
 {
-    return ShapefileBase(shpPath) + ".kvcommit";
+    return MXReplaceExtension(shpPath, "kvcommit");
 }
 
 std::string MXSettleInterruptedShapefileSave(const std::string& shpPath)
 {
-    const std::string base = ShapefileBase(shpPath);
-    return CMXFileGroupCommit::Settle(MXShapefileSaveMarker(shpPath),
-                                      {base + ".shp", base + ".shx", base + ".dbf", base + ".cpg", base + ".prj"});
+    std::vector<std::string> targets;
+    for (const char* extension : {"shp", "shx", "dbf", "cpg", "prj"})
+        targets.push_back(MXReplaceExtension(shpPath, extension));
+    return CMXFileGroupCommit::Settle(MXShapefileSaveMarker(shpPath), targets);
 }
 
 std::string MXShapefileSaveTempBase(const std::string& shpPath)
 {
-    return ShapefileBase(shpPath) + ".kvsaving";
+    return MXReplaceExtension(shpPath, "kvsaving");
 }
 
 std::vector<std::string> MXRemoveUnfinishedShapefileSave(const std::string& shpPath)
